@@ -1,0 +1,150 @@
+# Build helpers shared by every folder.
+#
+#   gx_library(NAME <target> [SHARED|STATIC] SOURCES ... [INCLUDE <dir>...] [LINKS ...] [RC <file.rc>...]
+#              [OUTPUT_NAME <name>])
+#       A stand-in or support library. SHARED libraries land in lib/ and are what every module and
+#       program shares at run time (one handle table, one module table, one INI engine).
+#
+#   gx_module(NAME <Deliverable> SOURCES ... [INCLUDE <dir>...] [LINKS ...] [RC <file.rc>...]
+#             [EXPORTS <symbol>...])
+#       A deliverable: its code builds as the static library <Deliverable>_lib (tests link it) and
+#       as the shared module <Deliverable>.so in modules/, exporting only EXPORTS (unmangled).
+#
+#   gx_test(NAME <target> SOURCES ... [LINKS ...] [RC <file.rc>...])
+#       One GoogleTest binary per component, registered with CTest once.
+#
+#   gx_fuzzer(NAME <target> SOURCES ... [LINKS ...])
+#       A libFuzzer target, built only with GX_FUZZ=ON under clang.
+#
+#   gx_resources(<target> <file.rc>... [PUBLIC|INTERFACE])
+#       Compiles .rc files with gxrc into a source that registers the resources with the module the
+#       code is linked into. INTERFACE puts the generated source into every consumer, so a static
+#       library's strings end up in each module (and test binary) that links it.
+
+function(gx_resources target)
+    set(scope PRIVATE)
+    set(files)
+    foreach(arg IN LISTS ARGN)
+        if(arg STREQUAL "INTERFACE" OR arg STREQUAL "PRIVATE")
+            set(scope ${arg})
+        else()
+            list(APPEND files ${arg})
+        endif()
+    endforeach()
+    foreach(rc IN LISTS files)
+        get_filename_component(abs ${rc} ABSOLUTE)
+        get_filename_component(stem ${rc} NAME_WE)
+        get_filename_component(rcdir ${abs} DIRECTORY)
+        set(out ${CMAKE_CURRENT_BINARY_DIR}/gxrc/${target}_${stem}.rc.cpp)
+        add_custom_command(
+            OUTPUT ${out}
+            COMMAND gxrc ${abs} ${out} ${target}_${stem}
+            DEPENDS gxrc ${abs}
+            IMPLICIT_DEPENDS CXX ${abs}
+            WORKING_DIRECTORY ${rcdir}
+            COMMENT "Compiling resources ${rc}"
+            VERBATIM)
+        # Files that the .rc pulls in (RCDATA, BITMAP) are tracked through a depfile-free glob of
+        # the resource folder: rebuild when anything beside the .rc changes.
+        file(GLOB_RECURSE rcdeps CONFIGURE_DEPENDS ${rcdir}/*)
+        set_property(SOURCE ${out} APPEND PROPERTY OBJECT_DEPENDS ${rcdeps})
+        target_sources(${target} ${scope} ${out})
+    endforeach()
+endfunction()
+
+function(_gx_common target)
+    cmake_parse_arguments(A "" "" "INCLUDE;LINKS;RC" ${ARGN})
+    if(A_INCLUDE)
+        target_include_directories(${target} PUBLIC ${A_INCLUDE})
+    endif()
+    if(A_LINKS)
+        target_link_libraries(${target} PUBLIC ${A_LINKS})
+    endif()
+endfunction()
+
+function(gx_library)
+    cmake_parse_arguments(A "SHARED;STATIC" "NAME;OUTPUT_NAME" "SOURCES;INCLUDE;LINKS;RC" ${ARGN})
+    if(A_SHARED)
+        add_library(${A_NAME} SHARED ${A_SOURCES})
+        set_target_properties(${A_NAME} PROPERTIES
+            LIBRARY_OUTPUT_DIRECTORY ${GX_LIB_DIR}
+            CXX_VISIBILITY_PRESET default
+            VISIBILITY_INLINES_HIDDEN OFF
+            BUILD_RPATH "$ORIGIN")
+    else()
+        add_library(${A_NAME} STATIC ${A_SOURCES})
+    endif()
+    if(A_OUTPUT_NAME)
+        set_target_properties(${A_NAME} PROPERTIES OUTPUT_NAME ${A_OUTPUT_NAME})
+    endif()
+    _gx_common(${A_NAME} INCLUDE ${A_INCLUDE} LINKS ${A_LINKS})
+    if(A_RC)
+        gx_resources(${A_NAME} ${A_RC} INTERFACE)
+    endif()
+endfunction()
+
+function(gx_module)
+    cmake_parse_arguments(A "" "NAME" "SOURCES;INCLUDE;LINKS;RC;EXPORTS" ${ARGN})
+    set(lib ${A_NAME}_lib)
+    add_library(${lib} STATIC ${A_SOURCES})
+    _gx_common(${lib} INCLUDE ${A_INCLUDE} LINKS ${A_LINKS})
+    if(A_RC)
+        gx_resources(${lib} ${A_RC} INTERFACE)
+    endif()
+
+    # The shared module: the static library's objects, whole, with only the protocol exported.
+    set(exports_file ${CMAKE_CURRENT_BINARY_DIR}/${A_NAME}.exports)
+    set(script "{\n  global:\n")
+    foreach(sym IN LISTS A_EXPORTS)
+        string(APPEND script "    ${sym};\n")
+    endforeach()
+    string(APPEND script "  local: *;\n};\n")
+    file(WRITE ${exports_file} "${script}")
+    add_library(${A_NAME} SHARED ${CMAKE_SOURCE_DIR}/cmake/gx_module_anchor.cpp)
+    target_link_libraries(${A_NAME} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
+    target_link_options(${A_NAME} PRIVATE "-Wl,--version-script=${exports_file}" "-Wl,--no-undefined")
+    set_property(TARGET ${A_NAME} APPEND PROPERTY LINK_DEPENDS ${exports_file})
+    set_target_properties(${A_NAME} PROPERTIES
+        PREFIX "" SUFFIX ".so"
+        LIBRARY_OUTPUT_DIRECTORY ${GX_MODULE_DIR}
+        BUILD_RPATH "$ORIGIN/../lib")
+endfunction()
+
+function(gx_test)
+    if(NOT GX_TESTS)
+        return()
+    endif()
+    cmake_parse_arguments(A "" "NAME;WORKING_DIRECTORY" "SOURCES;LINKS;RC;DEPENDS" ${ARGN})
+    add_executable(${A_NAME} ${A_SOURCES})
+    target_link_libraries(${A_NAME} PRIVATE ${A_LINKS} GTest::gtest GTest::gtest_main GTest::gmock)
+    target_compile_definitions(${A_NAME} PRIVATE
+        GX_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+        GX_SAMPLES_DIR="${CMAKE_SOURCE_DIR}/../shared/samples"
+        GX_MODULE_DIR="${GX_MODULE_DIR}"
+        GX_BIN_DIR="${GX_BIN_DIR}"
+        GX_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+    set_target_properties(${A_NAME} PROPERTIES BUILD_RPATH "${GX_LIB_DIR}")
+    if(A_RC)
+        gx_resources(${A_NAME} ${A_RC})
+    endif()
+    if(A_DEPENDS)
+        add_dependencies(${A_NAME} ${A_DEPENDS})
+    endif()
+    add_test(NAME ${A_NAME} COMMAND ${A_NAME} --gtest_brief=1)
+    set_tests_properties(${A_NAME} PROPERTIES ENVIRONMENT "GX_MODULE_DIR=${GX_MODULE_DIR}")
+endfunction()
+
+function(gx_fuzzer)
+    if(NOT GX_FUZZ)
+        return()
+    endif()
+    cmake_parse_arguments(A "" "NAME" "SOURCES;LINKS" ${ARGN})
+    if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        message(FATAL_ERROR "GX_FUZZ needs clang (CMAKE_CXX_COMPILER=clang++)")
+    endif()
+    add_executable(${A_NAME} ${A_SOURCES})
+    target_link_libraries(${A_NAME} PRIVATE ${A_LINKS})
+    target_compile_options(${A_NAME} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_options(${A_NAME} PRIVATE -fsanitize=fuzzer,address,undefined)
+    set_target_properties(${A_NAME} PROPERTIES BUILD_RPATH "${GX_LIB_DIR}")
+endfunction()

@@ -1,0 +1,60 @@
+// The stand-in host's own controls: what the command-line host and the tests use to set up an
+// application and its drawings. Modules never call these; they reach the host through coredb.h.
+#pragma once
+
+#include "coredb.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// ---- application and its home -------------------------------------------------------------------
+// The host's home folder holds its INI file ("gxhost.ini"). It is $GX_HOST_HOME when set, else
+// "$HOME/.gxhost"; tests point it at a temporary folder.
+GX_API void HostSetHomeDir(const std::string& dir);
+GX_API std::string HostGetHomeDir();
+// Drops the current application and every drawing it holds (tests start from a clean host).
+GX_API void HostResetApplication();
+
+// ---- linear units -------------------------------------------------------------------------------
+struct HostLinearUnit {
+    std::string name;
+    double millimetres; // size of one unit in millimetres
+    unsigned short flags; // bit 0: imperial
+};
+// Replaces the application's linear-unit table. With present == false, AppGetLUnits answers null.
+GX_API void HostSetLinearUnits(AppStruct* app, const std::vector<HostLinearUnit>& units, bool present = true);
+
+// ---- drawings -----------------------------------------------------------------------------------
+// A new empty drawing of the application: model and paper roots, the standard tables and variables.
+GX_API DrawingStruct* HostDrawingNew(AppStruct* app);
+GX_API void HostDrawingClose(DrawingStruct** drawing);
+// Text dump of a drawing (tree, kinds, flags, layers, vertices, properties) for golden tests and
+// `gxhost info`.
+GX_API std::string HostDumpDrawing(DrawingStruct* drawing);
+
+// ---- progress meter -----------------------------------------------------------------------------
+// The meter draws on standard error unless silenced. A scripted cancel makes the Nth AppIncMeter
+// call after the script is set answer 0 (n >= 1); 0 clears the script.
+GX_API void HostMeterSetQuiet(bool quiet);
+GX_API void HostMeterCancelAt(int n);
+struct HostMeterEvent {
+    enum Kind { Start, Inc, Kill } kind;
+    unsigned value; // range for Start, shown value for Inc
+    std::string title;
+};
+GX_API const std::vector<HostMeterEvent>& HostMeterEvents();
+GX_API void HostMeterClearEvents();
+
+// ---- regen-method registry ----------------------------------------------------------------------
+struct HostPropertyDef {
+    std::string name;
+    VARTYPE type;
+};
+struct HostRegenClass {
+    std::string name;
+    std::vector<HostPropertyDef> properties; // numbered from the class's base property id
+    std::function<void(GraphicStruct*)> regen;  // optional
+};
+// Registers a class and answers its regen-method id (an existing name answers its id).
+GX_API int HostRegisterRegenClass(const HostRegenClass& cls);

@@ -1,0 +1,117 @@
+// The Win32 subset the modules call. Declarations only; the platform library implements them over
+// Linux (dlopen for modules, real files for private profiles, compiled-in resources).
+#pragma once
+
+#include "wintypes.h"
+#include <cstdarg>
+
+extern "C" {
+
+// ---- errors -------------------------------------------------------------------------------------
+GX_API DWORD GetLastError();
+GX_API void SetLastError(DWORD code);
+#define ERROR_SUCCESS 0L
+#define ERROR_FILE_NOT_FOUND 2L
+#define ERROR_PATH_NOT_FOUND 3L
+#define ERROR_INVALID_HANDLE 6L
+#define ERROR_NOT_ENOUGH_MEMORY 8L
+#define ERROR_INVALID_PARAMETER 87L
+#define ERROR_INSUFFICIENT_BUFFER 122L
+#define ERROR_MOD_NOT_FOUND 126L
+#define ERROR_PROC_NOT_FOUND 127L
+#define ERROR_RESOURCE_DATA_NOT_FOUND 1812L
+#define ERROR_RESOURCE_TYPE_NOT_FOUND 1813L
+#define ERROR_RESOURCE_NAME_NOT_FOUND 1814L
+
+// ---- modules ------------------------------------------------------------------------------------
+// LoadLibraryA maps module file names ("langpack.dll", "DgnTranslator.dll" ...) case-insensitively
+// to built libraries through the platform's module table, dlopens them and calls their DllMain.
+GX_API HMODULE LoadLibraryA(LPCSTR fileName);
+GX_API BOOL FreeLibrary(HMODULE module);
+GX_API FARPROC GetProcAddress(HMODULE module, LPCSTR procName);
+GX_API HMODULE GetModuleHandleA(LPCSTR moduleName);
+GX_API DWORD GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size);
+#define DLL_PROCESS_DETACH 0
+#define DLL_PROCESS_ATTACH 1
+#define DLL_THREAD_ATTACH 2
+#define DLL_THREAD_DETACH 3
+
+// ---- resources ----------------------------------------------------------------------------------
+#define RT_STRING MAKEINTRESOURCEA(6)
+#define RT_DIALOG MAKEINTRESOURCEA(5)
+#define RT_RCDATA MAKEINTRESOURCEA(10)
+#define RT_BITMAP MAKEINTRESOURCEA(2)
+#define RT_MENU MAKEINTRESOURCEA(4)
+#define RT_ICON MAKEINTRESOURCEA(3)
+GX_API HRSRC FindResourceA(HMODULE module, LPCSTR name, LPCSTR type);
+GX_API DWORD SizeofResource(HMODULE module, HRSRC resource);
+GX_API HGLOBAL LoadResource(HMODULE module, HRSRC resource);
+GX_API LPVOID LockResource(HGLOBAL resData);
+GX_API BOOL FreeResource(HGLOBAL resData);
+#define UnlockResource(h) (0)
+GX_API int LoadStringA(HINSTANCE instance, UINT id, LPSTR buffer, int bufferMax);
+
+// ---- private profiles (INI files) ---------------------------------------------------------------
+GX_API DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR returned,
+                                      DWORD size, LPCSTR fileName);
+GX_API UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR fileName);
+GX_API BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName);
+GX_API DWORD GetPrivateProfileSectionA(LPCSTR section, LPSTR returned, DWORD size, LPCSTR fileName);
+GX_API DWORD GetPrivateProfileSectionNamesA(LPSTR returned, DWORD size, LPCSTR fileName);
+
+// ---- strings ------------------------------------------------------------------------------------
+GX_API int lstrcmpA(LPCSTR a, LPCSTR b);
+GX_API int lstrcmpiA(LPCSTR a, LPCSTR b);
+GX_API int lstrlenA(LPCSTR s);
+GX_API LPSTR lstrcpyA(LPSTR dst, LPCSTR src);
+GX_API LPSTR lstrcpynA(LPSTR dst, LPCSTR src, int max);
+// wvsprintfA: Windows' own formatter, 1024 characters at most, no floating point ("%f" is copied as
+// text), and the rest of printf's integer, character and string conversions.
+GX_API int wvsprintfA(LPSTR out, LPCSTR format, va_list args);
+GX_API int wsprintfA(LPSTR out, LPCSTR format, ...);
+// Conversions between the ANSI page (Windows-1252) and UTF-16.
+#define CP_ACP 0
+#define CP_UTF8 65001
+GX_API int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR src, int srcLen, LPWSTR dst, int dstLen);
+GX_API int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR src, int srcLen, LPSTR dst, int dstLen,
+                               LPCSTR defaultChar, LPBOOL usedDefault);
+
+// ---- global memory ------------------------------------------------------------------------------
+#define GMEM_FIXED 0x0000
+#define GMEM_MOVEABLE 0x0002
+#define GMEM_ZEROINIT 0x0040
+#define GHND (GMEM_MOVEABLE | GMEM_ZEROINIT)
+#define GPTR (GMEM_FIXED | GMEM_ZEROINIT)
+GX_API HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes);
+GX_API LPVOID GlobalLock(HGLOBAL mem);
+GX_API BOOL GlobalUnlock(HGLOBAL mem);
+GX_API HGLOBAL GlobalFree(HGLOBAL mem);
+GX_API SIZE_T GlobalSize(HGLOBAL mem);
+GX_API HGLOBAL GlobalReAlloc(HGLOBAL mem, SIZE_T bytes, UINT flags);
+
+// ---- message boxes ------------------------------------------------------------------------------
+#define MB_OK 0x00000000L
+#define MB_OKCANCEL 0x00000001L
+#define MB_ABORTRETRYIGNORE 0x00000002L
+#define MB_YESNOCANCEL 0x00000003L
+#define MB_YESNO 0x00000004L
+#define MB_RETRYCANCEL 0x00000005L
+#define MB_ICONHAND 0x00000010L
+#define MB_ICONQUESTION 0x00000020L
+#define MB_ICONEXCLAMATION 0x00000030L
+#define MB_ICONASTERISK 0x00000040L
+#define MB_ICONERROR MB_ICONHAND
+#define MB_ICONWARNING MB_ICONEXCLAMATION
+#define MB_ICONINFORMATION MB_ICONASTERISK
+#define IDOK 1
+#define IDCANCEL 2
+#define IDABORT 3
+#define IDRETRY 4
+#define IDIGNORE 5
+#define IDYES 6
+#define IDNO 7
+// Asks the installed responder (see gxwin.h); without one, the box is written to standard error
+// and answered with its default button.
+GX_API int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
+
+} // extern "C"
