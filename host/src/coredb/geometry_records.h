@@ -1,0 +1,37 @@
+// Records behind the geometric handles of coredb/geometry.h, and the maths the rest of the host
+// stand-in shares (the graphic tree keeps vertex lists of VertexStruct and transforms them).
+#pragma once
+
+#include "coredb/geometry.h"
+
+struct VertexStruct {
+    WORD flags = VERTEX_FLAG_DRAWN;
+    double x = 0.0;
+    double y = 0.0;
+    double z = 0.0;
+};
+
+struct MatrixStruct {
+    double m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+};
+
+struct ExtentsStruct {
+    double x1 = EXTENTS_EMPTY_VALUE;
+    double y1 = EXTENTS_EMPTY_VALUE;
+    double z1 = EXTENTS_EMPTY_VALUE;
+    double x2 = EXTENTS_EMPTY_VALUE;
+    double y2 = EXTENTS_EMPTY_VALUE;
+    double z2 = EXTENTS_EMPTY_VALUE;
+    int dirty = 1;
+};
+
+namespace hostgeom {
+
+// The 16 elements of m, or of the identity for null.
+const double* MatrixElements(const MatrixStruct* m);
+// out := a * b (row-major 4x4; out may alias a or b).
+void Multiply4(const double* a, const double* b, double* out);
+// (x, y, z) := (x, y, z, 1) * m, divided by w when the last column is not (0, 0, 0, 1).
+void TransformPoint(const MatrixStruct* m, double& x, double& y, double& z);
+
+} // namespace hostgeom
