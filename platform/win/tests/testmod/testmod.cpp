@@ -1,0 +1,15 @@
+// A tiny library that the module tests load by name. Built twice: GxWinTestMod exports a DllMain
+// that forwards to the test program's GxWinTestDllMain, GxWinPlainMod has no DllMain.
+#include "wintypes.h"
+#include <dlfcn.h>
+
+#if GXWIN_TESTMOD_DLLMAIN
+GX_EXPORT BOOL DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
+    using Hook = BOOL (*)(HINSTANCE, DWORD, LPVOID);
+    auto hook = reinterpret_cast<Hook>(dlsym(RTLD_DEFAULT, "GxWinTestDllMain"));
+    return hook ? hook(instance, reason, reserved) : TRUE;
+}
+#endif
+
+// An export the tests find with GetProcAddress, and an address inside this library.
+GX_EXPORT int GxWinTestModValue() { return 42; }
