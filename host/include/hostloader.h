@@ -1,0 +1,125 @@
+// The host side of the file-translator protocol: opens a translator module, reads its descriptor
+// through FilterInit and binds the entries named after the descriptor's stem (stem + "CHECK",
+// "SETUP", "READ", "WRITE", "EXPLAIN"). Any entry but FilterInit may be missing.
+#pragma once
+
+#include "coredb.h"
+#include "oleauto.h"
+#include "windows.h"
+
+#include <climits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// ---- the entries of a translator module ---------------------------------------------------------
+// FilterInit(out array) -> 1: a one-element array of BSTR whose element holds the descriptor as
+// ANSI bytes; the array then belongs to the host.
+typedef int (*FilterInitProc)(SAFEARRAY** descriptor);
+// CHECK(path, mode) -> 0 when the translator accepts the file, else -1.
+typedef int (*FilterCheckProc)(const char* path, int mode);
+// SETUP(application, import) -> 1 when the option dialog of that direction ended with OK, else 0.
+typedef int (*FilterSetupProc)(AppStruct* app, int import);
+// READ(path, reserved, third, drawing, application, transform, merge) -> 1, or a negative code.
+typedef int (*FilterReadProc)(const char* path, int reserved, int third, DrawingStruct* drawing,
+                              AppStruct* app, MatrixStruct* transform, int merge);
+// WRITE(path, reserved, root graphic of the space to write, drawing, application, selection)
+// -> 0 (export walk) or 1 (direct road) on success, or a negative code.
+typedef int (*FilterWriteProc)(const char* path, int reserved, GraphicStruct* root, DrawingStruct* drawing,
+                               AppStruct* app, int selection);
+// EXPLAIN(code, buffer, length) -> characters copied (at most length - 1, then a zero).
+typedef int (*FilterExplainProc)(int code, char* buffer, int length);
+
+// ---- the descriptor -----------------------------------------------------------------------------
+// "identifier,description,flag,100,stem,extension", e.g. "GX.XYZ.1,Point lists,1,100,XYZ,XYZ".
+struct TranslatorDescriptor {
+    std::string text; // as the module gave it
+    std::string identifier;
+    std::string description;
+    int flag = 0;
+    int version = 0; // the fourth field, 100
+    std::string stem;
+    std::string extension;
+};
+// Splits a descriptor: the identifier is the text before the first comma, the last four fields are
+// taken from the end, and the description is what lies between (so a comma inside it does no harm).
+// Fields are trimmed of blanks. Null when a field is missing, the stem or identifier is empty, or
+// flag or version is not an integer.
+GX_API std::optional<TranslatorDescriptor> ParseTranslatorDescriptor(std::string_view text);
+
+// ---- one loaded translator ----------------------------------------------------------------------
+class GX_API HostTranslator {
+public:
+    // What a wrapper answers when its entry is missing: never a filter code.
+    static constexpr int kNoEntry = INT_MIN;
+
+    enum class LoadStatus {
+        Loaded,
+        LoadFailed,    // the library did not load
+        NotTranslator, // it exports no FilterInit
+        BadDescriptor, // FilterInit failed or gave no usable descriptor
+    };
+    struct LoadResult {
+        LoadStatus status = LoadStatus::LoadFailed;
+        std::unique_ptr<HostTranslator> translator; // set when Loaded
+        std::string message;                        // why not, otherwise
+    };
+    // Loads the module at path (a full path), calls FilterInit, reads and frees the descriptor
+    // array and binds the entries. The module stays loaded while the object lives.
+    static LoadResult Load(const std::string& path);
+
+    ~HostTranslator();
+    HostTranslator(const HostTranslator&) = delete;
+    HostTranslator& operator=(const HostTranslator&) = delete;
+
+    const std::string& Path() const { return path_; }
+    HMODULE Module() const { return module_; }
+    const TranslatorDescriptor& Descriptor() const { return descriptor_; }
+
+    FilterCheckProc CheckEntry() const { return check_; }
+    FilterSetupProc SetupEntry() const { return setup_; }
+    FilterReadProc ReadEntry() const { return read_; }
+    FilterWriteProc WriteEntry() const { return write_; }
+    FilterExplainProc ExplainEntry() const { return explain_; }
+    bool CanImport() const { return read_ != nullptr; }
+    bool CanExport() const { return write_ != nullptr; }
+
+    // Without CHECK the translator accepts nothing (-1); without SETUP no dialog ends with OK (0);
+    // READ and WRITE answer kNoEntry when missing.
+    int Check(const char* path, int mode) const;
+    int Setup(AppStruct* app, int import) const;
+    int Read(const char* path, int reserved, int third, DrawingStruct* drawing, AppStruct* app,
+             MatrixStruct* transform, int merge) const;
+    int Write(const char* path, int reserved, GraphicStruct* root, DrawingStruct* drawing, AppStruct* app,
+              int selection) const;
+    // The text of a code from EXPLAIN; empty when EXPLAIN is missing or gives nothing.
+    std::string Explain(int code) const;
+
+private:
+    HostTranslator() = default;
+
+    std::string path_;
+    HMODULE module_ = nullptr;
+    TranslatorDescriptor descriptor_;
+    FilterCheckProc check_ = nullptr;
+    FilterSetupProc setup_ = nullptr;
+    FilterReadProc read_ = nullptr;
+    FilterWriteProc write_ = nullptr;
+    FilterExplainProc explain_ = nullptr;
+};
+
+// ---- the translators of a folder ----------------------------------------------------------------
+struct TranslatorScan {
+    std::vector<std::unique_ptr<HostTranslator>> translators; // in file-name order
+    std::vector<std::string> skipped;                         // libraries that are no translators
+    struct Failure {
+        std::string path;
+        std::string message;
+    };
+    std::vector<Failure> failures; // libraries that failed to load or gave no usable descriptor
+};
+// Loads every "*.so" of the folder that exports FilterInit. A folder that does not exist gives an
+// empty scan.
+GX_API TranslatorScan ScanTranslators(const std::string& folder);

@@ -1,0 +1,23 @@
+// The host's language library. A module asks it for its language resource module at start-up:
+// LoadLibraryA("langpack.dll"), GetProcAddress("LoadResExtDLL"), call, FreeLibrary. Without an
+// installed language module the answer is null and the module uses its own resources.
+#pragma once
+
+#include "wintypes.h"
+
+#include <string>
+
+extern "C" {
+// The language resource module installed for the module's file stem (its file name without folder
+// and extension, matched case-insensitively), loaded with LoadLibraryA; the caller frees it. Null
+// when none is installed, when the module is unknown, or when the installed library fails to load.
+// The argument (0 from most modules, 1 from the file translators) does not change the answer.
+GX_API HINSTANCE LoadResExtDLL(HINSTANCE module, int argument);
+}
+
+// ---- the stand-in host's own controls -----------------------------------------------------------
+// Installs the library at languageLibraryPath as the language module of the modules whose file stem
+// is moduleStem ("DgnTranslator"). An empty path removes the installation.
+GX_API void HostSetLanguageModule(const std::string& moduleStem, const std::string& languageLibraryPath);
+// Removes every installed language module.
+GX_API void HostClearLanguageModules();
