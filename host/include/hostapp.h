@@ -19,7 +19,7 @@ GX_API void HostResetApplication();
 // ---- linear units -------------------------------------------------------------------------------
 struct HostLinearUnit {
     std::string name;
-    double millimetres; // size of one unit in millimetres
+    double millimetres;   // size of one unit in millimetres
     unsigned short flags; // bit 0: imperial
 };
 // Replaces the application's linear-unit table. With present == false, AppGetLUnits answers null.
@@ -47,14 +47,26 @@ GX_API const std::vector<HostMeterEvent>& HostMeterEvents();
 GX_API void HostMeterClearEvents();
 
 // ---- regen-method registry ----------------------------------------------------------------------
+// A property of a regen class's schema. Its id is the class's base property id + offset; an offset
+// of 0 means "the previous property's offset + 1" (the first property then sits at base + 1).
+// Names are matched case-insensitively; VT_EMPTY or VT_VARIANT keeps values as they are set.
 struct HostPropertyDef {
     std::string name;
     VARTYPE type;
+    int offset = 0;
 };
 struct HostRegenClass {
     std::string name;
-    std::vector<HostPropertyDef> properties; // numbered from the class's base property id
-    std::function<void(GraphicStruct*)> regen;  // optional
+    std::vector<HostPropertyDef> properties;
+    // Optional: builds the generated children of a graphic (HostGraphicAddGenerated), called by
+    // RegenMethodRegen after the previous generated children were disposed of.
+    std::function<void(GraphicStruct*)> regen;
+    // Optional: answers a request code for a graphic (RegenMethodRequest); -1 means not handled.
+    std::function<int(GraphicStruct*, int code, void* data)> request;
 };
-// Registers a class and answers its regen-method id (an existing name answers its id).
+// Registers a class and answers its regen-method id (an existing name answers its id and leaves the
+// class unchanged). The built-in classes of the host are registered when the application starts.
 GX_API int HostRegisterRegenClass(const HostRegenClass& cls);
+// Appends a generated child (child class GRAPHIC_CHILD_GENERATED) to a custom graphic; the parent
+// owns it. Non-zero on success.
+GX_API int HostGraphicAddGenerated(GraphicStruct* parent, GraphicStruct* child);

@@ -1,0 +1,438 @@
+// The host's drawing database library: application, meter, INI access, memory blocks, drawings,
+// tables and their entries, drawing variables, the graphic tree and the regen-method registry.
+//
+// Conventions:
+// - Handles are opaque pointers to records of the host. "New" results belong to the caller;
+//   everything else is borrowed. Dispose functions take the handle's address and null it.
+// - A table entry is identified by its id (TableEntry): the entry value a walk returns IS the
+//   object's id (layer id, line-style id, block id, font id, regen-method id ...). 0 means "no
+//   entry". The only table that numbers an entry 0 is the brush-style table, whose entry 0 ("no
+//   fill") is reserved: it has a name and data but table walks and TableCount skip it.
+// - Walk cursors (HostPosition) belong to the caller: set one to 0 and pass its address to the
+//   First function, then to Next. A null cursor address uses the table's own cursor.
+// - Text buffers: a function that fills a caller's buffer of `size` bytes writes at most size - 1
+//   characters and a NUL (nothing when size is 0) and answers the number of characters written.
+// - Record fields that modules read directly live behind the "Rec" accessors at the end.
+#pragma once
+
+#include "coredb/geometry.h"
+
+#include <oleauto.h>
+#include <wintypes.h>
+
+struct AppStruct;
+struct DrawingStruct;
+struct GraphicStruct;
+struct ViewportStruct;
+struct TableStruct;
+
+// A table entry: the id of the object it stands for; 0 = none.
+typedef LONG TableEntry;
+// A caller-held walk cursor over table entries, graphic children or vertices; start it at 0.
+typedef LONG_PTR HostPosition;
+
+// ---- host constants ----------------------------------------------------------------------------
+// Graphic kinds.
+enum : BYTE {
+    GRAPHIC_KIND_PLAIN = 1, // plain graphic (vertex list with children); the space roots
+    GRAPHIC_KIND_ARC = 2,
+    GRAPHIC_KIND_MESH = 3,
+    GRAPHIC_KIND_VIEWPORT = 4, // paper-space viewport
+    GRAPHIC_KIND_BLOCK = 5,    // block root
+    GRAPHIC_KIND_TEXT = 6,
+    GRAPHIC_KIND_GROUP = 7,
+    GRAPHIC_KIND_CUSTOM = 11, // graphic of a registered regen method
+    GRAPHIC_KIND_HIDDEN = 14, // never exported
+    GRAPHIC_KIND_IMAGE = 15,
+    GRAPHIC_KIND_EED = 16, // holder of extended entity data
+    GRAPHIC_KIND_INSERT = 17,
+    GRAPHIC_KIND_SURFACE = 18,
+    GRAPHIC_KIND_INTERNAL = 128, // never exported
+};
+
+// Bits of a graphic's flag word.
+enum : DWORD {
+    GRAPHIC_FLAG_VISIBLE = 0x2,
+    GRAPHIC_FLAG_REGEN_TEXT = 0x20,          // text whose children are regenerated before flexible export
+    GRAPHIC_FLAG_EXPLODED = 0x80,            // cleared on exploded insert copies; loft child not a profile
+    GRAPHIC_FLAG_NO_PARENT = 0x100,          // parent link not valid / attributes not passed on
+    GRAPHIC_FLAG_NOT_EXPORTED = 0x200,       // not exported (lights excepted)
+    GRAPHIC_FLAG_PROPERTY = 0x400,           // mirrored from the pen/brush property holder
+    GRAPHIC_FLAG_KEEP = 0x2000,              // never disposed by a holder
+    GRAPHIC_FLAG_OUTLINE_HIDDEN = 0x4000000, // own outline not exported, only the children
+    GRAPHIC_FLAG_FLAT = 0x10000000,          // flat polyline
+};
+
+// Child classes: each child of a graphic carries one class bit; the mask of GraphicCount,
+// GraphicFirst and GraphicNext selects the children whose bit it holds.
+enum : DWORD {
+    GRAPHIC_CHILD_NORMAL = 0x1,     // children added with GraphicAdd / GraphicInsert
+    GRAPHIC_CHILD_GENERATED = 0x80, // children a regen method generated for a custom graphic
+    GRAPHIC_CHILD_ALL = 0xFFFFFFFF,
+};
+
+// Bits of a graphic's closed word.
+enum : WORD {
+    GRAPHIC_CLOSED = 0x1,      // closed polyline / viewport / mesh closed across rows
+    GRAPHIC_CLOSED_COLS = 0x2, // mesh closed across columns
+    GRAPHIC_CAPPED = 0x8,      // mesh capped
+};
+
+// Colour codes (an RGB value has red in bits 0-7) and width codes.
+#define HOST_COLOR_NONE (-2)
+#define HOST_COLOR_BYLAYER (-3)
+#define HOST_COLOR_BYBLOCK (-4)
+#define HOST_COLOR_PEN (-5)
+#define HOST_COLOR_NO_BACKGROUND (-7)
+
+// Line-style ids with a meaning of their own (entries of the line-style table are positive).
+#define HOST_LINESTYLE_NONE 0
+#define HOST_LINESTYLE_BYLAYER (-2)
+#define HOST_LINESTYLE_BYBLOCK (-3)
+#define HOST_LINESTYLE_SOLID 1 // the drawing's solid style (no dash items)
+
+// Table ids of DrawingGetTableEx.
+enum {
+    DRAWING_TABLE_LAYERS = 1,
+    DRAWING_TABLE_BLOCKS = 2,
+    DRAWING_TABLE_LINESTYLES = 3,
+    DRAWING_TABLE_LAYERSETS = 4,
+    DRAWING_TABLE_VARIABLES = 5,
+    DRAWING_TABLE_VIEWS = 6,
+    DRAWING_TABLE_BRUSHSTYLES = 10,
+};
+// Table ids of AppGetTableEx.
+enum {
+    APP_TABLE_LUNITS = 2,
+    APP_TABLE_FONTS = 5,
+    APP_TABLE_REGENMETHODS = 8,
+};
+
+// Host strings of DBAPILoadString.
+enum {
+    HOST_STRING_BYBLOCK_LINESTYLE = 28760, // line-style name given to blocks' default properties
+    HOST_STRING_EXTENTS_VIEW = 28777,      // name of the view whose viewport receives the extents
+    HOST_STRING_OUTLINE_LINESTYLE = 28798, // visible line style used in place of "$INVISIBLE"
+};
+
+// Drawing variables (typed values of the drawing's variable table, keyed by id).
+enum {
+    DRAWING_VAR_EXT_MIN = 20485,        // vertex
+    DRAWING_VAR_EXT_MAX = 20486,        // vertex
+    DRAWING_VAR_UNIT_NAME = 20531,      // string: the drawing's linear unit
+    DRAWING_VAR_TO_MODEL_SPACE = 20569, // int
+    DRAWING_VAR_PAGE_MIN = 20574,       // vertex: page box corners
+    DRAWING_VAR_PAGE_MAX = 20575,       // vertex
+    DRAWING_VAR_RENDER_SETTING = 20579, // int
+    DRAWING_VAR_EXT_X1 = 20582,         // numeric
+    DRAWING_VAR_EXT_X2 = 20583,
+    DRAWING_VAR_EXT_Y1 = 20584,
+    DRAWING_VAR_EXT_Y2 = 20585,
+    DRAWING_VAR_SCALE = 20595,      // vertex (s, s, s)
+    DRAWING_VAR_GRID_ON = 20598,    // int
+    DRAWING_VAR_GRID_KIND = 20599,  // int
+    DRAWING_VAR_GRID_OTHER = 20600, // grid block bases: +0 int, +1 vertex, +11 vertex, +12 numeric
+    DRAWING_VAR_GRID_KIND2 = 20613,
+    DRAWING_VAR_GRID_KIND1 = 20626,
+    DRAWING_VAR_SCALE_TEXT = 20640, // string "1 = %.6f"
+    DRAWING_VAR_TEXT_FONT = 20668,  // string: default text font
+    DRAWING_VAR_LIMIT_AX = 20738,   // numeric A.x, B.x, A.y, B.y
+    DRAWING_VAR_LIMIT_BX = 20739,
+    DRAWING_VAR_LIMIT_AY = 20740,
+    DRAWING_VAR_LIMIT_BY = 20741,
+    DRAWING_VAR_CAMERA_POSITION = 20742, // vertex
+    DRAWING_VAR_CAMERA_UP = 20743,       // vertex
+    DRAWING_VAR_CAMERA_TARGET = 20744,   // vertex
+};
+
+extern "C" {
+
+// ---- application --------------------------------------------------------------------------------
+// The running application (made on first use).
+GX_API AppStruct* AppGetCurrentApp();
+// Copies the path of the host INI file ("<home>/gxhost.ini") into buf; answers its length.
+GX_API int AppGetINIFileName(AppStruct* app, char* buf, int size);
+// The linear-unit table, or null when the host has none.
+GX_API TableStruct* AppGetLUnits(AppStruct* app);
+// Size of the named linear unit in millimetres and its flags (bit 0: imperial); non-zero when the
+// name is a unit of the host (exact, case-sensitive). size and flags may be null.
+GX_API int AppGetLUnitValue(AppStruct* app, const char* name, int reserved, double* size, WORD* flags);
+// An application table by id (APP_TABLE_...), or null for an id the host does not keep.
+GX_API TableStruct* AppGetTableEx(AppStruct* app, int tableId);
+
+// ---- progress meter -----------------------------------------------------------------------------
+// Shows the meter with a range and a title; the two trailing values are accepted and recorded.
+GX_API void AppStartMeter(AppStruct* app, unsigned range, const char* title, int showCancel = 1,
+                          int showPercent = 1);
+// Shows a value (clamped to the range); answers 0 when the user cancelled, else non-zero.
+GX_API int AppIncMeter(AppStruct* app, unsigned value, const char* title = nullptr);
+GX_API void AppKillMeter(AppStruct* app);
+
+// ---- memory blocks, host strings, results -------------------------------------------------------
+// A new zero-filled host memory block of `size` bytes (size 0 gives a valid empty block), or null.
+GX_API void* DBAPINewEx(size_t size);
+// Frees a block of DBAPINewEx; null is ignored.
+GX_API void DBAPIDisposeEx(void* block);
+// Size of a block of DBAPINewEx (0 for null).
+GX_API size_t DBAPIGetSize(const void* block);
+// Copies the host string `id` into buf; answers its length, 0 for an unknown id (buf gets "").
+GX_API int DBAPILoadString(int id, char* buf, int size);
+// Non-zero when the last host call that reports through it failed.
+GX_API int DBAPIResult(int reserved = 0);
+
+// ---- INI files (Windows private-profile semantics, one engine with the platform) ---------------
+GX_API DWORD dbGetPrivateProfileString(const char* section, const char* key, const char* defaultValue,
+                                       char* buf, DWORD size, const char* iniFile);
+GX_API UINT dbGetPrivateProfileInt(const char* section, const char* key, INT defaultValue,
+                                   const char* iniFile);
+GX_API BOOL dbWritePrivateProfileString(const char* section, const char* key, const char* value,
+                                        const char* iniFile);
+
+// ---- drawings -----------------------------------------------------------------------------------
+// The space roots (kind 1), borrowed.
+GX_API GraphicStruct* DrawingGetModelRoot(DrawingStruct* drawing);
+GX_API GraphicStruct* DrawingGetPaperRoot(DrawingStruct* drawing);
+// A drawing table by id (DRAWING_TABLE_...), or null.
+GX_API TableStruct* DrawingGetTableEx(DrawingStruct* drawing, int tableId);
+GX_API COLORREF DrawingGetModelBackground(DrawingStruct* drawing);
+GX_API void DrawingSetModelBackground(DrawingStruct* drawing, COLORREF colour);
+// Non-zero: model space is the active space.
+GX_API int DrawingGetSpaceMode(DrawingStruct* drawing);
+GX_API void DrawingSetSpaceMode(DrawingStruct* drawing, int mode);
+// Paper size in tenths of a millimetre (new drawings: US Letter, 2159 x 2794).
+GX_API void DrawingGetPaperSize(DrawingStruct* drawing, LONG* width, LONG* height);
+GX_API void DrawingSetPaperSize(DrawingStruct* drawing, LONG width, LONG height);
+GX_API AppStruct* DrawingGetApp(DrawingStruct* drawing);
+// Tables of the drawing.
+GX_API TableStruct* BlocksFromDrawing(DrawingStruct* drawing);
+GX_API TableStruct* LayerGetHandle(DrawingStruct* drawing);
+GX_API TableStruct* LineStyleGetHandle(DrawingStruct* drawing);
+GX_API TableStruct* ViewGetHandle(DrawingStruct* drawing);
+GX_API TableStruct* LSTableGetHandle(DrawingStruct* drawing); // layer sets
+
+// ---- generic tables -----------------------------------------------------------------------------
+// In-order walk; 0 at the end. A null cursor address uses the table's own cursor.
+GX_API TableEntry TableEntryFirst(TableStruct* table, HostPosition* pos = nullptr);
+GX_API TableEntry TableEntryNext(TableStruct* table, HostPosition* pos = nullptr);
+GX_API int TableEntryGetName(TableStruct* table, TableEntry entry, char* buf, int size);
+// The entry's data record (borrowed): views ViewportStruct*, layer sets a zero-terminated array of
+// layer ids (LONG), fonts a HostFontMetrics, regen methods the class record; null when none.
+GX_API void* TableEntryGetData(TableStruct* table, TableEntry entry);
+// The first entry named exactly `name` (case-sensitive), or 0. A non-null cursor is left on it.
+GX_API TableEntry TableEntryGetIDFirst(TableStruct* table, HostPosition* pos, const char* name);
+GX_API LONG TableCount(TableStruct* table);
+
+// ---- drawing variables --------------------------------------------------------------------------
+// Getters answer non-zero when the variable exists with a value of a compatible type (int and
+// numeric convert into each other); otherwise they answer 0 and leave the output untouched, except
+// TableGetStringVar, which then writes "".
+GX_API int TableGetStringVar(TableStruct* vars, int id, char* buf, int size);
+GX_API int TableGetVertexVar(TableStruct* vars, int id, VertexStruct* out);
+GX_API int TableGetNumericVar(TableStruct* vars, int id, double* out);
+GX_API int TableGetIntVar(TableStruct* vars, int id, int* out);
+// Setters replace the value and its type; they answer non-zero on success.
+GX_API int TableSetStringVar(TableStruct* vars, int id, const char* text);
+GX_API int TableSetVertexVar(TableStruct* vars, int id, const VertexStruct* v);
+GX_API int TableSetNumericVar(TableStruct* vars, int id, double value);
+GX_API int TableSetIntVar(TableStruct* vars, int id, int value);
+
+// ---- layers and layer sets ---------------------------------------------------------------------
+// A layer's entry and its id are the same value. Getters on an unknown layer answer 0 (name "").
+GX_API TableEntry LayerGetID(DrawingStruct* drawing, const char* name);
+GX_API int LayerGetName(DrawingStruct* drawing, TableEntry layer, char* buf, int size);
+GX_API LONG LayerGetColor(DrawingStruct* drawing, TableEntry layer);
+GX_API LONG LayerGetType(DrawingStruct* drawing, TableEntry layer); // line-style id, 0 = none
+GX_API int LayerGetVisible(DrawingStruct* drawing, TableEntry layer);
+GX_API WORD LayerGetOrder(DrawingStruct* drawing, TableEntry layer);
+GX_API double LayerGetWidth(DrawingStruct* drawing, TableEntry layer);
+// Creates a layer and answers its id; a name already in use answers the existing layer's id and
+// changes nothing; an empty or null name answers 0. user1 and user2 are kept with the layer.
+GX_API TableEntry LayerNew(DrawingStruct* drawing, const char* name, int visible, int user1, int user2,
+                           LONG colour, LONG lineStyle, int order = 0, double width = 0.0, int reserved1 = 0,
+                           int reserved2 = -1);
+// Creates a layer set from a zero-terminated array of layer ids; answers its id.
+GX_API TableEntry LayerSetNew(DrawingStruct* drawing, const char* name, const LONG* layers);
+
+// ---- line styles, brush styles, blocks, views ---------------------------------------------------
+// The id of the invisible style ("$INVISIBLE").
+GX_API LONG LineStyleInvisible(TableStruct* table, int reserved = 0);
+// Exact-name lookup; 0 when not found.
+GX_API LONG LineStyleGetID(TableStruct* table, const char* name);
+GX_API int LineStyleGetName(TableStruct* table, LONG id, char* buf, int size);
+// A new line style (kind, second value and the dash items are kept); answers its id, 0 on failure.
+GX_API LONG LineStyleNew(TableStruct* table, const char* name, WORD kind, int second, int count,
+                         const double* dashes);
+GX_API LONG BrushStyleGetID(TableStruct* table, const char* name);
+GX_API int BrushStyleGetName(TableStruct* table, LONG id, char* buf, int size);
+// Adds a block whose root is `graphic` (kind 5; the table takes it over); answers the block id.
+// Names are not checked for duplicates.
+GX_API TableEntry BlocksAddBlock(TableStruct* table, const char* name, GraphicStruct* graphic);
+GX_API TableEntry BlocksFindBlock(TableStruct* table, const char* name);
+GX_API GraphicStruct* BlockGetGraphic(TableStruct* table, TableEntry block);
+// Adds a named view with a new viewport of its own; answers the view id (0 when the name exists).
+GX_API TableEntry NamedViewNew(DrawingStruct* drawing, const char* name, ViewportStruct* reserved = nullptr);
+
+// ---- fonts --------------------------------------------------------------------------------------
+struct HostFontMetrics {
+    double ascent;    // font units above the baseline
+    double descent;   // font units below the baseline
+    double capHeight; // height of capitals
+    BYTE charSet;
+    int dummy; // a placeholder face without outlines
+};
+// Without a name: the application's font table (app may be null). With a name: the handle of that
+// font (case-insensitive face name), or null.
+GX_API void* FontGetHandle(AppStruct* app, const char* name = nullptr, int reserved1 = 0, int reserved2 = 0);
+// With a name: the id of that font in the font table `handle` (null: the current application's),
+// 0 when unknown. Without a name: the id of the font handle.
+GX_API TableEntry FontGetID(void* handle, const char* name = nullptr, int reserved1 = 0, int reserved2 = 0);
+// The face name of font `id` (handle: the font table or null).
+GX_API int FontGetName(void* handle, TableEntry id, char* buf, int size, int reserved1 = 0,
+                       int reserved2 = 1);
+// Ascent, descent and cap height of font `id`; non-zero when the font exists.
+GX_API int FontGetData(void* handle, TableEntry id, double* ascent, double* descent, double* capHeight);
+GX_API int FontIsDummy(TableEntry id);
+GX_API TableEntry FontGetDefaultId();
+
+// ---- graphic tree -------------------------------------------------------------------------------
+// A new free graphic of `kind` (visible). Kind 16 comes with an empty extended-data table. With a
+// drawing it starts attached to it. The trailing arguments are accepted as the host takes them.
+GX_API GraphicStruct* GraphicNewEx(DrawingStruct* drawing, int reserved1, int kind, int reserved2 = 0,
+                                   int reserved3 = 1);
+// Disposes of a graphic and all its children and nulls the handle. A graphic that still has a
+// parent is unlinked from it first.
+GX_API void GraphicDispose(GraphicStruct** graphic);
+// Appends child (which must be free) to parent, which owns it from then on; non-zero on success.
+GX_API int GraphicAdd(GraphicStruct* parent, GraphicStruct* child);
+// Inserts child after `after` (a child of parent; null: at the front); non-zero on success.
+GX_API int GraphicInsert(GraphicStruct* parent, GraphicStruct* after, GraphicStruct* child);
+// Unlinks child from parent without disposing of it; non-zero when it was a child of parent.
+GX_API int GraphicDelete(GraphicStruct* parent, GraphicStruct* child);
+// Attaches a graphic to a drawing (or detaches it with null): the drawing it answers for
+// GraphicGetDrawing when it has no parent.
+GX_API void GraphicAttach(GraphicStruct* graphic, DrawingStruct* drawing);
+// Children whose class bit is in mask.
+GX_API LONG GraphicCount(GraphicStruct* graphic, int reserved = 0, DWORD mask = GRAPHIC_CHILD_NORMAL);
+GX_API GraphicStruct* GraphicFirst(GraphicStruct* parent, HostPosition* pos, int reserved = 0,
+                                   DWORD mask = GRAPHIC_CHILD_NORMAL);
+GX_API GraphicStruct* GraphicNext(GraphicStruct* parent, HostPosition* pos, int reserved = 0,
+                                  DWORD mask = GRAPHIC_CHILD_NORMAL);
+// The drawing of the graphic's top ancestor, or null.
+GX_API DrawingStruct* GraphicGetDrawing(GraphicStruct* graphic);
+GX_API AppStruct* GraphicGetApp(GraphicStruct* graphic);
+GX_API int GraphicGetIsGroup(GraphicStruct* graphic);
+
+// ---- graphic attributes -------------------------------------------------------------------------
+GX_API TableEntry GraphicGetLayer(GraphicStruct* graphic);
+GX_API void GraphicSetLayer(GraphicStruct* graphic, TableEntry layer);
+GX_API LONG GraphicGetPenColor(GraphicStruct* graphic);
+GX_API void GraphicSetPenColor(GraphicStruct* graphic, LONG colour);
+GX_API LONG GraphicGetPenStyle(GraphicStruct* graphic);
+GX_API void GraphicSetPenStyle(GraphicStruct* graphic, LONG lineStyle);
+GX_API double GraphicGetPenWidth(GraphicStruct* graphic);
+GX_API void GraphicSetPenWidth(GraphicStruct* graphic, double width);
+GX_API LONG GraphicGetBrushStyle(GraphicStruct* graphic);
+GX_API void GraphicSetBrushStyle(GraphicStruct* graphic, LONG brushStyle);
+GX_API LONG GraphicGetBrushColor(GraphicStruct* graphic);
+GX_API void GraphicSetBrushColor(GraphicStruct* graphic, LONG colour);
+GX_API LONG GraphicGetBrushBackgroundColor(GraphicStruct* graphic);
+GX_API void GraphicSetBrushBackgroundColor(GraphicStruct* graphic, LONG colour);
+// Copies the matrix (null removes it).
+GX_API void GraphicSetMatrix(GraphicStruct* graphic, const MatrixStruct* matrix, int reserved = 0);
+// The graphic's own matrix (borrowed), or null.
+GX_API MatrixStruct* GraphicGetMatrix(GraphicStruct* graphic);
+// The info string: answers its length and copies it into buf when buf is given; -1 when the
+// graphic has none.
+GX_API int GraphicGetInfoString(GraphicStruct* graphic, char* buf, int size, int reserved = 0);
+// Sets (null or "" removes) the info string.
+GX_API void GraphicSetInfoString(GraphicStruct* graphic, const char* text, int reserved = 0);
+
+// ---- vertex list --------------------------------------------------------------------------------
+// Appends a copy of v; answers the stored vertex (borrowed).
+GX_API VertexStruct* GraphicVertexAdd(GraphicStruct* graphic, const VertexStruct* v);
+// Vertex i (0-based, borrowed), or null out of range.
+GX_API VertexStruct* GraphicVertexAt(GraphicStruct* graphic, LONG i);
+// The vertex count; the mask is accepted for the host's vertex classes (every vertex counts).
+GX_API LONG GraphicVertexCount(GraphicStruct* graphic, int reserved = 0, DWORD mask = 0xFFFF);
+GX_API VertexStruct* GraphicVertexFirst(GraphicStruct* graphic, HostPosition* pos, void* reserved = nullptr,
+                                        DWORD mask = 0xFFFF);
+GX_API VertexStruct* GraphicVertexNext(GraphicStruct* graphic, HostPosition* pos, void* reserved = nullptr,
+                                       DWORD mask = 0xFFFF);
+GX_API VertexStruct* GraphicVertexLast(GraphicStruct* graphic, HostPosition* pos, void* reserved = nullptr,
+                                       DWORD mask = 0xFFFF);
+GX_API VertexStruct* GraphicVertexPrev(GraphicStruct* graphic, HostPosition* pos, void* reserved = nullptr,
+                                       DWORD mask = 0xFFFF);
+// Removes all vertices.
+GX_API void GraphicVertexClear(GraphicStruct* graphic);
+
+// ---- regen methods and properties ---------------------------------------------------------------
+// The id of a registered regen method (its entry in the application's regen-method table), or 0.
+GX_API LONG RegenMethodFromName(AppStruct* app, const char* name);
+// The base property id of a method: property k of its schema has the id base + k.
+GX_API LONG RegenMethodGetBaseID(AppStruct* app, LONG id, int reserved = 0);
+GX_API void GraphicSetRegenMethod(GraphicStruct* graphic, LONG id);
+// Sets property `propId` of the graphic. The value points to data of VARIANT type `type`:
+// VT_I1/VT_UI1 a byte, VT_I2/VT_UI2 16 bits, VT_I4/VT_UI4/VT_INT/VT_UINT 32 bits, VT_R4 a float,
+// VT_R8 a double, VT_BOOL a 32-bit int, VT_BSTR the string itself (flag 1: a narrow C string,
+// else a BSTR), VT_VARIANT a VARIANT. The value is converted to the property's schema type and
+// copied. Non-zero on success; an id that is neither in the method's schema nor a property added to
+// the graphic fails.
+GX_API int RegenMethodSetProperty(AppStruct* app, LONG id, GraphicStruct* graphic, LONG propId, VARTYPE type,
+                                  const void* value, int flag = 0);
+// Reads property `propId` converted to `type` into out (the same layouts; VT_BSTR writes a new
+// BSTR the caller frees, VT_VARIANT a copy the caller clears). Non-zero when the property has a
+// value that converts; otherwise out is left as it was.
+GX_API int RegenMethodGetPropertyEx(AppStruct* app, LONG id, GraphicStruct* graphic, LONG propId,
+                                    int reserved1, VARTYPE type, void* out, int reserved2 = 0,
+                                    int reserved3 = 0);
+// Regenerates a custom graphic: drops its generated children and runs the method's regen callback,
+// which adds new ones (GRAPHIC_CHILD_GENERATED). Non-zero when the method has a callback.
+GX_API int RegenMethodRegen(AppStruct* app, LONG id, GraphicStruct* graphic);
+// Sends a request code to the regen method of the graphic; -1 when the method does not handle it.
+GX_API int RegenMethodRequest(AppStruct* app, GraphicStruct* graphic, int code, void* data);
+// Looks a property name up (case-insensitive) among the schema of the graphic's regen method and
+// the properties added to the graphic: non-zero and *id set when found, else *id = -1.
+GX_API int GraphicGetIDsOfNames(GraphicStruct* graphic, const char* name, int count, int reserved, LONG* id);
+// Adds a named property with a copy of the value (an existing name gets the new value).
+GX_API int GraphicAddProperty(GraphicStruct* graphic, const char* name, const VARIANT* value);
+// Removes an added property or clears the value of a schema property; non-zero when found.
+GX_API int GraphicDeleteProperty(GraphicStruct* graphic, const char* name);
+
+// ---- 32-bit handles of host records -------------------------------------------------------------
+// A host record crossing a 32-bit slot: its handle is stable for the record's life and never
+// reused. 0 <-> null.
+GX_API INT32 HostHandleToI4(const void* record);
+// The record of a handle, or null when the record was disposed (or the handle never issued).
+GX_API void* I4ToHostHandle(INT32 handle);
+// Drops the handle of a record that is going away (records of this library do it themselves).
+GX_API void HostHandleRelease(const void* record);
+
+// ---- record fields ------------------------------------------------------------------------------
+// Graphic: flag word, kind, regen-method id (0 = plain), parent (null for a free graphic).
+GX_API DWORD GraphicRecFlags(const GraphicStruct* graphic);
+GX_API void GraphicRecSetFlags(GraphicStruct* graphic, DWORD flags);
+GX_API BYTE GraphicRecKind(const GraphicStruct* graphic);
+GX_API LONG GraphicRecRegenID(const GraphicStruct* graphic);
+GX_API GraphicStruct* GraphicRecParent(const GraphicStruct* graphic);
+// Closed word (GRAPHIC_CLOSED ...).
+GX_API WORD GraphicRecClosed(const GraphicStruct* graphic);
+GX_API void GraphicRecSetClosed(GraphicStruct* graphic, WORD closed);
+// Mesh rows (M) and columns (N).
+GX_API LONG GraphicRecMeshRows(const GraphicStruct* graphic);
+GX_API LONG GraphicRecMeshCols(const GraphicStruct* graphic);
+GX_API void GraphicRecSetMeshSize(GraphicStruct* graphic, LONG rows, LONG cols);
+// Info string as stored: the buffer (a DBAPINewEx block, null when none) and its length including
+// the NUL. GraphicRecSetInfo takes a DBAPINewEx block over (freeing the previous one).
+GX_API char* GraphicRecInfoBuffer(const GraphicStruct* graphic);
+GX_API LONG GraphicRecInfoLength(const GraphicStruct* graphic);
+GX_API void GraphicRecSetInfo(GraphicStruct* graphic, char* block, LONG length);
+// The extended-data table of a kind-16 graphic, null for other kinds.
+GX_API TableStruct* GraphicRecEEDTable(const GraphicStruct* graphic);
+// Drawing: its variable table and its graphic list (a kind-1 root holding graphics attached to the
+// drawing outside both spaces, such as temporary fills).
+GX_API TableStruct* DrawingRecVarTable(const DrawingStruct* drawing);
+GX_API GraphicStruct* DrawingRecGraphicList(const DrawingStruct* drawing);
+// Application: the id of the host's base regen method (its own simple graphics).
+GX_API LONG AppRecBaseRegenID(const AppStruct* app);
+
+} // extern "C"
