@@ -1,0 +1,62 @@
+// Host vertices: a flag word and a point.
+#include "coredb/geometry_records.h"
+
+extern "C" {
+
+GX_API VertexStruct* VertexNewEx(double x, double y, double z) {
+    VertexStruct* v = new VertexStruct;
+    v->x = x;
+    v->y = y;
+    v->z = z;
+    return v;
+}
+
+GX_API VertexStruct* VertexNewFromEx(const VertexStruct* v) {
+    return v ? new VertexStruct(*v) : new VertexStruct;
+}
+
+GX_API void VertexDispose(VertexStruct** v) {
+    if (!v) return;
+    delete *v;
+    *v = nullptr;
+}
+
+GX_API void VertexSet(VertexStruct* v, double x, double y, double z) {
+    if (!v) return;
+    v->x = x;
+    v->y = y;
+    v->z = z;
+}
+
+GX_API void VertexSetFrom(VertexStruct* dst, const VertexStruct* src) {
+    if (dst && src) *dst = *src;
+}
+
+GX_API double VertexGetX(const VertexStruct* v) {
+    return v ? v->x : 0.0;
+}
+GX_API double VertexGetY(const VertexStruct* v) {
+    return v ? v->y : 0.0;
+}
+GX_API double VertexGetZ(const VertexStruct* v) {
+    return v ? v->z : 0.0;
+}
+GX_API WORD VertexGetFlags(const VertexStruct* v) {
+    return v ? v->flags : 0;
+}
+
+GX_API void VertexSetFlags(VertexStruct* v, WORD flags) {
+    if (v) v->flags = flags;
+}
+
+GX_API void VertexTransform(VertexStruct* v, const MatrixStruct* m) {
+    if (v) hostgeom::TransformPoint(m, v->x, v->y, v->z);
+}
+
+GX_API BOOL VertexEqual(const VertexStruct* a, const VertexStruct* b) {
+    if (!a || !b) return a == b;
+    return DoubleVsDouble(&a->x, &b->x) == 0 && DoubleVsDouble(&a->y, &b->y) == 0 &&
+           DoubleVsDouble(&a->z, &b->z) == 0;
+}
+
+} // extern "C"
