@@ -1,0 +1,379 @@
+// The class-library core: run-time classes and CObject, the heap-thrown exception family, CString,
+// and (through afxcoll.h) the collections.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdarg>
+#include <cstddef>
+#include <cstdio>
+#include <string>
+
+#ifndef AFXAPI
+#define AFXAPI
+#endif
+#ifndef AFX_INLINE
+#define AFX_INLINE inline
+#endif
+
+typedef UINT* PUINT;
+
+// An opaque iteration position of the lists and maps.
+struct tagPOSITION {};
+typedef tagPOSITION* POSITION;
+#define BEFORE_START_POSITION ((POSITION)-1L)
+
+class CObject;
+class CString;
+// Serialization is not supported; the archive only appears in CObject's interface.
+class CArchive;
+
+// ---- diagnostics --------------------------------------------------------------------------------
+
+// Text output of CObject::Dump: written to a C stream, standard error by default.
+class GX_API CDumpContext {
+public:
+    explicit CDumpContext(FILE* file = nullptr);
+    CDumpContext(const CDumpContext&) = delete;
+    CDumpContext& operator=(const CDumpContext&) = delete;
+
+    CDumpContext& operator<<(LPCSTR text);
+    CDumpContext& operator<<(const void* pointer);
+    CDumpContext& operator<<(int value);
+    CDumpContext& operator<<(UINT value);
+    CDumpContext& operator<<(double value);
+    void Flush();
+
+private:
+    FILE* m_file;
+};
+
+// ---- run-time classes ---------------------------------------------------------------------------
+
+struct GX_API CRuntimeClass {
+    LPCSTR m_lpszClassName;
+    int m_nObjectSize;
+    UINT m_wSchema;                    // 0xFFFF: not serializable
+    CObject* (*m_pfnCreateObject)();   // null unless the class is dynamically creatable
+    const CRuntimeClass* m_pBaseClass; // null for CObject
+
+    // A new object of the class, or null when the class is not creatable.
+    CObject* CreateObject() const;
+    // Whether this class is pBaseClass or derives from it.
+    BOOL IsDerivedFrom(const CRuntimeClass* pBaseClass) const;
+};
+
+#define RUNTIME_CLASS(class_name) (const_cast<CRuntimeClass*>(&class_name::class##class_name))
+
+#define DECLARE_DYNAMIC(class_name)                                                                          \
+public:                                                                                                      \
+    static const CRuntimeClass class##class_name;                                                            \
+    virtual CRuntimeClass* GetRuntimeClass() const override;
+
+#define DECLARE_DYNCREATE(class_name)                                                                        \
+    DECLARE_DYNAMIC(class_name)                                                                              \
+    static CObject* CreateObject();
+
+#define IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, wSchema, pfnNew)                                 \
+    const CRuntimeClass class_name::class##class_name = {#class_name, static_cast<int>(sizeof(class_name)),  \
+                                                         wSchema, pfnNew, RUNTIME_CLASS(base_class_name)};   \
+    CRuntimeClass* class_name::GetRuntimeClass() const {                                                     \
+        return RUNTIME_CLASS(class_name);                                                                    \
+    }
+
+#define IMPLEMENT_DYNAMIC(class_name, base_class_name)                                                       \
+    IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, 0xFFFF, nullptr)
+
+#define IMPLEMENT_DYNCREATE(class_name, base_class_name)                                                     \
+    CObject* class_name::CreateObject() {                                                                    \
+        return new class_name;                                                                               \
+    }                                                                                                        \
+    IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, 0xFFFF, class_name::CreateObject)
+
+// ---- CObject ------------------------------------------------------------------------------------
+
+class GX_API CObject {
+public:
+    // Virtual operations, in this order.
+    virtual CRuntimeClass* GetRuntimeClass() const;
+    virtual ~CObject();
+    virtual void Serialize(CArchive& ar);
+    virtual void AssertValid() const;
+    virtual void Dump(CDumpContext& dc) const;
+
+    BOOL IsKindOf(const CRuntimeClass* pClass) const;
+    BOOL IsSerializable() const;
+
+    static const CRuntimeClass classCObject;
+
+protected:
+    CObject() = default;
+    // Copying is left to derived classes that define it; a bare CObject is never copied.
+    CObject(const CObject&) = default;
+    CObject& operator=(const CObject&) = default;
+};
+
+// ---- exceptions ---------------------------------------------------------------------------------
+// Exceptions are thrown as pointers to heap objects (throw new X) and caught as pointers
+// (catch (CException* e)); the catcher releases one with e->Delete(), which deletes it when it was
+// made auto-deleting (the default). An exception made with bAutoDelete FALSE (on the stack, or
+// static) survives Delete().
+
+class GX_API CException : public CObject {
+    DECLARE_DYNAMIC(CException)
+public:
+    CException();
+    explicit CException(BOOL bAutoDelete);
+    ~CException() override;
+
+    // Deletes the exception when it is auto-deleting, else does nothing.
+    void Delete();
+
+    // Copies the message, truncated to nMaxError - 1 characters and terminated, into lpszError and
+    // sets *pnHelpContext (when given) to 0. FALSE when there is no message (the buffer is then
+    // emptied) or no buffer.
+    virtual BOOL GetErrorMessage(LPSTR lpszError, UINT nMaxError, PUINT pnHelpContext = nullptr) const;
+    virtual BOOL GetErrorMessage(LPSTR lpszError, UINT nMaxError, PUINT pnHelpContext = nullptr);
+    // Shows the message with MessageBoxA (the string resource nMessageID, or a generic text, when
+    // the exception has none) and returns the box's answer.
+    virtual int ReportError(UINT nType = MB_OK, UINT nMessageID = 0);
+
+protected:
+    BOOL m_bAutoDelete;
+};
+
+// An exception with a fixed message of its class.
+class GX_API CSimpleException : public CException {
+    DECLARE_DYNAMIC(CSimpleException)
+public:
+    CSimpleException();
+    explicit CSimpleException(BOOL bAutoDelete);
+    ~CSimpleException() override;
+
+    BOOL GetErrorMessage(LPSTR lpszError, UINT nMaxError, PUINT pnHelpContext = nullptr) const override;
+    BOOL GetErrorMessage(LPSTR lpszError, UINT nMaxError, PUINT pnHelpContext = nullptr) override;
+
+protected:
+    // The text of the exception's class; null for none.
+    virtual LPCSTR GetMessageText() const;
+};
+
+class GX_API CMemoryException : public CSimpleException {
+    DECLARE_DYNAMIC(CMemoryException)
+public:
+    CMemoryException();
+    explicit CMemoryException(BOOL bAutoDelete);
+    ~CMemoryException() override;
+
+protected:
+    LPCSTR GetMessageText() const override;
+};
+
+class GX_API CInvalidArgException : public CSimpleException {
+    DECLARE_DYNAMIC(CInvalidArgException)
+public:
+    CInvalidArgException();
+    explicit CInvalidArgException(BOOL bAutoDelete);
+    ~CInvalidArgException() override;
+
+protected:
+    LPCSTR GetMessageText() const override;
+};
+
+// Throw a new auto-deleting CMemoryException / CInvalidArgException.
+[[noreturn]] GX_API void AFXAPI AfxThrowMemoryException();
+[[noreturn]] GX_API void AFXAPI AfxThrowInvalidArgException();
+
+// ---- module state -------------------------------------------------------------------------------
+// The module whose resources CString::LoadString and the exceptions' texts read, and the instance of
+// the running module. Null (the default) means the executable.
+GX_API HINSTANCE AFXAPI AfxGetResourceHandle();
+GX_API void AFXAPI AfxSetResourceHandle(HINSTANCE hInstResource);
+GX_API HINSTANCE AFXAPI AfxGetInstanceHandle();
+
+// ---- CString ------------------------------------------------------------------------------------
+// A narrow string of bytes (Windows-1252 text). It keeps its length, so it may hold NUL bytes when
+// built from a count or written with SetAt; comparisons, hashing and LPCSTR conversions see the text
+// up to the first NUL, searches and edits see every byte.
+
+class GX_API CString {
+public:
+    CString() = default;
+    CString(const CString&) = default;
+    CString(CString&&) noexcept = default;
+    // A null pointer gives the empty string; a pointer made with MAKEINTRESOURCE loads that string
+    // resource.
+    CString(LPCSTR psz);
+    // The first nLength bytes of pch (negative: none).
+    CString(LPCSTR pch, int nLength);
+    explicit CString(char ch, int nRepeat = 1);
+    ~CString() = default;
+
+    CString& operator=(const CString&) = default;
+    CString& operator=(CString&&) noexcept = default;
+    CString& operator=(LPCSTR psz);
+    CString& operator=(char ch);
+
+    int GetLength() const { return static_cast<int>(m_str.size()); }
+    BOOL IsEmpty() const { return m_str.empty(); }
+    void Empty() { m_str.clear(); }
+    LPCSTR GetString() const { return m_str.c_str(); }
+    operator LPCSTR() const { return m_str.c_str(); }
+
+    // Reading index GetLength() gives the terminating NUL; any other index outside the string throws
+    // CInvalidArgException, and so does SetAt outside 0 .. GetLength() - 1.
+    char GetAt(int iChar) const;
+    char operator[](int iChar) const { return GetAt(iChar); }
+    void SetAt(int iChar, char ch);
+
+    CString& operator+=(const CString& str);
+    CString& operator+=(LPCSTR psz);
+    CString& operator+=(char ch);
+
+    // strcmp / case-insensitive (ASCII letters) / collating (byte order) comparisons: <0, 0, >0.
+    int Compare(LPCSTR psz) const;
+    int CompareNoCase(LPCSTR psz) const;
+    int Collate(LPCSTR psz) const;
+
+    // Substrings; counts and positions are clamped to the string.
+    CString Left(int nCount) const;
+    CString Mid(int iFirst) const;
+    CString Mid(int iFirst, int nCount) const;
+    CString Right(int nCount) const;
+    CString SpanIncluding(LPCSTR pszCharSet) const;
+    CString SpanExcluding(LPCSTR pszCharSet) const;
+
+    // Positions, -1 when not found.
+    int Find(char ch, int iStart = 0) const;
+    int Find(LPCSTR pszSub, int iStart = 0) const;
+    int ReverseFind(char ch) const;
+    int FindOneOf(LPCSTR pszCharSet) const;
+
+    // Case mapping of the ASCII letters only (the "C" convention).
+    CString& MakeUpper();
+    CString& MakeLower();
+    CString& MakeReverse();
+
+    // Trimming of white space (space, \t, \n, \v, \f, \r), of one character or of a set.
+    CString& Trim();
+    CString& Trim(char chTarget);
+    CString& Trim(LPCSTR pszTargets);
+    CString& TrimLeft();
+    CString& TrimLeft(char chTarget);
+    CString& TrimLeft(LPCSTR pszTargets);
+    CString& TrimRight();
+    CString& TrimRight(char chTarget);
+    CString& TrimRight(LPCSTR pszTargets);
+
+    // Edits; each returns the number of replacements/removals or the new length.
+    int Replace(char chOld, char chNew);
+    int Replace(LPCSTR pszOld, LPCSTR pszNew);
+    int Remove(char chRemove);
+    int Insert(int iIndex, char ch);
+    int Insert(int iIndex, LPCSTR psz);
+    int Delete(int iIndex, int nCount = 1);
+
+    // The next token after iStart, skipping leading delimiters; iStart moves past the token's
+    // delimiter, and to -1 (with an empty result) when no token is left. With no delimiters the rest
+    // of the string is the one token.
+    CString Tokenize(LPCSTR pszTokens, int& iStart) const;
+
+    // printf formatting in the "C" numeric convention, whatever the process locale. CString
+    // arguments may be passed directly for %s.
+    template <class... Args>
+    void Format(LPCSTR pszFormat, const Args&... args) {
+        FormatImpl(pszFormat, FormatArg(args)...);
+    }
+    template <class... Args>
+    void AppendFormat(LPCSTR pszFormat, const Args&... args) {
+        AppendFormatImpl(pszFormat, FormatArg(args)...);
+    }
+    void FormatV(LPCSTR pszFormat, va_list args);
+    void AppendFormatV(LPCSTR pszFormat, va_list args);
+
+    // A writable buffer of at least nMinBufferLength characters plus a terminator, holding the
+    // current text; ReleaseBuffer(n) sets the length to n (-1: up to the first NUL).
+    LPSTR GetBuffer();
+    LPSTR GetBuffer(int nMinBufferLength);
+    LPSTR GetBufferSetLength(int nLength);
+    void ReleaseBuffer(int nNewLength = -1);
+
+    // The string resource nID of AfxGetResourceHandle(); FALSE (and the string unchanged) when
+    // there is none.
+    BOOL LoadString(UINT nID);
+
+private:
+    void FormatImpl(LPCSTR pszFormat, ...);
+    void AppendFormatImpl(LPCSTR pszFormat, ...);
+
+    template <class T>
+    static const T& FormatArg(const T& value) {
+        return value;
+    }
+    static LPCSTR FormatArg(const CString& value) { return value.GetString(); }
+
+    std::string m_str;
+};
+
+GX_API CString AFXAPI operator+(const CString& a, const CString& b);
+GX_API CString AFXAPI operator+(const CString& a, LPCSTR b);
+GX_API CString AFXAPI operator+(LPCSTR a, const CString& b);
+GX_API CString AFXAPI operator+(const CString& a, char b);
+GX_API CString AFXAPI operator+(char a, const CString& b);
+
+inline bool operator==(const CString& a, const CString& b) {
+    return a.Compare(b.GetString()) == 0;
+}
+inline bool operator==(const CString& a, LPCSTR b) {
+    return a.Compare(b) == 0;
+}
+inline bool operator==(LPCSTR a, const CString& b) {
+    return b.Compare(a) == 0;
+}
+inline bool operator!=(const CString& a, const CString& b) {
+    return a.Compare(b.GetString()) != 0;
+}
+inline bool operator!=(const CString& a, LPCSTR b) {
+    return a.Compare(b) != 0;
+}
+inline bool operator!=(LPCSTR a, const CString& b) {
+    return b.Compare(a) != 0;
+}
+inline bool operator<(const CString& a, const CString& b) {
+    return a.Compare(b.GetString()) < 0;
+}
+inline bool operator<(const CString& a, LPCSTR b) {
+    return a.Compare(b) < 0;
+}
+inline bool operator<(LPCSTR a, const CString& b) {
+    return b.Compare(a) > 0;
+}
+inline bool operator>(const CString& a, const CString& b) {
+    return a.Compare(b.GetString()) > 0;
+}
+inline bool operator>(const CString& a, LPCSTR b) {
+    return a.Compare(b) > 0;
+}
+inline bool operator>(LPCSTR a, const CString& b) {
+    return b.Compare(a) < 0;
+}
+inline bool operator<=(const CString& a, const CString& b) {
+    return a.Compare(b.GetString()) <= 0;
+}
+inline bool operator<=(const CString& a, LPCSTR b) {
+    return a.Compare(b) <= 0;
+}
+inline bool operator<=(LPCSTR a, const CString& b) {
+    return b.Compare(a) >= 0;
+}
+inline bool operator>=(const CString& a, const CString& b) {
+    return a.Compare(b.GetString()) >= 0;
+}
+inline bool operator>=(const CString& a, LPCSTR b) {
+    return a.Compare(b) >= 0;
+}
+inline bool operator>=(LPCSTR a, const CString& b) {
+    return b.Compare(a) <= 0;
+}
+
+#include "afxcoll.h"
