@@ -1,0 +1,147 @@
+// The application: one current application, made on first use, with its home folder, INI file,
+// linear units, fonts and regen-method registry.
+#include "records.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+AppStruct* g_app = nullptr;
+std::string g_homeDir; // set by HostSetHomeDir; empty: from the environment
+
+AppStruct* MakeApp() {
+    auto* app = new AppStruct;
+    hostdb::FillDefaultLinearUnits(app);
+    hostdb::FillDefaultFonts(app);
+    app->regenMethods = hostdb::NewTable(TableKind::RegenMethods, app, nullptr);
+    hostdb::RegisterBuiltinRegenClasses(app);
+    return app;
+}
+
+void DestroyApp(AppStruct* app) {
+    while (!app->drawings.empty()) {
+        DrawingStruct* d = app->drawings.back();
+        hostdb::DestroyDrawing(d); // removes itself from app->drawings
+    }
+    hostdb::DisposeTable(app->linearUnits);
+    hostdb::DisposeTable(app->fonts);
+    hostdb::DisposeTable(app->regenMethods);
+    app->tag = RecordTag::Dead;
+    HostHandleRelease(app);
+    delete app;
+}
+
+struct DefaultUnit {
+    const char* name;
+    double millimetres;
+    WORD flags;
+};
+// The host's linear units: metric first, then imperial (flag bit 0). Feet are computed as twelve
+// inches so that conversions between the two come out exact.
+const DefaultUnit kDefaultUnits[] = {
+    {"mm", 1.0, 0},  {"cm", 10.0, 0},        {"m", 1000.0, 0},       {"km", 1000000.0, 0},
+    {"in", 25.4, 1}, {"ft", 12.0 * 25.4, 1}, {"yd", 36.0 * 25.4, 1}, {"mi", 63360.0 * 25.4, 1},
+};
+
+void SetUnits(AppStruct* app, const std::vector<HostLinearUnit>& units) {
+    hostdb::DisposeTable(app->linearUnits);
+    app->linearUnits = hostdb::NewTable(TableKind::LinearUnits, app, nullptr);
+    for (const HostLinearUnit& u : units) {
+        auto rec = std::make_unique<LinearUnitRec>();
+        rec->millimetres = u.millimetres;
+        rec->flags = u.flags;
+        hostdb::AddEntry(app->linearUnits, u.name, std::move(rec));
+    }
+}
+
+} // namespace
+
+namespace hostdb {
+
+AppStruct* CurrentAppOrNull() {
+    return g_app;
+}
+
+void FillDefaultLinearUnits(AppStruct* app) {
+    std::vector<HostLinearUnit> units;
+    for (const DefaultUnit& u : kDefaultUnits)
+        units.push_back({u.name, u.millimetres, u.flags});
+    SetUnits(app, units);
+}
+
+} // namespace hostdb
+
+// ---- host controls ------------------------------------------------------------------------------
+void HostSetHomeDir(const std::string& dir) {
+    g_homeDir = dir;
+}
+
+std::string HostGetHomeDir() {
+    if (!g_homeDir.empty()) return g_homeDir;
+    if (const char* env = std::getenv("GX_HOST_HOME"); env && *env) return env;
+    const char* home = std::getenv("HOME");
+    return std::string(home && *home ? home : ".") + "/.gxhost";
+}
+
+void HostResetApplication() {
+    if (g_app) DestroyApp(g_app);
+    g_app = nullptr;
+}
+
+void HostSetLinearUnits(AppStruct* app, const std::vector<HostLinearUnit>& units, bool present) {
+    if (!app) app = AppGetCurrentApp();
+    if (present)
+        SetUnits(app, units);
+    else
+        hostdb::DisposeTable(app->linearUnits);
+}
+
+extern "C" {
+
+AppStruct* AppGetCurrentApp() {
+    if (!g_app) g_app = MakeApp();
+    return g_app;
+}
+
+int AppGetINIFileName(AppStruct* app, char* buf, int size) {
+    std::string home = HostGetHomeDir();
+    std::error_code ec;
+    std::filesystem::create_directories(home, ec); // the INI engine writes into it
+    return hostdb::CopyText(home + "/gxhost.ini", buf, size);
+}
+
+TableStruct* AppGetLUnits(AppStruct* app) {
+    return app ? app->linearUnits : nullptr;
+}
+
+int AppGetLUnitValue(AppStruct* app, const char* name, int, double* size, WORD* flags) {
+    if (!app || !name) return 0;
+    TableEntryRec* e = hostdb::FindEntryByName(app->linearUnits, name);
+    if (!e) return 0;
+    auto* u = static_cast<LinearUnitRec*>(e->payload.get());
+    if (size) *size = u->millimetres;
+    if (flags) *flags = u->flags;
+    return 1;
+}
+
+TableStruct* AppGetTableEx(AppStruct* app, int tableId) {
+    if (!app) return nullptr;
+    switch (tableId) {
+    case APP_TABLE_LUNITS:
+        return app->linearUnits;
+    case APP_TABLE_FONTS:
+        return app->fonts;
+    case APP_TABLE_REGENMETHODS:
+        return app->regenMethods;
+    default:
+        return nullptr;
+    }
+}
+
+LONG AppRecBaseRegenID(const AppStruct* app) {
+    return app ? app->baseRegenId : 0;
+}
+
+} // extern "C"

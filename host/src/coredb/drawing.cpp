@@ -1,0 +1,199 @@
+// Drawings: the two space roots, the graphic list, the standard tables and the variables.
+#include "records.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+GraphicStruct* NewRoot(DrawingStruct* d) {
+    GraphicStruct* g = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_PLAIN, 0, 1);
+    g->owned = true;
+    hostdb::SetAttached(g, d);
+    return g;
+}
+
+// Defaults of a new drawing come from the host INI's [Drawing_Defaults]: "$LUNAME" the unit name
+// (default "in"), "$TEXTFONT" the text font (default: the font table's default font). The page box
+// is US Letter in that unit (inches when the unit is unknown).
+void FillDefaultVariables(DrawingStruct* d) {
+    TableStruct* vars = d->variables;
+    char ini[MAX_PATH * 4];
+    AppGetINIFileName(d->app, ini, sizeof ini);
+
+    char unit[256];
+    dbGetPrivateProfileString("Drawing_Defaults", "$LUNAME", "in", unit, sizeof unit, ini);
+    TableSetStringVar(vars, DRAWING_VAR_UNIT_NAME, unit);
+
+    char fontName[256] = "";
+    FontGetName(d->app->fonts, d->app->defaultFont, fontName, sizeof fontName);
+    char font[256];
+    dbGetPrivateProfileString("Drawing_Defaults", "$TEXTFONT", fontName, font, sizeof font, ini);
+    TableSetStringVar(vars, DRAWING_VAR_TEXT_FONT, font);
+
+    double mm = 25.4;
+    if (!AppGetLUnitValue(d->app, unit, 0, &mm, nullptr) || mm <= 0.0) mm = 25.4;
+    VertexStruct lo, hi;
+    lo.x = lo.y = lo.z = 0.0;
+    hi.x = d->paperWidth / 10.0 / mm;
+    hi.y = d->paperHeight / 10.0 / mm;
+    hi.z = 0.0;
+    TableSetVertexVar(vars, DRAWING_VAR_PAGE_MIN, &lo);
+    TableSetVertexVar(vars, DRAWING_VAR_PAGE_MAX, &hi);
+
+    VertexStruct scale;
+    scale.x = scale.y = scale.z = 1.0;
+    TableSetVertexVar(vars, DRAWING_VAR_SCALE, &scale);
+    TableSetStringVar(vars, DRAWING_VAR_SCALE_TEXT, "1 = 1.000000");
+    TableSetIntVar(vars, DRAWING_VAR_TO_MODEL_SPACE, 1);
+    TableSetIntVar(vars, DRAWING_VAR_GRID_ON, 0);
+    TableSetIntVar(vars, DRAWING_VAR_GRID_KIND, 0);
+}
+
+} // namespace
+
+namespace hostdb {
+
+void DestroyDrawing(DrawingStruct* d) {
+    if (!d) return;
+    // Graphics attached from outside stay alive but forget the drawing.
+    std::vector<GraphicStruct*> attached(d->attached.begin(), d->attached.end());
+    for (GraphicStruct* g : attached)
+        if (!g->owned) SetAttached(g, nullptr);
+    for (GraphicStruct** root : {&d->modelRoot, &d->paperRoot, &d->graphicList}) {
+        DestroyGraphic(*root);
+        *root = nullptr;
+    }
+    DisposeTable(d->blocks); // block roots go with their entries
+    DisposeTable(d->views);
+    DisposeTable(d->layers);
+    DisposeTable(d->layerSets);
+    DisposeTable(d->lineStyles);
+    DisposeTable(d->brushStyles);
+    DisposeTable(d->variables);
+    if (d->app) {
+        auto& list = d->app->drawings;
+        list.erase(std::remove(list.begin(), list.end(), d), list.end());
+    }
+    d->tag = RecordTag::Dead;
+    HostHandleRelease(d);
+    delete d;
+}
+
+} // namespace hostdb
+
+DrawingStruct* HostDrawingNew(AppStruct* app) {
+    if (!app) app = AppGetCurrentApp();
+    auto* d = new DrawingStruct;
+    d->app = app;
+    app->drawings.push_back(d);
+    d->modelRoot = NewRoot(d);
+    d->paperRoot = NewRoot(d);
+    d->graphicList = NewRoot(d);
+    d->layers = hostdb::NewTable(TableKind::Layers, app, d);
+    d->layerSets = hostdb::NewTable(TableKind::LayerSets, app, d);
+    d->lineStyles = hostdb::NewTable(TableKind::LineStyles, app, d);
+    d->brushStyles = hostdb::NewTable(TableKind::BrushStyles, app, d);
+    d->blocks = hostdb::NewTable(TableKind::Blocks, app, d);
+    d->views = hostdb::NewTable(TableKind::Views, app, d);
+    d->variables = hostdb::NewTable(TableKind::Variables, app, d);
+    hostdb::FillDefaultLineStyles(d->lineStyles);
+    hostdb::FillDefaultBrushStyles(d->brushStyles);
+    LayerNew(d, "0", 1, 0, 0, 0, HOST_LINESTYLE_SOLID);
+    char viewName[256];
+    DBAPILoadString(HOST_STRING_EXTENTS_VIEW, viewName, sizeof viewName);
+    NamedViewNew(d, viewName);
+    FillDefaultVariables(d);
+    return d;
+}
+
+void HostDrawingClose(DrawingStruct** drawing) {
+    if (!drawing) return;
+    hostdb::DestroyDrawing(*drawing);
+    *drawing = nullptr;
+}
+
+extern "C" {
+
+GraphicStruct* DrawingGetModelRoot(DrawingStruct* d) {
+    return d ? d->modelRoot : nullptr;
+}
+GraphicStruct* DrawingGetPaperRoot(DrawingStruct* d) {
+    return d ? d->paperRoot : nullptr;
+}
+
+TableStruct* DrawingGetTableEx(DrawingStruct* d, int tableId) {
+    if (!d) return nullptr;
+    switch (tableId) {
+    case DRAWING_TABLE_LAYERS:
+        return d->layers;
+    case DRAWING_TABLE_BLOCKS:
+        return d->blocks;
+    case DRAWING_TABLE_LINESTYLES:
+        return d->lineStyles;
+    case DRAWING_TABLE_LAYERSETS:
+        return d->layerSets;
+    case DRAWING_TABLE_VARIABLES:
+        return d->variables;
+    case DRAWING_TABLE_VIEWS:
+        return d->views;
+    case DRAWING_TABLE_BRUSHSTYLES:
+        return d->brushStyles;
+    default:
+        return nullptr;
+    }
+}
+
+COLORREF DrawingGetModelBackground(DrawingStruct* d) {
+    return d ? d->background : 0;
+}
+void DrawingSetModelBackground(DrawingStruct* d, COLORREF colour) {
+    if (d) d->background = colour;
+}
+
+int DrawingGetSpaceMode(DrawingStruct* d) {
+    return d ? d->spaceMode : 0;
+}
+void DrawingSetSpaceMode(DrawingStruct* d, int mode) {
+    if (d) d->spaceMode = mode;
+}
+
+void DrawingGetPaperSize(DrawingStruct* d, LONG* width, LONG* height) {
+    if (width) *width = d ? d->paperWidth : 0;
+    if (height) *height = d ? d->paperHeight : 0;
+}
+
+void DrawingSetPaperSize(DrawingStruct* d, LONG width, LONG height) {
+    if (!d) return;
+    d->paperWidth = width;
+    d->paperHeight = height;
+}
+
+AppStruct* DrawingGetApp(DrawingStruct* d) {
+    return d ? d->app : nullptr;
+}
+
+TableStruct* BlocksFromDrawing(DrawingStruct* d) {
+    return d ? d->blocks : nullptr;
+}
+TableStruct* LayerGetHandle(DrawingStruct* d) {
+    return d ? d->layers : nullptr;
+}
+TableStruct* LineStyleGetHandle(DrawingStruct* d) {
+    return d ? d->lineStyles : nullptr;
+}
+TableStruct* ViewGetHandle(DrawingStruct* d) {
+    return d ? d->views : nullptr;
+}
+TableStruct* LSTableGetHandle(DrawingStruct* d) {
+    return d ? d->layerSets : nullptr;
+}
+
+TableStruct* DrawingRecVarTable(const DrawingStruct* d) {
+    return d ? d->variables : nullptr;
+}
+GraphicStruct* DrawingRecGraphicList(const DrawingStruct* d) {
+    return d ? d->graphicList : nullptr;
+}
+
+} // extern "C"

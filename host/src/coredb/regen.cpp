@@ -1,0 +1,503 @@
+// The regen-method registry (the application's regen-method table) and the per-graphic property
+// values of custom graphics.
+#include "records.h"
+
+#include <windows.h>
+
+#include <cstring>
+
+namespace {
+
+// Property ids of properties added to one graphic by name lie above every schema property.
+constexpr LONG kAddedPropertyBase = 0x40000000;
+// A method's schema property k has the id base + k; bases are 1000 apart.
+constexpr LONG kBaseStride = 1000;
+
+// The host's built-in classes, in the order the application registers them. "Internal" is the
+// host's base regen method: its graphics are the host's own simple graphics.
+const char* const kBuiltinNames[] = {
+    "Internal",
+    "KVW25DblLine",
+    "KVW25Brush",
+    "KVW30CURVE",
+    "KVW30POINT",
+    "KVW40SPHERE",
+    "KVW40CUBE",
+    "KVW40SPIN",
+    "KVW40EXTRUDE",
+    "KVW40LOFT",
+    "KVW120CONE",
+    "KVW120PRISM",
+    "KVW120TORUS",
+    "KVW120WEDGE",
+    "KVW120SIMPLEEXTRUDE",
+    "KVW120SIMPLESWEEP",
+    "KVW130BRANCHEDLOFT",
+    "KVW120CYLINDER",
+    "KVW25DimLin",
+    "KVW25DimAng",
+    "KVW25DimDia",
+    "KVW25DimRad",
+    "KVW25DimDat",
+    "KVW25DimLead",
+    "KVW40TEXT",
+    "KVW50IntProp",
+    "KVW50Polyline",
+    "KV_Multiline",
+    "KVW60ACISSOLID",
+    "KVW60Wall",
+    "KVCamera",
+    "KVLight",
+    "KVW70Region",
+    "KVW70MESH",
+    "KVW90Image",
+    "KVMultiText",
+    "KVDrafting",
+    "KVViewLine",
+    "KV2D3DBLOCK",
+    "ACPROXY",
+    "ADTSCHEDULE",
+    "ADTDOOR",
+    "ADTWINDOW",
+    "KVSTAIR",
+    "KVRAIL",
+    "KVDimAEC",
+    "KVW80PARTREE",
+    "KVBLOCKMARK",
+    "KVTABLE",
+    "KVSYMBOL",
+    "KVlandscape",
+    "KVW160HELIX",
+    "KVW160TWISTEDEXTRUDE",
+};
+
+std::vector<HostPropertyDef> DimensionSchema() {
+    // Offsets the dimension classes use, with the types they are read as; the rest keep the type
+    // they are set with.
+    struct P {
+        int offset;
+        VARTYPE type;
+    };
+    static const P kProps[] = {
+        {2, VT_R8},       {4, VT_UI2},      {5, VT_UI2},      {6, VT_UI4},      {7, VT_UI4},
+        {8, VT_UI4},      {10, VT_R8},      {11, VT_R8},      {13, VT_R8},      {14, VT_VARIANT},
+        {15, VT_VARIANT}, {16, VT_VARIANT}, {17, VT_VARIANT}, {18, VT_VARIANT}, {20, VT_UI2},
+        {21, VT_VARIANT}, {22, VT_UI2},     {23, VT_VARIANT}, {24, VT_VARIANT}, {25, VT_VARIANT},
+        {26, VT_UI2},     {27, VT_UI2},     {28, VT_VARIANT}, {31, VT_R8},      {32, VT_VARIANT},
+        {35, VT_R8},      {36, VT_R8},      {39, VT_VARIANT}, {43, VT_BSTR},    {46, VT_UI2},
+        {47, VT_VARIANT}, {53, VT_VARIANT}, {56, VT_VARIANT}, {59, VT_VARIANT}, {60, VT_VARIANT},
+    };
+    std::vector<HostPropertyDef> out;
+    for (const P& p : kProps)
+        out.push_back({"Dim" + std::to_string(p.offset), p.type, p.offset});
+    return out;
+}
+
+std::vector<HostPropertyDef> BuiltinSchema(std::string_view name) {
+    if (name == "KVW30POINT") return {{"Style", VT_UI2, 1}, {"Size", VT_R8, 2}};
+    if (name == "KVW40SPHERE")
+        return {{"Segments2", VT_UI4, 1}, {"Segments1", VT_UI4, 2}, {"Half", VT_UI2, 3}};
+    if (name == "KVW25DblLine")
+        return {{"Width", VT_R8, 1},
+                {"Justification", VT_UI2, 2},
+                {"StartCap", VT_UI2, 3},
+                {"EndCap", VT_UI2, 4}};
+    if (name == "KV_Multiline")
+        return {{"Flags", VT_UI2, 1},      {"Mode", VT_UI2, 2},       {"Scale", VT_R8, 3},
+                {"StartColor", VT_I4, 4},  {"StartCap", VT_I4, 5},    {"StartStyle", VT_UI4, 6},
+                {"StartWidth", VT_R8, 7},  {"StartAngle", VT_R8, 9},  {"EndColor", VT_I4, 10},
+                {"EndCap", VT_I4, 11},     {"EndStyle", VT_UI4, 12},  {"EndWidth", VT_R8, 13},
+                {"EndAngle", VT_R8, 15},   {"JointColor", VT_I4, 16}, {"JointStyle", VT_UI4, 17},
+                {"JointWidth", VT_R8, 18}, {"LineCount", VT_UI4, 20}, {"Lines", VT_UI4, 21}};
+    if (name == "KVW30CURVE")
+        return {{"Form", VT_I2, 3},          {"Degree", VT_UI4, 6},    {"Rational", VT_UI1, 7},
+                {"Periodic", VT_UI1, 8},     {"PointCount", VT_I4, 9}, {"KnotCount", VT_I4, 10},
+                {"Weights", VT_VARIANT, 11}, {"Knots", VT_VARIANT, 12}};
+    if (name.starts_with("KVW25Dim")) return DimensionSchema();
+    if (name == "KVW40SPIN") return {{"Angle", VT_R8, 3}, {"Solid", VT_BOOL, 5}};
+    if (name == "KVW40LOFT") return {{"Solid", VT_BOOL, 3}};
+    return {};
+}
+
+GraphicProperty* FindProperty(GraphicStruct* g, LONG id) {
+    for (GraphicProperty& p : g->properties)
+        if (p.id == id) return &p;
+    return nullptr;
+}
+
+GraphicProperty* FindAddedByName(GraphicStruct* g, std::string_view name) {
+    for (GraphicProperty& p : g->properties)
+        if (p.added && hostdb::EqualNoCase(p.name, name)) return &p;
+    return nullptr;
+}
+
+// The schema property id of a name in the class of `regenId`, or 0.
+LONG SchemaIdOf(AppStruct* app, LONG regenId, std::string_view name) {
+    RegenClassRec* cls = hostdb::FindRegenClass(app, regenId);
+    if (!cls) return 0;
+    for (auto& [id, index] : cls->propertyAt)
+        if (hostdb::EqualNoCase(cls->cls.properties[index].name, name)) return id;
+    return 0;
+}
+
+// The VARIANT of a typed value (see RegenMethodSetProperty); false for a type it cannot carry.
+bool MakeVariant(VARTYPE type, const void* value, int flag, VARIANT& v) {
+    VariantInit(&v);
+    if (!value) return false;
+    switch (type) {
+    case VT_I1:
+        v.cVal = *static_cast<const CHAR*>(value);
+        break;
+    case VT_UI1:
+        v.bVal = *static_cast<const BYTE*>(value);
+        break;
+    case VT_I2:
+        v.iVal = *static_cast<const SHORT*>(value);
+        break;
+    case VT_UI2:
+        v.uiVal = *static_cast<const USHORT*>(value);
+        break;
+    case VT_I4:
+        v.lVal = *static_cast<const LONG*>(value);
+        break;
+    case VT_UI4:
+        v.ulVal = *static_cast<const ULONG*>(value);
+        break;
+    case VT_INT:
+        v.intVal = *static_cast<const INT*>(value);
+        break;
+    case VT_UINT:
+        v.uintVal = *static_cast<const UINT*>(value);
+        break;
+    case VT_R4:
+        v.fltVal = *static_cast<const FLOAT*>(value);
+        break;
+    case VT_R8:
+        v.dblVal = *static_cast<const DOUBLE*>(value);
+        break;
+    case VT_BOOL:
+        v.boolVal = *static_cast<const INT*>(value) ? VARIANT_TRUE : VARIANT_FALSE;
+        break;
+    case VT_BSTR: {
+        if (flag == 1) {
+            auto* text = static_cast<const char*>(value);
+            int len = static_cast<int>(std::strlen(text));
+            std::u16string wide(static_cast<size_t>(len), u'\0');
+            int n = len ? MultiByteToWideChar(CP_ACP, 0, text, len, wide.data(), len) : 0;
+            v.bstrVal = SysAllocStringLen(wide.data(), static_cast<UINT>(n));
+        } else {
+            v.bstrVal = SysAllocString(static_cast<const OLECHAR*>(value));
+        }
+        if (!v.bstrVal) return false;
+        break;
+    }
+    case VT_VARIANT:
+        return SUCCEEDED(VariantCopy(&v, static_cast<const VARIANT*>(value)));
+    default:
+        return false;
+    }
+    v.vt = type;
+    return true;
+}
+
+// Writes a VARIANT already of `type` into the caller's value layout; takes over a BSTR.
+void WriteOut(VARIANT& v, VARTYPE type, void* out) {
+    switch (type) {
+    case VT_I1:
+        *static_cast<CHAR*>(out) = v.cVal;
+        break;
+    case VT_UI1:
+        *static_cast<BYTE*>(out) = v.bVal;
+        break;
+    case VT_I2:
+        *static_cast<SHORT*>(out) = v.iVal;
+        break;
+    case VT_UI2:
+        *static_cast<USHORT*>(out) = v.uiVal;
+        break;
+    case VT_I4:
+        *static_cast<LONG*>(out) = v.lVal;
+        break;
+    case VT_UI4:
+        *static_cast<ULONG*>(out) = v.ulVal;
+        break;
+    case VT_INT:
+        *static_cast<INT*>(out) = v.intVal;
+        break;
+    case VT_UINT:
+        *static_cast<UINT*>(out) = v.uintVal;
+        break;
+    case VT_R4:
+        *static_cast<FLOAT*>(out) = v.fltVal;
+        break;
+    case VT_R8:
+        *static_cast<DOUBLE*>(out) = v.dblVal;
+        break;
+    case VT_BOOL:
+        *static_cast<INT*>(out) = v.boolVal ? 1 : 0;
+        break;
+    case VT_BSTR:
+        *static_cast<BSTR*>(out) = v.bstrVal;
+        v.vt = VT_EMPTY; // ownership passed on
+        break;
+    default:
+        break;
+    }
+}
+
+bool IsStorableType(VARTYPE t) {
+    switch (t) {
+    case VT_I1:
+    case VT_UI1:
+    case VT_I2:
+    case VT_UI2:
+    case VT_I4:
+    case VT_UI4:
+    case VT_INT:
+    case VT_UINT:
+    case VT_R4:
+    case VT_R8:
+    case VT_BOOL:
+    case VT_BSTR:
+    case VT_VARIANT:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Stores `v` (taken over) as the value of property id, converted to `schemaType` unless that is
+// VT_EMPTY or VT_VARIANT.
+bool Store(GraphicStruct* g, LONG id, std::string_view name, bool added, VARTYPE schemaType, VARIANT& v) {
+    if (schemaType != VT_EMPTY && schemaType != VT_VARIANT && v.vt != schemaType) {
+        VARIANT conv;
+        VariantInit(&conv);
+        HRESULT hr = VariantChangeType(&conv, &v, 0, schemaType);
+        VariantClear(&v);
+        if (FAILED(hr)) return false;
+        v = conv;
+    }
+    GraphicProperty* p = FindProperty(g, id);
+    if (!p) {
+        g->properties.push_back(GraphicProperty{id, std::string(name), added, {}});
+        p = &g->properties.back();
+    } else {
+        VariantClear(&p->value);
+    }
+    p->value = v;
+    return true;
+}
+
+} // namespace
+
+namespace hostdb {
+
+RegenClassRec* FindRegenClass(AppStruct* app, LONG id) {
+    if (!app) app = CurrentAppOrNull();
+    return app && id ? Payload<RegenClassRec>(app->regenMethods, id) : nullptr;
+}
+
+void ClearProperties(GraphicStruct* g) {
+    for (GraphicProperty& p : g->properties)
+        VariantClear(&p.value);
+    g->properties.clear();
+}
+
+LONG RegisterRegenClass(AppStruct* app, const HostRegenClass& cls) {
+    if (TableEntryRec* e = FindEntryByName(app->regenMethods, cls.name)) return e->id;
+    auto rec = std::make_unique<RegenClassRec>();
+    RegenClassRec* raw = rec.get();
+    rec->cls = cls;
+    TableEntryRec& e = AddEntry(app->regenMethods, cls.name, std::move(rec));
+    raw->baseId = e.id * kBaseStride;
+    int offset = 0;
+    for (size_t i = 0; i < cls.properties.size(); ++i) {
+        offset = cls.properties[i].offset > 0 ? cls.properties[i].offset : offset + 1;
+        raw->propertyAt.emplace(raw->baseId + offset, i); // a repeated offset keeps the first
+    }
+    return e.id;
+}
+
+void RegisterBuiltinRegenClasses(AppStruct* app) {
+    for (const char* name : kBuiltinNames)
+        RegisterRegenClass(app, HostRegenClass{name, BuiltinSchema(name), {}, {}});
+    app->baseRegenId = RegenMethodFromName(app, "Internal");
+}
+
+std::string VariantText(const VARIANT& v) {
+    switch (v.vt) {
+    case VT_EMPTY:
+        return "empty";
+    case VT_I1:
+        return std::to_string(v.cVal);
+    case VT_UI1:
+        return std::to_string(v.bVal);
+    case VT_I2:
+        return std::to_string(v.iVal);
+    case VT_UI2:
+        return std::to_string(v.uiVal);
+    case VT_I4:
+        return std::to_string(v.lVal);
+    case VT_UI4:
+        return std::to_string(v.ulVal);
+    case VT_INT:
+        return std::to_string(v.intVal);
+    case VT_UINT:
+        return std::to_string(v.uintVal);
+    case VT_R4:
+        return FormatNumber(v.fltVal);
+    case VT_R8:
+        return FormatNumber(v.dblVal);
+    case VT_BOOL:
+        return v.boolVal ? "true" : "false";
+    case VT_BSTR: {
+        UINT len = SysStringLen(v.bstrVal);
+        std::string text(len, '\0');
+        int n = len ? WideCharToMultiByte(CP_ACP, 0, v.bstrVal, static_cast<int>(len), text.data(),
+                                          static_cast<int>(len), nullptr, nullptr)
+                    : 0;
+        text.resize(static_cast<size_t>(n > 0 ? n : 0));
+        return "\"" + text + "\"";
+    }
+    default:
+        if ((v.vt & VT_ARRAY) && v.parray) {
+            LONG lo = 0, hi = -1;
+            SafeArrayGetLBound(v.parray, 1, &lo);
+            SafeArrayGetUBound(v.parray, 1, &hi);
+            return "array[" + std::to_string(hi - lo + 1) + "]";
+        }
+        return "vt" + std::to_string(v.vt);
+    }
+}
+
+} // namespace hostdb
+
+int HostRegisterRegenClass(const HostRegenClass& cls) {
+    if (cls.name.empty()) return 0;
+    return hostdb::RegisterRegenClass(AppGetCurrentApp(), cls);
+}
+
+extern "C" {
+
+LONG RegenMethodFromName(AppStruct* app, const char* name) {
+    if (!name) return 0;
+    if (!app) app = AppGetCurrentApp();
+    TableEntryRec* e = hostdb::FindEntryByName(app->regenMethods, name);
+    return e ? e->id : 0;
+}
+
+LONG RegenMethodGetBaseID(AppStruct* app, LONG id, int) {
+    RegenClassRec* cls = hostdb::FindRegenClass(app, id);
+    return cls ? cls->baseId : 0;
+}
+
+void GraphicSetRegenMethod(GraphicStruct* g, LONG id) {
+    if (g) g->regenId = id;
+}
+
+int RegenMethodSetProperty(AppStruct* app, LONG id, GraphicStruct* g, LONG propId, VARTYPE type,
+                           const void* value, int flag) {
+    bool ok = false;
+    if (g) {
+        RegenClassRec* cls = hostdb::FindRegenClass(app, id);
+        const HostPropertyDef* def = nullptr;
+        if (cls)
+            if (auto it = cls->propertyAt.find(propId); it != cls->propertyAt.end())
+                def = &cls->cls.properties[it->second];
+        GraphicProperty* added = FindProperty(g, propId);
+        VARIANT v;
+        if (def) {
+            if (MakeVariant(type, value, flag, v)) ok = Store(g, propId, {}, false, def->type, v);
+        } else if (added && added->added) {
+            if (MakeVariant(type, value, flag, v)) ok = Store(g, propId, added->name, true, VT_EMPTY, v);
+        }
+    }
+    hostdb::SetResult(ok);
+    return ok ? 1 : 0;
+}
+
+int RegenMethodGetPropertyEx(AppStruct*, LONG, GraphicStruct* g, LONG propId, int, VARTYPE type, void* out,
+                             int, int) {
+    GraphicProperty* p = g ? FindProperty(g, propId) : nullptr;
+    bool ok = p && out && IsStorableType(type) && p->value.vt != VT_EMPTY;
+    if (ok) {
+        VARIANT v;
+        VariantInit(&v);
+        if (type == VT_VARIANT) {
+            ok = SUCCEEDED(VariantCopy(static_cast<VARIANT*>(out), &p->value));
+        } else if (SUCCEEDED(VariantChangeType(&v, &p->value, 0, type))) {
+            WriteOut(v, type, out);
+            VariantClear(&v);
+        } else {
+            ok = false;
+        }
+    }
+    hostdb::SetResult(ok);
+    return ok ? 1 : 0;
+}
+
+int RegenMethodRegen(AppStruct* app, LONG id, GraphicStruct* g) {
+    if (!g) return 0;
+    for (GraphicStruct* c = g->first; c;) {
+        GraphicStruct* next = c->next;
+        if (c->childClass & GRAPHIC_CHILD_GENERATED) hostdb::DestroyGraphic(c);
+        c = next;
+    }
+    RegenClassRec* cls = hostdb::FindRegenClass(app, id);
+    if (!cls || !cls->cls.regen) return 0;
+    cls->cls.regen(g);
+    return 1;
+}
+
+int RegenMethodRequest(AppStruct* app, GraphicStruct* g, int code, void* data) {
+    RegenClassRec* cls = g ? hostdb::FindRegenClass(app, g->regenId) : nullptr;
+    if (!cls || !cls->cls.request) return -1;
+    return cls->cls.request(g, code, data);
+}
+
+int GraphicGetIDsOfNames(GraphicStruct* g, const char* name, int, int, LONG* id) {
+    LONG found = 0;
+    if (g && name) {
+        found = SchemaIdOf(GraphicGetApp(g), g->regenId, name);
+        if (!found)
+            if (GraphicProperty* p = FindAddedByName(g, name)) found = p->id;
+    }
+    if (id) *id = found ? found : -1;
+    return found ? 1 : 0;
+}
+
+int GraphicAddProperty(GraphicStruct* g, const char* name, const VARIANT* value) {
+    bool ok = false;
+    if (g && name && *name && value) {
+        VARIANT v;
+        if (MakeVariant(VT_VARIANT, value, 0, v)) {
+            LONG schemaId = SchemaIdOf(GraphicGetApp(g), g->regenId, name);
+            if (schemaId) {
+                RegenClassRec* cls = hostdb::FindRegenClass(GraphicGetApp(g), g->regenId);
+                ok = Store(g, schemaId, {}, false, cls->cls.properties[cls->propertyAt.at(schemaId)].type, v);
+            } else {
+                GraphicProperty* p = FindAddedByName(g, name);
+                LONG pid = p ? p->id : kAddedPropertyBase + ++g->nextAddedProperty;
+                ok = Store(g, pid, name, true, VT_EMPTY, v);
+            }
+        }
+    }
+    hostdb::SetResult(ok);
+    return ok ? 1 : 0;
+}
+
+int GraphicDeleteProperty(GraphicStruct* g, const char* name) {
+    if (!g || !name) return 0;
+    LONG pid = SchemaIdOf(GraphicGetApp(g), g->regenId, name);
+    if (!pid)
+        if (GraphicProperty* p = FindAddedByName(g, name)) pid = p->id;
+    for (auto it = g->properties.begin(); it != g->properties.end(); ++it) {
+        if (it->id != pid) continue;
+        VariantClear(&it->value);
+        g->properties.erase(it);
+        return 1;
+    }
+    return 0;
+}
+
+} // extern "C"

@@ -1,0 +1,185 @@
+// The graphic tree: creation, disposal, parent/child links with child classes, attachment to a
+// drawing, and child walks selected by class masks.
+#include "records.h"
+
+namespace {
+
+bool Matches(const GraphicStruct* child, DWORD mask) {
+    return (child->childClass & mask) != 0;
+}
+
+GraphicStruct* FirstMatching(GraphicStruct* from, DWORD mask) {
+    while (from && !Matches(from, mask))
+        from = from->next;
+    return from;
+}
+
+bool IsAncestorOrSelf(const GraphicStruct* candidate, const GraphicStruct* g) {
+    for (const GraphicStruct* p = g; p; p = p->parent)
+        if (p == candidate) return true;
+    return false;
+}
+
+DrawingStruct* DrawingOf(const GraphicStruct* g) {
+    while (g && g->parent)
+        g = g->parent;
+    return g ? g->drawing : nullptr;
+}
+
+} // namespace
+
+namespace hostdb {
+
+void SetAttached(GraphicStruct* g, DrawingStruct* d) {
+    if (g->drawing == d) return;
+    if (g->drawing) g->drawing->attached.erase(g);
+    g->drawing = d;
+    if (d) d->attached.insert(g);
+}
+
+void UnlinkChild(GraphicStruct* child) {
+    GraphicStruct* parent = child->parent;
+    if (!parent) return;
+    (child->prev ? child->prev->next : parent->first) = child->next;
+    (child->next ? child->next->prev : parent->last) = child->prev;
+    child->prev = child->next = nullptr;
+    child->parent = nullptr;
+    child->childClass = GRAPHIC_CHILD_NORMAL;
+}
+
+bool LinkChild(GraphicStruct* parent, GraphicStruct* after, GraphicStruct* child, DWORD childClass,
+               bool atEnd) {
+    if (!parent || !child || child->parent || child->owned || IsAncestorOrSelf(child, parent)) return false;
+    if (atEnd)
+        after = parent->last;
+    else if (after && after->parent != parent)
+        return false;
+    SetAttached(child, nullptr); // from now on the parent decides the drawing
+    child->parent = parent;
+    child->childClass = childClass;
+    child->prev = after;
+    child->next = after ? after->next : parent->first;
+    (child->next ? child->next->prev : parent->last) = child;
+    (after ? after->next : parent->first) = child;
+    return true;
+}
+
+void DestroyGraphic(GraphicStruct* g) {
+    if (!g) return;
+    UnlinkChild(g);
+    SetAttached(g, nullptr);
+    while (g->first) {
+        GraphicStruct* c = g->first;
+        c->owned = false; // a block or space root below a disposed graphic goes with it
+        DestroyGraphic(c);
+    }
+    DBAPIDisposeEx(g->info);
+    g->info = nullptr;
+    DisposeTable(g->eed);
+    ClearProperties(g);
+    g->tag = RecordTag::Dead;
+    HostHandleRelease(g);
+    delete g;
+}
+
+} // namespace hostdb
+
+int HostGraphicAddGenerated(GraphicStruct* parent, GraphicStruct* child) {
+    bool ok = hostdb::LinkChild(parent, nullptr, child, GRAPHIC_CHILD_GENERATED, true);
+    hostdb::SetResult(ok);
+    return ok ? 1 : 0;
+}
+
+extern "C" {
+
+GraphicStruct* GraphicNewEx(DrawingStruct* drawing, int, int kind, int, int) {
+    auto* g = new GraphicStruct;
+    g->kind = static_cast<BYTE>(kind);
+    if (g->kind == GRAPHIC_KIND_EED) g->eed = hostdb::NewTable(TableKind::Eed, nullptr, drawing);
+    if (drawing) hostdb::SetAttached(g, drawing);
+    hostdb::SetResult(true);
+    return g;
+}
+
+void GraphicDispose(GraphicStruct** graphic) {
+    if (!graphic || !*graphic) return;
+    if ((*graphic)->owned) { // a space or block root belongs to its drawing or table
+        hostdb::SetResult(false);
+        return;
+    }
+    hostdb::DestroyGraphic(*graphic);
+    *graphic = nullptr;
+    hostdb::SetResult(true);
+}
+
+int GraphicAdd(GraphicStruct* parent, GraphicStruct* child) {
+    bool ok = hostdb::LinkChild(parent, nullptr, child, GRAPHIC_CHILD_NORMAL, true);
+    hostdb::SetResult(ok);
+    return ok ? 1 : 0;
+}
+
+int GraphicInsert(GraphicStruct* parent, GraphicStruct* after, GraphicStruct* child) {
+    bool ok = hostdb::LinkChild(parent, after, child, GRAPHIC_CHILD_NORMAL, false);
+    hostdb::SetResult(ok);
+    return ok ? 1 : 0;
+}
+
+int GraphicDelete(GraphicStruct* parent, GraphicStruct* child) {
+    if (!parent || !child || child->parent != parent) {
+        hostdb::SetResult(false);
+        return 0;
+    }
+    DrawingStruct* d = DrawingOf(parent);
+    hostdb::UnlinkChild(child);
+    hostdb::SetAttached(child, d); // out of the tree, still a graphic of the drawing
+    hostdb::SetResult(true);
+    return 1;
+}
+
+void GraphicAttach(GraphicStruct* graphic, DrawingStruct* drawing) {
+    if (graphic && !graphic->owned) hostdb::SetAttached(graphic, drawing);
+}
+
+LONG GraphicCount(GraphicStruct* graphic, int, DWORD mask) {
+    if (!graphic) return 0;
+    LONG n = 0;
+    for (GraphicStruct* c = graphic->first; c; c = c->next)
+        if (Matches(c, mask)) ++n;
+    return n;
+}
+
+GraphicStruct* GraphicFirst(GraphicStruct* parent, HostPosition* pos, int, DWORD mask) {
+    if (!parent) return nullptr;
+    GraphicStruct* c = FirstMatching(parent->first, mask);
+    if (pos) *pos = reinterpret_cast<HostPosition>(c);
+    return c;
+}
+
+GraphicStruct* GraphicNext(GraphicStruct* parent, HostPosition* pos, int, DWORD mask) {
+    if (!parent || !pos || !*pos) return nullptr;
+    auto* cur = reinterpret_cast<GraphicStruct*>(*pos);
+    // A cursor whose graphic left the parent has nowhere to go on from.
+    GraphicStruct* c = cur->parent == parent ? FirstMatching(cur->next, mask) : nullptr;
+    *pos = reinterpret_cast<HostPosition>(c);
+    return c;
+}
+
+DrawingStruct* GraphicGetDrawing(GraphicStruct* graphic) {
+    return DrawingOf(graphic);
+}
+
+AppStruct* GraphicGetApp(GraphicStruct* graphic) {
+    if (!graphic) return nullptr;
+    DrawingStruct* d = DrawingOf(graphic);
+    return d ? d->app : AppGetCurrentApp();
+}
+
+int GraphicGetIsGroup(GraphicStruct* graphic) {
+    return graphic && graphic->kind == GRAPHIC_KIND_GROUP;
+}
+
+GraphicStruct* GraphicRecParent(const GraphicStruct* graphic) {
+    return graphic ? graphic->parent : nullptr;
+}
+
+} // extern "C"
