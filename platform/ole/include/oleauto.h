@@ -167,11 +167,37 @@ typedef struct tagVARIANT {
 static_assert(sizeof(VARIANT) == 24);
 
 #define V_VT(X) ((X)->vt)
+#define V_ISBYREF(X) (V_VT(X) & VT_BYREF)
+#define V_ISARRAY(X) (V_VT(X) & VT_ARRAY)
+#define V_I1(X) ((X)->cVal)
+#define V_UI1(X) ((X)->bVal)
+#define V_I2(X) ((X)->iVal)
+#define V_UI2(X) ((X)->uiVal)
 #define V_I4(X) ((X)->lVal)
+#define V_UI4(X) ((X)->ulVal)
+#define V_I8(X) ((X)->llVal)
+#define V_UI8(X) ((X)->ullVal)
+#define V_INT(X) ((X)->intVal)
+#define V_UINT(X) ((X)->uintVal)
+#define V_R4(X) ((X)->fltVal)
 #define V_R8(X) ((X)->dblVal)
+#define V_CY(X) ((X)->cyVal)
+#define V_DATE(X) ((X)->date)
 #define V_BSTR(X) ((X)->bstrVal)
 #define V_BOOL(X) ((X)->boolVal)
+#define V_ERROR(X) ((X)->scode)
+#define V_UNKNOWN(X) ((X)->punkVal)
+#define V_DISPATCH(X) ((X)->pdispVal)
 #define V_ARRAY(X) ((X)->parray)
+#define V_BYREF(X) ((X)->byref)
+#define V_VARIANTREF(X) ((X)->pvarVal)
+
+// Flags of VariantChangeType. VARIANT_ALPHABOOL (and VARIANT_LOCALBOOL, the locale being en-US)
+// turn a VT_BOOL into the text "True" or "False" rather than "-1" or "0".
+#define VARIANT_NOVALUEPROP 0x01
+#define VARIANT_ALPHABOOL 0x02
+#define VARIANT_NOUSEROVERRIDE 0x04
+#define VARIANT_LOCALBOOL 0x10
 
 extern "C" {
 
@@ -188,6 +214,7 @@ GX_API UINT SysStringByteLen(BSTR text);
 GX_API void VariantInit(VARIANTARG* v);
 GX_API HRESULT VariantClear(VARIANTARG* v);
 GX_API HRESULT VariantCopy(VARIANTARG* dst, const VARIANTARG* src);
+GX_API HRESULT VariantCopyInd(VARIANT* dst, const VARIANTARG* src);
 GX_API HRESULT VariantChangeType(VARIANTARG* dst, const VARIANTARG* src, USHORT flags, VARTYPE vt);
 
 // ---- SAFEARRAY ----------------------------------------------------------------------------------
@@ -217,3 +244,13 @@ GX_API HRESULT SafeArrayRedim(SAFEARRAY* array, SAFEARRAYBOUND* bound);
 #define DISP_E_BADINDEX ((HRESULT)0x8002000BL)
 #define DISP_E_ARRAYISLOCKED ((HRESULT)0x8002000DL)
 #define DISP_E_PARAMNOTFOUND ((HRESULT)0x80020004L)
+#define DISP_E_UNKNOWNINTERFACE ((HRESULT)0x80020001L)
+#define DISP_E_MEMBERNOTFOUND ((HRESULT)0x80020003L)
+#define DISP_E_UNKNOWNNAME ((HRESULT)0x80020006L)
+#define DISP_E_NONAMEDARGS ((HRESULT)0x80020007L)
+#define DISP_E_EXCEPTION ((HRESULT)0x80020009L)
+#define DISP_E_BADPARAMCOUNT ((HRESULT)0x8002000EL)
+#define DISP_E_PARAMNOTOPTIONAL ((HRESULT)0x8002000FL)
+
+// IDispatch and the COM types that VARIANTs refer to.
+#include "oaidl.h"
