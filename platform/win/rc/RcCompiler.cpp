@@ -1,0 +1,972 @@
+#include "RcCompiler.h"
+
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace gxrc {
+
+namespace {
+
+// Resource type ids.
+constexpr uint16_t kRtBitmap = 2, kRtMenu = 4, kRtDialog = 5, kRtString = 6, kRtRcdata = 10;
+
+// Styles the compiler adds on its own.
+constexpr uint32_t kWsPopup = 0x80000000, kWsChild = 0x40000000, kWsVisible = 0x10000000,
+                   kWsCaption = 0x00C00000, kWsBorder = 0x00800000, kWsSysMenu = 0x00080000,
+                   kWsGroup = 0x00020000, kWsTabStop = 0x00010000, kDsSetFont = 0x40, kDsShellFont = 0x48;
+
+std::string Upper(const std::string& s) {
+    std::string r = s;
+    for (char& c : r)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return r;
+}
+
+std::u16string ToUtf16(const std::u16string& units, bool wide) {
+    if (wide) return units;
+    std::u16string r;
+    r.reserve(units.size());
+    for (char16_t u : units)
+        r.push_back(Cp1252ToUnit(static_cast<uint8_t>(u)));
+    return r;
+}
+
+// A text or an ordinal, as dialog templates store class names, titles and menu names.
+struct TextOrId {
+    bool isId = false;
+    uint16_t id = 0;
+    std::u16string text;
+};
+
+// Little-endian byte writer.
+struct Bytes {
+    std::vector<uint8_t> v;
+    void Byte(uint32_t b) { v.push_back(static_cast<uint8_t>(b)); }
+    void Word(uint32_t w) {
+        v.push_back(static_cast<uint8_t>(w));
+        v.push_back(static_cast<uint8_t>(w >> 8));
+    }
+    void Dword(uint32_t d) {
+        Word(d & 0xFFFF);
+        Word(d >> 16);
+    }
+    void Sz(const std::u16string& s) {
+        for (char16_t c : s)
+            Word(c);
+        Word(0);
+    }
+    void SzOrId(const TextOrId& t) {
+        if (t.isId) {
+            Word(0xFFFF);
+            Word(t.id);
+        } else {
+            Sz(t.text);
+        }
+    }
+    void Align4() {
+        while (v.size() % 4)
+            v.push_back(0);
+    }
+};
+
+struct Style {
+    uint32_t value = 0;
+    uint32_t cleared = 0; // bits named after NOT: taken out of the defaults as well
+    uint32_t Apply(uint32_t defaults) const { return (defaults & ~cleared) | value; }
+};
+
+struct MenuItem {
+    bool popup = false;
+    std::u16string text;
+    uint32_t id = 0, flags = 0, type = 0, state = 0, helpId = 0;
+    std::vector<MenuItem> children;
+    Location where;
+};
+
+class Parser {
+public:
+    Parser(const std::vector<Token>& t, const Lexer& lexer, const std::string& rcPath)
+        : t_(t), lexer_(lexer), rcPath_(rcPath) {}
+
+    std::vector<Resource> Run() {
+        while (Peek().kind != TokenKind::End)
+            Statement();
+        FinishStrings();
+        // One (type, name) once per file.
+        std::map<std::pair<std::string, std::string>, Location> seen;
+        for (const Resource& r : out_) {
+            auto key = std::make_pair(Key(r.type), Key(r.name));
+            auto [it, fresh] = seen.emplace(key, r.where);
+            if (!fresh)
+                throw RcError(r.where, "resource " + Describe(r.type, r.name) + " is already defined at " +
+                                           lexer_.Describe(it->second));
+        }
+        return std::move(out_);
+    }
+
+private:
+    // ---- tokens ---------------------------------------------------------------------------------
+    const Token& Peek(size_t k = 0) const {
+        size_t j = i_ + k;
+        return j < t_.size() ? t_[j] : t_.back();
+    }
+    const Token& Next() {
+        const Token& t = Peek();
+        if (t.kind != TokenKind::End) ++i_;
+        return t;
+    }
+    [[noreturn]] void Fail(const Token& at, const std::string& message) const {
+        throw RcError(at.where, message);
+    }
+    static std::string Show(const Token& t) {
+        switch (t.kind) {
+        case TokenKind::End:
+            return "end of file";
+        case TokenKind::String:
+            return "string";
+        case TokenKind::Number:
+            return "'" + t.text + "'";
+        default:
+            return "'" + t.text + "'";
+        }
+    }
+    bool IsKeyword(const Token& t, const char* kw) const {
+        return t.kind == TokenKind::Ident && Upper(t.text) == kw;
+    }
+    bool AcceptKeyword(const char* kw) {
+        if (!IsKeyword(Peek(), kw)) return false;
+        ++i_;
+        return true;
+    }
+    bool AcceptPunct(char c) {
+        if (!Peek().IsPunct(c)) return false;
+        ++i_;
+        return true;
+    }
+    void ExpectComma() {
+        if (!AcceptPunct(',')) Fail(Peek(), "',' expected, found " + Show(Peek()));
+    }
+    bool IsBegin(const Token& t) const { return t.IsPunct('{') || IsKeyword(t, "BEGIN"); }
+    bool IsEnd(const Token& t) const { return t.IsPunct('}') || IsKeyword(t, "END"); }
+    void ExpectBegin() {
+        if (!IsBegin(Peek())) Fail(Peek(), "BEGIN expected, found " + Show(Peek()));
+        ++i_;
+    }
+    // Skips the load and memory options that may follow a resource type.
+    void SkipMemoryOptions() {
+        static const char* const kOptions[] = {"PRELOAD", "LOADONCALL", "FIXED",  "MOVEABLE", "DISCARDABLE",
+                                               "PURE",    "IMPURE",     "SHARED", "NONSHARED"};
+        for (bool again = true; again;) {
+            again = false;
+            for (const char* o : kOptions)
+                if (AcceptKeyword(o)) again = true;
+        }
+    }
+    // LANGUAGE, CHARACTERISTICS and VERSION carry nothing the platform uses; their values are read
+    // and dropped.
+    bool SkipCommonStatement() {
+        if (AcceptKeyword("LANGUAGE")) {
+            Expr();
+            ExpectComma();
+            Expr();
+            return true;
+        }
+        if (AcceptKeyword("CHARACTERISTICS") || AcceptKeyword("VERSION")) {
+            Expr();
+            return true;
+        }
+        return false;
+    }
+
+    // ---- expressions ----------------------------------------------------------------------------
+    uint32_t Expr(bool* isLong = nullptr) { return Or(isLong); }
+    uint32_t Or(bool* isLong) {
+        uint32_t v = And(isLong);
+        while (AcceptPunct('|'))
+            v |= And(isLong);
+        return v;
+    }
+    uint32_t And(bool* isLong) {
+        uint32_t v = Add(isLong);
+        while (AcceptPunct('&'))
+            v &= Add(isLong);
+        return v;
+    }
+    uint32_t Add(bool* isLong) {
+        uint32_t v = Mul(isLong);
+        for (;;) {
+            if (AcceptPunct('+'))
+                v += Mul(isLong);
+            else if (AcceptPunct('-'))
+                v -= Mul(isLong);
+            else
+                return v;
+        }
+    }
+    uint32_t Mul(bool* isLong) {
+        uint32_t v = Unary(isLong);
+        for (;;) {
+            if (AcceptPunct('*')) {
+                v *= Unary(isLong);
+            } else if (Peek().IsPunct('/')) {
+                const Token& at = Next();
+                uint32_t d = Unary(isLong);
+                if (d == 0) Fail(at, "division by zero");
+                v = static_cast<uint32_t>(static_cast<int32_t>(v) / static_cast<int32_t>(d));
+            } else {
+                return v;
+            }
+        }
+    }
+    uint32_t Unary(bool* isLong) {
+        if (AcceptPunct('-')) return 0u - Unary(isLong);
+        if (AcceptPunct('~')) return ~Unary(isLong);
+        if (AcceptPunct('+')) return Unary(isLong);
+        const Token& t = Next();
+        if (t.IsPunct('(')) {
+            uint32_t v = Or(isLong);
+            if (!AcceptPunct(')')) Fail(Peek(), "')' expected, found " + Show(Peek()));
+            return v;
+        }
+        if (t.kind == TokenKind::Number) {
+            if (isLong && t.isLong) *isLong = true;
+            return t.value;
+        }
+        if (t.kind == TokenKind::Ident) {
+            uint32_t v;
+            if (LookupConstant(t.text, v)) return v;
+            Fail(t, "undefined name '" + t.text + "'");
+        }
+        Fail(t, "number expected, found " + Show(t));
+    }
+    // A style: terms joined by '|', where "NOT x" removes x (from the defaults too).
+    Style StyleExpr() {
+        Style s;
+        do {
+            if (AcceptKeyword("NOT")) {
+                uint32_t v = And(nullptr);
+                s.value &= ~v;
+                s.cleared |= v;
+            } else {
+                s.value |= And(nullptr);
+            }
+        } while (AcceptPunct('|'));
+        return s;
+    }
+    uint16_t Id16(const Token& at, uint32_t v, const char* what) {
+        // Ids are 16-bit; -1 and other negative 16-bit values wrap as the Windows tools do.
+        if (v > 0xFFFF && v < 0xFFFF8000u)
+            Fail(at, std::string(what) + " " + std::to_string(v) + " does not fit 16 bits");
+        return static_cast<uint16_t>(v);
+    }
+
+    // ---- strings and names ----------------------------------------------------------------------
+    // A string literal; adjacent literals of the same kind are joined.
+    std::u16string StringLit(bool& wide) {
+        const Token& t = Next();
+        if (t.kind != TokenKind::String) Fail(t, "string expected, found " + Show(t));
+        std::u16string s = t.units;
+        wide = t.wide;
+        while (Peek().kind == TokenKind::String && Peek().wide == wide)
+            s += Next().units;
+        return s;
+    }
+    std::u16string Text() {
+        bool wide;
+        std::u16string s = StringLit(wide);
+        return ToUtf16(s, wide);
+    }
+    // A control text or a dialog class: a string, or a number that becomes an ordinal.
+    TextOrId TextOrOrdinal() {
+        TextOrId r;
+        if (Peek().kind == TokenKind::String) {
+            r.text = Text();
+        } else {
+            const Token& at = Peek();
+            r.isId = true;
+            r.id = Id16(at, Expr(), "ordinal");
+        }
+        return r;
+    }
+    static std::string Narrow(const std::u16string& units) {
+        std::string s;
+        for (char16_t u : units)
+            s.push_back(static_cast<char>(u));
+        return s;
+    }
+    // A resource name or type: a number (or expression), an identifier, or a string.
+    ResName Name(const char* what) {
+        ResName n;
+        const Token& t = Peek();
+        if (t.kind == TokenKind::Ident && !LookupConstantName(t.text)) {
+            ++i_;
+            n.isId = false;
+            n.name = Upper(t.text);
+        } else if (t.kind == TokenKind::String) {
+            ++i_;
+            if (t.wide) Fail(t, std::string(what) + " must be a narrow string");
+            n.isId = false;
+            n.name = Upper(Narrow(t.units));
+            if (n.name.empty()) Fail(t, std::string("empty ") + what);
+        } else if (t.kind == TokenKind::Number || t.kind == TokenKind::Punct) {
+            n.id = Id16(t, Expr(), what);
+        } else {
+            Fail(t, std::string(what) + " expected, found " + Show(t));
+        }
+        return n;
+    }
+    static bool LookupConstantName(const std::string& s) {
+        uint32_t v;
+        return LookupConstant(s, v);
+    }
+    static std::string Key(const ResName& n) { return n.isId ? "#" + std::to_string(n.id) : n.name; }
+    static std::string Describe(const ResName& type, const ResName& name) {
+        std::string t = type.isId ? std::to_string(type.id) : type.name;
+        if (type.isId) {
+            switch (type.id) {
+            case kRtBitmap:
+                t = "BITMAP";
+                break;
+            case kRtMenu:
+                t = "MENU";
+                break;
+            case kRtDialog:
+                t = "DIALOG";
+                break;
+            case kRtString:
+                t = "STRING";
+                break;
+            case kRtRcdata:
+                t = "RCDATA";
+                break;
+            default:
+                break;
+            }
+        }
+        return t + " " + (name.isId ? std::to_string(name.id) : "\"" + name.name + "\"");
+    }
+
+    // ---- files ----------------------------------------------------------------------------------
+    std::vector<uint8_t> ReadResourceFile(const Token& at, const std::string& rawName) {
+        std::string name = rawName;
+        for (char& c : name)
+            if (c == '\\') c = '/';
+        std::vector<std::string> candidates{name};
+        size_t slash = rcPath_.find_last_of('/');
+        if (!name.empty() && name[0] != '/' && slash != std::string::npos)
+            candidates.push_back(rcPath_.substr(0, slash + 1) + name);
+        for (const std::string& c : candidates) {
+            std::ifstream in(c, std::ios::binary);
+            if (!in) continue;
+            std::ostringstream ss;
+            ss << in.rdbuf();
+            std::string s = ss.str();
+            return std::vector<uint8_t>(s.begin(), s.end());
+        }
+        Fail(at, "cannot open resource file '" + rawName + "'");
+    }
+    std::string FileName() {
+        const Token& t = Peek();
+        bool wide;
+        std::u16string s = StringLit(wide);
+        if (wide) Fail(t, "file name must be a narrow string");
+        return Narrow(s);
+    }
+
+    // ---- statements -----------------------------------------------------------------------------
+    void Statement() {
+        const Token& first = Peek();
+        if (IsKeyword(first, "STRINGTABLE")) {
+            ++i_;
+            StringTable();
+            return;
+        }
+        if (SkipCommonStatement()) return;
+        if (first.kind == TokenKind::Punct && !first.IsPunct('-') && !first.IsPunct('('))
+            Fail(first, "unexpected " + Show(first));
+        ResName name = Name("resource name");
+        const Token& typeTok = Peek();
+        Resource r;
+        r.name = name;
+        r.where = first.where;
+        std::string kw = typeTok.kind == TokenKind::Ident ? Upper(typeTok.text) : std::string();
+        if (kw == "DIALOG" || kw == "DIALOGEX") {
+            ++i_;
+            r.type.id = kRtDialog;
+            r.data = Dialog(kw == "DIALOGEX");
+        } else if (kw == "MENU" || kw == "MENUEX") {
+            ++i_;
+            r.type.id = kRtMenu;
+            r.data = Menu(kw == "MENUEX");
+        } else if (kw == "BITMAP") {
+            ++i_;
+            r.type.id = kRtBitmap;
+            r.data = Bitmap();
+        } else if (kw == "RCDATA") {
+            ++i_;
+            r.type.id = kRtRcdata;
+            r.data = RawData();
+        } else if (kw == "ICON" || kw == "CURSOR" || kw == "FONT" || kw == "VERSIONINFO" ||
+                   kw == "ACCELERATORS" || kw == "MESSAGETABLE" || kw == "TOOLBAR" || kw == "STRINGTABLE" ||
+                   kw == "DIALOG" || kw == "TEXTINCLUDE" || kw == "DESIGNINFO" || kw == "AFX_DIALOG_LAYOUT") {
+            Fail(typeTok, "resource type " + kw + " is not supported");
+        } else {
+            // A type of the application's own (TYPELIB, REGISTRY ...), or a number; HTML and
+            // MANIFEST have their standard numbers. The data is raw, from a file or inline.
+            if (kw == "HTML") {
+                ++i_;
+                r.type.id = 23;
+            } else if (kw == "MANIFEST") {
+                ++i_;
+                r.type.id = 24;
+            } else if (kw == "DLGINIT") {
+                ++i_;
+                r.type.id = 240;
+            } else {
+                r.type = Name("resource type");
+            }
+            r.data = RawData();
+        }
+        out_.push_back(std::move(r));
+    }
+
+    // RCDATA and types of the application's own: a file name, or a block of numbers (16-bit, or
+    // 32-bit with an L suffix) and strings (bytes as written, no terminator added).
+    std::vector<uint8_t> RawData() {
+        SkipMemoryOptions();
+        while (SkipCommonStatement()) {
+        }
+        if (Peek().kind == TokenKind::String) {
+            const Token& at = Peek();
+            return ReadResourceFile(at, FileName());
+        }
+        ExpectBegin();
+        Bytes b;
+        while (!IsEnd(Peek())) {
+            const Token& t = Peek();
+            if (t.kind == TokenKind::End) Fail(t, "END expected, found end of file");
+            if (t.kind == TokenKind::String) {
+                ++i_;
+                for (char16_t u : t.units)
+                    t.wide ? b.Word(u) : b.Byte(u);
+            } else {
+                bool isLong = false;
+                uint32_t v = Expr(&isLong);
+                isLong ? b.Dword(v) : b.Word(v);
+            }
+            AcceptPunct(',');
+        }
+        ++i_;
+        return std::move(b.v);
+    }
+
+    // A .bmp file, stored without its 14-byte file header as Windows keeps bitmap resources.
+    std::vector<uint8_t> Bitmap() {
+        SkipMemoryOptions();
+        const Token& at = Peek();
+        std::string file = FileName();
+        std::vector<uint8_t> data = ReadResourceFile(at, file);
+        if (data.size() < 14 + 12 || data[0] != 'B' || data[1] != 'M')
+            Fail(at, "'" + file + "' is not a bitmap file");
+        data.erase(data.begin(), data.begin() + 14);
+        return data;
+    }
+
+    // ---- string tables --------------------------------------------------------------------------
+    void StringTable() {
+        SkipMemoryOptions();
+        while (SkipCommonStatement()) {
+        }
+        ExpectBegin();
+        while (!IsEnd(Peek())) {
+            const Token& at = Peek();
+            if (at.kind == TokenKind::End) Fail(at, "END expected, found end of file");
+            uint16_t id = Id16(at, Expr(), "string id");
+            AcceptPunct(',');
+            std::u16string text = Text();
+            auto [it, fresh] = strings_.emplace(id, std::make_pair(text, at.where));
+            if (!fresh)
+                throw RcError(at.where, "string " + std::to_string(id) + " is already defined at " +
+                                            lexer_.Describe(it->second.second));
+        }
+        ++i_;
+    }
+    // Windows keeps strings in blocks of 16: block id/16 + 1 holds ids 16*(block-1) ... +15, each a
+    // 16-bit length followed by that many UTF-16 units.
+    void FinishStrings() {
+        std::map<uint16_t, std::vector<const std::pair<std::u16string, Location>*>> blocks;
+        for (const auto& [id, entry] : strings_) {
+            auto& slots = blocks[static_cast<uint16_t>(id / 16 + 1)];
+            slots.resize(16, nullptr);
+            slots[id % 16] = &entry;
+        }
+        for (const auto& [block, slots] : blocks) {
+            Resource r;
+            r.type.id = kRtString;
+            r.name.id = block;
+            Bytes b;
+            for (const auto* slot : slots) {
+                if (!slot) {
+                    b.Word(0);
+                    continue;
+                }
+                if (slot->first.size() > 0xFFFF) throw RcError(slot->second, "string too long");
+                if (r.where.file < 0) r.where = slot->second;
+                b.Word(static_cast<uint32_t>(slot->first.size()));
+                for (char16_t c : slot->first)
+                    b.Word(c);
+            }
+            r.data = std::move(b.v);
+            out_.push_back(std::move(r));
+        }
+    }
+
+    // ---- dialogs --------------------------------------------------------------------------------
+    std::vector<uint8_t> Dialog(bool ex) {
+        SkipMemoryOptions();
+        const Token& at = Peek();
+        int16_t x = static_cast<int16_t>(Expr());
+        ExpectComma();
+        int16_t y = static_cast<int16_t>(Expr());
+        ExpectComma();
+        int16_t cx = static_cast<int16_t>(Expr());
+        ExpectComma();
+        int16_t cy = static_cast<int16_t>(Expr());
+        uint32_t helpId = 0;
+        if (ex && AcceptPunct(',')) helpId = Expr();
+
+        uint32_t style = kWsPopup | kWsBorder | kWsSysMenu, exStyle = 0;
+        bool hasCaption = false, hasFont = false;
+        std::u16string caption, face;
+        uint16_t pointSize = 0, weight = 0;
+        uint8_t italic = 0, charset = 1;
+        TextOrId menu, cls;
+        for (;;) {
+            const Token& t = Peek();
+            if (AcceptKeyword("STYLE")) {
+                style = StyleExpr().Apply(0);
+            } else if (AcceptKeyword("EXSTYLE")) {
+                exStyle = StyleExpr().Apply(0);
+            } else if (AcceptKeyword("CAPTION")) {
+                hasCaption = true;
+                caption = Text();
+            } else if (AcceptKeyword("FONT")) {
+                hasFont = true;
+                pointSize = Id16(t, Expr(), "point size");
+                ExpectComma();
+                face = Text();
+                if (ex && AcceptPunct(',')) {
+                    weight = Id16(t, Expr(), "font weight");
+                    if (AcceptPunct(',')) {
+                        italic = static_cast<uint8_t>(Expr());
+                        if (AcceptPunct(',')) charset = static_cast<uint8_t>(Expr());
+                    }
+                }
+            } else if (AcceptKeyword("MENU")) {
+                ResName n = Name("menu name");
+                menu.isId = n.isId;
+                menu.id = n.id;
+                for (char c : n.name)
+                    menu.text.push_back(Cp1252ToUnit(static_cast<uint8_t>(c)));
+            } else if (AcceptKeyword("CLASS")) {
+                cls = TextOrOrdinal();
+            } else if (!SkipCommonStatement()) {
+                break;
+            }
+        }
+        if (hasCaption) style |= kWsCaption;
+        if (hasFont)
+            style |= kDsSetFont;
+        else if (style & kDsSetFont)
+            Fail(at, "the dialog style asks for a font but there is no FONT statement");
+        ExpectBegin();
+
+        Bytes items;
+        uint32_t count = 0;
+        while (!IsEnd(Peek())) {
+            Control(ex, items);
+            ++count;
+        }
+        ++i_;
+        if (count > 0xFFFF) Fail(at, "too many controls");
+
+        Bytes b;
+        if (ex) {
+            b.Word(1);
+            b.Word(0xFFFF);
+            b.Dword(helpId);
+            b.Dword(exStyle);
+            b.Dword(style);
+        } else {
+            b.Dword(style);
+            b.Dword(exStyle);
+        }
+        b.Word(count);
+        b.Word(static_cast<uint16_t>(x));
+        b.Word(static_cast<uint16_t>(y));
+        b.Word(static_cast<uint16_t>(cx));
+        b.Word(static_cast<uint16_t>(cy));
+        b.SzOrId(menu);
+        b.SzOrId(cls);
+        b.Sz(caption);
+        if (style & (kDsSetFont | kDsShellFont)) {
+            b.Word(pointSize);
+            if (ex) {
+                b.Word(weight);
+                b.Byte(italic);
+                b.Byte(charset);
+            }
+            b.Sz(face);
+        }
+        // Items start on DWORD boundaries counted from the template's start.
+        if (!items.v.empty()) {
+            b.Align4();
+            b.v.insert(b.v.end(), items.v.begin(), items.v.end());
+        }
+        return std::move(b.v);
+    }
+
+    // One control statement, appended to `items` (which starts DWORD-aligned, so alignment within it
+    // is alignment within the template).
+    void Control(bool ex, Bytes& items) {
+        const Token& kwTok = Next();
+        if (kwTok.kind == TokenKind::End) Fail(kwTok, "END expected, found end of file");
+        if (kwTok.kind != TokenKind::Ident) Fail(kwTok, "control statement expected, found " + Show(kwTok));
+        std::string kw = Upper(kwTok.text);
+
+        // Each statement's defaults; a style written after the coordinates adds to them, except
+        // that a control type it names (the bits of typeMask) replaces the default type, so that
+        // COMBOBOX ... CBS_DROPDOWN is a drop-down and not CBS_SIMPLE | CBS_DROPDOWN.
+        struct Kind {
+            const char* name;
+            uint16_t cls; // predefined class ordinal
+            uint32_t defaults;
+            uint32_t typeMask;
+            bool hasText;
+        };
+        static const Kind kKinds[] = {
+            {"LTEXT", 0x82, 0x0 | kWsGroup, 0x1F, true},
+            {"RTEXT", 0x82, 0x2 | kWsGroup, 0x1F, true},
+            {"CTEXT", 0x82, 0x1 | kWsGroup, 0x1F, true},
+            {"PUSHBUTTON", 0x80, 0x0 | kWsTabStop, 0xF, true},
+            {"DEFPUSHBUTTON", 0x80, 0x1 | kWsTabStop, 0xF, true},
+            {"CHECKBOX", 0x80, 0x2 | kWsTabStop, 0xF, true},
+            {"AUTOCHECKBOX", 0x80, 0x3 | kWsTabStop, 0xF, true},
+            {"RADIOBUTTON", 0x80, 0x4 | kWsTabStop, 0xF, true},
+            {"STATE3", 0x80, 0x5 | kWsTabStop, 0xF, true},
+            {"AUTO3STATE", 0x80, 0x6 | kWsTabStop, 0xF, true},
+            {"GROUPBOX", 0x80, 0x7, 0xF, true},
+            {"AUTORADIOBUTTON", 0x80, 0x9 | kWsTabStop, 0xF, true},
+            {"PUSHBOX", 0x80, 0xA | kWsTabStop, 0xF, true},
+            {"EDITTEXT", 0x81, 0x0 | kWsBorder | kWsTabStop, 0x3, false},
+            {"LISTBOX", 0x83, 0x1 | kWsBorder, 0x0, false},
+            {"SCROLLBAR", 0x84, 0x0, 0x1, false},
+            {"COMBOBOX", 0x85, 0x1 | kWsTabStop, 0x3, false},
+            {"ICON", 0x82, 0x3, 0x1F, true},
+        };
+
+        TextOrId text, cls;
+        uint32_t id = 0, style = 0, exStyle = 0, helpId = 0;
+        int16_t x = 0, y = 0, cx = 0, cy = 0;
+        auto coordinates = [&](bool sizeOptional) {
+            x = static_cast<int16_t>(Expr());
+            ExpectComma();
+            y = static_cast<int16_t>(Expr());
+            if (sizeOptional && !AcceptPunct(',')) return false;
+            if (!sizeOptional) ExpectComma();
+            cx = static_cast<int16_t>(Expr());
+            ExpectComma();
+            cy = static_cast<int16_t>(Expr());
+            return true;
+        };
+        // [, exstyle [, helpid]] after the style.
+        auto extended = [&] {
+            if (AcceptPunct(',')) {
+                exStyle = StyleExpr().Apply(0);
+                if (AcceptPunct(',')) helpId = Expr();
+            }
+        };
+
+        if (kw == "CONTROL") {
+            text = TextOrOrdinal();
+            ExpectComma();
+            id = Expr();
+            ExpectComma();
+            // The class: a string or a bare name; the predefined ones become their ordinals.
+            const Token& c = Peek();
+            std::string clsName;
+            if (c.kind == TokenKind::String) {
+                clsName = Narrow(c.units);
+                cls.text = Text();
+            } else if (c.kind == TokenKind::Ident && !LookupConstantName(c.text)) {
+                ++i_;
+                clsName = c.text;
+                for (char ch : c.text)
+                    cls.text.push_back(static_cast<char16_t>(ch));
+            } else {
+                cls.isId = true;
+                cls.id = Id16(c, Expr(), "class ordinal");
+            }
+            if (!cls.isId) {
+                static const char* const kClasses[] = {"BUTTON",  "EDIT",      "STATIC",
+                                                       "LISTBOX", "SCROLLBAR", "COMBOBOX"};
+                for (int k = 0; k < 6; ++k)
+                    if (Upper(clsName) == kClasses[k]) {
+                        cls.isId = true;
+                        cls.id = static_cast<uint16_t>(0x80 + k);
+                    }
+            }
+            ExpectComma();
+            Style s = StyleExpr();
+            style = s.Apply(kWsChild | kWsVisible);
+            ExpectComma();
+            coordinates(false);
+            extended();
+        } else {
+            const Kind* kind = nullptr;
+            for (const Kind& k : kKinds)
+                if (kw == k.name) kind = &k;
+            if (!kind) Fail(kwTok, "unknown control statement '" + kwTok.text + "'");
+            cls.isId = true;
+            cls.id = kind->cls;
+            if (kind->hasText) {
+                text = TextOrOrdinal();
+                ExpectComma();
+            }
+            id = Expr();
+            ExpectComma();
+            // [, style [, exstyle [, helpid]]]; the style adds to the statement's defaults.
+            Style s;
+            if (coordinates(kw == "ICON") && AcceptPunct(',')) {
+                s = StyleExpr();
+                extended();
+            }
+            uint32_t defaults = kind->defaults;
+            if (s.value & kind->typeMask) defaults &= ~kind->typeMask;
+            style = s.Apply(defaults | kWsChild | kWsVisible);
+        }
+        if (!ex && helpId) Fail(kwTok, "a help id needs DIALOGEX");
+        if (!ex) id = Id16(kwTok, id, "control id");
+
+        items.Align4();
+        if (ex) {
+            items.Dword(helpId);
+            items.Dword(exStyle);
+            items.Dword(style);
+        } else {
+            items.Dword(style);
+            items.Dword(exStyle);
+        }
+        items.Word(static_cast<uint16_t>(x));
+        items.Word(static_cast<uint16_t>(y));
+        items.Word(static_cast<uint16_t>(cx));
+        items.Word(static_cast<uint16_t>(cy));
+        ex ? items.Dword(id) : items.Word(id);
+        items.SzOrId(cls);
+        items.SzOrId(text);
+        items.Word(0); // no creation data
+    }
+
+    // ---- menus ----------------------------------------------------------------------------------
+    std::vector<uint8_t> Menu(bool ex) {
+        SkipMemoryOptions();
+        while (SkipCommonStatement()) {
+        }
+        ExpectBegin();
+        std::vector<MenuItem> items = MenuItems(ex);
+        Bytes b;
+        if (ex) {
+            b.Word(1);
+            b.Word(4);
+            b.Dword(0);
+        } else {
+            b.Word(0);
+            b.Word(0);
+        }
+        WriteMenu(items, ex, b);
+        return std::move(b.v);
+    }
+    std::vector<MenuItem> MenuItems(bool ex) {
+        std::vector<MenuItem> items;
+        while (!IsEnd(Peek())) {
+            const Token& t = Next();
+            MenuItem m;
+            m.where = t.where;
+            if (IsKeyword(t, "MENUITEM")) {
+                if (AcceptKeyword("SEPARATOR")) {
+                    if (ex) m.type = 0x800;
+                } else {
+                    m.text = Text();
+                    if (ex) {
+                        if (AcceptPunct(',')) {
+                            m.id = Expr();
+                            if (AcceptPunct(',')) {
+                                m.type = Expr();
+                                if (AcceptPunct(',')) m.state = Expr();
+                            }
+                        }
+                    } else {
+                        ExpectComma();
+                        m.id = Id16(t, Expr(), "menu id");
+                        m.flags = MenuOptions();
+                    }
+                }
+            } else if (IsKeyword(t, "POPUP")) {
+                m.popup = true;
+                m.text = Text();
+                if (ex) {
+                    if (AcceptPunct(',')) {
+                        m.id = Expr();
+                        if (AcceptPunct(',')) {
+                            m.type = Expr();
+                            if (AcceptPunct(',')) {
+                                m.state = Expr();
+                                if (AcceptPunct(',')) m.helpId = Expr();
+                            }
+                        }
+                    }
+                } else {
+                    m.flags = MenuOptions();
+                }
+                ExpectBegin();
+                m.children = MenuItems(ex);
+                if (m.children.empty()) throw RcError(t.where, "empty POPUP");
+            } else if (t.kind == TokenKind::End) {
+                Fail(t, "END expected, found end of file");
+            } else {
+                Fail(t, "MENUITEM or POPUP expected, found " + Show(t));
+            }
+            items.push_back(std::move(m));
+        }
+        ++i_;
+        return items;
+    }
+    // CHECKED, GRAYED ... after a classic menu item, with or without commas.
+    uint32_t MenuOptions() {
+        static const struct {
+            const char* name;
+            uint32_t flag;
+        } kOptions[] = {{"GRAYED", 0x1},        {"INACTIVE", 0x2},   {"CHECKED", 0x8},
+                        {"MENUBARBREAK", 0x20}, {"MENUBREAK", 0x40}, {"HELP", 0x4000}};
+        uint32_t flags = 0;
+        for (;;) {
+            size_t save = i_;
+            AcceptPunct(',');
+            bool found = false;
+            for (const auto& o : kOptions)
+                if (AcceptKeyword(o.name)) {
+                    flags |= o.flag;
+                    found = true;
+                }
+            if (!found) {
+                i_ = save;
+                return flags;
+            }
+        }
+    }
+    void WriteMenu(const std::vector<MenuItem>& items, bool ex, Bytes& b) {
+        for (size_t k = 0; k < items.size(); ++k) {
+            const MenuItem& m = items[k];
+            bool last = k + 1 == items.size();
+            if (ex) {
+                b.Dword(m.type);
+                b.Dword(m.state);
+                b.Dword(m.id);
+                b.Word((m.popup ? 0x01 : 0) | (last ? 0x80 : 0));
+                b.Sz(m.text);
+                b.Align4();
+                if (m.popup) {
+                    b.Dword(m.helpId);
+                    WriteMenu(m.children, ex, b);
+                }
+            } else {
+                b.Word(m.flags | (m.popup ? 0x10 : 0) | (last ? 0x80 : 0));
+                if (!m.popup) b.Word(m.id);
+                b.Sz(m.text);
+                if (m.popup) WriteMenu(m.children, ex, b);
+            }
+        }
+    }
+
+    const std::vector<Token>& t_;
+    const Lexer& lexer_;
+    std::string rcPath_;
+    size_t i_ = 0;
+    std::vector<Resource> out_;
+    std::map<uint16_t, std::pair<std::u16string, Location>> strings_;
+};
+
+std::string CString(const std::string& s) {
+    std::string r = "\"";
+    for (unsigned char c : s) {
+        if (c == '"' || c == '\\') {
+            r += '\\';
+            r += static_cast<char>(c);
+        } else if (c < 0x20 || c >= 0x7F) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\%03o", c);
+            r += buf;
+        } else {
+            r += static_cast<char>(c);
+        }
+    }
+    return r + "\"";
+}
+
+} // namespace
+
+std::vector<Resource> Compile(const std::vector<Token>& tokens, const Lexer& lexer,
+                              const std::string& rcPath) {
+    return Parser(tokens, lexer, rcPath).Run();
+}
+
+std::string WriteCpp(const std::vector<Resource>& resources, const std::string& rawPrefix,
+                     const std::string& sourceName) {
+    std::string prefix;
+    for (char c : rawPrefix)
+        prefix += (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ? c : '_';
+    std::string o;
+    o.reserve(1024);
+    o += "// Generated by gxrc from " + sourceName + ". Do not edit.\n";
+    o += "#include \"gxres.h\"\n\n#include <cstdlib>\n\nnamespace {\n\n";
+    static const char kHex[] = "0123456789abcdef";
+    for (size_t k = 0; k < resources.size(); ++k) {
+        const std::vector<uint8_t>& d = resources[k].data;
+        o += "alignas(8) const unsigned char " + prefix + "_data" + std::to_string(k) + "[] = {";
+        if (d.empty()) o += "0";
+        for (size_t j = 0; j < d.size(); ++j) {
+            if (j % 20 == 0) o += "\n   ";
+            o += " 0x";
+            o += kHex[d[j] >> 4];
+            o += kHex[d[j] & 15];
+            o += ',';
+        }
+        o += "\n};\n";
+    }
+    o += "\nconst gx::ResourceEntry " + prefix + "_entries[] = {\n";
+    auto field = [](const ResName& n) {
+        return n.isId ? "nullptr, " + std::to_string(n.id) : CString(n.name) + ", 0";
+    };
+    for (size_t k = 0; k < resources.size(); ++k) {
+        const Resource& r = resources[k];
+        o += "    {" + field(r.type) + ", " + field(r.name) + ", " + prefix + "_data" + std::to_string(k) +
+             ", " + std::to_string(r.data.size()) + "u},\n";
+    }
+    if (resources.empty()) o += "    {nullptr, 0, nullptr, 0, nullptr, 0u},\n";
+    o += "};\n\n";
+    o +=
+        "// Registers the resources with the binary this file is linked into, for as long as it is loaded.\n";
+    o += "struct " + prefix + "_Registrar {\n";
+    o += "    " + prefix + "_Registrar() {\n";
+    o += "        if (!gx::RegisterModuleResources(" + prefix + "_entries, " + prefix + "_entries, " +
+         std::to_string(resources.size()) + ", " + CString(sourceName) + "))\n";
+    o += "            std::abort();\n";
+    o += "    }\n";
+    o += "    ~" + prefix + "_Registrar() { gx::UnregisterModuleResources(" + prefix + "_entries); }\n";
+    o += "} const " + prefix + "_registrar;\n\n";
+    o += "} // namespace\n";
+    return o;
+}
+
+} // namespace gxrc
