@@ -13,19 +13,26 @@ GX_API void SetLastError(DWORD code);
 #define ERROR_SUCCESS 0L
 #define ERROR_FILE_NOT_FOUND 2L
 #define ERROR_PATH_NOT_FOUND 3L
+#define ERROR_ACCESS_DENIED 5L
 #define ERROR_INVALID_HANDLE 6L
 #define ERROR_NOT_ENOUGH_MEMORY 8L
 #define ERROR_INVALID_PARAMETER 87L
 #define ERROR_INSUFFICIENT_BUFFER 122L
 #define ERROR_MOD_NOT_FOUND 126L
 #define ERROR_PROC_NOT_FOUND 127L
+#define ERROR_NOT_LOCKED 158L
+#define ERROR_MORE_DATA 234L
+#define ERROR_INVALID_FLAGS 1004L
+#define ERROR_NO_UNICODE_TRANSLATION 1113L
+#define ERROR_DLL_INIT_FAILED 1114L
 #define ERROR_RESOURCE_DATA_NOT_FOUND 1812L
 #define ERROR_RESOURCE_TYPE_NOT_FOUND 1813L
 #define ERROR_RESOURCE_NAME_NOT_FOUND 1814L
 
 // ---- modules ------------------------------------------------------------------------------------
 // LoadLibraryA maps module file names ("langpack.dll", "DgnTranslator.dll" ...) case-insensitively
-// to built libraries through the platform's module table, dlopens them and calls their DllMain.
+// to built libraries through the platform's module table (see gxwin.h), dlopens them and calls their
+// DllMain. Loading a loaded module again counts a reference and gives the same HMODULE.
 GX_API HMODULE LoadLibraryA(LPCSTR fileName);
 GX_API BOOL FreeLibrary(HMODULE module);
 GX_API FARPROC GetProcAddress(HMODULE module, LPCSTR procName);
@@ -52,6 +59,10 @@ GX_API BOOL FreeResource(HGLOBAL resData);
 GX_API int LoadStringA(HINSTANCE instance, UINT id, LPSTR buffer, int bufferMax);
 
 // ---- private profiles (INI files) ---------------------------------------------------------------
+// Real files, read and written with Windows' rules: section and key names compare case-insensitively,
+// values lose surrounding blanks and one pair of matching quotes, a null section or key lists the
+// section or key names (each NUL-terminated, then one more NUL). Writing keeps comments and the order
+// of lines and replaces the file atomically; a null key deletes the section, a null value the key.
 GX_API DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR returned,
                                       DWORD size, LPCSTR fileName);
 GX_API UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR fileName);
@@ -65,18 +76,27 @@ GX_API int lstrcmpiA(LPCSTR a, LPCSTR b);
 GX_API int lstrlenA(LPCSTR s);
 GX_API LPSTR lstrcpyA(LPSTR dst, LPCSTR src);
 GX_API LPSTR lstrcpynA(LPSTR dst, LPCSTR src, int max);
-// wvsprintfA: Windows' own formatter, 1024 characters at most, no floating point ("%f" is copied as
-// text), and the rest of printf's integer, character and string conversions.
+// wvsprintfA: Windows' own formatter. Writes at most 1024 characters including the NUL and returns
+// the count without it. Flags '-', '0', '#', a width, a precision (digits for integers, characters
+// for strings), sizes h, l, ll, I64 and conversions c C d i u x X s S p %. There is no floating point:
+// a "%f", "%e", "%g", "%E" or "%G" conversion, like any conversion it does not know, is copied to the
+// output as written and consumes no argument.
 GX_API int wvsprintfA(LPSTR out, LPCSTR format, va_list args);
 GX_API int wsprintfA(LPSTR out, LPCSTR format, ...);
 // Conversions between the ANSI page (Windows-1252) and UTF-16.
 #define CP_ACP 0
 #define CP_UTF8 65001
+#define MB_PRECOMPOSED 0x00000001
+#define MB_ERR_INVALID_CHARS 0x00000008
+#define WC_ERR_INVALID_CHARS 0x00000080
 GX_API int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR src, int srcLen, LPWSTR dst, int dstLen);
 GX_API int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR src, int srcLen, LPSTR dst, int dstLen,
                                LPCSTR defaultChar, LPBOOL usedDefault);
 
 // ---- global memory ------------------------------------------------------------------------------
+// A moveable block is a handle from the handle table, locked to reach its bytes (a lock count is
+// kept); a fixed block is, as on Windows, the pointer to its bytes itself. GlobalFree answers null on
+// success and the block on failure.
 #define GMEM_FIXED 0x0000
 #define GMEM_MOVEABLE 0x0002
 #define GMEM_ZEROINIT 0x0040
@@ -96,6 +116,8 @@ GX_API HGLOBAL GlobalReAlloc(HGLOBAL mem, SIZE_T bytes, UINT flags);
 #define MB_YESNOCANCEL 0x00000003L
 #define MB_YESNO 0x00000004L
 #define MB_RETRYCANCEL 0x00000005L
+#define MB_CANCELTRYCONTINUE 0x00000006L
+#define MB_TYPEMASK 0x0000000FL
 #define MB_ICONHAND 0x00000010L
 #define MB_ICONQUESTION 0x00000020L
 #define MB_ICONEXCLAMATION 0x00000030L
@@ -103,6 +125,13 @@ GX_API HGLOBAL GlobalReAlloc(HGLOBAL mem, SIZE_T bytes, UINT flags);
 #define MB_ICONERROR MB_ICONHAND
 #define MB_ICONWARNING MB_ICONEXCLAMATION
 #define MB_ICONINFORMATION MB_ICONASTERISK
+#define MB_ICONSTOP MB_ICONHAND
+#define MB_ICONMASK 0x000000F0L
+#define MB_DEFBUTTON1 0x00000000L
+#define MB_DEFBUTTON2 0x00000100L
+#define MB_DEFBUTTON3 0x00000200L
+#define MB_DEFBUTTON4 0x00000300L
+#define MB_DEFMASK 0x00000F00L
 #define IDOK 1
 #define IDCANCEL 2
 #define IDABORT 3
@@ -110,6 +139,8 @@ GX_API HGLOBAL GlobalReAlloc(HGLOBAL mem, SIZE_T bytes, UINT flags);
 #define IDIGNORE 5
 #define IDYES 6
 #define IDNO 7
+#define IDTRYAGAIN 10
+#define IDCONTINUE 11
 // Asks the installed responder (see gxwin.h); without one, the box is written to standard error
 // and answered with its default button.
 GX_API int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);

@@ -82,12 +82,12 @@ typedef DWORD LCID;
 #endif
 #define MAX_PATH 260
 
-// Handles are 32-bit values issued by the platform's handle table (see gxhandles.h), so that they
+// Handles are 32-bit values issued by the platform's handle table (see gxwin.h), so that they
 // survive a trip through a 32-bit integer slot. A null handle is 0.
-#define GX_DECLARE_HANDLE(name)                                                                    \
-    struct name##__ {                                                                              \
-        int unused;                                                                                \
-    };                                                                                             \
+#define GX_DECLARE_HANDLE(name)                                                                              \
+    struct name##__ {                                                                                        \
+        int unused;                                                                                          \
+    };                                                                                                       \
     typedef struct name##__* name
 GX_DECLARE_HANDLE(HWND);
 GX_DECLARE_HANDLE(HINSTANCE);
@@ -112,8 +112,10 @@ typedef HANDLE HGLOBAL;
 typedef HANDLE HLOCAL;
 typedef int (*FARPROC)();
 
-#define MAKEWORD(a, b) ((WORD)(((BYTE)(((DWORD_PTR)(a)) & 0xff)) | ((WORD)((BYTE)(((DWORD_PTR)(b)) & 0xff))) << 8))
-#define MAKELONG(a, b) ((LONG)(((WORD)(((DWORD_PTR)(a)) & 0xffff)) | ((DWORD)((WORD)(((DWORD_PTR)(b)) & 0xffff))) << 16))
+#define MAKEWORD(a, b)                                                                                       \
+    ((WORD)(((BYTE)(((DWORD_PTR)(a)) & 0xff)) | ((WORD)((BYTE)(((DWORD_PTR)(b)) & 0xff))) << 8))
+#define MAKELONG(a, b)                                                                                       \
+    ((LONG)(((WORD)(((DWORD_PTR)(a)) & 0xffff)) | ((DWORD)((WORD)(((DWORD_PTR)(b)) & 0xffff))) << 16))
 #define LOWORD(l) ((WORD)(((DWORD_PTR)(l)) & 0xffff))
 #define HIWORD(l) ((WORD)((((DWORD_PTR)(l)) >> 16) & 0xffff))
 #define LOBYTE(w) ((BYTE)(((DWORD_PTR)(w)) & 0xff))

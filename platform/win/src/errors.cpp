@@ -7,8 +7,12 @@ thread_local DWORD t_lastError = ERROR_SUCCESS;
 
 extern "C" {
 
-DWORD GetLastError() { return t_lastError; }
+DWORD GetLastError() {
+    return t_lastError;
+}
 
-void SetLastError(DWORD code) { t_lastError = code; }
+void SetLastError(DWORD code) {
+    t_lastError = code;
+}
 
 } // extern "C"

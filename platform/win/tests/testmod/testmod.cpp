@@ -12,4 +12,6 @@ GX_EXPORT BOOL DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
 #endif
 
 // An export the tests find with GetProcAddress, and an address inside this library.
-GX_EXPORT int GxWinTestModValue() { return 42; }
+GX_EXPORT int GxWinTestModValue() {
+    return 42;
+}

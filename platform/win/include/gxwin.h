@@ -1,0 +1,113 @@
+// Services of the Win32 stand-in that other stand-ins, the host and tests use beyond the Win32 calls:
+// the handle table, the module table, text conversions, path helpers and the message-box responder.
+#pragma once
+
+#include "windows.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace gx {
+
+// ---- handle table -------------------------------------------------------------------------------
+// Every Windows handle (HMODULE, HGLOBAL, HWND, HGDIOBJ ...) is a 32-bit value issued here, mapped to
+// its kind and the object behind it. Values are never 0, always at least 0x10000, multiples of 4, and
+// are not issued again while live (nor, in practice, afterwards: the counter runs through 2^30 values
+// before it wraps). All functions are thread-safe.
+enum class HandleKind : uint8_t {
+    Any = 0, // as a query: any kind matches
+    Module,
+    GlobalMemory,
+    Resource,
+    Window,
+    Menu,
+    Accelerator,
+    Icon,
+    Cursor,
+    GdiObject,
+    DeviceContext,
+    RegistryKey,
+    Hook,
+    Other,
+};
+// Issues a new value for the object. kind must not be Any.
+GX_API uint32_t HandleAlloc(HandleKind kind, void* object);
+// The object behind a live value of the given kind (Any: of any kind), else nullptr.
+GX_API void* HandleGet(uint32_t value, HandleKind kind);
+// The kind of a live value, Any when the value is not live.
+GX_API HandleKind HandleKindOf(uint32_t value);
+// Releases a live value (of the given kind unless Any). False when there was nothing to release.
+GX_API bool HandleFree(uint32_t value, HandleKind kind = HandleKind::Any);
+
+// Conversions between handle types and their 32-bit values.
+inline uint32_t HandleValue(const volatile void* handle) {
+    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(handle));
+}
+template <class H>
+H HandleFromValue(uint32_t value) {
+    return reinterpret_cast<H>(static_cast<uintptr_t>(value));
+}
+
+// ---- modules ------------------------------------------------------------------------------------
+// LoadLibraryA and GetModuleHandleA map a module name to a file:
+//  - a name with a separator ('/' or '\\') is a path, used as is (a ".dll" that does not exist is
+//    tried as ".so");
+//  - a name in the built-in table of host libraries ("coredb.dll", "langpack.dll" ...) or mapped with
+//    MapModuleName resolves to its library, compared case-insensitively, ".dll" optional;
+//  - any other "Stem.dll" (or "Stem") becomes "Stem.so" (a name with another extension is kept),
+//    searched case-insensitively in the directories given to AddModuleSearchDir (in order), then in
+//    $GX_MODULE_DIR (a ':'-separated list), then beside libgxwin.so and in its sibling ../modules.
+GX_API void AddModuleSearchDir(std::string_view dir);
+// Maps a module name ("Name.dll" or "Name") to a library file name (searched as above) or a path.
+GX_API void MapModuleName(std::string_view dllName, std::string_view path);
+// The file a module name resolves to, empty when there is none.
+GX_API std::string ResolveModulePath(std::string_view name);
+// The module (executable or shared library) that contains addr, registered in the module table on
+// first use; null when addr lies in no loaded binary. A module linked into a program finds its own
+// instance with ModuleFromAddress(&someFunctionOfIt).
+GX_API HMODULE ModuleFromAddress(const void* addr);
+// The load address of a module's binary (dladdr's dli_fbase); GetModuleHandleA(nullptr) is the
+// executable. Null for a value that is no module.
+GX_API const void* ModuleBaseAddress(HMODULE module);
+
+// ---- private profiles ---------------------------------------------------------------------------
+// Whether the INI file has the section, also when the section has no key.
+GX_API bool IniSectionExists(std::string_view file, std::string_view section);
+
+// ---- text ---------------------------------------------------------------------------------------
+// ANSI is Windows-1252 (every byte maps to one UTF-16 unit and back); a character that the page does
+// not have becomes '?'. Malformed UTF-8 or UTF-16 becomes U+FFFD.
+GX_API std::u16string AnsiToWide(std::string_view text);
+GX_API std::string WideToAnsi(std::u16string_view text);
+GX_API std::u16string Utf8ToWide(std::string_view text);
+GX_API std::string WideToUtf8(std::u16string_view text);
+
+// ---- paths --------------------------------------------------------------------------------------
+// The position of the last '\\' or '/', std::string_view::npos when there is none.
+GX_API size_t LastSeparator(std::string_view path);
+// The path with every '\\' turned into '/'.
+GX_API std::string ToNativePath(std::string_view path);
+
+// ---- message boxes ------------------------------------------------------------------------------
+// A responder answers MessageBoxA in place of a user: (owner, text, caption, type) -> button id.
+using MessageBoxResponder =
+    std::function<int(HWND owner, const std::string& text, const std::string& caption, UINT type)>;
+// Installs a responder (an empty one removes it) and returns the previous one.
+GX_API MessageBoxResponder SetMessageBoxResponder(MessageBoxResponder responder);
+// The default button of a message-box type: the one MB_DEFBUTTONn selects, else the first.
+GX_API int MessageBoxDefaultAnswer(UINT type);
+
+// Every box shown since the last clear, with its answer.
+struct MessageBoxRecord {
+    std::string text;
+    std::string caption;
+    UINT type = 0;
+    int answer = 0;
+};
+GX_API std::vector<MessageBoxRecord> MessageBoxLog();
+GX_API void ClearMessageBoxLog();
+
+} // namespace gx

@@ -1,0 +1,189 @@
+// Global memory: moveable blocks behind handles of the handle table, fixed blocks behind their own
+// address (as on Windows, where a fixed block's handle is its pointer).
+#include "gxwin.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+struct Block {
+    char* data = nullptr;
+    size_t size = 0;     // what the caller asked for
+    size_t capacity = 0; // what is allocated (at least 1 byte)
+    unsigned locks = 0;  // moveable blocks only
+    bool fixed = false;
+};
+
+struct State {
+    std::mutex mutex;
+    std::unordered_map<uintptr_t, Block*> fixedBlocks;
+};
+
+State& GetState() {
+    static State* state = new State;
+    return *state;
+}
+
+// The block of a handle; the caller holds the state's mutex.
+Block* Find(State& s, HGLOBAL mem) {
+    auto value = reinterpret_cast<uintptr_t>(mem);
+    if (value != 0 && value <= 0xFFFFFFFFu)
+        if (auto* b = static_cast<Block*>(
+                gx::HandleGet(static_cast<uint32_t>(value), gx::HandleKind::GlobalMemory)))
+            return b;
+    auto it = s.fixedBlocks.find(value);
+    return it == s.fixedBlocks.end() ? nullptr : it->second;
+}
+
+char* Allocate(size_t bytes, bool zero) {
+    size_t n = bytes ? bytes : 1;
+    return static_cast<char*>(zero ? std::calloc(n, 1) : std::malloc(n));
+}
+
+HGLOBAL Invalid() {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+}
+
+} // namespace
+
+extern "C" {
+
+HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes) {
+    auto* block = new Block;
+    block->data = Allocate(bytes, (flags & GMEM_ZEROINIT) != 0);
+    if (!block->data) {
+        delete block;
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    block->size = bytes;
+    block->capacity = bytes ? bytes : 1;
+    block->fixed = (flags & GMEM_MOVEABLE) == 0;
+
+    State& s = GetState();
+    std::lock_guard lock(s.mutex);
+    if (block->fixed) {
+        // A pointer below 4 GiB could equal a live moveable handle: keep looking for one that does not.
+        std::vector<char*> rejected;
+        while (reinterpret_cast<uintptr_t>(block->data) <= 0xFFFFFFFFu &&
+               gx::HandleGet(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(block->data)),
+                             gx::HandleKind::GlobalMemory)) {
+            rejected.push_back(block->data);
+            block->data = Allocate(bytes, (flags & GMEM_ZEROINIT) != 0);
+        }
+        for (char* p : rejected)
+            std::free(p);
+        if (!block->data) {
+            delete block;
+            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+            return nullptr;
+        }
+        s.fixedBlocks.emplace(reinterpret_cast<uintptr_t>(block->data), block);
+        return block->data;
+    }
+    uint32_t value = gx::HandleAlloc(gx::HandleKind::GlobalMemory, block);
+    while (s.fixedBlocks.count(value)) {
+        uint32_t taken = value;
+        value = gx::HandleAlloc(gx::HandleKind::GlobalMemory, block);
+        gx::HandleFree(taken);
+    }
+    return gx::HandleFromValue<HGLOBAL>(value);
+}
+
+LPVOID GlobalLock(HGLOBAL mem) {
+    State& s = GetState();
+    std::lock_guard lock(s.mutex);
+    Block* b = Find(s, mem);
+    if (!b) return Invalid();
+    if (!b->fixed) ++b->locks;
+    return b->data;
+}
+
+BOOL GlobalUnlock(HGLOBAL mem) {
+    State& s = GetState();
+    std::lock_guard lock(s.mutex);
+    Block* b = Find(s, mem);
+    if (!b) {
+        Invalid();
+        return FALSE;
+    }
+    if (b->locks == 0) {
+        SetLastError(ERROR_NOT_LOCKED);
+        return FALSE;
+    }
+    if (--b->locks > 0) return TRUE;
+    SetLastError(ERROR_SUCCESS);
+    return FALSE;
+}
+
+HGLOBAL GlobalFree(HGLOBAL mem) {
+    if (!mem) return nullptr;
+    State& s = GetState();
+    std::lock_guard lock(s.mutex);
+    Block* b = Find(s, mem);
+    if (!b) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return mem;
+    }
+    if (b->fixed)
+        s.fixedBlocks.erase(reinterpret_cast<uintptr_t>(mem));
+    else
+        gx::HandleFree(gx::HandleValue(mem), gx::HandleKind::GlobalMemory);
+    std::free(b->data);
+    delete b;
+    return nullptr;
+}
+
+SIZE_T GlobalSize(HGLOBAL mem) {
+    State& s = GetState();
+    std::lock_guard lock(s.mutex);
+    Block* b = Find(s, mem);
+    if (!b) {
+        Invalid();
+        return 0;
+    }
+    return b->size;
+}
+
+// Grows or shrinks a block keeping its contents (GMEM_ZEROINIT zero-fills what grows). A block that
+// must move for it moves only when it is an unlocked moveable one, or when GMEM_MOVEABLE allows it;
+// a fixed block that moved has a new handle, its new address.
+HGLOBAL GlobalReAlloc(HGLOBAL mem, SIZE_T bytes, UINT flags) {
+    State& s = GetState();
+    std::lock_guard lock(s.mutex);
+    Block* b = Find(s, mem);
+    if (!b) return Invalid();
+    bool zero = (flags & GMEM_ZEROINIT) != 0;
+    if (bytes <= b->capacity) {
+        if (zero && bytes > b->size) std::memset(b->data + b->size, 0, bytes - b->size);
+        b->size = bytes;
+        return mem;
+    }
+    bool mayMove = (flags & GMEM_MOVEABLE) != 0 || (!b->fixed && b->locks == 0);
+    if (!mayMove) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    char* data = Allocate(bytes, false);
+    if (!data) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    std::memcpy(data, b->data, b->size);
+    if (zero) std::memset(data + b->size, 0, bytes - b->size);
+    std::free(b->data);
+    b->data = data;
+    b->size = bytes;
+    b->capacity = bytes;
+    if (!b->fixed) return mem;
+    s.fixedBlocks.erase(reinterpret_cast<uintptr_t>(mem));
+    s.fixedBlocks.emplace(reinterpret_cast<uintptr_t>(data), b);
+    return data;
+}
+
+} // extern "C"

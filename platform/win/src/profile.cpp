@@ -1,0 +1,474 @@
+// Private profiles: the one INI engine of the project, over real files.
+//
+// A file is read whole and split into lines in one pass; lookups walk the lines. Sections of the same
+// name (compared case-insensitively) count as one, in file order; the first of duplicate keys wins.
+// Writing edits the lines that change, copies every other byte as it was (comments, blank lines, line
+// ends), and replaces the file through a temporary file and a rename.
+#include "gxwin.h"
+#include "internal.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+using gx::detail::EqualNoCase;
+using gx::detail::FoldCase;
+
+namespace {
+
+enum class Kind : uint8_t { Blank, Comment, Section, Key, Other };
+
+struct Line {
+    size_t begin; // first byte of the line
+    size_t next;  // first byte of the next line (after the line end)
+    Kind kind;
+    std::string_view text;  // the line without its end, trimmed
+    std::string_view name;  // section name or key, trimmed
+    std::string_view value; // value, trimmed (keys only)
+};
+
+struct Ini {
+    std::string text;
+    std::vector<Line> lines;
+    bool exists = false;
+    const char* eol = "\n"; // the file's own line end, for lines that are added
+};
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+std::string_view Trim(std::string_view s) {
+    size_t b = 0, e = s.size();
+    while (b < e && IsBlank(s[b]))
+        ++b;
+    while (e > b && IsBlank(s[e - 1]))
+        --e;
+    return s.substr(b, e - b);
+}
+
+// Surrounding blanks, then one pair of matching quotes, go.
+std::string_view Unquote(std::string_view v) {
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+        return v.substr(1, v.size() - 2);
+    return v;
+}
+
+void Parse(Ini& ini) {
+    const std::string& t = ini.text;
+    size_t n = t.size();
+    size_t pos = 0;
+    bool eolKnown = false;
+    // A UTF-8 byte-order mark is not part of the first line's text.
+    size_t skip = t.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    while (pos < n) {
+        const void* nl = std::memchr(t.data() + pos, '\n', n - pos);
+        size_t end = nl ? static_cast<size_t>(static_cast<const char*>(nl) - t.data()) : n;
+        size_t next = nl ? end + 1 : n;
+        size_t textEnd = end;
+        if (textEnd > pos && t[textEnd - 1] == '\r') --textEnd;
+        if (nl && !eolKnown) {
+            ini.eol = textEnd < end ? "\r\n" : "\n";
+            eolKnown = true;
+        }
+        size_t textBegin = pos + skip;
+        skip = 0;
+        Line line{pos, next, Kind::Blank, Trim(std::string_view(t).substr(textBegin, textEnd - textBegin)),
+                  {},  {}};
+        std::string_view s = line.text;
+        if (s.empty()) {
+            line.kind = Kind::Blank;
+        } else if (s[0] == ';') {
+            line.kind = Kind::Comment;
+        } else if (s[0] == '[') {
+            line.kind = Kind::Section;
+            size_t close = s.find(']');
+            line.name =
+                Trim(s.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
+        } else if (size_t eq = s.find('='); eq != std::string_view::npos) {
+            line.kind = Kind::Key;
+            line.name = Trim(s.substr(0, eq));
+            line.value = Trim(s.substr(eq + 1));
+        } else {
+            line.kind = Kind::Other;
+        }
+        ini.lines.push_back(line);
+        pos = next;
+    }
+}
+
+// Reads and splits the file; false when there is no such file.
+bool Load(const char* fileName, Ini& ini) {
+    if (!fileName) return false;
+    std::string path = gx::ToNativePath(fileName);
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    ini.text.resize(static_cast<size_t>(st.st_size));
+    size_t got = 0;
+    while (got < ini.text.size()) {
+        ssize_t r = ::read(fd, ini.text.data() + got, ini.text.size() - got);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) break;
+        got += static_cast<size_t>(r);
+    }
+    ::close(fd);
+    ini.text.resize(got);
+    ini.exists = true;
+    ini.lines.reserve(got / 16 + 1);
+    Parse(ini);
+    return true;
+}
+
+// Walks the lines of every occurrence of a section (not its header): fn(index, line).
+template <class Fn>
+void ForEachInSection(const Ini& ini, std::string_view section, Fn fn) {
+    bool in = false;
+    for (size_t i = 0; i < ini.lines.size(); ++i) {
+        const Line& line = ini.lines[i];
+        if (line.kind == Kind::Section)
+            in = EqualNoCase(line.name, section);
+        else if (in)
+            fn(i, line);
+    }
+}
+
+bool HasSection(const Ini& ini, std::string_view section) {
+    for (const Line& line : ini.lines)
+        if (line.kind == Kind::Section && EqualNoCase(line.name, section)) return true;
+    return false;
+}
+
+const Line* FindKey(const Ini& ini, std::string_view section, std::string_view key) {
+    const Line* found = nullptr;
+    ForEachInSection(ini, section, [&](size_t, const Line& line) {
+        if (!found && line.kind == Kind::Key && EqualNoCase(line.name, key)) found = &line;
+    });
+    return found;
+}
+
+// A double-NUL-terminated list written with Windows' truncation: what does not fit is cut at
+// size - 2 characters, followed by two NULs, and the result is size - 2.
+struct ListWriter {
+    char* buf;
+    size_t size;
+    size_t pos = 0;
+    bool truncated = false;
+
+    void put(char c) {
+        if (pos + 1 < size)
+            buf[pos++] = c;
+        else
+            truncated = true;
+    }
+    void piece(std::string_view s) {
+        for (char c : s)
+            put(c);
+    }
+    void item(std::string_view s) {
+        piece(s);
+        put('\0');
+    }
+    DWORD finish() {
+        if (truncated) {
+            if (size < 2) {
+                buf[0] = '\0';
+                return 0;
+            }
+            buf[size - 2] = buf[size - 1] = '\0';
+            SetLastError(ERROR_MORE_DATA);
+            return static_cast<DWORD>(size - 2);
+        }
+        buf[pos] = '\0';
+        if (pos == 0 && size >= 2) buf[1] = '\0';
+        return static_cast<DWORD>(pos);
+    }
+};
+
+// Names once each, in file order, the first spelling kept.
+struct Unique {
+    std::unordered_set<std::string> seen;
+    bool first(std::string_view name) {
+        std::string key(name);
+        for (char& c : key)
+            c = static_cast<char>(FoldCase(c));
+        return seen.insert(std::move(key)).second;
+    }
+};
+
+DWORD CopyValue(std::string_view v, LPSTR out, DWORD size) {
+    size_t n = v.size();
+    if (n >= size) {
+        n = size - 1;
+        SetLastError(ERROR_MORE_DATA);
+    }
+    std::memcpy(out, v.data(), n);
+    out[n] = '\0';
+    return static_cast<DWORD>(n);
+}
+
+// Writes the file through a temporary file beside it and a rename, keeping its permissions.
+DWORD SaveAtomically(const std::string& fileName, const std::string& data) {
+    std::string path = fileName;
+    struct stat st;
+    bool exists = false;
+    if (::lstat(path.c_str(), &st) == 0) {
+        if (S_ISLNK(st.st_mode)) {
+            // Write through a link, not over it.
+            if (char* real = ::realpath(path.c_str(), nullptr)) {
+                path = real;
+                std::free(real);
+            }
+        }
+        exists = ::stat(path.c_str(), &st) == 0;
+        if (exists && (!S_ISREG(st.st_mode) || ::access(path.c_str(), W_OK) != 0)) return ERROR_ACCESS_DENIED;
+    }
+    static std::atomic<unsigned> counter{0};
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temp = path + ".gxtmp" + std::to_string(::getpid()) + "." + std::to_string(counter++);
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                    exists ? (st.st_mode & 07777) : 0666);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : ERROR_ACCESS_DENIED;
+    bool ok = true;
+    size_t done = 0;
+    while (ok && done < data.size()) {
+        ssize_t w = ::write(fd, data.data() + done, data.size() - done);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0)
+            ok = false;
+        else
+            done += static_cast<size_t>(w);
+    }
+    if (ok && exists) ok = ::fchmod(fd, st.st_mode & 07777) == 0;
+    if (::close(fd) != 0) ok = false;
+    if (ok && ::rename(temp.c_str(), path.c_str()) != 0) ok = false;
+    if (!ok) {
+        ::unlink(temp.c_str());
+        return ERROR_ACCESS_DENIED;
+    }
+    return ERROR_SUCCESS;
+}
+
+// Names and values that would not read back as written: a line end anywhere, a ']' in a section
+// name, an '=' in a key, a key that would read as a section or a comment.
+bool ValidName(std::string_view s) {
+    return s.find_first_of("\r\n") == std::string_view::npos;
+}
+
+bool ValidWrite(LPCSTR section, LPCSTR key, LPCSTR value) {
+    std::string_view sec = section;
+    if (!ValidName(sec) || sec.find(']') != std::string_view::npos) return false;
+    if (key) {
+        std::string_view k = Trim(key);
+        if (!ValidName(k) || k.find('=') != std::string_view::npos) return false;
+        if (!k.empty() && (k[0] == '[' || k[0] == ';')) return false;
+    }
+    return !value || ValidName(value);
+}
+
+std::mutex& WriteMutex() {
+    static std::mutex* m = new std::mutex;
+    return *m;
+}
+
+} // namespace
+
+namespace gx {
+
+bool IniSectionExists(std::string_view file, std::string_view section) {
+    Ini ini;
+    return Load(std::string(file).c_str(), ini) && HasSection(ini, section);
+}
+
+} // namespace gx
+
+extern "C" {
+
+DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR returned, DWORD size,
+                               LPCSTR fileName) {
+    if (!returned || size == 0) return 0;
+    Ini ini;
+    bool exists = Load(fileName, ini);
+    SetLastError(exists ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND);
+    if (!section) {
+        ListWriter list{returned, size};
+        Unique unique;
+        for (const Line& line : ini.lines)
+            if (line.kind == Kind::Section && unique.first(line.name)) list.item(line.name);
+        return list.finish();
+    }
+    if (!key) {
+        ListWriter list{returned, size};
+        Unique unique;
+        ForEachInSection(ini, section, [&](size_t, const Line& line) {
+            if (line.kind == Kind::Key && unique.first(line.name)) list.item(line.name);
+        });
+        return list.finish();
+    }
+    if (const Line* line = FindKey(ini, section, key)) return CopyValue(Unquote(line->value), returned, size);
+    if (exists) SetLastError(ERROR_FILE_NOT_FOUND);
+    // Windows drops trailing blanks of the default.
+    std::string_view def = defaultValue ? defaultValue : "";
+    while (!def.empty() && IsBlank(def.back()))
+        def.remove_suffix(1);
+    return CopyValue(def, returned, size);
+}
+
+UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR fileName) {
+    Ini ini;
+    if (!section || !key || !Load(fileName, ini)) return static_cast<UINT>(defaultValue);
+    const Line* line = FindKey(ini, section, key);
+    if (!line) return static_cast<UINT>(defaultValue);
+    std::string_view v = Unquote(line->value);
+    size_t i = 0;
+    bool negative = false;
+    if (i < v.size() && (v[i] == '-' || v[i] == '+')) negative = v[i++] == '-';
+    uint32_t result = 0;
+    size_t digits = 0;
+    if (v.size() - i > 2 && v[i] == '0' && (v[i + 1] == 'x' || v[i + 1] == 'X') &&
+        std::isxdigit(static_cast<unsigned char>(v[i + 2]))) {
+        for (i += 2; i < v.size() && std::isxdigit(static_cast<unsigned char>(v[i])); ++i, ++digits) {
+            char c = v[i];
+            unsigned d = c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
+            result = result * 16 + d;
+        }
+    } else {
+        for (; i < v.size() && v[i] >= '0' && v[i] <= '9'; ++i, ++digits)
+            result = result * 10 + (v[i] - '0');
+    }
+    if (digits == 0) return static_cast<UINT>(defaultValue);
+    return negative ? 0u - result : result;
+}
+
+BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName) {
+    if (!fileName || !section) {
+        // All null asks to flush a cache; there is none.
+        if (!section && !key && !value) return TRUE;
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (!ValidWrite(section, key, value)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    std::lock_guard lock(WriteMutex());
+    std::string path = gx::ToNativePath(fileName);
+    Ini ini;
+    Load(path.c_str(), ini);
+    const std::string& t = ini.text;
+    std::string out;
+    out.reserve(t.size() + 64);
+    bool changed = false;
+
+    if (!key || !value) {
+        // Delete the section's lines (header included), or the key's lines, in every occurrence.
+        bool in = false;
+        for (const Line& line : ini.lines) {
+            bool drop;
+            if (line.kind == Kind::Section) {
+                in = EqualNoCase(line.name, section);
+                drop = in && !key;
+            } else {
+                drop = in && (!key || (line.kind == Kind::Key && EqualNoCase(line.name, Trim(key))));
+            }
+            if (drop)
+                changed = true;
+            else
+                out.append(t, line.begin, line.next - line.begin);
+        }
+    } else {
+        std::string_view k = Trim(key);
+        const Line* keyLine = FindKey(ini, section, k);
+        if (keyLine) {
+            // Rewrite the line in place, keeping the key's spelling and the line end.
+            if (keyLine->value != value) {
+                size_t textEnd = keyLine->next;
+                while (textEnd > keyLine->begin && (t[textEnd - 1] == '\n' || t[textEnd - 1] == '\r'))
+                    --textEnd;
+                out.append(t, 0, keyLine->begin);
+                out.append(keyLine->name).append("=").append(value);
+                out.append(t, textEnd, std::string::npos);
+                changed = true;
+            }
+        } else {
+            // After the last key (or other line) of the section's first occurrence, else at the end.
+            const Line* after = nullptr;
+            bool in = false, seen = false;
+            for (const Line& line : ini.lines) {
+                if (line.kind == Kind::Section) {
+                    if (in) break;
+                    in = !seen && EqualNoCase(line.name, section);
+                    if (in) {
+                        seen = true;
+                        after = &line;
+                    }
+                } else if (in && (line.kind == Kind::Key || line.kind == Kind::Other)) {
+                    after = &line;
+                }
+            }
+            std::string entry = std::string(k) + "=" + value + ini.eol;
+            if (after) {
+                out.append(t, 0, after->next);
+                if (after->next == t.size() && !t.empty() && t.back() != '\n') out.append(ini.eol);
+                out.append(entry);
+                out.append(t, after->next, std::string::npos);
+            } else {
+                out = t;
+                if (!out.empty() && out.back() != '\n') out.append(ini.eol);
+                if (!ini.lines.empty() && ini.lines.back().kind != Kind::Blank) out.append(ini.eol);
+                out.append("[").append(section).append("]").append(ini.eol).append(entry);
+            }
+            changed = true;
+        }
+    }
+    if (!changed) return TRUE;
+    DWORD error = SaveAtomically(path, out);
+    if (error != ERROR_SUCCESS) {
+        SetLastError(error);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+DWORD GetPrivateProfileSectionA(LPCSTR section, LPSTR returned, DWORD size, LPCSTR fileName) {
+    if (!returned || size == 0) return 0;
+    Ini ini;
+    SetLastError(Load(fileName, ini) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND);
+    ListWriter list{returned, size};
+    if (section) {
+        ForEachInSection(ini, section, [&](size_t, const Line& line) {
+            if (line.kind == Kind::Key) {
+                list.piece(line.name);
+                list.put('=');
+                list.item(line.value);
+            } else if (line.kind == Kind::Other) {
+                list.item(line.text);
+            }
+        });
+    }
+    return list.finish();
+}
+
+DWORD GetPrivateProfileSectionNamesA(LPSTR returned, DWORD size, LPCSTR fileName) {
+    return GetPrivateProfileStringA(nullptr, nullptr, nullptr, returned, size, fileName);
+}
+
+} // extern "C"

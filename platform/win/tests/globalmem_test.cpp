@@ -1,0 +1,69 @@
+#include "gxwin.h"
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+bool AllZero(const void* p, size_t n) {
+    auto* b = static_cast<const unsigned char*>(p);
+    for (size_t i = 0; i < n; ++i)
+        if (b[i]) return false;
+    return true;
+}
+
+TEST(GlobalMemory, MoveableBlockIsAZeroFilledHandleWithALockCount) {
+    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 1000);
+    ASSERT_NE(h, nullptr);
+    EXPECT_LE(reinterpret_cast<uintptr_t>(h), 0xFFFFFFFFu);
+    EXPECT_EQ(gx::HandleKindOf(gx::HandleValue(h)), gx::HandleKind::GlobalMemory);
+    EXPECT_EQ(GlobalSize(h), 1000u);
+
+    auto* p = static_cast<char*>(GlobalLock(h));
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(AllZero(p, 1000));
+    EXPECT_EQ(GlobalLock(h), p);
+    EXPECT_TRUE(GlobalUnlock(h)); // still locked once
+    SetLastError(ERROR_INVALID_HANDLE);
+    EXPECT_FALSE(GlobalUnlock(h)); // unlocked now, and that is no error
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_FALSE(GlobalUnlock(h));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_LOCKED));
+
+    std::memset(p, 'x', 1000);
+    EXPECT_EQ(GlobalReAlloc(h, 3000, GMEM_ZEROINIT), h); // unlocked moveable: may move, same handle
+    p = static_cast<char*>(GlobalLock(h));
+    EXPECT_EQ(GlobalSize(h), 3000u);
+    EXPECT_EQ(std::string(p, 1000), std::string(1000, 'x'));
+    EXPECT_TRUE(AllZero(p + 1000, 2000));
+    // A locked block must not move under its pointer.
+    EXPECT_EQ(GlobalReAlloc(h, 6000, 0), nullptr);
+    EXPECT_EQ(GlobalReAlloc(h, 10, 0), h); // shrinking stays in place
+    EXPECT_EQ(GlobalLock(h), p);
+    GlobalUnlock(h);
+    GlobalUnlock(h);
+
+    EXPECT_EQ(GlobalFree(h), nullptr);
+    EXPECT_EQ(GlobalLock(h), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    EXPECT_EQ(GlobalSize(h), 0u);
+    EXPECT_EQ(GlobalFree(h), h); // failure gives the handle back
+}
+
+TEST(GlobalMemory, FixedBlockIsItsOwnPointer) {
+    auto* p = static_cast<unsigned char*>(GlobalAlloc(GPTR, 64));
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(AllZero(p, 64));
+    p[63] = 7; // usable without a lock
+    EXPECT_EQ(GlobalLock(p), p);
+    EXPECT_EQ(GlobalSize(p), 64u);
+    EXPECT_EQ(GlobalReAlloc(p, 4096, 0), nullptr); // a fixed block does not move unless allowed
+    auto* q = static_cast<unsigned char*>(GlobalReAlloc(p, 4096, GMEM_MOVEABLE | GMEM_ZEROINIT));
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(q[63], 7);
+    EXPECT_TRUE(AllZero(q + 64, 4096 - 64));
+    EXPECT_EQ(GlobalSize(q), 4096u);
+    EXPECT_EQ(GlobalFree(q), nullptr);
+}
+
+} // namespace
