@@ -1,0 +1,287 @@
+#include "commands.h"
+
+#include "summary.h"
+
+#include "gxwin.h"
+#include "hostapp.h"
+#include "hostloader.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <iomanip>
+#include <ostream>
+#include <system_error>
+
+namespace gxhost {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string FileName(const std::string& path) {
+    size_t sep = gx::LastSeparator(path);
+    return sep == std::string::npos ? path : path.substr(sep + 1);
+}
+
+// The text after the last '.' of the file name, in capitals; empty when there is none.
+std::string ExtensionOf(const std::string& path) {
+    std::string name = FileName(path);
+    size_t dot = name.rfind('.');
+    if (dot == std::string::npos) return std::string();
+    std::string ext = name.substr(dot + 1);
+    for (char& c : ext)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return ext;
+}
+
+// Scans the module folder and lets modules that load siblings by name find them there.
+TranslatorScan OpenModules(const std::string& moduleDir, std::ostream& err) {
+    gx::AddModuleSearchDir(moduleDir);
+    TranslatorScan scan = ScanTranslators(moduleDir);
+    for (const TranslatorScan::Failure& f : scan.failures)
+        err << "gxhost: warning: " << f.path << ": " << f.message << "\n";
+    return scan;
+}
+
+std::string InstalledList(const TranslatorScan& scan, const std::string& moduleDir) {
+    if (scan.translators.empty()) return "none in " + moduleDir;
+    std::string list;
+    for (const auto& t : scan.translators) {
+        if (!list.empty()) list += ", ";
+        list += t->Descriptor().extension.empty() ? t->Descriptor().stem : t->Descriptor().extension;
+    }
+    return list;
+}
+
+enum class Direction { Import, Export };
+
+// The first translator that claims the file (CHECK(file, 0) == 0) and has the entry the direction
+// needs. Says why on err when there is none.
+const HostTranslator* FindTranslator(const TranslatorScan& scan, const std::string& moduleDir,
+                                     const std::string& file, Direction direction, std::ostream& err) {
+    const HostTranslator* claimant = nullptr;
+    for (const auto& t : scan.translators) {
+        if (t->Check(file.c_str(), 0) != 0) continue;
+        if (direction == Direction::Import ? t->CanImport() : t->CanExport()) return t.get();
+        if (claimant == nullptr) claimant = t.get();
+    }
+    if (claimant != nullptr) {
+        err << "gxhost: translator " << claimant->Descriptor().identifier << " claims '" << file
+            << "' but cannot " << (direction == Direction::Import ? "import" : "export") << " it\n";
+        return nullptr;
+    }
+    std::string ext = ExtensionOf(file);
+    err << "gxhost: no translator claims '" << file << "' ("
+        << (ext.empty() ? std::string("no extension") : "extension " + ext)
+        << "); installed: " << InstalledList(scan, moduleDir) << "\n";
+    return nullptr;
+}
+
+void ReportFailure(const HostTranslator& t, const std::string& file, int code, std::ostream& err) {
+    std::string text = t.Explain(code);
+    if (text.empty()) text = "translator error";
+    err << file << ": " << text << " (" << code << ")\n";
+}
+
+// A new drawing of the current application, closed when it goes out of scope.
+class Drawing {
+public:
+    Drawing() : app_(AppGetCurrentApp()), drawing_(HostDrawingNew(app_)) {}
+    ~Drawing() {
+        if (drawing_ != nullptr) HostDrawingClose(&drawing_);
+    }
+    Drawing(const Drawing&) = delete;
+    Drawing& operator=(const Drawing&) = delete;
+    AppStruct* App() const { return app_; }
+    DrawingStruct* Get() const { return drawing_; }
+
+private:
+    AppStruct* app_;
+    DrawingStruct* drawing_;
+};
+
+// READ of file into the drawing; false (and a message) on failure.
+bool Import(const HostTranslator& t, const std::string& file, const Drawing& drawing, std::ostream& err) {
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec)) {
+        err << "gxhost: cannot read '" << file
+            << "': " << (fs::exists(file, ec) ? "not a file" : "no such file") << "\n";
+        return false;
+    }
+    int result = t.Read(file.c_str(), 0, 0, drawing.Get(), drawing.App(), nullptr, 0);
+    if (result < 0) {
+        ReportFailure(t, file, result, err);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::string ResolveModuleDir(const std::string& option, const std::string& fallback) {
+    if (!option.empty()) return option;
+    const char* env = std::getenv("GX_MODULE_DIR");
+    if (env != nullptr && *env != '\0') return env;
+    return fallback;
+}
+
+std::string DefaultModuleDir() {
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) return "modules";
+    return (exe.parent_path().parent_path() / "modules").string();
+}
+
+void PrintUsage(std::ostream& out) {
+    out << "usage: gxhost [--modules DIR] COMMAND [ARGS]\n"
+           "\n"
+           "commands:\n"
+           "  formats               list the installed translators and their descriptors\n"
+           "  convert IN OUT        import IN and export the drawing to OUT, each through the\n"
+           "                        translator that claims the file\n"
+           "  info [--dump] FILE    import FILE and summarise the drawing; --dump prints all of it\n"
+           "\n"
+           "options:\n"
+           "  --modules DIR         the folder of the modules\n"
+           "  -h, --help            this text\n"
+           "\n"
+           "The module folder is --modules DIR when given, else $GX_MODULE_DIR when set, else\n"
+           "the build's module folder (<folder of gxhost>/../modules).\n"
+           "Exit status: 0 done, 1 a translator or file failed, 2 usage error or no translator.\n";
+}
+
+int Formats(const std::string& moduleDir, std::ostream& out, std::ostream& err) {
+    TranslatorScan scan = OpenModules(moduleDir, err);
+    if (scan.translators.empty()) {
+        std::error_code ec;
+        out << "no translator is installed in " << moduleDir
+            << (fs::is_directory(moduleDir, ec) ? "" : " (the folder does not exist)") << "\n";
+        return kExitOk;
+    }
+    struct Row {
+        std::string cells[6];
+    };
+    std::vector<Row> rows;
+    rows.push_back({{"EXT", "DESCRIPTION", "IDENTIFIER", "IMPORT", "EXPORT", "FILE"}});
+    for (const auto& t : scan.translators) {
+        const TranslatorDescriptor& d = t->Descriptor();
+        rows.push_back({{d.extension, d.description, d.identifier, t->CanImport() ? "yes" : "no",
+                         t->CanExport() ? "yes" : "no", FileName(t->Path())}});
+    }
+    size_t width[6] = {};
+    for (const Row& r : rows)
+        for (int i = 0; i < 6; ++i)
+            width[i] = std::max(width[i], r.cells[i].size());
+    out << scan.translators.size() << (scan.translators.size() == 1 ? " translator" : " translators")
+        << " in " << moduleDir << ":\n";
+    for (const Row& r : rows) {
+        out << " ";
+        for (int i = 0; i < 6; ++i) {
+            out << " " << r.cells[i];
+            if (i < 5) out << std::string(width[i] - r.cells[i].size() + 1, ' ');
+        }
+        out << "\n";
+    }
+    return kExitOk;
+}
+
+int Convert(const std::string& moduleDir, const std::string& input, const std::string& output,
+            std::ostream& out, std::ostream& err) {
+    TranslatorScan scan = OpenModules(moduleDir, err);
+    const HostTranslator* importer = FindTranslator(scan, moduleDir, input, Direction::Import, err);
+    if (importer == nullptr) return kExitUsage;
+    const HostTranslator* exporter = FindTranslator(scan, moduleDir, output, Direction::Export, err);
+    if (exporter == nullptr) return kExitUsage;
+
+    Drawing drawing;
+    if (drawing.Get() == nullptr) {
+        err << "gxhost: the host made no drawing\n";
+        return kExitFailed;
+    }
+    if (!Import(*importer, input, drawing, err)) return kExitFailed;
+    int result = exporter->Write(output.c_str(), 0, DrawingGetModelRoot(drawing.Get()), drawing.Get(),
+                                 drawing.App(), 0);
+    if (result < 0) {
+        ReportFailure(*exporter, output, result, err);
+        return kExitFailed;
+    }
+    out << input << " (" << importer->Descriptor().identifier << ") -> " << output << " ("
+        << exporter->Descriptor().identifier << ")\n";
+    return kExitOk;
+}
+
+int Info(const std::string& moduleDir, const std::string& file, bool dump, std::ostream& out,
+         std::ostream& err) {
+    TranslatorScan scan = OpenModules(moduleDir, err);
+    const HostTranslator* importer = FindTranslator(scan, moduleDir, file, Direction::Import, err);
+    if (importer == nullptr) return kExitUsage;
+    Drawing drawing;
+    if (drawing.Get() == nullptr) {
+        err << "gxhost: the host made no drawing\n";
+        return kExitFailed;
+    }
+    if (!Import(*importer, file, drawing, err)) return kExitFailed;
+    out << file << " (" << importer->Descriptor().identifier << ")\n";
+    PrintDrawingSummary(drawing.Get(), out);
+    if (dump) out << HostDumpDrawing(drawing.Get());
+    return kExitOk;
+}
+
+int Run(const std::vector<std::string>& args, const std::string& defaultModuleDir, std::ostream& out,
+        std::ostream& err) {
+    std::string modules;
+    bool dump = false;
+    std::vector<std::string> words;
+    bool optionsEnded = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (optionsEnded || a.empty() || a[0] != '-' || a == "-") {
+            words.push_back(a);
+        } else if (a == "--") {
+            optionsEnded = true;
+        } else if (a == "-h" || a == "--help") {
+            PrintUsage(out);
+            return kExitOk;
+        } else if (a == "--modules") {
+            if (i + 1 == args.size() || args[i + 1].empty()) {
+                err << "gxhost: --modules needs a folder\n";
+                return kExitUsage;
+            }
+            modules = args[++i];
+        } else if (a.rfind("--modules=", 0) == 0 && a.size() > 10) {
+            modules = a.substr(10);
+        } else if (a == "--dump") {
+            dump = true;
+        } else {
+            err << "gxhost: unknown option '" << a << "'\n";
+            PrintUsage(err);
+            return kExitUsage;
+        }
+    }
+    auto usage = [&](const char* why) {
+        err << "gxhost: " << why << "\n";
+        PrintUsage(err);
+        return kExitUsage;
+    };
+    if (words.empty()) return usage("no command given");
+    const std::string& command = words[0];
+    if (dump && command != "info") return usage("--dump belongs to the info command");
+    std::string moduleDir = ResolveModuleDir(modules, defaultModuleDir);
+    if (command == "formats") {
+        if (words.size() != 1) return usage("formats takes no arguments");
+        return Formats(moduleDir, out, err);
+    }
+    if (command == "convert") {
+        if (words.size() != 3) return usage("convert needs IN and OUT");
+        return Convert(moduleDir, words[1], words[2], out, err);
+    }
+    if (command == "info") {
+        if (words.size() != 2) return usage("info needs one FILE");
+        return Info(moduleDir, words[1], dump, out, err);
+    }
+    return usage(("unknown command '" + command + "'").c_str());
+}
+
+} // namespace gxhost

@@ -1,0 +1,38 @@
+// The commands of gxhost, kept apart from main() so that tests call them directly.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace gxhost {
+
+enum ExitCode {
+    kExitOk = 0,
+    kExitFailed = 1, // a translator or the file system reported an error
+    kExitUsage = 2,  // bad command line, or no translator for a file
+};
+
+// The module folder: the --modules option when given, else $GX_MODULE_DIR when set and not empty,
+// else the default (the build's module folder beside the program's bin/ folder).
+std::string ResolveModuleDir(const std::string& option, const std::string& fallback);
+// <folder of the running program>/../modules.
+std::string DefaultModuleDir();
+
+void PrintUsage(std::ostream& out);
+
+// gxhost formats: the translators of the folder with their descriptors.
+int Formats(const std::string& moduleDir, std::ostream& out, std::ostream& err);
+// gxhost convert IN OUT: READ with the translator that claims IN into a new drawing, WRITE of its
+// model space with the translator that claims OUT.
+int Convert(const std::string& moduleDir, const std::string& input, const std::string& output,
+            std::ostream& out, std::ostream& err);
+// gxhost info FILE: READ into a new drawing and print a summary (and the whole drawing with dump).
+int Info(const std::string& moduleDir, const std::string& file, bool dump, std::ostream& out,
+         std::ostream& err);
+
+// Parses the command line (without the program name) and runs the command.
+int Run(const std::vector<std::string>& args, const std::string& defaultModuleDir, std::ostream& out,
+        std::ostream& err);
+
+} // namespace gxhost

@@ -1,0 +1,156 @@
+#include "summary.h"
+
+#include <charconv>
+#include <map>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace gxhost {
+
+namespace {
+
+const char* KindName(int kind) {
+    switch (kind) {
+    case GRAPHIC_KIND_PLAIN:
+        return "plain";
+    case GRAPHIC_KIND_ARC:
+        return "arc";
+    case GRAPHIC_KIND_MESH:
+        return "mesh";
+    case GRAPHIC_KIND_VIEWPORT:
+        return "viewport";
+    case GRAPHIC_KIND_BLOCK:
+        return "block";
+    case GRAPHIC_KIND_TEXT:
+        return "text";
+    case GRAPHIC_KIND_GROUP:
+        return "group";
+    case GRAPHIC_KIND_CUSTOM:
+        return "custom";
+    case GRAPHIC_KIND_HIDDEN:
+        return "hidden";
+    case GRAPHIC_KIND_IMAGE:
+        return "image";
+    case GRAPHIC_KIND_EED:
+        return "extended data";
+    case GRAPHIC_KIND_INSERT:
+        return "insert";
+    case GRAPHIC_KIND_SURFACE:
+        return "surface";
+    case GRAPHIC_KIND_INTERNAL:
+        return "internal";
+    default:
+        return nullptr;
+    }
+}
+
+std::string Number(double value) {
+    char buffer[32];
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
+    return ec == std::errc() ? std::string(buffer, end) : std::string("?");
+}
+
+struct SpaceCounts {
+    long total = 0;
+    std::map<int, long> byKind;
+};
+
+// Counts the graphics below root (the root itself excluded) and, when extents is given, grows it
+// by every vertex carried through the matrices of its graphic and the graphic's ancestors.
+SpaceCounts WalkSpace(GraphicStruct* root, ExtentsStruct* extents) {
+    SpaceCounts counts;
+    if (root == nullptr) return counts;
+    VertexStruct* scratch = VertexNewEx();
+    struct Item {
+        GraphicStruct* graphic;
+        MatrixStruct* toWorld; // owned; null = identity
+    };
+    std::vector<Item> stack;
+    auto push = [&](GraphicStruct* g, const MatrixStruct* parentToWorld) {
+        const MatrixStruct* own = GraphicGetMatrix(g);
+        MatrixStruct* toWorld = nullptr;
+        if (own != nullptr)
+            toWorld = MatrixMatrixMultiplyEx(parentToWorld, own); // own first, then the parent's
+        else if (parentToWorld != nullptr)
+            toWorld = MatrixCopyEx(parentToWorld);
+        stack.push_back({g, toWorld});
+    };
+    push(root, nullptr);
+    while (!stack.empty()) {
+        Item item = stack.back();
+        stack.pop_back();
+        if (item.graphic != root) {
+            ++counts.total;
+            ++counts.byKind[GraphicRecKind(item.graphic)];
+        }
+        if (extents != nullptr) {
+            HostPosition vpos = 0;
+            for (VertexStruct* v = GraphicVertexFirst(item.graphic, &vpos); v != nullptr;
+                 v = GraphicVertexNext(item.graphic, &vpos)) {
+                VertexSetFrom(scratch, v);
+                if (item.toWorld != nullptr) VertexTransform(scratch, item.toWorld);
+                ExtentsAddPoint(extents, VertexGetX(scratch), VertexGetY(scratch), VertexGetZ(scratch));
+            }
+        }
+        HostPosition pos = 0;
+        for (GraphicStruct* c = GraphicFirst(item.graphic, &pos); c != nullptr;
+             c = GraphicNext(item.graphic, &pos))
+            push(c, item.toWorld);
+        if (item.toWorld != nullptr) MatrixDispose(&item.toWorld);
+    }
+    VertexDispose(&scratch);
+    return counts;
+}
+
+void PrintSpace(const char* name, const SpaceCounts& counts, std::ostream& out) {
+    out << name << ": " << counts.total << (counts.total == 1 ? " graphic" : " graphics") << "\n";
+    for (const auto& [kind, n] : counts.byKind) {
+        const char* kindName = KindName(kind);
+        out << "  ";
+        if (kindName != nullptr)
+            out << kindName;
+        else
+            out << "kind " << kind;
+        out << ": " << n << "\n";
+    }
+}
+
+std::vector<std::string> EntryNames(TableStruct* table) {
+    std::vector<std::string> names;
+    if (table == nullptr) return names;
+    char name[260];
+    HostPosition pos = 0;
+    for (TableEntry e = TableEntryFirst(table, &pos); e != 0; e = TableEntryNext(table, &pos)) {
+        int n = TableEntryGetName(table, e, name, sizeof name);
+        names.emplace_back(name, n > 0 ? static_cast<size_t>(n) : 0);
+    }
+    return names;
+}
+
+void PrintNames(const char* what, const std::vector<std::string>& names, std::ostream& out) {
+    out << what << ": " << names.size();
+    for (size_t i = 0; i < names.size(); ++i)
+        out << (i == 0 ? " (" : ", ") << names[i];
+    out << (names.empty() ? "\n" : ")\n");
+}
+
+} // namespace
+
+void PrintDrawingSummary(DrawingStruct* drawing, std::ostream& out) {
+    ExtentsStruct* extents = ExtentsNewEx();
+    PrintSpace("model space", WalkSpace(DrawingGetModelRoot(drawing), extents), out);
+    PrintSpace("paper space", WalkSpace(DrawingGetPaperRoot(drawing), nullptr), out);
+    PrintNames("layers", EntryNames(LayerGetHandle(drawing)), out);
+    PrintNames("blocks", EntryNames(BlocksFromDrawing(drawing)), out);
+    if (ExtentsValid(extents))
+        out << "extents: (" << Number(ExtentsGetX1(extents)) << ", " << Number(ExtentsGetY1(extents)) << ", "
+            << Number(ExtentsGetZ1(extents)) << ") - (" << Number(ExtentsGetX2(extents)) << ", "
+            << Number(ExtentsGetY2(extents)) << ", " << Number(ExtentsGetZ2(extents)) << ")\n";
+    else
+        out << "extents: none (no vertices in model space)\n";
+    ExtentsDispose(&extents);
+}
+
+} // namespace gxhost

@@ -1,0 +1,179 @@
+#include "commands.h"
+#include "test_util.h"
+
+#include "hostapp.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+
+namespace {
+
+using gxhost_test::kModuleDir;
+using gxhost_test::ReadFile;
+using gxhost_test::TempDir;
+using gxhost_test::WriteFile;
+
+class Commands : public testing::Test {
+protected:
+    void SetUp() override {
+        HostSetHomeDir(home_.Path());
+        HostMeterSetQuiet(true);
+    }
+
+    // Runs gxhost with the arguments; the default module folder is an empty one.
+    int Run(std::vector<std::string> args) {
+        out_.str("");
+        err_.str("");
+        return gxhost::Run(args, emptyModules_.Path(), out_, err_);
+    }
+
+    TempDir home_;
+    TempDir emptyModules_;
+    TempDir work_;
+    std::ostringstream out_;
+    std::ostringstream err_;
+};
+
+const char* const kDrawing = "# three graphics\n"
+                             "1 0 0 0 10 0 0 10 5 0\n"
+                             "\n"
+                             "2 -1.5 2.25 3\n"
+                             "6\n";
+
+TEST_F(Commands, FormatsListsTheTranslatorsWithTheirDirections) {
+    ASSERT_EQ(Run({"--modules", kModuleDir, "formats"}), gxhost::kExitOk) << err_.str();
+    std::string text = out_.str();
+    EXPECT_NE(text.find("2 translators in " + kModuleDir), std::string::npos) << text;
+    EXPECT_NE(text.find("XYZ  Test point lists  GXTEST.XYZ.1  yes     yes     XyzTranslator.so"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("XRO  Test point lists  GXTEST.XRO.1  yes     no      XroTranslator.so"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("XyzLanguage"), std::string::npos);
+}
+
+TEST_F(Commands, FormatsSaysWhenNoTranslatorIsInstalled) {
+    ASSERT_EQ(Run({"formats"}), gxhost::kExitOk);
+    EXPECT_EQ(out_.str(), "no translator is installed in " + emptyModules_.Path() + "\n");
+    ASSERT_EQ(Run({"--modules", work_.File("absent"), "formats"}), gxhost::kExitOk);
+    EXPECT_EQ(out_.str(),
+              "no translator is installed in " + work_.File("absent") + " (the folder does not exist)\n");
+}
+
+TEST_F(Commands, ConvertRoundTripsThroughTheTranslators) {
+    WriteFile(work_.File("in.xyz"), kDrawing);
+    ASSERT_EQ(gxhost::Convert(kModuleDir, work_.File("in.xyz"), work_.File("out.XYZ"), out_, err_),
+              gxhost::kExitOk)
+        << err_.str();
+    EXPECT_EQ(ReadFile(work_.File("out.XYZ")), "# XYZ point lists\n"
+                                               "1 0 0 0 10 0 0 10 5 0\n"
+                                               "2 -1.5 2.25 3\n"
+                                               "6\n");
+    // The written file reads back to the same text.
+    ASSERT_EQ(gxhost::Convert(kModuleDir, work_.File("out.XYZ"), work_.File("again.xyz"), out_, err_),
+              gxhost::kExitOk);
+    EXPECT_EQ(ReadFile(work_.File("again.xyz")), ReadFile(work_.File("out.XYZ")));
+    // An import-only translator reads; the full one writes.
+    WriteFile(work_.File("in.xro"), kDrawing);
+    ASSERT_EQ(gxhost::Convert(kModuleDir, work_.File("in.xro"), work_.File("x.xyz"), out_, err_),
+              gxhost::kExitOk);
+    EXPECT_EQ(ReadFile(work_.File("x.xyz")), ReadFile(work_.File("out.XYZ")));
+}
+
+TEST_F(Commands, ConvertReportsTheTranslatorsErrorText) {
+    WriteFile(work_.File("bad.xyz"), "1 0 0 0\n1 0 0 zero\n");
+    EXPECT_EQ(gxhost::Convert(kModuleDir, work_.File("bad.xyz"), work_.File("out.xyz"), out_, err_),
+              gxhost::kExitFailed);
+    EXPECT_EQ(err_.str(), work_.File("bad.xyz") + ": Illegal Format (-32762)\n");
+    EXPECT_FALSE(std::filesystem::exists(work_.File("out.xyz")));
+
+    err_.str("");
+    WriteFile(work_.File("good.xyz"), kDrawing);
+    EXPECT_EQ(
+        gxhost::Convert(kModuleDir, work_.File("good.xyz"), work_.File("no/such/folder/out.xyz"), out_, err_),
+        gxhost::kExitFailed);
+    EXPECT_EQ(err_.str(), work_.File("no/such/folder/out.xyz") + ": File not open (-32765)\n");
+
+    err_.str("");
+    EXPECT_EQ(gxhost::Convert(kModuleDir, work_.File("missing.xyz"), work_.File("out.xyz"), out_, err_),
+              gxhost::kExitFailed);
+    EXPECT_NE(err_.str().find("cannot read '" + work_.File("missing.xyz") + "'"), std::string::npos);
+}
+
+TEST_F(Commands, ConvertSaysWhenNoTranslatorTakesAFile) {
+    WriteFile(work_.File("in.xyz"), kDrawing);
+    EXPECT_EQ(gxhost::Convert(kModuleDir, work_.File("x.abc"), work_.File("out.xyz"), out_, err_),
+              gxhost::kExitUsage);
+    EXPECT_EQ(err_.str(), "gxhost: no translator claims '" + work_.File("x.abc") +
+                              "' (extension ABC); installed: XRO, XYZ\n");
+
+    err_.str("");
+    EXPECT_EQ(gxhost::Convert(kModuleDir, work_.File("in.xyz"), work_.File("README"), out_, err_),
+              gxhost::kExitUsage);
+    EXPECT_NE(err_.str().find("(no extension)"), std::string::npos) << err_.str();
+
+    err_.str("");
+    EXPECT_EQ(gxhost::Convert(kModuleDir, work_.File("in.xyz"), work_.File("out.xro"), out_, err_),
+              gxhost::kExitUsage);
+    EXPECT_EQ(err_.str(), "gxhost: translator GXTEST.XRO.1 claims '" + work_.File("out.xro") +
+                              "' but cannot export it\n");
+
+    err_.str("");
+    EXPECT_EQ(gxhost::Convert(emptyModules_.Path(), work_.File("in.xyz"), work_.File("o.xyz"), out_, err_),
+              gxhost::kExitUsage);
+    EXPECT_NE(err_.str().find("installed: none in " + emptyModules_.Path()), std::string::npos);
+}
+
+TEST_F(Commands, InfoSummarisesTheDrawing) {
+    WriteFile(work_.File("in.xyz"), kDrawing);
+    ASSERT_EQ(Run({"--modules", kModuleDir, "info", work_.File("in.xyz")}), gxhost::kExitOk) << err_.str();
+    std::string text = out_.str();
+    EXPECT_NE(text.find("model space: 3 graphics\n  plain: 1\n  arc: 1\n  text: 1\n"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("paper space: 0 graphics\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("extents: (-1.5, 0, 0) - (10, 5, 3)\n"), std::string::npos) << text;
+
+    ASSERT_EQ(Run({"--modules", kModuleDir, "info", "--dump", work_.File("in.xyz")}), gxhost::kExitOk);
+    EXPECT_NE(out_.str().find(text), std::string::npos);
+    EXPECT_GT(out_.str().size(), text.size());
+
+    WriteFile(work_.File("empty.xyz"), "");
+    ASSERT_EQ(Run({"--modules", kModuleDir, "info", work_.File("empty.xyz")}), gxhost::kExitOk);
+    EXPECT_NE(out_.str().find("extents: none"), std::string::npos);
+}
+
+TEST_F(Commands, UsageErrorsExitWithTwo) {
+    const std::vector<std::vector<std::string>> bad = {
+        {},       {"frobnicate"},        {"formats", "extra"},   {"convert", "a.xyz"},
+        {"info"}, {"--dump", "formats"}, {"--bogus", "formats"}, {"formats", "--modules"},
+    };
+    for (const auto& args : bad) {
+        EXPECT_EQ(Run(args), gxhost::kExitUsage) << testing::PrintToString(args);
+        EXPECT_FALSE(err_.str().empty());
+    }
+    EXPECT_EQ(Run({"--help"}), gxhost::kExitOk);
+    EXPECT_NE(out_.str().find("usage: gxhost"), std::string::npos);
+    EXPECT_NE(out_.str().find("$GX_MODULE_DIR"), std::string::npos);
+}
+
+TEST_F(Commands, ModuleFolderPrecedence) {
+    const char* saved = std::getenv("GX_MODULE_DIR");
+    std::string savedValue = saved != nullptr ? saved : "";
+    setenv("GX_MODULE_DIR", kModuleDir.c_str(), 1);
+    EXPECT_EQ(gxhost::ResolveModuleDir("opt", "default"), "opt");
+    EXPECT_EQ(gxhost::ResolveModuleDir("", "default"), kModuleDir);
+    ASSERT_EQ(Run({"formats"}), gxhost::kExitOk);
+    EXPECT_NE(out_.str().find("2 translators"), std::string::npos);
+    ASSERT_EQ(Run({"--modules=" + emptyModules_.Path(), "formats"}), gxhost::kExitOk);
+    EXPECT_NE(out_.str().find("no translator is installed"), std::string::npos);
+    setenv("GX_MODULE_DIR", "", 1);
+    EXPECT_EQ(gxhost::ResolveModuleDir("", "default"), "default");
+    unsetenv("GX_MODULE_DIR");
+    EXPECT_EQ(gxhost::ResolveModuleDir("", "default"), "default");
+    if (saved != nullptr) setenv("GX_MODULE_DIR", savedValue.c_str(), 1);
+}
+
+} // namespace

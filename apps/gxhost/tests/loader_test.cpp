@@ -1,0 +1,165 @@
+#include "hostloader.h"
+#include "test_util.h"
+
+#include "gxwin.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using gxhost_test::kLanguagePath;
+using gxhost_test::kModuleDir;
+using gxhost_test::kXroPath;
+using gxhost_test::kXyzPath;
+using gxhost_test::TempDir;
+
+TEST(Loader, BindsEveryEntryOfAFullTranslator) {
+    HostTranslator::LoadResult r = HostTranslator::Load(kXyzPath);
+    ASSERT_EQ(r.status, HostTranslator::LoadStatus::Loaded) << r.message;
+    const HostTranslator& t = *r.translator;
+    EXPECT_EQ(t.Path(), kXyzPath);
+    EXPECT_NE(t.Module(), nullptr);
+    EXPECT_EQ(t.Descriptor().text, "GXTEST.XYZ.1,Test point lists,1,100,XYZ,XYZ");
+    EXPECT_EQ(t.Descriptor().stem, "XYZ");
+    EXPECT_EQ(t.Descriptor().extension, "XYZ");
+    EXPECT_EQ(t.CheckEntry(), reinterpret_cast<FilterCheckProc>(
+                                  reinterpret_cast<void (*)()>(GetProcAddress(t.Module(), "XYZCHECK"))));
+    EXPECT_NE(t.SetupEntry(), nullptr);
+    EXPECT_NE(t.ExplainEntry(), nullptr);
+    EXPECT_TRUE(t.CanImport());
+    EXPECT_TRUE(t.CanExport());
+
+    EXPECT_EQ(t.Check("dir.v2/a.xyz", 0), 0);
+    EXPECT_EQ(t.Check("A.XyZ", 0), 0);
+    EXPECT_EQ(t.Check("a.xyz", 1), -1);
+    EXPECT_EQ(t.Check("a.xyz2", 0), -1);
+    EXPECT_EQ(t.Check("xyz", 0), -1);
+    EXPECT_EQ(t.Explain(-32762), "Illegal Format");
+    EXPECT_EQ(t.Explain(5), "Unknown Error");
+
+    gx::ClearMessageBoxLog();
+    gx::MessageBoxResponder previous = gx::SetMessageBoxResponder(
+        [](HWND, const std::string&, const std::string&, UINT) { return IDCANCEL; });
+    EXPECT_EQ(t.Setup(AppGetCurrentApp(), 1), 0);
+    gx::SetMessageBoxResponder([](HWND, const std::string&, const std::string&, UINT) { return IDOK; });
+    EXPECT_EQ(t.Setup(AppGetCurrentApp(), 0), 1);
+    gx::SetMessageBoxResponder(previous);
+    ASSERT_EQ(gx::MessageBoxLog().size(), 2u);
+    EXPECT_EQ(gx::MessageBoxLog()[0].text, "The point-list import has no options.");
+}
+
+TEST(Loader, RecordsMissingEntriesOfAnImportOnlyTranslator) {
+    HostTranslator::LoadResult r = HostTranslator::Load(kXroPath);
+    ASSERT_EQ(r.status, HostTranslator::LoadStatus::Loaded) << r.message;
+    const HostTranslator& t = *r.translator;
+    EXPECT_EQ(t.Descriptor().stem, "XRO");
+    EXPECT_NE(t.CheckEntry(), nullptr);
+    EXPECT_TRUE(t.CanImport());
+    EXPECT_FALSE(t.CanExport());
+    EXPECT_EQ(t.SetupEntry(), nullptr);
+    EXPECT_EQ(t.ExplainEntry(), nullptr);
+    EXPECT_EQ(t.Check("a.xro", 0), 0);
+    EXPECT_EQ(t.Setup(nullptr, 1), 0);
+    EXPECT_EQ(t.Write("a.xro", 0, nullptr, nullptr, nullptr, 0), HostTranslator::kNoEntry);
+    EXPECT_EQ(t.Explain(-32762), "");
+}
+
+TEST(Loader, TellsNonTranslatorsFromLibrariesThatDoNotLoad) {
+    HostTranslator::LoadResult notTranslator = HostTranslator::Load(kLanguagePath);
+    EXPECT_EQ(notTranslator.status, HostTranslator::LoadStatus::NotTranslator);
+    EXPECT_EQ(notTranslator.translator, nullptr);
+
+    TempDir dir;
+    gxhost_test::WriteFile(dir.File("Broken.so"), "not a shared library");
+    for (const std::string& path : {dir.File("Broken.so"), dir.File("Missing.so")}) {
+        HostTranslator::LoadResult r = HostTranslator::Load(path);
+        EXPECT_EQ(r.status, HostTranslator::LoadStatus::LoadFailed) << path;
+        EXPECT_FALSE(r.message.empty());
+        EXPECT_EQ(r.translator, nullptr);
+    }
+}
+
+// FilterInit variants that give no usable descriptor. The module is loaded (and so kept) by the
+// test first, to switch the fixture's FilterInit before the loader calls it. Leak detection checks
+// that the loader destroys every array it is given.
+struct InitCase {
+    int mode;
+    const char* descriptor;
+    HostTranslator::LoadStatus status;
+    const char* description; // when loaded
+};
+
+class LoaderInit : public testing::TestWithParam<InitCase> {};
+
+TEST_P(LoaderInit, OwnsAndChecksTheDescriptorArray) {
+    const InitCase& c = GetParam();
+    HMODULE pin = LoadLibraryA(kXyzPath.c_str());
+    ASSERT_NE(pin, nullptr);
+    auto setInit = reinterpret_cast<void (*)(int, const char*)>(
+        reinterpret_cast<void (*)()>(GetProcAddress(pin, "XyzFixtureSetInit")));
+    ASSERT_NE(setInit, nullptr);
+    setInit(c.mode, c.descriptor);
+    HostTranslator::LoadResult r = HostTranslator::Load(kXyzPath);
+    setInit(0, nullptr);
+    FreeLibrary(pin);
+    EXPECT_EQ(r.status, c.status) << r.message;
+    if (c.status == HostTranslator::LoadStatus::Loaded) {
+        ASSERT_NE(r.translator, nullptr);
+        EXPECT_EQ(r.translator->Descriptor().description, c.description);
+    } else {
+        EXPECT_EQ(r.translator, nullptr);
+        EXPECT_FALSE(r.message.empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LoaderInit,
+    testing::Values(InitCase{0, "ID,Points, lines and more,1,100,XYZ,XYZ", HostTranslator::LoadStatus::Loaded,
+                             "Points, lines and more"},
+                    InitCase{0, "ID,only three,XYZ", HostTranslator::LoadStatus::BadDescriptor, ""},
+                    InitCase{1, nullptr, HostTranslator::LoadStatus::BadDescriptor, ""}, // no array
+                    InitCase{2, nullptr, HostTranslator::LoadStatus::BadDescriptor, ""}, // result 0
+                    InitCase{3, nullptr, HostTranslator::LoadStatus::BadDescriptor, ""}, // UTF-16 text
+                    InitCase{4, nullptr, HostTranslator::LoadStatus::BadDescriptor, ""}, // VT_I4 array
+                    InitCase{5, nullptr, HostTranslator::LoadStatus::BadDescriptor, ""}  // no element
+                    ));
+
+TEST(Loader, UnloadsTheModuleWithTheTranslator) {
+    ASSERT_EQ(GetModuleHandleA(kXyzPath.c_str()), nullptr);
+    {
+        HostTranslator::LoadResult r = HostTranslator::Load(kXyzPath);
+        ASSERT_EQ(r.status, HostTranslator::LoadStatus::Loaded);
+        EXPECT_EQ(GetModuleHandleA(kXyzPath.c_str()), r.translator->Module());
+    }
+    EXPECT_EQ(GetModuleHandleA(kXyzPath.c_str()), nullptr);
+}
+
+TEST(Scan, LoadsTranslatorsInNameOrderAndSkipsOtherLibraries) {
+    TranslatorScan scan = ScanTranslators(kModuleDir);
+    ASSERT_EQ(scan.translators.size(), 2u);
+    EXPECT_EQ(scan.translators[0]->Descriptor().stem, "XRO");
+    EXPECT_EQ(scan.translators[1]->Descriptor().stem, "XYZ");
+    ASSERT_EQ(scan.skipped.size(), 1u);
+    EXPECT_EQ(scan.skipped[0], kLanguagePath);
+    EXPECT_TRUE(scan.failures.empty());
+}
+
+TEST(Scan, ReportsALibraryThatFailsToLoadAndGoesOn) {
+    TempDir dir;
+    std::filesystem::copy_file(kXyzPath, dir.File("Xyz.so"));
+    gxhost_test::WriteFile(dir.File("Broken.so"), "not a shared library");
+    gxhost_test::WriteFile(dir.File("notes.txt"), "not a library at all");
+    std::filesystem::create_directory(dir.File("Folder.so"));
+    TranslatorScan scan = ScanTranslators(dir.Path());
+    ASSERT_EQ(scan.translators.size(), 1u);
+    EXPECT_EQ(scan.translators[0]->Path(), dir.File("Xyz.so"));
+    ASSERT_EQ(scan.failures.size(), 1u);
+    EXPECT_EQ(scan.failures[0].path, dir.File("Broken.so"));
+    EXPECT_TRUE(scan.skipped.empty());
+
+    TranslatorScan none = ScanTranslators(dir.File("does-not-exist"));
+    EXPECT_TRUE(none.translators.empty());
+    EXPECT_TRUE(none.failures.empty());
+}
+
+} // namespace
