@@ -38,11 +38,10 @@ struct DefaultUnit {
     double millimetres;
     WORD flags;
 };
-// The host's linear units: metric first, then imperial (flag bit 0). Feet are computed as twelve
-// inches so that conversions between the two come out exact.
+// The host's linear units: metric first, then imperial (flag bit 0).
 const DefaultUnit kDefaultUnits[] = {
-    {"mm", 1.0, 0},  {"cm", 10.0, 0},        {"m", 1000.0, 0},       {"km", 1000000.0, 0},
-    {"in", 25.4, 1}, {"ft", 12.0 * 25.4, 1}, {"yd", 36.0 * 25.4, 1}, {"mi", 63360.0 * 25.4, 1},
+    {"mm", 1.0, 0},  {"cm", 10.0, 0},  {"m", 1000.0, 0}, {"km", 1000000.0, 0},
+    {"in", 25.4, 1}, {"ft", 304.8, 1}, {"yd", 914.4, 1}, {"mi", 1609344.0, 1},
 };
 
 void SetUnits(AppStruct* app, const std::vector<HostLinearUnit>& units) {

@@ -1,0 +1,112 @@
+#include "coredb_fixture.h"
+
+namespace {
+
+class VariablesTest : public HostTest {
+protected:
+    void SetUp() override {
+        HostTest::SetUp();
+        d_ = HostDrawingNew(app_);
+        vars_ = DrawingRecVarTable(d_);
+    }
+    void TearDown() override {
+        HostDrawingClose(&d_);
+        HostTest::TearDown();
+    }
+    DrawingStruct* d_ = nullptr;
+    TableStruct* vars_ = nullptr;
+};
+
+TEST_F(VariablesTest, TypedValuesRoundTrip) {
+    ASSERT_NE(vars_, nullptr);
+    EXPECT_TRUE(TableSetStringVar(vars_, DRAWING_VAR_SCALE_TEXT, "1 = 2.500000"));
+    EXPECT_TRUE(TableSetNumericVar(vars_, DRAWING_VAR_EXT_X1, -3.25));
+    EXPECT_TRUE(TableSetIntVar(vars_, DRAWING_VAR_TO_MODEL_SPACE, 0));
+    VertexStruct* v = VertexNewEx(1, 2, 3);
+    EXPECT_TRUE(TableSetVertexVar(vars_, DRAWING_VAR_CAMERA_POSITION, v));
+
+    char buf[32];
+    EXPECT_TRUE(TableGetStringVar(vars_, DRAWING_VAR_SCALE_TEXT, buf, sizeof buf));
+    EXPECT_STREQ(buf, "1 = 2.500000");
+    double x = 0;
+    EXPECT_TRUE(TableGetNumericVar(vars_, DRAWING_VAR_EXT_X1, &x));
+    EXPECT_EQ(x, -3.25);
+    int i = 7;
+    EXPECT_TRUE(TableGetIntVar(vars_, DRAWING_VAR_TO_MODEL_SPACE, &i));
+    EXPECT_EQ(i, 0);
+    VertexStruct* out = VertexNewEx();
+    EXPECT_TRUE(TableGetVertexVar(vars_, DRAWING_VAR_CAMERA_POSITION, out));
+    EXPECT_TRUE(VertexEqual(out, v));
+    VertexDispose(&v);
+    VertexDispose(&out);
+}
+
+TEST_F(VariablesTest, MissingOrMismatchedValuesLeaveTheCallersDefault) {
+    double x = 42;
+    int i = 42;
+    EXPECT_FALSE(TableGetNumericVar(vars_, 30000, &x));
+    EXPECT_FALSE(TableGetIntVar(vars_, 30000, &i));
+    EXPECT_EQ(x, 42);
+    EXPECT_EQ(i, 42);
+    char buf[8] = "junk";
+    EXPECT_FALSE(TableGetStringVar(vars_, 30000, buf, sizeof buf));
+    EXPECT_STREQ(buf, "");
+    EXPECT_FALSE(TableGetNumericVar(vars_, DRAWING_VAR_UNIT_NAME, &x)); // a string is no number
+    VertexStruct* v = VertexNewEx(9, 9, 9);
+    EXPECT_FALSE(TableGetVertexVar(vars_, DRAWING_VAR_UNIT_NAME, v));
+    EXPECT_EQ(VertexGetX(v), 9);
+    VertexDispose(&v);
+
+    // Int and numeric read as each other.
+    TableSetIntVar(vars_, 30001, 5);
+    EXPECT_TRUE(TableGetNumericVar(vars_, 30001, &x));
+    EXPECT_EQ(x, 5.0);
+    TableSetNumericVar(vars_, 30002, -2.75);
+    EXPECT_TRUE(TableGetIntVar(vars_, 30002, &i));
+    EXPECT_EQ(i, -2);
+    TableSetNumericVar(vars_, 30003, 1e300);
+    EXPECT_FALSE(TableGetIntVar(vars_, 30003, &i));
+
+    // A setter changes the type.
+    TableSetStringVar(vars_, 30001, "now text");
+    EXPECT_FALSE(TableGetIntVar(vars_, 30001, &i));
+
+    // Not a variable table, or none.
+    EXPECT_FALSE(TableSetIntVar(LayerGetHandle(d_), 1, 1));
+    EXPECT_FALSE(TableGetIntVar(nullptr, DRAWING_VAR_TO_MODEL_SPACE, &i));
+}
+
+TEST_F(VariablesTest, StringsTruncateSafely) {
+    TableSetStringVar(vars_, DRAWING_VAR_UNIT_NAME, "kilometres");
+    char buf[5];
+    EXPECT_TRUE(TableGetStringVar(vars_, DRAWING_VAR_UNIT_NAME, buf, sizeof buf));
+    EXPECT_STREQ(buf, "kilo");
+    TableSetStringVar(vars_, DRAWING_VAR_UNIT_NAME, nullptr);
+    EXPECT_TRUE(TableGetStringVar(vars_, DRAWING_VAR_UNIT_NAME, buf, sizeof buf));
+    EXPECT_STREQ(buf, "");
+}
+
+TEST_F(VariablesTest, DefaultsOfANewDrawing) {
+    int i = -1;
+    EXPECT_TRUE(TableGetIntVar(vars_, DRAWING_VAR_TO_MODEL_SPACE, &i));
+    EXPECT_EQ(i, 1);
+    VertexStruct* lo = VertexNewEx(9, 9, 9);
+    VertexStruct* hi = VertexNewEx();
+    EXPECT_TRUE(TableGetVertexVar(vars_, DRAWING_VAR_PAGE_MIN, lo));
+    EXPECT_TRUE(TableGetVertexVar(vars_, DRAWING_VAR_PAGE_MAX, hi));
+    EXPECT_EQ(VertexGetX(lo), 0);
+    EXPECT_DOUBLE_EQ(VertexGetX(hi), 8.5); // US Letter in inches
+    EXPECT_DOUBLE_EQ(VertexGetY(hi), 11.0);
+    VertexDispose(&lo);
+    VertexDispose(&hi);
+    LONG w = 0, h = 0;
+    DrawingGetPaperSize(d_, &w, &h);
+    EXPECT_EQ(w, 2159);
+    EXPECT_EQ(h, 2794);
+    DrawingSetPaperSize(d_, 2794, 2159);
+    DrawingGetPaperSize(d_, &w, &h);
+    EXPECT_EQ(w, 2794);
+    EXPECT_NE(DrawingGetSpaceMode(d_), 0);
+}
+
+} // namespace
