@@ -4,6 +4,7 @@
 
 #include "afx.h"
 
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <type_traits>
@@ -312,7 +313,10 @@ void CArray<TYPE, ARG_TYPE>::SetSize(INT_PTR nNewSize, INT_PTR nGrowBy) {
                 nStep = m_nSize / 8;
                 if (nStep < 4) nStep = 4;
             }
-            nNewMax = nNewSize - m_nMaxSize < nStep ? m_nMaxSize + nStep : nNewSize;
+            if (nNewSize - m_nMaxSize >= nStep)
+                nNewMax = nNewSize;
+            else if (__builtin_add_overflow(m_nMaxSize, nStep, &nNewMax))
+                AfxThrowMemoryException();
         }
         Reallocate(nNewMax);
         gxafx::ConstructZeroed(m_pData + m_nSize, nNewSize - m_nSize);
@@ -332,6 +336,7 @@ void CArray<TYPE, ARG_TYPE>::FreeExtra() {
 template <class TYPE, class ARG_TYPE>
 void CArray<TYPE, ARG_TYPE>::SetAtGrow(INT_PTR nIndex, ARG_TYPE newElement) {
     if (nIndex < 0) AfxThrowInvalidArgException();
+    if (nIndex == INTPTR_MAX) AfxThrowMemoryException();
     if (nIndex >= m_nSize) {
         if (nIndex >= m_nMaxSize && Owns(&newElement)) {
             // The value lives in storage that growing frees: copy it first.
@@ -372,11 +377,14 @@ void CArray<TYPE, ARG_TYPE>::InsertAt(INT_PTR nIndex, ARG_TYPE newElement, INT_P
         InsertAt(nIndex, copy, nCount);
         return;
     }
+    INT_PTR nEnd;
+    if (__builtin_add_overflow(nIndex >= m_nSize ? nIndex : m_nSize, nCount, &nEnd))
+        AfxThrowMemoryException();
     if (nIndex >= m_nSize) {
-        SetSize(nIndex + nCount, -1);
+        SetSize(nEnd, -1);
     } else {
         INT_PTR nOldSize = m_nSize;
-        SetSize(m_nSize + nCount, -1);
+        SetSize(nEnd, -1);
         for (INT_PTR i = nOldSize; i-- > nIndex;)
             m_pData[i + nCount] = std::move(m_pData[i]);
     }
