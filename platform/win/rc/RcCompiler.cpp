@@ -9,7 +9,9 @@ namespace gxrc {
 namespace {
 
 // Resource type ids.
-constexpr uint16_t kRtBitmap = 2, kRtMenu = 4, kRtDialog = 5, kRtString = 6, kRtRcdata = 10;
+constexpr uint16_t kRtBitmap = 2, kRtMenu = 4, kRtDialog = 5, kRtString = 6, kRtAccelerator = 9,
+                   kRtRcdata = 10,
+                   kRtToolbar = 241; // the class library's toolbar layout
 
 // Styles the compiler adds on its own.
 constexpr uint32_t kWsPopup = 0x80000000, kWsChild = 0x40000000, kWsVisible = 0x10000000,
@@ -340,6 +342,12 @@ private:
             case kRtRcdata:
                 t = "RCDATA";
                 break;
+            case kRtAccelerator:
+                t = "ACCELERATORS";
+                break;
+            case kRtToolbar:
+                t = "TOOLBAR";
+                break;
             default:
                 break;
             }
@@ -407,9 +415,17 @@ private:
             ++i_;
             r.type.id = kRtRcdata;
             r.data = RawData();
+        } else if (kw == "ACCELERATORS") {
+            ++i_;
+            r.type.id = kRtAccelerator;
+            r.data = Accelerators();
+        } else if (kw == "TOOLBAR") {
+            ++i_;
+            r.type.id = kRtToolbar;
+            r.data = Toolbar();
         } else if (kw == "ICON" || kw == "CURSOR" || kw == "FONT" || kw == "VERSIONINFO" ||
-                   kw == "ACCELERATORS" || kw == "MESSAGETABLE" || kw == "TOOLBAR" || kw == "STRINGTABLE" ||
-                   kw == "DIALOG" || kw == "TEXTINCLUDE" || kw == "DESIGNINFO" || kw == "AFX_DIALOG_LAYOUT") {
+                   kw == "MESSAGETABLE" || kw == "STRINGTABLE" || kw == "TEXTINCLUDE" || kw == "DESIGNINFO" ||
+                   kw == "AFX_DIALOG_LAYOUT") {
             Fail(typeTok, "resource type " + kw + " is not supported");
         } else {
             // A type of the application's own (TYPELIB, REGISTRY ...), or a number; HTML and
@@ -471,6 +487,115 @@ private:
             Fail(at, "'" + file + "' is not a bitmap file");
         data.erase(data.begin(), data.begin() + 14);
         return data;
+    }
+
+    // ---- accelerators and toolbars ---------------------------------------------------------------
+    // Entries of 8 bytes: flags, key, command id, padding; the last entry's flags have 0x80.
+    //   "N", 1000, VIRTKEY, CONTROL      "^C", 6010      VK_F2, 1009, VIRTKEY      65, 7, ASCII, ALT
+    std::vector<uint8_t> Accelerators() {
+        SkipMemoryOptions();
+        while (SkipCommonStatement()) {
+        }
+        ExpectBegin();
+        Bytes b;
+        size_t lastFlags = 0;
+        while (!IsEnd(Peek())) {
+            const Token& at = Peek();
+            if (at.kind == TokenKind::End) Fail(at, "END expected, found end of file");
+            std::u16string keyText;
+            uint32_t key = 0;
+            bool isText = at.kind == TokenKind::String;
+            if (isText) {
+                bool wide;
+                keyText = StringLit(wide);
+                if (keyText.empty() || keyText.size() > 2 || (keyText.size() == 2 && keyText[0] != u'^'))
+                    Fail(at, "an accelerator key is one character, or ^ and a letter");
+            } else {
+                key = Expr();
+            }
+            ExpectComma();
+            const Token& idTok = Peek();
+            uint16_t id = Id16(idTok, Expr(), "command id");
+            uint32_t flags = 0;
+            bool ascii = false;
+            while (AcceptPunct(',')) {
+                const Token& o = Next();
+                std::string name = o.kind == TokenKind::Ident ? Upper(o.text) : std::string();
+                if (name == "VIRTKEY")
+                    flags |= 0x01;
+                else if (name == "ASCII")
+                    ascii = true;
+                else if (name == "NOINVERT")
+                    flags |= 0x02;
+                else if (name == "SHIFT")
+                    flags |= 0x04;
+                else if (name == "CONTROL")
+                    flags |= 0x08;
+                else if (name == "ALT")
+                    flags |= 0x10;
+                else
+                    Fail(o, "accelerator option expected, found " + Show(o));
+            }
+            if (ascii && (flags & 0x01)) Fail(at, "an accelerator is either ASCII or VIRTKEY");
+            if (isText) {
+                char16_t c = keyText.back();
+                if (keyText.size() == 2) {
+                    // ^X: the control character of a letter.
+                    if (flags & 0x01) Fail(at, "^ needs an ASCII accelerator");
+                    char16_t u = c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c;
+                    if (u < u'@' || u > u'_') Fail(at, "^ needs a letter");
+                    key = u - 0x40u;
+                } else {
+                    // A virtual key is the upper-case letter or digit itself.
+                    key = (flags & 0x01) && c >= u'a' && c <= u'z' ? c - 32u : c;
+                }
+            }
+            lastFlags = b.v.size();
+            b.Word(flags);
+            b.Word(key);
+            b.Word(id);
+            b.Word(0);
+        }
+        ++i_;
+        if (!b.v.empty()) b.v[lastFlags] |= 0x80;
+        return std::move(b.v);
+    }
+
+    // A toolbar: version 1, button width and height, the count, then each command id (0 for a
+    // separator).
+    //   6004 TOOLBAR 16, 15 BEGIN BUTTON 32782 SEPARATOR BUTTON 6007 END
+    std::vector<uint8_t> Toolbar() {
+        SkipMemoryOptions();
+        const Token& at = Peek();
+        uint16_t width = Id16(at, Expr(), "button width");
+        ExpectComma();
+        uint16_t height = Id16(at, Expr(), "button height");
+        while (SkipCommonStatement()) {
+        }
+        ExpectBegin();
+        std::vector<uint16_t> ids;
+        while (!IsEnd(Peek())) {
+            const Token& t = Next();
+            if (IsKeyword(t, "SEPARATOR")) {
+                ids.push_back(0);
+            } else if (IsKeyword(t, "BUTTON")) {
+                const Token& idTok = Peek();
+                ids.push_back(Id16(idTok, Expr(), "command id"));
+            } else if (t.kind == TokenKind::End) {
+                Fail(t, "END expected, found end of file");
+            } else {
+                Fail(t, "BUTTON or SEPARATOR expected, found " + Show(t));
+            }
+        }
+        ++i_;
+        Bytes b;
+        b.Word(1);
+        b.Word(width);
+        b.Word(height);
+        b.Word(static_cast<uint32_t>(ids.size()));
+        for (uint16_t id : ids)
+            b.Word(id);
+        return std::move(b.v);
     }
 
     // ---- string tables --------------------------------------------------------------------------

@@ -187,6 +187,12 @@ std::string Lexer::Describe(Location at) const {
 }
 
 std::vector<Token> Lexer::Run(const std::string& path) {
+    // Headers shared with C++ code hide their declarations behind RC_INVOKED.
+    Token one;
+    one.kind = TokenKind::Number;
+    one.value = 1;
+    one.text = "1";
+    macros_["RC_INVOKED"].body.push_back(one);
     ProcessFile(path, Location{}, 0);
     Token end;
     end.kind = TokenKind::End;

@@ -79,7 +79,7 @@ TEST(Resources, StringTableTextsAreByteExact) {
         {20015, "block edge"},
         {20016, "next block"},
         {65535, "last id"},
-        {4, "taken"},                 // #elif defined(...) && ...
+        {4, "taken"},                 // #elif defined(...) && ... && RC_INVOKED
         {3, "from the second file"},  // merge_test.rc, same block as ids 1 and 2
         {20001, "Not Enough Memory"}, // merge_test.rc, same block as 20000
     };
@@ -390,6 +390,28 @@ TEST(Resources, MenuTemplatesHaveWindowsLayout) {
     EXPECT_EQ(Word(x, at + 12), 0x80);
 }
 
+TEST(Resources, AcceleratorAndToolbarTables) {
+    // Accelerator entries: flags, key, command id, padding; the last entry is marked with 0x80.
+    const uint16_t accel[] = {
+        0x09,        'N',  1000, 0, // VIRTKEY CONTROL
+        0x0D,        'O',  1004, 0, // a virtual key is the upper-case letter; SHIFT
+        0x01,        0x71, 1009, 0, // VK_F2
+        0x00,        3,    6010, 0, // "^c": ASCII control-C
+        0x80 | 0x0B, 0x2D, 6010, 0, // VK_INSERT, CONTROL, NOINVERT, last
+    };
+    std::vector<uint8_t> a = ResourceBytes(MAKEINTRESOURCEA(2002), MAKEINTRESOURCEA(9));
+    ASSERT_EQ(a.size(), sizeof accel);
+    for (size_t i = 0; i < std::size(accel); ++i)
+        EXPECT_EQ(Word(a, 2 * i), accel[i]) << "word " << i;
+
+    // Toolbar: version, button size, count, ids with 0 for a separator.
+    const uint16_t toolbar[] = {1, 16, 15, 4, 32782, 6007, 0, 61000};
+    std::vector<uint8_t> t = ResourceBytes(MAKEINTRESOURCEA(6004), MAKEINTRESOURCEA(241));
+    ASSERT_EQ(t.size(), sizeof toolbar);
+    for (size_t i = 0; i < std::size(toolbar); ++i)
+        EXPECT_EQ(Word(t, 2 * i), toolbar[i]) << "word " << i;
+}
+
 // ---- registration rules -----------------------------------------------------------------------
 
 const char kAnchor = 0; // places the sets below in this test program
@@ -506,6 +528,8 @@ TEST_F(GxrcErrors, BadInputNamesFileAndLine) {
         {"#include \"inc.rc2\"\n", "inc.rc2:2: error:", "END"},
         {"STRINGTABLE\nBEGIN\n  70000 \"too big\"\nEND\n", "bad.rc:3: error:", "16 bits"},
         {"1 RCDATA\nBEGIN\n  1, 2\n", "bad.rc:3: error:", "END expected"},
+        {"1 ACCELERATORS\nBEGIN\n  \"^C\", 1, VIRTKEY\nEND\n", "bad.rc:3: error:", "ASCII"},
+        {"1 TOOLBAR 16, 15\nBEGIN\n  MENUITEM 1\nEND\n", "bad.rc:3: error:", "BUTTON"},
     };
     Write("inc.rc2", "1 RCDATA\nBEGIN 1, 2\n");
     for (const auto& c : cases) {
