@@ -63,6 +63,7 @@ GX_API int LoadStringA(HINSTANCE instance, UINT id, LPSTR buffer, int bufferMax)
 // values lose surrounding blanks and one pair of matching quotes, a null section or key lists the
 // section or key names (each NUL-terminated, then one more NUL). Writing keeps comments and the order
 // of lines and replaces the file atomically; a null key deletes the section, a null value the key.
+// A file name without a folder is taken relative to the current directory.
 GX_API DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR returned,
                                       DWORD size, LPCSTR fileName);
 GX_API UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR fileName);

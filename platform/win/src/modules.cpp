@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -214,9 +215,16 @@ Module* Register(State& s, const void* base, std::string path) {
     return m;
 }
 
+// The program's handle once known: GetModuleHandleA(nullptr) is asked often (resource lookups of the
+// program) and then takes no lock. The program's entry is never removed.
+std::atomic<uint32_t> g_executableHandle{0};
+
 Module* ExecutableModule(State& s) {
     const void* base = ExecutableBase();
-    return base ? Register(s, base, {}) : nullptr;
+    if (!base) return nullptr;
+    Module* m = Register(s, base, {});
+    g_executableHandle.store(m->handle, std::memory_order_release);
+    return m;
 }
 
 void Unregister(State& s, Module* m) {
@@ -387,6 +395,9 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR procName) {
 }
 
 HMODULE GetModuleHandleA(LPCSTR moduleName) {
+    if (!moduleName)
+        if (uint32_t exe = g_executableHandle.load(std::memory_order_acquire))
+            return gx::HandleFromValue<HMODULE>(exe);
     State& s = GetState();
     std::lock_guard lock(s.mutex);
     if (!moduleName) {
