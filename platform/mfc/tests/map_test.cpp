@@ -44,15 +44,10 @@ TEST(HashKey, FollowsTheClassLibraryRules) {
     // Strings: h = h * 33 + c over signed bytes.
     EXPECT_EQ(HashKey<LPCSTR>("mm"), 109u * 33u + 109u);
     EXPECT_EQ(HashKey<LPCSTR>("\xE9"), static_cast<UINT>(-23));
-    EXPECT_EQ(HashKey<LPCSTR>("\xE9"
-                              "a"),
-              static_cast<UINT>(-23 * 33 + 97));
+    EXPECT_EQ(HashKey<LPCSTR>("\xE9\x61"), static_cast<UINT>(-23 * 33 + 97));
     EXPECT_EQ(HashKey<LPCSTR>(""), 0u);
     EXPECT_EQ(HashKey<const CString&>(CString("mm")), HashKey<LPCSTR>("mm"));
-    EXPECT_EQ(HashKey<CString>(CString("\xE9"
-                                       "a")),
-              HashKey<LPCSTR>("\xE9"
-                              "a"));
+    EXPECT_EQ(HashKey<CString>(CString("\xE9\x61")), HashKey<LPCSTR>("\xE9\x61"));
 }
 
 // Iteration order by hand: bucket = hash % size, buckets in order, each chain newest first.
@@ -63,14 +58,7 @@ TEST(HashKey, FollowsTheClassLibraryRules) {
 //     17 buckets: 0:[mm] 2:[\xE9a] 7:[m] 10:[cm] 12:[r a] 13:[b].
 //     10 buckets: 4:[r \xE9a] 6:[cm mm] 7:[a] 8:[b] 9:[m].
 const int kIntKeys[] = {32, 1, 16, 272, 5, -1};
-const char* const kStringKeys[] = {"a",
-                                   "mm",
-                                   "b",
-                                   "\xE9"
-                                   "a",
-                                   "r",
-                                   "cm",
-                                   "m"};
+const char* const kStringKeys[] = {"a", "mm", "b", "\xE9\x61", "r", "cm", "m"};
 
 struct OrderCase {
     UINT size;
@@ -79,27 +67,9 @@ struct OrderCase {
     std::vector<std::string> stringOrder;
 };
 const OrderCase kOrderCases[] = {
-    {17,
-     {5, 272, 1, 16, 32, -1},
-     {1, 5, 272, 16, 32, -1},
-     {"mm",
-      "\xE9"
-      "a",
-      "m", "cm", "r", "a", "b"}},
-    {1,
-     {-1, 5, 272, 16, 1, 32},
-     {1, -1, 5, 272, 16, 32},
-     {"m", "cm", "r",
-      "\xE9"
-      "a",
-      "b", "mm", "a"}},
-    {10,
-     {5, 1, 16, 32, -1, 272},
-     {1, 5, 16, 32, -1, 272},
-     {"r",
-      "\xE9"
-      "a",
-      "cm", "mm", "a", "b", "m"}},
+    {17, {5, 272, 1, 16, 32, -1}, {1, 5, 272, 16, 32, -1}, {"mm", "\xE9\x61", "m", "cm", "r", "a", "b"}},
+    {1, {-1, 5, 272, 16, 1, 32}, {1, -1, 5, 272, 16, 32}, {"m", "cm", "r", "\xE9\x61", "b", "mm", "a"}},
+    {10, {5, 1, 16, 32, -1, 272}, {1, 5, 16, 32, -1, 272}, {"r", "\xE9\x61", "cm", "mm", "a", "b", "m"}},
 };
 
 TEST(CMap, IteratesBucketsInOrderAndChainsNewestFirst) {
@@ -204,9 +174,7 @@ TEST(CMap, InitHashTableOnAFilledMapKeepsEveryAssociation) {
     EXPECT_EQ(UnitKeys(map), kOrderCases[0].stringOrder);
     // From 17 to 10 buckets: old order mm, \xE9a, m, cm, r, a, b goes to 6, 4, 9, 6, 4, 7, 8.
     map.InitHashTable(10, FALSE);
-    EXPECT_EQ(UnitKeys(map), (std::vector<std::string>{"\xE9"
-                                                       "a",
-                                                       "r", "mm", "cm", "a", "b", "m"}));
+    EXPECT_EQ(UnitKeys(map), (std::vector<std::string>{"\xE9\x61", "r", "mm", "cm", "a", "b", "m"}));
     EXPECT_EQ(map.GetCount(), 7);
     for (int i = 0; i < 7; ++i) {
         int value = -1;
@@ -215,9 +183,7 @@ TEST(CMap, InitHashTableOnAFilledMapKeepsEveryAssociation) {
     }
     // New keys go to the head of their chain as usual ("a" and "k" share bucket 7).
     map["k"] = 7;
-    EXPECT_EQ(UnitKeys(map), (std::vector<std::string>{"\xE9"
-                                                       "a",
-                                                       "r", "mm", "cm", "k", "a", "b", "m"}));
+    EXPECT_EQ(UnitKeys(map), (std::vector<std::string>{"\xE9\x61", "r", "mm", "cm", "k", "a", "b", "m"}));
 }
 
 // A key type of the caller's own, with its own hash and equality.
