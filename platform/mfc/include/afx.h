@@ -63,6 +63,10 @@ struct GX_API CRuntimeClass {
     BOOL IsDerivedFrom(const CRuntimeClass* pBaseClass) const;
 };
 
+// A class with run-time class information: DECLARE_DYNAMIC(C) (or DECLARE_DYNCREATE(C), creatable with
+// its default constructor) in the class body, IMPLEMENT_DYNAMIC(C, Base) (or IMPLEMENT_DYNCREATE) in one
+// source file, both at namespace scope. The declared GetRuntimeClass is marked override, so the class
+// marks its other overrides too (clang warns about a class that mixes both styles).
 #define RUNTIME_CLASS(class_name) (const_cast<CRuntimeClass*>(&class_name::class##class_name))
 
 #define DECLARE_DYNAMIC(class_name)                                                                          \
