@@ -175,12 +175,12 @@ struct ListWriter {
         else
             truncated = true;
     }
-    void piece(std::string_view s) {
+    void append(std::string_view s) {
         for (char c : s)
             put(c);
     }
     void item(std::string_view s) {
-        piece(s);
+        append(s);
         put('\0');
     }
     DWORD finish() {
@@ -456,7 +456,7 @@ DWORD GetPrivateProfileSectionA(LPCSTR section, LPSTR returned, DWORD size, LPCS
     if (section) {
         ForEachInSection(ini, section, [&](size_t, const Line& line) {
             if (line.kind == Kind::Key) {
-                list.piece(line.name);
+                list.append(line.name);
                 list.put('=');
                 list.item(line.value);
             } else if (line.kind == Kind::Other) {

@@ -40,7 +40,7 @@ struct Writer {
 
 enum class Size { Default, Short, Long, Int64 };
 
-struct Spec {
+struct Field {
     bool left = false, zero = false, alt = false;
     int width = 0;
     int precision = -1;
@@ -57,7 +57,8 @@ int ReadNumber(const char*& p) {
     return v;
 }
 
-void WriteInteger(Writer& w, const Spec& spec, uint64_t magnitude, bool negative, unsigned base, bool upper) {
+void WriteInteger(Writer& w, const Field& field, uint64_t magnitude, bool negative, unsigned base,
+                  bool upper) {
     char digits[24];
     int nd = 0;
     const char* set = upper ? "0123456789ABCDEF" : "0123456789abcdef";
@@ -66,37 +67,37 @@ void WriteInteger(Writer& w, const Spec& spec, uint64_t magnitude, bool negative
         magnitude /= base;
     }
     // Precision is the minimum number of digits; a zero value with precision 0 has none.
-    int minDigits = spec.precision >= 0 ? spec.precision : 1;
+    int minDigits = field.precision >= 0 ? field.precision : 1;
     if (minDigits > Writer::kMax) minDigits = Writer::kMax;
     int zeros = minDigits > nd ? minDigits - nd : 0;
     const char* prefix = negative ? "-" : "";
-    if (spec.alt && base == 16 && nd > 0) prefix = upper ? "0X" : "0x";
+    if (field.alt && base == 16 && nd > 0) prefix = upper ? "0X" : "0x";
     int prefixLen = static_cast<int>(std::strlen(prefix));
     int len = prefixLen + zeros + nd;
-    int fill = spec.width > len ? spec.width - len : 0;
-    if (spec.zero && !spec.left && spec.precision < 0) {
+    int fill = field.width > len ? field.width - len : 0;
+    if (field.zero && !field.left && field.precision < 0) {
         zeros += fill;
         fill = 0;
     }
-    if (!spec.left) w.pad(' ', fill);
+    if (!field.left) w.pad(' ', fill);
     w.put(prefix, prefixLen);
     w.pad('0', zeros);
     while (nd > 0)
         w.put(digits[--nd]);
-    if (spec.left) w.pad(' ', fill);
+    if (field.left) w.pad(' ', fill);
 }
 
 // A narrow or wide string, cut to the precision and padded to the width.
 template <class C>
-void WriteString(Writer& w, const Spec& spec, const C* s) {
+void WriteString(Writer& w, const Field& field, const C* s) {
     static const C kNull[] = {'(', 'n', 'u', 'l', 'l', ')', 0};
     if (!s) s = kNull;
     size_t len = 0;
-    size_t limit = spec.precision >= 0 ? static_cast<size_t>(spec.precision) : SIZE_MAX;
+    size_t limit = field.precision >= 0 ? static_cast<size_t>(field.precision) : SIZE_MAX;
     while (len < limit && s[len])
         ++len;
-    int fill = spec.width > static_cast<int>(len) ? spec.width - static_cast<int>(len) : 0;
-    if (!spec.left) w.pad(' ', fill);
+    int fill = field.width > static_cast<int>(len) ? field.width - static_cast<int>(len) : 0;
+    if (!field.left) w.pad(' ', fill);
     for (size_t i = 0; i < len; ++i) {
         if constexpr (sizeof(C) == 1) {
             w.put(s[i]);
@@ -105,14 +106,14 @@ void WriteString(Writer& w, const Spec& spec, const C* s) {
             w.put(b < 0 ? '?' : static_cast<char>(b));
         }
     }
-    if (spec.left) w.pad(' ', fill);
+    if (field.left) w.pad(' ', fill);
 }
 
-void WriteChar(Writer& w, const Spec& spec, char c) {
-    int fill = spec.width > 1 ? spec.width - 1 : 0;
-    if (!spec.left) w.pad(' ', fill);
+void WriteChar(Writer& w, const Field& field, char c) {
+    int fill = field.width > 1 ? field.width - 1 : 0;
+    if (!field.left) w.pad(' ', fill);
     w.put(c);
-    if (spec.left) w.pad(' ', fill);
+    if (field.left) w.pad(' ', fill);
 }
 
 } // namespace
@@ -173,39 +174,39 @@ int wvsprintfA(LPSTR out, LPCSTR format, va_list args) {
             ++p;
             continue;
         }
-        Spec spec;
+        Field field;
         for (;; ++p) {
             if (*p == '-')
-                spec.left = true;
+                field.left = true;
             else if (*p == '0')
-                spec.zero = true;
+                field.zero = true;
             else if (*p == '#')
-                spec.alt = true;
+                field.alt = true;
             else
                 break;
         }
-        spec.width = ReadNumber(p);
+        field.width = ReadNumber(p);
         if (*p == '.') {
             ++p;
-            spec.precision = ReadNumber(p);
+            field.precision = ReadNumber(p);
         }
         bool sizeOk = true;
         if (*p == 'h') {
-            spec.size = Size::Short;
+            field.size = Size::Short;
             ++p;
         } else if (*p == 'l') {
             ++p;
-            spec.size = Size::Long;
+            field.size = Size::Long;
             if (*p == 'l') {
-                spec.size = Size::Int64;
+                field.size = Size::Int64;
                 ++p;
             }
         } else if (*p == 'I') {
             if (p[1] == '6' && p[2] == '4') {
-                spec.size = Size::Int64;
+                field.size = Size::Int64;
                 p += 3;
             } else if (p[1] == '3' && p[2] == '2') {
-                spec.size = Size::Long;
+                field.size = Size::Long;
                 p += 3;
             } else {
                 sizeOk = false;
@@ -216,55 +217,55 @@ int wvsprintfA(LPSTR out, LPCSTR format, va_list args) {
         case 'd':
         case 'i': {
             int64_t v;
-            if (spec.size == Size::Int64)
+            if (field.size == Size::Int64)
                 v = va_arg(ap, long long);
-            else if (spec.size == Size::Short)
+            else if (field.size == Size::Short)
                 v = static_cast<short>(va_arg(ap, int));
             else
                 v = va_arg(ap, int);
             uint64_t mag = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
-            WriteInteger(w, spec, mag, v < 0, 10, false);
+            WriteInteger(w, field, mag, v < 0, 10, false);
             break;
         }
         case 'u':
         case 'x':
         case 'X': {
             uint64_t v;
-            if (spec.size == Size::Int64)
+            if (field.size == Size::Int64)
                 v = va_arg(ap, unsigned long long);
-            else if (spec.size == Size::Short)
+            else if (field.size == Size::Short)
                 v = static_cast<unsigned short>(va_arg(ap, unsigned));
             else
                 v = va_arg(ap, unsigned);
-            WriteInteger(w, spec, v, false, conv == 'u' ? 10 : 16, conv == 'X');
+            WriteInteger(w, field, v, false, conv == 'u' ? 10 : 16, conv == 'X');
             break;
         }
         case 'p': {
-            Spec ps = spec;
-            ps.alt = false;
-            ps.precision = 2 * sizeof(void*);
-            WriteInteger(w, ps, reinterpret_cast<uintptr_t>(va_arg(ap, void*)), false, 16, true);
+            Field pf = field;
+            pf.alt = false;
+            pf.precision = 2 * sizeof(void*);
+            WriteInteger(w, pf, reinterpret_cast<uintptr_t>(va_arg(ap, void*)), false, 16, true);
             break;
         }
         case 'c':
         case 'C': {
             int v = va_arg(ap, int);
-            bool wide = conv == 'C' ? spec.size != Size::Short : spec.size == Size::Long;
+            bool wide = conv == 'C' ? field.size != Size::Short : field.size == Size::Long;
             if (wide) {
                 int b = gx::detail::WideCharToAnsi(static_cast<char16_t>(v));
-                WriteChar(w, spec, b < 0 ? '?' : static_cast<char>(b));
+                WriteChar(w, field, b < 0 ? '?' : static_cast<char>(b));
             } else {
-                WriteChar(w, spec, static_cast<char>(v));
+                WriteChar(w, field, static_cast<char>(v));
             }
             break;
         }
         case 's':
         case 'S': {
-            bool wide = conv == 'S' ? spec.size != Size::Short : spec.size == Size::Long;
+            bool wide = conv == 'S' ? field.size != Size::Short : field.size == Size::Long;
             if (wide)
-                WriteString(w, spec, va_arg(ap, const char16_t*));
+                WriteString(w, field, va_arg(ap, const char16_t*));
             else
-                WriteString(w, spec, va_arg(ap, const char*));
+                WriteString(w, field, va_arg(ap, const char*));
             break;
         }
         default:
