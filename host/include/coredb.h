@@ -269,6 +269,8 @@ GX_API int BrushStyleGetName(TableStruct* table, LONG id, char* buf, int size);
 GX_API TableEntry BlocksAddBlock(TableStruct* table, const char* name, GraphicStruct* graphic);
 GX_API TableEntry BlocksFindBlock(TableStruct* table, const char* name);
 GX_API GraphicStruct* BlockGetGraphic(TableStruct* table, TableEntry block);
+// Removes a block and disposes of its root graphic. Table cursors standing on it move on normally.
+GX_API void BlockDispose(TableStruct* table, TableEntry block);
 // Adds a named view with a viewport of its own (a copy of `viewport`'s settings when given);
 // answers the view id, 0 when the name is empty or already used.
 GX_API TableEntry NamedViewNew(DrawingStruct* drawing, const char* name, ViewportStruct* viewport = nullptr);

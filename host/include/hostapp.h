@@ -26,12 +26,23 @@ struct HostLinearUnit {
 GX_API void HostSetLinearUnits(AppStruct* app, const std::vector<HostLinearUnit>& units, bool present = true);
 
 // ---- drawings -----------------------------------------------------------------------------------
-// A new empty drawing of the application: model and paper roots, the standard tables and variables.
+// A new empty drawing of the application: model and paper roots, the graphic list, the standard
+// tables (layer "0"; line styles "Solid" (id 1), "$INVISIBLE", "$CONSTRUCTION", "Dashed"; brush
+// styles "No Fill" (0) and "Solid Fill" (1); the view named by host string 28777) and these
+// variables: the unit name (20531) and text font (20668) from the host INI's [Drawing_Defaults]
+// "$LUNAME" (default "in") and "$TEXTFONT" (default: the default font), the page box 20574/20575
+// (US Letter in that unit), scale 20595 (1, 1, 1) and 20640 "1 = 1.000000", 20569 = 1,
+// grid 20598 = 20599 = 0. Paper US Letter (2159 x 2794), model space active, white background.
 GX_API DrawingStruct* HostDrawingNew(AppStruct* app);
 GX_API void HostDrawingClose(DrawingStruct** drawing);
 // Text dump of a drawing (tree, kinds, flags, layers, vertices, properties) for golden tests and
 // `gxhost info`.
 GX_API std::string HostDumpDrawing(DrawingStruct* drawing);
+
+// ---- fonts --------------------------------------------------------------------------------------
+// Adds a face to the application's font table (an existing name, case-insensitive, gets the new
+// metrics) and answers its font id.
+GX_API TableEntry HostRegisterFont(AppStruct* app, const std::string& name, const HostFontMetrics& metrics);
 
 // ---- progress meter -----------------------------------------------------------------------------
 // The meter draws on standard error unless silenced. A scripted cancel makes the Nth AppIncMeter

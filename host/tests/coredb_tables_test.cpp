@@ -96,6 +96,31 @@ TEST_F(TablesTest, BlocksTakeTheirRootsAndAllowDuplicateNames) {
     EXPECT_EQ(BlocksAddBlock(blocks, "B3", child), 0);
 }
 
+TEST_F(TablesTest, CursorMovesOnWhenItsEntryIsRemoved) {
+    TableStruct* blocks = BlocksFromDrawing(d_);
+    TableEntry ids[4];
+    for (int i = 0; i < 4; ++i)
+        ids[i] =
+            BlocksAddBlock(blocks, ("B" + std::to_string(i)).c_str(), GraphicNewEx(nullptr, -1, 5, 0, 1));
+    HostPosition pos = 0;
+    EXPECT_EQ(TableEntryFirst(blocks, &pos), ids[0]);
+    EXPECT_EQ(TableEntryNext(blocks, &pos), ids[1]);
+    GraphicStruct* root = BlockGetGraphic(blocks, ids[1]);
+    INT32 handle = HostHandleToI4(root);
+    BlockDispose(blocks, ids[1]);               // the entry under the cursor
+    BlockDispose(blocks, ids[2]);               // and the one after it
+    EXPECT_EQ(I4ToHostHandle(handle), nullptr); // its root went with it
+    EXPECT_EQ(TableEntryNext(blocks, &pos), ids[3]);
+    EXPECT_EQ(TableEntryNext(blocks, &pos), 0);
+    EXPECT_EQ(BlocksFindBlock(blocks, "B1"), 0);
+    EXPECT_EQ(TableCount(blocks), 2);
+    BlockDispose(blocks, ids[1]);
+    EXPECT_NE(DBAPIResult(0), 0);
+    // A name freed by removal can be found again once reused.
+    TableEntry again = BlocksAddBlock(blocks, "B1", nullptr);
+    EXPECT_EQ(BlocksFindBlock(blocks, "B1"), again);
+}
+
 TEST_F(TablesTest, NamesTruncateSafelyAndLookupIsExact) {
     TableStruct* layers = LayerGetHandle(d_);
     TableEntry id = LayerNew(d_, "LongLayerName", 1, 0, 0, 0, 1);
@@ -202,6 +227,13 @@ TEST_F(TablesTest, FontTable) {
     EXPECT_GT(cap, 0);
     EXPECT_LT(cap, a + d);
     EXPECT_FALSE(FontGetData(fonts, 999, &a, &d, &cap));
+
+    TableEntry mine = HostRegisterFont(app_, "Stencil Test", HostFontMetrics{0.75, 0.25, 0.5, 0, 0});
+    EXPECT_NE(mine, 0);
+    EXPECT_EQ(HostRegisterFont(app_, "stencil test", HostFontMetrics{1.0, 0.0, 0.5, 0, 0}), mine);
+    ASSERT_TRUE(FontGetData(fonts, mine, &a, &d, &cap));
+    EXPECT_EQ(a, 1.0);
+    EXPECT_EQ(d, 0.0);
 
     int dummies = 0;
     TableStruct* t = static_cast<TableStruct*>(fonts);

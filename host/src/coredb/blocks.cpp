@@ -40,4 +40,9 @@ GraphicStruct* BlockGetGraphic(TableStruct* table, TableEntry block) {
     return b ? b->root : nullptr;
 }
 
+void BlockDispose(TableStruct* table, TableEntry block) {
+    bool ok = IsBlocksTable(table) && hostdb::RemoveEntry(table, block);
+    hostdb::SetResult(ok);
+}
+
 } // extern "C"

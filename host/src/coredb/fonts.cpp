@@ -49,15 +49,27 @@ namespace hostdb {
 void FillDefaultFonts(AppStruct* app) {
     app->fonts = NewTable(TableKind::Fonts, app, nullptr);
     for (const DefaultFont& f : kFonts) {
-        auto rec = std::make_unique<FontRec>();
-        FontRec* raw = rec.get();
-        rec->metrics = {f.ascent, f.descent, f.capHeight, 0, f.dummy};
-        raw->id = AddEntry(app->fonts, f.name, std::move(rec)).id;
+        TableEntry id =
+            HostRegisterFont(app, f.name, HostFontMetrics{f.ascent, f.descent, f.capHeight, 0, f.dummy});
+        if (!app->defaultFont) app->defaultFont = id; // the first face
     }
-    app->defaultFont = 1; // Arial
 }
 
 } // namespace hostdb
+
+TableEntry HostRegisterFont(AppStruct* app, const std::string& name, const HostFontMetrics& metrics) {
+    if (name.empty()) return 0;
+    if (!app) app = AppGetCurrentApp();
+    if (FontRec* f = FindByName(app->fonts, name.c_str())) {
+        f->metrics = metrics;
+        return f->id;
+    }
+    auto rec = std::make_unique<FontRec>();
+    FontRec* raw = rec.get();
+    rec->metrics = metrics;
+    raw->id = hostdb::AddEntry(app->fonts, name, std::move(rec)).id;
+    return raw->id;
+}
 
 extern "C" {
 

@@ -9,6 +9,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -70,6 +71,8 @@ struct TableStruct {
     // entry it stands on, so removing entries never invalidates a cursor.
     std::map<uint64_t, TableEntryRec> entries;
     std::map<LONG, uint64_t> serialOf; // id -> serial
+    // The serials of the entries of each name; the first entry of a name is its lowest serial.
+    std::map<std::string, std::set<uint64_t>, std::less<>> byName;
     uint64_t nextSerial = 1;
     LONG nextId = 1;
     HostPosition cursor = 0;

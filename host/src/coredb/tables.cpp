@@ -30,6 +30,7 @@ TableEntryRec& AddEntry(TableStruct* table, std::string name, std::unique_ptr<En
     e.name = std::move(name);
     e.payload = std::move(payload);
     table->serialOf[id] = serial;
+    table->byName[e.name].insert(serial);
     return e;
 }
 
@@ -42,9 +43,9 @@ TableEntryRec* FindEntry(TableStruct* table, LONG id) {
 
 TableEntryRec* FindEntryByName(TableStruct* table, std::string_view name) {
     if (!table) return nullptr;
-    for (auto& [serial, e] : table->entries)
-        if (e.name == name) return &e;
-    return nullptr;
+    auto it = table->byName.find(name);
+    if (it == table->byName.end()) return nullptr;
+    return &table->entries.at(*it->second.begin());
 }
 
 bool RemoveEntry(TableStruct* table, LONG id) {
@@ -53,7 +54,11 @@ bool RemoveEntry(TableStruct* table, LONG id) {
     if (it == table->serialOf.end()) return false;
     uint64_t serial = it->second;
     table->serialOf.erase(it);
-    table->entries.erase(serial); // a cursor on it keeps its serial and moves on from there
+    auto entry = table->entries.find(serial);
+    auto names = table->byName.find(entry->second.name);
+    names->second.erase(serial);
+    if (names->second.empty()) table->byName.erase(names);
+    table->entries.erase(entry); // a cursor on it keeps its serial and moves on from there
     return true;
 }
 
@@ -107,13 +112,10 @@ void* TableEntryGetData(TableStruct* table, TableEntry entry) {
 }
 
 TableEntry TableEntryGetIDFirst(TableStruct* table, HostPosition* pos, const char* name) {
-    if (!table || !name) return 0;
-    for (auto& [serial, e] : table->entries) {
-        if (e.name != name) continue;
-        if (pos) *pos = static_cast<HostPosition>(serial);
-        return e.id;
-    }
-    return 0;
+    TableEntryRec* e = table && name ? hostdb::FindEntryByName(table, name) : nullptr;
+    if (!e) return 0;
+    if (pos) *pos = static_cast<HostPosition>(table->serialOf.at(e->id));
+    return e->id;
 }
 
 LONG TableCount(TableStruct* table) {
