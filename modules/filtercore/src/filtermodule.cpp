@@ -1,0 +1,44 @@
+#include "filtermodule.h"
+
+#include <gxwin.h>
+
+namespace {
+
+HINSTANCE g_filterInstance = nullptr;
+HINSTANCE g_resourceInstance = nullptr;
+
+typedef HINSTANCE (*LoadResExtDLLProc)(HINSTANCE module, int argument);
+
+} // namespace
+
+HINSTANCE GetFilterInstance() {
+    if (!g_filterInstance)
+        g_filterInstance = gx::ModuleFromAddress(reinterpret_cast<const void*>(&GetFilterInstance));
+    return g_filterInstance;
+}
+
+HINSTANCE GetResourceInstance() {
+    return g_resourceInstance ? g_resourceInstance : GetFilterInstance();
+}
+
+HINSTANCE LoadResourceModule(HINSTANCE instance, int argument) {
+    HINSTANCE resources = nullptr;
+    if (HMODULE langpack = LoadLibraryA("langpack.dll")) {
+        if (FARPROC proc = GetProcAddress(langpack, "LoadResExtDLL"))
+            resources =
+                reinterpret_cast<LoadResExtDLLProc>(reinterpret_cast<void*>(proc))(instance, argument);
+        FreeLibrary(langpack);
+    }
+    return resources ? resources : instance;
+}
+
+void FilterModuleAttach(HINSTANCE instance) {
+    g_filterInstance = instance;
+    g_resourceInstance = LoadResourceModule(instance, 1);
+}
+
+void FilterModuleDetach() {
+    if (g_resourceInstance && g_resourceInstance != g_filterInstance) FreeLibrary(g_resourceInstance);
+    g_resourceInstance = nullptr;
+    g_filterInstance = nullptr;
+}

@@ -1,0 +1,36 @@
+// A clean host for each test: a temporary home (its own INI file), a fresh application, a silent
+// meter with no recorded events and no scripted cancel.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <hostapp.h>
+
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+class HostTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        home_ = std::filesystem::temp_directory_path() /
+                ("filtercore_tests_" + std::to_string(::getpid()) + "_" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(home_);
+        HostSetHomeDir(home_.string());
+        HostResetApplication();
+        HostMeterSetQuiet(true);
+        HostMeterCancelAt(0);
+        HostMeterClearEvents();
+        app_ = AppGetCurrentApp();
+        ASSERT_NE(app_, nullptr);
+    }
+    void TearDown() override {
+        HostMeterCancelAt(0);
+        HostResetApplication();
+        std::error_code ignored;
+        std::filesystem::remove_all(home_, ignored);
+    }
+
+    std::filesystem::path home_;
+    AppStruct* app_ = nullptr;
+};
