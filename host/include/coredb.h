@@ -150,7 +150,8 @@ extern "C" {
 // ---- application --------------------------------------------------------------------------------
 // The running application (made on first use).
 GX_API AppStruct* AppGetCurrentApp();
-// Copies the path of the host INI file ("<home>/gxhost.ini") into buf; answers its length.
+// Copies the path of the host INI file ("<home>/gxhost.ini") into buf; answers its length. The home
+// folder is created when missing.
 GX_API int AppGetINIFileName(AppStruct* app, char* buf, int size);
 // The linear-unit table, or null when the host has none.
 GX_API TableStruct* AppGetLUnits(AppStruct* app);
@@ -177,7 +178,9 @@ GX_API void DBAPIDisposeEx(void* block);
 GX_API size_t DBAPIGetSize(const void* block);
 // Copies the host string `id` into buf; answers its length, 0 for an unknown id (buf gets "").
 GX_API int DBAPILoadString(int id, char* buf, int size);
-// Non-zero when the last host call that reports through it failed.
+// Non-zero when the last host call that reports through it failed: the tree operations (GraphicAdd,
+// GraphicInsert, GraphicDelete, GraphicDispose), the creators of entries (LayerNew, LineStyleNew,
+// BlocksAddBlock ...), the variable setters, the property functions and DBAPINewEx.
 GX_API int DBAPIResult(int reserved = 0);
 
 // ---- INI files (Windows private-profile semantics, one engine with the platform) ---------------
@@ -314,7 +317,8 @@ GX_API int GraphicDelete(GraphicStruct* parent, GraphicStruct* child);
 // Attaches a graphic to a drawing (or detaches it with null): the drawing it answers for
 // GraphicGetDrawing when it has no parent.
 GX_API void GraphicAttach(GraphicStruct* graphic, DrawingStruct* drawing);
-// Children whose class bit is in mask.
+// Children whose class bit is in mask. A child walk's cursor stands on the child last answered:
+// unlinking that child ends the walk; disposing it leaves the cursor unusable.
 GX_API LONG GraphicCount(GraphicStruct* graphic, int reserved = 0, DWORD mask = GRAPHIC_CHILD_NORMAL);
 GX_API GraphicStruct* GraphicFirst(GraphicStruct* parent, HostPosition* pos, int reserved = 0,
                                    DWORD mask = GRAPHIC_CHILD_NORMAL);

@@ -28,7 +28,6 @@ void DestroyApp(AppStruct* app) {
     hostdb::DisposeTable(app->linearUnits);
     hostdb::DisposeTable(app->fonts);
     hostdb::DisposeTable(app->regenMethods);
-    app->tag = RecordTag::Dead;
     HostHandleRelease(app);
     delete app;
 }

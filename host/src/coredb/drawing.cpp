@@ -75,7 +75,6 @@ void DestroyDrawing(DrawingStruct* d) {
         auto& list = d->app->drawings;
         list.erase(std::remove(list.begin(), list.end(), d), list.end());
     }
-    d->tag = RecordTag::Dead;
     HostHandleRelease(d);
     delete d;
 }

@@ -15,17 +15,6 @@
 #include <unordered_set>
 #include <vector>
 
-// The records behind handles start with a tag that dies with them, which makes use after disposal
-// visible in a debugger and in the dump.
-enum class RecordTag : uint32_t {
-    Dead = 0,
-    App = 0x41505031,
-    Drawing = 0x44525731,
-    Graphic = 0x47524631,
-    Table = 0x54424c31,
-    Viewport = 0x56505431,
-};
-
 // ---- tables -------------------------------------------------------------------------------------
 enum class TableKind {
     LinearUnits,
@@ -63,7 +52,6 @@ struct Variable {
 };
 
 struct TableStruct {
-    RecordTag tag = RecordTag::Table;
     TableKind kind;
     AppStruct* app = nullptr;
     DrawingStruct* drawing = nullptr;
@@ -154,7 +142,6 @@ struct BlockRec : EntryPayload {
 };
 
 struct ViewportStruct {
-    RecordTag tag = RecordTag::Viewport;
     ExtentsStruct extents;
     int spaceMode = 1; // 1: model space
     ~ViewportStruct();
@@ -187,7 +174,6 @@ struct GraphicProperty {
 };
 
 struct GraphicStruct {
-    RecordTag tag = RecordTag::Graphic;
     DWORD flags = GRAPHIC_FLAG_VISIBLE;
     BYTE kind = GRAPHIC_KIND_PLAIN;
     LONG regenId = 0;
@@ -244,7 +230,6 @@ std::string VariantText(const VARIANT& v);
 
 // ---- drawings and the application ---------------------------------------------------------------
 struct DrawingStruct {
-    RecordTag tag = RecordTag::Drawing;
     AppStruct* app = nullptr;
     GraphicStruct* modelRoot = nullptr;
     GraphicStruct* paperRoot = nullptr;
@@ -264,7 +249,6 @@ struct DrawingStruct {
 };
 
 struct AppStruct {
-    RecordTag tag = RecordTag::App;
     TableStruct* linearUnits = nullptr; // null: the host has no linear units
     TableStruct* fonts = nullptr;
     TableStruct* regenMethods = nullptr;

@@ -2,7 +2,6 @@
 #include "records.h"
 
 TableStruct::~TableStruct() {
-    tag = RecordTag::Dead;
     HostHandleRelease(this);
 }
 

@@ -68,16 +68,12 @@ void DestroyGraphic(GraphicStruct* g) {
     if (!g) return;
     UnlinkChild(g);
     SetAttached(g, nullptr);
-    while (g->first) {
-        GraphicStruct* c = g->first;
-        c->owned = false; // a block or space root below a disposed graphic goes with it
-        DestroyGraphic(c);
-    }
+    while (g->first)
+        DestroyGraphic(g->first);
     DBAPIDisposeEx(g->info);
     g->info = nullptr;
     DisposeTable(g->eed);
     ClearProperties(g);
-    g->tag = RecordTag::Dead;
     HostHandleRelease(g);
     delete g;
 }

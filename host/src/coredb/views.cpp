@@ -2,7 +2,6 @@
 #include "records.h"
 
 ViewportStruct::~ViewportStruct() {
-    tag = RecordTag::Dead;
     HostHandleRelease(this);
 }
 
