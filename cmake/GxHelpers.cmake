@@ -131,7 +131,6 @@ function(gx_test)
         add_dependencies(${A_NAME} ${A_DEPENDS})
     endif()
     add_test(NAME ${A_NAME} COMMAND ${A_NAME} --gtest_brief=1)
-    set_tests_properties(${A_NAME} PROPERTIES ENVIRONMENT "GX_MODULE_DIR=${GX_MODULE_DIR}")
 endfunction()
 
 function(gx_fuzzer)
