@@ -2,6 +2,7 @@
 
 #include "summary.h"
 
+#include "afx.h"
 #include "gxwin.h"
 #include "hostapp.h"
 #include "hostloader.h"
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <iomanip>
 #include <ostream>
@@ -79,6 +81,29 @@ const HostTranslator* FindTranslator(const TranslatorScan& scan, const std::stri
     return nullptr;
 }
 
+// Runs a READ or WRITE. Translators are allowed to let exceptions other than their own filter
+// errors pass out of an entry; the host reports them (and frees a class-library exception, which is
+// thrown as a heap pointer) instead of ending the process. Answers false after reporting.
+template <typename Call>
+bool RunEntry(const std::string& file, Call call, int& result, std::ostream& err) {
+    std::string what;
+    try {
+        result = call();
+        return true;
+    } catch (CException* e) {
+        char message[512] = {};
+        if (!e->GetErrorMessage(message, sizeof message)) message[0] = '\0';
+        what = message[0] != '\0' ? message : "class-library exception";
+        e->Delete();
+    } catch (const std::exception& e) {
+        what = e.what();
+    } catch (...) {
+        what = "unknown exception";
+    }
+    err << file << ": the translator failed with an exception: " << what << "\n";
+    return false;
+}
+
 void ReportFailure(const HostTranslator& t, const std::string& file, int code, std::ostream& err) {
     std::string text = t.Explain(code);
     if (text.empty()) text = "translator error";
@@ -110,7 +135,9 @@ bool Import(const HostTranslator& t, const std::string& file, const Drawing& dra
             << "': " << (fs::exists(file, ec) ? "not a file" : "no such file") << "\n";
         return false;
     }
-    int result = t.Read(file.c_str(), 0, 0, drawing.Get(), drawing.App(), nullptr, 0);
+    int result = 0;
+    auto read = [&] { return t.Read(file.c_str(), 0, 0, drawing.Get(), drawing.App(), nullptr, 0); };
+    if (!RunEntry(file, read, result, err)) return false;
     if (result < 0) {
         ReportFailure(t, file, result, err);
         return false;
@@ -201,8 +228,12 @@ int Convert(const std::string& moduleDir, const std::string& input, const std::s
         return kExitFailed;
     }
     if (!Import(*importer, input, drawing, err)) return kExitFailed;
-    int result = exporter->Write(output.c_str(), 0, DrawingGetModelRoot(drawing.Get()), drawing.Get(),
-                                 drawing.App(), 0);
+    int result = 0;
+    auto write = [&] {
+        return exporter->Write(output.c_str(), 0, DrawingGetModelRoot(drawing.Get()), drawing.Get(),
+                               drawing.App(), 0);
+    };
+    if (!RunEntry(output, write, result, err)) return kExitFailed;
     if (result < 0) {
         ReportFailure(*exporter, output, result, err);
         return kExitFailed;

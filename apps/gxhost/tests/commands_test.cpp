@@ -103,6 +103,20 @@ TEST_F(Commands, ConvertReportsTheTranslatorsErrorText) {
     EXPECT_NE(err_.str().find("cannot read '" + work_.File("missing.xyz") + "'"), std::string::npos);
 }
 
+TEST_F(Commands, ConvertReportsExceptionsThatLeaveATranslator) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"1 0 0 0\n!memory\n", ": the translator failed with an exception: Out of memory.\n"},
+        {"!std\n", ": the translator failed with an exception: point list too long\n"},
+    };
+    for (const auto& [content, message] : cases) {
+        err_.str("");
+        WriteFile(work_.File("in.xyz"), content);
+        EXPECT_EQ(gxhost::Convert(kModuleDir, work_.File("in.xyz"), work_.File("out.xyz"), out_, err_),
+                  gxhost::kExitFailed);
+        EXPECT_EQ(err_.str(), work_.File("in.xyz") + message);
+    }
+}
+
 TEST_F(Commands, ConvertSaysWhenNoTranslatorTakesAFile) {
     WriteFile(work_.File("in.xyz"), kDrawing);
     EXPECT_EQ(gxhost::Convert(kModuleDir, work_.File("x.abc"), work_.File("out.xyz"), out_, err_),

@@ -93,7 +93,10 @@ HostTranslator::LoadResult HostTranslator::Load(const std::string& path) {
     HMODULE module = LoadLibraryA(path.c_str());
     if (module == nullptr) {
         result.status = LoadStatus::LoadFailed;
-        result.message = "cannot load the library (error " + std::to_string(GetLastError()) + ")";
+        DWORD error = GetLastError();
+        result.message =
+            error == ERROR_DLL_INIT_FAILED ? "the library's start-up failed" : "cannot load the library";
+        result.message += " (error " + std::to_string(error) + ")";
         return result;
     }
     auto init = Bind<FilterInitProc>(module, "FilterInit");
