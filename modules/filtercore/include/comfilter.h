@@ -46,7 +46,7 @@ public:
     TableStruct* GetBrushStyleTable() const { return m_brushStyles; }
 
     // The name of the drawing's layer `layerId`.
-    void GetLayerName(int layerId, CString& name) const;
+    void GetLayerName(TableEntry layerId, CString& name) const;
     // The name of an entry of the view table.
     void GetViewName(TableEntry entry, CString& name) const;
     // Walk the view table on the table's own cursor: each stores the current entry and answers true

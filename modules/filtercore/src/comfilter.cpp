@@ -119,7 +119,7 @@ COLORREF CComFilter::GetModelBackground() const {
     return DrawingGetModelBackground(m_drawing);
 }
 
-void CComFilter::GetLayerName(int layerId, CString& name) const {
+void CComFilter::GetLayerName(TableEntry layerId, CString& name) const {
     char buffer[kEntryNameBuffer] = {};
     LayerGetName(m_drawing, layerId, buffer, kEntryNameBuffer);
     name = buffer;
