@@ -16,8 +16,6 @@
 #define AFX_INLINE inline
 #endif
 
-typedef UINT* PUINT;
-
 // An opaque iteration position of the lists and maps.
 struct tagPOSITION {};
 typedef tagPOSITION* POSITION;

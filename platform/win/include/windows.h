@@ -50,6 +50,7 @@ GX_API DWORD GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size);
 #define RT_BITMAP MAKEINTRESOURCEA(2)
 #define RT_MENU MAKEINTRESOURCEA(4)
 #define RT_ICON MAKEINTRESOURCEA(3)
+#define RT_ACCELERATOR MAKEINTRESOURCEA(9)
 GX_API HRSRC FindResourceA(HMODULE module, LPCSTR name, LPCSTR type);
 GX_API DWORD SizeofResource(HMODULE module, HRSRC resource);
 GX_API HGLOBAL LoadResource(HMODULE module, HRSRC resource);
@@ -57,6 +58,7 @@ GX_API LPVOID LockResource(HGLOBAL resData);
 GX_API BOOL FreeResource(HGLOBAL resData);
 #define UnlockResource(h) (0)
 GX_API int LoadStringA(HINSTANCE instance, UINT id, LPSTR buffer, int bufferMax);
+GX_API int LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int bufferMax);
 
 // ---- private profiles (INI files) ---------------------------------------------------------------
 // Real files, read and written with Windows' rules: section and key names compare case-insensitively,

@@ -51,6 +51,7 @@ typedef BYTE* LPBYTE;
 typedef WORD* LPWORD;
 typedef DWORD* LPDWORD;
 typedef LONG* LPLONG;
+typedef UINT* PUINT;
 typedef INT* LPINT;
 typedef CHAR* LPSTR;
 typedef const CHAR* LPCSTR;
