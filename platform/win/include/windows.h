@@ -149,3 +149,5 @@ GX_API HGLOBAL GlobalReAlloc(HGLOBAL mem, SIZE_T bytes, UINT flags);
 GX_API int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 
 } // extern "C"
+
+#include "wingdi.h"

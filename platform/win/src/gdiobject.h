@@ -1,0 +1,41 @@
+// GDI objects behind handles (not exported): the base every kind derives from, and bitmaps.
+#pragma once
+
+#include "gxwin.h"
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+namespace gx::detail {
+
+struct GdiObject {
+    explicit GdiObject(DWORD type) : type(type) {}
+    virtual ~GdiObject() = default;
+    GdiObject(const GdiObject&) = delete;
+    GdiObject& operator=(const GdiObject&) = delete;
+
+    const DWORD type; // OBJ_BITMAP ...
+};
+
+// A device-dependent bitmap: rows top to bottom, each widthBytes long (padded to 16 bits).
+struct GdiBitmap : GdiObject {
+    GdiBitmap() : GdiObject(OBJ_BITMAP) {}
+
+    LONG width = 0;
+    LONG height = 0;
+    LONG widthBytes = 0;
+    WORD bitsPixel = 0;
+    std::unique_ptr<BYTE[]> bits; // height x widthBytes bytes
+
+    size_t Size() const { return static_cast<size_t>(height) * static_cast<size_t>(widthBytes); }
+};
+
+// Serialises the GDI calls: an object looked up under the lock stays alive until it is released.
+std::mutex& GdiMutex();
+
+// The object behind a handle (of any GDI kind, or of the given type when type is not 0), else null.
+// Call with GdiMutex() held.
+GdiObject* GdiLookup(const void* handle, DWORD type = 0);
+
+} // namespace gx::detail
