@@ -1,5 +1,5 @@
 // The class-library core: run-time classes and CObject, the heap-thrown exception family, CString,
-// and (through afxcoll.h) the collections.
+// CTime, the file status query, and (through afxcoll.h) the collections.
 #pragma once
 
 #include <windows.h>
@@ -7,6 +7,7 @@
 #include <cstdarg>
 #include <cstddef>
 #include <cstdio>
+#include <ctime>
 #include <string>
 
 #ifndef AFXAPI
@@ -377,5 +378,62 @@ inline bool operator>=(const CString& a, LPCSTR b) {
 inline bool operator>=(LPCSTR a, const CString& b) {
     return b.Compare(a) <= 0;
 }
+
+// ---- CTime --------------------------------------------------------------------------------------
+// A point in time, in seconds since 1970-01-01 00:00 UTC.
+class CTime {
+public:
+    CTime() = default;
+    CTime(time_t time) : m_time(time) {}
+
+    time_t GetTime() const { return m_time; }
+
+    bool operator==(CTime other) const { return m_time == other.m_time; }
+    bool operator!=(CTime other) const { return m_time != other.m_time; }
+    bool operator<(CTime other) const { return m_time < other.m_time; }
+    bool operator>(CTime other) const { return m_time > other.m_time; }
+    bool operator<=(CTime other) const { return m_time <= other.m_time; }
+    bool operator>=(CTime other) const { return m_time >= other.m_time; }
+
+private:
+    time_t m_time = 0;
+};
+
+// ---- files --------------------------------------------------------------------------------------
+#ifndef _MAX_PATH
+#define _MAX_PATH 260
+#endif
+
+// What CFile::GetStatus reports of a file.
+struct CFileStatus {
+    CTime m_ctime; // last status change (the file system keeps no creation time)
+    CTime m_mtime; // last modification
+    CTime m_atime; // last access
+    ULONGLONG m_size = 0;
+    BYTE m_attribute = 0; // CFile::Attribute bits
+    BYTE m_padding = 0;
+    CHAR m_szFullName[_MAX_PATH] = {}; // absolute path with '/' separators
+};
+
+class GX_API CFile : public CObject {
+    DECLARE_DYNAMIC(CFile)
+public:
+    // Bits of CFileStatus::m_attribute.
+    enum Attribute {
+        normal = 0x00,
+        readOnly = 0x01, // the owner may not write the file
+        hidden = 0x02,
+        system = 0x04,
+        volume = 0x08,
+        directory = 0x10,
+        archive = 0x20,
+    };
+
+    // Whether the file (or folder) exists; when it does, its times, size and attributes. The name may
+    // use '\\' or '/' and be relative to the current directory; it is taken literally (no wildcards).
+    // m_szFullName receives the absolute, normalised path whenever one can be formed (and is emptied
+    // when it cannot or does not fit); the other fields change only when the file is found.
+    static BOOL GetStatus(LPCSTR lpszFileName, CFileStatus& rStatus);
+};
 
 #include "afxcoll.h"
