@@ -1,7 +1,7 @@
 // The GDI object wrappers: CGdiObject and CBitmap.
 #include <afxwin.h>
 
-#include <climits>
+#include <limits>
 
 // ---- CGdiObject ---------------------------------------------------------------------------------
 
@@ -67,6 +67,7 @@ DWORD CBitmap::SetBitmapBits(DWORD dwCount, const void* lpBits) {
 
 DWORD CBitmap::GetBitmapBits(DWORD dwCount, LPVOID lpBits) const {
     if (!m_hObject) return 0;
-    LONG count = dwCount > static_cast<DWORD>(LONG_MAX) ? LONG_MAX : static_cast<LONG>(dwCount);
+    constexpr LONG kMax = std::numeric_limits<LONG>::max(); // LONG is 32 bits, unlike long
+    LONG count = dwCount > static_cast<DWORD>(kMax) ? kMax : static_cast<LONG>(dwCount);
     return static_cast<DWORD>(::GetBitmapBits(*this, count, lpBits));
 }
