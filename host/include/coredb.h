@@ -1,5 +1,7 @@
 // The host's drawing database library: application, meter, INI access, memory blocks, drawings,
-// tables and their entries, drawing variables, the graphic tree and the regen-method registry.
+// tables and their entries, drawing variables, the graphic tree and the regen-method registry. The
+// headers of coredb/ included at the end add the other areas: line and brush styles, text, extended
+// data, views and cameras, blocks and inserts, graphic properties, arcs, surfaces and images.
 //
 // Conventions:
 // - Handles are opaque pointers to records of the host. "New" results belong to the caller;
@@ -219,7 +221,8 @@ GX_API TableEntry TableEntryFirst(TableStruct* table, HostPosition* pos = nullpt
 GX_API TableEntry TableEntryNext(TableStruct* table, HostPosition* pos = nullptr);
 GX_API int TableEntryGetName(TableStruct* table, TableEntry entry, char* buf, int size);
 // The entry's data record (borrowed): views ViewportStruct*, layer sets a zero-terminated array of
-// layer ids (LONG), fonts a HostFontMetrics, regen methods the class record; null when none.
+// layer ids (LONG), brush styles a BrushStyleData, text styles a TextStyleStruct*, extended data the
+// entry's data record, fonts a HostFontMetrics, regen methods the class record; null when none.
 GX_API void* TableEntryGetData(TableStruct* table, TableEntry entry);
 // The first entry named exactly `name` (case-sensitive), or 0. A non-null cursor is left on it.
 GX_API TableEntry TableEntryGetIDFirst(TableStruct* table, HostPosition* pos, const char* name);
@@ -443,3 +446,14 @@ GX_API GraphicStruct* DrawingRecGraphicList(const DrawingStruct* drawing);
 GX_API LONG AppRecBaseRegenID(const AppStruct* app);
 
 } // extern "C"
+
+// The areas that grew later, one header each.
+#include "coredb/arcs.h"
+#include "coredb/blocks.h"
+#include "coredb/eed.h"
+#include "coredb/images.h"
+#include "coredb/properties.h"
+#include "coredb/styles.h"
+#include "coredb/surfaces.h"
+#include "coredb/text.h"
+#include "coredb/views.h"

@@ -123,13 +123,8 @@ struct LineStyleRec : EntryPayload {
     std::vector<double> dashes; // dash items (empty: solid)
 };
 
-// The data record of a brush style: flags in the first word, the bitmap block in the second.
-struct BrushStyleData {
-    DWORD flags = 0;
-    void* bitmap = nullptr; // a DBAPINewEx block holding a packed DIB, or null
-};
 struct BrushStyleRec : EntryPayload {
-    BrushStyleData data;
+    BrushStyleData data{0, nullptr};
     WORD kind = 0;
     ~BrushStyleRec() override;
     void* Data() override { return &data; }

@@ -1,0 +1,32 @@
+// Block base points, inserts (kind 17), external references and copies into paper space.
+#pragma once
+
+#include "coredb.h"
+
+extern "C" {
+
+// Sets the base point of a block (the point of the block that an insert places). Non-zero when the
+// block exists.
+GX_API int BlockSetBasePoint(TableStruct* table, TableEntry block, const VertexStruct* base);
+// Makes an insert graphic refer to a block of a blocks table and place it with a copy of `matrix`
+// (null: the identity). Non-zero on success (an insert graphic and an existing block).
+GX_API int InsertSetData(GraphicStruct* insert, TableStruct* blocks, TableEntry block,
+                         const MatrixStruct* matrix);
+// The block id of an insert, 0 when none.
+GX_API TableEntry InsertGetBlockID(GraphicStruct* insert);
+// The root graphic of the insert's block (borrowed), or null.
+GX_API GraphicStruct* InsertGetBlockGraphic(GraphicStruct* insert);
+// A new matrix placing the block's contents: translation by minus the block's base point, then the
+// insert's matrix. `block` names the block root whose base point counts (null: the insert's block).
+// Null when the insert has no block.
+GX_API MatrixStruct* InsertGetMatrix(GraphicStruct* insert, GraphicStruct* block = nullptr);
+// Creates a free block root (kind 5) that refers to the drawing `fileName` as block `blockName`;
+// the caller adds it with BlocksAddBlock. Non-zero on success; on failure *graphic is null.
+GX_API int CreateXRef(GraphicStruct** graphic, DrawingStruct* drawing, const char* fileName,
+                      const char* blockName);
+// The file an external-reference block root refers to; answers its length, -1 when none.
+GX_API int XRefGetFileName(GraphicStruct* block, char* buf, int size);
+// A new free copy of `source` for paper space: GraphicCopyEx with the matrix, in space mode 0.
+GX_API GraphicStruct* GraphicCopyToPaper(GraphicStruct* source, const MatrixStruct* matrix, int reserved = 0);
+
+} // extern "C"

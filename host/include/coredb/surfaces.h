@@ -1,0 +1,49 @@
+// Surfaces (kind 18) and meshes (kind 3): vertices (the graphic's vertex list), facets and normals.
+// A facet lists 0-based vertex indices; an index given to FacetSet as -(v + 1) stands for vertex v
+// with the edge from that corner to the next one invisible.
+#pragma once
+
+#include "coredb.h"
+
+struct FacetStruct;
+
+// FacetGetIndexVertex past the last corner.
+#define FACET_INDEX_END 2147483647
+
+extern "C" {
+
+// ---- surfaces -----------------------------------------------------------------------------------
+// The number of vertices of a surface (its vertex list).
+GX_API LONG SurfaceVertexCount(GraphicStruct* surface);
+// Links a facet of FacetNewEx into the surface (appended; the surface owns it from then on, and its
+// linked word becomes non-zero) and answers it; with a null facet a new empty one is linked. Null for
+// a facet that is already linked or a null surface.
+GX_API FacetStruct* SurfaceFacetAdd(GraphicStruct* surface, FacetStruct* facet);
+// Walk over the facets (borrowed); null at the end. Constant time per step.
+GX_API FacetStruct* SurfaceFacetFirst(GraphicStruct* surface, HostPosition* pos);
+GX_API FacetStruct* SurfaceFacetNext(GraphicStruct* surface, HostPosition* pos);
+GX_API LONG SurfaceFacetCount(GraphicStruct* surface, int reserved = 0);
+// The normals of a surface; Add appends a copy and answers the stored normal (borrowed).
+GX_API LONG SurfaceNormalCount(GraphicStruct* surface, DWORD mask = 0xFFFF);
+GX_API VertexStruct* SurfaceNormalAdd(GraphicStruct* surface, const VertexStruct* normal);
+GX_API VertexStruct* SurfaceNormalAt(GraphicStruct* surface, LONG index);
+
+// ---- facets -------------------------------------------------------------------------------------
+// A new free facet without corners.
+GX_API FacetStruct* FacetNewEx();
+// Frees a free facet and nulls the handle; a linked facet belongs to its surface and is left alone
+// (the handle is still nulled).
+GX_API void FacetDispose(FacetStruct** facet);
+// A new free copy of a facet (its corners and edge visibility), or null for null.
+GX_API FacetStruct* FacetCopy(const FacetStruct* facet);
+// Replaces the corners with `count` indices (see above). Non-zero on success; fails for a negative
+// count or a missing array.
+GX_API int FacetSet(FacetStruct* facet, const int* indices, int count);
+// The vertex index of corner i, FACET_INDEX_END past the last corner (and for i < 0).
+GX_API LONG FacetGetIndexVertex(const FacetStruct* facet, int i);
+// Whether the edge from corner i to the next is visible; 0 out of range.
+GX_API int FacetEdgeGetIsVisible(const FacetStruct* facet, int i);
+// The facet record's first word: non-zero while a surface owns the facet.
+GX_API DWORD FacetRecLinked(const FacetStruct* facet);
+
+} // extern "C"

@@ -1,0 +1,88 @@
+// Text styles, text graphics (kind 6) and attributes, and the font height relation.
+#pragma once
+
+#include "coredb.h"
+
+struct TextStyleStruct;
+
+// The text record of a text graphic: its first word is the attribute flag word.
+struct TextRecordStruct {
+    WORD attributeFlags; // TEXT_ATTRIBUTE_...; 0 for plain text
+};
+
+// Bits of the attribute flag word.
+enum : WORD {
+    TEXT_ATTRIBUTE_HIDDEN = 0x1,      // not shown: left out when an insert is exploded
+    TEXT_ATTRIBUTE_DEFINITION = 0x80, // an attribute definition (with a prompt)
+};
+
+// The table of text styles (DrawingGetTableEx) and the style every new drawing has.
+enum { DRAWING_TABLE_TEXTSTYLES = 8 };
+#define HOST_TEXTSTYLE_STANDARD 65537 // family 1 (high word), style 1: "Standard", the default text font
+
+// Text modes.
+enum : WORD {
+    TEXT_MODE_FIXED_WIDTH = 1, // width factor forced to 1
+    TEXT_MODE_DEFAULT = 2,
+    TEXT_MODE_FLEXIBLE = 3,
+};
+
+extern "C" {
+
+// ---- text styles --------------------------------------------------------------------------------
+// Gives a graphic the text style `styleId` of the drawing's text-style table: the record fields
+// GraphicRecTextStyle / GraphicRecTextStyleID. The trailing values are accepted as the host takes
+// them. Non-zero when the style exists.
+GX_API int GraphicSetStyle(GraphicStruct* graphic, DrawingStruct* drawing, LONG styleId, int reserved1 = 1,
+                           int reserved2 = 0);
+// Writes the font id of the style through fontId (may be null); non-zero for a style. The other
+// arguments are accepted and not used.
+GX_API int TextStyleGetAttributes(TextStyleStruct* style, int reserved1, LONG* fontId,
+                                  void* reserved2 = nullptr, void* reserved3 = nullptr);
+// The relation between a font's cap height and its full height (ascent + descent):
+// (font, 1, 0) answers full / cap, the factor that turns a cap height into a full text height;
+// (font, 0, 1) answers cap / full, its inverse. Any other pair answers 1. A font without metrics (or
+// id 0, or a placeholder face) uses the default font; metrics with a zero height answer 1.
+GX_API double GraphicTextHeightRelation(TableEntry fontId, int capToFull, int fullToCap);
+
+// ---- text fields of a graphic (texts and the text part of dimensions) ---------------------------
+// A graphic without text fields answers the defaults: mode TEXT_MODE_DEFAULT, style and format 0,
+// no font ("" and -1), character set 0, slant 0.
+GX_API WORD GraphicGetTextMode(GraphicStruct* graphic, int reserved = 0);
+GX_API void GraphicSetTextMode(GraphicStruct* graphic, int mode);
+// Style bits: 0x4 underline, 0x40 upper case, 0x80 lower case, 0x100 overline, 0x1000 frame.
+GX_API WORD GraphicGetTextStyle(GraphicStruct* graphic);
+GX_API void GraphicSetTextStyle(GraphicStruct* graphic, int style);
+// Format bits: 0x2 centred, 0x4 right.
+GX_API WORD GraphicGetTextFormat(GraphicStruct* graphic);
+GX_API void GraphicSetTextFormat(GraphicStruct* graphic, int format);
+// The face name of the text's font; answers its length, -1 when the graphic has no font.
+GX_API int GraphicGetTextFont(GraphicStruct* graphic, char* buf, int size, int reserved = 0);
+// Sets the face name; the character set follows the font table's entry of that name (0 when unknown).
+GX_API void GraphicSetTextFont(GraphicStruct* graphic, const char* name, int reserved = 0);
+GX_API BYTE GraphicGetFontCharSet(GraphicStruct* graphic);
+// Glyph slant in radians.
+GX_API void GraphicSetTextGlyphSlant(GraphicStruct* graphic, double slant);
+GX_API double GraphicGetTextGlyphSlant(GraphicStruct* graphic);
+
+// ---- attributes ---------------------------------------------------------------------------------
+// Non-zero for a text graphic that carries an attribute (GraphicTextSetAttribute).
+GX_API int GraphicTextIsAttribute(GraphicStruct* graphic);
+// Makes a text graphic an attribute: the flag word (null reads 0), the tag and the prompt (null: none).
+// Non-zero on success; fails for other kinds and for a null or empty tag.
+GX_API int GraphicTextSetAttribute(GraphicStruct* graphic, const WORD* flags, const char* tag,
+                                   const char* prompt = nullptr);
+// Tag and prompt of an attribute; answer their length ("" and 0 for plain text).
+GX_API int GraphicTextGetAttributeTag(GraphicStruct* graphic, char* buf, int size);
+GX_API int GraphicTextGetAttributePrompt(GraphicStruct* graphic, char* buf, int size);
+// Turns an attribute back into plain text (flag word 0, no tag, no prompt).
+GX_API void GraphicTextAttributeDispose(GraphicStruct* graphic);
+
+// ---- record fields ------------------------------------------------------------------------------
+// The text record of a text graphic (kind 6), null for other kinds.
+GX_API TextRecordStruct* GraphicRecTextRecord(const GraphicStruct* graphic);
+// The graphic's text style (null when none) and its id (0 when none).
+GX_API TextStyleStruct* GraphicRecTextStyle(const GraphicStruct* graphic);
+GX_API LONG GraphicRecTextStyleID(const GraphicStruct* graphic);
+
+} // extern "C"

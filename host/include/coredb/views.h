@@ -1,0 +1,90 @@
+// Viewports, cameras and viewport graphics (kind 4).
+//
+// A viewport has a view matrix (world -> view coordinates, may be none), a camera (may be none),
+// extents in view coordinates and a space-mode word (VIEWPORT_SPACE_...). A camera looks from its
+// position at its target point with an up vector; its matrix maps world coordinates to view
+// coordinates whose x runs right, y up, and z from the target towards the viewer, with the position
+// at the origin.
+#pragma once
+
+#include "coredb.h"
+
+struct CameraStruct;
+
+// Bits of a viewport's space-mode word.
+enum : int {
+    VIEWPORT_SPACE_MODEL = 0x1, // shows model space (3D)
+    VIEWPORT_SPACE_PAPER = 0x2, // a paper-space viewport
+};
+
+extern "C" {
+
+// ---- viewports ----------------------------------------------------------------------------------
+// A new viewport: model space, no matrix, no camera, empty extents. The arguments are accepted as the
+// host takes them.
+GX_API ViewportStruct* ViewportNewEx(void* reserved1 = nullptr, int reserved2 = 0);
+// Frees a viewport of ViewportNewEx and nulls the handle. The viewports of named views and viewport
+// graphics belong to them and are left alone (the handle is still nulled).
+GX_API void ViewportDispose(ViewportStruct** viewport);
+// The view matrix (borrowed; null when none). SetMatrix takes the matrix over (null removes it).
+GX_API MatrixStruct* ViewportGetMatrix(ViewportStruct* viewport);
+GX_API void ViewportSetMatrix(ViewportStruct* viewport, MatrixStruct* matrix);
+// The camera (borrowed; null when none). SetCamera takes the camera over (null removes it).
+GX_API CameraStruct* ViewportGetCamera(ViewportStruct* viewport);
+GX_API void ViewportSetCamera(ViewportStruct* viewport, CameraStruct* camera);
+// The viewport's extents (borrowed, never null for a viewport).
+GX_API ExtentsStruct* ViewportGetExtents(ViewportStruct* viewport);
+// The space-mode word.
+GX_API int ViewportGetSpaceMode(ViewportStruct* viewport);
+GX_API void ViewportSetSpaceMode(ViewportStruct* viewport, int mode);
+// Set or clear one bit of the space-mode word.
+GX_API void ViewportSetPaperSpace(ViewportStruct* viewport, int flag);
+GX_API void ViewportSetModelSpace(ViewportStruct* viewport, int flag);
+GX_API int ViewportIsModelSpace(ViewportStruct* viewport);
+GX_API int ViewportIsPaperSpace(ViewportStruct* viewport);
+
+// ---- viewport graphics (kind 4) -----------------------------------------------------------------
+// A viewport graphic owns a viewport of its own; null for other kinds.
+GX_API ViewportStruct* ViewportGraphicGetViewport(GraphicStruct* graphic);
+// Shows a named view: the graphic's viewport becomes a copy of the view's viewport (space mode,
+// matrix, camera, extents) and the view id is kept. Non-zero when the view exists.
+GX_API int ViewportGraphicSetData(GraphicStruct* graphic, TableStruct* views, TableEntry view);
+// The graphic's outline on the paper: the rectangle (x1, y1) - (x2, y2) as four vertices at z 0,
+// closed. Non-zero for a viewport graphic.
+GX_API int ViewportGraphicSetVertices(GraphicStruct* graphic, double x1, double y1, double x2, double y2);
+// A new matrix from world coordinates to the paper: the viewport's matrix, then the scale and offset
+// that fit the viewport's extents centred into the graphic's outline (uniform scale). Without
+// extents or outline it is the viewport's matrix alone; null for other kinds.
+GX_API MatrixStruct* ViewportGraphicGetTransformMatrix(GraphicStruct* graphic);
+// The layer set the viewport graphic shows (an entry of the layer-set table), 0 when none.
+GX_API TableEntry ViewportGraphicGetLayerSet(DrawingStruct* drawing, GraphicStruct* graphic,
+                                             int reserved = 0);
+GX_API int ViewportGraphicSetLayerSet(GraphicStruct* graphic, TableEntry layerSet);
+// Whether the named layer shows in the viewport graphic: with a layer set, whether the layer is in
+// it; without one, the layer's own visible flag. 0 for an unknown layer.
+GX_API int ViewportGraphicGetVisibleLayer(GraphicStruct* graphic, const char* layerName);
+
+// ---- cameras ------------------------------------------------------------------------------------
+// A new camera whose matrix is `matrix` made rigid (its axes orthonormalised): the position is the
+// point the matrix maps to the view origin, the target lies one unit along the view direction. A
+// null matrix gives the camera at the origin looking down -z with +y up. Null for a singular matrix.
+GX_API CameraStruct* CameraFromMatrix(const MatrixStruct* matrix);
+GX_API CameraStruct* CameraCopyEx(const CameraStruct* camera);
+GX_API void CameraDispose(CameraStruct** camera);
+// The camera's up direction, a unit vector perpendicular to the view direction (new vertex).
+GX_API VertexStruct* CameraGetYVector(const CameraStruct* camera);
+GX_API double CameraGetPositionX(const CameraStruct* camera);
+GX_API double CameraGetPositionY(const CameraStruct* camera);
+GX_API double CameraGetPositionZ(const CameraStruct* camera);
+// The target point.
+GX_API double CameraGetPointX(const CameraStruct* camera);
+GX_API double CameraGetPointY(const CameraStruct* camera);
+GX_API double CameraGetPointZ(const CameraStruct* camera);
+// Sets position, target and up vector (null up: +y, or +z when looking along y). Fails (0) when the
+// position equals the target or the up vector is parallel to the view direction.
+GX_API int CameraSetParameters(CameraStruct* camera, const VertexStruct* position, const VertexStruct* target,
+                               const VertexStruct* up = nullptr);
+// The camera's view matrix (new).
+GX_API MatrixStruct* CameraGetMatrix(const CameraStruct* camera);
+
+} // extern "C"
