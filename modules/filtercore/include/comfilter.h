@@ -8,6 +8,8 @@
 #include <afxcoll.h>
 #include <coredb.h>
 
+class CLayer3D;
+
 class CComFilter {
 public:
     // Number of entries of the regen-method table.
@@ -53,6 +55,12 @@ public:
     // when there is none (the end).
     bool FirstView(TableEntry& entry);
     bool NextView(TableEntry& entry);
+    // Walk the layer table with the cursor kept in `layer`, reading each entry into it (ReadLayer);
+    // false when there is no (further) layer.
+    bool FirstLayer(CLayer3D& layer);
+    bool NextLayer(CLayer3D& layer);
+    // Puts the name and visible flag of layer `entry` into `layer`; false for entry 0.
+    bool ReadLayer(TableEntry entry, CLayer3D& layer);
 
     // The drawing's unit name (drawing variable 20531); empty without a variable table.
     CString GetUnitName() const;
