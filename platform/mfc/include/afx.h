@@ -1,6 +1,7 @@
 // The class-library core: run-time classes and CObject, the heap-thrown exception family, CString,
 // CTime, the file status query, and (through afxcoll.h) the collections.
 #pragma once
+#define GX_AFX_H_INCLUDED
 
 #include <windows.h>
 
@@ -436,4 +437,8 @@ public:
     static BOOL GetStatus(LPCSTR lpszFileName, CFileStatus& rStatus);
 };
 
+// The collection classes come with afx.h, as modules expect; when afxtempl.h is the first header it
+// includes them itself once its templates are defined.
+#ifndef GX_AFXTEMPL_FIRST
 #include "afxcoll.h"
+#endif

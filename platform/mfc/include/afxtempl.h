@@ -2,6 +2,9 @@
 // maps and lists use (both may be specialised by user code for its own key types).
 #pragma once
 
+#ifndef GX_AFX_H_INCLUDED
+#define GX_AFXTEMPL_FIRST
+#endif
 #include "afx.h"
 
 #include <cstdint>
@@ -848,3 +851,8 @@ void CMap<KEY, ARG_KEY, VALUE, ARG_VALUE>::InitHashTable(UINT hashSize, BOOL bAl
     m_pHashTable = pNewTable;
     m_nHashTableSize = hashSize;
 }
+
+#ifdef GX_AFXTEMPL_FIRST
+#undef GX_AFXTEMPL_FIRST
+#include "afxcoll.h"
+#endif
