@@ -1,0 +1,86 @@
+// CArc3D: a circle, ellipse or arc of either, with pen and brush properties.
+#pragma once
+
+#include "model/commongr.h"
+#include "model/propertygr.h"
+#include "model/vertex3d.h"
+
+class CArc3D : public CCommonGr {
+    DECLARE_DYNAMIC(CArc3D)
+
+public:
+    // Which host arc setter receives the values when the arc is created.
+    enum : int {
+        FORM_FROM_HOST = 0,          // read from a host graphic
+        FORM_CIRCLE = 1,             // centre and primary radius
+        FORM_ELLIPSE = 2,            // centre and both radii
+        FORM_CIRCULAR_ARC = 3,       // centre, radius, start and end angle
+        FORM_ELLIPTICAL_ARC = 4,     // both radii and the angles
+        FORM_ROTATED_ELLIPTICAL = 5, // all values
+    };
+
+    // An arc as a centre, two radii, start and end angle and the rotation of the primary axis.
+    struct ArcDescription {
+        CVertex center;
+        double primaryRadius = 0.0;
+        double secondaryRadius = 0.0;
+        double startAngle = 0.0;
+        double endAngle = 0.0;
+        double rotation = 0.0;
+    };
+
+    // Every point at (0, 0, 0), every angle and radius 0, open, form 0, counter-clockwise.
+    explicit CArc3D(const CBrushedPropertyGr& properties);
+    // All values given (angles in radians); form 0, counter-clockwise. The closed flag is stored as
+    // given.
+    CArc3D(const CBrushedPropertyGr& properties, const CVertex& center, const CVertex& start,
+           const CVertex& end, double startAngle, double endAngle, double rotation, double primaryRadius,
+           double secondaryRadius, int closed);
+    ~CArc3D() override;
+
+    // The three points, the five values, the closed flag through SetClosed (equal angles of a closed
+    // source become a full turn), the properties, the direction flag and the form.
+    void Assign(const CCommonGr& source) override;
+    CCommonGr* CreateDefault() const override;
+    BYTE GetKind() const override;
+    CPropertyGr* GetProperties() override;
+
+    CBrushedPropertyGr& GetBrushedProperties() { return m_properties; }
+    const CBrushedPropertyGr& GetBrushedProperties() const { return m_properties; }
+
+    // Takes the centre and the five values of the description; the form becomes 5.
+    void SetFromDescription(ArcDescription description);
+    // Stores the flag; a closed arc whose end angle equals its start angle gets end = start + 2 pi.
+    void SetClosed(int closed);
+    void SetEndAngle(double angle) { m_endAngle = angle; }
+    // The direction flag: set when the sweep runs from the end angle back to the start angle.
+    void SetFlags(int clockwise) { m_clockwise = clockwise; }
+
+    const CVertex3D& GetCenter() const { return m_center; }
+    const CVertex3D& GetStartPoint() const { return m_start; }
+    const CVertex3D& GetEndPoint() const { return m_end; }
+    double GetStartAngle() const { return m_startAngle; }
+    double GetEndAngle() const { return m_endAngle; }
+    double GetRotation() const { return m_rotation; }
+    // A radius equal to 0 (under the host tolerance) reads as 1e-7.
+    double GetPrimaryRadius() const;
+    double GetSecondaryRadius() const;
+    // A whole circle or ellipse.
+    int IsEllipse() const { return m_closed; }
+    int IsClockwise() const { return m_clockwise; }
+    int GetForm() const { return m_form; }
+
+private:
+    CBrushedPropertyGr m_properties;
+    CVertex3D m_center;
+    CVertex3D m_start;
+    CVertex3D m_end;
+    double m_startAngle = 0.0;
+    double m_endAngle = 0.0;
+    double m_rotation = 0.0;
+    double m_primaryRadius = 0.0;
+    double m_secondaryRadius = 0.0;
+    int m_closed = 0;
+    int m_form = FORM_FROM_HOST;
+    int m_clockwise = 0;
+};
