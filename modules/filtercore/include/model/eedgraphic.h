@@ -53,8 +53,9 @@ public:
     // The current entry as a 32-bit integer (group 1071); 0 when it is none.
     int ReadInt32();
 
-    // Appends an entry with converted data; answers the new entry, 0 when no graphic with a data table
-    // is held (nothing is added).
+    // Appends an entry of `group` with `data`, a free record of EEDFromPtr, which is taken over (and
+    // freed when it cannot be added). Answers the new entry; 0 when no graphic with a data table is
+    // held or the host refuses the record (nothing is added).
     TableEntry AddEntry(int group, void* data);
     TableEntry AddString(const char* text);
     // Appends `length` bytes as byte chunks of at most kMaxChunk bytes each, in order; answers the last
@@ -71,4 +72,5 @@ private:
     TableEntry m_entry = 0;
     int m_group = 0;
     void* m_data = nullptr;
+    BOOL m_started = FALSE; // NextEntry has asked for the first entry
 };

@@ -1,0 +1,96 @@
+#include "model/propertygr.h"
+
+#include "dbutil/linetype.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Table names may carry a leading 0x02 marker, which is not part of the name.
+const char* SkipNameMarker(const char* name) {
+    return name[0] == '\x02' ? name + 1 : name;
+}
+
+} // namespace
+
+CPropertyGr::CPropertyGr()
+    : CPropertyGr(HOST_COLOR_BYLAYER, GetLineTypeContinuous().GetName(), 0.0, "0", 2, 1, 0, 0, 0) {}
+
+CPropertyGr::CPropertyGr(int colour, const char* lineStyle, double width, const char* layer, int scaleSystem,
+                         int visible, int, int, int flag400)
+    : m_color(colour), m_penWidth(width), m_scaleSystem(scaleSystem), m_visible(visible), m_flag400(flag400) {
+    SetLineStyleName(lineStyle);
+    SetLayerName(layer);
+}
+
+CPropertyGr::CPropertyGr(const CPropertyGr& other)
+    : m_color(other.m_color), m_lineStyleName(other.m_lineStyleName), m_dashScale(other.m_dashScale),
+      m_penWidth(other.m_penWidth), m_scaleSystem(other.m_scaleSystem), m_layerName(other.m_layerName),
+      m_visible(other.m_visible), m_infoString(other.m_infoString), m_matrix(other.m_matrix),
+      m_flag400(other.m_flag400), m_widthValid(other.m_widthValid), m_sourceGraphic(other.m_sourceGraphic),
+      m_hyperlink(other.m_hyperlink) {
+    SetDashes(other.m_dashes.get(), other.m_dashCount, other.m_dashScale);
+}
+
+CPropertyGr& CPropertyGr::operator=(const CPropertyGr& other) {
+    if (&other == this) return *this;
+    m_color = other.m_color;
+    m_lineStyleName = other.m_lineStyleName;
+    SetDashes(other.m_dashes.get(), other.m_dashCount, other.m_dashScale);
+    m_penWidth = other.m_penWidth;
+    m_scaleSystem = other.m_scaleSystem;
+    m_layerName = other.m_layerName;
+    m_visible = other.m_visible;
+    m_infoString = other.m_infoString;
+    m_matrix = other.m_matrix;
+    m_flag400 = other.m_flag400;
+    m_widthValid = other.m_widthValid;
+    m_sourceGraphic = other.m_sourceGraphic;
+    m_hyperlink = other.m_hyperlink;
+    return *this;
+}
+
+CPropertyGr::~CPropertyGr() = default;
+
+void CPropertyGr::SetLineStyleName(const char* name) {
+    m_lineStyleName = name ? SkipNameMarker(name) : "";
+}
+
+void CPropertyGr::SetLayerName(const char* name) {
+    m_layerName = name ? SkipNameMarker(name) : "";
+}
+
+void CPropertyGr::SetDashes(const double* values, int count, double scale) {
+    std::unique_ptr<double[]> dashes;
+    if (count > 0 && values) {
+        dashes.reset(new double[count]);
+        std::copy(values, values + count, dashes.get());
+    } else {
+        count = 0;
+    }
+    m_dashes = std::move(dashes);
+    m_dashCount = count;
+    m_dashScale = scale;
+}
+
+BOOL CPropertyGr::HasWidth() const {
+    return m_widthValid != 0 && std::fabs(m_penWidth) > 1e-7;
+}
+
+CBrushedPropertyGr::CBrushedPropertyGr(const CPropertyGr& pen, const char* brush, int brushColour,
+                                       int winding)
+    : CPropertyGr(pen), m_brush(brush, brushColour, winding) {}
+
+CBrushedPropertyGr::CBrushedPropertyGr(const CBrushedPropertyGr& other) : CPropertyGr(), m_brush() {
+    *this = other;
+}
+
+CBrushedPropertyGr& CBrushedPropertyGr::operator=(const CBrushedPropertyGr& other) {
+    if (&other == this) return *this;
+    CPropertyGr::operator=(other);
+    m_brush = other.m_brush;
+    return *this;
+}
+
+CBrushedPropertyGr::~CBrushedPropertyGr() = default;
