@@ -28,7 +28,8 @@ GX_API void HostSetLinearUnits(AppStruct* app, const std::vector<HostLinearUnit>
 // ---- drawings -----------------------------------------------------------------------------------
 // A new empty drawing of the application: model and paper roots, the graphic list, the standard
 // tables (layer "0"; line styles "Solid" (id 1), "$INVISIBLE", "$CONSTRUCTION", "Dashed"; brush
-// styles "No Fill" (0) and "Solid Fill" (1); the view named by host string 28777) and these
+// styles "No Fill" (0) and "Solid Fill" (1); text style "Standard" (HOST_TEXTSTYLE_STANDARD) with the
+// drawing's text font (20668) or else the default font; the view named by host string 28777) and these
 // variables: the unit name (20531) and text font (20668) from the host INI's [Drawing_Defaults]
 // "$LUNAME" (default "in") and "$TEXTFONT" (default: the default font), the page box 20574/20575
 // (US Letter in that unit), scale 20595 (1, 1, 1) and 20640 "1 = 1.000000", 20569 = 1,
@@ -38,6 +39,10 @@ GX_API void HostDrawingClose(DrawingStruct** drawing);
 // Text dump of a drawing (tree, kinds, flags, layers, vertices, properties) for golden tests and
 // `gxhost info`.
 GX_API std::string HostDumpDrawing(DrawingStruct* drawing);
+
+// Adds a text style with an id of the caller's choice (high word: the style family) and a font to
+// the drawing's text-style table; answers the id, 0 when the id or name is taken or empty.
+GX_API LONG HostTextStyleNew(DrawingStruct* drawing, LONG id, const std::string& name, TableEntry font);
 
 // ---- fonts --------------------------------------------------------------------------------------
 // Adds a face to the application's font table (an existing name, case-insensitive, gets the new

@@ -46,3 +46,96 @@ void BlockDispose(TableStruct* table, TableEntry block) {
 }
 
 } // extern "C"
+
+// ---- base points, inserts, external references --------------------------------------------------
+namespace {
+
+InsertData* InsertOf(GraphicStruct* g) {
+    return g ? g->insert.get() : nullptr;
+}
+
+// The block record whose root is `root`, or null.
+BlockRec* BlockOfRoot(TableStruct* table, const GraphicStruct* root) {
+    if (!IsBlocksTable(table) || !root) return nullptr;
+    for (auto& [serial, e] : table->entries)
+        if (auto* b = dynamic_cast<BlockRec*>(e.payload.get()); b && b->root == root) return b;
+    return nullptr;
+}
+
+} // namespace
+
+extern "C" {
+
+int BlockSetBasePoint(TableStruct* table, TableEntry block, const VertexStruct* base) {
+    BlockRec* b = IsBlocksTable(table) ? hostdb::Payload<BlockRec>(table, block) : nullptr;
+    hostdb::SetResult(b != nullptr);
+    if (!b) return 0;
+    b->base[0] = base ? base->x : 0.0;
+    b->base[1] = base ? base->y : 0.0;
+    b->base[2] = base ? base->z : 0.0;
+    return 1;
+}
+
+int InsertSetData(GraphicStruct* insert, TableStruct* blocks, TableEntry block, const MatrixStruct* matrix) {
+    bool ok = insert && insert->kind == GRAPHIC_KIND_INSERT && IsBlocksTable(blocks) &&
+              hostdb::Payload<BlockRec>(blocks, block);
+    hostdb::SetResult(ok);
+    if (!ok) return 0;
+    auto data = std::make_unique<InsertData>();
+    data->blocks = hostdb::RefOf(blocks);
+    data->block = block;
+    if (matrix) data->matrix = *matrix;
+    insert->insert = std::move(data);
+    return 1;
+}
+
+TableEntry InsertGetBlockID(GraphicStruct* insert) {
+    InsertData* data = InsertOf(insert);
+    return data ? data->block : 0;
+}
+
+GraphicStruct* InsertGetBlockGraphic(GraphicStruct* insert) {
+    InsertData* data = InsertOf(insert);
+    return data ? BlockGetGraphic(hostdb::Resolve(data->blocks), data->block) : nullptr;
+}
+
+MatrixStruct* InsertGetMatrix(GraphicStruct* insert, GraphicStruct* block) {
+    InsertData* data = InsertOf(insert);
+    TableStruct* table = data ? hostdb::Resolve(data->blocks) : nullptr;
+    BlockRec* own = table ? hostdb::Payload<BlockRec>(table, data->block) : nullptr;
+    if (!own) return nullptr;
+    BlockRec* b = block && block != own->root ? BlockOfRoot(table, block) : nullptr;
+    if (!b) b = own;
+    double shift[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -b->base[0], -b->base[1], -b->base[2], 1};
+    auto* m = new MatrixStruct;
+    hostgeom::Multiply4(shift, data->matrix.m, m->m);
+    return m;
+}
+
+int CreateXRef(GraphicStruct** graphic, DrawingStruct* drawing, const char* fileName, const char* blockName) {
+    if (graphic) *graphic = nullptr;
+    bool ok = graphic && drawing && fileName && *fileName && blockName && *blockName;
+    hostdb::SetResult(ok);
+    if (!ok) return 0;
+    GraphicStruct* root = GraphicNewEx(drawing, -1, GRAPHIC_KIND_BLOCK);
+    root->xrefPath = fileName;
+    *graphic = root;
+    return 1;
+}
+
+int XRefGetFileName(GraphicStruct* block, char* buf, int size) {
+    if (!block || block->xrefPath.empty()) {
+        hostdb::CopyText("", buf, size);
+        return -1;
+    }
+    hostdb::CopyText(block->xrefPath, buf, size);
+    return static_cast<int>(block->xrefPath.size());
+}
+
+GraphicStruct* GraphicCopyToPaper(GraphicStruct* source, const MatrixStruct* matrix, int) {
+    GraphicStruct* copy = GraphicCopyEx(source, matrix, nullptr, 13);
+    if (copy) copy->spaceMode = 0;
+    return copy;
+}
+
+} // extern "C"

@@ -1,5 +1,5 @@
 // Brush styles. Entry 0 ("No Fill") is the reserved no-fill style; entry 1 ("Solid Fill") fills
-// with the brush colour.
+// with the brush colour. Hatch styles hold line families (patterns); bitmap styles a packed DIB.
 #include "records.h"
 
 BrushStyleRec::~BrushStyleRec() {
@@ -8,10 +8,22 @@ BrushStyleRec::~BrushStyleRec() {
 
 namespace {
 
-constexpr DWORD kBrushSolid = 0x1;
-
 bool IsBrushTable(TableStruct* table) {
     return table && table->kind == TableKind::BrushStyles;
+}
+
+BrushStyleRec* Style(TableStruct* table, LONG id) {
+    return IsBrushTable(table) ? hostdb::Payload<BrushStyleRec>(table, id) : nullptr;
+}
+
+// Pattern cursors hold index + 1; 0 is "before the first".
+BrushPatternStruct* PatternAt(BrushStyleRec* s, HostPosition* cursor, HostPosition index) {
+    if (index < 0 || static_cast<size_t>(index) >= s->patterns.size()) {
+        *cursor = 0;
+        return nullptr;
+    }
+    *cursor = index + 1;
+    return s->patterns[static_cast<size_t>(index)].get();
 }
 
 } // namespace
@@ -21,7 +33,8 @@ namespace hostdb {
 void FillDefaultBrushStyles(TableStruct* table) {
     AddEntry(table, "No Fill", std::make_unique<BrushStyleRec>(), 0);
     auto solid = std::make_unique<BrushStyleRec>();
-    solid->data.flags = kBrushSolid;
+    solid->data.flags = BRUSH_FLAG_SOLID;
+    solid->kind = BRUSH_KIND_SOLID;
     AddEntry(table, "Solid Fill", std::move(solid), 1);
 }
 
@@ -37,6 +50,108 @@ LONG BrushStyleGetID(TableStruct* table, const char* name) {
 
 int BrushStyleGetName(TableStruct* table, LONG id, char* buf, int size) {
     return TableEntryGetName(IsBrushTable(table) ? table : nullptr, id, buf, size);
+}
+
+} // extern "C"
+
+extern "C" {
+
+LONG BrushStyleNew(TableStruct* table, const char* name, int kind) {
+    DWORD flags = 0;
+    switch (kind) {
+    case BRUSH_KIND_BITMAP:
+        flags = BRUSH_FLAG_BITMAP;
+        break;
+    case BRUSH_KIND_SOLID:
+        flags = BRUSH_FLAG_SOLID;
+        break;
+    case BRUSH_KIND_HATCH:
+        flags = BRUSH_FLAG_HATCH;
+        break;
+    default:
+        break;
+    }
+    bool ok = IsBrushTable(table) && name && *name && flags && !hostdb::FindEntryByName(table, name);
+    hostdb::SetResult(ok);
+    if (!ok) return 0;
+    auto rec = std::make_unique<BrushStyleRec>();
+    rec->data.flags = flags;
+    rec->kind = static_cast<WORD>(kind);
+    return hostdb::AddEntry(table, name, std::move(rec)).id;
+}
+
+DWORD BrushStyleGetFlags(TableStruct* table, LONG id) {
+    BrushStyleRec* s = Style(table, id);
+    return s ? s->data.flags : 0;
+}
+
+int BrushStyleSetBitmapData(TableStruct* table, LONG id, void* block) {
+    BrushStyleRec* s = Style(table, id);
+    hostdb::SetResult(s != nullptr);
+    if (!s) {
+        DBAPIDisposeEx(block);
+        return 0;
+    }
+    if (s->data.bitmap != block) DBAPIDisposeEx(s->data.bitmap);
+    s->data.bitmap = block;
+    return 1;
+}
+
+BrushPatternStruct* BrushPatternNew(double angle, double originX, double originY, double shift,
+                                    double spacing, int dashCount, const double* dashes) {
+    bool ok = dashCount >= 0 && (dashCount == 0 || dashes);
+    hostdb::SetResult(ok);
+    if (!ok) return nullptr;
+    auto* p = new BrushPatternStruct;
+    p->angle = angle;
+    p->originX = originX;
+    p->originY = originY;
+    p->shift = shift;
+    p->spacing = spacing;
+    if (dashCount) p->dashes.assign(dashes, dashes + dashCount);
+    return p;
+}
+
+void BrushPatternDispose(BrushPatternStruct** pattern) {
+    if (!pattern) return;
+    delete *pattern;
+    *pattern = nullptr;
+}
+
+int BrushStyleAddPattern(TableStruct* table, LONG id, BrushPatternStruct* pattern) {
+    std::unique_ptr<BrushPatternStruct> owned(pattern);
+    BrushStyleRec* s = Style(table, id);
+    bool ok = s && owned;
+    hostdb::SetResult(ok);
+    if (!ok) return 0;
+    s->patterns.push_front(std::move(owned));
+    return 1;
+}
+
+BrushPatternStruct* BrushStyleGetFirstPattern(TableStruct* table, LONG id, HostPosition* pos) {
+    BrushStyleRec* s = Style(table, id);
+    return s ? PatternAt(s, pos ? pos : &s->cursor, 0) : nullptr;
+}
+
+BrushPatternStruct* BrushStyleGetNextPattern(TableStruct* table, LONG id, HostPosition* pos) {
+    BrushStyleRec* s = Style(table, id);
+    if (!s) return nullptr;
+    HostPosition* cursor = pos ? pos : &s->cursor;
+    if (*cursor <= 0) return nullptr;
+    return PatternAt(s, cursor, *cursor);
+}
+
+int BrushPatternGetData(const BrushPatternStruct* p, double* angle, double* originX, double* originY,
+                        double* shift, double* spacing, int* dashCount, const double** dashes) {
+    if (!p) return 0;
+    if (angle) *angle = p->angle;
+    if (originX) *originX = p->originX;
+    if (originY) *originY = p->originY;
+    if (shift) *shift = p->shift;
+    if (spacing) *spacing = p->spacing;
+    if (dashCount) *dashCount = static_cast<int>(p->dashes.size());
+    if (dashes) *dashes = p->dashes.empty() ? nullptr : p->dashes.data();
+    return 1;
 }
 
 } // extern "C"

@@ -71,6 +71,7 @@ void DestroyDrawing(DrawingStruct* d) {
     DisposeTable(d->lineStyles);
     DisposeTable(d->brushStyles);
     DisposeTable(d->variables);
+    DisposeTable(d->textStyles);
     if (d->app) {
         auto& list = d->app->drawings;
         list.erase(std::remove(list.begin(), list.end(), d), list.end());
@@ -96,6 +97,10 @@ DrawingStruct* HostDrawingNew(AppStruct* app) {
     d->blocks = hostdb::NewTable(TableKind::Blocks, app, d);
     d->views = hostdb::NewTable(TableKind::Views, app, d);
     d->variables = hostdb::NewTable(TableKind::Variables, app, d);
+    d->textStyles = hostdb::NewTable(TableKind::TextStyles, app, d);
+    d->modelRoot->spaceMode = 1;
+    d->paperRoot->spaceMode = 0;
+    d->graphicList->spaceMode = 1;
     hostdb::FillDefaultLineStyles(d->lineStyles);
     hostdb::FillDefaultBrushStyles(d->brushStyles);
     LayerNew(d, "0", 1, 0, 0, 0, HOST_LINESTYLE_SOLID);
@@ -103,6 +108,7 @@ DrawingStruct* HostDrawingNew(AppStruct* app) {
     DBAPILoadString(HOST_STRING_EXTENTS_VIEW, viewName, sizeof viewName);
     NamedViewNew(d, viewName);
     FillDefaultVariables(d);
+    hostdb::FillDefaultTextStyles(d); // after the variables: the style takes the default text font
     return d;
 }
 
@@ -138,6 +144,8 @@ TableStruct* DrawingGetTableEx(DrawingStruct* d, int tableId) {
         return d->views;
     case DRAWING_TABLE_BRUSHSTYLES:
         return d->brushStyles;
+    case DRAWING_TABLE_TEXTSTYLES:
+        return d->textStyles;
     default:
         return nullptr;
     }

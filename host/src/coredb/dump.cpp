@@ -22,6 +22,67 @@ std::string EntryName(TableStruct* table, LONG id) {
     return e ? e->name : std::string();
 }
 
+std::string Num(double v) {
+    return hostdb::FormatNumber(v);
+}
+
+std::string Matrix(const MatrixStruct& m) {
+    std::string s = "[";
+    for (int i = 0; i < 16; ++i)
+        s += (i ? " " : "") + Num(m.m[i]);
+    return s + "]";
+}
+
+// At most this many facets, data bytes or hex bytes are listed; the rest is counted.
+constexpr size_t kListLimit = 16;
+
+std::string HexBytes(const BYTE* p, size_t n) {
+    static const char digits[] = "0123456789abcdef";
+    std::string s;
+    for (size_t i = 0; i < n && i < kListLimit * 2; ++i) {
+        s += digits[p[i] >> 4];
+        s += digits[p[i] & 0xF];
+    }
+    if (n > kListLimit * 2) s += "...";
+    return s;
+}
+
+// One extended-data value as text.
+std::string EedValue(const EedData& d) {
+    const std::vector<BYTE>& b = d.bytes;
+    if (d.group == EED_CHUNK) return b.empty() ? "<>" : "<" + HexBytes(b.data() + 1, b.size() - 1) + ">";
+    if (d.group >= EED_POINT && d.group <= EED_POINT4 && b.size() == 24) {
+        double v[3];
+        std::memcpy(v, b.data(), sizeof v);
+        return "(" + Num(v[0]) + " " + Num(v[1]) + " " + Num(v[2]) + ")";
+    }
+    if (d.group >= EED_REAL && d.group <= EED_REAL3 && b.size() == 8) {
+        double v;
+        std::memcpy(&v, b.data(), sizeof v);
+        return Num(v);
+    }
+    if (d.group == EED_INT16 && b.size() == 2) {
+        int16_t v;
+        std::memcpy(&v, b.data(), sizeof v);
+        return std::to_string(v);
+    }
+    if (d.group == EED_INT32 && b.size() == 4) {
+        int32_t v;
+        std::memcpy(&v, b.data(), sizeof v);
+        return std::to_string(v);
+    }
+    return "\"" + std::string(b.begin(), b.end()) + "\"";
+}
+
+std::string FacetText(const FacetStruct& f) {
+    std::string s = "[";
+    for (LONG i = 0; i < f.count; ++i) {
+        const LONG v = f.Indices()[i];
+        s += (i ? " " : "") + std::string(v < 0 ? "~" : "") + std::to_string(v < 0 ? -(v + 1) : v);
+    }
+    return s + "]";
+}
+
 struct Dumper {
     DrawingStruct* d;
     std::string out;
@@ -62,12 +123,7 @@ struct Dumper {
             s += " mesh " + std::to_string(g->meshRows) + "x" + std::to_string(g->meshCols);
         if (g->info && g->infoLength > 0)
             s += " info " + Quote(std::string_view(g->info, strnlen(g->info, g->infoLength)));
-        if (g->matrix) {
-            s += " matrix [";
-            for (int i = 0; i < 16; ++i)
-                s += (i ? " " : "") + hostdb::FormatNumber(g->matrix->m[i]);
-            s += "]";
-        }
+        if (g->matrix) s += " matrix " + Matrix(*g->matrix);
         if (!g->vertices.empty()) {
             s += " vertices";
             for (const VertexStruct& v : g->vertices) {
@@ -86,10 +142,82 @@ struct Dumper {
             }
             s += "}";
         }
-        if (g->eed) s += " eed " + std::to_string(g->eed->entries.size());
+        if (g->eed) {
+            s += " eed {";
+            bool first = true;
+            for (auto& [serial_, e] : g->eed->entries) {
+                auto* rec = dynamic_cast<EedEntryRec*>(e.payload.get());
+                if (!rec || !rec->data) continue;
+                s += (first ? "" : ", ") + std::to_string(rec->data->group) + " " + EedValue(*rec->data);
+                first = false;
+            }
+            s += "}";
+        }
+        Extras(g, s);
         Line(depth, s);
         for (const GraphicStruct* c = g->first; c; c = c->next)
             Graphic(c, depth + 1);
+    }
+
+    // The data of the later areas, each only when it differs from a new graphic's.
+    void Extras(const GraphicStruct* g, std::string& s) {
+        if (g->penScale != 1.0 || g->scaleSystem != SCALE_SYSTEM_DEFAULT || g->widthGeometric)
+            s += " penx " + Num(g->penScale) + " " + std::to_string(g->scaleSystem) + " " +
+                 std::to_string(g->widthGeometric);
+        if (g->brushWinding != 1 || g->brushScale != 1.0 || g->brushAngle != 0.0 || g->brushOriginX != 0.0 ||
+            g->brushOriginY != 0.0 || g->hatchCross)
+            s += " brushx " + std::to_string(g->brushWinding) + " " + Num(g->brushScale) + " " +
+                 Num(g->brushAngle) + " " + Num(g->brushOriginX) + " " + Num(g->brushOriginY) + " " +
+                 std::to_string(g->hatchCross);
+        if (g->thickness != 0.0 || g->thicknessBody || g->solid)
+            s += " thickness " + Num(g->thickness) + " " + std::to_string(g->thicknessBody) + " solid " +
+                 std::to_string(g->solid);
+        if (!g->hyperlink.empty()) s += " hyperlink " + Quote(g->hyperlink);
+        if (!g->material.empty()) s += " material " + Quote(g->material);
+        if (g->dirty || g->extentsDirty || g->selected)
+            s += std::string(" marks") + (g->dirty ? " dirty" : "") + (g->extentsDirty ? " extents" : "") +
+                 (g->selected ? " selected" : "");
+        if (g->spaceMode >= 0) s += " space " + std::to_string(g->spaceMode);
+        if (g->textStyleId) s += " textstyle " + std::to_string(g->textStyleId);
+        if (const TextData* t = g->text.get()) {
+            if (t->mode != TEXT_MODE_DEFAULT || t->style || t->format || t->hasFont || t->slant != 0.0)
+                s += " text " + std::to_string(t->mode) + " " + Hex(t->style) + " " + Hex(t->format) +
+                     " font " + (t->hasFont ? Quote(t->font) : std::string("-")) + " " +
+                     std::to_string(t->charSet) + " slant " + Num(t->slant);
+            if (t->attribute)
+                s += " attribute " + Hex(t->record.attributeFlags) + " " + Quote(t->tag) + " " +
+                     Quote(t->prompt);
+        }
+        if (const ArcData* a = g->arc.get())
+            s += " arc (" + Num(a->cx) + " " + Num(a->cy) + " " + Num(a->cz) + ") r " + Num(a->r1) + " " +
+                 Num(a->r2) + " t " + Num(a->start) + " " + Num(a->end) + " rot " + Num(a->rotation) +
+                 (a->closed ? " closed" : "");
+        if (const SurfaceData* sd = g->surface.get()) {
+            s += " facets " + std::to_string(sd->facets.size());
+            for (size_t i = 0; i < sd->facets.size() && i < kListLimit; ++i)
+                s += " " + FacetText(*sd->facets[i]);
+            if (sd->facets.size() > kListLimit) s += " ...";
+            if (!sd->normals.empty()) s += " normals " + std::to_string(sd->normals.size());
+        }
+        if (const InsertData* ins = g->insert.get())
+            s += " insert " + Quote(EntryName(hostdb::Resolve(ins->blocks), ins->block)) + " " +
+                 Matrix(ins->matrix);
+        if (const ViewportGraphicData* v = g->viewportGraphic.get())
+            s += " view " + std::to_string(v->view) + " layerset " + std::to_string(v->layerSet) +
+                 " vpspace " + std::to_string(v->viewport.spaceMode);
+        if (const ImageData* im = g->image.get()) {
+            hostdb::DibLayout layout;
+            if (!im->dib.empty() && hostdb::ReadDibLayout(im->dib.data(), im->dib.size(), &layout)) {
+                int32_t w, h;
+                uint16_t bits;
+                std::memcpy(&w, im->dib.data() + 4, 4);
+                std::memcpy(&h, im->dib.data() + 8, 4);
+                std::memcpy(&bits, im->dib.data() + 14, 2);
+                s += " image " + std::to_string(w) + "x" + std::to_string(h) + "x" + std::to_string(bits) +
+                     " " + std::to_string(im->dib.size()) + " bytes";
+            }
+        }
+        if (!g->xrefPath.empty()) s += " xref " + Quote(g->xrefPath);
     }
 
     void Tree(const char* title, const GraphicStruct* root) {
@@ -125,7 +253,20 @@ struct Dumper {
             return s;
         });
         Table("brush styles", d->brushStyles, [](TableEntryRec& e) {
-            return " flags " + Hex(static_cast<BrushStyleRec*>(e.payload.get())->data.flags);
+            auto* b = static_cast<BrushStyleRec*>(e.payload.get());
+            std::string s = " flags " + Hex(b->data.flags);
+            for (const auto& p : b->patterns) {
+                s += " pattern (" + Num(p->angle) + " " + Num(p->originX) + " " + Num(p->originY) + " " +
+                     Num(p->shift) + " " + Num(p->spacing);
+                for (double v : p->dashes)
+                    s += " " + Num(v);
+                s += ")";
+            }
+            if (b->data.bitmap) s += " bitmap " + std::to_string(DBAPIGetSize(b->data.bitmap)) + " bytes";
+            return s;
+        });
+        Table("text styles", d->textStyles, [](TableEntryRec& e) {
+            return " font " + std::to_string(static_cast<TextStyleRec*>(e.payload.get())->style.font);
         });
         Table("layer sets", d->layerSets, [](TableEntryRec& e) {
             std::string s = " layers";
@@ -133,7 +274,20 @@ struct Dumper {
                 if (id) s += " " + std::to_string(id);
             return s;
         });
-        Table("views", d->views, [](TableEntryRec&) { return std::string(); });
+        Table("views", d->views, [](TableEntryRec& e) {
+            ViewportStruct* vp = static_cast<ViewRec*>(e.payload.get())->viewport.get();
+            std::string s = " space " + std::to_string(vp->spaceMode);
+            if (vp->matrix) s += " matrix " + Matrix(*vp->matrix);
+            if (vp->camera)
+                s += " camera (" + Num(vp->camera->position[0]) + " " + Num(vp->camera->position[1]) + " " +
+                     Num(vp->camera->position[2]) + ") (" + Num(vp->camera->target[0]) + " " +
+                     Num(vp->camera->target[1]) + " " + Num(vp->camera->target[2]) + ")";
+            if (ExtentsValid(&vp->extents))
+                s += " extents " + Num(vp->extents.x1) + " " + Num(vp->extents.y1) + " " +
+                     Num(vp->extents.z1) + " " + Num(vp->extents.x2) + " " + Num(vp->extents.y2) + " " +
+                     Num(vp->extents.z2);
+            return s;
+        });
         Line(0, "blocks");
         for (auto& [serial_, e] : d->blocks->entries) {
             auto* b = static_cast<BlockRec*>(e.payload.get());

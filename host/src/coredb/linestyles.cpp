@@ -2,6 +2,8 @@
 // and construction styles and one dashed style.
 #include "records.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr const char* kInvisible = "$INVISIBLE";
@@ -55,6 +57,23 @@ LONG LineStyleNew(TableStruct* table, const char* name, WORD kind, int second, i
               !hostdb::FindEntryByName(table, name);
     hostdb::SetResult(ok);
     return ok ? AddStyle(table, name, kind, second, count, dashes) : 0;
+}
+
+} // extern "C"
+
+extern "C" {
+
+LONG LineStyleGetDLItems(TableStruct* table, LONG id) {
+    LineStyleRec* s = IsLineStyleTable(table) ? hostdb::Payload<LineStyleRec>(table, id) : nullptr;
+    return s ? static_cast<LONG>(s->dashes.size()) : 0;
+}
+
+int LineStyleGetPattern(TableStruct* table, LONG id, double* buf, int capacity) {
+    LineStyleRec* s = IsLineStyleTable(table) ? hostdb::Payload<LineStyleRec>(table, id) : nullptr;
+    if (!s || !buf || capacity <= 0) return 0;
+    const size_t n = std::min(s->dashes.size(), static_cast<size_t>(capacity));
+    std::copy_n(s->dashes.begin(), n, buf);
+    return static_cast<int>(n);
 }
 
 } // extern "C"

@@ -28,6 +28,7 @@ enum class TableKind {
     Views,
     Variables,
     Eed,
+    TextStyles,
 };
 
 // What an entry carries beside its id and name. Data() is what TableEntryGetData answers.
@@ -65,6 +66,7 @@ struct TableStruct {
     LONG nextId = 1;
     HostPosition cursor = 0;
     std::map<int, Variable> variables; // the variable table
+    uint64_t liveSerial = 0;           // this table's number in the registry of live tables
 
     explicit TableStruct(TableKind k) : kind(k) {}
     ~TableStruct();
@@ -83,6 +85,13 @@ TableEntryRec& AddEntry(TableStruct* table, std::string name, std::unique_ptr<En
 TableEntryRec* FindEntry(TableStruct* table, LONG id);
 TableEntryRec* FindEntryByName(TableStruct* table, std::string_view name);
 bool RemoveEntry(TableStruct* table, LONG id);
+// A table a record refers to without owning it: resolves to null once the table is gone.
+struct TableRef {
+    TableStruct* table = nullptr;
+    uint64_t serial = 0;
+};
+TableRef RefOf(TableStruct* table);
+TableStruct* Resolve(const TableRef& ref);
 // Typed payload of an entry, or null.
 template <class T>
 T* Payload(TableStruct* table, LONG id) {
@@ -123,9 +132,20 @@ struct LineStyleRec : EntryPayload {
     std::vector<double> dashes; // dash items (empty: solid)
 };
 
+struct BrushPatternStruct {
+    double angle = 0.0;
+    double originX = 0.0;
+    double originY = 0.0;
+    double shift = 0.0;
+    double spacing = 0.0;
+    std::vector<double> dashes;
+};
+
 struct BrushStyleRec : EntryPayload {
     BrushStyleData data{0, nullptr};
     WORD kind = 0;
+    std::deque<std::unique_ptr<BrushPatternStruct>> patterns; // walk order
+    HostPosition cursor = 0;                                  // the style's own pattern cursor
     ~BrushStyleRec() override;
     void* Data() override { return &data; }
 };
@@ -136,11 +156,25 @@ struct BlockRec : EntryPayload {
     ~BlockRec() override;
 };
 
+struct CameraStruct {
+    double position[3] = {0.0, 0.0, 0.0};
+    double target[3] = {0.0, 0.0, -1.0};
+    double up[3] = {0.0, 1.0, 0.0}; // unit, perpendicular to the view direction
+};
+
 struct ViewportStruct {
     ExtentsStruct extents;
-    int spaceMode = 1; // 1: model space
+    int spaceMode = VIEWPORT_SPACE_MODEL;
+    std::unique_ptr<MatrixStruct> matrix;
+    std::unique_ptr<CameraStruct> camera;
+    bool owned = false; // belongs to a named view or a viewport graphic
     ~ViewportStruct();
 };
+
+namespace hostdb {
+// Copies space mode, matrix, camera and extents (not the ownership).
+void CopyViewportSettings(ViewportStruct* dst, const ViewportStruct* src);
+} // namespace hostdb
 
 struct ViewRec : EntryPayload {
     std::unique_ptr<ViewportStruct> viewport;
@@ -153,6 +187,28 @@ struct FontRec : EntryPayload {
     void* Data() override { return &metrics; }
 };
 
+struct TextStyleStruct {
+    LONG id = 0;
+    TableEntry font = 0;
+};
+struct TextStyleRec : EntryPayload {
+    TextStyleStruct style;
+    void* Data() override { return &style; }
+};
+
+// A data record of extended entity data: its group and its value bytes (texts without their NUL,
+// chunks with their length byte first).
+struct EedData {
+    int group = 0;
+    std::vector<BYTE> bytes;
+    bool adopted = false; // held by a table entry
+};
+struct EedEntryRec : EntryPayload {
+    EedData* data = nullptr; // owned through the registry of data records
+    ~EedEntryRec() override;
+    void* Data() override { return data; }
+};
+
 struct RegenClassRec : EntryPayload {
     HostRegenClass cls;
     LONG baseId = 0;
@@ -161,6 +217,62 @@ struct RegenClassRec : EntryPayload {
 };
 
 // ---- graphics -----------------------------------------------------------------------------------
+struct FacetStruct {
+    DWORD linked = 0; // first word: non-zero while a surface owns the facet
+    LONG count = 0;
+    LONG inlineIndices[4] = {0, 0, 0, 0}; // up to four corners live here, more in `more`
+    std::vector<LONG> more;
+    const LONG* Indices() const { return count <= 4 ? inlineIndices : more.data(); }
+};
+
+struct SurfaceData {
+    std::vector<FacetStruct*> facets; // owned
+    std::deque<VertexStruct> normals;
+    SurfaceData() = default;
+    SurfaceData(const SurfaceData&) = delete;
+    SurfaceData& operator=(const SurfaceData&) = delete;
+    ~SurfaceData();
+};
+
+struct ArcData {
+    double cx = 0.0, cy = 0.0, cz = 0.0;
+    double r1 = 0.0, r2 = 0.0;
+    double start = 0.0, end = 0.0; // end > start
+    double rotation = 0.0;
+    bool closed = false;
+};
+
+struct TextData {
+    WORD mode = TEXT_MODE_DEFAULT;
+    WORD style = 0;
+    WORD format = 0;
+    bool hasFont = false;
+    std::string font;
+    BYTE charSet = 0;
+    double slant = 0.0;
+    TextRecordStruct record{0};
+    bool attribute = false;
+    std::string tag;
+    std::string prompt;
+};
+
+struct InsertData {
+    hostdb::TableRef blocks;
+    TableEntry block = 0;
+    MatrixStruct matrix;
+};
+
+struct ImageData {
+    std::vector<BYTE> dib; // packed DIB
+    AppStruct* app = nullptr;
+};
+
+struct ViewportGraphicData {
+    ViewportStruct viewport; // owned by the graphic
+    TableEntry view = 0;
+    TableEntry layerSet = 0;
+};
+
 struct GraphicProperty {
     LONG id = 0;
     std::string name; // empty for schema properties (their names live in the class)
@@ -195,6 +307,37 @@ struct GraphicStruct {
     LONG brushStyle = 0;
     LONG brushColor = HOST_COLOR_PEN;
     LONG brushBackground = HOST_COLOR_NO_BACKGROUND;
+    double penScale = 1.0;
+    BYTE scaleSystem = SCALE_SYSTEM_DEFAULT;
+    int widthGeometric = 0;
+    WORD brushWinding = 1;
+    double brushScale = 1.0;
+    double brushAngle = 0.0;
+    double brushOriginX = 0.0;
+    double brushOriginY = 0.0;
+    BYTE hatchCross = 0;
+    // Thickness, links, state marks, space mode (-1: the parent's).
+    double thickness = 0.0;
+    int thicknessBody = 0;
+    int solid = 0;
+    std::string hyperlink;
+    std::string material;
+    bool dirty = false;
+    bool extentsDirty = false;
+    bool selected = false;
+    int spaceMode = -1;
+    // Text style (table and id) and the data of particular kinds.
+    hostdb::TableRef textStyles;
+    LONG textStyleId = 0;
+    std::unique_ptr<TextData> text;
+    std::unique_ptr<ArcData> arc;
+    std::unique_ptr<SurfaceData> surface;
+    std::unique_ptr<InsertData> insert;
+    std::unique_ptr<ViewportGraphicData> viewportGraphic;
+    std::unique_ptr<ImageData> image;
+    std::string xrefPath; // a block root that refers to another drawing
+    std::unique_ptr<ExtentsStruct> extentsCache;
+    VertexStruct refPoint; // answered by GraphicGetReferencePoint for computed points
     std::unique_ptr<MatrixStruct> matrix;
     std::deque<VertexStruct> vertices; // stable addresses on append
     std::vector<GraphicProperty> properties;
@@ -220,6 +363,27 @@ LONG RegisterRegenClass(AppStruct* app, const HostRegenClass& cls);
 void RegisterBuiltinRegenClasses(AppStruct* app);
 // The VARIANT value of a property to text (for the dump).
 std::string VariantText(const VARIANT& v);
+// A deep copy of a graphic and its subtree, free and unattached.
+GraphicStruct* CopyGraphic(const GraphicStruct* g);
+// Deep copy of an extended-data table (new data records).
+TableStruct* CopyEedTable(const TableStruct* src);
+// The graphic's text data, made on first use.
+TextData& TextOf(GraphicStruct* g);
+SurfaceData& SurfaceOf(GraphicStruct* g);
+// The drawing a graphic belongs to through its top ancestor, or null.
+DrawingStruct* DrawingOfGraphic(const GraphicStruct* g);
+// Moves a graphic by a matrix (GraphicTransform).
+void TransformGraphic(GraphicStruct* g, const MatrixStruct* m);
+// Whether a matrix keeps the plane z = c as a plane z = c' with a similarity or an axis-aligned
+// scale in it (so that arcs can take it into their own values).
+bool KeepsArcPlane(const double* m);
+// Points of an arc: the centre, and the two axis vectors u (primary) and v (secondary) in the arc's
+// plane, so that P(t) = c + u cos t + v sin t.
+void ArcFrame(const ArcData& a, double c[3], double u[3], double v[3]);
+// Moves an arc by a matrix that KeepsArcPlane accepts.
+void TransformArcInPlane(ArcData& a, const double* m);
+// Grows e by the points of an arc seen through m (exact for affine matrices).
+void AddArcExtents(const ArcData& a, const MatrixStruct* m, ExtentsStruct* e);
 
 } // namespace hostdb
 
@@ -236,6 +400,7 @@ struct DrawingStruct {
     TableStruct* blocks = nullptr;
     TableStruct* views = nullptr;
     TableStruct* variables = nullptr;
+    TableStruct* textStyles = nullptr;
     COLORREF background = 0xFFFFFF;
     int spaceMode = 1;
     LONG paperWidth = 2159;
@@ -263,6 +428,19 @@ void FillDefaultLinearUnits(AppStruct* app);
 void FillDefaultFonts(AppStruct* app);
 void FillDefaultLineStyles(TableStruct* table);
 void FillDefaultBrushStyles(TableStruct* table);
+void FillDefaultTextStyles(DrawingStruct* d);
+
+// Layout of a packed DIB's parts: the information header with its colour masks and colour table,
+// then the pixel rows. Only uncompressed bitmaps (and bit-field ones of 16 or 32 bits) are known.
+struct DibLayout {
+    size_t head = 0; // header + masks + colour table
+    size_t bits = 0; // pixel rows
+};
+// Reads the layout from an information header of `size` readable bytes; false when it is no
+// well-formed header (the parts are not checked against the size beyond the header itself).
+bool ReadDibLayout(const BYTE* header, size_t size, DibLayout* layout);
+// The size of the packed DIB at p when it fits in `size` bytes, else 0.
+size_t PackedDibSize(const BYTE* p, size_t size);
 
 // The result flag of DBAPIResult.
 void SetResult(bool ok);

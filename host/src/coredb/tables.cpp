@@ -1,7 +1,25 @@
 // Generic tables: entries with an id, a name and a payload, walked in insertion order.
 #include "records.h"
 
+#include <unordered_map>
+
+namespace {
+
+// The tables alive now, by serial: records that refer to a table they do not own check it here.
+struct LiveTables {
+    std::unordered_map<uint64_t, TableStruct*> bySerial;
+    uint64_t next = 1;
+};
+
+LiveTables& Live() {
+    static LiveTables* live = new LiveTables; // outlives every table disposed at exit
+    return *live;
+}
+
+} // namespace
+
 TableStruct::~TableStruct() {
+    Live().bySerial.erase(liveSerial);
     HostHandleRelease(this);
 }
 
@@ -11,7 +29,20 @@ TableStruct* NewTable(TableKind kind, AppStruct* app, DrawingStruct* drawing) {
     auto* t = new TableStruct(kind);
     t->app = app;
     t->drawing = drawing;
+    LiveTables& live = Live();
+    t->liveSerial = live.next++;
+    live.bySerial.emplace(t->liveSerial, t);
     return t;
+}
+
+TableRef RefOf(TableStruct* table) {
+    return table ? TableRef{table, table->liveSerial} : TableRef{};
+}
+
+TableStruct* Resolve(const TableRef& ref) {
+    if (!ref.table) return nullptr;
+    auto it = Live().bySerial.find(ref.serial);
+    return it != Live().bySerial.end() && it->second == ref.table ? ref.table : nullptr;
 }
 
 void DisposeTable(TableStruct*& table) {

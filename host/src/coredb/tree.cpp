@@ -30,6 +30,10 @@ DrawingStruct* DrawingOf(const GraphicStruct* g) {
 
 namespace hostdb {
 
+DrawingStruct* DrawingOfGraphic(const GraphicStruct* g) {
+    return DrawingOf(g);
+}
+
 void SetAttached(GraphicStruct* g, DrawingStruct* d) {
     if (g->drawing == d) return;
     if (g->drawing) g->drawing->attached.erase(g);
@@ -92,6 +96,11 @@ GraphicStruct* GraphicNewEx(DrawingStruct* drawing, int, int kind, int, int) {
     auto* g = new GraphicStruct;
     g->kind = static_cast<BYTE>(kind);
     if (g->kind == GRAPHIC_KIND_EED) g->eed = hostdb::NewTable(TableKind::Eed, nullptr, drawing);
+    if (g->kind == GRAPHIC_KIND_TEXT) hostdb::TextOf(g);
+    if (g->kind == GRAPHIC_KIND_VIEWPORT) {
+        g->viewportGraphic = std::make_unique<ViewportGraphicData>();
+        g->viewportGraphic->viewport.owned = true;
+    }
     if (drawing) hostdb::SetAttached(g, drawing);
     hostdb::SetResult(true);
     return g;

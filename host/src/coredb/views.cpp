@@ -1,9 +1,32 @@
-// Named views: each entry of the view table owns a viewport (its data record).
+// Viewports (matrix, camera, extents, space mode), named views owning a viewport each, and viewport
+// graphics (kind 4) showing a named view through a layer set.
 #include "records.h"
+
+#include <algorithm>
 
 ViewportStruct::~ViewportStruct() {
     HostHandleRelease(this);
 }
+
+namespace {
+
+ViewportGraphicData* ViewportGraphic(GraphicStruct* g) {
+    return g ? g->viewportGraphic.get() : nullptr;
+}
+
+} // namespace
+
+namespace hostdb {
+
+void CopyViewportSettings(ViewportStruct* dst, const ViewportStruct* src) {
+    if (!dst || !src || dst == src) return;
+    dst->spaceMode = src->spaceMode;
+    dst->matrix = src->matrix ? std::make_unique<MatrixStruct>(*src->matrix) : nullptr;
+    dst->camera = src->camera ? std::make_unique<CameraStruct>(*src->camera) : nullptr;
+    dst->extents = src->extents;
+}
+
+} // namespace hostdb
 
 extern "C" {
 
@@ -13,11 +36,144 @@ TableEntry NamedViewNew(DrawingStruct* d, const char* name, ViewportStruct* view
     if (!ok) return 0;
     auto rec = std::make_unique<ViewRec>();
     rec->viewport = std::make_unique<ViewportStruct>();
-    if (viewport) {
-        rec->viewport->extents = viewport->extents;
-        rec->viewport->spaceMode = viewport->spaceMode;
-    }
+    rec->viewport->owned = true;
+    hostdb::CopyViewportSettings(rec->viewport.get(), viewport);
     return hostdb::AddEntry(d->views, name, std::move(rec)).id;
+}
+
+// ---- viewports ----------------------------------------------------------------------------------
+ViewportStruct* ViewportNewEx(void*, int) {
+    hostdb::SetResult(true);
+    return new ViewportStruct;
+}
+
+void ViewportDispose(ViewportStruct** viewport) {
+    if (!viewport) return;
+    if (*viewport && !(*viewport)->owned) delete *viewport;
+    *viewport = nullptr;
+}
+
+MatrixStruct* ViewportGetMatrix(ViewportStruct* vp) {
+    return vp ? vp->matrix.get() : nullptr;
+}
+
+void ViewportSetMatrix(ViewportStruct* vp, MatrixStruct* matrix) {
+    if (vp && vp->matrix.get() != matrix) vp->matrix.reset(matrix);
+}
+
+CameraStruct* ViewportGetCamera(ViewportStruct* vp) {
+    return vp ? vp->camera.get() : nullptr;
+}
+
+void ViewportSetCamera(ViewportStruct* vp, CameraStruct* camera) {
+    if (vp && vp->camera.get() != camera) vp->camera.reset(camera);
+}
+
+ExtentsStruct* ViewportGetExtents(ViewportStruct* vp) {
+    return vp ? &vp->extents : nullptr;
+}
+
+int ViewportGetSpaceMode(ViewportStruct* vp) {
+    return vp ? vp->spaceMode : 0;
+}
+
+void ViewportSetSpaceMode(ViewportStruct* vp, int mode) {
+    if (vp) vp->spaceMode = mode;
+}
+
+void ViewportSetPaperSpace(ViewportStruct* vp, int flag) {
+    if (vp)
+        vp->spaceMode = flag ? vp->spaceMode | VIEWPORT_SPACE_PAPER : vp->spaceMode & ~VIEWPORT_SPACE_PAPER;
+}
+
+void ViewportSetModelSpace(ViewportStruct* vp, int flag) {
+    if (vp)
+        vp->spaceMode = flag ? vp->spaceMode | VIEWPORT_SPACE_MODEL : vp->spaceMode & ~VIEWPORT_SPACE_MODEL;
+}
+
+int ViewportIsModelSpace(ViewportStruct* vp) {
+    return vp && (vp->spaceMode & VIEWPORT_SPACE_MODEL) ? 1 : 0;
+}
+
+int ViewportIsPaperSpace(ViewportStruct* vp) {
+    return vp && (vp->spaceMode & VIEWPORT_SPACE_PAPER) ? 1 : 0;
+}
+
+// ---- viewport graphics --------------------------------------------------------------------------
+ViewportStruct* ViewportGraphicGetViewport(GraphicStruct* g) {
+    ViewportGraphicData* v = ViewportGraphic(g);
+    return v ? &v->viewport : nullptr;
+}
+
+int ViewportGraphicSetData(GraphicStruct* g, TableStruct* views, TableEntry view) {
+    ViewportGraphicData* v = ViewportGraphic(g);
+    ViewRec* rec = views && views->kind == TableKind::Views ? hostdb::Payload<ViewRec>(views, view) : nullptr;
+    bool ok = v && rec;
+    hostdb::SetResult(ok);
+    if (!ok) return 0;
+    hostdb::CopyViewportSettings(&v->viewport, rec->viewport.get());
+    v->view = view;
+    return 1;
+}
+
+int ViewportGraphicSetVertices(GraphicStruct* g, double x1, double y1, double x2, double y2) {
+    if (!ViewportGraphic(g)) return 0;
+    g->vertices.clear();
+    const double corners[4][2] = {{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}};
+    for (const auto& c : corners) {
+        VertexStruct v;
+        v.x = c[0];
+        v.y = c[1];
+        g->vertices.push_back(v);
+    }
+    g->closed |= GRAPHIC_CLOSED;
+    return 1;
+}
+
+MatrixStruct* ViewportGraphicGetTransformMatrix(GraphicStruct* g) {
+    ViewportGraphicData* v = ViewportGraphic(g);
+    if (!v) return nullptr;
+    auto* result = new MatrixStruct;
+    if (v->viewport.matrix) *result = *v->viewport.matrix;
+    const ExtentsStruct& e = v->viewport.extents;
+    if (!ExtentsValid(&e) || g->vertices.size() < 2) return result;
+    ExtentsStruct paper;
+    for (const VertexStruct& p : g->vertices)
+        ExtentsAddPoint(&paper, p.x, p.y, 0.0);
+    const double we = e.x2 - e.x1, he = e.y2 - e.y1;
+    const double wp = paper.x2 - paper.x1, hp = paper.y2 - paper.y1;
+    double s = 0.0;
+    if (we > 0.0) s = wp / we;
+    if (he > 0.0) s = s > 0.0 ? std::min(s, hp / he) : hp / he;
+    if (!(s > 0.0)) return result;
+    // Scale about the extents' centre, then move that centre onto the outline's centre.
+    double fit[16] = {s, 0, 0, 0, 0, s, 0, 0, 0, 0, s, 0, 0, 0, 0, 1};
+    fit[12] = (paper.x1 + paper.x2) / 2 - s * (e.x1 + e.x2) / 2;
+    fit[13] = (paper.y1 + paper.y2) / 2 - s * (e.y1 + e.y2) / 2;
+    hostgeom::Multiply4(result->m, fit, result->m);
+    return result;
+}
+
+TableEntry ViewportGraphicGetLayerSet(DrawingStruct*, GraphicStruct* g, int) {
+    ViewportGraphicData* v = ViewportGraphic(g);
+    return v ? v->layerSet : 0;
+}
+
+int ViewportGraphicSetLayerSet(GraphicStruct* g, TableEntry layerSet) {
+    ViewportGraphicData* v = ViewportGraphic(g);
+    if (!v) return 0;
+    v->layerSet = layerSet;
+    return 1;
+}
+
+int ViewportGraphicGetVisibleLayer(GraphicStruct* g, const char* layerName) {
+    ViewportGraphicData* v = ViewportGraphic(g);
+    DrawingStruct* d = hostdb::DrawingOfGraphic(g);
+    TableEntry layer = v && d ? LayerGetID(d, layerName) : 0;
+    if (!layer) return 0;
+    if (LayerSetRec* set = v->layerSet ? hostdb::Payload<LayerSetRec>(d->layerSets, v->layerSet) : nullptr)
+        return std::find(set->layers.begin(), set->layers.end(), layer) != set->layers.end() ? 1 : 0;
+    return LayerGetVisible(d, layer);
 }
 
 } // extern "C"

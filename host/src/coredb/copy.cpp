@@ -1,0 +1,162 @@
+// Deep copies of graphics and moving graphics by a matrix.
+#include "records.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// The 3x3 matrix that turns normals (row vectors) the way the linear part of m turns points: the
+// inverse transposed. False when the linear part is singular.
+bool NormalMatrix(const double* m, double n[9]) {
+    const double a = m[0], b = m[1], c = m[2], d = m[4], e = m[5], f = m[6], g = m[8], h = m[9], i = m[10];
+    const double A = e * i - f * h, B = -(d * i - f * g), C = d * h - e * g;
+    const double det = a * A + b * B + c * C;
+    if (det == 0.0 || !std::isfinite(det)) return false;
+    // inverse = adjugate / det; its transpose has the cofactors in place.
+    n[0] = A / det;
+    n[1] = B / det;
+    n[2] = C / det;
+    n[3] = -(b * i - c * h) / det;
+    n[4] = (a * i - c * g) / det;
+    n[5] = -(a * h - b * g) / det;
+    n[6] = (b * f - c * e) / det;
+    n[7] = -(a * f - c * d) / det;
+    n[8] = (a * e - b * d) / det;
+    return true;
+}
+
+void TransformNormals(std::deque<VertexStruct>& normals, const double* m) {
+    double n[9];
+    if (normals.empty() || !NormalMatrix(m, n)) return;
+    for (VertexStruct& v : normals) {
+        const double len = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+        const double x = v.x * n[0] + v.y * n[3] + v.z * n[6];
+        const double y = v.x * n[1] + v.y * n[4] + v.z * n[7];
+        const double z = v.x * n[2] + v.y * n[5] + v.z * n[8];
+        const double nlen = std::sqrt(x * x + y * y + z * z);
+        const double s = nlen > 0.0 ? len / nlen : 0.0; // keep each normal's length
+        v.x = x * s;
+        v.y = y * s;
+        v.z = z * s;
+    }
+}
+
+} // namespace
+
+namespace hostdb {
+
+GraphicStruct* CopyGraphic(const GraphicStruct* g) {
+    auto* c = new GraphicStruct;
+    c->flags = g->flags;
+    c->kind = g->kind;
+    c->regenId = g->regenId;
+    c->closed = g->closed;
+    c->meshRows = g->meshRows;
+    c->meshCols = g->meshCols;
+    if (g->info && g->infoLength > 0) {
+        c->info = static_cast<char*>(DBAPINewEx(DBAPIGetSize(g->info)));
+        if (c->info) {
+            std::memcpy(c->info, g->info, DBAPIGetSize(g->info));
+            c->infoLength = g->infoLength;
+        }
+    }
+    c->eed = CopyEedTable(g->eed);
+    c->layer = g->layer;
+    c->penColor = g->penColor;
+    c->penStyle = g->penStyle;
+    c->penWidth = g->penWidth;
+    c->brushStyle = g->brushStyle;
+    c->brushColor = g->brushColor;
+    c->brushBackground = g->brushBackground;
+    c->penScale = g->penScale;
+    c->scaleSystem = g->scaleSystem;
+    c->widthGeometric = g->widthGeometric;
+    c->brushWinding = g->brushWinding;
+    c->brushScale = g->brushScale;
+    c->brushAngle = g->brushAngle;
+    c->brushOriginX = g->brushOriginX;
+    c->brushOriginY = g->brushOriginY;
+    c->hatchCross = g->hatchCross;
+    c->thickness = g->thickness;
+    c->thicknessBody = g->thicknessBody;
+    c->solid = g->solid;
+    c->hyperlink = g->hyperlink;
+    c->material = g->material;
+    c->dirty = g->dirty;
+    c->extentsDirty = g->extentsDirty;
+    c->selected = g->selected;
+    c->spaceMode = g->spaceMode;
+    c->textStyles = g->textStyles;
+    c->textStyleId = g->textStyleId;
+    if (g->text) c->text = std::make_unique<TextData>(*g->text);
+    if (g->arc) c->arc = std::make_unique<ArcData>(*g->arc);
+    if (g->surface) {
+        SurfaceData& s = SurfaceOf(c);
+        s.facets.reserve(g->surface->facets.size());
+        for (const FacetStruct* f : g->surface->facets)
+            s.facets.push_back(new FacetStruct(*f));
+        s.normals = g->surface->normals;
+    }
+    if (g->insert) c->insert = std::make_unique<InsertData>(*g->insert);
+    if (g->viewportGraphic) {
+        c->viewportGraphic = std::make_unique<ViewportGraphicData>();
+        c->viewportGraphic->viewport.owned = true;
+        CopyViewportSettings(&c->viewportGraphic->viewport, &g->viewportGraphic->viewport);
+        c->viewportGraphic->view = g->viewportGraphic->view;
+        c->viewportGraphic->layerSet = g->viewportGraphic->layerSet;
+    }
+    if (g->image) c->image = std::make_unique<ImageData>(*g->image);
+    c->xrefPath = g->xrefPath;
+    if (g->matrix) c->matrix = std::make_unique<MatrixStruct>(*g->matrix);
+    c->vertices = g->vertices;
+    for (const GraphicProperty& p : g->properties) {
+        c->properties.push_back(GraphicProperty{p.id, p.name, p.added, {}});
+        VariantCopy(&c->properties.back().value, &p.value);
+    }
+    c->nextAddedProperty = g->nextAddedProperty;
+    for (const GraphicStruct* child = g->first; child; child = child->next)
+        LinkChild(c, nullptr, CopyGraphic(child), child->childClass, true);
+    return c;
+}
+
+void TransformGraphic(GraphicStruct* g, const MatrixStruct* matrix) {
+    const double* m = matrix->m;
+    if (g->matrix) { // the graphic's own frame absorbs the move; its contents stay as they are
+        hostgeom::Multiply4(g->matrix->m, m, g->matrix->m);
+        return;
+    }
+    if (g->arc && !KeepsArcPlane(m)) { // no longer a planar ellipse in z = c: keep the arc in a frame
+        g->matrix = std::make_unique<MatrixStruct>(*matrix);
+        return;
+    }
+    for (VertexStruct& v : g->vertices)
+        hostgeom::TransformPoint(matrix, v.x, v.y, v.z);
+    if (g->arc) TransformArcInPlane(*g->arc, m);
+    if (g->insert) hostgeom::Multiply4(g->insert->matrix.m, m, g->insert->matrix.m);
+    if (g->surface) TransformNormals(g->surface->normals, m);
+    for (GraphicStruct* c = g->first; c; c = c->next)
+        TransformGraphic(c, matrix);
+}
+
+} // namespace hostdb
+
+extern "C" {
+
+GraphicStruct* GraphicCopyEx(GraphicStruct* graphic, const MatrixStruct* matrix, ViewportStruct*, int) {
+    if (!graphic) {
+        hostdb::SetResult(false);
+        return nullptr;
+    }
+    GraphicStruct* copy = hostdb::CopyGraphic(graphic);
+    if (DrawingStruct* d = hostdb::DrawingOfGraphic(graphic)) hostdb::SetAttached(copy, d);
+    if (matrix && !MatrixIsIdentity(matrix)) hostdb::TransformGraphic(copy, matrix);
+    hostdb::SetResult(true);
+    return copy;
+}
+
+void GraphicTransform(GraphicStruct* graphic, const MatrixStruct* matrix, int, int, int, int) {
+    if (graphic && matrix && !MatrixIsIdentity(matrix)) hostdb::TransformGraphic(graphic, matrix);
+}
+
+} // extern "C"

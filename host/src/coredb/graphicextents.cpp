@@ -1,0 +1,60 @@
+// Extents of graphics: every point of a graphic and its subtree through the matrices on the way.
+#include "records.h"
+
+#include <cstring>
+
+namespace {
+
+// Inserts may nest blocks; a block that (indirectly) inserts itself stops at this depth.
+constexpr int kMaxDepth = 64;
+
+void AddGraphic(const GraphicStruct* g, const MatrixStruct& frameIn, ExtentsStruct* e, int depth) {
+    if (depth > kMaxDepth || g->kind == GRAPHIC_KIND_EED) return;
+    MatrixStruct frame = frameIn;
+    if (g->matrix) hostgeom::Multiply4(g->matrix->m, frameIn.m, frame.m); // own frame, then the parent's
+    if (!(g->flags & GRAPHIC_FLAG_OUTLINE_HIDDEN)) {
+        for (const VertexStruct& v : g->vertices) {
+            double x = v.x, y = v.y, z = v.z;
+            hostgeom::TransformPoint(&frame, x, y, z);
+            ExtentsAddPoint(e, x, y, z);
+        }
+        if (g->arc) hostdb::AddArcExtents(*g->arc, &frame, e);
+    }
+    if (g->insert) {
+        auto* insert = const_cast<GraphicStruct*>(g);
+        GraphicStruct* block = InsertGetBlockGraphic(insert);
+        if (MatrixStruct* place = block ? InsertGetMatrix(insert, block) : nullptr) {
+            MatrixStruct inner;
+            hostgeom::Multiply4(place->m, frame.m, inner.m);
+            MatrixDispose(&place);
+            AddGraphic(block, inner, e, depth + 1);
+        }
+    }
+    for (const GraphicStruct* c = g->first; c; c = c->next)
+        AddGraphic(c, frame, e, depth + 1);
+}
+
+} // namespace
+
+extern "C" {
+
+int GraphicGetExactExtents(GraphicStruct* graphic, ExtentsStruct* extents, const MatrixStruct* matrix, int,
+                           int, int) {
+    if (!extents) return 0;
+    ExtentsSetEmpty(extents);
+    if (!graphic) return 0;
+    MatrixStruct frame;
+    if (matrix) frame = *matrix;
+    AddGraphic(graphic, frame, extents, 0);
+    return ExtentsValid(extents) ? 1 : 0;
+}
+
+ExtentsStruct* GraphicGetExtents(GraphicStruct* graphic, const MatrixStruct* matrix, void*, int, int, int,
+                                 int) {
+    if (!graphic) return nullptr;
+    if (!graphic->extentsCache) graphic->extentsCache = std::make_unique<ExtentsStruct>();
+    GraphicGetExactExtents(graphic, graphic->extentsCache.get(), matrix);
+    return graphic->extentsCache.get();
+}
+
+} // extern "C"

@@ -1,0 +1,133 @@
+// Surfaces and meshes: facets over the graphic's vertex list, and normals. Facets are kept in an
+// array so that adding, counting and walking take constant time per call, whatever the size.
+#include "records.h"
+
+#include <cstring>
+
+SurfaceData::~SurfaceData() {
+    for (FacetStruct* f : facets)
+        delete f;
+}
+
+namespace {
+
+bool IsSurfaceKind(const GraphicStruct* g) {
+    return g && (g->kind == GRAPHIC_KIND_SURFACE || g->kind == GRAPHIC_KIND_MESH);
+}
+
+// Facet cursors hold index + 1; 0 is "before the first".
+FacetStruct* FacetAtPos(GraphicStruct* g, HostPosition* pos, HostPosition index) {
+    SurfaceData* s = g->surface.get();
+    if (!s || index < 0 || static_cast<size_t>(index) >= s->facets.size()) {
+        if (pos) *pos = 0;
+        return nullptr;
+    }
+    if (pos) *pos = index + 1;
+    return s->facets[static_cast<size_t>(index)];
+}
+
+} // namespace
+
+namespace hostdb {
+
+SurfaceData& SurfaceOf(GraphicStruct* g) {
+    if (!g->surface) g->surface = std::make_unique<SurfaceData>();
+    return *g->surface;
+}
+
+} // namespace hostdb
+
+extern "C" {
+
+// ---- surfaces -----------------------------------------------------------------------------------
+LONG SurfaceVertexCount(GraphicStruct* surface) {
+    return surface ? static_cast<LONG>(surface->vertices.size()) : 0;
+}
+
+FacetStruct* SurfaceFacetAdd(GraphicStruct* surface, FacetStruct* facet) {
+    bool ok = IsSurfaceKind(surface) && (!facet || !facet->linked);
+    hostdb::SetResult(ok);
+    if (!ok) return nullptr;
+    if (!facet) facet = new FacetStruct;
+    facet->linked = 1;
+    hostdb::SurfaceOf(surface).facets.push_back(facet);
+    return facet;
+}
+
+FacetStruct* SurfaceFacetFirst(GraphicStruct* surface, HostPosition* pos) {
+    return surface ? FacetAtPos(surface, pos, 0) : nullptr;
+}
+
+FacetStruct* SurfaceFacetNext(GraphicStruct* surface, HostPosition* pos) {
+    if (!surface || !pos || *pos <= 0) return nullptr;
+    return FacetAtPos(surface, pos, *pos);
+}
+
+LONG SurfaceFacetCount(GraphicStruct* surface, int) {
+    return surface && surface->surface ? static_cast<LONG>(surface->surface->facets.size()) : 0;
+}
+
+LONG SurfaceNormalCount(GraphicStruct* surface, DWORD) {
+    return surface && surface->surface ? static_cast<LONG>(surface->surface->normals.size()) : 0;
+}
+
+VertexStruct* SurfaceNormalAdd(GraphicStruct* surface, const VertexStruct* normal) {
+    if (!IsSurfaceKind(surface)) return nullptr;
+    auto& normals = hostdb::SurfaceOf(surface).normals;
+    normals.push_back(normal ? *normal : VertexStruct{});
+    return &normals.back();
+}
+
+VertexStruct* SurfaceNormalAt(GraphicStruct* surface, LONG index) {
+    if (!surface || !surface->surface || index < 0) return nullptr;
+    auto& normals = surface->surface->normals;
+    return static_cast<size_t>(index) < normals.size() ? &normals[static_cast<size_t>(index)] : nullptr;
+}
+
+// ---- facets -------------------------------------------------------------------------------------
+FacetStruct* FacetNewEx() {
+    hostdb::SetResult(true);
+    return new FacetStruct;
+}
+
+void FacetDispose(FacetStruct** facet) {
+    if (!facet) return;
+    if (*facet && !(*facet)->linked) delete *facet;
+    *facet = nullptr;
+}
+
+FacetStruct* FacetCopy(const FacetStruct* facet) {
+    if (!facet) return nullptr;
+    auto* copy = new FacetStruct(*facet);
+    copy->linked = 0;
+    return copy;
+}
+
+int FacetSet(FacetStruct* facet, const int* indices, int count) {
+    if (!facet || count < 0 || (count > 0 && !indices)) return 0;
+    facet->count = count;
+    if (count <= 4) {
+        facet->more.clear();
+        if (count) std::memcpy(facet->inlineIndices, indices, sizeof(LONG) * static_cast<size_t>(count));
+    } else {
+        facet->more.assign(indices, indices + count);
+    }
+    return 1;
+}
+
+LONG FacetGetIndexVertex(const FacetStruct* facet, int i) {
+    if (!facet || i < 0 || i >= facet->count) return FACET_INDEX_END;
+    const LONG v = facet->Indices()[i];
+    return v < 0 ? -(v + 1) : v;
+}
+
+int FacetEdgeGetIsVisible(const FacetStruct* facet, int i) {
+    if (!facet || i < 0 || i >= facet->count) return 0;
+    return facet->Indices()[i] >= 0 ? 1 : 0;
+}
+
+DWORD FacetRecLinked(const FacetStruct* facet) {
+    return facet ? facet->linked : 0;
+}
+
+} // extern "C"
