@@ -8,8 +8,6 @@
 
 #include <coredb.h>
 
-struct FacetStruct;
-
 // One facet of a host surface. A facet the host has linked into a surface (first word of its record
 // non-zero) belongs to the surface: the holder then forgets it instead of disposing of it.
 class CHFacet {
