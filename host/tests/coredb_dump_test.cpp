@@ -1,5 +1,7 @@
 #include "coredb_fixture.h"
 
+#include <windows.h>
+
 #include <fstream>
 #include <sstream>
 
@@ -63,24 +65,134 @@ DrawingStruct* SmallDrawing(AppStruct* app) {
     return d;
 }
 
+// Graphics and tables of the later areas: pen and brush details, text and attributes, extended
+// data, an arc, facets, an insert, an image, a viewport graphic, an external reference.
+DrawingStruct* GrownDrawing(AppStruct* app) {
+    DrawingStruct* d = HostDrawingNew(app);
+    GraphicStruct* model = DrawingGetModelRoot(d);
+    TableStruct* brushes = DrawingGetTableEx(d, DRAWING_TABLE_BRUSHSTYLES);
+    LONG hatch = BrushStyleNew(brushes, "Brick", BRUSH_KIND_HATCH);
+    const double dashes[] = {0.5, -0.25};
+    BrushStyleAddPattern(brushes, hatch, BrushPatternNew(0.5, 0, 0.25, 0, 0.125, 2, dashes));
+    BrushStyleAddPattern(brushes, hatch, BrushPatternNew(0, 0, 0, 0.5, 0.25, 0, nullptr));
+    LONG bitmap = BrushStyleNew(brushes, "Pic", BRUSH_KIND_BITMAP);
+    BrushStyleSetBitmapData(brushes, bitmap, DBAPINewEx(48));
+
+    GraphicStruct* arc = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_ARC, 0, 1);
+    ArcSetXYRRSERot(arc, 1, 2, 0, 3, 1.5, 0, 1.5, 0.25);
+    GraphicSetPenScale(arc, 2);
+    GraphicSetScaleSystem(arc, SCALE_SYSTEM_GEOMETRIC);
+    GraphicSetBrushStyle(arc, hatch);
+    GraphicSetBrushScale(arc, 4);
+    GraphicSetHatchCross(arc, 1);
+    GraphicSetThickness(arc, 0.5);
+    GraphicSetHyperlink(arc, "http://example.org");
+    GraphicSetMaterial(arc, "Oak");
+    GraphicSetSelected(arc, 1);
+    GraphicAdd(model, arc);
+
+    GraphicStruct* text = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_TEXT, 0, 1);
+    GraphicSetStyle(text, d, HOST_TEXTSTYLE_STANDARD);
+    GraphicSetTextFont(text, "Arial", 0);
+    GraphicSetTextStyle(text, 0x4);
+    const WORD flags = TEXT_ATTRIBUTE_DEFINITION;
+    GraphicTextSetAttribute(text, &flags, "NO", "Number?");
+    GraphicAdd(model, text);
+
+    GraphicStruct* holder = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_EED, 0, 1);
+    TableStruct* eed = GraphicRecEEDTable(holder);
+    const int32_t n = 3;
+    const BYTE chunk[] = {3, 0xDE, 0xAD, 0x01};
+    EEDNew(eed, EED_STRING, EEDFromPtr(EED_STRING, "DGN_Import"));
+    EEDNew(eed, EED_INT32, EEDFromPtr(EED_INT32, &n));
+    EEDNew(eed, EED_CHUNK, EEDFromPtr(EED_CHUNK, chunk));
+    GraphicAdd(model, holder);
+
+    GraphicStruct* surface = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_SURFACE, 0, 1);
+    VertexStruct* v = VertexNewEx(0, 0, 0);
+    for (int i = 0; i < 4; ++i) {
+        VertexSet(v, i & 1, i >> 1, 0);
+        GraphicVertexAdd(surface, v);
+    }
+    const int a[] = {0, 1, -(3 + 1)};
+    const int b[] = {1, 3, 2};
+    FacetSet(SurfaceFacetAdd(surface, FacetNewEx()), a, 3);
+    FacetSet(SurfaceFacetAdd(surface, FacetNewEx()), b, 3);
+    VertexSet(v, 0, 0, 1);
+    SurfaceNormalAdd(surface, v);
+    GraphicAdd(model, surface);
+
+    TableStruct* blocks = BlocksFromDrawing(d);
+    TableEntry door = BlocksAddBlock(blocks, "Door", GraphicNewEx(nullptr, -1, GRAPHIC_KIND_BLOCK, 0, 1));
+    VertexSet(v, 1, 0, 0);
+    BlockSetBasePoint(blocks, door, v);
+    GraphicStruct* insert = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_INSERT, 0, 1);
+    VertexSet(v, 5, 5, 0);
+    MatrixStruct* place = MatrixOffsetEx(nullptr, v);
+    InsertSetData(insert, blocks, door, place);
+    MatrixDispose(&place);
+    GraphicAdd(model, insert);
+    GraphicStruct* xref = nullptr;
+    CreateXRef(&xref, d, "site.dwg", "Site");
+    BlocksAddBlock(blocks, "Site", xref);
+
+    GraphicStruct* image = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_IMAGE, 0, 1);
+    HGLOBAL dib = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 40 + 8 + 4);
+    auto* header = static_cast<BYTE*>(GlobalLock(dib));
+    header[0] = 40;
+    header[4] = 1;
+    header[8] = 1;
+    header[12] = 1;
+    header[14] = 1;
+    GlobalUnlock(dib);
+    OleGraphicSetBitmap(image, dib, 0, 0, 2, 1);
+    GlobalFree(dib);
+    GraphicAdd(model, image);
+
+    ViewportStruct* vp = ViewportNewEx(nullptr, 0);
+    ExtentsSet(ViewportGetExtents(vp), 0, 0, 0, 10, 10, 0);
+    ViewportSetCamera(vp, CameraFromMatrix(nullptr));
+    TableEntry view = NamedViewNew(d, "Plan", vp);
+    ViewportDispose(&vp);
+    GraphicStruct* frame = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_VIEWPORT, 0, 1);
+    ViewportGraphicSetData(frame, ViewGetHandle(d), view);
+    ViewportGraphicSetVertices(frame, 0, 0, 4, 3);
+    GraphicAdd(DrawingGetPaperRoot(d), frame);
+    VertexDispose(&v);
+    return d;
+}
+
+void CheckGolden(const std::string& dump, const char* name) {
+    const std::string path = std::string(GX_TEST_DATA_DIR) + "/" + name;
+    if (const char* update = std::getenv("GX_UPDATE_GOLDEN"); update && *update) {
+        std::ofstream(path, std::ios::binary) << dump;
+        GTEST_SKIP() << "golden file written";
+    }
+    EXPECT_EQ(dump, ReadFile(path));
+}
+
+TEST_F(DumpTest, GrownDrawingMatchesGolden) {
+    DrawingStruct* d = GrownDrawing(app_);
+    std::string dump = HostDumpDrawing(d);
+    HostDrawingClose(&d);
+    CheckGolden(dump, "coredb_dump_grown.txt");
+}
+
 TEST_F(DumpTest, SmallDrawingMatchesGolden) {
     DrawingStruct* d = SmallDrawing(app_);
     std::string dump = HostDumpDrawing(d);
     HostDrawingClose(&d);
-    std::string golden = ReadFile(std::string(GX_TEST_DATA_DIR) + "/coredb_dump_small.txt");
-    if (const char* update = std::getenv("GX_UPDATE_GOLDEN"); update && *update) {
-        std::ofstream(std::string(GX_TEST_DATA_DIR) + "/coredb_dump_small.txt", std::ios::binary) << dump;
-        GTEST_SKIP() << "golden file written";
-    }
-    EXPECT_EQ(dump, golden);
+    CheckGolden(dump, "coredb_dump_small.txt");
 }
 
 TEST_F(DumpTest, DumpIsDeterministic) {
-    DrawingStruct* a = SmallDrawing(app_);
-    DrawingStruct* b = SmallDrawing(app_);
-    EXPECT_EQ(HostDumpDrawing(a), HostDumpDrawing(b));
-    HostDrawingClose(&a);
-    HostDrawingClose(&b);
+    for (auto make : {SmallDrawing, GrownDrawing}) {
+        DrawingStruct* a = make(app_);
+        DrawingStruct* b = make(app_);
+        EXPECT_EQ(HostDumpDrawing(a), HostDumpDrawing(b));
+        HostDrawingClose(&a);
+        HostDrawingClose(&b);
+    }
     EXPECT_EQ(HostDumpDrawing(nullptr), "");
 }
 

@@ -32,3 +32,24 @@ protected:
     std::string home_;
     AppStruct* app_ = nullptr;
 };
+
+// A clean host with one new drawing.
+class DrawingTest : public HostTest {
+protected:
+    void SetUp() override {
+        HostTest::SetUp();
+        d_ = HostDrawingNew(app_);
+    }
+    void TearDown() override {
+        HostDrawingClose(&d_);
+        HostTest::TearDown();
+    }
+    GraphicStruct* NewGraphic(int kind) { return GraphicNewEx(nullptr, -1, kind, 0, 1); }
+    // Adds a vertex to a graphic.
+    static void AddPoint(GraphicStruct* g, double x, double y, double z) {
+        VertexStruct* v = VertexNewEx(x, y, z);
+        GraphicVertexAdd(g, v);
+        VertexDispose(&v);
+    }
+    DrawingStruct* d_ = nullptr;
+};

@@ -1,0 +1,127 @@
+#include "coredb_fixture.h"
+
+#include <string>
+
+namespace {
+
+using TextTest = DrawingTest;
+
+TEST_F(TextTest, FontDataGivesTheRatiosOfTheFontModel) {
+    // Faces with chosen metrics: ratios descent / (a + d) and cap / (a + d) follow from them.
+    TableEntry tall = HostRegisterFont(app_, "Tall", HostFontMetrics{0.8, 0.2, 0.7, 0, 0});
+    TableEntry flat = HostRegisterFont(app_, "Flat", HostFontMetrics{0.0, 0.0, 0.0, 0, 0});
+    void* fonts = FontGetHandle(nullptr);
+    double a = 0, d = 0, cap = 0;
+    ASSERT_TRUE(FontGetData(fonts, tall, &a, &d, &cap));
+    EXPECT_DOUBLE_EQ(d / (a + d), 0.2);
+    EXPECT_DOUBLE_EQ(cap / (a + d), 0.7);
+    EXPECT_EQ(FontGetID(FontGetHandle(nullptr, "tall")), tall); // handle shape, any case
+    EXPECT_EQ(FontGetID(fonts, "Tall"), tall);                  // table shape
+
+    EXPECT_DOUBLE_EQ(GraphicTextHeightRelation(tall, 1, 0), 1.0 / 0.7);
+    EXPECT_DOUBLE_EQ(GraphicTextHeightRelation(tall, 0, 1), 0.7);
+    EXPECT_EQ(GraphicTextHeightRelation(tall, 1, 1), 1.0);
+    EXPECT_EQ(GraphicTextHeightRelation(flat, 1, 0), 1.0); // zero height: no relation
+
+    // Unknown, zero and placeholder fonts use the default font.
+    double da = 0, dd = 0, dc = 0;
+    ASSERT_TRUE(FontGetData(fonts, FontGetDefaultId(), &da, &dd, &dc));
+    const double byDefault = (da + dd) / dc;
+    TableEntry placeholder = FontGetID(fonts, "Placeholder");
+    ASSERT_TRUE(FontIsDummy(placeholder));
+    for (TableEntry id : {TableEntry{0}, TableEntry{9999}, placeholder})
+        EXPECT_DOUBLE_EQ(GraphicTextHeightRelation(id, 1, 0), byDefault) << id;
+}
+
+TEST_F(TextTest, NewTextsTakeTheStandardStyleAndItsFont) {
+    GraphicStruct* text = NewGraphic(GRAPHIC_KIND_TEXT);
+    EXPECT_EQ(GraphicRecTextStyleID(text), 0);
+    EXPECT_EQ(GraphicRecTextStyle(text), nullptr);
+    ASSERT_TRUE(GraphicSetStyle(text, d_, HOST_TEXTSTYLE_STANDARD, 1, 0));
+    EXPECT_EQ(GraphicRecTextStyleID(text), HOST_TEXTSTYLE_STANDARD);
+    LONG font = -1;
+    ASSERT_TRUE(TextStyleGetAttributes(GraphicRecTextStyle(text), 0, &font));
+    char name[256];
+    FontGetName(nullptr, font, name, sizeof name);
+    char variable[256];
+    TableGetStringVar(DrawingRecVarTable(d_), DRAWING_VAR_TEXT_FONT, variable, sizeof variable);
+    EXPECT_STREQ(name, variable);
+
+    // Other styles come from the table; unknown ids change nothing.
+    TableEntry courier = FontGetID(FontGetHandle(nullptr), "Courier New");
+    ASSERT_EQ(HostTextStyleNew(d_, 0x20001, "Mono", courier), 0x20001);
+    EXPECT_EQ(HostTextStyleNew(d_, 0x20002, "Mono", courier), 0);
+    ASSERT_TRUE(GraphicSetStyle(text, d_, 0x20001));
+    TextStyleGetAttributes(GraphicRecTextStyle(text), 0, &font);
+    EXPECT_EQ(font, courier);
+    EXPECT_FALSE(GraphicSetStyle(text, d_, 0x30001));
+    EXPECT_EQ(GraphicRecTextStyleID(text), 0x20001);
+
+    // A style outlives nothing: once its drawing is gone the graphic has no style record.
+    HostDrawingClose(&d_);
+    EXPECT_EQ(GraphicRecTextStyle(text), nullptr);
+    GraphicDispose(&text);
+}
+
+TEST_F(TextTest, TextFieldsAndFontCharacterSet) {
+    HostRegisterFont(app_, "Symbols", HostFontMetrics{0.9, 0.2, 0.7, 2, 0});
+    GraphicStruct* text = NewGraphic(GRAPHIC_KIND_TEXT);
+    EXPECT_EQ(GraphicGetTextMode(text, 0), TEXT_MODE_DEFAULT);
+    char buf[1040];
+    EXPECT_EQ(GraphicGetTextFont(text, buf, sizeof buf, 0), -1);
+    GraphicSetTextMode(text, TEXT_MODE_FLEXIBLE);
+    GraphicSetTextStyle(text, 0x4 | 0x100);
+    GraphicSetTextFormat(text, 0x2);
+    GraphicSetTextFont(text, "Symbols", 0);
+    GraphicSetTextGlyphSlant(text, 0.25);
+    EXPECT_EQ(GraphicGetTextMode(text), TEXT_MODE_FLEXIBLE);
+    EXPECT_EQ(GraphicGetTextStyle(text), 0x104);
+    EXPECT_EQ(GraphicGetTextFormat(text), 0x2);
+    EXPECT_EQ(GraphicGetTextFont(text, buf, sizeof buf, 0), 7);
+    EXPECT_STREQ(buf, "Symbols");
+    EXPECT_EQ(GraphicGetFontCharSet(text), 2);
+    EXPECT_EQ(GraphicGetTextGlyphSlant(text), 0.25);
+    GraphicSetTextFont(text, "Unknown Face", 0);
+    EXPECT_EQ(GraphicGetFontCharSet(text), 0);
+    GraphicDispose(&text);
+
+    // Dimensions carry text fields too (a custom graphic has no text record).
+    GraphicStruct* dim = NewGraphic(GRAPHIC_KIND_CUSTOM);
+    GraphicSetTextFont(dim, "Arial", 0);
+    EXPECT_EQ(GraphicGetTextFont(dim, buf, 4, 0), 5); // the length, the buffer gets what fits
+    EXPECT_STREQ(buf, "Ari");
+    EXPECT_EQ(GraphicRecTextRecord(dim), nullptr);
+    GraphicDispose(&dim);
+}
+
+TEST_F(TextTest, AttributesAndTheirRecordFlagWord) {
+    GraphicStruct* text = NewGraphic(GRAPHIC_KIND_TEXT);
+    ASSERT_NE(GraphicRecTextRecord(text), nullptr);
+    EXPECT_EQ(GraphicRecTextRecord(text)->attributeFlags, 0);
+    EXPECT_FALSE(GraphicTextIsAttribute(text));
+
+    const WORD flags = 0x2 | TEXT_ATTRIBUTE_DEFINITION;
+    ASSERT_TRUE(GraphicTextSetAttribute(text, &flags, "ROOM", "Room number?"));
+    EXPECT_TRUE(GraphicTextIsAttribute(text));
+    EXPECT_EQ(GraphicRecTextRecord(text)->attributeFlags, flags);
+    char buf[64];
+    EXPECT_EQ(GraphicTextGetAttributeTag(text, buf, sizeof buf), 4);
+    EXPECT_STREQ(buf, "ROOM");
+    GraphicTextGetAttributePrompt(text, buf, sizeof buf);
+    EXPECT_STREQ(buf, "Room number?");
+
+    GraphicTextAttributeDispose(text); // plain text again
+    EXPECT_FALSE(GraphicTextIsAttribute(text));
+    EXPECT_EQ(GraphicRecTextRecord(text)->attributeFlags, 0);
+    EXPECT_EQ(GraphicTextGetAttributeTag(text, buf, sizeof buf), 0);
+
+    EXPECT_FALSE(GraphicTextSetAttribute(text, &flags, ""));
+    EXPECT_FALSE(GraphicTextSetAttribute(text, &flags, nullptr));
+    GraphicStruct* plain = NewGraphic(GRAPHIC_KIND_PLAIN);
+    EXPECT_FALSE(GraphicTextSetAttribute(plain, &flags, "TAG"));
+    EXPECT_FALSE(GraphicTextIsAttribute(plain));
+    GraphicDispose(&plain);
+    GraphicDispose(&text);
+}
+
+} // namespace
