@@ -1,0 +1,124 @@
+#include "dbutil/filterutil.h"
+
+#include "filtererror.h"
+#include "filtermodule.h"
+
+#include <gxwin.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr int kResStringSize = 256;
+constexpr int kFormatSize = 1024;
+constexpr int kMaxUniqueSuffix = 100000;
+
+void FormatInto(CString& text, const char* format, va_list args) {
+    char buffer[kFormatSize];
+    wvsprintfA(buffer, format, args);
+    text = buffer;
+}
+
+} // namespace
+
+int LoadResString(UINT id, CString& text) {
+    text.Empty();
+    char buffer[kResStringSize];
+    int length = LoadStringA(GetResourceInstance(), id, buffer, kResStringSize);
+    if (length > 0) text = buffer;
+    return length;
+}
+
+BOOL WritePrivateProfileInt(const char* section, const char* key, int value, const char* iniFile) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", value);
+    return dbWritePrivateProfileString(section, key, text, iniFile);
+}
+
+void FormatStringId(CString& text, UINT id, ...) {
+    CString format;
+    if (LoadResString(id, format) == 0 || format.IsEmpty()) {
+        text.Empty();
+        return;
+    }
+    va_list args;
+    va_start(args, id);
+    FormatInto(text, format, args);
+    va_end(args);
+}
+
+void FormatString(CString& text, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    FormatInto(text, format ? format : "", args);
+    va_end(args);
+}
+
+int UniqueTableEntryName(TableStruct* table, const char* base, int maxLength, CString& name) {
+    if (!base) base = "";
+    const int width = std::max(0, std::min(maxLength - 5, 26));
+    const std::string cut(base, std::min<size_t>(std::strlen(base), static_cast<size_t>(width)));
+    char candidate[64];
+    for (int n = 0; n < kMaxUniqueSuffix; ++n) {
+        char suffix[16];
+        int suffixLength = std::snprintf(suffix, sizeof suffix, "_%d", n);
+        // From 10000 on the suffix has five digits; the base gives up a character so that the name
+        // still fits the maximum length.
+        int baseLength = std::min(static_cast<int>(cut.size()), std::max(0, maxLength - suffixLength));
+        std::snprintf(candidate, sizeof candidate, "%.*s%s", baseLength, cut.c_str(), suffix);
+        HostPosition position = 0;
+        if (TableEntryGetIDFirst(table, &position, candidate) == 0) {
+            name = candidate;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int UniqueAppTableEntryName(int tableId, const char* base, int maxLength, CString& name) {
+    return UniqueTableEntryName(AppGetTableEx(AppGetCurrentApp(), tableId), base, maxLength, name);
+}
+
+double CosAngle2D(const VertexStruct* startA, const VertexStruct* endA, const VertexStruct* startB,
+                  const VertexStruct* endB) {
+    double ax = VertexGetX(endA) - VertexGetX(startA), ay = VertexGetY(endA) - VertexGetY(startA);
+    double bx = VertexGetX(endB) - VertexGetX(startB), by = VertexGetY(endB) - VertexGetY(startB);
+    double lengthA = std::hypot(ax, ay), lengthB = std::hypot(bx, by);
+    if (lengthA <= 1e-7 || lengthB <= 1e-7) return -1.0;
+    return (ax * bx + ay * by) / (lengthA * lengthB);
+}
+
+int CResourceBlock::Load(const char* name, const char* type) {
+    if (!type) type = m_defaultType;
+    HMODULE module = m_languageModule ? GetResourceInstance() : GetFilterInstance();
+    HRSRC resource = FindResourceA(module, name, type);
+    if (!resource) return 0;
+    DWORD size = SizeofResource(module, resource);
+    if (size == 0) return 0;
+    HGLOBAL loaded = LoadResource(module, resource);
+    const void* data = loaded ? LockResource(loaded) : nullptr;
+    if (!data) throw new CExceptionKvw(FILTER_ERR_VALUE);
+    m_resource = resource;
+    m_data = static_cast<const BYTE*>(data);
+    m_size = size;
+    return 1;
+}
+
+int CResourceBlock::WriteToFile(const char* path) const {
+    if (!path) return 0;
+    std::FILE* file = std::fopen(gx::ToNativePath(path).c_str(), "wb");
+    if (!file) return 0;
+    size_t written = m_size ? std::fwrite(m_data, 1, m_size, file) : 0;
+    bool closed = std::fclose(file) == 0;
+    return written == m_size && closed;
+}
+
+const BYTE* CResourceBlock::GetData(DWORD offset) const {
+    if (!m_data || offset >= m_size) return nullptr;
+    return m_data + offset;
+}
