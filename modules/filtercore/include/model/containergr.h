@@ -19,6 +19,8 @@ public:
 
     // Deletes every element and empties the array.
     void Clear();
+    // The same as Clear: the elements are owned, so emptying the list deletes them.
+    void RemoveAll() { Clear(); }
     // Appends a clone of `object` and answers its index.
     INT_PTR Add(const CCommonGr& object);
     // Appends `object` itself: the container owns it from now on (null is refused with

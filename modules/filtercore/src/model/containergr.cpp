@@ -23,7 +23,7 @@ void CContainerGr::Clear() {
     const INT_PTR count = GetSize();
     for (INT_PTR i = 0; i < count; ++i)
         delete static_cast<CCommonGr*>(GetAt(i));
-    RemoveAll();
+    CPtrArray::RemoveAll();
 }
 
 INT_PTR CContainerGr::Add(const CCommonGr& object) {

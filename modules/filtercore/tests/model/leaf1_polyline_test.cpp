@@ -76,6 +76,8 @@ TEST_F(PolylineTest, ContainerOwnsClonesOfWhatItIsGiven) {
     }
     list.Clear();
     EXPECT_EQ(list.GetSize(), 0);
+    assigned.RemoveAll(); // deletes what it owns, as Clear does (the leak check sees it)
+    EXPECT_EQ(assigned.GetSize(), 0);
     EXPECT_DOUBLE_EQ(static_cast<CVertex3D*>(copy.GetItem(0))->GetX(), 1);
 
     std::unique_ptr<CCommonGr> detached(copy.Detach(1));
