@@ -62,7 +62,7 @@ GX_API void GraphicSetSolid(GraphicStruct* graphic, int solid);
 GX_API int GraphicGetHyperlink(GraphicStruct* graphic, char** text);
 // Sets (null or "" removes) the hyperlink.
 GX_API void GraphicSetHyperlink(GraphicStruct* graphic, const char* text);
-// The material name ("" when none); answers its length.
+// The material name ("" when none); answers the number of characters written.
 GX_API int GraphicGetMaterial(GraphicStruct* graphic, char* buf, int size, int reserved = 0);
 GX_API void GraphicSetMaterial(GraphicStruct* graphic, const char* name);
 

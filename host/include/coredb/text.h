@@ -30,9 +30,9 @@ enum : WORD {
 extern "C" {
 
 // ---- text styles --------------------------------------------------------------------------------
-// Gives a graphic the text style `styleId` of the drawing's text-style table: the record fields
-// GraphicRecTextStyle / GraphicRecTextStyleID. The trailing values are accepted as the host takes
-// them. Non-zero when the style exists.
+// Gives a graphic the text style `styleId` of the drawing's text-style table (null drawing: the
+// graphic's own): the record fields GraphicRecTextStyle / GraphicRecTextStyleID. The trailing values
+// are accepted as the host takes them. Non-zero when the style exists; otherwise nothing changes.
 GX_API int GraphicSetStyle(GraphicStruct* graphic, DrawingStruct* drawing, LONG styleId, int reserved1 = 1,
                            int reserved2 = 0);
 // Writes the font id of the style through fontId (may be null); non-zero for a style. The other
@@ -72,7 +72,7 @@ GX_API int GraphicTextIsAttribute(GraphicStruct* graphic);
 // Non-zero on success; fails for other kinds and for a null or empty tag.
 GX_API int GraphicTextSetAttribute(GraphicStruct* graphic, const WORD* flags, const char* tag,
                                    const char* prompt = nullptr);
-// Tag and prompt of an attribute; answer their length ("" and 0 for plain text).
+// Tag and prompt of an attribute; answer the number of characters written ("" and 0 for plain text).
 GX_API int GraphicTextGetAttributeTag(GraphicStruct* graphic, char* buf, int size);
 GX_API int GraphicTextGetAttributePrompt(GraphicStruct* graphic, char* buf, int size);
 // Turns an attribute back into plain text (flag word 0, no tag, no prompt).
