@@ -39,8 +39,8 @@ LONG LayerColorOf(GraphicStruct* graphic) {
     return LayerGetColor(GraphicGetDrawing(graphic), GraphicGetLayer(graphic));
 }
 
-// Resolves a brush colour code, starting from `colour` of `graphic`; `own` reads the same brush
-// colour of another graphic (a parent).
+// Resolves a brush colour of the graphic; `own` reads that colour field (brush or background) of the
+// graphic and of each parent a by-block code leads to.
 LONG ResolveBrush(GraphicStruct* graphic, LONG (*own)(GraphicStruct*)) {
     while (graphic) {
         LONG colour = own(graphic);

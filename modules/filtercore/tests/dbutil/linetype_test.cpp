@@ -59,6 +59,7 @@ TEST_F(LineStyleTest, FindsByExactPatternBeforeAScaledOne) {
 TEST_F(LineStyleTest, ScaledMatchRules) {
     LONG dotted = Add("Dotted", {0.5, -0.25, 0.0, -0.25});
     LONG triple = Add("Triple", {0.3, -0.1, 0.3});
+    LONG dots = Add("Dots", {0.0, 0.0});
 
     struct Case {
         std::vector<double> wanted;
@@ -73,11 +74,12 @@ TEST_F(LineStyleTest, ScaledMatchRules) {
         {{-1.0, 0.5, 0.0, 0.5}, 0, 0},          // a negative factor swaps dashes and gaps
         {{0.15, -0.05, 0.15}, triple, 0.5},     // shrunk
         {{0.3, -0.1, 0.6}, 0, 0},               // proportional only in part
+        {{1e-8, 0.0}, dots, 1.0},               // dots only: no factor, taken at scale 1
     };
     for (const Case& c : cases) {
         double scale = -1.0;
         LONG id = FindLineStyleByPattern(styles_, static_cast<int>(c.wanted.size()), c.wanted.data(), &scale);
-        EXPECT_EQ(id, c.expected) << c.wanted[0] << ", " << c.wanted[1] << ", " << c.wanted[2];
+        EXPECT_EQ(id, c.expected) << testing::PrintToString(c.wanted);
         if (c.expected)
             EXPECT_DOUBLE_EQ(scale, c.scale);
         else
