@@ -84,7 +84,8 @@ public:
     LPCSTR GetStyleName() const;
 
     // Puts the brush on a host graphic of `drawing`, finding or creating its brush style. A no-brush
-    // leaves the graphic alone, as does a bitmap file that cannot be read. Throws CExceptionKvw
+    // leaves the graphic alone, as do a drawing without a brush-style table and a bitmap file that
+    // cannot be read. Throws CExceptionKvw
     // (FILTER_ERR_MEMORY) when the host cannot make a style, a hatch line or the bitmap block.
     void ApplyTo(GraphicStruct* graphic, DrawingStruct* drawing) const;
 
