@@ -1,0 +1,42 @@
+#include "model/arraygr.h"
+
+IMPLEMENT_DYNAMIC(CArrayGr, CCommonGr)
+IMPLEMENT_DYNAMIC(CGroup3D, CArrayGr)
+
+CArrayGr::~CArrayGr() = default;
+
+void CArrayGr::Assign(const CCommonGr& source) {
+    const auto* other = dynamic_cast<const CArrayGr*>(&source);
+    if (!other) AfxThrowInvalidArgException();
+    if (other == this) return;
+    m_children = other->m_children;
+}
+
+CCommonGr* CArrayGr::CreateDefault() const {
+    return new CArrayGr();
+}
+
+CGroup3D::CGroup3D(const CPropertyGr& properties) : CPropertyGr(properties) {}
+
+CGroup3D::~CGroup3D() = default;
+
+void CGroup3D::Assign(const CCommonGr& source) {
+    const auto* other = dynamic_cast<const CGroup3D*>(&source);
+    if (!other) AfxThrowInvalidArgException();
+    if (other == this) return;
+    CPropertyGr::operator=(*other);
+    m_children = other->m_children;
+    m_groupKind = other->m_groupKind;
+}
+
+CCommonGr* CGroup3D::CreateDefault() const {
+    return new CGroup3D(CPropertyGr());
+}
+
+BYTE CGroup3D::GetKind() const {
+    return GRAPHIC_KIND_GROUP;
+}
+
+CPropertyGr* CGroup3D::GetProperties() {
+    return this;
+}
