@@ -24,6 +24,7 @@
 function(gx_resources target)
     set(scope PRIVATE)
     set(files)
+    set(outputs)
     foreach(arg IN LISTS ARGN)
         if(arg STREQUAL "INTERFACE" OR arg STREQUAL "PRIVATE")
             set(scope ${arg})
@@ -49,7 +50,12 @@ function(gx_resources target)
         file(GLOB_RECURSE rcdeps CONFIGURE_DEPENDS ${rcdir}/*)
         set_property(SOURCE ${out} APPEND PROPERTY OBJECT_DEPENDS ${rcdeps})
         target_sources(${target} ${scope} ${out})
+        list(APPEND outputs ${out})
     endforeach()
+    # Consumers in other folders compile the generated source too: a target of its own makes sure it
+    # exists before anything that links ${target} is compiled.
+    add_custom_target(${target}_resources DEPENDS ${outputs})
+    add_dependencies(${target} ${target}_resources)
 endfunction()
 
 function(_gx_common target)
