@@ -5,16 +5,8 @@
 
 namespace {
 
-class TablesTest : public HostTest {
+class TablesTest : public DrawingTest {
 protected:
-    void SetUp() override {
-        HostTest::SetUp();
-        d_ = HostDrawingNew(app_);
-    }
-    void TearDown() override {
-        HostDrawingClose(&d_);
-        HostTest::TearDown();
-    }
     static std::vector<std::string> Names(TableStruct* t, HostPosition* pos) {
         std::vector<std::string> out;
         char buf[64];
@@ -24,7 +16,6 @@ protected:
         }
         return out;
     }
-    DrawingStruct* d_ = nullptr;
 };
 
 TEST_F(TablesTest, DrawingTablesById) {

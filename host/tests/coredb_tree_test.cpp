@@ -5,16 +5,8 @@
 
 namespace {
 
-class TreeTest : public HostTest {
+class TreeTest : public DrawingTest {
 protected:
-    void SetUp() override {
-        HostTest::SetUp();
-        d_ = HostDrawingNew(app_);
-    }
-    void TearDown() override {
-        HostDrawingClose(&d_);
-        HostTest::TearDown();
-    }
     static GraphicStruct* New(int kind = GRAPHIC_KIND_PLAIN) { return GraphicNewEx(nullptr, -1, kind, 0, 1); }
     // The children of parent under a mask, in walk order.
     static std::vector<GraphicStruct*> Children(GraphicStruct* parent, DWORD mask) {
@@ -25,7 +17,6 @@ protected:
             out.push_back(c);
         return out;
     }
-    DrawingStruct* d_ = nullptr;
 };
 
 TEST_F(TreeTest, NewGraphicRecord) {
