@@ -5,19 +5,8 @@
 
 namespace {
 
-class ComFilterTest : public HostTest {
+class ComFilterTest : public DrawingTest {
 protected:
-    void SetUp() override {
-        HostTest::SetUp();
-        drawing_ = HostDrawingNew(app_);
-        ASSERT_NE(drawing_, nullptr);
-    }
-    void TearDown() override {
-        HostDrawingClose(&drawing_);
-        HostTest::TearDown();
-    }
-
-    DrawingStruct* drawing_ = nullptr;
 };
 
 TEST_F(ComFilterTest, CapturesTheDrawingAtConstruction) {

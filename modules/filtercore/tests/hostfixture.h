@@ -34,3 +34,19 @@ protected:
     std::filesystem::path home_;
     AppStruct* app_ = nullptr;
 };
+
+// A clean host with one new drawing.
+class DrawingTest : public HostTest {
+protected:
+    void SetUp() override {
+        HostTest::SetUp();
+        drawing_ = HostDrawingNew(app_);
+        ASSERT_NE(drawing_, nullptr);
+    }
+    void TearDown() override {
+        HostDrawingClose(&drawing_);
+        HostTest::TearDown();
+    }
+
+    DrawingStruct* drawing_ = nullptr;
+};

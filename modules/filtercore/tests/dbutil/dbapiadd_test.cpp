@@ -10,17 +10,11 @@
 
 namespace {
 
-class DbApiAddTest : public HostTest {
+class DbApiAddTest : public DrawingTest {
 protected:
     void SetUp() override {
-        HostTest::SetUp();
-        drawing_ = HostDrawingNew(app_);
-        ASSERT_NE(drawing_, nullptr);
+        DrawingTest::SetUp();
         model_ = DrawingGetModelRoot(drawing_);
-    }
-    void TearDown() override {
-        HostDrawingClose(&drawing_);
-        HostTest::TearDown();
     }
     // A graphic of `kind` added to `parent`.
     GraphicStruct* Child(GraphicStruct* parent, int kind) {
@@ -29,7 +23,6 @@ protected:
         return g;
     }
 
-    DrawingStruct* drawing_ = nullptr;
     GraphicStruct* model_ = nullptr;
 };
 

@@ -8,17 +8,11 @@
 
 namespace {
 
-class LineStyleTest : public HostTest {
+class LineStyleTest : public DrawingTest {
 protected:
     void SetUp() override {
-        HostTest::SetUp();
-        drawing_ = HostDrawingNew(app_);
-        ASSERT_NE(drawing_, nullptr);
+        DrawingTest::SetUp();
         styles_ = LineStyleGetHandle(drawing_);
-    }
-    void TearDown() override {
-        HostDrawingClose(&drawing_);
-        HostTest::TearDown();
     }
     LONG Add(const char* name, std::vector<double> dashes) {
         LONG id = LineStyleNew(styles_, name, 0, 1, static_cast<int>(dashes.size()), dashes.data());
@@ -37,7 +31,6 @@ protected:
         return names;
     }
 
-    DrawingStruct* drawing_ = nullptr;
     TableStruct* styles_ = nullptr;
 };
 

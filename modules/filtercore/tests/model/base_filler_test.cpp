@@ -14,21 +14,15 @@
 
 namespace {
 
-class FillerGrTest : public HostTest {
+class FillerGrTest : public DrawingTest {
 protected:
     void SetUp() override {
-        HostTest::SetUp();
-        drawing_ = HostDrawingNew(app_);
-        ASSERT_NE(drawing_, nullptr);
+        DrawingTest::SetUp();
         InitLineTypeNames(drawing_); // the no-fill brush name
         brushes_ = DrawingGetTableEx(drawing_, DRAWING_TABLE_BRUSHSTYLES);
         ASSERT_NE(brushes_, nullptr);
         graphic_ = GraphicNewEx(drawing_, -1, GRAPHIC_KIND_PLAIN);
         ASSERT_TRUE(GraphicAdd(DrawingGetModelRoot(drawing_), graphic_));
-    }
-    void TearDown() override {
-        HostDrawingClose(&drawing_);
-        HostTest::TearDown();
     }
 
     // A 2 x 2 bitmap file of 24 bits per pixel.
@@ -54,7 +48,6 @@ protected:
         return path;
     }
 
-    DrawingStruct* drawing_ = nullptr;
     TableStruct* brushes_ = nullptr;
     GraphicStruct* graphic_ = nullptr;
 };

@@ -8,23 +8,16 @@
 
 namespace {
 
-class HGraphicTest : public HostTest {
+class HGraphicTest : public DrawingTest {
 protected:
     void SetUp() override {
-        HostTest::SetUp();
-        drawing_ = HostDrawingNew(app_);
-        ASSERT_NE(drawing_, nullptr);
+        DrawingTest::SetUp();
         root_ = DrawingGetModelRoot(drawing_);
-    }
-    void TearDown() override {
-        HostDrawingClose(&drawing_);
-        HostTest::TearDown();
     }
 
     // Whether the host still has the graphic that had this 32-bit handle.
     static bool Alive(INT32 handle, GraphicStruct* graphic) { return I4ToHostHandle(handle) == graphic; }
 
-    DrawingStruct* drawing_ = nullptr;
     GraphicStruct* root_ = nullptr;
 };
 

@@ -17,19 +17,8 @@
 
 namespace {
 
-class SettingsTest : public HostTest {
+class SettingsTest : public DrawingTest {
 protected:
-    void SetUp() override {
-        HostTest::SetUp();
-        drawing_ = HostDrawingNew(app_);
-        ASSERT_NE(drawing_, nullptr);
-    }
-    void TearDown() override {
-        HostDrawingClose(&drawing_);
-        HostTest::TearDown();
-    }
-
-    DrawingStruct* drawing_ = nullptr;
 };
 
 TEST_F(SettingsTest, DefaultLayerHasColourZero) {
