@@ -123,6 +123,8 @@ function(gx_test)
     cmake_parse_arguments(A "" "NAME;WORKING_DIRECTORY" "SOURCES;LINKS;RC;DEPENDS" ${ARGN})
     add_executable(${A_NAME} ${A_SOURCES})
     target_link_libraries(${A_NAME} PRIVATE ${A_LINKS} GTest::gtest GTest::gtest_main GTest::gmock)
+    # GoogleTest's headers dominate a test file's compile time: compile them once per binary.
+    target_precompile_headers(${A_NAME} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
     target_compile_definitions(${A_NAME} PRIVATE
         GX_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
         GX_SAMPLES_DIR="${CMAKE_SOURCE_DIR}/../shared/samples"
