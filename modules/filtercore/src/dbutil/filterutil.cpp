@@ -90,7 +90,8 @@ double CosAngle2D(const VertexStruct* startA, const VertexStruct* endA, const Ve
     double bx = VertexGetX(endB) - VertexGetX(startB), by = VertexGetY(endB) - VertexGetY(startB);
     double lengthA = std::hypot(ax, ay), lengthB = std::hypot(bx, by);
     if (lengthA <= 1e-7 || lengthB <= 1e-7) return -1.0;
-    return (ax * bx + ay * by) / (lengthA * lengthB);
+    // Rounding can leave parallel segments an ulp beyond +-1, where acos gives NaN.
+    return std::clamp((ax * bx + ay * by) / (lengthA * lengthB), -1.0, 1.0);
 }
 
 int CResourceBlock::Load(const char* name, const char* type) {

@@ -141,6 +141,8 @@ TEST(FilterUtil, CosAngle2D) {
     } cases[] = {
         {0, 0, 1, 0, 5, 5, 7, 5, 1.0},            // parallel
         {0, 0, 1, 0, 5, 5, 3, 5, -1.0},           // opposite
+        {0, 0, 2, 5, 1, 1, -3, -9, -1.0},         // opposite, where rounding leaves |cos| above 1
+        {0, 0, 1, 2, 0, 0, 3, 6, 1.0},            // parallel at an odd angle
         {0, 0, 1, 0, 0, 0, 0, 3, 0.0},            // perpendicular
         {0, 0, 1, 1, 0, 0, 1, 0, std::sqrt(0.5)}, // 45 degrees
         {1, 1, 1, 1, 0, 0, 1, 0, -1.0},           // zero-length A
@@ -151,7 +153,9 @@ TEST(FilterUtil, CosAngle2D) {
         VertexStruct* a1 = VertexNewEx(c.a1x, c.a1y, -9.0); // z plays no part
         VertexStruct* b0 = VertexNewEx(c.b0x, c.b0y, 0.0);
         VertexStruct* b1 = VertexNewEx(c.b1x, c.b1y, 100.0);
-        EXPECT_NEAR(CosAngle2D(a0, a1, b0, b1), c.expected, 1e-12);
+        const double cosine = CosAngle2D(a0, a1, b0, b1);
+        EXPECT_NEAR(cosine, c.expected, 1e-12);
+        EXPECT_LE(std::fabs(cosine), 1.0) << "acos would give NaN"; // callers take acos of it
         for (VertexStruct** v : {&a0, &a1, &b0, &b1})
             VertexDispose(v);
     }
