@@ -107,8 +107,6 @@ protected:
     // The dimension part of Assign, for the kinds (no type check, no self test).
     void AssignDimension(const CDimension3D& other);
 
-    int m_kindCode = KIND_NONE;
-
 private:
     CString m_fontName;
     WORD m_textStyle = 0;
@@ -123,6 +121,12 @@ private:
     WORD m_firstTerminator = 0;
     WORD m_secondTerminator = 0;
     double m_terminatorSize = 0.0;
+
+protected:
+    // Set by each kind's constructor (and by CCircularDimension::SetPoints).
+    int m_kindCode = KIND_NONE;
+
+private:
     double m_accuracy = 0.0;
     WORD m_property56 = 0;
     WORD m_property53 = 0;

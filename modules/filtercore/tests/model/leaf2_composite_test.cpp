@@ -54,6 +54,8 @@ TEST_F(CompositeTest, GroupCopiesOwnTheirChildren) {
 }
 
 TEST_F(CompositeTest, BlocksCarryByBlockPropertiesOfTheirOwn) {
+    InitLineTypeNames(nullptr); // the host's by-block line-style name
+    ASSERT_STRNE(GetByBlockLineStyleName(), "");
     CBrushedPropertyGr pen(RedPen(), "Solid Fill", RGB(0, 0, 255));
     CBlock3D block(pen);
     EXPECT_EQ(block.GetKind(), GRAPHIC_KIND_BLOCK);

@@ -81,7 +81,9 @@ TEST_F(SolidTest, LoftCopiesShareTheProfileHolder) {
 }
 
 TEST_F(SolidTest, SpinAndConeCopiesKeepTheirGeometry) {
-    CSpin3D spin{CBrushedPropertyGr()};
+    CBrushedPropertyGr red;
+    red.SetColor(RGB(255, 0, 0));
+    CSpin3D spin{red};
     EXPECT_EQ(GraphicRecKind(spin.GetProfileGraphic().GetGraphic()), GRAPHIC_KIND_CUSTOM);
     spin.SetAxisStart(CVertex(0, 0, 0));
     spin.SetAxisEnd(CVertex(0, 0, 5));
@@ -94,6 +96,7 @@ TEST_F(SolidTest, SpinAndConeCopiesKeepTheirGeometry) {
     EXPECT_EQ(s->GetAngle(), 270.0);
     EXPECT_EQ(s->IsSolid(), 1);
     EXPECT_EQ(s->GetProfileGraphic().GetGraphic(), spin.GetProfileGraphic().GetGraphic());
+    EXPECT_EQ(s->GetProperties()->GetColor(), RGB(255, 0, 0));
 
     CBrushedPropertyGr blue;
     blue.SetColor(RGB(0, 0, 255));
