@@ -64,7 +64,8 @@ public:
     TableEntry AddInt32(int value);
 
 private:
-    // The data table of the held graphic, taken on first use.
+    // The data table of the held graphic (null when none is held); when it is another table than the
+    // cursor's, the cursor starts again before the first entry.
     TableStruct* Table();
 
     TableStruct* m_table = nullptr;

@@ -17,7 +17,17 @@ void CEedGraphic::CreateHolder() {
 }
 
 TableStruct* CEedGraphic::Table() {
-    if (!m_table && !IsEmpty()) m_table = GraphicRecEEDTable(GetGraphic());
+    // Read from the held graphic each time: Attach, Create or Release may have changed it, and the
+    // table of a graphic let go of may be gone. Another table starts the cursor afresh.
+    TableStruct* table = IsEmpty() ? nullptr : GraphicRecEEDTable(GetGraphic());
+    if (table != m_table) {
+        m_table = table;
+        m_position = 0;
+        m_entry = 0;
+        m_group = 0;
+        m_data = nullptr;
+        m_started = FALSE;
+    }
     return m_table;
 }
 
@@ -40,7 +50,7 @@ BOOL CEedGraphic::NextEntry() {
 
 CString CEedGraphic::GetString() {
     CString text;
-    if (m_entry == 0 || !m_table) return text;
+    if (!Table() || m_entry == 0) return text;
     const int size = static_cast<WORD>(EEDGetSize(m_table, m_entry));
     std::vector<char> buffer(static_cast<size_t>(size) + 1, '\0');
     EEDToPtr(kString, buffer.data(), m_data, size, 0);
@@ -50,7 +60,7 @@ CString CEedGraphic::GetString() {
 }
 
 int CEedGraphic::ReadBinary(BYTE* buffer, int bufferSize) {
-    if (m_entry == 0 || !m_table || m_group != kBinary) return -1;
+    if (!Table() || m_entry == 0 || m_group != kBinary) return -1;
     const int size = static_cast<WORD>(EEDGetSize(m_table, m_entry));
     if (size == 0) return 0;
     // The stored chunk is its length byte, then the data bytes.
@@ -69,13 +79,12 @@ int CEedGraphic::ReadBinary(BYTE* buffer, int bufferSize) {
 
 int CEedGraphic::ReadInt32() {
     int value = 0;
-    if (m_entry == 0 || !m_table || m_group != kInt32) return 0;
+    if (!Table() || m_entry == 0 || m_group != kInt32) return 0;
     EEDToPtr(kInt32, &value, m_data, sizeof(value), 0);
     return value;
 }
 
 TableEntry CEedGraphic::AddEntry(int group, void* data) {
-    if (IsEmpty()) return 0;
     TableStruct* table = Table();
     if (!table || !data) {
         EEDDispose(&data);

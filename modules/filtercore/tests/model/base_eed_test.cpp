@@ -122,6 +122,39 @@ TEST_F(EedGraphicTest, NothingIsAddedWithoutADataTable) {
     EXPECT_EQ(TableCount(GraphicRecEEDTable(holder.GetGraphic())), 0);
 }
 
+TEST_F(EedGraphicTest, TheCursorFollowsTheHeldGraphic) {
+    CEedGraphic other;
+    other.CreateHolder();
+    other.AddInt32(7);
+    TableStruct* otherTable = GraphicRecEEDTable(other.GetGraphic());
+
+    CEedGraphic eed;
+    eed.CreateHolder();
+    eed.AddInt32(1);
+    eed.AddInt32(2);
+    ASSERT_TRUE(eed.NextEntry());
+    // Attaching another graphic disposes the free holder with its table: the cursor starts again on
+    // the table of the graphic now held.
+    eed.Attach(other.GetGraphic());
+    EXPECT_EQ(eed.ReadInt32(), 0);
+    ASSERT_TRUE(eed.NextEntry());
+    EXPECT_EQ(eed.ReadInt32(), 7);
+    EXPECT_FALSE(eed.NextEntry());
+    EXPECT_NE(eed.AddInt32(8), 0);
+    EXPECT_EQ(TableCount(otherTable), 2);
+
+    // Let go of: nothing is read or added, and a record handed in is freed.
+    eed.Release();
+    EXPECT_FALSE(eed.NextEntry());
+    EXPECT_EQ(eed.AddInt32(9), 0);
+    const int value = 5;
+    void* data = EEDFromPtr(CEedGraphic::kInt32, &value, sizeof(value));
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(eed.AddEntry(CEedGraphic::kInt32, data), 0);
+    EXPECT_EQ(EEDNew(otherTable, CEedGraphic::kInt32, data), 0); // no longer a free record
+    EXPECT_EQ(TableCount(otherTable), 2);
+}
+
 TEST_F(EedGraphicTest, AHolderAddedUnderAGraphicStaysWithIt) {
     CHGraphic owner(GRAPHIC_KIND_PLAIN, -1);
     GraphicStruct* holderGraphic = nullptr;
