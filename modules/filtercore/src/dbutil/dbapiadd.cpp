@@ -133,6 +133,7 @@ LONG CreateLineStyle(TableStruct* lineStyles, WORD kind, int second, int count, 
                      const char* name) {
     char generated[64];
     const char* styleName = name;
+    // The host refuses an empty name: it gets a generated one, as a missing name does.
     if (!styleName || !*styleName) {
         NextGeneratedLineStyleName(generated, sizeof generated);
         styleName = generated;
