@@ -158,6 +158,16 @@ TEST_F(MeterTest, PositionBeyondRangeShowsFullMeterAndTracesOncePerProcess) {
                   {Kind::Kill, 0, ""}});
 }
 
+TEST_F(MeterTest, ShownValueIsClampedToTheMetersOwnRange) {
+    CProgressMeter meter(app_, "t");
+    meter.Start(10);
+    meter.SetRange(5); // the host meter keeps range 10 until a restart
+    meter.SetPos(7);
+    EXPECT_EQ(meter.GetPos(), 7u);
+    meter.Kill();
+    ExpectEvents({{Kind::Start, 10, "t"}, {Kind::Inc, 5, "t"}, {Kind::Kill, 0, ""}});
+}
+
 TEST_F(MeterTest, CancelRaisesCancelledAndLeavesTheMeterStopped) {
     {
         CProgressMeter meter(app_, "t");
