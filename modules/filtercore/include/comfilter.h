@@ -26,7 +26,7 @@ public:
     virtual DrawingStruct* GetDrawing() { return m_drawing; }
 
     const CString& GetIniFileName() const { return m_iniFileName; }
-    COLORREF GetModelBackground() const;
+    COLORREF GetModelBackground();
 
     // Host regen-method ids of the registered graphic classes, by the index of their name (see
     // comfilter.cpp); entries 3, 24 and 25 are all "KVW30CURVE".
@@ -48,7 +48,7 @@ public:
     TableStruct* GetBrushStyleTable() const { return m_brushStyles; }
 
     // The name of the drawing's layer `layerId`.
-    void GetLayerName(TableEntry layerId, CString& name) const;
+    void GetLayerName(TableEntry layerId, CString& name);
     // The name of an entry of the view table.
     void GetViewName(TableEntry entry, CString& name) const;
     // Walk the view table on the table's own cursor: each stores the current entry and answers true
@@ -63,7 +63,7 @@ public:
     bool ReadLayer(TableEntry entry, CLayer3D& layer);
 
     // The drawing's unit name (drawing variable 20531); empty without a variable table.
-    CString GetUnitName() const;
+    CString GetUnitName();
     // Names of the host's linear units, in host table order.
     const CStringArray& GetLinearUnitNames() const { return m_linearUnitNames; }
 

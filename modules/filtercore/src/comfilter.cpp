@@ -115,13 +115,14 @@ void CComFilter::InitRegenMethods(AppStruct* app) {
         m_regenMethods[i] = RegenMethodFromName(app, kRegenMethodNames[i]);
 }
 
-COLORREF CComFilter::GetModelBackground() const {
-    return DrawingGetModelBackground(m_drawing);
+// The drawing is always asked through the virtual accessor, so a derived filter can supply another.
+COLORREF CComFilter::GetModelBackground() {
+    return DrawingGetModelBackground(GetDrawing());
 }
 
-void CComFilter::GetLayerName(TableEntry layerId, CString& name) const {
+void CComFilter::GetLayerName(TableEntry layerId, CString& name) {
     char buffer[kEntryNameBuffer] = {};
-    LayerGetName(m_drawing, layerId, buffer, kEntryNameBuffer);
+    LayerGetName(GetDrawing(), layerId, buffer, kEntryNameBuffer);
     name = buffer;
 }
 
@@ -141,9 +142,10 @@ bool CComFilter::NextView(TableEntry& entry) {
     return !entry;
 }
 
-CString CComFilter::GetUnitName() const {
+CString CComFilter::GetUnitName() {
     CString name;
-    TableStruct* vars = m_drawing ? DrawingRecVarTable(m_drawing) : nullptr;
+    DrawingStruct* drawing = GetDrawing();
+    TableStruct* vars = drawing ? DrawingRecVarTable(drawing) : nullptr;
     if (vars) {
         char buffer[kUnitNameBuffer] = {};
         TableGetStringVar(vars, kVarUnitName, buffer, kUnitNameBuffer);
