@@ -44,4 +44,7 @@ private:
     void Hold(GraphicStruct* graphic);
 
     GraphicStruct* m_graphic = nullptr;
+    // The graphic's number in the host's handle table: holders are counted by it, not by address,
+    // since a disposed graphic's address may be reused by a new one while its number never is.
+    INT32 m_handle = 0;
 };

@@ -4,15 +4,10 @@
 
 namespace {
 
-// Holders of one graphic, and the graphic's number in the host's handle table, which tells whether the
-// host still has the graphic when the last holder lets go.
-struct HolderEntry {
-    int count = 0;
-    INT32 handle = 0;
-};
-
-std::unordered_map<const GraphicStruct*, HolderEntry>& Holders() {
-    static auto* holders = new std::unordered_map<const GraphicStruct*, HolderEntry>;
+// The number of holders of each graphic, by the graphic's number in the host's handle table; that
+// number also tells whether the host still has the graphic when the last holder lets go.
+std::unordered_map<INT32, int>& Holders() {
+    static auto* holders = new std::unordered_map<INT32, int>;
     return *holders;
 }
 
@@ -30,8 +25,9 @@ CHGraphic::CHGraphic(const CHGraphic& other) {
     Hold(other.m_graphic);
 }
 
-CHGraphic::CHGraphic(CHGraphic&& other) noexcept : m_graphic(other.m_graphic) {
+CHGraphic::CHGraphic(CHGraphic&& other) noexcept : m_graphic(other.m_graphic), m_handle(other.m_handle) {
     other.m_graphic = nullptr;
+    other.m_handle = 0;
 }
 
 CHGraphic& CHGraphic::operator=(const CHGraphic& other) {
@@ -47,7 +43,9 @@ CHGraphic& CHGraphic::operator=(CHGraphic&& other) noexcept {
     if (&other != this) {
         Release();
         m_graphic = other.m_graphic;
+        m_handle = other.m_handle;
         other.m_graphic = nullptr;
+        other.m_handle = 0;
     }
     return *this;
 }
@@ -71,21 +69,23 @@ void CHGraphic::Attach(GraphicStruct* graphic) {
 
 void CHGraphic::Hold(GraphicStruct* graphic) {
     m_graphic = graphic;
+    m_handle = 0;
     if (!graphic) return;
-    HolderEntry& entry = Holders()[graphic];
-    if (entry.count++ == 0) entry.handle = HostHandleToI4(graphic);
+    m_handle = HostHandleToI4(graphic);
+    ++Holders()[m_handle];
 }
 
 void CHGraphic::Release() {
     GraphicStruct* graphic = m_graphic;
+    const INT32 handle = m_handle;
     if (!graphic) return;
     m_graphic = nullptr;
+    m_handle = 0;
 
     auto& holders = Holders();
-    auto it = holders.find(graphic);
+    auto it = holders.find(handle);
     if (it == holders.end()) return;
-    if (--it->second.count > 0) return;
-    const INT32 handle = it->second.handle;
+    if (--it->second > 0) return;
     holders.erase(it);
 
     // The graphic went with its parent (or its drawing): nothing left to dispose.
@@ -96,7 +96,7 @@ void CHGraphic::Release() {
 }
 
 int CHGraphic::HolderCount(const GraphicStruct* graphic) {
-    auto& holders = Holders();
-    auto it = holders.find(graphic);
-    return it == holders.end() ? 0 : it->second.count;
+    for (const auto& [handle, count] : Holders())
+        if (I4ToHostHandle(handle) == graphic) return count;
+    return 0;
 }
