@@ -2,6 +2,9 @@
 // looked up and added when new, as surfaces do for every facet an importer hands them.
 //
 //   SurfacePointMap      the surfaces' point map (CSurface::AddVertex), up to 10^6 facets
+//   SurfacePointMapGeo   the same on a flat grid at survey coordinates (easting 5e5, northing 5e6)
+//                        with a 1 mm spacing, two host tolerances at that northing: points as close
+//                        together relative to their magnitude as distinct points get
 //   CMap17               a CMap keyed by CHVertexRef with MFC's default 17 buckets
 //   CMapSized            the same CMap with its table sized to the point count (InitHashTable)
 //
@@ -19,13 +22,18 @@
 
 namespace {
 
-// A side x side grid of quads over a gently curved sheet.
+// A side x side grid of quads from (x0, y0) with the given spacing, over a gently curved sheet of the
+// given relief (0: flat).
 struct GridMesh {
-    explicit GridMesh(int64_t facets) : side(static_cast<int>(std::lround(std::sqrt(double(facets))))) {}
-    double X(int i) const { return 0.5 * i; }
-    double Y(int j) const { return 0.5 * j; }
-    double Z(int i, int j) const { return 0.25 * std::sin(0.01 * i) * std::cos(0.01 * j); }
+    explicit GridMesh(int64_t facets, double x0 = 0.0, double y0 = 0.0, double spacing = 0.5,
+                      double relief = 0.25)
+        : side(static_cast<int>(std::lround(std::sqrt(double(facets))))), x0(x0), y0(y0), spacing(spacing),
+          relief(relief) {}
+    double X(int i) const { return x0 + spacing * i; }
+    double Y(int j) const { return y0 + spacing * j; }
+    double Z(int i, int j) const { return relief * std::sin(0.01 * i) * std::cos(0.01 * j); }
     int side;
+    double x0, y0, spacing, relief;
 };
 
 // Builds the whole mesh with `number` giving each corner its index.
@@ -56,8 +64,7 @@ void Report(benchmark::State& state, const GridMesh& mesh, const CSurface& surfa
         benchmark::Counter(double(facets) * 4, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-void SurfacePointMap(benchmark::State& state) {
-    const GridMesh mesh(state.range(0));
+void RunPointMap(benchmark::State& state, const GridMesh& mesh) {
     for (auto _ : state) {
         CSurface surface{CBrushedPropertyGr()};
         BuildMesh(mesh, surface, [&](const VertexStruct* v) { return surface.AddVertex(v); });
@@ -66,6 +73,14 @@ void SurfacePointMap(benchmark::State& state) {
         Report(state, mesh, surface);
         state.ResumeTiming();
     }
+}
+
+void SurfacePointMap(benchmark::State& state) {
+    RunPointMap(state, GridMesh(state.range(0)));
+}
+
+void SurfacePointMapGeo(benchmark::State& state) {
+    RunPointMap(state, GridMesh(state.range(0), 5e5, 5e6, 0.001, 0.0));
 }
 
 // The lookup as a CMap keyed by CHVertexRef does it: look the point up, else add it to the surface
@@ -106,6 +121,14 @@ BENCHMARK(SurfacePointMap)
     ->Arg(64000)
     ->Arg(256000)
     ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
+BENCHMARK(SurfacePointMapGeo)
+    ->Arg(1000)
+    ->Arg(4000)
+    ->Arg(16000)
+    ->Arg(64000)
+    ->Arg(256000)
     ->Unit(benchmark::kMillisecond)
     ->Complexity();
 BENCHMARK(CMap17)->Arg(1000)->Arg(4000)->Arg(16000)->Arg(64000)->Unit(benchmark::kMillisecond)->Complexity();

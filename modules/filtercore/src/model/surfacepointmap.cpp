@@ -1,10 +1,12 @@
 // The surface point map: points bucketed by tolerance cells.
 //
-// Each coordinate is turned into a cell number by a monotone function whose cells are far wider than
-// the host tolerance (|a - b| <= 1e-10 * max(1, |a|, |b|)): below magnitude 1 cells are 2^-25 wide,
-// above it they span 2^28 representable doubles (a relative width of at least 2^-25). Two equal
-// coordinates therefore lie in the same cell or in neighbouring ones, and a lookup visits only the
-// cells that the tolerance interval around the point touches, nearly always just one.
+// Each coordinate is turned into a cell number by a monotone function whose cells are wider than the
+// interval searched around a point (twice the host tolerance |a - b| <= 1e-10 * max(1, |a|, |b|) on
+// either side): below magnitude 1 cells are 2^-29 wide, above it they span 2^24 representable doubles
+// (a relative width of at least 2^-29). A lookup therefore visits at most two cells along each axis,
+// usually one. Cells stay narrow (about 20 to 40 tolerances) so that a cell holds few points even
+// where points lie close together relative to their magnitude, as on a finely spaced grid at survey
+// coordinates: a miss walks every point of its cells.
 #include "model/surfacepointmap.h"
 
 #include "geometry/vertexkeys.h"
@@ -16,12 +18,12 @@
 
 namespace {
 
-constexpr double kLinearCells = 33554432.0; // 2^25 cells per unit below magnitude 1
-constexpr int kUlpShift = 28;               // representable doubles per cell above 1: 2^28
+constexpr double kLinearCells = 536870912.0; // 2^29 cells per unit below magnitude 1
+constexpr int kUlpShift = 24;                // representable doubles per cell above 1: 2^24
 // Half-width of the interval searched around a coordinate, relative to max(1, |v|): twice the host
 // tolerance, so that rounding never narrows it below the tolerance.
 constexpr double kSearchTolerance = 2e-10;
-// The cell of NaN, which equals only NaN; finite values and infinities stay within +-2^36.
+// The cell of NaN, which equals only NaN; finite values and infinities stay within +-2^39.
 constexpr int64_t kNanCell = int64_t(1) << 62;
 
 int64_t CellOf(double v) {

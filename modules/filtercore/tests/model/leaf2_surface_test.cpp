@@ -5,6 +5,7 @@
 #include "model/polylinegr.h"
 #include "model/surfacegr.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -46,8 +47,8 @@ std::vector<int> NumberWithSurface(CSurface& surface, const std::vector<Point>& 
     return indices;
 }
 
-// A multiple of 2^-25, where the point map starts a new bucket for small coordinates.
-constexpr double kBorder = 3.0 / 33554432.0;
+// A multiple of 2^-29, where the point map starts a new cell for small coordinates.
+constexpr double kBorder = 3.0 / 536870912.0;
 
 // A coordinate at which the vertex-key hash steps (12.3 x * 9.87 is an integer), for points on the
 // x axis.
@@ -124,6 +125,24 @@ TEST_F(SurfaceTest, RandomJitteredPointsGetTheSameNumbers) {
         const double f = std::max(1.0, std::fabs(s * 6));
         points.push_back({x + jitter(rng) * f, y + jitter(rng) * f, z + (n % 3 ? 0.0 : jitter(rng) * f)});
     }
+    CSurface surface{CBrushedPropertyGr()};
+    EXPECT_EQ(NumberWithSurface(surface, points), NumberWithCMap(points));
+}
+
+TEST_F(SurfaceTest, FineGridAtSurveyCoordinatesGetsTheSameNumbers) {
+    // A flat grid whose points lie a few host tolerances apart (5e-4 at this northing), each corner
+    // met again with jitter of up to 1.5 tolerances, so that lookups straddle cell borders.
+    std::mt19937 rng(77);
+    std::uniform_real_distribution<double> jitter(-7.5e-4, 7.5e-4);
+    std::vector<Point> points;
+    for (int j = 0; j < 40; ++j) {
+        for (int i = 0; i < 40; ++i) {
+            const double x = 512345.0 + 2e-3 * i, y = 5000000.0 + 3e-3 * j;
+            points.push_back({x, y, 0.0});
+            points.push_back({x + jitter(rng), y + jitter(rng), 0.0});
+        }
+    }
+    std::shuffle(points.begin() + 1, points.end(), rng);
     CSurface surface{CBrushedPropertyGr()};
     EXPECT_EQ(NumberWithSurface(surface, points), NumberWithCMap(points));
 }
