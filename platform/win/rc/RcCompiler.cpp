@@ -1,6 +1,7 @@
 #include "RcCompiler.h"
 
 #include <fstream>
+#include <initializer_list>
 #include <map>
 #include <sstream>
 
@@ -912,6 +913,14 @@ private:
         WriteMenu(items, ex, b);
         return std::move(b.v);
     }
+    // MENUEX items end in optional fields, each introduced by a comma: reads as many as are given.
+    void OptionalFields(std::initializer_list<uint32_t*> fields) {
+        for (uint32_t* field : fields) {
+            if (!AcceptPunct(',')) return;
+            *field = Expr();
+        }
+    }
+
     std::vector<MenuItem> MenuItems(bool ex) {
         std::vector<MenuItem> items;
         while (!IsEnd(Peek())) {
@@ -924,13 +933,7 @@ private:
                 } else {
                     m.text = Text();
                     if (ex) {
-                        if (AcceptPunct(',')) {
-                            m.id = Expr();
-                            if (AcceptPunct(',')) {
-                                m.type = Expr();
-                                if (AcceptPunct(',')) m.state = Expr();
-                            }
-                        }
+                        OptionalFields({&m.id, &m.type, &m.state});
                     } else {
                         ExpectComma();
                         m.id = Id16(t, Expr(), "menu id");
@@ -941,16 +944,7 @@ private:
                 m.popup = true;
                 m.text = Text();
                 if (ex) {
-                    if (AcceptPunct(',')) {
-                        m.id = Expr();
-                        if (AcceptPunct(',')) {
-                            m.type = Expr();
-                            if (AcceptPunct(',')) {
-                                m.state = Expr();
-                                if (AcceptPunct(',')) m.helpId = Expr();
-                            }
-                        }
-                    }
+                    OptionalFields({&m.id, &m.type, &m.state, &m.helpId});
                 } else {
                     m.flags = MenuOptions();
                 }
