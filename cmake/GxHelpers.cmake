@@ -13,8 +13,15 @@
 #   gx_test(NAME <target> SOURCES ... [LINKS ...] [RC <file.rc>...])
 #       One GoogleTest binary per component, registered with CTest once.
 #
-#   gx_fuzzer(NAME <target> SOURCES ... [LINKS ...])
-#       A libFuzzer target, built only with GX_FUZZ=ON under clang.
+#   gx_export_only(<target> <symbol>...)
+#       Makes the shared library <target> export only the given symbols (a linker version script)
+#       and fail to link while any symbol is unresolved.
+#
+#   gx_fuzzer(NAME <target> SOURCES ... [LINKS ...] [CORPUS <dir>])
+#       A libFuzzer target, built only with GX_FUZZ=ON under clang, and registered with CTest: the
+#       test fuzzes for GX_FUZZ_SECONDS from the seed corpus kept in the tree (by default
+#       fuzz/corpus/<target without its fuzz_ prefix> beside the CMakeLists.txt), writing what it
+#       finds into the build folder. "gx_fuzz.h" has helpers for readers that take a file name.
 #
 #   gx_resources(<target> <file.rc>... [PUBLIC|INTERFACE])
 #       Compiles .rc files with gxrc into a source that registers the resources with the module the
@@ -89,6 +96,18 @@ function(gx_library)
     endif()
 endfunction()
 
+function(gx_export_only target)
+    set(exports_file ${CMAKE_CURRENT_BINARY_DIR}/${target}.exports)
+    set(script "{\n  global:\n")
+    foreach(sym IN LISTS ARGN)
+        string(APPEND script "    ${sym};\n")
+    endforeach()
+    string(APPEND script "  local: *;\n};\n")
+    file(WRITE ${exports_file} "${script}")
+    target_link_options(${target} PRIVATE "-Wl,--version-script=${exports_file}" "-Wl,--no-undefined")
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${exports_file})
+endfunction()
+
 function(gx_module)
     cmake_parse_arguments(A "" "NAME" "SOURCES;INCLUDE;LINKS;RC;EXPORTS" ${ARGN})
     set(lib ${A_NAME}_lib)
@@ -99,17 +118,9 @@ function(gx_module)
     endif()
 
     # The shared module: the static library's objects, whole, with only the protocol exported.
-    set(exports_file ${CMAKE_CURRENT_BINARY_DIR}/${A_NAME}.exports)
-    set(script "{\n  global:\n")
-    foreach(sym IN LISTS A_EXPORTS)
-        string(APPEND script "    ${sym};\n")
-    endforeach()
-    string(APPEND script "  local: *;\n};\n")
-    file(WRITE ${exports_file} "${script}")
     add_library(${A_NAME} SHARED ${CMAKE_SOURCE_DIR}/cmake/gx_module_anchor.cpp)
     target_link_libraries(${A_NAME} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
-    target_link_options(${A_NAME} PRIVATE "-Wl,--version-script=${exports_file}" "-Wl,--no-undefined")
-    set_property(TARGET ${A_NAME} APPEND PROPERTY LINK_DEPENDS ${exports_file})
+    gx_export_only(${A_NAME} ${A_EXPORTS})
     set_target_properties(${A_NAME} PROPERTIES
         PREFIX "" SUFFIX ".so"
         LIBRARY_OUTPUT_DIRECTORY ${GX_MODULE_DIR}
@@ -139,19 +150,38 @@ function(gx_test)
         add_dependencies(${A_NAME} ${A_DEPENDS})
     endif()
     add_test(NAME ${A_NAME} COMMAND ${A_NAME} --gtest_brief=1)
+    # A host home of the build's own, so that no test writes into the user's.
+    set_tests_properties(${A_NAME} PROPERTIES ENVIRONMENT "GX_HOME=${CMAKE_BINARY_DIR}/test-home/${A_NAME}")
 endfunction()
 
 function(gx_fuzzer)
     if(NOT GX_FUZZ)
         return()
     endif()
-    cmake_parse_arguments(A "" "NAME" "SOURCES;LINKS" ${ARGN})
+    cmake_parse_arguments(A "" "NAME;CORPUS" "SOURCES;LINKS" ${ARGN})
     if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
         message(FATAL_ERROR "GX_FUZZ needs clang (CMAKE_CXX_COMPILER=clang++)")
     endif()
     add_executable(${A_NAME} ${A_SOURCES})
     target_link_libraries(${A_NAME} PRIVATE ${A_LINKS})
+    target_include_directories(${A_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/cmake) # gx_fuzz.h
     target_compile_options(${A_NAME} PRIVATE -fsanitize=fuzzer,address,undefined)
     target_link_options(${A_NAME} PRIVATE -fsanitize=fuzzer,address,undefined)
     set_target_properties(${A_NAME} PROPERTIES BUILD_RPATH "${GX_LIB_DIR}")
+
+    if(NOT A_CORPUS)
+        string(REGEX REPLACE "^fuzz_" "" short ${A_NAME})
+        set(A_CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus/${short})
+    endif()
+    if(NOT IS_DIRECTORY ${A_CORPUS})
+        message(FATAL_ERROR "${A_NAME}: no seed corpus at ${A_CORPUS}")
+    endif()
+    # New inputs go to a folder of the build (libFuzzer writes into its first corpus folder), crash
+    # inputs to fuzz-artifacts/; the seeds in the tree are only read.
+    set(work ${CMAKE_BINARY_DIR}/fuzz-corpus/${A_NAME})
+    set(artifacts ${CMAKE_BINARY_DIR}/fuzz-artifacts)
+    file(MAKE_DIRECTORY ${work} ${artifacts})
+    add_test(NAME ${A_NAME}
+        COMMAND ${A_NAME} -max_total_time=${GX_FUZZ_SECONDS} -timeout=10 -rss_limit_mb=2048
+                -print_final_stats=1 -artifact_prefix=${artifacts}/${A_NAME}- ${work} ${A_CORPUS})
 endfunction()

@@ -400,6 +400,16 @@ GX_API int RegenMethodGetPropertyEx(AppStruct* app, LONG id, GraphicStruct* grap
 GX_API int RegenMethodRegen(AppStruct* app, LONG id, GraphicStruct* graphic);
 // Sends a request code to the regen method of the graphic; -1 when the method does not handle it.
 GX_API int RegenMethodRequest(AppStruct* app, GraphicStruct* graphic, int code, void* data);
+
+// Request 134: copy a graphic through a matrix; data is a RegenCopyRequest. A method that handles
+// it leaves the new free copy in `copy`; one that answers -1 leaves the copy to GraphicCopyEx.
+inline constexpr int kRegenRequestCopy = 134;
+struct RegenCopyRequest {
+    LONG what = 1;
+    LONG size = 4;
+    const MatrixStruct* matrix = nullptr;
+    GraphicStruct* copy = nullptr;
+};
 // Looks a property name up (case-insensitive) among the schema of the graphic's regen method and
 // the properties added to the graphic: non-zero and *id set when found, else *id = -1.
 GX_API int GraphicGetIDsOfNames(GraphicStruct* graphic, const char* name, int count, int reserved, LONG* id);

@@ -9,8 +9,9 @@
 #include <vector>
 
 // ---- application and its home -------------------------------------------------------------------
-// The host's home folder holds its INI file ("gxhost.ini"). It is $GX_HOST_HOME when set, else
-// "$HOME/.gxhost"; tests point it at a temporary folder.
+// The host's home folder holds its INI file ("gxhost.ini"). It is the folder HostSetHomeDir gave,
+// else $GX_HOME when set, else "$HOME/.gxhost"; tests point it at a temporary folder. The folder is
+// made when the first file is written into it, never on a read.
 GX_API void HostSetHomeDir(const std::string& dir);
 GX_API std::string HostGetHomeDir();
 // Drops the current application and every drawing it holds (tests start from a clean host).

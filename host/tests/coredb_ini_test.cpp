@@ -1,5 +1,8 @@
 #include "coredb_fixture.h"
 
+#include <windows.h>
+
+#include <cstdlib>
 #include <fstream>
 
 namespace {
@@ -28,6 +31,32 @@ TEST_F(IniTest, ReadsAndWritesTheHostIniFile) {
     EXPECT_EQ(dbGetPrivateProfileInt("DGN_Export", "DefaultFontIndex", -1, ini.c_str()),
               static_cast<UINT>(-1));
     EXPECT_TRUE(std::filesystem::exists(ini));
+}
+
+TEST_F(IniTest, TheHomeFolderAppearsWithTheFirstSettingSaved) {
+    const std::string home = home_ + "/later/home";
+    HostSetHomeDir(home);
+    DrawingStruct* drawing = HostDrawingNew(app_); // reads the drawing defaults
+    char path[512];
+    AppGetINIFileName(app_, path, sizeof path);
+    EXPECT_EQ(Get("Drawing_Defaults", "$LUNAME", "in", nullptr), "in");
+    EXPECT_FALSE(std::filesystem::exists(home_ + "/later"));
+    // A module that writes the host INI file with the Win32 call gets the folder too.
+    EXPECT_TRUE(WritePrivateProfileStringA("Palette", "Shown", "1", path));
+    EXPECT_EQ(dbGetPrivateProfileInt("Palette", "Shown", 0, nullptr), 1u);
+    HostDrawingClose(&drawing);
+}
+
+TEST_F(IniTest, HomeComesFromTheEnvironmentWhenNotSet) {
+    HostSetHomeDir("");
+    const char* saved = std::getenv("GX_HOME");
+    const std::string before = saved ? saved : "";
+    setenv("GX_HOME", (home_ + "/env").c_str(), 1);
+    EXPECT_EQ(HostGetHomeDir(), home_ + "/env");
+    unsetenv("GX_HOME");
+    EXPECT_EQ(HostGetHomeDir().substr(HostGetHomeDir().size() - 8), "/.gxhost");
+    if (saved) setenv("GX_HOME", before.c_str(), 1);
+    HostSetHomeDir(home_);
 }
 
 TEST_F(IniTest, EmptySectionIsToldApartFromMissingOne) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 
 namespace {
@@ -61,6 +62,17 @@ TEST_F(Commands, FormatsSaysWhenNoTranslatorIsInstalled) {
     ASSERT_EQ(Run({"--modules", work_.File("absent"), "formats"}), gxhost::kExitOk);
     EXPECT_EQ(out_.str(),
               "no translator is installed in " + work_.File("absent") + " (the folder does not exist)\n");
+}
+
+TEST_F(Commands, ListingAndConvertingWriteNothingIntoTheHome) {
+    const std::string home = home_.File("not-yet");
+    HostSetHomeDir(home);
+    WriteFile(work_.File("in.xyz"), kDrawing);
+    ASSERT_EQ(Run({"--modules", kModuleDir, "formats"}), gxhost::kExitOk) << err_.str();
+    ASSERT_EQ(gxhost::Convert(kModuleDir, work_.File("in.xyz"), work_.File("out.xyz"), out_, err_),
+              gxhost::kExitOk)
+        << err_.str();
+    EXPECT_FALSE(std::filesystem::exists(home));
 }
 
 TEST_F(Commands, ConvertRoundTripsThroughTheTranslators) {

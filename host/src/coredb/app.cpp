@@ -2,9 +2,9 @@
 // linear units, fonts and regen-method registry.
 #include "records.h"
 
+#include <gxwin.h>
+
 #include <cstdlib>
-#include <filesystem>
-#include <system_error>
 
 namespace {
 
@@ -78,7 +78,7 @@ void HostSetHomeDir(const std::string& dir) {
 
 std::string HostGetHomeDir() {
     if (!g_homeDir.empty()) return g_homeDir;
-    if (const char* env = std::getenv("GX_HOST_HOME"); env && *env) return env;
+    if (const char* env = std::getenv("GX_HOME"); env && *env) return env;
     const char* home = std::getenv("HOME");
     return std::string(home && *home ? home : ".") + "/.gxhost";
 }
@@ -105,8 +105,8 @@ AppStruct* AppGetCurrentApp() {
 
 int AppGetINIFileName(AppStruct* app, char* buf, int size) {
     std::string home = HostGetHomeDir();
-    std::error_code ec;
-    std::filesystem::create_directories(home, ec); // the INI engine writes into it
+    // The home folder appears with the first setting saved, not on a read.
+    gx::CreateFolderOnWrite(home);
     return hostdb::CopyText(home + "/gxhost.ini", buf, size);
 }
 

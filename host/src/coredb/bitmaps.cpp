@@ -1,6 +1,8 @@
 // Device-independent bitmaps: checking packed DIBs and reading .bmp files into host blocks.
 #include "records.h"
 
+#include <gxwin.h>
+
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -80,10 +82,7 @@ extern "C" {
 
 void* CreateMemBlockFromFileBMP(const char* path) {
     if (!path || !*path) return nullptr;
-    std::string p(path);
-    for (char& c : p)
-        if (c == '\\') c = '/';
-    std::ifstream in(p, std::ios::binary);
+    std::ifstream in(gx::ToNativePath(path), std::ios::binary);
     if (!in) return nullptr;
     const std::vector<BYTE> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (file.size() < kFileHeader + kInfoHeader || file[0] != 'B' || file[1] != 'M') return nullptr;

@@ -96,16 +96,19 @@ void FreeRaw(T* p) {
         ::operator delete(static_cast<void*>(p));
 }
 
-// Zero-fills n objects' storage and default-constructs them there.
+// Value-initialises n objects in raw storage: trivial types are zero-filled, others constructed
+// with T() (which zeroes what an implicit constructor leaves). A memset before a constructor would
+// not do: the optimiser treats bytes written before an object's lifetime begins as dead.
 template <class T>
 void ConstructZeroed(T* p, INT_PTR n) {
     if (n <= 0) return;
-    std::memset(static_cast<void*>(p), 0, static_cast<size_t>(n) * sizeof(T));
-    if constexpr (!std::is_trivially_default_constructible_v<T>) {
+    if constexpr (std::is_trivially_default_constructible_v<T>) {
+        std::memset(static_cast<void*>(p), 0, static_cast<size_t>(n) * sizeof(T));
+    } else {
         INT_PTR i = 0;
         try {
             for (; i < n; ++i)
-                ::new (static_cast<void*>(p + i)) T;
+                ::new (static_cast<void*>(p + i)) T();
         } catch (...) {
             while (i > 0)
                 p[--i].~T();
@@ -189,8 +192,8 @@ private:
 } // namespace gxafx
 
 // ---- CArray -------------------------------------------------------------------------------------
-// A growable array. New elements (SetSize, growth past the end) are zero-filled and then
-// default-constructed. Every indexed access is bounds-checked and throws CInvalidArgException, as do
+// A growable array. New elements (SetSize, growth past the end) are value-initialised (plain data
+// is zero). Every indexed access is bounds-checked and throws CInvalidArgException, as do
 // a negative size or count. The growth step is the one given to SetSize, or, when it is 0 (the
 // default), an eighth of the current size (at least 4).
 
@@ -641,7 +644,7 @@ public:
         VALUE value;
 
     protected:
-        explicit CPair(ARG_KEY keyval) : key(keyval) {}
+        explicit CPair(ARG_KEY keyval) : key(keyval), value() {}
     };
 
 protected:
@@ -681,7 +684,7 @@ public:
         return GetAssocAt(key, nBucket, nHash);
     }
 
-    // The value of key, added (zero-filled, default-constructed) when the key is new.
+    // The value of key, added (value-initialised: zero for plain data) when the key is new.
     VALUE& operator[](ARG_KEY key);
     void SetAt(ARG_KEY key, ARG_VALUE newValue) { (*this)[key] = newValue; }
     BOOL RemoveKey(ARG_KEY key);
@@ -752,7 +755,6 @@ VALUE& CMap<KEY, ARG_KEY, VALUE, ARG_VALUE>::operator[](ARG_KEY key) {
     if (!pAssoc) {
         if (!m_pHashTable) m_pHashTable = NewTable(m_nHashTableSize);
         void* p = m_pool.Alloc();
-        std::memset(p, 0, sizeof(CAssoc));
         try {
             pAssoc = ::new (p) CAssoc(key);
         } catch (...) {

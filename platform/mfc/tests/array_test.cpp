@@ -11,12 +11,11 @@
 
 namespace {
 
-// An element whose constructor sets one field and leaves the other alone: the untouched field shows
-// that new storage was zero-filled before construction.
+// An element whose implicit constructor sets one field and leaves the other alone: the untouched
+// field shows that new elements are value-initialised (zeroed, then constructed).
 struct Element {
-    Element() : tag(7) {}
     int untouched;
-    int tag;
+    int tag = 7;
 };
 
 template <class A>
@@ -27,7 +26,7 @@ std::vector<int> Values(const A& a) {
     return v;
 }
 
-TEST(CArray, NewElementsAreZeroFilledThenConstructed) {
+TEST(CArray, NewElementsAreValueInitialised) {
     CArray<Element> a;
     a.SetSize(3);
     for (INT_PTR i = 0; i < 3; ++i) {

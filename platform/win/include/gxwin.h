@@ -90,6 +90,10 @@ GX_API std::string WideToUtf8(std::u16string_view text);
 GX_API size_t LastSeparator(std::string_view path);
 // The path with every '\\' turned into '/'.
 GX_API std::string ToNativePath(std::string_view path);
+// Registers a folder that the private-profile writer creates (with its parents) when it writes a
+// file there and the folder does not exist yet: a home folder that appears only once something is
+// saved in it. Any other missing folder fails a write, as on Windows.
+GX_API void CreateFolderOnWrite(std::string_view dir);
 
 // ---- message boxes ------------------------------------------------------------------------------
 // A responder answers MessageBoxA in place of a user: (owner, text, caption, type) -> button id.

@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <unordered_set>
@@ -221,8 +222,39 @@ DWORD CopyValue(std::string_view v, LPSTR out, DWORD size) {
     return static_cast<DWORD>(n);
 }
 
+std::mutex& LazyFoldersMutex() {
+    static std::mutex m;
+    return m;
+}
+std::unordered_set<std::string>& LazyFolders() {
+    static std::unordered_set<std::string> folders;
+    return folders;
+}
+
+std::string WithoutTrailingSlashes(std::string dir) {
+    while (dir.size() > 1 && dir.back() == '/')
+        dir.pop_back();
+    return dir;
+}
+
+// Creates the folder of `path` when it is missing and is a registered folder.
+void CreateRegisteredFolder(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return;
+    const std::string dir = WithoutTrailingSlashes(path.substr(0, slash));
+    struct stat st;
+    if (::stat(dir.c_str(), &st) == 0) return;
+    {
+        std::lock_guard lock(LazyFoldersMutex());
+        if (!LazyFolders().count(dir)) return;
+    }
+    std::error_code ignored;
+    std::filesystem::create_directories(dir, ignored);
+}
+
 // Writes the file through a temporary file beside it and a rename, keeping its permissions.
 DWORD SaveAtomically(const std::string& fileName, const std::string& data) {
+    CreateRegisteredFolder(fileName);
     std::string path = fileName;
     struct stat st;
     bool exists = false;
@@ -472,3 +504,12 @@ DWORD GetPrivateProfileSectionNamesA(LPSTR returned, DWORD size, LPCSTR fileName
 }
 
 } // extern "C"
+
+namespace gx {
+
+void CreateFolderOnWrite(std::string_view dir) {
+    std::lock_guard lock(LazyFoldersMutex());
+    LazyFolders().insert(WithoutTrailingSlashes(ToNativePath(dir)));
+}
+
+} // namespace gx

@@ -15,7 +15,7 @@ namespace {
 struct DllMainCall {
     HINSTANCE instance;
     DWORD reason;
-    HMODULE caller; // the module ModuleFromAddress finds for the code that called
+    HMODULE caller; // the module ModuleFromAddress finds for code of the calling library
 };
 std::vector<DllMainCall> g_calls;
 BOOL g_attachResult = TRUE;
@@ -23,8 +23,8 @@ BOOL g_attachResult = TRUE;
 } // namespace
 
 // GxWinTestMod's DllMain forwards here.
-extern "C" GX_API BOOL GxWinTestDllMain(HINSTANCE instance, DWORD reason, LPVOID) {
-    g_calls.push_back({instance, reason, gx::ModuleFromAddress(__builtin_return_address(0))});
+extern "C" GX_API BOOL GxWinTestDllMain(HINSTANCE instance, DWORD reason, LPVOID, const void* ownCode) {
+    g_calls.push_back({instance, reason, gx::ModuleFromAddress(ownCode)});
     return reason == DLL_PROCESS_ATTACH ? g_attachResult : TRUE;
 }
 

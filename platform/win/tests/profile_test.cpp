@@ -227,4 +227,19 @@ TEST_F(Profile, WritesThatCannotReadBackOrCannotLandFail) {
     EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
 
+TEST_F(Profile, ARegisteredFolderIsMadeByTheFirstWriteOnly) {
+    const std::string home = dir_ + "/home/.app";
+    const std::string file = home + "/app.ini";
+    gx::CreateFolderOnWrite(home + "\\"); // either separator, a trailing one ignored
+    char buf[16];
+    EXPECT_EQ(GetPrivateProfileStringA("S", "k", "d", buf, sizeof buf, file.c_str()), 1u);
+    EXPECT_FALSE(fs::exists(dir_ + "/home")); // reading makes nothing
+    ASSERT_TRUE(WritePrivateProfileStringA("S", "k", "v", file.c_str()));
+    EXPECT_EQ(GetPrivateProfileStringA("S", "k", "d", buf, sizeof buf, file.c_str()), 1u);
+    EXPECT_STREQ(buf, "v");
+    // Only the registered folder itself: one below it stays missing, and the write fails.
+    EXPECT_FALSE(WritePrivateProfileStringA("S", "k", "v", (home + "/sub/x.ini").c_str()));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+}
+
 } // namespace

@@ -64,19 +64,10 @@ void SetGraphicTextProperty(GraphicStruct* graphic, const char* name, const char
 void SetGraphicNumberProperty(GraphicStruct* graphic, const char* name, double value);
 
 // ---- inserts and layers -------------------------------------------------------------------------
-// The parameter block of regen request 134 (copy a graphic through a matrix) that ExplodeInsert sends
-// to the regen method of each graphic it copies in model space. A method that handles it leaves the
-// new free copy in `copy`; one that answers -1 leaves the copy to the host's GraphicCopyEx.
-inline constexpr int kRegenRequestCopy = 134;
-struct RegenCopyRequest {
-    LONG what = 1;
-    LONG size = 4;
-    const MatrixStruct* matrix = nullptr;
-    GraphicStruct* copy = nullptr;
-};
-
 // Copies the contents of an insert (its block's graphics, its own attribute texts) into `parent`,
-// transformed, right after the insert and selected. Answers 1.
+// transformed, right after the insert and selected. Each graphic copied in model space is first
+// offered to its regen method as kRegenRequestCopy; when the method answers -1 the host's
+// GraphicCopyEx copies it. Answers 1.
 int ExplodeInsert(GraphicStruct* parent, GraphicStruct* insert);
 // Whether the named layer shows in a paper-space viewport graphic.
 int IsLayerVisibleInViewport(DrawingStruct* drawing, GraphicStruct* viewport, const char* layerName);

@@ -4,6 +4,17 @@
 
 #include <coredb.h>
 
+#include <cmath>
+
+// The framework's near-zero bound: lengths, radii, ratios and matrix elements whose magnitude is at
+// most this count as zero. Coarser than the host's comparison tolerance (DoublesEqual).
+inline constexpr double kNearZero = 1e-7;
+
+// True when |x| <= kNearZero.
+inline bool IsNearZero(double x) {
+    return std::fabs(x) <= kNearZero;
+}
+
 // True when the matrix keeps the XY plane: null, or elements (0,2), (1,2), (2,0) and (2,1) all within
 // 1e-7 of 0.
 int MatrixIsPlanar(const MatrixStruct* matrix);

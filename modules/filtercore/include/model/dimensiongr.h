@@ -106,6 +106,10 @@ protected:
 
     // The dimension part of Assign, for the kinds (no type check, no self test).
     void AssignDimension(const CDimension3D& other);
+    // Assign of kind T up to its own members: checks the class (CInvalidArgException), copies the
+    // dimension part and answers the source, or null when the source is this object.
+    template <class T>
+    const T* AssignKind(const CCommonGr& source);
 
 private:
     CString m_fontName;

@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr double kZeroTolerance = 1e-7;
 constexpr int kNameBufferSize = 256;
 // Width codes of a pen.
 constexpr double kWidthNone = -2.0;
@@ -23,10 +22,6 @@ unsigned long g_lineStyleNameCounter = 0;
 
 void NextGeneratedLineStyleName(char* buffer, int size) {
     std::snprintf(buffer, static_cast<size_t>(size), "KVAD_LTYPE_%lu", g_lineStyleNameCounter++);
-}
-
-bool IsZero(double v) {
-    return std::fabs(v) <= kZeroTolerance;
 }
 
 // The parent whose by-block values a graphic takes, or null when the link may not be followed.
@@ -70,12 +65,12 @@ bool PatternMatches(const double* wanted, const double* style, int count, bool e
     bool haveRatio = false;
     double ratio = 1.0;
     for (int i = 0; i < count; ++i) {
-        bool wantedZero = IsZero(wanted[i]), styleZero = IsZero(style[i]);
+        bool wantedZero = IsNearZero(wanted[i]), styleZero = IsNearZero(style[i]);
         if (wantedZero && styleZero) continue;
         if (wantedZero != styleZero) return false;
         double r = wanted[i] / style[i];
         if (!haveRatio) {
-            // A negative factor would swap dashes and gaps: that is another pattern.
+            // Deliberately refused: a negative factor would swap dashes and gaps, another pattern.
             if (!(r > 0.0)) return false;
             ratio = r;
             haveRatio = true;
@@ -83,7 +78,7 @@ bool PatternMatches(const double* wanted, const double* style, int count, bool e
             return false;
         }
     }
-    // A pattern of dots only matches at its own size.
+    // A pattern of dots only matches at its own size: scale 1, not 0, which would shrink it away.
     scale = haveRatio ? ratio : 1.0;
     return true;
 }
@@ -178,8 +173,9 @@ void* BitmapToDib(HBITMAP bitmap, COLORREF colorA, COLORREF colorB) {
     LONG received = GetBitmapBits(bitmap, static_cast<LONG>(bitsSize), bits);
     const size_t copy = std::min(rowBytes, stride);
     BYTE* rows = block + sizeof header + paletteSize;
-    // The bitmap's rows run top to bottom, a DIB's bottom-up; the block is zero-filled, so the
-    // padding of each row and any rows the bitmap did not give stay 0.
+    // The bitmap's rows run top to bottom, a DIB's bottom-up: rows are stored in reverse on purpose,
+    // as copying them in the order received would turn the image upside down. The block is
+    // zero-filled, so the padding of each row and any rows the bitmap did not give stay 0.
     for (size_t row = 0; row < height; ++row) {
         if ((row + 1) * rowBytes > static_cast<size_t>(std::max<LONG>(received, 0))) break;
         std::memcpy(rows + (height - 1 - row) * stride, bits + row * rowBytes, copy);

@@ -1,5 +1,7 @@
 #include "dbutil/filterutil.h"
 
+#include "dbutil/hostnumeric.h"
+
 #include "filtererror.h"
 #include "filtermodule.h"
 
@@ -89,7 +91,7 @@ double CosAngle2D(const VertexStruct* startA, const VertexStruct* endA, const Ve
     double ax = VertexGetX(endA) - VertexGetX(startA), ay = VertexGetY(endA) - VertexGetY(startA);
     double bx = VertexGetX(endB) - VertexGetX(startB), by = VertexGetY(endB) - VertexGetY(startB);
     double lengthA = std::hypot(ax, ay), lengthB = std::hypot(bx, by);
-    if (lengthA <= 1e-7 || lengthB <= 1e-7) return -1.0;
+    if (lengthA <= kNearZero || lengthB <= kNearZero) return -1.0;
     // Rounding can leave parallel segments an ulp beyond +-1, where acos gives NaN.
     return std::clamp((ax * bx + ay * by) / (lengthA * lengthB), -1.0, 1.0);
 }

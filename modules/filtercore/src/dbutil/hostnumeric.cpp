@@ -2,18 +2,10 @@
 
 #include <cmath>
 
-namespace {
-
-constexpr double kZeroTolerance = 1e-7;
-
-} // namespace
-
 int MatrixIsPlanar(const MatrixStruct* matrix) {
     if (!matrix) return 1;
-    return std::fabs(MatrixGetElement(matrix, 0, 2)) <= kZeroTolerance &&
-           std::fabs(MatrixGetElement(matrix, 1, 2)) <= kZeroTolerance &&
-           std::fabs(MatrixGetElement(matrix, 2, 0)) <= kZeroTolerance &&
-           std::fabs(MatrixGetElement(matrix, 2, 1)) <= kZeroTolerance;
+    return IsNearZero(MatrixGetElement(matrix, 0, 2)) && IsNearZero(MatrixGetElement(matrix, 1, 2)) &&
+           IsNearZero(MatrixGetElement(matrix, 2, 0)) && IsNearZero(MatrixGetElement(matrix, 2, 1));
 }
 
 double XYScaleOfMatrix(const MatrixStruct* matrix) {

@@ -9,7 +9,6 @@
 #include <cmath>
 
 namespace {
-constexpr double kTolerance = 1e-7;
 // Translation entries beyond this magnitude are garbage from the host and read as 0.
 constexpr double kTranslationLimit = 1e270;
 } // namespace
@@ -215,44 +214,44 @@ void CHMatrix::Decompose(double* angleOut, CHVertex& axisOut, CHVertex& translat
         const double d20 = m[2][0] - m[0][2];
         const double d01 = m[0][1] - m[1][0];
         const double d12 = m[1][2] - m[2][1];
-        if (std::fabs(d20) > kTolerance) {
+        if (std::fabs(d20) > kNearZero) {
             // 4. A rotation with a y component.
             const double p = m[1][0] + m[0][1];
             angle = SafeAcos((d20 * d20 * m[0][0] - p * p) / (d20 * d20 + p * p));
             const double sn = std::sin(angle), cs = std::cos(angle);
-            if (std::fabs(1.0 - cs) > kTolerance) {
+            if (std::fabs(1.0 - cs) > kNearZero) {
                 axis[0] = sn * p / ((1.0 - cs) * d20);
                 axis[1] = d20 / (2.0 * sn);
                 axis[2] = sn * (m[1][2] + m[2][1]) / ((1.0 - cs) * d20);
             }
-        } else if (std::fabs(d01) > kTolerance) {
+        } else if (std::fabs(d01) > kNearZero) {
             // 5. A rotation with a z component.
             const double p = m[1][2] + m[2][1];
             angle = SafeAcos((d01 * d01 * m[1][1] - p * p) / (d01 * d01 + p * p));
             const double sn = std::sin(angle), cs = std::cos(angle);
-            if (std::fabs(1.0 - cs) > kTolerance) {
+            if (std::fabs(1.0 - cs) > kNearZero) {
                 axis[0] = sn * (m[2][0] + m[0][2]) / ((1.0 - cs) * d01);
                 axis[1] = sn * (m[2][1] + m[1][2]) / ((1.0 - cs) * d01);
                 axis[2] = d01 / (2.0 * sn);
             }
-        } else if (std::fabs(d12) > kTolerance) {
+        } else if (std::fabs(d12) > kNearZero) {
             // 6. A rotation about x alone.
             const double p = m[2][0] + m[0][2];
             angle = SafeAcos((d12 * d12 * m[2][2] - p * p) / (d12 * d12 + p * p));
             const double sn = std::sin(angle), cs = std::cos(angle);
-            if (std::fabs(1.0 - cs) > kTolerance) {
+            if (std::fabs(1.0 - cs) > kNearZero) {
                 axis[0] = d12 / (2.0 * sn);
                 axis[1] = sn * (m[0][1] + m[1][0]) / ((1.0 - cs) * d12);
                 axis[2] = sn * (m[0][2] + m[2][0]) / ((1.0 - cs) * d12);
             }
         } else {
             // 7. Symmetric: no rotation, or a half turn.
-            const bool noRotation = std::fabs(m[0][1]) <= kTolerance && std::fabs(m[0][2]) <= kTolerance &&
-                                    std::fabs(m[1][2]) <= kTolerance && DoublesEqual(m[0][0], 1.0) &&
-                                    DoublesEqual(m[1][1], 1.0) && DoublesEqual(m[2][2], 1.0);
+            const bool noRotation = IsNearZero(m[0][1]) && IsNearZero(m[0][2]) && IsNearZero(m[1][2]) &&
+                                    DoublesEqual(m[0][0], 1.0) && DoublesEqual(m[1][1], 1.0) &&
+                                    DoublesEqual(m[2][2], 1.0);
             if (!noRotation) {
                 angle = std::acos(-1.0);
-                if (std::fabs(m[1][2]) > kTolerance) {
+                if (std::fabs(m[1][2]) > kNearZero) {
                     axis[0] = Sign(m[0][2]) * HalfTurnComponent(m[0][0]);
                     axis[1] = Sign(m[1][2]) * HalfTurnComponent(m[1][1]);
                     axis[2] = HalfTurnComponent(m[2][2]);

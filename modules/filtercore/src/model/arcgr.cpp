@@ -8,7 +8,7 @@ IMPLEMENT_DYNAMIC(CArc3D, CCommonGr)
 
 namespace {
 // What a zero radius reads as.
-constexpr double kMinRadius = 1e-7;
+constexpr double kMinRadius = kNearZero;
 } // namespace
 
 CArc3D::CArc3D(const CBrushedPropertyGr& properties) : m_properties(properties) {}

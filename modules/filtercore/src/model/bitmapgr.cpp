@@ -62,7 +62,8 @@ void CBitmap3D::Assign(const CCommonGr& source) {
     SetCorner1(other->GetCorner1());
     SetCorner2(other->GetCorner2());
     m_source = other->m_source;
-    // Each object owns its image: the copy gets its own memory with the source's bytes.
+    // Each object owns its image: the copy gets its own memory with the source's bytes. Copying the
+    // pixels stands in for rendering the source graphic again until rendering exists.
     FreeDib();
     if (other->m_dib) {
         const SIZE_T size = GlobalSize(other->m_dib);

@@ -1,5 +1,9 @@
 #include "model/dimensiongr.h"
 
+#include "dbutil/hostnumeric.h"
+
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 IMPLEMENT_DYNAMIC(CDimension3D, CCommonGr)
@@ -11,9 +15,6 @@ IMPLEMENT_DYNAMIC(CLeaderDimension, CDimension3D)
 
 namespace {
 
-// Values within this magnitude count as 0.
-constexpr double kZero = 1e-7;
-
 const CVertex& PointAt(const CVertex* points, int count, int index) {
     if (index < 0 || index >= count) AfxThrowInvalidArgException();
     return points[index];
@@ -24,6 +25,17 @@ const T& SameClass(const CCommonGr& source) {
     const auto* other = dynamic_cast<const T*>(&source);
     if (!other) AfxThrowInvalidArgException();
     return *other;
+}
+
+// Stores a kind's fixed points. They arrive as a copy: a point may be one of the target's own.
+template <size_t N>
+void StorePoints(CVertex (&target)[N], const std::array<CVertex, N>& points) {
+    std::copy(points.begin(), points.end(), target);
+}
+
+template <size_t N>
+void CopyPoints(CVertex (&target)[N], const CVertex (&source)[N]) {
+    std::copy(source, source + N, target);
 }
 
 } // namespace
@@ -69,10 +81,16 @@ void CDimension3D::AssignDimension(const CDimension3D& other) {
     m_property47 = other.m_property47;
 }
 
-void CDimension3D::Assign(const CCommonGr& source) {
-    const auto& other = SameClass<CDimension3D>(source);
-    if (&other == this) return;
+template <class T>
+const T* CDimension3D::AssignKind(const CCommonGr& source) {
+    const auto& other = SameClass<T>(source);
+    if (&other == this) return nullptr;
     AssignDimension(other);
+    return &other;
+}
+
+void CDimension3D::Assign(const CCommonGr& source) {
+    AssignKind<CDimension3D>(source);
 }
 
 CCommonGr* CDimension3D::CreateDefault() const {
@@ -97,7 +115,8 @@ int CDimension3D::GetProperty14To17(int index) const {
 }
 
 BOOL CDimension3D::HasValuePair() const {
-    return m_valuePairFlag && (std::fabs(m_pairValues[0]) > kZero || std::fabs(m_pairValues[1]) > kZero);
+    return m_valuePairFlag &&
+           (std::fabs(m_pairValues[0]) > kNearZero || std::fabs(m_pairValues[1]) > kNearZero);
 }
 
 // ---- CLinearDimension ---------------------------------------------------------------------------
@@ -109,11 +128,7 @@ CLinearDimension::CLinearDimension(const CPropertyGr& properties) : CDimension3D
 CLinearDimension::~CLinearDimension() = default;
 
 void CLinearDimension::Assign(const CCommonGr& source) {
-    const auto& other = SameClass<CLinearDimension>(source);
-    if (&other == this) return;
-    AssignDimension(other);
-    for (int i = 0; i < 5; ++i)
-        m_points[i] = other.m_points[i];
+    if (const auto* other = AssignKind<CLinearDimension>(source)) CopyPoints(m_points, other->m_points);
 }
 
 CCommonGr* CLinearDimension::CreateDefault() const {
@@ -122,10 +137,7 @@ CCommonGr* CLinearDimension::CreateDefault() const {
 
 void CLinearDimension::SetPoints(const CVertex& p1, const CVertex& p2, const CVertex& p3, const CVertex& p4,
                                  const CVertex& p5) {
-    // Copied first: a point may be one of this dimension's own.
-    const CVertex points[5] = {p1, p2, p3, p4, p5};
-    for (int i = 0; i < 5; ++i)
-        m_points[i] = points[i];
+    StorePoints(m_points, {{p1, p2, p3, p4, p5}});
 }
 
 const CVertex& CLinearDimension::GetPoint(int index) const {
@@ -141,11 +153,7 @@ CAngularDimension::CAngularDimension(const CPropertyGr& properties) : CDimension
 CAngularDimension::~CAngularDimension() = default;
 
 void CAngularDimension::Assign(const CCommonGr& source) {
-    const auto& other = SameClass<CAngularDimension>(source);
-    if (&other == this) return;
-    AssignDimension(other);
-    for (int i = 0; i < 5; ++i)
-        m_points[i] = other.m_points[i];
+    if (const auto* other = AssignKind<CAngularDimension>(source)) CopyPoints(m_points, other->m_points);
 }
 
 CCommonGr* CAngularDimension::CreateDefault() const {
@@ -154,10 +162,7 @@ CCommonGr* CAngularDimension::CreateDefault() const {
 
 void CAngularDimension::SetPoints(const CVertex& p1, const CVertex& p2, const CVertex& p3, const CVertex& p4,
                                   const CVertex& p5) {
-    // Copied first: a point may be one of this dimension's own.
-    const CVertex points[5] = {p1, p2, p3, p4, p5};
-    for (int i = 0; i < 5; ++i)
-        m_points[i] = points[i];
+    StorePoints(m_points, {{p1, p2, p3, p4, p5}});
 }
 
 const CVertex& CAngularDimension::GetPoint(int index) const {
@@ -173,11 +178,7 @@ CCircularDimension::CCircularDimension(const CPropertyGr& properties) : CDimensi
 CCircularDimension::~CCircularDimension() = default;
 
 void CCircularDimension::Assign(const CCommonGr& source) {
-    const auto& other = SameClass<CCircularDimension>(source);
-    if (&other == this) return;
-    AssignDimension(other);
-    for (int i = 0; i < 4; ++i)
-        m_points[i] = other.m_points[i];
+    if (const auto* other = AssignKind<CCircularDimension>(source)) CopyPoints(m_points, other->m_points);
 }
 
 CCommonGr* CCircularDimension::CreateDefault() const {
@@ -186,10 +187,7 @@ CCommonGr* CCircularDimension::CreateDefault() const {
 
 void CCircularDimension::SetPoints(const CVertex& p1, const CVertex& p2, const CVertex& p3, const CVertex& p4,
                                    int diameter) {
-    // Copied first: a point may be one of this dimension's own.
-    const CVertex points[4] = {p1, p2, p3, p4};
-    for (int i = 0; i < 4; ++i)
-        m_points[i] = points[i];
+    StorePoints(m_points, {{p1, p2, p3, p4}});
     m_kindCode = diameter ? KIND_DIAMETER : KIND_RADIUS;
 }
 
@@ -211,11 +209,7 @@ COrdinateDimension::COrdinateDimension(const CPropertyGr& properties) : CDimensi
 COrdinateDimension::~COrdinateDimension() = default;
 
 void COrdinateDimension::Assign(const CCommonGr& source) {
-    const auto& other = SameClass<COrdinateDimension>(source);
-    if (&other == this) return;
-    AssignDimension(other);
-    for (int i = 0; i < 3; ++i)
-        m_points[i] = other.m_points[i];
+    if (const auto* other = AssignKind<COrdinateDimension>(source)) CopyPoints(m_points, other->m_points);
 }
 
 CCommonGr* COrdinateDimension::CreateDefault() const {
@@ -223,10 +217,7 @@ CCommonGr* COrdinateDimension::CreateDefault() const {
 }
 
 void COrdinateDimension::SetPoints(const CVertex& p1, const CVertex& p2, const CVertex& p3) {
-    // Copied first: a point may be one of this dimension's own.
-    const CVertex points[3] = {p1, p2, p3};
-    for (int i = 0; i < 3; ++i)
-        m_points[i] = points[i];
+    StorePoints(m_points, {{p1, p2, p3}});
 }
 
 const CVertex& COrdinateDimension::GetPoint(int index) const {
@@ -242,12 +233,11 @@ CLeaderDimension::CLeaderDimension(const CPropertyGr& properties) : CDimension3D
 CLeaderDimension::~CLeaderDimension() = default;
 
 void CLeaderDimension::Assign(const CCommonGr& source) {
-    const auto& other = SameClass<CLeaderDimension>(source);
-    if (&other == this) return;
-    AssignDimension(other);
-    m_points.Copy(other.m_points);
-    m_textPoint = other.m_textPoint;
-    m_textPointGiven = other.m_textPointGiven;
+    const auto* other = AssignKind<CLeaderDimension>(source);
+    if (!other) return;
+    m_points.Copy(other->m_points);
+    m_textPoint = other->m_textPoint;
+    m_textPointGiven = other->m_textPointGiven;
 }
 
 CCommonGr* CLeaderDimension::CreateDefault() const {

@@ -1,12 +1,13 @@
 #include "model/polylinegr.h"
 
+#include "dbutil/hostnumeric.h"
+
 #include <cmath>
 
 IMPLEMENT_DYNAMIC(CPolyLine3D, CCommonGr)
 
 namespace {
 // Vertices within this distance in z count as lying in one plane.
-constexpr double kPlanarTolerance = 1e-7;
 } // namespace
 
 CPolyLine3D::CPolyLine3D(const CBrushedPropertyGr& properties, int closed)
@@ -52,7 +53,7 @@ void CPolyLine3D::AppendToPolyline(CPolyLine3D& polyline, int) {
 void CPolyLine3D::AddVertex(const CVertex3D& vertex) {
     if (m_planarity == 0 && !m_vertices.IsEmpty()) {
         const CPolyLine3D& self = *this;
-        if (std::fabs(vertex.GetZ() - self.GetVertex(0).GetZ()) > kPlanarTolerance) m_planarity = 1;
+        if (std::fabs(vertex.GetZ() - self.GetVertex(0).GetZ()) > kNearZero) m_planarity = 1;
     }
     m_vertices.Add(vertex);
 }

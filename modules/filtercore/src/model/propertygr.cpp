@@ -1,5 +1,6 @@
 #include "model/propertygr.h"
 
+#include "dbutil/hostnumeric.h"
 #include "dbutil/linetype.h"
 
 #include <algorithm>
@@ -75,7 +76,7 @@ void CPropertyGr::SetDashes(const double* values, int count, double scale) {
 }
 
 BOOL CPropertyGr::HasWidth() const {
-    return m_widthValid != 0 && std::fabs(m_penWidth) > 1e-7;
+    return m_widthValid != 0 && std::fabs(m_penWidth) > kNearZero;
 }
 
 CBrushedPropertyGr::CBrushedPropertyGr(const CPropertyGr& pen, const char* brush, int brushColour,

@@ -9,6 +9,7 @@
 // coordinates: a miss walks every point of its cells.
 #include "model/surfacepointmap.h"
 
+#include "dbutil/hostnumeric.h"
 #include "geometry/vertexkeys.h"
 
 #include <algorithm>
@@ -52,10 +53,6 @@ void CellRange(double v, int64_t& lo, int64_t& hi) {
     const double t = kSearchTolerance * std::max(1.0, std::fabs(v));
     lo = CellOf(v - t);
     hi = CellOf(v + t);
-}
-
-bool Equal(double a, double b) {
-    return DoubleVsDouble(&a, &b) == 0;
 }
 
 uint64_t Mix(uint64_t h) {
@@ -102,7 +99,8 @@ int64_t CSurfacePointMap::Find(double x, double y, double z, UINT hash) const {
                 const uint32_t head = m_slots[SlotOf(Cell{cx, cy, cz}, CellHash(cx, cy, cz))].head;
                 for (uint32_t n = head; n != 0; n = m_points[n - 1].next) {
                     const Point& p = m_points[n - 1];
-                    if (p.hash == hash && Equal(p.x, x) && Equal(p.y, y) && Equal(p.z, z)) {
+                    if (p.hash == hash && DoublesEqual(p.x, x) && DoublesEqual(p.y, y) &&
+                        DoublesEqual(p.z, z)) {
                         best = std::max<int64_t>(best, n - 1);
                         break;
                     }

@@ -58,7 +58,7 @@ void CText3D::SetCharacterHeight(double capHeight) {
     double ratio = GetFontCapHeightRatio(font);
     // A font that reports no cap height would give an infinite height: use the ratio of a font
     // without data instead.
-    if (!(ratio > 1e-7)) ratio = 2.0 / 3.0;
+    if (!(ratio > kNearZero)) ratio = 2.0 / 3.0;
     m_height = capHeight / ratio;
 }
 

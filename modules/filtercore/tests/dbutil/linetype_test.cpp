@@ -3,16 +3,27 @@
 #include "filter.h"
 #include "../hostfixture.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 namespace {
 
+// The standard line types are process-wide and the tests rename them: each test gets them back as
+// it found them.
 class LineStyleTest : public DrawingTest {
 protected:
     void SetUp() override {
         DrawingTest::SetUp();
         styles_ = LineStyleGetHandle(drawing_);
+        savedNames_ = StandardNames();
+    }
+    void TearDown() override {
+        for (int i = 0; i < kStandardLineTypeCount; ++i) {
+            char* name = GetStandardLineType(i).NameBuffer();
+            std::snprintf(name, CLineType::kNameSize, "%s", savedNames_[static_cast<size_t>(i)].c_str());
+        }
+        DrawingTest::TearDown();
     }
     LONG Add(const char* name, std::vector<double> dashes) {
         LONG id = LineStyleNew(styles_, name, 0, 1, static_cast<int>(dashes.size()), dashes.data());
@@ -32,6 +43,7 @@ protected:
     }
 
     TableStruct* styles_ = nullptr;
+    std::vector<std::string> savedNames_;
 };
 
 TEST_F(LineStyleTest, FindsByExactPatternBeforeAScaledOne) {

@@ -143,7 +143,7 @@ TEST_F(EedGraphicTest, TheCursorFollowsTheHeldGraphic) {
     EXPECT_NE(eed.AddInt32(8), 0);
     EXPECT_EQ(TableCount(otherTable), 2);
 
-    // Let go of: nothing is read or added, and a record handed in is freed.
+    // Let go of: nothing is read or added, and a record handed in is refused (and freed).
     eed.Release();
     EXPECT_FALSE(eed.NextEntry());
     EXPECT_EQ(eed.AddInt32(9), 0);
@@ -151,7 +151,6 @@ TEST_F(EedGraphicTest, TheCursorFollowsTheHeldGraphic) {
     void* data = EEDFromPtr(CEedGraphic::kInt32, &value, sizeof(value));
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(eed.AddEntry(CEedGraphic::kInt32, data), 0);
-    EXPECT_EQ(EEDNew(otherTable, CEedGraphic::kInt32, data), 0); // no longer a free record
     EXPECT_EQ(TableCount(otherTable), 2);
 }
 
