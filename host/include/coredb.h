@@ -174,7 +174,7 @@ GX_API void AppKillMeter(AppStruct* app);
 // ---- memory blocks, host strings, results -------------------------------------------------------
 // A new zero-filled host memory block of `size` bytes (size 0 gives a valid empty block), or null.
 GX_API void* DBAPINewEx(size_t size);
-// Frees a block of DBAPINewEx; null is ignored.
+// Frees a block of DBAPINewEx (and drops its 32-bit handle, when it was given one); null is ignored.
 GX_API void DBAPIDisposeEx(void* block);
 // Size of a block of DBAPINewEx (0 for null).
 GX_API size_t DBAPIGetSize(const void* block);
@@ -208,6 +208,13 @@ GX_API void DrawingSetSpaceMode(DrawingStruct* drawing, int mode);
 GX_API void DrawingGetPaperSize(DrawingStruct* drawing, LONG* width, LONG* height);
 GX_API void DrawingSetPaperSize(DrawingStruct* drawing, LONG width, LONG height);
 GX_API AppStruct* DrawingGetApp(DrawingStruct* drawing);
+// The viewport the drawing is shown through (borrowed), or null: a new drawing has none until the
+// host sets one (HostDrawingSetActiveViewport). The trailing value is accepted as the host takes it.
+GX_API ViewportStruct* DrawingGetActiveViewport(DrawingStruct* drawing, int reserved = 0);
+// The scale a scale text "a = b" stands for (the form of drawing variable 20640): b / a, read in the
+// C numeric convention with blanks around the "=" optional; 0 when the text is not of that form, a
+// is 0 or the quotient is not finite.
+GX_API double DrawingGetScaleValue(DrawingStruct* drawing, const char* text);
 // Tables of the drawing.
 GX_API TableStruct* BlocksFromDrawing(DrawingStruct* drawing);
 GX_API TableStruct* LayerGetHandle(DrawingStruct* drawing);

@@ -37,6 +37,9 @@ GX_API void HostSetLinearUnits(AppStruct* app, const std::vector<HostLinearUnit>
 // grid 20598 = 20599 = 0. Paper US Letter (2159 x 2794), model space active, white background.
 GX_API DrawingStruct* HostDrawingNew(AppStruct* app);
 GX_API void HostDrawingClose(DrawingStruct** drawing);
+// Gives the drawing an active viewport with the settings (space mode, matrix, camera, extents) of
+// `settings`, or removes it with null (DrawingGetActiveViewport).
+GX_API void HostDrawingSetActiveViewport(DrawingStruct* drawing, const ViewportStruct* settings);
 // Text dump of a drawing (tree, kinds, flags, layers, vertices, properties) for golden tests and
 // `gxhost info`.
 GX_API std::string HostDumpDrawing(DrawingStruct* drawing);
@@ -67,10 +70,14 @@ GX_API void HostMeterClearEvents();
 // A property of a regen class's schema. Its id is the class's base property id + offset; an offset
 // of 0 means "the previous property's offset + 1" (the first property then sits at base + 1).
 // Names are matched case-insensitively; VT_EMPTY or VT_VARIANT keeps values as they are set.
+// A property with `block` set takes the 32-bit handle (HostHandleToI4) of a DBAPINewEx block: the host
+// keeps a copy of the block's bytes (DBAPIGetSize) with the graphic, copied and freed with it, and the
+// property then answers the copy's handle.
 struct HostPropertyDef {
     std::string name;
     VARTYPE type;
     int offset = 0;
+    bool block = false;
 };
 struct HostRegenClass {
     std::string name;
@@ -84,6 +91,10 @@ struct HostRegenClass {
 // Registers a class and answers its regen-method id (an existing name answers its id and leaves the
 // class unchanged). The built-in classes of the host are registered when the application starts.
 GX_API int HostRegisterRegenClass(const HostRegenClass& cls);
+// Replaces the regen and request callbacks of a registered class (a built-in one too; empty functions
+// remove them) and answers its id; 0 for a name that is not registered.
+GX_API int HostSetRegenCallbacks(const std::string& name, std::function<void(GraphicStruct*)> regen,
+                                 std::function<int(GraphicStruct*, int code, void* data)> request);
 // Appends a generated child (child class GRAPHIC_CHILD_GENERATED) to a custom graphic; the parent
 // owns it. Non-zero on success.
 GX_API int HostGraphicAddGenerated(GraphicStruct* parent, GraphicStruct* child);

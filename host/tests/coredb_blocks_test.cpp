@@ -1,5 +1,10 @@
 #include "coredb_fixture.h"
 
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
 namespace {
 
 using BlocksTest = DrawingTest;
@@ -110,6 +115,79 @@ TEST_F(BlocksTest, CopyToPaperIsAFreePaperSpaceCopy) {
     GraphicAdd(DrawingGetPaperRoot(d_), copy);
     MatrixDispose(&m);
     VertexDispose(&off);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(BlocksTest, ReadXRefNeedsAReferenceBlockWhoseFileExists) {
+    const std::string file = home_ + "/site.dwg";
+    { std::ofstream(file) << "x"; }
+    TableStruct* blocks = BlocksFromDrawing(d_);
+    GraphicStruct* root = nullptr;
+    ASSERT_TRUE(CreateXRef(&root, d_, file.c_str(), "Site"));
+    BlocksAddBlock(blocks, "Site", root);
+    BlocksAddBlock(blocks, "Plain", NewGraphic(GRAPHIC_KIND_BLOCK));
+
+    char message[256] = "?";
+    std::string backslashed = file;
+    for (char& c : backslashed)
+        if (c == '/') c = '\\';
+    std::vector<char> path(backslashed.begin(), backslashed.end());
+    path.push_back('\0');
+    EXPECT_TRUE(ReadXRef("Site", d_, app_, path.data(), 0, 0, message, sizeof message, 37, 0, 0));
+    EXPECT_EQ(std::string(path.data()), file); // rewritten with "/" separators
+    EXPECT_STREQ(message, "");
+
+    char missing[] = "/no/such/site.dwg";
+    EXPECT_FALSE(ReadXRef("Site", d_, app_, missing, 0, 0, message, sizeof message, 37, 0, 0));
+    EXPECT_STRNE(message, "");
+    EXPECT_FALSE(ReadXRef("Plain", d_, app_, path.data(), 0, 0, message, sizeof message, 37, 0, 0));
+    EXPECT_FALSE(ReadXRef("None", d_, app_, path.data(), 0, 0, message, 4, 37, 0, 0));
+    EXPECT_EQ(std::strlen(message), 3u); // the message fits its buffer
+}
+
+TEST_F(BlocksTest, AttributeInsertCopiesADefinitionIntoTheInsert) {
+    TableStruct* blocks = BlocksFromDrawing(d_);
+    GraphicStruct* root = NewGraphic(GRAPHIC_KIND_BLOCK);
+    TableEntry id = BlocksAddBlock(blocks, "Tag", root);
+    VertexStruct* base = VertexNewEx(1, 0, 0);
+    BlockSetBasePoint(blocks, id, base);
+    VertexDispose(&base);
+    GraphicStruct* def = NewGraphic(GRAPHIC_KIND_TEXT);
+    AddPoint(def, 3, 4, 0);
+    const WORD flags = TEXT_ATTRIBUTE_DEFINITION | 0x2;
+    ASSERT_TRUE(GraphicTextSetAttribute(def, &flags, "NUMBER", "Which number?"));
+    GraphicSetInfoString(def, "42");
+    GraphicAdd(root, def);
+
+    VertexStruct* at = VertexNewEx(10, 20, 0);
+    MatrixStruct* place = MatrixOffsetEx(nullptr, at);
+    VertexDispose(&at);
+    GraphicStruct* insert = NewGraphic(GRAPHIC_KIND_INSERT);
+    InsertSetData(insert, blocks, id, place);
+    MatrixDispose(&place);
+    GraphicAdd(DrawingGetModelRoot(d_), insert);
+
+    GraphicStruct* attribute = AttributeInsert_w(insert, def, 0);
+    ASSERT_NE(attribute, nullptr);
+    EXPECT_EQ(GraphicRecParent(attribute), insert);
+    EXPECT_EQ(GraphicRecTextRecord(attribute)->attributeFlags, 0x2);
+    char text[32];
+    GraphicTextGetAttributeTag(attribute, text, sizeof text);
+    EXPECT_STREQ(text, "NUMBER");
+    EXPECT_EQ(GraphicTextGetAttributePrompt(attribute, text, sizeof text), 0);
+    GraphicGetInfoString(attribute, text, sizeof text);
+    EXPECT_STREQ(text, "42");
+    const VertexStruct* p = GraphicVertexAt(attribute, 0); // (3, 4) - base + (10, 20)
+    EXPECT_EQ(VertexGetX(p), 12);
+    EXPECT_EQ(VertexGetY(p), 24);
+    EXPECT_EQ(GraphicRecTextRecord(def)->attributeFlags, flags); // the definition is untouched
+
+    EXPECT_EQ(AttributeInsert_w(insert, root, 0), nullptr);                  // no attribute
+    EXPECT_EQ(AttributeInsert_w(DrawingGetModelRoot(d_), def, 0), nullptr); // no insert
+    EXPECT_EQ(GraphicCount(insert, 0, GRAPHIC_CHILD_ALL), 1);
 }
 
 } // namespace

@@ -101,3 +101,78 @@ TEST_F(ImagesTest, MalformedBitmapsAreRefused) {
 }
 
 } // namespace
+
+namespace {
+
+// The colour of pixel (x, y) of a packed 24-bit DIB, y from the top, as 0xRRGGBB.
+DWORD PixelOf(HGLOBAL dib, int x, int y) {
+    const auto* p = static_cast<const BYTE*>(GlobalLock(dib));
+    BITMAPINFOHEADER h;
+    std::memcpy(&h, p, sizeof h);
+    const size_t stride = (size_t(h.biWidth) * 24 + 31) / 32 * 4;
+    const BYTE* q = p + 40 + size_t(h.biHeight - 1 - y) * stride + size_t(x) * 3;
+    const DWORD rgb = DWORD(q[2]) << 16 | DWORD(q[1]) << 8 | q[0];
+    GlobalUnlock(dib);
+    return rgb;
+}
+
+TEST_F(ImagesTest, MakeDibDrawsAGraphicFittedOnWhite) {
+    // A red diagonal from (0, 0) to (10, 5): fitted into 21 x 11 pixels it runs corner to corner.
+    GraphicStruct* line = NewGraphic(GRAPHIC_KIND_PLAIN);
+    AddPoint(line, 0, 0, 0);
+    AddPoint(line, 10, 5, 0);
+    GraphicSetPenColor(line, 0x0000FF);
+    HGLOBAL out = nullptr;
+    HGLOBAL dib = GraphicMakeDIB(line, d_, SIZE{21, 11}, 1, 0, &out, 0);
+    ASSERT_NE(dib, nullptr);
+    EXPECT_EQ(out, dib);
+    const auto* header = static_cast<const BITMAPINFOHEADER*>(GlobalLock(dib));
+    EXPECT_EQ(header->biWidth, 21);
+    EXPECT_EQ(header->biHeight, 11);
+    EXPECT_EQ(header->biBitCount, 24);
+    EXPECT_EQ(GlobalSize(dib), 40u + 64u * 11u);
+    GlobalUnlock(dib);
+    EXPECT_EQ(PixelOf(dib, 0, 10), 0xFF0000u);  // (0, 0) at the bottom left
+    EXPECT_EQ(PixelOf(dib, 20, 0), 0xFF0000u);  // (10, 5) at the top right
+    EXPECT_EQ(PixelOf(dib, 10, 5), 0xFF0000u);  // the middle
+    EXPECT_EQ(PixelOf(dib, 0, 0), 0xFFFFFFu);   // white elsewhere
+    EXPECT_EQ(PixelOf(dib, 20, 10), 0xFFFFFFu);
+    GlobalFree(dib);
+
+    // Nothing to draw, or no size: no picture.
+    GraphicStruct* empty = NewGraphic(GRAPHIC_KIND_PLAIN);
+    out = reinterpret_cast<HGLOBAL>(1);
+    EXPECT_EQ(GraphicMakeDIB(empty, d_, SIZE{8, 8}, 1, 0, &out, 0), nullptr);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(GraphicMakeDIB(nullptr, d_, SIZE{8, 8}, 1, 0, nullptr, 0), nullptr);
+    EXPECT_EQ(GraphicMakeDIB(line, d_, SIZE{0, 8}, 1, 0, nullptr, 0), nullptr);
+    GraphicDispose(&empty);
+    GraphicDispose(&line);
+}
+
+TEST_F(ImagesTest, MakeDibOfAnImageScalesItsOwnPicture) {
+    // A 2 x 2 8-bit image whose palette entry i is grey i: rows bottom-up, so the top row is row 1.
+    HGLOBAL src = NewDib(8);
+    auto* p = static_cast<BYTE*>(GlobalLock(src));
+    const size_t rows = 40 + 256 * 4;
+    p[rows + 0] = 10; // bottom left
+    p[rows + 1] = 20; // bottom right
+    p[rows + 4] = 30; // top left
+    p[rows + 5] = 40; // top right
+    for (int i = 0; i < 256; ++i)
+        p[40 + i * 4] = p[40 + i * 4 + 1] = p[40 + i * 4 + 2] = static_cast<BYTE>(i);
+    GlobalUnlock(src);
+    GraphicStruct* image = NewGraphic(GRAPHIC_KIND_IMAGE);
+    ASSERT_TRUE(OleGraphicSetBitmap(image, src, 0, 0, 1, 1));
+    GlobalFree(src);
+    HGLOBAL dib = GraphicMakeDIB(image, d_, SIZE{4, 4}, 1, 0, nullptr, 0);
+    ASSERT_NE(dib, nullptr);
+    EXPECT_EQ(PixelOf(dib, 0, 0), 0x1E1E1Eu); // 30: top left
+    EXPECT_EQ(PixelOf(dib, 3, 0), 0x282828u);
+    EXPECT_EQ(PixelOf(dib, 0, 3), 0x0A0A0Au);
+    EXPECT_EQ(PixelOf(dib, 3, 3), 0x141414u);
+    GlobalFree(dib);
+    GraphicDispose(&image);
+}
+
+} // namespace

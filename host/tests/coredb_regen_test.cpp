@@ -265,3 +265,82 @@ TEST_F(PropertyTest, RegisteredClassRegenAndRequest) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PropertyTest, MultilineColoursAreWordsThatKeepTheirCodes) {
+    Use("KV_Multiline");
+    // Colour codes and cap values are written and read as 32-bit words: -3 and -5 survive.
+    for (LONG offset : {4, 5, 10, 11, 16}) {
+        SCOPED_TRACE(offset);
+        const LONG code = offset % 2 ? HOST_COLOR_PEN : HOST_COLOR_BYLAYER;
+        ULONG word = static_cast<ULONG>(code);
+        ASSERT_TRUE(RegenMethodSetProperty(app_, id_, g_, base_ + offset, VT_UI4, &word, 0));
+        ULONG back = 0;
+        ASSERT_TRUE(RegenMethodGetPropertyEx(app_, id_, g_, base_ + offset, 0, VT_UI4, &back, 0, 0));
+        EXPECT_EQ(static_cast<LONG>(back), code);
+    }
+}
+
+TEST_F(PropertyTest, MultilineLinesKeepACopyOfTheBlock) {
+    Use("KV_Multiline");
+    auto* block = static_cast<BYTE*>(DBAPINewEx(120));
+    for (int i = 0; i < 120; ++i)
+        block[i] = static_cast<BYTE>(i);
+    ULONG handle = static_cast<ULONG>(HostHandleToI4(block));
+    ASSERT_TRUE(RegenMethodSetProperty(app_, id_, g_, base_ + 21, VT_UI4, &handle, 0));
+    DBAPIDisposeEx(block); // the caller frees its block right after
+    EXPECT_EQ(I4ToHostHandle(static_cast<INT32>(handle)), nullptr);
+
+    ULONG copyHandle = 0;
+    ASSERT_TRUE(RegenMethodGetPropertyEx(app_, id_, g_, base_ + 21, 0, VT_UI4, &copyHandle, 0, 0));
+    const auto* copy = static_cast<const BYTE*>(I4ToHostHandle(static_cast<INT32>(copyHandle)));
+    ASSERT_NE(copy, nullptr);
+    ASSERT_EQ(DBAPIGetSize(copy), 120u);
+    EXPECT_EQ(copy[0], 0);
+    EXPECT_EQ(copy[119], 119);
+
+    // A copy of the graphic has a block of its own; the block goes with its graphic.
+    GraphicStruct* twin = GraphicCopyEx(g_);
+    ULONG twinHandle = 0;
+    ASSERT_TRUE(RegenMethodGetPropertyEx(app_, id_, twin, base_ + 21, 0, VT_UI4, &twinHandle, 0, 0));
+    EXPECT_NE(twinHandle, copyHandle);
+    const auto* twinBlock = static_cast<const BYTE*>(I4ToHostHandle(static_cast<INT32>(twinHandle)));
+    ASSERT_NE(twinBlock, nullptr);
+    EXPECT_EQ(twinBlock[119], 119);
+    GraphicDispose(&twin);
+    EXPECT_EQ(I4ToHostHandle(static_cast<INT32>(twinHandle)), nullptr);
+    EXPECT_NE(I4ToHostHandle(static_cast<INT32>(copyHandle)), nullptr);
+
+    // A handle that names no block is refused and leaves the property as it was.
+    ULONG bogus = static_cast<ULONG>(HostHandleToI4(g_));
+    EXPECT_FALSE(RegenMethodSetProperty(app_, id_, g_, base_ + 21, VT_UI4, &bogus, 0));
+    ULONG still = 0;
+    RegenMethodGetPropertyEx(app_, id_, g_, base_ + 21, 0, VT_UI4, &still, 0, 0);
+    EXPECT_EQ(still, copyHandle);
+}
+
+TEST_F(PropertyTest, CallbacksOfABuiltinClassCanBeSet) {
+    Use("KVW30CURVE");
+    EXPECT_EQ(RegenMethodRequest(app_, g_, 130, nullptr), -1);
+    GraphicStruct* seen = nullptr;
+    int regens = 0;
+    EXPECT_EQ(HostSetRegenCallbacks("KVW30CURVE", [&](GraphicStruct*) { ++regens; },
+                                    [&](GraphicStruct* g, int code, void* data) {
+                                        if (code != 130) return -1;
+                                        seen = static_cast<GraphicStruct*>(data);
+                                        return g == g_ ? 1 : 0;
+                                    }),
+              id_);
+    GraphicStruct* copy = GraphicCopyEx(g_);
+    EXPECT_EQ(RegenMethodRequest(app_, g_, 130, copy), 1);
+    EXPECT_EQ(seen, copy);
+    EXPECT_TRUE(RegenMethodRegen(app_, id_, g_));
+    EXPECT_EQ(regens, 1);
+    GraphicDispose(&copy);
+    EXPECT_EQ(HostSetRegenCallbacks("NoSuchClass", {}, {}), 0);
+    EXPECT_EQ(HostSetRegenCallbacks("KVW30CURVE", {}, {}), id_); // removed again
+    EXPECT_EQ(RegenMethodRequest(app_, g_, 130, nullptr), -1);
+}
+
+} // namespace

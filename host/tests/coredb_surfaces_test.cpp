@@ -130,3 +130,28 @@ TEST_F(SurfacesTest, MeshGridWords) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SurfacesTest, EngineHealsNormalsAndMarksForRegeneration) {
+    VertexStruct* n = VertexNewEx(0, 0, 2);
+    SurfaceNormalAdd(surface_, n);
+    VertexSet(n, 0, 0, 0);
+    SurfaceNormalAdd(surface_, n); // no direction to keep: left as it is
+    VertexSet(n, 0, 1, 0);
+    SurfaceNormalAdd(surface_, n);
+    VertexDispose(&n);
+    EXPECT_EQ(G3SurfaceEngine::HealNormals(surface_), 1);
+    EXPECT_EQ(VertexGetZ(SurfaceNormalAt(surface_, 0)), 1);
+    EXPECT_EQ(VertexGetZ(SurfaceNormalAt(surface_, 1)), 0);
+    EXPECT_TRUE(G3SurfaceEngine::Update(surface_, 1002));
+    EXPECT_TRUE(GraphicGetDirty(surface_));
+    EXPECT_TRUE(GraphicGetExtentsDirty(surface_));
+
+    GraphicStruct* line = NewGraphic(GRAPHIC_KIND_PLAIN);
+    EXPECT_EQ(G3SurfaceEngine::HealNormals(line), -1);
+    EXPECT_FALSE(G3SurfaceEngine::Update(line, 1002));
+    GraphicDispose(&line);
+}
+
+} // namespace

@@ -1,5 +1,6 @@
 #include "coredb_fixture.h"
 
+#include <cmath>
 #include <string>
 
 namespace {
@@ -122,6 +123,79 @@ TEST_F(TextTest, AttributesAndTheirRecordFlagWord) {
     EXPECT_FALSE(GraphicTextIsAttribute(plain));
     GraphicDispose(&plain);
     GraphicDispose(&text);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TextTest, TextEngineLaysOutTheFramePoints) {
+    // A face whose cap height is its full height: a capital is one line height wide.
+    HostRegisterFont(app_, "Square", HostFontMetrics{0.75, 0.25, 1.0, 0, 0});
+    GraphicStruct* g = NewGraphic(GRAPHIC_KIND_TEXT);
+    GraphicSetTextFont(g, "Square");
+    VertexStruct* at = VertexNewEx(10, 20, 0);
+    ASSERT_TRUE(TextSetVWHAEx(g, at, 0.0, 2.0, 0.0, "AB\r\nABCD\nA", TEXT_JUST_LEFT | TEXT_JUST_TOP));
+    char text[32];
+    GraphicGetInfoString(g, text, sizeof text);
+    EXPECT_STREQ(text, "AB\r\nABCD\nA");
+    EXPECT_DOUBLE_EQ(TextGetW(g, nullptr), 8.0); // the longest line, 4 capitals of 2
+    ASSERT_TRUE(TextUpdate(g));
+    ASSERT_EQ(GraphicVertexCount(g), 5);
+    // Three lines of 2 hang below the top-left insertion point.
+    const double expected[5][2] = {{10, 20}, {10, 20}, {10, 14}, {18, 14}, {18, 20}};
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(VertexGetX(GraphicVertexAt(g, i)), expected[i][0], 1e-12);
+        EXPECT_NEAR(VertexGetY(GraphicVertexAt(g, i)), expected[i][1], 1e-12);
+    }
+
+    // Right and bottom justified, turned by 90 degrees, with a given width.
+    TextExternalJustify(g, TEXT_JUST_RIGHT | TEXT_JUST_BOTTOM);
+    ASSERT_TRUE(TextSetVWHAEx(g, at, 5.0, 1.0, M_PI / 2, "x", TEXT_JUST_RIGHT | TEXT_JUST_BOTTOM));
+    EXPECT_EQ(TextGetW(g, nullptr), 5.0);
+    TextUpdate(g);
+    EXPECT_NEAR(VertexGetX(GraphicVertexAt(g, 2)), 10, 1e-12); // bottom-left: 5 back along +y
+    EXPECT_NEAR(VertexGetY(GraphicVertexAt(g, 2)), 15, 1e-12);
+    EXPECT_NEAR(VertexGetX(GraphicVertexAt(g, 1)), 9, 1e-12); // the top lies towards -x
+    VertexStruct* two = VertexNewEx(2, 3, 1);
+    MatrixStruct* stretch = MatrixScaleEx(nullptr, two);
+    EXPECT_DOUBLE_EQ(TextGetW(g, stretch), 15.0); // the baseline runs along y, scaled by 3
+    MatrixDispose(&stretch);
+    VertexDispose(&two);
+
+    // Moving a text turns and scales its layout with it.
+    MatrixStruct* turn = MatrixRotateZEx(nullptr, M_PI / 2);
+    GraphicTransform(g, turn);
+    MatrixDispose(&turn);
+    EXPECT_NEAR(TextGetW(g, nullptr), 5.0, 1e-12);
+
+    // Values that cannot be laid out are refused; other kinds have none.
+    EXPECT_FALSE(TextSetVWHAEx(g, at, 0.0, 0.0, 0.0, "x", 0));
+    EXPECT_FALSE(TextSetVWHAEx(g, at, 0.0, 1.0, NAN, "x", 0));
+    GraphicStruct* line = NewGraphic(GRAPHIC_KIND_PLAIN);
+    EXPECT_FALSE(TextSetVWHAEx(line, at, 0.0, 1.0, 0.0, "x", 0));
+    EXPECT_FALSE(TextUpdate(line));
+    EXPECT_EQ(TextGetW(line, nullptr), 0.0);
+    GraphicDispose(&line);
+    VertexDispose(&at);
+    GraphicDispose(&g);
+}
+
+TEST_F(TextTest, NaturalWidthFollowsTheCharacterClasses) {
+    HostRegisterFont(app_, "Square", HostFontMetrics{0.75, 0.25, 1.0, 0, 0});
+    GraphicStruct* g = NewGraphic(GRAPHIC_KIND_TEXT);
+    GraphicSetTextFont(g, "Square");
+    const struct {
+        const char* text;
+        double width;
+    } rows[] = {{"", 0.0}, {" ", 0.5}, {"il.", 1.2}, {"Mw", 2.8}, {"A7", 2.0}, {"ab", 1.7}, {"\xe9", 0.85}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        ASSERT_TRUE(TextSetVWHAEx(g, nullptr, 0.0, 1.0, 0.0, row.text, 0));
+        EXPECT_NEAR(TextGetW(g, nullptr), row.width, 1e-12);
+    }
+    GraphicDispose(&g);
 }
 
 } // namespace

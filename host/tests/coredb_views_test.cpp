@@ -191,3 +191,39 @@ TEST_F(ViewsTest, LayersVisibleInAViewportGraphic) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ViewsTest, ActiveViewportIsSetByTheHost) {
+    EXPECT_EQ(DrawingGetActiveViewport(d_), nullptr);
+    ViewportStruct* settings = ViewportNewEx();
+    ViewportSetPaperSpace(settings, 1);
+    HostDrawingSetActiveViewport(d_, settings);
+    ViewportDispose(&settings);
+    ViewportStruct* active = DrawingGetActiveViewport(d_, 0);
+    ASSERT_NE(active, nullptr);
+    EXPECT_TRUE(ViewportIsPaperSpace(active));
+    ViewportStruct* borrowed = active;
+    ViewportDispose(&borrowed); // the drawing's own: left alone
+    EXPECT_EQ(DrawingGetActiveViewport(d_), active);
+    HostDrawingSetActiveViewport(d_, nullptr);
+    EXPECT_EQ(DrawingGetActiveViewport(d_), nullptr);
+    EXPECT_EQ(DrawingGetActiveViewport(nullptr), nullptr);
+}
+
+TEST_F(ViewsTest, ScaleValueOfAScaleText) {
+    const struct {
+        const char* text;
+        double value;
+    } rows[] = {
+        {"1 = 1.000000", 1.0}, {"2 = 1", 0.5}, {"1=48", 48.0},  {" 4 = 10 ", 2.5}, {"0 = 1", 0.0},
+        {"1 = x", 0.0},        {"= 1", 0.0},   {"1 1", 0.0},    {"", 0.0},         {"1e-320 = 1e300", 0.0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        EXPECT_DOUBLE_EQ(DrawingGetScaleValue(d_, row.text), row.value);
+    }
+    EXPECT_EQ(DrawingGetScaleValue(d_, nullptr), 0.0);
+}
+
+} // namespace

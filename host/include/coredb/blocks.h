@@ -26,6 +26,19 @@ GX_API int CreateXRef(GraphicStruct** graphic, DrawingStruct* drawing, const cha
                       const char* blockName);
 // The file an external-reference block root refers to; answers its length, -1 when none.
 GX_API int XRefGetFileName(GraphicStruct* block, char* buf, int size);
+// Reads the drawing that the external-reference block `blockName` of `drawing` refers to. Non-zero
+// when the block was made by CreateXRef and its file exists; the stand-in has no drawing format and
+// reads no content. `path` is the reference's file name in a writable buffer: on success it is
+// rewritten with "/" separators (its length does not change). `message` (messageSize bytes) receives
+// "" on success, else why the reference could not be read. The other values are accepted as the host
+// takes them.
+GX_API int ReadXRef(const char* blockName, DrawingStruct* drawing, AppStruct* app, char* path, int reserved1,
+                    int reserved2, char* message, int messageSize, int flags, int reserved3, int reserved4);
+// Appends to an insert graphic, as a normal child, a copy of the attribute definition `definition`
+// made an attribute value: its attribute flag word without TEXT_ATTRIBUTE_DEFINITION, the tag kept,
+// no prompt, placed by the insert (InsertGetMatrix). Answers the new attribute (borrowed); null when
+// `insert` is no insert with a block or `definition` is no attribute text.
+GX_API GraphicStruct* AttributeInsert_w(GraphicStruct* insert, GraphicStruct* definition, int reserved = 0);
 // A new free copy of `source` for paper space: GraphicCopyEx with the matrix, in space mode 0.
 GX_API GraphicStruct* GraphicCopyToPaper(GraphicStruct* source, const MatrixStruct* matrix, int reserved = 0);
 

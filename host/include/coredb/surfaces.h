@@ -47,3 +47,14 @@ GX_API int FacetEdgeGetIsVisible(const FacetStruct* facet, int i);
 GX_API DWORD FacetRecLinked(const FacetStruct* facet);
 
 } // extern "C"
+
+// The host's surface engine.
+class GX_API G3SurfaceEngine {
+public:
+    // Makes every normal of a surface a unit vector (normals of length 0 stay as they are); answers
+    // the number of normals changed, -1 for a graphic that is no surface.
+    static int HealNormals(GraphicStruct* surface);
+    // Brings a surface up to date after it was built piece by piece: its drawing and its extents are
+    // marked for regeneration. The level is accepted as the host takes it. Non-zero for a surface.
+    static int Update(GraphicStruct* surface, int level);
+};

@@ -27,6 +27,19 @@ enum : WORD {
     TEXT_MODE_FLEXIBLE = 3,
 };
 
+// Justification bits of the text engine: one horizontal and one vertical bit. Without a vertical
+// bit (or with TEXT_JUST_BASELINE) the insertion point lies on the baseline of the last line; without
+// a horizontal bit the text starts at it.
+enum : WORD {
+    TEXT_JUST_LEFT = 0x1,
+    TEXT_JUST_CENTRE = 0x2,
+    TEXT_JUST_RIGHT = 0x4,
+    TEXT_JUST_TOP = 0x100,
+    TEXT_JUST_MIDDLE = 0x200,
+    TEXT_JUST_BOTTOM = 0x800, // the bottom of the frame (below the descent of the last line)
+    TEXT_JUST_BASELINE = 0x1000,
+};
+
 extern "C" {
 
 // ---- text styles --------------------------------------------------------------------------------
@@ -64,6 +77,34 @@ GX_API BYTE GraphicGetFontCharSet(GraphicStruct* graphic);
 // Glyph slant in radians.
 GX_API void GraphicSetTextGlyphSlant(GraphicStruct* graphic, double slant);
 GX_API double GraphicGetTextGlyphSlant(GraphicStruct* graphic);
+
+// ---- text engine --------------------------------------------------------------------------------
+// A text graphic's text is its info string; its lines end at "\n" or "\r\n". The engine keeps the
+// insertion point (vertex 0), the whole width (0: the natural width of the text), the line height,
+// the baseline angle (radians) and the justification (TEXT_JUST_...), and from them lays out the
+// five text points: 0 the insertion point, then the frame's corners 1 top-left, 2 bottom-left (where
+// the last line starts), 3 bottom-right and 4 top-right.
+//
+// The natural width of a line is the sum of its characters' advances, each a fixed fraction of the
+// font's cap height over its full height (ascent + descent), times the line height: 0.5 for a space,
+// 0.4 for the narrow characters i, j, l, I, J, 1 and . , : ; ! | ' `, 1.4 for M, W, m, w and @, 1.0
+// for the other capitals and digits and 0.85 for everything else. The font is the graphic's text font,
+// else its text style's, else the default font.
+
+// Stores the text values and the text, and sets vertex 0 to the insertion point (null: the origin).
+// Non-zero for a text graphic with a positive finite height and finite width and angle; otherwise
+// nothing changes.
+GX_API int TextSetVWHAEx(GraphicStruct* graphic, const VertexStruct* insertion, double width, double height,
+                         double angle, const char* text, int justification);
+// Sets the justification the layout uses (the same value TextSetVWHAEx stores).
+GX_API void TextExternalJustify(GraphicStruct* graphic, int justification);
+// Lays out the five text points from vertex 0 (made when the graphic has fewer); non-zero for a text
+// graphic whose values were set.
+GX_API int TextUpdate(GraphicStruct* graphic);
+// The whole width: the width given, else the natural width of the longest line; with a matrix, the
+// length of the baseline vector of that width as the matrix turns it. 0 for a graphic without text
+// values.
+GX_API double TextGetW(GraphicStruct* graphic, const MatrixStruct* matrix = nullptr);
 
 // ---- attributes ---------------------------------------------------------------------------------
 // Non-zero for a text graphic that carries an attribute (GraphicTextSetAttribute).

@@ -42,6 +42,19 @@ void TransformNormals(std::deque<VertexStruct>& normals, const double* m) {
     }
 }
 
+// A moved text keeps its layout: the baseline direction and the up direction go through the linear
+// part of the matrix, giving the new angle, width and height.
+void TransformTextValues(TextData& t, const double* m) {
+    const double c = std::cos(t.angle), s = std::sin(t.angle);
+    const double ux = c * m[0] + s * m[4], uy = c * m[1] + s * m[5];
+    const double vx = -s * m[0] + c * m[4], vy = -s * m[1] + c * m[5];
+    const double along = std::hypot(ux, uy), up = std::hypot(vx, vy);
+    if (!(along > 0.0) || !(up > 0.0) || !std::isfinite(along) || !std::isfinite(up)) return;
+    t.angle = std::atan2(uy, ux);
+    t.width *= along;
+    t.height *= up;
+}
+
 } // namespace
 
 namespace hostdb {
@@ -111,8 +124,13 @@ GraphicStruct* CopyGraphic(const GraphicStruct* g) {
     if (g->matrix) c->matrix = std::make_unique<MatrixStruct>(*g->matrix);
     c->vertices = g->vertices;
     for (const GraphicProperty& p : g->properties) {
-        c->properties.push_back(GraphicProperty{p.id, p.name, p.added, {}});
-        VariantCopy(&c->properties.back().value, &p.value);
+        c->properties.push_back(GraphicProperty{p.id, p.name, p.added, {}, nullptr});
+        GraphicProperty& q = c->properties.back();
+        VariantCopy(&q.value, &p.value);
+        if (p.block) { // the copy keeps a block of its own, answered by its own handle
+            q.block = CopyBlock(p.block);
+            q.value.lVal = q.block ? HostHandleToI4(q.block) : 0;
+        }
     }
     c->nextAddedProperty = g->nextAddedProperty;
     for (const GraphicStruct* child = g->first; child; child = child->next)
@@ -132,6 +150,7 @@ void TransformGraphic(GraphicStruct* g, const MatrixStruct* matrix) {
     }
     for (VertexStruct& v : g->vertices)
         hostgeom::TransformPoint(matrix, v.x, v.y, v.z);
+    if (g->text && g->text->laidOut) TransformTextValues(*g->text, m);
     if (g->arc) TransformArcInPlane(*g->arc, m);
     if (g->insert) hostgeom::Multiply4(g->insert->matrix.m, m, g->insert->matrix.m);
     if (g->surface) TransformNormals(g->surface->normals, m);

@@ -2,6 +2,8 @@
 #include "records.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -48,6 +50,17 @@ void FillDefaultVariables(DrawingStruct* d) {
     TableSetIntVar(vars, DRAWING_VAR_TO_MODEL_SPACE, 1);
     TableSetIntVar(vars, DRAWING_VAR_GRID_ON, 0);
     TableSetIntVar(vars, DRAWING_VAR_GRID_KIND, 0);
+}
+
+// A number alone between optional blanks, in the C convention.
+bool ReadScaleNumber(std::string_view s, double& value) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+        s.remove_suffix(1);
+    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    const auto r = std::from_chars(s.data(), s.data() + s.size(), value);
+    return !s.empty() && r.ec == std::errc() && r.ptr == s.data() + s.size() && std::isfinite(value);
 }
 
 } // namespace
@@ -110,6 +123,19 @@ DrawingStruct* HostDrawingNew(AppStruct* app) {
     FillDefaultVariables(d);
     hostdb::FillDefaultTextStyles(d); // after the variables: the style takes the default text font
     return d;
+}
+
+void HostDrawingSetActiveViewport(DrawingStruct* drawing, const ViewportStruct* settings) {
+    if (!drawing) return;
+    if (!settings) {
+        drawing->activeViewport.reset();
+        return;
+    }
+    if (!drawing->activeViewport) {
+        drawing->activeViewport = std::make_unique<ViewportStruct>();
+        drawing->activeViewport->owned = true; // the drawing's: ViewportDispose leaves it alone
+    }
+    hostdb::CopyViewportSettings(drawing->activeViewport.get(), settings);
 }
 
 void HostDrawingClose(DrawingStruct** drawing) {
@@ -178,6 +204,21 @@ void DrawingSetPaperSize(DrawingStruct* d, LONG width, LONG height) {
 
 AppStruct* DrawingGetApp(DrawingStruct* d) {
     return d ? d->app : nullptr;
+}
+
+ViewportStruct* DrawingGetActiveViewport(DrawingStruct* d, int) {
+    return d ? d->activeViewport.get() : nullptr;
+}
+
+double DrawingGetScaleValue(DrawingStruct*, const char* text) {
+    if (!text) return 0.0;
+    const std::string_view s(text);
+    const size_t eq = s.find('=');
+    if (eq == std::string_view::npos) return 0.0;
+    double a = 0.0, b = 0.0;
+    if (!ReadScaleNumber(s.substr(0, eq), a) || !ReadScaleNumber(s.substr(eq + 1), b) || a == 0.0) return 0.0;
+    const double value = b / a;
+    return std::isfinite(value) ? value : 0.0;
 }
 
 TableStruct* BlocksFromDrawing(DrawingStruct* d) {

@@ -137,7 +137,12 @@ struct Dumper {
             s += " props {";
             bool first = true;
             for (const GraphicProperty& p : g->properties) {
-                s += (first ? "" : ", ") + PropertyName(g, p) + "=" + hostdb::VariantText(p.value);
+                // A block property shows the bytes of its block, not the handle (which varies by run).
+                const std::string value =
+                    p.block ? "block[" + std::to_string(DBAPIGetSize(p.block)) + " " +
+                                  HexBytes(static_cast<const BYTE*>(p.block), DBAPIGetSize(p.block)) + "]"
+                            : hostdb::VariantText(p.value);
+                s += (first ? "" : ", ") + PropertyName(g, p) + "=" + value;
                 first = false;
             }
             s += "}";
@@ -184,6 +189,9 @@ struct Dumper {
                 s += " text " + std::to_string(t->mode) + " " + Hex(t->style) + " " + Hex(t->format) +
                      " font " + (t->hasFont ? Quote(t->font) : std::string("-")) + " " +
                      std::to_string(t->charSet) + " slant " + Num(t->slant);
+            if (t->laidOut)
+                s += " layout w " + Num(t->width) + " h " + Num(t->height) + " a " + Num(t->angle) + " just " +
+                     Hex(t->justification);
             if (t->attribute)
                 s += " attribute " + Hex(t->record.attributeFlags) + " " + Quote(t->tag) + " " +
                      Quote(t->prompt);

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_set>
 
 namespace {
 
@@ -15,7 +16,14 @@ struct alignas(std::max_align_t) BlockHeader {
 };
 constexpr uint32_t kBlockMagic = 0x424c4b31;
 
+// The blocks alive now: a pointer is checked here before its header is read.
+std::unordered_set<const void*>& LiveBlocks() {
+    static auto* live = new std::unordered_set<const void*>; // outlives every block freed at exit
+    return *live;
+}
+
 BlockHeader* HeaderOf(const void* block) {
+    if (!LiveBlocks().count(block)) return nullptr;
     auto* h = reinterpret_cast<BlockHeader*>(const_cast<char*>(static_cast<const char*>(block)) -
                                              sizeof(BlockHeader));
     return h->magic == kBlockMagic ? h : nullptr;
@@ -61,6 +69,18 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
     return true;
 }
 
+bool IsBlock(const void* p) {
+    return p && LiveBlocks().count(p) != 0;
+}
+
+void* CopyBlock(const void* block) {
+    if (!IsBlock(block)) return nullptr;
+    const size_t size = DBAPIGetSize(block);
+    void* copy = DBAPINewEx(size);
+    if (copy && size) std::memcpy(copy, block, size);
+    return copy;
+}
+
 std::string FormatNumber(double v) {
     if (v == 0.0) return "0"; // also folds -0
     char buf[64];
@@ -85,6 +105,7 @@ void* DBAPINewEx(size_t size) {
     auto* h = static_cast<BlockHeader*>(raw);
     h->size = size;
     h->magic = kBlockMagic;
+    LiveBlocks().insert(h + 1);
     hostdb::SetResult(true);
     return h + 1;
 }
@@ -94,6 +115,8 @@ void DBAPIDisposeEx(void* block) {
     BlockHeader* h = HeaderOf(block);
     if (!h) return; // not a host block: leave it alone rather than corrupt the heap
     h->magic = 0;
+    LiveBlocks().erase(block);
+    HostHandleRelease(block);
     std::free(h);
 }
 

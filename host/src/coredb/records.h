@@ -254,6 +254,12 @@ struct TextData {
     bool attribute = false;
     std::string tag;
     std::string prompt;
+    // The text engine's values (TextSetVWHAEx); `laidOut` once they were set.
+    bool laidOut = false;
+    double width = 0.0; // 0: the natural width
+    double height = 0.0;
+    double angle = 0.0;
+    WORD justification = 0;
 };
 
 struct InsertData {
@@ -278,6 +284,7 @@ struct GraphicProperty {
     std::string name; // empty for schema properties (their names live in the class)
     bool added = false;
     VARIANT value;
+    void* block = nullptr; // the host's copy of a block property's block (DBAPINewEx), owned
 };
 
 struct GraphicStruct {
@@ -406,6 +413,7 @@ struct DrawingStruct {
     LONG paperWidth = 2159;
     LONG paperHeight = 2794;
     std::unordered_set<GraphicStruct*> attached; // parentless graphics attached to the drawing
+    std::unique_ptr<ViewportStruct> activeViewport; // null until the host sets one
 };
 
 struct AppStruct {
@@ -444,6 +452,14 @@ size_t PackedDibSize(const BYTE* p, size_t size);
 
 // The result flag of DBAPIResult.
 void SetResult(bool ok);
+// Whether p is a live block of DBAPINewEx.
+bool IsBlock(const void* p);
+// A new block holding a copy of a block's bytes (null for null or when memory runs out).
+void* CopyBlock(const void* block);
+// Frees the value and the block of a property.
+void ClearProperty(GraphicProperty& p);
+// The natural width of one line of text at line height 1 in the font `font` (0: the default font).
+double TextLineAdvance(TableEntry font, std::string_view line);
 // Copies text into a caller's buffer of `size` bytes (truncating, NUL-terminated when size > 0);
 // answers the number of characters written.
 int CopyText(std::string_view text, char* buf, int size);

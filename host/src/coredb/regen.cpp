@@ -102,13 +102,15 @@ std::vector<HostPropertyDef> BuiltinSchema(std::string_view name) {
                 {"Justification", VT_UI2, 2},
                 {"StartCap", VT_UI2, 3},
                 {"EndCap", VT_UI2, 4}};
+    // Colours and cap values are 32-bit words: colour codes such as -3 travel as their bit pattern.
+    // "Lines" takes the handle of a block of 40-byte line records, which the host keeps a copy of.
     if (name == "KV_Multiline")
-        return {{"Flags", VT_UI2, 1},      {"Mode", VT_UI2, 2},       {"Scale", VT_R8, 3},
-                {"StartColor", VT_I4, 4},  {"StartCap", VT_I4, 5},    {"StartStyle", VT_UI4, 6},
-                {"StartWidth", VT_R8, 7},  {"StartAngle", VT_R8, 9},  {"EndColor", VT_I4, 10},
-                {"EndCap", VT_I4, 11},     {"EndStyle", VT_UI4, 12},  {"EndWidth", VT_R8, 13},
-                {"EndAngle", VT_R8, 15},   {"JointColor", VT_I4, 16}, {"JointStyle", VT_UI4, 17},
-                {"JointWidth", VT_R8, 18}, {"LineCount", VT_UI4, 20}, {"Lines", VT_UI4, 21}};
+        return {{"Flags", VT_UI2, 1},          {"Mode", VT_UI2, 2},        {"Scale", VT_R8, 3},
+                {"StartColor", VT_UI4, 4},     {"StartCap", VT_UI4, 5},    {"StartStyle", VT_UI4, 6},
+                {"StartWidth", VT_R8, 7},      {"StartAngle", VT_R8, 9},   {"EndColor", VT_UI4, 10},
+                {"EndCap", VT_UI4, 11},        {"EndStyle", VT_UI4, 12},   {"EndWidth", VT_R8, 13},
+                {"EndAngle", VT_R8, 15},       {"JointColor", VT_UI4, 16}, {"JointStyle", VT_UI4, 17},
+                {"JointWidth", VT_R8, 18},     {"LineCount", VT_UI4, 20},  {"Lines", VT_UI4, 21, true}};
     if (name == "KVW30CURVE")
         return {{"Form", VT_I2, 3},          {"Degree", VT_UI4, 6},    {"Rational", VT_UI1, 7},
                 {"Periodic", VT_UI1, 8},     {"PointCount", VT_I4, 9}, {"KnotCount", VT_I4, 10},
@@ -267,8 +269,10 @@ bool IsStorableType(VARTYPE t) {
 }
 
 // Stores `v` (taken over) as the value of property id, converted to `schemaType` unless that is
-// VT_EMPTY or VT_VARIANT.
-bool Store(GraphicStruct* g, LONG id, std::string_view name, bool added, VARTYPE schemaType, VARIANT& v) {
+// VT_EMPTY or VT_VARIANT. A block property takes a copy of the block whose handle `v` holds and keeps
+// the copy's handle as its value.
+bool Store(GraphicStruct* g, LONG id, std::string_view name, bool added, VARTYPE schemaType, VARIANT& v,
+           bool block = false) {
     if (schemaType != VT_EMPTY && schemaType != VT_VARIANT && v.vt != schemaType) {
         VARIANT conv;
         VariantInit(&conv);
@@ -277,14 +281,30 @@ bool Store(GraphicStruct* g, LONG id, std::string_view name, bool added, VARTYPE
         if (FAILED(hr)) return false;
         v = conv;
     }
+    void* copy = nullptr;
+    if (block) {
+        VARIANT handle;
+        VariantInit(&handle);
+        const bool isNumber = SUCCEEDED(VariantChangeType(&handle, &v, 0, VT_I4));
+        VariantClear(&v);
+        copy = isNumber ? hostdb::CopyBlock(I4ToHostHandle(handle.lVal)) : nullptr;
+        const INT32 copyHandle = copy ? HostHandleToI4(copy) : 0;
+        if (!copyHandle) {
+            DBAPIDisposeEx(copy);
+            return false;
+        }
+        v.vt = schemaType == VT_EMPTY || schemaType == VT_VARIANT ? VT_I4 : VT_UI4;
+        v.lVal = copyHandle;
+    }
     GraphicProperty* p = FindProperty(g, id);
     if (!p) {
-        g->properties.push_back(GraphicProperty{id, std::string(name), added, {}});
+        g->properties.push_back(GraphicProperty{id, std::string(name), added, {}, nullptr});
         p = &g->properties.back();
     } else {
-        VariantClear(&p->value);
+        hostdb::ClearProperty(*p);
     }
     p->value = v;
+    p->block = copy;
     return true;
 }
 
@@ -297,9 +317,15 @@ RegenClassRec* FindRegenClass(AppStruct* app, LONG id) {
     return app && id ? Payload<RegenClassRec>(app->regenMethods, id) : nullptr;
 }
 
+void ClearProperty(GraphicProperty& p) {
+    VariantClear(&p.value);
+    DBAPIDisposeEx(p.block);
+    p.block = nullptr;
+}
+
 void ClearProperties(GraphicStruct* g) {
     for (GraphicProperty& p : g->properties)
-        VariantClear(&p.value);
+        ClearProperty(p);
     g->properties.clear();
 }
 
@@ -377,6 +403,17 @@ int HostRegisterRegenClass(const HostRegenClass& cls) {
     return hostdb::RegisterRegenClass(AppGetCurrentApp(), cls);
 }
 
+int HostSetRegenCallbacks(const std::string& name, std::function<void(GraphicStruct*)> regen,
+                          std::function<int(GraphicStruct*, int, void*)> request) {
+    AppStruct* app = AppGetCurrentApp();
+    const LONG id = RegenMethodFromName(app, name.c_str());
+    RegenClassRec* cls = hostdb::FindRegenClass(app, id);
+    if (!cls) return 0;
+    cls->cls.regen = std::move(regen);
+    cls->cls.request = std::move(request);
+    return id;
+}
+
 extern "C" {
 
 LONG RegenMethodFromName(AppStruct* app, const char* name) {
@@ -407,7 +444,7 @@ int RegenMethodSetProperty(AppStruct* app, LONG id, GraphicStruct* g, LONG propI
         GraphicProperty* added = FindProperty(g, propId);
         VARIANT v;
         if (def) {
-            if (MakeVariant(type, value, flag, v)) ok = Store(g, propId, {}, false, def->type, v);
+            if (MakeVariant(type, value, flag, v)) ok = Store(g, propId, {}, false, def->type, v, def->block);
         } else if (added && added->added) {
             if (MakeVariant(type, value, flag, v)) ok = Store(g, propId, added->name, true, VT_EMPTY, v);
         }
@@ -474,7 +511,8 @@ int GraphicAddProperty(GraphicStruct* g, const char* name, const VARIANT* value)
             LONG schemaId = SchemaIdOf(GraphicGetApp(g), g->regenId, name);
             if (schemaId) {
                 RegenClassRec* cls = hostdb::FindRegenClass(GraphicGetApp(g), g->regenId);
-                ok = Store(g, schemaId, {}, false, cls->cls.properties[cls->propertyAt.at(schemaId)].type, v);
+                const HostPropertyDef& def = cls->cls.properties[cls->propertyAt.at(schemaId)];
+                ok = Store(g, schemaId, {}, false, def.type, v, def.block);
             } else {
                 GraphicProperty* p = FindAddedByName(g, name);
                 LONG pid = p ? p->id : kAddedPropertyBase + ++g->nextAddedProperty;
@@ -493,7 +531,7 @@ int GraphicDeleteProperty(GraphicStruct* g, const char* name) {
         if (GraphicProperty* p = FindAddedByName(g, name)) pid = p->id;
     for (auto it = g->properties.begin(); it != g->properties.end(); ++it) {
         if (it->id != pid) continue;
-        VariantClear(&it->value);
+        hostdb::ClearProperty(*it);
         g->properties.erase(it);
         return 1;
     }

@@ -2,6 +2,7 @@
 // array so that adding, counting and walking take constant time per call, whatever the size.
 #include "records.h"
 
+#include <cmath>
 #include <cstring>
 
 SurfaceData::~SurfaceData() {
@@ -131,3 +132,26 @@ DWORD FacetRecLinked(const FacetStruct* facet) {
 }
 
 } // extern "C"
+
+// ---- surface engine -----------------------------------------------------------------------------
+int G3SurfaceEngine::HealNormals(GraphicStruct* surface) {
+    if (!IsSurfaceKind(surface)) return -1;
+    if (!surface->surface) return 0;
+    int changed = 0;
+    for (VertexStruct& n : surface->surface->normals) {
+        const double length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+        if (!(length > 0.0) || !std::isfinite(length) || length == 1.0) continue;
+        n.x /= length;
+        n.y /= length;
+        n.z /= length;
+        ++changed;
+    }
+    return changed;
+}
+
+int G3SurfaceEngine::Update(GraphicStruct* surface, int) {
+    if (!IsSurfaceKind(surface)) return 0;
+    surface->dirty = true;
+    surface->extentsDirty = true;
+    return 1;
+}

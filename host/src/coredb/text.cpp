@@ -2,6 +2,10 @@
 // the relation between a font's cap height and its full height.
 #include "records.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
 namespace {
 
 TextData* TextIfAny(GraphicStruct* g) {
@@ -12,9 +16,69 @@ TextStyleRec* StyleRec(TableStruct* table, LONG id) {
     return table && table->kind == TableKind::TextStyles ? hostdb::Payload<TextStyleRec>(table, id) : nullptr;
 }
 
+// The lines of a text: separated by "\n" or "\r\n"; an empty text is one empty line.
+std::vector<std::string_view> SplitLines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    size_t start = 0;
+    for (;;) {
+        const size_t nl = text.find('\n', start);
+        if (nl == std::string_view::npos) {
+            lines.push_back(text.substr(start));
+            return lines;
+        }
+        size_t end = nl;
+        if (end > start && text[end - 1] == '\r') --end;
+        lines.push_back(text.substr(start, end - start));
+        start = nl + 1;
+    }
+}
+
+// The font a text is measured in: its own font, else its text style's, else the default (0).
+TableEntry TextFontOf(GraphicStruct* g) {
+    if (TextData* t = TextIfAny(g); t && t->hasFont)
+        if (TableEntry id = FontGetID(nullptr, t->font.c_str())) return id;
+    if (TextStyleStruct* style = GraphicRecTextStyle(g)) return style->font;
+    return 0;
+}
+
+// Ascent, descent and cap height of a font; a zero or unknown id reads the default font.
+bool FontMetrics(TableEntry font, double& ascent, double& descent, double& cap) {
+    if (font && FontGetData(nullptr, font, &ascent, &descent, &cap)) return true;
+    return FontGetData(nullptr, FontGetDefaultId(), &ascent, &descent, &cap) != 0;
+}
+
+// The descent of a font as a fraction of its full height (0.2 without metrics).
+double GraphicTextDescent(TableEntry font) {
+    double ascent = 0.0, descent = 0.0, cap = 0.0;
+    if (!FontMetrics(font, ascent, descent, cap) || !(ascent + descent > 0.0)) return 0.2;
+    return descent / (ascent + descent);
+}
+
 } // namespace
 
 namespace hostdb {
+
+double TextLineAdvance(TableEntry font, std::string_view line) {
+    double ascent = 0.0, descent = 0.0, cap = 0.0;
+    double unit = 2.0 / 3.0; // cap height over full height without metrics
+    if (FontMetrics(font, ascent, descent, cap) && ascent + descent > 0.0 && cap > 0.0)
+        unit = cap / (ascent + descent);
+    double sum = 0.0;
+    for (const char ch : line) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        double k = 0.85;
+        if (c == ' ')
+            k = 0.5;
+        else if (std::strchr("ijlIJ1.,:;!|'`", c) && c != 0)
+            k = 0.4;
+        else if (std::strchr("MWmw@", c) && c != 0)
+            k = 1.4;
+        else if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
+            k = 1.0;
+        sum += k;
+    }
+    return sum * unit;
+}
 
 TextData& TextOf(GraphicStruct* g) {
     if (!g->text) g->text = std::make_unique<TextData>();
@@ -125,6 +189,85 @@ void GraphicSetTextGlyphSlant(GraphicStruct* g, double slant) {
 double GraphicGetTextGlyphSlant(GraphicStruct* g) {
     TextData* t = TextIfAny(g);
     return t ? t->slant : 0.0;
+}
+
+// ---- text engine --------------------------------------------------------------------------------
+int TextSetVWHAEx(GraphicStruct* g, const VertexStruct* insertion, double width, double height, double angle,
+                  const char* text, int justification) {
+    const bool ok = g && g->kind == GRAPHIC_KIND_TEXT && std::isfinite(height) && height > 0.0 &&
+                    std::isfinite(width) && std::isfinite(angle);
+    hostdb::SetResult(ok);
+    if (!ok) return 0;
+    TextData& t = hostdb::TextOf(g);
+    t.laidOut = true;
+    t.width = width;
+    t.height = height;
+    t.angle = angle;
+    t.justification = static_cast<WORD>(justification);
+    GraphicSetInfoString(g, text, 0);
+    if (g->vertices.empty()) g->vertices.emplace_back();
+    VertexStruct& first = g->vertices.front();
+    first.x = insertion ? insertion->x : 0.0;
+    first.y = insertion ? insertion->y : 0.0;
+    first.z = insertion ? insertion->z : 0.0;
+    return 1;
+}
+
+void TextExternalJustify(GraphicStruct* g, int justification) {
+    if (g && g->kind == GRAPHIC_KIND_TEXT) hostdb::TextOf(g).justification = static_cast<WORD>(justification);
+}
+
+double TextGetW(GraphicStruct* g, const MatrixStruct* matrix) {
+    TextData* t = TextIfAny(g);
+    if (!t || !t->laidOut) return 0.0;
+    double width = t->width;
+    if (width == 0.0) {
+        const TableEntry font = TextFontOf(g);
+        char* info = g->info;
+        const std::string_view all(info ? info : "", info ? strnlen(info, static_cast<size_t>(g->infoLength)) : 0);
+        for (std::string_view line : SplitLines(all))
+            width = std::max(width, hostdb::TextLineAdvance(font, line) * t->height);
+    }
+    if (!matrix) return width;
+    const double* m = hostgeom::MatrixElements(matrix);
+    const double ux = std::cos(t->angle) * width, uy = std::sin(t->angle) * width;
+    return std::hypot(ux * m[0] + uy * m[4], ux * m[1] + uy * m[5], ux * m[2] + uy * m[6]);
+}
+
+int TextUpdate(GraphicStruct* g) {
+    TextData* t = TextIfAny(g);
+    if (!t || !t->laidOut || g->kind != GRAPHIC_KIND_TEXT) return 0;
+    while (g->vertices.size() < 5)
+        g->vertices.emplace_back();
+    const VertexStruct origin = g->vertices.front();
+    const double width = TextGetW(g, nullptr);
+    char* info = g->info;
+    const std::string_view all(info ? info : "", info ? strnlen(info, static_cast<size_t>(g->infoLength)) : 0);
+    const double lines = static_cast<double>(SplitLines(all).size());
+    const double frame = lines * t->height;
+    const WORD j = t->justification;
+    // Offsets of the frame's bottom-left corner from the insertion point, along and across the baseline.
+    const double along = (j & TEXT_JUST_CENTRE) ? -width / 2 : (j & TEXT_JUST_RIGHT) ? -width : 0.0;
+    double up;
+    if (j & TEXT_JUST_TOP)
+        up = -frame;
+    else if (j & TEXT_JUST_MIDDLE)
+        up = -frame / 2;
+    else if (j & TEXT_JUST_BOTTOM)
+        up = 0.0;
+    else // on the baseline of the last line: the frame reaches the descent below it
+        up = -GraphicTextDescent(TextFontOf(g)) * t->height;
+    const double c = std::cos(t->angle), s = std::sin(t->angle);
+    auto place = [&](VertexStruct& v, double a, double b) {
+        v.x = origin.x + a * c - b * s;
+        v.y = origin.y + a * s + b * c;
+        v.z = origin.z;
+    };
+    place(g->vertices[1], along, up + frame);
+    place(g->vertices[2], along, up);
+    place(g->vertices[3], along + width, up);
+    place(g->vertices[4], along + width, up + frame);
+    return 1;
 }
 
 // ---- attributes ---------------------------------------------------------------------------------
