@@ -35,7 +35,8 @@ int SetArc(GraphicStruct* g, double x, double y, double z, double r1, double r2,
     a->rotation = rotation;
     double sweep = end - start;
     const double turn = std::abs(sweep);
-    a->closed = turn >= kTwoPi || DoubleVsDouble(&turn, &kTwoPi) == 0;
+    // Equal angles leave no arc to draw: they stand for the whole circle or ellipse, as a full turn.
+    a->closed = turn >= kTwoPi || DoubleVsDouble(&turn, &kTwoPi) == 0 || DoubleVsDouble(&start, &end) == 0;
     if (a->closed)
         sweep = kTwoPi;
     else if (sweep < 0.0)

@@ -44,6 +44,15 @@ public:
     CCommonGr* CreateDefault() const override;
     BYTE GetKind() const override;
     CPropertyGr* GetProperties() override;
+    // A host arc (kind 2) set by the form; with a pen width the outline as a closed polyline, and
+    // with a brush (an arc that is no whole ellipse) the filled sector as a polygon through the
+    // centre. Throws CExceptionKvw(FILTER_ERR_API) when the host refuses the arc or the form is not
+    // 1 to 5.
+    GraphicStruct* CreateGraphic(AppStruct* app, GraphicStruct* parent, DrawingStruct* drawing) override;
+    // Appends the outline in steps of at most 6 degrees, counter-clockwise with `flag` set, else
+    // clockwise; a closed arc gets its first point again. A sweep of more than a turn draws one turn;
+    // a sweep that is not a number draws nothing.
+    void AppendToPolyline(CPolyLine3D& polyline, int flag) override;
 
     CBrushedPropertyGr& GetBrushedProperties() { return m_properties; }
     const CBrushedPropertyGr& GetBrushedProperties() const { return m_properties; }

@@ -16,6 +16,8 @@ public:
     // Replaces the children by clones of the source's children.
     void Assign(const CCommonGr& source) override;
     CCommonGr* CreateDefault() const override;
+    // Creates each child under `parent`, in order; the list itself makes no graphic (null).
+    GraphicStruct* CreateGraphic(AppStruct* app, GraphicStruct* parent, DrawingStruct* drawing) override;
 
     // The children; adding an object appends a clone of it.
     CContainerGr& GetChildren() { return m_children; }
@@ -42,6 +44,8 @@ public:
     CCommonGr* CreateDefault() const override;
     BYTE GetKind() const override;
     CPropertyGr* GetProperties() override;
+    // A group graphic (kind 7) with the pen, in the parent's space, holding the children's graphics.
+    GraphicStruct* CreateGraphic(AppStruct* app, GraphicStruct* parent, DrawingStruct* drawing) override;
 
     void SetGroupKind(int kind) { m_groupKind = kind; }
     int GetGroupKind() const { return m_groupKind; }

@@ -17,11 +17,16 @@ public:
     // Unlocks and frees the image.
     ~CBitmap3D() override;
 
-    // The placement, the source graphic and a copy of the source's image (none when it has none); the
-    // image held before is freed.
+    // The placement and the source graphic; the image held before is freed. With a source graphic the
+    // copy renders its own image: of the source's pixel size when the source holds one, else a
+    // preview. Without one it copies the source's image (an image read from a file has nothing to be
+    // rendered from).
     void Assign(const CCommonGr& source) override;
     CCommonGr* CreateDefault() const override;
     BYTE GetKind() const override;
+    // An image graphic (kind 15) of the held image placed on the rectangle's corners; null when the
+    // host refuses the image.
+    GraphicStruct* CreateGraphic(AppStruct* app, GraphicStruct* parent, DrawingStruct* drawing) override;
 
     // The image's global memory handle (null when none).
     HGLOBAL GetDib() const { return m_dib; }
@@ -42,6 +47,27 @@ public:
     // not positive or a bit count outside 1 .. 32. Throws CExceptionKvw(FILTER_ERR_MEMORY) when the memory
     // cannot be allocated or locked.
     void CreateDib(int width, int height, int bitsPerPixel);
+
+    // Sets palette entry `index` to a COLORREF (stored blue, green, red, 0). FALSE, writing nothing,
+    // for an index outside the palette.
+    BOOL SetPaletteEntry(int index, COLORREF colour);
+    // The first byte of pixel row `row` (rows are stored bottom-up); null without an image or for a
+    // row outside it.
+    BYTE* GetRowPointer(int row);
+    // Copies a row of the image's width from `data`, whose rows are padded to multiples of
+    // `alignment` bytes: as many bytes as both rows hold, the rest of the row 0. FALSE for a row
+    // outside the image, no data or an alignment below 1.
+    BOOL SetRow(int row, const BYTE* data, int alignment);
+    // Writes `row` as red, green, blue bytes, 3 per pixel (width x 3 bytes), palette images expanded
+    // through their palette. FALSE, writing nothing, for a row outside the image.
+    BOOL GetRowRgb(int row, BYTE* rgb) const;
+    // Renders the source graphic into a new image of about width x height pixels (each at least 1),
+    // shaped like the placement rectangle (GraphicMakeDIB, one pixel more each way); the image held
+    // before is freed. 1 when an image was made, 0 without a source graphic or when the host made none.
+    int Render(int width, int height);
+    // Renders at most 400 pixels on the longer side, shaped like the placement rectangle (an aspect
+    // ratio beyond 1:400 is taken as 1:400, one below 1:400 as 1:1); 0 when the corners coincide.
+    int RenderPreview();
 
 private:
     CBitmap3D(const CBitmap3D&) = delete;

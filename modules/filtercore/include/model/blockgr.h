@@ -24,6 +24,10 @@ public:
 
     // Slot 11: the block's properties.
     virtual CBrushedPropertyGr* GetBlockProperties();
+    // A block root (kind 5) with the block's pen and brush (brush colour HOST_COLOR_PEN), added to the
+    // drawing's blocks under the name with the base point and moved by the block's transform; it is
+    // not added to `parent`. The members are created into it afterwards.
+    GraphicStruct* CreateGraphic(AppStruct* app, GraphicStruct* parent, DrawingStruct* drawing) override;
 
     void SetName(const char* name) { m_name = name ? name : ""; }
     const CString& GetName() const { return m_name; }
@@ -54,6 +58,11 @@ public:
     // The block part, file name and reference flag.
     void Assign(const CCommonGr& source) override;
     CCommonGr* CreateDefault() const override;
+    // A reference block root (CreateXRef) added to the drawing's blocks with the base point. With the
+    // reference flag set the referenced drawing is read (ReadXRef, which may rewrite the file name)
+    // and the root moved by the transform; when it cannot be read the block is removed again and
+    // the answer is null.
+    GraphicStruct* CreateGraphic(AppStruct* app, GraphicStruct* parent, DrawingStruct* drawing) override;
 
     void SetFileName(const char* path) { m_fileName = path ? path : ""; }
     const CString& GetFileName() const { return m_fileName; }

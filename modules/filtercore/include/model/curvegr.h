@@ -17,6 +17,16 @@ public:
     // The polyline part, form, order, rational flag, knots, weights and fit points.
     void Assign(const CCommonGr& source) override;
     CCommonGr* CreateDefault() const override;
+    // A "KVW30CURVE" graphic with the control points (or, without them, the fit points, which the host
+    // is asked to fit with request 130, as it is for a B-spline without knots) and the form, order,
+    // counts, weights and knots as its properties. A pen with a width, and form 5, give the outline
+    // as a polyline instead.
+    GraphicStruct* CreateGraphic(AppStruct* app, GraphicStruct* parent, DrawingStruct* drawing) override;
+    // Appends the curve sampled in XY (20 points a span, z 0) and takes the closed flag: form 0 a
+    // uniform cubic B-spline, form 1 a smooth curve through the points, form 5 a cubic Bezier of the
+    // first four points. A curve with too few points for its form (none, under three for form 1,
+    // under four for form 5) appends its points as they are; other forms append nothing.
+    void AppendToPolyline(CPolyLine3D& polyline, int flag) override;
 
     WORD GetForm() const { return m_form; }
     void SetOrder(int order) { m_order = order; }

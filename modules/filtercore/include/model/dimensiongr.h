@@ -35,8 +35,13 @@ public:
     CCommonGr* CreateDefault() const override;
     BYTE GetKind() const override;
     CPropertyGr* GetProperties() override;
-    // Adds the kind's defining points to the held host graphic and answers the id of the kind's
-    // registered dimension class; the base class adds nothing and answers 0.
+    // A dimension graphic of the kind's registered class: its defining points, text font and style,
+    // the values as the class's numbered properties and the info string, moved by the transform and
+    // regenerated. Throws CExceptionKvw(FILTER_ERR_API) when the host does not know the class and
+    // CExceptionKvw(FILTER_ERR_MEMORY) when the info string cannot be stored.
+    GraphicStruct* CreateGraphic(AppStruct* app, GraphicStruct* parent, DrawingStruct* drawing) override;
+    // Slot 11: adds the kind's defining points to the held host graphic and answers the id of the
+    // kind's registered dimension class; the base class adds nothing and answers 0.
     virtual LONG CreateDimensionVertices(AppStruct* app, CHGraphic& graphic);
 
     void SetFontName(const char* font) { m_fontName = font; }
@@ -158,6 +163,7 @@ public:
     // The dimension part, then the points.
     void Assign(const CCommonGr& source) override;
     CCommonGr* CreateDefault() const override;
+    LONG CreateDimensionVertices(AppStruct* app, CHGraphic& graphic) override;
 
     void SetPoints(const CVertex& p1, const CVertex& p2, const CVertex& p3, const CVertex& p4,
                    const CVertex& p5);
@@ -179,6 +185,7 @@ public:
     // The dimension part, then the points.
     void Assign(const CCommonGr& source) override;
     CCommonGr* CreateDefault() const override;
+    LONG CreateDimensionVertices(AppStruct* app, CHGraphic& graphic) override;
 
     void SetPoints(const CVertex& p1, const CVertex& p2, const CVertex& p3, const CVertex& p4,
                    const CVertex& p5);
@@ -201,6 +208,7 @@ public:
     // The dimension part (with the kind code), then the points.
     void Assign(const CCommonGr& source) override;
     CCommonGr* CreateDefault() const override;
+    LONG CreateDimensionVertices(AppStruct* app, CHGraphic& graphic) override;
 
     // Four points; the kind code becomes 4 with the diameter flag, else 3.
     void SetPoints(const CVertex& p1, const CVertex& p2, const CVertex& p3, const CVertex& p4, int diameter);
@@ -224,6 +232,7 @@ public:
     // The dimension part, then the points.
     void Assign(const CCommonGr& source) override;
     CCommonGr* CreateDefault() const override;
+    LONG CreateDimensionVertices(AppStruct* app, CHGraphic& graphic) override;
 
     void SetPoints(const CVertex& p1, const CVertex& p2, const CVertex& p3);
 
@@ -245,6 +254,7 @@ public:
     // The dimension part, then the vertices, the text point and its flag.
     void Assign(const CCommonGr& source) override;
     CCommonGr* CreateDefault() const override;
+    LONG CreateDimensionVertices(AppStruct* app, CHGraphic& graphic) override;
 
     void AddPoint(const CVertex& point) { m_points.Add(point); }
     // A copy of vertex `index`; an index outside the array throws CInvalidArgException.

@@ -15,6 +15,9 @@ public:
     // polyline (not a double line) gives its polyline part only.
     void Assign(const CCommonGr& source) override;
     CCommonGr* CreateDefault() const override;
+    // A "KVW25DblLine" graphic along the vertices (moved into their plane) with the width and options
+    // as its properties; the closed flag is not sent.
+    GraphicStruct* CreateGraphic(AppStruct* app, GraphicStruct* parent, DrawingStruct* drawing) override;
 
     void SetWidth(double width) { m_width = width; }
     double GetWidth() const { return m_width; }

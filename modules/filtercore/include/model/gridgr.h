@@ -18,6 +18,16 @@ public:
     CCommonGr* CreateDefault() const override;
     // The grid kind (a grid makes no host graphic).
     BYTE GetKind() const override;
+    // Writes a set grid into the drawing's variables (kind, value, origin, spacing and angle by kind,
+    // grid on); no graphic (null). An unset grid writes nothing.
+    GraphicStruct* CreateGraphic(AppStruct* app, GraphicStruct* parent, DrawingStruct* drawing) override;
+
+    // Drawing variables of the grid kind: the first of its block (20626 for kind 1, 20613 for kind
+    // 2, 20600 for the others), its origin (+1), second origin (+11) and spacing (+12).
+    int GetVariableBase() const;
+    int GetOriginVariable() const { return GetVariableBase() + 1; }
+    int GetSecondOriginVariable() const { return GetVariableBase() + 11; }
+    int GetSpacingVariable() const { return GetVariableBase() + 12; }
 
     // Grid values were given (the origin is not pen-up).
     BOOL IsSet() const { return !IsPenUp(); }

@@ -10,6 +10,8 @@
 #include <afx.h>
 #include <coredb.h>
 
+class CHMatrix;
+
 class CHGraphic {
 public:
     // Nothing held.
@@ -33,6 +35,10 @@ public:
     // Lets go of the held graphic (disposing it under the release rule when this was its last holder)
     // and clears the handle.
     void Release();
+
+    // Moves the held graphic by the matrix (GraphicTransform); nothing when no graphic is held or the
+    // matrix is the identity.
+    void Transform(const CHMatrix& matrix);
 
     GraphicStruct* GetGraphic() const { return m_graphic; }
     BOOL IsEmpty() const { return m_graphic == nullptr; }

@@ -18,6 +18,9 @@ public:
     CCommonGr* CreateDefault() const override;
     CPropertyGr* GetProperties() override;
     const CPropertyGr& GetLayerProperties() const { return m_properties; }
+    // Adds the layer to the drawing (LayerNew: name, visible flag, both integers, colour, line style);
+    // no graphic (null).
+    GraphicStruct* CreateGraphic(AppStruct* app, GraphicStruct* parent, DrawingStruct* drawing) override;
 
     int GetFirstInt() const { return m_firstInt; }
     int GetSecondInt() const { return m_secondInt; }

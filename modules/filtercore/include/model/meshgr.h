@@ -18,6 +18,8 @@ public:
     void Assign(const CCommonGr& source) override;
     CCommonGr* CreateDefault() const override;
     BYTE GetKind() const override;
+    // The surface steps for the mesh, then the facet walk starts anew; answers the mesh added.
+    GraphicStruct* CreateGraphic(AppStruct* app, GraphicStruct* parent, DrawingStruct* drawing) override;
 
     // Slot 11: the next facet of the mesh grid (the first with `start`): the start cap, the quads
     // row by row within each column, the end cap; `facet` is emptied at the end.

@@ -37,6 +37,13 @@ public:
     // The polyline part, the component lines, both caps, the joint, flags, mode and scale.
     void Assign(const CCommonGr& source) override;
     CCommonGr* CreateDefault() const override;
+    // A "KV_Multiline" graphic along the path (moved into its plane): caps, joint, flags, mode and
+    // scale as its properties, the component lines as a block of 40-byte records (property +21).
+    // Throws CExceptionKvw(FILTER_ERR_MEMORY) when that block cannot be made.
+    GraphicStruct* CreateGraphic(AppStruct* app, GraphicStruct* parent, DrawingStruct* drawing) override;
+
+    // Bytes of one component line's record in the block of property +21.
+    static constexpr size_t kLineRecordSize = 40;
 
     // Component lines. The setters and readers taking an index throw CInvalidArgException for an
     // index outside the array.

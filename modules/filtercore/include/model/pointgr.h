@@ -17,6 +17,8 @@ public:
     CCommonGr* CreateDefault() const override;
     BYTE GetKind() const override;
     CPropertyGr* GetProperties() override;
+    // A "KVW30POINT" graphic at the position with the size and style as its properties.
+    GraphicStruct* CreateGraphic(AppStruct* app, GraphicStruct* parent, DrawingStruct* drawing) override;
 
     void SetSize(double size) { m_size = size; }
     double GetSize() const { return m_size; }

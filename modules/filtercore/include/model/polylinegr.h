@@ -26,6 +26,20 @@ public:
     CPropertyGr* GetProperties() override;
     // Appends a copy of every vertex, in order, to `polyline` (AddVertex).
     void AppendToPolyline(CPolyLine3D& polyline, int flag) override;
+    // A polyline with vertices: moved into its own plane (MakePlanar) and created as a host polyline
+    // (kind 11) under `parent`, or as a double line when the pen has a width. Null without vertices.
+    GraphicStruct* CreateGraphic(AppStruct* app, GraphicStruct* parent, DrawingStruct* drawing) override;
+
+    // Finds the plane of the vertices and moves them into it (z = 0), composing the transform with the
+    // frame that puts them back; the planarity state becomes 0. Nothing changes for vertices that
+    // give no plane or do not lie in one within 0.0001.
+    void MakePlanar();
+    // Puts the pen and brush on `graphic` and adds the vertices (drawn bit from the pen-up flag, the
+    // second flag as VERTEX_FLAG_SECOND); a closed polyline gets its first vertex again unless it ends
+    // there, and the closed bit.
+    void AddVerticesTo(GraphicStruct* graphic, DrawingStruct* drawing);
+    // Whether the outline turns one way only in XY (three or fewer vertices are convex).
+    BOOL IsConvex() const;
 
     CBrushedPropertyGr& GetBrushedProperties() { return m_properties; }
     const CBrushedPropertyGr& GetBrushedProperties() const { return m_properties; }
@@ -70,6 +84,8 @@ protected:
 
     // The polyline part of Assign, for the derived classes (no type check, no self test).
     void AssignPolyline(const CPolyLine3D& other);
+    // Adds the vertices to `graphic` as a path: x, y, z and the drawn bit only, no closing vertex.
+    void AddPathTo(GraphicStruct* graphic) const;
 
     CBrushedPropertyGr m_properties;
     CContainerGr m_vertices;

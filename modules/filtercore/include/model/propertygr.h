@@ -75,7 +75,17 @@ public:
     const CString& GetHyperlink() const { return m_hyperlink; }
     void SetHyperlink(const char* link) { m_hyperlink = link ? link : ""; }
 
+    // Puts the pen on a host graphic of `drawing`: colour, line style (custom dashes find or create a
+    // style of that pattern, taking the pen scale into the style or the found style's factor into the
+    // pen scale), width, pen scale, scale system, the visible and 0x400 flag bits, the layer (created
+    // when missing), info string and hyperlink. Throws CExceptionKvw(FILTER_ERR_API) when the layer can
+    // neither be found nor made.
+    void ApplyTo(GraphicStruct* graphic, DrawingStruct* drawing);
+
 private:
+    // The line style of custom dashes: found by pattern or made.
+    LONG DashedLineStyle(TableStruct* lineStyles);
+
     int m_color;
     CString m_lineStyleName;
     std::unique_ptr<double[]> m_dashes;
@@ -106,6 +116,9 @@ public:
 
     CFillerGr& GetBrush() { return m_brush; }
     const CFillerGr& GetBrush() const { return m_brush; }
+
+    // The pen (CPropertyGr::ApplyTo), then the brush (CFillerGr::ApplyTo).
+    void ApplyTo(GraphicStruct* graphic, DrawingStruct* drawing);
 
 private:
     CFillerGr m_brush;

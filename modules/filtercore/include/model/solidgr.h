@@ -26,6 +26,9 @@ public:
     CCommonGr* CreateDefault() const override;
     BYTE GetKind() const override;
     CPropertyGr* GetProperties() override;
+    // A "KVW40SPHERE" graphic: the centre and a point on the equator along +x, the three values as
+    // its properties, the transform as its own matrix.
+    GraphicStruct* CreateGraphic(AppStruct* app, GraphicStruct* parent, DrawingStruct* drawing) override;
 
     void SetRadius(double radius) { m_radius = radius; }
     double GetRadius() const { return m_radius; }
@@ -59,6 +62,9 @@ public:
     CCommonGr* CreateDefault() const override;
     BYTE GetKind() const override;
     CPropertyGr* GetProperties() override;
+    // Adds the profile holder's graphic under `parent` as a "KVW40LOFT" graphic (the solid flag as its
+    // property, the transform as its own matrix) and answers it.
+    GraphicStruct* CreateGraphic(AppStruct* app, GraphicStruct* parent, DrawingStruct* drawing) override;
 
     // The profile holder.
     CHGraphic& GetGraphic() { return m_profiles; }
@@ -91,6 +97,9 @@ public:
     CCommonGr* CreateDefault() const override;
     BYTE GetKind() const override;
     CPropertyGr* GetProperties() override;
+    // Adds the profile holder's graphic under `parent` as a "KVW40SPIN" graphic along the axis (solid
+    // flag and angle as its properties, the transform as its own matrix) and answers it.
+    GraphicStruct* CreateGraphic(AppStruct* app, GraphicStruct* parent, DrawingStruct* drawing) override;
 
     CHGraphic& GetProfileGraphic() { return m_profile; }
     const CHGraphic& GetProfileGraphic() const { return m_profile; }
@@ -129,6 +138,9 @@ public:
     CCommonGr* CreateDefault() const override;
     BYTE GetKind() const override;
     CPropertyGr* GetProperties() override;
+    // A "KVW40SPIN" graphic along the axis with a profile child from the base rim to the top rim;
+    // null for an axis of no length.
+    GraphicStruct* CreateGraphic(AppStruct* app, GraphicStruct* parent, DrawingStruct* drawing) override;
 
     void SetGeometry(const CVertex& baseCentre, double baseRadius, const CVertex& topCentre,
                      double topRadius);

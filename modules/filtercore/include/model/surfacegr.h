@@ -24,6 +24,10 @@ public:
     CCommonGr* CreateDefault() const override;
     BYTE GetKind() const override;
     CPropertyGr* GetProperties() override;
+    // Adds the surface built so far under `parent` (pen and brush, normals healed, the transform as
+    // its own matrix, not solid) and answers it (null when it could not be added); the object then
+    // starts a new, empty surface of the same kind with empty vertex and normal maps.
+    GraphicStruct* CreateGraphic(AppStruct* app, GraphicStruct* parent, DrawingStruct* drawing) override;
 
     // Slot 11: with `start` the first facet of the surface, else the next one; `facet` disposes what
     // it held and holds a copy of the facet found, or nothing at the end. Answers `facet`.

@@ -25,6 +25,13 @@ public:
     CCommonGr* CreateDefault() const override;
     BYTE GetKind() const override;
     CPropertyGr* GetProperties() override;
+    // A host text (kind 6): font, mode, style, justification and slant, the insertion point moved to
+    // the baseline (unless told not to), laid out by the host's text engine.
+    GraphicStruct* CreateGraphic(AppStruct* app, GraphicStruct* parent, DrawingStruct* drawing) override;
+
+    // The alignment point moved along and across the baseline the way creation moves the insertion
+    // point (a left shift and the font's descent).
+    CVertex3D GetBaselineOrigin() const;
 
     void SetText(const char* text) { m_text = text; }
     const CString& GetText() const { return m_text; }
@@ -101,6 +108,8 @@ public:
     // Tag name and attribute flags, then the text part.
     void Assign(const CCommonGr& source) override;
     CCommonGr* CreateDefault() const override;
+    // The text, made an attribute value with the tag and the attribute flags.
+    GraphicStruct* CreateGraphic(AppStruct* app, GraphicStruct* parent, DrawingStruct* drawing) override;
 
     void SetTagName(const char* name) { m_tagName = name; }
     const CString& GetTagName() const { return m_tagName; }
@@ -127,6 +136,8 @@ public:
     // The prompt, then the attribute part.
     void Assign(const CCommonGr& source) override;
     CCommonGr* CreateDefault() const override;
+    // The text, made an attribute definition: the flags with TEXT_ATTRIBUTE_DEFINITION, tag and prompt.
+    GraphicStruct* CreateGraphic(AppStruct* app, GraphicStruct* parent, DrawingStruct* drawing) override;
 
     void SetPrompt(const char* prompt) { m_prompt = prompt; }
     const CString& GetPrompt() const { return m_prompt; }

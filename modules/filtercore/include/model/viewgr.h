@@ -19,6 +19,11 @@ public:
     // Space mode, matrix, camera and extents into the own viewport, then name and id.
     void Assign(const CCommonGr& source) override;
     CCommonGr* CreateDefault() const override;
+    // Adds the named view with the viewport to the drawing and keeps its id; no graphic (null). A name
+    // the drawing already has, or none, becomes "View_<n>" with the first n from the number of views
+    // on that no view bears; a view without a name takes the name it got. Throws CMemoryException
+    // when the host refuses the view.
+    GraphicStruct* CreateGraphic(AppStruct* app, GraphicStruct* parent, DrawingStruct* drawing) override;
 
     ViewportStruct* GetViewport() const { return m_viewport.GetHandle(); }
     const CString& GetName() const { return m_name; }

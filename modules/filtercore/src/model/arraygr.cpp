@@ -1,5 +1,7 @@
 #include "model/arraygr.h"
 
+#include "creation.h"
+
 IMPLEMENT_DYNAMIC(CArrayGr, CCommonGr)
 IMPLEMENT_DYNAMIC(CGroup3D, CArrayGr)
 
@@ -39,4 +41,21 @@ BYTE CGroup3D::GetKind() const {
 
 CPropertyGr* CGroup3D::GetProperties() {
     return this;
+}
+
+GraphicStruct* CArrayGr::CreateGraphic(AppStruct* app, GraphicStruct* parent, DrawingStruct* drawing) {
+    for (INT_PTR i = 0; i < m_children.GetSize(); ++i)
+        m_children.GetItem(i)->CreateGraphic(app, parent, drawing);
+    return nullptr;
+}
+
+GraphicStruct* CGroup3D::CreateGraphic(AppStruct* app, GraphicStruct* parent, DrawingStruct* drawing) {
+    CHGraphic holder(GetKind(), -1);
+    GraphicStruct* graphic = holder.GetGraphic();
+    CPropertyGr::ApplyTo(graphic, drawing);
+    GraphicSetSpaceMode(graphic, GraphicGetSpaceMode(parent), 0);
+    GraphicAdd(parent, graphic);
+    CArrayGr::CreateGraphic(app, graphic, drawing);
+    creategr::ApplyTransform(graphic, parent, GetMatrix());
+    return creategr::Added(graphic);
 }

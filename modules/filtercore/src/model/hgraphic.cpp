@@ -1,5 +1,7 @@
 #include "model/hgraphic.h"
 
+#include "geometry/matrix.h"
+
 #include <unordered_map>
 
 namespace {
@@ -93,6 +95,10 @@ void CHGraphic::Release() {
     const DWORD flags = GraphicRecFlags(graphic);
     const bool noParent = (flags & GRAPHIC_FLAG_NO_PARENT) != 0 || GraphicRecParent(graphic) == nullptr;
     if (noParent && (flags & GRAPHIC_FLAG_KEEP) == 0) GraphicDispose(&graphic);
+}
+
+void CHGraphic::Transform(const CHMatrix& matrix) {
+    if (!IsEmpty() && !matrix.IsIdentity()) GraphicTransform(m_graphic, matrix.GetHandle(), 0, 0, 0, 0);
 }
 
 int CHGraphic::HolderCount(const GraphicStruct* graphic) {

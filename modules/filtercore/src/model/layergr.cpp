@@ -25,3 +25,11 @@ CCommonGr* CLayer3D::CreateDefault() const {
 CPropertyGr* CLayer3D::GetProperties() {
     return &m_properties;
 }
+
+GraphicStruct* CLayer3D::CreateGraphic(AppStruct*, GraphicStruct*, DrawingStruct* drawing) {
+    const CString& style = m_properties.GetLineStyleName();
+    const LONG lineStyle = style.IsEmpty() ? 0 : LineStyleGetID(LineStyleGetHandle(drawing), style);
+    LayerNew(drawing, m_properties.GetLayerName(), m_properties.IsVisible(), m_firstInt, m_secondInt,
+             m_properties.GetColor(), lineStyle, 0, 0, 0, -1);
+    return nullptr;
+}

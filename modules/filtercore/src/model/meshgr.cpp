@@ -124,3 +124,10 @@ int C3DMesh::GetCapFacet(CHFacet& facet, BOOL start) {
     SetCorners(facet, corners.data(), static_cast<int>(corners.size()));
     return 1;
 }
+
+GraphicStruct* C3DMesh::CreateGraphic(AppStruct* app, GraphicStruct* parent, DrawingStruct* drawing) {
+    GraphicStruct* graphic = CSurface::CreateGraphic(app, parent, drawing);
+    m_row = 0;
+    m_column = 0;
+    return graphic;
+}

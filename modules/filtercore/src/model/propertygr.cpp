@@ -1,12 +1,18 @@
 #include "model/propertygr.h"
 
+#include "dbutil/dbapiadd.h"
 #include "dbutil/hostnumeric.h"
 #include "dbutil/linetype.h"
+#include "filtererror.h"
+#include "model/layergr.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
+
+// The name of the host's invisible line style (compared case-sensitively).
+constexpr const char* kInvisibleLineStyle = "$INVISIBLE";
 
 // Table names may carry a leading 0x02 marker, which is not part of the name.
 const char* SkipNameMarker(const char* name) {
@@ -73,6 +79,59 @@ void CPropertyGr::SetDashes(const double* values, int count, double scale) {
     m_dashes = std::move(dashes);
     m_dashCount = count;
     m_dashScale = scale;
+}
+
+LONG CPropertyGr::DashedLineStyle(TableStruct* lineStyles) {
+    double factor = 1.0;
+    if (LONG id = FindLineStyleByPattern(lineStyles, m_dashCount, m_dashes.get(), &factor)) {
+        // The style draws the dashes at `factor`; the pen scale still applies on top of it, so the same
+        // pen comes out the same whether its style was found or made.
+        m_dashScale *= factor;
+        return id;
+    }
+    if (m_dashCount != 0 && !DoublesEqual(m_dashScale, 1.0)) {
+        for (int i = 0; i < m_dashCount; ++i)
+            m_dashes[i] *= m_dashScale;
+        m_dashScale = 1.0;
+    }
+    return CreateLineStyle(lineStyles, 0, 1, m_dashCount, m_dashes.get(), m_lineStyleName);
+}
+
+void CPropertyGr::ApplyTo(GraphicStruct* graphic, DrawingStruct* drawing) {
+    GraphicSetPenColor(graphic, m_color);
+    TableStruct* lineStyles = LineStyleGetHandle(drawing);
+    if (m_dashCount > 0) {
+        GraphicSetPenStyle(graphic, DashedLineStyle(lineStyles));
+    } else if (!m_lineStyleName.IsEmpty()) {
+        GraphicSetPenStyle(graphic, m_lineStyleName == kInvisibleLineStyle
+                                        ? LineStyleInvisible(lineStyles, 0)
+                                        : LineStyleGetID(lineStyles, m_lineStyleName));
+    }
+    GraphicSetPenWidth(graphic, m_penWidth);
+    GraphicSetPenScale(graphic, m_dashScale);
+    GraphicSetScaleSystem(graphic, GetScaleSystem());
+
+    DWORD flags = GraphicRecFlags(graphic);
+    flags = m_visible ? flags | GRAPHIC_FLAG_VISIBLE : flags & ~DWORD{GRAPHIC_FLAG_VISIBLE};
+    flags = m_flag400 ? flags | GRAPHIC_FLAG_PROPERTY : flags & ~DWORD{GRAPHIC_FLAG_PROPERTY};
+    GraphicRecSetFlags(graphic, flags);
+
+    if (!m_layerName.IsEmpty()) {
+        TableEntry layer = LayerGetID(drawing, m_layerName);
+        if (layer == 0) {
+            CLayer3D(*this).CreateGraphic(nullptr, nullptr, drawing);
+            layer = LayerGetID(drawing, m_layerName);
+            if (layer == 0) throw new CExceptionKvw(FILTER_ERR_API);
+        }
+        GraphicSetLayer(graphic, layer);
+    }
+    if (!m_infoString.IsEmpty()) GraphicSetInfoString(graphic, m_infoString, 0);
+    if (!m_hyperlink.IsEmpty()) GraphicSetHyperlink(graphic, m_hyperlink);
+}
+
+void CBrushedPropertyGr::ApplyTo(GraphicStruct* graphic, DrawingStruct* drawing) {
+    CPropertyGr::ApplyTo(graphic, drawing);
+    m_brush.ApplyTo(graphic, drawing);
 }
 
 BOOL CPropertyGr::HasWidth() const {

@@ -1,5 +1,8 @@
 #include "model/solidgr.h"
 
+#include "dbutil/hostnumeric.h"
+#include "creation.h"
+
 #include <cmath>
 
 IMPLEMENT_DYNAMIC(CSphere, CVertex3D)
@@ -161,4 +164,95 @@ void CCone3D::SetGeometry(const CVertex& baseCentre, double baseRadius, const CV
     m_baseRadius = baseRadius;
     m_topCentre = topCentre;
     m_topRadius = topRadius;
+}
+
+// ---- host graphic creation ------------------------------------------------------------------------
+
+GraphicStruct* CSphere::CreateGraphic(AppStruct* app, GraphicStruct* parent, DrawingStruct* drawing) {
+    CHGraphic holder(GetKind(), -1);
+    GraphicStruct* graphic = holder.GetGraphic();
+    CPropertyGr::ApplyTo(graphic, drawing);
+    creategr::CVertexAdder adder(graphic);
+    adder.Add(GetX(), GetY(), GetZ());
+    adder.Add(GetX() + m_radius, GetY(), GetZ());
+    const LONG id = creategr::RegenId(app, "KVW40SPHERE");
+    GraphicAdd(parent, graphic);
+    GraphicSetRegenMethod(graphic, id);
+    GraphicSetDirty(graphic, 1);
+    const LONG base = RegenMethodGetBaseID(app, id, 0);
+    const auto first = static_cast<ULONG>(m_first);
+    const auto second = static_cast<ULONG>(m_second);
+    const USHORT third = m_third ? 1 : 0;
+    creategr::SetProperty(app, id, graphic, base + 2, VT_UI4, &first);
+    creategr::SetProperty(app, id, graphic, base + 1, VT_UI4, &second);
+    creategr::SetProperty(app, id, graphic, base + 3, VT_UI2, &third);
+    GraphicSetMatrix(graphic, GetMatrix().GetHandle(), 0);
+    creategr::SetFlags(graphic, GRAPHIC_FLAG_FLAT, false);
+    return creategr::Added(graphic);
+}
+
+GraphicStruct* CLoft3D::CreateGraphic(AppStruct* app, GraphicStruct* parent, DrawingStruct* drawing) {
+    GraphicStruct* graphic = m_profiles.GetGraphic();
+    m_properties.ApplyTo(graphic, drawing);
+    const LONG id = creategr::RegenId(GraphicGetApp(parent), "KVW40LOFT");
+    const LONG base = RegenMethodGetBaseID(app, id, 0);
+    GraphicAdd(parent, graphic);
+    GraphicSetRegenMethod(graphic, id);
+    creategr::SetFlags(graphic, GRAPHIC_FLAG_FLAT, false);
+    creategr::SetProperty(app, id, graphic, base + 3, VT_BOOL, &m_solid);
+    GraphicSetMatrix(graphic, m_properties.GetMatrix().GetHandle(), 0);
+    return creategr::Added(graphic);
+}
+
+GraphicStruct* CSpin3D::CreateGraphic(AppStruct* app, GraphicStruct* parent, DrawingStruct* drawing) {
+    GraphicStruct* graphic = m_profile.GetGraphic();
+    m_properties.ApplyTo(graphic, drawing);
+    creategr::CVertexAdder adder(graphic);
+    adder.Add(m_axisStart.GetX(), m_axisStart.GetY(), m_axisStart.GetZ());
+    adder.Add(m_axisEnd.GetX(), m_axisEnd.GetY(), m_axisEnd.GetZ());
+    const LONG id = creategr::RegenId(GraphicGetApp(parent), "KVW40SPIN");
+    const LONG base = RegenMethodGetBaseID(app, id, 0);
+    GraphicAdd(parent, graphic);
+    GraphicSetRegenMethod(graphic, id);
+    creategr::SetFlags(graphic, GRAPHIC_FLAG_FLAT, false);
+    GraphicSetSolid(graphic, m_solid);
+    creategr::SetProperty(app, id, graphic, base + 5, VT_BOOL, &m_solid);
+    creategr::SetProperty(app, id, graphic, base + 3, VT_R8, &m_angle);
+    GraphicSetMatrix(graphic, m_properties.GetMatrix().GetHandle(), 0);
+    return creategr::Added(graphic);
+}
+
+GraphicStruct* CCone3D::CreateGraphic(AppStruct*, GraphicStruct* parent, DrawingStruct* drawing) {
+    CVertex axis = m_topCentre - m_baseCentre;
+    // Without an axis there is no cone, and no direction to build its profile from.
+    if (axis.Length() <= kNearZero || !std::isfinite(axis.Length())) return nullptr;
+    axis.Normalize();
+    const CVertex reference = std::fabs(axis.GetX()) >= 0.015625 || std::fabs(axis.GetY()) >= 0.015625
+                                  ? CVertex(0.0, 0.0, 1.0)
+                                  : CVertex(0.0, 1.0, 0.0);
+    // The direction from the axis to the rims, once, scaled by each radius.
+    CVertex across(axis.GetY() * reference.GetZ() - axis.GetZ() * reference.GetY(),
+                   axis.GetZ() * reference.GetX() - axis.GetX() * reference.GetZ(),
+                   axis.GetX() * reference.GetY() - axis.GetY() * reference.GetX());
+    across.Normalize();
+
+    CHGraphic spin(GetKind(), -1);
+    CHGraphic profile(GetKind(), -1);
+    m_properties.ApplyTo(spin.GetGraphic(), drawing);
+    creategr::CVertexAdder axisPoints(spin.GetGraphic());
+    axisPoints.Add(m_baseCentre.GetX(), m_baseCentre.GetY(), m_baseCentre.GetZ());
+    axisPoints.Add(m_topCentre.GetX(), m_topCentre.GetY(), m_topCentre.GetZ());
+    creategr::CVertexAdder rims(profile.GetGraphic());
+    const CVertex base = m_baseCentre + across * m_baseRadius;
+    const CVertex top = m_topCentre + across * m_topRadius;
+    rims.Add(base.GetX(), base.GetY(), base.GetZ());
+    rims.Add(top.GetX(), top.GetY(), top.GetZ());
+
+    const LONG id = creategr::RegenId(GraphicGetApp(parent), "KVW40SPIN");
+    GraphicSetRegenMethod(spin.GetGraphic(), id);
+    creategr::SetFlags(spin.GetGraphic(), GRAPHIC_FLAG_FLAT, false);
+    GraphicAdd(parent, spin.GetGraphic());
+    GraphicAdd(spin.GetGraphic(), profile.GetGraphic());
+    GraphicSetMatrix(spin.GetGraphic(), m_properties.GetMatrix().GetHandle(), 0);
+    return creategr::Added(spin.GetGraphic());
 }

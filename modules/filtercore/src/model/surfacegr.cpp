@@ -2,9 +2,18 @@
 
 #include "model/polylinegr.h"
 
+#include "creation.h"
+
 #include <vector>
 
 IMPLEMENT_DYNAMIC(CSurface, CCommonGr)
+
+namespace {
+
+// The update level a surface is brought to once built.
+constexpr int kSurfaceUpdateLevel = 1002;
+
+} // namespace
 
 CSurface::CSurface(GraphicStruct* graphic, const CBrushedPropertyGr& properties)
     : m_properties(properties), m_surface(graphic) {}
@@ -92,4 +101,22 @@ int CSurface::AddNormal(const VertexStruct* normal) {
     if (!SurfaceNormalAdd(surface, normal)) AfxThrowMemoryException();
     m_normalMap.SetAt(x, y, z, index);
     return index;
+}
+
+GraphicStruct* CSurface::CreateGraphic(AppStruct*, GraphicStruct* parent, DrawingStruct* drawing) {
+    GraphicStruct* graphic = m_surface.GetGraphic();
+    m_properties.ApplyTo(graphic, drawing);
+    if (GetKind() == GRAPHIC_KIND_SURFACE) {
+        G3SurfaceEngine::HealNormals(graphic);
+        G3SurfaceEngine::Update(graphic, kSurfaceUpdateLevel);
+    }
+    const bool added = GraphicAdd(parent, graphic) != 0;
+    GraphicSetMatrix(graphic, m_properties.GetMatrix().GetHandle(), 0);
+    GraphicSetSolid(graphic, 0);
+    // A new surface starts from nothing: both maps refer to the graphic just handed over.
+    m_vertexMap.RemoveAll();
+    m_normalMap.RemoveAll();
+    m_facetPosition = 0;
+    m_surface.Create(GetKind(), -1); // releases the graphic: disposed when it found no parent
+    return added ? graphic : nullptr;
 }

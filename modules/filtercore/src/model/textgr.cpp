@@ -1,6 +1,9 @@
 #include "model/textgr.h"
 
 #include "dbutil/dbapiadd.h"
+#include "creation.h"
+
+#include <cmath>
 
 IMPLEMENT_DYNAMIC(CText3D, CCommonGr)
 IMPLEMENT_DYNAMIC(CAttrib3D, CText3D)
@@ -97,4 +100,97 @@ void CAttdef3D::Assign(const CCommonGr& source) {
 
 CCommonGr* CAttdef3D::CreateDefault() const {
     return new CAttdef3D(CPropertyGr());
+}
+
+// ---- host graphic creation ------------------------------------------------------------------------
+
+namespace {
+
+// The text mode a host text takes: a fixed-width text (mode 1) with a width or a width factor, and a
+// text under a transform that tilts, mirrors, shears or scales it unevenly, cannot keep mode 1.
+WORD HostTextMode(WORD mode, double width, double widthFactor, const CHMatrix& transform) {
+    if (mode == 1 && (width != 0.0 || widthFactor != 1.0)) mode = 2;
+    if (transform.IsEmpty() || mode == 3) return mode;
+    const double m00 = transform.GetElement(0, 0), m01 = transform.GetElement(0, 1);
+    const double m10 = transform.GetElement(1, 0), m11 = transform.GetElement(1, 1);
+    if (!IsNearZero(transform.GetElement(0, 2)) || !IsNearZero(transform.GetElement(1, 2)) ||
+        !IsNearZero(transform.GetElement(2, 0)) || !IsNearZero(transform.GetElement(2, 1)) || m00 < -kNearZero ||
+        m11 < -kNearZero)
+        return 2;
+    if (mode != 2 && (!IsNearZero(std::fabs(m00) + std::fabs(m01) - 1.0) || !IsNearZero(std::fabs(m10) + std::fabs(m11) - 1.0)))
+        return 2;
+    return mode;
+}
+
+// The share of the line height below the baseline, of the named font.
+double BaselineRatio(const CString& font) {
+    return GetFontDescentRatio(FontGetID(FontGetHandle(nullptr, font.GetString(), 0, 0)));
+}
+
+} // namespace
+
+CVertex3D CText3D::GetBaselineOrigin() const {
+    double along = m_width * 0.002;
+    if (!m_text.IsEmpty()) along /= m_text.GetLength();
+    const double up = BaselineRatio(m_fontName) * m_height;
+    const double c = std::cos(m_angle), s = std::sin(m_angle);
+    return CVertex3D(m_alignmentPoint.GetX() + along * c - up * s, m_alignmentPoint.GetY() + along * s + up * c,
+                     m_alignmentPoint.GetZ());
+}
+
+GraphicStruct* CText3D::CreateGraphic(AppStruct*, GraphicStruct* parent, DrawingStruct* drawing) {
+    CHGraphic holder(GRAPHIC_KIND_TEXT, -1);
+    GraphicStruct* graphic = holder.GetGraphic();
+    if (GraphicRecTextStyleID(graphic) == 0 && drawing) GraphicSetStyle(graphic, drawing, HOST_TEXTSTYLE_STANDARD, 1, 0);
+    CPropertyGr::ApplyTo(graphic, drawing);
+    GraphicSetScaleSystem(graphic, 0);
+    if (!m_fontName.IsEmpty()) GraphicSetTextFont(graphic, m_fontName, 0);
+    const WORD mode = HostTextMode(m_textMode, m_width, m_widthFactor, GetMatrix());
+
+    CVertex insertion = m_insertionPoint;
+    if (!m_noBaselineShift) {
+        const double c = std::cos(m_angle), s = std::sin(m_angle);
+        if (m_justification & TEXT_JUST_LEFT) {
+            double d = m_width * 0.002;
+            if (m_text.GetLength() != 0) d /= m_text.GetLength();
+            insertion.SetX(insertion.GetX() - d * c);
+            insertion.SetY(insertion.GetY() - d * s);
+        }
+        if (m_justification & TEXT_JUST_BOTTOM) {
+            const double d = BaselineRatio(m_fontName) * m_height;
+            insertion.SetX(insertion.GetX() + d * s);
+            insertion.SetY(insertion.GetY() - d * c);
+        }
+    }
+
+    GraphicSetTextMode(graphic, mode);
+    GraphicSetTextStyle(graphic, 0);
+    if (m_styleFlags != 0) GraphicSetTextStyle(graphic, m_styleFlags);
+    TextExternalJustify(graphic, m_justification);
+    GraphicSetTextGlyphSlant(graphic, m_glyphSlant);
+    CHVertex at(insertion);
+    TextSetVWHAEx(graphic, at.GetHandle(), m_width, m_height, m_angle, m_text, m_justification);
+    if (m_width == 0.0 && m_widthFactor != 1.0) {
+        const double natural = TextGetW(graphic, nullptr);
+        TextSetVWHAEx(graphic, at.GetHandle(), m_widthFactor * natural, m_height, m_angle, m_text, m_justification);
+    }
+    VertexSet(GraphicVertexAt(graphic, 0), insertion.GetX(), insertion.GetY(), insertion.GetZ());
+    TextUpdate(graphic);
+    GraphicAdd(parent, graphic);
+    if (!GetMatrix().IsEmpty()) creategr::ApplyTransform(graphic, parent, GetMatrix());
+    return creategr::Added(graphic);
+}
+
+GraphicStruct* CAttrib3D::CreateGraphic(AppStruct* app, GraphicStruct* parent, DrawingStruct* drawing) {
+    GraphicStruct* graphic = CText3D::CreateGraphic(app, parent, drawing);
+    const auto flags = static_cast<WORD>(m_attributeFlags);
+    if (graphic) GraphicTextSetAttribute(graphic, &flags, m_tagName, nullptr);
+    return graphic;
+}
+
+GraphicStruct* CAttdef3D::CreateGraphic(AppStruct* app, GraphicStruct* parent, DrawingStruct* drawing) {
+    GraphicStruct* graphic = CText3D::CreateGraphic(app, parent, drawing);
+    const auto flags = static_cast<WORD>(GetAttributeFlags() | TEXT_ATTRIBUTE_DEFINITION);
+    if (graphic) GraphicTextSetAttribute(graphic, &flags, GetTagName(), m_prompt);
+    return graphic;
 }
