@@ -1,5 +1,7 @@
 #include "dbutil/dbapiadd.h"
 
+#include "linestyleindex.h"
+
 #include <wingdi.h>
 
 #include <algorithm>
@@ -54,35 +56,6 @@ LONG ResolveBrush(GraphicStruct* graphic, LONG (*own)(GraphicStruct*)) {
     return HOST_COLOR_NONE;
 }
 
-// Compares one style's pattern with the requested one: exactly, or up to one positive factor.
-bool PatternMatches(const double* wanted, const double* style, int count, bool exact, double& scale) {
-    if (exact) {
-        for (int i = 0; i < count; ++i)
-            if (wanted[i] != style[i]) return false;
-        scale = 1.0;
-        return true;
-    }
-    bool haveRatio = false;
-    double ratio = 1.0;
-    for (int i = 0; i < count; ++i) {
-        bool wantedZero = IsNearZero(wanted[i]), styleZero = IsNearZero(style[i]);
-        if (wantedZero && styleZero) continue;
-        if (wantedZero != styleZero) return false;
-        double r = wanted[i] / style[i];
-        if (!haveRatio) {
-            // Deliberately refused: a negative factor would swap dashes and gaps, another pattern.
-            if (!(r > 0.0)) return false;
-            ratio = r;
-            haveRatio = true;
-        } else if (!DoublesEqual(r, ratio)) {
-            return false;
-        }
-    }
-    // A pattern of dots only matches at its own size: scale 1, not 0, which would shrink it away.
-    scale = haveRatio ? ratio : 1.0;
-    return true;
-}
-
 // Ascent, descent and cap height of a font, a zero or placeholder id standing for the host's default
 // font; false when no font results or ascent + descent is 0.
 bool FontMetricsOf(TableEntry fontId, double& ascent, double& descent, double& capHeight) {
@@ -105,23 +78,7 @@ BSTR NarrowToBstr(const char* text) {
 
 LONG FindLineStyleByPattern(TableStruct* lineStyles, int count, const double* dashes, double* scale) {
     if (!lineStyles || count < 0 || count > kMaxLineStyleItems || (count > 0 && !dashes)) return 0;
-    double pattern[kMaxLineStyleItems];
-    for (int pass = 0; pass < 2; ++pass) {
-        const bool exact = pass == 0;
-        HostPosition position = 0;
-        for (TableEntry id = TableEntryFirst(lineStyles, &position); id != 0;
-             id = TableEntryNext(lineStyles, &position)) {
-            if (LineStyleGetDLItems(lineStyles, id) != count) continue;
-            if (count > 0 && LineStyleGetPattern(lineStyles, id, pattern, kMaxLineStyleItems) != count)
-                continue;
-            double found = 1.0;
-            if (PatternMatches(dashes, pattern, count, exact, found)) {
-                if (scale) *scale = found;
-                return id;
-            }
-        }
-    }
-    return 0;
+    return CLineStyleIndex::For(lineStyles).Find(count, dashes, scale);
 }
 
 LONG CreateLineStyle(TableStruct* lineStyles, WORD kind, int second, int count, const double* dashes,
