@@ -95,6 +95,9 @@ GX_API int HostRegisterRegenClass(const HostRegenClass& cls);
 // remove them) and answers its id; 0 for a name that is not registered.
 GX_API int HostSetRegenCallbacks(const std::string& name, std::function<void(GraphicStruct*)> regen,
                                  std::function<int(GraphicStruct*, int code, void* data)> request);
+// Removes a registered class, so that a test can stand for a host without it: RegenMethodFromName
+// then answers 0 for its name. Non-zero when the class was registered.
+GX_API int HostRemoveRegenClass(const std::string& name);
 // Appends a generated child (child class GRAPHIC_CHILD_GENERATED) to a custom graphic; the parent
 // owns it. Non-zero on success.
 GX_API int HostGraphicAddGenerated(GraphicStruct* parent, GraphicStruct* child);

@@ -344,3 +344,16 @@ TEST_F(PropertyTest, CallbacksOfABuiltinClassCanBeSet) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(RegenTest, RemovedClassIsNoLongerFound) {
+    const LONG id = RegenMethodFromName(app_, "KVW40SPIN");
+    ASSERT_NE(id, 0);
+    EXPECT_TRUE(HostRemoveRegenClass("KVW40SPIN"));
+    EXPECT_EQ(RegenMethodFromName(app_, "KVW40SPIN"), 0);
+    EXPECT_EQ(RegenMethodGetBaseID(app_, id, 0), 0);
+    EXPECT_FALSE(HostRemoveRegenClass("KVW40SPIN"));
+}
+
+} // namespace

@@ -403,6 +403,11 @@ int HostRegisterRegenClass(const HostRegenClass& cls) {
     return hostdb::RegisterRegenClass(AppGetCurrentApp(), cls);
 }
 
+int HostRemoveRegenClass(const std::string& name) {
+    AppStruct* app = AppGetCurrentApp();
+    return hostdb::RemoveEntry(app->regenMethods, RegenMethodFromName(app, name.c_str())) ? 1 : 0;
+}
+
 int HostSetRegenCallbacks(const std::string& name, std::function<void(GraphicStruct*)> regen,
                           std::function<int(GraphicStruct*, int, void*)> request) {
     AppStruct* app = AppGetCurrentApp();
