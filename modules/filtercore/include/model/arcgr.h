@@ -64,6 +64,8 @@ public:
     void SetEndAngle(double angle) { m_endAngle = angle; }
     // The direction flag: set when the sweep runs from the end angle back to the start angle.
     void SetFlags(int clockwise) { m_clockwise = clockwise; }
+    // Chooses the host arc setter (FORM_...) that receives the values at creation.
+    void SetForm(int form) { m_form = form; }
 
     const CVertex3D& GetCenter() const { return m_center; }
     const CVertex3D& GetStartPoint() const { return m_start; }

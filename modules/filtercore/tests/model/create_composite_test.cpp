@@ -263,6 +263,15 @@ TEST_F(CreateCompositeTest, NamedViews) {
     EXPECT_EQ(TableEntryGetIDFirst(Views(), nullptr, longName.c_str()), first.GetId());
 }
 
+TEST_F(CreateCompositeTest, ViewNameTakenInADrawingOfTwoViews) {
+    NamedViewNew(drawing_, "Top"); // beside the drawing's own "Full View"
+    CView3D top(nullptr, "Top");
+    top.CreateGraphic(app_, nullptr, drawing_);
+    char name[32];
+    TableEntryGetName(Views(), top.GetId(), name, sizeof name);
+    EXPECT_STREQ(name, "View_2");
+}
+
 TEST_F(CreateCompositeTest, ViewNumbersStartFromTheCount) {
     // Four views, the drawing's own among them: numbers are tried from 4 on.
     NamedViewNew(drawing_, "View_4");

@@ -248,6 +248,15 @@ TEST_F(CreateCurvesTest, ArcOutlines) {
     EXPECT_TRUE(points.front().IsSamePoint(CVertex(2, 2, 0)));
     EXPECT_TRUE(points.back().IsSamePoint(CVertex(1, 3, 0)));
     EXPECT_NEAR(points[points.size() / 2].GetY(), 2 - std::sqrt(0.5), 0.05); // through the bottom
+    // The outline lies in the plane of the centre.
+    CArc3D raised{CBrushedPropertyGr()};
+    CArc3D::ArcDescription high;
+    high.center = CVertex(0, 0, 3);
+    high.primaryRadius = high.secondaryRadius = 1;
+    high.endAngle = kPi;
+    raised.SetFromDescription(high);
+    for (const CVertex& p : Outline(raised))
+        EXPECT_EQ(p.GetZ(), 3.0);
     // An ellipse takes parametric angles: a quarter of one still ends on its minor axis.
     auto ellipse = Arc(4, 1, 0, kPi / 2, 0);
     points = Outline(*ellipse);
@@ -273,20 +282,39 @@ TEST_F(CreateCurvesTest, ArcSweepsFromFiles) {
 }
 
 TEST_F(CreateCurvesTest, ArcGraphics) {
-    // Without brush or width: a host arc.
-    auto plain = Arc(1, 1, 0, kPi / 2, 0);
-    GraphicStruct* arc = plain->CreateGraphic(app_, Paper(), drawing_);
-    ASSERT_NE(arc, nullptr);
-    EXPECT_EQ(GraphicRecKind(arc), GRAPHIC_KIND_ARC);
-    ArcRecord record;
-    ASSERT_TRUE(ArcGetCRRSERotF(arc, nullptr, &record));
-    EXPECT_EQ(record.cx, 1);
-    EXPECT_DOUBLE_EQ(record.end - record.start, kPi / 2);
-    EXPECT_FALSE(record.closed);
+    // Without brush or width: a host arc, set by its form.
+    const struct {
+        int form;
+        double r1, r2, start, end, rotation;
+        double recordR2, sweep;
+        bool closed;
+    } forms[] = {
+        {CArc3D::FORM_CIRCLE, 2, 3, 1, 2, 0.5, 2, 2 * kPi, true},
+        {CArc3D::FORM_ELLIPSE, 2, 3, 1, 2, 0.5, 3, 2 * kPi, true},
+        {CArc3D::FORM_CIRCULAR_ARC, 2, 3, 0, kPi / 2, 0.5, 2, kPi / 2, false},
+        {CArc3D::FORM_ELLIPTICAL_ARC, 2, 3, 0, kPi / 2, 0.5, 3, kPi / 2, false},
+        {CArc3D::FORM_ROTATED_ELLIPTICAL, 2, 3, 0, kPi / 2, 0.5, 3, kPi / 2, false},
+    };
+    for (const auto& row : forms) {
+        SCOPED_TRACE(row.form);
+        auto plain = Arc(row.r1, row.r2, row.start, row.end, 0);
+        plain->SetForm(row.form);
+        GraphicStruct* arc = plain->CreateGraphic(app_, Paper(), drawing_);
+        ASSERT_NE(arc, nullptr);
+        EXPECT_EQ(GraphicRecKind(arc), GRAPHIC_KIND_ARC);
+        ArcRecord record;
+        ASSERT_TRUE(ArcGetCRRSERotF(arc, nullptr, &record));
+        EXPECT_EQ(record.cx, 1);
+        EXPECT_EQ(record.r1, 2);
+        EXPECT_EQ(record.r2, row.recordR2);
+        EXPECT_DOUBLE_EQ(record.end - record.start, row.sweep);
+        EXPECT_EQ(record.closed != 0, row.closed);
+    }
 
     // With a brush a quarter is a closed sector through the centre.
     CBrushedPropertyGr filled(CPropertyGr(), "Solid Fill");
     auto sector = Arc(1, 1, 0, kPi / 2, 0, filled);
+    sector->SetForm(CArc3D::FORM_CIRCULAR_ARC);
     GraphicStruct* s = sector->CreateGraphic(app_, Paper(), drawing_);
     EXPECT_EQ(GraphicRecKind(s), GRAPHIC_KIND_CUSTOM);
     EXPECT_TRUE(GraphicRecClosed(s) & GRAPHIC_CLOSED);
