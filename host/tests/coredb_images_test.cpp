@@ -3,6 +3,10 @@
 #include <windows.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -171,6 +175,27 @@ TEST_F(ImagesTest, MakeDibOfAnImageScalesItsOwnPicture) {
     EXPECT_EQ(PixelOf(dib, 3, 0), 0x282828u);
     EXPECT_EQ(PixelOf(dib, 0, 3), 0x0A0A0Au);
     EXPECT_EQ(PixelOf(dib, 3, 3), 0x141414u);
+    GlobalFree(dib);
+    GraphicDispose(&image);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ImagesTest, MakeDibReadsOnlyTheMasksAnImageHas) {
+    // Bit fields behind a 42-byte header: the masks would lie past it (found by fuzzing).
+    std::ifstream in(std::string(GX_TEST_DATA_DIR) + "/dib_bitfields_short_header.dib", std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(bytes.empty());
+    HGLOBAL src = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
+    std::memcpy(GlobalLock(src), bytes.data(), bytes.size());
+    GlobalUnlock(src);
+    GraphicStruct* image = NewGraphic(GRAPHIC_KIND_IMAGE);
+    ASSERT_TRUE(OleGraphicSetBitmap(image, src, 0, 0, 3, 2));
+    GlobalFree(src);
+    HGLOBAL dib = GraphicMakeDIB(image, d_, SIZE{7, 5}, 1, 0, nullptr, 0);
+    EXPECT_NE(dib, nullptr);
     GlobalFree(dib);
     GraphicDispose(&image);
 }

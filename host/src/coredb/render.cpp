@@ -83,7 +83,9 @@ public:
         const uint32_t headerSize = U32(h);
         const bool fields = U32(h + 16) == 3;
         palette_ = h + headerSize + (fields && headerSize == 40 ? 12 : 0);
-        if (fields) {
+        // The masks follow a 40-byte header, or lie in a header of 52 bytes or more; a header in
+        // between has none to read, and the default masks serve.
+        if (fields && (headerSize == 40 || headerSize >= 52)) {
             masks_[0] = U32(h + 40);
             masks_[1] = U32(h + 44);
             masks_[2] = U32(h + 48);

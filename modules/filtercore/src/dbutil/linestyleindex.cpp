@@ -19,7 +19,7 @@ constexpr double kShapeSlack = 2e-7;
 constexpr double kLargeFactor = 2e-3;
 // Styles whose first non-zero value is this many times the requested one may match with a factor too
 // small for the grid: they are tried one by one (kept below 1 / kLargeFactor, so the two overlap).
-constexpr double kSmallFactorSize = 400.0;
+constexpr double kSmallFactorSize = 0.8 / kLargeFactor;
 // Beyond this many values near cell edges the bucket is tried whole.
 constexpr int kMostEdgeValues = 6;
 
