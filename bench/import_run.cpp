@@ -33,13 +33,13 @@ namespace {
 
 // What the benchmark importer delivers, in order.
 struct Plan {
-    int blockMembers = 0;  // a block "B" of this many lines and one attribute definition, when > 0
-    int polylines = 0;     // dashed polylines
-    int patterns = 1;      // distinct dash patterns among them
-    int layers = 1;        // layers they are spread over
+    int blockMembers = 0; // a block "B" of this many lines and one attribute definition, when > 0
+    int polylines = 0;    // dashed polylines
+    int patterns = 1;     // distinct dash patterns among them
+    int layers = 1;       // layers they are spread over
     int texts = 0;
-    int inserts = 0;       // inserts of "B"
-    bool finish = true;    // place and finish after creating
+    int inserts = 0;    // inserts of "B"
+    bool finish = true; // place and finish after creating
     int64_t Graphics() const { return int64_t(polylines) + texts + inserts; }
 };
 
@@ -89,7 +89,8 @@ public:
         }
         k -= m_plan.polylines;
         if (k < m_plan.texts) {
-            object = new CText3D(CPropertyGr(), CVertex(double(k), 5.0, 0.0), "Label", "", 0.0, 2.5, 0.0, 0, 0, 2);
+            object =
+                new CText3D(CPropertyGr(), CVertex(double(k), 5.0, 0.0), "Label", "", 0.0, 2.5, 0.0, 0, 0, 2);
             return 1;
         }
         k -= m_plan.texts;
@@ -137,8 +138,8 @@ private:
 
 // Runs the plan into a new drawing each time; `prepare` fills the drawing first, untimed. With
 // `walk` the objects are created without a run (ImportGraphics alone), so no definition cache is used.
-void RunPlan(benchmark::State& state, const Plan& plan, const std::function<void(DrawingStruct*)>& prepare = {},
-             bool walk = false) {
+void RunPlan(benchmark::State& state, const Plan& plan,
+             const std::function<void(DrawingStruct*)>& prepare = {}, bool walk = false) {
     HostMeterSetQuiet(true);
     AppStruct* app = AppGetCurrentApp();
     for (auto _ : state) {
@@ -222,7 +223,8 @@ void InsertsOfBlock(benchmark::State& state, bool walk) {
     plan.finish = false;
     const int members = static_cast<int>(state.range(0));
     RunPlan(
-        state, plan, [members](DrawingStruct* drawing) { MakeBlock(AppGetCurrentApp(), drawing, members); }, walk);
+        state, plan, [members](DrawingStruct* drawing) { MakeBlock(AppGetCurrentApp(), drawing, members); },
+        walk);
 }
 
 void Inserts(benchmark::State& state) {

@@ -185,7 +185,7 @@ TEST_F(BlocksTest, AttributeInsertCopiesADefinitionIntoTheInsert) {
     EXPECT_EQ(VertexGetY(p), 24);
     EXPECT_EQ(GraphicRecTextRecord(def)->attributeFlags, flags); // the definition is untouched
 
-    EXPECT_EQ(AttributeInsert_w(insert, root, 0), nullptr);                  // no attribute
+    EXPECT_EQ(AttributeInsert_w(insert, root, 0), nullptr);                 // no attribute
     EXPECT_EQ(AttributeInsert_w(DrawingGetModelRoot(d_), def, 0), nullptr); // no insert
     EXPECT_EQ(GraphicCount(insert, 0, GRAPHIC_CHILD_ALL), 1);
 }

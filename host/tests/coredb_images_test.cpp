@@ -136,10 +136,10 @@ TEST_F(ImagesTest, MakeDibDrawsAGraphicFittedOnWhite) {
     EXPECT_EQ(header->biBitCount, 24);
     EXPECT_EQ(GlobalSize(dib), 40u + 64u * 11u);
     GlobalUnlock(dib);
-    EXPECT_EQ(PixelOf(dib, 0, 10), 0xFF0000u);  // (0, 0) at the bottom left
-    EXPECT_EQ(PixelOf(dib, 20, 0), 0xFF0000u);  // (10, 5) at the top right
-    EXPECT_EQ(PixelOf(dib, 10, 5), 0xFF0000u);  // the middle
-    EXPECT_EQ(PixelOf(dib, 0, 0), 0xFFFFFFu);   // white elsewhere
+    EXPECT_EQ(PixelOf(dib, 0, 10), 0xFF0000u); // (0, 0) at the bottom left
+    EXPECT_EQ(PixelOf(dib, 20, 0), 0xFF0000u); // (10, 5) at the top right
+    EXPECT_EQ(PixelOf(dib, 10, 5), 0xFF0000u); // the middle
+    EXPECT_EQ(PixelOf(dib, 0, 0), 0xFFFFFFu);  // white elsewhere
     EXPECT_EQ(PixelOf(dib, 20, 10), 0xFFFFFFu);
     GlobalFree(dib);
 

@@ -325,12 +325,13 @@ TEST_F(PropertyTest, CallbacksOfABuiltinClassCanBeSet) {
     EXPECT_EQ(RegenMethodRequest(app_, g_, 130, nullptr), -1);
     GraphicStruct* seen = nullptr;
     int regens = 0;
-    EXPECT_EQ(HostSetRegenCallbacks("KVW30CURVE", [&](GraphicStruct*) { ++regens; },
-                                    [&](GraphicStruct* g, int code, void* data) {
-                                        if (code != 130) return -1;
-                                        seen = static_cast<GraphicStruct*>(data);
-                                        return g == g_ ? 1 : 0;
-                                    }),
+    EXPECT_EQ(HostSetRegenCallbacks(
+                  "KVW30CURVE", [&](GraphicStruct*) { ++regens; },
+                  [&](GraphicStruct* g, int code, void* data) {
+                      if (code != 130) return -1;
+                      seen = static_cast<GraphicStruct*>(data);
+                      return g == g_ ? 1 : 0;
+                  }),
               id_);
     GraphicStruct* copy = GraphicCopyEx(g_);
     EXPECT_EQ(RegenMethodRequest(app_, g_, 130, copy), 1);

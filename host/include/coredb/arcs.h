@@ -28,8 +28,8 @@ extern "C" {
 // and a counter-clockwise parameter range. Non-zero for an arc graphic with geometry.
 GX_API int ArcGetCRRSERotF(GraphicStruct* graphic, const MatrixStruct* matrix, ArcRecord* record);
 // Setters: a circle; a circular arc; an elliptical arc; a rotated elliptical arc. A sweep of a full
-// turn or more, or of none (equal start and end), makes a closed arc. Non-zero on success; 0 for other kinds, radii that are not
-// positive finite numbers, or parameters that are not finite.
+// turn or more, or of none (equal start and end), makes a closed arc. Non-zero on success; 0 for other kinds,
+// radii that are not positive finite numbers, or parameters that are not finite.
 GX_API int ArcSetXYR(GraphicStruct* graphic, double x, double y, double z, double r, int reserved = 0);
 GX_API int ArcSetXYRSE(GraphicStruct* graphic, double x, double y, double z, double r, double start,
                        double end, int reserved = 0);

@@ -190,8 +190,8 @@ struct Dumper {
                      " font " + (t->hasFont ? Quote(t->font) : std::string("-")) + " " +
                      std::to_string(t->charSet) + " slant " + Num(t->slant);
             if (t->laidOut)
-                s += " layout w " + Num(t->width) + " h " + Num(t->height) + " a " + Num(t->angle) + " just " +
-                     Hex(t->justification);
+                s += " layout w " + Num(t->width) + " h " + Num(t->height) + " a " + Num(t->angle) +
+                     " just " + Hex(t->justification);
             if (t->attribute)
                 s += " attribute " + Hex(t->record.attributeFlags) + " " + Quote(t->tag) + " " +
                      Quote(t->prompt);

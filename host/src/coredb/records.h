@@ -412,7 +412,7 @@ struct DrawingStruct {
     int spaceMode = 1;
     LONG paperWidth = 2159;
     LONG paperHeight = 2794;
-    std::unordered_set<GraphicStruct*> attached; // parentless graphics attached to the drawing
+    std::unordered_set<GraphicStruct*> attached;    // parentless graphics attached to the drawing
     std::unique_ptr<ViewportStruct> activeViewport; // null until the host sets one
 };
 

@@ -105,12 +105,12 @@ std::vector<HostPropertyDef> BuiltinSchema(std::string_view name) {
     // Colours and cap values are 32-bit words: colour codes such as -3 travel as their bit pattern.
     // "Lines" takes the handle of a block of 40-byte line records, which the host keeps a copy of.
     if (name == "KV_Multiline")
-        return {{"Flags", VT_UI2, 1},          {"Mode", VT_UI2, 2},        {"Scale", VT_R8, 3},
-                {"StartColor", VT_UI4, 4},     {"StartCap", VT_UI4, 5},    {"StartStyle", VT_UI4, 6},
-                {"StartWidth", VT_R8, 7},      {"StartAngle", VT_R8, 9},   {"EndColor", VT_UI4, 10},
-                {"EndCap", VT_UI4, 11},        {"EndStyle", VT_UI4, 12},   {"EndWidth", VT_R8, 13},
-                {"EndAngle", VT_R8, 15},       {"JointColor", VT_UI4, 16}, {"JointStyle", VT_UI4, 17},
-                {"JointWidth", VT_R8, 18},     {"LineCount", VT_UI4, 20},  {"Lines", VT_UI4, 21, true}};
+        return {{"Flags", VT_UI2, 1},      {"Mode", VT_UI2, 2},        {"Scale", VT_R8, 3},
+                {"StartColor", VT_UI4, 4}, {"StartCap", VT_UI4, 5},    {"StartStyle", VT_UI4, 6},
+                {"StartWidth", VT_R8, 7},  {"StartAngle", VT_R8, 9},   {"EndColor", VT_UI4, 10},
+                {"EndCap", VT_UI4, 11},    {"EndStyle", VT_UI4, 12},   {"EndWidth", VT_R8, 13},
+                {"EndAngle", VT_R8, 15},   {"JointColor", VT_UI4, 16}, {"JointStyle", VT_UI4, 17},
+                {"JointWidth", VT_R8, 18}, {"LineCount", VT_UI4, 20},  {"Lines", VT_UI4, 21, true}};
     if (name == "KVW30CURVE")
         return {{"Form", VT_I2, 3},          {"Degree", VT_UI4, 6},    {"Rational", VT_UI1, 7},
                 {"Periodic", VT_UI1, 8},     {"PointCount", VT_I4, 9}, {"KnotCount", VT_I4, 10},

@@ -60,8 +60,8 @@ struct Canvas {
         const int steps = static_cast<int>(std::max(std::fabs(bx - ax), std::fabs(by - ay))) + 1;
         for (int i = 0; i <= steps; ++i) {
             const double t = static_cast<double>(i) / steps;
-            Plot(static_cast<int>(std::lround(ax + (bx - ax) * t)), static_cast<int>(std::lround(ay + (by - ay) * t)),
-                 c);
+            Plot(static_cast<int>(std::lround(ax + (bx - ax) * t)),
+                 static_cast<int>(std::lround(ay + (by - ay) * t)), c);
         }
     }
 };
@@ -197,8 +197,8 @@ struct Painter {
             const double t = a.start + sweep * i / n;
             double x, y;
             ToPixel(frame, c[0] + u[0] * std::cos(t) + v[0] * std::sin(t),
-                    c[1] + u[1] * std::cos(t) + v[1] * std::sin(t), c[2] + u[2] * std::cos(t) + v[2] * std::sin(t),
-                    x, y);
+                    c[1] + u[1] * std::cos(t) + v[1] * std::sin(t),
+                    c[2] + u[2] * std::cos(t) + v[2] * std::sin(t), x, y);
             if (i) canvas.Line(px, py, x, y, ColourOf(g));
             px = x, py = y;
         }
@@ -211,14 +211,18 @@ struct Painter {
         double ax, ay, bx, by;
         ToPixel(frame, g->vertices[0].x, g->vertices[0].y, g->vertices[0].z, ax, ay);
         ToPixel(frame, g->vertices[1].x, g->vertices[1].y, g->vertices[1].z, bx, by);
-        const double left = std::max(std::min(ax, bx), 0.0), right = std::min(std::max(ax, bx), canvas.width - 1.0);
-        const double top = std::max(std::min(ay, by), 0.0), bottom = std::min(std::max(ay, by), canvas.height - 1.0);
+        const double left = std::max(std::min(ax, bx), 0.0),
+                     right = std::min(std::max(ax, bx), canvas.width - 1.0);
+        const double top = std::max(std::min(ay, by), 0.0),
+                     bottom = std::min(std::max(ay, by), canvas.height - 1.0);
         const double w = std::fabs(bx - ax), h = std::fabs(by - ay);
         if (!(left <= right) || !(top <= bottom) || !(w > 0.0) || !(h > 0.0)) return;
         for (int y = static_cast<int>(std::ceil(top)); y <= static_cast<int>(bottom); ++y)
             for (int x = static_cast<int>(std::ceil(left)); x <= static_cast<int>(right); ++x) {
-                const int sx = std::clamp(static_cast<int>((x - std::min(ax, bx)) / w * dib.Width()), 0, dib.Width() - 1);
-                const int sy = std::clamp(static_cast<int>((y - std::min(ay, by)) / h * dib.Height()), 0, dib.Height() - 1);
+                const int sx = std::clamp(static_cast<int>((x - std::min(ax, bx)) / w * dib.Width()), 0,
+                                          dib.Width() - 1);
+                const int sy = std::clamp(static_cast<int>((y - std::min(ay, by)) / h * dib.Height()), 0,
+                                          dib.Height() - 1);
                 canvas.Plot(x, y, dib.At(sx, sy));
             }
     }
@@ -252,7 +256,8 @@ struct Painter {
 // A new moveable block holding the canvas as a packed 24-bit DIB (rows bottom-up), or null.
 HGLOBAL ToDib(const Canvas& canvas) {
     const size_t stride = (size_t(canvas.width) * 24 + 31) / 32 * 4;
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(BITMAPINFOHEADER) + stride * canvas.height);
+    HGLOBAL block =
+        GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(BITMAPINFOHEADER) + stride * canvas.height);
     if (!block) return nullptr;
     auto* bytes = static_cast<BYTE*>(GlobalLock(block));
     if (!bytes) {
@@ -296,17 +301,23 @@ HGLOBAL GraphicMakeDIB(GraphicStruct* graphic, DrawingStruct*, SIZE size, int, i
         // An image is its own picture, scaled to the size.
         for (int y = 0; y < canvas.height; ++y)
             for (int x = 0; x < canvas.width; ++x)
-                canvas.Plot(x, y, dib.At(int(int64_t(x) * dib.Width() / canvas.width),
-                                         int(int64_t(y) * dib.Height() / canvas.height)));
+                canvas.Plot(x, y,
+                            dib.At(int(int64_t(x) * dib.Width() / canvas.width),
+                                   int(int64_t(y) * dib.Height() / canvas.height)));
     } else {
         ExtentsStruct extents;
         if (!GraphicGetExactExtents(graphic, &extents, nullptr)) return nullptr;
         const double w = extents.x2 - extents.x1, h = extents.y2 - extents.y1;
         double scale = 1.0;
         if (w > 0.0 || h > 0.0)
-            scale = std::min(w > 0.0 ? (canvas.width - 1) / w : HUGE_VAL, h > 0.0 ? (canvas.height - 1) / h : HUGE_VAL);
+            scale = std::min(w > 0.0 ? (canvas.width - 1) / w : HUGE_VAL,
+                             h > 0.0 ? (canvas.height - 1) / h : HUGE_VAL);
         if (!std::isfinite(scale) || !(scale > 0.0)) scale = 1.0;
-        Painter painter{canvas, extents.x1, extents.y1, scale, (canvas.width - 1 - w * scale) / 2,
+        Painter painter{canvas,
+                        extents.x1,
+                        extents.y1,
+                        scale,
+                        (canvas.width - 1 - w * scale) / 2,
                         (canvas.height - 1 - h * scale) / 2};
         painter.Draw(graphic, MatrixStruct{}, 0);
     }

@@ -224,7 +224,8 @@ double TextGetW(GraphicStruct* g, const MatrixStruct* matrix) {
     if (width == 0.0) {
         const TableEntry font = TextFontOf(g);
         char* info = g->info;
-        const std::string_view all(info ? info : "", info ? strnlen(info, static_cast<size_t>(g->infoLength)) : 0);
+        const std::string_view all(info ? info : "",
+                                   info ? strnlen(info, static_cast<size_t>(g->infoLength)) : 0);
         for (std::string_view line : SplitLines(all))
             width = std::max(width, hostdb::TextLineAdvance(font, line) * t->height);
     }
@@ -242,7 +243,8 @@ int TextUpdate(GraphicStruct* g) {
     const VertexStruct origin = g->vertices.front();
     const double width = TextGetW(g, nullptr);
     char* info = g->info;
-    const std::string_view all(info ? info : "", info ? strnlen(info, static_cast<size_t>(g->infoLength)) : 0);
+    const std::string_view all(info ? info : "",
+                               info ? strnlen(info, static_cast<size_t>(g->infoLength)) : 0);
     const double lines = static_cast<double>(SplitLines(all).size());
     const double frame = lines * t->height;
     const WORD j = t->justification;

@@ -28,7 +28,8 @@ constexpr double kInchInMm = 25.4;
 // A block or a group delivered without children: its members follow it, one level down.
 bool HasMembers(const CCommonGr& object) {
     if (object.IsKindOf(RUNTIME_CLASS(CBlock3D))) return true;
-    return object.IsKindOf(RUNTIME_CLASS(CGroup3D)) && static_cast<const CGroup3D&>(object).GetChildren().IsEmpty();
+    return object.IsKindOf(RUNTIME_CLASS(CGroup3D)) &&
+           static_cast<const CGroup3D&>(object).GetChildren().IsEmpty();
 }
 
 } // namespace
@@ -257,7 +258,8 @@ void CImport::Finish() {
                 VertexDispose(&up);
                 const CHVertex position(CameraGetPositionX(camera), CameraGetPositionY(camera),
                                         CameraGetPositionZ(camera));
-                const CHVertex target(CameraGetPointX(camera), CameraGetPointY(camera), CameraGetPointZ(camera));
+                const CHVertex target(CameraGetPointX(camera), CameraGetPointY(camera),
+                                      CameraGetPointZ(camera));
                 TableSetVertexVar(vars, DRAWING_VAR_CAMERA_POSITION, position.GetHandle());
                 TableSetVertexVar(vars, DRAWING_VAR_CAMERA_TARGET, target.GetHandle());
             }
@@ -271,8 +273,8 @@ void CImport::Finish() {
             DBAPILoadString(HOST_STRING_EXTENTS_VIEW, name, kNameBuffer);
             if (TableEntry entry = TableEntryGetIDFirst(views, nullptr, name)) {
                 auto* viewport = static_cast<ViewportStruct*>(TableEntryGetData(views, entry));
-                ExtentsSet(ViewportGetExtents(viewport), ExtentsGetX1(ext), ExtentsGetY1(ext), ExtentsGetZ1(ext),
-                           ExtentsGetX2(ext), ExtentsGetY2(ext), ExtentsGetZ2(ext));
+                ExtentsSet(ViewportGetExtents(viewport), ExtentsGetX1(ext), ExtentsGetY1(ext),
+                           ExtentsGetZ1(ext), ExtentsGetX2(ext), ExtentsGetY2(ext), ExtentsGetZ2(ext));
             }
         }
     }

@@ -70,7 +70,8 @@ bool Shape(int count, const double* dashes, int first, std::vector<std::pair<int
     return std::isfinite(dashes[first]);
 }
 
-uint64_t ShapeKey(uint64_t bucket, const std::vector<std::pair<int, double>>& shape, const std::vector<int64_t>& cells) {
+uint64_t ShapeKey(uint64_t bucket, const std::vector<std::pair<int, double>>& shape,
+                  const std::vector<int64_t>& cells) {
     uint64_t h = Mix(bucket, 2);
     for (size_t i = 0; i < shape.size(); ++i)
         h = Mix(Mix(h, static_cast<uint64_t>(shape[i].first)), static_cast<uint64_t>(cells[i]));
@@ -89,7 +90,8 @@ std::unordered_map<INT32, std::unique_ptr<CLineStyleIndex>>& Indexes() {
 
 } // namespace
 
-bool CLineStyleIndex::Matches(const double* wanted, const double* style, int count, bool exact, double& scale) {
+bool CLineStyleIndex::Matches(const double* wanted, const double* style, int count, bool exact,
+                              double& scale) {
     if (exact) {
         for (int i = 0; i < count; ++i)
             if (wanted[i] != style[i]) return false;
@@ -169,7 +171,8 @@ void CLineStyleIndex::Add(LONG id, std::vector<double> pattern) {
     m_styles.push_back(Style{id, std::move(pattern)});
 }
 
-void CLineStyleIndex::ProportionalCandidates(int count, const double* dashes, std::vector<size_t>& out) const {
+void CLineStyleIndex::ProportionalCandidates(int count, const double* dashes,
+                                             std::vector<size_t>& out) const {
     const uint64_t bucket = BucketKey(count, dashes);
     const auto all = m_buckets.find(bucket);
     if (all == m_buckets.end()) return;
@@ -211,7 +214,8 @@ void CLineStyleIndex::ProportionalCandidates(int count, const double* dashes, st
             out.insert(out.end(), it->second.begin(), it->second.end());
     }
     if (auto it = m_sizes.find(bucket); it != m_sizes.end())
-        for (auto big = it->second.lower_bound(std::fabs(dashes[first]) * kSmallFactorSize); big != it->second.end(); ++big)
+        for (auto big = it->second.lower_bound(std::fabs(dashes[first]) * kSmallFactorSize);
+             big != it->second.end(); ++big)
             out.push_back(big->second);
     if (auto it = m_unshaped.find(bucket); it != m_unshaped.end())
         out.insert(out.end(), it->second.begin(), it->second.end());

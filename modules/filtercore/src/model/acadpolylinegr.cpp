@@ -15,7 +15,8 @@ GraphicStruct* CHeldPolylineGraphic::AddTo(GraphicStruct* parent, AppStruct*) {
     return GraphicAdd(parent, graphic) ? graphic : nullptr;
 }
 
-CAcadPolyline::CAcadPolyline(const CBrushedPropertyGr& properties, std::shared_ptr<CAcadPolylineGraphic> graphic)
+CAcadPolyline::CAcadPolyline(const CBrushedPropertyGr& properties,
+                             std::shared_ptr<CAcadPolylineGraphic> graphic)
     : m_properties(properties), m_graphic(std::move(graphic)) {}
 
 CAcadPolyline::~CAcadPolyline() = default;

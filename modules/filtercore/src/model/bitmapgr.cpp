@@ -151,8 +151,8 @@ BOOL CBitmap3D::SetPaletteEntry(int index, COLORREF colour) {
 BYTE* CBitmap3D::GetRowPointer(int row) {
     if (!m_info || row < 0 || row >= GetPixelHeight()) return nullptr;
     const int64_t stride = AlignedRowBytes(static_cast<int64_t>(GetPixelWidth()) * GetBitCount(), 4);
-    return reinterpret_cast<BYTE*>(m_info) + sizeof(BITMAPINFOHEADER) + static_cast<size_t>(GetPaletteSize()) * 4 +
-           static_cast<size_t>(row) * static_cast<size_t>(stride);
+    return reinterpret_cast<BYTE*>(m_info) + sizeof(BITMAPINFOHEADER) +
+           static_cast<size_t>(GetPaletteSize()) * 4 + static_cast<size_t>(row) * static_cast<size_t>(stride);
 }
 
 BOOL CBitmap3D::SetRow(int row, const BYTE* data, int alignment) {

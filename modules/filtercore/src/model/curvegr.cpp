@@ -95,7 +95,8 @@ void AppendBSpline(const std::vector<P2>& pts, bool closed, CPolyLine3D& polylin
     const int n = static_cast<int>(pts.size());
     auto at = [&](int i) -> P2 {
         if (i < 0) return closed ? pts[static_cast<size_t>(n - 2)] : pts[0] * 2.0 - pts[1];
-        if (i >= n) return closed ? pts[1] : pts[static_cast<size_t>(n - 1)] * 2.0 - pts[static_cast<size_t>(n - 2)];
+        if (i >= n)
+            return closed ? pts[1] : pts[static_cast<size_t>(n - 1)] * 2.0 - pts[static_cast<size_t>(n - 2)];
         return pts[static_cast<size_t>(i)];
     };
     for (int j = -1; j <= n - 3; ++j) {
@@ -110,7 +111,7 @@ void AppendBSpline(const std::vector<P2>& pts, bool closed, CPolyLine3D& polylin
 void AppendSmooth(const std::vector<P2>& pts, bool closed, CPolyLine3D& polyline) {
     const int n = static_cast<int>(pts.size());
     P2 next = pts[1];
-    P2 aim;          // where the segment before pointed its end
+    P2 aim;           // where the segment before pointed its end
     P2 closingHandle; // the handle the closing segment of a closed curve aims at
     for (int i = 1; i < n; ++i) {
         const P2 a = pts[static_cast<size_t>(i - 1)], b = pts[static_cast<size_t>(i)];
@@ -138,7 +139,8 @@ void AppendSmooth(const std::vector<P2>& pts, bool closed, CPolyLine3D& polyline
             if (closed) closingHandle = pts[0] * 2.0 - h1;
         } else {
             h1 = a + (aim - a).Unit() * (g / 3);
-            if (i == n - 1 && n > 2) h2 = closed ? b + (closingHandle - b).Unit() * (g / 3) : ReflectAcrossBisector(h1, b, a);
+            if (i == n - 1 && n > 2)
+                h2 = closed ? b + (closingHandle - b).Unit() * (g / 3) : ReflectAcrossBisector(h1, b, a);
         }
         aim = newAim;
         for (int k = 0; k < kSamplesPerSpan; ++k)

@@ -295,7 +295,8 @@ GraphicStruct* CDimension3D::CreateGraphic(AppStruct* app, GraphicStruct* parent
     GraphicSetTextFont(graphic, m_fontName, 0);
     GraphicSetTextStyle(graphic, m_textStyle);
     const double height =
-        m_textHeight * GraphicTextHeightRelation(static_cast<TableEntry>(GetGraphicTextStyleValue(graphic)), 1, 0);
+        m_textHeight *
+        GraphicTextHeightRelation(static_cast<TableEntry>(GetGraphicTextStyleValue(graphic)), 1, 0);
     GraphicAdd(parent, graphic);
     GraphicSetRegenMethod(graphic, id);
 

@@ -26,7 +26,8 @@ CCommonGr* CDoublePolyLine3D::CreateDefault() const {
     return new CDoublePolyLine3D(CBrushedPropertyGr());
 }
 
-GraphicStruct* CDoublePolyLine3D::CreateGraphic(AppStruct* app, GraphicStruct* parent, DrawingStruct* drawing) {
+GraphicStruct* CDoublePolyLine3D::CreateGraphic(AppStruct* app, GraphicStruct* parent,
+                                                DrawingStruct* drawing) {
     CHGraphic holder(GetKind(), -1);
     GraphicStruct* graphic = holder.GetGraphic();
     m_properties.ApplyTo(graphic, drawing);

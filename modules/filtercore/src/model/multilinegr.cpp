@@ -37,7 +37,8 @@ GraphicStruct* CMultiLine3D::CreateGraphic(AppStruct* app, GraphicStruct* parent
     MakePlanar();
     AddPathTo(graphic);
     const WORD closed = GraphicRecClosed(graphic);
-    GraphicRecSetClosed(graphic, static_cast<WORD>(m_closed ? closed | GRAPHIC_CLOSED : closed & ~GRAPHIC_CLOSED));
+    GraphicRecSetClosed(graphic,
+                        static_cast<WORD>(m_closed ? closed | GRAPHIC_CLOSED : closed & ~GRAPHIC_CLOSED));
 
     const LONG id = creategr::RegenId(app, "KV_Multiline");
     const LONG base = RegenMethodGetBaseID(app, id, 0);

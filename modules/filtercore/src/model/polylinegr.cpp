@@ -138,8 +138,9 @@ void CPolyLine3D::MakePlanar() {
     CHMatrix t;
     if (m_planarity == 0 || count == 1) {
         t.Translate(CHVertex(0.0, 0.0, -first.GetZ()));
-    } else if (count == 2 || (count == 3 && (vertex(0).IsSamePoint(vertex(1)) || vertex(1).IsSamePoint(vertex(2)) ||
-                                             vertex(0).IsSamePoint(vertex(2))))) {
+    } else if (count == 2 ||
+               (count == 3 && (vertex(0).IsSamePoint(vertex(1)) || vertex(1).IsSamePoint(vertex(2)) ||
+                               vertex(0).IsSamePoint(vertex(2))))) {
         const CVertex second = count == 3 && vertex(0).IsSamePoint(vertex(1)) ? vertex(2) : vertex(1);
         const CVertex e = second - first;
         if (e.Length() <= kNearZero) return;

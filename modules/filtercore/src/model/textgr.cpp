@@ -114,10 +114,11 @@ WORD HostTextMode(WORD mode, double width, double widthFactor, const CHMatrix& t
     const double m00 = transform.GetElement(0, 0), m01 = transform.GetElement(0, 1);
     const double m10 = transform.GetElement(1, 0), m11 = transform.GetElement(1, 1);
     if (!IsNearZero(transform.GetElement(0, 2)) || !IsNearZero(transform.GetElement(1, 2)) ||
-        !IsNearZero(transform.GetElement(2, 0)) || !IsNearZero(transform.GetElement(2, 1)) || m00 < -kNearZero ||
-        m11 < -kNearZero)
+        !IsNearZero(transform.GetElement(2, 0)) || !IsNearZero(transform.GetElement(2, 1)) ||
+        m00 < -kNearZero || m11 < -kNearZero)
         return 2;
-    if (mode != 2 && (!IsNearZero(std::fabs(m00) + std::fabs(m01) - 1.0) || !IsNearZero(std::fabs(m10) + std::fabs(m11) - 1.0)))
+    if (mode != 2 && (!IsNearZero(std::fabs(m00) + std::fabs(m01) - 1.0) ||
+                      !IsNearZero(std::fabs(m10) + std::fabs(m11) - 1.0)))
         return 2;
     return mode;
 }
@@ -134,14 +135,15 @@ CVertex3D CText3D::GetBaselineOrigin() const {
     if (!m_text.IsEmpty()) along /= m_text.GetLength();
     const double up = BaselineRatio(m_fontName) * m_height;
     const double c = std::cos(m_angle), s = std::sin(m_angle);
-    return CVertex3D(m_alignmentPoint.GetX() + along * c - up * s, m_alignmentPoint.GetY() + along * s + up * c,
-                     m_alignmentPoint.GetZ());
+    return CVertex3D(m_alignmentPoint.GetX() + along * c - up * s,
+                     m_alignmentPoint.GetY() + along * s + up * c, m_alignmentPoint.GetZ());
 }
 
 GraphicStruct* CText3D::CreateGraphic(AppStruct*, GraphicStruct* parent, DrawingStruct* drawing) {
     CHGraphic holder(GRAPHIC_KIND_TEXT, -1);
     GraphicStruct* graphic = holder.GetGraphic();
-    if (GraphicRecTextStyleID(graphic) == 0 && drawing) GraphicSetStyle(graphic, drawing, HOST_TEXTSTYLE_STANDARD, 1, 0);
+    if (GraphicRecTextStyleID(graphic) == 0 && drawing)
+        GraphicSetStyle(graphic, drawing, HOST_TEXTSTYLE_STANDARD, 1, 0);
     CPropertyGr::ApplyTo(graphic, drawing);
     GraphicSetScaleSystem(graphic, 0);
     if (!m_fontName.IsEmpty()) GraphicSetTextFont(graphic, m_fontName, 0);
@@ -172,7 +174,8 @@ GraphicStruct* CText3D::CreateGraphic(AppStruct*, GraphicStruct* parent, Drawing
     TextSetVWHAEx(graphic, at.GetHandle(), m_width, m_height, m_angle, m_text, m_justification);
     if (m_width == 0.0 && m_widthFactor != 1.0) {
         const double natural = TextGetW(graphic, nullptr);
-        TextSetVWHAEx(graphic, at.GetHandle(), m_widthFactor * natural, m_height, m_angle, m_text, m_justification);
+        TextSetVWHAEx(graphic, at.GetHandle(), m_widthFactor * natural, m_height, m_angle, m_text,
+                      m_justification);
     }
     VertexSet(GraphicVertexAt(graphic, 0), insertion.GetX(), insertion.GetY(), insertion.GetZ());
     TextUpdate(graphic);

@@ -59,7 +59,8 @@ protected:
         TableStruct* table = LineStyleGetHandle(drawing_);
         double walkScale = -1, findScale = -1;
         const LONG walk = WalkFind(table, wanted, &walkScale);
-        const LONG found = FindLineStyleByPattern(table, static_cast<int>(wanted.size()), wanted.data(), &findScale);
+        const LONG found =
+            FindLineStyleByPattern(table, static_cast<int>(wanted.size()), wanted.data(), &findScale);
         ASSERT_EQ(found, walk) << Describe(wanted);
         if (walk) {
             EXPECT_EQ(findScale, walkScale) << Describe(wanted);
@@ -79,19 +80,52 @@ protected:
 };
 
 TEST_F(LineStyleLookupTest, EdgesOfTheFactorMatch) {
-    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN(),
+                 inf = std::numeric_limits<double>::infinity();
     // Styles whose matches need care: exact ones later than scaled ones, tiny and huge factors, zeros,
     // values that are no numbers.
     const std::vector<std::vector<double>> styles = {
-        {1.0, -0.5},       {0.5, -0.25},       {2.0, -1.0},    {1e6, -1e6},       {1e6, -2e6},  {0.0, -0.25},
-        {0.0, 0.0},        {1.0, 0.0, -1.0},   {1.0, -1.0},    {nan, 1.0},        {inf, -1.0},  {1.0, inf},
-        {3.0, -1.0, 2.0},  {3.0, -1.0, 2.0},   {5e-8, 1.0},    {-1.0, 0.5},       {1e-300, 1.0}, {1e300, 1e-300},
+        {1.0, -0.5},
+        {0.5, -0.25},
+        {2.0, -1.0},
+        {1e6, -1e6},
+        {1e6, -2e6},
+        {0.0, -0.25},
+        {0.0, 0.0},
+        {1.0, 0.0, -1.0},
+        {1.0, -1.0},
+        {nan, 1.0},
+        {inf, -1.0},
+        {1.0, inf},
+        {3.0, -1.0, 2.0},
+        {3.0, -1.0, 2.0},
+        {5e-8, 1.0},
+        {-1.0, 0.5},
+        {1e-300, 1.0},
+        {1e300, 1e-300},
         {1.0, -0.5 * (1 + 5e-11)},
     };
     const std::vector<std::vector<double>> queries = {
-        {1.0, -0.5},  {4.0, -2.0},   {2e-6, -2e-6}, {1e-6, -2e-6}, {2e-6, -5e-6}, {0.0, -1.0},  {0.0, 0.0},
-        {2.0, 0.0, -2.0}, {nan, 2.0}, {inf, -2.0},  {inf, inf},    {2.0, inf},    {6.0, -2.0, 4.0}, {1.0},
-        {},           {5e-9, 2.0},   {1.0, -0.5 * (1 + 2e-10)}, {2.0, -1.0 * (1 + 5e-11)}, {-2.0, 1.0}, {1e-12, 2e-12},
+        {1.0, -0.5},
+        {4.0, -2.0},
+        {2e-6, -2e-6},
+        {1e-6, -2e-6},
+        {2e-6, -5e-6},
+        {0.0, -1.0},
+        {0.0, 0.0},
+        {2.0, 0.0, -2.0},
+        {nan, 2.0},
+        {inf, -2.0},
+        {inf, inf},
+        {2.0, inf},
+        {6.0, -2.0, 4.0},
+        {1.0},
+        {},
+        {5e-9, 2.0},
+        {1.0, -0.5 * (1 + 2e-10)},
+        {2.0, -1.0 * (1 + 5e-11)},
+        {-2.0, 1.0},
+        {1e-12, 2e-12},
     };
     for (const auto& q : queries)
         Expect(q); // against the drawing's own styles only
@@ -118,7 +152,8 @@ TEST_F(LineStyleLookupTest, RandomTablesAgreeWithTheWalk) {
     };
     for (int step = 0; step < 400; ++step) {
         // New styles: fresh patterns and scaled copies of earlier ones.
-        std::vector<double> p = patterns.empty() || pick(random) < 5 ? randomPattern() : patterns[random() % patterns.size()];
+        std::vector<double> p =
+            patterns.empty() || pick(random) < 5 ? randomPattern() : patterns[random() % patterns.size()];
         if (pick(random) < 5) {
             const double f = factors[random() % std::size(factors)];
             for (double& v : p)

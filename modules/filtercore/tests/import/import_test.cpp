@@ -84,7 +84,9 @@ TEST_F(ImportTest, ModelSpaceImportInMillimetres) {
         array 2
         line 0 0 0 0 25.4 0
         line 0 25.4 0 25.4 25.4 0
-    )", options), 1);
+    )",
+                     options),
+              1);
     ExpectGolden("import_model_mm.txt");
 }
 
@@ -100,7 +102,8 @@ TEST_F(ImportTest, BlocksInsertsAndAttributes) {
         insert Tag 10 10 0 NUMBER=7
         insert Tag 20 10 0
         insert Missing 0 0 0
-    )"), 1);
+    )"),
+              1);
     ExpectGolden("import_blocks.txt");
     // Every insert made after the definitions carries one value for each of them.
     for (int i = 0; i < 2; ++i) {
@@ -120,7 +123,9 @@ TEST_F(ImportTest, PaperSpaceTransformKeepsChildOrder) {
         line 1 0 0 1 1 0
         line 2 0 0 2 1 0
         line 3 0 0 3 1 0
-    )", options), 1);
+    )",
+                     options),
+              1);
     ASSERT_EQ(GraphicCount(Paper(), 0, GRAPHIC_CHILD_NORMAL), 3);
     for (int i = 0; i < 3; ++i)
         EXPECT_DOUBLE_EQ(VertexGetX(GraphicVertexAt(Child(Paper(), i), 0)), 11.0 + i) << i;
@@ -160,8 +165,8 @@ TEST_F(ImportTest, PageBoxes) {
          1 + 2794 / (20 * mm), 2159, 2794},
         {"wide", "line 0 0 0 20 10 0", 10 - 2794 / (20 * mm), 5 - 2159 / (20 * mm), 10 + 2794 / (20 * mm),
          5 + 2159 / (20 * mm), 2794, 2159},
-        {"equal sides", "line 0 0 0 10 10 0", 5 - 2159 / (20 * mm), 5 - 2794 / (20 * mm), 5 + 2159 / (20 * mm),
-         5 + 2794 / (20 * mm), 2159, 2794},
+        {"equal sides", "line 0 0 0 10 10 0", 5 - 2159 / (20 * mm), 5 - 2794 / (20 * mm),
+         5 + 2159 / (20 * mm), 5 + 2794 / (20 * mm), 2159, 2794},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -207,7 +212,8 @@ TEST_F(ImportTest, FinishSetsExtentsLimitsScaleAndTheFullView) {
     EXPECT_NEAR(Number(DRAWING_VAR_EXT_Y2), 4, 1e-12);
     EXPECT_NEAR(Var(DRAWING_VAR_EXT_MAX).GetZ(), 3, 1e-12);
     TableStruct* views = ViewGetHandle(drawing_);
-    auto* full = static_cast<ViewportStruct*>(TableEntryGetData(views, TableEntryGetIDFirst(views, nullptr, "Full View")));
+    auto* full = static_cast<ViewportStruct*>(
+        TableEntryGetData(views, TableEntryGetIDFirst(views, nullptr, "Full View")));
     EXPECT_NEAR(ExtentsGetX2(ViewportGetExtents(full)), 5, 1e-12);
     int toModel = 0;
     TableGetIntVar(DrawingRecVarTable(drawing_), DRAWING_VAR_TO_MODEL_SPACE, &toModel);
@@ -288,7 +294,8 @@ TEST_F(ImportTest, ViewsBeforeTheViewportsThatNameThem) {
     TextImportOptions options;
     options.paper = true;
     ASSERT_EQ(Import("view Top\nview " + longName + "\nview Full_View\nview -\n" +
-                         "viewport Top 0 0 4 3\nviewport " + longName + " 5 0 9 3\nviewport Nowhere 0 0 1 1\n",
+                         "viewport Top 0 0 4 3\nviewport " + longName +
+                         " 5 0 9 3\nviewport Nowhere 0 0 1 1\n",
                      options),
               1);
     TableStruct* views = ViewGetHandle(drawing_);
@@ -348,7 +355,8 @@ TEST_F(ImportTest, ReadableReferenceHoldsItsMembers) {
     const std::string file = home_.string() + "/site.dwg";
     std::ofstream(file) << "x";
     ASSERT_EQ(Import("xref Site " + file + "\nline 0 0 0 1 0 0\nend\ninsert Site 3 0 0"), 1);
-    GraphicStruct* root = BlockGetGraphic(BlocksFromDrawing(drawing_), BlocksFindBlock(BlocksFromDrawing(drawing_), "Site"));
+    GraphicStruct* root =
+        BlockGetGraphic(BlocksFromDrawing(drawing_), BlocksFindBlock(BlocksFromDrawing(drawing_), "Site"));
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(GraphicCount(root, 0, GRAPHIC_CHILD_ALL), 1);
     EXPECT_EQ(GraphicCount(Model(), 0, GRAPHIC_CHILD_ALL), 1);

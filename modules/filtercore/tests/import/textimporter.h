@@ -40,17 +40,18 @@
 #include <vector>
 
 struct TextImportOptions {
-    bool paper = false;      // import into paper space
-    bool collapse = false;   // collapse single groups
-    const char* units = nullptr; // the source's unit name
+    bool paper = false;                // import into paper space
+    bool collapse = false;             // collapse single groups
+    const char* units = nullptr;       // the source's unit name
     MatrixStruct* transform = nullptr; // taken over by the importer
-    bool hasExtents = false; // the source tells its extents
+    bool hasExtents = false;           // the source tells its extents
     CVertex extentsLow, extentsHigh;
 };
 
 class CTextImporter : public CImport {
 public:
-    CTextImporter(AppStruct* app, DrawingStruct* drawing, const std::string& text, const TextImportOptions& options = {})
+    CTextImporter(AppStruct* app, DrawingStruct* drawing, const std::string& text,
+                  const TextImportOptions& options = {})
         : CImport(app, 0, drawing, "test.txt", options.transform), m_options(options) {
         std::istringstream in(text);
         for (std::string line; std::getline(in, line);) {
@@ -93,7 +94,9 @@ private:
             (w.find('=') == std::string::npos ? values : settings).push_back(w);
         auto number = [&](size_t i) { return i < values.size() ? std::stod(values[i]) : 0.0; };
         auto point = [&](size_t i) { return CVertex(number(i), number(i + 1), number(i + 2)); };
-        auto name = [&](size_t i) { return i < values.size() && values[i] != "-" ? values[i] : std::string(); };
+        auto name = [&](size_t i) {
+            return i < values.size() && values[i] != "-" ? values[i] : std::string();
+        };
         CBrushedPropertyGr pen = Pen(settings);
 
         if (keyword == "line" || keyword == "shape") {
@@ -108,7 +111,8 @@ private:
             return marker;
         }
         if (keyword == "text") {
-            return std::make_unique<CText3D>(pen, point(0), name(4).c_str(), "", 0.0, number(3), 0.0, 0, 0, 2);
+            return std::make_unique<CText3D>(pen, point(0), name(4).c_str(), "", 0.0, number(3), 0.0, 0, 0,
+                                             2);
         }
         if (keyword == "circle" || keyword == "arc") {
             auto arc = std::make_unique<CArc3D>(pen);
@@ -198,12 +202,14 @@ private:
             std::vector<double> numbers;
             std::istringstream list(value);
             for (std::string n; std::getline(list, n, ',');)
-                if (!n.empty() && (std::isdigit(static_cast<unsigned char>(n[0])) || n[0] == '-' || n[0] == '.'))
+                if (!n.empty() &&
+                    (std::isdigit(static_cast<unsigned char>(n[0])) || n[0] == '-' || n[0] == '.'))
                     numbers.push_back(std::stod(n));
             if (key == "layer") pen.SetLayerName(value.c_str());
             if (key == "style") pen.SetLineStyleName(value.c_str());
             if (key == "colour") pen.SetColor(static_cast<int>(numbers.at(0)));
-            if (key == "dash") pen.SetDashes(numbers.data(), static_cast<int>(numbers.size()), pen.GetPenScale());
+            if (key == "dash")
+                pen.SetDashes(numbers.data(), static_cast<int>(numbers.size()), pen.GetPenScale());
             if (key == "scale") pen.SetPenScale(numbers.at(0));
             if (key == "width") {
                 pen.SetPenWidth(numbers.at(0));

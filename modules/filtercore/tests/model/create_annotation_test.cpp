@@ -26,7 +26,8 @@ protected:
     // Property `offset` of a graphic's class read as `type` into `out`; false when it has none.
     bool Property(GraphicStruct* g, LONG offset, VARTYPE type, void* out) {
         const LONG id = GraphicRecRegenID(g);
-        return RegenMethodGetPropertyEx(app_, id, g, RegenMethodGetBaseID(app_, id, 0) + offset, 0, type, out, 0, 0);
+        return RegenMethodGetPropertyEx(app_, id, g, RegenMethodGetBaseID(app_, id, 0) + offset, 0, type, out,
+                                        0, 0);
     }
     double Real(GraphicStruct* g, LONG offset) {
         double v = NAN;

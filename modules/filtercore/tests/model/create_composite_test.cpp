@@ -124,7 +124,7 @@ TEST_F(CreateCompositeTest, InsertsTakeTheDefinitionsOfTheirBlock) {
     block.SetName("Tag");
     GraphicStruct* root = block.CreateGraphic(app_, Paper(), drawing_);
     Definition(root, "ONE");
-    Definition(root, "SKIP", 0x0);                      // a definition without 0x2: not given
+    Definition(root, "SKIP", 0x0);                       // a definition without 0x2: not given
     Definition(root, "ALSO", TEXT_ATTRIBUTE_DEFINITION); // the same once created (0x80 | 0)
     CGroup3D group{CPropertyGr()};
     GraphicStruct* nested = group.CreateGraphic(app_, root, drawing_);

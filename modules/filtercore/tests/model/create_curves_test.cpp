@@ -70,7 +70,9 @@ TEST_F(CreateCurvesTest, BSplineOutlines) {
     CPolyLine3D outline(CBrushedPropertyGr(), 0);
     closed->AppendToPolyline(outline, 1);
     EXPECT_TRUE(outline.IsClosed());
-    EXPECT_TRUE(static_cast<const CPolyLine3D&>(outline).GetVertex(outline.GetVertexCount() - 1).IsSamePoint(CVertex(0, 0, 0)));
+    EXPECT_TRUE(static_cast<const CPolyLine3D&>(outline)
+                    .GetVertex(outline.GetVertexCount() - 1)
+                    .IsSamePoint(CVertex(0, 0, 0)));
     // A span whose middle points coincide adds nothing.
     auto repeated = Curve(0, {{0, 0, 0}, {1, 0, 0}, {1, 0, 0}, {2, 0, 0}});
     EXPECT_EQ(Outline(*repeated).size(), 2u * 20 + 1);
@@ -131,7 +133,8 @@ protected:
         CreateCurvesTest::SetUp();
         HostSetRegenCallbacks("KVW30CURVE", {}, [this](GraphicStruct* g, int code, void* data) {
             if (code != 130) return -1;
-            requests_.push_back({g, static_cast<GraphicStruct*>(data), GraphicVertexCount(static_cast<GraphicStruct*>(data))});
+            requests_.push_back({g, static_cast<GraphicStruct*>(data),
+                                 GraphicVertexCount(static_cast<GraphicStruct*>(data))});
             return 1;
         });
     }
@@ -179,7 +182,8 @@ TEST_F(CurveGraphicTest, CurveClassPropertiesAndTheFitRequest) {
     const LONG id = GraphicRecRegenID(k);
     VARIANT knots;
     VariantInit(&knots);
-    ASSERT_TRUE(RegenMethodGetPropertyEx(app_, id, k, RegenMethodGetBaseID(app_, id, 0) + 12, 0, VT_VARIANT, &knots, 0, 0));
+    ASSERT_TRUE(RegenMethodGetPropertyEx(app_, id, k, RegenMethodGetBaseID(app_, id, 0) + 12, 0, VT_VARIANT,
+                                         &knots, 0, 0));
     EXPECT_EQ(knots.vt, VT_ARRAY | VT_R8);
     LONG upper = 0;
     SafeArrayGetUBound(knots.parray, 1, &upper);
@@ -211,7 +215,8 @@ TEST_F(CurveGraphicTest, CurveClassPropertiesAndTheFitRequest) {
 
 TEST_F(CurveGraphicTest, OutlinedCurves) {
     // Form 5 is an outline even without a pen width.
-    GraphicStruct* bezier = Curve(5, {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}})->CreateGraphic(app_, Paper(), drawing_);
+    GraphicStruct* bezier =
+        Curve(5, {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}})->CreateGraphic(app_, Paper(), drawing_);
     ASSERT_NE(bezier, nullptr);
     EXPECT_EQ(GraphicRecRegenID(bezier), 0);
     EXPECT_EQ(GraphicVertexCount(bezier), 21);
@@ -219,7 +224,8 @@ TEST_F(CurveGraphicTest, OutlinedCurves) {
     CBrushedPropertyGr wide;
     wide.SetPenWidth(0.2);
     wide.SetWidthValid(1);
-    GraphicStruct* band = Curve(0, {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}}, 0, wide)->CreateGraphic(app_, Paper(), drawing_);
+    GraphicStruct* band =
+        Curve(0, {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}}, 0, wide)->CreateGraphic(app_, Paper(), drawing_);
     EXPECT_EQ(GraphicRecRegenID(band), RegenMethodFromName(app_, "KVW25DblLine"));
     EXPECT_EQ(GraphicVertexCount(band), 2 * 20 + 1);
     EXPECT_TRUE(requests_.empty());
@@ -319,7 +325,8 @@ TEST_F(CreateCurvesTest, ArcGraphics) {
     EXPECT_EQ(GraphicRecKind(s), GRAPHIC_KIND_CUSTOM);
     EXPECT_TRUE(GraphicRecClosed(s) & GRAPHIC_CLOSED);
     const LONG n = GraphicVertexCount(s);
-    EXPECT_TRUE(CVertex(GraphicVertexAt(s, n - 2)).IsSamePoint(CVertex(1, 2, 0))); // the centre, then the closing vertex
+    EXPECT_TRUE(CVertex(GraphicVertexAt(s, n - 2))
+                    .IsSamePoint(CVertex(1, 2, 0))); // the centre, then the closing vertex
     EXPECT_EQ(GraphicGetBrushStyle(s), 1);
     // A whole circle with a brush stays an arc.
     auto disc = Arc(1, 1, 0, 0, 1, filled);

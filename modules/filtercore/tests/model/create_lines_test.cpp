@@ -25,7 +25,8 @@ protected:
     GraphicStruct* Model() { return DrawingGetModelRoot(drawing_); }
     LONG Property(GraphicStruct* g, LONG offset, VARTYPE type, void* out) {
         const LONG id = GraphicRecRegenID(g);
-        return RegenMethodGetPropertyEx(app_, id, g, RegenMethodGetBaseID(app_, id, 0) + offset, 0, type, out, 0, 0);
+        return RegenMethodGetPropertyEx(app_, id, g, RegenMethodGetBaseID(app_, id, 0) + offset, 0, type, out,
+                                        0, 0);
     }
     static std::unique_ptr<CPolyLine3D> Polyline(std::initializer_list<CVertex> points, int closed = 0,
                                                  const CBrushedPropertyGr& pen = CBrushedPropertyGr()) {
@@ -99,9 +100,7 @@ TEST_F(CreateLinesTest, CustomDashesFindOrMakeAStyle) {
 
     // A pattern the drawing has at another size: found with the factor, times the pen's own scale.
     const double wide[] = {1.0, -0.5}; // "Dashed" is (0.5, -0.25)
-    const struct {
-        double penScale, drawn;
-    } rows[] = {{1.0, 2.0}, {3.0, 6.0}};
+    const struct { double penScale, drawn; } rows[] = {{1.0, 2.0}, {3.0, 6.0}};
     for (const auto& row : rows) {
         CPropertyGr dashed;
         dashed.SetDashes(wide, 2, row.penScale);
@@ -122,7 +121,8 @@ TEST_F(CreateLinesTest, PenFlagsLayerInfoAndHyperlink) {
     EXPECT_EQ(GraphicGetPenColor(graphic), 0x00FF00);
     EXPECT_EQ(GraphicGetPenWidth(graphic), 0.35);
     EXPECT_EQ(GraphicGetScaleSystem(graphic), 0);
-    EXPECT_EQ(GraphicRecFlags(graphic) & (GRAPHIC_FLAG_VISIBLE | GRAPHIC_FLAG_PROPERTY), GRAPHIC_FLAG_PROPERTY);
+    EXPECT_EQ(GraphicRecFlags(graphic) & (GRAPHIC_FLAG_VISIBLE | GRAPHIC_FLAG_PROPERTY),
+              GRAPHIC_FLAG_PROPERTY);
     const TableEntry layer = LayerGetID(drawing_, "New"); // made with the pen's colour and style
     ASSERT_NE(layer, 0);
     EXPECT_EQ(GraphicGetLayer(graphic), layer);
@@ -254,7 +254,8 @@ TEST_F(CreateLinesTest, SpaceModeRuleForTheTransform) {
     EXPECT_EQ(GraphicGetMatrix(paper), nullptr);
     EXPECT_EQ(VertexGetX(GraphicVertexAt(paper, 0)), 5.0);
     // A polyline off the XY plane is flat in its own frame, which the matrix puts back.
-    GraphicStruct* raised = Polyline({{0, 0, 5}, {1, 0, 5}, {1, 1, 5}})->CreateGraphic(app_, Model(), drawing_);
+    GraphicStruct* raised =
+        Polyline({{0, 0, 5}, {1, 0, 5}, {1, 1, 5}})->CreateGraphic(app_, Model(), drawing_);
     EXPECT_EQ(VertexGetZ(GraphicVertexAt(raised, 2)), 0.0);
     EXPECT_EQ(MatrixGetElement(GraphicGetMatrix(raised), 3, 2), 5.0);
     EXPECT_TRUE(GraphicRecFlags(raised) & GRAPHIC_FLAG_FLAT);
@@ -270,7 +271,8 @@ TEST_F(CreateLinesTest, WidePolylineBecomesADoubleLine) {
     CBrushedPropertyGr pen;
     pen.SetPenWidth(0.5);
     pen.SetWidthValid(1);
-    GraphicStruct* g = Polyline({{0, 0, 0}, {4, 0, 0}, {4, 3, 0}}, 1, pen)->CreateGraphic(app_, Paper(), drawing_);
+    GraphicStruct* g =
+        Polyline({{0, 0, 0}, {4, 0, 0}, {4, 3, 0}}, 1, pen)->CreateGraphic(app_, Paper(), drawing_);
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(GraphicRecRegenID(g), RegenMethodFromName(app_, "KVW25DblLine"));
     double width = 0;

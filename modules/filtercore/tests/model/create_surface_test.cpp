@@ -212,10 +212,18 @@ TEST_F(BitmapTest, RowsCopyWhatBothHold) {
         std::vector<BYTE> source;
         std::vector<BYTE> row; // the image's row afterwards
     } rows[] = {
-        {"24 bits of width 3: 9 bytes padded to 12", 3, 24, 4, std::vector<BYTE>(12, 7),
+        {"24 bits of width 3: 9 bytes padded to 12",
+         3,
+         24,
+         4,
+         std::vector<BYTE>(12, 7),
          {7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7}},
         {"rows packed to 1 byte", 3, 24, 1, std::vector<BYTE>(9, 5), {5, 5, 5, 5, 5, 5, 5, 5, 5, 0, 0, 0}},
-        {"source padded to 8: only 12 fit", 3, 24, 8, std::vector<BYTE>(16, 9),
+        {"source padded to 8: only 12 fit",
+         3,
+         24,
+         8,
+         std::vector<BYTE>(16, 9),
          {9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9}},
         {"1 bit, width 9, packed to 2", 9, 1, 2, {0xFF, 0x80}, {0xFF, 0x80, 0, 0}},
     };
@@ -294,7 +302,8 @@ TEST_F(BitmapTest, RenderAndPreview) {
     const struct {
         CVertex corner;
         int width, height;
-    } shapes[] = {{{5, 10, 0}, 201, 401}, {{1000, 1, 0}, 401, 1}, {{1, 1000, 0}, 1, 401}, {{4, 4, 0}, 401, 401}};
+    } shapes[] = {
+        {{5, 10, 0}, 201, 401}, {{1000, 1, 0}, 401, 1}, {{1, 1000, 0}, 1, 401}, {{4, 4, 0}, 401, 401}};
     for (const auto& shape : shapes) {
         CBitmap3D p(CVertex(0, 0, 0), shape.corner, source);
         ASSERT_EQ(p.RenderPreview(), 1);
