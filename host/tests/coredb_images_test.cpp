@@ -120,6 +120,14 @@ DWORD PixelOf(HGLOBAL dib, int x, int y) {
     return rgb;
 }
 
+// An image graphic of the DIB in `src` (freed), placed on (0, 0)-(1, 1); null when refused.
+GraphicStruct* ImageOf(HGLOBAL src) {
+    GraphicStruct* image = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_IMAGE, 0, 1);
+    if (!OleGraphicSetBitmap(image, src, 0, 0, 1, 1)) GraphicDispose(&image);
+    GlobalFree(src);
+    return image;
+}
+
 TEST_F(ImagesTest, MakeDibDrawsAGraphicFittedOnWhite) {
     // A red diagonal from (0, 0) to (10, 5): fitted into 21 x 11 pixels it runs corner to corner.
     GraphicStruct* line = NewGraphic(GRAPHIC_KIND_PLAIN);
@@ -166,9 +174,8 @@ TEST_F(ImagesTest, MakeDibOfAnImageScalesItsOwnPicture) {
     for (int i = 0; i < 256; ++i)
         p[40 + i * 4] = p[40 + i * 4 + 1] = p[40 + i * 4 + 2] = static_cast<BYTE>(i);
     GlobalUnlock(src);
-    GraphicStruct* image = NewGraphic(GRAPHIC_KIND_IMAGE);
-    ASSERT_TRUE(OleGraphicSetBitmap(image, src, 0, 0, 1, 1));
-    GlobalFree(src);
+    GraphicStruct* image = ImageOf(src);
+    ASSERT_NE(image, nullptr);
     HGLOBAL dib = GraphicMakeDIB(image, d_, SIZE{4, 4}, 1, 0, nullptr, 0);
     ASSERT_NE(dib, nullptr);
     EXPECT_EQ(PixelOf(dib, 0, 0), 0x1E1E1Eu); // 30: top left
@@ -191,9 +198,8 @@ TEST_F(ImagesTest, MakeDibReadsOnlyTheMasksAnImageHas) {
     HGLOBAL src = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
     std::memcpy(GlobalLock(src), bytes.data(), bytes.size());
     GlobalUnlock(src);
-    GraphicStruct* image = NewGraphic(GRAPHIC_KIND_IMAGE);
-    ASSERT_TRUE(OleGraphicSetBitmap(image, src, 0, 0, 3, 2));
-    GlobalFree(src);
+    GraphicStruct* image = ImageOf(src);
+    ASSERT_NE(image, nullptr);
     HGLOBAL dib = GraphicMakeDIB(image, d_, SIZE{7, 5}, 1, 0, nullptr, 0);
     EXPECT_NE(dib, nullptr);
     GlobalFree(dib);

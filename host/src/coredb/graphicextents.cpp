@@ -20,21 +20,30 @@ void AddGraphic(const GraphicStruct* g, const MatrixStruct& frameIn, ExtentsStru
         }
         if (g->arc) hostdb::AddArcExtents(*g->arc, &frame, e);
     }
-    if (g->insert) {
-        auto* insert = const_cast<GraphicStruct*>(g);
-        GraphicStruct* block = InsertGetBlockGraphic(insert);
-        if (MatrixStruct* place = block ? InsertGetMatrix(insert, block) : nullptr) {
-            MatrixStruct inner;
-            hostgeom::Multiply4(place->m, frame.m, inner.m);
-            MatrixDispose(&place);
-            AddGraphic(block, inner, e, depth + 1);
-        }
-    }
+    const GraphicStruct* block = nullptr;
+    MatrixStruct inner;
+    if (g->insert && hostdb::InsertContents(g, frame, block, inner)) AddGraphic(block, inner, e, depth + 1);
     for (const GraphicStruct* c = g->first; c; c = c->next)
         AddGraphic(c, frame, e, depth + 1);
 }
 
 } // namespace
+
+namespace hostdb {
+
+bool InsertContents(const GraphicStruct* insert, const MatrixStruct& frame, const GraphicStruct*& block,
+                    MatrixStruct& inner) {
+    auto* g = const_cast<GraphicStruct*>(insert);
+    GraphicStruct* root = InsertGetBlockGraphic(g);
+    MatrixStruct* place = root ? InsertGetMatrix(g, root) : nullptr;
+    if (!place) return false;
+    hostgeom::Multiply4(place->m, frame.m, inner.m);
+    MatrixDispose(&place);
+    block = root;
+    return true;
+}
+
+} // namespace hostdb
 
 extern "C" {
 

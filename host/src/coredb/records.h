@@ -389,6 +389,10 @@ bool KeepsArcPlane(const double* m);
 void ArcFrame(const ArcData& a, double c[3], double u[3], double v[3]);
 // Moves an arc by a matrix that KeepsArcPlane accepts.
 void TransformArcInPlane(ArcData& a, const double* m);
+// The block an insert shows and the frame its contents are seen in: the insert's placement of the
+// block followed by `frame`. False (nothing written) when the insert has no block.
+bool InsertContents(const GraphicStruct* insert, const MatrixStruct& frame, const GraphicStruct*& block,
+                    MatrixStruct& inner);
 // Grows e by the points of an arc seen through m (exact for affine matrices).
 void AddArcExtents(const ArcData& a, const MatrixStruct* m, ExtentsStruct* e);
 

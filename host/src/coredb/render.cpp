@@ -238,16 +238,9 @@ struct Painter {
                 Vertices(g, frame);
             if (g->arc) Arc(g, frame);
         }
-        if (g->insert) {
-            auto* insert = const_cast<GraphicStruct*>(g);
-            GraphicStruct* block = InsertGetBlockGraphic(insert);
-            if (MatrixStruct* place = block ? InsertGetMatrix(insert, block) : nullptr) {
-                MatrixStruct inner;
-                hostgeom::Multiply4(place->m, frame.m, inner.m);
-                MatrixDispose(&place);
-                Draw(block, inner, depth + 1);
-            }
-        }
+        const GraphicStruct* block = nullptr;
+        MatrixStruct inner;
+        if (g->insert && hostdb::InsertContents(g, frame, block, inner)) Draw(block, inner, depth + 1);
         for (const GraphicStruct* c = g->first; c; c = c->next)
             Draw(c, frame, depth + 1);
     }

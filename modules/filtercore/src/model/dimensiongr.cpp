@@ -283,6 +283,16 @@ void StartPoints(CDimensionPoints& points) {
     points.Set(VERTEX_FLAG_DIM1 | VERTEX_FLAG_DIM2);
 }
 
+// The defining points in order, the last one again when `repeatLast` is set, after StartPoints.
+template <size_t N>
+void AddDefiningPoints(CHGraphic& graphic, const CVertex (&defining)[N], bool repeatLast) {
+    CDimensionPoints points(graphic);
+    StartPoints(points);
+    for (const CVertex& p : defining)
+        points.Add(p);
+    if (repeatLast) points.Add(defining[N - 1]);
+}
+
 } // namespace
 
 GraphicStruct* CDimension3D::CreateGraphic(AppStruct* app, GraphicStruct* parent, DrawingStruct* drawing) {
@@ -385,28 +395,17 @@ LONG CLinearDimension::CreateDimensionVertices(AppStruct* app, CHGraphic& graphi
 }
 
 LONG CAngularDimension::CreateDimensionVertices(AppStruct* app, CHGraphic& graphic) {
-    CDimensionPoints points(graphic);
-    StartPoints(points);
-    for (const CVertex& p : m_points)
-        points.Add(p);
-    points.Add(m_points[4]);
+    AddDefiningPoints(graphic, m_points, true);
     return RegenMethodFromName(app, "KVW25DimAng");
 }
 
 LONG CCircularDimension::CreateDimensionVertices(AppStruct* app, CHGraphic& graphic) {
-    CDimensionPoints points(graphic);
-    StartPoints(points);
-    for (const CVertex& p : m_points)
-        points.Add(p);
-    points.Add(m_points[3]);
+    AddDefiningPoints(graphic, m_points, true);
     return RegenMethodFromName(app, m_kindCode == KIND_RADIUS ? "KVW25DimRad" : "KVW25DimDia");
 }
 
 LONG COrdinateDimension::CreateDimensionVertices(AppStruct* app, CHGraphic& graphic) {
-    CDimensionPoints points(graphic);
-    StartPoints(points);
-    for (const CVertex& p : m_points)
-        points.Add(p);
+    AddDefiningPoints(graphic, m_points, false);
     return RegenMethodFromName(app, "KVW25DimDat");
 }
 

@@ -3,7 +3,7 @@
 #include "dbutil/linetype.h"
 #include "filtererror.h"
 #include "geometry/holders.h"
-#include "hostfixture.h"
+#include "create_fixture.h"
 #include "model/dimensiongr.h"
 #include "model/multilinegr.h"
 #include "model/textgr.h"
@@ -15,20 +15,8 @@
 
 namespace {
 
-class CreateAnnotationTest : public DrawingTest {
+class CreateAnnotationTest : public CreateTest {
 protected:
-    void SetUp() override {
-        DrawingTest::SetUp();
-        InitLineTypeNames(drawing_);
-    }
-    GraphicStruct* Paper() { return DrawingGetPaperRoot(drawing_); }
-    GraphicStruct* Model() { return DrawingGetModelRoot(drawing_); }
-    // Property `offset` of a graphic's class read as `type` into `out`; false when it has none.
-    bool Property(GraphicStruct* g, LONG offset, VARTYPE type, void* out) {
-        const LONG id = GraphicRecRegenID(g);
-        return RegenMethodGetPropertyEx(app_, id, g, RegenMethodGetBaseID(app_, id, 0) + offset, 0, type, out,
-                                        0, 0);
-    }
     double Real(GraphicStruct* g, LONG offset) {
         double v = NAN;
         Property(g, offset, VT_R8, &v);
@@ -402,13 +390,7 @@ TEST_F(DimensionTest, TransformAndUnknownClass) {
     EXPECT_EQ(VertexGetX(GraphicVertexAt(g, 0)), 10);
 
     ASSERT_TRUE(HostRemoveRegenClass("KVW25DimLin"));
-    try {
-        dim.CreateGraphic(app_, Model(), drawing_);
-        ADD_FAILURE() << "no exception";
-    } catch (CExceptionKvw* e) {
-        EXPECT_EQ(e->GetCode(), FILTER_ERR_API);
-        e->Delete();
-    }
+    ExpectFilterError(FILTER_ERR_API, [&] { dim.CreateGraphic(app_, Model(), drawing_); });
     EXPECT_EQ(GraphicCount(Model(), 0, GRAPHIC_CHILD_ALL), 1);
 }
 

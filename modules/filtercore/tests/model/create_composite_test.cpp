@@ -3,7 +3,7 @@
 #include "dbutil/linetype.h"
 #include "filtererror.h"
 #include "geometry/holders.h"
-#include "hostfixture.h"
+#include "create_fixture.h"
 #include "model/arraygr.h"
 #include "model/blockgr.h"
 #include "model/gridgr.h"
@@ -21,15 +21,12 @@
 
 namespace {
 
-class CreateCompositeTest : public DrawingTest {
+class CreateCompositeTest : public CreateTest {
 protected:
     void SetUp() override {
-        DrawingTest::SetUp();
-        InitLineTypeNames(drawing_);
+        CreateTest::SetUp();
         blocks_ = BlocksFromDrawing(drawing_);
     }
-    GraphicStruct* Paper() { return DrawingGetPaperRoot(drawing_); }
-    GraphicStruct* Model() { return DrawingGetModelRoot(drawing_); }
     TableStruct* Views() { return ViewGetHandle(drawing_); }
     // A definition (flags 0x82) or another attribute text under `parent`.
     GraphicStruct* Definition(GraphicStruct* parent, const char* tag, WORD flags = 0x2, double y = 0) {

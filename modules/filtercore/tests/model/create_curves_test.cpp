@@ -2,7 +2,7 @@
 #include "dbutil/linetype.h"
 #include "filtererror.h"
 #include "geometry/holders.h"
-#include "hostfixture.h"
+#include "create_fixture.h"
 #include "model/arcgr.h"
 #include "model/arrowgr.h"
 #include "model/curvegr.h"
@@ -18,13 +18,8 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-class CreateCurvesTest : public DrawingTest {
+class CreateCurvesTest : public CreateTest {
 protected:
-    void SetUp() override {
-        DrawingTest::SetUp();
-        InitLineTypeNames(drawing_);
-    }
-    GraphicStruct* Paper() { return DrawingGetPaperRoot(drawing_); }
     static std::vector<CVertex> Outline(CCommonGr& source, int flag = 1) {
         CPolyLine3D polyline(CBrushedPropertyGr(), 0);
         source.AppendToPolyline(polyline, flag);
@@ -343,22 +338,10 @@ TEST_F(CreateCurvesTest, ArcGraphics) {
 
     // A radius the host refuses is an API error.
     auto bad = Arc(-1, -1, 0, 1, 0);
-    try {
-        bad->CreateGraphic(app_, Paper(), drawing_);
-        ADD_FAILURE() << "no exception";
-    } catch (CExceptionKvw* e) {
-        EXPECT_EQ(e->GetCode(), FILTER_ERR_API);
-        e->Delete();
-    }
+    ExpectFilterError(FILTER_ERR_API, [&] { bad->CreateGraphic(app_, Paper(), drawing_); });
     // An arc read from a host graphic (form 0) has no setter to go back through.
     CArc3D read{CBrushedPropertyGr()};
-    try {
-        read.CreateGraphic(app_, Paper(), drawing_);
-        ADD_FAILURE() << "no exception";
-    } catch (CExceptionKvw* e) {
-        EXPECT_EQ(e->GetCode(), FILTER_ERR_API);
-        e->Delete();
-    }
+    ExpectFilterError(FILTER_ERR_API, [&] { read.CreateGraphic(app_, Paper(), drawing_); });
 }
 
 TEST_F(CreateCurvesTest, Arrowheads) {

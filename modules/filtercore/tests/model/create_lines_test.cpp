@@ -2,7 +2,7 @@
 #include "dbutil/linetype.h"
 #include "filtererror.h"
 #include "geometry/holders.h"
-#include "hostfixture.h"
+#include "create_fixture.h"
 #include "model/doublelinegr.h"
 #include "model/pointgr.h"
 #include "model/polylinegr.h"
@@ -15,19 +15,8 @@
 
 namespace {
 
-class CreateLinesTest : public DrawingTest {
+class CreateLinesTest : public CreateTest {
 protected:
-    void SetUp() override {
-        DrawingTest::SetUp();
-        InitLineTypeNames(drawing_);
-    }
-    GraphicStruct* Paper() { return DrawingGetPaperRoot(drawing_); }
-    GraphicStruct* Model() { return DrawingGetModelRoot(drawing_); }
-    LONG Property(GraphicStruct* g, LONG offset, VARTYPE type, void* out) {
-        const LONG id = GraphicRecRegenID(g);
-        return RegenMethodGetPropertyEx(app_, id, g, RegenMethodGetBaseID(app_, id, 0) + offset, 0, type, out,
-                                        0, 0);
-    }
     static std::unique_ptr<CPolyLine3D> Polyline(std::initializer_list<CVertex> points, int closed = 0,
                                                  const CBrushedPropertyGr& pen = CBrushedPropertyGr()) {
         auto p = std::make_unique<CPolyLine3D>(pen, closed);
@@ -138,13 +127,7 @@ TEST_F(CreateLinesTest, PenFlagsLayerInfoAndHyperlink) {
 
     // A layer the host can neither find nor make is an API error.
     CPropertyGr lost(HOST_COLOR_BYLAYER, "", 0.0, "Lost");
-    try {
-        lost.ApplyTo(graphic, nullptr);
-        ADD_FAILURE() << "no exception";
-    } catch (CExceptionKvw* e) {
-        EXPECT_EQ(e->GetCode(), FILTER_ERR_API);
-        e->Delete();
-    }
+    ExpectFilterError(FILTER_ERR_API, [&] { lost.ApplyTo(graphic, nullptr); });
 }
 
 TEST_F(CreateLinesTest, MakePlanar) {
@@ -366,13 +349,7 @@ TEST_F(CreateLinesTest, UnregisteredClassIsAnApiErrorAndAddsNothing) {
     // A host without the class: the object raises before anything reaches the parent.
     ASSERT_TRUE(HostRemoveRegenClass("KVW30POINT"));
     CPoint3D marker(CVertex(1, 2, 3));
-    try {
-        marker.CreateGraphic(app_, Paper(), drawing_);
-        ADD_FAILURE() << "no exception";
-    } catch (CExceptionKvw* e) {
-        EXPECT_EQ(e->GetCode(), FILTER_ERR_API);
-        e->Delete();
-    }
+    ExpectFilterError(FILTER_ERR_API, [&] { marker.CreateGraphic(app_, Paper(), drawing_); });
     EXPECT_EQ(GraphicCount(Paper(), 0, GRAPHIC_CHILD_ALL), 0);
 }
 

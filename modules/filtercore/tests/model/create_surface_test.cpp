@@ -3,7 +3,7 @@
 #include "dbutil/linetype.h"
 #include "filtererror.h"
 #include "geometry/holders.h"
-#include "hostfixture.h"
+#include "create_fixture.h"
 #include "model/acadpolylinegr.h"
 #include "model/bitmapgr.h"
 #include "model/meshgr.h"
@@ -18,14 +18,8 @@
 
 namespace {
 
-class CreateSurfaceTest : public DrawingTest {
+class CreateSurfaceTest : public CreateTest {
 protected:
-    void SetUp() override {
-        DrawingTest::SetUp();
-        InitLineTypeNames(drawing_);
-    }
-    GraphicStruct* Paper() { return DrawingGetPaperRoot(drawing_); }
-    GraphicStruct* Model() { return DrawingGetModelRoot(drawing_); }
     static void AddTriangle(CSurface& surface, const std::vector<CVertex>& corners) {
         CPolyLine3D facet(CBrushedPropertyGr(), 1);
         for (const CVertex& v : corners)
