@@ -170,6 +170,10 @@ TEST_F(TextTest, TextEngineLaysOutTheFramePoints) {
     MatrixDispose(&turn);
     EXPECT_NEAR(TextGetW(g, nullptr), 5.0, 1e-12);
 
+    // The longest line is the one of the most characters, not the widest.
+    ASSERT_TRUE(TextSetVWHAEx(g, at, 0.0, 1.0, 0.0, "MM\niiii\nllll", 0));
+    EXPECT_NEAR(TextGetW(g, nullptr), 1.6, 1e-12);
+
     // Values that cannot be laid out are refused; other kinds have none.
     EXPECT_FALSE(TextSetVWHAEx(g, at, 0.0, 0.0, 0.0, "x", 0));
     EXPECT_FALSE(TextSetVWHAEx(g, at, 0.0, 1.0, NAN, "x", 0));

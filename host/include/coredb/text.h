@@ -101,7 +101,8 @@ GX_API void TextExternalJustify(GraphicStruct* graphic, int justification);
 // Lays out the five text points from vertex 0 (made when the graphic has fewer); non-zero for a text
 // graphic whose values were set.
 GX_API int TextUpdate(GraphicStruct* graphic);
-// The whole width: the width given, else the natural width of the longest line; with a matrix, the
+// The whole width: the width given, else the natural width of the longest line (the one of the most
+// characters, the first on a tie); with a matrix, the
 // length of the baseline vector of that width as the matrix turns it. 0 for a graphic without text
 // values.
 GX_API double TextGetW(GraphicStruct* graphic, const MatrixStruct* matrix = nullptr);

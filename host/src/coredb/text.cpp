@@ -226,8 +226,11 @@ double TextGetW(GraphicStruct* g, const MatrixStruct* matrix) {
         char* info = g->info;
         const std::string_view all(info ? info : "",
                                    info ? strnlen(info, static_cast<size_t>(g->infoLength)) : 0);
+        // The longest line is the one of the most characters, the first of them on a tie.
+        std::string_view longest;
         for (std::string_view line : SplitLines(all))
-            width = std::max(width, hostdb::TextLineAdvance(font, line) * t->height);
+            if (line.size() > longest.size()) longest = line;
+        width = hostdb::TextLineAdvance(font, longest) * t->height;
     }
     if (!matrix) return width;
     const double* m = hostgeom::MatrixElements(matrix);
