@@ -40,6 +40,27 @@ public:
     BOOL operator!=(const CGdiObject& other) const { return m_hObject != other.m_hObject; }
 };
 
+// A logical palette held by handle (see wingdi.h for the GDI calls it wraps).
+class GX_API CPalette : public CGdiObject {
+    DECLARE_DYNAMIC(CPalette)
+public:
+    CPalette();
+    ~CPalette() override;
+
+    operator HPALETTE() const { return static_cast<HPALETTE>(m_hObject); }
+
+    // Creates and holds a new palette (::CreatePalette). FALSE when creation fails or another object
+    // is held (which stays held).
+    BOOL CreatePalette(LPLOGPALETTE lpLogPalette);
+    // The number of entries; 0 without a palette.
+    int GetEntryCount();
+    // The GDI calls on the held palette; 0 (FALSE, CLR_INVALID) without one.
+    UINT GetPaletteEntries(UINT nStartIndex, UINT nNumEntries, LPPALETTEENTRY lpPaletteColors) const;
+    UINT SetPaletteEntries(UINT nStartIndex, UINT nNumEntries, LPPALETTEENTRY lpPaletteColors);
+    BOOL ResizePalette(UINT nNumEntries);
+    UINT GetNearestPaletteIndex(COLORREF crColor) const;
+};
+
 // A bitmap held by handle: rows top to bottom, each padded to 16 bits (see wingdi.h).
 class GX_API CBitmap : public CGdiObject {
     DECLARE_DYNAMIC(CBitmap)

@@ -1,4 +1,4 @@
-// The GDI object wrappers: CGdiObject and CBitmap.
+// The GDI object wrappers: CGdiObject, CPalette and CBitmap.
 #include <afxwin.h>
 
 #include <limits>
@@ -70,4 +70,38 @@ DWORD CBitmap::GetBitmapBits(DWORD dwCount, LPVOID lpBits) const {
     constexpr LONG kMax = std::numeric_limits<LONG>::max(); // LONG is 32 bits, unlike long
     LONG count = dwCount > static_cast<DWORD>(kMax) ? kMax : static_cast<LONG>(dwCount);
     return static_cast<DWORD>(::GetBitmapBits(*this, count, lpBits));
+}
+
+// ---- CPalette -----------------------------------------------------------------------------------
+
+IMPLEMENT_DYNAMIC(CPalette, CGdiObject)
+
+CPalette::CPalette() = default;
+CPalette::~CPalette() = default;
+
+BOOL CPalette::CreatePalette(LPLOGPALETTE lpLogPalette) {
+    if (m_hObject) return FALSE;
+    HPALETTE hPalette = ::CreatePalette(lpLogPalette);
+    return hPalette ? Attach(hPalette) : FALSE;
+}
+
+int CPalette::GetEntryCount() {
+    WORD count = 0;
+    return GetObject(sizeof count, &count) ? count : 0;
+}
+
+UINT CPalette::GetPaletteEntries(UINT nStartIndex, UINT nNumEntries, LPPALETTEENTRY lpPaletteColors) const {
+    return m_hObject ? ::GetPaletteEntries(*this, nStartIndex, nNumEntries, lpPaletteColors) : 0;
+}
+
+UINT CPalette::SetPaletteEntries(UINT nStartIndex, UINT nNumEntries, LPPALETTEENTRY lpPaletteColors) {
+    return m_hObject ? ::SetPaletteEntries(*this, nStartIndex, nNumEntries, lpPaletteColors) : 0;
+}
+
+BOOL CPalette::ResizePalette(UINT nNumEntries) {
+    return m_hObject ? ::ResizePalette(*this, nNumEntries) : FALSE;
+}
+
+UINT CPalette::GetNearestPaletteIndex(COLORREF crColor) const {
+    return m_hObject ? ::GetNearestPaletteIndex(*this, crColor) : CLR_INVALID;
 }

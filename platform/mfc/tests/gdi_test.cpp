@@ -92,3 +92,33 @@ TEST(CBitmap, CopiesThroughDescriptionAndRows) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(CPalette, WrapsTheGdiPaletteCalls) {
+    CPalette palette;
+    EXPECT_EQ(palette.GetEntryCount(), 0);
+    EXPECT_EQ(palette.GetNearestPaletteIndex(0), CLR_INVALID);
+    EXPECT_FALSE(palette.ResizePalette(2));
+
+    LOGPALETTE log = {0x300, 1, {{10, 20, 30, 0}}};
+    ASSERT_TRUE(palette.CreatePalette(&log));
+    EXPECT_FALSE(palette.CreatePalette(&log)); // one held already
+    EXPECT_EQ(palette.GetObjectType(), static_cast<UINT>(OBJ_PAL));
+    EXPECT_EQ(palette.GetEntryCount(), 1);
+    ASSERT_TRUE(palette.ResizePalette(3));
+    EXPECT_EQ(palette.GetEntryCount(), 3);
+    PALETTEENTRY entry = {200, 100, 50, 0};
+    EXPECT_EQ(palette.SetPaletteEntries(2, 1, &entry), 1u);
+    PALETTEENTRY got[3] = {};
+    EXPECT_EQ(palette.GetPaletteEntries(0, 3, got), 3u);
+    EXPECT_EQ(got[0].peGreen, 20);
+    EXPECT_EQ(got[1].peRed, 0);
+    EXPECT_EQ(got[2].peBlue, 50);
+    EXPECT_EQ(palette.GetNearestPaletteIndex(RGB(190, 90, 60)), 2u);
+    HGDIOBJ handle = palette.GetSafeHandle();
+    EXPECT_TRUE(palette.DeleteObject());
+    EXPECT_EQ(GetObjectType(handle), 0u);
+}
+
+} // namespace

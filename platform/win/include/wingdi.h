@@ -89,6 +89,9 @@ static_assert(sizeof(BITMAPINFOHEADER) == 40 && sizeof(RGBQUAD) == 4 && sizeof(B
 #define DIB_RGB_COLORS 0
 #define DIB_PAL_COLORS 1
 
+// The nearest-colour answer for a handle that is no palette.
+#define CLR_INVALID 0xFFFFFFFF
+
 // Object types (GetObjectType).
 #define OBJ_PEN 1
 #define OBJ_BRUSH 2
@@ -118,10 +121,31 @@ GX_API LONG GetBitmapBits(HBITMAP hbit, LONG cb, LPVOID lpvBits);
 // count. 0 for a handle that is no bitmap or a null buffer.
 GX_API LONG SetBitmapBits(HBITMAP hbm, DWORD cb, const VOID* pvBits);
 
+// ---- palettes -----------------------------------------------------------------------------------
+
+// A logical palette of palNumEntries entries (1 to 65535) copied from the record; null, with the last
+// error set, for a null record, a version other than 0x300 or no entries.
+GX_API HPALETTE CreatePalette(const LOGPALETTE* plpal);
+// Copies up to nEntries entries from iStartIndex on into lppe and answers the count copied (0 when
+// iStartIndex is not below the palette's size). With a null lppe: the palette's number of entries.
+// 0 for a handle that is no palette.
+GX_API UINT GetPaletteEntries(HPALETTE hpal, UINT iStartIndex, UINT nEntries, LPPALETTEENTRY lppe);
+// Stores up to nEntries entries from iStartIndex on and answers the count stored (0 when iStartIndex
+// is not below the size or lppe is null). 0 for a handle that is no palette.
+GX_API UINT SetPaletteEntries(HPALETTE hpal, UINT iStartIndex, UINT nEntries, const PALETTEENTRY* lppe);
+// Gives the palette n entries (1 to 65535): the old ones up to n are kept, new ones are all zero.
+// FALSE for a handle that is no palette or a size outside that range.
+GX_API BOOL ResizePalette(HPALETTE hpal, UINT n);
+// The index of the entry nearest to the colour: the least sum of squared differences of red, green
+// and blue; the lowest index among equals. CLR_INVALID for a handle that is no palette.
+GX_API UINT GetNearestPaletteIndex(HPALETTE h, COLORREF color);
+
 // ---- objects ------------------------------------------------------------------------------------
 
 // The description of a GDI object. For a bitmap: with a null pv, sizeof(BITMAP); with c at least
 // sizeof(BITMAP), fills a BITMAP and answers sizeof(BITMAP); a smaller c answers 0 and writes nothing.
+// For a palette: its number of entries as a WORD (answers sizeof(WORD); with a null pv the same,
+// with c below it 0).
 // 0 for a handle that is no GDI object.
 GX_API int GetObjectA(HANDLE h, int c, LPVOID pv);
 // OBJ_BITMAP ...; 0 for a handle that is no GDI object.

@@ -44,6 +44,14 @@ int GetObjectA(HANDLE h, int c, LPVOID pv) {
         std::memcpy(pv, &bm, sizeof bm);
         return kSize;
     }
+    if (object->type == OBJ_PAL) {
+        constexpr int kSize = static_cast<int>(sizeof(WORD));
+        if (!pv) return kSize;
+        if (c < kSize) return 0;
+        WORD count = static_cast<WORD>(static_cast<const GdiPalette&>(*object).entries.size());
+        std::memcpy(pv, &count, sizeof count);
+        return kSize;
+    }
     return 0;
 }
 

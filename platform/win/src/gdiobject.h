@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace gx::detail {
 
@@ -29,6 +30,13 @@ struct GdiBitmap : GdiObject {
     std::unique_ptr<BYTE[]> bits; // height x widthBytes bytes
 
     size_t Size() const { return static_cast<size_t>(height) * static_cast<size_t>(widthBytes); }
+};
+
+// A logical palette: its entries in order.
+struct GdiPalette : GdiObject {
+    GdiPalette() : GdiObject(OBJ_PAL) {}
+
+    std::vector<PALETTEENTRY> entries;
 };
 
 // Serialises the GDI calls: an object looked up under the lock stays alive until it is released.
