@@ -215,6 +215,13 @@ GX_API ViewportStruct* DrawingGetActiveViewport(DrawingStruct* drawing, int rese
 // C numeric convention with blanks around the "=" optional; 0 when the text is not of that form, a
 // is 0 or the quotient is not finite.
 GX_API double DrawingGetScaleValue(DrawingStruct* drawing, const char* text);
+// Print spaces, the drawing's pages. Print space 1 is the paper space (its root is the paper root);
+// the host adds others. They are walked in print order, which need not be the order they were made
+// in; the walk answers 0 at the end (and for a print space the drawing does not have).
+GX_API LONG DrawingGetFirstPrintSpaceInPrintOrder(DrawingStruct* drawing);
+GX_API LONG DrawingGetNextPrintSpaceInPrintOrder(DrawingStruct* drawing, LONG previous);
+// The root graphic of a print space (kind 1, borrowed), or null.
+GX_API GraphicStruct* DrawingGetPrintSpaceGraphic(DrawingStruct* drawing, LONG printSpace);
 // Tables of the drawing.
 GX_API TableStruct* BlocksFromDrawing(DrawingStruct* drawing);
 GX_API TableStruct* LayerGetHandle(DrawingStruct* drawing);
@@ -405,6 +412,14 @@ GX_API int RegenMethodGetPropertyEx(AppStruct* app, LONG id, GraphicStruct* grap
 // Regenerates a custom graphic: drops its generated children and runs the method's regen callback,
 // which adds new ones (GRAPHIC_CHILD_GENERATED). Non-zero when the method has a callback.
 GX_API int RegenMethodRegen(AppStruct* app, LONG id, GraphicStruct* graphic);
+// Regenerates a graphic. A graphic of a regen method other than the base one: RegenMethodRegen. A
+// plain graphic, polyline or arc (without a method or of the base method) whose outline the host
+// draws as geometry (a thickness, a geometric width (scale system 0) or a dashed line style) gets
+// the base method and generated children holding that geometry: "Thickness Data" (the outline and
+// its copy raised by the thickness, joined) and "Line_Width_Cosmetic" (the dashes, each as a band
+// of the width when the width is geometric), drawn with the solid style and width 0. Non-zero when
+// something was regenerated. The trailing value is accepted as the host takes it.
+GX_API int GraphicRegen(GraphicStruct* graphic, int reserved = 0);
 // Sends a request code to the regen method of the graphic; -1 when the method does not handle it.
 GX_API int RegenMethodRequest(AppStruct* app, GraphicStruct* graphic, int code, void* data);
 

@@ -44,6 +44,12 @@ GX_API void HostDrawingSetActiveViewport(DrawingStruct* drawing, const ViewportS
 // `gxhost info`.
 GX_API std::string HostDumpDrawing(DrawingStruct* drawing);
 
+// Adds a print space with a root of its own (paper space mode) and answers its id (2, 3 ...). The
+// print order sorts print spaces by `printOrder`, then by id; print space 1 has order 0.
+GX_API LONG HostDrawingNewPrintSpace(DrawingStruct* drawing, const std::string& name, int printOrder);
+// Moves a print space (1 too) to another place of the print order; non-zero when it exists.
+GX_API int HostDrawingSetPrintOrder(DrawingStruct* drawing, LONG printSpace, int printOrder);
+
 // Adds a text style with an id of the caller's choice (high word: the style family) and a font to
 // the drawing's text-style table; answers the id, 0 when the id or name is taken or empty.
 GX_API LONG HostTextStyleNew(DrawingStruct* drawing, LONG id, const std::string& name, TableEntry font);

@@ -46,7 +46,7 @@ TEST_F(ArcsTest, SettersFillTheRecord) {
 
     ASSERT_TRUE(ArcSetXYRRSERot(arc_, 0, 0, 0, 4, 1, 0, kPi, kPi / 2, 0));
     r = Record();
-    EXPECT_EQ(r.flags, ARC_FLAG_ELLIPTICAL);
+    EXPECT_EQ(r.flags, 0); // the direction word: an ellipse runs counter-clockwise like a circle
     EXPECT_EQ(r.rotation, kPi / 2);
     EXPECT_NEAR(r.sx, 0, 1e-12); // the primary axis points along +y
     EXPECT_NEAR(r.sy, 4, 1e-12);

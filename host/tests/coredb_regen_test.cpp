@@ -259,9 +259,9 @@ TEST_F(PropertyTest, RegisteredClassRegenAndRequest) {
     EXPECT_EQ(RegenMethodRequest(app_, g_, 46, &out), 0);
     EXPECT_EQ(out, 99);
     EXPECT_EQ(RegenMethodRequest(app_, g_, 134, &out), -1);
-    Use("KVW30POINT");
+    Use("KVW40CUBE");
     EXPECT_EQ(RegenMethodRequest(app_, g_, 46, &out), -1);
-    EXPECT_FALSE(RegenMethodRegen(app_, id_, g_));
+    EXPECT_FALSE(RegenMethodRegen(app_, id_, g_)); // a built-in class without geometry of its own
 }
 
 } // namespace

@@ -13,12 +13,12 @@ struct ArcRecord {
     double r1, r2;     // primary and secondary radius
     double start, end; // start and end parameter (radians), end > start
     double rotation;   // angle of the primary axis (radians)
-    LONG flags;        // ARC_FLAG_...
+    LONG flags;        // direction: ARC_FLAG_CLOCKWISE, or 0 for counter-clockwise
     LONG closed;       // non-zero: a whole circle or ellipse
 };
 
 enum : LONG {
-    ARC_FLAG_ELLIPTICAL = 0x1, // the radii differ
+    ARC_FLAG_CLOCKWISE = 0x1, // the parameter range runs clockwise (never so for the stand-in's arcs)
 };
 
 extern "C" {

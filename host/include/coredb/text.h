@@ -107,6 +107,32 @@ GX_API int TextUpdate(GraphicStruct* graphic);
 // values.
 GX_API double TextGetW(GraphicStruct* graphic, const MatrixStruct* matrix = nullptr);
 
+// The whole height of a text: its line count times its line height; with a matrix, the length of
+// that height across the baseline as the matrix turns it. 0 for a graphic without text values.
+GX_API double TextGetH(GraphicStruct* graphic, const MatrixStruct* matrix = nullptr);
+// The baseline angle (radians); with a matrix, the angle of the baseline as the matrix turns it.
+GX_API double TextGetA(GraphicStruct* graphic, const MatrixStruct* matrix = nullptr);
+// The given width over the natural width of the longest line: how much wider than natural the text
+// is set. 1 when the text has no given width (0) or no natural width.
+GX_API double TextGetXScale(GraphicStruct* graphic);
+// The justification the layout uses (TEXT_JUST_...), 0 for a graphic without text values.
+GX_API WORD GraphicTextGetRefPointJustEx(GraphicStruct* graphic);
+// The natural width of one line of text at `height`, with the advances of TextGetW. The font is the
+// face `face` when the font table knows it, else that of `graphic` (its font, its text style's),
+// else the default font. The other values are accepted as the host takes them.
+GX_API double TextEngineWidthOf(void* reserved1, double height, double reserved2, double angle, double reserved3,
+                                double reserved4, double reserved5, const char* face, WORD style,
+                                const char* line, WORD justification, GraphicStruct* graphic, int reserved6,
+                                BYTE charSet);
+// The outline of a text as geometry: a new free group (kind 7) holding one closed polyline (a plain
+// graphic) per visible character, a box from the baseline to the cap height of the character's
+// advance, in the text's own coordinates, with the text's pen, layer and thickness. Null for a
+// graphic without text values. The caller disposes it.
+GX_API GraphicStruct* TextOutLine(GraphicStruct* graphic, int reserved = 0);
+// Whether the text is too small to be drawn as characters in the viewport; the stand-in draws
+// every text (0).
+GX_API int TextIsGreek(GraphicStruct* graphic, int reserved, ViewportStruct* viewport);
+
 // ---- attributes ---------------------------------------------------------------------------------
 // Non-zero for a text graphic that carries an attribute (GraphicTextSetAttribute).
 GX_API int GraphicTextIsAttribute(GraphicStruct* graphic);

@@ -178,7 +178,7 @@ int ArcGetCRRSERotF(GraphicStruct* g, const MatrixStruct* matrix, ArcRecord* rec
     record->start = a.start;
     record->end = a.end;
     record->rotation = a.rotation;
-    record->flags = DoubleVsDouble(&a.r1, &a.r2) != 0 ? ARC_FLAG_ELLIPTICAL : 0;
+    record->flags = 0; // the stand-in's arcs all run counter-clockwise
     record->closed = a.closed ? 1 : 0;
     return 1;
 }

@@ -77,6 +77,9 @@ void DestroyDrawing(DrawingStruct* d) {
         DestroyGraphic(*root);
         *root = nullptr;
     }
+    for (PrintSpaceRec& space : d->printSpaces)
+        if (space.id != 1) DestroyGraphic(space.root);
+    d->printSpaces.clear();
     DisposeTable(d->blocks); // block roots go with their entries
     DisposeTable(d->views);
     DisposeTable(d->layers);
@@ -114,6 +117,7 @@ DrawingStruct* HostDrawingNew(AppStruct* app) {
     d->modelRoot->spaceMode = 1;
     d->paperRoot->spaceMode = 0;
     d->graphicList->spaceMode = 1;
+    d->printSpaces.push_back(PrintSpaceRec{1, "", 0, d->paperRoot});
     hostdb::FillDefaultLineStyles(d->lineStyles);
     hostdb::FillDefaultBrushStyles(d->brushStyles);
     LayerNew(d, "0", 1, 0, 0, 0, HOST_LINESTYLE_SOLID);

@@ -399,6 +399,14 @@ void AddArcExtents(const ArcData& a, const MatrixStruct* m, ExtentsStruct* e);
 } // namespace hostdb
 
 // ---- drawings and the application ---------------------------------------------------------------
+// A print space beyond the paper space: its own root (owned) and its place in the print order.
+struct PrintSpaceRec {
+    LONG id = 0;
+    std::string name;
+    int order = 0;
+    GraphicStruct* root = nullptr; // the paper root for print space 1
+};
+
 struct DrawingStruct {
     AppStruct* app = nullptr;
     GraphicStruct* modelRoot = nullptr;
@@ -418,6 +426,7 @@ struct DrawingStruct {
     LONG paperHeight = 2794;
     std::unordered_set<GraphicStruct*> attached;    // parentless graphics attached to the drawing
     std::unique_ptr<ViewportStruct> activeViewport; // null until the host sets one
+    std::vector<PrintSpaceRec> printSpaces;         // print space 1 first, then in creation order
 };
 
 struct AppStruct {

@@ -1,6 +1,7 @@
 // The regen-method registry (the application's regen-method table) and the per-graphic property
 // values of custom graphics.
 #include "records.h"
+#include "regengeometry.h"
 
 #include <windows.h>
 
@@ -346,7 +347,7 @@ LONG RegisterRegenClass(AppStruct* app, const HostRegenClass& cls) {
 
 void RegisterBuiltinRegenClasses(AppStruct* app) {
     for (const char* name : kBuiltinNames)
-        RegisterRegenClass(app, HostRegenClass{name, BuiltinSchema(name), {}, {}});
+        RegisterRegenClass(app, HostRegenClass{name, BuiltinSchema(name), BuiltinRegen(name), {}});
     app->baseRegenId = RegenMethodFromName(app, "Internal");
 }
 

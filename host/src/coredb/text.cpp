@@ -54,6 +54,12 @@ double GraphicTextDescent(TableEntry font) {
     return descent / (ascent + descent);
 }
 
+// The text of a text graphic (its info string).
+std::string_view InfoText(const GraphicStruct* g) {
+    const char* info = g->info;
+    return std::string_view(info ? info : "", info ? strnlen(info, static_cast<size_t>(g->infoLength)) : 0);
+}
+
 } // namespace
 
 namespace hostdb {
@@ -93,6 +99,19 @@ void FillDefaultTextStyles(DrawingStruct* d) {
 }
 
 } // namespace hostdb
+
+namespace {
+
+// The natural width of a text: that of its longest line (the one of the most characters, the first on
+// a tie) at the text's line height.
+double NaturalWidth(GraphicStruct* g, const TextData& t) {
+    std::string_view longest;
+    for (std::string_view line : SplitLines(InfoText(g)))
+        if (line.size() > longest.size()) longest = line;
+    return hostdb::TextLineAdvance(TextFontOf(g), longest) * t.height;
+}
+
+} // namespace
 
 LONG HostTextStyleNew(DrawingStruct* d, LONG id, const std::string& name, TableEntry font) {
     if (!d || !d->textStyles || id == 0 || name.empty() || hostdb::FindEntry(d->textStyles, id) ||
@@ -221,17 +240,7 @@ double TextGetW(GraphicStruct* g, const MatrixStruct* matrix) {
     TextData* t = TextIfAny(g);
     if (!t || !t->laidOut) return 0.0;
     double width = t->width;
-    if (width == 0.0) {
-        const TableEntry font = TextFontOf(g);
-        char* info = g->info;
-        const std::string_view all(info ? info : "",
-                                   info ? strnlen(info, static_cast<size_t>(g->infoLength)) : 0);
-        // The longest line is the one of the most characters, the first of them on a tie.
-        std::string_view longest;
-        for (std::string_view line : SplitLines(all))
-            if (line.size() > longest.size()) longest = line;
-        width = hostdb::TextLineAdvance(font, longest) * t->height;
-    }
+    if (width == 0.0) width = NaturalWidth(g, *t);
     if (!matrix) return width;
     const double* m = hostgeom::MatrixElements(matrix);
     const double ux = std::cos(t->angle) * width, uy = std::sin(t->angle) * width;
@@ -245,10 +254,7 @@ int TextUpdate(GraphicStruct* g) {
         g->vertices.emplace_back();
     const VertexStruct origin = g->vertices.front();
     const double width = TextGetW(g, nullptr);
-    char* info = g->info;
-    const std::string_view all(info ? info : "",
-                               info ? strnlen(info, static_cast<size_t>(g->infoLength)) : 0);
-    const double lines = static_cast<double>(SplitLines(all).size());
+    const double lines = static_cast<double>(SplitLines(InfoText(g)).size());
     const double frame = lines * t->height;
     const WORD j = t->justification;
     // Offsets of the frame's bottom-left corner from the insertion point, along and across the baseline.
@@ -273,6 +279,109 @@ int TextUpdate(GraphicStruct* g) {
     place(g->vertices[3], along + width, up);
     place(g->vertices[4], along + width, up + frame);
     return 1;
+}
+
+double TextGetH(GraphicStruct* g, const MatrixStruct* matrix) {
+    TextData* t = TextIfAny(g);
+    if (!t || !t->laidOut) return 0.0;
+    const double height = static_cast<double>(SplitLines(InfoText(g)).size()) * t->height;
+    if (!matrix) return height;
+    const double* m = hostgeom::MatrixElements(matrix);
+    const double ux = -std::sin(t->angle) * height, uy = std::cos(t->angle) * height;
+    return std::hypot(ux * m[0] + uy * m[4], ux * m[1] + uy * m[5], ux * m[2] + uy * m[6]);
+}
+
+double TextGetA(GraphicStruct* g, const MatrixStruct* matrix) {
+    TextData* t = TextIfAny(g);
+    if (!t || !t->laidOut) return 0.0;
+    if (!matrix) return t->angle;
+    const double* m = hostgeom::MatrixElements(matrix);
+    const double ux = std::cos(t->angle), uy = std::sin(t->angle);
+    const double x = ux * m[0] + uy * m[4], y = ux * m[1] + uy * m[5];
+    return x == 0.0 && y == 0.0 ? t->angle : std::atan2(y, x);
+}
+
+double TextGetXScale(GraphicStruct* g) {
+    TextData* t = TextIfAny(g);
+    if (!t || !t->laidOut || t->width == 0.0) return 1.0;
+    const double natural = NaturalWidth(g, *t);
+    return natural > 0.0 ? t->width / natural : 1.0;
+}
+
+WORD GraphicTextGetRefPointJustEx(GraphicStruct* g) {
+    TextData* t = TextIfAny(g);
+    return t && t->laidOut ? t->justification : WORD{0};
+}
+
+double TextEngineWidthOf(void*, double height, double, double, double, double, double, const char* face, WORD,
+                         const char* line, WORD, GraphicStruct* g, int, BYTE) {
+    TableEntry font = face && *face ? FontGetID(nullptr, face) : 0;
+    if (!font && g) font = TextFontOf(g);
+    return hostdb::TextLineAdvance(font, line ? std::string_view(line) : std::string_view()) * height;
+}
+
+GraphicStruct* TextOutLine(GraphicStruct* g, int) {
+    TextData* t = TextIfAny(g);
+    if (!t || !t->laidOut || g->kind != GRAPHIC_KIND_TEXT) return nullptr;
+    GraphicStruct* group = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_GROUP, 0, 1);
+    GraphicSetPen(group, g);
+    group->layer = g->layer;
+    group->thickness = g->thickness;
+
+    const TableEntry font = TextFontOf(g);
+    double ascent = 0.0, descent = 0.0, cap = 0.0;
+    double descentRatio = 0.2, capRatio = 2.0 / 3.0;
+    if (FontMetrics(font, ascent, descent, cap) && ascent + descent > 0.0) {
+        descentRatio = descent / (ascent + descent);
+        if (cap > 0.0) capRatio = cap / (ascent + descent);
+    }
+    const std::vector<std::string_view> lines = SplitLines(InfoText(g));
+    const double lh = t->height, width = TextGetW(g, nullptr), xScale = TextGetXScale(g);
+    const double frame = static_cast<double>(lines.size()) * lh;
+    const WORD j = t->justification;
+    const double along = (j & TEXT_JUST_CENTRE) ? -width / 2 : (j & TEXT_JUST_RIGHT) ? -width : 0.0;
+    double up; // the frame's bottom, as TextUpdate places it
+    if (j & TEXT_JUST_TOP)
+        up = -frame;
+    else if (j & TEXT_JUST_MIDDLE)
+        up = -frame / 2;
+    else if (j & TEXT_JUST_BOTTOM)
+        up = 0.0;
+    else
+        up = -descentRatio * lh;
+    const VertexStruct origin = g->vertices.empty() ? VertexStruct{} : g->vertices.front();
+    const double c = std::cos(t->angle), s = std::sin(t->angle);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const double baseline = up + frame - static_cast<double>(i + 1) * lh + descentRatio * lh;
+        double x = along;
+        for (const char ch : lines[i]) {
+            const double advance = hostdb::TextLineAdvance(font, std::string_view(&ch, 1)) * lh * xScale;
+            if (static_cast<unsigned char>(ch) > ' ') {
+                GraphicStruct* box = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_PLAIN, 0, 1);
+                GraphicSetPen(box, g);
+                box->layer = g->layer;
+                box->closed = GRAPHIC_CLOSED;
+                const double xs[] = {x, x + advance * 0.9, x + advance * 0.9, x, x};
+                const double ys[] = {baseline, baseline, baseline + capRatio * lh, baseline + capRatio * lh,
+                                     baseline};
+                for (int k = 0; k < 5; ++k) {
+                    VertexStruct v{};
+                    v.x = origin.x + xs[k] * c - ys[k] * s;
+                    v.y = origin.y + xs[k] * s + ys[k] * c;
+                    v.z = origin.z;
+                    v.flags = VERTEX_FLAG_DRAWN;
+                    GraphicVertexAdd(box, &v);
+                }
+                GraphicAdd(group, box);
+            }
+            x += advance;
+        }
+    }
+    return group;
+}
+
+int TextIsGreek(GraphicStruct*, int, ViewportStruct*) {
+    return 0;
 }
 
 // ---- attributes ---------------------------------------------------------------------------------

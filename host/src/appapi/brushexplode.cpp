@@ -1,0 +1,90 @@
+// Hatch fills as geometry.
+#include "appapi.h"
+#include "coredb/regengeometry.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The most hatch lines one line family may draw across an outline.
+constexpr double kMaxLines = 10000.0;
+
+// The closed rings of an outline: each run of its path, closed back to its start.
+std::vector<hostdb::Path> RingsOf(const GraphicStruct* g) {
+    std::vector<hostdb::Path> rings;
+    for (const hostdb::PathPoint& p : hostdb::PathOf(g)) {
+        if (!p.drawn || rings.empty()) rings.emplace_back();
+        rings.back().push_back(p);
+    }
+    std::erase_if(rings, [](const hostdb::Path& r) { return r.size() < 3; });
+    return rings;
+}
+
+} // namespace
+
+extern "C" {
+
+GraphicStruct* BrushExplode(GraphicStruct* g, DrawingStruct* d) {
+    if (!g) return nullptr;
+    if (!d) d = GraphicGetDrawing(g);
+    TableStruct* styles = d ? DrawingGetTableEx(d, DRAWING_TABLE_BRUSHSTYLES) : nullptr;
+    const LONG style = GraphicGetBrushStyle(g);
+    if (!styles || style == 0 || (BrushStyleGetFlags(styles, style) & BRUSH_FLAG_HATCH) != BRUSH_FLAG_HATCH)
+        return nullptr;
+    const std::vector<hostdb::Path> rings = RingsOf(g);
+    hostdb::Path lines;
+    HostPosition pos = 0;
+    for (BrushPatternStruct* pattern = BrushStyleGetFirstPattern(styles, style, &pos); pattern;
+         pattern = BrushStyleGetNextPattern(styles, style, &pos)) {
+        const double scale = g->brushScale;
+        const double spacing = std::fabs(pattern->spacing * scale);
+        if (!(spacing > 1e-12) || !std::isfinite(spacing)) continue;
+        const double angle = pattern->angle + g->brushAngle;
+        const double dx = std::cos(angle), dy = std::sin(angle); // along the lines
+        const double nx = -dy, ny = dx;                          // across them
+        const double ox = pattern->originX * scale + g->brushOriginX,
+                     oy = pattern->originY * scale + g->brushOriginY;
+        double lo = INFINITY, hi = -INFINITY;
+        for (const hostdb::Path& ring : rings)
+            for (const hostdb::PathPoint& p : ring) {
+                const double across = (p.x - ox) * nx + (p.y - oy) * ny;
+                lo = std::min(lo, across);
+                hi = std::max(hi, across);
+            }
+        if (!(hi >= lo) || (hi - lo) / spacing > kMaxLines) continue;
+        for (double k = std::ceil(lo / spacing); k * spacing <= hi; k += 1.0) {
+            const double c = k * spacing;
+            // Where the line across = c crosses the edges, as distances along the line.
+            std::vector<double> hits;
+            double z = 0.0;
+            for (const hostdb::Path& ring : rings) {
+                z = ring.front().z;
+                for (size_t i = 0; i < ring.size(); ++i) {
+                    const hostdb::PathPoint& a = ring[i];
+                    const hostdb::PathPoint& b = ring[(i + 1) % ring.size()];
+                    const double ca = (a.x - ox) * nx + (a.y - oy) * ny, cb = (b.x - ox) * nx + (b.y - oy) * ny;
+                    if ((ca < c) == (cb < c)) continue; // half-open: a vertex on the line counts once
+                    const double t = (c - ca) / (cb - ca);
+                    hits.push_back((a.x + (b.x - a.x) * t - ox) * dx + (a.y + (b.y - a.y) * t - oy) * dy);
+                }
+            }
+            std::sort(hits.begin(), hits.end());
+            for (size_t i = 0; i + 1 < hits.size(); i += 2) {
+                for (int e = 0; e < 2; ++e) {
+                    const double s = hits[i + e];
+                    lines.push_back(hostdb::PathPoint{ox + nx * c + dx * s, oy + ny * c + dy * s, z, e == 1});
+                }
+            }
+        }
+    }
+    if (lines.empty()) return nullptr;
+    GraphicStruct* fill = hostdb::NewPathGraphic(g, lines);
+    LONG colour = g->brushColor;
+    if (colour == HOST_COLOR_PEN) colour = g->penColor;
+    fill->penColor = colour;
+    if (g->matrix) GraphicSetMatrix(fill, g->matrix.get(), 0);
+    return fill;
+}
+
+} // extern "C"

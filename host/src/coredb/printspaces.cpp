@@ -1,0 +1,67 @@
+// Print spaces: the paper space (print space 1) and the pages the host adds, walked in print order.
+#include "records.h"
+
+#include <algorithm>
+
+namespace {
+
+PrintSpaceRec* FindSpace(DrawingStruct* d, LONG id) {
+    if (!d) return nullptr;
+    for (PrintSpaceRec& space : d->printSpaces)
+        if (space.id == id) return &space;
+    return nullptr;
+}
+
+// Whether a comes before b in print order.
+bool Before(const PrintSpaceRec& a, const PrintSpaceRec& b) {
+    return a.order != b.order ? a.order < b.order : a.id < b.id;
+}
+
+// The first print space after `after` in print order (null: the first of all), or 0.
+LONG NextAfter(DrawingStruct* d, const PrintSpaceRec* after) {
+    if (!d) return 0;
+    const PrintSpaceRec* best = nullptr;
+    for (const PrintSpaceRec& space : d->printSpaces)
+        if ((!after || Before(*after, space)) && (!best || Before(space, *best))) best = &space;
+    return best ? best->id : 0;
+}
+
+} // namespace
+
+LONG HostDrawingNewPrintSpace(DrawingStruct* d, const std::string& name, int printOrder) {
+    if (!d) return 0;
+    LONG id = 1;
+    for (const PrintSpaceRec& space : d->printSpaces)
+        id = std::max(id, space.id);
+    GraphicStruct* root = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_PLAIN, 0, 1);
+    root->owned = true;
+    root->spaceMode = 0;
+    hostdb::SetAttached(root, d);
+    d->printSpaces.push_back(PrintSpaceRec{id + 1, name, printOrder, root});
+    return id + 1;
+}
+
+int HostDrawingSetPrintOrder(DrawingStruct* d, LONG printSpace, int printOrder) {
+    PrintSpaceRec* space = FindSpace(d, printSpace);
+    if (!space) return 0;
+    space->order = printOrder;
+    return 1;
+}
+
+extern "C" {
+
+LONG DrawingGetFirstPrintSpaceInPrintOrder(DrawingStruct* d) {
+    return NextAfter(d, nullptr);
+}
+
+LONG DrawingGetNextPrintSpaceInPrintOrder(DrawingStruct* d, LONG previous) {
+    const PrintSpaceRec* space = FindSpace(d, previous);
+    return space ? NextAfter(d, space) : 0;
+}
+
+GraphicStruct* DrawingGetPrintSpaceGraphic(DrawingStruct* d, LONG printSpace) {
+    const PrintSpaceRec* space = FindSpace(d, printSpace);
+    return space ? space->root : nullptr;
+}
+
+} // extern "C"

@@ -1,0 +1,40 @@
+// Geometry the host generates for graphics: the path a graphic draws, its dashes, wide outlines and
+// extrusions, and the generated children that hold them.
+#pragma once
+
+#include "records.h"
+
+#include <functional>
+#include <vector>
+
+namespace hostdb {
+
+// A point of a drawn path: `drawn` is clear where a new run starts.
+struct PathPoint {
+    double x = 0.0, y = 0.0, z = 0.0;
+    bool drawn = false;
+};
+using Path = std::vector<PathPoint>;
+
+// The path a graphic draws in its own coordinates: an arc sampled along its parameter range, else its
+// vertex list with the pen-ups of the vertices, closed back to its first point when it is closed.
+Path PathOf(const GraphicStruct* g);
+// The path cut into the dashes of a pattern (positive dashes, negative gaps, 0 dots) at a scale. A
+// pattern without length, or one that would cut the path into too many pieces, leaves it whole.
+Path DashPath(const Path& path, const std::vector<double>& pattern, double scale);
+// Each drawn segment as the closed outline of a band `width` wide around it.
+Path WidePath(const Path& path, double width);
+// The path at its place and again `thickness` along z, each point joined to its copy.
+Path ExtrudedPath(const Path& path, double thickness);
+// A new plain graphic drawing the path with the pen and layer of `source`, pen style solid and width 0.
+GraphicStruct* NewPathGraphic(const GraphicStruct* source, const Path& path);
+// Appends a path to a custom graphic as a generated child with an info string (null: none); nothing
+// for an empty path.
+void AddGeneratedPath(GraphicStruct* parent, const Path& path, const char* info = nullptr);
+// The dash items of the graphic's line style (by layer resolved through its layer); empty for a solid
+// style.
+std::vector<double> DashesOf(const GraphicStruct* g);
+// The regen callback of a built-in class, or an empty function for a class without one.
+std::function<void(GraphicStruct*)> BuiltinRegen(std::string_view name);
+
+} // namespace hostdb
