@@ -71,6 +71,10 @@ public:
     // 0: every vertex at the first vertex's z; 1: not guaranteed.
     int GetPlanarityState() const { return m_planarity; }
 
+    // Bakes the transform of the properties into the vertices: each vertex is transformed by it, the
+    // polyline becomes non-planar when the transform tilts the XY plane (an element (0,2), (1,2),
+    // (2,0) or (2,1) above 1e-7 in magnitude), and the transform is emptied. Nothing without one.
+    void ApplyTransform();
     // Deletes every vertex, opens the polyline (without closing step) and sets the planarity state 0.
     void Reset();
     // Moves the vertex objects from `index` to the end of `other` onto the end of this polyline,

@@ -5,6 +5,7 @@
 #include "model/doublelinegr.h"
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 IMPLEMENT_DYNAMIC(CPolyLine3D, CCommonGr)
@@ -103,6 +104,18 @@ void CPolyLine3D::SetClosed(int closed, int closeNow) {
     if (GetLastVertex().IsSamePoint(first)) return;
     AddVertex(first);
     GetLastVertex().SetPenUp(0);
+}
+
+void CPolyLine3D::ApplyTransform() {
+    CHMatrix& matrix = m_properties.GetMatrix();
+    if (matrix.IsEmpty()) return;
+    for (INT_PTR i = 0; i < m_vertices.GetSize(); ++i)
+        static_cast<CVertex3D*>(m_vertices.GetItem(i))->Transform(matrix.GetHandle());
+    if (m_planarity == 0) {
+        for (const auto& [r, c] : {std::pair{0, 2}, std::pair{1, 2}, std::pair{2, 0}, std::pair{2, 1}})
+            if (std::fabs(matrix.GetElement(r, c)) > kNearZero) m_planarity = 1;
+    }
+    m_properties.SetMatrix(CHMatrix());
 }
 
 void CPolyLine3D::Reset() {

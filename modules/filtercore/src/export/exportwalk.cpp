@@ -1,0 +1,385 @@
+// The export walk: spaces, layer orders, counting for the meter, drawing-wide values and the passes
+// over the top-level graphics.
+#include "exportimpl.h"
+#include "drawingpalette.h"
+#include "generator.h"
+#include "geometry/holders.h"
+#include "model/blockgr.h"
+#include "model/hgraphic.h"
+
+#include <cstring>
+#include <new>
+
+using namespace exportimpl;
+
+namespace {
+
+// Children counted below a block definition: every class but those the host keeps to itself.
+constexpr DWORD kBlockCountMask = 4269680639u;
+// A block the walk writes itself when viewports share the model space.
+constexpr const char* kModelSpaceBlock = "$MODEL_SPACE";
+
+bool IsNeverExported(BYTE kind) {
+    return kind == GRAPHIC_KIND_HIDDEN || kind == GRAPHIC_KIND_EED || kind == GRAPHIC_KIND_INTERNAL;
+}
+
+CRect3D ZeroRect() {
+    return CRect3D();
+}
+
+} // namespace
+
+namespace exportimpl {
+
+CHMatrix FrameOf(const CHMatrix& transform, GraphicStruct* graphic) {
+    const MatrixStruct* own = GraphicGetMatrix(graphic);
+    CHMatrix frame;
+    if (!own)
+        frame = transform;
+    else if (transform.IsEmpty())
+        frame.AssignCopy(own);
+    else
+        frame.Attach(MatrixMatrixMultiplyEx(transform.GetHandle(), own));
+    return frame;
+}
+
+CString InfoStringOf(GraphicStruct* graphic) {
+    CString info;
+    const int length = GraphicGetInfoString(graphic, nullptr, 0, 0);
+    if (length >= 1) {
+        std::vector<char> buffer(static_cast<size_t>(length) + 1, '\0');
+        GraphicGetInfoString(graphic, buffer.data(), length + 1, 0);
+        info = buffer.data();
+    }
+    return info;
+}
+
+} // namespace exportimpl
+
+CExport::CExport(AppStruct* app, GraphicStruct*, DrawingStruct* drawing, CHMatrix transform, DWORD selectionMask,
+                 const char* title)
+    : CFilter(app, drawing, title), m_transform(std::move(transform)), m_selectionMask(selectionMask),
+      m_blockMap(10), m_graphicMap(10), m_layerOrders(10) {
+    std::memset(m_materialName, 0, sizeof m_materialName);
+    m_layer0 = LayerGetID(drawing, "0");
+    m_layer0Color = LayerGetColor(drawing, m_layer0);
+    m_layer0LineStyle = LayerGetType(drawing, m_layer0);
+}
+
+CExport::~CExport() {
+    ReleaseOutlines();
+}
+
+// ---- default hooks --------------------------------------------------------------------------------
+
+int CExport::ExportWidePolyline(const CParserContext&) {
+    return 0;
+}
+int CExport::ExportLinearDim(const CParserContext&) {
+    return 0;
+}
+int CExport::ExportAngularDim(const CParserContext&) {
+    return 0;
+}
+int CExport::ExportRadiusDim(const CParserContext&) {
+    return 0;
+}
+int CExport::ExportDiameterDim(const CParserContext&) {
+    return 0;
+}
+int CExport::ExportDatumDim(const CParserContext&) {
+    return 0;
+}
+int CExport::ExportLeaderDim(const CParserContext&) {
+    return 0;
+}
+int CExport::ExportDoubleLine(const CParserContext&) {
+    return 0;
+}
+int CExport::ExportLoftGraphic(const CParserContext&) {
+    return 0;
+}
+int CExport::ExportSpinGraphic(const CParserContext&) {
+    return 0;
+}
+int CExport::BeginPrintSpace(LONG) {
+    return 0;
+}
+int CExport::Reserved21() {
+    return 60;
+}
+
+// ---- the walk -------------------------------------------------------------------------------------
+
+int CExport::ExportDrawing() {
+    int result = 0;
+    try {
+        Walk();
+    } catch (CExceptionKvw* e) {
+        result = e->GetCode();
+        e->Delete();
+    } catch (CMemoryException* e) {
+        result = FILTER_ERR_MEMORY;
+        e->Delete();
+    } catch (CException* e) {
+        result = FILTER_ERR_FORMAT;
+        e->Delete();
+    } catch (const std::bad_alloc&) {
+        result = FILTER_ERR_MEMORY;
+    } catch (...) {
+        result = FILTER_ERR_FORMAT;
+    }
+    ReleaseOutlines();
+    m_insertPath.clear();
+    m_countingViewport = 0;
+    m_insideViewport = 0;
+    return result;
+}
+
+void CExport::Walk() {
+    CGenerator* generator = GetGenerator();
+    CSupport* support = GetSupport();
+    const bool model = support->ExportModelSpace() != 0;
+    const bool active = support->ExportActiveSpace() != 0;
+    const bool modelIsActive = DrawingGetSpaceMode(GetDrawing()) != 0;
+    GraphicStruct* activeRoot = modelIsActive ? GetModelRoot() : GetPaperRoot();
+
+    CollectLayerOrders();
+    if (CDrawingPalette* palette = generator->GetPalette()) palette->AddColor(static_cast<COLORREF>(m_layer0Color));
+
+    // Counting, which also collects the writer's colours.
+    int total = CountBlockGraphics();
+    HostPosition position = 0;
+    if (model || !active) {
+        for (GraphicStruct* g = GraphicFirst(GetModelRoot(), &position, 0, m_selectionMask); g;
+             g = GraphicNext(GetModelRoot(), &position, 0, m_selectionMask))
+            m_modelSpaceCount += CountGraphic(g, 1);
+    }
+    if (active || !model) {
+        position = 0;
+        for (GraphicStruct* g = GraphicFirst(activeRoot, &position, 0, m_selectionMask); g;
+             g = GraphicNext(activeRoot, &position, 0, m_selectionMask))
+            m_activeSpaceCount += CountGraphic(g, 1);
+    }
+    total += (model || !active ? m_modelSpaceCount : 0) + (active || !model ? m_activeSpaceCount : 0);
+    GetMeter()->Start(static_cast<UINT>(total), nullptr);
+
+    // Extents.
+    CRect3D extents;
+    if (model) {
+        GetGraphicExtents(extents, GetModelRoot());
+    } else {
+        GetGraphicExtents(extents, activeRoot);
+        if (modelIsActive) {
+            CHMatrix view = ActiveSpaceTransform();
+            CHExtents box(extents.GetCorner1(), extents.GetCorner2());
+            ExtentsTransform(box.GetHandle(), view.GetHandle());
+            ExtentsStruct* e = box.GetHandle();
+            extents.SetCorner1(CVertex(ExtentsGetX1(e), ExtentsGetY1(e), ExtentsGetZ1(e)));
+            extents.SetCorner2(CVertex(ExtentsGetX2(e), ExtentsGetY2(e), ExtentsGetZ2(e)));
+        }
+    }
+    generator->SetDrawingExtents(extents);
+    SetUpPaper();
+
+    generator->BeginExport();
+
+    if (m_modelSpaceBlock) {
+        CRect3D rect;
+        GetGraphicExtents(rect, GetModelRoot());
+        CParserContext blockContext(GetModelRoot(), CHMatrix(), m_layer0, m_layer0Color, m_layer0Color,
+                                    m_layer0LineStyle, rect, m_selectionMask, 1);
+        CPropertyGr pen;
+        GetPenProperties(pen, blockContext);
+        CBlock3D block(CBrushedPropertyGr(pen, "", HOST_COLOR_PEN, 1));
+        block.SetName(kModelSpaceBlock);
+        block.SetExtents(rect);
+        block.SetBasePoint(CVertex(0.0, 0.0, 0.0));
+        generator->BeginBlock(block);
+        position = 0;
+        for (GraphicStruct* g = GraphicFirst(GetModelRoot(), &position, 0, m_selectionMask); g;
+             g = GraphicNext(GetModelRoot(), &position, 0, m_selectionMask)) {
+            CParserContext context(g, CHMatrix(), m_layer0, HOST_COLOR_BYBLOCK, HOST_COLOR_BYBLOCK,
+                                   HOST_LINESTYLE_BYBLOCK, ZeroRect(), 1, 1);
+            ExportGraphic(context);
+        }
+        generator->EndBlock(block);
+    }
+
+    if (model || !active) WalkRoot(GetModelRoot(), m_transform, true);
+    if (active) {
+        WalkRoot(activeRoot, ActiveSpaceTransform(), true);
+    } else if (!model) {
+        DrawingStruct* drawing = GetDrawing();
+        for (LONG space = DrawingGetFirstPrintSpaceInPrintOrder(drawing); space;
+             space = DrawingGetNextPrintSpaceInPrintOrder(drawing, space)) {
+            GraphicStruct* root = DrawingGetPrintSpaceGraphic(drawing, space);
+            if (!BeginPrintSpace(space) || !root) continue;
+            WalkRoot(root, CHMatrix(), false);
+        }
+    }
+
+    generator->EndExport();
+}
+
+void CExport::CollectLayerOrders() {
+    m_layerOrders.RemoveAll();
+    TableStruct* layers = GetLayerTable();
+    HostPosition position = 0;
+    for (TableEntry layer = TableEntryFirst(layers, &position); layer; layer = TableEntryNext(layers, &position)) {
+        const WORD order = LayerGetOrder(GetDrawing(), layer);
+        POSITION at = m_layerOrders.GetHeadPosition();
+        bool placed = false;
+        while (at) {
+            POSITION here = at;
+            const WORD value = m_layerOrders.GetNext(at);
+            if (value == order) {
+                placed = true;
+                break;
+            }
+            if (value > order) {
+                m_layerOrders.InsertBefore(here, order);
+                placed = true;
+                break;
+            }
+        }
+        if (!placed) m_layerOrders.AddTail(order);
+    }
+    m_orders.clear();
+    for (POSITION at = m_layerOrders.GetHeadPosition(); at;)
+        m_orders.push_back(m_layerOrders.GetNext(at));
+}
+
+void CExport::WalkRoot(GraphicStruct* root, const CHMatrix& transform, bool byOrder) {
+    const bool passes = byOrder && !GetSupport()->IgnoreLayerOrder();
+    auto exportOne = [&](GraphicStruct* g) {
+        CParserContext context(g, transform, m_layer0, m_layer0Color, m_layer0Color, m_layer0LineStyle,
+                               ZeroRect(), 1, 1);
+        ExportGraphic(context);
+    };
+    if (byOrder) {
+        ForEachChildByOrder(root, m_selectionMask, passes, exportOne);
+        return;
+    }
+    HostPosition position = 0;
+    for (GraphicStruct* g = GraphicFirst(root, &position, 0, m_selectionMask); g;
+         g = GraphicNext(root, &position, 0, m_selectionMask))
+        exportOne(g);
+}
+
+CHMatrix CExport::ActiveSpaceTransform() {
+    if (!DrawingGetSpaceMode(GetDrawing())) return m_transform;
+    CHMatrix transform;
+    if (ViewportStruct* viewport = DrawingGetActiveViewport(GetDrawing(), 0))
+        if (MatrixStruct* view = ViewportGetMatrix(viewport))
+            transform.Attach(MatrixMatrixMultiplyEx(view, m_transform.GetHandle()));
+    return transform;
+}
+
+// ---- counting -----------------------------------------------------------------------------------
+
+int CExport::CountBlockGraphics() {
+    if (!GetSupport()->SupportsBlocks()) return 0;
+    int total = 0;
+    TableStruct* blocks = GetBlocks();
+    HostPosition position = 0;
+    for (TableEntry block = TableEntryFirst(blocks, &position); block; block = TableEntryNext(blocks, &position)) {
+        GraphicStruct* root = BlockGetGraphic(blocks, block);
+        if (!root) throw new CExceptionKvw(FILTER_ERR_FORMAT);
+        char name[kNameBuffer] = "";
+        TableEntryGetName(blocks, block, name, kNameChars);
+        if (std::strcmp(name, kModelSpaceBlock) != 0) total += CountGraphic(root, kBlockCountMask);
+    }
+    return total;
+}
+
+// The transforms a count would carry down do not change it, so counting leaves them out.
+int CExport::CountGraphic(GraphicStruct* graphic, DWORD mask) {
+    int count = 1;
+    const BYTE kind = GraphicRecKind(graphic);
+    if (IsNeverExported(kind)) return count;
+    CollectGraphicColors(graphic);
+    HostPosition position = 0;
+    if (kind == GRAPHIC_KIND_INSERT) {
+        GraphicStruct* block = BlockGetGraphic(GetBlocks(), InsertGetBlockID(graphic));
+        if (!block) throw new CExceptionKvw(FILTER_ERR_FORMAT);
+        char name[kNameBuffer] = "";
+        TableEntryGetName(GetBlocks(), InsertGetBlockID(graphic), name, kNameChars);
+        if (!(GetSupport()->SupportsBlocks() && std::strcmp(name, kModelSpaceBlock) == 0)) {
+            InsertPathEntry entry(m_insertPath, block);
+            count += CountGraphic(block, mask);
+        }
+        if (!GetSupport()->KeepAttributes())
+            for (GraphicStruct* c = GraphicFirst(graphic, &position, 0, mask); c;
+                 c = GraphicNext(graphic, &position, 0, mask))
+                count += CountGraphic(c, mask);
+    } else if (kind == GRAPHIC_KIND_VIEWPORT) {
+        count += CountViewport(graphic, mask);
+    }
+    position = 0;
+    for (GraphicStruct* c = GraphicFirst(graphic, &position, 0, mask); c; c = GraphicNext(graphic, &position, 0, mask))
+        count += CountGraphic(c, 1);
+    return count;
+}
+
+int CExport::CountViewport(GraphicStruct*, DWORD) {
+    if (GetSupport()->SupportsViewports()) return 0;
+    if (m_modelSpaceCount == 0) {
+        // A viewport inside the model space it shows would count that space without end.
+        if (m_countingViewport) throw new CExceptionKvw(FILTER_ERR_FORMAT);
+        m_countingViewport = 1;
+        ScopeExit done([this] { m_countingViewport = 0; });
+        m_modelSpaceCount = CountGraphic(GetModelRoot(), 1);
+    }
+    if (m_modelSpaceBlock) return 0;
+    if (GetSupport()->SharesViewportContent()) m_modelSpaceBlock = 1;
+    return m_modelSpaceCount;
+}
+
+void CExport::CollectGraphicColors(GraphicStruct* graphic) {
+    CDrawingPalette* palette = GetGenerator()->GetPalette();
+    if (!palette) return;
+    for (LONG colour : {GraphicGetPenColor(graphic), GraphicGetBrushColor(graphic)}) {
+        if (colour == HOST_COLOR_BYLAYER) colour = LayerGetColor(GetDrawing(), GraphicGetLayer(graphic));
+        palette->AddColor(static_cast<COLORREF>(colour));
+    }
+}
+
+// ---- drawing-wide values ----------------------------------------------------------------------------
+
+void CExport::GetGraphicExtents(CRect3D& rect, GraphicStruct* graphic) {
+    CHExtents extents = CHExtents::FromGraphic(graphic);
+    if (!m_transform.IsEmpty()) ExtentsTransform(extents.GetHandle(), m_transform.GetHandle());
+    ExtentsStruct* e = extents.GetHandle();
+    if (ExtentsGetDirty(e)) {
+        rect.SetCorner1(CVertex(0.0, 0.0, 0.0));
+        rect.SetCorner2(CVertex(1.0, 1.0, 0.0));
+        return;
+    }
+    rect.SetCorner1(CVertex(ExtentsGetX1(e), ExtentsGetY1(e), ExtentsGetZ1(e)));
+    rect.SetCorner2(CVertex(ExtentsGetX2(e), ExtentsGetY2(e), ExtentsGetZ2(e)));
+}
+
+void CExport::SetUpPaper() {
+    CGenerator* generator = GetGenerator();
+    TableStruct* variables = DrawingGetTableEx(GetDrawing(), DRAWING_TABLE_VARIABLES);
+    char unit[256] = "";
+    TableGetStringVar(variables, DRAWING_VAR_UNIT_NAME, unit, 255);
+    generator->SetUnitFactor(UnitToInches(unit));
+    ResetWidthFactor();
+    CHVertex p1(0.0, 0.0, 0.0), p2(0.0, 0.0, 0.0);
+    TableGetVertexVar(variables, DRAWING_VAR_PAGE_MIN, p1.GetHandle());
+    TableGetVertexVar(variables, DRAWING_VAR_PAGE_MAX, p2.GetHandle());
+    const CVertex first(p1.GetHandle()), second(p2.GetHandle());
+    const double dx = second.GetX() - first.GetX(), dy = second.GetY() - first.GetY();
+    LONG width = 0, height = 0;
+    DrawingGetPaperSize(GetDrawing(), &width, &height);
+    const double paperWidth = width / 254.0, paperHeight = height / 254.0;
+    generator->SetPaperSize(paperWidth, paperHeight);
+    generator->SetFitScale(dx == 0.0 || dy == 0.0 ? 1.0 : std::min(paperWidth / dx, paperHeight / dy));
+    generator->SetOrigin(CVertex(-first.GetX(), -first.GetY(), 0.0));
+}
+
+double CExport::UnitToInches(const char* unit) {
+    return GetMetrics().ConversionFactor(unit, "in");
+}
