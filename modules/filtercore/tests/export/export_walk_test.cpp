@@ -1,0 +1,292 @@
+// The drawing walk: spaces, layer-order passes, counting, drawing-wide values and how a failure ends
+// the walk.
+#include "exportfixture.h"
+#include "model/blockgr.h"
+#include "model/insertgr.h"
+
+#include <numbers>
+
+namespace {
+
+class ExportWalkTest : public ExportTest {
+protected:
+    // A vertical line at x, which names it in a trace.
+    GraphicStruct* Mark(GraphicStruct* parent, double x, const char* layer = "0") {
+        return Line(parent, {CVertex(x, 0, 0), CVertex(x, 1, 0)}, Pen(layer));
+    }
+    // The x of every polyline of a trace, in order.
+    static std::vector<int> Marks(const CRecorder& r) {
+        std::vector<int> xs;
+        for (const std::string& l : r.lines)
+            if (l.rfind("Polyline", 0) == 0) xs.push_back(std::stoi(l.substr(l.find(": ") + 2)));
+        return xs;
+    }
+};
+
+TEST_F(ExportWalkTest, LayerOrdersGiveOnePassEachAscending) {
+    Layer("A", 5);
+    Layer("B", 1);
+    Layer("C", 5);
+    Layer("D", 3);
+    Mark(Model(), 1, "A");
+    Mark(Model(), 2, "B");
+    Mark(Model(), 3, "C");
+    GraphicSetLayer(Mark(Model(), 4), 0); // no layer: in every pass
+    Mark(Model(), 5, "D");
+    Mark(Model(), 6); // layer "0", order 0
+
+    CRecorder byOrder(drawing_);
+    Run(byOrder);
+    std::vector<WORD> orders;
+    for (POSITION at = byOrder.GetLayerOrders().GetHeadPosition(); at;)
+        orders.push_back(byOrder.GetLayerOrders().GetNext(at));
+    EXPECT_EQ(orders, (std::vector<WORD>{0, 1, 3, 5}));
+    EXPECT_EQ(Marks(byOrder), (std::vector<int>{4, 6, 2, 4, 4, 5, 1, 3, 4}));
+
+    RecorderAnswers once;
+    once.ignoreLayerOrder = 1;
+    CRecorder ignoring(drawing_, once);
+    Run(ignoring);
+    EXPECT_EQ(Marks(ignoring), (std::vector<int>{1, 2, 3, 4, 5, 6}));
+}
+
+TEST_F(ExportWalkTest, ChildrenOfBlocksFollowTheOrdersToo) {
+    Layer("High", 7);
+    Layer("Low", 2);
+    CBlock3D block(CBrushedPropertyGr{});
+    block.SetName("Two");
+    GraphicStruct* root = block.CreateGraphic(app_, Model(), drawing_);
+    Mark(root, 1, "High");
+    Mark(root, 2, "Low");
+    CInsert3D insert(Pen());
+    insert.SetBlockName("Two");
+    insert.CreateGraphic(app_, Model(), drawing_);
+    CRecorder r(drawing_);
+    Run(r);
+    EXPECT_EQ(Marks(r), (std::vector<int>{2, 1}));
+}
+
+TEST_F(ExportWalkTest, SpacesFollowTheTwoAnswers) {
+    Mark(Model(), 1);
+    Mark(Paper(), 2);
+    const LONG late = HostDrawingNewPrintSpace(drawing_, "Late", 5);
+    const LONG early = HostDrawingNewPrintSpace(drawing_, "Early", 2);
+    Mark(DrawingGetPrintSpaceGraphic(drawing_, late), 3);
+    Mark(DrawingGetPrintSpaceGraphic(drawing_, early), 4);
+    const struct {
+        int model, active, modelActive, acceptPrint;
+        std::vector<int> marks;
+        int printSpaceCalls;
+    } rows[] = {
+        {0, 1, 1, 0, {1}, 0},       {0, 1, 0, 0, {2}, 0},       {1, 0, 0, 0, {1}, 0},
+        {1, 1, 0, 0, {1, 2}, 0},    {0, 0, 1, 0, {1}, 3},       {0, 0, 1, 1, {1, 2, 4, 3}, 3},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.model << row.active << row.modelActive << row.acceptPrint);
+        DrawingSetSpaceMode(drawing_, row.modelActive);
+        RecorderAnswers answers;
+        answers.modelSpace = row.model;
+        answers.activeSpace = row.active;
+        answers.acceptPrintSpaces = row.acceptPrint;
+        CRecorder r(drawing_, answers);
+        Run(r);
+        EXPECT_EQ(Marks(r), row.marks);
+        EXPECT_EQ(r.Count("BeginPrintSpace"), row.printSpaceCalls);
+        EXPECT_EQ(r.lines.front(), "BeginExport");
+        EXPECT_EQ(r.lines.back(), "EndExport");
+    }
+}
+
+TEST_F(ExportWalkTest, ActiveModelSpaceGoesThroughTheActiveViewportOnly) {
+    Mark(Model(), 1);
+    CHMatrix shift(1);
+    shift.Set30(10.0);
+    {
+        CRecorder r(drawing_, {}, shift);
+        Run(r); // no active viewport: the export transform is not applied
+        EXPECT_NE(r.lines[1].find(": 1,0,0 1,1,0"), std::string::npos) << r.lines[1];
+    }
+    ViewportStruct* settings = ViewportNewEx();
+    CHMatrix view(1);
+    view.Set31(100.0);
+    ViewportSetMatrix(settings, MatrixCopyEx(view.GetHandle()));
+    HostDrawingSetActiveViewport(drawing_, settings);
+    ViewportDispose(&settings);
+    CRecorder r(drawing_, {}, shift);
+    Run(r); // the view, then the export transform
+    EXPECT_NE(r.lines[1].find(": 11,100,0 11,101,0"), std::string::npos) << r.lines[1];
+}
+
+TEST_F(ExportWalkTest, DrawingWideValues) {
+    TableStruct* vars = DrawingGetTableEx(drawing_, DRAWING_TABLE_VARIABLES);
+    DrawingSetPaperSize(drawing_, 2540, 1270); // 10 x 5 inches
+    const struct {
+        double x1, y1, x2, y2, fit;
+    } rows[] = {
+        {1, 2, 21, 12, 0.5}, // min(10 / 20, 5 / 10)
+        {3, 0, 3, 10, 1.0},  // equal x
+        {0, 4, 8, 4, 1.0},   // equal y
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.x2);
+        CHVertex p1(row.x1, row.y1, 0.0), p2(row.x2, row.y2, 0.0);
+        TableSetVertexVar(vars, DRAWING_VAR_PAGE_MIN, p1.GetHandle());
+        TableSetVertexVar(vars, DRAWING_VAR_PAGE_MAX, p2.GetHandle());
+        CRecorder r(drawing_);
+        Run(r);
+        EXPECT_DOUBLE_EQ(r.GetFitScale(), row.fit);
+        EXPECT_DOUBLE_EQ(r.GetPaperWidth(), 10.0);
+        EXPECT_DOUBLE_EQ(r.GetPaperHeight(), 5.0);
+        EXPECT_EQ(Pt(r.GetOrigin()), Pt(CVertex(-row.x1, -row.y1, 0)));
+        EXPECT_DOUBLE_EQ(r.GetUnitFactor(), 1.0); // a new drawing is in inches
+        // Nothing drawn: the extents are the unit square.
+        EXPECT_EQ(Pt(r.GetDrawingExtents().GetCorner1()), "0,0,0");
+        EXPECT_EQ(Pt(r.GetDrawingExtents().GetCorner2()), "1,1,0");
+    }
+    Line(Model(), {CVertex(-1, 2, 0), CVertex(4, 7, 3)});
+    CRecorder r(drawing_);
+    Run(r);
+    EXPECT_EQ(Pt(r.GetDrawingExtents().GetCorner1()), "-1,2,0");
+    EXPECT_EQ(Pt(r.GetDrawingExtents().GetCorner2()), "4,7,3");
+}
+
+TEST_F(ExportWalkTest, MeterTotalCountsInsertedContentPerInsert) {
+    CBlock3D block(CBrushedPropertyGr{});
+    block.SetName("Pair");
+    GraphicStruct* root = block.CreateGraphic(app_, Model(), drawing_);
+    Mark(root, 1);
+    Mark(root, 2);
+    for (int i = 0; i < 2; ++i) {
+        CInsert3D insert(Pen());
+        insert.SetBlockName("Pair");
+        if (i == 0) {
+            CAttrib3D value{CPropertyGr()};
+            value.SetTagName("TAG");
+            value.SetText("v");
+            value.SetHeight(1.0);
+            insert.GetAttributes().Add(value);
+        }
+        insert.CreateGraphic(app_, Model(), drawing_);
+    }
+    Mark(Model(), 3);
+    const struct {
+        int keepAttributes, expected;
+    } rows[] = {
+        // An insert: itself and its block (root and two lines); its attribute twice unless kept.
+        {0, (1 + 3 + 2) + (1 + 3) + 1},
+        {1, (1 + 3 + 1) + (1 + 3) + 1},
+    };
+    for (const auto& row : rows) {
+        HostMeterClearEvents();
+        RecorderAnswers answers;
+        answers.keepAttributes = row.keepAttributes;
+        CRecorder r(drawing_, answers);
+        Run(r);
+        ASSERT_FALSE(HostMeterEvents().empty());
+        EXPECT_EQ(HostMeterEvents().front().kind, HostMeterEvent::Start);
+        EXPECT_EQ(static_cast<int>(HostMeterEvents().front().value), row.expected);
+    }
+}
+
+TEST_F(ExportWalkTest, PaletteCollectsLayerAndGraphicColours) {
+    LayerNew(drawing_, "Red", 1, 0, 0, 0x0000FF, HOST_LINESTYLE_SOLID);
+    Line(Model(), {CVertex(0, 0, 0), CVertex(1, 0, 0)}, Pen("Red"));
+    Line(Model(), {CVertex(0, 0, 0), CVertex(1, 0, 0)}, Pen("0", 0x00FF00));
+    RecorderAnswers answers;
+    answers.palette = 16;
+    CRecorder r(drawing_, answers);
+    Run(r);
+    CDrawingPalette* palette = r.GetPalette();
+    EXPECT_EQ(palette->FindColor(0x000000, FALSE), 0); // layer "0" first
+    EXPECT_GE(palette->FindColor(0x0000FF, FALSE), 1);
+    EXPECT_GE(palette->FindColor(0x00FF00, FALSE), 1);
+}
+
+TEST_F(ExportWalkTest, CancelStopsWithoutEndExport) {
+    for (int i = 0; i < 5; ++i)
+        Mark(Model(), i);
+    HostMeterCancelAt(3);
+    CRecorder r(drawing_);
+    EXPECT_EQ(r.ExportDrawing(), FILTER_ERR_CANCELLED);
+    EXPECT_EQ(r.Count("EndExport"), 0);
+    EXPECT_LT(r.Count("Polyline"), 5);
+    EXPECT_EQ(CParserContext::GetCurrent(), nullptr);
+}
+
+TEST_F(ExportWalkTest, EveryFailureBecomesACodeWithoutEndExport) {
+    Mark(Model(), 1);
+    const struct {
+        FailWith with;
+        int code;
+    } rows[] = {
+        {FailWith::Filter, FILTER_ERR_WRITE},
+        {FailWith::Memory, FILTER_ERR_MEMORY},
+        {FailWith::BadAlloc, FILTER_ERR_MEMORY},
+        {FailWith::Other, FILTER_ERR_FORMAT},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.code);
+        CRecorder r(drawing_);
+        r.failAt = "Polyline";
+        r.failWith = row.with;
+        EXPECT_EQ(r.ExportDrawing(), row.code);
+        EXPECT_EQ(r.Count("EndExport"), 0);
+        EXPECT_EQ(CParserContext::GetCurrent(), nullptr);
+    }
+}
+
+TEST_F(ExportWalkTest, ABlockInsideItselfIsAFormatError) {
+    TableStruct* blocks = BlocksFromDrawing(drawing_);
+    auto block = [&](const char* name) {
+        CBlock3D b(CBrushedPropertyGr{});
+        b.SetName(name);
+        return b.CreateGraphic(app_, Model(), drawing_);
+    };
+    auto insert = [&](GraphicStruct* parent, const char* name) {
+        GraphicStruct* g = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_INSERT, 0, 1);
+        InsertSetData(g, blocks, BlocksFindBlock(blocks, name), nullptr);
+        GraphicAdd(parent, g);
+    };
+    GraphicStruct* self = block("Self");
+    insert(self, "Self");
+    GraphicStruct* a = block("A");
+    GraphicStruct* b = block("B");
+    insert(a, "B");
+    insert(b, "A");
+    for (const char* name : {"Self", "A"}) {
+        SCOPED_TRACE(name);
+        GraphicStruct* top = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_GROUP, 0, 1);
+        GraphicAdd(Model(), top);
+        insert(top, name);
+        for (int blocksSupported : {0, 1}) {
+            RecorderAnswers answers;
+            answers.blocks = blocksSupported; // counting the block table meets it too
+            CRecorder r(drawing_, answers);
+            EXPECT_EQ(r.ExportDrawing(), FILTER_ERR_FORMAT);
+        }
+        GraphicDispose(&top);
+    }
+}
+
+TEST_F(ExportWalkTest, AViewportInsideTheModelSpaceItShowsIsAFormatError) {
+    GraphicStruct* viewport = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_VIEWPORT, 0, 1);
+    ViewportGraphicSetVertices(viewport, 0, 0, 1, 1);
+    GraphicAdd(Model(), viewport);
+    CRecorder r(drawing_);
+    EXPECT_EQ(r.ExportDrawing(), FILTER_ERR_FORMAT);
+}
+
+TEST_F(ExportWalkTest, AWriterOverridingNothingWritesNothing) {
+    Mark(Model(), 1);
+    CArc3D arc(Pen(), CVertex(0, 0, 0), CVertex(1, 0, 0), CVertex(0, 1, 0), 0, std::numbers::pi / 2, 0, 1, 1, 0);
+    arc.SetForm(CArc3D::FORM_CIRCULAR_ARC);
+    arc.CreateGraphic(app_, Model(), drawing_);
+    const std::string before = Dump();
+    CGenerator plain(app_, Model(), drawing_, CHMatrix(), 1, "plain.out");
+    EXPECT_EQ(plain.ExportDrawing(), 0);
+    EXPECT_EQ(plain.ExplodeUnsupported(), 1);
+    EXPECT_EQ(plain.GetMaxPolylineVertices(), INT_MAX);
+    EXPECT_EQ(Dump(), before);
+}
+
+} // namespace
