@@ -44,7 +44,7 @@ struct RecorderAnswers {
 enum class FailWith { Filter, Memory, BadAlloc, Other };
 
 inline std::string Num(double v) {
-    if (std::fabs(v) < 5e-10) v = 0.0;
+    if (std::fabs(v) < 1e-12) v = 0.0; // rounding noise, not a width of 1e-10
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.6g", v);
     return buf;
