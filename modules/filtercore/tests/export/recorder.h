@@ -20,6 +20,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <new>
 #include <string>
@@ -71,6 +72,8 @@ public:
     FailWith failWith = FailWith::Filter;
     // Print properties (layer, colour, line style, width) with each graphic.
     bool withPen = false;
+    // Called with every line recorded.
+    std::function<void(const std::string&)> onRecord;
     // Print the rectangle of the innermost live context with each arc.
     bool withRect = false;
 
@@ -212,6 +215,7 @@ private:
     void Record(std::string line) {
         const bool fail = !failAt.empty() && line.rfind(failAt, 0) == 0;
         lines.push_back(std::move(line));
+        if (onRecord) onRecord(lines.back());
         if (!fail) return;
         failAt.clear();
         switch (failWith) {
