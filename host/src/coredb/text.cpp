@@ -113,6 +113,33 @@ double NaturalWidth(GraphicStruct* g, const TextData& t) {
 
 } // namespace
 
+namespace {
+
+// The frame of a text's lines: its height and where its bottom-left corner lies from the insertion
+// point, along and across the baseline, by the justification.
+struct Frame {
+    double height = 0.0;
+    double along = 0.0;
+    double up = 0.0;
+};
+Frame FrameOf(GraphicStruct* g, const TextData& t, double width) {
+    Frame f;
+    f.height = static_cast<double>(SplitLines(InfoText(g)).size()) * t.height;
+    const WORD j = t.justification;
+    f.along = (j & TEXT_JUST_CENTRE) ? -width / 2 : (j & TEXT_JUST_RIGHT) ? -width : 0.0;
+    if (j & TEXT_JUST_TOP)
+        f.up = -f.height;
+    else if (j & TEXT_JUST_MIDDLE)
+        f.up = -f.height / 2;
+    else if (j & TEXT_JUST_BOTTOM)
+        f.up = 0.0;
+    else // on the baseline of the last line: the frame reaches the descent below it
+        f.up = -GraphicTextDescent(TextFontOf(g)) * t.height;
+    return f;
+}
+
+} // namespace
+
 LONG HostTextStyleNew(DrawingStruct* d, LONG id, const std::string& name, TableEntry font) {
     if (!d || !d->textStyles || id == 0 || name.empty() || hostdb::FindEntry(d->textStyles, id) ||
         hostdb::FindEntryByName(d->textStyles, name))
@@ -254,20 +281,8 @@ int TextUpdate(GraphicStruct* g) {
         g->vertices.emplace_back();
     const VertexStruct origin = g->vertices.front();
     const double width = TextGetW(g, nullptr);
-    const double lines = static_cast<double>(SplitLines(InfoText(g)).size());
-    const double frame = lines * t->height;
-    const WORD j = t->justification;
-    // Offsets of the frame's bottom-left corner from the insertion point, along and across the baseline.
-    const double along = (j & TEXT_JUST_CENTRE) ? -width / 2 : (j & TEXT_JUST_RIGHT) ? -width : 0.0;
-    double up;
-    if (j & TEXT_JUST_TOP)
-        up = -frame;
-    else if (j & TEXT_JUST_MIDDLE)
-        up = -frame / 2;
-    else if (j & TEXT_JUST_BOTTOM)
-        up = 0.0;
-    else // on the baseline of the last line: the frame reaches the descent below it
-        up = -GraphicTextDescent(TextFontOf(g)) * t->height;
+    const Frame f = FrameOf(g, *t, width);
+    const double frame = f.height, along = f.along, up = f.up;
     const double c = std::cos(t->angle), s = std::sin(t->angle);
     auto place = [&](VertexStruct& v, double a, double b) {
         v.x = origin.x + a * c - b * s;
@@ -337,18 +352,8 @@ GraphicStruct* TextOutLine(GraphicStruct* g, int) {
     }
     const std::vector<std::string_view> lines = SplitLines(InfoText(g));
     const double lh = t->height, width = TextGetW(g, nullptr), xScale = TextGetXScale(g);
-    const double frame = static_cast<double>(lines.size()) * lh;
-    const WORD j = t->justification;
-    const double along = (j & TEXT_JUST_CENTRE) ? -width / 2 : (j & TEXT_JUST_RIGHT) ? -width : 0.0;
-    double up; // the frame's bottom, as TextUpdate places it
-    if (j & TEXT_JUST_TOP)
-        up = -frame;
-    else if (j & TEXT_JUST_MIDDLE)
-        up = -frame / 2;
-    else if (j & TEXT_JUST_BOTTOM)
-        up = 0.0;
-    else
-        up = -descentRatio * lh;
+    const Frame f = FrameOf(g, *t, width);
+    const double frame = f.height, along = f.along, up = f.up;
     const VertexStruct origin = g->vertices.empty() ? VertexStruct{} : g->vertices.front();
     const double c = std::cos(t->angle), s = std::sin(t->angle);
     for (size_t i = 0; i < lines.size(); ++i) {

@@ -152,6 +152,8 @@ private:
     void ExportViewportRoute(const CParserContext& context);
     void ExportInsertRoute(const CParserContext& context, const CHMatrix& M);
     void ExportSurfaceRoute(const CParserContext& context, const CHMatrix& M);
+    // The facet outlines of a surface or mesh the writer refused, in an exploded group.
+    void ExportExplodedFacets(CSurface& surface, const CParserContext& context, int kind, const char* info);
     // Children of `context`'s graphic, each with a copy of the context of transform M.
     void ExportChildren(const CParserContext& context, const CHMatrix& M, DWORD mask);
     // The text route.

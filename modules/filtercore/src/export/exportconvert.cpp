@@ -40,6 +40,24 @@ CVertex Through(const VertexStruct* v, const CHMatrix& M) {
     return point;
 }
 
+// Appends the host vertices of a graphic, each through M, until the polyline has `max` vertices.
+// `take` sets a vertex's pen-up flag from its host vertex, or answers false to leave it out.
+template <class F>
+void AppendVertices(CPolyLine3D& polyline, GraphicStruct* graphic, const CHMatrix& M, int max, F&& take) {
+    HostPosition position = 0;
+    for (const VertexStruct* v = GraphicVertexFirst(graphic, &position, nullptr, 0xFFFF);
+         v && polyline.GetVertexCount() < max; v = GraphicVertexNext(graphic, &position, nullptr, 0xFFFF)) {
+        CVertex point = Through(v, M);
+        if (take(v, point)) polyline.AddVertex(CVertex3D(point));
+    }
+}
+
+// Every vertex drawn.
+bool Drawn(const VertexStruct*, CVertex& point) {
+    point.SetPenUp(0);
+    return true;
+}
+
 } // namespace
 
 // ---- properties -----------------------------------------------------------------------------------
@@ -260,17 +278,12 @@ int CExport::ExportCurveGraphic(const CParserContext& context) {
     CBrushedPropertyGr properties;
     GetBrushedProperties(properties, context, GraphicRecClosed(graphic) & GRAPHIC_CLOSED);
     CCurve3D curve(1, properties, 0);
-    const CHMatrix& M = properties.GetMatrix();
-    HostPosition position = 0;
-    for (const VertexStruct* v = GraphicVertexFirst(graphic, &position, nullptr, 0xFFFF);
-         v && curve.GetVertexCount() < support->GetMaxPolylineVertices();
-         v = GraphicVertexNext(graphic, &position, nullptr, 0xFFFF)) {
-        const bool second = (VertexGetFlags(v) & VERTEX_FLAG_SECOND) != 0;
-        if (second && support->GetCurveOption()) continue;
-        CVertex point = Through(v, M);
-        point.SetPenUp(second ? 1 : 0);
-        curve.AddVertex(CVertex3D(point));
-    }
+    AppendVertices(curve, graphic, properties.GetMatrix(), support->GetMaxPolylineVertices(),
+                   [&](const VertexStruct* v, CVertex& point) {
+                       const bool second = (VertexGetFlags(v) & VERTEX_FLAG_SECOND) != 0;
+                       point.SetPenUp(second ? 1 : 0);
+                       return !(second && support->GetCurveOption());
+                   });
     GetGenerator()->ExportCurve(curve);
     return 1;
 }
@@ -283,15 +296,7 @@ int CExport::ExportSplineGraphic(const CParserContext& context) {
     CBrushedPropertyGr properties;
     GetBrushedProperties(properties, context, closed);
     CCurve3D curve(0, properties, 0);
-    const CHMatrix& M = properties.GetMatrix();
-    HostPosition position = 0;
-    for (const VertexStruct* v = GraphicVertexFirst(graphic, &position, nullptr, 0xFFFF);
-         v && curve.GetVertexCount() < support->GetMaxPolylineVertices();
-         v = GraphicVertexNext(graphic, &position, nullptr, 0xFFFF)) {
-        CVertex point = Through(v, M);
-        point.SetPenUp(0);
-        curve.AddVertex(CVertex3D(point));
-    }
+    AppendVertices(curve, graphic, properties.GetMatrix(), support->GetMaxPolylineVertices(), Drawn);
     if (curve.GetVertexCount() < support->GetMaxPolylineVertices()) curve.SetClosed(closed, 0);
     return GetGenerator()->ExportSpline(curve);
 }
@@ -357,15 +362,7 @@ int CExport::ExportMultiLineGraphic(const CParserContext& context) {
     CBrushedPropertyGr properties;
     GetBrushedProperties(properties, context, 1);
     CMultiLine3D multiLine(properties);
-    const CHMatrix& M = properties.GetMatrix();
-    HostPosition position = 0;
-    for (const VertexStruct* v = GraphicVertexFirst(graphic, &position, nullptr, 0xFFFF);
-         v && multiLine.GetVertexCount() < support->GetMaxPolylineVertices();
-         v = GraphicVertexNext(graphic, &position, nullptr, 0xFFFF)) {
-        CVertex point = Through(v, M);
-        point.SetPenUp(0);
-        multiLine.AddVertex(CVertex3D(point));
-    }
+    AppendVertices(multiLine, graphic, properties.GetMatrix(), support->GetMaxPolylineVertices(), Drawn);
     if (multiLine.GetVertexCount() < support->GetMaxPolylineVertices())
         multiLine.SetClosed(GraphicRecClosed(graphic) & GRAPHIC_CLOSED, 0);
 

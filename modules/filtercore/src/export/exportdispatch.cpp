@@ -193,11 +193,15 @@ void CExport::ExportMeshRoute(const CParserContext& context, const CHMatrix& M) 
     GetBrushedProperties(properties, context, 0);
     properties.SetMatrix(M);
     C3DMesh mesh(properties, context.GetGraphic());
-    if (GetGenerator()->ExportMesh(mesh) || !GetSupport()->ExplodeUnsupported()) return;
+    if (!GetGenerator()->ExportMesh(mesh)) ExportExplodedFacets(mesh, context, kGroupMesh, "Exploded Mesh");
+}
+
+void CExport::ExportExplodedFacets(CSurface& surface, const CParserContext& context, int kind, const char* info) {
+    if (!GetSupport()->ExplodeUnsupported()) return;
     CGroup3D group{CPropertyGr()};
-    MakeGroup(group, context, kGroupMesh, "Exploded Mesh");
+    MakeGroup(group, context, kind, info);
     OpenExplodedGroup(group);
-    ExportFacetOutlines(mesh);
+    ExportFacetOutlines(surface);
     CloseExplodedGroup(group);
 }
 
@@ -321,12 +325,8 @@ void CExport::ExportSurfaceRoute(const CParserContext& context, const CHMatrix& 
     properties.SetMatrix(M);
     CSurface surface(context.GetGraphic(), properties);
     if (SurfaceVertexCount(context.GetGraphic()) == 0) return;
-    if (GetGenerator()->ExportSurface(surface) || !GetSupport()->ExplodeUnsupported()) return;
-    CGroup3D group{CPropertyGr()};
-    MakeGroup(group, context, kGroupSurface, "Exploded Surface");
-    OpenExplodedGroup(group);
-    ExportFacetOutlines(surface);
-    CloseExplodedGroup(group);
+    if (!GetGenerator()->ExportSurface(surface))
+        ExportExplodedFacets(surface, context, kGroupSurface, "Exploded Surface");
 }
 
 int CExport::ExportCustomGraphic(const CParserContext& context) {
