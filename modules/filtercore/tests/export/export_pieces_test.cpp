@@ -2,6 +2,7 @@
 // export leaves of the drawing when a writer fails inside one of them.
 #include "exportfixture.h"
 #include "geometry/holders.h"
+#include "model/bitmapgr.h"
 #include "model/surfacegr.h"
 #include "model/textgr.h"
 
@@ -326,6 +327,36 @@ TEST_F(ExportFillTest, ASolidBodyIsDisposedOnEveryPath) {
         EXPECT_EQ(r.Count("Polyline: 0,30,0 7,30,0"), 1) << r.Trace();
         EXPECT_EQ(I4ToHostHandle(made), nullptr);
     }
+}
+
+TEST_F(ExportPiecesTest, ImagesNeedTheirCorners) {
+    CBitmap3D picture(CVertex(0, 0, 0), CVertex(4, 2, 0), nullptr);
+    picture.CreateDib(4, 2, 24);
+    ASSERT_NE(picture.CreateGraphic(app_, Model(), drawing_), nullptr);
+    GraphicStruct* bare = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_IMAGE, 0, 1); // no picture, no corners
+    GraphicAdd(Model(), bare);
+    CRecorder r(drawing_);
+    Run(r);
+    EXPECT_EQ(r.Count("Bitmap 0,0,0 4,2,0"), 1) << r.Trace();
+    EXPECT_EQ(r.Count("Bitmap"), 1);
+}
+
+TEST_F(ExportPiecesTest, DashPatternsOfAnyLength) {
+    std::vector<double> dashes;
+    for (int i = 0; i < 40; ++i)
+        dashes.push_back(i % 2 ? -0.1 : 0.2 + i * 0.01);
+    TableStruct* styles = LineStyleGetHandle(drawing_);
+    const LONG id = LineStyleNew(styles, "Long", 0, 1, static_cast<int>(dashes.size()), dashes.data());
+    GraphicStruct* g = Line(Model(), {CVertex(0, 0, 0), CVertex(1, 0, 0)});
+    GraphicSetPenScale(g, 2.0);
+    CRecorder r(drawing_);
+    CParserContext context(g, CHMatrix(), LayerGetID(drawing_, "0"), 0, 0, id, CRect3D(), 1, 1);
+    CPropertyGr pen;
+    r.GetPenProperties(pen, context);
+    ASSERT_EQ(pen.GetDashCount(), 40);
+    EXPECT_EQ(pen.GetDashes()[39], dashes[39]);
+    EXPECT_EQ(pen.GetPenScale(), 2.0);
+    EXPECT_EQ(pen.GetLineStyleName(), "Long");
 }
 
 } // namespace

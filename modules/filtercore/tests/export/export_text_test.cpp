@@ -6,6 +6,7 @@
 #include "model/textgr.h"
 
 #include <cstring>
+#include <set>
 
 namespace {
 
@@ -185,8 +186,17 @@ TEST_F(ExportTextTest, OutlinesAreMadeOncePerTextAndKeyedByTheText) {
     }
     RecorderAnswers outlines;
     outlines.wantsOutlines = 1;
-    CRecorder r(drawing_, outlines);
+    // The outline groups the boxes come from: one for both inserts.
+    struct COutlineRecorder : CRecorder {
+        using CRecorder::CRecorder;
+        void ExportPolyline(CPolyLine3D& p) override {
+            groups.insert(GraphicRecParent(p.GetBrushedProperties().GetSourceGraphic()));
+            CRecorder::ExportPolyline(p);
+        }
+        std::set<GraphicStruct*> groups;
+    } r(drawing_, outlines);
     Run(r);
+    EXPECT_EQ(r.groups.size(), 1u);
     // One box per character, in each of the two inserts; the group of the outline is the text's.
     EXPECT_EQ(r.Count("BeginGroup 15 'Exploded Text'"), 2);
     EXPECT_EQ(r.Count("Polyline closed brush='No Fill': 0,0,0"), 1) << r.Trace();
