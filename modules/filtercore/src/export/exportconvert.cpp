@@ -191,7 +191,8 @@ int CExport::ExportWideGraphic(const CParserContext& context) {
     CSupport* support = GetSupport();
     DrawingStruct* drawing = GetDrawing();
     const LONG style = context.GetLineStyle();
-    const double width = GraphicGetPenWidth(graphic);
+    // The width as drawn: a by-layer or by-block width is the one it stands for.
+    const double width = ResolvePenWidth(graphic);
     if (support->SupportsLineStyles() || style == HOST_LINESTYLE_SOLID ||
         style == LineStyleInvisible(LineStyleGetHandle(drawing), 0)) {
         if (support->SupportsLineWidths() || width == 0.0) return 0;
@@ -202,7 +203,7 @@ int CExport::ExportWideGraphic(const CParserContext& context) {
     OwnedGraphic copy(GraphicCopyEx(graphic, nullptr, DrawingGetActiveViewport(drawing, 0), 15));
     if (!copy.Get()) return 0;
     GraphicSetScaleSystem(copy.Get(), SCALE_SYSTEM_GEOMETRIC);
-    if (GraphicGetPenWidth(copy.Get()) == 0.0) GraphicSetPenWidth(copy.Get(), kHairWidth);
+    GraphicSetPenWidth(copy.Get(), width == 0.0 ? kHairWidth : width);
     GraphicSetWidthGeometric(copy.Get(), 1);
     GraphicSetPenScale(copy.Get(), GraphicGetPenScale(copy.Get()));
     GraphicAttach(copy.Get(), drawing);
