@@ -164,6 +164,13 @@ TEST_F(ExportDispatchTest, DeclinedCustomGraphicsGoOutAsTheirGeneratedGeometry) 
                               "EndExport\n");
 }
 
+TEST_F(ExportDispatchTest, APointWithoutVerticesIsTakenWithoutOutput) {
+    Custom(Model(), "KVW30POINT", {});
+    CRecorder r(drawing_);
+    Run(r);
+    EXPECT_EQ(r.Trace(), "BeginExport\nEndExport\n");
+}
+
 TEST_F(ExportDispatchTest, DimensionsAWriterDeclinesAreLinesAndText) {
     Custom(Model(), "KVW25DimLin", {CVertex(0, 0, 0), CVertex(0, 0, 0), CVertex(4, 0, 0), CVertex(4, 1, 0)});
     CRecorder r(drawing_);

@@ -329,6 +329,35 @@ TEST_F(ExportFillTest, ASolidBodyIsDisposedOnEveryPath) {
     }
 }
 
+TEST_F(ExportPiecesTest, RefusedSurfacesAndMeshesAsFacetOutlines) {
+    GraphicStruct* empty = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_SURFACE, 0, 1);
+    GraphicAdd(Model(), empty);
+    GraphicStruct* mesh = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_MESH, 0, 1);
+    GraphicRecSetMeshSize(mesh, 2, 2);
+    for (const CVertex& p : {CVertex(0, 0, 0), CVertex(1, 0, 0), CVertex(0, 1, 0), CVertex(1, 1, 0)}) {
+        CHVertex v(p);
+        GraphicVertexAdd(mesh, v.GetHandle());
+    }
+    GraphicSetLayer(mesh, LayerGetID(drawing_, "0"));
+    GraphicAdd(Model(), mesh);
+    {
+        CRecorder r(drawing_);
+        Run(r); // the surface without vertices is not even offered
+        EXPECT_EQ(r.Trace(), "BeginExport\n"
+                             "Mesh\n"
+                             "BeginGroup 19 'Exploded Mesh'\n"
+                             "Polyline closed: ^0,0,0 0,1,0 1,1,0 1,0,0 0,0,0\n"
+                             "EndGroup\n"
+                             "EndExport\n");
+        EXPECT_EQ(r.GetOpenGroupDepth(), 0);
+    }
+    RecorderAnswers taking;
+    taking.acceptMeshes = 1;
+    CRecorder r(drawing_, taking);
+    Run(r);
+    EXPECT_EQ(r.Trace(), "BeginExport\nMesh\nEndExport\n");
+}
+
 TEST_F(ExportPiecesTest, ImagesNeedTheirCorners) {
     CBitmap3D picture(CVertex(0, 0, 0), CVertex(4, 2, 0), nullptr);
     picture.CreateDib(4, 2, 24);
