@@ -1,6 +1,8 @@
 #include "v7/isffseed.h"
 #include "v7/isffstream.h"
 
+#include "streams/memorybuff.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -32,6 +34,9 @@ TEST(Seeds, TheModulesSeedsAreTheGeneratedOnes) {
         if (std::getenv("GX_WRITE_SEEDS")) std::ofstream(path, std::ios::binary) << generated;
         EXPECT_EQ(generated.size(), is3D ? 12572u : 10908u);
         EXPECT_TRUE(ReadFile(path) == generated) << path << " differs from the generator's output";
+        CMemoryBuffWithPosition resource;
+        ASSERT_EQ(resource.LoadSeed(!is3D), 1);
+        EXPECT_TRUE(std::string(resource.GetData(), resource.GetSize()) == generated) << "the module's RCDATA";
     }
 }
 

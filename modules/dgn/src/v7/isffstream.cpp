@@ -397,7 +397,9 @@ DPoint3 CIsffStream::ReadNativePoint3() {
 }
 
 DPoint3 CIsffStream::ReadDPoint() {
-    return m_is3D ? ReadDPoint3() : DPoint3(ReadScaledDFloat(), ReadScaledDFloat(), 0);
+    if (m_is3D) return ReadDPoint3();
+    double x = ReadScaledDFloat();
+    return DPoint3(x, ReadScaledDFloat(), 0);
 }
 
 DPoint3 CIsffStream::ReadDPoint3() {
