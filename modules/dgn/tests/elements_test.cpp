@@ -31,9 +31,12 @@ bool ThrowsInvalidArg(F&& f) {
 Bytes CurrentRecord(const CIsffStream& in) {
     const CRecHeader& h = in.GetScratchHeader();
     unsigned words = h.GetWordsToFollow().m_words;
-    Bytes b = {static_cast<unsigned char>(h.GetHeaderWord()), static_cast<unsigned char>(h.GetHeaderWord() >> 8),
-               static_cast<unsigned char>(words), static_cast<unsigned char>(words >> 8)};
-    b.insert(b.end(), in.GetElementBody(), in.GetElementBody() + in.GetElementSize());
+    Bytes b(4 + in.GetElementSize());
+    b[0] = static_cast<unsigned char>(h.GetHeaderWord());
+    b[1] = static_cast<unsigned char>(h.GetHeaderWord() >> 8);
+    b[2] = static_cast<unsigned char>(words);
+    b[3] = static_cast<unsigned char>(words >> 8);
+    std::copy(in.GetElementBody(), in.GetElementBody() + in.GetElementSize(), b.begin() + 4);
     return b;
 }
 

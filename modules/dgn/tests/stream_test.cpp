@@ -18,7 +18,8 @@ using namespace dgntest;
 Bytes RawRecord(int type, int level, const Bytes& body) {
     Bytes out = {static_cast<unsigned char>(level), static_cast<unsigned char>(type),
                  static_cast<unsigned char>(body.size() / 2), static_cast<unsigned char>(body.size() / 2 >> 8)};
-    out.insert(out.end(), body.begin(), body.end());
+    for (unsigned char b : body)
+        out.push_back(b);
     return out;
 }
 
