@@ -52,8 +52,10 @@ void CIsffStream::Attach(std::streambuf* buffer, int fileMode, long length) {
     clear();
     unsetf(std::ios_base::skipws);
     m_fileMode = fileMode;
+    m_path.Empty();
     m_streamPos = 0;
     m_inElement = false;
+    m_pushedBack = false;
     m_elementSize = 0;
     m_cursor = 0;
     m_scratch = CRecHeader();
@@ -70,6 +72,7 @@ int CIsffStream::Open(const char* path) {
     m_file = file;
     m_memory = nullptr;
     Attach(file, 1, static_cast<long>(file->GetLength()));
+    m_path = path;
     return 1;
 }
 
@@ -166,6 +169,15 @@ void CIsffStream::SkipToElementEnd() {
 }
 
 const CRecHeader& CIsffStream::ReadRecordHeader() {
+    if (m_pushedBack) {
+        m_pushedBack = false;
+        if (m_elementSize > 0) {
+            if (m_streamPos != GetElementEnd()) Seek(GetElementEnd(), SEEK_SET);
+            m_inElement = true;
+            m_cursor = 0;
+        }
+        return m_scratch;
+    }
     SkipToElementEnd();
     m_elementSize = 0;
     m_cursor = 0;
@@ -699,9 +711,10 @@ void CIsffOutStream::WriteWordWithMark(CComplexInfo& info, unsigned short word) 
 }
 
 void CIsffOutStream::WriteLongWithMark(long& position, int32_t value) {
+    // The raster rows are records of their own, so the raster end may come much later: the long
+    // is patched wherever it is by then, and does not hold the buffer back.
     WriteIsffLong(value);
     position = GetPosition();
-    m_openMarks.push_back(position);
 }
 
 void CIsffOutStream::WriteTermination() {

@@ -43,6 +43,8 @@ public:
     void SetUorFactor(double factor);
     CProgressMeter* GetMeter() const { return m_meter; }
     int GetFileMode() const { return m_fileMode; }
+    // The path given to Open (empty for seeds and buffers).
+    const CString& GetPath() const { return m_path; }
 
     // The byte offset of the read position.
     long GetPosition() const { return m_inElement ? m_elementStart + static_cast<long>(m_cursor) : m_streamPos; }
@@ -57,6 +59,9 @@ public:
     // word; a record cut short throws FILTER_ERR_EOF.
     const CRecHeader& ReadRecordHeader();
     const CRecHeader& GetScratchHeader() const { return m_scratch; }
+    // Makes the next ReadRecordHeader give the current record again, from its start (for a reader
+    // that looked at a record that is not its own).
+    void UnreadRecordHeader() { m_pushedBack = true; }
     // The position where the current record ends.
     long GetElementEnd() const { return m_elementStart + static_cast<long>(m_elementSize); }
     // Bytes of the current record from the read position to its end.
@@ -135,6 +140,7 @@ private:
     long m_elementStart = 0;
     size_t m_cursor = 0;
     bool m_inElement = false;
+    bool m_pushedBack = false;
 };
 
 class CIsffOutStream : public COutputStream {
@@ -178,7 +184,8 @@ public:
     void WriteLinkages(CDispHeader& element);
     // A word whose position the element keeps, so that an end marker can patch it.
     void WriteWordWithMark(CComplexInfo& info, unsigned short word);
-    // A long whose position the element keeps (the raster header's total length).
+    // A long whose position the element keeps (the raster header's total length; patched later
+    // wherever it is).
     void WriteLongWithMark(long& position, int32_t value);
     // Rewrite the word (long) that ends at `position` and close its mark.
     void PatchWord(long position, unsigned short word);
