@@ -115,6 +115,7 @@ private:
     // Raw bytes from the underlying buffer; the count actually read.
     size_t Pull(void* data, size_t count);
     void Take(void* data, size_t count) {
+        if (count == 0) return;
         if (m_inElement && m_cursor + count <= m_elementSize) {
             std::memcpy(data, m_element.data() + m_cursor, count);
             m_cursor += count;
@@ -235,6 +236,7 @@ public:
 
 private:
     void Put(const void* data, size_t count) {
+        if (count == 0) return;
         size_t at = m_buffer.size();
         m_buffer.resize(at + count);
         std::memcpy(m_buffer.data() + at, data, count);
