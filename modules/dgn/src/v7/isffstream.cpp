@@ -225,8 +225,11 @@ void CIsffStream::ReadBytes(void* data, size_t count) {
 }
 
 void CIsffStream::ReadRange(CElHeader& element) {
-    for (double& r : element.m_range)
-        r = Unscale(ReadRangeLong());
+    // A 2D file's z range has no meaning (it is written 0).
+    for (int i = 0; i < 6; ++i) {
+        double r = Unscale(ReadRangeLong());
+        element.m_range[i] = (i % 3 == 2 && !m_is3D) ? 0.0 : r;
+    }
 }
 
 void CIsffStream::ReadDispHeader(CDispHeader& element) {
