@@ -340,3 +340,22 @@ TEST(Loader, ApplicationSettingsFollowOnlyAnotherRegularFileOneLevelDeep) {
 }
 
 } // namespace
+
+namespace {
+
+// Inputs the loader fuzzer found: loaded, written and loaded again, they give the same tree.
+TEST(Loader, FuzzFindingsGiveTheSameTreeWhenWrittenBack) {
+    for (const char* name :
+         {"zero_quaternion_3d.dgn", "linkage_flag_without_linkages_3d.dgn", "tiny_dfloat_3d.dgn"}) {
+        SCOPED_TRACE(name);
+        std::ifstream file(std::string(GX_TEST_DATA_DIR) + "/" + name, std::ios::binary);
+        Bytes bytes((std::istreambuf_iterator<char>(file)), {});
+        ASSERT_FALSE(bytes.empty());
+        Loaded first(bytes);
+        Bytes written = WriteTree(first.loader, first.in.Is3D(), first.in.GetUorFactor());
+        Loaded second(written);
+        EXPECT_EQ(DumpElementTree(second.loader.GetElements(), false), DumpElementTree(first.loader.GetElements(), false));
+    }
+}
+
+} // namespace

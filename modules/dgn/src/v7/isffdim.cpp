@@ -138,10 +138,12 @@ void CIsffDimension::Write(CIsffOutStream& out) {
     out.WriteNativeLong(m_dimFlags);
     out.WriteNativeLong(m_terminatorFlags);
     out.WriteNativeLong(m_dimFlags3);
-    double r[4] = {m_rotation[0], m_rotation[1], m_rotation[3], m_rotation[4]};
-    if (out.Is3D()) MatrixToQuaternion(m_rotation, r);
-    for (double v : r)
-        out.WriteNativeLong(StoredInteger(std::clamp(v, -1.0, 1.0) * kUnitScale));
+    if (out.Is3D()) {
+        out.WriteQuaternion(m_rotation, m_storedRotation, true);
+    } else {
+        for (double v : {m_rotation[0], m_rotation[1], m_rotation[3], m_rotation[4]})
+            out.WriteNativeLong(StoredInteger(std::clamp(v, -1.0, 1.0) * kUnitScale));
+    }
     // The text block is laid out while the points are written.
     std::string block;
     for (INT_PTR i = 0; i < points; ++i) {
@@ -196,12 +198,12 @@ void CIsffDimension::Read(CIsffStream& in) {
     m_dimFlags = in.ReadNativeLong();
     m_terminatorFlags = in.ReadNativeLong();
     m_dimFlags3 = in.ReadNativeLong();
-    double r[4];
-    for (double& v : r)
-        v = in.ReadNativeLong() / kUnitScale;
     if (in.Is3D()) {
-        QuaternionToMatrix(r[0], r[1], r[2], r[3], m_rotation);
+        in.ReadQuaternion(m_rotation, m_storedRotation, true);
     } else {
+        double r[4];
+        for (double& v : r)
+            v = in.ReadNativeLong() / kUnitScale;
         m_rotation[0] = r[0];
         m_rotation[1] = r[1];
         m_rotation[3] = r[2];

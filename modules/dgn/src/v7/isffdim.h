@@ -118,6 +118,7 @@ public:
     int32_t m_terminatorFlags = 0;
     CIsffLong m_dimFlags3;
     double m_rotation[9];
+    CStoredQuaternion m_storedRotation;
     TArray<DimPoint> m_points;
     TArray<CDimText> m_texts;
     TArray<OptionalBlock> m_blocks;

@@ -4,6 +4,7 @@
 #include "v7/isffcodec.h"
 #include "v7/isffstream.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -39,7 +40,17 @@ double CIsffLong::SignedAngleToRadians() const {
     return radians;
 }
 
-// ---- CIsffRotation ------------------------------------------------------------------------------
+// ---- CStoredQuaternion, CIsffRotation -----------------------------------------------------------
+
+void CStoredQuaternion::Set(const int32_t stored[4], const double matrix[9]) {
+    std::copy(stored, stored + 4, q);
+    std::copy(matrix, matrix + 9, m);
+    valid = true;
+}
+
+bool CStoredQuaternion::Matches(const double matrix[9]) const {
+    return valid && std::equal(m, m + 9, matrix);
+}
 
 CIsffRotation::CIsffRotation() : m{1, 0, 0, 0, 1, 0, 0, 0, 1} {}
 

@@ -74,6 +74,18 @@ struct DPoint3 {
     CVertex ToVertex() const { return CVertex(x, y, z); }
 };
 
+// The quaternion a 3D rotation was read as, and the matrix it gave: written back as read while the
+// matrix is unchanged (a quaternion that is not of unit length gives no matrix it could be
+// computed back from).
+struct CStoredQuaternion {
+    int32_t q[4] = {0, 0, 0, 0};
+    double m[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
+    bool valid = false;
+
+    void Set(const int32_t stored[4], const double matrix[9]);
+    bool Matches(const double matrix[9]) const;
+};
+
 // A 3x3 rotation held row by row, the transpose of the host's upper-left block, and the angle a 2D
 // file stores in its place.
 class CIsffRotation {
@@ -89,6 +101,7 @@ public:
 
     double m[9];
     CIsffLong m_angle;
+    CStoredQuaternion m_stored;
 };
 
 // A text field with a fixed maximum length.

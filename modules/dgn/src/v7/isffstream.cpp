@@ -246,6 +246,8 @@ void CIsffStream::ReadDispHeader(CDispHeader& element) {
         ReadLinkages(element, GetElementEnd() - linkageStart);
         Seek(back, SEEK_SET);
     }
+    // Bit 11 tells whether the element holds linkages (database linkages are dropped).
+    if (element.m_linkages.empty()) element.m_properties &= ~0x0800u;
 }
 
 void CIsffStream::ReadLinkages(CDispHeader& element, long byteCount) {
@@ -288,12 +290,12 @@ void CIsffStream::ReadLinkages(CDispHeader& element, long byteCount) {
             if (m & CPatternAttrib::PATTERN_VALUE) pattern->m_patternValue = ReadRangeLong();
             if (m & CPatternAttrib::SYMBOLOGY) pattern->m_symbology = ReadWord();
             if (m & CPatternAttrib::ROTATION) {
-                double v[4];
-                for (double& x : v)
-                    x = ReadNativeLong() / static_cast<double>(kQuaternionScale);
                 if (m_is3D) {
-                    QuaternionToMatrix(v[0], v[1], v[2], v[3], pattern->m_rotation.m);
+                    ReadQuaternion(pattern->m_rotation.m, pattern->m_rotation.m_stored, true);
                 } else {
+                    double v[4];
+                    for (double& x : v)
+                        x = ReadNativeLong() / static_cast<double>(kQuaternionScale);
                     pattern->m_rotation.m[0] = v[0];
                     pattern->m_rotation.m[1] = v[1];
                     pattern->m_rotation.m[3] = v[2];
@@ -373,7 +375,9 @@ int32_t CIsffStream::ReadRangeLong() {
 double CIsffStream::ReadDFloat() {
     unsigned char b[8];
     Take(b, 8);
-    return DecodeDFloat(b);
+    // What the writer stores as zero (|x| <= 1e-7) reads as zero, so that it reads the same again.
+    double value = DecodeDFloat(b);
+    return std::fabs(value) <= 1e-7 ? 0.0 : value;
 }
 
 double CIsffStream::ReadScaledDFloat() {
@@ -444,12 +448,18 @@ void CIsffStream::ReadMatrixD(double m[9]) {
     }
 }
 
+void CIsffStream::ReadQuaternion(double m[9], CStoredQuaternion& stored, bool native) {
+    int32_t raw[4];
+    for (int32_t& v : raw)
+        v = native ? ReadNativeLong() : ReadIsffLong();
+    const double s = kQuaternionScale;
+    QuaternionToMatrix(raw[0] / s, raw[1] / s, raw[2] / s, raw[3] / s, m);
+    stored.Set(raw, m);
+}
+
 void CIsffStream::ReadRotation(CIsffRotation& rotation) {
     if (m_is3D) {
-        double q[4];
-        for (double& v : q)
-            v = ReadIsffLong() / static_cast<double>(kQuaternionScale);
-        QuaternionToMatrix(q[0], q[1], q[2], q[3], rotation.m);
+        ReadQuaternion(rotation.m, rotation.m_stored, false);
     } else {
         rotation.SetAngle2D(ReadIsffLong());
     }
@@ -681,10 +691,12 @@ void CIsffOutStream::WriteLinkages(CDispHeader& element) {
             if (m & CPatternAttrib::SYMBOLOGY) WriteWord(pattern->m_symbology);
             if (m & CPatternAttrib::ROTATION) {
                 const double* r = pattern->m_rotation.m;
-                double v[4] = {r[0], r[1], r[3], r[4]};
-                if (m_is3D) MatrixToQuaternion(r, v);
-                for (double x : v)
-                    WriteNativeLong(ScaledUnit(x));
+                if (m_is3D) {
+                    WriteQuaternion(r, pattern->m_rotation.m_stored, true);
+                } else {
+                    for (double x : {r[0], r[1], r[3], r[4]})
+                        WriteNativeLong(ScaledUnit(x));
+                }
             }
             if (m & CPatternAttrib::ORIGIN) WriteNativePoint3(pattern->m_origin);
             WriteWord(static_cast<unsigned short>(pattern->m_trailingWord));
@@ -809,12 +821,23 @@ void CIsffOutStream::WriteMatrixD(const double m[9]) {
     }
 }
 
+void CIsffOutStream::WriteQuaternion(const double m[9], const CStoredQuaternion& stored, bool native) {
+    int32_t raw[4];
+    if (stored.Matches(m)) {
+        std::copy(stored.q, stored.q + 4, raw);
+    } else {
+        double q[4];
+        MatrixToQuaternion(m, q);
+        for (int i = 0; i < 4; ++i)
+            raw[i] = ScaledUnit(q[i]);
+    }
+    for (int32_t v : raw)
+        native ? WriteNativeLong(v) : WriteIsffLong(v);
+}
+
 void CIsffOutStream::WriteRotation(const CIsffRotation& rotation) {
     if (m_is3D) {
-        double q[4];
-        MatrixToQuaternion(rotation.m, q);
-        for (double v : q)
-            WriteIsffLong(ScaledUnit(v));
+        WriteQuaternion(rotation.m, rotation.m_stored, false);
     } else {
         WriteIsffLong(rotation.m_angle);
     }

@@ -101,6 +101,8 @@ public:
     void ReadMatrixL(double m[9]);
     void ReadMatrixD(double m[9]);
     void ReadRotation(CIsffRotation& rotation);
+    // Four longs (L or N) of a quaternion into a matrix, remembering what was stored.
+    void ReadQuaternion(double m[9], CStoredQuaternion& stored, bool native);
     // n bytes; the text ends at the first zero byte.
     CString ReadFixedString(int n);
     // Bytes up to a zero byte (or the record's end), which is consumed.
@@ -223,6 +225,8 @@ public:
     void WriteMatrixL(const double m[9]);
     void WriteMatrixD(const double m[9]);
     void WriteRotation(const CIsffRotation& rotation);
+    // The quaternion of a matrix as four longs (L or N): as read while the matrix is unchanged.
+    void WriteQuaternion(const double m[9], const CStoredQuaternion& stored, bool native);
     // STR(n): the text's characters (at most n), then zero bytes up to n.
     void WriteFixedString(const CString& text, int n);
     void WriteZString(const CString& text);
