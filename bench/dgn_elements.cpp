@@ -1,6 +1,8 @@
 // The DGN V7 element layer: a million lines and a hundred thousand texts written to a file and read
 // back, and ten million L, R and D-float conversions.
+#include "v7/dgnloader.h"
 #include "v7/isffbasic.h"
+#include "v7/isffseed.h"
 #include "v7/isffcodec.h"
 #include "v7/isffstream.h"
 
@@ -87,6 +89,40 @@ void BM_ReadElements(benchmark::State& state) {
     std::remove(FilePath().c_str());
 }
 BENCHMARK(BM_ReadElements)->Unit(benchmark::kMillisecond);
+
+// A design file of our seed and a million lines (about 52 MB), loaded into an element tree.
+void BM_LoadFile(benchmark::State& state) {
+    const std::string path = FilePath() + ".load";
+    long bytes = 0;
+    {
+        CIsffOutStream out(path.c_str());
+        WriteSeedDesignFile(out, 0);
+        // The seed ends with the end word: write over it.
+        out.Seek(-4, SEEK_END);
+        out.SetUorFactor(kUor);
+        CIsffLine line;
+        for (int i = 0; i < kLines; ++i) {
+            line.SetStartPoint(CVertex(i * 0.001, i * 0.002, 0));
+            line.SetEndPoint(CVertex(i * 0.001 + 1, 2, 0));
+            line.Write(out);
+        }
+        out.WriteTermination();
+        out.Flush();
+        bytes = out.GetPosition();
+    }
+    for (auto _ : state) {
+        CIsffStream in;
+        in.Open(path.c_str());
+        CDgnLoader loader;
+        loader.Load(in);
+        benchmark::DoNotOptimize(loader.GetElementCount());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * bytes);
+    state.counters["elements/s"] = benchmark::Counter(static_cast<double>(kLines) * static_cast<double>(state.iterations()),
+                                                      benchmark::Counter::kIsRate);
+    std::remove(path.c_str());
+}
+BENCHMARK(BM_LoadFile)->Unit(benchmark::kMillisecond);
 
 constexpr int kValues = 10000000;
 

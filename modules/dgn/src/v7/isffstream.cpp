@@ -466,7 +466,7 @@ void CIsffStream::ReadRotation(CIsffRotation& rotation) {
 }
 
 CString CIsffStream::ReadFixedString(int n) {
-    char text[256];
+    char text[256] = {};
     char* data = n <= static_cast<int>(sizeof text) ? text : new char[static_cast<size_t>(n)];
     Take(data, static_cast<size_t>(n));
     int length = static_cast<int>(std::find(data, data + n, '\0') - data);
