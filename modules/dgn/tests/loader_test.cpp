@@ -346,7 +346,8 @@ namespace {
 // Inputs the loader fuzzer found: loaded, written and loaded again, they give the same tree.
 TEST(Loader, FuzzFindingsGiveTheSameTreeWhenWrittenBack) {
     for (const char* name :
-         {"zero_quaternion_3d.dgn", "linkage_flag_without_linkages_3d.dgn", "tiny_dfloat_3d.dgn"}) {
+         {"zero_quaternion_3d.dgn", "linkage_flag_without_linkages_3d.dgn", "tiny_dfloat_3d.dgn",
+          "multiline_breaks_cut.dgn"}) {
         SCOPED_TRACE(name);
         std::ifstream file(std::string(GX_TEST_DATA_DIR) + "/" + name, std::ios::binary);
         Bytes bytes((std::istreambuf_iterator<char>(file)), {});

@@ -293,8 +293,10 @@ void CIsffMultiLine::Write(CIsffOutStream& out) {
         out.WriteByte(p.m_byte);
         breaks += p.m_breakCount;
     }
+    // The breaks held, at most as many as the points count (a record read short holds fewer).
+    breaks = std::min(breaks, m_breaks.GetSize());
     for (INT_PTR i = 0; i < breaks; ++i) {
-        MLBreak b = i < m_breaks.GetSize() ? m_breaks[i] : MLBreak();
+        const MLBreak& b = m_breaks[i];
         out.WriteWord(b.m_words[0]);
         out.WriteWord(b.m_words[1]);
         out.WriteNativeLong(out.ToUor(b.m_offset));
