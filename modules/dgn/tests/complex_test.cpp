@@ -22,16 +22,6 @@ int32_t Native(const Bytes& b, size_t at) {
     return static_cast<int32_t>(b.at(at) | b.at(at + 1) << 8 | b.at(at + 2) << 16 | static_cast<uint32_t>(b.at(at + 3)) << 24);
 }
 
-template <class T>
-void ExpectRoundTrip(T& element, int is3D, double uor, int tolerance = 0) {
-    SCOPED_TRACE(testing::Message() << "type " << element.GetType() << (is3D ? " 3D" : " 2D"));
-    Bytes first = WriteOne(element, is3D, uor);
-    auto read = ReadOne<T>(first, is3D, uor);
-    Bytes second = WriteOne(*read, is3D, uor);
-    ASSERT_EQ(second.size(), first.size());
-    for (size_t i = 0; i < first.size(); ++i)
-        ASSERT_LE(std::abs(int(second[i]) - int(first[i])), tolerance) << "byte " << i;
-}
 
 TEST(Cells, Rad50Names) {
     CIsffCellInst cell;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -86,6 +87,19 @@ std::unique_ptr<T> ReadOne(const Bytes& bytes, int is3D = 0, double uor = 1.0) {
     auto element = std::make_unique<T>(header);
     element->Read(r.in);
     return element;
+}
+
+// Written, read and written again, an element gives the same bytes (each byte within `tolerance`,
+// for quaternions of turns that are not axis-aligned).
+template <class T>
+void ExpectRoundTrip(T& element, int is3D, double uor, int tolerance = 0) {
+    SCOPED_TRACE(testing::Message() << "type " << element.GetType() << (is3D ? " 3D" : " 2D"));
+    Bytes first = WriteOne(element, is3D, uor);
+    auto read = ReadOne<T>(first, is3D, uor);
+    Bytes second = WriteOne(*read, is3D, uor);
+    ASSERT_EQ(second.size(), first.size());
+    for (size_t i = 0; i < first.size(); ++i)
+        ASSERT_LE(std::abs(int(second[i]) - int(first[i])), tolerance) << "byte " << i;
 }
 
 // The filter error code a call raises, or 0.

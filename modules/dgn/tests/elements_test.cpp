@@ -285,17 +285,6 @@ TEST(BasicElements, ArcSweepsAndFolds) {
     EXPECT_EQ(arc.GetPrimaryAxis(), 3);
 }
 
-// Every class written, read and written again gives the same bytes.
-template <class T>
-void ExpectRoundTrip(T& element, int is3D, double uor, int tolerance = 0) {
-    SCOPED_TRACE(testing::Message() << "type " << element.GetType() << (is3D ? " 3D" : " 2D"));
-    Bytes first = WriteOne(element, is3D, uor);
-    auto read = ReadOne<T>(first, is3D, uor);
-    Bytes second = WriteOne(*read, is3D, uor);
-    ASSERT_EQ(second.size(), first.size());
-    for (size_t i = 0; i < first.size(); ++i)
-        ASSERT_LE(std::abs(int(second[i]) - int(first[i])), tolerance) << "byte " << i;
-}
 
 TEST(RoundTrips, BasicElementsIn2DAnd3D) {
     for (int is3D : {0, 1}) {
