@@ -124,7 +124,7 @@ void Collect(const CIsffNodeList& nodes, int is3D, const DPoint3& origin, std::v
 TEST(Samples, GdalListsWhatOurTreeHolds) {
     REQUIRE_OGRINFO();
     if (!HaveSamples()) GTEST_SKIP() << "no samples at " << GX_SAMPLES_DIR;
-    for (const char* name : {"smalltest", "dgnlib_out", "gdal_written_2d", "gdal_written_3d", "seed_2d"}) {
+    for (const char* name : {"smalltest", "dgnlib_out", "dgnlib_e4", "gdal_written_2d", "gdal_written_3d", "seed_2d", "seed_3d", "knot_oob"}) {
         SCOPED_TRACE(name);
         LoadedFile file(SamplePath(name));
         std::vector<Expected> expected;
