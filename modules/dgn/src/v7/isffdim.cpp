@@ -241,11 +241,7 @@ void CIsffDimension::Read(CIsffStream& in) {
         m_blocks.Add(b);
     }
     // The text block: the rest of the record up to the linkages.
-    long end = in.GetElementEnd();
-    if (m_properties & 0x800) {
-        long linkages = in.GetScratchHeader().GetWordsToFollow().m_position - 4 + 32 + 2L * m_attrIndex;
-        if (linkages > in.GetPosition() && linkages < end) end = linkages;
-    }
+    const long end = in.GetBodyEnd(*this);
     long size = std::max(0L, end - in.GetPosition());
     std::string block(static_cast<size_t>(size), '\0');
     in.ReadBytes(block.data(), block.size());

@@ -78,6 +78,7 @@ void CIsffRasterData::Write(CIsffOutStream& out) {
     out.WriteWord(m_offsets[1]);
     out.WriteWord(m_pixelCount);
     out.WriteBytes(m_data.GetData(), static_cast<size_t>(m_data.GetSize()));
+    out.WriteLinkages(*this);
 }
 
 void CIsffRasterData::Read(CIsffStream& in) {
@@ -97,7 +98,8 @@ void CIsffRasterData::Read(CIsffStream& in) {
             KVDebugLine("isffstrm", format == 1 ? 794 : 800, "");
         }
     }
-    long count = format == 2 ? std::min<long>(m_pixelCount, in.GetRemaining()) : in.GetRemaining();
+    const long body = std::max(0L, in.GetBodyEnd(*this) - in.GetPosition());
+    long count = format == 2 ? std::min<long>(m_pixelCount, body) : body;
     m_data.SetSize(count);
     in.ReadBytes(m_data.GetData(), static_cast<size_t>(count));
 }

@@ -153,6 +153,15 @@ long CIsffStream::GetRemaining() const {
     return static_cast<long>(m_elementSize - m_cursor);
 }
 
+long CIsffStream::GetBodyEnd(const CDispHeader& element) const {
+    long end = GetElementEnd();
+    if (!element.m_linkages.empty()) {
+        long linkages = m_scratch.GetWordsToFollow().m_position - 4 + 32 + 2L * element.m_attrIndex;
+        if (linkages > GetPosition() && linkages < end) end = linkages;
+    }
+    return end;
+}
+
 int CIsffStream::Fitting(long count, long itemSize) const {
     if (count <= 0) return 0;
     long fit = GetRemaining() / itemSize;

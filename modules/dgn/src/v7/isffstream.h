@@ -66,6 +66,9 @@ public:
     long GetElementEnd() const { return m_elementStart + static_cast<long>(m_elementSize); }
     // Bytes of the current record from the read position to its end.
     long GetRemaining() const;
+    // Where the body of the current record ends: at its linkages when the element holds any, else
+    // at the record's end.
+    long GetBodyEnd(const CDispHeader& element) const;
     // The current record's body (everything after the words to follow).
     const unsigned char* GetElementBody() const { return m_element.data(); }
     size_t GetElementSize() const { return m_elementSize; }
