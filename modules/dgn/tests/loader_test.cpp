@@ -347,7 +347,7 @@ namespace {
 TEST(Loader, FuzzFindingsGiveTheSameTreeWhenWrittenBack) {
     for (const char* name :
          {"zero_quaternion_3d.dgn", "linkage_flag_without_linkages_3d.dgn", "tiny_dfloat_3d.dgn",
-          "multiline_breaks_cut.dgn", "raster_row_with_linkage.dgn"}) {
+          "multiline_breaks_cut.dgn", "raster_row_with_linkage.dgn", "reference_without_clip.dgn"}) {
         SCOPED_TRACE(name);
         std::ifstream file(std::string(GX_TEST_DATA_DIR) + "/" + name, std::ios::binary);
         Bytes bytes((std::istreambuf_iterator<char>(file)), {});

@@ -338,7 +338,7 @@ void CIsffReference::Write(CIsffOutStream& out) {
     for (INT_PTR i = 0; i < 63; ++i)
         out.WriteShort(m_levelSymbology[i]);
     out.WriteIsffLong(m_referenceLong);
-    if (m_clipPoints.IsEmpty()) {
+    if (!m_clipRead) {
         // The unit square, unscaled.
         static const int32_t square[5][2] = {{1, 1}, {-1, 1}, {-1, -1}, {1, -1}, {1, 1}};
         out.WriteWord(5);
@@ -380,6 +380,7 @@ void CIsffReference::Read(CIsffStream& in) {
         m_levelSymbology[i] = in.ReadShort();
     m_referenceLong = in.ReadIsffLong();
     int count = in.Fitting(in.ReadWord(), 8);
+    m_clipRead = true;
     m_clipPoints.SetSize(count);
     for (int i = 0; i < count; ++i) {
         int32_t x = in.ReadRangeLong();

@@ -184,6 +184,8 @@ public:
     short m_levelSymbologyCount = 0;
     CBoundedArray<short, 63> m_levelSymbology;
     int32_t m_referenceLong = 0;
-    // The clip points as stored (units of resolution); none: the unit square is written.
+    // The clip points as stored (units of resolution). An attachment read from a file writes back
+    // the points it read; one made otherwise writes the unit square.
     TArray<CLPoint2D> m_clipPoints;
+    bool m_clipRead = false;
 };
