@@ -59,13 +59,7 @@ HBITMAP CreateBitmap(int nWidth, int nHeight, UINT nPlanes, UINT nBitCount, cons
     else
         std::memset(bitmap->bits.get(), 0, size);
 
-    uint32_t value = gx::HandleAlloc(gx::HandleKind::GdiObject, static_cast<GdiObject*>(bitmap.get()));
-    if (value == 0) {
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return nullptr;
-    }
-    bitmap.release();
-    return gx::HandleFromValue<HBITMAP>(value);
+    return GdiRegister<HBITMAP>(std::move(bitmap));
 }
 
 HBITMAP CreateBitmapIndirect(const BITMAP* pbm) {

@@ -39,6 +39,19 @@ struct GdiPalette : GdiObject {
     std::vector<PALETTEENTRY> entries;
 };
 
+// Gives a new object its handle; the handle table owns it from then on. Null, with the last error
+// set (and the object freed), when no handle can be had.
+template <class H>
+H GdiRegister(std::unique_ptr<GdiObject> object) {
+    uint32_t value = HandleAlloc(HandleKind::GdiObject, object.get());
+    if (value == 0) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    object.release();
+    return HandleFromValue<H>(value);
+}
+
 // Serialises the GDI calls: an object looked up under the lock stays alive until it is released.
 std::mutex& GdiMutex();
 

@@ -33,13 +33,7 @@ HPALETTE CreatePalette(const LOGPALETTE* plpal) {
     }
     auto palette = std::make_unique<GdiPalette>();
     palette->entries.assign(plpal->palPalEntry, plpal->palPalEntry + plpal->palNumEntries);
-    uint32_t value = gx::HandleAlloc(gx::HandleKind::GdiObject, static_cast<GdiObject*>(palette.get()));
-    if (value == 0) {
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return nullptr;
-    }
-    palette.release();
-    return gx::HandleFromValue<HPALETTE>(value);
+    return GdiRegister<HPALETTE>(std::move(palette));
 }
 
 UINT GetPaletteEntries(HPALETTE hpal, UINT iStartIndex, UINT nEntries, LPPALETTEENTRY lppe) {

@@ -1,0 +1,353 @@
+#include "v7/isffcurve.h"
+
+#include "v7/isffcodec.h"
+#include "v7/isffstream.h"
+
+#include "filtererror.h"
+
+#include <algorithm>
+
+namespace {
+constexpr double kKnotScale = 2147483646.0;
+} // namespace
+
+// ---- poles, knots and weights -------------------------------------------------------------------
+
+CIsffPoles::CIsffPoles() {
+    SetType(21);
+    SetComplex(1);
+}
+
+void CIsffPoles::Write(CIsffOutStream& out) {
+    out.WriteRecordHeader(*this);
+    out.WriteDispHeader(*this);
+    out.WriteWord(static_cast<unsigned short>(m_poles.GetSize()));
+    for (INT_PTR i = 0; i < m_poles.GetSize(); ++i)
+        out.WriteVertex(m_poles[i]);
+}
+
+void CIsffPoles::Read(CIsffStream& in) {
+    in.ReadDispHeader(*this);
+    int count = in.Fitting(in.ReadShort(), in.Is3D() ? 12 : 8);
+    m_poleCount = static_cast<short>(count);
+    m_poles.SetSize(count);
+    for (int i = 0; i < count; ++i)
+        m_poles[i] = in.ReadVertex();
+}
+
+CIsffKnotsNWeights::CIsffKnotsNWeights(int type) {
+    SetType(type);
+    SetComplex(1);
+}
+
+void CIsffKnotsNWeights::Write(CIsffOutStream& out) {
+    out.WriteRecordHeader(*this);
+    out.WriteDispHeader(*this);
+    for (INT_PTR i = 0; i < m_values.GetSize(); ++i)
+        out.WriteIsffLong(m_values[i]);
+}
+
+void CIsffKnotsNWeights::Read(CIsffStream& in, int count) {
+    in.ReadDispHeader(*this);
+    count = in.Fitting(count, 4);
+    m_values.SetSize(count);
+    for (int i = 0; i < count; ++i)
+        m_values[i] = in.ReadIsffLong();
+}
+
+// ---- B-spline curves ----------------------------------------------------------------------------
+
+CIsffBSplineCurve::CIsffBSplineCurve() {
+    SetType(27);
+}
+
+CIsffBSplineCurve::CIsffBSplineCurve(const CRecHeader& header) : CDispHeader(header) {
+    m_curveFlags = 0;
+}
+
+void CIsffBSplineCurve::SetPoleCount(int n) {
+    m_poles.m_poleCount = static_cast<short>(n);
+    m_poles.m_poles.SetSize(n);
+}
+
+int CIsffBSplineCurve::Index(int index, int count, bool wrap) const {
+    if (wrap) return ((index % count) + count) % count;
+    return std::clamp(index, 0, count - 1);
+}
+
+void CIsffBSplineCurve::SetPole(int index, const CVertex& pole) {
+    int count = GetPoleCount();
+    if (count == 0) return;
+    m_poles.m_poles[Index(index, count, IsClosed())] = pole;
+}
+
+CVertex CIsffBSplineCurve::GetPole(int index) const {
+    int count = GetPoleCount();
+    if (count == 0) return CVertex();
+    return m_poles.m_poles[Index(index, count, IsClosed())];
+}
+
+void CIsffBSplineCurve::SetKnot(int index, double value) {
+    int count = GetKnotCount();
+    if (count == 0) return;
+    m_knots.m_values[Index(index, count, false)] = StoredInteger(value * kKnotScale);
+}
+
+void CIsffBSplineCurve::SetWeight(int index, double value) {
+    int count = GetWeightCount();
+    if (count == 0) return;
+    m_weights.m_values[Index(index, count, IsClosed())] = StoredInteger(value * kKnotScale);
+}
+
+double CIsffBSplineCurve::GetWeight(int index) const {
+    int count = GetWeightCount();
+    if (count == 0) return 1.0;
+    return m_weights.m_values[Index(index, count, IsClosed())] / kKnotScale;
+}
+
+double CIsffBSplineCurve::GetUniformKnot(int n) const {
+    const int p = GetPoleCount(), k = GetOrder();
+    if (IsClosed()) return static_cast<double>(n) / (p + k);
+    return static_cast<double>(n + k / 2) / (p + k - k / 2 - 1);
+}
+
+void CIsffBSplineCurve::SyncComponents() {
+    for (CDispHeader* part : {static_cast<CDispHeader*>(&m_knots), static_cast<CDispHeader*>(&m_poles),
+                              static_cast<CDispHeader*>(&m_weights)}) {
+        std::copy(m_range, m_range + 6, part->m_range);
+        part->SetColor(GetColor());
+        part->SetLineStyle(GetLineStyle());
+        part->SetWeight(CDispHeader::GetWeight());
+    }
+}
+
+void CIsffBSplineCurve::Write(CIsffOutStream& out) {
+    out.WriteRecordHeader(*this);
+    out.WriteDispHeader(*this);
+    const long afterHeader = out.GetPosition();
+    out.WriteIsffLong(m_descWords);
+    out.WriteWord(m_curveFlags);
+    out.WriteWord(static_cast<unsigned short>(GetPoleCount()));
+    out.WriteWord(static_cast<unsigned short>(GetKnotCount()));
+    if (GetKnotCount() > 0) m_knots.Write(out);
+    m_poles.Write(out);
+    if (IsRational()) m_weights.Write(out);
+    out.FinishElement();
+    long words = (out.GetPosition() - afterHeader - 4) / 2;
+    m_descWords = static_cast<int32_t>(words);
+    out.PatchLong(afterHeader + 4, m_descWords);
+}
+
+void CIsffBSplineCurve::Read(CIsffStream& in) {
+    in.ReadDispHeader(*this);
+    m_descWords = in.ReadIsffLong();
+    m_curveFlags = in.ReadWord();
+    m_poleCountWord = in.ReadWord();
+    m_knotCountWord = in.ReadWord();
+    const CRecHeader* next = &in.ReadRecordHeader();
+    if (next->GetType() == 26 && next->GetHeaderWord() != 0xFFFF) {
+        static_cast<CRecHeader&>(m_knots) = *next;
+        m_knots.Read(in, m_knotCountWord);
+        next = &in.ReadRecordHeader();
+    }
+    if (next->GetType() != 21 || next->GetHeaderWord() == 0xFFFF) {
+        in.UnreadRecordHeader();
+        return;
+    }
+    static_cast<CRecHeader&>(m_poles) = *next;
+    m_poles.Read(in);
+    if (!IsRational()) return;
+    next = &in.ReadRecordHeader();
+    if (next->GetType() == 28 && next->GetHeaderWord() != 0xFFFF) {
+        static_cast<CRecHeader&>(m_weights) = *next;
+        m_weights.Read(in, m_poleCountWord);
+    } else {
+        in.UnreadRecordHeader();
+    }
+}
+
+// ---- surfaces and cones -------------------------------------------------------------------------
+
+CIsffSurface3D::CIsffSurface3D(int type) {
+    SetType(type);
+}
+
+void CIsffSurface3D::Write(CIsffOutStream& out) {
+    out.WriteRecordHeader(*this);
+    out.WriteDispHeader(*this);
+    out.WriteWordWithMark(m_totalLength, m_totalLength.m_words);
+    out.WriteWord(m_elementCount);
+    out.WriteByte(m_surfaceType);
+    out.WriteByte(m_boundaryCount);
+    for (INT_PTR i = 0; i < 4; ++i)
+        out.WriteShort(m_reserved[i]);
+    out.WriteLinkages(*this);
+}
+
+void CIsffSurface3D::Read(CIsffStream& in) {
+    in.ReadDispHeader(*this);
+    in.ReadWordWithPosition(m_totalLength);
+    m_elementCount = in.ReadWord();
+    m_surfaceType = in.ReadByte();
+    m_boundaryCount = in.ReadByte();
+    for (INT_PTR i = 0; i < 4; ++i)
+        m_reserved[i] = in.ReadShort();
+}
+
+CIsffCone3D::CIsffCone3D() {
+    SetType(23);
+}
+
+void CIsffCone3D::Write(CIsffOutStream& out) {
+    out.WriteRecordHeader(*this);
+    out.WriteDispHeader(*this);
+    out.WriteShort(m_coneType);
+    out.WriteRotation(m_rotation);
+    out.WriteDPoint(m_center1);
+    out.WriteScaledDFloat(m_radius1);
+    out.WriteDPoint(m_center2);
+    out.WriteScaledDFloat(m_radius2);
+    out.WriteLinkages(*this);
+}
+
+void CIsffCone3D::Read(CIsffStream& in) {
+    in.ReadDispHeader(*this);
+    m_coneType = in.ReadShort();
+    in.ReadRotation(m_rotation);
+    m_center1 = in.ReadDPoint();
+    m_radius1 = in.ReadScaledDFloat();
+    m_center2 = in.ReadDPoint();
+    m_radius2 = in.ReadScaledDFloat();
+}
+
+// ---- multi-lines --------------------------------------------------------------------------------
+
+CIsffMultiLine::CIsffMultiLine() {
+    SetType(36);
+    m_bytes[2] = 2;
+    m_data[7] = 128;
+    m_data[16] = m_data[17] = m_data[18] = 255;
+    m_data[19] = 127;
+}
+
+void CIsffMultiLine::SetField(int32_t& word, int shift, int mask, int overrideBit, BOOL override, int value,
+                              int cleared) {
+    uint32_t u = static_cast<uint32_t>(word);
+    u = (u & ~(1u << overrideBit)) | ((override ? 1u : 0u) << overrideBit);
+    u = (u & ~(static_cast<uint32_t>(mask) << shift)) | (static_cast<uint32_t>((override ? value : cleared) & mask) << shift);
+    word = static_cast<int32_t>(u);
+}
+
+void CIsffMultiLine::SetLineCount(int n) {
+    m_lineCount = static_cast<unsigned char>(n);
+    m_lines.SetSize(n);
+}
+
+void CIsffMultiLine::SetPointCount(int n) {
+    m_pointCount = static_cast<unsigned char>(n);
+    m_points.SetSize(n);
+}
+
+void CIsffMultiLine::SetPoint(int i, const CVertex& v, int kind, int byte1, int byte2) {
+    const double f = (kind == 0 || kind == 2) ? GetUorFactor() : 1.0;
+    MLPoint& p = m_points[i];
+    p.m_x = StoredInteger(v.GetX(), f);
+    p.m_y = StoredInteger(v.GetY(), f);
+    p.m_z = StoredInteger(v.GetZ(), f);
+    p.m_flags = static_cast<unsigned short>((p.m_flags & ~3u) | (kind & 3));
+    p.m_breakCount = static_cast<unsigned char>(byte1);
+    p.m_byte = static_cast<unsigned char>(byte2);
+}
+
+void CIsffMultiLine::Write(CIsffOutStream& out) {
+    const INT_PTR lines = std::min<INT_PTR>(m_lines.GetSize(), 255);
+    const INT_PTR points = std::min<INT_PTR>(m_points.GetSize(), 255);
+    out.WriteRecordHeader(*this);
+    out.WriteDispHeader(*this);
+    out.WriteDFloat(m_originCapAngle);
+    out.WriteDFloat(m_endCapAngle);
+    out.WriteBytes(m_bytes.GetData(), 3);
+    out.WriteByte(static_cast<unsigned char>(lines));
+    out.WriteByte(static_cast<unsigned char>(points));
+    out.WriteWord(m_word);
+    out.WriteByte(m_fillColor);
+    out.WriteByte(m_flags);
+    out.WriteBytes(m_reserved.GetData(), 11);
+    out.WriteNativeLong(m_originCap);
+    out.WriteNativeLong(m_endCap);
+    out.WriteNativeLong(m_joint);
+    out.WriteBytes(m_data.GetData(), 20);
+    out.WriteNativeLong(m_long);
+    for (INT_PTR i = 0; i < lines; ++i) {
+        out.WriteNativeLong(out.ToUor(m_lines[i].m_offset));
+        out.WriteNativeLong(m_lines[i].m_word);
+    }
+    INT_PTR breaks = 0;
+    for (INT_PTR i = 0; i < points; ++i) {
+        const MLPoint& p = m_points[i];
+        out.WriteNativeLong(p.m_x);
+        out.WriteNativeLong(p.m_y);
+        out.WriteNativeLong(p.m_z);
+        out.WriteWord(p.m_flags);
+        out.WriteByte(p.m_breakCount);
+        out.WriteByte(p.m_byte);
+        breaks += p.m_breakCount;
+    }
+    // The breaks held, at most as many as the points count (a record read short holds fewer).
+    breaks = std::min(breaks, m_breaks.GetSize());
+    for (INT_PTR i = 0; i < breaks; ++i) {
+        const MLBreak& b = m_breaks[i];
+        out.WriteWord(b.m_words[0]);
+        out.WriteWord(b.m_words[1]);
+        out.WriteNativeLong(out.ToUor(b.m_offset));
+        out.WriteNativeLong(out.ToUor(b.m_length));
+    }
+    out.WriteLinkages(*this);
+}
+
+void CIsffMultiLine::Read(CIsffStream& in) {
+    in.ReadDispHeader(*this);
+    m_originCapAngle = in.ReadDFloat();
+    m_endCapAngle = in.ReadDFloat();
+    in.ReadBytes(m_bytes.GetData(), 3);
+    int lines = in.ReadByte();
+    int points = in.ReadByte();
+    m_word = in.ReadWord();
+    m_fillColor = in.ReadByte();
+    m_flags = in.ReadByte();
+    in.ReadBytes(m_reserved.GetData(), 11);
+    m_originCap = in.ReadNativeLong();
+    m_endCap = in.ReadNativeLong();
+    m_joint = in.ReadNativeLong();
+    in.ReadBytes(m_data.GetData(), 20);
+    m_long = in.ReadNativeLong();
+    const double uor = in.GetUorFactor();
+    lines = in.Fitting(lines, 8);
+    SetLineCount(lines);
+    for (int i = 0; i < lines; ++i) {
+        m_lines[i].m_offset = in.ReadNativeLong() / uor;
+        m_lines[i].m_word = in.ReadNativeLong();
+    }
+    points = in.Fitting(points, 16);
+    SetPointCount(points);
+    long breaks = 0;
+    for (int i = 0; i < points; ++i) {
+        MLPoint& p = m_points[i];
+        p.m_x = in.ReadNativeLong();
+        p.m_y = in.ReadNativeLong();
+        p.m_z = in.ReadNativeLong();
+        p.m_flags = in.ReadWord();
+        p.m_breakCount = in.ReadByte();
+        p.m_byte = in.ReadByte();
+        breaks += p.m_breakCount;
+    }
+    breaks = in.Fitting(breaks, 12);
+    m_breaks.SetSize(breaks);
+    for (long i = 0; i < breaks; ++i) {
+        MLBreak& b = m_breaks[i];
+        b.m_words[0] = in.ReadWord();
+        b.m_words[1] = in.ReadWord();
+        b.m_offset = in.ReadNativeLong() / uor;
+        b.m_length = in.ReadNativeLong() / uor;
+    }
+}

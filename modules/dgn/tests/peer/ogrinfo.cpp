@@ -1,0 +1,72 @@
+#include "peer/ogrinfo.h"
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <unistd.h>
+
+namespace ogrinfo {
+
+std::vector<double> Feature::Numbers() const {
+    std::vector<double> numbers;
+    const char* p = geometry.c_str();
+    while (*p) {
+        if ((*p >= '0' && *p <= '9') || *p == '-' || *p == '.') {
+            char* end = nullptr;
+            numbers.push_back(std::strtod(p, &end));
+            p = end;
+        } else {
+            ++p;
+        }
+    }
+    return numbers;
+}
+
+bool Available() {
+    return std::system("command -v ogrinfo > /dev/null 2>&1") == 0;
+}
+
+namespace {
+
+std::string Slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+} // namespace
+
+Listing Run(const std::string& path) {
+    Listing listing;
+    std::string base = path + "." + std::to_string(getpid());
+    std::string command = "ogrinfo -ro -al -q '" + path + "' > '" + base + ".out' 2> '" + base + ".err'";
+    if (std::system(command.c_str()) != 0) listing.errors = "ogrinfo failed\n";
+    listing.output = Slurp(base + ".out");
+    listing.errors += Slurp(base + ".err");
+    std::remove((base + ".out").c_str());
+    std::remove((base + ".err").c_str());
+
+    std::istringstream lines(listing.output);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.rfind("OGRFeature", 0) == 0) {
+            listing.features.emplace_back();
+            continue;
+        }
+        if (listing.features.empty() || line.size() < 3 || line.compare(0, 2, "  ") != 0) continue;
+        Feature& f = listing.features.back();
+        std::string body = line.substr(2);
+        size_t eq = body.find(" = ");
+        size_t paren = body.find(" (");
+        if (body.rfind("Style = ", 0) == 0) {
+            f.style = body.substr(8);
+        } else if (eq != std::string::npos && paren != std::string::npos && paren < eq) {
+            f.fields[body.substr(0, paren)] = body.substr(eq + 3);
+        } else {
+            f.geometry = body;
+        }
+    }
+    return listing;
+}
+
+} // namespace ogrinfo
