@@ -44,18 +44,16 @@ function(gx_resources target)
         get_filename_component(stem ${rc} NAME_WE)
         get_filename_component(rcdir ${abs} DIRECTORY)
         set(out ${CMAKE_CURRENT_BINARY_DIR}/gxrc/${target}_${stem}.rc.cpp)
+        # Files that the .rc pulls in (RCDATA, BITMAP, headers) are tracked through a glob of the
+        # resource folder: the resources compile again when anything beside the .rc changes.
+        file(GLOB_RECURSE rcdeps CONFIGURE_DEPENDS ${rcdir}/*)
         add_custom_command(
             OUTPUT ${out}
             COMMAND gxrc ${abs} ${out} ${target}_${stem}
-            DEPENDS gxrc ${abs}
-            IMPLICIT_DEPENDS CXX ${abs}
+            DEPENDS gxrc ${abs} ${rcdeps}
             WORKING_DIRECTORY ${rcdir}
             COMMENT "Compiling resources ${rc}"
             VERBATIM)
-        # Files that the .rc pulls in (RCDATA, BITMAP) are tracked through a depfile-free glob of
-        # the resource folder: rebuild when anything beside the .rc changes.
-        file(GLOB_RECURSE rcdeps CONFIGURE_DEPENDS ${rcdir}/*)
-        set_property(SOURCE ${out} APPEND PROPERTY OBJECT_DEPENDS ${rcdeps})
         target_sources(${target} ${scope} ${out})
         list(APPEND outputs ${out})
     endforeach()
