@@ -72,6 +72,11 @@ struct HostMeterEvent {
 GX_API const std::vector<HostMeterEvent>& HostMeterEvents();
 GX_API void HostMeterClearEvents();
 
+// ---- failures on request ------------------------------------------------------------------------
+// Makes a host call fail as it would when memory runs out: the call after the next `skip` calls of
+// `function` ("DBAPINewEx", "GraphicCopyEx") answers null, once. An empty name clears every request.
+GX_API void HostFailCall(const std::string& function, int skip = 0);
+
 // ---- regen-method registry ----------------------------------------------------------------------
 // A property of a regen class's schema. Its id is the class's base property id + offset; an offset
 // of 0 means "the previous property's offset + 1" (the first property then sits at base + 1).

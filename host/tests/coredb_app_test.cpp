@@ -95,6 +95,27 @@ TEST_F(AppTest, MemoryBlocksAreZeroedAndSized) {
     EXPECT_NE(DBAPIResult(0), 0);
 }
 
+TEST_F(AppTest, FailuresOnRequestFallDueOnceAfterTheSkippedCalls) {
+    HostFailCall("DBAPINewEx", 1);
+    void* first = DBAPINewEx(8); // skipped
+    EXPECT_NE(first, nullptr);
+    EXPECT_EQ(DBAPINewEx(8), nullptr);
+    void* again = DBAPINewEx(8); // once only
+    EXPECT_NE(again, nullptr);
+    DBAPIDisposeEx(first);
+    DBAPIDisposeEx(again);
+
+    GraphicStruct* g = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_PLAIN, 0, 1);
+    HostFailCall("GraphicCopyEx");
+    HostFailCall(""); // cleared
+    GraphicStruct* copy = GraphicCopyEx(g, nullptr, nullptr, 15);
+    EXPECT_NE(copy, nullptr);
+    HostFailCall("GraphicCopyEx");
+    EXPECT_EQ(GraphicCopyEx(g, nullptr, nullptr, 15), nullptr);
+    GraphicDispose(&copy);
+    GraphicDispose(&g);
+}
+
 TEST_F(AppTest, HostStrings) {
     struct Case {
         int id;

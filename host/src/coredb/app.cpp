@@ -84,6 +84,7 @@ std::string HostGetHomeDir() {
 }
 
 void HostResetApplication() {
+    HostFailCall("");
     if (g_app) DestroyApp(g_app);
     g_app = nullptr;
 }

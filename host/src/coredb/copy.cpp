@@ -163,7 +163,7 @@ void TransformGraphic(GraphicStruct* g, const MatrixStruct* matrix) {
 extern "C" {
 
 GraphicStruct* GraphicCopyEx(GraphicStruct* graphic, const MatrixStruct* matrix, ViewportStruct*, int) {
-    if (!graphic) {
+    if (!graphic || hostdb::FailsNow("GraphicCopyEx")) {
         hostdb::SetResult(false);
         return nullptr;
     }

@@ -93,7 +93,7 @@ std::string FormatNumber(double v) {
 extern "C" {
 
 void* DBAPINewEx(size_t size) {
-    if (size > SIZE_MAX - sizeof(BlockHeader)) {
+    if (size > SIZE_MAX - sizeof(BlockHeader) || hostdb::FailsNow("DBAPINewEx")) {
         hostdb::SetResult(false);
         return nullptr;
     }

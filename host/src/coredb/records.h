@@ -465,6 +465,8 @@ size_t PackedDibSize(const BYTE* p, size_t size);
 
 // The result flag of DBAPIResult.
 void SetResult(bool ok);
+// True when a HostFailCall request for `function` falls due now (each call counts once).
+bool FailsNow(const char* function);
 // Whether p is a live block of DBAPINewEx.
 bool IsBlock(const void* p);
 // A new block holding a copy of a block's bytes (null for null or when memory runs out).

@@ -134,6 +134,19 @@ TEST_F(ImportTest, PaperSpaceTransformKeepsChildOrder) {
     EXPECT_EQ(toModel, 0);
 }
 
+TEST_F(ImportTest, PaperSpaceChildWithoutItsCopyStays) {
+    TextImportOptions options;
+    options.paper = true;
+    options.transform = Translation(10, 0, 0);
+    HostFailCall("GraphicCopyEx", 1); // the second child's copy fails
+    EXPECT_EQ(Import("line 1 0 0 1 1 0\nline 2 0 0 2 1 0\nline 3 0 0 3 1 0", options), FILTER_ERR_MEMORY);
+    // The first child was replaced by its copy (now last); the second and third are untouched.
+    ASSERT_EQ(GraphicCount(Paper(), 0, GRAPHIC_CHILD_NORMAL), 3);
+    const double x[] = {2.0, 3.0, 11.0};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_DOUBLE_EQ(VertexGetX(GraphicVertexAt(Child(Paper(), i), 0)), x[i]) << i;
+}
+
 TEST_F(ImportTest, UnitScalingOnlyBetweenDifferentKnownUnits) {
     const struct {
         const char* units;

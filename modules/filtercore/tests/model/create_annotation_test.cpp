@@ -241,6 +241,12 @@ TEST_F(CreateAnnotationTest, MultilineCapsJointAndLineRecords) {
     GraphicStruct* o = open.CreateGraphic(app_, Paper(), drawing_);
     EXPECT_EQ(GraphicRecClosed(o) & GRAPHIC_CLOSED, 0);
     EXPECT_EQ(Word(o, 20), 0);
+
+    // Without memory for the line records the multiline is not made at all.
+    const LONG before = GraphicCount(Paper(), 0, GRAPHIC_CHILD_ALL);
+    HostFailCall("DBAPINewEx");
+    ExpectFilterError(FILTER_ERR_MEMORY, [&] { line.CreateGraphic(app_, Paper(), drawing_); });
+    EXPECT_EQ(GraphicCount(Paper(), 0, GRAPHIC_CHILD_ALL), before);
 }
 
 class DimensionTest : public CreateAnnotationTest {
@@ -389,9 +395,16 @@ TEST_F(DimensionTest, TransformAndUnknownClass) {
     EXPECT_EQ(GraphicGetMatrix(g), nullptr);
     EXPECT_EQ(VertexGetX(GraphicVertexAt(g, 0)), 10);
 
+    // No memory for its own copy of the info string (the second block it asks for, after the one
+    // the pen properties ask for) fails the creation.
+    dim.SetInfoString("note");
+    HostFailCall("DBAPINewEx", 1);
+    ExpectFilterError(FILTER_ERR_MEMORY, [&] { dim.CreateGraphic(app_, Model(), drawing_); });
+    EXPECT_EQ(GraphicCount(Model(), 0, GRAPHIC_CHILD_ALL), 2); // added before the failure, it stays
+
     ASSERT_TRUE(HostRemoveRegenClass("KVW25DimLin"));
     ExpectFilterError(FILTER_ERR_API, [&] { dim.CreateGraphic(app_, Model(), drawing_); });
-    EXPECT_EQ(GraphicCount(Model(), 0, GRAPHIC_CHILD_ALL), 1);
+    EXPECT_EQ(GraphicCount(Model(), 0, GRAPHIC_CHILD_ALL), 2);
 }
 
 } // namespace
