@@ -273,6 +273,8 @@ public:
     BOOL InitModalIndirect(HGLOBAL hDialogTemplate, CWnd* pParentWnd = nullptr);
     // Runs the dialog: -1 without a template. Without a parent window the active window owns it.
     virtual INT_PTR DoModal();
+    // A modeless dialog from a template in memory, bound to this object; FALSE when it was not made.
+    BOOL CreateIndirect(LPCDLGTEMPLATEA lpDialogTemplate, CWnd* pParentWnd = nullptr);
     void EndDialog(int nResult);
 
     virtual BOOL OnInitDialog();

@@ -35,6 +35,18 @@ LRESULT CALLBACK CbtFilterHook(int code, WPARAM wParam, LPARAM lParam) {
     return CallNextHookEx(g_hookInit, code, wParam, lParam);
 }
 
+// The next window made is bound to `wnd` as it is made, before its first message.
+void HookWindowCreate(CWnd* wnd) {
+    g_pWndInit = wnd;
+    g_hookInit = SetWindowsHookExA(WH_CBT, CbtFilterHook, nullptr, GetCurrentThreadId());
+}
+
+void UnhookWindowCreate() {
+    UnhookWindowsHookEx(g_hookInit);
+    g_hookInit = nullptr;
+    g_pWndInit = nullptr;
+}
+
 INT_PTR CALLBACK AfxDlgProc(HWND hWnd, UINT message, WPARAM, LPARAM) {
     if (message != WM_INITDIALOG) return FALSE;
     auto* dialog = dynamic_cast<CDialog*>(CWnd::FromHandlePermanent(hWnd));
@@ -331,17 +343,24 @@ INT_PTR CDialog::DoModal() {
     if (!dialogTemplate) return -1;
     HWND owner = m_pParentWnd ? m_pParentWnd->m_hWnd : GetActiveWindow();
 
-    // The new dialog window is bound to this object as it is made, before its first message.
-    g_pWndInit = this;
-    g_hookInit = SetWindowsHookExA(WH_CBT, CbtFilterHook, nullptr, GetCurrentThreadId());
+    HookWindowCreate(this);
     const INT_PTR result = DialogBoxIndirectParamA(AfxGetResourceHandle(), dialogTemplate, owner, AfxDlgProc,
                                                    reinterpret_cast<LPARAM>(this));
-    UnhookWindowsHookEx(g_hookInit);
-    g_hookInit = nullptr;
-    g_pWndInit = nullptr;
+    UnhookWindowCreate();
     if (m_hWnd) Detach();
     DeleteTempMap();
     return result;
+}
+
+BOOL CDialog::CreateIndirect(LPCDLGTEMPLATEA lpDialogTemplate, CWnd* pParentWnd) {
+    if (!lpDialogTemplate || m_hWnd) return FALSE;
+    m_pParentWnd = pParentWnd;
+    HookWindowCreate(this);
+    HWND dialog = CreateDialogIndirectParamA(AfxGetResourceHandle(), lpDialogTemplate,
+                                             pParentWnd ? pParentWnd->m_hWnd : nullptr, AfxDlgProc,
+                                             reinterpret_cast<LPARAM>(this));
+    UnhookWindowCreate();
+    return dialog != nullptr;
 }
 
 void CDialog::EndDialog(int nResult) {
