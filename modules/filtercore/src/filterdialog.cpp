@@ -11,13 +11,13 @@ namespace {
 
 // Copies, not the caller's pointers: a dialog's texts may be gone while its controls still save.
 CString& EntryIniFile() {
-    static CString* file = new CString;
-    return *file;
+    static CString file;
+    return file;
 }
 
 CString& EntryIniSection() {
-    static CString* section = new CString;
-    return *section;
+    static CString section;
+    return section;
 }
 
 // The help command of the dialogs' Help button.
