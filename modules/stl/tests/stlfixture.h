@@ -2,6 +2,7 @@
 // helpers to make, read and write STL files.
 #pragma once
 
+#include "filtererror.h"
 #include "generatestl.h"
 #include "stlimport.h"
 #include "stlwrite.h"
