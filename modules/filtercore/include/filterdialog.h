@@ -3,6 +3,8 @@
 // writes, and the entry controls bound to INI keys.
 #pragma once
 
+#include "dbutil/filterutil.h"
+
 #include <afxwin.h>
 
 // The help contexts of the translator's import and export dialogs: the one value in which the
@@ -17,8 +19,6 @@ void SetEntryIniFile(const char* file);
 void SetEntryIniSection(const char* section);
 const char* GetEntryIniFile();
 const char* GetEntryIniSection();
-// Writes an integer as decimal text with the host's profile writer; answers its result.
-BOOL WritePrivateProfileInt(const char* section, const char* key, int value, const char* file);
 
 class CFilterDialog : public CDialog {
     DECLARE_DYNAMIC(CFilterDialog)

@@ -52,12 +52,6 @@ const char* GetEntryIniSection() {
     return EntryIniSection();
 }
 
-BOOL WritePrivateProfileInt(const char* section, const char* key, int value, const char* file) {
-    CString text;
-    text.Format("%d", value);
-    return dbWritePrivateProfileString(section, key, text, file);
-}
-
 // ---- CFilterDialog ------------------------------------------------------------------------------
 
 BEGIN_MESSAGE_MAP(CFilterDialog, CDialog)
