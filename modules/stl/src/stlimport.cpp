@@ -139,12 +139,22 @@ void CSTlImport::ReadBinary(std::vector<std::unique_ptr<CSurface>>& surfaces) {
     if (count > 0 && (size - 84) / 50 < static_cast<uint64_t>(count)) throw new CExceptionKvw(FILTER_ERR_EOF);
     std::vector<std::unique_ptr<SurfaceBuilder>> builders;
     std::unordered_map<COLORREF, size_t> byColour;
+    COLORREF lastColour = 0;
+    size_t lastIndex = 0;
     for (int32_t i = 0; i < count; ++i) {
         StlVector corners[3];
         COLORREF colour = 0;
         reader.ReadRecord(corners, colour);
         if (StlIsValidFacet(corners)) {
+            // Facets of one colour mostly follow each other: the last surface is tried first.
+            if (!builders.empty() && colour == lastColour) {
+                builders[lastIndex]->Add(corners);
+                if (i % kMeterStep == 0) m_meter->SetPos(84 + 50 * static_cast<UINT>(i));
+                continue;
+            }
             auto [it, fresh] = byColour.try_emplace(colour, surfaces.size());
+            lastColour = colour;
+            lastIndex = it->second;
             if (fresh) {
                 auto surface = std::make_unique<CSurface>(StlDefaultProperties());
                 surface->GetProperties()->SetColor(static_cast<int>(colour));

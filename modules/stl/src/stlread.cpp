@@ -148,8 +148,11 @@ bool StlRead::NextLine(std::string_view& line) {
     for (;;) {
         const char* start = m_buffer.data() + scanned;
         const size_t n = m_end - scanned;
-        if (std::memchr(start, '\0', n)) throw GenError("binary data");
-        if (const void* nl = std::memchr(start, '\n', n)) {
+        const void* nl = std::memchr(start, '\n', n);
+        // No text file holds a NUL byte: the bytes up to the line end (or all there are) are checked.
+        const size_t checked = nl ? static_cast<size_t>(static_cast<const char*>(nl) - start) : n;
+        if (std::memchr(start, '\0', checked)) throw GenError("binary data");
+        if (nl) {
             const size_t at = static_cast<size_t>(static_cast<const char*>(nl) - m_buffer.data());
             size_t length = at - m_pos;
             if (length > 0 && m_buffer[at - 1] == '\r') --length;
