@@ -60,6 +60,12 @@ COLORREF PenColour(CSurface& surface) {
     return static_cast<COLORREF>(surface.GetProperties()->GetColor());
 }
 
+// The 16 values of the frame the walk gives a solid; null when it leaves the solid as it is.
+const double* FrameOf(CSurface& solid) {
+    const CHMatrix& transform = solid.GetProperties()->GetMatrix();
+    return transform.IsEmpty() || transform.IsIdentity() ? nullptr : MatrixGetData(transform.GetHandle());
+}
+
 // Whether a facet of the surface has more than three corners.
 bool HasPolygons(GraphicStruct* g) {
     HostPosition pos = 0;
@@ -177,9 +183,7 @@ void CGenerateStl::WriteTriangle(const StlVector& a, const StlVector& b, const S
 
 int CGenerateStl::ExportSurface(CSurface& surface) {
     ++m_solids;
-    const CHMatrix& transform = surface.GetProperties()->GetMatrix();
-    const double* m =
-        transform.IsEmpty() || transform.IsIdentity() ? nullptr : MatrixGetData(transform.GetHandle());
+    const double* m = FrameOf(surface);
     // Facets of more than three corners are triangulated in a copy: the drawing keeps its own.
     GraphicStruct* g = surface.GetGraphic().GetGraphic();
     GraphicOwner copy;
@@ -262,9 +266,7 @@ int CGenerateStl::WritePolygon(const std::vector<StlVector>& corners, COLORREF c
 
 int CGenerateStl::ExportMesh(C3DMesh& mesh) {
     ++m_solids;
-    const CHMatrix& transform = mesh.GetProperties()->GetMatrix();
-    const double* m =
-        transform.IsEmpty() || transform.IsIdentity() ? nullptr : MatrixGetData(transform.GetHandle());
+    const double* m = FrameOf(mesh);
     GraphicStruct* g = mesh.GetGraphic().GetGraphic();
     const LONG rows = GraphicRecMeshRows(g), cols = GraphicRecMeshCols(g);
     const UINT range = rows > 1 && cols > 1 ? static_cast<UINT>(2 * (rows - 1) * (cols - 1)) : 0;
