@@ -102,7 +102,12 @@ function(gx_export_only target)
     endforeach()
     string(APPEND script "  local: *;\n};\n")
     file(WRITE ${exports_file} "${script}")
-    target_link_options(${target} PRIVATE "-Wl,--version-script=${exports_file}" "-Wl,--no-undefined")
+    target_link_options(${target} PRIVATE "-Wl,--version-script=${exports_file}")
+    # clang links the sanitizer runtimes into programs only: a sanitized library leaves their symbols
+    # to the program that loads it, so only other builds can insist on no undefined symbol.
+    if(NOT (CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND (GX_FUZZ OR GX_SANITIZE)))
+        target_link_options(${target} PRIVATE "-Wl,--no-undefined")
+    endif()
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${exports_file})
 endfunction()
 

@@ -222,6 +222,14 @@ GX_API LONG DrawingGetFirstPrintSpaceInPrintOrder(DrawingStruct* drawing);
 GX_API LONG DrawingGetNextPrintSpaceInPrintOrder(DrawingStruct* drawing, LONG previous);
 // The root graphic of a print space (kind 1, borrowed), or null.
 GX_API GraphicStruct* DrawingGetPrintSpaceGraphic(DrawingStruct* drawing, LONG printSpace);
+// Print spaces in the host's own order (the order they were made in, print space 1 first); 0 at
+// the end and for a print space the drawing does not have.
+GX_API LONG DrawingGetFirstPrintSpace(DrawingStruct* drawing);
+GX_API LONG DrawingGetNextPrintSpace(DrawingStruct* drawing, LONG previous);
+// The paper colour of a print space (white for a new one); the getter answers white for a print
+// space the drawing does not have, and the setter ignores it.
+GX_API COLORREF DrawingGetPaperBackground(DrawingStruct* drawing, LONG printSpace);
+GX_API void DrawingSetPaperBackground(DrawingStruct* drawing, LONG printSpace, COLORREF colour);
 // Tables of the drawing.
 GX_API TableStruct* BlocksFromDrawing(DrawingStruct* drawing);
 GX_API TableStruct* LayerGetHandle(DrawingStruct* drawing);

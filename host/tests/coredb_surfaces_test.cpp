@@ -1,5 +1,10 @@
 #include "coredb_fixture.h"
 
+#include <array>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -152,6 +157,201 @@ TEST_F(SurfacesTest, EngineHealsNormalsAndMarksForRegeneration) {
     EXPECT_EQ(G3SurfaceEngine::HealNormals(line), -1);
     EXPECT_FALSE(G3SurfaceEngine::Update(line, 1002));
     GraphicDispose(&line);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SurfacesTest, FacetIndexesAndNormalsAreReadUpToTheCallersMaximum) {
+    FacetStruct* f = FacetNewEx();
+    const int five[] = {4, -(3 + 1), 2, 1, 0};
+    ASSERT_TRUE(FacetSet(f, five, 5));
+    int out[8] = {-9, -9, -9, -9, -9, -9, -9, -9};
+    EXPECT_EQ(FacetGetIndexes(f, nullptr, 32), 5);
+    EXPECT_EQ(FacetGetIndexes(f, out, 3), 5);
+    EXPECT_EQ((std::vector<int>(out, out + 4)), (std::vector<int>{4, 3, 2, -9}));
+    EXPECT_EQ(FacetGetNormalsIndexes(f, out, 8), 0);
+    const int normals[] = {0, 1, 1, 0, 2};
+    ASSERT_TRUE(FacetSetNormals(f, normals, 5));
+    EXPECT_EQ(FacetGetNormalsIndexes(f, out, 2), 5);
+    EXPECT_EQ((std::vector<int>(out, out + 3)), (std::vector<int>{0, 1, 2}));
+    FacetStruct* copy = FacetCopy(f);
+    EXPECT_EQ(FacetGetNormalsIndexes(copy, out, 8), 5);
+    EXPECT_FALSE(FacetSetNormals(f, nullptr, 1));
+    ASSERT_TRUE(FacetSetNormals(f, nullptr, 0));
+    EXPECT_EQ(FacetGetNormalsIndexes(f, out, 8), 0);
+    EXPECT_EQ(FacetGetIndexes(nullptr, out, 8), 0);
+    FacetDispose(&f);
+    FacetDispose(&copy);
+}
+
+TEST_F(SurfacesTest, NormalsAreWalkedInOrder) {
+    HostPosition pos = 0;
+    EXPECT_EQ(SurfaceNormalFirst(surface_, &pos), nullptr);
+    for (int i = 1; i <= 3; ++i) {
+        VertexStruct* n = VertexNewEx(i, 0, 0);
+        SurfaceNormalAdd(surface_, n);
+        VertexDispose(&n);
+    }
+    std::vector<double> xs;
+    for (VertexStruct* n = SurfaceNormalFirst(surface_, &pos); n; n = SurfaceNormalNext(surface_, &pos))
+        xs.push_back(VertexGetX(n));
+    EXPECT_EQ(xs, (std::vector<double>{1, 2, 3}));
+    EXPECT_EQ(SurfaceNormalNext(surface_, &pos), nullptr);
+}
+
+// The triangles of a triangulated surface, as corner lists (-(v + 1) for a corner whose edge is
+// hidden), with their normal indices.
+struct Triangle {
+    std::vector<int> corners;
+    std::vector<int> normals;
+};
+std::vector<Triangle> Triangles(GraphicStruct* surface) {
+    std::vector<Triangle> out;
+    HostPosition pos = 0;
+    for (FacetStruct* f = SurfaceFacetFirst(surface, &pos); f; f = SurfaceFacetNext(surface, &pos)) {
+        Triangle t;
+        for (int i = 0; i < FacetGetIndexes(f, nullptr, 0); ++i) {
+            const int v = FacetGetIndexVertex(f, i);
+            t.corners.push_back(FacetEdgeGetIsVisible(f, i) ? v : -(v + 1));
+        }
+        t.normals.resize(static_cast<size_t>(FacetGetNormalsIndexes(f, nullptr, 0)));
+        FacetGetNormalsIndexes(f, t.normals.data(), static_cast<int>(t.normals.size()));
+        out.push_back(t);
+    }
+    return out;
+}
+
+// Twice the signed area of a polygon of the surface's vertices, seen along -axis (xy: z).
+double Area2(GraphicStruct* surface, const std::vector<int>& corners) {
+    double sum = 0.0;
+    for (size_t i = 0; i < corners.size(); ++i) {
+        const int a = corners[i] < 0 ? -(corners[i] + 1) : corners[i];
+        const int b = corners[(i + 1) % corners.size()] < 0 ? -(corners[(i + 1) % corners.size()] + 1)
+                                                            : corners[(i + 1) % corners.size()];
+        const VertexStruct* p = GraphicVertexAt(surface, a);
+        const VertexStruct* q = GraphicVertexAt(surface, b);
+        sum += VertexGetX(p) * VertexGetY(q) - VertexGetX(q) * VertexGetY(p);
+    }
+    return sum;
+}
+
+TEST_F(SurfacesTest, TriangulationKeepsOrientationEdgesAndNormals) {
+    // A quad whose edge 1-2 is hidden, with per-corner normals, and a triangle left alone.
+    for (auto [x, y] : {std::pair{0, 0}, {2, 0}, {2, 1}, {0, 1}, {5, 5}})
+        AddPoint(surface_, x, y, 0);
+    const int quad[] = {0, -(1 + 1), 2, 3};
+    const int quadNormals[] = {10, 11, 12, 13};
+    FacetStruct* f = SurfaceFacetAdd(surface_, nullptr);
+    FacetSet(f, quad, 4);
+    FacetSetNormals(f, quadNormals, 4);
+    const int tri[] = {4, 0, 1};
+    FacetSet(SurfaceFacetAdd(surface_, nullptr), tri, 3);
+
+    EXPECT_EQ(G3SurfaceEngine::Triangulate(surface_, 4), 3);
+    const std::vector<Triangle> t = Triangles(surface_);
+    ASSERT_EQ(t.size(), 3u);
+    double area = 0.0;
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_GT(Area2(surface_, t[i].corners), 0.0);
+        area += Area2(surface_, t[i].corners);
+        ASSERT_EQ(t[i].normals.size(), 3u);
+        for (size_t k = 0; k < 3; ++k) {
+            const int v = t[i].corners[k] < 0 ? -(t[i].corners[k] + 1) : t[i].corners[k];
+            EXPECT_EQ(t[i].normals[k], 10 + v);
+            // Visible: only the quad's own edges 0-1, 2-3 and 3-0.
+            const int w = t[i].corners[(k + 1) % 3] < 0 ? -(t[i].corners[(k + 1) % 3] + 1) : t[i].corners[(k + 1) % 3];
+            const bool own = (w == (v + 1) % 4);
+            EXPECT_EQ(t[i].corners[k] >= 0, own && v != 1) << v << "->" << w;
+        }
+    }
+    EXPECT_DOUBLE_EQ(area, 4.0);
+    EXPECT_EQ(t[2].corners, (std::vector<int>{4, 0, 1}));
+    EXPECT_TRUE(t[2].normals.empty());
+    EXPECT_EQ(G3SurfaceEngine::Triangulate(surface_, 4), 3); // nothing left to do
+    GraphicStruct* line = NewGraphic(GRAPHIC_KIND_PLAIN);
+    EXPECT_EQ(G3SurfaceEngine::Triangulate(line, 4), -1);
+    GraphicDispose(&line);
+}
+
+TEST_F(SurfacesTest, ConcaveFacetsAreCoveredExactly) {
+    // A comb of three teeth (concave, 12 corners, clockwise so that the plane is seen from below)
+    // and a square ring whose hole is cut in through a slit (corners repeat).
+    const std::vector<std::pair<double, double>> comb = {{0, 0}, {0, 3}, {1, 3}, {1, 1}, {2, 1}, {2, 3},
+                                                         {3, 3}, {3, 1}, {4, 1}, {4, 3}, {5, 3}, {5, 0}};
+    const std::vector<std::pair<double, double>> ring = {{10, 0}, {14, 0}, {14, 4}, {10, 4}, {10, 0},
+                                                         {11, 1}, {11, 3}, {13, 3}, {13, 1}, {11, 1}};
+    for (const auto* shape : {&comb, &ring}) {
+        GraphicStruct* s = NewGraphic(GRAPHIC_KIND_SURFACE);
+        std::vector<int> corners;
+        for (auto [x, y] : *shape) {
+            corners.push_back(static_cast<int>(corners.size()));
+            AddPoint(s, x, y, 7);
+        }
+        FacetSet(SurfaceFacetAdd(s, nullptr), corners.data(), static_cast<int>(corners.size()));
+        const double whole = Area2(s, corners);
+        EXPECT_EQ(G3SurfaceEngine::Triangulate(s, 4), static_cast<int>(corners.size()) - 2);
+        double sum = 0.0;
+        for (const Triangle& t : Triangles(s)) {
+            const double a = Area2(s, t.corners);
+            EXPECT_GE(a * whole, 0.0) << "a triangle turned the other way";
+            sum += a;
+        }
+        EXPECT_NEAR(sum, whole, 1e-9);
+        GraphicDispose(&s);
+    }
+}
+
+TEST_F(SurfacesTest, TheSixtySixCornerFaceOfASampleIsCoveredExactly) {
+    std::ifstream in(std::string(GX_SAMPLES_DIR) + "/obj/space_in_material_name.obj");
+    if (!in) GTEST_SKIP() << "sample missing";
+    std::vector<std::array<double, 3>> points;
+    std::vector<int> face;
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        std::string tag;
+        words >> tag;
+        if (tag == "v") {
+            std::array<double, 3> p{};
+            words >> p[0] >> p[1] >> p[2];
+            points.push_back(p);
+        } else if (tag == "f") {
+            std::vector<int> corners;
+            for (std::string w; words >> w;)
+                corners.push_back(std::stoi(w) - 1);
+            if (corners.size() > face.size()) face = corners;
+        }
+    }
+    ASSERT_EQ(face.size(), 66u);
+    // The face lies in a plane x = constant: seen in (y, z), which Area2 reads as (x, y).
+    for (const auto& p : points)
+        AddPoint(surface_, p[1], p[2], p[0]);
+    FacetSet(SurfaceFacetAdd(surface_, nullptr), face.data(), static_cast<int>(face.size()));
+    const double whole = Area2(surface_, face);
+    EXPECT_EQ(G3SurfaceEngine::Triangulate(surface_, 4), 64);
+    double sum = 0.0;
+    for (const Triangle& t : Triangles(surface_)) {
+        const double a = Area2(surface_, t.corners);
+        EXPECT_GE(a * whole, -1e-12);
+        sum += a;
+    }
+    EXPECT_NEAR(sum, whole, 1e-9 * std::fabs(whole));
+}
+
+TEST_F(SurfacesTest, PrintSpacesInHostOrderAndTheirPaperColours) {
+    const LONG late = HostDrawingNewPrintSpace(d_, "late", 9);
+    const LONG early = HostDrawingNewPrintSpace(d_, "early", -1);
+    std::vector<LONG> order;
+    for (LONG s = DrawingGetFirstPrintSpace(d_); s; s = DrawingGetNextPrintSpace(d_, s))
+        order.push_back(s);
+    EXPECT_EQ(order, (std::vector<LONG>{1, late, early}));
+    EXPECT_EQ(DrawingGetNextPrintSpace(d_, 99), 0);
+    EXPECT_EQ(DrawingGetPaperBackground(d_, early), 0xFFFFFFu);
+    DrawingSetPaperBackground(d_, early, 0x123456);
+    EXPECT_EQ(DrawingGetPaperBackground(d_, early), 0x123456u);
+    EXPECT_EQ(DrawingGetPaperBackground(d_, 1), 0xFFFFFFu);
+    DrawingSetPaperBackground(d_, 99, 0); // no such print space: ignored
 }
 
 } // namespace

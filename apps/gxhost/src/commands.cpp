@@ -145,6 +145,47 @@ bool Import(const HostTranslator& t, const std::string& file, const Drawing& dra
     return true;
 }
 
+// Host INI settings for one run: each is written before the command and put back after it (a key
+// that was not there is removed again).
+class IniOverrides {
+public:
+    ~IniOverrides() {
+        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it)
+            dbWritePrivateProfileString(it->section.c_str(), it->key.c_str(),
+                                        it->existed ? it->value.c_str() : nullptr, file_.c_str());
+    }
+    // "SECTION.KEY=VALUE"; false (and nothing written) when it is not of that form.
+    bool Set(const std::string& option) {
+        const size_t eq = option.find('=');
+        const size_t dot = option.rfind('.', eq);
+        if (eq == std::string::npos || dot == std::string::npos || dot == 0 || dot + 1 == eq) return false;
+        if (file_.empty()) {
+            char path[4096] = "";
+            AppGetINIFileName(AppGetCurrentApp(), path, sizeof path);
+            file_ = path;
+        }
+        Saved s{option.substr(0, dot), option.substr(dot + 1, eq - dot - 1), false, std::string()};
+        static const char kAbsent[] = "\x01gxhost-absent\x01";
+        char value[4096] = "";
+        dbGetPrivateProfileString(s.section.c_str(), s.key.c_str(), kAbsent, value, sizeof value, file_.c_str());
+        s.existed = std::string(value) != kAbsent;
+        s.value = value;
+        dbWritePrivateProfileString(s.section.c_str(), s.key.c_str(), option.substr(eq + 1).c_str(), file_.c_str());
+        saved_.push_back(std::move(s));
+        return true;
+    }
+
+private:
+    struct Saved {
+        std::string section;
+        std::string key;
+        bool existed;
+        std::string value;
+    };
+    std::string file_;
+    std::vector<Saved> saved_;
+};
+
 } // namespace
 
 std::string ResolveModuleDir(const std::string& option, const std::string& fallback) {
@@ -162,7 +203,7 @@ std::string DefaultModuleDir() {
 }
 
 void PrintUsage(std::ostream& out) {
-    out << "usage: gxhost [--modules DIR] COMMAND [ARGS]\n"
+    out << "usage: gxhost [--modules DIR] [--option SECTION.KEY=VALUE]... COMMAND [ARGS]\n"
            "\n"
            "commands:\n"
            "  formats               list the installed translators and their descriptors\n"
@@ -172,6 +213,10 @@ void PrintUsage(std::ostream& out) {
            "\n"
            "options:\n"
            "  --modules DIR         the folder of the modules\n"
+           "  --option SECTION.KEY=VALUE\n"
+           "                        set a key of the host's INI file for this run only (repeatable);\n"
+           "                        translators read their options there, e.g.\n"
+           "                        --option Stl_Export.varBin=0 writes ASCII STL\n"
            "  -h, --help            this text\n"
            "\n"
            "The module folder is --modules DIR when given, else $GX_MODULE_DIR when set, else\n"
@@ -230,8 +275,9 @@ int Convert(const std::string& moduleDir, const std::string& input, const std::s
     if (!Import(*importer, input, drawing, err)) return kExitFailed;
     int result = 0;
     auto write = [&] {
+        // The whole of model space: every graphic of its root.
         return exporter->Write(output.c_str(), 0, DrawingGetModelRoot(drawing.Get()), drawing.Get(),
-                               drawing.App(), 0);
+                               drawing.App(), GRAPHIC_CHILD_NORMAL);
     };
     if (!RunEntry(output, write, result, err)) return kExitFailed;
     if (result < 0) {
@@ -264,6 +310,7 @@ int Run(const std::vector<std::string>& args, const std::string& defaultModuleDi
         std::ostream& err) {
     std::string modules;
     bool dump = false;
+    std::vector<std::string> options;
     std::vector<std::string> words;
     bool optionsEnded = false;
     for (size_t i = 0; i < args.size(); ++i) {
@@ -283,6 +330,14 @@ int Run(const std::vector<std::string>& args, const std::string& defaultModuleDi
             modules = args[++i];
         } else if (a.rfind("--modules=", 0) == 0 && a.size() > 10) {
             modules = a.substr(10);
+        } else if (a == "--option") {
+            if (i + 1 == args.size() || args[i + 1].empty()) {
+                err << "gxhost: --option needs SECTION.KEY=VALUE\n";
+                return kExitUsage;
+            }
+            options.push_back(args[++i]);
+        } else if (a.rfind("--option=", 0) == 0 && a.size() > 9) {
+            options.push_back(a.substr(9));
         } else if (a == "--dump") {
             dump = true;
         } else {
@@ -300,6 +355,9 @@ int Run(const std::vector<std::string>& args, const std::string& defaultModuleDi
     const std::string& command = words[0];
     if (dump && command != "info") return usage("--dump belongs to the info command");
     std::string moduleDir = ResolveModuleDir(modules, defaultModuleDir);
+    IniOverrides overrides;
+    for (const std::string& option : options)
+        if (!overrides.Set(option)) return usage(("--option '" + option + "' is not SECTION.KEY=VALUE").c_str());
     if (command == "formats") {
         if (words.size() != 1) return usage("formats takes no arguments");
         return Formats(moduleDir, out, err);

@@ -27,6 +27,10 @@ GX_API LONG SurfaceFacetCount(GraphicStruct* surface, int reserved = 0);
 GX_API LONG SurfaceNormalCount(GraphicStruct* surface, DWORD mask = 0xFFFF);
 GX_API VertexStruct* SurfaceNormalAdd(GraphicStruct* surface, const VertexStruct* normal);
 GX_API VertexStruct* SurfaceNormalAt(GraphicStruct* surface, LONG index);
+// Walk over the normals (borrowed); null at the end. The cursor holds the place of the normal last
+// answered.
+GX_API VertexStruct* SurfaceNormalFirst(GraphicStruct* surface, HostPosition* pos);
+GX_API VertexStruct* SurfaceNormalNext(GraphicStruct* surface, HostPosition* pos);
 
 // ---- facets -------------------------------------------------------------------------------------
 // A new free facet without corners.
@@ -43,6 +47,15 @@ GX_API int FacetSet(FacetStruct* facet, const int* indices, int count);
 GX_API LONG FacetGetIndexVertex(const FacetStruct* facet, int i);
 // Whether the edge from corner i to the next is visible; 0 out of range.
 GX_API int FacetEdgeGetIsVisible(const FacetStruct* facet, int i);
+// The number of corners; the vertex indices of the first min(count, max) corners go to `out` (edge
+// visibility left out). With a null `out` or max <= 0 only the count is answered; 0 for null.
+GX_API int FacetGetIndexes(const FacetStruct* facet, int* out, int max);
+// Per-corner normal indices (into the surface's normals): FacetSetNormals replaces them with
+// `count` indices (0 removes them; non-zero on success, fails for a negative count or a missing
+// array). FacetGetNormalsIndexes answers their count and copies at most `max` of them, as
+// FacetGetIndexes does; 0 when the facet has none.
+GX_API int FacetSetNormals(FacetStruct* facet, const int* indices, int count);
+GX_API int FacetGetNormalsIndexes(const FacetStruct* facet, int* out, int max);
 // The facet record's first word: non-zero while a surface owns the facet.
 GX_API DWORD FacetRecLinked(const FacetStruct* facet);
 
@@ -57,4 +70,11 @@ public:
     // Brings a surface up to date after it was built piece by piece: its drawing and its extents are
     // marked for regeneration. The level is accepted as the host takes it. Non-zero for a surface.
     static int Update(GraphicStruct* surface, int level);
+    // Replaces every facet of more than three corners by triangles that cover it, found by ear
+    // clipping in the facet's own plane, so that concave facets come out right. Each triangle keeps
+    // the facet's corner order (its orientation), the visibility of the facet's own edges (the new
+    // inner edges are invisible) and the corners' normal indices. Facets of three corners or fewer
+    // stay as they are, and so does the order of the facets. The level is accepted as the host
+    // takes it. Answers the number of facets after the change, -1 for a graphic that is no surface.
+    static int Triangulate(GraphicStruct* surface, int level);
 };

@@ -7,16 +7,33 @@ namespace {
 
 // Inserts may nest blocks; a block that (indirectly) inserts itself stops at this depth.
 constexpr int kMaxDepth = 64;
+const MatrixStruct kIdentity;
 
 void AddGraphic(const GraphicStruct* g, const MatrixStruct& frameIn, ExtentsStruct* e, int depth) {
     if (depth > kMaxDepth || g->kind == GRAPHIC_KIND_EED) return;
     MatrixStruct frame = frameIn;
     if (g->matrix) hostgeom::Multiply4(g->matrix->m, frameIn.m, frame.m); // own frame, then the parent's
     if (!(g->flags & GRAPHIC_FLAG_OUTLINE_HIDDEN)) {
-        for (const VertexStruct& v : g->vertices) {
-            double x = v.x, y = v.y, z = v.z;
-            hostgeom::TransformPoint(&frame, x, y, z);
-            ExtentsAddPoint(e, x, y, z);
+        if (!g->vertices.empty() && std::memcmp(frame.m, kIdentity.m, sizeof frame.m) == 0) {
+            // Seen as they are: the box of the points, added once.
+            double lo[3] = {g->vertices.front().x, g->vertices.front().y, g->vertices.front().z};
+            double hi[3] = {lo[0], lo[1], lo[2]};
+            for (const VertexStruct& v : g->vertices) {
+                lo[0] = v.x < lo[0] ? v.x : lo[0];
+                hi[0] = v.x > hi[0] ? v.x : hi[0];
+                lo[1] = v.y < lo[1] ? v.y : lo[1];
+                hi[1] = v.y > hi[1] ? v.y : hi[1];
+                lo[2] = v.z < lo[2] ? v.z : lo[2];
+                hi[2] = v.z > hi[2] ? v.z : hi[2];
+            }
+            ExtentsAddPoint(e, lo[0], lo[1], lo[2]);
+            ExtentsAddPoint(e, hi[0], hi[1], hi[2]);
+        } else {
+            for (const VertexStruct& v : g->vertices) {
+                double x = v.x, y = v.y, z = v.z;
+                hostgeom::TransformPoint(&frame, x, y, z);
+                ExtentsAddPoint(e, x, y, z);
+            }
         }
         if (g->arc) hostdb::AddArcExtents(*g->arc, &frame, e);
     }

@@ -64,4 +64,24 @@ GraphicStruct* DrawingGetPrintSpaceGraphic(DrawingStruct* d, LONG printSpace) {
     return space ? space->root : nullptr;
 }
 
+LONG DrawingGetFirstPrintSpace(DrawingStruct* d) {
+    return d && !d->printSpaces.empty() ? d->printSpaces.front().id : 0;
+}
+
+LONG DrawingGetNextPrintSpace(DrawingStruct* d, LONG previous) {
+    if (!d) return 0;
+    for (size_t i = 0; i + 1 < d->printSpaces.size(); ++i)
+        if (d->printSpaces[i].id == previous) return d->printSpaces[i + 1].id;
+    return 0;
+}
+
+COLORREF DrawingGetPaperBackground(DrawingStruct* d, LONG printSpace) {
+    const PrintSpaceRec* space = FindSpace(d, printSpace);
+    return space ? space->background : 0xFFFFFF;
+}
+
+void DrawingSetPaperBackground(DrawingStruct* d, LONG printSpace, COLORREF colour) {
+    if (PrintSpaceRec* space = FindSpace(d, printSpace)) space->background = colour;
+}
+
 } // extern "C"

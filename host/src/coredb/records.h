@@ -222,6 +222,7 @@ struct FacetStruct {
     LONG count = 0;
     LONG inlineIndices[4] = {0, 0, 0, 0}; // up to four corners live here, more in `more`
     std::vector<LONG> more;
+    std::vector<LONG> normals; // per-corner normal indices (empty: the facet has none)
     const LONG* Indices() const { return count <= 4 ? inlineIndices : more.data(); }
 };
 
@@ -405,6 +406,7 @@ struct PrintSpaceRec {
     std::string name;
     int order = 0;
     GraphicStruct* root = nullptr; // the paper root for print space 1
+    COLORREF background = 0xFFFFFF;
 };
 
 struct DrawingStruct {

@@ -85,6 +85,20 @@ VertexStruct* SurfaceNormalAt(GraphicStruct* surface, LONG index) {
     return static_cast<size_t>(index) < normals.size() ? &normals[static_cast<size_t>(index)] : nullptr;
 }
 
+// Normal cursors hold index + 1, as facet cursors do.
+VertexStruct* SurfaceNormalFirst(GraphicStruct* surface, HostPosition* pos) {
+    VertexStruct* normal = SurfaceNormalAt(surface, 0);
+    if (pos) *pos = normal ? 1 : 0;
+    return normal;
+}
+
+VertexStruct* SurfaceNormalNext(GraphicStruct* surface, HostPosition* pos) {
+    if (!pos || *pos <= 0) return nullptr;
+    VertexStruct* normal = SurfaceNormalAt(surface, static_cast<LONG>(*pos));
+    *pos = normal ? *pos + 1 : 0;
+    return normal;
+}
+
 // ---- facets -------------------------------------------------------------------------------------
 FacetStruct* FacetNewEx() {
     hostdb::SetResult(true);
@@ -125,6 +139,31 @@ LONG FacetGetIndexVertex(const FacetStruct* facet, int i) {
 int FacetEdgeGetIsVisible(const FacetStruct* facet, int i) {
     if (!facet || i < 0 || i >= facet->count) return 0;
     return facet->Indices()[i] >= 0 ? 1 : 0;
+}
+
+int FacetGetIndexes(const FacetStruct* facet, int* out, int max) {
+    if (!facet) return 0;
+    if (out) {
+        const LONG* indices = facet->Indices();
+        for (int i = 0; i < facet->count && i < max; ++i)
+            out[i] = indices[i] < 0 ? -(indices[i] + 1) : indices[i];
+    }
+    return facet->count;
+}
+
+int FacetSetNormals(FacetStruct* facet, const int* indices, int count) {
+    if (!facet || count < 0 || (count > 0 && !indices)) return 0;
+    facet->normals.assign(indices, indices + count);
+    return 1;
+}
+
+int FacetGetNormalsIndexes(const FacetStruct* facet, int* out, int max) {
+    if (!facet) return 0;
+    const int count = static_cast<int>(facet->normals.size());
+    if (out)
+        for (int i = 0; i < count && i < max; ++i)
+            out[i] = facet->normals[static_cast<size_t>(i)];
+    return count;
 }
 
 DWORD FacetRecLinked(const FacetStruct* facet) {

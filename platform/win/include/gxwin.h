@@ -114,4 +114,36 @@ struct MessageBoxRecord {
 GX_API std::vector<MessageBoxRecord> MessageBoxLog();
 GX_API void ClearMessageBoxLog();
 
+// ---- dialogs ------------------------------------------------------------------------------------
+// A responder runs a modal dialog in place of a user: it gets the dialog, made and initialised, and
+// the name of its template ("IDD_..." or "#id" for a template of a module's resources, "" for one
+// built in memory). It may click controls (ClickDlgItem), press F1 (PressF1) or send any message, and
+// ends the dialog with EndDialog (OK and Cancel do that through the dialog's own handlers). A dialog
+// it leaves running, or any dialog while no responder is installed, is unanswered: it is logged as
+// such, written to standard error and gets WM_COMMAND IDCANCEL, as from the Escape key; if that does
+// not end it either, it ends with IDCANCEL.
+using DialogResponder = std::function<void(HWND dialog, const std::string& templateName)>;
+// Installs a responder (an empty one removes it) and returns the previous one.
+GX_API DialogResponder SetDialogResponder(DialogResponder responder);
+
+// Every modal dialog run since the last clear.
+struct DialogRecord {
+    std::string templateName;
+    std::string caption;
+    INT_PTR result = 0;
+    bool answered = false; // the responder ended it
+};
+GX_API std::vector<DialogRecord> DialogLog();
+GX_API void ClearDialogLog();
+
+// What a user does in a dialog: a click on the control `id` (BM_CLICK; false when there is no such
+// control), and F1 on a window (WM_HELP with a HELPINFO of the window, sent to the window that has the
+// focus when it lies in `window`, else to `window` itself), answering the window's result.
+GX_API bool ClickDlgItem(HWND dialog, int id);
+GX_API LRESULT PressF1(HWND window);
+
+// The type, name and size of the resource whose bytes start at `data`; false for bytes of no
+// module's resources.
+GX_API bool ResourceFromData(const void* data, std::string* typeName, std::string* name, size_t* size);
+
 } // namespace gx

@@ -151,3 +151,4 @@ GX_API int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 } // extern "C"
 
 #include "wingdi.h"
+#include "winuser.h"

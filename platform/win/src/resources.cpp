@@ -322,6 +322,22 @@ void UnregisterModuleResources(const ResourceEntry* entries) {
     }
 }
 
+bool ResourceFromData(const void* data, std::string* typeName, std::string* name, size_t* size) {
+    if (data == nullptr) return false;
+    Registry& r = TheRegistry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    auto text = [](const Key& k) { return k.isName ? k.name : "#" + std::to_string(k.id); };
+    for (auto& [base, binary] : r.binaries)
+        for (auto& [key, slot] : binary.slots) {
+            if (slot->data != data) continue;
+            if (typeName) *typeName = text(key.first);
+            if (name) *name = text(key.second);
+            if (size) *size = slot->size;
+            return true;
+        }
+    return false;
+}
+
 } // namespace gx
 
 using gx::HandleKind;

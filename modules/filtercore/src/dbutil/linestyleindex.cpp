@@ -82,10 +82,11 @@ int64_t Cell(double t) {
     return static_cast<int64_t>(std::floor(t / kShapeCell));
 }
 
-// The indexes of live tables, by the table's host handle number (never reused).
+// The indexes of live tables, by the table's host handle number (never reused). An object of the
+// module, gone with it when the module is unloaded.
 std::unordered_map<INT32, std::unique_ptr<CLineStyleIndex>>& Indexes() {
-    static auto* indexes = new std::unordered_map<INT32, std::unique_ptr<CLineStyleIndex>>;
-    return *indexes;
+    static std::unordered_map<INT32, std::unique_ptr<CLineStyleIndex>> indexes;
+    return indexes;
 }
 
 } // namespace

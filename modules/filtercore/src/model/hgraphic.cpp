@@ -7,10 +7,11 @@
 namespace {
 
 // The number of holders of each graphic, by the graphic's number in the host's handle table; that
-// number also tells whether the host still has the graphic when the last holder lets go.
+// number also tells whether the host still has the graphic when the last holder lets go. An object of
+// the module, not of the heap: a translator module unloaded with FreeLibrary takes it along.
 std::unordered_map<INT32, int>& Holders() {
-    static auto* holders = new std::unordered_map<INT32, int>;
-    return *holders;
+    static std::unordered_map<INT32, int> holders;
+    return holders;
 }
 
 } // namespace

@@ -1,0 +1,43 @@
+// The protocol entries every translator module repeats, written once: the descriptor of FilterInit,
+// CHECK's extension test, EXPLAIN's texts, SETUP's "nothing to set up" box and DllMain. A translator
+// exports thin functions under its own stem that call these.
+#pragma once
+
+#include <afx.h>
+#include <oleauto.h>
+#include <windows.h>
+
+// Ids every translator's string table holds.
+#define IDS_FILTER_DESCRIPTOR 100        // "identifier,description,flag,100,stem,extension"
+#define IDS_FILTER_IMPORT_CAPTION 20500  // "File Import" (after the extension)
+#define IDS_FILTER_EXPORT_CAPTION 20501  // "File Export"
+#define IDS_FILTER_IMPORT_NO_SETUP 20502 // "Loading is fully automatic ..."
+#define IDS_FILTER_EXPORT_NO_SETUP 20503 // "Writing is fully automatic ..."
+
+// A code a translator raises beside the framework's, with the string that explains it.
+struct FilterCodeText {
+    int code;
+    UINT stringId;
+};
+
+// String `id` into a 256-character buffer: from the language resource module, else (when the
+// language module lacks it) from the module's own table. Empty when neither has it.
+CString LoadFilterString(UINT id);
+// The text after the last ',' of the descriptor: the extension the translator claims ("STL").
+CString GetFilterExtension();
+
+// FilterInit: a one-element BSTR array holding the descriptor (the array then belongs to the
+// caller); answers 1.
+int FilterInitDescriptor(SAFEARRAY** descriptor);
+// CHECK: 0 when mode is 0 and the text after the last '.' of the path equals the descriptor's
+// extension ignoring case; -1 otherwise (a path without '.' too).
+int FilterCheckPath(const char* path, int mode);
+// EXPLAIN: the framework's error codes map to their texts, then the translator's own codes (`own`,
+// `count` entries), anything else to "Unknown Error". Copies at most length - 1 characters and a
+// NUL into the buffer and answers the number of characters copied.
+int FilterExplainCode(int code, char* buffer, int length, const FilterCodeText* own = nullptr, size_t count = 0);
+// SETUP of a direction without options: a message box on the active window, caption "<extension>
+// File Import" (or Export), the matching "nothing to set up" text, an OK button; answers 0.
+int FilterSetupNothing(int import);
+// DllMain: attach (the module's instance and its language resource module) and detach.
+BOOL FilterDllMain(HINSTANCE instance, DWORD reason);

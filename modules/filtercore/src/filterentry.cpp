@@ -1,0 +1,71 @@
+#include "filterentry.h"
+
+#include "filtererror.h"
+#include "filtermodule.h"
+#include "filterres.h"
+
+#include <cstring>
+
+namespace {
+
+// The string buffers of the protocol entries.
+constexpr int kStringBuffer = 256;
+
+} // namespace
+
+CString LoadFilterString(UINT id) {
+    char text[kStringBuffer] = "";
+    if (LoadStringA(GetResourceInstance(), id, text, kStringBuffer) == 0)
+        LoadStringA(GetFilterInstance(), id, text, kStringBuffer);
+    return CString(text);
+}
+
+CString GetFilterExtension() {
+    CString descriptor = LoadFilterString(IDS_FILTER_DESCRIPTOR);
+    return descriptor.Mid(descriptor.ReverseFind(',') + 1);
+}
+
+int FilterInitDescriptor(SAFEARRAY** descriptor) {
+    CString text = LoadFilterString(IDS_FILTER_DESCRIPTOR);
+    SAFEARRAY* array = SafeArrayCreateVector(VT_BSTR, 0, 1);
+    BSTR element = SysAllocStringByteLen(text, static_cast<UINT>(text.GetLength()));
+    LONG index = 0;
+    SafeArrayPutElement(array, &index, element);
+    SysFreeString(element);
+    *descriptor = array;
+    return 1;
+}
+
+int FilterCheckPath(const char* path, int mode) {
+    if (path == nullptr || mode != 0) return -1;
+    const char* dot = std::strrchr(path, '.');
+    if (dot == nullptr) return -1;
+    return GetFilterExtension().CompareNoCase(dot + 1) == 0 ? 0 : -1;
+}
+
+int FilterExplainCode(int code, char* buffer, int length, const FilterCodeText* own, size_t count) {
+    if (buffer == nullptr || length <= 0) return 0;
+    UINT id = static_cast<UINT>(GetErrorStringId(code));
+    for (size_t i = 0; id == 0 && i < count; ++i)
+        if (own[i].code == code) id = own[i].stringId;
+    if (id == 0) id = IDS_FILTER_ERR_UNKNOWN;
+    CString text = LoadFilterString(id);
+    const int n = text.GetLength() < length - 1 ? text.GetLength() : length - 1;
+    std::memcpy(buffer, text.GetString(), static_cast<size_t>(n));
+    buffer[n] = '\0';
+    return n;
+}
+
+int FilterSetupNothing(int import) {
+    CString caption = GetFilterExtension() + " " +
+                      LoadFilterString(import ? IDS_FILTER_IMPORT_CAPTION : IDS_FILTER_EXPORT_CAPTION);
+    CString text = LoadFilterString(import ? IDS_FILTER_IMPORT_NO_SETUP : IDS_FILTER_EXPORT_NO_SETUP);
+    MessageBoxA(GetActiveWindow(), text, caption, MB_OK);
+    return 0;
+}
+
+BOOL FilterDllMain(HINSTANCE instance, DWORD reason) {
+    if (reason == DLL_PROCESS_ATTACH) FilterModuleAttach(instance);
+    else if (reason == DLL_PROCESS_DETACH) FilterModuleDetach();
+    return TRUE;
+}

@@ -1,0 +1,309 @@
+#include "generatestl.h"
+
+#include "stlres.h"
+#include "stlwrite.h"
+
+#include "filtererror.h"
+#include "filterentry.h"
+#include "model/meshgr.h"
+#include "model/surfacegr.h"
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// The meter moves once per this many facets.
+constexpr int kMeterStep = 256;
+// The STL code of an export without a surface or mesh.
+constexpr int kNoSolids = -32755;
+
+CBrushedPropertyGr GeneratorDefaults() {
+    return CBrushedPropertyGr(CPropertyGr(HOST_COLOR_BYLAYER, "", 0.0, "0", 2, 1), "", HOST_COLOR_PEN, 1);
+}
+
+// The meter's range and position, put back when a solid is done.
+class MeterScope {
+public:
+    MeterScope(CProgressMeter* meter, UINT range) : m_meter(meter), m_range(meter->GetRange()), m_pos(meter->GetPos()) {
+        m_meter->SetRange(range);
+        m_meter->SetPos(0);
+        m_meter->Restart();
+    }
+    ~MeterScope() {
+        m_meter->SetRange(m_range);
+        try {
+            m_meter->SetPos(m_pos);
+        } catch (CExceptionKvw* e) {
+            e->Delete(); // a cancel here is seen by the next step of the walk
+        }
+    }
+    MeterScope(const MeterScope&) = delete;
+    MeterScope& operator=(const MeterScope&) = delete;
+
+private:
+    CProgressMeter* m_meter;
+    UINT m_range;
+    UINT m_pos;
+};
+
+// A graphic made here and disposed of at the end.
+struct GraphicOwner {
+    GraphicStruct* graphic = nullptr;
+    ~GraphicOwner() {
+        if (graphic) GraphicDispose(&graphic);
+    }
+};
+
+COLORREF PenColour(CSurface& surface) {
+    return static_cast<COLORREF>(surface.GetProperties()->GetColor());
+}
+
+// The 16 values of the frame the walk gives a solid; null when it leaves the solid as it is.
+const double* FrameOf(CSurface& solid) {
+    const CHMatrix& transform = solid.GetProperties()->GetMatrix();
+    return transform.IsEmpty() || transform.IsIdentity() ? nullptr : MatrixGetData(transform.GetHandle());
+}
+
+// Whether a facet of the surface has more than three corners.
+bool HasPolygons(GraphicStruct* g) {
+    HostPosition pos = 0;
+    for (FacetStruct* f = SurfaceFacetFirst(g, &pos); f; f = SurfaceFacetNext(g, &pos))
+        if (FacetGetIndexes(f, nullptr, 0) > 3) return true;
+    return false;
+}
+
+} // namespace
+
+StlVector StlFacetNormal(const StlVector& p1, const StlVector& p2, const StlVector& p3) {
+    const float ax = p2.x - p1.x, ay = p2.y - p1.y, az = p2.z - p1.z;
+    const float bx = p3.x - p2.x, by = p3.y - p2.y, bz = p3.z - p2.z;
+    StlVector n{ay * bz - az * by, az * bx - ax * bz, ax * by - ay * bx};
+    const float length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+    if (length != 0.0f) {
+        n.x /= length;
+        n.y /= length;
+        n.z /= length;
+    }
+    return n;
+}
+
+bool StlSameDirection(const StlVector& u, const StlVector& v) {
+    return u.x * v.x + u.y * v.y + u.z * v.z > 0.0f;
+}
+
+CGenerateStl::CGenerateStl(AppStruct* app, GraphicStruct* spaceRoot, DrawingStruct* drawing, CHMatrix transform,
+                           DWORD selectionMask, const char* path)
+    : CGenerator(app, spaceRoot, drawing, std::move(transform), selectionMask, path, GeneratorDefaults()) {
+    const CString& ini = GetIniFileName();
+    if (dbGetPrivateProfileInt("Stl_Export", "varBin", 1, ini))
+        m_writer = std::make_unique<StlBinWrite>(path);
+    else if (dbGetPrivateProfileInt("Stl_Export", "varAscii", 1, ini))
+        m_writer = std::make_unique<StlAsciiWrite>(path);
+    else
+        m_writer = std::make_unique<StlColWrite>(path);
+}
+
+CGenerateStl::~CGenerateStl() = default;
+
+int CGenerateStl::SupportsHiddenSegments() {
+    return 0;
+}
+int CGenerateStl::ExplodeUnsupported() {
+    return 0;
+}
+int CGenerateStl::SupportsBlocks() {
+    return 0;
+}
+int CGenerateStl::ExportModelSpace() {
+    return 1;
+}
+int CGenerateStl::ExportActiveSpace() {
+    return 0;
+}
+int CGenerateStl::IgnoreLayerOrder() {
+    return 1;
+}
+int CGenerateStl::WantsTextOutlines() {
+    return 1;
+}
+
+void CGenerateStl::BeginExport() {
+    char header[80] = {};
+    const CString text = LoadFilterString(IDS_STL_HEADER);
+    std::strncpy(header, text, sizeof header - 1);
+    m_writer->WriteHeader(header);
+    m_writer->AddFacetCount(0);
+    UpdateOffset();
+}
+
+void CGenerateStl::UpdateOffset() {
+    const ExtentsStruct* e = GraphicGetExtents(GetModelRoot(), nullptr, nullptr, 1, 0, 0, 0);
+    if (!e || !ExtentsValid(e)) return;
+    m_offsetX = std::fmin(m_offsetX, static_cast<float>(ExtentsGetX1(e)));
+    m_offsetY = std::fmin(m_offsetY, static_cast<float>(ExtentsGetY1(e)));
+    m_offsetZ = std::fmin(m_offsetZ, static_cast<float>(ExtentsGetZ1(e)));
+}
+
+void CGenerateStl::EndExport() {
+    m_writer->WriteEnd();
+    if (m_solids == 0) throw new CExceptionKvw(kNoSolids);
+}
+
+StlVector CGenerateStl::Point(const VertexStruct* v, const double* m) const {
+    double x = VertexGetX(v), y = VertexGetY(v), z = VertexGetZ(v);
+    if (m) {
+        const double px = x * m[0] + y * m[4] + z * m[8] + m[12];
+        const double py = x * m[1] + y * m[5] + z * m[9] + m[13];
+        const double pz = x * m[2] + y * m[6] + z * m[10] + m[14];
+        const double w = x * m[3] + y * m[7] + z * m[11] + m[15];
+        x = px;
+        y = py;
+        z = pz;
+        if (w != 1.0 && w != 0.0) {
+            x /= w;
+            y /= w;
+            z /= w;
+        }
+    }
+    return StlVector{static_cast<float>(x) - m_offsetX, static_cast<float>(y) - m_offsetY,
+                     static_cast<float>(z) - m_offsetZ};
+}
+
+void CGenerateStl::WriteTriangle(const StlVector& a, const StlVector& b, const StlVector& c, const double* stored,
+                                 COLORREF colour) {
+    StlVector n = StlFacetNormal(a, b, c);
+    if (stored) {
+        const StlVector s{static_cast<float>(stored[0]), static_cast<float>(stored[1]), static_cast<float>(stored[2])};
+        if (!StlSameDirection(n, s)) n = StlVector{-n.x, -n.y, -n.z};
+    }
+    m_writer->WriteFacet(n.x, n.y, n.z, a.x, a.y, a.z, b.x, b.y, b.z, c.x, c.y, c.z, colour);
+}
+
+int CGenerateStl::ExportSurface(CSurface& surface) {
+    ++m_solids;
+    const double* m = FrameOf(surface);
+    // Facets of more than three corners are triangulated in a copy: the drawing keeps its own.
+    GraphicStruct* g = surface.GetGraphic().GetGraphic();
+    GraphicOwner copy;
+    if (HasPolygons(g)) {
+        copy.graphic = GraphicCopyEx(g, nullptr, nullptr, 15);
+        if (!copy.graphic) AfxThrowMemoryException();
+        G3SurfaceEngine::Triangulate(copy.graphic, 4);
+        g = copy.graphic;
+    }
+    // The facets that make a record: three corners on vertices of the surface.
+    const LONG vertexCount = GraphicVertexCount(g, 0, 0xFFFF);
+    auto writable = [&](FacetStruct* f, int idx[3]) {
+        if (FacetGetIndexes(f, idx, 3) != 3) return false;
+        for (int k = 0; k < 3; ++k)
+            if (idx[k] < 0 || idx[k] >= vertexCount) return false;
+        return true;
+    };
+    int n = 0;
+    HostPosition pos = 0;
+    int idx[3];
+    for (FacetStruct* f = SurfaceFacetFirst(g, &pos); f; f = SurfaceFacetNext(g, &pos))
+        n += writable(f, idx);
+    m_writer->AddFacetCount(n);
+    MeterScope meter(GetMeter(), static_cast<UINT>(n));
+
+    std::vector<double> normals;
+    const LONG normalCount = SurfaceNormalCount(g, 0);
+    if (normalCount > 0) {
+        normals.reserve(static_cast<size_t>(normalCount) * 3);
+        HostPosition np = 0;
+        for (VertexStruct* v = SurfaceNormalFirst(g, &np); v; v = SurfaceNormalNext(g, &np))
+            normals.insert(normals.end(), {VertexGetX(v), VertexGetY(v), VertexGetZ(v)});
+    }
+    const COLORREF colour = PenColour(surface);
+    int written = 0;
+    pos = 0;
+    for (FacetStruct* f = SurfaceFacetFirst(g, &pos); f; f = SurfaceFacetNext(g, &pos)) {
+        if (!writable(f, idx)) continue;
+        const StlVector p1 = Point(GraphicVertexAt(g, idx[0]), m);
+        const StlVector p2 = Point(GraphicVertexAt(g, idx[1]), m);
+        const StlVector p3 = Point(GraphicVertexAt(g, idx[2]), m);
+        // A stored normal outside the surface's normals is no normal: the computed one stands.
+        const double* stored = nullptr;
+        int normalIndex[3];
+        if (!normals.empty() && FacetGetNormalsIndexes(f, normalIndex, 3) > 0 && normalIndex[0] >= 0 &&
+            static_cast<size_t>(normalIndex[0]) < normals.size() / 3)
+            stored = &normals[3 * static_cast<size_t>(normalIndex[0])];
+        WriteTriangle(p1, p2, p3, stored, colour);
+        if (written++ % kMeterStep == 0) GetMeter()->SetPos(static_cast<UINT>(written - 1));
+    }
+    return 1;
+}
+
+int CGenerateStl::WritePolygon(const std::vector<StlVector>& corners, COLORREF colour) {
+    // The corners in a surface of their own, triangulated by the host's engine.
+    GraphicOwner polygon;
+    polygon.graphic = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_SURFACE, 0, 1);
+    if (!polygon.graphic) AfxThrowMemoryException();
+    VertexStruct* v = VertexNewEx();
+    std::vector<int> indices;
+    for (const StlVector& c : corners) {
+        VertexSet(v, c.x, c.y, c.z);
+        GraphicVertexAdd(polygon.graphic, v);
+        indices.push_back(static_cast<int>(indices.size()));
+    }
+    VertexDispose(&v);
+    FacetSet(SurfaceFacetAdd(polygon.graphic, nullptr), indices.data(), static_cast<int>(indices.size()));
+    G3SurfaceEngine::Triangulate(polygon.graphic, 4);
+    int written = 0;
+    HostPosition pos = 0;
+    int idx[3];
+    for (FacetStruct* f = SurfaceFacetFirst(polygon.graphic, &pos); f; f = SurfaceFacetNext(polygon.graphic, &pos)) {
+        if (FacetGetIndexes(f, idx, 3) != 3) continue;
+        WriteTriangle(corners[static_cast<size_t>(idx[0])], corners[static_cast<size_t>(idx[1])],
+                      corners[static_cast<size_t>(idx[2])], nullptr, colour);
+        ++written;
+    }
+    return written;
+}
+
+int CGenerateStl::ExportMesh(C3DMesh& mesh) {
+    ++m_solids;
+    const double* m = FrameOf(mesh);
+    GraphicStruct* g = mesh.GetGraphic().GetGraphic();
+    const LONG rows = GraphicRecMeshRows(g), cols = GraphicRecMeshCols(g);
+    const UINT range = rows > 1 && cols > 1 ? static_cast<UINT>(2 * (rows - 1) * (cols - 1)) : 0;
+    MeterScope meter(GetMeter(), range);
+    const LONG vertexCount = GraphicVertexCount(g, 0, 0xFFFF);
+    const COLORREF colour = PenColour(mesh);
+    int written = 0;
+    int q = 0;
+    std::vector<int> idx;
+    std::vector<StlVector> corners;
+    CHFacet facet;
+    for (mesh.NextFacet(facet, TRUE); !facet.IsEmpty(); mesh.NextFacet(facet, FALSE), ++q) {
+        // Each facet with its own number of corners: the grid's quadrilaterals and a cap's polygon.
+        const int count = FacetGetIndexes(facet.GetHandle(), nullptr, 0);
+        if (count < 3) continue;
+        idx.resize(static_cast<size_t>(count));
+        FacetGetIndexes(facet.GetHandle(), idx.data(), count);
+        corners.clear();
+        for (int i : idx)
+            if (i >= 0 && i < vertexCount) corners.push_back(Point(GraphicVertexAt(g, i), m));
+        if (corners.size() != idx.size()) continue;
+        if (count == 3) {
+            WriteTriangle(corners[0], corners[1], corners[2], nullptr, colour);
+            ++written;
+        } else if (count == 4) {
+            // (i0, i1, i2) and (i2, i3, i0), both with the first one's normal.
+            const StlVector n = StlFacetNormal(corners[0], corners[1], corners[2]);
+            m_writer->WriteFacet(n.x, n.y, n.z, corners[0].x, corners[0].y, corners[0].z, corners[1].x, corners[1].y,
+                                 corners[1].z, corners[2].x, corners[2].y, corners[2].z, colour);
+            m_writer->WriteFacet(n.x, n.y, n.z, corners[2].x, corners[2].y, corners[2].z, corners[3].x, corners[3].y,
+                                 corners[3].z, corners[0].x, corners[0].y, corners[0].z, colour);
+            written += 2;
+        } else {
+            written += WritePolygon(corners, colour);
+        }
+        if (q % kMeterStep == 0) GetMeter()->SetPos(static_cast<UINT>(q));
+    }
+    m_writer->AddFacetCount(written);
+    return 1;
+}

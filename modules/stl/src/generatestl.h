@@ -1,0 +1,58 @@
+// CGenerateStl: the STL writer's generator. Of everything the export walk hands over it writes only
+// surfaces and meshes, as triangles, shifted so that the model's minimum corner is not negative.
+#pragma once
+
+#include "generator.h"
+#include "stlread.h"
+
+#include <memory>
+
+class StlWrite;
+
+class CGenerateStl : public CGenerator {
+public:
+    // Reads [Stl_Export] of the host INI file: "varBin" (default 1) makes a binary file, else
+    // "varAscii" (default 1) an ASCII file, else a colour binary file. Creating the writer opens the
+    // file; raises "File not open" when it cannot.
+    CGenerateStl(AppStruct* app, GraphicStruct* spaceRoot, DrawingStruct* drawing, CHMatrix transform,
+                 DWORD selectionMask, const char* path);
+    ~CGenerateStl() override;
+
+    void BeginExport() override;
+    // Completes the file; raises -32755 when no surface or mesh was written.
+    void EndExport() override;
+    int WantsTextOutlines() override;
+    int ExportSurface(CSurface& surface) override;
+    int ExportMesh(C3DMesh& mesh) override;
+
+    int SupportsHiddenSegments() override;
+    int ExplodeUnsupported() override;
+    int SupportsBlocks() override;
+    int ExportModelSpace() override;
+    int ExportActiveSpace() override;
+    int IgnoreLayerOrder() override;
+
+    // The offset subtracted from every coordinate: the model's minimum where it is below zero.
+    void UpdateOffset();
+    StlWrite* GetWriter() const { return m_writer.get(); }
+
+private:
+    // The point of a vertex through the transform, as float, less the offset.
+    StlVector Point(const VertexStruct* vertex, const double* matrix) const;
+    // Writes a triangle with its computed normal (turned to the stored normal's side when given).
+    void WriteTriangle(const StlVector& a, const StlVector& b, const StlVector& c, const double* stored,
+                       COLORREF colour);
+    // The triangles of a facet of more than four corners, through the surface engine; answers how many
+    // were written.
+    int WritePolygon(const std::vector<StlVector>& corners, COLORREF colour);
+
+    std::unique_ptr<StlWrite> m_writer;
+    int m_solids = 0;
+    float m_offsetX = 0.0f, m_offsetY = 0.0f, m_offsetZ = 0.0f;
+};
+
+// The unit normal of (p1, p2, p3) in float arithmetic: (p2 - p1) x (p3 - p2), the zero vector for a
+// degenerate triangle.
+StlVector StlFacetNormal(const StlVector& p1, const StlVector& p2, const StlVector& p3);
+// u . v > 0.
+bool StlSameDirection(const StlVector& u, const StlVector& v);

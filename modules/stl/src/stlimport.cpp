@@ -1,0 +1,177 @@
+#include "stlimport.h"
+
+#include "stlread.h"
+
+#include "filtererror.h"
+#include "model/surfacegr.h"
+
+#include <unordered_map>
+
+namespace {
+
+// The update level of a surface built from a file.
+constexpr int kImportUpdateLevel = 1001;
+// The meter moves once per this many facets.
+constexpr int kMeterStep = 256;
+
+// A surface being filled with facets of three new vertices each.
+class SurfaceBuilder {
+public:
+    explicit SurfaceBuilder(CSurface& surface) : m_graphic(surface.GetGraphic().GetGraphic()) {
+        m_vertex = VertexNewEx();
+        if (!m_vertex) AfxThrowMemoryException();
+    }
+    ~SurfaceBuilder() { VertexDispose(&m_vertex); }
+    SurfaceBuilder(const SurfaceBuilder&) = delete;
+    SurfaceBuilder& operator=(const SurfaceBuilder&) = delete;
+
+    void Add(const StlVector corners[3]) {
+        for (int i = 0; i < 3; ++i) {
+            VertexSet(m_vertex, corners[i].x, corners[i].y, corners[i].z);
+            if (!GraphicVertexAdd(m_graphic, m_vertex)) AfxThrowMemoryException();
+        }
+        const int indices[3] = {3 * m_facets, 3 * m_facets + 1, 3 * m_facets + 2};
+        FacetStruct* facet = SurfaceFacetAdd(m_graphic, nullptr);
+        if (!facet || !FacetSet(facet, indices, 3)) AfxThrowMemoryException();
+        ++m_facets;
+    }
+    int Facets() const { return m_facets; }
+
+private:
+    GraphicStruct* m_graphic;
+    VertexStruct* m_vertex = nullptr;
+    int m_facets = 0;
+};
+
+// Whether an exception of the ASCII attempt ends the import rather than passing to the binary one.
+bool Final(CExceptionKvw* e) {
+    return e->GetCode() == FILTER_ERR_CANCELLED || e->GetCode() == FILTER_ERR_NOT_OPEN;
+}
+
+} // namespace
+
+CBrushedPropertyGr StlDefaultProperties() {
+    return CBrushedPropertyGr(CPropertyGr(HOST_COLOR_BYLAYER, "", 0.0, "0", 2, 1), "", HOST_COLOR_PEN, 1);
+}
+
+CSTlImport::CSTlImport(const char* path, AppStruct* app, int flags, DrawingStruct* drawing)
+    : CImport(app, flags, drawing, path, nullptr), m_path(path), m_meter(GetMeter()) {}
+
+CSTlImport::~CSTlImport() = default;
+
+void CSTlImport::Open() {}
+
+int CSTlImport::ImportToPaperSpace() {
+    return 0;
+}
+
+void CSTlImport::SetBackgrounds(COLORREF colour) {
+    DrawingStruct* drawing = GetDrawing();
+    DrawingSetModelBackground(drawing, colour);
+    for (LONG space = DrawingGetFirstPrintSpace(drawing); space; space = DrawingGetNextPrintSpace(drawing, space))
+        DrawingSetPaperBackground(drawing, space, colour);
+}
+
+CCommonGr* CSTlImport::ReadGraphic() {
+    SetBackgrounds(0xFFFFFF);
+    std::vector<std::unique_ptr<CSurface>> surfaces;
+    bool ascii = true;
+    try {
+        ReadAscii(surfaces);
+    } catch (const GenError&) {
+        ascii = false;
+    } catch (CExceptionKvw* e) {
+        // A cancel or a file that cannot be opened ends the import; anything else is no ASCII file.
+        if (Final(e)) throw;
+        e->Delete();
+        ascii = false;
+    }
+    if (!ascii) {
+        surfaces.clear();
+        try {
+            ReadBinary(surfaces);
+        } catch (CExceptionKvw* e) {
+            if (Final(e)) throw;
+            e->Delete();
+            throw new CExceptionKvw(FILTER_ERR_FORMAT);
+        } catch (CException* e) {
+            e->Delete();
+            throw new CExceptionKvw(FILTER_ERR_FORMAT);
+        }
+    }
+    CreateSurfaces(surfaces);
+    return nullptr;
+}
+
+void CSTlImport::ReadAscii(std::vector<std::unique_ptr<CSurface>>& surfaces) {
+    StlRead reader;
+    reader.OpenText(m_path);
+    const uint64_t size = reader.GetFileSize();
+    m_meter->SetRange(size > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<UINT>(size));
+    m_meter->SetPos(0);
+    m_meter->Restart();
+    UINT read = 0;
+    do {
+        auto surface = std::make_unique<CSurface>(StlDefaultProperties());
+        surface->GetProperties()->SetInfoString(reader.ReadSolid().c_str());
+        SurfaceBuilder builder(*surface);
+        reader.ReadNormal();
+        while (!reader.IsEndOfSolid()) {
+            StlVector corners[3];
+            reader.ReadFacet(corners);
+            if (StlIsValidFacet(corners)) builder.Add(corners);
+            if (++read % kMeterStep == 0) m_meter->SetPos(200 * read);
+            reader.ReadNormal();
+        }
+        if (builder.Facets() > 0) surfaces.push_back(std::move(surface));
+    } while (reader.NextSolid());
+    m_meter->SetPos(200 * (read + 1));
+}
+
+void CSTlImport::ReadBinary(std::vector<std::unique_ptr<CSurface>>& surfaces) {
+    StlRead reader;
+    reader.OpenBinary(m_path);
+    const uint64_t size = reader.GetFileSize();
+    char header[81] = {};
+    reader.ReadHeader(header);
+    const int32_t count = reader.ReadCount();
+    // A count the file cannot hold fails at once, before anything is made.
+    if (count > 0 && (size - 84) / 50 < static_cast<uint64_t>(count)) throw new CExceptionKvw(FILTER_ERR_EOF);
+    std::vector<std::unique_ptr<SurfaceBuilder>> builders;
+    std::unordered_map<COLORREF, size_t> byColour;
+    COLORREF lastColour = 0;
+    size_t lastIndex = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        StlVector corners[3];
+        COLORREF colour = 0;
+        reader.ReadRecord(corners, colour);
+        if (StlIsValidFacet(corners)) {
+            // Facets of one colour mostly follow each other: the last surface is tried first.
+            if (!builders.empty() && colour == lastColour) {
+                builders[lastIndex]->Add(corners);
+                if (i % kMeterStep == 0) m_meter->SetPos(84 + 50 * static_cast<UINT>(i));
+                continue;
+            }
+            auto [it, fresh] = byColour.try_emplace(colour, surfaces.size());
+            lastColour = colour;
+            lastIndex = it->second;
+            if (fresh) {
+                auto surface = std::make_unique<CSurface>(StlDefaultProperties());
+                surface->GetProperties()->SetColor(static_cast<int>(colour));
+                surface->GetProperties()->SetInfoString(header);
+                builders.push_back(std::make_unique<SurfaceBuilder>(*surface));
+                surfaces.push_back(std::move(surface));
+            }
+            builders[it->second]->Add(corners);
+        }
+        if (i % kMeterStep == 0) m_meter->SetPos(84 + 50 * static_cast<UINT>(i));
+    }
+    m_meter->SetPos(84 + 50 * static_cast<UINT>(count > 0 ? count : 0));
+}
+
+void CSTlImport::CreateSurfaces(std::vector<std::unique_ptr<CSurface>>& surfaces) {
+    for (auto& surface : surfaces) {
+        G3SurfaceEngine::Update(surface->GetGraphic().GetGraphic(), kImportUpdateLevel);
+        surface->CreateGraphic(GetApp(), GetTargetRoot(), GetDrawing());
+    }
+}

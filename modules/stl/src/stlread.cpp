@@ -1,0 +1,290 @@
+#include "stlread.h"
+
+#include "filtererror.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr size_t kBufferSize = 1 << 18;
+
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+bool IsNumberChar(char c) {
+    return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
+}
+
+// atof: leading blanks, a sign, the longest number; 0 without one.
+double AtoF(std::string_view s) {
+    size_t i = 0;
+    while (i < s.size() && IsSpace(s[i]))
+        ++i;
+    bool negative = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
+        negative = s[i] == '-';
+        ++i;
+    }
+    // A second sign is no number.
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) return 0.0;
+    double value = 0.0;
+    auto [end, ec] = std::from_chars(s.data() + i, s.data() + s.size(), value);
+    if (ec == std::errc::result_out_of_range) {
+        // atof answers infinity for a number too large and zero for one too small.
+        const std::string_view number(s.data() + i, static_cast<size_t>(end - (s.data() + i)));
+        const size_t e = number.find_first_of("eE");
+        value = e != std::string_view::npos && e + 1 < number.size() && number[e + 1] == '-' ? 0.0 : HUGE_VAL;
+    } else if (ec != std::errc()) {
+        return 0.0;
+    }
+    return negative ? -value : value;
+}
+
+// StlSkipNumber: past the characters that are no number, then past those that are.
+size_t SkipNumber(std::string_view s, size_t i) {
+    while (i < s.size() && !IsNumberChar(s[i]))
+        ++i;
+    while (i < s.size() && IsNumberChar(s[i]))
+        ++i;
+    return i;
+}
+
+float ToFloat(double v) {
+    return static_cast<float>(v);
+}
+
+float FloatLE(const unsigned char* p) {
+    const uint32_t bits = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+    float v;
+    std::memcpy(&v, &bits, 4);
+    return v;
+}
+
+COLORREF DecodeColor(unsigned word) {
+    if (!(word & 0x8000)) return 0;
+    const unsigned r = ((word >> 10) & 31) * 255 / 31, g = ((word >> 5) & 31) * 255 / 31, b = (word & 31) * 255 / 31;
+    return r + g * 256 + b * 65536;
+}
+
+} // namespace
+
+StlVector StlParseFloats(std::string_view text) {
+    StlVector v;
+    v.x = ToFloat(AtoF(text));
+    size_t i = SkipNumber(text, 0);
+    v.y = ToFloat(AtoF(text.substr(i)));
+    i = SkipNumber(text, i);
+    v.z = ToFloat(AtoF(text.substr(i)));
+    return v;
+}
+
+bool StlIsValidFacet(const StlVector c[3]) {
+    for (int i = 0; i < 3; ++i)
+        if (!std::isfinite(c[i].x) || !std::isfinite(c[i].y) || !std::isfinite(c[i].z)) return false;
+    auto same = [](const StlVector& a, const StlVector& b) { return a.x == b.x && a.y == b.y && a.z == b.z; };
+    return !(same(c[0], c[1]) && same(c[1], c[2]));
+}
+
+StlRead::~StlRead() {
+    Close();
+}
+
+void StlRead::Open(const char* path) {
+    Close();
+    m_file = path ? std::fopen(path, "rb") : nullptr;
+    if (!m_file) throw new CExceptionKvw(FILTER_ERR_NOT_OPEN);
+    m_buffer.resize(kBufferSize);
+    m_pos = m_end = 0;
+    m_eof = false;
+    m_consumed = 0;
+    m_endOfSolid = false;
+}
+
+void StlRead::OpenText(const char* path) {
+    Open(path);
+}
+
+void StlRead::OpenBinary(const char* path) {
+    Open(path);
+}
+
+void StlRead::Close() {
+    if (m_file) std::fclose(m_file);
+    m_file = nullptr;
+}
+
+uint64_t StlRead::GetFileSize() {
+    const long here = std::ftell(m_file);
+    std::fseek(m_file, 0, SEEK_END);
+    const long size = std::ftell(m_file);
+    std::fseek(m_file, here, SEEK_SET);
+    return size < 0 ? 0 : static_cast<uint64_t>(size);
+}
+
+bool StlRead::Fill() {
+    if (m_eof) return false;
+    if (m_pos > 0) {
+        std::memmove(m_buffer.data(), m_buffer.data() + m_pos, m_end - m_pos);
+        m_end -= m_pos;
+        m_pos = 0;
+    }
+    // A line longer than the buffer grows it: lines of any length are read.
+    if (m_end == m_buffer.size()) m_buffer.resize(m_buffer.size() * 2);
+    const size_t got = std::fread(m_buffer.data() + m_end, 1, m_buffer.size() - m_end, m_file);
+    if (got == 0) {
+        if (std::ferror(m_file)) throw new CExceptionKvw(FILTER_ERR_READ);
+        m_eof = true;
+        return false;
+    }
+    m_end += got;
+    return true;
+}
+
+bool StlRead::NextLine(std::string_view& line) {
+    size_t scanned = m_pos;
+    for (;;) {
+        const char* start = m_buffer.data() + scanned;
+        const size_t n = m_end - scanned;
+        const void* nl = std::memchr(start, '\n', n);
+        // No text file holds a NUL byte: the bytes up to the line end (or all there are) are checked.
+        const size_t checked = nl ? static_cast<size_t>(static_cast<const char*>(nl) - start) : n;
+        if (std::memchr(start, '\0', checked)) throw GenError("binary data");
+        if (nl) {
+            const size_t at = static_cast<size_t>(static_cast<const char*>(nl) - m_buffer.data());
+            size_t length = at - m_pos;
+            if (length > 0 && m_buffer[at - 1] == '\r') --length;
+            line = std::string_view(m_buffer.data() + m_pos, length);
+            m_consumed += at + 1 - m_pos;
+            m_pos = at + 1;
+            return true;
+        }
+        const size_t offset = m_end - m_pos;
+        if (!Fill()) {
+            if (m_pos == m_end) return false;
+            // The last line has no line end.
+            line = std::string_view(m_buffer.data() + m_pos, m_end - m_pos);
+            if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+            m_consumed += m_end - m_pos;
+            m_pos = m_end;
+            return true;
+        }
+        scanned = m_pos + offset;
+    }
+}
+
+std::string_view StlRead::Expect(const char* lower, const char* upper, const char* error) {
+    if (!NextLine(m_line)) throw GenError(error);
+    size_t at = m_line.find(lower);
+    if (at == std::string_view::npos) at = m_line.find(upper);
+    if (at == std::string_view::npos) throw GenError(error);
+    const size_t after = at + std::strlen(lower) + 1;
+    return after < m_line.size() ? m_line.substr(after) : std::string_view();
+}
+
+std::string StlRead::ReadSolid() {
+    m_endOfSolid = false;
+    return std::string(Expect("solid", "SOLID", "Error format: szSOLID - ? "));
+}
+
+StlVector StlRead::ReadNormal() {
+    if (!NextLine(m_line)) throw GenError("Error format: szNORMAL - ?");
+    for (const char* keyword : {"facet normal", "FACET NORMAL"}) {
+        const size_t at = m_line.find(keyword);
+        if (at == std::string_view::npos) continue;
+        const size_t after = at + std::strlen(keyword) + 1;
+        return StlParseFloats(after < m_line.size() ? m_line.substr(after) : std::string_view());
+    }
+    if (m_line.find("endsolid") != std::string_view::npos || m_line.find("ENDSOLID") != std::string_view::npos) {
+        m_endOfSolid = true;
+        return StlVector{};
+    }
+    throw GenError("Error format: szNORMAL - ?");
+}
+
+void StlRead::ReadOuterLoop() {
+    Expect("outer loop", "OUTER LOOP", "Error format: szOUTER - ?");
+}
+
+StlVector StlRead::ReadVertex() {
+    return StlParseFloats(Expect("vertex", "VERTEX", "Error format: szVERTEX - ?"));
+}
+
+void StlRead::ReadEndLoop() {
+    Expect("endloop", "ENDLOOP", "Error format: szENDLOOP - ?");
+}
+
+void StlRead::ReadEndFacet() {
+    Expect("endfacet", "ENDFACET", "Error format: szENDFACET - ?");
+}
+
+void StlRead::ReadFacet(StlVector corners[3]) {
+    ReadOuterLoop();
+    for (int i = 0; i < 3; ++i)
+        corners[i] = ReadVertex();
+    ReadEndLoop();
+    ReadEndFacet();
+}
+
+bool StlRead::NextSolid() {
+    for (;;) {
+        // Text after the last solid is ignored, whatever it holds.
+        try {
+            if (!NextLine(m_line)) return false;
+        } catch (const GenError&) {
+            return false;
+        }
+        if (m_line.find_first_not_of(" \t\r\f\v") == std::string_view::npos) continue;
+        const bool solid = m_line.find("solid") != std::string_view::npos || m_line.find("SOLID") != std::string_view::npos;
+        if (!solid) return false;
+        // Give the line back to ReadSolid.
+        m_consumed -= static_cast<uint64_t>(m_buffer.data() + m_pos - m_line.data());
+        m_pos = static_cast<size_t>(m_line.data() - m_buffer.data());
+        return true;
+    }
+}
+
+void StlRead::ReadBytes(void* out, size_t size) {
+    while (m_end - m_pos < size)
+        if (!Fill()) throw new CExceptionKvw(FILTER_ERR_EOF);
+    std::memcpy(out, m_buffer.data() + m_pos, size);
+    m_pos += size;
+    m_consumed += size;
+}
+
+void StlRead::ReadHeader(char header[80]) {
+    ReadBytes(header, 80);
+}
+
+int32_t StlRead::ReadCount() {
+    unsigned char b[4];
+    ReadBytes(b, 4);
+    return static_cast<int32_t>(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24);
+}
+
+StlVector StlRead::ReadVector() {
+    unsigned char b[12];
+    ReadBytes(b, 12);
+    return StlVector{FloatLE(b), FloatLE(b + 4), FloatLE(b + 8)};
+}
+
+void StlRead::ReadTriangle(StlVector corners[3]) {
+    for (int i = 0; i < 3; ++i)
+        corners[i] = ReadVector();
+}
+
+COLORREF StlRead::ReadColor() {
+    unsigned char b[2];
+    ReadBytes(b, 2);
+    return DecodeColor(b[0] | b[1] << 8);
+}
+
+void StlRead::ReadRecord(StlVector corners[3], COLORREF& colour) {
+    unsigned char b[50];
+    ReadBytes(b, 50);
+    for (int i = 0; i < 3; ++i)
+        corners[i] = StlVector{FloatLE(b + 12 + 12 * i), FloatLE(b + 16 + 12 * i), FloatLE(b + 20 + 12 * i)};
+    colour = DecodeColor(b[48] | b[49] << 8);
+}

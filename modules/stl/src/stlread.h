@@ -1,0 +1,97 @@
+// The STL reader: lines of the ASCII variant (any length, read through a large buffer) and the
+// records of the binary variants.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A failure of the ASCII parser: the file is not (or no longer) ASCII STL. Its text never reaches
+// the user.
+class GenError {
+public:
+    explicit GenError(const char* message) : m_message(message) {}
+    const char* GetMessage() const { return m_message; }
+
+private:
+    const char* m_message;
+};
+
+struct StlVector {
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+};
+
+class StlRead {
+public:
+    StlRead() = default;
+    ~StlRead();
+    StlRead(const StlRead&) = delete;
+    StlRead& operator=(const StlRead&) = delete;
+
+    // Opens the file for reading (text and binary are the same here); raises "File not open".
+    void OpenText(const char* path);
+    void OpenBinary(const char* path);
+    void Close();
+    // The file's length in bytes; the read position stays where it is.
+    uint64_t GetFileSize();
+    // Bytes consumed so far.
+    uint64_t GetPosition() const { return m_consumed; }
+
+    // ---- ASCII: each reads one line and looks for its keyword (all lower case, else all upper case)
+    // anywhere in it; a missing keyword or the end of the file raises GenError.
+    // The name: the rest of the line after "solid" and one more character.
+    std::string ReadSolid();
+    // The normal after "facet normal"; on "endsolid" the end flag is set and (0, 0, 0) answered.
+    StlVector ReadNormal();
+    void ReadOuterLoop();
+    StlVector ReadVertex();
+    void ReadEndLoop();
+    void ReadEndFacet();
+    // Outer loop, three vertices, endloop, endfacet.
+    void ReadFacet(StlVector corners[3]);
+    bool IsEndOfSolid() const { return m_endOfSolid; }
+    // After "endsolid": skips blank lines and answers whether the next line begins another solid
+    // (then read with ReadSolid); false at the end of the file or at any other text.
+    bool NextSolid();
+
+    // ---- binary: a short read raises "Unexpected End Of File".
+    void ReadHeader(char header[80]);
+    int32_t ReadCount();
+    StlVector ReadVector();
+    void ReadTriangle(StlVector corners[3]);
+    // The attribute word as a host colour: 0 when bit 15 is clear, else the 5-bit components spread
+    // to 8 bits (c * 255 / 31).
+    COLORREF ReadColor();
+    // A whole facet record: normal, three corners and the colour.
+    void ReadRecord(StlVector corners[3], COLORREF& colour);
+
+private:
+    void Open(const char* path);
+    // The next line without its line end; false at the end of the file. A NUL byte raises GenError:
+    // no text file has one.
+    bool NextLine(std::string_view& line);
+    // Reads the next line and finds the keyword in it; answers the text after the keyword.
+    std::string_view Expect(const char* lower, const char* upper, const char* error);
+    // Refills the buffer keeping the bytes from m_pos on; false when nothing more came.
+    bool Fill();
+    void ReadBytes(void* out, size_t size);
+
+    std::FILE* m_file = nullptr;
+    std::vector<char> m_buffer;
+    size_t m_pos = 0;
+    size_t m_end = 0;
+    bool m_eof = false;
+    uint64_t m_consumed = 0;
+    bool m_endOfSolid = false;
+    std::string_view m_line;
+};
+
+// Three numbers of a line: the first from `text` as atof reads it, each next one after skipping to
+// and over the following number (StlSkipNumber); text without a number reads as 0.
+StlVector StlParseFloats(std::string_view text);
+// Whether the three corners are not all the same point and every coordinate is finite.
+bool StlIsValidFacet(const StlVector corners[3]);

@@ -1,0 +1,92 @@
+// The STL writers: ASCII, binary and colour binary. The owner deletes a writer through the base.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdio>
+
+class StlWrite {
+public:
+    // The base holds no file; the writers open theirs.
+    StlWrite() = default;
+    virtual ~StlWrite();
+    StlWrite(const StlWrite&) = delete;
+    StlWrite& operator=(const StlWrite&) = delete;
+
+    virtual void WriteNormal(float x, float y, float z) {}
+    virtual void WriteVertex(float x, float y, float z) {}
+    virtual void WriteHeader(const char* text) {}
+    virtual void AddFacetCount(int n) {}
+    virtual void WriteFacet(float nx, float ny, float nz, float x1, float y1, float z1, float x2, float y2, float z2,
+                            float x3, float y3, float z3, COLORREF attribute) {}
+    // Completes the file; raises the write error when anything written did not reach it.
+    virtual void WriteEnd() {}
+
+protected:
+    // Opens the output (truncating); raises "File not open" when it cannot.
+    void Open(const char* path);
+    // Appends bytes; raises the write error when the stream fails.
+    void Put(const void* data, size_t size);
+    // Everything buffered to the file; raises the write error on failure.
+    void Flush();
+
+    std::FILE* m_file = nullptr;
+};
+
+class StlAsciiWrite : public StlWrite {
+public:
+    explicit StlAsciiWrite(const char* path);
+
+    void WriteNormal(float x, float y, float z) override;
+    void WriteVertex(float x, float y, float z) override;
+    // The first line; the text (at most 79 characters) is kept as the solid's name.
+    void WriteHeader(const char* text) override;
+    void WriteFacet(float nx, float ny, float nz, float x1, float y1, float z1, float x2, float y2, float z2,
+                    float x3, float y3, float z3, COLORREF attribute) override;
+    // "endsolid " and the name, without a line end.
+    void WriteEnd() override;
+
+private:
+    // x, y and z as %g writes them, separated by blanks, and the line end.
+    void StlWriteFloats(const char* lead, float x, float y, float z);
+
+    char m_name[80] = {};
+};
+
+class StlBinWrite : public StlWrite {
+public:
+    explicit StlBinWrite(const char* path);
+    // A count that does not match the records written (after a failure or a cancel) is set to them.
+    ~StlBinWrite() override;
+
+    void WriteNormal(float x, float y, float z) override;
+    void WriteVertex(float x, float y, float z) override;
+    // Exactly 80 bytes from `text` (the caller's 80-byte buffer).
+    void WriteHeader(const char* text) override;
+    // Adds n to the count and writes it at offset 80.
+    void AddFacetCount(int n) override;
+    void WriteFacet(float nx, float ny, float nz, float x1, float y1, float z1, float x2, float y2, float z2,
+                    float x3, float y3, float z3, COLORREF attribute) override;
+    void WriteEnd() override;
+    // The attribute word: 0.
+    virtual void WriteAttribute(COLORREF colour);
+
+    int GetCount() const { return m_count; }
+
+private:
+    void PutCount(int count);
+
+    int m_count = 0;
+    int m_written = 0; // facet records written
+};
+
+class StlColWrite : public StlBinWrite {
+public:
+    explicit StlColWrite(const char* path);
+    // The colour packed 5-5-5 with bit 15 set; a colour code that is no RGB value (negative) as 0.
+    void WriteAttribute(COLORREF colour) override;
+};
+
+// The attribute word of a colour: bit 15, then red, green and blue in 5 bits each (c / (255 / 31),
+// truncated); 0 for a negative colour code.
+WORD StlPackColor(COLORREF colour);

@@ -1,0 +1,91 @@
+// Other programs read what we write: assimp (facet count, colours through its PLY export) and admesh
+// (facet count, no degenerate facet), for each of the three variants. A missing program skips the
+// test, except under CI=true, where it fails.
+#include "stlfixture.h"
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <regex>
+
+namespace stltest {
+namespace {
+
+// Runs a shell command; its standard output and error, and whether it exited with 0.
+bool RunTool(const std::string& command, std::string& output) {
+    output.clear();
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (!pipe) return false;
+    std::array<char, 4096> buffer;
+    for (size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;)
+        output.append(buffer.data(), n);
+    return pclose(pipe) == 0;
+}
+
+bool Have(const char* tool) {
+    std::string out;
+    return RunTool(std::string("command -v ") + tool, out);
+}
+
+void RequireTools() {
+    for (const char* tool : {"assimp", "admesh"})
+        if (!Have(tool)) {
+            const char* ci = std::getenv("CI");
+            if (ci && std::string(ci) == "true") FAIL() << tool << " is missing (installed by .ci/install)";
+            GTEST_SKIP() << tool << " is missing";
+        }
+}
+
+// The first integer after `label` in `text`, -1 when there is none.
+long NumberAfter(const std::string& text, const std::string& label) {
+    std::smatch m;
+    if (!std::regex_search(text, m, std::regex(label + "[^0-9-]*(-?[0-9]+)"))) return -1;
+    return std::stol(m[1]);
+}
+
+TEST_F(StlTest, PeersReadWhatWeWrite) {
+    RequireTools();
+    if (HasFatalFailure() || IsSkipped()) return;
+    // Four facets of pure red over a surface reaching below zero, and a quad of green split in two.
+    AddSurface({{-1, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 0, 0}, {2, 1, 1}},
+               {{0, 1, 2}, {1, 3, 2}, {1, 4, 3}, {4, 5, 3}}, 0x0000FF);
+    AddSurface({{0, 0, 2}, {1, 0, 2}, {1, 1, 2}, {0, 1, 2}}, {{0, 1, 2, 3}}, 0x00FF00);
+    struct Variant {
+        const char* name;
+        const char* bin;
+        const char* ascii;
+    } variants[] = {{"binary", "1", "1"}, {"ascii", "0", "1"}, {"colour", "0", "0"}};
+    for (const Variant& v : variants) {
+        SetFormat(v.bin, v.ascii);
+        const std::string stl = File(std::string(v.name) + ".stl");
+        ASSERT_EQ(Write(stl), 1) << v.name;
+        std::string out;
+        ASSERT_TRUE(RunTool("assimp info '" + stl + "' -r", out)) << out;
+        EXPECT_EQ(NumberAfter(out, "Faces:"), 6) << v.name << "\n" << out;
+        ASSERT_TRUE(RunTool("admesh '" + stl + "'", out)) << out;
+        EXPECT_EQ(NumberAfter(out, "Number of facets *:"), 6) << v.name << "\n" << out;
+        EXPECT_EQ(NumberAfter(out, "Degenerate facets *:"), 0) << v.name << "\n" << out;
+    }
+    // The colours come back (assimp reads the 5-bit red without a "COLOR=" header the other way
+    // round: what we pack as red it gives back as 246 0 0, the packed 30 of 31 spread to 8 bits).
+    const std::string ply = File("colour.ply");
+    std::string out;
+    ASSERT_TRUE(RunTool("assimp export '" + File("colour.stl") + "' '" + ply + "' -f ply", out)) << out;
+    const std::string text = ReadFile(ply);
+    const size_t body = text.find("end_header\n");
+    ASSERT_NE(body, std::string::npos);
+    std::istringstream rows(text.substr(body + 11));
+    std::map<std::string, int> colours;
+    for (std::string row; std::getline(rows, row);) {
+        std::istringstream fields(row);
+        std::vector<std::string> f;
+        for (std::string w; fields >> w;)
+            f.push_back(w);
+        if (f.size() == 10) ++colours[f[6] + " " + f[7] + " " + f[8]];
+    }
+    EXPECT_EQ(colours, (std::map<std::string, int>{{"246 0 0", 12}, {"0 246 0", 6}}));
+}
+
+} // namespace
+} // namespace stltest

@@ -1,0 +1,143 @@
+// A clean host for the STL tests: a temporary home and folder, a fresh application and drawing, and
+// helpers to make, read and write STL files.
+#pragma once
+
+#include "filtererror.h"
+#include "generatestl.h"
+#include "stlimport.h"
+#include "stlwrite.h"
+
+#include <gtest/gtest.h>
+#include <gxwin.h>
+#include <hostapp.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern "C" {
+int STLREAD(const char*, int, int, DrawingStruct*, AppStruct*, MatrixStruct*, int);
+int STLWRITE(const char*, int, GraphicStruct*, DrawingStruct*, AppStruct*, int);
+int STLCHECK(const char*, int);
+int STLSETUP(AppStruct*, int);
+int STLEXPLAIN(int, char*, int);
+int FilterInit(SAFEARRAY**);
+}
+
+namespace stltest {
+
+struct Facet {
+    float n[3];
+    float v[9];
+    unsigned short attribute = 0;
+};
+
+inline std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+inline void WriteFile(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// A binary STL file: an 80-byte header, the count (or `count` when not negative), the records.
+inline std::string BinaryStl(const std::vector<Facet>& facets, int count = -1, const char* header = "test") {
+    std::string out(80, '\0');
+    std::memcpy(out.data(), header, std::strlen(header));
+    const uint32_t n = count < 0 ? static_cast<uint32_t>(facets.size()) : static_cast<uint32_t>(count);
+    out.append(reinterpret_cast<const char*>(&n), 4);
+    for (const Facet& f : facets) {
+        out.append(reinterpret_cast<const char*>(f.n), 12);
+        out.append(reinterpret_cast<const char*>(f.v), 36);
+        out.append(reinterpret_cast<const char*>(&f.attribute), 2);
+    }
+    return out;
+}
+
+// The records of a binary STL file (the count at offset 80 in `count`).
+inline std::vector<Facet> ParseBinary(const std::string& bytes, uint32_t* count = nullptr) {
+    std::vector<Facet> out;
+    if (bytes.size() < 84) return out;
+    if (count) std::memcpy(count, bytes.data() + 80, 4);
+    for (size_t at = 84; at + 50 <= bytes.size(); at += 50) {
+        Facet f;
+        std::memcpy(f.n, bytes.data() + at, 12);
+        std::memcpy(f.v, bytes.data() + at + 12, 36);
+        std::memcpy(&f.attribute, bytes.data() + at + 48, 2);
+        out.push_back(f);
+    }
+    return out;
+}
+
+class StlTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "gxstl_XXXXXX").string();
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        dir_ = tmpl;
+        HostSetHomeDir(dir_);
+        HostResetApplication();
+        HostMeterSetQuiet(true);
+        HostMeterCancelAt(0);
+        HostMeterClearEvents();
+        app_ = AppGetCurrentApp();
+        d_ = HostDrawingNew(app_);
+        gx::ClearMessageBoxLog();
+        gx::ClearDialogLog();
+    }
+    void TearDown() override {
+        gx::SetDialogResponder(nullptr);
+        gx::SetMessageBoxResponder(nullptr);
+        HostMeterCancelAt(0);
+        if (d_) HostDrawingClose(&d_);
+        HostResetApplication();
+        HostSetHomeDir("");
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+    std::string File(const std::string& name) const { return dir_ + "/" + name; }
+    std::string Ini() const { return dir_ + "/gxhost.ini"; }
+    void SetFormat(const char* bin, const char* ascii) {
+        dbWritePrivateProfileString("Stl_Export", "varBin", bin, Ini().c_str());
+        dbWritePrivateProfileString("Stl_Export", "varAscii", ascii, Ini().c_str());
+    }
+    int Read(const std::string& path) { return STLREAD(path.c_str(), 0, 0, d_, app_, nullptr, 0); }
+    int Write(const std::string& path) { return STLWRITE(path.c_str(), 0, DrawingGetModelRoot(d_), d_, app_, 1); }
+    // The surfaces of model space.
+    std::vector<GraphicStruct*> Surfaces() const {
+        std::vector<GraphicStruct*> out;
+        HostPosition pos = 0;
+        GraphicStruct* root = DrawingGetModelRoot(d_);
+        for (GraphicStruct* g = GraphicFirst(root, &pos); g; g = GraphicNext(root, &pos))
+            if (GraphicRecKind(g) == GRAPHIC_KIND_SURFACE) out.push_back(g);
+        return out;
+    }
+    // A surface of model space with the given corners and facets (and pen colour, layer "0").
+    GraphicStruct* AddSurface(const std::vector<std::array<double, 3>>& points, const std::vector<std::vector<int>>& facets,
+                              LONG colour = 0x0000FF, GraphicStruct* parent = nullptr) {
+        GraphicStruct* s = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_SURFACE, 0, 1);
+        VertexStruct* v = VertexNewEx();
+        for (const auto& p : points) {
+            VertexSet(v, p[0], p[1], p[2]);
+            GraphicVertexAdd(s, v);
+        }
+        VertexDispose(&v);
+        for (const auto& f : facets)
+            FacetSet(SurfaceFacetAdd(s, nullptr), f.data(), static_cast<int>(f.size()));
+        GraphicSetPenColor(s, colour);
+        GraphicAdd(parent ? parent : DrawingGetModelRoot(d_), s);
+        return s;
+    }
+
+    std::string dir_;
+    AppStruct* app_ = nullptr;
+    DrawingStruct* d_ = nullptr;
+};
+
+} // namespace stltest

@@ -1,0 +1,73 @@
+// The button control: push buttons, check boxes, radio buttons and group boxes over a small model
+// (the check state).
+#include "window.h"
+
+namespace gx::win {
+
+namespace {
+
+struct ButtonModel : ControlModel {
+    UINT check = BST_UNCHECKED;
+};
+
+UINT TypeOf(const Window& w) {
+    return w.style & BS_TYPEMASK;
+}
+
+bool Checkable(UINT type) {
+    return type == BS_CHECKBOX || type == BS_AUTOCHECKBOX || type == BS_RADIOBUTTON || type == BS_3STATE ||
+           type == BS_AUTO3STATE || type == BS_AUTORADIOBUTTON;
+}
+
+// Clears the other automatic radio buttons of the group of `button`: the siblings from the one with
+// WS_GROUP at or before it up to the next one with WS_GROUP.
+void ClearGroup(HWND button) {
+    HWND first = button;
+    while (!(GetWindowLongA(first, GWL_STYLE) & WS_GROUP)) {
+        HWND previous = GetWindow(first, GW_HWNDPREV);
+        if (!previous) break;
+        first = previous;
+    }
+    for (HWND c = first; c; c = GetWindow(c, GW_HWNDNEXT)) {
+        if (c != first && (GetWindowLongA(c, GWL_STYLE) & WS_GROUP)) break;
+        Window* w = Find(c);
+        if (c != button && w && w->className == "Button" && TypeOf(*w) == BS_AUTORADIOBUTTON)
+            SendMessageA(c, BM_SETCHECK, BST_UNCHECKED, 0);
+    }
+}
+
+} // namespace
+
+LRESULT CALLBACK ButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    Window* w = Find(window);
+    if (!w) return 0;
+    const UINT type = TypeOf(*w);
+    switch (message) {
+    case BM_GETCHECK:
+        return Checkable(type) ? ModelOf<ButtonModel>(*w).check : BST_UNCHECKED;
+    case BM_SETCHECK:
+        if (Checkable(type)) {
+            const bool three = type == BS_3STATE || type == BS_AUTO3STATE;
+            ModelOf<ButtonModel>(*w).check = wParam == BST_INDETERMINATE && !three ? BST_CHECKED : static_cast<UINT>(wParam & 3);
+        }
+        return 0;
+    case BM_CLICK: {
+        if ((w->style & WS_DISABLED) || type == BS_GROUPBOX) return 0;
+        ButtonModel& model = ModelOf<ButtonModel>(*w);
+        if (type == BS_AUTOCHECKBOX) model.check = model.check == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED;
+        if (type == BS_AUTO3STATE) model.check = (model.check + 1) % 3;
+        if (type == BS_AUTORADIOBUTTON) {
+            model.check = BST_CHECKED;
+            ClearGroup(window);
+        }
+        const HWND parent = GetParent(window);
+        const int id = GetDlgCtrlID(window);
+        if (parent) SendMessageA(parent, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(window));
+        return 0;
+    }
+    default:
+        return DefWindowProcA(window, message, wParam, lParam);
+    }
+}
+
+} // namespace gx::win
