@@ -1,0 +1,7 @@
+// The IGES file library: everything its users need.
+#pragma once
+
+#include "igeslib/igescurves.h"
+#include "igeslib/igesdb.h"
+#include "igeslib/igesentity.h"
+#include "igeslib/igesobject.h"

@@ -1,0 +1,100 @@
+#include "factory.h"
+
+#include "curvesimpl.h"
+
+#include <new>
+
+namespace IgesLib {
+
+namespace {
+
+CIgesEntityImpl* Make(int type) {
+    switch (type) {
+    case 100:
+        return new CIgesCircularArcImpl;
+    case 102:
+        return new CIgesCompositeCurveImpl;
+    case 104:
+        return new CIgesConicArcImpl;
+    case 106:
+        return new CIgesCopiousDataImpl;
+    case 108:
+        return new CIgesPlaneImpl;
+    case 110:
+        return new CIgesLineImpl;
+    case 112:
+        return new CIgesParametricSplineCurveImpl;
+    case 116:
+        return new CIgesPointImpl;
+    case 123:
+        return new CIgesDirectionImpl;
+    case 124:
+        return new CIgesTransformationMatrixImpl;
+    case 126:
+        return new CIgesRationalBSplineCurveImpl;
+    default:
+        return nullptr;
+    }
+}
+
+bool InCurveList(int type) {
+    switch (type) {
+    case 100:
+    case 102:
+    case 104:
+    case 106:
+    case 110:
+    case 112:
+    case 126:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool InSurfaceList(int type) {
+    switch (type) {
+    case 114:
+    case 118:
+    case 120:
+    case 122:
+    case 128:
+    case 143:
+    case 144:
+    case 186:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+CIgesEntityImpl* CreateEntityImpl(int type) {
+    try {
+        return Make(type);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    } catch (CMemoryException* e) {
+        e->Delete();
+        return nullptr;
+    }
+}
+
+CIgesEntityImpl* CreateCurveImpl(int type) {
+    return InCurveList(type) ? CreateEntityImpl(type) : nullptr;
+}
+
+CIgesEntityImpl* CreateSurfaceImpl(int type) {
+    return InSurfaceList(type) ? CreateEntityImpl(type) : nullptr;
+}
+
+bool IsCurveType(const CIgesEntityImpl* entity) {
+    return entity && InCurveList(entity->m_nType);
+}
+
+bool IsSurfaceType(const CIgesEntityImpl* entity) {
+    return entity && InSurfaceList(entity->m_nType);
+}
+
+} // namespace IgesLib
