@@ -7,6 +7,7 @@
 namespace IgesLib {
 
 class CIgesDBImpl;
+class CIgesLineFontDefinition;
 
 // The 26 parameters of the Global section in file order. Strings are 8-bit and zero-terminated;
 // each array holds its field's largest number of characters and the terminator.
@@ -46,6 +47,11 @@ public:
     // fonts.
     void Destroy();
 
+    // Reads an IGES file into this empty database; 0, or -1 on any failure.
+    int Read(LPCSTR path);
+    // Writes the database as an IGES file; 0, or -1 on any failure.
+    int Write(LPCSTR path);
+
     SGlobalSection* GetGlobal();
 
     CIgesEntity* AddEntity(int type);
@@ -60,6 +66,12 @@ public:
     // slots.
     void AppendEntities(CIgesDB* source);
 
+    // A new line font definition kept under the key (outside the table); null when the key is taken.
+    CIgesLineFontDefinition* AddLineFont(int key);
+    CIgesLineFontDefinition* FindLineFont(int key) const;
+    void RemoveLineFont(int key);
+
+    // The entity's key when registered, else the smallest free key of 1 or more, now its own.
     int RegisterView(CIgesEntity* view);
     CIgesEntity* FindView(int key) const;
     void UnregisterView(CIgesEntity* view);

@@ -5,3 +5,4 @@
 #include "igeslib/igesdb.h"
 #include "igeslib/igesentity.h"
 #include "igeslib/igesobject.h"
+#include "igeslib/igesstructure.h"

@@ -1,6 +1,7 @@
 #include "dbimpl.h"
 
 #include "factory.h"
+#include "structureimpl.h"
 
 #include <cstring>
 #include <ctime>
@@ -127,6 +128,7 @@ bool CIgesDBImpl::RegisterLineFont(int key, CIgesEntityImpl* font) {
     if (m_lineFonts.Lookup(key, existing)) return false;
     m_lineFonts.SetAt(key, font);
     ++font->m_nOwnerSlots;
+    font->m_bInMaps = true;
     return true;
 }
 
@@ -167,6 +169,7 @@ int CIgesDBImpl::RegisterView(CIgesEntityImpl* view) {
     while (m_views.Lookup(key, taken))
         ++key;
     m_views.SetAt(key, view);
+    view->m_bInMaps = true;
     return key;
 }
 
@@ -279,6 +282,26 @@ void CIgesDB::AppendEntities(CIgesDB* source) {
     // Whatever the source made now lives and dies with this database.
     while (CIgesEntityImpl* e = src->GetPool()->pHead)
         e->JoinPool(db->GetPool());
+}
+
+CIgesLineFontDefinition* CIgesDB::AddLineFont(int key) {
+    CIgesDBImpl* db = CIgesDBImpl::Of(this);
+    if (db->FindLineFont(key)) return nullptr;
+    CIgesEntityImpl* e = CreateEntityImpl(304);
+    if (!e) return nullptr;
+    e->JoinPool(db->GetPool());
+    static_cast<CIgesLineFontDefinitionImpl*>(e)->m_nKey = key;
+    db->RegisterLineFont(key, e);
+    return static_cast<CIgesLineFontDefinition*>(e->GetEntity());
+}
+
+CIgesLineFontDefinition* CIgesDB::FindLineFont(int key) const {
+    CIgesEntityImpl* e = CIgesDBImpl::Of(this)->FindLineFont(key);
+    return e ? static_cast<CIgesLineFontDefinition*>(e->GetEntity()) : nullptr;
+}
+
+void CIgesDB::RemoveLineFont(int key) {
+    CIgesDBImpl::Of(this)->RemoveLineFont(key);
 }
 
 int CIgesDB::RegisterView(CIgesEntity* view) {

@@ -8,6 +8,11 @@
 
 #include <afxtempl.h>
 
+#include <cstdio>
+#include <map>
+#include <utility>
+#include <vector>
+
 namespace IgesLib {
 
 class CIgesTransformationMatrixImpl;
@@ -52,6 +57,32 @@ public:
     void ForgetEntity(const CIgesEntityImpl* entity);
 
     SEntityPool* GetPool() { return &m_pool; }
+
+    // Reading and writing through an open file (the file stays open); 0 or -1.
+    int Read(FILE* file);
+    int Write(FILE* file);
+
+    // ---- the passes around reading and writing ----
+    // Numbers the entities and puts every entity another one points at before it, making the colour
+    // definitions and matrices the file needs. A cycle of references fails (the table is unchanged).
+    void PrepareForWrite();
+    // Colours, matrices (chains of matrices composed), line fonts and views of a file just read.
+    void ResolveAfterRead();
+    // Clears the file numbers and leaves only independent entities with public objects in the table.
+    void Consolidate();
+    // After a write: the line-font and view values the written entities had before it (the file's
+    // pointers replaced them while writing).
+    void RestoreKeys();
+
+    struct SKeys {
+        CIgesEntityImpl* entity;
+        int lineFont;
+        int view;
+    };
+    std::vector<SKeys> m_writtenKeys;
+
+    // Directory entries of the last file read, by type and form.
+    std::map<std::pair<int, int>, int> m_census;
 
     SGlobalSection m_global;
     CString m_start;

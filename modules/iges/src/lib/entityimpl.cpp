@@ -2,6 +2,7 @@
 
 #include "dbimpl.h"
 #include "factory.h"
+#include "structureimpl.h"
 
 #include <afx.h>
 
@@ -101,13 +102,20 @@ CIgesEntityImpl::CIgesEntityImpl(int type, bool createPublic) : m_nType(type) {
 CIgesEntityImpl::~CIgesEntityImpl() {
     m_nForm = 0;
     CIgesEntityImpl::ReleaseReferences();
-    if (m_pPool && m_pPool->pOwner) m_pPool->pOwner->ForgetEntity(this);
+    if (m_bInMaps && m_pPool && m_pPool->pOwner) m_pPool->pOwner->ForgetEntity(this);
     LeavePool();
 }
 
 void CIgesEntityImpl::ReleaseReferences() {
-    m_memberOf.RemoveAll();
-    ReleaseAll(m_backPointers);
+    // Leave every associativity instance this entity belongs to.
+    for (CArray<CIgesAssociativityInstanceImpl*>* list : {&m_memberOf, &m_listedBy}) {
+        while (!list->IsEmpty()) {
+            CIgesAssociativityInstanceImpl* instance = list->GetAt(list->GetSize() - 1);
+            list->RemoveAt(list->GetSize() - 1);
+            instance->RemoveEntity(this);
+        }
+    }
+    ResetBackPointers(0);
     ReleaseAll(m_properties);
 }
 
@@ -176,6 +184,18 @@ void CIgesEntityImpl::AppendBackPointer(CIgesEntityImpl* entity) {
     if (!entity) return;
     m_backPointers.Add(entity);
     entity->AddRef();
+    ++entity->m_nBackRefs;
+}
+
+void CIgesEntityImpl::ResetBackPointers(INT_PTR count) {
+    if (count < 0) ThrowInvalidArgument();
+    while (!m_backPointers.IsEmpty()) {
+        CIgesEntityImpl* e = m_backPointers[m_backPointers.GetSize() - 1];
+        m_backPointers.RemoveAt(m_backPointers.GetSize() - 1);
+        if (e && --e->m_nBackRefs < 0) e->m_nBackRefs = 0;
+        Release(e);
+    }
+    m_backPointers.SetSize(count);
 }
 
 bool CIgesEntityImpl::DropBackPointer(CIgesEntityImpl* entity) {
@@ -183,6 +203,7 @@ bool CIgesEntityImpl::DropBackPointer(CIgesEntityImpl* entity) {
         if (m_backPointers[i] == entity) {
             m_backPointers.RemoveAt(i);
             if (entity && --entity->m_nRefCount < 0) entity->m_nRefCount = 0;
+            if (entity && --entity->m_nBackRefs < 0) entity->m_nBackRefs = 0;
             return true;
         }
     }
@@ -209,6 +230,21 @@ bool CIgesEntityImpl::RemoveMemberOf(CIgesAssociativityInstanceImpl* instance) {
     return false;
 }
 
+void CIgesEntityImpl::JoinInstance(CIgesAssociativityInstanceImpl* instance, bool membership) {
+    (membership ? m_memberOf : m_listedBy).Add(instance);
+}
+
+bool CIgesEntityImpl::LeaveInstance(CIgesAssociativityInstanceImpl* instance) {
+    if (RemoveMemberOf(instance)) return true;
+    for (INT_PTR i = 0; i < m_listedBy.GetSize(); ++i) {
+        if (m_listedBy[i] == instance) {
+            m_listedBy.RemoveAt(i);
+            return true;
+        }
+    }
+    return false;
+}
+
 CIgesEntityImpl* CIgesEntityImpl::MakeEntity(int type) const {
     CIgesEntityImpl* e = CreateEntityImpl(type);
     Adopt(e);
@@ -228,6 +264,7 @@ CIgesEntityImpl* CIgesEntityImpl::MakeSurface(int type) const {
 }
 
 int CIgesEntityImpl::GetLineFontKey() const {
+    if (m_nType == 304) return static_cast<const CIgesLineFontDefinitionImpl*>(this)->m_nKey;
     return m_nLineFont;
 }
 
@@ -306,7 +343,10 @@ bool CIgesEntityImpl::PutParameter(const VARIANT& value, INT_PTR remaining) {
         if (!TakeInt(value, count)) {
             result = false;
         } else {
-            ResetCounted(i == 0 ? m_backPointers : m_properties, CheckCount(count, 1));
+            if (i == 0)
+                ResetBackPointers(CheckCount(count, 1));
+            else
+                ResetCounted(m_properties, CheckCount(count, 1));
             result = true;
         }
     } else if (i >= 1 && i <= nv) {
@@ -325,6 +365,11 @@ bool CIgesEntityImpl::PutParameter(const VARIANT& value, INT_PTR remaining) {
         } else if (!m_pPending) {
             result = false;
         } else {
+            if (list == &m_backPointers) {
+                CIgesEntityImpl* old = (*list)[slot];
+                if (old && --old->m_nBackRefs < 0) old->m_nBackRefs = 0;
+                ++m_pPending->m_nBackRefs;
+            }
             Assign(list->ElementAt(slot), m_pPending);
             result = true;
         }

@@ -128,8 +128,16 @@ public:
     // destroying it (the caller is that entity). Whether it was there.
     bool DropBackPointer(CIgesEntityImpl* entity);
     bool HasBackPointer(const CIgesEntityImpl* entity) const;
+    // Releases every back-pointer entry and sizes the list to `count` empty slots.
+    void ResetBackPointers(INT_PTR count);
+    // Whether entities other than back-pointer lists hold this one.
+    bool IsReferenced() const { return m_nRefCount - m_nBackRefs > 0; }
     void AddMemberOf(CIgesAssociativityInstanceImpl* instance);
     bool RemoveMemberOf(CIgesAssociativityInstanceImpl* instance);
+    // An instance lists this entity as a member (a group records membership; a layer only lists).
+    void JoinInstance(CIgesAssociativityInstanceImpl* instance, bool membership);
+    // Whether the instance was recorded, either way.
+    bool LeaveInstance(CIgesAssociativityInstanceImpl* instance);
 
     // Makes a new entity through a factory and adopts it into this entity's pool.
     CIgesEntityImpl* MakeEntity(int type) const;
@@ -152,7 +160,13 @@ public:
     int m_nForm = 0;
     int m_nDENumber = 0;
     int m_nRefCount = 0;
+    // The part of the reference count that back-pointer lists hold: an entity pointed at only
+    // through IGES back pointers (an associativity, a note) still stands on its own.
+    int m_nBackRefs = 0;
     CArray<CIgesAssociativityInstanceImpl*> m_memberOf;
+    // Instances of the views-visible form that list this entity without membership, so that the
+    // entity can leave them when it goes.
+    CArray<CIgesAssociativityInstanceImpl*> m_listedBy;
     CArray<CIgesEntityImpl*> m_backPointers;
     CArray<CIgesEntityImpl*> m_properties;
     CIgesEntityImpl* m_pPending = nullptr;
@@ -180,6 +194,8 @@ public:
     int m_nOwnerSlots = 0;
     // Set while the passes place this entity's references, to find cycles.
     bool m_bPlacing = false;
+    // Set once the entity is registered in a view or line-font map of its database.
+    bool m_bInMaps = false;
 
 protected:
     // A kind's own-parameter count, type included, checked against overflow.

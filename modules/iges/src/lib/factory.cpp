@@ -1,6 +1,7 @@
 #include "factory.h"
 
 #include "curvesimpl.h"
+#include "structureimpl.h"
 
 #include <new>
 
@@ -32,6 +33,22 @@ CIgesEntityImpl* Make(int type) {
         return new CIgesTransformationMatrixImpl;
     case 126:
         return new CIgesRationalBSplineCurveImpl;
+    case 304:
+        return new CIgesLineFontDefinitionImpl;
+    case 308:
+        return new CIgesSubfigureDefinitionImpl;
+    case 314:
+        return new CIgesColorDefinitionImpl;
+    case 402:
+        return new CIgesAssociativityInstanceImpl;
+    case 404:
+        return new CIgesDrawingImpl;
+    case 406:
+        return new CIgesPropertyImpl;
+    case 408:
+        return new CIgesSingularSubfigureInstanceImpl;
+    case 410:
+        return new CIgesViewImpl;
     default:
         return nullptr;
     }
