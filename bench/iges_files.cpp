@@ -1,17 +1,26 @@
 // Reading and writing IGES files: the library's reader beside Open CASCADE's loader (no transfer) on
-// a generated file of about 100 MB and on Open CASCADE's own sample files when installed, and the
-// library's writer. After the runs, the ratio of the two readers' speeds for each file.
+// generated files (about 100 MB of curves; 1,000 trimmed B-spline surfaces; a solid of 20,000 faces
+// that Open CASCADE writes in B-rep mode) and on Open CASCADE's own sample files when installed, the
+// library's writer, and the passes around a write per entity for solids of 1,000 to 20,000 faces.
+// After the runs, the ratio of the two readers' speeds for each file.
+#include "dbimpl.h"
+
 #include "igeslib/igeslib.h"
 
 #include <benchmark/benchmark.h>
 
 #ifdef GX_BENCH_OCCT
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakePolygon.hxx>
+#include <BRepPrimAPI_MakePrism.hxx>
 #include <IGESControl_Controller.hxx>
 #include <IGESControl_Reader.hxx>
+#include <IGESControl_Writer.hxx>
+#include <Interface_InterfaceModel.hxx>
 #include <Message.hxx>
 #include <Message_Messenger.hxx>
 #include <Message_PrinterOStream.hxx>
-#include <Interface_InterfaceModel.hxx>
+#include <gp_Vec.hxx>
 #endif
 
 #include <cmath>
@@ -55,6 +64,41 @@ void FillLarge(CIgesDB* db) {
     }
 }
 
+// 1,000 rational B-spline surfaces of 20 x 20 poles, each trimmed (a trimmed surface with an outer
+// boundary of four lines in model space and four in the surface's parameter space).
+void FillTrimmed(CIgesDB* db) {
+    for (int n = 0; n < 1000; ++n) {
+        auto* t = static_cast<CIgesTrimmedSurface*>(db->AddEntity(144));
+        auto* s = static_cast<CIgesRationalBSplineSurface*>(t->SetSurface(128));
+        for (int d = 1; d <= 2; ++d) {
+            s->SetUpperIndex(d, 19);
+            s->SetDegree(d, 3);
+            for (int i = 0; i < s->GetKnotCount(d); ++i)
+                s->SetKnot(d, i, i < 4 ? 0.0 : i > 19 ? 17.0 : i - 3.0);
+            s->SetStartParameter(d, 0);
+            s->SetEndParameter(d, 17);
+        }
+        for (int i = 0; i < 20; ++i) {
+            for (int j = 0; j < 20; ++j) {
+                s->SetWeight(i, j, 1.0);
+                s->SetControlPoint(i, j, {i * 1.5, j * 1.5, std::sin(i * 0.3 + n) * std::cos(j * 0.2)});
+            }
+        }
+        CIgesCurveOnAParametricSurface* outer = t->CreateOuterBoundary();
+        auto* model = static_cast<CIgesCompositeCurve*>(outer->SetModelCurve(102));
+        auto* param = static_cast<CIgesCompositeCurve*>(outer->SetParameterCurve(102));
+        const double corners[5][2] = {{1, 1}, {16, 1}, {16, 16}, {1, 16}, {1, 1}};
+        for (int k = 0; k < 4; ++k) {
+            auto* a = static_cast<CIgesLine*>(model->AddCurve(110));
+            a->SetStart({corners[k][0] * 1.5, corners[k][1] * 1.5, 0});
+            a->SetEnd({corners[k + 1][0] * 1.5, corners[k + 1][1] * 1.5, 0});
+            auto* b = static_cast<CIgesLine*>(param->AddCurve(110));
+            b->SetStart({corners[k][0], corners[k][1], 0});
+            b->SetEnd({corners[k + 1][0], corners[k + 1][1], 0});
+        }
+    }
+}
+
 struct File {
     std::string name;
     std::string path;
@@ -65,16 +109,56 @@ std::vector<File>& Files() {
     return files;
 }
 
-const std::string& LargePath() {
-    static const std::string path = [] {
-        std::string p = (std::filesystem::temp_directory_path() / "gx-bench-iges-large.igs").string();
-        CIgesDB* db = CIgesDB::Create();
-        FillLarge(db);
-        if (db->Write(p.c_str()) != 0) std::fprintf(stderr, "cannot write %s\n", p.c_str());
-        db->Destroy();
-        return p;
-    }();
-    return path;
+std::string Generated(const char* name, void (*fill)(CIgesDB*)) {
+    std::string p = (std::filesystem::temp_directory_path() / name).string();
+    CIgesDB* db = CIgesDB::Create();
+    fill(db);
+    if (db->Write(p.c_str()) != 0) std::fprintf(stderr, "cannot write %s\n", p.c_str());
+    db->Destroy();
+    return p;
+}
+
+#ifdef GX_BENCH_OCCT
+// A solid of `faces` faces written by Open CASCADE in B-rep mode: a prism over a polygon.
+std::string OcctPrism(int faces) {
+    std::string p = (std::filesystem::temp_directory_path() / ("gx-bench-iges-prism-" + std::to_string(faces) + ".igs"))
+                        .string();
+    BRepBuilderAPI_MakePolygon polygon;
+    const int sides = faces - 2;
+    for (int i = 0; i < sides; ++i) {
+        const double a = 2 * 3.141592653589793 * i / sides;
+        polygon.Add(gp_Pnt(100 * std::cos(a), 100 * std::sin(a), 0));
+    }
+    polygon.Close();
+    BRepBuilderAPI_MakeFace face(polygon.Wire());
+    BRepPrimAPI_MakePrism prism(face.Face(), gp_Vec(0, 0, 50));
+    IGESControl_Controller::Init();
+    Message::DefaultMessenger()->RemovePrinters(STANDARD_TYPE(Message_PrinterOStream));
+    IGESControl_Writer writer("MM", 1);
+    writer.AddShape(prism.Shape());
+    writer.ComputeModel();
+    writer.Write(p.c_str());
+    return p;
+}
+#endif
+
+// PrepareForWrite and Consolidate (the passes a write runs around the writer), per entity of a
+// database read from `path`.
+void Passes(benchmark::State& state, std::string path) {
+    CIgesDB* db = CIgesDB::Create();
+    db->Read(path.c_str());
+    CIgesDBImpl* impl = CIgesDBImpl::Of(db);
+    int64_t entities = 0;
+    for (const auto& [key, count] : impl->m_census)
+        entities += count;
+    for (auto _ : state) {
+        impl->PrepareForWrite();
+        impl->Consolidate();
+        impl->RestoreKeys();
+    }
+    state.SetItemsProcessed(state.iterations() * entities);
+    state.counters["entities"] = static_cast<double>(entities);
+    db->Destroy();
 }
 
 void ReadOurs(benchmark::State& state, std::string path) {
@@ -132,7 +216,16 @@ public:
 } // namespace
 
 int main(int argc, char** argv) {
-    Files().push_back({"large", LargePath()});
+    Files().push_back({"large", Generated("gx-bench-iges-large.igs", FillLarge)});
+    Files().push_back({"trimmed", Generated("gx-bench-iges-trimmed.igs", FillTrimmed)});
+#ifdef GX_BENCH_OCCT
+    Files().push_back({"brep20000", OcctPrism(20000)});
+    for (int faces : {1000, 5000, 20000}) {
+        const std::string path = faces == 20000 ? Files().back().path : OcctPrism(faces);
+        benchmark::RegisterBenchmark(("Passes/faces:" + std::to_string(faces)).c_str(), Passes, path)
+            ->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1);
+    }
+#endif
     for (const char* name : {"hammer.iges", "bearing.iges"}) {
         const std::string p = std::string("/usr/share/opencascade/data/iges/") + name;
         if (std::filesystem::exists(p)) Files().push_back({name, p});
@@ -158,6 +251,7 @@ int main(int argc, char** argv) {
                         ours->second / 1e6, occt->second / 1e6, ours->second / occt->second);
     }
     benchmark::Shutdown();
-    std::filesystem::remove(LargePath());
+    for (const File& f : Files())
+        if (f.path.find("gx-bench-iges-") != std::string::npos) std::filesystem::remove(f.path);
     return 0;
 }

@@ -14,11 +14,6 @@ using namespace igestest;
 
 namespace {
 
-template <class Public>
-Public* Pub(CIgesEntityImpl* e) {
-    return static_cast<Public*>(e->GetEntity());
-}
-
 // Each kind: an entity made and filled through its public class writes this sequence with this
 // own-parameter count, and a new entity of the type that reads the sequence writes it again.
 TEST(IgesCurves, LayoutsWrittenAndReadBack) {

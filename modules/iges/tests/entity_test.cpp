@@ -160,4 +160,44 @@ TEST(IgesEntityBase, ValuesOfAnotherTypeAreCoercedOrRefused) {
     EXPECT_EQ(static_cast<CIgesLineImpl*>(line.get())->m_start.x, 2.5);
 }
 
+// The record lookup of varying-length records finds the same record and offset whatever the order
+// of the lookups, and follows a change of the spans once reset.
+TEST(IgesEntityBase, SpanWalkFindsRecordsInAnyOrder) {
+    std::vector<INT_PTR> spans = {3, 1, 4, 0, 2};
+    auto span = [&](size_t r) { return spans[r]; };
+    auto expected = [&](INT_PTR pos, size_t& record, INT_PTR& offset) {
+        if (pos < 0) return false;
+        for (record = 0; record < spans.size(); ++record) {
+            if (pos < spans[record]) {
+                offset = pos;
+                return true;
+            }
+            pos -= spans[record];
+        }
+        return false;
+    };
+    IgesLib::CSpanWalk walk;
+    for (INT_PTR pos : {0, 2, 3, 4, 8, 9, 10, 11, 5, 1, 12, -1, 7, 7, 0}) {
+        size_t record = 99, wanted = 99;
+        INT_PTR offset = -5, wantedOffset = -5;
+        const bool found = walk.Find(pos, spans.size(), span, record, offset);
+        ASSERT_EQ(found, expected(pos, wanted, wantedOffset)) << pos;
+        if (found) {
+            EXPECT_EQ(record, wanted) << pos;
+            EXPECT_EQ(offset, wantedOffset) << pos;
+        }
+    }
+    // A change of the span of a record before the last one found needs a reset.
+    size_t record;
+    INT_PTR offset;
+    ASSERT_TRUE(walk.Find(5, spans.size(), span, record, offset));
+    EXPECT_EQ(record, 2u);
+    spans[0] = 1;
+    walk.Reset();
+    ASSERT_TRUE(walk.Find(7, spans.size(), span, record, offset));
+    EXPECT_EQ(record, 4u);
+    EXPECT_EQ(offset, 1);
+    EXPECT_FALSE(walk.Find(8, spans.size(), span, record, offset));
+}
+
 } // namespace

@@ -25,6 +25,7 @@ struct OcctReport {
     double box[6] = {};
     double area = 0, volume = 0;
     std::vector<int> colors; // packed RGB
+    std::vector<double> distances;
 };
 
 inline const char* OcctChecker() {
@@ -45,9 +46,11 @@ inline const char* OcctChecker() {
         }                                                                                                    \
     } while (0)
 
+// `path` is the file, or (when it holds a quoted path) the checker's arguments as they stand.
 inline OcctReport RunOcct(const std::string& path, bool colors = false) {
     OcctReport r;
-    std::string cmd = std::string(OcctChecker()) + (colors ? " --colors " : " ") + "'" + path + "' 2>&1";
+    const std::string args = path.find('\'') != std::string::npos ? path : "'" + path + "'";
+    std::string cmd = std::string(OcctChecker()) + (colors ? " --colors " : " ") + args + " 2>&1";
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
     char line[4096];
@@ -83,6 +86,10 @@ inline OcctReport RunOcct(const std::string& path, bool colors = false) {
             in >> r.area;
         } else if (key == "volume") {
             in >> r.volume;
+        } else if (key == "distance") {
+            double d;
+            in >> d;
+            r.distances.push_back(d);
         } else if (key == "color") {
             int red, green, blue;
             in >> red >> green >> blue;

@@ -153,6 +153,43 @@ inline void SampleEntity(const CIgesEntity* e, const CIgesMatrix& outer, Box& bo
             SampleEntity(c->GetCurve(i), m, box);
         break;
     }
+    case 118: {
+        // Straight between its rails: the rails' box.
+        auto* r = static_cast<const CIgesRuledSurface*>(e);
+        SampleEntity(r->GetFirstCurve(), m, box);
+        SampleEntity(r->GetSecondCurve(), m, box);
+        break;
+    }
+    case 122: {
+        // The directrix, and the directrix moved along the generatrix.
+        auto* t = static_cast<const CIgesTabulatedCylinder*>(e);
+        const CIgesEntity* d = t->GetDirectrix();
+        CIgesTriple start;
+        if (d && d->GetType() == 100) {
+            auto* a = static_cast<const CIgesCircularArc*>(d);
+            start = d->GetMatrix().Apply({a->GetStart().x, a->GetStart().y, a->GetZT()});
+        } else if (d && d->GetType() == 110) {
+            start = d->GetMatrix().Apply(static_cast<const CIgesLine*>(d)->GetStart());
+        }
+        const CIgesTriple end = t->GetEndPoint();
+        CIgesMatrix moved = m;
+        moved.m[3] += end.x - start.x;
+        moved.m[7] += end.y - start.y;
+        moved.m[11] += end.z - start.z;
+        SampleEntity(d, m, box);
+        SampleEntity(d, moved, box);
+        break;
+    }
+    case 143: {
+        // A planar surface bounded by model-space curves: the boundaries' box.
+        auto* b = static_cast<const CIgesBoundedSurface*>(e);
+        for (int i = 0; i < b->GetCount(); ++i) {
+            auto* boundary = static_cast<const CIgesBoundary*>(b->GetBoundary(i));
+            for (int k = 0; boundary && k < boundary->GetCount(); ++k)
+                SampleEntity(boundary->GetCurve(k), m, box);
+        }
+        break;
+    }
     default:
         break;
     }

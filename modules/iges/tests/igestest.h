@@ -24,6 +24,12 @@ namespace igestest {
 
 using IgesLib::CIgesEntityImpl;
 
+// The public object of an entity, as its class.
+template <class Public>
+Public* Pub(CIgesEntityImpl* e) {
+    return static_cast<Public*>(e->GetEntity());
+}
+
 // One parameter value, owned.
 struct Value {
     VARIANT v;

@@ -180,6 +180,8 @@ TEST(IgesOpenCascade, CensusOfFilesFromOtherPrograms) {
         paths.push_back(std::string(GX_SAMPLES_DIR) + "/iges/" + name);
     for (const auto& entry : std::filesystem::directory_iterator(std::string(GX_TEST_DATA_DIR) + "/occt"))
         if (entry.path().extension() == ".igs") paths.push_back(entry.path().string());
+    for (const char* name : {"kinds_surfaces.igs", "kinds_solids.igs"})
+        paths.push_back(std::string(GX_TEST_DATA_DIR) + "/" + name);
     for (const std::string& path : paths) {
         if (!std::filesystem::exists(path)) continue;
         DbHolder db;
@@ -211,6 +213,136 @@ TEST(IgesOpenCascade, ChainedMatrices) {
     inner.lo[0] -= 10;
     inner.hi[0] -= 10;
     ExpectSameBox(inner, Millimetres(db.db), r, "chained matrices as Open CASCADE 7.6 reads them");
+}
+
+} // namespace
+
+namespace {
+
+// Open CASCADE's solids, read by us, written by us and given back to it: the same shape (faces,
+// shells, solids, box, area and volume) as the file it wrote.
+TEST(IgesOpenCascade, SolidsComeBackWhole) {
+    GX_REQUIRE_OCCT();
+    const std::string dir = std::string(GX_TEST_DATA_DIR) + "/occt/";
+    for (const char* shape : {"box", "cylinder", "sphere_hole", "torus"}) {
+        for (const char* mode : {"_faces", "_brep"}) {
+            const std::string name = std::string(shape) + mode;
+            const OcctReport original = RunOcct(dir + name + ".igs");
+            DbHolder db;
+            ASSERT_EQ(db->Read((dir + name + ".igs").c_str()), 0) << name;
+            const std::string path = ScratchPath(name + "_ours.igs");
+            std::ofstream(path, std::ios::binary) << WriteText(db.db);
+            const OcctReport ours = RunOcct(path);
+            EXPECT_TRUE(UnexpectedFails(ours).empty()) << name << ": " << ours.fails[0];
+            EXPECT_EQ(ours.valid, 1) << name;
+            EXPECT_EQ(ours.faces, original.faces) << name;
+            EXPECT_EQ(ours.shells, original.shells) << name;
+            EXPECT_EQ(ours.solids, original.solids) << name;
+            ASSERT_TRUE(ours.hasBox && original.hasBox) << name;
+            double diagonal = 0;
+            for (int i = 0; i < 3; ++i)
+                diagonal += (original.box[3 + i] - original.box[i]) * (original.box[3 + i] - original.box[i]);
+            diagonal = std::sqrt(diagonal);
+            for (int i = 0; i < 6; ++i)
+                EXPECT_NEAR(ours.box[i], original.box[i], 1e-9 * diagonal) << name << " box " << i;
+            EXPECT_NEAR(ours.area, original.area, 1e-9 * original.area) << name;
+            EXPECT_NEAR(ours.volume, original.volume, 1e-9 * std::max(1.0, original.volume)) << name;
+        }
+    }
+}
+
+// Kinds Open CASCADE's writer does not make, from files made by hand and from databases built
+// through the public classes: they load with our census, and where it makes shapes of them they lie
+// where ours do.
+TEST(IgesOpenCascade, KindsItDoesNotWrite) {
+    GX_REQUIRE_OCCT();
+    for (const char* name : {"kinds_surfaces.igs", "kinds_solids.igs"}) {
+        const std::string file = std::string(GX_TEST_DATA_DIR) + "/" + name;
+        DbHolder db;
+        ASSERT_EQ(db->Read(file.c_str()), 0) << name;
+        const OcctReport r = RunOcct(file);
+        EXPECT_TRUE(UnexpectedFails(r).empty()) << name;
+        EXPECT_EQ(r.census, AsOcctCounts(CensusOf(db.db))) << name;
+        // Written by us, it loads the same way.
+        const std::string path = ScratchPath(std::string("ours_") + name);
+        std::ofstream(path, std::ios::binary) << WriteText(db.db);
+        const OcctReport back = RunOcct(path);
+        EXPECT_TRUE(UnexpectedFails(back).empty()) << name;
+        DbHolder again;
+        ASSERT_EQ(again->Read(path.c_str()), 0);
+        EXPECT_EQ(back.census, AsOcctCounts(CensusOf(again.db))) << name;
+        if (std::string(name) == "kinds_surfaces.igs") {
+            ExpectSameBox(SampleDatabase(db.db), Millimetres(db.db), r, name);
+            ExpectSameBox(SampleDatabase(db.db), Millimetres(db.db), back, name);
+        }
+    }
+
+    // Every primitive built through the public classes.
+    DbHolder built;
+    static_cast<CIgesBlock*>(built->AddEntity(150))->SetLengthX(4);
+    static_cast<CIgesRightAngularWedge*>(built->AddEntity(152))->SetLengthX(3);
+    auto* cylinder = static_cast<CIgesRightCircularCylinder*>(built->AddEntity(154));
+    cylinder->SetHeight(2);
+    cylinder->SetRadius(1);
+    cylinder->SetAxis({0, 0, 1});
+    built->AddEntity(156);
+    built->AddEntity(158);
+    built->AddEntity(160);
+    auto* rev = static_cast<CIgesSolidOfRevolution*>(built->AddEntity(162));
+    auto* profile = static_cast<CIgesLine*>(rev->SetCurve(110));
+    profile->SetStart({1, 0, 0});
+    profile->SetEnd({2, 0, 1});
+    auto* ext = static_cast<CIgesSolidOfLinearExtrusion*>(built->AddEntity(164));
+    auto* circle = static_cast<CIgesCircularArc*>(ext->SetCurve(100));
+    circle->SetStart({1, 0});
+    circle->SetEnd({1, 0});
+    built->AddEntity(168);
+    CheckWritten(built.db, "primitives", false);
+}
+
+// A parametric spline surface of known patches: the surface Open CASCADE makes of our file passes
+// through the patch corners (the polynomials at the breakpoints).
+TEST(IgesOpenCascade, ParametricSplineSurfacePassesThroughItsCorners) {
+    GX_REQUIRE_OCCT();
+    DbHolder db;
+    auto* s = static_cast<CIgesParametricSplineSurface*>(db->AddEntity(114));
+    const double tu[] = {0, 1, 3}, tv[] = {0, 2, 3, 5};
+    s->SetBoundaryType(3);
+    s->SetPatchType(1);
+    s->SetUSegmentCount(2);
+    s->SetVSegmentCount(3);
+    for (int i = 0; i <= 2; ++i)
+        s->SetUBreakpoint(i, tu[i]);
+    for (int j = 0; j <= 3; ++j)
+        s->SetVBreakpoint(j, tv[j]);
+    // x = u, y = v, z = u^2 + u v + v^3 / 10, in each patch's own s = u - TU(i), t = v - TV(j).
+    auto z = [](double u, double v) { return u * u + u * v + 0.1 * v * v * v; };
+    for (int i = 0; i < 2; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            const double u = tu[i], v = tv[j];
+            s->SetCoefficientA(i, j, {u, v, z(u, v)});
+            s->SetCoefficientB(i, j, {1, 0, 2 * u + v});
+            s->SetCoefficientC(i, j, {0, 0, 1});
+            s->SetCoefficientE(i, j, {0, 1, u + 0.3 * v * v});
+            s->SetCoefficientF(i, j, {0, 0, 1});
+            s->SetCoefficientK(i, j, {0, 0, 0.3 * v});
+            s->SetCoefficientP(i, j, {0, 0, 0.1});
+        }
+    }
+    const std::string path = ScratchPath("spline_surface.igs");
+    std::ofstream(path, std::ios::binary) << WriteText(db.db);
+    std::string points;
+    const double mm = Millimetres(db.db);
+    for (double u : tu)
+        for (double v : tv)
+            points += " --point " + std::to_string(u * mm) + " " + std::to_string(v * mm) + " " +
+                      std::to_string(z(u, v) * mm);
+    const OcctReport r = RunOcct(points.substr(1) + " '" + path + "'");
+    EXPECT_TRUE(UnexpectedFails(r).empty());
+    EXPECT_EQ(r.faces, 1);
+    ASSERT_EQ(r.distances.size(), 12u);
+    for (double d : r.distances)
+        EXPECT_LT(d, 1e-9 * 36.5 * mm);
 }
 
 } // namespace

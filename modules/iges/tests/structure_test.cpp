@@ -12,11 +12,6 @@ using namespace igestest;
 
 namespace {
 
-template <class Public>
-Public* Pub(CIgesEntityImpl* e) {
-    return static_cast<Public*>(e->GetEntity());
-}
-
 // Entities a sequence can point at: DE 7, 9 and 11 (a line, a view and an arc).
 struct Targets {
     Owned line{CreateEntityImpl(110)};

@@ -5,4 +5,6 @@
 #include "igeslib/igesdb.h"
 #include "igeslib/igesentity.h"
 #include "igeslib/igesobject.h"
+#include "igeslib/igessolids.h"
 #include "igeslib/igesstructure.h"
+#include "igeslib/igessurfaces.h"

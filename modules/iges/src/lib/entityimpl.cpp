@@ -103,6 +103,8 @@ CIgesEntityImpl::~CIgesEntityImpl() {
     m_nForm = 0;
     CIgesEntityImpl::ReleaseReferences();
     if (m_bInMaps && m_pPool && m_pPool->pOwner) m_pPool->pOwner->ForgetEntity(this);
+    for (INT_PTR i = 0; i < m_weakSlots.GetSize(); ++i)
+        *m_weakSlots[i] = nullptr;
     LeavePool();
 }
 
@@ -162,6 +164,20 @@ void CIgesEntityImpl::Assign(CIgesEntityImpl*& slot, CIgesEntityImpl* entity) {
     CIgesEntityImpl* old = slot;
     slot = entity;
     Release(old);
+}
+
+void CIgesEntityImpl::AssignWeak(CIgesEntityImpl*& slot, CIgesEntityImpl* entity) {
+    if (slot == entity) return;
+    if (CIgesEntityImpl* old = slot) {
+        for (INT_PTR i = 0; i < old->m_weakSlots.GetSize(); ++i) {
+            if (old->m_weakSlots[i] == &slot) {
+                old->m_weakSlots.RemoveAt(i);
+                break;
+            }
+        }
+    }
+    slot = entity;
+    if (entity) entity->m_weakSlots.Add(&slot);
 }
 
 void CIgesEntityImpl::ReleaseAll(CArray<CIgesEntityImpl*>& entries) {

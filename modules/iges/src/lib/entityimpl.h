@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <vector>
 
 namespace IgesLib {
 
@@ -32,6 +33,18 @@ struct SEntityPool {
 // The library's failure for an argument outside its range.
 [[noreturn]] void ThrowInvalidArgument();
 
+// Element `index` of an array, or null past its end; a negative index is refused.
+template <class T>
+T* ElementAt(CArray<T>& a, INT_PTR index) {
+    if (index < 0) ThrowInvalidArgument();
+    return index < a.GetSize() ? &a[index] : nullptr;
+}
+template <class T>
+T* ElementAt(std::vector<T>& a, INT_PTR index) {
+    if (index < 0) ThrowInvalidArgument();
+    return static_cast<size_t>(index) < a.size() ? &a[static_cast<size_t>(index)] : nullptr;
+}
+
 // Overflow-checked arithmetic for sizes derived from counts read from a file.
 INT_PTR CheckedAdd(INT_PTR a, INT_PTR b);
 INT_PTR CheckedMul(INT_PTR a, INT_PTR b);
@@ -43,6 +56,36 @@ CString BstrToAnsi(BSTR text);
 // The integer a parameter value stands for: VT_INT (or VT_I4), or a real with an integral value in
 // range. False for anything else.
 bool VariantToInt(const VARIANT& value, int& out);
+
+// Finds the record a position falls in, in a list of records of varying length. Walks go
+// forward, so a search starts where the last one ended and a walk through many records stays
+// linear. Reset after a change of the spans of records before the last one found.
+class CSpanWalk {
+public:
+    template <class Span>
+    bool Find(INT_PTR pos, size_t count, Span span, size_t& record, INT_PTR& offset) {
+        if (pos < 0) return false;
+        if (pos < m_start || m_record >= count) Reset();
+        for (; m_record < count; ++m_record) {
+            const INT_PTR length = span(m_record);
+            if (pos - m_start < length) {
+                record = m_record;
+                offset = pos - m_start;
+                return true;
+            }
+            m_start += length;
+        }
+        return false;
+    }
+    void Reset() {
+        m_record = 0;
+        m_start = 0;
+    }
+
+private:
+    size_t m_record = 0;
+    INT_PTR m_start = 0; // where record m_record starts
+};
 
 // One own parameter of a fixed layout: where its value lives and how it travels.
 struct SField {
@@ -102,6 +145,9 @@ public:
     // Releases the entries and sizes the array to `count` empty slots.
     static void ResetCounted(CArray<CIgesEntityImpl*>& entries, INT_PTR count);
 
+    // Stores `entity` in a slot that does not own it: the entity empties the slot when it goes.
+    static void AssignWeak(CIgesEntityImpl*& slot, CIgesEntityImpl* entity);
+
     // ---- the parameter protocol ----
     void ResetParameters() { m_nIndex = 0; }
     void AdvanceParameter() { ++m_nIndex; }
@@ -157,45 +203,48 @@ public:
     }
 
     // ---- fields ----
+    // Those the passes over a whole database read for every entity come first, close together.
+    int m_nType;
     int m_nForm = 0;
     int m_nDENumber = 0;
     int m_nRefCount = 0;
     // The part of the reference count that back-pointer lists hold: an entity pointed at only
     // through IGES back pointers (an associativity, a note) still stands on its own.
     int m_nBackRefs = 0;
+    int m_nSubordinate = 0;
+    WORD m_wDEMask = 0xFFFF;
+    // Set while the passes place this entity's references, to find cycles.
+    bool m_bPlacing = false;
+    // Set once the entity is registered in a view or line-font map of its database.
+    bool m_bInMaps = false;
+    // Table slots and line-font map entries that own this entity (besides references).
+    int m_nOwnerSlots = 0;
+    int m_nLineFont = 0;
+    int m_nView = 0;
+    int m_nMatrixPointer = 0;
+    int m_nColor = 0xFFFFFF;
+    // 0 is "no colour": the entity keeps its own (white unless set).
+    int m_nColorNumber = 0;
+    CIgesEntityImpl* m_pPending = nullptr;
     CArray<CIgesAssociativityInstanceImpl*> m_memberOf;
     // Instances of the views-visible form that list this entity without membership, so that the
     // entity can leave them when it goes.
     CArray<CIgesAssociativityInstanceImpl*> m_listedBy;
     CArray<CIgesEntityImpl*> m_backPointers;
     CArray<CIgesEntityImpl*> m_properties;
-    CIgesEntityImpl* m_pPending = nullptr;
-    WORD m_wDEMask = 0xFFFF;
-    int m_nType;
     INT_PTR m_nIndex = 0;
     INT_PTR m_nOwnCount = 0;
-    int m_nColor = 0xFFFFFF;
     CIgesMatrix m_matrix;
     int m_nStructure = 0;
-    int m_nLineFont = 0;
     int m_nLevel = 0;
-    int m_nView = 0;
-    int m_nMatrixPointer = 0;
     int m_nLabelDisplay = 0;
     int m_nBlankStatus = 0;
-    int m_nSubordinate = 0;
     int m_nEntityUse = 0;
     int m_nHierarchy = 0;
     int m_nLineWeight = 0;
-    // 0 is "no colour": the entity keeps its own (white unless set).
-    int m_nColorNumber = 0;
 
-    // Table slots and line-font map entries that own this entity (besides references).
-    int m_nOwnerSlots = 0;
-    // Set while the passes place this entity's references, to find cycles.
-    bool m_bPlacing = false;
-    // Set once the entity is registered in a view or line-font map of its database.
-    bool m_bInMaps = false;
+    // Slots of other entities that point at this one without holding it.
+    CArray<CIgesEntityImpl**> m_weakSlots;
 
 protected:
     // A kind's own-parameter count, type included, checked against overflow.

@@ -1,7 +1,9 @@
 #include "factory.h"
 
 #include "curvesimpl.h"
+#include "solidsimpl.h"
 #include "structureimpl.h"
+#include "surfacesimpl.h"
 
 #include <new>
 
@@ -25,14 +27,62 @@ CIgesEntityImpl* Make(int type) {
         return new CIgesLineImpl;
     case 112:
         return new CIgesParametricSplineCurveImpl;
+    case 114:
+        return new CIgesParametricSplineSurfaceImpl;
     case 116:
         return new CIgesPointImpl;
+    case 118:
+        return new CIgesRuledSurfaceImpl;
+    case 120:
+        return new CIgesSurfaceOfRevolutionImpl;
+    case 122:
+        return new CIgesTabulatedCylinderImpl;
     case 123:
         return new CIgesDirectionImpl;
     case 124:
         return new CIgesTransformationMatrixImpl;
     case 126:
         return new CIgesRationalBSplineCurveImpl;
+    case 128:
+        return new CIgesRationalBSplineSurfaceImpl;
+    case 141:
+        return new CIgesBoundaryImpl;
+    case 142:
+        return new CIgesCurveOnAParametricSurfaceImpl;
+    case 143:
+        return new CIgesBoundedSurfaceImpl;
+    case 144:
+        return new CIgesTrimmedSurfaceImpl;
+    case 150:
+        return new CIgesBlockImpl;
+    case 152:
+        return new CIgesRightAngularWedgeImpl;
+    case 154:
+        return new CIgesRightCircularCylinderImpl;
+    case 156:
+        return new CIgesRightCircularConeFrustumImpl;
+    case 158:
+        return new CIgesSphereImpl;
+    case 160:
+        return new CIgesTorusImpl;
+    case 162:
+        return new CIgesSolidOfRevolutionImpl;
+    case 164:
+        return new CIgesSolidOfLinearExtrusionImpl;
+    case 168:
+        return new CIgesEllipsoidImpl;
+    case 186:
+        return new CIgesMSBOImpl;
+    case 190:
+        return new CIgesPlaneSurfaceImpl;
+    case 192:
+        return new CIgesRightCircularCylindricalSurfaceImpl;
+    case 194:
+        return new CIgesRightCircularConicalSurfaceImpl;
+    case 196:
+        return new CIgesSphericalSurfaceImpl;
+    case 198:
+        return new CIgesToroidalSurfaceImpl;
     case 304:
         return new CIgesLineFontDefinitionImpl;
     case 308:
@@ -49,6 +99,16 @@ CIgesEntityImpl* Make(int type) {
         return new CIgesSingularSubfigureInstanceImpl;
     case 410:
         return new CIgesViewImpl;
+    case 502:
+        return new CIgesVertexListImpl;
+    case 504:
+        return new CIgesEdgeImpl;
+    case 508:
+        return new CIgesLoopImpl;
+    case 510:
+        return new CIgesFaceImpl;
+    case 514:
+        return new CIgesShellImpl;
     default:
         return nullptr;
     }

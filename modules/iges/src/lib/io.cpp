@@ -54,7 +54,7 @@ int CIgesDBImpl::Write(FILE* file) {
         writer.WriteDirectorySection();
         writer.WriteParameterSection();
         writer.WriteTerminateSection();
-        text = writer.GetText();
+        text = writer.TakeText();
     });
     // The table returns to its entities of the top level whatever happened, so the database stays
     // usable.

@@ -83,6 +83,11 @@ private:
 
     int NextNumber() const { return static_cast<int>(2 * m_out.size() + 1); }
 
+    // Whether the entity's mask writes directory field n (2 to 9, 12 to 19).
+    static bool Writes(const CIgesEntityImpl* e, int n) {
+        return e->m_wDEMask & (1u << (n <= 9 ? n - 2 : n - 4));
+    }
+
     void Append(CIgesEntityImpl* e) {
         e->m_nDENumber = NextNumber();
         m_out.push_back(e);
@@ -168,18 +173,22 @@ private:
                 }
                 f.stage = 5;
                 break;
+            // The directory fields that follow matter only where the entity writes them: no colour
+            // definition, matrix, line font or view is placed for a field its mask leaves blank.
             case 5:
-                PlaceColor(e);
+                if (Writes(e, 13)) PlaceColor(e);
                 f.stage = 6;
                 break;
             case 6:
-                PlaceMatrix(e);
+                if (Writes(e, 7)) PlaceMatrix(e);
                 f.stage = 7;
                 break;
-            case 7:
+            case 7: {
                 f.stage = 8;
-                m_db->m_writtenKeys.push_back({e, e->m_nLineFont, e->m_nView});
-                if (e->m_nLineFont < 0 || e->m_nLineFont > 5) {
+                const bool fontKey = (e->m_nLineFont < 0 || e->m_nLineFont > 5) && Writes(e, 4);
+                // Only keys the write replaces need restoring after it.
+                if (fontKey || (e->m_nView != 0 && Writes(e, 6))) m_db->m_writtenKeys.push_back({e, e->m_nLineFont, e->m_nView});
+                if (fontKey) {
                     CIgesEntityImpl* font = m_db->FindLineFont(e->m_nLineFont);
                     if (!font || font == e) {
                         e->m_nLineFont = 0;
@@ -191,9 +200,10 @@ private:
                     return true;
                 }
                 break;
+            }
             case 8:
                 f.stage = 9;
-                if (e->m_nView != 0) {
+                if (e->m_nView != 0 && Writes(e, 6)) {
                     CIgesEntityImpl* view = m_db->FindView(e->m_nView);
                     if (!view || view == e) {
                         e->m_nView = 0;

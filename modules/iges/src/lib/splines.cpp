@@ -14,14 +14,6 @@ CIgesRationalBSplineCurveImpl* I(const CIgesRationalBSplineCurve* p) {
     return ImplAccess::Of<CIgesRationalBSplineCurveImpl>(p);
 }
 
-// Element i of an array for an accessor that ignores indexes past the end: null there, and a
-// negative index is an invalid argument.
-template <class T>
-T* Slot(CArray<T>& a, INT_PTR i) {
-    if (i < 0) ThrowInvalidArgument();
-    return i < a.GetSize() ? &a[i] : nullptr;
-}
-
 // Element i or null anywhere outside, negative included.
 template <class T>
 T* Within(CArray<T>& a, INT_PTR i) {
@@ -107,10 +99,10 @@ int CIgesParametricSplineCurve::GetSegmentCount() const {
     return I(this)->m_nN;
 }
 void CIgesParametricSplineCurve::SetBreakpoint(int index, double t) {
-    if (double* p = Slot(I(this)->m_breakpoints, index)) *p = t;
+    if (double* p = ElementAt(I(this)->m_breakpoints, index)) *p = t;
 }
 double CIgesParametricSplineCurve::GetBreakpoint(int index) const {
-    const double* p = Slot(I(this)->m_breakpoints, index);
+    const double* p = ElementAt(I(this)->m_breakpoints, index);
     return p ? *p : 0.0;
 }
 

@@ -6,6 +6,7 @@
 #include "dbimpl.h"
 
 #include <string>
+#include <utility>
 
 namespace IgesLib {
 
@@ -33,7 +34,8 @@ public:
     void PatchDataPointer(INT_PTR entry, int value);
     void PatchLineCount(INT_PTR entry, int value);
 
-    const std::string& GetText() const { return m_out; }
+    // The text written, handed over (the writer is done with it).
+    std::string TakeText() { return std::move(m_out); }
 
 private:
     void WriteLine(const char* text, size_t length, int width);

@@ -8,8 +8,11 @@
 //   valid <0|1>                         BRepCheck_Analyzer's verdict
 //   area <a>, volume <v>                BRepGProp
 //   color <r> <g> <b>                   with --colors: each colour of the XDE document, 0-255
-// Usage: iges_occt_check [--colors] file.igs
+//   distance <d>                        for each --point x y z: its distance to the shape
+// Usage: iges_occt_check [--colors] [--point x y z]... file.igs
 #include <BRepBndLib.hxx>
+#include <BRepBuilderAPI_MakeVertex.hxx>
+#include <BRepExtrema_DistShapeShape.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepGProp.hxx>
 #include <Bnd_Box.hxx>
@@ -36,7 +39,9 @@
 #include <XSControl_WorkSession.hxx>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 #include <map>
 #include <string>
 #include <utility>
@@ -78,14 +83,19 @@ int ReportColors(const char* path) {
 int main(int argc, char** argv) {
     bool colors = false;
     const char* path = nullptr;
+    std::vector<gp_Pnt> points;
     for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--colors"))
+        if (!std::strcmp(argv[i], "--colors")) {
             colors = true;
-        else
+        } else if (!std::strcmp(argv[i], "--point") && i + 3 < argc) {
+            points.emplace_back(std::atof(argv[i + 1]), std::atof(argv[i + 2]), std::atof(argv[i + 3]));
+            i += 3;
+        } else {
             path = argv[i];
+        }
     }
     if (!path) {
-        std::fprintf(stderr, "usage: iges_occt_check [--colors] file.igs\n");
+        std::fprintf(stderr, "usage: iges_occt_check [--colors] [--point x y z]... file.igs\n");
         return 2;
     }
     IGESControl_Controller::Init();
@@ -132,6 +142,10 @@ int main(int argc, char** argv) {
     GProp_GProps surface, volume;
     BRepGProp::SurfaceProperties(shape, surface);
     std::printf("area %.17g\n", surface.Mass());
+    for (const gp_Pnt& p : points) {
+        BRepExtrema_DistShapeShape distance(BRepBuilderAPI_MakeVertex(p).Vertex(), shape);
+        std::printf("distance %.17g\n", distance.IsDone() ? distance.Value() : -1.0);
+    }
     if (Count(shape, TopAbs_SOLID) > 0) {
         BRepGProp::VolumeProperties(shape, volume);
         std::printf("volume %.17g\n", volume.Mass());
