@@ -216,12 +216,15 @@ public:
 } // namespace
 
 int main(int argc, char** argv) {
+    // The files the benchmark writes, removed at the end.
+    std::vector<std::string> made;
     Files().push_back({"large", Generated("gx-bench-iges-large.igs", FillLarge)});
     Files().push_back({"trimmed", Generated("gx-bench-iges-trimmed.igs", FillTrimmed)});
 #ifdef GX_BENCH_OCCT
     Files().push_back({"brep20000", OcctPrism(20000)});
     for (int faces : {1000, 5000, 20000}) {
         const std::string path = faces == 20000 ? Files().back().path : OcctPrism(faces);
+        if (faces != 20000) made.push_back(path);
         benchmark::RegisterBenchmark(("Passes/faces:" + std::to_string(faces)).c_str(), Passes, path)
             ->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1);
     }
@@ -252,6 +255,8 @@ int main(int argc, char** argv) {
     }
     benchmark::Shutdown();
     for (const File& f : Files())
-        if (f.path.find("gx-bench-iges-") != std::string::npos) std::filesystem::remove(f.path);
+        if (f.path.find("gx-bench-iges-") != std::string::npos) made.push_back(f.path);
+    for (const std::string& path : made)
+        std::filesystem::remove(path);
     return 0;
 }
