@@ -1,0 +1,63 @@
+// Reads the input as an IGES file through the same code as a file on disk (fmemopen). When the read
+// succeeds, the database is written to memory (open_memstream) and read again, which must succeed;
+// written and read once more, it must write the same bytes again: reading and writing reach a fixed
+// point after one round. (The first write may still settle what the input left loose: values the
+// file never gave, or two matrices that differ only beyond the digits written and so become one.)
+// Everything is destroyed at the end. Any crash, leak, undefined behaviour, a read of our own file
+// that fails or a file that keeps changing is a finding.
+#include "dbimpl.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+using namespace IgesLib;
+
+namespace {
+
+int ReadBytes(CIgesDB* db, const void* data, size_t size) {
+    if (size == 0) return -1;
+    FILE* f = fmemopen(const_cast<void*>(data), size, "rb");
+    if (!f) std::abort();
+    const int rc = CIgesDBImpl::Of(db)->Read(f);
+    std::fclose(f);
+    return rc;
+}
+
+std::string WriteBytes(CIgesDB* db, int& rc) {
+    char* buffer = nullptr;
+    size_t size = 0;
+    FILE* f = open_memstream(&buffer, &size);
+    if (!f) std::abort();
+    rc = CIgesDBImpl::Of(db)->Write(f);
+    std::fclose(f);
+    std::string out(buffer, size);
+    std::free(buffer);
+    return out;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    CIgesDB* first = CIgesDB::Create();
+    if (ReadBytes(first, data, size) == 0) {
+        int rc = 0;
+        const std::string written = WriteBytes(first, rc);
+        // A database that holds a cycle of references cannot be written; anything else can.
+        if (rc == 0) {
+            CIgesDB* second = CIgesDB::Create();
+            if (ReadBytes(second, written.data(), written.size()) != 0) std::abort();
+            const std::string again = WriteBytes(second, rc);
+            if (rc != 0) std::abort();
+            CIgesDB* third = CIgesDB::Create();
+            if (ReadBytes(third, again.data(), again.size()) != 0) std::abort();
+            if (WriteBytes(third, rc) != again || rc != 0) std::abort();
+            third->Destroy();
+            second->Destroy();
+        }
+    }
+    first->Destroy();
+    return 0;
+}

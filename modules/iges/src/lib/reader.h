@@ -1,0 +1,93 @@
+// The reader of the fixed ASCII form: 80-column records in the sections Start, Global, Directory and
+// Parameter (the Terminate section is not read).
+#pragma once
+
+#include "dbimpl.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace IgesLib {
+
+// One free-format parameter.
+struct SIgesToken {
+    enum EKind : unsigned char { Integer, Real, String } kind = Integer;
+    int i = 0;
+    double d = 0.0;
+    std::string_view text; // the characters of a string
+};
+
+// Free-format parameters taken one by one off a text, in one linear pass.
+class CIgesParameterCursor {
+public:
+    CIgesParameterCursor(std::string_view text, char parameterDelimiter, char recordDelimiter)
+        : m_text(text), m_pd(parameterDelimiter), m_rd(recordDelimiter) {}
+    void SetDelimiters(char parameterDelimiter, char recordDelimiter);
+    // The next parameter; false when the text holds no readable one there (nothing is taken).
+    bool Next(SIgesToken& token);
+    // Whether the delimiter after the last parameter taken was the record delimiter.
+    bool Ended() const { return m_ended; }
+    // A delimiter of the Global section written as "1Hx", followed by a parameter delimiter (the
+    // one in force, or x itself, or the default comma); false (nothing taken) for anything else.
+    bool NextDelimiter(char& x, char& after);
+
+private:
+    std::string_view m_text;
+    size_t m_pos = 0;
+    char m_pd, m_rd;
+    bool m_ended = false;
+    // Whether the last delimiter taken was a parameter delimiter.
+    bool m_afterParameter = false;
+    // The first record delimiter at or after the position it was looked for from.
+    size_t m_nextRd = 0;
+    bool m_rdKnown = false;
+    std::string m_scratch;
+};
+
+class CIgesReader {
+public:
+    // Reads the whole file into memory; the database is filled by the section readers.
+    CIgesReader(CIgesDBImpl* db, FILE* file);
+    ~CIgesReader();
+    CIgesReader(const CIgesReader&) = delete;
+    CIgesReader& operator=(const CIgesReader&) = delete;
+
+    void ReadStartSection();
+    void ReadGlobalSection();
+    void ReadDirectorySection();
+    void ReadParameterSection();
+
+    // The next record, or an empty one at the end of the file.
+    std::string_view ReadRecord();
+    void PutBack(std::string_view record);
+
+    // Directory field n (1 to 10) of a record; empty for any other n.
+    static std::string_view GetField(std::string_view record, int n);
+    // Decimal value of columns 74-80.
+    static int GetSequenceNumber(std::string_view record);
+
+private:
+    // The section letter of a Global or Directory record: a record shorter than 72 characters fails
+    // the read, one of exactly 72 has none.
+    static char SectionLetter(std::string_view record);
+    static void KeepDelimitersApart(SGlobalSection& global);
+    size_t NextLineEnd(size_t from) const;
+    void FeedEntity(CIgesEntityImpl* entity, std::string_view text);
+
+    CIgesDBImpl* m_db;
+    // The file's bytes: mapped when it is a regular file on disk, else read into m_copy.
+    const char* m_bytes = nullptr;
+    size_t m_size = 0;
+    void* m_mapped = nullptr;
+    std::vector<char> m_copy;
+    size_t m_pos = 0;  // start of the look-ahead buffer
+    size_t m_fill = 0; // end of what has been read into it
+    std::string_view m_putBack;
+    bool m_hasPutBack = false;
+    std::vector<SIgesToken> m_tokens;
+    std::string m_text;
+};
+
+} // namespace IgesLib

@@ -1,0 +1,593 @@
+// IGES files: the writer's records and formats, the reader's sections and parameters, the passes
+// around both, and the golden files of the databases the fixtures build.
+#include "igesfixtures.h"
+
+#include "curvesimpl.h"
+#include "reader.h"
+#include "structureimpl.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+using namespace IgesLib;
+using namespace igestest;
+
+namespace {
+
+void ExpectGolden(const std::string& name, const std::string& text) {
+    const std::string path = std::string(GX_TEST_DATA_DIR) + "/golden/" + name + ".igs";
+    if (std::getenv("GX_UPDATE_GOLDEN")) {
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        std::ofstream(path, std::ios::binary) << text;
+    }
+    EXPECT_EQ(FirstDifference(LoadFile(path), text), "") << "golden file " << path;
+}
+
+TEST(IgesFiles, GoldenFilesAndFixedPoint) {
+    for (const Fixture& f : Fixtures()) {
+        DbHolder db;
+        f.build(db.db);
+        FixDates(db.db);
+        int rc = 1;
+        const std::string first = WriteText(db.db, &rc);
+        ASSERT_EQ(rc, 0) << f.name;
+        ExpectGolden(f.name, first);
+        // Every record is 80 columns and CR LF.
+        for (size_t i = 0; i < first.size(); i += 82) {
+            ASSERT_EQ(first.compare(i + 80, 2, "\r\n"), 0) << f.name << " at " << i;
+        }
+        ASSERT_EQ(first.size() % 82, 0u) << f.name;
+        // Written again after writing, and after reading: the same bytes.
+        EXPECT_EQ(FirstDifference(first, WriteText(db.db)), "") << f.name << " written twice";
+        DbHolder back(ReadText(first, &rc));
+        ASSERT_EQ(rc, 0) << f.name;
+        EXPECT_EQ(FirstDifference(first, WriteText(back.db)), "") << f.name << " read and written";
+    }
+}
+
+TEST(IgesFiles, NewDatabaseRecords) {
+    DbHolder db;
+    FixDates(db.db);
+    const std::string text = WriteText(db.db);
+    const auto s = Section(text, 'S');
+    const auto g = Section(text, 'G');
+    ASSERT_EQ(s.size(), 1u);
+    EXPECT_EQ(s[0], Record("ZEMO Korvan v14.0", 'S', 1));
+    ASSERT_EQ(g.size(), 3u);
+    EXPECT_EQ(g[0], Record("1H,,1H;,,,,,32,38,6,308,15,,1.000000000000000,1,4HINCH,1,,", 'G', 1));
+    EXPECT_EQ(g[1], Record("15H20000101.000000,,0.000000000000000,4HNULL,4HNULL,11,0,", 'G', 2));
+    EXPECT_EQ(g[2], Record("15H20000101.000000,4HNULL;", 'G', 3));
+    EXPECT_EQ(Section(text, 'T')[0], Record("S      1G      3D      0P      0", 'T', 1));
+    EXPECT_TRUE(Section(text, 'D').empty());
+}
+
+TEST(IgesFiles, WriterFormats) {
+    DbHolder db;
+    auto* line = static_cast<CIgesLine*>(db->AddEntity(110));
+    line->SetStart({0.5, 1234.5, 1e-320});
+    line->SetEnd({-2, 1e300, -HUGE_VAL});
+    SGlobalSection* g = db->GetGlobal();
+    g->nDoubleMaxPower = 400;
+    g->dModelScale = 0;
+    g->dMaxLineWeight = 0;
+    const std::string text = WriteText(db.db);
+    EXPECT_EQ(g->nDoubleMaxPower, 308);
+    const std::string data = ParameterData(text, 0);
+    EXPECT_EQ(data.substr(0, 79), "110,0.500000000000000,1234.500000000000000,0.000000000000000,-2.000000000000000");
+    // 1e300 in full, and an infinity (no power of ten) as 0.
+    EXPECT_EQ(data.find(",1000000000000000052504760255204420248704468581108"), 79u) << data;
+    EXPECT_EQ(data.substr(data.size() - 39), "0160.000000000000000,0.000000000000000;") << data;
+    // A zero scale is written; a zero width of maximum line weight is an empty parameter.
+    const auto gl = Section(text, 'G');
+    EXPECT_NE(gl[0].find(",308,15,,0.000000000000000,"), std::string::npos) << gl[0];
+    EXPECT_NE((gl[0] + gl[1]).find("1,,"), std::string::npos) << gl[0] << gl[1];
+
+    // Data pointer and line count of each directory entry.
+    const auto d = Section(text, 'D');
+    ASSERT_EQ(d.size(), 2u);
+    EXPECT_EQ(d[0].substr(8, 8), "       1");
+    const int lines = static_cast<int>(Section(text, 'P').size());
+    EXPECT_EQ(std::atoi(d[1].substr(24, 8).c_str()), lines);
+}
+
+TEST(IgesFiles, ParameterRecordsFold) {
+    DbHolder db;
+    auto* layer = db->AddEntity(402);
+    auto* name = static_cast<CIgesProperty*>(layer->AddProperty(406));
+    name->SetForm(15);
+    const std::string longName(200, 'x');
+    name->SetString(0, longName.c_str(), 200);
+    const std::string text = WriteText(db.db);
+    // The property comes first; its string starts a new record and is cut at 64 columns.
+    const auto p = Section(text, 'P');
+    ASSERT_GE(p.size(), 5u);
+    EXPECT_EQ(p[0].substr(0, 64), std::string("406,1,") + std::string(58, ' '));
+    EXPECT_EQ(p[1].substr(0, 64), "200H" + std::string(60, 'x'));
+    EXPECT_EQ(p[2].substr(0, 64), std::string(64, 'x'));
+    EXPECT_EQ(p[3].substr(0, 64), std::string(64, 'x'));
+    EXPECT_EQ(p[4].substr(0, 13), "xxxxxxxxxxxx;");
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(p[i].substr(64, 8), "       1") << i;
+    // The whole reads back.
+    DbHolder back(ReadText(text));
+    auto* prop = static_cast<CIgesProperty*>(back->GetEntity(0)->GetProperty(0));
+    ASSERT_NE(prop, nullptr);
+    char buffer[256];
+    EXPECT_EQ(prop->GetString(0, buffer), 200);
+    EXPECT_EQ(std::string(buffer), longName);
+
+    // A parameter that does not fit moves to the next line, which the previous one's delimiter ends.
+    DbHolder lines;
+    auto* l = static_cast<CIgesLine*>(lines->AddEntity(110));
+    l->SetStart({111111.125, 222222.25, 333333.5});
+    const auto q = Section(WriteText(lines.db), 'P');
+    ASSERT_EQ(q.size(), 3u);
+    EXPECT_EQ(q[0].substr(0, 64), "110,111111.125000000000000,222222.250000000000000," + std::string(14, ' '));
+    EXPECT_EQ(q[1].substr(0, 23), "333333.500000000000000,");
+}
+
+TEST(IgesFiles, GlobalSectionReading) {
+    struct Case {
+        std::string global;
+        std::function<void(const SGlobalSection&)> check;
+    };
+    const Case cases[] = {
+        {",,4Htest,,,,32,38,6,308,15,,2.5,2,2HMM;",
+         [](const SGlobalSection& g) {
+             EXPECT_STREQ(g.szParameterDelimiter, ",");
+             EXPECT_STREQ(g.szRecordDelimiter, ";");
+             EXPECT_STREQ(g.szSendingProduct, "test");
+             EXPECT_EQ(g.dModelScale, 2.5);
+             EXPECT_STREQ(g.szUnitsName, "MM");
+         }},
+        // Other delimiters take effect from parameter 3 on; a real written with D.
+        {"1H/,1H#,5Hab,;c////16/38/6/99/15//1.5D2/2/2HMM#",
+         [](const SGlobalSection& g) {
+             EXPECT_STREQ(g.szParameterDelimiter, "/");
+             EXPECT_STREQ(g.szRecordDelimiter, "#");
+             EXPECT_STREQ(g.szSendingProduct, "ab,;c");
+             EXPECT_EQ(g.nIntegerBits, 16);
+             EXPECT_EQ(g.nDoubleMaxPower, 99);
+             EXPECT_EQ(g.dModelScale, 150.0);
+         }},
+        // Texts longer than their fields are cut; integers given a real or a text keep the default;
+        // delimiters that are no single character keep "," and ";"; a real written as an integer is
+        // ignored.
+        {"2H::,0,120H" + std::string(120, 'p') + ",,,,32.,38,6HSIX   ,308,15,,2,2,9HMILLIMETR,"
+         "1,1.,20H20240101.12000012345,1e-5;",
+         [](const SGlobalSection& g) {
+             EXPECT_STREQ(g.szParameterDelimiter, ",");
+             EXPECT_STREQ(g.szRecordDelimiter, ";");
+             EXPECT_EQ(std::strlen(g.szSendingProduct), 79u);
+             EXPECT_EQ(g.nIntegerBits, 32);
+             EXPECT_EQ(g.nSingleDigits, 6);
+             EXPECT_EQ(g.dModelScale, 1.0);
+             EXPECT_STREQ(g.szUnitsName, "MILLIME");
+             EXPECT_STREQ(g.szFileDate, "20240101.120000");
+             EXPECT_EQ(g.dMinResolution, 1e-5);
+         }},
+    };
+    for (const Case& c : cases) {
+        FileBuilder f;
+        f.global = c.global;
+        int rc = 1;
+        DbHolder db(ReadText(f.Build(), &rc));
+        EXPECT_EQ(rc, 0) << c.global;
+        c.check(*db->GetGlobal());
+    }
+
+    const std::string sphere = std::string(GX_SAMPLES_DIR) + "/iges/unit_sphere.igs";
+    if (std::filesystem::exists(sphere)) {
+        DbHolder db;
+        ASSERT_EQ(db->Read(sphere.c_str()), 0);
+        const SGlobalSection& g = *db->GetGlobal();
+        EXPECT_STREQ(g.szSendingProduct, "FEMAP Version 11.11");
+        EXPECT_STREQ(g.szPreprocessorVersion, "XPlus GENERIC/IGES 17.0.34");
+        EXPECT_EQ(g.nSingleDigits, 6);
+        EXPECT_EQ(g.nUnitsFlag, 6);
+        EXPECT_STREQ(g.szUnitsName, "M");
+        EXPECT_EQ(g.dMinResolution, 1.0e-8);
+        EXPECT_EQ(g.dMaxCoordinate, 0.0);
+        EXPECT_STREQ(g.szAuthor, "Noname");
+        EXPECT_STREQ(g.szModelDate, "20201228.095406");
+    }
+}
+
+CIgesEntityImpl* At(const DbHolder& db, int i) {
+    return CIgesEntityImpl::Of(db->GetEntity(i));
+}
+
+// Parameter data as the reader takes it: reals with D, d, E or e exponents, strings holding
+// delimiters, text after the record delimiter, and pointers that name no entry.
+TEST(IgesFiles, ParameterReading) {
+    struct Case {
+        const char* data;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"110,1.5D2,1.5E2,1.5d2,1e5,2d-3,-.5;", "110,150.,150.,150.,100000.,0.002,-0.5"},
+        {"110, 1., 2,3.;", "110,1.,2.,3.,0.,0.,0."},
+        // A blank between a number and its delimiter makes it unreadable: the data ends there.
+        {"110,1.,2. ,3.;", "110,1.,0.,0.,0.,0.,0."},
+        {"110,1.,2.;7.,8.;", "110,1.,2.,0.,0.,0.,0."},
+        {"308,0,9H,;a;b,c;d,0;", "308,0,9H,;a;b,c;d,0"},
+        // A string whose count runs past the data is unreadable.
+        {"308,0,30Hshort,0;", "308,0,0H,0"},
+    };
+    for (const Case& c : cases) {
+        FileBuilder f;
+        f.Add(std::atoi(c.data), c.data);
+        int rc = 1;
+        DbHolder db(ReadText(f.Build(), &rc));
+        ASSERT_EQ(rc, 0) << c.data;
+        EXPECT_EQ(Walk(At(db, 0)), c.written);
+    }
+
+    // A parameter split across records at any column reads whole: the first record carries the
+    // data up to the cut in its last columns (blanks before a parameter are skipped).
+    const std::string data = "308,12,10H,a;bc;d,ef,1,3;";
+    const std::string arc = "100,0.,0.,0.,1.,0.,1.,0.;";
+    for (size_t cut = 1; cut < data.size(); ++cut) {
+        FileBuilder f;
+        f.Add(308, "308;");
+        f.Add(100, arc);
+        std::string text = f.Build();
+        // Replace the 308's (empty) record by two records cut at `cut`.
+        auto records = Records(text);
+        std::string rebuilt;
+        int pNumber = 0;
+        for (const std::string& r : records) {
+            if (r[72] == 'P' && r.compare(64, 8, "       1") == 0) {
+                const std::string first = std::string(64 - cut, ' ') + data.substr(0, cut);
+                const std::string second = data.substr(cut) + std::string(64 - (data.size() - cut), ' ');
+                for (const std::string& part : {first, second})
+                    rebuilt += Record(part + "       1", 'P', ++pNumber) + "\n";
+            } else if (r[72] == 'P') {
+                rebuilt += Record(r.substr(0, 72), 'P', ++pNumber) + "\n";
+            } else {
+                rebuilt += r + "\n";
+            }
+        }
+        int rc = 1;
+        DbHolder db(ReadText(rebuilt, &rc));
+        ASSERT_EQ(rc, 0) << cut;
+        auto* sub = static_cast<CIgesSubfigureDefinition*>(db->GetEntity(0));
+        ASSERT_NE(sub, nullptr) << cut;
+        EXPECT_EQ(sub->GetDepth(), 12) << cut;
+        EXPECT_STREQ(sub->GetName(), ",a;bc;d,ef") << cut;
+        ASSERT_EQ(sub->GetMemberCount(), 1) << cut;
+        EXPECT_NE(sub->GetMember(0), nullptr) << cut;
+    }
+}
+
+TEST(IgesFiles, PointersAndUnsupportedTypes) {
+    FileBuilder f;
+    const int line = f.Add(110, "110,0.,0.,0.,1.,0.,0.;");
+    f.Add(999, "999,1,2,3;");
+    const int arc = f.Add(100, "100,0.,0.,0.,1.,0.,1.,0.;");
+    // An even pointer names no entry: the member stays empty.
+    f.Add(102, "102,3," + std::to_string(line) + ",4," + std::to_string(arc) + ";");
+    // The same entity's data again later is ignored.
+    f.Add(110, "110,5.,5.,5.,6.,6.,6.;");
+    std::string text = f.Build();
+    int rc = 1;
+    DbHolder db(ReadText(text, &rc));
+    ASSERT_EQ(rc, 0);
+    EXPECT_NE(Census(db.db).find("999:0 x1"), std::string::npos);
+    ASSERT_EQ(db->GetEntityCount(), 2);
+    auto* comp = static_cast<CIgesCompositeCurve*>(db->GetEntity(0));
+    ASSERT_EQ(comp->GetType(), 102);
+    ASSERT_EQ(comp->GetCount(), 3);
+    EXPECT_EQ(comp->GetCurve(0)->GetType(), 110);
+    EXPECT_EQ(comp->GetCurve(1), nullptr);
+    EXPECT_EQ(comp->GetCurve(2)->GetType(), 100);
+    EXPECT_EQ(db->GetEntity(1)->GetType(), 110);
+
+    // Before the passes, every directory entry has its slot, the unsupported one empty.
+    DbHolder raw;
+    FILE* file = fmemopen(text.data(), text.size(), "rb");
+    CIgesReader reader(raw.impl(), file);
+    std::fclose(file);
+    reader.ReadStartSection();
+    reader.ReadGlobalSection();
+    reader.ReadDirectorySection();
+    reader.ReadParameterSection();
+    ASSERT_EQ(raw.impl()->GetSize(), 5);
+    EXPECT_EQ(raw.impl()->GetAt(1), nullptr);
+    EXPECT_EQ(raw.impl()->GetAt(2)->m_nType, 100);
+    raw.impl()->ResolveAfterRead();
+    raw.impl()->Consolidate();
+    EXPECT_EQ(raw.impl()->GetSize(), 2);
+
+    // A pointer past the table fails the read, and the database is destroyed cleanly.
+    FileBuilder bad;
+    bad.Add(102, "102,1,99;");
+    DbHolder failed(ReadText(bad.Build(), &rc));
+    EXPECT_EQ(rc, -1);
+}
+
+TEST(IgesFiles, MalformedFiles) {
+    FileBuilder f;
+    f.Add(110, "110,0.,0.,0.,1.,1.,1.;");
+    const std::string good = f.Build();
+    struct Case {
+        const char* what;
+        std::string text;
+        int rc;
+        int entities;
+    };
+    auto lines = Records(good);
+    auto join = [](const std::vector<std::string>& r, const char* eol) {
+        std::string out;
+        for (const std::string& s : r)
+            out += s + eol;
+        return out;
+    };
+    auto cut = [&](size_t keep) { return join(std::vector<std::string>(lines.begin(), lines.begin() + keep), "\n"); };
+    std::vector<std::string> shortGlobal = lines;
+    shortGlobal[2] = shortGlobal[2].substr(0, 60);
+    std::vector<std::string> shortDirectory = lines;
+    shortDirectory[6] = shortDirectory[6].substr(0, 71);
+    std::vector<std::string> columns72;
+    for (const std::string& r : lines)
+        columns72.push_back(r.substr(0, 72));
+    const Case cases[] = {
+        {"CR LF", join(lines, "\r\n"), 0, 1},
+        {"CR", join(lines, "\r"), 0, 1},
+        {"no line ends", join(lines, ""), 0, 1},
+        {"end after the Directory section", cut(lines.size() - 2), -1, 0},
+        {"end inside the Global section", cut(2), -1, 0},
+        {"a short Global record", join(shortGlobal, "\n"), -1, 0},
+        {"a short Directory record", join(shortDirectory, "\n"), -1, 0},
+        {"72 columns", join(columns72, "\n"), 0, 0},
+        {"empty", "", -1, 0},
+    };
+    for (const Case& c : cases) {
+        int rc = 1;
+        DbHolder db(ReadText(c.text, &rc));
+        EXPECT_EQ(rc, c.rc) << c.what;
+        if (c.rc == 0) {
+            EXPECT_EQ(db->GetEntityCount(), c.entities) << c.what;
+        }
+    }
+    // Files that cannot be opened or made.
+    DbHolder db;
+    EXPECT_EQ(db->Read("/nonexistent/x.igs"), -1);
+    EXPECT_EQ(db->Write("/nonexistent/dir/x.igs"), -1);
+    EXPECT_EQ(db->Read(nullptr), -1);
+}
+
+TEST(IgesFiles, PassesShareMatricesAndColours) {
+    DbHolder db;
+    Fixtures()[2].build(db.db); // shared_attributes
+    const std::string text = WriteText(db.db);
+    int matrices = 0, colours = 0;
+    const auto d = Section(text, 'D');
+    for (size_t i = 0; i < d.size(); i += 2) {
+        const int type = std::atoi(d[i].substr(0, 8).c_str());
+        matrices += type == 124;
+        colours += type == 314;
+        const int colour = std::atoi(d[i + 1].substr(16, 8).c_str());
+        const int matrix = std::atoi(d[i].substr(48, 8).c_str());
+        if (type == 100) {
+            EXPECT_EQ(colour, 8) << "white is standard colour 8";
+            EXPECT_EQ(matrix, 0) << "the identity is no matrix";
+        }
+        if (type == 106) {
+            EXPECT_EQ(colour, 3) << "green";
+        }
+    }
+    EXPECT_EQ(matrices, 1);
+    EXPECT_EQ(colours, 1);
+    // The table is as before the write.
+    EXPECT_EQ(db->GetEntityCount(), 4);
+
+    // A composite curve's members come before it.
+    DbHolder comp;
+    Fixtures()[1].build(comp.db);
+    const auto cd = Section(WriteText(comp.db), 'D');
+    ASSERT_GE(cd.size(), 8u);
+    EXPECT_EQ(std::atoi(cd[cd.size() - 2].substr(0, 8).c_str()), 102);
+}
+
+TEST(IgesFiles, ColoursReadAndWritten) {
+    FileBuilder f;
+    f.Add(314, "314,0.392156862745098,50.2,100.,2HC1;");
+    f.Add(110, "110,0.,0.,0.,1.,1.,1.;");
+    f.Last().colour = -1;
+    f.Add(110, "110,0.,0.,0.,1.,1.,1.;");
+    f.Last().colour = 1;
+    f.Add(110, "110,0.,0.,0.,1.,1.,1.;");
+    f.Add(110, "110,0.,0.,0.,1.,1.,1.;");
+    f.Last().colour = 8;
+    f.Add(110, "110,0.,0.,0.,1.,1.,1.;");
+    f.Last().colour = 2;
+    DbHolder db(ReadText(f.Build()));
+    ASSERT_EQ(db->GetEntityCount(), 5);
+    EXPECT_EQ(db->GetEntity(0)->GetColor(), 1 | 128 << 8 | 255 << 16); // percentages rounded
+    EXPECT_EQ(db->GetEntity(1)->GetColor(), 0x000000);                // 1 is black
+    EXPECT_EQ(db->GetEntity(2)->GetColor(), 0xFFFFFF);                // no colour: white
+    EXPECT_EQ(db->GetEntity(3)->GetColor(), 0xFFFFFF);                // 8 is white
+    EXPECT_EQ(db->GetEntity(4)->GetColor(), 0x0000FF);                // 2 is red
+    // Every byte survives a write and a read.
+    DbHolder out;
+    for (int b = 0; b < 256; b += 3) {
+        auto* l = out->AddEntity(110);
+        l->SetColor(b | (255 - b) << 8 | (b / 2) << 16);
+    }
+    DbHolder back(ReadText(WriteText(out.db)));
+    ASSERT_EQ(back->GetEntityCount(), out->GetEntityCount());
+    for (int i = 0; i < out->GetEntityCount(); ++i)
+        EXPECT_EQ(back->GetEntity(i)->GetColor(), out->GetEntity(i)->GetColor()) << i;
+}
+
+// A matrix whose own matrix field points at another matrix composes with it.
+TEST(IgesFiles, ChainedMatrices) {
+    FileBuilder f;
+    const int outer = f.Add(124, "124,1.,0.,0.,10.,0.,1.,0.,0.,0.,0.,1.,0.;");
+    const int inner = f.Add(124, "124,0.,-1.,0.,0.,1.,0.,0.,0.,0.,0.,1.,5.;");
+    f.Last().matrix = outer;
+    f.Add(110, "110,1.,0.,0.,2.,0.,0.;");
+    f.Last().matrix = inner;
+    // A cycle of matrices ends where it comes back.
+    const int a = f.Add(124, "124,1.,0.,0.,1.,0.,1.,0.,0.,0.,0.,1.,0.;");
+    f.Last().matrix = a + 2;
+    f.Add(124, "124,1.,0.,0.,0.,0.,1.,0.,1.,0.,0.,1.,0.;");
+    f.Last().matrix = a;
+    f.Add(116, "116,0.,0.,0.,0;");
+    f.Last().matrix = a;
+    int rc = 1;
+    DbHolder db(ReadText(f.Build(), &rc));
+    ASSERT_EQ(rc, 0);
+    ASSERT_EQ(db->GetEntityCount(), 2);
+    // The point (1, 0, 0): rotated by the inner matrix to (0, 1, 5), then moved by the outer.
+    CIgesTriple p = db->GetEntity(0)->GetMatrix().Apply({1, 0, 0});
+    EXPECT_EQ(p.x, 10);
+    EXPECT_EQ(p.y, 1);
+    EXPECT_EQ(p.z, 5);
+    CIgesTriple q = db->GetEntity(1)->GetMatrix().Apply({0, 0, 0});
+    EXPECT_EQ(q.x, 1);
+    EXPECT_EQ(q.y, 1);
+}
+
+// Cycles of references read (the file says so) but fail a write; the database still destroys each
+// entity once, after failed reads and writes alike.
+TEST(IgesFiles, CyclesFailTheWrite) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, std::string>> entries;
+    };
+    // Each cycle hangs below a top-level entity, so that the write reaches it.
+    const Case cases[] = {
+        {"two composites holding each other", {{102, "102,1,3;"}, {102, "102,1,5;"}, {102, "102,1,3;"}}},
+        {"a composite holding itself", {{102, "102,1,3;"}, {102, "102,1,3;"}}},
+        {"a subfigure reached again through a member",
+         {{408, "408,3,0.,0.,0.,1.;"}, {308, "308,0,1HS,1,5;"}, {102, "102,1,3;"}}},
+    };
+    for (const Case& c : cases) {
+        FileBuilder f;
+        for (const auto& [type, data] : c.entries)
+            f.Add(type, data);
+        int rc = 1;
+        DbHolder db(ReadText(f.Build(), &rc));
+        EXPECT_EQ(rc, 0) << c.what;
+        ASSERT_EQ(db->GetEntityCount(), 1) << c.what;
+        WriteText(db.db, &rc);
+        EXPECT_EQ(rc, -1) << c.what;
+        // The failed write left the table as it was.
+        EXPECT_EQ(db->GetEntityCount(), 1) << c.what;
+    }
+    // A cycle made through the public classes fails the same way, and breaking it lets the write
+    // through.
+    DbHolder db;
+    auto* sub = static_cast<CIgesSubfigureDefinition*>(db->AddEntity(308));
+    auto* point = static_cast<CIgesPoint*>(db->AddEntity(116));
+    point->SetSymbol(sub);
+    int rc = 1;
+    WriteText(db.db, &rc);
+    EXPECT_EQ(rc, 0);
+    auto* member = static_cast<CIgesCompositeCurveImpl*>(CIgesEntityImpl::Of(sub->AddMember(102)));
+    member->m_curves.Add(CIgesEntityImpl::Of(point));
+    CIgesEntityImpl::Of(point)->AddRef();
+    WriteText(db.db, &rc);
+    EXPECT_EQ(rc, -1);
+    member->RemoveCurve(0);
+    WriteText(db.db, &rc);
+    EXPECT_EQ(rc, 0);
+}
+
+TEST(IgesFiles, ReadStructure) {
+    FileBuilder f;
+    const int font = f.Add(304, "304,2,1.,0.5,1H2;", 2);
+    f.Add(110, "110,0.,0.,0.,1.,1.,1.;");
+    f.Last().lineFont = -font;
+    const int view = f.Add(410, "410,1,1.,0,0,0,0,0,0;");
+    const int layer = f.Add(402, "402,1,1," + std::to_string(view) + ",9;", 3);
+    f.Add(110, "110,0.,0.,0.,2.,2.,2.;");
+    f.Last().view = layer;
+    int rc = 1;
+    DbHolder db(ReadText(f.Build(), &rc));
+    ASSERT_EQ(rc, 0);
+    // The line font stays in the table and in the line-font map; the layer, held only by the view's
+    // back pointer, stands on its own.
+    std::string types;
+    for (int i = 0; i < db->GetEntityCount(); ++i)
+        types += std::to_string(db->GetEntity(i)->GetType()) + " ";
+    EXPECT_EQ(types, "304 110 410 402 110 ");
+    EXPECT_EQ(db->GetEntity(1)->GetLineFont(), -font);
+    EXPECT_EQ(db->GetEntity(0)->GetLineFont(), -font);
+    EXPECT_EQ(db->FindLineFont(-font), db->GetEntity(0));
+    EXPECT_EQ(db->GetEntity(4)->GetView(), layer);
+    auto* layerEntity = static_cast<CIgesAssociativityInstance*>(db->FindView(layer));
+    ASSERT_EQ(layerEntity, db->GetEntity(3));
+    EXPECT_EQ(layerEntity->GetEntity(0), db->GetEntity(4));
+    EXPECT_EQ(db->GetEntity(2)->GetAssociativityCount(), 1);
+    // Written and read again, nothing of it is lost.
+    const std::string text = WriteText(db.db);
+    DbHolder back(ReadText(text));
+    EXPECT_EQ(FirstDifference(text, WriteText(back.db)), "");
+    ASSERT_EQ(back->GetEntityCount(), 5);
+    EXPECT_NE(back->GetEntity(1)->GetLineFont(), 0);
+    EXPECT_NE(back->GetEntity(4)->GetView(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// Files the fuzzer found troublesome, each reduced to the point: they read, and what we write of
+// them reads back and settles after one round.
+TEST(IgesFiles, RegressionFiles) {
+    const std::string dir = std::string(GX_TEST_DATA_DIR) + "/regress/";
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        int rc = 1;
+        DbHolder db(ReadText(LoadFile(entry.path().string()), &rc));
+        ASSERT_EQ(rc, 0) << name;
+        const std::string first = WriteText(db.db, &rc);
+        ASSERT_EQ(rc, 0) << name;
+        DbHolder second(ReadText(first, &rc));
+        ASSERT_EQ(rc, 0) << name;
+        const std::string again = WriteText(second.db);
+        DbHolder third(ReadText(again, &rc));
+        ASSERT_EQ(rc, 0) << name;
+        EXPECT_EQ(FirstDifference(again, WriteText(third.db)), "") << name;
+
+        const SGlobalSection& g = *db->GetGlobal();
+        if (name == "odd_delimiters.igs" || name == "published_delimiters.igs") {
+            EXPECT_STREQ(g.szParameterDelimiter, "/") << name;
+            EXPECT_STREQ(g.szRecordDelimiter, "#") << name;
+            ASSERT_EQ(db->GetEntityCount(), 1) << name;
+            EXPECT_EQ(static_cast<CIgesLine*>(db->GetEntity(0))->GetEnd().z, 6) << name;
+            // Our own file in these delimiters reads the same.
+            EXPECT_STREQ(second->GetGlobal()->szParameterDelimiter, "/") << name;
+            EXPECT_EQ(static_cast<CIgesLine*>(second->GetEntity(0))->GetEnd().z, 6) << name;
+        }
+        if (name == "odd_delimiters.igs") {
+            EXPECT_STREQ(g.szAuthor, "au,;or");
+        }
+        if (name == "digit_delimiter.igs") {
+            EXPECT_STREQ(g.szParameterDelimiter, ",");
+            EXPECT_EQ(db->GetEntityCount(), 1);
+        }
+        if (name == "empty_precisions.igs") {
+            // Numbers are written with the default precisions when the file gives none.
+            EXPECT_EQ(g.nDoubleDigits, 0);
+            EXPECT_EQ(static_cast<CIgesLine*>(second->GetEntity(0))->GetStart().y, 1234.5);
+            EXPECT_EQ(second->GetEntityCount(), 2);
+        }
+        if (name == "empty_last_parameter.igs") {
+            auto* p = static_cast<CIgesProperty*>(db->GetEntity(0)->GetProperty(0));
+            ASSERT_NE(p, nullptr);
+            EXPECT_EQ(p->GetValueCount(), 1);
+        }
+        if (name == "unknown_associativity_form.igs") {
+            EXPECT_NE(first.find("402,3;"), std::string::npos);
+        }
+        if (name == "zero_in_global_date.igs") {
+            EXPECT_EQ(std::strlen(g.szFileDate), 15u);
+        }
+    }
+}
+
+} // namespace
