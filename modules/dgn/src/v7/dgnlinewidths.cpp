@@ -35,8 +35,9 @@ double CDgnLineWidths::GetWidth(int index) const {
 }
 
 int CDgnLineWidths::GetWeight(double width) const {
+    // "Wider" under the host's tolerance, so that a width equal to an entry gives that entry.
     int i = 0;
-    while (i < kWeights && !(m_widths[i] > width))
+    while (i < kWeights && DoubleVsDouble(&m_widths[i], &width) <= 0)
         ++i;
     if (i == kWeights) return kWeights - 1;
     if (i == 0) return 0;
