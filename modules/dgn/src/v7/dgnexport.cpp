@@ -273,6 +273,19 @@ void CDgnExport::WriteDesignHeader(int is3D) {
     settings->m_globalOrigin = DPoint3();
     SetUnits(*settings, root);
     SetViews(*settings, header, root, is3D);
+    // A stored header measured in other units may hold values beyond this file's coordinates.
+    auto fit = [&](DPoint3& p) {
+        if (!Fits(p, is3D)) p = DPoint3();
+    };
+    fit(settings->m_auxView.m_origin);
+    fit(settings->m_auxView.m_delta);
+    fit(settings->m_point1216);
+    fit(settings->m_point1228);
+    for (CIsffNode& node : merged)
+        if (auto* element = dynamic_cast<CElHeader*>(node.GetElement())) {
+            DPoint3 low(element->GetRangeLow()), high(element->GetRangeHigh());
+            if (!Fits(low, is3D) || !Fits(high, is3D)) element->SetRange(CVertex(), CVertex());
+        }
 
     header.WriteAll(*this);
     meter->Kill();
@@ -299,6 +312,12 @@ void CDgnExport::SetUnits(CIsffSettings& settings, GraphicStruct* root) {
         // No extents to measure: the header's own units, which the coordinates must then use too.
         SetUorFactor(settings.GetUorPerMaster() > 0 ? settings.GetUorPerMaster() : 1.0);
     }
+}
+
+bool CDgnExport::Fits(const DPoint3& p, int is3D) const {
+    for (double c : {p.x, p.y, is3D ? p.z : 0.0})
+        if (!(std::fabs(c * GetUorFactor()) <= 2147483647.0)) return false;
+    return true;
 }
 
 void CDgnExport::SetViews(CIsffSettings& settings, CDgnLoader& header, GraphicStruct* root, int is3D) {
@@ -329,12 +348,10 @@ void CDgnExport::SetViews(CIsffSettings& settings, CDgnLoader& header, GraphicSt
                 low.TransformBy(inverse);
                 high.TransformBy(inverse);
             }
-            const CVertex delta = high - low;
-            for (const CVertex& p : {low, high, delta})
-                for (double c : {p.GetX(), p.GetY(), is3D ? p.GetZ() : 0.0})
-                    if (!(std::fabs(c * GetUorFactor()) <= 2147483647.0)) return;
-            view.m_origin = DPoint3(low);
-            view.m_delta = DPoint3(delta);
+            const DPoint3 origin(low), delta(high - low);
+            if (!Fits(origin, is3D) || !Fits(DPoint3(high), is3D) || !Fits(delta, is3D)) return;
+            view.m_origin = origin;
+            view.m_delta = delta;
         };
         if (entry) {
             auto* viewport = static_cast<ViewportStruct*>(TableEntryGetData(views, entry));
@@ -349,6 +366,12 @@ void CDgnExport::SetViews(CIsffSettings& settings, CDgnLoader& header, GraphicSt
         } else if (v == 0) {
             place(re, CHMatrix());
             view.m_flags |= 0x80;
+        }
+        // A view the header brought in other units may lie beyond this file's coordinates: it then
+        // starts at the origin.
+        if (!Fits(view.m_origin, is3D) || !Fits(view.m_delta, is3D)) {
+            view.m_origin = DPoint3();
+            if (!Fits(view.m_delta, is3D)) view.m_delta = DPoint3();
         }
         view.m_levels.SetAll(0);
         CLayer3D layer(CPropertyGr(0, "CONTINUOUS", 0.0, "0"));

@@ -5,6 +5,12 @@
 
 #include "v7/dgnexport.h"
 #include "v7/dgnloader.h"
+#include "v7/isffbasic.h"
+#include "v7/isffcell.h"
+#include "v7/isffcurve.h"
+#include "v7/isffdim.h"
+#include "v7/isffraster.h"
+#include "v7/isffsettings.h"
 
 #include "dbutil/linetype.h"
 #include "filtererror.h"
