@@ -25,12 +25,13 @@ namespace {
 // The longest complex element: its length word counts at most this many words.
 constexpr long kMaxWords = 0xFFFF;
 
-// The standard line types and their DGN styles.
+// The standard line types (by their current names, which follow the drawing's) and their DGN styles.
 const struct {
-    const char* name;
+    CLineType& (*type)();
     int style;
-} kLineStyles[] = {{"CONTINUOUS", 0}, {"DOT", 1},    {"DASHED", 2}, {"BORDER", 3},
-                   {"DASHDOT", 4},    {"HIDDEN", 5}, {"DIVIDE", 6}, {"CENTER", 7}};
+} kLineStyles[] = {{GetLineTypeContinuous, 0}, {GetLineTypeDot, 1},    {GetLineTypeDashed, 2},
+                   {GetLineTypeBorder, 3},     {GetLineTypeDashDot, 4}, {GetLineTypeHidden, 5},
+                   {GetLineTypeDivide, 6},     {GetLineTypeCenter, 7}};
 
 // The largest absolute coordinate of valid extents, or -1 when they are not valid.
 double LargestCoordinate(GraphicStruct* graphic) {
@@ -103,7 +104,7 @@ CDgnExport::CDgnExport(AppStruct* app, GraphicStruct* spaceRoot, DrawingStruct* 
     SetMaxPolylineVertices(100);
     SetSplinesSupported(1);
     for (const auto& style : kLineStyles)
-        m_lineStyles.SetAt(style.name, style.style);
+        m_lineStyles.SetAt(style.type().GetName(), style.style);
     LoadExportFontIndices(m_fonts);
     m_defaultFont = static_cast<int>(dbGetPrivateProfileInt("DGN_Export", "DefaultFontIndex", -1, GetIniFileName()));
     if (m_defaultFont < 0 || m_defaultFont > 255) m_defaultFont = 0;

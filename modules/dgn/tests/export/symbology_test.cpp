@@ -64,9 +64,15 @@ TEST_F(ExportTest, LevelsStylesFontsAndColours) {
     }
 
     CDgnExport writer(app_, Model(), d_, CHMatrix(), 1, File("x.dgn").c_str());
-    EXPECT_EQ(writer.GetLineStyleNumber("DASHDOT"), 4);
-    EXPECT_EQ(writer.GetLineStyleNumber("CENTER"), 7);
-    EXPECT_EQ(writer.GetLineStyleNumber("dashdot"), 0);
+    // The standard types by the names the drawing gives them; case matters.
+    const CString dashDot = GetLineTypeDashDot().GetName();
+    EXPECT_EQ(writer.GetLineStyleNumber(dashDot), 4);
+    EXPECT_EQ(writer.GetLineStyleNumber(GetLineTypeCenter().GetName()), 7);
+    CString lower = dashDot;
+    lower.MakeLower();
+    if (lower != dashDot) {
+        EXPECT_EQ(writer.GetLineStyleNumber(lower), 0);
+    }
     EXPECT_EQ(writer.GetLineStyleNumber(""), 0);
 
     for (int i = 1; i <= 63; ++i)
