@@ -6,8 +6,13 @@
 
 #include "dbutil/linetype.h"
 
+#include <algorithm>
+#include <array>
+#include <map>
+#include <set>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 
 namespace dgnexport {
 namespace {
@@ -131,6 +136,164 @@ TEST_F(GdalReadsExportTest, A2DDrawing) {
     const std::string path = File("paper.dgn");
     ASSERT_EQ(Write(path, Paper()), 0);
     Check(path, 0);
+}
+
+} // namespace
+} // namespace dgnexport
+
+namespace dgnexport {
+namespace {
+
+// A binary STL of a 50 x 50 grid of squares, two triangles each, coloured by row (colour words
+// with bit 15 set: red, green, blue in turn).
+struct GridStl {
+    std::vector<std::array<CVertex, 3>> facets;
+    std::vector<COLORREF> colours;
+    std::string bytes;
+
+    GridStl() {
+        const unsigned short words[3] = {0x8000 | (31 << 10), 0x8000 | (31 << 5), 0x8000 | 31};
+        const COLORREF rgb[3] = {RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255)};
+        bytes.assign(80, '\0');
+        const uint32_t count = 5000;
+        bytes.append(reinterpret_cast<const char*>(&count), 4);
+        for (int row = 0; row < 50; ++row)
+            for (int col = 0; col < 50; ++col) {
+                auto p = [](int x, int y) { return CVertex(x * 0.5, y * 0.25, std::sin(x * 0.1) + y * 0.01); };
+                const std::array<CVertex, 3> tris[2] = {{p(col, row), p(col + 1, row), p(col + 1, row + 1)},
+                                                        {p(col, row), p(col + 1, row + 1), p(col, row + 1)}};
+                for (const auto& t : tris) {
+                    facets.push_back(t);
+                    colours.push_back(rgb[row % 3]);
+                    float record[12] = {0, 0, 1};
+                    for (int k = 0; k < 3; ++k) {
+                        record[3 + 3 * k] = static_cast<float>(t[k].GetX());
+                        record[4 + 3 * k] = static_cast<float>(t[k].GetY());
+                        record[5 + 3 * k] = static_cast<float>(t[k].GetZ());
+                    }
+                    bytes.append(reinterpret_cast<const char*>(record), sizeof record);
+                    bytes.append(reinterpret_cast<const char*>(&words[row % 3]), 2);
+                }
+            }
+    }
+};
+
+int Convert(const std::string& from, const std::string& to) {
+    const std::string command =
+        std::string(GX_BIN_DIR) + "/gxhost convert '" + from + "' '" + to + "' > /dev/null 2>&1";
+    return std::system(command.c_str());
+}
+
+TEST_F(ExportTest, GdalReadsStlSamplesConvertedByGxhost) {
+    REQUIRE_OGRINFO();
+    struct Sample {
+        const char* name;
+        int facets; // -1: as many as our reader finds
+    } samples[] = {{"triangle.stl", 1}, {"triangle_with_empty_solid.stl", 1}, {"triangle_with_two_solids.stl", 2},
+                   {"sphereWithHole.stl", -1}, {"Spider_binary.stl", -1}};
+    for (const Sample& s : samples) {
+        SCOPED_TRACE(s.name);
+        const std::string from = std::string(GX_SAMPLES_DIR) + "/stl/" + s.name, to = File("sample.dgn");
+        ASSERT_EQ(Convert(from, to), 0);
+        ReadBack r = Read(to);
+        int shapes = 0;
+        std::function<void(const CIsffNodeList&)> count = [&](const CIsffNodeList& nodes) {
+            for (const CIsffNode& node : nodes) {
+                if (node.GetElement()->GetType() == 6) ++shapes;
+                if (node.GetChildren()) count(*node.GetChildren());
+            }
+        };
+        count(r.loader->GetElements());
+        if (s.facets >= 0) {
+            EXPECT_EQ(shapes, s.facets);
+        }
+        ogrinfo::Listing listing = ogrinfo::Run(to);
+        ExpectClean(listing);
+        ASSERT_EQ(static_cast<int>(listing.features.size()), shapes);
+        for (const ogrinfo::Feature& f : listing.features) {
+            EXPECT_EQ(f.Int("Type"), 6);
+            EXPECT_EQ(f.Int("Level"), 1);
+            const std::vector<double> n = f.Numbers();
+            ASSERT_EQ(n.size(), 12u) << f.geometry; // a closed triangle in 3D
+            EXPECT_EQ(std::vector<double>(n.begin(), n.begin() + 3), std::vector<double>(n.end() - 3, n.end()));
+        }
+    }
+}
+
+TEST_F(ExportTest, GdalReadsAGenerated5000FacetStl) {
+    REQUIRE_OGRINFO();
+    const GridStl grid;
+    const std::string from = File("grid.stl"), to = File("grid.dgn");
+    std::ofstream(from, std::ios::binary) << grid.bytes;
+    ASSERT_EQ(Convert(from, to), 0);
+
+    // 5000 shapes take more than 65,535 words: the facets' cell goes on in further cells of its
+    // name, each within the limit.
+    ReadBack r = Read(to);
+    int parts = 0, shapes = 0;
+    CString name;
+    for (const CIsffNode& node : r.loader->GetElements()) {
+        auto* cell = dynamic_cast<CIsffCellInst*>(node.GetElement());
+        if (!cell) continue;
+        ++parts;
+        if (parts == 1) name = cell->GetName();
+        EXPECT_EQ(cell->GetName(), name);
+        ASSERT_NE(node.GetChildren(), nullptr);
+        shapes += static_cast<int>(node.GetChildren()->size());
+    }
+    EXPECT_GE(parts, 4);
+    EXPECT_EQ(shapes, 5000);
+
+    ogrinfo::Listing listing = ogrinfo::Run(to);
+    ExpectClean(listing);
+    ASSERT_EQ(listing.features.size(), 5000u);
+    // The importer keeps facets by colour, so they are matched by their corners' x and y (multiples
+    // of 0.25, exact in the file); z is the STL file's float within one unit of resolution.
+    const double uor = r.Settings()->GetUorPerMaster();
+    EXPECT_GE(uor, 1000);
+    struct Expected {
+        std::map<std::pair<long, long>, double> z;
+        COLORREF colour;
+    };
+    auto key = [](std::vector<std::pair<long, long>> xy) {
+        std::sort(xy.begin(), xy.end());
+        std::string k;
+        for (const auto& c : xy)
+            k += std::to_string(c.first) + "," + std::to_string(c.second) + ";";
+        return k;
+    };
+    auto quarter = [](double v) { return std::lround(v * 4); };
+    std::map<std::string, Expected> expected;
+    for (size_t i = 0; i < grid.facets.size(); ++i) {
+        std::vector<std::pair<long, long>> xy;
+        Expected e{{}, grid.colours[i]};
+        for (const CVertex& c : grid.facets[i]) {
+            xy.emplace_back(quarter(c.GetX()), quarter(c.GetY()));
+            e.z[xy.back()] = static_cast<float>(c.GetZ());
+        }
+        expected[key(xy)] = e;
+    }
+    ASSERT_EQ(expected.size(), 5000u);
+    std::set<std::string> seen;
+    for (const ogrinfo::Feature& f : listing.features) {
+        EXPECT_EQ(f.Int("Type"), 6);
+        EXPECT_EQ(f.Int("Level"), 1);
+        const std::vector<double> n = f.Numbers();
+        ASSERT_EQ(n.size(), 12u) << f.geometry;
+        EXPECT_EQ(std::vector<double>(n.begin(), n.begin() + 3), std::vector<double>(n.end() - 3, n.end()));
+        std::vector<std::pair<long, long>> xy;
+        for (int k = 0; k < 3; ++k)
+            xy.emplace_back(quarter(n[3 * k]), quarter(n[3 * k + 1]));
+        const auto found = expected.find(key(xy));
+        ASSERT_NE(found, expected.end()) << f.geometry;
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(n[3 * k], xy[k].first / 4.0, 1 / uor);
+            EXPECT_NEAR(n[3 * k + 2], found->second.z.at(xy[k]), 1 / uor + 1e-7) << f.geometry;
+        }
+        EXPECT_NE(f.style.find("c:" + Hex(found->second.colour)), std::string::npos) << f.style;
+        seen.insert(found->first);
+    }
+    EXPECT_EQ(seen.size(), 5000u);
 }
 
 } // namespace
