@@ -268,9 +268,15 @@ int CDgnExport::ExportSpline(CCurve3D& curve) {
     element.SetKnotCount(curve.GetKnotCount());
     for (int i = 0; i < curve.GetKnotCount(); ++i)
         element.SetKnot(i, curve.GetKnot(i));
+    // The file keeps weights as fractions of 1: scaling them all by one factor leaves the curve as
+    // it is.
+    double largest = 0;
+    for (int i = 0; i < curve.GetWeightCount(); ++i)
+        largest = std::max(largest, std::fabs(curve.GetWeight(i)));
+    const double scale = largest > 1 ? 1 / largest : 1;
     element.SetWeightCount(curve.GetWeightCount());
     for (int i = 0; i < curve.GetWeightCount(); ++i)
-        element.SetWeight(i, curve.GetWeight(i));
+        element.SetWeight(i, curve.GetWeight(i) * scale);
     if (m_ownRange) SetOwnRange(element);
     m_ownRange = false;
     element.SyncComponents();
