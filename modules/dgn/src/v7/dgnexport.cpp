@@ -484,6 +484,15 @@ void CDgnExport::CloseCell() {
     }
 }
 
+long CDgnExport::WriteComplexHeader(CDispHeader& header) {
+    FinishElement();
+    const long start = GetPosition();
+    CountSurfaceComponent();
+    header.Write(*this);
+    FinishElement();
+    return start;
+}
+
 void CDgnExport::WriteElement(CDispHeader& element) {
     if (m_ownRange) SetOwnRange(element);
     m_ownRange = false;
@@ -577,11 +586,7 @@ void CDgnExport::BeginBlock(CBlock3D& block) {
     definition.SetOrigin(CVertex());
     definition.SetName(GetBlockCellName(block.GetName()));
     definition.SetUorFactor(GetUorFactor());
-    FinishElement();
-    const long start = GetPosition();
-    CountSurfaceComponent();
-    definition.Write(*this);
-    FinishElement();
+    const long start = WriteComplexHeader(definition);
     OpenCell(start, definition.GetLengthPosition(), true);
 }
 
@@ -649,10 +654,6 @@ void CDgnExport::BeginGroup(CGroup3D& group) {
     }
     cell.SetTransform(group.GetMatrix());
     cell.SetName(name.IsEmpty() ? CString("$DUMMY") : GetGroupCellName(name));
-    FinishElement();
-    const long start = GetPosition();
-    CountSurfaceComponent();
-    cell.Write(*this);
-    FinishElement();
+    const long start = WriteComplexHeader(cell);
     OpenCell(start, cell.GetLengthPosition(), false);
 }

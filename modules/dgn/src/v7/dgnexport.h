@@ -13,7 +13,6 @@
 #include "dgnfontmap.h"
 #include "generator.h"
 
-#include <unordered_map>
 #include <vector>
 
 class CBrushedPropertyGr;
@@ -121,6 +120,9 @@ private:
         std::vector<unsigned char> header;
     };
 
+    // Writes the header of a complex element (counted as a component of an open surface); answers
+    // where it starts.
+    long WriteComplexHeader(CDispHeader& header);
     // Writes an element: the range of its own geometry when it has no source graphic, its words,
     // and the split of open cells it would take past 65,535 words.
     void WriteElement(CDispHeader& element);
@@ -173,8 +175,10 @@ private:
     // The cell depth at which the open surface takes its components, and their count.
     int m_surfaceDepth = 0;
     int m_surfaceComponents = 0;
-    // Nearest palette entries of the colours of bitmaps met so far.
-    std::unordered_map<COLORREF, unsigned char> m_rasterColours;
+    // The raster byte (nearest palette entry + 1) of a pixel colour, remembered in a cache of 2^16
+    // slots (key, byte) made on the first bitmap.
+    unsigned char RasterByte(COLORREF colour);
+    std::vector<std::pair<COLORREF, unsigned char>> m_rasterColours;
 };
 
 // The rotation, origin and uniform scale of a host matrix whose three axes have equal lengths;

@@ -284,6 +284,17 @@ int CDgnExport::ExportSpline(CCurve3D& curve) {
     return 1;
 }
 
+unsigned char CDgnExport::RasterByte(COLORREF colour) {
+    constexpr COLORREF kEmpty = 0xFFFFFFFF; // no RGB value
+    if (m_rasterColours.empty()) m_rasterColours.assign(1u << 16, {kEmpty, 0});
+    auto& slot = m_rasterColours[(static_cast<uint32_t>(colour) * 2654435761u) >> 16];
+    if (slot.first != colour) {
+        slot.first = colour;
+        slot.second = static_cast<unsigned char>(std::max(0, m_exportPalette.FindColor(colour, TRUE)) + 1);
+    }
+    return slot.second;
+}
+
 void CDgnExport::ExportBitmap(CBitmap3D& bitmap) {
     const int w = bitmap.GetPixelWidth(), h = bitmap.GetPixelHeight();
     if (!bitmap.GetBitmapInfo() || w <= 0 || h <= 0) return;
@@ -303,11 +314,7 @@ void CDgnExport::ExportBitmap(CBitmap3D& bitmap) {
     header.SetPixelSize((c2.GetX() - c1.GetX()) / w);
     header.SetBackgroundColor(colour);
     header.SetUorFactor(GetUorFactor());
-    FinishElement();
-    const long start = GetPosition();
-    CountSurfaceComponent();
-    header.Write(*this);
-    FinishElement();
+    const long start = WriteComplexHeader(header);
     Pin(start);
 
     CIsffRasterData row;
@@ -322,13 +329,7 @@ void CDgnExport::ExportBitmap(CBitmap3D& bitmap) {
         bitmap.GetRowRgb(h - 1 - i, rgb.data());
         unsigned char* pixels = row.GetData().GetData();
         for (int j = 0; j < w; ++j) {
-            const COLORREF c = RGB(rgb[3 * j], rgb[3 * j + 1], rgb[3 * j + 2]);
-            auto found = m_rasterColours.find(c);
-            if (found == m_rasterColours.end()) {
-                const int index = std::max(0, m_exportPalette.FindColor(c, TRUE));
-                found = m_rasterColours.emplace(c, static_cast<unsigned char>(index + 1)).first;
-            }
-            pixels[j] = found->second;
+            pixels[j] = RasterByte(RGB(rgb[3 * j], rgb[3 * j + 1], rgb[3 * j + 2]));
         }
         row.Write(*this);
     }

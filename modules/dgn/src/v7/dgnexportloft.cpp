@@ -138,11 +138,7 @@ int CDgnExport::ExportLoftGraphic(const CParserContext& context) {
             }
             m_ownRange = false;
         }
-        FinishElement();
-        const long start = GetPosition();
-        CountSurfaceComponent();
-        header.Write(*this);
-        FinishElement();
+        const long start = WriteComplexHeader(header);
         Pin(start);
         const int outerSurface = m_surface, outerDepth = m_surfaceDepth, outerCount = m_surfaceComponents;
         m_surface = 1;

@@ -1,6 +1,7 @@
 // The design-file header the writer puts first: units from the drawing's extents, views, level masks,
 // named levels, the colour table and its background, and a header stored by an import.
 #include "exportfixture.h"
+#include "peer/ogrinfo.h"
 
 #include "v7/isffsettings.h"
 
@@ -228,6 +229,17 @@ TEST_F(StoredHeaderTest, AStoredHeaderWinsOverTheSeed) {
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(static_cast<CDispHeader*>(lines[0])->GetColor(), 10);
     EXPECT_NEAR(static_cast<CIsffLine*>(lines[0])->GetEndPoint().GetZ(), 3, 1e-3);
+
+    // GDAL shows the stored table's colour, and coordinates without the sample's global origin.
+    REQUIRE_OGRINFO();
+    ogrinfo::Listing listing = ogrinfo::Run(File("out.dgn"));
+    EXPECT_EQ(listing.errors.find("ERROR"), std::string::npos) << listing.errors;
+    ASSERT_EQ(listing.features.size(), 1u) << listing.output;
+    EXPECT_NE(listing.features[0].style.find("c:#1ef546"), std::string::npos) << listing.features[0].style;
+    const std::vector<double> n = listing.features[0].Numbers();
+    ASSERT_EQ(n.size(), 6u) << listing.features[0].geometry;
+    EXPECT_NEAR(n[3], 10, 1e-3);
+    EXPECT_NEAR(n[5], 3, 1e-3);
 }
 
 TEST_F(StoredHeaderTest, DamagedOrForeignHeadersAreDropped) {
