@@ -125,6 +125,41 @@ TEST_F(ElementTest, PolylineKinds) {
     EXPECT_EQ(static_cast<CIsffShape*>(g.back()->GetElement())->GetVertexCount(), 4);
 }
 
+// A closed outline with a hatch style of one line family: the pattern linkage of its spacing, angle,
+// origin, scale and symbology; cross-hatched, its second direction too.
+TEST_F(ElementTest, HatchedShapesCarryThePatternLinkage) {
+    TableStruct* styles = DrawingGetTableEx(d_, DRAWING_TABLE_BRUSHSTYLES);
+    const LONG id = BrushStyleNew(styles, "Lines45", BRUSH_KIND_HATCH);
+    BrushStyleAddPattern(styles, id, BrushPatternNew(kPi / 4, 0.5, 0.25, 0, 2, 0, nullptr));
+    auto hatched = [&](int cross) {
+        GraphicStruct* g = Line(Model(), {CVertex(0, 0, 0), CVertex(10, 0, 0), CVertex(10, 10, 0)}, Pen(), 1);
+        GraphicSetBrushStyle(g, id);
+        GraphicSetBrushScale(g, 3);
+        GraphicSetBrushAngle(g, 0.1);
+        GraphicSetBrushOrigin(g, 1, 2);
+        GraphicSetHatchCross(g, cross);
+    };
+    hatched(0);
+    hatched(1);
+    ReadBack r = WriteRead();
+    std::vector<CPatternAttrib*> patterns;
+    for (const CIsffNode* node : Graphics(r))
+        if (auto* shape = dynamic_cast<CIsffShape*>(node->GetElement()))
+            if (auto* p = dynamic_cast<CPatternAttrib*>(FindAttribLinkage(shape->GetLinkages(), PATTERN_LINKAGE_ID)))
+                patterns.push_back(p);
+    ASSERT_EQ(patterns.size(), 2u);
+    for (CPatternAttrib* p : patterns) {
+        EXPECT_TRUE(p->m_modifiers & CPatternAttrib::SPACING1);
+        EXPECT_NEAR(p->m_spacing1, 6, 1e-4);
+        EXPECT_NEAR(p->m_angle1, 0.1 + kPi / 4, 1e-9);
+        EXPECT_NEAR(p->m_origin.x, 1.5, 1e-4);
+        EXPECT_NEAR(p->m_origin.y, 2.25, 1e-4);
+    }
+    EXPECT_FALSE(patterns[0]->m_modifiers & CPatternAttrib::SPACING2);
+    EXPECT_TRUE(patterns[1]->m_modifiers & CPatternAttrib::SPACING2);
+    EXPECT_NEAR(patterns[1]->m_angle2, kPi - kPi / 4 + 0.1, 1e-9);
+}
+
 TEST_F(ElementTest, ArcsEllipsesAndTheirTransforms) {
     Direct w = Writer();
     CArc3D circle(Pen(), CVertex(5, 5, 0), CVertex(), CVertex(), 0, 0, 0, 2, 2, 1);
@@ -626,6 +661,30 @@ TEST_F(ElementTest, DimensionsPointsAndTerminators) {
     // The leader's last segment has no length: offset 0.
     EXPECT_EQ(dims[1]->GetDimensionType(), 53);
     EXPECT_EQ(dims[1]->GetPointOffset(dims[1]->GetPointCount() - 1), 0);
+}
+
+TEST_F(ElementTest, DimensionsDeclinedWhereTheWritersCannotMeasure) {
+    // A datum dimension whose feature and leader points give no direction; a linear one under a
+    // rotated frame in a 2D file.
+    Dimension(app_, Paper(), "KVW25DimDat", {CVertex(1, 1, 0), CVertex(4, 4, 0), CVertex(1, 1, 0)});
+    GraphicStruct* linear = Dimension(app_, Paper(), "KVW25DimLin",
+                                      {CVertex(0, 0, 0), CVertex(4, 0, 0), CVertex(0, 1, 0), CVertex(4, 1, 0), CVertex(2, 2, 0)});
+    CHMatrix turn(1);
+    turn.RotateZ(0.5, CHVertex(0, 0, 0));
+    GraphicSetMatrix(linear, turn.GetHandle());
+    // A plain linear one is written.
+    Dimension(app_, Paper(), "KVW25DimLin",
+              {CVertex(0, 0, 0), CVertex(4, 0, 0), CVertex(0, 1, 0), CVertex(4, 1, 0), CVertex(2, 2, 0)});
+    UsePaper();
+    ReadBack r = WriteRead("paper.dgn", Paper());
+    int dims = 0;
+    for (const CIsffNode* node : Graphics(r))
+        if (auto* d = dynamic_cast<CIsffDimension*>(node->GetElement())) {
+            ++dims;
+            EXPECT_EQ(d->GetDimensionType(), 1);
+            EXPECT_EQ(d->GetPointCount(), 2);
+        }
+    EXPECT_EQ(dims, 1);
 }
 
 } // namespace
