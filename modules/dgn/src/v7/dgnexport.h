@@ -141,6 +141,10 @@ private:
     // The start every dimension shares: type, pen, level and the class settings; answers the
     // dimension's frame (the context's matrix after its own).
     CHMatrix StartDimension(const CParserContext& context, CIsffDimension& element, int type);
+    // The dimension's frame: the context's matrix after the graphic's own.
+    static CHMatrix DimensionFrame(const CParserContext& context);
+    // A 2D file takes only dimensions without a frame of their own (3D files take every one).
+    bool FrameFits(const CParserContext& context);
     void WriteDimension(CIsffDimension& element);
     // The stored header block of an import under the root (null when none); `length` its bytes.
     BYTE* ReadStoredHeader(GraphicStruct* root, int is3D, int& length);

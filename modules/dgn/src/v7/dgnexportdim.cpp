@@ -155,10 +155,18 @@ void CDgnExport::SetDimensionProperties(const CParserContext& context, CIsffDime
     element.SetAccuracy(p.Double(36));
 }
 
-CHMatrix CDgnExport::StartDimension(const CParserContext& context, CIsffDimension& element, int type) {
+CHMatrix CDgnExport::DimensionFrame(const CParserContext& context) {
     CHMatrix own;
     own.AssignCopy(GraphicGetMatrix(context.GetGraphic()));
-    const CHMatrix m = context.GetMatrix() * own;
+    return context.GetMatrix() * own;
+}
+
+bool CDgnExport::FrameFits(const CParserContext& context) {
+    return Is3D() || DimensionFrame(context).IsIdentity();
+}
+
+CHMatrix CDgnExport::StartDimension(const CParserContext& context, CIsffDimension& element, int type) {
+    const CHMatrix m = DimensionFrame(context);
     element.SetDimensionType(type);
     CPropertyGr pen;
     GetPenProperties(pen, context);
@@ -193,10 +201,7 @@ int CDgnExport::ExportLinearDim(const CParserContext& context) {
     double o2 = Distance(m, pt[4]);
     if (pt[2].IsRightOf(pt[1], m) != pt[4].IsRightOf(pt[1], m)) o2 = -o2;
 
-    CHMatrix own;
-    own.AssignCopy(GraphicGetMatrix(context.GetGraphic()));
-    const CHMatrix whole = context.GetMatrix() * own;
-    if (!Is3D() && !whole.IsIdentity()) return 0;
+    if (!FrameFits(context)) return 0;
     CIsffDimension element(GetUorFactor());
     CHMatrix frame = StartDimension(context, element, 1);
     CHMatrix rotation = Basis(pt[1] - pt[0]);
@@ -292,10 +297,7 @@ int CDgnExport::ExportRadialDim(const CParserContext& context, int radius) {
 
 int CDgnExport::ExportDatumDim(const CParserContext& context) {
     std::vector<CVertex> pt = Points(context.GetGraphic());
-    if (pt.size() < 3) return 0;
-    CHMatrix own;
-    own.AssignCopy(GraphicGetMatrix(context.GetGraphic()));
-    if (!Is3D() && !(context.GetMatrix() * own).IsIdentity()) return 0;
+    if (pt.size() < 3 || !FrameFits(context)) return 0;
     const bool alongX = std::fabs(pt[2].GetY() - pt[1].GetY()) <= std::fabs(pt[2].GetX() - pt[1].GetX());
     CVertex l = pt[2] - pt[0];
     double o1, o2;
@@ -326,10 +328,7 @@ int CDgnExport::ExportDatumDim(const CParserContext& context) {
 
 int CDgnExport::ExportLeaderDim(const CParserContext& context) {
     std::vector<CVertex> pt = Points(context.GetGraphic());
-    if (pt.size() < 3) return 0;
-    CHMatrix own;
-    own.AssignCopy(GraphicGetMatrix(context.GetGraphic()));
-    if (!Is3D() && !(context.GetMatrix() * own).IsIdentity()) return 0;
+    if (pt.size() < 3 || !FrameFits(context)) return 0;
     CIsffDimension element(GetUorFactor());
     const CHMatrix m = StartDimension(context, element, 53);
     element.SetSecondTerminatorType(element.GetFirstTerminatorType());
