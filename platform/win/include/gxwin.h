@@ -84,6 +84,8 @@ GX_API std::u16string AnsiToWide(std::string_view text);
 GX_API std::string WideToAnsi(std::u16string_view text);
 GX_API std::u16string Utf8ToWide(std::string_view text);
 GX_API std::string WideToUtf8(std::u16string_view text);
+// What GetACP answers from now on (0 restores 1252), for code that picks names by code page.
+GX_API void SetAnsiCodePage(UINT codePage);
 
 // ---- paths --------------------------------------------------------------------------------------
 // The position of the last '\\' or '/', std::string_view::npos when there is none.

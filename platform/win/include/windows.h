@@ -88,6 +88,9 @@ GX_API int wvsprintfA(LPSTR out, LPCSTR format, va_list args);
 GX_API int wsprintfA(LPSTR out, LPCSTR format, ...);
 // Conversions between the ANSI page (Windows-1252) and UTF-16.
 #define CP_ACP 0
+// The system's ANSI code page: 1252, unless a test set another (gx::SetAnsiCodePage); conversions
+// stay Windows-1252 whatever it answers.
+GX_API UINT GetACP();
 #define CP_UTF8 65001
 #define MB_PRECOMPOSED 0x00000001
 #define MB_ERR_INVALID_CHARS 0x00000008

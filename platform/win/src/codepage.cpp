@@ -273,3 +273,17 @@ std::string WideToUtf8(std::u16string_view text) {
 }
 
 } // namespace gx
+
+namespace {
+UINT g_ansiCodePage = 1252;
+} // namespace
+
+UINT GetACP() {
+    return g_ansiCodePage;
+}
+
+namespace gx {
+void SetAnsiCodePage(UINT codePage) {
+    g_ansiCodePage = codePage ? codePage : 1252;
+}
+} // namespace gx

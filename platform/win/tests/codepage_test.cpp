@@ -1,4 +1,5 @@
 #include "gxwin.h"
+#include <windows.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -26,6 +27,16 @@ TEST(CodePage, AnsiIsWindows1252AndEveryByteRoundTrips) {
     std::string all(bytes, 128);
     EXPECT_EQ(gx::WideToAnsi(gx::AnsiToWide(all)), all);
     EXPECT_EQ(gx::Utf8ToWide(gx::WideToUtf8(gx::AnsiToWide(all))), gx::AnsiToWide(all));
+}
+
+TEST(CodePage, GetAcpAnswers1252UnlessATestSetsAnother) {
+    EXPECT_EQ(GetACP(), 1252u);
+    gx::SetAnsiCodePage(932);
+    EXPECT_EQ(GetACP(), 932u);
+    // The conversions stay Windows-1252.
+    EXPECT_EQ(gx::AnsiToWide("\x80"), u"\u20AC");
+    gx::SetAnsiCodePage(0);
+    EXPECT_EQ(GetACP(), 1252u);
 }
 
 TEST(CodePage, LengthConventions) {

@@ -138,7 +138,7 @@ TEST_F(Modules, HostLibraryNamesMapToTheHostStandIn) {
     std::string want = dir + "/libgxhostapi.so";
     for (const char* name : {"langpack.dll", "CoreDB.DLL", "tracelib", "appapi.dll", "GeomLib.dll"})
         EXPECT_EQ(gx::ResolveModulePath(name), want) << name;
-    EXPECT_EQ(gx::ResolveModulePath("DgnTranslator.dll"), "");
+    EXPECT_EQ(gx::ResolveModulePath("NoSuchTranslator.dll"), "");
     std::filesystem::remove_all(dir);
 }
 

@@ -30,6 +30,12 @@ public:
     // Units of resolution per master unit.
     double GetUorPerMaster() const { return static_cast<double>(m_subunitsPerMaster) * m_uorPerSubunit; }
     const CIsffViewInfo& GetViewInfo(int n) const { return m_views[n]; }
+    CIsffViewInfo& GetViewInfo(int n) { return m_views[n]; }
+    void SetSubunitsPerMaster(int32_t n) { m_subunitsPerMaster = n; }
+    void SetUorPerSubunit(int32_t n) { m_uorPerSubunit = n; }
+    // At most two characters are kept.
+    void SetMasterUnitName(const CString& name) { m_masterUnitName.Set(name); }
+    void SetSubUnitName(const CString& name) { m_subUnitName.Set(name); }
     int32_t GetSubunitsPerMaster() const { return m_subunitsPerMaster; }
     int32_t GetUorPerSubunit() const { return m_uorPerSubunit; }
     const CString& GetMasterUnitName() const { return m_masterUnitName.Get(); }

@@ -621,6 +621,8 @@ void CIsffOutStream::WriteRecordHeader(const CRecHeader& header) {
         long keep = GetPosition();
         for (long mark : m_openMarks)
             keep = std::min(keep, mark - 4);
+        for (long pin : m_pins)
+            keep = std::min(keep, pin);
         FlushUpTo(std::max(keep, m_base));
     }
     m_scratch = header;
@@ -739,6 +741,43 @@ void CIsffOutStream::WriteLongWithMark(long& position, int32_t value) {
     // is patched wherever it is by then, and does not hold the buffer back.
     WriteIsffLong(value);
     position = GetPosition();
+}
+
+void CIsffOutStream::InsertBytes(long at, const unsigned char* data, size_t count) {
+    FinishElement();
+    if (at < m_base || at > GetPosition()) throw new CExceptionKvw(FILTER_ERR_VALUE);
+    m_buffer.insert(m_buffer.begin() + (at - m_base), data, data + count);
+    for (long& mark : m_openMarks)
+        if (mark > at) mark += static_cast<long>(count);
+    for (long& pin : m_pins)
+        if (pin > at) pin += static_cast<long>(count);
+}
+
+void CIsffOutStream::CopyBytes(long from, long to, std::vector<unsigned char>& bytes) {
+    FinishElement();
+    if (from < m_base || to > GetPosition() || from > to) throw new CExceptionKvw(FILTER_ERR_VALUE);
+    bytes.assign(m_buffer.begin() + (from - m_base), m_buffer.begin() + (to - m_base));
+}
+
+void CIsffOutStream::Truncate(long at) {
+    FinishElement();
+    if (at < m_base || at > GetPosition()) throw new CExceptionKvw(FILTER_ERR_VALUE);
+    m_buffer.resize(static_cast<size_t>(at - m_base));
+    m_openMarks.erase(std::remove_if(m_openMarks.begin(), m_openMarks.end(), [at](long m) { return m > at; }),
+                      m_openMarks.end());
+    m_pins.erase(std::remove_if(m_pins.begin(), m_pins.end(), [at](long p) { return p > at; }), m_pins.end());
+}
+
+void CIsffOutStream::SetComplexBit(long start, int on) {
+    FinishElement();
+    if (start < m_base || start >= GetPosition()) throw new CExceptionKvw(FILTER_ERR_VALUE);
+    unsigned char& low = m_buffer[static_cast<size_t>(start - m_base)];
+    low = static_cast<unsigned char>(on ? (low | 0x80) : (low & ~0x80));
+}
+
+void CIsffOutStream::Unpin(long position) {
+    auto found = std::find(m_pins.begin(), m_pins.end(), position);
+    if (found != m_pins.end()) m_pins.erase(found);
 }
 
 void CIsffOutStream::WriteTermination() {

@@ -199,6 +199,19 @@ public:
     // The end-of-design word and a zero word.
     void WriteTermination();
 
+    // Editing what is still held (positions at or after the first held byte): bytes inserted at a
+    // position move every later mark and pin; a truncation drops the marks and pins after it.
+    void InsertBytes(long at, const unsigned char* data, size_t count);
+    void CopyBytes(long from, long to, std::vector<unsigned char>& bytes);
+    void Truncate(long at);
+    // Sets or clears the complex bit of the record that starts at `start`.
+    void SetComplexBit(long start, int on);
+    // Keeps the bytes from `position` on in memory until Unpin (pins nest by position).
+    void Pin(long position) { m_pins.push_back(position); }
+    void Unpin(long position);
+    // The first byte position still held in memory.
+    long GetHeldStart() const { return m_base; }
+
     COutputStream& WriteByte(unsigned char v) {
         Put(&v, 1);
         return *this;
@@ -269,4 +282,6 @@ private:
     long m_propertiesPosition = -1;
     // Complex lengths still to be patched: their positions (their bytes stay in memory).
     std::vector<long> m_openMarks;
+    // Positions whose bytes stay in memory (see Pin).
+    std::vector<long> m_pins;
 };

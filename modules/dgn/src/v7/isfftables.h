@@ -102,6 +102,10 @@ public:
     void Write(CIsffOutStream& out) override;
     void Read(CIsffStream& in);
 
+    // The in-use flag (bit 0 of the flag word).
+    void SetEnabled(int on) { m_flags = (m_flags & ~1) | (on ? 1 : 0); }
+    BOOL IsEnabled() const { return m_flags & 1; }
+
     CBoundedArray<unsigned char, 20> m_reserved;
     int32_t m_flags = 0;
     CBoundedArray<Symbology, 64> m_symbologies;

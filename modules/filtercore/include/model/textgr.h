@@ -71,6 +71,9 @@ public:
     // Sets the height from a cap height: cap height / r, r being the cap-height ratio of the text's
     // font (2/3 for a font without data).
     void SetCharacterHeight(double capHeight);
+    // The cap height: the height times the cap-height ratio of the text's font (2/3 for a font
+    // without data).
+    double GetCapHeight() const;
 
 protected:
     CText3D(const CText3D&) = delete;

@@ -56,13 +56,24 @@ CPropertyGr* CText3D::GetProperties() {
     return this;
 }
 
+namespace {
+
+// The cap-height ratio of a font by name. A font that reports no cap height would give an infinite
+// height: the ratio of a font without data stands in.
+double CapHeightRatio(const CString& fontName) {
+    const TableEntry font = FontGetID(FontGetHandle(nullptr, fontName.GetString(), 0, 0));
+    const double ratio = GetFontCapHeightRatio(font);
+    return ratio > kNearZero ? ratio : 2.0 / 3.0;
+}
+
+} // namespace
+
+double CText3D::GetCapHeight() const {
+    return m_height * CapHeightRatio(m_fontName);
+}
+
 void CText3D::SetCharacterHeight(double capHeight) {
-    const TableEntry font = FontGetID(FontGetHandle(nullptr, m_fontName.GetString(), 0, 0));
-    double ratio = GetFontCapHeightRatio(font);
-    // A font that reports no cap height would give an infinite height: use the ratio of a font
-    // without data instead.
-    if (!(ratio > kNearZero)) ratio = 2.0 / 3.0;
-    m_height = capHeight / ratio;
+    m_height = capHeight / CapHeightRatio(m_fontName);
 }
 
 CAttrib3D::CAttrib3D(const CPropertyGr& properties) : CText3D(properties) {}

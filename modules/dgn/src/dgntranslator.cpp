@@ -1,0 +1,53 @@
+// The entries of DgnTranslator: the file-translator protocol with the stem DGN, and the module's
+// start-up. The import road and the option dialogs are not here yet, so only CHECK, WRITE and
+// EXPLAIN are exported beside FilterInit.
+#include "v7/dgnexport.h"
+
+#include "filtererror.h"
+#include "filterentry.h"
+
+#include <new>
+
+GX_EXPORT BOOL DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
+    return FilterDllMain(instance, reason);
+}
+
+GX_EXPORT int FilterInit(SAFEARRAY** descriptor) {
+    return FilterInitDescriptor(descriptor);
+}
+
+GX_EXPORT int DGNCHECK(const char* path, int mode) {
+    return FilterCheckPath(path, mode);
+}
+
+// The walk's result: 0 when the file was written, else the negative code of the failure. Nothing
+// is thrown out of it.
+GX_EXPORT int DGNWRITE(const char* path, int reserved, GraphicStruct* root, DrawingStruct* drawing, AppStruct* app,
+                       int selection) {
+    char ini[256] = "";
+    AppGetINIFileName(app, ini, sizeof ini);
+    // "varV7" = 0 asks for the V8 road, which this module does not have yet.
+    if (dbGetPrivateProfileInt("DGN_Export", "varV7", 1, ini) == 0) return FILTER_ERR_VERSION;
+    try {
+        CDgnExport exporter(app, root, drawing, CHMatrix(), static_cast<DWORD>(selection), path);
+        return exporter.ExportDrawing();
+    } catch (CExceptionKvw* e) {
+        const int code = e->GetCode();
+        e->Delete();
+        return code;
+    } catch (CMemoryException* e) {
+        e->Delete();
+        return FILTER_ERR_MEMORY;
+    } catch (CException* e) {
+        e->Delete();
+        return FILTER_ERR_FORMAT;
+    } catch (const std::bad_alloc&) {
+        return FILTER_ERR_MEMORY;
+    } catch (...) {
+        return FILTER_ERR_FORMAT;
+    }
+}
+
+GX_EXPORT int DGNEXPLAIN(int code, char* buffer, int length) {
+    return FilterExplainCode(code, buffer, length);
+}

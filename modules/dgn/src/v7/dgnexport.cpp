@@ -1,0 +1,659 @@
+// The V7 writer's set-up, capabilities, design-file header, colour table, named levels, symbology
+// and the cells of groups and blocks.
+#include "v7/dgnexport.h"
+
+#include "v7/dgnloader.h"
+#include "v7/isffcell.h"
+#include "v7/isffsettings.h"
+
+#include "dbutil/linetype.h"
+#include "filtererror.h"
+#include "geometry/holders.h"
+#include "model/arraygr.h"
+#include "model/blockgr.h"
+#include "model/eedgraphic.h"
+#include "model/insertgr.h"
+#include "model/layergr.h"
+#include "parsercontext.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace {
+
+// The longest complex element: its length word counts at most this many words.
+constexpr long kMaxWords = 0xFFFF;
+
+// The standard line types (by their current names, which follow the drawing's) and their DGN styles.
+const struct {
+    CLineType& (*type)();
+    int style;
+} kLineStyles[] = {{GetLineTypeContinuous, 0}, {GetLineTypeDot, 1},    {GetLineTypeDashed, 2},
+                   {GetLineTypeBorder, 3},     {GetLineTypeDashDot, 4}, {GetLineTypeHidden, 5},
+                   {GetLineTypeDivide, 6},     {GetLineTypeCenter, 7}};
+
+// The largest absolute coordinate of valid extents, or -1 when they are not valid.
+double LargestCoordinate(GraphicStruct* graphic) {
+    CHExtents extents = CHExtents::FromGraphic(graphic);
+    const ExtentsStruct* e = extents.GetHandle();
+    if (!e || ExtentsGetDirty(e) != 0) return -1;
+    double m = 0;
+    for (double v : {ExtentsGetX1(e), ExtentsGetX2(e), ExtentsGetY1(e), ExtentsGetY2(e), ExtentsGetZ1(e),
+                     ExtentsGetZ2(e)})
+        m = std::max(m, std::fabs(v));
+    return m;
+}
+
+// Makes `to` hold the first `count` colours of `from`.
+void CopyPalette(CDrawingPalette& to, CDrawingPalette& from, int count) {
+    count = std::min(std::min(count, from.GetColorCount()), to.GetCapacity());
+    if (count <= 0) return;
+    std::vector<BYTE> block(sizeof(LOGPALETTE) + sizeof(PALETTEENTRY) * static_cast<size_t>(count));
+    auto* log = reinterpret_cast<LOGPALETTE*>(block.data());
+    log->palVersion = 0x300;
+    log->palNumEntries = static_cast<WORD>(count);
+    from.GetPaletteEntries(0, static_cast<UINT>(count), log->palPalEntry);
+    if (to.GetColorCount() == 0) {
+        to.CreatePalette(log);
+    } else {
+        to.ResizePalette(static_cast<UINT>(count));
+        to.SetPaletteEntries(0, static_cast<UINT>(count), log->palPalEntry);
+    }
+}
+
+// Level `level` (1-64) in a mask of four 16-bit words.
+void SetMaskBit(TArray<unsigned short>& mask, int level, bool on) {
+    const int bit = level - 1;
+    unsigned short& word = mask[bit / 16];
+    const unsigned short value = static_cast<unsigned short>(1u << (bit % 16));
+    word = static_cast<unsigned short>(on ? (word | value) : (word & ~value));
+}
+
+} // namespace
+
+double RoundResolution(double x) {
+    if (x > 1000) return x - std::fmod(x, 1000);
+    if (x > 100) return x - std::fmod(x, 100);
+    if (x > 10) return x - std::fmod(x, 10);
+    if (x > 1) return x - std::fmod(x, 1);
+    if (x > 0.1) return std::ceil(10 * x) / 10;
+    if (x > 0.01) return std::ceil(100 * x) / 100;
+    if (x > 0.001) return std::ceil(1000 * x) / 1000;
+    return x;
+}
+
+// ---- level index ----------------------------------------------------------------------------------
+
+int CDgnExport::CLevel2Index::GetLevel(const char* name) {
+    int level = 0;
+    if (Lookup(name, level)) return level;
+    if (m_nextLevel >= 64) return 0;
+    SetAt(name, m_nextLevel);
+    return m_nextLevel++;
+}
+
+// ---- construction ---------------------------------------------------------------------------------
+
+CDgnExport::CDgnExport(AppStruct* app, GraphicStruct* spaceRoot, DrawingStruct* drawing, CHMatrix transform,
+                       DWORD selectionMask, const char* fileName)
+    : CGenerator(app, spaceRoot, drawing, std::move(transform), selectionMask, fileName),
+      CIsffOutStream(fileName), m_exportPalette(DGN_PALETTE_SIZE), m_backgroundColor(GetModelBackground()) {
+    m_lineStyles.InitHashTable(10);
+    m_is3D = GraphicGetSpaceMode(spaceRoot) == 1 ? 1 : 0;
+    SetMaxPolylineVertices(100);
+    SetSplinesSupported(1);
+    for (const auto& style : kLineStyles)
+        m_lineStyles.SetAt(style.type().GetName(), style.style);
+    LoadExportFontIndices(m_fonts);
+    m_defaultFont = static_cast<int>(dbGetPrivateProfileInt("DGN_Export", "DefaultFontIndex", -1, GetIniFileName()));
+    if (m_defaultFont < 0 || m_defaultFont > 255) m_defaultFont = 0;
+    Set3D(m_is3D);
+}
+
+CDgnExport::~CDgnExport() = default;
+
+// ---- capabilities ---------------------------------------------------------------------------------
+
+int CDgnExport::ExportsHiddenLayers() {
+    return 0;
+}
+int CDgnExport::SupportsBlocks() {
+    return 1;
+}
+int CDgnExport::ExportModelSpace() {
+    return m_is3D;
+}
+int CDgnExport::ExportActiveSpace() {
+    return !m_is3D;
+}
+int CDgnExport::SupportsFill() {
+    return 1;
+}
+int CDgnExport::KeepsArcTransform() {
+    return m_is3D;
+}
+int CDgnExport::SupportsTransformedText() {
+    return 1;
+}
+int CDgnExport::SupportsRotatedArcs() {
+    return 1;
+}
+int CDgnExport::SupportsMultiLines() {
+    return 1;
+}
+
+CDrawingPalette* CDgnExport::GetPalette() {
+    return &m_exportPalette;
+}
+
+int CDgnExport::ExportXReference(CXReferenceGr&) {
+    return 0;
+}
+
+// ---- symbology ------------------------------------------------------------------------------------
+
+int CDgnExport::GetColorIndex(COLORREF colour) {
+    if (colour == m_backgroundColor) colour = 0xFFFFFF;
+    const int index = m_exportPalette.FindColor(colour & 0xFFFFFF, TRUE);
+    return index < 0 ? 0 : index;
+}
+
+int CDgnExport::GetLineStyleNumber(const char* name) {
+    int style = 0;
+    return m_lineStyles.Lookup(name ? name : "", style) ? style : 0;
+}
+
+int CDgnExport::GetLineWeight(double penWidth) {
+    return m_lineWidths.GetWeight(penWidth * GetFitScale());
+}
+
+int CDgnExport::GetFontNumber(const char* fontName) {
+    const int number = m_fonts.Find(fontName ? fontName : "");
+    return number < 0 || number > 255 ? m_defaultFont : number;
+}
+
+// ---- the file -------------------------------------------------------------------------------------
+
+void CDgnExport::BeginExport() {
+    if (!IsOpen()) throw new CExceptionKvw(FILTER_ERR_NOT_OPEN);
+    WriteDesignHeader(m_is3D);
+    WriteColorTable();
+    WriteNamedLevels();
+}
+
+void CDgnExport::EndExport() {
+    WriteTermination();
+    Flush();
+}
+
+BYTE* CDgnExport::ReadStoredHeader(GraphicStruct* root, int is3D, int& length) {
+    length = 0;
+    BYTE* block = nullptr;
+    HostPosition position = 0;
+    for (GraphicStruct* child = GraphicFirst(root, &position, 0, GRAPHIC_CHILD_NORMAL); child;
+         child = GraphicNext(root, &position, 0, GRAPHIC_CHILD_NORMAL)) {
+        if (GraphicRecKind(child) != GRAPHIC_KIND_EED) continue;
+        CEedGraphic eed(child);
+        if (!eed.NextEntry() || eed.GetGroup() != CEedGraphic::kString || eed.GetString() != "DGN_Import") continue;
+        if (!eed.NextEntry() || eed.GetGroup() != CEedGraphic::kInt32) continue;
+        const int n = eed.ReadInt32();
+        if (n <= 0) break;
+        block = static_cast<BYTE*>(DBAPINewEx(static_cast<size_t>(n)));
+        if (!block) AfxThrowMemoryException();
+        const int chunks = (n + CEedGraphic::kMaxChunk - 1) / CEedGraphic::kMaxChunk;
+        bool whole = true;
+        for (int i = 0; i < chunks && whole; ++i) {
+            // Never more than the block holds; a chunk that ends short drops the header.
+            const int at = CEedGraphic::kMaxChunk * i;
+            const int want = std::min(CEedGraphic::kMaxChunk, n - at);
+            whole = eed.NextEntry() && eed.GetGroup() == CEedGraphic::kBinary && eed.ReadBinary(block + at, want) == want;
+        }
+        // A header of the other dimension is no header of this file (bit 7 of the first word).
+        if (whole && n >= 2 && ((block[0] >> 7) & 1) != (is3D ? 1 : 0)) whole = false;
+        if (!whole) {
+            DBAPIDisposeEx(block);
+            block = nullptr;
+        } else {
+            length = n;
+        }
+        break;
+    }
+    return block;
+}
+
+void CDgnExport::WriteDesignHeader(int is3D) {
+    CProgressMeter* meter = GetMeter();
+    const UINT range = meter->GetRange();
+    GraphicStruct* root = is3D ? GetModelRoot() : GetPaperRoot();
+
+    CIsffStream seedIn(meter);
+    CDgnLoader seed(meter);
+    seedIn.OpenSeed(is3D ? 0 : 1);
+    seed.Load(seedIn);
+
+    CIsffStream storedIn(meter);
+    CDgnLoader header(meter);
+    int length = 0;
+    if (BYTE* block = ReadStoredHeader(root, is3D, length)) {
+        try {
+            storedIn.OpenBuffer(block, static_cast<size_t>(length));
+            header.Load(storedIn);
+        } catch (...) {
+            DBAPIDisposeEx(block);
+            throw;
+        }
+        DBAPIDisposeEx(block);
+        m_backgroundColor = 0;
+        CopyPalette(m_exportPalette, m_defaultPalette, m_defaultPalette.GetColorCount());
+    }
+
+    // The stored header's elements, then the seed's of a type and level it lacks.
+    CIsffNodeList& merged = header.GetElements();
+    CIsffNodeList& seedList = seed.GetElements();
+    for (auto it = seedList.begin(); it != seedList.end();) {
+        CRecHeader* e = it->GetElement();
+        auto next = std::next(it);
+        if (header.FindElement(e->GetType(), e->GetLevel(), FALSE, merged.begin()) == merged.end())
+            merged.splice(merged.end(), seedList, it);
+        it = next;
+    }
+
+    if (header.HasColorTable()) {
+        m_backgroundColor = header.GetBackgroundColor();
+        CopyPalette(m_defaultPalette, header.GetPalette(), header.GetPalette().GetColorCount());
+        CopyPalette(m_exportPalette, header.GetPalette(), header.GetPalette().GetColorCount());
+    }
+
+    auto* settings = merged.empty() ? nullptr : dynamic_cast<CIsffSettings*>(merged.front().GetElement());
+    if (!settings) throw new CExceptionKvw(FILTER_ERR_NOT_OPEN);
+    const CString unit = GetUnitName();
+    settings->SetMasterUnitName(unit);
+    settings->SetSubUnitName(unit);
+    // Readers subtract the global origin from every coordinate; the writer's are absolute.
+    settings->m_globalOrigin = DPoint3();
+    SetUnits(*settings, root);
+    SetViews(*settings, header, root, is3D);
+    // A stored header measured in other units may hold values beyond this file's coordinates.
+    auto fit = [&](DPoint3& p) {
+        if (!Fits(p, is3D)) p = DPoint3();
+    };
+    fit(settings->m_auxView.m_origin);
+    fit(settings->m_auxView.m_delta);
+    fit(settings->m_point1216);
+    fit(settings->m_point1228);
+    for (CIsffNode& node : merged)
+        if (auto* element = dynamic_cast<CElHeader*>(node.GetElement())) {
+            DPoint3 low(element->GetRangeLow()), high(element->GetRangeHigh());
+            if (!Fits(low, is3D) || !Fits(high, is3D)) element->SetRange(CVertex(), CVertex());
+        }
+
+    header.WriteAll(*this);
+    meter->Kill();
+    meter->Start(range);
+}
+
+void CDgnExport::SetUnits(CIsffSettings& settings, GraphicStruct* root) {
+    double largest = LargestCoordinate(root);
+    if (largest >= 0) {
+        TableStruct* blocks = GetBlocks();
+        HostPosition position = 0;
+        for (TableEntry b = TableEntryFirst(blocks, &position); b; b = TableEntryNext(blocks, &position))
+            if (GraphicStruct* g = BlockGetGraphic(blocks, b)) largest = std::max(largest, LargestCoordinate(g));
+    }
+    if (largest > 0) {
+        double units = RoundResolution(2147483647.0 / largest);
+        if (units > 10000) units = 10000;
+        // Coordinates beyond 2^31 - 1 design units would all become 0.
+        if (units < 1) throw new CExceptionKvw(FILTER_ERR_VALUE);
+        settings.SetSubunitsPerMaster(1);
+        settings.SetUorPerSubunit(static_cast<int32_t>(units));
+        SetUorFactor(static_cast<int32_t>(units));
+    } else {
+        // No extents to measure: the header's own units, which the coordinates must then use too.
+        SetUorFactor(settings.GetUorPerMaster() > 0 ? settings.GetUorPerMaster() : 1.0);
+    }
+}
+
+bool CDgnExport::Fits(const DPoint3& p, int is3D) const {
+    for (double c : {p.x, p.y, is3D ? p.z : 0.0})
+        if (!(std::fabs(c * GetUorFactor()) <= 2147483647.0)) return false;
+    return true;
+}
+
+void CDgnExport::SetViews(CIsffSettings& settings, CDgnLoader& header, GraphicStruct* root, int is3D) {
+    TableStruct* views = GetViewTable();
+    HostPosition cursor = 0;
+    TableEntry entry = TableEntryFirst(views, &cursor);
+    CIsffLevelSymbology* symbology = header.GetLevelSymbology();
+    CHExtents rootExtents = CHExtents::FromGraphic(root);
+    const ExtentsStruct* re = rootExtents.GetHandle();
+    for (int v = 0; v < 8; ++v) {
+        CIsffViewInfo& view = settings.GetViewInfo(v);
+        view.m_flags &= static_cast<unsigned short>(~0x80u);
+        view.m_activeZ = 0;
+        while (entry) {
+            auto* viewport = static_cast<ViewportStruct*>(TableEntryGetData(views, entry));
+            if (viewport && (is3D ? !ViewportIsPaperSpace(viewport) : !ViewportIsModelSpace(viewport))) break;
+            entry = TableEntryNext(views, &cursor);
+        }
+        // Corners that are no coordinates of this file (extents not valid, or beyond its range) leave
+        // the view where the seed has it.
+        auto place = [&](const ExtentsStruct* e, const CHMatrix& matrix) {
+            if (!e || ExtentsGetDirty(e) != 0) return;
+            CVertex low(ExtentsGetX1(e), ExtentsGetY1(e), ExtentsGetZ1(e));
+            CVertex high(ExtentsGetX2(e), ExtentsGetY2(e), ExtentsGetZ2(e));
+            if (!matrix.IsEmpty()) {
+                CHMatrix inverse(matrix);
+                inverse.Invert();
+                low.TransformBy(inverse);
+                high.TransformBy(inverse);
+            }
+            const DPoint3 origin(low), delta(high - low);
+            if (!Fits(origin, is3D) || !Fits(DPoint3(high), is3D) || !Fits(delta, is3D)) return;
+            view.m_origin = origin;
+            view.m_delta = delta;
+        };
+        if (entry) {
+            auto* viewport = static_cast<ViewportStruct*>(TableEntryGetData(views, entry));
+            CHMatrix matrix;
+            matrix.AssignCopy(ViewportGetMatrix(viewport));
+            place(ViewportGetExtents(viewport), matrix);
+            view.m_flags |= 0x80;
+            CIsffRotation rotation;
+            rotation.FromMatrix(matrix);
+            std::copy(rotation.m, rotation.m + 9, view.m_rotation);
+            entry = TableEntryNext(views, &cursor);
+        } else if (v == 0) {
+            place(re, CHMatrix());
+            view.m_flags |= 0x80;
+        }
+        // A view the header brought in other units may lie beyond this file's coordinates: it then
+        // starts at the origin.
+        if (!Fits(view.m_origin, is3D) || !Fits(view.m_delta, is3D)) {
+            view.m_origin = DPoint3();
+            if (!Fits(view.m_delta, is3D)) view.m_delta = DPoint3();
+        }
+        view.m_levels.SetAll(0);
+        CLayer3D layer(CPropertyGr(0, "CONTINUOUS", 0.0, "0"));
+        int count = 0;
+        for (bool more = FirstLayer(layer); more && count < 64; more = NextLayer(layer), ++count) {
+            CPropertyGr& pen = *layer.GetProperties();
+            const int level = GetLevelNumber(pen.GetLayerName());
+            if (level <= 0) continue; // beyond 63 levels: no bit, no symbology
+            SetMaskBit(view.m_levels, level, pen.IsVisible() != 0);
+            if (symbology) {
+                symbology->SetEnabled(1);
+                Symbology& s = symbology->m_symbologies[level - 1];
+                s.m_word = static_cast<unsigned short>((GetLineStyleNumber(pen.GetLineStyleName()) & 7) |
+                                                       ((GetLineWeight(pen.GetPenWidth()) & 0x1F) << 3) |
+                                                       ((GetColorIndex(static_cast<COLORREF>(pen.GetColor())) & 0xFF) << 8));
+            }
+        }
+    }
+}
+
+void CDgnExport::WriteColorTable() {
+    CIsffColorMap map(m_backgroundColor);
+    // The background must not be a colour of the table: try B + 8, B - 8, B + 2048 ...
+    COLORREF candidate = m_backgroundColor;
+    long c = 8, sign = 1, shift = 0;
+    while (m_exportPalette.FindColor(candidate, FALSE) >= 0) {
+        const long long next = static_cast<long long>(m_backgroundColor) + c * sign * (1LL << shift);
+        candidate = next < 0 || next > 0xFFFFFF ? m_backgroundColor : static_cast<COLORREF>(next);
+        if (sign == -1) shift += 8;
+        sign = -sign;
+        if (shift == 32) {
+            shift = 0;
+            ++c;
+        }
+    }
+    map.SetBackgroundColor(candidate);
+    WriteColorMap(map);
+    const int count = m_exportPalette.GetColorCount();
+    for (int i = 0; i < DGN_PALETTE_SIZE; ++i) {
+        COLORREF colour;
+        if (i < count) {
+            colour = m_exportPalette.GetColor(i);
+        } else {
+            colour = m_defaultPalette.GetColor(i);
+            m_exportPalette.AddColor(colour);
+        }
+        WriteByte(GetRValue(colour));
+        WriteByte(GetGValue(colour));
+        WriteByte(GetBValue(colour));
+    }
+    WriteWord(map.m_secondWord);
+    WriteFixedString(map.GetComment(), 64);
+}
+
+void CDgnExport::WriteNamedLevels() {
+    CIsffNamedLevel element;
+    element.SetGroupMode(0);
+    CLayer3D layer(CPropertyGr(0, "CONTINUOUS", 0.0, "0"));
+    bool more = FirstLayer(layer);
+    while (more) {
+        element.SetLevelCount(8);
+        int n = 0;
+        for (; more && n < 8; ++n, more = NextLayer(layer)) {
+            const CString name = layer.GetProperties()->GetLayerName();
+            element.SetLevelNumber(n, GetLevelNumber(name));
+            element.SetLevelFlags(n, 0);
+            element.SetLevelName(n, name);
+            element.SetLevelComment(n, name);
+        }
+        element.SetLevelCount(n);
+        element.Write(*this);
+    }
+}
+
+// ---- cells ----------------------------------------------------------------------------------------
+
+long CDgnExport::PopCellPosition() {
+    const INT_PTR n = m_cellPositions.GetSize();
+    if (n == 0) return 0;
+    const long position = m_cellPositions[n - 1];
+    m_cellPositions.RemoveAt(n - 1);
+    return position;
+}
+
+void CDgnExport::OpenCell(long start, long lengthPosition, bool definition) {
+    OpenComplex open;
+    open.start = start;
+    open.lengthOffset = lengthPosition - start;
+    open.definition = definition;
+    CopyBytes(start, GetPosition(), open.header);
+    Pin(start);
+    m_open.push_back(std::move(open));
+    PushCellPosition(lengthPosition);
+    ++m_cellDepth;
+}
+
+void CDgnExport::CloseCell() {
+    FinishElement();
+    const long p = PopCellPosition();
+    const long words = (GetPosition() - p) / 2;
+    if (words > kMaxWords) throw new CExceptionKvw(FILTER_ERR_VALUE);
+    CIsffCellEnd end;
+    end.SetLength(static_cast<unsigned short>(words), p);
+    end.Write(*this);
+    --m_cellDepth;
+    if (!m_open.empty()) {
+        Unpin(m_open.back().start);
+        m_open.pop_back();
+    }
+}
+
+long CDgnExport::WriteComplexHeader(CDispHeader& header) {
+    FinishElement();
+    const long start = GetPosition();
+    CountSurfaceComponent();
+    header.Write(*this);
+    FinishElement();
+    return start;
+}
+
+void CDgnExport::WriteElement(CDispHeader& element) {
+    if (m_ownRange) SetOwnRange(element);
+    m_ownRange = false;
+    const long start = GetPosition();
+    element.Write(*this);
+    FinishElement();
+    CountSurfaceComponent();
+    if (!m_surface) SplitCells(start);
+}
+
+void CDgnExport::SplitCells(long start) {
+    const int open = static_cast<int>(m_open.size());
+    if (open == 0) return;
+    const long end = GetPosition();
+    auto overflows = [&](int level, long extra) {
+        return (end + extra - m_cellPositions[level]) / 2 > kMaxWords;
+    };
+    int outer = -1;
+    for (int i = 0; i < open; ++i)
+        if (overflows(i, 0)) {
+            outer = i;
+            break;
+        }
+    if (outer < 0) return;
+
+    auto headerBytes = [&](int from) {
+        long bytes = 0;
+        for (int i = from; i < open; ++i)
+            bytes += static_cast<long>(m_open[i].header.size());
+        return bytes;
+    };
+    // Splitting the levels from `outer` in lengthens the levels outside it by their new headers.
+    for (bool again = true; again && outer > 0;) {
+        again = false;
+        for (int i = 0; i < outer; ++i)
+            if (overflows(i, headerBytes(outer))) {
+                outer = i;
+                again = true;
+                break;
+            }
+    }
+    // A component that fits in no part goes between two parts, at top level.
+    const bool alone = (end - start + headerBytes(outer)) / 2 > kMaxWords;
+    if (alone) outer = 0;
+    for (int i = outer; i < open; ++i)
+        if (m_open[i].definition) throw new CExceptionKvw(FILTER_ERR_VALUE);
+
+    // Close the levels before the component.
+    for (int i = open - 1; i >= outer; --i) {
+        const long p = m_cellPositions[i];
+        PatchWord(p, static_cast<unsigned short>((start - p) / 2));
+        Unpin(m_open[i].start);
+    }
+    long at = start;
+    if (alone) {
+        SetComplexBit(start, 0);
+        at = GetPosition();
+    }
+    // Open their next parts: the same header bytes, from outside in.
+    for (int i = outer; i < open; ++i) {
+        OpenComplex& level = m_open[i];
+        InsertBytes(at, level.header.data(), level.header.size());
+        level.start = at;
+        m_cellPositions[i] = at + level.lengthOffset;
+        Pin(at);
+        at += static_cast<long>(level.header.size());
+    }
+}
+
+void CDgnExport::BeginBlock(CBlock3D& block) {
+    GraphicStruct* source = block.GetBlockProperties()->GetSourceGraphic();
+    CHExtents extents = CHExtents::FromGraphic(source);
+    const ExtentsStruct* e = extents.GetHandle();
+    CVertex r;
+    if (source)
+        if (VertexStruct* reference = GraphicGetReferencePoint(source)) r = CVertex(reference);
+    CBrushedPropertyGr* properties = block.GetBlockProperties();
+    CHMatrix matrix = properties->GetMatrix();
+    matrix.Translate(CHVertex(-r));
+    properties->SetMatrix(matrix);
+
+    CIsffSharedCellDef definition;
+    CVertex low, high;
+    if (e && ExtentsGetDirty(e) == 0) {
+        low = CVertex(ExtentsGetX1(e), ExtentsGetY1(e), ExtentsGetZ1(e)) - r;
+        high = CVertex(ExtentsGetX2(e), ExtentsGetY2(e), ExtentsGetZ2(e)) - r;
+    }
+    definition.SetRange(low, high);
+    definition.SetRangeLow(low);
+    definition.SetRangeHigh(high);
+    definition.SetOrigin(CVertex());
+    definition.SetName(GetBlockCellName(block.GetName()));
+    definition.SetUorFactor(GetUorFactor());
+    const long start = WriteComplexHeader(definition);
+    OpenCell(start, definition.GetLengthPosition(), true);
+}
+
+void CDgnExport::EndBlock(CBlock3D&) {
+    CloseComplexComponent();
+}
+
+void CDgnExport::CloseGroup() {
+    CloseComplexComponent();
+}
+
+void CDgnExport::CloseComplexComponent() {
+    const long start = m_open.empty() ? GetPosition() : m_open.back().start;
+    CloseCell();
+    if (!m_surface) SplitCells(start);
+}
+
+void CDgnExport::ExportInsert(CInsert3D& insert) {
+    CIsffSharedCellInst element;
+    CHMatrix m = insert.GetProperties()->GetMatrix();
+    element.SetComplex(m_cellDepth != 0);
+    SetElementProperties(*insert.GetProperties(), element);
+    GraphicStruct* block = InsertGetBlockGraphic(insert.GetProperties()->GetSourceGraphic());
+    CHExtents extents = CHExtents::FromGraphic(block);
+    const ExtentsStruct* e = extents.GetHandle();
+    CVertex r;
+    if (block)
+        if (VertexStruct* reference = GraphicGetReferencePoint(block)) r = CVertex(reference);
+    CHMatrix t;
+    t.TranslateByVertex(CHVertex(r).GetHandle());
+    m = m * t;
+    element.SetTransform(m);
+    if (e && ExtentsGetDirty(e) == 0) {
+        element.SetRangeHigh(CVertex(ExtentsGetX2(e), ExtentsGetY2(e), ExtentsGetZ2(e)) - r);
+        element.SetRangeLow(CVertex(ExtentsGetX1(e), ExtentsGetY1(e), ExtentsGetZ1(e)) - r);
+    }
+    element.SetHasOriginPoint(0);
+    element.SetOrigin(m.Get30(), m.Get31(), m.Get32());
+    element.SetName(GetBlockCellName(insert.GetBlockName()));
+    WriteElement(element);
+}
+
+void CDgnExport::BeginGroup(CGroup3D& group) {
+    CIsffCellInst cell;
+    const CString name = group.GetInfoString();
+    CHExtents extents = CHExtents::FromGraphic(group.GetSourceGraphic());
+    const ExtentsStruct* e = extents.GetHandle();
+    const bool valid = e && ExtentsGetDirty(e) == 0;
+    if (valid)
+        if (CParserContext* context = CParserContext::GetCurrent())
+            if (!context->GetMatrix().IsIdentity()) ExtentsTransform(extents.GetHandle(), context->GetMatrix().GetHandle());
+    cell.SetComplex(m_cellDepth != 0);
+    SetElementProperties(group, cell);
+    m_ownRange = false;
+    if (valid) {
+        const CVertex low(ExtentsGetX1(e), ExtentsGetY1(e), ExtentsGetZ1(e));
+        const CVertex high(ExtentsGetX2(e), ExtentsGetY2(e), ExtentsGetZ2(e));
+        const CVertex half = (high - low) * 0.5;
+        cell.SetRangeHigh(half);
+        cell.SetRangeLow(-half);
+        cell.SetOrigin((low + high) * 0.5);
+    } else {
+        // An empty group: zero range and origin.
+        cell.SetRange(CVertex(), CVertex());
+    }
+    cell.SetTransform(group.GetMatrix());
+    cell.SetName(name.IsEmpty() ? CString("$DUMMY") : GetGroupCellName(name));
+    const long start = WriteComplexHeader(cell);
+    OpenCell(start, cell.GetLengthPosition(), false);
+}

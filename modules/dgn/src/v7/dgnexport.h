@@ -1,0 +1,195 @@
+// CDgnExport: the V7 design-file writer. It is a generator of the export walk (it receives the
+// drawing's graphics through the generator's operations) and the output stream its elements are
+// written into. The file starts with the header elements of a seed design file (or of a header an
+// import stored in the drawing) with units, views and level masks of the drawing, the colour table
+// and the named levels; the graphics follow, and the end-of-design marker closes the file.
+#pragma once
+
+#include "v7/dgnlinewidths.h"
+#include "v7/isffstream.h"
+#include "v7/isfftables.h"
+#include "v7/uniqstring.h"
+
+#include "dgnfontmap.h"
+#include "generator.h"
+
+#include <vector>
+
+class CBrushedPropertyGr;
+class CDgnLoader;
+class CFillerGr;
+class CIsffDimension;
+class CIsffSettings;
+
+class CDgnExport : public CGenerator, public CIsffOutStream {
+public:
+    // The layer-name to level index: levels 1-63 in the order names are first asked for, 0 after.
+    class CLevel2Index : public CMap<CString, LPCSTR, int, int> {
+    public:
+        CLevel2Index() { InitHashTable(10); }
+        int GetLevel(const char* name);
+
+    private:
+        int m_nextLevel = 1;
+    };
+
+    // Opens `fileName` for writing; reads the font map and "DefaultFontIndex" of [DGN_Export].
+    CDgnExport(AppStruct* app, GraphicStruct* spaceRoot, DrawingStruct* drawing, CHMatrix transform,
+               DWORD selectionMask, const char* fileName);
+    ~CDgnExport() override;
+
+    // ---- generator operations ---------------------------------------------------------------------
+    int ExportLinearDim(const CParserContext& context) override;
+    int ExportAngularDim(const CParserContext& context) override;
+    int ExportRadiusDim(const CParserContext& context) override;
+    int ExportDiameterDim(const CParserContext& context) override;
+    int ExportDatumDim(const CParserContext& context) override;
+    int ExportLeaderDim(const CParserContext& context) override;
+    int ExportDoubleLine(const CParserContext& context) override;
+    int ExportLoftGraphic(const CParserContext& context) override;
+    // The header, the colour table and the named levels; "File not open" when the file is not.
+    void BeginExport() override;
+    // The end-of-design marker; the file is then flushed, so that a failed write is reported.
+    void EndExport() override;
+    int ExportArc(CArc3D& arc) override;
+    int ExportSpline(CCurve3D& curve) override;
+    void ExportPolyline(CPolyLine3D& polyline) override;
+    void ExportText(CText3D& text) override;
+    void ExportBitmap(CBitmap3D& bitmap) override;
+    void BeginBlock(CBlock3D& block) override;
+    void EndBlock(CBlock3D& block) override;
+    void ExportInsert(CInsert3D& insert) override;
+    int ExportXReference(CXReferenceGr& reference) override;
+    void BeginGroup(CGroup3D& group) override;
+    void CloseGroup() override;
+    int ExportMultiLine(CMultiLine3D& multiLine) override;
+    CDrawingPalette* GetPalette() override;
+
+    // ---- capabilities -----------------------------------------------------------------------------
+    int ExportsHiddenLayers() override;
+    int SupportsBlocks() override;
+    int ExportModelSpace() override;
+    int ExportActiveSpace() override;
+    int SupportsFill() override;
+    int KeepsArcTransform() override;
+    int SupportsTransformedText() override;
+    int SupportsRotatedArcs() override;
+    int SupportsMultiLines() override;
+
+    // ---- symbology and names ------------------------------------------------------------------------
+    // The nearest colour of the export palette; the background colour is looked up as white.
+    int GetColorIndex(COLORREF colour);
+    // The style of a standard line-type name (case matters), 0 for any other.
+    int GetLineStyleNumber(const char* name);
+    int GetLineWeight(double penWidth);
+    int GetLevelNumber(const char* layerName) { return m_levels.GetLevel(layerName); }
+    // The font map's number, or the default font number for a font without one.
+    int GetFontNumber(const char* fontName);
+    const CString& GetGroupCellName(const char* name) { return m_groupNames.GetUniqueName(name); }
+    const CString& GetBlockCellName(const char* name) { return m_blockNames.GetUniqueName(name); }
+
+    // ---- header steps -------------------------------------------------------------------------------
+    void WriteDesignHeader(int is3D);
+    void WriteColorTable();
+    void WriteNamedLevels();
+
+    // The settings of the graphic's dimension class: terminators, witness lines, colours, font,
+    // text size and placement, scale and accuracy.
+    void SetDimensionProperties(const CParserContext& context, CIsffDimension& element);
+    // Radius (radius set) or diameter dimension.
+    int ExportRadialDim(const CParserContext& context, int radius);
+
+    // Range, symbology, level and (shapes and ellipses) the fill or hatch linkage of an element.
+    void SetElementProperties(CPropertyGr& properties, CDispHeader& element, const CFillerGr* brush = nullptr);
+
+    int Is3DFile() const { return m_is3D; }
+    int GetCellDepth() const { return m_cellDepth; }
+    int GetDefaultFontNumber() const { return m_defaultFont; }
+    COLORREF GetBackgroundColor() const { return m_backgroundColor; }
+    CDgnLineWidths& GetLineWidths() { return m_lineWidths; }
+    void PushCellPosition(long position) { m_cellPositions.Add(position); }
+    long PopCellPosition();
+
+private:
+    // An open cell, shared-cell definition or surface: where its header starts, its header bytes
+    // (for the next part of a cell that is split) and where its length word ends.
+    struct OpenComplex {
+        long start = 0;
+        long lengthOffset = 0;
+        bool definition = false;
+        std::vector<unsigned char> header;
+    };
+
+    // Writes the header of a complex element (counted as a component of an open surface); answers
+    // where it starts.
+    long WriteComplexHeader(CDispHeader& header);
+    // Writes an element: the range of its own geometry when it has no source graphic, its words,
+    // and the split of open cells it would take past 65,535 words.
+    void WriteElement(CDispHeader& element);
+    // After a component of the innermost open cell was written from `start` on: closes and reopens
+    // the cells it takes past their length limit (or moves it between two parts, at top level, when
+    // it fits in no cell).
+    void SplitCells(long start);
+    // Opens a complex header just written from `start` (its length word ending at `lengthPosition`).
+    void OpenCell(long start, long lengthPosition, bool definition);
+    // Closes the innermost cell or definition: its length word counts the words written after it.
+    void CloseCell();
+    // Closes the innermost cell or definition, which is then a component of the one around it.
+    void CloseComplexComponent();
+    // The range of an element's own geometry (for elements without a source graphic).
+    static void SetOwnRange(CDispHeader& element);
+    // The start every dimension shares: type, pen, level and the class settings; answers the
+    // dimension's frame (the context's matrix after its own).
+    CHMatrix StartDimension(const CParserContext& context, CIsffDimension& element, int type);
+    // The dimension's frame: the context's matrix after the graphic's own.
+    static CHMatrix DimensionFrame(const CParserContext& context);
+    // A 2D file takes only dimensions without a frame of their own (3D files take every one).
+    bool FrameFits(const CParserContext& context);
+    void WriteDimension(CIsffDimension& element);
+    // The stored header block of an import under the root (null when none); `length` its bytes.
+    BYTE* ReadStoredHeader(GraphicStruct* root, int is3D, int& length);
+    // Units of resolution from the largest coordinate of the root and of the blocks.
+    void SetUnits(CIsffSettings& settings, GraphicStruct* root);
+    void SetViews(CIsffSettings& settings, CDgnLoader& header, GraphicStruct* root, int is3D);
+    // Whether a point is a coordinate of this file (every value within 32 bits at its units).
+    bool Fits(const DPoint3& p, int is3D) const;
+    // Counts a component of the open surface.
+    void CountSurfaceComponent() {
+        if (m_surface && m_cellDepth == m_surfaceDepth) ++m_surfaceComponents;
+    }
+
+    CDgnPalette m_defaultPalette;
+    CDrawingPalette m_exportPalette;
+    COLORREF m_backgroundColor;
+    int m_is3D = 0;
+    CFontNumberMap m_fonts;
+    int m_defaultFont = 0;
+    CMap<CString, LPCSTR, int, int> m_lineStyles;
+    CArray<long, long> m_cellPositions;
+    int m_cellDepth = 0;
+    int m_surface = 0;
+    CDgnLineWidths m_lineWidths;
+    CLevel2Index m_levels;
+    CUniqStringByString m_groupNames{6, "B%.5d"};
+    CUniqStringByString m_blockNames{6, "B%.5d"};
+
+    std::vector<OpenComplex> m_open;
+    // Set while the element being built has no source graphic to take its range from.
+    bool m_ownRange = false;
+    // The cell depth at which the open surface takes its components, and their count.
+    int m_surfaceDepth = 0;
+    int m_surfaceComponents = 0;
+    // The raster byte (nearest palette entry + 1) of a pixel colour, remembered in a cache of 2^16
+    // slots (key, byte) made on the first bitmap.
+    unsigned char RasterByte(COLORREF colour);
+    std::vector<std::pair<COLORREF, unsigned char>> m_rasterColours;
+};
+
+// The rotation, origin and uniform scale of a host matrix whose three axes have equal lengths;
+// false for a missing matrix or unequal axes.
+bool DecomposeUniformTransform(const CHMatrix& matrix, CVertex& origin, double& scale, CHMatrix& rotation);
+// x rounded down to its leading digit's step above 1 (to a whole thousand above 1000), up to tenths,
+// hundredths or thousandths below.
+double RoundResolution(double x);
+// A host dimension terminator code and arrow size as DGN terminator width, type and fill.
+void MapDimensionTerminator(int code, double z, double& width, int& type, int& fill);

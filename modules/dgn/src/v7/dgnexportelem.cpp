@@ -1,0 +1,342 @@
+// The V7 writer's simple elements: the common properties of every element, lines, line strings and
+// shapes, arcs and ellipses, text, B-spline curves and rasters.
+#include "v7/dgnexport.h"
+
+#include "v7/isffattrib.h"
+#include "v7/isffbasic.h"
+#include "v7/isffcurve.h"
+#include "v7/isffraster.h"
+
+#include "dbutil/hostnumeric.h"
+#include "dbutil/linetype.h"
+#include "filtererror.h"
+#include "geometry/holders.h"
+#include "model/arcgr.h"
+#include "model/bitmapgr.h"
+#include "model/curvegr.h"
+#include "model/textgr.h"
+#include "parsercontext.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// The widest element a length word can count.
+constexpr long kMaxElementWords = 0xFFFF;
+// Words of a display header record before its own fields (header word, words to follow, range,
+// graphic group, attribute index, properties and symbology).
+constexpr long kDisplayHeaderWords = 18;
+
+// The host justification code to the DGN justification.
+int MapJustification(WORD code) {
+    switch (code) {
+    case 257: return 0;
+    case 258: return 6;
+    case 260: return 12;
+    case 513: return 1;
+    case 514: return 7;
+    case 516: return 13;
+    case 2050: return 8;
+    case 2052: return 14;
+    default: return 2;
+    }
+}
+
+// A box around points, grown by `margin` each way.
+struct Box {
+    CVertex low, high;
+    bool empty = true;
+    void Add(const CVertex& p) {
+        if (empty) {
+            low = high = p;
+            empty = false;
+            return;
+        }
+        low = CVertex(std::min(low.GetX(), p.GetX()), std::min(low.GetY(), p.GetY()), std::min(low.GetZ(), p.GetZ()));
+        high = CVertex(std::max(high.GetX(), p.GetX()), std::max(high.GetY(), p.GetY()), std::max(high.GetZ(), p.GetZ()));
+    }
+    void AddAround(const CVertex& centre, double radius) {
+        const CVertex r(radius, radius, radius);
+        Add(centre - r);
+        Add(centre + r);
+    }
+};
+
+} // namespace
+
+bool DecomposeUniformTransform(const CHMatrix& matrix, CVertex& origin, double& scale, CHMatrix& rotation) {
+    if (matrix.IsEmpty()) return false;
+    const CVertex o = CVertex(0, 0, 0) * matrix;
+    CVertex x = CVertex(1, 0, 0) * matrix - o;
+    CVertex y = CVertex(0, 1, 0) * matrix - o;
+    CVertex z = CVertex(0, 0, 1) * matrix - o;
+    const double lx = x.Length(), ly = y.Length(), lz = z.Length();
+    if (!DoublesEqual(lx, ly) || !DoublesEqual(lx, lz) || lx <= 0) return false;
+    x.Normalize();
+    y.Normalize();
+    z.Normalize();
+    origin = o;
+    scale = lx;
+    CHMatrix basis(1);
+    basis.SetAxes(x, y, z, CVertex(0, 0, 0));
+    rotation = basis;
+    return true;
+}
+
+void CDgnExport::SetOwnRange(CDispHeader& element) {
+    Box box;
+    if (auto* shape = dynamic_cast<CIsffShape*>(&element)) {
+        for (int i = 0; i < shape->GetVertexCount(); ++i)
+            box.Add(shape->GetVertex(i));
+    } else if (auto* arc = dynamic_cast<CIsffArc*>(&element)) {
+        box.AddAround(arc->GetOrigin(), std::max(std::fabs(arc->GetPrimaryAxis()), std::fabs(arc->GetSecondaryAxis())));
+    } else if (auto* text = dynamic_cast<CIsffText*>(&element)) {
+        box.AddAround(text->GetOrigin(), std::hypot(text->GetLengthMultiplier() * text->GetCharCount(),
+                                                    text->GetHeightMultiplier()));
+    } else if (auto* curve = dynamic_cast<CIsffBSplineCurve*>(&element)) {
+        for (int i = 0; i < curve->GetPoleCount(); ++i)
+            box.Add(curve->GetPole(i));
+    } else if (auto* cone = dynamic_cast<CIsffCone3D*>(&element)) {
+        box.AddAround(cone->m_center1.ToVertex(), std::fabs(cone->m_radius1));
+        box.AddAround(cone->m_center2.ToVertex(), std::fabs(cone->m_radius2));
+    }
+    if (!box.empty) element.SetRange(box.low, box.high);
+}
+
+void CDgnExport::SetElementProperties(CPropertyGr& properties, CDispHeader& element, const CFillerGr* brush) {
+    // Range: the exact extents of the source graphic (of its own outline too when that is hidden).
+    GraphicStruct* source = properties.GetSourceGraphic();
+    CHExtents extents;
+    bool valid = false;
+    if (source) {
+        extents.Create();
+        GraphicGetExactExtents(source, extents.GetHandle(), nullptr, 1, 0, 0);
+        valid = ExtentsValid(extents.GetHandle());
+        const DWORD flags = GraphicRecFlags(source);
+        if (!valid && (flags & GRAPHIC_FLAG_OUTLINE_HIDDEN)) {
+            GraphicRecSetFlags(source, flags & ~GRAPHIC_FLAG_OUTLINE_HIDDEN);
+            GraphicGetExactExtents(source, extents.GetHandle(), nullptr, 1, 0, 0);
+            GraphicRecSetFlags(source, flags);
+            valid = ExtentsValid(extents.GetHandle());
+        }
+    }
+    if (valid) {
+        if (CParserContext* context = CParserContext::GetCurrent())
+            if (!context->GetMatrix().IsIdentity()) ExtentsTransform(extents.GetHandle(), context->GetMatrix().GetHandle());
+        const ExtentsStruct* e = extents.GetHandle();
+        element.SetRange(CVertex(ExtentsGetX1(e), ExtentsGetY1(e), ExtentsGetZ1(e)),
+                         CVertex(ExtentsGetX2(e), ExtentsGetY2(e), ExtentsGetZ2(e)));
+    } else {
+        // No source to measure: the element's own geometry gives its range when it is written.
+        element.SetRange(CVertex(), CVertex());
+    }
+    m_ownRange = !valid;
+
+    element.SetColor(GetColorIndex(static_cast<COLORREF>(properties.GetColor())));
+    element.SetLevel(GetLevelNumber(properties.GetLayerName()));
+    element.SetLineStyle(GetLineStyleNumber(properties.GetLineStyleName()));
+    element.SetWeight(GetLineWeight(properties.GetPenWidth()));
+    element.SetUorFactor(GetUorFactor());
+
+    const int type = element.GetType();
+    if (!brush || (type != 6 && type != 14 && type != 15)) return;
+    const LONG fillColour = brush->GetColor() < 0 ? properties.GetColor() : brush->GetColor();
+    if (brush->GetName() == GetSolidBrushName()) {
+        auto* fill = new CFillAttrib;
+        fill->SetFillColor(GetColorIndex(static_cast<COLORREF>(fillColour)));
+        element.AddLinkage(fill);
+        return;
+    }
+    if (brush->IsNoBrush() || !source) return;
+    double s = 1, a = 0, ox = 0, oy = 0;
+    BrushGetAttributes(source, &s, &a, nullptr, nullptr, nullptr, &ox, &oy);
+    TableStruct* styles = DrawingGetTableEx(GetDrawing(), DRAWING_TABLE_BRUSHSTYLES);
+    const LONG id = styles ? TableEntryGetIDFirst(styles, nullptr, brush->GetName()) : 0;
+    if (!id || (BrushStyleGetFlags(styles, id) & 3) != 3) return;
+    auto* pattern = new CPatternAttrib;
+    element.AddLinkage(pattern);
+    HostPosition position = 0;
+    int line = 0;
+    for (BrushPatternStruct* p = BrushStyleGetFirstPattern(styles, id, &position); p;
+         p = BrushStyleGetNextPattern(styles, id, &position), ++line) {
+        double b = 0, dx = 0, dy = 0, shift = 0, d = 0;
+        BrushPatternGetData(p, &b, &dx, &dy, &shift, &d);
+        if (line == 0) {
+            pattern->SetSpacing1(TRUE, s * d);
+            pattern->SetAngle1(TRUE, a + b);
+            pattern->SetOrigin(TRUE, CVertex(ox + dx, oy + dy, 0));
+            pattern->SetScale(TRUE, properties.GetPenScale());
+            pattern->SetSymbology(TRUE, 0, 0, GetColorIndex(static_cast<COLORREF>(fillColour)));
+            if (GraphicGetHatchCross(source)) {
+                pattern->SetSpacing2(TRUE, s * d);
+                pattern->SetAngle2(TRUE, kPi - b + a);
+                break;
+            }
+        } else {
+            pattern->SetSpacing2(TRUE, s * d);
+            pattern->SetAngle2(TRUE, a + b);
+            break;
+        }
+    }
+}
+
+void CDgnExport::ExportPolyline(CPolyLine3D& polyline) {
+    const int n = polyline.GetVertexCount();
+    if (n == 0) return;
+    const CBrushedPropertyGr& properties = polyline.GetBrushedProperties();
+    std::unique_ptr<CIsffShape> element;
+    if (n <= 2) {
+        // Two vertices make a line, also when closed or filled; one makes a point (a line of no length).
+        auto line = std::make_unique<CIsffLine>();
+        line->SetStartPoint(polyline.GetVertex(0));
+        line->SetEndPoint(polyline.GetVertex(n - 1));
+        element = std::move(line);
+    } else {
+        const bool shape = polyline.IsClosed() || !properties.GetBrush().IsNoBrush();
+        // A shape ends where it starts, or readers take it for an open ring.
+        const bool repeat = shape && !polyline.GetVertex(0).IsSamePoint(polyline.GetVertex(n - 1));
+        element = std::make_unique<CIsffShape>(shape ? 6 : 4, n + (repeat ? 1 : 0));
+        for (int i = 0; i < n; ++i)
+            element->SetVertex(i, polyline.GetVertex(i));
+        if (repeat) element->SetVertex(n, polyline.GetVertex(0));
+    }
+    element->SetComplex(m_cellDepth != 0 || m_surface);
+    CBrushedPropertyGr pen(properties);
+    SetElementProperties(pen, *element, &properties.GetBrush());
+    WriteElement(*element);
+}
+
+int CDgnExport::ExportArc(CArc3D& arc) {
+    const int ellipse = arc.IsEllipse();
+    CIsffArc element(ellipse ? 15 : 16);
+    if (ellipse)
+        element.SetEllipse(arc.GetCenter(), arc.GetPrimaryRadius(), arc.GetSecondaryRadius(), arc.GetRotation());
+    else
+        element.SetArc(arc.GetCenter(), arc.GetPrimaryRadius(), arc.GetSecondaryRadius(), arc.GetStartAngle(),
+                       arc.GetEndAngle(), arc.GetRotation(), arc.IsClockwise());
+    element.SetComplex(m_cellDepth != 0 || m_surface);
+    CBrushedPropertyGr pen(arc.GetBrushedProperties());
+    SetElementProperties(pen, element, &arc.GetBrushedProperties().GetBrush());
+    CVertex origin;
+    double scale = 1;
+    CHMatrix rotation;
+    if (DecomposeUniformTransform(arc.GetBrushedProperties().GetMatrix(), origin, scale, rotation))
+        element.Transform(rotation, origin, scale);
+    if (!ellipse && m_surface && DoublesEqual(arc.GetPrimaryRadius(), arc.GetSecondaryRadius()))
+        element.FoldStartAngle(arc.IsClockwise(), Is3D());
+    WriteElement(element);
+    return 1;
+}
+
+void CDgnExport::ExportText(CText3D& text) {
+    CVertex origin = text.GetBaselineOrigin();
+    if (!text.GetMatrix().IsEmpty()) origin.TransformBy(text.GetMatrix());
+    CIsffText element;
+    element.SetComplex(m_cellDepth != 0);
+    SetElementProperties(text, element);
+    element.SetOrigin(origin);
+    element.SetHeightMultiplier(text.GetCapHeight());
+    element.SetLengthMultiplier(text.GetCharWidth());
+    element.SetRotation(text.GetMatrix(), text.GetAngle());
+    element.SetText(text.GetText());
+    element.SetFontNumber(GetFontNumber(text.GetFontName()));
+    element.SetJustification(MapJustification(text.GetJustification()));
+    WriteElement(element);
+}
+
+int CDgnExport::ExportSpline(CCurve3D& curve) {
+    const long poleWords = Is3D() ? 6 : 4;
+    const int poles = curve.GetVertexCount();
+    // A pole, knot or weight record past the length limit: the framework breaks the curve down.
+    if (poles == 0 || kDisplayHeaderWords + 1 + poleWords * poles > kMaxElementWords ||
+        kDisplayHeaderWords + 2L * curve.GetKnotCount() > kMaxElementWords ||
+        kDisplayHeaderWords + 2L * curve.GetWeightCount() > kMaxElementWords)
+        return 0;
+    CIsffBSplineCurve element;
+    element.SetComplex(m_cellDepth != 0 || m_surface);
+    CBrushedPropertyGr pen(curve.GetBrushedProperties());
+    SetElementProperties(pen, element);
+    element.SetOrder(curve.GetOrder());
+    element.SetRational(curve.IsRational());
+    element.SetClosed(curve.IsClosed());
+    element.SetPoleCount(poles);
+    for (int i = 0; i < poles; ++i)
+        element.SetPole(i, curve.GetVertex(i));
+    element.SetKnotCount(curve.GetKnotCount());
+    for (int i = 0; i < curve.GetKnotCount(); ++i)
+        element.SetKnot(i, curve.GetKnot(i));
+    // The file keeps weights as fractions of 1: scaling them all by one factor leaves the curve as
+    // it is.
+    double largest = 0;
+    for (int i = 0; i < curve.GetWeightCount(); ++i)
+        largest = std::max(largest, std::fabs(curve.GetWeight(i)));
+    const double scale = largest > 1 ? 1 / largest : 1;
+    element.SetWeightCount(curve.GetWeightCount());
+    for (int i = 0; i < curve.GetWeightCount(); ++i)
+        element.SetWeight(i, curve.GetWeight(i) * scale);
+    if (m_ownRange) SetOwnRange(element);
+    m_ownRange = false;
+    element.SyncComponents();
+    WriteElement(element);
+    return 1;
+}
+
+unsigned char CDgnExport::RasterByte(COLORREF colour) {
+    constexpr COLORREF kEmpty = 0xFFFFFFFF; // no RGB value
+    if (m_rasterColours.empty()) m_rasterColours.assign(1u << 16, {kEmpty, 0});
+    auto& slot = m_rasterColours[(static_cast<uint32_t>(colour) * 2654435761u) >> 16];
+    if (slot.first != colour) {
+        slot.first = colour;
+        slot.second = static_cast<unsigned char>(std::max(0, m_exportPalette.FindColor(colour, TRUE)) + 1);
+    }
+    return slot.second;
+}
+
+void CDgnExport::ExportBitmap(CBitmap3D& bitmap) {
+    const int w = bitmap.GetPixelWidth(), h = bitmap.GetPixelHeight();
+    if (!bitmap.GetBitmapInfo() || w <= 0 || h <= 0) return;
+    if (w > 0xFFFF || h > 0xFFFF) throw new CExceptionKvw(FILTER_ERR_VALUE);
+    const CVertex c1 = bitmap.GetCorner1(), c2 = bitmap.GetCorner2();
+    const int colour = GetColorIndex(m_backgroundColor);
+
+    CIsffRasterHeader header;
+    header.SetRange(c1, c2);
+    header.GetFlags().SetFormat(2);
+    header.GetFlags().SetBit0(0);
+    header.GetFlags().SetBit1(0);
+    header.GetFlags().SetBit2(1);
+    header.SetOrigin(CVertex(c1.GetX(), c2.GetY(), 0));
+    header.SetWidth(w);
+    header.SetHeight(h);
+    header.SetPixelSize((c2.GetX() - c1.GetX()) / w);
+    header.SetBackgroundColor(colour);
+    header.SetUorFactor(GetUorFactor());
+    const long start = WriteComplexHeader(header);
+    Pin(start);
+
+    CIsffRasterData row;
+    row.GetFlags() = header.GetFlags();
+    row.SetBackgroundColor(colour);
+    row.SetUorFactor(GetUorFactor());
+    row.SetPixelCount(w);
+    std::vector<BYTE> rgb(static_cast<size_t>(w) * 3);
+    for (int i = 0; i < h; ++i) {
+        row.SetRow(i);
+        // Rows are stored bottom-up: line 0 is the top row. Every bit count reads as RGB.
+        bitmap.GetRowRgb(h - 1 - i, rgb.data());
+        unsigned char* pixels = row.GetData().GetData();
+        for (int j = 0; j < w; ++j) {
+            pixels[j] = RasterByte(RGB(rgb[3 * j], rgb[3 * j + 1], rgb[3 * j + 2]));
+        }
+        row.Write(*this);
+    }
+    FinishElement();
+    CIsffRasterEnd end;
+    end.SetLength(static_cast<int32_t>((GetPosition() - header.GetLengthPosition()) / 2), header.GetLengthPosition());
+    end.Write(*this);
+    Unpin(start);
+    if (!m_surface) SplitCells(start);
+}

@@ -1,0 +1,231 @@
+// The V7 writer's lofts: a surface or solid of the two profiles and the rule lines between them, or
+// a cone between a whole circle and a point.
+#include "v7/dgnexport.h"
+
+#include "v7/isffcell.h"
+#include "v7/isffcurve.h"
+
+#include "filtererror.h"
+#include "geometry/holders.h"
+#include "model/hgraphic.h"
+#include "model/polylinegr.h"
+#include "model/surfacegr.h"
+#include "parsercontext.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr long kMaxWords = 0xFFFF;
+
+// The point of an arc at a polar angle measured from its primary axis, in its own plane.
+CVertex ArcPointAtAngle(const ArcRecord& arc, double angle, double z) {
+    const double t = (arc.r1 == 0 && arc.r2 == 0) ? 0 : std::atan2(std::sin(angle) * arc.r1, std::cos(angle) * arc.r2);
+    const double x = arc.r1 * std::cos(t), y = arc.r2 * std::sin(t);
+    const double c = std::cos(arc.rotation), s = std::sin(arc.rotation);
+    return CVertex(arc.cx + x * c - y * s, arc.cy + x * s + y * c, z);
+}
+
+// Characteristic points of an arc in its own plane: the quarter points of a whole ellipse; else the
+// start, the points a quarter and a half turn on when the sweep reaches them, and the end twice.
+void ArcToPoints(GraphicStruct* arc, std::vector<CVertex>& points) {
+    ArcRecord record{};
+    if (!ArcGetCRRSERotF(arc, nullptr, &record)) return;
+    if (record.closed) {
+        for (double a : {0.0, kPi / 2, kPi, 3 * kPi / 2})
+            points.push_back(ArcPointAtAngle(record, a, 0));
+        return;
+    }
+    double s = record.start, e = record.end;
+    if (s > e) e += 2 * kPi;
+    const double sweep = e - s;
+    points.push_back(ArcPointAtAngle(record, s, 0));
+    if (sweep >= kPi / 2) points.push_back(ArcPointAtAngle(record, s + kPi / 2, 0));
+    if (sweep >= 3 * kPi / 2) points.push_back(ArcPointAtAngle(record, s + kPi, 0));
+    points.push_back(ArcPointAtAngle(record, e, 0));
+    points.push_back(ArcPointAtAngle(record, e, 0));
+}
+
+// The graphic's own matrix (empty when it has none).
+CHMatrix OwnMatrix(GraphicStruct* graphic) {
+    CHMatrix m;
+    m.AssignCopy(GraphicGetMatrix(graphic));
+    return m;
+}
+
+// Whether a vertex of the graphic, through its own matrix, is the point.
+bool IsVertexOfGraphic(GraphicStruct* graphic, const VertexStruct* point) {
+    const CHMatrix own = OwnMatrix(graphic);
+    CHVertex v(0, 0, 0);
+    for (LONG i = 0, n = GraphicVertexCount(graphic); i < n; ++i) {
+        VertexSetFrom(v.GetHandle(), GraphicVertexAt(graphic, i));
+        if (!own.IsEmpty()) VertexTransform(v.GetHandle(), own.GetHandle());
+        if (VertexEqual(v.GetHandle(), point)) return true;
+    }
+    return false;
+}
+
+bool IsOneOf(AppStruct* app, GraphicStruct* graphic, std::initializer_list<const char*> names) {
+    const LONG id = GraphicRecRegenID(graphic);
+    if (!id) return false;
+    for (const char* name : names)
+        if (RegenMethodFromName(app, name) == id) return true;
+    return false;
+}
+
+// A profile point in export coordinates: through the profile's own matrix, then the loft's frame.
+CVertex Place(CVertex p, GraphicStruct* profile, const CHMatrix& frame) {
+    p.TransformBy(OwnMatrix(profile));
+    p.TransformBy(frame);
+    return p;
+}
+
+} // namespace
+
+int CDgnExport::ExportLoftGraphic(const CParserContext& context) {
+    GraphicStruct* g = context.GetGraphic();
+    if (GraphicCount(g, 0, GRAPHIC_CHILD_NORMAL) < 4 || !KeepsArcTransform()) return 0;
+    AppStruct* app = GetApp();
+    GraphicStruct* profiles[2] = {nullptr, nullptr};
+    HostPosition position = 0;
+    int found = 0;
+    for (GraphicStruct* child = GraphicFirst(g, &position, 0, GRAPHIC_CHILD_NORMAL); child && found < 2;
+         child = GraphicNext(g, &position, 0, GRAPHIC_CHILD_NORMAL))
+        if (GraphicRecKind(child) != GRAPHIC_KIND_HIDDEN && !(GraphicRecFlags(child) & GRAPHIC_FLAG_EXPLODED))
+            profiles[found++] = child;
+    if (found < 2) return 0;
+    for (GraphicStruct* p : profiles)
+        if (IsOneOf(app, p, {"KVW25DblLine", "KVW60Wall", "KVW70Region", "KVW50Polyline"})) return 0;
+    position = 0;
+    GraphicStruct* h = GraphicFirst(g, &position, 0, GRAPHIC_CHILD_GENERATED);
+    const BYTE hKind = h ? GraphicRecKind(h) : 0;
+    if (hKind != GRAPHIC_KIND_SURFACE && hKind != GRAPHIC_KIND_MESH) return 0;
+    const BYTE k1 = GraphicRecKind(profiles[0]), k2 = GraphicRecKind(profiles[1]);
+    const LONG n1 = GraphicVertexCount(profiles[0]), n2 = GraphicVertexCount(profiles[1]);
+    const CHMatrix q = context.GetMatrix() * OwnMatrix(g);
+
+    CBrushedPropertyGr pen;
+    GetBrushedProperties(pen, context, 0);
+
+    if (k1 == k2 && n1 != 1 && n2 != 1) {
+        CSurface surface(h, pen);
+        std::vector<CVertex> t1, t2;
+        int count;
+        if (k1 == GRAPHIC_KIND_ARC) {
+            ArcToPoints(profiles[0], t1);
+            ArcToPoints(profiles[1], t2);
+            count = static_cast<int>(t1.size()) + 2;
+        } else {
+            count = surface.GetFacetCount();
+        }
+        const LONG method = RegenMethodFromName(app, "KVW40LOFT");
+        int solid = 0;
+        RegenMethodGetPropertyEx(app, method, g, RegenMethodGetBaseID(app, method) + 3, 0, VT_BOOL, &solid);
+        CIsffSurface3D header(solid ? 19 : 18);
+        header.SetComplex(m_cellDepth != 0 || m_surface);
+        SetElementProperties(pen, header);
+        header.SetSurfaceType(0);
+        header.SetElementCount(count);
+        if (m_ownRange) {
+            // The range of the loft's own extents through the frame.
+            CHExtents extents = CHExtents::FromGraphic(g);
+            if (ExtentsValid(extents.GetHandle())) {
+                if (!q.IsEmpty()) ExtentsTransform(extents.GetHandle(), q.GetHandle());
+                const ExtentsStruct* e = extents.GetHandle();
+                header.SetRange(CVertex(ExtentsGetX1(e), ExtentsGetY1(e), ExtentsGetZ1(e)),
+                                CVertex(ExtentsGetX2(e), ExtentsGetY2(e), ExtentsGetZ2(e)));
+            }
+            m_ownRange = false;
+        }
+        const long start = WriteComplexHeader(header);
+        Pin(start);
+        const int outerSurface = m_surface, outerDepth = m_surfaceDepth, outerCount = m_surfaceComponents;
+        m_surface = 1;
+        m_surfaceDepth = m_cellDepth;
+        m_surfaceComponents = 0;
+
+        for (GraphicStruct* profile : profiles) {
+            GraphicSetPen(profile, h);
+            GraphicSetBrush(profile, h);
+            GraphicSetLayer(profile, GraphicGetLayer(h));
+            GraphicRecSetFlags(profile, GraphicRecFlags(profile) & ~GRAPHIC_FLAG_OUTLINE_HIDDEN);
+            CParserContext boundary(context);
+            boundary.SetMatrix(q);
+            boundary.SetGraphic(profile);
+            ExportGraphic(boundary);
+            GraphicRecSetFlags(profile, GraphicRecFlags(profile) | GRAPHIC_FLAG_OUTLINE_HIDDEN);
+        }
+        auto rule = [&](const CVertex& a, const CVertex& c) {
+            CPolyLine3D line(pen);
+            line.AddVertex(CVertex3D(a));
+            line.AddVertex(CVertex3D(c));
+            ExportPolyline(line);
+        };
+        if (k1 == GRAPHIC_KIND_ARC) {
+            for (size_t j = 0; j < t1.size() && j < t2.size(); ++j)
+                rule(Place(t1[j], profiles[0], q), Place(t2[j], profiles[1], q));
+        } else {
+            CHFacet facet;
+            for (surface.NextFacet(facet, TRUE); !facet.IsEmpty(); surface.NextFacet(facet, FALSE)) {
+                const FacetStruct* f = facet.GetHandle();
+                int corners = 0;
+                while (FacetGetIndexVertex(f, corners) != 2147483647)
+                    ++corners;
+                for (int k = 0; k < corners; ++k) {
+                    if (!FacetEdgeGetIsVisible(f, k)) continue;
+                    VertexStruct* a = GraphicVertexAt(h, FacetGetIndexVertex(f, k));
+                    VertexStruct* c = GraphicVertexAt(h, FacetGetIndexVertex(f, (k + 1) % corners));
+                    if (!a || !c) continue;
+                    const bool forward = IsVertexOfGraphic(profiles[0], a) && IsVertexOfGraphic(profiles[1], c);
+                    const bool backward = IsVertexOfGraphic(profiles[0], c) && IsVertexOfGraphic(profiles[1], a);
+                    if (!forward && !backward) continue;
+                    CVertex from(forward ? a : c), to(forward ? c : a);
+                    from.TransformBy(q);
+                    to.TransformBy(q);
+                    rule(from, to);
+                }
+            }
+        }
+        const int components = m_surfaceComponents;
+        m_surface = outerSurface;
+        m_surfaceDepth = outerDepth;
+        m_surfaceComponents = outerCount;
+
+        FinishElement();
+        const long words = (GetPosition() - header.GetLengthPosition()) / 2;
+        if (words > kMaxWords) {
+            // Too long for its length word: nothing of it stays, and the framework breaks it down.
+            Truncate(start);
+            Unpin(start);
+            if (m_surface && m_cellDepth == m_surfaceDepth) --m_surfaceComponents;
+            return 0;
+        }
+        CIsffCellEnd end;
+        end.SetLength(static_cast<unsigned short>(words), header.GetLengthPosition());
+        end.Write(*this);
+        // Readers gather as many elements as the header counts: the components written.
+        PatchWord(header.GetLengthPosition() + 2, static_cast<unsigned short>(components));
+        Unpin(start);
+        if (!m_surface) SplitCells(start);
+        return 1;
+    }
+
+    const bool arcFirst = k1 == GRAPHIC_KIND_ARC && n2 == 1;
+    const bool arcSecond = k2 == GRAPHIC_KIND_ARC && n1 == 1;
+    if (!arcFirst && !arcSecond) return 0;
+    GraphicStruct* arc = arcFirst ? profiles[0] : profiles[1];
+    GraphicStruct* apex = arcFirst ? profiles[1] : profiles[0];
+    ArcRecord record{};
+    if (!ArcGetCRRSERotF(arc, nullptr, &record) || !record.closed) return 0;
+    CIsffCone3D cone;
+    cone.SetComplex(m_cellDepth != 0 || m_surface);
+    SetElementProperties(pen, cone);
+    cone.SetCenter1(Place(CVertex(record.cx, record.cy, 0), arc, q));
+    cone.SetRadius1(record.r1);
+    cone.SetCenter2(Place(CVertex(GraphicVertexAt(apex, 0)), apex, q));
+    cone.SetRadius2(0);
+    cone.SetRotation(q);
+    WriteElement(cone);
+    return 1;
+}

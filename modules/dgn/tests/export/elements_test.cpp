@@ -1,0 +1,691 @@
+// The writer's elements, called directly and through the walk: polyline kinds, arcs, texts,
+// B-splines, rasters, cells of groups and blocks, cells that split at their length limit, lofts,
+// multi-lines, double lines and dimensions.
+#include "exportfixture.h"
+
+#include "v7/isffattrib.h"
+
+#include "dgntest.h"
+
+#include "model/bitmapgr.h"
+#include "model/blockgr.h"
+#include "model/curvegr.h"
+#include "model/insertgr.h"
+#include "model/multilinegr.h"
+
+#include <coredb/dgnlines.h>
+
+#include <cmath>
+#include <functional>
+
+namespace dgnexport {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// A writer on a file of its own, past its header; Finish writes the end and reads the file back.
+class Direct {
+public:
+    Direct(ExportTest& test, AppStruct* app, DrawingStruct* d, GraphicStruct* root, const std::string& path)
+        : m_path(path), m_test(test), m_writer(std::make_unique<CDgnExport>(app, root, d, CHMatrix(), 1, path.c_str())) {
+        m_writer->BeginExport();
+    }
+    CDgnExport& operator*() { return *m_writer; }
+    CDgnExport* operator->() { return m_writer.get(); }
+    ReadBack Finish();
+
+private:
+    std::string m_path;
+    ExportTest& m_test;
+    std::unique_ptr<CDgnExport> m_writer;
+};
+
+class ElementTest : public ExportTest {
+protected:
+    Direct Writer(const char* name = "direct.dgn", GraphicStruct* root = nullptr) {
+        return Direct(*this, app_, d_, root ? root : Model(), File(name));
+    }
+    friend class Direct;
+};
+
+ReadBack Direct::Finish() {
+    m_writer->EndExport();
+    m_writer.reset();
+    ReadBack r;
+    EXPECT_EQ(r.in->Open(m_path.c_str()), 1);
+    try {
+        r.loader->Load(*r.in);
+    } catch (CExceptionKvw* e) {
+        ADD_FAILURE() << "loading failed with " << e->GetCode();
+        e->Delete();
+    }
+    return r;
+}
+
+// Elements after the header part (colour table, named levels and seed records left out).
+std::vector<const CIsffNode*> Graphics(const ReadBack& r) {
+    std::vector<const CIsffNode*> out;
+    for (const CIsffNode& node : r.loader->GetElements()) {
+        const int type = node.GetElement()->GetType();
+        if (type == 9 || type == 8 || type == 10 || type == 66 || (type == 5 && node.GetElement()->GetLevel() != 9))
+            continue;
+        out.push_back(&node);
+    }
+    return out;
+}
+
+int CountType(const CIsffNodeList& nodes, int type) {
+    int n = 0;
+    for (const CIsffNode& node : nodes) {
+        if (node.GetElement()->GetType() == type) ++n;
+        if (node.GetChildren()) n += CountType(*node.GetChildren(), type);
+    }
+    return n;
+}
+
+TEST_F(ElementTest, PolylineKinds) {
+    const CBrushedPropertyGr solid(CPropertyGr(RGB(0, 0, 255), "CONTINUOUS", 0.0, "0"), GetSolidBrushName(),
+                                   RGB(255, 0, 0), 1);
+    struct Case {
+        int vertices, closed;
+        bool filled;
+        int type, written;
+        bool fill;
+    } cases[] = {{2, 1, false, 3, 2, false}, {2, 0, true, 3, 2, false}, {3, 1, false, 6, 4, false},
+                 {3, 0, true, 6, 4, true},   {3, 0, false, 4, 3, false}, {1, 0, false, 3, 2, false}};
+    Direct w = Writer();
+    for (const Case& c : cases) {
+        CPolyLine3D line(c.filled ? solid : Pen(), c.closed);
+        for (int i = 0; i < c.vertices; ++i)
+            line.AddVertex(CVertex3D(i * 2.0, i * i * 1.0, 1));
+        w->ExportPolyline(line);
+    }
+    // A closed outline that already ends at its start is not closed twice.
+    CPolyLine3D square(Pen(), 1);
+    for (const CVertex& p : {CVertex(0, 0, 0), CVertex(1, 0, 0), CVertex(1, 1, 0), CVertex(0, 0, 0)})
+        square.AddVertex(CVertex3D(p));
+    w->ExportPolyline(square);
+    ReadBack r = w.Finish();
+    const auto g = Graphics(r);
+    ASSERT_EQ(g.size(), std::size(cases) + 1);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        auto* shape = dynamic_cast<CIsffShape*>(g[i]->GetElement());
+        ASSERT_NE(shape, nullptr);
+        EXPECT_EQ(shape->GetType(), cases[i].type);
+        EXPECT_EQ(shape->GetVertexCount(), cases[i].written);
+        if (cases[i].type == 6) {
+            EXPECT_TRUE(shape->GetVertex(0).IsSamePoint(shape->GetVertex(cases[i].written - 1)));
+        }
+        EXPECT_EQ(FindAttribLinkage(shape->GetLinkages(), FILL_LINKAGE_ID) != nullptr, cases[i].fill);
+        // No source graphic: the range of its own vertices.
+        EXPECT_EQ(shape->GetRangeLow().GetZ(), 1);
+        EXPECT_EQ(shape->GetRangeHigh().GetX(), 2.0 * (cases[i].vertices - 1));
+    }
+    EXPECT_EQ(static_cast<CIsffShape*>(g.back()->GetElement())->GetVertexCount(), 4);
+}
+
+// A closed outline with a hatch style of one line family: the pattern linkage of its spacing, angle,
+// origin, scale and symbology; cross-hatched, its second direction too.
+TEST_F(ElementTest, HatchedShapesCarryThePatternLinkage) {
+    TableStruct* styles = DrawingGetTableEx(d_, DRAWING_TABLE_BRUSHSTYLES);
+    const LONG id = BrushStyleNew(styles, "Lines45", BRUSH_KIND_HATCH);
+    BrushStyleAddPattern(styles, id, BrushPatternNew(kPi / 4, 0.5, 0.25, 0, 2, 0, nullptr));
+    auto hatched = [&](int cross) {
+        GraphicStruct* g = Line(Model(), {CVertex(0, 0, 0), CVertex(10, 0, 0), CVertex(10, 10, 0)}, Pen(), 1);
+        GraphicSetBrushStyle(g, id);
+        GraphicSetBrushScale(g, 3);
+        GraphicSetBrushAngle(g, 0.1);
+        GraphicSetBrushOrigin(g, 1, 2);
+        GraphicSetHatchCross(g, cross);
+    };
+    hatched(0);
+    hatched(1);
+    ReadBack r = WriteRead();
+    std::vector<CPatternAttrib*> patterns;
+    for (const CIsffNode* node : Graphics(r))
+        if (auto* shape = dynamic_cast<CIsffShape*>(node->GetElement()))
+            if (auto* p = dynamic_cast<CPatternAttrib*>(FindAttribLinkage(shape->GetLinkages(), PATTERN_LINKAGE_ID)))
+                patterns.push_back(p);
+    ASSERT_EQ(patterns.size(), 2u);
+    for (CPatternAttrib* p : patterns) {
+        EXPECT_TRUE(p->m_modifiers & CPatternAttrib::SPACING1);
+        EXPECT_NEAR(p->m_spacing1, 6, 1e-4);
+        EXPECT_NEAR(p->m_angle1, 0.1 + kPi / 4, 1e-9);
+        EXPECT_NEAR(p->m_origin.x, 1.5, 1e-4);
+        EXPECT_NEAR(p->m_origin.y, 2.25, 1e-4);
+    }
+    EXPECT_FALSE(patterns[0]->m_modifiers & CPatternAttrib::SPACING2);
+    EXPECT_TRUE(patterns[1]->m_modifiers & CPatternAttrib::SPACING2);
+    EXPECT_NEAR(patterns[1]->m_angle2, kPi - kPi / 4 + 0.1, 1e-9);
+}
+
+TEST_F(ElementTest, ArcsEllipsesAndTheirTransforms) {
+    Direct w = Writer();
+    CArc3D circle(Pen(), CVertex(5, 5, 0), CVertex(), CVertex(), 0, 0, 0, 2, 2, 1);
+    w->ExportArc(circle);
+    CArc3D arc(Pen(), CVertex(1, 2, 0), CVertex(), CVertex(), 0, kPi / 2, 0, 3, 3, 0);
+    w->ExportArc(arc);
+    // A uniform scale of 2 doubles the axes; a scale of 2 in x only is no uniform transform.
+    CHMatrix uniform(1), stretched(1);
+    uniform.Set00(2);
+    uniform.Set11(2);
+    uniform.Set22(2);
+    stretched.Set00(2);
+    CArc3D scaled(Pen(), CVertex(1, 0, 0), CVertex(), CVertex(), 0, 0, 0, 1, 1, 1);
+    scaled.GetBrushedProperties().SetMatrix(uniform);
+    w->ExportArc(scaled);
+    CArc3D kept(Pen(), CVertex(1, 0, 0), CVertex(), CVertex(), 0, 0, 0, 1, 1, 1);
+    kept.GetBrushedProperties().SetMatrix(stretched);
+    w->ExportArc(kept);
+    ReadBack r = w.Finish();
+    const auto g = Graphics(r);
+    ASSERT_EQ(g.size(), 4u);
+    auto arcAt = [&](int i) { return static_cast<CIsffArc*>(g[i]->GetElement()); };
+    EXPECT_EQ(arcAt(0)->GetType(), 15);
+    EXPECT_EQ(arcAt(1)->GetType(), 16);
+    EXPECT_NEAR(arcAt(1)->GetSweepAngle(), kPi / 2, 1e-6);
+    EXPECT_NEAR(arcAt(2)->GetPrimaryAxis(), 2, 1e-9);
+    EXPECT_NEAR(arcAt(2)->GetOrigin().GetX(), 2, 1e-4);
+    EXPECT_NEAR(arcAt(3)->GetPrimaryAxis(), 1, 1e-9);
+    EXPECT_NEAR(arcAt(3)->GetOrigin().GetX(), 1, 1e-4);
+}
+
+TEST_F(ElementTest, TextJustificationsFontsAndHeights) {
+    HostRegisterFont(app_, "Numbered", HostFontMetrics{0.75, 0.25, 0.5, 0, 0});
+    SetIni("DGN_Export", "Numbered", "12");
+    struct Case {
+        WORD host;
+        int dgn;
+    } cases[] = {{257, 0},  {258, 6},  {260, 12}, {513, 1}, {514, 7},
+                 {516, 13}, {2050, 8}, {2052, 14}, {2049, 2}, {1025, 2}};
+    Direct w = Writer();
+    for (const Case& c : cases) {
+        CText3D text(Pen(), CVertex(1, 2, 0), "Abc", "Numbered", 0.25, 4, 0, c.host, 0, 2);
+        w->ExportText(text);
+    }
+    CText3D other(Pen(), CVertex(1, 2, 0), "Z", "NotMapped", 0, 4, 0, 2049, 0, 2);
+    w->ExportText(other);
+    ReadBack r = w.Finish();
+    const auto g = Graphics(r);
+    ASSERT_EQ(g.size(), std::size(cases) + 1);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        auto* text = static_cast<CIsffText*>(g[i]->GetElement());
+        EXPECT_EQ(text->GetJustification(), cases[i].dgn) << cases[i].host;
+        EXPECT_EQ(text->GetFontNumber(), 12);
+        EXPECT_NEAR(text->GetHeightMultiplier(), 2, 1e-6); // 4 x cap height 0.5 of full height 1
+        EXPECT_EQ(text->GetText(), "Abc");
+    }
+    EXPECT_EQ(static_cast<CIsffText*>(g.back()->GetElement())->GetFontNumber(), 0); // DefaultFontIndex
+}
+
+TEST_F(ElementTest, BSplineCurvesWithKnotsAndWeights) {
+    Direct w = Writer();
+    CCurve3D curve(0, Pen(), 0);
+    for (int i = 0; i < 5; ++i)
+        curve.AddVertex(CVertex3D(i, i % 2, 0.5 * i));
+    curve.SetOrder(3);
+    curve.SetRational(1);
+    for (double k : {0.0, 0.0, 0.0, 0.4, 0.6, 1.0, 1.0, 1.0})
+        curve.AddKnot(k);
+    for (int i = 0; i < 5; ++i)
+        curve.AddWeight(1 + 0.25 * i);
+    EXPECT_EQ(w->ExportSpline(curve), 1);
+    // Poles past the length of one record: the framework breaks the curve down.
+    CCurve3D huge(0, Pen(), 0);
+    for (int i = 0; i < 11000; ++i)
+        huge.AddVertex(CVertex3D(i, 0, 0));
+    EXPECT_EQ(w->ExportSpline(huge), 0);
+    ReadBack r = w.Finish();
+    const auto g = Graphics(r);
+    ASSERT_EQ(g.size(), 1u);
+    auto* spline = static_cast<CIsffBSplineCurve*>(g[0]->GetElement());
+    EXPECT_EQ(spline->GetOrder(), 3);
+    EXPECT_TRUE(spline->IsRational());
+    ASSERT_EQ(spline->GetPoleCount(), 5);
+    EXPECT_NEAR(spline->GetPole(4).GetZ(), 2, 1e-4);
+    ASSERT_EQ(spline->GetKnotCount(), 8);
+    EXPECT_NEAR(spline->GetKnot(3), 0.4, 1e-8);
+    // Weights above 1 are scaled into the file's range together (the curve stays the same).
+    ASSERT_EQ(spline->GetWeightCount(), 5);
+    EXPECT_NEAR(spline->GetWeight(4), 1, 1e-8);
+    EXPECT_NEAR(spline->GetWeight(0), 0.5, 1e-8);
+}
+
+TEST_F(ElementTest, RastersRowByRowFromTheTop) {
+    Direct w = Writer();
+    CBitmap3D bitmap(CVertex(0, 0, 0), CVertex(3, 2, 0), nullptr);
+    bitmap.CreateDib(3, 2, 24);
+    // Stored bottom-up: row 1 is the top row, all red; row 0 blue, green, white.
+    const BYTE top[12] = {0, 0, 255, 0, 0, 255, 0, 0, 255};
+    const BYTE bottom[12] = {255, 0, 0, 0, 255, 0, 255, 255, 255};
+    bitmap.SetRow(1, top, 4);
+    bitmap.SetRow(0, bottom, 4);
+    w->ExportBitmap(bitmap);
+    CBitmap3D empty;
+    w->ExportBitmap(empty);
+    // Palette images are read through their palette.
+    CBitmap3D indexed(CVertex(0, 0, 0), CVertex(1, 1, 0), nullptr);
+    indexed.CreateDib(1, 1, 8);
+    indexed.SetPaletteEntry(0, RGB(0, 255, 0));
+    w->ExportBitmap(indexed);
+    const int red = w->GetColorIndex(RGB(255, 0, 0)) + 1, blue = w->GetColorIndex(RGB(0, 0, 255)) + 1;
+    const int green = w->GetColorIndex(RGB(0, 255, 0)) + 1, white = w->GetColorIndex(RGB(255, 255, 255)) + 1;
+    ReadBack r = w.Finish();
+    const auto g = Graphics(r);
+    ASSERT_EQ(g.size(), 5u); // header, two rows; header, one row
+    EXPECT_EQ(g[0]->GetElement()->GetType(), 87);
+    auto* header = static_cast<CIsffRasterHeader*>(g[0]->GetElement());
+    EXPECT_EQ(header->GetWidth(), 3);
+    EXPECT_EQ(header->GetHeight(), 2);
+    EXPECT_EQ(header->GetFormat(), 2);
+    EXPECT_NEAR(header->GetOrigin().GetY(), 2, 1e-4); // the upper-left corner
+    auto* line0 = static_cast<CIsffRasterData*>(g[1]->GetElement());
+    auto* line1 = static_cast<CIsffRasterData*>(g[2]->GetElement());
+    ASSERT_EQ(line0->GetPixelCount(), 3);
+    EXPECT_EQ(line0->GetData()[0], red);
+    EXPECT_EQ(line0->GetData()[2], red);
+    EXPECT_EQ(line1->GetData()[0], blue);
+    EXPECT_EQ(line1->GetData()[1], green);
+    EXPECT_EQ(line1->GetData()[2], white);
+    EXPECT_EQ(static_cast<CIsffRasterData*>(g[4]->GetElement())->GetData()[0], green);
+}
+
+TEST_F(ElementTest, ARasterTooWideForTheFileIsAnIllegalValue) {
+    Direct w = Writer();
+    CBitmap3D wide(CVertex(0, 0, 0), CVertex(100, 1, 0), nullptr);
+    wide.CreateDib(70000, 1, 24);
+    EXPECT_EQ(dgntest::FilterCode([&] { w->ExportBitmap(wide); }), FILTER_ERR_VALUE);
+}
+
+TEST_F(ElementTest, BlocksAsSharedCellsAndGroupsAsCells) {
+    Direct w = Writer();
+    CBlock3D block(Pen());
+    block.SetName("DOOR");
+    w->BeginBlock(block);
+    CPolyLine3D line(Pen());
+    line.AddVertex(CVertex3D(0, 0, 0));
+    line.AddVertex(CVertex3D(1, 1, 0));
+    w->ExportPolyline(line);
+    w->EndBlock(block);
+    CInsert3D insert(Pen());
+    insert.SetBlockName("DOOR");
+    w->ExportInsert(insert);
+    CGroup3D door(Pen());
+    door.SetInfoString("DOOR");
+    w->BeginGroup(door);
+    CGroup3D unnamed(Pen());
+    w->BeginGroup(unnamed); // a group inside a group
+    w->ExportPolyline(line);
+    w->CloseGroup();
+    w->ExportPolyline(line);
+    w->CloseGroup();
+    CGroup3D longName(Pen());
+    longName.SetInfoString("Block Insertion");
+    w->BeginGroup(longName); // an empty group
+    w->CloseGroup();
+    EXPECT_EQ(w->GetCellDepth(), 0);
+    ReadBack r = w.Finish();
+    const auto g = Graphics(r);
+    ASSERT_EQ(g.size(), 4u);
+    auto* definition = static_cast<CIsffSharedCellDef*>(g[0]->GetElement());
+    EXPECT_EQ(definition->GetType(), 34);
+    EXPECT_EQ(definition->GetName(), "DOOR");
+    ASSERT_NE(g[0]->GetChildren(), nullptr);
+    EXPECT_EQ(g[0]->GetChildren()->size(), 1u);
+    auto* instance = static_cast<CIsffSharedCellInst*>(g[1]->GetElement());
+    EXPECT_EQ(instance->GetType(), 35);
+    EXPECT_EQ(instance->GetName(), "DOOR");
+    auto* cell = static_cast<CIsffCellInst*>(g[2]->GetElement());
+    EXPECT_EQ(cell->GetName().Trim(), "DOOR");
+    EXPECT_FALSE(cell->IsComplex());
+    ASSERT_EQ(g[2]->GetChildren()->size(), 2u);
+    const CIsffNode& inner = g[2]->GetChildren()->front();
+    EXPECT_EQ(static_cast<CIsffCellInst*>(inner.GetElement())->GetName().Trim(), "$DUMMY");
+    EXPECT_TRUE(inner.GetElement()->IsComplex());
+    ASSERT_NE(inner.GetChildren(), nullptr);
+    EXPECT_EQ(inner.GetChildren()->size(), 1u);
+    EXPECT_TRUE(inner.GetChildren()->front().GetElement()->IsComplex());
+    // The empty group: a generated name, zero range and origin.
+    auto* empty = static_cast<CIsffCellInst*>(g[3]->GetElement());
+    EXPECT_EQ(empty->GetName().Trim(), "B00000");
+    EXPECT_EQ(empty->GetRangeHigh().GetX(), 0);
+    EXPECT_EQ(empty->m_origin.x, 0);
+}
+
+// Polylines of 100 vertices (about 620 words each in 3D) into whatever is open.
+void Fill(CDgnExport& w, int count, double x = 0) {
+    CPolyLine3D line(CBrushedPropertyGr(CPropertyGr(0, "CONTINUOUS", 0.0, "0")));
+    for (int i = 0; i < 100; ++i)
+        line.AddVertex(CVertex3D(x + i, i % 7, 1));
+    for (int n = 0; n < count; ++n)
+        w.ExportPolyline(line);
+}
+
+TEST_F(ElementTest, CellsSplitBeforeTheyPassTheirLengthLimit) {
+    Direct w = Writer();
+    CGroup3D outer(Pen());
+    outer.SetInfoString("OUTER");
+    CGroup3D inner(Pen());
+    inner.SetInfoString("INNER");
+    w->BeginGroup(outer);
+    Fill(*w, 50);
+    w->BeginGroup(inner);
+    Fill(*w, 250);
+    w->CloseGroup();
+    Fill(*w, 20);
+    w->CloseGroup();
+    ReadBack r = w.Finish();
+    // Every part is a cell of the same name within the limit; nothing is lost.
+    int outerParts = 0, innerParts = 0;
+    std::function<void(const CIsffNodeList&, int)> walk = [&](const CIsffNodeList& nodes, int depth) {
+        for (const CIsffNode& node : nodes) {
+            auto* cell = dynamic_cast<CIsffCellInst*>(node.GetElement());
+            if (!cell) continue;
+            EXPECT_LE(cell->m_totalLength.m_words, 0xFFFF);
+            EXPECT_EQ(cell->IsComplex(), depth > 0);
+            (depth == 0 ? outerParts : innerParts) += 1;
+            EXPECT_EQ(cell->GetName().Trim(), depth == 0 ? "OUTER" : "INNER");
+            if (node.GetChildren()) walk(*node.GetChildren(), depth + 1);
+        }
+    };
+    walk(r.loader->GetElements(), 0);
+    EXPECT_GE(outerParts, 3);
+    EXPECT_GE(innerParts, 3);
+    EXPECT_EQ(CountType(r.loader->GetElements(), 4), 320);
+    EXPECT_EQ(Graphics(r).size(), static_cast<size_t>(outerParts));
+}
+
+TEST_F(ElementTest, AComponentAboveTheLimitGoesBetweenTwoParts) {
+    Direct w = Writer();
+    CGroup3D group(Pen());
+    group.SetInfoString("HOLDER");
+    w->BeginGroup(group);
+    Fill(*w, 2);
+    // 100 rows of 2000 pixels: some 100,000 words in one raster.
+    CBitmap3D bitmap(CVertex(0, 0, 0), CVertex(20, 1, 0), nullptr);
+    bitmap.CreateDib(2000, 100, 24);
+    w->ExportBitmap(bitmap);
+    Fill(*w, 2);
+    w->CloseGroup();
+    ReadBack r = w.Finish();
+    const auto g = Graphics(r);
+    std::vector<int> types;
+    for (const CIsffNode* node : g)
+        types.push_back(node->GetElement()->GetType());
+    ASSERT_EQ(types.front(), 2);
+    ASSERT_EQ(types.back(), 2);
+    EXPECT_EQ(types[1], 87); // the raster at top level, after the first part
+    EXPECT_FALSE(g[1]->GetElement()->IsComplex());
+    EXPECT_EQ(CountType(r.loader->GetElements(), 4), 4);
+    EXPECT_EQ(CountType(r.loader->GetElements(), 88), 100);
+}
+
+TEST_F(ElementTest, ASharedCellDefinitionPastTheLimitIsAnIllegalValue) {
+    Direct w = Writer();
+    CBlock3D block(Pen());
+    block.SetName("BIG");
+    w->BeginBlock(block);
+    EXPECT_EQ(dgntest::FilterCode([&] { Fill(*w, 120); }), FILTER_ERR_VALUE);
+}
+
+// ---- lofts ----------------------------------------------------------------------------------------
+
+class LoftTest : public ElementTest {
+protected:
+    void SetUp() override {
+        ElementTest::SetUp();
+        // The export takes the loft as the host left it: no regeneration in between.
+        HostSetRegenCallbacks("KVW40LOFT", {}, {});
+    }
+    // A loft of two profiles (and two hidden children), with a surface of `facets` quads between
+    // them when the profiles are polylines.
+    GraphicStruct* Loft(GraphicStruct* p1, GraphicStruct* p2, int solid = 0) {
+        GraphicStruct* g = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_CUSTOM, 0, 1);
+        const LONG method = RegenMethodFromName(app_, "KVW40LOFT");
+        GraphicSetRegenMethod(g, method);
+        RegenMethodSetProperty(app_, method, g, RegenMethodGetBaseID(app_, method) + 3, VT_BOOL, &solid);
+        GraphicAdd(g, p1);
+        GraphicAdd(g, p2);
+        for (int i = 0; i < 2; ++i)
+            GraphicAdd(g, GraphicNewEx(nullptr, -1, GRAPHIC_KIND_HIDDEN, 0, 1));
+        GraphicStruct* surface = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_SURFACE, 0, 1);
+        const LONG n = GraphicRecKind(p1) == GRAPHIC_KIND_ARC ? 0 : GraphicVertexCount(p1);
+        for (GraphicStruct* p : {p1, p2})
+            for (LONG i = 0; i < n; ++i)
+                GraphicVertexAdd(surface, GraphicVertexAt(p, i));
+        for (LONG i = 0; i + 1 < n; ++i) {
+            const int corners[4] = {static_cast<int>(i), static_cast<int>(i + 1), static_cast<int>(n + i + 1),
+                                    static_cast<int>(n + i)};
+            FacetSet(SurfaceFacetAdd(surface, nullptr), corners, 4);
+        }
+        HostGraphicAddGenerated(g, surface);
+        GraphicAdd(Model(), g);
+        return g;
+    }
+    GraphicStruct* Profile(double z, int points) {
+        GraphicStruct* p = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_PLAIN, 0, 1);
+        for (int i = 0; i < points; ++i) {
+            VertexStruct* v = VertexNewEx(i, i % 2, z);
+            GraphicVertexAdd(p, v);
+            VertexDispose(&v);
+        }
+        return p;
+    }
+    GraphicStruct* CircleProfile(double z, double r, double sweep = 0) {
+        GraphicStruct* a = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_ARC, 0, 1);
+        if (sweep == 0) ArcSetXYR(a, 0, 0, z, r);
+        else ArcSetXYRSE(a, 0, 0, z, r, 0, sweep);
+        return a;
+    }
+};
+
+TEST_F(LoftTest, ASurfaceOfBoundariesAndRuleLines) {
+    Loft(Profile(0, 4), Profile(5, 4), 1);
+    ReadBack r = WriteRead();
+    const auto g = Graphics(r);
+    ASSERT_EQ(g.size(), 1u);
+    auto* surface = static_cast<CIsffSurface3D*>(g[0]->GetElement());
+    EXPECT_EQ(surface->GetType(), 19); // solid
+    ASSERT_NE(g[0]->GetChildren(), nullptr);
+    // Two boundaries and a rule line for each facet edge between the profiles (three facets, two
+    // each); the header counts the components written.
+    EXPECT_EQ(static_cast<int>(g[0]->GetChildren()->size()), surface->m_elementCount);
+    EXPECT_EQ(CountType(*g[0]->GetChildren(), 3), 6);
+    EXPECT_EQ(CountType(*g[0]->GetChildren(), 4), 2);
+    for (const CIsffNode& c : *g[0]->GetChildren())
+        EXPECT_TRUE(c.GetElement()->IsComplex());
+}
+
+TEST_F(LoftTest, ArcProfilesAndCones) {
+    Loft(CircleProfile(0, 2), CircleProfile(4, 1));
+    Loft(CircleProfile(0, 3), Profile(6, 1));
+    Loft(CircleProfile(0, 3, kPi), Profile(6, 1)); // a half circle to a point: broken down
+    ReadBack r = WriteRead();
+    const auto g = Graphics(r);
+    ASSERT_GE(g.size(), 3u);
+    auto* surface = static_cast<CIsffSurface3D*>(g[0]->GetElement());
+    EXPECT_EQ(surface->GetType(), 18);
+    // Two whole circles: four rule lines at the quarter points.
+    EXPECT_EQ(CountType(*g[0]->GetChildren(), 3), 4);
+    EXPECT_EQ(static_cast<int>(g[0]->GetChildren()->size()), surface->m_elementCount);
+    auto* cone = dynamic_cast<CIsffCone3D*>(g[1]->GetElement());
+    ASSERT_NE(cone, nullptr);
+    EXPECT_NEAR(cone->m_radius1, 3, 1e-6);
+    EXPECT_NEAR(cone->m_center2.z, 6, 1e-4);
+    EXPECT_EQ(CountType(r.loader->GetElements(), 23), 1);
+}
+
+TEST_F(LoftTest, LoftsThatCannotBeWrittenAreBrokenDown) {
+    // In a 2D file; and one whose surface would pass the length limit (nothing of it stays).
+    Loft(Profile(0, 4), Profile(5, 4));
+    Loft(Profile(0, 1200), Profile(5, 1200));
+    HostSetRegenCallbacks("KVW40LOFT", {}, {});
+    ReadBack r = WriteRead();
+    const auto g = Graphics(r);
+    ASSERT_FALSE(g.empty());
+    EXPECT_EQ(g[0]->GetElement()->GetType(), 18);
+    // The long loft's 2,398 rule lines would pass 65,535 words: no second surface header.
+    EXPECT_EQ(CountType(r.loader->GetElements(), 18), 1);
+}
+
+// ---- multi-lines, double lines, dimensions ------------------------------------------------------
+
+TEST_F(ElementTest, MultiLineOffsetsByJustification) {
+    struct Case {
+        int mode;
+        double d0, d1, d2;
+    } cases[] = {{1, 0, 1, 2}, {2, -1, 0, 1}, {3, -2, -1, 0}, {0, 0, 1, 2}};
+    Direct w = Writer();
+    for (const Case& c : cases) {
+        CMultiLine3D line(Pen());
+        line.AddVertex(CVertex3D(0, 0, 0));
+        line.AddVertex(CVertex3D(10, 0, 0));
+        line.SetLineCount(3);
+        for (int i = 0; i < 3; ++i)
+            line.SetLineOffset(i, i);
+        line.SetMode(static_cast<WORD>(c.mode));
+        line.SetScale(2);
+        EXPECT_EQ(w->ExportMultiLine(line), 1);
+    }
+    CMultiLine3D tooMany(Pen());
+    for (int i = 0; i < 256; ++i)
+        tooMany.AddVertex(CVertex3D(i, 0, 0));
+    EXPECT_EQ(w->ExportMultiLine(tooMany), 0);
+    ReadBack r = w.Finish();
+    const auto g = Graphics(r);
+    ASSERT_EQ(g.size(), std::size(cases));
+    for (size_t i = 0; i < g.size(); ++i) {
+        auto* m = static_cast<CIsffMultiLine*>(g[i]->GetElement());
+        ASSERT_EQ(m->GetLineCount(), 3);
+        EXPECT_NEAR(m->GetLineOffset(0), 2 * cases[i].d0, 1e-9) << cases[i].mode;
+        EXPECT_NEAR(m->GetLineOffset(1), 2 * cases[i].d1, 1e-9);
+        EXPECT_NEAR(m->GetLineOffset(2), 2 * cases[i].d2, 1e-9);
+    }
+}
+
+GraphicStruct* DoubleLine(AppStruct* app, GraphicStruct* parent, int vertices, double width, int justification) {
+    GraphicStruct* g = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_CUSTOM, 0, 1);
+    const LONG method = RegenMethodFromName(app, "KVW25DblLine");
+    const LONG b = RegenMethodGetBaseID(app, method);
+    GraphicSetRegenMethod(g, method);
+    RegenMethodSetProperty(app, method, g, b + 1, VT_R8, &width);
+    const unsigned short j = static_cast<unsigned short>(justification);
+    RegenMethodSetProperty(app, method, g, b + 2, VT_UI2, &j);
+    for (int i = 0; i < vertices; ++i) {
+        VertexStruct* v = VertexNewEx(i * 3.0, (i % 2) * 2.0, 0);
+        GraphicVertexAdd(g, v);
+        VertexDispose(&v);
+    }
+    GraphicAdd(parent, g);
+    RegenMethodRegen(app, method, g);
+    return g;
+}
+
+TEST_F(ElementTest, DoubleLinesAsTwoLineMultiLines) {
+    struct Case {
+        int justification, mode;
+        double d0, d1;
+    } cases[] = {{0, 2, 1, -1}, {1, 3, 2, 0}, {2, 1, 0, -2}};
+    for (const Case& c : cases)
+        DoubleLine(app_, Model(), 3, 2, c.justification);
+    GraphicStruct* cut = DoubleLine(app_, Model(), 2, 2, 0);
+    CHVertex q1(0, -1, 0), q2(1, 1, 0);
+    DoubleLineSetCutLine(cut, 0, q1.GetHandle(), q2.GetHandle());
+    DoubleLine(app_, Model(), 100, 1, 0); // too many vertices: broken down
+    ReadBack r = WriteRead();
+    std::vector<CIsffMultiLine*> lines;
+    for (const CIsffNode* node : Graphics(r))
+        if (auto* m = dynamic_cast<CIsffMultiLine*>(node->GetElement())) lines.push_back(m);
+    ASSERT_EQ(lines.size(), std::size(cases) + 1);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        ASSERT_EQ(lines[i]->GetLineCount(), 2);
+        EXPECT_NEAR(lines[i]->GetLineOffset(0), cases[i].d0, 1e-9) << cases[i].justification;
+        EXPECT_NEAR(lines[i]->GetLineOffset(1), cases[i].d1, 1e-9);
+        EXPECT_NEAR(lines[i]->GetOriginCapAngle(), kPi / 2, 1e-9);
+        EXPECT_NEAR(lines[i]->GetEndCapAngle(), kPi / 2, 1e-9);
+    }
+    // The cut line at the first vertex turns the start cap: the angle between the first segment,
+    // from (3, 2) back to (0, 0), and the cut line (0, -1) to (1, 1).
+    EXPECT_NEAR(lines.back()->GetOriginCapAngle(), std::acos(-7 / std::sqrt(65.0)), 1e-9);
+    EXPECT_NEAR(lines.back()->GetEndCapAngle(), kPi / 2, 1e-9);
+    EXPECT_GT(CountType(r.loader->GetElements(), 3) + CountType(r.loader->GetElements(), 4), 0);
+}
+
+GraphicStruct* Dimension(AppStruct* app, GraphicStruct* parent, const char* kind, std::initializer_list<CVertex> points) {
+    GraphicStruct* g = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_CUSTOM, 0, 1);
+    GraphicSetRegenMethod(g, RegenMethodFromName(app, kind));
+    for (const CVertex& p : points) {
+        VertexStruct* v = VertexNewEx(p.GetX(), p.GetY(), p.GetZ());
+        GraphicVertexAdd(g, v);
+        VertexDispose(&v);
+    }
+    GraphicAdd(parent, g);
+    return g;
+}
+
+TEST_F(ElementTest, DimensionsPointsAndTerminators) {
+    GraphicStruct* radius = Dimension(app_, Model(), "KVW25DimRad", {CVertex(0, 0, 0), CVertex(5, 0, 0), CVertex(5, 5, 0)});
+    const LONG method = GraphicRecRegenID(radius);
+    const LONG b = RegenMethodGetBaseID(app_, method);
+    const double z = 2, k = 1.5;
+    const unsigned short seven = 7, eleven = 11;
+    RegenMethodSetProperty(app_, method, radius, b + 2, VT_R8, &z);
+    RegenMethodSetProperty(app_, method, radius, b + 13, VT_R8, &k);
+    RegenMethodSetProperty(app_, method, radius, b + 4, VT_UI2, &seven);
+    RegenMethodSetProperty(app_, method, radius, b + 5, VT_UI2, &eleven);
+    // Parallel legs of an angular dimension of eight points: broken down, not lost.
+    Dimension(app_, Model(), "KVW25DimAng",
+              {CVertex(0, 0, 0), CVertex(0, 0, 0), CVertex(0, 1, 0), CVertex(5, 0, 0), CVertex(5, 1, 0),
+               CVertex(6, 0, 0), CVertex(0, 0, 0), CVertex(0, 0, 0)});
+    // Too few points for the linear writer.
+    Dimension(app_, Model(), "KVW25DimLin", {CVertex(0, 0, 0), CVertex(1, 0, 0)});
+    Dimension(app_, Model(), "KVW25DimLead", {CVertex(0, 0, 0), CVertex(1, 1, 0), CVertex(2, 2, 0), CVertex(2, 2, 0)});
+    ReadBack r = WriteRead();
+    std::vector<CIsffDimension*> dims;
+    for (const CIsffNode* node : Graphics(r))
+        if (auto* d = dynamic_cast<CIsffDimension*>(node->GetElement())) dims.push_back(d);
+    ASSERT_EQ(dims.size(), 2u);
+    CIsffDimension* d = dims[0];
+    EXPECT_EQ(d->GetDimensionType(), 17);
+    ASSERT_EQ(d->GetPointCount(), 3);
+    EXPECT_TRUE(d->IsPointRelative(1));
+    EXPECT_TRUE(d->IsPointRelative(2));
+    EXPECT_NEAR(d->GetPoint(1).GetX(), 5, 1e-4);
+    EXPECT_NEAR(d->GetPoint(2).GetY(), 5, 1e-4);
+    EXPECT_EQ(d->GetFirstTerminatorType(), 1);
+    EXPECT_EQ(d->GetSecondTerminator(), 3);
+    EXPECT_NEAR(d->GetTerminatorHeight(), 4 * k, 1e-6); // max(2z, z) x k
+    EXPECT_NEAR(d->GetTerminatorWidth(), z * k, 1e-6);
+    EXPECT_TRUE(d->IsTerminatorFilled());
+    // The leader's last segment has no length: offset 0.
+    EXPECT_EQ(dims[1]->GetDimensionType(), 53);
+    EXPECT_EQ(dims[1]->GetPointOffset(dims[1]->GetPointCount() - 1), 0);
+}
+
+TEST_F(ElementTest, DimensionsDeclinedWhereTheWritersCannotMeasure) {
+    // A datum dimension whose feature and leader points give no direction; a linear one under a
+    // rotated frame in a 2D file.
+    Dimension(app_, Paper(), "KVW25DimDat", {CVertex(1, 1, 0), CVertex(4, 4, 0), CVertex(1, 1, 0)});
+    GraphicStruct* linear = Dimension(app_, Paper(), "KVW25DimLin",
+                                      {CVertex(0, 0, 0), CVertex(4, 0, 0), CVertex(0, 1, 0), CVertex(4, 1, 0), CVertex(2, 2, 0)});
+    CHMatrix turn(1);
+    turn.RotateZ(0.5, CHVertex(0, 0, 0));
+    GraphicSetMatrix(linear, turn.GetHandle());
+    // A plain linear one is written.
+    Dimension(app_, Paper(), "KVW25DimLin",
+              {CVertex(0, 0, 0), CVertex(4, 0, 0), CVertex(0, 1, 0), CVertex(4, 1, 0), CVertex(2, 2, 0)});
+    UsePaper();
+    ReadBack r = WriteRead("paper.dgn", Paper());
+    int dims = 0;
+    for (const CIsffNode* node : Graphics(r))
+        if (auto* d = dynamic_cast<CIsffDimension*>(node->GetElement())) {
+            ++dims;
+            EXPECT_EQ(d->GetDimensionType(), 1);
+            EXPECT_EQ(d->GetPointCount(), 2);
+        }
+    EXPECT_EQ(dims, 1);
+}
+
+} // namespace
+} // namespace dgnexport

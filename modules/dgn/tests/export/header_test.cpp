@@ -1,0 +1,279 @@
+// The design-file header the writer puts first: units from the drawing's extents, views, level masks,
+// named levels, the colour table and its background, and a header stored by an import.
+#include "exportfixture.h"
+#include "peer/ogrinfo.h"
+
+#include "v7/isffsettings.h"
+
+#include "model/eedgraphic.h"
+
+#include <fstream>
+#include <iterator>
+
+namespace dgnexport {
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+Bytes ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+// The records of a design file before its first graphic element (the header part).
+Bytes HeaderRecords(const Bytes& file) {
+    size_t at = 0;
+    while (at + 4 <= file.size()) {
+        const unsigned word = file[at] | (file[at + 1] << 8);
+        const int type = (word >> 8) & 0x7F;
+        if (word == 0xFFFF || (type != 9 && type != 8 && type != 10 && type != 66)) break;
+        at += 4 + 2u * (file[at + 2] | (file[at + 3] << 8));
+    }
+    return Bytes(file.begin(), file.begin() + static_cast<long>(std::min(at, file.size())));
+}
+
+// A colour table record: the background, then colour i = (3i, 255 - i, 7i).
+Bytes ColorTable(COLORREF background) {
+    CIsffOutStream out;
+    out.OpenMemory();
+    CIsffColorMap map(background);
+    map.Write(out);
+    for (int i = 0; i < 255; ++i) {
+        out.WriteByte(static_cast<unsigned char>(3 * i));
+        out.WriteByte(static_cast<unsigned char>(255 - i));
+        out.WriteByte(static_cast<unsigned char>(7 * i));
+    }
+    out.WriteWord(map.m_secondWord);
+    out.WriteFixedString(map.GetComment(), 64);
+    const char* data = out.GetMemoryData();
+    return Bytes(data, data + out.GetMemorySize());
+}
+
+enum class Damage { None, Interrupted, Short };
+
+// Stores a header under the space root as an import leaves it: "DGN_Import", the byte count and
+// chunks of 127 bytes.
+void StoreHeader(GraphicStruct* root, const Bytes& bytes, Damage damage = Damage::None) {
+    CEedGraphic holder;
+    holder.CreateHolder();
+    holder.AddString("DGN_Import");
+    holder.AddInt32(static_cast<int>(bytes.size()));
+    for (size_t at = 0, chunk = 0; at < bytes.size(); at += 127, ++chunk) {
+        if (chunk == 2 && damage == Damage::Interrupted) holder.AddString("something else");
+        int n = static_cast<int>(std::min<size_t>(127, bytes.size() - at));
+        if (at + 127 >= bytes.size() && damage == Damage::Short) n -= 1;
+        holder.AddBinary(bytes.data() + at, n);
+    }
+    GraphicAdd(root, holder.GetGraphic());
+}
+
+TEST_F(ExportTest, UnitsOfResolutionFromTheLargestCoordinate) {
+    struct Case {
+        double largest;
+        int uor;
+    } cases[] = {{1000, 10000}, {2.5e5, 8000}, {3e6, 700}, {1e8, 20}, {-1e8, 20}};
+    for (const Case& c : cases) {
+        GraphicStruct* line = Line(Model(), {CVertex(0, 0, 0), CVertex(c.largest, 1, -2)});
+        ReadBack r = WriteRead();
+        ASSERT_NE(r.Settings(), nullptr);
+        EXPECT_EQ(r.Settings()->GetSubunitsPerMaster(), 1) << c.largest;
+        EXPECT_EQ(r.Settings()->GetUorPerSubunit(), c.uor) << c.largest;
+        auto lines = r.OfType(3);
+        ASSERT_EQ(lines.size(), 1u);
+        const CVertex end = static_cast<CIsffLine*>(lines[0])->GetEndPoint();
+        EXPECT_NEAR(end.GetX(), c.largest, 1.0 / c.uor);
+        EXPECT_NEAR(end.GetZ(), -2, 1.0 / c.uor);
+        GraphicDelete(Model(), line);
+        GraphicDispose(&line);
+    }
+    // Beyond 2^31 - 1 design units every coordinate would be 0.
+    Line(Model(), {CVertex(0, 0, 0), CVertex(3e9, 0, 0)});
+    EXPECT_EQ(Write(File("huge.dgn")), -32761);
+}
+
+TEST_F(ExportTest, AnEmptySpaceKeepsTheSeedsUnitsAndView) {
+    CIsffStream seedIn;
+    CDgnLoader seed;
+    seedIn.OpenSeed(0);
+    seed.Load(seedIn);
+    ReadBack r = WriteRead();
+    ASSERT_NE(r.Settings(), nullptr);
+    EXPECT_EQ(r.Settings()->GetSubunitsPerMaster(), seed.GetSettings()->GetSubunitsPerMaster());
+    EXPECT_EQ(r.Settings()->GetUorPerSubunit(), seed.GetSettings()->GetUorPerSubunit());
+    const CIsffViewInfo& view = r.Settings()->GetViewInfo(0);
+    EXPECT_TRUE(view.m_flags & 0x80);
+    EXPECT_EQ(view.m_origin.x, seed.GetSettings()->GetViewInfo(0).m_origin.x);
+    EXPECT_EQ(view.m_delta.y, seed.GetSettings()->GetViewInfo(0).m_delta.y);
+    for (int v = 1; v < 8; ++v)
+        EXPECT_FALSE(r.Settings()->GetViewInfo(v).m_flags & 0x80) << v;
+}
+
+TEST_F(ExportTest, ViewsFromTheSpacesViewports) {
+    // Viewports of the other space are passed over; the first eight of this space become views.
+    for (int i = 0; i < 10; ++i) {
+        ViewportStruct* viewport = ViewportNewEx();
+        ViewportSetSpaceMode(viewport, i == 3 ? 0 : 1);
+        ViewportSetPaperSpace(viewport, i == 3 ? 1 : 0);
+        ExtentsSet(ViewportGetExtents(viewport), i, 0, 0, 10 + i, 20, 5);
+        NamedViewNew(d_, ("View" + std::to_string(i)).c_str(), viewport);
+        ViewportDispose(&viewport);
+    }
+    Line(Model(), {CVertex(0, 0, 0), CVertex(100, 50, 0)});
+    ReadBack r = WriteRead();
+    ASSERT_NE(r.Settings(), nullptr);
+    std::vector<double> origins;
+    for (int v = 0; v < 8; ++v) {
+        const CIsffViewInfo& view = r.Settings()->GetViewInfo(v);
+        EXPECT_TRUE(view.m_flags & 0x80) << v;
+        origins.push_back(view.m_origin.x);
+        // Layer "0" is level 1, visible.
+        EXPECT_EQ(view.m_levels[0] & 1, 1) << v;
+    }
+    // The drawing's own extents view first (its extents not valid: the seed's origin), then the named
+    // ones without the paper-space viewport 3; view 9 is not written.
+    EXPECT_EQ(std::vector<double>(origins.begin() + 1, origins.end()), (std::vector<double>{0, 1, 2, 4, 5, 6, 7}));
+    EXPECT_NEAR(r.Settings()->GetViewInfo(2).m_delta.x, 10, 1e-3);
+}
+
+TEST_F(ExportTest, LayersGiveLevelsMasksAndNamedLevels) {
+    for (int i = 1; i <= 16; ++i)
+        Layer(("Layer" + std::to_string(i)).c_str(), i % 5 != 0);
+    Line(Model(), {CVertex(0, 0, 0), CVertex(1, 1, 1)}, Pen("Layer7"));
+    ReadBack r = WriteRead();
+    // 17 layers: named levels of 8, 8 and 1 entries, in table order.
+    std::vector<int> counts;
+    std::vector<CString> names;
+    for (CRecHeader* e : r.OfType(66)) {
+        auto* named = dynamic_cast<CIsffNamedLevel*>(e);
+        if (!named || e->GetLevel() != 6) continue;
+        counts.push_back(named->m_levelCount);
+        for (int i = 0; i < named->m_levelCount; ++i)
+            names.push_back(named->m_levels[i].m_name.Get());
+        EXPECT_EQ(named->m_levels[0].m_comment.Get(), named->m_levels[0].m_name.Get());
+    }
+    EXPECT_EQ(counts, (std::vector<int>{8, 8, 1}));
+    ASSERT_EQ(names.size(), 17u);
+    EXPECT_EQ(names[0], "0");
+    EXPECT_EQ(names[16], "Layer16");
+    // Levels in table order: "0" 1, Layer1 2 ... Layer7 8.
+    auto lines = r.OfType(3);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0]->GetLevel(), 8);
+    // The mask: hidden layers (5, 10, 15) have their bit clear.
+    const CIsffViewInfo& view = r.Settings()->GetViewInfo(0);
+    auto bit = [&](int level) { return (view.m_levels[(level - 1) / 16] >> ((level - 1) % 16)) & 1; };
+    EXPECT_EQ(bit(1), 1);
+    EXPECT_EQ(bit(6), 0); // Layer5
+    EXPECT_EQ(bit(7), 1);
+    EXPECT_EQ(bit(16), 0); // Layer15
+    EXPECT_EQ(bit(17), 1);
+    EXPECT_EQ(bit(18), 0); // no such layer
+}
+
+TEST_F(ExportTest, TheBackgroundMovesOffThePalette) {
+    const COLORREF b = RGB(10, 20, 30);
+    DrawingSetModelBackground(d_, b);
+    Line(Model(), {CVertex(0, 0, 0), CVertex(1, 1, 1)}, Pen("0", static_cast<int>(b)));
+    ReadBack r = WriteRead("one.dgn");
+    EXPECT_EQ(r.loader->GetBackgroundColor(), b + 8);
+    Line(Model(), {CVertex(0, 0, 0), CVertex(2, 1, 1)}, Pen("0", static_cast<int>(b + 8)));
+    ReadBack s = WriteRead("two.dgn");
+    EXPECT_EQ(s.loader->GetBackgroundColor(), b - 8);
+    Line(Model(), {CVertex(0, 0, 0), CVertex(3, 1, 1)}, Pen("0", static_cast<int>(b - 8)));
+    ReadBack t = WriteRead("three.dgn");
+    EXPECT_EQ(t.loader->GetBackgroundColor(), b + 2048);
+}
+
+TEST_F(ExportTest, ColourTableEntriesBeyondTheDrawingsComeFromTheDefaultTable) {
+    for (int i = 0; i < 40; ++i)
+        Line(Model(), {CVertex(i, 0, 0), CVertex(i, 1, 1)}, Pen("0", static_cast<int>(RGB(i, 100 + i, 200))));
+    ReadBack r = WriteRead();
+    CDgnPaletteEx& palette = r.loader->GetPalette();
+    const LOGPALETTE& defaults = kDefaultDgnColorTable;
+    int drawingColours = 0;
+    for (int i = 0; i < 255; ++i) {
+        const COLORREF c = palette.GetColor(i);
+        if (GetBValue(c) == 200 && GetGValue(c) == 100 + GetRValue(c)) ++drawingColours;
+    }
+    EXPECT_EQ(drawingColours, 40);
+    const PALETTEENTRY& last = defaults.palPalEntry[254];
+    EXPECT_EQ(palette.GetColor(254), RGB(last.peRed, last.peGreen, last.peBlue));
+    const PALETTEENTRY& e100 = defaults.palPalEntry[100];
+    EXPECT_EQ(palette.GetColor(100), RGB(e100.peRed, e100.peGreen, e100.peBlue));
+}
+
+class StoredHeaderTest : public ExportTest {
+protected:
+    Bytes Header3D() {
+        const Bytes sample = ReadBytes(std::string(GX_SAMPLES_DIR) + "/dgn/seed_3d.dgn");
+        Bytes header = HeaderRecords(sample);
+        const Bytes table = ColorTable(RGB(1, 2, 3));
+        header.insert(header.end(), table.begin(), table.end());
+        return header;
+    }
+};
+
+TEST_F(StoredHeaderTest, AStoredHeaderWinsOverTheSeed) {
+    const Bytes header = Header3D();
+    ASSERT_GT(header.size(), 1000u) << "the sample seed_3d.dgn is missing";
+    StoreHeader(Model(), header);
+    Line(Model(), {CVertex(0, 0, 0), CVertex(10, 5, 3)}, Pen("0", static_cast<int>(RGB(30, 245, 70))));
+    ReadBack r = WriteRead();
+    ASSERT_NE(r.Settings(), nullptr);
+    // Its colours, its units' names kept apart from the drawing's, and no global origin.
+    EXPECT_EQ(r.loader->GetPalette().GetColor(10), RGB(30, 245, 70));
+    EXPECT_EQ(r.loader->GetBackgroundColor(), RGB(1, 2, 3));
+    EXPECT_EQ(r.Settings()->m_globalOrigin.x, 0);
+    EXPECT_EQ(r.Settings()->m_globalOrigin.z, 0);
+    auto lines = r.OfType(3);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(static_cast<CDispHeader*>(lines[0])->GetColor(), 10);
+    EXPECT_NEAR(static_cast<CIsffLine*>(lines[0])->GetEndPoint().GetZ(), 3, 1e-3);
+
+    // GDAL shows the stored table's colour, and coordinates without the sample's global origin.
+    REQUIRE_OGRINFO();
+    ogrinfo::Listing listing = ogrinfo::Run(File("out.dgn"));
+    EXPECT_EQ(listing.errors.find("ERROR"), std::string::npos) << listing.errors;
+    ASSERT_EQ(listing.features.size(), 1u) << listing.output;
+    EXPECT_NE(listing.features[0].style.find("c:#1ef546"), std::string::npos) << listing.features[0].style;
+    const std::vector<double> n = listing.features[0].Numbers();
+    ASSERT_EQ(n.size(), 6u) << listing.features[0].geometry;
+    EXPECT_NEAR(n[3], 10, 1e-3);
+    EXPECT_NEAR(n[5], 3, 1e-3);
+}
+
+TEST_F(StoredHeaderTest, DamagedOrForeignHeadersAreDropped) {
+    const LOGPALETTE& defaults = kDefaultDgnColorTable;
+    const COLORREF default10 = RGB(defaults.palPalEntry[10].peRed, defaults.palPalEntry[10].peGreen,
+                                   defaults.palPalEntry[10].peBlue);
+    struct Case {
+        const char* name;
+        Damage damage;
+        bool other2D;
+    } cases[] = {{"interrupted", Damage::Interrupted, false}, {"short", Damage::Short, false}, {"2D", Damage::None, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        d_ = (HostDrawingClose(&d_), HostDrawingNew(app_));
+        Bytes header = Header3D();
+        if (c.other2D) header[0] &= 0x7F; // the header word's 3D bit
+        StoreHeader(Model(), header, c.damage);
+        Line(Model(), {CVertex(0, 0, 0), CVertex(10, 5, 3)});
+        ReadBack r = WriteRead();
+        EXPECT_NE(r.loader->GetBackgroundColor(), RGB(1, 2, 3));
+        EXPECT_EQ(r.loader->GetPalette().GetColor(10), default10);
+    }
+}
+
+TEST_F(StoredHeaderTest, AStoredHeaderThatIsNoDesignFileFailsTheExport) {
+    // A 3D record of type 3 first, then the end of the design.
+    StoreHeader(Model(), Bytes{0x81, 0x03, 0x02, 0x00, 0, 0, 0, 0, 0xFF, 0xFF});
+    EXPECT_EQ(Write(File("bad.dgn")), -32765);
+    // Memory for the header block runs out.
+    d_ = (HostDrawingClose(&d_), HostDrawingNew(app_));
+    StoreHeader(Model(), Header3D());
+    HostFailCall("DBAPINewEx");
+    EXPECT_EQ(Write(File("nomem.dgn")), -32763);
+}
+
+} // namespace
+} // namespace dgnexport
