@@ -14,29 +14,29 @@
 // One surface. Pointers are native pointers (the fields keep their order, not a fixed size); every
 // array belongs to whoever allocated the record. Fields marked "not kept" are neither written nor read.
 struct MTS_SurfaceData {
-    float* vertices;       // x, y, z per vertex
+    float* vertices; // x, y, z per vertex
     int vertexCount;
-    float* normals;        // x, y, z per normal
+    float* normals; // x, y, z per normal
     int normalCount;
-    int reserved16;        // not kept
-    int surfaceFlags;      // kept as it is
-    int* vertexIndices;    // three per facet, each in 0 .. vertexCount - 1
+    int reserved16;     // not kept
+    int surfaceFlags;   // kept as it is
+    int* vertexIndices; // three per facet, each in 0 .. vertexCount - 1
     int facetCount;
-    int* normalIndices;    // three per facet, each in 0 .. normalCount - 1; null when there are none
-    int normalIndexCount;  // facets with normal indices: MTS_Load sets it to facetCount when the file has
-                           // them and to 0 when not; MTS_Save does not read it
-    BYTE reserved40[8];    // not kept
-    float* facetValues;    // one per facet; MTS_Save writes zeros for null
-    BYTE reserved52[4];    // not kept
-    float diffuse[3];      // red, green, blue, 0 to 1
-    BYTE reserved68[12];   // not kept
-    float specular[3];     // red, green, blue
-    BYTE reserved92[12];   // not kept
+    int* normalIndices;   // three per facet, each in 0 .. normalCount - 1; null when there are none
+    int normalIndexCount; // facets with normal indices: MTS_Load sets it to facetCount when the file has
+                          // them and to 0 when not; MTS_Save does not read it
+    BYTE reserved40[8];   // not kept
+    float* facetValues;   // one per facet; MTS_Save writes zeros for null
+    BYTE reserved52[4];   // not kept
+    float diffuse[3];     // red, green, blue, 0 to 1
+    BYTE reserved68[12];  // not kept
+    float specular[3];    // red, green, blue
+    BYTE reserved92[12];  // not kept
     float transparency;
     float specularExponent;
-    BYTE reserved112[12];  // not kept
-    char* name;            // NUL-terminated; null is written as ""
-    float placement[12];   // x axis, y axis, z axis, origin
+    BYTE reserved112[12]; // not kept
+    char* name;           // NUL-terminated; null is written as ""
+    float placement[12];  // x axis, y axis, z axis, origin
 };
 
 // Called once per record by MTS_Load; the record and its arrays belong to the library and live until
@@ -46,11 +46,11 @@ typedef void (*MTS_SurfaceCallback)(MTS_SurfaceData* record, void* context);
 // Results of MTS_Save and MTS_Load.
 enum {
     MTS_RESULT_OK = 1,
-    MTS_RESULT_CANNOT_OPEN = -1, // the file cannot be opened (MTS_Load) or created (MTS_Save)
-    MTS_RESULT_MALFORMED = -2,   // MTS_Load: not an MTS file of this library, or one it cannot hold
+    MTS_RESULT_CANNOT_OPEN = -1,  // the file cannot be opened (MTS_Load) or created (MTS_Save)
+    MTS_RESULT_MALFORMED = -2,    // MTS_Load: not an MTS file of this library, or one it cannot hold
     MTS_RESULT_WRITE_FAILED = -3, // MTS_Save: writing or closing the file failed
-    MTS_RESULT_BAD_RECORD = -4,  // MTS_Save: a record with a negative count, a missing array or an
-                                 // index outside its list; nothing is written
+    MTS_RESULT_BAD_RECORD = -4,   // MTS_Save: a record with a negative count, a missing array or an
+                                  // index outside its list; nothing is written
 };
 
 extern "C" {

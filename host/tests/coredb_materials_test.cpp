@@ -64,16 +64,16 @@ TEST_F(MaterialTest, BlocksFillTheTableAndARepeatedNameReplaces) {
 
 TEST_F(MaterialTest, MalformedTextIsRefusedWhole) {
     const char* bad[] = {
-        "colour, 4, 1, 2, 3; ",                                   // no block
-        "<Material>; MTS, MTS0; <EndMaterial>; ",                  // header without id
-        "<Material>; MTS, MTS0, -1; ",                             // no end
-        "<Material>; MTS, MTS0, -1; <EndMaterial>",                // end without ';'
+        "colour, 4, 1, 2, 3; ",                     // no block
+        "<Material>; MTS, MTS0; <EndMaterial>; ",   // header without id
+        "<Material>; MTS, MTS0, -1; ",              // no end
+        "<Material>; MTS, MTS0, -1; <EndMaterial>", // end without ';'
         "<Material>; MTS, MTS0, -1; <Shader>; plain, 1; <Properties>; colour, 4, 256, 0, 0; "
-        "<EndProperties>; <EndShader>; <EndMaterial>; ",           // colour out of range
+        "<EndProperties>; <EndShader>; <EndMaterial>; ", // colour out of range
         "<Material>; MTS, MTS0, -1; <Shader>; plain, 1; <Properties>; coverage, 2, 0, 1; "
-        "<EndProperties>; <EndShader>; <EndMaterial>; ",           // three reals expected
+        "<EndProperties>; <EndShader>; <EndMaterial>; ", // three reals expected
         "<Material>; MTS, MTS0, -1; <Shader>; plain, x; <Properties>; <EndProperties>; <EndShader>; "
-        "<EndMaterial>; ",                                         // slot no number
+        "<EndMaterial>; ", // slot no number
         "<Material>; MTS, MTS0, -1; LW Version, zz; <EndMaterial>; ",
     };
     for (const char* text : bad) {

@@ -36,7 +36,8 @@ TEST_F(SurfaceMeshTest, AMeshBecomesQuadsAndCaps) {
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(GraphicRecKind(s), GRAPHIC_KIND_SURFACE);
     EXPECT_EQ(SurfaceVertexCount(s), 6);
-    EXPECT_EQ(FacetsOf(s), (std::vector<std::vector<int>>{{0, 2, 4}, {0, 2, 3, 1}, {2, 4, 5, 3}, {4, 0, 1, 5}, {1, 3, 5}}));
+    EXPECT_EQ(FacetsOf(s), (std::vector<std::vector<int>>{
+                               {0, 2, 4}, {0, 2, 3, 1}, {2, 4, 5, 3}, {4, 0, 1, 5}, {1, 3, 5}}));
     EXPECT_EQ(GraphicGetPenColor(s), 0x123456);
     char info[8] = "";
     GraphicGetInfoString(s, info, sizeof info);

@@ -176,8 +176,10 @@ TEST_F(MtsIoTest, AFileThatFailsAnywhereDeliversNothing) {
         {"a byte too many", good + "x"},
         {"one record more than there are", patched(56, std::string("\x03\x00\x00\x00", 4))},
         {"a vertex count the file cannot hold", patched(second, std::string("\xff\xff\xff\x0f", 4))},
-        {"a vertex index outside the list", patched(second + 4 + 48 + 4 + 24 + 4 + 4 + 16, std::string("\x04\x00\x00\x00", 4))},
-        {"a negative normal index", patched(second + 4 + 48 + 4 + 24 + 4 + 4 + 24 + 4, std::string("\xff\xff\xff\xff", 4))},
+        {"a vertex index outside the list",
+         patched(second + 4 + 48 + 4 + 24 + 4 + 4 + 16, std::string("\x04\x00\x00\x00", 4))},
+        {"a negative normal index",
+         patched(second + 4 + 48 + 4 + 24 + 4 + 4 + 24 + 4, std::string("\xff\xff\xff\xff", 4))},
         {"a vertex that is no number", patched(second + 4, nan)},
         {"a camera float that is no number", patched(8, nan)},
     };

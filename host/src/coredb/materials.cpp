@@ -118,7 +118,8 @@ std::optional<HostMaterialShader> ReadShader(Statements& in) {
         if (!statement || statement->front() == '<') return std::nullopt;
         auto values = Fields(*statement);
         HostMaterialProperty property;
-        if (values.size() < 2 || values[0].empty() || !ParseNumber(values[1], property.type)) return std::nullopt;
+        if (values.size() < 2 || values[0].empty() || !ParseNumber(values[1], property.type))
+            return std::nullopt;
         property.name = values[0];
         values.erase(values.begin(), values.begin() + 2);
         if (!ValidValues(property.type, values)) return std::nullopt;
@@ -141,7 +142,8 @@ std::optional<HostMaterial> ReadMaterial(Statements& in) {
     material.name = fields[1];
     if (in.PeekStartsWith("LW Version")) {
         const auto version = Fields(*in.Take());
-        if (version.size() != 2 || version[0] != "LW Version" || !ParseNumber(version[1], material.version, 16))
+        if (version.size() != 2 || version[0] != "LW Version" ||
+            !ParseNumber(version[1], material.version, 16))
             return std::nullopt;
     }
     while (in.PeekIs("<Shader>")) {

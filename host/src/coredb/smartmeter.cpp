@@ -3,7 +3,8 @@
 
 GSmartMeter::GSmartMeter(AppStruct* app, unsigned range, const char* title, int flags)
     : m_app(app), m_range(range), m_flags(flags) {
-    AppStartMeter(m_app, m_range, title, (flags & SMARTMETER_CANCEL) ? 1 : 0, (flags & SMARTMETER_PERCENT) ? 1 : 0);
+    AppStartMeter(m_app, m_range, title, (flags & SMARTMETER_CANCEL) ? 1 : 0,
+                  (flags & SMARTMETER_PERCENT) ? 1 : 0);
 }
 
 GSmartMeter::~GSmartMeter() {

@@ -23,7 +23,8 @@ std::vector<int> CapCorners(GraphicStruct* mesh, LONG rows, LONG columns, bool a
     const LONG count = acrossRows ? rows : columns;
     const VertexStruct* previous = nullptr;
     for (LONG k = 0; k < count; ++k) {
-        const LONG index = acrossRows ? k * columns + (start ? 0 : columns - 1) : (start ? 0 : rows - 1) * columns + k;
+        const LONG index =
+            acrossRows ? k * columns + (start ? 0 : columns - 1) : (start ? 0 : rows - 1) * columns + k;
         const VertexStruct* v = GraphicVertexAt(mesh, index);
         if (!v || (previous && VertexEqual(v, previous))) break;
         corners.push_back(static_cast<int>(index));
@@ -82,10 +83,12 @@ GraphicStruct* CreateSurfaceByMesh(GraphicStruct* mesh, int) {
     const LONG rows = GraphicRecMeshRows(mesh), columns = GraphicRecMeshCols(mesh);
     if (rows < 2 || columns < 2) return surface;
     const WORD closed = GraphicRecClosed(mesh);
-    const bool acrossRows = (closed & GRAPHIC_CLOSED) != 0, acrossColumns = (closed & GRAPHIC_CLOSED_COLS) != 0;
+    const bool acrossRows = (closed & GRAPHIC_CLOSED) != 0,
+               acrossColumns = (closed & GRAPHIC_CLOSED_COLS) != 0;
     const bool capped = (closed & GRAPHIC_CAPPED) && acrossRows != acrossColumns;
     std::vector<int> cap;
-    if (capped && !(cap = CapCorners(mesh, rows, columns, acrossRows, true)).empty() && !AddFacet(surface, cap))
+    if (capped && !(cap = CapCorners(mesh, rows, columns, acrossRows, true)).empty() &&
+        !AddFacet(surface, cap))
         return fail();
     const LONG rowEnd = acrossRows ? rows : rows - 1, columnEnd = acrossColumns ? columns : columns - 1;
     std::vector<int> quad(4);
@@ -98,7 +101,8 @@ GraphicStruct* CreateSurfaceByMesh(GraphicStruct* mesh, int) {
             if (!AddFacet(surface, quad)) return fail();
         }
     }
-    if (capped && !(cap = CapCorners(mesh, rows, columns, acrossRows, false)).empty() && !AddFacet(surface, cap))
+    if (capped && !(cap = CapCorners(mesh, rows, columns, acrossRows, false)).empty() &&
+        !AddFacet(surface, cap))
         return fail();
     return surface;
 }

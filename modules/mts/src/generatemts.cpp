@@ -50,7 +50,8 @@ using RecordPtr = std::unique_ptr<MTS_SurfaceData, void (*)(MTS_SurfaceData*)>;
 COLORREF PenColour(CSurface& surface, DrawingStruct* drawing) {
     CPropertyGr* properties = surface.GetProperties();
     LONG colour = properties->GetColor();
-    if (colour < 0 && properties->GetSourceGraphic()) colour = ResolvePenColor(properties->GetSourceGraphic());
+    if (colour < 0 && properties->GetSourceGraphic())
+        colour = ResolvePenColor(properties->GetSourceGraphic());
     if (colour == HOST_COLOR_BYLAYER || (colour < 0 && !properties->GetSourceGraphic()))
         colour = LayerGetColor(drawing, LayerGetID(drawing, properties->GetLayerName()));
     return colour < 0 ? 0 : static_cast<COLORREF>(colour) & 0xFFFFFF;
@@ -84,7 +85,8 @@ void ReadNormals(GraphicStruct* g, MTS_SurfaceData& r) {
     r.normals = new float[3 * static_cast<size_t>(count)];
     float* out = r.normals;
     HostPosition pos = 0;
-    for (VertexStruct* n = SurfaceNormalFirst(g, &pos); n && out < r.normals + 3 * count; n = SurfaceNormalNext(g, &pos)) {
+    for (VertexStruct* n = SurfaceNormalFirst(g, &pos); n && out < r.normals + 3 * count;
+         n = SurfaceNormalNext(g, &pos)) {
         double x = VertexGetX(n), y = VertexGetY(n), z = VertexGetZ(n);
         const double length = std::sqrt(x * x + y * y + z * z);
         if (length != 0.0) {
@@ -137,7 +139,8 @@ void ReadFacets(GraphicStruct* g, MTS_SurfaceData& r) {
 void MoveIntoPlace(const CString& work, const CString& target) {
     CFileStatus status;
     const bool exists = CFile::GetStatus(target, status);
-    if (exists && (status.m_attribute & CFile::directory)) AfxThrowFileException(CFileException::accessDenied, -1, target);
+    if (exists && (status.m_attribute & CFile::directory))
+        AfxThrowFileException(CFileException::accessDenied, -1, target);
     if (!exists) {
         CFile::Rename(work, target);
         return;
@@ -171,8 +174,8 @@ void RemoveQuietly(const CString& path) {
 
 } // namespace
 
-CGenerateMTS::CGenerateMTS(AppStruct* app, GraphicStruct* spaceRoot, DrawingStruct* drawing, CHMatrix transform,
-                           DWORD selectionMask, const char* path)
+CGenerateMTS::CGenerateMTS(AppStruct* app, GraphicStruct* spaceRoot, DrawingStruct* drawing,
+                           CHMatrix transform, DWORD selectionMask, const char* path)
     : CGenerator(app, spaceRoot, drawing, std::move(transform), selectionMask, path, GeneratorDefaults()),
       m_path(path) {}
 
@@ -254,7 +257,8 @@ int CGenerateMTS::ExportSurface(CSurface& surface) {
         r.name = CopyText(info);
     } else {
         CString name;
-        name.Format("%s%d", LoadFilterString(IDS_MTS_SURFACE_PREFIX).GetString(), static_cast<int>(m_records.GetSize()));
+        name.Format("%s%d", LoadFilterString(IDS_MTS_SURFACE_PREFIX).GetString(),
+                    static_cast<int>(m_records.GetSize()));
         r.name = CopyText(name);
     }
     const COLORREF colour = PenColour(surface, GetDrawing());
@@ -287,7 +291,8 @@ void CGenerateMTS::GetCameraFloats(float camera[12]) {
     // A drawing without a view of its own keeps the new camera's.
     if (view) CameraSetParameters(view, position, target, hasUp ? up : nullptr);
     MatrixStruct* m = CameraGetMatrix(view);
-    const int order[12][2] = {{0, 0}, {1, 0}, {2, 0}, {0, 1}, {1, 1}, {2, 1}, {0, 2}, {1, 2}, {2, 2}, {3, 0}, {3, 1}, {3, 2}};
+    const int order[12][2] = {{0, 0}, {1, 0}, {2, 0}, {0, 1}, {1, 1}, {2, 1},
+                              {0, 2}, {1, 2}, {2, 2}, {3, 0}, {3, 1}, {3, 2}};
     for (int i = 0; i < 12; ++i)
         camera[i] = static_cast<float>(MatrixGetElement(m, order[i][0], order[i][1]));
     MatrixDispose(&m);
@@ -300,7 +305,8 @@ void CGenerateMTS::GetCameraFloats(float camera[12]) {
 void CGenerateMTS::EndExport() {
     float camera[12];
     GetCameraFloats(camera);
-    const int saved = MTS_Save(m_workPath, camera, static_cast<int>(m_records.GetSize()), m_records.GetData());
+    const int saved =
+        MTS_Save(m_workPath, camera, static_cast<int>(m_records.GetSize()), m_records.GetData());
     FreeRecords();
     if (saved != MTS_RESULT_OK) {
         RemoveQuietly(m_workPath);

@@ -88,14 +88,16 @@ void CMTSImport::AddSurface(MTS_SurfaceData* record, void* context) {
     }
 }
 
-int CMTSImport::AddMaterial(const float diffuse[3], const float specular[3], float transparency, float exponent) {
+int CMTSImport::AddMaterial(const float diffuse[3], const float specular[3], float transparency,
+                            float exponent) {
     if (!dbIsMaterialSupportPresent()) return 0;
     CString piece;
     piece.Format("<Material>; %s, MTS%d, -1; LW Version, %lx; ", kMaterialLibrary, GetMaterialNumber(),
                  dbGetLWVersionCurrent());
     m_materialText += piece;
     m_materialText += "<Shader>; plain, 1; <Properties>; ";
-    piece.Format("colour, 4, %d, %d, %d; ", Component(diffuse[0]), Component(diffuse[1]), Component(diffuse[2]));
+    piece.Format("colour, 4, %d, %d, %d; ", Component(diffuse[0]), Component(diffuse[1]),
+                 Component(diffuse[2]));
     m_materialText += piece;
     m_materialText += "<EndProperties>; <EndShader>; ";
     m_materialText += "<Shader>; phong, 2; <Properties>; ";
@@ -123,7 +125,8 @@ void CMTSImport::AddRecord(const MTS_SurfaceData& r) {
     GraphicStruct* g = surface.GetGraphic().GetGraphic();
     VertexStruct* v = VertexNewEx();
     if (!v) AfxThrowMemoryException();
-    std::unique_ptr<VertexStruct, void (*)(VertexStruct*)> vertex(v, [](VertexStruct* p) { VertexDispose(&p); });
+    std::unique_ptr<VertexStruct, void (*)(VertexStruct*)> vertex(v,
+                                                                  [](VertexStruct* p) { VertexDispose(&p); });
     for (int i = 0; i < r.vertexCount; ++i) {
         const float* p = r.vertices + 3 * static_cast<size_t>(i);
         VertexSet(v, p[0], p[1], p[2]);
@@ -151,7 +154,8 @@ void CMTSImport::AddRecord(const MTS_SurfaceData& r) {
             FacetEdgeSetIsVisible(facet, e, 1);
         if (withNormals) {
             const int* n = r.normalIndices + 3 * static_cast<size_t>(k);
-            const int normals[3] = {normalIndex[static_cast<size_t>(n[0])], normalIndex[static_cast<size_t>(n[2])],
+            const int normals[3] = {normalIndex[static_cast<size_t>(n[0])],
+                                    normalIndex[static_cast<size_t>(n[2])],
                                     normalIndex[static_cast<size_t>(n[1])]};
             FacetSetNormals(facet, normals, 3);
         }

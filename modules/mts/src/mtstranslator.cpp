@@ -30,8 +30,8 @@ GX_EXPORT int MTSREAD(const char* path, int reserved, int flags, DrawingStruct* 
     return importer.Run();
 }
 
-GX_EXPORT int MTSWRITE(const char* path, int reserved, GraphicStruct* root, DrawingStruct* drawing, AppStruct* app,
-                       int selection) {
+GX_EXPORT int MTSWRITE(const char* path, int reserved, GraphicStruct* root, DrawingStruct* drawing,
+                       AppStruct* app, int selection) {
     try {
         CGenerateMTS generator(app, root, drawing, CHMatrix(), static_cast<DWORD>(selection), path);
         // The walk answers 0 when it completed; the protocol's success is 1.

@@ -14,7 +14,8 @@ TEST_F(MtsTest, TheWorkFileIsTheFirstFreeInstAndOnlyTheChosenFileIsNew) {
     for (const std::string& out : {File("out.mtx"), dir_ + "\\out.mtx"}) {
         CGenerateMTS generator(app_, DrawingGetModelRoot(d_), d_, CHMatrix(), 1, out.c_str());
         generator.BeginExport();
-        EXPECT_EQ(std::string(generator.GetWorkPath()), dir_ + (out[dir_.size()] == '/' ? "/" : "\\") + "Inst2.mtx");
+        EXPECT_EQ(std::string(generator.GetWorkPath()),
+                  dir_ + (out[dir_.size()] == '/' ? "/" : "\\") + "Inst2.mtx");
     }
     const std::set<std::string> before = Names();
     ASSERT_EQ(Write(File("out.mtx")), 1);
@@ -149,7 +150,8 @@ TEST_F(MtsTest, InsertedSurfacesAndMeshesAreWrittenInWorldCoordinatesAndTheDrawi
     ASSERT_EQ(Write(File("w.mtx")), 1);
     const std::vector<Record> r = LoadRecords(File("w.mtx"));
     ASSERT_EQ(r.size(), 2u);
-    EXPECT_EQ(r[0].vertices, (std::vector<float>{10.3f, 0.2f, 0.3f, 13.3f, 0.2f, 0.3f, 13.3f, 1.2f, 0.3f, 10.3f, 1.2f, 0.7f}));
+    EXPECT_EQ(r[0].vertices, (std::vector<float>{10.3f, 0.2f, 0.3f, 13.3f, 0.2f, 0.3f, 13.3f, 1.2f, 0.3f,
+                                                 10.3f, 1.2f, 0.7f}));
     EXPECT_EQ(r[0].indices.size(), 6u);
     EXPECT_EQ(r[1].indices.size(), 3u * 8); // 3 quads as 6 triangles, 2 caps
     // The drawing's surface has its own vertices and its one quadrilateral facet, bit for bit.
@@ -163,7 +165,8 @@ TEST_F(MtsTest, TheCameraComesFromTheDrawingsView) {
     ASSERT_EQ(Write(File("default.mtx")), 1);
     float camera[12];
     LoadRecords(File("default.mtx"), camera);
-    EXPECT_EQ(std::vector<float>(camera, camera + 12), (std::vector<float>{1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}));
+    EXPECT_EQ(std::vector<float>(camera, camera + 12),
+              (std::vector<float>{1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}));
 
     // Looking from +x at the origin with z up: right is +y, up +z, back +x.
     TableStruct* vars = DrawingGetTableEx(d_, DRAWING_TABLE_VARIABLES);
@@ -177,7 +180,8 @@ TEST_F(MtsTest, TheCameraComesFromTheDrawingsView) {
     ASSERT_EQ(Write(File("view.mtx")), 1);
     LoadRecords(File("view.mtx"), camera);
     // m00, m10, m20, m01, m11, m21, m02, m12, m22, m30, m31, m32.
-    EXPECT_EQ(std::vector<float>(camera, camera + 12), (std::vector<float>{0, 1, 0, 0, 0, 1, 1, 0, 0, 0, 0, -10}));
+    EXPECT_EQ(std::vector<float>(camera, camera + 12),
+              (std::vector<float>{0, 1, 0, 0, 0, 1, 1, 0, 0, 0, 0, -10}));
 }
 
 } // namespace

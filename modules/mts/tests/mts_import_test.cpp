@@ -208,7 +208,8 @@ protected:
         HostDrawingClose(&d_);
         d_ = HostDrawingNew(app_);
         ASSERT_EQ(fromStl ? stl_->Read(in.c_str(), 0, 0, d_, app_, nullptr, 0) : Read(in), 1) << in;
-        ASSERT_EQ(toStl ? stl_->Write(out.c_str(), 0, DrawingGetModelRoot(d_), d_, app_, 1) : Write(out), 1) << out;
+        ASSERT_EQ(toStl ? stl_->Write(out.c_str(), 0, DrawingGetModelRoot(d_), d_, app_, 1) : Write(out), 1)
+            << out;
     }
     std::unique_ptr<HostTranslator> stl_;
 };

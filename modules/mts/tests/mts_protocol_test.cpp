@@ -22,7 +22,8 @@ TEST_F(MtsTest, ModuleEntriesAndTexts) {
         const char* path;
         int mode;
         int result;
-    } checks[] = {{"part.mtx", 0, 0}, {"PART.MTX", 0, 0}, {"part.mts", 0, -1}, {"part.mtx", 1, -1}, {"mtx", 0, -1}};
+    } checks[] = {
+        {"part.mtx", 0, 0}, {"PART.MTX", 0, 0}, {"part.mts", 0, -1}, {"part.mtx", 1, -1}, {"mtx", 0, -1}};
     for (const Check& c : checks)
         EXPECT_EQ(t.Check(c.path, c.mode), c.result) << c.path;
     EXPECT_EQ(t.Explain(-32755), "Unknown Error");
@@ -41,13 +42,15 @@ TEST_F(MtsTest, SetupIsAlwaysABoxAndAnswersZero) {
     });
     EXPECT_EQ(MTSSETUP(app_, 1), 0);
     EXPECT_EQ(MTSSETUP(app_, 0), 0);
-    EXPECT_EQ(seen, (std::vector<std::string>{"MTX File Import: Loading is fully automatic so there is nothing to setup.",
-                                              "MTX File Export: Writing is fully automatic so there is nothing to setup."}));
+    EXPECT_EQ(seen, (std::vector<std::string>{
+                        "MTX File Import: Loading is fully automatic so there is nothing to setup.",
+                        "MTX File Export: Writing is fully automatic so there is nothing to setup."}));
 }
 
 // Runs the command-line host on the build's modules; answers its exit status and output.
 int RunHost(const std::string& arguments, std::string& output) {
-    const std::string command = std::string(GX_BIN_DIR) + "/gxhost --modules " + GX_MODULE_DIR + " " + arguments + " 2>&1";
+    const std::string command =
+        std::string(GX_BIN_DIR) + "/gxhost --modules " + GX_MODULE_DIR + " " + arguments + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return -1;
     char buffer[4096];

@@ -47,7 +47,8 @@ struct Record {
     std::string name;
 };
 
-inline std::vector<Record> LoadRecords(const std::string& path, float* camera = nullptr, int* result = nullptr) {
+inline std::vector<Record> LoadRecords(const std::string& path, float* camera = nullptr,
+                                       int* result = nullptr) {
     std::vector<Record> out;
     const int r = MTS_Load(
         path.c_str(), &out,
@@ -56,7 +57,8 @@ inline std::vector<Record> LoadRecords(const std::string& path, float* camera = 
             rec.vertices.assign(d->vertices, d->vertices + 3 * d->vertexCount);
             rec.normals.assign(d->normals, d->normals + 3 * d->normalCount);
             rec.indices.assign(d->vertexIndices, d->vertexIndices + 3 * d->facetCount);
-            if (d->normalIndices) rec.normalIndices.assign(d->normalIndices, d->normalIndices + 3 * d->facetCount);
+            if (d->normalIndices)
+                rec.normalIndices.assign(d->normalIndices, d->normalIndices + 3 * d->facetCount);
             rec.values.assign(d->facetValues, d->facetValues + d->facetCount);
             std::copy(d->diffuse, d->diffuse + 3, rec.diffuse.begin());
             std::copy(d->placement, d->placement + 12, rec.placement.begin());
@@ -98,7 +100,9 @@ protected:
     }
     std::string File(const std::string& name) const { return dir_ + "/" + name; }
     int Read(const std::string& path) { return MTSREAD(path.c_str(), 0, 0, d_, app_, nullptr, 0); }
-    int Write(const std::string& path) { return MTSWRITE(path.c_str(), 0, DrawingGetModelRoot(d_), d_, app_, 1); }
+    int Write(const std::string& path) {
+        return MTSWRITE(path.c_str(), 0, DrawingGetModelRoot(d_), d_, app_, 1);
+    }
     // The names in the test folder.
     std::set<std::string> Names() const {
         std::set<std::string> out;
@@ -140,7 +144,7 @@ protected:
         HostPosition pos = 0;
         for (FacetStruct* f = SurfaceFacetFirst(s, &pos); f; f = SurfaceFacetNext(s, &pos)) {
             std::vector<int> c(static_cast<size_t>(normals ? FacetGetNormalsIndexes(f, nullptr, 0)
-                                                            : FacetGetIndexes(f, nullptr, 0)));
+                                                           : FacetGetIndexes(f, nullptr, 0)));
             if (normals)
                 FacetGetNormalsIndexes(f, c.data(), static_cast<int>(c.size()));
             else

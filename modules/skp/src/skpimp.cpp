@@ -9,6 +9,7 @@ CSkpImp::~CSkpImp() = default;
 
 int CSkpImp::Import() {
     GSmartMeter meter(GetApp(), 100, nullptr, SMARTMETER_CANCEL | SMARTMETER_PERCENT);
-    const BYTE byLayerColor = dbGetPrivateProfileInt("SKP_Import", "ByLayerColor", 0, GetIniFileName()) != 0 ? 1 : 0;
+    const BYTE byLayerColor =
+        dbGetPrivateProfileInt("SKP_Import", "ByLayerColor", 0, GetIniFileName()) != 0 ? 1 : 0;
     return ImportFilter(m_path, GetApp(), GetDrawing(), &byLayerColor, &meter, nullptr);
 }

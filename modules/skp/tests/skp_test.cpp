@@ -50,8 +50,8 @@ protected:
         wc.lpfnWndProc = FrameProc;
         wc.lpszClassName = "SkpTestFrame";
         RegisterClassA(&wc);
-        frame_ = CreateWindowExA(0, "SkpTestFrame", "host", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr,
-                                 nullptr, nullptr);
+        frame_ = CreateWindowExA(0, "SkpTestFrame", "host", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr,
+                                 nullptr, nullptr, nullptr);
         SetActiveWindow(frame_);
         g_helpContexts.clear();
     }
@@ -96,9 +96,10 @@ TEST_F(SkpTest, ModuleEntriesAndTexts) {
     struct Text {
         int code;
         const char* text;
-    } texts[] = {{-32767, "Read Error"},    {-32766, "Write error"},    {-32765, "File error"},
-                 {-32762, "Unknown error"}, {-32758, "Cancelled by user"}, {-32757, "Unsupported file version"},
-                 {-32756, "Unknown Error"}, {-1, "Unknown Error"}};
+    } texts[] = {{-32767, "Read Error"},        {-32766, "Write error"},
+                 {-32765, "File error"},        {-32762, "Unknown error"},
+                 {-32758, "Cancelled by user"}, {-32757, "Unsupported file version"},
+                 {-32756, "Unknown Error"},     {-1, "Unknown Error"}};
     for (const Text& x : texts)
         EXPECT_EQ(t.Explain(x.code), x.text) << x.code;
     char small[6];
@@ -200,8 +201,8 @@ TEST_F(SkpTest, TheCommandLineHostCannotImportSkp) {
     const std::string gxhost = std::string(GX_BIN_DIR) + "/gxhost";
     if (!std::filesystem::exists(gxhost)) GTEST_SKIP() << "gxhost is not built";
     std::ofstream(File("model.skp")) << "not a model";
-    const std::string command = gxhost + " --modules " + GX_MODULE_DIR + " convert " + File("model.skp") + " " +
-                                File("model.stl") + " 2>&1";
+    const std::string command = gxhost + " --modules " + GX_MODULE_DIR + " convert " + File("model.skp") +
+                                " " + File("model.stl") + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     char buffer[1024];

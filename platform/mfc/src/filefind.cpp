@@ -72,8 +72,9 @@ BOOL CFileFind::FindFile(LPCSTR pstrName, DWORD) {
         std::error_code kind;
         m_matches.emplace_back(CString(name.c_str()), it->is_directory(kind) ? TRUE : FALSE);
     }
-    std::sort(m_matches.begin(), m_matches.end(),
-              [](const auto& a, const auto& b) { return std::string_view(a.first) < std::string_view(b.first); });
+    std::sort(m_matches.begin(), m_matches.end(), [](const auto& a, const auto& b) {
+        return std::string_view(a.first) < std::string_view(b.first);
+    });
     if (m_matches.empty()) {
         Close();
         return FALSE;
