@@ -8,9 +8,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -20,40 +24,55 @@ constexpr size_t kPlacementFloats = 12;
 
 // ---- writing ------------------------------------------------------------------------------------
 
+// Writes values little-endian through a buffer of bounded size; remembers a failed write.
 class Encoder {
 public:
-    void U32(uint32_t v) { Put(Grow(4), v); }
-    void I32(int32_t v) { U32(static_cast<uint32_t>(v)); }
-    void F32(float v) { U32(std::bit_cast<uint32_t>(v)); }
-    void Floats(const float* v, size_t n) {
-        unsigned char* at = Grow(4 * n);
-        for (size_t i = 0; i < n; ++i, at += 4)
-            Put(at, std::bit_cast<uint32_t>(v ? v[i] : 0.0f));
-    }
-    void Ints(const int* v, size_t n) {
-        unsigned char* at = Grow(4 * n);
-        for (size_t i = 0; i < n; ++i, at += 4)
-            Put(at, static_cast<uint32_t>(v[i]));
-    }
-    void Bytes(const void* data, size_t n) {
-        if (n) std::memcpy(Grow(n), data, n);
-    }
-    std::vector<unsigned char>& Data() { return bytes_; }
+    explicit Encoder(std::FILE* file) : file_(file), buffer_(new unsigned char[kBufferBytes]) {}
 
-private:
-    unsigned char* Grow(size_t n) {
-        const size_t at = bytes_.size();
-        bytes_.resize(at + n);
-        return bytes_.data() + at;
-    }
-    static void Put(unsigned char* at, uint32_t v) {
+    void U32(uint32_t v) {
+        if (used_ + 4 > kBufferBytes) Flush();
+        unsigned char* at = buffer_.get() + used_;
         at[0] = static_cast<unsigned char>(v);
         at[1] = static_cast<unsigned char>(v >> 8);
         at[2] = static_cast<unsigned char>(v >> 16);
         at[3] = static_cast<unsigned char>(v >> 24);
+        used_ += 4;
+    }
+    void I32(int32_t v) { U32(static_cast<uint32_t>(v)); }
+    void F32(float v) { U32(std::bit_cast<uint32_t>(v)); }
+    void Floats(const float* v, size_t n) {
+        for (size_t i = 0; i < n; ++i)
+            F32(v ? v[i] : 0.0f);
+    }
+    void Ints(const int* v, size_t n) {
+        for (size_t i = 0; i < n; ++i)
+            I32(v[i]);
+    }
+    void Bytes(const void* data, size_t n) {
+        const auto* p = static_cast<const unsigned char*>(data);
+        while (n > 0) {
+            if (used_ == kBufferBytes) Flush();
+            const size_t k = std::min(n, kBufferBytes - used_);
+            std::memcpy(buffer_.get() + used_, p, k);
+            used_ += k;
+            p += k;
+            n -= k;
+        }
+    }
+    // Writes what is buffered; false once any write fell short.
+    bool Flush() {
+        if (ok_ && used_ > 0 && std::fwrite(buffer_.get(), 1, used_, file_) != used_) ok_ = false;
+        used_ = 0;
+        return ok_;
     }
 
-    std::vector<unsigned char> bytes_;
+private:
+    static constexpr size_t kBufferBytes = 1 << 20;
+
+    std::FILE* file_;
+    std::unique_ptr<unsigned char[]> buffer_;
+    size_t used_ = 0;
+    bool ok_ = true;
 };
 
 // Whether every index of `n` lies in 0 .. limit - 1.
@@ -94,21 +113,20 @@ void EncodeRecord(Encoder& out, const MTS_SurfaceData& r) {
     out.Floats(r.placement, kPlacementFloats);
 }
 
-// Writes the encoder's bytes and empties it; false when the file took fewer.
-bool Flush(std::FILE* f, Encoder& out) {
-    auto& bytes = out.Data();
-    const bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    bytes.clear();
-    return ok;
-}
-
 // ---- reading ------------------------------------------------------------------------------------
 
 // A cursor over the file's bytes that never reads past the end: a read that does not fit fails and
 // leaves the cursor failed.
 class Decoder {
 public:
-    Decoder(const unsigned char* data, size_t size) : p_(data), end_(data + size) {}
+    // A checking decoder refuses values that are out of place; one that is not trusts them (the
+    // bytes were checked before).
+    Decoder(const unsigned char* data, size_t size, bool checking) : p_(data), end_(data + size), checking_(checking) {}
+    Decoder Unchecked() const {
+        Decoder d = *this;
+        d.checking_ = false;
+        return d;
+    }
 
     bool Ok() const { return ok_; }
     size_t Left() const { return static_cast<size_t>(end_ - p_); }
@@ -116,8 +134,7 @@ public:
 
     uint32_t U32() {
         if (!Need(4)) return 0;
-        const uint32_t v = static_cast<uint32_t>(p_[0]) | static_cast<uint32_t>(p_[1]) << 8 |
-                           static_cast<uint32_t>(p_[2]) << 16 | static_cast<uint32_t>(p_[3]) << 24;
+        const uint32_t v = Load(p_);
         p_ += 4;
         return v;
     }
@@ -131,23 +148,37 @@ public:
         }
         return n;
     }
-    // n finite floats into out (when given).
+    // n floats into out (when given); while checking, each must be finite.
     void Floats(float* out, size_t n) {
         if (!Need(4 * n)) return;
-        for (size_t i = 0; i < n && ok_; ++i) {
-            const float v = F32();
-            if (!std::isfinite(v)) ok_ = false;
-            if (out) out[i] = v;
+        if (checking_)
+            for (size_t i = 0; i < n; ++i)
+                if ((Load(p_ + 4 * i) & 0x7F800000u) == 0x7F800000u) ok_ = false;
+        if (out) {
+            if constexpr (std::endian::native == std::endian::little) {
+                std::memcpy(out, p_, 4 * n);
+            } else {
+                for (size_t i = 0; i < n; ++i)
+                    out[i] = std::bit_cast<float>(Load(p_ + 4 * i));
+            }
         }
+        p_ += 4 * n;
     }
-    // n indices, each in 0 .. limit - 1, into out (when given).
+    // n indices into out (when given); while checking, each must lie in 0 .. limit - 1.
     void Indices(int* out, size_t n, size_t limit) {
         if (!Need(4 * n)) return;
-        for (size_t i = 0; i < n && ok_; ++i) {
-            const uint32_t v = U32();
-            if (v >= limit) ok_ = false;
-            if (out) out[i] = static_cast<int>(v);
+        if (checking_)
+            for (size_t i = 0; i < n; ++i)
+                if (Load(p_ + 4 * i) >= limit) ok_ = false;
+        if (out) {
+            if constexpr (std::endian::native == std::endian::little) {
+                std::memcpy(out, p_, 4 * n);
+            } else {
+                for (size_t i = 0; i < n; ++i)
+                    out[i] = static_cast<int>(Load(p_ + 4 * i));
+            }
         }
+        p_ += 4 * n;
     }
     const unsigned char* Bytes(size_t n) {
         if (!Need(n)) return nullptr;
@@ -157,6 +188,10 @@ public:
     }
 
 private:
+    static uint32_t Load(const unsigned char* p) {
+        return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+               static_cast<uint32_t>(p[3]) << 24;
+    }
     bool Need(size_t n) {
         if (ok_ && n > Left()) ok_ = false;
         return ok_;
@@ -164,13 +199,32 @@ private:
 
     const unsigned char* p_;
     const unsigned char* end_;
+    bool checking_;
     bool ok_ = true;
 };
 
-// The arrays of one record being read; they are reused from record to record.
+// An array reused from record to record, grown without clearing (every element is written before it
+// is read).
+template <class T>
+class Scratch {
+public:
+    T* Get(size_t n) {
+        if (n > size_) {
+            data_.reset(new T[n]);
+            size_ = n;
+        }
+        return data_.get();
+    }
+
+private:
+    std::unique_ptr<T[]> data_;
+    size_t size_ = 0;
+};
+
+// The arrays of one record being read.
 struct RecordBuffers {
-    std::vector<float> vertices, normals, facetValues;
-    std::vector<int> vertexIndices, normalIndices;
+    Scratch<float> vertices, normals, facetValues;
+    Scratch<int> vertexIndices, normalIndices;
     std::string name;
 };
 
@@ -178,23 +232,24 @@ struct RecordBuffers {
 // checked. False when the record is malformed.
 bool DecodeRecord(Decoder& in, bool deliver, MTS_SurfaceData& r, RecordBuffers& b) {
     const size_t vertices = in.Count(12);
-    if (deliver) b.vertices.resize(3 * vertices);
-    in.Floats(deliver ? b.vertices.data() : nullptr, 3 * vertices);
+    float* vertexData = deliver ? b.vertices.Get(3 * vertices) : nullptr;
+    in.Floats(vertexData, 3 * vertices);
     const size_t normals = in.Count(12);
-    if (deliver) b.normals.resize(3 * normals);
-    in.Floats(deliver ? b.normals.data() : nullptr, 3 * normals);
+    float* normalData = deliver ? b.normals.Get(3 * normals) : nullptr;
+    in.Floats(normalData, 3 * normals);
     const int flags = static_cast<int>(in.U32());
     const size_t facets = in.Count(16); // at least three indices and a value each
-    if (deliver) b.vertexIndices.resize(3 * facets);
-    in.Indices(deliver ? b.vertexIndices.data() : nullptr, 3 * facets, vertices);
+    int* indexData = deliver ? b.vertexIndices.Get(3 * facets) : nullptr;
+    in.Indices(indexData, 3 * facets, vertices);
     const uint32_t hasNormalIndices = in.U32();
     if (hasNormalIndices > 1) return false;
+    int* normalIndexData = nullptr;
     if (hasNormalIndices) {
-        if (deliver) b.normalIndices.resize(3 * facets);
-        in.Indices(deliver ? b.normalIndices.data() : nullptr, 3 * facets, normals);
+        normalIndexData = deliver ? b.normalIndices.Get(3 * facets) : nullptr;
+        in.Indices(normalIndexData, 3 * facets, normals);
     }
-    if (deliver) b.facetValues.resize(facets);
-    in.Floats(deliver ? b.facetValues.data() : nullptr, facets);
+    float* valueData = deliver ? b.facetValues.Get(facets) : nullptr;
+    in.Floats(valueData, facets);
     float colours[8];
     in.Floats(colours, 8);
     const size_t length = in.Count(1);
@@ -205,16 +260,16 @@ bool DecodeRecord(Decoder& in, bool deliver, MTS_SurfaceData& r, RecordBuffers& 
     if (!deliver) return true;
 
     r = MTS_SurfaceData{};
-    r.vertices = b.vertices.data();
+    r.vertices = vertexData;
     r.vertexCount = static_cast<int>(vertices);
-    r.normals = b.normals.data();
+    r.normals = normalData;
     r.normalCount = static_cast<int>(normals);
     r.surfaceFlags = flags;
-    r.vertexIndices = b.vertexIndices.data();
+    r.vertexIndices = indexData;
     r.facetCount = static_cast<int>(facets);
-    r.normalIndices = hasNormalIndices ? b.normalIndices.data() : nullptr;
+    r.normalIndices = normalIndexData;
     r.normalIndexCount = hasNormalIndices ? static_cast<int>(facets) : 0;
-    r.facetValues = b.facetValues.data();
+    r.facetValues = valueData;
     std::memcpy(r.diffuse, colours, sizeof r.diffuse);
     std::memcpy(r.specular, colours + 3, sizeof r.specular);
     r.transparency = colours[6];
@@ -239,6 +294,12 @@ bool DecodeRecords(Decoder in, uint32_t count, bool deliver, void* context, MTS_
 bool ReadWholeFile(const char* path, std::vector<unsigned char>& bytes) {
     std::FILE* f = std::fopen(gx::ToNativePath(path).c_str(), "rb");
     if (!f) return false;
+    // One read of the file's size, then whatever may have been added meanwhile.
+    struct stat st;
+    if (fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+        bytes.resize(static_cast<size_t>(st.st_size));
+    size_t have = bytes.empty() ? 0 : std::fread(bytes.data(), 1, bytes.size(), f);
+    bytes.resize(have);
     unsigned char chunk[1 << 16];
     size_t n;
     while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
@@ -258,15 +319,13 @@ int MTS_Save(const char* path, const float* camera, int count, MTS_SurfaceData**
         if (!Writable(records[i])) return MTS_RESULT_BAD_RECORD;
     std::FILE* f = std::fopen(gx::ToNativePath(path).c_str(), "wb");
     if (!f) return MTS_RESULT_CANNOT_OPEN;
-    Encoder out;
+    Encoder out(f);
     out.Bytes(kMagic, sizeof kMagic);
     out.Floats(camera, kCameraFloats);
     out.U32(static_cast<uint32_t>(count));
-    bool ok = Flush(f, out);
-    for (int i = 0; i < count && ok; ++i) {
+    for (int i = 0; i < count; ++i)
         EncodeRecord(out, *records[i]);
-        ok = Flush(f, out);
-    }
+    bool ok = out.Flush();
     if (std::fclose(f) != 0) ok = false;
     return ok ? MTS_RESULT_OK : MTS_RESULT_WRITE_FAILED;
 }
@@ -275,7 +334,7 @@ int MTS_Load(const char* path, void* context, MTS_SurfaceCallback callback, floa
     if (!path) return MTS_RESULT_CANNOT_OPEN;
     std::vector<unsigned char> bytes;
     if (!ReadWholeFile(path, bytes)) return MTS_RESULT_CANNOT_OPEN;
-    Decoder in(bytes.data(), bytes.size());
+    Decoder in(bytes.data(), bytes.size(), true);
     const unsigned char* magic = in.Bytes(sizeof kMagic);
     if (!magic || std::memcmp(magic, kMagic, sizeof kMagic) != 0) return MTS_RESULT_MALFORMED;
     float view[kCameraFloats];
@@ -285,7 +344,7 @@ int MTS_Load(const char* path, void* context, MTS_SurfaceCallback callback, floa
     // The whole file first: nothing is delivered from a file that fails anywhere.
     if (!DecodeRecords(in, count, false, nullptr, nullptr)) return MTS_RESULT_MALFORMED;
     if (camera) std::memcpy(camera, view, sizeof view);
-    DecodeRecords(in, count, true, context, callback);
+    DecodeRecords(in.Unchecked(), count, true, context, callback);
     return MTS_RESULT_OK;
 }
 

@@ -11,6 +11,7 @@
 #include <gxwin.h>
 
 #include <cmath>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -104,34 +105,51 @@ void ReadNormals(GraphicStruct* g, MTS_SurfaceData& r) {
 // host's winding over; the normal indices likewise while every facet has usable ones. Facets that are
 // no triangle of the surface's vertices are left out.
 void ReadFacets(GraphicStruct* g, MTS_SurfaceData& r) {
-    const LONG facets = SurfaceFacetCount(g, 0);
-    std::vector<int> indices, normals;
-    indices.reserve(3 * static_cast<size_t>(facets));
-    bool withNormals = r.normalCount > 0;
-    if (withNormals) normals.reserve(3 * static_cast<size_t>(facets));
+    const size_t facets = static_cast<size_t>(std::max<LONG>(0, SurfaceFacetCount(g, 0)));
+    r.vertexIndices = new int[3 * facets];
+    if (r.normalCount > 0) r.normalIndices = new int[3 * facets];
     auto inside = [](const int* c, int limit) {
         return c[0] >= 0 && c[0] < limit && c[1] >= 0 && c[1] < limit && c[2] >= 0 && c[2] < limit;
     };
+    int* corners = r.vertexIndices;
+    int* normals = r.normalIndices;
+    bool withNormals = normals != nullptr;
+    size_t written = 0;
     HostPosition pos = 0;
-    for (FacetStruct* f = SurfaceFacetFirst(g, &pos); f; f = SurfaceFacetNext(g, &pos)) {
+    for (FacetStruct* f = SurfaceFacetFirst(g, &pos); f && written < facets; f = SurfaceFacetNext(g, &pos)) {
         int c[3];
         if (FacetGetIndexes(f, c, 3) != 3 || !inside(c, r.vertexCount)) continue;
-        indices.insert(indices.end(), {c[0], c[2], c[1]});
-        if (!withNormals) continue;
-        int n[3];
-        if (FacetGetNormalsIndexes(f, n, 3) >= 3 && inside(n, r.normalCount))
-            normals.insert(normals.end(), {n[0], n[2], n[1]});
-        else
-            withNormals = false;
+        int* out = corners + 3 * written;
+        out[0] = c[0];
+        out[1] = c[2];
+        out[2] = c[1];
+        if (withNormals) {
+            int n[3];
+            if (FacetGetNormalsIndexes(f, n, 3) >= 3 && inside(n, r.normalCount)) {
+                int* nout = normals + 3 * written;
+                nout[0] = n[0];
+                nout[1] = n[2];
+                nout[2] = n[1];
+            } else {
+                withNormals = false;
+            }
+        }
+        ++written;
     }
-    r.facetCount = static_cast<int>(indices.size() / 3);
-    r.vertexIndices = new int[indices.size()];
-    std::memcpy(r.vertexIndices, indices.data(), indices.size() * sizeof(int));
-    if (withNormals) {
-        r.normalIndices = new int[normals.size()];
-        std::memcpy(r.normalIndices, normals.data(), normals.size() * sizeof(int));
+    if (!withNormals) {
+        delete[] r.normalIndices;
+        r.normalIndices = nullptr;
     }
-    r.facetValues = new float[static_cast<size_t>(r.facetCount)]();
+    r.facetCount = static_cast<int>(written);
+    r.facetValues = new float[std::max<size_t>(written, 1)]();
+}
+
+// Whether a facet of the surface has more than three corners.
+bool HasPolygons(GraphicStruct* g) {
+    HostPosition pos = 0;
+    for (FacetStruct* f = SurfaceFacetFirst(g, &pos); f; f = SurfaceFacetNext(g, &pos))
+        if (FacetGetIndexes(f, nullptr, 0) > 3) return true;
+    return false;
 }
 
 // Gives the work file the output's name. A file of that name is set aside first and put back when
@@ -241,14 +259,19 @@ int CGenerateMTS::ExportSurface(CSurface& surface) {
         g = work.graphic;
     }
     if (SurfaceVertexCount(g) < 1 || SurfaceFacetCount(g, 0) < 1) return 0;
-    // The drawing's own surface stays as it is: the record is read from a copy.
-    if (!work.graphic) {
+    // The drawing's own surface stays as it is: facets to triangulate and a transform are applied to
+    // a copy; a surface of triangles in place is read as it stands.
+    const CHMatrix& transform = surface.GetProperties()->GetMatrix();
+    const bool moved = !transform.IsEmpty() && !transform.IsIdentity();
+    if (!work.graphic && (moved || HasPolygons(g))) {
         work.graphic = GraphicCopyEx(g, nullptr, nullptr, 15);
         if (!work.graphic) AfxThrowMemoryException();
     }
-    g = work.graphic;
-    G3SurfaceEngine::Triangulate(g, 4);
-    G3SurfaceEngine::Update(g, kUpdateLevel);
+    if (work.graphic) {
+        g = work.graphic;
+        G3SurfaceEngine::Triangulate(g, 4);
+        G3SurfaceEngine::Update(g, kUpdateLevel);
+    }
 
     RecordPtr record(new MTS_SurfaceData{}, FreeRecord);
     MTS_SurfaceData& r = *record;
@@ -265,8 +288,7 @@ int CGenerateMTS::ExportSurface(CSurface& surface) {
     r.diffuse[0] = static_cast<float>(colour & 0xFF) / 255.0f;
     r.diffuse[1] = static_cast<float>((colour >> 8) & 0xFF) / 255.0f;
     r.diffuse[2] = static_cast<float>((colour >> 16) & 0xFF) / 255.0f;
-    const CHMatrix& transform = surface.GetProperties()->GetMatrix();
-    if (!transform.IsEmpty() && !transform.IsIdentity()) G3SurfaceEngine::Transform(g, transform.GetHandle());
+    if (moved) G3SurfaceEngine::Transform(g, transform.GetHandle());
 
     ReadVertices(g, r);
     ReadNormals(g, r);
