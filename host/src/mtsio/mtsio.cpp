@@ -121,7 +121,8 @@ class Decoder {
 public:
     // A checking decoder refuses values that are out of place; one that is not trusts them (the
     // bytes were checked before).
-    Decoder(const unsigned char* data, size_t size, bool checking) : p_(data), end_(data + size), checking_(checking) {}
+    Decoder(const unsigned char* data, size_t size, bool checking)
+        : p_(data), end_(data + size), checking_(checking) {}
     Decoder Unchecked() const {
         Decoder d = *this;
         d.checking_ = false;
@@ -189,8 +190,8 @@ public:
 
 private:
     static uint32_t Load(const unsigned char* p) {
-        return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-               static_cast<uint32_t>(p[3]) << 24;
+        return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+               static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
     }
     bool Need(size_t n) {
         if (ok_ && n > Left()) ok_ = false;

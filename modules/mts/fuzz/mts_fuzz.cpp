@@ -27,5 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         importer.Run();
     }
     HostDrawingClose(&drawing);
+    // A fresh application each time: the materials and meter records of one input do not pile up for
+    // the next.
+    HostResetApplication();
+    HostMeterClearEvents();
     return 0;
 }

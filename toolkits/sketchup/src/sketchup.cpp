@@ -132,38 +132,8 @@ long RecordedReferences::Release() {
     return --count;
 }
 
-long RecordingOptionsProvider::AddRef() {
-    return references.Add();
-}
-long RecordingOptionsProvider::Release() {
-    return references.Release();
-}
 long RecordingOptionsProvider::SetOptionValue(OptionKey key, const Variant& value) {
     options.emplace_back(key, value);
-    return 0;
-}
-
-long RecordingModel::AddRef() {
-    return references.Add();
-}
-long RecordingModel::Release() {
-    return references.Release();
-}
-long RecordingModel::SetCamera(const CCameraDefinition& camera) {
-    ++cameraCalls;
-    lastCamera = camera;
-    return 0;
-}
-
-long RecordingPage::AddRef() {
-    return references.Add();
-}
-long RecordingPage::Release() {
-    return references.Release();
-}
-long RecordingPage::SetCamera(const CCameraDefinition& camera) {
-    ++cameraCalls;
-    lastCamera = camera;
     return 0;
 }
 

@@ -19,37 +19,39 @@ struct SKP_API RecordedReferences {
     long Release();
 };
 
-class SKP_API RecordingOptionsProvider : public ISketchUpOptionsProvider {
+// An implementation of an interface that counts its references.
+template <class Interface>
+class RecordingObject : public Interface {
 public:
-    long AddRef() override;
-    long Release() override;
-    long SetOptionValue(OptionKey key, const Variant& value) override;
+    long AddRef() override { return references.Add(); }
+    long Release() override { return references.Release(); }
 
     RecordedReferences references;
+};
+
+class SKP_API RecordingOptionsProvider : public RecordingObject<ISketchUpOptionsProvider> {
+public:
+    long SetOptionValue(OptionKey key, const Variant& value) override;
+
     std::vector<std::pair<OptionKey, Variant>> options; // in the order they were set
 };
 
-class SKP_API RecordingModel : public ISketchUpModel {
+// A model or page that keeps the camera it was last given.
+template <class Interface>
+class RecordingCameraHolder : public RecordingObject<Interface> {
 public:
-    long AddRef() override;
-    long Release() override;
-    long SetCamera(const CCameraDefinition& camera) override;
+    long SetCamera(const CCameraDefinition& camera) override {
+        ++cameraCalls;
+        lastCamera = camera;
+        return 0;
+    }
 
-    RecordedReferences references;
     int cameraCalls = 0;
     CCameraDefinition lastCamera;
 };
 
-class SKP_API RecordingPage : public ISketchUpPage {
-public:
-    long AddRef() override;
-    long Release() override;
-    long SetCamera(const CCameraDefinition& camera) override;
-
-    RecordedReferences references;
-    int cameraCalls = 0;
-    CCameraDefinition lastCamera;
-};
+class SKP_API RecordingModel : public RecordingCameraHolder<ISketchUpModel> {};
+class SKP_API RecordingPage : public RecordingCameraHolder<ISketchUpPage> {};
 
 } // namespace sketchup
 } // namespace atlast
