@@ -59,6 +59,23 @@ GX_API int FacetGetNormalsIndexes(const FacetStruct* facet, int* out, int max);
 // The facet record's first word: non-zero while a surface owns the facet.
 GX_API DWORD FacetRecLinked(const FacetStruct* facet);
 
+// ---- vertex walk, edge visibility, surfaces from meshes ----------------------------------------
+// Walk over a surface's vertices (its vertex list, borrowed); null at the end.
+GX_API VertexStruct* SurfaceVertexFirst(GraphicStruct* surface, HostPosition* pos);
+GX_API VertexStruct* SurfaceVertexNext(GraphicStruct* surface, HostPosition* pos);
+// Makes the edge from corner i to the next visible (non-zero) or invisible; non-zero when the facet
+// has corner i.
+GX_API int FacetEdgeSetIsVisible(FacetStruct* facet, int i, int visible);
+// A new free surface (kind 18) with the vertices of a mesh (kind 3) and one facet per quadrilateral of
+// its grid, in the order of a walk row by row within each column, edges all visible: vertex (r, c) is
+// vertex r * columns + c, and a mesh closed across rows (columns) has the quadrilaterals that join its
+// last row (column) to its first. A capped mesh closed in exactly one direction gets two more facets,
+// its start cap first and its end cap last: the first and last column (closed across rows) or row
+// (closed across columns), cut short where a corner repeats the one before; a cap of fewer than three
+// corners is left out. The pen colour, layer and info string come along. Null for a graphic that is
+// no mesh. The trailing value is accepted as the host takes it.
+GX_API GraphicStruct* CreateSurfaceByMesh(GraphicStruct* mesh, int reserved = 0);
+
 } // extern "C"
 
 // The host's surface engine.
@@ -77,4 +94,8 @@ public:
     // stay as they are, and so does the order of the facets. The level is accepted as the host
     // takes it. Answers the number of facets after the change, -1 for a graphic that is no surface.
     static int Triangulate(GraphicStruct* surface, int level);
+    // Moves a surface's own contents through a matrix in place, whether or not it has a matrix of
+    // its own (which stays as it is): the vertices as points and the normals as directions, as
+    // GraphicTransform moves them; then Update. Non-zero for a surface.
+    static int Transform(GraphicStruct* surface, const MatrixStruct* matrix);
 };

@@ -69,6 +69,9 @@ GX_API int ViewportGraphicGetVisibleLayer(GraphicStruct* graphic, const char* la
 // point the matrix maps to the view origin, the target lies one unit along the view direction. A
 // null matrix gives the camera at the origin looking down -z with +y up. Null for a singular matrix.
 GX_API CameraStruct* CameraFromMatrix(const MatrixStruct* matrix);
+// A new camera at the origin looking down -z with +y up (CameraFromMatrix without a matrix). The
+// arguments are accepted as the host takes them.
+GX_API CameraStruct* CameraNewEx(void* reserved1 = nullptr, int reserved2 = 0);
 GX_API CameraStruct* CameraCopyEx(const CameraStruct* camera);
 GX_API void CameraDispose(CameraStruct** camera);
 // The camera's up direction, a unit vector perpendicular to the view direction (new vertex).

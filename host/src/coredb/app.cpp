@@ -17,6 +17,7 @@ AppStruct* MakeApp() {
     hostdb::FillDefaultFonts(app);
     app->regenMethods = hostdb::NewTable(TableKind::RegenMethods, app, nullptr);
     hostdb::RegisterBuiltinRegenClasses(app);
+    app->materials = hostdb::NewTable(TableKind::Materials, app, nullptr);
     return app;
 }
 
@@ -28,6 +29,7 @@ void DestroyApp(AppStruct* app) {
     hostdb::DisposeTable(app->linearUnits);
     hostdb::DisposeTable(app->fonts);
     hostdb::DisposeTable(app->regenMethods);
+    hostdb::DisposeTable(app->materials);
     HostHandleRelease(app);
     delete app;
 }
@@ -134,6 +136,8 @@ TableStruct* AppGetTableEx(AppStruct* app, int tableId) {
         return app->fonts;
     case APP_TABLE_REGENMETHODS:
         return app->regenMethods;
+    case APP_TABLE_MATERIALS:
+        return app->materials;
     default:
         return nullptr;
     }

@@ -81,6 +81,10 @@ CameraStruct* CameraFromMatrix(const MatrixStruct* matrix) {
     return cam;
 }
 
+CameraStruct* CameraNewEx(void*, int) {
+    return CameraFromMatrix(nullptr);
+}
+
 CameraStruct* CameraCopyEx(const CameraStruct* camera) {
     return camera ? new CameraStruct(*camera) : nullptr;
 }

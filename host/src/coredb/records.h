@@ -29,6 +29,7 @@ enum class TableKind {
     Variables,
     Eed,
     TextStyles,
+    Materials,
 };
 
 // What an entry carries beside its id and name. Data() is what TableEntryGetData answers.
@@ -435,6 +436,7 @@ struct AppStruct {
     TableStruct* linearUnits = nullptr; // null: the host has no linear units
     TableStruct* fonts = nullptr;
     TableStruct* regenMethods = nullptr;
+    TableStruct* materials = nullptr; // the material table, made with the application
     LONG baseRegenId = 0;
     TableEntry defaultFont = 0;
     std::vector<DrawingStruct*> drawings;

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <ctime>
 #include <string>
+#include <utility>
+#include <vector>
 
 #ifndef AFXAPI
 #define AFXAPI
@@ -435,6 +437,79 @@ public:
     // m_szFullName receives the absolute, normalised path whenever one can be formed (and is emptied
     // when it cannot or does not fit); the other fields change only when the file is found.
     static BOOL GetStatus(LPCSTR lpszFileName, CFileStatus& rStatus);
+    // Gives a file a new name (another folder too). Fails, throwing a CFileException, when the old
+    // file is missing, the new name is taken or the file system refuses.
+    static void Rename(LPCSTR lpszOldName, LPCSTR lpszNewName);
+    // Deletes a file; throws a CFileException when it cannot.
+    static void Remove(LPCSTR lpszFileName);
+};
+
+// A failure of a file operation: the cause (CFileException::Cause), the operating system's error
+// number and the file's name.
+class GX_API CFileException : public CException {
+    DECLARE_DYNAMIC(CFileException)
+public:
+    enum Cause {
+        none = 0,
+        genericException,
+        fileNotFound,
+        badPath,
+        tooManyOpenFiles,
+        accessDenied,
+        invalidFile,
+        removeCurrentDir,
+        directoryFull,
+        badSeek,
+        hardIO,
+        sharingViolation,
+        lockViolation,
+        diskFull,
+        endOfFile,
+    };
+    explicit CFileException(int cause = none, LONG lOsError = -1, LPCSTR lpszFileName = nullptr);
+    ~CFileException() override;
+
+    BOOL GetErrorMessage(LPSTR lpszError, UINT nMaxError, PUINT pnHelpContext = nullptr) const override;
+    BOOL GetErrorMessage(LPSTR lpszError, UINT nMaxError, PUINT pnHelpContext = nullptr) override;
+
+    int m_cause;
+    LONG m_lOsError;
+    CString m_strFileName;
+};
+
+// Throws a new auto-deleting CFileException.
+[[noreturn]] GX_API void AFXAPI AfxThrowFileException(int cause, LONG lOsError = -1, LPCSTR lpszFileName = nullptr);
+
+// Finds the files of a folder whose names match a pattern: '?' stands for any one character, '*'
+// for any run of characters, letters match either case. Matches are visited in name order.
+class GX_API CFileFind : public CObject {
+    DECLARE_DYNAMIC(CFileFind)
+public:
+    CFileFind();
+    ~CFileFind() override;
+
+    // Starts a search for the pattern (the last part of the path; "*.*" when null); the folder part
+    // is taken literally. TRUE when a file or folder matches. Call FindNextFile before reading one.
+    virtual BOOL FindFile(LPCSTR pstrName = nullptr, DWORD dwUnused = 0);
+    // Moves to the next match; FALSE when the match it moved to is the last one (it can still be read).
+    virtual BOOL FindNextFile();
+    // Ends the search.
+    void Close();
+
+    // The match: its name, its path (the search folder as given, then the name) and its name
+    // without the extension.
+    virtual CString GetFileName() const;
+    virtual CString GetFilePath() const;
+    virtual CString GetFileTitle() const;
+    BOOL IsDirectory() const;
+    // "." or "..".
+    virtual BOOL IsDots() const;
+
+private:
+    CString m_folder; // the pattern's folder with its separator, as given
+    std::vector<std::pair<CString, BOOL>> m_matches; // name, is a folder
+    INT_PTR m_next = 0; // the match FindNextFile moves to
+    INT_PTR m_current = -1;
 };
 
 // The collection classes come with afx.h, as modules expect; when afxtempl.h is the first header it

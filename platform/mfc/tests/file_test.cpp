@@ -105,4 +105,61 @@ TEST_F(FileStatus, AMissingFileIsNotFoundAndLeavesTheOtherFieldsAlone) {
     EXPECT_STREQ(status.m_szFullName, "");
 }
 
+TEST_F(FileStatus, FindFileMatchesOneFolderInNameOrder) {
+    for (const char* name : {"Inst1.mtx", "Inst0.MTS", "Inst10.mtx", "inst2.mt", "other.txt"})
+        Make(name, 1, 1);
+    std::filesystem::create_directory(dir_ + "/Inst3.mtd");
+    CFileFind find;
+    auto names = [&](const std::string& pattern) {
+        std::string out;
+        if (!find.FindFile(pattern.c_str())) return out;
+        for (BOOL more = TRUE; more;) {
+            more = find.FindNextFile();
+            out += std::string(find.GetFileName()) + (find.IsDirectory() ? "/ " : " ");
+        }
+        return out;
+    };
+    EXPECT_EQ(names(dir_ + "/Inst?.mt?"), "Inst0.MTS Inst1.mtx Inst3.mtd/ ");
+    EXPECT_EQ(names(dir_ + "\\inst*.MTX"), "Inst1.mtx Inst10.mtx ");
+    EXPECT_EQ(names(dir_ + "/*.txt"), "other.txt ");
+    EXPECT_EQ(names(dir_ + "/Inst4.mt?"), "");
+    EXPECT_EQ(names(dir_ + "/no/such/folder/*"), "");
+    ASSERT_TRUE(find.FindFile((dir_ + "/other.*").c_str()));
+    EXPECT_FALSE(find.FindNextFile()); // the last match, still readable
+    EXPECT_EQ(std::string(find.GetFilePath()), dir_ + "/other.txt");
+    EXPECT_EQ(std::string(find.GetFileTitle()), "other");
+    EXPECT_FALSE(find.IsDots());
+    find.Close();
+    EXPECT_EQ(std::string(find.GetFileName()), "");
+}
+
+TEST_F(FileStatus, RenameAndRemoveThrowFileExceptions) {
+    const std::string a = Make("a.mtx", 3, 1), b = dir_ + "/b.mtx";
+    CFile::Rename(a.c_str(), b.c_str());
+    EXPECT_FALSE(fs::exists(a));
+    EXPECT_TRUE(fs::exists(b));
+    // A taken name is not replaced, as on Windows; a missing file cannot be renamed.
+    Make("a.mtx", 5, 1);
+    auto cause = [](auto call) {
+        try {
+            call();
+        } catch (CFileException* e) {
+            const int c = e->m_cause;
+            char text[256];
+            EXPECT_TRUE(e->GetErrorMessage(text, sizeof text));
+            e->Delete();
+            return c;
+        }
+        return -1;
+    };
+    EXPECT_EQ(cause([&] { CFile::Rename(a.c_str(), b.c_str()); }), CFileException::accessDenied);
+    EXPECT_EQ(fs::file_size(b), 3u);
+    EXPECT_EQ(cause([&] { CFile::Rename((dir_ + "/none").c_str(), (dir_ + "/c").c_str()); }),
+              CFileException::fileNotFound);
+    CFile::Remove(b.c_str());
+    EXPECT_FALSE(fs::exists(b));
+    EXPECT_EQ(cause([&] { CFile::Remove(b.c_str()); }), CFileException::fileNotFound);
+    EXPECT_EQ(cause([&] { CFile::Remove(dir_.c_str()); }), CFileException::accessDenied);
+}
+
 } // namespace

@@ -1,0 +1,352 @@
+// MTS files: a camera and surface records, little-endian, written and read value by value.
+#include "mtsio.h"
+
+#include <gxwin.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <algorithm>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+
+namespace {
+
+constexpr unsigned char kMagic[8] = {'G', 'X', 'M', 'T', 'S', 0x1A, 0x01, 0x00};
+constexpr size_t kCameraFloats = 12;
+constexpr size_t kPlacementFloats = 12;
+
+// ---- writing ------------------------------------------------------------------------------------
+
+// Writes values little-endian through a buffer of bounded size; remembers a failed write.
+class Encoder {
+public:
+    explicit Encoder(std::FILE* file) : file_(file), buffer_(new unsigned char[kBufferBytes]) {}
+
+    void U32(uint32_t v) {
+        if (used_ + 4 > kBufferBytes) Flush();
+        unsigned char* at = buffer_.get() + used_;
+        at[0] = static_cast<unsigned char>(v);
+        at[1] = static_cast<unsigned char>(v >> 8);
+        at[2] = static_cast<unsigned char>(v >> 16);
+        at[3] = static_cast<unsigned char>(v >> 24);
+        used_ += 4;
+    }
+    void I32(int32_t v) { U32(static_cast<uint32_t>(v)); }
+    void F32(float v) { U32(std::bit_cast<uint32_t>(v)); }
+    void Floats(const float* v, size_t n) {
+        for (size_t i = 0; i < n; ++i)
+            F32(v ? v[i] : 0.0f);
+    }
+    void Ints(const int* v, size_t n) {
+        for (size_t i = 0; i < n; ++i)
+            I32(v[i]);
+    }
+    void Bytes(const void* data, size_t n) {
+        const auto* p = static_cast<const unsigned char*>(data);
+        while (n > 0) {
+            if (used_ == kBufferBytes) Flush();
+            const size_t k = std::min(n, kBufferBytes - used_);
+            std::memcpy(buffer_.get() + used_, p, k);
+            used_ += k;
+            p += k;
+            n -= k;
+        }
+    }
+    // Writes what is buffered; false once any write fell short.
+    bool Flush() {
+        if (ok_ && used_ > 0 && std::fwrite(buffer_.get(), 1, used_, file_) != used_) ok_ = false;
+        used_ = 0;
+        return ok_;
+    }
+
+private:
+    static constexpr size_t kBufferBytes = 1 << 20;
+
+    std::FILE* file_;
+    std::unique_ptr<unsigned char[]> buffer_;
+    size_t used_ = 0;
+    bool ok_ = true;
+};
+
+// Whether every index of `n` lies in 0 .. limit - 1.
+bool IndicesWithin(const int* indices, size_t n, int limit) {
+    for (size_t i = 0; i < n; ++i)
+        if (indices[i] < 0 || indices[i] >= limit) return false;
+    return true;
+}
+
+bool Writable(const MTS_SurfaceData* r) {
+    if (!r || r->vertexCount < 0 || r->normalCount < 0 || r->facetCount < 0) return false;
+    if ((r->vertexCount > 0 && !r->vertices) || (r->normalCount > 0 && !r->normals)) return false;
+    const size_t corners = 3 * static_cast<size_t>(r->facetCount);
+    if (r->facetCount > 0 && !r->vertexIndices) return false;
+    if (!IndicesWithin(r->vertexIndices, corners, r->vertexCount)) return false;
+    return !r->normalIndices || IndicesWithin(r->normalIndices, corners, r->normalCount);
+}
+
+void EncodeRecord(Encoder& out, const MTS_SurfaceData& r) {
+    const size_t facets = static_cast<size_t>(r.facetCount);
+    out.U32(static_cast<uint32_t>(r.vertexCount));
+    out.Floats(r.vertices, 3 * static_cast<size_t>(r.vertexCount));
+    out.U32(static_cast<uint32_t>(r.normalCount));
+    out.Floats(r.normals, 3 * static_cast<size_t>(r.normalCount));
+    out.I32(r.surfaceFlags);
+    out.U32(static_cast<uint32_t>(r.facetCount));
+    out.Ints(r.vertexIndices, 3 * facets);
+    out.U32(r.normalIndices ? 1u : 0u);
+    if (r.normalIndices) out.Ints(r.normalIndices, 3 * facets);
+    out.Floats(r.facetValues, facets);
+    out.Floats(r.diffuse, 3);
+    out.Floats(r.specular, 3);
+    out.F32(r.transparency);
+    out.F32(r.specularExponent);
+    const size_t length = r.name ? std::strlen(r.name) : 0;
+    out.U32(static_cast<uint32_t>(length));
+    out.Bytes(r.name, length);
+    out.Floats(r.placement, kPlacementFloats);
+}
+
+// ---- reading ------------------------------------------------------------------------------------
+
+// A cursor over the file's bytes that never reads past the end: a read that does not fit fails and
+// leaves the cursor failed.
+class Decoder {
+public:
+    // A checking decoder refuses values that are out of place; one that is not trusts them (the
+    // bytes were checked before).
+    Decoder(const unsigned char* data, size_t size, bool checking)
+        : p_(data), end_(data + size), checking_(checking) {}
+    Decoder Unchecked() const {
+        Decoder d = *this;
+        d.checking_ = false;
+        return d;
+    }
+
+    bool Ok() const { return ok_; }
+    size_t Left() const { return static_cast<size_t>(end_ - p_); }
+    bool AtEnd() const { return p_ == end_; }
+
+    uint32_t U32() {
+        if (!Need(4)) return 0;
+        const uint32_t v = Load(p_);
+        p_ += 4;
+        return v;
+    }
+    float F32() { return std::bit_cast<float>(U32()); }
+    // A count of items of `itemBytes` each that the rest of the file can hold and an int can carry.
+    size_t Count(size_t itemBytes) {
+        const uint32_t n = U32();
+        if (!ok_ || n > static_cast<uint32_t>(std::numeric_limits<int>::max()) || n > Left() / itemBytes) {
+            ok_ = false;
+            return 0;
+        }
+        return n;
+    }
+    // n floats into out (when given); while checking, each must be finite.
+    void Floats(float* out, size_t n) {
+        if (!Need(4 * n)) return;
+        if (checking_)
+            for (size_t i = 0; i < n; ++i)
+                if ((Load(p_ + 4 * i) & 0x7F800000u) == 0x7F800000u) ok_ = false;
+        if (out) {
+            if constexpr (std::endian::native == std::endian::little) {
+                std::memcpy(out, p_, 4 * n);
+            } else {
+                for (size_t i = 0; i < n; ++i)
+                    out[i] = std::bit_cast<float>(Load(p_ + 4 * i));
+            }
+        }
+        p_ += 4 * n;
+    }
+    // n indices into out (when given); while checking, each must lie in 0 .. limit - 1.
+    void Indices(int* out, size_t n, size_t limit) {
+        if (!Need(4 * n)) return;
+        if (checking_)
+            for (size_t i = 0; i < n; ++i)
+                if (Load(p_ + 4 * i) >= limit) ok_ = false;
+        if (out) {
+            if constexpr (std::endian::native == std::endian::little) {
+                std::memcpy(out, p_, 4 * n);
+            } else {
+                for (size_t i = 0; i < n; ++i)
+                    out[i] = static_cast<int>(Load(p_ + 4 * i));
+            }
+        }
+        p_ += 4 * n;
+    }
+    const unsigned char* Bytes(size_t n) {
+        if (!Need(n)) return nullptr;
+        const unsigned char* at = p_;
+        p_ += n;
+        return at;
+    }
+
+private:
+    static uint32_t Load(const unsigned char* p) {
+        return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+               static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+    }
+    bool Need(size_t n) {
+        if (ok_ && n > Left()) ok_ = false;
+        return ok_;
+    }
+
+    const unsigned char* p_;
+    const unsigned char* end_;
+    bool checking_;
+    bool ok_ = true;
+};
+
+// An array reused from record to record, grown without clearing (every element is written before it
+// is read).
+template <class T>
+class Scratch {
+public:
+    T* Get(size_t n) {
+        if (n > size_) {
+            data_.reset(new T[n]);
+            size_ = n;
+        }
+        return data_.get();
+    }
+
+private:
+    std::unique_ptr<T[]> data_;
+    size_t size_ = 0;
+};
+
+// The arrays of one record being read.
+struct RecordBuffers {
+    Scratch<float> vertices, normals, facetValues;
+    Scratch<int> vertexIndices, normalIndices;
+    std::string name;
+};
+
+// Reads one record. With `deliver` the record and its buffers are filled; without, the bytes are only
+// checked. False when the record is malformed.
+bool DecodeRecord(Decoder& in, bool deliver, MTS_SurfaceData& r, RecordBuffers& b) {
+    const size_t vertices = in.Count(12);
+    float* vertexData = deliver ? b.vertices.Get(3 * vertices) : nullptr;
+    in.Floats(vertexData, 3 * vertices);
+    const size_t normals = in.Count(12);
+    float* normalData = deliver ? b.normals.Get(3 * normals) : nullptr;
+    in.Floats(normalData, 3 * normals);
+    const int flags = static_cast<int>(in.U32());
+    const size_t facets = in.Count(16); // at least three indices and a value each
+    int* indexData = deliver ? b.vertexIndices.Get(3 * facets) : nullptr;
+    in.Indices(indexData, 3 * facets, vertices);
+    const uint32_t hasNormalIndices = in.U32();
+    if (hasNormalIndices > 1) return false;
+    int* normalIndexData = nullptr;
+    if (hasNormalIndices) {
+        normalIndexData = deliver ? b.normalIndices.Get(3 * facets) : nullptr;
+        in.Indices(normalIndexData, 3 * facets, normals);
+    }
+    float* valueData = deliver ? b.facetValues.Get(facets) : nullptr;
+    in.Floats(valueData, facets);
+    float colours[8];
+    in.Floats(colours, 8);
+    const size_t length = in.Count(1);
+    const unsigned char* name = in.Bytes(length);
+    float placement[kPlacementFloats];
+    in.Floats(placement, kPlacementFloats);
+    if (!in.Ok()) return false;
+    if (!deliver) return true;
+
+    r = MTS_SurfaceData{};
+    r.vertices = vertexData;
+    r.vertexCount = static_cast<int>(vertices);
+    r.normals = normalData;
+    r.normalCount = static_cast<int>(normals);
+    r.surfaceFlags = flags;
+    r.vertexIndices = indexData;
+    r.facetCount = static_cast<int>(facets);
+    r.normalIndices = normalIndexData;
+    r.normalIndexCount = hasNormalIndices ? static_cast<int>(facets) : 0;
+    r.facetValues = valueData;
+    std::memcpy(r.diffuse, colours, sizeof r.diffuse);
+    std::memcpy(r.specular, colours + 3, sizeof r.specular);
+    r.transparency = colours[6];
+    r.specularExponent = colours[7];
+    b.name.assign(reinterpret_cast<const char*>(name), length);
+    r.name = b.name.data();
+    std::memcpy(r.placement, placement, sizeof placement);
+    return true;
+}
+
+// The records of the file in `in`, after its header; checked only, or delivered one by one.
+bool DecodeRecords(Decoder in, uint32_t count, bool deliver, void* context, MTS_SurfaceCallback callback) {
+    MTS_SurfaceData record{};
+    RecordBuffers buffers;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (!DecodeRecord(in, deliver, record, buffers)) return false;
+        if (deliver && callback) callback(&record, context);
+    }
+    return in.AtEnd();
+}
+
+bool ReadWholeFile(const char* path, std::vector<unsigned char>& bytes) {
+    std::FILE* f = std::fopen(gx::ToNativePath(path).c_str(), "rb");
+    if (!f) return false;
+    // One read of the file's size, then whatever may have been added meanwhile.
+    struct stat st;
+    if (fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+        bytes.resize(static_cast<size_t>(st.st_size));
+    size_t have = bytes.empty() ? 0 : std::fread(bytes.data(), 1, bytes.size(), f);
+    bytes.resize(have);
+    unsigned char chunk[1 << 16];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
+        bytes.insert(bytes.end(), chunk, chunk + n);
+    const bool ok = !std::ferror(f);
+    std::fclose(f);
+    return ok;
+}
+
+} // namespace
+
+extern "C" {
+
+int MTS_Save(const char* path, const float* camera, int count, MTS_SurfaceData** records) {
+    if (!path || count < 0 || (count > 0 && !records)) return MTS_RESULT_BAD_RECORD;
+    for (int i = 0; i < count; ++i)
+        if (!Writable(records[i])) return MTS_RESULT_BAD_RECORD;
+    std::FILE* f = std::fopen(gx::ToNativePath(path).c_str(), "wb");
+    if (!f) return MTS_RESULT_CANNOT_OPEN;
+    Encoder out(f);
+    out.Bytes(kMagic, sizeof kMagic);
+    out.Floats(camera, kCameraFloats);
+    out.U32(static_cast<uint32_t>(count));
+    for (int i = 0; i < count; ++i)
+        EncodeRecord(out, *records[i]);
+    bool ok = out.Flush();
+    if (std::fclose(f) != 0) ok = false;
+    return ok ? MTS_RESULT_OK : MTS_RESULT_WRITE_FAILED;
+}
+
+int MTS_Load(const char* path, void* context, MTS_SurfaceCallback callback, float* camera) {
+    if (!path) return MTS_RESULT_CANNOT_OPEN;
+    std::vector<unsigned char> bytes;
+    if (!ReadWholeFile(path, bytes)) return MTS_RESULT_CANNOT_OPEN;
+    Decoder in(bytes.data(), bytes.size(), true);
+    const unsigned char* magic = in.Bytes(sizeof kMagic);
+    if (!magic || std::memcmp(magic, kMagic, sizeof kMagic) != 0) return MTS_RESULT_MALFORMED;
+    float view[kCameraFloats];
+    in.Floats(view, kCameraFloats);
+    const uint32_t count = in.U32();
+    if (!in.Ok()) return MTS_RESULT_MALFORMED;
+    // The whole file first: nothing is delivered from a file that fails anywhere.
+    if (!DecodeRecords(in, count, false, nullptr, nullptr)) return MTS_RESULT_MALFORMED;
+    if (camera) std::memcpy(camera, view, sizeof view);
+    DecodeRecords(in.Unchecked(), count, true, context, callback);
+    return MTS_RESULT_OK;
+}
+
+} // extern "C"

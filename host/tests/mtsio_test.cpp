@@ -1,0 +1,199 @@
+// The MTS library: what a record holds survives a file, and a file that fails anywhere delivers nothing.
+#include "coredb_fixture.h"
+
+#include <mtsio.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+namespace {
+
+// A record with arrays of its own.
+struct Record {
+    std::vector<float> vertices{0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0.5f};
+    std::vector<float> normals{0, 0, 1, 0, 0, -1};
+    std::vector<int> indices{0, 1, 2, 1, 3, 2};
+    std::vector<int> normalIndices{0, 0, 0, 1, 1, 1};
+    std::vector<float> values{0.25f, 0.5f};
+    std::string name = "Surface 7";
+    MTS_SurfaceData data{};
+
+    explicit Record(bool withNormalIndices = true) {
+        data.vertices = vertices.data();
+        data.vertexCount = 4;
+        data.normals = normals.data();
+        data.normalCount = 2;
+        data.reserved16 = 77; // not kept
+        data.surfaceFlags = 5;
+        data.vertexIndices = indices.data();
+        data.facetCount = 2;
+        data.normalIndices = withNormalIndices ? normalIndices.data() : nullptr;
+        data.normalIndexCount = 99; // not read by the save
+        data.facetValues = values.data();
+        const float diffuse[3] = {0.5f, 0.25f, 1.0f}, specular[3] = {0.1f, 0.2f, 0.3f};
+        std::memcpy(data.diffuse, diffuse, sizeof diffuse);
+        std::memcpy(data.specular, specular, sizeof specular);
+        data.transparency = 0.25f;
+        data.specularExponent = 12.5f;
+        data.name = name.data();
+        const float placement[12] = {1, 0, 0, 0, 1, 0, 0, 0, -1, 3, 4, 5};
+        std::memcpy(data.placement, placement, sizeof placement);
+    }
+};
+
+// What a callback saw of each record, copied.
+struct Seen {
+    std::vector<float> vertices, normals, values, diffuse, specular, placement;
+    std::vector<int> indices, normalIndices;
+    int flags = 0, normalIndexCount = -1, reserved16 = 0;
+    float transparency = 0, exponent = 0;
+    std::string name;
+};
+
+void Collect(MTS_SurfaceData* r, void* context) {
+    Seen s;
+    s.vertices.assign(r->vertices, r->vertices + 3 * r->vertexCount);
+    s.normals.assign(r->normals, r->normals + 3 * r->normalCount);
+    s.indices.assign(r->vertexIndices, r->vertexIndices + 3 * r->facetCount);
+    if (r->normalIndices) s.normalIndices.assign(r->normalIndices, r->normalIndices + 3 * r->facetCount);
+    s.values.assign(r->facetValues, r->facetValues + r->facetCount);
+    s.diffuse.assign(r->diffuse, r->diffuse + 3);
+    s.specular.assign(r->specular, r->specular + 3);
+    s.placement.assign(r->placement, r->placement + 12);
+    s.flags = r->surfaceFlags;
+    s.normalIndexCount = r->normalIndexCount;
+    s.reserved16 = r->reserved16;
+    s.transparency = r->transparency;
+    s.exponent = r->specularExponent;
+    s.name = r->name;
+    static_cast<std::vector<Seen>*>(context)->push_back(s);
+}
+
+std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+class MtsIoTest : public HostTest {
+protected:
+    std::string Path(const char* name) const { return home_ + "/" + name; }
+    int Load(const std::string& path, std::vector<Seen>& seen, float* camera = nullptr) {
+        return MTS_Load(path.c_str(), &seen, Collect, camera);
+    }
+};
+
+TEST_F(MtsIoTest, RecordsAndCameraSurviveAFile) {
+    Record a, b(false);
+    b.name.clear();
+    b.data.name = nullptr;
+    b.data.facetValues = nullptr;
+    MTS_SurfaceData* records[] = {&a.data, &b.data};
+    const float camera[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    ASSERT_EQ(MTS_Save(Path("a.mtx").c_str(), camera, 2, records), MTS_RESULT_OK);
+
+    std::vector<Seen> seen;
+    float back[12] = {};
+    ASSERT_EQ(Load(Path("a.mtx"), seen, back), MTS_RESULT_OK);
+    EXPECT_EQ(std::vector<float>(back, back + 12), std::vector<float>(camera, camera + 12));
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].vertices, a.vertices);
+    EXPECT_EQ(seen[0].normals, a.normals);
+    EXPECT_EQ(seen[0].indices, a.indices);
+    EXPECT_EQ(seen[0].normalIndices, a.normalIndices);
+    EXPECT_EQ(seen[0].normalIndexCount, 2); // the facet count: the normals are usable
+    EXPECT_EQ(seen[0].values, a.values);
+    EXPECT_EQ(seen[0].diffuse, (std::vector<float>{0.5f, 0.25f, 1.0f}));
+    EXPECT_EQ(seen[0].specular, (std::vector<float>{0.1f, 0.2f, 0.3f}));
+    EXPECT_EQ(seen[0].placement, (std::vector<float>{1, 0, 0, 0, 1, 0, 0, 0, -1, 3, 4, 5}));
+    EXPECT_EQ(seen[0].flags, 5);
+    EXPECT_EQ(seen[0].reserved16, 0);
+    EXPECT_EQ(seen[0].transparency, 0.25f);
+    EXPECT_EQ(seen[0].exponent, 12.5f);
+    EXPECT_EQ(seen[0].name, "Surface 7");
+    EXPECT_TRUE(seen[1].normalIndices.empty());
+    EXPECT_EQ(seen[1].normalIndexCount, 0);
+    EXPECT_EQ(seen[1].values, (std::vector<float>{0, 0}));
+    EXPECT_EQ(seen[1].name, "");
+
+    // Little-endian throughout: the magic, then camera float 1.0f, then the record count.
+    const std::string bytes = ReadBytes(Path("a.mtx"));
+    EXPECT_EQ(bytes.substr(0, 8), std::string("GXMTS\x1a\x01\x00", 8));
+    EXPECT_EQ(bytes.substr(8, 4), std::string("\x00\x00\x80\x3f", 4));
+    EXPECT_EQ(bytes.substr(56, 4), std::string("\x02\x00\x00\x00", 4));
+}
+
+TEST_F(MtsIoTest, SaveRefusesRecordsItCouldNotReadBackAndReportsWriteErrors) {
+    Record r;
+    MTS_SurfaceData* records[] = {&r.data};
+    r.indices[4] = 4; // past the four vertices
+    EXPECT_EQ(MTS_Save(Path("a.mtx").c_str(), nullptr, 1, records), MTS_RESULT_BAD_RECORD);
+    r.indices[4] = 3;
+    r.normalIndices[0] = 2;
+    EXPECT_EQ(MTS_Save(Path("a.mtx").c_str(), nullptr, 1, records), MTS_RESULT_BAD_RECORD);
+    r.normalIndices[0] = 0;
+    r.data.vertexCount = -1;
+    EXPECT_EQ(MTS_Save(Path("a.mtx").c_str(), nullptr, 1, records), MTS_RESULT_BAD_RECORD);
+    EXPECT_FALSE(std::filesystem::exists(Path("a.mtx")));
+    r.data.vertexCount = 4;
+    EXPECT_EQ(MTS_Save(Path("no/such/folder/a.mtx").c_str(), nullptr, 1, records), MTS_RESULT_CANNOT_OPEN);
+    if (std::filesystem::exists("/dev/full")) {
+        EXPECT_EQ(MTS_Save("/dev/full", nullptr, 1, records), MTS_RESULT_WRITE_FAILED);
+    }
+    EXPECT_EQ(MTS_Save(Path("empty.mtx").c_str(), nullptr, 0, nullptr), MTS_RESULT_OK);
+    std::vector<Seen> seen;
+    EXPECT_EQ(Load(Path("empty.mtx"), seen), MTS_RESULT_OK);
+    EXPECT_TRUE(seen.empty());
+}
+
+TEST_F(MtsIoTest, AFileThatFailsAnywhereDeliversNothing) {
+    Record a, b;
+    MTS_SurfaceData* records[] = {&a.data, &b.data};
+    ASSERT_EQ(MTS_Save(Path("good.mtx").c_str(), nullptr, 2, records), MTS_RESULT_OK);
+    const std::string good = ReadBytes(Path("good.mtx"));
+    const size_t second = 60 + (good.size() - 60) / 2; // both records are the same size
+    auto patched = [&](size_t at, const std::string& bytes) {
+        std::string s = good;
+        s.replace(at, bytes.size(), bytes);
+        return s;
+    };
+    const std::string nan("\x00\x00\xc0\x7f", 4);
+    struct Case {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"empty", ""},
+        {"not ours", "solid x\n"},
+        {"cut in the header", good.substr(0, 30)},
+        {"cut in the second record", good.substr(0, good.size() - 7)},
+        {"a byte too many", good + "x"},
+        {"one record more than there are", patched(56, std::string("\x03\x00\x00\x00", 4))},
+        {"a vertex count the file cannot hold", patched(second, std::string("\xff\xff\xff\x0f", 4))},
+        {"a vertex index outside the list",
+         patched(second + 4 + 48 + 4 + 24 + 4 + 4 + 16, std::string("\x04\x00\x00\x00", 4))},
+        {"a negative normal index",
+         patched(second + 4 + 48 + 4 + 24 + 4 + 4 + 24 + 4, std::string("\xff\xff\xff\xff", 4))},
+        {"a vertex that is no number", patched(second + 4, nan)},
+        {"a camera float that is no number", patched(8, nan)},
+    };
+    for (const Case& c : cases) {
+        WriteBytes(Path("bad.mtx"), c.bytes);
+        std::vector<Seen> seen;
+        EXPECT_EQ(Load(Path("bad.mtx"), seen), MTS_RESULT_MALFORMED) << c.what;
+        EXPECT_TRUE(seen.empty()) << c.what;
+    }
+    std::vector<Seen> seen;
+    EXPECT_EQ(Load(Path("good.mtx"), seen), MTS_RESULT_OK);
+    EXPECT_EQ(seen.size(), 2u);
+    EXPECT_EQ(Load(Path("missing.mtx"), seen), MTS_RESULT_CANNOT_OPEN);
+    EXPECT_EQ(MTS_Load(nullptr, nullptr, Collect), MTS_RESULT_CANNOT_OPEN);
+}
+
+} // namespace

@@ -1,0 +1,81 @@
+// The translator as the host meets it: the module's entries and texts, the setup boxes, and the
+// command-line host converting through it.
+#include "mtsfixture.h"
+
+#include <hostloader.h>
+
+#include <cstdio>
+
+namespace mtstest {
+namespace {
+
+const std::string kModule = std::string(GX_MODULE_DIR) + "/MtsTranslator.so";
+
+TEST_F(MtsTest, ModuleEntriesAndTexts) {
+    HostTranslator::LoadResult loaded = HostTranslator::Load(kModule);
+    ASSERT_TRUE(loaded.translator) << loaded.message;
+    const HostTranslator& t = *loaded.translator;
+    EXPECT_EQ(t.Descriptor().text, "ZEMOGX.MTS.4,MetaStream,0,100,MTS,MTX");
+    EXPECT_TRUE(t.CanImport());
+    EXPECT_TRUE(t.CanExport());
+    struct Check {
+        const char* path;
+        int mode;
+        int result;
+    } checks[] = {
+        {"part.mtx", 0, 0}, {"PART.MTX", 0, 0}, {"part.mts", 0, -1}, {"part.mtx", 1, -1}, {"mtx", 0, -1}};
+    for (const Check& c : checks)
+        EXPECT_EQ(t.Check(c.path, c.mode), c.result) << c.path;
+    EXPECT_EQ(t.Explain(-32755), "Unknown Error");
+    EXPECT_EQ(t.Explain(-32766), "Write Error");
+    EXPECT_EQ(t.Explain(-32765), "File not open");
+    EXPECT_EQ(t.Explain(-32762), "Illegal Format");
+}
+
+TEST_F(MtsTest, SetupIsAlwaysABoxAndAnswersZero) {
+    gx::SetDialogResponder([](HWND, const std::string&) { ADD_FAILURE() << "no dialog expected"; });
+    std::vector<std::string> seen;
+    gx::SetMessageBoxResponder([&](HWND, const std::string& text, const std::string& caption, UINT type) {
+        seen.push_back(caption + ": " + text);
+        EXPECT_EQ(type & MB_TYPEMASK, static_cast<UINT>(MB_OK));
+        return IDOK;
+    });
+    EXPECT_EQ(MTSSETUP(app_, 1), 0);
+    EXPECT_EQ(MTSSETUP(app_, 0), 0);
+    EXPECT_EQ(seen, (std::vector<std::string>{
+                        "MTX File Import: Loading is fully automatic so there is nothing to setup.",
+                        "MTX File Export: Writing is fully automatic so there is nothing to setup."}));
+}
+
+// Runs the command-line host on the build's modules; answers its exit status and output.
+int RunHost(const std::string& arguments, std::string& output) {
+    const std::string command =
+        std::string(GX_BIN_DIR) + "/gxhost --modules " + GX_MODULE_DIR + " " + arguments + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return -1;
+    char buffer[4096];
+    output.clear();
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        output.append(buffer, n);
+    const int status = pclose(pipe);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(MtsTest, TheCommandLineHostConvertsThroughIt) {
+    if (!std::filesystem::exists(std::string(GX_BIN_DIR) + "/gxhost")) GTEST_SKIP() << "gxhost is not built";
+    std::string out;
+    ASSERT_EQ(RunHost("formats", out), 0) << out;
+    EXPECT_NE(out.find("MTX  MetaStream"), std::string::npos) << out;
+    const std::string stl = std::string(GX_SOURCE_DIR) + "/modules/stl/tests/data/pyramid.stl";
+    ASSERT_EQ(RunHost("convert " + stl + " " + File("part.mtx"), out), 0) << out;
+    ASSERT_EQ(RunHost("convert " + File("part.mtx") + " " + File("part.stl"), out), 0) << out;
+    ASSERT_EQ(RunHost("info " + File("part.mtx"), out), 0) << out;
+    EXPECT_NE(out.find("ZEMOGX.MTS.4"), std::string::npos) << out;
+    std::ofstream(File("bad.mtx")) << "no";
+    EXPECT_EQ(RunHost("info " + File("bad.mtx"), out), 1);
+    EXPECT_NE(out.find("Illegal Format (-32762)"), std::string::npos) << out;
+}
+
+} // namespace
+} // namespace mtstest

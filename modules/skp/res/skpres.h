@@ -1,0 +1,15 @@
+// Resource ids of the SKP translator.
+#pragma once
+
+#define IDS_SKP_NO_SOLIDS 120
+#define IDS_SKP_LOADING 121
+#define IDS_SKP_NOT_SUPPORTED 122
+#define IDS_SKP_READ_ERROR 123
+#define IDS_SKP_WRITE_ERROR 124
+#define IDS_SKP_ILLEGAL_FORMAT 125
+#define IDS_SKP_UNKNOWN_ERROR 126
+
+#define IDC_SKP_BYLAYER 1000
+#define IDC_SKP_VERSION5 1010
+#define IDC_SKP_VERSION6 1011
+#define IDC_SKP_VERSION7 1012

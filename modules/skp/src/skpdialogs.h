@@ -1,0 +1,41 @@
+// The SKP option dialogs: the import's by-layer colour choice in [SKP_Import], and the SketchUp
+// version of [SKP_Export], which no export of this translator reads.
+#pragma once
+
+#include "filterdialog.h"
+
+class CSKPImportDialog : public CFilterDialog {
+public:
+    CSKPImportDialog(const char* iniFile, AppStruct* app);
+
+    // The check box from "ByLayerColor" (default 0).
+    BOOL OnInitDialog() override;
+    int IsImport() override;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+    // Saves "ByLayerColor" and closes.
+    void OnOK() override;
+
+    AppStruct* m_app;
+    CEntryButton m_byLayerColor;
+};
+
+class CSKPExportDialog : public CFilterDialog {
+public:
+    CSKPExportDialog(const char* iniFile, AppStruct* app);
+
+    // The radios from "SketchUp50" (default 0), "SketchUp60" (default 1) and "SketchUp70" (default 0).
+    BOOL OnInitDialog() override;
+    int IsImport() override;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+    // Saves the three keys and closes.
+    void OnOK() override;
+
+    AppStruct* m_app;
+    CEntryButton m_version5;
+    CEntryButton m_version6;
+    CEntryButton m_version7;
+};
