@@ -1,0 +1,369 @@
+#include "objreader.h"
+
+#include <afx.h>
+
+#include <algorithm>
+#include <charconv>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace ObjLib {
+
+namespace {
+
+constexpr int kCodeCstype = 113;
+constexpr int kCodeDeg = 114;
+constexpr int kCodeEnd = 0;
+constexpr int kCodeOther = 999;
+
+[[noreturn]] void Refuse() {
+    AfxThrowInvalidArgException();
+}
+
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+std::string_view Trim(std::string_view s) {
+    size_t b = 0, e = s.size();
+    while (b < e && IsSpace(s[b]))
+        ++b;
+    while (e > b && IsSpace(s[e - 1]))
+        --e;
+    return s.substr(b, e - b);
+}
+
+} // namespace
+
+int ObjKeywordCode(std::string_view k) {
+    switch (k.size()) {
+    case 1:
+        if (k == "v") return OBJ_VERTEX;
+        if (k == "p") return OBJ_POINT;
+        if (k == "l") return OBJ_LINE;
+        if (k == "f") return OBJ_FACE;
+        break;
+    case 2:
+        if (k == "vp") return OBJ_PARAM_VERTEX;
+        if (k == "sp") return OBJ_SPECIAL_POINT;
+        break;
+    case 3:
+        if (k == "end") return kCodeEnd;
+        if (k == "deg") return kCodeDeg;
+        break;
+    case 4:
+        if (k == "curv") return OBJ_CURVE;
+        if (k == "surf") return OBJ_SURFACE;
+        if (k == "parm") return OBJ_PARAM_VALUES;
+        if (k == "trim") return OBJ_TRIM;
+        if (k == "hole") return OBJ_HOLE;
+        if (k == "scrv") return OBJ_SPECIAL_CURVE;
+        break;
+    case 5:
+        if (k == "curv2") return OBJ_2DCURVE;
+        break;
+    case 6:
+        if (k == "cstype") return kCodeCstype;
+        break;
+    default:
+        break;
+    }
+    return kCodeOther;
+}
+
+int CObjDB::Read(const char* path) {
+    if (!path) return -1;
+    CObjReader reader(path, this);
+    if (!reader.IsOpen()) return -1;
+    return reader.ReadAll();
+}
+
+CObjReader::CObjReader(const char* path, CObjDB* db) : m_db(db) {
+    FILE* f = std::fopen(path, "rb");
+    if (!f) return;
+    char buffer[1 << 16];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
+        m_data.append(buffer, n);
+    m_open = !std::ferror(f);
+    std::fclose(f);
+}
+
+int CObjReader::ReadAll() {
+    try {
+        ReadStatements();
+        return 0;
+    } catch (CException* e) {
+        e->Delete();
+        return -1;
+    } catch (...) {
+        return -1;
+    }
+}
+
+double CObjReader::Number(std::string_view t) {
+    const char* p = t.data();
+    const char* e = p + t.size();
+    bool negative = false;
+    if (p < e && (*p == '+' || *p == '-')) {
+        negative = *p == '-';
+        ++p;
+        if (p < e && (*p == '+' || *p == '-')) return 0.0;
+    }
+    double v = 0.0;
+    const auto r = std::from_chars(p, e, v, std::chars_format::general);
+    if (r.ec == std::errc::invalid_argument) return 0.0;
+    if (r.ec == std::errc::result_out_of_range) {
+        // Beyond the range of a double: what the C library makes of it (infinity or 0).
+        const std::string text(p, static_cast<size_t>(r.ptr - p));
+        v = std::strtod(text.c_str(), nullptr);
+    }
+    return negative ? -v : v;
+}
+
+int CObjReader::Integer(std::string_view t) {
+    const char* p = t.data();
+    const char* e = p + t.size();
+    bool negative = false;
+    if (p < e && (*p == '+' || *p == '-')) {
+        negative = *p == '-';
+        ++p;
+    }
+    long long n = 0;
+    for (; p < e && *p >= '0' && *p <= '9'; ++p)
+        n = std::min<long long>(n * 10 + (*p - '0'), static_cast<long long>(INT_MAX) + 1);
+    n = negative ? -n : n;
+    return static_cast<int>(std::clamp<long long>(n, INT_MIN, INT_MAX));
+}
+
+int CObjReader::Reference(std::string_view t, int size) {
+    const char* p = t.data();
+    const char* e = p + t.size();
+    bool negative = false;
+    if (p < e && (*p == '+' || *p == '-')) {
+        negative = *p == '-';
+        ++p;
+    }
+    long long n = 0;
+    bool digits = false;
+    for (; p < e && *p >= '0' && *p <= '9'; ++p) {
+        digits = true;
+        n = n * 10 + (*p - '0');
+        if (n > INT_MAX) Refuse();
+    }
+    if (!digits) Refuse();
+    if (negative) n = size - n;
+    if (n < 1 || n >= size) Refuse();
+    return static_cast<int>(n);
+}
+
+void CObjReader::ReadStatements() {
+    const char* p = m_data.data();
+    const char* end = p + m_data.size();
+    while (p < end) {
+        const char* eol = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+        if (!eol) eol = end;
+        std::string_view line = Trim(std::string_view(p, static_cast<size_t>(eol - p)));
+        p = eol < end ? eol + 1 : end;
+        if (line.empty() || line[0] == '#') continue;
+        if (const size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
+        if (m_pending.empty() && line.back() != '\\') {
+            Statement(line);
+            continue;
+        }
+        m_pending.append(line);
+        if (m_pending.back() == '\\') {
+            m_pending.back() = ' ';
+            while (!m_pending.empty() && IsSpace(m_pending.back()))
+                m_pending.pop_back();
+            m_pending.push_back(' ');
+            continue;
+        }
+        Statement(m_pending);
+        m_pending.clear();
+    }
+}
+
+void CObjReader::Statement(std::string_view text) {
+    if (text.empty()) return;
+    if (text[0] == 'g') { // every group statement opens a new group; the names in the file are not kept
+        m_db->AddGroup("g");
+        return;
+    }
+    Tokenize(text);
+    if (m_tokens.empty()) return;
+    const int code = ObjKeywordCode(m_tokens[0]);
+    if (code == kCodeOther) return;
+    if (code == kCodeEnd)
+        EndStatement();
+    else if (code < OBJ_POINT)
+        ReadVertexStatement(code);
+    else if (code <= OBJ_SURFACE_CON)
+        ReadElementStatement(code);
+    else if (code <= 112)
+        ReadAttachmentStatement(code);
+    else
+        ReadStateStatement(code);
+}
+
+void CObjReader::Tokenize(std::string_view text) {
+    m_tokens.clear();
+    size_t i = 0;
+    const size_t n = text.size();
+    while (i < n) {
+        while (i < n && IsBlank(text[i]))
+            ++i;
+        const size_t start = i;
+        while (i < n && !IsBlank(text[i]))
+            ++i;
+        if (i > start) m_tokens.push_back(text.substr(start, i - start));
+    }
+}
+
+void CObjReader::ReadVertexStatement(int code) {
+    const size_t numbers = m_tokens.size() - 1;
+    auto number = [&](size_t i, double missing) { return i <= numbers ? Number(m_tokens[i]) : missing; };
+    if (code == OBJ_VERTEX) {
+        // A vertex with missing coordinates still takes its number, so later references stay right.
+        m_db->NewVertex(number(1, 0.0), number(2, 0.0), number(3, 0.0), number(4, 1.0));
+    } else if (numbers > 0) {
+        m_db->NewParamVertex(number(1, 0.0), number(2, 0.0), number(3, 1.0));
+    }
+}
+
+void CObjReader::ReadElementStatement(int code) {
+    CObjEntity* entity = m_db->NewEntity(code);
+    if (!entity || m_tokens.size() < 2) return;
+    const size_t n = m_tokens.size();
+    const int vertices = m_db->GetVertexListSize();
+    switch (code) {
+    case OBJ_POINT:
+    case OBJ_LINE:
+    case OBJ_FACE: {
+        auto* e = static_cast<CObjElement*>(entity);
+        for (size_t i = 1; i < n; ++i)
+            e->AddVertex(Reference(m_tokens[i], vertices));
+        break;
+    }
+    case OBJ_CURVE: {
+        auto* c = static_cast<CObjCurve*>(entity);
+        if (n > 1) c->u0 = Number(m_tokens[1]);
+        if (n > 2) c->u1 = Number(m_tokens[2]);
+        for (size_t i = 3; i < n; ++i)
+            c->AddVertex(Reference(m_tokens[i], vertices));
+        break;
+    }
+    case OBJ_2DCURVE: {
+        auto* c = static_cast<CObj2DCurve*>(entity);
+        const int params = m_db->GetParamVertexListSize();
+        for (size_t i = 1; i < n; ++i)
+            c->AddVertex(Reference(m_tokens[i], params));
+        break;
+    }
+    case OBJ_SURFACE: {
+        auto* s = static_cast<CObjSurface*>(entity);
+        double* ranges[] = {&s->s0, &s->s1, &s->t0, &s->t1};
+        for (size_t i = 1; i < n && i <= 4; ++i)
+            *ranges[i - 1] = Number(m_tokens[i]);
+        for (size_t i = 5; i < n; ++i)
+            s->AddVertex(Reference(m_tokens[i], vertices));
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void CObjReader::ReadAttachmentStatement(int code) {
+    const size_t n = m_tokens.size();
+    CObjEntity* current = m_db->GetCurrentEntity();
+    const int type = current ? current->GetType() : 0;
+    switch (code) {
+    case OBJ_PARAM_VALUES: {
+        auto values = std::make_unique<CObjParamValues>();
+        if (n > 1) values->direction = m_tokens[1][0] == 'v' ? 0 : 1;
+        for (size_t i = 2; i < n; ++i)
+            values->values.push_back(Number(m_tokens[i]));
+        if (values->direction == 1) {
+            if (type == OBJ_CURVE)
+                static_cast<CObjCurve*>(current)->SetKnots(std::move(values));
+            else if (type == OBJ_2DCURVE)
+                static_cast<CObj2DCurve*>(current)->SetKnots(std::move(values));
+            else if (type == OBJ_SURFACE)
+                static_cast<CObjSurface*>(current)->SetKnotsU(std::move(values));
+        } else if (type == OBJ_SURFACE) {
+            static_cast<CObjSurface*>(current)->SetKnotsV(std::move(values));
+        }
+        break;
+    }
+    case OBJ_TRIM:
+    case OBJ_HOLE:
+    case OBJ_SPECIAL_CURVE: {
+        if ((n - 1) % 3 != 0) Refuse(); // a triple cut short
+        auto loop = std::make_unique<CObjSpecialCurve>();
+        const int curves = m_db->Get2DCurveListSize();
+        for (size_t i = 1; i + 2 < n; i += 3)
+            loop->Append(SCurv2DTriple{Number(m_tokens[i]), Number(m_tokens[i + 1]),
+                                       m_db->Get2DCurve(Reference(m_tokens[i + 2], curves)), 0});
+        if (type == OBJ_SURFACE && code == OBJ_TRIM)
+            static_cast<CObjSurface*>(current)->SetOuterLoop(std::move(loop));
+        else if (type == OBJ_SURFACE && code == OBJ_HOLE)
+            static_cast<CObjSurface*>(current)->AddHole(std::move(loop));
+        break;
+    }
+    case OBJ_SPECIAL_POINT: {
+        auto points = std::make_unique<CObjSpecialPoint>();
+        const int params = m_db->GetParamVertexListSize();
+        for (size_t i = 1; i < n; ++i)
+            points->points.push_back(Reference(m_tokens[i], params));
+        if (type == OBJ_CURVE) static_cast<CObjCurve*>(current)->SetSpecialPoints(std::move(points));
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void CObjReader::ReadStateStatement(int code) {
+    const size_t n = m_tokens.size();
+    if (code == kCodeCstype) {
+        if (n > 1) {
+            if (m_tokens[1] == "rat")
+                m_state.rational = true;
+            else
+                m_state.type = 3;
+        }
+        if (n > 2) m_state.type = 3;
+    } else if (code == kCodeDeg) {
+        if (n > 1) m_state.degreeU = Integer(m_tokens[1]);
+        if (n > 2) m_state.degreeV = Integer(m_tokens[2]);
+    }
+}
+
+void CObjReader::EndStatement() {
+    CObjEntity* current = m_db->GetCurrentEntity();
+    if (!current) return;
+    switch (current->GetType()) {
+    case OBJ_CURVE:
+        static_cast<CObjCurve*>(current)->FreeForm() = m_state;
+        break;
+    case OBJ_2DCURVE:
+        static_cast<CObj2DCurve*>(current)->FreeForm() = m_state;
+        break;
+    case OBJ_SURFACE:
+        static_cast<CObjSurface*>(current)->FreeForm() = m_state;
+        break;
+    default:
+        break;
+    }
+    m_db->SetCurrentEntity(nullptr);
+    m_state.rational = false;
+}
+
+} // namespace ObjLib
