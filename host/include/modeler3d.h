@@ -150,8 +150,8 @@ GX_API ModelerBody* GraphicGetAcisProperty(GraphicStruct* graphic);
 } // extern "C"
 
 // Regen request 46 of a "KVW60ACISSOLID" graphic: data is a GraphicStruct** that receives a new free
-// polyface tessellated from the graphic's body (in the graphic's own coordinates); answers 0, or -1
-// when the graphic has no body.
+// plain graphic (kind 1) whose one child is a polyface tessellated from the graphic's body (in the
+// graphic's own coordinates); answers 0, or -1 when the graphic has no body.
 inline constexpr int kRegenRequestMesh = 46;
 
 // ---- the stand-in host's own controls -----------------------------------------------------------

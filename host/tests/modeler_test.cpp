@@ -479,16 +479,20 @@ TEST_F(ModelerTest, TheSolidGraphicOwnsItsBody) {
     ASSERT_NE(GraphicGetAcisProperty(copy), nullptr);
     EXPECT_NE(GraphicGetAcisProperty(copy), body);
     for (GraphicStruct* g : {solid, copy}) {
-        GraphicStruct* mesh = nullptr;
-        ASSERT_EQ(RegenMethodRequest(app_, g, kRegenRequestMesh, &mesh), 0);
-        ASSERT_NE(mesh, nullptr);
+        GraphicStruct* holder = nullptr;
+        ASSERT_EQ(RegenMethodRequest(app_, g, kRegenRequestMesh, &holder), 0);
+        ASSERT_NE(holder, nullptr);
+        EXPECT_EQ(GraphicRecKind(holder), GRAPHIC_KIND_PLAIN);
+        ASSERT_EQ(GraphicCount(holder), 1);
+        HostPosition pos = 0;
+        GraphicStruct* mesh = GraphicFirst(holder, &pos);
         EXPECT_EQ(GraphicRecKind(mesh), GRAPHIC_KIND_SURFACE);
         EXPECT_NEAR(MeshArea(mesh), area, 0.01 * area);
         ExtentsStruct* e = ExtentsNewEx();
         GraphicGetExactExtents(mesh, e);
         EXPECT_NEAR(ExtentsGetX1(e), g == copy ? 10.1 : 0.1, 1e-9);
         ExtentsDispose(&e);
-        GraphicDispose(&mesh);
+        GraphicDispose(&holder);
     }
     // Without the modeller the graphic still has its body to tessellate.
     HostSet3DModelerAvailable(false);

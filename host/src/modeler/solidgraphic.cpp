@@ -25,7 +25,15 @@ int SolidRequest(GraphicStruct* graphic, int code, void* data) {
     }
     GraphicStruct* mesh = modeler->Tessellate(body);
     if (!mesh) return -1;
-    *static_cast<GraphicStruct**>(data) = mesh;
+    // The polyface comes as the child of a plain graphic: the caller disposes of the holder, and the
+    // polyface is never a free graphic that a wrapper of it would take for its own.
+    GraphicStruct* holder = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_PLAIN, 0, 1);
+    if (!holder || !GraphicAdd(holder, mesh)) {
+        GraphicDispose(&mesh);
+        GraphicDispose(&holder);
+        return -1;
+    }
+    *static_cast<GraphicStruct**>(data) = holder;
     return 0;
 }
 
