@@ -49,13 +49,16 @@ CHMatrix FrameOfGraphic(const CParserContext& context, GraphicStruct* graphic) {
     return context.GetMatrix().IsEmpty() ? own : context.GetMatrix() * own;
 }
 
-// The double values of a property holding an array of VARIANTs (or of doubles); empty when absent.
+// The double values of a property holding an array of VARIANTs (or of doubles); empty when absent. The
+// array's own element type counts, whatever the VARIANT around it says.
 std::vector<double> ArrayProperty(AppStruct* app, LONG id, GraphicStruct* graphic, LONG property) {
     std::vector<double> out;
     VARIANT v;
     VariantInit(&v);
     if (!RegenMethodGetPropertyEx(app, id, graphic, property, 0, VT_VARIANT, &v, 0, 0)) return out;
-    if ((v.vt & VT_ARRAY) && v.parray) {
+    VARTYPE element = VT_EMPTY;
+    if ((v.vt & VT_ARRAY) && v.parray && SUCCEEDED(SafeArrayGetVartype(v.parray, &element)) &&
+        (element == VT_VARIANT || element == VT_R8)) {
         LONG lo = 0, hi = -1;
         SafeArrayGetLBound(v.parray, 1, &lo);
         SafeArrayGetUBound(v.parray, 1, &hi);
@@ -63,7 +66,7 @@ std::vector<double> ArrayProperty(AppStruct* app, LONG id, GraphicStruct* graphi
             VARIANT item, number;
             VariantInit(&item);
             VariantInit(&number);
-            if ((v.vt & VT_TYPEMASK) == VT_VARIANT) {
+            if (element == VT_VARIANT) {
                 SafeArrayGetElement(v.parray, &i, &item);
             } else {
                 double d = 0.0;

@@ -112,7 +112,8 @@ TEST_F(ObjExportTest, PointsSurfacesAndMeshes) {
     Add(point);
     // A polyface of a triangle and a pentagon, moved by its own matrix.
     GraphicStruct* surface = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_SURFACE, 0, 1);
-    for (const auto& p : std::vector<std::array<double, 3>>{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {-1, 0.5, 0}})
+    for (const auto& p :
+         std::vector<std::array<double, 3>>{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {-1, 0.5, 0}})
         AddPoint(surface, p[0], p[1], p[2]);
     const int tri[] = {0, 1, 2}, pent[] = {0, 1, 2, 3, 4};
     FacetSet(SurfaceFacetAdd(surface, nullptr), tri, 3);
@@ -140,8 +141,8 @@ TEST_F(ObjExportTest, PointsSurfacesAndMeshes) {
     Add(tube);
 
     const std::string text = Export();
-    EXPECT_EQ(Statements(text, "g"), (std::vector<std::string>{"default_0", "Points_1", "Surface_1_2", "Mesh_2_3",
-                                                               "Mesh_3_4"}));
+    EXPECT_EQ(Statements(text, "g"),
+              (std::vector<std::string>{"default_0", "Points_1", "Surface_1_2", "Mesh_2_3", "Mesh_3_4"}));
     EXPECT_EQ(Statements(text, "p"), (std::vector<std::string>{"1"}));
     const std::vector<std::string> faces = Statements(text, "f");
     ASSERT_EQ(faces.size(), 2u + 1u + 7u);
@@ -154,7 +155,8 @@ TEST_F(ObjExportTest, PointsSurfacesAndMeshes) {
     std::sort(corners.begin(), corners.end());
     EXPECT_EQ(corners, (std::vector<size_t>{4, 4, 4, 4, 4, 5, 5}));
     // Both moved into their place.
-    EXPECT_NE(text.find("v 1.0000000000000000 1.0000000000000000 10.0000000000000000\r\n"), std::string::npos);
+    EXPECT_NE(text.find("v 1.0000000000000000 1.0000000000000000 10.0000000000000000\r\n"),
+              std::string::npos);
     EXPECT_NE(text.find("v 0 1.0000000000000000 11.0000000000000000\r\n"), std::string::npos);
 }
 

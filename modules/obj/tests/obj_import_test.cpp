@@ -16,7 +16,8 @@ std::string Dome(int first) {
     std::string s;
     for (int j = 0; j < 3; ++j)
         for (int i = 0; i < 3; ++i)
-            s += "v " + std::to_string(0.5 * i) + " " + std::to_string(0.5 * j) + (i == 1 && j == 1 ? " 0.8\n" : " 0\n");
+            s += "v " + std::to_string(0.5 * i) + " " + std::to_string(0.5 * j) +
+                 (i == 1 && j == 1 ? " 0.8\n" : " 0\n");
     s += "surf 0 1 0 1";
     for (int k = 0; k < 9; ++k)
         s += " " + std::to_string(first + k);
@@ -74,7 +75,8 @@ protected:
         LONG value = -1;
         VARIANT v;
         VariantInit(&v);
-        if (RegenMethodGetPropertyEx(app_, id, g, RegenMethodGetBaseID(app_, id, 0) + offset, 0, VT_VARIANT, &v)) {
+        if (RegenMethodGetPropertyEx(app_, id, g, RegenMethodGetBaseID(app_, id, 0) + offset, 0, VT_VARIANT,
+                                     &v)) {
             VARIANT n;
             VariantInit(&n);
             if (SUCCEEDED(VariantChangeType(&n, &v, 0, type))) value = type == VT_I4 ? n.lVal : -2;
@@ -115,8 +117,8 @@ TEST_F(ObjImportTest, LinesPointsAndCurves) {
     VARIANT size;
     VariantInit(&size);
     const LONG pointId = GraphicRecRegenID(points[0]);
-    ASSERT_TRUE(RegenMethodGetPropertyEx(app_, pointId, points[0], RegenMethodGetBaseID(app_, pointId) + 2, 0, VT_R8,
-                                         &size.dblVal));
+    ASSERT_TRUE(RegenMethodGetPropertyEx(app_, pointId, points[0], RegenMethodGetBaseID(app_, pointId) + 2, 0,
+                                         VT_R8, &size.dblVal));
     EXPECT_EQ(size.dblVal, 0.1);
     EXPECT_EQ(VertexGetX(GraphicVertexAt(points[1], 0)), 1.0);
     const std::vector<GraphicStruct*> curves = OfClass("KVW30CURVE");
@@ -229,11 +231,13 @@ TEST_F(ObjImportTest, FilesThatFail) {
          FILTER_ERR_FORMAT},
         {"degree 0", Replace(TrimmedDome(1, 1, 1), "deg 2 2", "deg 0 2"), FILTER_ERR_FORMAT},
         {"a weight 0",
-         Replace(Replace(TrimmedDome(1, 1, 1), "deg 2 2", "cstype rat bspline\ndeg 2 2"), " 0.8\n", " 0.8 0\n"),
+         Replace(Replace(TrimmedDome(1, 1, 1), "deg 2 2", "cstype rat bspline\ndeg 2 2"), " 0.8\n",
+                 " 0.8 0\n"),
          FILTER_ERR_FORMAT},
         {"a trim curve with knots wrong", Replace(TrimmedDome(1, 1, 1), "parm u 0 0 1 1", "parm u 0 1 1"),
          FILTER_ERR_FORMAT},
-        {"a curve with knots wrong", "v 0 0 0\nv 1 0 0\ndeg 1\ncurv 0 1 1 2\nparm u 0 0 1\nend\n", FILTER_ERR_FORMAT},
+        {"a curve with knots wrong", "v 0 0 0\nv 1 0 0\ndeg 1\ncurv 0 1 1 2\nparm u 0 0 1\nend\n",
+         FILTER_ERR_FORMAT},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -101,6 +101,13 @@ TEST(ObjLib, MergeVerticesNumbersEqualPointsOnce) {
         {{{1, 2, 3, 1}, {1, 2, 3.0000000001, 1}, {3, 2, 1, 1}, {1, 2, 3, 1}},
          {1, 2, 3, 1},
          {false, false, false, true}},
+        // Written alike, one vertex: below 1e-6 all is "0", and 16 decimals cannot tell these apart.
+        {{{1e-7, 0, 0, 1}, {0, -1e-9, 0, 1}, {0.3, 0, 0, 1}, {0.30000000000000004, 0, 0, 1}, {-0.3, 0, 0, 1}},
+         {1, 1, 2, 2, 3},
+         {false, true, false, true, false}},
+        {{{1, 0, 0, 1}, {1.0000000000000002, 0, 0, 1}, {0.9999999999999999, 0, 0, 1}},
+         {1, 2, 3},
+         {false, false, false}},
     };
     for (const Case& c : cases) {
         CObjDB db;

@@ -6,6 +6,7 @@
 #include <coredb.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -39,8 +40,22 @@ struct VertexKeyHash {
         return static_cast<size_t>(h ^ (h >> 31));
     }
 };
-uint64_t Bits(double v) {
-    if (v == 0.0) v = 0.0; // -0.0 and 0.0 are one key
+// A coordinate's key: the value as the writer writes it ("%.16lf", "0" up to 1e-6), so that vertices
+// written alike are one vertex and a file we wrote reads back to the same vertices. Values written as
+// "0" (-0.0 among them) share key 0; below 1 in magnitude the 16 decimals hold fewer digits than a
+// double, so the key is those decimals (below 2^55); from 1 up the decimals tell every double apart, and
+// the key is the double's bit pattern (above 2^61, so the two kinds never meet).
+uint64_t Key(double v) {
+    const double m = std::fabs(v);
+    if (!(m > 1e-6)) return 0;
+    if (m < 1.0) {
+        char text[32];
+        const auto r = std::to_chars(text, text + sizeof text, m, std::chars_format::fixed, 16);
+        uint64_t digits = 0;
+        for (const char* p = text; p < r.ptr; ++p)
+            if (*p >= '0' && *p <= '9') digits = digits * 10 + static_cast<uint64_t>(*p - '0');
+        return (digits << 1) | (v < 0 ? 1u : 0u);
+    }
     uint64_t b;
     std::memcpy(&b, &v, sizeof b);
     return b;
@@ -556,7 +571,7 @@ void CObjDB::MergeVertices() {
         if (v.emitted) continue;
         const bool comparable = !std::isnan(v.x) && !std::isnan(v.y) && !std::isnan(v.z) && !std::isnan(v.w);
         if (comparable) {
-            auto [it, fresh] = first.try_emplace(VertexKey{{Bits(v.x), Bits(v.y), Bits(v.z), Bits(v.w)}}, k);
+            auto [it, fresh] = first.try_emplace(VertexKey{{Key(v.x), Key(v.y), Key(v.z), Key(v.w)}}, k);
             if (!fresh) {
                 v.emitted = true;
                 v.index = it->second;

@@ -326,8 +326,9 @@ public:
                    int degreeV, double s0, double s1, double t0, double t1, const double* knotsU,
                    int knotCountU, const double* knotsV, int knotCountV, const int* outer, int outerCount,
                    const std::vector<RLoop>* holes, int kind);
-    // Numbers the vertices: equal ones (x, y, z and w; -0.0 equals 0.0, NaN equals nothing) share the
-    // number of the first, which keeps the "v" line; the others are flagged as emitted.
+    // Numbers the vertices: equal ones (x, y, z and w as the writer writes them; -0.0 equals 0.0, NaN
+    // equals nothing) share the number of the first, which keeps the "v" line; the others are flagged
+    // as emitted.
     void MergeVertices();
     // Pairs (from, to) of 2D-curve numbers of the outer loop whose open ends meet across a seam.
     int FindSeamGaps(const CObjSpecialCurve& loop, std::vector<std::pair<int, int>>& pairs) const;
