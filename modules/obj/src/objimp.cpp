@@ -35,11 +35,15 @@ bool FiniteAll(const std::vector<double>& values) {
     return true;
 }
 
-// A B-spline's data as the file gives it, checked before the host or the modeller sees it: degree at
-// least 1, count + degree + 1 knots that never decrease, positive weights when rational.
+// The highest degree a curve or surface may have.
+constexpr int kMaxDegree = 25;
+
+// A B-spline's data as the file gives it, checked before the host or the modeller sees it: a degree of
+// 1 to 25 below the count, count + degree + 1 knots that never decrease, positive weights when
+// rational.
 bool ValidSpline(int degree, int count, const std::vector<double>& knots, const std::vector<double>& weights,
                  bool rational) {
-    if (degree < 1 || count < degree + 1) return false;
+    if (degree < 1 || degree > kMaxDegree || degree >= count) return false;
     if (static_cast<int64_t>(knots.size()) != static_cast<int64_t>(count) + degree + 1 || !FiniteAll(knots))
         return false;
     for (size_t i = 1; i < knots.size(); ++i)
@@ -254,8 +258,9 @@ void CObjImp::ImportCurve(const ObjLib::CObjCurve& curve) {
     const int rational = curve.IsRational();
     std::vector<double> knots = curve.GetKnots();
     std::vector<double> weights = curve.GetWeights();
-    // A curve with knots must make sense of them before the host sees it.
-    if (!knots.empty() && !ValidSpline(d, n, knots, weights, rational)) BadFormat();
+    // A curve with knots must make sense of them before the host sees it; one without has a degree
+    // the host can hold (0 when its "end" never came).
+    if (!knots.empty() ? !ValidSpline(d, n, knots, weights, rational) : d < 0 || d > kMaxDegree) BadFormat();
     const int closed = curve.IsClosed();
     int K = static_cast<int>(knots.size());
     if (closed && !rational) {

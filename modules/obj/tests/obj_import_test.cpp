@@ -107,7 +107,9 @@ TEST_F(ObjImportTest, LinesPointsAndCurves) {
                        // an open one with knots of its own
                        "curv 0 1 1 2 3 4\nparm u 0 0 0 0 1 1 1 1\nend\n"
                        // a rational quadratic
-                       "v 2 0 0 0.5\ncstype rat bspline\ndeg 2\ncurv 0 1 1 5 3\nparm u 0 0 0 1 1 1\nend\n";
+                       "v 2 0 0 0.5\ncstype rat bspline\ndeg 2\ncurv 0 1 1 5 3\nparm u 0 0 0 1 1 1\nend\n"
+                       // a curve whose end never comes: degree 0, open
+                       "curv 0 1 1 2 3\n";
     ASSERT_EQ(ReadText(text), 1);
     ASSERT_EQ(Polylines().size(), 1u);
     EXPECT_EQ(GraphicVertexCount(Polylines()[0]), 4);
@@ -122,7 +124,9 @@ TEST_F(ObjImportTest, LinesPointsAndCurves) {
     EXPECT_EQ(size.dblVal, 0.1);
     EXPECT_EQ(VertexGetX(GraphicVertexAt(points[1], 0)), 1.0);
     const std::vector<GraphicStruct*> curves = OfClass("KVW30CURVE");
-    ASSERT_EQ(curves.size(), 3u);
+    ASSERT_EQ(curves.size(), 4u);
+    EXPECT_EQ(Property(curves[3], 9), 3);
+    EXPECT_EQ(Property(curves[3], 8), -1);
     // The closed cubic: 5 control points and 8 knots, marked closed.
     EXPECT_EQ(Property(curves[0], 9), 5);
     EXPECT_EQ(Property(curves[0], 10), 8);
@@ -237,6 +241,10 @@ TEST_F(ObjImportTest, FilesThatFail) {
         {"a trim curve with knots wrong", Replace(TrimmedDome(1, 1, 1), "parm u 0 0 1 1", "parm u 0 1 1"),
          FILTER_ERR_FORMAT},
         {"a curve with knots wrong", "v 0 0 0\nv 1 0 0\ndeg 1\ncurv 0 1 1 2\nparm u 0 0 1\nend\n",
+         FILTER_ERR_FORMAT},
+        {"a curve of a degree beyond any", "v 0 0 0\nv 1 0 0\ndeg 2147483647\ncurv 0 1 1 2\nend\n",
+         FILTER_ERR_FORMAT},
+        {"a surface of a degree beyond any", Replace(TrimmedDome(1, 1, 1), "deg 2 2", "deg 2147483647 2"),
          FILTER_ERR_FORMAT},
     };
     for (const Case& c : cases) {

@@ -144,7 +144,8 @@ int CObjCurve::IsClosed() const {
     const int d = GetDegree();
     if (n < 3) return 0;
     if (GetVertex(0).index == GetVertex(n - 1).index) return 1;
-    if (2 * d > n) return 0;
+    // Repeated first vertices need a degree to count them (a curve whose "end" never came has none).
+    if (d < 1 || d > n / 2) return 0;
     for (int i = 0; i < d; ++i)
         if (GetVertex(i).index != GetVertex(n - d + i).index) return 0;
     return 1;

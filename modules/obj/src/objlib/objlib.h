@@ -163,8 +163,8 @@ public:
     CObjParamValues* Knots() const { return m_knots.get(); }
     void SetKnots(std::unique_ptr<CObjParamValues> knots) { m_knots = std::move(knots); }
     void SetSpecialPoints(std::unique_ptr<CObjSpecialPoint> points) { m_special = std::move(points); }
-    // Closed: at least 3 control vertices, and the first and last of the same number, or else (with
-    // 2d <= n) vertex i and n - d + i of the same number for every i below the degree d.
+    // Closed: at least 3 control vertices, and the first and last of the same number, or else (with a
+    // degree d of 1 to n / 2) vertex i and n - d + i of the same number for every i below d.
     int IsClosed() const;
 
     double u0 = 0.0;
