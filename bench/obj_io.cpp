@@ -57,7 +57,8 @@ const std::string& File(int64_t n) {
     std::fputs("# bench\ng sheet\n", f);
     for (int64_t j = 0; j <= side; ++j)
         for (int64_t i = 0; i <= side; ++i)
-            std::fprintf(f, "v %.6f %.6f %.6f\n", i * 0.731, j * 0.593, std::sin(i * 0.1) * std::cos(j * 0.07));
+            std::fprintf(f, "v %.6f %.6f %.6f\n", i * 0.731, j * 0.593,
+                         std::sin(i * 0.1) * std::cos(j * 0.07));
     for (int64_t k = 0; k < n; ++k) {
         const int64_t i = k % side, j = (k / side) % side;
         const int64_t a = j * (side + 1) + i + 1;

@@ -24,6 +24,7 @@
 #include <TopoDS.hxx>
 
 #include <atomic>
+#include <type_traits>
 #include <cmath>
 
 namespace hostmodeler {
@@ -125,61 +126,45 @@ Handle(Geom2d_BSplineCurve) MakeCurve2d(const ModelerBSplineCurve& c) {
 
 namespace {
 
-// Flat knots of a non-periodic B-spline with its knots and multiplicities.
-template <class Curve>
-void FlatKnots(const Curve& curve, std::vector<double>& out) {
-    TColStd_Array1OfReal flat(1, curve.NbPoles() + curve.Degree() + 1);
-    curve.KnotSequence(flat);
-    out.assign(flat.begin(), flat.end());
+// The flat record of a B-spline curve in the plane or in space (a periodic one opened first).
+template <class Spline>
+void ReadSpline(const opencascade::handle<Spline>& source, ModelerBSplineCurve& out) {
+    constexpr bool space = std::is_same_v<Spline, Geom_BSplineCurve>;
+    opencascade::handle<Spline> curve = source;
+    if (curve->IsPeriodic()) {
+        curve = opencascade::handle<Spline>::DownCast(source->Copy());
+        curve->SetNotPeriodic();
+    }
+    const int n = curve->NbPoles();
+    const int dim = space ? 3 : 2;
+    out.dimension = dim;
+    out.degree = curve->Degree();
+    out.rational = curve->IsRational() ? 1 : 0;
+    out.points.resize(static_cast<size_t>(dim) * n);
+    out.weights.resize(static_cast<size_t>(n));
+    for (int i = 1; i <= n; ++i) {
+        const auto& p = curve->Pole(i);
+        double* to = &out.points[static_cast<size_t>(dim) * (i - 1)];
+        to[0] = p.X();
+        to[1] = p.Y();
+        if constexpr (space) to[2] = p.Z();
+        out.weights[static_cast<size_t>(i - 1)] = curve->Weight(i);
+    }
+    TColStd_Array1OfReal flat(1, n + curve->Degree() + 1);
+    curve->KnotSequence(flat);
+    out.knots.assign(flat.begin(), flat.end());
+    out.start = curve->FirstParameter();
+    out.end = curve->LastParameter();
 }
 
 } // namespace
 
-void ReadCurve(const Handle(Geom_BSplineCurve) & source, ModelerBSplineCurve& out) {
-    Handle(Geom_BSplineCurve) curve = source;
-    if (curve->IsPeriodic()) {
-        curve = Handle(Geom_BSplineCurve)::DownCast(source->Copy());
-        curve->SetNotPeriodic();
-    }
-    const int n = curve->NbPoles();
-    out.dimension = 3;
-    out.degree = curve->Degree();
-    out.rational = curve->IsRational() ? 1 : 0;
-    out.points.resize(3 * static_cast<size_t>(n));
-    out.weights.resize(static_cast<size_t>(n));
-    for (int i = 1; i <= n; ++i) {
-        const gp_Pnt& p = curve->Pole(i);
-        out.points[3 * (i - 1)] = p.X();
-        out.points[3 * (i - 1) + 1] = p.Y();
-        out.points[3 * (i - 1) + 2] = p.Z();
-        out.weights[i - 1] = curve->Weight(i);
-    }
-    FlatKnots(*curve, out.knots);
-    out.start = curve->FirstParameter();
-    out.end = curve->LastParameter();
+void ReadCurve(const Handle(Geom_BSplineCurve) & curve, ModelerBSplineCurve& out) {
+    ReadSpline(curve, out);
 }
 
-void ReadCurve(const Handle(Geom2d_BSplineCurve) & source, ModelerBSplineCurve& out) {
-    Handle(Geom2d_BSplineCurve) curve = source;
-    if (curve->IsPeriodic()) {
-        curve = Handle(Geom2d_BSplineCurve)::DownCast(source->Copy());
-        curve->SetNotPeriodic();
-    }
-    const int n = curve->NbPoles();
-    out.dimension = 2;
-    out.degree = curve->Degree();
-    out.rational = curve->IsRational() ? 1 : 0;
-    out.points.resize(2 * static_cast<size_t>(n));
-    out.weights.resize(static_cast<size_t>(n));
-    for (int i = 1; i <= n; ++i) {
-        const gp_Pnt2d& p = curve->Pole(i);
-        out.points[2 * (i - 1)] = p.X();
-        out.points[2 * (i - 1) + 1] = p.Y();
-        out.weights[i - 1] = curve->Weight(i);
-    }
-    FlatKnots(*curve, out.knots);
-    out.start = curve->FirstParameter();
-    out.end = curve->LastParameter();
+void ReadCurve(const Handle(Geom2d_BSplineCurve) & curve, ModelerBSplineCurve& out) {
+    ReadSpline(curve, out);
 }
 
 void ReadSurface(const Handle(Geom_BSplineSurface) & source, ModelerBSplineSurface& out) {

@@ -58,6 +58,16 @@ TopoDS_Face FaceAt(const ModelerBody* body, int i) {
     return i < faces.Extent() ? TopoDS::Face(faces(i + 1)) : TopoDS_Face();
 }
 
+// The surface of a face, with the face.
+ModelerSurface* SurfaceOf(const TopoDS_Face& face) {
+    Handle(Geom_Surface) surface = BRep_Tool::Surface(face);
+    auto* s = new ModelerSurface;
+    s->surface = surface;
+    s->face = face;
+    s->tolerance = BRep_Tool::Tolerance(face);
+    return s;
+}
+
 // The wires of a body that belong to no face, in the order met.
 std::vector<TopoDS_Wire> FreeWires(const ModelerBody* body) {
     std::vector<TopoDS_Wire> out;
@@ -231,15 +241,7 @@ public:
     ModelerSurface* GetFaceSurface(const ModelerBody* body, int i) override {
         const TopoDS_Face face = FaceAt(body, i);
         if (face.IsNull()) return nullptr;
-        return Guard(
-            [&]() -> ModelerSurface* {
-                auto* s = new ModelerSurface;
-                s->surface = BRep_Tool::Surface(face);
-                s->face = face;
-                s->tolerance = BRep_Tool::Tolerance(face);
-                return s;
-            },
-            static_cast<ModelerSurface*>(nullptr));
+        return Guard([&] { return SurfaceOf(face); }, static_cast<ModelerSurface*>(nullptr));
     }
 
     int GetFaceSurfaceKind(const ModelerBody* body, int i) override {
@@ -261,12 +263,7 @@ public:
                     converted = TopoDS::Face(ex.Current());
                     break;
                 }
-                if (converted.IsNull()) return nullptr;
-                auto* s = new ModelerSurface;
-                s->surface = BRep_Tool::Surface(converted);
-                s->face = converted;
-                s->tolerance = BRep_Tool::Tolerance(converted);
-                return s;
+                return converted.IsNull() ? nullptr : SurfaceOf(converted);
             },
             static_cast<ModelerSurface*>(nullptr));
     }

@@ -19,26 +19,9 @@ CBrushedPropertyGr ObjDefaults() {
     return CBrushedPropertyGr(CPropertyGr(HOST_COLOR_BYLAYER, "", 0.0, "0", 2, 1), "", HOST_COLOR_PEN, 1);
 }
 
-// The 16 values of a transform, or null when it leaves points where they are.
-const double* MatrixValues(const CHMatrix& m) {
-    return m.IsEmpty() || m.IsIdentity() ? nullptr : MatrixGetData(m.GetHandle());
-}
-
-// p * m with the host's convention (row vectors, divided by w when the last column asks for it).
-void Through(const double* m, double& x, double& y, double& z) {
-    if (!m) return;
-    const double px = x * m[0] + y * m[4] + z * m[8] + m[12];
-    const double py = x * m[1] + y * m[5] + z * m[9] + m[13];
-    const double pz = x * m[2] + y * m[6] + z * m[10] + m[14];
-    const double w = x * m[3] + y * m[7] + z * m[11] + m[15];
-    x = px;
-    y = py;
-    z = pz;
-    if (w != 1.0 && w != 0.0) {
-        x /= w;
-        y /= w;
-        z /= w;
-    }
+// The matrix of a transform, or null when it leaves points where they are.
+const MatrixStruct* Moving(const CHMatrix& m) {
+    return m.IsEmpty() || m.IsIdentity() ? nullptr : m.GetHandle();
 }
 
 // The frame of a graphic: its own matrix, then the context's transform.
@@ -83,43 +66,18 @@ std::vector<double> ArrayProperty(AppStruct* app, LONG id, GraphicStruct* graphi
     return out;
 }
 
-// Holds what the modeller hands out until it is given back.
-template <class T>
-class ModelerHold {
-public:
-    ModelerHold(IHost3DModeler* modeler, T* object) : m_modeler(modeler), m_object(object) {}
-    ~ModelerHold() {
-        if (m_object) m_modeler->Release(m_object);
-    }
-    ModelerHold(const ModelerHold&) = delete;
-    ModelerHold& operator=(const ModelerHold&) = delete;
-    T* Get() const { return m_object; }
-
-private:
-    IHost3DModeler* m_modeler;
-    T* m_object;
-};
-
 } // namespace
 
 CObjExp::CObjExp(AppStruct* app, GraphicStruct* spaceRoot, DrawingStruct* drawing, CHMatrix transform,
                  DWORD selectionMask, const char* path)
     : CGenerator(app, spaceRoot, drawing, std::move(transform), selectionMask, path, ObjDefaults()),
-      m_db(ObjLib::CreateObjDB()), m_path(path ? path : "") {
+      m_db(ObjLib::CreateObjDB()), m_modeler(app), m_path(path ? path : "") {
     const CString& ini = GetIniFileName();
     m_polygonMesh = dbGetPrivateProfileInt("OBJ_Export", "PolygonMesh", 0, ini) != 0;
     m_polyline = dbGetPrivateProfileInt("OBJ_Export", "Polyline", 0, ini) != 0;
 }
 
 CObjExp::~CObjExp() = default;
-
-IHost3DModeler* CObjExp::Modeler() {
-    if (!m_modelerAsked) {
-        m_modeler = AppGet3DModeler(GetApp());
-        m_modelerAsked = true;
-    }
-    return m_modeler;
-}
 
 void CObjExp::OpenGroup(const char* format) {
     char name[64];
@@ -166,14 +124,22 @@ void CObjExp::ExportPolyline(CPolyLine3D& polyline) {
     m_db->AddLine(m_points.data(), polyline.GetVertexCount());
 }
 
-void CObjExp::AddHostFace(GraphicStruct* graphic, const int* indices, int count, const double* m) {
+void CObjExp::AppendPoint(const VertexStruct* v, const MatrixStruct* m) {
+    const VertexStruct* p = v;
+    if (m) {
+        VertexSetFrom(m_scratch.GetHandle(), v);
+        VertexTransform(m_scratch.GetHandle(), m);
+        p = m_scratch.GetHandle();
+    }
+    m_points.insert(m_points.end(), {VertexGetX(p), VertexGetY(p), VertexGetZ(p)});
+}
+
+void CObjExp::AddHostFace(GraphicStruct* graphic, const int* indices, int count, const MatrixStruct* m) {
     m_points.clear();
     for (int i = 0; i < count; ++i) {
         const VertexStruct* v = GraphicVertexAt(graphic, indices[i]);
         if (!v) return;
-        double x = VertexGetX(v), y = VertexGetY(v), z = VertexGetZ(v);
-        Through(m, x, y, z);
-        m_points.insert(m_points.end(), {x, y, z});
+        AppendPoint(v, m);
     }
     m_db->AddFace(m_points.data(), count);
 }
@@ -181,7 +147,7 @@ void CObjExp::AddHostFace(GraphicStruct* graphic, const int* indices, int count,
 int CObjExp::ExportSurface(CSurface& surface) {
     OpenGroup("Surface_%d");
     GraphicStruct* g = surface.GetGraphic().GetGraphic();
-    const double* m = MatrixValues(surface.GetProperties()->GetMatrix());
+    const MatrixStruct* m = Moving(surface.GetProperties()->GetMatrix());
     std::vector<int> indices;
     HostPosition pos = 0;
     for (FacetStruct* f = SurfaceFacetFirst(g, &pos); f; f = SurfaceFacetNext(g, &pos)) {
@@ -197,7 +163,7 @@ int CObjExp::ExportMesh(C3DMesh& mesh) {
     OpenGroup("Mesh_%d");
     GraphicStruct* g = mesh.GetGraphic().GetGraphic();
     // The mesh in its place: the frame the walk gives it.
-    const double* m = MatrixValues(mesh.GetProperties()->GetMatrix());
+    const MatrixStruct* m = Moving(mesh.GetProperties()->GetMatrix());
     CHFacet facet;
     if (facet.IsEmpty()) AfxThrowMemoryException();
     std::vector<int> indices;
@@ -220,17 +186,14 @@ int CObjExp::ExportSplineGraphic(const CParserContext& context) {
     const LONG base = RegenMethodGetBaseID(app, id, 0);
     const int closed = (GraphicRecClosed(graphic) & GRAPHIC_CLOSED) ? 1 : 0;
     const CHMatrix frame = FrameOfGraphic(context, graphic);
-    const double* m = MatrixValues(frame);
+    const MatrixStruct* m = Moving(frame);
     ULONG degree = 0;
     RegenMethodGetPropertyEx(app, id, graphic, base + 13, 0, VT_UI4, &degree, 0, 0);
     m_points.clear();
     HostPosition pos = 0;
     for (VertexStruct* v = GraphicVertexFirst(graphic, &pos, nullptr, 0xFFFF); v;
-         v = GraphicVertexNext(graphic, &pos, nullptr, 0xFFFF)) {
-        double x = VertexGetX(v), y = VertexGetY(v), z = VertexGetZ(v);
-        Through(m, x, y, z);
-        m_points.insert(m_points.end(), {x, y, z});
-    }
+         v = GraphicVertexNext(graphic, &pos, nullptr, 0xFFFF))
+        AppendPoint(v, m);
     int count = static_cast<int>(m_points.size() / 3);
     if (closed && count > 0) --count; // the closing vertex repeats the first
     BYTE rational = 0;
@@ -263,9 +226,9 @@ int CObjExp::ExportArc(CArc3D& arc) {
         CHMatrix transform(1);
         if (!arc.GetProperties()->GetMatrix().IsEmpty())
             transform = arc.GetProperties()->GetMatrix() * transform;
-        ModelerHold<ModelerBody> body(modeler, modeler->BodyFromArc(arc.GetProperties()->GetSourceGraphic()));
-        if (body.Get()) {
-            ConvertModelerCurves(body.Get(), transform.GetHandle());
+        CModelerObjects<ModelerBody> held(modeler);
+        if (ModelerBody* body = held.Add(modeler->BodyFromArc(arc.GetProperties()->GetSourceGraphic()))) {
+            ConvertModelerCurves(body, transform.GetHandle());
             return 1;
         }
     }
@@ -299,33 +262,35 @@ int CObjExp::ExportAcisSolid(const CParserContext& context) {
     if (!Modeler()) return 0;
     GraphicStruct* graphic = context.GetGraphic();
     const CHMatrix frame = FrameOfGraphic(context, graphic);
-    return AcisSolidToObj(GraphicGetAcisProperty(graphic), MatrixValues(frame) ? frame.GetHandle() : nullptr);
+    return AcisSolidToObj(GraphicGetAcisProperty(graphic), Moving(frame));
 }
 
 int CObjExp::AcisSolidToObj(ModelerBody* body, const MatrixStruct* transform) {
     IHost3DModeler* modeler = Modeler();
     if (!body || !modeler) return 0;
     OpenGroup("Acis_Solid_%d");
-    ModelerHold<ModelerBody> copy(modeler, modeler->CopyBody(body));
-    if (transform) modeler->TransformBody(copy.Get(), transform);
-    const int faces = modeler->GetFaceCount(copy.Get());
+    CModelerObjects<ModelerBody> bodies(modeler);
+    CModelerObjects<ModelerSurface> surfaces(modeler);
+    CModelerObjects<ModelerLoop> loops(modeler);
+    ModelerBody* copy = bodies.Add(modeler->CopyBody(body));
+    if (transform) modeler->TransformBody(copy, transform);
+    const int faces = modeler->GetFaceCount(copy);
     for (int f = 0; f < faces; ++f) {
-        const int kind = modeler->GetFaceSurfaceKind(copy.Get(), f);
-        ModelerHold<ModelerSurface> surface(modeler,
-                                            kind >= MODELER_SURFACE_PLANE && kind <= MODELER_SURFACE_SPLINE
-                                                ? modeler->ConvertFaceSurface(copy.Get(), f)
-                                                : modeler->GetFaceSurface(copy.Get(), f));
+        const int kind = modeler->GetFaceSurfaceKind(copy, f);
+        ModelerSurface* surface = surfaces.Add(kind >= MODELER_SURFACE_PLANE && kind <= MODELER_SURFACE_SPLINE
+                                                   ? modeler->ConvertFaceSurface(copy, f)
+                                                   : modeler->GetFaceSurface(copy, f));
         ModelerBSplineSurface s;
-        if (!surface.Get() || !modeler->GetBSplineSurface(surface.Get(), s)) continue;
+        if (!surface || !modeler->GetBSplineSurface(surface, s)) continue;
         std::vector<int> outer;
         std::vector<std::vector<int>> holeCurves;
-        for (int l = 0; l < modeler->GetLoopCount(surface.Get()); ++l) {
+        for (int l = 0; l < modeler->GetLoopCount(surface); ++l) {
             int hole = 0;
-            ModelerHold<ModelerLoop> loop(modeler, modeler->GetLoop(surface.Get(), l, &hole));
+            ModelerLoop* loop = loops.Add(modeler->GetLoop(surface, l, &hole));
             std::vector<int> curves;
-            for (int k = 0; k < modeler->GetCoedgeCount(loop.Get()); ++k) {
+            for (int k = 0; k < modeler->GetCoedgeCount(loop); ++k) {
                 ModelerBSplineCurve c;
-                if (!modeler->GetCoedgeCurve(loop.Get(), k, c)) continue;
+                if (!modeler->GetCoedgeCurve(loop, k, c)) continue;
                 const int n =
                     m_db->AddParamCurve(c.degree, c.rational, c.Count(), c.points.data(), c.weights.data(),
                                         static_cast<int>(c.knots.size()), c.knots.data(), 0);

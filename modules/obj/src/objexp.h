@@ -5,13 +5,12 @@
 #pragma once
 
 #include "generator.h"
+#include "geometry/vertex.h"
 #include "objlib.h"
+#include "objmodeler.h"
 
 #include <memory>
 #include <vector>
-
-class IHost3DModeler;
-struct ModelerBody;
 
 class CObjExp : public CGenerator {
 public:
@@ -47,22 +46,23 @@ public:
     int GetPolylineOption() const { return m_polyline; }
 
 private:
-    // The modeller, asked for on first use (null when the host has none).
-    IHost3DModeler* Modeler();
+    IHost3DModeler* Modeler() { return m_modeler.Get(); }
     // Opens the group of the next exported object: "<format>" with the object counter.
     void OpenGroup(const char* format);
     // Every edge of every wire of a body (moved by `transform`) as a curve.
     void ConvertModelerCurves(ModelerBody* body, const MatrixStruct* transform);
     // Adds a face through the host vertices at `indices` of `graphic`, each moved by `m` (null: none);
     // nothing when an index has no vertex.
-    void AddHostFace(GraphicStruct* graphic, const int* indices, int count, const double* m);
+    void AddHostFace(GraphicStruct* graphic, const int* indices, int count, const MatrixStruct* m);
+    // Appends (x, y, z) of a host vertex moved by `m` (null: none) to the point list.
+    void AppendPoint(const VertexStruct* v, const MatrixStruct* m);
 
     std::unique_ptr<ObjLib::CObjDB> m_db;
-    IHost3DModeler* m_modeler = nullptr;
-    bool m_modelerAsked = false;
+    CModelerOnDemand m_modeler;
     int m_polygonMesh = 0;
     int m_polyline = 0;
     int m_counter = 0;
     CString m_path;
     std::vector<double> m_points;
+    CHVertex m_scratch{0.0, 0.0, 0.0}; // where a vertex is moved
 };

@@ -69,31 +69,13 @@ ModelerBSplineCurve ParamCurve(const ObjLib::CObj2DCurve& c) {
     return out;
 }
 
-// Holds what the modeller hands out until it is given back.
-template <class T>
-struct Held {
-    IHost3DModeler* modeler;
-    std::vector<T*> objects;
-    ~Held() {
-        for (T* o : objects)
-            modeler->Release(o);
-    }
-};
-
 } // namespace
 
 CObjImp::CObjImp(const char* path, AppStruct* app, int flags, DrawingStruct* drawing)
-    : CImport(app, flags, drawing, path, nullptr), m_db(ObjLib::CreateObjDB()), m_path(path ? path : "") {}
+    : CImport(app, flags, drawing, path, nullptr), m_db(ObjLib::CreateObjDB()), m_modeler(app),
+      m_path(path ? path : "") {}
 
 CObjImp::~CObjImp() = default;
-
-IHost3DModeler* CObjImp::Modeler() {
-    if (!m_modelerAsked) {
-        m_modeler = AppGet3DModeler(GetApp());
-        m_modelerAsked = true;
-    }
-    return m_modeler;
-}
 
 void CObjImp::Open() {
     ObjLib::CObjReader reader(m_path, m_db.get());
@@ -315,31 +297,26 @@ ModelerBody* CObjImp::ImportSurface(const ObjLib::CObjSurface& surface) {
     }
 
     std::vector<VertexStruct*> points = surface.GetHostVertices();
-    ModelerSurface* made = modeler->MakeBSplineSurface(
+    ModelerSurface* bspline = modeler->MakeBSplineSurface(
         du, dv, surface.IsRational(), a, b, points.data(), weights.data(), knotsU.data(),
         static_cast<int>(knotsU.size()), knotsV.data(), static_cast<int>(knotsV.size()), kModelerTolerance);
     for (VertexStruct*& p : points)
         VertexDispose(&p);
-    if (!made) return nullptr;
-    Held<ModelerSurface> surfaces{modeler, {made}};
-    Held<ModelerEdge> edges{modeler, {}};
-    Held<ModelerLoop> loops{modeler, {}};
+    CModelerObjects<ModelerSurface> surfaces(modeler);
+    CModelerObjects<ModelerEdge> edges(modeler);
+    CModelerObjects<ModelerLoop> loops(modeler);
+    if (!surfaces.Add(bspline)) return nullptr;
     auto loopOf = [&](const std::vector<ModelerBSplineCurve>& curves) -> ModelerLoop* {
         std::vector<ModelerEdge*> made;
         for (const ModelerBSplineCurve& c : curves)
-            if (ModelerEdge* e = modeler->MakeEdgeOnSurface(surfaces.objects[0], c)) {
-                made.push_back(e);
-                edges.objects.push_back(e);
-            }
-        ModelerLoop* loop =
-            made.empty() ? nullptr : modeler->MakeLoop(made.data(), static_cast<int>(made.size()));
-        if (loop) loops.objects.push_back(loop);
-        return loop;
+            if (ModelerEdge* e = edges.Add(modeler->MakeEdgeOnSurface(bspline, c))) made.push_back(e);
+        return made.empty() ? nullptr
+                            : loops.Add(modeler->MakeLoop(made.data(), static_cast<int>(made.size())));
     };
     ModelerLoop* outer = loopOf(outerCurves);
     if (!outer) return nullptr;
     std::vector<ModelerLoop*> holes;
     for (const std::vector<ModelerBSplineCurve>& h : holeCurves)
         if (ModelerLoop* loop = loopOf(h)) holes.push_back(loop);
-    return modeler->MakeFaceBody(surfaces.objects[0], outer, holes.data(), static_cast<int>(holes.size()));
+    return modeler->MakeFaceBody(bspline, outer, holes.data(), static_cast<int>(holes.size()));
 }

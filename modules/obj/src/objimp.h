@@ -6,11 +6,9 @@
 
 #include "import.h"
 #include "objlib.h"
+#include "objmodeler.h"
 
 #include <memory>
-
-class IHost3DModeler;
-struct ModelerBody;
 
 class CObjImp : public CImport {
 public:
@@ -38,13 +36,12 @@ public:
     ObjLib::CObjDB& GetDatabase() { return *m_db; }
 
 private:
-    IHost3DModeler* Modeler();
+    IHost3DModeler* Modeler() { return m_modeler.Get(); }
     // Advances the meter by one entity (shown every so many).
     void Step();
 
     std::unique_ptr<ObjLib::CObjDB> m_db;
-    IHost3DModeler* m_modeler = nullptr;
-    bool m_modelerAsked = false;
+    CModelerOnDemand m_modeler;
     CString m_path;
     UINT m_done = 0;
 };

@@ -61,6 +61,17 @@ uint64_t Key(double v) {
     return b;
 }
 
+// A knot vector of `count` values (null when there are none).
+std::unique_ptr<CObjParamValues> KnotVector(const double* values, int count, int direction,
+                                            bool reverse = false) {
+    if (!values || count <= 0) return nullptr;
+    auto k = std::make_unique<CObjParamValues>();
+    k->direction = direction;
+    k->values.assign(values, values + count);
+    if (reverse) k->Reverse();
+    return k;
+}
+
 } // namespace
 
 // ---- parameter values and loops --------------------------------------------------------------------
@@ -403,11 +414,7 @@ int CObjDB::AddCurve(const double* xyz, int count, int rational, const double* w
     c->FreeForm().degreeU = degree;
     c->u0 = u0;
     c->u1 = u1;
-    if (knots && knotCount > 0) {
-        auto k = std::make_unique<CObjParamValues>();
-        k->values.assign(knots, knots + knotCount);
-        c->SetKnots(std::move(k));
-    }
+    c->SetKnots(KnotVector(knots, knotCount, 1));
     int first = 0;
     for (int i = 0; i < count; ++i) {
         const double w = rational && weights ? weights[i] : 1.0;
@@ -426,12 +433,7 @@ int CObjDB::AddParamCurve(int degree, int rational, int count, const double* uv,
     c->FreeForm().degreeU = degree;
     for (int i = 0; uv && i < count; ++i)
         c->AddVertex(NewParamVertex(uv[2 * i], uv[2 * i + 1], weights ? weights[i] : 1.0));
-    if (knots && knotCount > 0) {
-        auto k = std::make_unique<CObjParamValues>();
-        k->values.assign(knots, knots + knotCount);
-        if (reverse) k->Reverse();
-        c->SetKnots(std::move(k));
-    }
+    c->SetKnots(KnotVector(knots, knotCount, 1, reverse != 0));
     return c->GetIndex();
 }
 
@@ -482,18 +484,8 @@ int CObjDB::AddSurface(const double* xyz, const double* weights, int a, int b, i
     s->s1 = s1;
     s->t0 = t0;
     s->t1 = t1;
-    if (knotsU && knotCountU > 0) {
-        auto k = std::make_unique<CObjParamValues>();
-        k->direction = 1;
-        k->values.assign(knotsU, knotsU + knotCountU);
-        s->SetKnotsU(std::move(k));
-    }
-    if (knotsV && knotCountV > 0) {
-        auto k = std::make_unique<CObjParamValues>();
-        k->direction = 0;
-        k->values.assign(knotsV, knotsV + knotCountV);
-        s->SetKnotsV(std::move(k));
-    }
+    s->SetKnotsU(KnotVector(knotsU, knotCountU, 1));
+    s->SetKnotsV(KnotVector(knotsV, knotCountV, 0));
     const int64_t n = xyz && a > 0 && b > 0 ? static_cast<int64_t>(a) * b : 0;
     for (int64_t i = 0; i < n; ++i)
         s->AddVertex(

@@ -119,6 +119,24 @@ protected:
     int m_index = 0;
 };
 
+// What the free-form entities share: the "cstype" and "deg" state their "end" gave them, and the knot
+// vector ("parm u").
+class CObjFreeForm {
+public:
+    FreeFormBlock& FreeForm() { return m_freeForm; }
+    const FreeFormBlock& FreeForm() const { return m_freeForm; }
+    int IsRational() const { return m_freeForm.rational ? 1 : 0; }
+    int GetDegree() const { return static_cast<int>(m_freeForm.degreeU); }
+    int GetKnotCount() const { return m_knots ? static_cast<int>(m_knots->values.size()) : 0; }
+    std::vector<double> GetKnots() const { return m_knots ? m_knots->values : std::vector<double>(); }
+    CObjParamValues* Knots() const { return m_knots.get(); }
+    void SetKnots(std::unique_ptr<CObjParamValues> knots) { m_knots = std::move(knots); }
+
+protected:
+    FreeFormBlock m_freeForm;
+    std::unique_ptr<CObjParamValues> m_knots;
+};
+
 // Entities with a list of geometric vertices: a range of the database's reference list (the
 // references of one entity are always added together).
 class CObjVertexList : public CObjEntity {
@@ -149,19 +167,11 @@ using CObjPoint = CObjElement;
 using CObjLine = CObjElement;
 using CObjFace = CObjElement;
 
-class CObjCurve : public CObjVertexList {
+class CObjCurve : public CObjVertexList, public CObjFreeForm {
 public:
     explicit CObjCurve(CObjDB* db) : CObjVertexList(db, OBJ_CURVE) {}
-    FreeFormBlock& FreeForm() { return m_freeForm; }
-    const FreeFormBlock& FreeForm() const { return m_freeForm; }
-    int IsRational() const { return m_freeForm.rational ? 1 : 0; }
-    int GetDegree() const { return static_cast<int>(m_freeForm.degreeU); }
     // The w of every control vertex.
     std::vector<double> GetWeights() const;
-    int GetKnotCount() const { return m_knots ? static_cast<int>(m_knots->values.size()) : 0; }
-    std::vector<double> GetKnots() const { return m_knots ? m_knots->values : std::vector<double>(); }
-    CObjParamValues* Knots() const { return m_knots.get(); }
-    void SetKnots(std::unique_ptr<CObjParamValues> knots) { m_knots = std::move(knots); }
     void SetSpecialPoints(std::unique_ptr<CObjSpecialPoint> points) { m_special = std::move(points); }
     // Closed: at least 3 control vertices, and the first and last of the same number, or else (with a
     // degree d of 1 to n / 2) vertex i and n - d + i of the same number for every i below d.
@@ -171,18 +181,12 @@ public:
     double u1 = 0.0;
 
 private:
-    FreeFormBlock m_freeForm;
-    std::unique_ptr<CObjParamValues> m_knots;
     std::unique_ptr<CObjSpecialPoint> m_special;
 };
 
-class CObj2DCurve : public CObjEntity {
+class CObj2DCurve : public CObjEntity, public CObjFreeForm {
 public:
     explicit CObj2DCurve(CObjDB* db) : CObjEntity(db, OBJ_2DCURVE) {}
-    FreeFormBlock& FreeForm() { return m_freeForm; }
-    const FreeFormBlock& FreeForm() const { return m_freeForm; }
-    int IsRational() const { return m_freeForm.rational ? 1 : 0; }
-    int GetDegree() const { return static_cast<int>(m_freeForm.degreeU); }
     int GetVertexCount() const { return static_cast<int>(m_count); }
     const ObjParamVertex& GetVertex(int i) const;
     ObjParamVertex& GetVertex(int i);
@@ -190,40 +194,32 @@ public:
     std::vector<double> GetVertices() const;
     std::vector<double> GetWeights() const;
     void AddVertex(int number);
-    int GetKnotCount() const { return m_knots ? static_cast<int>(m_knots->values.size()) : 0; }
-    std::vector<double> GetKnots() const { return m_knots ? m_knots->values : std::vector<double>(); }
-    CObjParamValues* Knots() const { return m_knots.get(); }
-    void SetKnots(std::unique_ptr<CObjParamValues> knots) { m_knots = std::move(knots); }
     // At least 3 vertices, the first and the last of the same number.
     int IsClosed() const;
     // Whether this curve's first parameter vertex lies within 1e-6 (in u and v) of `other`'s last.
     bool StartsAtEndOf(const CObj2DCurve& other) const;
 
 private:
-    FreeFormBlock m_freeForm;
-    std::unique_ptr<CObjParamValues> m_knots;
     uint32_t m_begin = 0;
     uint32_t m_count = 0;
 };
 
-class CObjSurface : public CObjVertexList {
+// A surface: its knots in u are the free-form knot vector.
+class CObjSurface : public CObjVertexList, public CObjFreeForm {
 public:
     explicit CObjSurface(CObjDB* db) : CObjVertexList(db, OBJ_SURFACE) {}
-    FreeFormBlock& FreeForm() { return m_freeForm; }
-    const FreeFormBlock& FreeForm() const { return m_freeForm; }
-    int GetDegreeU() const { return static_cast<int>(m_freeForm.degreeU); }
+    int GetDegreeU() const { return GetDegree(); }
     int GetDegreeV() const { return static_cast<int>(m_freeForm.degreeV); }
-    int IsRational() const { return m_freeForm.rational ? 1 : 0; }
     // Knot count minus degree minus 1 in each direction.
     int GetCountU() const { return GetKnotCountU() - GetDegreeU() - 1; }
     int GetCountV() const { return GetKnotCountV() - GetDegreeV() - 1; }
-    int GetKnotCountU() const { return m_knotsU ? static_cast<int>(m_knotsU->values.size()) : 0; }
+    int GetKnotCountU() const { return GetKnotCount(); }
     int GetKnotCountV() const { return m_knotsV ? static_cast<int>(m_knotsV->values.size()) : 0; }
-    std::vector<double> GetKnotsU() const { return m_knotsU ? m_knotsU->values : std::vector<double>(); }
+    std::vector<double> GetKnotsU() const { return GetKnots(); }
     std::vector<double> GetKnotsV() const { return m_knotsV ? m_knotsV->values : std::vector<double>(); }
-    CObjParamValues* KnotsU() const { return m_knotsU.get(); }
+    CObjParamValues* KnotsU() const { return Knots(); }
     CObjParamValues* KnotsV() const { return m_knotsV.get(); }
-    void SetKnotsU(std::unique_ptr<CObjParamValues> knots) { m_knotsU = std::move(knots); }
+    void SetKnotsU(std::unique_ptr<CObjParamValues> knots) { SetKnots(std::move(knots)); }
     void SetKnotsV(std::unique_ptr<CObjParamValues> knots) { m_knotsV = std::move(knots); }
     // New host vertices of the a x b control vertices (a = GetCountU, b = GetCountV), the u index
     // running slowest: entry i * b + j holds stored vertex j * a + i (the file runs u fastest). The
@@ -243,8 +239,6 @@ public:
     double s0 = 0.0, s1 = 0.0, t0 = 0.0, t1 = 0.0;
 
 private:
-    FreeFormBlock m_freeForm;
-    std::unique_ptr<CObjParamValues> m_knotsU;
     std::unique_ptr<CObjParamValues> m_knotsV;
     std::unique_ptr<CObjSpecialCurve> m_outer;
     std::vector<std::unique_ptr<CObjSpecialCurve>> m_holes;

@@ -31,6 +31,20 @@ bool IsBlank(char c) {
     return c == ' ' || c == '\t';
 }
 
+// The free-form part of a curve, 2D curve or surface; null for other entities.
+CObjFreeForm* FreeFormOf(CObjEntity* e) {
+    switch (e ? e->GetType() : 0) {
+    case OBJ_CURVE:
+        return static_cast<CObjCurve*>(e);
+    case OBJ_2DCURVE:
+        return static_cast<CObj2DCurve*>(e);
+    case OBJ_SURFACE:
+        return static_cast<CObjSurface*>(e);
+    default:
+        return nullptr;
+    }
+}
+
 std::string_view Trim(std::string_view s) {
     size_t b = 0, e = s.size();
     while (b < e && IsSpace(s[b]))
@@ -127,7 +141,11 @@ double CObjReader::Number(std::string_view t) {
     return negative ? -v : v;
 }
 
-int CObjReader::Integer(std::string_view t) {
+namespace {
+
+// The whole number at the start of a token as atoi reads it: an optional sign and the digits that
+// follow (held at INT_MAX + 1 in magnitude, so that nothing overflows); `digits` tells whether any came.
+long long LeadingInteger(std::string_view t, bool* digits) {
     const char* p = t.data();
     const char* e = p + t.size();
     bool negative = false;
@@ -136,29 +154,26 @@ int CObjReader::Integer(std::string_view t) {
         ++p;
     }
     long long n = 0;
-    for (; p < e && *p >= '0' && *p <= '9'; ++p)
+    *digits = false;
+    for (; p < e && *p >= '0' && *p <= '9'; ++p) {
+        *digits = true;
         n = std::min<long long>(n * 10 + (*p - '0'), static_cast<long long>(INT_MAX) + 1);
-    n = negative ? -n : n;
-    return static_cast<int>(std::clamp<long long>(n, INT_MIN, INT_MAX));
+    }
+    return negative ? -n : n;
+}
+
+} // namespace
+
+int CObjReader::Integer(std::string_view t) {
+    bool digits = false;
+    return static_cast<int>(std::clamp<long long>(LeadingInteger(t, &digits), INT_MIN, INT_MAX));
 }
 
 int CObjReader::Reference(std::string_view t, int size) {
-    const char* p = t.data();
-    const char* e = p + t.size();
-    bool negative = false;
-    if (p < e && (*p == '+' || *p == '-')) {
-        negative = *p == '-';
-        ++p;
-    }
-    long long n = 0;
     bool digits = false;
-    for (; p < e && *p >= '0' && *p <= '9'; ++p) {
-        digits = true;
-        n = n * 10 + (*p - '0');
-        if (n > INT_MAX) Refuse();
-    }
-    if (!digits) Refuse();
-    if (negative) n = size - n;
+    long long n = LeadingInteger(t, &digits);
+    if (!digits || n > INT_MAX || n < -static_cast<long long>(INT_MAX)) Refuse();
+    if (n < 0) n += size;
     if (n < 1 || n >= size) Refuse();
     return static_cast<int>(n);
 }
@@ -290,15 +305,10 @@ void CObjReader::ReadAttachmentStatement(int code) {
         if (n > 1) values->direction = m_tokens[1][0] == 'v' ? 0 : 1;
         for (size_t i = 2; i < n; ++i)
             values->values.push_back(Number(m_tokens[i]));
-        if (values->direction == 1) {
-            if (type == OBJ_CURVE)
-                static_cast<CObjCurve*>(current)->SetKnots(std::move(values));
-            else if (type == OBJ_2DCURVE)
-                static_cast<CObj2DCurve*>(current)->SetKnots(std::move(values));
-            else if (type == OBJ_SURFACE)
-                static_cast<CObjSurface*>(current)->SetKnotsU(std::move(values));
-        } else if (type == OBJ_SURFACE) {
-            static_cast<CObjSurface*>(current)->SetKnotsV(std::move(values));
+        if (values->direction == 0) {
+            if (type == OBJ_SURFACE) static_cast<CObjSurface*>(current)->SetKnotsV(std::move(values));
+        } else if (CObjFreeForm* freeForm = FreeFormOf(current)) {
+            freeForm->SetKnots(std::move(values));
         }
         break;
     }
@@ -349,19 +359,7 @@ void CObjReader::ReadStateStatement(int code) {
 void CObjReader::EndStatement() {
     CObjEntity* current = m_db->GetCurrentEntity();
     if (!current) return;
-    switch (current->GetType()) {
-    case OBJ_CURVE:
-        static_cast<CObjCurve*>(current)->FreeForm() = m_state;
-        break;
-    case OBJ_2DCURVE:
-        static_cast<CObj2DCurve*>(current)->FreeForm() = m_state;
-        break;
-    case OBJ_SURFACE:
-        static_cast<CObjSurface*>(current)->FreeForm() = m_state;
-        break;
-    default:
-        break;
-    }
+    if (CObjFreeForm* freeForm = FreeFormOf(current)) freeForm->FreeForm() = m_state;
     m_db->SetCurrentEntity(nullptr);
     m_state.rational = false;
 }

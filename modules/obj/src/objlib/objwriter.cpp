@@ -29,6 +29,15 @@ void AppendInt(std::string& out, long long n) {
     out.append(buffer, r.ptr);
 }
 
+// A blank and the number of each vertex (or parameter vertex) of an entity, in order.
+template <class Entity>
+void AppendIndices(std::string& out, const Entity& entity) {
+    for (int i = 0; i < entity.GetVertexCount(); ++i) {
+        out += ' ';
+        AppendInt(out, entity.GetVertex(i).index);
+    }
+}
+
 } // namespace
 
 void AppendFixed(std::string& out, double v, int decimals) {
@@ -206,21 +215,25 @@ void CObjWriter::WriteKnots(const std::vector<double>& values, const char* direc
     Flush(m_elementText);
 }
 
+void CObjWriter::WriteFreeForm(const FreeFormBlock& block, bool surface) {
+    m_elementText += block.rational ? "cstype rat bspline\r\ndeg " : "cstype bspline\r\ndeg ";
+    AppendFixed(m_elementText, block.degreeU, 0);
+    if (surface) {
+        m_elementText += ' ';
+        AppendFixed(m_elementText, block.degreeV, 0);
+    }
+    m_elementText += "\r\n";
+}
+
 void CObjWriter::Write2DCurves(CObjSpecialCurve& loop) {
     for (SCurv2DTriple& record : loop.Items()) {
         CObj2DCurve* curve = record.curve;
         if (!curve) continue;
         WriteParamVertices(*curve);
         curve->SetIndex(++m_curveCounter);
-        m_elementText += curve->IsRational() ? "cstype rat bspline\r\n" : "cstype bspline\r\n";
-        m_elementText += "deg ";
-        AppendFixed(m_elementText, curve->FreeForm().degreeU, 0);
-        m_elementText += "\r\n";
+        WriteFreeForm(curve->FreeForm(), false);
         m_statement += "curv2";
-        for (int i = 0; i < curve->GetVertexCount(); ++i) {
-            m_statement += ' ';
-            AppendInt(m_statement, curve->GetVertex(i).index);
-        }
+        AppendIndices(m_statement, *curve);
         m_statement += "\r\n";
         Flush(m_elementText);
         if (curve->GetKnotCount() > 0) WriteKnots(curve->Knots()->values, "u");
@@ -251,18 +264,12 @@ void CObjWriter::WriteCurve(CObjCurve& curve) {
             closed = curve.GetVertex(i).index == first;
     }
     WriteVertices(curve);
-    m_elementText += curve.IsRational() ? "cstype rat bspline\r\n" : "cstype bspline\r\n";
-    m_elementText += "deg ";
-    AppendFixed(m_elementText, curve.FreeForm().degreeU, 0);
-    m_elementText += "\r\n";
+    WriteFreeForm(curve.FreeForm(), false);
     m_statement += "curv ";
     AppendFixed(m_statement, curve.u0, 16);
     m_statement += ' ';
     AppendFixed(m_statement, curve.u1, 16);
-    for (int i = 0; i < n; ++i) {
-        m_statement += ' ';
-        AppendInt(m_statement, curve.GetVertex(i).index);
-    }
+    AppendIndices(m_statement, curve);
     m_statement += "\r\n";
     Flush(m_elementText);
     if (curve.IsRational() || !closed) {
@@ -286,21 +293,13 @@ void CObjWriter::WriteSurface(CObjSurface& surface) {
     for (int i = 0; i < surface.GetHoleCount(); ++i)
         Write2DCurves(*surface.GetHole(i));
     if (surface.GetVertexCount() > 0) WriteVertices(surface);
-    m_elementText += surface.IsRational() ? "cstype rat bspline\r\n" : "cstype bspline\r\n";
-    m_elementText += "deg ";
-    AppendFixed(m_elementText, surface.FreeForm().degreeU, 0);
-    m_elementText += ' ';
-    AppendFixed(m_elementText, surface.FreeForm().degreeV, 0);
-    m_elementText += "\r\n";
+    WriteFreeForm(surface.FreeForm(), true);
     m_statement += "surf";
     for (double r : {surface.s0, surface.s1, surface.t0, surface.t1}) {
         m_statement += ' ';
         AppendFixed(m_statement, r, 17);
     }
-    for (int i = 0; i < surface.GetVertexCount(); ++i) {
-        m_statement += ' ';
-        AppendInt(m_statement, surface.GetVertex(i).index);
-    }
+    AppendIndices(m_statement, surface);
     m_statement += "\r\n";
     Flush(m_elementText);
     if (surface.GetKnotCountU() > 0) WriteKnots(surface.KnotsU()->values, "u");
@@ -323,10 +322,7 @@ void CObjWriter::WriteGroup(const CObjGroup& group) {
             auto* element = static_cast<CObjElement*>(entity);
             WriteVertices(*element);
             m_statement += entity->GetType() == OBJ_POINT ? 'p' : entity->GetType() == OBJ_LINE ? 'l' : 'f';
-            for (int i = 0; i < element->GetVertexCount(); ++i) {
-                m_statement += ' ';
-                AppendInt(m_statement, element->GetVertex(i).index);
-            }
+            AppendIndices(m_statement, *element);
             m_statement += "\r\n";
             Flush(m_elementText);
             break;

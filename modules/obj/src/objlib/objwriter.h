@@ -31,6 +31,8 @@ private:
     void Write2DCurves(CObjSpecialCurve& loop);
     void WriteLoop(const CObjSpecialCurve& loop, const char* keyword);
     void WriteKnots(const std::vector<double>& values, const char* direction);
+    // "cstype" and "deg" of a curve (one degree) or a surface (two).
+    void WriteFreeForm(const FreeFormBlock& block, bool surface);
     void WriteCurve(CObjCurve& curve);
     void WriteSurface(CObjSurface& surface);
     // Appends the statement in m_statement to `text`, wrapped.
