@@ -56,39 +56,21 @@ std::string_view Trim(std::string_view s) {
 
 } // namespace
 
-int ObjKeywordCode(std::string_view k) {
-    switch (k.size()) {
-    case 1:
-        if (k == "v") return OBJ_VERTEX;
-        if (k == "p") return OBJ_POINT;
-        if (k == "l") return OBJ_LINE;
-        if (k == "f") return OBJ_FACE;
-        break;
-    case 2:
-        if (k == "vp") return OBJ_PARAM_VERTEX;
-        if (k == "sp") return OBJ_SPECIAL_POINT;
-        break;
-    case 3:
-        if (k == "end") return kCodeEnd;
-        if (k == "deg") return kCodeDeg;
-        break;
-    case 4:
-        if (k == "curv") return OBJ_CURVE;
-        if (k == "surf") return OBJ_SURFACE;
-        if (k == "parm") return OBJ_PARAM_VALUES;
-        if (k == "trim") return OBJ_TRIM;
-        if (k == "hole") return OBJ_HOLE;
-        if (k == "scrv") return OBJ_SPECIAL_CURVE;
-        break;
-    case 5:
-        if (k == "curv2") return OBJ_2DCURVE;
-        break;
-    case 6:
-        if (k == "cstype") return kCodeCstype;
-        break;
-    default:
-        break;
-    }
+int ObjKeywordCode(std::string_view word) {
+    // The statements the reader knows, the most frequent first.
+    static constexpr struct {
+        std::string_view keyword;
+        int code;
+    } kKeywords[] = {
+        {"v", OBJ_VERTEX},         {"f", OBJ_FACE},          {"l", OBJ_LINE},
+        {"p", OBJ_POINT},          {"vp", OBJ_PARAM_VERTEX}, {"curv2", OBJ_2DCURVE},
+        {"curv", OBJ_CURVE},       {"surf", OBJ_SURFACE},    {"parm", OBJ_PARAM_VALUES},
+        {"trim", OBJ_TRIM},        {"hole", OBJ_HOLE},       {"scrv", OBJ_SPECIAL_CURVE},
+        {"sp", OBJ_SPECIAL_POINT}, {"end", kCodeEnd},        {"cstype", kCodeCstype},
+        {"deg", kCodeDeg},
+    };
+    for (const auto& k : kKeywords)
+        if (k.keyword == word) return k.code;
     return kCodeOther;
 }
 
