@@ -38,7 +38,8 @@ protected:
     std::unique_ptr<CObjDB> db_;
 };
 
-const char kTriangle[] = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
+// Three vertices, as a literal that the statements after it join at compile time.
+#define TRIANGLE "v 0 0 0\nv 1 0 0\nv 0 1 0\n"
 
 TEST_F(ObjReaderTest, Statements) {
     struct Case {
@@ -47,29 +48,29 @@ TEST_F(ObjReaderTest, Statements) {
         int result;
         std::string elements;
     } cases[] = {
-        {"references with texture and normal", std::string(kTriangle) + "f 1/1/1 2/2/2 3/3/3\nf 1//3 2/5 3\n",
+        {"references with texture and normal", TRIANGLE "f 1/1/1 2/2/2 3/3/3\nf 1//3 2/5 3\n",
          0, "102:1 2 3|102:1 2 3"},
-        {"relative references count back", std::string(kTriangle) + "f -1 -2 -3\nv 5 5 5\nl -1 -4\n", 0,
+        {"relative references count back", TRIANGLE "f -1 -2 -3\nv 5 5 5\nl -1 -4\n", 0,
          "102:3 2 1|101:4 1"},
-        {"continued line", std::string(kTriangle) + "v 1 1 0\nf 1 2 3 \\\n4\n", 0, "102:1 2 3 4"},
+        {"continued line", TRIANGLE "v 1 1 0\nf 1 2 3 \\\n4\n", 0, "102:1 2 3 4"},
         {"continued twice, a comment and a blank line between",
-         std::string(kTriangle) + "p 1\\\n# x\n\n 2 \\\n\t3\n", 0, "100:1 2 3"},
-        {"two blanks and a trailing comment", std::string(kTriangle) + "f  1  2   3 # a face\n", 0,
+         TRIANGLE "p 1\\\n# x\n\n 2 \\\n\t3\n", 0, "100:1 2 3"},
+        {"two blanks and a trailing comment", TRIANGLE "f  1  2   3 # a face\n", 0,
          "102:1 2 3"},
-        {"tabs", std::string(kTriangle) + "f\t1\t2 \t3\n", 0, "102:1 2 3"},
+        {"tabs", TRIANGLE "f\t1\t2 \t3\n", 0, "102:1 2 3"},
         {"CR LF line ends", "v 0 0 0\r\nv 1 0 0\r\nv 0 1 0\r\nf 1 2 3\r\n", 0, "102:1 2 3"},
         {"a short vertex keeps its number", "v 1 2\nv 3 4 5\nv\nv 6 7 8\np 2 4\n", 0, "100:2 4"},
         {"what is not read changes nothing",
-         std::string(kTriangle) + "vt 0 0\nvn 0 0 1\no thing\ns 1\nmg 1\nusemtl m\nmtllib m.mtl\nbmat u "
+         TRIANGLE "vt 0 0\nvn 0 0 1\no thing\ns 1\nmg 1\nusemtl m\nmtllib m.mtl\nbmat u "
                                   "1\nstep 1\ncon 1 0 1 1 2 0 1 1\n"
                                   "ctech cparm 1\nf 1/1/1 2/1/1 3/1/1\nlongword 1 2 3\ncurv2xx 1\n",
          0, "102:1 2 3"},
-        {"a face and end", std::string(kTriangle) + "f 1 2 3\nend\n", 0, "102:1 2 3"},
+        {"a face and end", TRIANGLE "f 1 2 3\nend\n", 0, "102:1 2 3"},
         {"an empty face", "f\n", 0, "102:"},
-        {"a reference 0", std::string(kTriangle) + "f 0 1 2\n", -1, ""},
-        {"a reference beyond the list", std::string(kTriangle) + "f 1 2 4\n", -1, ""},
-        {"a relative reference beyond the list", std::string(kTriangle) + "f -1 -2 -4\n", -1, ""},
-        {"a reference without a number", std::string(kTriangle) + "f 1 2 /3\n", -1, ""},
+        {"a reference 0", TRIANGLE "f 0 1 2\n", -1, ""},
+        {"a reference beyond the list", TRIANGLE "f 1 2 4\n", -1, ""},
+        {"a relative reference beyond the list", TRIANGLE "f -1 -2 -4\n", -1, ""},
+        {"a reference without a number", TRIANGLE "f 1 2 /3\n", -1, ""},
         {"a reference before its vertex", "v 0 0 0\nf 1 2\nv 1 1 1\n", -1, ""},
         {"a triple cut short", "vp 0 0\nvp 1 0\ncurv2 1 2\nparm u 0 0 1 1\nend\nsurf 0 1 0 1\ntrim 0 1\n", -1,
          ""},
@@ -84,7 +85,7 @@ TEST_F(ObjReaderTest, Statements) {
         }
     }
     // What was read before a failure stays.
-    EXPECT_EQ(ReadDb(std::string(kTriangle) + "p 1\nf 1 2 9\n"), -1);
+    EXPECT_EQ(ReadDb(TRIANGLE "p 1\nf 1 2 9\n"), -1);
     EXPECT_EQ(Elements(), "100:1|102:1 2");
     // A file that cannot be read.
     db_ = std::make_unique<CObjDB>();
@@ -118,7 +119,7 @@ TEST_F(ObjReaderTest, VertexNumbers) {
 }
 
 TEST_F(ObjReaderTest, GroupsOpenAtEveryGroupStatement) {
-    ASSERT_EQ(ReadDb(std::string(kTriangle) + "g wall\nf 1 2 3\ng wall\ng\np 1\n"), 0);
+    ASSERT_EQ(ReadDb(TRIANGLE "g wall\nf 1 2 3\ng wall\ng\np 1\n"), 0);
     ASSERT_EQ(db_->GetGroupCount(), 4);
     EXPECT_EQ(db_->GetGroup(1)->GetName(), "g_1"); // the name wall is not kept
     EXPECT_EQ(db_->GetGroup(1)->GetEntityCount(), 1);
