@@ -10,7 +10,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <unordered_map>
 
 namespace ObjLib {
 
@@ -556,20 +555,55 @@ int CObjDB::FindSeamGaps(const CObjSpecialCurve& loop, std::vector<std::pair<int
 }
 
 void CObjDB::MergeVertices() {
-    std::unordered_map<VertexKey, int, VertexKeyHash> first;
-    first.reserve(m_vertices.size());
+    // An open-addressing table of the distinct vertices met so far (slot: 1 + their position).
+    struct Distinct {
+        VertexKey key;
+        size_t hash;
+        int number;
+    };
+    std::vector<Distinct> distinct;
+    std::vector<uint32_t> table(1024, 0);
+    size_t mask = table.size() - 1;
+    auto grow = [&] {
+        table.assign(table.size() * 2, 0);
+        mask = table.size() - 1;
+        for (size_t d = 0; d < distinct.size(); ++d) {
+            size_t pos = distinct[d].hash & mask;
+            while (table[pos])
+                pos = (pos + 1) & mask;
+            table[pos] = static_cast<uint32_t>(d + 1);
+        }
+    };
+    const VertexKeyHash hasher;
     int k = 1;
     for (size_t i = 1; i < m_vertices.size(); ++i) {
         ObjVertex& v = m_vertices[i];
         if (v.emitted) continue;
-        const bool comparable = !std::isnan(v.x) && !std::isnan(v.y) && !std::isnan(v.z) && !std::isnan(v.w);
-        if (comparable) {
-            auto [it, fresh] = first.try_emplace(VertexKey{{Key(v.x), Key(v.y), Key(v.z), Key(v.w)}}, k);
-            if (!fresh) {
-                v.emitted = true;
-                v.index = it->second;
-                continue;
+        if (std::isnan(v.x) || std::isnan(v.y) || std::isnan(v.z) || std::isnan(v.w)) {
+            v.index = k++; // equal to nothing
+            continue;
+        }
+        const VertexKey key{{Key(v.x), Key(v.y), Key(v.z), Key(v.w)}};
+        const size_t hash = hasher(key);
+        size_t pos = hash & mask;
+        const Distinct* found = nullptr;
+        for (; table[pos]; pos = (pos + 1) & mask) {
+            const Distinct& d = distinct[table[pos] - 1];
+            if (d.hash == hash && d.key == key) {
+                found = &d;
+                break;
             }
+        }
+        if (found) {
+            v.emitted = true;
+            v.index = found->number;
+            continue;
+        }
+        distinct.push_back(Distinct{key, hash, k});
+        if (2 * distinct.size() > table.size()) {
+            grow(); // the new vertex is in place too
+        } else {
+            table[pos] = static_cast<uint32_t>(distinct.size());
         }
         v.index = k++;
     }

@@ -10,6 +10,11 @@
 #include <cstring>
 #include <memory>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace ObjLib {
 
 namespace {
@@ -57,17 +62,30 @@ std::string_view Trim(std::string_view s) {
 } // namespace
 
 int ObjKeywordCode(std::string_view word) {
-    // The statements the reader knows, the most frequent first.
+    // The vertex and element statements of one letter, the most frequent, first.
+    if (word.size() == 1) {
+        switch (word[0]) {
+        case 'v':
+            return OBJ_VERTEX;
+        case 'f':
+            return OBJ_FACE;
+        case 'l':
+            return OBJ_LINE;
+        case 'p':
+            return OBJ_POINT;
+        default:
+            return kCodeOther;
+        }
+    }
+    // The others, by name.
     static constexpr struct {
         std::string_view keyword;
         int code;
     } kKeywords[] = {
-        {"v", OBJ_VERTEX},         {"f", OBJ_FACE},          {"l", OBJ_LINE},
-        {"p", OBJ_POINT},          {"vp", OBJ_PARAM_VERTEX}, {"curv2", OBJ_2DCURVE},
-        {"curv", OBJ_CURVE},       {"surf", OBJ_SURFACE},    {"parm", OBJ_PARAM_VALUES},
-        {"trim", OBJ_TRIM},        {"hole", OBJ_HOLE},       {"scrv", OBJ_SPECIAL_CURVE},
-        {"sp", OBJ_SPECIAL_POINT}, {"end", kCodeEnd},        {"cstype", kCodeCstype},
-        {"deg", kCodeDeg},
+        {"vp", OBJ_PARAM_VERTEX}, {"curv2", OBJ_2DCURVE},      {"curv", OBJ_CURVE},
+        {"surf", OBJ_SURFACE},    {"parm", OBJ_PARAM_VALUES},  {"trim", OBJ_TRIM},
+        {"hole", OBJ_HOLE},       {"scrv", OBJ_SPECIAL_CURVE}, {"sp", OBJ_SPECIAL_POINT},
+        {"end", kCodeEnd},        {"cstype", kCodeCstype},     {"deg", kCodeDeg},
     };
     for (const auto& k : kKeywords)
         if (k.keyword == word) return k.code;
@@ -82,13 +100,36 @@ int CObjDB::Read(const char* path) {
 }
 
 CObjReader::CObjReader(const char* path, CObjDB* db) : m_db(db) {
-    FILE* f = std::fopen(path, "rb");
-    if (!f) return;
-    char buffer[1 << 16];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
-        m_data.append(buffer, n);
-    m_open = !std::ferror(f);
-    std::fclose(f);
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat info {};
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        // A regular file is read where it lies, in the page cache.
+        if (info.st_size == 0) {
+            m_open = true;
+        } else if (void* map =
+                       mmap(nullptr, static_cast<size_t>(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+                   map != MAP_FAILED) {
+            m_map = static_cast<const char*>(map);
+            m_mapSize = static_cast<size_t>(info.st_size);
+            m_text = std::string_view(m_map, m_mapSize);
+            m_open = true;
+        }
+    }
+    if (!m_open && !S_ISDIR(info.st_mode)) {
+        // Anything else (a pipe, a file that cannot be mapped) is read through.
+        char buffer[1 << 16];
+        ssize_t n = 0;
+        while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
+            m_data.append(buffer, static_cast<size_t>(n));
+        m_open = n == 0;
+        m_text = m_data;
+    }
+    ::close(fd);
+}
+
+CObjReader::~CObjReader() {
+    if (m_map) munmap(const_cast<char*>(m_map), m_mapSize);
 }
 
 int CObjReader::ReadAll() {
@@ -135,13 +176,15 @@ long long LeadingInteger(std::string_view t, bool* digits) {
         negative = *p == '-';
         ++p;
     }
-    long long n = 0;
-    *digits = false;
-    for (; p < e && *p >= '0' && *p <= '9'; ++p) {
-        *digits = true;
-        n = std::min<long long>(n * 10 + (*p - '0'), static_cast<long long>(INT_MAX) + 1);
-    }
-    return negative ? -n : n;
+    const char* first = p;
+    unsigned long long n = 0;
+    for (; p < e && static_cast<unsigned char>(*p - '0') <= 9 && p - first < 11; ++p)
+        n = n * 10 + static_cast<unsigned>(*p - '0');
+    *digits = p > first;
+    if (p < e && static_cast<unsigned char>(*p - '0') <= 9) n = static_cast<unsigned long long>(INT_MAX) + 1;
+    const long long held =
+        static_cast<long long>(std::min<unsigned long long>(n, static_cast<unsigned long long>(INT_MAX) + 1));
+    return negative ? -held : held;
 }
 
 } // namespace
@@ -161,8 +204,8 @@ int CObjReader::Reference(std::string_view t, int size) {
 }
 
 void CObjReader::ReadStatements() {
-    const char* p = m_data.data();
-    const char* end = p + m_data.size();
+    const char* p = m_text.data();
+    const char* end = p + m_text.size();
     while (p < end) {
         const char* eol = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
         if (!eol) eol = end;

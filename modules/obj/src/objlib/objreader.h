@@ -14,8 +14,11 @@ namespace ObjLib {
 
 class CObjReader {
 public:
-    // Reads the whole file (a file that cannot be read leaves the reader without input).
+    // Opens the file and maps it (a file that cannot be read leaves the reader without input).
     CObjReader(const char* path, CObjDB* db);
+    ~CObjReader();
+    CObjReader(const CObjReader&) = delete;
+    CObjReader& operator=(const CObjReader&) = delete;
 
     bool IsOpen() const { return m_open; }
     // Reads every statement: 0, or -1 when a statement was refused (what came before stays).
@@ -42,7 +45,10 @@ private:
     void EndStatement();
 
     bool m_open = false;
-    std::string m_data;
+    const char* m_map = nullptr; // the file mapped into memory
+    size_t m_mapSize = 0;
+    std::string m_data;      // or read into it
+    std::string_view m_text; // the file's bytes
     CObjDB* m_db;
     FreeFormBlock m_state;
     std::vector<std::string_view> m_tokens;

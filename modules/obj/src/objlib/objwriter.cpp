@@ -14,6 +14,8 @@ namespace {
 // Where the writer looks for a blank to break a statement.
 constexpr size_t kLineWidth = 80;
 constexpr char kBreak[] = "\\\r\n ";
+// How much vertex text the writer keeps before it writes it out.
+constexpr size_t kVertexTextChunk = 1 << 20;
 
 [[noreturn]] void WriteFailed() {
     throw std::runtime_error("the OBJ file takes no more");
@@ -313,7 +315,15 @@ void CObjWriter::WriteSurface(CObjSurface& surface) {
 void CObjWriter::WriteGroup(const CObjGroup& group) {
     m_vertexText.clear();
     m_elementText.clear();
+    Put("\r\ng ");
+    Put(group.GetName());
+    Put("\r\n");
     for (int e = 0; e < group.GetEntityCount(); ++e) {
+        // The vertices go out as they come; the elements wait until the group's vertices are written.
+        if (m_vertexText.size() > kVertexTextChunk) {
+            Put(m_vertexText);
+            m_vertexText.clear();
+        }
         CObjEntity* entity = group.GetEntity(e);
         switch (entity->GetType()) {
         case OBJ_POINT:
@@ -337,9 +347,6 @@ void CObjWriter::WriteGroup(const CObjGroup& group) {
             break;
         }
     }
-    Put("\r\ng ");
-    Put(group.GetName());
-    Put("\r\n");
     Put(m_vertexText);
     Put("\r\n");
     Put(m_elementText);
