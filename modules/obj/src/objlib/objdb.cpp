@@ -555,23 +555,29 @@ int CObjDB::FindSeamGaps(const CObjSpecialCurve& loop, std::vector<std::pair<int
 }
 
 void CObjDB::MergeVertices() {
-    // An open-addressing table of the distinct vertices met so far (slot: 1 + their position).
+    // An open-addressing table of the distinct vertices met so far. A slot holds 1 + the position of
+    // a distinct vertex and the top of its hash, so that probes past other vertices stay in the table.
     struct Distinct {
         VertexKey key;
         size_t hash;
         int number;
     };
+    struct Slot {
+        uint32_t distinct = 0; // 0: empty
+        uint32_t tag = 0;
+    };
     std::vector<Distinct> distinct;
-    std::vector<uint32_t> table(1024, 0);
+    std::vector<Slot> table(1024);
     size_t mask = table.size() - 1;
+    auto tagOf = [](size_t hash) { return static_cast<uint32_t>(static_cast<uint64_t>(hash) >> 32); };
     auto grow = [&] {
-        table.assign(table.size() * 2, 0);
+        table.assign(table.size() * 2, Slot{});
         mask = table.size() - 1;
         for (size_t d = 0; d < distinct.size(); ++d) {
             size_t pos = distinct[d].hash & mask;
-            while (table[pos])
+            while (table[pos].distinct)
                 pos = (pos + 1) & mask;
-            table[pos] = static_cast<uint32_t>(d + 1);
+            table[pos] = Slot{static_cast<uint32_t>(d + 1), tagOf(distinct[d].hash)};
         }
     };
     const VertexKeyHash hasher;
@@ -585,10 +591,12 @@ void CObjDB::MergeVertices() {
         }
         const VertexKey key{{Key(v.x), Key(v.y), Key(v.z), Key(v.w)}};
         const size_t hash = hasher(key);
+        const uint32_t tag = tagOf(hash);
         size_t pos = hash & mask;
         const Distinct* found = nullptr;
-        for (; table[pos]; pos = (pos + 1) & mask) {
-            const Distinct& d = distinct[table[pos] - 1];
+        for (; table[pos].distinct; pos = (pos + 1) & mask) {
+            if (table[pos].tag != tag) continue;
+            const Distinct& d = distinct[table[pos].distinct - 1];
             if (d.hash == hash && d.key == key) {
                 found = &d;
                 break;
@@ -603,7 +611,7 @@ void CObjDB::MergeVertices() {
         if (2 * distinct.size() > table.size()) {
             grow(); // the new vertex is in place too
         } else {
-            table[pos] = static_cast<uint32_t>(distinct.size());
+            table[pos] = Slot{static_cast<uint32_t>(distinct.size()), tag};
         }
         v.index = k++;
     }
