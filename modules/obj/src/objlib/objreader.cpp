@@ -144,15 +144,21 @@ int CObjReader::ReadAll() {
     }
 }
 
+namespace {
+
+// Steps over a leading sign; answers whether it was a minus.
+bool TakeSign(const char*& p, const char* e) {
+    if (p >= e || (*p != '+' && *p != '-')) return false;
+    return *p++ == '-';
+}
+
+} // namespace
+
 double CObjReader::Number(std::string_view t) {
     const char* p = t.data();
     const char* e = p + t.size();
-    bool negative = false;
-    if (p < e && (*p == '+' || *p == '-')) {
-        negative = *p == '-';
-        ++p;
-        if (p < e && (*p == '+' || *p == '-')) return 0.0;
-    }
+    const bool negative = TakeSign(p, e);
+    if (p < e && (*p == '+' || *p == '-')) return 0.0; // a second sign: no number
     double v = 0.0;
     const auto r = std::from_chars(p, e, v, std::chars_format::general);
     if (r.ec == std::errc::invalid_argument) return 0.0;
@@ -171,11 +177,7 @@ namespace {
 long long LeadingInteger(std::string_view t, bool* digits) {
     const char* p = t.data();
     const char* e = p + t.size();
-    bool negative = false;
-    if (p < e && (*p == '+' || *p == '-')) {
-        negative = *p == '-';
-        ++p;
-    }
+    const bool negative = TakeSign(p, e);
     const char* first = p;
     unsigned long long n = 0;
     for (; p < e && static_cast<unsigned char>(*p - '0') <= 9 && p - first < 11; ++p)
