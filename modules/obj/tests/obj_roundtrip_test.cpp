@@ -117,18 +117,22 @@ TEST_F(ObjRoundTripTest, DrawingAndBackTwiceIsAFixpoint) {
     EXPECT_EQ(b.find("\r\nsurf "), std::string::npos);
 }
 
-TEST_F(ObjRoundTripTest, ATiltedPolylineComesBackWithinRounding) {
+TEST_F(ObjRoundTripTest, ATiltedPolylineAndCurveComeBackWithinRounding) {
+    // The drawing keeps them in their plane under a frame of their own, which the export applies.
     const std::vector<std::array<double, 3>> points = {{0.1, 0.2, 0.3}, {1.7, 0.4, -2.2}, {0.3, 3.1, 1.9}};
     std::string text;
     for (const auto& p : points)
         text += "v " + std::to_string(p[0]) + " " + std::to_string(p[1]) + " " + std::to_string(p[2]) + "\n";
     std::string b, c;
-    TwoRounds(text + "l 1 2 3\n", b, c);
+    TwoRounds(text + "l 1 2 3\ncstype bspline\ndeg 2\ncurv 0 1 1 2 3\nparm u 0 0 0 1 1 1\nend\n", b, c);
     for (const std::string& written : {b, c}) {
         ObjLib::CObjDB db;
         WriteFile(File("check.obj"), written);
         ASSERT_EQ(db.Read(File("check.obj").c_str()), 0);
+        // The curve's control points came back onto the line's: three vertices for both.
         ASSERT_EQ(db.GetVertexListSize(), 4);
+        EXPECT_NE(written.find("\r\ncurv 0.0000000000000000 1.0000000000000000 1 2 3\r\n"),
+                  std::string::npos);
         for (int i = 0; i < 3; ++i) {
             EXPECT_NEAR(db.Vertex(i + 1).x, points[static_cast<size_t>(i)][0], 1e-14);
             EXPECT_NEAR(db.Vertex(i + 1).y, points[static_cast<size_t>(i)][1], 1e-14);
