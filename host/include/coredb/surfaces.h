@@ -50,6 +50,8 @@ GX_API int FacetEdgeGetIsVisible(const FacetStruct* facet, int i);
 // The number of corners; the vertex indices of the first min(count, max) corners go to `out` (edge
 // visibility left out). With a null `out` or max <= 0 only the count is answered; 0 for null.
 GX_API int FacetGetIndexes(const FacetStruct* facet, int* out, int max);
+// The number of corners (0 for null).
+GX_API int FacetGetVertexCount(const FacetStruct* facet);
 // Per-corner normal indices (into the surface's normals): FacetSetNormals replaces them with
 // `count` indices (0 removes them; non-zero on success, fails for a negative count or a missing
 // array). FacetGetNormalsIndexes answers their count and copies at most `max` of them, as

@@ -133,6 +133,7 @@ GraphicStruct* CopyGraphic(const GraphicStruct* g) {
         }
     }
     c->nextAddedProperty = g->nextAddedProperty;
+    if (g->body) c->body.reset(hostmodeler::CopyBody(g->body.get()));
     for (const GraphicStruct* child = g->first; child; child = child->next)
         LinkChild(c, nullptr, CopyGraphic(child), child->childClass, true);
     return c;
@@ -154,6 +155,7 @@ void TransformGraphic(GraphicStruct* g, const MatrixStruct* matrix) {
     if (g->arc) TransformArcInPlane(*g->arc, m);
     if (g->insert) hostgeom::Multiply4(g->insert->matrix.m, m, g->insert->matrix.m);
     if (g->surface) TransformNormals(g->surface->normals, m);
+    if (g->body) hostmodeler::TransformBody(g->body.get(), matrix);
     for (GraphicStruct* c = g->first; c; c = c->next)
         TransformGraphic(c, matrix);
 }

@@ -4,6 +4,7 @@
 #include "coredb.h"
 #include "hostapp.h"
 #include "coredb/geometry_records.h"
+#include "modeler/modelerhost.h"
 
 #include <cstdint>
 #include <deque>
@@ -351,6 +352,7 @@ struct GraphicStruct {
     std::deque<VertexStruct> vertices; // stable addresses on append
     std::vector<GraphicProperty> properties;
     LONG nextAddedProperty = 0;
+    hostmodeler::BodyPtr body; // the modeller's body of a solid (GraphicSetAcisProperty)
 };
 
 namespace hostdb {
@@ -440,6 +442,7 @@ struct AppStruct {
     LONG baseRegenId = 0;
     TableEntry defaultFont = 0;
     std::vector<DrawingStruct*> drawings;
+    std::unique_ptr<IHost3DModeler> modeler; // made on first use (AppGet3DModeler)
 };
 
 namespace hostdb {

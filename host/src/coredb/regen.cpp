@@ -115,7 +115,7 @@ std::vector<HostPropertyDef> BuiltinSchema(std::string_view name) {
     if (name == "KVW30CURVE")
         return {{"Form", VT_I2, 3},          {"Degree", VT_UI4, 6},    {"Rational", VT_UI1, 7},
                 {"Periodic", VT_UI1, 8},     {"PointCount", VT_I4, 9}, {"KnotCount", VT_I4, 10},
-                {"Weights", VT_VARIANT, 11}, {"Knots", VT_VARIANT, 12}};
+                {"Weights", VT_VARIANT, 11}, {"Knots", VT_VARIANT, 12}, {"Degree", VT_UI4, 13}};
     if (name.starts_with("KVW25Dim")) return DimensionSchema();
     if (name == "KVW40SPIN") return {{"Angle", VT_R8, 3}, {"Solid", VT_BOOL, 5}};
     if (name == "KVW40LOFT") return {{"Solid", VT_BOOL, 3}};
@@ -141,6 +141,17 @@ LONG SchemaIdOf(AppStruct* app, LONG regenId, std::string_view name) {
     for (auto& [id, index] : cls->propertyAt)
         if (hostdb::EqualNoCase(cls->cls.properties[index].name, name)) return id;
     return 0;
+}
+
+// The id a schema property's value is kept under: the lowest of the ids that reach it.
+LONG StoredId(AppStruct* app, LONG regenId, LONG propId) {
+    RegenClassRec* cls = hostdb::FindRegenClass(app, regenId);
+    if (!cls) return propId;
+    auto it = cls->propertyAt.find(propId);
+    if (it == cls->propertyAt.end()) return propId;
+    for (auto& [id, index] : cls->propertyAt)
+        if (index == it->second) return id;
+    return propId;
 }
 
 // The VARIANT of a typed value (see RegenMethodSetProperty); false for a type it cannot carry.
@@ -340,14 +351,19 @@ LONG RegisterRegenClass(AppStruct* app, const HostRegenClass& cls) {
     int offset = 0;
     for (size_t i = 0; i < cls.properties.size(); ++i) {
         offset = cls.properties[i].offset > 0 ? cls.properties[i].offset : offset + 1;
-        raw->propertyAt.emplace(raw->baseId + offset, i); // a repeated offset keeps the first
+        // A name given again is the same property reached by a second id.
+        size_t index = i;
+        for (size_t k = 0; k < i && index == i; ++k)
+            if (EqualNoCase(cls.properties[k].name, cls.properties[i].name)) index = k;
+        raw->propertyAt.emplace(raw->baseId + offset, index); // a repeated offset keeps the first
     }
     return e.id;
 }
 
 void RegisterBuiltinRegenClasses(AppStruct* app) {
     for (const char* name : kBuiltinNames)
-        RegisterRegenClass(app, HostRegenClass{name, BuiltinSchema(name), BuiltinRegen(name), {}});
+        RegisterRegenClass(app, HostRegenClass{name, BuiltinSchema(name), BuiltinRegen(name),
+                                                hostmodeler::BuiltinRequest(name)});
     app->baseRegenId = RegenMethodFromName(app, "Internal");
 }
 
@@ -442,6 +458,7 @@ int RegenMethodSetProperty(AppStruct* app, LONG id, GraphicStruct* g, LONG propI
                            const void* value, int flag) {
     bool ok = false;
     if (g) {
+        propId = StoredId(app, id, propId);
         RegenClassRec* cls = hostdb::FindRegenClass(app, id);
         const HostPropertyDef* def = nullptr;
         if (cls)
@@ -459,9 +476,9 @@ int RegenMethodSetProperty(AppStruct* app, LONG id, GraphicStruct* g, LONG propI
     return ok ? 1 : 0;
 }
 
-int RegenMethodGetPropertyEx(AppStruct*, LONG, GraphicStruct* g, LONG propId, int, VARTYPE type, void* out,
+int RegenMethodGetPropertyEx(AppStruct* app, LONG, GraphicStruct* g, LONG propId, int, VARTYPE type, void* out,
                              int, int) {
-    GraphicProperty* p = g ? FindProperty(g, propId) : nullptr;
+    GraphicProperty* p = g ? FindProperty(g, StoredId(app, g->regenId, propId)) : nullptr;
     bool ok = p && out && IsStorableType(type) && p->value.vt != VT_EMPTY;
     if (ok) {
         VARIANT v;

@@ -151,6 +151,10 @@ int FacetGetIndexes(const FacetStruct* facet, int* out, int max) {
     return facet->count;
 }
 
+int FacetGetVertexCount(const FacetStruct* facet) {
+    return FacetGetIndexes(facet, nullptr, 0);
+}
+
 int FacetSetNormals(FacetStruct* facet, const int* indices, int count) {
     if (!facet || count < 0 || (count > 0 && !indices)) return 0;
     facet->normals.assign(indices, indices + count);

@@ -1,0 +1,84 @@
+// The modeller's objects over Open CASCADE and the conversions between the modeller's flat B-spline
+// records and Open CASCADE's geometry. Every object counts itself among the live objects.
+#pragma once
+
+#include "modelerhost.h"
+
+#include <Geom2d_BSplineCurve.hxx>
+#include <Geom_BSplineCurve.hxx>
+#include <Geom_BSplineSurface.hxx>
+#include <Geom_Surface.hxx>
+#include <TopoDS_Edge.hxx>
+#include <TopoDS_Face.hxx>
+#include <TopoDS_Shape.hxx>
+#include <TopoDS_Wire.hxx>
+
+#include <vector>
+
+namespace hostmodeler {
+
+// Counts the objects alive.
+struct LiveObject {
+    LiveObject();
+    LiveObject(const LiveObject&);
+    LiveObject& operator=(const LiveObject&) = default;
+    virtual ~LiveObject();
+};
+
+} // namespace hostmodeler
+
+struct ModelerBody : hostmodeler::LiveObject {
+    TopoDS_Shape shape;
+    bool group = false; // a compound this modeller made to hold the bodies of a group
+};
+
+// A surface, with the face it was read from (null for a surface made from control points).
+struct ModelerSurface : hostmodeler::LiveObject {
+    Handle(Geom_Surface) surface;
+    TopoDS_Face face;
+    double tolerance = 1e-7;
+};
+
+struct ModelerEdge : hostmodeler::LiveObject {
+    TopoDS_Edge edge;
+    Handle(Geom_Surface) surface; // the surface the edge was made on
+};
+
+// A loop of a face (with the face, for the edges' parameter-space curves), or one being built.
+struct ModelerLoop : hostmodeler::LiveObject {
+    TopoDS_Wire wire;
+    TopoDS_Face face;
+    Handle(Geom_Surface) surface;
+    std::vector<TopoDS_Edge> coedges; // in the loop's order, oriented as the loop uses them
+};
+
+namespace hostmodeler {
+
+// A flat knot vector split into distinct knots and multiplicities, checked for a B-spline of `count`
+// control points and `degree`: count + degree + 1 finite values, never decreasing, inner knots
+// repeated at most `degree` times, end knots at most degree + 1, a range of positive length.
+struct SplitKnots {
+    std::vector<double> knots;
+    std::vector<int> mults;
+};
+bool SplitFlatKnots(const double* flat, int knotCount, int count, int degree, SplitKnots& out);
+// Whether a degree can be built (1 to the kernel's maximum).
+bool DegreeOk(int degree);
+// Weights all finite and positive.
+bool WeightsOk(const double* weights, int count);
+
+// B-splines from flat records (null when refused).
+Handle(Geom2d_BSplineCurve) MakeCurve2d(const ModelerBSplineCurve& curve);
+
+// Flat records of B-splines (periodic ones opened first); the range is the curve's own.
+void ReadCurve(const Handle(Geom_BSplineCurve) & curve, ModelerBSplineCurve& out);
+void ReadCurve(const Handle(Geom2d_BSplineCurve) & curve, ModelerBSplineCurve& out);
+void ReadSurface(const Handle(Geom_BSplineSurface) & surface, ModelerBSplineSurface& out);
+
+// The triangles of a shape's faces as a new free polyface, or null when there are none.
+GraphicStruct* TessellateShape(const TopoDS_Shape& shape);
+
+// The kind (MODELER_SURFACE_...) of a surface, looking through trimming and offsets.
+int SurfaceKind(const Handle(Geom_Surface) & surface);
+
+} // namespace hostmodeler

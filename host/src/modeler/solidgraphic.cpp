@@ -1,0 +1,78 @@
+// The modeller as the application offers it, the body a solid graphic owns and the solid class's
+// tessellation request.
+#include "coredb/records.h"
+#include "modelerhost.h"
+
+namespace hostmodeler {
+long LiveCount();
+} // namespace hostmodeler
+
+namespace {
+
+bool g_available = true;
+
+int SolidRequest(GraphicStruct* graphic, int code, void* data) {
+    if (code != kRegenRequestMesh || !data) return -1;
+    ModelerBody* body = GraphicGetAcisProperty(graphic);
+    if (!body) return -1;
+    AppStruct* app = GraphicGetApp(graphic);
+    IHost3DModeler* modeler = app ? AppGet3DModeler(app) : nullptr;
+    // The body is tessellated even when the host withdrew its modeller: the graphic still has it.
+    std::unique_ptr<IHost3DModeler> own;
+    if (!modeler) {
+        own = hostmodeler::NewModeler();
+        modeler = own.get();
+    }
+    GraphicStruct* mesh = modeler->Tessellate(body);
+    if (!mesh) return -1;
+    // The polyface comes as the child of a plain graphic: the caller disposes of the holder, and the
+    // polyface is never a free graphic that a wrapper of it would take for its own.
+    GraphicStruct* holder = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_PLAIN, 0, 1);
+    if (!holder || !GraphicAdd(holder, mesh)) {
+        GraphicDispose(&mesh);
+        GraphicDispose(&holder);
+        return -1;
+    }
+    *static_cast<GraphicStruct**>(data) = holder;
+    return 0;
+}
+
+} // namespace
+
+namespace hostmodeler {
+
+std::function<int(GraphicStruct*, int, void*)> BuiltinRequest(std::string_view className) {
+    if (className == "KVW60ACISSOLID") return SolidRequest;
+    return {};
+}
+
+} // namespace hostmodeler
+
+void HostSet3DModelerAvailable(bool available) {
+    g_available = available;
+}
+
+long HostModelerLiveObjects() {
+    return hostmodeler::LiveCount();
+}
+
+extern "C" {
+
+IHost3DModeler* AppGet3DModeler(AppStruct* app) {
+    if (!g_available || !app) return nullptr;
+    if (!app->modeler) app->modeler = hostmodeler::NewModeler();
+    return app->modeler.get();
+}
+
+void GraphicSetAcisProperty(GraphicStruct* graphic, ModelerBody* body) {
+    if (graphic)
+        graphic->body.reset(body);
+    else
+        hostmodeler::BodyDeleter{}(body);
+}
+
+ModelerBody* GraphicGetAcisProperty(GraphicStruct* graphic) {
+    return graphic ? graphic->body.get() : nullptr;
+}
+
+} // extern "C"

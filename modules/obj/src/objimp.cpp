@@ -1,0 +1,322 @@
+#include "objimp.h"
+
+#include "filtererror.h"
+#include "model/curvegr.h"
+#include "model/polylinegr.h"
+#include "model/surfacegr.h"
+#include "objreader.h"
+
+#include <modeler3d.h>
+
+#include <cmath>
+
+namespace {
+
+// The update level of a surface built from a file.
+constexpr int kImportUpdateLevel = 1001;
+// The meter shows every this many entities.
+constexpr UINT kMeterStep = 256;
+// The modeller's tolerance for what is built from a file.
+constexpr double kModelerTolerance = 0.01;
+// Graphic flag bit the solid graphic clears.
+constexpr DWORD kSolidClearedFlag = 1u << 28;
+
+CBrushedPropertyGr ImportDefaults() {
+    return CBrushedPropertyGr(CPropertyGr(HOST_COLOR_BYLAYER, "", 0.0, "0", 2, 1), "", HOST_COLOR_PEN, 1);
+}
+
+[[noreturn]] void BadFormat() {
+    throw new CExceptionKvw(FILTER_ERR_FORMAT);
+}
+
+bool FiniteAll(const std::vector<double>& values) {
+    for (double v : values)
+        if (!std::isfinite(v)) return false;
+    return true;
+}
+
+// The highest degree a curve or surface may have.
+constexpr int kMaxDegree = 25;
+
+// A B-spline's data as the file gives it, checked before the host or the modeller sees it: a degree of
+// 1 to 25 below the count, count + degree + 1 knots that never decrease, positive weights when
+// rational.
+bool ValidSpline(int degree, int count, const std::vector<double>& knots, const std::vector<double>& weights,
+                 bool rational) {
+    if (degree < 1 || degree > kMaxDegree || degree >= count) return false;
+    if (static_cast<int64_t>(knots.size()) != static_cast<int64_t>(count) + degree + 1 || !FiniteAll(knots))
+        return false;
+    for (size_t i = 1; i < knots.size(); ++i)
+        if (knots[i] < knots[i - 1]) return false;
+    if (rational)
+        for (double w : weights)
+            if (!std::isfinite(w) || !(w > 0.0)) return false;
+    return true;
+}
+
+// The parameter-space curve of a 2D curve, checked.
+ModelerBSplineCurve ParamCurve(const ObjLib::CObj2DCurve& c) {
+    ModelerBSplineCurve out;
+    out.dimension = 2;
+    out.degree = c.GetDegree();
+    out.rational = c.IsRational();
+    out.points = c.GetVertices();
+    out.weights = c.GetWeights();
+    out.knots = c.GetKnots();
+    if (!ValidSpline(out.degree, c.GetVertexCount(), out.knots, out.weights, out.rational) ||
+        !FiniteAll(out.points))
+        BadFormat();
+    return out;
+}
+
+} // namespace
+
+CObjImp::CObjImp(const char* path, AppStruct* app, int flags, DrawingStruct* drawing)
+    : CImport(app, flags, drawing, path, nullptr), m_db(ObjLib::CreateObjDB()), m_modeler(app),
+      m_path(path ? path : "") {}
+
+CObjImp::~CObjImp() = default;
+
+void CObjImp::Open() {
+    ObjLib::CObjReader reader(m_path, m_db.get());
+    if (!reader.IsOpen()) throw new CExceptionKvw(FILTER_ERR_NOT_OPEN);
+    if (reader.ReadAll() != 0) throw new CExceptionKvw(FILTER_ERR_FORMAT);
+}
+
+int CObjImp::ReadElement(CCommonGr*&) {
+    return 1;
+}
+
+int CObjImp::CollapseSingleGroups() {
+    return 0;
+}
+
+int CObjImp::ImportToPaperSpace() {
+    return 0;
+}
+
+void CObjImp::Step() {
+    if (++m_done % kMeterStep == 0) GetMeter()->SetPos(m_done);
+}
+
+void CObjImp::ImportGraphics(GraphicStruct* parent) {
+    SetTargetRoot(parent);
+    CProgressMeter* meter = GetMeter();
+    meter->Start(static_cast<UINT>(m_db->GetEntityCount()));
+    m_done = 0;
+    AppStruct* app = GetApp();
+    for (int g = 0; g < m_db->GetGroupCount(); ++g) {
+        const ObjLib::CObjGroup& group = *m_db->GetGroup(g);
+        if (group.GetEntityCount() == 0) continue;
+        if (group.HasFaces()) ImportFaces(group);
+        ModelerBody* body = nullptr;
+        struct BodyHold {
+            CObjImp* importer;
+            ModelerBody*& body;
+            ~BodyHold() {
+                if (body) importer->Modeler()->Release(body);
+            }
+        } hold{this, body};
+        for (int e = 0; e < group.GetEntityCount(); ++e) {
+            const ObjLib::CObjEntity* entity = group.GetEntity(e);
+            switch (entity->GetType()) {
+            case ObjLib::OBJ_FACE:
+                continue; // counted by ImportFaces
+            case ObjLib::OBJ_POINT:
+                ImportPoints(*static_cast<const ObjLib::CObjPoint*>(entity));
+                break;
+            case ObjLib::OBJ_LINE:
+                ImportLine(*static_cast<const ObjLib::CObjLine*>(entity));
+                break;
+            case ObjLib::OBJ_CURVE:
+                ImportCurve(*static_cast<const ObjLib::CObjCurve*>(entity));
+                break;
+            case ObjLib::OBJ_SURFACE:
+                if (ModelerBody* b = ImportSurface(*static_cast<const ObjLib::CObjSurface*>(entity))) {
+                    if (!body)
+                        body = b;
+                    else
+                        Modeler()->UniteIntoGroup(b, &body);
+                }
+                break;
+            default:
+                break;
+            }
+            Step();
+        }
+        if (body && Modeler()) {
+            GraphicStruct* solid = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_CUSTOM, 0, 1);
+            if (!solid) AfxThrowMemoryException();
+            GraphicSetRegenMethod(solid, RegenMethodFromName(app, "KVW60ACISSOLID"));
+            GraphicSetAcisProperty(solid, body);
+            body = nullptr;
+            GraphicRecSetFlags(solid, GraphicRecFlags(solid) & ~kSolidClearedFlag);
+            GraphicSetSolid(solid, 1);
+            GraphicSetPen(solid, nullptr);
+            if (!GraphicAdd(GetTargetRoot(), solid)) {
+                GraphicDispose(&solid);
+                AfxThrowMemoryException();
+            }
+        }
+    }
+    meter->SetPos(m_done);
+    meter->Kill();
+}
+
+void CObjImp::ImportFaces(const ObjLib::CObjGroup& group) {
+    CSurface surface(ImportDefaults());
+    GraphicStruct* g = surface.GetGraphic().GetGraphic();
+    VertexStruct* v = VertexNewEx();
+    if (!v) AfxThrowMemoryException();
+    struct VertexHold {
+        VertexStruct*& v;
+        ~VertexHold() { VertexDispose(&v); }
+    } hold{v};
+    int next = 0;
+    std::vector<int> indices;
+    for (int e = 0; e < group.GetEntityCount(); ++e) {
+        const ObjLib::CObjEntity* entity = group.GetEntity(e);
+        if (entity->GetType() != ObjLib::OBJ_FACE) continue;
+        const auto& face = *static_cast<const ObjLib::CObjFace*>(entity);
+        const int n = face.GetVertexCount();
+        if (n > 2) {
+            indices.clear();
+            for (int i = 0; i < n; ++i) {
+                const ObjLib::ObjVertex& p = face.GetVertex(i);
+                VertexSet(v, p.x, p.y, p.z);
+                if (!GraphicVertexAdd(g, v)) AfxThrowMemoryException();
+                indices.push_back(next++);
+            }
+            FacetStruct* facet = SurfaceFacetAdd(g, nullptr);
+            if (!facet || !FacetSet(facet, indices.data(), n)) AfxThrowMemoryException();
+        }
+        Step();
+    }
+    G3SurfaceEngine::Update(g, kImportUpdateLevel);
+    surface.CreateGraphic(GetApp(), GetTargetRoot(), GetDrawing());
+}
+
+void CObjImp::ImportLine(const ObjLib::CObjLine& line) {
+    if (line.GetVertexCount() == 0) return;
+    CPolyLine3D polyline(ImportDefaults(), 0);
+    for (int i = 0; i < line.GetVertexCount(); ++i) {
+        const ObjLib::ObjVertex& p = line.GetVertex(i);
+        polyline.AddVertex(CVertex3D(p.x, p.y, p.z, 0));
+    }
+    polyline.CreateGraphic(GetApp(), GetTargetRoot(), GetDrawing());
+}
+
+void CObjImp::ImportPoints(const ObjLib::CObjPoint& points) {
+    AppStruct* app = GetApp();
+    const LONG id = RegenMethodFromName(app, "KVW30POINT");
+    const LONG base = RegenMethodGetBaseID(app, id, 0);
+    VertexStruct* v = VertexNewEx();
+    if (!v) AfxThrowMemoryException();
+    for (int i = 0; i < points.GetVertexCount(); ++i) {
+        const ObjLib::ObjVertex& p = points.GetVertex(i);
+        GraphicStruct* g = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_CUSTOM, 0, 1);
+        if (!g) {
+            VertexDispose(&v);
+            AfxThrowMemoryException();
+        }
+        GraphicSetRegenMethod(g, id);
+        VertexSet(v, p.x, p.y, p.z);
+        GraphicVertexAdd(g, v);
+        const double size = 0.1;
+        const USHORT style = 3;
+        RegenMethodSetProperty(app, id, g, base + 2, VT_R8, &size);
+        RegenMethodSetProperty(app, id, g, base + 1, VT_UI2, &style);
+        GraphicSetDirty(g, 1);
+        GraphicSetExtentsDirty(g, 1);
+        GraphicAdd(GetTargetRoot(), g);
+    }
+    VertexDispose(&v);
+}
+
+void CObjImp::ImportCurve(const ObjLib::CObjCurve& curve) {
+    int n = curve.GetVertexCount();
+    if (n < 2) return;
+    const int d = curve.GetDegree();
+    const int rational = curve.IsRational();
+    std::vector<double> knots = curve.GetKnots();
+    std::vector<double> weights = curve.GetWeights();
+    // A curve with knots must make sense of them before the host sees it; one without has a degree
+    // the host can hold (0 when its "end" never came).
+    if (!knots.empty() ? !ValidSpline(d, n, knots, weights, rational) : d < 0 || d > kMaxDegree) BadFormat();
+    const int closed = curve.IsClosed();
+    int K = static_cast<int>(knots.size());
+    if (closed && !rational) {
+        // The repeated last control vertices go, all but one; the host closes the curve itself.
+        K = std::max(K - d, 0);
+        n = n + 1 - d;
+        if (n < 2) return;
+    }
+    CCurve3D c(0, ImportDefaults(), closed);
+    c.SetOrder(d + 1);
+    c.SetRational(rational);
+    for (int i = 0; i < n; ++i) {
+        const ObjLib::ObjVertex& p = curve.GetVertex(i);
+        c.AddVertex(CVertex3D(p.x, p.y, p.z, 0));
+        if (rational) c.AddWeight(p.w);
+    }
+    for (int i = 0; i < K; ++i)
+        c.AddKnot(knots[static_cast<size_t>(i)]);
+    GraphicStruct* g = c.CreateGraphic(GetApp(), GetTargetRoot(), GetDrawing());
+    if (g && closed && !rational) {
+        AppStruct* app = GetApp();
+        const LONG id = GraphicRecRegenID(g);
+        const BYTE periodic = 1;
+        RegenMethodSetProperty(app, id, g, RegenMethodGetBaseID(app, id, 0) + 8, VT_UI1, &periodic);
+    }
+}
+
+ModelerBody* CObjImp::ImportSurface(const ObjLib::CObjSurface& surface) {
+    IHost3DModeler* modeler = Modeler();
+    if (!modeler || surface.GetTrimCount() == 0) return nullptr;
+    // Everything the file says of the surface is checked before the modeller sees it.
+    const int du = surface.GetDegreeU(), dv = surface.GetDegreeV();
+    const int a = surface.GetCountU(), b = surface.GetCountV();
+    const std::vector<double> knotsU = surface.GetKnotsU(), knotsV = surface.GetKnotsV();
+    if (a < 1 || b < 1 || static_cast<int64_t>(a) * b != surface.GetVertexCount()) BadFormat();
+    const std::vector<double> weights = surface.GetWeights();
+    if (!ValidSpline(du, a, knotsU, weights, surface.IsRational()) ||
+        !ValidSpline(dv, b, knotsV, weights, false))
+        BadFormat();
+    for (int i = 0; i < surface.GetVertexCount(); ++i) {
+        const ObjLib::ObjVertex& p = surface.GetVertex(i);
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) BadFormat();
+    }
+    std::vector<ModelerBSplineCurve> outerCurves;
+    for (int i = 0; i < surface.GetTrimCount(); ++i)
+        outerCurves.push_back(ParamCurve(*surface.GetTrim(i, nullptr, nullptr)));
+    std::vector<std::vector<ModelerBSplineCurve>> holeCurves(static_cast<size_t>(surface.GetHoleCount()));
+    for (int h = 0; h < surface.GetHoleCount(); ++h) {
+        const ObjLib::CObjSpecialCurve& hole = *surface.GetHole(h);
+        for (int i = 0; i < hole.GetCount(); ++i)
+            holeCurves[static_cast<size_t>(h)].push_back(ParamCurve(*hole.GetItem(i, nullptr, nullptr)));
+    }
+
+    std::vector<VertexStruct*> points = surface.GetHostVertices();
+    ModelerSurface* bspline = modeler->MakeBSplineSurface(
+        du, dv, surface.IsRational(), a, b, points.data(), weights.data(), knotsU.data(),
+        static_cast<int>(knotsU.size()), knotsV.data(), static_cast<int>(knotsV.size()), kModelerTolerance);
+    for (VertexStruct*& p : points)
+        VertexDispose(&p);
+    CModelerObjects<ModelerSurface> surfaces(modeler);
+    CModelerObjects<ModelerEdge> edges(modeler);
+    CModelerObjects<ModelerLoop> loops(modeler);
+    if (!surfaces.Add(bspline)) return nullptr;
+    auto loopOf = [&](const std::vector<ModelerBSplineCurve>& curves) -> ModelerLoop* {
+        std::vector<ModelerEdge*> made;
+        for (const ModelerBSplineCurve& c : curves)
+            if (ModelerEdge* e = edges.Add(modeler->MakeEdgeOnSurface(bspline, c))) made.push_back(e);
+        return made.empty() ? nullptr
+                            : loops.Add(modeler->MakeLoop(made.data(), static_cast<int>(made.size())));
+    };
+    ModelerLoop* outer = loopOf(outerCurves);
+    if (!outer) return nullptr;
+    std::vector<ModelerLoop*> holes;
+    for (const std::vector<ModelerBSplineCurve>& h : holeCurves)
+        if (ModelerLoop* loop = loopOf(h)) holes.push_back(loop);
+    return modeler->MakeFaceBody(bspline, outer, holes.data(), static_cast<int>(holes.size()));
+}

@@ -1,0 +1,47 @@
+// CObjImp: the OBJ importer. Open reads the whole file into an OBJ database; ImportGraphics turns it,
+// group by group, into graphics of model space: the faces of a group one polyface surface, lines
+// polylines, points point graphics, free-form curves curve graphics, and trimmed B-spline surfaces
+// faces built by the host's 3D modeller, united per group into one solid graphic.
+#pragma once
+
+#include "import.h"
+#include "objlib.h"
+#include "objmodeler.h"
+
+#include <memory>
+
+class CObjImp : public CImport {
+public:
+    CObjImp(const char* path, AppStruct* app, int flags, DrawingStruct* drawing);
+    ~CObjImp() override;
+
+    // Reads the file: "File not open" when it cannot be read, "Illegal Format" when its content is
+    // refused.
+    void Open() override;
+    void ImportGraphics(GraphicStruct* parent) override;
+    int ReadElement(CCommonGr*& object) override;
+    int CollapseSingleGroups() override;
+    int ImportToPaperSpace() override;
+
+    // One polyface surface of every face of the group with three vertices or more.
+    void ImportFaces(const ObjLib::CObjGroup& group);
+    void ImportLine(const ObjLib::CObjLine& line);
+    // One point graphic per vertex.
+    void ImportPoints(const ObjLib::CObjPoint& points);
+    void ImportCurve(const ObjLib::CObjCurve& curve);
+    // The face of a trimmed surface as a body of the modeller, or null (no modeller, no outer loop,
+    // nothing the modeller could build).
+    ModelerBody* ImportSurface(const ObjLib::CObjSurface& surface);
+
+    ObjLib::CObjDB& GetDatabase() { return *m_db; }
+
+private:
+    IHost3DModeler* Modeler() { return m_modeler.Get(); }
+    // Advances the meter by one entity (shown every so many).
+    void Step();
+
+    std::unique_ptr<ObjLib::CObjDB> m_db;
+    CModelerOnDemand m_modeler;
+    CString m_path;
+    UINT m_done = 0;
+};

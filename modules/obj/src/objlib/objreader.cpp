@@ -1,0 +1,394 @@
+#include "objreader.h"
+
+#include <afx.h>
+
+#include <algorithm>
+#include <charconv>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace ObjLib {
+
+namespace {
+
+constexpr int kCodeCstype = 113;
+constexpr int kCodeDeg = 114;
+constexpr int kCodeEnd = 0;
+constexpr int kCodeOther = 999;
+
+[[noreturn]] void Refuse() {
+    AfxThrowInvalidArgException();
+}
+
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+// The free-form part of a curve, 2D curve or surface; null for other entities.
+CObjFreeForm* FreeFormOf(CObjEntity* e) {
+    switch (e ? e->GetType() : 0) {
+    case OBJ_CURVE:
+        return static_cast<CObjCurve*>(e);
+    case OBJ_2DCURVE:
+        return static_cast<CObj2DCurve*>(e);
+    case OBJ_SURFACE:
+        return static_cast<CObjSurface*>(e);
+    default:
+        return nullptr;
+    }
+}
+
+std::string_view Trim(std::string_view s) {
+    size_t b = 0, e = s.size();
+    while (b < e && IsSpace(s[b]))
+        ++b;
+    while (e > b && IsSpace(s[e - 1]))
+        --e;
+    return s.substr(b, e - b);
+}
+
+} // namespace
+
+int ObjKeywordCode(std::string_view word) {
+    // The vertex and element statements of one letter, the most frequent, first.
+    if (word.size() == 1) {
+        switch (word[0]) {
+        case 'v':
+            return OBJ_VERTEX;
+        case 'f':
+            return OBJ_FACE;
+        case 'l':
+            return OBJ_LINE;
+        case 'p':
+            return OBJ_POINT;
+        default:
+            return kCodeOther;
+        }
+    }
+    // The others, by name.
+    static constexpr struct {
+        std::string_view keyword;
+        int code;
+    } kKeywords[] = {
+        {"vp", OBJ_PARAM_VERTEX}, {"curv2", OBJ_2DCURVE},      {"curv", OBJ_CURVE},
+        {"surf", OBJ_SURFACE},    {"parm", OBJ_PARAM_VALUES},  {"trim", OBJ_TRIM},
+        {"hole", OBJ_HOLE},       {"scrv", OBJ_SPECIAL_CURVE}, {"sp", OBJ_SPECIAL_POINT},
+        {"end", kCodeEnd},        {"cstype", kCodeCstype},     {"deg", kCodeDeg},
+    };
+    for (const auto& k : kKeywords)
+        if (k.keyword == word) return k.code;
+    return kCodeOther;
+}
+
+int CObjDB::Read(const char* path) {
+    if (!path) return -1;
+    CObjReader reader(path, this);
+    if (!reader.IsOpen()) return -1;
+    return reader.ReadAll();
+}
+
+CObjReader::CObjReader(const char* path, CObjDB* db) : m_db(db) {
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat info {};
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        // A regular file is read where it lies, in the page cache.
+        if (info.st_size == 0) {
+            m_open = true;
+        } else if (void* map =
+                       mmap(nullptr, static_cast<size_t>(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+                   map != MAP_FAILED) {
+            m_map = static_cast<const char*>(map);
+            m_mapSize = static_cast<size_t>(info.st_size);
+            m_text = std::string_view(m_map, m_mapSize);
+            m_open = true;
+        }
+    }
+    if (!m_open && !S_ISDIR(info.st_mode)) {
+        // Anything else (a pipe, a file that cannot be mapped) is read through.
+        char buffer[1 << 16];
+        ssize_t n = 0;
+        while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
+            m_data.append(buffer, static_cast<size_t>(n));
+        m_open = n == 0;
+        m_text = m_data;
+    }
+    ::close(fd);
+}
+
+CObjReader::~CObjReader() {
+    if (m_map) munmap(const_cast<char*>(m_map), m_mapSize);
+}
+
+int CObjReader::ReadAll() {
+    try {
+        ReadStatements();
+        return 0;
+    } catch (CException* e) {
+        e->Delete();
+        return -1;
+    } catch (...) {
+        return -1;
+    }
+}
+
+namespace {
+
+// Steps over a leading sign; answers whether it was a minus.
+bool TakeSign(const char*& p, const char* e) {
+    if (p >= e || (*p != '+' && *p != '-')) return false;
+    return *p++ == '-';
+}
+
+} // namespace
+
+double CObjReader::Number(std::string_view t) {
+    const char* p = t.data();
+    const char* e = p + t.size();
+    const bool negative = TakeSign(p, e);
+    if (p < e && (*p == '+' || *p == '-')) return 0.0; // a second sign: no number
+    double v = 0.0;
+    const auto r = std::from_chars(p, e, v, std::chars_format::general);
+    if (r.ec == std::errc::invalid_argument) return 0.0;
+    if (r.ec == std::errc::result_out_of_range) {
+        // Beyond the range of a double: what the C library makes of it (infinity or 0).
+        const std::string text(p, static_cast<size_t>(r.ptr - p));
+        v = std::strtod(text.c_str(), nullptr);
+    }
+    return negative ? -v : v;
+}
+
+namespace {
+
+// The whole number at the start of a token as atoi reads it: an optional sign and the digits that
+// follow (held at INT_MAX + 1 in magnitude, so that nothing overflows); `digits` tells whether any came.
+long long LeadingInteger(std::string_view t, bool* digits) {
+    const char* p = t.data();
+    const char* e = p + t.size();
+    const bool negative = TakeSign(p, e);
+    const char* first = p;
+    unsigned long long n = 0;
+    for (; p < e && static_cast<unsigned char>(*p - '0') <= 9 && p - first < 11; ++p)
+        n = n * 10 + static_cast<unsigned>(*p - '0');
+    *digits = p > first;
+    if (p < e && static_cast<unsigned char>(*p - '0') <= 9) n = static_cast<unsigned long long>(INT_MAX) + 1;
+    const long long held =
+        static_cast<long long>(std::min<unsigned long long>(n, static_cast<unsigned long long>(INT_MAX) + 1));
+    return negative ? -held : held;
+}
+
+} // namespace
+
+int CObjReader::Integer(std::string_view t) {
+    bool digits = false;
+    return static_cast<int>(std::clamp<long long>(LeadingInteger(t, &digits), INT_MIN, INT_MAX));
+}
+
+int CObjReader::Reference(std::string_view t, int size) {
+    bool digits = false;
+    long long n = LeadingInteger(t, &digits);
+    if (!digits || n > INT_MAX || n < -static_cast<long long>(INT_MAX)) Refuse();
+    if (n < 0) n += size;
+    if (n < 1 || n >= size) Refuse();
+    return static_cast<int>(n);
+}
+
+void CObjReader::ReadStatements() {
+    const char* p = m_text.data();
+    const char* end = p + m_text.size();
+    while (p < end) {
+        const char* eol = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+        if (!eol) eol = end;
+        std::string_view line = Trim(std::string_view(p, static_cast<size_t>(eol - p)));
+        p = eol < end ? eol + 1 : end;
+        if (line.empty() || line[0] == '#') continue;
+        if (const size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
+        if (m_pending.empty() && line.back() != '\\') {
+            Statement(line);
+            continue;
+        }
+        m_pending.append(line);
+        if (m_pending.back() == '\\') {
+            m_pending.back() = ' ';
+            while (!m_pending.empty() && IsSpace(m_pending.back()))
+                m_pending.pop_back();
+            m_pending.push_back(' ');
+            continue;
+        }
+        Statement(m_pending);
+        m_pending.clear();
+    }
+}
+
+void CObjReader::Statement(std::string_view text) {
+    if (text.empty()) return;
+    if (text[0] == 'g') { // every group statement opens a new group; the names in the file are not kept
+        m_db->AddGroup("g");
+        return;
+    }
+    Tokenize(text);
+    if (m_tokens.empty()) return;
+    const int code = ObjKeywordCode(m_tokens[0]);
+    if (code == kCodeOther) return;
+    if (code == kCodeEnd)
+        EndStatement();
+    else if (code < OBJ_POINT)
+        ReadVertexStatement(code);
+    else if (code <= OBJ_SURFACE_CON)
+        ReadElementStatement(code);
+    else if (code <= 112)
+        ReadAttachmentStatement(code);
+    else
+        ReadStateStatement(code);
+}
+
+void CObjReader::Tokenize(std::string_view text) {
+    m_tokens.clear();
+    size_t i = 0;
+    const size_t n = text.size();
+    while (i < n) {
+        while (i < n && IsBlank(text[i]))
+            ++i;
+        const size_t start = i;
+        while (i < n && !IsBlank(text[i]))
+            ++i;
+        if (i > start) m_tokens.push_back(text.substr(start, i - start));
+    }
+}
+
+void CObjReader::ReadVertexStatement(int code) {
+    const size_t numbers = m_tokens.size() - 1;
+    auto number = [&](size_t i, double missing) { return i <= numbers ? Number(m_tokens[i]) : missing; };
+    if (code == OBJ_VERTEX) {
+        // A vertex with missing coordinates still takes its number, so later references stay right.
+        m_db->NewVertex(number(1, 0.0), number(2, 0.0), number(3, 0.0), number(4, 1.0));
+    } else if (numbers > 0) {
+        m_db->NewParamVertex(number(1, 0.0), number(2, 0.0), number(3, 1.0));
+    }
+}
+
+void CObjReader::ReadElementStatement(int code) {
+    CObjEntity* entity = m_db->NewEntity(code);
+    if (!entity || m_tokens.size() < 2) return;
+    const size_t n = m_tokens.size();
+    const int vertices = m_db->GetVertexListSize();
+    switch (code) {
+    case OBJ_POINT:
+    case OBJ_LINE:
+    case OBJ_FACE: {
+        auto* e = static_cast<CObjElement*>(entity);
+        for (size_t i = 1; i < n; ++i)
+            e->AddVertex(Reference(m_tokens[i], vertices));
+        break;
+    }
+    case OBJ_CURVE: {
+        auto* c = static_cast<CObjCurve*>(entity);
+        if (n > 1) c->u0 = Number(m_tokens[1]);
+        if (n > 2) c->u1 = Number(m_tokens[2]);
+        for (size_t i = 3; i < n; ++i)
+            c->AddVertex(Reference(m_tokens[i], vertices));
+        break;
+    }
+    case OBJ_2DCURVE: {
+        auto* c = static_cast<CObj2DCurve*>(entity);
+        const int params = m_db->GetParamVertexListSize();
+        for (size_t i = 1; i < n; ++i)
+            c->AddVertex(Reference(m_tokens[i], params));
+        break;
+    }
+    case OBJ_SURFACE: {
+        auto* s = static_cast<CObjSurface*>(entity);
+        double* ranges[] = {&s->s0, &s->s1, &s->t0, &s->t1};
+        for (size_t i = 1; i < n && i <= 4; ++i)
+            *ranges[i - 1] = Number(m_tokens[i]);
+        for (size_t i = 5; i < n; ++i)
+            s->AddVertex(Reference(m_tokens[i], vertices));
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void CObjReader::ReadAttachmentStatement(int code) {
+    const size_t n = m_tokens.size();
+    CObjEntity* current = m_db->GetCurrentEntity();
+    const int type = current ? current->GetType() : 0;
+    switch (code) {
+    case OBJ_PARAM_VALUES: {
+        auto values = std::make_unique<CObjParamValues>();
+        if (n > 1) values->direction = m_tokens[1][0] == 'v' ? 0 : 1;
+        for (size_t i = 2; i < n; ++i)
+            values->values.push_back(Number(m_tokens[i]));
+        if (values->direction == 0) {
+            if (type == OBJ_SURFACE) static_cast<CObjSurface*>(current)->SetKnotsV(std::move(values));
+        } else if (CObjFreeForm* freeForm = FreeFormOf(current)) {
+            freeForm->SetKnots(std::move(values));
+        }
+        break;
+    }
+    case OBJ_TRIM:
+    case OBJ_HOLE:
+    case OBJ_SPECIAL_CURVE: {
+        if ((n - 1) % 3 != 0) Refuse(); // a triple cut short
+        auto loop = std::make_unique<CObjSpecialCurve>();
+        const int curves = m_db->Get2DCurveListSize();
+        for (size_t i = 1; i + 2 < n; i += 3)
+            loop->Append(SCurv2DTriple{Number(m_tokens[i]), Number(m_tokens[i + 1]),
+                                       m_db->Get2DCurve(Reference(m_tokens[i + 2], curves)), 0});
+        if (type == OBJ_SURFACE && code == OBJ_TRIM)
+            static_cast<CObjSurface*>(current)->SetOuterLoop(std::move(loop));
+        else if (type == OBJ_SURFACE && code == OBJ_HOLE)
+            static_cast<CObjSurface*>(current)->AddHole(std::move(loop));
+        break;
+    }
+    case OBJ_SPECIAL_POINT: {
+        auto points = std::make_unique<CObjSpecialPoint>();
+        const int params = m_db->GetParamVertexListSize();
+        for (size_t i = 1; i < n; ++i)
+            points->points.push_back(Reference(m_tokens[i], params));
+        if (type == OBJ_CURVE) static_cast<CObjCurve*>(current)->SetSpecialPoints(std::move(points));
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void CObjReader::ReadStateStatement(int code) {
+    const size_t n = m_tokens.size();
+    if (code == kCodeCstype) {
+        if (n > 1) {
+            if (m_tokens[1] == "rat")
+                m_state.rational = true;
+            else
+                m_state.type = 3;
+        }
+        if (n > 2) m_state.type = 3;
+    } else if (code == kCodeDeg) {
+        if (n > 1) m_state.degreeU = Integer(m_tokens[1]);
+        if (n > 2) m_state.degreeV = Integer(m_tokens[2]);
+    }
+}
+
+void CObjReader::EndStatement() {
+    CObjEntity* current = m_db->GetCurrentEntity();
+    if (!current) return;
+    if (CObjFreeForm* freeForm = FreeFormOf(current)) freeForm->FreeForm() = m_state;
+    m_db->SetCurrentEntity(nullptr);
+    m_state.rational = false;
+}
+
+} // namespace ObjLib

@@ -1,0 +1,62 @@
+// CObjReader: a Wavefront OBJ text file into the entities of an OBJ database. It reads geometric and
+// parameter vertices, points, lines and faces by vertex reference, B-spline curves, curves on surfaces,
+// B-spline surfaces with knot vectors, trimming loops and holes, and special points; every other
+// statement is skipped.
+#pragma once
+
+#include "objlib.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ObjLib {
+
+class CObjReader {
+public:
+    // Opens the file and maps it (a file that cannot be read leaves the reader without input).
+    CObjReader(const char* path, CObjDB* db);
+    ~CObjReader();
+    CObjReader(const CObjReader&) = delete;
+    CObjReader& operator=(const CObjReader&) = delete;
+
+    bool IsOpen() const { return m_open; }
+    // Reads every statement: 0, or -1 when a statement was refused (what came before stays).
+    int ReadAll();
+
+    // The reference a token makes to a list of `size` entries (entry 0 empty): the number before
+    // the first '/', counted back from the end of the list when negative (-1: the last entry). Throws
+    // when it lies outside 1 .. size - 1.
+    static int Reference(std::string_view token, int size);
+    // An integer as the C library's atoi reads it (malformed: 0), held within the range of an int.
+    static int Integer(std::string_view token);
+    // A number as the C library's atof reads it (malformed: 0).
+    static double Number(std::string_view token);
+
+private:
+    void ReadStatements();
+    // One complete statement (trimmed, comments cut).
+    void Statement(std::string_view text);
+    void Tokenize(std::string_view text);
+    void ReadVertexStatement(int code);
+    void ReadElementStatement(int code);
+    void ReadAttachmentStatement(int code);
+    void ReadStateStatement(int code);
+    void EndStatement();
+
+    bool m_open = false;
+    const char* m_map = nullptr; // the file mapped into memory
+    size_t m_mapSize = 0;
+    std::string m_data;      // or read into it
+    std::string_view m_text; // the file's bytes
+    CObjDB* m_db;
+    FreeFormBlock m_state;
+    std::vector<std::string_view> m_tokens;
+    std::string m_pending;
+};
+
+// The code of a statement's keyword: the OBJ_... type (80 "v" ... 111 "sp"), 113 "cstype", 114 "deg",
+// 0 "end", 999 anything else.
+int ObjKeywordCode(std::string_view keyword);
+
+} // namespace ObjLib

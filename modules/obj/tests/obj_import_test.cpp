@@ -1,0 +1,268 @@
+// The OBJ import: faces, lines, points, curves and trimmed surfaces into the drawing, the samples of
+// other programs, the roads without a modeller, and files that fail.
+#include "objfixture.h"
+
+#include <cmath>
+
+namespace objtest {
+namespace {
+
+const char kCube[] = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 0 0 1\nv 1 0 1\nv 1 1 1\nv 0 1 1\n"
+                     "vt 0 0\nvn 0 0 1\n"
+                     "f 1/1/1 4 3 2\nf 5 6 7 8\nf 1 2 6 5\nf 2 3 7 6\nf 3 4 8 7\nf 4 1 5 8\n";
+
+// A dome over the unit square: 3 x 3 control points of degree 2, the middle one raised.
+std::string Dome(int first) {
+    std::string s;
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i)
+            s += "v " + std::to_string(0.5 * i) + " " + std::to_string(0.5 * j) +
+                 (i == 1 && j == 1 ? " 0.8\n" : " 0\n");
+    s += "surf 0 1 0 1";
+    for (int k = 0; k < 9; ++k)
+        s += " " + std::to_string(first + k);
+    return s + "\nparm u 0 0 0 1 1 1\nparm v 0 0 0 1 1 1\n";
+}
+
+// Four straight 2D curves around (lo, lo)-(hi, hi), numbered from `first` (parameter vertices from
+// `firstVertex`).
+std::string Square(double lo, double hi, int firstVertex) {
+    const double p[4][2] = {{lo, lo}, {hi, lo}, {hi, hi}, {lo, hi}};
+    std::string s;
+    for (const auto& q : p)
+        s += "vp " + std::to_string(q[0]) + " " + std::to_string(q[1]) + "\n";
+    s += "cstype bspline\ndeg 1\n";
+    for (int i = 0; i < 4; ++i)
+        s += "curv2 " + std::to_string(firstVertex + i) + " " + std::to_string(firstVertex + (i + 1) % 4) +
+             "\nparm u 0 0 1 1\nend\n";
+    return s;
+}
+
+std::string TrimmedDome(int firstVertex, int firstParam, int firstCurve) {
+    std::string s = Square(0.1, 0.9, firstParam) + "deg 2 2\n" + Dome(firstVertex) + "trim";
+    for (int i = 0; i < 4; ++i)
+        s += " 0 1 " + std::to_string(firstCurve + i);
+    return s + "\nend\n";
+}
+
+// The text with the first `from` replaced.
+std::string Replace(std::string text, const std::string& from, const std::string& to) {
+    const size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return at == std::string::npos ? text : text.replace(at, from.size(), to);
+}
+
+class ObjImportTest : public ObjTest {
+protected:
+    // Vertices and facets of each surface of model space.
+    std::vector<std::pair<LONG, LONG>> SurfaceSizes() const {
+        std::vector<std::pair<LONG, LONG>> out;
+        for (GraphicStruct* g : OfKind(GRAPHIC_KIND_SURFACE))
+            out.emplace_back(SurfaceVertexCount(g), SurfaceFacetCount(g));
+        return out;
+    }
+    // The host's own polylines of model space.
+    std::vector<GraphicStruct*> Polylines() const {
+        std::vector<GraphicStruct*> out;
+        for (GraphicStruct* g : Graphics())
+            if (GraphicRecKind(g) == GRAPHIC_KIND_CUSTOM &&
+                (GraphicRecRegenID(g) == 0 || GraphicRecRegenID(g) == AppRecBaseRegenID(app_)))
+                out.push_back(g);
+        return out;
+    }
+    LONG Property(GraphicStruct* g, int offset, VARTYPE type = VT_I4) {
+        const LONG id = GraphicRecRegenID(g);
+        LONG value = -1;
+        VARIANT v;
+        VariantInit(&v);
+        if (RegenMethodGetPropertyEx(app_, id, g, RegenMethodGetBaseID(app_, id, 0) + offset, 0, VT_VARIANT,
+                                     &v)) {
+            VARIANT n;
+            VariantInit(&n);
+            if (SUCCEEDED(VariantChangeType(&n, &v, 0, type))) value = type == VT_I4 ? n.lVal : -2;
+            VariantClear(&v);
+        }
+        return value;
+    }
+};
+
+TEST_F(ObjImportTest, FacesBecomeOneSurfacePerGroup) {
+    ASSERT_EQ(ReadText(kCube), 1);
+    EXPECT_EQ(SurfaceSizes(), (std::vector<std::pair<LONG, LONG>>{{24, 6}}));
+    NewDrawing();
+    ASSERT_EQ(ReadText(std::string(kCube) + "g top\nf 5 6 7\nf 1 2\nl 1 2\n"), 1);
+    EXPECT_EQ(SurfaceSizes(), (std::vector<std::pair<LONG, LONG>>{{24, 6}, {3, 1}}));
+    ASSERT_EQ(Polylines().size(), 1u);
+    // The meter went through every entity.
+    const std::vector<HostMeterEvent>& events = HostMeterEvents();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back().kind, HostMeterEvent::Kill);
+}
+
+TEST_F(ObjImportTest, LinesPointsAndCurves) {
+    std::string text = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 1\n"
+                       "l 1 2 3 4\np 1 3\n"
+                       // a closed cubic: 7 control vertices, the last three the first three, 11 knots
+                       "cstype bspline\ndeg 3\ncurv 0 4 1 2 3 4 1 2 3\nparm u 0 1 2 3 4 5 6 7 8 9 10\nend\n"
+                       // an open one with knots of its own
+                       "curv 0 1 1 2 3 4\nparm u 0 0 0 0 1 1 1 1\nend\n"
+                       // a rational quadratic
+                       "v 2 0 0 0.5\ncstype rat bspline\ndeg 2\ncurv 0 1 1 5 3\nparm u 0 0 0 1 1 1\nend\n"
+                       // a curve whose end never comes: degree 0, open
+                       "curv 0 1 1 2 3\n";
+    ASSERT_EQ(ReadText(text), 1);
+    ASSERT_EQ(Polylines().size(), 1u);
+    EXPECT_EQ(GraphicVertexCount(Polylines()[0]), 4);
+    const std::vector<GraphicStruct*> points = OfClass("KVW30POINT");
+    ASSERT_EQ(points.size(), 2u);
+    EXPECT_EQ(Property(points[0], 1), 3);
+    VARIANT size;
+    VariantInit(&size);
+    const LONG pointId = GraphicRecRegenID(points[0]);
+    ASSERT_TRUE(RegenMethodGetPropertyEx(app_, pointId, points[0], RegenMethodGetBaseID(app_, pointId) + 2, 0,
+                                         VT_R8, &size.dblVal));
+    EXPECT_EQ(size.dblVal, 0.1);
+    EXPECT_EQ(VertexGetX(GraphicVertexAt(points[1], 0)), 1.0);
+    const std::vector<GraphicStruct*> curves = OfClass("KVW30CURVE");
+    ASSERT_EQ(curves.size(), 4u);
+    EXPECT_EQ(Property(curves[3], 9), 3);
+    EXPECT_EQ(Property(curves[3], 8), -1);
+    // The closed cubic: 5 control points and 8 knots, marked closed.
+    EXPECT_EQ(Property(curves[0], 9), 5);
+    EXPECT_EQ(Property(curves[0], 10), 8);
+    EXPECT_EQ(Property(curves[0], 8), 1);
+    EXPECT_EQ(Property(curves[0], 6), 3);
+    EXPECT_EQ(Property(curves[1], 10), 8);
+    EXPECT_EQ(Property(curves[1], 9), 4);
+    EXPECT_EQ(Property(curves[2], 7), 1); // rational
+    EXPECT_EQ(Property(curves[2], 6), 2);
+}
+
+TEST_F(ObjImportTest, TrimmedSurfacesOfAGroupBecomeOneSolid) {
+    // Two surfaces in one group, one in another.
+    const std::string text = TrimmedDome(1, 1, 1) + TrimmedDome(10, 5, 5) + "g\n" + TrimmedDome(19, 9, 9);
+    ASSERT_EQ(ReadText(text), 1);
+    const std::vector<GraphicStruct*> solids = OfClass("KVW60ACISSOLID");
+    ASSERT_EQ(solids.size(), 2u);
+    IHost3DModeler* m = AppGet3DModeler(app_);
+    EXPECT_EQ(m->GetFaceCount(GraphicGetAcisProperty(solids[0])), 2);
+    EXPECT_EQ(m->GetFaceCount(GraphicGetAcisProperty(solids[1])), 1);
+    EXPECT_EQ(GraphicGetSolid(solids[0]), 1);
+    // Its mesh covers the trimmed part of the dome.
+    GraphicStruct* holder = nullptr;
+    ASSERT_EQ(RegenMethodRequest(app_, solids[1], kRegenRequestMesh, &holder), 0);
+    HostPosition pos = 0;
+    GraphicStruct* mesh = GraphicFirst(holder, &pos);
+    ExtentsStruct* e = ExtentsNewEx();
+    GraphicGetExactExtents(mesh, e);
+    EXPECT_NEAR(ExtentsGetX1(e), 0.1, 1e-9);
+    EXPECT_NEAR(ExtentsGetY2(e), 0.9, 1e-9);
+    ExtentsDispose(&e);
+    GraphicDispose(&holder);
+}
+
+TEST_F(ObjImportTest, WithoutAModeller) {
+    HostSet3DModelerAvailable(false);
+    ASSERT_EQ(ReadText(TrimmedDome(1, 1, 1) + "f 1 2 3\np 1\n"), 1);
+    EXPECT_TRUE(OfClass("KVW60ACISSOLID").empty()); // the surface imports nothing
+    EXPECT_EQ(SurfaceSizes().size(), 1u);           // the rest imports
+    EXPECT_EQ(OfClass("KVW30POINT").size(), 1u);
+}
+
+TEST_F(ObjImportTest, TheSamplesOfOtherPrograms) {
+    struct Case {
+        const char* file;
+        int result;
+        size_t surfaces;
+        LONG facets;
+        LONG vertices;
+        size_t polylines;
+        LONG segments;
+        size_t points;
+    } cases[] = {
+        {"spider.obj", 1, 19, 1368, 4104, 0, 0, 0},
+        {"box.obj", 1, 1, 6, 24, 0, 0, 0},
+        {"box_without_lineending.obj", 1, 1, 6, 24, 0, 0, 0},
+        {"cube_usemtl.obj", 1, 1, 12, 36, 0, 0, 0},
+        {"cube_with_vertexcolors.obj", 1, 1, 12, 36, 0, 0, 0},
+        {"testmixed.obj", 1, 1, 6, 24, 6, 18, 24},
+        {"testline.obj", 1, 0, 0, 0, 6, 18, 0},
+        {"testpoints.obj", 1, 0, 0, 0, 0, 0, 24},
+        {"number_formats.obj", 1, 1, 1, 3, 0, 0, 0},
+        {"space_in_material_name.obj", 1, 1, 1, 66, 0, 0, 0},
+        {"malformed.obj", FILTER_ERR_FORMAT, 0, 0, 0, 0, 0, 0},
+        {"malformed2.obj", 1, 1, 5, 20, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        NewDrawing();
+        ASSERT_EQ(Read(Sample(c.file)), c.result);
+        if (c.result != 1) continue;
+        LONG facets = 0, vertices = 0, segments = 0;
+        for (const auto& [v, f] : SurfaceSizes()) {
+            vertices += v;
+            facets += f;
+        }
+        EXPECT_EQ(SurfaceSizes().size(), c.surfaces);
+        EXPECT_EQ(facets, c.facets);
+        EXPECT_EQ(vertices, c.vertices);
+        for (GraphicStruct* p : Polylines())
+            segments += GraphicVertexCount(p) - 1;
+        EXPECT_EQ(Polylines().size(), c.polylines);
+        EXPECT_EQ(segments, c.segments);
+        EXPECT_EQ(OfClass("KVW30POINT").size(), c.points);
+    }
+    // One facet of 66 corners.
+    NewDrawing();
+    ASSERT_EQ(Read(Sample("space_in_material_name.obj")), 1);
+    HostPosition pos = 0;
+    EXPECT_EQ(FacetGetVertexCount(SurfaceFacetFirst(OfKind(GRAPHIC_KIND_SURFACE)[0], &pos)), 66);
+}
+
+TEST_F(ObjImportTest, FilesThatFail) {
+    struct Case {
+        const char* what;
+        std::string text;
+        int result;
+    } cases[] = {
+        {"a reference beyond the vertices", "v 0 0 0\nf 1 2 3\n", FILTER_ERR_FORMAT},
+        {"a triple cut short", "surf 0 1 0 1\ntrim 0 1\n", FILTER_ERR_FORMAT},
+        // Counts of a surface that do not match its control points.
+        {"too few control points", Replace(TrimmedDome(1, 1, 1), " 9\n", "\n"), FILTER_ERR_FORMAT},
+        {"knots decreasing", Replace(TrimmedDome(1, 1, 1), "parm v 0 0 0 1 1 1", "parm v 0 0 1 0 1 1"),
+         FILTER_ERR_FORMAT},
+        {"too many knots", Replace(TrimmedDome(1, 1, 1), "parm u 0 0 0 1 1 1", "parm u 0 0 0 1 1 1 1"),
+         FILTER_ERR_FORMAT},
+        {"degree 0", Replace(TrimmedDome(1, 1, 1), "deg 2 2", "deg 0 2"), FILTER_ERR_FORMAT},
+        {"a weight 0",
+         Replace(Replace(TrimmedDome(1, 1, 1), "deg 2 2", "cstype rat bspline\ndeg 2 2"), " 0.8\n",
+                 " 0.8 0\n"),
+         FILTER_ERR_FORMAT},
+        {"a trim curve with knots wrong", Replace(TrimmedDome(1, 1, 1), "parm u 0 0 1 1", "parm u 0 1 1"),
+         FILTER_ERR_FORMAT},
+        {"a curve with knots wrong", "v 0 0 0\nv 1 0 0\ndeg 1\ncurv 0 1 1 2\nparm u 0 0 1\nend\n",
+         FILTER_ERR_FORMAT},
+        {"a curve of a degree beyond any", "v 0 0 0\nv 1 0 0\ndeg 2147483647\ncurv 0 1 1 2\nend\n",
+         FILTER_ERR_FORMAT},
+        {"a surface of a degree beyond any", Replace(TrimmedDome(1, 1, 1), "deg 2 2", "deg 2147483647 2"),
+         FILTER_ERR_FORMAT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NewDrawing();
+        EXPECT_EQ(ReadText(c.text), c.result);
+    }
+    NewDrawing();
+    EXPECT_EQ(Read(File("missing.obj")), FILTER_ERR_NOT_OPEN);
+    EXPECT_EQ(Read(dir_), FILTER_ERR_NOT_OPEN); // a folder
+    // Cancelling the meter.
+    NewDrawing();
+    std::string many;
+    for (int i = 0; i < 2000; ++i)
+        many += "v " + std::to_string(i) + " 0 0\np " + std::to_string(i + 1) + "\n";
+    HostMeterCancelAt(3);
+    EXPECT_EQ(ReadText(many), FILTER_ERR_CANCELLED);
+}
+
+} // namespace
+} // namespace objtest

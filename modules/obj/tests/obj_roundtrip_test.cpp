@@ -1,0 +1,256 @@
+// Files through the translator and back: what our writer wrote reads and writes back the same; OBJ to
+// drawing to OBJ, done twice, gives the same bytes the second time; OBJ to STL and STL to OBJ. Other
+// programs check us: assimp reads what we write, tinyobjloader reads the samples as we do, admesh
+// reads the STL of a trimmed surface. A missing program skips its check, except under CI=true.
+#include "objfixture.h"
+
+#include <hostloader.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <regex>
+
+#ifdef GX_HAVE_TINYOBJLOADER
+#include <tiny_obj_loader.h>
+#endif
+
+namespace objtest {
+namespace {
+
+// A drawing's worth of everything OBJ carries: faces in two groups, polylines (one in a plane of
+// constant z, one in no plane), points, curves (open with knots, closed, rational) and a trimmed
+// surface with a hole. (A polyline or curve in a tilted plane comes back within rounding only: the
+// framework keeps it in its plane, under a frame.)
+std::string Everything() {
+    return ReadFile(std::string(GX_TEST_DATA_DIR) + "/patch.obj") +
+           "g faces\nv 0 0 0\nv 1 0 0\nv 1 1 0.5\nv 0 1 0.25\nf 10 11 12 13\nf 10 12 13\n"
+           "g more\nv 3 0 0\nv 4 0 0\nv 3 1 0\nf 14 15 16\n"
+           "g lines\nv 0.1 0.2 0.3\nv 1.7 0.4 0.3\nv 0.3 3.1 0.3\nl 17 18 19 17\nl 10 11 12 13\np 17 19\n"
+           "g curves\ncstype bspline\ndeg 3\ncurv 0 2 10 11 12 13 14\nparm u 0 0 0 0 0.5 2 2 2 2\nend\n"
+           "curv 0 4 10 11 12 13 10 11 12\nparm u 0 1 2 3 4 5 6 7 8 9 10\nend\n"
+           "v 5 5 0 0.5\ncstype rat bspline\ndeg 2\ncurv 0 1 14 20 16\nparm u 0 0 0 1 1 1\nend\n";
+}
+
+// Runs a shell command; its standard output and error, and whether it exited with 0.
+bool RunTool(const std::string& command, std::string& output) {
+    output.clear();
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (!pipe) return false;
+    std::array<char, 4096> buffer;
+    for (size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;)
+        output.append(buffer.data(), n);
+    return pclose(pipe) == 0;
+}
+
+// Skips the test when a program is missing, fails it under CI=true.
+bool HaveTool(const char* tool) {
+    std::string out;
+    if (RunTool(std::string("command -v ") + tool, out)) return true;
+    const char* ci = std::getenv("CI");
+    if (ci && std::string(ci) == "true") ADD_FAILURE() << tool << " is missing (installed by .ci/install)";
+    return false;
+}
+
+// The lines of an OBJ text that carry content (group lines and empty lines left out).
+std::vector<std::string> ContentLines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line.rfind("g ", 0) != 0) out.push_back(line);
+    }
+    return out;
+}
+
+class ObjRoundTripTest : public ObjTest {
+public:
+    static uint32_t Count(const std::string& text, const std::string& what) {
+        uint32_t n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+            ++n;
+        return n;
+    }
+
+protected:
+    // The first import and export of `text`, then a second of what the first wrote; both written
+    // files through `first` and `second`.
+    void TwoRounds(const std::string& text, std::string& first, std::string& second) {
+        ASSERT_EQ(ReadText(text, "a.obj"), 1);
+        ASSERT_EQ(Write(File("b.obj")), 1);
+        NewDrawing();
+        ASSERT_EQ(Read(File("b.obj")), 1);
+        ASSERT_EQ(Write(File("c.obj")), 1);
+        first = ReadFile(File("b.obj"));
+        second = ReadFile(File("c.obj"));
+    }
+};
+
+TEST_F(ObjRoundTripTest, WhatOurWriterWroteReadsAndWritesBack) {
+    std::string b, c;
+    TwoRounds(Everything(), b, c);
+    // Read into the library and written again: the same statements, and the same bytes but for the
+    // group names, which the reader does not keep.
+    ObjLib::CObjDB db;
+    ASSERT_EQ(db.Read(File("b.obj").c_str()), 0);
+    db.MergeVertices();
+    ASSERT_EQ(db.Write(File("again.obj").c_str()), 0);
+    const std::string again = ReadFile(File("again.obj"));
+    EXPECT_EQ(ContentLines(again), ContentLines(b));
+    EXPECT_EQ(std::count(again.begin(), again.end(), '\n'), std::count(b.begin(), b.end(), '\n') + 3);
+}
+
+TEST_F(ObjRoundTripTest, DrawingAndBackTwiceIsAFixpoint) {
+    std::string b, c;
+    TwoRounds(Everything(), b, c);
+    EXPECT_EQ(b, c);
+    // Everything came through.
+    for (const char* keyword :
+         {"\r\nf ", "\r\nl ", "\r\np ", "\r\ncurv ", "\r\nsurf ", "\r\ntrim ", "\r\nhole ", "\r\ncurv2 "})
+        EXPECT_NE(b.find(keyword), std::string::npos) << keyword;
+    // The same with solids as their meshes.
+    SetOption("PolygonMesh", "1");
+    NewDrawing();
+    TwoRounds(Everything(), b, c);
+    EXPECT_EQ(b, c);
+    EXPECT_EQ(b.find("\r\nsurf "), std::string::npos);
+}
+
+TEST_F(ObjRoundTripTest, ATiltedPolylineAndCurveComeBackWithinRounding) {
+    // The drawing keeps them in their plane under a frame of their own, which the export applies.
+    const std::vector<std::array<double, 3>> points = {{0.1, 0.2, 0.3}, {1.7, 0.4, -2.2}, {0.3, 3.1, 1.9}};
+    std::string text;
+    for (const auto& p : points)
+        text += "v " + std::to_string(p[0]) + " " + std::to_string(p[1]) + " " + std::to_string(p[2]) + "\n";
+    std::string b, c;
+    TwoRounds(text + "l 1 2 3\ncstype bspline\ndeg 2\ncurv 0 1 1 2 3\nparm u 0 0 0 1 1 1\nend\n", b, c);
+    for (const std::string& written : {b, c}) {
+        ObjLib::CObjDB db;
+        WriteFile(File("check.obj"), written);
+        ASSERT_EQ(db.Read(File("check.obj").c_str()), 0);
+        // The curve's control points came back onto the line's: three vertices for both.
+        ASSERT_EQ(db.GetVertexListSize(), 4);
+        EXPECT_NE(written.find("\r\ncurv 0.0000000000000000 1.0000000000000000 1 2 3\r\n"),
+                  std::string::npos);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(db.Vertex(i + 1).x, points[static_cast<size_t>(i)][0], 1e-14);
+            EXPECT_NEAR(db.Vertex(i + 1).y, points[static_cast<size_t>(i)][1], 1e-14);
+            EXPECT_NEAR(db.Vertex(i + 1).z, points[static_cast<size_t>(i)][2], 1e-14);
+        }
+    }
+}
+
+TEST_F(ObjRoundTripTest, ToStlAndBack) {
+    HostTranslator::LoadResult stl = HostTranslator::Load(std::string(GX_MODULE_DIR) + "/StlTranslator.so");
+    ASSERT_TRUE(stl.translator) << stl.message;
+    // The trimmed surface as triangles (a binary STL file), which admesh reads.
+    ASSERT_EQ(Read(std::string(GX_TEST_DATA_DIR) + "/patch.obj"), 1);
+    ASSERT_EQ(stl.translator->Write(File("patch.stl").c_str(), 0, Model(), d_, app_, 1), 1);
+    const std::string bytes = ReadFile(File("patch.stl"));
+    ASSERT_GE(bytes.size(), 84u);
+    uint32_t triangles = 0;
+    std::memcpy(&triangles, bytes.data() + 80, 4);
+    EXPECT_GT(triangles, 100u);
+    EXPECT_EQ(bytes.size(), 84u + 50u * triangles);
+    std::string out;
+    if (HaveTool("admesh")) {
+        ASSERT_TRUE(RunTool("admesh '" + File("patch.stl") + "'", out)) << out;
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(out, m, std::regex("Number of facets *: *([0-9]+)"))) << out;
+        EXPECT_EQ(std::stoul(m[1]), triangles) << out;
+        ASSERT_TRUE(std::regex_search(out, m, std::regex("Degenerate facets *: *([0-9]+)"))) << out;
+        EXPECT_EQ(std::stoul(m[1]), 0u) << out;
+    }
+    // And back: one surface of as many triangles.
+    NewDrawing();
+    ASSERT_EQ(stl.translator->Read(File("patch.stl").c_str(), 0, 0, d_, app_, nullptr, 0), 1);
+    ASSERT_EQ(Write(File("patch.obj")), 1);
+    const std::string text = ReadFile(File("patch.obj"));
+    EXPECT_EQ(ObjRoundTripTest::Count(text, "\r\nf "), triangles);
+}
+
+// Faces, line segments and points of each kind as assimp counts them.
+std::map<std::string, long> AssimpCounts(const std::string& output) {
+    std::map<std::string, long> counts;
+    std::regex row("\\[[0-9]+ / [0-9]+ / ([0-9]+) \\| ([a-z]+)\\]");
+    for (auto it = std::sregex_iterator(output.begin(), output.end(), row); it != std::sregex_iterator();
+         ++it)
+        counts[(*it)[2]] += std::stol((*it)[1]);
+    return counts;
+}
+
+TEST_F(ObjRoundTripTest, AssimpReadsWhatWeWrite) {
+    if (!HaveTool("assimp")) GTEST_SKIP() << "assimp is missing";
+    // A face of 60 corners, whose statement runs over continued lines, besides the samples' mix.
+    std::string big;
+    for (int i = 0; i < 60; ++i)
+        big +=
+            "v " + std::to_string(std::cos(i * 0.1047)) + " " + std::to_string(std::sin(i * 0.1047)) + " 7\n";
+    big += "g big\nf";
+    for (int i = 1; i <= 60; ++i)
+        big += " " + std::to_string(i);
+    ASSERT_EQ(ReadText(big + "\n"), 1);
+    ASSERT_EQ(Write(File("big.obj")), 1);
+    ASSERT_NE(ReadFile(File("big.obj")).find("\\\r\n "), std::string::npos);
+    std::string out;
+    ASSERT_TRUE(RunTool("assimp info '" + File("big.obj") + "' -r", out)) << out;
+    EXPECT_EQ(AssimpCounts(out), (std::map<std::string, long>{{"polygon", 1}})) << out;
+    ASSERT_NE(out.find("[60 / 0 / 1 | polygon]"), std::string::npos) << out;
+
+    NewDrawing();
+    ASSERT_EQ(Read(Sample("testmixed.obj")), 1);
+    ASSERT_EQ(Write(File("mixed.obj")), 1);
+    ASSERT_TRUE(RunTool("assimp info '" + File("mixed.obj") + "' -r", out)) << out;
+    EXPECT_EQ(AssimpCounts(out), (std::map<std::string, long>{{"line", 18}, {"point", 24}, {"polygon", 6}}))
+        << out;
+
+    NewDrawing();
+    ASSERT_EQ(Read(Sample("spider.obj")), 1);
+    ASSERT_EQ(Write(File("spider.obj")), 1);
+    ASSERT_TRUE(RunTool("assimp info '" + File("spider.obj") + "' -r", out)) << out;
+    EXPECT_EQ(AssimpCounts(out), (std::map<std::string, long>{{"triangle", 1368}})) << out;
+}
+
+TEST_F(ObjRoundTripTest, TinyObjLoaderReadsTheSamplesAsWeDo) {
+#ifndef GX_HAVE_TINYOBJLOADER
+    const char* ci = std::getenv("CI");
+    if (ci && std::string(ci) == "true") FAIL() << "tinyobjloader is missing (installed by .ci/install)";
+    GTEST_SKIP() << "tinyobjloader is missing";
+#else
+    for (const char* name : {"box.obj", "box_without_lineending.obj", "cube_usemtl.obj",
+                             "cube_with_vertexcolors.obj", "number_formats.obj", "space_in_material_name.obj",
+                             "spider.obj", "testmixed.obj", "malformed.obj", "malformed2.obj"}) {
+        SCOPED_TRACE(name);
+        tinyobj::attrib_t attrib;
+        std::vector<tinyobj::shape_t> shapes;
+        std::vector<tinyobj::material_t> materials;
+        std::string warn, err;
+        const bool loaded = tinyobj::LoadObj(&attrib, &shapes, &materials, &warn, &err, Sample(name).c_str(),
+                                             (std::string(GX_SAMPLES_DIR) + "/obj/").c_str(), false);
+        NewDrawing();
+        const int result = Read(Sample(name));
+        EXPECT_EQ(result == 1, loaded) << err;
+        if (!loaded) continue;
+        long theirFaces = 0, theirCorners = 0;
+        for (const tinyobj::shape_t& s : shapes)
+            for (unsigned char n : s.mesh.num_face_vertices) {
+                ++theirFaces;
+                theirCorners += n;
+            }
+        long ourFaces = 0, ourCorners = 0;
+        for (GraphicStruct* g : OfKind(GRAPHIC_KIND_SURFACE)) {
+            HostPosition pos = 0;
+            for (FacetStruct* f = SurfaceFacetFirst(g, &pos); f; f = SurfaceFacetNext(g, &pos)) {
+                ++ourFaces;
+                ourCorners += FacetGetVertexCount(f);
+            }
+        }
+        EXPECT_EQ(ourFaces, theirFaces);
+        EXPECT_EQ(ourCorners, theirCorners);
+    }
+#endif
+}
+
+} // namespace
+} // namespace objtest
