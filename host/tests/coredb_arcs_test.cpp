@@ -30,6 +30,7 @@ TEST_F(ArcsTest, SettersFillTheRecord) {
     ArcRecord r = Record();
     EXPECT_EQ(r.cx, 1);
     EXPECT_EQ(r.cy, 2);
+    EXPECT_EQ(r.cz, 3);
     EXPECT_EQ(r.r1, 5);
     EXPECT_EQ(r.r2, 5);
     EXPECT_EQ(r.closed, 1);
@@ -84,11 +85,12 @@ TEST_F(ArcsTest, RecordThroughMatrices) {
     ASSERT_TRUE(ArcSetXYRRSE(arc_, 1, 0, 0, 2, 1, 0, kPi / 2));
     // A rotation by a quarter turn and a move: centre (1, 0) -> (0, 1) + (5, 5).
     MatrixStruct* rot = MatrixRotateZEx(nullptr, kPi / 2);
-    VertexStruct* off = VertexNewEx(5, 5, 0);
+    VertexStruct* off = VertexNewEx(5, 5, 4);
     MatrixStruct* m = MatrixOffsetEx(rot, off);
     ArcRecord r = Record(m);
     EXPECT_NEAR(r.cx, 5, 1e-12);
     EXPECT_NEAR(r.cy, 6, 1e-12);
+    EXPECT_NEAR(r.cz, 4, 1e-12); // the plane moves up with the arc
     EXPECT_NEAR(r.r1, 2, 1e-12);
     EXPECT_NEAR(r.r2, 1, 1e-12);
     EXPECT_NEAR(r.rotation, kPi / 2, 1e-12);

@@ -15,6 +15,7 @@ struct ArcRecord {
     double rotation;   // angle of the primary axis (radians)
     LONG flags;        // direction: ARC_FLAG_CLOCKWISE, or 0 for counter-clockwise
     LONG closed;       // non-zero: a whole circle or ellipse
+    double cz;         // height of the arc's plane (the centre's z): the arc is parallel to z = 0
 };
 
 enum : LONG {

@@ -169,6 +169,7 @@ int ArcGetCRRSERotF(GraphicStruct* g, const MatrixStruct* matrix, ArcRecord* rec
     *record = ArcRecord{};
     record->cx = a.cx;
     record->cy = a.cy;
+    record->cz = a.cz;
     record->sx = a.cx + u[0] * std::cos(a.start) + v[0] * std::sin(a.start);
     record->sy = a.cy + u[1] * std::cos(a.start) + v[1] * std::sin(a.start);
     record->ex = a.cx + u[0] * std::cos(a.end) + v[0] * std::sin(a.end);
@@ -203,4 +204,5 @@ int ArcSetXYRRSERot(GraphicStruct* g, double x, double y, double z, double r1, d
 
 } // extern "C"
 
-static_assert(sizeof(ArcRecord) == 96, "the arc record is 96 bytes");
+// The record's 13 fields, and the height of the arc's plane after them.
+static_assert(sizeof(ArcRecord) == 104, "the arc record is 104 bytes");

@@ -232,13 +232,10 @@ int CObjExp::ExportArc(CArc3D& arc) {
             return 1;
         }
     }
-    // Tessellated as the walk tessellates arcs it does not keep, in the arc's plane (its centre's z,
-    // which the arc's values leave out), then in export coordinates.
+    // Tessellated as the walk tessellates arcs it does not keep, in the arc's plane, then in export
+    // coordinates.
     CPolyLine3D polyline(arc.GetBrushedProperties(), arc.IsEllipse());
     arc.AppendToPolyline(polyline, 1);
-    if (const VertexStruct* centre = GraphicGetReferencePoint(arc.GetProperties()->GetSourceGraphic()))
-        for (int i = 0; i < polyline.GetVertexCount(); ++i)
-            polyline.GetVertex(i).SetZ(polyline.GetVertex(i).GetZ() + VertexGetZ(centre));
     polyline.ApplyTransform();
     ExportPolyline(polyline);
     return 1;

@@ -34,17 +34,17 @@ void ArcToPoints(GraphicStruct* arc, std::vector<CVertex>& points) {
     if (!ArcGetCRRSERotF(arc, nullptr, &record)) return;
     if (record.closed) {
         for (double a : {0.0, kPi / 2, kPi, 3 * kPi / 2})
-            points.push_back(ArcPointAtAngle(record, a, 0));
+            points.push_back(ArcPointAtAngle(record, a, record.cz));
         return;
     }
     double s = record.start, e = record.end;
     if (s > e) e += 2 * kPi;
     const double sweep = e - s;
-    points.push_back(ArcPointAtAngle(record, s, 0));
-    if (sweep >= kPi / 2) points.push_back(ArcPointAtAngle(record, s + kPi / 2, 0));
-    if (sweep >= 3 * kPi / 2) points.push_back(ArcPointAtAngle(record, s + kPi, 0));
-    points.push_back(ArcPointAtAngle(record, e, 0));
-    points.push_back(ArcPointAtAngle(record, e, 0));
+    points.push_back(ArcPointAtAngle(record, s, record.cz));
+    if (sweep >= kPi / 2) points.push_back(ArcPointAtAngle(record, s + kPi / 2, record.cz));
+    if (sweep >= 3 * kPi / 2) points.push_back(ArcPointAtAngle(record, s + kPi, record.cz));
+    points.push_back(ArcPointAtAngle(record, e, record.cz));
+    points.push_back(ArcPointAtAngle(record, e, record.cz));
 }
 
 // The graphic's own matrix (empty when it has none).
@@ -221,7 +221,7 @@ int CDgnExport::ExportLoftGraphic(const CParserContext& context) {
     CIsffCone3D cone;
     cone.SetComplex(m_cellDepth != 0 || m_surface);
     SetElementProperties(pen, cone);
-    cone.SetCenter1(Place(CVertex(record.cx, record.cy, 0), arc, q));
+    cone.SetCenter1(Place(CVertex(record.cx, record.cy, record.cz), arc, q));
     cone.SetRadius1(record.r1);
     cone.SetCenter2(Place(CVertex(GraphicVertexAt(apex, 0)), apex, q));
     cone.SetRadius2(0);

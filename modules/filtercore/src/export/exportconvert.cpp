@@ -173,8 +173,10 @@ void CExport::ExportArcGraphic(const CParserContext& context) {
     CBrushedPropertyGr properties;
     GetBrushedProperties(properties, context, record.closed);
     properties.SetMatrix(ownFrame ? M : CHMatrix());
-    CArc3D arc(properties, CVertex(record.cx, record.cy, 0.0), CVertex(record.sx, record.sy, 0.0),
-               CVertex(record.ex, record.ey, 0.0), start, end, rotation, record.r1, record.r2, record.closed);
+    // The points lie in the arc's plane, at its height (not at z = 0, which would drop it there).
+    CArc3D arc(properties, CVertex(record.cx, record.cy, record.cz), CVertex(record.sx, record.sy, record.cz),
+               CVertex(record.ex, record.ey, record.cz), start, end, rotation, record.r1, record.r2,
+               record.closed);
     arc.SetFlags(record.flags);
     if (!record.closed && properties.GetLineStyleName() == "$INVISIBLE") return;
     if (!asPolyline && generator->ExportArc(arc)) return;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "export.h"
+#include "model/hgraphic.h"
 #include "filtererror.h"
 #include "parsercontext.h"
 #include "progressmeter.h"
@@ -50,11 +51,14 @@ private:
 };
 
 // A graphic the export made and disposes of on every way out (unlinked from where it was added).
+// It also counts as a holder, so that a model object holding the graphic for a moment while it is
+// written does not dispose of it first.
 class OwnedGraphic {
 public:
-    explicit OwnedGraphic(GraphicStruct* graphic) : m_graphic(graphic) {}
+    explicit OwnedGraphic(GraphicStruct* graphic)
+        : m_graphic(graphic), m_handle(graphic ? HostHandleToI4(graphic) : 0), m_hold(graphic) {}
     ~OwnedGraphic() {
-        if (m_graphic) GraphicDispose(&m_graphic);
+        if (m_graphic && I4ToHostHandle(m_handle) == m_graphic) GraphicDispose(&m_graphic);
     }
     OwnedGraphic(const OwnedGraphic&) = delete;
     OwnedGraphic& operator=(const OwnedGraphic&) = delete;
@@ -62,6 +66,8 @@ public:
 
 private:
     GraphicStruct* m_graphic;
+    INT32 m_handle;
+    CHGraphic m_hold; // released after the disposal above, when nothing is left to dispose
 };
 
 // Marks a block root as being walked through an insert for the guard's lifetime; a block met again

@@ -192,6 +192,21 @@ TEST_F(ExportPiecesTest, ArcConverter) {
     EXPECT_NE(r.lines[1].find("a=0..6.28319 rot=0 closed=1"), std::string::npos) << r.lines[1];
 }
 
+TEST_F(ExportPiecesTest, ArcsKeepTheHeightOfTheirPlane) {
+    CArc3D raised(Pen(), CVertex(1, 2, 5), CVertex(), CVertex(), 0, 0, 0, 1, 1, 1);
+    raised.SetForm(CArc3D::FORM_CIRCLE);
+    raised.CreateGraphic(app_, Model(), drawing_);
+    for (int arcTransform : {0, 1}) {
+        SCOPED_TRACE(arcTransform);
+        RecorderAnswers answers;
+        answers.arcTransform = arcTransform;
+        answers.rotatedArcs = 1;
+        CRecorder r(drawing_, answers);
+        Run(r);
+        EXPECT_NE(r.Trace().find("Arc c=1,2,5 "), std::string::npos) << r.Trace();
+    }
+}
+
 TEST_F(ExportPiecesTest, WideAndDashedLinesAWriterCannotTake) {
     TableStruct* styles = LineStyleGetHandle(drawing_);
     GraphicStruct* dashed = Line(Model(), {CVertex(0, 0, 0), CVertex(10, 0, 0)});
@@ -327,6 +342,33 @@ TEST_F(ExportFillTest, ASolidBodyIsDisposedOnEveryPath) {
         EXPECT_EQ(r.Count("Polyline: 0,30,0 7,30,0"), 1) << r.Trace();
         EXPECT_EQ(I4ToHostHandle(made), nullptr);
     }
+}
+
+TEST_F(ExportFillTest, ASolidAnsweredAsAFreeSurfaceIsDisposedOnce) {
+    // The body comes back as a free surface graphic, which the surface route holds while it writes
+    // it: disposed once, at the end (the sanitizer build sees a second disposal).
+    INT32 made = 0;
+    HostSetRegenCallbacks("KVW60ACISSOLID", {}, [&](GraphicStruct*, int code, void* data) {
+        if (code != 46) return -1;
+        GraphicStruct* body = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_SURFACE, 0, 1);
+        for (const CVertex& p : {CVertex(0, 0, 0), CVertex(1, 0, 0), CVertex(0, 1, 0)}) {
+            CHVertex v(p);
+            GraphicVertexAdd(body, v.GetHandle());
+        }
+        const int corners[] = {0, 1, 2};
+        FacetSet(SurfaceFacetAdd(body, FacetNewEx()), corners, 3);
+        made = HostHandleToI4(body);
+        *static_cast<GraphicStruct**>(data) = body;
+        return 0;
+    });
+    GraphicDispose(&shape_);
+    GraphicStruct* solid = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_CUSTOM, 0, 1);
+    GraphicSetRegenMethod(solid, RegenMethodFromName(app_, "KVW60ACISSOLID"));
+    GraphicAdd(Model(), solid);
+    CRecorder r(drawing_);
+    r.ExportDrawing();
+    EXPECT_NE(r.Trace().find("Surface"), std::string::npos) << r.Trace();
+    EXPECT_EQ(I4ToHostHandle(made), nullptr);
 }
 
 TEST_F(ExportPiecesTest, RefusedSurfacesAndMeshesAsFacetOutlines) {
