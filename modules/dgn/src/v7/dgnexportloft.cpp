@@ -21,7 +21,8 @@ constexpr long kMaxWords = 0xFFFF;
 
 // The point of an arc at a polar angle measured from its primary axis, in its own plane.
 CVertex ArcPointAtAngle(const ArcRecord& arc, double angle, double z) {
-    const double t = (arc.r1 == 0 && arc.r2 == 0) ? 0 : std::atan2(std::sin(angle) * arc.r1, std::cos(angle) * arc.r2);
+    const double t =
+        (arc.r1 == 0 && arc.r2 == 0) ? 0 : std::atan2(std::sin(angle) * arc.r1, std::cos(angle) * arc.r2);
     const double x = arc.r1 * std::cos(t), y = arc.r2 * std::sin(t);
     const double c = std::cos(arc.rotation), s = std::sin(arc.rotation);
     return CVertex(arc.cx + x * c - y * s, arc.cy + x * s + y * c, z);
@@ -177,8 +178,10 @@ int CDgnExport::ExportLoftGraphic(const CParserContext& context) {
                     VertexStruct* a = GraphicVertexAt(h, FacetGetIndexVertex(f, k));
                     VertexStruct* c = GraphicVertexAt(h, FacetGetIndexVertex(f, (k + 1) % corners));
                     if (!a || !c) continue;
-                    const bool forward = IsVertexOfGraphic(profiles[0], a) && IsVertexOfGraphic(profiles[1], c);
-                    const bool backward = IsVertexOfGraphic(profiles[0], c) && IsVertexOfGraphic(profiles[1], a);
+                    const bool forward =
+                        IsVertexOfGraphic(profiles[0], a) && IsVertexOfGraphic(profiles[1], c);
+                    const bool backward =
+                        IsVertexOfGraphic(profiles[0], c) && IsVertexOfGraphic(profiles[1], a);
                     if (!forward && !backward) continue;
                     CVertex from(forward ? a : c), to(forward ? c : a);
                     from.TransformBy(q);
