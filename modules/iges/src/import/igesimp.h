@@ -105,3 +105,7 @@ void IgesTrace(const char* source, int line, const char* format, ...);
 
 // The first drawing converted after the module loads renames print space 1; tests start over.
 void IgesResetDrawingFlag();
+
+// The read entry of the translator protocol: 1, or a filter error code.
+GX_EXPORT int IGESREAD(const char* path, int reserved, int flags, DrawingStruct* drawing, AppStruct* app,
+                       MatrixStruct* transform, int merge);

@@ -17,8 +17,6 @@
 #include <limits>
 #include <vector>
 
-extern "C" int IGESREAD(const char*, int, int, DrawingStruct*, AppStruct*, MatrixStruct*, int);
-
 namespace igestest {
 
 class ImportTest : public TranslatorTest {
