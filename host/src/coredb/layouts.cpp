@@ -1,5 +1,5 @@
-// Page layouts: print spaces by name, the active paper space, the page data of viewport graphics,
-// camera display modes, unit values and scale texts, unbounded graphics.
+// Page layouts: the page data of viewport graphics, camera display modes, unit values and scale
+// texts, unbounded graphics. (Print spaces by name and the active one live with the print spaces.)
 #include "records.h"
 #include "coredb/layouts.h"
 
@@ -8,13 +8,6 @@
 
 namespace {
 
-PrintSpaceRec* FindSpace(DrawingStruct* d, LONG id) {
-    if (!d) return nullptr;
-    for (PrintSpaceRec& space : d->printSpaces)
-        if (space.id == id) return &space;
-    return nullptr;
-}
-
 ViewportPaperData* Paper(GraphicStruct* g) {
     return g && g->viewportGraphic ? &g->viewportGraphic->paper : nullptr;
 }
@@ -22,35 +15,6 @@ ViewportPaperData* Paper(GraphicStruct* g) {
 } // namespace
 
 extern "C" {
-
-LONG DrawingNewPrintSpace(DrawingStruct* d, const char* name, int, int, int) {
-    if (!d) return 0;
-    int order = 0;
-    for (const PrintSpaceRec& space : d->printSpaces)
-        order = std::max(order, space.order);
-    return HostDrawingNewPrintSpace(d, name ? name : "", order);
-}
-
-int DrawingSetPrintSpaceName(DrawingStruct* d, LONG printSpace, const char* name) {
-    PrintSpaceRec* space = FindSpace(d, printSpace);
-    if (!space) return 0;
-    space->name = name ? name : "";
-    return 1;
-}
-
-int DrawingGetPrintSpaceName(DrawingStruct* d, LONG printSpace, char* buf, int size) {
-    PrintSpaceRec* space = FindSpace(d, printSpace);
-    hostdb::CopyText(space ? space->name : std::string(), buf, size);
-    return space ? 1 : 0;
-}
-
-LONG DrawingGetActivePaperSpace(DrawingStruct* d) {
-    return d ? d->activePaperSpace : 0;
-}
-
-void DrawingSetActivePaperSpace(DrawingStruct* d, LONG printSpace) {
-    if (FindSpace(d, printSpace)) d->activePaperSpace = printSpace;
-}
 
 int ViewportGraphicAddVisibleLayer(GraphicStruct* g, const char* layerName) {
     ViewportPaperData* p = Paper(g);

@@ -68,7 +68,7 @@ TEST_F(TranslatorTest, FormatsListsIges) {
 
 TEST_F(TranslatorTest, ExportSetupIsAMessageBox) {
     gx::SetDialogResponder([](HWND, const std::string&) { ADD_FAILURE() << "no dialog expected"; });
-    const std::string before = ReadText(Ini());
+    const std::string before = LoadFile(Ini());
     int boxes = 0;
     gx::SetMessageBoxResponder([&](HWND, const std::string& text, const std::string& caption, UINT type) {
         ++boxes;
@@ -79,46 +79,17 @@ TEST_F(TranslatorTest, ExportSetupIsAMessageBox) {
     });
     EXPECT_EQ(IGESSETUP(app_, 0), 0);
     EXPECT_EQ(boxes, 1);
-    EXPECT_EQ(ReadText(Ini()), before);
-}
-
-// The host's main window: answers the help message with a number of its own.
-std::vector<LPARAM> g_helpContexts;
-LRESULT g_helpAnswer = 0;
-LRESULT CALLBACK FrameProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
-    if (m == WM_COMMANDHELP) {
-        EXPECT_EQ(wp, 0u);
-        g_helpContexts.push_back(lp);
-        return g_helpAnswer;
-    }
-    return DefWindowProcA(w, m, wp, lp);
+    EXPECT_EQ(LoadFile(Ini()), before);
 }
 
 class ImportDialogTest : public TranslatorTest {
 protected:
-    void SetUp() override {
-        TranslatorTest::SetUp();
-        WNDCLASSA wc{};
-        wc.lpfnWndProc = FrameProc;
-        wc.lpszClassName = "IgesTestFrame";
-        RegisterClassA(&wc);
-        frame_ = CreateWindowExA(0, "IgesTestFrame", "host", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr,
-                                 nullptr, nullptr);
-        SetActiveWindow(frame_);
-        g_helpContexts.clear();
-        g_helpAnswer = 0;
-    }
-    void TearDown() override {
-        DestroyWindow(frame_);
-        UnregisterClassA("IgesTestFrame", nullptr);
-        TranslatorTest::TearDown();
-    }
     std::string Key() {
         char value[16] = "";
         dbGetPrivateProfileString("IGES_Import", "LinePatternScale", "absent", value, sizeof value, Ini().c_str());
         return value;
     }
-    HWND frame_ = nullptr;
+    HelpFrame frame_;
 };
 
 TEST_F(ImportDialogTest, OkWithTheBoxSetKeepsTheSetting) {
@@ -146,18 +117,18 @@ TEST_F(ImportDialogTest, OkWithTheBoxSetKeepsTheSetting) {
 
 TEST_F(ImportDialogTest, CancelLeavesTheIniFileAsItWas) {
     dbWritePrivateProfileString("Other", "Key", "value", Ini().c_str());
-    const std::string before = ReadText(Ini());
+    const std::string before = LoadFile(Ini());
     gx::SetDialogResponder([](HWND d, const std::string&) {
         gx::ClickDlgItem(d, 1000);
         gx::ClickDlgItem(d, IDCANCEL);
     });
     EXPECT_EQ(IGESSETUP(app_, 1), 0);
-    EXPECT_EQ(ReadText(Ini()), before);
+    EXPECT_EQ(LoadFile(Ini()), before);
     EXPECT_EQ(Key(), "absent");
 }
 
 TEST_F(ImportDialogTest, HelpGoesUpToTheOwnerWithTheImportContext) {
-    g_helpAnswer = 7;
+    frame_.answer = 7;
     int helpAnswer = -1;
     gx::SetDialogResponder([&](HWND d, const std::string&) {
         gx::ClickDlgItem(d, 9); // the Help button
@@ -170,7 +141,7 @@ TEST_F(ImportDialogTest, HelpGoesUpToTheOwnerWithTheImportContext) {
     });
     EXPECT_EQ(IGESSETUP(app_, 1), 0);
     EXPECT_EQ(helpAnswer, 7);
-    EXPECT_EQ(g_helpContexts, (std::vector<LPARAM>(3, 280642)));
+    EXPECT_EQ(frame_.contexts, (std::vector<LPARAM>(3, 280642)));
 }
 
 } // namespace
