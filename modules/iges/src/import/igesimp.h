@@ -42,6 +42,11 @@ public:
     bool MakeArcFromPoints(CHGraphic& holder, const IgesLib::CIgesPair& c, const IgesLib::CIgesPair& s,
                            const IgesLib::CIgesPair& e, bool orientationTest);
     void ConvertDrawing(int index);
+    // The arrowhead of a leader (about a centre for the arcs of an angular dimension); false for a
+    // leader without one.
+    bool MakeArrowhead(CHGraphic& holder, IgesLib::CIgesLeaderArrow* leader, const IgesLib::CIgesPair* centre);
+    // Scale system 2 on the graphic and everything below it.
+    static void SetScaleSystemDeep(GraphicStruct* graphic);
 
     // Plane routines of the view conversion; planes as (A, B, C, -D).
     static bool IntersectPlanePair(const double p[4], const double q[4], double direction[3], double& distance);
@@ -62,6 +67,10 @@ private:
     bool ConvertBSplineCurve(GraphicStruct* parent, IgesLib::CIgesRationalBSplineCurve* curve);
     bool ConvertThroughModeller(GraphicStruct* parent, IgesLib::CIgesEntity* entity);
     bool ConvertAnnotation(GraphicStruct* parent, IgesLib::CIgesEntity* entity);
+    bool ConvertAngularDimension(GraphicStruct* parent, IgesLib::CIgesAngularDimension* dimension);
+    bool ConvertNote(GraphicStruct* parent, IgesLib::CIgesGeneralNote* note);
+    bool ConvertLeader(GraphicStruct* parent, IgesLib::CIgesLeaderArrow* leader);
+    bool ConvertSectionedArea(GraphicStruct* parent, IgesLib::CIgesSectionedArea* area);
     bool ConvertLineFont(IgesLib::CIgesLineFontDefinition* font);
     bool ConvertSubfigure(IgesLib::CIgesSubfigureDefinition* definition);
     bool ConvertInstance(GraphicStruct* parent, IgesLib::CIgesSingularSubfigureInstance* instance);

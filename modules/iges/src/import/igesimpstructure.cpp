@@ -354,8 +354,3 @@ bool CIgesImp::IntersectThreePlanes(const double p[4], const double q[4], const 
         point[j] = a[j][3] / a[j][j];
     return true;
 }
-
-bool CIgesImp::ConvertAnnotation(GraphicStruct*, CIgesEntity* entity) {
-    IGES_TRACE("Object type %d is not implemented yet.", entity->GetType());
-    return false;
-}

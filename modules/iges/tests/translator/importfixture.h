@@ -11,7 +11,9 @@
 #include <coredb/layouts.h>
 #include <tracelib.h>
 
+#include <algorithm>
 #include <array>
+#include <map>
 #include <cmath>
 #include <functional>
 #include <limits>
