@@ -1,6 +1,7 @@
 // IGESREAD into the host stand-in: files of 10^3 to 10^5 entities (lines, arcs, B-spline curves,
-// copious data and composite curves on named views, subfigure definitions with instances) read and
-// converted; the time per entity must stay flat (hashed view layers and block names).
+// copious data and composite curves on named views, subfigure definitions with instances), and of
+// 10^3 to 10^4 notes with a linear dimension per ten notes, read and converted; the time per entity
+// must stay flat (hashed view layers and block names).
 #include "igesimp.h"
 
 #include "igeslib/igeslib.h"
@@ -112,9 +113,41 @@ std::string CurveFile(int count) {
     return path;
 }
 
-void BM_IgesRead(benchmark::State& state) {
-    const int count = static_cast<int>(state.range(0));
-    const std::string path = CurveFile(count);
+// `count` notes of two strings and count / 10 linear dimensions with their notes, leaders and
+// witness lines.
+std::string AnnotationFile(int count) {
+    const std::string path = Folder() + "/annotation_" + std::to_string(count) + ".igs";
+    if (std::filesystem::exists(path)) return path;
+    CIgesDB* db = CIgesDB::Create();
+    CIgesString s;
+    s.SetText("%%c25 note");
+    s.dBoxWidth = 5;
+    s.dBoxHeight = 1;
+    for (int i = 0; i < count; ++i) {
+        auto* note = static_cast<CIgesGeneralNote*>(db->AddEntity(212));
+        s.start = {double(i), 0, 0};
+        note->AddString(s);
+        note->AddString(s);
+        if (i % 10 != 0) continue;
+        auto* dim = static_cast<CIgesLinearDimension*>(db->AddEntity(216));
+        dim->CreateNote()->AddString(s);
+        for (int k = 0; k < 2; ++k) {
+            CIgesLeaderArrow* leader = dim->CreateLeader(k);
+            leader->SetArrowHeight(1);
+            leader->SetArrowWidth(0.5);
+            leader->SetHead({double(i + k), 1});
+            leader->AddSegmentPoint({i + 0.5, 1});
+            CIgesCopiousData* witness = dim->CreateWitnessLine(k);
+            witness->AddPoint(CIgesPair(i + k, 0));
+            witness->AddPoint(CIgesPair(i + k, 2));
+        }
+    }
+    if (db->Write(path.c_str()) != 0) std::abort();
+    db->Destroy();
+    return path;
+}
+
+void RunRead(benchmark::State& state, const std::string& path, int count) {
     HostSetHomeDir(Folder() + "/home");
     HostMeterSetQuiet(true);
     AppStruct* app = AppGetCurrentApp();
@@ -130,7 +163,19 @@ void BM_IgesRead(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(state.iterations()) * count,
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
+
+void BM_IgesRead(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    RunRead(state, CurveFile(count), count);
+}
 BENCHMARK(BM_IgesRead)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// Per note (the dimensions ride along, one per ten notes).
+void BM_IgesReadAnnotation(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    RunRead(state, AnnotationFile(count), count);
+}
+BENCHMARK(BM_IgesReadAnnotation)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
