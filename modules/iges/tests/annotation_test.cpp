@@ -200,3 +200,32 @@ TEST(IgesAnnotation, EveryKindThroughAFile) {
 }
 
 } // namespace
+
+namespace {
+
+// Pointers read from a file are held whatever they resolve to; the typed getters answer only an
+// entity of their type (a note that is a line is no note), so that no caller treats one kind as
+// another.
+TEST(IgesAnnotation, TypedGettersAnswerOnlyTheirType) {
+    Directory dir;
+    Owned line(CreateEntityImpl(110));
+    Owned arc(CreateEntityImpl(100));
+    dir.Put(1, line.get());
+    dir.Put(3, arc.get());
+    Owned linear(CreateEntityImpl(216));
+    Feed(linear.get(), "216,1,1,3,1,3", dir.Resolve());
+    EXPECT_EQ(Walk(linear.get()), "216,1,1,3,1,3"); // held and written back
+    auto* d = Pub<CIgesLinearDimension>(linear.get());
+    EXPECT_EQ(d->GetNote(), nullptr);
+    EXPECT_EQ(d->GetLeader(0), nullptr);
+    EXPECT_EQ(d->GetWitnessLine(1), nullptr);
+    Owned label(CreateEntityImpl(210));
+    Feed(label.get(), "210,1,1,3", dir.Resolve());
+    EXPECT_EQ(Pub<CIgesGeneralLabel>(label.get())->GetLeader(0), nullptr);
+    Owned drawing(CreateEntityImpl(404));
+    Owned view(CreateEntityImpl(410));
+    Feed(view.get(), "410,1,1.,1,0,0,0,0,0", dir.Resolve());
+    EXPECT_EQ(Pub<CIgesView>(view.get())->GetPlane(0), nullptr);
+}
+
+} // namespace

@@ -30,9 +30,21 @@ CIgesSectionedAreaImpl* I(const CIgesSectionedArea* p) {
     return ImplAccess::Of<CIgesSectionedAreaImpl>(p);
 }
 
+// The type each typed getter answers: a pointer read from a file is held whatever it resolved to,
+// and a getter answers null for an entity of another type.
+template <class Public>
+constexpr int kTypeOf = 0;
+template <>
+constexpr int kTypeOf<CIgesGeneralNote> = 212;
+template <>
+constexpr int kTypeOf<CIgesLeaderArrow> = 214;
+template <>
+constexpr int kTypeOf<CIgesCopiousData> = 106;
+
 template <class Public>
 Public* PublicAs(const CIgesEntityImpl* e) {
-    return e ? static_cast<Public*>(e->GetEntity()) : nullptr;
+    if (!e || (kTypeOf<Public> != 0 && e->m_nType != kTypeOf<Public>)) return nullptr;
+    return static_cast<Public*>(e->GetEntity());
 }
 
 CIgesEntity* PublicOf(const CIgesEntityImpl* e) {
