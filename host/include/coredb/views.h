@@ -61,7 +61,8 @@ GX_API TableEntry ViewportGraphicGetLayerSet(DrawingStruct* drawing, GraphicStru
                                              int reserved = 0);
 GX_API int ViewportGraphicSetLayerSet(GraphicStruct* graphic, TableEntry layerSet);
 // Whether the named layer shows in the viewport graphic: with a layer set, whether the layer is in
-// it; without one, the layer's own visible flag. 0 for an unknown layer.
+// it; else, when layers were named visible in it (ViewportGraphicAddVisibleLayer), whether it is one
+// of them; else the layer's own visible flag. 0 for an unknown layer.
 GX_API int ViewportGraphicGetVisibleLayer(GraphicStruct* graphic, const char* layerName);
 
 // ---- cameras ------------------------------------------------------------------------------------

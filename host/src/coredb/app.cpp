@@ -41,8 +41,8 @@ struct DefaultUnit {
 };
 // The host's linear units: metric first, then imperial (flag bit 0).
 const DefaultUnit kDefaultUnits[] = {
-    {"mm", 1.0, 0},  {"cm", 10.0, 0},  {"m", 1000.0, 0}, {"km", 1000000.0, 0},
-    {"in", 25.4, 1}, {"ft", 304.8, 1}, {"yd", 914.4, 1}, {"mi", 1609344.0, 1},
+    {"mm", 1.0, 0},  {"cm", 10.0, 0},  {"m", 1000.0, 0}, {"km", 1000000.0, 0},   {"u", 0.001, 0},
+    {"in", 25.4, 1}, {"ft", 304.8, 1}, {"yd", 914.4, 1}, {"mi", 1609344.0, 1}, {"mil", 0.0254, 1},
 };
 
 void SetUnits(AppStruct* app, const std::vector<HostLinearUnit>& units) {

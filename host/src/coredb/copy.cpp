@@ -118,6 +118,7 @@ GraphicStruct* CopyGraphic(const GraphicStruct* g) {
         CopyViewportSettings(&c->viewportGraphic->viewport, &g->viewportGraphic->viewport);
         c->viewportGraphic->view = g->viewportGraphic->view;
         c->viewportGraphic->layerSet = g->viewportGraphic->layerSet;
+        c->viewportGraphic->paper = g->viewportGraphic->paper;
     }
     if (g->image) c->image = std::make_unique<ImageData>(*g->image);
     c->xrefPath = g->xrefPath;

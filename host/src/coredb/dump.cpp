@@ -210,9 +210,11 @@ struct Dumper {
         if (const InsertData* ins = g->insert.get())
             s += " insert " + Quote(EntryName(hostdb::Resolve(ins->blocks), ins->block)) + " " +
                  Matrix(ins->matrix);
-        if (const ViewportGraphicData* v = g->viewportGraphic.get())
+        if (const ViewportGraphicData* v = g->viewportGraphic.get()) {
             s += " view " + std::to_string(v->view) + " layerset " + std::to_string(v->layerSet) +
                  " vpspace " + std::to_string(v->viewport.spaceMode);
+            PaperData(*v, s);
+        }
         if (const ImageData* im = g->image.get()) {
             hostdb::DibLayout layout;
             if (!im->dib.empty() && hostdb::ReadDibLayout(im->dib.data(), im->dib.size(), &layout)) {
@@ -226,6 +228,22 @@ struct Dumper {
             }
         }
         if (!g->xrefPath.empty()) s += " xref " + Quote(g->xrefPath);
+    }
+
+    // A viewport graphic's page data, only what differs from a new one's.
+    static void PaperData(const ViewportGraphicData& v, std::string& s) {
+        const ViewportPaperData& p = v.paper;
+        if (!p.visibleLayers.empty()) {
+            s += " shows";
+            for (const std::string& name : p.visibleLayers)
+                s += " " + Quote(name);
+        }
+        if (!p.scaleText.empty()) s += " scale " + Quote(p.scaleText);
+        if (p.scaleFixed) s += " fixed";
+        if (p.corner[0] != 0.0f || p.corner[1] != 0.0f)
+            s += " corner " + Num(p.corner[0]) + " " + Num(p.corner[1]);
+        if (const CameraStruct* c = v.viewport.camera.get())
+            if (c->modes[0] || c->modes[1]) s += " modes " + Hex(c->modes[0]) + " " + Hex(c->modes[1]);
     }
 
     void Tree(const char* title, const GraphicStruct* root) {
@@ -247,6 +265,13 @@ struct Dumper {
         Tree("model space", d->modelRoot);
         Tree("paper space", d->paperRoot);
         Tree("graphic list", d->graphicList);
+        // Print spaces beyond the paper space, and names and the active one where they were set.
+        for (const PrintSpaceRec& space : d->printSpaces) {
+            if (space.id == 1 && space.name.empty()) continue;
+            Line(0, "print space " + std::to_string(space.id) + " " + Quote(space.name) +
+                        (space.id == d->activePaperSpace ? " active" : ""));
+            if (space.id != 1) Graphic(space.root, 1);
+        }
         Table("layers", d->layers, [](TableEntryRec& e) {
             auto* l = static_cast<LayerRec*>(e.payload.get());
             return " colour " + std::to_string(l->colour) + " style " + std::to_string(l->lineStyle) +

@@ -14,6 +14,9 @@ const DefaultFont kFonts[] = {
     {"Times New Roman", 0.9, 0.2, 0.65, 0},
     {"Courier New", 0.8, 0.3, 0.6, 0},
     {"Placeholder", 0.8, 0.2, 0.6, 1},
+    // The drafting faces of the host: plain text and geometric tolerance symbols.
+    {"Txt", 1.0, 1.0 / 3.0, 2.0 / 3.0, 0},
+    {"Gdt", 1.0, 1.0 / 3.0, 2.0 / 3.0, 0},
 };
 
 TableStruct* CurrentFonts() {

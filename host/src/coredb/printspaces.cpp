@@ -1,5 +1,6 @@
 // Print spaces: the paper space (print space 1) and the pages the host adds, walked in print order.
 #include "records.h"
+#include "coredb/layouts.h"
 
 #include <algorithm>
 
@@ -82,6 +83,37 @@ COLORREF DrawingGetPaperBackground(DrawingStruct* d, LONG printSpace) {
 
 void DrawingSetPaperBackground(DrawingStruct* d, LONG printSpace, COLORREF colour) {
     if (PrintSpaceRec* space = FindSpace(d, printSpace)) space->background = colour;
+}
+
+// ---- names and the active paper space ----
+
+LONG DrawingNewPrintSpace(DrawingStruct* d, const char* name, int, int, int) {
+    if (!d) return 0;
+    int order = 0;
+    for (const PrintSpaceRec& space : d->printSpaces)
+        order = std::max(order, space.order);
+    return HostDrawingNewPrintSpace(d, name ? name : "", order);
+}
+
+int DrawingSetPrintSpaceName(DrawingStruct* d, LONG printSpace, const char* name) {
+    PrintSpaceRec* space = FindSpace(d, printSpace);
+    if (!space) return 0;
+    space->name = name ? name : "";
+    return 1;
+}
+
+int DrawingGetPrintSpaceName(DrawingStruct* d, LONG printSpace, char* buf, int size) {
+    PrintSpaceRec* space = FindSpace(d, printSpace);
+    hostdb::CopyText(space ? space->name : std::string(), buf, size);
+    return space ? 1 : 0;
+}
+
+LONG DrawingGetActivePaperSpace(DrawingStruct* d) {
+    return d ? d->activePaperSpace : 0;
+}
+
+void DrawingSetActivePaperSpace(DrawingStruct* d, LONG printSpace) {
+    if (FindSpace(d, printSpace)) d->activePaperSpace = printSpace;
 }
 
 } // extern "C"

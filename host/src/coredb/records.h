@@ -162,6 +162,7 @@ struct CameraStruct {
     double position[3] = {0.0, 0.0, 0.0};
     double target[3] = {0.0, 0.0, -1.0};
     double up[3] = {0.0, 1.0, 0.0}; // unit, perpendicular to the view direction
+    DWORD modes[2] = {0, 0};        // display mode words (CAMERA_MODES_...)
 };
 
 struct ViewportStruct {
@@ -276,10 +277,20 @@ struct ImageData {
     AppStruct* app = nullptr;
 };
 
+// What a viewport graphic shows on its page beside its view: the layers named visible in it, a
+// fixed scale with its text and the lower-left corner in single precision.
+struct ViewportPaperData {
+    std::vector<std::string> visibleLayers;
+    std::string scaleText;
+    bool scaleFixed = false;
+    float corner[2] = {0.0f, 0.0f};
+};
+
 struct ViewportGraphicData {
     ViewportStruct viewport; // owned by the graphic
     TableEntry view = 0;
     TableEntry layerSet = 0;
+    ViewportPaperData paper;
 };
 
 struct GraphicProperty {
@@ -432,6 +443,7 @@ struct DrawingStruct {
     std::unordered_set<GraphicStruct*> attached;    // parentless graphics attached to the drawing
     std::unique_ptr<ViewportStruct> activeViewport; // null until the host sets one
     std::vector<PrintSpaceRec> printSpaces;         // print space 1 first, then in creation order
+    LONG activePaperSpace = 1;
 };
 
 struct AppStruct {

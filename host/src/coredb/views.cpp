@@ -173,6 +173,9 @@ int ViewportGraphicGetVisibleLayer(GraphicStruct* g, const char* layerName) {
     if (!layer) return 0;
     if (LayerSetRec* set = v->layerSet ? hostdb::Payload<LayerSetRec>(d->layerSets, v->layerSet) : nullptr)
         return std::find(set->layers.begin(), set->layers.end(), layer) != set->layers.end() ? 1 : 0;
+    // Layers named visible in the viewport (ViewportGraphicAddVisibleLayer): exactly those show.
+    if (const std::vector<std::string>& named = v->paper.visibleLayers; !named.empty())
+        return std::find(named.begin(), named.end(), layerName) != named.end() ? 1 : 0;
     return LayerGetVisible(d, layer);
 }
 

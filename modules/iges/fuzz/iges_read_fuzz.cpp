@@ -3,9 +3,16 @@
 // written and read once more, it must write the same bytes again: reading and writing reach a fixed
 // point after one round. (The first write may still settle what the input left loose: values the
 // file never gave, or two matrices that differ only beyond the digits written and so become one.)
+// A file that reads is also imported through IGESREAD into a new drawing of the host stand-in
+// (without a 3D modeller), which is closed again.
 // Everything is destroyed at the end. Any crash, leak, undefined behaviour, a read of our own file
 // that fails or a file that keeps changing is a finding.
 #include "dbimpl.h"
+
+#include "gx_fuzz.h"
+#include "igesimp.h"
+
+#include <hostapp.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -38,6 +45,21 @@ std::string WriteBytes(CIgesDB* db, int& rc) {
     return out;
 }
 
+// Imports the bytes as a file into a new drawing and closes it.
+void Import(const uint8_t* data, size_t size) {
+    static AppStruct* app = [] {
+        // The import writes nothing into the host's home: a folder that is never made will do.
+        HostSetHomeDir("/tmp/gx-fuzz-iges-home-unused");
+        HostMeterSetQuiet(true);
+        return AppGetCurrentApp();
+    }();
+    const std::string path = gxfuzz::WriteScratchFile("input.igs", data, size);
+    DrawingStruct* drawing = HostDrawingNew(app);
+    IgesResetDrawingFlag();
+    IGESREAD(path.c_str(), 0, 0, drawing, app, nullptr, 0);
+    HostDrawingClose(&drawing);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -57,6 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             third->Destroy();
             second->Destroy();
         }
+        Import(data, size);
     }
     first->Destroy();
     return 0;

@@ -54,6 +54,95 @@ inline void FillBSpline(CIgesRationalBSplineCurve* c, double dz) {
     c->SetNormal({0, 0, 1});
 }
 
+// One entity of every annotation kind, complete with notes, leaders, witness lines and curves
+// (other programs take a missing part for a broken file), in red.
+inline CIgesString NoteText(const char* text, double x, double y) {
+    CIgesString s;
+    s.SetText(text);
+    s.dBoxWidth = 0.5 * static_cast<double>(std::strlen(text));
+    s.dBoxHeight = 1;
+    s.start = {x, y, 0};
+    return s;
+}
+inline void FillNote(CIgesGeneralNote* note, const char* text, double x, double y) {
+    note->AddString(NoteText(text, x, y));
+    note->SetColor(0x0000FF);
+}
+inline void FillLeader(CIgesLeaderArrow* leader, CIgesPair head, CIgesPair tail) {
+    leader->SetArrowHeight(0.5);
+    leader->SetArrowWidth(0.25);
+    leader->SetHead(head);
+    leader->AddSegmentPoint(tail);
+    leader->SetColor(0x0000FF);
+}
+inline void FillWitness(CIgesCopiousData* line, double x) {
+    line->AddPoint(CIgesPair(x, 0));
+    line->AddPoint(CIgesPair(x, 0.5));
+    line->AddPoint(CIgesPair(x, 5));
+    line->SetColor(0x0000FF);
+}
+inline void BuildAnnotation(CIgesDB* db) {
+    auto* note = static_cast<CIgesGeneralNote*>(db->AddEntity(212));
+    CIgesString s = NoteText("%%c25 \xb0", 1, 2);
+    s.dRotationAngle = 30;
+    note->AddString(s);
+    note->SetColor(0x0000FF);
+    auto* angular = static_cast<CIgesAngularDimension*>(db->AddEntity(202));
+    FillNote(angular->CreateNote(), "45", 3, 3);
+    FillLeader(angular->CreateLeader(0), {4, 0}, {3, 2});
+    FillLeader(angular->CreateLeader(1), {0, 4}, {2, 3});
+    FillWitness(angular->CreateWitnessLine(0), 4);
+    FillWitness(angular->CreateWitnessLine(1), 0);
+    angular->SetLeaderRadius(4);
+    auto* curve = static_cast<CIgesCurveDimension*>(db->AddEntity(204));
+    FillNote(curve->CreateNote(), "10", 5, 6);
+    static_cast<CIgesLine*>(curve->SetCurve(0, 110))->SetEnd({10, 0, 0});
+    FillLeader(curve->CreateLeader(0), {0, 5}, {5, 5});
+    FillLeader(curve->CreateLeader(1), {10, 5}, {5, 5});
+    auto* diameter = static_cast<CIgesDiameterDimension*>(db->AddEntity(206));
+    FillNote(diameter->CreateNote(), "%%c4", 6, 0);
+    FillLeader(diameter->CreateLeader(0), {2, 0}, {6, 0});
+    auto* label = static_cast<CIgesGeneralLabel*>(db->AddEntity(210));
+    FillNote(label->CreateNote(), "LABEL", 8, 8);
+    FillLeader(label->AddLeader(), {7, 7}, {8, 8});
+    auto* linear = static_cast<CIgesLinearDimension*>(db->AddEntity(216));
+    FillNote(linear->CreateNote(), "10", 5, 5);
+    FillLeader(linear->CreateLeader(0), {0, 5}, {4, 5});
+    FillLeader(linear->CreateLeader(1), {10, 5}, {6, 5});
+    FillWitness(linear->CreateWitnessLine(0), 0);
+    FillWitness(linear->CreateWitnessLine(1), 10);
+    auto* ordinate = static_cast<CIgesOrdinateDimension*>(db->AddEntity(218));
+    FillNote(ordinate->CreateNote(), "0", 0, 6);
+    FillWitness(ordinate->CreateWitnessLine(), 0);
+    auto* point = static_cast<CIgesPointDimension*>(db->AddEntity(220));
+    FillNote(point->CreateNote(), "P1", 9, 9);
+    FillLeader(point->CreateLeader(), {8, 8}, {9, 9});
+    auto* circle = static_cast<CIgesCircularArc*>(point->SetGeometry(100));
+    circle->SetCenter({9, 9});
+    circle->SetStart({10, 9});
+    circle->SetEnd({10, 9});
+    auto* radius = static_cast<CIgesRadiusDimension*>(db->AddEntity(222));
+    FillNote(radius->CreateNote(), "R2", 3, 0);
+    FillLeader(radius->CreateLeader(0), {2, 0}, {3, 0});
+    radius->SetCenter({0, 0});
+    auto* symbol = static_cast<CIgesGeneralSymbol*>(db->AddEntity(228));
+    FillNote(symbol->CreateNote(), "S", 12, 12);
+    static_cast<CIgesLine*>(symbol->AddGeometry(110))->SetEnd({12, 12, 0});
+    FillLeader(symbol->AddLeader(), {11, 11}, {12, 12});
+    auto* area = static_cast<CIgesSectionedArea*>(db->AddEntity(230));
+    auto* boundary = static_cast<CIgesCopiousData*>(area->SetBoundary(106));
+    boundary->SetForm(63);
+    for (CIgesPair p : {CIgesPair(0, 0), CIgesPair(4, 0), CIgesPair(4, 4), CIgesPair(0, 4), CIgesPair(0, 0)})
+        boundary->AddPoint(p);
+    auto* island = static_cast<CIgesCircularArc*>(area->AddIsland(100));
+    island->SetCenter({2, 2});
+    island->SetStart({3, 2});
+    island->SetEnd({3, 2});
+    area->SetPattern(16);
+    area->SetDistance(0.5);
+    area->SetColor(0x0000FF);
+}
+
 struct Fixture {
     const char* name;
     std::function<void(CIgesDB*)> build;
@@ -153,6 +242,7 @@ inline std::vector<Fixture> Fixtures() {
              auto* border = static_cast<CIgesLine*>(drawing->AddAnnotation(110));
              border->SetEnd({420, 0, 0});
          }},
+        {"annotation", BuildAnnotation},
     };
 }
 

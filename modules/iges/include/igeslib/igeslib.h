@@ -8,3 +8,4 @@
 #include "igeslib/igessolids.h"
 #include "igeslib/igesstructure.h"
 #include "igeslib/igessurfaces.h"
+#include "igeslib/igesannotation.h"

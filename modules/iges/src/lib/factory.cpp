@@ -1,5 +1,6 @@
 #include "factory.h"
 
+#include "annotationimpl.h"
 #include "curvesimpl.h"
 #include "solidsimpl.h"
 #include "structureimpl.h"
@@ -83,6 +84,14 @@ CIgesEntityImpl* Make(int type) {
         return new CIgesSphericalSurfaceImpl;
     case 198:
         return new CIgesToroidalSurfaceImpl;
+    case 202: case 204: case 206: case 210: case 216: case 218: case 220: case 222: case 228:
+        return new CIgesAnnotationImpl(type);
+    case 212:
+        return new CIgesGeneralNoteImpl;
+    case 214:
+        return new CIgesLeaderArrowImpl;
+    case 230:
+        return new CIgesSectionedAreaImpl;
     case 304:
         return new CIgesLineFontDefinitionImpl;
     case 308:

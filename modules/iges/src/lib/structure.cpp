@@ -650,7 +650,9 @@ int CIgesDrawing::GetViewCount() const {
 CIgesView* CIgesDrawing::GetView(int index) const {
     const CArray<SDrawingView>& views = I(this)->m_views;
     if (index < 0) ThrowInvalidArgument();
-    return index < views.GetSize() ? static_cast<CIgesView*>(PublicOf(views[index].pView)) : nullptr;
+    // A view pointer read from a file is held whatever it resolved to; only a view is answered.
+    const CIgesEntityImpl* view = index < views.GetSize() ? views[index].pView : nullptr;
+    return view && view->m_nType == 410 ? static_cast<CIgesView*>(view->GetEntity()) : nullptr;
 }
 CIgesPair CIgesDrawing::GetViewOrigin(int index) const {
     const CArray<SDrawingView>& views = I(this)->m_views;
@@ -1063,7 +1065,9 @@ CIgesPlane* CIgesView::CreatePlane(int index) {
 }
 CIgesPlane* CIgesView::GetPlane(int index) const {
     if (index < 0 || index > 5) ThrowInvalidArgument();
-    return static_cast<CIgesPlane*>(PublicOf(I(this)->m_planes[index]));
+    // Only a plane entity is answered, whatever a file's pointer resolved to.
+    const CIgesEntityImpl* plane = I(this)->m_planes[index];
+    return plane && plane->m_nType == 108 ? static_cast<CIgesPlane*>(plane->GetEntity()) : nullptr;
 }
 void CIgesView::SetViewPlaneNormal(const CIgesTriple& v) {
     I(this)->m_normal = v;

@@ -1,0 +1,188 @@
+// IGESREAD into the host stand-in: files of 10^3 to 10^5 entities (lines, arcs, B-spline curves,
+// copious data and composite curves on named views, subfigure definitions with instances), and of
+// 10^3 to 10^4 notes with a linear dimension per ten notes, read and converted; the time per entity
+// must stay flat (hashed view layers and block names).
+#include "igesimp.h"
+
+#include "igeslib/igeslib.h"
+
+#include <hostapp.h>
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+using namespace IgesLib;
+
+namespace {
+
+std::string Folder() {
+    static const std::string dir = [] {
+        std::string path = (std::filesystem::temp_directory_path() / "gx-bench-iges-import-XXXXXX").string();
+        if (!mkdtemp(path.data())) std::abort();
+        return path;
+    }();
+    return dir;
+}
+
+void NameView(CIgesEntity* view, int n) {
+    auto* p = static_cast<CIgesProperty*>(view->AddProperty(406));
+    p->SetForm(15);
+    char name[32];
+    std::snprintf(name, sizeof name, "Layer %d", n);
+    p->SetString(0, name, static_cast<int>(std::strlen(name)));
+}
+
+// A file of about `count` entities: one in 100 a view, one in 50 a subfigure with two instances.
+std::string CurveFile(int count) {
+    const std::string path = Folder() + "/curves_" + std::to_string(count) + ".igs";
+    if (std::filesystem::exists(path)) return path;
+    CIgesDB* db = CIgesDB::Create();
+    int view = 0;
+    for (int i = 0; i < count; ++i) {
+        if (i % 100 == 0) {
+            CIgesEntity* v = db->AddEntity(410);
+            NameView(v, i / 100);
+            view = db->RegisterView(v);
+            continue;
+        }
+        CIgesEntity* e = nullptr;
+        switch (i % 5) {
+        case 0: {
+            auto* l = static_cast<CIgesLine*>(db->AddEntity(110));
+            l->SetStart({double(i), 0, 0});
+            l->SetEnd({double(i), 1, 0});
+            e = l;
+            break;
+        }
+        case 1: {
+            auto* a = static_cast<CIgesCircularArc*>(db->AddEntity(100));
+            a->SetCenter({double(i), 0});
+            a->SetStart({i + 1.0, 0});
+            a->SetEnd({double(i), 1});
+            e = a;
+            break;
+        }
+        case 2: {
+            auto* c = static_cast<CIgesRationalBSplineCurve*>(db->AddEntity(126));
+            c->SetUpperIndex(7);
+            c->SetDegree(3);
+            for (int k = 0; k < c->GetKnotCount(); ++k)
+                c->SetKnot(k, k < 4 ? 0.0 : k > 7 ? 5.0 : k - 3.0);
+            for (int k = 0; k < 8; ++k) {
+                c->SetWeight(k, 1.0);
+                c->SetControlPoint(k, {double(i), double(k), std::sin(k)});
+            }
+            c->SetEndParameter(5);
+            e = c;
+            break;
+        }
+        case 3: {
+            auto* d = static_cast<CIgesCopiousData*>(db->AddEntity(106));
+            d->SetForm(12);
+            for (int k = 0; k < 10; ++k)
+                d->AddPoint(CIgesTriple(i, k, 0));
+            e = d;
+            break;
+        }
+        default:
+            if (i % 50 == 4) {
+                auto* def = static_cast<CIgesSubfigureDefinition*>(db->AddEntity(308));
+                def->SetName("PART");
+                static_cast<CIgesLine*>(def->AddMember(110))->SetEnd({1, 1, 0});
+                for (int k = 0; k < 2; ++k) {
+                    auto* inst = static_cast<CIgesSingularSubfigureInstance*>(db->AddEntity(408));
+                    inst->SetDefinition(def);
+                    inst->SetTranslation({double(i), double(k), 0});
+                }
+                continue;
+            }
+            auto* comp = static_cast<CIgesCompositeCurve*>(db->AddEntity(102));
+            for (int k = 0; k < 3; ++k)
+                static_cast<CIgesLine*>(comp->AddCurve(110))->SetEnd({double(i), double(k), 0});
+            e = comp;
+        }
+        e->SetView(view);
+    }
+    if (db->Write(path.c_str()) != 0) std::abort();
+    db->Destroy();
+    return path;
+}
+
+// `count` notes of two strings and count / 10 linear dimensions with their notes, leaders and
+// witness lines.
+std::string AnnotationFile(int count) {
+    const std::string path = Folder() + "/annotation_" + std::to_string(count) + ".igs";
+    if (std::filesystem::exists(path)) return path;
+    CIgesDB* db = CIgesDB::Create();
+    CIgesString s;
+    s.SetText("%%c25 note");
+    s.dBoxWidth = 5;
+    s.dBoxHeight = 1;
+    for (int i = 0; i < count; ++i) {
+        auto* note = static_cast<CIgesGeneralNote*>(db->AddEntity(212));
+        s.start = {double(i), 0, 0};
+        note->AddString(s);
+        note->AddString(s);
+        if (i % 10 != 0) continue;
+        auto* dim = static_cast<CIgesLinearDimension*>(db->AddEntity(216));
+        dim->CreateNote()->AddString(s);
+        for (int k = 0; k < 2; ++k) {
+            CIgesLeaderArrow* leader = dim->CreateLeader(k);
+            leader->SetArrowHeight(1);
+            leader->SetArrowWidth(0.5);
+            leader->SetHead({double(i + k), 1});
+            leader->AddSegmentPoint({i + 0.5, 1});
+            CIgesCopiousData* witness = dim->CreateWitnessLine(k);
+            witness->AddPoint(CIgesPair(i + k, 0));
+            witness->AddPoint(CIgesPair(i + k, 2));
+        }
+    }
+    if (db->Write(path.c_str()) != 0) std::abort();
+    db->Destroy();
+    return path;
+}
+
+void RunRead(benchmark::State& state, const std::string& path, int count) {
+    HostSetHomeDir(Folder() + "/home");
+    HostMeterSetQuiet(true);
+    AppStruct* app = AppGetCurrentApp();
+    for (auto _ : state) {
+        DrawingStruct* drawing = HostDrawingNew(app);
+        if (IGESREAD(path.c_str(), 0, 0, drawing, app, nullptr, 0) != 1) state.SkipWithError("IGESREAD failed");
+        state.PauseTiming();
+        HostDrawingClose(&drawing);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+    state.counters["time_per_entity"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * count,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_IgesRead(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    RunRead(state, CurveFile(count), count);
+}
+BENCHMARK(BM_IgesRead)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// Per note (the dimensions ride along, one per ten notes).
+void BM_IgesReadAnnotation(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    RunRead(state, AnnotationFile(count), count);
+}
+BENCHMARK(BM_IgesReadAnnotation)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::filesystem::remove_all(Folder());
+    return 0;
+}

@@ -1,0 +1,258 @@
+#include "igesimp.h"
+
+#include "dbutil/linetype.h"
+#include "filtererror.h"
+
+#include <coredb/layouts.h>
+#include <tracelib.h>
+
+#include <cctype>
+#include <cstdarg>
+#include <cstdio>
+
+using namespace IgesLib;
+
+namespace {
+
+// The drawing variables of the unit: its name and whether it is metric (2) or imperial (1).
+constexpr int kUnitNameVar = DRAWING_VAR_UNIT_NAME;
+constexpr int kUnitKindVar = 20530;
+constexpr double kMicro = 1e-6;
+
+struct UnitChoice {
+    const char* name;
+    int kind;
+    double scale = 1.0; // what the coordinates are multiplied by
+};
+
+// The unit of the Global section: the units flag, or for flag 3 the units name.
+UnitChoice ChooseUnit(const SGlobalSection& global) {
+    static const struct {
+        const char* iges; // upper-case name of flag 3
+        int flag;
+    } kNames[] = {{"INCH", 1}, {"IN", 1}, {"MM", 2}, {"FT", 4}, {"MI", 5},  {"M", 6},
+                  {"KM", 7},   {"MIL", 8}, {"UM", 9}, {"CM", 10}, {"UIN", 11}};
+    int flag = global.nUnitsFlag;
+    if (flag == 3) {
+        char name[sizeof global.szUnitsName] = "";
+        int n = 0;
+        for (const char* p = global.szUnitsName; *p && n + 1 < static_cast<int>(sizeof name); ++p)
+            if (!std::isspace(static_cast<unsigned char>(*p)))
+                name[n++] = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
+        name[n] = '\0';
+        flag = 1;
+        for (const auto& entry : kNames)
+            if (std::strcmp(entry.iges, name) == 0) flag = entry.flag;
+    }
+    switch (flag) {
+    case 2: return {"mm", 2};
+    case 4: return {"ft", 1};
+    case 5: return {"mi", 1};
+    case 6: return {"m", 2};
+    case 7: return {"km", 2};
+    case 8: return {"mil", 1};
+    case 9: return {"u", 2};
+    case 10: return {"cm", 2};
+    case 11: return {"in", 1, kMicro};
+    default: return {"in", 1};
+    }
+}
+
+// Removes the entity from the set of conversions under way when its conversion ends, however.
+class ConversionMark {
+public:
+    ConversionMark(std::unordered_set<const CIgesEntity*>& set, const CIgesEntity* e) : m_set(set), m_entity(e) {}
+    ~ConversionMark() { m_set.erase(m_entity); }
+
+private:
+    std::unordered_set<const CIgesEntity*>& m_set;
+    const CIgesEntity* m_entity;
+};
+
+} // namespace
+
+void IgesTrace(const char* source, int line, const char* format, ...) {
+    if (!g_bKVDebugEnable) return;
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    KVDebugLine(source, line, text);
+}
+
+CIgesImp::CIgesImp(const char* fileName, AppStruct* app, int flag, DrawingStruct* drawing)
+    : CImport(app, flag, drawing, fileName, nullptr), m_fileName(fileName) {
+    m_db = CIgesDB::Create();
+}
+
+CIgesImp::~CIgesImp() {
+    m_subfigures.clear();
+    if (m_db) m_db->Destroy();
+}
+
+void CIgesImp::Open() {
+    // A file that cannot be opened is told apart from one whose content the library refuses.
+    if (std::FILE* f = std::fopen(m_fileName, "rb")) std::fclose(f);
+    else throw new CExceptionKvw(FILTER_ERR_NOT_OPEN);
+    if (m_db->Read(m_fileName) < 0) throw new CExceptionKvw(FILTER_ERR_VALUE);
+
+    const UnitChoice unit = ChooseUnit(*m_db->GetGlobal());
+    if (TableStruct* vars = DrawingRecVarTable(GetDrawing())) {
+        TableSetStringVar(vars, kUnitNameVar, unit.name);
+        TableSetIntVar(vars, kUnitKindVar, unit.kind);
+    }
+    if (unit.scale != 1.0) {
+        CHMatrix scale;
+        scale.Scale(CHVertex(unit.scale, unit.scale, unit.scale), CHVertex(0.0, 0.0, 0.0));
+        ConcatTransform(scale);
+    }
+}
+
+CCommonGr* CIgesImp::ReadGraphic() {
+    const int count = m_db->GetEntityCount();
+    for (int i = 0; i < count; ++i) {
+        CIgesEntity* e = m_db->GetEntity(i);
+        if (e && e->GetType() == 404) ConvertDrawing(i);
+    }
+    CProgressMeter* meter = GetMeter();
+    meter->Kill();
+    meter->Start(static_cast<UINT>(count));
+    GraphicStruct* parent = ImportToPaperSpace() ? GetPaperRoot() : GetModelRoot();
+    for (int i = 0; i < count; ++i) {
+        ConvertEntity(parent, m_db->GetEntity(i));
+        meter->SetPos(static_cast<UINT>(i));
+    }
+    meter->Kill();
+    return nullptr;
+}
+
+void CIgesImp::Finish() {}
+
+int CIgesImp::ImportToPaperSpace() {
+    return 0;
+}
+
+bool CIgesImp::ConvertEntity(GraphicStruct* parent, CIgesEntity* entity) {
+    if (!entity) return false;
+    const int type = entity->GetType();
+    if (!m_converting.insert(entity).second) {
+        IGES_TRACE("Entity of type %d refers to itself.", type);
+        return false;
+    }
+    ConversionMark mark(m_converting, entity);
+    BlocksFromDrawing(GetDrawing());
+    switch (type) {
+    case 100: case 102: case 104: case 106: case 108: case 110: case 112: case 116: case 126:
+        return ConvertCurve(parent, entity);
+    case 114: case 118: case 120: case 122: case 128: case 143: case 144: case 150: case 152: case 154:
+    case 156: case 158: case 160: case 162: case 164: case 168: case 186: case 190: case 192: case 194:
+    case 196: case 198:
+        return ConvertThroughModeller(parent, entity);
+    case 202: case 204: case 206: case 210: case 212: case 214: case 216: case 218: case 220: case 222:
+    case 228: case 230:
+        return ConvertAnnotation(parent, entity);
+    case 304:
+        return ConvertLineFont(static_cast<CIgesLineFontDefinition*>(entity));
+    case 308:
+        return ConvertSubfigure(static_cast<CIgesSubfigureDefinition*>(entity));
+    case 402:
+        return ConvertGroup(parent, static_cast<CIgesAssociativityInstance*>(entity));
+    case 408:
+        return ConvertInstance(parent, static_cast<CIgesSingularSubfigureInstance*>(entity));
+    default:
+        IGES_TRACE("Object type %d is not implemented yet.", type);
+        return false;
+    }
+}
+
+bool CIgesImp::ConvertThroughModeller(GraphicStruct*, CIgesEntity*) {
+    // Surfaces and solids need the host's 3D modeller; without one they are skipped.
+    return false;
+}
+
+void CIgesImp::ApplyEntityAttributes(GraphicStruct* graphic, CIgesEntity* entity) {
+    CHMatrix matrix = MakeEntityMatrix(entity);
+    GraphicSetMatrix(graphic, matrix.GetHandle(), 0);
+    SetPenColor(graphic, entity->GetColor());
+    SetPenWidth(graphic, entity);
+
+    const int font = entity->GetLineFont();
+    CString name;
+    switch (font) {
+    case 2: name = GetLineTypeDashed().GetName(); break;
+    case 3: name = GetStandardLineType(8).GetName(); break; // PHANTOM
+    case 4: name = GetLineTypeCenter().GetName(); break;
+    case 5: name = GetLineTypeDot().GetName(); break;
+    default:
+        if (font < 0) name.Format("IGES_%d", -font);
+        else name = GetLineTypeContinuous().GetName();
+    }
+    // A style the drawing does not have leaves the graphic's own.
+    if (LONG style = LineStyleGetID(LineStyleGetHandle(GetDrawing()), name)) GraphicSetPenStyle(graphic, style);
+    GraphicSetScaleSystem(graphic, 0);
+    SetLayerFromView(graphic, entity->GetView());
+}
+
+void CIgesImp::SetPenWidth(GraphicStruct* graphic, CIgesEntity* entity) {
+    const SGlobalSection* global = m_db->GetGlobal();
+    // Without gradations the weight number means nothing: the width stays unset.
+    if (global->nLineWeightGradations == 0) return;
+    GraphicSetPenWidth(graphic, entity->GetLineWeight() * global->dMaxLineWeight / global->nLineWeightGradations);
+}
+
+CHMatrix CIgesImp::MakeEntityMatrix(CIgesEntity* entity) {
+    // p' = R p + T for column vectors: the host's row vectors take R transposed, then T.
+    const CIgesMatrix m = entity->GetMatrix();
+    CHMatrix matrix;
+    matrix.SetAxes(CVertex(m.m[0], m.m[4], m.m[8]), CVertex(m.m[1], m.m[5], m.m[9]),
+                   CVertex(m.m[2], m.m[6], m.m[10]), CVertex(0.0, 0.0, 0.0));
+    matrix.Translate(CHVertex(m.m[3], m.m[7], m.m[11]));
+    return matrix;
+}
+
+void CIgesImp::SetPenColor(GraphicStruct* graphic, int colour) {
+    if (static_cast<COLORREF>(colour) == DrawingGetModelBackground(GetDrawing())) colour ^= 0xFFFFFF;
+    GraphicSetPenColor(graphic, colour);
+}
+
+void CIgesImp::SetLayerFromView(GraphicStruct* graphic, int key) {
+    if (key < 1) return;
+    auto found = m_viewLayers.find(key);
+    const TableEntry layer = found != m_viewLayers.end() ? found->second : GetViewLayer(m_db->FindView(key));
+    if (layer) GraphicSetLayer(graphic, layer);
+}
+
+TableEntry CIgesImp::GetViewLayer(CIgesEntity* view) {
+    if (!view || !(view->GetType() == 410 || (view->GetType() == 402 && view->GetForm() == 3))) {
+        IGES_TRACE("BAD IGES FILE!");
+        return 0;
+    }
+    const int key = m_db->RegisterView(view);
+    CString name;
+    if (CIgesEntity* property = view->FindProperty(406, 15)) {
+        auto* p = static_cast<CIgesProperty*>(property);
+        const int length = p->GetString(0, nullptr);
+        if (length > 0) {
+            p->GetString(0, name.GetBuffer(length + 1));
+            name.ReleaseBuffer(length);
+        }
+    }
+    if (name.IsEmpty()) name.Format("IGSLayer_%d", key);
+    TableEntry layer;
+    if (name == "0") {
+        layer = LayerGetID(GetDrawing(), "0");
+        m_layer0 = true;
+    } else {
+        layer = LayerNew(GetDrawing(), name, 1, 0, 0, 0, 1, 0, 0.0, -1);
+    }
+    m_viewLayers[key] = layer;
+    return layer;
+}
+
+// The host passes an import matrix and a merge flag too; an IGES import places what it reads as the
+// file has it.
+GX_EXPORT int IGESREAD(const char* path, int, int flags, DrawingStruct* drawing, AppStruct* app, MatrixStruct*, int) {
+    CIgesImp importer(path, app, flags, drawing);
+    return importer.Run();
+}

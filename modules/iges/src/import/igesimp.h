@@ -1,0 +1,120 @@
+// CIgesImp: an IGES file into host graphics. The file is read whole into an IGES database; drawings
+// become print spaces first, then every top-level entity is converted once, in table order, into
+// model space.
+#pragma once
+
+#include "import.h"
+
+#include "igeslib/igeslib.h"
+
+#include <afxtempl.h>
+
+#include <string>
+#include <vector>
+#include <unordered_map>
+#include <unordered_set>
+
+class CIgesImp : public CImport {
+public:
+    CIgesImp(const char* fileName, AppStruct* app, int flag, DrawingStruct* drawing);
+    ~CIgesImp() override;
+
+    // Reads the file (-32765 when it cannot be opened, -32761 when the library cannot read it) and
+    // switches the drawing to the file's unit.
+    void Open() override;
+    // Converts the whole database and answers null.
+    CCommonGr* ReadGraphic() override;
+    void Finish() override;
+    int ImportToPaperSpace() override;
+
+    // Creates the host graphics of one entity under `parent`; true when it handled the entity.
+    bool ConvertEntity(GraphicStruct* parent, IgesLib::CIgesEntity* entity);
+    // Matrix, pen colour, width and style, scale system and layer of the entity.
+    void ApplyEntityAttributes(GraphicStruct* graphic, IgesLib::CIgesEntity* entity);
+    // The host matrix (row vectors) of the entity's transformation.
+    CHMatrix MakeEntityMatrix(IgesLib::CIgesEntity* entity);
+    // The pen colour, its complement when it equals the model background.
+    void SetPenColor(GraphicStruct* graphic, int colour);
+    // The layer of the view with that key (none below 1).
+    void SetLayerFromView(GraphicStruct* graphic, int key);
+    TableEntry GetViewLayer(IgesLib::CIgesEntity* view);
+    // An arc about c from s to e in the xy plane; false for a radius within the tolerance.
+    bool MakeArcFromPoints(CHGraphic& holder, const IgesLib::CIgesPair& c, const IgesLib::CIgesPair& s,
+                           const IgesLib::CIgesPair& e, bool orientationTest);
+    void ConvertDrawing(int index);
+    // The arrowhead of a leader (about a centre for the arcs of an angular dimension); false for a
+    // leader without one.
+    bool MakeArrowhead(CHGraphic& holder, IgesLib::CIgesLeaderArrow* leader, const IgesLib::CIgesPair* centre);
+    // Scale system 2 on the graphic and everything below it.
+    static void SetScaleSystemDeep(GraphicStruct* graphic);
+
+    // Plane routines of the view conversion; planes as (A, B, C, -D).
+    static bool IntersectPlanePair(const double p[4], const double q[4], double direction[3], double& distance);
+    static bool IntersectThreePlanes(const double p[4], const double q[4], const double r[4], double point[3]);
+
+    IgesLib::CIgesDB* GetDatabase() const { return m_db; }
+
+private:
+    // The conversions by family.
+    bool ConvertCurve(GraphicStruct* parent, IgesLib::CIgesEntity* entity);
+    bool ConvertArc(GraphicStruct* parent, IgesLib::CIgesCircularArc* arc);
+    bool ConvertCompositeCurve(GraphicStruct* parent, IgesLib::CIgesCompositeCurve* curve);
+    bool ConvertConicArc(GraphicStruct* parent, IgesLib::CIgesConicArc* conic);
+    bool ConvertCopiousData(GraphicStruct* parent, IgesLib::CIgesCopiousData* data);
+    bool ConvertLine(GraphicStruct* parent, IgesLib::CIgesLine* line);
+    bool ConvertParametricSpline(GraphicStruct* parent, IgesLib::CIgesParametricSplineCurve* spline);
+    bool ConvertPoint(GraphicStruct* parent, IgesLib::CIgesPoint* point);
+    bool ConvertBSplineCurve(GraphicStruct* parent, IgesLib::CIgesRationalBSplineCurve* curve);
+    bool ConvertThroughModeller(GraphicStruct* parent, IgesLib::CIgesEntity* entity);
+    bool ConvertAnnotation(GraphicStruct* parent, IgesLib::CIgesEntity* entity);
+    bool ConvertAngularDimension(GraphicStruct* parent, IgesLib::CIgesAngularDimension* dimension);
+    bool ConvertNote(GraphicStruct* parent, IgesLib::CIgesGeneralNote* note);
+    bool ConvertLeader(GraphicStruct* parent, IgesLib::CIgesLeaderArrow* leader);
+    bool ConvertSectionedArea(GraphicStruct* parent, IgesLib::CIgesSectionedArea* area);
+    bool ConvertLineFont(IgesLib::CIgesLineFontDefinition* font);
+    bool ConvertSubfigure(IgesLib::CIgesSubfigureDefinition* definition);
+    bool ConvertInstance(GraphicStruct* parent, IgesLib::CIgesSingularSubfigureInstance* instance);
+    bool ConvertGroup(GraphicStruct* parent, IgesLib::CIgesAssociativityInstance* group);
+    void ConvertView(GraphicStruct* page, IgesLib::CIgesView* view, const IgesLib::CIgesPair& origin, double width,
+                     double height);
+
+    // Converts one member of a subfigure or group with its subordinate switch at 0; a failure of any
+    // kind is traced and answers false.
+    bool ConvertMember(GraphicStruct* parent, IgesLib::CIgesEntity* member);
+    // The block made for a subfigure definition, converting it first when needed; empty when none.
+    CString BlockOfSubfigure(IgesLib::CIgesEntity* definition);
+    bool OnSubfigureStack(const char* name) const;
+    // Pen width from the line weight number; nothing with no gradations.
+    void SetPenWidth(GraphicStruct* graphic, IgesLib::CIgesEntity* entity);
+    // The layer's name into a viewport graphic's visible layers.
+    void AddVisibleLayer(GraphicStruct* viewport, TableEntry layer);
+    // The layer of a view or view associativity: the one made for its key, else a new one.
+    TableEntry LayerOfView(IgesLib::CIgesEntity* view);
+
+    IgesLib::CIgesDB* m_db = nullptr;
+    CString m_fileName;
+    // Subfigure definition to the name of the block made from it (by definition, not by name: two
+    // definitions of one name are two blocks); the block names in use, and the next counter to try
+    // for a name that is taken.
+    std::unordered_map<const IgesLib::CIgesEntity*, std::string> m_subfigures;
+    std::unordered_set<std::string> m_blockNames;
+    std::unordered_map<std::string, int> m_blockCounters;
+    // View key to the host layer made for the view.
+    std::unordered_map<int, TableEntry> m_viewLayers;
+    bool m_layer0 = false;
+    // Names of the subfigure definitions whose members are being converted, innermost last.
+    std::vector<std::string> m_subfigureStack;
+    // Entities whose conversion is under way: a file whose references loop comes back to one.
+    std::unordered_set<const IgesLib::CIgesEntity*> m_converting;
+};
+
+// Writes a trace line while the host's trace flag is set.
+void IgesTrace(const char* source, int line, const char* format, ...);
+#define IGES_TRACE(...) IgesTrace(__FILE__, __LINE__, __VA_ARGS__)
+
+// The first drawing converted after the module loads renames print space 1; tests start over.
+void IgesResetDrawingFlag();
+
+// The read entry of the translator protocol: 1, or a filter error code.
+GX_EXPORT int IGESREAD(const char* path, int reserved, int flags, DrawingStruct* drawing, AppStruct* app,
+                       MatrixStruct* transform, int merge);

@@ -1,0 +1,461 @@
+// IGESREAD of curves, points, structure and drawings: databases built by the tests, written by the
+// library and imported into the host stand-in.
+#include "importfixture.h"
+
+#include "filtererror.h"
+
+namespace igestest {
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+
+CIgesLine* AddLine(CIgesDB* db, CIgesTriple a, CIgesTriple b) {
+    auto* line = static_cast<CIgesLine*>(db->AddEntity(110));
+    line->SetStart(a);
+    line->SetEnd(b);
+    return line;
+}
+
+void NameEntity(CIgesEntity* e, const char* name) {
+    auto* p = static_cast<CIgesProperty*>(e->AddProperty(406));
+    p->SetForm(15);
+    p->SetString(0, name, static_cast<int>(std::strlen(name)));
+}
+
+TEST_F(ImportTest, UnitsOfTheGlobalSection) {
+    struct Case {
+        int flag;
+        const char* name;
+        const char* unit;
+        int kind;
+        double x; // where a line end at x = 1000 lands
+    } cases[] = {{1, "INCH", "in", 1, 1000},  {2, "MM", "mm", 2, 1000},   {9, "UM", "u", 2, 1000},
+                 {3, "INCH", "in", 1, 1000},  {3, "mm", "mm", 2, 1000},   {3, " Km ", "km", 2, 1000},
+                 {3, "UM", "u", 2, 1000},     {3, "FURLONG", "in", 1, 1000}, {11, "UIN", "in", 1, 0.001},
+                 {3, "UIN", "in", 1, 0.001},  {4, "FT", "ft", 1, 1000},   {8, "MIL", "mil", 1, 1000}};
+    for (const Case& c : cases) {
+        HostDrawingClose(&d_);
+        d_ = HostDrawingNew(app_);
+        ASSERT_EQ(Import([&](CIgesDB* db) {
+                      db->GetGlobal()->nUnitsFlag = c.flag;
+                      std::strcpy(db->GetGlobal()->szUnitsName, c.name);
+                      AddLine(db, {0, 0, 0}, {1000, 0, 0});
+                  }),
+                  1)
+            << c.flag << " " << c.name;
+        EXPECT_EQ(Variable(20531), c.unit) << c.flag << " " << c.name;
+        EXPECT_EQ(IntVariable(20530), c.kind) << c.flag << " " << c.name;
+        ExtentsStruct* e = ExtentsNewEx();
+        GraphicGetExactExtents(Model(), e);
+        EXPECT_NEAR(ExtentsGetX2(e), c.x, 1e-9) << c.flag << " " << c.name;
+        ExtentsDispose(&e);
+    }
+}
+
+TEST_F(ImportTest, LayersComeFromViews) {
+    ASSERT_EQ(Import([](CIgesDB* db) {
+                  auto* zero = static_cast<CIgesView*>(db->AddEntity(410)); // DE 1
+                  NameEntity(zero, "0");
+                  auto* top = static_cast<CIgesView*>(db->AddEntity(410)); // DE 5 (its property is DE 3)
+                  NameEntity(top, "Top");
+                  auto* plain = static_cast<CIgesView*>(db->AddEntity(410)); // DE 9
+                  auto* notView = static_cast<CIgesAssociativityInstance*>(db->AddEntity(402)); // DE 11
+                  notView->SetForm(4);
+                  CIgesEntity* keys[] = {zero, top, plain, notView, notView};
+                  for (CIgesEntity* view : keys)
+                      AddLine(db, {0, 0, 0}, {1, 1, 0})->SetView(db->RegisterView(view));
+              }),
+              1);
+    std::vector<std::string> layers;
+    for (GraphicStruct* g : Children(Model()))
+        layers.push_back(LayerName(g));
+    EXPECT_EQ(layers, (std::vector<std::string>{"0", "Top", "IGSLayer_9", "", ""}));
+    EXPECT_EQ(TraceCount("BAD IGES FILE!"), 2);
+    EXPECT_NE(LayerGetID(d_, "Top"), 0);
+}
+
+TEST_F(ImportTest, PenColourWidthAndStyle) {
+    DrawingSetModelBackground(d_, 0x00FFFF);
+    ASSERT_EQ(Import([](CIgesDB* db) {
+                  db->GetGlobal()->nLineWeightGradations = 10;
+                  db->GetGlobal()->dMaxLineWeight = 2.0;
+                  auto* a = AddLine(db, {0, 0, 0}, {1, 0, 0});
+                  a->SetColor(0x00FFFF); // the background: complemented
+                  a->SetLineWeight(3);
+                  a->SetLineFont(0);
+                  auto* b = AddLine(db, {0, 0, 0}, {1, 0, 0});
+                  b->SetColor(0x336699);
+                  b->SetLineFont(2);
+                  CIgesLineFontDefinition* f = db->AddLineFont(20);
+                  f->SetSegment(0, 2, true);
+                  f->SetSegment(1, 1, true);
+                  f->SetSegment(2, 0.5, false);
+                  f->SetSegment(3, 1, true);
+                  CIgesLineFontDefinition* g = db->AddLineFont(21);
+                  g->SetSegment(0, 1, false);
+                  g->SetSegment(1, 2, true);
+                  AddLine(db, {0, 0, 0}, {1, 0, 0})->SetLineFont(20);
+                  AddLine(db, {0, 0, 0}, {1, 0, 0})->SetLineFont(21);
+              }),
+              1);
+    const auto lines = Children(Model());
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(GraphicGetPenColor(lines[0]), 0xFF0000);
+    EXPECT_DOUBLE_EQ(GraphicGetPenWidth(lines[0]), 0.6);
+    EXPECT_EQ(StyleName(lines[0]), "Solid");
+    EXPECT_EQ(GraphicGetPenColor(lines[1]), 0x336699);
+    EXPECT_EQ(StyleName(lines[1]), "Dashed");
+    EXPECT_EQ(GraphicGetScaleSystem(lines[1]), 0);
+    // The line fonts came before the lines (they are written first): their styles exist.
+    const std::string dump = HostDumpDrawing(d_);
+    EXPECT_EQ(StyleName(lines[2]).rfind("IGES_", 0), 0u) << dump;
+    EXPECT_NE(dump.find("items 3 3 -0.5 1"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("items 3 0 -1 2"), std::string::npos) << dump;
+}
+
+TEST_F(ImportTest, ZeroGradationsLeaveTheWidthUnset) {
+    ASSERT_EQ(Import([](CIgesDB* db) {
+                  db->GetGlobal()->nLineWeightGradations = 0;
+                  AddLine(db, {0, 0, 0}, {1, 0, 0})->SetLineWeight(5);
+              }),
+              1);
+    EXPECT_EQ(GraphicGetPenWidth(Children(Model()).at(0)), 0.0);
+}
+
+TEST_F(ImportTest, MatricesAreTransposedIntoRowVectors) {
+    // A scaled, rotated and shifted arc: x' = 2 R x + T.
+    ASSERT_EQ(Import([](CIgesDB* db) {
+                  auto* arc = static_cast<CIgesCircularArc*>(db->AddEntity(100));
+                  arc->SetCenter({1, 0});
+                  arc->SetStart({2, 0});
+                  arc->SetEnd({2, 0});
+                  arc->SetZT(5);
+                  CIgesMatrix m = Rotation(90, 10, 20, 30);
+                  for (double& v : m.m)
+                      if (&v != &m.m[3] && &v != &m.m[7] && &v != &m.m[11]) v *= 2;
+                  arc->SetMatrix(m);
+              }),
+              1);
+    GraphicStruct* arc = Children(Model()).at(0);
+    const MatrixStruct* m = GraphicGetMatrix(arc);
+    ASSERT_NE(m, nullptr);
+    // Row 0 is the image of x: (0, 2, 0); row 1 of y: (-2, 0, 0); the z shift of 5 becomes 10.
+    const double expected[16] = {0, 2, 0, 0, -2, 0, 0, 0, 0, 0, 2, 0, 10, 20, 40, 1};
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(MatrixGetElement(m, i / 4, i % 4), expected[i], 1e-12) << i;
+    ExtentsStruct* e = ExtentsNewEx();
+    GraphicGetExactExtents(Model(), e);
+    // The circle of radius 1 about (1, 0): x in [0, 2], y in [-1, 1]; (x, y) goes to (-2y, 2x) + T.
+    EXPECT_NEAR(ExtentsGetX1(e), 8, 1e-9);
+    EXPECT_NEAR(ExtentsGetX2(e), 12, 1e-9);
+    EXPECT_NEAR(ExtentsGetY1(e), 20, 1e-9);
+    EXPECT_NEAR(ExtentsGetY2(e), 24, 1e-9);
+    ExtentsDispose(&e);
+}
+
+TEST_F(ImportTest, Conics) {
+    ASSERT_EQ(Import([](CIgesDB* db) {
+                  auto conic = [&](double A, double C, double F, CIgesPair s, CIgesPair e, double E = 0,
+                                   double D = 0) {
+                      auto* c = static_cast<CIgesConicArc*>(db->AddEntity(104));
+                      c->SetA(A);
+                      c->SetC(C);
+                      c->SetF(F);
+                      c->SetD(D);
+                      c->SetE(E);
+                      c->SetStart(s);
+                      c->SetEnd(e);
+                  };
+                  conic(1, 4, -4, {2, 0}, {0, 1});          // ellipse, radii 2 and 1: 0 to π/2
+                  conic(1, 4, -4, {-2, 0}, {0, 1});         // π to π/2: starts at -π
+                  conic(1, -1, -1, {1, -1}, {1, 1});        // hyperbola: 17 vertices
+                  conic(1, 0, -4, {1, 0}, {2, 0});          // A·C = 0 with F: incorrect
+                  conic(1, 4, 4, {1, 0}, {0, 1});           // imaginary ellipse: incorrect
+                  conic(1, 0, 0, {-1, 0}, {2, 0}, -1);      // parabola y = x²
+              }),
+              1);
+    const auto made = Children(Model());
+    ASSERT_EQ(made.size(), 4u);
+    ArcRecord r;
+    ASSERT_TRUE(ArcGetCRRSERotF(made[0], nullptr, &r));
+    EXPECT_DOUBLE_EQ(r.r1, 2);
+    EXPECT_DOUBLE_EQ(r.r2, 1);
+    EXPECT_NEAR(r.start, 0, 1e-12);
+    EXPECT_NEAR(r.end, kPi / 2, 1e-12);
+    ASSERT_TRUE(ArcGetCRRSERotF(made[1], nullptr, &r));
+    EXPECT_NEAR(r.end - r.start, 3 * kPi / 2, 1e-12);
+    const auto hyperbola = Vertices(made[2]);
+    ASSERT_EQ(hyperbola.size(), 17u);
+    for (const auto& v : hyperbola)
+        EXPECT_NEAR(v[0] * v[0] - v[1] * v[1], 1, 1e-9);
+    EXPECT_NEAR(hyperbola.front()[1], -1, 1e-12);
+    EXPECT_NEAR(hyperbola.back()[1], 1, 1e-12);
+    const auto parabola = Vertices(made[3]);
+    ASSERT_EQ(parabola.size(), 17u);
+    EXPECT_NEAR(parabola.back()[1], 4, 1e-12);
+    EXPECT_EQ(TraceCount("Conic arc is incorrect."), 2);
+}
+
+TEST_F(ImportTest, CopiousDataSplinesAndLines) {
+    ASSERT_EQ(Import([](CIgesDB* db) {
+                  auto* dashes = static_cast<CIgesCopiousData*>(db->AddEntity(106));
+                  dashes->SetForm(21);
+                  for (int i = 0; i < 4; ++i)
+                      dashes->AddPoint(CIgesPair(i, i % 2));
+                  dashes->SetZT(2);
+                  auto* closed = static_cast<CIgesCopiousData*>(db->AddEntity(106));
+                  closed->SetForm(63);
+                  for (int i = 0; i < 3; ++i)
+                      closed->AddPoint(CIgesPair(i, i * i));
+                  auto* space = static_cast<CIgesCopiousData*>(db->AddEntity(106));
+                  space->SetForm(12);
+                  space->AddPoint(CIgesTriple(1, 2, 3));
+                  space->AddPoint(CIgesTriple(4, 5, 6));
+                  auto* spline = static_cast<CIgesParametricSplineCurve*>(db->AddEntity(112));
+                  spline->SetSegmentCount(2);
+                  spline->SetBreakpoint(0, 0);
+                  spline->SetBreakpoint(1, 1);
+                  spline->SetBreakpoint(2, 3);
+                  spline->SetCoefficientA(0, {0, 0, 0});
+                  spline->SetCoefficientB(0, {1, 0, 0});
+                  spline->SetCoefficientA(1, {1, 0, 0});
+                  spline->SetCoefficientB(1, {0, 1, 0});
+                  spline->SetCoefficientC(1, {0, 0, 1});
+                  auto* unbounded = AddLine(db, {0, 0, 0}, {1, 0, 0});
+                  unbounded->SetForm(2);
+              }),
+              1);
+    const auto made = Children(Model());
+    ASSERT_EQ(made.size(), 5u);
+    EXPECT_EQ(PenUps(made[0]), (std::vector<int>{1, 0, 1, 0}));
+    EXPECT_EQ(Vertices(made[0])[3][2], 2);
+    EXPECT_EQ(GraphicRecClosed(made[1]) & GRAPHIC_CLOSED, GRAPHIC_CLOSED);
+    EXPECT_EQ(GraphicRecClosed(made[0]) & GRAPHIC_CLOSED, 0);
+    EXPECT_EQ(Vertices(made[2])[1], (std::array<double, 3>{4, 5, 6}));
+    const auto spline = Vertices(made[3]);
+    ASSERT_EQ(spline.size(), 33u);
+    EXPECT_EQ(spline[16], (std::array<double, 3>{1, 0, 0}));
+    EXPECT_EQ(spline[32], (std::array<double, 3>{1, 2, 4})); // u = 2 on the second segment
+    EXPECT_EQ(GraphicRecFlags(made[4]) & GRAPHIC_FLAG_NOT_EXPORTED, static_cast<DWORD>(GRAPHIC_FLAG_NOT_EXPORTED));
+    EXPECT_EQ(GraphicRecFlags(made[3]) & GRAPHIC_FLAG_NOT_EXPORTED, 0u);
+}
+
+TEST_F(ImportTest, PointsWithAndWithoutSymbols) {
+    ASSERT_EQ(Import([](CIgesDB* db) {
+                  auto* symbol = static_cast<CIgesSubfigureDefinition*>(db->AddEntity(308));
+                  symbol->SetName("CROSS");
+                  auto* bar = static_cast<CIgesLine*>(symbol->AddMember(110));
+                  bar->SetEnd({1, 0, 0});
+                  auto* empty = static_cast<CIgesSubfigureDefinition*>(db->AddEntity(308));
+                  empty->SetName("EMPTY");
+                  auto* a = static_cast<CIgesPoint*>(db->AddEntity(116));
+                  a->SetPoint({5, 6, 7});
+                  a->SetSymbol(symbol);
+                  auto* b = static_cast<CIgesPoint*>(db->AddEntity(116));
+                  b->SetPoint({1, 2, 3});
+                  b->SetSymbol(empty);
+              }),
+              1);
+    std::vector<GraphicStruct*> inserts, points;
+    for (GraphicStruct* g : Children(Model()))
+        (GraphicRecKind(g) == GRAPHIC_KIND_INSERT ? inserts : points).push_back(g);
+    ASSERT_EQ(inserts.size(), 1u);
+    ASSERT_EQ(points.size(), 1u);
+    MatrixStruct* m = InsertGetMatrix(inserts[0]);
+    EXPECT_EQ(MatrixGetElement(m, 3, 0), 5);
+    EXPECT_EQ(MatrixGetElement(m, 3, 2), 7);
+    MatrixDispose(&m);
+    EXPECT_EQ(GraphicRecRegenID(points[0]), RegenMethodFromName(app_, "KVW30POINT"));
+    EXPECT_EQ(Property(points[0], 2), 2.5);
+    EXPECT_EQ(Vertices(points[0])[0], (std::array<double, 3>{1, 2, 3}));
+}
+
+TEST_F(ImportTest, RationalCurvesKeepTheirWeights) {
+    // A quarter circle of radius 3: weights 1, √2/2, 1.
+    ASSERT_EQ(Import([](CIgesDB* db) {
+                  auto* c = static_cast<CIgesRationalBSplineCurve*>(db->AddEntity(126));
+                  c->SetUpperIndex(2);
+                  c->SetDegree(2);
+                  const double knots[] = {0, 0, 0, 1, 1, 1};
+                  for (int i = 0; i < 6; ++i)
+                      c->SetKnot(i, knots[i]);
+                  const CIgesTriple poles[] = {{3, 0, 0}, {3, 3, 0}, {0, 3, 0}};
+                  for (int i = 0; i < 3; ++i) {
+                      c->SetControlPoint(i, poles[i]);
+                      c->SetWeight(i, i == 1 ? std::sqrt(0.5) : 1.0);
+                  }
+                  c->SetEndParameter(1);
+                  c->SetPolynomial(false);
+                  auto* p = static_cast<CIgesRationalBSplineCurve*>(db->AddEntity(126));
+                  FillBSpline(p, 0);
+                  p->SetUpperIndex(3);
+                  p->SetDegree(3);
+                  p->SetPolynomial(true);
+              }),
+              1);
+    const auto made = Children(Model());
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_EQ(Property(made[0], 7), 1); // rational
+    EXPECT_EQ(Property(made[1], 7), 0);
+    EXPECT_EQ(Property(made[1], 9), 4);
+    EXPECT_EQ(Property(made[1], 10), 8);
+    const auto weights = ArrayProperty(made[0], 11), knots = ArrayProperty(made[0], 12);
+    ASSERT_EQ(weights.size(), 3u);
+    ASSERT_EQ(knots.size(), 6u);
+    for (double t = 0; t <= 1.0; t += 0.125) {
+        const auto p = EvaluateHostCurve(Vertices(made[0]), weights, knots, static_cast<int>(Property(made[0], 6)), t);
+        EXPECT_NEAR(std::hypot(p[0], p[1]), 3, 1e-12) << t;
+    }
+}
+
+TEST_F(ImportTest, SubfiguresBlocksAndGroups) {
+    const std::string longName(30, 'L');
+    ASSERT_EQ(Import([&](CIgesDB* db) {
+                  for (const char* name : {"PART", "PART", longName.c_str(), longName.c_str()}) {
+                      auto* def = static_cast<CIgesSubfigureDefinition*>(db->AddEntity(308));
+                      def->SetName(name);
+                      static_cast<CIgesLine*>(def->AddMember(110))->SetEnd({1, 1, 0});
+                      auto* instance = static_cast<CIgesSingularSubfigureInstance*>(db->AddEntity(408));
+                      instance->SetDefinition(def);
+                      instance->SetTranslation({10, 0, 0});
+                      instance->SetScale(2);
+                  }
+                  auto* group = static_cast<CIgesAssociativityInstance*>(db->AddEntity(402));
+                  group->SetForm(7);
+                  for (int i = 0; i < 3; ++i)
+                      group->AddEntity(AddLine(db, {0, double(i), 0}, {1, double(i), 0}));
+                  auto* layer = static_cast<CIgesAssociativityInstance*>(db->AddEntity(402));
+                  layer->SetForm(3);
+              }),
+              1);
+    TableStruct* blocks = BlocksFromDrawing(d_);
+    const std::string cut(24, 'L'), stem(20, 'L');
+    for (const std::string& name : {std::string("PART"), std::string("PART_001"), cut, stem + "_001"})
+        EXPECT_NE(BlocksFindBlock(blocks, name.c_str()), 0) << name;
+    std::vector<std::string> inserted;
+    int groups = 0;
+    for (GraphicStruct* g : Children(Model())) {
+        if (GraphicRecKind(g) == GRAPHIC_KIND_INSERT) {
+            char block[64] = "";
+            TableEntryGetName(blocks, InsertGetBlockID(g), block, sizeof block);
+            inserted.push_back(block);
+            // Translated by (10, 0, 0), then scaled by 2 about that point.
+            MatrixStruct* m = InsertGetMatrix(g);
+            EXPECT_EQ(MatrixGetElement(m, 0, 0), 2);
+            EXPECT_EQ(MatrixGetElement(m, 3, 0), 10);
+            MatrixDispose(&m);
+        } else if (GraphicRecKind(g) == GRAPHIC_KIND_GROUP) {
+            ++groups;
+            EXPECT_EQ(GraphicCount(g), 3);
+            EXPECT_EQ(GraphicGetMatrix(g), nullptr);
+        }
+    }
+    // Each definition has a block of its own, even where two share a name.
+    EXPECT_EQ(inserted, (std::vector<std::string>{"PART", "PART_001", cut, stem + "_001"}));
+    EXPECT_EQ(groups, 1);
+    EXPECT_EQ(TraceCount(""), 1); // the 402 of form 3
+}
+
+TEST_F(ImportTest, DrawingsBecomePrintSpacesWithViewports) {
+    auto build = [](CIgesDB* db) {
+        auto* drawing = static_cast<CIgesDrawing*>(db->AddEntity(404)); // no size: 11 x 8.5
+        NameEntity(drawing, "Sheet");
+        CIgesView* plain = drawing->AddView(); // no planes: the drawing's size at its origin
+        plain->SetScale(1);
+        drawing->SetViewOrigin(0, {1, 2});
+        CIgesView* framed = drawing->AddView();
+        framed->SetScale(0.25);
+        const double planes[4][4] = {{1, 0, 0, -100}, {0, 1, 0, 50}, {1, 0, 0, 100}, {0, 1, 0, -50}};
+        for (int i = 0; i < 4; ++i) {
+            CIgesPlane* p = framed->CreatePlane(i);
+            p->SetA(planes[i][0]);
+            p->SetB(planes[i][1]);
+            p->SetC(planes[i][2]);
+            p->SetD(planes[i][3]);
+        }
+        NameEntity(framed, "Front");
+        auto* note = static_cast<CIgesLine*>(drawing->AddAnnotation(110));
+        note->SetEnd({11, 0, 0});
+    };
+    for (int i = 0; i < 3; ++i)
+        NamedViewNew(d_, ("Old" + std::to_string(i)).c_str());
+    NamedViewNew(d_, "View_4");
+    ASSERT_EQ(Import(build), 1);
+    EXPECT_EQ(GraphicCount(Model()), 0);
+    char name[64] = "";
+    DrawingGetPrintSpaceName(d_, 1, name, sizeof name);
+    EXPECT_STREQ(name, "Sheet");
+    EXPECT_EQ(DrawingGetActivePaperSpace(d_), 1);
+    VertexStruct* v = VertexNewEx();
+    TableGetVertexVar(DrawingRecVarTable(d_), 20575, v);
+    EXPECT_EQ(VertexGetX(v), 11);
+    EXPECT_EQ(VertexGetY(v), 8.5);
+    VertexDispose(&v);
+    const auto page = Children(DrawingGetPrintSpaceGraphic(d_, 1));
+    ASSERT_EQ(page.size(), 3u);
+    EXPECT_EQ(GraphicRecKind(page[0]), GRAPHIC_KIND_CUSTOM);
+    // The plain view: the drawing's size at its origin.
+    ASSERT_EQ(GraphicRecKind(page[1]), GRAPHIC_KIND_VIEWPORT);
+    const auto corners = Vertices(page[1]);
+    ASSERT_EQ(corners.size(), 4u);
+    EXPECT_EQ(corners[0][0], 1);
+    EXPECT_EQ(corners[0][1], 2);
+    EXPECT_EQ(corners[2][0], 12);
+    EXPECT_EQ(corners[2][1], 10.5);
+    EXPECT_EQ(StyleName(page[1]), "$INVISIBLE");
+    EXPECT_NE(TableEntryGetIDFirst(ViewGetHandle(d_), nullptr, "View_5"), 0); // 3 + 1 taken
+    // The framed view: 200 x 100 at a quarter; the host fits the extents, so no fixed scale.
+    const auto framed = Vertices(page[2]);
+    EXPECT_NEAR(framed[2][0] - framed[0][0], 50, 1e-9);
+    EXPECT_NEAR(framed[2][1] - framed[0][1], 25, 1e-9);
+    EXPECT_EQ(ViewportGraphicGetVisibleLayer(page[2], "Front"), 1);
+    EXPECT_EQ(ViewportGraphicGetVisibleLayer(page[2], "0"), 1);
+
+    // A second import: a new print space.
+    ASSERT_EQ(Import(build, "again.igs"), 1);
+    DrawingGetPrintSpaceName(d_, 2, name, sizeof name);
+    EXPECT_STREQ(name, "Sheet");
+    EXPECT_EQ(DrawingGetActivePaperSpace(d_), 1);
+}
+
+TEST_F(ImportTest, FailuresAndCancel) {
+    EXPECT_EQ(Read(File("missing.igs")), FILTER_ERR_NOT_OPEN);
+    for (const char* name : {"first_line_82_cols.iges", "first_line_without_80_cols.iges"}) {
+        EXPECT_EQ(Read(std::string(GX_SAMPLES_DIR) + "/iges/" + name), FILTER_ERR_VALUE) << name;
+        EXPECT_EQ(GraphicCount(Model()), 0) << name;
+    }
+    HostMeterCancelAt(3);
+    EXPECT_EQ(Import([](CIgesDB* db) {
+                  for (int i = 0; i < 10; ++i)
+                      AddLine(db, {0, 0, 0}, {double(i), 0, 0});
+              }),
+              FILTER_ERR_CANCELLED);
+    EXPECT_EQ(GraphicCount(Model()), 3);
+}
+
+TEST_F(ImportTest, CyclesEndWithoutRecursion) {
+    // A subfigure whose composite curve holds an instance of the subfigure itself, under a
+    // top-level instance; and two composite curves that hold each other, in a subfigure.
+    FileBuilder selfRef;
+    selfRef.Add(308, "308,0,4HLOOP,1,3;");
+    selfRef.Last().status = "00010200";
+    selfRef.Add(102, "102,1,5;");
+    selfRef.Last().status = "00010000";
+    selfRef.Add(408, "408,1,0.,0.,0.,1.;");
+    selfRef.Last().status = "00010000";
+    selfRef.Add(408, "408,1,0.,0.,0.,1.;");
+    FileBuilder mutual;
+    mutual.Add(102, "102,1,3;");
+    mutual.Add(102, "102,2,1,5;");
+    mutual.Add(110, "110,0.,0.,0.,1.,1.,0.;");
+    mutual.Add(308, "308,0,4HPAIR,1,1;");
+    mutual.Add(408, "408,7,0.,0.,0.,1.;");
+    for (const FileBuilder* b : {&selfRef, &mutual}) {
+        std::ofstream(File("cycle.igs"), std::ios::binary) << b->Build();
+        const int result = Read(File("cycle.igs"));
+        EXPECT_TRUE(result == 1 || result == FILTER_ERR_VALUE) << result;
+    }
+}
+
+} // namespace
+} // namespace igestest
