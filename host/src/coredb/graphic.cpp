@@ -107,8 +107,7 @@ void GraphicSetInfoString(GraphicStruct* g, const char* text, int) {
 // ---- vertices -----------------------------------------------------------------------------------
 VertexStruct* GraphicVertexAdd(GraphicStruct* g, const VertexStruct* v) {
     if (!g) return nullptr;
-    g->vertices.push_back(v ? *v : VertexStruct{});
-    return &g->vertices.back();
+    return v ? &g->vertices.emplace_back(*v) : &g->vertices.emplace_back();
 }
 
 VertexStruct* GraphicVertexAt(GraphicStruct* g, LONG i) {

@@ -18,14 +18,16 @@ void AddGraphic(const GraphicStruct* g, const MatrixStruct& frameIn, ExtentsStru
             // Seen as they are: the box of the points, added once.
             double lo[3] = {g->vertices.front().x, g->vertices.front().y, g->vertices.front().z};
             double hi[3] = {lo[0], lo[1], lo[2]};
-            for (const VertexStruct& v : g->vertices) {
-                lo[0] = v.x < lo[0] ? v.x : lo[0];
-                hi[0] = v.x > hi[0] ? v.x : hi[0];
-                lo[1] = v.y < lo[1] ? v.y : lo[1];
-                hi[1] = v.y > hi[1] ? v.y : hi[1];
-                lo[2] = v.z < lo[2] ? v.z : lo[2];
-                hi[2] = v.z > hi[2] ? v.z : hi[2];
-            }
+            g->vertices.ForEachRun([&](const VertexStruct* v, size_t n) {
+                for (size_t i = 0; i < n; ++i) {
+                    lo[0] = v[i].x < lo[0] ? v[i].x : lo[0];
+                    hi[0] = v[i].x > hi[0] ? v[i].x : hi[0];
+                    lo[1] = v[i].y < lo[1] ? v[i].y : lo[1];
+                    hi[1] = v[i].y > hi[1] ? v[i].y : hi[1];
+                    lo[2] = v[i].z < lo[2] ? v[i].z : lo[2];
+                    hi[2] = v[i].z > hi[2] ? v[i].z : hi[2];
+                }
+            });
             ExtentsAddPoint(e, lo[0], lo[1], lo[2]);
             ExtentsAddPoint(e, hi[0], hi[1], hi[2]);
         } else {
