@@ -14,8 +14,6 @@
 
 namespace {
 
-// The meter moves once per this many facets.
-constexpr int kMeterStep = 256;
 // The STL code of an export without a surface or mesh.
 constexpr int kNoSolids = -32755;
 
@@ -232,7 +230,7 @@ int CGenerateStl::ExportSurface(CSurface& surface) {
             static_cast<size_t>(normalIndex[0]) < normals.size() / 3)
             stored = &normals[3 * static_cast<size_t>(normalIndex[0])];
         WriteTriangle(p1, p2, p3, stored, colour);
-        if (written++ % kMeterStep == 0) GetMeter()->SetPos(static_cast<UINT>(written - 1));
+        GetMeter()->SetPos(static_cast<UINT>(written++));
     }
     return 1;
 }
@@ -302,7 +300,7 @@ int CGenerateStl::ExportMesh(C3DMesh& mesh) {
         } else {
             written += WritePolygon(corners, colour);
         }
-        if (q % kMeterStep == 0) GetMeter()->SetPos(static_cast<UINT>(q));
+        GetMeter()->SetPos(static_cast<UINT>(q));
     }
     m_writer->AddFacetCount(written);
     return 1;

@@ -9,6 +9,8 @@ namespace {
 
 // Output goes through a large buffer: one write per megabyte.
 constexpr size_t kBufferSize = 1 << 20;
+// Where the binary facet count sits.
+constexpr uint64_t kCountOffset = 80;
 
 void PutFloatLE(unsigned char* p, float v) {
     uint32_t bits;
@@ -24,20 +26,63 @@ void PutFloatLE(unsigned char* p, float v) {
 // ---- StlWrite -----------------------------------------------------------------------------------
 
 StlWrite::~StlWrite() {
-    if (m_file) std::fclose(m_file);
+    if (!m_file) return;
+    try {
+        Drain();
+    } catch (CExceptionKvw* e) {
+        e->Delete(); // a file that cannot be written keeps what it has
+    }
+    std::fclose(m_file);
 }
 
 void StlWrite::Open(const char* path) {
     m_file = path ? std::fopen(path, "wb") : nullptr;
     if (!m_file) throw new CExceptionKvw(FILTER_ERR_NOT_OPEN);
-    std::setvbuf(m_file, nullptr, _IOFBF, kBufferSize);
+    // The writer buffers itself; the stream passes each piece straight on.
+    std::setvbuf(m_file, nullptr, _IONBF, 0);
+    m_buffer.resize(kBufferSize);
 }
 
-void StlWrite::Put(const void* data, size_t size) {
+void StlWrite::Drain() {
+    if (m_used == 0) return;
+    const size_t used = m_used;
+    m_used = 0;
+    m_drained += used;
+    if (std::fwrite(m_buffer.data(), 1, used, m_file) != used) throw new CExceptionKvw(FILTER_ERR_WRITE);
+}
+
+void StlWrite::PutLarge(const void* data, size_t size) {
+    Drain();
+    if (size <= m_buffer.size()) {
+        std::memcpy(m_buffer.data(), data, size);
+        m_used = size;
+        return;
+    }
+    m_drained += size;
     if (std::fwrite(data, 1, size, m_file) != size) throw new CExceptionKvw(FILTER_ERR_WRITE);
 }
 
+bool StlWrite::Buffered(uint64_t offset, size_t size) const {
+    return offset >= m_drained && offset + size <= m_drained + m_used;
+}
+
+void StlWrite::PutAt(uint64_t offset, const void* data, size_t size) {
+    if (Buffered(offset, size)) {
+        std::memcpy(m_buffer.data() + (offset - m_drained), data, size);
+        return;
+    }
+    Drain();
+    if (std::fseek(m_file, static_cast<long>(offset), SEEK_SET) != 0 || std::fwrite(data, 1, size, m_file) != size ||
+        std::fseek(m_file, 0, SEEK_END) != 0)
+        throw new CExceptionKvw(FILTER_ERR_WRITE);
+    // The bytes may have reached past the end: the buffer goes on from the file's end.
+    const long length = std::ftell(m_file);
+    if (length < 0) throw new CExceptionKvw(FILTER_ERR_WRITE);
+    m_drained = static_cast<uint64_t>(length);
+}
+
 void StlWrite::Flush() {
+    Drain();
     if (std::fflush(m_file) != 0 || std::ferror(m_file)) throw new CExceptionKvw(FILTER_ERR_WRITE);
 }
 
@@ -102,10 +147,11 @@ StlBinWrite::StlBinWrite(const char* path) {
 }
 
 StlBinWrite::~StlBinWrite() {
-    if (m_file && m_count != m_written) {
+    // After a failure or a cancel the count says how many records the file holds.
+    if (m_file && (m_count != m_written || m_countStale)) {
         try {
             PutCount(m_written);
-            std::fflush(m_file);
+            Drain();
         } catch (CExceptionKvw* e) {
             e->Delete(); // a file that cannot be written keeps what it has
         }
@@ -117,16 +163,19 @@ void StlBinWrite::WriteHeader(const char* text) {
 }
 
 void StlBinWrite::PutCount(int count) {
-    unsigned char bytes[4] = {static_cast<unsigned char>(count), static_cast<unsigned char>(count >> 8),
-                              static_cast<unsigned char>(count >> 16), static_cast<unsigned char>(count >> 24)};
-    if (std::fseek(m_file, 80, SEEK_SET) != 0) throw new CExceptionKvw(FILTER_ERR_WRITE);
-    Put(bytes, 4);
-    if (std::fseek(m_file, 0, SEEK_END) != 0) throw new CExceptionKvw(FILTER_ERR_WRITE);
+    const unsigned char bytes[4] = {static_cast<unsigned char>(count), static_cast<unsigned char>(count >> 8),
+                                    static_cast<unsigned char>(count >> 16), static_cast<unsigned char>(count >> 24)};
+    PutAt(kCountOffset, bytes, 4);
+    m_countStale = false;
 }
 
 void StlBinWrite::AddFacetCount(int n) {
     m_count += n;
-    PutCount(m_count);
+    // Once the count has gone to the file it is set there at the end, not by a seek per solid.
+    if (Buffered(kCountOffset, 4) || Length() < kCountOffset + 4)
+        PutCount(m_count);
+    else
+        m_countStale = true;
 }
 
 void StlBinWrite::WriteNormal(float x, float y, float z) {
@@ -144,16 +193,17 @@ void StlBinWrite::WriteVertex(float x, float y, float z) {
 void StlBinWrite::WriteFacet(float nx, float ny, float nz, float x1, float y1, float z1, float x2, float y2,
                              float z2, float x3, float y3, float z3, COLORREF attribute) {
     // One record of 50 bytes: the attribute word goes through WriteAttribute.
-    unsigned char record[48];
+    unsigned char* record = Reserve(48);
     const float values[12] = {nx, ny, nz, x1, y1, z1, x2, y2, z2, x3, y3, z3};
     for (int i = 0; i < 12; ++i)
         PutFloatLE(record + 4 * i, values[i]);
-    Put(record, sizeof record);
+    Advance(48);
     WriteAttribute(attribute);
     ++m_written;
 }
 
 void StlBinWrite::WriteEnd() {
+    if (m_countStale) PutCount(m_count);
     Flush();
 }
 
