@@ -176,6 +176,13 @@ int FacetEdgeGetIsVisible(const FacetStruct* facet, int i) {
 
 int FacetGetIndexes(const FacetStruct* facet, int* out, int max) {
     if (!facet) return 0;
+    if (out && facet->count == 3 && max >= 3) { // the common case, unrolled
+        for (int i = 0; i < 3; ++i) {
+            const LONG v = facet->inlineIndices[i];
+            out[i] = v < 0 ? -(v + 1) : v;
+        }
+        return 3;
+    }
     if (out) {
         const LONG* indices = facet->Indices();
         for (int i = 0; i < facet->count && i < max; ++i)

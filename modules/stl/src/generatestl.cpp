@@ -64,12 +64,28 @@ const double* FrameOf(CSurface& solid) {
     return transform.IsEmpty() || transform.IsIdentity() ? nullptr : MatrixGetData(transform.GetHandle());
 }
 
-// Whether a facet of the surface has more than three corners.
-bool HasPolygons(GraphicStruct* g) {
+// A facet's vertex indices when it makes a record (three corners on vertices of the surface): then
+// 3, else its corner count, or -1 for an index outside the surface.
+int RecordCorners(FacetStruct* f, LONG vertexCount, int idx[3]) {
+    const int corners = FacetGetIndexes(f, idx, 3);
+    if (corners != 3) return corners;
+    for (int k = 0; k < 3; ++k)
+        if (idx[k] < 0 || idx[k] >= vertexCount) return -1;
+    return 3;
+}
+
+// The facets of a surface that make records; `polygons` tells whether any has more than three corners.
+int CountRecords(GraphicStruct* g, bool& polygons) {
+    const LONG vertexCount = GraphicVertexCount(g, 0, 0xFFFF);
+    int n = 0, idx[3];
+    polygons = false;
     HostPosition pos = 0;
-    for (FacetStruct* f = SurfaceFacetFirst(g, &pos); f; f = SurfaceFacetNext(g, &pos))
-        if (FacetGetIndexes(f, nullptr, 0) > 3) return true;
-    return false;
+    for (FacetStruct* f = SurfaceFacetFirst(g, &pos); f; f = SurfaceFacetNext(g, &pos)) {
+        const int corners = RecordCorners(f, vertexCount, idx);
+        n += corners == 3;
+        polygons = polygons || corners > 3;
+    }
+    return n;
 }
 
 } // namespace
@@ -137,11 +153,24 @@ void CGenerateStl::BeginExport() {
 }
 
 void CGenerateStl::UpdateOffset() {
-    const ExtentsStruct* e = GraphicGetExtents(GetModelRoot(), nullptr, nullptr, 1, 0, 0, 0);
-    if (!e || !ExtentsValid(e)) return;
-    m_offsetX = std::fmin(m_offsetX, static_cast<float>(ExtentsGetX1(e)));
-    m_offsetY = std::fmin(m_offsetY, static_cast<float>(ExtentsGetY1(e)));
-    m_offsetZ = std::fmin(m_offsetZ, static_cast<float>(ExtentsGetZ1(e)));
+    double x1, y1, z1;
+    if (ExportModelSpace() && GetTransform().IsEmpty()) {
+        // The walk has just taken these extents of the model root (a model without any reads as
+        // starting at 0): no second pass over the whole model.
+        const CVertex& low = GetDrawingExtents().GetCorner1();
+        x1 = low.GetX();
+        y1 = low.GetY();
+        z1 = low.GetZ();
+    } else {
+        const ExtentsStruct* e = GraphicGetExtents(GetModelRoot(), nullptr, nullptr, 1, 0, 0, 0);
+        if (!e || !ExtentsValid(e)) return;
+        x1 = ExtentsGetX1(e);
+        y1 = ExtentsGetY1(e);
+        z1 = ExtentsGetZ1(e);
+    }
+    m_offsetX = std::fmin(m_offsetX, static_cast<float>(x1));
+    m_offsetY = std::fmin(m_offsetY, static_cast<float>(y1));
+    m_offsetZ = std::fmin(m_offsetZ, static_cast<float>(z1));
 }
 
 void CGenerateStl::EndExport() {
@@ -182,28 +211,20 @@ void CGenerateStl::WriteTriangle(const StlVector& a, const StlVector& b, const S
 int CGenerateStl::ExportSurface(CSurface& surface) {
     ++m_solids;
     const double* m = FrameOf(surface);
-    // Facets of more than three corners are triangulated in a copy: the drawing keeps its own.
     GraphicStruct* g = surface.GetGraphic().GetGraphic();
+    // One pass counts the records and finds facets of more than three corners; those are
+    // triangulated in a copy (the drawing keeps its own), which is counted again.
+    bool polygons = false;
+    int n = CountRecords(g, polygons);
     GraphicOwner copy;
-    if (HasPolygons(g)) {
+    if (polygons) {
         copy.graphic = GraphicCopyEx(g, nullptr, nullptr, 15);
         if (!copy.graphic) AfxThrowMemoryException();
         G3SurfaceEngine::Triangulate(copy.graphic, 4);
         g = copy.graphic;
+        n = CountRecords(g, polygons);
     }
-    // The facets that make a record: three corners on vertices of the surface.
     const LONG vertexCount = GraphicVertexCount(g, 0, 0xFFFF);
-    auto writable = [&](FacetStruct* f, int idx[3]) {
-        if (FacetGetIndexes(f, idx, 3) != 3) return false;
-        for (int k = 0; k < 3; ++k)
-            if (idx[k] < 0 || idx[k] >= vertexCount) return false;
-        return true;
-    };
-    int n = 0;
-    HostPosition pos = 0;
-    int idx[3];
-    for (FacetStruct* f = SurfaceFacetFirst(g, &pos); f; f = SurfaceFacetNext(g, &pos))
-        n += writable(f, idx);
     m_writer->AddFacetCount(n);
     MeterScope meter(GetMeter(), static_cast<UINT>(n));
 
@@ -217,9 +238,10 @@ int CGenerateStl::ExportSurface(CSurface& surface) {
     }
     const COLORREF colour = PenColour(surface);
     int written = 0;
-    pos = 0;
+    HostPosition pos = 0;
+    int idx[3];
     for (FacetStruct* f = SurfaceFacetFirst(g, &pos); f; f = SurfaceFacetNext(g, &pos)) {
-        if (!writable(f, idx)) continue;
+        if (RecordCorners(f, vertexCount, idx) != 3) continue;
         const StlVector p1 = Point(GraphicVertexAt(g, idx[0]), m);
         const StlVector p2 = Point(GraphicVertexAt(g, idx[1]), m);
         const StlVector p3 = Point(GraphicVertexAt(g, idx[2]), m);

@@ -2,7 +2,11 @@
 
 #include "filtererror.h"
 
+#include <bit>
+#include <cerrno>
 #include <charconv>
+#include <fcntl.h>
+#include <unistd.h>
 #include <cstring>
 
 namespace {
@@ -21,34 +25,55 @@ void PutFloatLE(unsigned char* p, float v) {
     p[3] = static_cast<unsigned char>(bits >> 24);
 }
 
+// n floats, little-endian.
+void PutFloatsLE(unsigned char* p, const float* v, size_t n) {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(p, v, 4 * n);
+    } else {
+        for (size_t i = 0; i < n; ++i)
+            PutFloatLE(p + 4 * i, v[i]);
+    }
+}
+
 } // namespace
 
 // ---- StlWrite -----------------------------------------------------------------------------------
 
 StlWrite::~StlWrite() {
-    if (!m_file) return;
+    if (m_fd < 0) return;
     try {
         Drain();
     } catch (CExceptionKvw* e) {
         e->Delete(); // a file that cannot be written keeps what it has
     }
-    std::fclose(m_file);
+    ::close(m_fd);
 }
 
 void StlWrite::Open(const char* path) {
-    m_file = path ? std::fopen(path, "wb") : nullptr;
-    if (!m_file) throw new CExceptionKvw(FILTER_ERR_NOT_OPEN);
-    // The writer buffers itself; the stream passes each piece straight on.
-    std::setvbuf(m_file, nullptr, _IONBF, 0);
+    m_fd = path ? ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666) : -1;
+    if (m_fd < 0) throw new CExceptionKvw(FILTER_ERR_NOT_OPEN);
     m_buffer.resize(kBufferSize);
+}
+
+void StlWrite::WriteOut(const void* data, size_t size, uint64_t offset) {
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::pwrite(m_fd, p, size, static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) throw new CExceptionKvw(FILTER_ERR_WRITE);
+        p += n;
+        size -= static_cast<size_t>(n);
+        offset += static_cast<uint64_t>(n);
+    }
 }
 
 void StlWrite::Drain() {
     if (m_used == 0) return;
     const size_t used = m_used;
     m_used = 0;
+    const uint64_t at = m_drained;
     m_drained += used;
-    if (std::fwrite(m_buffer.data(), 1, used, m_file) != used) throw new CExceptionKvw(FILTER_ERR_WRITE);
+    WriteOut(m_buffer.data(), used, at);
 }
 
 void StlWrite::PutLarge(const void* data, size_t size) {
@@ -58,8 +83,9 @@ void StlWrite::PutLarge(const void* data, size_t size) {
         m_used = size;
         return;
     }
+    const uint64_t at = m_drained;
     m_drained += size;
-    if (std::fwrite(data, 1, size, m_file) != size) throw new CExceptionKvw(FILTER_ERR_WRITE);
+    WriteOut(data, size, at);
 }
 
 bool StlWrite::Buffered(uint64_t offset, size_t size) const {
@@ -72,18 +98,13 @@ void StlWrite::PutAt(uint64_t offset, const void* data, size_t size) {
         return;
     }
     Drain();
-    if (std::fseek(m_file, static_cast<long>(offset), SEEK_SET) != 0 || std::fwrite(data, 1, size, m_file) != size ||
-        std::fseek(m_file, 0, SEEK_END) != 0)
-        throw new CExceptionKvw(FILTER_ERR_WRITE);
-    // The bytes may have reached past the end: the buffer goes on from the file's end.
-    const long length = std::ftell(m_file);
-    if (length < 0) throw new CExceptionKvw(FILTER_ERR_WRITE);
-    m_drained = static_cast<uint64_t>(length);
+    WriteOut(data, size, offset);
+    // Bytes past the end lengthen the file: the buffer goes on from its new end.
+    if (offset + size > m_drained) m_drained = offset + size;
 }
 
 void StlWrite::Flush() {
     Drain();
-    if (std::fflush(m_file) != 0 || std::ferror(m_file)) throw new CExceptionKvw(FILTER_ERR_WRITE);
 }
 
 // ---- ASCII --------------------------------------------------------------------------------------
@@ -148,7 +169,7 @@ StlBinWrite::StlBinWrite(const char* path) {
 
 StlBinWrite::~StlBinWrite() {
     // After a failure or a cancel the count says how many records the file holds.
-    if (m_file && (m_count != m_written || m_countStale)) {
+    if (m_fd >= 0 && (m_count != m_written || m_countStale)) {
         try {
             PutCount(m_written);
             Drain();
@@ -193,10 +214,8 @@ void StlBinWrite::WriteVertex(float x, float y, float z) {
 void StlBinWrite::WriteFacet(float nx, float ny, float nz, float x1, float y1, float z1, float x2, float y2,
                              float z2, float x3, float y3, float z3, COLORREF attribute) {
     // One record of 50 bytes: the attribute word goes through WriteAttribute.
-    unsigned char* record = Reserve(48);
     const float values[12] = {nx, ny, nz, x1, y1, z1, x2, y2, z2, x3, y3, z3};
-    for (int i = 0; i < 12; ++i)
-        PutFloatLE(record + 4 * i, values[i]);
+    PutFloatsLE(Reserve(48), values, 12);
     Advance(48);
     WriteAttribute(attribute);
     ++m_written;

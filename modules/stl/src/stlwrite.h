@@ -4,7 +4,6 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -55,10 +54,12 @@ protected:
     // Hands the buffered bytes to the file; raises the write error on failure.
     void Drain();
 
-    std::FILE* m_file = nullptr;
+    int m_fd = -1;
 
 private:
     void PutLarge(const void* data, size_t size);
+    // Writes bytes at a file offset, all of them or the write error.
+    void WriteOut(const void* data, size_t size, uint64_t offset);
 
     // Output goes to the file in large pieces.
     std::vector<unsigned char> m_buffer;
