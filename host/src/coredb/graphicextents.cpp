@@ -15,22 +15,9 @@ void AddGraphic(const GraphicStruct* g, const MatrixStruct& frameIn, ExtentsStru
     if (g->matrix) hostgeom::Multiply4(g->matrix->m, frameIn.m, frame.m); // own frame, then the parent's
     if (!(g->flags & GRAPHIC_FLAG_OUTLINE_HIDDEN)) {
         if (!g->vertices.empty() && std::memcmp(frame.m, kIdentity.m, sizeof frame.m) == 0) {
-            // Seen as they are: the box of the points, added once.
-            double lo[3] = {g->vertices.front().x, g->vertices.front().y, g->vertices.front().z};
-            double hi[3] = {lo[0], lo[1], lo[2]};
-            g->vertices.ForEachRun([&](const VertexStruct* v, size_t n) {
-                double lx = lo[0], ly = lo[1], lz = lo[2], hx = hi[0], hy = hi[1], hz = hi[2];
-                for (size_t i = 0; i < n; ++i) {
-                    const double x = v[i].x, y = v[i].y, z = v[i].z;
-                    lx = x < lx ? x : lx;
-                    hx = x > hx ? x : hx;
-                    ly = y < ly ? y : ly;
-                    hy = y > hy ? y : hy;
-                    lz = z < lz ? z : lz;
-                    hz = z > hz ? z : hz;
-                }
-                lo[0] = lx, lo[1] = ly, lo[2] = lz, hi[0] = hx, hi[1] = hy, hi[2] = hz;
-            });
+            // Seen as they are: the box of the points (kept by the list while it holds), added once.
+            double lo[3], hi[3];
+            g->vertices.Box(lo, hi);
             ExtentsAddPoint(e, lo[0], lo[1], lo[2]);
             ExtentsAddPoint(e, hi[0], hi[1], hi[2]);
         } else {

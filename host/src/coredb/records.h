@@ -5,6 +5,7 @@
 #include "hostapp.h"
 #include "coredb/geometry_records.h"
 #include "stablevector.h"
+#include "vertexlist.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -387,7 +388,7 @@ struct GraphicStruct {
     std::unique_ptr<ExtentsStruct> extentsCache;
     VertexStruct refPoint; // answered by GraphicGetReferencePoint for computed points
     std::unique_ptr<MatrixStruct> matrix;
-    hostdb::StableVector<VertexStruct> vertices; // stable addresses on append
+    hostdb::VertexList vertices; // stable addresses on append
     std::vector<GraphicProperty> properties;
     LONG nextAddedProperty = 0;
 };
