@@ -37,6 +37,11 @@ public:
             e->Delete(); // a cancel here is seen by the next step of the walk
         }
     }
+    // A new range for the rest of the solid; the position stays.
+    void SetRange(UINT range) {
+        m_meter->SetRange(range);
+        m_meter->Restart();
+    }
     MeterScope(const MeterScope&) = delete;
     MeterScope& operator=(const MeterScope&) = delete;
 
@@ -74,18 +79,16 @@ int RecordCorners(FacetStruct* f, LONG vertexCount, int idx[3]) {
     return 3;
 }
 
-// The facets of a surface that make records; `polygons` tells whether any has more than three corners.
-int CountRecords(GraphicStruct* g, bool& polygons) {
-    const LONG vertexCount = GraphicVertexCount(g, 0, 0xFFFF);
-    int n = 0, idx[3];
-    polygons = false;
+// The stored normals of a surface, x, y and z each.
+std::vector<double> Normals(GraphicStruct* g) {
+    std::vector<double> normals;
+    const LONG count = SurfaceNormalCount(g, 0);
+    if (count <= 0) return normals;
+    normals.reserve(static_cast<size_t>(count) * 3);
     HostPosition pos = 0;
-    for (FacetStruct* f = SurfaceFacetFirst(g, &pos); f; f = SurfaceFacetNext(g, &pos)) {
-        const int corners = RecordCorners(f, vertexCount, idx);
-        n += corners == 3;
-        polygons = polygons || corners > 3;
-    }
-    return n;
+    for (VertexStruct* v = SurfaceNormalFirst(g, &pos); v; v = SurfaceNormalNext(g, &pos))
+        normals.insert(normals.end(), {VertexGetX(v), VertexGetY(v), VertexGetZ(v)});
+    return normals;
 }
 
 } // namespace
@@ -212,36 +215,40 @@ int CGenerateStl::ExportSurface(CSurface& surface) {
     ++m_solids;
     const double* m = FrameOf(surface);
     GraphicStruct* g = surface.GetGraphic().GetGraphic();
-    // One pass counts the records and finds facets of more than three corners; those are
-    // triangulated in a copy (the drawing keeps its own), which is counted again.
-    bool polygons = false;
-    int n = CountRecords(g, polygons);
-    GraphicOwner copy;
-    if (polygons) {
-        copy.graphic = GraphicCopyEx(g, nullptr, nullptr, 15);
-        if (!copy.graphic) AfxThrowMemoryException();
-        G3SurfaceEngine::Triangulate(copy.graphic, 4);
-        g = copy.graphic;
-        n = CountRecords(g, polygons);
-    }
-    const LONG vertexCount = GraphicVertexCount(g, 0, 0xFFFF);
-    m_writer->AddFacetCount(n);
-    MeterScope meter(GetMeter(), static_cast<UINT>(n));
-
-    std::vector<double> normals;
-    const LONG normalCount = SurfaceNormalCount(g, 0);
-    if (normalCount > 0) {
-        normals.reserve(static_cast<size_t>(normalCount) * 3);
-        HostPosition np = 0;
-        for (VertexStruct* v = SurfaceNormalFirst(g, &np); v; v = SurfaceNormalNext(g, &np))
-            normals.insert(normals.end(), {VertexGetX(v), VertexGetY(v), VertexGetZ(v)});
-    }
+    // The count is raised by the surface's facets now and set to the records written at the end.
+    int total = SurfaceFacetCount(g, 0);
+    m_writer->AddFacetCount(total);
+    MeterScope meter(GetMeter(), static_cast<UINT>(total));
+    std::vector<double> normals = Normals(g);
+    LONG vertexCount = GraphicVertexCount(g, 0, 0xFFFF);
     const COLORREF colour = PenColour(surface);
-    int written = 0;
+    GraphicOwner copy;
+    int written = 0, visited = 0;
     HostPosition pos = 0;
     int idx[3];
-    for (FacetStruct* f = SurfaceFacetFirst(g, &pos); f; f = SurfaceFacetNext(g, &pos)) {
-        if (RecordCorners(f, vertexCount, idx) != 3) continue;
+    for (FacetStruct* f = SurfaceFacetFirst(g, &pos); f; f = SurfaceFacetNext(g, &pos), ++visited) {
+        int corners = RecordCorners(f, vertexCount, idx);
+        if (corners > 3 && !copy.graphic) {
+            // Facets of more than three corners are triangulated in a copy (the drawing keeps its
+            // own). The facets before this one are the same there: the walk goes on from it.
+            copy.graphic = GraphicCopyEx(g, nullptr, nullptr, 15);
+            if (!copy.graphic) AfxThrowMemoryException();
+            G3SurfaceEngine::Triangulate(copy.graphic, 4);
+            g = copy.graphic;
+            const int triangulated = SurfaceFacetCount(g, 0);
+            m_writer->AddFacetCount(triangulated - total);
+            total = triangulated;
+            meter.SetRange(static_cast<UINT>(total));
+            normals = Normals(g);
+            vertexCount = GraphicVertexCount(g, 0, 0xFFFF);
+            pos = 0;
+            f = SurfaceFacetFirst(g, &pos);
+            for (int i = 0; i < visited && f; ++i)
+                f = SurfaceFacetNext(g, &pos);
+            if (!f) break;
+            corners = RecordCorners(f, vertexCount, idx);
+        }
+        if (corners != 3) continue;
         const StlVector p1 = Point(GraphicVertexAt(g, idx[0]), m);
         const StlVector p2 = Point(GraphicVertexAt(g, idx[1]), m);
         const StlVector p3 = Point(GraphicVertexAt(g, idx[2]), m);
@@ -254,6 +261,7 @@ int CGenerateStl::ExportSurface(CSurface& surface) {
         WriteTriangle(p1, p2, p3, stored, colour);
         GetMeter()->SetPos(static_cast<UINT>(written++));
     }
+    if (written != total) m_writer->AddFacetCount(written - total);
     return 1;
 }
 
