@@ -156,24 +156,11 @@ void CGenerateStl::BeginExport() {
 }
 
 void CGenerateStl::UpdateOffset() {
-    double x1, y1, z1;
-    if (ExportModelSpace() && GetTransform().IsEmpty()) {
-        // The walk has just taken these extents of the model root (a model without any reads as
-        // starting at 0): no second pass over the whole model.
-        const CVertex& low = GetDrawingExtents().GetCorner1();
-        x1 = low.GetX();
-        y1 = low.GetY();
-        z1 = low.GetZ();
-    } else {
-        const ExtentsStruct* e = GraphicGetExtents(GetModelRoot(), nullptr, nullptr, 1, 0, 0, 0);
-        if (!e || !ExtentsValid(e)) return;
-        x1 = ExtentsGetX1(e);
-        y1 = ExtentsGetY1(e);
-        z1 = ExtentsGetZ1(e);
-    }
-    m_offsetX = std::fmin(m_offsetX, static_cast<float>(x1));
-    m_offsetY = std::fmin(m_offsetY, static_cast<float>(y1));
-    m_offsetZ = std::fmin(m_offsetZ, static_cast<float>(z1));
+    const ExtentsStruct* e = GraphicGetExtents(GetModelRoot(), nullptr, nullptr, 1, 0, 0, 0);
+    if (!e || !ExtentsValid(e)) return;
+    m_offsetX = std::fmin(m_offsetX, static_cast<float>(ExtentsGetX1(e)));
+    m_offsetY = std::fmin(m_offsetY, static_cast<float>(ExtentsGetY1(e)));
+    m_offsetZ = std::fmin(m_offsetZ, static_cast<float>(ExtentsGetZ1(e)));
 }
 
 void CGenerateStl::EndExport() {
