@@ -100,17 +100,17 @@ double AtoF(std::string_view s) {
 
 // line.find(keyword), quick where the keyword follows the line's leading blanks: as every keyword
 // begins with a letter, no earlier place can hold it.
-size_t FindKeyword(std::string_view line, std::string_view keyword) {
-    size_t i = 0;
-    while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
-        ++i;
-    if (line.size() - i >= keyword.size()) {
-        size_t k = 0;
-        while (k < keyword.size() && line[i + k] == keyword[k])
-            ++k;
-        if (k == keyword.size()) return i;
-    }
-    return line.find(keyword);
+template <size_t N>
+size_t FindKeyword(std::string_view line, const char (&keyword)[N]) {
+    constexpr size_t length = N - 1;
+    const char* const begin = line.data();
+    const char* const end = begin + line.size();
+    const char* p = begin;
+    while (p != end && (*p == ' ' || *p == '\t'))
+        ++p;
+    if (static_cast<size_t>(end - p) >= length && std::memcmp(p, keyword, length) == 0)
+        return static_cast<size_t>(p - begin);
+    return line.find(std::string_view(keyword, length));
 }
 
 // StlSkipNumber: past the characters that are no number, then past those that are.
@@ -272,12 +272,13 @@ bool StlRead::NextLine(std::string_view& line) {
     }
 }
 
-std::string_view StlRead::Expect(std::string_view lower, std::string_view upper, const char* error) {
+template <size_t L, size_t U>
+std::string_view StlRead::Expect(const char (&lower)[L], const char (&upper)[U], const char* error) {
     if (!NextLine(m_line)) throw GenError(error);
     size_t at = FindKeyword(m_line, lower);
-    if (at == std::string_view::npos) at = m_line.find(upper);
+    if (at == std::string_view::npos) at = m_line.find(std::string_view(upper, U - 1));
     if (at == std::string_view::npos) throw GenError(error);
-    const size_t after = at + lower.size() + 1;
+    const size_t after = at + (L - 1) + 1;
     return after < m_line.size() ? m_line.substr(after) : std::string_view();
 }
 
@@ -288,10 +289,10 @@ std::string StlRead::ReadSolid() {
 
 std::string_view StlRead::NormalLine() {
     if (!NextLine(m_line)) throw GenError("Error format: szNORMAL - ?");
-    for (const std::string_view keyword : {std::string_view("facet normal"), std::string_view("FACET NORMAL")}) {
-        const size_t at = FindKeyword(m_line, keyword);
-        if (at == std::string_view::npos) continue;
-        const size_t after = at + keyword.size() + 1;
+    size_t at = FindKeyword(m_line, "facet normal");
+    if (at == std::string_view::npos) at = FindKeyword(m_line, "FACET NORMAL");
+    if (at != std::string_view::npos) {
+        const size_t after = at + std::strlen("facet normal") + 1;
         return after < m_line.size() ? m_line.substr(after) : std::string_view("", 0);
     }
     if (m_line.find("endsolid") != std::string_view::npos || m_line.find("ENDSOLID") != std::string_view::npos) {

@@ -77,7 +77,8 @@ private:
     // no text file has one.
     bool NextLine(std::string_view& line);
     // Reads the next line and finds the keyword in it; answers the text after the keyword.
-    std::string_view Expect(std::string_view lower, std::string_view upper, const char* error);
+    template <size_t L, size_t U>
+    std::string_view Expect(const char (&lower)[L], const char (&upper)[U], const char* error);
     // Reads the line of a facet's normal and answers the text after its keyword; on "endsolid" the
     // end flag is set and nothing answered.
     std::string_view NormalLine();
