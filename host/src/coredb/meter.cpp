@@ -21,8 +21,8 @@ struct Meter {
     std::vector<HostMeterEvent> events;
 };
 
-// Set up before any code runs, so that a call needs no check of its own.
-constinit Meter g_meter;
+// One meter for the process, set up when the library loads: a call needs no check of its own.
+Meter g_meter;
 
 Meter& M() {
     return g_meter;

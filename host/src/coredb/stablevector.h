@@ -18,7 +18,7 @@ namespace hostdb {
 template <class T>
 class StableVector {
     static constexpr size_t kFirstShift = 3;                     // the first block holds 8
-    static constexpr size_t kLastShift = 13;                     // blocks grow up to 8192
+    static constexpr size_t kLastShift = 10;                     // blocks grow up to 1024
     static constexpr size_t kFirst = size_t{1} << kFirstShift;
     static constexpr size_t kCap = size_t{1} << kLastShift;
     static constexpr size_t kGrowing = kLastShift - kFirstShift; // blocks before the cap
