@@ -57,20 +57,21 @@ public:
 
     // Appends a copy of v, growing the box by its point. Later changes go through the vertex's handle.
     VertexStruct& Append(const VertexStruct& v) {
-        const bool grow = m_box.valid && m_box.epoch == g_listedVertexEpoch;
         VertexStruct& stored = Store(m_list.emplace_back(v));
+        BoxData& b = m_box;
         if (m_list.size() == 1) {
-            m_box = BoxData{{v.x, v.y, v.z}, {v.x, v.y, v.z}, g_listedVertexEpoch, true};
-        } else if (grow) {
+            b = BoxData{{v.x, v.y, v.z}, {v.x, v.y, v.z}, g_listedVertexEpoch, true};
+        } else if (b.valid && b.epoch == g_listedVertexEpoch) {
             // The same comparisons, in the same order, as a pass over the list.
-            m_box.lo[0] = v.x < m_box.lo[0] ? v.x : m_box.lo[0];
-            m_box.hi[0] = v.x > m_box.hi[0] ? v.x : m_box.hi[0];
-            m_box.lo[1] = v.y < m_box.lo[1] ? v.y : m_box.lo[1];
-            m_box.hi[1] = v.y > m_box.hi[1] ? v.y : m_box.hi[1];
-            m_box.lo[2] = v.z < m_box.lo[2] ? v.z : m_box.lo[2];
-            m_box.hi[2] = v.z > m_box.hi[2] ? v.z : m_box.hi[2];
+            const double x = v.x, y = v.y, z = v.z;
+            b.lo[0] = x < b.lo[0] ? x : b.lo[0];
+            b.hi[0] = x > b.hi[0] ? x : b.hi[0];
+            b.lo[1] = y < b.lo[1] ? y : b.lo[1];
+            b.hi[1] = y > b.hi[1] ? y : b.hi[1];
+            b.lo[2] = z < b.lo[2] ? z : b.lo[2];
+            b.hi[2] = z > b.hi[2] ? z : b.hi[2];
         } else {
-            m_box.valid = false;
+            b.valid = false;
         }
         return stored;
     }
