@@ -5,9 +5,11 @@
 #include <bit>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
+#include <cstring>
+
 #include <fcntl.h>
 #include <unistd.h>
-#include <cstring>
 
 namespace {
 
@@ -33,6 +35,84 @@ void PutFloatsLE(unsigned char* p, const float* v, size_t n) {
         for (size_t i = 0; i < n; ++i)
             PutFloatLE(p + 4 * i, v[i]);
     }
+}
+
+// The fixed form of the %g conversion (six significant digits, trailing zeros and point dropped)
+// for 1e-4 <= |v| < 1e6, computed exactly: the float is m * 2^-s, so m * 10^k for the right k,
+// shifted by s, holds the six digits and a remainder that decides the rounding (half to even, as
+// the C library rounds). Answers null elsewhere and where the rounded value reaches 1e6.
+char* FixedG(char* p, float v) {
+    const float a = std::fabs(v);
+    if (!(a >= 1e-4f && a < 1e6f)) return nullptr;
+    uint32_t bits;
+    std::memcpy(&bits, &a, 4);
+    const uint64_t m = (bits & 0x7FFFFFu) | 0x800000u;
+    const int s = 150 - static_cast<int>(bits >> 23); // a = m * 2^-s, s > 0 here
+    static constexpr double kPowers[] = {1e-4, 1e-3, 1e-2, 1e-1, 1e0, 1e1, 1e2, 1e3, 1e4, 1e5};
+    int exponent = 5;
+    while (exponent > -4 && static_cast<double>(a) < kPowers[exponent + 4])
+        --exponent;
+    static constexpr uint64_t kTens[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000,
+                                         10000000000};
+    uint64_t q = 0, r = 0;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const int k = 5 - exponent;
+        if (k < 0 || k > 10) return nullptr;
+        const uint64_t n = m * kTens[k];
+        q = n >> s;
+        r = n & ((uint64_t{1} << s) - 1);
+        if (q >= 1000000) {
+            ++exponent;
+        } else if (q < 100000) {
+            --exponent;
+        } else {
+            break;
+        }
+    }
+    if (q < 100000 || q >= 1000000) return nullptr;
+    const uint64_t half = uint64_t{1} << (s - 1);
+    if (r > half || (r == half && (q & 1))) ++q;
+    if (q == 1000000) {
+        q = 100000;
+        ++exponent;
+    }
+    if (exponent >= 6 || exponent < -4) return nullptr;
+    char digits[6];
+    for (int i = 5; i >= 0; --i, q /= 10)
+        digits[i] = static_cast<char>('0' + q % 10);
+    int n = 6;
+    while (n > 1 && digits[n - 1] == '0')
+        --n;
+    if (std::signbit(v)) *p++ = '-';
+    if (exponent >= 0) {
+        for (int i = 0; i <= exponent; ++i)
+            *p++ = i < n ? digits[i] : '0';
+        if (n > exponent + 1) {
+            *p++ = '.';
+            for (int i = exponent + 1; i < n; ++i)
+                *p++ = digits[i];
+        }
+    } else {
+        *p++ = '0';
+        *p++ = '.';
+        for (int i = -1; i > exponent; --i)
+            *p++ = '0';
+        for (int i = 0; i < n; ++i)
+            *p++ = digits[i];
+    }
+    return p;
+}
+
+// v as the %g conversion writes it: zero and the fixed form here, the rest by the library.
+char* FormatG(char* p, char* end, float v) {
+    if (v == 0.0f && end - p >= 2) {
+        if (std::signbit(v)) *p++ = '-';
+        *p++ = '0';
+        return p;
+    }
+    if (end - p >= 16)
+        if (char* q = FixedG(p, v)) return q;
+    return std::to_chars(p, end, v, std::chars_format::general, 6).ptr;
 }
 
 } // namespace
@@ -129,7 +209,7 @@ void StlAsciiWrite::StlWriteFloats(const char* lead, float x, float y, float z) 
     for (float v : {x, y, z}) {
         if (p != line + n) *p++ = ' ';
         // The %g conversion: six significant digits, as the C library writes them.
-        p = std::to_chars(p, end, v, std::chars_format::general, 6).ptr;
+        p = FormatG(p, end, v);
     }
     *p++ = '\r';
     *p++ = '\n';

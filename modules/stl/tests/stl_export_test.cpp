@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <sstream>
 
 namespace stltest {
@@ -44,6 +46,23 @@ TEST_F(StlTest, WritersLayouts) {
     EXPECT_EQ(ReadFile(File("a.stl")),
               "solid name\r\n  facet normal 0 0 1\r\n    outer loop\r\n      vertex 1.5 1e-05 1.23457e+06\r\n"
               "      vertex 0 0 0\r\n      vertex -2 100000 0.1\r\n    endloop\r\n  endfacet\r\nendsolid name");
+    // Numbers at the edges of the %g forms and at rounding halves read as the C library writes them.
+    const float numbers[] = {0.0f,       -0.0f,      1e-4f,       9.99999e-5f, 9.999995e-5f, 0.000123456f,
+                             999999.5f,  999999.4f,  999995.0f,   100000.5f,   100001.5f,    123456.5f,
+                             0.3f,       -7.25f,     1.0f / 3.0f, 2.5e-7f,     3.4028235e38f, 1.4e-45f,
+                             1.17549435e-38f, 16777215.0f, 0.1f, 65536.125f};
+    for (float x : numbers) {
+        {
+            StlAsciiWrite w(File("g.stl").c_str());
+            w.WriteHeader("g");
+            w.WriteFacet(x, -x, x, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+            w.WriteEnd();
+        }
+        char expected[128];
+        std::snprintf(expected, sizeof expected, "  facet normal %g %g %g\r\n", static_cast<double>(x),
+                      static_cast<double>(-x), static_cast<double>(x));
+        EXPECT_EQ(ReadFile(File("g.stl")).substr(9, std::strlen(expected)), expected) << x;
+    }
     // A file that cannot be made.
     try {
         StlBinWrite w(File("no/such/folder.stl").c_str());
