@@ -98,6 +98,7 @@ void Import(benchmark::State& state, bool ascii) {
     for (auto _ : state) {
         state.PauseTiming();
         DrawingStruct* drawing = HostDrawingNew(app);
+        HostMeterClearEvents();
         const size_t before = HeapInUse();
         state.ResumeTiming();
         if (STLREAD(path.c_str(), 0, 0, drawing, app, nullptr, 0) != 1) state.SkipWithError("import failed");
@@ -148,6 +149,7 @@ void Export(benchmark::State& state, bool ascii) {
     dbWritePrivateProfileString("Stl_Export", "varAscii", "1", ini);
     const std::string out = Folder() + "/out.stl";
     for (auto _ : state) {
+        HostMeterClearEvents();
         if (STLWRITE(out.c_str(), 0, DrawingGetModelRoot(drawing), drawing, app, 1) != 1)
             state.SkipWithError("export failed");
     }
