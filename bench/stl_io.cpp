@@ -41,6 +41,12 @@ const std::string& Folder() {
     return dir;
 }
 
+// The heap in use: small blocks and those mapped on their own.
+size_t HeapInUse() {
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
 // A facet of a bumpy sheet: every facet distinct, coordinates with many digits.
 void Corners(int64_t i, float v[9]) {
     const float x = static_cast<float>(i % 1000) * 0.731f, y = static_cast<float>(i / 1000) * 0.593f;
@@ -93,11 +99,11 @@ void Import(benchmark::State& state, bool ascii) {
         state.PauseTiming();
         DrawingStruct* drawing = HostDrawingNew(app);
         HostMeterClearEvents();
-        const size_t before = mallinfo2().uordblks;
+        const size_t before = HeapInUse();
         state.ResumeTiming();
         if (STLREAD(path.c_str(), 0, 0, drawing, app, nullptr, 0) != 1) state.SkipWithError("import failed");
         state.PauseTiming();
-        heap = static_cast<double>(mallinfo2().uordblks - before) / static_cast<double>(n);
+        heap = (static_cast<double>(HeapInUse()) - static_cast<double>(before)) / static_cast<double>(n);
         HostDrawingClose(&drawing);
         state.ResumeTiming();
     }

@@ -64,11 +64,14 @@ GX_API TableEntry HostRegisterFont(AppStruct* app, const std::string& name, cons
 // call after the script is set answer 0 (n >= 1); 0 clears the script.
 GX_API void HostMeterSetQuiet(bool quiet);
 GX_API void HostMeterCancelAt(int n);
+// The record of meter calls, kept for tests: only while recording is on (off at start, so that a
+// long run's meter costs no memory). Switching it on or off empties the record.
 struct HostMeterEvent {
     enum Kind { Start, Inc, Kill } kind;
     unsigned value; // range for Start, shown value for Inc
     std::string title;
 };
+GX_API void HostMeterRecordEvents(bool on);
 GX_API const std::vector<HostMeterEvent>& HostMeterEvents();
 GX_API void HostMeterClearEvents();
 

@@ -1,6 +1,7 @@
 #include "coredb_fixture.h"
 
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 namespace {
@@ -146,6 +147,56 @@ TEST_F(CopyTest, ExactExtentsOfATransformedTree) {
         MatrixDispose(m);
     VertexDispose(&s);
     GraphicDispose(&group);
+}
+
+TEST_F(CopyTest, ExtentsFollowEveryChangeOfTheVertices) {
+    // The extents of a list of points are kept between calls: each way a vertex can change must show.
+    VertexStruct* source = VertexNewEx(-7, 8, 9);
+    MatrixStruct* move = Offset(100, 0, 0);
+    TableStruct* vars = DrawingRecVarTable(d_);
+    ASSERT_TRUE(TableSetVertexVar(vars, DRAWING_VAR_EXT_MIN, source));
+    const struct {
+        const char* change;
+        std::function<void(GraphicStruct*)> apply;
+        double x1, y1, z1, x2, y2, z2;
+    } cases[] = {
+        {"nothing", [](GraphicStruct*) {}, 0, 0, 0, 2, 3, 4},
+        {"VertexSet", [](GraphicStruct* g) { VertexSet(GraphicVertexAt(g, 1), 5, 3, 4); }, 0, 0, 0, 5, 3, 4},
+        {"VertexSetFrom", [&](GraphicStruct* g) { VertexSetFrom(GraphicVertexAt(g, 0), source); }, -7, 3, 4, 2, 8, 9},
+        {"VertexTransform", [&](GraphicStruct* g) { VertexTransform(GraphicVertexAt(g, 0), move); }, 2, 0, 0, 100, 3, 4},
+        {"TableGetVertexVar", [&](GraphicStruct* g) { TableGetVertexVar(vars, DRAWING_VAR_EXT_MIN, GraphicVertexAt(g, 0)); },
+         -7, 3, 4, 2, 8, 9},
+        {"a cursor's vertex", [](GraphicStruct* g) {
+             HostPosition pos = 0;
+             VertexSet(GraphicVertexNext(g, (GraphicVertexFirst(g, &pos), &pos)), -1, -1, -1);
+         }, -1, -1, -1, 0, 0, 0},
+        {"GraphicVertexAdd", [&](GraphicStruct* g) { GraphicVertexAdd(g, source); }, -7, 0, 0, 2, 8, 9},
+        {"GraphicTransform", [&](GraphicStruct* g) { GraphicTransform(g, move, 0, 0, 0, 0); }, 100, 0, 0, 102, 3, 4},
+        {"GraphicVertexClear and add", [&](GraphicStruct* g) {
+             GraphicVertexClear(g);
+             GraphicVertexAdd(g, source);
+         }, -7, 8, 9, -7, 8, 9},
+    };
+    for (const auto& c : cases) {
+        GraphicStruct* g = NewGraphic(GRAPHIC_KIND_SURFACE);
+        AddPoint(g, 0, 0, 0);
+        AddPoint(g, 2, 3, 4);
+        ExtentsStruct* e = ExtentsNewEx();
+        ASSERT_TRUE(GraphicGetExactExtents(g, e, nullptr, 1, 0, 0)); // the box is kept from here on
+        c.apply(g);
+        ASSERT_TRUE(GraphicGetExactExtents(g, e, nullptr, 1, 0, 0)) << c.change;
+        SCOPED_TRACE(c.change);
+        ExpectExtents(e, c.x1, c.y1, c.z1, c.x2, c.y2, c.z2);
+        // A copy answers the same.
+        GraphicStruct* copy = GraphicCopyEx(g, nullptr, nullptr, 15);
+        ASSERT_TRUE(GraphicGetExactExtents(copy, e, nullptr, 1, 0, 0));
+        ExpectExtents(e, c.x1, c.y1, c.z1, c.x2, c.y2, c.z2);
+        GraphicDispose(&copy);
+        ExtentsDispose(&e);
+        GraphicDispose(&g);
+    }
+    VertexDispose(&source);
+    MatrixDispose(&move);
 }
 
 TEST_F(CopyTest, InsertExtentsReachIntoTheBlock) {

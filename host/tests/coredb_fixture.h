@@ -18,10 +18,11 @@ protected:
         HostResetApplication();
         HostMeterSetQuiet(true);
         HostMeterCancelAt(0);
-        HostMeterClearEvents();
+        HostMeterRecordEvents(true);
         app_ = AppGetCurrentApp();
     }
     void TearDown() override {
+        HostMeterRecordEvents(false);
         HostResetApplication();
         HostSetHomeDir("");
         std::error_code ec;

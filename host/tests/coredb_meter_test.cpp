@@ -22,6 +22,22 @@ TEST_F(MeterTest, RecordsStartIncAndKillWithClampedValues) {
     EXPECT_TRUE(HostMeterEvents().empty());
 }
 
+TEST_F(MeterTest, KeepsNoRecordUnlessAsked) {
+    // A long run outside tests: the calls leave nothing behind, and a scripted cancel still works.
+    HostMeterRecordEvents(false);
+    AppStartMeter(app_, 1000000, "big.stl", 1, 1);
+    for (unsigned i = 1; i <= 100000; ++i)
+        ASSERT_NE(AppIncMeter(app_, i, "big.stl"), 0);
+    HostMeterCancelAt(1);
+    EXPECT_EQ(AppIncMeter(app_, 100001, nullptr), 0);
+    AppKillMeter(app_);
+    EXPECT_TRUE(HostMeterEvents().empty());
+    HostMeterRecordEvents(true);
+    AppStartMeter(app_, 5, "t", 1, 1);
+    ASSERT_EQ(HostMeterEvents().size(), 1u);
+    EXPECT_EQ(HostMeterEvents()[0].value, 5u);
+}
+
 TEST_F(MeterTest, ScriptedCancelAnswersZeroOnceAtTheNthStep) {
     AppStartMeter(app_, 100, "t", 1, 1);
     HostMeterCancelAt(3);

@@ -12,8 +12,11 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <fstream>
 #include <iomanip>
+#include <iterator>
 #include <ostream>
+#include <string_view>
 #include <system_error>
 
 namespace gxhost {
@@ -145,14 +148,28 @@ bool Import(const HostTranslator& t, const std::string& file, const Drawing& dra
     return true;
 }
 
-// Host INI settings for one run: each is written before the command and put back after it (a key
-// that was not there is removed again).
+// Host INI settings for one run: each is written before the command and put back after it. A key
+// that was not there is removed again, so is a section that was not there once it is empty, and so
+// is the file itself when the run made it and left nothing in it.
 class IniOverrides {
 public:
     ~IniOverrides() {
-        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it)
+        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
             dbWritePrivateProfileString(it->section.c_str(), it->key.c_str(),
                                         it->existed ? it->value.c_str() : nullptr, file_.c_str());
+            if (!it->sectionExisted && Keys(it->section).empty())
+                dbWritePrivateProfileString(it->section.c_str(), nullptr, nullptr, file_.c_str());
+        }
+        if (saved_.empty()) return;
+        // Taking a section out leaves the blank line the INI engine put before it: where blank lines
+        // are all that differ, the file goes back to what it was byte for byte.
+        const std::string now = ReadAll(file_);
+        std::error_code ec;
+        if (!fileExisted_) {
+            if (WithoutBlankLines(now).empty()) std::filesystem::remove(file_, ec);
+        } else if (now != before_ && WithoutBlankLines(now) == WithoutBlankLines(before_)) {
+            std::ofstream(file_, std::ios::binary | std::ios::trunc) << before_;
+        }
     }
     // "SECTION.KEY=VALUE"; false (and nothing written) when it is not of that form.
     bool Set(const std::string& option) {
@@ -163,13 +180,17 @@ public:
             char path[4096] = "";
             AppGetINIFileName(AppGetCurrentApp(), path, sizeof path);
             file_ = path;
+            std::error_code ec;
+            fileExisted_ = std::filesystem::exists(file_, ec);
+            before_ = ReadAll(file_);
         }
-        Saved s{option.substr(0, dot), option.substr(dot + 1, eq - dot - 1), false, std::string()};
+        Saved s{option.substr(0, dot), option.substr(dot + 1, eq - dot - 1), false, std::string(), false};
         static const char kAbsent[] = "\x01gxhost-absent\x01";
         char value[4096] = "";
         dbGetPrivateProfileString(s.section.c_str(), s.key.c_str(), kAbsent, value, sizeof value, file_.c_str());
         s.existed = std::string(value) != kAbsent;
         s.value = value;
+        s.sectionExisted = HasSection(s.section);
         dbWritePrivateProfileString(s.section.c_str(), s.key.c_str(), option.substr(eq + 1).c_str(), file_.c_str());
         saved_.push_back(std::move(s));
         return true;
@@ -181,8 +202,53 @@ private:
         std::string key;
         bool existed;
         std::string value;
+        bool sectionExisted;
     };
+
+    // The names of a profile list (sections, or the keys of a section): NUL-separated.
+    std::vector<std::string> List(const char* section) const {
+        std::vector<char> buffer(1 << 16);
+        const DWORD n = dbGetPrivateProfileString(section, nullptr, "", buffer.data(),
+                                                  static_cast<DWORD>(buffer.size()), file_.c_str());
+        std::vector<std::string> names;
+        for (size_t at = 0; at < n && buffer[at] != '\0';) {
+            names.emplace_back(buffer.data() + at);
+            at += names.back().size() + 1;
+        }
+        return names;
+    }
+    std::vector<std::string> Keys(const std::string& section) const { return List(section.c_str()); }
+    bool HasSection(const std::string& section) const {
+        for (const std::string& name : List(nullptr))
+            if (EqualNoCase(name, section)) return true;
+        return false;
+    }
+    static bool EqualNoCase(const std::string& a, const std::string& b) {
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+                   return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               });
+    }
+
+    static std::string ReadAll(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    static std::string WithoutBlankLines(const std::string& text) {
+        std::string out;
+        size_t at = 0;
+        while (at < text.size()) {
+            size_t end = text.find('\n', at);
+            end = end == std::string::npos ? text.size() : end + 1;
+            const std::string_view line(text.data() + at, end - at);
+            if (line.find_first_not_of(" \t\r\n") != std::string_view::npos) out.append(line);
+            at = end;
+        }
+        return out;
+    }
+
     std::string file_;
+    bool fileExisted_ = false;
+    std::string before_; // the file's bytes before the first setting
     std::vector<Saved> saved_;
 };
 

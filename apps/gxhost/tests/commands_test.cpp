@@ -202,4 +202,37 @@ TEST_F(Commands, ModuleFolderPrecedence) {
     if (saved != nullptr) setenv("GX_MODULE_DIR", savedValue.c_str(), 1);
 }
 
+TEST_F(Commands, OptionsLeaveTheIniFileAsItWas) {
+    char path[4096] = "";
+    AppGetINIFileName(AppGetCurrentApp(), path, sizeof path);
+    const std::string ini = path;
+    // (INI text before the run, or none for no file; the options of the run)
+    const struct {
+        const char* before;
+        std::vector<std::string> options;
+    } cases[] = {
+        {nullptr, {"Stl_Export.varBin=0"}},
+        {"[Other]\r\na=1\r\n", {"Stl_Export.varBin=0", "Stl_Export.varAscii=1"}},
+        {"[Stl_Export]\r\nvarBin=1\r\n[Other]\r\na=1\r\n", {"Stl_Export.varBin=0", "Stl_Export.varCol=1"}},
+        {"[Stl_Export]\r\n[Other]\r\na=1\r\n", {"--option=Stl_Export.varBin=0"}},
+        {"", {"A.b=1", "A.b=2"}},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(ini);
+        if (c.before) WriteFile(ini, c.before);
+        std::vector<std::string> args;
+        for (const std::string& option : c.options) {
+            if (option.rfind("--", 0) != 0) args.push_back("--option");
+            args.push_back(option);
+        }
+        args.push_back("formats");
+        ASSERT_EQ(Run(args), gxhost::kExitOk) << err_.str();
+        if (c.before) {
+            EXPECT_EQ(ReadFile(ini), c.before);
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(ini)) << ReadFile(ini);
+        }
+    }
+}
+
 } // namespace

@@ -26,7 +26,7 @@ bool NormalMatrix(const double* m, double n[9]) {
     return true;
 }
 
-void TransformNormals(std::deque<VertexStruct>& normals, const double* m) {
+void TransformNormals(hostdb::StableVector<VertexStruct>& normals, const double* m) {
     double n[9];
     if (normals.empty() || !NormalMatrix(m, n)) return;
     for (VertexStruct& v : normals) {
@@ -106,9 +106,8 @@ GraphicStruct* CopyGraphic(const GraphicStruct* g) {
     if (g->arc) c->arc = std::make_unique<ArcData>(*g->arc);
     if (g->surface) {
         SurfaceData& s = SurfaceOf(c);
-        s.facets.reserve(g->surface->facets.size());
-        for (const FacetStruct* f : g->surface->facets)
-            s.facets.push_back(new FacetStruct(*f));
+        for (size_t i = 0; i < g->surface->FacetCount(); ++i)
+            s.pool.emplace_back(*g->surface->FacetAt(i));
         s.normals = g->surface->normals;
     }
     if (g->insert) c->insert = std::make_unique<InsertData>(*g->insert);

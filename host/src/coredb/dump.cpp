@@ -201,10 +201,10 @@ struct Dumper {
                  Num(a->r2) + " t " + Num(a->start) + " " + Num(a->end) + " rot " + Num(a->rotation) +
                  (a->closed ? " closed" : "");
         if (const SurfaceData* sd = g->surface.get()) {
-            s += " facets " + std::to_string(sd->facets.size());
-            for (size_t i = 0; i < sd->facets.size() && i < kListLimit; ++i)
-                s += " " + FacetText(*sd->facets[i]);
-            if (sd->facets.size() > kListLimit) s += " ...";
+            s += " facets " + std::to_string(sd->FacetCount());
+            for (size_t i = 0; i < sd->FacetCount() && i < kListLimit; ++i)
+                s += " " + FacetText(*sd->FacetAt(i));
+            if (sd->FacetCount() > kListLimit) s += " ...";
             if (!sd->normals.empty()) s += " normals " + std::to_string(sd->normals.size());
         }
         if (const InsertData* ins = g->insert.get())

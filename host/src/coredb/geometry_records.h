@@ -4,8 +4,11 @@
 
 #include "coredb/geometry.h"
 
+#include <cstdint>
+
 struct VertexStruct {
     WORD flags = VERTEX_FLAG_DRAWN;
+    WORD listed = 0; // non-zero for a vertex held in a graphic's vertex list
     double x = 0.0;
     double y = 0.0;
     double z = 0.0;
@@ -24,6 +27,19 @@ struct ExtentsStruct {
     double z2 = EXTENTS_EMPTY_VALUE;
     int dirty = 1;
 };
+
+namespace hostdb {
+
+// Counts the changes made to listed vertices through their handles (VertexSet and the like): a
+// box of a vertex list taken before a change no longer holds after it.
+extern uint64_t g_listedVertexEpoch;
+
+// A listed vertex is about to change through its handle.
+inline void ListedVertexChanges(const VertexStruct* v) {
+    if (v->listed) ++g_listedVertexEpoch;
+}
+
+} // namespace hostdb
 
 namespace hostgeom {
 

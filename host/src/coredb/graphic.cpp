@@ -14,7 +14,7 @@ VertexStruct* VertexAtPos(GraphicStruct* g, HostPosition* pos, HostPosition inde
         return nullptr;
     }
     if (pos) *pos = index + 1;
-    return &g->vertices[static_cast<size_t>(index)];
+    return g->vertices.Handle(static_cast<size_t>(index));
 }
 
 } // namespace
@@ -107,13 +107,12 @@ void GraphicSetInfoString(GraphicStruct* g, const char* text, int) {
 // ---- vertices -----------------------------------------------------------------------------------
 VertexStruct* GraphicVertexAdd(GraphicStruct* g, const VertexStruct* v) {
     if (!g) return nullptr;
-    g->vertices.push_back(v ? *v : VertexStruct{});
-    return &g->vertices.back();
+    return &g->vertices.Append(v ? *v : VertexStruct{});
 }
 
 VertexStruct* GraphicVertexAt(GraphicStruct* g, LONG i) {
     if (!g || i < 0 || static_cast<size_t>(i) >= g->vertices.size()) return nullptr;
-    return &g->vertices[static_cast<size_t>(i)];
+    return g->vertices.Handle(static_cast<size_t>(i));
 }
 
 LONG GraphicVertexCount(GraphicStruct* g, int, DWORD) {

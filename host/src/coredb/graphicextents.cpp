@@ -15,17 +15,9 @@ void AddGraphic(const GraphicStruct* g, const MatrixStruct& frameIn, ExtentsStru
     if (g->matrix) hostgeom::Multiply4(g->matrix->m, frameIn.m, frame.m); // own frame, then the parent's
     if (!(g->flags & GRAPHIC_FLAG_OUTLINE_HIDDEN)) {
         if (!g->vertices.empty() && std::memcmp(frame.m, kIdentity.m, sizeof frame.m) == 0) {
-            // Seen as they are: the box of the points, added once.
-            double lo[3] = {g->vertices.front().x, g->vertices.front().y, g->vertices.front().z};
-            double hi[3] = {lo[0], lo[1], lo[2]};
-            for (const VertexStruct& v : g->vertices) {
-                lo[0] = v.x < lo[0] ? v.x : lo[0];
-                hi[0] = v.x > hi[0] ? v.x : hi[0];
-                lo[1] = v.y < lo[1] ? v.y : lo[1];
-                hi[1] = v.y > hi[1] ? v.y : hi[1];
-                lo[2] = v.z < lo[2] ? v.z : lo[2];
-                hi[2] = v.z > hi[2] ? v.z : hi[2];
-            }
+            // Seen as they are: the box of the points (kept by the list while it holds), added once.
+            double lo[3], hi[3];
+            g->vertices.Box(lo, hi);
             ExtentsAddPoint(e, lo[0], lo[1], lo[2]);
             ExtentsAddPoint(e, hi[0], hi[1], hi[2]);
         } else {

@@ -1,8 +1,9 @@
-// The progress meter: a one-line bar on the terminal, a record of every call for tests, and a
-// scripted cancel.
+// The progress meter: a one-line bar on the terminal, a record of the calls while a test asks for
+// one, and a scripted cancel. A call costs a few comparisons, so callers may move it per item.
 #include "records.h"
 
 #include <cstdio>
+#include <cstring>
 #include <unistd.h>
 
 namespace {
@@ -15,22 +16,34 @@ struct Meter {
     int cancelCountdown = 0; // > 0: the countdown-th AppIncMeter from now answers 0
     bool drawn = false;      // a bar is on the terminal line
     int lastPercent = -1;
+    int terminal = -1; // whether standard error is a terminal; -1 until asked
+    bool recording = false;
     std::vector<HostMeterEvent> events;
 };
 
+// One meter for the process, set up when the library loads: a call needs no check of its own.
+Meter g_meter;
+
 Meter& M() {
-    static Meter m;
-    return m;
+    return g_meter;
 }
 
 bool Visible() {
-    return !M().quiet && isatty(STDERR_FILENO);
+    Meter& m = M();
+    if (m.quiet) return false;
+    if (m.terminal < 0) m.terminal = isatty(STDERR_FILENO) ? 1 : 0;
+    return m.terminal == 1;
+}
+
+void Record(HostMeterEvent::Kind kind, unsigned value) {
+    Meter& m = M();
+    if (m.recording) m.events.push_back({kind, value, m.title});
 }
 
 void Draw(unsigned value) {
     Meter& m = M();
     if (!Visible()) return;
-    int percent = m.range ? static_cast<int>(100.0 * value / m.range) : 100;
+    const int percent = m.range ? static_cast<int>(100.0 * value / m.range) : 100;
     if (percent == m.lastPercent && m.drawn) return; // the line would not change
     m.lastPercent = percent;
     constexpr int kWidth = 30;
@@ -71,6 +84,11 @@ void HostMeterClearEvents() {
     M().events.clear();
 }
 
+void HostMeterRecordEvents(bool on) {
+    M().recording = on;
+    M().events.clear();
+}
+
 extern "C" {
 
 void AppStartMeter(AppStruct*, unsigned range, const char* title, int, int) {
@@ -79,23 +97,24 @@ void AppStartMeter(AppStruct*, unsigned range, const char* title, int, int) {
     m.running = true;
     m.range = range;
     m.title = title ? title : "";
-    m.events.push_back({HostMeterEvent::Start, range, m.title});
+    Record(HostMeterEvent::Start, range);
     Draw(0);
 }
 
 int AppIncMeter(AppStruct*, unsigned value, const char* title) {
     Meter& m = M();
-    if (title) m.title = title;
-    unsigned shown = value > m.range ? m.range : value;
-    m.events.push_back({HostMeterEvent::Inc, shown, m.title});
+    // Callers pass the same title with every step: it is copied only when it changes.
+    if (title && std::strncmp(title, m.title.c_str(), m.title.size() + 1) != 0) m.title = title;
+    const unsigned shown = value > m.range ? m.range : value;
+    if (m.recording) Record(HostMeterEvent::Inc, shown);
     if (m.cancelCountdown > 0 && --m.cancelCountdown == 0) return 0; // the user pressed cancel
-    if (m.running) Draw(shown);
+    if (m.running && !m.quiet) Draw(shown);
     return 1;
 }
 
 void AppKillMeter(AppStruct*) {
     Meter& m = M();
-    m.events.push_back({HostMeterEvent::Kill, 0, m.title});
+    Record(HostMeterEvent::Kill, 0);
     m.running = false;
     Erase();
 }

@@ -5,9 +5,13 @@
 #include "hostapp.h"
 #include "coredb/geometry_records.h"
 #include "modeler/modelerhost.h"
+#include "stablevector.h"
+#include "vertexlist.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
@@ -220,22 +224,59 @@ struct RegenClassRec : EntryPayload {
 };
 
 // ---- graphics -----------------------------------------------------------------------------------
+// The corners and normal indices a facet holds beyond its inline corners.
+struct FacetExtra {
+    std::vector<LONG> more;    // all corners when there are more than four
+    std::vector<LONG> normals; // per-corner normal indices (empty: the facet has none)
+};
+
+// A facet: its corners inline up to four, the rest (and any normal indices) aside. Surfaces keep
+// the facets they make in blocks of their own, so a facet costs no allocation of its own.
 struct FacetStruct {
     DWORD linked = 0; // first word: non-zero while a surface owns the facet
     LONG count = 0;
-    LONG inlineIndices[4] = {0, 0, 0, 0}; // up to four corners live here, more in `more`
-    std::vector<LONG> more;
-    std::vector<LONG> normals; // per-corner normal indices (empty: the facet has none)
-    const LONG* Indices() const { return count <= 4 ? inlineIndices : more.data(); }
+    LONG inlineIndices[4] = {0, 0, 0, 0}; // up to four corners live here, more in extra->more
+    std::unique_ptr<FacetExtra> extra;
+
+    FacetStruct() = default;
+    FacetStruct(const FacetStruct& other)
+        : linked(other.linked), count(other.count),
+          extra(other.extra ? std::make_unique<FacetExtra>(*other.extra) : nullptr) {
+        std::copy(std::begin(other.inlineIndices), std::end(other.inlineIndices), inlineIndices);
+    }
+    FacetStruct& operator=(const FacetStruct&) = delete;
+
+    const LONG* Indices() const { return count <= 4 ? inlineIndices : extra->more.data(); }
+    // The normal indices (empty when there are none).
+    const std::vector<LONG>& Normals() const {
+        static const std::vector<LONG> kNone;
+        return extra ? extra->normals : kNone;
+    }
 };
 
 struct SurfaceData {
-    std::vector<FacetStruct*> facets; // owned
-    std::deque<VertexStruct> normals;
+    // Facets the surface made itself, in blocks of its own. While `inPool` holds they are all the
+    // facets, in walk order; once a facet made by FacetNewEx is taken over (owned through `adopted`)
+    // or the order changes, `order` lists every facet in walk order.
+    hostdb::StableVector<FacetStruct> pool;
+    std::vector<FacetStruct*> order;
+    bool inPool = true;
+    std::vector<std::unique_ptr<FacetStruct>> adopted;
+    hostdb::StableVector<VertexStruct> normals;
+
     SurfaceData() = default;
     SurfaceData(const SurfaceData&) = delete;
     SurfaceData& operator=(const SurfaceData&) = delete;
-    ~SurfaceData();
+
+    size_t FacetCount() const { return inPool ? pool.size() : order.size(); }
+    FacetStruct* FacetAt(size_t i) { return inPool ? &pool[i] : order[i]; }
+    const FacetStruct* FacetAt(size_t i) const { return inPool ? &pool[i] : order[i]; }
+    // A new facet of the surface's own, appended.
+    FacetStruct* NewFacet();
+    // Takes over a facet made by FacetNewEx, appended.
+    void Adopt(FacetStruct* facet);
+    // The facets from now on, in this order (each one the surface's own or adopted).
+    void SetOrder(std::vector<FacetStruct*> facets);
 };
 
 struct ArcData {
@@ -360,7 +401,7 @@ struct GraphicStruct {
     std::unique_ptr<ExtentsStruct> extentsCache;
     VertexStruct refPoint; // answered by GraphicGetReferencePoint for computed points
     std::unique_ptr<MatrixStruct> matrix;
-    std::deque<VertexStruct> vertices; // stable addresses on append
+    hostdb::VertexList vertices; // stable addresses on append
     std::vector<GraphicProperty> properties;
     LONG nextAddedProperty = 0;
     hostmodeler::BodyPtr body; // the modeller's body of a solid (GraphicSetAcisProperty)

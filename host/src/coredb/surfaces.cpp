@@ -1,13 +1,37 @@
-// Surfaces and meshes: facets over the graphic's vertex list, and normals. Facets are kept in an
-// array so that adding, counting and walking take constant time per call, whatever the size.
+// Surfaces and meshes: facets over the graphic's vertex list, and normals. Facets are listed in an
+// array so that adding, counting and walking take constant time per call, whatever the size; those
+// the surface makes itself live in its blocks, without an allocation each.
 #include "records.h"
 
 #include <cmath>
 #include <cstring>
 
-SurfaceData::~SurfaceData() {
-    for (FacetStruct* f : facets)
-        delete f;
+FacetStruct* SurfaceData::NewFacet() {
+    if (!inPool && order.size() == order.capacity()) order.reserve(2 * order.size());
+    FacetStruct* facet = &pool.emplace_back();
+    if (!inPool) order.push_back(facet);
+    return facet;
+}
+
+void SurfaceData::Adopt(FacetStruct* facet) {
+    // Room first, so that nothing fails once the facet is taken over.
+    if (inPool) {
+        std::vector<FacetStruct*> listed;
+        listed.reserve(2 * pool.size() + 1);
+        for (FacetStruct& f : pool)
+            listed.push_back(&f);
+        order.swap(listed);
+        inPool = false;
+    }
+    if (order.size() == order.capacity()) order.reserve(2 * order.size() + 1);
+    if (adopted.size() == adopted.capacity()) adopted.reserve(2 * adopted.size() + 1);
+    adopted.emplace_back(facet);
+    order.push_back(facet);
+}
+
+void SurfaceData::SetOrder(std::vector<FacetStruct*> facets) {
+    order = std::move(facets);
+    inPool = false;
 }
 
 namespace {
@@ -19,12 +43,12 @@ bool IsSurfaceKind(const GraphicStruct* g) {
 // Facet cursors hold index + 1; 0 is "before the first".
 FacetStruct* FacetAtPos(GraphicStruct* g, HostPosition* pos, HostPosition index) {
     SurfaceData* s = g->surface.get();
-    if (!s || index < 0 || static_cast<size_t>(index) >= s->facets.size()) {
+    if (!s || index < 0 || static_cast<size_t>(index) >= s->FacetCount()) {
         if (pos) *pos = 0;
         return nullptr;
     }
     if (pos) *pos = index + 1;
-    return s->facets[static_cast<size_t>(index)];
+    return s->FacetAt(static_cast<size_t>(index));
 }
 
 } // namespace
@@ -49,9 +73,12 @@ FacetStruct* SurfaceFacetAdd(GraphicStruct* surface, FacetStruct* facet) {
     bool ok = IsSurfaceKind(surface) && (!facet || !facet->linked);
     hostdb::SetResult(ok);
     if (!ok) return nullptr;
-    if (!facet) facet = new FacetStruct;
+    SurfaceData& s = hostdb::SurfaceOf(surface);
+    if (facet)
+        s.Adopt(facet);
+    else
+        facet = s.NewFacet();
     facet->linked = 1;
-    hostdb::SurfaceOf(surface).facets.push_back(facet);
     return facet;
 }
 
@@ -65,7 +92,7 @@ FacetStruct* SurfaceFacetNext(GraphicStruct* surface, HostPosition* pos) {
 }
 
 LONG SurfaceFacetCount(GraphicStruct* surface, int) {
-    return surface && surface->surface ? static_cast<LONG>(surface->surface->facets.size()) : 0;
+    return surface && surface->surface ? static_cast<LONG>(surface->surface->FacetCount()) : 0;
 }
 
 LONG SurfaceNormalCount(GraphicStruct* surface, DWORD) {
@@ -120,13 +147,19 @@ FacetStruct* FacetCopy(const FacetStruct* facet) {
 
 int FacetSet(FacetStruct* facet, const int* indices, int count) {
     if (!facet || count < 0 || (count > 0 && !indices)) return 0;
-    facet->count = count;
-    if (count <= 4) {
-        facet->more.clear();
+    if (count == 3) { // the common case, without a call
+        facet->inlineIndices[0] = indices[0];
+        facet->inlineIndices[1] = indices[1];
+        facet->inlineIndices[2] = indices[2];
+        if (facet->extra) facet->extra->more.clear();
+    } else if (count <= 4) {
+        if (facet->extra) facet->extra->more.clear();
         if (count) std::memcpy(facet->inlineIndices, indices, sizeof(LONG) * static_cast<size_t>(count));
     } else {
-        facet->more.assign(indices, indices + count);
+        if (!facet->extra) facet->extra = std::make_unique<FacetExtra>();
+        facet->extra->more.assign(indices, indices + count);
     }
+    facet->count = count;
     return 1;
 }
 
@@ -143,6 +176,13 @@ int FacetEdgeGetIsVisible(const FacetStruct* facet, int i) {
 
 int FacetGetIndexes(const FacetStruct* facet, int* out, int max) {
     if (!facet) return 0;
+    if (out && facet->count == 3 && max >= 3) { // the common case, unrolled
+        for (int i = 0; i < 3; ++i) {
+            const LONG v = facet->inlineIndices[i];
+            out[i] = v < 0 ? -(v + 1) : v;
+        }
+        return 3;
+    }
     if (out) {
         const LONG* indices = facet->Indices();
         for (int i = 0; i < facet->count && i < max; ++i)
@@ -157,16 +197,19 @@ int FacetGetVertexCount(const FacetStruct* facet) {
 
 int FacetSetNormals(FacetStruct* facet, const int* indices, int count) {
     if (!facet || count < 0 || (count > 0 && !indices)) return 0;
-    facet->normals.assign(indices, indices + count);
+    if (count == 0 && !facet->extra) return 1;
+    if (!facet->extra) facet->extra = std::make_unique<FacetExtra>();
+    facet->extra->normals.assign(indices, indices + count);
     return 1;
 }
 
 int FacetGetNormalsIndexes(const FacetStruct* facet, int* out, int max) {
     if (!facet) return 0;
-    const int count = static_cast<int>(facet->normals.size());
+    const std::vector<LONG>& normals = facet->Normals();
+    const int count = static_cast<int>(normals.size());
     if (out)
         for (int i = 0; i < count && i < max; ++i)
-            out[i] = facet->normals[static_cast<size_t>(i)];
+            out[i] = normals[static_cast<size_t>(i)];
     return count;
 }
 

@@ -108,16 +108,19 @@ std::vector<Point2> Project(const GraphicStruct* g, const FacetStruct& f) {
 int G3SurfaceEngine::Triangulate(GraphicStruct* surface, int) {
     if (!surface || (surface->kind != GRAPHIC_KIND_SURFACE && surface->kind != GRAPHIC_KIND_MESH)) return -1;
     if (!surface->surface) return 0;
-    std::vector<FacetStruct*>& facets = surface->surface->facets;
+    SurfaceData& data = *surface->surface;
+    const size_t count = data.FacetCount();
     bool any = false;
-    for (const FacetStruct* f : facets)
-        any = any || f->count > 3;
-    if (!any) return static_cast<int>(facets.size());
+    for (size_t i = 0; i < count && !any; ++i)
+        any = data.FacetAt(i)->count > 3;
+    if (!any) return static_cast<int>(count);
 
     std::vector<FacetStruct*> result;
-    result.reserve(facets.size());
+    result.reserve(count);
     std::vector<int> triangles;
-    for (FacetStruct* f : facets) {
+    std::vector<LONG> corners, normals;
+    for (size_t i = 0; i < count; ++i) {
+        FacetStruct* f = data.FacetAt(i);
         if (f->count <= 3) {
             result.push_back(f);
             continue;
@@ -125,27 +128,36 @@ int G3SurfaceEngine::Triangulate(GraphicStruct* surface, int) {
         triangles.clear();
         EarClip(Project(surface, *f), triangles);
         const int n = f->count;
-        const LONG* indices = f->Indices();
-        const bool normals = f->normals.size() == static_cast<size_t>(n);
+        corners.assign(f->Indices(), f->Indices() + n);
+        normals = f->Normals();
+        const bool withNormals = normals.size() == static_cast<size_t>(n);
         for (size_t t = 0; t < triangles.size(); t += 3) {
-            auto* tri = new FacetStruct;
+            // The first triangle takes the facet's own place; the others are new facets of the surface,
+            // listed in the new order set below.
+            FacetStruct* tri = t == 0 ? f : &data.pool.emplace_back();
             tri->linked = f->linked;
             tri->count = 3;
+            tri->extra.reset();
+            LONG triNormals[3];
             for (int k = 0; k < 3; ++k) {
                 const int corner = triangles[t + static_cast<size_t>(k)];
                 const int following = triangles[t + static_cast<size_t>((k + 1) % 3)];
-                const LONG raw = indices[corner];
+                const LONG raw = corners[static_cast<size_t>(corner)];
                 const LONG vertex = raw < 0 ? -(raw + 1) : raw;
                 // Only an edge of the facet itself keeps its visibility; inner edges are hidden.
                 const bool visible = following == (corner + 1) % n && raw >= 0;
                 tri->inlineIndices[k] = visible ? vertex : -(vertex + 1);
-                if (normals) tri->normals.push_back(f->normals[static_cast<size_t>(corner)]);
+                if (withNormals) triNormals[k] = normals[static_cast<size_t>(corner)];
+            }
+            if (withNormals) {
+                tri->extra = std::make_unique<FacetExtra>();
+                tri->extra->normals.assign(triNormals, triNormals + 3);
             }
             result.push_back(tri);
         }
-        delete f;
     }
-    facets.swap(result);
+    const int after = static_cast<int>(result.size());
+    data.SetOrder(std::move(result));
     surface->dirty = true;
-    return static_cast<int>(facets.size());
+    return after;
 }

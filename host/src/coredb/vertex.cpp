@@ -1,6 +1,10 @@
 // Host vertices: a flag word and a point.
 #include "coredb/geometry_records.h"
 
+namespace hostdb {
+uint64_t g_listedVertexEpoch = 0;
+} // namespace hostdb
+
 extern "C" {
 
 GX_API VertexStruct* VertexNewEx(double x, double y, double z) {
@@ -12,7 +16,9 @@ GX_API VertexStruct* VertexNewEx(double x, double y, double z) {
 }
 
 GX_API VertexStruct* VertexNewFromEx(const VertexStruct* v) {
-    return v ? new VertexStruct(*v) : new VertexStruct;
+    VertexStruct* copy = v ? new VertexStruct(*v) : new VertexStruct;
+    copy->listed = 0;
+    return copy;
 }
 
 GX_API void VertexDispose(VertexStruct** v) {
@@ -23,13 +29,18 @@ GX_API void VertexDispose(VertexStruct** v) {
 
 GX_API void VertexSet(VertexStruct* v, double x, double y, double z) {
     if (!v) return;
+    hostdb::ListedVertexChanges(v);
     v->x = x;
     v->y = y;
     v->z = z;
 }
 
 GX_API void VertexSetFrom(VertexStruct* dst, const VertexStruct* src) {
-    if (dst && src) *dst = *src;
+    if (!dst || !src) return;
+    hostdb::ListedVertexChanges(dst);
+    const WORD listed = dst->listed;
+    *dst = *src;
+    dst->listed = listed;
 }
 
 GX_API double VertexGetX(const VertexStruct* v) {
@@ -50,7 +61,9 @@ GX_API void VertexSetFlags(VertexStruct* v, WORD flags) {
 }
 
 GX_API void VertexTransform(VertexStruct* v, const MatrixStruct* m) {
-    if (v) hostgeom::TransformPoint(m, v->x, v->y, v->z);
+    if (!v) return;
+    hostdb::ListedVertexChanges(v);
+    hostgeom::TransformPoint(m, v->x, v->y, v->z);
 }
 
 GX_API BOOL VertexEqual(const VertexStruct* a, const VertexStruct* b) {

@@ -246,6 +246,8 @@ void CImport::Finish() {
     CHExtents box;
     box.Create();
     ExtentsStruct* ext = box.GetHandle();
+    // The model's extents: one walk over the whole model serves both uses below.
+    CHExtents model;
     CString layout;
     GetLayoutName(layout);
     TableStruct* views = DrawingGetTableEx(drawing, DRAWING_TABLE_VIEWS);
@@ -267,7 +269,8 @@ void CImport::Finish() {
             if (!scale.IsEmpty()) ExtentsTransform(ext, scale.GetHandle());
         }
     } else {
-        GraphicGetExactExtents(GetModelRoot(), ext, nullptr);
+        model.GetExactExtents(GetModelRoot());
+        ExtentsCopyFrom(ext, model.GetHandle());
         if (!ExtentsGetDirty(ext)) {
             char name[kNameBuffer] = "";
             DBAPILoadString(HOST_STRING_EXTENTS_VIEW, name, kNameBuffer);
@@ -284,7 +287,7 @@ void CImport::Finish() {
         TableSetNumericVar(vars, DRAWING_VAR_EXT_Y1, ExtentsGetY1(ext));
         TableSetNumericVar(vars, DRAWING_VAR_EXT_Y2, ExtentsGetY2(ext));
     }
-    const CHExtents model = CHExtents::FromGraphic(GetModelRoot());
+    if (!model.GetHandle()) model.GetExactExtents(GetModelRoot());
     if (!ExtentsGetDirty(model.GetHandle()) && ExtentsTotallyInExtents(model.GetHandle(), ext, 1)) {
         const CHVertex low(ExtentsGetX1(ext), ExtentsGetY1(ext), ExtentsGetZ1(ext));
         const CHVertex high(ExtentsGetX2(ext), ExtentsGetY2(ext), ExtentsGetZ2(ext));

@@ -20,11 +20,12 @@ protected:
         HostResetApplication();
         HostMeterSetQuiet(true);
         HostMeterCancelAt(0);
-        HostMeterClearEvents();
+        HostMeterRecordEvents(true);
         app_ = AppGetCurrentApp();
         ASSERT_NE(app_, nullptr);
     }
     void TearDown() override {
+        HostMeterRecordEvents(false);
         HostMeterCancelAt(0);
         HostResetApplication();
         std::error_code ignored;

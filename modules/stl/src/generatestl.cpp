@@ -14,8 +14,6 @@
 
 namespace {
 
-// The meter moves once per this many facets.
-constexpr int kMeterStep = 256;
 // The STL code of an export without a surface or mesh.
 constexpr int kNoSolids = -32755;
 
@@ -38,6 +36,11 @@ public:
         } catch (CExceptionKvw* e) {
             e->Delete(); // a cancel here is seen by the next step of the walk
         }
+    }
+    // A new range for the rest of the solid; the position stays.
+    void SetRange(UINT range) {
+        m_meter->SetRange(range);
+        m_meter->Restart();
     }
     MeterScope(const MeterScope&) = delete;
     MeterScope& operator=(const MeterScope&) = delete;
@@ -66,12 +69,26 @@ const double* FrameOf(CSurface& solid) {
     return transform.IsEmpty() || transform.IsIdentity() ? nullptr : MatrixGetData(transform.GetHandle());
 }
 
-// Whether a facet of the surface has more than three corners.
-bool HasPolygons(GraphicStruct* g) {
+// A facet's vertex indices when it makes a record (three corners on vertices of the surface): then
+// 3, else its corner count, or -1 for an index outside the surface.
+int RecordCorners(FacetStruct* f, LONG vertexCount, int idx[3]) {
+    const int corners = FacetGetIndexes(f, idx, 3);
+    if (corners != 3) return corners;
+    for (int k = 0; k < 3; ++k)
+        if (idx[k] < 0 || idx[k] >= vertexCount) return -1;
+    return 3;
+}
+
+// The stored normals of a surface, x, y and z each.
+std::vector<double> Normals(GraphicStruct* g) {
+    std::vector<double> normals;
+    const LONG count = SurfaceNormalCount(g, 0);
+    if (count <= 0) return normals;
+    normals.reserve(static_cast<size_t>(count) * 3);
     HostPosition pos = 0;
-    for (FacetStruct* f = SurfaceFacetFirst(g, &pos); f; f = SurfaceFacetNext(g, &pos))
-        if (FacetGetIndexes(f, nullptr, 0) > 3) return true;
-    return false;
+    for (VertexStruct* v = SurfaceNormalFirst(g, &pos); v; v = SurfaceNormalNext(g, &pos))
+        normals.insert(normals.end(), {VertexGetX(v), VertexGetY(v), VertexGetZ(v)});
+    return normals;
 }
 
 } // namespace
@@ -184,44 +201,41 @@ void CGenerateStl::WriteTriangle(const StlVector& a, const StlVector& b, const S
 int CGenerateStl::ExportSurface(CSurface& surface) {
     ++m_solids;
     const double* m = FrameOf(surface);
-    // Facets of more than three corners are triangulated in a copy: the drawing keeps its own.
     GraphicStruct* g = surface.GetGraphic().GetGraphic();
+    // The count is raised by the surface's facets now and set to the records written at the end.
+    int total = SurfaceFacetCount(g, 0);
+    m_writer->AddFacetCount(total);
+    MeterScope meter(GetMeter(), static_cast<UINT>(total));
+    std::vector<double> normals = Normals(g);
+    LONG vertexCount = GraphicVertexCount(g, 0, 0xFFFF);
+    const COLORREF colour = PenColour(surface);
     GraphicOwner copy;
-    if (HasPolygons(g)) {
-        copy.graphic = GraphicCopyEx(g, nullptr, nullptr, 15);
-        if (!copy.graphic) AfxThrowMemoryException();
-        G3SurfaceEngine::Triangulate(copy.graphic, 4);
-        g = copy.graphic;
-    }
-    // The facets that make a record: three corners on vertices of the surface.
-    const LONG vertexCount = GraphicVertexCount(g, 0, 0xFFFF);
-    auto writable = [&](FacetStruct* f, int idx[3]) {
-        if (FacetGetIndexes(f, idx, 3) != 3) return false;
-        for (int k = 0; k < 3; ++k)
-            if (idx[k] < 0 || idx[k] >= vertexCount) return false;
-        return true;
-    };
-    int n = 0;
+    int written = 0, visited = 0;
     HostPosition pos = 0;
     int idx[3];
-    for (FacetStruct* f = SurfaceFacetFirst(g, &pos); f; f = SurfaceFacetNext(g, &pos))
-        n += writable(f, idx);
-    m_writer->AddFacetCount(n);
-    MeterScope meter(GetMeter(), static_cast<UINT>(n));
-
-    std::vector<double> normals;
-    const LONG normalCount = SurfaceNormalCount(g, 0);
-    if (normalCount > 0) {
-        normals.reserve(static_cast<size_t>(normalCount) * 3);
-        HostPosition np = 0;
-        for (VertexStruct* v = SurfaceNormalFirst(g, &np); v; v = SurfaceNormalNext(g, &np))
-            normals.insert(normals.end(), {VertexGetX(v), VertexGetY(v), VertexGetZ(v)});
-    }
-    const COLORREF colour = PenColour(surface);
-    int written = 0;
-    pos = 0;
-    for (FacetStruct* f = SurfaceFacetFirst(g, &pos); f; f = SurfaceFacetNext(g, &pos)) {
-        if (!writable(f, idx)) continue;
+    for (FacetStruct* f = SurfaceFacetFirst(g, &pos); f; f = SurfaceFacetNext(g, &pos), ++visited) {
+        int corners = RecordCorners(f, vertexCount, idx);
+        if (corners > 3 && !copy.graphic) {
+            // Facets of more than three corners are triangulated in a copy (the drawing keeps its
+            // own). The facets before this one are the same there: the walk goes on from it.
+            copy.graphic = GraphicCopyEx(g, nullptr, nullptr, 15);
+            if (!copy.graphic) AfxThrowMemoryException();
+            G3SurfaceEngine::Triangulate(copy.graphic, 4);
+            g = copy.graphic;
+            const int triangulated = SurfaceFacetCount(g, 0);
+            m_writer->AddFacetCount(triangulated - total);
+            total = triangulated;
+            meter.SetRange(static_cast<UINT>(total));
+            normals = Normals(g);
+            vertexCount = GraphicVertexCount(g, 0, 0xFFFF);
+            pos = 0;
+            f = SurfaceFacetFirst(g, &pos);
+            for (int i = 0; i < visited && f; ++i)
+                f = SurfaceFacetNext(g, &pos);
+            if (!f) break;
+            corners = RecordCorners(f, vertexCount, idx);
+        }
+        if (corners != 3) continue;
         const StlVector p1 = Point(GraphicVertexAt(g, idx[0]), m);
         const StlVector p2 = Point(GraphicVertexAt(g, idx[1]), m);
         const StlVector p3 = Point(GraphicVertexAt(g, idx[2]), m);
@@ -232,8 +246,9 @@ int CGenerateStl::ExportSurface(CSurface& surface) {
             static_cast<size_t>(normalIndex[0]) < normals.size() / 3)
             stored = &normals[3 * static_cast<size_t>(normalIndex[0])];
         WriteTriangle(p1, p2, p3, stored, colour);
-        if (written++ % kMeterStep == 0) GetMeter()->SetPos(static_cast<UINT>(written - 1));
+        GetMeter()->SetPos(static_cast<UINT>(written++));
     }
+    if (written != total) m_writer->AddFacetCount(written - total);
     return 1;
 }
 
@@ -302,7 +317,7 @@ int CGenerateStl::ExportMesh(C3DMesh& mesh) {
         } else {
             written += WritePolygon(corners, colour);
         }
-        if (q % kMeterStep == 0) GetMeter()->SetPos(static_cast<UINT>(q));
+        GetMeter()->SetPos(static_cast<UINT>(q));
     }
     m_writer->AddFacetCount(written);
     return 1;

@@ -11,8 +11,6 @@ namespace {
 
 // The update level of a surface built from a file.
 constexpr int kImportUpdateLevel = 1001;
-// The meter moves once per this many facets.
-constexpr int kMeterStep = 256;
 
 // A surface being filled with facets of three new vertices each.
 class SurfaceBuilder {
@@ -115,13 +113,13 @@ void CSTlImport::ReadAscii(std::vector<std::unique_ptr<CSurface>>& surfaces) {
         auto surface = std::make_unique<CSurface>(StlDefaultProperties());
         surface->GetProperties()->SetInfoString(reader.ReadSolid().c_str());
         SurfaceBuilder builder(*surface);
-        reader.ReadNormal();
+        reader.SkipNormal();
         while (!reader.IsEndOfSolid()) {
             StlVector corners[3];
             reader.ReadFacet(corners);
             if (StlIsValidFacet(corners)) builder.Add(corners);
-            if (++read % kMeterStep == 0) m_meter->SetPos(200 * read);
-            reader.ReadNormal();
+            m_meter->SetPos(200 * ++read);
+            reader.SkipNormal();
         }
         if (builder.Facets() > 0) surfaces.push_back(std::move(surface));
     } while (reader.NextSolid());
@@ -147,24 +145,21 @@ void CSTlImport::ReadBinary(std::vector<std::unique_ptr<CSurface>>& surfaces) {
         reader.ReadRecord(corners, colour);
         if (StlIsValidFacet(corners)) {
             // Facets of one colour mostly follow each other: the last surface is tried first.
-            if (!builders.empty() && colour == lastColour) {
-                builders[lastIndex]->Add(corners);
-                if (i % kMeterStep == 0) m_meter->SetPos(84 + 50 * static_cast<UINT>(i));
-                continue;
+            if (builders.empty() || colour != lastColour) {
+                auto [it, fresh] = byColour.try_emplace(colour, surfaces.size());
+                lastColour = colour;
+                lastIndex = it->second;
+                if (fresh) {
+                    auto surface = std::make_unique<CSurface>(StlDefaultProperties());
+                    surface->GetProperties()->SetColor(static_cast<int>(colour));
+                    surface->GetProperties()->SetInfoString(header);
+                    builders.push_back(std::make_unique<SurfaceBuilder>(*surface));
+                    surfaces.push_back(std::move(surface));
+                }
             }
-            auto [it, fresh] = byColour.try_emplace(colour, surfaces.size());
-            lastColour = colour;
-            lastIndex = it->second;
-            if (fresh) {
-                auto surface = std::make_unique<CSurface>(StlDefaultProperties());
-                surface->GetProperties()->SetColor(static_cast<int>(colour));
-                surface->GetProperties()->SetInfoString(header);
-                builders.push_back(std::make_unique<SurfaceBuilder>(*surface));
-                surfaces.push_back(std::move(surface));
-            }
-            builders[it->second]->Add(corners);
+            builders[lastIndex]->Add(corners);
         }
-        if (i % kMeterStep == 0) m_meter->SetPos(84 + 50 * static_cast<UINT>(i));
+        m_meter->SetPos(84 + 50 * static_cast<UINT>(i));
     }
     m_meter->SetPos(84 + 50 * static_cast<UINT>(count > 0 ? count : 0));
 }

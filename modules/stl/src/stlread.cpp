@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 namespace {
@@ -16,6 +17,55 @@ bool IsSpace(char c) {
 
 bool IsNumberChar(char c) {
     return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
+}
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// The powers of ten that a double holds exactly.
+constexpr double kExactTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The number at the start of s when it is short enough to be exact in one operation: at most 19
+// digits making at most 2^53, scaled by a power of ten up to 10^22. Then the product or quotient of
+// two exact doubles is the correctly rounded value, as from_chars answers it. False otherwise
+// (the caller asks from_chars).
+inline bool FastNumber(const char* p, const char* end, double& value, const char*& stop) {
+    uint64_t mantissa = 0;
+    const char* const first = p;
+    while (p != end && static_cast<unsigned char>(*p - '0') < 10)
+        mantissa = mantissa * 10 + static_cast<uint64_t>(*p++ - '0');
+    std::ptrdiff_t digits = p - first;
+    std::ptrdiff_t scale = 0;
+    if (p != end && *p == '.') {
+        const char* const fraction = ++p;
+        while (p != end && static_cast<unsigned char>(*p - '0') < 10)
+            mantissa = mantissa * 10 + static_cast<uint64_t>(*p++ - '0');
+        scale = fraction - p;
+        digits += p - fraction;
+    }
+    // (More than 19 digits may have wrapped the mantissa: never used then.)
+    if (digits == 0 || digits > 19) return false;
+    if (p != end && (*p == 'e' || *p == 'E')) {
+        const char* q = p + 1;
+        bool negative = false;
+        if (q != end && (*q == '+' || *q == '-')) negative = *q++ == '-';
+        if (q != end && IsDigit(*q)) {
+            int exponent = 0;
+            while (q != end && IsDigit(*q)) {
+                if (exponent > 1000) return false;
+                exponent = exponent * 10 + (*q++ - '0');
+            }
+            scale += negative ? -exponent : exponent;
+            p = q;
+        }
+    }
+    if (mantissa > (uint64_t{1} << 53) || scale < -22 || scale > 22) return false;
+    const double m = static_cast<double>(mantissa);
+    value = scale < 0 ? m / kExactTens[-scale] : m * kExactTens[scale];
+    stop = p;
+    return true;
 }
 
 // atof: leading blanks, a sign, the longest number; 0 without one.
@@ -31,16 +81,36 @@ double AtoF(std::string_view s) {
     // A second sign is no number.
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) return 0.0;
     double value = 0.0;
-    auto [end, ec] = std::from_chars(s.data() + i, s.data() + s.size(), value);
+    const char* begin = s.data() + i;
+    const char* const last = s.data() + s.size();
+    const char* stop = nullptr;
+    if (begin != last && (IsDigit(*begin) || *begin == '.') && FastNumber(begin, last, value, stop))
+        return negative ? -value : value;
+    auto [end, ec] = std::from_chars(begin, last, value);
     if (ec == std::errc::result_out_of_range) {
         // atof answers infinity for a number too large and zero for one too small.
-        const std::string_view number(s.data() + i, static_cast<size_t>(end - (s.data() + i)));
+        const std::string_view number(begin, static_cast<size_t>(end - begin));
         const size_t e = number.find_first_of("eE");
         value = e != std::string_view::npos && e + 1 < number.size() && number[e + 1] == '-' ? 0.0 : HUGE_VAL;
     } else if (ec != std::errc()) {
         return 0.0;
     }
     return negative ? -value : value;
+}
+
+// line.find(keyword), quick where the keyword follows the line's leading blanks: as every keyword
+// begins with a letter, no earlier place can hold it.
+template <size_t N>
+size_t FindKeyword(std::string_view line, const char (&keyword)[N]) {
+    constexpr size_t length = N - 1;
+    const char* const begin = line.data();
+    const char* const end = begin + line.size();
+    const char* p = begin;
+    while (p != end && (*p == ' ' || *p == '\t'))
+        ++p;
+    if (static_cast<size_t>(end - p) >= length && std::memcmp(p, keyword, length) == 0)
+        return static_cast<size_t>(p - begin);
+    return line.find(std::string_view(keyword, length));
 }
 
 // StlSkipNumber: past the characters that are no number, then past those that are.
@@ -71,7 +141,30 @@ COLORREF DecodeColor(unsigned word) {
 
 } // namespace
 
+namespace {
+
+// The three numbers of a line when each is plain: blanks, a sign, digits with a point and an
+// exponent, then a character that is no part of a number. Each is then read as atof reads it, and
+// ends where StlSkipNumber would go on from. False for anything else.
+bool PlainNumbers(const char* p, const char* end, float out[3]) {
+    for (int k = 0; k < 3; ++k) {
+        while (p != end && IsSpace(*p))
+            ++p;
+        bool negative = false;
+        if (p != end && (*p == '-' || *p == '+')) negative = *p++ == '-';
+        double value = 0.0;
+        if (p == end || !(IsDigit(*p) || *p == '.') || !FastNumber(p, end, value, p)) return false;
+        if (p != end && *p != ' ' && IsNumberChar(*p)) return false;
+        out[k] = ToFloat(negative ? -value : value);
+    }
+    return true;
+}
+
+} // namespace
+
 StlVector StlParseFloats(std::string_view text) {
+    float plain[3];
+    if (PlainNumbers(text.data(), text.data() + text.size(), plain)) return StlVector{plain[0], plain[1], plain[2]};
     StlVector v;
     v.x = ToFloat(AtoF(text));
     size_t i = SkipNumber(text, 0);
@@ -97,7 +190,7 @@ void StlRead::Open(const char* path) {
     m_file = path ? std::fopen(path, "rb") : nullptr;
     if (!m_file) throw new CExceptionKvw(FILTER_ERR_NOT_OPEN);
     m_buffer.resize(kBufferSize);
-    m_pos = m_end = 0;
+    m_pos = m_end = m_clean = 0;
     m_eof = false;
     m_consumed = 0;
     m_endOfSolid = false;
@@ -129,6 +222,7 @@ bool StlRead::Fill() {
     if (m_pos > 0) {
         std::memmove(m_buffer.data(), m_buffer.data() + m_pos, m_end - m_pos);
         m_end -= m_pos;
+        m_clean = m_clean > m_pos ? m_clean - m_pos : 0;
         m_pos = 0;
     }
     // A line longer than the buffer grows it: lines of any length are read.
@@ -144,21 +238,24 @@ bool StlRead::Fill() {
 }
 
 bool StlRead::NextLine(std::string_view& line) {
+    if (m_clean < m_pos) m_clean = m_pos;
     size_t scanned = m_pos;
     for (;;) {
-        const char* start = m_buffer.data() + scanned;
-        const size_t n = m_end - scanned;
-        const void* nl = std::memchr(start, '\n', n);
-        // No text file holds a NUL byte: the bytes up to the line end (or all there are) are checked.
-        const size_t checked = nl ? static_cast<size_t>(static_cast<const char*>(nl) - start) : n;
-        if (std::memchr(start, '\0', checked)) throw GenError("binary data");
+        const void* nl = std::memchr(m_buffer.data() + scanned, '\n', m_end - scanned);
+        // No text file holds a NUL byte: the bytes up to the line end (or all there are) must have
+        // none. The buffer is searched for one ahead of the lines, once per byte.
+        const size_t stop = nl ? static_cast<size_t>(static_cast<const char*>(nl) - m_buffer.data()) : m_end;
+        if (stop > m_clean) {
+            const void* nul = std::memchr(m_buffer.data() + m_clean, '\0', m_end - m_clean);
+            m_clean = nul ? static_cast<size_t>(static_cast<const char*>(nul) - m_buffer.data()) : m_end;
+            if (stop > m_clean) throw GenError("binary data");
+        }
         if (nl) {
-            const size_t at = static_cast<size_t>(static_cast<const char*>(nl) - m_buffer.data());
-            size_t length = at - m_pos;
-            if (length > 0 && m_buffer[at - 1] == '\r') --length;
+            size_t length = stop - m_pos;
+            if (length > 0 && m_buffer[stop - 1] == '\r') --length;
             line = std::string_view(m_buffer.data() + m_pos, length);
-            m_consumed += at + 1 - m_pos;
-            m_pos = at + 1;
+            m_consumed += stop + 1 - m_pos;
+            m_pos = stop + 1;
             return true;
         }
         const size_t offset = m_end - m_pos;
@@ -175,12 +272,13 @@ bool StlRead::NextLine(std::string_view& line) {
     }
 }
 
-std::string_view StlRead::Expect(const char* lower, const char* upper, const char* error) {
+template <size_t L, size_t U>
+std::string_view StlRead::Expect(const char (&lower)[L], const char (&upper)[U], const char* error) {
     if (!NextLine(m_line)) throw GenError(error);
-    size_t at = m_line.find(lower);
-    if (at == std::string_view::npos) at = m_line.find(upper);
+    size_t at = FindKeyword(m_line, lower);
+    if (at == std::string_view::npos) at = m_line.find(std::string_view(upper, U - 1));
     if (at == std::string_view::npos) throw GenError(error);
-    const size_t after = at + std::strlen(lower) + 1;
+    const size_t after = at + (L - 1) + 1;
     return after < m_line.size() ? m_line.substr(after) : std::string_view();
 }
 
@@ -189,19 +287,28 @@ std::string StlRead::ReadSolid() {
     return std::string(Expect("solid", "SOLID", "Error format: szSOLID - ? "));
 }
 
-StlVector StlRead::ReadNormal() {
+std::string_view StlRead::NormalLine() {
     if (!NextLine(m_line)) throw GenError("Error format: szNORMAL - ?");
-    for (const char* keyword : {"facet normal", "FACET NORMAL"}) {
-        const size_t at = m_line.find(keyword);
-        if (at == std::string_view::npos) continue;
-        const size_t after = at + std::strlen(keyword) + 1;
-        return StlParseFloats(after < m_line.size() ? m_line.substr(after) : std::string_view());
+    size_t at = FindKeyword(m_line, "facet normal");
+    if (at == std::string_view::npos) at = FindKeyword(m_line, "FACET NORMAL");
+    if (at != std::string_view::npos) {
+        const size_t after = at + std::strlen("facet normal") + 1;
+        return after < m_line.size() ? m_line.substr(after) : std::string_view("", 0);
     }
     if (m_line.find("endsolid") != std::string_view::npos || m_line.find("ENDSOLID") != std::string_view::npos) {
         m_endOfSolid = true;
-        return StlVector{};
+        return std::string_view();
     }
     throw GenError("Error format: szNORMAL - ?");
+}
+
+StlVector StlRead::ReadNormal() {
+    const std::string_view numbers = NormalLine();
+    return m_endOfSolid ? StlVector{} : StlParseFloats(numbers);
+}
+
+void StlRead::SkipNormal() {
+    NormalLine();
 }
 
 void StlRead::ReadOuterLoop() {
@@ -282,8 +389,11 @@ COLORREF StlRead::ReadColor() {
 }
 
 void StlRead::ReadRecord(StlVector corners[3], COLORREF& colour) {
-    unsigned char b[50];
-    ReadBytes(b, 50);
+    while (m_end - m_pos < 50)
+        if (!Fill()) throw new CExceptionKvw(FILTER_ERR_EOF);
+    const auto* b = reinterpret_cast<const unsigned char*>(m_buffer.data() + m_pos);
+    m_pos += 50;
+    m_consumed += 50;
     for (int i = 0; i < 3; ++i)
         corners[i] = StlVector{FloatLE(b + 12 + 12 * i), FloatLE(b + 16 + 12 * i), FloatLE(b + 20 + 12 * i)};
     colour = DecodeColor(b[48] | b[49] << 8);

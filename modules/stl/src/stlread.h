@@ -47,6 +47,8 @@ public:
     std::string ReadSolid();
     // The normal after "facet normal"; on "endsolid" the end flag is set and (0, 0, 0) answered.
     StlVector ReadNormal();
+    // The same line read and checked, its numbers left unread (the import does not use them).
+    void SkipNormal();
     void ReadOuterLoop();
     StlVector ReadVertex();
     void ReadEndLoop();
@@ -75,7 +77,11 @@ private:
     // no text file has one.
     bool NextLine(std::string_view& line);
     // Reads the next line and finds the keyword in it; answers the text after the keyword.
-    std::string_view Expect(const char* lower, const char* upper, const char* error);
+    template <size_t L, size_t U>
+    std::string_view Expect(const char (&lower)[L], const char (&upper)[U], const char* error);
+    // Reads the line of a facet's normal and answers the text after its keyword; on "endsolid" the
+    // end flag is set and nothing answered.
+    std::string_view NormalLine();
     // Refills the buffer keeping the bytes from m_pos on; false when nothing more came.
     bool Fill();
     void ReadBytes(void* out, size_t size);
@@ -84,6 +90,7 @@ private:
     std::vector<char> m_buffer;
     size_t m_pos = 0;
     size_t m_end = 0;
+    size_t m_clean = 0; // the bytes from m_pos up to here hold no NUL (a NUL sits here when < m_end)
     bool m_eof = false;
     uint64_t m_consumed = 0;
     bool m_endOfSolid = false;

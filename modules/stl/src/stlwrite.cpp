@@ -2,13 +2,21 @@
 
 #include "filtererror.h"
 
+#include <bit>
+#include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
 // Output goes through a large buffer: one write per megabyte.
 constexpr size_t kBufferSize = 1 << 20;
+// Where the binary facet count sits.
+constexpr uint64_t kCountOffset = 80;
 
 void PutFloatLE(unsigned char* p, float v) {
     uint32_t bits;
@@ -19,26 +27,164 @@ void PutFloatLE(unsigned char* p, float v) {
     p[3] = static_cast<unsigned char>(bits >> 24);
 }
 
+// n floats, little-endian.
+void PutFloatsLE(unsigned char* p, const float* v, size_t n) {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(p, v, 4 * n);
+    } else {
+        for (size_t i = 0; i < n; ++i)
+            PutFloatLE(p + 4 * i, v[i]);
+    }
+}
+
+// The fixed form of the %g conversion (six significant digits, trailing zeros and point dropped)
+// for 1e-4 <= |v| < 1e6, computed exactly: the float is m * 2^-s, so m * 10^k for the right k,
+// shifted by s, holds the six digits and a remainder that decides the rounding (half to even, as
+// the C library rounds). Answers null elsewhere and where the rounded value reaches 1e6.
+char* FixedG(char* p, float v) {
+    const float a = std::fabs(v);
+    if (!(a >= 1e-4f && a < 1e6f)) return nullptr;
+    uint32_t bits;
+    std::memcpy(&bits, &a, 4);
+    const uint64_t m = (bits & 0x7FFFFFu) | 0x800000u;
+    const int s = 150 - static_cast<int>(bits >> 23); // a = m * 2^-s, s > 0 here
+    static constexpr double kPowers[] = {1e-4, 1e-3, 1e-2, 1e-1, 1e0, 1e1, 1e2, 1e3, 1e4, 1e5};
+    int exponent = 5;
+    while (exponent > -4 && static_cast<double>(a) < kPowers[exponent + 4])
+        --exponent;
+    static constexpr uint64_t kTens[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000,
+                                         10000000000};
+    uint64_t q = 0, r = 0;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const int k = 5 - exponent;
+        if (k < 0 || k > 10) return nullptr;
+        const uint64_t n = m * kTens[k];
+        q = n >> s;
+        r = n & ((uint64_t{1} << s) - 1);
+        if (q >= 1000000) {
+            ++exponent;
+        } else if (q < 100000) {
+            --exponent;
+        } else {
+            break;
+        }
+    }
+    if (q < 100000 || q >= 1000000) return nullptr;
+    const uint64_t half = uint64_t{1} << (s - 1);
+    if (r > half || (r == half && (q & 1))) ++q;
+    if (q == 1000000) {
+        q = 100000;
+        ++exponent;
+    }
+    if (exponent >= 6 || exponent < -4) return nullptr;
+    char digits[6];
+    for (int i = 5; i >= 0; --i, q /= 10)
+        digits[i] = static_cast<char>('0' + q % 10);
+    int n = 6;
+    while (n > 1 && digits[n - 1] == '0')
+        --n;
+    if (std::signbit(v)) *p++ = '-';
+    if (exponent >= 0) {
+        for (int i = 0; i <= exponent; ++i)
+            *p++ = i < n ? digits[i] : '0';
+        if (n > exponent + 1) {
+            *p++ = '.';
+            for (int i = exponent + 1; i < n; ++i)
+                *p++ = digits[i];
+        }
+    } else {
+        *p++ = '0';
+        *p++ = '.';
+        for (int i = -1; i > exponent; --i)
+            *p++ = '0';
+        for (int i = 0; i < n; ++i)
+            *p++ = digits[i];
+    }
+    return p;
+}
+
+// v as the %g conversion writes it: zero and the fixed form here, the rest by the library.
+char* FormatG(char* p, char* end, float v) {
+    if (v == 0.0f && end - p >= 2) {
+        if (std::signbit(v)) *p++ = '-';
+        *p++ = '0';
+        return p;
+    }
+    if (end - p >= 16)
+        if (char* q = FixedG(p, v)) return q;
+    return std::to_chars(p, end, v, std::chars_format::general, 6).ptr;
+}
+
 } // namespace
 
 // ---- StlWrite -----------------------------------------------------------------------------------
 
 StlWrite::~StlWrite() {
-    if (m_file) std::fclose(m_file);
+    if (m_fd < 0) return;
+    try {
+        Drain();
+    } catch (CExceptionKvw* e) {
+        e->Delete(); // a file that cannot be written keeps what it has
+    }
+    ::close(m_fd);
 }
 
 void StlWrite::Open(const char* path) {
-    m_file = path ? std::fopen(path, "wb") : nullptr;
-    if (!m_file) throw new CExceptionKvw(FILTER_ERR_NOT_OPEN);
-    std::setvbuf(m_file, nullptr, _IOFBF, kBufferSize);
+    m_fd = path ? ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666) : -1;
+    if (m_fd < 0) throw new CExceptionKvw(FILTER_ERR_NOT_OPEN);
+    m_buffer.resize(kBufferSize);
 }
 
-void StlWrite::Put(const void* data, size_t size) {
-    if (std::fwrite(data, 1, size, m_file) != size) throw new CExceptionKvw(FILTER_ERR_WRITE);
+void StlWrite::WriteOut(const void* data, size_t size, uint64_t offset) {
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::pwrite(m_fd, p, size, static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) throw new CExceptionKvw(FILTER_ERR_WRITE);
+        p += n;
+        size -= static_cast<size_t>(n);
+        offset += static_cast<uint64_t>(n);
+    }
+}
+
+void StlWrite::Drain() {
+    if (m_used == 0) return;
+    const size_t used = m_used;
+    m_used = 0;
+    const uint64_t at = m_drained;
+    m_drained += used;
+    WriteOut(m_buffer.data(), used, at);
+}
+
+void StlWrite::PutLarge(const void* data, size_t size) {
+    Drain();
+    if (size <= m_buffer.size()) {
+        std::memcpy(m_buffer.data(), data, size);
+        m_used = size;
+        return;
+    }
+    const uint64_t at = m_drained;
+    m_drained += size;
+    WriteOut(data, size, at);
+}
+
+bool StlWrite::Buffered(uint64_t offset, size_t size) const {
+    return offset >= m_drained && offset + size <= m_drained + m_used;
+}
+
+void StlWrite::PutAt(uint64_t offset, const void* data, size_t size) {
+    if (Buffered(offset, size)) {
+        std::memcpy(m_buffer.data() + (offset - m_drained), data, size);
+        return;
+    }
+    Drain();
+    WriteOut(data, size, offset);
+    // Bytes past the end lengthen the file: the buffer goes on from its new end.
+    if (offset + size > m_drained) m_drained = offset + size;
 }
 
 void StlWrite::Flush() {
-    if (std::fflush(m_file) != 0 || std::ferror(m_file)) throw new CExceptionKvw(FILTER_ERR_WRITE);
+    Drain();
 }
 
 // ---- ASCII --------------------------------------------------------------------------------------
@@ -63,7 +209,7 @@ void StlAsciiWrite::StlWriteFloats(const char* lead, float x, float y, float z) 
     for (float v : {x, y, z}) {
         if (p != line + n) *p++ = ' ';
         // The %g conversion: six significant digits, as the C library writes them.
-        p = std::to_chars(p, end, v, std::chars_format::general, 6).ptr;
+        p = FormatG(p, end, v);
     }
     *p++ = '\r';
     *p++ = '\n';
@@ -102,10 +248,11 @@ StlBinWrite::StlBinWrite(const char* path) {
 }
 
 StlBinWrite::~StlBinWrite() {
-    if (m_file && m_count != m_written) {
+    // After a failure or a cancel the count says how many records the file holds.
+    if (m_fd >= 0 && (m_count != m_written || m_countStale)) {
         try {
             PutCount(m_written);
-            std::fflush(m_file);
+            Drain();
         } catch (CExceptionKvw* e) {
             e->Delete(); // a file that cannot be written keeps what it has
         }
@@ -117,16 +264,19 @@ void StlBinWrite::WriteHeader(const char* text) {
 }
 
 void StlBinWrite::PutCount(int count) {
-    unsigned char bytes[4] = {static_cast<unsigned char>(count), static_cast<unsigned char>(count >> 8),
-                              static_cast<unsigned char>(count >> 16), static_cast<unsigned char>(count >> 24)};
-    if (std::fseek(m_file, 80, SEEK_SET) != 0) throw new CExceptionKvw(FILTER_ERR_WRITE);
-    Put(bytes, 4);
-    if (std::fseek(m_file, 0, SEEK_END) != 0) throw new CExceptionKvw(FILTER_ERR_WRITE);
+    const unsigned char bytes[4] = {static_cast<unsigned char>(count), static_cast<unsigned char>(count >> 8),
+                                    static_cast<unsigned char>(count >> 16), static_cast<unsigned char>(count >> 24)};
+    PutAt(kCountOffset, bytes, 4);
+    m_countStale = false;
 }
 
 void StlBinWrite::AddFacetCount(int n) {
     m_count += n;
-    PutCount(m_count);
+    // Once the count has gone to the file it is set there at the end, not by a seek per solid.
+    if (Buffered(kCountOffset, 4) || Length() < kCountOffset + 4)
+        PutCount(m_count);
+    else
+        m_countStale = true;
 }
 
 void StlBinWrite::WriteNormal(float x, float y, float z) {
@@ -144,16 +294,15 @@ void StlBinWrite::WriteVertex(float x, float y, float z) {
 void StlBinWrite::WriteFacet(float nx, float ny, float nz, float x1, float y1, float z1, float x2, float y2,
                              float z2, float x3, float y3, float z3, COLORREF attribute) {
     // One record of 50 bytes: the attribute word goes through WriteAttribute.
-    unsigned char record[48];
     const float values[12] = {nx, ny, nz, x1, y1, z1, x2, y2, z2, x3, y3, z3};
-    for (int i = 0; i < 12; ++i)
-        PutFloatLE(record + 4 * i, values[i]);
-    Put(record, sizeof record);
+    PutFloatsLE(Reserve(48), values, 12);
+    Advance(48);
     WriteAttribute(attribute);
     ++m_written;
 }
 
 void StlBinWrite::WriteEnd() {
+    if (m_countStale) PutCount(m_count);
     Flush();
 }
 

@@ -3,7 +3,9 @@
 
 #include <windows.h>
 
-#include <cstdio>
+#include <cstdint>
+#include <cstring>
+#include <vector>
 
 class StlWrite {
 public:
@@ -25,12 +27,44 @@ public:
 protected:
     // Opens the output (truncating); raises "File not open" when it cannot.
     void Open(const char* path);
-    // Appends bytes; raises the write error when the stream fails.
-    void Put(const void* data, size_t size);
+    // Appends bytes; raises the write error when the file refuses them.
+    void Put(const void* data, size_t size) {
+        if (m_buffer.size() - m_used < size) {
+            PutLarge(data, size);
+            return;
+        }
+        std::memcpy(m_buffer.data() + m_used, data, size);
+        m_used += size;
+    }
+    // Room for `size` more bytes in the buffer (size at most the buffer's); the caller fills them
+    // and moves on with Advance.
+    unsigned char* Reserve(size_t size) {
+        if (m_buffer.size() - m_used < size) Drain();
+        return m_buffer.data() + m_used;
+    }
+    void Advance(size_t size) { m_used += size; }
+    // Whether the bytes at a file offset are still in the buffer.
+    bool Buffered(uint64_t offset, size_t size) const;
+    // The bytes written so far, buffered or not.
+    uint64_t Length() const { return m_drained + m_used; }
+    // Replaces bytes written earlier at a file offset; the end of the file stays where it is.
+    void PutAt(uint64_t offset, const void* data, size_t size);
     // Everything buffered to the file; raises the write error on failure.
     void Flush();
+    // Hands the buffered bytes to the file; raises the write error on failure.
+    void Drain();
 
-    std::FILE* m_file = nullptr;
+    int m_fd = -1;
+
+private:
+    void PutLarge(const void* data, size_t size);
+    // Writes bytes at a file offset, all of them or the write error.
+    void WriteOut(const void* data, size_t size, uint64_t offset);
+
+    // Output goes to the file in large pieces.
+    std::vector<unsigned char> m_buffer;
+    size_t m_used = 0;
+    uint64_t m_drained = 0; // bytes handed to the file so far
 };
 
 class StlAsciiWrite : public StlWrite {
@@ -77,7 +111,8 @@ private:
     void PutCount(int count);
 
     int m_count = 0;
-    int m_written = 0; // facet records written
+    int m_written = 0;        // facet records written
+    bool m_countStale = false; // the count in the file lags behind m_count
 };
 
 class StlColWrite : public StlBinWrite {

@@ -4,6 +4,9 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <sstream>
 
 namespace stltest {
 namespace {
@@ -43,6 +46,23 @@ TEST_F(StlTest, WritersLayouts) {
     EXPECT_EQ(ReadFile(File("a.stl")),
               "solid name\r\n  facet normal 0 0 1\r\n    outer loop\r\n      vertex 1.5 1e-05 1.23457e+06\r\n"
               "      vertex 0 0 0\r\n      vertex -2 100000 0.1\r\n    endloop\r\n  endfacet\r\nendsolid name");
+    // Numbers at the edges of the %g forms and at rounding halves read as the C library writes them.
+    const float numbers[] = {0.0f,       -0.0f,      1e-4f,       9.99999e-5f, 9.999995e-5f, 0.000123456f,
+                             999999.5f,  999999.4f,  999995.0f,   100000.5f,   100001.5f,    123456.5f,
+                             0.3f,       -7.25f,     1.0f / 3.0f, 2.5e-7f,     3.4028235e38f, 1.4e-45f,
+                             1.17549435e-38f, 16777215.0f, 0.1f, 65536.125f};
+    for (float x : numbers) {
+        {
+            StlAsciiWrite w(File("g.stl").c_str());
+            w.WriteHeader("g");
+            w.WriteFacet(x, -x, x, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+            w.WriteEnd();
+        }
+        char expected[128];
+        std::snprintf(expected, sizeof expected, "  facet normal %g %g %g\r\n", static_cast<double>(x),
+                      static_cast<double>(-x), static_cast<double>(x));
+        EXPECT_EQ(ReadFile(File("g.stl")).substr(9, std::strlen(expected)), expected) << x;
+    }
     // A file that cannot be made.
     try {
         StlBinWrite w(File("no/such/folder.stl").c_str());
@@ -91,6 +111,54 @@ TEST_F(StlTest, ExportShiftsNormalsAndColours) {
     // The drawing keeps its own quad.
     EXPECT_EQ(SurfaceFacetCount(s, 0), 1);
     EXPECT_EQ(FacetGetIndexes(SurfaceFacetFirst(s, &pos), nullptr, 0), 4);
+}
+
+TEST_F(StlTest, PolygonsAmongTrianglesKeepTheOrderAndTheCount) {
+    // Triangles (x 0..2), a quad (x 10..11), a pentagon (x 20..22), a facet of two corners and one
+    // with a corner outside the surface: records in facet order, polygons as their triangles.
+    const std::vector<std::array<double, 3>> points = {
+        {0, 0, 0},  {1, 0, 0},    {0, 1, 0},  {10, 0, 0}, {11, 0, 0}, {11, 1, 0}, {10, 1, 0}, {20, 0, 0},
+        {22, 0, 0}, {22, 1, 0},   {21, 2, 0}, {20, 1, 0}, {2, 0, 0},  {2, 1, 0},  {1, 1, 0}};
+    const std::vector<std::vector<int>> facets = {{0, 1, 2},      {3, 4, 5, 6}, {1, 12, 13}, {0, 1},
+                                                  {7, 8, 9, 10, 11}, {0, 1, 99},   {1, 13, 14}};
+    GraphicStruct* s = AddSurface(points, facets);
+    for (const char* bin : {"1", "0"}) {
+        SetFormat(bin, "1");
+        ASSERT_EQ(Write(File("p.stl")), 1);
+        const std::string bytes = ReadFile(File("p.stl"));
+        std::vector<std::array<float, 9>> records;
+        if (*bin == '1') {
+            uint32_t count = 0;
+            for (const Facet& f : ParseBinary(bytes, &count))
+                records.push_back({f.v[0], f.v[1], f.v[2], f.v[3], f.v[4], f.v[5], f.v[6], f.v[7], f.v[8]});
+            EXPECT_EQ(count, 8u);
+        } else {
+            std::istringstream in(bytes);
+            std::string word;
+            std::vector<float> corners;
+            while (in >> word)
+                if (word == "vertex") {
+                    float x, y, z;
+                    in >> x >> y >> z;
+                    corners.insert(corners.end(), {x, y, z});
+                }
+            for (size_t at = 0; at + 9 <= corners.size(); at += 9)
+                records.push_back({corners[at], corners[at + 1], corners[at + 2], corners[at + 3], corners[at + 4],
+                                   corners[at + 5], corners[at + 6], corners[at + 7], corners[at + 8]});
+        }
+        ASSERT_EQ(records.size(), 8u) << bin;
+        auto within = [&](size_t r, float lo, float hi) {
+            for (int k = 0; k < 9; k += 3)
+                if (records[r][static_cast<size_t>(k)] < lo || records[r][static_cast<size_t>(k)] > hi) return false;
+            return true;
+        };
+        EXPECT_EQ(records[0], (std::array<float, 9>{0, 0, 0, 1, 0, 0, 0, 1, 0}));
+        EXPECT_TRUE(within(1, 10, 11) && within(2, 10, 11));
+        EXPECT_EQ(records[3], (std::array<float, 9>{1, 0, 0, 2, 0, 0, 2, 1, 0}));
+        EXPECT_TRUE(within(4, 20, 22) && within(5, 20, 22) && within(6, 20, 22));
+        EXPECT_EQ(records[7], (std::array<float, 9>{1, 0, 0, 2, 1, 0, 1, 1, 0}));
+    }
+    EXPECT_EQ(SurfaceFacetCount(s, 0), 7); // the drawing keeps its own facets
 }
 
 TEST_F(StlTest, StoredNormalsOutOfRangeAndPositiveModels) {

@@ -85,13 +85,14 @@ protected:
         HostResetApplication();
         HostMeterSetQuiet(true);
         HostMeterCancelAt(0);
-        HostMeterClearEvents();
+        HostMeterRecordEvents(true);
         app_ = AppGetCurrentApp();
         d_ = HostDrawingNew(app_);
         gx::ClearMessageBoxLog();
         gx::ClearDialogLog();
     }
     void TearDown() override {
+        HostMeterRecordEvents(false);
         gx::SetDialogResponder(nullptr);
         gx::SetMessageBoxResponder(nullptr);
         HostMeterCancelAt(0);

@@ -1,0 +1,179 @@
+// A sequence whose elements never move: appending keeps the address of every element, as the host's
+// vertex, normal and facet handles need. Elements live in blocks that double in size from a few
+// elements up to a cap, then stay at the cap: small lists cost little, large ones are nearly
+// contiguous, and neither reallocates nor copies on growth. Nothing is allocated before the first
+// element.
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <iterator>
+#include <memory>
+#include <new>
+#include <utility>
+#include <vector>
+
+namespace hostdb {
+
+template <class T>
+class StableVector {
+    static constexpr size_t kFirstShift = 3;                     // the first block holds 8
+    static constexpr size_t kLastShift = 10;                     // blocks grow up to 1024
+    static constexpr size_t kFirst = size_t{1} << kFirstShift;
+    static constexpr size_t kCap = size_t{1} << kLastShift;
+    static constexpr size_t kGrowing = kLastShift - kFirstShift; // blocks before the cap
+    static constexpr size_t kGrown = kFirst * ((size_t{1} << kGrowing) - 1); // elements in them
+
+public:
+    StableVector() = default;
+    StableVector(const StableVector& other) { Append(other); }
+    StableVector(StableVector&& other) noexcept { Swap(other); }
+    StableVector& operator=(const StableVector& other) {
+        if (this != &other) {
+            StableVector copy(other);
+            Swap(copy);
+        }
+        return *this;
+    }
+    StableVector& operator=(StableVector&& other) noexcept {
+        if (this != &other) {
+            clear();
+            Swap(other);
+        }
+        return *this;
+    }
+    ~StableVector() { clear(); }
+
+    size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+
+    T& operator[](size_t i) { return Slot(i); }
+    const T& operator[](size_t i) const { return const_cast<StableVector*>(this)->Slot(i); }
+    T& front() { return Slot(0); }
+    const T& front() const { return (*this)[0]; }
+    T& back() { return Slot(m_size - 1); }
+    const T& back() const { return (*this)[m_size - 1]; }
+
+    template <class... Args>
+    T& emplace_back(Args&&... args) {
+        if (m_next == m_blockEnd) Grow();
+        T* p = ::new (static_cast<void*>(m_next)) T(std::forward<Args>(args)...);
+        ++m_next;
+        ++m_size;
+        return *p;
+    }
+    void push_back(const T& value) { emplace_back(value); }
+
+    // Destroys every element and frees the blocks.
+    void clear() {
+        for (size_t b = 0; b < m_blocks.size(); ++b) {
+            T* data = m_blocks[b];
+            std::destroy_n(data, Used(b));
+            ::operator delete(static_cast<void*>(data), std::align_val_t{alignof(T)});
+        }
+        m_blocks.clear();
+        m_size = 0;
+        m_next = m_blockEnd = nullptr;
+    }
+
+    // Calls f(data, count) for each run of adjacent elements, in order.
+    template <class F>
+    void ForEachRun(F&& f) const {
+        for (size_t b = 0; b < m_blocks.size(); ++b)
+            f(static_cast<const T*>(m_blocks[b]), Used(b));
+    }
+
+    template <class V>
+    class Iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = T;
+        using difference_type = std::ptrdiff_t;
+        using pointer = V*;
+        using reference = V&;
+
+        Iterator() = default;
+        Iterator(const StableVector* owner, size_t block, V* p) : m_owner(owner), m_block(block), m_p(p) { Settle(); }
+        reference operator*() const { return *m_p; }
+        pointer operator->() const { return m_p; }
+        Iterator& operator++() {
+            ++m_p;
+            Settle();
+            return *this;
+        }
+        Iterator operator++(int) {
+            Iterator before = *this;
+            ++*this;
+            return before;
+        }
+        bool operator==(const Iterator& other) const { return m_p == other.m_p; }
+        bool operator!=(const Iterator& other) const { return m_p != other.m_p; }
+
+    private:
+        // Past the end of a block's elements: on to the next block (null past the last).
+        void Settle() {
+            while (m_p && m_p == m_owner->m_blocks[m_block] + m_owner->Used(m_block)) {
+                ++m_block;
+                m_p = m_block < m_owner->m_blocks.size() ? m_owner->m_blocks[m_block] : nullptr;
+            }
+        }
+        const StableVector* m_owner = nullptr;
+        size_t m_block = 0;
+        V* m_p = nullptr;
+    };
+    using iterator = Iterator<T>;
+    using const_iterator = Iterator<const T>;
+
+    iterator begin() { return iterator(this, 0, m_blocks.empty() ? nullptr : m_blocks[0]); }
+    iterator end() { return iterator(); }
+    const_iterator begin() const { return const_iterator(this, 0, m_blocks.empty() ? nullptr : m_blocks[0]); }
+    const_iterator end() const { return const_iterator(); }
+
+private:
+    static size_t Capacity(size_t block) { return block < kGrowing ? kFirst << block : kCap; }
+
+    // The number of elements in a block: full ones but the last.
+    size_t Used(size_t block) const {
+        return block + 1 < m_blocks.size() ? Capacity(block) : static_cast<size_t>(m_next - m_blocks[block]);
+    }
+
+    T& Slot(size_t i) {
+        if (i < kGrown) {
+            const size_t j = i + kFirst;
+            const size_t block = static_cast<size_t>(std::bit_width(j)) - 1 - kFirstShift;
+            return m_blocks[block][j - (kFirst << block)];
+        }
+        const size_t rest = i - kGrown;
+        return m_blocks[kGrowing + (rest >> kLastShift)][rest & (kCap - 1)];
+    }
+
+    void Grow() {
+        const size_t capacity = Capacity(m_blocks.size());
+        m_blocks.reserve(m_blocks.size() + 1);
+        T* data = static_cast<T*>(::operator new(capacity * sizeof(T), std::align_val_t{alignof(T)}));
+        m_blocks.push_back(data);
+        m_next = data;
+        m_blockEnd = data + capacity;
+    }
+
+    void Append(const StableVector& other) {
+        other.ForEachRun([this](const T* data, size_t n) {
+            for (size_t k = 0; k < n; ++k)
+                emplace_back(data[k]);
+        });
+    }
+
+    void Swap(StableVector& other) noexcept {
+        std::swap(m_blocks, other.m_blocks);
+        std::swap(m_size, other.m_size);
+        std::swap(m_next, other.m_next);
+        std::swap(m_blockEnd, other.m_blockEnd);
+    }
+
+    std::vector<T*> m_blocks;
+    size_t m_size = 0;
+    T* m_next = nullptr;     // where the next element goes in the last block
+    T* m_blockEnd = nullptr; // the end of the last block
+};
+
+} // namespace hostdb
