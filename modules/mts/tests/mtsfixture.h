@@ -80,6 +80,7 @@ protected:
         HostSetHomeDir(dir_);
         HostResetApplication();
         HostMeterSetQuiet(true);
+        HostMeterRecordEvents(true);
         HostMeterCancelAt(0);
         HostMeterClearEvents();
         HostSetMaterialSupport(true);

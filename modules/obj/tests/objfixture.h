@@ -71,6 +71,7 @@ protected:
         HostResetApplication();
         HostSet3DModelerAvailable(true);
         HostMeterSetQuiet(true);
+        HostMeterRecordEvents(true);
         HostMeterCancelAt(0);
         HostMeterClearEvents();
         app_ = AppGetCurrentApp();

@@ -43,6 +43,7 @@ protected:
         HostSetHomeDir(dir_);
         HostResetApplication();
         HostMeterSetQuiet(true);
+        HostMeterRecordEvents(true);
         HostMeterClearEvents();
         app_ = AppGetCurrentApp();
         d_ = HostDrawingNew(app_);

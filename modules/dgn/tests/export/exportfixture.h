@@ -64,6 +64,7 @@ protected:
         HostSetHomeDir(dir_);
         HostResetApplication();
         HostMeterSetQuiet(true);
+        HostMeterRecordEvents(true);
         HostMeterCancelAt(0);
         app_ = AppGetCurrentApp();
         d_ = HostDrawingNew(app_);
