@@ -1,5 +1,6 @@
 // The command-line host on IGES files: `gxhost info` summarises an import, `gxhost convert` writes it
 // again through the OBJ and DGN translators, and GDAL reads the DGN file.
+#include "igesfixtures.h"
 #include "igestranslatortest.h"
 
 #include "commands.h"
@@ -91,6 +92,41 @@ TEST_F(GxhostTest, TheCurveSampleIsShownAndConverted) {
         EXPECT_NEAR(lo[k], want[k], 1e-6) << k;
         EXPECT_NEAR(hi[k], want[k + 3], 1e-6) << k;
     }
+}
+
+TEST_F(GxhostTest, AnnotationIsShownAndConvertedToDgn) {
+    // Every annotation kind in model space, and a note and a leader on a drawing.
+    CIgesDB* db = CIgesDB::Create();
+    FixDates(db);
+    BuildAnnotation(db);
+    auto* drawing = static_cast<CIgesDrawing*>(db->AddEntity(404));
+    FillNote(static_cast<CIgesGeneralNote*>(drawing->AddAnnotation(212)), "SHEET NOTE", 20, 10);
+    FillLeader(static_cast<CIgesLeaderArrow*>(drawing->AddAnnotation(214)), {20, 20}, {30, 20});
+    const std::string igs = File("drawing.igs");
+    ASSERT_EQ(db->Write(igs.c_str()), 0);
+    db->Destroy();
+
+    // The note a text; the dimensions, label and symbol groups of their parts (ten notes, nine
+    // leaders as groups of a polyline and an arrowhead, the angular dimension's two arcs and the point
+    // dimension's circle); the sectioned area a hatch; the drawing's annotation in its print space.
+    const std::string info = Host({"info", igs});
+    EXPECT_NE(info.find("model space: 59 graphics\n  arc: 3\n  text: 10\n  group: 18\n  custom: 28\n"),
+              std::string::npos)
+        << info;
+    EXPECT_NE(info.find("paper space: 4 graphics\n  text: 1\n  group: 1\n  custom: 2\n"), std::string::npos) << info;
+
+    const std::string dgn = File("drawing.dgn");
+    Host({"convert", igs, dgn});
+    REQUIRE_OGRINFO();
+    const ogrinfo::Listing listing = ogrinfo::Run(dgn);
+    std::vector<std::string> texts;
+    for (const ogrinfo::Feature& f : listing.features)
+        if (f.Int("Type") == 17) texts.push_back(f.fields.at("Text"));
+    std::sort(texts.begin(), texts.end());
+    // The model space's notes, "%%c" and "%%d" as their characters.
+    EXPECT_EQ(texts, (std::vector<std::string>{"0", "10", "10", "45", "LABEL", "P1", "R2", "S", "\xD8" "25 \xB0",
+                                               "\xD8" "4"}))
+        << listing.output << listing.errors;
 }
 
 } // namespace
