@@ -4,6 +4,7 @@
 
 #include "dbutil/dbapiadd.h"
 #include "dbutil/linetype.h"
+#include "filterentry.h"
 #include "filtererror.h"
 #include "parsercontext.h"
 
@@ -13,7 +14,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <new>
 
 using namespace IgesLib;
 
@@ -329,22 +329,8 @@ GX_EXPORT int IGESWRITE(const char* path, int, GraphicStruct* root, DrawingStruc
                         int selection) {
     // The walk answers filter errors, memory and other failures itself; what fails around it is
     // caught here, so that nothing crosses the module's boundary.
-    try {
+    return FilterRunGuarded([&] {
         CIgesExp exporter(app, root, drawing, CHMatrix(), static_cast<DWORD>(selection), path);
         return exporter.ExportDrawing();
-    } catch (CExceptionKvw* e) {
-        const int code = e->GetCode();
-        e->Delete();
-        return code;
-    } catch (CMemoryException* e) {
-        e->Delete();
-        return FILTER_ERR_MEMORY;
-    } catch (CException* e) {
-        e->Delete();
-        return FILTER_ERR_FORMAT;
-    } catch (const std::bad_alloc&) {
-        return FILTER_ERR_MEMORY;
-    } catch (...) {
-        return FILTER_ERR_FORMAT;
-    }
+    });
 }
