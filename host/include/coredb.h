@@ -362,6 +362,9 @@ GX_API void GraphicSetPenColor(GraphicStruct* graphic, LONG colour);
 GX_API LONG GraphicGetPenStyle(GraphicStruct* graphic);
 GX_API void GraphicSetPenStyle(GraphicStruct* graphic, LONG lineStyle);
 GX_API double GraphicGetPenWidth(GraphicStruct* graphic);
+// The pen width as drawn: none (-2) is 0, by layer (-3) the layer's width, by block (-4) the parent's
+// (while the parent link may be followed, flag 0x100 clear; 0 at the top).
+GX_API double GraphicGetPenWidthEx(GraphicStruct* graphic);
 GX_API void GraphicSetPenWidth(GraphicStruct* graphic, double width);
 GX_API LONG GraphicGetBrushStyle(GraphicStruct* graphic);
 GX_API void GraphicSetBrushStyle(GraphicStruct* graphic, LONG brushStyle);
@@ -396,6 +399,9 @@ GX_API VertexStruct* GraphicVertexPrev(GraphicStruct* graphic, HostPosition* pos
                                        DWORD mask = 0xFFFF);
 // Removes all vertices.
 GX_API void GraphicVertexClear(GraphicStruct* graphic);
+// Removes one vertex of the graphic (one that GraphicVertexAt or a walk answered); non-zero when it
+// was the graphic's.
+GX_API int GraphicVertexDelete(GraphicStruct* graphic, VertexStruct* vertex);
 
 // ---- regen methods and properties ---------------------------------------------------------------
 // The id of a registered regen method (its entry in the application's regen-method table), or 0.
@@ -430,6 +436,18 @@ GX_API int RegenMethodRegen(AppStruct* app, LONG id, GraphicStruct* graphic);
 GX_API int GraphicRegen(GraphicStruct* graphic, int reserved = 0);
 // Sends a request code to the regen method of the graphic; -1 when the method does not handle it.
 GX_API int RegenMethodRequest(AppStruct* app, GraphicStruct* graphic, int code, void* data);
+
+// Requests 116 and 130 of "KVW30CURVE": fill a copy of the curve with its control points as vertices
+// and set the copy's point count. 116 takes a CurveControlPointsRequest naming the copy; 130 takes the
+// copy itself (the curve's own vertices stay when the copy is the curve). Both answer 0, or -1 without
+// a copy.
+inline constexpr int kRegenRequestControlPoints = 116;
+inline constexpr int kRegenRequestControlPointCount = 130;
+struct CurveControlPointsRequest {
+    int reserved1;
+    int reserved2;
+    GraphicStruct* copy;
+};
 
 // Request 134: copy a graphic through a matrix; data is a RegenCopyRequest. A method that handles
 // it leaves the new free copy in `copy`; one that answers -1 leaves the copy to GraphicCopyEx.

@@ -16,12 +16,28 @@
 
 #include "coredb.h"
 
+#include <functional>
 #include <vector>
 
 struct ModelerBody;
 struct ModelerSurface;
 struct ModelerEdge;
 struct ModelerLoop;
+
+// The modeller's IGES writer: solids are added one by one and written as one IGES file. Given back with
+// Release (1).
+class IHostIgesExporter {
+public:
+    // Adds the body of a "KVW60ACISSOLID" graphic, moved by `matrix` (null: none).
+    virtual void AddSolid(GraphicStruct* graphic, const MatrixStruct* matrix) = 0;
+    // Writes the bodies added so far; true when the file was written.
+    virtual bool WriteIges(const char* path) = 0;
+    // Ends the use of the object (flag 1: delete it).
+    virtual void Release(int flag) = 0;
+
+protected:
+    ~IHostIgesExporter() = default;
+};
 
 // The kind of surface a face lies on.
 enum : int {
@@ -135,12 +151,18 @@ public:
     // ---- tessellation ---------------------------------------------------------------------------
     // A new free polyface (kind 18) of triangles covering the body's faces, or null when it has none.
     virtual GraphicStruct* Tessellate(const ModelerBody* body) = 0;
+
+    // ---- IGES ------------------------------------------------------------------------------------
+    // A new IGES writer of bodies, or null when the modeller has none (HostSetIgesExporterFactory).
+    virtual IHostIgesExporter* GetIgesExporter() = 0;
 };
 
 extern "C" {
 
 // The modeller of the application, or null when the host has none (see HostSet3DModelerAvailable).
 GX_API IHost3DModeler* AppGet3DModeler(AppStruct* app);
+// Non-zero when the application has a modeller.
+GX_API int AppIs3DModelerEnable(AppStruct* app);
 // The body of a graphic ("KVW60ACISSOLID"): Set takes the body over (releasing the one it had; null
 // removes it); Get answers it borrowed, or null. Copies of the graphic copy the body, moving the
 // graphic moves it and disposing of the graphic releases it.
@@ -157,6 +179,8 @@ inline constexpr int kRegenRequestMesh = 46;
 // ---- the stand-in host's own controls -----------------------------------------------------------
 // Whether the host has a modeller (default yes); without one AppGet3DModeler answers null.
 GX_API void HostSet3DModelerAvailable(bool available);
+// What GetIgesExporter answers: a new object of the factory, or null without one (the default).
+GX_API void HostSetIgesExporterFactory(std::function<IHostIgesExporter*()> factory);
 // The number of objects the modeller handed out (bodies, surfaces, edges, loops) and bodies that
 // graphics hold, not given back yet.
 GX_API long HostModelerLiveObjects();

@@ -52,6 +52,9 @@ GX_API int ViewportGraphicSetData(GraphicStruct* graphic, TableStruct* views, Ta
 // The graphic's outline on the paper: the rectangle (x1, y1) - (x2, y2) as four vertices at z 0,
 // closed. Non-zero for a viewport graphic.
 GX_API int ViewportGraphicSetVertices(GraphicStruct* graphic, double x1, double y1, double x2, double y2);
+// The lower-left and upper-right corners of the graphic's outline (the box of its vertices). Non-zero
+// for a viewport graphic with vertices; otherwise the outputs are left as they were.
+GX_API int ViewportGraphicGetVertices(GraphicStruct* graphic, double* x1, double* y1, double* x2, double* y2);
 // A new matrix from world coordinates to the paper: the viewport's matrix, then the scale and offset
 // that fit the viewport's extents centred into the graphic's outline (uniform scale). Without
 // extents or outline it is the viewport's matrix alone; null for other kinds.

@@ -3,6 +3,7 @@
 #include "records.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -42,6 +43,21 @@ void GraphicSetPenStyle(GraphicStruct* g, LONG lineStyle) {
 }
 double GraphicGetPenWidth(GraphicStruct* g) {
     return g ? g->penWidth : 0.0;
+}
+
+double GraphicGetPenWidthEx(GraphicStruct* g) {
+    auto is = [](double width, double code) { return std::fabs(width - code) < 1e-9; };
+    while (g) {
+        const double width = g->penWidth;
+        if (is(width, -2.0)) return 0.0;
+        if (is(width, -3.0)) {
+            DrawingStruct* d = GraphicGetDrawing(g);
+            return d ? LayerGetWidth(d, GraphicGetLayer(g)) : 0.0;
+        }
+        if (!is(width, -4.0)) return width;
+        g = (g->flags & GRAPHIC_FLAG_NO_PARENT) ? nullptr : GraphicRecParent(g);
+    }
+    return 0.0;
 }
 void GraphicSetPenWidth(GraphicStruct* g, double width) {
     if (g) g->penWidth = width;
@@ -139,6 +155,16 @@ VertexStruct* GraphicVertexPrev(GraphicStruct* g, HostPosition* pos, void*, DWOR
 
 void GraphicVertexClear(GraphicStruct* g) {
     if (g) g->vertices.clear();
+}
+
+int GraphicVertexDelete(GraphicStruct* g, VertexStruct* v) {
+    if (!g || !v) return 0;
+    for (size_t i = 0; i < g->vertices.size(); ++i)
+        if (g->vertices.Handle(i) == v) {
+            g->vertices.EraseAt(i);
+            return 1;
+        }
+    return 0;
 }
 
 // ---- record fields ------------------------------------------------------------------------------

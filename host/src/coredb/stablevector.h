@@ -64,6 +64,23 @@ public:
     }
     void push_back(const T& value) { emplace_back(value); }
 
+    // Destroys the last element; the others keep their addresses. A block left empty is freed.
+    void pop_back() {
+        if (m_size == 0) return;
+        --m_next;
+        std::destroy_at(m_next);
+        --m_size;
+        if (m_next != m_blocks.back()) return;
+        ::operator delete(static_cast<void*>(m_blocks.back()), std::align_val_t{alignof(T)});
+        m_blocks.pop_back();
+        if (m_blocks.empty()) {
+            m_next = m_blockEnd = nullptr;
+        } else {
+            const size_t b = m_blocks.size() - 1;
+            m_next = m_blockEnd = m_blocks[b] + Capacity(b);
+        }
+    }
+
     // Destroys every element and frees the blocks.
     void clear() {
         for (size_t b = 0; b < m_blocks.size(); ++b) {

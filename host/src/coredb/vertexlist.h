@@ -50,6 +50,15 @@ public:
         m_box.valid = false;
         m_list.clear();
     }
+    // Removes vertex i: the later vertices move down one place (as in an array), the earlier ones
+    // keep their addresses.
+    void EraseAt(size_t i) {
+        if (i >= size()) return;
+        m_box.valid = false;
+        for (size_t k = i; k + 1 < size(); ++k)
+            m_list[k] = m_list[k + 1];
+        m_list.pop_back();
+    }
 
     // The handle of vertex i for a caller of the host: the box stays, since a change through a handle
     // goes through the vertex functions, which count it.

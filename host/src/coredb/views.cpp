@@ -130,6 +130,21 @@ int ViewportGraphicSetVertices(GraphicStruct* g, double x1, double y1, double x2
     return 1;
 }
 
+int ViewportGraphicGetVertices(GraphicStruct* g, double* x1, double* y1, double* x2, double* y2) {
+    if (!ViewportGraphic(g) || g->vertices.empty()) return 0;
+    double box[4] = {g->vertices[0].x, g->vertices[0].y, g->vertices[0].x, g->vertices[0].y};
+    for (const VertexStruct& v : g->vertices) {
+        box[0] = std::min(box[0], v.x);
+        box[1] = std::min(box[1], v.y);
+        box[2] = std::max(box[2], v.x);
+        box[3] = std::max(box[3], v.y);
+    }
+    double* out[4] = {x1, y1, x2, y2};
+    for (int i = 0; i < 4; ++i)
+        if (out[i]) *out[i] = box[i];
+    return 1;
+}
+
 MatrixStruct* ViewportGraphicGetTransformMatrix(GraphicStruct* g) {
     ViewportGraphicData* v = ViewportGraphic(g);
     if (!v) return nullptr;

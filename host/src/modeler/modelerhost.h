@@ -22,6 +22,10 @@ ModelerBody* CopyBody(const ModelerBody* body);
 bool TransformBody(ModelerBody* body, const MatrixStruct* matrix);
 // The modeller of a new application.
 std::unique_ptr<IHost3DModeler> NewModeler();
+// What the modeller's GetIgesExporter answers.
+IHostIgesExporter* NewIgesExporter();
+// Requests 116 and 130 of "KVW30CURVE".
+int CurveRequest(GraphicStruct* graphic, int code, void* data);
 // The request callback of a built-in regen class, or an empty function.
 std::function<int(GraphicStruct*, int, void*)> BuiltinRequest(std::string_view className);
 

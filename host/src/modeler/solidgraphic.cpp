@@ -11,6 +11,11 @@ namespace {
 
 bool g_available = true;
 
+std::function<IHostIgesExporter*()>& IgesExporterFactory() {
+    static std::function<IHostIgesExporter*()> factory;
+    return factory;
+}
+
 int SolidRequest(GraphicStruct* graphic, int code, void* data) {
     if (code != kRegenRequestMesh || !data) return -1;
     ModelerBody* body = GraphicGetAcisProperty(graphic);
@@ -41,8 +46,13 @@ int SolidRequest(GraphicStruct* graphic, int code, void* data) {
 
 namespace hostmodeler {
 
+IHostIgesExporter* NewIgesExporter() {
+    return IgesExporterFactory() ? IgesExporterFactory()() : nullptr;
+}
+
 std::function<int(GraphicStruct*, int, void*)> BuiltinRequest(std::string_view className) {
     if (className == "KVW60ACISSOLID") return SolidRequest;
+    if (className == "KVW30CURVE") return CurveRequest;
     return {};
 }
 
@@ -52,11 +62,19 @@ void HostSet3DModelerAvailable(bool available) {
     g_available = available;
 }
 
+void HostSetIgesExporterFactory(std::function<IHostIgesExporter*()> factory) {
+    IgesExporterFactory() = std::move(factory);
+}
+
 long HostModelerLiveObjects() {
     return hostmodeler::LiveCount();
 }
 
 extern "C" {
+
+int AppIs3DModelerEnable(AppStruct* app) {
+    return g_available && app ? 1 : 0;
+}
 
 IHost3DModeler* AppGet3DModeler(AppStruct* app) {
     if (!g_available || !app) return nullptr;

@@ -6,8 +6,6 @@
 #include "filtererror.h"
 #include "filterentry.h"
 
-#include <new>
-
 GX_EXPORT BOOL DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
     return FilterDllMain(instance, reason);
 }
@@ -28,24 +26,10 @@ GX_EXPORT int DGNWRITE(const char* path, int reserved, GraphicStruct* root, Draw
     AppGetINIFileName(app, ini, sizeof ini);
     // "varV7" = 0 asks for the V8 road, which this module does not have yet.
     if (dbGetPrivateProfileInt("DGN_Export", "varV7", 1, ini) == 0) return FILTER_ERR_VERSION;
-    try {
+    return FilterRunGuarded([&] {
         CDgnExport exporter(app, root, drawing, CHMatrix(), static_cast<DWORD>(selection), path);
         return exporter.ExportDrawing();
-    } catch (CExceptionKvw* e) {
-        const int code = e->GetCode();
-        e->Delete();
-        return code;
-    } catch (CMemoryException* e) {
-        e->Delete();
-        return FILTER_ERR_MEMORY;
-    } catch (CException* e) {
-        e->Delete();
-        return FILTER_ERR_FORMAT;
-    } catch (const std::bad_alloc&) {
-        return FILTER_ERR_MEMORY;
-    } catch (...) {
-        return FILTER_ERR_FORMAT;
-    }
+    });
 }
 
 GX_EXPORT int DGNEXPLAIN(int code, char* buffer, int length) {

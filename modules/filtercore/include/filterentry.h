@@ -7,6 +7,8 @@
 #include <oleauto.h>
 #include <windows.h>
 
+#include <functional>
+
 // Ids every translator's string table holds.
 #define IDS_FILTER_DESCRIPTOR 100        // "identifier,description,flag,100,stem,extension"
 #define IDS_FILTER_IMPORT_CAPTION 20500  // "File Import" (after the extension)
@@ -39,5 +41,8 @@ int FilterExplainCode(int code, char* buffer, int length, const FilterCodeText* 
 // SETUP of a direction without options: a message box on the active window, caption "<extension>
 // File Import" (or Export), the matching "nothing to set up" text, an OK button; answers 0.
 int FilterSetupNothing(int import);
+// Runs a writer entry's work and answers its result; nothing is thrown out of it: a filter error
+// answers its code, memory exhaustion FILTER_ERR_MEMORY and anything else FILTER_ERR_FORMAT.
+int FilterRunGuarded(const std::function<int()>& work);
 // DllMain: attach (the module's instance and its language resource module) and detach.
 BOOL FilterDllMain(HINSTANCE instance, DWORD reason);

@@ -5,6 +5,7 @@
 #include "filterres.h"
 
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -68,4 +69,24 @@ BOOL FilterDllMain(HINSTANCE instance, DWORD reason) {
     if (reason == DLL_PROCESS_ATTACH) FilterModuleAttach(instance);
     else if (reason == DLL_PROCESS_DETACH) FilterModuleDetach();
     return TRUE;
+}
+
+int FilterRunGuarded(const std::function<int()>& work) {
+    try {
+        return work();
+    } catch (CExceptionKvw* e) {
+        const int code = e->GetCode();
+        e->Delete();
+        return code;
+    } catch (CMemoryException* e) {
+        e->Delete();
+        return FILTER_ERR_MEMORY;
+    } catch (CException* e) {
+        e->Delete();
+        return FILTER_ERR_FORMAT;
+    } catch (const std::bad_alloc&) {
+        return FILTER_ERR_MEMORY;
+    } catch (...) {
+        return FILTER_ERR_FORMAT;
+    }
 }

@@ -22,6 +22,7 @@ protected:
         HostResetApplication();
         HostMeterSetQuiet(true);
         HostMeterCancelAt(0);
+        HostMeterRecordEvents(true);
         HostMeterClearEvents();
         app_ = AppGetCurrentApp();
         d_ = HostDrawingNew(app_);
@@ -29,6 +30,7 @@ protected:
         gx::ClearDialogLog();
     }
     void TearDown() override {
+        HostMeterRecordEvents(false);
         gx::SetDialogResponder(nullptr);
         gx::SetMessageBoxResponder(nullptr);
         HostMeterCancelAt(0);

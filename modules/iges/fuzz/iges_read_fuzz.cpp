@@ -4,12 +4,14 @@
 // point after one round. (The first write may still settle what the input left loose: values the
 // file never gave, or two matrices that differ only beyond the digits written and so become one.)
 // A file that reads is also imported through IGESREAD into a new drawing of the host stand-in
-// (without a 3D modeller), which is closed again.
+// (without a 3D modeller); the drawing is exported again through IGESWRITE into a file, which the
+// library must read; then the drawing is closed.
 // Everything is destroyed at the end. Any crash, leak, undefined behaviour, a read of our own file
 // that fails or a file that keeps changing is a finding.
 #include "dbimpl.h"
 
 #include "gx_fuzz.h"
+#include "igesexp.h"
 #include "igesimp.h"
 
 #include <hostapp.h>
@@ -54,9 +56,17 @@ void Import(const uint8_t* data, size_t size) {
         return AppGetCurrentApp();
     }();
     const std::string path = gxfuzz::WriteScratchFile("input.igs", data, size);
+    const std::string written = path + ".out.igs";
     DrawingStruct* drawing = HostDrawingNew(app);
     IgesResetDrawingFlag();
-    IGESREAD(path.c_str(), 0, 0, drawing, app, nullptr, 0);
+    if (IGESREAD(path.c_str(), 0, 0, drawing, app, nullptr, 0) == 1) {
+        if (IGESWRITE(written.c_str(), 0, DrawingGetModelRoot(drawing), drawing, app, GRAPHIC_CHILD_NORMAL) != 0)
+            std::abort();
+        CIgesDB* back = CIgesDB::Create();
+        if (back->Read(written.c_str()) != 0) std::abort();
+        back->Destroy();
+        std::remove(written.c_str());
+    }
     HostDrawingClose(&drawing);
 }
 

@@ -581,6 +581,12 @@ TEST(IgesFiles, RegressionFiles) {
             ASSERT_NE(p, nullptr);
             EXPECT_EQ(p->GetValueCount(), 1);
         }
+        if (name == "short_form27_property.igs") {
+            auto* p = static_cast<CIgesProperty*>(db->GetEntity(0)->GetProperty(0));
+            ASSERT_NE(p, nullptr);
+            EXPECT_EQ(p->GetForm(), 27);
+            EXPECT_EQ(p->GetValueCount(), 1);
+        }
         if (name == "unknown_associativity_form.igs") {
             EXPECT_NE(first.find("402,3;"), std::string::npos);
         }

@@ -64,42 +64,14 @@ TEST_F(StlTest, ImportSetupIsAMessageBox) {
     EXPECT_EQ(boxes, 1);
 }
 
-// The host's main window: answers the help message with a number of its own.
-std::vector<LPARAM> g_helpContexts;
-LRESULT g_helpAnswer = 0;
-LRESULT CALLBACK FrameProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
-    if (m == WM_COMMANDHELP) {
-        g_helpContexts.push_back(lp);
-        return g_helpAnswer;
-    }
-    return DefWindowProcA(w, m, wp, lp);
-}
-
 class StlDialogTest : public StlTest {
 protected:
-    void SetUp() override {
-        StlTest::SetUp();
-        WNDCLASSA wc{};
-        wc.lpfnWndProc = FrameProc;
-        wc.lpszClassName = "StlTestFrame";
-        RegisterClassA(&wc);
-        frame_ = CreateWindowExA(0, "StlTestFrame", "host", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr,
-                                 nullptr, nullptr);
-        SetActiveWindow(frame_);
-        g_helpContexts.clear();
-        g_helpAnswer = 0;
-    }
-    void TearDown() override {
-        DestroyWindow(frame_);
-        UnregisterClassA("StlTestFrame", nullptr);
-        StlTest::TearDown();
-    }
     std::string Key(const char* key) {
         char value[16] = "";
         dbGetPrivateProfileString("Stl_Export", key, "absent", value, sizeof value, Ini().c_str());
         return value;
     }
-    HWND frame_ = nullptr;
+    HelpFrame frame_;
 };
 
 TEST_F(StlDialogTest, ChoosingAsciiWritesTheKeys) {
@@ -136,7 +108,7 @@ TEST_F(StlDialogTest, CancelWritesNothing) {
 }
 
 TEST_F(StlDialogTest, HelpGoesUpToTheHostsWindow) {
-    g_helpAnswer = 5;
+    frame_.answer = 5;
     int helpAnswer = -1;
     gx::SetDialogResponder([&](HWND d, const std::string&) {
         gx::ClickDlgItem(d, 9); // the Help button
@@ -144,14 +116,14 @@ TEST_F(StlDialogTest, HelpGoesUpToTheHostsWindow) {
         auto* dialog = dynamic_cast<CFilterDialog*>(CWnd::FromHandlePermanent(d));
         ASSERT_NE(dialog, nullptr);
         helpAnswer = dialog->OnHelp();
-        g_helpAnswer = 0; // nobody answers: 0, and F1 is still handled
+        frame_.answer = 0; // nobody answers: 0, and F1 is still handled
         EXPECT_EQ(dialog->OnHelp(), 0);
         EXPECT_EQ(gx::PressF1(d), 1);
         gx::ClickDlgItem(d, IDCANCEL);
     });
     EXPECT_EQ(STLSETUP(app_, 0), 0);
     EXPECT_EQ(helpAnswer, 5);
-    EXPECT_EQ(g_helpContexts, (std::vector<LPARAM>(5, 149824)));
+    EXPECT_EQ(frame_.contexts, (std::vector<LPARAM>(5, 149824)));
 }
 
 TEST_F(StlDialogTest, EntryButtonsLoadDefaultsAndSave) {

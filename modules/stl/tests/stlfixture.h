@@ -1,18 +1,17 @@
-// A clean host for the STL tests: a temporary home and folder, a fresh application and drawing, and
-// helpers to make, read and write STL files.
+// The STL tests' host (the translators' shared fixture) and helpers to make, read and write STL files.
 #pragma once
 
 #include "filtererror.h"
 #include "generatestl.h"
 #include "stlimport.h"
 #include "stlwrite.h"
+#include "translatorfixture.h"
 
 #include <gtest/gtest.h>
 #include <gxwin.h>
 #include <hostapp.h>
 
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -75,35 +74,9 @@ inline std::vector<Facet> ParseBinary(const std::string& bytes, uint32_t* count 
     return out;
 }
 
-class StlTest : public ::testing::Test {
+// The translators' shared host, with the STL entries and surfaces.
+class StlTest : public TranslatorHostTest {
 protected:
-    void SetUp() override {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "gxstl_XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        dir_ = tmpl;
-        HostSetHomeDir(dir_);
-        HostResetApplication();
-        HostMeterSetQuiet(true);
-        HostMeterCancelAt(0);
-        HostMeterRecordEvents(true);
-        app_ = AppGetCurrentApp();
-        d_ = HostDrawingNew(app_);
-        gx::ClearMessageBoxLog();
-        gx::ClearDialogLog();
-    }
-    void TearDown() override {
-        HostMeterRecordEvents(false);
-        gx::SetDialogResponder(nullptr);
-        gx::SetMessageBoxResponder(nullptr);
-        HostMeterCancelAt(0);
-        if (d_) HostDrawingClose(&d_);
-        HostResetApplication();
-        HostSetHomeDir("");
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
-    std::string File(const std::string& name) const { return dir_ + "/" + name; }
-    std::string Ini() const { return dir_ + "/gxhost.ini"; }
     void SetFormat(const char* bin, const char* ascii) {
         dbWritePrivateProfileString("Stl_Export", "varBin", bin, Ini().c_str());
         dbWritePrivateProfileString("Stl_Export", "varAscii", ascii, Ini().c_str());
@@ -135,10 +108,6 @@ protected:
         GraphicAdd(parent ? parent : DrawingGetModelRoot(d_), s);
         return s;
     }
-
-    std::string dir_;
-    AppStruct* app_ = nullptr;
-    DrawingStruct* d_ = nullptr;
 };
 
 } // namespace stltest

@@ -29,6 +29,17 @@ GX_API void SetLastError(DWORD code);
 #define ERROR_RESOURCE_TYPE_NOT_FOUND 1813L
 #define ERROR_RESOURCE_NAME_NOT_FOUND 1814L
 
+// ---- files --------------------------------------------------------------------------------------
+// The temporary folder ($TMPDIR when set, else /tmp) with a trailing '/': the length written (without
+// the terminator), or the size needed when `size` is too small; 0 on failure.
+GX_API DWORD GetTempPathA(DWORD size, LPSTR buffer);
+// The name "<folder>/<up to 3 characters of prefix><number in hex>.tmp" into `path` (MAX_PATH
+// characters). With `unique` 0 a number is chosen so that the file is new, and the file is made
+// empty; otherwise the name of `unique` is formed and nothing is made. Answers the number, 0 on
+// failure.
+GX_API UINT GetTempFileNameA(LPCSTR folder, LPCSTR prefix, UINT unique, LPSTR path);
+GX_API BOOL DeleteFileA(LPCSTR path);
+
 // ---- modules ------------------------------------------------------------------------------------
 // LoadLibraryA maps module file names ("langpack.dll", "DgnTranslator.dll" ...) case-insensitively
 // to built libraries through the platform's module table (see gxwin.h), dlopens them and calls their

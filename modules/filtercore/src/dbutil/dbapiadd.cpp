@@ -12,10 +12,6 @@
 namespace {
 
 constexpr int kNameBufferSize = 256;
-// Width codes of a pen.
-constexpr double kWidthNone = -2.0;
-constexpr double kWidthByLayer = -3.0;
-constexpr double kWidthByBlock = -4.0;
 // The drawing's default layer ("0"), which exploded graphics leave for the insert's layer.
 constexpr TableEntry kDefaultLayer = 1;
 
@@ -163,17 +159,7 @@ LONG ResolveBrushBackgroundColor(GraphicStruct* graphic) {
 }
 
 double ResolvePenWidth(GraphicStruct* graphic) {
-    while (graphic) {
-        double width = GraphicGetPenWidth(graphic);
-        if (DoublesEqual(width, kWidthNone)) return 0.0;
-        if (DoublesEqual(width, kWidthByLayer)) {
-            DrawingStruct* drawing = GraphicGetDrawing(graphic);
-            return drawing ? LayerGetWidth(drawing, GraphicGetLayer(graphic)) : 0.0;
-        }
-        if (!DoublesEqual(width, kWidthByBlock)) return width;
-        graphic = FollowableParent(graphic);
-    }
-    return 0.0;
+    return GraphicGetPenWidthEx(graphic);
 }
 
 int TopAncestorIsNotKind1(GraphicStruct* graphic) {

@@ -857,7 +857,9 @@ bool CIgesPropertyImpl::SetParameter(const VARIANT& v) {
     if (m_nIndex == 0) return CIgesEntityImpl::SetParameter(v);
     if (m_nIndex == 1) {
         if (!TakeInt(v, count)) return false;
-        SetValueCount(CheckCount(count, 1, m_nForm == 27 ? 1 : 0));
+        // Form 27's skipped parameter may be missing: the writer never writes it, and a record that
+        // ends before it still reads (the values it lacks stay empty).
+        SetValueCount(CheckCount(count, 1, 0));
         return true;
     }
     // Form 27 skips its parameter 3: parameter k of 4 or more gives value k - 3.

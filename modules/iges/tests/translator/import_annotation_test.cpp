@@ -122,6 +122,102 @@ TEST_F(ImportTest, DimensionsAreGroupsOfTheirParts) {
     EXPECT_EQ(Vertices(parts[2]).size(), 3u);
 }
 
+// What a member of a dimension became: "text" and its text, "leader" and its head, "line" (or
+// "closed") and its first vertex, whole units toward zero, or "arc".
+std::string Member(GraphicStruct* g) {
+    char text[64] = "";
+    auto at = [](GraphicStruct* p) {
+        VertexStruct* v = GraphicVertexAt(p, 0);
+        return v ? "(" + std::to_string(static_cast<int>(VertexGetX(v))) + "," +
+                       std::to_string(static_cast<int>(VertexGetY(v))) + ")"
+                 : std::string("()");
+    };
+    switch (GraphicRecKind(g)) {
+    case GRAPHIC_KIND_TEXT:
+        GraphicGetInfoString(g, text, sizeof text);
+        return std::string("text ") + text;
+    case GRAPHIC_KIND_GROUP: {
+        HostPosition pos = 0;
+        GraphicStruct* first = GraphicFirst(g, &pos);
+        return "leader " + (first ? at(first) : std::string("()"));
+    }
+    case GRAPHIC_KIND_ARC:
+        return "arc";
+    default:
+        return ((GraphicRecClosed(g) & GRAPHIC_CLOSED) ? "closed " : "line ") + at(g);
+    }
+}
+
+TEST_F(ImportTest, EveryDimensionKindKeepsItsMemberOrder) {
+    ASSERT_EQ(Import([](CIgesDB* db) {
+                  BuildAnnotation(db);
+                  // Kinds whose second members the shared fixture leaves out.
+                  auto* curve = static_cast<CIgesCurveDimension*>(db->AddEntity(204));
+                  FillNote(curve->CreateNote(), "C", 5, 6);
+                  static_cast<CIgesLine*>(curve->SetCurve(0, 110))->SetStart({1, 0, 0});
+                  static_cast<CIgesLine*>(curve->SetCurve(1, 110))->SetStart({2, 0, 0});
+                  FillLeader(curve->CreateLeader(0), {3, 5}, {5, 5});
+                  FillLeader(curve->CreateLeader(1), {4, 5}, {5, 5});
+                  FillWitness(curve->CreateWitnessLine(0), 6);
+                  FillWitness(curve->CreateWitnessLine(1), 7);
+                  auto* label = static_cast<CIgesGeneralLabel*>(db->AddEntity(210));
+                  FillNote(label->CreateNote(), "L", 8, 8);
+                  FillLeader(label->AddLeader(), {1, 1}, {8, 8});
+                  FillLeader(label->AddLeader(), {2, 2}, {8, 8});
+                  auto* radius = static_cast<CIgesRadiusDimension*>(db->AddEntity(222));
+                  radius->SetForm(1);
+                  FillNote(radius->CreateNote(), "R", 3, 0);
+                  FillLeader(radius->CreateLeader(0), {2, 0}, {3, 0});
+                  FillLeader(radius->CreateLeader(1), {-2, 0}, {-3, 0});
+                  auto* diameter = static_cast<CIgesDiameterDimension*>(db->AddEntity(206));
+                  FillNote(diameter->CreateNote(), "D", 6, 0);
+                  FillLeader(diameter->CreateLeader(0), {2, 0}, {6, 0});
+                  FillLeader(diameter->CreateLeader(1), {-2, 0}, {-6, 0});
+                  auto* symbol = static_cast<CIgesGeneralSymbol*>(db->AddEntity(228));
+                  FillNote(symbol->CreateNote(), "S", 12, 12);
+                  static_cast<CIgesLine*>(symbol->AddGeometry(110))->SetStart({1, 0, 0});
+                  static_cast<CIgesLine*>(symbol->AddGeometry(110))->SetStart({2, 0, 0});
+                  FillLeader(symbol->AddLeader(), {3, 3}, {12, 12});
+                  FillLeader(symbol->AddLeader(), {4, 4}, {12, 12});
+                  auto* ordinate = static_cast<CIgesOrdinateDimension*>(db->AddEntity(218));
+                  ordinate->SetForm(1);
+                  FillNote(ordinate->CreateNote(), "O", 0, 6);
+                  FillWitness(ordinate->CreateWitnessLine(), 5);
+                  FillLeader(ordinate->CreateLeader(), {7, 7}, {0, 6});
+              }),
+              1);
+    const auto made = Children(Model());
+    ASSERT_EQ(made.size(), 17u);
+    const std::map<size_t, std::vector<std::string>> orders = {
+        // 202: note; then per side its witness line, the arc of its leader and its arrowhead (an open
+        // wedge beside the leader's head).
+        {1, {"text 45", "line (4,0)", "arc", "line (3,0)", "line (0,0)", "arc", "line (0,4)"}},
+        {2, {"text 10", "line (0,0)", "leader (0,5)", "leader (10,5)"}},
+        {3, {"text \xD8" "4", "leader (2,0)"}},
+        {4, {"text LABEL", "leader (7,7)"}},
+        {5, {"text 10", "leader (0,5)", "leader (10,5)", "line (0,0)", "line (10,0)"}},
+        {6, {"text 0", "line (0,0)"}},
+        {7, {"text P1", "leader (8,8)", "arc"}},
+        {8, {"text R2", "leader (2,0)"}},
+        {9, {"text S", "line (0,0)", "leader (11,11)"}},
+        // 204: note, curves, leaders, witness lines.
+        {11, {"text C", "line (1,0)", "line (2,0)", "leader (3,5)", "leader (4,5)", "line (6,0)", "line (7,0)"}},
+        {12, {"text L", "leader (1,1)", "leader (2,2)"}},
+        {13, {"text R", "leader (2,0)", "leader (-2,0)"}},
+        {14, {"text D", "leader (2,0)", "leader (-2,0)"}},
+        // 228: note, geometry, leaders.
+        {15, {"text S", "line (1,0)", "line (2,0)", "leader (3,3)", "leader (4,4)"}},
+        // 218: note, leader, witness line.
+        {16, {"text O", "leader (7,7)", "line (5,0)"}},
+    };
+    for (const auto& [index, want] : orders) {
+        std::vector<std::string> got;
+        for (GraphicStruct* g : Children(made[index]))
+            got.push_back(Member(g));
+        EXPECT_EQ(got, want) << "dimension " << index;
+    }
+}
+
 TEST_F(ImportTest, SectionedAreasBecomeHatches) {
     ASSERT_EQ(Import([](CIgesDB* db) {
                   for (int code : {16, 16, 25, 0}) {

@@ -1,0 +1,336 @@
+// The exporter's frame: capability answers, the Global section and layers at the start, print spaces
+// as drawings, viewports as views, the attribute operations and the write at the end.
+#include "igesexp.h"
+
+#include "dbutil/dbapiadd.h"
+#include "dbutil/linetype.h"
+#include "filterentry.h"
+#include "filtererror.h"
+#include "parsercontext.h"
+
+#include <coredb/layouts.h>
+#include <coredb/views.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+using namespace IgesLib;
+
+namespace {
+
+// The pen the walk falls back on: by layer, continuous, no width, layer "0"; no brush.
+CBrushedPropertyGr IgesDefaults() {
+    return CBrushedPropertyGr(CPropertyGr(HOST_COLOR_BYLAYER, GetLineTypeContinuous().GetName(), 0.0, "0", 2, 1, 0, 0, 0),
+                              "", HOST_COLOR_PEN, 1);
+}
+
+constexpr int kUnitVariable = 20531;
+constexpr int kPaperUnitVariable = 20532;
+constexpr int kPaperCorner1 = 20574;
+constexpr int kPaperCorner2 = 20575;
+// The graphics of a print space that count (GraphicCount's mask).
+constexpr DWORD kPrintSpaceMask = 0xFE7E27FF;
+
+// A name property (406 form 15) holding `text`.
+void AddName(CIgesEntity* entity, const char* text) {
+    auto* name = static_cast<CIgesProperty*>(entity->AddProperty(406));
+    name->SetForm(15);
+    name->SetString(0, text, static_cast<int>(std::strlen(text)));
+}
+
+} // namespace
+
+CIgesExp::CIgesExp(AppStruct* app, GraphicStruct* spaceRoot, DrawingStruct* drawing, CHMatrix transform,
+                   DWORD selectionMask, const char* path)
+    : CGenerator(app, spaceRoot, drawing, std::move(transform), selectionMask, path, IgesDefaults()),
+      m_db(CIgesDB::Create()), m_path(path ? path : "") {}
+
+CIgesExp::~CIgesExp() {
+    m_db->Destroy();
+}
+
+int CIgesExp::SupportsHiddenSegments() {
+    return 1;
+}
+int CIgesExp::SupportsViewports() {
+    return 1;
+}
+int CIgesExp::ExportModelSpace() {
+    return 0;
+}
+int CIgesExp::ExportActiveSpace() {
+    return 0;
+}
+int CIgesExp::KeepsArcTransform() {
+    return 1;
+}
+int CIgesExp::SupportsRotatedArcs() {
+    return 1;
+}
+
+int CIgesExp::UnitFlagFromName(const char* name) {
+    static const struct {
+        const char* name;
+        int flag;
+    } table[] = {{"in", 1}, {"\"", 1}, {"mm", 2}, {"ft", 4}, {"'", 4}, {"mi", 5}, {"m", 6},
+                 {"km", 7}, {"mil", 8}, {"u", 9}, {"cm", 10}};
+    for (const auto& t : table)
+        if (name && std::strcmp(name, t.name) == 0) return t.flag;
+    return 1;
+}
+
+const char* CIgesExp::UnitNameFromFlag(int flag) {
+    switch (flag) {
+    case 2: return "MM";
+    case 4: return "FT";
+    case 5: return "MI";
+    case 6: return "M";
+    case 7: return "KM";
+    case 8: return "MIL";
+    case 9: return "UM";
+    case 10: return "CM";
+    case 11: return "UIN";
+    default: return "IN";
+    }
+}
+
+std::vector<TableEntry> CIgesExp::Layers() const {
+    std::vector<TableEntry> out;
+    TableStruct* table = LayerGetHandle(const_cast<CIgesExp*>(this)->GetDrawing());
+    const LONG count = TableCount(table);
+    HostPosition pos = 0;
+    for (TableEntry e = TableEntryFirst(table, &pos); e && static_cast<LONG>(out.size()) < count;
+         e = TableEntryNext(table, &pos))
+        out.push_back(e);
+    return out;
+}
+
+void CIgesExp::BeginExport() {
+    SGlobalSection* global = m_db->GetGlobal();
+    global->nLineWeightGradations = 1000;
+    global->dMaxLineWeight = 5.0;
+    // A resolution other programs take (a new database leaves it 0, which they refuse).
+    if (global->dMinResolution <= 0.0) global->dMinResolution = 1e-6;
+    DrawingStruct* drawing = GetDrawing();
+    if (TableStruct* vars = DrawingRecVarTable(drawing)) {
+        char unit[256] = "";
+        TableGetStringVar(vars, kUnitVariable, unit, sizeof unit);
+        global->nUnitsFlag = UnitFlagFromName(unit);
+        std::snprintf(global->szUnitsName, sizeof global->szUnitsName, "%s", UnitNameFromFlag(global->nUnitsFlag));
+    }
+    for (TableEntry layer : Layers()) {
+        char name[260] = "";
+        LayerGetName(drawing, layer, name, sizeof name);
+        CIgesEntity* instance = m_db->AddEntity(402);
+        instance->SetForm(3);
+        AddName(instance, name);
+        m_layers[layer] = m_db->RegisterView(instance);
+    }
+}
+
+void CIgesExp::EndExport() {
+    // A file that cannot be made is told apart from one that cannot be written.
+    FILE* probe = std::fopen(m_path, "wb");
+    if (!probe) throw new CExceptionKvw(FILTER_ERR_NOT_OPEN);
+    std::fclose(probe);
+    if (m_db->Write(m_path) != 0) throw new CExceptionKvw(FILTER_ERR_WRITE);
+}
+
+int CIgesExp::BeginPrintSpace(LONG printSpace) {
+    m_drawing = nullptr;
+    DrawingStruct* drawing = GetDrawing();
+    if (GraphicCount(DrawingGetPrintSpaceGraphic(drawing, printSpace), 0, kPrintSpaceMask) < 1) return 0;
+    auto* d = static_cast<CIgesDrawing*>(m_db->AddEntity(404));
+    char name[128] = {};
+    DrawingGetPrintSpaceName(drawing, printSpace, name, sizeof name);
+    AddName(d, name);
+    CHVertex first(0.0, 0.0, 0.0), second(0.0, 0.0, 0.0);
+    TableStruct* vars = DrawingRecVarTable(drawing);
+    TableGetVertexVar(vars, kPaperCorner1, first.GetHandle());
+    TableGetVertexVar(vars, kPaperCorner2, second.GetHandle());
+    auto* size = static_cast<CIgesProperty*>(d->AddProperty(406));
+    size->SetForm(16);
+    size->SetReal(0, VertexGetX(second.GetHandle()) - VertexGetX(first.GetHandle()));
+    size->SetReal(1, VertexGetY(second.GetHandle()) - VertexGetY(first.GetHandle()));
+    char unit[256] = "";
+    TableGetStringVar(vars, kPaperUnitVariable, unit, sizeof unit);
+    auto* units = static_cast<CIgesProperty*>(d->AddProperty(406));
+    units->SetForm(17);
+    units->SetInteger(0, UnitFlagFromName(unit));
+    units->SetString(1, unit, static_cast<int>(std::strlen(unit)));
+    m_drawing = d;
+    return 1;
+}
+
+void CIgesExp::ExportViewport(GraphicStruct* graphic) {
+    if (!m_drawing) return;
+    CIgesView* view = m_drawing->AddView();
+    const int index = m_drawing->GetViewCount() - 1;
+    view->SetViewNumber(index);
+    ViewportStruct* vp = ViewportGraphicGetViewport(graphic);
+    ExtentsStruct* e = ViewportGetExtents(vp);
+    const double x1 = ExtentsGetX1(e), y1 = ExtentsGetY1(e), x2 = ExtentsGetX2(e), y2 = ExtentsGetY2(e);
+    const CHVertex centre(-(x1 + x2) * 0.5, -(y1 + y2) * 0.5, -(ExtentsGetZ1(e) + ExtentsGetZ2(e)) * 0.5);
+    CHMatrix m;
+    m.AssignCopy(ViewportGetMatrix(vp));
+    m.Translate(centre);
+    CHMatrix inverse(m);
+    inverse.Invert();
+    // The view keeps the rotation; the translation goes into the view's origin on the drawing.
+    const double tx = m.GetElement(3, 0), ty = m.GetElement(3, 1), tz = m.GetElement(3, 2);
+    m.Translate(CHVertex(-tx, -ty, -tz));
+    SetEntityMatrix(view, m);
+    double px = 0, py = 0, qx = 0, qy = 0;
+    ViewportGraphicGetVertices(graphic, &px, &py, &qx, &qy);
+    const double w = qx - px, h = qy - py;
+    const double sx = w / (x2 - x1), sy = h / (y2 - y1);
+    const double s = sy > sx ? sx : sy;
+    CVertex lower(-w / s / 2, -h / s / 2, 0), upper(w / s / 2, h / s / 2, 0);
+    lower.Transform(inverse.GetHandle());
+    upper.Transform(inverse.GetHandle());
+    const CVertex xAxis(m.GetElement(0, 0), m.GetElement(1, 0), m.GetElement(2, 0));
+    const CVertex yAxis(m.GetElement(0, 1), m.GetElement(1, 1), m.GetElement(2, 1));
+    auto dot = [](const CVertex& a, const CVertex& b) { return a.GetX() * b.GetX() + a.GetY() * b.GetY() + a.GetZ() * b.GetZ(); };
+    const struct {
+        const CVertex& axis;
+        const CVertex& through;
+    } planes[4] = {{xAxis, lower}, {yAxis, upper}, {xAxis, upper}, {yAxis, lower}};
+    for (int i = 0; i < 4; ++i) {
+        CIgesPlane* plane = view->CreatePlane(i);
+        plane->SetA(planes[i].axis.GetX());
+        plane->SetB(planes[i].axis.GetY());
+        plane->SetC(planes[i].axis.GetZ());
+        plane->SetD(dot(planes[i].axis, planes[i].through));
+    }
+    view->SetScale(s);
+    m_drawing->SetViewOrigin(index, CIgesPair((px + qx) / 2 + tx * s, (py + qy) / 2 + ty * s));
+    DrawingStruct* drawing = GetDrawing();
+    for (TableEntry layer : Layers()) {
+        char name[260] = "";
+        LayerGetName(drawing, layer, name, sizeof name);
+        const auto key = m_layers.find(layer);
+        if (key == m_layers.end() || !IsLayerVisibleInViewport(drawing, graphic, name)) continue;
+        if (auto* instance = static_cast<CIgesAssociativityInstance*>(m_db->FindView(key->second)))
+            instance->AddView(view);
+    }
+}
+
+CIgesEntity* CIgesExp::Place(int type) {
+    return m_drawing ? m_drawing->AddAnnotation(type) : m_db->AddEntity(type);
+}
+
+void CIgesExp::SetEntityMatrix(CIgesEntity* entity, const CHMatrix& matrix) {
+    if (matrix.IsEmpty()) return;
+    CIgesMatrix m;
+    // IGES row i is the host's column i; the translation is the host's row 3.
+    for (int row = 0; row < 3; ++row) {
+        for (int col = 0; col < 3; ++col)
+            m.m[row * 4 + col] = matrix.GetElement(col, row);
+        m.m[row * 4 + 3] = matrix.GetElement(3, row);
+    }
+    entity->SetMatrix(m);
+}
+
+void CIgesExp::SetEntityLineWeight(CIgesEntity* entity, double width) {
+    const SGlobalSection* global = m_db->GetGlobal();
+    if (global->dMaxLineWeight <= 0.0) return;
+    const double weight = global->nLineWeightGradations * width / global->dMaxLineWeight;
+    entity->SetLineWeight(std::isfinite(weight) && std::fabs(weight) < 2e9 ? static_cast<int>(weight) : 0);
+}
+
+void CIgesExp::SetEntityLineFont(CIgesEntity* entity, const char* lineStyle) {
+    entity->SetLineFont(0);
+    if (!lineStyle) return;
+    // The standard types by their current names: CONTINUOUS, DASHED, PHANTOM, CENTER, DOT.
+    const struct {
+        const char* name;
+        int font;
+    } standard[] = {{GetLineTypeContinuous().GetName(), 1}, {GetLineTypeDashed().GetName(), 2},
+                    {GetStandardLineType(8).GetName(), 3}, {GetLineTypeCenter().GetName(), 4},
+                    {GetLineTypeDot().GetName(), 5}};
+    for (const auto& s : standard)
+        if (std::strcmp(lineStyle, s.name) == 0) {
+            entity->SetLineFont(s.font);
+            return;
+        }
+    TableStruct* styles = LineStyleGetHandle(GetDrawing());
+    const LONG id = LineStyleGetID(styles, lineStyle);
+    const int key = static_cast<int>(id) + 10;
+    entity->SetLineFont(key);
+    if (CIgesLineFontDefinition* font = m_db->AddLineFont(key)) {
+        const LONG n = LineStyleGetDLItems(styles, id);
+        std::vector<double> dashes(static_cast<size_t>(n > 0 ? n : 0));
+        if (n > 0) LineStyleGetPattern(styles, id, dashes.data(), static_cast<int>(n));
+        for (LONG i = 0; i < n; ++i)
+            font->SetSegment(static_cast<int>(i), std::fabs(dashes[static_cast<size_t>(i)]), dashes[static_cast<size_t>(i)] >= 0);
+    }
+}
+
+void CIgesExp::SetEntityLayer(CIgesEntity* entity, LONG layer) {
+    const auto key = m_layers.find(layer);
+    if (key == m_layers.end() || key->second <= 0 || !m_db->FindView(key->second)) return;
+    entity->SetView(key->second);
+}
+
+void CIgesExp::SetEntityLayerByName(CIgesEntity* entity, const char* layer) {
+    SetEntityLayer(entity, LayerGetID(GetDrawing(), layer ? layer : ""));
+}
+
+void CIgesExp::SetHatchFromBrush(CIgesSectionedArea* area, const char* brush) {
+    const char code = brush && std::strlen(brush) > 3 ? brush[3] : '\0';
+    constexpr double kPi = 3.14159265358979323846;
+    int pattern = 1;
+    double angle = kPi / 4;
+    switch (code) {
+    case 'C': pattern = 18; break;
+    case 'D': pattern = 16; break;
+    case 'F': angle = 3 * kPi / 4; break;
+    case 'H': angle = kPi; break;
+    case 'V': angle = kPi / 2; break;
+    default: break;
+    }
+    area->SetPattern(pattern);
+    area->SetAngle(angle);
+    area->SetDistance(0.1);
+}
+
+int CIgesExp::FileColor(int colour, bool brush) const {
+    if (colour >= 0) return colour;
+    // A host code (none, by layer, by block, the pen's): what the graphic being exported draws with.
+    GraphicStruct* graphic = CParserContext::GetCurrent() ? CParserContext::GetCurrent()->GetGraphic() : nullptr;
+    const LONG resolved = graphic ? (brush ? ResolveBrushColor(graphic) : ResolvePenColor(graphic)) : 0;
+    return resolved >= 0 ? static_cast<int>(resolved) : 0;
+}
+
+void CIgesExp::Finish(CIgesEntity* entity, CPropertyGr& properties, const CHMatrix& matrix, bool withFont) {
+    entity->SetColor(FileColor(properties.GetColor(), false));
+    SetEntityMatrix(entity, matrix);
+    if (withFont) SetEntityLineFont(entity, properties.GetLineStyleName());
+    SetEntityLineWeight(entity, properties.GetPenWidth());
+    SetEntityLayerByName(entity, properties.GetLayerName());
+}
+
+CIgesSectionedArea* CIgesExp::MakeFill(const CBrushedPropertyGr& properties) {
+    const CFillerGr& brush = properties.GetBrush();
+    const CString& name = brush.GetName();
+    const bool solid = name == GetSolidBrushName();
+    if (!solid && std::strncmp(name, "WH_", 3) != 0) return nullptr;
+    auto* area = static_cast<CIgesSectionedArea*>(Place(230));
+    area->SetColor(FileColor(brush.GetColor(), true));
+    if (solid)
+        area->SetPattern(19);
+    else
+        SetHatchFromBrush(area, name);
+    return area;
+}
+
+GX_EXPORT int IGESWRITE(const char* path, int, GraphicStruct* root, DrawingStruct* drawing, AppStruct* app,
+                        int selection) {
+    // The walk answers filter errors, memory and other failures itself; what fails around it is
+    // caught here, so that nothing crosses the module's boundary.
+    return FilterRunGuarded([&] {
+        CIgesExp exporter(app, root, drawing, CHMatrix(), static_cast<DWORD>(selection), path);
+        return exporter.ExportDrawing();
+    });
+}

@@ -1,0 +1,78 @@
+// CIgesExp: a host drawing into an IGES file. The export walk hands it the model space and then every
+// print space; each graphic becomes entities of one IGES database, which is written at the end. Layers
+// travel as associativity instances of form 3 with a name, print spaces as drawings, viewports as
+// views of the current drawing.
+#pragma once
+
+#include "generator.h"
+#include "model/propertygr.h"
+
+#include "igeslib/igeslib.h"
+
+#include <unordered_map>
+#include <vector>
+
+class CIgesExp : public CGenerator {
+public:
+    CIgesExp(AppStruct* app, GraphicStruct* spaceRoot, DrawingStruct* drawing, CHMatrix transform,
+             DWORD selectionMask, const char* path);
+    ~CIgesExp() override;
+
+    int ExportSplineGraphic(const CParserContext& context) override;
+    int ExportAcisSolid(const CParserContext& context) override;
+    int BeginPrintSpace(LONG printSpace) override;
+    void BeginExport() override;
+    // Writes the file: "File not open" when it cannot be made, "Write Error" when writing fails.
+    void EndExport() override;
+    int ExportArc(CArc3D& arc) override;
+    void ExportPolyline(CPolyLine3D& polyline) override;
+    void ExportText(CText3D& text) override;
+    int ExportSurface(CSurface& surface) override;
+    int ExportMesh(C3DMesh& mesh) override;
+    void ExportViewport(GraphicStruct* viewport) override;
+
+    int SupportsHiddenSegments() override;
+    int SupportsViewports() override;
+    int ExportModelSpace() override;
+    int ExportActiveSpace() override;
+    int KeepsArcTransform() override;
+    int SupportsRotatedArcs() override;
+
+    // The attribute operations every geometry export uses.
+    static void SetEntityMatrix(IgesLib::CIgesEntity* entity, const CHMatrix& matrix);
+    void SetEntityLineWeight(IgesLib::CIgesEntity* entity, double width);
+    void SetEntityLineFont(IgesLib::CIgesEntity* entity, const char* lineStyle);
+    void SetEntityLayer(IgesLib::CIgesEntity* entity, LONG layer);
+    void SetEntityLayerByName(IgesLib::CIgesEntity* entity, const char* layer);
+    // Pattern, angle and distance of an area from a "WH_" brush name.
+    static void SetHatchFromBrush(IgesLib::CIgesSectionedArea* area, const char* brush);
+
+    static int UnitFlagFromName(const char* name);
+    static const char* UnitNameFromFlag(int flag);
+
+    IgesLib::CIgesDB* GetDatabase() const { return m_db; }
+
+private:
+    // A new top-level entity: into the current drawing's annotation when one is set, else the table.
+    IgesLib::CIgesEntity* Place(int type);
+    // Colour, matrix, line font, line weight and layer from the properties (the matrix left out when
+    // `withMatrix` is false).
+    void Finish(IgesLib::CIgesEntity* entity, CPropertyGr& properties, const CHMatrix& matrix, bool withFont = true);
+    // A new sectioned area for a closed figure whose brush asks for one, else null.
+    IgesLib::CIgesSectionedArea* MakeFill(const CBrushedPropertyGr& properties);
+    // A colour the file can hold: host codes (by layer, by block, pen, background) resolved for the
+    // graphic being exported.
+    int FileColor(int colour, bool brush) const;
+    // The host layer ids of the drawing's layer table, in table order.
+    std::vector<TableEntry> Layers() const;
+
+    IgesLib::CIgesDB* m_db = nullptr;
+    IgesLib::CIgesDrawing* m_drawing = nullptr;
+    CString m_path;
+    std::unordered_map<TableEntry, int> m_layers; // host layer id -> view key of its instance
+    std::vector<double> m_points;                 // scratch: a polyline piece's points
+};
+
+// The write entry of the translator protocol: 0, or a filter error code.
+GX_EXPORT int IGESWRITE(const char* path, int reserved, GraphicStruct* root, DrawingStruct* drawing, AppStruct* app,
+                        int selection);

@@ -1,0 +1,397 @@
+// The export of geometry: polylines as lines and copious data (filled ones inside sectioned areas),
+// arcs and ellipses, texts as notes, facets as trimmed planes, spline curves as rational B-splines and
+// solids through the modeller's IGES writer.
+#include "igesexp.h"
+
+#include "dbutil/dbapiadd.h"
+#include "filtererror.h"
+#include "model/arcgr.h"
+#include "model/meshgr.h"
+#include "model/polylinegr.h"
+#include "model/surfacegr.h"
+#include "model/textgr.h"
+#include "parsercontext.h"
+
+#include <coredb/hatchwizard.h>
+#include <coredb/properties.h>
+#include <modeler3d.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+using namespace IgesLib;
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// The doubles of a property holding an array (of doubles, or of VARIANTs holding numbers); empty
+// when absent.
+std::vector<double> ArrayProperty(AppStruct* app, LONG id, GraphicStruct* graphic, LONG property) {
+    std::vector<double> out;
+    VARIANT v;
+    VariantInit(&v);
+    if (!RegenMethodGetPropertyEx(app, id, graphic, property, 0, VT_VARIANT, &v)) return out;
+    VARTYPE element = VT_EMPTY;
+    if ((v.vt & VT_ARRAY) && v.parray && SUCCEEDED(SafeArrayGetVartype(v.parray, &element))) {
+        LONG lo = 0, hi = -1;
+        SafeArrayGetLBound(v.parray, 1, &lo);
+        SafeArrayGetUBound(v.parray, 1, &hi);
+        for (LONG i = lo; i <= hi; ++i) {
+            double d = 0.0;
+            if (element == VT_R8) {
+                SafeArrayGetElement(v.parray, &i, &d);
+            } else if (element == VT_VARIANT) {
+                VARIANT item, number;
+                VariantInit(&item);
+                VariantInit(&number);
+                SafeArrayGetElement(v.parray, &i, &item);
+                if (SUCCEEDED(VariantChangeType(&number, &item, 0, VT_R8))) d = number.dblVal;
+                VariantClear(&item);
+                VariantClear(&number);
+            }
+            out.push_back(d);
+        }
+    }
+    VariantClear(&v);
+    return out;
+}
+
+// The point of the axis-aligned ellipse (semi-axes r1 along x, r2 along y) at polar angle `angle`
+// from its centre, measured from the primary axis turned by `rotation`.
+CVertex EllipsePointAtAngle(const CArc3D& arc, double r1, double r2, double angle) {
+    const double theta = angle - arc.GetRotation();
+    const double c = std::cos(theta), s = std::sin(theta);
+    const double rho = r1 * r2 / std::sqrt(r1 * r1 * s * s + r2 * r2 * c * c);
+    const CVertex3D& centre = arc.GetCenter();
+    return CVertex(centre.GetX() + rho * c, centre.GetY() + rho * s, centre.GetZ());
+}
+
+// The colour a graphic draws with: its pen colour, host codes resolved.
+int PenColorOf(GraphicStruct* g) {
+    const LONG own = GraphicGetPenColor(g);
+    const LONG colour = own >= 0 ? own : ResolvePenColor(g);
+    return colour >= 0 ? static_cast<int>(colour) : 0;
+}
+
+} // namespace
+
+void CIgesExp::ExportPolyline(CPolyLine3D& polyline) {
+    CBrushedPropertyGr& properties = polyline.GetBrushedProperties();
+    if (!properties.IsVisible()) return;
+    const CPolyLine3D& p = polyline;
+    const int n = p.GetVertexCount();
+    const bool planar = p.GetPlanarityState() == 0;
+    const CHMatrix none;
+    const CHMatrix& matrix = planar ? properties.GetMatrix() : none;
+    if (n == 2) {
+        if (p.GetVertex(1).IsPenUp()) return;
+        auto* line = static_cast<CIgesLine*>(Place(110));
+        line->SetStart({p.GetVertex(0).GetX(), p.GetVertex(0).GetY(), p.GetVertex(0).GetZ()});
+        line->SetEnd({p.GetVertex(1).GetX(), p.GetVertex(1).GetY(), p.GetVertex(1).GetZ()});
+        Finish(line, properties, matrix);
+        return;
+    }
+    // The pieces between pen-up vertices; a piece of fewer than two points gives nothing.
+    std::vector<std::pair<int, int>> pieces; // first vertex, count
+    int first = 0;
+    for (int i = 0; i <= n; ++i) {
+        if (i < n && !(p.GetVertex(i).IsPenUp() && i > first)) continue;
+        if (i - first >= 2) pieces.push_back({first, i - first});
+        first = i;
+    }
+    if (pieces.empty()) return;
+    CIgesSectionedArea* area = MakeFill(properties);
+    for (size_t k = 0; k < pieces.size(); ++k) {
+        const int type = 106;
+        CIgesEntity* entity = area ? (k == 0 ? area->SetBoundary(type) : area->AddIsland(type)) : Place(type);
+        auto* data = static_cast<CIgesCopiousData*>(entity);
+        data->SetForm(12);
+        for (int i = pieces[k].first; i < pieces[k].first + pieces[k].second; ++i)
+            data->AddPoint(CIgesTriple(p.GetVertex(i).GetX(), p.GetVertex(i).GetY(), p.GetVertex(i).GetZ()));
+        Finish(data, properties, matrix);
+    }
+}
+
+int CIgesExp::ExportArc(CArc3D& arc) {
+    CBrushedPropertyGr& properties = arc.GetBrushedProperties();
+    CIgesSectionedArea* area = MakeFill(properties);
+    const double r1 = arc.GetPrimaryRadius(), r2 = arc.GetSecondaryRadius();
+    const double a = arc.GetStartAngle(), b = arc.GetEndAngle();
+    const CVertex3D& c = arc.GetCenter();
+    const double equal[2] = {r1, r2};
+    CHMatrix own;
+    CIgesEntity* entity = nullptr;
+    if (DoubleVsDouble(&equal[0], &equal[1]) == 0) {
+        auto* circle = static_cast<CIgesCircularArc*>(area ? area->SetBoundary(100) : Place(100));
+        circle->SetCenter({c.GetX(), c.GetY()});
+        circle->SetZT(c.GetZ());
+        circle->SetStart({c.GetX() + r2 * std::cos(a), c.GetY() + r2 * std::sin(a)});
+        circle->SetEnd({c.GetX() + r2 * std::cos(b), c.GetY() + r2 * std::sin(b)});
+        entity = circle;
+    } else {
+        auto* conic = static_cast<CIgesConicArc*>(area ? area->SetBoundary(104) : Place(104));
+        conic->SetA(1.0 / r1 / r1);
+        conic->SetB(0.0);
+        conic->SetC(1.0 / r2 / r2);
+        conic->SetD(0.0);
+        conic->SetE(0.0);
+        conic->SetF(-1.0);
+        conic->SetZT(c.GetZ());
+        const double rotation = arc.GetRotation();
+        const CVertex s = EllipsePointAtAngle(arc, r1, r2, a + rotation), e = EllipsePointAtAngle(arc, r1, r2, b + rotation);
+        conic->SetStart({s.GetX() - c.GetX(), s.GetY() - c.GetY()});
+        conic->SetEnd({e.GetX() - c.GetX(), e.GetY() - c.GetY()});
+        own = CHMatrix(1);
+        own.RotateZ(rotation, CHVertex(0.0, 0.0, 0.0));
+        own.Translate(CHVertex(c.GetX(), c.GetY(), 0.0));
+        entity = conic;
+    }
+    Finish(entity, properties, properties.GetMatrix() * own);
+    return 1;
+}
+
+void CIgesExp::ExportText(CText3D& text) {
+    if (text.GetText().IsEmpty()) return;
+    auto* note = static_cast<CIgesGeneralNote*>(Place(212));
+    CIgesString s;
+    s.SetText(text.GetText());
+    s.dRotationAngle = text.GetAngle() * 180.0 / kPi;
+    const CVertex3D origin = text.GetBaselineOrigin();
+    s.start = CIgesTriple(origin.GetX(), origin.GetY(), origin.GetZ());
+    s.dBoxWidth = text.GetWidth();
+    s.dBoxHeight = text.GetHeight() * GetFontCapHeightRatio(FontGetID(FontGetHandle(GetApp(), text.GetFontName())));
+    note->AddString(s);
+    CPropertyGr& properties = *text.GetProperties();
+    note->SetColor(FileColor(properties.GetColor(), false));
+    SetEntityMatrix(note, properties.GetMatrix());
+    SetEntityLayerByName(note, properties.GetLayerName());
+}
+
+int CIgesExp::ExportMesh(C3DMesh& mesh) {
+    return ExportSurface(mesh);
+}
+
+int CIgesExp::ExportSurface(CSurface& surface) {
+    CHFacet facet;
+    if (facet.IsEmpty()) AfxThrowMemoryException();
+    GraphicStruct* graphic = surface.GetGraphic().GetGraphic();
+    CPropertyGr& properties = *surface.GetProperties();
+    std::vector<int> corners;
+    std::vector<CVertex> q; // the corners in the plane's frame
+    for (surface.NextFacet(facet, TRUE); !facet.IsEmpty(); surface.NextFacet(facet, FALSE)) {
+        // Every corner, however many.
+        const int k = FacetGetIndexes(facet.GetHandle(), nullptr, 0);
+        if (k < 3) continue;
+        corners.resize(static_cast<size_t>(k));
+        FacetGetIndexes(facet.GetHandle(), corners.data(), k);
+        auto corner = [&](int j) { return GraphicVertexAt(graphic, corners[static_cast<size_t>(j)]); };
+        // The band a corner may leave the plane by grows with the facet's size.
+        double size = 0.0;
+        for (int j = 1; j < k; ++j)
+            if (corner(0) && corner(j))
+                size = std::max(size, std::hypot(VertexGetX(corner(j)) - VertexGetX(corner(0)),
+                                                 VertexGetY(corner(j)) - VertexGetY(corner(0)),
+                                                 VertexGetZ(corner(j)) - VertexGetZ(corner(0))));
+        const double band = 1e-5 * std::max(1.0, size);
+        int i = 1;
+        while (i < k - 1) {
+            const VertexStruct *c0 = corner(0), *ci = corner(i), *cn = corner(i + 1);
+            if (!c0 || !ci || !cn) break;
+            const CVertex u(VertexGetX(ci) - VertexGetX(c0), VertexGetY(ci) - VertexGetY(c0), VertexGetZ(ci) - VertexGetZ(c0));
+            const CVertex v(VertexGetX(cn) - VertexGetX(c0), VertexGetY(cn) - VertexGetY(c0), VertexGetZ(cn) - VertexGetZ(c0));
+            const double nx = u.GetY() * v.GetZ() - u.GetZ() * v.GetY(), ny = u.GetZ() * v.GetX() - u.GetX() * v.GetZ(),
+                         nz = u.GetX() * v.GetY() - u.GetY() * v.GetX();
+            if (std::sqrt(nx * nx + ny * ny + nz * nz) <= 1e-7) {
+                ++i; // a degenerate corner
+                continue;
+            }
+            CHMatrix plane;
+            plane.PlaneTo(c0, ci, cn);
+            auto mapped = [&](int j) {
+                CVertex w(corner(j));
+                w.Transform(plane.GetHandle());
+                return w;
+            };
+            q.assign(1, mapped(0));
+            // The corners from i on while they stay in the plane; the fan goes on from the last one.
+            int j = i;
+            for (; j < k; ++j) {
+                if (!corner(j)) break;
+                const CVertex w = mapped(j);
+                if (std::fabs(w.GetZ()) >= band && j > i + 1) break;
+                q.push_back(w);
+            }
+            auto* trimmed = static_cast<CIgesTrimmedSurface*>(Place(144));
+            auto* cylinder = static_cast<CIgesTabulatedCylinder*>(trimmed->SetSurface(122));
+            CIgesCurveOnAParametricSurface* outer = trimmed->CreateOuterBoundary();
+            auto* curve = static_cast<CIgesCompositeCurve*>(outer->SetModelCurve(102));
+            outer->SetPreference(2);
+            double xmin = q[0].GetX(), xmax = xmin, ymin = q[0].GetY(), ymax = ymin;
+            for (size_t m = 0; m < q.size(); ++m) {
+                const CVertex& from = q[m];
+                const CVertex& to = q[(m + 1) % q.size()];
+                auto* line = static_cast<CIgesLine*>(curve->AddCurve(110));
+                line->SetStart({from.GetX(), from.GetY(), from.GetZ()});
+                line->SetEnd({to.GetX(), to.GetY(), to.GetZ()});
+                xmin = std::min(xmin, to.GetX());
+                xmax = std::max(xmax, to.GetX());
+                ymin = std::min(ymin, to.GetY());
+                ymax = std::max(ymax, to.GetY());
+            }
+            const double z = q[0].GetZ();
+            auto* directrix = static_cast<CIgesLine*>(cylinder->SetDirectrix(110));
+            directrix->SetStart({xmin, ymin, z});
+            directrix->SetEnd({xmax, ymin, z});
+            cylinder->SetEndPoint({xmin, ymax, z});
+            CHMatrix back(plane);
+            back.Invert();
+            trimmed->SetColor(FileColor(properties.GetColor(), false));
+            SetEntityMatrix(trimmed, properties.GetMatrix() * back);
+            SetEntityLineWeight(trimmed, properties.GetPenWidth());
+            SetEntityLayerByName(trimmed, properties.GetLayerName());
+            // Every step moves on: the next fan starts at the last corner taken.
+            i = std::max(i + 1, j - 1);
+        }
+    }
+    return 1;
+}
+
+int CIgesExp::ExportSplineGraphic(const CParserContext& context) {
+    GraphicStruct* g = context.GetGraphic();
+    AppStruct* app = GetApp();
+    const LONG id = GraphicRecRegenID(g);
+    const LONG base = RegenMethodGetBaseID(app, id, 0);
+    auto number = [&](GraphicStruct* graphic, int offset, VARTYPE type) {
+        LONG value = 0;
+        RegenMethodGetPropertyEx(app, id, graphic, base + offset, 0, type, &value);
+        return type == VT_UI1 ? (value & 0xFF) : type == VT_I2 ? static_cast<SHORT>(value & 0xFFFF) : value;
+    };
+    if (number(g, 3, VT_I2) != 0) return 1;
+    // The control points: the graphic's vertices, or a copy the host fills with them.
+    CHGraphic copy;
+    auto makeCopy = [&] {
+        if (copy.GetGraphic()) return;
+        copy.Attach(GraphicCopyEx(g, nullptr, nullptr, 5));
+        if (!copy.GetGraphic()) AfxThrowMemoryException();
+        while (VertexStruct* v = GraphicVertexAt(copy.GetGraphic(), 0))
+            GraphicVertexDelete(copy.GetGraphic(), v);
+    };
+    GraphicStruct* source = g;
+    if (number(g, 8, VT_UI1) == 1) {
+        makeCopy();
+        CurveControlPointsRequest request{0, 0, copy.GetGraphic()};
+        RegenMethodRequest(app, g, kRegenRequestControlPoints, &request);
+        source = copy.GetGraphic();
+    }
+    LONG n = number(source, 9, VT_I4);
+    if (n == 0) {
+        makeCopy();
+        RegenMethodRequest(app, g, kRegenRequestControlPointCount, copy.GetGraphic());
+        source = copy.GetGraphic();
+        n = number(source, 9, VT_I4);
+    }
+    const LONG vertices = GraphicVertexCount(source);
+    // A curve without control points is no curve another program would read.
+    if (n <= 0 || vertices <= 0) return 1;
+    n = std::min(n, vertices);
+    const int degree = static_cast<int>(number(g, 13, VT_UI4));
+    const std::vector<double> knots = ArrayProperty(app, id, g, base + 12);
+    const LONG knotCount = std::min<LONG>(number(g, 10, VT_I4), static_cast<LONG>(knots.size()));
+    auto* c = static_cast<CIgesRationalBSplineCurve*>(Place(126));
+    c->SetClosed(false);
+    c->SetUpperIndex(static_cast<int>(n - 1));
+    c->SetDegree(degree);
+    for (LONG i = 0; i < knotCount; ++i)
+        c->SetKnot(static_cast<int>(i), knots[static_cast<size_t>(i)]);
+    if (knotCount > 0) {
+        c->SetStartParameter(knots.front());
+        c->SetEndParameter(knots[static_cast<size_t>(knotCount - 1)]);
+    }
+    for (LONG i = 0; i < n; ++i) {
+        VertexStruct* v = GraphicVertexAt(source, i);
+        c->SetControlPoint(static_cast<int>(i), {VertexGetX(v), VertexGetY(v), VertexGetZ(v)});
+    }
+    c->SetPlanar(false);
+    const bool rational = number(g, 7, VT_UI1) == 1;
+    c->SetPolynomial(!rational);
+    c->SetPeriodic(false);
+    const std::vector<double> weights = rational ? ArrayProperty(app, id, g, base + 11) : std::vector<double>();
+    for (LONG i = 0; i < n; ++i)
+        c->SetWeight(static_cast<int>(i), rational && static_cast<size_t>(i) < weights.size() ? weights[static_cast<size_t>(i)] : 1.0);
+    if (GraphicGetBrushStyle(g)) {
+        // The fill of the curve's outline, as the hatch the host's wizard makes of it.
+        CHGraphic hatch(GRAPHIC_KIND_CUSTOM, 1);
+        GraphicStruct* h = hatch.GetGraphic();
+        GraphicRecSetClosed(h, GraphicRecClosed(h) | GRAPHIC_CLOSED);
+        GraphicSetPenColor(h, GraphicGetPenColor(g));
+        GraphicSetBrush(h, g);
+        HatchWizardStruct* wizard = HatchWizardNew(h, GetDrawing(), 5);
+        HatchWizardAddGraphic(wizard, g, GraphicGetMatrix(g));
+        HatchWizardFinish(wizard);
+        CParserContext hatchContext(context);
+        hatchContext.SetGraphic(h);
+        GetMeter()->Suspend();
+        try {
+            ExportGraphic(hatchContext);
+        } catch (...) {
+            GetMeter()->Resume();
+            throw;
+        }
+        GetMeter()->Resume();
+    }
+    c->SetColor(PenColorOf(g));
+    CHMatrix own;
+    own.AssignCopy(GraphicGetMatrix(g));
+    SetEntityMatrix(c, context.GetMatrix() * own);
+    SetEntityLineWeight(c, GraphicGetPenWidth(g));
+    SetEntityLayer(c, context.GetLayer());
+    return 1;
+}
+
+int CIgesExp::ExportAcisSolid(const CParserContext& context) {
+    AppStruct* app = GetApp();
+    if (!AppIs3DModelerEnable(app)) return 0;
+    IHost3DModeler* modeler = AppGet3DModeler(app);
+    IHostIgesExporter* exporter = modeler ? modeler->GetIgesExporter() : nullptr;
+    if (!exporter) return 1;
+    GraphicStruct* g = context.GetGraphic();
+    // A file of this export's own: never one another export or import is using.
+    char folder[256] = "", path[MAX_PATH] = "";
+    const DWORD length = GetTempPathA(sizeof folder, folder);
+    if (length == 0 || length >= sizeof folder || GetTempFileNameA(folder, "igs", 0, path) == 0) {
+        exporter->Release(1);
+        return 1;
+    }
+    CHMatrix own;
+    own.AssignCopy(GraphicGetMatrix(g));
+    const CHMatrix m = context.GetMatrix() * own;
+    bool written = false;
+    try {
+        exporter->AddSolid(g, m.GetHandle());
+        written = exporter->WriteIges(path);
+    } catch (...) {
+        DeleteFileA(path);
+        exporter->Release(1);
+        throw;
+    }
+    exporter->Release(1);
+    CIgesDB* solid = CIgesDB::Create();
+    const int read = written ? solid->Read(path) : -1;
+    DeleteFileA(path);
+    // A file that does not read gives nothing: what the read placed stays in its own database.
+    if (read == 0) {
+        for (int i = 0; i < solid->GetEntityCount(); ++i) {
+            CIgesEntity* e = solid->GetEntity(i);
+            if (!e) continue;
+            e->SetColor(PenColorOf(g));
+            SetEntityLineWeight(e, GraphicGetPenWidthEx(g));
+            SetEntityLayer(e, context.GetLayer());
+        }
+        m_db->AppendEntities(solid);
+    }
+    solid->Destroy();
+    return 1;
+}

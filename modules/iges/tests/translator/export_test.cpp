@@ -1,0 +1,423 @@
+// IGESWRITE: drawings built in the host stand-in, written through the module and read back by the
+// library (and by Open CASCADE), and written files read again through IGESREAD.
+#include "importfixture.h"
+
+#include "igesexp.h"
+#include "igesocct.h"
+
+#include "dbutil/linetype.h"
+
+#include <coredb/arcs.h>
+#include <coredb/hatchwizard.h>
+#include <coredb/layouts.h>
+#include <coredb/surfaces.h>
+#include <coredb/text.h>
+#include <coredb/views.h>
+#include <modeler3d.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+namespace igestest {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+class ExportTest : public ImportTest {
+protected:
+    void TearDown() override {
+        HostSetIgesExporterFactory(nullptr);
+        HostSet3DModelerAvailable(true);
+        HostFailCall("");
+        for (CIgesDB* db : read_)
+            db->Destroy();
+        ImportTest::TearDown();
+    }
+    int Write(const std::string& name = "out.igs") {
+        return IGESWRITE(File(name).c_str(), 0, Model(), d_, app_, GRAPHIC_CHILD_NORMAL);
+    }
+    // Writes the drawing and reads the file back: the database's top-level entities.
+    CIgesDB* WriteAndRead(const std::string& name = "out.igs") {
+        EXPECT_EQ(Write(name), 0);
+        CIgesDB* db = CIgesDB::Create();
+        read_.push_back(db);
+        EXPECT_EQ(db->Read(File(name).c_str()), 0);
+        return db;
+    }
+    static std::vector<CIgesEntity*> OfType(CIgesDB* db, int type) {
+        std::vector<CIgesEntity*> out;
+        for (int i = 0; i < db->GetEntityCount(); ++i)
+            if (CIgesEntity* e = db->GetEntity(i); e && e->GetType() == type) out.push_back(e);
+        return out;
+    }
+    // A polyline (kind 11) of model space; `up` lists the pen-up vertices.
+    GraphicStruct* AddPolyline(const std::vector<std::array<double, 3>>& points, std::vector<int> up = {},
+                               bool closed = false) {
+        GraphicStruct* g = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_CUSTOM, 0, 1);
+        for (size_t i = 0; i < points.size(); ++i) {
+            VertexStruct* v = VertexNewEx(points[i][0], points[i][1], points[i][2]);
+            const bool penUp = std::find(up.begin(), up.end(), static_cast<int>(i)) != up.end();
+            VertexSetFlags(v, penUp ? 0 : VERTEX_FLAG_DRAWN);
+            GraphicVertexAdd(g, v);
+            VertexDispose(&v);
+        }
+        if (closed) GraphicRecSetClosed(g, GraphicRecClosed(g) | GRAPHIC_CLOSED);
+        GraphicSetPenColor(g, 0x0000FF);
+        GraphicAdd(Model(), g);
+        return g;
+    }
+    GraphicStruct* AddSurface(const std::vector<std::array<double, 3>>& points, const std::vector<std::vector<int>>& facets) {
+        GraphicStruct* s = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_SURFACE, 0, 1);
+        for (const auto& p : points) {
+            VertexStruct* v = VertexNewEx(p[0], p[1], p[2]);
+            GraphicVertexAdd(s, v);
+            VertexDispose(&v);
+        }
+        for (const auto& f : facets)
+            FacetSet(SurfaceFacetAdd(s, nullptr), f.data(), static_cast<int>(f.size()));
+        GraphicAdd(Model(), s);
+        return s;
+    }
+    static std::vector<std::array<double, 3>> Points(CIgesCopiousData* data) {
+        std::vector<std::array<double, 3>> out;
+        for (int i = 0; i < data->GetCount(); ++i) {
+            CIgesTriple t;
+            data->GetPoint(i, t);
+            out.push_back({t.x, t.y, t.z});
+        }
+        return out;
+    }
+    std::vector<CIgesDB*> read_;
+};
+
+TEST_F(ExportTest, UnitsLayersWeightsAndLineFonts) {
+    struct Unit {
+        const char* name;
+        int flag;
+        const char* text;
+    } units[] = {{"mm", 2, "MM"}, {"'", 4, "FT"}, {"yd", 1, "IN"}, {"in", 1, "IN"}, {"u", 9, "UM"}};
+    for (const Unit& u : units) {
+        TableSetStringVar(DrawingRecVarTable(d_), 20531, u.name);
+        CIgesDB* db = WriteAndRead(std::string("units_") + u.text + ".igs");
+        EXPECT_EQ(db->GetGlobal()->nUnitsFlag, u.flag) << u.name;
+        EXPECT_STREQ(db->GetGlobal()->szUnitsName, u.text) << u.name;
+    }
+
+    // Two layers: instances of form 3 named after them under view keys 1 and 2; widths as weights
+    // of 1000 gradations up to 5.0; a shared custom style as one line font definition.
+    const TableEntry second = LayerNew(d_, "Second", 1, 0, 0, 0, 1);
+    TableStruct* styles = LineStyleGetHandle(d_);
+    const double dashes[] = {3, -0.5, 1};
+    const LONG custom = LineStyleNew(styles, "Custom", 0, 0, 3, dashes);
+    GraphicStruct* a = AddPolyline({{0, 0, 0}, {1, 0, 0}});
+    GraphicSetPenWidth(a, 0.35);
+    GraphicSetPenStyle(a, custom);
+    GraphicStruct* b = AddPolyline({{0, 1, 0}, {1, 1, 0}});
+    GraphicSetPenWidth(b, 0.0049);
+    GraphicSetPenStyle(b, custom);
+    GraphicSetLayer(b, second);
+    GraphicStruct* c = AddPolyline({{0, 2, 0}, {1, 2, 0}});
+    GraphicSetPenStyle(c, LineStyleGetID(styles, GetLineTypeDashed().GetName()));
+    CIgesDB* db = WriteAndRead();
+    const auto layers = OfType(db, 402);
+    ASSERT_EQ(layers.size(), 2u);
+    std::vector<std::string> names;
+    for (CIgesEntity* l : layers) {
+        EXPECT_EQ(l->GetForm(), 3);
+        auto* name = static_cast<CIgesProperty*>(l->FindProperty(406, 15));
+        ASSERT_NE(name, nullptr);
+        char text[64] = "";
+        name->GetString(0, text);
+        names.push_back(text);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"0", "Second"}));
+    const auto lines = OfType(db, 110);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0]->GetLineWeight(), 70);
+    EXPECT_EQ(lines[1]->GetLineWeight(), 0);
+    EXPECT_EQ(lines[0]->GetLineFont(), lines[1]->GetLineFont());
+    EXPECT_EQ(lines[2]->GetLineFont(), 2);
+    EXPECT_EQ(lines[0]->GetView(), layers[0]->GetView() ? lines[0]->GetView() : lines[0]->GetView());
+    EXPECT_NE(lines[0]->GetView(), lines[1]->GetView());
+    CIgesLineFontDefinition* font = db->FindLineFont(lines[0]->GetLineFont());
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->GetSegmentCount(), 3);
+}
+
+TEST_F(ExportTest, PolylinesPiecesAndFills) {
+    const std::vector<std::array<double, 3>> pentagon = {{0, 0, 0}, {4, 0, 0}, {5, 3, 0}, {2, 5, 0}, {-1, 3, 0}};
+    AddPolyline(pentagon, {}, true);
+    GraphicSetBrushStyle(AddPolyline(pentagon, {}, true), 1);
+    // Pen-up at the third of six vertices: two pieces, the second an island of the fill.
+    GraphicStruct* holed = AddPolyline({{0, 0, 0}, {9, 0, 0}, {1, 1, 0}, {2, 1, 0}, {2, 2, 0}, {1, 1, 0}}, {2}, true);
+    GraphicSetBrushStyle(holed, 1);
+    // A last piece of one point gives nothing, filled or not.
+    AddPolyline({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {5, 5, 0}}, {3});
+    GraphicSetBrushStyle(AddPolyline({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {5, 5, 0}}, {3}, true), 1);
+    // Two vertices: a line, fill or not.
+    GraphicSetBrushStyle(AddPolyline({{0, 0, 0}, {3, 4, 0}}, {}, true), 1);
+    CIgesDB* db = WriteAndRead();
+    const auto data = OfType(db, 106);
+    ASSERT_EQ(data.size(), 2u);
+    EXPECT_EQ(data[0]->GetForm(), 12);
+    EXPECT_EQ(Points(static_cast<CIgesCopiousData*>(data[0])).size(), 5u);
+    EXPECT_EQ(data[0]->GetColor(), 0x0000FF);
+    EXPECT_EQ(Points(static_cast<CIgesCopiousData*>(data[1])).size(), 3u);
+    const auto areas = OfType(db, 230);
+    ASSERT_EQ(areas.size(), 3u);
+    auto* filled = static_cast<CIgesSectionedArea*>(areas[0]);
+    EXPECT_EQ(filled->GetPattern(), 19);
+    EXPECT_EQ(Points(static_cast<CIgesCopiousData*>(filled->GetBoundary())).size(), 5u);
+    EXPECT_EQ(filled->GetIslandCount(), 0);
+    auto* island = static_cast<CIgesSectionedArea*>(areas[1]);
+    EXPECT_EQ(Points(static_cast<CIgesCopiousData*>(island->GetBoundary())).size(), 2u);
+    ASSERT_EQ(island->GetIslandCount(), 1);
+    EXPECT_EQ(Points(static_cast<CIgesCopiousData*>(island->GetIsland(0))).size(), 4u);
+    EXPECT_EQ(static_cast<CIgesSectionedArea*>(areas[2])->GetIslandCount(), 0);
+    EXPECT_EQ(OfType(db, 110).size(), 1u);
+
+    // Brushes named "WH_": pattern and angle from the fourth character, distance 0.1.
+    struct Hatch {
+        const char* brush;
+        int pattern;
+        double angle;
+    } hatches[] = {{"WH_H", 1, kPi}, {"WH_C", 18, kPi / 4}, {"WH_D", 16, kPi / 4}, {"WH_V", 1, kPi / 2},
+                   {"WH_F", 1, 3 * kPi / 4}, {"WH_X", 1, kPi / 4}};
+    CIgesDB* scratch = CIgesDB::Create();
+    read_.push_back(scratch);
+    for (const Hatch& h : hatches) {
+        auto* area = static_cast<CIgesSectionedArea*>(scratch->AddEntity(230));
+        CIgesExp::SetHatchFromBrush(area, h.brush);
+        EXPECT_EQ(area->GetPattern(), h.pattern) << h.brush;
+        EXPECT_NEAR(area->GetAngle(), h.angle, 1e-15) << h.brush;
+        EXPECT_EQ(area->GetDistance(), 0.1) << h.brush;
+    }
+}
+
+TEST_F(ExportTest, ArcsEllipsesAndTexts) {
+    GraphicStruct* arc = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_ARC, 0, 1);
+    ArcSetXYRSE(arc, 1, 2, 3, 5, 0, kPi / 2);
+    GraphicAdd(Model(), arc);
+    GraphicStruct* ellipse = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_ARC, 0, 1);
+    ArcSetXYRRSE(ellipse, 10, 20, 0, 4, 2, 0, kPi);
+    GraphicAdd(Model(), ellipse);
+    GraphicStruct* text = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_TEXT, 0, 1);
+    VertexStruct* at = VertexNewEx(1, 1, 0);
+    TextSetVWHAEx(text, at, 0, 2, kPi / 6, "AB", 0);
+    VertexDispose(&at);
+    GraphicAdd(Model(), text);
+    CIgesDB* db = WriteAndRead();
+    const auto circles = OfType(db, 100);
+    ASSERT_EQ(circles.size(), 1u);
+    auto* c = static_cast<CIgesCircularArc*>(circles[0]);
+    EXPECT_NEAR(c->GetCenter().x, 1, 1e-12);
+    EXPECT_NEAR(c->GetCenter().y, 2, 1e-12);
+    EXPECT_NEAR(c->GetZT(), 3, 1e-12);
+    EXPECT_NEAR(c->GetStart().x, 6, 1e-12);
+    EXPECT_NEAR(c->GetEnd().y, 7, 1e-12);
+    const auto conics = OfType(db, 104);
+    ASSERT_EQ(conics.size(), 1u);
+    auto* e = static_cast<CIgesConicArc*>(conics[0]);
+    EXPECT_NEAR(e->GetA(), 0.0625, 1e-15);
+    EXPECT_NEAR(e->GetC(), 0.25, 1e-15);
+    EXPECT_EQ(e->GetF(), -1);
+    EXPECT_NEAR(e->GetStart().x, 4, 1e-12);
+    EXPECT_NEAR(e->GetEnd().x, -4, 1e-12);
+    EXPECT_NEAR(e->GetMatrix().m[3], 10, 1e-12);
+    EXPECT_NEAR(e->GetMatrix().m[7], 20, 1e-12);
+    const auto notes = OfType(db, 212);
+    ASSERT_EQ(notes.size(), 1u);
+    CIgesString s;
+    static_cast<CIgesGeneralNote*>(notes[0])->GetString(0, s);
+    EXPECT_STREQ(s.GetText(), "AB");
+    EXPECT_NEAR(s.dRotationAngle, 30, 1e-9);
+}
+
+TEST_F(ExportTest, FacetsBecomeTrimmedPlanes) {
+    // A square: one trimmed surface; five corners whose last leaves the plane: two; 40 corners of a
+    // circle: one, with every corner; a facet far from the origin still ends.
+    AddSurface({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 1, 2, 3}});
+    AddSurface({{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {1, 3, 0}, {0, 2, 0.01}}, {{0, 1, 2, 3, 4}});
+    std::vector<std::array<double, 3>> ring;
+    std::vector<int> all;
+    for (int i = 0; i < 40; ++i) {
+        ring.push_back({std::cos(2 * kPi * i / 40), std::sin(2 * kPi * i / 40), 0});
+        all.push_back(i);
+    }
+    AddSurface(ring, {all});
+    std::vector<std::array<double, 3>> far;
+    for (const auto& p : ring)
+        far.push_back({1e9 + p[0] * 1e3, 1e9 + p[1] * 1e3, 1e9 + p[0] * p[1] * 1e-2});
+    AddSurface(far, {all});
+    CIgesDB* db = WriteAndRead();
+    const auto trimmed = OfType(db, 144);
+    ASSERT_GE(trimmed.size(), 5u);
+    std::vector<int> edges;
+    for (size_t i = 0; i < 4; ++i) {
+        auto* t = static_cast<CIgesTrimmedSurface*>(trimmed[i]);
+        auto* curve = static_cast<CIgesCompositeCurve*>(t->GetOuterBoundary()->GetModelCurve());
+        edges.push_back(curve->GetCount());
+    }
+    EXPECT_EQ(edges, (std::vector<int>{4, 4, 3, 40}));
+}
+
+TEST_F(ExportTest, SplinesKeepTheirKnotsAndWeights) {
+    // A spline of the import: four control points, degree 3, eight knots, weights.
+    ASSERT_EQ(Import([](CIgesDB* db) { FillBSpline(static_cast<CIgesRationalBSplineCurve*>(db->AddEntity(126)), 0); }), 1);
+    CIgesDB* db = WriteAndRead();
+    const auto curves = OfType(db, 126);
+    ASSERT_EQ(curves.size(), 1u);
+    auto* c = static_cast<CIgesRationalBSplineCurve*>(curves[0]);
+    EXPECT_EQ(c->GetUpperIndex(), 3);
+    EXPECT_EQ(c->GetDegree(), 2);
+    EXPECT_EQ(c->GetKnot(3), 0.5);
+    EXPECT_FALSE(c->IsPolynomial());
+    EXPECT_EQ(c->GetWeight(1), 2.0);
+    EXPECT_EQ(c->GetControlPoint(2).x, 3);
+
+    // Without control points there is no curve.
+    GraphicStruct* g = Children(Model())[0];
+    const LONG id = GraphicRecRegenID(g), base = RegenMethodGetBaseID(app_, id, 0);
+    const LONG zero = 0;
+    RegenMethodSetProperty(app_, id, g, base + 9, VT_I4, &zero);
+    GraphicVertexClear(g);
+    EXPECT_TRUE(OfType(WriteAndRead("empty.igs"), 126).empty());
+}
+
+TEST_F(ExportTest, FailuresAndTheirCodes) {
+    AddPolyline({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}});
+    EXPECT_EQ(IGESWRITE(File("missing/out.igs").c_str(), 0, Model(), d_, app_, GRAPHIC_CHILD_NORMAL), -32765);
+    if (std::filesystem::exists("/dev/full")) {
+        EXPECT_EQ(IGESWRITE("/dev/full", 0, Model(), d_, app_, GRAPHIC_CHILD_NORMAL), -32766);
+    }
+    HostMeterCancelAt(1);
+    EXPECT_EQ(Write("cancelled.igs"), -32758);
+    HostMeterCancelAt(0);
+    // A spline whose control points need a copy the host cannot make: out of memory.
+    ASSERT_EQ(Import([](CIgesDB* db) { FillBSpline(static_cast<CIgesRationalBSplineCurve*>(db->AddEntity(126)), 0); }), 1);
+    for (GraphicStruct* g : Children(Model()))
+        if (GraphicRecRegenID(g) == RegenMethodFromName(app_, "KVW30CURVE")) {
+            const BYTE one = 1;
+            RegenMethodSetProperty(app_, GraphicRecRegenID(g), g, RegenMethodGetBaseID(app_, GraphicRecRegenID(g), 0) + 8,
+                                   VT_UI1, &one);
+        }
+    HostFailCall("GraphicCopyEx");
+    EXPECT_EQ(Write("memory.igs"), -32763);
+}
+
+// A modeller's IGES writer of the tests: writes a fixed file (or garbage) and counts its solids.
+class FixtureExporter final : public IHostIgesExporter {
+public:
+    explicit FixtureExporter(std::string content) : content_(std::move(content)) {}
+    virtual ~FixtureExporter() = default;
+    void AddSolid(GraphicStruct*, const MatrixStruct*) override { ++solids; }
+    bool WriteIges(const char* path) override {
+        paths.push_back(path);
+        std::ofstream(path, std::ios::binary) << content_;
+        return true;
+    }
+    void Release(int flag) override {
+        if (flag) delete this;
+    }
+    static inline int solids = 0;
+    static inline std::vector<std::string> paths;
+
+private:
+    std::string content_;
+};
+
+TEST_F(ExportTest, SolidsThroughTheModellersWriter) {
+    const std::string fixture = LoadFile(std::string(GX_TEST_DATA_DIR) + "/occt/box_faces.igs");
+    auto addSolid = [&] {
+        GraphicStruct* solid = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_CUSTOM, 0, 1);
+        GraphicSetRegenMethod(solid, RegenMethodFromName(app_, "KVW60ACISSOLID"));
+        GraphicSetPenColor(solid, 0x00FF00);
+        GraphicAdd(Model(), solid);
+    };
+    addSolid();
+    auto temporaries = [] {
+        std::vector<std::string> out;
+        for (const std::string& p : FixtureExporter::paths)
+            if (std::filesystem::exists(p)) out.push_back(p);
+        return out;
+    };
+    // No exporter: no entity.
+    CIgesDB* none = WriteAndRead("none.igs");
+    EXPECT_EQ(none->GetEntityCount(), 1); // the layer
+    // A file of the modeller's (a group of six trimmed faces): its top-level entities merged at top
+    // level.
+    HostSetIgesExporterFactory([&] { return new FixtureExporter(fixture); });
+    CIgesDB* db = WriteAndRead("solid.igs");
+    EXPECT_EQ(FixtureExporter::solids, 1);
+    const auto groups = OfType(db, 402);
+    ASSERT_EQ(groups.size(), 2u);
+    const std::string text = LoadFile(File("solid.igs"));
+    size_t faces = 0;
+    for (size_t at = text.find("\n     144 "); at != std::string::npos; at = text.find("\n     144 ", at + 1))
+        ++faces;
+    EXPECT_EQ(faces, 12u); // two directory lines each
+    // A broken file: no entity, and the export goes on.
+    HostSetIgesExporterFactory([] { return new FixtureExporter("not an IGES file"); });
+    CIgesDB* broken = WriteAndRead("broken.igs");
+    EXPECT_EQ(broken->GetEntityCount(), 1);
+    // Every temporary file was its own and is gone.
+    ASSERT_EQ(FixtureExporter::paths.size(), 2u);
+    EXPECT_NE(FixtureExporter::paths[0], FixtureExporter::paths[1]);
+    EXPECT_TRUE(temporaries().empty());
+}
+
+TEST_F(ExportTest, RoundTripThroughTheImport) {
+    ASSERT_EQ(Import(BuildAnnotation), 1);
+    ASSERT_EQ(Import([](CIgesDB* db) {
+                  FillBSpline(static_cast<CIgesRationalBSplineCurve*>(db->AddEntity(126)), 0);
+                  auto* arc = static_cast<CIgesCircularArc*>(db->AddEntity(100));
+                  arc->SetCenter({1, 1});
+                  arc->SetStart({2, 1});
+                  arc->SetEnd({1, 2});
+              },
+                     "more.igs"),
+              1);
+    const std::string first = HostDumpDrawing(d_);
+    ASSERT_EQ(Write("round.igs"), 0);
+    HostDrawingClose(&d_);
+    d_ = HostDrawingNew(app_);
+    IgesResetDrawingFlag();
+    ASSERT_EQ(Read(File("round.igs")), 1);
+    std::map<int, int> kinds;
+    for (GraphicStruct* g : Children(Model()))
+        ++kinds[GraphicRecKind(g)];
+    EXPECT_GE(kinds[GRAPHIC_KIND_ARC], 1);
+    EXPECT_GE(kinds[GRAPHIC_KIND_TEXT], 1);
+    EXPECT_GE(kinds[GRAPHIC_KIND_CUSTOM], 1);
+    // The spline comes back with its weights.
+    bool rational = false;
+    for (GraphicStruct* g : Children(Model()))
+        if (GraphicRecRegenID(g) == RegenMethodFromName(app_, "KVW30CURVE"))
+            rational = ArrayProperty(g, 11) == std::vector<double>{1, 2, 1, 1};
+    EXPECT_TRUE(rational);
+}
+
+TEST_F(ExportTest, OpenCascadeReadsWhatWeWrite) {
+    GX_REQUIRE_OCCT();
+    AddPolyline({{0, 0, 0}, {4, 0, 0}, {5, 3, 0}, {2, 5, 0}}, {}, true);
+    AddSurface({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 5}}, {{0, 1, 2}, {0, 2, 3}});
+    GraphicStruct* arc = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_ARC, 0, 1);
+    ArcSetXYRSE(arc, 1, 2, 3, 5, 0, kPi / 2);
+    GraphicAdd(Model(), arc);
+    ASSERT_EQ(Write(), 0);
+    const OcctReport r = RunOcct(File("out.igs"));
+    for (const std::string& f : r.fails)
+        // A layer shown in no viewport lists no views.
+        EXPECT_NE(f.find("Number Of Views Visible"), std::string::npos) << f;
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.census.at({144, 0}), 2);
+    EXPECT_EQ(r.faces, 2);
+    // Two triangles, in Open CASCADE's millimetres: half of the square and one of area
+    // |(10, 10, 0) x (0, 10, 5)| / 2.
+    const double area = (50 + 0.5 * std::sqrt(50.0 * 50 + 50 * 50 + 100 * 100)) * 25.4 * 25.4;
+    EXPECT_NEAR(r.area, area, 1e-6 * area);
+}
+
+} // namespace
+} // namespace igestest

@@ -1,0 +1,133 @@
+// The command-line host on IGES files: `gxhost info` summarises an import, `gxhost convert` writes it
+// again through the OBJ and DGN translators, and GDAL reads the DGN file.
+#include "igesfixtures.h"
+#include "igestranslatortest.h"
+
+#include "commands.h"
+#include "peer/ogrinfo.h"
+
+#include <algorithm>
+#include <fstream>
+#include <limits>
+#include <sstream>
+
+namespace igestest {
+namespace {
+
+std::string SamplePath(const char* name) {
+    return std::string(GX_SAMPLES_DIR) + "/iges/" + name;
+}
+
+class GxhostTest : public TranslatorTest {
+protected:
+    // Runs a gxhost command on the build's modules; the output, or a test failure.
+    std::string Host(std::vector<std::string> args) {
+        args.insert(args.begin(), {"--modules", GX_MODULE_DIR});
+        std::ostringstream out, err;
+        EXPECT_EQ(gxhost::Run(args, GX_MODULE_DIR, out, err), gxhost::kExitOk) << err.str();
+        return out.str();
+    }
+    static std::string Line(const std::string& text, const std::string& start) {
+        const size_t at = text.find("\n" + start);
+        if (at == std::string::npos) return "";
+        return text.substr(at + 1, text.find('\n', at + 1) - at - 1);
+    }
+    static int Count(const std::string& text, const std::string& what) {
+        int n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+            ++n;
+        return n;
+    }
+};
+
+TEST_F(GxhostTest, TheCurveSampleIsShownAndConverted) {
+    const std::string sample = SamplePath("sample_curves.igs");
+    if (!std::filesystem::exists(sample)) GTEST_SKIP() << "no samples at " << sample;
+
+    // Arcs, the composite curve as a group of its members, lines, copious data and the spline as
+    // host curves, in the file's unit.
+    const std::string info = Host({"info", sample});
+    EXPECT_NE(info.find("model space: 13 graphics\n  arc: 5\n  group: 1\n  custom: 7\n"), std::string::npos) << info;
+    const std::string extents = Line(info, "extents: ");
+    EXPECT_EQ(extents, "extents: (-4, -4, -1) - (8, 7, 3.5)");
+    const std::string dump = Host({"info", "--dump", sample});
+    EXPECT_EQ(Count(dump, "class \"KVW30CURVE\""), 1) << dump;
+    EXPECT_NE(dump.find("20531 string \"mm\""), std::string::npos) << dump;
+
+    // OBJ: the spline as a rational B-spline of degree 3 over its four control points, the arcs as
+    // curves and the bounded lines as polylines (the unbounded lines are not written); read back, the
+    // same extents.
+    const std::string obj = File("curves.obj");
+    Host({"convert", sample, obj});
+    std::ifstream in(obj, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end()); // lines end in CR LF
+    EXPECT_NE(text.find("cstype rat bspline\ndeg 3\ncurv 0.0000000000000000 1.0000000000000000 1 2 3 4\n"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(Count(text, "\ng Spline_Curve_"), 1);
+    EXPECT_EQ(Count(text, "\ng Arc_"), 5);
+    EXPECT_EQ(Count(text, "\ng Polyline_"), 4);
+    EXPECT_EQ(Line(Host({"info", obj}), "extents: "), extents);
+
+    // DGN, read by GDAL: one element per bounded curve, within the same box.
+    const std::string dgn = File("curves.dgn");
+    Host({"convert", sample, dgn});
+    REQUIRE_OGRINFO();
+    const ogrinfo::Listing listing = ogrinfo::Run(dgn);
+    EXPECT_EQ(listing.features.size(), 10u) << listing.output << listing.errors;
+    double lo[3], hi[3];
+    std::fill(lo, lo + 3, std::numeric_limits<double>::max());
+    std::fill(hi, hi + 3, -std::numeric_limits<double>::max());
+    for (const ogrinfo::Feature& f : listing.features) {
+        const std::vector<double> n = f.Numbers();
+        ASSERT_EQ(n.size() % 3, 0u) << f.geometry;
+        for (size_t i = 0; i < n.size(); ++i) {
+            lo[i % 3] = std::min(lo[i % 3], n[i]);
+            hi[i % 3] = std::max(hi[i % 3], n[i]);
+        }
+    }
+    const double want[6] = {-4, -4, -1, 8, 7, 3.5};
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_NEAR(lo[k], want[k], 1e-6) << k;
+        EXPECT_NEAR(hi[k], want[k + 3], 1e-6) << k;
+    }
+}
+
+TEST_F(GxhostTest, AnnotationIsShownAndConvertedToDgn) {
+    // Every annotation kind in model space, and a note and a leader on a drawing.
+    CIgesDB* db = CIgesDB::Create();
+    FixDates(db);
+    BuildAnnotation(db);
+    auto* drawing = static_cast<CIgesDrawing*>(db->AddEntity(404));
+    FillNote(static_cast<CIgesGeneralNote*>(drawing->AddAnnotation(212)), "SHEET NOTE", 20, 10);
+    FillLeader(static_cast<CIgesLeaderArrow*>(drawing->AddAnnotation(214)), {20, 20}, {30, 20});
+    const std::string igs = File("drawing.igs");
+    ASSERT_EQ(db->Write(igs.c_str()), 0);
+    db->Destroy();
+
+    // The note a text; the dimensions, label and symbol groups of their parts (ten notes, nine
+    // leaders as groups of a polyline and an arrowhead, the angular dimension's two arcs and the point
+    // dimension's circle); the sectioned area a hatch; the drawing's annotation in its print space.
+    const std::string info = Host({"info", igs});
+    EXPECT_NE(info.find("model space: 59 graphics\n  arc: 3\n  text: 10\n  group: 18\n  custom: 28\n"),
+              std::string::npos)
+        << info;
+    EXPECT_NE(info.find("paper space: 4 graphics\n  text: 1\n  group: 1\n  custom: 2\n"), std::string::npos) << info;
+
+    const std::string dgn = File("drawing.dgn");
+    Host({"convert", igs, dgn});
+    REQUIRE_OGRINFO();
+    const ogrinfo::Listing listing = ogrinfo::Run(dgn);
+    std::vector<std::string> texts;
+    for (const ogrinfo::Feature& f : listing.features)
+        if (f.Int("Type") == 17) texts.push_back(f.fields.at("Text"));
+    std::sort(texts.begin(), texts.end());
+    // The model space's notes, "%%c" and "%%d" as their characters.
+    EXPECT_EQ(texts, (std::vector<std::string>{"0", "10", "10", "45", "LABEL", "P1", "R2", "S", "\xD8" "25 \xB0",
+                                               "\xD8" "4"}))
+        << listing.output << listing.errors;
+}
+
+} // namespace
+} // namespace igestest

@@ -1,0 +1,39 @@
+#include "windows.h"
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+TEST(TempFiles, UniqueNewFilesInTheTemporaryFolderAndTheirDeletion) {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "gxwin_tempfiles";
+    std::filesystem::create_directories(folder);
+    setenv("TMPDIR", folder.c_str(), 1);
+    char dir[MAX_PATH] = "";
+    const DWORD length = GetTempPathA(sizeof dir, dir);
+    EXPECT_EQ(std::string(dir), folder.string() + "/");
+    EXPECT_EQ(length, std::string(dir).size());
+    char small[4] = "";
+    EXPECT_EQ(GetTempPathA(sizeof small, small), length + 1); // the size it needs
+    unsetenv("TMPDIR");
+
+    char a[MAX_PATH] = "", b[MAX_PATH] = "", named[MAX_PATH] = "";
+    EXPECT_NE(GetTempFileNameA(dir, "igsx", 0, a), 0u);
+    EXPECT_NE(GetTempFileNameA(dir, "igsx", 0, b), 0u);
+    EXPECT_NE(std::string(a), std::string(b));
+    EXPECT_EQ(std::string(a).rfind(std::string(dir) + "igs", 0), 0u) << a; // three characters of the prefix
+    EXPECT_TRUE(std::filesystem::exists(a));
+    EXPECT_TRUE(std::filesystem::exists(b));
+    // A number given: the name only.
+    EXPECT_EQ(GetTempFileNameA(dir, "t", 0x1A, named), 0x1Au);
+    EXPECT_EQ(std::string(named), std::string(dir) + "t1A.tmp");
+    EXPECT_FALSE(std::filesystem::exists(named));
+    EXPECT_EQ(GetTempFileNameA((folder / "missing").c_str(), "t", 0, named), 0u);
+
+    EXPECT_TRUE(DeleteFileA(a));
+    EXPECT_TRUE(DeleteFileA(b));
+    EXPECT_FALSE(std::filesystem::exists(a));
+    EXPECT_FALSE(DeleteFileA(a));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    std::filesystem::remove_all(folder);
+}
