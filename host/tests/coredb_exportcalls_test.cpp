@@ -38,6 +38,27 @@ TEST_F(ExportCallsTest, PenWidthAsDrawnVertexDeleteAndViewportCorners) {
     ASSERT_EQ(GraphicVertexCount(line), 2);
     EXPECT_EQ(VertexGetX(GraphicVertexAt(line, 1)), 3.0);
 
+    // Across the storage's first block (8 vertices): earlier vertices keep their handles, the list
+    // grows again after a block was emptied.
+    GraphicVertexClear(line);
+    for (int x = 0; x < 9; ++x) {
+        VertexStruct* v = VertexNewEx(x, 0, 0);
+        GraphicVertexAdd(line, v);
+        VertexDispose(&v);
+    }
+    VertexStruct* first = GraphicVertexAt(line, 0);
+    EXPECT_EQ(GraphicVertexDelete(line, GraphicVertexAt(line, 5)), 1);
+    EXPECT_EQ(GraphicVertexAt(line, 0), first);
+    for (int x : {20, 21}) {
+        VertexStruct* v = VertexNewEx(x, 0, 0);
+        GraphicVertexAdd(line, v);
+        VertexDispose(&v);
+    }
+    std::vector<double> xs;
+    for (LONG i = 0; i < GraphicVertexCount(line); ++i)
+        xs.push_back(VertexGetX(GraphicVertexAt(line, i)));
+    EXPECT_EQ(xs, (std::vector<double>{0, 1, 2, 3, 4, 6, 7, 8, 20, 21}));
+
     GraphicStruct* viewport = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_VIEWPORT, 0, 1);
     double box[4] = {-1, -1, -1, -1};
     EXPECT_EQ(ViewportGraphicGetVertices(line, &box[0], &box[1], &box[2], &box[3]), 0);
