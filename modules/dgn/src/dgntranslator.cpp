@@ -6,13 +6,7 @@
 #include "filtererror.h"
 #include "filterentry.h"
 
-GX_EXPORT BOOL DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
-    return FilterDllMain(instance, reason);
-}
-
-GX_EXPORT int FilterInit(SAFEARRAY** descriptor) {
-    return FilterInitDescriptor(descriptor);
-}
+GX_FILTER_MODULE_MAIN()
 
 GX_EXPORT int DGNCHECK(const char* path, int mode) {
     return FilterCheckPath(path, mode);
@@ -26,10 +20,7 @@ GX_EXPORT int DGNWRITE(const char* path, int reserved, GraphicStruct* root, Draw
     AppGetINIFileName(app, ini, sizeof ini);
     // "varV7" = 0 asks for the V8 road, which this module does not have yet.
     if (dbGetPrivateProfileInt("DGN_Export", "varV7", 1, ini) == 0) return FILTER_ERR_VERSION;
-    return FilterRunGuarded([&] {
-        CDgnExport exporter(app, root, drawing, CHMatrix(), static_cast<DWORD>(selection), path);
-        return exporter.ExportDrawing();
-    });
+    return FilterExportGuarded<CDgnExport>(path, root, drawing, app, selection, 0);
 }
 
 GX_EXPORT int DGNEXPLAIN(int code, char* buffer, int length) {

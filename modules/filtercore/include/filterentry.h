@@ -1,9 +1,12 @@
 // The protocol entries every translator module repeats, written once: the descriptor of FilterInit,
-// CHECK's extension test, EXPLAIN's texts, SETUP's "nothing to set up" box and DllMain. A translator
-// exports thin functions under its own stem that call these.
+// CHECK's extension test, EXPLAIN's texts, SETUP's "nothing to set up" box or options dialog, WRITE's
+// guarded walk and DllMain. A translator exports thin functions under its own stem that call these.
 #pragma once
 
+#include "geometry/matrix.h"
+
 #include <afx.h>
+#include <coredb.h>
 #include <oleauto.h>
 #include <windows.h>
 
@@ -46,3 +49,32 @@ int FilterSetupNothing(int import);
 int FilterRunGuarded(const std::function<int()>& work);
 // DllMain: attach (the module's instance and its language resource module) and detach.
 BOOL FilterDllMain(HINSTANCE instance, DWORD reason);
+
+// SETUP of a direction with options: `Dialog` made from the host's INI file name (and `extra`, as the
+// dialog's constructor wants them), shown modal; answers 1 when it closed with OK, else 0.
+template <class Dialog, class... Extra>
+int FilterSetupDialog(AppStruct* app, Extra... extra) {
+    char ini[256] = "";
+    AppGetINIFileName(app, ini, sizeof ini);
+    Dialog dialog(ini, extra...);
+    return dialog.DoModal() == IDOK ? 1 : 0;
+}
+
+// WRITE through the translator's generator: `Generator` over the space `root` (no transform) with the
+// selection mask and path the host handed over, its walk run under FilterRunGuarded. The walk answers
+// 0 when it completed, which becomes `done`, the protocol's success value of the translator; a
+// failure answers its code.
+template <class Generator>
+int FilterExportGuarded(const char* path, GraphicStruct* root, DrawingStruct* drawing, AppStruct* app, int selection,
+                        int done) {
+    return FilterRunGuarded([&] {
+        Generator generator(app, root, drawing, CHMatrix(), static_cast<DWORD>(selection), path);
+        const int result = generator.ExportDrawing();
+        return result == 0 ? done : result;
+    });
+}
+
+// DllMain and FilterInit, the same in every translator module: its entries file says this once.
+#define GX_FILTER_MODULE_MAIN()                                                                                     \
+    GX_EXPORT BOOL DllMain(HINSTANCE instance, DWORD reason, LPVOID) { return FilterDllMain(instance, reason); } \
+    GX_EXPORT int FilterInit(SAFEARRAY** descriptor) { return FilterInitDescriptor(descriptor); }

@@ -6,21 +6,13 @@
 #include "filtererror.h"
 #include "filterentry.h"
 
-GX_EXPORT BOOL DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
-    return FilterDllMain(instance, reason);
-}
-
-GX_EXPORT int FilterInit(SAFEARRAY** descriptor) {
-    return FilterInitDescriptor(descriptor);
-}
+GX_FILTER_MODULE_MAIN()
 
 GX_EXPORT int MTSCHECK(const char* path, int mode) {
     return FilterCheckPath(path, mode);
 }
 
-GX_EXPORT int MTSSETUP(AppStruct* app, int import) {
-    char ini[256] = "";
-    AppGetINIFileName(app, ini, sizeof ini);
+GX_EXPORT int MTSSETUP(AppStruct*, int import) {
     return FilterSetupNothing(import);
 }
 
@@ -32,16 +24,7 @@ GX_EXPORT int MTSREAD(const char* path, int reserved, int flags, DrawingStruct* 
 
 GX_EXPORT int MTSWRITE(const char* path, int reserved, GraphicStruct* root, DrawingStruct* drawing,
                        AppStruct* app, int selection) {
-    try {
-        CGenerateMTS generator(app, root, drawing, CHMatrix(), static_cast<DWORD>(selection), path);
-        // The walk answers 0 when it completed; the protocol's success is 1.
-        const int result = generator.ExportDrawing();
-        return result == 0 ? 1 : result;
-    } catch (CExceptionKvw* e) {
-        const int code = e->GetCode();
-        e->Delete();
-        return code;
-    }
+    return FilterExportGuarded<CGenerateMTS>(path, root, drawing, app, selection, 1);
 }
 
 GX_EXPORT int MTSEXPLAIN(int code, char* buffer, int length) {

@@ -8,27 +8,14 @@
 const DWORD g_filterImportHelpContext = 149776;
 const DWORD g_filterExportHelpContext = 149792;
 
-GX_EXPORT BOOL DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
-    return FilterDllMain(instance, reason);
-}
-
-GX_EXPORT int FilterInit(SAFEARRAY** descriptor) {
-    return FilterInitDescriptor(descriptor);
-}
+GX_FILTER_MODULE_MAIN()
 
 GX_EXPORT int SKPCHECK(const char* path, int mode) {
     return FilterCheckPath(path, mode);
 }
 
 GX_EXPORT int SKPSETUP(AppStruct* app, int import) {
-    char ini[256] = "";
-    AppGetINIFileName(app, ini, sizeof ini);
-    if (import) {
-        CSKPImportDialog dialog(ini, app);
-        return dialog.DoModal() == IDOK ? 1 : 0;
-    }
-    CSKPExportDialog dialog(ini, app);
-    return dialog.DoModal() == IDOK ? 1 : 0;
+    return import ? FilterSetupDialog<CSKPImportDialog>(app, app) : FilterSetupDialog<CSKPExportDialog>(app, app);
 }
 
 GX_EXPORT int SKPREAD(const char* path, int reserved, int flags, DrawingStruct* drawing, AppStruct* app,

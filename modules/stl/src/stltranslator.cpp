@@ -17,24 +17,14 @@ const FilterCodeText kStlCodes[] = {{-32755, IDS_STL_NO_SOLIDS}};
 
 } // namespace
 
-GX_EXPORT BOOL DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
-    return FilterDllMain(instance, reason);
-}
-
-GX_EXPORT int FilterInit(SAFEARRAY** descriptor) {
-    return FilterInitDescriptor(descriptor);
-}
+GX_FILTER_MODULE_MAIN()
 
 GX_EXPORT int STLCHECK(const char* path, int mode) {
     return FilterCheckPath(path, mode);
 }
 
 GX_EXPORT int STLSETUP(AppStruct* app, int import) {
-    char ini[256] = "";
-    AppGetINIFileName(app, ini, sizeof ini);
-    if (import) return FilterSetupNothing(import);
-    CSTLExportDialog dialog(ini);
-    return dialog.DoModal() == IDOK ? 1 : 0;
+    return import ? FilterSetupNothing(import) : FilterSetupDialog<CSTLExportDialog>(app);
 }
 
 GX_EXPORT int STLREAD(const char* path, int reserved, int flags, DrawingStruct* drawing, AppStruct* app,
@@ -45,16 +35,7 @@ GX_EXPORT int STLREAD(const char* path, int reserved, int flags, DrawingStruct* 
 
 GX_EXPORT int STLWRITE(const char* path, int reserved, GraphicStruct* root, DrawingStruct* drawing, AppStruct* app,
                        int selection) {
-    try {
-        CGenerateStl generator(app, root, drawing, CHMatrix(), static_cast<DWORD>(selection), path);
-        // The walk answers 0 when it completed; the protocol's success is 1.
-        const int result = generator.ExportDrawing();
-        return result == 0 ? 1 : result;
-    } catch (CExceptionKvw* e) {
-        const int code = e->GetCode();
-        e->Delete();
-        return code;
-    }
+    return FilterExportGuarded<CGenerateStl>(path, root, drawing, app, selection, 1);
 }
 
 GX_EXPORT int STLEXPLAIN(int code, char* buffer, int length) {
