@@ -5,6 +5,7 @@
 #include "v7/isffstream.h"
 
 #include "filtererror.h"
+#include "raisetest.h"
 
 #include <gtest/gtest.h>
 
@@ -102,17 +103,7 @@ void ExpectRoundTrip(T& element, int is3D, double uor, int tolerance = 0) {
         ASSERT_LE(std::abs(int(second[i]) - int(first[i])), tolerance) << "byte " << i;
 }
 
-// The filter error code a call raises, or 0.
-template <class F>
-int FilterCode(F&& f) {
-    try {
-        f();
-    } catch (CExceptionKvw* e) {
-        int code = e->GetCode();
-        e->Delete();
-        return code;
-    }
-    return 0;
-}
+using raisetest::FilterCode;
+using raisetest::ThrowsInvalidArg;
 
 } // namespace dgntest

@@ -15,18 +15,6 @@ using namespace dgntest;
 
 constexpr double kPi = 3.14159265358979323846;
 
-// Whether the call raises the class library's invalid-argument exception (which is deleted).
-template <class F>
-bool ThrowsInvalidArg(F&& f) {
-    try {
-        f();
-    } catch (CInvalidArgException* e) {
-        e->Delete();
-        return true;
-    }
-    return false;
-}
-
 // The current record of a stream as bytes, its header included.
 Bytes CurrentRecord(const CIsffStream& in) {
     const CRecHeader& h = in.GetScratchHeader();

@@ -2,24 +2,14 @@
 #pragma once
 
 #include "geometry/vertex.h"
+#include "raisetest.h"
 
 #include <afx.h>
 #include <gtest/gtest.h>
 
 namespace leaf1 {
 
-// Whether f throws the MFC invalid-argument exception (which is then released).
-template <class F>
-bool ThrowsInvalidArg(F&& f) {
-    try {
-        f();
-    } catch (CException* e) {
-        const bool invalid = e->IsKindOf(RUNTIME_CLASS(CInvalidArgException));
-        e->Delete();
-        return invalid;
-    }
-    return false;
-}
+using raisetest::ThrowsInvalidArg;
 
 inline void ExpectPoint(const CVertex& v, double x, double y, double z) {
     EXPECT_DOUBLE_EQ(v.GetX(), x);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "filtererror.h"
+#include "raisetest.h"
 #include "streams/inpstream.h"
 #include "streams/memorybuff.h"
 #include "streams/outstream.h"
@@ -11,18 +12,7 @@
 
 namespace streamtest {
 
-// Runs `f`; the code of the CExceptionKvw it throws (the exception is released), or 0.
-template <class F>
-int FilterCode(F&& f) {
-    try {
-        f();
-    } catch (CExceptionKvw* e) {
-        int code = e->GetCode();
-        e->Delete();
-        return code;
-    }
-    return 0;
-}
+using raisetest::FilterCode;
 
 // An input stream reading the bytes of `text` (kept alive here) through a memory buffer.
 struct MemoryInput {
