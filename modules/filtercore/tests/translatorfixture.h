@@ -1,16 +1,75 @@
 // Shared by the translators' tests: a clean host for each test (a temporary folder as the host's
-// home, a fresh application and drawing, a silent meter, no responders left behind), and a host main
-// window that records the help requests a translator's options dialog sends up to it.
+// home, a fresh application and drawing, a silent meter recording its events, no responders or
+// language modules left behind), a host main window that records the help requests a translator's
+// options dialog sends up to it, and the module as the host's loader meets it.
 #pragma once
+
+#include "commandtest.h"
 
 #include <gtest/gtest.h>
 #include <afxwin.h>
 #include <gxwin.h>
 #include <hostapp.h>
+#include <hostloader.h>
+#include <langpack.h>
 
+#include <array>
 #include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
+
+namespace translatortest {
+
+inline std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+inline void WriteFile(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// The command-line host on the build's modules: its exit status and output (see RunCommand).
+inline int RunHost(const std::string& arguments, std::string& output) {
+    return RunCommand(std::string(GX_BIN_DIR) + "/gxhost --modules " + GX_MODULE_DIR + " " + arguments, output);
+}
+
+// The translator module `file` of the build's module folder as the host's loader loads it; null, with
+// the loader's message as a failure, when it does not load.
+inline std::unique_ptr<HostTranslator> LoadModule(const std::string& file) {
+    HostTranslator::LoadResult loaded = HostTranslator::Load(std::string(GX_MODULE_DIR) + "/" + file);
+    if (!loaded.translator) ADD_FAILURE() << file << ": " << loaded.message;
+    return std::move(loaded.translator);
+}
+
+// CHECK's answer for a path and mode.
+struct CheckCase {
+    const char* path;
+    int mode;
+    int result;
+};
+inline void ExpectChecks(const HostTranslator& t, std::initializer_list<CheckCase> cases) {
+    for (const CheckCase& c : cases)
+        EXPECT_EQ(t.Check(c.path, c.mode), c.result) << c.path << " " << c.mode;
+}
+
+// EXPLAIN's text for a code.
+struct TextCase {
+    int code;
+    const char* text;
+};
+inline void ExpectTexts(const HostTranslator& t, std::initializer_list<TextCase> cases) {
+    for (const TextCase& c : cases)
+        EXPECT_EQ(t.Explain(c.code), c.text) << c.code;
+}
+
+} // namespace translatortest
 
 class TranslatorHostTest : public ::testing::Test {
 protected:
@@ -33,6 +92,7 @@ protected:
         HostMeterRecordEvents(false);
         gx::SetDialogResponder(nullptr);
         gx::SetMessageBoxResponder(nullptr);
+        HostClearLanguageModules();
         HostMeterCancelAt(0);
         if (d_) HostDrawingClose(&d_);
         HostResetApplication();
@@ -42,6 +102,38 @@ protected:
     }
     std::string File(const std::string& name) const { return dir_ + "/" + name; }
     std::string Ini() const { return dir_ + "/gxhost.ini"; }
+    // A key of the host's INI file, "absent" when it is not there.
+    std::string IniKey(const char* section, const char* key) const {
+        char value[16] = "";
+        dbGetPrivateProfileString(section, key, "absent", value, sizeof value, Ini().c_str());
+        return value;
+    }
+    // The graphics of model space, or those of one kind.
+    std::vector<GraphicStruct*> ModelGraphics(int kind = -1) const {
+        std::vector<GraphicStruct*> out;
+        HostPosition pos = 0;
+        GraphicStruct* root = DrawingGetModelRoot(d_);
+        for (GraphicStruct* g = GraphicFirst(root, &pos); g; g = GraphicNext(root, &pos))
+            if (kind < 0 || GraphicRecKind(g) == kind) out.push_back(g);
+        return out;
+    }
+    // A surface with the given corners and facets (and pen colour) added to model space, or `parent`.
+    GraphicStruct* AddSurface(const std::vector<std::array<double, 3>>& points,
+                              const std::vector<std::vector<int>>& facets, LONG colour = 0x0000FF,
+                              GraphicStruct* parent = nullptr) {
+        GraphicStruct* s = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_SURFACE, 0, 1);
+        VertexStruct* v = VertexNewEx();
+        for (const auto& p : points) {
+            VertexSet(v, p[0], p[1], p[2]);
+            GraphicVertexAdd(s, v);
+        }
+        VertexDispose(&v);
+        for (const auto& f : facets)
+            FacetSet(SurfaceFacetAdd(s, nullptr), f.data(), static_cast<int>(f.size()));
+        GraphicSetPenColor(s, colour);
+        GraphicAdd(parent ? parent : DrawingGetModelRoot(d_), s);
+        return s;
+    }
 
     std::string dir_;
     AppStruct* app_ = nullptr;

@@ -195,9 +195,8 @@ class MtsRoundTrip : public MtsTest {
 protected:
     void SetUp() override {
         MtsTest::SetUp();
-        auto loaded = HostTranslator::Load(std::string(GX_MODULE_DIR) + "/StlTranslator.so");
-        ASSERT_TRUE(loaded.translator) << loaded.message;
-        stl_ = std::move(loaded.translator);
+        stl_ = translatortest::LoadModule("StlTranslator.so");
+        ASSERT_TRUE(stl_);
     }
     void TearDown() override {
         stl_.reset();

@@ -2,34 +2,25 @@
 // command-line host converting through it.
 #include "mtsfixture.h"
 
-#include <hostloader.h>
-
-#include <cstdio>
+#include <fstream>
 
 namespace mtstest {
 namespace {
 
-const std::string kModule = std::string(GX_MODULE_DIR) + "/MtsTranslator.so";
+using namespace translatortest;
 
 TEST_F(MtsTest, ModuleEntriesAndTexts) {
-    HostTranslator::LoadResult loaded = HostTranslator::Load(kModule);
-    ASSERT_TRUE(loaded.translator) << loaded.message;
-    const HostTranslator& t = *loaded.translator;
-    EXPECT_EQ(t.Descriptor().text, "ZEMOGX.MTS.4,MetaStream,0,100,MTS,MTX");
-    EXPECT_TRUE(t.CanImport());
-    EXPECT_TRUE(t.CanExport());
-    struct Check {
-        const char* path;
-        int mode;
-        int result;
-    } checks[] = {
-        {"part.mtx", 0, 0}, {"PART.MTX", 0, 0}, {"part.mts", 0, -1}, {"part.mtx", 1, -1}, {"mtx", 0, -1}};
-    for (const Check& c : checks)
-        EXPECT_EQ(t.Check(c.path, c.mode), c.result) << c.path;
-    EXPECT_EQ(t.Explain(-32755), "Unknown Error");
-    EXPECT_EQ(t.Explain(-32766), "Write Error");
-    EXPECT_EQ(t.Explain(-32765), "File not open");
-    EXPECT_EQ(t.Explain(-32762), "Illegal Format");
+    const auto t = LoadModule("MtsTranslator.so");
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->Descriptor().text, "ZEMOGX.MTS.4,MetaStream,0,100,MTS,MTX");
+    EXPECT_TRUE(t->CanImport());
+    EXPECT_TRUE(t->CanExport());
+    ExpectChecks(*t, {{"part.mtx", 0, 0}, {"PART.MTX", 0, 0}, {"part.mts", 0, -1}, {"part.mtx", 1, -1},
+                      {"mtx", 0, -1}});
+    ExpectTexts(*t, {{-32755, "Unknown Error"},
+                     {-32766, "Write Error"},
+                     {-32765, "File not open"},
+                     {-32762, "Illegal Format"}});
 }
 
 TEST_F(MtsTest, SetupIsAlwaysABoxAndAnswersZero) {
@@ -45,21 +36,6 @@ TEST_F(MtsTest, SetupIsAlwaysABoxAndAnswersZero) {
     EXPECT_EQ(seen, (std::vector<std::string>{
                         "MTX File Import: Loading is fully automatic so there is nothing to setup.",
                         "MTX File Export: Writing is fully automatic so there is nothing to setup."}));
-}
-
-// Runs the command-line host on the build's modules; answers its exit status and output.
-int RunHost(const std::string& arguments, std::string& output) {
-    const std::string command =
-        std::string(GX_BIN_DIR) + "/gxhost --modules " + GX_MODULE_DIR + " " + arguments + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return -1;
-    char buffer[4096];
-    output.clear();
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        output.append(buffer, n);
-    const int status = pclose(pipe);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 TEST_F(MtsTest, TheCommandLineHostConvertsThroughIt) {

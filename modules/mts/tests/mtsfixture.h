@@ -1,11 +1,12 @@
-// A clean host for the MTS tests: a temporary home and folder, a fresh application and drawing, and
-// helpers to make surfaces and to read MTS files back through the host's library.
+// The MTS tests' host (the translators' shared fixture, with material support) and helpers to make
+// surfaces and to read MTS files back through the host's library.
 #pragma once
 
 #include "filtererror.h"
 #include "generatemts.h"
 #include "mtsimport.h"
 #include "model/surfacegr.h"
+#include "translatorfixture.h"
 
 #include <gtest/gtest.h>
 #include <gxwin.h>
@@ -14,9 +15,7 @@
 #include <array>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -30,12 +29,7 @@ int MTSEXPLAIN(int, char*, int);
 
 namespace mtstest {
 
-inline std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using translatortest::ReadFile;
 
 // A record as read back, with arrays of its own.
 struct Record {
@@ -71,35 +65,16 @@ inline std::vector<Record> LoadRecords(const std::string& path, float* camera = 
     return out;
 }
 
-class MtsTest : public ::testing::Test {
+class MtsTest : public TranslatorHostTest {
 protected:
     void SetUp() override {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "gxmts_XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        dir_ = tmpl;
-        HostSetHomeDir(dir_);
-        HostResetApplication();
-        HostMeterSetQuiet(true);
-        HostMeterRecordEvents(true);
-        HostMeterCancelAt(0);
-        HostMeterClearEvents();
+        TranslatorHostTest::SetUp();
         HostSetMaterialSupport(true);
-        app_ = AppGetCurrentApp();
-        d_ = HostDrawingNew(app_);
-        gx::ClearMessageBoxLog();
-        gx::ClearDialogLog();
     }
     void TearDown() override {
-        gx::SetDialogResponder(nullptr);
-        gx::SetMessageBoxResponder(nullptr);
         HostSetMaterialSupport(true);
-        if (d_) HostDrawingClose(&d_);
-        HostResetApplication();
-        HostSetHomeDir("");
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
+        TranslatorHostTest::TearDown();
     }
-    std::string File(const std::string& name) const { return dir_ + "/" + name; }
     int Read(const std::string& path) { return MTSREAD(path.c_str(), 0, 0, d_, app_, nullptr, 0); }
     int Write(const std::string& path) {
         return MTSWRITE(path.c_str(), 0, DrawingGetModelRoot(d_), d_, app_, 1);
@@ -112,31 +87,7 @@ protected:
         return out;
     }
     // The graphics of model space of a kind.
-    std::vector<GraphicStruct*> Graphics(BYTE kind = GRAPHIC_KIND_SURFACE) const {
-        std::vector<GraphicStruct*> out;
-        HostPosition pos = 0;
-        GraphicStruct* root = DrawingGetModelRoot(d_);
-        for (GraphicStruct* g = GraphicFirst(root, &pos); g; g = GraphicNext(root, &pos))
-            if (GraphicRecKind(g) == kind) out.push_back(g);
-        return out;
-    }
-    // A surface with the given corners and facets, added to model space (or `parent`).
-    GraphicStruct* AddSurface(const std::vector<std::array<double, 3>>& points,
-                              const std::vector<std::vector<int>>& facets, LONG colour = 0x0000FF,
-                              GraphicStruct* parent = nullptr) {
-        GraphicStruct* s = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_SURFACE, 0, 1);
-        VertexStruct* v = VertexNewEx();
-        for (const auto& p : points) {
-            VertexSet(v, p[0], p[1], p[2]);
-            GraphicVertexAdd(s, v);
-        }
-        VertexDispose(&v);
-        for (const auto& f : facets)
-            FacetSet(SurfaceFacetAdd(s, nullptr), f.data(), static_cast<int>(f.size()));
-        GraphicSetPenColor(s, colour);
-        GraphicAdd(parent ? parent : DrawingGetModelRoot(d_), s);
-        return s;
-    }
+    std::vector<GraphicStruct*> Graphics(BYTE kind = GRAPHIC_KIND_SURFACE) const { return ModelGraphics(kind); }
     GraphicStruct* AddTriangle(LONG colour = 0x0000FF) {
         return AddSurface({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}}, colour);
     }
@@ -161,10 +112,6 @@ protected:
             out.insert(out.end(), {VertexGetX(v), VertexGetY(v), VertexGetZ(v)});
         return out;
     }
-
-    std::string dir_;
-    AppStruct* app_ = nullptr;
-    DrawingStruct* d_ = nullptr;
 };
 
 } // namespace mtstest

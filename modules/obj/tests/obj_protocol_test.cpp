@@ -5,33 +5,25 @@
 #include "filterdialog.h"
 #include "objexportdialog.h"
 
-#include <hostloader.h>
-#include <langpack.h>
-
 namespace objtest {
 namespace {
 
-const std::string kModule = std::string(GX_MODULE_DIR) + "/ObjTranslator.so";
+using namespace translatortest;
+
+const char* const kModule = "ObjTranslator.so";
 
 TEST_F(ObjTest, ModuleEntriesAndTexts) {
-    HostTranslator::LoadResult loaded = HostTranslator::Load(kModule);
-    ASSERT_TRUE(loaded.translator) << loaded.message;
-    const HostTranslator& t = *loaded.translator;
-    EXPECT_EQ(t.Descriptor().text, "KV14.OBJ.5.3,OBJ Drawing,0,100,OBJ,OBJ");
-    EXPECT_TRUE(t.CanImport());
-    EXPECT_TRUE(t.CanExport());
-    struct Check {
-        const char* path;
-        int mode;
-        int result;
-    } checks[] = {
-        {"part.Obj", 0, 0}, {"part.obj", 1, -1}, {"part.objx", 0, -1}, {"part", 0, -1}, {"a.b/part", 0, -1}};
-    for (const Check& c : checks)
-        EXPECT_EQ(t.Check(c.path, c.mode), c.result) << c.path;
-    EXPECT_EQ(t.Explain(-32765), "File not open");
-    EXPECT_EQ(t.Explain(-32762), "Illegal Format");
-    EXPECT_EQ(t.Explain(-32766), "Write Error");
-    EXPECT_EQ(t.Explain(-1), "Unknown Error");
+    const auto t = LoadModule(kModule);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->Descriptor().text, "KV14.OBJ.5.3,OBJ Drawing,0,100,OBJ,OBJ");
+    EXPECT_TRUE(t->CanImport());
+    EXPECT_TRUE(t->CanExport());
+    ExpectChecks(*t, {{"part.Obj", 0, 0}, {"part.obj", 1, -1}, {"part.objx", 0, -1}, {"part", 0, -1},
+                      {"a.b/part", 0, -1}});
+    ExpectTexts(*t, {{-32765, "File not open"},
+                     {-32762, "Illegal Format"},
+                     {-32766, "Write Error"},
+                     {-1, "Unknown Error"}});
     char small[5];
     EXPECT_EQ(OBJEXPLAIN(-32765, small, sizeof small), 4);
     EXPECT_STREQ(small, "File");
@@ -41,15 +33,13 @@ TEST_F(ObjTest, ALanguageModuleWithoutTheErrorTexts) {
     // The language module has two of the framework's texts: the others come from the module's own
     // table, so a failure is still explained.
     HostSetLanguageModule("ObjTranslator", FILTERCORE_TEST_LANG);
-    HostTranslator::LoadResult loaded = HostTranslator::Load(kModule);
-    ASSERT_TRUE(loaded.translator) << loaded.message;
-    EXPECT_EQ(loaded.translator->Descriptor().identifier, "KV14.OBJ.5.3");
-    EXPECT_EQ(loaded.translator->Explain(-1), "Unbekannter Fehler");
-    EXPECT_EQ(loaded.translator->Explain(-32765), "File not open");
-    EXPECT_EQ(loaded.translator->Explain(-32758), "Abgebrochen");
-    EXPECT_EQ(loaded.translator->Explain(-32762), "Illegal Format");
-    loaded.translator.reset();
-    HostClearLanguageModules();
+    const auto t = LoadModule(kModule);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->Descriptor().identifier, "KV14.OBJ.5.3");
+    ExpectTexts(*t, {{-1, "Unbekannter Fehler"},
+                     {-32765, "File not open"},
+                     {-32758, "Abgebrochen"},
+                     {-32762, "Illegal Format"}});
 }
 
 TEST_F(ObjTest, ImportSetupIsAMessageBox) {
@@ -67,40 +57,14 @@ TEST_F(ObjTest, ImportSetupIsAMessageBox) {
     EXPECT_FALSE(std::filesystem::exists(Ini())); // the options were not read, nor written
 }
 
-// The host's main window: answers the help message.
-std::vector<LPARAM> g_helpContexts;
-LRESULT CALLBACK FrameProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
-    if (m == WM_COMMANDHELP) {
-        g_helpContexts.push_back(lp);
-        return 1;
-    }
-    return DefWindowProcA(w, m, wp, lp);
-}
-
 class ObjDialogTest : public ObjTest {
 protected:
     void SetUp() override {
         ObjTest::SetUp();
-        WNDCLASSA wc{};
-        wc.lpfnWndProc = FrameProc;
-        wc.lpszClassName = "ObjTestFrame";
-        RegisterClassA(&wc);
-        frame_ = CreateWindowExA(0, "ObjTestFrame", "host", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr,
-                                 nullptr, nullptr, nullptr);
-        SetActiveWindow(frame_);
-        g_helpContexts.clear();
+        frame_.answer = 1;
     }
-    void TearDown() override {
-        DestroyWindow(frame_);
-        UnregisterClassA("ObjTestFrame", nullptr);
-        ObjTest::TearDown();
-    }
-    std::string Key(const char* key) {
-        char value[16] = "";
-        dbGetPrivateProfileString("OBJ_Export", key, "absent", value, sizeof value, Ini().c_str());
-        return value;
-    }
-    HWND frame_ = nullptr;
+    std::string Key(const char* key) const { return IniKey("OBJ_Export", key); }
+    HelpFrame frame_;
 };
 
 TEST_F(ObjDialogTest, BothBoxesAndOk) {
@@ -152,7 +116,7 @@ TEST_F(ObjDialogTest, HelpGoesUpToTheHostsWindow) {
         gx::ClickDlgItem(d, IDCANCEL);
     });
     EXPECT_EQ(OBJSETUP(app_, 0), 0);
-    EXPECT_EQ(g_helpContexts, (std::vector<LPARAM>(2, 150112)));
+    EXPECT_EQ(frame_.contexts, (std::vector<LPARAM>(2, 150112)));
 }
 
 } // namespace

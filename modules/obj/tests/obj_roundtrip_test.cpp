@@ -4,11 +4,9 @@
 // reads the STL of a trimmed surface. A missing program skips its check, except under CI=true.
 #include "objfixture.h"
 
-#include <hostloader.h>
-
 #include <array>
-#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <regex>
 
@@ -18,6 +16,8 @@
 
 namespace objtest {
 namespace {
+
+using namespace translatortest;
 
 // A drawing's worth of everything OBJ carries: faces in two groups, polylines (one in a plane of
 // constant z, one in no plane), points, curves (open with knots, closed, rational) and a trimmed
@@ -31,26 +31,6 @@ std::string Everything() {
            "g curves\ncstype bspline\ndeg 3\ncurv 0 2 10 11 12 13 14\nparm u 0 0 0 0 0.5 2 2 2 2\nend\n"
            "curv 0 4 10 11 12 13 10 11 12\nparm u 0 1 2 3 4 5 6 7 8 9 10\nend\n"
            "v 5 5 0 0.5\ncstype rat bspline\ndeg 2\ncurv 0 1 14 20 16\nparm u 0 0 0 1 1 1\nend\n";
-}
-
-// Runs a shell command; its standard output and error, and whether it exited with 0.
-bool RunTool(const std::string& command, std::string& output) {
-    output.clear();
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (!pipe) return false;
-    std::array<char, 4096> buffer;
-    for (size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;)
-        output.append(buffer.data(), n);
-    return pclose(pipe) == 0;
-}
-
-// Skips the test when a program is missing, fails it under CI=true.
-bool HaveTool(const char* tool) {
-    std::string out;
-    if (RunTool(std::string("command -v ") + tool, out)) return true;
-    const char* ci = std::getenv("CI");
-    if (ci && std::string(ci) == "true") ADD_FAILURE() << tool << " is missing (installed by .ci/install)";
-    return false;
 }
 
 // The lines of an OBJ text that carry content (group lines and empty lines left out).
@@ -142,11 +122,11 @@ TEST_F(ObjRoundTripTest, ATiltedPolylineAndCurveComeBackWithinRounding) {
 }
 
 TEST_F(ObjRoundTripTest, ToStlAndBack) {
-    HostTranslator::LoadResult stl = HostTranslator::Load(std::string(GX_MODULE_DIR) + "/StlTranslator.so");
-    ASSERT_TRUE(stl.translator) << stl.message;
+    const auto stl = LoadModule("StlTranslator.so");
+    ASSERT_TRUE(stl);
     // The trimmed surface as triangles (a binary STL file), which admesh reads.
     ASSERT_EQ(Read(std::string(GX_TEST_DATA_DIR) + "/patch.obj"), 1);
-    ASSERT_EQ(stl.translator->Write(File("patch.stl").c_str(), 0, Model(), d_, app_, 1), 1);
+    ASSERT_EQ(stl->Write(File("patch.stl").c_str(), 0, Model(), d_, app_, 1), 1);
     const std::string bytes = ReadFile(File("patch.stl"));
     ASSERT_GE(bytes.size(), 84u);
     uint32_t triangles = 0;
@@ -155,7 +135,7 @@ TEST_F(ObjRoundTripTest, ToStlAndBack) {
     EXPECT_EQ(bytes.size(), 84u + 50u * triangles);
     std::string out;
     if (HaveTool("admesh")) {
-        ASSERT_TRUE(RunTool("admesh '" + File("patch.stl") + "'", out)) << out;
+        ASSERT_EQ(RunCommand("admesh '" + File("patch.stl") + "'", out), 0) << out;
         std::smatch m;
         ASSERT_TRUE(std::regex_search(out, m, std::regex("Number of facets *: *([0-9]+)"))) << out;
         EXPECT_EQ(std::stoul(m[1]), triangles) << out;
@@ -164,7 +144,7 @@ TEST_F(ObjRoundTripTest, ToStlAndBack) {
     }
     // And back: one surface of as many triangles.
     NewDrawing();
-    ASSERT_EQ(stl.translator->Read(File("patch.stl").c_str(), 0, 0, d_, app_, nullptr, 0), 1);
+    ASSERT_EQ(stl->Read(File("patch.stl").c_str(), 0, 0, d_, app_, nullptr, 0), 1);
     ASSERT_EQ(Write(File("patch.obj")), 1);
     const std::string text = ReadFile(File("patch.obj"));
     EXPECT_EQ(ObjRoundTripTest::Count(text, "\r\nf "), triangles);
@@ -181,7 +161,7 @@ std::map<std::string, long> AssimpCounts(const std::string& output) {
 }
 
 TEST_F(ObjRoundTripTest, AssimpReadsWhatWeWrite) {
-    if (!HaveTool("assimp")) GTEST_SKIP() << "assimp is missing";
+    REQUIRE_TOOL("assimp");
     // A face of 60 corners, whose statement runs over continued lines, besides the samples' mix.
     std::string big;
     for (int i = 0; i < 60; ++i)
@@ -194,21 +174,21 @@ TEST_F(ObjRoundTripTest, AssimpReadsWhatWeWrite) {
     ASSERT_EQ(Write(File("big.obj")), 1);
     ASSERT_NE(ReadFile(File("big.obj")).find("\\\r\n "), std::string::npos);
     std::string out;
-    ASSERT_TRUE(RunTool("assimp info '" + File("big.obj") + "' -r", out)) << out;
+    ASSERT_EQ(RunCommand("assimp info '" + File("big.obj") + "' -r", out), 0) << out;
     EXPECT_EQ(AssimpCounts(out), (std::map<std::string, long>{{"polygon", 1}})) << out;
     ASSERT_NE(out.find("[60 / 0 / 1 | polygon]"), std::string::npos) << out;
 
     NewDrawing();
     ASSERT_EQ(Read(Sample("testmixed.obj")), 1);
     ASSERT_EQ(Write(File("mixed.obj")), 1);
-    ASSERT_TRUE(RunTool("assimp info '" + File("mixed.obj") + "' -r", out)) << out;
+    ASSERT_EQ(RunCommand("assimp info '" + File("mixed.obj") + "' -r", out), 0) << out;
     EXPECT_EQ(AssimpCounts(out), (std::map<std::string, long>{{"line", 18}, {"point", 24}, {"polygon", 6}}))
         << out;
 
     NewDrawing();
     ASSERT_EQ(Read(Sample("spider.obj")), 1);
     ASSERT_EQ(Write(File("spider.obj")), 1);
-    ASSERT_TRUE(RunTool("assimp info '" + File("spider.obj") + "' -r", out)) << out;
+    ASSERT_EQ(RunCommand("assimp info '" + File("spider.obj") + "' -r", out), 0) << out;
     EXPECT_EQ(AssimpCounts(out), (std::map<std::string, long>{{"triangle", 1368}})) << out;
 }
 

@@ -3,15 +3,13 @@
 #include "filterdialog.h"
 #include "skpdialogs.h"
 #include "skpimp.h"
+#include "translatorfixture.h"
 
 #include <dwgprovider.h>
 #include <gtest/gtest.h>
 #include <gxwin.h>
 #include <hostapp.h>
-#include <hostloader.h>
 
-#include <cstdio>
-#include <filesystem>
 #include <fstream>
 
 extern "C" {
@@ -22,87 +20,40 @@ int SKPEXPLAIN(int, char*, int);
 
 namespace {
 
-const std::string kModule = std::string(GX_MODULE_DIR) + "/SkpTranslator.so";
+using namespace translatortest;
 
-// The host's main window: records the help contexts that reach it.
-std::vector<LPARAM> g_helpContexts;
-LRESULT CALLBACK FrameProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
-    if (m == WM_COMMANDHELP) {
-        g_helpContexts.push_back(lp);
-        return 1;
-    }
-    return DefWindowProcA(w, m, wp, lp);
-}
-
-class SkpTest : public ::testing::Test {
+// The translators' shared host, with the host's main window answering help requests.
+class SkpTest : public TranslatorHostTest {
 protected:
     void SetUp() override {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "gxskp_XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        dir_ = tmpl;
-        HostSetHomeDir(dir_);
-        HostResetApplication();
-        HostMeterSetQuiet(true);
-        HostMeterRecordEvents(true);
-        HostMeterClearEvents();
-        app_ = AppGetCurrentApp();
-        d_ = HostDrawingNew(app_);
-        WNDCLASSA wc{};
-        wc.lpfnWndProc = FrameProc;
-        wc.lpszClassName = "SkpTestFrame";
-        RegisterClassA(&wc);
-        frame_ = CreateWindowExA(0, "SkpTestFrame", "host", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr,
-                                 nullptr, nullptr, nullptr);
-        SetActiveWindow(frame_);
-        g_helpContexts.clear();
+        TranslatorHostTest::SetUp();
+        frame_.answer = 1;
     }
     void TearDown() override {
-        gx::SetDialogResponder(nullptr);
         HostSetImportFilterHook(nullptr);
-        DestroyWindow(frame_);
-        UnregisterClassA("SkpTestFrame", nullptr);
-        HostDrawingClose(&d_);
-        HostResetApplication();
-        HostSetHomeDir("");
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
-    std::string File(const std::string& name) const { return dir_ + "/" + name; }
-    std::string Ini() const { return dir_ + "/gxhost.ini"; }
-    std::string Key(const char* section, const char* key) {
-        char value[16] = "";
-        dbGetPrivateProfileString(section, key, "absent", value, sizeof value, Ini().c_str());
-        return value;
+        TranslatorHostTest::TearDown();
     }
     int Read(const std::string& path) { return SKPREAD(path.c_str(), 0, 0, d_, app_, nullptr, 0); }
 
-    std::string dir_;
-    AppStruct* app_ = nullptr;
-    DrawingStruct* d_ = nullptr;
-    HWND frame_ = nullptr;
+    HelpFrame frame_;
 };
 
 TEST_F(SkpTest, ModuleEntriesAndTexts) {
-    HostTranslator::LoadResult loaded = HostTranslator::Load(kModule);
-    ASSERT_TRUE(loaded.translator) << loaded.message;
-    const HostTranslator& t = *loaded.translator;
-    EXPECT_EQ(t.Descriptor().text, "ZEMOGX.SKP.13,SketchUp File Format,0,100,SKP,SKP");
-    EXPECT_TRUE(t.CanImport());
-    EXPECT_FALSE(t.CanExport());
-    EXPECT_EQ(t.Check("model.skp", 0), 0);
-    EXPECT_EQ(t.Check("MODEL.SKP", 0), 0);
-    EXPECT_EQ(t.Check("model.skp", 1), -1);
-    EXPECT_EQ(t.Check("model.stl", 0), -1);
+    const auto t = LoadModule("SkpTranslator.so");
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->Descriptor().text, "ZEMOGX.SKP.13,SketchUp File Format,0,100,SKP,SKP");
+    EXPECT_TRUE(t->CanImport());
+    EXPECT_FALSE(t->CanExport());
+    ExpectChecks(*t, {{"model.skp", 0, 0}, {"MODEL.SKP", 0, 0}, {"model.skp", 1, -1}, {"model.stl", 0, -1}});
     // The translator's own three texts, the framework's for the other codes.
-    struct Text {
-        int code;
-        const char* text;
-    } texts[] = {{-32767, "Read Error"},        {-32766, "Write error"},
-                 {-32765, "File error"},        {-32762, "Unknown error"},
-                 {-32758, "Cancelled by user"}, {-32757, "Unsupported file version"},
-                 {-32756, "Unknown Error"},     {-1, "Unknown Error"}};
-    for (const Text& x : texts)
-        EXPECT_EQ(t.Explain(x.code), x.text) << x.code;
+    ExpectTexts(*t, {{-32767, "Read Error"},
+                     {-32766, "Write error"},
+                     {-32765, "File error"},
+                     {-32762, "Unknown error"},
+                     {-32758, "Cancelled by user"},
+                     {-32757, "Unsupported file version"},
+                     {-32756, "Unknown Error"},
+                     {-1, "Unknown Error"}});
     char small[6];
     EXPECT_EQ(SKPEXPLAIN(-32766, small, sizeof small), 5);
     EXPECT_STREQ(small, "Write");
@@ -119,7 +70,7 @@ TEST_F(SkpTest, ImportDialogShowsTheBoxClearedAndOkStoresIt) {
     });
     EXPECT_EQ(SKPSETUP(app_, 1), 1);
     EXPECT_EQ(seen, "0");
-    EXPECT_EQ(Key("SKP_Import", "ByLayerColor"), "1");
+    EXPECT_EQ(IniKey("SKP_Import", "ByLayerColor"), "1");
     ASSERT_EQ(gx::DialogLog().size(), 1u);
     EXPECT_EQ(gx::DialogLog()[0].caption, "SKP File Import");
 
@@ -131,7 +82,7 @@ TEST_F(SkpTest, ImportDialogShowsTheBoxClearedAndOkStoresIt) {
     });
     EXPECT_EQ(SKPSETUP(app_, 1), 0);
     EXPECT_EQ(seen, "1");
-    EXPECT_EQ(Key("SKP_Import", "ByLayerColor"), "1");
+    EXPECT_EQ(IniKey("SKP_Import", "ByLayerColor"), "1");
 }
 
 TEST_F(SkpTest, ExportDialogShowsVersionSixAndOkStoresTheKeys) {
@@ -146,9 +97,9 @@ TEST_F(SkpTest, ExportDialogShowsVersionSixAndOkStoresTheKeys) {
     });
     EXPECT_EQ(SKPSETUP(app_, 0), 1);
     EXPECT_EQ(seen, "010");
-    EXPECT_EQ(Key("SKP_Export", "SketchUp50"), "0");
-    EXPECT_EQ(Key("SKP_Export", "SketchUp60"), "0");
-    EXPECT_EQ(Key("SKP_Export", "SketchUp70"), "1");
+    EXPECT_EQ(IniKey("SKP_Export", "SketchUp50"), "0");
+    EXPECT_EQ(IniKey("SKP_Export", "SketchUp60"), "0");
+    EXPECT_EQ(IniKey("SKP_Export", "SketchUp70"), "1");
     EXPECT_EQ(gx::DialogLog().back().caption, "SKP File Export");
 }
 
@@ -159,7 +110,7 @@ TEST_F(SkpTest, HelpContextsOfTheTwoDialogs) {
     });
     EXPECT_EQ(SKPSETUP(app_, 1), 0);
     EXPECT_EQ(SKPSETUP(app_, 0), 0);
-    EXPECT_EQ(g_helpContexts, (std::vector<LPARAM>{149776, 149792}));
+    EXPECT_EQ(frame_.contexts, (std::vector<LPARAM>{149776, 149792}));
 }
 
 TEST_F(SkpTest, ReadHandsTheFileOptionAndMeterToTheProviderAndItsAnswerBack) {
@@ -199,20 +150,10 @@ TEST_F(SkpTest, ReadHandsTheFileOptionAndMeterToTheProviderAndItsAnswerBack) {
 }
 
 TEST_F(SkpTest, TheCommandLineHostCannotImportSkp) {
-    const std::string gxhost = std::string(GX_BIN_DIR) + "/gxhost";
-    if (!std::filesystem::exists(gxhost)) GTEST_SKIP() << "gxhost is not built";
+    if (!std::filesystem::exists(std::string(GX_BIN_DIR) + "/gxhost")) GTEST_SKIP() << "gxhost is not built";
     std::ofstream(File("model.skp")) << "not a model";
-    const std::string command = gxhost + " --modules " + GX_MODULE_DIR + " convert " + File("model.skp") +
-                                " " + File("model.stl") + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    char buffer[1024];
     std::string out;
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        out.append(buffer, n);
-    const int status = pclose(pipe);
-    EXPECT_EQ(WEXITSTATUS(status), 1) << out;
+    EXPECT_EQ(RunHost("convert " + File("model.skp") + " " + File("model.stl"), out), 1) << out;
     EXPECT_NE(out.find("Unsupported file version (-32757)"), std::string::npos) << out;
 }
 

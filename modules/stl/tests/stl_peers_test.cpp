@@ -3,39 +3,13 @@
 // test, except under CI=true, where it fails.
 #include "stlfixture.h"
 
-#include <array>
-#include <cstdio>
-#include <cstdlib>
 #include <map>
 #include <regex>
 
 namespace stltest {
 namespace {
 
-// Runs a shell command; its standard output and error, and whether it exited with 0.
-bool RunTool(const std::string& command, std::string& output) {
-    output.clear();
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (!pipe) return false;
-    std::array<char, 4096> buffer;
-    for (size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;)
-        output.append(buffer.data(), n);
-    return pclose(pipe) == 0;
-}
-
-bool Have(const char* tool) {
-    std::string out;
-    return RunTool(std::string("command -v ") + tool, out);
-}
-
-void RequireTools() {
-    for (const char* tool : {"assimp", "admesh"})
-        if (!Have(tool)) {
-            const char* ci = std::getenv("CI");
-            if (ci && std::string(ci) == "true") FAIL() << tool << " is missing (installed by .ci/install)";
-            GTEST_SKIP() << tool << " is missing";
-        }
-}
+using namespace translatortest;
 
 // The first integer after `label` in `text`, -1 when there is none.
 long NumberAfter(const std::string& text, const std::string& label) {
@@ -45,8 +19,8 @@ long NumberAfter(const std::string& text, const std::string& label) {
 }
 
 TEST_F(StlTest, PeersReadWhatWeWrite) {
-    RequireTools();
-    if (HasFatalFailure() || IsSkipped()) return;
+    REQUIRE_TOOL("assimp");
+    REQUIRE_TOOL("admesh");
     // Four facets of pure red over a surface reaching below zero, and a quad of green split in two.
     AddSurface({{-1, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 0, 0}, {2, 1, 1}},
                {{0, 1, 2}, {1, 3, 2}, {1, 4, 3}, {4, 5, 3}}, 0x0000FF);
@@ -61,9 +35,9 @@ TEST_F(StlTest, PeersReadWhatWeWrite) {
         const std::string stl = File(std::string(v.name) + ".stl");
         ASSERT_EQ(Write(stl), 1) << v.name;
         std::string out;
-        ASSERT_TRUE(RunTool("assimp info '" + stl + "' -r", out)) << out;
+        ASSERT_EQ(RunCommand("assimp info '" + stl + "' -r", out), 0) << out;
         EXPECT_EQ(NumberAfter(out, "Faces:"), 6) << v.name << "\n" << out;
-        ASSERT_TRUE(RunTool("admesh '" + stl + "'", out)) << out;
+        ASSERT_EQ(RunCommand("admesh '" + stl + "'", out), 0) << out;
         EXPECT_EQ(NumberAfter(out, "Number of facets *:"), 6) << v.name << "\n" << out;
         EXPECT_EQ(NumberAfter(out, "Degenerate facets *:"), 0) << v.name << "\n" << out;
     }
@@ -71,7 +45,7 @@ TEST_F(StlTest, PeersReadWhatWeWrite) {
     // round: what we pack as red it gives back as 246 0 0, the packed 30 of 31 spread to 8 bits).
     const std::string ply = File("colour.ply");
     std::string out;
-    ASSERT_TRUE(RunTool("assimp export '" + File("colour.stl") + "' '" + ply + "' -f ply", out)) << out;
+    ASSERT_EQ(RunCommand("assimp export '" + File("colour.stl") + "' '" + ply + "' -f ply", out), 0) << out;
     const std::string text = ReadFile(ply);
     const size_t body = text.find("end_header\n");
     ASSERT_NE(body, std::string::npos);

@@ -5,32 +5,22 @@
 #include "filterdialog.h"
 #include "stlexportdialog.h"
 
-#include <hostloader.h>
-#include <langpack.h>
-
 namespace stltest {
 namespace {
 
-const std::string kModule = std::string(GX_MODULE_DIR) + "/StlTranslator.so";
+using namespace translatortest;
+
+const char* const kModule = "StlTranslator.so";
 
 TEST_F(StlTest, ModuleEntriesAndTexts) {
-    HostTranslator::LoadResult loaded = HostTranslator::Load(kModule);
-    ASSERT_TRUE(loaded.translator) << loaded.message;
-    const HostTranslator& t = *loaded.translator;
-    EXPECT_EQ(t.Descriptor().text, "ZEMOGX.STL.4,Stereo Lithography,0,100,STL,STL");
-    EXPECT_TRUE(t.CanImport());
-    EXPECT_TRUE(t.CanExport());
-    struct Check {
-        const char* path;
-        int mode;
-        int result;
-    } checks[] = {{"part.stl", 0, 0}, {"PART.Stl", 0, 0}, {"part.STL", 1, -1}, {"part", 0, -1},
-                  {"a.stl.bak", 0, -1}, {"dir.stl/part", 0, -1}, {"part.st", 0, -1}};
-    for (const Check& c : checks)
-        EXPECT_EQ(t.Check(c.path, c.mode), c.result) << c.path;
-    EXPECT_EQ(t.Explain(-32755), "No solid objects found");
-    EXPECT_EQ(t.Explain(-1), "Unknown Error");
-    EXPECT_EQ(t.Explain(-32765), "File not open");
+    const auto t = LoadModule(kModule);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->Descriptor().text, "ZEMOGX.STL.4,Stereo Lithography,0,100,STL,STL");
+    EXPECT_TRUE(t->CanImport());
+    EXPECT_TRUE(t->CanExport());
+    ExpectChecks(*t, {{"part.stl", 0, 0}, {"PART.Stl", 0, 0}, {"part.STL", 1, -1}, {"part", 0, -1},
+                      {"a.stl.bak", 0, -1}, {"dir.stl/part", 0, -1}, {"part.st", 0, -1}});
+    ExpectTexts(*t, {{-32755, "No solid objects found"}, {-1, "Unknown Error"}, {-32765, "File not open"}});
     char small[5];
     EXPECT_EQ(STLEXPLAIN(-32755, small, sizeof small), 4);
     EXPECT_STREQ(small, "No s");
@@ -40,14 +30,11 @@ TEST_F(StlTest, ALanguageModuleWithoutTheTranslatorsOwnTexts) {
     // The language module has two of the framework's texts and none of the translator's: those come
     // from the module's own table.
     HostSetLanguageModule("StlTranslator", FILTERCORE_TEST_LANG);
-    HostTranslator::LoadResult loaded = HostTranslator::Load(kModule);
-    ASSERT_TRUE(loaded.translator) << loaded.message;
-    EXPECT_EQ(loaded.translator->Descriptor().identifier, "ZEMOGX.STL.4");
-    EXPECT_EQ(loaded.translator->Explain(-1), "Unbekannter Fehler");
-    EXPECT_EQ(loaded.translator->Explain(-32755), "No solid objects found");
-    EXPECT_EQ(loaded.translator->Check("x.stl", 0), 0);
-    loaded.translator.reset();
-    HostClearLanguageModules();
+    const auto t = LoadModule(kModule);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->Descriptor().identifier, "ZEMOGX.STL.4");
+    ExpectTexts(*t, {{-1, "Unbekannter Fehler"}, {-32755, "No solid objects found"}});
+    EXPECT_EQ(t->Check("x.stl", 0), 0);
 }
 
 TEST_F(StlTest, ImportSetupIsAMessageBox) {
@@ -66,11 +53,7 @@ TEST_F(StlTest, ImportSetupIsAMessageBox) {
 
 class StlDialogTest : public StlTest {
 protected:
-    std::string Key(const char* key) {
-        char value[16] = "";
-        dbGetPrivateProfileString("Stl_Export", key, "absent", value, sizeof value, Ini().c_str());
-        return value;
-    }
+    std::string Key(const char* key) const { return IniKey("Stl_Export", key); }
     HelpFrame frame_;
 };
 

@@ -12,8 +12,6 @@
 #include <hostapp.h>
 
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -34,16 +32,8 @@ struct Facet {
     unsigned short attribute = 0;
 };
 
-inline std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-inline void WriteFile(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+using translatortest::ReadFile;
+using translatortest::WriteFile;
 
 // A binary STL file: an 80-byte header, the count (or `count` when not negative), the records.
 inline std::string BinaryStl(const std::vector<Facet>& facets, int count = -1, const char* header = "test") {
@@ -74,7 +64,7 @@ inline std::vector<Facet> ParseBinary(const std::string& bytes, uint32_t* count 
     return out;
 }
 
-// The translators' shared host, with the STL entries and surfaces.
+// The translators' shared host, with the STL entries.
 class StlTest : public TranslatorHostTest {
 protected:
     void SetFormat(const char* bin, const char* ascii) {
@@ -84,30 +74,7 @@ protected:
     int Read(const std::string& path) { return STLREAD(path.c_str(), 0, 0, d_, app_, nullptr, 0); }
     int Write(const std::string& path) { return STLWRITE(path.c_str(), 0, DrawingGetModelRoot(d_), d_, app_, 1); }
     // The surfaces of model space.
-    std::vector<GraphicStruct*> Surfaces() const {
-        std::vector<GraphicStruct*> out;
-        HostPosition pos = 0;
-        GraphicStruct* root = DrawingGetModelRoot(d_);
-        for (GraphicStruct* g = GraphicFirst(root, &pos); g; g = GraphicNext(root, &pos))
-            if (GraphicRecKind(g) == GRAPHIC_KIND_SURFACE) out.push_back(g);
-        return out;
-    }
-    // A surface of model space with the given corners and facets (and pen colour, layer "0").
-    GraphicStruct* AddSurface(const std::vector<std::array<double, 3>>& points, const std::vector<std::vector<int>>& facets,
-                              LONG colour = 0x0000FF, GraphicStruct* parent = nullptr) {
-        GraphicStruct* s = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_SURFACE, 0, 1);
-        VertexStruct* v = VertexNewEx();
-        for (const auto& p : points) {
-            VertexSet(v, p[0], p[1], p[2]);
-            GraphicVertexAdd(s, v);
-        }
-        VertexDispose(&v);
-        for (const auto& f : facets)
-            FacetSet(SurfaceFacetAdd(s, nullptr), f.data(), static_cast<int>(f.size()));
-        GraphicSetPenColor(s, colour);
-        GraphicAdd(parent ? parent : DrawingGetModelRoot(d_), s);
-        return s;
-    }
+    std::vector<GraphicStruct*> Surfaces() const { return ModelGraphics(GRAPHIC_KIND_SURFACE); }
 };
 
 } // namespace stltest

@@ -1,5 +1,5 @@
-// A clean host for the writer's tests: a temporary home with its own INI file, a fresh application
-// and drawing, helpers that build graphics through the model objects, write the drawing through
+// The writer's tests' host (the translators' shared fixture, with the line type names and an INI file
+// of its own), helpers that build graphics through the model objects, write the drawing through
 // DGNWRITE and read the file back with the element loader.
 #pragma once
 
@@ -18,6 +18,7 @@
 #include "model/arraygr.h"
 #include "model/polylinegr.h"
 #include "model/textgr.h"
+#include "translatorfixture.h"
 
 #include <gtest/gtest.h>
 #include <gxwin.h>
@@ -55,35 +56,19 @@ struct ReadBack {
     }
 };
 
-class ExportTest : public ::testing::Test {
+class ExportTest : public TranslatorHostTest {
 protected:
     void SetUp() override {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "gxdgnx_XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        dir_ = tmpl;
-        HostSetHomeDir(dir_);
-        HostResetApplication();
-        HostMeterSetQuiet(true);
-        HostMeterRecordEvents(true);
-        HostMeterCancelAt(0);
-        app_ = AppGetCurrentApp();
-        d_ = HostDrawingNew(app_);
+        TranslatorHostTest::SetUp();
         InitLineTypeNames(d_);
         // An INI of the test's own: a non-empty [DGN_Export] keeps the default font table out.
         SetIni("DGN_Export", "DefaultFontIndex", "0");
     }
     void TearDown() override {
         HostFailCall("");
-        HostMeterCancelAt(0);
-        if (d_) HostDrawingClose(&d_);
-        HostResetApplication();
-        HostSetHomeDir("");
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
+        TranslatorHostTest::TearDown();
     }
 
-    std::string File(const std::string& name) const { return dir_ + "/" + name; }
-    std::string Ini() const { return dir_ + "/gxhost.ini"; }
     void SetIni(const char* section, const char* key, const char* value) {
         dbWritePrivateProfileString(section, key, value, Ini().c_str());
     }
@@ -145,10 +130,6 @@ protected:
         EXPECT_EQ(Write(path, root), 0);
         return Read(path);
     }
-
-    std::string dir_;
-    AppStruct* app_ = nullptr;
-    DrawingStruct* d_ = nullptr;
 };
 
 } // namespace dgnexport

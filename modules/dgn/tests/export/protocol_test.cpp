@@ -2,36 +2,28 @@
 // the failures DGNWRITE reports (nothing escapes it).
 #include "exportfixture.h"
 
-#include <hostloader.h>
-#include <langpack.h>
-
 #include <cstring>
 #include <stdexcept>
 
 namespace dgnexport {
 namespace {
 
-const std::string kModule = std::string(GX_MODULE_DIR) + "/DgnTranslator.so";
+using namespace translatortest;
+
+const char* const kModule = "DgnTranslator.so";
 
 TEST_F(ExportTest, ModuleEntriesAndTexts) {
-    HostTranslator::LoadResult loaded = HostTranslator::Load(kModule);
-    ASSERT_TRUE(loaded.translator) << loaded.message;
-    const HostTranslator& t = *loaded.translator;
-    EXPECT_EQ(t.Descriptor().text, "ZEMOGX.DGN.4,Intergraph Standard File Format,1,100,DGN,DGN");
-    EXPECT_FALSE(t.CanImport()); // DGNREAD comes with the import
-    EXPECT_TRUE(t.CanExport());
-    struct Check {
-        const char* path;
-        int mode;
-        int result;
-    } checks[] = {{"part.dgn", 0, 0},    {"PART.Dgn", 0, 0},     {"a.b.DGN", 0, 0},  {"part.dgn", 1, -1},
-                  {"part", 0, -1},       {"part.dgn7", 0, -1},   {"dgn", 0, -1},     {"x.dgn.bak", 0, -1}};
-    for (const Check& c : checks)
-        EXPECT_EQ(t.Check(c.path, c.mode), c.result) << c.path << " " << c.mode;
-    EXPECT_EQ(t.Explain(-32758), "Cancelled by user");
-    EXPECT_EQ(t.Explain(-32757), "Unsupported file version");
-    EXPECT_EQ(t.Explain(-32755), "Unknown Error");
-    EXPECT_EQ(t.Explain(5), "Unknown Error");
+    const auto t = LoadModule(kModule);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->Descriptor().text, "ZEMOGX.DGN.4,Intergraph Standard File Format,1,100,DGN,DGN");
+    EXPECT_FALSE(t->CanImport()); // DGNREAD comes with the import
+    EXPECT_TRUE(t->CanExport());
+    ExpectChecks(*t, {{"part.dgn", 0, 0}, {"PART.Dgn", 0, 0}, {"a.b.DGN", 0, 0}, {"part.dgn", 1, -1},
+                      {"part", 0, -1}, {"part.dgn7", 0, -1}, {"dgn", 0, -1}, {"x.dgn.bak", 0, -1}});
+    ExpectTexts(*t, {{-32758, "Cancelled by user"},
+                     {-32757, "Unsupported file version"},
+                     {-32755, "Unknown Error"},
+                     {5, "Unknown Error"}});
 
     char small[5];
     EXPECT_EQ(DGNEXPLAIN(-32758, small, sizeof small), 4);
@@ -63,18 +55,18 @@ TEST_F(ExportTest, FilterInitGivesTheDescriptorAlone) {
 }
 
 TEST_F(ExportTest, WriteThroughTheLoaderAndTheV8Setting) {
-    HostTranslator::LoadResult loaded = HostTranslator::Load(kModule);
-    ASSERT_TRUE(loaded.translator) << loaded.message;
+    const auto t = LoadModule(kModule);
+    ASSERT_TRUE(t);
     Line(Model(), {CVertex(0, 0, 0), CVertex(10, 5, 2)});
     // Without "varV7" the V7 writer runs; it answers the walk's 0.
-    EXPECT_EQ(loaded.translator->Write(File("a.dgn").c_str(), 0, Model(), d_, app_, 1), 0);
+    EXPECT_EQ(t->Write(File("a.dgn").c_str(), 0, Model(), d_, app_, 1), 0);
     EXPECT_GT(std::filesystem::file_size(File("a.dgn")), 2048u);
     // "varV7" = 0 is the V8 road, which is not there yet.
     SetIni("DGN_Export", "varV7", "0");
-    EXPECT_EQ(loaded.translator->Write(File("b.dgn").c_str(), 0, Model(), d_, app_, 1), -32757);
+    EXPECT_EQ(t->Write(File("b.dgn").c_str(), 0, Model(), d_, app_, 1), -32757);
     EXPECT_FALSE(std::filesystem::exists(File("b.dgn")));
     SetIni("DGN_Export", "varV7", "1");
-    EXPECT_EQ(loaded.translator->Write(File("b.dgn").c_str(), 0, Model(), d_, app_, 1), 0);
+    EXPECT_EQ(t->Write(File("b.dgn").c_str(), 0, Model(), d_, app_, 1), 0);
 }
 
 TEST_F(ExportTest, FailuresAreCodes) {

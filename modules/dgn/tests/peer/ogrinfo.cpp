@@ -23,10 +23,6 @@ std::vector<double> Feature::Numbers() const {
     return numbers;
 }
 
-bool Available() {
-    return std::system("command -v ogrinfo > /dev/null 2>&1") == 0;
-}
-
 namespace {
 
 std::string Slurp(const std::string& path) {

@@ -2,9 +2,10 @@
 // locally and fails it when CI=true.
 #pragma once
 
+#include "commandtest.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -27,18 +28,10 @@ struct Listing {
     std::string errors;
 };
 
-// Whether ogrinfo can be run; otherwise skips (locally) or fails (CI=true) the current test.
-bool Available();
 // ogrinfo -ro -al -q on the file.
 Listing Run(const std::string& path);
 
 } // namespace ogrinfo
 
-#define REQUIRE_OGRINFO()                                                                                    \
-    do {                                                                                                     \
-        if (!ogrinfo::Available()) {                                                                         \
-            const char* ci = std::getenv("CI");                                                              \
-            if (ci && std::string(ci) == "true") FAIL() << "ogrinfo (gdal-bin) is missing";                  \
-            GTEST_SKIP() << "ogrinfo (gdal-bin) is not installed";                                           \
-        }                                                                                                    \
-    } while (0)
+// Skips the current test when ogrinfo (gdal-bin) is missing, and fails it under CI=true.
+#define REQUIRE_OGRINFO() REQUIRE_TOOL("ogrinfo")
