@@ -7,38 +7,19 @@
 //
 // N runs from 10^4 to 10^6. Each reports facets per second; the imports also report the heap the
 // drawing holds per facet ("heap_B/facet"), which must stay flat as N grows.
-#include <coredb.h>
-#include <hostapp.h>
+#include "translatorbench.h"
+
 #include <hostloader.h>
 
-#include <benchmark/benchmark.h>
-
-#ifdef GX_BENCH_ASSIMP
-#include <assimp/Importer.hpp>
-#include <assimp/scene.h>
-#endif
-
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <malloc.h>
 #include <map>
 #include <memory>
 #include <string>
 
 namespace {
 
-const std::string& Folder() {
-    static const std::string dir = [] {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "gxmtsbench_XXXXXX").string();
-        if (!mkdtemp(tmpl.data())) std::abort();
-        HostSetHomeDir(tmpl);
-        HostMeterSetQuiet(true);
-        return tmpl;
-    }();
-    return dir;
-}
+using namespace translatorbench;
 
 const HostTranslator& Translator(const char* name) {
     static std::map<std::string, std::unique_ptr<HostTranslator>> loaded;
@@ -56,29 +37,9 @@ const HostTranslator& Stl() {
     return Translator("StlTranslator.so");
 }
 
-// A binary STL file of n facets of a bumpy sheet, every facet distinct, made once.
+// A binary STL file of n facets of the sheet, made once.
 const std::string& SourceFile(int64_t n) {
-    static std::map<int64_t, std::string> files;
-    auto [it, fresh] = files.try_emplace(n);
-    if (!fresh) return it->second;
-    it->second = Folder() + "/" + std::to_string(n) + "_source.stl";
-    FILE* f = std::fopen(it->second.c_str(), "wb");
-    char header[80] = "bench";
-    std::fwrite(header, 1, 80, f);
-    const uint32_t count = static_cast<uint32_t>(n);
-    std::fwrite(&count, 4, 1, f);
-    const float normal[3] = {0, 0, 1};
-    const uint16_t attribute = 0;
-    for (int64_t i = 0; i < n; ++i) {
-        const float x = static_cast<float>(i % 1000) * 0.731f, y = static_cast<float>(i / 1000) * 0.593f;
-        const float z = static_cast<float>((i * 7919) % 1013) * 0.0137f;
-        const float v[9] = {x, y, z, x + 0.731f, y, z * 0.5f, x, y + 0.593f, z + 0.25f};
-        std::fwrite(normal, 4, 3, f);
-        std::fwrite(v, 4, 9, f);
-        std::fwrite(&attribute, 2, 1, f);
-    }
-    std::fclose(f);
-    return it->second;
+    return MadeOnce(std::to_string(n) + "_source.stl", [n](FILE* f) { WriteSheetStl(f, n); });
 }
 
 // A drawing holding the source file's surface, made once per size.
@@ -98,12 +59,10 @@ std::string Written(int64_t n, bool mts) {
 
 void Export(benchmark::State& state, const HostTranslator& t, bool mts) {
     const int64_t n = state.range(0);
-    DrawingStruct* drawing = SourceDrawing(n);
     const std::string out = Written(n, mts);
-    for (auto _ : state)
-        if (t.Write(out.c_str(), 0, DrawingGetModelRoot(drawing), drawing, AppGetCurrentApp(), 1) != 1)
-            state.SkipWithError("export failed");
-    state.SetItemsProcessed(state.iterations() * n);
+    ExportRuns(state, n, SourceDrawing(n), [&](GraphicStruct* root, DrawingStruct* d, AppStruct* a) {
+        return t.Write(out.c_str(), 0, root, d, a, 1);
+    });
 }
 void MtsExport(benchmark::State& state) {
     Export(state, Mts(), true);
@@ -119,21 +78,9 @@ void Import(benchmark::State& state, const HostTranslator& t, bool mts) {
         DrawingStruct* drawing = SourceDrawing(n);
         t.Write(in.c_str(), 0, DrawingGetModelRoot(drawing), drawing, AppGetCurrentApp(), 1);
     }
-    AppStruct* app = AppGetCurrentApp();
-    double heap = 0.0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        DrawingStruct* drawing = HostDrawingNew(app);
-        const size_t before = mallinfo2().uordblks;
-        state.ResumeTiming();
-        if (t.Read(in.c_str(), 0, 0, drawing, app, nullptr, 0) != 1) state.SkipWithError("import failed");
-        state.PauseTiming();
-        heap = static_cast<double>(mallinfo2().uordblks - before) / static_cast<double>(n);
-        HostDrawingClose(&drawing);
-        state.ResumeTiming();
-    }
-    state.SetItemsProcessed(state.iterations() * n);
-    state.counters["heap_B/facet"] = heap;
+    state.counters["heap_B/facet"] = ImportRuns(state, n, [&](DrawingStruct* drawing, AppStruct* app) {
+        return t.Read(in.c_str(), 0, 0, drawing, app, nullptr, 0);
+    });
 }
 void MtsImport(benchmark::State& state) {
     Import(state, Mts(), true);
@@ -144,15 +91,7 @@ void StlImport(benchmark::State& state) {
 
 #ifdef GX_BENCH_ASSIMP
 void AssimpStl(benchmark::State& state) {
-    const int64_t n = state.range(0);
-    const std::string& path = SourceFile(n);
-    for (auto _ : state) {
-        Assimp::Importer importer;
-        const aiScene* scene = importer.ReadFile(path, 0);
-        if (!scene || scene->mNumMeshes == 0) state.SkipWithError("assimp failed");
-        benchmark::DoNotOptimize(scene);
-    }
-    state.SetItemsProcessed(state.iterations() * n);
+    AssimpRead(state, SourceFile(state.range(0)), state.range(0));
 }
 #endif
 

@@ -9,81 +9,48 @@
 // N runs from 10^4 to 10^6. Each reports faces per second; the time per face must stay flat as N grows
 // (vertices are merged through a hash, long statements broken in one pass).
 #include "objlib.h"
+#include "translatorbench.h"
 
-#include <coredb.h>
-#include <hostapp.h>
-
-#include <benchmark/benchmark.h>
-
-#ifdef GX_BENCH_ASSIMP
-#include <assimp/Importer.hpp>
-#include <assimp/scene.h>
-#endif
 #ifdef GX_BENCH_TINYOBJLOADER
 #include <tiny_obj_loader.h>
 #endif
 
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
-#include <map>
 #include <string>
+#include <vector>
 
 extern "C" int OBJREAD(const char*, int, int, DrawingStruct*, AppStruct*, MatrixStruct*, int);
 extern "C" int OBJWRITE(const char*, int, GraphicStruct*, DrawingStruct*, AppStruct*, int);
 
 namespace {
 
-const std::string& Folder() {
-    static const std::string dir = [] {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "gxobjbench_XXXXXX").string();
-        if (!mkdtemp(tmpl.data())) std::abort();
-        HostSetHomeDir(tmpl);
-        HostMeterSetQuiet(true);
-        return tmpl;
-    }();
-    return dir;
-}
+using namespace translatorbench;
 
 // The test file of n quads over a bumpy grid (vertices shared between faces, coordinates with many
 // digits), made once.
 const std::string& File(int64_t n) {
-    static std::map<int64_t, std::string> files;
-    auto [it, fresh] = files.try_emplace(n);
-    if (!fresh) return it->second;
-    it->second = Folder() + "/" + std::to_string(n) + ".obj";
-    const int64_t side = static_cast<int64_t>(std::llround(std::sqrt(static_cast<double>(n))));
-    FILE* f = std::fopen(it->second.c_str(), "wb");
-    std::fputs("# bench\ng sheet\n", f);
-    for (int64_t j = 0; j <= side; ++j)
-        for (int64_t i = 0; i <= side; ++i)
-            std::fprintf(f, "v %.6f %.6f %.6f\n", i * 0.731, j * 0.593,
-                         std::sin(i * 0.1) * std::cos(j * 0.07));
-    for (int64_t k = 0; k < n; ++k) {
-        const int64_t i = k % side, j = (k / side) % side;
-        const int64_t a = j * (side + 1) + i + 1;
-        std::fprintf(f, "f %lld %lld %lld %lld\n", static_cast<long long>(a), static_cast<long long>(a + 1),
-                     static_cast<long long>(a + side + 2), static_cast<long long>(a + side + 1));
-    }
-    std::fclose(f);
-    return it->second;
+    return MadeOnce(std::to_string(n) + ".obj", [n](FILE* f) {
+        const int64_t side = static_cast<int64_t>(std::llround(std::sqrt(static_cast<double>(n))));
+        std::fputs("# bench\ng sheet\n", f);
+        for (int64_t j = 0; j <= side; ++j)
+            for (int64_t i = 0; i <= side; ++i)
+                std::fprintf(f, "v %.6f %.6f %.6f\n", i * 0.731, j * 0.593,
+                             std::sin(i * 0.1) * std::cos(j * 0.07));
+        for (int64_t k = 0; k < n; ++k) {
+            const int64_t i = k % side, j = (k / side) % side;
+            const int64_t a = j * (side + 1) + i + 1;
+            std::fprintf(f, "f %lld %lld %lld %lld\n", static_cast<long long>(a), static_cast<long long>(a + 1),
+                         static_cast<long long>(a + side + 2), static_cast<long long>(a + side + 1));
+        }
+    });
 }
 
 void Import(benchmark::State& state) {
-    const int64_t n = state.range(0);
-    const std::string& path = File(n);
-    AppStruct* app = AppGetCurrentApp();
-    for (auto _ : state) {
-        state.PauseTiming();
-        DrawingStruct* drawing = HostDrawingNew(app);
-        HostMeterClearEvents();
-        state.ResumeTiming();
-        if (OBJREAD(path.c_str(), 0, 0, drawing, app, nullptr, 0) != 1) state.SkipWithError("import failed");
-        state.PauseTiming();
-        HostDrawingClose(&drawing);
-        state.ResumeTiming();
-    }
-    state.SetItemsProcessed(state.iterations() * n);
+    const std::string& path = File(state.range(0));
+    ImportRuns(state, state.range(0), [&](DrawingStruct* drawing, AppStruct* app) {
+        return OBJREAD(path.c_str(), 0, 0, drawing, app, nullptr, 0);
+    });
 }
 
 void ObjLibRead(benchmark::State& state) {
@@ -99,15 +66,7 @@ void ObjLibRead(benchmark::State& state) {
 
 #ifdef GX_BENCH_ASSIMP
 void AssimpImport(benchmark::State& state) {
-    const int64_t n = state.range(0);
-    const std::string& path = File(n);
-    for (auto _ : state) {
-        Assimp::Importer importer;
-        const aiScene* scene = importer.ReadFile(path, 0);
-        if (!scene || scene->mNumMeshes == 0) state.SkipWithError("assimp failed");
-        benchmark::DoNotOptimize(scene);
-    }
-    state.SetItemsProcessed(state.iterations() * n);
+    AssimpRead(state, File(state.range(0)), state.range(0));
 }
 #endif
 
@@ -134,12 +93,9 @@ void Export(benchmark::State& state) {
     DrawingStruct* drawing = HostDrawingNew(app);
     OBJREAD(File(n).c_str(), 0, 0, drawing, app, nullptr, 0);
     const std::string out = Folder() + "/out.obj";
-    for (auto _ : state) {
-        HostMeterClearEvents();
-        if (OBJWRITE(out.c_str(), 0, DrawingGetModelRoot(drawing), drawing, app, 1) != 1)
-            state.SkipWithError("export failed");
-    }
-    state.SetItemsProcessed(state.iterations() * n);
+    ExportRuns(state, n, drawing, [&](GraphicStruct* root, DrawingStruct* d, AppStruct* a) {
+        return OBJWRITE(out.c_str(), 0, root, d, a, 1);
+    });
     HostDrawingClose(&drawing);
 }
 

@@ -7,21 +7,9 @@
 //
 // N runs from 10^4 to 10^6. Each reports facets per second; the imports also report the heap the
 // drawing holds per facet ("heap_B/facet"), which must stay flat as N grows.
-#include <coredb.h>
-#include <hostapp.h>
-
-#include <benchmark/benchmark.h>
-
-#ifdef GX_BENCH_ASSIMP
-#include <assimp/Importer.hpp>
-#include <assimp/scene.h>
-#endif
+#include "translatorbench.h"
 
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <malloc.h>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -30,85 +18,30 @@ extern "C" int STLWRITE(const char*, int, GraphicStruct*, DrawingStruct*, AppStr
 
 namespace {
 
-const std::string& Folder() {
-    static const std::string dir = [] {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "gxstlbench_XXXXXX").string();
-        if (!mkdtemp(tmpl.data())) std::abort();
-        HostSetHomeDir(tmpl);
-        HostMeterSetQuiet(true);
-        return tmpl;
-    }();
-    return dir;
-}
+using namespace translatorbench;
 
-// The heap in use: small blocks and those mapped on their own.
-size_t HeapInUse() {
-    const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
-}
-
-// A facet of a bumpy sheet: every facet distinct, coordinates with many digits.
-void Corners(int64_t i, float v[9]) {
-    const float x = static_cast<float>(i % 1000) * 0.731f, y = static_cast<float>(i / 1000) * 0.593f;
-    const float z = static_cast<float>((i * 7919) % 1013) * 0.0137f;
-    const float c[9] = {x, y, z, x + 0.731f, y, z * 0.5f, x, y + 0.593f, z + 0.25f};
-    std::memcpy(v, c, sizeof c);
-}
-
-// The test file of n facets, made once.
+// The test file of n facets of the sheet, made once.
 const std::string& File(int64_t n, bool ascii) {
-    static std::map<std::pair<int64_t, bool>, std::string> files;
-    auto [it, fresh] = files.try_emplace({n, ascii});
-    if (!fresh) return it->second;
-    it->second = Folder() + "/" + std::to_string(n) + (ascii ? "_ascii.stl" : "_bin.stl");
-    FILE* f = std::fopen(it->second.c_str(), "wb");
-    float v[9];
-    if (ascii) {
+    if (!ascii) return MadeOnce(std::to_string(n) + "_bin.stl", [n](FILE* f) { WriteSheetStl(f, n); });
+    return MadeOnce(std::to_string(n) + "_ascii.stl", [n](FILE* f) {
+        float v[9];
         std::fputs("solid bench\n", f);
         for (int64_t i = 0; i < n; ++i) {
-            Corners(i, v);
+            SheetFacet(i, v);
             std::fprintf(f, "  facet normal 0 0 1\n    outer loop\n      vertex %g %g %g\n      vertex %g %g %g\n"
                             "      vertex %g %g %g\n    endloop\n  endfacet\n",
                          v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]);
         }
         std::fputs("endsolid bench\n", f);
-    } else {
-        char header[80] = "bench";
-        std::fwrite(header, 1, 80, f);
-        const uint32_t count = static_cast<uint32_t>(n);
-        std::fwrite(&count, 4, 1, f);
-        const float normal[3] = {0, 0, 1};
-        const uint16_t attribute = 0;
-        for (int64_t i = 0; i < n; ++i) {
-            Corners(i, v);
-            std::fwrite(normal, 4, 3, f);
-            std::fwrite(v, 4, 9, f);
-            std::fwrite(&attribute, 2, 1, f);
-        }
-    }
-    std::fclose(f);
-    return it->second;
+    });
 }
 
 void Import(benchmark::State& state, bool ascii) {
     const int64_t n = state.range(0);
     const std::string& path = File(n, ascii);
-    AppStruct* app = AppGetCurrentApp();
-    double heap = 0.0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        DrawingStruct* drawing = HostDrawingNew(app);
-        HostMeterClearEvents();
-        const size_t before = HeapInUse();
-        state.ResumeTiming();
-        if (STLREAD(path.c_str(), 0, 0, drawing, app, nullptr, 0) != 1) state.SkipWithError("import failed");
-        state.PauseTiming();
-        heap = (static_cast<double>(HeapInUse()) - static_cast<double>(before)) / static_cast<double>(n);
-        HostDrawingClose(&drawing);
-        state.ResumeTiming();
-    }
-    state.SetItemsProcessed(state.iterations() * n);
-    state.counters["heap_B/facet"] = heap;
+    state.counters["heap_B/facet"] = ImportRuns(state, n, [&](DrawingStruct* drawing, AppStruct* app) {
+        return STLREAD(path.c_str(), 0, 0, drawing, app, nullptr, 0);
+    });
 }
 
 void ImportBinary(benchmark::State& state) {
@@ -120,15 +53,7 @@ void ImportAscii(benchmark::State& state) {
 
 #ifdef GX_BENCH_ASSIMP
 void Assimp(benchmark::State& state, bool ascii) {
-    const int64_t n = state.range(0);
-    const std::string& path = File(n, ascii);
-    for (auto _ : state) {
-        Assimp::Importer importer;
-        const aiScene* scene = importer.ReadFile(path, 0);
-        if (!scene || scene->mNumMeshes == 0) state.SkipWithError("assimp failed");
-        benchmark::DoNotOptimize(scene);
-    }
-    state.SetItemsProcessed(state.iterations() * n);
+    AssimpRead(state, File(state.range(0), ascii), state.range(0));
 }
 void AssimpBinary(benchmark::State& state) {
     Assimp(state, false);
@@ -148,12 +73,9 @@ void Export(benchmark::State& state, bool ascii) {
     dbWritePrivateProfileString("Stl_Export", "varBin", ascii ? "0" : "1", ini);
     dbWritePrivateProfileString("Stl_Export", "varAscii", "1", ini);
     const std::string out = Folder() + "/out.stl";
-    for (auto _ : state) {
-        HostMeterClearEvents();
-        if (STLWRITE(out.c_str(), 0, DrawingGetModelRoot(drawing), drawing, app, 1) != 1)
-            state.SkipWithError("export failed");
-    }
-    state.SetItemsProcessed(state.iterations() * n);
+    ExportRuns(state, n, drawing, [&](GraphicStruct* root, DrawingStruct* d, AppStruct* a) {
+        return STLWRITE(out.c_str(), 0, root, d, a, 1);
+    });
     HostDrawingClose(&drawing);
 }
 void ExportBinary(benchmark::State& state) {

@@ -1,0 +1,134 @@
+// Shared by the translators' benchmarks: a temporary folder as the host's home (a quiet meter), files
+// in it made once per program, the bumpy sheet the mesh benchmarks read, the heap a drawing holds, and
+// assimp's importer timed on a file.
+#pragma once
+
+#include <coredb.h>
+#include <hostapp.h>
+
+#include <benchmark/benchmark.h>
+
+#ifdef GX_BENCH_ASSIMP
+#include <assimp/Importer.hpp>
+#include <assimp/scene.h>
+#endif
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <malloc.h>
+#include <map>
+#include <string>
+
+namespace translatorbench {
+
+// The program's folder, made on first use and set as the host's home.
+inline const std::string& Folder() {
+    static const std::string dir = [] {
+        std::string tmpl =
+            (std::filesystem::temp_directory_path() / (std::string(program_invocation_short_name) + "_XXXXXX"))
+                .string();
+        if (!mkdtemp(tmpl.data())) std::abort();
+        HostSetHomeDir(tmpl);
+        HostMeterSetQuiet(true);
+        return tmpl;
+    }();
+    return dir;
+}
+
+// The file `name` of the folder: `write` fills it the first time it is asked for.
+inline const std::string& MadeOnce(const std::string& name, const std::function<void(FILE*)>& write) {
+    static std::map<std::string, std::string> files;
+    auto [it, fresh] = files.try_emplace(name);
+    if (!fresh) return it->second;
+    it->second = Folder() + "/" + name;
+    FILE* f = std::fopen(it->second.c_str(), "wb");
+    if (!f) std::abort();
+    write(f);
+    std::fclose(f);
+    return it->second;
+}
+
+// Facet i of a bumpy sheet: every facet distinct, coordinates with many digits.
+inline void SheetFacet(int64_t i, float v[9]) {
+    const float x = static_cast<float>(i % 1000) * 0.731f, y = static_cast<float>(i / 1000) * 0.593f;
+    const float z = static_cast<float>((i * 7919) % 1013) * 0.0137f;
+    const float c[9] = {x, y, z, x + 0.731f, y, z * 0.5f, x, y + 0.593f, z + 0.25f};
+    std::memcpy(v, c, sizeof c);
+}
+
+// The sheet's first n facets as a binary STL file.
+inline void WriteSheetStl(FILE* f, int64_t n) {
+    char header[80] = "bench";
+    std::fwrite(header, 1, 80, f);
+    const uint32_t count = static_cast<uint32_t>(n);
+    std::fwrite(&count, 4, 1, f);
+    const float normal[3] = {0, 0, 1};
+    const uint16_t attribute = 0;
+    float v[9];
+    for (int64_t i = 0; i < n; ++i) {
+        SheetFacet(i, v);
+        std::fwrite(normal, 4, 3, f);
+        std::fwrite(v, 4, 9, f);
+        std::fwrite(&attribute, 2, 1, f);
+    }
+}
+
+// The heap in use: small blocks and those mapped on their own.
+inline size_t HeapInUse() {
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+// Each iteration reads into a new drawing through `read` (the translator's READ: 1 is success) and
+// closes it, only the read timed; n items a read. Answers the heap the last drawing held per item.
+inline double ImportRuns(benchmark::State& state, int64_t n,
+                         const std::function<int(DrawingStruct*, AppStruct*)>& read) {
+    AppStruct* app = AppGetCurrentApp();
+    double heap = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        DrawingStruct* drawing = HostDrawingNew(app);
+        HostMeterClearEvents();
+        const size_t before = HeapInUse();
+        state.ResumeTiming();
+        if (read(drawing, app) != 1) state.SkipWithError("import failed");
+        state.PauseTiming();
+        heap = (static_cast<double>(HeapInUse()) - static_cast<double>(before)) / static_cast<double>(n);
+        HostDrawingClose(&drawing);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+    return heap;
+}
+
+// Each iteration writes the model space of `drawing` through `write` (the translator's WRITE: 1 is
+// success); n items a write.
+inline void ExportRuns(benchmark::State& state, int64_t n, DrawingStruct* drawing,
+                       const std::function<int(GraphicStruct*, DrawingStruct*, AppStruct*)>& write) {
+    for (auto _ : state) {
+        HostMeterClearEvents();
+        if (write(DrawingGetModelRoot(drawing), drawing, AppGetCurrentApp()) != 1)
+            state.SkipWithError("export failed");
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
+#ifdef GX_BENCH_ASSIMP
+// assimp's Importer::ReadFile of `path` (n items), no post-processing.
+inline void AssimpRead(benchmark::State& state, const std::string& path, int64_t n) {
+    for (auto _ : state) {
+        Assimp::Importer importer;
+        const aiScene* scene = importer.ReadFile(path, 0);
+        if (!scene || scene->mNumMeshes == 0) state.SkipWithError("assimp failed");
+        benchmark::DoNotOptimize(scene);
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+#endif
+
+} // namespace translatorbench
