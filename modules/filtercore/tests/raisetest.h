@@ -1,6 +1,6 @@
 // What a call raises, for tests of code that reports failures as the framework's exceptions: the code
-// of a filter error, or whether it is the class library's invalid-argument exception. The exception
-// is released either way.
+// of a filter error, or whether it is the class library's invalid-argument or memory exception. The
+// exception is released either way.
 #pragma once
 
 #include "filtererror.h"
@@ -31,6 +31,18 @@ bool ThrowsInvalidArg(F&& f) {
         const bool invalid = e->IsKindOf(RUNTIME_CLASS(CInvalidArgException));
         e->Delete();
         return invalid;
+    }
+    return false;
+}
+
+// Whether `f` throws CMemoryException.
+template <class F>
+bool ThrowsMemoryException(F&& f) {
+    try {
+        f();
+    } catch (CMemoryException* e) {
+        e->Delete();
+        return true;
     }
     return false;
 }

@@ -255,6 +255,13 @@ protected:
                       Pen(), 1);
         GraphicSetBrushStyle(shape_, hatch_);
     }
+    // Model space holds a solid (of the modeller's regen class) in place of the hatched shape.
+    void ReplaceShapeWithSolid() {
+        GraphicDispose(&shape_);
+        GraphicStruct* solid = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_CUSTOM, 0, 1);
+        GraphicSetRegenMethod(solid, RegenMethodFromName(app_, "KVW60ACISSOLID"));
+        GraphicAdd(Model(), solid);
+    }
     LONG hatch_ = 0;
     GraphicStruct* shape_ = nullptr;
 };
@@ -330,10 +337,7 @@ TEST_F(ExportFillTest, ASolidBodyIsDisposedOnEveryPath) {
         *static_cast<GraphicStruct**>(data) = body;
         return 0;
     });
-    GraphicDispose(&shape_);
-    GraphicStruct* solid = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_CUSTOM, 0, 1);
-    GraphicSetRegenMethod(solid, RegenMethodFromName(app_, "KVW60ACISSOLID"));
-    GraphicAdd(Model(), solid);
+    ReplaceShapeWithSolid();
     for (const char* failAt : {"", "Polyline"}) {
         SCOPED_TRACE(failAt);
         CRecorder r(drawing_);
@@ -361,10 +365,7 @@ TEST_F(ExportFillTest, ASolidAnsweredAsAFreeSurfaceIsDisposedOnce) {
         *static_cast<GraphicStruct**>(data) = body;
         return 0;
     });
-    GraphicDispose(&shape_);
-    GraphicStruct* solid = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_CUSTOM, 0, 1);
-    GraphicSetRegenMethod(solid, RegenMethodFromName(app_, "KVW60ACISSOLID"));
-    GraphicAdd(Model(), solid);
+    ReplaceShapeWithSolid();
     CRecorder r(drawing_);
     r.ExportDrawing();
     EXPECT_NE(r.Trace().find("Surface"), std::string::npos) << r.Trace();

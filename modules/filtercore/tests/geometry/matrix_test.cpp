@@ -1,5 +1,7 @@
 #include "geometry/matrix.h"
 #include "geometry/vertex.h"
+#include "geometrytest.h"
+#include "raisetest.h"
 
 #include <afx.h>
 #include <gtest/gtest.h>
@@ -9,25 +11,9 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using namespace geometrytest;
 
-void ExpectPoint(const CVertex& v, double x, double y, double z) {
-    EXPECT_NEAR(v.GetX(), x, 1e-12);
-    EXPECT_NEAR(v.GetY(), y, 1e-12);
-    EXPECT_NEAR(v.GetZ(), z, 1e-12);
-}
-
-// Runs f and answers whether it threw the MFC memory exception (which is released).
-template <class F>
-bool ThrowsMemoryException(F f) {
-    try {
-        f();
-    } catch (CMemoryException* e) {
-        e->Delete();
-        return true;
-    }
-    return false;
-}
+using raisetest::ThrowsMemoryException;
 
 TEST(HostMatrix, EmptyHolderIsTheIdentity) {
     const CHMatrix empty;

@@ -1,5 +1,6 @@
 #include "geometry/matrix.h"
 #include "geometry/vertex.h"
+#include "geometrytest.h"
 
 #include <gtest/gtest.h>
 
@@ -8,13 +9,7 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
-void ExpectPoint(const CVertex& v, double x, double y, double z) {
-    EXPECT_NEAR(v.GetX(), x, 1e-12);
-    EXPECT_NEAR(v.GetY(), y, 1e-12);
-    EXPECT_NEAR(v.GetZ(), z, 1e-12);
-}
+using namespace geometrytest;
 
 TEST(Vertex, ReadsHostFlagsAsPenUpAndSecondFlag) {
     const struct {
