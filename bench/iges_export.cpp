@@ -32,17 +32,19 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 using namespace IgesLib;
 
 namespace {
 
-std::string Folder() {
+// The benchmark's own folder, removed at the end.
+const std::string& Folder() {
     static const std::string dir = [] {
-        std::string path = (std::filesystem::temp_directory_path() / "gx-bench-iges-export-XXXXXX").string();
-        if (!mkdtemp(path.data())) std::abort();
-        return path;
+        const auto path = std::filesystem::temp_directory_path() / ("gx-bench-iges-export-" + std::to_string(getpid()));
+        std::filesystem::create_directories(path);
+        return path.string();
     }();
     return dir;
 }
@@ -194,12 +196,10 @@ void BM_OcctWriteMesh(benchmark::State& state) {
 BENCHMARK(BM_OcctWriteMesh)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 #endif
 
-} // namespace
+// Removes the folder when the program ends (the folder's name is made first, so it outlives this).
+const struct Cleanup {
+    Cleanup() { Folder(); }
+    ~Cleanup() { std::filesystem::remove_all(Folder()); }
+} g_cleanup;
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::filesystem::remove_all(Folder());
-    return 0;
-}
+} // namespace

@@ -122,6 +122,20 @@ protected:
         GraphicAdd(Model(), g);
         return g;
     }
+    GraphicStruct* AddArc(double x, double y, double z, double r1, double r2, double start, double end) {
+        GraphicStruct* arc = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_ARC, 0, 1);
+        ArcSetXYRRSE(arc, x, y, z, r1, r2, start, end);
+        GraphicAdd(Model(), arc);
+        return arc;
+    }
+    GraphicStruct* AddText(double x, double y, double height, double angle, const char* string) {
+        GraphicStruct* text = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_TEXT, 0, 1);
+        VertexStruct* at = VertexNewEx(x, y, 0);
+        TextSetVWHAEx(text, at, 0, height, angle, string, 0);
+        VertexDispose(&at);
+        GraphicAdd(Model(), text);
+        return text;
+    }
     GraphicStruct* AddSurface(const std::vector<std::array<double, 3>>& points, const std::vector<std::vector<int>>& facets) {
         GraphicStruct* s = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_SURFACE, 0, 1);
         for (const auto& p : points) {
@@ -251,17 +265,9 @@ TEST_F(ExportTest, PolylinesPiecesAndFills) {
 }
 
 TEST_F(ExportTest, ArcsEllipsesAndTexts) {
-    GraphicStruct* arc = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_ARC, 0, 1);
-    ArcSetXYRSE(arc, 1, 2, 3, 5, 0, kPi / 2);
-    GraphicAdd(Model(), arc);
-    GraphicStruct* ellipse = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_ARC, 0, 1);
-    ArcSetXYRRSE(ellipse, 10, 20, 0, 4, 2, 0, kPi);
-    GraphicAdd(Model(), ellipse);
-    GraphicStruct* text = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_TEXT, 0, 1);
-    VertexStruct* at = VertexNewEx(1, 1, 0);
-    TextSetVWHAEx(text, at, 0, 2, kPi / 6, "AB", 0);
-    VertexDispose(&at);
-    GraphicAdd(Model(), text);
+    AddArc(1, 2, 3, 5, 5, 0, kPi / 2);
+    AddArc(10, 20, 0, 4, 2, 0, kPi);
+    AddText(1, 1, 2, kPi / 6, "AB");
     CIgesDB* db = WriteAndRead();
     const auto circles = OfType(db, 100);
     ASSERT_EQ(circles.size(), 1u);
@@ -497,9 +503,7 @@ TEST_F(ExportTest, OpenCascadeReadsWhatWeWrite) {
     GX_REQUIRE_OCCT();
     AddPolyline({{0, 0, 0}, {4, 0, 0}, {5, 3, 0}, {2, 5, 0}}, {}, true);
     AddSurface({{20, 30, 40}, {30, 30, 40}, {30, 40, 40}, {20, 40, 45}}, {{0, 1, 2}, {0, 2, 3}});
-    GraphicStruct* arc = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_ARC, 0, 1);
-    ArcSetXYRSE(arc, 1, 2, 3, 5, 0, kPi / 2);
-    GraphicAdd(Model(), arc);
+    AddArc(1, 2, 3, 5, 5, 0, kPi / 2);
     ASSERT_EQ(Write(), 0);
     const OcctReport r = CheckWithOcct(File("out.igs"));
     EXPECT_EQ(r.census.at({144, 0}), 2);
@@ -686,14 +690,8 @@ TEST_F(ExportTest, GoldenFiles) {
          [&] {
              GraphicSetBrushStyle(AddPolyline({{0, 0, 0}, {4, 0, 0}, {5, 3, 0}, {2, 5, 0}, {-1, 3, 0}}, {}, true), 1);
              AddPolyline({{0, 0, 0}, {9, 0, 0}, {1, 1, 0}, {2, 1, 0}}, {2});
-             GraphicStruct* arc = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_ARC, 0, 1);
-             ArcSetXYRRSE(arc, 10, 20, 0, 4, 2, 0, kPi);
-             GraphicAdd(Model(), arc);
-             GraphicStruct* text = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_TEXT, 0, 1);
-             VertexStruct* at = VertexNewEx(1, 1, 0);
-             TextSetVWHAEx(text, at, 0, 2, kPi / 6, "AB", 0);
-             VertexDispose(&at);
-             GraphicAdd(Model(), text);
+             AddArc(10, 20, 0, 4, 2, 0, kPi);
+             AddText(1, 1, 2, kPi / 6, "AB");
              AddSurface({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 1, 2, 3}});
          }},
         {"export_sheet",
