@@ -14,15 +14,6 @@ using namespace igestest;
 
 namespace {
 
-void ExpectGolden(const std::string& name, const std::string& text) {
-    const std::string path = std::string(GX_TEST_DATA_DIR) + "/golden/" + name + ".igs";
-    if (std::getenv("GX_UPDATE_GOLDEN")) {
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        std::ofstream(path, std::ios::binary) << text;
-    }
-    EXPECT_EQ(FirstDifference(LoadFile(path), text), "") << "golden file " << path;
-}
-
 TEST(IgesFiles, GoldenFilesAndFixedPoint) {
     for (const Fixture& f : Fixtures()) {
         DbHolder db;

@@ -2,6 +2,7 @@
 // the tests that need it skip, except on CI (CI=true), where they fail.
 #pragma once
 
+#include "igessample.h"
 #include "igestest.h"
 
 #include <cstdio>
@@ -98,6 +99,60 @@ inline OcctReport RunOcct(const std::string& path, bool colors = false) {
     }
     pclose(p);
     return r;
+}
+
+// Millimetres per unit of an IGES units flag: Open CASCADE gives its shapes in millimetres.
+inline double MillimetresOfFlag(int flag) {
+    switch (flag) {
+    case 1: return 25.4;
+    case 4: return 304.8;
+    case 5: return 1609344.0;
+    case 6: return 1000.0;
+    case 7: return 1000000.0;
+    case 8: return 0.0254;
+    case 9: return 0.001;
+    case 10: return 10.0;
+    case 11: return 0.0000254;
+    default: return 1.0;
+    }
+}
+inline double Millimetres(IgesLib::CIgesDB* db) {
+    return MillimetresOfFlag(db->GetGlobal()->nUnitsFlag);
+}
+
+// Open CASCADE's tight box against ours (scaled into millimetres): within 1e-6 of the diagonal.
+inline void ExpectSameBox(const Box& ours, double scale, const OcctReport& r, const std::string& what) {
+    ASSERT_TRUE(r.hasBox) << what;
+    const double tolerance = 1e-6 * std::max(1.0, ours.Diagonal() * scale);
+    for (int i = 0; i < 3; ++i) {
+        // Open CASCADE widens its box by the confusion tolerance (1e-7).
+        EXPECT_NEAR(r.box[i], ours.lo[i] * scale, tolerance + 2e-7) << what << " min " << i;
+        EXPECT_NEAR(r.box[3 + i], ours.hi[i] * scale, tolerance + 2e-7) << what << " max " << i;
+    }
+}
+
+// Open CASCADE counts every line (110) as form 0, whatever its directory entry says (forms 1 and 2
+// are the semi-bounded and unbounded lines).
+inline std::map<std::pair<int, int>, int> AsOcctCounts(std::map<std::pair<int, int>, int> census) {
+    std::map<std::pair<int, int>, int> out;
+    for (const auto& [key, count] : census)
+        out[{key.first, key.first == 110 ? 0 : key.second}] += count;
+    return out;
+}
+
+// Fail messages of Open CASCADE's load, but for the ones the written layout is known to draw:
+// - "Global Section (Parameter 19) : (Expected positive Real). Default value 0.0 taken.": the
+//   minimum user resolution of a new database is 0, which the Global section writes as an empty
+//   parameter;
+// - "DATA NOT AVAILABLE FOR CHECK": a file without entities;
+// - "Number Of Views Visible": a layer (402 form 3) that no viewport shows lists no views.
+inline std::vector<std::string> UnexpectedFails(const OcctReport& r) {
+    std::vector<std::string> out;
+    for (const std::string& f : r.fails)
+        if (f.find("Parameter 19") == std::string::npos && f.find("DATA NOT AVAILABLE") == std::string::npos &&
+            f.find("Number Of Views Visible") == std::string::npos)
+            out.push_back(f);
+    return out;
 }
 
 // A scratch file for Open CASCADE to read.

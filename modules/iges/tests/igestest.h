@@ -348,6 +348,24 @@ inline std::string FirstDifference(const std::string& expected, const std::strin
     return expected == actual ? "" : "line ends differ";
 }
 
+// Compares a written text with tests/data/golden/<name>.igs (GX_UPDATE_GOLDEN set: writes it first).
+inline void ExpectGolden(const std::string& name, const std::string& text) {
+    const std::string path = std::string(GX_TEST_DATA_DIR) + "/golden/" + name + ".igs";
+    if (std::getenv("GX_UPDATE_GOLDEN")) std::ofstream(path, std::ios::binary) << text;
+    EXPECT_EQ(FirstDifference(LoadFile(path), text), "") << "golden file " << path;
+}
+
+// The text with the Global section's dates (file and model, "15Hyyyymmdd.hhmmss") masked.
+inline std::string MaskDates(std::string text) {
+    for (size_t at = text.find("15H"); at != std::string::npos; at = text.find("15H", at + 3)) {
+        const std::string date = text.substr(at + 3, 15);
+        if (date.size() == 15 && date[8] == '.' &&
+            date.find_first_not_of("0123456789", 0) == 8 && date.find_first_not_of("0123456789", 9) == std::string::npos)
+            text.replace(at + 3, 15, "00000000.000000");
+    }
+    return text;
+}
+
 // The records of one section (S, G, D, P, T).
 inline std::vector<std::string> Section(const std::string& text, char letter) {
     std::vector<std::string> out;

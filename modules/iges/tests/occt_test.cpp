@@ -63,65 +63,6 @@ void BuildCurves(CIgesDB* db) {
     point->SetPoint({-7, -8, -9});
 }
 
-// Millimetres per unit of the Global section's units flag: Open CASCADE gives its shapes in
-// millimetres.
-double Millimetres(CIgesDB* db) {
-    switch (db->GetGlobal()->nUnitsFlag) {
-    case 1:
-        return 25.4;
-    case 4:
-        return 304.8;
-    case 5:
-        return 1609344.0;
-    case 6:
-        return 1000.0;
-    case 7:
-        return 1000000.0;
-    case 8:
-        return 0.0254;
-    case 9:
-        return 0.001;
-    case 10:
-        return 10.0;
-    case 11:
-        return 0.0000254;
-    default:
-        return 1.0;
-    }
-}
-
-void ExpectSameBox(const Box& ours, double scale, const OcctReport& r, const std::string& what) {
-    ASSERT_TRUE(r.hasBox) << what;
-    const double tolerance = 1e-6 * std::max(1.0, ours.Diagonal() * scale);
-    for (int i = 0; i < 3; ++i) {
-        // Open CASCADE widens its box by the confusion tolerance (1e-7).
-        EXPECT_NEAR(r.box[i], ours.lo[i] * scale, tolerance + 2e-7) << what << " min " << i;
-        EXPECT_NEAR(r.box[3 + i], ours.hi[i] * scale, tolerance + 2e-7) << what << " max " << i;
-    }
-}
-
-// Open CASCADE counts every line (110) as form 0, whatever its directory entry says (forms 1 and 2
-// are the semi-bounded and unbounded lines).
-std::map<std::pair<int, int>, int> AsOcctCounts(std::map<std::pair<int, int>, int> census) {
-    std::map<std::pair<int, int>, int> out;
-    for (const auto& [key, count] : census)
-        out[{key.first, key.first == 110 ? 0 : key.second}] += count;
-    return out;
-}
-
-// Fail messages of Open CASCADE's load, but for the ones the written layout is known to draw:
-// - "Global Section (Parameter 19) : (Expected positive Real). Default value 0.0 taken.": the
-//   minimum user resolution of a new database is 0, which the Global section writes as an empty
-//   parameter;
-// - "DATA NOT AVAILABLE FOR CHECK": a file without entities.
-std::vector<std::string> UnexpectedFails(const OcctReport& r) {
-    std::vector<std::string> out;
-    for (const std::string& f : r.fails)
-        if (f.find("Parameter 19") == std::string::npos && f.find("DATA NOT AVAILABLE") == std::string::npos)
-            out.push_back(f);
-    return out;
-}
-
 // Writes the database, reads the file back (for our census and our view of the geometry), and has
 // Open CASCADE load it.
 void CheckWritten(CIgesDB* built, const std::string& name, bool compareBox) {

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <unordered_set>
 #include <vector>
 
 using namespace IgesLib;
@@ -208,8 +209,13 @@ int CIgesExp::ExportSurface(CSurface& surface) {
                 ++i; // a degenerate corner
                 continue;
             }
+            // The plane's rotation only: the corners keep their distance from the origin in the
+            // plane's frame (all at q0's z), so that the entity's matrix carries no translation, which
+            // some readers leave in millimetres whatever the file's unit.
             CHMatrix plane;
             plane.PlaneTo(c0, ci, cn);
+            for (int col = 0; col < 3; ++col)
+                plane.SetElement(0.0, 3, col);
             auto mapped = [&](int j) {
                 CVertex w(corner(j));
                 w.Transform(plane.GetHandle());
@@ -221,7 +227,7 @@ int CIgesExp::ExportSurface(CSurface& surface) {
             for (; j < k; ++j) {
                 if (!corner(j)) break;
                 const CVertex w = mapped(j);
-                if (std::fabs(w.GetZ()) >= band && j > i + 1) break;
+                if (std::fabs(w.GetZ() - q[0].GetZ()) >= band && j > i + 1) break;
                 q.push_back(w);
             }
             auto* trimmed = static_cast<CIgesTrimmedSurface*>(Place(144));
@@ -383,12 +389,24 @@ int CIgesExp::ExportAcisSolid(const CParserContext& context) {
     DeleteFileA(path);
     // A file that does not read gives nothing: what the read placed stays in its own database.
     if (read == 0) {
-        for (int i = 0; i < solid->GetEntityCount(); ++i) {
-            CIgesEntity* e = solid->GetEntity(i);
-            if (!e) continue;
-            e->SetColor(PenColorOf(g));
-            SetEntityLineWeight(e, GraphicGetPenWidthEx(g));
+        const int colour = PenColorOf(g);
+        const double width = GraphicGetPenWidthEx(g);
+        // A group (402) carries no display attributes in the file: its members take them.
+        std::vector<CIgesEntity*> pending;
+        std::unordered_set<CIgesEntity*> seen;
+        for (int i = 0; i < solid->GetEntityCount(); ++i)
+            if (CIgesEntity* e = solid->GetEntity(i)) pending.push_back(e);
+        while (!pending.empty()) {
+            CIgesEntity* e = pending.back();
+            pending.pop_back();
+            if (!seen.insert(e).second) continue;
+            e->SetColor(colour);
+            SetEntityLineWeight(e, width);
             SetEntityLayer(e, context.GetLayer());
+            if (e->GetType() != 402 || e->GetForm() == 3) continue;
+            auto* group = static_cast<CIgesAssociativityInstance*>(e);
+            for (int k = 0; k < group->GetEntityCount(); ++k)
+                if (CIgesEntity* member = group->GetEntity(k)) pending.push_back(member);
         }
         m_db->AppendEntities(solid);
     }

@@ -17,12 +17,47 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <fstream>
+#include <set>
 
 namespace igestest {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
+
+// A print space with a line and a viewport (a 100 x 50 frame over 200 x 200 extents), and one
+// without graphics.
+LONG AddSheet(DrawingStruct* d) {
+    const LONG sheet = DrawingNewPrintSpace(d, "Sheet");
+    DrawingNewPrintSpace(d, "Empty");
+    TableStruct* vars = DrawingRecVarTable(d);
+    VertexStruct* corner = VertexNewEx(0, 0, 0);
+    TableSetVertexVar(vars, 20574, corner);
+    VertexDispose(&corner);
+    corner = VertexNewEx(297, 210, 0);
+    TableSetVertexVar(vars, 20575, corner);
+    VertexDispose(&corner);
+    TableSetStringVar(vars, 20532, "mm");
+    ViewportStruct* vp = ViewportNewEx();
+    ExtentsSet(ViewportGetExtents(vp), 0, 0, 0, 200, 200, 0);
+    ViewportSetCamera(vp, CameraFromMatrix(nullptr));
+    const TableEntry view = NamedViewNew(d, "Plan", vp);
+    ViewportDispose(&vp);
+    GraphicStruct* page = DrawingGetPrintSpaceGraphic(d, sheet);
+    GraphicStruct* frame = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_VIEWPORT, 0, 1);
+    ViewportGraphicSetData(frame, ViewGetHandle(d), view);
+    ViewportGraphicSetVertices(frame, 10, 20, 110, 70);
+    GraphicAdd(page, frame);
+    GraphicStruct* line = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_CUSTOM, 0, 1);
+    for (double x : {0.0, 297.0}) {
+        VertexStruct* v = VertexNewEx(x, 5, 0);
+        GraphicVertexAdd(line, v);
+        VertexDispose(&v);
+    }
+    GraphicAdd(page, line);
+    return sheet;
+}
 
 class ExportTest : public ImportTest {
 protected:
@@ -34,8 +69,28 @@ protected:
             db->Destroy();
         ImportTest::TearDown();
     }
+    // Writes the drawing; every file written is also loaded by Open CASCADE.
     int Write(const std::string& name = "out.igs") {
-        return IGESWRITE(File(name).c_str(), 0, Model(), d_, app_, GRAPHIC_CHILD_NORMAL);
+        const int rc = IGESWRITE(File(name).c_str(), 0, Model(), d_, app_, GRAPHIC_CHILD_NORMAL);
+        if (rc == 0) CheckWithOcct(File(name));
+        return rc;
+    }
+    // Open CASCADE loads the file with no fail message and with the census of our own reader.
+    static OcctReport CheckWithOcct(const std::string& path) {
+        if (!OcctChecker() || !std::filesystem::exists(OcctChecker())) {
+            const char* ci = std::getenv("CI");
+            EXPECT_FALSE(ci && std::strcmp(ci, "true") == 0) << "Open CASCADE's checker is missing on CI";
+            return {};
+        }
+        const OcctReport r = RunOcct(path);
+        EXPECT_EQ(r.status, 0) << path;
+        const auto fails = UnexpectedFails(r);
+        EXPECT_TRUE(fails.empty()) << path << ": " << (fails.empty() ? "" : fails[0]);
+        CIgesDB* ours = CIgesDB::Create();
+        EXPECT_EQ(ours->Read(path.c_str()), 0) << path;
+        EXPECT_EQ(r.census, AsOcctCounts(CensusOf(ours))) << path;
+        ours->Destroy();
+        return r;
     }
     // Writes the drawing and reads the file back: the database's top-level entities.
     CIgesDB* WriteAndRead(const std::string& name = "out.igs") {
@@ -66,6 +121,20 @@ protected:
         GraphicSetPenColor(g, 0x0000FF);
         GraphicAdd(Model(), g);
         return g;
+    }
+    GraphicStruct* AddArc(double x, double y, double z, double r1, double r2, double start, double end) {
+        GraphicStruct* arc = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_ARC, 0, 1);
+        ArcSetXYRRSE(arc, x, y, z, r1, r2, start, end);
+        GraphicAdd(Model(), arc);
+        return arc;
+    }
+    GraphicStruct* AddText(double x, double y, double height, double angle, const char* string) {
+        GraphicStruct* text = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_TEXT, 0, 1);
+        VertexStruct* at = VertexNewEx(x, y, 0);
+        TextSetVWHAEx(text, at, 0, height, angle, string, 0);
+        VertexDispose(&at);
+        GraphicAdd(Model(), text);
+        return text;
     }
     GraphicStruct* AddSurface(const std::vector<std::array<double, 3>>& points, const std::vector<std::vector<int>>& facets) {
         GraphicStruct* s = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_SURFACE, 0, 1);
@@ -196,17 +265,9 @@ TEST_F(ExportTest, PolylinesPiecesAndFills) {
 }
 
 TEST_F(ExportTest, ArcsEllipsesAndTexts) {
-    GraphicStruct* arc = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_ARC, 0, 1);
-    ArcSetXYRSE(arc, 1, 2, 3, 5, 0, kPi / 2);
-    GraphicAdd(Model(), arc);
-    GraphicStruct* ellipse = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_ARC, 0, 1);
-    ArcSetXYRRSE(ellipse, 10, 20, 0, 4, 2, 0, kPi);
-    GraphicAdd(Model(), ellipse);
-    GraphicStruct* text = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_TEXT, 0, 1);
-    VertexStruct* at = VertexNewEx(1, 1, 0);
-    TextSetVWHAEx(text, at, 0, 2, kPi / 6, "AB", 0);
-    VertexDispose(&at);
-    GraphicAdd(Model(), text);
+    AddArc(1, 2, 3, 5, 5, 0, kPi / 2);
+    AddArc(10, 20, 0, 4, 2, 0, kPi);
+    AddText(1, 1, 2, kPi / 6, "AB");
     CIgesDB* db = WriteAndRead();
     const auto circles = OfType(db, 100);
     ASSERT_EQ(circles.size(), 1u);
@@ -328,42 +389,82 @@ private:
 };
 
 TEST_F(ExportTest, SolidsThroughTheModellersWriter) {
-    const std::string fixture = LoadFile(std::string(GX_TEST_DATA_DIR) + "/occt/box_faces.igs");
-    auto addSolid = [&] {
+    // Files of the modeller's: a box and a sphere with a hole that Open CASCADE wrote (each a group of
+    // its trimmed faces).
+    const std::string box = LoadFile(std::string(GX_TEST_DATA_DIR) + "/occt/box_faces.igs");
+    const std::string sphere = LoadFile(std::string(GX_TEST_DATA_DIR) + "/occt/sphere_hole_faces.igs");
+    const TableEntry second = LayerNew(d_, "Second", 1, 0, 0, 0, 1);
+    auto addSolid = [&](GraphicStruct* parent) {
         GraphicStruct* solid = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_CUSTOM, 0, 1);
         GraphicSetRegenMethod(solid, RegenMethodFromName(app_, "KVW60ACISSOLID"));
         GraphicSetPenColor(solid, 0x00FF00);
-        GraphicAdd(Model(), solid);
+        GraphicSetPenWidth(solid, 0.5);
+        GraphicSetLayer(solid, second);
+        GraphicAdd(parent, solid);
     };
-    addSolid();
+    addSolid(Model());
     auto temporaries = [] {
         std::vector<std::string> out;
         for (const std::string& p : FixtureExporter::paths)
             if (std::filesystem::exists(p)) out.push_back(p);
         return out;
     };
-    // No exporter: no entity.
-    CIgesDB* none = WriteAndRead("none.igs");
-    EXPECT_EQ(none->GetEntityCount(), 1); // the layer
-    // A file of the modeller's (a group of six trimmed faces): its top-level entities merged at top
-    // level.
-    HostSetIgesExporterFactory([&] { return new FixtureExporter(fixture); });
+    auto faces = [](const std::string& text) {
+        size_t n = 0;
+        for (size_t at = text.find("\n     144 "); at != std::string::npos; at = text.find("\n     144 ", at + 1))
+            ++n;
+        return n / 2; // two directory lines each
+    };
+    // The modeller off: the solid takes the mesh road (it has no body, so no mesh either); no
+    // exporter: no entity.
+    HostSet3DModelerAvailable(false);
+    EXPECT_EQ(WriteAndRead("off.igs")->GetEntityCount(), 2); // the layers
+    HostSet3DModelerAvailable(true);
+    EXPECT_EQ(WriteAndRead("none.igs")->GetEntityCount(), 2);
+
+    // The box in model space, the sphere on a print space (while its drawing is current): both
+    // merged at top level, with the solid's colour, width and layer.
+    const LONG sheet = AddSheet(d_);
+    addSolid(DrawingGetPrintSpaceGraphic(d_, sheet));
+    int next = 0;
+    HostSetIgesExporterFactory([&] { return new FixtureExporter(next++ == 0 ? box : sphere); });
     CIgesDB* db = WriteAndRead("solid.igs");
-    EXPECT_EQ(FixtureExporter::solids, 1);
-    const auto groups = OfType(db, 402);
-    ASSERT_EQ(groups.size(), 2u);
-    const std::string text = LoadFile(File("solid.igs"));
-    size_t faces = 0;
-    for (size_t at = text.find("\n     144 "); at != std::string::npos; at = text.find("\n     144 ", at + 1))
-        ++faces;
-    EXPECT_EQ(faces, 12u); // two directory lines each
+    EXPECT_EQ(FixtureExporter::solids, 2);
+    EXPECT_EQ(faces(LoadFile(File("solid.igs"))), faces(box) + faces(sphere));
+    const auto drawings = OfType(db, 404);
+    ASSERT_EQ(drawings.size(), 1u);
+    EXPECT_EQ(static_cast<CIgesDrawing*>(drawings[0])->GetAnnotationCount(), 1); // the sheet's line
+    int layerKey = 0;
+    for (CIgesEntity* l : OfType(db, 402))
+        if (l->GetForm() == 3 && l->GetView() == 0) {
+            char name[64] = "";
+            static_cast<CIgesProperty*>(l->FindProperty(406, 15))->GetString(0, name);
+            if (std::string(name) == "Second") layerKey = db->RegisterView(l);
+        }
+    ASSERT_GT(layerKey, 0);
+    // The modeller's groups, and the faces they hold, carry the solid's colour, width and layer.
+    int merged = 0;
+    for (CIgesEntity* e : OfType(db, 402)) {
+        if (e->GetForm() == 3) continue;
+        auto* group = static_cast<CIgesAssociativityInstance*>(e);
+        for (int k = 0; k < group->GetEntityCount(); ++k) {
+            CIgesEntity* face = group->GetEntity(k);
+            ++merged;
+            EXPECT_EQ(face->GetColor(), 0x00FF00) << face->GetType();
+            EXPECT_EQ(face->GetLineWeight(), 100) << face->GetType();
+            EXPECT_EQ(face->GetView(), layerKey) << face->GetType();
+        }
+    }
+    EXPECT_EQ(static_cast<size_t>(merged), faces(box) + faces(sphere));
+
     // A broken file: no entity, and the export goes on.
     HostSetIgesExporterFactory([] { return new FixtureExporter("not an IGES file"); });
     CIgesDB* broken = WriteAndRead("broken.igs");
-    EXPECT_EQ(broken->GetEntityCount(), 1);
+    EXPECT_TRUE(OfType(broken, 144).empty());
+    EXPECT_EQ(OfType(broken, 404).size(), 1u);
     // Every temporary file was its own and is gone.
-    ASSERT_EQ(FixtureExporter::paths.size(), 2u);
-    EXPECT_NE(FixtureExporter::paths[0], FixtureExporter::paths[1]);
+    ASSERT_EQ(FixtureExporter::paths.size(), 4u);
+    EXPECT_EQ(std::set<std::string>(FixtureExporter::paths.begin(), FixtureExporter::paths.end()).size(), 4u);
     EXPECT_TRUE(temporaries().empty());
 }
 
@@ -401,22 +502,217 @@ TEST_F(ExportTest, RoundTripThroughTheImport) {
 TEST_F(ExportTest, OpenCascadeReadsWhatWeWrite) {
     GX_REQUIRE_OCCT();
     AddPolyline({{0, 0, 0}, {4, 0, 0}, {5, 3, 0}, {2, 5, 0}}, {}, true);
-    AddSurface({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 5}}, {{0, 1, 2}, {0, 2, 3}});
-    GraphicStruct* arc = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_ARC, 0, 1);
-    ArcSetXYRSE(arc, 1, 2, 3, 5, 0, kPi / 2);
-    GraphicAdd(Model(), arc);
+    AddSurface({{20, 30, 40}, {30, 30, 40}, {30, 40, 40}, {20, 40, 45}}, {{0, 1, 2}, {0, 2, 3}});
+    AddArc(1, 2, 3, 5, 5, 0, kPi / 2);
     ASSERT_EQ(Write(), 0);
-    const OcctReport r = RunOcct(File("out.igs"));
-    for (const std::string& f : r.fails)
-        // A layer shown in no viewport lists no views.
-        EXPECT_NE(f.find("Number Of Views Visible"), std::string::npos) << f;
-    EXPECT_EQ(r.status, 0);
+    const OcctReport r = CheckWithOcct(File("out.igs"));
     EXPECT_EQ(r.census.at({144, 0}), 2);
     EXPECT_EQ(r.faces, 2);
     // Two triangles, in Open CASCADE's millimetres: half of the square and one of area
     // |(10, 10, 0) x (0, 10, 5)| / 2.
     const double area = (50 + 0.5 * std::sqrt(50.0 * 50 + 50 * 50 + 100 * 100)) * 25.4 * 25.4;
     EXPECT_NEAR(r.area, area, 1e-6 * area);
+    // The shapes' box is the drawing's model extents.
+    Box extents;
+    extents.Add(CIgesTriple(0, 0, 0));
+    extents.Add(CIgesTriple(30, 40, 45));
+    ExpectSameBox(extents, 25.4, r, "model extents");
+}
+
+TEST_F(ExportTest, PrintSpacesBecomeDrawingsAndViewportsViews) {
+    AddPolyline({{0, 0, 0}, {200, 200, 0}});
+    AddSheet(d_);
+    CIgesDB* db = WriteAndRead();
+    // Only the print space with graphics: a drawing with its name, size and units.
+    const auto drawings = OfType(db, 404);
+    ASSERT_EQ(drawings.size(), 1u);
+    auto* drawing = static_cast<CIgesDrawing*>(drawings[0]);
+    char text[64] = "";
+    static_cast<CIgesProperty*>(drawing->FindProperty(406, 15))->GetString(0, text);
+    EXPECT_STREQ(text, "Sheet");
+    auto* size = static_cast<CIgesProperty*>(drawing->FindProperty(406, 16));
+    ASSERT_NE(size, nullptr);
+    EXPECT_EQ(size->GetReal(0), 297);
+    EXPECT_EQ(size->GetReal(1), 210);
+    auto* units = static_cast<CIgesProperty*>(drawing->FindProperty(406, 17));
+    ASSERT_NE(units, nullptr);
+    EXPECT_EQ(units->GetInteger(0), 2);
+    units->GetString(1, text);
+    EXPECT_STREQ(text, "mm");
+    // The page's line is the drawing's annotation, the model's line stays at top level.
+    ASSERT_EQ(drawing->GetAnnotationCount(), 1);
+    EXPECT_EQ(drawing->GetAnnotation(0)->GetType(), 110);
+    EXPECT_EQ(OfType(db, 110).size(), 1u);
+    // The viewport: scale 0.25 (the height limits), clipping planes 400 and 200 apart about the
+    // extents' centre, placed at the frame's centre.
+    ASSERT_EQ(drawing->GetViewCount(), 1);
+    CIgesView* view = drawing->GetView(0);
+    EXPECT_EQ(view->GetScale(), 0.25);
+    double d[4];
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_NE(view->GetPlane(i), nullptr) << i;
+        d[i] = view->GetPlane(i)->GetD();
+    }
+    EXPECT_NEAR(d[2] - d[0], 400, 1e-9);
+    EXPECT_NEAR(d[1] - d[3], 200, 1e-9);
+    // The planes lie about the extents' centre (100, 100), which lands on the frame's centre (60, 45):
+    // the view's origin, where the model's origin lands, is a quarter of 100 to the left and below.
+    EXPECT_NEAR((d[0] + d[2]) / 2, 100, 1e-9);
+    EXPECT_NEAR((d[1] + d[3]) / 2, 100, 1e-9);
+    EXPECT_NEAR(drawing->GetViewOrigin(0).x, 35, 1e-9);
+    EXPECT_NEAR(drawing->GetViewOrigin(0).y, 20, 1e-9);
+    // The layer shown in the viewport lists the view.
+    const auto layers = OfType(db, 402);
+    ASSERT_EQ(layers.size(), 1u);
+    auto* layer = static_cast<CIgesAssociativityInstance*>(layers[0]);
+    ASSERT_EQ(layer->GetViewCount(), 1);
+    EXPECT_EQ(layer->GetView(0), view);
+}
+
+// Host colour codes never reach the file: a by-layer pen is the layer's colour, a brush "as the pen"
+// the resolved pen, a by-block pen the insert's.
+TEST_F(ExportTest, HostColourCodesAreResolved) {
+    const LONG red = RGB(255, 0, 0), blue = RGB(0, 0, 255);
+    const TableEntry layer = LayerNew(d_, "Red", 1, 0, 0, red, 1);
+    GraphicStruct* filled = AddPolyline({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}}, {}, true);
+    GraphicSetLayer(filled, layer);
+    GraphicSetPenColor(filled, HOST_COLOR_BYLAYER);
+    GraphicSetBrushStyle(filled, 1);
+    GraphicSetBrushColor(filled, HOST_COLOR_PEN);
+    GraphicStruct* root = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_BLOCK, 0, 1);
+    GraphicSetPenColor(root, HOST_COLOR_BYBLOCK);
+    GraphicStruct* arc = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_ARC, 0, 1);
+    ArcSetXYR(arc, 0, 0, 0, 1);
+    GraphicSetPenColor(arc, HOST_COLOR_BYBLOCK);
+    GraphicAdd(root, arc);
+    TableStruct* blocks = BlocksFromDrawing(d_);
+    const TableEntry block = BlocksAddBlock(blocks, "B", root);
+    GraphicStruct* insert = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_INSERT, 0, 1);
+    InsertSetData(insert, blocks, block, nullptr);
+    GraphicSetPenColor(insert, blue);
+    GraphicAdd(Model(), insert);
+    // By block outside any insert.
+    GraphicSetPenColor(AddPolyline({{0, 0, 0}, {1, 1, 0}}), HOST_COLOR_BYBLOCK);
+    CIgesDB* db = WriteAndRead();
+    const auto areas = OfType(db, 230);
+    ASSERT_EQ(areas.size(), 1u);
+    EXPECT_EQ(areas[0]->GetColor(), red);
+    EXPECT_EQ(static_cast<CIgesSectionedArea*>(areas[0])->GetBoundary()->GetColor(), red);
+    const auto arcs = OfType(db, 100);
+    ASSERT_EQ(arcs.size(), 1u);
+    EXPECT_EQ(arcs[0]->GetColor(), blue);
+    const auto lines = OfType(db, 110);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0]->GetColor(), 0);
+}
+
+// Drawing -> IGESWRITE -> IGESREAD into a new drawing: styles, widths, layers, colours, print
+// spaces and viewports come back, and an arc inside a scaled insert keeps its size.
+TEST_F(ExportTest, RoundTripKeepsStylesWidthsViewportsAndInserts) {
+    const TableEntry second = LayerNew(d_, "Second", 1, 0, 0, 0, 1);
+    const double dashes[] = {3, -0.5, 1};
+    const LONG custom = LineStyleNew(LineStyleGetHandle(d_), "Custom", 0, 0, 3, dashes);
+    GraphicStruct* line = AddPolyline({{0, 0, 0}, {1, 0, 0}});
+    GraphicSetPenStyle(line, custom);
+    GraphicSetPenWidth(line, 0.35);
+    GraphicSetScaleSystem(line, 0); // a width of its own, not one fitted to a print space
+    GraphicSetLayer(line, second);
+    GraphicStruct* root = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_BLOCK, 0, 1);
+    GraphicStruct* arc = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_ARC, 0, 1);
+    ArcSetXYRSE(arc, 1, 0, 0, 5, 0, kPi / 2);
+    GraphicAdd(root, arc);
+    TableStruct* blocks = BlocksFromDrawing(d_);
+    const TableEntry block = BlocksAddBlock(blocks, "B", root);
+    GraphicStruct* insert = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_INSERT, 0, 1);
+    CHMatrix placement(1);
+    placement.Scale(CHVertex(2.0, 2.0, 2.0), CHVertex(0.0, 0.0, 0.0));
+    placement.Translate(CHVertex(10.0, 0.0, 0.0));
+    InsertSetData(insert, blocks, block, placement.GetHandle());
+    GraphicAdd(Model(), insert);
+    AddSheet(d_);
+
+    ASSERT_EQ(Write("round.igs"), 0);
+    HostDrawingClose(&d_);
+    d_ = HostDrawingNew(app_);
+    IgesResetDrawingFlag();
+    ASSERT_EQ(Read(File("round.igs")), 1);
+    GraphicStruct* back = nullptr;
+    GraphicStruct* backArc = nullptr;
+    for (GraphicStruct* g : Children(Model())) {
+        if (GraphicRecKind(g) == GRAPHIC_KIND_CUSTOM && GraphicVertexCount(g) == 2 && Vertices(g)[1][0] == 1) back = g;
+        if (GraphicRecKind(g) == GRAPHIC_KIND_ARC) backArc = g;
+    }
+    ASSERT_NE(back, nullptr);
+    // The custom style as "IGES_n" with the same dashes; 0.35 as weight 70 and back.
+    const std::string style = StyleName(back);
+    EXPECT_EQ(style.rfind("IGES_", 0), 0u) << style;
+    double pattern[8] = {};
+    TableStruct* styles = LineStyleGetHandle(d_);
+    ASSERT_EQ(LineStyleGetPattern(styles, GraphicGetPenStyle(back), pattern, 8), 3);
+    EXPECT_EQ(std::vector<double>(pattern, pattern + 3), std::vector<double>(dashes, dashes + 3));
+    EXPECT_NEAR(GraphicGetPenWidth(back), 0.35, 1e-12);
+    EXPECT_EQ(LayerName(back), "Second");
+    EXPECT_EQ(GraphicGetPenColor(back), 0x0000FF);
+    // The arc went out with its insert's matrix (a 124 of scale 2) and came back the same size.
+    ASSERT_NE(backArc, nullptr);
+    ArcRecord r{};
+    ASSERT_TRUE(ArcGetCRRSERotF(backArc, GraphicGetMatrix(backArc), &r));
+    EXPECT_NEAR(r.r1, 10, 1e-9);
+    EXPECT_NEAR(r.cx, 12, 1e-9);
+    EXPECT_NEAR(r.cy, 0, 1e-9);
+    // The print space and its viewport: the same frame, showing the same extents.
+    char name[64] = "";
+    DrawingGetPrintSpaceName(d_, 1, name, sizeof name);
+    EXPECT_STREQ(name, "Sheet");
+    GraphicStruct* frame = nullptr;
+    for (GraphicStruct* g : Children(DrawingGetPrintSpaceGraphic(d_, 1)))
+        if (GraphicRecKind(g) == GRAPHIC_KIND_VIEWPORT) frame = g;
+    ASSERT_NE(frame, nullptr);
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    ViewportGraphicGetVertices(frame, &x1, &y1, &x2, &y2);
+    EXPECT_NEAR(x1, 10, 1e-9);
+    EXPECT_NEAR(y1, 20, 1e-9);
+    EXPECT_NEAR(x2, 110, 1e-9);
+    EXPECT_NEAR(y2, 70, 1e-9);
+    ExtentsStruct* e = ViewportGetExtents(ViewportGraphicGetViewport(frame));
+    EXPECT_NEAR(std::min((x2 - x1) / (ExtentsGetX2(e) - ExtentsGetX1(e)), (y2 - y1) / (ExtentsGetY2(e) - ExtentsGetY1(e))),
+                0.25, 1e-9);
+}
+
+// Small drawings as golden files (dates masked): the geometry kinds, and a print space with its
+// viewport and a custom line style.
+TEST_F(ExportTest, GoldenFiles) {
+    const struct {
+        const char* name;
+        std::function<void()> build;
+    } cases[] = {
+        {"export_geometry",
+         [&] {
+             GraphicSetBrushStyle(AddPolyline({{0, 0, 0}, {4, 0, 0}, {5, 3, 0}, {2, 5, 0}, {-1, 3, 0}}, {}, true), 1);
+             AddPolyline({{0, 0, 0}, {9, 0, 0}, {1, 1, 0}, {2, 1, 0}}, {2});
+             AddArc(10, 20, 0, 4, 2, 0, kPi);
+             AddText(1, 1, 2, kPi / 6, "AB");
+             AddSurface({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 1, 2, 3}});
+         }},
+        {"export_sheet",
+         [&] {
+             const double dashes[] = {3, -0.5, 1};
+             const LONG custom = LineStyleNew(LineStyleGetHandle(d_), "Custom", 0, 0, 3, dashes);
+             GraphicStruct* line = AddPolyline({{0, 0, 0}, {200, 200, 0}});
+             GraphicSetPenStyle(line, custom);
+             GraphicSetPenWidth(line, 0.35);
+             TableSetStringVar(DrawingRecVarTable(d_), 20531, "mm");
+             AddSheet(d_);
+         }},
+    };
+    for (const auto& c : cases) {
+        HostDrawingClose(&d_);
+        d_ = HostDrawingNew(app_);
+        c.build();
+        const std::string name = std::string(c.name) + ".igs";
+        ASSERT_EQ(Write(name), 0) << c.name;
+        ExpectGolden(c.name, MaskDates(LoadFile(File(name))));
+    }
 }
 
 } // namespace

@@ -1,12 +1,15 @@
 // The command-line host on IGES files: `gxhost info` summarises an import, `gxhost convert` writes it
 // again through the OBJ and DGN translators, and GDAL reads the DGN file.
 #include "igesfixtures.h"
+#include "igesocct.h"
 #include "igestranslatortest.h"
 
 #include "commands.h"
 #include "peer/ogrinfo.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -127,6 +130,81 @@ TEST_F(GxhostTest, AnnotationIsShownAndConvertedToDgn) {
     EXPECT_EQ(texts, (std::vector<std::string>{"0", "10", "10", "45", "LABEL", "P1", "R2", "S", "\xD8" "25 \xB0",
                                                "\xD8" "4"}))
         << listing.output << listing.errors;
+}
+
+// The triangles of a binary STL file: their box and summed area.
+struct StlMeasure {
+    Box box;
+    double area = 0;
+    int triangles = 0;
+};
+StlMeasure MeasureBinaryStl(const std::string& path) {
+    StlMeasure m;
+    const std::string bytes = LoadFile(path);
+    if (bytes.size() < 84) return m;
+    std::uint32_t count = 0;
+    std::memcpy(&count, bytes.data() + 80, 4);
+    for (std::uint32_t i = 0; i < count && 84 + 50 * (i + 1) <= bytes.size(); ++i) {
+        float f[9];
+        std::memcpy(f, bytes.data() + 84 + 50 * i + 12, sizeof f);
+        double p[3][3];
+        for (int k = 0; k < 9; ++k)
+            p[k / 3][k % 3] = f[k];
+        for (const auto& v : p)
+            m.box.Add(CIgesTriple(v[0], v[1], v[2]));
+        const double u[3] = {p[1][0] - p[0][0], p[1][1] - p[0][1], p[1][2] - p[0][2]};
+        const double w[3] = {p[2][0] - p[0][0], p[2][1] - p[0][1], p[2][2] - p[0][2]};
+        m.area += 0.5 * std::sqrt(std::pow(u[1] * w[2] - u[2] * w[1], 2) + std::pow(u[2] * w[0] - u[0] * w[2], 2) +
+                                  std::pow(u[0] * w[1] - u[1] * w[0], 2));
+        ++m.triangles;
+    }
+    return m;
+}
+
+// Our reader's database of a file (its units and census).
+struct ReadBack {
+    explicit ReadBack(const std::string& path) : db(CIgesDB::Create()), rc(db->Read(path.c_str())) {}
+    ~ReadBack() { db->Destroy(); }
+    CIgesDB* db;
+    int rc;
+};
+
+TEST_F(GxhostTest, SamplesWrittenAsIgesLoadInOpenCascade) {
+    const std::string stl = std::string(GX_SAMPLES_DIR) + "/stl/Spider_binary.stl";
+    const std::string curves = SamplePath("sample_curves.igs");
+    if (!std::filesystem::exists(stl) || !std::filesystem::exists(curves)) GTEST_SKIP() << "no samples";
+    GX_REQUIRE_OCCT();
+
+    // The mesh as trimmed planes over tabulated cylinders: no fail, our census, the mesh's box and
+    // area (degenerate facets give nothing and have none).
+    const std::string part = File("part.igs");
+    Host({"convert", stl, part});
+    const StlMeasure mesh = MeasureBinaryStl(stl);
+    ASSERT_GT(mesh.triangles, 0);
+    ReadBack ours(part);
+    ASSERT_EQ(ours.rc, 0);
+    const OcctReport r = RunOcct(part);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(UnexpectedFails(r).empty()) << r.fails[0];
+    EXPECT_EQ(r.census, AsOcctCounts(CensusOf(ours.db)));
+    EXPECT_GT(r.census.at({144, 0}), 0);
+    EXPECT_EQ(r.census.at({122, 0}), r.census.at({144, 0}));
+    const double mm = Millimetres(ours.db);
+    ExpectSameBox(mesh.box, mm, r, "STL as IGES");
+    EXPECT_NEAR(r.area, mesh.area * mm * mm, 1e-6 * mesh.area * mm * mm);
+
+    // The curve sample read and written again: Open CASCADE finds the same geometry in both files.
+    const std::string copy = File("copy.igs");
+    Host({"convert", curves, copy});
+    ReadBack again(copy);
+    ASSERT_EQ(again.rc, 0);
+    const OcctReport original = RunOcct(curves), written = RunOcct(copy);
+    EXPECT_EQ(written.status, 0);
+    EXPECT_TRUE(UnexpectedFails(written).empty()) << written.fails[0];
+    EXPECT_EQ(written.census, AsOcctCounts(CensusOf(again.db)));
+    ASSERT_TRUE(original.hasBox && written.hasBox);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_NEAR(written.box[i], original.box[i], 1e-6 * std::max(1.0, std::fabs(original.box[i]))) << i;
 }
 
 } // namespace
