@@ -105,9 +105,14 @@ enum {
 };
 // Table ids of AppGetTableEx.
 enum {
+    APP_TABLE_VARIABLES = 1, // the application's variables (typed values keyed by id)
     APP_TABLE_LUNITS = 2,
     APP_TABLE_FONTS = 5,
     APP_TABLE_REGENMETHODS = 8,
+};
+// Application variables (the table APP_TABLE_VARIABLES).
+enum {
+    APP_VAR_IGES_READ_FLAG = 20950, // int, default 0: passed to the modeller's IGES reader
 };
 
 // Host strings of DBAPILoadString.

@@ -39,6 +39,23 @@ protected:
     ~IHostIgesExporter() = default;
 };
 
+// The modeller's IGES reader: reads a file of surfaces and solids, each top-level shape that transfers
+// becoming one body in millimetres, and hands the bodies out as new free "KVW60ACISSOLID" graphics.
+// Given back with Release (1).
+class IHostIgesTranslator {
+public:
+    // Reads the file; true when at least one body resulted.
+    virtual bool Read(const char* path) = 0;
+    // The graphic of the next body (new, free, the caller's), or null when there are no more. `flag`
+    // is the application's variable APP_VAR_IGES_READ_FLAG, passed through.
+    virtual GraphicStruct* NextResult(int flag) = 0;
+    // Ends the use of the object (flag 1: delete it).
+    virtual void Release(int flag) = 0;
+
+protected:
+    ~IHostIgesTranslator() = default;
+};
+
 // The kind of surface a face lies on.
 enum : int {
     MODELER_SURFACE_OTHER = 0, // surfaces of revolution, extrusion, offsets ...
@@ -155,6 +172,8 @@ public:
     // ---- IGES ------------------------------------------------------------------------------------
     // A new IGES writer of bodies, or null when the modeller has none (HostSetIgesExporterFactory).
     virtual IHostIgesExporter* GetIgesExporter() = 0;
+    // A new IGES reader of bodies, or null when the modeller has none (HostSetIgesTranslatorFactory).
+    virtual IHostIgesTranslator* GetIgesTranslator() = 0;
 };
 
 extern "C" {
@@ -181,6 +200,8 @@ inline constexpr int kRegenRequestMesh = 46;
 GX_API void HostSet3DModelerAvailable(bool available);
 // What GetIgesExporter answers: a new object of the factory, or null without one (the default).
 GX_API void HostSetIgesExporterFactory(std::function<IHostIgesExporter*()> factory);
+// What GetIgesTranslator answers: a new object of the factory, or null without one (the default).
+GX_API void HostSetIgesTranslatorFactory(std::function<IHostIgesTranslator*()> factory);
 // The number of objects the modeller handed out (bodies, surfaces, edges, loops) and bodies that
 // graphics hold, not given back yet.
 GX_API long HostModelerLiveObjects();

@@ -158,6 +158,7 @@ TopoDS_Wire Oriented(const ModelerLoop& loop, bool outer) {
 class Modeler final : public IHost3DModeler {
 public:
     IHostIgesExporter* GetIgesExporter() override { return hostmodeler::NewIgesExporter(); }
+    IHostIgesTranslator* GetIgesTranslator() override { return hostmodeler::NewIgesTranslator(); }
     ModelerBody* CopyBody(const ModelerBody* body) override { return hostmodeler::CopyBody(body); }
     void Release(ModelerBody* body) override { delete body; }
     void Release(ModelerSurface* surface) override { delete surface; }

@@ -24,6 +24,8 @@ bool TransformBody(ModelerBody* body, const MatrixStruct* matrix);
 std::unique_ptr<IHost3DModeler> NewModeler();
 // What the modeller's GetIgesExporter answers.
 IHostIgesExporter* NewIgesExporter();
+// What the modeller's GetIgesTranslator answers.
+IHostIgesTranslator* NewIgesTranslator();
 // Requests 116 and 130 of "KVW30CURVE".
 int CurveRequest(GraphicStruct* graphic, int code, void* data);
 // The request callback of a built-in regen class, or an empty function.

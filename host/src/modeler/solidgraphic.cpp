@@ -16,6 +16,11 @@ std::function<IHostIgesExporter*()>& IgesExporterFactory() {
     return factory;
 }
 
+std::function<IHostIgesTranslator*()>& IgesTranslatorFactory() {
+    static std::function<IHostIgesTranslator*()> factory;
+    return factory;
+}
+
 int SolidRequest(GraphicStruct* graphic, int code, void* data) {
     if (code != kRegenRequestMesh || !data) return -1;
     ModelerBody* body = GraphicGetAcisProperty(graphic);
@@ -50,6 +55,10 @@ IHostIgesExporter* NewIgesExporter() {
     return IgesExporterFactory() ? IgesExporterFactory()() : nullptr;
 }
 
+IHostIgesTranslator* NewIgesTranslator() {
+    return IgesTranslatorFactory() ? IgesTranslatorFactory()() : nullptr;
+}
+
 std::function<int(GraphicStruct*, int, void*)> BuiltinRequest(std::string_view className) {
     if (className == "KVW60ACISSOLID") return SolidRequest;
     if (className == "KVW30CURVE") return CurveRequest;
@@ -64,6 +73,10 @@ void HostSet3DModelerAvailable(bool available) {
 
 void HostSetIgesExporterFactory(std::function<IHostIgesExporter*()> factory) {
     IgesExporterFactory() = std::move(factory);
+}
+
+void HostSetIgesTranslatorFactory(std::function<IHostIgesTranslator*()> factory) {
+    IgesTranslatorFactory() = std::move(factory);
 }
 
 long HostModelerLiveObjects() {
