@@ -59,7 +59,6 @@
 #include <TColStd_HArray2OfReal.hxx>
 #include <TColgp_Array2OfPnt.hxx>
 #include <TColgp_HArray2OfXYZ.hxx>
-#include <TopoDS.hxx>
 
 #include <array>
 #include <cstdio>
@@ -67,7 +66,6 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
-#include <map>
 #include <numbers>
 #include <set>
 #include <unistd.h>
@@ -405,10 +403,14 @@ TEST_F(ModelerIgesTest, FilesInInchesAndMetresComeBackInMillimetres) {
 }
 
 TEST_F(ModelerIgesTest, UnreadableFilesAnswerFalseAndTheHookSeesEveryPath) {
-    std::vector<std::string> seen;
-    HostSetIgesReadHook([&](const char* path) { seen.emplace_back(path); });
     const std::string missing = Path("missing.igs"), text = Path("text.igs"), empty = Path("empty.igs"),
-                      cut = Path("cut.igs"), sphere = Path("sphere.igs");
+                      cut = Path("cut.igs"), sphere = Path("sphere.igs"), late = Path("late.igs");
+    // The hook runs before the read: the file it makes of `late` is read.
+    std::vector<std::string> seen;
+    HostSetIgesReadHook([&](const char* path) {
+        seen.emplace_back(path);
+        if (path == late) std::filesystem::copy_file(sphere, late);
+    });
     std::ofstream(text) << "not an IGES file\n";
     std::ofstream(empty).flush();
     ASSERT_TRUE(WriteWithOcct(sphere, Sphere()));
@@ -438,7 +440,10 @@ TEST_F(ModelerIgesTest, UnreadableFilesAnswerFalseAndTheHookSeesEveryPath) {
     EXPECT_FALSE(t->Read(text.c_str()));
     EXPECT_EQ(t->NextResult(0), nullptr);
     t->Release(1);
-    EXPECT_EQ(seen, (std::vector<std::string>{missing, text, empty, cut, dir_, sphere, sphere, sphere, text}));
+    EXPECT_TRUE(Read(late, solids));
+    EXPECT_EQ(solids.size(), 1u);
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{missing, text, empty, cut, dir_, sphere, sphere, sphere, text, late}));
 }
 
 TEST_F(ModelerIgesTest, BodiesNotHandedOutAreReleasedWithTheTranslator) {
