@@ -1,6 +1,7 @@
 // The modeller's IGES road: files that Open CASCADE writes come back as bodies in millimetres with
 // their areas after tessellation (for every surface and solid type, or nothing for the types the
-// kernel cannot transfer), unreadable files answer false, the read hook sees every file, the writer's
+// kernel cannot transfer), CSG primitives placed by their axes and matrices and in the file's unit
+// or refused, unreadable files answer false, the read hook sees every file, the writer's
 // files load in Open CASCADE with the bodies' area and box, and the samples of other programs read
 // as Open CASCADE's own transfer reads them.
 #include "modeler_fixture.h"
@@ -26,6 +27,7 @@
 #include <IGESGeom_Boundary.hxx>
 #include <IGESGeom_BoundedSurface.hxx>
 #include <IGESGeom_CircularArc.hxx>
+#include <IGESGeom_CompositeCurve.hxx>
 #include <IGESGeom_CurveOnSurface.hxx>
 #include <IGESGeom_Direction.hxx>
 #include <IGESGeom_HArray1OfBoundary.hxx>
@@ -36,6 +38,7 @@
 #include <IGESGeom_SplineSurface.hxx>
 #include <IGESGeom_SurfaceOfRevolution.hxx>
 #include <IGESGeom_TabulatedCylinder.hxx>
+#include <IGESGeom_TransformationMatrix.hxx>
 #include <IGESGeom_TrimmedSurface.hxx>
 #include <IGESSolid_Block.hxx>
 #include <IGESSolid_ConeFrustum.hxx>
@@ -45,6 +48,7 @@
 #include <IGESSolid_Ellipsoid.hxx>
 #include <IGESSolid_PlaneSurface.hxx>
 #include <IGESSolid_RightAngularWedge.hxx>
+#include <IGESSolid_SolidInstance.hxx>
 #include <IGESSolid_SolidOfLinearExtrusion.hxx>
 #include <IGESSolid_SolidOfRevolution.hxx>
 #include <IGESSolid_Sphere.hxx>
@@ -60,7 +64,9 @@
 #include <TColgp_Array2OfPnt.hxx>
 #include <TColgp_HArray2OfXYZ.hxx>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -142,10 +148,20 @@ Handle(IGESGeom_Direction) Direction(const gp_XYZ& d) {
     e->Init(d);
     return e;
 }
-// A full circle of radius r about the origin in z = 0.
-Handle(IGESGeom_CircularArc) Circle(double r) {
+// A full circle of radius r about a centre in z = 0.
+Handle(IGESGeom_CircularArc) Circle(double r, const gp_XY& centre = gp_XY(0, 0)) {
     Handle(IGESGeom_CircularArc) c = new IGESGeom_CircularArc;
-    c->Init(0, gp_XY(0, 0), gp_XY(r, 0), gp_XY(r, 0));
+    c->Init(0, centre, centre + gp_XY(r, 0), centre + gp_XY(r, 0));
+    return c;
+}
+// The square (0, 0)-(s, s) of z = 0 as a composite curve of four lines.
+Handle(IGESData_IGESEntity) Square(double s) {
+    const gp_XYZ corners[5] = {{0, 0, 0}, {s, 0, 0}, {s, s, 0}, {0, s, 0}, {0, 0, 0}};
+    Handle(IGESData_HArray1OfIGESEntity) sides = new IGESData_HArray1OfIGESEntity(1, 4);
+    for (int i = 0; i < 4; ++i)
+        sides->SetValue(i + 1, Line(corners[i], corners[i + 1]));
+    Handle(IGESGeom_CompositeCurve) c = new IGESGeom_CompositeCurve;
+    c->Init(sides);
     return c;
 }
 // A 128 over the square (0, 0)-(10, 10) of z = 0, parameters 0 to 1.
@@ -235,16 +251,59 @@ struct Fixture {
     double area; // closed form; 0: the kernel transfers nothing (or nothing finite)
 };
 
+using Make = std::function<Handle(IGESData_IGESEntity)()>;
 template <class E, class... A>
-std::function<void(IGESControl_Writer&)> Entity(A... args) {
-    return [=](IGESControl_Writer& w) {
+Make New(A... args) {
+    return [=]() -> Handle(IGESData_IGESEntity) {
         Handle(E) e = new E;
         e->Init(args...);
-        w.AddEntity(e);
+        return e;
     };
 }
-std::function<void(IGESControl_Writer&)> Add(const std::function<Handle(IGESData_IGESEntity)()>& make) {
+std::function<void(IGESControl_Writer&)> Add(const Make& make) {
     return [=](IGESControl_Writer& w) { w.AddEntity(make()); };
+}
+template <class E, class... A>
+std::function<void(IGESControl_Writer&)> Entity(A... args) {
+    return Add(New<E>(args...));
+}
+// An entity under a transformation matrix (124) of rows `m` and translation `t`.
+Make Moved(const Make& make, const gp_Mat& m, const gp_XYZ& t) {
+    return [=] {
+        Handle(TColStd_HArray2OfReal) values = new TColStd_HArray2OfReal(1, 3, 1, 4);
+        for (int r = 1; r <= 3; ++r) {
+            for (int c = 1; c <= 3; ++c)
+                values->SetValue(r, c, m(r, c));
+            values->SetValue(r, 4, t.Coord(r));
+        }
+        Handle(IGESGeom_TransformationMatrix) matrix = new IGESGeom_TransformationMatrix;
+        matrix->Init(values);
+        Handle(IGESData_IGESEntity) e = make();
+        e->InitTransf(matrix);
+        return e;
+    };
+}
+// A solid of revolution of a curve, closed to the axis (form 0) or closed itself (form 1).
+Make Revolved(const Make& curve, double fraction, const gp_XYZ& point, const gp_XYZ& axis, bool closedToAxis) {
+    return [=]() -> Handle(IGESData_IGESEntity) {
+        Handle(IGESSolid_SolidOfRevolution) e = new IGESSolid_SolidOfRevolution;
+        e->Init(curve ? curve() : Handle(IGESData_IGESEntity)(), fraction, point, axis);
+        e->SetClosedToAxis(closedToAxis);
+        return e;
+    };
+}
+
+// The area of the ellipsoid of semi-axes a, b, c (through the elliptic integrals; a sphere's when
+// they are equal).
+double EllipsoidArea(double a, double b, double c) {
+    std::array<double, 3> s{a, b, c};
+    std::sort(s.begin(), s.end(), std::greater<>());
+    const auto [p, q, r] = s;
+    if (p == r) return 4 * kPi * p * p;
+    const double phi = std::acos(r / p), k = std::sqrt(p * p * (q * q - r * r) / (q * q * (p * p - r * r)));
+    const double sin = std::sin(phi), cos = std::cos(phi);
+    return 2 * kPi * r * r +
+           2 * kPi * p * q / sin * (std::ellint_2(k, phi) * sin * sin + std::ellint_1(k, phi) * cos * cos);
 }
 std::function<void(IGESControl_Writer&)> AddShape(const std::function<TopoDS_Shape()>& make) {
     return [=](IGESControl_Writer& w) { w.AddShape(make()); };
@@ -273,19 +332,23 @@ std::vector<Fixture> Fixtures() {
                                          Handle(IGESGeom_HArray1OfCurveOnSurface)()),
          100},
         {"trimmed surface with a hole", 144, 0, AddShape(HoledSquare), 100 - 4 * kPi},
-        {"block", 150, 0, Entity<IGESSolid_Block>(gp_XYZ(10, 20, 30), kOrigin, kX, kZ), 0},
-        {"wedge", 152, 0, Entity<IGESSolid_RightAngularWedge>(gp_XYZ(10, 20, 30), 5.0, kOrigin, kX, kZ), 0},
-        {"cylinder", 154, 0, Entity<IGESSolid_Cylinder>(10.0, 5.0, kOrigin, kZ), 0},
-        {"cone frustum", 156, 0, Entity<IGESSolid_ConeFrustum>(10.0, 5.0, 2.0, kOrigin, kZ), 0},
-        {"sphere", 158, 0, Entity<IGESSolid_Sphere>(10.0, kOrigin), 0},
-        {"torus", 160, 0, Entity<IGESSolid_Torus>(10.0, 3.0, kOrigin, kZ), 0},
+        {"block", 150, 0, Entity<IGESSolid_Block>(gp_XYZ(10, 20, 30), kOrigin, kX, kZ), 2200},
+        // LX by LZ at y = 0 narrowing to LTX by LZ at y = LY.
+        {"wedge", 152, 0, Entity<IGESSolid_RightAngularWedge>(gp_XYZ(10, 20, 30), 5.0, kOrigin, kX, kZ),
+         300 + 150 + 600 + 30 * std::hypot(20, 5) + 2 * 7.5 * 20},
+        {"cylinder", 154, 0, Entity<IGESSolid_Cylinder>(10.0, 5.0, kOrigin, kZ), 150 * kPi},
+        {"cone frustum", 156, 0, Entity<IGESSolid_ConeFrustum>(10.0, 5.0, 2.0, kOrigin, kZ),
+         kPi * (7 * std::hypot(10, 3) + 29)},
+        {"sphere", 158, 0, Entity<IGESSolid_Sphere>(10.0, kOrigin), 400 * kPi},
+        {"torus", 160, 0, Entity<IGESSolid_Torus>(10.0, 3.0, kOrigin, kZ), 4 * kPi * kPi * 10 * 3},
         {"solid of revolution", 162, 0,
          Entity<IGESSolid_SolidOfRevolution>(Handle(IGESData_IGESEntity)(Line({5, 0, 0}, {5, 0, 10})), 1.0, kOrigin,
                                              kZ),
-         0},
+         150 * kPi},
         {"solid of linear extrusion", 164, 0,
-         Entity<IGESSolid_SolidOfLinearExtrusion>(Handle(IGESData_IGESEntity)(Circle(5)), 10.0, kZ), 0},
-        {"ellipsoid", 168, 0, Entity<IGESSolid_Ellipsoid>(gp_XYZ(10, 5, 3), kOrigin, kX, kZ), 0},
+         Entity<IGESSolid_SolidOfLinearExtrusion>(Handle(IGESData_IGESEntity)(Circle(5)), 10.0, kZ), 150 * kPi},
+        {"ellipsoid", 168, 0, Entity<IGESSolid_Ellipsoid>(gp_XYZ(10, 5, 3), kOrigin, kX, kZ),
+         EllipsoidArea(10, 5, 3)},
         {"manifold solid B-rep object", 186, 1, AddShape(Cylinder), 150 * kPi},
         {"plane surface (unbounded)", 190, 0,
          Entity<IGESSolid_PlaneSurface>(Point(kOrigin), Direction(kZ), Direction(kX)), 0},
@@ -383,7 +446,9 @@ TEST_F(ModelerIgesTest, EverySurfaceAndSolidTypeReadsToItsAreaOrToNothing) {
         EXPECT_EQ(GraphicRecParent(g), nullptr);
         ASSERT_NE(GraphicGetAcisProperty(g), nullptr);
         EXPECT_NEAR(TessellatedArea(g), f.area, 0.01 * f.area);
-        EXPECT_NEAR(ShapeArea(GraphicGetAcisProperty(g)->shape, 1e-9), f.area, 1e-6 * f.area);
+        // The kernel integrates the ellipsoid's rational surface to about 1e-5.
+        const double kernel = f.type == 168 ? 1e-4 : 1e-6;
+        EXPECT_NEAR(ShapeArea(GraphicGetAcisProperty(g)->shape, 1e-9), f.area, kernel * f.area);
     }
 }
 
@@ -399,6 +464,172 @@ TEST_F(ModelerIgesTest, FilesInInchesAndMetresComeBackInMillimetres) {
         ASSERT_EQ(solids.size(), 1u);
         ExpectSameBox(TightBox(GraphicGetAcisProperty(solids[0])->shape), expected, 1e-6, unit);
         EXPECT_NEAR(TessellatedArea(solids[0]), 150 * kPi, 1.5 * kPi);
+    }
+}
+
+// ---- CSG primitives -----------------------------------------------------------------------------
+const gp_XYZ kY(0, 1, 0);
+// Matrices by rows: a quarter turn about x (z to -y), a mirror in z = 0, a stretch by 2 along x.
+const gp_Mat kTurnX(1, 0, 0, 0, 0, -1, 0, 1, 0), kMirrorZ(1, 0, 0, 0, 1, 0, 0, 0, -1), kStretchX(2, 0, 0, 0, 1, 0, 0, 0, 1);
+
+struct Placement {
+    const char* name;
+    Make make;
+    double area;
+    Box box;
+};
+
+std::vector<Placement> Placements() {
+    return {
+        // Local x along y, local y along -x.
+        {"block on turned axes", New<IGESSolid_Block>(gp_XYZ(10, 20, 30), gp_XYZ(1, 2, 3), kY, kZ), 2200,
+         {-19, 2, 3, 1, 12, 33}},
+        // Local x along z, local y along -y, local z along x.
+        {"wedge on turned axes", New<IGESSolid_RightAngularWedge>(gp_XYZ(10, 20, 30), 5.0, kOrigin, kZ, kX),
+         300 + 150 + 600 + 30 * std::hypot(20, 5) + 2 * 7.5 * 20, {0, -20, 0, 30, 0, 10}},
+        {"cylinder under a matrix", Moved(New<IGESSolid_Cylinder>(10.0, 5.0, kOrigin, kZ), kTurnX, {100, 0, 0}),
+         150 * kPi, {95, -10, -5, 105, 0, 5}},
+        {"cone along x", New<IGESSolid_ConeFrustum>(10.0, 5.0, 0.0, kOrigin, kX), kPi * (5 * std::hypot(10, 5) + 25),
+         {0, -5, -5, 10, 5, 5}},
+        {"cone frustum widening along its axis", New<IGESSolid_ConeFrustum>(10.0, 2.0, 5.0, gp_XYZ(0, 0, 1), kZ),
+         kPi * (7 * std::hypot(10, 3) + 29), {-5, -5, 1, 5, 5, 11}},
+        {"torus under a mirror", Moved(New<IGESSolid_Torus>(10.0, 3.0, gp_XYZ(0, 0, 2), kZ), kMirrorZ, {0, 0, 5}),
+         120 * kPi * kPi, {-13, -13, 0, 13, 13, 6}},
+        {"block under a mirror and a stretch",
+         Moved(New<IGESSolid_Block>(gp_XYZ(10, 20, 30), kOrigin, kX, kZ), gp_Mat(-2, 0, 0, 0, 1, 0, 0, 0, 1), kOrigin),
+         2 * (400 + 600 + 600), {-20, 0, 0, 0, 20, 30}},
+        {"sphere under a stretch", Moved(New<IGESSolid_Sphere>(5.0, gp_XYZ(1, 0, 0)), kStretchX, kOrigin),
+         EllipsoidArea(10, 5, 5), {-8, -5, -5, 12, 5, 5}},
+        // Local x along y, local y along -x.
+        {"ellipsoid on turned axes", New<IGESSolid_Ellipsoid>(gp_XYZ(10, 5, 3), gp_XYZ(1, 2, 3), kY, kZ),
+         EllipsoidArea(10, 5, 3), {-4, -8, 0, 6, 12, 6}},
+        // A circle in a plane of the axis, half a turn about y: half a torus and its two discs.
+        {"half a torus of revolution", Revolved([] { return Circle(2, gp_XY(10, 0)); }, 0.5, kOrigin, kY, false),
+         40 * kPi * kPi + 8 * kPi, {-12, -2, -12, 12, 2, 0}},
+        // A half circle turned into the xz plane by its own matrix, closed along the axis: a ball.
+        {"ball of revolution",
+         Revolved(Moved(
+                      [] {
+                          Handle(IGESGeom_CircularArc) c = new IGESGeom_CircularArc;
+                          c->Init(0, gp_XY(0, 0), gp_XY(0, -5), gp_XY(0, 5));
+                          return Handle(IGESData_IGESEntity)(c);
+                      },
+                      kTurnX, kOrigin),
+                  1.0, kOrigin, kZ, true),
+         100 * kPi, {-5, -5, -5, 5, 5, 5}},
+        // A square swept aslant: two squares, two rectangles and two parallelograms.
+        {"slanted square extrusion", New<IGESSolid_SolidOfLinearExtrusion>(Square(10), 10.0, gp_XYZ(0.6, 0, 0.8)),
+         200 + 200 + 160, {0, 0, 0, 16, 10, 8}},
+    };
+}
+
+TEST_F(ModelerIgesTest, PrimitivesArePlacedByTheirAxesAndMatrices) {
+    for (const Placement& p : Placements()) {
+        SCOPED_TRACE(p.name);
+        const std::string path = Path("placed.igs");
+        ASSERT_TRUE(WriteWithOcct(path, Add(p.make)));
+        std::vector<GraphicStruct*> solids;
+        ASSERT_TRUE(Read(path, solids));
+        ASSERT_EQ(solids.size(), 1u);
+        const TopoDS_Shape& shape = GraphicGetAcisProperty(solids[0])->shape;
+        EXPECT_TRUE(BRepCheck_Analyzer(shape).IsValid());
+        GProp_GProps volume;
+        BRepGProp::VolumeProperties(shape, volume);
+        EXPECT_GT(volume.Mass(), 0); // not inside out
+        EXPECT_NEAR(TessellatedArea(solids[0]), p.area, 0.01 * p.area);
+        EXPECT_NEAR(ShapeArea(shape, 1e-9), p.area, 1e-4 * p.area); // rational surfaces to about 1e-5
+        ExpectSameBox(TightBox(shape), p.box, 1e-6, p.name);
+    }
+}
+
+TEST_F(ModelerIgesTest, PrimitivesInInchesAndMetresComeBackInMillimetres) {
+    // Lengths, points, matrices and curves alike in the file's unit.
+    const Placement cases[] = {
+        {"sphere", New<IGESSolid_Sphere>(2.0, gp_XYZ(1, 2, 3)), 16 * kPi, {-1, 0, 1, 3, 4, 5}},
+        {"cylinder under a matrix", Moved(New<IGESSolid_Cylinder>(10.0, 5.0, kOrigin, kZ), kTurnX, {10, 0, 0}),
+         150 * kPi, {5, -10, -5, 15, 0, 5}},
+        {"revolution about a moved axis", Revolved([] { return Line({6, 0, 0}, {6, 0, 10}); }, 1.0, kX, kZ, true),
+         150 * kPi, {-4, -5, 0, 6, 5, 10}},
+        {"extrusion under a matrix",
+         Moved(New<IGESSolid_SolidOfLinearExtrusion>(Handle(IGESData_IGESEntity)(Circle(5, gp_XY(1, 1))), 10.0, kZ),
+               gp_Mat(1, 0, 0, 0, 1, 0, 0, 0, 1), {0, 0, 2}),
+         150 * kPi, {-4, -4, 2, 6, 6, 12}},
+    };
+    for (const auto& [unit, mm] : {std::pair{"MM", 1.0}, std::pair{"IN", 25.4}, std::pair{"M", 1000.0}}) {
+        for (const Placement& p : cases) {
+            SCOPED_TRACE(std::string(p.name) + " in " + unit);
+            const std::string path = Path(std::string("primitive_") + unit + ".igs");
+            ASSERT_TRUE(WriteWithOcct(path, Add(p.make), unit));
+            std::vector<GraphicStruct*> solids;
+            ASSERT_TRUE(Read(path, solids));
+            ASSERT_EQ(solids.size(), 1u);
+            Box box = p.box;
+            for (double& c : box)
+                c *= mm;
+            ExpectSameBox(TightBox(GraphicGetAcisProperty(solids[0])->shape), box, 1e-6, unit);
+            EXPECT_NEAR(TessellatedArea(solids[0]), p.area * mm * mm, 0.01 * p.area * mm * mm);
+        }
+    }
+}
+
+TEST_F(ModelerIgesTest, RefusedPrimitivesGiveNoBody) {
+    const Make line = [] { return Line({5, 0, 0}, {5, 0, 10}); };
+    const Make sphere = New<IGESSolid_Sphere>(10.0, kOrigin);
+    const std::pair<const char*, Make> cases[] = {
+        {"block of no width", New<IGESSolid_Block>(gp_XYZ(0, 20, 30), kOrigin, kX, kZ)},
+        {"block with parallel axes", New<IGESSolid_Block>(gp_XYZ(10, 20, 30), kOrigin, kZ, kZ)},
+        {"wedge with a negative top", New<IGESSolid_RightAngularWedge>(gp_XYZ(10, 20, 30), -1.0, kOrigin, kX, kZ)},
+        {"cylinder of negative radius", New<IGESSolid_Cylinder>(10.0, -5.0, kOrigin, kZ)},
+        {"cone frustum of one radius", New<IGESSolid_ConeFrustum>(10.0, 5.0, 5.0, kOrigin, kZ)},
+        {"sphere of no radius", New<IGESSolid_Sphere>(0.0, kOrigin)},
+        {"torus with the tube over the axis", New<IGESSolid_Torus>(3.0, 10.0, kOrigin, kZ)},
+        {"revolution by nothing", Revolved(line, 0.0, kOrigin, kZ, true)},
+        {"revolution past a turn", Revolved(line, 1.5, kOrigin, kZ, true)},
+        {"revolution without a curve", Revolved(nullptr, 1.0, kOrigin, kZ, true)},
+        {"revolution of an open curve closed itself", Revolved(line, 1.0, kOrigin, kZ, false)},
+        {"extrusion of an open curve", New<IGESSolid_SolidOfLinearExtrusion>(line(), 10.0, kZ)},
+        {"extrusion of negative length", New<IGESSolid_SolidOfLinearExtrusion>(Square(10), -10.0, kZ)},
+        {"ellipsoid of a negative axis", New<IGESSolid_Ellipsoid>(gp_XYZ(10, -5, 3), kOrigin, kX, kZ)},
+        {"sphere under a singular matrix", Moved(sphere, gp_Mat(1, 0, 0, 0, 1, 0, 0, 0, 0), kOrigin)},
+        // Only top-level entities become bodies: a sphere of a solid instance (430) is not one.
+        {"sphere of a solid instance", New<IGESSolid_SolidInstance>(sphere())},
+    };
+    std::vector<GraphicStruct*> solids;
+    for (const auto& [name, make] : cases) {
+        SCOPED_TRACE(name);
+        const std::string path = Path("refused.igs");
+        ASSERT_TRUE(WriteWithOcct(path, Add(make)));
+        EXPECT_FALSE(Read(path, solids));
+        EXPECT_TRUE(solids.empty());
+    }
+    // What Open CASCADE does not write: a zero axis, numbers past the range of a double. The record
+    // keeps its width, its padding taking up the difference.
+    const struct {
+        const char* name;
+        Make make;
+        std::string written, edited;
+    } edits[] = {
+        {"cylinder without an axis", New<IGESSolid_Cylinder>(10.0, 5.0, kOrigin, kZ), "0.,0.,1.;", "0.,0.,0.;"},
+        {"cylinder of a huge axis", New<IGESSolid_Cylinder>(10.0, 5.0, kOrigin, kZ), "0.,0.,1.;   ", "0.,0.,9D999;"},
+        {"sphere of a huge radius", New<IGESSolid_Sphere>(7.75, gp_XYZ(1.25, 0, 0)), "158,7.75,1.25,0.,0.; ",
+         "158,9D999,1.25,0.,0.;"},
+        {"sphere of a huge centre", New<IGESSolid_Sphere>(7.75, gp_XYZ(1.25, 0, 0)), "158,7.75,1.25,0.,0.; ",
+         "158,7.75,9D999,0.,0.;"},
+    };
+    for (const auto& e : edits) {
+        SCOPED_TRACE(e.name);
+        const std::string path = Path("edited.igs");
+        ASSERT_TRUE(WriteWithOcct(path, Add(e.make)));
+        ASSERT_TRUE(Read(path, solids)) << "as written";
+        std::ifstream in(path, std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        in.close();
+        const size_t at = text.find(e.written);
+        ASSERT_NE(at, std::string::npos) << text;
+        ASSERT_EQ(e.written.size(), e.edited.size());
+        std::ofstream(path, std::ios::binary) << text.replace(at, e.written.size(), e.edited);
+        EXPECT_FALSE(Read(path, solids));
+        EXPECT_TRUE(solids.empty());
     }
 }
 

@@ -1,6 +1,7 @@
 // The modeller's IGES road over Open CASCADE's IGES exchange: the reader turns each top-level shape
-// of a file into a body in millimetres and hands the bodies out as solid graphics; the writer puts
-// bodies into one file as trimmed B-spline faces.
+// of a file (and each top-level CSG primitive, which the exchange does not transfer) into a body in
+// millimetres and hands the bodies out as solid graphics; the writer puts bodies into one file as
+// trimmed B-spline faces.
 #include "occtmodel.h"
 
 #include <BRepBndLib.hxx>
@@ -81,13 +82,16 @@ public:
                 IGESControl_Reader reader;
                 if (reader.ReadFile(path) != IFSelect_RetDone) return false;
                 reader.TransferRoots();
-                for (int i = 1; i <= reader.NbShapes(); ++i) {
-                    const TopoDS_Shape shape = reader.Shape(i);
-                    if (shape.IsNull() || !IsFinite(shape)) continue;
+                auto add = [&](const TopoDS_Shape& shape) {
+                    if (shape.IsNull() || !IsFinite(shape)) return;
                     BodyPtr body(new ModelerBody);
                     body->shape = shape;
                     read.push_back(std::move(body));
-                }
+                };
+                for (int i = 1; i <= reader.NbShapes(); ++i)
+                    add(reader.Shape(i));
+                for (const TopoDS_Shape& shape : TransferIgesPrimitives(reader))
+                    add(shape);
                 return true;
             },
             false);

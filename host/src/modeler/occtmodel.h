@@ -17,6 +17,8 @@
 #include <exception>
 #include <vector>
 
+class IGESControl_Reader;
+
 namespace hostmodeler {
 
 // Counts the objects alive.
@@ -96,6 +98,11 @@ GraphicStruct* TessellateShape(const TopoDS_Shape& shape);
 // the standard output (the host prints its own) and shapes in millimetres. Both settings are the
 // process's, which other users of the kernel may change, so they are made before every use.
 void PrepareIgesExchange();
+
+// The solids of the CSG primitives (150 to 168) among the top-level entities of the file a reader
+// has loaded, which Open CASCADE's transfer leaves out; in millimetres, as its shapes are. A
+// primitive whose parameters are refused gives none.
+std::vector<TopoDS_Shape> TransferIgesPrimitives(IGESControl_Reader& reader);
 
 // The kind (MODELER_SURFACE_...) of a surface, looking through trimming and offsets.
 int SurfaceKind(const Handle(Geom_Surface) & surface);
