@@ -284,7 +284,8 @@ Make Moved(const Make& make, const gp_Mat& m, const gp_XYZ& t) {
     };
 }
 // A solid of revolution of a curve, closed to the axis (form 0) or closed itself (form 1).
-Make Revolved(const Make& curve, double fraction, const gp_XYZ& point, const gp_XYZ& axis, bool closedToAxis) {
+Make Revolved(const Make& curve, double fraction, const gp_XYZ& point, const gp_XYZ& axis,
+              bool closedToAxis) {
     return [=]() -> Handle(IGESData_IGESEntity) {
         Handle(IGESSolid_SolidOfRevolution) e = new IGESSolid_SolidOfRevolution;
         e->Init(curve ? curve() : Handle(IGESData_IGESEntity)(), fraction, point, axis);
@@ -320,11 +321,13 @@ std::vector<Fixture> Fixtures() {
     return {
         {"spline surface", 114, 0, Add(Square114), 100},
         {"ruled surface", 118, 0,
-         Entity<IGESGeom_RuledSurface>(Line({0, 0, 0}, {10, 0, 0}), Line({0, 10, 0}, {10, 10, 0}), 0, 0), 100},
+         Entity<IGESGeom_RuledSurface>(Line({0, 0, 0}, {10, 0, 0}), Line({0, 10, 0}, {10, 10, 0}), 0, 0),
+         100},
         {"surface of revolution", 120, 0,
          Entity<IGESGeom_SurfaceOfRevolution>(Line(kOrigin, kZ), Line({5, 0, 0}, {5, 0, 10}), 0.0, 2 * kPi),
          100 * kPi},
-        {"tabulated cylinder", 122, 0, Entity<IGESGeom_TabulatedCylinder>(Circle(5), gp_XYZ(5, 0, 10)), 100 * kPi},
+        {"tabulated cylinder", 122, 0, Entity<IGESGeom_TabulatedCylinder>(Circle(5), gp_XYZ(5, 0, 10)),
+         100 * kPi},
         {"B-spline surface", 128, 0, Add([] { return Square128(); }), 100},
         {"bounded surface", 143, 0, Add(Square143), 100},
         {"trimmed surface", 144, 0,
@@ -342,11 +345,12 @@ std::vector<Fixture> Fixtures() {
         {"sphere", 158, 0, Entity<IGESSolid_Sphere>(10.0, kOrigin), 400 * kPi},
         {"torus", 160, 0, Entity<IGESSolid_Torus>(10.0, 3.0, kOrigin, kZ), 4 * kPi * kPi * 10 * 3},
         {"solid of revolution", 162, 0,
-         Entity<IGESSolid_SolidOfRevolution>(Handle(IGESData_IGESEntity)(Line({5, 0, 0}, {5, 0, 10})), 1.0, kOrigin,
-                                             kZ),
+         Entity<IGESSolid_SolidOfRevolution>(Handle(IGESData_IGESEntity)(Line({5, 0, 0}, {5, 0, 10})), 1.0,
+                                             kOrigin, kZ),
          150 * kPi},
         {"solid of linear extrusion", 164, 0,
-         Entity<IGESSolid_SolidOfLinearExtrusion>(Handle(IGESData_IGESEntity)(Circle(5)), 10.0, kZ), 150 * kPi},
+         Entity<IGESSolid_SolidOfLinearExtrusion>(Handle(IGESData_IGESEntity)(Circle(5)), 10.0, kZ),
+         150 * kPi},
         {"ellipsoid", 168, 0, Entity<IGESSolid_Ellipsoid>(gp_XYZ(10, 5, 3), kOrigin, kX, kZ),
          EllipsoidArea(10, 5, 3)},
         {"manifold solid B-rep object", 186, 1, AddShape(Cylinder), 150 * kPi},
@@ -470,7 +474,8 @@ TEST_F(ModelerIgesTest, FilesInInchesAndMetresComeBackInMillimetres) {
 // ---- CSG primitives -----------------------------------------------------------------------------
 const gp_XYZ kY(0, 1, 0);
 // Matrices by rows: a quarter turn about x (z to -y), a mirror in z = 0, a stretch by 2 along x.
-const gp_Mat kTurnX(1, 0, 0, 0, 0, -1, 0, 1, 0), kMirrorZ(1, 0, 0, 0, 1, 0, 0, 0, -1), kStretchX(2, 0, 0, 0, 1, 0, 0, 0, 1);
+const gp_Mat kTurnX(1, 0, 0, 0, 0, -1, 0, 1, 0), kMirrorZ(1, 0, 0, 0, 1, 0, 0, 0, -1),
+    kStretchX(2, 0, 0, 0, 1, 0, 0, 0, 1);
 
 struct Placement {
     const char* name;
@@ -482,30 +487,50 @@ struct Placement {
 std::vector<Placement> Placements() {
     return {
         // Local x along y, local y along -x.
-        {"block on turned axes", New<IGESSolid_Block>(gp_XYZ(10, 20, 30), gp_XYZ(1, 2, 3), kY, kZ), 2200,
+        {"block on turned axes",
+         New<IGESSolid_Block>(gp_XYZ(10, 20, 30), gp_XYZ(1, 2, 3), kY, kZ),
+         2200,
          {-19, 2, 3, 1, 12, 33}},
         // Local x along z, local y along -y, local z along x.
-        {"wedge on turned axes", New<IGESSolid_RightAngularWedge>(gp_XYZ(10, 20, 30), 5.0, kOrigin, kZ, kX),
-         300 + 150 + 600 + 30 * std::hypot(20, 5) + 2 * 7.5 * 20, {0, -20, 0, 30, 0, 10}},
-        {"cylinder under a matrix", Moved(New<IGESSolid_Cylinder>(10.0, 5.0, kOrigin, kZ), kTurnX, {100, 0, 0}),
-         150 * kPi, {95, -10, -5, 105, 0, 5}},
-        {"cone along x", New<IGESSolid_ConeFrustum>(10.0, 5.0, 0.0, kOrigin, kX), kPi * (5 * std::hypot(10, 5) + 25),
+        {"wedge on turned axes",
+         New<IGESSolid_RightAngularWedge>(gp_XYZ(10, 20, 30), 5.0, kOrigin, kZ, kX),
+         300 + 150 + 600 + 30 * std::hypot(20, 5) + 2 * 7.5 * 20,
+         {0, -20, 0, 30, 0, 10}},
+        {"cylinder under a matrix",
+         Moved(New<IGESSolid_Cylinder>(10.0, 5.0, kOrigin, kZ), kTurnX, {100, 0, 0}),
+         150 * kPi,
+         {95, -10, -5, 105, 0, 5}},
+        {"cone along x",
+         New<IGESSolid_ConeFrustum>(10.0, 5.0, 0.0, kOrigin, kX),
+         kPi * (5 * std::hypot(10, 5) + 25),
          {0, -5, -5, 10, 5, 5}},
-        {"cone frustum widening along its axis", New<IGESSolid_ConeFrustum>(10.0, 2.0, 5.0, gp_XYZ(0, 0, 1), kZ),
-         kPi * (7 * std::hypot(10, 3) + 29), {-5, -5, 1, 5, 5, 11}},
-        {"torus under a mirror", Moved(New<IGESSolid_Torus>(10.0, 3.0, gp_XYZ(0, 0, 2), kZ), kMirrorZ, {0, 0, 5}),
-         120 * kPi * kPi, {-13, -13, 0, 13, 13, 6}},
+        {"cone frustum widening along its axis",
+         New<IGESSolid_ConeFrustum>(10.0, 2.0, 5.0, gp_XYZ(0, 0, 1), kZ),
+         kPi * (7 * std::hypot(10, 3) + 29),
+         {-5, -5, 1, 5, 5, 11}},
+        {"torus under a mirror",
+         Moved(New<IGESSolid_Torus>(10.0, 3.0, gp_XYZ(0, 0, 2), kZ), kMirrorZ, {0, 0, 5}),
+         120 * kPi * kPi,
+         {-13, -13, 0, 13, 13, 6}},
         {"block under a mirror and a stretch",
-         Moved(New<IGESSolid_Block>(gp_XYZ(10, 20, 30), kOrigin, kX, kZ), gp_Mat(-2, 0, 0, 0, 1, 0, 0, 0, 1), kOrigin),
-         2 * (400 + 600 + 600), {-20, 0, 0, 0, 20, 30}},
-        {"sphere under a stretch", Moved(New<IGESSolid_Sphere>(5.0, gp_XYZ(1, 0, 0)), kStretchX, kOrigin),
-         EllipsoidArea(10, 5, 5), {-8, -5, -5, 12, 5, 5}},
+         Moved(New<IGESSolid_Block>(gp_XYZ(10, 20, 30), kOrigin, kX, kZ), gp_Mat(-2, 0, 0, 0, 1, 0, 0, 0, 1),
+               kOrigin),
+         2 * (400 + 600 + 600),
+         {-20, 0, 0, 0, 20, 30}},
+        {"sphere under a stretch",
+         Moved(New<IGESSolid_Sphere>(5.0, gp_XYZ(1, 0, 0)), kStretchX, kOrigin),
+         EllipsoidArea(10, 5, 5),
+         {-8, -5, -5, 12, 5, 5}},
         // Local x along y, local y along -x.
-        {"ellipsoid on turned axes", New<IGESSolid_Ellipsoid>(gp_XYZ(10, 5, 3), gp_XYZ(1, 2, 3), kY, kZ),
-         EllipsoidArea(10, 5, 3), {-4, -8, 0, 6, 12, 6}},
+        {"ellipsoid on turned axes",
+         New<IGESSolid_Ellipsoid>(gp_XYZ(10, 5, 3), gp_XYZ(1, 2, 3), kY, kZ),
+         EllipsoidArea(10, 5, 3),
+         {-4, -8, 0, 6, 12, 6}},
         // A circle in a plane of the axis, half a turn about y: half a torus and its two discs.
-        {"half a torus of revolution", Revolved([] { return Circle(2, gp_XY(10, 0)); }, 0.5, kOrigin, kY, false),
-         40 * kPi * kPi + 8 * kPi, {-12, -2, -12, 12, 2, 0}},
+        {"half a torus of revolution",
+         Revolved([] { return Circle(2, gp_XY(10, 0)); }, 0.5, kOrigin, kY, false),
+         40 * kPi * kPi + 8 * kPi,
+         {-12, -2, -12, 12, 2, 0}},
         // A half circle turned into the xz plane by its own matrix, closed along the axis: a ball.
         {"ball of revolution",
          Revolved(Moved(
@@ -516,10 +541,13 @@ std::vector<Placement> Placements() {
                       },
                       kTurnX, kOrigin),
                   1.0, kOrigin, kZ, true),
-         100 * kPi, {-5, -5, -5, 5, 5, 5}},
+         100 * kPi,
+         {-5, -5, -5, 5, 5, 5}},
         // A square swept aslant: two squares, two rectangles and two parallelograms.
-        {"slanted square extrusion", New<IGESSolid_SolidOfLinearExtrusion>(Square(10), 10.0, gp_XYZ(0.6, 0, 0.8)),
-         200 + 200 + 160, {0, 0, 0, 16, 10, 8}},
+        {"slanted square extrusion",
+         New<IGESSolid_SolidOfLinearExtrusion>(Square(10), 10.0, gp_XYZ(0.6, 0, 0.8)),
+         200 + 200 + 160,
+         {0, 0, 0, 16, 10, 8}},
     };
 }
 
@@ -544,16 +572,23 @@ TEST_F(ModelerIgesTest, PrimitivesArePlacedByTheirAxesAndMatrices) {
 
 TEST_F(ModelerIgesTest, PrimitivesInInchesAndMetresComeBackInMillimetres) {
     // Lengths, points, matrices and curves alike in the file's unit.
+    const Make side = [] { return Line({6, 0, 0}, {6, 0, 10}); };
     const Placement cases[] = {
         {"sphere", New<IGESSolid_Sphere>(2.0, gp_XYZ(1, 2, 3)), 16 * kPi, {-1, 0, 1, 3, 4, 5}},
-        {"cylinder under a matrix", Moved(New<IGESSolid_Cylinder>(10.0, 5.0, kOrigin, kZ), kTurnX, {10, 0, 0}),
-         150 * kPi, {5, -10, -5, 15, 0, 5}},
-        {"revolution about a moved axis", Revolved([] { return Line({6, 0, 0}, {6, 0, 10}); }, 1.0, kX, kZ, true),
-         150 * kPi, {-4, -5, 0, 6, 5, 10}},
+        {"cylinder under a matrix",
+         Moved(New<IGESSolid_Cylinder>(10.0, 5.0, kOrigin, kZ), kTurnX, {10, 0, 0}),
+         150 * kPi,
+         {5, -10, -5, 15, 0, 5}},
+        {"revolution about a moved axis",
+         Revolved(side, 1.0, kX, kZ, true),
+         150 * kPi,
+         {-4, -5, 0, 6, 5, 10}},
         {"extrusion under a matrix",
-         Moved(New<IGESSolid_SolidOfLinearExtrusion>(Handle(IGESData_IGESEntity)(Circle(5, gp_XY(1, 1))), 10.0, kZ),
+         Moved(New<IGESSolid_SolidOfLinearExtrusion>(Handle(IGESData_IGESEntity)(Circle(5, gp_XY(1, 1))),
+                                                     10.0, kZ),
                gp_Mat(1, 0, 0, 0, 1, 0, 0, 0, 1), {0, 0, 2}),
-         150 * kPi, {-4, -4, 2, 6, 6, 12}},
+         150 * kPi,
+         {-4, -4, 2, 6, 6, 12}},
     };
     for (const auto& [unit, mm] : {std::pair{"MM", 1.0}, std::pair{"IN", 25.4}, std::pair{"M", 1000.0}}) {
         for (const Placement& p : cases) {
@@ -578,7 +613,8 @@ TEST_F(ModelerIgesTest, RefusedPrimitivesGiveNoBody) {
     const std::pair<const char*, Make> cases[] = {
         {"block of no width", New<IGESSolid_Block>(gp_XYZ(0, 20, 30), kOrigin, kX, kZ)},
         {"block with parallel axes", New<IGESSolid_Block>(gp_XYZ(10, 20, 30), kOrigin, kZ, kZ)},
-        {"wedge with a negative top", New<IGESSolid_RightAngularWedge>(gp_XYZ(10, 20, 30), -1.0, kOrigin, kX, kZ)},
+        {"wedge with a negative top",
+         New<IGESSolid_RightAngularWedge>(gp_XYZ(10, 20, 30), -1.0, kOrigin, kX, kZ)},
         {"cylinder of negative radius", New<IGESSolid_Cylinder>(10.0, -5.0, kOrigin, kZ)},
         {"cone frustum of one radius", New<IGESSolid_ConeFrustum>(10.0, 5.0, 5.0, kOrigin, kZ)},
         {"sphere of no radius", New<IGESSolid_Sphere>(0.0, kOrigin)},
@@ -609,8 +645,10 @@ TEST_F(ModelerIgesTest, RefusedPrimitivesGiveNoBody) {
         Make make;
         std::string written, edited;
     } edits[] = {
-        {"cylinder without an axis", New<IGESSolid_Cylinder>(10.0, 5.0, kOrigin, kZ), "0.,0.,1.;", "0.,0.,0.;"},
-        {"cylinder of a huge axis", New<IGESSolid_Cylinder>(10.0, 5.0, kOrigin, kZ), "0.,0.,1.;   ", "0.,0.,9D999;"},
+        {"cylinder without an axis", New<IGESSolid_Cylinder>(10.0, 5.0, kOrigin, kZ), "0.,0.,1.;",
+         "0.,0.,0.;"},
+        {"cylinder of a huge axis", New<IGESSolid_Cylinder>(10.0, 5.0, kOrigin, kZ), "0.,0.,1.;   ",
+         "0.,0.,9D999;"},
         {"sphere of a huge radius", New<IGESSolid_Sphere>(7.75, gp_XYZ(1.25, 0, 0)), "158,7.75,1.25,0.,0.; ",
          "158,9D999,1.25,0.,0.;"},
         {"sphere of a huge centre", New<IGESSolid_Sphere>(7.75, gp_XYZ(1.25, 0, 0)), "158,7.75,1.25,0.,0.; ",

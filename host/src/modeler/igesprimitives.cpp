@@ -73,15 +73,6 @@ gp_Pnt Mm(const gp_Pnt& p, const FileContext& file) {
     return gp_Pnt(p.XYZ() * file.unit);
 }
 
-// The frame of a primitive: its origin and its local Z and X axes (X made square to Z). Axes are
-// read through the entity's unit-vector accessors, which answer non-finite components for a
-// non-finite field and throw for a zero one.
-bool Frame(const gp_Pnt& origin, const gp_Dir& z, const gp_Dir& x, const FileContext& file, gp_Ax2& out) {
-    if (!Finite(origin.XYZ()) || !Finite(z.XYZ()) || !Finite(x.XYZ())) return false;
-    out = gp_Ax2(Mm(origin, file), z, x);
-    return true;
-}
-
 // Lengths of a primitive in millimetres: all finite and positive.
 bool Sizes(std::initializer_list<double> lengths, const FileContext& file, double* out) {
     for (double v : lengths) {
@@ -89,6 +80,21 @@ bool Sizes(std::initializer_list<double> lengths, const FileContext& file, doubl
         if (!std::isfinite(v) || v <= 0) return false;
         *out++ = v;
     }
+    return true;
+}
+
+// The three lengths of a block, a wedge or an ellipsoid and its frame: the origin given, the local
+// Z and X axes (X made square to Z). Axes are read through the entity's unit-vector accessors,
+// which answer non-finite components for a non-finite field and throw for a zero one.
+template <class E>
+bool SizedFrame(const E& e, const gp_Pnt& origin, const FileContext& file, double (&lengths)[3],
+                gp_Ax2& frame) {
+    const gp_XYZ size = e.Size();
+    const gp_Dir z = e.ZAxis(), x = e.XAxis();
+    if (!Sizes({size.X(), size.Y(), size.Z()}, file, lengths) || !Finite(origin.XYZ()) || !Finite(z.XYZ()) ||
+        !Finite(x.XYZ()))
+        return false;
+    frame = gp_Ax2(Mm(origin, file), z, x);
     return true;
 }
 
@@ -149,9 +155,7 @@ TopoDS_Face PlaneFace(const TopoDS_Wire& wire) {
 TopoDS_Shape Block(const IGESSolid_Block& e, FileContext& file) {
     double l[3];
     gp_Ax2 frame;
-    if (!Sizes({e.XLength(), e.YLength(), e.ZLength()}, file, l) ||
-        !Frame(e.Corner(), e.ZAxis(), e.XAxis(), file, frame))
-        return {};
+    if (!SizedFrame(e, e.Corner(), file, l, frame)) return {};
     return Built(BRepPrimAPI_MakeBox(frame, l[0], l[1], l[2]));
 }
 
@@ -160,9 +164,7 @@ TopoDS_Shape Wedge(const IGESSolid_RightAngularWedge& e, FileContext& file) {
     double l[3];
     gp_Ax2 frame;
     const double top = e.XSmallLength() * file.unit;
-    if (!Sizes({e.XBigLength(), e.YLength(), e.ZLength()}, file, l) || !std::isfinite(top) || top < 0 ||
-        !Frame(e.Corner(), e.ZAxis(), e.XAxis(), file, frame))
-        return {};
+    if (!SizedFrame(e, e.Corner(), file, l, frame) || !std::isfinite(top) || top < 0) return {};
     return Built(BRepPrimAPI_MakeWedge(frame, l[0], l[1], l[2], top));
 }
 
@@ -204,9 +206,7 @@ TopoDS_Shape Torus(const IGESSolid_Torus& e, FileContext& file) {
 TopoDS_Shape Ellipsoid(const IGESSolid_Ellipsoid& e, FileContext& file) {
     double l[3];
     gp_Ax2 frame;
-    if (!Sizes({e.XLength(), e.YLength(), e.ZLength()}, file, l) ||
-        !Frame(e.Center(), e.ZAxis(), e.XAxis(), file, frame))
-        return {};
+    if (!SizedFrame(e, e.Center(), file, l, frame)) return {};
     const gp_Mat stretch(frame.XDirection().XYZ() * l[0], frame.YDirection().XYZ() * l[1],
                          frame.Direction().XYZ() * l[2]);
     const TopoDS_Shape sphere = Built(BRepPrimAPI_MakeSphere(1.0));
@@ -274,7 +274,8 @@ bool IsPrimitive(const Handle(IGESData_IGESEntity) & entity) {
 // The entity's matrices (with their translations in millimetres) applied to its solid: as a
 // motion where they make one (within the tolerance the transfer uses for matrices), else as the
 // affine map they are; a singular or non-finite matrix places nothing.
-TopoDS_Shape Placed(const TopoDS_Shape& solid, const Handle(IGESData_IGESEntity) & entity, const FileContext& file) {
+TopoDS_Shape Placed(const TopoDS_Shape& solid, const Handle(IGESData_IGESEntity) & entity,
+                    const FileContext& file) {
     if (!entity->HasTransf()) return solid;
     gp_GTrsf location = entity->CompoundLocation();
     const gp_Mat& m = location.VectorialPart();
