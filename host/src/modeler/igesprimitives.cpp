@@ -239,6 +239,7 @@ TopoDS_Shape Extrusion(const IGESSolid_SolidOfLinearExtrusion& e, FileContext& f
     return Built(BRepPrimAPI_MakePrism(face, gp_Vec(direction) * length));
 }
 
+// The solid of a primitive in its definition space; null for any other entity.
 TopoDS_Shape InDefinitionSpace(const Handle(IGESData_IGESEntity) & entity, FileContext& file) {
     const Standard_Transient* e = entity.get();
     if (auto* p = dynamic_cast<const IGESSolid_Block*>(e)) return Block(*p, file);
@@ -266,11 +267,6 @@ TopoDS_Shape Outward(const TopoDS_Shape& shape) {
     return solid;
 }
 
-bool IsPrimitive(const Handle(IGESData_IGESEntity) & entity) {
-    const int type = entity->TypeNumber();
-    return type >= 150 && type <= 168 && type % 2 == 0 && type != 166;
-}
-
 // The entity's matrices (with their translations in millimetres) applied to its solid: as a
 // motion where they make one (within the tolerance the transfer uses for matrices), else as the
 // affine map they are; a singular or non-finite matrix places nothing.
@@ -296,7 +292,8 @@ std::vector<TopoDS_Shape> TransferIgesPrimitives(IGESControl_Reader& reader) {
     const Handle(IGESData_IGESModel) model = reader.IGESModel();
     if (model.IsNull()) return out;
     FileContext file;
-    file.unit = model->GlobalSection().UnitValue(); // millimetres per unit: the exchange works in them
+    // The file's unit in the exchange's (millimetres, see PrepareIgesExchange), as the transfer scales.
+    file.unit = model->GlobalSection().UnitValue();
     if (!std::isfinite(file.unit) || file.unit <= 0) return out;
     file.curves.SetModel(model);
     Handle(Transfer_TransientProcess) process = reader.WS()->TransferReader()->TransientProcess();
@@ -308,7 +305,7 @@ std::vector<TopoDS_Shape> TransferIgesPrimitives(IGESControl_Reader& reader) {
     // The roots of the file's graph, as the transfer takes them.
     for (Interface_EntityIterator roots = reader.WS()->Graph().RootEntities(); roots.More(); roots.Next()) {
         const Handle(IGESData_IGESEntity) entity = Handle(IGESData_IGESEntity)::DownCast(roots.Value());
-        if (entity.IsNull() || !IsPrimitive(entity)) continue;
+        if (entity.IsNull()) continue;
         TopoDS_Shape solid = Guard(
             [&] {
                 const TopoDS_Shape local = InDefinitionSpace(entity, file);
