@@ -3,6 +3,7 @@
 // back, which must stand alone) and answers, for each entity of the file, a polyline across the
 // entity's box in millimetres, as the modeller answers.
 #include "igesocct.h"
+#include "igestrimmed.h"
 #include "importfixture.h"
 
 #include "filtererror.h"
@@ -161,32 +162,9 @@ CIgesSphere* AddSphere(CIgesDB* db, double r, CIgesTriple c) {
 // A trimmed bilinear patch over [x0, x0 + 2] x [0, 1] at height z, bounded by its own edges.
 CIgesTrimmedSurface* AddTrimmedPatch(CIgesDB* db, double x0, double z) {
     auto* t = static_cast<CIgesTrimmedSurface*>(db->AddEntity(144));
-    auto* s = static_cast<CIgesRationalBSplineSurface*>(t->SetSurface(128));
-    for (int d = 1; d <= 2; ++d) {
-        s->SetUpperIndex(d, 1);
-        s->SetDegree(d, 1);
-        for (int k = 0; k < 4; ++k)
-            s->SetKnot(d, k, k < 2 ? 0.0 : 1.0);
-        s->SetStartParameter(d, 0);
-        s->SetEndParameter(d, 1);
-    }
-    for (int i = 0; i < 2; ++i)
-        for (int j = 0; j < 2; ++j) {
-            s->SetWeight(i, j, 1);
-            s->SetControlPoint(i, j, {x0 + 2.0 * i, double(j), z});
-        }
-    CIgesCurveOnAParametricSurface* outer = t->CreateOuterBoundary();
-    auto* model = static_cast<CIgesCompositeCurve*>(outer->SetModelCurve(102));
-    auto* param = static_cast<CIgesCompositeCurve*>(outer->SetParameterCurve(102));
-    const double uv[5][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}};
-    for (int k = 0; k < 4; ++k) {
-        auto* a = static_cast<CIgesLine*>(model->AddCurve(110));
-        a->SetStart({x0 + 2 * uv[k][0], uv[k][1], z});
-        a->SetEnd({x0 + 2 * uv[k + 1][0], uv[k + 1][1], z});
-        auto* b = static_cast<CIgesLine*>(param->AddCurve(110));
-        b->SetStart({uv[k][0], uv[k][1], 0});
-        b->SetEnd({uv[k + 1][0], uv[k + 1][1], 0});
-    }
+    FillBSplineSurface(static_cast<CIgesRationalBSplineSurface*>(t->SetSurface(128)), 1, 2,
+                       [&](int i, int j) { return CIgesTriple(x0 + 2.0 * i, j, z); });
+    SetOuterPolygon(t, {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, {{x0, 0, z}, {x0 + 2, 0, z}, {x0 + 2, 1, z}, {x0, 1, z}});
     return t;
 }
 
@@ -376,10 +354,8 @@ TEST_F(ModellerImportTest, TheTemporaryFileKeepsEveryDigit) {
     ASSERT_EQ(Read(File("digits.igs")), 1);
     ASSERT_EQ(log_.reads.size(), 1u);
     const SGlobalSection& g = log_.reads[0].global;
-    EXPECT_EQ(g.nSingleMaxPower, 38);
-    EXPECT_EQ(g.nSingleDigits, 6);
-    EXPECT_EQ(g.nDoubleMaxPower, 308);
-    EXPECT_EQ(g.nDoubleDigits, 15);
+    EXPECT_EQ((std::vector<int>{g.nSingleMaxPower, g.nSingleDigits, g.nDoubleMaxPower, g.nDoubleDigits}),
+              (std::vector<int>{38, 6, 308, 15}));
     EXPECT_EQ(g.nUnitsFlag, 2);
     EXPECT_STREQ(g.szAuthor, "author");
     EXPECT_DOUBLE_EQ(g.dMinResolution, 0.001);
