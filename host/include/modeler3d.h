@@ -30,7 +30,8 @@ class IHostIgesExporter {
 public:
     // Adds the body of a "KVW60ACISSOLID" graphic, moved by `matrix` (null: none).
     virtual void AddSolid(GraphicStruct* graphic, const MatrixStruct* matrix) = 0;
-    // Writes the bodies added so far; true when the file was written.
+    // Writes the bodies added so far, their coordinates as they stand (faces as 144 on 128 surfaces,
+    // bounded by 142 with 126 curves); true when the file was written, false with nothing to write.
     virtual bool WriteIges(const char* path) = 0;
     // Ends the use of the object (flag 1: delete it).
     virtual void Release(int flag) = 0;
@@ -40,7 +41,8 @@ protected:
 };
 
 // The modeller's IGES reader: reads a file of surfaces and solids, each top-level shape that transfers
-// becoming one body in millimetres, and hands the bodies out as new free "KVW60ACISSOLID" graphics.
+// becoming one body in millimetres (converted from the file's unit), and hands the bodies out as new
+// free "KVW60ACISSOLID" graphics. A shape without finite bounds (an unbounded plane) gives no body.
 // Given back with Release (1).
 class IHostIgesTranslator {
 public:
@@ -198,10 +200,14 @@ inline constexpr int kRegenRequestMesh = 46;
 // ---- the stand-in host's own controls -----------------------------------------------------------
 // Whether the host has a modeller (default yes); without one AppGet3DModeler answers null.
 GX_API void HostSet3DModelerAvailable(bool available);
-// What GetIgesExporter answers: a new object of the factory, or null without one (the default).
+// What GetIgesExporter answers: a new object of the factory (whose null answer means "none"), or
+// without a factory (the default, or after an empty one) the modeller's own writer.
 GX_API void HostSetIgesExporterFactory(std::function<IHostIgesExporter*()> factory);
-// What GetIgesTranslator answers: a new object of the factory, or null without one (the default).
+// What GetIgesTranslator answers: likewise, the modeller's own reader without a factory.
 GX_API void HostSetIgesTranslatorFactory(std::function<IHostIgesTranslator*()> factory);
+// Called with the path of every file the modeller's own IGES reader reads, before it reads it (an
+// empty hook: none).
+GX_API void HostSetIgesReadHook(std::function<void(const char* path)> hook);
 // The number of objects the modeller handed out (bodies, surfaces, edges, loops) and bodies that
 // graphics hold, not given back yet.
 GX_API long HostModelerLiveObjects();

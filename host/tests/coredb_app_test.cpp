@@ -69,6 +69,26 @@ TEST_F(AppTest, ApplicationTablesById) {
     EXPECT_EQ(AppGetTableEx(nullptr, APP_TABLE_FONTS), nullptr);
 }
 
+TEST_F(AppTest, TheApplicationsVariablesOutliveItsDrawings) {
+    TableStruct* vars = AppGetTableEx(app_, APP_TABLE_VARIABLES);
+    ASSERT_NE(vars, nullptr);
+    int flag = -1;
+    EXPECT_TRUE(TableGetIntVar(vars, APP_VAR_IGES_READ_FLAG, &flag));
+    EXPECT_EQ(flag, 0);
+    DrawingStruct* d = HostDrawingNew(app_);
+    EXPECT_NE(DrawingRecVarTable(d), vars);
+    EXPECT_FALSE(TableGetIntVar(DrawingRecVarTable(d), APP_VAR_IGES_READ_FLAG, &flag));
+    EXPECT_TRUE(TableSetIntVar(vars, APP_VAR_IGES_READ_FLAG, 1));
+    HostDrawingClose(&d);
+    EXPECT_TRUE(TableGetIntVar(AppGetTableEx(app_, APP_TABLE_VARIABLES), APP_VAR_IGES_READ_FLAG, &flag));
+    EXPECT_EQ(flag, 1);
+    // A fresh application starts from the default again.
+    HostResetApplication();
+    app_ = AppGetCurrentApp();
+    EXPECT_TRUE(TableGetIntVar(AppGetTableEx(app_, APP_TABLE_VARIABLES), APP_VAR_IGES_READ_FLAG, &flag));
+    EXPECT_EQ(flag, 0);
+}
+
 TEST_F(AppTest, ResetGivesAFreshApplication) {
     HostSetLinearUnits(app_, {}, false);
     HostResetApplication();

@@ -1,13 +1,10 @@
 // The 3D modeller: surfaces, edges, loops and faces built from B-spline records and read back, arcs as
 // exact rational curves, moves and groups of bodies, the solid graphic's body and tessellation, bad
 // input refused and every object given back.
-#include "coredb_fixture.h"
-#include "modeler/occtmodel.h"
+#include "modeler_fixture.h"
 
-#include <BRepGProp.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRep_Tool.hxx>
-#include <GProp_GProps.hxx>
 #include <Geom_CylindricalSurface.hxx>
 #include <TopoDS.hxx>
 #include <gp_Cylinder.hxx>
@@ -62,20 +59,8 @@ ModelerBSplineCurve Line2d(double u0, double v0, double u1, double v1) {
     return c;
 }
 
-class ModelerTest : public DrawingTest {
+class ModelerTest : public ModelerFixture {
 protected:
-    void SetUp() override {
-        DrawingTest::SetUp();
-        HostSet3DModelerAvailable(true);
-        m_ = AppGet3DModeler(app_);
-        ASSERT_NE(m_, nullptr);
-    }
-    void TearDown() override {
-        HostSet3DModelerAvailable(true);
-        DrawingTest::TearDown();
-        EXPECT_EQ(HostModelerLiveObjects(), 0); // every object given back, the graphics' bodies too
-    }
-
     // A dome over the unit square: 3 x 3 control points of degree 2, the middle one raised.
     ModelerSurface* Dome(int rational = 0, double middleWeight = 1.0) {
         std::vector<VertexStruct*> points;
@@ -119,34 +104,6 @@ protected:
         m_->Release(s);
         return body;
     }
-    static double MeshArea(GraphicStruct* mesh) {
-        double area = 0;
-        HostPosition pos = 0;
-        for (FacetStruct* f = SurfaceFacetFirst(mesh, &pos); f; f = SurfaceFacetNext(mesh, &pos)) {
-            int idx[3];
-            if (FacetGetIndexes(f, idx, 3) != 3) continue;
-            double p[3][3];
-            for (int k = 0; k < 3; ++k) {
-                const VertexStruct* v = GraphicVertexAt(mesh, idx[k]);
-                p[k][0] = VertexGetX(v);
-                p[k][1] = VertexGetY(v);
-                p[k][2] = VertexGetZ(v);
-            }
-            const double a[3] = {p[1][0] - p[0][0], p[1][1] - p[0][1], p[1][2] - p[0][2]};
-            const double b[3] = {p[2][0] - p[0][0], p[2][1] - p[0][1], p[2][2] - p[0][2]};
-            const double c[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2],
-                                 a[0] * b[1] - a[1] * b[0]};
-            area += 0.5 * std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
-        }
-        return area;
-    }
-    static double KernelArea(const ModelerBody* body) {
-        GProp_GProps props;
-        BRepGProp::SurfaceProperties(body->shape, props);
-        return props.Mass();
-    }
-
-    IHost3DModeler* m_ = nullptr;
 };
 
 TEST_F(ModelerTest, OneModellerPerApplicationUnlessWithdrawn) {

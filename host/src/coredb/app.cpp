@@ -1,5 +1,5 @@
 // The application: one current application, made on first use, with its home folder, INI file,
-// linear units, fonts and regen-method registry.
+// linear units, fonts, regen-method registry, materials and variables.
 #include "records.h"
 
 #include <gxwin.h>
@@ -18,6 +18,8 @@ AppStruct* MakeApp() {
     app->regenMethods = hostdb::NewTable(TableKind::RegenMethods, app, nullptr);
     hostdb::RegisterBuiltinRegenClasses(app);
     app->materials = hostdb::NewTable(TableKind::Materials, app, nullptr);
+    app->variables = hostdb::NewTable(TableKind::Variables, app, nullptr);
+    TableSetIntVar(app->variables, APP_VAR_IGES_READ_FLAG, 0);
     return app;
 }
 
@@ -30,6 +32,7 @@ void DestroyApp(AppStruct* app) {
     hostdb::DisposeTable(app->fonts);
     hostdb::DisposeTable(app->regenMethods);
     hostdb::DisposeTable(app->materials);
+    hostdb::DisposeTable(app->variables);
     HostHandleRelease(app);
     delete app;
 }
@@ -138,6 +141,8 @@ TableStruct* AppGetTableEx(AppStruct* app, int tableId) {
         return app->regenMethods;
     case APP_TABLE_MATERIALS:
         return app->materials;
+    case APP_TABLE_VARIABLES:
+        return app->variables;
     default:
         return nullptr;
     }

@@ -492,6 +492,7 @@ struct AppStruct {
     TableStruct* fonts = nullptr;
     TableStruct* regenMethods = nullptr;
     TableStruct* materials = nullptr; // the material table, made with the application
+    TableStruct* variables = nullptr; // the application's variables (APP_VAR_...)
     LONG baseRegenId = 0;
     TableEntry defaultFont = 0;
     std::vector<DrawingStruct*> drawings;

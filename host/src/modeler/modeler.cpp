@@ -21,7 +21,6 @@
 #include <Geom_TrimmedCurve.hxx>
 #include <Precision.hxx>
 #include <ShapeFix_Face.hxx>
-#include <Standard_Failure.hxx>
 #include <TColStd_Array1OfInteger.hxx>
 #include <TColStd_Array2OfReal.hxx>
 #include <TColgp_Array2OfPnt.hxx>
@@ -38,18 +37,6 @@
 namespace hostmodeler {
 
 namespace {
-
-// Runs f, answering `fallback` when the kernel throws.
-template <class F, class R>
-R Guard(F&& f, R fallback) {
-    try {
-        return f();
-    } catch (const Standard_Failure&) {
-        return fallback;
-    } catch (const std::exception&) {
-        return fallback;
-    }
-}
 
 TopoDS_Face FaceAt(const ModelerBody* body, int i) {
     if (!body || i < 0) return TopoDS_Face();
@@ -157,8 +144,10 @@ TopoDS_Wire Oriented(const ModelerLoop& loop, bool outer) {
 
 class Modeler final : public IHost3DModeler {
 public:
+    explicit Modeler(AppStruct* app) : app_(app) {}
+
     IHostIgesExporter* GetIgesExporter() override { return hostmodeler::NewIgesExporter(); }
-    IHostIgesTranslator* GetIgesTranslator() override { return hostmodeler::NewIgesTranslator(); }
+    IHostIgesTranslator* GetIgesTranslator() override { return hostmodeler::NewIgesTranslator(app_); }
     ModelerBody* CopyBody(const ModelerBody* body) override { return hostmodeler::CopyBody(body); }
     void Release(ModelerBody* body) override { delete body; }
     void Release(ModelerSurface* surface) override { delete surface; }
@@ -502,6 +491,9 @@ public:
         if (!body) return nullptr;
         return Guard([&] { return TessellateShape(body->shape); }, static_cast<GraphicStruct*>(nullptr));
     }
+
+private:
+    AppStruct* app_;
 };
 
 } // namespace
@@ -562,8 +554,8 @@ bool TransformBody(ModelerBody* body, const MatrixStruct* matrix) {
         false);
 }
 
-std::unique_ptr<IHost3DModeler> NewModeler() {
-    return std::make_unique<Modeler>();
+std::unique_ptr<IHost3DModeler> NewModeler(AppStruct* app) {
+    return std::make_unique<Modeler>(app);
 }
 
 } // namespace hostmodeler

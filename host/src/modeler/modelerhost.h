@@ -20,12 +20,19 @@ using BodyPtr = std::unique_ptr<ModelerBody, BodyDeleter>;
 ModelerBody* CopyBody(const ModelerBody* body);
 // Moves a body in place; false when the matrix is refused.
 bool TransformBody(ModelerBody* body, const MatrixStruct* matrix);
-// The modeller of a new application.
-std::unique_ptr<IHost3DModeler> NewModeler();
-// What the modeller's GetIgesExporter answers.
+// The modeller of an application (null: the current one, when it needs one).
+std::unique_ptr<IHost3DModeler> NewModeler(AppStruct* app);
+// What the modeller's GetIgesExporter answers: the factory's object, or without a factory the
+// modeller's own.
 IHostIgesExporter* NewIgesExporter();
-// What the modeller's GetIgesTranslator answers.
-IHostIgesTranslator* NewIgesTranslator();
+// What the modeller's GetIgesTranslator answers, likewise.
+IHostIgesTranslator* NewIgesTranslator(AppStruct* app);
+// The modeller's own IGES writer and reader (over Open CASCADE's IGES exchange).
+IHostIgesExporter* OwnIgesExporter();
+IHostIgesTranslator* OwnIgesTranslator(AppStruct* app);
+// A new free "KVW60ACISSOLID" graphic that takes the body over; null (the body released) when the
+// graphic cannot be made.
+GraphicStruct* NewSolidGraphic(AppStruct* app, ModelerBody* body);
 // Requests 116 and 130 of "KVW30CURVE".
 int CurveRequest(GraphicStruct* graphic, int code, void* data);
 // The request callback of a built-in regen class, or an empty function.

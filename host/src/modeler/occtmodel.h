@@ -8,11 +8,13 @@
 #include <Geom_BSplineCurve.hxx>
 #include <Geom_BSplineSurface.hxx>
 #include <Geom_Surface.hxx>
+#include <Standard_Failure.hxx>
 #include <TopoDS_Edge.hxx>
 #include <TopoDS_Face.hxx>
 #include <TopoDS_Shape.hxx>
 #include <TopoDS_Wire.hxx>
 
+#include <exception>
 #include <vector>
 
 namespace hostmodeler {
@@ -54,6 +56,18 @@ struct ModelerLoop : hostmodeler::LiveObject {
 
 namespace hostmodeler {
 
+// Runs f, answering `fallback` when the kernel throws.
+template <class F, class R>
+R Guard(F&& f, R fallback) {
+    try {
+        return f();
+    } catch (const Standard_Failure&) {
+        return fallback;
+    } catch (const std::exception&) {
+        return fallback;
+    }
+}
+
 // A flat knot vector split into distinct knots and multiplicities, checked for a B-spline of `count`
 // control points and `degree`: count + degree + 1 finite values, never decreasing, inner knots
 // repeated at most `degree` times, end knots at most degree + 1, a range of positive length.
@@ -77,6 +91,11 @@ void ReadSurface(const Handle(Geom_BSplineSurface) & surface, ModelerBSplineSurf
 
 // The triangles of a shape's faces as a new free polyface, or null when there are none.
 GraphicStruct* TessellateShape(const TopoDS_Shape& shape);
+
+// Open CASCADE's IGES exchange, ready for one read or write: registered (once), its messages kept off
+// the standard output (the host prints its own) and shapes in millimetres. Both settings are the
+// process's, which other users of the kernel may change, so they are made before every use.
+void PrepareIgesExchange();
 
 // The kind (MODELER_SURFACE_...) of a surface, looking through trimming and offsets.
 int SurfaceKind(const Handle(Geom_Surface) & surface);

@@ -30,7 +30,7 @@ int SolidRequest(GraphicStruct* graphic, int code, void* data) {
     // The body is tessellated even when the host withdrew its modeller: the graphic still has it.
     std::unique_ptr<IHost3DModeler> own;
     if (!modeler) {
-        own = hostmodeler::NewModeler();
+        own = hostmodeler::NewModeler(app);
         modeler = own.get();
     }
     GraphicStruct* mesh = modeler->Tessellate(body);
@@ -52,11 +52,21 @@ int SolidRequest(GraphicStruct* graphic, int code, void* data) {
 namespace hostmodeler {
 
 IHostIgesExporter* NewIgesExporter() {
-    return IgesExporterFactory() ? IgesExporterFactory()() : nullptr;
+    return IgesExporterFactory() ? IgesExporterFactory()() : OwnIgesExporter();
 }
 
-IHostIgesTranslator* NewIgesTranslator() {
-    return IgesTranslatorFactory() ? IgesTranslatorFactory()() : nullptr;
+IHostIgesTranslator* NewIgesTranslator(AppStruct* app) {
+    return IgesTranslatorFactory() ? IgesTranslatorFactory()() : OwnIgesTranslator(app);
+}
+
+GraphicStruct* NewSolidGraphic(AppStruct* app, ModelerBody* body) {
+    BodyPtr held(body);
+    GraphicStruct* solid = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_CUSTOM, 0, 1);
+    if (!solid) return nullptr;
+    GraphicSetRegenMethod(solid, RegenMethodFromName(app, "KVW60ACISSOLID"));
+    GraphicSetAcisProperty(solid, held.release());
+    GraphicSetSolid(solid, 1);
+    return solid;
 }
 
 std::function<int(GraphicStruct*, int, void*)> BuiltinRequest(std::string_view className) {
@@ -91,7 +101,7 @@ int AppIs3DModelerEnable(AppStruct* app) {
 
 IHost3DModeler* AppGet3DModeler(AppStruct* app) {
     if (!g_available || !app) return nullptr;
-    if (!app->modeler) app->modeler = hostmodeler::NewModeler();
+    if (!app->modeler) app->modeler = hostmodeler::NewModeler(app);
     return app->modeler.get();
 }
 

@@ -409,18 +409,24 @@ TEST_F(ExportTest, SolidsThroughTheModellersWriter) {
             if (std::filesystem::exists(p)) out.push_back(p);
         return out;
     };
-    auto faces = [](const std::string& text) {
+    // The entities of a type in a file's directory.
+    auto count = [](const std::string& text, const char* type) {
+        const std::string key = std::string("\n     ") + type + " ";
         size_t n = 0;
-        for (size_t at = text.find("\n     144 "); at != std::string::npos; at = text.find("\n     144 ", at + 1))
+        for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1))
             ++n;
         return n / 2; // two directory lines each
     };
+    auto faces = [&](const std::string& text) { return count(text, "144"); };
     // The modeller off: the solid takes the mesh road (it has no body, so no mesh either); no
-    // exporter: no entity.
+    // exporter: no entity; the modeller's own exporter: no body, no entity.
     HostSet3DModelerAvailable(false);
     EXPECT_EQ(WriteAndRead("off.igs")->GetEntityCount(), 2); // the layers
     HostSet3DModelerAvailable(true);
+    HostSetIgesExporterFactory([]() -> IHostIgesExporter* { return nullptr; });
     EXPECT_EQ(WriteAndRead("none.igs")->GetEntityCount(), 2);
+    HostSetIgesExporterFactory({});
+    EXPECT_EQ(WriteAndRead("bodiless.igs")->GetEntityCount(), 2);
 
     // The box in model space, the sphere on a print space (while its drawing is current): both
     // merged at top level, with the solid's colour, width and layer.
@@ -466,6 +472,20 @@ TEST_F(ExportTest, SolidsThroughTheModellersWriter) {
     ASSERT_EQ(FixtureExporter::paths.size(), 4u);
     EXPECT_EQ(std::set<std::string>(FixtureExporter::paths.begin(), FixtureExporter::paths.end()).size(), 4u);
     EXPECT_TRUE(temporaries().empty());
+
+    // The modeller's own writer: the box that its reader made of Open CASCADE's file goes out as
+    // six trimmed B-spline faces.
+    HostSetIgesExporterFactory({});
+    IHostIgesTranslator* reader = AppGet3DModeler(app_)->GetIgesTranslator();
+    ASSERT_TRUE(reader->Read((std::string(GX_TEST_DATA_DIR) + "/occt/box_faces.igs").c_str()));
+    GraphicStruct* real = reader->NextResult(0);
+    reader->Release(1);
+    ASSERT_NE(real, nullptr);
+    GraphicAdd(Model(), real);
+    WriteAndRead("real.igs");
+    const std::string written = LoadFile(File("real.igs"));
+    EXPECT_EQ(faces(written), faces(box));
+    EXPECT_EQ(count(written, "128"), faces(box));
 }
 
 TEST_F(ExportTest, RoundTripThroughTheImport) {

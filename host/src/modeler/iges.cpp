@@ -1,0 +1,182 @@
+// The modeller's IGES road over Open CASCADE's IGES exchange: the reader turns each top-level shape
+// of a file into a body in millimetres and hands the bodies out as solid graphics; the writer puts
+// bodies into one file as trimmed B-spline faces.
+#include "occtmodel.h"
+
+#include <BRepBndLib.hxx>
+#include <BRepBuilderAPI_NurbsConvert.hxx>
+#include <Bnd_Box.hxx>
+#include <IGESControl_Controller.hxx>
+#include <IGESControl_Reader.hxx>
+#include <IGESControl_Writer.hxx>
+#include <Interface_Static.hxx>
+#include <Message.hxx>
+#include <Message_Messenger.hxx>
+#include <Message_PrinterOStream.hxx>
+#include <Precision.hxx>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define GX_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define GX_LEAK_CHECKED 1
+#endif
+#endif
+#ifdef GX_LEAK_CHECKED
+#include <sanitizer/lsan_interface.h>
+#endif
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <vector>
+
+namespace hostmodeler {
+
+namespace {
+
+std::function<void(const char*)>& ReadHook() {
+    static std::function<void(const char*)> hook;
+    return hook;
+}
+
+// Whether a shape has geometry within finite bounds: an unbounded surface read on its own (a plane,
+// a cylinder) transfers as a face reaching to the kernel's infinity, which no body can be.
+bool IsFinite(const TopoDS_Shape& shape) {
+    Bnd_Box box;
+    BRepBndLib::Add(shape, box);
+    if (box.IsVoid() || box.IsOpen()) return false;
+    double x0 = 0, y0 = 0, z0 = 0, x1 = 0, y1 = 0, z1 = 0;
+    box.Get(x0, y0, z0, x1, y1, z1);
+    for (double c : {x0, y0, z0, x1, y1, z1})
+        if (Precision::IsInfinite(c)) return false;
+    return true;
+}
+
+// Whether the path is a file that opens for reading. Open CASCADE's reader keeps the buffers of a read
+// whose file does not open and loses them with its next read: such a path never reaches it.
+bool OpensForReading(const char* path) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return false;
+    FILE* f = std::fopen(path, "rb");
+    if (!f) return false;
+    std::fclose(f);
+    return true;
+}
+
+class IgesTranslator final : public IHostIgesTranslator {
+public:
+    explicit IgesTranslator(AppStruct* app) : app_(app) {}
+
+    bool Read(const char* path) override {
+        bodies_.clear();
+        next_ = 0;
+        if (!path) return false;
+        if (ReadHook()) ReadHook()(path);
+        if (!OpensForReading(path)) return false;
+        std::vector<BodyPtr> read;
+        const bool done = Guard(
+            [&] {
+                PrepareIgesExchange();
+                IGESControl_Reader reader;
+                if (reader.ReadFile(path) != IFSelect_RetDone) return false;
+                reader.TransferRoots();
+                for (int i = 1; i <= reader.NbShapes(); ++i) {
+                    const TopoDS_Shape shape = reader.Shape(i);
+                    if (shape.IsNull() || !IsFinite(shape)) continue;
+                    BodyPtr body(new ModelerBody);
+                    body->shape = shape;
+                    read.push_back(std::move(body));
+                }
+                return true;
+            },
+            false);
+        if (done) bodies_ = std::move(read);
+        return !bodies_.empty();
+    }
+
+    GraphicStruct* NextResult(int) override {
+        while (next_ < bodies_.size())
+            if (GraphicStruct* g = NewSolidGraphic(app_, bodies_[next_++].release())) return g;
+        return nullptr;
+    }
+
+    void Release(int flag) override {
+        if (flag) delete this;
+    }
+
+private:
+    ~IgesTranslator() = default;
+
+    AppStruct* app_;
+    std::vector<BodyPtr> bodies_;
+    size_t next_ = 0;
+};
+
+class IgesExporter final : public IHostIgesExporter {
+public:
+    void AddSolid(GraphicStruct* graphic, const MatrixStruct* matrix) override {
+        BodyPtr body(CopyBody(GraphicGetAcisProperty(graphic)));
+        if (body && TransformBody(body.get(), matrix)) bodies_.push_back(std::move(body));
+    }
+
+    bool WriteIges(const char* path) override {
+        if (!path || bodies_.empty()) return false;
+        return Guard(
+            [&] {
+                PrepareIgesExchange();
+                // Faces mode, in millimetres as the shapes are: the numbers are the bodies' own.
+                IGESControl_Writer writer("MM", 0);
+                bool added = false;
+                for (const BodyPtr& body : bodies_) {
+                    // Every surface and curve in B-spline form: faces of 128 bounded by 126 curves.
+                    BRepBuilderAPI_NurbsConvert nurbs(body->shape, Standard_True);
+                    if (nurbs.IsDone() && writer.AddShape(nurbs.Shape())) added = true;
+                }
+                if (!added) return false;
+                writer.ComputeModel();
+                return static_cast<bool>(writer.Write(path));
+            },
+            false);
+    }
+
+    void Release(int flag) override {
+        if (flag) delete this;
+    }
+
+private:
+    ~IgesExporter() = default;
+
+    std::vector<BodyPtr> bodies_;
+};
+
+} // namespace
+
+void PrepareIgesExchange() {
+    static const bool registered = [] {
+        // The kernel keeps the tables it registers here for the life of the process, some where the
+        // leak checker does not see them.
+#ifdef GX_LEAK_CHECKED
+        __lsan::ScopedDisabler kept;
+#endif
+        IGESControl_Controller::Init();
+        return true;
+    }();
+    (void)registered;
+    Message::DefaultMessenger()->RemovePrinters(STANDARD_TYPE(Message_PrinterOStream));
+    Interface_Static::SetCVal("xstep.cascade.unit", "MM");
+}
+
+IHostIgesExporter* OwnIgesExporter() {
+    return new IgesExporter;
+}
+
+IHostIgesTranslator* OwnIgesTranslator(AppStruct* app) {
+    return new IgesTranslator(app);
+}
+
+} // namespace hostmodeler
+
+void HostSetIgesReadHook(std::function<void(const char* path)> hook) {
+    hostmodeler::ReadHook() = std::move(hook);
+}
