@@ -191,6 +191,8 @@ TEST_F(ModellerImportTest, ScaledFromMillimetresIntoTheFilesUnit) {
         EXPECT_EQ(log_.reads[0].global.nUnitsFlag, c.flag) << c.name;
         const auto graphics = Children(Model());
         ASSERT_EQ(graphics.size(), 1u) << c.name;
+        EXPECT_EQ(log_.flags, (std::vector<int>{0, 0})) << c.name;
+        log_.flags.clear();
         const auto box = Extents(graphics[0]);
         const double expected[6] = {8, -2, -2, 12, 2, 2};
         for (int i = 0; i < 6; ++i)
@@ -200,9 +202,10 @@ TEST_F(ModellerImportTest, ScaledFromMillimetresIntoTheFilesUnit) {
 
 // Each entity goes into a file of its own (unique, in the temporary folder, standing alone), and
 // its graphic lands on the layer of its view with the entity's pen, complemented against the
-// background; the reader's flag is the application's variable, 0 by default.
+// background; the reader's flag is whether the application's variable is set.
 TEST_F(ModellerImportTest, PlacedWithTheEntitysAttributes) {
     DrawingSetModelBackground(d_, 0x00FFFF);
+    TableSetIntVar(AppGetTableEx(app_, APP_TABLE_VARIABLES), APP_VAR_IGES_READ_FLAG, 7);
     ASSERT_EQ(Import([](CIgesDB* db) {
                   db->GetGlobal()->nLineWeightGradations = 10;
                   db->GetGlobal()->dMaxLineWeight = 2.0;
@@ -238,7 +241,7 @@ TEST_F(ModellerImportTest, PlacedWithTheEntitysAttributes) {
     // The trimmed surface's file holds it, its surface, boundary and curves, but no view.
     EXPECT_EQ(log_.reads[0].types, std::vector<int>{144});
     EXPECT_EQ(log_.reads[0].text.find("     410"), std::string::npos);
-    EXPECT_EQ(log_.flags, (std::vector<int>{0, 0, 0, 0}));
+    EXPECT_EQ(log_.flags, (std::vector<int>{1, 1, 1, 1}));
     EXPECT_TRUE(TempFiles().empty());
 }
 
@@ -247,7 +250,7 @@ TEST_F(ModellerImportTest, PlacedWithTheEntitysAttributes) {
 TEST_F(ModellerImportTest, WithoutAModellerNothingIsImported) {
     for (int road = 0; road < 2; ++road) {
         HostSet3DModelerAvailable(road != 0);
-        if (road == 1) HostSetIgesTranslatorFactory(nullptr);
+        if (road == 1) HostSetIgesTranslatorFactory([]() -> IHostIgesTranslator* { return nullptr; });
         ASSERT_EQ(Import([](CIgesDB* db) {
                       AddSphere(db, 1, {0, 0, 0});
                       AddTrimmedPatch(db, 0, 0);
