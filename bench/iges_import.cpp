@@ -16,6 +16,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -212,7 +213,8 @@ void BM_IgesReadModeller(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     if (HasModellerReader(state)) RunRead(state, TrimmedFile(count), count);
 }
-BENCHMARK(BM_IgesReadModeller)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+// (Long enough for several imports of the larger file: its first one also grows the heap.)
+BENCHMARK(BM_IgesReadModeller)->Arg(100)->Arg(1000)->MinTime(8)->Unit(benchmark::kMillisecond);
 
 // The temporary files of the same import alone: each surface written into a file of its own (with
 // the file's Global section), which the modeller's reader reads, then deleted.
@@ -223,8 +225,11 @@ void BM_IgesModellerFiles(benchmark::State& state) {
     if (source->Read(TrimmedFile(count).c_str()) != 0) std::abort();
     IHost3DModeler* modeler = AppGet3DModeler(AppGetCurrentApp());
     const std::string path = Folder() + "/one.igs";
+    using Clock = std::chrono::steady_clock;
+    Clock::duration writing{}, reading{};
     for (auto _ : state) {
         for (int i = 0; i < source->GetEntityCount(); ++i) {
+            const Clock::time_point t0 = Clock::now();
             CIgesDB* one = CIgesDB::Create();
             *one->GetGlobal() = *source->GetGlobal();
             CIgesEntity* e = source->GetEntity(i);
@@ -232,18 +237,23 @@ void BM_IgesModellerFiles(benchmark::State& state) {
             if (one->Write(path.c_str()) != 0) std::abort();
             one->DetachEntity(e);
             one->Destroy();
+            const Clock::time_point t1 = Clock::now();
             IHostIgesTranslator* reader = modeler->GetIgesTranslator();
             reader->Read(path.c_str());
             reader->Release(1);
             std::remove(path.c_str());
+            writing += t1 - t0;
+            reading += Clock::now() - t1;
         }
     }
     source->Destroy();
+    const double surfaces = static_cast<double>(state.iterations()) * count;
     state.counters["time_per_surface"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * count,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        benchmark::Counter(surfaces, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["write_per_surface_us"] = std::chrono::duration<double, std::micro>(writing).count() / surfaces;
+    state.counters["read_per_surface_us"] = std::chrono::duration<double, std::micro>(reading).count() / surfaces;
 }
-BENCHMARK(BM_IgesModellerFiles)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IgesModellerFiles)->Arg(100)->Arg(1000)->MinTime(8)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
