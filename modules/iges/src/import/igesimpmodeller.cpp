@@ -19,7 +19,7 @@ namespace {
 class CModellerConversion {
 public:
     CModellerConversion(IHostIgesTranslator* translator, CIgesEntity* entity)
-        : m_translator(translator), m_entity(entity), m_db(CIgesDB::Create()) {}
+        : m_translator(translator), m_entity(entity), m_db(Create(translator)) {}
     ~CModellerConversion() {
         m_file.Delete();
         m_db->DetachEntity(m_entity);
@@ -29,11 +29,20 @@ public:
     CModellerConversion(const CModellerConversion&) = delete;
     CModellerConversion& operator=(const CModellerConversion&) = delete;
 
-    IHostIgesTranslator* Translator() const { return m_translator; }
     CIgesDB* Database() const { return m_db; }
     CIgesTempFile& File() { return m_file; }
 
 private:
+    // A new database; the reader is released when none can be made.
+    static CIgesDB* Create(IHostIgesTranslator* translator) {
+        try {
+            return CIgesDB::Create();
+        } catch (...) {
+            translator->Release(1);
+            throw;
+        }
+    }
+
     IHostIgesTranslator* m_translator;
     CIgesEntity* m_entity;
     CIgesDB* m_db;
