@@ -18,10 +18,6 @@
 namespace igestest {
 namespace {
 
-std::string SamplePath(const char* name) {
-    return std::string(GX_SAMPLES_DIR) + "/iges/" + name;
-}
-
 class GxhostTest : public TranslatorTest {
 protected:
     // Runs a gxhost command on the build's modules; the output, or a test failure.

@@ -12,10 +12,6 @@
 namespace igestest {
 namespace {
 
-std::string SamplePath(const char* name) {
-    return std::string(GX_SAMPLES_DIR) + "/iges/" + name;
-}
-
 class OcctModellerTest : public ImportTest {
 protected:
     void SetUp() override {
