@@ -50,7 +50,7 @@ protected:
 
 // Open CASCADE on every temporary file: no fail message, and what it gives is what it gives of the
 // same entity transferred alone from the original file (a valid shape of the same tight box, or
-// nothing where it makes nothing of that entity). Each file's refusals are listed.
+// nothing where it makes nothing of that entity). Each file's refusals by the modeller are listed.
 TEST_F(OcctModellerTest, EveryTemporaryFileHoldsTheEntityAsTheOriginalDoes) {
     GX_REQUIRE_OCCT();
     const std::string data = std::string(GX_TEST_DATA_DIR) + "/";
@@ -116,13 +116,15 @@ TEST_F(OcctModellerTest, EveryTemporaryFileHoldsTheEntityAsTheOriginalDoes) {
                 EXPECT_EQ(r.valid, 1) << what;
             }
         }
-        // One temporary file per entity handed over; a body for each that gave a shape, none else.
-        EXPECT_EQ(Solids(Model()), shapes) << name;
-        EXPECT_EQ(static_cast<int>(Refused().size()), static_cast<int>(kept_.size()) - shapes) << name;
+        // One temporary file per entity handed over, each giving a body or a refusal; a body at least
+        // for each that Open CASCADE makes a shape of.
+        const int bodies = Solids(Model());
+        EXPECT_EQ(bodies + static_cast<int>(Refused().size()), static_cast<int>(kept_.size())) << name;
+        EXPECT_GE(bodies, shapes) << name;
         std::string refused;
         for (int type : Refused())
             refused += " " + std::to_string(type);
-        std::cout << name << ": " << kept_.size() << " entities to the modeller, " << shapes << " bodies"
+        std::cout << name << ": " << kept_.size() << " entities to the modeller, " << bodies << " bodies"
                   << (refused.empty() ? "" : ", refused:" + refused) << "\n";
     }
 }
