@@ -2,14 +2,21 @@
 // copious data and composite curves on named views, subfigure definitions with instances), and of
 // 10^3 to 10^4 notes with a linear dimension per ten notes, read and converted; the time per entity
 // must stay flat (hashed view layers and block names).
+// Files of 10^2 to 10^3 trimmed B-spline surfaces go through the host's 3D modeller, one temporary
+// file per surface: the time per surface must stay flat too. Beside them, the temporary files alone
+// (each surface written into its own file, which the modeller reads), whose time over the import's
+// is their share.
+#include "igesbench.h"
 #include "igesimp.h"
 
 #include "igeslib/igeslib.h"
 
 #include <hostapp.h>
+#include <modeler3d.h>
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -176,6 +183,77 @@ void BM_IgesReadAnnotation(benchmark::State& state) {
     RunRead(state, AnnotationFile(count), count);
 }
 BENCHMARK(BM_IgesReadAnnotation)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+std::string TrimmedFile(int count) {
+    const std::string path = Folder() + "/trimmed_" + std::to_string(count) + ".igs";
+    if (std::filesystem::exists(path)) return path;
+    CIgesDB* db = CIgesDB::Create();
+    db->GetGlobal()->nUnitsFlag = 2;
+    std::strcpy(db->GetGlobal()->szUnitsName, "MM");
+    igesbench::FillTrimmed(db, count);
+    if (db->Write(path.c_str()) != 0) std::abort();
+    db->Destroy();
+    return path;
+}
+
+// Skips the benchmark when the host's modeller reads no IGES.
+bool HasModellerReader(benchmark::State& state) {
+    IHost3DModeler* modeler = AppGet3DModeler(AppGetCurrentApp());
+    IHostIgesTranslator* reader = modeler ? modeler->GetIgesTranslator() : nullptr;
+    if (!reader) {
+        state.SkipWithError("the host's 3D modeller reads no IGES");
+        return false;
+    }
+    reader->Release(1);
+    return true;
+}
+
+// Per surface.
+void BM_IgesReadModeller(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    if (HasModellerReader(state)) RunRead(state, TrimmedFile(count), count);
+}
+// (Long enough for several imports of the larger file: its first one also grows the heap.)
+BENCHMARK(BM_IgesReadModeller)->Arg(100)->Arg(1000)->MinTime(8)->Unit(benchmark::kMillisecond);
+
+// The temporary files of the same import alone: each surface written into a file of its own (with
+// the file's Global section), which the modeller's reader reads, then deleted.
+void BM_IgesModellerFiles(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    if (!HasModellerReader(state)) return;
+    CIgesDB* source = CIgesDB::Create();
+    if (source->Read(TrimmedFile(count).c_str()) != 0) std::abort();
+    IHost3DModeler* modeler = AppGet3DModeler(AppGetCurrentApp());
+    const std::string path = Folder() + "/one.igs";
+    using Clock = std::chrono::steady_clock;
+    Clock::duration writing{}, reading{};
+    for (auto _ : state) {
+        for (int i = 0; i < source->GetEntityCount(); ++i) {
+            const Clock::time_point t0 = Clock::now();
+            CIgesDB* one = CIgesDB::Create();
+            *one->GetGlobal() = *source->GetGlobal();
+            CIgesEntity* e = source->GetEntity(i);
+            one->AttachEntity(e);
+            if (one->Write(path.c_str()) != 0) std::abort();
+            one->DetachEntity(e);
+            one->Destroy();
+            const Clock::time_point t1 = Clock::now();
+            IHostIgesTranslator* reader = modeler->GetIgesTranslator();
+            reader->Read(path.c_str());
+            reader->Release(1);
+            std::remove(path.c_str());
+            writing += t1 - t0;
+            reading += Clock::now() - t1;
+        }
+    }
+    source->Destroy();
+    const double surfaces = static_cast<double>(state.iterations()) * count;
+    state.counters["time_per_surface"] =
+        benchmark::Counter(surfaces, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["write_per_surface_us"] = std::chrono::duration<double, std::micro>(writing).count() / surfaces;
+    state.counters["read_per_surface_us"] = std::chrono::duration<double, std::micro>(reading).count() / surfaces;
+}
+BENCHMARK(BM_IgesModellerFiles)->Arg(100)->Arg(1000)->MinTime(8)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

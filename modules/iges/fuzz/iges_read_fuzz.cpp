@@ -6,8 +6,12 @@
 // A file that reads is also imported through IGESREAD into a new drawing of the host stand-in
 // (without a 3D modeller); the drawing is exported again through IGESWRITE into a file, which the
 // library must read; then the drawing is closed.
+// Built with GX_FUZZ_MODELLER (the target fuzz_iges_read_modeller), the import has a 3D modeller
+// whose IGES reader is the target's own: each surface or solid goes through a temporary file (in a
+// folder of RAM), which must read back alone, and comes back as one graphic; after the import the
+// folder must be empty again.
 // Everything is destroyed at the end. Any crash, leak, undefined behaviour, a read of our own file
-// that fails or a file that keeps changing is a finding.
+// that fails, a file that keeps changing or a temporary file left behind is a finding.
 #include "dbimpl.h"
 
 #include "gx_fuzz.h"
@@ -15,6 +19,7 @@
 #include "igesimp.h"
 
 #include <hostapp.h>
+#include <modeler3d.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -22,9 +27,62 @@
 #include <cstdlib>
 #include <string>
 
+#ifdef GX_FUZZ_MODELLER
+#include <filesystem>
+#include <stdlib.h>
+#endif
+
 using namespace IgesLib;
 
 namespace {
+
+#ifdef GX_FUZZ_MODELLER
+// The modeller's reader: the file must read alone; each of its entities comes back as a graphic.
+class FuzzIgesReader final : public IHostIgesTranslator {
+public:
+    bool Read(const char* path) override {
+        CIgesDB* db = CIgesDB::Create();
+        if (db->Read(path) != 0) std::abort();
+        m_pending = db->GetEntityCount();
+        db->Destroy();
+        return m_pending > 0;
+    }
+    GraphicStruct* NextResult(int) override {
+        if (m_pending == 0) return nullptr;
+        --m_pending;
+        GraphicStruct* g = GraphicNewEx(nullptr, -1, 11, 0, 1);
+        VertexStruct* v = VertexNewEx();
+        for (double d : {0.0, 1.0}) {
+            VertexSet(v, d, d, d);
+            GraphicVertexAdd(g, v);
+        }
+        VertexDispose(&v);
+        return g;
+    }
+    void Release(int flag) override {
+        if (flag) delete this;
+    }
+
+private:
+    int m_pending = 0;
+};
+
+// A folder of RAM as the temporary folder, made once and removed at exit.
+const char* TempFolder() {
+    static char path[] = "/dev/shm/gx-fuzz-iges-XXXXXX";
+    static const bool made = [] {
+        if (!mkdtemp(path)) std::abort();
+        setenv("TMPDIR", path, 1);
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(path, ec);
+        });
+        return true;
+    }();
+    (void)made;
+    return path;
+}
+#endif
 
 int ReadBytes(CIgesDB* db, const void* data, size_t size) {
     if (size == 0) return -1;
@@ -53,6 +111,13 @@ void Import(const uint8_t* data, size_t size) {
         // The import writes nothing into the host's home: a folder that is never made will do.
         HostSetHomeDir("/tmp/gx-fuzz-iges-home-unused");
         HostMeterSetQuiet(true);
+#ifdef GX_FUZZ_MODELLER
+        TempFolder();
+        HostSet3DModelerAvailable(true);
+        HostSetIgesTranslatorFactory([] { return new FuzzIgesReader; });
+#else
+        HostSet3DModelerAvailable(false);
+#endif
         return AppGetCurrentApp();
     }();
     const std::string path = gxfuzz::WriteScratchFile("input.igs", data, size);
@@ -68,6 +133,9 @@ void Import(const uint8_t* data, size_t size) {
         std::remove(written.c_str());
     }
     HostDrawingClose(&drawing);
+#ifdef GX_FUZZ_MODELLER
+    if (!std::filesystem::is_empty(TempFolder())) std::abort();
+#endif
 }
 
 } // namespace

@@ -463,6 +463,7 @@ TEST(IgesFiles, CyclesFailTheWrite) {
         DbHolder db(ReadText(f.Build(), &rc));
         EXPECT_EQ(rc, 0) << c.what;
         ASSERT_EQ(db->GetEntityCount(), 1) << c.what;
+        EXPECT_TRUE(db->HasReferenceCycle()) << c.what;
         WriteText(db.db, &rc);
         EXPECT_EQ(rc, -1) << c.what;
         // The failed write left the table as it was.
@@ -475,16 +476,71 @@ TEST(IgesFiles, CyclesFailTheWrite) {
     auto* point = static_cast<CIgesPoint*>(db->AddEntity(116));
     point->SetSymbol(sub);
     int rc = 1;
+    point->SetColor(0x123456);
+    point->SetMatrix(Rotation(30, 1, 2, 3));
+    EXPECT_FALSE(db->HasReferenceCycle());
     WriteText(db.db, &rc);
     EXPECT_EQ(rc, 0);
     auto* member = static_cast<CIgesCompositeCurveImpl*>(CIgesEntityImpl::Of(sub->AddMember(102)));
     member->m_curves.Add(CIgesEntityImpl::Of(point));
     CIgesEntityImpl::Of(point)->AddRef();
+    // Asking, like a failed write, leaves no number, colour or matrix pointer behind.
+    EXPECT_TRUE(db->HasReferenceCycle());
     WriteText(db.db, &rc);
     EXPECT_EQ(rc, -1);
+    for (CIgesEntityImpl* e : {CIgesEntityImpl::Of(point), CIgesEntityImpl::Of(sub), static_cast<CIgesEntityImpl*>(member)})
+        EXPECT_EQ(e->m_nDENumber | e->m_nColorNumber | e->m_nMatrixPointer, 0) << e->m_nType;
     member->RemoveCurve(0);
     WriteText(db.db, &rc);
     EXPECT_EQ(rc, 0);
+}
+
+// An entity of one database written through another (alone, with what it references) takes along
+// none of the groups and notes that point at it: its back-pointer list leaves them out, and the
+// entity leaves the write as it came (its view and line-font keys, which the other database does
+// not know, included). Its own database still writes them.
+TEST(IgesFiles, PartialWriteLeavesOutWhatStaysBehind) {
+    DbHolder db;
+    FixDates(db.db);
+    CIgesLineFontDefinition* font = db->AddLineFont(11);
+    font->SetSegment(0, 1.0, true);
+    auto* view = static_cast<CIgesView*>(db->AddEntity(410));
+    auto* line = static_cast<CIgesLine*>(db->AddEntity(110));
+    line->SetEnd({1, 1, 1});
+    line->SetView(db->RegisterView(view));
+    line->SetLineFont(11);
+    FillNote(static_cast<CIgesGeneralNote*>(line->AddAssociativity(212)), "note", 0, 0);
+    static_cast<CIgesAssociativityInstance*>(line->AddAssociativity(402))->SetForm(7);
+    auto* name = static_cast<CIgesProperty*>(line->AddProperty(406));
+    name->SetForm(15);
+    name->SetString(0, "L", 1);
+    int rc = 1;
+    // (The first write takes the note and the group into the table, as a read would.)
+    WriteText(db.db);
+    const std::string whole = WriteText(db.db, &rc);
+    ASSERT_EQ(rc, 0);
+    // The view, the property, the note, the group, the line and the line font.
+    EXPECT_EQ(Section(whole, 'D').size(), 12u) << whole;
+
+    DbHolder alone;
+    alone->AttachEntity(line);
+    const std::string text = WriteText(alone.db, &rc);
+    alone->DetachEntity(line);
+    ASSERT_EQ(rc, 0);
+    // The line (no back pointers, its property) and the property only.
+    EXPECT_EQ(Section(text, 'D').size(), 4u) << text;
+    EXPECT_EQ(ParameterData(text, 0), "406,1,1HL;") << text;
+    EXPECT_EQ(ParameterData(text, 1), "110,0.000000000000000,0.000000000000000,0.000000000000000,1.000000000000000,"
+                                      "1.000000000000000,1.000000000000000,0,1,1;")
+        << text;
+    DbHolder back(ReadText(text, &rc));
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(back->GetEntityCount(), 1);
+
+    EXPECT_EQ(line->GetView(), 1);
+    EXPECT_EQ(line->GetLineFont(), 11);
+    EXPECT_EQ(line->GetAssociativityCount(), 2);
+    EXPECT_EQ(FirstDifference(whole, WriteText(db.db)), "");
 }
 
 TEST(IgesFiles, ReadStructure) {

@@ -27,6 +27,13 @@ struct OcctReport {
     double area = 0, volume = 0;
     std::vector<int> colors; // packed RGB
     std::vector<double> distances;
+    // With each: every surface and solid transferred alone (box empty when it gave nothing).
+    struct Each {
+        int de = 0, type = 0;
+        bool hasBox = false;
+        double box[6] = {};
+    };
+    std::vector<Each> each;
 };
 
 inline const char* OcctChecker() {
@@ -47,11 +54,12 @@ inline const char* OcctChecker() {
         }                                                                                                    \
     } while (0)
 
-// `path` is the file, or (when it holds a quoted path) the checker's arguments as they stand.
-inline OcctReport RunOcct(const std::string& path, bool colors = false) {
+// `path` is the file, or (when it holds a quoted path) the checker's arguments as they stand; `option`
+// one of the checker's options (--colors, --each) or none.
+inline OcctReport RunOcct(const std::string& path, const char* option = "") {
     OcctReport r;
     const std::string args = path.find('\'') != std::string::npos ? path : "'" + path + "'";
-    std::string cmd = std::string(OcctChecker()) + (colors ? " --colors " : " ") + args + " 2>&1";
+    std::string cmd = std::string(OcctChecker()) + " " + option + " " + args + " 2>&1";
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
     char line[4096];
@@ -91,6 +99,17 @@ inline OcctReport RunOcct(const std::string& path, bool colors = false) {
             double d;
             in >> d;
             r.distances.push_back(d);
+        } else if (key == "each") {
+            OcctReport::Each e;
+            std::string first;
+            in >> e.de >> e.type >> first;
+            if (first != "none") {
+                e.box[0] = std::strtod(first.c_str(), nullptr);
+                for (int i = 1; i < 6; ++i)
+                    in >> e.box[i];
+                e.hasBox = true;
+            }
+            r.each.push_back(e);
         } else if (key == "color") {
             int red, green, blue;
             in >> red >> green >> blue;

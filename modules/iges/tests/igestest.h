@@ -194,6 +194,11 @@ struct Owned {
     CIgesEntityImpl* get() const { return e; }
 };
 
+// A file of the shared IGES samples (written by other programs).
+inline std::string SamplePath(const char* name) {
+    return std::string(GX_SAMPLES_DIR) + "/iges/" + name;
+}
+
 // ---- files in memory ----------------------------------------------------------------------------
 
 // Reads IGES text into a new database through the file reader (fmemopen); the result code in `rc`.

@@ -104,7 +104,7 @@ TEST(IgesOpenCascade, ColoursComeBackAsWritten) {
     }
     const std::string path = ScratchPath("colours.igs");
     std::ofstream(path, std::ios::binary) << WriteText(db.db);
-    OcctReport r = RunOcct(path, true);
+    OcctReport r = RunOcct(path, "--colors");
     ASSERT_EQ(r.status, 0);
     std::sort(r.colors.begin(), r.colors.end());
     std::vector<int> expected(std::begin(colours), std::end(colours));

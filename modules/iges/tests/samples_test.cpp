@@ -12,10 +12,6 @@ using namespace igestest;
 
 namespace {
 
-std::string SamplePath(const char* name) {
-    return std::string(GX_SAMPLES_DIR) + "/iges/" + name;
-}
-
 TEST(IgesSamples, FixedPointOfWriteAndRead) {
     const char* names[] = {"sample_curves.igs", "single_rounded_cube.igs", "unit_sphere.igs", "RLF_12545.igs"};
     for (const char* name : names) {

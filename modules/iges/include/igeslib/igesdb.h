@@ -51,6 +51,9 @@ public:
     int Read(LPCSTR path);
     // Writes the database as an IGES file; 0, or -1 on any failure.
     int Write(LPCSTR path);
+    // Whether an entity of the table reaches itself again through the entities it references: no
+    // file can hold such a chain, and Write fails on it. Nothing changes.
+    bool HasReferenceCycle();
 
     SGlobalSection* GetGlobal();
 

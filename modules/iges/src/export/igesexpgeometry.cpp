@@ -5,6 +5,7 @@
 
 #include "dbutil/dbapiadd.h"
 #include "filtererror.h"
+#include "igestempfile.h"
 #include "model/arcgr.h"
 #include "model/meshgr.h"
 #include "model/polylinegr.h"
@@ -365,9 +366,8 @@ int CIgesExp::ExportAcisSolid(const CParserContext& context) {
     if (!exporter) return 1;
     GraphicStruct* g = context.GetGraphic();
     // A file of this export's own: never one another export or import is using.
-    char folder[256] = "", path[MAX_PATH] = "";
-    const DWORD length = GetTempPathA(sizeof folder, folder);
-    if (length == 0 || length >= sizeof folder || GetTempFileNameA(folder, "igs", 0, path) == 0) {
+    CIgesTempFile file;
+    if (!file.Path()) {
         exporter->Release(1);
         return 1;
     }
@@ -377,16 +377,15 @@ int CIgesExp::ExportAcisSolid(const CParserContext& context) {
     bool written = false;
     try {
         exporter->AddSolid(g, m.GetHandle());
-        written = exporter->WriteIges(path);
+        written = exporter->WriteIges(file.Path());
     } catch (...) {
-        DeleteFileA(path);
         exporter->Release(1);
         throw;
     }
     exporter->Release(1);
     CIgesDB* solid = CIgesDB::Create();
-    const int read = written ? solid->Read(path) : -1;
-    DeleteFileA(path);
+    const int read = written ? solid->Read(file.Path()) : -1;
+    file.Delete();
     // A file that does not read gives nothing: what the read placed stays in its own database.
     if (read == 0) {
         const int colour = PenColorOf(g);

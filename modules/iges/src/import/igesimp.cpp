@@ -22,6 +22,7 @@ constexpr double kMicro = 1e-6;
 struct UnitChoice {
     const char* name;
     int kind;
+    double millimetres;  // the size of the file's unit
     double scale = 1.0; // what the coordinates are multiplied by
 };
 
@@ -45,16 +46,16 @@ UnitChoice ChooseUnit(const SGlobalSection& global) {
             if (std::strcmp(entry.iges, name) == 0) flag = entry.flag;
     }
     switch (flag) {
-    case 2: return {"mm", 2};
-    case 4: return {"ft", 1};
-    case 5: return {"mi", 1};
-    case 6: return {"m", 2};
-    case 7: return {"km", 2};
-    case 8: return {"mil", 1};
-    case 9: return {"u", 2};
-    case 10: return {"cm", 2};
-    case 11: return {"in", 1, kMicro};
-    default: return {"in", 1};
+    case 2: return {"mm", 2, 1.0};
+    case 4: return {"ft", 1, 304.8};
+    case 5: return {"mi", 1, 1609344.0};
+    case 6: return {"m", 2, 1000.0};
+    case 7: return {"km", 2, 1e6};
+    case 8: return {"mil", 1, 0.0254};
+    case 9: return {"u", 2, 0.001};
+    case 10: return {"cm", 2, 10.0};
+    case 11: return {"in", 1, 25.4 * kMicro, kMicro};
+    default: return {"in", 1, 25.4};
     }
 }
 
@@ -98,6 +99,7 @@ void CIgesImp::Open() {
     if (m_db->Read(m_fileName) < 0) throw new CExceptionKvw(FILTER_ERR_VALUE);
 
     const UnitChoice unit = ChooseUnit(*m_db->GetGlobal());
+    m_millimetres = unit.millimetres;
     if (TableStruct* vars = DrawingRecVarTable(GetDrawing())) {
         TableSetStringVar(vars, kUnitNameVar, unit.name);
         TableSetIntVar(vars, kUnitKindVar, unit.kind);
@@ -164,11 +166,6 @@ bool CIgesImp::ConvertEntity(GraphicStruct* parent, CIgesEntity* entity) {
         IGES_TRACE("Object type %d is not implemented yet.", type);
         return false;
     }
-}
-
-bool CIgesImp::ConvertThroughModeller(GraphicStruct*, CIgesEntity*) {
-    // Surfaces and solids need the host's 3D modeller; without one they are skipped.
-    return false;
 }
 
 void CIgesImp::ApplyEntityAttributes(GraphicStruct* graphic, CIgesEntity* entity) {

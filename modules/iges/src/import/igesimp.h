@@ -93,6 +93,8 @@ private:
 
     IgesLib::CIgesDB* m_db = nullptr;
     CString m_fileName;
+    // Millimetres per unit of the file: the 3D modeller answers in millimetres.
+    double m_millimetres = 25.4;
     // Subfigure definition to the name of the block made from it (by definition, not by name: two
     // definitions of one name are two blocks); the block names in use, and the next counter to try
     // for a name that is taken.

@@ -217,6 +217,10 @@ void CIgesDB::Destroy() {
     delete CIgesDBImpl::Of(this);
 }
 
+bool CIgesDB::HasReferenceCycle() {
+    return CIgesDBImpl::Of(this)->HasReferenceCycle();
+}
+
 SGlobalSection* CIgesDB::GetGlobal() {
     return &CIgesDBImpl::Of(this)->m_global;
 }

@@ -66,6 +66,9 @@ public:
     // Numbers the entities and puts every entity another one points at before it, making the colour
     // definitions and matrices the file needs. A cycle of references fails (the table is unchanged).
     void PrepareForWrite();
+    // Whether the entities of the table reach one of them again through what they reference (such a
+    // database cannot be written); the table stays as it is.
+    bool HasReferenceCycle();
     // Colours, matrices (chains of matrices composed), line fonts and views of a file just read.
     void ResolveAfterRead();
     // Clears the file numbers and leaves only independent entities with public objects in the table.

@@ -325,18 +325,44 @@ void CIgesEntityImpl::NextParameter(VARIANT& value) {
     if (m_nOwnCount == 0) return;
 
     VariantClear(&value);
-    const INT_PTR nv = m_backPointers.GetSize();
+    const INT_PTR i = m_nIndex - m_nOwnCount;
+    if (i == 0) CountListedBackPointers();
+    const INT_PTR nv = m_nListedBack;
     const INT_PTR np = m_properties.GetSize();
     if (nv == 0 && np == 0) return;
-    const INT_PTR i = m_nIndex - m_nOwnCount;
     if (i == 0)
         PutInt(value, static_cast<int>(nv));
     else if (i >= 1 && i <= nv)
-        PutPointer(value, m_backPointers[i - 1]);
+        PutPointer(value, ListedBackPointer(static_cast<int>(i)));
     else if (i == nv + 1)
         PutInt(value, static_cast<int>(np));
     else if (i >= nv + 2 && i <= nv + 1 + np)
         PutPointer(value, m_properties[i - nv - 2]);
+}
+
+bool CIgesEntityImpl::IsListed(const CIgesEntityImpl* target) const {
+    return m_nDENumber == 0 || (target && target->m_nDENumber != 0);
+}
+
+void CIgesEntityImpl::CountListedBackPointers() {
+    int n = 0;
+    for (INT_PTR k = 0; k < m_backPointers.GetSize(); ++k)
+        n += IsListed(m_backPointers[k]);
+    m_nListedBack = n;
+    m_nBackOrdinal = 0;
+    m_nBackSlot = -1;
+}
+
+CIgesEntityImpl* CIgesEntityImpl::ListedBackPointer(int ordinal) {
+    if (m_nListedBack == m_backPointers.GetSize()) return m_backPointers[ordinal - 1];
+    // The entries are asked for in order: the search goes on from the last one found.
+    if (ordinal <= m_nBackOrdinal) {
+        m_nBackOrdinal = 0;
+        m_nBackSlot = -1;
+    }
+    while (m_nBackOrdinal < ordinal)
+        if (IsListed(m_backPointers[++m_nBackSlot])) ++m_nBackOrdinal;
+    return m_backPointers[m_nBackSlot];
 }
 
 bool CIgesEntityImpl::PutParameter(const VARIANT& value, INT_PTR remaining) {

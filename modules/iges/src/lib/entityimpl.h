@@ -155,6 +155,13 @@ public:
     // Writer side: the value at the current index, own parameters first, then the lists; VT_EMPTY
     // ends the data.
     void NextParameter(VARIANT& value);
+    // The back pointers the walk lists: while the entity is being written (it has a DE number), those
+    // to entities of the same file only; a partial write leaves out the associativities and notes that
+    // stay behind. Outside a write, all.
+    bool IsListed(const CIgesEntityImpl* target) const;
+    void CountListedBackPointers();
+    // The listed entry of that ordinal (1 to the count).
+    CIgesEntityImpl* ListedBackPointer(int ordinal);
     // Reader side: hands the value at the current index to the kind or the lists. `remaining` is
     // how many parameters of the entity's data follow this one: no count may announce more.
     // False asks for the entity a pointer value addresses (or reports a refused value).
@@ -234,6 +241,11 @@ public:
     CArray<CIgesEntityImpl*> m_properties;
     INT_PTR m_nIndex = 0;
     INT_PTR m_nOwnCount = 0;
+    // The walk's view of the back-pointer list: how many are listed, and the last listed entry found
+    // (its ordinal and slot).
+    int m_nListedBack = 0;
+    int m_nBackOrdinal = 0;
+    int m_nBackSlot = -1;
     CIgesMatrix m_matrix;
     int m_nStructure = 0;
     int m_nLevel = 0;

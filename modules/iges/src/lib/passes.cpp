@@ -39,7 +39,8 @@ class CPlacer {
 public:
     explicit CPlacer(CIgesDBImpl* db) : m_db(db) {}
 
-    void Run() {
+    // Places every entity of the table; a trial run leaves everything as it was afterwards.
+    void Run(bool trial = false) {
         for (int n = 1; n <= 8; ++n)
             m_db->m_colorMap.SetAt(StandardColor(n), n);
         std::vector<CIgesEntityImpl*> roots;
@@ -58,6 +59,7 @@ public:
             Undo();
             throw;
         }
+        if (trial) return Undo();
         for (const Fixup& f : m_fixups)
             *f.field = f.sign * f.target->m_nDENumber;
         CArray<CIgesEntityImpl*> table;
@@ -165,10 +167,13 @@ private:
                 break;
             case 4:
                 // The associativities and notes of the back-pointer list are written too; one that
-                // is being placed (a group placing its members) gets its number in its own turn.
+                // is being placed (a group placing its members) gets its number in its own turn. One
+                // of another database stays there: an entity written on its own (with what it
+                // references) takes along no group or note of the file it came from, and its list
+                // leaves them out.
                 if (f.index < e->m_backPointers.GetSize()) {
                     ref = e->m_backPointers[f.index++];
-                    if (ref && ref->m_bPlacing) ref = nullptr;
+                    if (ref && (ref->m_bPlacing || ref->GetPool() != m_db->GetPool())) ref = nullptr;
                     return true;
                 }
                 f.stage = 5;
@@ -186,8 +191,11 @@ private:
             case 7: {
                 f.stage = 8;
                 const bool fontKey = (e->m_nLineFont < 0 || e->m_nLineFont > 5) && Writes(e, 4);
-                // Only keys the write replaces need restoring after it.
-                if (fontKey || (e->m_nView != 0 && Writes(e, 6))) m_db->m_writtenKeys.push_back({e, e->m_nLineFont, e->m_nView});
+                // The write replaces keys by file pointers, and the table's restoring after it drops
+                // keys its database does not know (as those of an entity of another database): every
+                // entity leaves the write with the keys it had.
+                if (e->m_nLineFont < 0 || e->m_nLineFont > 5 || e->m_nView != 0)
+                    m_db->m_writtenKeys.push_back({e, e->m_nLineFont, e->m_nView});
                 if (fontKey) {
                     CIgesEntityImpl* font = m_db->FindLineFont(e->m_nLineFont);
                     if (!font || font == e) {
@@ -258,14 +266,20 @@ private:
         e->m_nMatrixPointer = matrix->m_nDENumber;
     }
 
-    // A failed placement leaves the table as it was: numbers and marks cleared, the colour
-    // definitions and matrices made for it destroyed.
+    // A failed placement (or a trial) leaves the table as it was: numbers, pointers and marks cleared,
+    // the colour definitions and matrices made for it destroyed.
     void Undo() {
         m_db->RestoreKeys();
-        for (CIgesEntityImpl* e : m_out)
+        for (CIgesEntityImpl* e : m_out) {
             e->m_nDENumber = 0;
-        for (const Frame& f : m_stack)
+            e->m_nColorNumber = 0;
+            e->m_nMatrixPointer = 0;
+        }
+        for (const Frame& f : m_stack) {
             f.e->m_bPlacing = false;
+            f.e->m_nColorNumber = 0;
+            f.e->m_nMatrixPointer = 0;
+        }
         m_db->m_colorMap.RemoveAll();
         m_db->m_matrices.RemoveAll();
         for (CIgesEntityImpl* e : m_made)
@@ -285,6 +299,16 @@ private:
 void CIgesDBImpl::PrepareForWrite() {
     m_writtenKeys.clear();
     CPlacer(this).Run();
+}
+
+bool CIgesDBImpl::HasReferenceCycle() {
+    m_writtenKeys.clear();
+    try {
+        CPlacer(this).Run(true);
+    } catch (int) {
+        return true;
+    }
+    return false;
 }
 
 void CIgesDBImpl::RestoreKeys() {

@@ -9,7 +9,10 @@
 //   area <a>, volume <v>                BRepGProp
 //   color <r> <g> <b>                   with --colors: each colour of the XDE document, 0-255
 //   distance <d>                        for each --point x y z: its distance to the shape
-// Usage: iges_occt_check [--colors] [--point x y z]... file.igs
+//   each <de> <type> <xmin> ... <zmax>  with --each: every surface and solid entity of the file
+//                                       transferred alone, and the tight box of what it gave (the
+//                                       word none in place of the box when it gave nothing)
+// Usage: iges_occt_check [--colors] [--each] [--point x y z]... file.igs
 #include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_MakeVertex.hxx>
 #include <BRepExtrema_DistShapeShape.hxx>
@@ -78,15 +81,52 @@ int ReportColors(const char* path) {
     return 0;
 }
 
+// Surfaces and solids: the entity types a 3D modeller takes.
+bool IsSurfaceOrSolid(int type) {
+    static const int types[] = {114, 118, 120, 122, 128, 143, 144, 150, 152, 154, 156, 158,
+                                160, 162, 164, 168, 186, 190, 192, 194, 196, 198};
+    for (int t : types)
+        if (t == type) return true;
+    return false;
+}
+
+// Each entity through a reader of its own: a reader keeps what it transferred, and an entity met again
+// as another's part would come back as it came the first time.
+void ReportEach(const char* path, const Handle(IGESData_IGESModel)& model) {
+    for (int i = 1; i <= model->NbEntities(); ++i) {
+        const int type = model->Entity(i)->TypeNumber();
+        if (!IsSurfaceOrSolid(type)) continue;
+        std::printf("each %d %d", 2 * i - 1, type);
+        IGESControl_Reader reader;
+        TopoDS_Shape shape;
+        if (reader.ReadFile(path) == IFSelect_RetDone) {
+            reader.SetReadVisible(false);
+            Handle(IGESData_IGESModel) own = Handle(IGESData_IGESModel)::DownCast(reader.Model());
+            if (reader.TransferEntity(own->Entity(i))) shape = reader.OneShape();
+        }
+        Bnd_Box box;
+        if (!shape.IsNull()) BRepBndLib::AddOptimal(shape, box, false, false);
+        if (box.IsVoid() || box.IsOpen()) {
+            std::printf(" none\n");
+            continue;
+        }
+        double x0, y0, z0, x1, y1, z1;
+        box.Get(x0, y0, z0, x1, y1, z1);
+        std::printf(" %.17g %.17g %.17g %.17g %.17g %.17g\n", x0, y0, z0, x1, y1, z1);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    bool colors = false;
+    bool colors = false, each = false;
     const char* path = nullptr;
     std::vector<gp_Pnt> points;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--colors")) {
             colors = true;
+        } else if (!std::strcmp(argv[i], "--each")) {
+            each = true;
         } else if (!std::strcmp(argv[i], "--point") && i + 3 < argc) {
             points.emplace_back(std::atof(argv[i + 1]), std::atof(argv[i + 2]), std::atof(argv[i + 3]));
             i += 3;
@@ -123,6 +163,7 @@ int main(int argc, char** argv) {
         std::printf("entity %d %d %d\n", key.first, key.second, count);
 
     reader.SetReadVisible(false);
+    if (each) ReportEach(path, model);
     const int roots = reader.TransferRoots();
     std::printf("roots %d\n", roots);
     TopoDS_Shape shape = reader.OneShape();

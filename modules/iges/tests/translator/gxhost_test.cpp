@@ -1,5 +1,6 @@
 // The command-line host on IGES files: `gxhost info` summarises an import, `gxhost convert` writes it
-// again through the OBJ and DGN translators, and GDAL reads the DGN file.
+// again through the OBJ, DGN, STL and IGES translators, and GDAL reads the DGN file, Open CASCADE the
+// IGES files.
 #include "igesfixtures.h"
 #include "igesocct.h"
 #include "igestranslatortest.h"
@@ -16,10 +17,6 @@
 
 namespace igestest {
 namespace {
-
-std::string SamplePath(const char* name) {
-    return std::string(GX_SAMPLES_DIR) + "/iges/" + name;
-}
 
 class GxhostTest : public TranslatorTest {
 protected:
@@ -205,6 +202,74 @@ TEST_F(GxhostTest, SamplesWrittenAsIgesLoadInOpenCascade) {
     ASSERT_TRUE(original.hasBox && written.hasBox);
     for (int i = 0; i < 6; ++i)
         EXPECT_NEAR(written.box[i], original.box[i], 1e-6 * std::max(1.0, std::fabs(original.box[i]))) << i;
+}
+
+// The surface samples through the host's 3D modeller: their bodies as STL, of Open CASCADE's area
+// and box; the 47 trimmed surfaces of RLF_12545 as solid graphics (in their groups, on layer 0); the
+// rounded cube's faces as OBJ surfaces with their trimming curves.
+TEST_F(GxhostTest, SurfaceSamplesGoThroughTheModeller) {
+    GX_REQUIRE_OCCT();
+    for (const char* name : {"single_rounded_cube.igs", "RLF_12545.igs", "unit_sphere.igs"}) {
+        const std::string sample = SamplePath(name);
+        if (!std::filesystem::exists(sample)) GTEST_SKIP() << "no samples at " << sample;
+        const std::string stl = File(std::string(name) + ".stl");
+        Host({"convert", sample, stl});
+        const StlMeasure mesh = MeasureBinaryStl(stl);
+        const OcctReport r = RunOcct(sample);
+        ASSERT_TRUE(r.hasBox) << name;
+        ReadBack units(sample);
+        const double mm = Millimetres(units.db);
+        EXPECT_NEAR(mesh.area * mm * mm, r.area, 0.01 * r.area) << name;
+        double diagonal = 0;
+        for (int k = 0; k < 3; ++k)
+            diagonal += std::pow(r.box[3 + k] - r.box[k], 2);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(mesh.box.lo[k] * mm, r.box[k], 1e-3 * std::sqrt(diagonal)) << name << " min " << k;
+            EXPECT_NEAR(mesh.box.hi[k] * mm, r.box[3 + k], 1e-3 * std::sqrt(diagonal)) << name << " max " << k;
+        }
+    }
+
+    const std::string info = Host({"info", SamplePath("RLF_12545.igs")});
+    EXPECT_NE(info.find("model space: 51 graphics\n  group: 4\n  custom: 47\n"), std::string::npos) << info;
+    EXPECT_NE(info.find("layers: 1 (0)"), std::string::npos) << info;
+    EXPECT_EQ(Count(Host({"info", "--dump", SamplePath("RLF_12545.igs")}), "class \"KVW60ACISSOLID\""), 47);
+
+    const std::string obj = File("cube.obj");
+    Host({"convert", SamplePath("single_rounded_cube.igs"), obj});
+    const std::string text = LoadFile(obj);
+    EXPECT_EQ(Count(text, "\nsurf "), 7) << text;
+    EXPECT_EQ(Count(text, "\ntrim "), 7) << text;
+}
+
+// Both ways: the rounded cube read and written again loads in Open CASCADE as the original does (its
+// faces, area and box), and reads back into the same bodies.
+TEST_F(GxhostTest, TheRoundedCubeGoesBothWays) {
+    const std::string sample = SamplePath("single_rounded_cube.igs");
+    if (!std::filesystem::exists(sample)) GTEST_SKIP() << "no samples at " << sample;
+    GX_REQUIRE_OCCT();
+    const std::string copy = File("cube2.igs");
+    Host({"convert", sample, copy});
+    const OcctReport original = RunOcct(sample), written = RunOcct(copy);
+    EXPECT_EQ(written.status, 0);
+    EXPECT_TRUE(UnexpectedFails(written).empty()) << written.fails[0];
+    EXPECT_EQ(written.faces, original.faces);
+    EXPECT_EQ(written.valid, 1);
+    EXPECT_NEAR(written.area, original.area, 1e-6 * original.area);
+    ASSERT_TRUE(original.hasBox && written.hasBox);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_NEAR(written.box[i], original.box[i], 1e-6 * 50) << i;
+
+    // Read back: seven bodies again, whose triangles cover what the original's do.
+    const std::string info = Host({"info", copy});
+    EXPECT_NE(info.find("model space: 7 graphics\n  custom: 7\n"), std::string::npos) << info;
+    Host({"convert", sample, File("cube.stl")});
+    Host({"convert", copy, File("cube2.stl")});
+    const StlMeasure first = MeasureBinaryStl(File("cube.stl")), second = MeasureBinaryStl(File("cube2.stl"));
+    EXPECT_NEAR(second.area, first.area, 1e-3 * first.area);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_NEAR(second.box.lo[k], first.box.lo[k], 1e-6) << k;
+        EXPECT_NEAR(second.box.hi[k], first.box.hi[k], 1e-6) << k;
+    }
 }
 
 } // namespace

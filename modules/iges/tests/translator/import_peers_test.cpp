@@ -9,10 +9,6 @@
 namespace igestest {
 namespace {
 
-std::string SamplePath(const char* name) {
-    return std::string(GX_SAMPLES_DIR) + "/iges/" + name;
-}
-
 // Grows `box` by the geometry of a graphic and its children, each through the matrices on its way
 // to world coordinates (`toWorld`, null: the identity). Curves of the host's "KVW30CURVE" are sampled
 // from their knots, weights and control points; arcs give their exact extents.

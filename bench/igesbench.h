@@ -1,0 +1,27 @@
+// Shared by the IGES benchmarks: files of the library's own making.
+#pragma once
+
+#include "igestrimmed.h"
+
+#include "igeslib/igeslib.h"
+
+#include <cmath>
+
+namespace igesbench {
+
+// `count` rational B-spline surfaces of 20 x 20 poles, each trimmed (a trimmed surface with an outer
+// boundary of four lines in model space and four in the surface's parameter space).
+inline void FillTrimmed(IgesLib::CIgesDB* db, int count) {
+    using namespace IgesLib;
+    for (int n = 0; n < count; ++n) {
+        auto* t = static_cast<CIgesTrimmedSurface*>(db->AddEntity(144));
+        auto* s = static_cast<CIgesRationalBSplineSurface*>(t->SetSurface(128));
+        igestest::FillBSplineSurface(s, 3, 20, [n](int i, int j) {
+            return CIgesTriple(i * 1.5, j * 1.5, std::sin(i * 0.3 + n) * std::cos(j * 0.2));
+        });
+        igestest::SetOuterPolygon(t, {{1, 1}, {16, 1}, {16, 16}, {1, 16}},
+                                  {{1.5, 1.5, 0}, {24, 1.5, 0}, {24, 24, 0}, {1.5, 24, 0}});
+    }
+}
+
+} // namespace igesbench
