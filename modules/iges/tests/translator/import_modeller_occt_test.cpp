@@ -153,5 +153,38 @@ TEST_F(OcctModellerTest, TheSamplesImportOneBodyPerEntity) {
     }
 }
 
+// A sphere (158) comes back from the modeller in millimetres and lands in the drawing in the file's
+// unit: radius 2 about (10, 0, 0) in an inch file and in a millimetre file alike.
+TEST_F(OcctModellerTest, ASphereArrivesInTheFilesUnit) {
+    GX_REQUIRE_OCCT();
+    for (const int flag : {1, 2}) {
+        HostDrawingClose(&d_);
+        d_ = HostDrawingNew(app_);
+        ASSERT_EQ(Import([&](CIgesDB* db) {
+                      db->GetGlobal()->nUnitsFlag = flag;
+                      std::strcpy(db->GetGlobal()->szUnitsName, flag == 1 ? "INCH" : "MM");
+                      auto* s = static_cast<CIgesSphere*>(db->AddEntity(158));
+                      s->SetRadius(2);
+                      s->SetCenter(CIgesTriple(10, 0, 0));
+                  }),
+                  1)
+            << flag;
+        const auto graphics = Children(Model());
+        ASSERT_EQ(graphics.size(), 1u) << flag;
+        ASSERT_EQ(Solids(Model()), 1) << flag;
+        // The body's tessellation, in the graphic's coordinates (the body moves with the graphic).
+        GraphicStruct* mesh = nullptr;
+        ASSERT_EQ(RegenMethodRequest(app_, graphics[0], kRegenRequestMesh, &mesh), 0) << flag;
+        ExtentsStruct* e = ExtentsNewEx();
+        GraphicGetExactExtents(mesh, e);
+        GraphicDispose(&mesh);
+        const double box[6] = {ExtentsGetX1(e), ExtentsGetY1(e), ExtentsGetZ1(e),
+                               ExtentsGetX2(e), ExtentsGetY2(e), ExtentsGetZ2(e)};
+        ExtentsDispose(&e);
+        const double expected[6] = {8, -2, -2, 12, 2, 2};
+        for (int i = 0; i < 6; ++i) EXPECT_NEAR(box[i], expected[i], 0.02) << flag << " " << i;
+    }
+}
+
 } // namespace
 } // namespace igestest
