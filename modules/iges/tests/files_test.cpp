@@ -634,6 +634,13 @@ TEST(IgesFiles, RegressionFiles) {
             EXPECT_EQ(p->GetForm(), 27);
             EXPECT_EQ(p->GetValueCount(), 1);
         }
+        if (name == "few_integer_bits.igs") {
+            // Types and pointers are written whatever the file's integer bits say.
+            EXPECT_EQ(g.nIntegerBits, 3);
+            EXPECT_NE(first.find("404,1,1,100.000000000000000,50.000000000000000,3,3,5,7;"), std::string::npos)
+                << first;
+            EXPECT_NE(first.find("410,1,"), std::string::npos) << first;
+        }
         if (name == "unknown_associativity_form.igs") {
             EXPECT_NE(first.find("402,3;"), std::string::npos);
         }

@@ -1,5 +1,6 @@
 #include "writer.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -136,8 +137,9 @@ void CIgesWriter::WriteValue(const VARIANT& v) {
 
 void CIgesWriter::WriteInteger(int value, bool zeroWritten) {
     if (value == 0 && !zeroWritten) return AppendParameter("", 0);
-    // Beyond 2 to the power (bits - 1) the value is not written.
-    const int bits = Sane(m_db->m_global.nIntegerBits, 2, 64, 32);
+    // Beyond 2 to the power (bits - 1) the value is not written. A file may declare fewer bits than
+    // the 32 its own types and pointers need (a count read from another file): those are not dropped.
+    const int bits = std::max(Sane(m_db->m_global.nIntegerBits, 2, 64, 32), 32);
     if (bits - 1 < 63 && std::fabs(static_cast<double>(value)) > std::ldexp(1.0, bits - 1))
         return AppendParameter("", 0);
     char digits[16];
