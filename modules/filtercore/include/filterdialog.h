@@ -7,6 +7,19 @@
 
 #include <afxwin.h>
 
+#include <vector>
+
+class CEntryButton;
+
+// An entry control of an options dialog: its control id, the member it binds, its INI key and the
+// default when the key is missing.
+struct FilterEntryBinding {
+    int controlId;
+    CEntryButton* control;
+    const char* key;
+    int defaultValue;
+};
+
 // The help contexts of the translator's import and export dialogs: the one value in which the
 // translators' builds of the framework differ. Each translator module that uses CFilterDialog
 // defines both.
@@ -34,6 +47,8 @@ public:
     INT_PTR DoModal() override;
     // 1 for an import dialog, 0 for an export dialog: picks the help context.
     virtual int IsImport() = 0;
+    // The base's initialisation, then OnInitEntries, then each entry control loaded from its key.
+    BOOL OnInitDialog() override;
 
     // Sends WM_COMMANDHELP with the help context up the chain of windows from the dialog (owners of
     // the class library's windows, parents of child windows, owners of the rest) until one answers
@@ -45,6 +60,15 @@ public:
     const CString& GetTemplateName() const { return m_templateName; }
 
 protected:
+    // The dialog's entry controls: bound to their ids in DoDataExchange, loaded when the dialog
+    // initialises, saved to their keys on OK before the dialog closes. None by default.
+    virtual std::vector<FilterEntryBinding> GetEntries() { return {}; }
+    // Called while the dialog initialises, before the entries load.
+    virtual void OnInitEntries() {}
+    void DoDataExchange(CDataExchange* pDX) override;
+    // Saves the entries, then the base's OK.
+    void OnOK() override;
+
     CString m_templateName;
 
     DECLARE_MESSAGE_MAP()

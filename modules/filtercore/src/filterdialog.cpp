@@ -82,6 +82,26 @@ INT_PTR CFilterDialog::DoModal() {
     return CDialog::DoModal();
 }
 
+BOOL CFilterDialog::OnInitDialog() {
+    CDialog::OnInitDialog();
+    OnInitEntries();
+    for (const FilterEntryBinding& entry : GetEntries())
+        entry.control->Load(entry.key, entry.defaultValue);
+    return TRUE;
+}
+
+void CFilterDialog::DoDataExchange(CDataExchange* pDX) {
+    CDialog::DoDataExchange(pDX);
+    for (const FilterEntryBinding& entry : GetEntries())
+        DDX_Control(pDX, entry.controlId, *entry.control);
+}
+
+void CFilterDialog::OnOK() {
+    for (const FilterEntryBinding& entry : GetEntries())
+        entry.control->Save(entry.key);
+    CDialog::OnOK();
+}
+
 int CFilterDialog::OnHelp() {
     const DWORD context = IsImport() ? g_filterImportHelpContext : g_filterExportHelpContext;
     for (HWND window = GetNextHelpWindow(m_hWnd); window; window = GetNextHelpWindow(window))

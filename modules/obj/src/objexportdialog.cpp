@@ -6,27 +6,15 @@
 COBJExportDialog::COBJExportDialog(const char* iniFile, AppStruct* app)
     : CFilterDialog("IDD_OBJ_WRITE", iniFile, "OBJ_Export"), m_app(app) {}
 
-void COBJExportDialog::DoDataExchange(CDataExchange* pDX) {
-    CFilterDialog::DoDataExchange(pDX);
-    DDX_Control(pDX, IDC_OBJ_POLYGON_MESH, m_polygonMesh);
-    DDX_Control(pDX, IDC_OBJ_POLYLINE, m_polyline);
+std::vector<FilterEntryBinding> COBJExportDialog::GetEntries() {
+    return {{IDC_OBJ_POLYGON_MESH, &m_polygonMesh, "PolygonMesh", 0}, {IDC_OBJ_POLYLINE, &m_polyline, "Polyline", 0}};
 }
 
-BOOL COBJExportDialog::OnInitDialog() {
-    CFilterDialog::OnInitDialog();
+void COBJExportDialog::OnInitEntries() {
     for (CEntryButton* entry : {&m_polygonMesh, &m_polyline}) {
         entry->InitEntry(reinterpret_cast<LPARAM>(m_app));
         entry->InitResources(GetResourceInstance());
     }
-    m_polygonMesh.Load("PolygonMesh", 0);
-    m_polyline.Load("Polyline", 0);
-    return TRUE;
-}
-
-void COBJExportDialog::OnOK() {
-    m_polygonMesh.Save("PolygonMesh");
-    m_polyline.Save("Polyline");
-    CFilterDialog::OnOK();
 }
 
 int COBJExportDialog::IsImport() {

@@ -8,14 +8,13 @@ class COBJExportDialog : public CFilterDialog {
 public:
     COBJExportDialog(const char* iniFile, AppStruct* app);
 
-    // The two boxes from their keys ("PolygonMesh", "Polyline", default 0).
-    BOOL OnInitDialog() override;
     int IsImport() override;
 
 protected:
-    void DoDataExchange(CDataExchange* pDX) override;
-    // Saves both keys, each "0" or "1", and closes.
-    void OnOK() override;
+    // The two boxes, each saved "0" or "1": "PolygonMesh" and "Polyline" (default 0).
+    std::vector<FilterEntryBinding> GetEntries() override;
+    // Each box is given the application and the language resource module.
+    void OnInitEntries() override;
 
     AppStruct* m_app;
     CEntryButton m_polygonMesh;

@@ -8,14 +8,11 @@ class CSKPImportDialog : public CFilterDialog {
 public:
     CSKPImportDialog(const char* iniFile, AppStruct* app);
 
-    // The check box from "ByLayerColor" (default 0).
-    BOOL OnInitDialog() override;
     int IsImport() override;
 
 protected:
-    void DoDataExchange(CDataExchange* pDX) override;
-    // Saves "ByLayerColor" and closes.
-    void OnOK() override;
+    // The check box of "ByLayerColor" (default 0).
+    std::vector<FilterEntryBinding> GetEntries() override;
 
     AppStruct* m_app;
     CEntryButton m_byLayerColor;
@@ -25,14 +22,11 @@ class CSKPExportDialog : public CFilterDialog {
 public:
     CSKPExportDialog(const char* iniFile, AppStruct* app);
 
-    // The radios from "SketchUp50" (default 0), "SketchUp60" (default 1) and "SketchUp70" (default 0).
-    BOOL OnInitDialog() override;
     int IsImport() override;
 
 protected:
-    void DoDataExchange(CDataExchange* pDX) override;
-    // Saves the three keys and closes.
-    void OnOK() override;
+    // The radios of "SketchUp50" (default 0), "SketchUp60" (default 1) and "SketchUp70" (default 0).
+    std::vector<FilterEntryBinding> GetEntries() override;
 
     AppStruct* m_app;
     CEntryButton m_version5;

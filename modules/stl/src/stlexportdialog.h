@@ -7,14 +7,12 @@ class CSTLExportDialog : public CFilterDialog {
 public:
     explicit CSTLExportDialog(const char* iniFile);
 
-    // The three buttons from their keys ("varBin" default 1, "varAscii" and "varCol" default 0).
-    BOOL OnInitDialog() override;
     int IsImport() override;
 
 protected:
-    void DoDataExchange(CDataExchange* pDX) override;
-    // Saves the three keys, each "0" or "1", and closes.
-    void OnOK() override;
+    // The three buttons, each saved "0" or "1": "varBin" (default 1), "varAscii" and "varCol"
+    // (default 0).
+    std::vector<FilterEntryBinding> GetEntries() override;
 
     CEntryButton m_binary;
     CEntryButton m_ascii;
