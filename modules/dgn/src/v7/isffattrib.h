@@ -83,6 +83,12 @@ public:
 
 private:
     void Switch(unsigned bits, BOOL on, int words);
+    // Switch, then the field takes the value when switched on.
+    template <class T>
+    void SwitchField(unsigned bits, BOOL on, int words, T& field, const T& value) {
+        Switch(bits, on, words);
+        if (on) field = value;
+    }
 };
 
 class CAssocAttrib : public CBaseAttrib {

@@ -177,38 +177,32 @@ void CPatternAttrib::Switch(unsigned bits, BOOL on, int words) {
 }
 
 void CPatternAttrib::SetSpacing1(BOOL on, double value) {
-    Switch(SPACING1, on, 4);
-    if (on) m_spacing1 = value;
+    SwitchField(SPACING1, on, 4, m_spacing1, value);
 }
 
 void CPatternAttrib::SetAngle1(BOOL on, double value) {
-    Switch(ANGLE1, on, 4);
-    if (on) m_angle1 = value;
+    SwitchField(ANGLE1, on, 4, m_angle1, value);
 }
 
 void CPatternAttrib::SetSpacing2(BOOL on, double value) {
-    Switch(SPACING2, on, 4);
-    if (on) m_spacing2 = value;
+    SwitchField(SPACING2, on, 4, m_spacing2, value);
 }
 
 void CPatternAttrib::SetAngle2(BOOL on, double value) {
-    Switch(ANGLE2, on, 4);
-    if (on) m_angle2 = value;
+    SwitchField(ANGLE2, on, 4, m_angle2, value);
 }
 
 void CPatternAttrib::SetScale(BOOL on, double value) {
-    Switch(SCALE, on, 4);
-    if (on) m_scale = value;
+    SwitchField(SCALE, on, 4, m_scale, value);
 }
 
 void CPatternAttrib::SetOrigin(BOOL on, const CVertex& origin) {
-    Switch(ORIGIN, on, 6);
-    if (on) m_origin = DPoint3(origin);
+    SwitchField(ORIGIN, on, 6, m_origin, DPoint3(origin));
 }
 
 void CPatternAttrib::SetSymbology(BOOL on, int style, int weight, int color) {
-    Switch(SYMBOLOGY, on, 1);
-    if (on) m_symbology = static_cast<unsigned short>((style & 7) | (weight & 0x1F) << 3 | (color & 0xFF) << 8);
+    SwitchField(SYMBOLOGY, on, 1, m_symbology,
+                static_cast<unsigned short>((style & 7) | (weight & 0x1F) << 3 | (color & 0xFF) << 8));
 }
 
 CBaseAttrib* FindAttribLinkage(const std::list<CBaseAttrib*>& linkages, unsigned short userId) {
