@@ -21,10 +21,6 @@ namespace {
 // The update level of a surface whose facets changed.
 constexpr int kUpdateLevel = 1002;
 
-CBrushedPropertyGr GeneratorDefaults() {
-    return CBrushedPropertyGr(CPropertyGr(HOST_COLOR_BYLAYER, "", 0.0, "0", 2, 1), "", HOST_COLOR_PEN, 1);
-}
-
 // A graphic made here and disposed of at the end.
 struct GraphicOwner {
     GraphicStruct* graphic = nullptr;
@@ -194,7 +190,7 @@ void RemoveQuietly(const CString& path) {
 
 CGenerateMTS::CGenerateMTS(AppStruct* app, GraphicStruct* spaceRoot, DrawingStruct* drawing,
                            CHMatrix transform, DWORD selectionMask, const char* path)
-    : CGenerator(app, spaceRoot, drawing, std::move(transform), selectionMask, path, GeneratorDefaults()),
+    : CGenerator(app, spaceRoot, drawing, std::move(transform), selectionMask, path, FilterDefaultProperties()),
       m_path(path) {}
 
 CGenerateMTS::~CGenerateMTS() {
@@ -210,9 +206,6 @@ void CGenerateMTS::FreeRecords() {
 int CGenerateMTS::SupportsHiddenSegments() {
     return 0;
 }
-int CGenerateMTS::ExplodeUnsupported() {
-    return 1;
-}
 int CGenerateMTS::ExportModelSpace() {
     return 1;
 }
@@ -222,16 +215,6 @@ int CGenerateMTS::ExportActiveSpace() {
 int CGenerateMTS::IgnoreLayerOrder() {
     return 1;
 }
-
-int CGenerateMTS::ExportArc(CArc3D&) {
-    return 0;
-}
-int CGenerateMTS::ExportPoint(CPoint3D&) {
-    return 0;
-}
-void CGenerateMTS::ExportPolyline(CPolyLine3D&) {}
-void CGenerateMTS::ExportText(CText3D&) {}
-void CGenerateMTS::SetExtents(CRect3D&) {}
 
 void CGenerateMTS::BeginExport() {
     const std::string path(m_path.GetString());

@@ -21,18 +21,12 @@ public:
     // Saves the records with the drawing's camera into the work file and gives it the output's name
     // (replacing a file of that name). Raises "Write Error" when either fails, leaving no work file.
     void EndExport() override;
-    int ExportArc(CArc3D& arc) override;
-    int ExportPoint(CPoint3D& point) override;
-    void ExportPolyline(CPolyLine3D& polyline) override;
-    void ExportText(CText3D& text) override;
     // One record of a copy of the surface (a mesh's surface for a mesh), triangulated and moved into
     // world coordinates; the drawing keeps its own. Answers 0 for a surface without vertices or facets.
     int ExportSurface(CSurface& surface) override;
     int ExportMesh(C3DMesh& mesh) override;
-    void SetExtents(CRect3D& extents) override;
 
     int SupportsHiddenSegments() override;
-    int ExplodeUnsupported() override;
     int ExportModelSpace() override;
     int ExportActiveSpace() override;
     int IgnoreLayerOrder() override;

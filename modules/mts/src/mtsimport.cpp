@@ -1,6 +1,7 @@
 #include "mtsimport.h"
 
 #include "filtererror.h"
+#include "geometry/vertex.h"
 #include "model/surfacegr.h"
 
 #include <charconv>
@@ -13,10 +14,6 @@
 namespace {
 
 constexpr char kMaterialLibrary[] = "MTS";
-
-CBrushedPropertyGr ImportDefaults() {
-    return CBrushedPropertyGr(CPropertyGr(HOST_COLOR_BYLAYER, "", 0.0, "0", 2, 1), "", HOST_COLOR_PEN, 1);
-}
 
 // A colour component 0 to 1 as 0 to 255, truncated.
 int Component(float value) {
@@ -121,12 +118,10 @@ int CMTSImport::AddMaterial(const float diffuse[3], const float specular[3], flo
 }
 
 void CMTSImport::AddRecord(const MTS_SurfaceData& r) {
-    CSurface surface(ImportDefaults());
+    CSurface surface(FilterDefaultProperties());
     GraphicStruct* g = surface.GetGraphic().GetGraphic();
-    VertexStruct* v = VertexNewEx();
-    if (!v) AfxThrowMemoryException();
-    std::unique_ptr<VertexStruct, void (*)(VertexStruct*)> vertex(v,
-                                                                  [](VertexStruct* p) { VertexDispose(&p); });
+    CHVertex point(0.0, 0.0, 0.0);
+    VertexStruct* v = point.GetHandle();
     for (int i = 0; i < r.vertexCount; ++i) {
         const float* p = r.vertices + 3 * static_cast<size_t>(i);
         VertexSet(v, p[0], p[1], p[2]);

@@ -14,11 +14,6 @@
 
 namespace {
 
-// Writers' default properties: pen by layer, layer "0", no brush.
-CBrushedPropertyGr ObjDefaults() {
-    return CBrushedPropertyGr(CPropertyGr(HOST_COLOR_BYLAYER, "", 0.0, "0", 2, 1), "", HOST_COLOR_PEN, 1);
-}
-
 // The matrix of a transform, or null when it leaves points where they are.
 const MatrixStruct* Moving(const CHMatrix& m) {
     return m.IsEmpty() || m.IsIdentity() ? nullptr : m.GetHandle();
@@ -70,7 +65,7 @@ std::vector<double> ArrayProperty(AppStruct* app, LONG id, GraphicStruct* graphi
 
 CObjExp::CObjExp(AppStruct* app, GraphicStruct* spaceRoot, DrawingStruct* drawing, CHMatrix transform,
                  DWORD selectionMask, const char* path)
-    : CGenerator(app, spaceRoot, drawing, std::move(transform), selectionMask, path, ObjDefaults()),
+    : CGenerator(app, spaceRoot, drawing, std::move(transform), selectionMask, path, FilterDefaultProperties()),
       m_db(ObjLib::CreateObjDB()), m_modeler(app), m_path(path ? path : "") {
     const CString& ini = GetIniFileName();
     m_polygonMesh = dbGetPrivateProfileInt("OBJ_Export", "PolygonMesh", 0, ini) != 0;
@@ -100,8 +95,6 @@ int CObjExp::SupportsRotatedArcs() {
 int CObjExp::WantsTextOutlines() {
     return 1;
 }
-
-void CObjExp::BeginExport() {}
 
 void CObjExp::EndExport() {
     m_db->MergeVertices();

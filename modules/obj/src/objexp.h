@@ -21,7 +21,6 @@ public:
 
     int ExportSplineGraphic(const CParserContext& context) override;
     int ExportAcisSolid(const CParserContext& context) override;
-    void BeginExport() override;
     // Numbers the vertices and writes the file; a failed write raises "Write Error".
     void EndExport() override;
     int ExportArc(CArc3D& arc) override;

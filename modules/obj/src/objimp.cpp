@@ -1,6 +1,7 @@
 #include "objimp.h"
 
 #include "filtererror.h"
+#include "geometry/vertex.h"
 #include "model/curvegr.h"
 #include "model/polylinegr.h"
 #include "model/surfacegr.h"
@@ -20,10 +21,6 @@ constexpr UINT kMeterStep = 256;
 constexpr double kModelerTolerance = 0.01;
 // Graphic flag bit the solid graphic clears.
 constexpr DWORD kSolidClearedFlag = 1u << 28;
-
-CBrushedPropertyGr ImportDefaults() {
-    return CBrushedPropertyGr(CPropertyGr(HOST_COLOR_BYLAYER, "", 0.0, "0", 2, 1), "", HOST_COLOR_PEN, 1);
-}
 
 [[noreturn]] void BadFormat() {
     throw new CExceptionKvw(FILTER_ERR_FORMAT);
@@ -164,14 +161,10 @@ void CObjImp::ImportGraphics(GraphicStruct* parent) {
 }
 
 void CObjImp::ImportFaces(const ObjLib::CObjGroup& group) {
-    CSurface surface(ImportDefaults());
+    CSurface surface(FilterDefaultProperties());
     GraphicStruct* g = surface.GetGraphic().GetGraphic();
-    VertexStruct* v = VertexNewEx();
-    if (!v) AfxThrowMemoryException();
-    struct VertexHold {
-        VertexStruct*& v;
-        ~VertexHold() { VertexDispose(&v); }
-    } hold{v};
+    CHVertex point(0.0, 0.0, 0.0);
+    VertexStruct* v = point.GetHandle();
     int next = 0;
     std::vector<int> indices;
     for (int e = 0; e < group.GetEntityCount(); ++e) {
@@ -198,7 +191,7 @@ void CObjImp::ImportFaces(const ObjLib::CObjGroup& group) {
 
 void CObjImp::ImportLine(const ObjLib::CObjLine& line) {
     if (line.GetVertexCount() == 0) return;
-    CPolyLine3D polyline(ImportDefaults(), 0);
+    CPolyLine3D polyline(FilterDefaultProperties(), 0);
     for (int i = 0; i < line.GetVertexCount(); ++i) {
         const ObjLib::ObjVertex& p = line.GetVertex(i);
         polyline.AddVertex(CVertex3D(p.x, p.y, p.z, 0));
@@ -210,15 +203,12 @@ void CObjImp::ImportPoints(const ObjLib::CObjPoint& points) {
     AppStruct* app = GetApp();
     const LONG id = RegenMethodFromName(app, "KVW30POINT");
     const LONG base = RegenMethodGetBaseID(app, id, 0);
-    VertexStruct* v = VertexNewEx();
-    if (!v) AfxThrowMemoryException();
+    CHVertex point(0.0, 0.0, 0.0);
+    VertexStruct* v = point.GetHandle();
     for (int i = 0; i < points.GetVertexCount(); ++i) {
         const ObjLib::ObjVertex& p = points.GetVertex(i);
         GraphicStruct* g = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_CUSTOM, 0, 1);
-        if (!g) {
-            VertexDispose(&v);
-            AfxThrowMemoryException();
-        }
+        if (!g) AfxThrowMemoryException();
         GraphicSetRegenMethod(g, id);
         VertexSet(v, p.x, p.y, p.z);
         GraphicVertexAdd(g, v);
@@ -230,7 +220,6 @@ void CObjImp::ImportPoints(const ObjLib::CObjPoint& points) {
         GraphicSetExtentsDirty(g, 1);
         GraphicAdd(GetTargetRoot(), g);
     }
-    VertexDispose(&v);
 }
 
 void CObjImp::ImportCurve(const ObjLib::CObjCurve& curve) {
@@ -251,7 +240,7 @@ void CObjImp::ImportCurve(const ObjLib::CObjCurve& curve) {
         n = n + 1 - d;
         if (n < 2) return;
     }
-    CCurve3D c(0, ImportDefaults(), closed);
+    CCurve3D c(0, FilterDefaultProperties(), closed);
     c.SetOrder(d + 1);
     c.SetRational(rational);
     for (int i = 0; i < n; ++i) {

@@ -5,6 +5,7 @@
 
 #include "filtererror.h"
 #include "filterentry.h"
+#include "geometry/vertex.h"
 #include "model/meshgr.h"
 #include "model/surfacegr.h"
 
@@ -16,10 +17,6 @@ namespace {
 
 // The STL code of an export without a surface or mesh.
 constexpr int kNoSolids = -32755;
-
-CBrushedPropertyGr GeneratorDefaults() {
-    return CBrushedPropertyGr(CPropertyGr(HOST_COLOR_BYLAYER, "", 0.0, "0", 2, 1), "", HOST_COLOR_PEN, 1);
-}
 
 // The meter's range and position, put back when a solid is done.
 class MeterScope {
@@ -112,7 +109,7 @@ bool StlSameDirection(const StlVector& u, const StlVector& v) {
 
 CGenerateStl::CGenerateStl(AppStruct* app, GraphicStruct* spaceRoot, DrawingStruct* drawing, CHMatrix transform,
                            DWORD selectionMask, const char* path)
-    : CGenerator(app, spaceRoot, drawing, std::move(transform), selectionMask, path, GeneratorDefaults()) {
+    : CGenerator(app, spaceRoot, drawing, std::move(transform), selectionMask, path, FilterDefaultProperties()) {
     const CString& ini = GetIniFileName();
     if (dbGetPrivateProfileInt("Stl_Export", "varBin", 1, ini))
         m_writer = std::make_unique<StlBinWrite>(path);
@@ -128,9 +125,6 @@ int CGenerateStl::SupportsHiddenSegments() {
     return 0;
 }
 int CGenerateStl::ExplodeUnsupported() {
-    return 0;
-}
-int CGenerateStl::SupportsBlocks() {
     return 0;
 }
 int CGenerateStl::ExportModelSpace() {
@@ -257,14 +251,13 @@ int CGenerateStl::WritePolygon(const std::vector<StlVector>& corners, COLORREF c
     GraphicOwner polygon;
     polygon.graphic = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_SURFACE, 0, 1);
     if (!polygon.graphic) AfxThrowMemoryException();
-    VertexStruct* v = VertexNewEx();
+    CHVertex v(0.0, 0.0, 0.0);
     std::vector<int> indices;
     for (const StlVector& c : corners) {
-        VertexSet(v, c.x, c.y, c.z);
-        GraphicVertexAdd(polygon.graphic, v);
+        VertexSet(v.GetHandle(), c.x, c.y, c.z);
+        GraphicVertexAdd(polygon.graphic, v.GetHandle());
         indices.push_back(static_cast<int>(indices.size()));
     }
-    VertexDispose(&v);
     FacetSet(SurfaceFacetAdd(polygon.graphic, nullptr), indices.data(), static_cast<int>(indices.size()));
     G3SurfaceEngine::Triangulate(polygon.graphic, 4);
     int written = 0;

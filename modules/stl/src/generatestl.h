@@ -27,7 +27,6 @@ public:
 
     int SupportsHiddenSegments() override;
     int ExplodeUnsupported() override;
-    int SupportsBlocks() override;
     int ExportModelSpace() override;
     int ExportActiveSpace() override;
     int IgnoreLayerOrder() override;

@@ -3,6 +3,7 @@
 #include "stlread.h"
 
 #include "filtererror.h"
+#include "geometry/vertex.h"
 #include "model/surfacegr.h"
 
 #include <unordered_map>
@@ -15,18 +16,12 @@ constexpr int kImportUpdateLevel = 1001;
 // A surface being filled with facets of three new vertices each.
 class SurfaceBuilder {
 public:
-    explicit SurfaceBuilder(CSurface& surface) : m_graphic(surface.GetGraphic().GetGraphic()) {
-        m_vertex = VertexNewEx();
-        if (!m_vertex) AfxThrowMemoryException();
-    }
-    ~SurfaceBuilder() { VertexDispose(&m_vertex); }
-    SurfaceBuilder(const SurfaceBuilder&) = delete;
-    SurfaceBuilder& operator=(const SurfaceBuilder&) = delete;
+    explicit SurfaceBuilder(CSurface& surface) : m_graphic(surface.GetGraphic().GetGraphic()) {}
 
     void Add(const StlVector corners[3]) {
         for (int i = 0; i < 3; ++i) {
-            VertexSet(m_vertex, corners[i].x, corners[i].y, corners[i].z);
-            if (!GraphicVertexAdd(m_graphic, m_vertex)) AfxThrowMemoryException();
+            VertexSet(m_vertex.GetHandle(), corners[i].x, corners[i].y, corners[i].z);
+            if (!GraphicVertexAdd(m_graphic, m_vertex.GetHandle())) AfxThrowMemoryException();
         }
         const int indices[3] = {3 * m_facets, 3 * m_facets + 1, 3 * m_facets + 2};
         FacetStruct* facet = SurfaceFacetAdd(m_graphic, nullptr);
@@ -37,7 +32,7 @@ public:
 
 private:
     GraphicStruct* m_graphic;
-    VertexStruct* m_vertex = nullptr;
+    CHVertex m_vertex{0.0, 0.0, 0.0};
     int m_facets = 0;
 };
 
@@ -47,10 +42,6 @@ bool Final(CExceptionKvw* e) {
 }
 
 } // namespace
-
-CBrushedPropertyGr StlDefaultProperties() {
-    return CBrushedPropertyGr(CPropertyGr(HOST_COLOR_BYLAYER, "", 0.0, "0", 2, 1), "", HOST_COLOR_PEN, 1);
-}
 
 CSTlImport::CSTlImport(const char* path, AppStruct* app, int flags, DrawingStruct* drawing)
     : CImport(app, flags, drawing, path, nullptr), m_path(path), m_meter(GetMeter()) {}
@@ -110,7 +101,7 @@ void CSTlImport::ReadAscii(std::vector<std::unique_ptr<CSurface>>& surfaces) {
     m_meter->Restart();
     UINT read = 0;
     do {
-        auto surface = std::make_unique<CSurface>(StlDefaultProperties());
+        auto surface = std::make_unique<CSurface>(FilterDefaultProperties());
         surface->GetProperties()->SetInfoString(reader.ReadSolid().c_str());
         SurfaceBuilder builder(*surface);
         reader.SkipNormal();
@@ -150,7 +141,7 @@ void CSTlImport::ReadBinary(std::vector<std::unique_ptr<CSurface>>& surfaces) {
                 lastColour = colour;
                 lastIndex = it->second;
                 if (fresh) {
-                    auto surface = std::make_unique<CSurface>(StlDefaultProperties());
+                    auto surface = std::make_unique<CSurface>(FilterDefaultProperties());
                     surface->GetProperties()->SetColor(static_cast<int>(colour));
                     surface->GetProperties()->SetInfoString(header);
                     builders.push_back(std::make_unique<SurfaceBuilder>(*surface));

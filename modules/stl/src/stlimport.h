@@ -34,6 +34,3 @@ private:
     CString m_path;
     CProgressMeter* m_meter;
 };
-
-// The properties of an imported surface: pen colour by layer, layer "0", no brush.
-CBrushedPropertyGr StlDefaultProperties();

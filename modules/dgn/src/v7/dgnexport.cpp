@@ -115,9 +115,6 @@ CDgnExport::~CDgnExport() = default;
 
 // ---- capabilities ---------------------------------------------------------------------------------
 
-int CDgnExport::ExportsHiddenLayers() {
-    return 0;
-}
 int CDgnExport::SupportsBlocks() {
     return 1;
 }
@@ -145,10 +142,6 @@ int CDgnExport::SupportsMultiLines() {
 
 CDrawingPalette* CDgnExport::GetPalette() {
     return &m_exportPalette;
-}
-
-int CDgnExport::ExportXReference(CXReferenceGr&) {
-    return 0;
 }
 
 // ---- symbology ------------------------------------------------------------------------------------

@@ -59,14 +59,12 @@ public:
     void BeginBlock(CBlock3D& block) override;
     void EndBlock(CBlock3D& block) override;
     void ExportInsert(CInsert3D& insert) override;
-    int ExportXReference(CXReferenceGr& reference) override;
     void BeginGroup(CGroup3D& group) override;
     void CloseGroup() override;
     int ExportMultiLine(CMultiLine3D& multiLine) override;
     CDrawingPalette* GetPalette() override;
 
     // ---- capabilities -----------------------------------------------------------------------------
-    int ExportsHiddenLayers() override;
     int SupportsBlocks() override;
     int ExportModelSpace() override;
     int ExportActiveSpace() override;

@@ -123,3 +123,7 @@ public:
 private:
     CFillerGr m_brush;
 };
+
+// The properties a translator gives what it reads or writes by default: pen by layer with no line
+// style name, width 0, layer "0", scale system 2, visible; no brush name, brush in the pen colour.
+CBrushedPropertyGr FilterDefaultProperties();

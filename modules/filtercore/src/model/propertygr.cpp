@@ -142,6 +142,10 @@ CBrushedPropertyGr::CBrushedPropertyGr(const CPropertyGr& pen, const char* brush
                                        int winding)
     : CPropertyGr(pen), m_brush(brush, brushColour, winding) {}
 
+CBrushedPropertyGr FilterDefaultProperties() {
+    return CBrushedPropertyGr(CPropertyGr(HOST_COLOR_BYLAYER, "", 0.0, "0", 2, 1), "", HOST_COLOR_PEN, 1);
+}
+
 CBrushedPropertyGr::CBrushedPropertyGr(const CBrushedPropertyGr& other) : CPropertyGr(), m_brush() {
     *this = other;
 }
