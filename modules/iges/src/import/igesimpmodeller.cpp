@@ -4,6 +4,7 @@
 #include "igesimp.h"
 
 #include "filtererror.h"
+#include "igesmodeller.h"
 #include "igestempfile.h"
 
 #include <coredb/properties.h>
@@ -31,14 +32,11 @@ public:
     CIgesTempFile& File() { return m_file; }
 
 private:
-    struct Release {
-        void operator()(IHostIgesTranslator* translator) const { translator->Release(1); }
-    };
     struct Destroy {
         void operator()(CIgesDB* db) const { db->Destroy(); }
     };
 
-    std::unique_ptr<IHostIgesTranslator, Release> m_translator;
+    CModellerHeld<IHostIgesTranslator> m_translator;
     CIgesEntity* m_entity;
     std::unique_ptr<CIgesDB, Destroy> m_db;
     CIgesTempFile m_file;
