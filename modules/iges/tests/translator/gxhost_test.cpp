@@ -166,13 +166,13 @@ TEST_F(GxhostTest, SamplesWrittenAsIgesLoadInOpenCascade) {
 
     // The mesh as trimmed planes over tabulated cylinders: no fail, our census, the mesh's box and
     // area (degenerate facets give nothing and have none).
-    const std::string part = File("part.igs");
-    Host({"convert", stl, part});
+    const std::string spider = File("spider.igs");
+    Host({"convert", stl, spider});
     const StlMeasure mesh = MeasureBinaryStl(stl);
     ASSERT_GT(mesh.triangles, 0);
     DbHolder ours;
-    ASSERT_EQ(ours->Read(part.c_str()), 0);
-    const OcctReport r = RunOcct(part);
+    ASSERT_EQ(ours->Read(spider.c_str()), 0);
+    const OcctReport r = RunOcct(spider);
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(UnexpectedFails(r).empty()) << r.fails[0];
     EXPECT_EQ(r.census, AsOcctCounts(CensusOf(ours.db)));
