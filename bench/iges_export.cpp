@@ -3,7 +3,9 @@
 // cylinder with its directrix, its boundary and a composite curve of three lines). The time per
 // graphic must stay flat; the write speed stands beside the library's own CIgesDB::Write of the same
 // file, and Open CASCADE's IGESControl_Writer writes the same mesh as faces, for comparison.
+#include "igesbench.h"
 #include "igesexp.h"
+#include "translatorbench.h"
 
 #include "igeslib/igeslib.h"
 
@@ -17,11 +19,7 @@
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRep_Builder.hxx>
-#include <IGESControl_Controller.hxx>
 #include <IGESControl_Writer.hxx>
-#include <Message.hxx>
-#include <Message_Messenger.hxx>
-#include <Message_PrinterOStream.hxx>
 #include <TopoDS_Compound.hxx>
 #endif
 
@@ -32,30 +30,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 using namespace IgesLib;
+using translatorbench::Folder;
 
 namespace {
 
-// The benchmark's own folder, removed at the end.
-const std::string& Folder() {
-    static const std::string dir = [] {
-        const auto path = std::filesystem::temp_directory_path() / ("gx-bench-iges-export-" + std::to_string(getpid()));
-        std::filesystem::create_directories(path);
-        return path.string();
-    }();
-    return dir;
-}
-
 AppStruct* App() {
-    static AppStruct* app = [] {
-        HostSetHomeDir(Folder() + "/home");
-        HostMeterSetQuiet(true);
-        return AppGetCurrentApp();
-    }();
-    return app;
+    Folder(); // the host's home first
+    return AppGetCurrentApp();
 }
 
 void AddVertex(GraphicStruct* g, double x, double y, double z) {
@@ -179,8 +163,7 @@ void BM_OcctWriteMesh(benchmark::State& state) {
         polygon.Close();
         builder.Add(compound, BRepBuilderAPI_MakeFace(polygon.Wire(), Standard_True).Face());
     }
-    IGESControl_Controller::Init();
-    Message::DefaultMessenger()->RemovePrinters(STANDARD_TYPE(Message_PrinterOStream));
+    igesbench::PrepareOcctIges();
     const std::string path = Folder() + "/occt.igs";
     for (auto _ : state) {
         IGESControl_Writer writer("MM", 0);

@@ -14,13 +14,9 @@
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
-#include <IGESControl_Controller.hxx>
 #include <IGESControl_Reader.hxx>
 #include <IGESControl_Writer.hxx>
 #include <Interface_InterfaceModel.hxx>
-#include <Message.hxx>
-#include <Message_Messenger.hxx>
-#include <Message_PrinterOStream.hxx>
 #include <gp_Vec.hxx>
 #endif
 
@@ -103,8 +99,7 @@ std::string OcctPrism(int faces) {
     polygon.Close();
     BRepBuilderAPI_MakeFace face(polygon.Wire());
     BRepPrimAPI_MakePrism prism(face.Face(), gp_Vec(0, 0, 50));
-    IGESControl_Controller::Init();
-    Message::DefaultMessenger()->RemovePrinters(STANDARD_TYPE(Message_PrinterOStream));
+    igesbench::PrepareOcctIges();
     IGESControl_Writer writer("MM", 1);
     writer.AddShape(prism.Shape());
     writer.ComputeModel();
@@ -148,8 +143,7 @@ void ReadOurs(benchmark::State& state, std::string path) {
 #ifdef GX_BENCH_OCCT
 void ReadOcct(benchmark::State& state, std::string path) {
     const auto bytes = static_cast<int64_t>(std::filesystem::file_size(path));
-    IGESControl_Controller::Init();
-    Message::DefaultMessenger()->RemovePrinters(STANDARD_TYPE(Message_PrinterOStream));
+    igesbench::PrepareOcctIges();
     for (auto _ : state) {
         IGESControl_Reader reader;
         if (reader.ReadFile(path.c_str()) != IFSelect_RetDone) state.SkipWithError("load failed");

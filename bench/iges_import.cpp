@@ -8,6 +8,7 @@
 // is their share.
 #include "igesbench.h"
 #include "igesimp.h"
+#include "translatorbench.h"
 
 #include "igeslib/igeslib.h"
 
@@ -24,17 +25,9 @@
 #include <string>
 
 using namespace IgesLib;
+using translatorbench::Folder;
 
 namespace {
-
-std::string Folder() {
-    static const std::string dir = [] {
-        std::string path = (std::filesystem::temp_directory_path() / "gx-bench-iges-import-XXXXXX").string();
-        if (!mkdtemp(path.data())) std::abort();
-        return path;
-    }();
-    return dir;
-}
 
 void NameView(CIgesEntity* view, int n) {
     auto* p = static_cast<CIgesProperty*>(view->AddProperty(406));
@@ -155,8 +148,6 @@ std::string AnnotationFile(int count) {
 }
 
 void RunRead(benchmark::State& state, const std::string& path, int count) {
-    HostSetHomeDir(Folder() + "/home");
-    HostMeterSetQuiet(true);
     AppStruct* app = AppGetCurrentApp();
     for (auto _ : state) {
         DrawingStruct* drawing = HostDrawingNew(app);
@@ -258,6 +249,7 @@ BENCHMARK(BM_IgesModellerFiles)->Arg(100)->Arg(1000)->MinTime(8)->Unit(benchmark
 } // namespace
 
 int main(int argc, char** argv) {
+    Folder(); // the host's home, before the application is made
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

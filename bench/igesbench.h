@@ -1,9 +1,17 @@
-// Shared by the IGES benchmarks: files of the library's own making.
+// Shared by the IGES benchmarks: files of the library's own making, and Open CASCADE's IGES exchange
+// made ready where it is compared.
 #pragma once
 
 #include "igestrimmed.h"
 
 #include "igeslib/igeslib.h"
+
+#ifdef GX_BENCH_OCCT
+#include <IGESControl_Controller.hxx>
+#include <Message.hxx>
+#include <Message_Messenger.hxx>
+#include <Message_PrinterOStream.hxx>
+#endif
 
 #include <cmath>
 
@@ -23,5 +31,13 @@ inline void FillTrimmed(IgesLib::CIgesDB* db, int count) {
                                   {{1.5, 1.5, 0}, {24, 1.5, 0}, {24, 24, 0}, {1.5, 24, 0}});
     }
 }
+
+#ifdef GX_BENCH_OCCT
+// Open CASCADE's IGES exchange registered, its messages kept off the benchmark's output.
+inline void PrepareOcctIges() {
+    IGESControl_Controller::Init();
+    Message::DefaultMessenger()->RemovePrinters(STANDARD_TYPE(Message_PrinterOStream));
+}
+#endif
 
 } // namespace igesbench

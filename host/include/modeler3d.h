@@ -49,7 +49,7 @@ public:
     // Reads the file; true when at least one body resulted.
     virtual bool Read(const char* path) = 0;
     // The graphic of the next body (new, free, the caller's), or null when there are no more. `flag`
-    // is the application's variable APP_VAR_IGES_READ_FLAG, passed through.
+    // is 1 when the application's variable APP_VAR_IGES_READ_FLAG is set (not 0), else 0.
     virtual GraphicStruct* NextResult(int flag) = 0;
     // Ends the use of the object (flag 1: delete it).
     virtual void Release(int flag) = 0;

@@ -5,6 +5,7 @@
 
 #include "dbutil/dbapiadd.h"
 #include "filtererror.h"
+#include "igesmodeller.h"
 #include "igestempfile.h"
 #include "model/arcgr.h"
 #include "model/meshgr.h"
@@ -362,27 +363,18 @@ int CIgesExp::ExportAcisSolid(const CParserContext& context) {
     AppStruct* app = GetApp();
     if (!AppIs3DModelerEnable(app)) return 0;
     IHost3DModeler* modeler = AppGet3DModeler(app);
-    IHostIgesExporter* exporter = modeler ? modeler->GetIgesExporter() : nullptr;
+    CModellerHeld<IHostIgesExporter> exporter(modeler ? modeler->GetIgesExporter() : nullptr);
     if (!exporter) return 1;
     GraphicStruct* g = context.GetGraphic();
     // A file of this export's own: never one another export or import is using.
     CIgesTempFile file;
-    if (!file.Path()) {
-        exporter->Release(1);
-        return 1;
-    }
+    if (!file.Path()) return 1;
     CHMatrix own;
     own.AssignCopy(GraphicGetMatrix(g));
     const CHMatrix m = context.GetMatrix() * own;
-    bool written = false;
-    try {
-        exporter->AddSolid(g, m.GetHandle());
-        written = exporter->WriteIges(file.Path());
-    } catch (...) {
-        exporter->Release(1);
-        throw;
-    }
-    exporter->Release(1);
+    exporter->AddSolid(g, m.GetHandle());
+    const bool written = exporter->WriteIges(file.Path());
+    exporter.reset();
     CIgesDB* solid = CIgesDB::Create();
     const int read = written ? solid->Read(file.Path()) : -1;
     file.Delete();

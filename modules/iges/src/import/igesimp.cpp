@@ -99,7 +99,14 @@ void CIgesImp::Open() {
     if (m_db->Read(m_fileName) < 0) throw new CExceptionKvw(FILTER_ERR_VALUE);
 
     const UnitChoice unit = ChooseUnit(*m_db->GetGlobal());
-    m_millimetres = unit.millimetres;
+    if (unit.millimetres != 1.0) {
+        const double k = 1.0 / unit.millimetres;
+        m_fromMillimetres.Scale(CHVertex(k, k, k), CHVertex(0.0, 0.0, 0.0));
+    }
+    TableStruct* appVars = AppGetTableEx(GetApp(), APP_TABLE_VARIABLES);
+    int flag = 0;
+    if (!appVars || !TableGetIntVar(appVars, APP_VAR_IGES_READ_FLAG, &flag)) flag = 0;
+    m_modellerFlag = flag != 0;
     if (TableStruct* vars = DrawingRecVarTable(GetDrawing())) {
         TableSetStringVar(vars, kUnitNameVar, unit.name);
         TableSetIntVar(vars, kUnitKindVar, unit.kind);

@@ -93,8 +93,10 @@ private:
 
     IgesLib::CIgesDB* m_db = nullptr;
     CString m_fileName;
-    // Millimetres per unit of the file: the 3D modeller answers in millimetres.
-    double m_millimetres = 25.4;
+    // For the 3D modeller, set when the file opens: its graphics from millimetres into the file's
+    // unit, and its reader's flag (1 when the application's variable APP_VAR_IGES_READ_FLAG is set).
+    CHMatrix m_fromMillimetres;
+    int m_modellerFlag = 0;
     // Subfigure definition to the name of the block made from it (by definition, not by name: two
     // definitions of one name are two blocks); the block names in use, and the next counter to try
     // for a name that is taken.

@@ -4,48 +4,41 @@
 #include "igesimp.h"
 
 #include "filtererror.h"
+#include "igesmodeller.h"
 #include "igestempfile.h"
 
 #include <coredb/properties.h>
 #include <modeler3d.h>
 
+#include <memory>
+
 using namespace IgesLib;
 
 namespace {
 
-// The objects of one conversion, given back in this order however it ends: the file deleted, the
-// temporary database destroyed (the entity, which the importer's database owns, taken out of it
-// first), the modeller's reader released.
+// The objects of one conversion, given back in this order however it ends: the entity (which the
+// importer's database owns) taken out of the temporary database, the file deleted, the temporary
+// database destroyed, the modeller's reader released. The members go in the reverse order of their
+// declaration, so the reader is released too when no database can be made.
 class CModellerConversion {
 public:
     CModellerConversion(IHostIgesTranslator* translator, CIgesEntity* entity)
-        : m_translator(translator), m_entity(entity), m_db(Create(translator)) {}
-    ~CModellerConversion() {
-        m_file.Delete();
-        m_db->DetachEntity(m_entity);
-        m_db->Destroy();
-        m_translator->Release(1);
-    }
+        : m_translator(translator), m_entity(entity), m_db(CIgesDB::Create()) {}
+    ~CModellerConversion() { m_db->DetachEntity(m_entity); }
     CModellerConversion(const CModellerConversion&) = delete;
     CModellerConversion& operator=(const CModellerConversion&) = delete;
 
-    CIgesDB* Database() const { return m_db; }
+    CIgesDB* Database() const { return m_db.get(); }
     CIgesTempFile& File() { return m_file; }
 
 private:
-    // A new database; the reader is released when none can be made.
-    static CIgesDB* Create(IHostIgesTranslator* translator) {
-        try {
-            return CIgesDB::Create();
-        } catch (...) {
-            translator->Release(1);
-            throw;
-        }
-    }
+    struct Destroy {
+        void operator()(CIgesDB* db) const { db->Destroy(); }
+    };
 
-    IHostIgesTranslator* m_translator;
+    CModellerHeld<IHostIgesTranslator> m_translator;
     CIgesEntity* m_entity;
-    CIgesDB* m_db;
+    std::unique_ptr<CIgesDB, Destroy> m_db;
     CIgesTempFile m_file;
 };
 
@@ -91,21 +84,12 @@ bool CIgesImp::ConvertThroughModeller(GraphicStruct* parent, CIgesEntity* entity
         IGES_TRACE("The 3D modeller made nothing of object type %d.", type);
         return false;
     }
-    CHMatrix unit;
-    if (m_millimetres != 1.0) {
-        const double k = 1.0 / m_millimetres;
-        unit.Scale(CHVertex(k, k, k), CHVertex(0.0, 0.0, 0.0));
-    }
-    TableStruct* vars = AppGetTableEx(app, APP_TABLE_VARIABLES);
-    int flag = 0;
-    if (!vars || !TableGetIntVar(vars, APP_VAR_IGES_READ_FLAG, &flag)) flag = 0;
-
     int added = 0;
-    while (GraphicStruct* graphic = translator->NextResult(flag != 0)) {
+    while (GraphicStruct* graphic = translator->NextResult(m_modellerFlag)) {
         CHGraphic holder(graphic);
         SetPenColor(graphic, colour);
         SetPenWidth(graphic, entity);
-        GraphicTransform(graphic, unit.GetHandle(), 0, 1, 0, 0);
+        GraphicTransform(graphic, m_fromMillimetres.GetHandle(), 0, 1, 0, 0);
         SetLayerFromView(graphic, view);
         GraphicAdd(parent, graphic);
         ++added;

@@ -158,14 +158,6 @@ StlMeasure MeasureBinaryStl(const std::string& path) {
     return m;
 }
 
-// Our reader's database of a file (its units and census).
-struct ReadBack {
-    explicit ReadBack(const std::string& path) : db(CIgesDB::Create()), rc(db->Read(path.c_str())) {}
-    ~ReadBack() { db->Destroy(); }
-    CIgesDB* db;
-    int rc;
-};
-
 TEST_F(GxhostTest, SamplesWrittenAsIgesLoadInOpenCascade) {
     const std::string stl = std::string(GX_SAMPLES_DIR) + "/stl/Spider_binary.stl";
     const std::string curves = SamplePath("sample_curves.igs");
@@ -174,13 +166,13 @@ TEST_F(GxhostTest, SamplesWrittenAsIgesLoadInOpenCascade) {
 
     // The mesh as trimmed planes over tabulated cylinders: no fail, our census, the mesh's box and
     // area (degenerate facets give nothing and have none).
-    const std::string part = File("part.igs");
-    Host({"convert", stl, part});
+    const std::string spider = File("spider.igs");
+    Host({"convert", stl, spider});
     const StlMeasure mesh = MeasureBinaryStl(stl);
     ASSERT_GT(mesh.triangles, 0);
-    ReadBack ours(part);
-    ASSERT_EQ(ours.rc, 0);
-    const OcctReport r = RunOcct(part);
+    DbHolder ours;
+    ASSERT_EQ(ours->Read(spider.c_str()), 0);
+    const OcctReport r = RunOcct(spider);
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(UnexpectedFails(r).empty()) << r.fails[0];
     EXPECT_EQ(r.census, AsOcctCounts(CensusOf(ours.db)));
@@ -193,8 +185,8 @@ TEST_F(GxhostTest, SamplesWrittenAsIgesLoadInOpenCascade) {
     // The curve sample read and written again: Open CASCADE finds the same geometry in both files.
     const std::string copy = File("copy.igs");
     Host({"convert", curves, copy});
-    ReadBack again(copy);
-    ASSERT_EQ(again.rc, 0);
+    DbHolder again;
+    ASSERT_EQ(again->Read(copy.c_str()), 0);
     const OcctReport original = RunOcct(curves), written = RunOcct(copy);
     EXPECT_EQ(written.status, 0);
     EXPECT_TRUE(UnexpectedFails(written).empty()) << written.fails[0];
@@ -217,7 +209,8 @@ TEST_F(GxhostTest, SurfaceSamplesGoThroughTheModeller) {
         const StlMeasure mesh = MeasureBinaryStl(stl);
         const OcctReport r = RunOcct(sample);
         ASSERT_TRUE(r.hasBox) << name;
-        ReadBack units(sample);
+        DbHolder units;
+        units->Read(sample.c_str());
         const double mm = Millimetres(units.db);
         EXPECT_NEAR(mesh.area * mm * mm, r.area, 0.01 * r.area) << name;
         double diagonal = 0;

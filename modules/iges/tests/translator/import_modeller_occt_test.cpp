@@ -72,11 +72,10 @@ TEST_F(OcctModellerTest, EveryTemporaryFileHoldsTheEntityAsTheOriginalDoes) {
         std::vector<bool> used(original.each.size(), false);
         int shapes = 0;
         for (const std::string& copy : kept_) {
-            CIgesDB* db = CIgesDB::Create();
+            DbHolder db;
             ASSERT_EQ(db->Read(copy.c_str()), 0) << name;
             ASSERT_EQ(db->GetEntityCount(), 1) << name;
             const int type = db->GetEntity(0)->GetType();
-            db->Destroy();
             const OcctReport r = RunOcct(copy);
             const std::string what = name + " " + std::to_string(type) + " " + copy;
             EXPECT_EQ(r.status, 0) << what;

@@ -299,10 +299,9 @@ TEST_F(ModellerImportTest, NoTemporaryFileIsLeftBehind) {
     log_ = ReaderLog();
     const std::string input = File("in.igs");
     {
-        CIgesDB* db = CIgesDB::Create();
-        build(db);
+        DbHolder db;
+        build(db.db);
         ASSERT_EQ(db->Write(input.c_str()), 0);
-        db->Destroy();
     }
     rlimit old{};
     getrlimit(RLIMIT_FSIZE, &old);
