@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <string_view>
 #include <vector>
 
 namespace IgesLib {
@@ -171,8 +172,25 @@ public:
     void SetPending(CIgesEntityImpl* entity) { m_pPending = entity; }
     CIgesEntityImpl* GetPending() const { return m_pPending; }
 
+    // Directory field `field`: 1 to 9 on the entry's first line, 11 to 19 on its second.
+    struct SDEValue {
+        enum Kind { Blank, Number, Text } kind = Blank;
+        int number = 0;
+        // The status field (9): four two-digit numbers.
+        char text[64] = {};
+        size_t length = 0;
+    };
+    SDEValue GetDEValue(int field) const;
     void GetDEField(int field, VARIANT& value) const;
-    void SetDEField(int field, const char* text);
+    // Takes a field's text as the file holds it (blanks around it, a zero byte ends it); a blank
+    // field leaves the value as it is.
+    void SetDEField(int field, std::string_view text);
+    void SetDEField(int field, const char* text) {
+        if (text) SetDEField(field, std::string_view(text));
+    }
+    // Whether the entity's mask writes directory field `field` (fields other than 2 to 9 and 12 to 19
+    // are always written).
+    bool WritesDEField(int field) const;
 
     // ---- lists ----
     // Appends an entity to the back-pointer list, taking a reference.
