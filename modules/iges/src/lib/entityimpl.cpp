@@ -530,6 +530,19 @@ void CIgesEntityImpl::GetFields(VARIANT& value, std::initializer_list<SField> fi
     }
 }
 
+void CIgesEntityImpl::GetPointerList(VARIANT& value, const CArray<CIgesEntityImpl*>& list, INT_PTR first) {
+    const INT_PTR n = list.GetSize();
+    if (m_nIndex < first + n) return PutPointer(value, list[m_nIndex - first]);
+    SetOwnCount(first + n);
+}
+
+bool CIgesEntityImpl::SetPointerList(const VARIANT& value, CArray<CIgesEntityImpl*>& list, INT_PTR first) {
+    const INT_PTR n = list.GetSize();
+    if (m_nIndex < first + n) return TakePointer(value, list.ElementAt(m_nIndex - first));
+    SetOwnCount(first + n);
+    return true;
+}
+
 bool CIgesEntityImpl::SetFields(const VARIANT& value, std::initializer_list<SField> fields) {
     const INT_PTR n = static_cast<INT_PTR>(fields.size());
     if (m_nIndex == 0) return CIgesEntityImpl::SetParameter(value);

@@ -308,6 +308,11 @@ protected:
     void GetFields(VARIANT& value, std::initializer_list<SField> fields);
     bool SetFields(const VARIANT& value, std::initializer_list<SField> fields);
 
+    // A list of pointers that closes the own parameters, its first at index `first` (the index is
+    // at least `first`): the list's entries, then the own-parameter count.
+    void GetPointerList(VARIANT& value, const CArray<CIgesEntityImpl*>& list, INT_PTR first);
+    bool SetPointerList(const VARIANT& value, CArray<CIgesEntityImpl*>& list, INT_PTR first);
+
     // Yields a child: marks it physically dependent; empty positions are yielded as null.
     static bool YieldChild(CIgesEntityImpl* entity, CIgesEntityImpl*& child);
 
