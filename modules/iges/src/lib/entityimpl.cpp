@@ -595,12 +595,6 @@ int CIgesEntityImpl::*DEMember(int field) {
 
 } // namespace
 
-bool CIgesEntityImpl::WritesDEField(int field) const {
-    if (field >= 2 && field <= 9) return m_wDEMask & (1u << (field - 2));
-    if (field >= 12 && field <= 19) return m_wDEMask & (1u << (field - 4));
-    return true;
-}
-
 CIgesEntityImpl::SDEValue CIgesEntityImpl::GetDEValue(int field) const {
     SDEValue v;
     if (!WritesDEField(field)) return v;
@@ -633,15 +627,14 @@ void CIgesEntityImpl::GetDEField(int field, VARIANT& value) const {
     }
 }
 
-void CIgesEntityImpl::SetDEField(int field, std::string_view text) {
-    text = text.substr(0, text.find('\0'));
-    while (!text.empty() && text.front() == ' ')
-        text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ')
-        text.remove_suffix(1);
-    if (text.empty()) return;
-    const char* t = text.data();
-    const size_t n = text.size();
+void CIgesEntityImpl::SetDEField(int field, const char* text) {
+    if (!text) return;
+    size_t begin = 0, end = std::strlen(text);
+    while (begin < end && text[begin] == ' ') ++begin;
+    while (end > begin && text[end - 1] == ' ') --end;
+    if (begin == end) return;
+    const char* t = text + begin;
+    const size_t n = end - begin;
     if (field == 9) {
         char status[8];
         size_t used = n < 8 ? n : 8;

@@ -12,7 +12,6 @@
 
 #include <cstdint>
 #include <initializer_list>
-#include <string_view>
 #include <vector>
 
 namespace IgesLib {
@@ -182,15 +181,16 @@ public:
     };
     SDEValue GetDEValue(int field) const;
     void GetDEField(int field, VARIANT& value) const;
-    // Takes a field's text as the file holds it (blanks around it, a zero byte ends it); a blank
-    // field leaves the value as it is.
-    void SetDEField(int field, std::string_view text);
-    void SetDEField(int field, const char* text) {
-        if (text) SetDEField(field, std::string_view(text));
-    }
+    // Takes a field's text as the file holds it (blanks around it); a blank field leaves the value
+    // as it is.
+    void SetDEField(int field, const char* text);
     // Whether the entity's mask writes directory field `field` (fields other than 2 to 9 and 12 to 19
     // are always written).
-    bool WritesDEField(int field) const;
+    bool WritesDEField(int field) const {
+        if (field >= 2 && field <= 9) return m_wDEMask & (1u << (field - 2));
+        if (field >= 12 && field <= 19) return m_wDEMask & (1u << (field - 4));
+        return true;
+    }
 
     // ---- lists ----
     // Appends an entity to the back-pointer list, taking a reference.

@@ -421,9 +421,15 @@ void CIgesReader::ReadDirectorySection() {
         if (!e || !e->GetPublic()) m_db->TableAdd(e);
         if (!e) continue;
         e->m_nDENumber = GetSequenceNumber(first);
-        for (int n = 2; n <= 9; ++n)
-            for (int line = 0; line < 2; ++line)
-                e->SetDEField(n + 10 * line, GetField(line == 0 ? first : second, n));
+        char field[9];
+        for (int n = 2; n <= 9; ++n) {
+            for (int line = 0; line < 2; ++line) {
+                std::string_view f = GetField(line == 0 ? first : second, n);
+                std::memcpy(field, f.data(), f.size());
+                field[f.size()] = '\0';
+                e->SetDEField(n + 10 * line, field);
+            }
+        }
     }
 }
 
