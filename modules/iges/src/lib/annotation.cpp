@@ -681,12 +681,10 @@ void CIgesSectionedAreaImpl::GetParameter(VARIANT& v) {
         return GetFields(v, {FPtr(m_pBoundary), FInt(m_nPattern), FReal(m_point.x), FReal(m_point.y),
                              FReal(m_point.z), FReal(m_dDistance), FReal(m_dAngle)});
     if (m_nIndex == 8) return PutInt(v, static_cast<int>(n));
-    if (m_nIndex <= n + 8) return PutPointer(v, m_islands[m_nIndex - 9]);
-    SetOwnCount(n + 9);
+    return GetPointerList(v, m_islands, 9);
 }
 
 bool CIgesSectionedAreaImpl::SetParameter(const VARIANT& v) {
-    const INT_PTR n = m_islands.GetSize();
     if (m_nIndex <= 7)
         return SetFields(v, {FPtr(m_pBoundary), FInt(m_nPattern), FReal(m_point.x), FReal(m_point.y),
                              FReal(m_point.z), FReal(m_dDistance), FReal(m_dAngle)});
@@ -696,9 +694,7 @@ bool CIgesSectionedAreaImpl::SetParameter(const VARIANT& v) {
         ResetCounted(m_islands, CheckCount(count, 1));
         return true;
     }
-    if (m_nIndex <= n + 8) return TakePointer(v, m_islands.ElementAt(m_nIndex - 9));
-    SetOwnCount(n + 9);
-    return true;
+    return SetPointerList(v, m_islands, 9);
 }
 
 CIgesSectionedArea::CIgesSectionedArea(CIgesSectionedAreaImpl* impl) : CIgesEntity(impl) {}

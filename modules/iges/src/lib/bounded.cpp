@@ -288,12 +288,10 @@ void CIgesBoundedSurfaceImpl::GetParameter(VARIANT& v) {
     const INT_PTR n = m_boundaries.GetSize();
     if (m_nIndex == 3) return PutInt(v, static_cast<int>(n));
     if (m_nIndex < 3) return GetFields(v, {FInt(m_nType), FPtr(m_pSurface)});
-    if (m_nIndex <= n + 3) return PutPointer(v, m_boundaries[m_nIndex - 4]);
-    SetOwnCount(n + 4);
+    return GetPointerList(v, m_boundaries, 4);
 }
 
 bool CIgesBoundedSurfaceImpl::SetParameter(const VARIANT& v) {
-    const INT_PTR n = m_boundaries.GetSize();
     if (m_nIndex == 3) {
         int count;
         if (!TakeInt(v, count)) return false;
@@ -301,9 +299,7 @@ bool CIgesBoundedSurfaceImpl::SetParameter(const VARIANT& v) {
         return true;
     }
     if (m_nIndex < 3) return SetFields(v, {FInt(m_nType), FPtr(m_pSurface)});
-    if (m_nIndex <= n + 3) return TakePointer(v, m_boundaries.ElementAt(m_nIndex - 4));
-    SetOwnCount(n + 4);
-    return true;
+    return SetPointerList(v, m_boundaries, 4);
 }
 
 CIgesBoundedSurface::CIgesBoundedSurface(CIgesBoundedSurfaceImpl* impl) : CIgesEntity(impl) {}
@@ -393,13 +389,11 @@ void CIgesTrimmedSurfaceImpl::GetParameter(VARIANT& v) {
     case 4:
         return PutPointer(v, m_pOuter);
     default:
-        if (m_nIndex <= n + 4) return PutPointer(v, m_inner[m_nIndex - 5]);
-        SetOwnCount(n + 5);
+        return GetPointerList(v, m_inner, 5);
     }
 }
 
 bool CIgesTrimmedSurfaceImpl::SetParameter(const VARIANT& v) {
-    const INT_PTR n = m_inner.GetSize();
     int count;
     switch (m_nIndex) {
     case 0:
@@ -416,9 +410,7 @@ bool CIgesTrimmedSurfaceImpl::SetParameter(const VARIANT& v) {
     case 4:
         return TakePointer(v, m_pOuter);
     default:
-        if (m_nIndex <= n + 4) return TakePointer(v, m_inner.ElementAt(m_nIndex - 5));
-        SetOwnCount(n + 5);
-        return true;
+        return SetPointerList(v, m_inner, 5);
     }
 }
 

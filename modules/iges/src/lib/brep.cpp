@@ -546,13 +546,11 @@ void CIgesFaceImpl::GetParameter(VARIANT& v) {
     case 3:
         return PutInt(v, m_nOuter);
     default:
-        if (m_nIndex <= n + 3) return PutPointer(v, m_loops[m_nIndex - 4]);
-        SetOwnCount(n + 4);
+        return GetPointerList(v, m_loops, 4);
     }
 }
 
 bool CIgesFaceImpl::SetParameter(const VARIANT& v) {
-    const INT_PTR n = m_loops.GetSize();
     int count;
     switch (m_nIndex) {
     case 0:
@@ -567,9 +565,7 @@ bool CIgesFaceImpl::SetParameter(const VARIANT& v) {
     case 3:
         return TakeInt(v, m_nOuter);
     default:
-        if (m_nIndex <= n + 3) return TakePointer(v, m_loops.ElementAt(m_nIndex - 4));
-        SetOwnCount(n + 4);
-        return true;
+        return SetPointerList(v, m_loops, 4);
     }
 }
 

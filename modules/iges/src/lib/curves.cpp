@@ -106,12 +106,10 @@ void CIgesCompositeCurveImpl::GetParameter(VARIANT& v) {
     const INT_PTR n = m_curves.GetSize();
     if (m_nIndex == 0) return CIgesEntityImpl::GetParameter(v);
     if (m_nIndex == 1) return PutInt(v, static_cast<int>(n));
-    if (m_nIndex <= n + 1) return PutPointer(v, m_curves[m_nIndex - 2]);
-    SetOwnCount(n + 2);
+    return GetPointerList(v, m_curves, 2);
 }
 
 bool CIgesCompositeCurveImpl::SetParameter(const VARIANT& v) {
-    const INT_PTR n = m_curves.GetSize();
     if (m_nIndex == 0) return CIgesEntityImpl::SetParameter(v);
     if (m_nIndex == 1) {
         int count;
@@ -119,9 +117,7 @@ bool CIgesCompositeCurveImpl::SetParameter(const VARIANT& v) {
         ResetCounted(m_curves, CheckCount(count, 1));
         return true;
     }
-    if (m_nIndex <= n + 1) return TakePointer(v, m_curves.ElementAt(m_nIndex - 2));
-    SetOwnCount(n + 2);
-    return true;
+    return SetPointerList(v, m_curves, 2);
 }
 
 void CIgesCompositeCurveImpl::RemoveCurve(int index) {

@@ -7,6 +7,7 @@
 #include <afx.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -529,6 +530,19 @@ void CIgesEntityImpl::GetFields(VARIANT& value, std::initializer_list<SField> fi
     }
 }
 
+void CIgesEntityImpl::GetPointerList(VARIANT& value, const CArray<CIgesEntityImpl*>& list, INT_PTR first) {
+    const INT_PTR n = list.GetSize();
+    if (m_nIndex < first + n) return PutPointer(value, list[m_nIndex - first]);
+    SetOwnCount(first + n);
+}
+
+bool CIgesEntityImpl::SetPointerList(const VARIANT& value, CArray<CIgesEntityImpl*>& list, INT_PTR first) {
+    const INT_PTR n = list.GetSize();
+    if (m_nIndex < first + n) return TakePointer(value, list.ElementAt(m_nIndex - first));
+    SetOwnCount(first + n);
+    return true;
+}
+
 bool CIgesEntityImpl::SetFields(const VARIANT& value, std::initializer_list<SField> fields) {
     const INT_PTR n = static_cast<INT_PTR>(fields.size());
     if (m_nIndex == 0) return CIgesEntityImpl::SetParameter(value);
@@ -550,58 +564,66 @@ bool CIgesEntityImpl::SetFields(const VARIANT& value, std::initializer_list<SFie
 
 // ---- directory entry ------------------------------------------------------------------------------
 
+namespace {
+
+// The member behind each directory field that holds a plain number, null for the others (type,
+// status, and the fields the library keeps no value for).
+int CIgesEntityImpl::*DEMember(int field) {
+    switch (field) {
+    case 3:
+        return &CIgesEntityImpl::m_nStructure;
+    case 4:
+        return &CIgesEntityImpl::m_nLineFont;
+    case 5:
+        return &CIgesEntityImpl::m_nLevel;
+    case 6:
+        return &CIgesEntityImpl::m_nView;
+    case 7:
+        return &CIgesEntityImpl::m_nMatrixPointer;
+    case 8:
+        return &CIgesEntityImpl::m_nLabelDisplay;
+    case 12:
+        return &CIgesEntityImpl::m_nLineWeight;
+    case 13:
+        return &CIgesEntityImpl::m_nColorNumber;
+    case 15:
+        return &CIgesEntityImpl::m_nForm;
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
+CIgesEntityImpl::SDEValue CIgesEntityImpl::GetDEValue(int field) const {
+    SDEValue v;
+    if (!WritesDEField(field)) return v;
+    v.kind = SDEValue::Number;
+    if (field == 1 || field == 11) {
+        v.number = m_nType;
+    } else if (field == 2 || field == 14 || field == 19) {
+        v.number = 0;
+    } else if (field == 9) {
+        v.kind = SDEValue::Text;
+        const int n = std::snprintf(v.text, sizeof v.text, "%02d%02d%02d%02d", m_nBlankStatus, m_nSubordinate,
+                                    m_nEntityUse, m_nHierarchy);
+        v.length = static_cast<size_t>(n);
+    } else if (int CIgesEntityImpl::*member = DEMember(field)) {
+        v.number = this->*member;
+    } else {
+        v.kind = SDEValue::Blank;
+    }
+    return v;
+}
+
 void CIgesEntityImpl::GetDEField(int field, VARIANT& value) const {
     VariantClear(&value);
-    if ((field >= 2 && field <= 9 && !(m_wDEMask & (1u << (field - 2)))) ||
-        (field >= 12 && field <= 19 && !(m_wDEMask & (1u << (field - 4)))))
-        return;
-    switch (field) {
-    case 1:
-    case 11:
-        PutInt(value, m_nType);
-        break;
-    case 2:
-    case 14:
-    case 19:
-        PutInt(value, 0);
-        break;
-    case 3:
-        PutInt(value, m_nStructure);
-        break;
-    case 4:
-        PutInt(value, m_nLineFont);
-        break;
-    case 5:
-        PutInt(value, m_nLevel);
-        break;
-    case 6:
-        PutInt(value, m_nView);
-        break;
-    case 7:
-        PutInt(value, m_nMatrixPointer);
-        break;
-    case 8:
-        PutInt(value, m_nLabelDisplay);
-        break;
-    case 9: {
-        char status[64];
-        std::snprintf(status, sizeof status, "%02d%02d%02d%02d", m_nBlankStatus, m_nSubordinate, m_nEntityUse,
-                      m_nHierarchy);
+    const SDEValue v = GetDEValue(field);
+    if (v.kind == SDEValue::Number) {
+        PutInt(value, v.number);
+    } else if (v.kind == SDEValue::Text) {
         value.vt = VT_BSTR;
-        value.bstrVal = AnsiToBstr(status, static_cast<int>(std::strlen(status)));
-        break;
-    }
-    case 12:
-        PutInt(value, m_nLineWeight);
-        break;
-    case 13:
-        PutInt(value, m_nColorNumber);
-        break;
-    case 15:
-        PutInt(value, m_nForm);
-        break;
-    default:
-        break;
+        value.bstrVal = AnsiToBstr(v.text, static_cast<int>(v.length));
     }
 }
 
@@ -613,35 +635,7 @@ void CIgesEntityImpl::SetDEField(int field, const char* text) {
     if (begin == end) return;
     const char* t = text + begin;
     const size_t n = end - begin;
-    switch (field) {
-    case 3:
-        m_nStructure = LeadingInt(t, n);
-        break;
-    case 4:
-        m_nLineFont = LeadingInt(t, n);
-        break;
-    case 5:
-        m_nLevel = LeadingInt(t, n);
-        break;
-    case 6:
-        m_nView = LeadingInt(t, n);
-        break;
-    case 7:
-        m_nMatrixPointer = LeadingInt(t, n);
-        break;
-    case 8:
-        m_nLabelDisplay = LeadingInt(t, n);
-        break;
-    case 12:
-        m_nLineWeight = LeadingInt(t, n);
-        break;
-    case 13:
-        m_nColorNumber = LeadingInt(t, n);
-        break;
-    case 15:
-        SetForm(LeadingInt(t, n));
-        break;
-    case 9: {
+    if (field == 9) {
         char status[8];
         size_t used = n < 8 ? n : 8;
         std::memset(status, '0', 8 - used);
@@ -650,10 +644,10 @@ void CIgesEntityImpl::SetDEField(int field, const char* text) {
         m_nSubordinate = LeadingInt(status + 2, 2);
         m_nEntityUse = LeadingInt(status + 4, 2);
         m_nHierarchy = LeadingInt(status + 6, 2);
-        break;
-    }
-    default:
-        break;
+    } else if (field == 15) {
+        SetForm(LeadingInt(t, n));
+    } else if (int CIgesEntityImpl::*member = DEMember(field)) {
+        this->*member = LeadingInt(t, n);
     }
 }
 

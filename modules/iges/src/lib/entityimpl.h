@@ -171,8 +171,26 @@ public:
     void SetPending(CIgesEntityImpl* entity) { m_pPending = entity; }
     CIgesEntityImpl* GetPending() const { return m_pPending; }
 
+    // Directory field `field`: 1 to 9 on the entry's first line, 11 to 19 on its second.
+    struct SDEValue {
+        enum Kind { Blank, Number, Text } kind = Blank;
+        int number = 0;
+        // The status field (9): four two-digit numbers.
+        char text[64] = {};
+        size_t length = 0;
+    };
+    SDEValue GetDEValue(int field) const;
     void GetDEField(int field, VARIANT& value) const;
+    // Takes a field's text as the file holds it (blanks around it); a blank field leaves the value
+    // as it is.
     void SetDEField(int field, const char* text);
+    // Whether the entity's mask writes directory field `field` (fields other than 2 to 9 and 12 to 19
+    // are always written).
+    bool WritesDEField(int field) const {
+        if (field >= 2 && field <= 9) return m_wDEMask & (1u << (field - 2));
+        if (field >= 12 && field <= 19) return m_wDEMask & (1u << (field - 4));
+        return true;
+    }
 
     // ---- lists ----
     // Appends an entity to the back-pointer list, taking a reference.
@@ -289,6 +307,11 @@ protected:
     // base.
     void GetFields(VARIANT& value, std::initializer_list<SField> fields);
     bool SetFields(const VARIANT& value, std::initializer_list<SField> fields);
+
+    // A list of pointers that closes the own parameters, its first at index `first` (the index is
+    // at least `first`): the list's entries, then the own-parameter count.
+    void GetPointerList(VARIANT& value, const CArray<CIgesEntityImpl*>& list, INT_PTR first);
+    bool SetPointerList(const VARIANT& value, CArray<CIgesEntityImpl*>& list, INT_PTR first);
 
     // Yields a child: marks it physically dependent; empty positions are yielded as null.
     static bool YieldChild(CIgesEntityImpl* entity, CIgesEntityImpl*& child);

@@ -85,11 +85,6 @@ private:
 
     int NextNumber() const { return static_cast<int>(2 * m_out.size() + 1); }
 
-    // Whether the entity's mask writes directory field n (2 to 9, 12 to 19).
-    static bool Writes(const CIgesEntityImpl* e, int n) {
-        return e->m_wDEMask & (1u << (n <= 9 ? n - 2 : n - 4));
-    }
-
     void Append(CIgesEntityImpl* e) {
         e->m_nDENumber = NextNumber();
         m_out.push_back(e);
@@ -181,16 +176,16 @@ private:
             // The directory fields that follow matter only where the entity writes them: no colour
             // definition, matrix, line font or view is placed for a field its mask leaves blank.
             case 5:
-                if (Writes(e, 13)) PlaceColor(e);
+                if (e->WritesDEField(13)) PlaceColor(e);
                 f.stage = 6;
                 break;
             case 6:
-                if (Writes(e, 7)) PlaceMatrix(e);
+                if (e->WritesDEField(7)) PlaceMatrix(e);
                 f.stage = 7;
                 break;
             case 7: {
                 f.stage = 8;
-                const bool fontKey = (e->m_nLineFont < 0 || e->m_nLineFont > 5) && Writes(e, 4);
+                const bool fontKey = (e->m_nLineFont < 0 || e->m_nLineFont > 5) && e->WritesDEField(4);
                 // The write replaces keys by file pointers, and the table's restoring after it drops
                 // keys its database does not know (as those of an entity of another database): every
                 // entity leaves the write with the keys it had.
@@ -211,7 +206,7 @@ private:
             }
             case 8:
                 f.stage = 9;
-                if (e->m_nView != 0 && Writes(e, 6)) {
+                if (e->m_nView != 0 && e->WritesDEField(6)) {
                     CIgesEntityImpl* view = m_db->FindView(e->m_nView);
                     if (!view || view == e) {
                         e->m_nView = 0;

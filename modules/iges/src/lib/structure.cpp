@@ -245,13 +245,11 @@ void CIgesSubfigureDefinitionImpl::GetParameter(VARIANT& v) {
     case 3:
         return PutInt(v, static_cast<int>(n));
     default:
-        if (m_nIndex <= n + 3) return PutPointer(v, m_members[m_nIndex - 4]);
-        SetOwnCount(n + 4);
+        return GetPointerList(v, m_members, 4);
     }
 }
 
 bool CIgesSubfigureDefinitionImpl::SetParameter(const VARIANT& v) {
-    const INT_PTR n = m_members.GetSize();
     int count;
     switch (m_nIndex) {
     case 0:
@@ -265,9 +263,7 @@ bool CIgesSubfigureDefinitionImpl::SetParameter(const VARIANT& v) {
         ResetCounted(m_members, CheckCount(count, 1));
         return true;
     default:
-        if (m_nIndex <= n + 3) return TakePointer(v, m_members.ElementAt(m_nIndex - 4));
-        SetOwnCount(n + 4);
-        return true;
+        return SetPointerList(v, m_members, 4);
     }
 }
 

@@ -19,20 +19,28 @@ int Sane(int value, int low, int high, int fallback) {
     return value >= low && value <= high ? value : fallback;
 }
 
+// `number` right-justified in `width` columns; a wider one is written whole.
+void AppendRight(std::string& out, int number, size_t width) {
+    char digits[16];
+    auto r = std::to_chars(digits, digits + sizeof digits, number);
+    const size_t n = static_cast<size_t>(r.ptr - digits);
+    if (n < width) out.append(width - n, ' ');
+    out.append(digits, n);
+}
+
 // An 8-column directory field: a number right-justified, a text left-justified and cut to 8.
-void AppendField(std::string& out, const VARIANT& v) {
-    char field[16];
-    if (v.vt == VT_INT) {
-        auto r = std::to_chars(field, field + sizeof field, v.intVal);
+void AppendField(std::string& out, const CIgesEntityImpl::SDEValue& v) {
+    if (v.kind == CIgesEntityImpl::SDEValue::Number) {
+        char field[16];
+        auto r = std::to_chars(field, field + sizeof field, v.number);
         size_t n = static_cast<size_t>(r.ptr - field);
         // A number wider than the field would shift every field after it: it is left blank.
         if (n > 8) n = 0;
         out.append(8 - n, ' ');
         out.append(field, n);
-    } else if (v.vt == VT_BSTR) {
-        CString text = BstrToAnsi(v.bstrVal);
-        size_t n = static_cast<size_t>(text.GetLength()) < 8 ? static_cast<size_t>(text.GetLength()) : 8;
-        out.append(text.GetString(), n);
+    } else if (v.kind == CIgesEntityImpl::SDEValue::Text) {
+        const size_t n = std::min<size_t>(v.length, 8);
+        out.append(v.text, n);
         out.append(8 - n, ' ');
     } else {
         out.append(8, ' ');
@@ -46,24 +54,14 @@ CIgesWriter::CIgesWriter(CIgesDBImpl* db) : m_db(db) {}
 // ---- lines and sequence numbers -------------------------------------------------------------------
 
 void CIgesWriter::AppendSequence(char letter, int number) {
-    char digits[16];
-    auto r = std::to_chars(digits, digits + sizeof digits, number);
-    const size_t n = static_cast<size_t>(r.ptr - digits);
     m_out += letter;
-    if (n < 7) m_out.append(7 - n, ' ');
-    m_out.append(digits, n);
+    AppendRight(m_out, number, 7);
 }
 
 void CIgesWriter::WriteLine(const char* text, size_t length, int width) {
     m_out.append(text, length);
     m_out.append(static_cast<size_t>(width) - length, ' ');
-    if (m_nDEPointer != 0) {
-        char digits[16];
-        auto r = std::to_chars(digits, digits + sizeof digits, m_nDEPointer);
-        const size_t n = static_cast<size_t>(r.ptr - digits);
-        if (n < 8) m_out.append(8 - n, ' ');
-        m_out.append(digits, n);
-    }
+    if (m_nDEPointer != 0) AppendRight(m_out, m_nDEPointer, 8);
     AppendSequence(m_cLetter, ++*m_pCounter);
     m_out += "\r\n";
 }
@@ -79,7 +77,7 @@ void CIgesWriter::BeginRecord(int* counter, char letter, int dePointer) {
 }
 
 void CIgesWriter::AppendDelimiter(char delimiter) {
-    const size_t width = m_nDEPointer != 0 ? 64 : 72;
+    const size_t width = LineWidth();
     if (m_line.size() >= width) {
         WriteLine(m_line.data(), width, static_cast<int>(width));
         m_line.erase(0, width);
@@ -89,7 +87,7 @@ void CIgesWriter::AppendDelimiter(char delimiter) {
 
 void CIgesWriter::AppendParameter(const char* text, size_t length) {
     if (m_nParams == 0) return;
-    const size_t width = m_nDEPointer != 0 ? 64 : 72;
+    const size_t width = LineWidth();
     if (m_nParams > 1) AppendDelimiter(m_db->m_global.szParameterDelimiter[0]);
     // A parameter that does not fit with the delimiter after it moves whole to the next line.
     if (!m_line.empty() && m_line.size() + length + 1 > width) {
@@ -110,7 +108,7 @@ void CIgesWriter::AppendParameter(const char* text, size_t length) {
 
 void CIgesWriter::EndRecord() {
     if (m_nParams > 1) {
-        const size_t width = m_nDEPointer != 0 ? 64 : 72;
+        const size_t width = LineWidth();
         AppendDelimiter(m_db->m_global.szRecordDelimiter[0]);
         WriteLine(m_line.data(), m_line.size(), static_cast<int>(width));
         m_line.clear();
@@ -184,10 +182,10 @@ void CIgesWriter::WriteString(const char* text, size_t length) {
     if (length == 0) return AppendParameter("", 0);
     char digits[16];
     auto r = std::to_chars(digits, digits + sizeof digits, length);
-    std::string h(digits, r.ptr);
-    h += 'H';
-    h.append(text, length);
-    AppendParameter(h.data(), h.size());
+    m_string.assign(digits, r.ptr);
+    m_string += 'H';
+    m_string.append(text, length);
+    AppendParameter(m_string.data(), m_string.size());
 }
 
 // ---- sections -------------------------------------------------------------------------------------
@@ -253,18 +251,13 @@ void CIgesWriter::WriteDirectorySection() {
     m_pCounter = &m_nD;
     m_cLetter = 'D';
     m_nDEPointer = 0;
-    VARIANT v;
-    VariantInit(&v);
     const INT_PTR count = m_db->GetSize();
     m_out.reserve(m_out.size() + static_cast<size_t>(count) * 2 * kRecordBytes);
     for (INT_PTR i = 0; i < count; ++i) {
-        CIgesEntityImpl* e = m_db->GetAt(i);
+        const CIgesEntityImpl* e = m_db->GetAt(i);
         for (int line = 0; line < 2; ++line) {
-            for (int n = 1; n <= 9; ++n) {
-                e->GetDEField(n + 10 * line, v);
-                AppendField(m_out, v);
-                VariantClear(&v);
-            }
+            for (int n = 1; n <= 9; ++n)
+                AppendField(m_out, e->GetDEValue(n + 10 * line));
             AppendSequence('D', ++m_nD);
             m_out += "\r\n";
         }

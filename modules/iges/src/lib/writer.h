@@ -38,6 +38,8 @@ public:
     std::string TakeText() { return std::move(m_out); }
 
 private:
+    // The columns of a parameter line: those of the Parameter section end with the DE pointer.
+    size_t LineWidth() const { return m_nDEPointer != 0 ? 64 : 72; }
     void WriteLine(const char* text, size_t length, int width);
     void AppendSequence(char letter, int number);
     void AppendDelimiter(char delimiter);
@@ -53,7 +55,9 @@ private:
     char m_cLetter = 0;
     int m_nDEPointer = 0;
     size_t m_directoryStart = 0;
+    // Scratch texts of the number and the string parameter being written.
     std::string m_number;
+    std::string m_string;
 };
 
 } // namespace IgesLib
