@@ -107,8 +107,8 @@ GX_API int OpenFileDescriptor(std::string_view path, int flags, unsigned mode = 
 // The bytes of a whole file, read-only. A regular file is mapped where it lies in the page cache;
 // anything else (a pipe, a stream without a descriptor, a file that cannot be mapped) is read into
 // memory. When a mapped file is truncated while it is read, the pages past its new end read as zeros
-// instead of raising SIGBUS, and Truncated() answers true from then on: a reader checks it once it
-// has parsed and fails with a read error.
+// instead of raising SIGBUS, and Truncated() answers true (the file is shorter than the view, or a
+// page past its end was touched): a reader checks it once it has parsed and fails with a read error.
 class GX_API FileView {
 public:
     FileView() = default;
@@ -141,6 +141,7 @@ private:
     void* m_map = nullptr; // the mapping, from the file's start
     size_t m_mapSize = 0;
     int m_guard = -1; // the slot of the truncation guard that watches the mapping
+    int m_fd = -1;    // the mapped file, kept open to see its size
     std::string m_copy;
 };
 

@@ -97,7 +97,7 @@ FileView::FileView(std::string_view path) {
         return;
     }
     Load(fd, 0);
-    ::close(fd);
+    if (m_map == nullptr) ::close(fd);
 }
 
 FileView::FileView(std::FILE* file) {
@@ -109,8 +109,13 @@ FileView::FileView(std::FILE* file) {
     const long at = std::ftell(file);
     struct stat info {};
     if (fd >= 0 && at >= 0 && fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-        Load(fd, at);
-        return;
+        // The view keeps a descriptor of its own: the stream may be closed before the view.
+        const int own = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        if (own >= 0) {
+            Load(own, at);
+            if (m_map == nullptr) ::close(own);
+            return;
+        }
     }
     // A stream without a file behind it (fmemopen, a pipe): read through it.
     char block[1 << 16];
@@ -149,6 +154,7 @@ void FileView::Load(int fd, long offset) {
                 m_map = map;
                 m_mapSize = size;
                 m_guard = guard;
+                m_fd = fd;
                 m_data = static_cast<const char*>(map) + offset;
                 m_size = size - static_cast<size_t>(offset);
                 m_open = true;
@@ -182,17 +188,23 @@ void FileView::ReadAll(int fd) {
 }
 
 bool FileView::Truncated() const {
-    return m_guard >= 0 && g_slots[m_guard].hit.load(std::memory_order_acquire);
+    if (m_map == nullptr) return false;
+    if (g_slots[m_guard].hit.load(std::memory_order_acquire)) return true;
+    // A cut inside the last page faults nowhere: the bytes past the new end just read as zeros.
+    struct stat info {};
+    return fstat(m_fd, &info) != 0 || static_cast<size_t>(info.st_size) < m_mapSize;
 }
 
 void FileView::Release() {
     if (m_map != nullptr) {
         Unguard(m_guard);
         munmap(m_map, m_mapSize);
+        ::close(m_fd);
     }
     m_map = nullptr;
     m_mapSize = 0;
     m_guard = -1;
+    m_fd = -1;
     m_copy.clear();
     m_data = "";
     m_size = 0;
@@ -216,8 +228,10 @@ FileView& FileView::operator=(FileView&& other) noexcept {
     m_map = other.m_map;
     m_mapSize = other.m_mapSize;
     m_guard = other.m_guard;
+    m_fd = other.m_fd;
     other.m_map = nullptr;
     other.m_guard = -1;
+    other.m_fd = -1;
     other.Release();
     return *this;
 }

@@ -106,6 +106,10 @@ TEST(FileView, ATruncatedMappingReadsZerosAndSaysSo) {
     gx::FileView again(path);
     EXPECT_EQ(again.Size(), 4096u);
     EXPECT_FALSE(again.Truncated());
+
+    // Cut inside its last page, a file faults nowhere; the view still says it shrank.
+    ASSERT_EQ(truncate(path.c_str(), 100), 0);
+    EXPECT_TRUE(again.Truncated());
 }
 
 // A bus error in a mapping that no view holds still ends the process.
