@@ -61,6 +61,35 @@ std::string_view Trim(std::string_view s) {
 
 } // namespace
 
+bool ObjIsText(std::string_view bytes) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* end = p + bytes.size();
+    size_t other = 0;
+    while (p < end) {
+        const unsigned char c = *p++;
+        if (c == 0) return false;
+        if (c < 0x20) {
+            other += !(IsSpace(static_cast<char>(c)) || c == 0x08 || c == 0x1a || c == 0x1b);
+        } else if (c == 0x7f) {
+            ++other;
+        } else if (c >= 0x80) {
+            // The continuation bytes a lead byte announces (C2..F4), all there: one character of text.
+            const size_t more = c >= 0xc2 && c <= 0xdf   ? 1
+                                : c >= 0xe0 && c <= 0xef ? 2
+                                : c >= 0xf0 && c <= 0xf4 ? 3
+                                                         : 0;
+            size_t i = 0;
+            while (i < more && p + i < end && (p[i] & 0xc0) == 0x80)
+                ++i;
+            if (more > 0 && i == more)
+                p += more;
+            else
+                ++other;
+        }
+    }
+    return other <= bytes.size() / 2;
+}
+
 int ObjKeywordCode(std::string_view word) {
     // The vertex and element statements of one letter, the most frequent, first.
     if (word.size() == 1) {
@@ -135,7 +164,10 @@ CObjReader::~CObjReader() {
 int CObjReader::ReadAll() {
     try {
         ReadStatements();
-        return 0;
+        // A file of nothing but vertices, comments and statements not read is taken as it is when it
+        // is text; other bytes (a binary file named .obj) are refused rather than read as an empty
+        // drawing.
+        return m_elements > 0 || ObjIsText(m_text) ? 0 : -1;
     } catch (CException* e) {
         e->Delete();
         return -1;
@@ -281,7 +313,9 @@ void CObjReader::ReadVertexStatement(int code) {
 
 void CObjReader::ReadElementStatement(int code) {
     CObjEntity* entity = m_db->NewEntity(code);
-    if (!entity || m_tokens.size() < 2) return;
+    if (!entity) return;
+    ++m_elements;
+    if (m_tokens.size() < 2) return;
     const size_t n = m_tokens.size();
     const int vertices = m_db->GetVertexListSize();
     switch (code) {

@@ -21,7 +21,8 @@ public:
     CObjReader& operator=(const CObjReader&) = delete;
 
     bool IsOpen() const { return m_open; }
-    // Reads every statement: 0, or -1 when a statement was refused (what came before stays).
+    // Reads every statement: 0, or -1 when a statement was refused (what came before stays) or when
+    // the file holds no element (point, line, face, curve or surface) and its bytes are not text.
     int ReadAll();
 
     // The reference a token makes to a list of `size` entries (entry 0 empty): the number before
@@ -45,6 +46,7 @@ private:
     void EndStatement();
 
     bool m_open = false;
+    size_t m_elements = 0; // element statements read
     const char* m_map = nullptr; // the file mapped into memory
     size_t m_mapSize = 0;
     std::string m_data;      // or read into it
@@ -54,6 +56,11 @@ private:
     std::vector<std::string_view> m_tokens;
     std::string m_pending;
 };
+
+// Whether bytes read as text: no NUL, and at most half of them control characters other than white
+// space, backspace, escape and the end-of-file mark (Ctrl-Z), DEL, or bytes above 127 outside a
+// well-formed UTF-8 sequence.
+bool ObjIsText(std::string_view bytes);
 
 // The code of a statement's keyword: the OBJ_... type (80 "v" ... 111 "sp"), 113 "cstype", 114 "deg",
 // 0 "end", 999 anything else.
