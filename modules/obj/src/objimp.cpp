@@ -150,7 +150,8 @@ CObjImp::~CObjImp() = default;
 void CObjImp::Open() {
     ObjLib::CObjReader reader(m_path, m_db.get());
     if (!reader.IsOpen()) throw new CExceptionKvw(FILTER_ERR_NOT_OPEN);
-    if (reader.ReadAll() != 0) throw new CExceptionKvw(FILTER_ERR_FORMAT);
+    if (const int result = reader.ReadAll(); result != 0)
+        throw new CExceptionKvw(result == ObjLib::CObjReader::kReadError ? FILTER_ERR_READ : FILTER_ERR_FORMAT);
 }
 
 int CObjImp::ReadElement(CCommonGr*&) {

@@ -18,7 +18,7 @@ public:
     ~CObjImp() override;
 
     // Reads the file: "File not open" when it cannot be read, "Illegal Format" when its content is
-    // refused.
+    // refused, "Read Error" when it was cut short while it was read.
     void Open() override;
     void ImportGraphics(GraphicStruct* parent) override;
     int ReadElement(CCommonGr*& object) override;

@@ -2,6 +2,8 @@
 // a file fail.
 #include "objfixture.h"
 
+#include <unistd.h>
+
 namespace objtest {
 namespace {
 
@@ -204,6 +206,24 @@ TEST_F(ObjReaderTest, BytesThatAreNotTextAreRefusedWhenNoElementIsRead) {
         EXPECT_EQ(ReadDb(c.bytes), c.text ? 0 : -1);
         EXPECT_EQ(ReadDb(TRIANGLE "f 1 2 3\n" + c.bytes), 0);
     }
+}
+
+TEST_F(ObjReaderTest, AFileCutShortWhileItIsReadIsAReadError) {
+    // Faces over many pages: the file is cut to one page between opening and reading.
+    std::string text = TRIANGLE;
+    while (text.size() < (1u << 20))
+        text += "f 1 2 3\n";
+    WriteFile(File("cut.obj"), text);
+    CObjDB db;
+    CObjReader reader(File("cut.obj").c_str(), &db);
+    ASSERT_TRUE(reader.IsOpen());
+    ASSERT_EQ(truncate(File("cut.obj").c_str(), 4096), 0);
+    EXPECT_EQ(reader.ReadAll(), CObjReader::kReadError);
+    // Read whole, the short file is fine.
+    CObjDB again;
+    CObjReader whole(File("cut.obj").c_str(), &again);
+    EXPECT_EQ(whole.ReadAll(), 0);
+    EXPECT_EQ(again.GetEntityCount(), (4096 - 24) / 8);
 }
 
 TEST_F(ObjReaderTest, TheSamplesOfOtherPrograms) {
