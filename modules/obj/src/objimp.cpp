@@ -11,8 +11,7 @@
 #include <tracelib.h>
 
 #include <cmath>
-#include <cstdarg>
-#include <cstdio>
+#include <string>
 
 namespace {
 
@@ -40,14 +39,13 @@ constexpr const char* kNonFinite = "a coordinate is not finite";
 constexpr const char* kDegreeFault = "its degree is not 1 to 25";
 
 // Writes a trace line while the host's trace flag is set.
-[[gnu::format(printf, 2, 3)]] void Trace(int line, const char* format, ...) {
-    if (!g_bKVDebugEnable) return;
-    char text[256];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    KVDebugLine("objimp", line, text);
+void Trace(int line, const std::string& text) {
+    if (g_bKVDebugEnable) KVDebugLine("objimp", line, text.c_str());
+}
+
+// What the trace calls the `ordinal`th curve or surface of the file, by its keyword.
+std::string Named(const char* keyword, int ordinal) {
+    return std::string(keyword) + " " + std::to_string(ordinal);
 }
 
 // Whether x, y and z (and w, where the entity weighs its vertices) of every vertex are finite.
@@ -220,7 +218,7 @@ void CObjImp::ImportGraphics(GraphicStruct* parent) {
                     else
                         Modeler()->UniteIntoGroup(b, &body);
                 } else if (Modeler() && surface.GetTrimCount() > 0) {
-                    Trace(__LINE__, "surf %d skipped: the modeller could not build it.", surfaces);
+                    Trace(__LINE__, Named("surf", surfaces) + " skipped: the modeller could not build it.");
                 }
                 break;
             }
@@ -245,7 +243,8 @@ void CObjImp::ImportGraphics(GraphicStruct* parent) {
         }
     }
     if (m_nonFinite > 0)
-        Trace(__LINE__, "%u elements with a coordinate that is not finite dropped.", m_nonFinite);
+        Trace(__LINE__,
+              std::to_string(m_nonFinite) + " elements with a coordinate that is not finite dropped.");
     meter->SetPos(m_done);
     meter->Kill();
 }
@@ -255,7 +254,7 @@ bool CObjImp::Accept(const char* fault, const char* keyword, int ordinal) {
     if (fault == kNonFinite)
         ++m_nonFinite;
     else
-        Trace(__LINE__, "%s %d skipped: %s.", keyword, ordinal, fault);
+        Trace(__LINE__, Named(keyword, ordinal) + " skipped: " + fault + ".");
     return false;
 }
 
