@@ -6,6 +6,10 @@
 #include "geometry/vertex.h"
 #include "model/surfacegr.h"
 
+#include <tracelib.h>
+
+#include <cinttypes>
+#include <cstdio>
 #include <unordered_map>
 
 namespace {
@@ -89,10 +93,40 @@ CCommonGr* CSTlImport::ReadGraphic() {
         }
     }
     CreateSurfaces(surfaces);
+    TraceDropped();
     return nullptr;
 }
 
+bool CSTlImport::KeepFacet(const StlVector corners[3]) {
+    switch (StlCheckFacet(corners)) {
+    case StlFacetFault::None:
+        return true;
+    case StlFacetFault::NonFinite:
+        ++m_nonFinite;
+        return false;
+    case StlFacetFault::Degenerate:
+        ++m_degenerate;
+        return false;
+    }
+    return false;
+}
+
+void CSTlImport::TraceDropped() const {
+    if (!g_bKVDebugEnable) return;
+    char text[128];
+    if (m_nonFinite > 0) {
+        std::snprintf(text, sizeof text, "facets dropped for a coordinate that is not a finite number: %" PRIu64,
+                      m_nonFinite);
+        KVDebugLine("stlimport", __LINE__, text);
+    }
+    if (m_degenerate > 0) {
+        std::snprintf(text, sizeof text, "degenerate facets dropped (three equal corners): %" PRIu64, m_degenerate);
+        KVDebugLine("stlimport", __LINE__, text);
+    }
+}
+
 void CSTlImport::ReadAscii(std::vector<std::unique_ptr<CSurface>>& surfaces) {
+    m_nonFinite = m_degenerate = 0;
     StlRead reader;
     reader.OpenText(m_path);
     const uint64_t size = reader.GetFileSize();
@@ -108,7 +142,7 @@ void CSTlImport::ReadAscii(std::vector<std::unique_ptr<CSurface>>& surfaces) {
         while (!reader.IsEndOfSolid()) {
             StlVector corners[3];
             reader.ReadFacet(corners);
-            if (StlIsValidFacet(corners)) builder.Add(corners);
+            if (KeepFacet(corners)) builder.Add(corners);
             m_meter->SetPos(200 * ++read);
             reader.SkipNormal();
         }
@@ -118,23 +152,25 @@ void CSTlImport::ReadAscii(std::vector<std::unique_ptr<CSurface>>& surfaces) {
 }
 
 void CSTlImport::ReadBinary(std::vector<std::unique_ptr<CSurface>>& surfaces) {
+    m_nonFinite = m_degenerate = 0;
     StlRead reader;
     reader.OpenBinary(m_path);
     const uint64_t size = reader.GetFileSize();
     char header[81] = {};
     reader.ReadHeader(header);
-    const int32_t count = reader.ReadCount();
-    // A count the file cannot hold fails at once, before anything is made.
-    if (count > 0 && (size - 84) / 50 < static_cast<uint64_t>(count)) throw new CExceptionKvw(FILTER_ERR_EOF);
+    // The count is unsigned: one the file cannot hold (0xFFFFFFFF among them) fails at once, before
+    // anything is made.
+    const uint32_t count = static_cast<uint32_t>(reader.ReadCount());
+    if (size < 84 || (size - 84) / 50 < count) throw new CExceptionKvw(FILTER_ERR_EOF);
     std::vector<std::unique_ptr<SurfaceBuilder>> builders;
     std::unordered_map<COLORREF, size_t> byColour;
     COLORREF lastColour = 0;
     size_t lastIndex = 0;
-    for (int32_t i = 0; i < count; ++i) {
+    for (uint32_t i = 0; i < count; ++i) {
         StlVector corners[3];
         COLORREF colour = 0;
         reader.ReadRecord(corners, colour);
-        if (StlIsValidFacet(corners)) {
+        if (KeepFacet(corners)) {
             // Facets of one colour mostly follow each other: the last surface is tried first.
             if (builders.empty() || colour != lastColour) {
                 auto [it, fresh] = byColour.try_emplace(colour, surfaces.size());
@@ -152,7 +188,7 @@ void CSTlImport::ReadBinary(std::vector<std::unique_ptr<CSurface>>& surfaces) {
         }
         m_meter->SetPos(84 + 50 * static_cast<UINT>(i));
     }
-    m_meter->SetPos(84 + 50 * static_cast<UINT>(count > 0 ? count : 0));
+    m_meter->SetPos(84 + 50 * count);
 }
 
 void CSTlImport::CreateSurfaces(std::vector<std::unique_ptr<CSurface>>& surfaces) {

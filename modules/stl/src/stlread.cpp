@@ -174,11 +174,11 @@ StlVector StlParseFloats(std::string_view text) {
     return v;
 }
 
-bool StlIsValidFacet(const StlVector c[3]) {
+StlFacetFault StlCheckFacet(const StlVector c[3]) {
     for (int i = 0; i < 3; ++i)
-        if (!std::isfinite(c[i].x) || !std::isfinite(c[i].y) || !std::isfinite(c[i].z)) return false;
+        if (!std::isfinite(c[i].x) || !std::isfinite(c[i].y) || !std::isfinite(c[i].z)) return StlFacetFault::NonFinite;
     auto same = [](const StlVector& a, const StlVector& b) { return a.x == b.x && a.y == b.y && a.z == b.z; };
-    return !(same(c[0], c[1]) && same(c[1], c[2]));
+    return same(c[0], c[1]) && same(c[1], c[2]) ? StlFacetFault::Degenerate : StlFacetFault::None;
 }
 
 StlRead::~StlRead() {

@@ -100,5 +100,7 @@ private:
 // Three numbers of a line: the first from `text` as atof reads it, each next one after skipping to
 // and over the following number (StlSkipNumber); text without a number reads as 0.
 StlVector StlParseFloats(std::string_view text);
-// Whether the three corners are not all the same point and every coordinate is finite.
-bool StlIsValidFacet(const StlVector corners[3]);
+// What keeps a facet out of the drawing: a coordinate that is not a finite number, or three corners
+// that are the same point.
+enum class StlFacetFault { None, NonFinite, Degenerate };
+StlFacetFault StlCheckFacet(const StlVector corners[3]);

@@ -36,7 +36,7 @@ using translatortest::ReadFile;
 using translatortest::WriteFile;
 
 // A binary STL file: an 80-byte header, the count (or `count` when not negative), the records.
-inline std::string BinaryStl(const std::vector<Facet>& facets, int count = -1, const char* header = "test") {
+inline std::string BinaryStl(const std::vector<Facet>& facets, int64_t count = -1, const char* header = "test") {
     std::string out(80, '\0');
     std::memcpy(out.data(), header, std::strlen(header));
     const uint32_t n = count < 0 ? static_cast<uint32_t>(facets.size()) : static_cast<uint32_t>(count);
