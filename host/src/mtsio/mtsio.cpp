@@ -392,7 +392,7 @@ bool DecodeRecords(Decoder in, uint32_t count, bool deliver, void* context, MTS_
 }
 
 bool ReadWholeFile(const char* path, std::vector<unsigned char>& bytes) {
-    std::FILE* f = std::fopen(gx::ToNativePath(path).c_str(), "rb");
+    std::FILE* f = gx::OpenFile(path, "rb");
     if (!f) return false;
     // One read of the file's size, then whatever may have been added meanwhile.
     struct stat st;
@@ -417,7 +417,7 @@ int MTS_Save(const char* path, const float* camera, int count, MTS_SurfaceData**
     if (!path || count < 0 || (count > 0 && !records)) return MTS_RESULT_BAD_RECORD;
     for (int i = 0; i < count; ++i)
         if (!Writable(records[i])) return MTS_RESULT_BAD_RECORD;
-    std::FILE* f = std::fopen(gx::ToNativePath(path).c_str(), "wb");
+    std::FILE* f = gx::OpenFile(path, "wb");
     if (!f) return MTS_RESULT_CANNOT_OPEN;
     Encoder out(f);
     out.Bytes(kMagic, sizeof kMagic);

@@ -40,9 +40,11 @@ private:
     int m_facets = 0;
 };
 
-// Whether an exception of the ASCII attempt ends the import rather than passing to the binary one.
+// Whether an exception of the ASCII attempt ends the import rather than passing to the binary one:
+// a cancel, a file that cannot be opened or one that cannot be read.
 bool Final(CExceptionKvw* e) {
-    return e->GetCode() == FILTER_ERR_CANCELLED || e->GetCode() == FILTER_ERR_NOT_OPEN;
+    return e->GetCode() == FILTER_ERR_CANCELLED || e->GetCode() == FILTER_ERR_NOT_OPEN ||
+           e->GetCode() == FILTER_ERR_READ;
 }
 
 } // namespace
@@ -69,10 +71,12 @@ CCommonGr* CSTlImport::ReadGraphic() {
     SetBackgrounds(0xFFFFFF);
     std::vector<std::unique_ptr<CSurface>> surfaces;
     bool ascii = true;
+    bool longLine = false;
     try {
         ReadAscii(surfaces);
-    } catch (const GenError&) {
+    } catch (const GenError& e) {
         ascii = false;
+        longLine = e.GetMessage() == StlLongLine;
     } catch (CExceptionKvw* e) {
         // A cancel or a file that cannot be opened ends the import; anything else is no ASCII file.
         if (Final(e)) throw;
@@ -86,15 +90,25 @@ CCommonGr* CSTlImport::ReadGraphic() {
         } catch (CExceptionKvw* e) {
             if (Final(e)) throw;
             e->Delete();
+            TraceLongLine(longLine);
             throw new CExceptionKvw(FILTER_ERR_FORMAT);
         } catch (CException* e) {
             e->Delete();
+            TraceLongLine(longLine);
             throw new CExceptionKvw(FILTER_ERR_FORMAT);
         }
     }
     CreateSurfaces(surfaces);
     TraceDropped();
     return nullptr;
+}
+
+void CSTlImport::TraceLongLine(bool longLine) const {
+    if (!longLine || !g_bKVDebugEnable) return;
+    char text[128];
+    std::snprintf(text, sizeof text, "not read as ASCII STL: a line is longer than the %zu bytes a line may hold",
+                  StlMaxLine);
+    KVDebugLine("stlimport", __LINE__, text);
 }
 
 bool CSTlImport::KeepFacet(const StlVector corners[3]) {

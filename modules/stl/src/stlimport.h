@@ -36,6 +36,9 @@ private:
     bool KeepFacet(const StlVector corners[3]);
     // The facets kept out, in the host's trace.
     void TraceDropped() const;
+    // Why a file that is neither ASCII nor binary STL was not read as ASCII, in the host's trace, when
+    // the ASCII attempt stopped at a line too long to hold.
+    void TraceLongLine(bool longLine) const;
 
     CString m_path;
     CProgressMeter* m_meter;

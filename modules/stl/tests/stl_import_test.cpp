@@ -95,6 +95,38 @@ TEST_F(StlTest, LongLinesAndBinaryDataInText) {
     EXPECT_EQ(SurfaceFacetCount(Surfaces()[0], 0), 2);
 }
 
+TEST_F(StlTest, ALineLongerThanALineMayHoldIsRefused) {
+    const std::string facet = "\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\nendloop\nendfacet\nendsolid\n";
+    const std::string longLine = "not read as ASCII STL: a line is longer than the 1048576 bytes a line may hold";
+    // Names after "solid ": the longest that fits with its line end is read whole; one more byte, or
+    // 10 MB, is neither held nor read, as ASCII or as binary.
+    const size_t longest = StlMaxLine - std::strlen("solid \n");
+    struct Case {
+        size_t name;
+        int result;
+        std::vector<std::string> trace;
+    } cases[] = {{longest, 1, {}}, {longest + 1, -32762, {longLine}}, {10 << 20, -32762, {longLine}}};
+    const int tracing = g_bKVDebugEnable;
+    g_bKVDebugEnable = 1;
+    for (const Case& c : cases) {
+        HostDrawingClose(&d_);
+        d_ = HostDrawingNew(app_);
+        WriteFile(File("long.stl"), "solid " + std::string(c.name, 'n') + facet);
+        HostTraceClear();
+        EXPECT_EQ(Read(File("long.stl")), c.result) << c.name;
+        std::vector<std::string> trace;
+        for (const HostTraceLine& line : HostTraceLines())
+            if (line.source == "stlimport") trace.push_back(line.text);
+        EXPECT_EQ(trace, c.trace) << c.name;
+        const std::vector<GraphicStruct*> surfaces = Surfaces();
+        ASSERT_EQ(surfaces.size(), c.result == 1 ? 1u : 0u) << c.name;
+        if (c.result == 1) {
+            EXPECT_EQ(GraphicGetInfoString(surfaces[0], nullptr, 0), static_cast<int>(c.name));
+        }
+    }
+    g_bKVDebugEnable = tracing;
+}
+
 TEST_F(StlTest, BinaryColoursMakeOneSurfaceEach) {
     auto facet = [](float x, unsigned short attribute) {
         return Facet{{0, 0, 1}, {x, 0, 0, x + 1, 0, 0, x, 1, 0}, attribute};
@@ -136,8 +168,10 @@ TEST_F(StlTest, FailuresAndTheirCodes) {
         EXPECT_TRUE(Surfaces().empty()) << c.name;
         EXPECT_EQ(DrawingGetModelBackground(d_), 0xFFFFFFu) << c.name; // white after any attempt
     }
-    // A file that is not there is "File not open", not a format error.
+    // A file that is not there is "File not open", and one that cannot be read (a folder) "Read Error",
+    // not a format error.
     EXPECT_EQ(Read(File("missing.stl")), -32765);
+    EXPECT_EQ(Read(dir_), -32767);
 }
 
 TEST_F(StlTest, DroppedFacetsAreCountedInTheTrace) {
