@@ -1,8 +1,6 @@
 // STL import: the samples of other programs, the ASCII and binary edge cases, and the failures.
 #include "stlfixture.h"
 
-#include <tracelib.h>
-
 #include <array>
 #include <limits>
 
@@ -106,17 +104,12 @@ TEST_F(StlTest, ALineLongerThanALineMayHoldIsRefused) {
         int result;
         std::vector<std::string> trace;
     } cases[] = {{longest, 1, {}}, {longest + 1, -32762, {longLine}}, {10 << 20, -32762, {longLine}}};
-    const int tracing = g_bKVDebugEnable;
-    g_bKVDebugEnable = 1;
     for (const Case& c : cases) {
         HostDrawingClose(&d_);
         d_ = HostDrawingNew(app_);
         WriteFile(File("long.stl"), "solid " + std::string(c.name, 'n') + facet);
-        HostTraceClear();
-        EXPECT_EQ(Read(File("long.stl")), c.result) << c.name;
         std::vector<std::string> trace;
-        for (const HostTraceLine& line : HostTraceLines())
-            if (line.source == "stlimport") trace.push_back(line.text);
+        EXPECT_EQ(ReadTraced(File("long.stl"), trace), c.result) << c.name;
         EXPECT_EQ(trace, c.trace) << c.name;
         const std::vector<GraphicStruct*> surfaces = Surfaces();
         ASSERT_EQ(surfaces.size(), c.result == 1 ? 1u : 0u) << c.name;
@@ -124,7 +117,6 @@ TEST_F(StlTest, ALineLongerThanALineMayHoldIsRefused) {
             EXPECT_EQ(GraphicGetInfoString(surfaces[0], nullptr, 0), static_cast<int>(c.name));
         }
     }
-    g_bKVDebugEnable = tracing;
 }
 
 TEST_F(StlTest, BinaryColoursMakeOneSurfaceEach) {
@@ -204,24 +196,18 @@ TEST_F(StlTest, DroppedFacetsAreCountedInTheTrace) {
          2, {nonFinite + "3", degenerate + "1"}},
         {"nothing dropped", BinaryStl({facet(0, 0, 0), twoEqual}), 2, {}},
     };
-    const int tracing = g_bKVDebugEnable;
-    g_bKVDebugEnable = 1;
     for (const Case& c : cases) {
         HostDrawingClose(&d_);
         d_ = HostDrawingNew(app_);
         WriteFile(File("t.stl"), c.bytes);
-        HostTraceClear();
-        EXPECT_EQ(Read(File("t.stl")), 1) << c.name;
         std::vector<std::string> trace;
-        for (const HostTraceLine& line : HostTraceLines())
-            if (line.source == "stlimport") trace.push_back(line.text);
+        EXPECT_EQ(ReadTraced(File("t.stl"), trace), 1) << c.name;
         EXPECT_EQ(trace, c.trace) << c.name;
         LONG kept = 0;
         for (GraphicStruct* g : Surfaces())
             kept += SurfaceFacetCount(g, 0);
         EXPECT_EQ(kept, c.kept) << c.name;
     }
-    g_bKVDebugEnable = tracing;
 }
 
 TEST_F(StlTest, BackgroundsOfEveryPrintSpaceTurnWhite) {
