@@ -40,6 +40,14 @@ private:
     int m_facets = 0;
 };
 
+// "<what>: <count>" in the host's trace, for a count that is not 0, while tracing is on.
+void TraceCount(int line, const char* what, uint64_t count) {
+    if (count == 0 || !g_bKVDebugEnable) return;
+    char text[160];
+    std::snprintf(text, sizeof text, "%s: %" PRIu64, what, count);
+    KVDebugLine("stlimport", line, text);
+}
+
 // Whether an exception of the ASCII attempt ends the import rather than passing to the binary one:
 // a cancel, a file that cannot be opened or one that cannot be read.
 bool Final(CExceptionKvw* e) {
@@ -78,7 +86,8 @@ CCommonGr* CSTlImport::ReadGraphic() {
         ascii = false;
         longLine = e.GetMessage() == StlLongLine;
     } catch (CExceptionKvw* e) {
-        // A cancel or a file that cannot be opened ends the import; anything else is no ASCII file.
+        // A cancel or a file that cannot be opened or read ends the import; anything else is no ASCII
+        // file.
         if (Final(e)) throw;
         e->Delete();
         ascii = false;
@@ -104,11 +113,9 @@ CCommonGr* CSTlImport::ReadGraphic() {
 }
 
 void CSTlImport::TraceLongLine(bool longLine) const {
-    if (!longLine || !g_bKVDebugEnable) return;
-    char text[128];
-    std::snprintf(text, sizeof text, "not read as ASCII STL: a line is longer than the %zu bytes a line may hold",
-                  StlMaxLine);
-    KVDebugLine("stlimport", __LINE__, text);
+    static_assert(StlMaxLine == size_t{1} << 20, "the trace line names the bound");
+    if (longLine && g_bKVDebugEnable)
+        KVDebugLine("stlimport", __LINE__, "not read as ASCII STL: a line is longer than the 1 MiB a line may hold");
 }
 
 bool CSTlImport::KeepFacet(const StlVector corners[3]) {
@@ -126,17 +133,8 @@ bool CSTlImport::KeepFacet(const StlVector corners[3]) {
 }
 
 void CSTlImport::TraceDropped() const {
-    if (!g_bKVDebugEnable) return;
-    char text[128];
-    if (m_nonFinite > 0) {
-        std::snprintf(text, sizeof text, "facets dropped for a coordinate that is not a finite number: %" PRIu64,
-                      m_nonFinite);
-        KVDebugLine("stlimport", __LINE__, text);
-    }
-    if (m_degenerate > 0) {
-        std::snprintf(text, sizeof text, "degenerate facets dropped (three equal corners): %" PRIu64, m_degenerate);
-        KVDebugLine("stlimport", __LINE__, text);
-    }
+    TraceCount(__LINE__, "facets dropped for a coordinate that is not a finite number", m_nonFinite);
+    TraceCount(__LINE__, "degenerate facets dropped (three equal corners)", m_degenerate);
 }
 
 void CSTlImport::ReadAscii(std::vector<std::unique_ptr<CSurface>>& surfaces) {

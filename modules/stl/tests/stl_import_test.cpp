@@ -95,7 +95,7 @@ TEST_F(StlTest, LongLinesAndBinaryDataInText) {
 
 TEST_F(StlTest, ALineLongerThanALineMayHoldIsRefused) {
     const std::string facet = "\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\nendloop\nendfacet\nendsolid\n";
-    const std::string longLine = "not read as ASCII STL: a line is longer than the 1048576 bytes a line may hold";
+    const std::string longLine = "not read as ASCII STL: a line is longer than the 1 MiB a line may hold";
     // Names after "solid ": the longest that fits with its line end is read whole; one more byte, or
     // 10 MB, is neither held nor read, as ASCII or as binary.
     const size_t longest = StlMaxLine - std::strlen("solid \n");
