@@ -24,6 +24,10 @@ namespace {
 
 // The longest complex element: its length word counts at most this many words.
 constexpr long kMaxWords = 0xFFFF;
+// Groups nest as cells to this depth; the members of a deeper group go into the cell around it.
+// Readers take 64 levels of complex elements (so does our loader), and an element of a group may add
+// two levels of its own (a surface of complex shapes).
+constexpr int kMaxGroupCellDepth = 60;
 
 // The standard line types (by their current names, which follow the drawing's) and their DGN styles.
 const struct {
@@ -588,6 +592,10 @@ void CDgnExport::EndBlock(CBlock3D&) {
 }
 
 void CDgnExport::CloseGroup() {
+    if (m_uncelledGroups > 0) {
+        --m_uncelledGroups;
+        return;
+    }
     CloseComplexComponent();
 }
 
@@ -623,6 +631,12 @@ void CDgnExport::ExportInsert(CInsert3D& insert) {
 }
 
 void CDgnExport::BeginGroup(CGroup3D& group) {
+    // No group below this one is a cell either, and what else opens a cell inside closes it again:
+    // the groups that close next are these.
+    if (m_cellDepth >= kMaxGroupCellDepth) {
+        ++m_uncelledGroups;
+        return;
+    }
     CIsffCellInst cell;
     const CString name = group.GetInfoString();
     CHExtents extents = CHExtents::FromGraphic(group.GetSourceGraphic());
