@@ -148,9 +148,10 @@ private:
     CHMatrix ActiveSpaceTransform();
 
     // The steps of ExportGraphic before the route: advances the meter and answers whether the graphic
-    // is exported (a light the writer takes goes to it here); takes its material and resolves its
-    // attributes into the context. Never inlined: its buffers stay off the stack of the walk's
-    // recursion, which takes one ExportGraphic per nesting level.
+    // is exported (a light the writer takes goes to it here; one holding a value that is not finite is
+    // not, with a trace line); takes its material and resolves its attributes into the context. Never
+    // inlined: its buffers stay off the stack of the walk's recursion, which takes one ExportGraphic
+    // per nesting level.
     [[gnu::noinline]] bool EnterGraphic(CParserContext& context);
     // The writer's group of a host group (null for any other graphic), begun.
     [[gnu::noinline]] std::unique_ptr<CGroup3D> BeginHostGroup(const CParserContext& context);

@@ -39,7 +39,7 @@ const struct {
 
 // The largest absolute coordinate of valid extents, or -1 when they are not valid.
 double LargestCoordinate(GraphicStruct* graphic) {
-    CHExtents extents = CHExtents::FromGraphic(graphic);
+    CHExtents extents = CHExtents::FromFiniteGraphic(graphic);
     const ExtentsStruct* e = extents.GetHandle();
     if (!e || ExtentsGetDirty(e) != 0) return -1;
     double m = 0;
@@ -323,7 +323,7 @@ void CDgnExport::SetViews(CIsffSettings& settings, CDgnLoader& header, GraphicSt
     HostPosition cursor = 0;
     TableEntry entry = TableEntryFirst(views, &cursor);
     CIsffLevelSymbology* symbology = header.GetLevelSymbology();
-    CHExtents rootExtents = CHExtents::FromGraphic(root);
+    CHExtents rootExtents = CHExtents::FromFiniteGraphic(root);
     const ExtentsStruct* re = rootExtents.GetHandle();
     for (int v = 0; v < 8; ++v) {
         CIsffViewInfo& view = settings.GetViewInfo(v);
@@ -561,7 +561,7 @@ void CDgnExport::SplitCells(long start) {
 
 void CDgnExport::BeginBlock(CBlock3D& block) {
     GraphicStruct* source = block.GetBlockProperties()->GetSourceGraphic();
-    CHExtents extents = CHExtents::FromGraphic(source);
+    CHExtents extents = CHExtents::FromFiniteGraphic(source);
     const ExtentsStruct* e = extents.GetHandle();
     CVertex r;
     if (source)
@@ -611,7 +611,7 @@ void CDgnExport::ExportInsert(CInsert3D& insert) {
     element.SetComplex(m_cellDepth != 0);
     SetElementProperties(*insert.GetProperties(), element);
     GraphicStruct* block = InsertGetBlockGraphic(insert.GetProperties()->GetSourceGraphic());
-    CHExtents extents = CHExtents::FromGraphic(block);
+    CHExtents extents = CHExtents::FromFiniteGraphic(block);
     const ExtentsStruct* e = extents.GetHandle();
     CVertex r;
     if (block)
@@ -639,7 +639,7 @@ void CDgnExport::BeginGroup(CGroup3D& group) {
     }
     CIsffCellInst cell;
     const CString name = group.GetInfoString();
-    CHExtents extents = CHExtents::FromGraphic(group.GetSourceGraphic());
+    CHExtents extents = CHExtents::FromFiniteGraphic(group.GetSourceGraphic());
     const ExtentsStruct* e = extents.GetHandle();
     const bool valid = e && ExtentsGetDirty(e) == 0;
     if (valid)

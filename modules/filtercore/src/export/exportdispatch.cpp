@@ -2,6 +2,7 @@
 // route by kind and regen method.
 #include "exportimpl.h"
 #include "dbutil/dbapiadd.h"
+#include "dbutil/finitevalues.h"
 #include "generator.h"
 #include "model/arraygr.h"
 #include "model/insertgr.h"
@@ -10,6 +11,9 @@
 #include "model/solidgr.h"
 #include "model/surfacegr.h"
 
+#include <tracelib.h>
+
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -72,6 +76,15 @@ bool CExport::EnterGraphic(CParserContext& context) {
         return false;
     }
     if (kind == GRAPHIC_KIND_HIDDEN || kind == GRAPHIC_KIND_EED || kind == GRAPHIC_KIND_INTERNAL) return false;
+    // No writer is given a number that is not finite: such a graphic is left out with what lies below it.
+    if (const char* value = NonFiniteValueOf(graphic)) {
+        if (g_bKVDebugEnable) {
+            char text[128];
+            std::snprintf(text, sizeof text, "a graphic of kind %d left out: %s is not a finite number", kind, value);
+            KVDebugLine("export", __LINE__, text);
+        }
+        return false;
+    }
 
     char material[sizeof m_materialName] = "";
     GraphicGetMaterial(graphic, material, sizeof material, 0);

@@ -7,6 +7,7 @@
 #include "model/blockgr.h"
 #include "model/hgraphic.h"
 
+#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -406,7 +407,7 @@ void CExport::CollectGraphicColors(GraphicStruct* graphic) {
 // ---- drawing-wide values ----------------------------------------------------------------------------
 
 void CExport::GetGraphicExtents(CRect3D& rect, GraphicStruct* graphic) {
-    CHExtents extents = CHExtents::FromGraphic(graphic);
+    CHExtents extents = CHExtents::FromFiniteGraphic(graphic);
     if (!m_transform.IsEmpty()) ExtentsTransform(extents.GetHandle(), m_transform.GetHandle());
     ExtentsStruct* e = extents.GetHandle();
     if (ExtentsGetDirty(e)) {
@@ -434,7 +435,9 @@ void CExport::SetUpPaper() {
     DrawingGetPaperSize(GetDrawing(), &width, &height);
     const double paperWidth = width / 254.0, paperHeight = height / 254.0;
     generator->SetPaperSize(paperWidth, paperHeight);
-    generator->SetFitScale(dx == 0.0 || dy == 0.0 ? 1.0 : std::min(paperWidth / dx, paperHeight / dy));
+    const double fit = dx == 0.0 || dy == 0.0 ? 1.0 : std::min(paperWidth / dx, paperHeight / dy);
+    // Pen widths are divided by the scale: a paper of no size (or a page that is no number) fits at 1.
+    generator->SetFitScale(std::isfinite(fit) && fit != 0.0 ? fit : 1.0);
     generator->SetOrigin(CVertex(-first.GetX(), -first.GetY(), 0.0));
 }
 
