@@ -1,6 +1,8 @@
 #include "coredb_fixture.h"
 
 #include <cstring>
+#include <numbers>
+#include <vector>
 
 namespace {
 
@@ -133,6 +135,38 @@ TEST_F(PropertiesTest, FlatnessThroughOwnMatricesAndChildren) {
         MatrixDispose(m);
     VertexDispose(&up);
     GraphicDispose(&group);
+}
+
+TEST_F(PropertiesTest, FlatnessOfADeepTreeThroughEachMatrixInTurn) {
+    // 100,000 groups, then a quarter turn about x above a lowering by 1 above a line at z = 1: the
+    // lowering comes first, so the line lies in z = 0 (the other order would leave it at z = -1).
+    // Built from the bottom up, so that no graphic is added below a long line of ancestors.
+    constexpr int kGroups = 100000;
+    GraphicStruct* line = NewGraphic(GRAPHIC_KIND_PLAIN);
+    AddPoint(line, 0, 0, 1);
+    AddPoint(line, 1, 0, 1);
+    std::vector<GraphicStruct*> chain{line}; // bottom first
+    for (int i = 0; i < kGroups + 2; ++i) {
+        chain.push_back(NewGraphic(GRAPHIC_KIND_GROUP));
+        GraphicAdd(chain.back(), chain[chain.size() - 2]);
+    }
+    VertexStruct* down = VertexNewEx(0, 0, -1);
+    MatrixStruct* lower = MatrixOffsetEx(nullptr, down);
+    MatrixStruct* turn = MatrixRotateXEx(nullptr, std::numbers::pi / 2);
+    GraphicSetMatrix(chain[1], lower);
+    GraphicSetMatrix(chain[2], turn);
+    EXPECT_TRUE(GraphicIs2D(chain.back()));
+    EXPECT_TRUE(GraphicIs2D(chain[2]));
+    // A point off the line's plane turns off z = 0.
+    VertexSet(GraphicVertexAt(line, 1), 1, 1, 1);
+    EXPECT_FALSE(GraphicIs2D(chain.back()));
+    EXPECT_TRUE(GraphicIs2D(chain[1])); // the lowered line is flat before the turn
+    MatrixDispose(&turn);
+    MatrixDispose(&lower);
+    VertexDispose(&down);
+    // Disposed of from the bottom up, one graphic at a time.
+    for (GraphicStruct*& g : chain)
+        GraphicDispose(&g);
 }
 
 TEST_F(PropertiesTest, ReferencePoints) {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -12,32 +13,50 @@ bool NearZero(double v) {
     return DoubleVsDouble(&v, &zero) == 0;
 }
 
-// Whether every point of g (through the matrix m, g's parent coordinates -> reference) has z = 0.
-bool FlatThrough(const GraphicStruct* g, const double* m) {
-    double combined[16];
-    const double* frame = m;
-    if (g->matrix) {
-        hostgeom::Multiply4(g->matrix->m, m, combined);
-        frame = combined;
-    }
-    MatrixStruct fm;
-    std::memcpy(fm.m, frame, sizeof fm.m);
+// Whether the graphic's own points (through `frame`, its parent's coordinates -> reference) have z = 0.
+bool OwnPointsFlat(const GraphicStruct* g, const MatrixStruct& frame) {
     for (const VertexStruct& v : g->vertices) {
         double x = v.x, y = v.y, z = v.z;
-        hostgeom::TransformPoint(&fm, x, y, z);
+        hostgeom::TransformPoint(&frame, x, y, z);
         if (!NearZero(z)) return false;
     }
     if (g->arc) {
+        const double* m = frame.m;
         double c[3], u[3], w[3];
         hostdb::ArcFrame(*g->arc, c, u, w);
-        hostgeom::TransformPoint(&fm, c[0], c[1], c[2]);
+        hostgeom::TransformPoint(&frame, c[0], c[1], c[2]);
         // The axes' z parts through the linear part of the frame.
-        const double uz = u[0] * frame[2] + u[1] * frame[6] + u[2] * frame[10];
-        const double wz = w[0] * frame[2] + w[1] * frame[6] + w[2] * frame[10];
+        const double uz = u[0] * m[2] + u[1] * m[6] + u[2] * m[10];
+        const double wz = w[0] * m[2] + w[1] * m[6] + w[2] * m[10];
         if (!NearZero(c[2]) || !NearZero(uz) || !NearZero(wz)) return false;
     }
-    for (const GraphicStruct* c = g->first; c; c = c->next)
-        if (!FlatThrough(c, frame)) return false;
+    return true;
+}
+
+// Whether every point of g and its subtree, each through the matrices on its way up to g's parent,
+// has z = 0. A walk with a stack of its own, so that the depth of the tree costs no call stack.
+bool SubtreeFlat(const GraphicStruct* g) {
+    struct Pending {
+        const GraphicStruct* graphic;
+        size_t parentFrame; // index in `frames`
+    };
+    std::vector<MatrixStruct> frames(1); // the identity: g's parent's coordinates
+    std::vector<Pending> pending{{g, 0}};
+    while (!pending.empty()) {
+        const Pending p = pending.back();
+        pending.pop_back();
+        size_t frame = p.parentFrame;
+        if (p.graphic->matrix) {
+            // Frames are kept for the walk's length: a graphic with a matrix adds one.
+            MatrixStruct own;
+            hostgeom::Multiply4(p.graphic->matrix->m, frames[frame].m, own.m);
+            frames.push_back(own);
+            frame = frames.size() - 1;
+        }
+        if (!OwnPointsFlat(p.graphic, frames[frame])) return false;
+        for (const GraphicStruct* c = p.graphic->last; c; c = c->prev)
+            pending.push_back({c, frame});
+    }
     return true;
 }
 
@@ -221,8 +240,7 @@ void GraphicSetSpaceMode(GraphicStruct* g, int mode, int) {
 }
 
 int GraphicIs2D(GraphicStruct* g) {
-    static const double kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    return g && FlatThrough(g, kIdentity) ? 1 : 0;
+    return g && SubtreeFlat(g) ? 1 : 0;
 }
 
 } // extern "C"

@@ -276,20 +276,23 @@ TEST(Loader, BSplineComponentsAreTakenByType) {
     EXPECT_EQ(curve->GetWeightCount(), 3);
 }
 
+// The application settings record (type 66, level 9) that names another file.
+void WriteReference(CIsffOutStream& out, const std::string& name) {
+    CDispHeader tcb;
+    tcb.SetType(66);
+    tcb.SetLevel(9);
+    out.WriteRecordHeader(tcb);
+    out.WriteDispHeader(tcb);
+    out.WriteZeros(16 + 8 * 120 + 4 + 4 + 8 + 4 + 4 + 8 + 8 + 4 + 4 + 8 + 4 + 8);
+    out.WriteFixedString(name.c_str(), 50);
+    out.WriteZeros(4);
+}
+
 TEST(Loader, ApplicationSettingsFollowOnlyAnotherRegularFileOneLevelDeep) {
     const std::string other = TempPath("dgn_ref_other");
     const std::string self = TempPath("dgn_ref_self");
     auto withReference = [](const std::string& name) {
-        return File(0, [&](CIsffOutStream& out) {
-            CDispHeader tcb;
-            tcb.SetType(66);
-            tcb.SetLevel(9);
-            out.WriteRecordHeader(tcb);
-            out.WriteDispHeader(tcb);
-            out.WriteZeros(16 + 8 * 120 + 4 + 4 + 8 + 4 + 4 + 8 + 8 + 4 + 4 + 8 + 4 + 8);
-            out.WriteFixedString(name.c_str(), 50);
-            out.WriteZeros(4);
-        });
+        return File(0, [&](CIsffOutStream& out) { WriteReference(out, name); });
     };
     // The other file holds one extra line, and names itself.
     Bytes otherFile = File(0, [](CIsffOutStream& out) {
@@ -337,6 +340,55 @@ TEST(Loader, ApplicationSettingsFollowOnlyAnotherRegularFileOneLevelDeep) {
     EXPECT_EQ(loader.GetElementCount(), static_cast<int>(plain));
     for (const std::string& p : {path, other, self})
         std::remove(p.c_str());
+}
+
+// The working folder for the guard's lifetime: the loader finds a relative name there.
+class WorkingFolder {
+public:
+    explicit WorkingFolder(const std::filesystem::path& folder) : m_old(std::filesystem::current_path()) {
+        std::filesystem::current_path(folder);
+    }
+    ~WorkingFolder() { std::filesystem::current_path(m_old); }
+
+private:
+    std::filesystem::path m_old;
+};
+
+TEST(Loader, AFileIsFollowedInTheUnitsOfTheFileThatNamesIt) {
+    // Headers whose units are 0/0 count them as 1 (a coordinate is its stored value); the line of the
+    // file they name, (100, 200) - (300, 400) stored, is read in those units, not divided by zero.
+    // One header is the sample's, the other a file of our own; both name zero_units_line.dgn.
+    std::ifstream sample(std::string(GX_SAMPLES_DIR) + "/dgn/knot_oob.dgn", std::ios::binary);
+    Bytes knot((std::istreambuf_iterator<char>(sample)), {});
+    ASSERT_GE(knot.size(), 1538u);
+    ASSERT_EQ(knot[knot.size() - 2], 0xFF);
+    ASSERT_EQ(knot[knot.size() - 1], 0xFF);
+    Writer reference(0, 1.0);
+    WriteReference(reference.out, "zero_units_line.dgn");
+    Bytes named = reference.Bytes_();
+    knot.insert(knot.end() - 2, named.begin(), named.end());
+    const std::string knotPath = TempPath("dgn_knot_reference");
+    Save(knotPath, knot);
+
+    for (const std::string& path : {std::string(GX_TEST_DATA_DIR) + "/zero_units_reference.dgn", knotPath}) {
+        SCOPED_TRACE(path);
+        WorkingFolder folder(GX_TEST_DATA_DIR);
+        CIsffStream in;
+        ASSERT_TRUE(in.Open(path.c_str()));
+        CDgnLoader loader;
+        loader.Load(in);
+        EXPECT_EQ(loader.GetSettings()->GetUorPerMaster(), 0);
+        EXPECT_EQ(in.GetUorFactor(), 1);
+        ASSERT_EQ(loader.GetElements().back().GetElement()->GetType(), 3);
+        auto* line = static_cast<CIsffLine*>(loader.GetElements().back().GetElement());
+        EXPECT_EQ(line->GetLevel(), 33);
+        auto text = [](const CVertex& p) {
+            return std::to_string(p.GetX()) + "," + std::to_string(p.GetY()) + "," + std::to_string(p.GetZ());
+        };
+        EXPECT_EQ(text(line->GetStartPoint()), text(CVertex(100, 200, 0)));
+        EXPECT_EQ(text(line->GetEndPoint()), text(CVertex(300, 400, 0)));
+    }
+    std::remove(knotPath.c_str());
 }
 
 } // namespace

@@ -10,6 +10,8 @@
 
 #include <afxtempl.h>
 
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 class CBrushedPropertyGr;
@@ -145,6 +147,14 @@ private:
     // space is active (empty without such a viewport), else the export transform.
     CHMatrix ActiveSpaceTransform();
 
+    // The steps of ExportGraphic before the route: advances the meter and answers whether the graphic
+    // is exported (a light the writer takes goes to it here; one holding a value that is not finite is
+    // not, with a trace line); takes its material and resolves its attributes into the context. Never
+    // inlined: its buffers stay off the stack of the walk's recursion, which takes one ExportGraphic
+    // per nesting level.
+    [[gnu::noinline]] bool EnterGraphic(CParserContext& context);
+    // The writer's group of a host group (null for any other graphic), begun.
+    [[gnu::noinline]] std::unique_ptr<CGroup3D> BeginHostGroup(const CParserContext& context);
     // Routes of the dispatcher (M: the graphic's frame in export coordinates).
     void ExportContainer(const CParserContext& context, const CHMatrix& M, BYTE kind, LONG regenId);
     void ExportArcRoute(const CParserContext& context, const CHMatrix& M, LONG regenId);
@@ -162,6 +172,8 @@ private:
     void ExportTextOutlines(const CParserContext& context, const CHMatrix& M);
     // The outline of a text, made once per text and kept until the export ends.
     GraphicStruct* TextOutline(GraphicStruct* text);
+    // GraphicIs2D of a graphic, asked of the host once per graphic and export.
+    bool IsFlat(GraphicStruct* graphic);
     // Releases the outlines made for texts.
     void ReleaseOutlines();
     // A group of a kind with the pen of the context and an info string (null: none).
@@ -179,6 +191,8 @@ private:
     CMap<LONG, LONG, CString, const char*> m_blockMap;
     // Text outlines, by the host handle number of their text (never reused, unlike an address).
     CMap<INT32, INT32, CHGraphic*, CHGraphic*> m_graphicMap;
+    // The answers of IsFlat, by host handle number.
+    std::unordered_map<INT32, bool> m_flatness;
     int m_modelSpaceCount = 0;
     int m_activeSpaceCount = 0;
     int m_modelSpaceBlock = 0;
@@ -192,4 +206,6 @@ private:
     std::vector<GraphicStruct*> m_insertPath;
     // Set while the model space is counted for a viewport.
     int m_countingViewport = 0;
+    // The nesting of the graphic being counted or exported.
+    int m_nesting = 0;
 };

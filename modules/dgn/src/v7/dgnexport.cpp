@@ -24,6 +24,10 @@ namespace {
 
 // The longest complex element: its length word counts at most this many words.
 constexpr long kMaxWords = 0xFFFF;
+// Groups nest as cells to this depth; the members of a deeper group go into the cell around it.
+// Readers take 64 levels of complex elements (so does our loader), and an element of a group may add
+// two levels of its own (a surface of complex shapes).
+constexpr int kMaxGroupCellDepth = 60;
 
 // The standard line types (by their current names, which follow the drawing's) and their DGN styles.
 const struct {
@@ -35,7 +39,7 @@ const struct {
 
 // The largest absolute coordinate of valid extents, or -1 when they are not valid.
 double LargestCoordinate(GraphicStruct* graphic) {
-    CHExtents extents = CHExtents::FromGraphic(graphic);
+    CHExtents extents = CHExtents::FromFiniteGraphic(graphic);
     const ExtentsStruct* e = extents.GetHandle();
     if (!e || ExtentsGetDirty(e) != 0) return -1;
     double m = 0;
@@ -319,7 +323,7 @@ void CDgnExport::SetViews(CIsffSettings& settings, CDgnLoader& header, GraphicSt
     HostPosition cursor = 0;
     TableEntry entry = TableEntryFirst(views, &cursor);
     CIsffLevelSymbology* symbology = header.GetLevelSymbology();
-    CHExtents rootExtents = CHExtents::FromGraphic(root);
+    CHExtents rootExtents = CHExtents::FromFiniteGraphic(root);
     const ExtentsStruct* re = rootExtents.GetHandle();
     for (int v = 0; v < 8; ++v) {
         CIsffViewInfo& view = settings.GetViewInfo(v);
@@ -557,7 +561,7 @@ void CDgnExport::SplitCells(long start) {
 
 void CDgnExport::BeginBlock(CBlock3D& block) {
     GraphicStruct* source = block.GetBlockProperties()->GetSourceGraphic();
-    CHExtents extents = CHExtents::FromGraphic(source);
+    CHExtents extents = CHExtents::FromFiniteGraphic(source);
     const ExtentsStruct* e = extents.GetHandle();
     CVertex r;
     if (source)
@@ -588,6 +592,10 @@ void CDgnExport::EndBlock(CBlock3D&) {
 }
 
 void CDgnExport::CloseGroup() {
+    if (m_uncelledGroups > 0) {
+        --m_uncelledGroups;
+        return;
+    }
     CloseComplexComponent();
 }
 
@@ -603,7 +611,7 @@ void CDgnExport::ExportInsert(CInsert3D& insert) {
     element.SetComplex(m_cellDepth != 0);
     SetElementProperties(*insert.GetProperties(), element);
     GraphicStruct* block = InsertGetBlockGraphic(insert.GetProperties()->GetSourceGraphic());
-    CHExtents extents = CHExtents::FromGraphic(block);
+    CHExtents extents = CHExtents::FromFiniteGraphic(block);
     const ExtentsStruct* e = extents.GetHandle();
     CVertex r;
     if (block)
@@ -623,9 +631,15 @@ void CDgnExport::ExportInsert(CInsert3D& insert) {
 }
 
 void CDgnExport::BeginGroup(CGroup3D& group) {
+    // No group below this one is a cell either, and what else opens a cell inside closes it again:
+    // the groups that close next are these.
+    if (m_cellDepth >= kMaxGroupCellDepth) {
+        ++m_uncelledGroups;
+        return;
+    }
     CIsffCellInst cell;
     const CString name = group.GetInfoString();
-    CHExtents extents = CHExtents::FromGraphic(group.GetSourceGraphic());
+    CHExtents extents = CHExtents::FromFiniteGraphic(group.GetSourceGraphic());
     const ExtentsStruct* e = extents.GetHandle();
     const bool valid = e && ExtentsGetDirty(e) == 0;
     if (valid)

@@ -172,6 +172,8 @@ private:
     CUniqStringByString m_blockNames{6, "B%.5d"};
 
     std::vector<OpenComplex> m_open;
+    // Groups open too deep to be cells of their own.
+    int m_uncelledGroups = 0;
     // Set while the element being built has no source graphic to take its range from.
     bool m_ownRange = false;
     // The cell depth at which the open surface takes its components, and their count.

@@ -7,6 +7,7 @@
 #include "v7/isffcurve.h"
 #include "v7/isffraster.h"
 
+#include "dbutil/finitevalues.h"
 #include "dbutil/hostnumeric.h"
 #include "dbutil/linetype.h"
 #include "filtererror.h"
@@ -113,12 +114,12 @@ void CDgnExport::SetElementProperties(CPropertyGr& properties, CDispHeader& elem
     bool valid = false;
     if (source) {
         extents.Create();
-        GraphicGetExactExtents(source, extents.GetHandle(), nullptr, 1, 0, 0);
+        GetFiniteExtents(source, extents.GetHandle());
         valid = ExtentsValid(extents.GetHandle());
         const DWORD flags = GraphicRecFlags(source);
         if (!valid && (flags & GRAPHIC_FLAG_OUTLINE_HIDDEN)) {
             GraphicRecSetFlags(source, flags & ~GRAPHIC_FLAG_OUTLINE_HIDDEN);
-            GraphicGetExactExtents(source, extents.GetHandle(), nullptr, 1, 0, 0);
+            GetFiniteExtents(source, extents.GetHandle());
             GraphicRecSetFlags(source, flags);
             valid = ExtentsValid(extents.GetHandle());
         }

@@ -130,7 +130,7 @@ int CDgnExport::ExportLoftGraphic(const CParserContext& context) {
         header.SetElementCount(count);
         if (m_ownRange) {
             // The range of the loft's own extents through the frame.
-            CHExtents extents = CHExtents::FromGraphic(g);
+            CHExtents extents = CHExtents::FromFiniteGraphic(g);
             if (ExtentsValid(extents.GetHandle())) {
                 if (!q.IsEmpty()) ExtentsTransform(extents.GetHandle(), q.GetHandle());
                 const ExtentsStruct* e = extents.GetHandle();

@@ -195,6 +195,10 @@ void CDgnLoader::ReadColorTable(CIsffStream& in, const CRecHeader& header) {
 void CDgnLoader::FollowReference(CIsffStream& in, const CString& name, CIsffNodeList& target) {
     // Only from a file, only one level deep, and only to a regular file other than this one.
     if (m_inReference || in.GetFileMode() != 1 || in.GetPath().IsEmpty() || !m_settings) return;
+    // The other file is read in this one's units: the stream's factor, in which a zero unit count of
+    // the header counts as 1. A factor of zero would make every coordinate a division by zero.
+    const double uorFactor = in.GetUorFactor();
+    if (uorFactor == 0) return;
     std::error_code error;
     const std::filesystem::path path(name.GetString());
     if (!std::filesystem::is_regular_file(path, error) ||
@@ -208,7 +212,7 @@ void CDgnLoader::FollowReference(CIsffStream& in, const CString& name, CIsffNode
     m_inReference = true;
     try {
         const CRecHeader& first = other.ReadRecordHeader();
-        other.SetUorFactor(m_settings->GetUorPerMaster());
+        other.SetUorFactor(uorFactor);
         const int is3D = (first.GetHeaderWord() >> 7) & 1;
         if (first.GetHeaderWord() != 0xFFFF && is3D == in.Is3D()) {
             other.Set3D(is3D);

@@ -6,6 +6,7 @@
 #include "v7/isffattrib.h"
 
 #include "dgntest.h"
+#include "peer/ogrinfo.h"
 
 #include "model/bitmapgr.h"
 #include "model/blockgr.h"
@@ -15,6 +16,7 @@
 
 #include <coredb/dgnlines.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -351,6 +353,37 @@ TEST_F(ElementTest, BlocksAsSharedCellsAndGroupsAsCells) {
     EXPECT_EQ(empty->GetName().Trim(), "B00000");
     EXPECT_EQ(empty->GetRangeHigh().GetX(), 0);
     EXPECT_EQ(empty->m_origin.x, 0);
+}
+
+TEST_F(ElementTest, GroupsNestedDeeperThanReadersTakeShareTheCellAroundThem) {
+    // 100 groups, a line in each: cells nest 60 deep (readers take 64 levels of complex elements),
+    // and the members of the deeper groups go into the innermost cell.
+    GraphicStruct* parent = Model();
+    for (int i = 0; i < 100; ++i) {
+        CGroup3D group(Pen());
+        parent = group.CreateGraphic(app_, parent, d_);
+        Line(parent, {CVertex(i, 0, 0), CVertex(i, 1, 1)});
+    }
+    ReadBack r = WriteRead();
+    int depth = 0;
+    std::function<void(const CIsffNodeList&, int)> walk = [&](const CIsffNodeList& nodes, int level) {
+        for (const CIsffNode& node : nodes) {
+            if (node.GetElement()->GetType() == 2) depth = std::max(depth, level + 1);
+            if (node.GetChildren()) walk(*node.GetChildren(), level + 1);
+        }
+    };
+    walk(r.loader->GetElements(), 0);
+    EXPECT_EQ(depth, 60);
+    EXPECT_EQ(CountType(r.loader->GetElements(), 2), 60);
+    EXPECT_EQ(CountType(r.loader->GetElements(), 3), 100);
+
+    REQUIRE_OGRINFO();
+    ogrinfo::Listing listing = ogrinfo::Run(File("out.dgn"));
+    EXPECT_EQ(listing.errors.find("ERROR"), std::string::npos) << listing.errors;
+    int lines = 0;
+    for (const ogrinfo::Feature& f : listing.features)
+        lines += f.Int("Type") == 3;
+    EXPECT_EQ(lines, 100) << listing.output;
 }
 
 // Polylines of 100 vertices (about 620 words each in 3D) into whatever is open.

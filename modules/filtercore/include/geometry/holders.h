@@ -72,6 +72,9 @@ public:
     void Create();
     // New extents holding the exact extents of a host graphic.
     static CHExtents FromGraphic(GraphicStruct* graphic);
+    // New extents holding the exact extents of what the export writes of a host graphic: as
+    // FromGraphic, without the graphics that hold a value that is not finite (GetFiniteExtents).
+    static CHExtents FromFiniteGraphic(GraphicStruct* graphic);
     // Replaces the held extents by the exact extents of a host graphic.
     void GetExactExtents(GraphicStruct* graphic);
 

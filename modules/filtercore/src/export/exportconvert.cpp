@@ -189,7 +189,6 @@ void CExport::ExportArcGraphic(const CParserContext& context) {
 
 int CExport::ExportWideGraphic(const CParserContext& context) {
     GraphicStruct* graphic = context.GetGraphic();
-    if (!GraphicIs2D(graphic)) return 0;
     CSupport* support = GetSupport();
     DrawingStruct* drawing = GetDrawing();
     const LONG style = context.GetLineStyle();
@@ -201,6 +200,8 @@ int CExport::ExportWideGraphic(const CParserContext& context) {
     }
     if (GraphicGetScaleSystem(graphic) == SCALE_SYSTEM_GEOMETRIC && GraphicGetWidthGeometric(graphic) && width != 0.0)
         return 0;
+    // Only a flat graphic is drawn wide; asked last, since it measures the whole subtree.
+    if (!IsFlat(graphic)) return 0;
     // A copy whose styled, wide outline the host draws as geometry; it goes on every way out.
     OwnedGraphic copy(GraphicCopyEx(graphic, nullptr, DrawingGetActiveViewport(drawing, 0), 15));
     if (!copy.Get()) return 0;

@@ -2,6 +2,7 @@
 // route by kind and regen method.
 #include "exportimpl.h"
 #include "dbutil/dbapiadd.h"
+#include "dbutil/finitevalues.h"
 #include "generator.h"
 #include "model/arraygr.h"
 #include "model/insertgr.h"
@@ -10,8 +11,11 @@
 #include "model/solidgr.h"
 #include "model/surfacegr.h"
 
+#include <tracelib.h>
+
+#include <cstdio>
 #include <cstring>
-#include <optional>
+#include <memory>
 
 using namespace exportimpl;
 
@@ -58,8 +62,7 @@ void CExport::MakeGroup(CGroup3D& group, const CParserContext& context, int kind
     if (info) group.SetInfoString(info);
 }
 
-void CExport::ExportGraphic(const CParserContext& handed) {
-    CParserContext context(handed);
+bool CExport::EnterGraphic(CParserContext& context) {
     GraphicStruct* graphic = context.GetGraphic();
     GetMeter()->Advance(1);
     const DWORD flags = GraphicRecFlags(graphic);
@@ -69,18 +72,25 @@ void CExport::ExportGraphic(const CParserContext& handed) {
 
     if (flags & GRAPHIC_FLAG_NOT_EXPORTED) {
         if (kind == GRAPHIC_KIND_CUSTOM && regenId != 0 && regenId == RegenId(kLight) && support->SupportsLights())
-            GetGenerator()->ExportLight(handed);
-        return;
+            GetGenerator()->ExportLight(context);
+        return false;
     }
-    if (kind == GRAPHIC_KIND_HIDDEN || kind == GRAPHIC_KIND_EED || kind == GRAPHIC_KIND_INTERNAL) return;
+    if (kind == GRAPHIC_KIND_HIDDEN || kind == GRAPHIC_KIND_EED || kind == GRAPHIC_KIND_INTERNAL) return false;
+    // No writer is given a number that is not finite: such a graphic is left out with what lies below it.
+    if (const char* value = NonFiniteValueOf(graphic)) {
+        if (g_bKVDebugEnable) {
+            char text[128];
+            std::snprintf(text, sizeof text, "a graphic of kind %d left out: %s is not a finite number", kind, value);
+            KVDebugLine("export", __LINE__, text);
+        }
+        return false;
+    }
 
     char material[sizeof m_materialName] = "";
     GraphicGetMaterial(graphic, material, sizeof material, 0);
     if (material[0]) std::memcpy(m_materialName, material, sizeof material);
 
-    const CHMatrix M = FrameOf(context.GetMatrix(), graphic);
     DrawingStruct* drawing = GetDrawing();
-
     if (!(flags & GRAPHIC_FLAG_NO_PARENT)) {
         const TableEntry layer = GraphicGetLayer(graphic);
         if (layer != 0 && layer != m_layer0) context.SetLayer(layer);
@@ -97,13 +107,22 @@ void CExport::ExportGraphic(const CParserContext& handed) {
         context.SetVisible((flags & GRAPHIC_FLAG_VISIBLE) ? 1 : 0);
     }
 
-    if (!context.IsVisible() && !support->ExportsHiddenGraphics()) return;
-    if (!support->ExportsHiddenLayers() && !LayerGetVisible(drawing, context.GetLayer())) return;
+    if (!context.IsVisible() && !support->ExportsHiddenGraphics()) return false;
+    if (!support->ExportsHiddenLayers() && !LayerGetVisible(drawing, context.GetLayer())) return false;
 
     char styleName[kNameBuffer] = "";
     LineStyleGetName(GetLineStyleTable(), context.GetLineStyle(), styleName, kNameChars);
-    if (std::strcmp(styleName, "$CONSTRUCTION") == 0) return;
+    return std::strcmp(styleName, "$CONSTRUCTION") != 0;
+}
 
+void CExport::ExportGraphic(const CParserContext& handed) {
+    const NestingLevel level(m_nesting);
+    CParserContext context(handed);
+    if (!EnterGraphic(context)) return;
+    GraphicStruct* graphic = context.GetGraphic();
+    const BYTE kind = GraphicRecKind(graphic);
+    const LONG regenId = GraphicRecRegenID(graphic);
+    const CHMatrix M = FrameOf(context.GetMatrix(), graphic);
     switch (kind) {
     case GRAPHIC_KIND_PLAIN:
     case GRAPHIC_KIND_BLOCK:
@@ -159,13 +178,7 @@ void CExport::ExportContainer(const CParserContext& context, const CHMatrix& M, 
         ExportPolylineGraphic(context);
         ExportBrushFill(context);
     }
-    std::optional<CGroup3D> group;
-    if (GraphicGetIsGroup(graphic)) {
-        group.emplace(CPropertyGr());
-        MakeGroup(*group, context, kGroupHost, nullptr);
-        group->SetInfoString(InfoStringOf(graphic));
-        GetGenerator()->BeginGroup(*group);
-    }
+    const std::unique_ptr<CGroup3D> group = BeginHostGroup(context);
     // A custom graphic the writer declined is drawn by the children its regen method generated.
     const DWORD mask = context.GetMask() | (hostOwn ? 0 : kGeneratedMask);
     const bool byOrder = (kind == GRAPHIC_KIND_PLAIN || kind == GRAPHIC_KIND_BLOCK) && !GetSupport()->IgnoreLayerOrder();
@@ -176,6 +189,16 @@ void CExport::ExportContainer(const CParserContext& context, const CHMatrix& M, 
         ExportGraphic(child);
     });
     if (group) GetGenerator()->EndGroup(*group);
+}
+
+std::unique_ptr<CGroup3D> CExport::BeginHostGroup(const CParserContext& context) {
+    GraphicStruct* graphic = context.GetGraphic();
+    if (!GraphicGetIsGroup(graphic)) return nullptr;
+    auto group = std::make_unique<CGroup3D>(CPropertyGr());
+    MakeGroup(*group, context, kGroupHost, nullptr);
+    group->SetInfoString(InfoStringOf(graphic));
+    GetGenerator()->BeginGroup(*group);
+    return group;
 }
 
 void CExport::ExportArcRoute(const CParserContext& context, const CHMatrix& M, LONG regenId) {

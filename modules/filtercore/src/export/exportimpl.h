@@ -9,6 +9,7 @@
 #include "progressmeter.h"
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -20,6 +21,26 @@ inline constexpr int kNameChars = 259;
 inline constexpr int kInfoChars = 255;
 // Children the host keeps of a custom graphic: the ones its regen method generated.
 inline constexpr DWORD kGeneratedMask = GRAPHIC_CHILD_GENERATED;
+
+// Graphics nest at most this deep below a space root for the export: every level takes a share of
+// the call stack, and a deeper drawing is refused (FILTER_ERR_FORMAT) before the stack runs out.
+inline constexpr int kMaxNesting = 6000;
+
+// One level of the walk's nesting for the guard's lifetime; a level beyond kMaxNesting raises
+// FILTER_ERR_FORMAT.
+class NestingLevel {
+public:
+    explicit NestingLevel(int& depth) : m_depth(depth) {
+        if (m_depth >= kMaxNesting) throw new CExceptionKvw(FILTER_ERR_FORMAT);
+        ++m_depth;
+    }
+    ~NestingLevel() { --m_depth; }
+    NestingLevel(const NestingLevel&) = delete;
+    NestingLevel& operator=(const NestingLevel&) = delete;
+
+private:
+    int& m_depth;
+};
 
 // Runs a function when it goes out of scope, unless dismissed.
 template <class F>
@@ -86,6 +107,33 @@ private:
     std::vector<GraphicStruct*>& m_path;
 };
 
+// The children of a parent in the passes of ForEachChildByOrder: once per layer order in ascending
+// order, a child on a layer of another order passed over and a child without layer taken in every
+// pass. The children are bucketed once by the index of their layer's order; each pass then merges its
+// bucket with the unlayered children in child order, so the walk costs the number of children, not
+// children times orders.
+class ChildPasses {
+public:
+    ChildPasses(GraphicStruct* parent, DWORD mask, DrawingStruct* drawing, const std::vector<WORD>& orders);
+    // The next child of the passes, or null after the last.
+    GraphicStruct* Next();
+
+private:
+    // A child's pass: the index of its layer's order, or one of these.
+    static constexpr int kEveryPass = -1;
+    static constexpr int kNoPass = -2;
+
+    std::vector<std::pair<GraphicStruct*, int>> m_children; // with their pass, in child order
+    // Pass p takes m_byPass[m_starts[p]] up to m_byPass[m_starts[p + 1]] (indexes of m_children).
+    std::vector<int> m_starts;
+    std::vector<int> m_byPass;
+    std::vector<int> m_everyPass; // indexes of the children without layer
+    bool m_onePass = false;       // a single order: every child that has a pass, once
+    size_t m_pass = 0;
+    size_t m_next = 0;      // in m_byPass, or in m_children for a single pass
+    size_t m_nextEvery = 0; // in m_everyPass
+};
+
 // The graphic's frame through a transform: `transform` after the graphic's own matrix (an empty
 // holder when neither has one).
 CHMatrix FrameOf(const CHMatrix& transform, GraphicStruct* graphic);
@@ -97,57 +145,15 @@ CString InfoStringOf(GraphicStruct* graphic);
 template <class F>
 void CExport::ForEachChildByOrder(GraphicStruct* parent, DWORD mask, bool byOrder, F&& f) {
     if (m_orders.empty()) return;
-    HostPosition position = 0;
     if (!byOrder) {
+        HostPosition position = 0;
         for (GraphicStruct* child = GraphicFirst(parent, &position, 0, mask); child;
              child = GraphicNext(parent, &position, 0, mask))
             f(child);
         return;
     }
-    // Bucket the children once by the index of their layer's order; a child without layer goes into
-    // every pass. Each pass then takes its bucket and the unlayered children, merged in child order,
-    // so the walk costs the number of children, not children times orders.
-    constexpr int kEveryPass = -1;
-    constexpr int kNoPass = -2;
-    std::vector<std::pair<GraphicStruct*, int>> children;
-    std::vector<int> counts(m_orders.size() + 1, 0);
-    DrawingStruct* drawing = GetDrawing();
-    for (GraphicStruct* child = GraphicFirst(parent, &position, 0, mask); child;
-         child = GraphicNext(parent, &position, 0, mask)) {
-        const TableEntry layer = GraphicGetLayer(child);
-        int pass = kEveryPass;
-        if (layer != 0) {
-            const WORD order = LayerGetOrder(drawing, layer);
-            const auto at = std::lower_bound(m_orders.begin(), m_orders.end(), order);
-            pass = at != m_orders.end() && *at == order ? static_cast<int>(at - m_orders.begin()) : kNoPass;
-        }
-        children.emplace_back(child, pass);
-        if (pass >= 0) ++counts[static_cast<size_t>(pass) + 1];
-    }
-    if (counts.size() == 2 || children.empty()) { // a single order: one pass, nothing passed over
-        for (const auto& [child, pass] : children)
-            if (pass != kNoPass) f(child);
-        return;
-    }
-    // Children of each pass in child order (a counting sort), and the unlayered ones.
-    for (size_t i = 1; i < counts.size(); ++i)
-        counts[i] += counts[i - 1];
-    std::vector<int> byPass(static_cast<size_t>(counts.back()));
-    std::vector<int> everyPass;
-    std::vector<int> fill(counts.begin(), counts.end() - 1);
-    for (size_t i = 0; i < children.size(); ++i) {
-        const int pass = children[i].second;
-        if (pass >= 0)
-            byPass[static_cast<size_t>(fill[static_cast<size_t>(pass)]++)] = static_cast<int>(i);
-        else if (pass == kEveryPass)
-            everyPass.push_back(static_cast<int>(i));
-    }
-    for (size_t pass = 0; pass < m_orders.size(); ++pass) {
-        auto a = byPass.begin() + counts[pass], aEnd = byPass.begin() + counts[pass + 1];
-        auto b = everyPass.begin(), bEnd = everyPass.end();
-        while (a != aEnd || b != bEnd) {
-            const int next = (b == bEnd || (a != aEnd && *a < *b)) ? *a++ : *b++;
-            f(children[static_cast<size_t>(next)].first);
-        }
-    }
+    // The passes are held on the heap: this frame is on the stack once per nesting level.
+    const auto passes = std::make_unique<exportimpl::ChildPasses>(parent, mask, GetDrawing(), m_orders);
+    while (GraphicStruct* child = passes->Next())
+        f(child);
 }

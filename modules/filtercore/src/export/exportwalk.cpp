@@ -7,6 +7,7 @@
 #include "model/blockgr.h"
 #include "model/hgraphic.h"
 
+#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -41,6 +42,55 @@ CHMatrix FrameOf(const CHMatrix& transform, GraphicStruct* graphic) {
     else
         frame.Attach(MatrixMatrixMultiplyEx(transform.GetHandle(), own));
     return frame;
+}
+
+ChildPasses::ChildPasses(GraphicStruct* parent, DWORD mask, DrawingStruct* drawing, const std::vector<WORD>& orders)
+    : m_starts(orders.size() + 1, 0) {
+    HostPosition position = 0;
+    for (GraphicStruct* child = GraphicFirst(parent, &position, 0, mask); child;
+         child = GraphicNext(parent, &position, 0, mask)) {
+        const TableEntry layer = GraphicGetLayer(child);
+        int pass = kEveryPass;
+        if (layer != 0) {
+            const WORD order = LayerGetOrder(drawing, layer);
+            const auto at = std::lower_bound(orders.begin(), orders.end(), order);
+            pass = at != orders.end() && *at == order ? static_cast<int>(at - orders.begin()) : kNoPass;
+        }
+        m_children.emplace_back(child, pass);
+        if (pass >= 0) ++m_starts[static_cast<size_t>(pass) + 1];
+    }
+    m_onePass = orders.size() == 1 || m_children.empty();
+    if (m_onePass) return;
+    // The children of each pass in child order (a counting sort), and the unlayered ones.
+    for (size_t i = 1; i < m_starts.size(); ++i)
+        m_starts[i] += m_starts[i - 1];
+    m_byPass.resize(static_cast<size_t>(m_starts.back()));
+    std::vector<int> fill(m_starts.begin(), m_starts.end() - 1);
+    for (size_t i = 0; i < m_children.size(); ++i) {
+        const int pass = m_children[i].second;
+        if (pass >= 0)
+            m_byPass[static_cast<size_t>(fill[static_cast<size_t>(pass)]++)] = static_cast<int>(i);
+        else if (pass == kEveryPass)
+            m_everyPass.push_back(static_cast<int>(i));
+    }
+}
+
+GraphicStruct* ChildPasses::Next() {
+    if (m_onePass) {
+        while (m_next < m_children.size()) {
+            const auto& [child, pass] = m_children[m_next++];
+            if (pass != kNoPass) return child;
+        }
+        return nullptr;
+    }
+    for (; m_pass + 1 < m_starts.size(); ++m_pass, m_nextEvery = 0) {
+        const size_t end = static_cast<size_t>(m_starts[m_pass + 1]);
+        if (m_next == end && m_nextEvery == m_everyPass.size()) continue;
+        const bool bucket = m_nextEvery == m_everyPass.size() || (m_next != end && m_byPass[m_next] < m_everyPass[m_nextEvery]);
+        const int index = bucket ? m_byPass[m_next++] : m_everyPass[m_nextEvery++];
+        return m_children[static_cast<size_t>(index)].first;
+    }
+    return nullptr;
 }
 
 CString InfoStringOf(GraphicStruct* graphic) {
@@ -130,7 +180,9 @@ int CExport::ExportDrawing() {
         result = FILTER_ERR_FORMAT;
     }
     ReleaseOutlines();
+    m_flatness.clear();
     m_insertPath.clear();
+    m_nesting = 0;
     m_countingViewport = 0;
     m_insideViewport = 0;
     return result;
@@ -267,6 +319,12 @@ void CExport::WalkRoot(GraphicStruct* root, const CHMatrix& transform, bool byOr
         exportOne(g);
 }
 
+bool CExport::IsFlat(GraphicStruct* graphic) {
+    const auto [at, added] = m_flatness.try_emplace(HostHandleToI4(graphic), false);
+    if (added) at->second = GraphicIs2D(graphic) != 0;
+    return at->second;
+}
+
 CHMatrix CExport::ActiveSpaceTransform() {
     if (!DrawingGetSpaceMode(GetDrawing())) return m_transform;
     CHMatrix transform;
@@ -295,6 +353,7 @@ int CExport::CountBlockGraphics() {
 
 // The transforms a count would carry down do not change it, so counting leaves them out.
 int CExport::CountGraphic(GraphicStruct* graphic, DWORD mask) {
+    const NestingLevel level(m_nesting);
     int count = 1;
     const BYTE kind = GraphicRecKind(graphic);
     if (IsNeverExported(kind)) return count;
@@ -348,7 +407,7 @@ void CExport::CollectGraphicColors(GraphicStruct* graphic) {
 // ---- drawing-wide values ----------------------------------------------------------------------------
 
 void CExport::GetGraphicExtents(CRect3D& rect, GraphicStruct* graphic) {
-    CHExtents extents = CHExtents::FromGraphic(graphic);
+    CHExtents extents = CHExtents::FromFiniteGraphic(graphic);
     if (!m_transform.IsEmpty()) ExtentsTransform(extents.GetHandle(), m_transform.GetHandle());
     ExtentsStruct* e = extents.GetHandle();
     if (ExtentsGetDirty(e)) {
@@ -376,7 +435,9 @@ void CExport::SetUpPaper() {
     DrawingGetPaperSize(GetDrawing(), &width, &height);
     const double paperWidth = width / 254.0, paperHeight = height / 254.0;
     generator->SetPaperSize(paperWidth, paperHeight);
-    generator->SetFitScale(dx == 0.0 || dy == 0.0 ? 1.0 : std::min(paperWidth / dx, paperHeight / dy));
+    const double fit = dx == 0.0 || dy == 0.0 ? 1.0 : std::min(paperWidth / dx, paperHeight / dy);
+    // Pen widths are divided by the scale: a paper of no size (or a page that is no number) fits at 1.
+    generator->SetFitScale(std::isfinite(fit) && fit != 0.0 ? fit : 1.0);
     generator->SetOrigin(CVertex(-first.GetX(), -first.GetY(), 0.0));
 }
 

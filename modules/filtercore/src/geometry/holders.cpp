@@ -1,6 +1,8 @@
 // Owners of host facets, viewports and extents.
 #include "geometry/holders.h"
 
+#include "dbutil/finitevalues.h"
+
 #include <afx.h>
 
 // ---- CHFacet ------------------------------------------------------------------------------------
@@ -146,6 +148,13 @@ void CHExtents::Create() {
 CHExtents CHExtents::FromGraphic(GraphicStruct* graphic) {
     CHExtents extents;
     extents.GetExactExtents(graphic);
+    return extents;
+}
+
+CHExtents CHExtents::FromFiniteGraphic(GraphicStruct* graphic) {
+    CHExtents extents;
+    extents.Create();
+    GetFiniteExtents(graphic, extents.GetHandle());
     return extents;
 }
 

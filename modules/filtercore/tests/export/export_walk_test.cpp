@@ -4,6 +4,8 @@
 #include "model/blockgr.h"
 #include "model/insertgr.h"
 
+#include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace {
@@ -119,24 +121,29 @@ TEST_F(ExportWalkTest, ActiveModelSpaceGoesThroughTheActiveViewportOnly) {
 
 TEST_F(ExportWalkTest, DrawingWideValues) {
     TableStruct* vars = DrawingGetTableEx(drawing_, DRAWING_TABLE_VARIABLES);
-    DrawingSetPaperSize(drawing_, 2540, 1270); // 10 x 5 inches
+    const double inf = std::numeric_limits<double>::infinity();
     const struct {
+        LONG paperWidth, paperHeight; // hundredths of a millimetre
         double x1, y1, x2, y2, fit;
     } rows[] = {
-        {1, 2, 21, 12, 0.5}, // min(10 / 20, 5 / 10)
-        {3, 0, 3, 10, 1.0},  // equal x
-        {0, 4, 8, 4, 1.0},   // equal y
+        {2540, 1270, 1, 2, 21, 12, 0.5}, // min(10 / 20, 5 / 10)
+        {2540, 1270, 3, 0, 3, 10, 1.0},  // equal x
+        {2540, 1270, 0, 4, 8, 4, 1.0},   // equal y
+        // Pen widths are divided by the scale: a paper of no size, or a page without end, fits at 1.
+        {0, 0, 1, 2, 21, 12, 1.0},
+        {2540, 1270, 1, 2, inf, 12, 1.0},
     };
     for (const auto& row : rows) {
-        SCOPED_TRACE(row.x2);
+        SCOPED_TRACE(std::to_string(row.paperWidth) + " " + std::to_string(row.x2));
+        DrawingSetPaperSize(drawing_, row.paperWidth, row.paperHeight);
         CHVertex p1(row.x1, row.y1, 0.0), p2(row.x2, row.y2, 0.0);
         TableSetVertexVar(vars, DRAWING_VAR_PAGE_MIN, p1.GetHandle());
         TableSetVertexVar(vars, DRAWING_VAR_PAGE_MAX, p2.GetHandle());
         CRecorder r(drawing_);
         Run(r);
         EXPECT_DOUBLE_EQ(r.GetFitScale(), row.fit);
-        EXPECT_DOUBLE_EQ(r.GetPaperWidth(), 10.0);
-        EXPECT_DOUBLE_EQ(r.GetPaperHeight(), 5.0);
+        EXPECT_DOUBLE_EQ(r.GetPaperWidth(), row.paperWidth / 254.0);
+        EXPECT_DOUBLE_EQ(r.GetPaperHeight(), row.paperHeight / 254.0);
         EXPECT_EQ(Pt(r.GetOrigin()), Pt(CVertex(-row.x1, -row.y1, 0)));
         EXPECT_DOUBLE_EQ(r.GetUnitFactor(), 1.0); // a new drawing is in inches
         // Nothing drawn: the extents are the unit square.
@@ -144,9 +151,15 @@ TEST_F(ExportWalkTest, DrawingWideValues) {
         EXPECT_EQ(Pt(r.GetDrawingExtents().GetCorner2()), "1,1,0");
     }
     Line(Model(), {CVertex(-1, 2, 0), CVertex(4, 7, 3)});
+    // Graphics the walk leaves out are not measured: one holding a NaN, one below it in a group.
+    Line(Model(), {CVertex(-5, -5, -5), CVertex(std::nan(""), 0, 0)});
+    CGroup3D group{CPropertyGr()};
+    GraphicStruct* held = group.CreateGraphic(app_, Model(), drawing_);
+    Line(held, {CVertex(0, 0, 0), CVertex(1, 1, 1)});
+    Line(held, {CVertex(-9, -9, -9), CVertex(inf, 0, 0)});
     CRecorder r(drawing_);
     Run(r);
-    EXPECT_EQ(Pt(r.GetDrawingExtents().GetCorner1()), "-1,2,0");
+    EXPECT_EQ(Pt(r.GetDrawingExtents().GetCorner1()), "-1,0,0");
     EXPECT_EQ(Pt(r.GetDrawingExtents().GetCorner2()), "4,7,3");
 }
 

@@ -1,0 +1,163 @@
+#include "dbutil/finitevalues.h"
+
+#include "geometry/holders.h"
+
+#include <afx.h>
+
+#include <cmath>
+#include <initializer_list>
+
+namespace {
+
+// The host's extents stop this many levels below the graphic they measure.
+constexpr int kMaxExtentsDepth = 64;
+
+bool AllFinite(std::initializer_list<double> values) {
+    for (double v : values)
+        if (!std::isfinite(v)) return false;
+    return true;
+}
+
+bool FiniteMatrix(MatrixStruct* matrix) {
+    if (!matrix) return true;
+    const double* m = MatrixGetData(matrix);
+    for (int i = 0; i < 16; ++i)
+        if (!std::isfinite(m[i])) return false;
+    return true;
+}
+
+// FiniteMatrix of a matrix the host made for the caller, which is then disposed of.
+bool FiniteNewMatrix(MatrixStruct* matrix) {
+    const bool finite = FiniteMatrix(matrix);
+    MatrixDispose(&matrix);
+    return finite;
+}
+
+// What the kind of a graphic adds to its values.
+const char* NonFiniteKindValue(GraphicStruct* graphic) {
+    HostPosition position = 0;
+    switch (GraphicRecKind(graphic)) {
+    case GRAPHIC_KIND_ARC: {
+        ArcRecord r{};
+        if (ArcGetCRRSERotF(graphic, nullptr, &r) &&
+            !AllFinite({r.cx, r.cy, r.cz, r.r1, r.r2, r.start, r.end, r.rotation}))
+            return "its arc";
+        return nullptr;
+    }
+    case GRAPHIC_KIND_INSERT:
+        return InsertGetBlockGraphic(graphic) && !FiniteNewMatrix(InsertGetMatrix(graphic)) ? "its placement"
+                                                                                             : nullptr;
+    case GRAPHIC_KIND_SURFACE:
+        for (const VertexStruct* n = SurfaceNormalFirst(graphic, &position); n;
+             n = SurfaceNormalNext(graphic, &position))
+            if (!AllFinite({VertexGetX(n), VertexGetY(n), VertexGetZ(n)})) return "a normal";
+        return nullptr;
+    case GRAPHIC_KIND_TEXT:
+        return AllFinite({TextGetW(graphic), TextGetH(graphic), TextGetA(graphic), GraphicGetTextGlyphSlant(graphic)})
+                   ? nullptr
+                   : "its text size or angle";
+    case GRAPHIC_KIND_VIEWPORT: {
+        ViewportStruct* viewport = ViewportGraphicGetViewport(graphic);
+        const ExtentsStruct* e = viewport ? ViewportGetExtents(viewport) : nullptr;
+        if (e && !AllFinite({ExtentsGetX1(e), ExtentsGetY1(e), ExtentsGetZ1(e), ExtentsGetX2(e), ExtentsGetY2(e),
+                             ExtentsGetZ2(e)}))
+            return "its view";
+        return FiniteNewMatrix(ViewportGraphicGetTransformMatrix(graphic)) ? nullptr : "its view";
+    }
+    default:
+        return nullptr;
+    }
+}
+
+// Whether the graphic and what the host's extents take in below it (children of every class, an
+// insert's block) hold finite values only, to the host's depth.
+bool FiniteBelow(GraphicStruct* graphic, int depth) {
+    if (depth > kMaxExtentsDepth || GraphicRecKind(graphic) == GRAPHIC_KIND_EED) return true;
+    if (NonFiniteValueOf(graphic)) return false;
+    if (GraphicRecKind(graphic) == GRAPHIC_KIND_INSERT)
+        if (GraphicStruct* block = InsertGetBlockGraphic(graphic))
+            if (!FiniteBelow(block, depth + 1)) return false;
+    HostPosition position = 0;
+    for (GraphicStruct* c = GraphicFirst(graphic, &position, 0, GRAPHIC_CHILD_ALL); c;
+         c = GraphicNext(graphic, &position, 0, GRAPHIC_CHILD_ALL))
+        if (!FiniteBelow(c, depth + 1)) return false;
+    return true;
+}
+
+// Grows `extents` by what the host measures of the graphic through `frame` (empty: the identity),
+// passing over the graphics that hold a value that is not finite. A graphic whose part is finite
+// throughout is measured by the host; one with such a graphic below it is taken apart.
+void AddFinite(GraphicStruct* graphic, const CHMatrix& frame, ExtentsStruct* extents, int depth) {
+    if (depth > kMaxExtentsDepth || GraphicRecKind(graphic) == GRAPHIC_KIND_EED || NonFiniteValueOf(graphic)) return;
+    CHExtents part;
+    part.Create();
+    if (FiniteBelow(graphic, depth)) {
+        GraphicGetExactExtents(graphic, part.GetHandle(), frame.GetHandle());
+        ExtentsUnion(extents, part.GetHandle());
+        return;
+    }
+    // The graphic's own frame: its matrix, then the frame.
+    CHMatrix inner;
+    if (const MatrixStruct* own = GraphicGetMatrix(graphic))
+        inner.Attach(frame.IsEmpty() ? MatrixCopyEx(own) : MatrixMatrixMultiplyEx(frame.GetHandle(), own));
+    else
+        inner = frame;
+    if (!(GraphicRecFlags(graphic) & GRAPHIC_FLAG_OUTLINE_HIDDEN)) {
+        CHVertex point(0.0, 0.0, 0.0);
+        HostPosition position = 0;
+        for (const VertexStruct* v = GraphicVertexFirst(graphic, &position); v;
+             v = GraphicVertexNext(graphic, &position)) {
+            VertexSetFrom(point.GetHandle(), v);
+            VertexTransform(point.GetHandle(), inner.GetHandle());
+            ExtentsAddPoint(extents, VertexGetX(point.GetHandle()), VertexGetY(point.GetHandle()),
+                            VertexGetZ(point.GetHandle()));
+        }
+        ArcRecord r{};
+        if (ArcGetCRRSERotF(graphic, nullptr, &r)) {
+            // The arc alone, without what lies below it, as the host measures it.
+            GraphicStruct* arc = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_ARC);
+            if (!arc) AfxThrowMemoryException();
+            ArcSetXYRRSERot(arc, r.cx, r.cy, r.cz, r.r1, r.r2, r.start, r.end, r.rotation);
+            GraphicGetExactExtents(arc, part.GetHandle(), inner.GetHandle());
+            GraphicDispose(&arc);
+            ExtentsUnion(extents, part.GetHandle());
+        }
+    }
+    if (GraphicRecKind(graphic) == GRAPHIC_KIND_INSERT)
+        if (GraphicStruct* block = InsertGetBlockGraphic(graphic)) {
+            CHMatrix placement;
+            placement.Attach(InsertGetMatrix(graphic, block));
+            if (!inner.IsEmpty()) placement.Attach(MatrixMatrixMultiplyEx(inner.GetHandle(), placement.GetHandle()));
+            AddFinite(block, placement, extents, depth + 1);
+        }
+    HostPosition position = 0;
+    for (GraphicStruct* c = GraphicFirst(graphic, &position, 0, GRAPHIC_CHILD_ALL); c;
+         c = GraphicNext(graphic, &position, 0, GRAPHIC_CHILD_ALL))
+        AddFinite(c, inner, extents, depth + 1);
+}
+
+} // namespace
+
+const char* NonFiniteValueOf(GraphicStruct* graphic) {
+    if (!graphic) return nullptr;
+    HostPosition position = 0;
+    for (const VertexStruct* v = GraphicVertexFirst(graphic, &position); v; v = GraphicVertexNext(graphic, &position))
+        if (!AllFinite({VertexGetX(v), VertexGetY(v), VertexGetZ(v)})) return "a vertex";
+    if (!FiniteMatrix(GraphicGetMatrix(graphic))) return "its matrix";
+    if (!AllFinite({GraphicGetPenWidth(graphic), GraphicGetPenScale(graphic)})) return "its pen";
+    double scale = 1.0, angle = 0.0, x = 0.0, y = 0.0;
+    BrushGetAttributes(graphic, &scale, &angle, nullptr, nullptr, nullptr, &x, &y);
+    if (!AllFinite({scale, angle, x, y})) return "its brush";
+    if (!std::isfinite(GraphicGetThickness(graphic))) return "its thickness";
+    return NonFiniteKindValue(graphic);
+}
+
+int GetFiniteExtents(GraphicStruct* graphic, ExtentsStruct* extents, const MatrixStruct* matrix) {
+    if (!extents) return 0;
+    ExtentsSetEmpty(extents);
+    if (!graphic) return 0;
+    CHMatrix frame;
+    if (matrix) frame.AssignCopy(matrix);
+    AddFinite(graphic, frame, extents, 0);
+    return ExtentsValid(extents) ? 1 : 0;
+}
