@@ -5,6 +5,7 @@
 
 #include "filtererror.h"
 #include "filterentry.h"
+#include "geometry/holders.h"
 #include "geometry/vertex.h"
 #include "model/meshgr.h"
 #include "model/surfacegr.h"
@@ -150,7 +151,9 @@ void CGenerateStl::BeginExport() {
 }
 
 void CGenerateStl::UpdateOffset() {
-    const ExtentsStruct* e = GraphicGetExtents(GetModelRoot(), nullptr, nullptr, 1, 0, 0, 0);
+    // The extents of what is written: a graphic left out for a value that is not finite moves nothing.
+    const CHExtents extents = CHExtents::FromFiniteGraphic(GetModelRoot());
+    const ExtentsStruct* e = extents.GetHandle();
     if (!e || !ExtentsValid(e)) return;
     m_offsetX = std::fmin(m_offsetX, static_cast<float>(ExtentsGetX1(e)));
     m_offsetY = std::fmin(m_offsetY, static_cast<float>(ExtentsGetY1(e)));

@@ -99,6 +99,10 @@ TEST_F(WritersTest, AGraphicHoldingANonFiniteNumberIsLeftOutOfEveryFile) {
              t.Triangle(0);
              if (spoil) VertexSet(GraphicVertexAt(t.Triangle(2), 1), kInf, 0, 0);
          }},
+        {"a vertex at minus infinity, below the good ones", [](WritersTest& t, bool spoil) {
+             t.Triangle(0);
+             if (spoil) VertexSet(GraphicVertexAt(t.Triangle(2), 0), -kInf, 0, 0);
+         }},
         {"a vertex with a NaN, first in the drawing", [](WritersTest& t, bool spoil) {
              if (spoil) VertexSet(GraphicVertexAt(t.Triangle(2), 2), 2, 1, kNaN);
              t.Triangle(0);
