@@ -164,9 +164,9 @@ TEST_F(PropertiesTest, FlatnessOfADeepTreeThroughEachMatrixInTurn) {
     MatrixDispose(&turn);
     MatrixDispose(&lower);
     VertexDispose(&down);
-    // Disposed of from the bottom up, one graphic at a time.
-    for (GraphicStruct*& g : chain)
-        GraphicDispose(&g);
+    // The whole chain disposed of at once, from its top.
+    GraphicDispose(&chain.back());
+    EXPECT_EQ(chain.back(), nullptr);
 }
 
 TEST_F(PropertiesTest, ReferencePoints) {

@@ -71,15 +71,25 @@ bool LinkChild(GraphicStruct* parent, GraphicStruct* after, GraphicStruct* child
 void DestroyGraphic(GraphicStruct* g) {
     if (!g) return;
     UnlinkChild(g);
-    SetAttached(g, nullptr);
-    while (g->first)
-        DestroyGraphic(g->first);
-    DBAPIDisposeEx(g->info);
-    g->info = nullptr;
-    DisposeTable(g->eed);
-    ClearProperties(g);
-    HostHandleRelease(g);
-    delete g;
+    // Deepest first, with the parent links as the stack, so that no depth runs the call stack out.
+    GraphicStruct* node = g;
+    for (;;) {
+        SetAttached(node, nullptr);
+        if (node->first) {
+            node = node->first;
+            continue;
+        }
+        GraphicStruct* parent = node == g ? nullptr : node->parent;
+        UnlinkChild(node);
+        DBAPIDisposeEx(node->info);
+        node->info = nullptr;
+        DisposeTable(node->eed);
+        ClearProperties(node);
+        HostHandleRelease(node);
+        delete node;
+        if (!parent) return;
+        node = parent;
+    }
 }
 
 } // namespace hostdb
