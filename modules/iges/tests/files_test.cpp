@@ -224,23 +224,22 @@ TEST(IgesFiles, ParameterReading) {
         f.Add(100, arc);
         std::string text = f.Build();
         // Replace the 308's (empty) record by two records cut at `cut`.
-        auto records = Records(text);
-        std::string rebuilt;
+        std::vector<std::string> rebuilt;
         int pNumber = 0;
-        for (const std::string& r : records) {
+        for (const std::string& r : Records(text)) {
             if (r[72] == 'P' && r.compare(64, 8, "       1") == 0) {
                 const std::string first = std::string(64 - cut, ' ') + data.substr(0, cut);
                 const std::string second = data.substr(cut) + std::string(64 - (data.size() - cut), ' ');
                 for (const std::string& part : {first, second})
-                    rebuilt += Record(part + "       1", 'P', ++pNumber) + "\n";
+                    rebuilt.push_back(Record(part + "       1", 'P', ++pNumber));
             } else if (r[72] == 'P') {
-                rebuilt += Record(r.substr(0, 72), 'P', ++pNumber) + "\n";
+                rebuilt.push_back(Record(r.substr(0, 72), 'P', ++pNumber));
             } else {
-                rebuilt += r + "\n";
+                rebuilt.push_back(r);
             }
         }
         int rc = 1;
-        DbHolder db(ReadText(rebuilt, &rc));
+        DbHolder db(ReadText(Recounted(rebuilt), &rc));
         ASSERT_EQ(rc, 0) << cut;
         auto* sub = static_cast<CIgesSubfigureDefinition*>(db->GetEntity(0));
         ASSERT_NE(sub, nullptr) << cut;
@@ -297,17 +296,22 @@ TEST(IgesFiles, PointersAndUnsupportedTypes) {
     EXPECT_EQ(rc, -1);
 }
 
+// Files whose records or sections are not those of an IGES file fail, each for its reason, and leave
+// the table empty.
 TEST(IgesFiles, MalformedFiles) {
     FileBuilder f;
     f.Add(110, "110,0.,0.,0.,1.,1.,1.;");
+    f.Add(116, "116,1.,2.,3.,0;");
     const std::string good = f.Build();
+    using F = EIgesReadFailure;
     struct Case {
         const char* what;
         std::string text;
-        int rc;
-        int entities;
+        F failure;
     };
-    auto lines = Records(good);
+    // S, G x3, D x4, P x2, T.
+    const auto lines = Records(good);
+    ASSERT_EQ(lines.size(), 11u);
     auto join = [](const std::vector<std::string>& r, const char* eol) {
         std::string out;
         for (const std::string& s : r)
@@ -315,35 +319,70 @@ TEST(IgesFiles, MalformedFiles) {
         return out;
     };
     auto cut = [&](size_t keep) { return join(std::vector<std::string>(lines.begin(), lines.begin() + keep), "\n"); };
-    std::vector<std::string> shortGlobal = lines;
-    shortGlobal[2] = shortGlobal[2].substr(0, 60);
-    std::vector<std::string> shortDirectory = lines;
-    shortDirectory[6] = shortDirectory[6].substr(0, 71);
+    auto without = [&](size_t i) {
+        std::vector<std::string> r = lines;
+        r.erase(r.begin() + static_cast<long>(i));
+        return r;
+    };
+    auto changed = [&](size_t i, const std::string& record) {
+        std::vector<std::string> r = lines;
+        r[i] = record;
+        return r;
+    };
     std::vector<std::string> columns72;
     for (const std::string& r : lines)
         columns72.push_back(r.substr(0, 72));
+    std::string noise(4000, '\0');
+    for (size_t i = 0; i < noise.size(); ++i)
+        noise[i] = static_cast<char>((i * 2654435761u) >> 13);
     const Case cases[] = {
-        {"CR LF", join(lines, "\r\n"), 0, 1},
-        {"CR", join(lines, "\r"), 0, 1},
-        {"no line ends", join(lines, ""), 0, 1},
-        {"end after the Directory section", cut(lines.size() - 2), -1, 0},
-        {"end inside the Global section", cut(2), -1, 0},
-        {"a short Global record", join(shortGlobal, "\n"), -1, 0},
-        {"a short Directory record", join(shortDirectory, "\n"), -1, 0},
-        {"72 columns", join(columns72, "\n"), 0, 0},
-        {"empty", "", -1, 0},
+        {"LF", good, F::None},
+        {"CR LF", join(lines, "\r\n"), F::None},
+        {"CR", join(lines, "\r"), F::None},
+        {"no line ends", join(lines, ""), F::None},
+        {"lines after the Terminate record", good + "\n\x1a\n", F::None},
+        // Cut short, or with a record less than the Terminate record counts.
+        {"no Terminate record", cut(10), F::Truncated},
+        {"end inside the Parameter section", cut(9), F::Truncated},
+        {"end after the Directory section", cut(8), F::Truncated},
+        {"end inside a Directory entry", cut(5), F::Truncated},
+        {"end inside the Global section", cut(2), F::Truncated},
+        {"a Start record only", cut(1), F::Truncated},
+        {"the last record cut", good.substr(0, good.size() - 20), F::Truncated},
+        {"a Parameter record missing", join(without(9), "\n"), F::Truncated},
+        {"a Start record more", Record("more", 'S', 2) + "\n" + good, F::Truncated},
+        {"Terminate counts of the wrong letters", join(changed(10, Record("G      1S      3D      4P      2", 'T', 1)), "\n"),
+         F::Truncated},
+        // Not the sections of an IGES file.
+        {"empty", "", F::NotIges},
+        {"random bytes", noise, F::NotIges},
+        {"text", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n", F::NotIges},
+        {"72 columns", join(columns72, "\n"), F::NotIges},
+        {"no Start section", join(without(0), "\n"), F::NotIges},
+        {"no Global section", Recounted({lines[0], lines[4], lines[5], lines[6], lines[7], lines[8], lines[9]}),
+         F::NotIges},
+        {"a Directory entry of one record", join(without(7), "\n"), F::NotIges},
+        {"an unknown section", join(changed(8, Record("110,0.,0.,0.,1.,1.,1.;", 'X', 1)), "\n"), F::NotIges},
+        {"sections out of order", join({lines[0], lines[4], lines[5], lines[1], lines[2], lines[3], lines[6], lines[7],
+                                        lines[8], lines[9], lines[10]},
+                                       "\n"),
+         F::NotIges},
+        // Records the reader cannot take, as before.
+        {"a short Global record", join(changed(2, lines[2].substr(0, 60)), "\n"), F::Invalid},
+        {"a short Directory record", join(changed(6, lines[6].substr(0, 71)), "\n"), F::Invalid},
+        {"a first line of 82 columns", "xx" + good, F::Invalid},
     };
     for (const Case& c : cases) {
         int rc = 1;
         DbHolder db(ReadText(c.text, &rc));
-        EXPECT_EQ(rc, c.rc) << c.what;
-        if (c.rc == 0) {
-            EXPECT_EQ(db->GetEntityCount(), c.entities) << c.what;
-        }
+        EXPECT_EQ(rc, c.failure == F::None ? 0 : -1) << c.what;
+        EXPECT_EQ(static_cast<int>(db->GetReadFailure()), static_cast<int>(c.failure)) << c.what;
+        EXPECT_EQ(db->GetEntityCount(), c.failure == F::None ? 2 : 0) << c.what;
     }
     // Files that cannot be opened or made.
     DbHolder db;
     EXPECT_EQ(db->Read("/nonexistent/x.igs"), -1);
+    EXPECT_EQ(db->GetReadFailure(), F::NotOpen);
     EXPECT_EQ(db->Write("/nonexistent/dir/x.igs"), -1);
     EXPECT_EQ(db->Read(nullptr), -1);
 }

@@ -59,6 +59,17 @@ UnitChoice ChooseUnit(const SGlobalSection& global) {
     }
 }
 
+// The filter error of a file the library did not read.
+int ReadFailureCode(EIgesReadFailure failure) {
+    switch (failure) {
+    case EIgesReadFailure::NotOpen: return FILTER_ERR_NOT_OPEN;
+    case EIgesReadFailure::NotIges: return FILTER_ERR_FORMAT;
+    case EIgesReadFailure::Truncated: return FILTER_ERR_EOF;
+    case EIgesReadFailure::ReadError: return FILTER_ERR_READ;
+    default: return FILTER_ERR_VALUE;
+    }
+}
+
 // Removes the entity from the set of conversions under way when its conversion ends, however.
 class ConversionMark {
 public:
@@ -93,10 +104,7 @@ CIgesImp::~CIgesImp() {
 }
 
 void CIgesImp::Open() {
-    // A file that cannot be opened is told apart from one whose content the library refuses.
-    if (std::FILE* f = std::fopen(m_fileName, "rb")) std::fclose(f);
-    else throw new CExceptionKvw(FILTER_ERR_NOT_OPEN);
-    if (m_db->Read(m_fileName) < 0) throw new CExceptionKvw(FILTER_ERR_VALUE);
+    if (m_db->Read(m_fileName) < 0) throw new CExceptionKvw(ReadFailureCode(m_db->GetReadFailure()));
 
     const UnitChoice unit = ChooseUnit(*m_db->GetGlobal());
     if (unit.millimetres != 1.0) {

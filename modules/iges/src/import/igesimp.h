@@ -19,8 +19,10 @@ public:
     CIgesImp(const char* fileName, AppStruct* app, int flag, DrawingStruct* drawing);
     ~CIgesImp() override;
 
-    // Reads the file (-32765 when it cannot be opened, -32761 when the library cannot read it) and
-    // switches the drawing to the file's unit.
+    // Reads the file and switches the drawing to the file's unit. A file the library does not read
+    // fails with -32765 when it cannot be opened, -32762 when it is no IGES file (or nests deeper than
+    // 64 levels), -32764 when it ends early, -32767 when its bytes cannot be read, -32761 for a
+    // record or value the library cannot take.
     void Open() override;
     // Converts the whole database and answers null.
     CCommonGr* ReadGraphic() override;

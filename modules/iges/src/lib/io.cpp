@@ -28,18 +28,32 @@ bool Guarded(F&& f) {
 
 int CIgesDBImpl::Read(FILE* file) {
     // Directory entries map to table slots: only an empty database can take a file.
-    if (!file || GetSize() != 0) return -1;
+    if (!file || GetSize() != 0) {
+        m_readFailure = file ? EIgesReadFailure::Invalid : EIgesReadFailure::NotOpen;
+        return -1;
+    }
     m_census.clear();
-    const bool ok = Guarded([&] {
+    m_readFailure = EIgesReadFailure::Invalid;
+    try {
         CIgesReader reader(this, file);
         reader.ReadStartSection();
         reader.ReadGlobalSection();
         reader.ReadDirectorySection();
         reader.ReadParameterSection();
+        reader.ReadTerminateSection();
         ResolveAfterRead();
         Consolidate();
-    });
-    return ok ? 0 : -1;
+        m_readFailure = EIgesReadFailure::None;
+        return 0;
+    } catch (const SIgesReadFailure& failure) {
+        m_readFailure = failure.kind;
+    } catch (CException* e) {
+        e->Delete();
+    } catch (...) {
+    }
+    // Nothing of a file that fails stays behind.
+    DestroyEntities();
+    return -1;
 }
 
 int CIgesDBImpl::Write(FILE* file) {
@@ -70,7 +84,10 @@ int CIgesDBImpl::Write(FILE* file) {
 
 int CIgesDB::Read(LPCSTR path) {
     FILE* file = path ? std::fopen(path, "rb") : nullptr;
-    if (!file) return -1;
+    if (!file) {
+        CIgesDBImpl::Of(this)->m_readFailure = EIgesReadFailure::NotOpen;
+        return -1;
+    }
     const int result = CIgesDBImpl::Of(this)->Read(file);
     std::fclose(file);
     return result;

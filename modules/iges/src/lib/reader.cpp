@@ -116,6 +116,28 @@ int LeadingInt(std::string_view s) {
     return v;
 }
 
+// The letters of the sections, in file order.
+constexpr std::string_view kSections = "SGDPT";
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Whether a line ends as a Start record does: an S, then a sequence number right-justified in seven
+// columns.
+bool EndsInStartTag(std::string_view line) {
+    if (line.size() < 8) return false;
+    const std::string_view tag = line.substr(line.size() - 8);
+    if (tag[0] != 'S' || !IsDigit(tag[7])) return false;
+    for (char c : tag.substr(1))
+        if (c != ' ' && !IsDigit(c)) return false;
+    return true;
+}
+
+[[noreturn]] void FailRead(EIgesReadFailure kind) {
+    throw SIgesReadFailure{kind};
+}
+
 std::string_view TrimRight(std::string_view s) {
     while (!s.empty() && s.back() == ' ')
         s.remove_suffix(1);
@@ -290,34 +312,52 @@ int CIgesReader::GetSequenceNumber(std::string_view record) {
 }
 
 char CIgesReader::SectionLetter(std::string_view record) {
-    if (record.size() < 72) ThrowInvalidArgument();
-    return record.size() == 72 ? '\0' : record[72];
+    if (record.empty()) return kEnd;
+    if (record.size() <= 72) ThrowInvalidArgument();
+    return record[72];
+}
+
+void CIgesReader::FailAt(std::string_view record) {
+    FailRead(SectionLetter(record) == kEnd ? EIgesReadFailure::Truncated : EIgesReadFailure::NotIges);
+}
+
+void CIgesReader::EndSection(std::string_view next, int section) {
+    const char letter = SectionLetter(next);
+    if (letter == kEnd || kSections.find(letter, static_cast<size_t>(section) + 1) == std::string_view::npos)
+        FailAt(next);
+    PutBack(next);
 }
 
 void CIgesReader::ReadStartSection() {
     CString& start = m_db->m_start;
     start.Empty();
+    std::string_view r = ReadRecord();
+    if (r.size() != kRecord || !EndsInStartTag(r)) {
+        // A first line that ends as a Start record does is one of the wrong width; any other first
+        // line is no IGES file's.
+        const std::string_view line = r.empty() ? std::string_view(m_bytes, m_size).substr(0, kMaxLine) : r;
+        const size_t end = std::min(line.find_first_of("\r\n"), line.size());
+        FailRead(r.size() != kRecord && EndsInStartTag(line.substr(0, end)) ? EIgesReadFailure::Invalid
+                                                                            : EIgesReadFailure::NotIges);
+    }
     std::string text;
-    for (std::string_view r = ReadRecord(); r.size() == kRecord; r = ReadRecord()) {
-        if (r[72] != 'S') {
-            PutBack(r);
-            break;
-        }
+    for (; SectionLetter(r) == 'S'; r = ReadRecord()) {
+        ++m_lines[0];
         text += TrimRight(r.substr(0, 72));
     }
+    EndSection(r, 0);
     start = CString(text.data(), static_cast<int>(text.size()));
 }
 
 void CIgesReader::ReadGlobalSection() {
     std::string text;
-    for (;;) {
-        std::string_view r = ReadRecord();
-        if (SectionLetter(r) != 'G') {
-            PutBack(r);
-            break;
-        }
+    std::string_view r = ReadRecord();
+    if (SectionLetter(r) != 'G') FailAt(r);
+    for (; SectionLetter(r) == 'G'; r = ReadRecord()) {
+        ++m_lines[1];
         text.append(r.substr(0, 72));
     }
+    EndSection(r, 1);
 
     SGlobalSection& g = m_db->m_global;
     char* strings[27] = {};
@@ -407,11 +447,13 @@ void CIgesReader::ReadDirectorySection() {
     for (;;) {
         std::string_view first = ReadRecord();
         if (SectionLetter(first) != 'D') {
-            PutBack(first);
+            EndSection(first, 2);
             break;
         }
+        // An entry is two records.
         std::string_view second = ReadRecord();
-        SectionLetter(second);
+        if (SectionLetter(second) != 'D') FailAt(second);
+        m_lines[2] += 2;
         const int type = LeadingInt(GetField(first, 1));
         const std::string_view formText = GetField(second, 5);
         ++m_db->m_census[{type, LeadingInt(formText)}];
@@ -438,8 +480,8 @@ void CIgesReader::ReadParameterSection() {
     std::vector<bool> read(static_cast<size_t>(slots));
     std::string_view r = ReadRecord();
     auto pointer = [](std::string_view record) { return LeadingInt(record.substr(64, 8)); };
-    while (!r.empty()) {
-        if (SectionLetter(r) != 'P') break;
+    while (SectionLetter(r) == 'P') {
+        ++m_lines[3];
         const int p = pointer(r);
         if (p <= 0 || p % 2 == 0 || (p - 1) / 2 >= slots) {
             r = ReadRecord();
@@ -447,8 +489,10 @@ void CIgesReader::ReadParameterSection() {
         }
         // The data columns of the entity's consecutive records, joined before parsing.
         m_text.assign(r.substr(0, 64));
-        for (r = ReadRecord(); r.size() > 72 && r[72] == 'P' && pointer(r) == p; r = ReadRecord())
+        for (r = ReadRecord(); SectionLetter(r) == 'P' && pointer(r) == p; r = ReadRecord()) {
+            ++m_lines[3];
             m_text.append(r.substr(0, 64));
+        }
         const size_t slot = static_cast<size_t>((p - 1) / 2);
         CIgesEntityImpl* e = m_db->GetAt(static_cast<INT_PTR>(slot));
         // An entity takes its data once: later records with its pointer are ignored.
@@ -457,7 +501,19 @@ void CIgesReader::ReadParameterSection() {
             FeedEntity(e, m_text);
         }
     }
-    PutBack(r);
+    EndSection(r, 3);
+}
+
+void CIgesReader::ReadTerminateSection() {
+    // Four fields of a letter and seven columns: the records of the sections S, G, D and P.
+    const std::string_view r = ReadRecord();
+    if (SectionLetter(r) != 'T') FailAt(r);
+    for (size_t k = 0; k < 4; ++k) {
+        const std::string_view field = r.substr(8 * k, 8);
+        int count = 0;
+        if (field[0] != kSections[k] || !ParseInt(field.substr(1), count) || count != m_lines[k])
+            FailRead(EIgesReadFailure::Truncated);
+    }
 }
 
 void CIgesReader::FeedEntity(CIgesEntityImpl* e, std::string_view text) {

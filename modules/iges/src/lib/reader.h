@@ -1,5 +1,6 @@
-// The reader of the fixed ASCII form: 80-column records in the sections Start, Global, Directory and
-// Parameter (the Terminate section is not read).
+// The reader of the fixed ASCII form: 80-column records in the sections Start, Global, Directory,
+// Parameter and Terminate, in that order; the Terminate record's line counts must agree with the
+// sections read.
 #pragma once
 
 #include "dbimpl.h"
@@ -10,6 +11,11 @@
 #include <vector>
 
 namespace IgesLib {
+
+// The failure of a file that the reader refuses as a whole (Read answers its kind).
+struct SIgesReadFailure {
+    EIgesReadFailure kind;
+};
 
 // One free-format parameter.
 struct SIgesToken {
@@ -58,6 +64,7 @@ public:
     void ReadGlobalSection();
     void ReadDirectorySection();
     void ReadParameterSection();
+    void ReadTerminateSection();
 
     // The next record, or an empty one at the end of the file.
     std::string_view ReadRecord();
@@ -69,9 +76,16 @@ public:
     static int GetSequenceNumber(std::string_view record);
 
 private:
-    // The section letter of a Global or Directory record: a record shorter than 72 characters fails
-    // the read, one of exactly 72 has none.
+    // The section letter of a record (column 73), or kEnd for the empty record at the end of the
+    // file; a record too short to hold one fails the read.
+    static constexpr char kEnd = '\0';
     static char SectionLetter(std::string_view record);
+    // Fails the read at a record where a section had to go on or begin: at the end of the file the
+    // file is truncated, anywhere else it is no IGES file.
+    [[noreturn]] static void FailAt(std::string_view record);
+    // Puts back the record after section `section` (0 to 3, for S, G, D and P): the end of the file
+    // there is a truncated file, and a record of none of the sections after it no IGES file.
+    void EndSection(std::string_view next, int section);
     static void KeepDelimitersApart(SGlobalSection& global);
     size_t NextLineEnd(size_t from) const;
     void FeedEntity(CIgesEntityImpl* entity, std::string_view text);
@@ -88,6 +102,8 @@ private:
     bool m_hasPutBack = false;
     std::vector<SIgesToken> m_tokens;
     std::string m_text;
+    // Records read of the sections S, G, D and P, for the Terminate record to confirm.
+    int m_lines[4] = {};
 };
 
 } // namespace IgesLib

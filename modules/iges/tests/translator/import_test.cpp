@@ -433,6 +433,37 @@ TEST_F(ImportTest, FailuresAndCancel) {
     EXPECT_EQ(GraphicCount(Model()), 3);
 }
 
+// Files that are cut short or are no IGES file at all fail before anything reaches the drawing: every
+// shared sample cut at 99% ends early, random bytes and text are of no IGES format.
+TEST_F(ImportTest, TruncatedAndForeignFilesImportNothing) {
+    struct Case {
+        std::string what;
+        std::string bytes;
+        int result;
+    };
+    std::vector<Case> cases;
+    for (const char* name : {"sample_curves.igs", "single_rounded_cube.igs", "unit_sphere.igs", "RLF_12545.igs"}) {
+        const std::string path = SamplePath(name);
+        if (!std::filesystem::exists(path)) GTEST_SKIP() << "no samples at " << path;
+        const std::string whole = translatortest::ReadFile(path);
+        cases.push_back({name, whole.substr(0, whole.size() * 99 / 100), FILTER_ERR_EOF});
+    }
+    std::string noise(3000, '\0');
+    unsigned state = 12345;
+    for (char& c : noise)
+        c = static_cast<char>((state = state * 1103515245u + 12345u) >> 16);
+    cases.push_back({"random bytes", noise, FILTER_ERR_FORMAT});
+    cases.push_back({"an OBJ file", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n", FILTER_ERR_FORMAT});
+    for (const Case& c : cases) {
+        HostDrawingClose(&d_);
+        d_ = HostDrawingNew(app_);
+        translatortest::WriteFile(File("refused.igs"), c.bytes);
+        EXPECT_EQ(Read(File("refused.igs")), c.result) << c.what;
+        EXPECT_EQ(GraphicCount(Model()), 0) << c.what;
+        EXPECT_EQ(Variable(DRAWING_VAR_UNIT_NAME), "in") << c.what;
+    }
+}
+
 TEST_F(ImportTest, CyclesEndWithoutRecursion) {
     // A subfigure whose composite curve holds an instance of the subfigure itself, under a
     // top-level instance; and two composite curves that hold each other, in a subfigure.
