@@ -8,8 +8,10 @@
 #include "objreader.h"
 
 #include <modeler3d.h>
+#include <tracelib.h>
 
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -22,10 +24,6 @@ constexpr double kModelerTolerance = 0.01;
 // Graphic flag bit the solid graphic clears.
 constexpr DWORD kSolidClearedFlag = 1u << 28;
 
-[[noreturn]] void BadFormat() {
-    throw new CExceptionKvw(FILTER_ERR_FORMAT);
-}
-
 bool FiniteAll(const std::vector<double>& values) {
     for (double v : values)
         if (!std::isfinite(v)) return false;
@@ -35,23 +33,99 @@ bool FiniteAll(const std::vector<double>& values) {
 // The highest degree a curve or surface may have.
 constexpr int kMaxDegree = 25;
 
-// A B-spline's data as the file gives it, checked before the host or the modeller sees it: a degree of
-// 1 to 25 below the count, count + degree + 1 knots that never decrease, positive weights when
-// rational.
-bool ValidSpline(int degree, int count, const std::vector<double>& knots, const std::vector<double>& weights,
-                 bool rational) {
-    if (degree < 1 || degree > kMaxDegree || degree >= count) return false;
-    if (static_cast<int64_t>(knots.size()) != static_cast<int64_t>(count) + degree + 1 || !FiniteAll(knots))
-        return false;
-    for (size_t i = 1; i < knots.size(); ++i)
-        if (knots[i] < knots[i - 1]) return false;
-    if (rational)
-        for (double w : weights)
-            if (!std::isfinite(w) || !(w > 0.0)) return false;
+// What makes an entity unfit to import. An entity on a vertex with a non-finite coordinate is counted
+// rather than traced one by one.
+constexpr const char* kNonFinite = "a coordinate is not finite";
+constexpr const char* kDegreeFault = "its degree is not 1 to 25";
+
+// Writes a trace line while the host's trace flag is set.
+void Trace(int line, const std::string& text) {
+    if (g_bKVDebugEnable) KVDebugLine("objimp", line, text.c_str());
+}
+
+// What the trace calls the `ordinal`th curve or surface of the file, by its keyword.
+std::string Named(const char* keyword, int ordinal) {
+    return std::string(keyword) + " " + std::to_string(ordinal);
+}
+
+// Whether x, y and z (and w, where the entity weighs its vertices) of every vertex are finite.
+bool FiniteVertices(const ObjLib::CObjVertexList& list, bool weights) {
+    for (int i = 0; i < list.GetVertexCount(); ++i) {
+        const ObjLib::ObjVertex& p = list.GetVertex(i);
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z) ||
+            (weights && !std::isfinite(p.w)))
+            return false;
+    }
     return true;
 }
 
-// The parameter-space curve of a 2D curve, checked.
+// What is wrong with a B-spline's data as the file gives it, checked before the host or the modeller
+// sees it (null: nothing): a degree of 1 to 25 below the count, count + degree + 1 knots that never
+// decrease, positive weights when rational.
+const char* SplineFault(int degree, int count, const std::vector<double>& knots,
+                        const std::vector<double>& weights, bool rational) {
+    if (degree < 1 || degree > kMaxDegree) return kDegreeFault;
+    if (degree >= count) return "it has too few control points for its degree";
+    if (static_cast<int64_t>(knots.size()) != static_cast<int64_t>(count) + degree + 1)
+        return "its knots do not number its control points plus its degree plus 1";
+    if (!FiniteAll(knots)) return "a knot is not finite";
+    for (size_t i = 1; i < knots.size(); ++i)
+        if (knots[i] < knots[i - 1]) return "its knots decrease";
+    if (rational)
+        for (double w : weights) {
+            if (!std::isfinite(w)) return kNonFinite;
+            if (!(w > 0.0)) return "a weight is not positive";
+        }
+    return nullptr;
+}
+
+// What is wrong with a curve (null: nothing). One without knots needs only a degree the host can hold
+// (0 when its "end" never came).
+const char* CurveFault(const ObjLib::CObjCurve& curve) {
+    const bool rational = curve.IsRational();
+    if (!FiniteVertices(curve, rational)) return kNonFinite;
+    const int n = curve.GetVertexCount();
+    const int d = curve.GetDegree();
+    if (n < 2) return "it has too few control points for its degree";
+    const std::vector<double> knots = curve.GetKnots();
+    if (knots.empty()) return d < 0 || d > kMaxDegree ? kDegreeFault : nullptr;
+    return SplineFault(d, n, knots, curve.GetWeights(), rational);
+}
+
+// What is wrong with a 2D curve of a trimming loop or hole (null: nothing).
+const char* ParamCurveFault(const ObjLib::CObj2DCurve& c) {
+    if (!FiniteAll(c.GetVertices())) return kNonFinite;
+    const char* fault =
+        SplineFault(c.GetDegree(), c.GetVertexCount(), c.GetKnots(), c.GetWeights(), c.IsRational());
+    return fault && fault != kNonFinite ? "a trimming curve is malformed" : fault;
+}
+
+// What is wrong with a trimmed surface (null: nothing).
+const char* SurfaceFault(const ObjLib::CObjSurface& surface) {
+    const bool rational = surface.IsRational();
+    if (!FiniteVertices(surface, rational)) return kNonFinite;
+    auto loopFault = [](const ObjLib::CObjSpecialCurve& loop) -> const char* {
+        for (const ObjLib::SCurv2DTriple& record : loop.Items())
+            if (const char* fault = ParamCurveFault(*record.curve)) return fault;
+        return nullptr;
+    };
+    if (const ObjLib::CObjSpecialCurve* outer = surface.GetOuterLoop())
+        if (const char* fault = loopFault(*outer)) return fault;
+    for (int h = 0; h < surface.GetHoleCount(); ++h)
+        if (const char* fault = loopFault(*surface.GetHole(h))) return fault;
+    // The counts of control points follow from the knots and degrees.
+    for (const int degree : {surface.GetDegreeU(), surface.GetDegreeV()})
+        if (degree < 1 || degree > kMaxDegree) return kDegreeFault;
+    const int a = surface.GetCountU(), b = surface.GetCountV();
+    if (a < 1 || b < 1 || static_cast<int64_t>(a) * b != surface.GetVertexCount())
+        return "its control points do not match its knots and degrees";
+    const std::vector<double> weights = surface.GetWeights();
+    if (const char* fault = SplineFault(surface.GetDegreeU(), a, surface.GetKnotsU(), weights, rational))
+        return fault;
+    return SplineFault(surface.GetDegreeV(), b, surface.GetKnotsV(), weights, false);
+}
+
+// The parameter-space curve of a 2D curve.
 ModelerBSplineCurve ParamCurve(const ObjLib::CObj2DCurve& c) {
     ModelerBSplineCurve out;
     out.dimension = 2;
@@ -60,9 +134,6 @@ ModelerBSplineCurve ParamCurve(const ObjLib::CObj2DCurve& c) {
     out.points = c.GetVertices();
     out.weights = c.GetWeights();
     out.knots = c.GetKnots();
-    if (!ValidSpline(out.degree, c.GetVertexCount(), out.knots, out.weights, out.rational) ||
-        !FiniteAll(out.points))
-        BadFormat();
     return out;
 }
 
@@ -77,7 +148,8 @@ CObjImp::~CObjImp() = default;
 void CObjImp::Open() {
     ObjLib::CObjReader reader(m_path, m_db.get());
     if (!reader.IsOpen()) throw new CExceptionKvw(FILTER_ERR_NOT_OPEN);
-    if (reader.ReadAll() != 0) throw new CExceptionKvw(FILTER_ERR_FORMAT);
+    if (const int result = reader.ReadAll(); result != 0)
+        throw new CExceptionKvw(result == ObjLib::CObjReader::kReadError ? FILTER_ERR_READ : FILTER_ERR_FORMAT);
 }
 
 int CObjImp::ReadElement(CCommonGr*&) {
@@ -101,7 +173,10 @@ void CObjImp::ImportGraphics(GraphicStruct* parent) {
     CProgressMeter* meter = GetMeter();
     meter->Start(static_cast<UINT>(m_db->GetEntityCount()));
     m_done = 0;
+    m_nonFinite = 0;
     AppStruct* app = GetApp();
+    // The curves and surfaces of the file counted so far, to name one that is skipped.
+    int curves = 0, surfaces = 0;
     for (int g = 0; g < m_db->GetGroupCount(); ++g) {
         const ObjLib::CObjGroup& group = *m_db->GetGroup(g);
         if (group.GetEntityCount() == 0) continue;
@@ -119,23 +194,34 @@ void CObjImp::ImportGraphics(GraphicStruct* parent) {
             switch (entity->GetType()) {
             case ObjLib::OBJ_FACE:
                 continue; // counted by ImportFaces
-            case ObjLib::OBJ_POINT:
-                ImportPoints(*static_cast<const ObjLib::CObjPoint*>(entity));
+            case ObjLib::OBJ_POINT: {
+                const auto& points = *static_cast<const ObjLib::CObjPoint*>(entity);
+                if (Accept(FiniteVertices(points, false) ? nullptr : kNonFinite)) ImportPoints(points);
                 break;
-            case ObjLib::OBJ_LINE:
-                ImportLine(*static_cast<const ObjLib::CObjLine*>(entity));
+            }
+            case ObjLib::OBJ_LINE: {
+                const auto& line = *static_cast<const ObjLib::CObjLine*>(entity);
+                if (Accept(FiniteVertices(line, false) ? nullptr : kNonFinite)) ImportLine(line);
                 break;
-            case ObjLib::OBJ_CURVE:
-                ImportCurve(*static_cast<const ObjLib::CObjCurve*>(entity));
+            }
+            case ObjLib::OBJ_CURVE: {
+                const auto& curve = *static_cast<const ObjLib::CObjCurve*>(entity);
+                if (Accept(CurveFault(curve), "curv", ++curves)) ImportCurve(curve);
                 break;
-            case ObjLib::OBJ_SURFACE:
-                if (ModelerBody* b = ImportSurface(*static_cast<const ObjLib::CObjSurface*>(entity))) {
+            }
+            case ObjLib::OBJ_SURFACE: {
+                const auto& surface = *static_cast<const ObjLib::CObjSurface*>(entity);
+                if (!Accept(SurfaceFault(surface), "surf", ++surfaces)) break;
+                if (ModelerBody* b = ImportSurface(surface)) {
                     if (!body)
                         body = b;
                     else
                         Modeler()->UniteIntoGroup(b, &body);
+                } else if (Modeler() && surface.GetTrimCount() > 0) {
+                    Trace(__LINE__, Named("surf", surfaces) + " skipped: the modeller could not build it.");
                 }
                 break;
+            }
             default:
                 break;
             }
@@ -156,8 +242,20 @@ void CObjImp::ImportGraphics(GraphicStruct* parent) {
             }
         }
     }
+    if (m_nonFinite > 0)
+        Trace(__LINE__,
+              std::to_string(m_nonFinite) + " elements with a coordinate that is not finite dropped.");
     meter->SetPos(m_done);
     meter->Kill();
+}
+
+bool CObjImp::Accept(const char* fault, const char* keyword, int ordinal) {
+    if (!fault) return true;
+    if (fault == kNonFinite)
+        ++m_nonFinite;
+    else
+        Trace(__LINE__, Named(keyword, ordinal) + " skipped: " + fault + ".");
+    return false;
 }
 
 void CObjImp::ImportFaces(const ObjLib::CObjGroup& group) {
@@ -172,7 +270,7 @@ void CObjImp::ImportFaces(const ObjLib::CObjGroup& group) {
         if (entity->GetType() != ObjLib::OBJ_FACE) continue;
         const auto& face = *static_cast<const ObjLib::CObjFace*>(entity);
         const int n = face.GetVertexCount();
-        if (n > 2) {
+        if (n > 2 && Accept(FiniteVertices(face, false) ? nullptr : kNonFinite)) {
             indices.clear();
             for (int i = 0; i < n; ++i) {
                 const ObjLib::ObjVertex& p = face.GetVertex(i);
@@ -224,14 +322,9 @@ void CObjImp::ImportPoints(const ObjLib::CObjPoint& points) {
 
 void CObjImp::ImportCurve(const ObjLib::CObjCurve& curve) {
     int n = curve.GetVertexCount();
-    if (n < 2) return;
     const int d = curve.GetDegree();
     const int rational = curve.IsRational();
-    std::vector<double> knots = curve.GetKnots();
-    std::vector<double> weights = curve.GetWeights();
-    // A curve with knots must make sense of them before the host sees it; one without has a degree
-    // the host can hold (0 when its "end" never came).
-    if (!knots.empty() ? !ValidSpline(d, n, knots, weights, rational) : d < 0 || d > kMaxDegree) BadFormat();
+    const std::vector<double> knots = curve.GetKnots();
     const int closed = curve.IsClosed();
     int K = static_cast<int>(knots.size());
     if (closed && !rational) {
@@ -262,19 +355,10 @@ void CObjImp::ImportCurve(const ObjLib::CObjCurve& curve) {
 ModelerBody* CObjImp::ImportSurface(const ObjLib::CObjSurface& surface) {
     IHost3DModeler* modeler = Modeler();
     if (!modeler || surface.GetTrimCount() == 0) return nullptr;
-    // Everything the file says of the surface is checked before the modeller sees it.
     const int du = surface.GetDegreeU(), dv = surface.GetDegreeV();
     const int a = surface.GetCountU(), b = surface.GetCountV();
     const std::vector<double> knotsU = surface.GetKnotsU(), knotsV = surface.GetKnotsV();
-    if (a < 1 || b < 1 || static_cast<int64_t>(a) * b != surface.GetVertexCount()) BadFormat();
     const std::vector<double> weights = surface.GetWeights();
-    if (!ValidSpline(du, a, knotsU, weights, surface.IsRational()) ||
-        !ValidSpline(dv, b, knotsV, weights, false))
-        BadFormat();
-    for (int i = 0; i < surface.GetVertexCount(); ++i) {
-        const ObjLib::ObjVertex& p = surface.GetVertex(i);
-        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) BadFormat();
-    }
     std::vector<ModelerBSplineCurve> outerCurves;
     for (int i = 0; i < surface.GetTrimCount(); ++i)
         outerCurves.push_back(ParamCurve(*surface.GetTrim(i, nullptr, nullptr)));

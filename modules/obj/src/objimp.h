@@ -1,7 +1,9 @@
 // CObjImp: the OBJ importer. Open reads the whole file into an OBJ database; ImportGraphics turns it,
 // group by group, into graphics of model space: the faces of a group one polyface surface, lines
 // polylines, points point graphics, free-form curves curve graphics, and trimmed B-spline surfaces
-// faces built by the host's 3D modeller, united per group into one solid graphic.
+// faces built by the host's 3D modeller, united per group into one solid graphic. An element on a
+// vertex with a coordinate that is not finite is dropped, and a curve or surface whose B-spline data
+// make no sense is skipped; the rest imports, and the host's trace tells what was left out.
 #pragma once
 
 #include "import.h"
@@ -16,15 +18,16 @@ public:
     ~CObjImp() override;
 
     // Reads the file: "File not open" when it cannot be read, "Illegal Format" when its content is
-    // refused.
+    // refused, "Read Error" when it was cut short while it was read.
     void Open() override;
     void ImportGraphics(GraphicStruct* parent) override;
     int ReadElement(CCommonGr*& object) override;
     int CollapseSingleGroups() override;
     int ImportToPaperSpace() override;
 
-    // One polyface surface of every face of the group with three vertices or more.
+    // One polyface surface of every face of the group with three vertices or more, all finite.
     void ImportFaces(const ObjLib::CObjGroup& group);
+    // The elements and free-form entities below are imported as ImportGraphics checked them.
     void ImportLine(const ObjLib::CObjLine& line);
     // One point graphic per vertex.
     void ImportPoints(const ObjLib::CObjPoint& points);
@@ -39,9 +42,13 @@ private:
     IHost3DModeler* Modeler() { return m_modeler.Get(); }
     // Advances the meter by one entity (shown every so many).
     void Step();
+    // Whether an entity with this fault (null: none) is imported; one that is not is counted when
+    // a coordinate is not finite, else traced as the `ordinal`th curve or surface of the file.
+    bool Accept(const char* fault, const char* keyword = "", int ordinal = 0);
 
     std::unique_ptr<ObjLib::CObjDB> m_db;
     CModelerOnDemand m_modeler;
     CString m_path;
     UINT m_done = 0;
+    UINT m_nonFinite = 0; // elements dropped for a coordinate that is not finite
 };

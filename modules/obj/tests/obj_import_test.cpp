@@ -3,6 +3,7 @@
 #include "objfixture.h"
 
 #include <cmath>
+#include <random>
 
 namespace objtest {
 namespace {
@@ -219,6 +220,114 @@ TEST_F(ObjImportTest, TheSamplesOfOtherPrograms) {
     EXPECT_EQ(FacetGetVertexCount(SurfaceFacetFirst(OfKind(GRAPHIC_KIND_SURFACE)[0], &pos)), 66);
 }
 
+TEST_F(ObjImportTest, MalformedCurvesAndSurfacesAreSkipped) {
+    // A face, a good trimmed surface and a point before the bad entity, a line and a good curve after:
+    // all of them import, and the trace names the entity left out and why.
+    const std::string before = "v 5 5 0\nv 6 5 0\nv 5 6 0\nf -3 -2 -1\n" + TrimmedDome(4, 1, 1) + "p 1\n";
+    const std::string after = "l 1 2\ncstype bspline\ndeg 1\ncurv 0 1 -2 -1\nparm u 0 0 1 1\nend\n";
+    const std::string dome = TrimmedDome(13, 5, 5);
+    const std::string curve = "deg 1\ncurv 0 1 1 2\nparm u 0 0 1 1\nend\n";
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* trace;
+    } cases[] = {
+        {"too few control points", Replace(dome, " 21\n", "\n"),
+         "surf 2 skipped: its control points do not match its knots and degrees."},
+        {"knots decreasing", Replace(dome, "parm v 0 0 0 1 1 1", "parm v 0 0 1 0 1 1"),
+         "surf 2 skipped: its knots decrease."},
+        {"too many knots", Replace(dome, "parm u 0 0 0 1 1 1", "parm u 0 0 0 1 1 1 1"),
+         "surf 2 skipped: its control points do not match its knots and degrees."},
+        {"degree 0", Replace(dome, "deg 2 2", "deg 0 2"), "surf 2 skipped: its degree is not 1 to 25."},
+        {"a surface of a degree beyond any", Replace(dome, "deg 2 2", "deg 2147483647 2"),
+         "surf 2 skipped: its degree is not 1 to 25."},
+        {"a weight 0",
+         Replace(Replace(dome, "deg 2 2", "cstype rat bspline\ndeg 2 2"), " 0.8\n", " 0.8 0\n"),
+         "surf 2 skipped: a weight is not positive."},
+        {"a trim curve with knots wrong", Replace(dome, "parm u 0 0 1 1", "parm u 0 1 1"),
+         "surf 2 skipped: a trimming curve is malformed."},
+        {"a curve with knots wrong", Replace(curve, "parm u 0 0 1 1", "parm u 0 0 1"),
+         "curv 1 skipped: its knots do not number its control points plus its degree plus 1."},
+        {"a curve with a knot not finite", Replace(curve, "parm u 0 0 1 1", "parm u 0 0 1 inf"),
+         "curv 1 skipped: a knot is not finite."},
+        {"a curve of a degree beyond any", Replace(curve, "deg 1", "deg 2147483647"),
+         "curv 1 skipped: its degree is not 1 to 25."},
+        {"a curve of one control point", "curv 0 1 1\nend\n",
+         "curv 1 skipped: it has too few control points for its degree."},
+        {"a curve of a degree without its control points", Replace(curve, "deg 1", "deg 2"),
+         "curv 1 skipped: it has too few control points for its degree."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NewDrawing();
+        HostTraceClear();
+        ASSERT_EQ(ReadText(before + c.text + after), 1);
+        EXPECT_EQ(SurfaceSizes(), (std::vector<std::pair<LONG, LONG>>{{3, 1}}));
+        const std::vector<GraphicStruct*> solids = OfClass("KVW60ACISSOLID");
+        ASSERT_EQ(solids.size(), 1u);
+        EXPECT_EQ(AppGet3DModeler(app_)->GetFaceCount(GraphicGetAcisProperty(solids[0])), 1);
+        EXPECT_EQ(OfClass("KVW30POINT").size(), 1u);
+        EXPECT_EQ(Polylines().size(), 1u);
+        EXPECT_EQ(OfClass("KVW30CURVE").size(), 1u);
+        EXPECT_EQ(Trace(), std::vector<std::string>{c.trace});
+    }
+}
+
+TEST_F(ObjImportTest, ElementsOnACoordinateThatIsNotFiniteAreDropped) {
+    // Vertices 1 to 3 each hold a coordinate that is not finite, in the three spellings a file gives.
+    const std::string bad = "v 1e400 0 0\nv nan 1 1\nv 0 -inf 0\n";
+    // One element of each kind on a bad vertex, one beside it on good ones (after a dome of 9).
+    std::string text = bad + "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 1 inf\n" + // 4 .. 7
+                       "f 4 1 5\nf 4 5 6\n" +
+                       "l 4 2 5\nl 4 5\n" +
+                       "p 3\np 4 5\n" +
+                       "cstype bspline\ndeg 1\ncurv 0 1 4 3\nparm u 0 0 1 1\nend\n" +
+                       "curv 0 1 4 5\nparm u 0 0 1 1\nend\n" +
+                       // a rational curve on a weight that is not finite
+                       "cstype rat bspline\ndeg 1\ncurv 0 1 4 7\nparm u 0 0 1 1\nend\n" +
+                       // a surface on a control point that is not finite, one whose trimming curve
+                       // stands on a parameter vertex that is not, and a good one
+                       Replace(TrimmedDome(8, 1, 1), "v 0.500000 0.500000 0.8", "v 0.5 0.5 nan") +
+                       Replace(TrimmedDome(17, 5, 5), "vp 0.100000 0.100000", "vp inf 0.1") +
+                       TrimmedDome(26, 9, 9);
+    ASSERT_EQ(ReadText(text), 1);
+    EXPECT_EQ(SurfaceSizes(), (std::vector<std::pair<LONG, LONG>>{{3, 1}}));
+    ASSERT_EQ(Polylines().size(), 1u);
+    EXPECT_EQ(GraphicVertexCount(Polylines()[0]), 2);
+    EXPECT_EQ(OfClass("KVW30POINT").size(), 2u);
+    EXPECT_EQ(OfClass("KVW30CURVE").size(), 1u);
+    const std::vector<GraphicStruct*> solids = OfClass("KVW60ACISSOLID");
+    ASSERT_EQ(solids.size(), 1u);
+    EXPECT_EQ(AppGet3DModeler(app_)->GetFaceCount(GraphicGetAcisProperty(solids[0])), 1);
+    EXPECT_EQ(Trace(), std::vector<std::string>{"7 elements with a coordinate that is not finite dropped."});
+}
+
+// Small files that showed a fault of the import, kept as they are (and in the fuzz target's corpus).
+TEST_F(ObjImportTest, RegressionFiles) {
+    struct Case {
+        const char* file;
+        int result;
+        size_t surfaces, solids, polylines, points, curves;
+        std::vector<std::string> trace;
+    } cases[] = {
+        {"knots_decrease.obj", 1, 1, 1, 0, 1, 0, {"surf 1 skipped: its knots decrease."}},
+        {"not_finite.obj", 1, 1, 0, 1, 1, 1, {"4 elements with a coordinate that is not finite dropped."}},
+        {"binary.obj", FILTER_ERR_FORMAT, 0, 0, 0, 0, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        NewDrawing();
+        HostTraceClear();
+        EXPECT_EQ(Read(std::string(GX_TEST_DATA_DIR) + "/" + c.file), c.result);
+        EXPECT_EQ(OfKind(GRAPHIC_KIND_SURFACE).size(), c.surfaces);
+        EXPECT_EQ(OfClass("KVW60ACISSOLID").size(), c.solids);
+        EXPECT_EQ(Polylines().size(), c.polylines);
+        EXPECT_EQ(OfClass("KVW30POINT").size(), c.points);
+        EXPECT_EQ(OfClass("KVW30CURVE").size(), c.curves);
+        EXPECT_EQ(Trace(), c.trace);
+    }
+}
+
 TEST_F(ObjImportTest, FilesThatFail) {
     struct Case {
         const char* what;
@@ -227,30 +336,25 @@ TEST_F(ObjImportTest, FilesThatFail) {
     } cases[] = {
         {"a reference beyond the vertices", "v 0 0 0\nf 1 2 3\n", FILTER_ERR_FORMAT},
         {"a triple cut short", "surf 0 1 0 1\ntrim 0 1\n", FILTER_ERR_FORMAT},
-        // Counts of a surface that do not match its control points.
-        {"too few control points", Replace(TrimmedDome(1, 1, 1), " 9\n", "\n"), FILTER_ERR_FORMAT},
-        {"knots decreasing", Replace(TrimmedDome(1, 1, 1), "parm v 0 0 0 1 1 1", "parm v 0 0 1 0 1 1"),
-         FILTER_ERR_FORMAT},
-        {"too many knots", Replace(TrimmedDome(1, 1, 1), "parm u 0 0 0 1 1 1", "parm u 0 0 0 1 1 1 1"),
-         FILTER_ERR_FORMAT},
-        {"degree 0", Replace(TrimmedDome(1, 1, 1), "deg 2 2", "deg 0 2"), FILTER_ERR_FORMAT},
-        {"a weight 0",
-         Replace(Replace(TrimmedDome(1, 1, 1), "deg 2 2", "cstype rat bspline\ndeg 2 2"), " 0.8\n",
-                 " 0.8 0\n"),
-         FILTER_ERR_FORMAT},
-        {"a trim curve with knots wrong", Replace(TrimmedDome(1, 1, 1), "parm u 0 0 1 1", "parm u 0 1 1"),
-         FILTER_ERR_FORMAT},
-        {"a curve with knots wrong", "v 0 0 0\nv 1 0 0\ndeg 1\ncurv 0 1 1 2\nparm u 0 0 1\nend\n",
-         FILTER_ERR_FORMAT},
-        {"a curve of a degree beyond any", "v 0 0 0\nv 1 0 0\ndeg 2147483647\ncurv 0 1 1 2\nend\n",
-         FILTER_ERR_FORMAT},
-        {"a surface of a degree beyond any", Replace(TrimmedDome(1, 1, 1), "deg 2 2", "deg 2147483647 2"),
+        {"a file of vertices in UTF-16", std::string("v\0 \0001\0 \0002\0 \0003\0\n\0", 16),
          FILTER_ERR_FORMAT},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         NewDrawing();
         EXPECT_EQ(ReadText(c.text), c.result);
+        EXPECT_TRUE(Graphics().empty());
+    }
+    // Random bytes, whatever a line of them happens to start with.
+    std::mt19937 random(7);
+    for (size_t size : {64u, 4096u, 1u << 20}) {
+        SCOPED_TRACE(size);
+        std::string bytes(size, '\0');
+        for (char& b : bytes)
+            b = static_cast<char>(random());
+        NewDrawing();
+        EXPECT_EQ(ReadText(bytes), FILTER_ERR_FORMAT);
+        EXPECT_TRUE(Graphics().empty());
     }
     NewDrawing();
     EXPECT_EQ(Read(File("missing.obj")), FILTER_ERR_NOT_OPEN);

@@ -81,6 +81,17 @@ TEST_F(ObjRoundTripTest, WhatOurWriterWroteReadsAndWritesBack) {
     EXPECT_EQ(std::count(again.begin(), again.end(), '\n'), std::count(b.begin(), b.end(), '\n') + 3);
 }
 
+TEST_F(ObjRoundTripTest, PathsWithBackslashesNameFilesInFolders) {
+    // The host hands over platform paths: "sub\\in.obj" is in.obj in the folder sub, both ways.
+    std::filesystem::create_directory(File("sub"));
+    WriteFile(File("sub/in.obj"), "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+    ASSERT_EQ(Read(dir_ + "\\sub\\in.obj"), 1);
+    ASSERT_EQ(Write(dir_ + "\\sub\\out.obj"), 1);
+    EXPECT_NE(ReadFile(File("sub/out.obj")).find("\r\nf 1 2 3\r\n"), std::string::npos);
+    for (const auto& entry : std::filesystem::directory_iterator(dir_))
+        EXPECT_EQ(entry.path().filename().string().find('\\'), std::string::npos) << entry.path();
+}
+
 TEST_F(ObjRoundTripTest, DrawingAndBackTwiceIsAFixpoint) {
     std::string b, c;
     TwoRounds(Everything(), b, c);

@@ -15,6 +15,7 @@
 #include <gxwin.h>
 #include <hostapp.h>
 #include <modeler3d.h>
+#include <tracelib.h>
 
 #include <string>
 #include <vector>
@@ -45,8 +46,11 @@ protected:
     void SetUp() override {
         TranslatorHostTest::SetUp();
         HostSet3DModelerAvailable(true);
+        HostTraceClear();
+        g_bKVDebugEnable = 1;
     }
     void TearDown() override {
+        g_bKVDebugEnable = 0;
         HostSet3DModelerAvailable(true);
         TranslatorHostTest::TearDown();
         EXPECT_EQ(HostModelerLiveObjects(), 0);
@@ -62,6 +66,13 @@ protected:
     int ReadText(const std::string& text, const std::string& name = "in.obj") {
         WriteFile(File(name), text);
         return Read(File(name));
+    }
+    // The import's trace lines so far, oldest first.
+    static std::vector<std::string> Trace() {
+        std::vector<std::string> out;
+        for (const HostTraceLine& line : HostTraceLines())
+            if (line.source == "objimp") out.push_back(line.text);
+        return out;
     }
     // A fresh drawing.
     void NewDrawing() {

@@ -2,6 +2,8 @@
 // a file fail.
 #include "objfixture.h"
 
+#include <unistd.h>
+
 namespace objtest {
 namespace {
 
@@ -177,6 +179,51 @@ TEST_F(ObjReaderTest, FreeFormEntities) {
     EXPECT_FALSE(open->IsRational());
     EXPECT_EQ(e[7]->GetType(), OBJ_FACE);
     EXPECT_EQ(static_cast<CObjFace*>(e[7])->GetVertexCount(), 3);
+}
+
+TEST_F(ObjReaderTest, BytesThatAreNotTextAreRefusedWhenNoElementIsRead) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool text;
+    } cases[] = {
+        {"nothing", "", true},
+        {"comments and statements not read", "# made by hand\nvt 0 0\nusemtl steel\n", true},
+        {"UTF-8 in a comment", "# Gr\xc3\xb6\xc3\x9f" "e \xe2\x80\x94 \xf0\x9f\x93\x90\n", true},
+        {"Windows-1252 in a comment", "# Gr\xf6\xdf" "e\r\n", true},
+        {"a form feed, a tab and the end-of-file mark", "v 1 2 3\f\t\n\x1a", true},
+        {"one NUL", std::string("v 1 2 3\n\0", 10), false},
+        {"half control characters", "\x01\x02" "ab", true},
+        {"more than half", "\x01\x02\x7f" "a", false},
+        {"bytes above 127 in no UTF-8 sequence", "\xff\xfe\xc3" "a", false},
+        {"a sequence cut short at the end", "ab\xe2\x80", true},
+        {"UTF-16", std::string("#\0 \0a\0", 6), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ObjIsText(c.bytes), c.text);
+        // The file is refused only when it holds no element.
+        EXPECT_EQ(ReadDb(c.bytes), c.text ? 0 : -1);
+        EXPECT_EQ(ReadDb(TRIANGLE "f 1 2 3\n" + c.bytes), 0);
+    }
+}
+
+TEST_F(ObjReaderTest, AFileCutShortWhileItIsReadIsAReadError) {
+    // Faces over many pages: the file is cut to one page between opening and reading.
+    std::string text = TRIANGLE;
+    while (text.size() < (1u << 20))
+        text += "f 1 2 3\n";
+    WriteFile(File("cut.obj"), text);
+    CObjDB db;
+    CObjReader reader(File("cut.obj").c_str(), &db);
+    ASSERT_TRUE(reader.IsOpen());
+    ASSERT_EQ(truncate(File("cut.obj").c_str(), 4096), 0);
+    EXPECT_EQ(reader.ReadAll(), CObjReader::kReadError);
+    // Read whole, the short file is fine.
+    CObjDB again;
+    CObjReader whole(File("cut.obj").c_str(), &again);
+    EXPECT_EQ(whole.ReadAll(), 0);
+    EXPECT_EQ(again.GetEntityCount(), (4096 - 24) / 8);
 }
 
 TEST_F(ObjReaderTest, TheSamplesOfOtherPrograms) {

@@ -5,6 +5,7 @@
 #include "windows.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -96,6 +97,53 @@ GX_API std::string ToNativePath(std::string_view path);
 // file there and the folder does not exist yet: a home folder that appears only once something is
 // saved in it. Any other missing folder fails a write, as on Windows.
 GX_API void CreateFolderOnWrite(std::string_view dir);
+
+// ---- files --------------------------------------------------------------------------------------
+// std::fopen and ::open of a platform path ('\\' or '/' separators); the descriptor is opened with
+// O_CLOEXEC added.
+GX_API std::FILE* OpenFile(std::string_view path, const char* mode);
+GX_API int OpenFileDescriptor(std::string_view path, int flags, unsigned mode = 0666);
+
+// The bytes of a whole file, read-only. A regular file is mapped where it lies in the page cache;
+// anything else (a pipe, a stream without a descriptor, a file that cannot be mapped) is read into
+// memory. When a mapped file is truncated while it is read, the pages past its new end read as zeros
+// instead of raising SIGBUS, and Truncated() answers true (the file is shorter than the view, or a
+// page past its end was touched): a reader checks it once it has parsed and fails with a read error.
+class GX_API FileView {
+public:
+    FileView() = default;
+    explicit FileView(std::string_view path);
+    // The bytes from the stream's position to its end.
+    explicit FileView(std::FILE* file);
+    FileView(FileView&& other) noexcept;
+    FileView& operator=(FileView&& other) noexcept;
+    FileView(const FileView&) = delete;
+    FileView& operator=(const FileView&) = delete;
+    ~FileView();
+
+    bool IsOpen() const { return m_open; }
+    // The errno of a failed open or read (EISDIR for a folder); 0 when open.
+    int Error() const { return m_error; }
+    const char* Data() const { return m_data; }
+    size_t Size() const { return m_size; }
+    std::string_view Text() const { return {m_data, m_size}; }
+    bool Truncated() const;
+
+private:
+    void Load(int fd, long offset);
+    void ReadAll(int fd);
+    void Release();
+
+    const char* m_data = "";
+    size_t m_size = 0;
+    bool m_open = false;
+    int m_error = 0;
+    void* m_map = nullptr; // the mapping, from the file's start
+    size_t m_mapSize = 0;
+    int m_guard = -1; // the slot of the truncation guard that watches the mapping
+    int m_fd = -1;    // the mapped file, kept open to see its size
+    std::string m_copy;
+};
 
 // ---- message boxes ------------------------------------------------------------------------------
 // A responder answers MessageBoxA in place of a user: (owner, text, caption, type) -> button id.

@@ -78,3 +78,15 @@ BOOL DeleteFileA(LPCSTR path) {
 }
 
 } // extern "C"
+
+namespace gx {
+
+std::FILE* OpenFile(std::string_view path, const char* mode) {
+    return std::fopen(ToNativePath(path).c_str(), mode);
+}
+
+int OpenFileDescriptor(std::string_view path, int flags, unsigned mode) {
+    return ::open(ToNativePath(path).c_str(), flags | O_CLOEXEC, static_cast<mode_t>(mode));
+}
+
+} // namespace gx

@@ -10,11 +10,6 @@
 #include <cstring>
 #include <memory>
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace ObjLib {
 
 namespace {
@@ -61,6 +56,35 @@ std::string_view Trim(std::string_view s) {
 
 } // namespace
 
+bool ObjIsText(std::string_view bytes) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* end = p + bytes.size();
+    size_t other = 0;
+    while (p < end) {
+        const unsigned char c = *p++;
+        if (c == 0) return false;
+        if (c < 0x20) {
+            other += !(IsSpace(static_cast<char>(c)) || c == 0x08 || c == 0x1a || c == 0x1b);
+        } else if (c == 0x7f) {
+            ++other;
+        } else if (c >= 0x80) {
+            // The continuation bytes a lead byte announces (C2..F4), all there: one character of text.
+            const size_t more = c >= 0xc2 && c <= 0xdf   ? 1
+                                : c >= 0xe0 && c <= 0xef ? 2
+                                : c >= 0xf0 && c <= 0xf4 ? 3
+                                                         : 0;
+            size_t i = 0;
+            while (i < more && p + i < end && (p[i] & 0xc0) == 0x80)
+                ++i;
+            if (more > 0 && i == more)
+                p += more;
+            else
+                ++other;
+        }
+    }
+    return other <= bytes.size() / 2;
+}
+
 int ObjKeywordCode(std::string_view word) {
     // The vertex and element statements of one letter, the most frequent, first.
     if (word.size() == 1) {
@@ -96,52 +120,27 @@ int CObjDB::Read(const char* path) {
     if (!path) return -1;
     CObjReader reader(path, this);
     if (!reader.IsOpen()) return -1;
-    return reader.ReadAll();
+    return reader.ReadAll() == 0 ? 0 : -1;
 }
 
-CObjReader::CObjReader(const char* path, CObjDB* db) : m_db(db) {
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return;
-    struct stat info {};
-    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-        // A regular file is read where it lies, in the page cache.
-        if (info.st_size == 0) {
-            m_open = true;
-        } else if (void* map =
-                       mmap(nullptr, static_cast<size_t>(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-                   map != MAP_FAILED) {
-            m_map = static_cast<const char*>(map);
-            m_mapSize = static_cast<size_t>(info.st_size);
-            m_text = std::string_view(m_map, m_mapSize);
-            m_open = true;
-        }
-    }
-    if (!m_open && !S_ISDIR(info.st_mode)) {
-        // Anything else (a pipe, a file that cannot be mapped) is read through.
-        char buffer[1 << 16];
-        ssize_t n = 0;
-        while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
-            m_data.append(buffer, static_cast<size_t>(n));
-        m_open = n == 0;
-        m_text = m_data;
-    }
-    ::close(fd);
-}
-
-CObjReader::~CObjReader() {
-    if (m_map) munmap(const_cast<char*>(m_map), m_mapSize);
-}
+CObjReader::CObjReader(const char* path, CObjDB* db)
+    : m_view(path ? path : ""), m_text(m_view.Text()), m_db(db) {}
 
 int CObjReader::ReadAll() {
+    int result = -1;
     try {
         ReadStatements();
-        return 0;
+        // A file of nothing but vertices, comments and statements not read is taken as it is when it
+        // is text; other bytes (a binary file named .obj) are refused rather than read as an empty
+        // drawing.
+        result = m_elements > 0 || ObjIsText(m_text) ? 0 : -1;
     } catch (CException* e) {
         e->Delete();
-        return -1;
     } catch (...) {
-        return -1;
     }
+    // Bytes that vanished under the mapping read as zeros: whatever was made of them, the file is
+    // not what was read.
+    return m_view.Truncated() ? kReadError : result;
 }
 
 namespace {
@@ -281,7 +280,9 @@ void CObjReader::ReadVertexStatement(int code) {
 
 void CObjReader::ReadElementStatement(int code) {
     CObjEntity* entity = m_db->NewEntity(code);
-    if (!entity || m_tokens.size() < 2) return;
+    if (!entity) return;
+    ++m_elements;
+    if (m_tokens.size() < 2) return;
     const size_t n = m_tokens.size();
     const int vertices = m_db->GetVertexListSize();
     switch (code) {

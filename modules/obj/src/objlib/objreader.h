@@ -6,6 +6,8 @@
 
 #include "objlib.h"
 
+#include <gxwin.h>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,14 +16,19 @@ namespace ObjLib {
 
 class CObjReader {
 public:
-    // Opens the file and maps it (a file that cannot be read leaves the reader without input).
+    // What ReadAll answers for a file that changed under the reader (cut short while it was read).
+    static constexpr int kReadError = -2;
+
+    // Opens the file (a platform path) through the platform's file view, which maps a regular file
+    // (a file that cannot be read leaves the reader without input).
     CObjReader(const char* path, CObjDB* db);
-    ~CObjReader();
     CObjReader(const CObjReader&) = delete;
     CObjReader& operator=(const CObjReader&) = delete;
 
-    bool IsOpen() const { return m_open; }
-    // Reads every statement: 0, or -1 when a statement was refused (what came before stays).
+    bool IsOpen() const { return m_view.IsOpen(); }
+    // Reads every statement: 0; -1 when a statement was refused (what came before stays) or when the
+    // file holds no element (point, line, face, curve or surface) and its bytes are not text;
+    // kReadError when the file was truncated while it was read, whatever its statements were.
     int ReadAll();
 
     // The reference a token makes to a list of `size` entries (entry 0 empty): the number before
@@ -44,16 +51,19 @@ private:
     void ReadStateStatement(int code);
     void EndStatement();
 
-    bool m_open = false;
-    const char* m_map = nullptr; // the file mapped into memory
-    size_t m_mapSize = 0;
-    std::string m_data;      // or read into it
+    gx::FileView m_view;
     std::string_view m_text; // the file's bytes
+    size_t m_elements = 0;   // element statements read
     CObjDB* m_db;
     FreeFormBlock m_state;
     std::vector<std::string_view> m_tokens;
     std::string m_pending;
 };
+
+// Whether bytes read as text: no NUL, and at most half of them control characters other than white
+// space, backspace, escape and the end-of-file mark (Ctrl-Z), DEL, or bytes above 127 outside a
+// well-formed UTF-8 sequence.
+bool ObjIsText(std::string_view bytes);
 
 // The code of a statement's keyword: the OBJ_... type (80 "v" ... 111 "sp"), 113 "cstype", 114 "deg",
 // 0 "end", 999 anything else.

@@ -1,6 +1,7 @@
 #include "objwriter.h"
 
 #include <afx.h>
+#include <gxwin.h>
 
 #include <charconv>
 #include <climits>
@@ -146,7 +147,7 @@ int CObjDB::Write(const char* path) {
 }
 
 CObjWriter::CObjWriter(const char* path, CObjDB* db) : m_db(db) {
-    m_file = std::fopen(path, "wb");
+    m_file = gx::OpenFile(path, "wb");
     if (m_file) Put("# Korvan\r\n");
 }
 

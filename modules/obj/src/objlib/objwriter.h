@@ -12,7 +12,7 @@ namespace ObjLib {
 
 class CObjWriter {
 public:
-    // Creates the file (truncating it) and writes the first line, "# Korvan".
+    // Creates the file (a platform path; truncating it) and writes the first line, "# Korvan".
     CObjWriter(const char* path, CObjDB* db);
     ~CObjWriter();
     CObjWriter(const CObjWriter&) = delete;
