@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <unistd.h>
 
 using namespace IgesLib;
 using namespace igestest;
@@ -276,7 +277,7 @@ TEST(IgesFiles, PointersAndUnsupportedTypes) {
     // Before the passes, every directory entry has its slot, the unsupported one empty.
     DbHolder raw;
     FILE* file = fmemopen(text.data(), text.size(), "rb");
-    CIgesReader reader(raw.impl(), file);
+    CIgesReader reader(raw.impl(), gx::FileView(file));
     std::fclose(file);
     reader.ReadStartSection();
     reader.ReadGlobalSection();
@@ -385,6 +386,46 @@ TEST(IgesFiles, MalformedFiles) {
     EXPECT_EQ(db->GetReadFailure(), F::NotOpen);
     EXPECT_EQ(db->Write("/nonexistent/dir/x.igs"), -1);
     EXPECT_EQ(db->Read(nullptr), -1);
+}
+
+// Files are opened through the platform's file layer: a path with backslashes names a file in a
+// folder, both ways. A file cut short while it is read (the view maps it) is a read error, whatever the
+// reader made of the zeros where its bytes were; read whole, the short file is merely truncated.
+TEST(IgesFiles, PlatformPathsAndFilesCutWhileRead) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("gx-iges-files-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir / "sub");
+    FileBuilder f;
+    for (int i = 0; i < 5000; ++i)
+        f.Add(110, "110,0.,0.,0.," + std::to_string(i) + ".,1.,1.;");
+    {
+        DbHolder db(ReadText(f.Build()));
+        ASSERT_EQ(db->GetEntityCount(), 5000);
+        ASSERT_EQ(db->Write((dir.string() + "\\sub\\big.igs").c_str()), 0);
+    }
+    const std::string path = (dir / "sub" / "big.igs").string();
+    ASSERT_TRUE(std::filesystem::exists(path));
+    ASSERT_GT(std::filesystem::file_size(path), 1u << 20);
+    {
+        DbHolder db;
+        EXPECT_EQ(db->Read((dir.string() + "\\sub\\big.igs").c_str()), 0);
+        EXPECT_EQ(db->GetEntityCount(), 5000);
+    }
+    {
+        gx::FileView view(path);
+        ASSERT_TRUE(view.IsOpen());
+        ASSERT_EQ(truncate(path.c_str(), 4096), 0);
+        DbHolder db;
+        EXPECT_EQ(db.impl()->Read(std::move(view)), -1);
+        EXPECT_EQ(db->GetReadFailure(), EIgesReadFailure::ReadError);
+        EXPECT_EQ(db->GetEntityCount(), 0);
+    }
+    DbHolder whole;
+    EXPECT_EQ(whole->Read(path.c_str()), -1);
+    EXPECT_EQ(whole->GetReadFailure(), EIgesReadFailure::Truncated);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir))
+        EXPECT_EQ(entry.path().filename().string().find('\\'), std::string::npos) << entry.path();
+    std::filesystem::remove_all(dir);
 }
 
 TEST(IgesFiles, PassesShareMatricesAndColours) {

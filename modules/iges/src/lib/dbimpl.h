@@ -7,6 +7,7 @@
 #include "igeslib/igesdb.h"
 
 #include <afxtempl.h>
+#include <gxwin.h>
 
 #include <cstdio>
 #include <map>
@@ -58,9 +59,10 @@ public:
 
     SEntityPool* GetPool() { return &m_pool; }
 
-    // Reading and writing through an open file (the file stays open); 0 or -1. A failed read leaves
-    // the table empty and m_readFailure telling why.
+    // Reading and writing through an open file (the file stays open), or reading the bytes of a view;
+    // 0 or -1. A failed read leaves the table empty and m_readFailure telling why.
     int Read(FILE* file);
+    int Read(gx::FileView view);
     int Write(FILE* file);
 
     // ---- the passes around reading and writing ----

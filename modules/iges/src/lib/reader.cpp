@@ -8,8 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <locale.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
 
 namespace IgesLib {
 
@@ -238,30 +236,8 @@ bool CIgesParameterCursor::Next(SIgesToken& token) {
     return true;
 }
 
-CIgesReader::CIgesReader(CIgesDBImpl* db, FILE* file) : m_db(db) {
-    // A regular file is mapped from where the stream stands; anything else is read through it.
-    const int fd = fileno(file);
-    struct stat st;
-    const long at = std::ftell(file);
-    if (fd >= 0 && at >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > at) {
-        void* p = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-        if (p != MAP_FAILED) {
-            m_mapped = p;
-            m_bytes = static_cast<const char*>(p) + at;
-            m_size = static_cast<size_t>(st.st_size - at);
-            return;
-        }
-    }
-    char block[1 << 16];
-    for (size_t got; (got = std::fread(block, 1, sizeof block, file)) > 0;)
-        m_copy.insert(m_copy.end(), block, block + got);
-    m_bytes = m_copy.data();
-    m_size = m_copy.size();
-}
-
-CIgesReader::~CIgesReader() {
-    if (m_mapped) munmap(m_mapped, m_size + static_cast<size_t>(m_bytes - static_cast<const char*>(m_mapped)));
-}
+CIgesReader::CIgesReader(CIgesDBImpl* db, gx::FileView view)
+    : m_db(db), m_view(std::move(view)), m_bytes(m_view.Data()), m_size(m_view.Size()) {}
 
 size_t CIgesReader::NextLineEnd(size_t from) const {
     const size_t limit = std::min(m_size, from + kMaxLine);

@@ -5,6 +5,8 @@
 
 #include "dbimpl.h"
 
+#include <gxwin.h>
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -54,9 +56,9 @@ private:
 
 class CIgesReader {
 public:
-    // Reads the whole file into memory; the database is filled by the section readers.
-    CIgesReader(CIgesDBImpl* db, FILE* file);
-    ~CIgesReader();
+    // Reads the file's bytes through the view (a mapping of a regular file, a copy of anything else);
+    // the database is filled by the section readers.
+    CIgesReader(CIgesDBImpl* db, gx::FileView view);
     CIgesReader(const CIgesReader&) = delete;
     CIgesReader& operator=(const CIgesReader&) = delete;
 
@@ -65,6 +67,9 @@ public:
     void ReadDirectorySection();
     void ReadParameterSection();
     void ReadTerminateSection();
+
+    // Whether the file shrank under the view while it was read (the bytes lost read as zeros).
+    bool Truncated() const { return m_view.Truncated(); }
 
     // The next record, or an empty one at the end of the file.
     std::string_view ReadRecord();
@@ -91,11 +96,9 @@ private:
     void FeedEntity(CIgesEntityImpl* entity, std::string_view text);
 
     CIgesDBImpl* m_db;
-    // The file's bytes: mapped when it is a regular file on disk, else read into m_copy.
-    const char* m_bytes = nullptr;
-    size_t m_size = 0;
-    void* m_mapped = nullptr;
-    std::vector<char> m_copy;
+    gx::FileView m_view;
+    const char* m_bytes;
+    size_t m_size;
     size_t m_pos = 0;  // start of the look-ahead buffer
     size_t m_fill = 0; // end of what has been read into it
     std::string_view m_putBack;
