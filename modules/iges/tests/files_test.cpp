@@ -6,6 +6,7 @@
 #include "reader.h"
 #include "structureimpl.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <unistd.h>
@@ -426,6 +427,56 @@ TEST(IgesFiles, PlatformPathsAndFilesCutWhileRead) {
     for (const auto& entry : std::filesystem::recursive_directory_iterator(dir))
         EXPECT_EQ(entry.path().filename().string().find('\\'), std::string::npos) << entry.path();
     std::filesystem::remove_all(dir);
+}
+
+// A real past the range of a double reads as an infinity and marks its entity, and every entity that
+// references it (through cycles too); a matrix that holds one marks the entities it places. The
+// Global section's reals keep their defaults rather than take one.
+TEST(IgesFiles, NumbersThatAreNotFiniteAreMarked) {
+    FileBuilder f;
+    f.global = "1H,,1H;,4Htest,8Htest.igs,4Htest,4Htest,32,38,6,308,15,4Htest,1.0E400,2,2HMM,1,1D999,"
+               "15H20240101.120000,0.001,100.,6Hauthor,3Horg,11,0,15H20240101.120000;";
+    const int bad = f.Add(110, "110,0.,0.,0.,1.0E400,0.,0.;");             // 1
+    const int good = f.Add(110, "110,0.,0.,0.,1.,0.,0.;");                 // 3
+    const int a = 5, b = 7;
+    f.Add(102, "102,1," + std::to_string(b) + ";");                        // 5: A holds B
+    f.Add(102, "102,2," + std::to_string(a) + "," + std::to_string(bad) + ";"); // 7: B holds A and the bad line
+    f.Add(102, "102,1," + std::to_string(b) + ";");                        // 9: C holds B
+    f.Add(102, "102,1," + std::to_string(good) + ";");                     // 11: D holds the good line
+    const int matrix = f.Add(124, "124,1.,0.,0.,-1D999,0.,1.,0.,0.,0.,0.,1.,0.;"); // 13
+    f.Add(116, "116,1.,2.,3.,0;");                                         // 15
+    f.Last().matrix = matrix;
+    int rc = 1;
+    DbHolder db(ReadText(f.Build(), &rc));
+    ASSERT_EQ(rc, 0);
+    EXPECT_EQ(db->GetGlobal()->dModelScale, 1.0);
+    EXPECT_EQ(db->GetGlobal()->dMaxLineWeight, 0.0);
+    // Top level: C, D, the point.
+    ASSERT_EQ(db->GetEntityCount(), 3);
+    auto* c = static_cast<CIgesCompositeCurve*>(db->GetEntity(0));
+    auto* d = static_cast<CIgesCompositeCurve*>(db->GetEntity(1));
+    CIgesEntity* point = db->GetEntity(2);
+    ASSERT_EQ(c->GetCount(), 1);
+    auto* bEntity = static_cast<CIgesCompositeCurve*>(c->GetCurve(0));
+    ASSERT_EQ(bEntity->GetCount(), 2);
+    CIgesEntity* aEntity = bEntity->GetCurve(0);
+    auto* line = static_cast<CIgesLine*>(bEntity->GetCurve(1));
+    EXPECT_TRUE(std::isinf(line->GetEnd().x));
+    struct Case {
+        const char* what;
+        CIgesEntity* e;
+        bool holds, reaches;
+    } cases[] = {{"the line", line, true, true},
+                 {"B, holding it", bEntity, false, true},
+                 {"A, holding B (which holds A)", aEntity, false, true},
+                 {"C, holding B", c, false, true},
+                 {"D, holding a good line", d, false, false},
+                 {"the good line", d->GetCurve(0), false, false},
+                 {"the point the matrix places", point, true, true}};
+    for (const Case& k : cases) {
+        EXPECT_EQ(k.e->HoldsNonFinite(), k.holds) << k.what;
+        EXPECT_EQ(k.e->ReachesNonFinite(), k.reaches) << k.what;
+    }
 }
 
 TEST(IgesFiles, PassesShareMatricesAndColours) {

@@ -32,6 +32,12 @@ public:
     int GetView() const;
     void SetView(int view);
 
+    // Whether the entity holds a number that is not finite: a real of its data that was past the
+    // range of a double in the file it was read from, or an element of its matrix.
+    bool HoldsNonFinite() const;
+    // Whether it, or an entity that its data references (directly or through others), holds one.
+    bool ReachesNonFinite() const;
+
     void SetIndependent();
     void SetPhysicallyDependent();
     bool IsPhysicallyDependent() const;

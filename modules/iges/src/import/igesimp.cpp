@@ -7,6 +7,7 @@
 #include <tracelib.h>
 
 #include <cctype>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 
@@ -141,6 +142,7 @@ CCommonGr* CIgesImp::ReadGraphic() {
         meter->SetPos(static_cast<UINT>(i));
     }
     meter->Kill();
+    if (m_nonFinite > 0) IGES_TRACE("%d objects holding numbers that are not finite were skipped.", m_nonFinite);
     return nullptr;
 }
 
@@ -150,36 +152,66 @@ int CIgesImp::ImportToPaperSpace() {
     return 0;
 }
 
+CIgesImp::EFamily CIgesImp::FamilyOf(int type) {
+    switch (type) {
+    case 100: case 102: case 104: case 106: case 108: case 110: case 112: case 116: case 126:
+        return EFamily::Curve;
+    case 114: case 118: case 120: case 122: case 128: case 143: case 144: case 150: case 152: case 154:
+    case 156: case 158: case 160: case 162: case 164: case 168: case 186: case 190: case 192: case 194:
+    case 196: case 198:
+        return EFamily::Modeller;
+    case 202: case 204: case 206: case 210: case 212: case 214: case 216: case 218: case 220: case 222:
+    case 228: case 230:
+        return EFamily::Annotation;
+    case 304: return EFamily::LineFont;
+    case 308: return EFamily::Subfigure;
+    case 402: return EFamily::Group;
+    case 408: return EFamily::Instance;
+    default: return EFamily::None;
+    }
+}
+
+bool CIgesImp::DropsNonFinite(CIgesEntity* entity, bool whole) {
+    if (!(whole ? entity->ReachesNonFinite() : entity->HoldsNonFinite())) return false;
+    ++m_nonFinite;
+    IGES_TRACE("Object type %d holds a number that is not finite: skipped.", entity->GetType());
+    return true;
+}
+
 bool CIgesImp::ConvertEntity(GraphicStruct* parent, CIgesEntity* entity) {
     if (!entity) return false;
     const int type = entity->GetType();
+    const EFamily family = FamilyOf(type);
+    if (family == EFamily::None) {
+        IGES_TRACE("Object type %d is not implemented yet.", type);
+        return false;
+    }
     if (!m_converting.insert(entity).second) {
         IGES_TRACE("Entity of type %d refers to itself.", type);
         return false;
     }
     ConversionMark mark(m_converting, entity);
+    // Surfaces and solids go to the modeller with everything they reference, and annotations read
+    // the numbers of their leaders and notes themselves: a number that is not finite anywhere below
+    // them leaves them out. Anything else is left out for one of its own; what it holds is converted,
+    // or left out, on its own.
+    if (DropsNonFinite(entity, family == EFamily::Modeller || family == EFamily::Annotation)) return false;
     BlocksFromDrawing(GetDrawing());
-    switch (type) {
-    case 100: case 102: case 104: case 106: case 108: case 110: case 112: case 116: case 126:
+    switch (family) {
+    case EFamily::Curve:
         return ConvertCurve(parent, entity);
-    case 114: case 118: case 120: case 122: case 128: case 143: case 144: case 150: case 152: case 154:
-    case 156: case 158: case 160: case 162: case 164: case 168: case 186: case 190: case 192: case 194:
-    case 196: case 198:
+    case EFamily::Modeller:
         return ConvertThroughModeller(parent, entity);
-    case 202: case 204: case 206: case 210: case 212: case 214: case 216: case 218: case 220: case 222:
-    case 228: case 230:
+    case EFamily::Annotation:
         return ConvertAnnotation(parent, entity);
-    case 304:
+    case EFamily::LineFont:
         return ConvertLineFont(static_cast<CIgesLineFontDefinition*>(entity));
-    case 308:
+    case EFamily::Subfigure:
         return ConvertSubfigure(static_cast<CIgesSubfigureDefinition*>(entity));
-    case 402:
+    case EFamily::Group:
         return ConvertGroup(parent, static_cast<CIgesAssociativityInstance*>(entity));
-    case 408:
-        return ConvertInstance(parent, static_cast<CIgesSingularSubfigureInstance*>(entity));
     default:
-        IGES_TRACE("Object type %d is not implemented yet.", type);
-        return false;
+        return ConvertInstance(parent, static_cast<CIgesSingularSubfigureInstance*>(entity));
     }
 }
 
@@ -208,9 +240,11 @@ void CIgesImp::ApplyEntityAttributes(GraphicStruct* graphic, CIgesEntity* entity
 
 void CIgesImp::SetPenWidth(GraphicStruct* graphic, CIgesEntity* entity) {
     const SGlobalSection* global = m_db->GetGlobal();
-    // Without gradations the weight number means nothing: the width stays unset.
+    // Without gradations the weight number means nothing, and a width past the range of a double is
+    // none: the width stays unset.
     if (global->nLineWeightGradations == 0) return;
-    GraphicSetPenWidth(graphic, entity->GetLineWeight() * global->dMaxLineWeight / global->nLineWeightGradations);
+    const double width = entity->GetLineWeight() * global->dMaxLineWeight / global->nLineWeightGradations;
+    if (std::isfinite(width)) GraphicSetPenWidth(graphic, width);
 }
 
 CHMatrix CIgesImp::MakeEntityMatrix(CIgesEntity* entity) {

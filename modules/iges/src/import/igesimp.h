@@ -29,7 +29,8 @@ public:
     void Finish() override;
     int ImportToPaperSpace() override;
 
-    // Creates the host graphics of one entity under `parent`; true when it handled the entity.
+    // Creates the host graphics of one entity under `parent`; true when it handled the entity. An
+    // entity holding a number that is not finite is left out (and counted in the trace).
     bool ConvertEntity(GraphicStruct* parent, IgesLib::CIgesEntity* entity);
     // Matrix, pen colour, width and style, scale system and layer of the entity.
     void ApplyEntityAttributes(GraphicStruct* graphic, IgesLib::CIgesEntity* entity);
@@ -57,6 +58,13 @@ public:
     IgesLib::CIgesDB* GetDatabase() const { return m_db; }
 
 private:
+    // The families of entity types the import converts.
+    enum class EFamily { None, Curve, Modeller, Annotation, LineFont, Subfigure, Group, Instance };
+    static EFamily FamilyOf(int type);
+    // Whether the entity is left out for a number that is not finite: one of its own, or (`whole`)
+    // one of an entity it references. Counted and traced.
+    bool DropsNonFinite(IgesLib::CIgesEntity* entity, bool whole);
+
     // The conversions by family.
     bool ConvertCurve(GraphicStruct* parent, IgesLib::CIgesEntity* entity);
     bool ConvertArc(GraphicStruct* parent, IgesLib::CIgesCircularArc* arc);
@@ -112,6 +120,8 @@ private:
     std::vector<std::string> m_subfigureStack;
     // Entities whose conversion is under way: a file whose references loop comes back to one.
     std::unordered_set<const IgesLib::CIgesEntity*> m_converting;
+    // Entities left out for numbers that are not finite.
+    int m_nonFinite = 0;
 };
 
 // Writes a trace line while the host's trace flag is set.

@@ -184,7 +184,7 @@ void CIgesImp::ConvertDrawing(int index) {
     double width = 11.0, height = 8.5;
     for (int i = 0; i < drawingEntity->GetPropertyCount(); ++i) {
         CIgesEntity* p = drawingEntity->GetProperty(i);
-        if (!p || p->GetType() != 406) continue;
+        if (!p || p->GetType() != 406 || DropsNonFinite(p, false)) continue;
         if (p->GetForm() == 15) {
             const CString text = PropertyString(p);
             if (!text.IsEmpty()) name = text;
@@ -214,8 +214,17 @@ void CIgesImp::ConvertDrawing(int index) {
     for (int i = 0; i < drawingEntity->GetAnnotationCount(); ++i)
         ConvertEntity(page, drawingEntity->GetAnnotation(i));
     drawingEntity->RemoveAllAnnotations();
-    for (int i = 0; i < drawingEntity->GetViewCount(); ++i)
-        ConvertView(page, drawingEntity->GetView(i), drawingEntity->GetViewOrigin(i), width, height);
+    for (int i = 0; i < drawingEntity->GetViewCount(); ++i) {
+        CIgesView* view = drawingEntity->GetView(i);
+        const CIgesPair origin = drawingEntity->GetViewOrigin(i);
+        if (!view || DropsNonFinite(view, true)) continue;
+        if (!std::isfinite(origin.x) || !std::isfinite(origin.y)) {
+            ++m_nonFinite;
+            IGES_TRACE("A view of a drawing is placed at a number that is not finite: skipped.");
+            continue;
+        }
+        ConvertView(page, view, origin, width, height);
+    }
     DrawingSetActivePaperSpace(d, active);
 }
 

@@ -47,6 +47,12 @@ CIgesMatrix CIgesEntity::GetMatrix() const {
 void CIgesEntity::SetMatrix(const CIgesMatrix& matrix) {
     I(this)->m_matrix = matrix;
 }
+bool CIgesEntity::HoldsNonFinite() const {
+    return I(this)->m_bNonFinite || !I(this)->m_matrix.IsFinite();
+}
+bool CIgesEntity::ReachesNonFinite() const {
+    return I(this)->m_bReachesNonFinite || HoldsNonFinite();
+}
 int CIgesEntity::GetLineFont() const {
     return I(this)->GetLineFontKey();
 }

@@ -54,6 +54,7 @@ int CIgesDBImpl::Read(gx::FileView view) {
         reader.ReadParameterSection();
         reader.ReadTerminateSection();
         ResolveAfterRead();
+        reader.CheckReferences();
         Consolidate();
         failure = EIgesReadFailure::None;
     } catch (const SIgesReadFailure& refused) {

@@ -5,6 +5,7 @@
 #include <array>
 #include <charconv>
 #include <clocale>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <locale.h>
@@ -394,8 +395,9 @@ void CIgesReader::ReadGlobalSection() {
         }
         SIgesToken t;
         if (!cursor.Next(t)) break;
-        // A value of the wrong kind leaves the field as it is, and so does an empty text (the
-        // writer writes one as an empty parameter); a delimiter must be one character. The fields
+        // A value of the wrong kind leaves the field as it is, and so do a real that is not finite
+        // and an empty text (the writer writes one as an empty parameter); a delimiter must be one
+        // character. The fields
         // hold C strings: a text ends at a zero byte.
         const size_t length = t.kind == SIgesToken::String ? strnlen(t.text.data(), t.text.size()) : 0;
         if (k <= 2 && t.kind == SIgesToken::String && t.text.size() == 1)
@@ -404,7 +406,7 @@ void CIgesReader::ReadGlobalSection() {
             CopyToField(strings[k], widths[k], t.text.data(), length);
         else if (integers[k] && t.kind == SIgesToken::Integer)
             *integers[k] = t.i;
-        else if (reals[k] && t.kind == SIgesToken::Real)
+        else if (reals[k] && t.kind == SIgesToken::Real && std::isfinite(t.d))
             *reals[k] = t.d;
         if (cursor.Ended()) break;
     }
@@ -474,7 +476,7 @@ void CIgesReader::ReadParameterSection() {
         // An entity takes its data once: later records with its pointer are ignored.
         if (e && !read[slot]) {
             read[slot] = true;
-            FeedEntity(e, m_text);
+            FeedEntity(e, slot, m_text);
         }
     }
     EndSection(r, 3);
@@ -492,7 +494,80 @@ void CIgesReader::ReadTerminateSection() {
     }
 }
 
-void CIgesReader::FeedEntity(CIgesEntityImpl* e, std::string_view text) {
+void CIgesReader::CheckReferences() {
+    // The references as lists by slot (a counting sort of the pairs).
+    const size_t n = static_cast<size_t>(m_db->GetSize());
+    std::vector<uint32_t> first(n + 1, 0), targets(m_references.size());
+    for (const auto& r : m_references)
+        ++first[r.first + 1];
+    for (size_t v = 0; v < n; ++v)
+        first[v + 1] += first[v];
+    {
+        std::vector<uint32_t> at(first.begin(), first.end() - 1);
+        for (const auto& r : m_references)
+            targets[at[r.first]++] = r.second;
+    }
+    m_references.clear();
+    m_references.shrink_to_fit();
+
+    // The strongly connected components (Tarjan's, with an explicit stack), each finished after every
+    // component it reaches: an entity reaches what the others of its component reach and what the
+    // components after it reach.
+    constexpr uint32_t kNone = UINT32_MAX;
+    std::vector<uint32_t> order(n, kNone), low(n), component(n, kNone), stack;
+    std::vector<char> reaches(n, 0);
+    struct Frame {
+        uint32_t v;
+        uint32_t next;
+    };
+    std::vector<Frame> calls;
+    uint32_t counter = 0, components = 0;
+    auto visit = [&](uint32_t v) {
+        order[v] = low[v] = counter++;
+        stack.push_back(v);
+        calls.push_back({v, first[v]});
+    };
+    for (uint32_t root = 0; root < n; ++root) {
+        if (order[root] != kNone) continue;
+        visit(root);
+        while (!calls.empty()) {
+            Frame& f = calls.back();
+            const uint32_t v = f.v;
+            if (f.next < first[v + 1]) {
+                const uint32_t w = targets[f.next++];
+                if (order[w] == kNone)
+                    visit(w);
+                else if (component[w] == kNone)
+                    low[v] = std::min(low[v], order[w]);
+                continue;
+            }
+            calls.pop_back();
+            if (!calls.empty()) low[calls.back().v] = std::min(low[calls.back().v], low[v]);
+            if (low[v] != order[v]) continue;
+            // v roots a component: the entries of the stack from v on.
+            const uint32_t c = components++;
+            size_t begin = stack.size();
+            do
+                component[stack[--begin]] = c;
+            while (stack[begin] != v);
+            bool reached = false;
+            for (size_t k = begin; k < stack.size(); ++k) {
+                const uint32_t u = stack[k];
+                const CIgesEntityImpl* e = m_db->GetAt(static_cast<INT_PTR>(u));
+                reached = reached || (e && (e->m_bNonFinite || !e->m_matrix.IsFinite()));
+                for (uint32_t i = first[u]; i < first[u + 1]; ++i)
+                    if (component[targets[i]] != c) reached = reached || reaches[targets[i]];
+            }
+            for (size_t k = begin; k < stack.size(); ++k) {
+                reaches[stack[k]] = reached;
+                if (CIgesEntityImpl* e = m_db->GetAt(static_cast<INT_PTR>(stack[k]))) e->m_bReachesNonFinite = reached;
+            }
+            stack.resize(begin);
+        }
+    }
+}
+
+void CIgesReader::FeedEntity(CIgesEntityImpl* e, size_t self, std::string_view text) {
     const char pd = m_db->m_global.szParameterDelimiter[0];
     const char rd = m_db->m_global.szRecordDelimiter[0];
     m_tokens.clear();
@@ -515,6 +590,7 @@ void CIgesReader::FeedEntity(CIgesEntityImpl* e, std::string_view text) {
         case SIgesToken::Real:
             v.vt = VT_R8;
             v.dblVal = token.d;
+            if (!std::isfinite(token.d)) e->m_bNonFinite = true;
             break;
         case SIgesToken::String:
             // An empty text ("0H") is what an empty parameter is: the writer writes one so.
@@ -537,8 +613,12 @@ void CIgesReader::FeedEntity(CIgesEntityImpl* e, std::string_view text) {
                 if (!refused && VariantToInt(v, value) && value != 0 && value % 2 != 0) {
                     const INT_PTR slot = (static_cast<INT_PTR>(value) - 1) / 2;
                     if (value < 0 || slot >= slots) ThrowInvalidArgument();
-                    e->SetPending(m_db->GetAt(slot));
+                    CIgesEntityImpl* target = m_db->GetAt(slot);
+                    e->SetPending(target);
                     e->PutParameter(v, remaining);
+                    // The kind kept the value among its own parameters when it named no own count.
+                    if (target && e->m_nOwnCount == 0)
+                        m_references.emplace_back(static_cast<uint32_t>(self), static_cast<uint32_t>(slot));
                 }
             }
         } catch (...) {

@@ -8,8 +8,10 @@
 #include <gxwin.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace IgesLib {
@@ -67,6 +69,10 @@ public:
     void ReadDirectorySection();
     void ReadParameterSection();
     void ReadTerminateSection();
+    // Once the table's colours and matrices are resolved: the references of the entities' data (the
+    // graph of their pointer parameters) carry the mark of a number that is not finite to every
+    // entity that reaches one.
+    void CheckReferences();
 
     // Whether the file shrank under the view while it was read (the bytes lost read as zeros).
     bool Truncated() const { return m_view.Truncated(); }
@@ -93,7 +99,7 @@ private:
     void EndSection(std::string_view next, int section);
     static void KeepDelimitersApart(SGlobalSection& global);
     size_t NextLineEnd(size_t from) const;
-    void FeedEntity(CIgesEntityImpl* entity, std::string_view text);
+    void FeedEntity(CIgesEntityImpl* entity, size_t slot, std::string_view text);
 
     CIgesDBImpl* m_db;
     gx::FileView m_view;
@@ -107,6 +113,9 @@ private:
     std::string m_text;
     // Records read of the sections S, G, D and P, for the Terminate record to confirm.
     int m_lines[4] = {};
+    // The references of the entities' own data (not their back pointers or properties), as pairs of
+    // table slots.
+    std::vector<std::pair<uint32_t, uint32_t>> m_references;
 };
 
 } // namespace IgesLib

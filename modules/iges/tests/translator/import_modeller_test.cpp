@@ -345,6 +345,45 @@ TEST_F(ModellerImportTest, AnEntityWhoseDependentsLoopIsSkipped) {
     EXPECT_TRUE(TempFiles().empty());
 }
 
+// An entity holding a number that is not finite is left out and counted; a composite curve keeps its
+// other members, and a surface that references such a number below it never reaches the modeller.
+TEST_F(ModellerImportTest, EntitiesHoldingNumbersThatAreNotFiniteAreLeftOut) {
+    const std::string patch = "128,1,1,1,1,0,0,1,0,0,0.,0.,1.,1.,0.,0.,1.,1.,1.,1.,1.,1.,0.,0.,0.,1.,0.,0.,"
+                              "0.,1.,0.,1.,1.,0.,0.,1.,0.,1.;";
+    std::string badPatch = patch;
+    badPatch.replace(badPatch.find(",1.,1.,0.,0.,1.,0.,1.;"), 22, ",1.,1.,0.,0.,1.,1D400,1.;");
+    FileBuilder f;
+    f.Add(110, "110,0.,0.,0.,-1.0E999,0.,0.;");
+    f.Add(110, "110,0.,0.,0.,1.,0.,0.;");
+    const int badMember = f.Add(110, "110,1.0E400,0.,0.,1.,0.,0.;");
+    const int goodMember = f.Add(110, "110,0.,0.,0.,0.,1.,0.;");
+    f.Add(102, "102,2," + std::to_string(badMember) + "," + std::to_string(goodMember) + ";");
+    const int matrix = f.Add(124, "124,1.,0.,0.,0.,0.,1.,0.,0.,0.,0.,1.,1.0E400;");
+    f.Add(116, "116,0.,0.,0.,0;");
+    f.Last().matrix = matrix;
+    const int surface = f.Add(128, badPatch);
+    const int loop = f.Add(102, "102,1," + std::to_string(goodMember) + ";");
+    const int boundary = f.Add(142, "142,0," + std::to_string(surface) + ",0," + std::to_string(loop) + ",1;");
+    f.Add(144, "144," + std::to_string(surface) + ",1,0," + std::to_string(boundary) + ";");
+    f.Add(128, badPatch);
+    f.Add(128, patch);
+    translatortest::WriteFile(File("infinite.igs"), f.Build());
+    ASSERT_EQ(Read(File("infinite.igs")), 1);
+    // The good line, the composite curve with its good member, the good patch.
+    const auto model = Children(Model());
+    ASSERT_EQ(model.size(), 3u);
+    EXPECT_EQ(Children(model[1]).size(), 1u);
+    ASSERT_EQ(log_.reads.size(), 1u);
+    EXPECT_EQ(log_.reads[0].types, std::vector<int>{128});
+    for (const char* line : {"Object type 110 holds a number that is not finite: skipped.",
+                             "Object type 116 holds a number that is not finite: skipped.",
+                             "Object type 144 holds a number that is not finite: skipped.",
+                             "Object type 128 holds a number that is not finite: skipped."})
+        EXPECT_GE(TraceCount(line), 1) << line;
+    EXPECT_EQ(TraceCount("5 objects holding numbers that are not finite were skipped."), 1);
+    EXPECT_TRUE(TempFiles().empty());
+}
+
 // The temporary file carries the file's Global section but for the digit counts and powers of ten,
 // which stay the library's: a real the file holds with more digits than it declares keeps them.
 TEST_F(ModellerImportTest, TheTemporaryFileKeepsEveryDigit) {

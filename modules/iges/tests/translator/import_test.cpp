@@ -418,6 +418,33 @@ TEST_F(ImportTest, DrawingsBecomePrintSpacesWithViewports) {
     EXPECT_EQ(DrawingGetActivePaperSpace(d_), 1);
 }
 
+// A drawing's size or a view that holds a number that is not finite is left out (the page keeps its
+// default size), and so is a view placed at one; its annotations still come in.
+TEST_F(ImportTest, DrawingPartsHoldingNumbersThatAreNotFiniteAreLeftOut) {
+    FileBuilder f;
+    const int plane = f.Add(108, "108,0.,1.,0.,1.0E400,0,0.,0.,0.,0.;");
+    const int framed = f.Add(410, "410,1,1.," + std::to_string(plane) + ",0,0,0,0,0;");
+    const int plain = f.Add(410, "410,2,1.,0,0,0,0,0,0;");
+    const int note = f.Add(110, "110,0.,0.,0.,11.,0.,0.;");
+    const int size = f.Add(406, "406,2,1.0E400,5.;", 16);
+    f.Add(404, "404,2," + std::to_string(framed) + ",0.,0.," + std::to_string(plain) + ",1.0E400,0.,1," +
+                   std::to_string(note) + ",0,1," + std::to_string(size) + ";");
+    translatortest::WriteFile(File("drawing.igs"), f.Build());
+    ASSERT_EQ(Read(File("drawing.igs")), 1);
+    VertexStruct* v = VertexNewEx();
+    TableGetVertexVar(DrawingRecVarTable(d_), 20575, v);
+    EXPECT_EQ(VertexGetX(v), 11);
+    EXPECT_EQ(VertexGetY(v), 8.5);
+    VertexDispose(&v);
+    const auto page = Children(DrawingGetPrintSpaceGraphic(d_, 1));
+    ASSERT_EQ(page.size(), 1u);
+    EXPECT_EQ(GraphicRecKind(page[0]), GRAPHIC_KIND_CUSTOM);
+    EXPECT_EQ(TraceCount("Object type 406 holds a number that is not finite: skipped."), 1);
+    EXPECT_EQ(TraceCount("Object type 410 holds a number that is not finite: skipped."), 1);
+    EXPECT_EQ(TraceCount("A view of a drawing is placed at a number that is not finite: skipped."), 1);
+    EXPECT_EQ(TraceCount("3 objects holding numbers that are not finite were skipped."), 1);
+}
+
 TEST_F(ImportTest, FailuresAndCancel) {
     EXPECT_EQ(Read(File("missing.igs")), FILTER_ERR_NOT_OPEN);
     for (const char* name : {"first_line_82_cols.iges", "first_line_without_80_cols.iges"}) {
