@@ -479,6 +479,74 @@ TEST(IgesFiles, NumbersThatAreNotFiniteAreMarked) {
     }
 }
 
+// References nested more than 64 levels below an entity are refused as no IGES file, however long the
+// chain (the walk keeps its own stack); a cycle counts each of its members once.
+TEST(IgesFiles, ReferencesNestedDeeperThan64LevelsAreRefused) {
+    // A top composite curve over a cycle of them: member j holds member j + 1, the last the first.
+    auto cycle = [](int members) {
+        FileBuilder f;
+        f.Add(102, "102,1,3;");
+        for (int j = 1; j <= members; ++j)
+            f.Add(102, "102,1," + std::to_string(2 * (j % members + 1) + 1) + ";");
+        return f.Build();
+    };
+    struct Case {
+        const char* what;
+        std::string text;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"64 levels of composite curves", NestedFile(64, false), false},
+        {"65 levels of composite curves", NestedFile(65, false), true},
+        {"64 levels of subfigures", NestedFile(64, true), false},
+        {"66 levels of subfigures", NestedFile(66, true), true},
+        {"50000 levels of composite curves", NestedFile(50000, false), true},
+        {"a cycle of 3 below the top", cycle(3), false},
+        {"a cycle of 70 below the top", cycle(70), true},
+    };
+    for (const Case& c : cases) {
+        int rc = 1;
+        DbHolder db(ReadText(c.text, &rc));
+        EXPECT_EQ(rc, c.refused ? -1 : 0) << c.what;
+        EXPECT_EQ(db->GetReadFailure(), c.refused ? EIgesReadFailure::NotIges : EIgesReadFailure::None) << c.what;
+        EXPECT_EQ(db->GetEntityCount() > 0, !c.refused) << c.what;
+    }
+}
+
+// Chains of matrices compose in order, each once however long the chain: 20000 translations by one
+// along x, each placing a point, put the point of the first at x = 20000; a rotation under a
+// translation under a scale composes as written.
+TEST(IgesFiles, LongChainsOfMatricesCompose) {
+    constexpr int kChain = 20000;
+    FileBuilder f;
+    for (int i = 0; i < kChain; ++i) {
+        f.Add(124, "124,1.,0.,0.,1.,0.,1.,0.,0.,0.,0.,1.,0.;");
+        if (i + 1 < kChain) f.Last().matrix = 2 * (2 * (i + 1)) + 1;
+        f.Add(116, "116,0.,0.,0.,0;");
+        f.Last().matrix = 2 * (2 * i) + 1;
+    }
+    const int scale = f.Add(124, "124,2.,0.,0.,0.,0.,2.,0.,0.,0.,0.,2.,0.;");
+    const int shift = f.Add(124, "124,1.,0.,0.,0.,0.,1.,0.,3.,0.,0.,1.,0.;");
+    f.Last().matrix = scale;
+    const int turn = f.Add(124, "124,0.,-1.,0.,0.,1.,0.,0.,0.,0.,0.,1.,0.;");
+    f.Last().matrix = shift;
+    f.Add(116, "116,1.,0.,0.,0;");
+    f.Last().matrix = turn;
+    int rc = 1;
+    DbHolder db(ReadText(f.Build(), &rc));
+    ASSERT_EQ(rc, 0);
+    ASSERT_EQ(db->GetEntityCount(), kChain + 1);
+    for (int i : {0, 1, kChain / 2, kChain - 1}) {
+        const CIgesTriple p = db->GetEntity(i)->GetMatrix().Apply({0, 0, 0});
+        EXPECT_EQ(p.x, kChain - i) << i;
+    }
+    // (1, 0, 0) turned to (0, 1, 0), moved to (0, 4, 0), scaled to (0, 8, 0).
+    const CIgesTriple q = db->GetEntity(kChain)->GetMatrix().Apply({1, 0, 0});
+    EXPECT_EQ(q.x, 0);
+    EXPECT_EQ(q.y, 8);
+    EXPECT_EQ(q.z, 0);
+}
+
 TEST(IgesFiles, PassesShareMatricesAndColours) {
     DbHolder db;
     Fixtures()[2].build(db.db); // shared_attributes

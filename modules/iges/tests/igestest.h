@@ -349,6 +349,35 @@ inline std::vector<std::string> Records(const std::string& text) {
     return out;
 }
 
+// A file whose top entity nests `levels` levels of references above a line: composite curves each
+// holding the next, or (`subfigures`, for an even number of levels) instances of subfigure definitions
+// that each hold an instance of the next.
+inline std::string NestedFile(int levels, bool subfigures) {
+    FileBuilder f;
+    int below = f.Add(110, "110,0.,0.,0.,1.,0.,0.;");
+    for (int level = 1; level <= levels; ++level) {
+        const std::string p = std::to_string(below);
+        if (!subfigures)
+            below = f.Add(102, "102,1," + p + ";");
+        else if (level % 2 == 1)
+            below = f.Add(308, "308,0," + std::to_string(std::to_string(level).size() + 1) + "HS" +
+                                   std::to_string(level) + ",1," + p + ";");
+        else
+            below = f.Add(408, "408," + p + ",0.,0.,0.,1.;");
+    }
+    return f.Build();
+}
+
+// A file of `levels` composite curves, each holding the one below it twice, above a line: every
+// level doubles what the top one stands for.
+inline std::string SharedFile(int levels) {
+    FileBuilder f;
+    int below = f.Add(110, "110,0.,0.,0.,1.,0.,0.;");
+    for (int level = 1; level <= levels; ++level)
+        below = f.Add(102, "102,2," + std::to_string(below) + "," + std::to_string(below) + ";");
+    return f.Build();
+}
+
 // The records joined with "\n", the Terminate record made again from the numbers of records of
 // each section (for files a test has cut or grown).
 inline std::string Recounted(const std::vector<std::string>& records) {

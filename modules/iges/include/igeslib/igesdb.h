@@ -63,6 +63,8 @@ public:
     // empty and GetReadFailure telling why.
     int Read(LPCSTR path);
     EIgesReadFailure GetReadFailure() const;
+    // The directory entries of the last file read (every entity it held, top-level or not).
+    int GetEntriesRead() const;
     // Writes the database as an IGES file; 0, or -1 on any failure.
     int Write(LPCSTR path);
     // Whether an entity of the table reaches itself again through the entities it references: no

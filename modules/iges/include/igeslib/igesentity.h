@@ -38,6 +38,10 @@ public:
     // Whether it, or an entity that its data references (directly or through others), holds one.
     bool ReachesNonFinite() const;
 
+    // How many references of other entities' data name this one (each slot of a list counts; group
+    // memberships count, back pointers and being a table entry do not).
+    int GetReferrerCount() const;
+
     void SetIndependent();
     void SetPhysicallyDependent();
     bool IsPhysicallyDependent() const;

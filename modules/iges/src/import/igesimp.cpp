@@ -19,6 +19,8 @@ namespace {
 constexpr int kUnitNameVar = DRAWING_VAR_UNIT_NAME;
 constexpr int kUnitKindVar = 20530;
 constexpr double kMicro = 1e-6;
+// Conversions in full (for hatch outlines) that the import allows per entity of the file.
+constexpr long long kExpansionsPerEntry = 2;
 
 struct UnitChoice {
     const char* name;
@@ -100,13 +102,14 @@ CIgesImp::CIgesImp(const char* fileName, AppStruct* app, int flag, DrawingStruct
 }
 
 CIgesImp::~CIgesImp() {
-    m_subfigures.clear();
+    m_blocks.clear();
     if (m_db) m_db->Destroy();
 }
 
 void CIgesImp::Open() {
     if (m_db->Read(m_fileName) < 0) throw new CExceptionKvw(ReadFailureCode(m_db->GetReadFailure()));
 
+    m_expansionBudget = kExpansionsPerEntry * static_cast<long long>(m_db->GetEntriesRead()) + kExpansionsPerEntry;
     const UnitChoice unit = ChooseUnit(*m_db->GetGlobal());
     if (unit.millimetres != 1.0) {
         const double k = 1.0 / unit.millimetres;
@@ -186,11 +189,50 @@ bool CIgesImp::ConvertEntity(GraphicStruct* parent, CIgesEntity* entity) {
         IGES_TRACE("Object type %d is not implemented yet.", type);
         return false;
     }
-    if (!m_converting.insert(entity).second) {
+    if (m_converting.count(entity)) {
         IGES_TRACE("Entity of type %d refers to itself.", type);
         return false;
     }
+    // Subfigure definitions make blocks of their own, and line fonts no graphics.
+    if (m_expanding == 0 && family != EFamily::Subfigure && family != EFamily::LineFont) {
+        auto made = m_blocks.find(entity);
+        if (made != m_blocks.end()) return InsertBlock(parent, made->second.c_str(), CHMatrix());
+        if (entity->GetReferrerCount() > 1) return ConvertShared(parent, entity, family);
+    }
+    return ConvertOnce(parent, entity, family);
+}
+
+bool CIgesImp::ConvertShared(GraphicStruct* parent, CIgesEntity* entity, EFamily family) {
+    CHGraphic container(GRAPHIC_KIND_BLOCK, -1);
+    std::string& block = m_blocks[entity];
+    if (ConvertOnce(container.GetGraphic(), entity, family)) {
+        char stem[32];
+        std::snprintf(stem, sizeof stem, "IGES_%d", entity->GetType());
+        block = NewBlockName(stem);
+        BlocksAddBlock(GetBlocks(), block.c_str(), container.GetGraphic());
+    }
+    // A conversion that made nothing is not tried again.
+    return InsertBlock(parent, block.c_str(), CHMatrix());
+}
+
+bool CIgesImp::InsertBlock(GraphicStruct* parent, const CString& block, const CHMatrix& matrix) {
+    if (block.IsEmpty()) return false;
+    TableStruct* blocks = BlocksFromDrawing(GetDrawing());
+    const TableEntry id = BlocksFindBlock(blocks, block);
+    if (!id) return false;
+    CHGraphic insert(GRAPHIC_KIND_INSERT, -1);
+    InsertSetData(insert.GetGraphic(), blocks, id, matrix.GetHandle());
+    GraphicAdd(parent, insert.GetGraphic());
+    return true;
+}
+
+bool CIgesImp::ConvertOnce(GraphicStruct* parent, CIgesEntity* entity, EFamily family) {
+    m_converting.insert(entity);
     ConversionMark mark(m_converting, entity);
+    if (m_expanding > 0 && (m_expansionSpent || ++m_expanded > m_expansionBudget)) {
+        m_expansionSpent = true;
+        return false;
+    }
     // Surfaces and solids go to the modeller with everything they reference, and annotations read
     // the numbers of their leaders and notes themselves: a number that is not finite anywhere below
     // them leaves them out. Anything else is left out for one of its own; what it holds is converted,

@@ -225,6 +225,13 @@ EIgesReadFailure CIgesDB::GetReadFailure() const {
     return CIgesDBImpl::Of(this)->m_readFailure;
 }
 
+int CIgesDB::GetEntriesRead() const {
+    int entries = 0;
+    for (const auto& entry : CIgesDBImpl::Of(this)->m_census)
+        entries += entry.second;
+    return entries;
+}
+
 bool CIgesDB::HasReferenceCycle() {
     return CIgesDBImpl::Of(this)->HasReferenceCycle();
 }

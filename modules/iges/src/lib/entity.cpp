@@ -53,6 +53,10 @@ bool CIgesEntity::HoldsNonFinite() const {
 bool CIgesEntity::ReachesNonFinite() const {
     return I(this)->m_bReachesNonFinite || HoldsNonFinite();
 }
+int CIgesEntity::GetReferrerCount() const {
+    const CIgesEntityImpl* e = I(this);
+    return e->m_nRefCount - e->m_nBackRefs + static_cast<int>(e->m_memberOf.GetSize());
+}
 int CIgesEntity::GetLineFont() const {
     return I(this)->GetLineFontKey();
 }

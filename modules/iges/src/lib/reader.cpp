@@ -16,6 +16,8 @@ namespace {
 
 constexpr size_t kRecord = 80;
 constexpr size_t kMaxLine = 99;
+// The most levels of references below an entity that a file may nest.
+constexpr uint32_t kMaxDepth = 64;
 
 bool IsLineEnd(char c) {
     return c == '\r' || c == '\n';
@@ -512,9 +514,10 @@ void CIgesReader::CheckReferences() {
 
     // The strongly connected components (Tarjan's, with an explicit stack), each finished after every
     // component it reaches: an entity reaches what the others of its component reach and what the
-    // components after it reach.
+    // components after it reach. A chain of references without repeats can pass every member of a
+    // component, so a component's height counts them all.
     constexpr uint32_t kNone = UINT32_MAX;
-    std::vector<uint32_t> order(n, kNone), low(n), component(n, kNone), stack;
+    std::vector<uint32_t> order(n, kNone), low(n), component(n, kNone), height(n, 0), stack;
     std::vector<char> reaches(n, 0);
     struct Frame {
         uint32_t v;
@@ -551,15 +554,24 @@ void CIgesReader::CheckReferences() {
                 component[stack[--begin]] = c;
             while (stack[begin] != v);
             bool reached = false;
+            uint32_t below = 0;
             for (size_t k = begin; k < stack.size(); ++k) {
                 const uint32_t u = stack[k];
                 const CIgesEntityImpl* e = m_db->GetAt(static_cast<INT_PTR>(u));
                 reached = reached || (e && (e->m_bNonFinite || !e->m_matrix.IsFinite()));
-                for (uint32_t i = first[u]; i < first[u + 1]; ++i)
-                    if (component[targets[i]] != c) reached = reached || reaches[targets[i]];
+                for (uint32_t i = first[u]; i < first[u + 1]; ++i) {
+                    const uint32_t w = targets[i];
+                    if (component[w] == c) continue;
+                    reached = reached || reaches[w];
+                    below = std::max(below, height[w]);
+                }
             }
+            const uint32_t levels = below + static_cast<uint32_t>(stack.size() - begin);
+            // Levels of references below the top one.
+            if (levels - 1 > kMaxDepth) FailRead(EIgesReadFailure::NotIges);
             for (size_t k = begin; k < stack.size(); ++k) {
                 reaches[stack[k]] = reached;
+                height[stack[k]] = levels;
                 if (CIgesEntityImpl* e = m_db->GetAt(static_cast<INT_PTR>(stack[k]))) e->m_bReachesNonFinite = reached;
             }
             stack.resize(begin);

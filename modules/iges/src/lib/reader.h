@@ -71,7 +71,8 @@ public:
     void ReadTerminateSection();
     // Once the table's colours and matrices are resolved: the references of the entities' data (the
     // graph of their pointer parameters) carry the mark of a number that is not finite to every
-    // entity that reaches one.
+    // entity that reaches one. References nested more than 64 levels deep (a cycle counting each of
+    // its members once) are no IGES file's.
     void CheckReferences();
 
     // Whether the file shrank under the view while it was read (the bytes lost read as zeros).

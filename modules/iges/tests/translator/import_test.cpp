@@ -4,6 +4,10 @@
 
 #include "filtererror.h"
 
+#include <coredb/blocks.h>
+
+#include <set>
+
 namespace igestest {
 namespace {
 
@@ -489,6 +493,105 @@ TEST_F(ImportTest, TruncatedAndForeignFilesImportNothing) {
         EXPECT_EQ(GraphicCount(Model()), 0) << c.what;
         EXPECT_EQ(Variable(DRAWING_VAR_UNIT_NAME), "in") << c.what;
     }
+}
+
+// The blocks and inserts below a graphic, each block's content counted once.
+struct BlockCensus {
+    std::set<GraphicStruct*> blocks;
+    int inserts = 0;
+    int graphics = 0;
+};
+
+void CountBelow(GraphicStruct* parent, BlockCensus& census) {
+    HostPosition pos = 0;
+    for (GraphicStruct* g = GraphicFirst(parent, &pos); g; g = GraphicNext(parent, &pos)) {
+        ++census.graphics;
+        if (GraphicRecKind(g) == GRAPHIC_KIND_INSERT) {
+            ++census.inserts;
+            GraphicStruct* block = InsertGetBlockGraphic(g);
+            if (block && census.blocks.insert(block).second) CountBelow(block, census);
+        }
+        CountBelow(g, census);
+    }
+}
+
+// An entity that more than one other references is converted once, into a block inserted wherever it
+// is referenced: 22 levels of composite curves each holding the one below twice (6 KB) make 22 blocks
+// of two inserts each, not four million lines. The small file of 8 levels is the fuzz targets'.
+TEST_F(ImportTest, SharedReferencesBecomeOneBlockEach) {
+    struct Case {
+        const char* what;
+        std::string text;
+        int levels;
+    } cases[] = {{"22 levels", SharedFile(22), 22},
+                 {"shared_references.igs", LoadFile(std::string(GX_TEST_DATA_DIR) + "/shared_references.igs"), 8}};
+    for (const Case& c : cases) {
+        HostDrawingClose(&d_);
+        d_ = HostDrawingNew(app_);
+        translatortest::WriteFile(File("shared.igs"), c.text);
+        ASSERT_EQ(Read(File("shared.igs")), 1) << c.what;
+        const auto model = Children(Model());
+        ASSERT_EQ(model.size(), 1u) << c.what;
+        BlockCensus census;
+        CountBelow(Model(), census);
+        EXPECT_EQ(census.blocks.size(), static_cast<size_t>(c.levels)) << c.what;
+        EXPECT_EQ(census.inserts, 2 * c.levels) << c.what;
+        EXPECT_EQ(census.graphics, 3 * c.levels + 1) << c.what;
+    }
+
+    // A line held by a composite curve and by two groups: one block, three inserts.
+    FileBuilder f;
+    const int line = f.Add(110, "110,0.,0.,0.,1.,2.,3.;");
+    f.Add(102, "102,1," + std::to_string(line) + ";");
+    f.Add(402, "402,1," + std::to_string(line) + ";", 1);
+    f.Add(402, "402,1," + std::to_string(line) + ";", 1);
+    HostDrawingClose(&d_);
+    d_ = HostDrawingNew(app_);
+    translatortest::WriteFile(File("groups.igs"), f.Build());
+    ASSERT_EQ(Read(File("groups.igs")), 1);
+    ASSERT_EQ(Children(Model()).size(), 3u);
+    BlockCensus census;
+    CountBelow(Model(), census);
+    ASSERT_EQ(census.blocks.size(), 1u);
+    EXPECT_EQ(census.inserts, 3);
+    const auto content = Children(*census.blocks.begin());
+    ASSERT_EQ(content.size(), 1u);
+    EXPECT_EQ(Vertices(content[0]), (std::vector<std::array<double, 3>>{{0, 0, 0}, {1, 2, 3}}));
+}
+
+// Files that nest references more than 64 levels deep are refused before anything is imported: a
+// chain of 50000 subfigures and their instances (12 MB), and the fuzz targets' small one.
+TEST_F(ImportTest, DeeplyNestedFilesAreRefused) {
+    for (const std::string& text :
+         {NestedFile(50000, true), LoadFile(std::string(GX_TEST_DATA_DIR) + "/deep_references.igs")}) {
+        HostDrawingClose(&d_);
+        d_ = HostDrawingNew(app_);
+        translatortest::WriteFile(File("deep.igs"), text);
+        EXPECT_EQ(Read(File("deep.igs")), FILTER_ERR_FORMAT);
+        EXPECT_EQ(GraphicCount(Model()), 0);
+    }
+}
+
+// A sectioned area's boundaries are its hatch's outlines: converted in full where they are used, so
+// that two areas over one boundary are both hatched. Boundaries that repeat their parts past a few
+// conversions per entity of the file leave the area out (traced); the rest of the file comes in.
+TEST_F(ImportTest, HatchOutlinesAreConvertedInFullWithinABudget) {
+    FileBuilder f;
+    const int square = f.Add(106, "106,1,5,0.,0.,0.,4.,0.,4.,4.,0.,4.,0.,0.;", 63);
+    f.Add(230, "230," + std::to_string(square) + ",1,0.,0.,0.,1.,0.,0;");
+    f.Add(230, "230," + std::to_string(square) + ",1,0.,0.,0.,2.,0.,0;");
+    translatortest::WriteFile(File("areas.igs"), f.Build());
+    ASSERT_EQ(Read(File("areas.igs")), 1);
+    const auto hatches = Children(Model());
+    ASSERT_EQ(hatches.size(), 2u);
+    for (GraphicStruct* h : hatches)
+        EXPECT_EQ(Vertices(h).size(), 5u);
+
+    HostDrawingClose(&d_);
+    d_ = HostDrawingNew(app_);
+    ASSERT_EQ(Read(std::string(GX_TEST_DATA_DIR) + "/shared_outline.igs"), 1);
+    EXPECT_EQ(GraphicCount(Model()), 0);
+    EXPECT_EQ(TraceCount("A sectioned area whose boundaries repeat their parts too often: skipped."), 1);
 }
 
 TEST_F(ImportTest, CyclesEndWithoutRecursion) {
