@@ -175,9 +175,13 @@ CIgesImp::EFamily CIgesImp::FamilyOf(int type) {
 }
 
 bool CIgesImp::DropsNonFinite(CIgesEntity* entity, bool whole) {
-    if (!(whole ? entity->ReachesNonFinite() : entity->HoldsNonFinite())) return false;
+    if (entity->HoldsNonFinite())
+        IGES_TRACE("Object type %d holds a number that is not finite: skipped.", entity->GetType());
+    else if (whole && entity->ReachesNonFinite())
+        IGES_TRACE("Object type %d refers to a number that is not finite: skipped.", entity->GetType());
+    else
+        return false;
     ++m_nonFinite;
-    IGES_TRACE("Object type %d holds a number that is not finite: skipped.", entity->GetType());
     return true;
 }
 

@@ -377,7 +377,7 @@ TEST_F(ModellerImportTest, EntitiesHoldingNumbersThatAreNotFiniteAreLeftOut) {
     EXPECT_EQ(log_.reads[0].types, std::vector<int>{128});
     for (const char* line : {"Object type 110 holds a number that is not finite: skipped.",
                              "Object type 116 holds a number that is not finite: skipped.",
-                             "Object type 144 holds a number that is not finite: skipped.",
+                             "Object type 144 refers to a number that is not finite: skipped.",
                              "Object type 128 holds a number that is not finite: skipped."})
         EXPECT_GE(TraceCount(line), 1) << line;
     EXPECT_EQ(TraceCount("5 objects holding numbers that are not finite were skipped."), 1);

@@ -390,11 +390,7 @@ TEST_F(ImportTest, DrawingsBecomePrintSpacesWithViewports) {
     DrawingGetPrintSpaceName(d_, 1, name, sizeof name);
     EXPECT_STREQ(name, "Sheet");
     EXPECT_EQ(DrawingGetActivePaperSpace(d_), 1);
-    VertexStruct* v = VertexNewEx();
-    TableGetVertexVar(DrawingRecVarTable(d_), 20575, v);
-    EXPECT_EQ(VertexGetX(v), 11);
-    EXPECT_EQ(VertexGetY(v), 8.5);
-    VertexDispose(&v);
+    EXPECT_EQ(PageMax(), std::make_pair(11.0, 8.5));
     const auto page = Children(DrawingGetPrintSpaceGraphic(d_, 1));
     ASSERT_EQ(page.size(), 3u);
     EXPECT_EQ(GraphicRecKind(page[0]), GRAPHIC_KIND_CUSTOM);
@@ -435,16 +431,12 @@ TEST_F(ImportTest, DrawingPartsHoldingNumbersThatAreNotFiniteAreLeftOut) {
                    std::to_string(note) + ",0,1," + std::to_string(size) + ";");
     translatortest::WriteFile(File("drawing.igs"), f.Build());
     ASSERT_EQ(Read(File("drawing.igs")), 1);
-    VertexStruct* v = VertexNewEx();
-    TableGetVertexVar(DrawingRecVarTable(d_), 20575, v);
-    EXPECT_EQ(VertexGetX(v), 11);
-    EXPECT_EQ(VertexGetY(v), 8.5);
-    VertexDispose(&v);
+    EXPECT_EQ(PageMax(), std::make_pair(11.0, 8.5));
     const auto page = Children(DrawingGetPrintSpaceGraphic(d_, 1));
     ASSERT_EQ(page.size(), 1u);
     EXPECT_EQ(GraphicRecKind(page[0]), GRAPHIC_KIND_CUSTOM);
     EXPECT_EQ(TraceCount("Object type 406 holds a number that is not finite: skipped."), 1);
-    EXPECT_EQ(TraceCount("Object type 410 holds a number that is not finite: skipped."), 1);
+    EXPECT_EQ(TraceCount("Object type 410 refers to a number that is not finite: skipped."), 1);
     EXPECT_EQ(TraceCount("A view of a drawing is placed at a number that is not finite: skipped."), 1);
     EXPECT_EQ(TraceCount("3 objects holding numbers that are not finite were skipped."), 1);
 }
