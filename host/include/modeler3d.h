@@ -190,6 +190,21 @@ GX_API int AppIs3DModelerEnable(AppStruct* app);
 GX_API void GraphicSetAcisProperty(GraphicStruct* graphic, ModelerBody* body);
 GX_API ModelerBody* GraphicGetAcisProperty(GraphicStruct* graphic);
 
+// Boxes from exact geometry, where the vertices of a graphic do not tell where it lies. Each grows
+// `extents` by the box of the graphic carried through `matrix` (null: as it stands) and answers 1, or
+// answers 0 and leaves `extents` as it was.
+// - The body of a solid graphic (GraphicGetAcisProperty), from its faces and edges (not from a
+//   tessellation, without tolerance margins); 0 without a body, or for a matrix the modeller refuses
+//   (TransformBody).
+GX_API int GraphicAddBodyExtents(GraphicStruct* graphic, ExtentsStruct* extents,
+                                 const MatrixStruct* matrix = nullptr);
+// - The curve of a "KVW30CURVE" graphic of the B-spline form (0: its vertices the control points, its
+//   degree, knots and weights properties), which lies inside the box of its control points but seldom
+//   fills it; 0 for another graphic or form, a degree, knots or weights the modeller refuses (see the
+//   conventions above), or a matrix whose last column is not (0, 0, 0, 1).
+GX_API int GraphicAddCurveExtents(GraphicStruct* graphic, ExtentsStruct* extents,
+                                  const MatrixStruct* matrix = nullptr);
+
 } // extern "C"
 
 // Regen request 46 of a "KVW60ACISSOLID" graphic: data is a GraphicStruct** that receives a new free

@@ -61,8 +61,11 @@ GX_API int MTS_Save(const char* path, const float* camera, int count, MTS_Surfac
 
 // Reads the file at path and calls the callback once per record, in file order. The whole file is
 // checked before the first call: a short file, a count the file cannot hold, an index outside its list,
-// a float that is not finite or bytes after the last record make it MTS_RESULT_MALFORMED, and then no
-// record is delivered. The camera floats are copied to `camera` (12 floats) when it is not null.
+// a camera float that is not finite or bytes after the last record make it MTS_RESULT_MALFORMED, and
+// then no record is delivered. A number that is not finite elsewhere leaves out the smallest part that
+// holds it: a vertex or normal and the facets that use it, a facet for its value, a record for its
+// placement or colours (or when none of its facets is left); the host's trace counts what was left out.
+// The camera floats are copied to `camera` (12 floats) when it is not null.
 GX_API int MTS_Load(const char* path, void* context, MTS_SurfaceCallback callback, float* camera = nullptr);
 
 } // extern "C"

@@ -2,6 +2,7 @@
 #include "coredb_fixture.h"
 
 #include <mtsio.h>
+#include <tracelib.h>
 
 #include <cstring>
 #include <fstream>
@@ -180,7 +181,6 @@ TEST_F(MtsIoTest, AFileThatFailsAnywhereDeliversNothing) {
          patched(second + 4 + 48 + 4 + 24 + 4 + 4 + 16, std::string("\x04\x00\x00\x00", 4))},
         {"a negative normal index",
          patched(second + 4 + 48 + 4 + 24 + 4 + 4 + 24 + 4, std::string("\xff\xff\xff\xff", 4))},
-        {"a vertex that is no number", patched(second + 4, nan)},
         {"a camera float that is no number", patched(8, nan)},
     };
     for (const Case& c : cases) {
@@ -194,6 +194,68 @@ TEST_F(MtsIoTest, AFileThatFailsAnywhereDeliversNothing) {
     EXPECT_EQ(seen.size(), 2u);
     EXPECT_EQ(Load(Path("missing.mtx"), seen), MTS_RESULT_CANNOT_OPEN);
     EXPECT_EQ(MTS_Load(nullptr, nullptr, Collect), MTS_RESULT_CANNOT_OPEN);
+}
+
+TEST_F(MtsIoTest, ANumberThatIsNotFiniteLeavesOutTheSmallestPartThatHoldsIt) {
+    Record a, b;
+    MTS_SurfaceData* records[] = {&a.data, &b.data};
+    ASSERT_EQ(MTS_Save(Path("good.mtx").c_str(), nullptr, 2, records), MTS_RESULT_OK);
+    const std::string good = ReadBytes(Path("good.mtx"));
+    const size_t second = 60 + (good.size() - 60) / 2;
+    // Where the second record's parts sit: four vertices, two normals, facets {0 1 2} {1 3 2} with
+    // normals {0 0 0} {1 1 1} and values 0.25 0.5, the colours, the name, the placement.
+    const size_t vertex = second + 4, normal = second + 56, value = second + 140, diffuse = second + 148,
+                 placement = second + 193;
+    const std::string nan("\x00\x00\xc0\x7f", 4), inf("\x00\x00\x80\x7f", 4), minusInf("\x00\x00\x80\xff", 4);
+    const std::string droppedRecords = "records dropped for a placement or colour that is not a finite number, or left without facets: ";
+    const std::string droppedFacets = "facets dropped for a corner, normal or value that is not a finite number: ";
+    const std::string droppedPoints = "vertices and normals dropped for a coordinate that is not a finite number: ";
+    struct Case {
+        const char* what;
+        size_t at;
+        std::string bytes;
+        // The second record as delivered (none when `delivered` is 1), and the trace.
+        size_t delivered;
+        std::vector<float> vertices, normals;
+        std::vector<int> indices, normalIndices;
+        std::vector<float> values;
+        std::vector<std::string> trace;
+    } cases[] = {
+        {"the last vertex", vertex + 36 + 8, nan, 2, {0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 0, 1, 0, 0, -1},
+         {0, 1, 2}, {0, 0, 0}, {0.25f}, {droppedFacets + "1", droppedPoints + "1"}},
+        {"the first vertex", vertex, inf, 2, {1, 0, 0, 0, 1, 0, 1, 1, 0.5f}, {0, 0, 1, 0, 0, -1},
+         {0, 2, 1}, {1, 1, 1}, {0.5f}, {droppedFacets + "1", droppedPoints + "1"}},
+        {"a normal", normal + 12 + 4, minusInf, 2, a.vertices, {0, 0, 1}, {0, 1, 2}, {0, 0, 0}, {0.25f},
+         {droppedFacets + "1", droppedPoints + "1"}},
+        {"a facet's value", value, nan, 2, a.vertices, a.normals, {1, 3, 2}, {1, 1, 1}, {0.5f}, {droppedFacets + "1"}},
+        {"a vertex of every facet", vertex + 12, nan, 1, {}, {}, {}, {}, {}, {droppedRecords + "1", droppedFacets + "2", droppedPoints + "1"}},
+        {"the placement", placement + 36, nan, 1, {}, {}, {}, {}, {}, {droppedRecords + "1"}},
+        {"the diffuse colour", diffuse, inf, 1, {}, {}, {}, {}, {}, {droppedRecords + "1"}},
+    };
+    const int tracing = g_bKVDebugEnable;
+    g_bKVDebugEnable = 1;
+    for (const Case& c : cases) {
+        std::string bytes = good;
+        bytes.replace(c.at, c.bytes.size(), c.bytes);
+        WriteBytes(Path("part.mtx"), bytes);
+        HostTraceClear();
+        std::vector<Seen> seen;
+        EXPECT_EQ(Load(Path("part.mtx"), seen), MTS_RESULT_OK) << c.what;
+        std::vector<std::string> trace;
+        for (const HostTraceLine& line : HostTraceLines())
+            if (line.source == "mtsio") trace.push_back(line.text);
+        EXPECT_EQ(trace, c.trace) << c.what;
+        ASSERT_EQ(seen.size(), c.delivered) << c.what;
+        EXPECT_EQ(seen[0].vertices, a.vertices) << c.what;
+        if (c.delivered < 2) continue;
+        EXPECT_EQ(seen[1].vertices, c.vertices) << c.what;
+        EXPECT_EQ(seen[1].normals, c.normals) << c.what;
+        EXPECT_EQ(seen[1].indices, c.indices) << c.what;
+        EXPECT_EQ(seen[1].normalIndices, c.normalIndices) << c.what;
+        EXPECT_EQ(seen[1].normalIndexCount, static_cast<int>(c.values.size())) << c.what;
+        EXPECT_EQ(seen[1].values, c.values) << c.what;
+    }
+    g_bKVDebugEnable = tracing;
 }
 
 } // namespace

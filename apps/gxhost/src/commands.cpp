@@ -1,5 +1,6 @@
 #include "commands.h"
 
+#include "files.h"
 #include "summary.h"
 
 #include "afx.h"
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -24,6 +26,13 @@ namespace gxhost {
 namespace fs = std::filesystem;
 
 namespace {
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
 
 std::string FileName(const std::string& path) {
     size_t sep = gx::LastSeparator(path);
@@ -41,19 +50,25 @@ std::string ExtensionOf(const std::string& path) {
     return ext;
 }
 
+// The translators of the module folder.
+struct Modules {
+    std::string dir;
+    TranslatorScan scan;
+};
+
 // Scans the module folder and lets modules that load siblings by name find them there.
-TranslatorScan OpenModules(const std::string& moduleDir, std::ostream& err) {
+Modules OpenModules(const std::string& moduleDir, std::ostream& err) {
     gx::AddModuleSearchDir(moduleDir);
-    TranslatorScan scan = ScanTranslators(moduleDir);
-    for (const TranslatorScan::Failure& f : scan.failures)
+    Modules modules{moduleDir, ScanTranslators(moduleDir)};
+    for (const TranslatorScan::Failure& f : modules.scan.failures)
         err << "gxhost: warning: " << f.path << ": " << f.message << "\n";
-    return scan;
+    return modules;
 }
 
-std::string InstalledList(const TranslatorScan& scan, const std::string& moduleDir) {
-    if (scan.translators.empty()) return "none in " + moduleDir;
+std::string InstalledList(const Modules& modules) {
+    if (modules.scan.translators.empty()) return "none in " + modules.dir;
     std::string list;
-    for (const auto& t : scan.translators) {
+    for (const auto& t : modules.scan.translators) {
         if (!list.empty()) list += ", ";
         list += t->Descriptor().extension.empty() ? t->Descriptor().stem : t->Descriptor().extension;
     }
@@ -62,25 +77,43 @@ std::string InstalledList(const TranslatorScan& scan, const std::string& moduleD
 
 enum class Direction { Import, Export };
 
+// Extensions in common use for formats whose translators go by a shorter one: a file of the long
+// extension goes to the translator of the short one when no translator claims it.
+const std::pair<std::string_view, std::string_view> kLongExtensions[] = {{"IGES", "IGS"}, {"MTS", "MTX"}};
+
 // The first translator that claims the file (CHECK(file, 0) == 0) and has the entry the direction
-// needs. Says why on err when there is none.
-const HostTranslator* FindTranslator(const TranslatorScan& scan, const std::string& moduleDir,
-                                     const std::string& file, Direction direction, std::ostream& err) {
+// needs, else the translator of the short form of a long extension. Says why on err when there is
+// none.
+const HostTranslator* FindTranslator(const Modules& modules, const std::string& file, Direction direction,
+                                     std::ostream& err) {
+    auto usable = [direction](const HostTranslator& t) {
+        return direction == Direction::Import ? t.CanImport() : t.CanExport();
+    };
     const HostTranslator* claimant = nullptr;
-    for (const auto& t : scan.translators) {
+    for (const auto& t : modules.scan.translators) {
         if (t->Check(file.c_str(), 0) != 0) continue;
-        if (direction == Direction::Import ? t->CanImport() : t->CanExport()) return t.get();
+        if (usable(*t)) return t.get();
         if (claimant == nullptr) claimant = t.get();
+    }
+    const std::string ext = ExtensionOf(file);
+    if (claimant == nullptr) {
+        for (const auto& [longForm, shortForm] : kLongExtensions) {
+            if (ext != longForm) continue;
+            for (const auto& t : modules.scan.translators) {
+                if (!EqualNoCase(t->Descriptor().extension, shortForm)) continue;
+                if (usable(*t)) return t.get();
+                if (claimant == nullptr) claimant = t.get();
+            }
+        }
     }
     if (claimant != nullptr) {
         err << "gxhost: translator " << claimant->Descriptor().identifier << " claims '" << file
             << "' but cannot " << (direction == Direction::Import ? "import" : "export") << " it\n";
         return nullptr;
     }
-    std::string ext = ExtensionOf(file);
     err << "gxhost: no translator claims '" << file << "' ("
         << (ext.empty() ? std::string("no extension") : "extension " + ext)
-        << "); installed: " << InstalledList(scan, moduleDir) << "\n";
+        << "); installed: " << InstalledList(modules) << "\n";
     return nullptr;
 }
 
@@ -130,14 +163,15 @@ private:
     DrawingStruct* drawing_;
 };
 
+// Says why the file cannot be read, if it cannot.
+bool CanRead(const std::string& file, std::ostream& err) {
+    const std::string problem = ReadProblem(file);
+    if (!problem.empty()) err << "gxhost: cannot read " << file << ": " << problem << "\n";
+    return problem.empty();
+}
+
 // READ of file into the drawing; false (and a message) on failure.
 bool Import(const HostTranslator& t, const std::string& file, const Drawing& drawing, std::ostream& err) {
-    std::error_code ec;
-    if (!fs::is_regular_file(file, ec)) {
-        err << "gxhost: cannot read '" << file
-            << "': " << (fs::exists(file, ec) ? "not a file" : "no such file") << "\n";
-        return false;
-    }
     int result = 0;
     auto read = [&] { return t.Read(file.c_str(), 0, 0, drawing.Get(), drawing.App(), nullptr, 0); };
     if (!RunEntry(file, read, result, err)) return false;
@@ -171,11 +205,28 @@ public:
             std::ofstream(file_, std::ios::binary | std::ios::trunc) << before_;
         }
     }
-    // "SECTION.KEY=VALUE"; false (and nothing written) when it is not of that form.
-    bool Set(const std::string& option) {
+    // Whether an option is "SECTION.KEY=VALUE" as the INI file can hold it and give back: a section
+    // and a key without surrounding blanks or line breaks, no ']' in the section (it would end the
+    // section's name), a key that does not start as a comment or a section line does, and a value of
+    // one line.
+    static bool WellFormed(std::string_view option) {
+        const size_t eq = option.find('=');
+        if (eq == std::string_view::npos) return false;
+        const size_t dot = option.rfind('.', eq);
+        if (dot == std::string_view::npos) return false;
+        const std::string_view section = option.substr(0, dot), key = option.substr(dot + 1, eq - dot - 1),
+                               value = option.substr(eq + 1);
+        auto name = [](std::string_view n) {
+            return !n.empty() && !IsBlank(n.front()) && !IsBlank(n.back()) &&
+                   std::none_of(n.begin(), n.end(), [](char c) { return IsControl(c) && c != '\t'; });
+        };
+        return name(section) && name(key) && section.find(']') == std::string_view::npos && key[0] != ';' &&
+               key[0] != '[' && value.find_first_of("\r\n") == std::string_view::npos;
+    }
+    // Sets a well-formed option (see WellFormed).
+    void Set(const std::string& option) {
         const size_t eq = option.find('=');
         const size_t dot = option.rfind('.', eq);
-        if (eq == std::string::npos || dot == std::string::npos || dot == 0 || dot + 1 == eq) return false;
         if (file_.empty()) {
             char path[4096] = "";
             AppGetINIFileName(AppGetCurrentApp(), path, sizeof path);
@@ -193,7 +244,6 @@ public:
         s.sectionExisted = HasSection(s.section);
         dbWritePrivateProfileString(s.section.c_str(), s.key.c_str(), option.substr(eq + 1).c_str(), file_.c_str());
         saved_.push_back(std::move(s));
-        return true;
     }
 
 private:
@@ -223,11 +273,9 @@ private:
             if (EqualNoCase(name, section)) return true;
         return false;
     }
-    static bool EqualNoCase(const std::string& a, const std::string& b) {
-        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-                   return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-               });
-    }
+
+    static bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+    static bool IsControl(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }
 
     static std::string ReadAll(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
@@ -285,17 +333,22 @@ void PrintUsage(std::ostream& out) {
            "                        --option Stl_Export.varBin=0 writes ASCII STL\n"
            "  -h, --help            this text\n"
            "\n"
-           "The module folder is --modules DIR when given, else $GX_MODULE_DIR when set, else\n"
-           "the build's module folder (<folder of gxhost>/../modules).\n"
+           "The module folder is --modules DIR when given (it must hold translators), else\n"
+           "$GX_MODULE_DIR when set, else the build's module folder (<folder of gxhost>/../modules).\n"
+           "A file goes to the translator that claims its extension. Files named .iges or .mts,\n"
+           "when no translator claims those, go to the translator of IGS or MTX files.\n"
+           "convert never writes over IN, and leaves an existing OUT as it was when it fails.\n"
            "Exit status: 0 done, 1 a translator or file failed, 2 usage error or no translator.\n";
 }
 
-int Formats(const std::string& moduleDir, std::ostream& out, std::ostream& err) {
-    TranslatorScan scan = OpenModules(moduleDir, err);
+namespace {
+
+int FormatsOf(const Modules& modules, std::ostream& out) {
+    const TranslatorScan& scan = modules.scan;
     if (scan.translators.empty()) {
         std::error_code ec;
-        out << "no translator is installed in " << moduleDir
-            << (fs::is_directory(moduleDir, ec) ? "" : " (the folder does not exist)") << "\n";
+        out << "no translator is installed in " << modules.dir
+            << (fs::is_directory(modules.dir, ec) ? "" : " (the folder does not exist)") << "\n";
         return kExitOk;
     }
     struct Row {
@@ -313,7 +366,7 @@ int Formats(const std::string& moduleDir, std::ostream& out, std::ostream& err) 
         for (int i = 0; i < 6; ++i)
             width[i] = std::max(width[i], r.cells[i].size());
     out << scan.translators.size() << (scan.translators.size() == 1 ? " translator" : " translators")
-        << " in " << moduleDir << ":\n";
+        << " in " << modules.dir << ":\n";
     for (const Row& r : rows) {
         out << " ";
         for (int i = 0; i < 6; ++i) {
@@ -325,13 +378,22 @@ int Formats(const std::string& moduleDir, std::ostream& out, std::ostream& err) 
     return kExitOk;
 }
 
-int Convert(const std::string& moduleDir, const std::string& input, const std::string& output,
-            std::ostream& out, std::ostream& err) {
-    TranslatorScan scan = OpenModules(moduleDir, err);
-    const HostTranslator* importer = FindTranslator(scan, moduleDir, input, Direction::Import, err);
+int ConvertWith(const Modules& modules, const std::string& input, const std::string& output,
+                std::ostream& out, std::ostream& err) {
+    // Writing the file that is being read would destroy it: refused before anything is read.
+    if (SameFile(input, output)) {
+        err << "gxhost: IN and OUT are the same file (" << input << ", " << output << ")\n";
+        return kExitUsage;
+    }
+    const HostTranslator* importer = FindTranslator(modules, input, Direction::Import, err);
     if (importer == nullptr) return kExitUsage;
-    const HostTranslator* exporter = FindTranslator(scan, moduleDir, output, Direction::Export, err);
+    const HostTranslator* exporter = FindTranslator(modules, output, Direction::Export, err);
     if (exporter == nullptr) return kExitUsage;
+    if (!CanRead(input, err)) return kExitFailed;
+    if (const std::string problem = WriteProblem(output); !problem.empty()) {
+        err << "gxhost: cannot write " << output << ": " << problem << "\n";
+        return kExitFailed;
+    }
 
     Drawing drawing;
     if (drawing.Get() == nullptr) {
@@ -339,27 +401,38 @@ int Convert(const std::string& moduleDir, const std::string& input, const std::s
         return kExitFailed;
     }
     if (!Import(*importer, input, drawing, err)) return kExitFailed;
+    // An existing OUT stays as it was unless the export succeeds.
+    OutputGuard guard(output);
+    if (const int error = guard.Begin(); error != 0) {
+        err << "gxhost: cannot write " << output << ": " << std::strerror(error) << "\n";
+        return kExitFailed;
+    }
     int result = 0;
     auto write = [&] {
         // The whole of model space: every graphic of its root.
         return exporter->Write(output.c_str(), 0, DrawingGetModelRoot(drawing.Get()), drawing.Get(),
                                drawing.App(), GRAPHIC_CHILD_NORMAL);
     };
-    if (!RunEntry(output, write, result, err)) return kExitFailed;
+    if (!RunEntry(output, write, result, err)) {
+        guard.Rollback(err);
+        return kExitFailed;
+    }
     if (result < 0) {
+        guard.Rollback(err);
         ReportFailure(*exporter, output, result, err);
         return kExitFailed;
     }
+    guard.Commit(err);
     out << input << " (" << importer->Descriptor().identifier << ") -> " << output << " ("
         << exporter->Descriptor().identifier << ")\n";
     return kExitOk;
 }
 
-int Info(const std::string& moduleDir, const std::string& file, bool dump, std::ostream& out,
-         std::ostream& err) {
-    TranslatorScan scan = OpenModules(moduleDir, err);
-    const HostTranslator* importer = FindTranslator(scan, moduleDir, file, Direction::Import, err);
+int InfoWith(const Modules& modules, const std::string& file, bool dump, std::ostream& out,
+             std::ostream& err) {
+    const HostTranslator* importer = FindTranslator(modules, file, Direction::Import, err);
     if (importer == nullptr) return kExitUsage;
+    if (!CanRead(file, err)) return kExitFailed;
     Drawing drawing;
     if (drawing.Get() == nullptr) {
         err << "gxhost: the host made no drawing\n";
@@ -370,6 +443,33 @@ int Info(const std::string& moduleDir, const std::string& file, bool dump, std::
     PrintDrawingSummary(drawing.Get(), out);
     if (dump) out << HostDumpDrawing(drawing.Get());
     return kExitOk;
+}
+
+// Why a folder named with --modules cannot serve: it cannot be opened as a folder, or it holds no
+// translator. Empty when it serves.
+std::string ModuleFolderProblem(const Modules& modules) {
+    std::error_code ec;
+    const fs::file_status status = fs::status(modules.dir, ec);
+    if (ec) return ec.message();
+    if (!fs::is_directory(status)) return std::strerror(ENOTDIR);
+    if (modules.scan.translators.empty()) return "no translator in this folder";
+    return std::string();
+}
+
+} // namespace
+
+int Formats(const std::string& moduleDir, std::ostream& out, std::ostream& err) {
+    return FormatsOf(OpenModules(moduleDir, err), out);
+}
+
+int Convert(const std::string& moduleDir, const std::string& input, const std::string& output,
+            std::ostream& out, std::ostream& err) {
+    return ConvertWith(OpenModules(moduleDir, err), input, output, out, err);
+}
+
+int Info(const std::string& moduleDir, const std::string& file, bool dump, std::ostream& out,
+         std::ostream& err) {
+    return InfoWith(OpenModules(moduleDir, err), file, dump, out, err);
 }
 
 int Run(const std::vector<std::string>& args, const std::string& defaultModuleDir, std::ostream& out,
@@ -420,23 +520,37 @@ int Run(const std::vector<std::string>& args, const std::string& defaultModuleDi
     if (words.empty()) return usage("no command given");
     const std::string& command = words[0];
     if (dump && command != "info") return usage("--dump belongs to the info command");
-    std::string moduleDir = ResolveModuleDir(modules, defaultModuleDir);
+    static const struct {
+        const char* name;
+        size_t arguments;
+        const char* otherwise;
+    } kCommands[] = {{"formats", 0, "formats takes no arguments"},
+                     {"convert", 2, "convert needs IN and OUT"},
+                     {"info", 1, "info needs one FILE"}};
+    const auto known = std::find_if(std::begin(kCommands), std::end(kCommands),
+                                    [&](const auto& c) { return command == c.name; });
+    if (known == std::end(kCommands)) return usage(("unknown command '" + command + "'").c_str());
+    if (words.size() != known->arguments + 1) return usage(known->otherwise);
+    for (const std::string& option : options)
+        if (!IniOverrides::WellFormed(option))
+            return usage(("--option '" + option + "' is not SECTION.KEY=VALUE").c_str());
+
+    // The options are in place before the modules start, which may read them.
     IniOverrides overrides;
     for (const std::string& option : options)
-        if (!overrides.Set(option)) return usage(("--option '" + option + "' is not SECTION.KEY=VALUE").c_str());
-    if (command == "formats") {
-        if (words.size() != 1) return usage("formats takes no arguments");
-        return Formats(moduleDir, out, err);
+        overrides.Set(option);
+    const Modules found = OpenModules(ResolveModuleDir(modules, defaultModuleDir), err);
+    // A folder the user named must hold translators; the default one may be empty (then formats
+    // says so).
+    if (!modules.empty()) {
+        if (const std::string problem = ModuleFolderProblem(found); !problem.empty()) {
+            err << "gxhost: --modules " << modules << ": " << problem << "\n";
+            return kExitUsage;
+        }
     }
-    if (command == "convert") {
-        if (words.size() != 3) return usage("convert needs IN and OUT");
-        return Convert(moduleDir, words[1], words[2], out, err);
-    }
-    if (command == "info") {
-        if (words.size() != 2) return usage("info needs one FILE");
-        return Info(moduleDir, words[1], dump, out, err);
-    }
-    return usage(("unknown command '" + command + "'").c_str());
+    if (command == "formats") return FormatsOf(found, out);
+    if (command == "convert") return ConvertWith(found, words[1], words[2], out, err);
+    return InfoWith(found, words[1], dump, out, err);
 }
 
 } // namespace gxhost

@@ -10,7 +10,8 @@ namespace gxhost {
 enum ExitCode {
     kExitOk = 0,
     kExitFailed = 1, // a translator or the file system reported an error
-    kExitUsage = 2,  // bad command line, or no translator for a file
+    kExitUsage = 2,  // bad command line, no translator for a file, IN and OUT one file, or a module
+                     // folder named with --modules that holds no translator
 };
 
 // The module folder: the --modules option when given, else $GX_MODULE_DIR when set and not empty,
@@ -24,14 +25,18 @@ void PrintUsage(std::ostream& out);
 // gxhost formats: the translators of the folder with their descriptors.
 int Formats(const std::string& moduleDir, std::ostream& out, std::ostream& err);
 // gxhost convert IN OUT: READ with the translator that claims IN into a new drawing, WRITE of its
-// model space with the translator that claims OUT.
+// model space with the translator that claims OUT (.iges and .mts, when no translator claims them,
+// going to the translators of IGS and MTX files). IN and OUT that are one file are refused before
+// anything is read; why IN cannot be read or OUT written is told before a translator runs; an existing
+// OUT stays as it was unless the export succeeds (see OutputGuard).
 int Convert(const std::string& moduleDir, const std::string& input, const std::string& output,
             std::ostream& out, std::ostream& err);
 // gxhost info FILE: READ into a new drawing and print a summary (and the whole drawing with dump).
 int Info(const std::string& moduleDir, const std::string& file, bool dump, std::ostream& out,
          std::ostream& err);
 
-// Parses the command line (without the program name) and runs the command.
+// Parses the command line (without the program name) and runs the command. A folder named with
+// --modules must hold translators, and every --option must be one the INI file can hold.
 int Run(const std::vector<std::string>& args, const std::string& defaultModuleDir, std::ostream& out,
         std::ostream& err);
 

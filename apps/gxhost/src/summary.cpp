@@ -1,5 +1,7 @@
 #include "summary.h"
 
+#include "modeler3d.h"
+
 #include <charconv>
 #include <map>
 #include <ostream>
@@ -57,18 +59,38 @@ struct SpaceCounts {
     std::map<int, long> byKind;
 };
 
+// Grows extents by what a graphic shows, carried to the world by toWorld (null: the identity): the
+// box of a solid's body, of a B-spline curve (not of its control points), else of its vertices.
+void AddOwnExtents(GraphicStruct* g, const MatrixStruct* toWorld, ExtentsStruct* extents,
+                   VertexStruct* scratch) {
+    if (GraphicAddBodyExtents(g, extents, toWorld) || GraphicAddCurveExtents(g, extents, toWorld)) return;
+    HostPosition vpos = 0;
+    for (VertexStruct* v = GraphicVertexFirst(g, &vpos); v != nullptr; v = GraphicVertexNext(g, &vpos)) {
+        VertexSetFrom(scratch, v);
+        if (toWorld != nullptr) VertexTransform(scratch, toWorld);
+        ExtentsAddPoint(extents, VertexGetX(scratch), VertexGetY(scratch), VertexGetZ(scratch));
+    }
+}
+
 // Counts the graphics below root (the root itself excluded) and, when extents is given, grows it
-// by every vertex carried through the matrices of its graphic and the graphic's ancestors.
+// by what each graphic shows (AddOwnExtents) carried through the matrices of the graphic and its
+// ancestors, by arcs and by the contents of the blocks that inserts place.
 SpaceCounts WalkSpace(GraphicStruct* root, ExtentsStruct* extents) {
     SpaceCounts counts;
     if (root == nullptr) return counts;
     VertexStruct* scratch = VertexNewEx();
+    ExtentsStruct* box = ExtentsNewEx();
     struct Item {
         GraphicStruct* graphic;
         MatrixStruct* toWorld; // owned; null = identity
     };
     std::vector<Item> stack;
     auto push = [&](GraphicStruct* g, const MatrixStruct* parentToWorld) {
+        // The host measures an arc from its record, and an insert by the block it places.
+        const int kind = GraphicRecKind(g);
+        if (extents != nullptr && (kind == GRAPHIC_KIND_ARC || kind == GRAPHIC_KIND_INSERT) &&
+            GraphicGetExactExtents(g, box, parentToWorld) != 0)
+            ExtentsUnion(extents, box);
         const MatrixStruct* own = GraphicGetMatrix(g);
         MatrixStruct* toWorld = nullptr;
         if (own != nullptr)
@@ -85,21 +107,14 @@ SpaceCounts WalkSpace(GraphicStruct* root, ExtentsStruct* extents) {
             ++counts.total;
             ++counts.byKind[GraphicRecKind(item.graphic)];
         }
-        if (extents != nullptr) {
-            HostPosition vpos = 0;
-            for (VertexStruct* v = GraphicVertexFirst(item.graphic, &vpos); v != nullptr;
-                 v = GraphicVertexNext(item.graphic, &vpos)) {
-                VertexSetFrom(scratch, v);
-                if (item.toWorld != nullptr) VertexTransform(scratch, item.toWorld);
-                ExtentsAddPoint(extents, VertexGetX(scratch), VertexGetY(scratch), VertexGetZ(scratch));
-            }
-        }
+        if (extents != nullptr) AddOwnExtents(item.graphic, item.toWorld, extents, scratch);
         HostPosition pos = 0;
         for (GraphicStruct* c = GraphicFirst(item.graphic, &pos); c != nullptr;
              c = GraphicNext(item.graphic, &pos))
             push(c, item.toWorld);
         if (item.toWorld != nullptr) MatrixDispose(&item.toWorld);
     }
+    ExtentsDispose(&box);
     VertexDispose(&scratch);
     return counts;
 }
@@ -149,7 +164,7 @@ void PrintDrawingSummary(DrawingStruct* drawing, std::ostream& out) {
             << Number(ExtentsGetZ1(extents)) << ") - (" << Number(ExtentsGetX2(extents)) << ", "
             << Number(ExtentsGetY2(extents)) << ", " << Number(ExtentsGetZ2(extents)) << ")\n";
     else
-        out << "extents: none (no vertices in model space)\n";
+        out << "extents: none (nothing in model space to measure)\n";
     ExtentsDispose(&extents);
 }
 

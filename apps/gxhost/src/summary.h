@@ -8,7 +8,8 @@
 namespace gxhost {
 
 // Graphics of each space counted by kind, the layers, the blocks and the model-space extents (the
-// box of every vertex under its graphics' matrices) when there are vertices.
+// box of what the graphics show under their matrices: vertices, arcs, blocks placed by inserts,
+// solids' bodies and B-spline curves) when there is something to measure.
 void PrintDrawingSummary(DrawingStruct* drawing, std::ostream& out);
 
 } // namespace gxhost

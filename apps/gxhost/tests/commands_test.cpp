@@ -59,9 +59,13 @@ TEST_F(Commands, FormatsListsTheTranslatorsWithTheirDirections) {
 TEST_F(Commands, FormatsSaysWhenNoTranslatorIsInstalled) {
     ASSERT_EQ(Run({"formats"}), gxhost::kExitOk);
     EXPECT_EQ(out_.str(), "no translator is installed in " + emptyModules_.Path() + "\n");
-    ASSERT_EQ(Run({"--modules", work_.File("absent"), "formats"}), gxhost::kExitOk);
+    out_.str("");
+    ASSERT_EQ(gxhost::Formats(work_.File("absent"), out_, err_), gxhost::kExitOk);
     EXPECT_EQ(out_.str(),
               "no translator is installed in " + work_.File("absent") + " (the folder does not exist)\n");
+    // A folder named on the command line must hold translators.
+    ASSERT_EQ(Run({"--modules", work_.File("absent"), "formats"}), gxhost::kExitUsage);
+    EXPECT_EQ(err_.str(), "gxhost: --modules " + work_.File("absent") + ": No such file or directory\n");
 }
 
 TEST_F(Commands, ListingAndConvertingWriteNothingIntoTheHome) {
@@ -107,12 +111,14 @@ TEST_F(Commands, ConvertReportsTheTranslatorsErrorText) {
     EXPECT_EQ(
         gxhost::Convert(kModuleDir, work_.File("good.xyz"), work_.File("no/such/folder/out.xyz"), out_, err_),
         gxhost::kExitFailed);
-    EXPECT_EQ(err_.str(), work_.File("no/such/folder/out.xyz") + ": File not open (-32765)\n");
+    EXPECT_EQ(err_.str(), "gxhost: cannot write " + work_.File("no/such/folder/out.xyz") +
+                              ": No such file or directory\n");
 
     err_.str("");
     EXPECT_EQ(gxhost::Convert(kModuleDir, work_.File("missing.xyz"), work_.File("out.xyz"), out_, err_),
               gxhost::kExitFailed);
-    EXPECT_NE(err_.str().find("cannot read '" + work_.File("missing.xyz") + "'"), std::string::npos);
+    EXPECT_EQ(err_.str(),
+              "gxhost: cannot read " + work_.File("missing.xyz") + ": No such file or directory\n");
 }
 
 TEST_F(Commands, ConvertReportsExceptionsThatLeaveATranslator) {
@@ -193,8 +199,8 @@ TEST_F(Commands, ModuleFolderPrecedence) {
     EXPECT_EQ(gxhost::ResolveModuleDir("", "default"), kModuleDir);
     ASSERT_EQ(Run({"formats"}), gxhost::kExitOk);
     EXPECT_NE(out_.str().find("2 translators"), std::string::npos);
-    ASSERT_EQ(Run({"--modules=" + emptyModules_.Path(), "formats"}), gxhost::kExitOk);
-    EXPECT_NE(out_.str().find("no translator is installed"), std::string::npos);
+    ASSERT_EQ(Run({"--modules=" + emptyModules_.Path(), "formats"}), gxhost::kExitUsage);
+    EXPECT_EQ(err_.str(), "gxhost: --modules " + emptyModules_.Path() + ": no translator in this folder\n");
     setenv("GX_MODULE_DIR", "", 1);
     EXPECT_EQ(gxhost::ResolveModuleDir("", "default"), "default");
     unsetenv("GX_MODULE_DIR");

@@ -2,13 +2,16 @@
 #include "mtsio.h"
 
 #include <gxwin.h>
+#include <tracelib.h>
 
 #include <bit>
+#include <cinttypes>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <algorithm>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <string>
@@ -149,12 +152,9 @@ public:
         }
         return n;
     }
-    // n floats into out (when given); while checking, each must be finite.
+    // n floats into out (when given).
     void Floats(float* out, size_t n) {
         if (!Need(4 * n)) return;
-        if (checking_)
-            for (size_t i = 0; i < n; ++i)
-                if ((Load(p_ + 4 * i) & 0x7F800000u) == 0x7F800000u) ok_ = false;
         if (out) {
             if constexpr (std::endian::native == std::endian::little) {
                 std::memcpy(out, p_, 4 * n);
@@ -226,8 +226,105 @@ private:
 struct RecordBuffers {
     Scratch<float> vertices, normals, facetValues;
     Scratch<int> vertexIndices, normalIndices;
+    Scratch<int> vertexMap, normalMap; // old index to new, -1 for a point dropped
     std::string name;
 };
+
+// What the records delivered so far left out for a number that is not finite.
+struct Dropped {
+    uint64_t records = 0; // a placement or colour
+    uint64_t facets = 0;  // a corner, a corner's normal or the facet's value
+    uint64_t points = 0;  // vertices and normals
+};
+
+bool AllFinite(const float* v, size_t n) {
+    for (size_t i = 0; i < n; ++i)
+        if (!std::isfinite(v[i])) return false;
+    return true;
+}
+
+// Moves the points (three floats each) that are finite to the front of `xyz`, in order, and answers
+// how many there are; map[i] becomes the new index of point i, or -1.
+size_t KeepFinitePoints(float* xyz, size_t n, int* map) {
+    size_t kept = 0;
+    for (size_t i = 0; i < n; ++i) {
+        if (!AllFinite(xyz + 3 * i, 3)) {
+            map[i] = -1;
+            continue;
+        }
+        if (kept != i) std::memcpy(xyz + 3 * kept, xyz + 3 * i, 3 * sizeof(float));
+        map[i] = static_cast<int>(kept++);
+    }
+    return kept;
+}
+
+// Leaves out of a delivered record what holds a number that is not finite: a vertex or normal, the
+// facets that use one or whose value is one, and the whole record for its placement or colours or
+// when no facet is left of it. False when the record is left out.
+bool DropNonFinite(MTS_SurfaceData& r, RecordBuffers& b, Dropped& dropped) {
+    const float record[] = {r.diffuse[0], r.diffuse[1], r.diffuse[2], r.specular[0], r.specular[1],
+                            r.specular[2], r.transparency, r.specularExponent};
+    if (!AllFinite(record, std::size(record)) || !AllFinite(r.placement, kPlacementFloats)) {
+        ++dropped.records;
+        return false;
+    }
+    const size_t vertices = static_cast<size_t>(r.vertexCount), normals = static_cast<size_t>(r.normalCount);
+    const size_t facets = static_cast<size_t>(r.facetCount);
+    if (AllFinite(r.vertices, 3 * vertices) && AllFinite(r.normals, 3 * normals) && AllFinite(r.facetValues, facets))
+        return true;
+
+    int* vertexMap = b.vertexMap.Get(vertices);
+    int* normalMap = b.normalMap.Get(normals);
+    const size_t keptVertices = KeepFinitePoints(r.vertices, vertices, vertexMap);
+    const size_t keptNormals = KeepFinitePoints(r.normals, normals, normalMap);
+    dropped.points += (vertices - keptVertices) + (normals - keptNormals);
+    size_t kept = 0;
+    for (size_t k = 0; k < facets; ++k) {
+        int* corners = r.vertexIndices + 3 * k;
+        int* cornerNormals = r.normalIndices ? r.normalIndices + 3 * k : nullptr;
+        bool keep = std::isfinite(r.facetValues[k]);
+        for (int c = 0; c < 3 && keep; ++c)
+            keep = vertexMap[corners[c]] >= 0 && (!cornerNormals || normalMap[cornerNormals[c]] >= 0);
+        if (!keep) continue;
+        int* to = r.vertexIndices + 3 * kept;
+        for (int c = 0; c < 3; ++c)
+            to[c] = vertexMap[corners[c]];
+        if (cornerNormals) {
+            int* toNormals = r.normalIndices + 3 * kept;
+            for (int c = 0; c < 3; ++c)
+                toNormals[c] = normalMap[cornerNormals[c]];
+        }
+        r.facetValues[kept++] = r.facetValues[k];
+    }
+    dropped.facets += facets - kept;
+    r.vertexCount = static_cast<int>(keptVertices);
+    r.normalCount = static_cast<int>(keptNormals);
+    r.facetCount = static_cast<int>(kept);
+    if (r.normalIndices) r.normalIndexCount = r.facetCount;
+    if (facets > 0 && kept == 0) {
+        ++dropped.records;
+        return false;
+    }
+    return true;
+}
+
+void TraceDropped(const Dropped& dropped) {
+    if (!g_bKVDebugEnable) return;
+    const struct {
+        uint64_t count;
+        const char* what;
+    } lines[] = {
+        {dropped.records, "records dropped for a placement or colour that is not a finite number, or left without facets"},
+        {dropped.facets, "facets dropped for a corner, normal or value that is not a finite number"},
+        {dropped.points, "vertices and normals dropped for a coordinate that is not a finite number"},
+    };
+    for (const auto& line : lines) {
+        if (line.count == 0) continue;
+        char text[160];
+        std::snprintf(text, sizeof text, "%s: %" PRIu64, line.what, line.count);
+        KVDebugLine("mtsio", __LINE__, text);
+    }
+}
 
 // Reads one record. With `deliver` the record and its buffers are filled; without, the bytes are only
 // checked. False when the record is malformed.
@@ -281,19 +378,21 @@ bool DecodeRecord(Decoder& in, bool deliver, MTS_SurfaceData& r, RecordBuffers& 
     return true;
 }
 
-// The records of the file in `in`, after its header; checked only, or delivered one by one.
-bool DecodeRecords(Decoder in, uint32_t count, bool deliver, void* context, MTS_SurfaceCallback callback) {
+// The records of the file in `in`, after its header; checked only, or delivered one by one without
+// what holds a number that is not finite (counted in `dropped`).
+bool DecodeRecords(Decoder in, uint32_t count, bool deliver, void* context, MTS_SurfaceCallback callback,
+                   Dropped* dropped = nullptr) {
     MTS_SurfaceData record{};
     RecordBuffers buffers;
     for (uint32_t i = 0; i < count; ++i) {
         if (!DecodeRecord(in, deliver, record, buffers)) return false;
-        if (deliver && callback) callback(&record, context);
+        if (deliver && DropNonFinite(record, buffers, *dropped) && callback) callback(&record, context);
     }
     return in.AtEnd();
 }
 
 bool ReadWholeFile(const char* path, std::vector<unsigned char>& bytes) {
-    std::FILE* f = std::fopen(gx::ToNativePath(path).c_str(), "rb");
+    std::FILE* f = gx::OpenFile(path, "rb");
     if (!f) return false;
     // One read of the file's size, then whatever may have been added meanwhile.
     struct stat st;
@@ -318,7 +417,7 @@ int MTS_Save(const char* path, const float* camera, int count, MTS_SurfaceData**
     if (!path || count < 0 || (count > 0 && !records)) return MTS_RESULT_BAD_RECORD;
     for (int i = 0; i < count; ++i)
         if (!Writable(records[i])) return MTS_RESULT_BAD_RECORD;
-    std::FILE* f = std::fopen(gx::ToNativePath(path).c_str(), "wb");
+    std::FILE* f = gx::OpenFile(path, "wb");
     if (!f) return MTS_RESULT_CANNOT_OPEN;
     Encoder out(f);
     out.Bytes(kMagic, sizeof kMagic);
@@ -341,11 +440,14 @@ int MTS_Load(const char* path, void* context, MTS_SurfaceCallback callback, floa
     float view[kCameraFloats];
     in.Floats(view, kCameraFloats);
     const uint32_t count = in.U32();
-    if (!in.Ok()) return MTS_RESULT_MALFORMED;
+    // The camera goes to the caller as it is: one that is not finite is no view.
+    if (!in.Ok() || !AllFinite(view, kCameraFloats)) return MTS_RESULT_MALFORMED;
     // The whole file first: nothing is delivered from a file that fails anywhere.
     if (!DecodeRecords(in, count, false, nullptr, nullptr)) return MTS_RESULT_MALFORMED;
     if (camera) std::memcpy(camera, view, sizeof view);
-    DecodeRecords(in.Unchecked(), count, true, context, callback);
+    Dropped dropped;
+    DecodeRecords(in.Unchecked(), count, true, context, callback, &dropped);
+    TraceDropped(dropped);
     return MTS_RESULT_OK;
 }
 

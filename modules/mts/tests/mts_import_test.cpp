@@ -170,6 +170,16 @@ TEST_F(MtsTest, FilesThatCannotBeReadLeaveTheDrawingAsItWas) {
     EXPECT_EQ(TableCount(AppGetTableEx(app_, APP_TABLE_MATERIALS)), 0);
 }
 
+TEST_F(MtsTest, NumbersThatAreNotFiniteLeaveOutTheirFacetOrRecordNotTheFile) {
+    // Two records: the first with a vertex of z NaN used by its second facet, the second placed at NaN.
+    ASSERT_EQ(Read(std::string(GX_TEST_DATA_DIR) + "/non_finite.mtx"), 1);
+    const auto surfaces = Graphics();
+    ASSERT_EQ(surfaces.size(), 1u);
+    EXPECT_EQ(PointsOf(surfaces[0]), (std::vector<double>{0, 0, 0, 1, 0, 0, 0, 1, 0}));
+    EXPECT_EQ(FacetsOf(surfaces[0]), (std::vector<std::vector<int>>{{0, 2, 1}}));
+    EXPECT_EQ(TableCount(AppGetTableEx(app_, APP_TABLE_MATERIALS)), 1);
+}
+
 TEST_F(MtsTest, ExportThenImportKeepsCoordinatesAndWinding) {
     GraphicStruct* s = AddSurface({{0.5, 0, 1}, {2, 0, 1}, {0, 3, 2}}, {{0, 1, 2}}, 0x336699);
     VertexStruct* n = VertexNewEx(0, 0, 1);

@@ -6,6 +6,10 @@
 #include "geometry/vertex.h"
 #include "model/surfacegr.h"
 
+#include <tracelib.h>
+
+#include <cinttypes>
+#include <cstdio>
 #include <unordered_map>
 
 namespace {
@@ -36,9 +40,19 @@ private:
     int m_facets = 0;
 };
 
-// Whether an exception of the ASCII attempt ends the import rather than passing to the binary one.
+// "<what>: <count>" in the host's trace, for a count that is not 0, while tracing is on.
+void TraceCount(int line, const char* what, uint64_t count) {
+    if (count == 0 || !g_bKVDebugEnable) return;
+    char text[160];
+    std::snprintf(text, sizeof text, "%s: %" PRIu64, what, count);
+    KVDebugLine("stlimport", line, text);
+}
+
+// Whether an exception of the ASCII attempt ends the import rather than passing to the binary one:
+// a cancel, a file that cannot be opened or one that cannot be read.
 bool Final(CExceptionKvw* e) {
-    return e->GetCode() == FILTER_ERR_CANCELLED || e->GetCode() == FILTER_ERR_NOT_OPEN;
+    return e->GetCode() == FILTER_ERR_CANCELLED || e->GetCode() == FILTER_ERR_NOT_OPEN ||
+           e->GetCode() == FILTER_ERR_READ;
 }
 
 } // namespace
@@ -65,12 +79,15 @@ CCommonGr* CSTlImport::ReadGraphic() {
     SetBackgrounds(0xFFFFFF);
     std::vector<std::unique_ptr<CSurface>> surfaces;
     bool ascii = true;
+    bool longLine = false;
     try {
         ReadAscii(surfaces);
-    } catch (const GenError&) {
+    } catch (const GenError& e) {
         ascii = false;
+        longLine = e.GetMessage() == StlLongLine;
     } catch (CExceptionKvw* e) {
-        // A cancel or a file that cannot be opened ends the import; anything else is no ASCII file.
+        // A cancel or a file that cannot be opened or read ends the import; anything else is no ASCII
+        // file.
         if (Final(e)) throw;
         e->Delete();
         ascii = false;
@@ -82,17 +99,46 @@ CCommonGr* CSTlImport::ReadGraphic() {
         } catch (CExceptionKvw* e) {
             if (Final(e)) throw;
             e->Delete();
+            TraceLongLine(longLine);
             throw new CExceptionKvw(FILTER_ERR_FORMAT);
         } catch (CException* e) {
             e->Delete();
+            TraceLongLine(longLine);
             throw new CExceptionKvw(FILTER_ERR_FORMAT);
         }
     }
     CreateSurfaces(surfaces);
+    TraceDropped();
     return nullptr;
 }
 
+void CSTlImport::TraceLongLine(bool longLine) const {
+    static_assert(StlMaxLine == size_t{1} << 20, "the trace line names the bound");
+    if (longLine && g_bKVDebugEnable)
+        KVDebugLine("stlimport", __LINE__, "not read as ASCII STL: a line is longer than the 1 MiB a line may hold");
+}
+
+bool CSTlImport::KeepFacet(const StlVector corners[3]) {
+    switch (StlCheckFacet(corners)) {
+    case StlFacetFault::None:
+        return true;
+    case StlFacetFault::NonFinite:
+        ++m_nonFinite;
+        return false;
+    case StlFacetFault::Degenerate:
+        ++m_degenerate;
+        return false;
+    }
+    return false;
+}
+
+void CSTlImport::TraceDropped() const {
+    TraceCount(__LINE__, "facets dropped for a coordinate that is not a finite number", m_nonFinite);
+    TraceCount(__LINE__, "degenerate facets dropped (three equal corners)", m_degenerate);
+}
+
 void CSTlImport::ReadAscii(std::vector<std::unique_ptr<CSurface>>& surfaces) {
+    m_nonFinite = m_degenerate = 0;
     StlRead reader;
     reader.OpenText(m_path);
     const uint64_t size = reader.GetFileSize();
@@ -108,7 +154,7 @@ void CSTlImport::ReadAscii(std::vector<std::unique_ptr<CSurface>>& surfaces) {
         while (!reader.IsEndOfSolid()) {
             StlVector corners[3];
             reader.ReadFacet(corners);
-            if (StlIsValidFacet(corners)) builder.Add(corners);
+            if (KeepFacet(corners)) builder.Add(corners);
             m_meter->SetPos(200 * ++read);
             reader.SkipNormal();
         }
@@ -118,23 +164,25 @@ void CSTlImport::ReadAscii(std::vector<std::unique_ptr<CSurface>>& surfaces) {
 }
 
 void CSTlImport::ReadBinary(std::vector<std::unique_ptr<CSurface>>& surfaces) {
+    m_nonFinite = m_degenerate = 0;
     StlRead reader;
     reader.OpenBinary(m_path);
     const uint64_t size = reader.GetFileSize();
     char header[81] = {};
     reader.ReadHeader(header);
-    const int32_t count = reader.ReadCount();
-    // A count the file cannot hold fails at once, before anything is made.
-    if (count > 0 && (size - 84) / 50 < static_cast<uint64_t>(count)) throw new CExceptionKvw(FILTER_ERR_EOF);
+    // The count is unsigned: one the file cannot hold (0xFFFFFFFF among them) fails at once, before
+    // anything is made.
+    const uint32_t count = static_cast<uint32_t>(reader.ReadCount());
+    if (size < 84 || (size - 84) / 50 < count) throw new CExceptionKvw(FILTER_ERR_EOF);
     std::vector<std::unique_ptr<SurfaceBuilder>> builders;
     std::unordered_map<COLORREF, size_t> byColour;
     COLORREF lastColour = 0;
     size_t lastIndex = 0;
-    for (int32_t i = 0; i < count; ++i) {
+    for (uint32_t i = 0; i < count; ++i) {
         StlVector corners[3];
         COLORREF colour = 0;
         reader.ReadRecord(corners, colour);
-        if (StlIsValidFacet(corners)) {
+        if (KeepFacet(corners)) {
             // Facets of one colour mostly follow each other: the last surface is tried first.
             if (builders.empty() || colour != lastColour) {
                 auto [it, fresh] = byColour.try_emplace(colour, surfaces.size());
@@ -152,7 +200,7 @@ void CSTlImport::ReadBinary(std::vector<std::unique_ptr<CSurface>>& surfaces) {
         }
         m_meter->SetPos(84 + 50 * static_cast<UINT>(i));
     }
-    m_meter->SetPos(84 + 50 * static_cast<UINT>(count > 0 ? count : 0));
+    m_meter->SetPos(84 + 50 * count);
 }
 
 void CSTlImport::CreateSurfaces(std::vector<std::unique_ptr<CSurface>>& surfaces) {

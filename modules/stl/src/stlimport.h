@@ -3,11 +3,13 @@
 
 #include "import.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
 class CSurface;
 class StlRead;
+struct StlVector;
 
 class CSTlImport : public CImport {
 public:
@@ -30,7 +32,17 @@ private:
     void ReadBinary(std::vector<std::unique_ptr<CSurface>>& surfaces);
     // Adds the surfaces to the drawing.
     void CreateSurfaces(std::vector<std::unique_ptr<CSurface>>& surfaces);
+    // Whether a facet goes into the drawing; counts those that do not.
+    bool KeepFacet(const StlVector corners[3]);
+    // The facets kept out, in the host's trace.
+    void TraceDropped() const;
+    // Why a file that is neither ASCII nor binary STL was not read as ASCII, in the host's trace, when
+    // the ASCII attempt stopped at a line too long to hold.
+    void TraceLongLine(bool longLine) const;
 
     CString m_path;
     CProgressMeter* m_meter;
+    // Facets kept out by the attempt under way: a coordinate that is not finite, three equal corners.
+    uint64_t m_nonFinite = 0;
+    uint64_t m_degenerate = 0;
 };

@@ -2,6 +2,8 @@
 
 #include "filtererror.h"
 
+#include <gxwin.h>
+
 #include <charconv>
 #include <cmath>
 #include <cstddef>
@@ -174,11 +176,11 @@ StlVector StlParseFloats(std::string_view text) {
     return v;
 }
 
-bool StlIsValidFacet(const StlVector c[3]) {
+StlFacetFault StlCheckFacet(const StlVector c[3]) {
     for (int i = 0; i < 3; ++i)
-        if (!std::isfinite(c[i].x) || !std::isfinite(c[i].y) || !std::isfinite(c[i].z)) return false;
+        if (!std::isfinite(c[i].x) || !std::isfinite(c[i].y) || !std::isfinite(c[i].z)) return StlFacetFault::NonFinite;
     auto same = [](const StlVector& a, const StlVector& b) { return a.x == b.x && a.y == b.y && a.z == b.z; };
-    return !(same(c[0], c[1]) && same(c[1], c[2]));
+    return same(c[0], c[1]) && same(c[1], c[2]) ? StlFacetFault::Degenerate : StlFacetFault::None;
 }
 
 StlRead::~StlRead() {
@@ -187,7 +189,7 @@ StlRead::~StlRead() {
 
 void StlRead::Open(const char* path) {
     Close();
-    m_file = path ? std::fopen(path, "rb") : nullptr;
+    m_file = path ? gx::OpenFile(path, "rb") : nullptr;
     if (!m_file) throw new CExceptionKvw(FILTER_ERR_NOT_OPEN);
     m_buffer.resize(kBufferSize);
     m_pos = m_end = m_clean = 0;
@@ -225,7 +227,7 @@ bool StlRead::Fill() {
         m_clean = m_clean > m_pos ? m_clean - m_pos : 0;
         m_pos = 0;
     }
-    // A line longer than the buffer grows it: lines of any length are read.
+    // A line longer than the buffer grows it, up to the longest line taken (NextLine).
     if (m_end == m_buffer.size()) m_buffer.resize(m_buffer.size() * 2);
     const size_t got = std::fread(m_buffer.data() + m_end, 1, m_buffer.size() - m_end, m_file);
     if (got == 0) {
@@ -259,6 +261,7 @@ bool StlRead::NextLine(std::string_view& line) {
             return true;
         }
         const size_t offset = m_end - m_pos;
+        if (offset >= StlMaxLine) throw GenError(StlLongLine);
         if (!Fill()) {
             if (m_pos == m_end) return false;
             // The last line has no line end.

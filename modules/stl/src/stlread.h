@@ -1,9 +1,10 @@
-// The STL reader: lines of the ASCII variant (any length, read through a large buffer) and the
-// records of the binary variants.
+// The STL reader: lines of the ASCII variant (up to StlMaxLine bytes, read through a large buffer)
+// and the records of the binary variants.
 #pragma once
 
 #include <windows.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -21,6 +22,12 @@ private:
     const char* m_message;
 };
 
+// The longest line the ASCII reader takes, with its line end: no STL line comes near it, and a longer
+// one (a file that is no text, or one without line ends) is refused rather than held in memory whole.
+inline constexpr size_t StlMaxLine = size_t{1} << 20;
+// The GenError text of a line longer than StlMaxLine.
+inline constexpr char StlLongLine[] = "line too long";
+
 struct StlVector {
     float x = 0.0f, y = 0.0f, z = 0.0f;
 };
@@ -32,7 +39,8 @@ public:
     StlRead(const StlRead&) = delete;
     StlRead& operator=(const StlRead&) = delete;
 
-    // Opens the file for reading (text and binary are the same here); raises "File not open".
+    // Opens the file (a platform path) for reading (text and binary are the same here); raises "File
+    // not open".
     void OpenText(const char* path);
     void OpenBinary(const char* path);
     void Close();
@@ -74,7 +82,7 @@ public:
 private:
     void Open(const char* path);
     // The next line without its line end; false at the end of the file. A NUL byte raises GenError:
-    // no text file has one.
+    // no text file has one; so does a line longer than StlMaxLine (StlLongLine).
     bool NextLine(std::string_view& line);
     // Reads the next line and finds the keyword in it; answers the text after the keyword.
     template <size_t L, size_t U>
@@ -100,5 +108,7 @@ private:
 // Three numbers of a line: the first from `text` as atof reads it, each next one after skipping to
 // and over the following number (StlSkipNumber); text without a number reads as 0.
 StlVector StlParseFloats(std::string_view text);
-// Whether the three corners are not all the same point and every coordinate is finite.
-bool StlIsValidFacet(const StlVector corners[3]);
+// What keeps a facet out of the drawing: a coordinate that is not a finite number, or three corners
+// that are the same point.
+enum class StlFacetFault { None, NonFinite, Degenerate };
+StlFacetFault StlCheckFacet(const StlVector corners[3]);

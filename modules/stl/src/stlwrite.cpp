@@ -2,6 +2,8 @@
 
 #include "filtererror.h"
 
+#include <gxwin.h>
+
 #include <bit>
 #include <cerrno>
 #include <charconv>
@@ -130,7 +132,7 @@ StlWrite::~StlWrite() {
 }
 
 void StlWrite::Open(const char* path) {
-    m_fd = path ? ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666) : -1;
+    m_fd = path ? gx::OpenFileDescriptor(path, O_WRONLY | O_CREAT | O_TRUNC) : -1;
     if (m_fd < 0) throw new CExceptionKvw(FILTER_ERR_NOT_OPEN);
     m_buffer.resize(kBufferSize);
 }

@@ -25,7 +25,7 @@ public:
     virtual void WriteEnd() {}
 
 protected:
-    // Opens the output (truncating); raises "File not open" when it cannot.
+    // Opens the output (a platform path; truncating); raises "File not open" when it cannot.
     void Open(const char* path);
     // Appends bytes; raises the write error when the file refuses them.
     void Put(const void* data, size_t size) {

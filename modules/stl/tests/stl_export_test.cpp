@@ -2,6 +2,7 @@
 // left as it was, and the failures.
 #include "stlfixture.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -276,6 +277,27 @@ TEST_F(StlTest, NothingToWriteAndFailuresLeaveACountThatMatches) {
     // A device that takes nothing: the write error, not success.
     EXPECT_EQ(STLWRITE("/dev/full", 0, DrawingGetModelRoot(d_), d_, app_, 1), -32766);
     EXPECT_EQ(Write(File("no/such/folder/x.stl")), -32765);
+}
+
+TEST_F(StlTest, BackslashesInAPathSeparateFolders) {
+    AddSurface({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}});
+    std::filesystem::create_directory(File("sub"));
+    const std::string path = dir_ + "\\sub\\b.stl";
+    for (const char* bin : {"1", "0"}) {
+        SetFormat(bin, "1");
+        ASSERT_EQ(Write(path), 1) << bin;
+        EXPECT_TRUE(std::filesystem::is_regular_file(File("sub/b.stl"))) << bin;
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(dir_))
+            names.push_back(e.path().filename().string());
+        EXPECT_EQ(std::count(names.begin(), names.end(), "sub\\b.stl"), 0) << bin;
+        HostDrawingClose(&d_);
+        d_ = HostDrawingNew(app_);
+        ASSERT_EQ(Read(path), 1) << bin;
+        ASSERT_EQ(Surfaces().size(), 1u) << bin;
+        EXPECT_EQ(SurfaceFacetCount(Surfaces()[0], 0), 1) << bin;
+        std::filesystem::remove(File("sub/b.stl"));
+    }
 }
 
 TEST_F(StlTest, RoundTripsKeepTheFacets) {

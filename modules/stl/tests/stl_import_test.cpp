@@ -2,6 +2,7 @@
 #include "stlfixture.h"
 
 #include <array>
+#include <limits>
 
 namespace stltest {
 namespace {
@@ -92,6 +93,32 @@ TEST_F(StlTest, LongLinesAndBinaryDataInText) {
     EXPECT_EQ(SurfaceFacetCount(Surfaces()[0], 0), 2);
 }
 
+TEST_F(StlTest, ALineLongerThanALineMayHoldIsRefused) {
+    const std::string facet = "\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\nendloop\nendfacet\nendsolid\n";
+    const std::string longLine = "not read as ASCII STL: a line is longer than the 1 MiB a line may hold";
+    // Names after "solid ": the longest that fits with its line end is read whole; one more byte, or
+    // 10 MB, is neither held nor read, as ASCII or as binary.
+    const size_t longest = StlMaxLine - std::strlen("solid \n");
+    struct Case {
+        size_t name;
+        int result;
+        std::vector<std::string> trace;
+    } cases[] = {{longest, 1, {}}, {longest + 1, -32762, {longLine}}, {10 << 20, -32762, {longLine}}};
+    for (const Case& c : cases) {
+        HostDrawingClose(&d_);
+        d_ = HostDrawingNew(app_);
+        WriteFile(File("long.stl"), "solid " + std::string(c.name, 'n') + facet);
+        std::vector<std::string> trace;
+        EXPECT_EQ(ReadTraced(File("long.stl"), trace), c.result) << c.name;
+        EXPECT_EQ(trace, c.trace) << c.name;
+        const std::vector<GraphicStruct*> surfaces = Surfaces();
+        ASSERT_EQ(surfaces.size(), c.result == 1 ? 1u : 0u) << c.name;
+        if (c.result == 1) {
+            EXPECT_EQ(GraphicGetInfoString(surfaces[0], nullptr, 0), static_cast<int>(c.name));
+        }
+    }
+}
+
 TEST_F(StlTest, BinaryColoursMakeOneSurfaceEach) {
     auto facet = [](float x, unsigned short attribute) {
         return Facet{{0, 0, 1}, {x, 0, 0, x + 1, 0, 0, x, 1, 0}, attribute};
@@ -117,8 +144,12 @@ TEST_F(StlTest, FailuresAndTheirCodes) {
         {"count beyond the records", BinaryStl({f, f}, 3), -32762},
         {"no count", std::string(82, 'x'), -32762},
         {"count 0", BinaryStl({}, 0), 1},
-        {"negative count", BinaryStl({}, -5), 1},
         {"84-byte empty file", BinaryStl({}), 1},
+        // The count is unsigned: a file this short holds neither 10^9 records nor 0xFFFFFFFF, and
+        // nothing is read from one that claims them.
+        {"count 10^9", BinaryStl({f, f}, 1000000000), -32762},
+        {"count 0x80000000", BinaryStl({f, f}, 0x80000000), -32762},
+        {"count 0xFFFFFFFF", ReadFile(std::string(GX_TEST_DATA_DIR) + "/count_all_ones.bin.stl"), -32762},
     };
     for (const Case& c : cases) {
         HostDrawingClose(&d_);
@@ -129,8 +160,54 @@ TEST_F(StlTest, FailuresAndTheirCodes) {
         EXPECT_TRUE(Surfaces().empty()) << c.name;
         EXPECT_EQ(DrawingGetModelBackground(d_), 0xFFFFFFu) << c.name; // white after any attempt
     }
-    // A file that is not there is "File not open", not a format error.
+    // A file that is not there is "File not open", and one that cannot be read (a folder) "Read Error",
+    // not a format error.
     EXPECT_EQ(Read(File("missing.stl")), -32765);
+    EXPECT_EQ(Read(dir_), -32767);
+}
+
+TEST_F(StlTest, DroppedFacetsAreCountedInTheTrace) {
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    auto facet = [](float x, float y, float z) { return Facet{{0, 0, 1}, {x, y, z, 1, 0, 0, 0, 1, 0}}; };
+    const Facet point{{0, 0, 1}, {2, 2, 2, 2, 2, 2, 2, 2, 2}};
+    const Facet twoEqual{{0, 0, 1}, {0, 0, 0, 0, 0, 0, 0, 1, 0}}; // a line, kept
+    // Facets of three corners each.
+    auto ascii = [](const std::vector<std::array<const char*, 3>>& facets) {
+        std::string text = "solid t\n";
+        for (const auto& f : facets)
+            text += std::string("facet normal 0 0 1\nouter loop\nvertex ") + f[0] + "\nvertex " + f[1] + "\nvertex " + f[2] +
+                    "\nendloop\nendfacet\n";
+        return text + "endsolid t\n";
+    };
+    const std::string nonFinite = "facets dropped for a coordinate that is not a finite number: ";
+    const std::string degenerate = "degenerate facets dropped (three equal corners): ";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        LONG kept;
+        std::vector<std::string> trace;
+    } cases[] = {
+        {"binary", BinaryStl({facet(0, 0, 0), facet(nan, 0, 0), point, facet(0, inf, 0), facet(0, 0, -inf), point, twoEqual}),
+         2, {nonFinite + "3", degenerate + "2"}},
+        // 1e999 and -1e39 do not fit a float; "nan" is read as atof reads it.
+        {"ascii",
+         ascii({{"0 0 0", "1 0 0", "0 1 0"}, {"0 0 1e999", "1 0 0", "0 1 0"}, {"0 -1e39 0", "1 0 0", "0 1 0"},
+                {"5 5 5", "5 5 5", "5 5 5"}, {"nan 0 0", "1 0 0", "0 1 0"}, {"0 0 0", "0 0 0", "0 1 0"}}),
+         2, {nonFinite + "3", degenerate + "1"}},
+        {"nothing dropped", BinaryStl({facet(0, 0, 0), twoEqual}), 2, {}},
+    };
+    for (const Case& c : cases) {
+        HostDrawingClose(&d_);
+        d_ = HostDrawingNew(app_);
+        WriteFile(File("t.stl"), c.bytes);
+        std::vector<std::string> trace;
+        EXPECT_EQ(ReadTraced(File("t.stl"), trace), 1) << c.name;
+        EXPECT_EQ(trace, c.trace) << c.name;
+        LONG kept = 0;
+        for (GraphicStruct* g : Surfaces())
+            kept += SurfaceFacetCount(g, 0);
+        EXPECT_EQ(kept, c.kept) << c.name;
+    }
 }
 
 TEST_F(StlTest, BackgroundsOfEveryPrintSpaceTurnWhite) {

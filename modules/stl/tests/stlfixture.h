@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <gxwin.h>
 #include <hostapp.h>
+#include <tracelib.h>
 
 #include <cstring>
 #include <string>
@@ -36,7 +37,7 @@ using translatortest::ReadFile;
 using translatortest::WriteFile;
 
 // A binary STL file: an 80-byte header, the count (or `count` when not negative), the records.
-inline std::string BinaryStl(const std::vector<Facet>& facets, int count = -1, const char* header = "test") {
+inline std::string BinaryStl(const std::vector<Facet>& facets, int64_t count = -1, const char* header = "test") {
     std::string out(80, '\0');
     std::memcpy(out.data(), header, std::strlen(header));
     const uint32_t n = count < 0 ? static_cast<uint32_t>(facets.size()) : static_cast<uint32_t>(count);
@@ -72,6 +73,18 @@ protected:
         dbWritePrivateProfileString("Stl_Export", "varAscii", ascii, Ini().c_str());
     }
     int Read(const std::string& path) { return STLREAD(path.c_str(), 0, 0, d_, app_, nullptr, 0); }
+    // Read with tracing on: its answer, and the lines the import wrote to the host's trace.
+    int ReadTraced(const std::string& path, std::vector<std::string>& trace) {
+        const int tracing = g_bKVDebugEnable;
+        g_bKVDebugEnable = 1;
+        HostTraceClear();
+        const int result = Read(path);
+        g_bKVDebugEnable = tracing;
+        trace.clear();
+        for (const HostTraceLine& line : HostTraceLines())
+            if (line.source == "stlimport") trace.push_back(line.text);
+        return result;
+    }
     int Write(const std::string& path) { return STLWRITE(path.c_str(), 0, DrawingGetModelRoot(d_), d_, app_, 1); }
     // The surfaces of model space.
     std::vector<GraphicStruct*> Surfaces() const { return ModelGraphics(GRAPHIC_KIND_SURFACE); }

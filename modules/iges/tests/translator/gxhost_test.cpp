@@ -49,7 +49,8 @@ TEST_F(GxhostTest, TheCurveSampleIsShownAndConverted) {
     const std::string info = Host({"info", sample});
     EXPECT_NE(info.find("model space: 13 graphics\n  arc: 5\n  group: 1\n  custom: 7\n"), std::string::npos) << info;
     const std::string extents = Line(info, "extents: ");
-    EXPECT_EQ(extents, "extents: (-4, -4, -1) - (8, 7, 3.5)");
+    // The spline measured on its curve, which stays well inside its control polygon.
+    EXPECT_EQ(extents, "extents: (-4, -4, -1) - (8, 4, 1.80247)");
     const std::string dump = Host({"info", "--dump", sample});
     EXPECT_EQ(Count(dump, "class \"KVW30CURVE\""), 1) << dump;
     EXPECT_NE(dump.find("20531 string \"mm\""), std::string::npos) << dump;

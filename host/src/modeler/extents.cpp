@@ -1,0 +1,156 @@
+// Boxes from exact geometry: a solid graphic's body, and a B-spline curve graphic's curve (which lies
+// inside the box of its control points but seldom fills it).
+#include "occtmodel.h"
+
+#include <BRepBndLib.hxx>
+#include <Bnd_Box.hxx>
+#include <BndLib_Add3dCurve.hxx>
+#include <GeomAdaptor_Curve.hxx>
+#include <TColStd_Array1OfInteger.hxx>
+#include <TColStd_Array1OfReal.hxx>
+#include <TColgp_Array1OfPnt.hxx>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// Grows extents by a box that holds something, without the margin the kernel leaves around what it
+// measured; false for a void or unbounded box.
+bool AddBox(Bnd_Box box, ExtentsStruct* extents) {
+    if (box.IsVoid() || box.IsOpen()) return false;
+    box.SetGap(0.0);
+    double x1 = 0, y1 = 0, z1 = 0, x2 = 0, y2 = 0, z2 = 0;
+    box.Get(x1, y1, z1, x2, y2, z2);
+    for (double c : {x1, y1, z1, x2, y2, z2})
+        if (!std::isfinite(c)) return false;
+    ExtentsAddPoint(extents, x1, y1, z1);
+    ExtentsAddPoint(extents, x2, y2, z2);
+    return true;
+}
+
+// A matrix that keeps the last column (0, 0, 0, 1): it maps a B-spline's control points to those of
+// the mapped curve.
+bool IsAffine(const MatrixStruct* m) {
+    return !m || (MatrixGetElement(m, 0, 3) == 0.0 && MatrixGetElement(m, 1, 3) == 0.0 &&
+                  MatrixGetElement(m, 2, 3) == 0.0 && MatrixGetElement(m, 3, 3) == 1.0);
+}
+
+// The numbers of an array property (a VT_R8 array, or one of VARIANTs that convert to VT_R8).
+bool NumberArray(AppStruct* app, LONG id, GraphicStruct* g, LONG prop, std::vector<double>& out) {
+    out.clear();
+    VARIANT v;
+    VariantInit(&v);
+    if (!RegenMethodGetPropertyEx(app, id, g, prop, 0, VT_VARIANT, &v)) return false;
+    VARTYPE element = VT_EMPTY;
+    LONG lo = 0, hi = -1;
+    const bool ok = (v.vt & VT_ARRAY) && v.parray && SUCCEEDED(SafeArrayGetVartype(v.parray, &element)) &&
+                    SUCCEEDED(SafeArrayGetLBound(v.parray, 1, &lo)) &&
+                    SUCCEEDED(SafeArrayGetUBound(v.parray, 1, &hi)) &&
+                    (element == VT_R8 || element == VT_VARIANT);
+    for (LONG i = lo; ok && i <= hi; ++i) {
+        double d = 0.0;
+        if (element == VT_R8) {
+            SafeArrayGetElement(v.parray, &i, &d);
+        } else {
+            VARIANT item, number;
+            VariantInit(&item);
+            VariantInit(&number);
+            SafeArrayGetElement(v.parray, &i, &item);
+            const bool converted = SUCCEEDED(VariantChangeType(&number, &item, 0, VT_R8));
+            d = converted ? number.dblVal : std::nan("");
+            VariantClear(&item);
+            VariantClear(&number);
+        }
+        out.push_back(d);
+    }
+    VariantClear(&v);
+    return ok;
+}
+
+// The curve of a "KVW30CURVE" graphic of the B-spline form (0): its vertices are the control points,
+// carried through `matrix`; null when it is another graphic or the modeller refuses its degree, knots
+// or weights.
+Handle(Geom_BSplineCurve) CurveOf(GraphicStruct* g, const MatrixStruct* matrix) {
+    AppStruct* app = GraphicGetApp(g);
+    const LONG id = GraphicRecRegenID(g);
+    if (!app || id == 0 || id != RegenMethodFromName(app, "KVW30CURVE")) return nullptr;
+    const LONG base = RegenMethodGetBaseID(app, id, 0);
+    SHORT form = -1;
+    ULONG degree = 0;
+    BYTE rational = 0;
+    if (!RegenMethodGetPropertyEx(app, id, g, base + 3, 0, VT_I2, &form) || form != 0) return nullptr;
+    if (!RegenMethodGetPropertyEx(app, id, g, base + 6, 0, VT_UI4, &degree)) return nullptr;
+    RegenMethodGetPropertyEx(app, id, g, base + 7, 0, VT_UI1, &rational);
+    const int count = static_cast<int>(GraphicVertexCount(g));
+    std::vector<double> flat, weights;
+    if (!NumberArray(app, id, g, base + 12, flat)) return nullptr;
+    hostmodeler::SplitKnots split;
+    if (!hostmodeler::SplitFlatKnots(flat.data(), static_cast<int>(flat.size()), count,
+                                     static_cast<int>(degree), split))
+        return nullptr;
+    const bool weighted = rational != 0 && NumberArray(app, id, g, base + 11, weights);
+    if (weighted &&
+        (weights.size() != static_cast<size_t>(count) || !hostmodeler::WeightsOk(weights.data(), count)))
+        return nullptr;
+
+    TColgp_Array1OfPnt poles(1, count);
+    VertexStruct* p = VertexNewEx();
+    for (int i = 0; i < count; ++i) {
+        VertexSetFrom(p, GraphicVertexAt(g, i));
+        if (matrix) VertexTransform(p, matrix);
+        const gp_Pnt pole(VertexGetX(p), VertexGetY(p), VertexGetZ(p));
+        if (!std::isfinite(pole.X()) || !std::isfinite(pole.Y()) || !std::isfinite(pole.Z())) {
+            VertexDispose(&p);
+            return nullptr;
+        }
+        poles.SetValue(i + 1, pole);
+    }
+    VertexDispose(&p);
+    TColStd_Array1OfReal knots(1, static_cast<int>(split.knots.size()));
+    TColStd_Array1OfInteger mults(1, static_cast<int>(split.mults.size()));
+    for (size_t i = 0; i < split.knots.size(); ++i) {
+        knots.SetValue(static_cast<int>(i) + 1, split.knots[i]);
+        mults.SetValue(static_cast<int>(i) + 1, split.mults[i]);
+    }
+    if (!weighted) return new Geom_BSplineCurve(poles, knots, mults, static_cast<int>(degree));
+    TColStd_Array1OfReal w(1, count);
+    for (int i = 0; i < count; ++i)
+        w.SetValue(i + 1, weights[static_cast<size_t>(i)]);
+    return new Geom_BSplineCurve(poles, w, knots, mults, static_cast<int>(degree));
+}
+
+} // namespace
+
+extern "C" {
+
+int GraphicAddBodyExtents(GraphicStruct* graphic, ExtentsStruct* extents, const MatrixStruct* matrix) {
+    const ModelerBody* body = GraphicGetAcisProperty(graphic);
+    if (!body || !extents) return 0;
+    return hostmodeler::Guard(
+        [&] {
+            ModelerBody moved;
+            moved.shape = body->shape;
+            if (!hostmodeler::TransformBody(&moved, matrix)) return 0;
+            // The geometry itself, not a tessellation the shape may carry, nor its tolerances.
+            Bnd_Box box;
+            BRepBndLib::AddOptimal(moved.shape, box, Standard_False, Standard_False);
+            return AddBox(box, extents) ? 1 : 0;
+        },
+        0);
+}
+
+int GraphicAddCurveExtents(GraphicStruct* graphic, ExtentsStruct* extents, const MatrixStruct* matrix) {
+    if (!graphic || !extents || !IsAffine(matrix)) return 0;
+    return hostmodeler::Guard(
+        [&] {
+            const Handle(Geom_BSplineCurve) curve = CurveOf(graphic, matrix);
+            if (curve.IsNull()) return 0;
+            Bnd_Box box;
+            BndLib_Add3dCurve::AddOptimal(GeomAdaptor_Curve(curve), 0.0, box);
+            return AddBox(box, extents) ? 1 : 0;
+        },
+        0);
+}
+
+} // extern "C"

@@ -1,0 +1,230 @@
+// Boxes from exact geometry: a solid graphic's body under moves the kernel makes exactly, and a
+// B-spline curve graphic's curve rather than its control points, with the refusals that leave the
+// caller to the vertices.
+#include "modeler_fixture.h"
+
+#include <BRepPrimAPI_MakeSphere.hxx>
+#include <gp_Pnt.hxx>
+
+#include <array>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+using Box = std::array<double, 6>; // x1 y1 z1 x2 y2 z2
+
+class ExtentsTest : public ModelerFixture {
+protected:
+    void SetUp() override {
+        ModelerFixture::SetUp();
+        e_ = ExtentsNewEx();
+    }
+    void TearDown() override {
+        ExtentsDispose(&e_);
+        for (GraphicStruct*& g : graphics_)
+            GraphicDispose(&g);
+        ModelerFixture::TearDown();
+    }
+
+    GraphicStruct* Keep(GraphicStruct* g) {
+        graphics_.push_back(g);
+        return g;
+    }
+    GraphicStruct* Sphere(double x, double y, double z, double r) {
+        GraphicStruct* g = Keep(NewGraphic(GRAPHIC_KIND_CUSTOM));
+        GraphicSetRegenMethod(g, RegenMethodFromName(app_, "KVW60ACISSOLID"));
+        auto* body = new ModelerBody;
+        body->shape = BRepPrimAPI_MakeSphere(gp_Pnt(x, y, z), r).Shape();
+        GraphicSetAcisProperty(g, body);
+        return g;
+    }
+
+    // An array property as the IGES import stores it (VT_R8 elements) or as the framework's curves do
+    // (VT_VARIANT elements of VT_R8).
+    void SetArray(GraphicStruct* g, LONG prop, const std::vector<double>& values, bool variants) {
+        const LONG id = GraphicRecRegenID(g);
+        SAFEARRAY* array =
+            SafeArrayCreateVector(variants ? VT_VARIANT : VT_R8, 0, static_cast<ULONG>(values.size()));
+        for (LONG i = 0; i < static_cast<LONG>(values.size()); ++i) {
+            VARIANT element;
+            VariantInit(&element);
+            element.vt = VT_R8;
+            element.dblVal = values[static_cast<size_t>(i)];
+            double value = values[static_cast<size_t>(i)];
+            SafeArrayPutElement(array, &i, variants ? static_cast<void*>(&element) : &value);
+        }
+        VARIANT v;
+        VariantInit(&v);
+        v.vt = VT_ARRAY | VT_R8;
+        v.parray = array;
+        RegenMethodSetProperty(app_, id, g, RegenMethodGetBaseID(app_, id) + prop, VT_VARIANT, &v);
+        SafeArrayDestroy(array);
+    }
+    struct Curve {
+        short form = 0;
+        unsigned degree = 2;
+        std::vector<std::array<double, 3>> points{{0, 0, 0}, {1, 2, 0}, {2, 0, 0}};
+        std::vector<double> knots{0, 0, 0, 1, 1, 1};
+        std::vector<double> weights; // none: not rational
+        bool variants = false;
+    };
+    GraphicStruct* NewCurve(const Curve& c) {
+        const LONG id = RegenMethodFromName(app_, "KVW30CURVE");
+        const LONG base = RegenMethodGetBaseID(app_, id);
+        GraphicStruct* g = Keep(NewGraphic(GRAPHIC_KIND_PLAIN));
+        GraphicSetRegenMethod(g, id);
+        for (const auto& p : c.points)
+            AddPoint(g, p[0], p[1], p[2]);
+        RegenMethodSetProperty(app_, id, g, base + 3, VT_I2, &c.form);
+        RegenMethodSetProperty(app_, id, g, base + 6, VT_UI4, &c.degree);
+        const BYTE rational = c.weights.empty() ? 0 : 1;
+        RegenMethodSetProperty(app_, id, g, base + 7, VT_UI1, &rational);
+        SetArray(g, 12, c.knots, c.variants);
+        if (!c.weights.empty()) SetArray(g, 11, c.weights, c.variants);
+        return g;
+    }
+
+    void ExpectBox(const Box& expected, double tolerance = 1e-9) const {
+        ASSERT_TRUE(ExtentsValid(e_));
+        const Box got{ExtentsGetX1(e_), ExtentsGetY1(e_), ExtentsGetZ1(e_),
+                      ExtentsGetX2(e_), ExtentsGetY2(e_), ExtentsGetZ2(e_)};
+        for (size_t i = 0; i < 6; ++i)
+            EXPECT_NEAR(got[i], expected[i], tolerance) << "coordinate " << i;
+    }
+
+    ExtentsStruct* e_ = nullptr;
+    std::vector<GraphicStruct*> graphics_;
+};
+
+// A matrix of the host: rotation by `degrees` about z, then the move (dx, dy, dz).
+MatrixStruct* Turn(double degrees, double dx, double dy, double dz) {
+    const double a = degrees * std::numbers::pi / 180, c = std::cos(a), s = std::sin(a);
+    MatrixStruct* m = MatrixNewEx();
+    const double rows[4][4] = {{c, s, 0, 0}, {-s, c, 0, 0}, {0, 0, 1, 0}, {dx, dy, dz, 1}};
+    for (int r = 0; r < 4; ++r)
+        for (int k = 0; k < 4; ++k)
+            MatrixSetElement(m, r, k, rows[r][k]);
+    return m;
+}
+
+TEST_F(ExtentsTest, ABodysBoxIsItsGeometrysUnderAnyAffineMatrix) {
+    GraphicStruct* sphere = Sphere(1, 2, 3, 2);
+    ASSERT_EQ(GraphicAddBodyExtents(sphere, e_), 1);
+    ExpectBox({-1, 0, 1, 3, 4, 5});
+
+    // A turned sphere keeps its size: the box of the turned body, not the turned box.
+    ExtentsSetEmpty(e_);
+    MatrixStruct* turn = Turn(30, 10, 0, 0);
+    ASSERT_EQ(GraphicAddBodyExtents(sphere, e_, turn), 1);
+    const double cx = std::cos(std::numbers::pi / 6) - 2 * std::sin(std::numbers::pi / 6) + 10,
+                 cy = std::sin(std::numbers::pi / 6) + 2 * std::cos(std::numbers::pi / 6);
+    ExpectBox({cx - 2, cy - 2, 1, cx + 2, cy + 2, 5});
+    MatrixDispose(&turn);
+
+    // Stretched twice along x (the kernel approximates the stretched surface within its tolerance),
+    // and grown from what extents held.
+    ExtentsSetEmpty(e_);
+    ExtentsAddPoint(e_, 0, 0, -10);
+    MatrixStruct* stretch = MatrixNewEx();
+    MatrixSetElement(stretch, 0, 0, 2);
+    ASSERT_EQ(GraphicAddBodyExtents(sphere, e_, stretch), 1);
+    ExpectBox({-2, 0, -10, 6, 4, 5}, 1e-6);
+    MatrixDispose(&stretch);
+
+    // A tessellation the body carries changes nothing.
+    GraphicStruct* holder = nullptr;
+    ASSERT_EQ(RegenMethodRequest(app_, sphere, kRegenRequestMesh, &holder), 0);
+    GraphicDispose(&holder);
+    ExtentsSetEmpty(e_);
+    ASSERT_EQ(GraphicAddBodyExtents(sphere, e_), 1);
+    ExpectBox({-1, 0, 1, 3, 4, 5});
+}
+
+TEST_F(ExtentsTest, WithoutABodyOrUnderAProjectiveMatrixNothingIsAdded) {
+    MatrixStruct* projective = MatrixNewEx();
+    MatrixSetElement(projective, 0, 3, 0.5);
+    GraphicStruct* bodiless = Keep(NewGraphic(GRAPHIC_KIND_CUSTOM));
+    GraphicSetRegenMethod(bodiless, RegenMethodFromName(app_, "KVW60ACISSOLID"));
+    ExtentsAddPoint(e_, 7, 7, 7);
+    EXPECT_EQ(GraphicAddBodyExtents(bodiless, e_), 0);
+    EXPECT_EQ(GraphicAddBodyExtents(nullptr, e_), 0);
+    EXPECT_EQ(GraphicAddBodyExtents(Sphere(0, 0, 0, 1), e_, projective), 0);
+    EXPECT_EQ(GraphicAddBodyExtents(Sphere(0, 0, 0, 1), nullptr), 0);
+    ExpectBox({7, 7, 7, 7, 7, 7});
+    MatrixDispose(&projective);
+}
+
+TEST_F(ExtentsTest, ACurvesBoxIsTheCurvesNotItsControlPoints) {
+    // A quadratic arch through (0,0,0) and (2,0,0) pulled up by (1,2,0): its top is at y = 1, or
+    // 4/3 with the middle weight 2.
+    struct Case {
+        const char* what;
+        Curve curve;
+        Box box;
+    };
+    Curve rational;
+    rational.weights = {1, 2, 1};
+    Curve variants = rational;
+    variants.variants = true;
+    // A uniform cubic of (0,0,0) (0,3,0) (3,3,0) (3,0,0) over its one span [3, 4]: from (0.5, 2.5) to
+    // (2.5, 2.5), x growing and y = (5 + 3s - 3s^2) / 2 topping at 2.875.
+    Curve cubic;
+    cubic.degree = 3;
+    cubic.points = {{0, 0, 0}, {0, 3, 0}, {3, 3, 0}, {3, 0, 0}};
+    cubic.knots = {0, 1, 2, 3, 4, 5, 6, 7};
+    const Case cases[] = {
+        {"polynomial", Curve{}, {0, 0, 0, 2, 1, 0}},
+        {"rational", rational, {0, 0, 0, 2, 4.0 / 3, 0}},
+        {"weights and knots as VARIANTs", variants, {0, 0, 0, 2, 4.0 / 3, 0}},
+        {"unclamped", cubic, {0.5, 2.5, 0, 2.5, 2.875, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExtentsSetEmpty(e_);
+        ASSERT_EQ(GraphicAddCurveExtents(NewCurve(c.curve), e_), 1);
+        ExpectBox(c.box);
+    }
+
+    // Carried through a matrix: the curve of the moved control points.
+    ExtentsSetEmpty(e_);
+    MatrixStruct* turn = Turn(90, 5, 0, 1);
+    ASSERT_EQ(GraphicAddCurveExtents(NewCurve(Curve{}), e_, turn), 1);
+    ExpectBox({4, 0, 1, 5, 2, 1});
+    MatrixDispose(&turn);
+}
+
+TEST_F(ExtentsTest, CurvesTheModellerRefusesAddNothing) {
+    auto with = [](auto change) {
+        Curve c;
+        change(c);
+        return c;
+    };
+    const std::pair<const char*, Curve> refused[] = {
+        {"smooth form", with([](Curve& c) { c.form = 1; })},
+        {"decreasing knots", with([](Curve& c) { c.knots = {0, 0, 1, 0.5, 1, 1}; })},
+        {"knots for another count", with([](Curve& c) {
+             c.knots = {0, 0, 0, 1, 1};
+         })},
+        {"degree 0", with([](Curve& c) { c.degree = 0; })},
+        {"a weight of zero", with([](Curve& c) {
+             c.weights = {1, 0, 1};
+         })},
+        {"too few weights", with([](Curve& c) {
+             c.weights = {1, 1};
+         })},
+        {"a point at infinity", with([](Curve& c) { c.points[1][1] = HUGE_VAL; })},
+    };
+    ExtentsAddPoint(e_, 7, 7, 7);
+    for (const auto& [what, curve] : refused)
+        EXPECT_EQ(GraphicAddCurveExtents(NewCurve(curve), e_), 0) << what;
+    // Not a curve, and a projective matrix.
+    EXPECT_EQ(GraphicAddCurveExtents(Sphere(0, 0, 0, 1), e_), 0);
+    MatrixStruct* projective = MatrixNewEx();
+    MatrixSetElement(projective, 2, 3, 0.5);
+    EXPECT_EQ(GraphicAddCurveExtents(NewCurve(Curve{}), e_, projective), 0);
+    MatrixDispose(&projective);
+    ExpectBox({7, 7, 7, 7, 7, 7});
+}
+
+} // namespace
