@@ -347,28 +347,12 @@ TEST_F(ModellerImportTest, AnEntityWhoseDependentsLoopIsSkipped) {
 
 // An entity holding a number that is not finite is left out and counted; a composite curve keeps its
 // other members, and a surface that references such a number below it never reaches the modeller.
+// non_finite.igs (a regression file of the fuzz targets) holds a line to -1.0E999, a good line, a
+// composite curve of a line from 1.0E400 and a good line, a point placed by a matrix that moves it by
+// 1.0E400, a trimmed surface on a B-spline patch with a control point at 1D400, that patch again on
+// its own, and a good patch.
 TEST_F(ModellerImportTest, EntitiesHoldingNumbersThatAreNotFiniteAreLeftOut) {
-    const std::string patch = "128,1,1,1,1,0,0,1,0,0,0.,0.,1.,1.,0.,0.,1.,1.,1.,1.,1.,1.,0.,0.,0.,1.,0.,0.,"
-                              "0.,1.,0.,1.,1.,0.,0.,1.,0.,1.;";
-    std::string badPatch = patch;
-    badPatch.replace(badPatch.find(",1.,1.,0.,0.,1.,0.,1.;"), 22, ",1.,1.,0.,0.,1.,1D400,1.;");
-    FileBuilder f;
-    f.Add(110, "110,0.,0.,0.,-1.0E999,0.,0.;");
-    f.Add(110, "110,0.,0.,0.,1.,0.,0.;");
-    const int badMember = f.Add(110, "110,1.0E400,0.,0.,1.,0.,0.;");
-    const int goodMember = f.Add(110, "110,0.,0.,0.,0.,1.,0.;");
-    f.Add(102, "102,2," + std::to_string(badMember) + "," + std::to_string(goodMember) + ";");
-    const int matrix = f.Add(124, "124,1.,0.,0.,0.,0.,1.,0.,0.,0.,0.,1.,1.0E400;");
-    f.Add(116, "116,0.,0.,0.,0;");
-    f.Last().matrix = matrix;
-    const int surface = f.Add(128, badPatch);
-    const int loop = f.Add(102, "102,1," + std::to_string(goodMember) + ";");
-    const int boundary = f.Add(142, "142,0," + std::to_string(surface) + ",0," + std::to_string(loop) + ",1;");
-    f.Add(144, "144," + std::to_string(surface) + ",1,0," + std::to_string(boundary) + ";");
-    f.Add(128, badPatch);
-    f.Add(128, patch);
-    translatortest::WriteFile(File("infinite.igs"), f.Build());
-    ASSERT_EQ(Read(File("infinite.igs")), 1);
+    ASSERT_EQ(Read(std::string(GX_TEST_DATA_DIR) + "/non_finite.igs"), 1);
     // The good line, the composite curve with its good member, the good patch.
     const auto model = Children(Model());
     ASSERT_EQ(model.size(), 3u);

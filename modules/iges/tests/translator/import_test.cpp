@@ -457,7 +457,8 @@ TEST_F(ImportTest, FailuresAndCancel) {
 }
 
 // Files that are cut short or are no IGES file at all fail before anything reaches the drawing: every
-// shared sample cut at 99% ends early, random bytes and text are of no IGES format.
+// shared sample cut at 99% ends early (and so does the fuzz targets' truncated.igs, cut inside its
+// Parameter section), random bytes and text are of no IGES format.
 TEST_F(ImportTest, TruncatedAndForeignFilesImportNothing) {
     struct Case {
         std::string what;
@@ -475,6 +476,7 @@ TEST_F(ImportTest, TruncatedAndForeignFilesImportNothing) {
     unsigned state = 12345;
     for (char& c : noise)
         c = static_cast<char>((state = state * 1103515245u + 12345u) >> 16);
+    cases.push_back({"truncated.igs", LoadFile(std::string(GX_TEST_DATA_DIR) + "/truncated.igs"), FILTER_ERR_EOF});
     cases.push_back({"random bytes", noise, FILTER_ERR_FORMAT});
     cases.push_back({"an OBJ file", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n", FILTER_ERR_FORMAT});
     for (const Case& c : cases) {
