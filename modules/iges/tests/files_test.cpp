@@ -6,8 +6,10 @@
 #include "reader.h"
 #include "structureimpl.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <unistd.h>
 
 using namespace IgesLib;
 using namespace igestest;
@@ -224,23 +226,22 @@ TEST(IgesFiles, ParameterReading) {
         f.Add(100, arc);
         std::string text = f.Build();
         // Replace the 308's (empty) record by two records cut at `cut`.
-        auto records = Records(text);
-        std::string rebuilt;
+        std::vector<std::string> rebuilt;
         int pNumber = 0;
-        for (const std::string& r : records) {
+        for (const std::string& r : Records(text)) {
             if (r[72] == 'P' && r.compare(64, 8, "       1") == 0) {
                 const std::string first = std::string(64 - cut, ' ') + data.substr(0, cut);
                 const std::string second = data.substr(cut) + std::string(64 - (data.size() - cut), ' ');
                 for (const std::string& part : {first, second})
-                    rebuilt += Record(part + "       1", 'P', ++pNumber) + "\n";
+                    rebuilt.push_back(Record(part + "       1", 'P', ++pNumber));
             } else if (r[72] == 'P') {
-                rebuilt += Record(r.substr(0, 72), 'P', ++pNumber) + "\n";
+                rebuilt.push_back(Record(r.substr(0, 72), 'P', ++pNumber));
             } else {
-                rebuilt += r + "\n";
+                rebuilt.push_back(r);
             }
         }
         int rc = 1;
-        DbHolder db(ReadText(rebuilt, &rc));
+        DbHolder db(ReadText(Recounted(rebuilt), &rc));
         ASSERT_EQ(rc, 0) << cut;
         auto* sub = static_cast<CIgesSubfigureDefinition*>(db->GetEntity(0));
         ASSERT_NE(sub, nullptr) << cut;
@@ -277,7 +278,7 @@ TEST(IgesFiles, PointersAndUnsupportedTypes) {
     // Before the passes, every directory entry has its slot, the unsupported one empty.
     DbHolder raw;
     FILE* file = fmemopen(text.data(), text.size(), "rb");
-    CIgesReader reader(raw.impl(), file);
+    CIgesReader reader(raw.impl(), gx::FileView(file));
     std::fclose(file);
     reader.ReadStartSection();
     reader.ReadGlobalSection();
@@ -297,17 +298,22 @@ TEST(IgesFiles, PointersAndUnsupportedTypes) {
     EXPECT_EQ(rc, -1);
 }
 
+// Files whose records or sections are not those of an IGES file fail, each for its reason, and leave
+// the table empty.
 TEST(IgesFiles, MalformedFiles) {
     FileBuilder f;
     f.Add(110, "110,0.,0.,0.,1.,1.,1.;");
+    f.Add(116, "116,1.,2.,3.,0;");
     const std::string good = f.Build();
+    using F = EIgesReadFailure;
     struct Case {
         const char* what;
         std::string text;
-        int rc;
-        int entities;
+        F failure;
     };
-    auto lines = Records(good);
+    // S, G x3, D x4, P x2, T.
+    const auto lines = Records(good);
+    ASSERT_EQ(lines.size(), 11u);
     auto join = [](const std::vector<std::string>& r, const char* eol) {
         std::string out;
         for (const std::string& s : r)
@@ -315,37 +321,230 @@ TEST(IgesFiles, MalformedFiles) {
         return out;
     };
     auto cut = [&](size_t keep) { return join(std::vector<std::string>(lines.begin(), lines.begin() + keep), "\n"); };
-    std::vector<std::string> shortGlobal = lines;
-    shortGlobal[2] = shortGlobal[2].substr(0, 60);
-    std::vector<std::string> shortDirectory = lines;
-    shortDirectory[6] = shortDirectory[6].substr(0, 71);
+    auto without = [&](size_t i) {
+        std::vector<std::string> r = lines;
+        r.erase(r.begin() + static_cast<long>(i));
+        return r;
+    };
+    auto changed = [&](size_t i, const std::string& record) {
+        std::vector<std::string> r = lines;
+        r[i] = record;
+        return r;
+    };
     std::vector<std::string> columns72;
     for (const std::string& r : lines)
         columns72.push_back(r.substr(0, 72));
+    std::string noise(4000, '\0');
+    for (size_t i = 0; i < noise.size(); ++i)
+        noise[i] = static_cast<char>((i * 2654435761u) >> 13);
     const Case cases[] = {
-        {"CR LF", join(lines, "\r\n"), 0, 1},
-        {"CR", join(lines, "\r"), 0, 1},
-        {"no line ends", join(lines, ""), 0, 1},
-        {"end after the Directory section", cut(lines.size() - 2), -1, 0},
-        {"end inside the Global section", cut(2), -1, 0},
-        {"a short Global record", join(shortGlobal, "\n"), -1, 0},
-        {"a short Directory record", join(shortDirectory, "\n"), -1, 0},
-        {"72 columns", join(columns72, "\n"), 0, 0},
-        {"empty", "", -1, 0},
+        {"LF", good, F::None},
+        {"CR LF", join(lines, "\r\n"), F::None},
+        {"CR", join(lines, "\r"), F::None},
+        {"no line ends", join(lines, ""), F::None},
+        {"lines after the Terminate record", good + "\n\x1a\n", F::None},
+        // Cut short, or with a record less than the Terminate record counts.
+        {"no Terminate record", cut(10), F::Truncated},
+        {"end inside the Parameter section", cut(9), F::Truncated},
+        {"end after the Directory section", cut(8), F::Truncated},
+        {"end inside a Directory entry", cut(5), F::Truncated},
+        {"end inside the Global section", cut(2), F::Truncated},
+        {"a Start record only", cut(1), F::Truncated},
+        {"the last record cut", good.substr(0, good.size() - 20), F::Truncated},
+        {"a Parameter record missing", join(without(9), "\n"), F::Truncated},
+        {"a Start record more", Record("more", 'S', 2) + "\n" + good, F::Truncated},
+        {"Terminate counts of the wrong letters", join(changed(10, Record("G      1S      3D      4P      2", 'T', 1)), "\n"),
+         F::Truncated},
+        // Not the sections of an IGES file.
+        {"empty", "", F::NotIges},
+        {"random bytes", noise, F::NotIges},
+        {"text", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n", F::NotIges},
+        {"72 columns", join(columns72, "\n"), F::NotIges},
+        {"no Start section", join(without(0), "\n"), F::NotIges},
+        {"no Global section", Recounted({lines[0], lines[4], lines[5], lines[6], lines[7], lines[8], lines[9]}),
+         F::NotIges},
+        {"a Directory entry of one record", join(without(7), "\n"), F::NotIges},
+        {"an unknown section", join(changed(8, Record("110,0.,0.,0.,1.,1.,1.;", 'X', 1)), "\n"), F::NotIges},
+        {"sections out of order", join({lines[0], lines[4], lines[5], lines[1], lines[2], lines[3], lines[6], lines[7],
+                                        lines[8], lines[9], lines[10]},
+                                       "\n"),
+         F::NotIges},
+        // Records the reader cannot take, as before.
+        {"a short Global record", join(changed(2, lines[2].substr(0, 60)), "\n"), F::Invalid},
+        {"a short Directory record", join(changed(6, lines[6].substr(0, 71)), "\n"), F::Invalid},
+        {"a first line of 82 columns", "xx" + good, F::Invalid},
     };
     for (const Case& c : cases) {
         int rc = 1;
         DbHolder db(ReadText(c.text, &rc));
-        EXPECT_EQ(rc, c.rc) << c.what;
-        if (c.rc == 0) {
-            EXPECT_EQ(db->GetEntityCount(), c.entities) << c.what;
-        }
+        EXPECT_EQ(rc, c.failure == F::None ? 0 : -1) << c.what;
+        EXPECT_EQ(static_cast<int>(db->GetReadFailure()), static_cast<int>(c.failure)) << c.what;
+        EXPECT_EQ(db->GetEntityCount(), c.failure == F::None ? 2 : 0) << c.what;
     }
     // Files that cannot be opened or made.
     DbHolder db;
     EXPECT_EQ(db->Read("/nonexistent/x.igs"), -1);
+    EXPECT_EQ(db->GetReadFailure(), F::NotOpen);
     EXPECT_EQ(db->Write("/nonexistent/dir/x.igs"), -1);
     EXPECT_EQ(db->Read(nullptr), -1);
+}
+
+// Files are opened through the platform's file layer: a path with backslashes names a file in a
+// folder, both ways. A file cut short while it is read (the view maps it) is a read error, whatever the
+// reader made of the zeros where its bytes were; read whole, the short file is merely truncated.
+TEST(IgesFiles, PlatformPathsAndFilesCutWhileRead) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("gx-iges-files-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir / "sub");
+    FileBuilder f;
+    for (int i = 0; i < 5000; ++i)
+        f.Add(110, "110,0.,0.,0.," + std::to_string(i) + ".,1.,1.;");
+    {
+        DbHolder db(ReadText(f.Build()));
+        ASSERT_EQ(db->GetEntityCount(), 5000);
+        ASSERT_EQ(db->Write((dir.string() + "\\sub\\big.igs").c_str()), 0);
+    }
+    const std::string path = (dir / "sub" / "big.igs").string();
+    ASSERT_TRUE(std::filesystem::exists(path));
+    ASSERT_GT(std::filesystem::file_size(path), 1u << 20);
+    {
+        DbHolder db;
+        EXPECT_EQ(db->Read((dir.string() + "\\sub\\big.igs").c_str()), 0);
+        EXPECT_EQ(db->GetEntityCount(), 5000);
+    }
+    {
+        gx::FileView view(path);
+        ASSERT_TRUE(view.IsOpen());
+        ASSERT_EQ(truncate(path.c_str(), 4096), 0);
+        DbHolder db;
+        EXPECT_EQ(db.impl()->Read(std::move(view)), -1);
+        EXPECT_EQ(db->GetReadFailure(), EIgesReadFailure::ReadError);
+        EXPECT_EQ(db->GetEntityCount(), 0);
+    }
+    DbHolder whole;
+    EXPECT_EQ(whole->Read(path.c_str()), -1);
+    EXPECT_EQ(whole->GetReadFailure(), EIgesReadFailure::Truncated);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir))
+        EXPECT_EQ(entry.path().filename().string().find('\\'), std::string::npos) << entry.path();
+    std::filesystem::remove_all(dir);
+}
+
+// A real past the range of a double reads as an infinity and marks its entity, and every entity that
+// references it (through cycles too); a matrix that holds one marks the entities it places. The
+// Global section's reals keep their defaults rather than take one.
+TEST(IgesFiles, NumbersThatAreNotFiniteAreMarked) {
+    FileBuilder f;
+    f.global = "1H,,1H;,4Htest,8Htest.igs,4Htest,4Htest,32,38,6,308,15,4Htest,1.0E400,2,2HMM,1,1D999,"
+               "15H20240101.120000,0.001,100.,6Hauthor,3Horg,11,0,15H20240101.120000;";
+    const int bad = f.Add(110, "110,0.,0.,0.,1.0E400,0.,0.;");             // 1
+    const int good = f.Add(110, "110,0.,0.,0.,1.,0.,0.;");                 // 3
+    const int a = 5, b = 7;
+    f.Add(102, "102,1," + std::to_string(b) + ";");                        // 5: A holds B
+    f.Add(102, "102,2," + std::to_string(a) + "," + std::to_string(bad) + ";"); // 7: B holds A and the bad line
+    f.Add(102, "102,1," + std::to_string(b) + ";");                        // 9: C holds B
+    f.Add(102, "102,1," + std::to_string(good) + ";");                     // 11: D holds the good line
+    const int matrix = f.Add(124, "124,1.,0.,0.,-1D999,0.,1.,0.,0.,0.,0.,1.,0.;"); // 13
+    f.Add(116, "116,1.,2.,3.,0;");                                         // 15
+    f.Last().matrix = matrix;
+    int rc = 1;
+    DbHolder db(ReadText(f.Build(), &rc));
+    ASSERT_EQ(rc, 0);
+    EXPECT_EQ(db->GetGlobal()->dModelScale, 1.0);
+    EXPECT_EQ(db->GetGlobal()->dMaxLineWeight, 0.0);
+    // Top level: C, D, the point.
+    ASSERT_EQ(db->GetEntityCount(), 3);
+    auto* c = static_cast<CIgesCompositeCurve*>(db->GetEntity(0));
+    auto* d = static_cast<CIgesCompositeCurve*>(db->GetEntity(1));
+    CIgesEntity* point = db->GetEntity(2);
+    ASSERT_EQ(c->GetCount(), 1);
+    auto* bEntity = static_cast<CIgesCompositeCurve*>(c->GetCurve(0));
+    ASSERT_EQ(bEntity->GetCount(), 2);
+    CIgesEntity* aEntity = bEntity->GetCurve(0);
+    auto* line = static_cast<CIgesLine*>(bEntity->GetCurve(1));
+    EXPECT_TRUE(std::isinf(line->GetEnd().x));
+    struct Case {
+        const char* what;
+        CIgesEntity* e;
+        bool holds, reaches;
+    } cases[] = {{"the line", line, true, true},
+                 {"B, holding it", bEntity, false, true},
+                 {"A, holding B (which holds A)", aEntity, false, true},
+                 {"C, holding B", c, false, true},
+                 {"D, holding a good line", d, false, false},
+                 {"the good line", d->GetCurve(0), false, false},
+                 {"the point the matrix places", point, true, true}};
+    for (const Case& k : cases) {
+        EXPECT_EQ(k.e->HoldsNonFinite(), k.holds) << k.what;
+        EXPECT_EQ(k.e->ReachesNonFinite(), k.reaches) << k.what;
+    }
+}
+
+// References nested more than 64 levels below an entity are refused as no IGES file, however long the
+// chain (the walk keeps its own stack); a cycle counts each of its members once.
+TEST(IgesFiles, ReferencesNestedDeeperThan64LevelsAreRefused) {
+    // A top composite curve over a cycle of them: member j holds member j + 1, the last the first.
+    auto cycle = [](int members) {
+        FileBuilder f;
+        f.Add(102, "102,1,3;");
+        for (int j = 1; j <= members; ++j)
+            f.Add(102, "102,1," + std::to_string(2 * (j % members + 1) + 1) + ";");
+        return f.Build();
+    };
+    struct Case {
+        const char* what;
+        std::string text;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"64 levels of composite curves", NestedFile(64, false), false},
+        {"65 levels of composite curves", NestedFile(65, false), true},
+        {"64 levels of subfigures", NestedFile(64, true), false},
+        {"66 levels of subfigures", NestedFile(66, true), true},
+        {"50000 levels of composite curves", NestedFile(50000, false), true},
+        {"a cycle of 3 below the top", cycle(3), false},
+        {"a cycle of 70 below the top", cycle(70), true},
+    };
+    for (const Case& c : cases) {
+        int rc = 1;
+        DbHolder db(ReadText(c.text, &rc));
+        EXPECT_EQ(rc, c.refused ? -1 : 0) << c.what;
+        EXPECT_EQ(db->GetReadFailure(), c.refused ? EIgesReadFailure::NotIges : EIgesReadFailure::None) << c.what;
+        EXPECT_EQ(db->GetEntityCount() > 0, !c.refused) << c.what;
+    }
+}
+
+// Chains of matrices compose in order, each once however long the chain: 20000 translations by one
+// along x, each placing a point, put the point of the first at x = 20000; a rotation under a
+// translation under a scale composes as written.
+TEST(IgesFiles, LongChainsOfMatricesCompose) {
+    constexpr int kChain = 20000;
+    FileBuilder f;
+    for (int i = 0; i < kChain; ++i) {
+        f.Add(124, "124,1.,0.,0.,1.,0.,1.,0.,0.,0.,0.,1.,0.;");
+        if (i + 1 < kChain) f.Last().matrix = 2 * (2 * (i + 1)) + 1;
+        f.Add(116, "116,0.,0.,0.,0;");
+        f.Last().matrix = 2 * (2 * i) + 1;
+    }
+    const int scale = f.Add(124, "124,2.,0.,0.,0.,0.,2.,0.,0.,0.,0.,2.,0.;");
+    const int shift = f.Add(124, "124,1.,0.,0.,0.,0.,1.,0.,3.,0.,0.,1.,0.;");
+    f.Last().matrix = scale;
+    const int turn = f.Add(124, "124,0.,-1.,0.,0.,1.,0.,0.,0.,0.,0.,1.,0.;");
+    f.Last().matrix = shift;
+    f.Add(116, "116,1.,0.,0.,0;");
+    f.Last().matrix = turn;
+    int rc = 1;
+    DbHolder db(ReadText(f.Build(), &rc));
+    ASSERT_EQ(rc, 0);
+    ASSERT_EQ(db->GetEntityCount(), kChain + 1);
+    for (int i : {0, 1, kChain / 2, kChain - 1}) {
+        const CIgesTriple p = db->GetEntity(i)->GetMatrix().Apply({0, 0, 0});
+        EXPECT_EQ(p.x, kChain - i) << i;
+    }
+    // (1, 0, 0) turned to (0, 1, 0), moved to (0, 4, 0), scaled to (0, 8, 0).
+    const CIgesTriple q = db->GetEntity(kChain)->GetMatrix().Apply({1, 0, 0});
+    EXPECT_EQ(q.x, 0);
+    EXPECT_EQ(q.y, 8);
+    EXPECT_EQ(q.z, 0);
 }
 
 TEST(IgesFiles, PassesShareMatricesAndColours) {

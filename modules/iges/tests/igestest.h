@@ -18,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace igestest {
@@ -269,6 +270,13 @@ inline std::string Record(const std::string& text, char letter, int number, int 
     return r + seq;
 }
 
+// The Terminate record of a file with these numbers of S, G, D and P records.
+inline std::string TerminateRecord(size_t s, size_t g, size_t d, size_t p) {
+    char t[128];
+    std::snprintf(t, sizeof t, "S%7zuG%7zuD%7zuP%7zu", s, g, d, p);
+    return Record(t, 'T', 1);
+}
+
 // Builds a small IGES file: Start and Global texts, directory entries with their parameter data.
 struct FileBuilder {
     struct Entry {
@@ -317,13 +325,11 @@ struct FileBuilder {
                           e.form, "", "", "", 0);
             d.push_back(Record(line, 'D', static_cast<int>(d.size() + 1)));
         }
-        char t[128];
-        std::snprintf(t, sizeof t, "S%7zuG%7zuD%7zuP%7zu", s.size(), g.size(), d.size(), p.size());
         std::string out;
         for (const auto* section : {&s, &g, &d, &p})
             for (const std::string& r : *section)
                 out += r + eol;
-        out += Record(t, 'T', 1) + eol;
+        out += TerminateRecord(s.size(), g.size(), d.size(), p.size()) + eol;
         return out;
     }
 };
@@ -341,6 +347,48 @@ inline std::vector<std::string> Records(const std::string& text) {
             ++start;
     }
     return out;
+}
+
+// A file whose top entity nests `levels` levels of references above a line: composite curves each
+// holding the next, or (`subfigures`, for an even number of levels) instances of subfigure definitions
+// that each hold an instance of the next.
+inline std::string NestedFile(int levels, bool subfigures) {
+    FileBuilder f;
+    int below = f.Add(110, "110,0.,0.,0.,1.,0.,0.;");
+    for (int level = 1; level <= levels; ++level) {
+        const std::string p = std::to_string(below);
+        if (!subfigures)
+            below = f.Add(102, "102,1," + p + ";");
+        else if (level % 2 == 1)
+            below = f.Add(308, "308,0," + std::to_string(std::to_string(level).size() + 1) + "HS" +
+                                   std::to_string(level) + ",1," + p + ";");
+        else
+            below = f.Add(408, "408," + p + ",0.,0.,0.,1.;");
+    }
+    return f.Build();
+}
+
+// A file of `levels` composite curves, each holding the one below it twice, above a line: every
+// level doubles what the top one stands for.
+inline std::string SharedFile(int levels) {
+    FileBuilder f;
+    int below = f.Add(110, "110,0.,0.,0.,1.,0.,0.;");
+    for (int level = 1; level <= levels; ++level)
+        below = f.Add(102, "102,2," + std::to_string(below) + "," + std::to_string(below) + ";");
+    return f.Build();
+}
+
+// The records joined with "\n", the Terminate record made again from the numbers of records of
+// each section (for files a test has cut or grown).
+inline std::string Recounted(const std::vector<std::string>& records) {
+    size_t count[4] = {};
+    std::string out;
+    for (const std::string& r : records) {
+        const size_t k = r.size() > 72 ? std::string_view("SGDP").find(r[72]) : std::string_view::npos;
+        if (k != std::string_view::npos) ++count[k];
+        if (r.size() <= 72 || r[72] != 'T') out += r + "\n";
+    }
+    return out + TerminateRecord(count[0], count[1], count[2], count[3]) + "\n";
 }
 
 // Where two file texts first differ, as a readable message (empty when equal).

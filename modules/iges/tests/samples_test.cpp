@@ -30,13 +30,15 @@ TEST(IgesSamples, FixedPointOfWriteAndRead) {
     }
 }
 
-// The two malformed files fail, and what the reads made is destroyed (the sanitizers check).
+// The two malformed files fail as records the reader cannot take (a first line that is a Start record
+// of the wrong width), and what the reads made is destroyed (the sanitizers check).
 TEST(IgesSamples, MalformedFilesFail) {
     for (const char* name : {"first_line_82_cols.iges", "first_line_without_80_cols.iges"}) {
         const std::string path = SamplePath(name);
         if (!std::filesystem::exists(path)) GTEST_SKIP() << "no samples at " << path;
         DbHolder db;
         EXPECT_EQ(db->Read(path.c_str()), -1) << name;
+        EXPECT_EQ(db->GetReadFailure(), EIgesReadFailure::Invalid) << name;
         EXPECT_EQ(db->GetEntityCount(), 0) << name;
     }
 }

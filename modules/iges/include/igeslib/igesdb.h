@@ -40,6 +40,18 @@ struct SGlobalSection {
     char szApplicationProtocol[80];   // 26
 };
 
+// Why the last Read of a database failed.
+enum class EIgesReadFailure {
+    None,      // the file was read
+    NotOpen,   // the file could not be opened
+    NotIges,   // no IGES file: no Start record first, sections out of order or missing, or references
+               // nested deeper than 64 levels
+    Truncated, // the file ends before its Terminate record, or that record's line counts disagree
+               // with the sections read
+    ReadError, // the file's bytes could not be read to its end
+    Invalid,   // a record or value of the file that the reader cannot take
+};
+
 class CIgesDB : public CIgesObject {
 public:
     static CIgesDB* Create();
@@ -47,8 +59,12 @@ public:
     // fonts.
     void Destroy();
 
-    // Reads an IGES file into this empty database; 0, or -1 on any failure.
+    // Reads an IGES file into this empty database; 0, or -1 on any failure, which leaves the table
+    // empty and GetReadFailure telling why.
     int Read(LPCSTR path);
+    EIgesReadFailure GetReadFailure() const;
+    // The directory entries of the last file read (every entity it held, top-level or not).
+    int GetEntriesRead() const;
     // Writes the database as an IGES file; 0, or -1 on any failure.
     int Write(LPCSTR path);
     // Whether an entity of the table reaches itself again through the entities it references: no

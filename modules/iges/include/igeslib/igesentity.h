@@ -32,6 +32,16 @@ public:
     int GetView() const;
     void SetView(int view);
 
+    // Whether the entity holds a number that is not finite: a real of its data that was past the
+    // range of a double in the file it was read from, or an element of its matrix.
+    bool HoldsNonFinite() const;
+    // Whether it, or an entity that its data references (directly or through others), holds one.
+    bool ReachesNonFinite() const;
+
+    // How many references of other entities' data name this one (each slot of a list counts; group
+    // memberships count, back pointers and being a table entry do not).
+    int GetReferrerCount() const;
+
     void SetIndependent();
     void SetPhysicallyDependent();
     bool IsPhysicallyDependent() const;

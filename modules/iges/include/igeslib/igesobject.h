@@ -81,6 +81,8 @@ public:
 
     // Exact comparisons, element by element.
     bool IsIdentity() const;
+    // Whether every element is a finite number.
+    bool IsFinite() const;
     bool IsEqual(const CIgesMatrix& other) const;
 
     // The transform "apply other, then this".

@@ -10,6 +10,7 @@
 
 #include <coredb/layouts.h>
 #include <coredb/views.h>
+#include <gxwin.h>
 
 #include <cmath>
 #include <cstdio>
@@ -131,7 +132,7 @@ void CIgesExp::BeginExport() {
 
 void CIgesExp::EndExport() {
     // A file that cannot be made is told apart from one that cannot be written.
-    FILE* probe = std::fopen(m_path, "wb");
+    FILE* probe = gx::OpenFile(m_path.GetString(), "wb");
     if (!probe) throw new CExceptionKvw(FILTER_ERR_NOT_OPEN);
     std::fclose(probe);
     if (m_db->Write(m_path) != 0) throw new CExceptionKvw(FILTER_ERR_WRITE);

@@ -7,6 +7,7 @@
 #include <tracelib.h>
 
 #include <cctype>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 
@@ -18,6 +19,8 @@ namespace {
 constexpr int kUnitNameVar = DRAWING_VAR_UNIT_NAME;
 constexpr int kUnitKindVar = 20530;
 constexpr double kMicro = 1e-6;
+// Conversions in full (for hatch outlines) that the import allows per entity of the file.
+constexpr long long kExpansionsPerEntry = 2;
 
 struct UnitChoice {
     const char* name;
@@ -59,6 +62,17 @@ UnitChoice ChooseUnit(const SGlobalSection& global) {
     }
 }
 
+// The filter error of a file the library did not read.
+int ReadFailureCode(EIgesReadFailure failure) {
+    switch (failure) {
+    case EIgesReadFailure::NotOpen: return FILTER_ERR_NOT_OPEN;
+    case EIgesReadFailure::NotIges: return FILTER_ERR_FORMAT;
+    case EIgesReadFailure::Truncated: return FILTER_ERR_EOF;
+    case EIgesReadFailure::ReadError: return FILTER_ERR_READ;
+    default: return FILTER_ERR_VALUE;
+    }
+}
+
 // Removes the entity from the set of conversions under way when its conversion ends, however.
 class ConversionMark {
 public:
@@ -88,16 +102,14 @@ CIgesImp::CIgesImp(const char* fileName, AppStruct* app, int flag, DrawingStruct
 }
 
 CIgesImp::~CIgesImp() {
-    m_subfigures.clear();
+    m_blocks.clear();
     if (m_db) m_db->Destroy();
 }
 
 void CIgesImp::Open() {
-    // A file that cannot be opened is told apart from one whose content the library refuses.
-    if (std::FILE* f = std::fopen(m_fileName, "rb")) std::fclose(f);
-    else throw new CExceptionKvw(FILTER_ERR_NOT_OPEN);
-    if (m_db->Read(m_fileName) < 0) throw new CExceptionKvw(FILTER_ERR_VALUE);
+    if (m_db->Read(m_fileName) < 0) throw new CExceptionKvw(ReadFailureCode(m_db->GetReadFailure()));
 
+    m_expansionBudget = kExpansionsPerEntry * static_cast<long long>(m_db->GetEntriesRead()) + kExpansionsPerEntry;
     const UnitChoice unit = ChooseUnit(*m_db->GetGlobal());
     if (unit.millimetres != 1.0) {
         const double k = 1.0 / unit.millimetres;
@@ -133,6 +145,7 @@ CCommonGr* CIgesImp::ReadGraphic() {
         meter->SetPos(static_cast<UINT>(i));
     }
     meter->Kill();
+    if (m_nonFinite > 0) IGES_TRACE("%d objects holding numbers that are not finite were skipped.", m_nonFinite);
     return nullptr;
 }
 
@@ -142,36 +155,109 @@ int CIgesImp::ImportToPaperSpace() {
     return 0;
 }
 
-bool CIgesImp::ConvertEntity(GraphicStruct* parent, CIgesEntity* entity) {
-    if (!entity) return false;
-    const int type = entity->GetType();
-    if (!m_converting.insert(entity).second) {
-        IGES_TRACE("Entity of type %d refers to itself.", type);
-        return false;
-    }
-    ConversionMark mark(m_converting, entity);
-    BlocksFromDrawing(GetDrawing());
+CIgesImp::EFamily CIgesImp::FamilyOf(int type) {
     switch (type) {
     case 100: case 102: case 104: case 106: case 108: case 110: case 112: case 116: case 126:
-        return ConvertCurve(parent, entity);
+        return EFamily::Curve;
     case 114: case 118: case 120: case 122: case 128: case 143: case 144: case 150: case 152: case 154:
     case 156: case 158: case 160: case 162: case 164: case 168: case 186: case 190: case 192: case 194:
     case 196: case 198:
-        return ConvertThroughModeller(parent, entity);
+        return EFamily::Modeller;
     case 202: case 204: case 206: case 210: case 212: case 214: case 216: case 218: case 220: case 222:
     case 228: case 230:
-        return ConvertAnnotation(parent, entity);
-    case 304:
-        return ConvertLineFont(static_cast<CIgesLineFontDefinition*>(entity));
-    case 308:
-        return ConvertSubfigure(static_cast<CIgesSubfigureDefinition*>(entity));
-    case 402:
-        return ConvertGroup(parent, static_cast<CIgesAssociativityInstance*>(entity));
-    case 408:
-        return ConvertInstance(parent, static_cast<CIgesSingularSubfigureInstance*>(entity));
-    default:
+        return EFamily::Annotation;
+    case 304: return EFamily::LineFont;
+    case 308: return EFamily::Subfigure;
+    case 402: return EFamily::Group;
+    case 408: return EFamily::Instance;
+    default: return EFamily::None;
+    }
+}
+
+bool CIgesImp::DropsNonFinite(CIgesEntity* entity, bool whole) {
+    if (entity->HoldsNonFinite())
+        IGES_TRACE("Object type %d holds a number that is not finite: skipped.", entity->GetType());
+    else if (whole && entity->ReachesNonFinite())
+        IGES_TRACE("Object type %d refers to a number that is not finite: skipped.", entity->GetType());
+    else
+        return false;
+    ++m_nonFinite;
+    return true;
+}
+
+bool CIgesImp::ConvertEntity(GraphicStruct* parent, CIgesEntity* entity) {
+    if (!entity) return false;
+    const int type = entity->GetType();
+    const EFamily family = FamilyOf(type);
+    if (family == EFamily::None) {
         IGES_TRACE("Object type %d is not implemented yet.", type);
         return false;
+    }
+    if (m_converting.count(entity)) {
+        IGES_TRACE("Entity of type %d refers to itself.", type);
+        return false;
+    }
+    // Subfigure definitions make blocks of their own, and line fonts no graphics.
+    if (m_expanding == 0 && family != EFamily::Subfigure && family != EFamily::LineFont) {
+        auto made = m_blocks.find(entity);
+        if (made != m_blocks.end()) return InsertBlock(parent, made->second.c_str(), CHMatrix());
+        if (entity->GetReferrerCount() > 1) return ConvertShared(parent, entity, family);
+    }
+    return ConvertOnce(parent, entity, family);
+}
+
+bool CIgesImp::ConvertShared(GraphicStruct* parent, CIgesEntity* entity, EFamily family) {
+    CHGraphic container(GRAPHIC_KIND_BLOCK, -1);
+    std::string& block = m_blocks[entity];
+    if (ConvertOnce(container.GetGraphic(), entity, family)) {
+        char stem[32];
+        std::snprintf(stem, sizeof stem, "IGES_%d", entity->GetType());
+        block = NewBlockName(stem);
+        BlocksAddBlock(GetBlocks(), block.c_str(), container.GetGraphic());
+    }
+    // A conversion that made nothing is not tried again.
+    return InsertBlock(parent, block.c_str(), CHMatrix());
+}
+
+bool CIgesImp::InsertBlock(GraphicStruct* parent, const CString& block, const CHMatrix& matrix) {
+    if (block.IsEmpty()) return false;
+    TableStruct* blocks = BlocksFromDrawing(GetDrawing());
+    const TableEntry id = BlocksFindBlock(blocks, block);
+    if (!id) return false;
+    CHGraphic insert(GRAPHIC_KIND_INSERT, -1);
+    InsertSetData(insert.GetGraphic(), blocks, id, matrix.GetHandle());
+    GraphicAdd(parent, insert.GetGraphic());
+    return true;
+}
+
+bool CIgesImp::ConvertOnce(GraphicStruct* parent, CIgesEntity* entity, EFamily family) {
+    m_converting.insert(entity);
+    ConversionMark mark(m_converting, entity);
+    if (m_expanding > 0 && (m_expansionSpent || ++m_expanded > m_expansionBudget)) {
+        m_expansionSpent = true;
+        return false;
+    }
+    // Surfaces and solids go to the modeller with everything they reference, and annotations read
+    // the numbers of their leaders and notes themselves: a number that is not finite anywhere below
+    // them leaves them out. Anything else is left out for one of its own; what it holds is converted,
+    // or left out, on its own.
+    if (DropsNonFinite(entity, family == EFamily::Modeller || family == EFamily::Annotation)) return false;
+    BlocksFromDrawing(GetDrawing());
+    switch (family) {
+    case EFamily::Curve:
+        return ConvertCurve(parent, entity);
+    case EFamily::Modeller:
+        return ConvertThroughModeller(parent, entity);
+    case EFamily::Annotation:
+        return ConvertAnnotation(parent, entity);
+    case EFamily::LineFont:
+        return ConvertLineFont(static_cast<CIgesLineFontDefinition*>(entity));
+    case EFamily::Subfigure:
+        return ConvertSubfigure(static_cast<CIgesSubfigureDefinition*>(entity));
+    case EFamily::Group:
+        return ConvertGroup(parent, static_cast<CIgesAssociativityInstance*>(entity));
+    default:
+        return ConvertInstance(parent, static_cast<CIgesSingularSubfigureInstance*>(entity));
     }
 }
 
@@ -200,9 +286,11 @@ void CIgesImp::ApplyEntityAttributes(GraphicStruct* graphic, CIgesEntity* entity
 
 void CIgesImp::SetPenWidth(GraphicStruct* graphic, CIgesEntity* entity) {
     const SGlobalSection* global = m_db->GetGlobal();
-    // Without gradations the weight number means nothing: the width stays unset.
+    // Without gradations the weight number means nothing, and a width past the range of a double is
+    // none: the width stays unset.
     if (global->nLineWeightGradations == 0) return;
-    GraphicSetPenWidth(graphic, entity->GetLineWeight() * global->dMaxLineWeight / global->nLineWeightGradations);
+    const double width = entity->GetLineWeight() * global->dMaxLineWeight / global->nLineWeightGradations;
+    if (std::isfinite(width)) GraphicSetPenWidth(graphic, width);
 }
 
 CHMatrix CIgesImp::MakeEntityMatrix(CIgesEntity* entity) {

@@ -1,6 +1,8 @@
 // CIgesImp: an IGES file into host graphics. The file is read whole into an IGES database; drawings
 // become print spaces first, then every top-level entity is converted once, in table order, into
-// model space.
+// model space. An entity that more than one other entity references is converted once, into a block
+// inserted wherever it is referenced; only the boundaries of a sectioned area, which its hatch takes
+// as outlines, are converted in full where they are used.
 #pragma once
 
 #include "import.h"
@@ -19,15 +21,19 @@ public:
     CIgesImp(const char* fileName, AppStruct* app, int flag, DrawingStruct* drawing);
     ~CIgesImp() override;
 
-    // Reads the file (-32765 when it cannot be opened, -32761 when the library cannot read it) and
-    // switches the drawing to the file's unit.
+    // Reads the file and switches the drawing to the file's unit. A file the library does not read
+    // fails with -32765 when it cannot be opened, -32762 when it is no IGES file (or nests deeper than
+    // 64 levels), -32764 when it ends early, -32767 when its bytes cannot be read, -32761 for a
+    // record or value the library cannot take.
     void Open() override;
     // Converts the whole database and answers null.
     CCommonGr* ReadGraphic() override;
     void Finish() override;
     int ImportToPaperSpace() override;
 
-    // Creates the host graphics of one entity under `parent`; true when it handled the entity.
+    // Creates the host graphics of one entity under `parent`; true when it handled the entity. An
+    // entity holding a number that is not finite is left out (and counted in the trace); one that
+    // more than one other entity references becomes a block (made once) and an insert of it.
     bool ConvertEntity(GraphicStruct* parent, IgesLib::CIgesEntity* entity);
     // Matrix, pen colour, width and style, scale system and layer of the entity.
     void ApplyEntityAttributes(GraphicStruct* graphic, IgesLib::CIgesEntity* entity);
@@ -55,6 +61,21 @@ public:
     IgesLib::CIgesDB* GetDatabase() const { return m_db; }
 
 private:
+    // The families of entity types the import converts.
+    enum class EFamily { None, Curve, Modeller, Annotation, LineFont, Subfigure, Group, Instance };
+    static EFamily FamilyOf(int type);
+    // Whether the entity is left out for a number that is not finite: one of its own, or (`whole`)
+    // one of an entity it references. Counted and traced.
+    bool DropsNonFinite(IgesLib::CIgesEntity* entity, bool whole);
+    // ConvertEntity without the blocks of shared entities.
+    bool ConvertOnce(GraphicStruct* parent, IgesLib::CIgesEntity* entity, EFamily family);
+    // Converts a shared entity into a block of its own (once) and inserts it under `parent`.
+    bool ConvertShared(GraphicStruct* parent, IgesLib::CIgesEntity* entity, EFamily family);
+    // An insert of the block under `parent`, placed by the matrix; false when there is no such block.
+    bool InsertBlock(GraphicStruct* parent, const CString& block, const CHMatrix& matrix);
+    // A block name not in use: `wanted` cut to the host's length, else with a counter after it.
+    std::string NewBlockName(const std::string& wanted);
+
     // The conversions by family.
     bool ConvertCurve(GraphicStruct* parent, IgesLib::CIgesEntity* entity);
     bool ConvertArc(GraphicStruct* parent, IgesLib::CIgesCircularArc* arc);
@@ -84,6 +105,9 @@ private:
     // The block made for a subfigure definition, converting it first when needed; empty when none.
     CString BlockOfSubfigure(IgesLib::CIgesEntity* definition);
     bool OnSubfigureStack(const char* name) const;
+    // Converts the boundaries of a sectioned area in full under `parent`; false when the budget of
+    // such conversions is spent.
+    bool ConvertOutlines(GraphicStruct* parent, const std::vector<IgesLib::CIgesEntity*>& boundaries);
     // Pen width from the line weight number; nothing with no gradations.
     void SetPenWidth(GraphicStruct* graphic, IgesLib::CIgesEntity* entity);
     // The layer's name into a viewport graphic's visible layers.
@@ -97,10 +121,10 @@ private:
     // unit, and its reader's flag (1 when the application's variable APP_VAR_IGES_READ_FLAG is set).
     CHMatrix m_fromMillimetres;
     int m_modellerFlag = 0;
-    // Subfigure definition to the name of the block made from it (by definition, not by name: two
-    // definitions of one name are two blocks); the block names in use, and the next counter to try
-    // for a name that is taken.
-    std::unordered_map<const IgesLib::CIgesEntity*, std::string> m_subfigures;
+    // Entity to the name of the block made from it, empty when its conversion made nothing: subfigure
+    // definitions (by definition, not by name: two definitions of one name are two blocks) and shared
+    // entities. The block names in use, and the next counter to try for a name that is taken.
+    std::unordered_map<const IgesLib::CIgesEntity*, std::string> m_blocks;
     std::unordered_set<std::string> m_blockNames;
     std::unordered_map<std::string, int> m_blockCounters;
     // View key to the host layer made for the view.
@@ -110,6 +134,16 @@ private:
     std::vector<std::string> m_subfigureStack;
     // Entities whose conversion is under way: a file whose references loop comes back to one.
     std::unordered_set<const IgesLib::CIgesEntity*> m_converting;
+    // Entities left out for numbers that are not finite.
+    int m_nonFinite = 0;
+    // While above 0, entities are converted in full where they are used, blocks of shared entities
+    // aside (for the outlines of a hatch). Such conversions are counted against a budget of a few per
+    // entity of the file, so that boundaries that share their parts many times over cannot multiply
+    // them past it; once it is spent, the hatches that need more are left out.
+    int m_expanding = 0;
+    long long m_expanded = 0;
+    long long m_expansionBudget = 0;
+    bool m_expansionSpent = false;
 };
 
 // Writes a trace line while the host's trace flag is set.

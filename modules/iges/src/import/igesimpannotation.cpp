@@ -305,13 +305,28 @@ void CIgesImp::SetScaleSystemDeep(GraphicStruct* graphic) {
         SetScaleSystemDeep(c);
 }
 
+bool CIgesImp::ConvertOutlines(GraphicStruct* parent, const std::vector<CIgesEntity*>& boundaries) {
+    struct Expanding {
+        int& depth;
+        explicit Expanding(int& d) : depth(++d) {}
+        ~Expanding() { --depth; }
+    } expanding(m_expanding);
+    for (CIgesEntity* b : boundaries)
+        ConvertEntity(parent, b);
+    return !m_expansionSpent;
+}
+
 bool CIgesImp::ConvertSectionedArea(GraphicStruct* parent, CIgesSectionedArea* area) {
     DrawingStruct* d = GetDrawing();
     CHGraphic boundaries(GRAPHIC_KIND_GROUP, -1);
     GraphicStruct* g = boundaries.GetGraphic();
-    ConvertEntity(g, area->GetBoundary());
+    std::vector<CIgesEntity*> outlines{area->GetBoundary()};
     for (int i = 0; i < area->GetIslandCount(); ++i)
-        ConvertEntity(g, area->GetIsland(i));
+        outlines.push_back(area->GetIsland(i));
+    if (!ConvertOutlines(g, outlines)) {
+        IGES_TRACE("A sectioned area whose boundaries repeat their parts too often: skipped.");
+        return false;
+    }
     ApplyEntityAttributes(g, area);
     SetScaleSystemDeep(g);
 

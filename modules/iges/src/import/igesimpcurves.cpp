@@ -251,17 +251,9 @@ bool CIgesImp::ConvertParametricSpline(GraphicStruct* parent, CIgesParametricSpl
 bool CIgesImp::ConvertPoint(GraphicStruct* parent, CIgesPoint* point) {
     const CIgesTriple p = point->GetPoint();
     if (CIgesEntity* symbol = point->GetSymbol()) {
-        const CString block = BlockOfSubfigure(symbol);
-        TableStruct* blocks = BlocksFromDrawing(GetDrawing());
-        const TableEntry id = block.IsEmpty() ? 0 : BlocksFindBlock(blocks, block);
-        if (id) {
-            CHGraphic insert(GRAPHIC_KIND_INSERT, -1);
-            CHMatrix matrix = MakeEntityMatrix(point);
-            matrix.Translate(CHVertex(p.x, p.y, p.z));
-            InsertSetData(insert.GetGraphic(), blocks, id, matrix.GetHandle());
-            GraphicAdd(parent, insert.GetGraphic());
-            return true;
-        }
+        CHMatrix matrix = MakeEntityMatrix(point);
+        matrix.Translate(CHVertex(p.x, p.y, p.z));
+        if (InsertBlock(parent, BlockOfSubfigure(symbol), matrix)) return true;
     }
     AppStruct* app = GetApp();
     const LONG id = GetRegenMethods()[4]; // "KVW30POINT"

@@ -105,22 +105,13 @@ bool CIgesImp::OnSubfigureStack(const char* name) const {
 
 CString CIgesImp::BlockOfSubfigure(CIgesEntity* definition) {
     if (!definition || definition->GetType() != 308) return CString();
-    auto found = m_subfigures.find(definition);
-    if (found == m_subfigures.end() && ConvertEntity(nullptr, definition)) found = m_subfigures.find(definition);
-    return found != m_subfigures.end() ? CString(found->second.c_str()) : CString();
+    auto found = m_blocks.find(definition);
+    if (found == m_blocks.end() && ConvertEntity(nullptr, definition)) found = m_blocks.find(definition);
+    return found != m_blocks.end() ? CString(found->second.c_str()) : CString();
 }
 
-bool CIgesImp::ConvertSubfigure(CIgesSubfigureDefinition* definition) {
-    CHGraphic container(GRAPHIC_KIND_BLOCK, -1);
-    const std::string name = SubfigureName(definition);
-    m_subfigureStack.push_back(name);
-    bool any = false;
-    for (int i = 0; i < definition->GetMemberCount(); ++i)
-        any = ConvertMember(container.GetGraphic(), definition->GetMember(i)) || any;
-    m_subfigureStack.pop_back();
-    if (!any) return false;
-
-    const std::string cut = name.substr(0, kBlockNameMax);
+std::string CIgesImp::NewBlockName(const std::string& wanted) {
+    const std::string cut = wanted.substr(0, kBlockNameMax);
     std::string block = cut;
     if (m_blockNames.count(block)) {
         int& counter = m_blockCounters.try_emplace(cut, 1).first->second;
@@ -132,7 +123,21 @@ bool CIgesImp::ConvertSubfigure(CIgesSubfigureDefinition* definition) {
         } while (m_blockNames.count(block));
     }
     m_blockNames.insert(block);
-    m_subfigures[definition] = block;
+    return block;
+}
+
+bool CIgesImp::ConvertSubfigure(CIgesSubfigureDefinition* definition) {
+    CHGraphic container(GRAPHIC_KIND_BLOCK, -1);
+    const std::string name = SubfigureName(definition);
+    m_subfigureStack.push_back(name);
+    bool any = false;
+    for (int i = 0; i < definition->GetMemberCount(); ++i)
+        any = ConvertMember(container.GetGraphic(), definition->GetMember(i)) || any;
+    m_subfigureStack.pop_back();
+    // A definition that made nothing is not tried again for its next instance.
+    std::string& block = m_blocks[definition];
+    if (!any) return false;
+    block = NewBlockName(name);
     BlocksAddBlock(GetBlocks(), block.c_str(), container.GetGraphic());
     return true;
 }
@@ -143,21 +148,12 @@ bool CIgesImp::ConvertInstance(GraphicStruct* parent, CIgesSingularSubfigureInst
     // An instance inside its own definition (directly or through others) is cut before the
     // definition is converted again.
     if (OnSubfigureStack(SubfigureName(definition).c_str())) return false;
-    const CString block = BlockOfSubfigure(definition);
-    if (block.IsEmpty()) return false;
-    TableStruct* blocks = BlocksFromDrawing(GetDrawing());
-    const TableEntry id = BlocksFindBlock(blocks, block);
-    if (!id) return false;
-
-    CHGraphic insert(GRAPHIC_KIND_INSERT, -1);
     CHMatrix matrix = MakeEntityMatrix(instance);
     const CIgesTriple t = instance->GetTranslation();
     matrix.Translate(CHVertex(t.x, t.y, t.z));
     const double s = instance->GetScale();
     matrix.Scale(CHVertex(s, s, s), CHVertex(matrix.Get30(), matrix.Get31(), matrix.Get32()));
-    InsertSetData(insert.GetGraphic(), blocks, id, matrix.GetHandle());
-    GraphicAdd(parent, insert.GetGraphic());
-    return true;
+    return InsertBlock(parent, BlockOfSubfigure(definition), matrix);
 }
 
 bool CIgesImp::ConvertGroup(GraphicStruct* parent, CIgesAssociativityInstance* group) {
@@ -184,7 +180,7 @@ void CIgesImp::ConvertDrawing(int index) {
     double width = 11.0, height = 8.5;
     for (int i = 0; i < drawingEntity->GetPropertyCount(); ++i) {
         CIgesEntity* p = drawingEntity->GetProperty(i);
-        if (!p || p->GetType() != 406) continue;
+        if (!p || p->GetType() != 406 || DropsNonFinite(p, false)) continue;
         if (p->GetForm() == 15) {
             const CString text = PropertyString(p);
             if (!text.IsEmpty()) name = text;
@@ -214,8 +210,17 @@ void CIgesImp::ConvertDrawing(int index) {
     for (int i = 0; i < drawingEntity->GetAnnotationCount(); ++i)
         ConvertEntity(page, drawingEntity->GetAnnotation(i));
     drawingEntity->RemoveAllAnnotations();
-    for (int i = 0; i < drawingEntity->GetViewCount(); ++i)
-        ConvertView(page, drawingEntity->GetView(i), drawingEntity->GetViewOrigin(i), width, height);
+    for (int i = 0; i < drawingEntity->GetViewCount(); ++i) {
+        CIgesView* view = drawingEntity->GetView(i);
+        const CIgesPair origin = drawingEntity->GetViewOrigin(i);
+        if (!view || DropsNonFinite(view, true)) continue;
+        if (!std::isfinite(origin.x) || !std::isfinite(origin.y)) {
+            ++m_nonFinite;
+            IGES_TRACE("A view of a drawing is placed at a number that is not finite: skipped.");
+            continue;
+        }
+        ConvertView(page, view, origin, width, height);
+    }
     DrawingSetActivePaperSpace(d, active);
 }
 

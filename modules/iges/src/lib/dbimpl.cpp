@@ -57,6 +57,10 @@ void CIgesDBImpl::SetDefaults() {
 }
 
 CIgesDBImpl::~CIgesDBImpl() {
+    DestroyEntities();
+}
+
+void CIgesDBImpl::DestroyEntities() {
     // Every entity of the pool first lets go of the others, then each is destroyed once; nothing is
     // freed while another entity may still reach it.
     m_pool.bSweeping = true;
@@ -215,6 +219,17 @@ CIgesDB* CIgesDB::Create() {
 
 void CIgesDB::Destroy() {
     delete CIgesDBImpl::Of(this);
+}
+
+EIgesReadFailure CIgesDB::GetReadFailure() const {
+    return CIgesDBImpl::Of(this)->m_readFailure;
+}
+
+int CIgesDB::GetEntriesRead() const {
+    int entries = 0;
+    for (const auto& entry : CIgesDBImpl::Of(this)->m_census)
+        entries += entry.second;
+    return entries;
 }
 
 bool CIgesDB::HasReferenceCycle() {

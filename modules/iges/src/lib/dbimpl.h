@@ -7,6 +7,7 @@
 #include "igeslib/igesdb.h"
 
 #include <afxtempl.h>
+#include <gxwin.h>
 
 #include <cstdio>
 #include <map>
@@ -58,8 +59,10 @@ public:
 
     SEntityPool* GetPool() { return &m_pool; }
 
-    // Reading and writing through an open file (the file stays open); 0 or -1.
+    // Reading and writing through an open file (the file stays open), or reading the bytes of a view;
+    // 0 or -1. A failed read leaves the table empty and m_readFailure telling why.
     int Read(FILE* file);
+    int Read(gx::FileView view);
     int Write(FILE* file);
 
     // ---- the passes around reading and writing ----
@@ -86,6 +89,7 @@ public:
 
     // Directory entries of the last file read, by type and form.
     std::map<std::pair<int, int>, int> m_census;
+    EIgesReadFailure m_readFailure = EIgesReadFailure::None;
 
     SGlobalSection m_global;
     CString m_start;
@@ -96,6 +100,9 @@ public:
 
 private:
     void SetDefaults();
+    // Destroys every entity the database made or holds, each once, whatever references them, and
+    // empties the table and the maps.
+    void DestroyEntities();
 
     SEntityPool m_pool;
 };

@@ -47,6 +47,16 @@ CIgesMatrix CIgesEntity::GetMatrix() const {
 void CIgesEntity::SetMatrix(const CIgesMatrix& matrix) {
     I(this)->m_matrix = matrix;
 }
+bool CIgesEntity::HoldsNonFinite() const {
+    return I(this)->m_bNonFinite || !I(this)->m_matrix.IsFinite();
+}
+bool CIgesEntity::ReachesNonFinite() const {
+    return I(this)->m_bReachesNonFinite || HoldsNonFinite();
+}
+int CIgesEntity::GetReferrerCount() const {
+    const CIgesEntityImpl* e = I(this);
+    return e->m_nRefCount - e->m_nBackRefs + static_cast<int>(e->m_memberOf.GetSize());
+}
 int CIgesEntity::GetLineFont() const {
     return I(this)->GetLineFontKey();
 }

@@ -242,6 +242,10 @@ public:
     bool m_bPlacing = false;
     // Set once the entity is registered in a view or line-font map of its database.
     bool m_bInMaps = false;
+    // Set by the reader: a real of the entity's data was not finite; an entity its data references
+    // (directly or through others) holds a number that is not finite.
+    bool m_bNonFinite = false;
+    bool m_bReachesNonFinite = false;
     // Table slots and line-font map entries that own this entity (besides references).
     int m_nOwnerSlots = 0;
     int m_nLineFont = 0;

@@ -27,19 +27,50 @@ bool Guarded(F&& f) {
 } // namespace
 
 int CIgesDBImpl::Read(FILE* file) {
+    if (!file) {
+        m_readFailure = EIgesReadFailure::NotOpen;
+        return -1;
+    }
+    return Read(gx::FileView(file));
+}
+
+int CIgesDBImpl::Read(gx::FileView view) {
+    if (!view.IsOpen()) {
+        m_readFailure = EIgesReadFailure::NotOpen;
+        return -1;
+    }
     // Directory entries map to table slots: only an empty database can take a file.
-    if (!file || GetSize() != 0) return -1;
+    if (GetSize() != 0) {
+        m_readFailure = EIgesReadFailure::Invalid;
+        return -1;
+    }
     m_census.clear();
-    const bool ok = Guarded([&] {
-        CIgesReader reader(this, file);
+    CIgesReader reader(this, std::move(view));
+    EIgesReadFailure failure = EIgesReadFailure::Invalid;
+    try {
         reader.ReadStartSection();
         reader.ReadGlobalSection();
         reader.ReadDirectorySection();
         reader.ReadParameterSection();
+        reader.ReadTerminateSection();
         ResolveAfterRead();
+        reader.CheckReferences();
         Consolidate();
-    });
-    return ok ? 0 : -1;
+        failure = EIgesReadFailure::None;
+    } catch (const SIgesReadFailure& refused) {
+        failure = refused.kind;
+    } catch (CException* e) {
+        e->Delete();
+    } catch (...) {
+    }
+    // Bytes that vanished under the mapping read as zeros: whatever was made of them, the file is not
+    // what was read.
+    if (reader.Truncated()) failure = EIgesReadFailure::ReadError;
+    m_readFailure = failure;
+    if (failure == EIgesReadFailure::None) return 0;
+    // Nothing of a file that fails stays behind.
+    DestroyEntities();
+    return -1;
 }
 
 int CIgesDBImpl::Write(FILE* file) {
@@ -69,15 +100,16 @@ int CIgesDBImpl::Write(FILE* file) {
 }
 
 int CIgesDB::Read(LPCSTR path) {
-    FILE* file = path ? std::fopen(path, "rb") : nullptr;
-    if (!file) return -1;
-    const int result = CIgesDBImpl::Of(this)->Read(file);
-    std::fclose(file);
-    return result;
+    CIgesDBImpl* db = CIgesDBImpl::Of(this);
+    if (!path) {
+        db->m_readFailure = EIgesReadFailure::NotOpen;
+        return -1;
+    }
+    return db->Read(gx::FileView(path));
 }
 
 int CIgesDB::Write(LPCSTR path) {
-    FILE* file = path ? std::fopen(path, "wb") : nullptr;
+    FILE* file = path ? gx::OpenFile(path, "wb") : nullptr;
     if (!file) return -1;
     int result = CIgesDBImpl::Of(this)->Write(file);
     if (std::fclose(file) != 0) result = -1;

@@ -1,5 +1,6 @@
 #include "objectimpl.h"
 
+#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -23,6 +24,12 @@ CIgesMatrix::CIgesMatrix() : m{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0} {}
 
 bool CIgesMatrix::IsIdentity() const {
     return IsEqual(CIgesMatrix());
+}
+
+bool CIgesMatrix::IsFinite() const {
+    for (double v : m)
+        if (!std::isfinite(v)) return false;
+    return true;
 }
 
 bool CIgesMatrix::IsEqual(const CIgesMatrix& other) const {

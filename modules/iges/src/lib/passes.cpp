@@ -8,10 +8,11 @@
 #include "structureimpl.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
+#include <vector>
 
 namespace IgesLib {
 
@@ -31,6 +32,63 @@ struct MatrixKeyHash {
         return std::hash<std::string_view>()(std::string_view(reinterpret_cast<const char*>(k.m), sizeof k.m));
     }
 };
+
+// What each matrix of a file just read stands for: a matrix whose own matrix field points at another
+// matrix composes with it (the other applies after it), along the chain until it ends or comes back
+// to a matrix of the chain. Each composition is made once, from the end of its chain back, so that
+// long chains cost no more than their length; the members of a cycle each compose the others around
+// the cycle after themselves.
+std::vector<CIgesMatrix> ComposeMatrixChains(const std::vector<CIgesTransformationMatrixImpl*>& matrices,
+                                             const std::unordered_map<int, size_t>& byDE) {
+    constexpr size_t kNone = SIZE_MAX;
+    const size_t n = matrices.size();
+    std::vector<size_t> next(n, kNone), position(n);
+    for (size_t i = 0; i < n; ++i) {
+        auto it = byDE.find(matrices[i]->m_nMatrixPointer);
+        if (matrices[i]->m_nMatrixPointer != 0 && it != byDE.end()) next[i] = it->second;
+    }
+    enum : unsigned char { kNew, kOnPath, kDone };
+    std::vector<unsigned char> state(n, kNew);
+    std::vector<CIgesMatrix> effective(n);
+    std::vector<size_t> path;
+    auto own = [&](size_t i) -> const CIgesMatrix& { return matrices[i]->m_matrix; };
+    for (size_t start = 0; start < n; ++start) {
+        if (state[start] != kNew) continue;
+        path.clear();
+        size_t v = start;
+        for (; v != kNone && state[v] == kNew; v = next[v]) {
+            state[v] = kOnPath;
+            position[v] = path.size();
+            path.push_back(v);
+        }
+        // The path ends at the chain's end, at a matrix composed before, or back on itself.
+        size_t tail = path.size();
+        const CIgesMatrix* after = nullptr;
+        if (v != kNone && state[v] == kOnPath) {
+            // The cycle path[c..]: first what each member and those after it on the path make, then
+            // what the members before it add after that.
+            const size_t c = position[v];
+            for (size_t i = path.size(); i-- > c;)
+                effective[path[i]] = i + 1 < path.size() ? effective[path[i + 1]].Compose(own(path[i])) : own(path[i]);
+            CIgesMatrix before;
+            for (size_t i = c; i < path.size(); ++i) {
+                effective[path[i]] = before.Compose(effective[path[i]]);
+                before = own(path[i]).Compose(before);
+            }
+            tail = c;
+            after = &effective[path[c]];
+        } else if (v != kNone) {
+            after = &effective[v];
+        }
+        for (size_t i = tail; i-- > 0;) {
+            effective[path[i]] = after ? after->Compose(own(path[i])) : own(path[i]);
+            after = &effective[path[i]];
+        }
+        for (size_t i : path)
+            state[i] = kDone;
+    }
+    return effective;
+}
 
 // Places entities for a write: every entity an entity points at goes before it. The walk keeps an
 // explicit stack, so deep graphs do not exhaust the call stack; an entity met again while its own
@@ -323,7 +381,8 @@ void CIgesDBImpl::ResolveAfterRead() {
     m_colorMap.InitHashTable(buckets, FALSE);
     m_views.InitHashTable(buckets, FALSE);
     m_lineFonts.InitHashTable(buckets, FALSE);
-    std::unordered_map<int, CIgesTransformationMatrixImpl*> matrixByDE;
+    std::vector<CIgesTransformationMatrixImpl*> matrices;
+    std::unordered_map<int, size_t> matrixByDE;
     for (INT_PTR j = 0; j < GetSize(); ++j) {
         CIgesEntityImpl* e = GetAt(j);
         if (!e) continue;
@@ -335,7 +394,8 @@ void CIgesDBImpl::ResolveAfterRead() {
             break;
         case 124:
             m_matrices.Add(static_cast<CIgesTransformationMatrixImpl*>(e));
-            matrixByDE.emplace(e->m_nDENumber, static_cast<CIgesTransformationMatrixImpl*>(e));
+            if (matrixByDE.emplace(e->m_nDENumber, matrices.size()).second)
+                matrices.push_back(static_cast<CIgesTransformationMatrixImpl*>(e));
             break;
         case 304: {
             auto* font = static_cast<CIgesLineFontDefinitionImpl*>(e);
@@ -357,23 +417,10 @@ void CIgesDBImpl::ResolveAfterRead() {
         }
     }
 
-    // A matrix whose own matrix field points at another matrix composes with it (the other applies
-    // after it), along the chain until it ends or comes back to a matrix of the chain.
-    std::unordered_map<int, CIgesMatrix> effective;
+    const std::vector<CIgesMatrix> effective = ComposeMatrixChains(matrices, matrixByDE);
     auto resolve = [&](int de) -> const CIgesMatrix* {
-        auto done = effective.find(de);
-        if (done != effective.end()) return &done->second;
         auto it = matrixByDE.find(de);
-        if (it == matrixByDE.end()) return nullptr;
-        CIgesMatrix m = it->second->m_matrix;
-        std::unordered_set<int> seen{de};
-        for (int next = it->second->m_nMatrixPointer; next != 0 && seen.insert(next).second;) {
-            auto up = matrixByDE.find(next);
-            if (up == matrixByDE.end()) break;
-            m = up->second->m_matrix.Compose(m);
-            next = up->second->m_nMatrixPointer;
-        }
-        return &effective.emplace(de, m).first->second;
+        return it == matrixByDE.end() ? nullptr : &effective[it->second];
     };
 
     for (INT_PTR j = 0; j < GetSize(); ++j) {

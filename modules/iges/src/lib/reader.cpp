@@ -5,11 +5,10 @@
 #include <array>
 #include <charconv>
 #include <clocale>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <locale.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
 
 namespace IgesLib {
 
@@ -17,6 +16,8 @@ namespace {
 
 constexpr size_t kRecord = 80;
 constexpr size_t kMaxLine = 99;
+// The most levels of references below an entity that a file may nest.
+constexpr uint32_t kMaxDepth = 64;
 
 bool IsLineEnd(char c) {
     return c == '\r' || c == '\n';
@@ -114,6 +115,28 @@ int LeadingInt(std::string_view s) {
     int v = 0;
     if (!ParseInt(s.substr(i, j - i), v)) return 0;
     return v;
+}
+
+// The letters of the sections, in file order.
+constexpr std::string_view kSections = "SGDPT";
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Whether a line ends as a Start record does: an S, then a sequence number right-justified in seven
+// columns.
+bool EndsInStartTag(std::string_view line) {
+    if (line.size() < 8) return false;
+    const std::string_view tag = line.substr(line.size() - 8);
+    if (tag[0] != 'S' || !IsDigit(tag[7])) return false;
+    for (char c : tag.substr(1))
+        if (c != ' ' && !IsDigit(c)) return false;
+    return true;
+}
+
+[[noreturn]] void FailRead(EIgesReadFailure kind) {
+    throw SIgesReadFailure{kind};
 }
 
 std::string_view TrimRight(std::string_view s) {
@@ -216,30 +239,8 @@ bool CIgesParameterCursor::Next(SIgesToken& token) {
     return true;
 }
 
-CIgesReader::CIgesReader(CIgesDBImpl* db, FILE* file) : m_db(db) {
-    // A regular file is mapped from where the stream stands; anything else is read through it.
-    const int fd = fileno(file);
-    struct stat st;
-    const long at = std::ftell(file);
-    if (fd >= 0 && at >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > at) {
-        void* p = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-        if (p != MAP_FAILED) {
-            m_mapped = p;
-            m_bytes = static_cast<const char*>(p) + at;
-            m_size = static_cast<size_t>(st.st_size - at);
-            return;
-        }
-    }
-    char block[1 << 16];
-    for (size_t got; (got = std::fread(block, 1, sizeof block, file)) > 0;)
-        m_copy.insert(m_copy.end(), block, block + got);
-    m_bytes = m_copy.data();
-    m_size = m_copy.size();
-}
-
-CIgesReader::~CIgesReader() {
-    if (m_mapped) munmap(m_mapped, m_size + static_cast<size_t>(m_bytes - static_cast<const char*>(m_mapped)));
-}
+CIgesReader::CIgesReader(CIgesDBImpl* db, gx::FileView view)
+    : m_db(db), m_view(std::move(view)), m_bytes(m_view.Data()), m_size(m_view.Size()) {}
 
 size_t CIgesReader::NextLineEnd(size_t from) const {
     const size_t limit = std::min(m_size, from + kMaxLine);
@@ -290,34 +291,52 @@ int CIgesReader::GetSequenceNumber(std::string_view record) {
 }
 
 char CIgesReader::SectionLetter(std::string_view record) {
-    if (record.size() < 72) ThrowInvalidArgument();
-    return record.size() == 72 ? '\0' : record[72];
+    if (record.empty()) return kEnd;
+    if (record.size() <= 72) ThrowInvalidArgument();
+    return record[72];
+}
+
+void CIgesReader::FailAt(std::string_view record) {
+    FailRead(SectionLetter(record) == kEnd ? EIgesReadFailure::Truncated : EIgesReadFailure::NotIges);
+}
+
+void CIgesReader::EndSection(std::string_view next, int section) {
+    const char letter = SectionLetter(next);
+    if (letter == kEnd || kSections.find(letter, static_cast<size_t>(section) + 1) == std::string_view::npos)
+        FailAt(next);
+    PutBack(next);
 }
 
 void CIgesReader::ReadStartSection() {
     CString& start = m_db->m_start;
     start.Empty();
+    std::string_view r = ReadRecord();
+    if (r.size() != kRecord || !EndsInStartTag(r)) {
+        // A first line that ends as a Start record does is one of the wrong width; any other first
+        // line is no IGES file's.
+        const std::string_view line = r.empty() ? std::string_view(m_bytes, m_size).substr(0, kMaxLine) : r;
+        const size_t end = std::min(line.find_first_of("\r\n"), line.size());
+        FailRead(r.size() != kRecord && EndsInStartTag(line.substr(0, end)) ? EIgesReadFailure::Invalid
+                                                                            : EIgesReadFailure::NotIges);
+    }
     std::string text;
-    for (std::string_view r = ReadRecord(); r.size() == kRecord; r = ReadRecord()) {
-        if (r[72] != 'S') {
-            PutBack(r);
-            break;
-        }
+    for (; SectionLetter(r) == 'S'; r = ReadRecord()) {
+        ++m_lines[0];
         text += TrimRight(r.substr(0, 72));
     }
+    EndSection(r, 0);
     start = CString(text.data(), static_cast<int>(text.size()));
 }
 
 void CIgesReader::ReadGlobalSection() {
     std::string text;
-    for (;;) {
-        std::string_view r = ReadRecord();
-        if (SectionLetter(r) != 'G') {
-            PutBack(r);
-            break;
-        }
+    std::string_view r = ReadRecord();
+    if (SectionLetter(r) != 'G') FailAt(r);
+    for (; SectionLetter(r) == 'G'; r = ReadRecord()) {
+        ++m_lines[1];
         text.append(r.substr(0, 72));
     }
+    EndSection(r, 1);
 
     SGlobalSection& g = m_db->m_global;
     char* strings[27] = {};
@@ -378,8 +397,9 @@ void CIgesReader::ReadGlobalSection() {
         }
         SIgesToken t;
         if (!cursor.Next(t)) break;
-        // A value of the wrong kind leaves the field as it is, and so does an empty text (the
-        // writer writes one as an empty parameter); a delimiter must be one character. The fields
+        // A value of the wrong kind leaves the field as it is, and so do a real that is not finite
+        // and an empty text (the writer writes one as an empty parameter); a delimiter must be one
+        // character. The fields
         // hold C strings: a text ends at a zero byte.
         const size_t length = t.kind == SIgesToken::String ? strnlen(t.text.data(), t.text.size()) : 0;
         if (k <= 2 && t.kind == SIgesToken::String && t.text.size() == 1)
@@ -388,7 +408,7 @@ void CIgesReader::ReadGlobalSection() {
             CopyToField(strings[k], widths[k], t.text.data(), length);
         else if (integers[k] && t.kind == SIgesToken::Integer)
             *integers[k] = t.i;
-        else if (reals[k] && t.kind == SIgesToken::Real)
+        else if (reals[k] && t.kind == SIgesToken::Real && std::isfinite(t.d))
             *reals[k] = t.d;
         if (cursor.Ended()) break;
     }
@@ -407,11 +427,13 @@ void CIgesReader::ReadDirectorySection() {
     for (;;) {
         std::string_view first = ReadRecord();
         if (SectionLetter(first) != 'D') {
-            PutBack(first);
+            EndSection(first, 2);
             break;
         }
+        // An entry is two records.
         std::string_view second = ReadRecord();
-        SectionLetter(second);
+        if (SectionLetter(second) != 'D') FailAt(second);
+        m_lines[2] += 2;
         const int type = LeadingInt(GetField(first, 1));
         const std::string_view formText = GetField(second, 5);
         ++m_db->m_census[{type, LeadingInt(formText)}];
@@ -438,8 +460,8 @@ void CIgesReader::ReadParameterSection() {
     std::vector<bool> read(static_cast<size_t>(slots));
     std::string_view r = ReadRecord();
     auto pointer = [](std::string_view record) { return LeadingInt(record.substr(64, 8)); };
-    while (!r.empty()) {
-        if (SectionLetter(r) != 'P') break;
+    while (SectionLetter(r) == 'P') {
+        ++m_lines[3];
         const int p = pointer(r);
         if (p <= 0 || p % 2 == 0 || (p - 1) / 2 >= slots) {
             r = ReadRecord();
@@ -447,20 +469,117 @@ void CIgesReader::ReadParameterSection() {
         }
         // The data columns of the entity's consecutive records, joined before parsing.
         m_text.assign(r.substr(0, 64));
-        for (r = ReadRecord(); r.size() > 72 && r[72] == 'P' && pointer(r) == p; r = ReadRecord())
+        for (r = ReadRecord(); SectionLetter(r) == 'P' && pointer(r) == p; r = ReadRecord()) {
+            ++m_lines[3];
             m_text.append(r.substr(0, 64));
+        }
         const size_t slot = static_cast<size_t>((p - 1) / 2);
         CIgesEntityImpl* e = m_db->GetAt(static_cast<INT_PTR>(slot));
         // An entity takes its data once: later records with its pointer are ignored.
         if (e && !read[slot]) {
             read[slot] = true;
-            FeedEntity(e, m_text);
+            FeedEntity(e, slot, m_text);
         }
     }
-    PutBack(r);
+    EndSection(r, 3);
 }
 
-void CIgesReader::FeedEntity(CIgesEntityImpl* e, std::string_view text) {
+void CIgesReader::ReadTerminateSection() {
+    // Four fields of a letter and seven columns: the records of the sections S, G, D and P.
+    const std::string_view r = ReadRecord();
+    if (SectionLetter(r) != 'T') FailAt(r);
+    for (size_t k = 0; k < 4; ++k) {
+        const std::string_view field = r.substr(8 * k, 8);
+        int count = 0;
+        if (field[0] != kSections[k] || !ParseInt(field.substr(1), count) || count != m_lines[k])
+            FailRead(EIgesReadFailure::Truncated);
+    }
+}
+
+void CIgesReader::CheckReferences() {
+    // The references as lists by slot (a counting sort of the pairs).
+    const size_t n = static_cast<size_t>(m_db->GetSize());
+    std::vector<uint32_t> first(n + 1, 0), targets(m_references.size());
+    for (const auto& r : m_references)
+        ++first[r.first + 1];
+    for (size_t v = 0; v < n; ++v)
+        first[v + 1] += first[v];
+    {
+        std::vector<uint32_t> at(first.begin(), first.end() - 1);
+        for (const auto& r : m_references)
+            targets[at[r.first]++] = r.second;
+    }
+    m_references.clear();
+    m_references.shrink_to_fit();
+
+    // The strongly connected components (Tarjan's, with an explicit stack), each finished after every
+    // component it reaches: an entity reaches what the others of its component reach and what the
+    // components after it reach. A chain of references without repeats can pass every member of a
+    // component, so a component's height counts them all.
+    constexpr uint32_t kNone = UINT32_MAX;
+    std::vector<uint32_t> order(n, kNone), low(n), component(n, kNone), height(n, 0), stack;
+    std::vector<char> reaches(n, 0);
+    struct Frame {
+        uint32_t v;
+        uint32_t next;
+    };
+    std::vector<Frame> calls;
+    uint32_t counter = 0, components = 0;
+    auto visit = [&](uint32_t v) {
+        order[v] = low[v] = counter++;
+        stack.push_back(v);
+        calls.push_back({v, first[v]});
+    };
+    for (uint32_t root = 0; root < n; ++root) {
+        if (order[root] != kNone) continue;
+        visit(root);
+        while (!calls.empty()) {
+            Frame& f = calls.back();
+            const uint32_t v = f.v;
+            if (f.next < first[v + 1]) {
+                const uint32_t w = targets[f.next++];
+                if (order[w] == kNone)
+                    visit(w);
+                else if (component[w] == kNone)
+                    low[v] = std::min(low[v], order[w]);
+                continue;
+            }
+            calls.pop_back();
+            if (!calls.empty()) low[calls.back().v] = std::min(low[calls.back().v], low[v]);
+            if (low[v] != order[v]) continue;
+            // v roots a component: the entries of the stack from v on.
+            const uint32_t c = components++;
+            size_t begin = stack.size();
+            do
+                component[stack[--begin]] = c;
+            while (stack[begin] != v);
+            bool reached = false;
+            uint32_t below = 0;
+            for (size_t k = begin; k < stack.size(); ++k) {
+                const uint32_t u = stack[k];
+                const CIgesEntityImpl* e = m_db->GetAt(static_cast<INT_PTR>(u));
+                reached = reached || (e && (e->m_bNonFinite || !e->m_matrix.IsFinite()));
+                for (uint32_t i = first[u]; i < first[u + 1]; ++i) {
+                    const uint32_t w = targets[i];
+                    if (component[w] == c) continue;
+                    reached = reached || reaches[w];
+                    below = std::max(below, height[w]);
+                }
+            }
+            const uint32_t levels = below + static_cast<uint32_t>(stack.size() - begin);
+            // Levels of references below the top one.
+            if (levels - 1 > kMaxDepth) FailRead(EIgesReadFailure::NotIges);
+            for (size_t k = begin; k < stack.size(); ++k) {
+                reaches[stack[k]] = reached;
+                height[stack[k]] = levels;
+                if (CIgesEntityImpl* e = m_db->GetAt(static_cast<INT_PTR>(stack[k]))) e->m_bReachesNonFinite = reached;
+            }
+            stack.resize(begin);
+        }
+    }
+}
+
+void CIgesReader::FeedEntity(CIgesEntityImpl* e, size_t self, std::string_view text) {
     const char pd = m_db->m_global.szParameterDelimiter[0];
     const char rd = m_db->m_global.szRecordDelimiter[0];
     m_tokens.clear();
@@ -483,6 +602,7 @@ void CIgesReader::FeedEntity(CIgesEntityImpl* e, std::string_view text) {
         case SIgesToken::Real:
             v.vt = VT_R8;
             v.dblVal = token.d;
+            if (!std::isfinite(token.d)) e->m_bNonFinite = true;
             break;
         case SIgesToken::String:
             // An empty text ("0H") is what an empty parameter is: the writer writes one so.
@@ -505,8 +625,12 @@ void CIgesReader::FeedEntity(CIgesEntityImpl* e, std::string_view text) {
                 if (!refused && VariantToInt(v, value) && value != 0 && value % 2 != 0) {
                     const INT_PTR slot = (static_cast<INT_PTR>(value) - 1) / 2;
                     if (value < 0 || slot >= slots) ThrowInvalidArgument();
-                    e->SetPending(m_db->GetAt(slot));
+                    CIgesEntityImpl* target = m_db->GetAt(slot);
+                    e->SetPending(target);
                     e->PutParameter(v, remaining);
+                    // The kind kept the value among its own parameters when it named no own count.
+                    if (target && e->m_nOwnCount == 0)
+                        m_references.emplace_back(static_cast<uint32_t>(self), static_cast<uint32_t>(slot));
                 }
             }
         } catch (...) {

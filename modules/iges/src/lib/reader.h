@@ -1,15 +1,25 @@
-// The reader of the fixed ASCII form: 80-column records in the sections Start, Global, Directory and
-// Parameter (the Terminate section is not read).
+// The reader of the fixed ASCII form: 80-column records in the sections Start, Global, Directory,
+// Parameter and Terminate, in that order; the Terminate record's line counts must agree with the
+// sections read.
 #pragma once
 
 #include "dbimpl.h"
 
+#include <gxwin.h>
+
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace IgesLib {
+
+// The failure of a file that the reader refuses as a whole (Read answers its kind).
+struct SIgesReadFailure {
+    EIgesReadFailure kind;
+};
 
 // One free-format parameter.
 struct SIgesToken {
@@ -48,9 +58,9 @@ private:
 
 class CIgesReader {
 public:
-    // Reads the whole file into memory; the database is filled by the section readers.
-    CIgesReader(CIgesDBImpl* db, FILE* file);
-    ~CIgesReader();
+    // Reads the file's bytes through the view (a mapping of a regular file, a copy of anything else);
+    // the database is filled by the section readers.
+    CIgesReader(CIgesDBImpl* db, gx::FileView view);
     CIgesReader(const CIgesReader&) = delete;
     CIgesReader& operator=(const CIgesReader&) = delete;
 
@@ -58,6 +68,15 @@ public:
     void ReadGlobalSection();
     void ReadDirectorySection();
     void ReadParameterSection();
+    void ReadTerminateSection();
+    // Once the table's colours and matrices are resolved: the references of the entities' data (the
+    // graph of their pointer parameters) carry the mark of a number that is not finite to every
+    // entity that reaches one. References nested more than 64 levels deep (a cycle counting each of
+    // its members once) are no IGES file's.
+    void CheckReferences();
+
+    // Whether the file shrank under the view while it was read (the bytes lost read as zeros).
+    bool Truncated() const { return m_view.Truncated(); }
 
     // The next record, or an empty one at the end of the file.
     std::string_view ReadRecord();
@@ -69,25 +88,35 @@ public:
     static int GetSequenceNumber(std::string_view record);
 
 private:
-    // The section letter of a Global or Directory record: a record shorter than 72 characters fails
-    // the read, one of exactly 72 has none.
+    // The section letter of a record (column 73), or kEnd for the empty record at the end of the
+    // file; a record too short to hold one fails the read.
+    static constexpr char kEnd = '\0';
     static char SectionLetter(std::string_view record);
+    // Fails the read at a record where a section had to go on or begin: at the end of the file the
+    // file is truncated, anywhere else it is no IGES file.
+    [[noreturn]] static void FailAt(std::string_view record);
+    // Puts back the record after section `section` (0 to 3, for S, G, D and P): the end of the file
+    // there is a truncated file, and a record of none of the sections after it no IGES file.
+    void EndSection(std::string_view next, int section);
     static void KeepDelimitersApart(SGlobalSection& global);
     size_t NextLineEnd(size_t from) const;
-    void FeedEntity(CIgesEntityImpl* entity, std::string_view text);
+    void FeedEntity(CIgesEntityImpl* entity, size_t slot, std::string_view text);
 
     CIgesDBImpl* m_db;
-    // The file's bytes: mapped when it is a regular file on disk, else read into m_copy.
-    const char* m_bytes = nullptr;
-    size_t m_size = 0;
-    void* m_mapped = nullptr;
-    std::vector<char> m_copy;
+    gx::FileView m_view;
+    const char* m_bytes;
+    size_t m_size;
     size_t m_pos = 0;  // start of the look-ahead buffer
     size_t m_fill = 0; // end of what has been read into it
     std::string_view m_putBack;
     bool m_hasPutBack = false;
     std::vector<SIgesToken> m_tokens;
     std::string m_text;
+    // Records read of the sections S, G, D and P, for the Terminate record to confirm.
+    int m_lines[4] = {};
+    // The references of the entities' own data (not their back pointers or properties), as pairs of
+    // table slots.
+    std::vector<std::pair<uint32_t, uint32_t>> m_references;
 };
 
 } // namespace IgesLib

@@ -367,6 +367,24 @@ TEST_F(ExportTest, FailuresAndTheirCodes) {
     EXPECT_EQ(Write("memory.igs"), -32763);
 }
 
+// The host hands over platform paths: "sub\\in.igs" is in.igs in the folder sub, read and written.
+TEST_F(ExportTest, PathsWithBackslashesNameFilesInFolders) {
+    std::filesystem::create_directory(File("sub"));
+    ASSERT_EQ(Import([](CIgesDB* db) { FillBSpline(static_cast<CIgesRationalBSplineCurve*>(db->AddEntity(126)), 1); },
+                     "sub/in.igs"),
+              1);
+    HostDrawingClose(&d_);
+    d_ = HostDrawingNew(app_);
+    ASSERT_EQ(Read(dir_ + "\\sub\\in.igs"), 1);
+    ASSERT_EQ(GraphicCount(Model()), 1);
+    ASSERT_EQ(IGESWRITE((dir_ + "\\sub\\out.igs").c_str(), 0, Model(), d_, app_, GRAPHIC_CHILD_NORMAL), 0);
+    DbHolder back;
+    EXPECT_EQ(back->Read(File("sub/out.igs").c_str()), 0);
+    EXPECT_NE(Census(back.db).find("126:0 x1\n"), std::string::npos) << Census(back.db);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir_))
+        EXPECT_EQ(entry.path().filename().string().find('\\'), std::string::npos) << entry.path();
+}
+
 // A modeller's IGES writer of the tests: writes a fixed file (or garbage) and counts its solids.
 class FixtureExporter final : public IHostIgesExporter {
 public:

@@ -345,6 +345,29 @@ TEST_F(ModellerImportTest, AnEntityWhoseDependentsLoopIsSkipped) {
     EXPECT_TRUE(TempFiles().empty());
 }
 
+// An entity holding a number that is not finite is left out and counted; a composite curve keeps its
+// other members, and a surface that references such a number below it never reaches the modeller.
+// non_finite.igs (a regression file of the fuzz targets) holds a line to -1.0E999, a good line, a
+// composite curve of a line from 1.0E400 and a good line, a point placed by a matrix that moves it by
+// 1.0E400, a trimmed surface on a B-spline patch with a control point at 1D400, that patch again on
+// its own, and a good patch.
+TEST_F(ModellerImportTest, EntitiesHoldingNumbersThatAreNotFiniteAreLeftOut) {
+    ASSERT_EQ(Read(std::string(GX_TEST_DATA_DIR) + "/non_finite.igs"), 1);
+    // The good line, the composite curve with its good member, the good patch.
+    const auto model = Children(Model());
+    ASSERT_EQ(model.size(), 3u);
+    EXPECT_EQ(Children(model[1]).size(), 1u);
+    ASSERT_EQ(log_.reads.size(), 1u);
+    EXPECT_EQ(log_.reads[0].types, std::vector<int>{128});
+    for (const char* line : {"Object type 110 holds a number that is not finite: skipped.",
+                             "Object type 116 holds a number that is not finite: skipped.",
+                             "Object type 144 refers to a number that is not finite: skipped.",
+                             "Object type 128 holds a number that is not finite: skipped."})
+        EXPECT_GE(TraceCount(line), 1) << line;
+    EXPECT_EQ(TraceCount("5 objects holding numbers that are not finite were skipped."), 1);
+    EXPECT_TRUE(TempFiles().empty());
+}
+
 // The temporary file carries the file's Global section but for the digit counts and powers of ten,
 // which stay the library's: a real the file holds with more digits than it declares keeps them.
 TEST_F(ModellerImportTest, TheTemporaryFileKeepsEveryDigit) {

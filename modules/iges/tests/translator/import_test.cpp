@@ -4,6 +4,10 @@
 
 #include "filtererror.h"
 
+#include <coredb/blocks.h>
+
+#include <set>
+
 namespace igestest {
 namespace {
 
@@ -386,11 +390,7 @@ TEST_F(ImportTest, DrawingsBecomePrintSpacesWithViewports) {
     DrawingGetPrintSpaceName(d_, 1, name, sizeof name);
     EXPECT_STREQ(name, "Sheet");
     EXPECT_EQ(DrawingGetActivePaperSpace(d_), 1);
-    VertexStruct* v = VertexNewEx();
-    TableGetVertexVar(DrawingRecVarTable(d_), 20575, v);
-    EXPECT_EQ(VertexGetX(v), 11);
-    EXPECT_EQ(VertexGetY(v), 8.5);
-    VertexDispose(&v);
+    EXPECT_EQ(PageMax(), std::make_pair(11.0, 8.5));
     const auto page = Children(DrawingGetPrintSpaceGraphic(d_, 1));
     ASSERT_EQ(page.size(), 3u);
     EXPECT_EQ(GraphicRecKind(page[0]), GRAPHIC_KIND_CUSTOM);
@@ -418,6 +418,29 @@ TEST_F(ImportTest, DrawingsBecomePrintSpacesWithViewports) {
     EXPECT_EQ(DrawingGetActivePaperSpace(d_), 1);
 }
 
+// A drawing's size or a view that holds a number that is not finite is left out (the page keeps its
+// default size), and so is a view placed at one; its annotations still come in.
+TEST_F(ImportTest, DrawingPartsHoldingNumbersThatAreNotFiniteAreLeftOut) {
+    FileBuilder f;
+    const int plane = f.Add(108, "108,0.,1.,0.,1.0E400,0,0.,0.,0.,0.;");
+    const int framed = f.Add(410, "410,1,1.," + std::to_string(plane) + ",0,0,0,0,0;");
+    const int plain = f.Add(410, "410,2,1.,0,0,0,0,0,0;");
+    const int note = f.Add(110, "110,0.,0.,0.,11.,0.,0.;");
+    const int size = f.Add(406, "406,2,1.0E400,5.;", 16);
+    f.Add(404, "404,2," + std::to_string(framed) + ",0.,0.," + std::to_string(plain) + ",1.0E400,0.,1," +
+                   std::to_string(note) + ",0,1," + std::to_string(size) + ";");
+    translatortest::WriteFile(File("drawing.igs"), f.Build());
+    ASSERT_EQ(Read(File("drawing.igs")), 1);
+    EXPECT_EQ(PageMax(), std::make_pair(11.0, 8.5));
+    const auto page = Children(DrawingGetPrintSpaceGraphic(d_, 1));
+    ASSERT_EQ(page.size(), 1u);
+    EXPECT_EQ(GraphicRecKind(page[0]), GRAPHIC_KIND_CUSTOM);
+    EXPECT_EQ(TraceCount("Object type 406 holds a number that is not finite: skipped."), 1);
+    EXPECT_EQ(TraceCount("Object type 410 refers to a number that is not finite: skipped."), 1);
+    EXPECT_EQ(TraceCount("A view of a drawing is placed at a number that is not finite: skipped."), 1);
+    EXPECT_EQ(TraceCount("3 objects holding numbers that are not finite were skipped."), 1);
+}
+
 TEST_F(ImportTest, FailuresAndCancel) {
     EXPECT_EQ(Read(File("missing.igs")), FILTER_ERR_NOT_OPEN);
     for (const char* name : {"first_line_82_cols.iges", "first_line_without_80_cols.iges"}) {
@@ -431,6 +454,138 @@ TEST_F(ImportTest, FailuresAndCancel) {
               }),
               FILTER_ERR_CANCELLED);
     EXPECT_EQ(GraphicCount(Model()), 3);
+}
+
+// Files that are cut short or are no IGES file at all fail before anything reaches the drawing: every
+// shared sample cut at 99% ends early (and so does the fuzz targets' truncated.igs, cut inside its
+// Parameter section), random bytes and text are of no IGES format.
+TEST_F(ImportTest, TruncatedAndForeignFilesImportNothing) {
+    struct Case {
+        std::string what;
+        std::string bytes;
+        int result;
+    };
+    std::vector<Case> cases;
+    for (const char* name : {"sample_curves.igs", "single_rounded_cube.igs", "unit_sphere.igs", "RLF_12545.igs"}) {
+        const std::string path = SamplePath(name);
+        if (!std::filesystem::exists(path)) GTEST_SKIP() << "no samples at " << path;
+        const std::string whole = translatortest::ReadFile(path);
+        cases.push_back({name, whole.substr(0, whole.size() * 99 / 100), FILTER_ERR_EOF});
+    }
+    std::string noise(3000, '\0');
+    unsigned state = 12345;
+    for (char& c : noise)
+        c = static_cast<char>((state = state * 1103515245u + 12345u) >> 16);
+    cases.push_back({"truncated.igs", LoadFile(std::string(GX_TEST_DATA_DIR) + "/truncated.igs"), FILTER_ERR_EOF});
+    cases.push_back({"random bytes", noise, FILTER_ERR_FORMAT});
+    cases.push_back({"an OBJ file", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n", FILTER_ERR_FORMAT});
+    for (const Case& c : cases) {
+        HostDrawingClose(&d_);
+        d_ = HostDrawingNew(app_);
+        translatortest::WriteFile(File("refused.igs"), c.bytes);
+        EXPECT_EQ(Read(File("refused.igs")), c.result) << c.what;
+        EXPECT_EQ(GraphicCount(Model()), 0) << c.what;
+        EXPECT_EQ(Variable(DRAWING_VAR_UNIT_NAME), "in") << c.what;
+    }
+}
+
+// The blocks and inserts below a graphic, each block's content counted once.
+struct BlockCensus {
+    std::set<GraphicStruct*> blocks;
+    int inserts = 0;
+    int graphics = 0;
+};
+
+void CountBelow(GraphicStruct* parent, BlockCensus& census) {
+    HostPosition pos = 0;
+    for (GraphicStruct* g = GraphicFirst(parent, &pos); g; g = GraphicNext(parent, &pos)) {
+        ++census.graphics;
+        if (GraphicRecKind(g) == GRAPHIC_KIND_INSERT) {
+            ++census.inserts;
+            GraphicStruct* block = InsertGetBlockGraphic(g);
+            if (block && census.blocks.insert(block).second) CountBelow(block, census);
+        }
+        CountBelow(g, census);
+    }
+}
+
+// An entity that more than one other references is converted once, into a block inserted wherever it
+// is referenced: 22 levels of composite curves each holding the one below twice (6 KB) make 22 blocks
+// of two inserts each, not four million lines. The small file of 8 levels is the fuzz targets'.
+TEST_F(ImportTest, SharedReferencesBecomeOneBlockEach) {
+    struct Case {
+        const char* what;
+        std::string text;
+        int levels;
+    } cases[] = {{"22 levels", SharedFile(22), 22},
+                 {"shared_references.igs", LoadFile(std::string(GX_TEST_DATA_DIR) + "/shared_references.igs"), 8}};
+    for (const Case& c : cases) {
+        HostDrawingClose(&d_);
+        d_ = HostDrawingNew(app_);
+        translatortest::WriteFile(File("shared.igs"), c.text);
+        ASSERT_EQ(Read(File("shared.igs")), 1) << c.what;
+        const auto model = Children(Model());
+        ASSERT_EQ(model.size(), 1u) << c.what;
+        BlockCensus census;
+        CountBelow(Model(), census);
+        EXPECT_EQ(census.blocks.size(), static_cast<size_t>(c.levels)) << c.what;
+        EXPECT_EQ(census.inserts, 2 * c.levels) << c.what;
+        EXPECT_EQ(census.graphics, 3 * c.levels + 1) << c.what;
+    }
+
+    // A line held by a composite curve and by two groups: one block, three inserts.
+    FileBuilder f;
+    const int line = f.Add(110, "110,0.,0.,0.,1.,2.,3.;");
+    f.Add(102, "102,1," + std::to_string(line) + ";");
+    f.Add(402, "402,1," + std::to_string(line) + ";", 1);
+    f.Add(402, "402,1," + std::to_string(line) + ";", 1);
+    HostDrawingClose(&d_);
+    d_ = HostDrawingNew(app_);
+    translatortest::WriteFile(File("groups.igs"), f.Build());
+    ASSERT_EQ(Read(File("groups.igs")), 1);
+    ASSERT_EQ(Children(Model()).size(), 3u);
+    BlockCensus census;
+    CountBelow(Model(), census);
+    ASSERT_EQ(census.blocks.size(), 1u);
+    EXPECT_EQ(census.inserts, 3);
+    const auto content = Children(*census.blocks.begin());
+    ASSERT_EQ(content.size(), 1u);
+    EXPECT_EQ(Vertices(content[0]), (std::vector<std::array<double, 3>>{{0, 0, 0}, {1, 2, 3}}));
+}
+
+// Files that nest references more than 64 levels deep are refused before anything is imported: a
+// chain of 50000 subfigures and their instances (12 MB), and the fuzz targets' small one.
+TEST_F(ImportTest, DeeplyNestedFilesAreRefused) {
+    for (const std::string& text :
+         {NestedFile(50000, true), LoadFile(std::string(GX_TEST_DATA_DIR) + "/deep_references.igs")}) {
+        HostDrawingClose(&d_);
+        d_ = HostDrawingNew(app_);
+        translatortest::WriteFile(File("deep.igs"), text);
+        EXPECT_EQ(Read(File("deep.igs")), FILTER_ERR_FORMAT);
+        EXPECT_EQ(GraphicCount(Model()), 0);
+    }
+}
+
+// A sectioned area's boundaries are its hatch's outlines: converted in full where they are used, so
+// that two areas over one boundary are both hatched. Boundaries that repeat their parts past a few
+// conversions per entity of the file leave the area out (traced); the rest of the file comes in.
+TEST_F(ImportTest, HatchOutlinesAreConvertedInFullWithinABudget) {
+    FileBuilder f;
+    const int square = f.Add(106, "106,1,5,0.,0.,0.,4.,0.,4.,4.,0.,4.,0.,0.;", 63);
+    f.Add(230, "230," + std::to_string(square) + ",1,0.,0.,0.,1.,0.,0;");
+    f.Add(230, "230," + std::to_string(square) + ",1,0.,0.,0.,2.,0.,0;");
+    translatortest::WriteFile(File("areas.igs"), f.Build());
+    ASSERT_EQ(Read(File("areas.igs")), 1);
+    const auto hatches = Children(Model());
+    ASSERT_EQ(hatches.size(), 2u);
+    for (GraphicStruct* h : hatches)
+        EXPECT_EQ(Vertices(h).size(), 5u);
+
+    HostDrawingClose(&d_);
+    d_ = HostDrawingNew(app_);
+    ASSERT_EQ(Read(std::string(GX_TEST_DATA_DIR) + "/shared_outline.igs"), 1);
+    EXPECT_EQ(GraphicCount(Model()), 0);
+    EXPECT_EQ(TraceCount("A sectioned area whose boundaries repeat their parts too often: skipped."), 1);
 }
 
 TEST_F(ImportTest, CyclesEndWithoutRecursion) {

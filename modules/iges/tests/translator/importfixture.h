@@ -17,6 +17,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace igestest {
@@ -86,6 +87,14 @@ protected:
         int v = -1;
         TableGetIntVar(DrawingRecVarTable(d_), id, &v);
         return v;
+    }
+    // The far corner of the page (x, y), as the drawing's variable holds it.
+    std::pair<double, double> PageMax() const {
+        VertexStruct* v = VertexNewEx();
+        TableGetVertexVar(DrawingRecVarTable(d_), DRAWING_VAR_PAGE_MAX, v);
+        const std::pair<double, double> corner(VertexGetX(v), VertexGetY(v));
+        VertexDispose(&v);
+        return corner;
     }
     static int TraceCount(const std::string& text) {
         int n = 0;
