@@ -186,7 +186,9 @@ void CIgesExp::ExportViewport(GraphicStruct* graphic) {
     ViewportGraphicGetVertices(graphic, &px, &py, &qx, &qy);
     const double w = qx - px, h = qy - py;
     const double sx = w / (x2 - x1), sy = h / (y2 - y1);
-    const double s = sy > sx ? sx : sy;
+    double s = sy > sx ? sx : sy;
+    // A frame or extents of no size gives no ratio: the view is shown at full scale.
+    if (!std::isfinite(s) || s <= 0) s = 1;
     CVertex lower(-w / s / 2, -h / s / 2, 0), upper(w / s / 2, h / s / 2, 0);
     lower.Transform(inverse.GetHandle());
     upper.Transform(inverse.GetHandle());

@@ -607,6 +607,29 @@ TEST_F(ExportTest, PrintSpacesBecomeDrawingsAndViewportsViews) {
     EXPECT_EQ(layer->GetView(0), view);
 }
 
+// A frame and view extents of no size: the view is written at full scale, with finite planes.
+TEST_F(ExportTest, AViewportOfNoSizeGivesAFiniteView) {
+    AddPolyline({{0, 0, 0}, {200, 200, 0}});
+    const LONG sheet = AddSheet(d_);
+    HostPosition position = 0;
+    GraphicStruct* frame = GraphicFirst(DrawingGetPrintSpaceGraphic(d_, sheet), &position);
+    ASSERT_EQ(GraphicRecKind(frame), GRAPHIC_KIND_VIEWPORT);
+    ViewportGraphicSetVertices(frame, 10, 20, 10, 20);
+    ExtentsSet(ViewportGetExtents(ViewportGraphicGetViewport(frame)), 5, 5, 0, 5, 5, 0);
+    CIgesDB* db = WriteAndRead();
+    const auto drawings = OfType(db, 404);
+    ASSERT_EQ(drawings.size(), 1u);
+    auto* drawing = static_cast<CIgesDrawing*>(drawings[0]);
+    ASSERT_EQ(drawing->GetViewCount(), 1);
+    CIgesView* view = drawing->GetView(0);
+    EXPECT_EQ(view->GetScale(), 1);
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_NE(view->GetPlane(i), nullptr) << i;
+        EXPECT_TRUE(std::isfinite(view->GetPlane(i)->GetD())) << i;
+    }
+    EXPECT_TRUE(std::isfinite(drawing->GetViewOrigin(0).x));
+}
+
 // Host colour codes never reach the file: a by-layer pen is the layer's colour, a brush "as the pen"
 // the resolved pen, a by-block pen the insert's.
 TEST_F(ExportTest, HostColourCodesAreResolved) {
