@@ -1,6 +1,6 @@
 // Shared by the translators' benchmarks: a temporary folder as the host's home (a quiet meter), files
-// in it made once per program, the bumpy sheet the mesh benchmarks read, the heap a drawing holds, and
-// assimp's importer timed on a file.
+// in it made once per program, the bumpy sheet the mesh benchmarks read, the heap a drawing holds, the
+// page faults of the timed work, and assimp's importer timed on a file.
 #pragma once
 
 #include <coredb.h>
@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <functional>
 #include <malloc.h>
+#include <sys/resource.h>
 #include <map>
 #include <string>
 
@@ -84,25 +85,53 @@ inline size_t HeapInUse() {
     return info.uordblks + info.hblkhd;
 }
 
+// Minor page faults of the process so far. Each is a page the kernel hands out (or maps again): the
+// cost that large imports are bound by, and one that does not depend on the machine's speed.
+inline long MinorFaults() {
+    struct rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+// Counts the page faults of the timed parts of a benchmark and reports them per item as
+// "faults/item": Start and Stop around each timed part, Report once after the loop.
+class FaultCount {
+public:
+    void Start() { m_start = MinorFaults(); }
+    void Stop() { m_total += MinorFaults() - m_start; }
+    void Report(benchmark::State& state, int64_t itemsPerIteration) const {
+        const double items = static_cast<double>(state.iterations()) * static_cast<double>(itemsPerIteration);
+        if (items > 0) state.counters["faults/item"] = static_cast<double>(m_total) / items;
+    }
+
+private:
+    long m_start = 0;
+    long m_total = 0;
+};
+
 // Each iteration reads into a new drawing through `read` (the translator's READ: 1 is success) and
 // closes it, only the read timed; n items a read. Answers the heap the last drawing held per item.
 inline double ImportRuns(benchmark::State& state, int64_t n,
                          const std::function<int(DrawingStruct*, AppStruct*)>& read) {
     AppStruct* app = AppGetCurrentApp();
     double heap = 0.0;
+    FaultCount faults;
     for (auto _ : state) {
         state.PauseTiming();
         DrawingStruct* drawing = HostDrawingNew(app);
         HostMeterClearEvents();
         const size_t before = HeapInUse();
         state.ResumeTiming();
+        faults.Start();
         if (read(drawing, app) != 1) state.SkipWithError("import failed");
+        faults.Stop();
         state.PauseTiming();
         heap = (static_cast<double>(HeapInUse()) - static_cast<double>(before)) / static_cast<double>(n);
         HostDrawingClose(&drawing);
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * n);
+    faults.Report(state, n);
     return heap;
 }
 
@@ -110,24 +139,32 @@ inline double ImportRuns(benchmark::State& state, int64_t n,
 // success); n items a write.
 inline void ExportRuns(benchmark::State& state, int64_t n, DrawingStruct* drawing,
                        const std::function<int(GraphicStruct*, DrawingStruct*, AppStruct*)>& write) {
+    FaultCount faults;
     for (auto _ : state) {
         HostMeterClearEvents();
+        faults.Start();
         if (write(DrawingGetModelRoot(drawing), drawing, AppGetCurrentApp()) != 1)
             state.SkipWithError("export failed");
+        faults.Stop();
     }
     state.SetItemsProcessed(state.iterations() * n);
+    faults.Report(state, n);
 }
 
 #ifdef GX_BENCH_ASSIMP
 // assimp's Importer::ReadFile of `path` (n items), no post-processing.
 inline void AssimpRead(benchmark::State& state, const std::string& path, int64_t n) {
+    FaultCount faults;
     for (auto _ : state) {
+        faults.Start();
         Assimp::Importer importer;
         const aiScene* scene = importer.ReadFile(path, 0);
         if (!scene || scene->mNumMeshes == 0) state.SkipWithError("assimp failed");
         benchmark::DoNotOptimize(scene);
+        faults.Stop();
     }
     state.SetItemsProcessed(state.iterations() * n);
+    faults.Report(state, n);
 }
 #endif
 
