@@ -98,6 +98,16 @@ GX_API std::string ToNativePath(std::string_view path);
 // saved in it. Any other missing folder fails a write, as on Windows.
 GX_API void CreateFolderOnWrite(std::string_view dir);
 
+// ---- large blocks -------------------------------------------------------------------------------
+// Memory for large lists, in blocks of kLargeBlockBytes: mapped from the system on a kLargeBlockBytes
+// boundary with transparent huge pages asked for (a no-op where the kernel has them off), so a large
+// import costs one page fault per 2 MiB instead of 512, and no allocator adds padding. The memory is
+// zeroed. `bytes` is a multiple of kLargeBlockBytes; a block is given back with the same size.
+inline constexpr size_t kLargeBlockBytes = size_t{1} << 21;
+// Throws std::bad_alloc when the system has no room.
+GX_API void* MapLargeBlock(size_t bytes = kLargeBlockBytes);
+GX_API void UnmapLargeBlock(void* block, size_t bytes = kLargeBlockBytes);
+
 // ---- files --------------------------------------------------------------------------------------
 // std::fopen and ::open of a platform path ('\\' or '/' separators); the descriptor is opened with
 // O_CLOEXEC added.

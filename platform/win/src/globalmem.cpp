@@ -1,12 +1,17 @@
 // Global memory: moveable blocks behind handles of the handle table, fixed blocks behind their own
-// address (as on Windows, where a fixed block's handle is its pointer).
+// address (as on Windows, where a fixed block's handle is its pointer); large blocks mapped from the
+// system for large lists.
 #include "gxwin.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <unordered_map>
 #include <vector>
+
+#include <sys/mman.h>
 
 namespace {
 
@@ -187,3 +192,28 @@ HGLOBAL GlobalReAlloc(HGLOBAL mem, SIZE_T bytes, UINT flags) {
 }
 
 } // extern "C"
+
+namespace gx {
+
+void* MapLargeBlock(size_t bytes) {
+    if (bytes == 0 || bytes % kLargeBlockBytes != 0 || bytes > SIZE_MAX - kLargeBlockBytes) throw std::bad_alloc();
+    // A block's worth to spare, then the parts before and after the aligned block are given back.
+    const size_t span = bytes + kLargeBlockBytes;
+    void* map = ::mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (map == MAP_FAILED) throw std::bad_alloc();
+    const uintptr_t start = reinterpret_cast<uintptr_t>(map);
+    const uintptr_t aligned = (start + kLargeBlockBytes - 1) & ~(uintptr_t{kLargeBlockBytes} - 1);
+    if (aligned > start) ::munmap(map, aligned - start);
+    const uintptr_t end = start + span, blockEnd = aligned + bytes;
+    if (end > blockEnd) ::munmap(reinterpret_cast<void*>(blockEnd), end - blockEnd);
+#ifdef MADV_HUGEPAGE
+    ::madvise(reinterpret_cast<void*>(aligned), bytes, MADV_HUGEPAGE);
+#endif
+    return reinterpret_cast<void*>(aligned);
+}
+
+void UnmapLargeBlock(void* block, size_t bytes) {
+    if (block) ::munmap(block, bytes);
+}
+
+} // namespace gx

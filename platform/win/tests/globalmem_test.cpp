@@ -67,3 +67,22 @@ TEST(GlobalMemory, FixedBlockIsItsOwnPointer) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(LargeBlocks, AreZeroedAlignedToTheirSizeAndRefuseOtherSizes) {
+    for (size_t blocks : {size_t{1}, size_t{3}}) {
+        const size_t bytes = blocks * gx::kLargeBlockBytes;
+        auto* p = static_cast<char*>(gx::MapLargeBlock(bytes));
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % gx::kLargeBlockBytes, 0u);
+        EXPECT_TRUE(AllZero(p, bytes));
+        std::memset(p, 0xAB, bytes); // the whole span is writable
+        gx::UnmapLargeBlock(p, bytes);
+    }
+    EXPECT_THROW(gx::MapLargeBlock(0), std::bad_alloc);
+    EXPECT_THROW(gx::MapLargeBlock(gx::kLargeBlockBytes + 1), std::bad_alloc);
+    EXPECT_THROW(gx::MapLargeBlock(SIZE_MAX / gx::kLargeBlockBytes * gx::kLargeBlockBytes), std::bad_alloc);
+    gx::UnmapLargeBlock(nullptr); // nothing to give back
+}
+
+} // namespace
