@@ -327,20 +327,20 @@ void CIgesWriter::Patch(size_t offset, int value) {
     PatchField(m_out, offset, value);
 }
 
-size_t CIgesWriter::RecordOffset(size_t before) const {
+size_t CIgesWriter::RecordOffset(size_t before) {
     // Record k (from 1) takes one more byte for each power of ten from 10^7 its number reaches.
-    size_t offset = m_directoryStart + before * kRecordBytes;
+    size_t offset = before * kRecordBytes;
     for (size_t power = 10000000; power <= before; power *= 10)
         offset += before - power + 1;
     return offset;
 }
 
 void CIgesWriter::PatchDataPointer(INT_PTR entry, int value) {
-    Patch(RecordOffset(2 * static_cast<size_t>(entry)) + 8, value);
+    Patch(m_directoryStart + RecordOffset(2 * static_cast<size_t>(entry)) + 8, value);
 }
 
 void CIgesWriter::PatchLineCount(INT_PTR entry, int value) {
-    Patch(RecordOffset(2 * static_cast<size_t>(entry) + 1) + 24, value);
+    Patch(m_directoryStart + RecordOffset(2 * static_cast<size_t>(entry) + 1) + 24, value);
 }
 
 } // namespace IgesLib

@@ -57,6 +57,9 @@ public:
     static void AppendRight(std::string& out, int number, size_t width);
 
     std::string& Text() { return m_out; }
+    // How far the directory record after the first `before` starts from the section's start: records
+    // are 82 bytes until their sequence number needs more than 7 digits.
+    static size_t RecordOffset(size_t before);
     // The line counts the Terminate section gives for the Directory and Parameter sections, where
     // those were written apart.
     void SetSectionCounts(int directory, int parameter) {
@@ -80,9 +83,6 @@ private:
     void Patch(size_t offset, int value);
     void WriteFixed(double value, int digits);
 
-    // Where the directory record after the first `before` starts: records are 82 bytes until their
-    // sequence number needs more than 7 digits.
-    size_t RecordOffset(size_t before) const;
 
     std::string m_out;
     bool m_bDataOnly = false;
