@@ -63,8 +63,9 @@ void CIgesExp::OpenStream() {
     m_parameterFile.Delete();
     if (!m_directory || !m_parameters) return CloseStream();
     // Records go in and come back in large pieces.
-    for (FILE* f : {m_directory, m_parameters})
-        std::setvbuf(f, nullptr, _IOFBF, size_t{1} << 20);
+    m_buffers.resize(2 * kStreamBuffer);
+    std::setvbuf(m_directory, m_buffers.data(), _IOFBF, kStreamBuffer);
+    std::setvbuf(m_parameters, m_buffers.data() + kStreamBuffer, _IOFBF, kStreamBuffer);
     m_stream = std::make_unique<CIgesStreamWriter>(m_db, m_directory, m_parameters);
     // The layers' instances are numbered first and written last: viewports add views to them.
     m_stream->Hold();

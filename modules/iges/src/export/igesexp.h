@@ -87,6 +87,9 @@ private:
     CIgesTempFile m_directoryFile, m_parameterFile;
     FILE* m_directory = nullptr;
     FILE* m_parameters = nullptr;
+    // The files' buffers (they outlive the files).
+    static constexpr size_t kStreamBuffer = size_t{64} << 10;
+    std::vector<char> m_buffers;
     // Set once print spaces begin: a drawing gains annotations and views until the end.
     bool m_printSpaces = false;
     // Graphics being made that hold their entities open (a spline while its fill is exported).
