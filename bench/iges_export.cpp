@@ -3,6 +3,11 @@
 // cylinder with its directrix, its boundary and a composite curve of three lines). The time per
 // graphic must stay flat; the write speed stands beside the library's own CIgesDB::Write of the same
 // file, and Open CASCADE's IGESControl_Writer writes the same mesh as faces, for comparison.
+//
+// IgesWriteMeshPeak/N writes a mesh of 10^5 and 10^6 facets once and reports the growth of the
+// process's peak memory during the export per facet ("peak_B/facet"), the whole process's peak
+// ("peak_MB", the drawing included) and the page faults per facet. The peak is per process: run
+// each size in a process of its own (bench/separate.sh).
 #include "igesbench.h"
 #include "igesexp.h"
 #include "translatorbench.h"
@@ -30,6 +35,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 using namespace IgesLib;
@@ -101,14 +107,25 @@ DrawingStruct* Build(Kind kind, int count) {
     return d;
 }
 
+// The process's peak resident memory so far, in bytes.
+double PeakBytes() {
+    struct rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) * 1024.0;
+}
+
 void Export(benchmark::State& state, Kind kind) {
     const int count = static_cast<int>(state.range(0));
     DrawingStruct* d = Build(kind, count);
     const std::string path = Folder() + "/export.igs";
+    translatorbench::FaultCount faults;
     for (auto _ : state) {
+        faults.Start();
         if (IGESWRITE(path.c_str(), 0, DrawingGetModelRoot(d), d, App(), GRAPHIC_CHILD_NORMAL) != 0)
             state.SkipWithError("IGESWRITE failed");
+        faults.Stop();
     }
+    faults.Report(state, count);
     const auto bytes = static_cast<int64_t>(std::filesystem::file_size(path));
     state.SetBytesProcessed(state.iterations() * bytes);
     state.counters["time_per_graphic"] = benchmark::Counter(static_cast<double>(state.iterations()) * count,
@@ -145,6 +162,30 @@ void BM_IgesWriteMesh(benchmark::State& state) {
     Export(state, Kind::Mesh);
 }
 BENCHMARK(BM_IgesWriteMesh)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One export of a large mesh: the peak memory it adds, per facet.
+void BM_IgesWriteMeshPeak(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    DrawingStruct* d = Build(Kind::Mesh, count);
+    const std::string path = Folder() + "/peak.igs";
+    translatorbench::FaultCount faults;
+    const double before = PeakBytes();
+    for (auto _ : state) {
+        faults.Start();
+        if (IGESWRITE(path.c_str(), 0, DrawingGetModelRoot(d), d, App(), GRAPHIC_CHILD_NORMAL) != 0)
+            state.SkipWithError("IGESWRITE failed");
+        faults.Stop();
+    }
+    const double peak = PeakBytes();
+    faults.Report(state, count);
+    state.SetItemsProcessed(state.iterations() * count);
+    state.counters["peak_B/facet"] = (peak - before) / count;
+    state.counters["peak_MB"] = peak / 1e6;
+    state.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
+    HostDrawingClose(&d);
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_IgesWriteMeshPeak)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 #ifdef GX_BENCH_OCCT
 // Open CASCADE writes the same mesh, one planar face per triangle, in faces mode.

@@ -5,6 +5,7 @@
 #include "curvesimpl.h"
 #include "reader.h"
 #include "structureimpl.h"
+#include "writer.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -81,6 +82,27 @@ TEST(IgesFiles, WriterFormats) {
     EXPECT_EQ(d[0].substr(8, 8), "       1");
     const int lines = static_cast<int>(Section(text, 'P').size());
     EXPECT_EQ(std::atoi(d[1].substr(24, 8).c_str()), lines);
+}
+
+// Past 9 999 999 records a sequence number takes more than its 7 columns and its record grows: the
+// data pointer and line count of a later entry are filled in where its record really is.
+TEST(IgesFiles, DirectoryRecordsPastSevenDigitNumbers) {
+    const struct {
+        size_t before, offset;
+    } cases[] = {{0, 0},
+                 {1, 82},
+                 {9999999, 9999999 * size_t{82}},
+                 {10000000, 10000000 * size_t{82} + 1},
+                 {10000002, 10000002 * size_t{82} + 3},
+                 {100000000, 100000000 * size_t{82} + 90000001 + 1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(CIgesWriter::RecordOffset(c.before), c.offset) << c.before;
+    // What the records are: 'D' and the number right-justified in 7 columns, or whole when wider.
+    for (int number : {9999999, 10000000}) {
+        std::string record;
+        CIgesWriter::AppendSequence(record, 'D', number);
+        EXPECT_EQ(record.size(), number < 10000000 ? 8u : 9u) << number;
+    }
 }
 
 TEST(IgesFiles, ParameterRecordsFold) {

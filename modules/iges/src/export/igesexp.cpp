@@ -7,6 +7,7 @@
 #include "filterentry.h"
 #include "filtererror.h"
 #include "parsercontext.h"
+#include "streamwriter.h"
 
 #include <coredb/layouts.h>
 #include <coredb/views.h>
@@ -48,7 +49,39 @@ CIgesExp::CIgesExp(AppStruct* app, GraphicStruct* spaceRoot, DrawingStruct* draw
       m_db(CIgesDB::Create()), m_path(path ? path : "") {}
 
 CIgesExp::~CIgesExp() {
+    CloseStream();
     m_db->Destroy();
+}
+
+void CIgesExp::OpenStream() {
+    if (!m_directoryFile.Path() || !m_parameterFile.Path()) return;
+    m_directory = gx::OpenFile(m_directoryFile.Path(), "w+b");
+    m_parameters = gx::OpenFile(m_parameterFile.Path(), "w+b");
+    // The names go at once: the open files stay until closed, and nothing is left behind however the
+    // export ends.
+    m_directoryFile.Delete();
+    m_parameterFile.Delete();
+    if (!m_directory || !m_parameters) return CloseStream();
+    // Records go in and come back in large pieces.
+    m_buffers.resize(2 * kStreamBuffer);
+    std::setvbuf(m_directory, m_buffers.data(), _IOFBF, kStreamBuffer);
+    std::setvbuf(m_parameters, m_buffers.data() + kStreamBuffer, _IOFBF, kStreamBuffer);
+    m_stream = std::make_unique<CIgesStreamWriter>(m_db, m_directory, m_parameters);
+    // The layers' instances are numbered first and written last: viewports add views to them.
+    m_stream->Hold();
+}
+
+void CIgesExp::CloseStream() {
+    m_stream.reset();
+    for (FILE** f : {&m_directory, &m_parameters}) {
+        if (*f) std::fclose(*f);
+        *f = nullptr;
+    }
+}
+
+void CIgesExp::Written() {
+    if (!m_stream || m_printSpaces || m_drawing || m_open > 0) return;
+    if (m_stream->Flush() != 0) throw new CExceptionKvw(FILTER_ERR_WRITE);
 }
 
 int CIgesExp::SupportsHiddenSegments() {
@@ -128,17 +161,25 @@ void CIgesExp::BeginExport() {
         AddName(instance, name);
         m_layers[layer] = m_db->RegisterView(instance);
     }
+    OpenStream();
 }
 
 void CIgesExp::EndExport() {
     // A file that cannot be made is told apart from one that cannot be written.
-    FILE* probe = gx::OpenFile(m_path.GetString(), "wb");
-    if (!probe) throw new CExceptionKvw(FILTER_ERR_NOT_OPEN);
-    std::fclose(probe);
-    if (m_db->Write(m_path) != 0) throw new CExceptionKvw(FILTER_ERR_WRITE);
+    FILE* out = gx::OpenFile(m_path.GetString(), "wb");
+    if (!out) throw new CExceptionKvw(FILTER_ERR_NOT_OPEN);
+    if (!m_stream) {
+        std::fclose(out);
+        if (m_db->Write(m_path) != 0) throw new CExceptionKvw(FILTER_ERR_WRITE);
+        return;
+    }
+    const int written = m_stream->Finish(out);
+    CloseStream();
+    if (std::fclose(out) != 0 || written != 0) throw new CExceptionKvw(FILTER_ERR_WRITE);
 }
 
 int CIgesExp::BeginPrintSpace(LONG printSpace) {
+    m_printSpaces = true;
     m_drawing = nullptr;
     DrawingStruct* drawing = GetDrawing();
     if (GraphicCount(DrawingGetPrintSpaceGraphic(drawing, printSpace), 0, kPrintSpaceMask) < 1) return 0;

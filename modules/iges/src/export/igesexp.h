@@ -1,16 +1,26 @@
 // CIgesExp: a host drawing into an IGES file. The export walk hands it the model space and then every
-// print space; each graphic becomes entities of one IGES database, which is written at the end. Layers
-// travel as associativity instances of form 3 with a name, print spaces as drawings, viewports as
-// views of the current drawing.
+// print space; each graphic becomes entities of one IGES database. Layers travel as associativity
+// instances of form 3 with a name, print spaces as drawings, viewports as views of the current
+// drawing. The entities of model space are written (into temporary files) as soon as each graphic or
+// facet is done, and let go, so that a large drawing never sits in memory as entities; the layers'
+// instances (which gain views at the end) and the print spaces are written when the file is put
+// together at the end.
 #pragma once
 
 #include "generator.h"
+#include "igestempfile.h"
 #include "model/propertygr.h"
 
 #include "igeslib/igeslib.h"
 
+#include <cstdio>
+#include <memory>
 #include <unordered_map>
 #include <vector>
+
+namespace IgesLib {
+class CIgesStreamWriter;
+}
 
 class CIgesExp : public CGenerator {
 public:
@@ -65,8 +75,25 @@ private:
     int FileColor(int colour, bool brush) const;
     // The host layer ids of the drawing's layer table, in table order.
     std::vector<TableEntry> Layers() const;
+    // Writes the entities made so far and lets them go, where nothing changes them any more: in model
+    // space, outside a graphic that is still being made.
+    void Written();
+    // The files the records wait in until the end; without them the database is written whole.
+    void OpenStream();
+    void CloseStream();
 
     IgesLib::CIgesDB* m_db = nullptr;
+    std::unique_ptr<IgesLib::CIgesStreamWriter> m_stream;
+    CIgesTempFile m_directoryFile, m_parameterFile;
+    FILE* m_directory = nullptr;
+    FILE* m_parameters = nullptr;
+    // The files' buffers (they outlive the files).
+    static constexpr size_t kStreamBuffer = size_t{64} << 10;
+    std::vector<char> m_buffers;
+    // Set once print spaces begin: a drawing gains annotations and views until the end.
+    bool m_printSpaces = false;
+    // Graphics being made that hold their entities open (a spline while its fill is exported).
+    int m_open = 0;
     IgesLib::CIgesDrawing* m_drawing = nullptr;
     CString m_path;
     std::unordered_map<TableEntry, int> m_layers; // host layer id -> view key of its instance

@@ -19,6 +19,7 @@
 #include <modeler3d.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <unordered_set>
@@ -72,6 +73,48 @@ CVertex EllipsePointAtAngle(const CArc3D& arc, double r1, double r2, double angl
     return CVertex(centre.GetX() + rho * c, centre.GetY() + rho * s, centre.GetZ());
 }
 
+// The meter of a surface of many facets: it moves with the facets written, in steps of a thousandth
+// of the graphic, instead of standing still while they are written. The walk's meter counts graphics;
+// for the surface's time it runs with a thousand steps to each, and returns to its own afterwards.
+class CFacetMeter {
+public:
+    CFacetMeter(CProgressMeter* meter, int facets) : m_meter(meter), m_facets(facets) {
+        m_range = meter->GetRange();
+        m_pos = meter->GetPos();
+        if (facets < kMinFacets || m_pos == 0 || m_range > UINT_MAX / kSteps) return;
+        m_meter->Start(m_range * kSteps);
+        m_meter->SetPos((m_pos - 1) * kSteps);
+        m_fine = true;
+    }
+    CFacetMeter(const CFacetMeter&) = delete;
+    CFacetMeter& operator=(const CFacetMeter&) = delete;
+
+    void Next() {
+        if (!m_fine || ++m_done % kFacetsPerUpdate != 0) return;
+        const UINT64 step = static_cast<UINT64>(kSteps) * static_cast<UINT64>(m_done) / static_cast<UINT64>(m_facets);
+        m_meter->SetPos((m_pos - 1) * kSteps + static_cast<UINT>(std::min<UINT64>(step, kSteps)));
+    }
+    // The walk's own steps again, where the surface's graphic ends.
+    void Done() {
+        if (!m_fine) return;
+        m_fine = false;
+        m_meter->Start(m_range);
+        m_meter->SetPos(m_pos);
+    }
+
+    // Smaller surfaces move the meter by the walk's steps alone.
+    static constexpr int kMinFacets = 2048;
+    static constexpr int kFacetsPerUpdate = 512;
+    static constexpr UINT kSteps = 1000;
+
+private:
+    CProgressMeter* m_meter;
+    int m_facets;
+    UINT m_range = 0, m_pos = 0;
+    int m_done = 0;
+    bool m_fine = false;
+};
+
 // The colour a graphic draws with: its pen colour, host codes resolved.
 int PenColorOf(GraphicStruct* g) {
     const LONG own = GraphicGetPenColor(g);
@@ -95,7 +138,7 @@ void CIgesExp::ExportPolyline(CPolyLine3D& polyline) {
         line->SetStart({p.GetVertex(0).GetX(), p.GetVertex(0).GetY(), p.GetVertex(0).GetZ()});
         line->SetEnd({p.GetVertex(1).GetX(), p.GetVertex(1).GetY(), p.GetVertex(1).GetZ()});
         Finish(line, properties, matrix);
-        return;
+        return Written();
     }
     // The pieces between pen-up vertices; a piece of fewer than two points gives nothing.
     std::vector<std::pair<int, int>> pieces; // first vertex, count
@@ -116,6 +159,7 @@ void CIgesExp::ExportPolyline(CPolyLine3D& polyline) {
             data->AddPoint(CIgesTriple(p.GetVertex(i).GetX(), p.GetVertex(i).GetY(), p.GetVertex(i).GetZ()));
         Finish(data, properties, matrix);
     }
+    Written();
 }
 
 int CIgesExp::ExportArc(CArc3D& arc) {
@@ -153,6 +197,7 @@ int CIgesExp::ExportArc(CArc3D& arc) {
         entity = conic;
     }
     Finish(entity, properties, properties.GetMatrix() * own);
+    Written();
     return 1;
 }
 
@@ -171,6 +216,7 @@ void CIgesExp::ExportText(CText3D& text) {
     note->SetColor(FileColor(properties.GetColor(), false));
     SetEntityMatrix(note, properties.GetMatrix());
     SetEntityLayerByName(note, properties.GetLayerName());
+    Written();
 }
 
 int CIgesExp::ExportMesh(C3DMesh& mesh) {
@@ -184,7 +230,9 @@ int CIgesExp::ExportSurface(CSurface& surface) {
     CPropertyGr& properties = *surface.GetProperties();
     std::vector<int> corners;
     std::vector<CVertex> q; // the corners in the plane's frame
+    CFacetMeter meter(GetMeter(), m_open == 0 ? surface.GetFacetCount() : 0);
     for (surface.NextFacet(facet, TRUE); !facet.IsEmpty(); surface.NextFacet(facet, FALSE)) {
+        meter.Next();
         // Every corner, however many.
         const int k = FacetGetIndexes(facet.GetHandle(), nullptr, 0);
         if (k < 3) continue;
@@ -262,8 +310,10 @@ int CIgesExp::ExportSurface(CSurface& surface) {
             SetEntityLayerByName(trimmed, properties.GetLayerName());
             // Every step moves on: the next fan starts at the last corner taken.
             i = std::max(i + 1, j - 1);
+            Written();
         }
     }
+    meter.Done();
     return 1;
 }
 
@@ -278,6 +328,16 @@ int CIgesExp::ExportSplineGraphic(const CParserContext& context) {
         return type == VT_UI1 ? (value & 0xFF) : type == VT_I2 ? static_cast<SHORT>(value & 0xFFFF) : value;
     };
     if (number(g, 3, VT_I2) != 0) return 1;
+    // The curve's entities stay open until its attributes are set, after its fill's.
+    struct Open {
+        int* count;
+        explicit Open(int& c) : count(&c) { ++c; }
+        ~Open() { Close(); }
+        void Close() {
+            if (count) --*count;
+            count = nullptr;
+        }
+    } open(m_open);
     // The control points: the graphic's vertices, or a copy the host fills with them.
     CHGraphic copy;
     auto makeCopy = [&] {
@@ -356,6 +416,8 @@ int CIgesExp::ExportSplineGraphic(const CParserContext& context) {
     SetEntityMatrix(c, context.GetMatrix() * own);
     SetEntityLineWeight(c, GraphicGetPenWidth(g));
     SetEntityLayer(c, context.GetLayer());
+    open.Close();
+    Written();
     return 1;
 }
 
@@ -402,5 +464,6 @@ int CIgesExp::ExportAcisSolid(const CParserContext& context) {
         m_db->AppendEntities(solid);
     }
     solid->Destroy();
+    Written();
     return 1;
 }

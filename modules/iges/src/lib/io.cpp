@@ -78,7 +78,7 @@ int CIgesDBImpl::Write(FILE* file) {
     if (!Guarded([&] { PrepareForWrite(); })) return -1;
     std::string text;
     bool ok = Guarded([&] {
-        m_start = "ZEMO Korvan v14.0";
+        m_start = CIgesWriter::kStartText;
         CIgesWriter writer(this);
         writer.WriteStartSection();
         writer.WriteGlobalSection();

@@ -19,15 +19,6 @@ int Sane(int value, int low, int high, int fallback) {
     return value >= low && value <= high ? value : fallback;
 }
 
-// `number` right-justified in `width` columns; a wider one is written whole.
-void AppendRight(std::string& out, int number, size_t width) {
-    char digits[16];
-    auto r = std::to_chars(digits, digits + sizeof digits, number);
-    const size_t n = static_cast<size_t>(r.ptr - digits);
-    if (n < width) out.append(width - n, ' ');
-    out.append(digits, n);
-}
-
 // An 8-column directory field: a number right-justified, a text left-justified and cut to 8.
 void AppendField(std::string& out, const CIgesEntityImpl::SDEValue& v) {
     if (v.kind == CIgesEntityImpl::SDEValue::Number) {
@@ -53,14 +44,30 @@ CIgesWriter::CIgesWriter(CIgesDBImpl* db) : m_db(db) {}
 
 // ---- lines and sequence numbers -------------------------------------------------------------------
 
+void CIgesWriter::AppendRight(std::string& out, int number, size_t width) {
+    char digits[16];
+    auto r = std::to_chars(digits, digits + sizeof digits, number);
+    const size_t n = static_cast<size_t>(r.ptr - digits);
+    if (n < width) out.append(width - n, ' ');
+    out.append(digits, n);
+}
+
+void CIgesWriter::AppendSequence(std::string& out, char letter, int number) {
+    out += letter;
+    AppendRight(out, number, 7);
+}
+
 void CIgesWriter::AppendSequence(char letter, int number) {
-    m_out += letter;
-    AppendRight(m_out, number, 7);
+    AppendSequence(m_out, letter, number);
 }
 
 void CIgesWriter::WriteLine(const char* text, size_t length, int width) {
     m_out.append(text, length);
     m_out.append(static_cast<size_t>(width) - length, ' ');
+    if (m_bDataOnly) {
+        ++*m_pCounter;
+        return;
+    }
     if (m_nDEPointer != 0) AppendRight(m_out, m_nDEPointer, 8);
     AppendSequence(m_cLetter, ++*m_pCounter);
     m_out += "\r\n";
@@ -264,27 +271,37 @@ void CIgesWriter::WriteDirectorySection() {
     }
 }
 
-void CIgesWriter::WriteParameterSection() {
+void CIgesWriter::WriteDirectoryFields(const CIgesEntityImpl* e) {
+    for (int line = 0; line < 2; ++line)
+        for (int n = 1; n <= 9; ++n)
+            AppendField(m_out, e->GetDEValue(n + 10 * line));
+}
+
+int CIgesWriter::WriteEntityParameters(CIgesEntityImpl* e, int dePointer) {
     VARIANT v;
     VariantInit(&v);
+    const int first = m_nP;
+    BeginRecord(&m_nP, 'P', dePointer);
+    e->ResetParameters();
+    for (;;) {
+        e->NextParameter(v);
+        if (v.vt == VT_EMPTY) break;
+        WriteValue(v);
+        VariantClear(&v);
+        e->AdvanceParameter();
+    }
+    EndRecord();
+    m_nDEPointer = 0;
+    return m_nP - first;
+}
+
+void CIgesWriter::WriteParameterSection() {
     const INT_PTR count = m_db->GetSize();
     for (INT_PTR i = 0; i < count; ++i) {
         CIgesEntityImpl* e = m_db->GetAt(i);
-        const int first = m_nP + 1;
-        PatchDataPointer(i, first);
-        BeginRecord(&m_nP, 'P', static_cast<int>(2 * i + 1));
-        e->ResetParameters();
-        for (;;) {
-            e->NextParameter(v);
-            if (v.vt == VT_EMPTY) break;
-            WriteValue(v);
-            VariantClear(&v);
-            e->AdvanceParameter();
-        }
-        EndRecord();
-        PatchLineCount(i, m_nP - first + 1);
+        PatchDataPointer(i, m_nP + 1);
+        PatchLineCount(i, WriteEntityParameters(e, static_cast<int>(2 * i + 1)));
     }
-    m_nDEPointer = 0;
 }
 
 void CIgesWriter::WriteTerminateSection() {
@@ -297,21 +314,33 @@ void CIgesWriter::WriteTerminateSection() {
     m_out += "\r\n";
 }
 
-void CIgesWriter::Patch(size_t offset, int value) {
+void CIgesWriter::PatchField(std::string& out, size_t offset, int value) {
     char digits[16];
     auto r = std::to_chars(digits, digits + sizeof digits, value);
     const size_t n = static_cast<size_t>(r.ptr - digits);
-    if (n > 8 || offset + 8 > m_out.size()) return;
-    std::memset(&m_out[offset], ' ', 8 - n);
-    std::memcpy(&m_out[offset + 8 - n], digits, n);
+    if (n > 8 || offset + 8 > out.size()) return;
+    std::memset(&out[offset], ' ', 8 - n);
+    std::memcpy(&out[offset + 8 - n], digits, n);
+}
+
+void CIgesWriter::Patch(size_t offset, int value) {
+    PatchField(m_out, offset, value);
+}
+
+size_t CIgesWriter::RecordOffset(size_t before) {
+    // Record k (from 1) takes one more byte for each power of ten from 10^7 its number reaches.
+    size_t offset = before * kRecordBytes;
+    for (size_t power = 10000000; power <= before; power *= 10)
+        offset += before - power + 1;
+    return offset;
 }
 
 void CIgesWriter::PatchDataPointer(INT_PTR entry, int value) {
-    Patch(m_directoryStart + 2 * kRecordBytes * static_cast<size_t>(entry) + 8, value);
+    Patch(m_directoryStart + RecordOffset(2 * static_cast<size_t>(entry)) + 8, value);
 }
 
 void CIgesWriter::PatchLineCount(INT_PTR entry, int value) {
-    Patch(m_directoryStart + 2 * kRecordBytes * static_cast<size_t>(entry) + kRecordBytes + 24, value);
+    Patch(m_directoryStart + RecordOffset(2 * static_cast<size_t>(entry) + 1) + 24, value);
 }
 
 } // namespace IgesLib

@@ -17,6 +17,8 @@
 
 #include <cmath>
 #include <filesystem>
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <fstream>
 #include <set>
@@ -157,6 +159,8 @@ protected:
         }
         return out;
     }
+    void BuildMeshes(int cells);
+    void BuildMixed(bool solids = true);
     std::vector<CIgesDB*> read_;
 };
 
@@ -740,13 +744,87 @@ TEST_F(ExportTest, RoundTripKeepsStylesWidthsViewportsAndInserts) {
                 0.25, 1e-9);
 }
 
+// Meshes: a bumpy grid of triangles, each facet a plane of its own, in a colour of its own on a
+// second layer; a styled line (its line font placed among the facets); a flat grid of squares sharing
+// one plane, with a facet that leaves its plane and one with corners in a line. `cells` squares a side.
+void ExportTest::BuildMeshes(int cells) {
+    const TableEntry second = LayerNew(d_, "Second", 1, 0, 0, 0, 1);
+    const double dashes[] = {3, -0.5, 1};
+    const LONG custom = LineStyleNew(LineStyleGetHandle(d_), "Custom", 0, 0, 3, dashes);
+    std::vector<std::array<double, 3>> points;
+    std::vector<std::vector<int>> facets;
+    for (int j = 0; j <= cells; ++j)
+        for (int i = 0; i <= cells; ++i)
+            points.push_back({i * 0.5, j * 0.75, 0.1 * std::sin(i * 0.7) * std::cos(j * 0.4)});
+    for (int j = 0; j < cells; ++j)
+        for (int i = 0; i < cells; ++i) {
+            const int a = j * (cells + 1) + i, b = a + 1, c = a + cells + 2, d = a + cells + 1;
+            facets.push_back({a, b, c});
+            facets.push_back({a, c, d});
+        }
+    GraphicStruct* bumpy = AddSurface(points, facets);
+    GraphicSetPenColor(bumpy, 0x336699);
+    GraphicSetPenWidth(bumpy, 0.25);
+    GraphicSetLayer(bumpy, second);
+    GraphicSetPenStyle(AddPolyline({{0, 0, 0}, {5, 5, 1}}), custom);
+    for (auto& p : points)
+        p[2] = 2;
+    facets.clear();
+    for (int j = 0; j < cells; ++j)
+        for (int i = 0; i < cells; ++i) {
+            const int a = j * (cells + 1) + i;
+            facets.push_back({a, a + 1, a + cells + 2, a + cells + 1});
+        }
+    points.push_back({0, 0, 3});
+    points.push_back({1, 0, 2});
+    points.push_back({2, 0, 2});
+    const int n = static_cast<int>(points.size());
+    facets.push_back({0, 1, cells + 2, n - 3});    // leaves the plane at its last corner
+    facets.push_back({0, n - 2, n - 1, cells + 1}); // corners in a line first
+    AddSurface(points, facets);
+}
+
+// Curves, texts, fills, a spline with its fill, a print space with a viewport and a custom line style,
+// and with `solids` a solid of the modeller's in model space and on the print space.
+void ExportTest::BuildMixed(bool solids) {
+    ASSERT_EQ(Import([](CIgesDB* db) { FillBSpline(static_cast<CIgesRationalBSplineCurve*>(db->AddEntity(126)), 0); }), 1);
+    for (GraphicStruct* g : Children(Model()))
+        GraphicSetBrushStyle(g, 1);
+    const TableEntry second = LayerNew(d_, "Second", 1, 0, 0, 0, 1);
+    const double dashes[] = {3, -0.5, 1};
+    const LONG custom = LineStyleNew(LineStyleGetHandle(d_), "Custom", 0, 0, 3, dashes);
+    GraphicSetBrushStyle(AddPolyline({{0, 0, 0}, {4, 0, 0}, {5, 3, 0}, {2, 5, 0}, {-1, 3, 0}}, {}, true), 1);
+    GraphicStruct* styled = AddPolyline({{0, 0, 0}, {9, 0, 0}, {1, 1, 0}, {2, 1, 0}}, {2});
+    GraphicSetPenStyle(styled, custom);
+    GraphicSetLayer(styled, second);
+    AddArc(1, 2, 3, 5, 5, 0, kPi / 2);
+    AddArc(10, 20, 0, 4, 2, 0, kPi);
+    AddText(1, 1, 2, kPi / 6, "AB");
+    AddSurface({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 1, 2, 3}});
+    const std::string box = LoadFile(std::string(GX_TEST_DATA_DIR) + "/occt/box_faces.igs");
+    auto addSolid = [&](GraphicStruct* parent) {
+        GraphicStruct* solid = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_CUSTOM, 0, 1);
+        GraphicSetRegenMethod(solid, RegenMethodFromName(app_, "KVW60ACISSOLID"));
+        GraphicSetPenColor(solid, 0x00FF00);
+        GraphicSetLayer(solid, second);
+        GraphicAdd(parent, solid);
+    };
+    if (solids) addSolid(Model());
+    AddArc(0, 0, 0, 1, 1, 0, kPi);
+    const LONG sheet = AddSheet(d_);
+    if (solids) addSolid(DrawingGetPrintSpaceGraphic(d_, sheet));
+    HostSetIgesExporterFactory([box] { return new FixtureExporter(box); });
+}
+
 // Small drawings as golden files (dates masked): the geometry kinds, and a print space with its
-// viewport and a custom line style.
+// viewport and a custom line style; meshes, and a drawing of every kind of graphic.
 TEST_F(ExportTest, GoldenFiles) {
     const struct {
         const char* name;
         std::function<void()> build;
     } cases[] = {
+        {"export_meshes", [&] { BuildMeshes(6); }},
+        {"export_mixed", [&] { BuildMixed(); }},
         {"export_geometry",
          [&] {
              GraphicSetBrushStyle(AddPolyline({{0, 0, 0}, {4, 0, 0}, {5, 3, 0}, {2, 5, 0}, {-1, 3, 0}}, {}, true), 1);
@@ -774,6 +852,88 @@ TEST_F(ExportTest, GoldenFiles) {
         ASSERT_EQ(Write(name), 0) << c.name;
         ExpectGolden(c.name, MaskDates(LoadFile(File(name))));
     }
+}
+
+// The records are written as the graphics are exported and put together at the end: the file is the
+// one the database written whole gives (the road taken when no temporary file can be made), for
+// meshes large enough to move the meter by their facets and for a drawing of every kind (the solids
+// left out: the modeller's files need the temporary folder too).
+TEST_F(ExportTest, FilesWrittenAsTheyGoMatchTheDatabaseWrittenWhole) {
+    const std::string temp = File("temp"), missing = File("missing");
+    std::filesystem::create_directory(temp);
+    const std::string saved = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
+    const struct {
+        const char* name;
+        std::function<void()> build;
+    } cases[] = {{"meshes", [&] { BuildMeshes(40); }}, {"mixed", [&] { BuildMixed(false); }}};
+    for (const auto& c : cases) {
+        HostDrawingClose(&d_);
+        d_ = HostDrawingNew(app_);
+        c.build();
+        std::string text[2];
+        for (int whole = 0; whole < 2; ++whole) {
+            setenv("TMPDIR", (whole ? missing : temp).c_str(), 1);
+            const std::string name = std::string(c.name) + (whole ? "_whole.igs" : "_streamed.igs");
+            HostMeterRecordEvents(true);
+            EXPECT_EQ(IGESWRITE(File(name).c_str(), 0, Model(), d_, app_, GRAPHIC_CHILD_NORMAL), 0) << name;
+            text[whole] = MaskDates(LoadFile(File(name)));
+            if (std::string(c.name) == "meshes" && !whole) {
+                // The meter moves with the facets: a finer meter while the large surfaces are written,
+                // its steps only forward, then the walk's own again.
+                std::vector<unsigned> steps;
+                int starts = 0;
+                for (const HostMeterEvent& e : HostMeterEvents()) {
+                    if (e.kind == HostMeterEvent::Start) ++starts;
+                    if (e.kind == HostMeterEvent::Inc && starts == 2) steps.push_back(e.value);
+                }
+                EXPECT_GE(starts, 3);
+                EXPECT_GE(steps.size(), 5u);
+                EXPECT_TRUE(std::is_sorted(steps.begin(), steps.end()));
+                EXPECT_GT(steps.back(), steps.front());
+            }
+            HostMeterRecordEvents(false);
+            EXPECT_TRUE(std::filesystem::is_empty(temp)) << "a temporary file stayed behind";
+        }
+        EXPECT_EQ(FirstDifference(text[1], text[0]), "") << c.name;
+        EXPECT_GT(text[0].size(), 1000u);
+    }
+    if (saved.empty())
+        unsetenv("TMPDIR");
+    else
+        setenv("TMPDIR", saved.c_str(), 1);
+}
+
+// An export that stops among the facets (cancelled), or after them (out of memory), leaves an earlier
+// file of the name as it was, and no temporary file.
+TEST_F(ExportTest, AnExportStoppedMidwayLeavesNoFileAndNoTemporaries) {
+    const std::string temp = File("temp");
+    std::filesystem::create_directory(temp);
+    const std::string saved = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
+    setenv("TMPDIR", temp.c_str(), 1);
+    BuildMeshes(40);
+    std::ofstream(File("kept.igs"), std::ios::binary) << "an earlier file";
+    // The walk's step for the surface, the finer meter's start and then its first step, 512 facets in.
+    HostMeterCancelAt(3);
+    EXPECT_EQ(IGESWRITE(File("kept.igs").c_str(), 0, Model(), d_, app_, GRAPHIC_CHILD_NORMAL), -32758);
+    HostMeterCancelAt(0);
+    EXPECT_EQ(LoadFile(File("kept.igs")), "an earlier file");
+    EXPECT_TRUE(std::filesystem::is_empty(temp));
+    // A spline after the meshes whose control points need a copy the host cannot make.
+    ASSERT_EQ(Import([](CIgesDB* db) { FillBSpline(static_cast<CIgesRationalBSplineCurve*>(db->AddEntity(126)), 0); }), 1);
+    for (GraphicStruct* g : Children(Model()))
+        if (GraphicRecRegenID(g) == RegenMethodFromName(app_, "KVW30CURVE")) {
+            const BYTE one = 1;
+            RegenMethodSetProperty(app_, GraphicRecRegenID(g), g, RegenMethodGetBaseID(app_, GraphicRecRegenID(g), 0) + 8,
+                                   VT_UI1, &one);
+        }
+    HostFailCall("GraphicCopyEx");
+    EXPECT_EQ(IGESWRITE(File("kept.igs").c_str(), 0, Model(), d_, app_, GRAPHIC_CHILD_NORMAL), -32763);
+    EXPECT_EQ(LoadFile(File("kept.igs")), "an earlier file");
+    EXPECT_TRUE(std::filesystem::is_empty(temp));
+    if (saved.empty())
+        unsetenv("TMPDIR");
+    else
+        setenv("TMPDIR", saved.c_str(), 1);
 }
 
 } // namespace
