@@ -1,12 +1,13 @@
 // The OBJ database: lists, entities, groups, the builders the export uses, the accessors the import
 // uses, vertex merging and the ordering of trimming loops.
 #include "objlib.h"
+#include "objnumber.h"
 
 #include <afx.h>
 #include <coredb.h>
 
 #include <algorithm>
-#include <charconv>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -24,40 +25,40 @@ constexpr double kSameParam = 1e-6;
     AfxThrowInvalidArgException();
 }
 
-// The key of a vertex for merging: its four coordinates as bit patterns, -0.0 as 0.0.
-struct VertexKey {
-    uint64_t bits[4];
-    bool operator==(const VertexKey& o) const { return std::memcmp(bits, o.bits, sizeof bits) == 0; }
-};
-struct VertexKeyHash {
-    size_t operator()(const VertexKey& k) const {
-        uint64_t h = 0x9E3779B97F4A7C15ull;
-        for (uint64_t b : k.bits) {
-            h ^= b + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
-            h *= 0xBF58476D1CE4E5B9ull;
-        }
-        return static_cast<size_t>(h ^ (h >> 31));
-    }
-};
-// A coordinate's key: the value as the writer writes it ("%.16lf", "0" up to 1e-6), so that vertices
-// written alike are one vertex and a file we wrote reads back to the same vertices. Values written as
-// "0" (-0.0 among them) share key 0; below 1 in magnitude the 16 decimals hold fewer digits than a
-// double, so the key is those decimals (below 2^55); from 1 up the decimals tell every double apart, and
-// the key is the double's bit pattern (above 2^61, so the two kinds never meet).
+// A coordinate's key for merging: the value as the writer writes it ("%.16lf", "0" up to 1e-6), so
+// that vertices written alike are one vertex and a file we wrote reads back to the same vertices.
+// Values written as "0" (-0.0 among them) share key 0; below 1 in magnitude the 16 decimals hold fewer
+// digits than a double, so the key is those decimals (the value rounded to 16 places, below 2^55) and
+// the sign; from 1 up the decimals tell every double apart, and the key is the double's bit pattern
+// (above 2^61, so the two kinds never meet).
 uint64_t Key(double v) {
     const double m = std::fabs(v);
     if (!(m > 1e-6)) return 0;
     if (m < 1.0) {
-        char text[32];
-        const auto r = std::to_chars(text, text + sizeof text, m, std::chars_format::fixed, 16);
-        uint64_t digits = 0;
-        for (const char* p = text; p < r.ptr; ++p)
-            if (*p >= '0' && *p <= '9') digits = digits * 10 + static_cast<uint64_t>(*p - '0');
-        return (digits << 1) | (v < 0 ? 1u : 0u);
+        uint64_t whole = 0, decimals = 0;
+        RoundFixed(m, 16, &whole, &decimals);
+        return ((whole * 10000000000000000ull + decimals) << 1) | (v < 0 ? 1u : 0u);
     }
-    uint64_t b;
-    std::memcpy(&b, &v, sizeof b);
-    return b;
+    return std::bit_cast<uint64_t>(v);
+}
+
+// The merge keys of a vertex and their hash.
+struct VertexKey {
+    uint64_t key[4];
+    bool operator==(const VertexKey& o) const { return std::memcmp(key, o.key, sizeof key) == 0; }
+};
+
+VertexKey KeyOf(const ObjVertex& v) {
+    return VertexKey{{Key(v.x), Key(v.y), Key(v.z), Key(v.w)}};
+}
+
+uint64_t Hash(const VertexKey& k) {
+    uint64_t h = 0x9E3779B97F4A7C15ull;
+    for (uint64_t b : k.key) {
+        h ^= b + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+        h *= 0xBF58476D1CE4E5B9ull;
+    }
+    return h ^ (h >> 31);
 }
 
 // A knot vector of `count` values (null when there are none).
@@ -133,7 +134,7 @@ std::vector<double> CObjVertexList::GetVertices() const {
 }
 
 void CObjVertexList::AddVertex(int number) {
-    std::vector<uint32_t>& refs = m_db->Refs();
+    CObjDB::RefList& refs = m_db->Refs();
     if (m_count == 0)
         m_begin = static_cast<uint32_t>(refs.size());
     else if (m_begin + m_count != refs.size())
@@ -185,7 +186,7 @@ std::vector<double> CObj2DCurve::GetWeights() const {
 }
 
 void CObj2DCurve::AddVertex(int number) {
-    std::vector<uint32_t>& refs = m_db->ParamRefs();
+    CObjDB::RefList& refs = m_db->ParamRefs();
     if (m_count == 0)
         m_begin = static_cast<uint32_t>(refs.size());
     else if (m_begin + m_count != refs.size())
@@ -267,7 +268,9 @@ CObjDB* CreateObjDB(CObjDB** out) {
     return db;
 }
 
-CObjDB::CObjDB() : m_vertices(1), m_paramVertices(1), m_curves2dList(1, nullptr) {
+CObjDB::CObjDB() : m_curves2dList(1, nullptr) {
+    m_vertices.push_back(ObjVertex{});
+    m_paramVertices.push_back(ObjParamVertex{});
     AddGroup("default");
 }
 
@@ -555,32 +558,38 @@ int CObjDB::FindSeamGaps(const CObjSpecialCurve& loop, std::vector<std::pair<int
 }
 
 void CObjDB::MergeVertices() {
-    // An open-addressing table of the distinct vertices met so far. A slot holds 1 + the position of
-    // a distinct vertex and the top of its hash, so that probes past other vertices stay in the table.
-    struct Distinct {
-        VertexKey key;
-        size_t hash;
-        int number;
-    };
+    // An open-addressing table of the distinct vertices met so far. A slot holds the number of the
+    // first vertex of its kind (0: empty) and the top 32 bits of its hash; the slot's place comes
+    // from the top bits too, so that the table grows without the keys. Keys are compared again from
+    // the vertex itself when the hashes' tops agree.
     struct Slot {
-        uint32_t distinct = 0; // 0: empty
+        uint32_t vertex = 0;
         uint32_t tag = 0;
     };
-    std::vector<Distinct> distinct;
-    std::vector<Slot> table(1024);
-    size_t mask = table.size() - 1;
-    auto tagOf = [](size_t hash) { return static_cast<uint32_t>(static_cast<uint64_t>(hash) >> 32); };
+    // Sized for the vertices to number, of which meshes share most (each about four times): half as
+    // many slots as vertices, doubled while more than 70% are in use.
+    size_t pending = 0;
+    for (size_t i = 1; i < m_vertices.size(); ++i)
+        pending += !m_vertices[i].emitted;
+    unsigned bits = 10;
+    while ((size_t{1} << bits) < pending / 2 && bits < 32)
+        ++bits;
+    std::vector<Slot> table(size_t{1} << bits);
+    size_t used = 0;
+    auto place = [&](uint32_t tag) { return static_cast<size_t>(tag >> (32 - bits)); };
     auto grow = [&] {
-        table.assign(table.size() * 2, Slot{});
-        mask = table.size() - 1;
-        for (size_t d = 0; d < distinct.size(); ++d) {
-            size_t pos = distinct[d].hash & mask;
-            while (table[pos].distinct)
+        std::vector<Slot> old(size_t{1} << (bits + 1));
+        old.swap(table);
+        ++bits;
+        const size_t mask = table.size() - 1;
+        for (const Slot& s : old) {
+            if (!s.vertex) continue;
+            size_t pos = place(s.tag);
+            while (table[pos].vertex)
                 pos = (pos + 1) & mask;
-            table[pos] = Slot{static_cast<uint32_t>(d + 1), tagOf(distinct[d].hash)};
+            table[pos] = s;
         }
     };
-    const VertexKeyHash hasher;
     int k = 1;
     for (size_t i = 1; i < m_vertices.size(); ++i) {
         ObjVertex& v = m_vertices[i];
@@ -589,31 +598,27 @@ void CObjDB::MergeVertices() {
             v.index = k++; // equal to nothing
             continue;
         }
-        const VertexKey key{{Key(v.x), Key(v.y), Key(v.z), Key(v.w)}};
-        const size_t hash = hasher(key);
-        const uint32_t tag = tagOf(hash);
-        size_t pos = hash & mask;
-        const Distinct* found = nullptr;
-        for (; table[pos].distinct; pos = (pos + 1) & mask) {
+        const VertexKey key = KeyOf(v);
+        const uint32_t tag = static_cast<uint32_t>(Hash(key) >> 32);
+        const size_t mask = table.size() - 1;
+        size_t pos = place(tag);
+        const ObjVertex* found = nullptr;
+        for (; table[pos].vertex; pos = (pos + 1) & mask) {
             if (table[pos].tag != tag) continue;
-            const Distinct& d = distinct[table[pos].distinct - 1];
-            if (d.hash == hash && d.key == key) {
-                found = &d;
+            const ObjVertex& first = m_vertices[table[pos].vertex];
+            if (KeyOf(first) == key) {
+                found = &first;
                 break;
             }
         }
         if (found) {
             v.emitted = true;
-            v.index = found->number;
+            v.index = found->index;
             continue;
         }
-        distinct.push_back(Distinct{key, hash, k});
-        if (2 * distinct.size() > table.size()) {
-            grow(); // the new vertex is in place too
-        } else {
-            table[pos] = Slot{static_cast<uint32_t>(distinct.size()), tag};
-        }
+        table[pos] = Slot{static_cast<uint32_t>(i), tag};
         v.index = k++;
+        if (10 * ++used > 7 * table.size() && bits < 32) grow();
     }
 }
 

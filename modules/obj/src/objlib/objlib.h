@@ -12,16 +12,70 @@
 // Read and Write catch everything and answer -1, the builders let it pass.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstdlib>
 #include <deque>
+#include <new>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 struct VertexStruct;
 
 namespace ObjLib {
+
+// A list of trivially copyable items in blocks that double in size (the first holds 2^FirstShift
+// items) and never move: growing copies nothing, and a block's pages are only touched as items are
+// added. References to items stay valid while the list grows.
+template <class T, unsigned FirstShift>
+class BlockArray {
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+
+public:
+    BlockArray() = default;
+    BlockArray(const BlockArray&) = delete;
+    BlockArray& operator=(const BlockArray&) = delete;
+    ~BlockArray() {
+        for (T* block : m_blocks)
+            std::free(block);
+    }
+
+    size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    T& operator[](size_t i) { return *At(i); }
+    const T& operator[](size_t i) const { return *At(i); }
+    T& back() { return *At(m_size - 1); }
+    void push_back(const T& item) {
+        if (m_size == m_capacity) Grow();
+        ::new (At(m_size)) T(item);
+        ++m_size;
+    }
+
+private:
+    // Block b holds items 2^FirstShift * (2^b - 1) up to twice as many.
+    T* At(size_t i) const {
+        const size_t j = (i >> FirstShift) + 1;
+        const unsigned b = static_cast<unsigned>(std::bit_width(j)) - 1;
+        return m_blocks[b] + (i - (((size_t{1} << b) - 1) << FirstShift));
+    }
+    void Grow() {
+        const size_t items = size_t{1} << (FirstShift + m_blocks.size());
+        m_blocks.push_back(nullptr);
+        m_blocks.back() = static_cast<T*>(std::malloc(items * sizeof(T)));
+        if (!m_blocks.back()) {
+            m_blocks.pop_back();
+            throw std::bad_alloc();
+        }
+        m_capacity += items;
+    }
+
+    std::vector<T*> m_blocks;
+    size_t m_size = 0;
+    size_t m_capacity = 0;
+};
 
 // Entity type codes.
 enum : int {
@@ -256,7 +310,7 @@ public:
 
 private:
     std::string m_name;
-    std::vector<CObjEntity*> m_entities;
+    BlockArray<CObjEntity*, 3> m_entities;
     bool m_faces = false;
 };
 
@@ -348,15 +402,17 @@ public:
     CObjGroup* GetCurrentGroup() const { return m_currentGroup; }
 
     // The references of vertex lists (internal to the entities).
-    std::vector<uint32_t>& Refs() { return m_refs; }
-    std::vector<uint32_t>& ParamRefs() { return m_paramRefs; }
+    using RefList = BlockArray<uint32_t, 10>;
+    RefList& Refs() { return m_refs; }
+    RefList& ParamRefs() { return m_paramRefs; }
 
 private:
-    std::vector<ObjVertex> m_vertices;
-    std::vector<ObjParamVertex> m_paramVertices;
+    // The large lists grow in blocks that never move (see BlockArray).
+    BlockArray<ObjVertex, 8> m_vertices;
+    BlockArray<ObjParamVertex, 6> m_paramVertices;
     std::vector<CObj2DCurve*> m_curves2dList;
-    std::vector<uint32_t> m_refs;
-    std::vector<uint32_t> m_paramRefs;
+    RefList m_refs;
+    RefList m_paramRefs;
     std::deque<CObjElement> m_elements;
     std::deque<CObjCurve> m_curves;
     std::deque<CObj2DCurve> m_curves2d;
