@@ -12,7 +12,30 @@
 #include <cstdio>
 #include <cstring>
 
+#include <sys/mman.h>
+
 namespace ObjLib {
+
+void* MapLargeBlock(size_t bytes) {
+    // Mapped with a block's worth to spare, then cut to the aligned part.
+    const size_t spare = kLargeBlockBytes;
+    void* map = mmap(nullptr, bytes + spare, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (map == MAP_FAILED) throw std::bad_alloc();
+    const uintptr_t start = reinterpret_cast<uintptr_t>(map);
+    const uintptr_t aligned = (start + spare - 1) & ~(uintptr_t{spare} - 1);
+    if (aligned > start) munmap(map, aligned - start);
+    if (const uintptr_t tail = start + bytes + spare - (aligned + bytes))
+        munmap(reinterpret_cast<void*>(aligned + bytes), tail);
+    void* block = reinterpret_cast<void*>(aligned);
+#ifdef MADV_HUGEPAGE
+    madvise(block, bytes, MADV_HUGEPAGE);
+#endif
+    return block;
+}
+
+void UnmapLargeBlock(void* block, size_t bytes) {
+    if (block) munmap(block, bytes);
+}
 
 namespace {
 
@@ -332,7 +355,7 @@ CObjEntity* CObjDB::NewEntity(int type, bool registered) {
     case OBJ_POINT:
     case OBJ_LINE:
     case OBJ_FACE:
-        e = &m_elements.emplace_back(this, type);
+        e = m_elements.emplace(this, type);
         break;
     case OBJ_CURVE:
         e = &m_curves.emplace_back(this);
@@ -557,14 +580,55 @@ int CObjDB::FindSeamGaps(const CObjSpecialCurve& loop, std::vector<std::pair<int
     return static_cast<int>(pairs.size());
 }
 
+namespace {
+
+// A zeroed array of `count` trivial items: a large block of its own from 2 MiB up (its pages zero
+// and untouched until used), the heap below.
+template <class T>
+class ZeroedArray {
+public:
+    explicit ZeroedArray(size_t count) : m_count(count) {
+        const size_t bytes = count * sizeof(T);
+        if (bytes >= kLargeBlockBytes) {
+            m_mapped = (bytes + kLargeBlockBytes - 1) / kLargeBlockBytes * kLargeBlockBytes;
+            m_items = static_cast<T*>(MapLargeBlock(m_mapped));
+        } else {
+            m_items = static_cast<T*>(std::calloc(count, sizeof(T)));
+            if (!m_items) throw std::bad_alloc();
+        }
+    }
+    ZeroedArray(const ZeroedArray&) = delete;
+    ZeroedArray& operator=(const ZeroedArray&) = delete;
+    ~ZeroedArray() {
+        if (m_mapped)
+            UnmapLargeBlock(m_items, m_mapped);
+        else
+            std::free(m_items);
+    }
+    void swap(ZeroedArray& o) {
+        std::swap(m_items, o.m_items);
+        std::swap(m_count, o.m_count);
+        std::swap(m_mapped, o.m_mapped);
+    }
+    size_t size() const { return m_count; }
+    T& operator[](size_t i) { return m_items[i]; }
+
+private:
+    T* m_items = nullptr;
+    size_t m_count = 0;
+    size_t m_mapped = 0;
+};
+
+} // namespace
+
 void CObjDB::MergeVertices() {
     // An open-addressing table of the distinct vertices met so far. A slot holds the number of the
     // first vertex of its kind (0: empty) and the top 32 bits of its hash; the slot's place comes
     // from the top bits too, so that the table grows without the keys. Keys are compared again from
     // the vertex itself when the hashes' tops agree.
     struct Slot {
-        uint32_t vertex = 0;
-        uint32_t tag = 0;
+        uint32_t vertex;
+        uint32_t tag;
     };
     // Sized for the vertices to number, of which meshes share most (each about four times): half as
     // many slots as vertices, doubled while more than 70% are in use.
@@ -574,20 +638,20 @@ void CObjDB::MergeVertices() {
     unsigned bits = 10;
     while ((size_t{1} << bits) < pending / 2 && bits < 32)
         ++bits;
-    std::vector<Slot> table(size_t{1} << bits);
+    ZeroedArray<Slot> table(size_t{1} << bits);
     size_t used = 0;
     auto place = [&](uint32_t tag) { return static_cast<size_t>(tag >> (32 - bits)); };
     auto grow = [&] {
-        std::vector<Slot> old(size_t{1} << (bits + 1));
+        ZeroedArray<Slot> old(size_t{1} << (bits + 1));
         old.swap(table);
         ++bits;
         const size_t mask = table.size() - 1;
-        for (const Slot& s : old) {
-            if (!s.vertex) continue;
-            size_t pos = place(s.tag);
+        for (size_t i = 0; i < old.size(); ++i) {
+            if (!old[i].vertex) continue;
+            size_t pos = place(old[i].tag);
             while (table[pos].vertex)
                 pos = (pos + 1) & mask;
-            table[pos] = s;
+            table[pos] = old[i];
         }
     };
     int k = 1;

@@ -12,7 +12,7 @@
 // Read and Write catch everything and answer -1, the builders let it pass.
 #pragma once
 
-#include <bit>
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <deque>
@@ -21,60 +21,132 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 struct VertexStruct;
 
 namespace ObjLib {
 
-// A list of trivially copyable items in blocks that double in size (the first holds 2^FirstShift
-// items) and never move: growing copies nothing, and a block's pages are only touched as items are
-// added. References to items stay valid while the list grows.
-template <class T, unsigned FirstShift>
+// Large lists live in blocks of 2 MiB, 2 MiB-aligned, mapped on their own with the kernel advised to
+// back them with huge pages: a fresh block costs one page fault instead of 512 (where the kernel keeps
+// huge pages off, it is an ordinary mapping).
+constexpr size_t kLargeBlockBytes = size_t{2} << 20;
+// A zeroed block of `bytes` (a multiple of kLargeBlockBytes); throws std::bad_alloc.
+void* MapLargeBlock(size_t bytes);
+void UnmapLargeBlock(void* block, size_t bytes);
+
+// A list of trivially copyable items that grows without copying what it holds once it is large: the
+// first block grows by doubling up to 2 MiB, every later block is a large block of 2 MiB. References
+// to items stay valid while the list grows, except those to the first block's items while it grows.
+template <class T, size_t FirstItems>
 class BlockArray {
     static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+    static constexpr size_t kPerBlock = kLargeBlockBytes / sizeof(T);
+    static_assert(FirstItems > 0 && FirstItems <= kPerBlock);
 
 public:
     BlockArray() = default;
     BlockArray(const BlockArray&) = delete;
     BlockArray& operator=(const BlockArray&) = delete;
     ~BlockArray() {
-        for (T* block : m_blocks)
-            std::free(block);
+        for (size_t b = 0; b < m_blocks.size(); ++b)
+            if (b == 0)
+                std::free(m_blocks[b]);
+            else
+                UnmapLargeBlock(m_blocks[b], kLargeBlockBytes);
     }
 
     size_t size() const { return m_size; }
     bool empty() const { return m_size == 0; }
-    T& operator[](size_t i) { return *At(i); }
-    const T& operator[](size_t i) const { return *At(i); }
-    T& back() { return *At(m_size - 1); }
+    T& operator[](size_t i) { return m_blocks[i / kPerBlock][i % kPerBlock]; }
+    const T& operator[](size_t i) const { return m_blocks[i / kPerBlock][i % kPerBlock]; }
+    T& back() { return (*this)[m_size - 1]; }
     void push_back(const T& item) {
         if (m_size == m_capacity) Grow();
-        ::new (At(m_size)) T(item);
+        ::new (&(*this)[m_size]) T(item);
         ++m_size;
     }
 
 private:
-    // Block b holds items 2^FirstShift * (2^b - 1) up to twice as many.
-    T* At(size_t i) const {
-        const size_t j = (i >> FirstShift) + 1;
-        const unsigned b = static_cast<unsigned>(std::bit_width(j)) - 1;
-        return m_blocks[b] + (i - (((size_t{1} << b) - 1) << FirstShift));
-    }
     void Grow() {
-        const size_t items = size_t{1} << (FirstShift + m_blocks.size());
-        m_blocks.push_back(nullptr);
-        m_blocks.back() = static_cast<T*>(std::malloc(items * sizeof(T)));
-        if (!m_blocks.back()) {
-            m_blocks.pop_back();
-            throw std::bad_alloc();
+        if (m_capacity < kPerBlock) {
+            const size_t items = m_capacity ? std::min(2 * m_capacity, kPerBlock) : FirstItems;
+            void* first = std::realloc(m_blocks.empty() ? nullptr : m_blocks[0], items * sizeof(T));
+            if (!first) throw std::bad_alloc();
+            if (m_blocks.empty())
+                m_blocks.push_back(nullptr);
+            m_blocks[0] = static_cast<T*>(first);
+            m_capacity = items;
+            return;
         }
-        m_capacity += items;
+        m_blocks.push_back(nullptr);
+        try {
+            m_blocks.back() = static_cast<T*>(MapLargeBlock(kLargeBlockBytes));
+        } catch (...) {
+            m_blocks.pop_back();
+            throw;
+        }
+        m_capacity += kPerBlock;
     }
 
     std::vector<T*> m_blocks;
     size_t m_size = 0;
     size_t m_capacity = 0;
+};
+
+// Items made in place and never moved (the entities the groups point to), in blocks that grow like
+// BlockArray's; they are not reached by position.
+template <class T>
+class StableArena {
+    static_assert(std::is_trivially_destructible_v<T>);
+    static constexpr size_t kPerBlock = kLargeBlockBytes / sizeof(T);
+
+public:
+    StableArena() = default;
+    StableArena(const StableArena&) = delete;
+    StableArena& operator=(const StableArena&) = delete;
+    ~StableArena() {
+        for (const Block& b : m_blocks)
+            if (b.large)
+                UnmapLargeBlock(b.items, kLargeBlockBytes);
+            else
+                std::free(b.items);
+    }
+
+    template <class... Args>
+    T* emplace(Args&&... args) {
+        if (m_blocks.empty() || m_blocks.back().used == m_blocks.back().capacity) Grow();
+        Block& b = m_blocks.back();
+        T* item = ::new (b.items + b.used) T(std::forward<Args>(args)...);
+        ++b.used;
+        return item;
+    }
+
+private:
+    struct Block {
+        T* items;
+        size_t used;
+        size_t capacity;
+        bool large;
+    };
+    void Grow() {
+        const size_t items = m_blocks.empty() ? 16 : std::min(2 * m_blocks.back().capacity, kPerBlock);
+        const bool large = items == kPerBlock;
+        m_blocks.push_back(Block{nullptr, 0, items, large});
+        void* p = nullptr;
+        try {
+            p = large ? MapLargeBlock(kLargeBlockBytes) : std::malloc(items * sizeof(T));
+        } catch (...) {
+        }
+        if (!p) {
+            m_blocks.pop_back();
+            throw std::bad_alloc();
+        }
+        m_blocks.back().items = static_cast<T*>(p);
+    }
+
+    std::vector<Block> m_blocks;
 };
 
 // Entity type codes.
@@ -310,7 +382,7 @@ public:
 
 private:
     std::string m_name;
-    BlockArray<CObjEntity*, 3> m_entities;
+    BlockArray<CObjEntity*, 4> m_entities;
     bool m_faces = false;
 };
 
@@ -402,18 +474,18 @@ public:
     CObjGroup* GetCurrentGroup() const { return m_currentGroup; }
 
     // The references of vertex lists (internal to the entities).
-    using RefList = BlockArray<uint32_t, 10>;
+    using RefList = BlockArray<uint32_t, 256>;
     RefList& Refs() { return m_refs; }
     RefList& ParamRefs() { return m_paramRefs; }
 
 private:
     // The large lists grow in blocks that never move (see BlockArray).
-    BlockArray<ObjVertex, 8> m_vertices;
-    BlockArray<ObjParamVertex, 6> m_paramVertices;
+    BlockArray<ObjVertex, 64> m_vertices;
+    BlockArray<ObjParamVertex, 16> m_paramVertices;
     std::vector<CObj2DCurve*> m_curves2dList;
     RefList m_refs;
     RefList m_paramRefs;
-    std::deque<CObjElement> m_elements;
+    StableArena<CObjElement> m_elements;
     std::deque<CObjCurve> m_curves;
     std::deque<CObj2DCurve> m_curves2d;
     std::deque<CObjSurface> m_surfaces;
