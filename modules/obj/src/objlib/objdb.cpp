@@ -283,6 +283,125 @@ void CObjGroup::AddEntity(CObjEntity* entity) {
     if (entity->GetType() == OBJ_FACE) m_faces = true;
 }
 
+// ---- vertices by their merge keys -------------------------------------------------------------------
+
+namespace {
+
+// A zeroed array of `count` trivial items: a large block of its own from 2 MiB up (its pages zero
+// and untouched until used), the heap below.
+template <class T>
+class ZeroedArray {
+public:
+    explicit ZeroedArray(size_t count) : m_count(count) {
+        const size_t bytes = count * sizeof(T);
+        if (bytes >= kLargeBlockBytes) {
+            m_mapped = (bytes + kLargeBlockBytes - 1) / kLargeBlockBytes * kLargeBlockBytes;
+            m_items = static_cast<T*>(MapLargeBlock(m_mapped));
+        } else {
+            m_items = static_cast<T*>(std::calloc(count, sizeof(T)));
+            if (!m_items) throw std::bad_alloc();
+        }
+    }
+    ZeroedArray(const ZeroedArray&) = delete;
+    ZeroedArray& operator=(const ZeroedArray&) = delete;
+    ~ZeroedArray() {
+        if (m_mapped)
+            UnmapLargeBlock(m_items, m_mapped);
+        else
+            std::free(m_items);
+    }
+    void swap(ZeroedArray& o) {
+        std::swap(m_items, o.m_items);
+        std::swap(m_count, o.m_count);
+        std::swap(m_mapped, o.m_mapped);
+    }
+    size_t size() const { return m_count; }
+    T& operator[](size_t i) { return m_items[i]; }
+
+private:
+    T* m_items = nullptr;
+    size_t m_count = 0;
+    size_t m_mapped = 0;
+};
+
+} // namespace
+
+// The first vertex of each kind met so far (equal merge keys: see Key), in an open-addressing table.
+// A slot holds the first's number (0: empty) and the top 32 bits of its keys' hash; its place comes
+// from the top bits too, so that the table grows without the keys. Keys are compared again from the
+// vertices themselves when the hashes' tops agree.
+class CObjDB::VertexTable {
+public:
+    // Sized for `expected` distinct vertices at most 70% of the slots in use; doubled beyond.
+    VertexTable(const VertexList& vertices, size_t expected)
+        : m_vertices(vertices), m_bits(Bits(expected)), m_table(size_t{1} << m_bits), m_recent(kRecent) {}
+
+    // The number of the first vertex equal to v (not NaN), or 0 after v became the first of its kind
+    // under `number`.
+    uint32_t FindOrAdd(const ObjVertex& v, uint32_t number) {
+        const VertexKey key = KeyOf(v);
+        const uint64_t hash = Hash(key);
+        const uint32_t tag = static_cast<uint32_t>(hash >> 32);
+        Slot& lately = m_recent[hash & (kRecent - 1)];
+        if (lately.vertex && lately.tag == tag && Same(m_vertices[lately.vertex], v, key)) return lately.vertex;
+        const size_t mask = m_table.size() - 1;
+        size_t pos = Place(tag);
+        for (; m_table[pos].vertex; pos = (pos + 1) & mask)
+            if (m_table[pos].tag == tag && Same(m_vertices[m_table[pos].vertex], v, key)) {
+                lately = m_table[pos];
+                return lately.vertex;
+            }
+        m_table[pos] = Slot{number, tag};
+        lately = m_table[pos];
+        if (10 * ++m_used > 7 * m_table.size() && m_bits < 32) Grow();
+        return 0;
+    }
+
+private:
+    struct Slot {
+        uint32_t vertex;
+        uint32_t tag;
+    };
+    // The vertices of a mesh meet their equals soon after (the next face, the next row): a small
+    // direct-mapped cache of the distinct vertices met lately answers most lookups without the
+    // table, which is far larger than the processor's caches.
+    static constexpr size_t kRecent = size_t{1} << 14;
+
+    static unsigned Bits(size_t expected) {
+        unsigned bits = 10;
+        while ((size_t{7} << bits) < 10 * expected && bits < 32)
+            ++bits;
+        return bits;
+    }
+    size_t Place(uint32_t tag) const { return static_cast<size_t>(tag >> (32 - m_bits)); }
+    static bool Same(const ObjVertex& first, const ObjVertex& v, const VertexKey& key) {
+        const bool bitwise = std::bit_cast<uint64_t>(first.x) == std::bit_cast<uint64_t>(v.x) &&
+                             std::bit_cast<uint64_t>(first.y) == std::bit_cast<uint64_t>(v.y) &&
+                             std::bit_cast<uint64_t>(first.z) == std::bit_cast<uint64_t>(v.z) &&
+                             std::bit_cast<uint64_t>(first.w) == std::bit_cast<uint64_t>(v.w);
+        return bitwise || KeyOf(first) == key;
+    }
+    void Grow() {
+        ZeroedArray<Slot> old(size_t{1} << (m_bits + 1));
+        old.swap(m_table);
+        ++m_bits;
+        const size_t mask = m_table.size() - 1;
+        for (size_t i = 0; i < old.size(); ++i) {
+            if (!old[i].vertex) continue;
+            size_t pos = Place(old[i].tag);
+            while (m_table[pos].vertex)
+                pos = (pos + 1) & mask;
+            m_table[pos] = old[i];
+        }
+    }
+
+    const VertexList& m_vertices;
+    unsigned m_bits;
+    ZeroedArray<Slot> m_table;
+    ZeroedArray<Slot> m_recent;
+    size_t m_used = 0;
+};
+
 // ---- the database -----------------------------------------------------------------------------------
 
 CObjDB* CreateObjDB(CObjDB** out) {
@@ -399,8 +518,17 @@ int CObjDB::AddLine(const double* xyz, int count) {
 int CObjDB::AddFace(const double* xyz, int count) {
     auto* f = static_cast<CObjElement*>(NewEntity(OBJ_FACE));
     if (!xyz || count <= 0) return 0;
-    for (int i = 0; i < count; ++i)
-        f->AddVertex(NewVertex(xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2]));
+    // A corner equal to an earlier face's (as MergeVertices would find it) takes that vertex: meshes
+    // repeat each point on about four faces, and MergeVertices would number them alike anyway.
+    if (!m_faceVertices) m_faceVertices = std::make_unique<VertexTable>(m_vertices, 1024);
+    for (int i = 0; i < count; ++i) {
+        const ObjVertex corner{xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2], 1.0, 0, false};
+        const uint32_t next = static_cast<uint32_t>(m_vertices.size());
+        uint32_t number = 0;
+        if (!std::isnan(corner.x) && !std::isnan(corner.y) && !std::isnan(corner.z))
+            number = m_faceVertices->FindOrAdd(corner, next);
+        f->AddVertex(number ? static_cast<int>(number) : NewVertex(corner.x, corner.y, corner.z));
+    }
     return 1;
 }
 
@@ -580,80 +708,12 @@ int CObjDB::FindSeamGaps(const CObjSpecialCurve& loop, std::vector<std::pair<int
     return static_cast<int>(pairs.size());
 }
 
-namespace {
-
-// A zeroed array of `count` trivial items: a large block of its own from 2 MiB up (its pages zero
-// and untouched until used), the heap below.
-template <class T>
-class ZeroedArray {
-public:
-    explicit ZeroedArray(size_t count) : m_count(count) {
-        const size_t bytes = count * sizeof(T);
-        if (bytes >= kLargeBlockBytes) {
-            m_mapped = (bytes + kLargeBlockBytes - 1) / kLargeBlockBytes * kLargeBlockBytes;
-            m_items = static_cast<T*>(MapLargeBlock(m_mapped));
-        } else {
-            m_items = static_cast<T*>(std::calloc(count, sizeof(T)));
-            if (!m_items) throw std::bad_alloc();
-        }
-    }
-    ZeroedArray(const ZeroedArray&) = delete;
-    ZeroedArray& operator=(const ZeroedArray&) = delete;
-    ~ZeroedArray() {
-        if (m_mapped)
-            UnmapLargeBlock(m_items, m_mapped);
-        else
-            std::free(m_items);
-    }
-    void swap(ZeroedArray& o) {
-        std::swap(m_items, o.m_items);
-        std::swap(m_count, o.m_count);
-        std::swap(m_mapped, o.m_mapped);
-    }
-    size_t size() const { return m_count; }
-    T& operator[](size_t i) { return m_items[i]; }
-
-private:
-    T* m_items = nullptr;
-    size_t m_count = 0;
-    size_t m_mapped = 0;
-};
-
-} // namespace
-
 void CObjDB::MergeVertices() {
-    // An open-addressing table of the distinct vertices met so far. A slot holds the number of the
-    // first vertex of its kind (0: empty) and the top 32 bits of its hash; the slot's place comes
-    // from the top bits too, so that the table grows without the keys. Keys are compared again from
-    // the vertex itself when the hashes' tops agree.
-    struct Slot {
-        uint32_t vertex;
-        uint32_t tag;
-    };
-    // Sized for the vertices to number, of which meshes share most (each about four times): half as
-    // many slots as vertices, doubled while more than 70% are in use.
+    m_faceVertices.reset(); // its memory serves the table below
     size_t pending = 0;
     for (size_t i = 1; i < m_vertices.size(); ++i)
         pending += !m_vertices[i].emitted;
-    unsigned bits = 10;
-    while ((size_t{1} << bits) < pending / 2 && bits < 32)
-        ++bits;
-    ZeroedArray<Slot> table(size_t{1} << bits);
-    size_t used = 0;
-    auto place = [&](uint32_t tag) { return static_cast<size_t>(tag >> (32 - bits)); };
-    auto grow = [&] {
-        ZeroedArray<Slot> old(size_t{1} << (bits + 1));
-        old.swap(table);
-        ++bits;
-        const size_t mask = table.size() - 1;
-        for (size_t i = 0; i < old.size(); ++i) {
-            if (!old[i].vertex) continue;
-            size_t pos = place(old[i].tag);
-            while (table[pos].vertex)
-                pos = (pos + 1) & mask;
-            table[pos] = old[i];
-        }
-    };
+    VertexTable table(m_vertices, pending);
     int k = 1;
     for (size_t i = 1; i < m_vertices.size(); ++i) {
         ObjVertex& v = m_vertices[i];
@@ -662,27 +722,12 @@ void CObjDB::MergeVertices() {
             v.index = k++; // equal to nothing
             continue;
         }
-        const VertexKey key = KeyOf(v);
-        const uint32_t tag = static_cast<uint32_t>(Hash(key) >> 32);
-        const size_t mask = table.size() - 1;
-        size_t pos = place(tag);
-        const ObjVertex* found = nullptr;
-        for (; table[pos].vertex; pos = (pos + 1) & mask) {
-            if (table[pos].tag != tag) continue;
-            const ObjVertex& first = m_vertices[table[pos].vertex];
-            if (KeyOf(first) == key) {
-                found = &first;
-                break;
-            }
-        }
-        if (found) {
+        if (const uint32_t first = table.FindOrAdd(v, static_cast<uint32_t>(i))) {
             v.emitted = true;
-            v.index = found->index;
-            continue;
+            v.index = m_vertices[first].index;
+        } else {
+            v.index = k++;
         }
-        table[pos] = Slot{static_cast<uint32_t>(i), tag};
-        v.index = k++;
-        if (10 * ++used > 7 * table.size() && bits < 32) grow();
     }
 }
 

@@ -475,12 +475,13 @@ public:
 
     // The references of vertex lists (internal to the entities).
     using RefList = BlockArray<uint32_t, 256>;
+    using VertexList = BlockArray<ObjVertex, 64>;
     RefList& Refs() { return m_refs; }
     RefList& ParamRefs() { return m_paramRefs; }
 
 private:
     // The large lists grow in blocks that never move (see BlockArray).
-    BlockArray<ObjVertex, 64> m_vertices;
+    VertexList m_vertices;
     BlockArray<ObjParamVertex, 16> m_paramVertices;
     std::vector<CObj2DCurve*> m_curves2dList;
     RefList m_refs;
@@ -492,6 +493,9 @@ private:
     std::deque<CObjGroup> m_groups;
     CObjGroup* m_currentGroup = nullptr;
     CObjEntity* m_current = nullptr;
+    // The faces' distinct vertices so far (AddFace), until MergeVertices.
+    class VertexTable;
+    std::unique_ptr<VertexTable> m_faceVertices;
 };
 
 // A new database with its group default_0, answered through `out` too; the caller deletes it.
