@@ -709,7 +709,7 @@ int CObjDB::FindSeamGaps(const CObjSpecialCurve& loop, std::vector<std::pair<int
 }
 
 void CObjDB::MergeVertices() {
-    m_faceVertices.reset(); // its memory serves the table below
+    m_faceVertices.reset(); // done with: its memory goes back before the table below is made
     size_t pending = 0;
     for (size_t i = 1; i < m_vertices.size(); ++i)
         pending += !m_vertices[i].emitted;

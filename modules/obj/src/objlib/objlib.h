@@ -425,6 +425,7 @@ public:
     int AddPoint(double x, double y, double z);
     // 0 without points, else 1.
     int AddLine(const double* xyz, int count);
+    // A corner equal to an earlier face's corner (as MergeVertices compares them) takes its vertex.
     int AddFace(const double* xyz, int count);
     // A non-rational curve through uniform clamped knots of degree min(count - 1, 3); closed repeats
     // the first `degree` control vertices. 0 (the curve registered without data) below 2 points.
