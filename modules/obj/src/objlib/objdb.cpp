@@ -527,7 +527,11 @@ int CObjDB::AddFace(const double* xyz, int count) {
         uint32_t number = 0;
         if (!std::isnan(corner.x) && !std::isnan(corner.y) && !std::isnan(corner.z))
             number = m_faceVertices->FindOrAdd(corner, next);
-        f->AddVertex(number ? static_cast<int>(number) : NewVertex(corner.x, corner.y, corner.z));
+        if (!number) {
+            number = static_cast<uint32_t>(NewVertex(corner.x, corner.y, corner.z));
+            ++m_faceVertexCount;
+        }
+        f->AddVertex(static_cast<int>(number));
     }
     return 1;
 }
@@ -709,7 +713,16 @@ int CObjDB::FindSeamGaps(const CObjSpecialCurve& loop, std::vector<std::pair<int
 }
 
 void CObjDB::MergeVertices() {
-    m_faceVertices.reset(); // done with: its memory goes back before the table below is made
+    // Faces added later are not compared with those before.
+    m_faceVertices.reset();
+    const size_t faceVertices = std::exchange(m_faceVertexCount, 0);
+    if (faceVertices + 1 == m_vertices.size()) {
+        // Every vertex is a face's, none equal to another: each its own number.
+        int k = 1;
+        for (size_t i = 1; i < m_vertices.size(); ++i)
+            if (!m_vertices[i].emitted) m_vertices[i].index = k++;
+        return;
+    }
     size_t pending = 0;
     for (size_t i = 1; i < m_vertices.size(); ++i)
         pending += !m_vertices[i].emitted;

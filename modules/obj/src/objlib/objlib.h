@@ -494,9 +494,10 @@ private:
     std::deque<CObjGroup> m_groups;
     CObjGroup* m_currentGroup = nullptr;
     CObjEntity* m_current = nullptr;
-    // The faces' distinct vertices so far (AddFace), until MergeVertices.
+    // The faces' distinct vertices so far (AddFace), until MergeVertices, and how many there are.
     class VertexTable;
     std::unique_ptr<VertexTable> m_faceVertices;
+    size_t m_faceVertexCount = 0;
 };
 
 // A new database with its group default_0, answered through `out` too; the caller deletes it.
