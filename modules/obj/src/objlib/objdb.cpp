@@ -287,14 +287,14 @@ void CObjGroup::AddEntity(CObjEntity* entity) {
 
 namespace {
 
-// A zeroed array of `count` trivial items: a large block of its own from 2 MiB up (its pages zero
-// and untouched until used), the heap below.
+// A zeroed array of `count` trivial items: in large blocks of its own beyond 256 KiB (their pages
+// zero and untouched until used), on the heap below.
 template <class T>
 class ZeroedArray {
 public:
     explicit ZeroedArray(size_t count) : m_count(count) {
         const size_t bytes = count * sizeof(T);
-        if (bytes >= kLargeBlockBytes) {
+        if (bytes > kSmallListBytes) {
             m_mapped = (bytes + kLargeBlockBytes - 1) / kLargeBlockBytes * kLargeBlockBytes;
             m_items = static_cast<T*>(MapLargeBlock(m_mapped));
         } else {
@@ -365,7 +365,7 @@ private:
     // The vertices of a mesh meet their equals soon after (the next face, the next row): a small
     // direct-mapped cache of the distinct vertices met lately answers most lookups without the
     // table, which is far larger than the processor's caches.
-    static constexpr size_t kRecent = size_t{1} << 14;
+    static constexpr size_t kRecent = size_t{1} << 13;
 
     static unsigned Bits(size_t expected) {
         unsigned bits = 10;

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <new>
 #include <memory>
@@ -36,14 +37,18 @@ constexpr size_t kLargeBlockBytes = size_t{2} << 20;
 void* MapLargeBlock(size_t bytes);
 void UnmapLargeBlock(void* block, size_t bytes);
 
+// Lists smaller than this stay on the heap; a list that outgrows it moves to large blocks.
+constexpr size_t kSmallListBytes = size_t{256} << 10;
+
 // A list of trivially copyable items that grows without copying what it holds once it is large: the
-// first block grows by doubling up to 2 MiB, every later block is a large block of 2 MiB. References
-// to items stay valid while the list grows, except those to the first block's items while it grows.
+// first block grows by doubling on the heap up to 256 KiB, then moves (once) to a large block; every
+// later block is a large block too. References to items stay valid while the list grows, except
+// those to the first block's items while it is small.
 template <class T, size_t FirstItems>
 class BlockArray {
     static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
     static constexpr size_t kPerBlock = kLargeBlockBytes / sizeof(T);
-    static_assert(FirstItems > 0 && FirstItems <= kPerBlock);
+    static_assert(FirstItems > 0 && FirstItems * sizeof(T) <= kSmallListBytes);
 
 public:
     BlockArray() = default;
@@ -51,7 +56,7 @@ public:
     BlockArray& operator=(const BlockArray&) = delete;
     ~BlockArray() {
         for (size_t b = 0; b < m_blocks.size(); ++b)
-            if (b == 0)
+            if (b == 0 && m_capacity < kPerBlock)
                 std::free(m_blocks[b]);
             else
                 UnmapLargeBlock(m_blocks[b], kLargeBlockBytes);
@@ -70,21 +75,27 @@ public:
 
 private:
     void Grow() {
-        if (m_capacity < kPerBlock) {
-            const size_t items = m_capacity ? std::min(2 * m_capacity, kPerBlock) : FirstItems;
-            void* first = std::realloc(m_blocks.empty() ? nullptr : m_blocks[0], items * sizeof(T));
+        if (m_blocks.empty()) m_blocks.push_back(nullptr);
+        const size_t items = m_capacity ? 2 * m_capacity : FirstItems;
+        if (m_capacity < kPerBlock && items * sizeof(T) <= kSmallListBytes) {
+            void* first = std::realloc(m_blocks[0], items * sizeof(T));
             if (!first) throw std::bad_alloc();
-            if (m_blocks.empty())
-                m_blocks.push_back(nullptr);
             m_blocks[0] = static_cast<T*>(first);
             m_capacity = items;
             return;
         }
-        m_blocks.push_back(nullptr);
+        T* large = static_cast<T*>(MapLargeBlock(kLargeBlockBytes));
+        if (m_capacity < kPerBlock) { // the first block moves to a large one
+            if (m_size) std::memcpy(static_cast<void*>(large), m_blocks[0], m_size * sizeof(T));
+            std::free(m_blocks[0]);
+            m_blocks[0] = large;
+            m_capacity = kPerBlock;
+            return;
+        }
         try {
-            m_blocks.back() = static_cast<T*>(MapLargeBlock(kLargeBlockBytes));
+            m_blocks.push_back(large);
         } catch (...) {
-            m_blocks.pop_back();
+            UnmapLargeBlock(large, kLargeBlockBytes);
             throw;
         }
         m_capacity += kPerBlock;
@@ -95,8 +106,8 @@ private:
     size_t m_capacity = 0;
 };
 
-// Items made in place and never moved (the entities the groups point to), in blocks that grow like
-// BlockArray's; they are not reached by position.
+// Items made in place and never moved (the entities the groups point to): blocks on the heap that
+// double up to 256 KiB, then large blocks. They are not reached by position.
 template <class T>
 class StableArena {
     static_assert(std::is_trivially_destructible_v<T>);
@@ -131,8 +142,9 @@ private:
         bool large;
     };
     void Grow() {
-        const size_t items = m_blocks.empty() ? 16 : std::min(2 * m_blocks.back().capacity, kPerBlock);
-        const bool large = items == kPerBlock;
+        size_t items = m_blocks.empty() ? 16 : 2 * m_blocks.back().capacity;
+        const bool large = items * sizeof(T) > kSmallListBytes;
+        if (large) items = kPerBlock;
         m_blocks.push_back(Block{nullptr, 0, items, large});
         void* p = nullptr;
         try {
