@@ -56,12 +56,18 @@ void Import(benchmark::State& state) {
 void ObjLibRead(benchmark::State& state) {
     const int64_t n = state.range(0);
     const std::string& path = File(n);
+    FaultCount faults;
     for (auto _ : state) {
-        ObjLib::CObjDB db;
-        if (db.Read(path.c_str()) != 0) state.SkipWithError("read failed");
-        benchmark::DoNotOptimize(db.GetEntityCount());
+        faults.Start();
+        {
+            ObjLib::CObjDB db;
+            if (db.Read(path.c_str()) != 0) state.SkipWithError("read failed");
+            benchmark::DoNotOptimize(db.GetEntityCount());
+        }
+        faults.Stop();
     }
     state.SetItemsProcessed(state.iterations() * n);
+    faults.Report(state, n);
 }
 
 #ifdef GX_BENCH_ASSIMP
@@ -74,16 +80,22 @@ void AssimpImport(benchmark::State& state) {
 void TinyObjLoader(benchmark::State& state) {
     const int64_t n = state.range(0);
     const std::string& path = File(n);
+    FaultCount faults;
     for (auto _ : state) {
-        tinyobj::attrib_t attrib;
-        std::vector<tinyobj::shape_t> shapes;
-        std::vector<tinyobj::material_t> materials;
-        std::string warn, err;
-        if (!tinyobj::LoadObj(&attrib, &shapes, &materials, &warn, &err, path.c_str(), nullptr, false))
-            state.SkipWithError("tinyobjloader failed");
-        benchmark::DoNotOptimize(shapes.data());
+        faults.Start();
+        {
+            tinyobj::attrib_t attrib;
+            std::vector<tinyobj::shape_t> shapes;
+            std::vector<tinyobj::material_t> materials;
+            std::string warn, err;
+            if (!tinyobj::LoadObj(&attrib, &shapes, &materials, &warn, &err, path.c_str(), nullptr, false))
+                state.SkipWithError("tinyobjloader failed");
+            benchmark::DoNotOptimize(shapes.data());
+        }
+        faults.Stop();
     }
     state.SetItemsProcessed(state.iterations() * n);
+    faults.Report(state, n);
 }
 #endif
 

@@ -249,5 +249,82 @@ TEST(ObjLib, ClosedCurves) {
     EXPECT_TRUE(ThrowsInvalidArg([&] { db.Get2DCurve(open + 1); }));
 }
 
+// Lists far beyond one 2 MiB block: every item where it was put, the entities the groups point to
+// never moved, and large block lists of tiny ones in many groups.
+TEST(ObjLib, LargeListsKeepTheirItems) {
+    CObjDB db;
+    constexpr int kPoints = 300000; // six blocks of vertices, three of references
+    std::vector<CObjEntity*> made;
+    for (int i = 0; i < kPoints; ++i) {
+        if (i % 1000 == 0) db.AddGroup("many");
+        db.AddPoint(i, -i, i * 0.5);
+        made.push_back(db.GetCurrentEntity());
+    }
+    ASSERT_EQ(db.GetVertexListSize(), kPoints + 1);
+    EXPECT_EQ(db.GetEntityCount(), kPoints);
+    for (int i = 0; i < kPoints; i += 997) {
+        const ObjVertex& v = db.Vertex(i + 1);
+        EXPECT_EQ(v.x, i);
+        EXPECT_EQ(v.y, -i);
+        EXPECT_EQ(v.index, i + 1);
+        const CObjGroup* g = db.GetGroup(1 + i / 1000);
+        ASSERT_EQ(g->GetEntity(i % 1000), made[static_cast<size_t>(i)]);
+        EXPECT_EQ(static_cast<CObjElement*>(made[static_cast<size_t>(i)])->GetVertexNumber(0), i + 1);
+        EXPECT_EQ(static_cast<CObjElement*>(made[static_cast<size_t>(i)])->GetVertex(0).z, i * 0.5);
+    }
+    // One group of them all: its list of entities spans several blocks too.
+    CObjDB one;
+    for (int i = 0; i < kPoints; ++i)
+        one.AddPoint(i, 0, 0);
+    const CObjGroup* g = one.GetGroup(0);
+    ASSERT_EQ(g->GetEntityCount(), kPoints);
+    EXPECT_EQ(static_cast<CObjElement*>(g->GetEntity(kPoints - 1))->GetVertex(0).x, kPoints - 1);
+    EXPECT_EQ(g->GetEntity(kPoints), nullptr);
+}
+
+// Faces take the vertex of an earlier equal corner as they are added; the file is byte for byte the
+// one written when every corner has a vertex of its own and merging numbers them. A grid of quads
+// large enough that the table grows and the cache of recent vertices forgets, with corners that are
+// equal only as written (0.1 + 0.2 beside 0.3, -0.0 beside 0.0) and corners that are NaN.
+TEST_F(ObjTest, FacesShareVerticesAsMergingWould) {
+    constexpr int kSide = 300;
+    auto corner = [](int i, int j) -> std::array<double, 3> {
+        const double z = (i + j) % 7 == 0 ? 0.3 : (i + j) % 7 == 1 ? 0.1 + 0.2 : std::sin(i * 0.1) * 1e-3 * j;
+        if (i == 17 && j == 23) return {NAN, 0, 0};
+        return {i * 0.731, j == 0 ? ((i % 2) ? -0.0 : 0.0) : j * 0.593, z};
+    };
+    CObjDB shared, own;
+    shared.AddGroup("Mesh");
+    own.AddGroup("Mesh");
+    for (int j = 0; j < kSide; ++j)
+        for (int i = 0; i < kSide; ++i) {
+            const std::array<double, 3> quad[] = {corner(i, j), corner(i + 1, j), corner(i + 1, j + 1),
+                                                  corner(i, j + 1)};
+            shared.AddFace(quad[0].data(), 4);
+            auto* f = static_cast<CObjElement*>(own.NewEntity(OBJ_FACE));
+            for (const auto& p : quad)
+                f->AddVertex(own.NewVertex(p[0], p[1], p[2]));
+        }
+    EXPECT_LT(shared.GetVertexListSize(), own.GetVertexListSize() / 3);
+    shared.MergeVertices();
+    own.MergeVertices();
+    ASSERT_EQ(shared.Write(File("shared.obj").c_str()), 0);
+    ASSERT_EQ(own.Write(File("own.obj").c_str()), 0);
+    auto bytes = [](const std::string& path) {
+        std::string out;
+        if (FILE* f = std::fopen(path.c_str(), "rb")) {
+            char buffer[1 << 16];
+            for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
+                out.append(buffer, n);
+            std::fclose(f);
+        }
+        return out;
+    };
+    const std::string a = bytes(File("shared.obj")), b = bytes(File("own.obj"));
+    EXPECT_GT(a.size(), 1000000u);
+    EXPECT_EQ(a.size(), b.size());
+    EXPECT_TRUE(a == b);
+}
+
 } // namespace
 } // namespace objtest

@@ -1,17 +1,41 @@
 // The OBJ database: lists, entities, groups, the builders the export uses, the accessors the import
 // uses, vertex merging and the ordering of trimming loops.
 #include "objlib.h"
+#include "objnumber.h"
 
 #include <afx.h>
 #include <coredb.h>
 
 #include <algorithm>
-#include <charconv>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
+#include <sys/mman.h>
+
 namespace ObjLib {
+
+void* MapLargeBlock(size_t bytes) {
+    // Mapped with a block's worth to spare, then cut to the aligned part.
+    const size_t spare = kLargeBlockBytes;
+    void* map = mmap(nullptr, bytes + spare, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (map == MAP_FAILED) throw std::bad_alloc();
+    const uintptr_t start = reinterpret_cast<uintptr_t>(map);
+    const uintptr_t aligned = (start + spare - 1) & ~(uintptr_t{spare} - 1);
+    if (aligned > start) munmap(map, aligned - start);
+    if (const uintptr_t tail = start + bytes + spare - (aligned + bytes))
+        munmap(reinterpret_cast<void*>(aligned + bytes), tail);
+    void* block = reinterpret_cast<void*>(aligned);
+#ifdef MADV_HUGEPAGE
+    madvise(block, bytes, MADV_HUGEPAGE);
+#endif
+    return block;
+}
+
+void UnmapLargeBlock(void* block, size_t bytes) {
+    if (block) munmap(block, bytes);
+}
 
 namespace {
 
@@ -24,40 +48,40 @@ constexpr double kSameParam = 1e-6;
     AfxThrowInvalidArgException();
 }
 
-// The key of a vertex for merging: its four coordinates as bit patterns, -0.0 as 0.0.
-struct VertexKey {
-    uint64_t bits[4];
-    bool operator==(const VertexKey& o) const { return std::memcmp(bits, o.bits, sizeof bits) == 0; }
-};
-struct VertexKeyHash {
-    size_t operator()(const VertexKey& k) const {
-        uint64_t h = 0x9E3779B97F4A7C15ull;
-        for (uint64_t b : k.bits) {
-            h ^= b + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
-            h *= 0xBF58476D1CE4E5B9ull;
-        }
-        return static_cast<size_t>(h ^ (h >> 31));
-    }
-};
-// A coordinate's key: the value as the writer writes it ("%.16lf", "0" up to 1e-6), so that vertices
-// written alike are one vertex and a file we wrote reads back to the same vertices. Values written as
-// "0" (-0.0 among them) share key 0; below 1 in magnitude the 16 decimals hold fewer digits than a
-// double, so the key is those decimals (below 2^55); from 1 up the decimals tell every double apart, and
-// the key is the double's bit pattern (above 2^61, so the two kinds never meet).
+// A coordinate's key for merging: the value as the writer writes it ("%.16lf", "0" up to 1e-6), so
+// that vertices written alike are one vertex and a file we wrote reads back to the same vertices.
+// Values written as "0" (-0.0 among them) share key 0; below 1 in magnitude the 16 decimals hold fewer
+// digits than a double, so the key is those decimals (the value rounded to 16 places, below 2^55) and
+// the sign; from 1 up the decimals tell every double apart, and the key is the double's bit pattern
+// (above 2^61, so the two kinds never meet).
 uint64_t Key(double v) {
     const double m = std::fabs(v);
     if (!(m > 1e-6)) return 0;
     if (m < 1.0) {
-        char text[32];
-        const auto r = std::to_chars(text, text + sizeof text, m, std::chars_format::fixed, 16);
-        uint64_t digits = 0;
-        for (const char* p = text; p < r.ptr; ++p)
-            if (*p >= '0' && *p <= '9') digits = digits * 10 + static_cast<uint64_t>(*p - '0');
-        return (digits << 1) | (v < 0 ? 1u : 0u);
+        uint64_t whole = 0, decimals = 0;
+        RoundFixed(m, 16, &whole, &decimals);
+        return ((whole * 10000000000000000ull + decimals) << 1) | (v < 0 ? 1u : 0u);
     }
-    uint64_t b;
-    std::memcpy(&b, &v, sizeof b);
-    return b;
+    return std::bit_cast<uint64_t>(v);
+}
+
+// The merge keys of a vertex and their hash.
+struct VertexKey {
+    uint64_t key[4];
+    bool operator==(const VertexKey& o) const { return std::memcmp(key, o.key, sizeof key) == 0; }
+};
+
+VertexKey KeyOf(const ObjVertex& v) {
+    return VertexKey{{Key(v.x), Key(v.y), Key(v.z), Key(v.w)}};
+}
+
+uint64_t Hash(const VertexKey& k) {
+    uint64_t h = 0x9E3779B97F4A7C15ull;
+    for (uint64_t b : k.key) {
+        h ^= b + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+        h *= 0xBF58476D1CE4E5B9ull;
+    }
+    return h ^ (h >> 31);
 }
 
 // A knot vector of `count` values (null when there are none).
@@ -133,7 +157,7 @@ std::vector<double> CObjVertexList::GetVertices() const {
 }
 
 void CObjVertexList::AddVertex(int number) {
-    std::vector<uint32_t>& refs = m_db->Refs();
+    CObjDB::RefList& refs = m_db->Refs();
     if (m_count == 0)
         m_begin = static_cast<uint32_t>(refs.size());
     else if (m_begin + m_count != refs.size())
@@ -185,7 +209,7 @@ std::vector<double> CObj2DCurve::GetWeights() const {
 }
 
 void CObj2DCurve::AddVertex(int number) {
-    std::vector<uint32_t>& refs = m_db->ParamRefs();
+    CObjDB::RefList& refs = m_db->ParamRefs();
     if (m_count == 0)
         m_begin = static_cast<uint32_t>(refs.size());
     else if (m_begin + m_count != refs.size())
@@ -259,6 +283,125 @@ void CObjGroup::AddEntity(CObjEntity* entity) {
     if (entity->GetType() == OBJ_FACE) m_faces = true;
 }
 
+// ---- vertices by their merge keys -------------------------------------------------------------------
+
+namespace {
+
+// A zeroed array of `count` trivial items: in large blocks of its own beyond 256 KiB (their pages
+// zero and untouched until used), on the heap below.
+template <class T>
+class ZeroedArray {
+public:
+    explicit ZeroedArray(size_t count) : m_count(count) {
+        const size_t bytes = count * sizeof(T);
+        if (bytes > kSmallListBytes) {
+            m_mapped = (bytes + kLargeBlockBytes - 1) / kLargeBlockBytes * kLargeBlockBytes;
+            m_items = static_cast<T*>(MapLargeBlock(m_mapped));
+        } else {
+            m_items = static_cast<T*>(std::calloc(count, sizeof(T)));
+            if (!m_items) throw std::bad_alloc();
+        }
+    }
+    ZeroedArray(const ZeroedArray&) = delete;
+    ZeroedArray& operator=(const ZeroedArray&) = delete;
+    ~ZeroedArray() {
+        if (m_mapped)
+            UnmapLargeBlock(m_items, m_mapped);
+        else
+            std::free(m_items);
+    }
+    void swap(ZeroedArray& o) {
+        std::swap(m_items, o.m_items);
+        std::swap(m_count, o.m_count);
+        std::swap(m_mapped, o.m_mapped);
+    }
+    size_t size() const { return m_count; }
+    T& operator[](size_t i) { return m_items[i]; }
+
+private:
+    T* m_items = nullptr;
+    size_t m_count = 0;
+    size_t m_mapped = 0;
+};
+
+} // namespace
+
+// The first vertex of each kind met so far (equal merge keys: see Key), in an open-addressing table.
+// A slot holds the first's number (0: empty) and the top 32 bits of its keys' hash; its place comes
+// from the top bits too, so that the table grows without the keys. Keys are compared again from the
+// vertices themselves when the hashes' tops agree.
+class CObjDB::VertexTable {
+public:
+    // Sized for `expected` distinct vertices at most 70% of the slots in use; doubled beyond.
+    VertexTable(const VertexList& vertices, size_t expected)
+        : m_vertices(vertices), m_bits(Bits(expected)), m_table(size_t{1} << m_bits), m_recent(kRecent) {}
+
+    // The number of the first vertex equal to v (not NaN), or 0 after v became the first of its kind
+    // under `number`.
+    uint32_t FindOrAdd(const ObjVertex& v, uint32_t number) {
+        const VertexKey key = KeyOf(v);
+        const uint64_t hash = Hash(key);
+        const uint32_t tag = static_cast<uint32_t>(hash >> 32);
+        Slot& lately = m_recent[hash & (kRecent - 1)];
+        if (lately.vertex && lately.tag == tag && Same(m_vertices[lately.vertex], v, key)) return lately.vertex;
+        const size_t mask = m_table.size() - 1;
+        size_t pos = Place(tag);
+        for (; m_table[pos].vertex; pos = (pos + 1) & mask)
+            if (m_table[pos].tag == tag && Same(m_vertices[m_table[pos].vertex], v, key)) {
+                lately = m_table[pos];
+                return lately.vertex;
+            }
+        m_table[pos] = Slot{number, tag};
+        lately = m_table[pos];
+        if (10 * ++m_used > 7 * m_table.size() && m_bits < 32) Grow();
+        return 0;
+    }
+
+private:
+    struct Slot {
+        uint32_t vertex;
+        uint32_t tag;
+    };
+    // The vertices of a mesh meet their equals soon after (the next face, the next row): a small
+    // direct-mapped cache of the distinct vertices met lately answers most lookups without the
+    // table, which is far larger than the processor's caches.
+    static constexpr size_t kRecent = size_t{1} << 13;
+
+    static unsigned Bits(size_t expected) {
+        unsigned bits = 10;
+        while ((size_t{7} << bits) < 10 * expected && bits < 32)
+            ++bits;
+        return bits;
+    }
+    size_t Place(uint32_t tag) const { return static_cast<size_t>(tag >> (32 - m_bits)); }
+    static bool Same(const ObjVertex& first, const ObjVertex& v, const VertexKey& key) {
+        const bool bitwise = std::bit_cast<uint64_t>(first.x) == std::bit_cast<uint64_t>(v.x) &&
+                             std::bit_cast<uint64_t>(first.y) == std::bit_cast<uint64_t>(v.y) &&
+                             std::bit_cast<uint64_t>(first.z) == std::bit_cast<uint64_t>(v.z) &&
+                             std::bit_cast<uint64_t>(first.w) == std::bit_cast<uint64_t>(v.w);
+        return bitwise || KeyOf(first) == key;
+    }
+    void Grow() {
+        ZeroedArray<Slot> old(size_t{1} << (m_bits + 1));
+        old.swap(m_table);
+        ++m_bits;
+        const size_t mask = m_table.size() - 1;
+        for (size_t i = 0; i < old.size(); ++i) {
+            if (!old[i].vertex) continue;
+            size_t pos = Place(old[i].tag);
+            while (m_table[pos].vertex)
+                pos = (pos + 1) & mask;
+            m_table[pos] = old[i];
+        }
+    }
+
+    const VertexList& m_vertices;
+    unsigned m_bits;
+    ZeroedArray<Slot> m_table;
+    ZeroedArray<Slot> m_recent;
+    size_t m_used = 0;
+};
+
 // ---- the database -----------------------------------------------------------------------------------
 
 CObjDB* CreateObjDB(CObjDB** out) {
@@ -267,7 +410,9 @@ CObjDB* CreateObjDB(CObjDB** out) {
     return db;
 }
 
-CObjDB::CObjDB() : m_vertices(1), m_paramVertices(1), m_curves2dList(1, nullptr) {
+CObjDB::CObjDB() : m_curves2dList(1, nullptr) {
+    m_vertices.push_back(ObjVertex{});
+    m_paramVertices.push_back(ObjParamVertex{});
     AddGroup("default");
 }
 
@@ -329,7 +474,7 @@ CObjEntity* CObjDB::NewEntity(int type, bool registered) {
     case OBJ_POINT:
     case OBJ_LINE:
     case OBJ_FACE:
-        e = &m_elements.emplace_back(this, type);
+        e = m_elements.emplace(this, type);
         break;
     case OBJ_CURVE:
         e = &m_curves.emplace_back(this);
@@ -373,8 +518,21 @@ int CObjDB::AddLine(const double* xyz, int count) {
 int CObjDB::AddFace(const double* xyz, int count) {
     auto* f = static_cast<CObjElement*>(NewEntity(OBJ_FACE));
     if (!xyz || count <= 0) return 0;
-    for (int i = 0; i < count; ++i)
-        f->AddVertex(NewVertex(xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2]));
+    // A corner equal to an earlier face's (as MergeVertices would find it) takes that vertex: meshes
+    // repeat each point on about four faces, and MergeVertices would number them alike anyway.
+    if (!m_faceVertices) m_faceVertices = std::make_unique<VertexTable>(m_vertices, 1024);
+    for (int i = 0; i < count; ++i) {
+        const ObjVertex corner{xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2], 1.0, 0, false};
+        const uint32_t next = static_cast<uint32_t>(m_vertices.size());
+        uint32_t number = 0;
+        if (!std::isnan(corner.x) && !std::isnan(corner.y) && !std::isnan(corner.z))
+            number = m_faceVertices->FindOrAdd(corner, next);
+        if (!number) {
+            number = static_cast<uint32_t>(NewVertex(corner.x, corner.y, corner.z));
+            ++m_faceVertexCount;
+        }
+        f->AddVertex(static_cast<int>(number));
+    }
     return 1;
 }
 
@@ -555,32 +713,20 @@ int CObjDB::FindSeamGaps(const CObjSpecialCurve& loop, std::vector<std::pair<int
 }
 
 void CObjDB::MergeVertices() {
-    // An open-addressing table of the distinct vertices met so far. A slot holds 1 + the position of
-    // a distinct vertex and the top of its hash, so that probes past other vertices stay in the table.
-    struct Distinct {
-        VertexKey key;
-        size_t hash;
-        int number;
-    };
-    struct Slot {
-        uint32_t distinct = 0; // 0: empty
-        uint32_t tag = 0;
-    };
-    std::vector<Distinct> distinct;
-    std::vector<Slot> table(1024);
-    size_t mask = table.size() - 1;
-    auto tagOf = [](size_t hash) { return static_cast<uint32_t>(static_cast<uint64_t>(hash) >> 32); };
-    auto grow = [&] {
-        table.assign(table.size() * 2, Slot{});
-        mask = table.size() - 1;
-        for (size_t d = 0; d < distinct.size(); ++d) {
-            size_t pos = distinct[d].hash & mask;
-            while (table[pos].distinct)
-                pos = (pos + 1) & mask;
-            table[pos] = Slot{static_cast<uint32_t>(d + 1), tagOf(distinct[d].hash)};
-        }
-    };
-    const VertexKeyHash hasher;
+    // Faces added later are not compared with those before.
+    m_faceVertices.reset();
+    const size_t faceVertices = std::exchange(m_faceVertexCount, 0);
+    if (faceVertices + 1 == m_vertices.size()) {
+        // Every vertex is a face's, none equal to another: each its own number.
+        int k = 1;
+        for (size_t i = 1; i < m_vertices.size(); ++i)
+            if (!m_vertices[i].emitted) m_vertices[i].index = k++;
+        return;
+    }
+    size_t pending = 0;
+    for (size_t i = 1; i < m_vertices.size(); ++i)
+        pending += !m_vertices[i].emitted;
+    VertexTable table(m_vertices, pending);
     int k = 1;
     for (size_t i = 1; i < m_vertices.size(); ++i) {
         ObjVertex& v = m_vertices[i];
@@ -589,31 +735,12 @@ void CObjDB::MergeVertices() {
             v.index = k++; // equal to nothing
             continue;
         }
-        const VertexKey key{{Key(v.x), Key(v.y), Key(v.z), Key(v.w)}};
-        const size_t hash = hasher(key);
-        const uint32_t tag = tagOf(hash);
-        size_t pos = hash & mask;
-        const Distinct* found = nullptr;
-        for (; table[pos].distinct; pos = (pos + 1) & mask) {
-            if (table[pos].tag != tag) continue;
-            const Distinct& d = distinct[table[pos].distinct - 1];
-            if (d.hash == hash && d.key == key) {
-                found = &d;
-                break;
-            }
-        }
-        if (found) {
+        if (const uint32_t first = table.FindOrAdd(v, static_cast<uint32_t>(i))) {
             v.emitted = true;
-            v.index = found->number;
-            continue;
-        }
-        distinct.push_back(Distinct{key, hash, k});
-        if (2 * distinct.size() > table.size()) {
-            grow(); // the new vertex is in place too
+            v.index = m_vertices[first].index;
         } else {
-            table[pos] = Slot{static_cast<uint32_t>(distinct.size()), tag};
+            v.index = k++;
         }
-        v.index = k++;
     }
 }
 

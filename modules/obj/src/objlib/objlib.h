@@ -12,16 +12,154 @@
 // Read and Write catch everything and answer -1, the builders let it pass.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <deque>
+#include <new>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 struct VertexStruct;
 
 namespace ObjLib {
+
+// Large lists live in blocks of 2 MiB, 2 MiB-aligned, mapped on their own with the kernel advised to
+// back them with huge pages: a fresh block costs one page fault instead of 512 (where the kernel keeps
+// huge pages off, it is an ordinary mapping).
+constexpr size_t kLargeBlockBytes = size_t{2} << 20;
+// A zeroed block of `bytes` (a multiple of kLargeBlockBytes); throws std::bad_alloc.
+void* MapLargeBlock(size_t bytes);
+void UnmapLargeBlock(void* block, size_t bytes);
+
+// Lists smaller than this stay on the heap; a list that outgrows it moves to large blocks.
+constexpr size_t kSmallListBytes = size_t{256} << 10;
+
+// A list of trivially copyable items that grows without copying what it holds once it is large: the
+// first block grows by doubling on the heap up to 256 KiB, then moves (once) to a large block; every
+// later block is a large block too. References to items stay valid while the list grows, except
+// those to the first block's items while it is small.
+template <class T, size_t FirstItems>
+class BlockArray {
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+    static constexpr size_t kPerBlock = kLargeBlockBytes / sizeof(T);
+    static_assert(FirstItems > 0 && FirstItems * sizeof(T) <= kSmallListBytes);
+
+public:
+    BlockArray() = default;
+    BlockArray(const BlockArray&) = delete;
+    BlockArray& operator=(const BlockArray&) = delete;
+    ~BlockArray() {
+        for (size_t b = 0; b < m_blocks.size(); ++b)
+            if (b == 0 && m_capacity < kPerBlock)
+                std::free(m_blocks[b]);
+            else
+                UnmapLargeBlock(m_blocks[b], kLargeBlockBytes);
+    }
+
+    size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    T& operator[](size_t i) { return m_blocks[i / kPerBlock][i % kPerBlock]; }
+    const T& operator[](size_t i) const { return m_blocks[i / kPerBlock][i % kPerBlock]; }
+    T& back() { return (*this)[m_size - 1]; }
+    void push_back(const T& item) {
+        if (m_size == m_capacity) Grow();
+        ::new (&(*this)[m_size]) T(item);
+        ++m_size;
+    }
+
+private:
+    void Grow() {
+        if (m_blocks.empty()) m_blocks.push_back(nullptr);
+        const size_t items = m_capacity ? 2 * m_capacity : FirstItems;
+        if (m_capacity < kPerBlock && items * sizeof(T) <= kSmallListBytes) {
+            void* first = std::realloc(m_blocks[0], items * sizeof(T));
+            if (!first) throw std::bad_alloc();
+            m_blocks[0] = static_cast<T*>(first);
+            m_capacity = items;
+            return;
+        }
+        T* large = static_cast<T*>(MapLargeBlock(kLargeBlockBytes));
+        if (m_capacity < kPerBlock) { // the first block moves to a large one
+            if (m_size) std::memcpy(static_cast<void*>(large), m_blocks[0], m_size * sizeof(T));
+            std::free(m_blocks[0]);
+            m_blocks[0] = large;
+            m_capacity = kPerBlock;
+            return;
+        }
+        try {
+            m_blocks.push_back(large);
+        } catch (...) {
+            UnmapLargeBlock(large, kLargeBlockBytes);
+            throw;
+        }
+        m_capacity += kPerBlock;
+    }
+
+    std::vector<T*> m_blocks;
+    size_t m_size = 0;
+    size_t m_capacity = 0;
+};
+
+// Items made in place and never moved (the entities the groups point to): blocks on the heap that
+// double up to 256 KiB, then large blocks. They are not reached by position.
+template <class T>
+class StableArena {
+    static_assert(std::is_trivially_destructible_v<T>);
+    static constexpr size_t kPerBlock = kLargeBlockBytes / sizeof(T);
+
+public:
+    StableArena() = default;
+    StableArena(const StableArena&) = delete;
+    StableArena& operator=(const StableArena&) = delete;
+    ~StableArena() {
+        for (const Block& b : m_blocks)
+            if (b.large)
+                UnmapLargeBlock(b.items, kLargeBlockBytes);
+            else
+                std::free(b.items);
+    }
+
+    template <class... Args>
+    T* emplace(Args&&... args) {
+        if (m_blocks.empty() || m_blocks.back().used == m_blocks.back().capacity) Grow();
+        Block& b = m_blocks.back();
+        T* item = ::new (b.items + b.used) T(std::forward<Args>(args)...);
+        ++b.used;
+        return item;
+    }
+
+private:
+    struct Block {
+        T* items;
+        size_t used;
+        size_t capacity;
+        bool large;
+    };
+    void Grow() {
+        size_t items = m_blocks.empty() ? 16 : 2 * m_blocks.back().capacity;
+        const bool large = items * sizeof(T) > kSmallListBytes;
+        if (large) items = kPerBlock;
+        m_blocks.push_back(Block{nullptr, 0, items, large});
+        void* p = nullptr;
+        try {
+            p = large ? MapLargeBlock(kLargeBlockBytes) : std::malloc(items * sizeof(T));
+        } catch (...) {
+        }
+        if (!p) {
+            m_blocks.pop_back();
+            throw std::bad_alloc();
+        }
+        m_blocks.back().items = static_cast<T*>(p);
+    }
+
+    std::vector<Block> m_blocks;
+};
 
 // Entity type codes.
 enum : int {
@@ -256,7 +394,7 @@ public:
 
 private:
     std::string m_name;
-    std::vector<CObjEntity*> m_entities;
+    BlockArray<CObjEntity*, 4> m_entities;
     bool m_faces = false;
 };
 
@@ -299,6 +437,7 @@ public:
     int AddPoint(double x, double y, double z);
     // 0 without points, else 1.
     int AddLine(const double* xyz, int count);
+    // A corner equal to an earlier face's corner (as MergeVertices compares them) takes its vertex.
     int AddFace(const double* xyz, int count);
     // A non-rational curve through uniform clamped knots of degree min(count - 1, 3); closed repeats
     // the first `degree` control vertices. 0 (the curve registered without data) below 2 points.
@@ -348,22 +487,29 @@ public:
     CObjGroup* GetCurrentGroup() const { return m_currentGroup; }
 
     // The references of vertex lists (internal to the entities).
-    std::vector<uint32_t>& Refs() { return m_refs; }
-    std::vector<uint32_t>& ParamRefs() { return m_paramRefs; }
+    using RefList = BlockArray<uint32_t, 256>;
+    using VertexList = BlockArray<ObjVertex, 64>;
+    RefList& Refs() { return m_refs; }
+    RefList& ParamRefs() { return m_paramRefs; }
 
 private:
-    std::vector<ObjVertex> m_vertices;
-    std::vector<ObjParamVertex> m_paramVertices;
+    // The large lists grow in blocks that never move (see BlockArray).
+    VertexList m_vertices;
+    BlockArray<ObjParamVertex, 16> m_paramVertices;
     std::vector<CObj2DCurve*> m_curves2dList;
-    std::vector<uint32_t> m_refs;
-    std::vector<uint32_t> m_paramRefs;
-    std::deque<CObjElement> m_elements;
+    RefList m_refs;
+    RefList m_paramRefs;
+    StableArena<CObjElement> m_elements;
     std::deque<CObjCurve> m_curves;
     std::deque<CObj2DCurve> m_curves2d;
     std::deque<CObjSurface> m_surfaces;
     std::deque<CObjGroup> m_groups;
     CObjGroup* m_currentGroup = nullptr;
     CObjEntity* m_current = nullptr;
+    // The faces' distinct vertices so far (AddFace), until MergeVertices, and how many there are.
+    class VertexTable;
+    std::unique_ptr<VertexTable> m_faceVertices;
+    size_t m_faceVertexCount = 0;
 };
 
 // A new database with its group default_0, answered through `out` too; the caller deletes it.

@@ -1,5 +1,7 @@
 #include "objwriter.h"
 
+#include "objnumber.h"
+
 #include <afx.h>
 #include <gxwin.h>
 
@@ -15,8 +17,8 @@ namespace {
 // Where the writer looks for a blank to break a statement.
 constexpr size_t kLineWidth = 80;
 constexpr char kBreak[] = "\\\r\n ";
-// How much vertex text the writer keeps before it writes it out.
-constexpr size_t kVertexTextChunk = 1 << 20;
+// How much text the writer gathers before it hands it to the file.
+constexpr size_t kOutputChunk = 1 << 16;
 
 [[noreturn]] void WriteFailed() {
     throw std::runtime_error("the OBJ file takes no more");
@@ -44,10 +46,14 @@ void AppendIndices(std::string& out, const Entity& entity) {
 } // namespace
 
 void AppendFixed(std::string& out, double v, int decimals) {
-    // The longest fixed-point text of a double: 309 digits, a sign, a point and the decimals.
-    char buffer[360];
-    const auto r = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, decimals);
-    out.append(buffer, r.ptr);
+    if (decimals > 17) {
+        char buffer[400];
+        out.append(buffer,
+                   std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, decimals).ptr);
+        return;
+    }
+    char buffer[kFixedTextMax];
+    out.append(buffer, FormatFixed(buffer, v, decimals));
 }
 
 void AppendVertexCoordinate(std::string& out, double v) {
@@ -171,6 +177,7 @@ void CObjWriter::WriteAll() {
     if (!m_db) return;
     for (int g = 0; g < m_db->GetGroupCount(); ++g)
         WriteGroup(*m_db->GetGroup(g));
+    Drain(true);
 }
 
 void CObjWriter::Flush(std::string& text) {
@@ -178,18 +185,38 @@ void CObjWriter::Flush(std::string& text) {
     m_statement.clear();
 }
 
+namespace {
+
+// A vertex coordinate ("%.16lf" above 1e-6 in magnitude, else "0") at p.
+char* VertexCoordinate(char* p, double v) {
+    if (std::fabs(v) > 1e-6) return FormatFixed(p, v, 16);
+    *p++ = '0';
+    return p;
+}
+
+} // namespace
+
 void CObjWriter::WriteVertices(CObjVertexList& entity) {
+    // "v", three coordinates and a weight, each of at most kFixedTextMax bytes.
+    char line[4 * (kFixedTextMax + 1) + 8];
     for (int i = 0; i < entity.GetVertexCount(); ++i) {
         ObjVertex& v = entity.GetVertex(i);
         if (v.emitted) continue;
-        m_vertexText += "v ";
-        AppendVertexCoordinate(m_vertexText, v.x);
-        m_vertexText += ' ';
-        AppendVertexCoordinate(m_vertexText, v.y);
-        m_vertexText += ' ';
-        AppendVertexCoordinate(m_vertexText, v.z);
-        AppendVertexWeight(m_vertexText, v.w);
-        m_vertexText += "\r\n";
+        char* p = line;
+        *p++ = 'v';
+        *p++ = ' ';
+        p = VertexCoordinate(p, v.x);
+        *p++ = ' ';
+        p = VertexCoordinate(p, v.y);
+        *p++ = ' ';
+        p = VertexCoordinate(p, v.z);
+        if (v.w != 1.0) {
+            *p++ = ' ';
+            p = FormatFixed(p, v.w, 16);
+        }
+        *p++ = '\r';
+        *p++ = '\n';
+        m_text.append(line, p);
         v.emitted = true;
     }
 }
@@ -199,12 +226,12 @@ void CObjWriter::WriteParamVertices(CObj2DCurve& curve) {
         ObjParamVertex& v = curve.GetVertex(i);
         if (v.emitted) continue;
         v.index = ++m_paramVertexCounter;
-        m_elementText += "vp ";
-        AppendParamCoordinate(m_elementText, v.u);
-        m_elementText += ' ';
-        AppendParamCoordinate(m_elementText, v.v);
-        AppendParamWeight(m_elementText, v.w);
-        m_elementText += "\r\n";
+        m_text += "vp ";
+        AppendParamCoordinate(m_text, v.u);
+        m_text += ' ';
+        AppendParamCoordinate(m_text, v.v);
+        AppendParamWeight(m_text, v.w);
+        m_text += "\r\n";
         v.emitted = true;
     }
 }
@@ -215,17 +242,17 @@ void CObjWriter::WriteKnots(const std::vector<double>& values, const char* direc
     for (double k : values)
         AppendKnot(m_statement, k);
     m_statement += "\r\n";
-    Flush(m_elementText);
+    Flush(m_text);
 }
 
 void CObjWriter::WriteFreeForm(const FreeFormBlock& block, bool surface) {
-    m_elementText += block.rational ? "cstype rat bspline\r\ndeg " : "cstype bspline\r\ndeg ";
-    AppendFixed(m_elementText, block.degreeU, 0);
+    m_text += block.rational ? "cstype rat bspline\r\ndeg " : "cstype bspline\r\ndeg ";
+    AppendFixed(m_text, block.degreeU, 0);
     if (surface) {
-        m_elementText += ' ';
-        AppendFixed(m_elementText, block.degreeV, 0);
+        m_text += ' ';
+        AppendFixed(m_text, block.degreeV, 0);
     }
-    m_elementText += "\r\n";
+    m_text += "\r\n";
 }
 
 void CObjWriter::Write2DCurves(CObjSpecialCurve& loop) {
@@ -238,9 +265,9 @@ void CObjWriter::Write2DCurves(CObjSpecialCurve& loop) {
         m_statement += "curv2";
         AppendIndices(m_statement, *curve);
         m_statement += "\r\n";
-        Flush(m_elementText);
+        Flush(m_text);
         if (curve->GetKnotCount() > 0) WriteKnots(curve->Knots()->values, "u");
-        m_elementText += "end\r\n\r\n";
+        m_text += "end\r\n\r\n";
     }
 }
 
@@ -255,7 +282,7 @@ void CObjWriter::WriteLoop(const CObjSpecialCurve& loop, const char* keyword) {
         AppendInt(m_statement, record.curve ? record.curve->GetIndex() : 0);
     }
     m_statement += "\r\n";
-    Flush(m_elementText);
+    Flush(m_text);
 }
 
 void CObjWriter::WriteCurve(CObjCurve& curve) {
@@ -266,7 +293,6 @@ void CObjWriter::WriteCurve(CObjCurve& curve) {
         for (int i = n - 1; i > 0 && !closed; --i)
             closed = curve.GetVertex(i).index == first;
     }
-    WriteVertices(curve);
     WriteFreeForm(curve.FreeForm(), false);
     m_statement += "curv ";
     AppendFixed(m_statement, curve.u0, 16);
@@ -274,7 +300,7 @@ void CObjWriter::WriteCurve(CObjCurve& curve) {
     AppendFixed(m_statement, curve.u1, 16);
     AppendIndices(m_statement, curve);
     m_statement += "\r\n";
-    Flush(m_elementText);
+    Flush(m_text);
     if (curve.IsRational() || !closed) {
         if (curve.GetKnotCount() > 0) WriteKnots(curve.Knots()->values, "u");
     } else {
@@ -286,16 +312,15 @@ void CObjWriter::WriteCurve(CObjCurve& curve) {
             AppendInt(m_statement, k);
         }
         m_statement += "\r\n";
-        Flush(m_elementText);
+        Flush(m_text);
     }
-    m_elementText += "end\r\n";
+    m_text += "end\r\n";
 }
 
 void CObjWriter::WriteSurface(CObjSurface& surface) {
     if (CObjSpecialCurve* outer = surface.GetOuterLoop()) Write2DCurves(*outer);
     for (int i = 0; i < surface.GetHoleCount(); ++i)
         Write2DCurves(*surface.GetHole(i));
-    if (surface.GetVertexCount() > 0) WriteVertices(surface);
     WriteFreeForm(surface.FreeForm(), true);
     m_statement += "surf";
     for (double r : {surface.s0, surface.s1, surface.t0, surface.t1}) {
@@ -304,38 +329,54 @@ void CObjWriter::WriteSurface(CObjSurface& surface) {
     }
     AppendIndices(m_statement, surface);
     m_statement += "\r\n";
-    Flush(m_elementText);
+    Flush(m_text);
     if (surface.GetKnotCountU() > 0) WriteKnots(surface.KnotsU()->values, "u");
     if (surface.GetKnotCountV() > 0) WriteKnots(surface.KnotsV()->values, "v");
     if (surface.GetTrimCount() > 0) WriteLoop(*surface.GetOuterLoop(), "trim");
     for (int i = 0; i < surface.GetHoleCount(); ++i)
         if (surface.GetHole(i)->GetCount() > 0) WriteLoop(*surface.GetHole(i), "hole");
-    m_elementText += "end\r\n\r\n";
+    m_text += "end\r\n\r\n";
+}
+
+void CObjWriter::Drain(bool all) {
+    if (m_text.size() < (all ? 1 : kOutputChunk)) return;
+    Put(m_text);
+    m_text.clear();
 }
 
 void CObjWriter::WriteGroup(const CObjGroup& group) {
-    m_vertexText.clear();
-    m_elementText.clear();
-    Put("\r\ng ");
-    Put(group.GetName());
-    Put("\r\n");
+    m_text += "\r\ng ";
+    m_text += group.GetName();
+    m_text += "\r\n";
+    // The group's vertices first, in the order of the entities that use them, then its elements.
     for (int e = 0; e < group.GetEntityCount(); ++e) {
-        // The vertices go out as they come; the elements wait until the group's vertices are written.
-        if (m_vertexText.size() > kVertexTextChunk) {
-            Put(m_vertexText);
-            m_vertexText.clear();
+        CObjEntity* entity = group.GetEntity(e);
+        switch (entity->GetType()) {
+        case OBJ_POINT:
+        case OBJ_LINE:
+        case OBJ_FACE:
+        case OBJ_CURVE:
+        case OBJ_SURFACE:
+            WriteVertices(*static_cast<CObjVertexList*>(entity));
+            break;
+        default:
+            break;
         }
+        Drain(false);
+    }
+    m_text += "\r\n";
+    for (int e = 0; e < group.GetEntityCount(); ++e) {
+        Drain(false);
         CObjEntity* entity = group.GetEntity(e);
         switch (entity->GetType()) {
         case OBJ_POINT:
         case OBJ_LINE:
         case OBJ_FACE: {
             auto* element = static_cast<CObjElement*>(entity);
-            WriteVertices(*element);
             m_statement += entity->GetType() == OBJ_POINT ? 'p' : entity->GetType() == OBJ_LINE ? 'l' : 'f';
             AppendIndices(m_statement, *element);
             m_statement += "\r\n";
-            Flush(m_elementText);
+            Flush(m_text);
             break;
         }
         case OBJ_CURVE:
@@ -348,9 +389,6 @@ void CObjWriter::WriteGroup(const CObjGroup& group) {
             break;
         }
     }
-    Put(m_vertexText);
-    Put("\r\n");
-    Put(m_elementText);
 }
 
 } // namespace ObjLib

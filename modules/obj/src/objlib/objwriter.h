@@ -26,6 +26,7 @@ public:
 
 private:
     void WriteGroup(const CObjGroup& group);
+    // The "v" lines of the entity's vertices not yet written.
     void WriteVertices(CObjVertexList& entity);
     void WriteParamVertices(CObj2DCurve& curve);
     void Write2DCurves(CObjSpecialCurve& loop);
@@ -38,11 +39,12 @@ private:
     // Appends the statement in m_statement to `text`, wrapped.
     void Flush(std::string& text);
     void Put(std::string_view bytes);
+    // Hands the text gathered to the file once there is a chunk of it (or all of it).
+    void Drain(bool all);
 
     FILE* m_file = nullptr;
     CObjDB* m_db;
-    std::string m_vertexText;
-    std::string m_elementText;
+    std::string m_text; // what goes to the file next
     std::string m_statement;
     int m_paramVertexCounter = 0;
     int m_curveCounter = 0;
