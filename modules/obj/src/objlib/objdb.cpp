@@ -12,30 +12,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include <sys/mman.h>
-
 namespace ObjLib {
-
-void* MapLargeBlock(size_t bytes) {
-    // Mapped with a block's worth to spare, then cut to the aligned part.
-    const size_t spare = kLargeBlockBytes;
-    void* map = mmap(nullptr, bytes + spare, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (map == MAP_FAILED) throw std::bad_alloc();
-    const uintptr_t start = reinterpret_cast<uintptr_t>(map);
-    const uintptr_t aligned = (start + spare - 1) & ~(uintptr_t{spare} - 1);
-    if (aligned > start) munmap(map, aligned - start);
-    if (const uintptr_t tail = start + bytes + spare - (aligned + bytes))
-        munmap(reinterpret_cast<void*>(aligned + bytes), tail);
-    void* block = reinterpret_cast<void*>(aligned);
-#ifdef MADV_HUGEPAGE
-    madvise(block, bytes, MADV_HUGEPAGE);
-#endif
-    return block;
-}
-
-void UnmapLargeBlock(void* block, size_t bytes) {
-    if (block) munmap(block, bytes);
-}
 
 namespace {
 

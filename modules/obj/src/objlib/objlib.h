@@ -12,6 +12,8 @@
 // Read and Write catch everything and answer -1, the builders let it pass.
 #pragma once
 
+#include <gxwin.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -29,13 +31,11 @@ struct VertexStruct;
 
 namespace ObjLib {
 
-// Large lists live in blocks of 2 MiB, 2 MiB-aligned, mapped on their own with the kernel advised to
-// back them with huge pages: a fresh block costs one page fault instead of 512 (where the kernel keeps
-// huge pages off, it is an ordinary mapping).
-constexpr size_t kLargeBlockBytes = size_t{2} << 20;
-// A zeroed block of `bytes` (a multiple of kLargeBlockBytes); throws std::bad_alloc.
-void* MapLargeBlock(size_t bytes);
-void UnmapLargeBlock(void* block, size_t bytes);
+// Large lists live in the platform's large blocks (2 MiB, huge pages asked for): a fresh block costs
+// one page fault instead of 512.
+using gx::kLargeBlockBytes;
+using gx::MapLargeBlock;
+using gx::UnmapLargeBlock;
 
 // Lists smaller than this stay on the heap; a list that outgrows it moves to large blocks.
 constexpr size_t kSmallListBytes = size_t{256} << 10;
