@@ -256,23 +256,29 @@ TEST_F(StlTest, NothingToWriteAndFailuresLeaveACountThatMatches) {
     EXPECT_EQ(ReadFile(File("n.txt")), "solid created by KORVAN\r\nendsolid created by KORVAN");
     SetFormat("1", "1");
 
-    // A surface of 600 facets, cancelled in the middle: the count says what was written.
+    // A surface of several thousand facets, cancelled in the middle: the count says what was written.
     Points points;
     std::vector<std::vector<int>> facets;
-    for (int i = 0; i < 600; ++i) {
+    constexpr int kFacets = 5000;
+    for (int i = 0; i < kFacets; ++i) {
         points.insert(points.end(), {{double(i), 0, 0}, {double(i) + 1, 0, 0}, {double(i), 1, 0}});
         facets.push_back({3 * i, 3 * i + 1, 3 * i + 2});
     }
     AddSurface(points, facets);
-    HostMeterCancelAt(4);
-    EXPECT_EQ(Write(File("c.stl")), -32758);
-    HostMeterCancelAt(0);
-    uint32_t count = 0;
-    const std::string bytes = ReadFile(File("c.stl"));
-    const std::vector<Facet> written = ParseBinary(bytes, &count);
-    EXPECT_LT(written.size(), 600u);
-    EXPECT_EQ(count, written.size());
-    EXPECT_EQ((bytes.size() - 84) % 50, 0u);
+    for (int at : {4, 5}) {
+        HostMeterCancelAt(at);
+        EXPECT_EQ(Write(File("c.stl")), -32758) << at;
+        HostMeterCancelAt(0);
+        uint32_t count = 0;
+        const std::string bytes = ReadFile(File("c.stl"));
+        const std::vector<Facet> written = ParseBinary(bytes, &count);
+        EXPECT_GT(written.size(), 0u) << at;
+        EXPECT_LT(written.size(), size_t{kFacets}) << at;
+        EXPECT_EQ(count, written.size()) << at;
+        EXPECT_EQ((bytes.size() - 84) % 50, 0u) << at;
+        for (size_t i = 0; i < written.size(); ++i)
+            ASSERT_EQ(written[i].v[0], float(i)) << at; // the first facets, in order
+    }
 
     // A device that takes nothing: the write error, not success.
     EXPECT_EQ(STLWRITE("/dev/full", 0, DrawingGetModelRoot(d_), d_, app_, 1), -32766);
