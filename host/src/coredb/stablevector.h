@@ -1,10 +1,11 @@
 // A sequence whose elements never move: appending keeps the address of every element, as the host's
-// vertex, normal and facet handles need. Elements live in blocks that double in size from a few
-// elements while the list is small, from the allocator; once the list holds about 2 MiB, every further
-// block is 2 MiB, mapped from the system on a 2 MiB boundary with transparent huge pages asked for (a
-// large import is otherwise bound by the kernel handing out 4 KiB pages one fault at a time). Small
-// lists cost little, large ones are nearly contiguous, and neither reallocates nor copies on growth.
-// Nothing is allocated before the first element.
+// vertex, normal and facet handles need. Elements live in blocks from the allocator that double in
+// size from a few elements up to a cap (about 32 KiB, which the allocator keeps in its heap and hands
+// out again), then stay at the cap; once the list holds about 2 MiB, every further block is 2 MiB,
+// mapped from the system on a 2 MiB boundary with transparent huge pages asked for (a large import is
+// otherwise bound by the kernel handing out 4 KiB pages one fault at a time). Small lists cost little,
+// large ones are nearly contiguous, and neither reallocates nor copies on growth. Nothing is allocated
+// before the first element.
 #pragma once
 
 #include <sanitizer/asan_interface.h>
@@ -53,13 +54,17 @@ class StableVector {
     static_assert(alignof(T) <= 4096, "mapped blocks are page-aligned");
 
     static constexpr size_t kFirstShift = 3; // the first block holds 8
-    // Growing blocks double up to the largest power of two of elements within half a large block, so
-    // that the list holds about a large block's worth when the large blocks begin.
-    static constexpr size_t kLastShift = static_cast<size_t>(std::bit_width(kLargeBlockBytes / 2 / sizeof(T))) - 1;
+    // Blocks grow up to the largest power of two of elements within 32 KiB.
+    static constexpr size_t kLastShift = static_cast<size_t>(std::bit_width(size_t{32768} / sizeof(T))) - 1;
     static constexpr size_t kFirst = size_t{1} << kFirstShift;
-    static constexpr size_t kGrowing = kLastShift - kFirstShift + 1;          // blocks before the large ones
+    static constexpr size_t kCap = size_t{1} << kLastShift;
+    static constexpr size_t kGrowing = kLastShift - kFirstShift;             // blocks before the cap
     static constexpr size_t kGrown = kFirst * ((size_t{1} << kGrowing) - 1); // elements in them
     static constexpr size_t kLarge = kLargeBlockBytes / sizeof(T);           // elements in a large block
+    // Blocks at the cap, until the list holds about a large block's worth.
+    static constexpr size_t kCapped = kLarge > kGrown ? (kLarge - kGrown) / kCap : 0;
+    static constexpr size_t kSmall = kGrowing + kCapped;   // blocks before the large ones
+    static constexpr size_t kSmallElements = kGrown + kCapped * kCap; // elements in them
     static_assert(kLastShift >= kFirstShift);
 
 public:
@@ -187,8 +192,10 @@ public:
     const_iterator end() const { return const_iterator(); }
 
 private:
-    static bool IsLarge(size_t block) { return block >= kGrowing; }
-    static size_t Capacity(size_t block) { return IsLarge(block) ? kLarge : kFirst << block; }
+    static bool IsLarge(size_t block) { return block >= kSmall; }
+    static size_t Capacity(size_t block) {
+        return block < kGrowing ? kFirst << block : IsLarge(block) ? kLarge : kCap;
+    }
 
     // The number of elements in a block: full ones but the last.
     size_t Used(size_t block) const {
@@ -201,8 +208,12 @@ private:
             const size_t block = static_cast<size_t>(std::bit_width(j)) - 1 - kFirstShift;
             return m_blocks[block][j - (kFirst << block)];
         }
-        const size_t rest = i - kGrown;
-        return m_blocks[kGrowing + rest / kLarge][rest % kLarge];
+        if (i < kSmallElements) {
+            const size_t rest = i - kGrown;
+            return m_blocks[kGrowing + (rest >> kLastShift)][rest & (kCap - 1)];
+        }
+        const size_t rest = i - kSmallElements;
+        return m_blocks[kSmall + rest / kLarge][rest % kLarge];
     }
 
     void Grow() {
