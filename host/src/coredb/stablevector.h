@@ -1,11 +1,11 @@
 // A sequence whose elements never move: appending keeps the address of every element, as the host's
 // vertex, normal and facet handles need. Elements live in blocks from the allocator that double in
 // size from a few elements up to a cap (about 32 KiB, which the allocator keeps in its heap and hands
-// out again), then stay at the cap; once the list holds about 2 MiB, every further block is 2 MiB,
+// out again), then stay at the cap; once the list holds about 512 KiB, every further block is 2 MiB,
 // mapped from the system on a 2 MiB boundary with transparent huge pages asked for (a large import is
 // otherwise bound by the kernel handing out 4 KiB pages one fault at a time). Small lists cost little,
-// large ones are nearly contiguous, and neither reallocates nor copies on growth. Nothing is allocated
-// before the first element.
+// a large one holds at most one block more than it fills, large ones are nearly contiguous, and none
+// reallocates or copies on growth. Nothing is allocated before the first element.
 #pragma once
 
 #include <sanitizer/asan_interface.h>
@@ -25,6 +25,8 @@ namespace hostdb {
 
 // Blocks of kLargeBlockBytes, aligned to their size, mapped from the system and given back to it.
 inline constexpr size_t kLargeBlockBytes = size_t{1} << 21;
+// A list takes large blocks once it holds about this much.
+inline constexpr size_t kSmallListBytes = size_t{1} << 19;
 
 // A block of kLargeBlockBytes on a kLargeBlockBytes boundary, huge pages asked for (a no-op where the
 // kernel has them off); throws std::bad_alloc when the system has no room.
@@ -61,8 +63,9 @@ class StableVector {
     static constexpr size_t kGrowing = kLastShift - kFirstShift;             // blocks before the cap
     static constexpr size_t kGrown = kFirst * ((size_t{1} << kGrowing) - 1); // elements in them
     static constexpr size_t kLarge = kLargeBlockBytes / sizeof(T);           // elements in a large block
-    // Blocks at the cap, until the list holds about a large block's worth.
-    static constexpr size_t kCapped = kLarge > kGrown ? (kLarge - kGrown) / kCap : 0;
+    // Blocks at the cap, until the list holds about kSmallListBytes.
+    static constexpr size_t kSmallList = kSmallListBytes / sizeof(T);
+    static constexpr size_t kCapped = kSmallList > kGrown ? (kSmallList - kGrown) / kCap : 0;
     static constexpr size_t kSmall = kGrowing + kCapped;   // blocks before the large ones
     static constexpr size_t kSmallElements = kGrown + kCapped * kCap; // elements in them
     static_assert(kLastShift >= kFirstShift);
