@@ -1,7 +1,7 @@
 // A sequence whose elements never move: appending keeps the address of every element, as the host's
 // vertex, normal and facet handles need. Elements live in blocks from the allocator that double in
 // size from a few elements up to a cap (about 32 KiB, which the allocator keeps in its heap and hands
-// out again), then stay at the cap; once the list holds about 512 KiB, every further block is 2 MiB,
+// out again), then stay at the cap; once the list holds about 1 MiB, every further block is 2 MiB,
 // mapped from the system on a 2 MiB boundary with transparent huge pages asked for (a large import is
 // otherwise bound by the kernel handing out 4 KiB pages one fault at a time). Small lists cost little,
 // a large one holds at most one block more than it fills, large ones are nearly contiguous, and none
@@ -26,7 +26,7 @@ namespace hostdb {
 // Blocks of kLargeBlockBytes, aligned to their size, mapped from the system and given back to it.
 inline constexpr size_t kLargeBlockBytes = size_t{1} << 21;
 // A list takes large blocks once it holds about this much.
-inline constexpr size_t kSmallListBytes = size_t{1} << 19;
+inline constexpr size_t kSmallListBytes = size_t{1} << 20;
 
 // A block of kLargeBlockBytes on a kLargeBlockBytes boundary, huge pages asked for (a no-op where the
 // kernel has them off); throws std::bad_alloc when the system has no room.
