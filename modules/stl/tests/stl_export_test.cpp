@@ -265,6 +265,21 @@ TEST_F(StlTest, NothingToWriteAndFailuresLeaveACountThatMatches) {
         facets.push_back({3 * i, 3 * i + 1, 3 * i + 2});
     }
     AddSurface(points, facets);
+    // Whole, the surface's meter moves on the way and reaches its end.
+    HostMeterRecordEvents(true);
+    ASSERT_EQ(Write(File("c.stl")), 1);
+    unsigned range = 0;
+    std::vector<unsigned> moves;
+    for (const HostMeterEvent& e : HostMeterEvents()) {
+        if (e.kind == HostMeterEvent::Start) range = e.value;
+        if (e.kind == HostMeterEvent::Inc && range == unsigned{kFacets}) moves.push_back(e.value);
+    }
+    HostMeterRecordEvents(false);
+    // (Then the walk's own position is put back.)
+    const auto end = std::find(moves.begin(), moves.end(), unsigned{kFacets});
+    ASSERT_NE(end, moves.end());
+    EXPECT_GE(end - moves.begin(), 2);
+    EXPECT_TRUE(std::is_sorted(moves.begin(), end + 1));
     for (int at : {4, 5}) {
         HostMeterCancelAt(at);
         EXPECT_EQ(Write(File("c.stl")), -32758) << at;
