@@ -5,8 +5,9 @@
 //   ExportBinary/N, ExportAscii/N       STLWRITE of a drawing of one surface of N facets
 //   PlainWrite/N                        fwrite of the binary file's byte count in 1 MB pieces
 //
-// N runs from 10^4 to 10^6. Each reports facets per second; the imports also report the heap the
-// drawing holds per facet ("heap_B/facet"), which must stay flat as N grows.
+// N runs from 10^4 to 10^6, and to 3x10^6 for the binary imports. Each reports facets per second and
+// page faults per facet; the imports also report the memory the drawing holds per facet
+// ("heap_B/facet"), which must stay flat as N grows.
 #include "translatorbench.h"
 
 #include <cstdio>
@@ -105,10 +106,11 @@ void PlainWrite(benchmark::State& state) {
 } // namespace
 
 #define GX_STL_SIZES ->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond)
-BENCHMARK(ImportBinary) GX_STL_SIZES;
+#define GX_STL_LARGE_SIZES GX_STL_SIZES->Arg(3000000)
+BENCHMARK(ImportBinary) GX_STL_LARGE_SIZES;
 BENCHMARK(ImportAscii) GX_STL_SIZES;
 #ifdef GX_BENCH_ASSIMP
-BENCHMARK(AssimpBinary) GX_STL_SIZES;
+BENCHMARK(AssimpBinary) GX_STL_LARGE_SIZES;
 BENCHMARK(AssimpAscii) GX_STL_SIZES;
 #endif
 BENCHMARK(ExportBinary) GX_STL_SIZES;

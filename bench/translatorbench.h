@@ -22,6 +22,7 @@
 #include <functional>
 #include <malloc.h>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <map>
 #include <string>
 
@@ -79,10 +80,20 @@ inline void WriteSheetStl(FILE* f, int64_t n) {
     }
 }
 
-// The heap in use: small blocks and those mapped on their own.
+// The memory in use: the allocator's blocks in use, and every mapping of the process's data beyond the
+// allocator's main heap (the allocator's large blocks, and the blocks the host maps for large lists of
+// its records). Differences of it between two points are what was taken in between.
 inline size_t HeapInUse() {
     const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
+    size_t data = 0; // pages of data and stack
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        unsigned long pages[6] = {};
+        if (std::fscanf(f, "%lu %lu %lu %lu %lu %lu", &pages[0], &pages[1], &pages[2], &pages[3], &pages[4],
+                        &pages[5]) == 6)
+            data = pages[5];
+        std::fclose(f);
+    }
+    return info.uordblks + data * static_cast<size_t>(sysconf(_SC_PAGESIZE)) - info.arena;
 }
 
 // Minor page faults of the process so far. Each is a page the kernel hands out (or maps again): the

@@ -1,28 +1,74 @@
 // A sequence whose elements never move: appending keeps the address of every element, as the host's
-// vertex, normal and facet handles need. Elements live in blocks that double in size from a few
-// elements up to a cap, then stay at the cap: small lists cost little, large ones are nearly
-// contiguous, and neither reallocates nor copies on growth. Nothing is allocated before the first
-// element.
+// vertex, normal and facet handles need. Elements live in blocks from the allocator that double in
+// size from a few elements up to a cap (about 32 KiB, which the allocator keeps in its heap and hands
+// out again), then stay at the cap; once the list holds about 1 MiB, every further block is 2 MiB,
+// mapped from the system on a 2 MiB boundary with transparent huge pages asked for (a large import is
+// otherwise bound by the kernel handing out 4 KiB pages one fault at a time). Small lists cost little,
+// a large one holds at most one block more than it fills, large ones are nearly contiguous, and none
+// reallocates or copies on growth. Nothing is allocated before the first element.
 #pragma once
+
+#include <sanitizer/asan_interface.h>
 
 #include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <iterator>
 #include <memory>
 #include <new>
 #include <utility>
 #include <vector>
 
+#include <sys/mman.h>
+
 namespace hostdb {
+
+// Blocks of kLargeBlockBytes, aligned to their size, mapped from the system and given back to it.
+inline constexpr size_t kLargeBlockBytes = size_t{1} << 21;
+// A list takes large blocks once it holds about this much.
+inline constexpr size_t kSmallListBytes = size_t{1} << 20;
+
+// A block of kLargeBlockBytes on a kLargeBlockBytes boundary, huge pages asked for (a no-op where the
+// kernel has them off); throws std::bad_alloc when the system has no room.
+inline void* MapLargeBlock() {
+    // Twice the size, then the parts before and after the aligned block are given back.
+    const size_t span = 2 * kLargeBlockBytes;
+    void* p = ::mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+    const uintptr_t start = reinterpret_cast<uintptr_t>(p);
+    const uintptr_t aligned = (start + kLargeBlockBytes - 1) & ~(kLargeBlockBytes - 1);
+    if (aligned > start) ::munmap(p, aligned - start);
+    const uintptr_t end = start + span, blockEnd = aligned + kLargeBlockBytes;
+    if (end > blockEnd) ::munmap(reinterpret_cast<void*>(blockEnd), end - blockEnd);
+#ifdef MADV_HUGEPAGE
+    ::madvise(reinterpret_cast<void*>(aligned), kLargeBlockBytes, MADV_HUGEPAGE);
+#endif
+    return reinterpret_cast<void*>(aligned);
+}
+
+inline void UnmapLargeBlock(void* block) {
+    ::munmap(block, kLargeBlockBytes);
+}
 
 template <class T>
 class StableVector {
-    static constexpr size_t kFirstShift = 3;                     // the first block holds 8
-    static constexpr size_t kLastShift = 10;                     // blocks grow up to 1024
+    static_assert(sizeof(T) <= kLargeBlockBytes / 16, "an element fills a small part of a large block");
+    static_assert(alignof(T) <= 4096, "mapped blocks are page-aligned");
+
+    static constexpr size_t kFirstShift = 3; // the first block holds 8
+    // Blocks grow up to the largest power of two of elements within 32 KiB.
+    static constexpr size_t kLastShift = static_cast<size_t>(std::bit_width(size_t{32768} / sizeof(T))) - 1;
     static constexpr size_t kFirst = size_t{1} << kFirstShift;
     static constexpr size_t kCap = size_t{1} << kLastShift;
-    static constexpr size_t kGrowing = kLastShift - kFirstShift; // blocks before the cap
+    static constexpr size_t kGrowing = kLastShift - kFirstShift;             // blocks before the cap
     static constexpr size_t kGrown = kFirst * ((size_t{1} << kGrowing) - 1); // elements in them
+    static constexpr size_t kLarge = kLargeBlockBytes / sizeof(T);           // elements in a large block
+    // Blocks at the cap, until the list holds about kSmallListBytes.
+    static constexpr size_t kSmallList = kSmallListBytes / sizeof(T);
+    static constexpr size_t kCapped = kSmallList > kGrown ? (kSmallList - kGrown) / kCap : 0;
+    static constexpr size_t kSmall = kGrowing + kCapped;   // blocks before the large ones
+    static constexpr size_t kSmallElements = kGrown + kCapped * kCap; // elements in them
+    static_assert(kLastShift >= kFirstShift);
 
 public:
     StableVector() = default;
@@ -57,6 +103,8 @@ public:
     template <class... Args>
     T& emplace_back(Args&&... args) {
         if (m_next == m_blockEnd) Grow();
+        // The part of a mapped block not yet in use is poisoned for the address sanitizer.
+        ASAN_UNPOISON_MEMORY_REGION(m_next, sizeof(T));
         T* p = ::new (static_cast<void*>(m_next)) T(std::forward<Args>(args)...);
         ++m_next;
         ++m_size;
@@ -69,9 +117,10 @@ public:
         if (m_size == 0) return;
         --m_next;
         std::destroy_at(m_next);
+        ASAN_POISON_MEMORY_REGION(m_next, sizeof(T));
         --m_size;
         if (m_next != m_blocks.back()) return;
-        ::operator delete(static_cast<void*>(m_blocks.back()), std::align_val_t{alignof(T)});
+        Free(m_blocks.size() - 1);
         m_blocks.pop_back();
         if (m_blocks.empty()) {
             m_next = m_blockEnd = nullptr;
@@ -84,9 +133,8 @@ public:
     // Destroys every element and frees the blocks.
     void clear() {
         for (size_t b = 0; b < m_blocks.size(); ++b) {
-            T* data = m_blocks[b];
-            std::destroy_n(data, Used(b));
-            ::operator delete(static_cast<void*>(data), std::align_val_t{alignof(T)});
+            std::destroy_n(m_blocks[b], Used(b));
+            Free(b);
         }
         m_blocks.clear();
         m_size = 0;
@@ -147,7 +195,10 @@ public:
     const_iterator end() const { return const_iterator(); }
 
 private:
-    static size_t Capacity(size_t block) { return block < kGrowing ? kFirst << block : kCap; }
+    static bool IsLarge(size_t block) { return block >= kSmall; }
+    static size_t Capacity(size_t block) {
+        return block < kGrowing ? kFirst << block : IsLarge(block) ? kLarge : kCap;
+    }
 
     // The number of elements in a block: full ones but the last.
     size_t Used(size_t block) const {
@@ -160,17 +211,40 @@ private:
             const size_t block = static_cast<size_t>(std::bit_width(j)) - 1 - kFirstShift;
             return m_blocks[block][j - (kFirst << block)];
         }
-        const size_t rest = i - kGrown;
-        return m_blocks[kGrowing + (rest >> kLastShift)][rest & (kCap - 1)];
+        if (i < kSmallElements) {
+            const size_t rest = i - kGrown;
+            return m_blocks[kGrowing + (rest >> kLastShift)][rest & (kCap - 1)];
+        }
+        const size_t rest = i - kSmallElements;
+        return m_blocks[kSmall + rest / kLarge][rest % kLarge];
     }
 
     void Grow() {
-        const size_t capacity = Capacity(m_blocks.size());
-        m_blocks.reserve(m_blocks.size() + 1);
-        T* data = static_cast<T*>(::operator new(capacity * sizeof(T), std::align_val_t{alignof(T)}));
+        const size_t b = m_blocks.size();
+        const size_t capacity = Capacity(b);
+        // Room in the list first (it grows geometrically), so that a block is never lost.
+        if (m_blocks.size() == m_blocks.capacity()) m_blocks.reserve(m_blocks.empty() ? 16 : 2 * m_blocks.size());
+        T* data;
+        if (IsLarge(b)) {
+            data = static_cast<T*>(MapLargeBlock());
+            ASAN_POISON_MEMORY_REGION(data, kLargeBlockBytes);
+        } else {
+            data = static_cast<T*>(::operator new(capacity * sizeof(T), std::align_val_t{alignof(T)}));
+        }
         m_blocks.push_back(data);
         m_next = data;
         m_blockEnd = data + capacity;
+    }
+
+    // Gives block b back (its elements destroyed).
+    void Free(size_t b) {
+        void* data = static_cast<void*>(m_blocks[b]);
+        if (IsLarge(b)) {
+            ASAN_UNPOISON_MEMORY_REGION(data, kLargeBlockBytes);
+            UnmapLargeBlock(data);
+        } else {
+            ::operator delete(data, std::align_val_t{alignof(T)});
+        }
     }
 
     void Append(const StableVector& other) {

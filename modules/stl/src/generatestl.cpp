@@ -1,5 +1,6 @@
 #include "generatestl.h"
 
+#include "stlfacets.h"
 #include "stlres.h"
 #include "stlwrite.h"
 
@@ -18,6 +19,8 @@ namespace {
 
 // The STL code of an export without a surface or mesh.
 constexpr int kNoSolids = -32755;
+// A mesh moves the meter (and sees a cancel) once per this many facets, as a surface does per block.
+constexpr int kMeterFacets = static_cast<int>(StlFacetBlock::kCapacity);
 
 // The meter's range and position, put back when a solid is done.
 class MeterScope {
@@ -110,7 +113,8 @@ bool StlSameDirection(const StlVector& u, const StlVector& v) {
 
 CGenerateStl::CGenerateStl(AppStruct* app, GraphicStruct* spaceRoot, DrawingStruct* drawing, CHMatrix transform,
                            DWORD selectionMask, const char* path)
-    : CGenerator(app, spaceRoot, drawing, std::move(transform), selectionMask, path, FilterDefaultProperties()) {
+    : CGenerator(app, spaceRoot, drawing, std::move(transform), selectionMask, path, FilterDefaultProperties()),
+      m_block(std::make_unique<StlFacetBlock>()) {
     const CString& ini = GetIniFileName();
     if (dbGetPrivateProfileInt("Stl_Export", "varBin", 1, ini))
         m_writer = std::make_unique<StlBinWrite>(path);
@@ -195,6 +199,14 @@ void CGenerateStl::WriteTriangle(const StlVector& a, const StlVector& b, const S
     m_writer->WriteFacet(n.x, n.y, n.z, a.x, a.y, a.z, b.x, b.y, b.z, c.x, c.y, c.z, colour);
 }
 
+void CGenerateStl::WriteBlock(COLORREF colour, int written) {
+    if (m_block->count == 0) return;
+    m_block->ComputeNormals();
+    m_writer->WriteFacets(*m_block, colour);
+    m_block->count = 0;
+    GetMeter()->SetPos(static_cast<UINT>(written));
+}
+
 int CGenerateStl::ExportSurface(CSurface& surface) {
     ++m_solids;
     const double* m = FrameOf(surface);
@@ -207,6 +219,10 @@ int CGenerateStl::ExportSurface(CSurface& surface) {
     LONG vertexCount = GraphicVertexCount(g, 0, 0xFFFF);
     const COLORREF colour = PenColour(surface);
     GraphicOwner copy;
+    // The triangles go to the file a block at a time, their normals computed together; the meter moves
+    // with each block.
+    StlFacetBlock& block = *m_block;
+    block.count = 0;
     int written = 0, visited = 0;
     HostPosition pos = 0;
     int idx[3];
@@ -242,9 +258,11 @@ int CGenerateStl::ExportSurface(CSurface& surface) {
         if (!normals.empty() && FacetGetNormalsIndexes(f, normalIndex, 3) > 0 && normalIndex[0] >= 0 &&
             static_cast<size_t>(normalIndex[0]) < normals.size() / 3)
             stored = &normals[3 * static_cast<size_t>(normalIndex[0])];
-        WriteTriangle(p1, p2, p3, stored, colour);
-        GetMeter()->SetPos(static_cast<UINT>(written++));
+        block.Add(p1, p2, p3, stored);
+        ++written;
+        if (block.Full()) WriteBlock(colour, written);
     }
+    WriteBlock(colour, written);
     if (written != total) m_writer->AddFacetCount(written - total);
     return 1;
 }
@@ -313,7 +331,7 @@ int CGenerateStl::ExportMesh(C3DMesh& mesh) {
         } else {
             written += WritePolygon(corners, colour);
         }
-        GetMeter()->SetPos(static_cast<UINT>(q));
+        if (q % kMeterFacets == 0) GetMeter()->SetPos(static_cast<UINT>(q));
     }
     m_writer->AddFacetCount(written);
     return 1;

@@ -8,6 +8,7 @@
 #include <memory>
 
 class StlWrite;
+struct StlFacetBlock;
 
 class CGenerateStl : public CGenerator {
 public:
@@ -38,6 +39,8 @@ public:
 private:
     // The point of a vertex through the transform, as float, less the offset.
     StlVector Point(const VertexStruct* vertex, const double* matrix) const;
+    // The triangles of the block to the file, the meter moved to `written`; the block is then empty.
+    void WriteBlock(COLORREF colour, int written);
     // Writes a triangle with its computed normal (turned to the stored normal's side when given).
     void WriteTriangle(const StlVector& a, const StlVector& b, const StlVector& c, const double* stored,
                        COLORREF colour);
@@ -46,6 +49,7 @@ private:
     int WritePolygon(const std::vector<StlVector>& corners, COLORREF colour);
 
     std::unique_ptr<StlWrite> m_writer;
+    std::unique_ptr<StlFacetBlock> m_block; // a surface's triangles, a block at a time
     int m_solids = 0;
     float m_offsetX = 0.0f, m_offsetY = 0.0f, m_offsetZ = 0.0f;
 };

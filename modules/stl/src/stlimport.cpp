@@ -16,6 +16,9 @@ namespace {
 
 // The update level of a surface built from a file.
 constexpr int kImportUpdateLevel = 1001;
+// The meter moves (and a cancel is seen) once per this many facets: a move per facet would cost as
+// much as the facet.
+constexpr uint32_t kMeterFacets = 4096;
 
 // A surface being filled with facets of three new vertices each.
 class SurfaceBuilder {
@@ -155,7 +158,7 @@ void CSTlImport::ReadAscii(std::vector<std::unique_ptr<CSurface>>& surfaces) {
             StlVector corners[3];
             reader.ReadFacet(corners);
             if (KeepFacet(corners)) builder.Add(corners);
-            m_meter->SetPos(200 * ++read);
+            if (++read % kMeterFacets == 0) m_meter->SetPos(200 * read);
             reader.SkipNormal();
         }
         if (builder.Facets() > 0) surfaces.push_back(std::move(surface));
@@ -198,7 +201,7 @@ void CSTlImport::ReadBinary(std::vector<std::unique_ptr<CSurface>>& surfaces) {
             }
             builders[lastIndex]->Add(corners);
         }
-        m_meter->SetPos(84 + 50 * static_cast<UINT>(i));
+        if (i % kMeterFacets == 0) m_meter->SetPos(84 + 50 * static_cast<UINT>(i));
     }
     m_meter->SetPos(84 + 50 * count);
 }

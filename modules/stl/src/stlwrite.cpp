@@ -1,5 +1,7 @@
 #include "stlwrite.h"
 
+#include "stlfacets.h"
+
 #include "filtererror.h"
 
 #include <gxwin.h>
@@ -189,6 +191,12 @@ void StlWrite::Flush() {
     Drain();
 }
 
+void StlWrite::WriteFacets(const StlFacetBlock& b, COLORREF attribute) {
+    for (size_t i = 0; i < b.count; ++i)
+        WriteFacet(b.nx[i], b.ny[i], b.nz[i], b.x[0][i], b.y[0][i], b.z[0][i], b.x[1][i], b.y[1][i], b.z[1][i],
+                   b.x[2][i], b.y[2][i], b.z[2][i], attribute);
+}
+
 // ---- ASCII --------------------------------------------------------------------------------------
 
 StlAsciiWrite::StlAsciiWrite(const char* path) {
@@ -235,6 +243,12 @@ void StlAsciiWrite::WriteFacet(float nx, float ny, float nz, float x1, float y1,
     WriteVertex(x3, y3, z3);
     Put("    endloop\r\n", 13);
     Put("  endfacet\r\n", 12);
+}
+
+void StlAsciiWrite::WriteFacets(const StlFacetBlock& b, COLORREF attribute) {
+    for (size_t i = 0; i < b.count; ++i)
+        StlAsciiWrite::WriteFacet(b.nx[i], b.ny[i], b.nz[i], b.x[0][i], b.y[0][i], b.z[0][i], b.x[1][i], b.y[1][i],
+                                  b.z[1][i], b.x[2][i], b.y[2][i], b.z[2][i], attribute);
 }
 
 void StlAsciiWrite::WriteEnd() {
@@ -303,6 +317,21 @@ void StlBinWrite::WriteFacet(float nx, float ny, float nz, float x1, float y1, f
     ++m_written;
 }
 
+void StlBinWrite::WriteFacets(const StlFacetBlock& b, COLORREF attribute) {
+    static_assert(StlFacetBlock::kCapacity * 50 <= kBufferSize, "a block's records fit in the buffer");
+    const WORD word = AttributeWord(attribute);
+    unsigned char* p = Reserve(50 * b.count);
+    for (size_t i = 0; i < b.count; ++i, p += 50) {
+        const float values[12] = {b.nx[i],    b.ny[i],    b.nz[i],    b.x[0][i], b.y[0][i], b.z[0][i],
+                                  b.x[1][i], b.y[1][i], b.z[1][i], b.x[2][i], b.y[2][i], b.z[2][i]};
+        PutFloatsLE(p, values, 12);
+        p[48] = static_cast<unsigned char>(word);
+        p[49] = static_cast<unsigned char>(word >> 8);
+    }
+    Advance(50 * b.count);
+    m_written += static_cast<int>(b.count);
+}
+
 void StlBinWrite::WriteEnd() {
     if (m_countStale) PutCount(m_count);
     Flush();
@@ -312,6 +341,10 @@ void StlBinWrite::WriteAttribute(COLORREF) {
     Put("\0\0", 2);
 }
 
+WORD StlBinWrite::AttributeWord(COLORREF) const {
+    return 0;
+}
+
 StlColWrite::StlColWrite(const char* path) : StlBinWrite(path) {}
 
 WORD StlPackColor(COLORREF colour) {
@@ -319,6 +352,10 @@ WORD StlPackColor(COLORREF colour) {
     auto five = [](unsigned c) { return static_cast<unsigned>(static_cast<double>(c) / 8.225806451612904); };
     const unsigned r = five(colour & 0xFF), g = five((colour >> 8) & 0xFF), b = five((colour >> 16) & 0xFF);
     return static_cast<WORD>(((r | 0x20) << 10) | (g << 5) | b);
+}
+
+WORD StlColWrite::AttributeWord(COLORREF colour) const {
+    return StlPackColor(colour);
 }
 
 void StlColWrite::WriteAttribute(COLORREF colour) {

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <vector>
 
+struct StlFacetBlock;
+
 class StlWrite {
 public:
     // The base holds no file; the writers open theirs.
@@ -21,6 +23,8 @@ public:
     virtual void AddFacetCount(int n) {}
     virtual void WriteFacet(float nx, float ny, float nz, float x1, float y1, float z1, float x2, float y2, float z2,
                             float x3, float y3, float z3, COLORREF attribute) {}
+    // The triangles of a block (its normals computed), all of one colour: as WriteFacet of each.
+    virtual void WriteFacets(const StlFacetBlock& block, COLORREF attribute);
     // Completes the file; raises the write error when anything written did not reach it.
     virtual void WriteEnd() {}
 
@@ -77,6 +81,7 @@ public:
     void WriteHeader(const char* text) override;
     void WriteFacet(float nx, float ny, float nz, float x1, float y1, float z1, float x2, float y2, float z2,
                     float x3, float y3, float z3, COLORREF attribute) override;
+    void WriteFacets(const StlFacetBlock& block, COLORREF attribute) override;
     // "endsolid " and the name, without a line end.
     void WriteEnd() override;
 
@@ -101,9 +106,13 @@ public:
     void AddFacetCount(int n) override;
     void WriteFacet(float nx, float ny, float nz, float x1, float y1, float z1, float x2, float y2, float z2,
                     float x3, float y3, float z3, COLORREF attribute) override;
+    // The block's records, filled in the output buffer in one piece.
+    void WriteFacets(const StlFacetBlock& block, COLORREF attribute) override;
     void WriteEnd() override;
     // The attribute word: 0.
     virtual void WriteAttribute(COLORREF colour);
+    // The attribute word WriteAttribute writes.
+    virtual WORD AttributeWord(COLORREF colour) const;
 
     int GetCount() const { return m_count; }
 
@@ -120,6 +129,7 @@ public:
     explicit StlColWrite(const char* path);
     // The colour packed 5-5-5 with bit 15 set; a colour code that is no RGB value (negative) as 0.
     void WriteAttribute(COLORREF colour) override;
+    WORD AttributeWord(COLORREF colour) const override;
 };
 
 // The attribute word of a colour: bit 15, then red, green and blue in 5 bits each (c / (255 / 31),

@@ -256,23 +256,44 @@ TEST_F(StlTest, NothingToWriteAndFailuresLeaveACountThatMatches) {
     EXPECT_EQ(ReadFile(File("n.txt")), "solid created by KORVAN\r\nendsolid created by KORVAN");
     SetFormat("1", "1");
 
-    // A surface of 600 facets, cancelled in the middle: the count says what was written.
+    // A surface of several thousand facets, cancelled in the middle: the count says what was written.
     Points points;
     std::vector<std::vector<int>> facets;
-    for (int i = 0; i < 600; ++i) {
+    constexpr int kFacets = 5000;
+    for (int i = 0; i < kFacets; ++i) {
         points.insert(points.end(), {{double(i), 0, 0}, {double(i) + 1, 0, 0}, {double(i), 1, 0}});
         facets.push_back({3 * i, 3 * i + 1, 3 * i + 2});
     }
     AddSurface(points, facets);
-    HostMeterCancelAt(4);
-    EXPECT_EQ(Write(File("c.stl")), -32758);
-    HostMeterCancelAt(0);
-    uint32_t count = 0;
-    const std::string bytes = ReadFile(File("c.stl"));
-    const std::vector<Facet> written = ParseBinary(bytes, &count);
-    EXPECT_LT(written.size(), 600u);
-    EXPECT_EQ(count, written.size());
-    EXPECT_EQ((bytes.size() - 84) % 50, 0u);
+    // Whole, the surface's meter moves on the way and reaches its end.
+    HostMeterRecordEvents(true);
+    ASSERT_EQ(Write(File("c.stl")), 1);
+    unsigned range = 0;
+    std::vector<unsigned> moves;
+    for (const HostMeterEvent& e : HostMeterEvents()) {
+        if (e.kind == HostMeterEvent::Start) range = e.value;
+        if (e.kind == HostMeterEvent::Inc && range == unsigned{kFacets}) moves.push_back(e.value);
+    }
+    HostMeterRecordEvents(false);
+    // (Then the walk's own position is put back.)
+    const auto end = std::find(moves.begin(), moves.end(), unsigned{kFacets});
+    ASSERT_NE(end, moves.end());
+    EXPECT_GE(end - moves.begin(), 2);
+    EXPECT_TRUE(std::is_sorted(moves.begin(), end + 1));
+    for (int at : {4, 5}) {
+        HostMeterCancelAt(at);
+        EXPECT_EQ(Write(File("c.stl")), -32758) << at;
+        HostMeterCancelAt(0);
+        uint32_t count = 0;
+        const std::string bytes = ReadFile(File("c.stl"));
+        const std::vector<Facet> written = ParseBinary(bytes, &count);
+        EXPECT_GT(written.size(), 0u) << at;
+        EXPECT_LT(written.size(), size_t{kFacets}) << at;
+        EXPECT_EQ(count, written.size()) << at;
+        EXPECT_EQ((bytes.size() - 84) % 50, 0u) << at;
+        for (size_t i = 0; i < written.size(); ++i)
+            ASSERT_EQ(written[i].v[0], float(i)) << at; // the first facets, in order
+    }
 
     // A device that takes nothing: the write error, not success.
     EXPECT_EQ(STLWRITE("/dev/full", 0, DrawingGetModelRoot(d_), d_, app_, 1), -32766);
@@ -338,6 +359,224 @@ TEST_F(StlTest, RoundTripsKeepTheFacets) {
                     ASSERT_EQ(second[i], first[i]) << file << " " << variant << " " << i; // float-exact
             }
         }
+    }
+}
+
+// A drawing whose export reaches every path of the writer with values at the edges of float: negative
+// zeros, denormals, magnitudes whose products overflow, doubles beyond float, degenerate facets, stored
+// normals on either side and out of range, polygons among thousands of triangles, a surface's own
+// frame with a perspective column, a block under a rotating insert, meshes with caps, and colours.
+class StlExportBytesTest : public StlTest {
+protected:
+    // splitmix64: the same numbers on every platform.
+    uint64_t Next() {
+        uint64_t z = (seed_ += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+    double Unit() { return static_cast<double>(Next() >> 11) / 9007199254740992.0; }
+    // A coordinate: mostly ordinary, else one of the awkward values; small where negative, so that the
+    // shift to non-negative coordinates keeps the digits of the others. The z coordinates are never
+    // below zero anywhere in the drawing, nor -0 (the sign of the zero shift would then rest on the C
+    // library's fmin): there the shift is nothing and denormals reach the file.
+    double Coordinate() {
+        static const double kAwkward[] = {0.0, -0.0, 1e-40, 1.4e-45, 1e-320, 1e-30, 1e30, 3.4e38, 1e300, 16777217.0,
+                                          0.1, 1.0 / 3.0, 123456.789, 1e19, 2.5e-38};
+        const uint64_t pick = Next() % 10;
+        if (pick < 6) return (Unit() - 0.3) * 100.0;
+        if (pick < 8) return kAwkward[Next() % (sizeof kAwkward / sizeof kAwkward[0])];
+        const double unit = Unit(); // (draws one after the other: the order of arguments is open)
+        return std::ldexp(unit, static_cast<int>(Next() % 240) - 150); // any float exponent
+    }
+    double Height() { return std::fabs(Coordinate()); }
+    // A coordinate that stays small through a frame.
+    double Moderate() {
+        const double unit = Unit();
+        return (unit - 0.5) * std::ldexp(1.0, static_cast<int>(Next() % 12));
+    }
+
+    void Build() {
+        // Awkward points under random facets, shared corners, some facets degenerate.
+        for (int part = 0; part < 3; ++part) {
+            Points points;
+            for (int i = 0; i < 1500; ++i)
+                points.push_back({Coordinate(), Coordinate() * (i % 7 == 0 ? -0.0 : 1.0), Height()});
+            points.push_back({-0.0, -0.0, 0.0});
+            points.push_back({1e-40, 1e-40, 1e-40});
+            std::vector<std::vector<int>> facets;
+            for (int f = 0; f < 3000; ++f) {
+                const int a = static_cast<int>(Next() % points.size());
+                switch (Next() % 16) {
+                case 0:
+                    facets.push_back({a, a, a}); // three equal corners
+                    break;
+                case 1:
+                    facets.push_back({a, a, static_cast<int>(Next() % points.size())});
+                    break;
+                default:
+                    facets.push_back({a, static_cast<int>(Next() % points.size()), static_cast<int>(Next() % points.size())});
+                }
+            }
+            facets.push_back({1500, 1501, 1500});
+            GraphicStruct* s = AddSurface(points, facets, part == 2 ? HOST_COLOR_BYLAYER : 0x00406080 + part);
+            // Stored normals, some facets pointing at them, some out of range.
+            for (const auto& n : Points{{0, 0, -1}, {0, 0, 1}, {1e-300, 0, 0}, {-0.0, -0.0, -0.0}, {1, -1, 1e-45}}) {
+                VertexStruct* v = VertexNewEx(n[0], n[1], n[2]);
+                SurfaceNormalAdd(s, v);
+                VertexDispose(&v);
+            }
+            HostPosition pos = 0;
+            for (FacetStruct* f = SurfaceFacetFirst(s, &pos); f; f = SurfaceFacetNext(s, &pos)) {
+                const int k = static_cast<int>(Next() % 8);
+                if (k < 6) {
+                    const int normals[3] = {k, k, k}; // 5: out of range
+                    FacetSetNormals(f, normals, 3);
+                }
+            }
+        }
+        // Thousands of triangles with polygons among them: the polygons are triangulated in a copy.
+        {
+            Points points;
+            std::vector<std::vector<int>> facets;
+            for (int i = 0; i < 5000; ++i) {
+                const double x = i % 100 * 0.37, y = i / 100 * 0.29, z = (i * 7919 % 1013) * 0.0137;
+                const int b = static_cast<int>(points.size());
+                points.insert(points.end(), {{x, y, z}, {x + 0.37, y, z * 0.5}, {x, y + 0.29, z + 0.25}, {x + 0.37, y + 0.29, z}});
+                facets.push_back({b, b + 1, b + 2});
+                if (i % 1200 == 600) facets.push_back({b, b + 1, b + 3, b + 2});
+                if (i == 4321) facets.push_back({b, b + 1, b + 3, b + 2, -(b + 1) - 1 + 0});
+            }
+            AddSurface(points, facets, 0x000000FF);
+        }
+        // A surface of its own frame: rotated, scaled, moved, with a perspective column.
+        {
+            Points points;
+            std::vector<std::vector<int>> facets;
+            for (int i = 0; i < 300; ++i) {
+                points.push_back({Moderate(), Moderate(), std::fabs(Moderate())});
+                if (i >= 2) facets.push_back({i - 2, i - 1, i});
+            }
+            GraphicStruct* s = AddSurface(points, facets, 0x00FFFFFF);
+            MatrixStruct* m = MatrixNewEx();
+            const double values[16] = {0.8, 0.6, 0, 0.001, -0.6, 0.8, 0, 0, 0, 0, 2.5, 0.0001, 7, -3, 1e-3, 1.25};
+            for (int k = 0; k < 16; ++k)
+                MatrixSetElement(m, k / 4, k % 4, values[k]);
+            GraphicSetMatrix(s, m);
+            MatrixDispose(&m);
+        }
+        // A block's surface under a rotating, scaling insert and a plain one.
+        {
+            TableStruct* blocks = BlocksFromDrawing(d_);
+            GraphicStruct* root = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_BLOCK, 0, 1);
+            Points points;
+            std::vector<std::vector<int>> facets;
+            for (int i = 0; i < 200; ++i) {
+                points.push_back({Moderate(), Moderate(), std::fabs(Moderate())});
+                if (i >= 2) facets.push_back({i, i - 1, i - 2});
+            }
+            AddSurface(points, facets, 0x00123456, root);
+            const TableEntry block = BlocksAddBlock(blocks, "B", root);
+            for (int k = 0; k < 2; ++k) {
+                GraphicStruct* insert = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_INSERT, 0, 1);
+                MatrixStruct* m = MatrixNewEx();
+                if (k == 0) {
+                    MatrixSetElement(m, 0, 0, 0.28);
+                    MatrixSetElement(m, 0, 1, 0.96);
+                    MatrixSetElement(m, 1, 0, -0.96);
+                    MatrixSetElement(m, 1, 1, 0.28);
+                    MatrixSetElement(m, 2, 2, 3.0);
+                }
+                MatrixSetElement(m, 3, 0, 10.5 * (k + 1));
+                MatrixSetElement(m, 3, 2, 1.75);
+                ASSERT_TRUE(InsertSetData(insert, blocks, block, m));
+                MatrixDispose(&m);
+                GraphicAdd(DrawingGetModelRoot(d_), insert);
+            }
+        }
+        // Meshes: quads of awkward corners, and a closed capped prism whose caps are polygons.
+        {
+            GraphicStruct* mesh = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_MESH, 0, 1);
+            VertexStruct* v = VertexNewEx();
+            for (int i = 0; i < 5 * 6; ++i) {
+                const double x = i % 6 + Moderate() * 1e-3;
+                VertexSet(v, x, i / 6 + 0.5, Height());
+                GraphicVertexAdd(mesh, v);
+            }
+            GraphicRecSetMeshSize(mesh, 5, 6);
+            GraphicSetPenColor(mesh, 0x0000FF00);
+            GraphicAdd(DrawingGetModelRoot(d_), mesh);
+            mesh = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_MESH, 0, 1);
+            const Points profile = {{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}, {1, 2, 0}, {0, 2, 0}};
+            for (auto p : profile)
+                for (double z : {0.0, 3.0}) {
+                    VertexSet(v, p[0] + 0.1, p[1] * 1e-39, z);
+                    GraphicVertexAdd(mesh, v);
+                }
+            GraphicRecSetMeshSize(mesh, 6, 2);
+            GraphicRecSetClosed(mesh, GRAPHIC_CLOSED | GRAPHIC_CAPPED);
+            GraphicAdd(DrawingGetModelRoot(d_), mesh);
+            VertexDispose(&v);
+        }
+    }
+
+    // FNV-1a of the bytes.
+    static uint64_t Fnv(const std::string& bytes) {
+        uint64_t h = 0xCBF29CE484222325ull;
+        for (unsigned char c : bytes)
+            h = (h ^ c) * 0x100000001B3ull;
+        return h;
+    }
+
+    uint64_t seed_ = 27;
+};
+
+TEST_F(StlExportBytesTest, TheBytesOfEveryVariantStayTheSame) {
+    Build();
+    // The size and FNV-1a of each variant's file as the writer has always made it.
+    struct Variant {
+        const char* name;
+        const char* bin;
+        const char* ascii;
+        size_t size;
+        uint64_t fnv;
+    } variants[] = {
+        {"binary", "1", "1", 738084, 0xF67FE01ABF7694C1ull},
+        {"ascii", "0", "1", 2840923, 0xF653F704E5C3C7F5ull},
+        {"colour", "0", "0", 738084, 0x0C4A989DC4BFFE91ull},
+    };
+    for (const Variant& v : variants) {
+        SetFormat(v.bin, v.ascii);
+        const std::string path = File(std::string("bytes_") + v.name + ".stl");
+        ASSERT_EQ(Write(path), 1) << v.name;
+        const std::string bytes = ReadFile(path);
+        EXPECT_EQ(bytes.size(), v.size) << v.name;
+        EXPECT_EQ(Fnv(bytes), v.fnv) << v.name << ": the output changed; it is kept in " << path;
+        if (*v.bin != '1') continue;
+        // The fixture reaches what it means to: count the edge cases in the records.
+        uint32_t count = 0;
+        const std::vector<Facet> facets = ParseBinary(bytes, &count);
+        EXPECT_EQ(count, facets.size());
+        size_t negativeZero = 0, denormal = 0, infinite = 0, nanNormal = 0, zeroNormal = 0, downward = 0;
+        for (const Facet& f : facets) {
+            for (float c : f.v) {
+                negativeZero += c == 0.0f && std::signbit(c);
+                denormal += std::fpclassify(c) == FP_SUBNORMAL;
+                infinite += std::isinf(c);
+            }
+            for (float c : f.n)
+                negativeZero += c == 0.0f && std::signbit(c);
+            nanNormal += std::isnan(f.n[0]);
+            zeroNormal += f.n[0] == 0.0f && f.n[1] == 0.0f && f.n[2] == 0.0f;
+            downward += f.n[2] < 0.0f;
+        }
+        EXPECT_GT(facets.size(), 14000u);
+        EXPECT_GT(negativeZero, 0u);
+        EXPECT_GT(denormal, 0u);
+        EXPECT_GT(infinite, 0u);
+        EXPECT_GT(nanNormal, 0u);
+        EXPECT_GT(zeroNormal, 0u);
+        EXPECT_GT(downward, 0u);
     }
 }
 

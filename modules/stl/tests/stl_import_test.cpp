@@ -1,6 +1,7 @@
 // STL import: the samples of other programs, the ASCII and binary edge cases, and the failures.
 #include "stlfixture.h"
 
+#include <algorithm>
 #include <array>
 #include <limits>
 
@@ -220,16 +221,51 @@ TEST_F(StlTest, BackgroundsOfEveryPrintSpaceTurnWhite) {
     EXPECT_EQ(DrawingGetPaperBackground(d_, 1), 0xFFFFFFu);
 }
 
-TEST_F(StlTest, ACancelEndsTheImport) {
-    // Cancelled during the ASCII attempt: the binary attempt does not follow.
+TEST_F(StlTest, TheMeterReachesItsEndAndACancelEndsTheImport) {
+    // Files of several meter steps of facets, ASCII and binary.
+    constexpr int kFacets = 3 * 4096 + 7;
     std::string text = "solid x\n";
-    for (int i = 0; i < 600; ++i)
+    std::vector<Facet> records;
+    for (int i = 0; i < kFacets; ++i) {
         text += "facet normal 0 0 1\nouter loop\nvertex 0 0 " + std::to_string(i) + "\nvertex 1 0 0\nvertex 0 1 0\nendloop\nendfacet\n";
+        records.push_back(Facet{{0, 0, 1}, {0, 0, float(i), 1, 0, 0, 0, 1, 0}});
+    }
     text += "endsolid\n";
-    WriteFile(File("big.stl"), text);
-    HostMeterCancelAt(2);
-    EXPECT_EQ(Read(File("big.stl")), -32758);
-    EXPECT_TRUE(Surfaces().empty());
+    const std::string binary = BinaryStl(records);
+    for (const std::string* bytes : {static_cast<const std::string*>(&text), &binary}) {
+        const char* variant = bytes == &text ? "ascii" : "binary";
+        WriteFile(File("big.stl"), *bytes);
+        // Read whole: the meter shows the whole file read before the surfaces are made.
+        HostDrawingClose(&d_);
+        d_ = HostDrawingNew(app_);
+        HostMeterRecordEvents(true);
+        ASSERT_EQ(Read(File("big.stl")), 1) << variant;
+        std::vector<HostMeterEvent> events = HostMeterEvents();
+        HostMeterRecordEvents(false);
+        ASSERT_EQ(Surfaces().size(), 1u) << variant;
+        EXPECT_EQ(SurfaceFacetCount(Surfaces()[0], 0), kFacets) << variant;
+        unsigned range = 0, highest = 0;
+        size_t moves = 0;
+        for (const HostMeterEvent& e : events) {
+            if (e.kind == HostMeterEvent::Start) range = e.value;
+            if (e.kind == HostMeterEvent::Inc && range == bytes->size()) {
+                highest = std::max(highest, e.value);
+                ++moves;
+            }
+        }
+        EXPECT_EQ(highest, bytes->size()) << variant;
+        EXPECT_GE(moves, 3u) << variant; // on the way, not at the end alone
+
+        // Cancelled on the way (the second step reaches the facets): nothing is made.
+        for (int at : {2, 4}) {
+            HostDrawingClose(&d_);
+            d_ = HostDrawingNew(app_);
+            HostMeterCancelAt(at);
+            EXPECT_EQ(Read(File("big.stl")), -32758) << variant << " " << at;
+            HostMeterCancelAt(0);
+            EXPECT_TRUE(Surfaces().empty()) << variant << " " << at;
+        }
+    }
 }
 
 } // namespace
