@@ -8,6 +8,7 @@
 // reallocates or copies on growth. Nothing is allocated before the first element.
 #pragma once
 
+#include <gxwin.h>
 #include <sanitizer/asan_interface.h>
 
 #include <bit>
@@ -19,36 +20,12 @@
 #include <utility>
 #include <vector>
 
-#include <sys/mman.h>
-
 namespace hostdb {
 
-// Blocks of kLargeBlockBytes, aligned to their size, mapped from the system and given back to it.
-inline constexpr size_t kLargeBlockBytes = size_t{1} << 21;
+// Large blocks are the platform's (2 MiB, on their own boundary, huge pages asked for).
+using gx::kLargeBlockBytes;
 // A list takes large blocks once it holds about this much.
 inline constexpr size_t kSmallListBytes = size_t{1} << 20;
-
-// A block of kLargeBlockBytes on a kLargeBlockBytes boundary, huge pages asked for (a no-op where the
-// kernel has them off); throws std::bad_alloc when the system has no room.
-inline void* MapLargeBlock() {
-    // Twice the size, then the parts before and after the aligned block are given back.
-    const size_t span = 2 * kLargeBlockBytes;
-    void* p = ::mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p == MAP_FAILED) throw std::bad_alloc();
-    const uintptr_t start = reinterpret_cast<uintptr_t>(p);
-    const uintptr_t aligned = (start + kLargeBlockBytes - 1) & ~(kLargeBlockBytes - 1);
-    if (aligned > start) ::munmap(p, aligned - start);
-    const uintptr_t end = start + span, blockEnd = aligned + kLargeBlockBytes;
-    if (end > blockEnd) ::munmap(reinterpret_cast<void*>(blockEnd), end - blockEnd);
-#ifdef MADV_HUGEPAGE
-    ::madvise(reinterpret_cast<void*>(aligned), kLargeBlockBytes, MADV_HUGEPAGE);
-#endif
-    return reinterpret_cast<void*>(aligned);
-}
-
-inline void UnmapLargeBlock(void* block) {
-    ::munmap(block, kLargeBlockBytes);
-}
 
 template <class T>
 class StableVector {
@@ -226,7 +203,7 @@ private:
         if (m_blocks.size() == m_blocks.capacity()) m_blocks.reserve(m_blocks.empty() ? 16 : 2 * m_blocks.size());
         T* data;
         if (IsLarge(b)) {
-            data = static_cast<T*>(MapLargeBlock());
+            data = static_cast<T*>(gx::MapLargeBlock());
             ASAN_POISON_MEMORY_REGION(data, kLargeBlockBytes);
         } else {
             data = static_cast<T*>(::operator new(capacity * sizeof(T), std::align_val_t{alignof(T)}));
@@ -241,7 +218,7 @@ private:
         void* data = static_cast<void*>(m_blocks[b]);
         if (IsLarge(b)) {
             ASAN_UNPOISON_MEMORY_REGION(data, kLargeBlockBytes);
-            UnmapLargeBlock(data);
+            gx::UnmapLargeBlock(data);
         } else {
             ::operator delete(data, std::align_val_t{alignof(T)});
         }
