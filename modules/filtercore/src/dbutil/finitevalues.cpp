@@ -69,19 +69,25 @@ const char* NonFiniteKindValue(GraphicStruct* graphic) {
     }
 }
 
-// Whether the graphic and what the host's extents take in below it (children of every class, an
-// insert's block) hold finite values only, to the host's depth.
+bool FiniteThroughout(GraphicStruct* graphic, int depth);
+
+// Whether what the host's extents take in below the graphic (children of every class, an insert's
+// block) holds finite values only, to the host's depth; the graphic's own values are not looked at.
 bool FiniteBelow(GraphicStruct* graphic, int depth) {
-    if (depth > kMaxExtentsDepth || GraphicRecKind(graphic) == GRAPHIC_KIND_EED) return true;
-    if (NonFiniteValueOf(graphic)) return false;
     if (GraphicRecKind(graphic) == GRAPHIC_KIND_INSERT)
         if (GraphicStruct* block = InsertGetBlockGraphic(graphic))
-            if (!FiniteBelow(block, depth + 1)) return false;
+            if (!FiniteThroughout(block, depth + 1)) return false;
     HostPosition position = 0;
     for (GraphicStruct* c = GraphicFirst(graphic, &position, 0, GRAPHIC_CHILD_ALL); c;
          c = GraphicNext(graphic, &position, 0, GRAPHIC_CHILD_ALL))
-        if (!FiniteBelow(c, depth + 1)) return false;
+        if (!FiniteThroughout(c, depth + 1)) return false;
     return true;
+}
+
+// Whether the graphic and what lies below it hold finite values only, to the host's depth.
+bool FiniteThroughout(GraphicStruct* graphic, int depth) {
+    if (depth > kMaxExtentsDepth || GraphicRecKind(graphic) == GRAPHIC_KIND_EED) return true;
+    return !NonFiniteValueOf(graphic) && FiniteBelow(graphic, depth);
 }
 
 // Grows `extents` by what the host measures of the graphic through `frame` (empty: the identity),
