@@ -3,6 +3,7 @@
 #include "objfixture.h"
 #include "objnumber.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -12,12 +13,6 @@ namespace objtest {
 namespace {
 
 using namespace ObjLib;
-
-double FromBits(uint64_t bits) {
-    double v;
-    std::memcpy(&v, &bits, sizeof v);
-    return v;
-}
 
 std::string Printf(double v, int decimals) {
     char buffer[400];
@@ -40,12 +35,12 @@ std::vector<double> Values(int decimals, std::mt19937_64& random) {
                                1e19, 9999999999999999999.0, 1e-17, 5e-17, 4.9999999999999996e-17, 0.05,
                                0.95, 9.5, 99.5, 0.125, 0.375, 2.5, 3.5, inf, -inf};
     for (int i = 0; i < 6000; ++i)
-        out.push_back(FromBits(random())); // all exponents, NaN among them
+        out.push_back(std::bit_cast<double>(random())); // all exponents, NaN among them
     for (int i = 0; i < 1000; ++i)
-        out.push_back(FromBits(random() & ((1ull << 52) - 1)) * (i % 2 ? -1 : 1)); // denormals
+        out.push_back(std::bit_cast<double>(random() & ((1ull << 52) - 1)) * (i % 2 ? -1 : 1)); // denormals
     for (int i = 0; i < 3000; ++i) {
         // Below 2^20 with every fraction bit: the coordinates of drawings.
-        const double m = FromBits((random() >> 12) | 0x3FF0000000000000ull) - 1.0;
+        const double m = std::bit_cast<double>((random() >> 12) | 0x3FF0000000000000ull) - 1.0;
         out.push_back(std::ldexp(m, static_cast<int>(random() % 44) - 23) * (i % 2 ? -1 : 1));
     }
     for (int i = 0; i < 3000; ++i) {
@@ -137,13 +132,13 @@ TEST(ObjNumber, VerticesMergeWhenTheirTextsAgree) {
         double a;
         switch (i % 4) {
         case 0: // below 1: 16 decimals tell apart fewer values than a double holds
-            a = std::ldexp(FromBits((random() >> 12) | 0x3FF0000000000000ull) - 1.0, -static_cast<int>(random() % 22));
+            a = std::ldexp(std::bit_cast<double>((random() >> 12) | 0x3FF0000000000000ull) - 1.0, -static_cast<int>(random() % 22));
             break;
         case 1: // halfway cases of the 16th decimal
             a = static_cast<double>(2 * (random() % 65536) + 1) * std::ldexp(1.0, -17);
             break;
         case 2:
-            a = FromBits(random());
+            a = std::bit_cast<double>(random());
             break;
         default: // about the limits 1e-6 and 1
             a = (random() % 2 ? 1e-6 : 1.0) * (1.0 + static_cast<double>(static_cast<int>(random() % 41) - 20) * 1e-16);

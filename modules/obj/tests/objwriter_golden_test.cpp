@@ -4,6 +4,7 @@
 // byte for byte what data/awkward.obj holds.
 #include "objfixture.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -13,12 +14,6 @@ namespace objtest {
 namespace {
 
 using namespace ObjLib;
-
-double FromBits(uint64_t bits) {
-    double v;
-    std::memcpy(&v, &bits, sizeof v);
-    return v;
-}
 
 // The awkward values: each is also followed by its neighbours, so that both merging and printing meet
 // values whose 16 decimals agree or differ by one.
@@ -39,9 +34,9 @@ std::vector<double> AwkwardValues() {
     };
     std::mt19937_64 random(20261212);
     for (int i = 0; i < 40; ++i) // every exponent
-        base.push_back(FromBits(random()));
+        base.push_back(std::bit_cast<double>(random()));
     for (int i = 0; i < 40; ++i) { // below 1, where 16 decimals hold fewer digits than a double
-        const double m = FromBits((random() >> 12) | 0x3FF0000000000000ull) - 1.0;
+        const double m = std::bit_cast<double>((random() >> 12) | 0x3FF0000000000000ull) - 1.0;
         base.push_back(std::ldexp(m, -static_cast<int>(random() % 22)));
     }
     for (int i = 0; i < 20; ++i)

@@ -9,23 +9,6 @@
 
 namespace IgesLib {
 
-namespace {
-
-// Runs `f`; false when it fails in any way.
-template <class F>
-bool Guarded(F&& f) {
-    try {
-        f();
-        return true;
-    } catch (CException* e) {
-        e->Delete();
-    } catch (...) {
-    }
-    return false;
-}
-
-} // namespace
-
 int CIgesDBImpl::Read(FILE* file) {
     if (!file) {
         m_readFailure = EIgesReadFailure::NotOpen;

@@ -14,19 +14,6 @@ constexpr size_t kFields = 2 * CIgesWriter::kDirectoryColumns;
 constexpr size_t kRecord = kFields + sizeof(int32_t);
 constexpr size_t kDrainBytes = size_t{1} << 20;
 
-// Runs `f`; false when it fails in any way.
-template <class F>
-bool Guarded(F&& f) {
-    try {
-        f();
-        return true;
-    } catch (CException* e) {
-        e->Delete();
-    } catch (...) {
-    }
-    return false;
-}
-
 bool ReadExactly(FILE* file, char* to, size_t bytes) {
     return std::fread(to, 1, bytes, file) == bytes;
 }

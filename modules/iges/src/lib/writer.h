@@ -9,6 +9,8 @@
 
 #include "dbimpl.h"
 
+#include <afx.h>
+
 #include <string>
 #include <utility>
 
@@ -98,5 +100,18 @@ private:
     std::string m_number;
     std::string m_string;
 };
+
+// Runs `f`; false when it fails in any way.
+template <class F>
+bool Guarded(F&& f) {
+    try {
+        f();
+        return true;
+    } catch (CException* e) {
+        e->Delete();
+    } catch (...) {
+    }
+    return false;
+}
 
 } // namespace IgesLib
