@@ -161,6 +161,17 @@ protected:
     }
     void BuildMeshes(int cells);
     void BuildMixed(bool solids = true);
+    // A spline whose control points the export copies, and a host that fails that copy.
+    void AddSplineTheHostCannotCopy() {
+        ASSERT_EQ(Import([](CIgesDB* db) { FillBSpline(static_cast<CIgesRationalBSplineCurve*>(db->AddEntity(126)), 0); }), 1);
+        for (GraphicStruct* g : Children(Model()))
+            if (GraphicRecRegenID(g) == RegenMethodFromName(app_, "KVW30CURVE")) {
+                const BYTE one = 1;
+                RegenMethodSetProperty(app_, GraphicRecRegenID(g), g,
+                                       RegenMethodGetBaseID(app_, GraphicRecRegenID(g), 0) + 8, VT_UI1, &one);
+            }
+        HostFailCall("GraphicCopyEx");
+    }
     std::vector<CIgesDB*> read_;
 };
 
@@ -359,15 +370,8 @@ TEST_F(ExportTest, FailuresAndTheirCodes) {
     HostMeterCancelAt(1);
     EXPECT_EQ(Write("cancelled.igs"), -32758);
     HostMeterCancelAt(0);
-    // A spline whose control points need a copy the host cannot make: out of memory.
-    ASSERT_EQ(Import([](CIgesDB* db) { FillBSpline(static_cast<CIgesRationalBSplineCurve*>(db->AddEntity(126)), 0); }), 1);
-    for (GraphicStruct* g : Children(Model()))
-        if (GraphicRecRegenID(g) == RegenMethodFromName(app_, "KVW30CURVE")) {
-            const BYTE one = 1;
-            RegenMethodSetProperty(app_, GraphicRecRegenID(g), g, RegenMethodGetBaseID(app_, GraphicRecRegenID(g), 0) + 8,
-                                   VT_UI1, &one);
-        }
-    HostFailCall("GraphicCopyEx");
+    // Out of memory.
+    AddSplineTheHostCannotCopy();
     EXPECT_EQ(Write("memory.igs"), -32763);
 }
 
@@ -918,15 +922,8 @@ TEST_F(ExportTest, AnExportStoppedMidwayLeavesNoFileAndNoTemporaries) {
     HostMeterCancelAt(0);
     EXPECT_EQ(LoadFile(File("kept.igs")), "an earlier file");
     EXPECT_TRUE(std::filesystem::is_empty(temp));
-    // A spline after the meshes whose control points need a copy the host cannot make.
-    ASSERT_EQ(Import([](CIgesDB* db) { FillBSpline(static_cast<CIgesRationalBSplineCurve*>(db->AddEntity(126)), 0); }), 1);
-    for (GraphicStruct* g : Children(Model()))
-        if (GraphicRecRegenID(g) == RegenMethodFromName(app_, "KVW30CURVE")) {
-            const BYTE one = 1;
-            RegenMethodSetProperty(app_, GraphicRecRegenID(g), g, RegenMethodGetBaseID(app_, GraphicRecRegenID(g), 0) + 8,
-                                   VT_UI1, &one);
-        }
-    HostFailCall("GraphicCopyEx");
+    // Out of memory after the meshes.
+    AddSplineTheHostCannotCopy();
     EXPECT_EQ(IGESWRITE(File("kept.igs").c_str(), 0, Model(), d_, app_, GRAPHIC_CHILD_NORMAL), -32763);
     EXPECT_EQ(LoadFile(File("kept.igs")), "an earlier file");
     EXPECT_TRUE(std::filesystem::is_empty(temp));
