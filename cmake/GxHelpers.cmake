@@ -28,6 +28,10 @@
 #       code is linked into. INTERFACE puts the generated source into every consumer, so a static
 #       library's strings end up in each module (and test binary) that links it.
 
+# $<LINK_LIBRARY:GX_AS_NEEDED,libs...>: a binary records only those of the libraries it calls.
+set(CMAKE_LINK_LIBRARY_USING_GX_AS_NEEDED "LINKER:--push-state,--as-needed" "<LINK_ITEM>" "LINKER:--pop-state")
+set(CMAKE_LINK_LIBRARY_USING_GX_AS_NEEDED_SUPPORTED TRUE)
+
 function(gx_resources target)
     set(scope PRIVATE)
     set(files)
