@@ -17,16 +17,22 @@
 #       Makes the shared library <target> export only the given symbols (a linker version script)
 #       and fail to link while any symbol is unresolved.
 #
-#   gx_fuzzer(NAME <target> SOURCES ... [LINKS ...] [CORPUS <dir>])
+#   gx_fuzzer(NAME <target> SOURCES ... [LINKS ...] [CORPUS <dir>] [MAX_LEN <bytes>])
 #       A libFuzzer target, built only with GX_FUZZ=ON under clang, and registered with CTest: the
 #       test fuzzes for GX_FUZZ_SECONDS from the seed corpus kept in the tree (by default
 #       fuzz/corpus/<target without its fuzz_ prefix> beside the CMakeLists.txt), writing what it
-#       finds into the build folder. "gx_fuzz.h" has helpers for readers that take a file name.
+#       finds into the build folder. Inputs are at most MAX_LEN bytes (by default libFuzzer's own
+#       choice: the largest seed, and at least 4096). "gx_fuzz.h" has helpers for readers that take a
+#       file name.
 #
 #   gx_resources(<target> <file.rc>... [PUBLIC|INTERFACE])
 #       Compiles .rc files with gxrc into a source that registers the resources with the module the
 #       code is linked into. INTERFACE puts the generated source into every consumer, so a static
 #       library's strings end up in each module (and test binary) that links it.
+
+# $<LINK_LIBRARY:GX_AS_NEEDED,libs...>: a binary records only those of the libraries it calls.
+set(CMAKE_LINK_LIBRARY_USING_GX_AS_NEEDED "LINKER:--push-state,--as-needed" "<LINK_ITEM>" "LINKER:--pop-state")
+set(CMAKE_LINK_LIBRARY_USING_GX_AS_NEEDED_SUPPORTED TRUE)
 
 function(gx_resources target)
     set(scope PRIVATE)
@@ -63,6 +69,32 @@ function(gx_resources target)
     add_dependencies(${target} ${target}_resources)
 endfunction()
 
+# The standard headers that most sources include: in a library's source, parsing them takes more time
+# than compiling its own code. Under clang they are compiled once for every library with the same
+# visibility setting (clang's precompiled headers require it to match) by a small holder library, and
+# every library reuses them: a third off each source. GCC gains nothing from them (it reads its far
+# larger precompiled headers whole into every compilation), so it parses the headers as before.
+set(GX_LIB_PCH_HEADERS <algorithm> <cmath> <cstdint> <cstdio> <cstdlib> <cstring> <functional> <map>
+    <memory> <mutex> <string> <string_view> <unordered_map> <utility> <vector>)
+function(_gx_lib_pch target)
+    if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        return()
+    endif()
+    get_target_property(visibility ${target} CXX_VISIBILITY_PRESET)
+    if(NOT visibility)
+        set(visibility default)
+    endif()
+    set(holder gx_lib_pch_${visibility})
+    if(NOT TARGET ${holder})
+        add_library(${holder} STATIC EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/cmake/gx_pch.cpp)
+        get_target_property(inlines ${target} VISIBILITY_INLINES_HIDDEN)
+        set_target_properties(${holder} PROPERTIES
+            CXX_VISIBILITY_PRESET ${visibility} VISIBILITY_INLINES_HIDDEN ${inlines})
+        target_precompile_headers(${holder} PRIVATE ${GX_LIB_PCH_HEADERS})
+    endif()
+    target_precompile_headers(${target} REUSE_FROM ${holder})
+endfunction()
+
 function(_gx_common target)
     cmake_parse_arguments(A "" "" "INCLUDE;LINKS;RC" ${ARGN})
     if(A_INCLUDE)
@@ -89,6 +121,7 @@ function(gx_library)
         set_target_properties(${A_NAME} PROPERTIES OUTPUT_NAME ${A_OUTPUT_NAME})
     endif()
     _gx_common(${A_NAME} INCLUDE ${A_INCLUDE} LINKS ${A_LINKS})
+    _gx_lib_pch(${A_NAME})
     if(A_RC)
         gx_resources(${A_NAME} ${A_RC} INTERFACE)
     endif()
@@ -116,6 +149,7 @@ function(gx_module)
     set(lib ${A_NAME}_lib)
     add_library(${lib} STATIC ${A_SOURCES})
     _gx_common(${lib} INCLUDE ${A_INCLUDE} LINKS ${A_LINKS})
+    _gx_lib_pch(${lib})
     if(A_RC)
         gx_resources(${lib} ${A_RC} INTERFACE)
     endif()
@@ -130,6 +164,18 @@ function(gx_module)
         BUILD_RPATH "$ORIGIN/../lib")
 endfunction()
 
+# The precompiled GoogleTest headers that every test binary reuses, made by a small program of their
+# own. It is compiled as the tests are (a program, with the build's options) and without their
+# definitions: a macro defined after the headers were compiled is fine, one defined differently is not.
+function(_gx_test_pch)
+    if(TARGET gx_test_pch)
+        return()
+    endif()
+    add_executable(gx_test_pch EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/cmake/gx_test_pch.cpp)
+    target_link_libraries(gx_test_pch PRIVATE GTest::gtest GTest::gtest_main GTest::gmock)
+    target_precompile_headers(gx_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+endfunction()
+
 function(gx_test)
     if(NOT GX_TESTS)
         return()
@@ -137,8 +183,10 @@ function(gx_test)
     cmake_parse_arguments(A "" "NAME;WORKING_DIRECTORY" "SOURCES;LINKS;RC;DEPENDS" ${ARGN})
     add_executable(${A_NAME} ${A_SOURCES})
     target_link_libraries(${A_NAME} PRIVATE ${A_LINKS} GTest::gtest GTest::gtest_main GTest::gmock)
-    # GoogleTest's headers dominate a test file's compile time: compile them once per binary.
-    target_precompile_headers(${A_NAME} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+    # GoogleTest's headers dominate a test file's compile time: compiled once for every test binary.
+    _gx_test_pch()
+    target_precompile_headers(${A_NAME} REUSE_FROM gx_test_pch)
+    set_target_properties(${A_NAME} PROPERTIES UNITY_BUILD ${GX_TEST_UNITY} UNITY_BUILD_BATCH_SIZE ${GX_TEST_UNITY_BATCH})
     target_compile_definitions(${A_NAME} PRIVATE
         GX_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
         GX_SAMPLES_DIR="${CMAKE_SOURCE_DIR}/../shared/samples"
@@ -161,7 +209,7 @@ function(gx_fuzzer)
     if(NOT GX_FUZZ)
         return()
     endif()
-    cmake_parse_arguments(A "" "NAME;CORPUS" "SOURCES;LINKS" ${ARGN})
+    cmake_parse_arguments(A "" "NAME;CORPUS;MAX_LEN" "SOURCES;LINKS" ${ARGN})
     if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
         message(FATAL_ERROR "GX_FUZZ needs clang (CMAKE_CXX_COMPILER=clang++)")
     endif()
@@ -184,7 +232,11 @@ function(gx_fuzzer)
     set(work ${CMAKE_BINARY_DIR}/fuzz-corpus/${A_NAME})
     set(artifacts ${CMAKE_BINARY_DIR}/fuzz-artifacts)
     file(MAKE_DIRECTORY ${work} ${artifacts})
+    set(max_len)
+    if(A_MAX_LEN)
+        set(max_len -max_len=${A_MAX_LEN})
+    endif()
     add_test(NAME ${A_NAME}
-        COMMAND ${A_NAME} -max_total_time=${GX_FUZZ_SECONDS} -timeout=10 -rss_limit_mb=2048
+        COMMAND ${A_NAME} -max_total_time=${GX_FUZZ_SECONDS} -timeout=10 -rss_limit_mb=2048 ${max_len}
                 -print_final_stats=1 -artifact_prefix=${artifacts}/${A_NAME}- ${work} ${A_CORPUS})
 endfunction()

@@ -76,7 +76,7 @@
 #include <set>
 #include <unistd.h>
 
-namespace {
+namespace modeler_iges_test {
 
 constexpr double kPi = std::numbers::pi;
 
@@ -937,4 +937,4 @@ TEST_F(ModelerIgesTest, SamplesReadAsOpenCascadeTransfersThem) {
     }
 }
 
-} // namespace
+} // namespace modeler_iges_test

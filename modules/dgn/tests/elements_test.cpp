@@ -9,7 +9,7 @@
 
 #include <cmath>
 
-namespace {
+namespace elements_test {
 
 using namespace dgntest;
 
@@ -538,4 +538,4 @@ TEST(ReadOnlyRecords, TagsAndTagSets) {
     EXPECT_TRUE(fresh.IsVisible());
 }
 
-} // namespace
+} // namespace elements_test

@@ -8,7 +8,7 @@
 using oletest::CountedObject;
 using oletest::Var;
 
-namespace {
+namespace safearray_test {
 
 std::u16string textOf(BSTR s) {
     return s ? std::u16string(s, SysStringLen(s)) : std::u16string();
@@ -228,4 +228,4 @@ TEST(SafeArray, CopyAndShrinkReleaseElementsByFeatures) {
     EXPECT_EQ(SafeArrayGetElement(a.get(), &two, &out), DISP_E_BADINDEX);
 }
 
-} // namespace
+} // namespace safearray_test

@@ -116,7 +116,6 @@ public:
 private:
     CString m_text;
     int m_max;
-    int m_second = -1;
 };
 
 // The length record of a complex header: a word count and the stream position just after that word.

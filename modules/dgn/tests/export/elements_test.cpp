@@ -29,7 +29,7 @@ constexpr double kPi = 3.14159265358979323846;
 class Direct {
 public:
     Direct(ExportTest& test, AppStruct* app, DrawingStruct* d, GraphicStruct* root, const std::string& path)
-        : m_path(path), m_test(test), m_writer(std::make_unique<CDgnExport>(app, root, d, CHMatrix(), 1, path.c_str())) {
+        : m_path(path), m_writer(std::make_unique<CDgnExport>(app, root, d, CHMatrix(), 1, path.c_str())) {
         m_writer->BeginExport();
     }
     CDgnExport& operator*() { return *m_writer; }
@@ -38,7 +38,6 @@ public:
 
 private:
     std::string m_path;
-    ExportTest& m_test;
     std::unique_ptr<CDgnExport> m_writer;
 };
 

@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <unistd.h>
 
-namespace {
+namespace complex_peer_test {
 
 using namespace dgntest;
 
@@ -250,4 +250,4 @@ TEST(GdalReadsOurElements, SolidsAndConesIn3D) {
     std::remove(path.c_str());
 }
 
-} // namespace
+} // namespace complex_peer_test

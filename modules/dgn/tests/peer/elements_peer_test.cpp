@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <unistd.h>
 
-namespace {
+namespace elements_peer_test {
 
 using namespace dgntest;
 
@@ -195,4 +195,4 @@ TEST(GdalReadsOurElements, EachSeedAloneOpensWithNoFeature) {
     }
 }
 
-} // namespace
+} // namespace elements_peer_test

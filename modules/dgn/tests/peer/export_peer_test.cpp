@@ -15,7 +15,7 @@
 #include <functional>
 
 namespace dgnexport {
-namespace {
+namespace export_peer_test {
 
 constexpr double kPi = 3.14159265358979323846;
 
@@ -138,11 +138,11 @@ TEST_F(GdalReadsExportTest, A2DDrawing) {
     Check(path, 0);
 }
 
-} // namespace
+} // namespace export_peer_test
 } // namespace dgnexport
 
 namespace dgnexport {
-namespace {
+namespace export_peer_test {
 
 // A binary STL of a 50 x 50 grid of squares, two triangles each, coloured by row (colour words
 // with bit 15 set: red, green, blue in turn).
@@ -296,5 +296,5 @@ TEST_F(ExportTest, GdalReadsAGenerated5000FacetStl) {
     EXPECT_EQ(seen.size(), 5000u);
 }
 
-} // namespace
+} // namespace export_peer_test
 } // namespace dgnexport

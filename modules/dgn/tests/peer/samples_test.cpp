@@ -13,7 +13,7 @@
 #include <iterator>
 #include <unistd.h>
 
-namespace {
+namespace samples_test {
 
 using namespace dgntest;
 
@@ -187,4 +187,4 @@ TEST(Samples, GdalListsTheSameFeaturesAfterOurRewrite) {
     }
 }
 
-} // namespace
+} // namespace samples_test

@@ -242,7 +242,8 @@ TEST(ParserContextTest, StackOfLiveContexts) {
     shift.Set30(1.0);
     CParserContext a(nullptr, shift, 1, 2, 3, 4, CRect3D(), 1, 1);
     EXPECT_EQ(CParserContext::GetCurrent(), &a);
-    a = a; // copying into itself changes nothing
+    const CParserContext& self = a;
+    a = self; // copying into itself changes nothing
     EXPECT_EQ(a.GetMatrix().GetElement(3, 0), 1.0);
     EXPECT_EQ(a.GetLineStyle(), 4);
     {

@@ -9,7 +9,7 @@
 #include <set>
 
 namespace igestest {
-namespace {
+namespace import_test {
 
 constexpr double kPi = 3.141592653589793;
 
@@ -612,5 +612,5 @@ TEST_F(ImportTest, CyclesEndWithoutRecursion) {
     }
 }
 
-} // namespace
+} // namespace import_test
 } // namespace igestest
