@@ -76,6 +76,12 @@ endfunction()
 # larger precompiled headers whole into every compilation), so it parses the headers as before.
 set(GX_LIB_PCH_HEADERS <algorithm> <cmath> <cstdint> <cstdio> <cstdlib> <cstring> <functional> <map>
     <memory> <mutex> <string> <string_view> <unordered_map> <utility> <vector>)
+# Library sources compiled together, a batch at a time (GX_LIB_UNITY). A source whose file-scope names
+# clash with another's is marked SKIP_UNITY_BUILD_INCLUSION in its folder and compiles alone.
+function(_gx_lib_unity target)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ${GX_LIB_UNITY} UNITY_BUILD_BATCH_SIZE ${GX_TEST_UNITY_BATCH})
+endfunction()
+
 function(_gx_lib_pch target)
     if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
         return()
@@ -122,6 +128,7 @@ function(gx_library)
     endif()
     _gx_common(${A_NAME} INCLUDE ${A_INCLUDE} LINKS ${A_LINKS})
     _gx_lib_pch(${A_NAME})
+    _gx_lib_unity(${A_NAME})
     if(A_RC)
         gx_resources(${A_NAME} ${A_RC} INTERFACE)
     endif()
@@ -150,6 +157,7 @@ function(gx_module)
     add_library(${lib} STATIC ${A_SOURCES})
     _gx_common(${lib} INCLUDE ${A_INCLUDE} LINKS ${A_LINKS})
     _gx_lib_pch(${lib})
+    _gx_lib_unity(${lib})
     if(A_RC)
         gx_resources(${lib} ${A_RC} INTERFACE)
     endif()
