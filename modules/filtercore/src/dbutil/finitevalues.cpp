@@ -4,10 +4,38 @@
 
 #include <afx.h>
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <unordered_set>
+#include <vector>
+
+struct CFiniteValuesScope::Memo {
+    std::vector<const GraphicStruct*> roots;
+    std::unordered_set<const GraphicStruct*> finite;
+
+    // Whether the graphic is one to remember: a large one in one of the roots' trees.
+    bool Holds(GraphicStruct* graphic) const {
+        if (GraphicVertexCount(graphic) < kMemoVertices) return false;
+        const GraphicStruct* top = graphic;
+        for (int depth = 0; depth <= kMaxDepth; ++depth) {
+            const GraphicStruct* parent = GraphicRecParent(top);
+            if (!parent) return std::find(roots.begin(), roots.end(), top) != roots.end();
+            top = parent;
+        }
+        return false;
+    }
+
+    // Graphics with at least this many vertices are remembered; smaller ones cost less to look at
+    // again than to look up.
+    static constexpr LONG kMemoVertices = 64;
+    static constexpr int kMaxDepth = 256;
+};
 
 namespace {
+
+// The memo of the outermost live scope on this thread, if any.
+thread_local CFiniteValuesScope::Memo* t_memo = nullptr;
 
 // The host's extents stop this many levels below the graphic they measure.
 constexpr int kMaxExtentsDepth = 64;
@@ -144,8 +172,22 @@ void AddFinite(GraphicStruct* graphic, const CHMatrix& frame, ExtentsStruct* ext
 
 } // namespace
 
+CFiniteValuesScope::CFiniteValuesScope(std::initializer_list<GraphicStruct*> roots) {
+    if (t_memo) return;
+    m_memo = std::make_unique<Memo>();
+    for (GraphicStruct* root : roots)
+        if (root) m_memo->roots.push_back(root);
+    t_memo = m_memo.get();
+}
+
+CFiniteValuesScope::~CFiniteValuesScope() {
+    if (m_memo) t_memo = nullptr;
+}
+
 const char* NonFiniteValueOf(GraphicStruct* graphic) {
     if (!graphic) return nullptr;
+    const bool remembered = t_memo && t_memo->Holds(graphic);
+    if (remembered && t_memo->finite.contains(graphic)) return nullptr;
     HostPosition position = 0;
     for (const VertexStruct* v = GraphicVertexFirst(graphic, &position); v; v = GraphicVertexNext(graphic, &position))
         if (!AllFinite({VertexGetX(v), VertexGetY(v), VertexGetZ(v)})) return "a vertex";
@@ -155,7 +197,9 @@ const char* NonFiniteValueOf(GraphicStruct* graphic) {
     BrushGetAttributes(graphic, &scale, &angle, nullptr, nullptr, nullptr, &x, &y);
     if (!AllFinite({scale, angle, x, y})) return "its brush";
     if (!std::isfinite(GraphicGetThickness(graphic))) return "its thickness";
-    return NonFiniteKindValue(graphic);
+    const char* value = NonFiniteKindValue(graphic);
+    if (remembered && !value) t_memo->finite.insert(graphic);
+    return value;
 }
 
 int GetFiniteExtents(GraphicStruct* graphic, ExtentsStruct* extents, const MatrixStruct* matrix) {

@@ -1,6 +1,7 @@
 // The export walk: spaces, layer orders, counting for the meter, drawing-wide values and the passes
 // over the top-level graphics.
 #include "exportimpl.h"
+#include "dbutil/finitevalues.h"
 #include "drawingpalette.h"
 #include "generator.h"
 #include "geometry/holders.h"
@@ -163,6 +164,8 @@ int CExport::Reserved21() {
 
 int CExport::ExportDrawing() {
     int result = 0;
+    // The drawing stays as it is while it is measured and walked: its large graphics are looked at once.
+    CFiniteValuesScope finiteValues({GetModelRoot(), GetPaperRoot()});
     try {
         Walk();
     } catch (CExceptionKvw* e) {

@@ -114,6 +114,33 @@ TEST_F(FiniteValuesTest, WhatOfAGraphicIsNotFinite) {
     EXPECT_EQ(NonFiniteValueOf(nullptr), nullptr);
 }
 
+TEST_F(FiniteValuesTest, AScopeRemembersOnlyTheLargeGraphicsOfItsRoots) {
+    // Large graphics (a thousand vertices), one in the root's tree and one free, spoilt after they
+    // were found finite: within the scope the tree's graphic is answered from memory, the free one
+    // (an export's own, which may be another graphic at the same place next time) is looked at again;
+    // after the scope, both are looked at.
+    GraphicStruct* root = New(GRAPHIC_KIND_GROUP);
+    GraphicStruct* held = New(GRAPHIC_KIND_PLAIN, New(GRAPHIC_KIND_GROUP, root));
+    GraphicStruct* free = New(GRAPHIC_KIND_PLAIN);
+    for (int i = 0; i < 1000; ++i) {
+        Point(held, i, 0, 0);
+        Point(free, i, 0, 0);
+    }
+    {
+        CFiniteValuesScope scope({root, nullptr});
+        CFiniteValuesScope nested({free});
+        EXPECT_EQ(NonFiniteValueOf(held), nullptr);
+        EXPECT_EQ(NonFiniteValueOf(free), nullptr);
+        VertexSet(GraphicVertexAt(held, 500), kNaN, 0, 0);
+        VertexSet(GraphicVertexAt(free, 500), kNaN, 0, 0);
+        EXPECT_EQ(NonFiniteValueOf(held), nullptr);
+        EXPECT_STREQ(NonFiniteValueOf(free), "a vertex");
+    }
+    EXPECT_STREQ(NonFiniteValueOf(held), "a vertex");
+    GraphicDispose(&root);
+    GraphicDispose(&free);
+}
+
 TEST_F(FiniteValuesTest, ExtentsAreTheHostsWithoutTheGraphicsLeftOut) {
     // Each tree is built twice, with and without what spoils it: the finite extents of the first are
     // the host's extents of the second, exactly.
