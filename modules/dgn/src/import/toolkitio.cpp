@@ -8,49 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace {
-
-FILE* AsFile(void* file) {
-    return static_cast<FILE*>(file);
-}
-
-ToolkitReadStream* AsStream(void* stream) {
-    return static_cast<ToolkitReadStream*>(stream);
-}
-
-void* StreamOpen(const char* path) {
-    return ToolkitStreamOpen(path);
-}
-void StreamClose(void* stream) {
-    ToolkitStreamClose(AsStream(stream));
-}
-int64_t StreamLength(void* stream) {
-    return ToolkitStreamLength(AsStream(stream));
-}
-int64_t StreamTell(void* stream) {
-    return ToolkitStreamTell(AsStream(stream));
-}
-int StreamSeek(void* stream, int64_t offset, int whence) {
-    return ToolkitStreamSeek(AsStream(stream), offset, whence);
-}
-int StreamGetByte(void* stream) {
-    return ToolkitStreamGetByte(AsStream(stream));
-}
-int StreamUngetByte(void* stream, int c) {
-    return ToolkitStreamUngetByte(AsStream(stream), c);
-}
-int StreamEndOfFile(void* stream) {
-    return ToolkitStreamEndOfFile(AsStream(stream));
-}
-size_t StreamRead(void* stream, void* buffer, size_t size, size_t count) {
-    return ToolkitStreamRead(AsStream(stream), buffer, size, count);
-}
-char* StreamGetLine(void* stream, char* buffer, size_t n) {
-    return ToolkitStreamGetLine(AsStream(stream), buffer, n);
-}
-
-} // namespace
-
 // The C library sizes a buffer it allocates itself by the file system's block and ignores the size
 // asked for, so the file gets a buffer of its own, freed when the file is closed.
 void* ToolkitFileOpen(const char* path, const char* mode) {
@@ -70,30 +27,30 @@ int ToolkitFileClose(void* file) {
     if (!file) return EOF;
     // Every file of ToolkitFileOpen has its own buffer, set before any input or output, which the C
     // library keeps as the stream's buffer and never frees itself.
-    char* buffer = AsFile(file)->_IO_buf_base;
-    const int result = std::fclose(AsFile(file));
+    char* buffer = static_cast<FILE*>(file)->_IO_buf_base;
+    const int result = std::fclose(static_cast<FILE*>(file));
     std::free(buffer);
     return result;
 }
 
 int ToolkitFilePuts(const char* text, void* file) {
-    return file && text ? std::fputs(text, AsFile(file)) : EOF;
+    return file && text ? std::fputs(text, static_cast<FILE*>(file)) : EOF;
 }
 
 size_t ToolkitFileRead(void* buffer, size_t size, size_t count, void* file) {
-    return file ? std::fread(buffer, size, count, AsFile(file)) : 0;
+    return file ? std::fread(buffer, size, count, static_cast<FILE*>(file)) : 0;
 }
 
 int ToolkitFileSeek(void* file, int64_t offset, int whence) {
-    return file ? fseeko(AsFile(file), static_cast<off_t>(offset), whence) : -1;
+    return file ? fseeko(static_cast<FILE*>(file), static_cast<off_t>(offset), whence) : -1;
 }
 
 int64_t ToolkitFileTell(void* file) {
-    return file ? static_cast<int64_t>(ftello(AsFile(file))) : -1;
+    return file ? static_cast<int64_t>(ftello(static_cast<FILE*>(file))) : -1;
 }
 
 size_t ToolkitFileWrite(const void* buffer, size_t size, size_t count, void* file) {
-    return file ? std::fwrite(buffer, size, count, AsFile(file)) : 0;
+    return file ? std::fwrite(buffer, size, count, static_cast<FILE*>(file)) : 0;
 }
 
 void* ToolkitAllocate(size_t bytes) {
@@ -135,8 +92,19 @@ int ToolkitShutdown() {
 void FillToolkitHooks(TkHooks& hooks) {
     hooks.file = {ToolkitFileOpen, ToolkitFileClose, ToolkitFilePuts, ToolkitFileRead,
                   ToolkitFileSeek, ToolkitFileTell, ToolkitFileWrite};
-    hooks.stream = {StreamOpen, StreamClose, StreamLength, StreamTell, StreamSeek,
-                    StreamGetByte, StreamUngetByte, StreamEndOfFile, StreamRead, StreamGetLine};
+    static constexpr auto stream = [](void* s) { return static_cast<ToolkitReadStream*>(s); };
+    hooks.stream.open = [](const char* path) -> void* { return ToolkitStreamOpen(path); };
+    hooks.stream.close = [](void* s) { ToolkitStreamClose(stream(s)); };
+    hooks.stream.length = [](void* s) { return ToolkitStreamLength(stream(s)); };
+    hooks.stream.tell = [](void* s) { return ToolkitStreamTell(stream(s)); };
+    hooks.stream.seek = [](void* s, int64_t offset, int whence) { return ToolkitStreamSeek(stream(s), offset, whence); };
+    hooks.stream.getByte = [](void* s) { return ToolkitStreamGetByte(stream(s)); };
+    hooks.stream.ungetByte = [](void* s, int c) { return ToolkitStreamUngetByte(stream(s), c); };
+    hooks.stream.endOfFile = [](void* s) { return ToolkitStreamEndOfFile(stream(s)); };
+    hooks.stream.read = [](void* s, void* buffer, size_t size, size_t count) {
+        return ToolkitStreamRead(stream(s), buffer, size, count);
+    };
+    hooks.stream.getLine = [](void* s, char* buffer, size_t n) { return ToolkitStreamGetLine(stream(s), buffer, n); };
     hooks.memory = {ToolkitAllocate, ToolkitAllocateBuffer, ToolkitFree, ToolkitFreeBuffer,
                     ToolkitCopyInto, ToolkitCopyOutOf, ToolkitStartupCheck, ToolkitShutdown};
 }

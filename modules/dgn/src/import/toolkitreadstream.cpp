@@ -14,6 +14,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+// Named around the unnamed namespace: sources of the library may be compiled together.
+namespace toolkitstream {
 namespace {
 
 class NativeFiles final : public ToolkitFileSystem {
@@ -133,18 +135,19 @@ bool NextBlock(ToolkitReadStream* s) {
 }
 
 } // namespace
+} // namespace toolkitstream
 
 ToolkitFileSystem& NativeToolkitFiles() {
-    static NativeFiles files;
+    static toolkitstream::NativeFiles files;
     return files;
 }
 
 uint64_t ToolkitStreamUseStamp() {
-    return g_useStamp.load(std::memory_order_relaxed);
+    return toolkitstream::g_useStamp.load(std::memory_order_relaxed);
 }
 
 void SetToolkitStreamUseStamp(uint64_t stamp) {
-    g_useStamp.store(stamp, std::memory_order_relaxed);
+    toolkitstream::g_useStamp.store(stamp, std::memory_order_relaxed);
 }
 
 ToolkitReadStream* ToolkitStreamOpen(const char* path, ToolkitFileSystem& files) {
@@ -207,7 +210,7 @@ int ToolkitStreamSeek(ToolkitReadStream* s, int64_t offset, int whence) {
     const int64_t block = target & ~(kToolkitBlockSize - 1);
     if (s->currentBlock < 0 || block != s->blockOffset) {
         s->blockOffset = block;
-        FetchBlock(s);
+        toolkitstream::FetchBlock(s);
     }
     const int64_t within = target - block;
     s->cursor = s->start + within;
@@ -220,7 +223,7 @@ int ToolkitStreamSeek(ToolkitReadStream* s, int64_t offset, int whence) {
 }
 
 int ToolkitStreamGetByte(ToolkitReadStream* s) {
-    if (s->available <= 0 && !NextBlock(s)) {
+    if (s->available <= 0 && !toolkitstream::NextBlock(s)) {
         s->endOfFile = true;
         return 0;
     }
@@ -252,7 +255,7 @@ size_t ToolkitStreamRead(ToolkitReadStream* s, void* buffer, size_t size, size_t
     auto* out = static_cast<unsigned char*>(buffer);
     size_t done = 0;
     while (done < total) {
-        if (s->available <= 0 && !NextBlock(s)) {
+        if (s->available <= 0 && !toolkitstream::NextBlock(s)) {
             s->endOfFile = true;
             break;
         }
@@ -271,7 +274,7 @@ char* ToolkitStreamGetLine(ToolkitReadStream* s, char* buffer, size_t n) {
     size_t stored = 0;
     unsigned char lineEnd = 0;
     while (stored < limit && !lineEnd) {
-        if (s->available <= 0 && !NextBlock(s)) {
+        if (s->available <= 0 && !toolkitstream::NextBlock(s)) {
             s->endOfFile = true;
             break;
         }
@@ -289,7 +292,7 @@ char* ToolkitStreamGetLine(ToolkitReadStream* s, char* buffer, size_t n) {
     if (stored == 0 && s->endOfFile) return nullptr;
     buffer[stored] = '\0';
     if (lineEnd) {
-        if (s->available > 0 || NextBlock(s)) {
+        if (s->available > 0 || toolkitstream::NextBlock(s)) {
             // CR LF and LF CR end a line as one.
             const unsigned char next = *s->cursor;
             if ((lineEnd == '\r' && next == '\n') || (lineEnd == '\n' && next == '\r')) {

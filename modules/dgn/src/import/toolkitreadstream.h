@@ -30,6 +30,7 @@ public:
     virtual int64_t Read(int handle, void* buffer, size_t bytes) = 0;
     // The file's length in bytes, or -1.
     virtual int64_t Length(int handle) = 0;
+    // Memory aligned as malloc's, or null.
     virtual void* Allocate(size_t bytes) = 0;
     virtual void Free(void* p) = 0;
 };
