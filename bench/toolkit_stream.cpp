@@ -5,10 +5,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
+#include <sys/resource.h>
 #include <string>
 #include <vector>
 
@@ -58,6 +61,26 @@ const std::vector<int64_t>& RandomOffsets() {
     return offsets;
 }
 
+long MinorFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+// Page faults per pass, beside the time: the stream's memory is its eight blocks whatever the file.
+class FaultCounter {
+public:
+    explicit FaultCounter(benchmark::State& state) : m_state(state), m_start(MinorFaults()) {}
+    ~FaultCounter() {
+        m_state.counters["faults"] =
+            static_cast<double>(MinorFaults() - m_start) / static_cast<double>(std::max<int64_t>(1, m_state.iterations()));
+    }
+
+private:
+    benchmark::State& m_state;
+    long m_start;
+};
+
 // Made before the timed loops, so that no iteration pays for writing the file.
 const bool kFileMade = !FilePath().empty();
 
@@ -74,13 +97,14 @@ FILE* OpenFile(benchmark::State& state) {
 }
 
 void BM_StreamGetByte(benchmark::State& state) {
+    FaultCounter faults(state);
     for (auto _ : state) {
         ToolkitReadStream* s = OpenStream(state);
         if (!s) return;
         unsigned sum = 0;
         for (;;) {
             const int c = ToolkitStreamGetByte(s);
-            if (ToolkitStreamEndOfFile(s)) break;
+            if (c == 0 && ToolkitStreamEndOfFile(s)) break; // 0 is also a byte of the file
             sum += static_cast<unsigned>(c);
         }
         benchmark::DoNotOptimize(sum);
@@ -90,6 +114,7 @@ void BM_StreamGetByte(benchmark::State& state) {
 }
 
 void BM_StdioGetc(benchmark::State& state) {
+    FaultCounter faults(state);
     for (auto _ : state) {
         FILE* f = OpenFile(state);
         if (!f) return;
@@ -103,6 +128,7 @@ void BM_StdioGetc(benchmark::State& state) {
 }
 
 void BM_StreamRead4K(benchmark::State& state) {
+    FaultCounter faults(state);
     std::vector<unsigned char> piece(kPiece);
     for (auto _ : state) {
         ToolkitReadStream* s = OpenStream(state);
@@ -119,6 +145,7 @@ void BM_StreamRead4K(benchmark::State& state) {
 }
 
 void BM_StdioFread4K(benchmark::State& state) {
+    FaultCounter faults(state);
     std::vector<unsigned char> piece(kPiece);
     for (auto _ : state) {
         FILE* f = OpenFile(state);
@@ -135,6 +162,7 @@ void BM_StdioFread4K(benchmark::State& state) {
 }
 
 void BM_StreamGetLine(benchmark::State& state) {
+    FaultCounter faults(state);
     char line[256];
     for (auto _ : state) {
         ToolkitReadStream* s = OpenStream(state);
@@ -149,6 +177,7 @@ void BM_StreamGetLine(benchmark::State& state) {
 }
 
 void BM_StdioFgets(benchmark::State& state) {
+    FaultCounter faults(state);
     char line[256];
     for (auto _ : state) {
         FILE* f = OpenFile(state);
@@ -163,6 +192,7 @@ void BM_StdioFgets(benchmark::State& state) {
 }
 
 void BM_StreamRandomBlocks(benchmark::State& state) {
+    FaultCounter faults(state);
     const std::vector<int64_t>& offsets = RandomOffsets();
     std::vector<unsigned char> block(static_cast<size_t>(kBlock));
     for (auto _ : state) {
@@ -178,6 +208,7 @@ void BM_StreamRandomBlocks(benchmark::State& state) {
 }
 
 void BM_StdioRandomBlocks(benchmark::State& state) {
+    FaultCounter faults(state);
     const std::vector<int64_t>& offsets = RandomOffsets();
     std::vector<unsigned char> block(static_cast<size_t>(kBlock));
     for (auto _ : state) {
