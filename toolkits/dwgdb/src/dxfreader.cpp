@@ -1,6 +1,7 @@
 #include "dxfreader.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstring>
 
 namespace dwgdb::dxf {
@@ -79,7 +80,7 @@ bool ParseDouble(std::string_view text, double& value) {
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     if (text.empty()) return false;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return ec == std::errc() && end == text.data() + text.size();
+    return ec == std::errc() && end == text.data() + text.size() && std::isfinite(value);
 }
 
 bool ParseInt(std::string_view text, int64_t& value) {
