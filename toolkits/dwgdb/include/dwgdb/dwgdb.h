@@ -566,9 +566,11 @@ DWGDB_API int TkFindTableRecord(TkDatabase* db, TkTable table, const char* name,
 DWGDB_API long TkTableCount(TkDatabase* db, TkTable table);
 DWGDB_API int TkRewindTable(TkDatabase* db, TkTable table);
 DWGDB_API int TkNextTableRecord(TkDatabase* db, TkTable table, TkTableRecord* record);
-// The handle of the table object itself.
+// The handle of the table object itself; TkBlockTableHandle: that of the BLOCK_RECORD table.
 DWGDB_API TkHandle TkTableHandle(TkDatabase* db, TkTable table);
-// Is the name one a table may hold (not empty, none of < > / \ " : ; ? * | = `, no control bytes)?
+DWGDB_API TkHandle TkBlockTableHandle(TkDatabase* db);
+// Is the name one a table may hold (not empty, none of < > / \ " : ; ? * | = `, no control bytes,
+// no leading or trailing space)? Block and VPORT names may also begin with one '*'.
 DWGDB_API int TkIsValidName(const char* name);
 
 // The names the callers use.
@@ -621,8 +623,11 @@ DWGDB_API void TkClearObjects(TkDatabase* db);
 
 // ---------------------------------------------------------------------------------------------
 // Schemas: one table per entity kind, one per table, one for the entity header. The DXF reader and
-// writer work from them: fields in DXF order, each with its group code, kind, default and the
-// subclass marker written before it.
+// writer work from them: fields and subclass markers in DXF order, each field with its group code,
+// kind and default. The writer writes 0 (name), 5 (handle; 105 for DIMSTYLE) and 330 (owner)
+// itself, then the header schema (entities) or 100 AcDbSymbolTableRecord (table records), then the
+// kind's schema; a buffer field's groups follow the kind's buffer layout (see the bodies); after an
+// OLE2FRAME's data comes 1 "OLE".
 enum TkFieldType : uint8_t {
     TK_FIELD_INT8,
     TK_FIELD_INT16,
@@ -639,24 +644,27 @@ enum TkFieldType : uint8_t {
     TK_FIELD_EXTRUSION,  // the header's extrusion (210), written when the header's flag is set
     TK_FIELD_DASHES,     // double array, count at offset aux (int16); each dash 49 then 74 0
     TK_FIELD_BOOL16,     // int16 written as 0 or 1 (290 and like)
+    TK_FIELD_MARKER,     // no value: the subclass marker (100) subclass, or subclassOf(body)
+                         // when subclass is null (and subclassOf answers non-null)
 };
 enum {
     TK_FIELD_OPTIONAL = 1,  // omitted when equal to the default
     TK_FIELD_NONZERO = 2,   // omitted when zero (every component)
 };
 struct TkField {
-    int16_t code;
-    uint8_t type;           // TkFieldType
-    uint8_t flags;          // TK_FIELD_OPTIONAL ...
-    uint16_t offset;        // in the body (entities), the header, or the TkTableRecord
-    uint16_t aux;           // string capacity, NAMEREF table, DASHES count offset
-    const char* subclass;   // subclass marker written before this field, or null
-    // The marker chosen by the body's flags (POLYLINE, VERTEX), when subclass is null.
-    const char* (*subclassOf)(const void* body);
-    double defaults[3];
-    const char* defaultText;
-    const char* name;       // the field's meaning ("start", "radius" ...)
-    int16_t alsoCode;       // written again under this code (BLOCK name 2 and 3), or 0
+    int16_t code = 0;
+    uint8_t type = 0;       // TkFieldType
+    uint8_t flags = 0;      // TK_FIELD_OPTIONAL ...
+    uint16_t offset = 0;    // in the body (entities), the header, or the TkTableRecord
+    uint16_t aux = 0;       // string capacity, NAMEREF table, DASHES count offset
+    const char* subclass = nullptr;  // TK_FIELD_MARKER: the marker
+    // TK_FIELD_MARKER: the marker chosen by the body's flags (POLYLINE, VERTEX), when subclass is
+    // null; a null answer writes nothing.
+    const char* (*subclassOf)(const void* body) = nullptr;
+    double defaults[3] = {0, 0, 0};
+    const char* defaultText = nullptr;
+    const char* name = nullptr;      // the field's meaning ("start", "radius" ...)
+    int16_t alsoCode = 0;   // written again under this code (BLOCK name 2 and 3), or 0
 };
 struct TkSchema {
     int16_t kind;           // TkKind, or the TkTable of a table schema, or -1 for the header
