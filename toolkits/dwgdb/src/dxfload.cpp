@@ -167,7 +167,7 @@ private:
     void Entity(std::string_view name, TkEntityList* list, bool inBlocksSection);
     bool FillBody(const TkSchema* schema, size_t first, size_t end);
     void SetField(const TkField& f, void* base, const G& g);
-    void KeptTags(size_t first, size_t end, BufferHold& tags, bool ownerFix);
+    void KeptTags(size_t first, size_t end, BufferHold& tags, bool ownerFix, int handleCode = 5);
     void Xdata(size_t first, size_t end, BufferHold& xdata);
     void AddEntity(TkEntityList* list, TkEntityHeader& header, const TkEntityBody* body);
 
@@ -482,18 +482,47 @@ void Loader::TableRecord(std::string_view tableName, std::string_view recordName
     const bool hasSchema = schema && schema->fieldCount;
     auto record = std::make_unique<TkTableRecord>();
     TkTableRecordDefaults(db_, t, record.get());
-    record->tags = hasSchema && t != TK_TABLE_APPID ? record->tags : nullptr;
+    if (!hasSchema || t == TK_TABLE_APPID) record->tags = nullptr;
     BufferHold tags, xdata;
     uint64_t handle = 0;
     bool owner = false;
     int dashes = 0;
     size_t xdataAt = groups_.size();
-    for (size_t i = 0; i < groups_.size(); ++i) {
-        const G& g = groups_[i];
-        if (g.code >= 1000) {
+    for (size_t i = 0; i < groups_.size(); ++i)
+        if (groups_[i].code >= 1000) {
             xdataAt = i;
             break;
         }
+    if (!hasSchema) {
+        // Kept whole: every group after the handle (an R12 record gets its owner and markers).
+        bool markers = false;
+        for (size_t i = 0; i < xdataAt; ++i) {
+            const G& g = groups_[i];
+            // A DIMSTYLE's handle is 105 (its 5 is the DIMBLK name in R12 files).
+            if ((g.code == 105 || (g.code == 5 && t != TK_TABLE_DIMSTYLE)) && !handle) handle = HandleOf(g);
+            else if (g.code == 100) markers = true;
+            else if (g.code == 2 && !record->name[0]) {
+                Text(g, text_);
+                std::snprintf(record->name, sizeof record->name, "%s", text_.c_str());
+            } else if (g.code == 70) {
+                record->flags = static_cast<int16_t>(Integer(g));
+            }
+        }
+        if (!markers) {
+            char hex[24];
+            auto [e, ec] = std::to_chars(hex, hex + sizeof hex, TkHandleValue(TkTableHandle(db_, t)), 16);
+            (void)ec;
+            for (char* q = hex; q != e; ++q)
+                if (*q >= 'a') *q = static_cast<char>(*q - 32);
+            TkWriteTag(tags.Open(), 330, hex, static_cast<size_t>(e - hex));
+            TkWriteTag(tags.Open(), 100, "AcDbSymbolTableRecord", 21);
+            const char* marker = RecordMarkerOf(t);
+            TkWriteTag(tags.Open(), 100, marker, std::strlen(marker));
+        }
+        KeptTags(0, xdataAt, tags, false, t == TK_TABLE_DIMSTYLE ? 105 : 5);
+    }
+    for (size_t i = 0; hasSchema && i < xdataAt; ++i) {
+        const G& g = groups_[i];
         if ((g.code == 5 || g.code == 105) && !handle) {
             handle = HandleOf(g);
             continue;
@@ -502,23 +531,13 @@ void Loader::TableRecord(std::string_view tableName, std::string_view recordName
             owner = true;
             continue;
         }
-        if (g.code == 100 && (Value(g) == "AcDbSymbolTableRecord" || (!hasSchema && Value(g) == RecordMarkerOf(t)))) continue;
+        if (g.code == 100) continue;
         if (g.code == 102) {
             // Application groups ({ACAD_REACTORS ...}) are not kept on table records.
-            while (i + 1 < groups_.size() && !(groups_[i].code == 102 && Value(groups_[i]) == "}")) ++i;
+            while (i + 1 < xdataAt && !(groups_[i].code == 102 && Value(groups_[i]) == "}")) ++i;
             continue;
         }
-        const TkField* f = hasSchema ? TkFindField(schema, g.code) : nullptr;
-        if (!hasSchema && (g.code == 2 || g.code == 70)) {
-            if (g.code == 2) {
-                Text(g, text_);
-                std::memcpy(record->name, text_.c_str(), std::min(text_.size() + 1, sizeof record->name - 1));
-                record->name[sizeof record->name - 1] = 0;
-            } else {
-                record->flags = static_cast<int16_t>(Integer(g));
-            }
-            continue;
-        }
+        const TkField* f = TkFindField(schema, g.code);
         if (f && f->type == TK_FIELD_DASHES) {
             if (dashes < TK_MAX_DASHES) record->lineType.dashes[dashes++] = Real(g);
             continue;
@@ -528,11 +547,12 @@ void Loader::TableRecord(std::string_view tableName, std::string_view recordName
             continue;
         }
         if (g.code == 74 && t == TK_TABLE_LTYPE) continue; // dash element types
-        if (!hasSchema || t == TK_TABLE_APPID) {
+        if (t == TK_TABLE_APPID) {
             Text(g, text_, false);
             if (!TkWriteTag(tags.Open(), g.code, text_.data(), text_.size())) Raise(TkLastError());
         }
     }
+    tags.Finish();
     if (t == TK_TABLE_LTYPE) record->lineType.dashCount = static_cast<int16_t>(dashes);
     if (!record->name[0]) return;
     Xdata(xdataAt, groups_.size(), xdata);
@@ -696,7 +716,7 @@ void Loader::Xdata(size_t first, size_t end, BufferHold& xdata) {
     xdata.Finish();
 }
 
-void Loader::KeptTags(size_t first, size_t end, BufferHold& tags, bool ownerFix) {
+void Loader::KeptTags(size_t first, size_t end, BufferHold& tags, bool ownerFix, int handleCode) {
     // An object without an owner (330 outside the application groups) gets its first reactor.
     uint64_t reactor = 0;
     bool hasOwner = !ownerFix;
@@ -711,7 +731,7 @@ void Loader::KeptTags(size_t first, size_t end, BufferHold& tags, bool ownerFix)
     char hex[24];
     for (size_t i = first; i < end; ++i) {
         const G& g = groups_[i];
-        if (g.code == 5 && !skippedHandle) {
+        if (g.code == handleCode && !skippedHandle) {
             skippedHandle = true;
             continue;
         }
@@ -726,8 +746,9 @@ void Loader::KeptTags(size_t first, size_t end, BufferHold& tags, bool ownerFix)
         if (g.code == 102) depth = Value(g) == "}" ? 0 : 1;
         ValueType type = ValueType::String;
         TypeOfCode(g.code, type);
+        if (g.code == 5 && handleCode == 105) type = ValueType::String;
         uint64_t h = 0;
-        if (type == ValueType::Handle && g.code != 105 && ParseHandle(Value(g), h) && h != 0) {
+        if (type == ValueType::Handle && ParseHandle(Value(g), h) && h != 0) {
             auto [e, ec] = std::to_chars(hex, hex + sizeof hex, Map(h), 16);
             (void)ec;
             for (char* q = hex; q != e; ++q)
@@ -893,6 +914,11 @@ void Loader::Entity(std::string_view name, TkEntityList* list, bool inEntitiesSe
         // Other groups of a known kind are not kept.
     }
 
+    if (inEntitiesSection && paper) {
+        TkHandle space{};
+        TkBlockRecord record{};
+        if (TkSpaceBlockHandle(db_, &space, 0) && TkGetBlockRecord(db_, space, &record)) list = record.entities;
+    }
     if (kind == TK_OTHER) {
         TkOtherBody& other = body_->other;
         std::memcpy(other.dxfName, dxfName, nameLength + 1);
@@ -966,11 +992,6 @@ void Loader::Entity(std::string_view name, TkEntityList* list, bool inEntitiesSe
     Xdata(xdataAt, groups_.size(), xdata);
     header_.xdata = xdata.buffer;
     header_.handle = TkMakeHandle(Map(handle));
-    if (inEntitiesSection && paper) {
-        TkHandle space{};
-        TkBlockRecord record{};
-        if (TkSpaceBlockHandle(db_, &space, 0) && TkGetBlockRecord(db_, space, &record)) list = record.entities;
-    }
     AddEntity(list, header_, body_.get());
     xdata.buffer = nullptr;
     data.buffer = nullptr;
@@ -1054,33 +1075,61 @@ void Loader::EntitiesSection() {
     }
 }
 
+// A copy of a tag list (the database frees the original when its object goes).
+TkDataBuffer* CopyTags(const TkDataBuffer* from, BufferHold& to) {
+    TkDataReader* r = TkOpenDataBufferForReading(from);
+    if (!r) Raise(LastErrorOr(TK_ERR_NO_MEMORY));
+    int code;
+    const char* value;
+    size_t length;
+    bool ok = true;
+    while (ok && TkReadTag(r, &code, &value, &length)) ok = TkWriteTag(to.Open(), code, value, length);
+    TkCloseDataBuffer(r);
+    if (!ok) Raise(LastErrorOr(TK_ERR_NO_MEMORY));
+    to.Open();
+    return to.Finish();
+}
+
 void Loader::ObjectsSection() {
     Group g;
     std::string_view none;
     std::string kind;
     bool first = true;
     const uint64_t root = TkHandleValue(TkRootDictionary(db_));
-    // The new database's root entries, by name.
+    // The new database's objects make way for the file's, which come first (the root dictionary
+    // leads the section); those of them the file has not are added again behind the file's.
+    struct Kept {
+        TkObject object;
+        std::unique_ptr<BufferHold> tags;
+    };
+    std::vector<Kept> skeleton;
     std::vector<std::pair<std::string, uint64_t>> rootEntries;
     TkObject object{};
-    if (root && TkGetObject(db_, TkMakeHandle(root), &object) && object.tags) {
-        TkDataReader* r = TkOpenDataBufferForReading(object.tags);
-        int code;
-        const char* value;
-        size_t length;
-        std::string entry;
-        while (r && TkReadTag(r, &code, &value, &length)) {
-            uint64_t h = 0;
-            if (code == 3) entry.assign(value, length);
-            else if ((code == 350 || code == 360) && ParseHandle(std::string_view(value, length), h))
-                rootEntries.emplace_back(Upper(entry), h);
+    TkRewindObjects(db_);
+    while (TkNextObject(db_, &object)) {
+        Kept k{object, std::make_unique<BufferHold>()};
+        if (object.tags) k.object.tags = CopyTags(object.tags, *k.tags);
+        if (TkHandleValue(object.handle) == root && object.tags) {
+            TkDataReader* r = TkOpenDataBufferForReading(object.tags);
+            int code;
+            const char* value;
+            size_t length;
+            std::string entry;
+            while (r && TkReadTag(r, &code, &value, &length)) {
+                uint64_t h = 0;
+                if (code == 3) entry.assign(value, length);
+                else if ((code == 350 || code == 360) && ParseHandle(std::string_view(value, length), h))
+                    rootEntries.emplace_back(entry, h);
+            }
+            if (r) TkCloseDataBuffer(r);
         }
-        if (r) TkCloseDataBuffer(r);
+        skeleton.push_back(std::move(k));
     }
+    TkClearObjects(db_);
     for (;;) {
         if (!Next(g)) Raise(TK_ERR_DXF_SYNTAX, reader_.ErrorLine());
         if (g.code != 0) Raise(TK_ERR_DXF_SYNTAX, g.line);
-        if (g.value == "ENDSEC") return;
+        if (g.value == "ENDSEC") break;
         kind.assign(g.value);
         recordLine_ = g.line;
         ReadRecord(none);
@@ -1090,23 +1139,40 @@ void Loader::ObjectsSection() {
                 handle = HandleOf(x);
                 break;
             }
-        if (first && kind == "DICTIONARY") {
+        BufferHold tags;
+        const bool isRoot = first && kind == "DICTIONARY";
+        if (isRoot) {
             // The root dictionary and its standard entries are the new database's.
             Prefer(handle, root);
             std::string entry;
+            std::vector<bool> present(rootEntries.size());
             for (const G& x : groups_) {
                 if (x.code == 3) entry = Upper(Value(x));
                 else if (x.code == 350 || x.code == 360)
-                    for (const auto& [n, h] : rootEntries)
-                        if (n == entry) Prefer(HandleOf(x), h);
+                    for (size_t k = 0; k < rootEntries.size(); ++k)
+                        if (Upper(rootEntries[k].first) == entry) {
+                            Prefer(HandleOf(x), rootEntries[k].second);
+                            present[k] = true;
+                        }
             }
+            KeptTags(0, groups_.size(), tags, true);
+            // Entries the file's root lacks point to the new database's objects.
+            char hex[24];
+            for (size_t k = 0; k < rootEntries.size(); ++k) {
+                if (present[k]) continue;
+                auto [e, ec] = std::to_chars(hex, hex + sizeof hex, rootEntries[k].second, 16);
+                (void)ec;
+                for (char* q = hex; q != e; ++q)
+                    if (*q >= 'a') *q = static_cast<char>(*q - 32);
+                TkWriteTag(tags.Open(), 3, rootEntries[k].first.data(), rootEntries[k].first.size());
+                TkWriteTag(tags.Open(), 350, hex, static_cast<size_t>(e - hex));
+            }
+            tags.Finish();
+        } else {
+            KeptTags(0, groups_.size(), tags, true);
         }
         first = false;
         const uint64_t mapped = Map(handle);
-        if (const Ref* ref = db_->Find(TkMakeHandle(mapped)); ref && ref->kind == RefKind::Object)
-            TkDeleteObject(db_, TkMakeHandle(mapped));
-        BufferHold tags;
-        KeptTags(0, groups_.size(), tags, true);
         TkObject add{};
         add.handle = TkMakeHandle(mapped);
         std::snprintf(add.dxfName, sizeof add.dxfName, "%s", kind.c_str());
@@ -1114,6 +1180,11 @@ void Loader::ObjectsSection() {
         if (!TkAddObject(db_, &add)) Raise(LastErrorOr(TK_ERR_NO_MEMORY), recordLine_);
         tags.buffer = nullptr;
         assigned_.Set(mapped, 0);
+    }
+    for (Kept& k : skeleton) {
+        if (TkHandleValue(k.object.handle) == root || db_->Find(k.object.handle)) continue;
+        if (!TkAddObject(db_, &k.object)) Raise(LastErrorOr(TK_ERR_NO_MEMORY), recordLine_);
+        k.tags->buffer = nullptr;
     }
 }
 

@@ -24,14 +24,6 @@ constexpr const char* kTableOrder[] = {"VPORT", "LTYPE", "LAYER", "STYLE", "VIEW
 constexpr TkTable kTables[] = {TK_TABLE_VPORT, TK_TABLE_LTYPE, TK_TABLE_LAYER,  TK_TABLE_STYLE,
                                TK_TABLE_VIEW,  TK_TABLE_UCS,   TK_TABLE_APPID, TK_TABLE_DIMSTYLE};
 
-const char* RecordMarker(TkTable table) {
-    switch (table) {
-    case TK_TABLE_UCS: return "AcDbUCSTableRecord";
-    case TK_TABLE_DIMSTYLE: return "AcDbDimStyleTableRecord";
-    default: return nullptr;
-    }
-}
-
 // Ends a buffer access whatever happens on the way.
 struct ReaderGuard {
     TkDataReader* reader;
@@ -395,15 +387,13 @@ void Saver::Table(TkTable table, const char* name) {
     while (TkNextTableRecord(db_, table, &record)) {
         w_.Text(0, name);
         w_.Handle(table == TK_TABLE_DIMSTYLE ? 105 : 5, TkHandleValue(record.handle));
-        w_.Handle(330, handle);
-        w_.Text(100, "AcDbSymbolTableRecord");
         if (schema && schema->fieldCount) {
+            w_.Handle(330, handle);
+            w_.Text(100, "AcDbSymbolTableRecord");
             Fields(schema, &record, false);
             if (table == TK_TABLE_APPID) Tags(record.tags);
         } else {
-            w_.Text(100, RecordMarker(table));
-            w_.Text(2, record.name);
-            w_.Int(70, record.flags);
+            // Records of tables without a schema are kept whole: every group after the handle.
             Tags(record.tags);
         }
         Xdata(record.xdata);
@@ -546,7 +536,7 @@ void Saver::Objects() {
 
 int Saver::Run(const char* path) {
     progress_ = GetState().saveProgress;
-    blockRecordTable_ = TkHandleValue(db_->blockTable);
+    blockRecordTable_ = TkHandleValue(TkBlockTableHandle(db_));
     CollectNames();
     if (int e = w_.Open(path)) return e;
     Progress(0);
