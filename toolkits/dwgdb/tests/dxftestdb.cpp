@@ -1,6 +1,7 @@
 #include "dxftestdb.h"
 
 #include "dxftesthooks.h"
+#include "../src/dxfcommon.h"
 
 #include <cmath>
 #include <cstring>
@@ -54,7 +55,7 @@ struct Adder {
     TkEntityBody& Start(int kind) {
         header = TkEntityHeader{};
         header.kind = static_cast<int16_t>(kind);
-        TkEntityDefaults(db, &header, body.get());
+        dwgdb::dxf::EntityDefaults(db, &header, body.get());
         return *body;
     }
     TkHandle Add() {
