@@ -83,6 +83,9 @@ void Writer::Text(int code, std::string_view text) {
     for (size_t i = 0; i < text.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(text[i]);
         if (c >= 0x20 && c != '^') continue;
+        // A caret stays as it is unless what follows would read as an escape.
+        if (c == '^' && (i + 1 == text.size() || !((text[i + 1] >= '@' && text[i + 1] <= '_') || text[i + 1] == ' ')))
+            continue;
         Put(text.data() + start, i - start);
         char escaped[2] = {'^', c == '^' ? ' ' : static_cast<char>(c + 64)};
         Put(escaped, 2);

@@ -2,7 +2,7 @@
 // One buffer (from the allocation hooks) gathers the text and goes out through write when full; the
 // last part goes through puts. Numbers in the C convention, doubles as the shortest text that reads
 // back to the same value; text as Windows-1252 bytes with control characters as ^ and the character
-// + 64 (the caret itself as "^ ").
+// + 64 (a caret that would read as such an escape as "^ ").
 #pragma once
 
 #include "dwgdb/hooks.h"

@@ -213,16 +213,16 @@ TEST(DxfWriter, CodesHandlesAndTextLookAsDxfHasThem) {
         w.Int(1071, 2147483647);
         w.Handle(5, 0x2AF);
         w.Handle(330, 0);
-        w.Text(1, std::string_view("a\nb^c\xE9\0rest", 11));
+        w.Text(1, std::string_view("a\nb^c\xE9^@^2^\0rest", 16));
         w.Raw(310, "00FF");
     });
-    EXPECT_EQ(text, "  0\nSECTION\n 70\n-3\n1071\n2147483647\n  5\n2AF\n330\n0\n  1\na^Jb^ c\xE9\n310\n00FF\n");
+    EXPECT_EQ(text, "  0\nSECTION\n 70\n-3\n1071\n2147483647\n  5\n2AF\n330\n0\n  1\na^Jb^c\xE9^ @^2^\n310\n00FF\n");
     // The escaped text reads back to the same bytes.
     std::vector<Pair> pairs;
     ASSERT_EQ(ReadAll(text, false, pairs), 0);
     std::string decoded;
     dwgdb::dxf::DecodeText(pairs[5].value, false, decoded);
-    EXPECT_EQ(decoded, "a\nb^c\xE9");
+    EXPECT_EQ(decoded, "a\nb^c\xE9^@^2^");
 }
 
 TEST(DxfWriter, GoesOutThroughWriteAndPutsAndReportsAFailedWrite) {

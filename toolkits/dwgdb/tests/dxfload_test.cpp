@@ -14,12 +14,8 @@
 
 namespace {
 
-const std::string kSamples = GX_SAMPLES_DIR "/dwg/";
-
-struct DbCloser {
-    void operator()(TkDatabase* db) const { TkCloseDatabase(db); }
-};
-using Db = std::unique_ptr<TkDatabase, DbCloser>;
+using dxftest::Db;
+using dxftest::kSamples;
 
 class DxfLoadSave : public ::testing::TestWithParam<bool> {
 protected:

@@ -160,7 +160,7 @@ TkDatabase* BuildEveryKind() {
         TkDataBuffer* x = TkNewDataBuffer(256);
         TkDataWriter* w = TkOpenDataBuffer(x, 0);
         TkWriteDataItem(w, 1001, app.handle);
-        TkWriteDataItem(w, 1000, "note: A^B\xE9");
+        TkWriteDataItem(w, 1000, "note: x^2 \xE9");
         TkWriteDataItem(w, 1002, "{");
         TkWriteDataItem(w, 1070, int32_t{42});
         TkWriteDataItem(w, 1071, int32_t{-100000});
@@ -206,7 +206,7 @@ TkDatabase* BuildEveryKind() {
         b.text.insertion[1] = 2;
         b.text.height = 0.35;
         b.text.rotation = pi / 2;
-        std::strcpy(b.text.value, "Caf\xE9 ^ 50%");
+        std::strcpy(b.text.value, "Caf\xE9 x^2 50%");
         a.Add();
     }
     {

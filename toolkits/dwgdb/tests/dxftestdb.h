@@ -4,9 +4,18 @@
 
 #include "dwgdb/dwgdb.h"
 
+#include <memory>
 #include <string>
 
 namespace dxftest {
+
+// The DWG and DXF samples (read where they are).
+inline const std::string kSamples = GX_SAMPLES_DIR "/dwg/";
+
+struct DbCloser {
+    void operator()(TkDatabase* db) const { TkCloseDatabase(db); }
+};
+using Db = std::unique_ptr<TkDatabase, DbCloser>;
 
 // Installs the test hooks (with or without the read stream), initialises the toolkit with an
 // in-memory adinit file and sets the accept-all switch.
