@@ -264,7 +264,7 @@ void DestroyEntity(TkDatabase* db, uint32_t index) {
     if (ref && ref->kind == RefKind::Entity && ref->index == index) db->handles.Erase(TkHandleValue(e.header.handle));
     TkDataBuffer* buffers[3];
     TkEntityBody body{};
-    std::memcpy(&body, db->bodies.data() + e.bodyOffset, e.bodySize);
+    if (e.bodySize) std::memcpy(&body, db->bodies.data() + e.bodyOffset, e.bodySize);
     size_t n = EntityBuffers(&e.header, &body, buffers);
     for (size_t i = 0; i < n; ++i) db->Release(buffers[i]);
     e.alive = false;
@@ -273,7 +273,7 @@ void DestroyEntity(TkDatabase* db, uint32_t index) {
 void ReadBody(const TkDatabase* db, const StoredEntity& e, TkEntityBody* body) {
     const TkSchema* schema = SchemaOf(e.header.kind);
     size_t full = schema ? schema->bodySize : e.bodySize;
-    std::memcpy(body, db->bodies.data() + e.bodyOffset, e.bodySize);
+    if (e.bodySize) std::memcpy(body, db->bodies.data() + e.bodyOffset, e.bodySize);
     if (full > e.bodySize) std::memset(reinterpret_cast<uint8_t*>(body) + e.bodySize, 0, full - e.bodySize);
 }
 
@@ -371,6 +371,14 @@ private:
     TkDataWriter* writer_;
 };
 
+// Frees a buffer no record took, also when a hook raises on the way.
+struct UnownedBuffer {
+    TkDataBuffer* buffer;
+    ~UnownedBuffer() {
+        if (buffer && !buffer->owner) TkFreeDataBuffer(buffer);
+    }
+};
+
 TkHandle AddSkeletonObject(TkDatabase* db, const TkHandle& handle, const char* name,
                            void (*fill)(TagList&, const void*), const void* context) {
     TkObject object{};
@@ -378,14 +386,12 @@ TkHandle AddSkeletonObject(TkDatabase* db, const TkHandle& handle, const char* n
     std::strncpy(object.dxfName, name, sizeof object.dxfName - 1);
     object.tags = TkNewDataBuffer(256);
     if (!object.tags) return TkHandle{};
+    UnownedBuffer guard{object.tags};
     {
         TagList tags(object.tags);
         fill(tags, context);
     }
-    if (!TkAddObject(db, &object)) {
-        TkFreeDataBuffer(object.tags);
-        return TkHandle{};
-    }
+    if (!TkAddObject(db, &object)) return TkHandle{};
     return object.handle;
 }
 
@@ -455,15 +461,13 @@ bool BuildSkeleton(TkDatabase* db) {
     std::strcpy(dim.name, "Standard");
     dim.tags = TkNewDataBuffer(256);
     if (!dim.tags) return false;
+    UnownedBuffer guard{dim.tags};
     {
         TagList t(dim.tags);
         t(330, h.dimstyleTable)(100, "AcDbSymbolTableRecord")(100, "AcDbDimStyleTableRecord")(2, "Standard");
         t(70, "0")(340, h.standardStyle);
     }
-    if (!TkAddTableRecord(db, &dim)) {
-        TkFreeDataBuffer(dim.tags);
-        return false;
-    }
+    if (!TkAddTableRecord(db, &dim)) return false;
 
     // Spaces, with their BLOCK and ENDBLK handles kept in the records.
     for (bool model : {true, false}) {
@@ -544,7 +548,7 @@ void DestroyDatabase(TkDatabase* db) {
         if (!e.alive) continue;
         TkDataBuffer* buffers[3];
         TkEntityBody body{};
-        std::memcpy(&body, db->bodies.data() + e.bodyOffset, e.bodySize);
+        if (e.bodySize) std::memcpy(&body, db->bodies.data() + e.bodyOffset, e.bodySize);
         size_t n = EntityBuffers(&e.header, &body, buffers);
         for (size_t i = 0; i < n; ++i) db->Release(buffers[i]);
     }

@@ -641,7 +641,8 @@ enum TkFieldType : uint8_t {
     TK_FIELD_NAMEREF,    // a handle written as the name of a record of table aux (TK_TABLE_COUNT:
                          // a block record)
     TK_FIELD_BUFFER,     // a TkDataBuffer*; its layout is the kind's (see the bodies)
-    TK_FIELD_EXTRUSION,  // the header's extrusion (210), written when the header's flag is set
+    TK_FIELD_EXTRUSION,  // the header's extrusion (210; offset in TkEntityHeader), written when the
+                         // header's flag is set
     TK_FIELD_DASHES,     // double array, count at offset aux (int16); each dash 49 then 74 0
     TK_FIELD_BOOL16,     // int16 written as 0 or 1 (290 and like)
     TK_FIELD_MARKER,     // no value: the subclass marker (100) subclass, or subclassOf(body)
