@@ -568,7 +568,7 @@ void DestroyDatabase(TkDatabase* db) {
 } // namespace
 
 // --- public: databases -----------------------------------------------------------------------
-TkDatabase* TkNewDatabase(const void* templateValues, const void* presetHandles, int /*flags*/, int version) {
+TkDatabase* TkNewDatabase(const void* templateValues, const void* presetHandles, int flags, int version) {
     dwgdb::State& state = GetState();
     if (!state.initialised) {
         Fail(TK_ERR_NOT_INITIALISED);
@@ -591,7 +591,7 @@ TkDatabase* TkNewDatabase(const void* templateValues, const void* presetHandles,
     state.failNthAdd = 0;
     bool built = false;
     try {
-        built = BuildSkeleton(db);
+        built = (flags & TK_NEW_EMPTY) || BuildSkeleton(db);
     } catch (...) {
         state.failNthAdd = failNth;
         --state.counters.liveDatabases;
@@ -831,6 +831,8 @@ int TkAddBlockRecord(TkDatabase* db, TkBlockRecord* record) {
     db->blocks.push_back(std::move(slot));
     db->blockNames.emplace(std::move(key), index);
     db->Register(record->handle, Ref{RefKind::Block, 0, index});
+    if (TkIsNullHandle(db->modelSpace) && dwgdb::NamesEqual(record->name, "*Model_Space")) db->modelSpace = record->handle;
+    if (TkIsNullHandle(db->paperSpace) && dwgdb::NamesEqual(record->name, "*Paper_Space")) db->paperSpace = record->handle;
     if (!TkIsNullHandle(record->beginHandle)) db->Register(record->beginHandle, Ref{RefKind::SpaceMarker, 0, index});
     if (!TkIsNullHandle(record->endHandle)) db->Register(record->endHandle, Ref{RefKind::SpaceMarker, 1, index});
     return 1;
@@ -1080,6 +1082,27 @@ TkHandle TkTableHandle(TkDatabase* db, TkTable table) {
 
 TkHandle TkBlockTableHandle(TkDatabase* db) {
     return db ? db->blockTable : TkHandle{};
+}
+
+namespace {
+int SetTableObjectHandle(TkDatabase* db, TkHandle* slot, const TkHandle& handle, Ref ref) {
+    if (TkIsNullHandle(handle) || db->Find(handle)) return Fail(TK_ERR_BAD_ARGUMENT);
+    if (!TkIsNullHandle(*slot)) db->handles.Erase(TkHandleValue(*slot));
+    *slot = handle;
+    db->Claim(slot);
+    db->Register(handle, ref);
+    return 1;
+}
+} // namespace
+
+int TkSetTableHandle(TkDatabase* db, TkTable table, const TkHandle& handle) {
+    if (!TableUsable(db, table)) return 0;
+    return SetTableObjectHandle(db, &db->tableHandles[table], handle, Ref{RefKind::TableObject, table, 0});
+}
+
+int TkSetBlockTableHandle(TkDatabase* db, const TkHandle& handle) {
+    if (!Usable(db)) return 0;
+    return SetTableObjectHandle(db, &db->blockTable, handle, Ref{RefKind::BlockTableObject, 0, 0});
 }
 
 namespace {

@@ -635,3 +635,48 @@ TEST_F(Database, SubclassMarkersFollowThePolylineAndVertexFlags) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Database, AnEmptyDatabaseTakesAFilesOwnRecordsAndHandles) {
+    TkDatabase* file = TkNewDatabase(nullptr, nullptr, TK_NEW_EMPTY, 7);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(TkLayerCount(file), 0);
+    EXPECT_EQ(TkBlockRecordCount(file), 0);
+    EXPECT_EQ(TkObjectCount(file), 0);
+    TkHandle none{};
+    EXPECT_FALSE(TkSpaceBlockHandle(file, &none, 1));
+
+    ASSERT_TRUE(TkSetTableHandle(file, TK_TABLE_LAYER, TkMakeHandle(2)));
+    ASSERT_TRUE(TkSetBlockTableHandle(file, TkMakeHandle(1)));
+    EXPECT_FALSE(TkSetTableHandle(file, TK_TABLE_LTYPE, TkMakeHandle(2)));  // taken
+    EXPECT_FALSE(TkSetTableHandle(file, TK_TABLE_LTYPE, TkHandle{}));
+    TkTableRecord layer;
+    ASSERT_TRUE(TkLayerDefaults(file, &layer));
+    std::strcpy(layer.name, "0");
+    layer.handle = TkMakeHandle(0x10);
+    ASSERT_TRUE(TkAddLayer(file, &layer));
+    TkBlockRecord model;
+    TkBlockRecordDefaults(&model);
+    std::strcpy(model.name, "*MODEL_SPACE");
+    model.handle = TkMakeHandle(0x1F);
+    ASSERT_TRUE(TkAddBlockRecord(file, &model));
+    TkHandle space{};
+    ASSERT_TRUE(TkSpaceBlockHandle(file, &space, 1));
+    EXPECT_EQ(TkHandleValue(space), 0x1Fu);
+    EXPECT_EQ(TkHandleValue(TkTableHandle(file, TK_TABLE_LAYER)), 2u);
+    EXPECT_EQ(TkHandleValue(TkHandleSeed(file)), 0x20u);
+    // Entity defaults in the file's database take its layer "0"; a list of another database is refused.
+    TkEntityHeader h{};
+    h.kind = TK_LINE;
+    TkEntityBody b;
+    ASSERT_TRUE(TkEntityDefaults(file, &h, &b));
+    EXPECT_EQ(TkHandleValue(h.layer), 0x10u);
+    EXPECT_FALSE(TkAddEntity(db, model.entities, &h, &b));
+    EXPECT_EQ(TkLastError(), TK_ERR_BAD_ARGUMENT);
+    EXPECT_TRUE(TkAddEntity(file, model.entities, &h, &b));
+    EXPECT_EQ(TkCheck(file), 0u);
+    TkCloseDatabase(file);
+}
+
+} // namespace

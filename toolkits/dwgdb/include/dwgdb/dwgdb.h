@@ -117,6 +117,10 @@ DWGDB_API void TkFailNthAdd(long n);
 // "txt"), APPID "ACAD", VPORT "*ACTIVE", DIMSTYLE "Standard", the root dictionary with ACAD_GROUP,
 // ACAD_LAYOUT and ACAD_MLINESTYLE. templateValues and presetHandles must be null; version 7 is
 // R2000 (the only version). Null with the last error set on failure.
+// With flags TK_NEW_EMPTY the database holds nothing at all (no records, no table handles): the DXF
+// reader fills it with a file's own records and handles. A block record named "*Model_Space" or
+// "*Paper_Space" becomes that space when it is added.
+enum { TK_NEW_EMPTY = 1 };
 DWGDB_API TkDatabase* TkNewDatabase(const void* templateValues, const void* presetHandles, int flags,
                                     int version);
 // Frees the database and everything in it (its records' data buffers included).
@@ -569,6 +573,9 @@ DWGDB_API int TkNextTableRecord(TkDatabase* db, TkTable table, TkTableRecord* re
 // The handle of the table object itself; TkBlockTableHandle: that of the BLOCK_RECORD table.
 DWGDB_API TkHandle TkTableHandle(TkDatabase* db, TkTable table);
 DWGDB_API TkHandle TkBlockTableHandle(TkDatabase* db);
+// Sets them (the DXF reader: the file's own); a null or taken handle gives TK_ERR_BAD_ARGUMENT.
+DWGDB_API int TkSetTableHandle(TkDatabase* db, TkTable table, const TkHandle& handle);
+DWGDB_API int TkSetBlockTableHandle(TkDatabase* db, const TkHandle& handle);
 // Is the name one a table may hold (not empty, none of < > / \ " : ; ? * | = `, no control bytes,
 // no leading or trailing space)? Block and VPORT names may also begin with one '*'.
 DWGDB_API int TkIsValidName(const char* name);
