@@ -271,7 +271,7 @@ size_t TkCheck(TkDatabase* db, TkCheckFinding* findings, size_t capacity) {
         Sequence sequence(f);
         for (uint32_t i = block.list->head; i != kNone; i = db->entities[i].next) {
             const dwgdb::StoredEntity& e = db->entities[i];
-            if (e.bodySize) std::memcpy(&body, db->bodies.data() + e.bodyOffset, e.bodySize);
+            if (e.bodySize) std::memcpy(&body, db->bodies.At(e.bodyOffset), e.bodySize);
             const TkSchema* schema = TkEntitySchema(e.header.kind);
             if (schema && schema->bodySize > e.bodySize)
                 std::memset(reinterpret_cast<uint8_t*>(&body) + e.bodySize, 0, schema->bodySize - e.bodySize);
