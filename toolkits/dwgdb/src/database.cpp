@@ -25,11 +25,13 @@ using dwgdb::TableSlot;
 namespace dwgdb {
 
 namespace {
+// Handles are mostly handed out in sequence: keep neighbours in neighbouring slots, and fold the
+// high bits in so that handles spaced by a power of two still spread.
 uint64_t Mix(uint64_t key) {
-    key ^= key >> 33;
-    key *= 0xff51afd7ed558ccdULL;
-    key ^= key >> 33;
-    return key;
+    return key ^ (key >> 16) ^ (key >> 32);
+}
+bool Erased(const HandleIndex::Slot& s) {
+    return s.key == 0 && s.ref.kind == RefKind::Erased;
 }
 } // namespace
 
@@ -38,8 +40,8 @@ const Ref* HandleIndex::Find(uint64_t key) const {
     size_t mask = slots_.size() - 1;
     for (size_t i = Mix(key) & mask;; i = (i + 1) & mask) {
         const Slot& s = slots_[i];
-        if (s.key == 0 && !s.tombstone) return nullptr;
         if (s.key == key) return &s.ref;
+        if (s.key == 0 && !Erased(s)) return nullptr;
     }
 }
 
@@ -51,7 +53,7 @@ bool HandleIndex::Insert(uint64_t key, Ref ref) {
         Slot& s = slots_[i];
         if (s.key == key) return false;
         if (s.key == 0) {
-            if (s.tombstone) {
+            if (Erased(s)) {
                 if (target == SIZE_MAX) target = i;
                 continue;
             }
@@ -62,7 +64,7 @@ bool HandleIndex::Insert(uint64_t key, Ref ref) {
             break;
         }
     }
-    slots_[target] = Slot{key, ref, false};
+    slots_[target] = Slot{key, ref};
     ++count_;
     return true;
 }
@@ -72,26 +74,21 @@ void HandleIndex::Erase(uint64_t key) {
     size_t mask = slots_.size() - 1;
     for (size_t i = Mix(key) & mask;; i = (i + 1) & mask) {
         Slot& s = slots_[i];
-        if (s.key == 0 && !s.tombstone) return;
         if (s.key == key) {
-            s.key = 0;
-            s.tombstone = true;
+            s = Slot{0, Ref{RefKind::Erased, 0, 0}};
             --count_;
             return;
         }
+        if (s.key == 0 && !Erased(s)) return;
     }
 }
 
 void HandleIndex::Grow() {
     std::vector<Slot> old = std::move(slots_);
     size_t size = old.empty() ? 64 : old.size();
+    // Double when live keys fill half the table; else only the erased slots are dropped.
     while ((count_ + 1) * 2 >= size) size *= 2;
-    if (size == old.size() && used_ > count_) {
-        // Only tombstones to drop: rebuild at the same size.
-    } else if (size == old.size()) {
-        size *= 2;
-    }
-    slots_.assign(size, Slot{0, Ref{}, false});
+    slots_.assign(size, Slot{0, Ref{RefKind::Entity, 0, 0}});
     count_ = 0;
     used_ = 0;
     size_t mask = size - 1;
@@ -264,7 +261,7 @@ void DestroyEntity(TkDatabase* db, uint32_t index) {
     if (ref && ref->kind == RefKind::Entity && ref->index == index) db->handles.Erase(TkHandleValue(e.header.handle));
     TkDataBuffer* buffers[3];
     TkEntityBody body{};
-    std::memcpy(&body, db->bodies.data() + e.bodyOffset, e.bodySize);
+    if (e.bodySize) std::memcpy(&body, db->bodies.At(e.bodyOffset), e.bodySize);
     size_t n = EntityBuffers(&e.header, &body, buffers);
     for (size_t i = 0; i < n; ++i) db->Release(buffers[i]);
     e.alive = false;
@@ -273,7 +270,7 @@ void DestroyEntity(TkDatabase* db, uint32_t index) {
 void ReadBody(const TkDatabase* db, const StoredEntity& e, TkEntityBody* body) {
     const TkSchema* schema = SchemaOf(e.header.kind);
     size_t full = schema ? schema->bodySize : e.bodySize;
-    std::memcpy(body, db->bodies.data() + e.bodyOffset, e.bodySize);
+    if (e.bodySize) std::memcpy(body, db->bodies.At(e.bodyOffset), e.bodySize);
     if (full > e.bodySize) std::memset(reinterpret_cast<uint8_t*>(body) + e.bodySize, 0, full - e.bodySize);
 }
 
@@ -281,19 +278,15 @@ void ReadBody(const TkDatabase* db, const StoredEntity& e, TkEntityBody* body) {
 void StoreBody(TkDatabase* db, int kind, const TkEntityBody* body, uint64_t* offset, uint32_t* size) {
     const TkSchema* schema = SchemaOf(kind);
     size_t n = schema ? dwgdb::StoredBodySize(*schema, body) : 0;
-    *offset = db->bodies.size();
     *size = static_cast<uint32_t>(n);
-    if (n) {
-        const auto* bytes = reinterpret_cast<const uint8_t*>(body);
-        db->bodies.insert(db->bodies.end(), bytes, bytes + n);
-    }
+    *offset = n ? db->bodies.Append(body, n) : 0;
 }
 
-StoredEntity* EntityAt(TkDatabase* db, const TkHandle& handle) {
+// The index of the live entity with the handle, or kNone.
+uint32_t EntityAt(TkDatabase* db, const TkHandle& handle) {
     const dwgdb::Ref* ref = db->Find(handle);
-    if (!ref || ref->kind != RefKind::Entity) return nullptr;
-    StoredEntity& e = db->entities[ref->index];
-    return e.alive ? &e : nullptr;
+    if (!ref || ref->kind != RefKind::Entity) return kNone;
+    return db->entities[ref->index].alive ? ref->index : kNone;
 }
 
 bool ListUsable(TkDatabase* db, TkEntityList* list) {
@@ -371,6 +364,14 @@ private:
     TkDataWriter* writer_;
 };
 
+// Frees a buffer no record took, also when a hook raises on the way.
+struct UnownedBuffer {
+    TkDataBuffer* buffer;
+    ~UnownedBuffer() {
+        if (buffer && !buffer->owner) TkFreeDataBuffer(buffer);
+    }
+};
+
 TkHandle AddSkeletonObject(TkDatabase* db, const TkHandle& handle, const char* name,
                            void (*fill)(TagList&, const void*), const void* context) {
     TkObject object{};
@@ -378,14 +379,12 @@ TkHandle AddSkeletonObject(TkDatabase* db, const TkHandle& handle, const char* n
     std::strncpy(object.dxfName, name, sizeof object.dxfName - 1);
     object.tags = TkNewDataBuffer(256);
     if (!object.tags) return TkHandle{};
+    UnownedBuffer guard{object.tags};
     {
         TagList tags(object.tags);
         fill(tags, context);
     }
-    if (!TkAddObject(db, &object)) {
-        TkFreeDataBuffer(object.tags);
-        return TkHandle{};
-    }
+    if (!TkAddObject(db, &object)) return TkHandle{};
     return object.handle;
 }
 
@@ -455,15 +454,13 @@ bool BuildSkeleton(TkDatabase* db) {
     std::strcpy(dim.name, "Standard");
     dim.tags = TkNewDataBuffer(256);
     if (!dim.tags) return false;
+    UnownedBuffer guard{dim.tags};
     {
         TagList t(dim.tags);
         t(330, h.dimstyleTable)(100, "AcDbSymbolTableRecord")(100, "AcDbDimStyleTableRecord")(2, "Standard");
         t(70, "0")(340, h.standardStyle);
     }
-    if (!TkAddTableRecord(db, &dim)) {
-        TkFreeDataBuffer(dim.tags);
-        return false;
-    }
+    if (!TkAddTableRecord(db, &dim)) return false;
 
     // Spaces, with their BLOCK and ENDBLK handles kept in the records.
     for (bool model : {true, false}) {
@@ -540,11 +537,12 @@ bool BuildSkeleton(TkDatabase* db) {
 }
 
 void DestroyDatabase(TkDatabase* db) {
-    for (StoredEntity& e : db->entities) {
+    for (size_t i = 0; i < db->entities.size(); ++i) {
+        StoredEntity& e = db->entities[i];
         if (!e.alive) continue;
         TkDataBuffer* buffers[3];
         TkEntityBody body{};
-        std::memcpy(&body, db->bodies.data() + e.bodyOffset, e.bodySize);
+        if (e.bodySize) std::memcpy(&body, db->bodies.At(e.bodyOffset), e.bodySize);
         size_t n = EntityBuffers(&e.header, &body, buffers);
         for (size_t i = 0; i < n; ++i) db->Release(buffers[i]);
     }
@@ -564,7 +562,7 @@ void DestroyDatabase(TkDatabase* db) {
 } // namespace
 
 // --- public: databases -----------------------------------------------------------------------
-TkDatabase* TkNewDatabase(const void* templateValues, const void* presetHandles, int /*flags*/, int version) {
+TkDatabase* TkNewDatabase(const void* templateValues, const void* presetHandles, int flags, int version) {
     dwgdb::State& state = GetState();
     if (!state.initialised) {
         Fail(TK_ERR_NOT_INITIALISED);
@@ -587,7 +585,7 @@ TkDatabase* TkNewDatabase(const void* templateValues, const void* presetHandles,
     state.failNthAdd = 0;
     bool built = false;
     try {
-        built = BuildSkeleton(db);
+        built = (flags & TK_NEW_EMPTY) || BuildSkeleton(db);
     } catch (...) {
         state.failNthAdd = failNth;
         --state.counters.liveDatabases;
@@ -697,36 +695,36 @@ int TkAddEntity(TkDatabase* db, TkEntityList* list, TkEntityHeader* header, cons
 int TkInsertEntityAfter(TkDatabase* db, const TkHandle& after, TkEntityHeader* header, const TkEntityBody* body) {
     if (!Usable(db)) return 0;
     if (!header) return Fail(TK_ERR_BAD_ARGUMENT);
-    StoredEntity* e = EntityAt(db, after);
-    if (!e) return Fail(TK_ERR_HANDLE_NOT_FOUND);
-    auto index = static_cast<uint32_t>(e - db->entities.data());
-    return InsertEntity(db, ListOf(db, *e), index, header, body);
+    uint32_t index = EntityAt(db, after);
+    if (index == kNone) return Fail(TK_ERR_HANDLE_NOT_FOUND);
+    return InsertEntity(db, ListOf(db, db->entities[index]), index, header, body);
 }
 
 int TkDeleteEntity(TkDatabase* db, TkEntityList* list, const TkHandle& handle) {
     if (!Usable(db)) return 0;
-    StoredEntity* e = EntityAt(db, handle);
-    if (!e) return Fail(TK_ERR_HANDLE_NOT_FOUND);
-    if (list && ListOf(db, *e) != list) return Fail(TK_ERR_BAD_ARGUMENT);
-    DestroyEntity(db, static_cast<uint32_t>(e - db->entities.data()));
+    uint32_t index = EntityAt(db, handle);
+    if (index == kNone) return Fail(TK_ERR_HANDLE_NOT_FOUND);
+    if (list && ListOf(db, db->entities[index]) != list) return Fail(TK_ERR_BAD_ARGUMENT);
+    DestroyEntity(db, index);
     return 1;
 }
 
 int TkGetEntity(TkDatabase* db, const TkHandle& handle, TkEntityHeader* header, TkEntityBody* body) {
     if (!Usable(db)) return 0;
     if (!header || !body) return Fail(TK_ERR_BAD_ARGUMENT);
-    StoredEntity* e = EntityAt(db, handle);
-    if (!e) return Fail(TK_ERR_HANDLE_NOT_FOUND);
-    *header = e->header;
-    ReadBody(db, *e, body);
+    uint32_t index = EntityAt(db, handle);
+    if (index == kNone) return Fail(TK_ERR_HANDLE_NOT_FOUND);
+    *header = db->entities[index].header;
+    ReadBody(db, db->entities[index], body);
     return 1;
 }
 
 int TkReplaceEntity(TkDatabase* db, const TkEntityHeader* header, const TkEntityBody* body) {
     if (!Usable(db)) return 0;
     if (!header) return Fail(TK_ERR_BAD_ARGUMENT);
-    StoredEntity* e = EntityAt(db, header->handle);
-    if (!e) return Fail(TK_ERR_HANDLE_NOT_FOUND);
+    uint32_t index = EntityAt(db, header->handle);
+    if (index == kNone) return Fail(TK_ERR_HANDLE_NOT_FOUND);
+    StoredEntity* e = &db->entities[index];
     if (e->header.kind != header->kind) return Fail(TK_ERR_BAD_ARGUMENT);
     const TkSchema* schema = SchemaOf(header->kind);
     if (schema->bodySize && !body) return Fail(TK_ERR_BAD_ARGUMENT);
@@ -750,18 +748,12 @@ int TkReplaceEntity(TkDatabase* db, const TkEntityHeader* header, const TkEntity
         for (size_t i = 0; i < na; ++i) kept = kept || after[i] == before[j];
         if (!kept) db->Release(before[j]);
     }
-    auto index = static_cast<size_t>(e - db->entities.data());
     size_t n = schema->bodySize ? dwgdb::StoredBodySize(*schema, body) : 0;
     if (n <= e->bodySize) {
-        if (n) std::memcpy(db->bodies.data() + e->bodyOffset, body, n);
+        if (n) std::memcpy(db->bodies.At(e->bodyOffset), body, n);
         e->bodySize = static_cast<uint32_t>(n);
     } else {
-        uint64_t offset;
-        uint32_t size;
-        StoreBody(db, header->kind, body, &offset, &size);
-        e = &db->entities[index];
-        e->bodyOffset = offset;
-        e->bodySize = size;
+        StoreBody(db, header->kind, body, &e->bodyOffset, &e->bodySize);
     }
     e->header = *header;
     return 1;
@@ -827,6 +819,8 @@ int TkAddBlockRecord(TkDatabase* db, TkBlockRecord* record) {
     db->blocks.push_back(std::move(slot));
     db->blockNames.emplace(std::move(key), index);
     db->Register(record->handle, Ref{RefKind::Block, 0, index});
+    if (TkIsNullHandle(db->modelSpace) && dwgdb::NamesEqual(record->name, "*Model_Space")) db->modelSpace = record->handle;
+    if (TkIsNullHandle(db->paperSpace) && dwgdb::NamesEqual(record->name, "*Paper_Space")) db->paperSpace = record->handle;
     if (!TkIsNullHandle(record->beginHandle)) db->Register(record->beginHandle, Ref{RefKind::SpaceMarker, 0, index});
     if (!TkIsNullHandle(record->endHandle)) db->Register(record->endHandle, Ref{RefKind::SpaceMarker, 1, index});
     return 1;
@@ -901,7 +895,7 @@ int TkAddExternalBlock(TkDatabase* db, const char* path, const char* name, int f
     TkEntityBody body;
     header.kind = TK_BLOCK;
     TkEntityDefaults(db, &header, &body);
-    std::strncpy(body.block.name, record.name, TK_MAX_NAME - 1);
+    std::memcpy(body.block.name, record.name, sizeof record.name);
     body.block.flags = record.flags;
     if (!TkAddEntity(db, record.entities, &header, &body)) {
         TkDeleteBlockRecord(db, record.handle);
@@ -1076,6 +1070,27 @@ TkHandle TkTableHandle(TkDatabase* db, TkTable table) {
 
 TkHandle TkBlockTableHandle(TkDatabase* db) {
     return db ? db->blockTable : TkHandle{};
+}
+
+namespace {
+int SetTableObjectHandle(TkDatabase* db, TkHandle* slot, const TkHandle& handle, Ref ref) {
+    if (TkIsNullHandle(handle) || db->Find(handle)) return Fail(TK_ERR_BAD_ARGUMENT);
+    if (!TkIsNullHandle(*slot)) db->handles.Erase(TkHandleValue(*slot));
+    *slot = handle;
+    db->Claim(slot);
+    db->Register(handle, ref);
+    return 1;
+}
+} // namespace
+
+int TkSetTableHandle(TkDatabase* db, TkTable table, const TkHandle& handle) {
+    if (!TableUsable(db, table)) return 0;
+    return SetTableObjectHandle(db, &db->tableHandles[table], handle, Ref{RefKind::TableObject, table, 0});
+}
+
+int TkSetBlockTableHandle(TkDatabase* db, const TkHandle& handle) {
+    if (!Usable(db)) return 0;
+    return SetTableObjectHandle(db, &db->blockTable, handle, Ref{RefKind::BlockTableObject, 0, 0});
 }
 
 namespace {

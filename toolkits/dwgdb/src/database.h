@@ -5,6 +5,7 @@
 
 #include "dwgdb/dwgdb.h"
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -14,7 +15,7 @@ namespace dwgdb {
 
 constexpr uint32_t kNone = UINT32_MAX;
 
-enum class RefKind : uint8_t { Entity, Block, Table, Object, TableObject, BlockTableObject, SpaceMarker };
+enum class RefKind : uint8_t { Entity, Block, Table, Object, TableObject, BlockTableObject, SpaceMarker, Erased };
 
 struct Ref {
     RefKind kind;
@@ -25,6 +26,10 @@ struct Ref {
 // Handle value -> record; 0 is never a key.
 class HandleIndex {
 public:
+    struct Slot {
+        uint64_t key;  // 0: empty, or erased when ref.kind is Erased
+        Ref ref;
+    };
     const Ref* Find(uint64_t key) const;
     // False when the key is already present (the first record keeps it).
     bool Insert(uint64_t key, Ref ref);
@@ -32,15 +37,50 @@ public:
     size_t Size() const { return count_; }
 
 private:
-    struct Slot {
-        uint64_t key;  // 0 empty
-        Ref ref;
-        bool tombstone;
-    };
     void Grow();
     std::vector<Slot> slots_;
     size_t count_ = 0;
-    size_t used_ = 0;  // live and tombstones
+    size_t used_ = 0;  // live and erased
+};
+
+// A vector kept in fixed chunks: growing never moves or copies an element.
+template <typename T>
+class ChunkedVector {
+public:
+    static constexpr size_t kChunk = 4096;
+    T& operator[](size_t i) { return chunks_[i / kChunk][i % kChunk]; }
+    const T& operator[](size_t i) const { return chunks_[i / kChunk][i % kChunk]; }
+    size_t size() const { return size_; }
+    void push_back(const T& value) {
+        if (size_ == chunks_.size() * kChunk) chunks_.emplace_back(new T[kChunk]);
+        (*this)[size_++] = value;
+    }
+
+private:
+    std::vector<std::unique_ptr<T[]>> chunks_;
+    size_t size_ = 0;
+};
+
+// The bodies of the entities, back to back in 1 MB chunks; a body never straddles two.
+class BodyArena {
+public:
+    static constexpr size_t kChunk = size_t{1} << 20;
+    uint64_t Append(const void* bytes, size_t n) {
+        if (chunks_.empty() || used_ + n > kChunk) {
+            chunks_.emplace_back(new uint8_t[kChunk]);
+            used_ = 0;
+        }
+        uint64_t offset = (chunks_.size() - 1) * kChunk + used_;
+        std::memcpy(chunks_.back().get() + used_, bytes, n);
+        used_ += n;
+        return offset;
+    }
+    uint8_t* At(uint64_t offset) { return chunks_[offset / kChunk].get() + offset % kChunk; }
+    const uint8_t* At(uint64_t offset) const { return chunks_[offset / kChunk].get() + offset % kChunk; }
+
+private:
+    std::vector<std::unique_ptr<uint8_t[]>> chunks_;
+    size_t used_ = 0;
 };
 
 struct StoredEntity {
@@ -95,8 +135,8 @@ struct TkDatabase {
     int codePage = 0;
     TkDataBuffer* headerTags = nullptr;
 
-    std::vector<dwgdb::StoredEntity> entities;
-    std::vector<uint8_t> bodies;
+    dwgdb::ChunkedVector<dwgdb::StoredEntity> entities;
+    dwgdb::BodyArena bodies;
 
     std::vector<dwgdb::BlockSlot> blocks;
     std::unordered_map<std::string, uint32_t> blockNames;

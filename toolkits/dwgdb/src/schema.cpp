@@ -185,8 +185,9 @@ const char* VertexFirstSubclass(const void* body) {
 const char* VertexSecondSubclass(const void* body) {
     const auto* v = static_cast<const TkVertexBody*>(body);
     if (IsFaceRecord(v)) return nullptr;
+    if ((v->flags & 192) == 192) return "AcDbPolyFaceMeshVertex";
+    if (v->flags & 64) return "AcDbPolygonMeshVertex";
     if (v->flags & 32) return "AcDb3dPolylineVertex";
-    if (v->flags & 64) return "AcDbPolyFaceMeshVertex";
     return "AcDb2dVertex";
 }
 const TkField kVertex[] = {
@@ -435,7 +436,6 @@ void ApplyDefaults(const TkSchema& schema, void* body) {
         case TK_FIELD_ANGLE:
         case TK_FIELD_POINT2:
         case TK_FIELD_POINT3:
-        case TK_FIELD_EXTRUSION:
             for (int c = 0; c < ComponentCount(f.type); ++c) {
                 double v = f.defaults[c];
                 std::memcpy(at + c * sizeof(double), &v, sizeof v);
@@ -447,7 +447,8 @@ void ApplyDefaults(const TkSchema& schema, void* body) {
             if (f.defaultText) std::strncpy(text, f.defaultText, f.aux - 1u);
             break;
         }
-        default: break;  // handles, name references and buffers start null (the body was zeroed)
+        default: break;  // handles, name references and buffers start null (the body was zeroed);
+                         // the extrusion is the header's
         }
     }
 }

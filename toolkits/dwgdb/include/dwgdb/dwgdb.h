@@ -117,6 +117,10 @@ DWGDB_API void TkFailNthAdd(long n);
 // "txt"), APPID "ACAD", VPORT "*ACTIVE", DIMSTYLE "Standard", the root dictionary with ACAD_GROUP,
 // ACAD_LAYOUT and ACAD_MLINESTYLE. templateValues and presetHandles must be null; version 7 is
 // R2000 (the only version). Null with the last error set on failure.
+// With flags TK_NEW_EMPTY the database holds nothing at all (no records, no table handles): the DXF
+// reader fills it with a file's own records and handles. A block record named "*Model_Space" or
+// "*Paper_Space" becomes that space when it is added.
+enum { TK_NEW_EMPTY = 1 };
 DWGDB_API TkDatabase* TkNewDatabase(const void* templateValues, const void* presetHandles, int flags,
                                     int version);
 // Frees the database and everything in it (its records' data buffers included).
@@ -569,6 +573,9 @@ DWGDB_API int TkNextTableRecord(TkDatabase* db, TkTable table, TkTableRecord* re
 // The handle of the table object itself; TkBlockTableHandle: that of the BLOCK_RECORD table.
 DWGDB_API TkHandle TkTableHandle(TkDatabase* db, TkTable table);
 DWGDB_API TkHandle TkBlockTableHandle(TkDatabase* db);
+// Sets them (the DXF reader: the file's own); a null or taken handle gives TK_ERR_BAD_ARGUMENT.
+DWGDB_API int TkSetTableHandle(TkDatabase* db, TkTable table, const TkHandle& handle);
+DWGDB_API int TkSetBlockTableHandle(TkDatabase* db, const TkHandle& handle);
 // Is the name one a table may hold (not empty, none of < > / \ " : ; ? * | = `, no control bytes,
 // no leading or trailing space)? Block and VPORT names may also begin with one '*'.
 DWGDB_API int TkIsValidName(const char* name);
@@ -641,7 +648,8 @@ enum TkFieldType : uint8_t {
     TK_FIELD_NAMEREF,    // a handle written as the name of a record of table aux (TK_TABLE_COUNT:
                          // a block record)
     TK_FIELD_BUFFER,     // a TkDataBuffer*; its layout is the kind's (see the bodies)
-    TK_FIELD_EXTRUSION,  // the header's extrusion (210), written when the header's flag is set
+    TK_FIELD_EXTRUSION,  // the header's extrusion (210; offset in TkEntityHeader), written when the
+                         // header's flag is set
     TK_FIELD_DASHES,     // double array, count at offset aux (int16); each dash 49 then 74 0
     TK_FIELD_BOOL16,     // int16 written as 0 or 1 (290 and like)
     TK_FIELD_MARKER,     // no value: the subclass marker (100) subclass, or subclassOf(body)
