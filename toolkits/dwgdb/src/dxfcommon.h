@@ -27,6 +27,17 @@ int EntityDefaults(TkDatabase* db, TkEntityHeader* header, TkEntityBody* body);
 // 159 - c, every other byte is flipped with 0x5F. On printable text it is its own inverse.
 void CodeSatText(std::string_view in, std::string& out);
 
+// A buffer read whose end comes whatever happens on the way (a hook may raise).
+struct ReaderGuard {
+    TkDataReader* reader;
+    explicit ReaderGuard(const TkDataBuffer* buffer) : reader(buffer ? TkOpenDataBufferForReading(buffer) : nullptr) {}
+    ~ReaderGuard() {
+        if (reader) TkCloseDataBuffer(reader);
+    }
+    ReaderGuard(const ReaderGuard&) = delete;
+    ReaderGuard& operator=(const ReaderGuard&) = delete;
+};
+
 // Handle to handle, open addressing (no allocation per entry).
 class HandleMap {
 public:

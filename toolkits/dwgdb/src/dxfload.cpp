@@ -1077,15 +1077,13 @@ void Loader::EntitiesSection() {
 
 // A copy of a tag list (the database frees the original when its object goes).
 TkDataBuffer* CopyTags(const TkDataBuffer* from, BufferHold& to) {
-    TkDataReader* r = TkOpenDataBufferForReading(from);
-    if (!r) Raise(LastErrorOr(TK_ERR_NO_MEMORY));
+    ReaderGuard r(from);
+    if (!r.reader) Raise(LastErrorOr(TK_ERR_NO_MEMORY));
     int code;
     const char* value;
     size_t length;
-    bool ok = true;
-    while (ok && TkReadTag(r, &code, &value, &length)) ok = TkWriteTag(to.Open(), code, value, length);
-    TkCloseDataBuffer(r);
-    if (!ok) Raise(LastErrorOr(TK_ERR_NO_MEMORY));
+    while (TkReadTag(r.reader, &code, &value, &length))
+        if (!TkWriteTag(to.Open(), code, value, length)) Raise(LastErrorOr(TK_ERR_NO_MEMORY));
     to.Open();
     return to.Finish();
 }
@@ -1110,18 +1108,17 @@ void Loader::ObjectsSection() {
         Kept k{object, std::make_unique<BufferHold>()};
         if (object.tags) k.object.tags = CopyTags(object.tags, *k.tags);
         if (TkHandleValue(object.handle) == root && object.tags) {
-            TkDataReader* r = TkOpenDataBufferForReading(object.tags);
+            ReaderGuard r(object.tags);
             int code;
             const char* value;
             size_t length;
             std::string entry;
-            while (r && TkReadTag(r, &code, &value, &length)) {
+            while (r.reader && TkReadTag(r.reader, &code, &value, &length)) {
                 uint64_t h = 0;
                 if (code == 3) entry.assign(value, length);
                 else if ((code == 350 || code == 360) && ParseHandle(std::string_view(value, length), h))
                     rootEntries.emplace_back(entry, h);
             }
-            if (r) TkCloseDataBuffer(r);
         }
         skeleton.push_back(std::move(k));
     }

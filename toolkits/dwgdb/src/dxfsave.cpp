@@ -24,17 +24,6 @@ constexpr const char* kTableOrder[] = {"VPORT", "LTYPE", "LAYER", "STYLE", "VIEW
 constexpr TkTable kTables[] = {TK_TABLE_VPORT, TK_TABLE_LTYPE, TK_TABLE_LAYER,  TK_TABLE_STYLE,
                                TK_TABLE_VIEW,  TK_TABLE_UCS,   TK_TABLE_APPID, TK_TABLE_DIMSTYLE};
 
-// Ends a buffer access whatever happens on the way.
-struct ReaderGuard {
-    TkDataReader* reader;
-    explicit ReaderGuard(const TkDataBuffer* buffer) : reader(buffer ? TkOpenDataBufferForReading(buffer) : nullptr) {}
-    ~ReaderGuard() {
-        if (reader) TkCloseDataBuffer(reader);
-    }
-    ReaderGuard(const ReaderGuard&) = delete;
-    ReaderGuard& operator=(const ReaderGuard&) = delete;
-};
-
 class Saver {
 public:
     Saver(TkDatabase* db, const TkHooks& hooks) : db_(db), w_(hooks), body_(std::make_unique<TkEntityBody>()) {}
