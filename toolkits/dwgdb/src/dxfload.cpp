@@ -361,7 +361,7 @@ void Loader::Header() {
     BufferHold tags;
     Group g;
     std::string text;
-    bool skipping = false; // inside a variable the database keeps itself
+    bool skipping = true; // before the first variable, or inside one the database keeps itself
     while (Next(g)) {
         if (g.code == 0) {
             if (g.value != "ENDSEC") Raise(TK_ERR_DXF_SYNTAX, g.line);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <memory>
@@ -228,6 +229,31 @@ TEST_P(DxfLoadSave, ARaisingHookLeavesNoDatabaseAndNoMemory) {
         EXPECT_EQ(TkGetCounters().liveDatabases, live) << n;
         EXPECT_EQ(dxftest::Control().liveAllocations, allocations) << n;
     }
+}
+
+// Inputs the fuzzer found: each loads (or fails with a toolkit error), and what it saves reloads to
+// the same records.
+TEST_P(DxfLoadSave, FoundInputsSaveAndReloadToTheSameRecords) {
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(GX_TEST_DATA_DIR)) {
+        if (entry.path().filename().string().rfind("dxf_", 0) != 0) continue;
+        ++files;
+        const std::string path = entry.path().string();
+        Db db(TkLoadFile(path.c_str(), 1, 0));
+        if (!db) {
+            EXPECT_NE(TkLastError(), TK_OK) << path;
+            continue;
+        }
+        std::string first = dxftest::SaveBytes(db.get(), "mem:found1.dxf");
+        if (first.empty()) {
+            EXPECT_EQ(TkLastError(), TK_ERR_INCONSISTENT) << path;
+            continue;
+        }
+        Db again(TkLoadFile("mem:found1.dxf", 1, 0));
+        ASSERT_TRUE(again) << path << " " << TkLastError() << " line " << TkErrorLine();
+        EXPECT_EQ(dxftest::SaveBytes(again.get(), "mem:found2.dxf"), first) << path;
+    }
+    EXPECT_GT(files, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, DxfLoadSave, ::testing::Values(true, false),
