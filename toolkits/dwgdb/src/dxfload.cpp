@@ -482,7 +482,7 @@ void Loader::TableRecord(std::string_view tableName, std::string_view recordName
     const bool hasSchema = schema && schema->fieldCount;
     auto record = std::make_unique<TkTableRecord>();
     TkTableRecordDefaults(db_, t, record.get());
-    if (!hasSchema || t == TK_TABLE_APPID) record->tags = nullptr;
+    if (!hasSchema) record->tags = nullptr;
     BufferHold tags, xdata;
     uint64_t handle = 0;
     bool owner = false;
@@ -546,43 +546,32 @@ void Loader::TableRecord(std::string_view tableName, std::string_view recordName
             SetField(*f, record.get(), g);
             continue;
         }
-        if (g.code == 74 && t == TK_TABLE_LTYPE) continue; // dash element types
-        if (t == TK_TABLE_APPID) {
-            Text(g, text_, false);
-            if (!TkWriteTag(tags.Open(), g.code, text_.data(), text_.size())) Raise(TkLastError());
-        }
+        // Other groups of a table with a schema are not kept (the database does not own an APPID's
+        // extra tags).
     }
     tags.Finish();
     if (t == TK_TABLE_LTYPE) record->lineType.dashCount = static_cast<int16_t>(dashes);
     if (!record->name[0]) return;
     Xdata(xdataAt, groups_.size(), xdata);
     TkHandle existing{};
-    if (TkFindTableRecord(db_, t, record->name, &existing)) {
+    const bool keepsTags = !hasSchema;
+    if (keepsTags) record->tags = tags.Finish();
+    record->xdata = xdata.Finish();
+    const bool exists = TkFindTableRecord(db_, t, record->name, &existing);
+    if (exists) {
         // A record the new database has (or a name given twice): the file's values replace it.
         Prefer(handle, TkHandleValue(existing));
         record->handle = existing;
-        TkTableRecord old{};
-        TkGetTableRecord(db_, existing, &old);
-        if (!hasSchema || t == TK_TABLE_APPID) record->tags = tags.buffer ? tags.Take() : nullptr;
-        record->xdata = xdata.buffer ? xdata.Take() : nullptr;
-        if (!TkReplaceTableRecord(db_, record.get())) {
-            if (TkLastError() == TK_ERR_NO_MEMORY) Raise(TK_ERR_NO_MEMORY);
-        }
-        names_[t].emplace(Upper(record->name), TkHandleValue(existing));
-        return;
+    } else {
+        record->handle = TkMakeHandle(Map(handle));
     }
-    record->handle = TkMakeHandle(Map(handle));
-    if (!hasSchema || t == TK_TABLE_APPID) record->tags = tags.buffer ? tags.Take() : nullptr;
-    record->xdata = xdata.buffer ? xdata.Take() : nullptr;
-    TkDataBuffer* ownedTags = (!hasSchema || t == TK_TABLE_APPID) ? record->tags : nullptr;
-    TkDataBuffer* ownedXdata = record->xdata;
-    if (!TkAddTableRecord(db_, record.get())) {
-        int16_t e = TkLastError();
-        if (ownedTags) TkFreeDataBuffer(ownedTags);
-        if (ownedXdata) TkFreeDataBuffer(ownedXdata);
-        if (e == TK_ERR_NO_MEMORY) Raise(e);
+    if (!(exists ? TkReplaceTableRecord(db_, record.get()) : TkAddTableRecord(db_, record.get()))) {
+        // The buffers stay with their holds and go with them.
+        if (TkLastError() == TK_ERR_NO_MEMORY) Raise(TK_ERR_NO_MEMORY);
         return; // a name the database refuses: the record is left out
     }
+    tags.buffer = nullptr;
+    xdata.buffer = nullptr;
     names_[t].emplace(Upper(record->name), TkHandleValue(record->handle));
 }
 
