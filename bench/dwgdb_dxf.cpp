@@ -25,6 +25,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -104,10 +105,13 @@ TkDatabase* Build(int64_t n) {
     return db;
 }
 
-std::string Folder() {
+const std::string& Folder() {
     static const std::string dir = [] {
         std::string tmpl = (std::filesystem::temp_directory_path() / "bench_dwgdb_XXXXXX").string();
         if (!mkdtemp(tmpl.data())) std::abort();
+        // Removed at exit (through a copy that outlives the static strings).
+        static const std::string* made = new std::string(tmpl);
+        std::atexit([] { std::filesystem::remove_all(*made); });
         return tmpl;
     }();
     return dir;

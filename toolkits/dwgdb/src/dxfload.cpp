@@ -84,9 +84,10 @@ struct BufferHold {
     BufferHold(const BufferHold&) = delete;
     BufferHold& operator=(const BufferHold&) = delete;
     ~BufferHold() { Reset(); }
-    TkDataWriter* Open() {
+    // Starts the buffer with blocks of the given size (the data's size when it is known).
+    TkDataWriter* Open(size_t blockSize = 256) {
         if (!buffer) {
-            buffer = TkNewDataBuffer(4096);
+            buffer = TkNewDataBuffer(blockSize < 64 ? 64 : blockSize);
             if (!buffer) Raise(LastErrorOr(TK_ERR_NO_MEMORY));
             writer = TkOpenDataBuffer(buffer, 0);
             if (!writer) Raise(LastErrorOr(TK_ERR_NO_MEMORY));
@@ -161,6 +162,7 @@ private:
     uint64_t LayerHandle(std::string_view name);
     uint64_t NamedRecord(int table, std::string_view name, const char* fallback);
     uint64_t BlockHandle(std::string_view name, bool create);
+    uint64_t FindOrMakeBlock(std::string_view name, bool create);
     uint64_t AppIdHandle(std::string_view name);
 
     // An entity record from groups_ into the list; kept as tags when its kind has no body.
@@ -185,6 +187,10 @@ private:
     HandleMap map_;       // file handle -> database handle
     HandleMap assigned_;  // database handles given out by the map and not yet added
     NameMap layers_, blocks_, names_[TK_TABLE_COUNT];
+    uint64_t lastLayer_ = 0;
+    std::string lastLayerName_;
+    uint64_t lastBlock_ = 0;
+    std::string lastBlockName_;
     uint64_t fileSeed_ = 0;
     bool sawObjects_ = false;
     TkProgressCallback progress_ = nullptr;
@@ -325,7 +331,11 @@ uint64_t Loader::NamedRecord(int table, std::string_view name, const char* fallb
 }
 
 uint64_t Loader::LayerHandle(std::string_view name) {
-    return NamedRecord(TK_TABLE_LAYER, name, "0");
+    // Entities come in runs on one layer: the last answer is kept.
+    if (lastLayer_ && name == lastLayerName_) return lastLayer_;
+    lastLayer_ = NamedRecord(TK_TABLE_LAYER, name, "0");
+    lastLayerName_.assign(name);
+    return lastLayer_;
 }
 
 uint64_t Loader::AppIdHandle(std::string_view name) {
@@ -333,6 +343,16 @@ uint64_t Loader::AppIdHandle(std::string_view name) {
 }
 
 uint64_t Loader::BlockHandle(std::string_view name, bool create) {
+    if (lastBlock_ && name == lastBlockName_) return lastBlock_;
+    uint64_t h = FindOrMakeBlock(name, create);
+    if (h) {
+        lastBlock_ = h;
+        lastBlockName_.assign(name);
+    }
+    return h;
+}
+
+uint64_t Loader::FindOrMakeBlock(std::string_view name, bool create) {
     std::string key = Upper(name);
     auto it = blocks_.find(key);
     if (it != blocks_.end()) return it->second;
@@ -706,6 +726,8 @@ void Loader::Xdata(size_t first, size_t end, BufferHold& xdata) {
 }
 
 void Loader::KeptTags(size_t first, size_t end, BufferHold& tags, bool ownerFix, int handleCode) {
+    // Each tag takes its code, its length and its text.
+    tags.Open(arena_.size() + 8 * (end - first) + 64);
     // An object without an owner (330 outside the application groups) gets its first reactor.
     uint64_t reactor = 0;
     bool hasOwner = !ownerFix;
@@ -934,7 +956,8 @@ void Loader::Entity(std::string_view name, TkEntityList* list, bool inEntitiesSe
             one[n++] = values[v + 1];
             if (lwLayout & TK_LWPOLY_WIDTHS) one[n++] = values[v + 2], one[n++] = values[v + 3];
             if (lwLayout & TK_LWPOLY_BULGES) one[n++] = values[v + 4];
-            if (!TkWriteData(data.Open(), one, sizeof(double) * static_cast<size_t>(n))) Raise(TkLastError());
+            const size_t per = sizeof(double) * static_cast<size_t>(n);
+            if (!TkWriteData(data.Open(per * (values.size() / 5)), one, per)) Raise(TkLastError());
         }
         lw.vertices = data.Finish();
         break;
@@ -946,6 +969,8 @@ void Loader::Entity(std::string_view name, TkEntityList* list, bool inEntitiesSe
         s.controlCount = controls;
         s.fitCount = fits;
         const double* d = values.data();
+        data.Open(sizeof(double) * (static_cast<size_t>(knots) + static_cast<size_t>(controls) * (rational ? 4 : 3) +
+                                    static_cast<size_t>(fits) * 3));
         if (knots && !TkWriteData(data.Open(), d, sizeof(double) * static_cast<size_t>(knots))) Raise(TkLastError());
         d += knots;
         for (int32_t i = 0; i < controls; ++i, d += 3) {
@@ -971,7 +996,7 @@ void Loader::Entity(std::string_view name, TkEntityList* list, bool inEntitiesSe
         TkOle2FrameBody& o = body_->ole2frame;
         if (bytes.size() > INT32_MAX) Raise(TK_ERR_DXF_SYNTAX, recordLine_);
         o.length = static_cast<int32_t>(bytes.size());
-        if (!bytes.empty() && !TkWriteData(data.Open(), bytes.data(), bytes.size())) Raise(TkLastError());
+        if (!bytes.empty() && !TkWriteData(data.Open(bytes.size()), bytes.data(), bytes.size())) Raise(TkLastError());
         o.data = data.Finish();
         break;
     }
