@@ -423,7 +423,7 @@ void Saver::Entity(uint64_t owner, bool paper) {
     const int kind = header_.kind;
     const uint64_t handle = TkHandleValue(header_.handle);
     if (kind == TK_OTHER) {
-        w_.Text(0, body_->other.dxfName);
+        w_.Raw(0, body_->other.dxfName); // as the file had it
         w_.Handle(5, handle);
         Tags(body_->other.tags);
         return;
@@ -514,7 +514,7 @@ void Saver::Objects() {
     TkObject object;
     TkRewindObjects(db_);
     while (TkNextObject(db_, &object)) {
-        w_.Text(0, object.dxfName);
+        w_.Raw(0, object.dxfName); // as the file had it
         w_.Handle(5, TkHandleValue(object.handle));
         Tags(object.tags);
         Progress();
