@@ -296,6 +296,8 @@ bool ListUsable(TkDatabase* db, TkEntityList* list) {
 
 // Resolves the name-reference defaults of a schema into the record at base.
 void ApplyNameDefaults(TkDatabase* db, const TkSchema& schema, void* base) {
+    // A name the database lacks leaves the handle null; it is no failure of the caller's.
+    int16_t saved = GetState().lastError;
     for (size_t i = 0; i < schema.fieldCount; ++i) {
         const TkField& f = schema.fields[i];
         if (f.type != TK_FIELD_NAMEREF || !f.defaultText || !*f.defaultText) continue;
@@ -306,6 +308,7 @@ void ApplyNameDefaults(TkDatabase* db, const TkSchema& schema, void* base) {
             TkFindTableRecord(db, static_cast<TkTable>(f.aux), f.defaultText, &h);
         std::memcpy(static_cast<uint8_t*>(base) + f.offset, &h, sizeof h);
     }
+    GetState().lastError = saved;
 }
 
 int InsertEntity(TkDatabase* db, TkEntityList* list, uint32_t after, TkEntityHeader* header,

@@ -670,8 +670,11 @@ TEST_F(Database, AnEmptyDatabaseTakesAFilesOwnRecordsAndHandles) {
     TkEntityHeader h{};
     h.kind = TK_LINE;
     TkEntityBody b;
+    TkClearError();
     ASSERT_TRUE(TkEntityDefaults(file, &h, &b));
     EXPECT_EQ(TkHandleValue(h.layer), 0x10u);
+    EXPECT_TRUE(TkIsNullHandle(h.lineType));  // the file has no ByLayer yet: null, and no error
+    EXPECT_EQ(TkLastError(), TK_OK);
     EXPECT_FALSE(TkAddEntity(db, model.entities, &h, &b));
     EXPECT_EQ(TkLastError(), TK_ERR_BAD_ARGUMENT);
     EXPECT_TRUE(TkAddEntity(file, model.entities, &h, &b));
