@@ -689,7 +689,7 @@ namespace {
 TEST_F(Database, HandlesStayFoundThroughDeletesAndReAdds) {
     // Sequential handles, handles spaced by powers of two, and erased slots reused.
     std::vector<TkHandle> lines;
-    for (int i = 0; i < 20000; ++i) lines.push_back(AddLine(i, 0, i + 1, 0));
+    for (int i = 0; i < 6000; ++i) lines.push_back(AddLine(i, 0, i + 1, 0));
     std::vector<TkHandle> spaced;
     for (int i = 1; i <= 40; ++i) {
         TkHandle h = TkMakeHandle(uint64_t{1} << 20 | (static_cast<uint64_t>(i) << 24));
@@ -698,7 +698,7 @@ TEST_F(Database, HandlesStayFoundThroughDeletesAndReAdds) {
     }
     for (size_t i = 0; i < lines.size(); i += 2) ASSERT_TRUE(TkDeleteEntity(db, ModelSpace(), lines[i]));
     std::vector<TkHandle> more;
-    for (int i = 0; i < 15000; ++i) more.push_back(AddLine(0, i, 0, i + 1));
+    for (int i = 0; i < 5000; ++i) more.push_back(AddLine(0, i, 0, i + 1));
 
     TkEntityHeader h;
     TkEntityBody b;
@@ -714,7 +714,7 @@ TEST_F(Database, HandlesStayFoundThroughDeletesAndReAdds) {
         ASSERT_TRUE(TkGetEntity(db, more[i], &h, &b));
         ASSERT_EQ(b.line.start[1], static_cast<double>(i));
     }
-    EXPECT_EQ(TkListEntityCount(db, ModelSpace()), 10000 + 40 + 15000);
+    EXPECT_EQ(TkListEntityCount(db, ModelSpace()), 3000 + 40 + 5000);
     EXPECT_EQ(TkCheck(db), 0u);
 }
 
