@@ -25,10 +25,15 @@ using dwgdb::TableSlot;
 namespace dwgdb {
 
 namespace {
-// Handles are mostly handed out in sequence: keep neighbours in neighbouring slots, and fold the
-// high bits in so that handles spaced by a power of two still spread.
+// Spreads every pattern of handles (sequences, powers of two) evenly: handles laid out in
+// neighbouring slots would form long runs that linear probing walks end to end.
 uint64_t Mix(uint64_t key) {
-    return key ^ (key >> 16) ^ (key >> 32);
+    key ^= key >> 33;
+    key *= 0xff51afd7ed558ccdULL;
+    key ^= key >> 33;
+    key *= 0xc4ceb9fe1a85ec53ULL;
+    key ^= key >> 33;
+    return key;
 }
 bool Erased(const HandleIndex::Slot& s) {
     return s.key == 0 && s.ref.kind == RefKind::Erased;
