@@ -300,6 +300,8 @@ int TkWriteDataItem(TkDataWriter* writer, int code, int32_t value) {
 int TkWriteDataItem(TkDataWriter* writer, int code, const void* bytes, size_t count) {
     if (!Writable(writer)) return 0;
     if (count && !bytes) return Fail(TK_ERR_BAD_ARGUMENT);
+    // Binary data of a record (an OLE frame's), not an extended-data item: the bytes as they are.
+    if (code == 310) return Append(writer, bytes, count) ? 1 : 0;
     if (KindOfCode(code) != ItemKind::Binary) return Fail(TK_ERR_BUFFER_MISUSE);
     return AppendText(writer, static_cast<int16_t>(code), static_cast<const char*>(bytes), count) ? 1 : 0;
 }

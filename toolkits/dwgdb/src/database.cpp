@@ -25,10 +25,15 @@ using dwgdb::TableSlot;
 namespace dwgdb {
 
 namespace {
-// Handles are mostly handed out in sequence: keep neighbours in neighbouring slots, and fold the
-// high bits in so that handles spaced by a power of two still spread.
+// Spreads every pattern of handles (sequences, powers of two) evenly: handles laid out in
+// neighbouring slots would form long runs that linear probing walks end to end.
 uint64_t Mix(uint64_t key) {
-    return key ^ (key >> 16) ^ (key >> 32);
+    key ^= key >> 33;
+    key *= 0xff51afd7ed558ccdULL;
+    key ^= key >> 33;
+    key *= 0xc4ceb9fe1a85ec53ULL;
+    key ^= key >> 33;
+    return key;
 }
 bool Erased(const HandleIndex::Slot& s) {
     return s.key == 0 && s.ref.kind == RefKind::Erased;
@@ -296,6 +301,8 @@ bool ListUsable(TkDatabase* db, TkEntityList* list) {
 
 // Resolves the name-reference defaults of a schema into the record at base.
 void ApplyNameDefaults(TkDatabase* db, const TkSchema& schema, void* base) {
+    // A name the database lacks leaves the handle null; it is no failure of the caller's.
+    int16_t saved = GetState().lastError;
     for (size_t i = 0; i < schema.fieldCount; ++i) {
         const TkField& f = schema.fields[i];
         if (f.type != TK_FIELD_NAMEREF || !f.defaultText || !*f.defaultText) continue;
@@ -306,6 +313,7 @@ void ApplyNameDefaults(TkDatabase* db, const TkSchema& schema, void* base) {
             TkFindTableRecord(db, static_cast<TkTable>(f.aux), f.defaultText, &h);
         std::memcpy(static_cast<uint8_t*>(base) + f.offset, &h, sizeof h);
     }
+    GetState().lastError = saved;
 }
 
 int InsertEntity(TkDatabase* db, TkEntityList* list, uint32_t after, TkEntityHeader* header,

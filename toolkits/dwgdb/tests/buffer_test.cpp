@@ -58,6 +58,15 @@ TEST_F(Buffers, ALargeBinaryBlockComesBackWhole) {
     ASSERT_TRUE(TkWriteData(w, bytes.data() + 128, bytes.size() - 128));
     TkCloseDataBuffer(w);
     ASSERT_EQ(TkDataBufferSize(buffer), bytes.size());
+    // As an OLE frame is filled: its 128-byte header and the object's bytes as binary data (310).
+    TkDataBuffer* frame = TkNewDataBuffer(4096);
+    TkDataWriter* fw = TkOpenDataBuffer(frame);
+    ASSERT_TRUE(TkWriteDataItem(fw, 310, bytes.data(), 128));
+    ASSERT_TRUE(TkWriteDataItem(fw, 310, bytes.data() + 128, bytes.size() - 128));
+    TkCloseDataBuffer(fw);
+    EXPECT_EQ(TkDataBufferSize(frame), bytes.size());
+    TkFreeDataBuffer(frame);
+
     std::vector<uint8_t> back(bytes.size() + 10);
     TkDataReader* r = TkOpenDataBufferForReading(buffer);
     EXPECT_EQ(TkReadData(r, back.data(), back.size()), bytes.size());  // the bytes there are

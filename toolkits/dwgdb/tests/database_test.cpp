@@ -670,13 +670,68 @@ TEST_F(Database, AnEmptyDatabaseTakesAFilesOwnRecordsAndHandles) {
     TkEntityHeader h{};
     h.kind = TK_LINE;
     TkEntityBody b;
+    TkClearError();
     ASSERT_TRUE(TkEntityDefaults(file, &h, &b));
     EXPECT_EQ(TkHandleValue(h.layer), 0x10u);
+    EXPECT_TRUE(TkIsNullHandle(h.lineType));  // the file has no ByLayer yet: null, and no error
+    EXPECT_EQ(TkLastError(), TK_OK);
     EXPECT_FALSE(TkAddEntity(db, model.entities, &h, &b));
     EXPECT_EQ(TkLastError(), TK_ERR_BAD_ARGUMENT);
     EXPECT_TRUE(TkAddEntity(file, model.entities, &h, &b));
     EXPECT_EQ(TkCheck(file), 0u);
     TkCloseDatabase(file);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Database, HandlesStayFoundThroughDeletesAndReAdds) {
+    // Sequential handles, handles spaced by powers of two, and erased slots reused.
+    std::vector<TkHandle> lines;
+    for (int i = 0; i < 6000; ++i) lines.push_back(AddLine(i, 0, i + 1, 0));
+    std::vector<TkHandle> spaced;
+    for (int i = 1; i <= 40; ++i) {
+        TkHandle h = TkMakeHandle(uint64_t{1} << 20 | (static_cast<uint64_t>(i) << 24));
+        Add(TK_POINT, [&](TkEntityHeader& e, TkEntityBody&) { e.handle = h; });
+        spaced.push_back(h);
+    }
+    for (size_t i = 0; i < lines.size(); i += 2) ASSERT_TRUE(TkDeleteEntity(db, ModelSpace(), lines[i]));
+    std::vector<TkHandle> more;
+    for (int i = 0; i < 5000; ++i) more.push_back(AddLine(0, i, 0, i + 1));
+
+    TkEntityHeader h;
+    TkEntityBody b;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        bool found = TkGetEntity(db, lines[i], &h, &b);
+        ASSERT_EQ(found, i % 2 == 1) << i;
+        if (found) {
+            ASSERT_EQ(b.line.start[0], static_cast<double>(i));
+        }
+    }
+    for (const TkHandle& s : spaced) ASSERT_TRUE(TkGetEntity(db, s, &h, &b));
+    for (size_t i = 0; i < more.size(); ++i) {
+        ASSERT_TRUE(TkGetEntity(db, more[i], &h, &b));
+        ASSERT_EQ(b.line.start[1], static_cast<double>(i));
+    }
+    EXPECT_EQ(TkListEntityCount(db, ModelSpace()), 3000 + 40 + 5000);
+    EXPECT_EQ(TkCheck(db), 0u);
+}
+
+TEST_F(Database, AWalkGoesOnWhenTheNextEntityIsDeleted) {
+    TkHandle a = AddLine(0, 0, 1, 0);
+    TkHandle b = AddLine(1, 0, 2, 0);
+    TkHandle c = AddLine(2, 0, 3, 0);
+    TkEntityList* model = ModelSpace();
+    ASSERT_TRUE(TkRewindEntities(db, model));
+    TkEntityHeader h;
+    TkEntityBody body;
+    ASSERT_TRUE(TkNextEntity(db, model, &h, &body));
+    EXPECT_TRUE(h.handle == a);
+    ASSERT_TRUE(TkDeleteEntity(db, model, b));  // the entity the walk stands on
+    ASSERT_TRUE(TkNextEntity(db, model, &h, &body));
+    EXPECT_TRUE(h.handle == c);
+    EXPECT_FALSE(TkNextEntity(db, model, &h, &body));
 }
 
 } // namespace

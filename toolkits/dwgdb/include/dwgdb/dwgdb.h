@@ -181,7 +181,8 @@ DWGDB_API int TkAtEndOfData(const TkDataReader* reader);
 // Extended-data items: a group code (1000-1071) and its value. The code decides the value's kind:
 // 1000, 1002 (only "{" and "}"), 1003 strings; 1001 application and 1005 database handles;
 // 1004 binary; 1010-1013 points; 1040-1042 reals; 1070 16-bit and 1071 32-bit integers.
-// A value of the wrong kind for the code gives TK_ERR_BUFFER_MISUSE.
+// A value of the wrong kind for the code gives TK_ERR_BUFFER_MISUSE. Binary under code 310 is a
+// record's own binary data (an OLE2FRAME's): the bytes are appended as they are, with no framing.
 DWGDB_API int TkWriteDataItem(TkDataWriter* writer, int code, const char* text);
 DWGDB_API int TkWriteDataItem(TkDataWriter* writer, int code, const TkHandle& handle);
 DWGDB_API int TkWriteDataItem(TkDataWriter* writer, int code, double value);
