@@ -231,6 +231,29 @@ TEST_P(DxfLoadSave, ARaisingHookLeavesNoDatabaseAndNoMemory) {
     }
 }
 
+TEST_P(DxfLoadSave, TextOfUtf8FilesBecomesWindows1252) {
+    // From AC1021 on, DXF text is UTF-8: the database keeps Windows-1252, and a character that code
+    // page has not as \U+XXXX.
+    for (const char* version : {"AC1021", "AC1032"}) {
+        dxftest::MemoryFiles()["mem:utf8.dxf"] =
+            std::string("  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\n") + version +
+            "\n  9\n$DWGCODEPAGE\n  3\nANSI_1252\n  0\nENDSEC\n  0\nSECTION\n  2\nENTITIES\n"
+            "  0\nTEXT\n  5\n30\n100\nAcDbEntity\n  8\nCaf\xC3\xA9\n100\nAcDbText\n 10\n0\n 20\n0\n 30\n0\n"
+            " 40\n1\n  1\n\xE2\x82\xAC 5 \xE4\xB8\xAD\n  0\nENDSEC\n  0\nEOF\n";
+        Db db(TkLoadFile("mem:utf8.dxf", 1, 0));
+        ASSERT_TRUE(db) << version << " " << TkLastError() << " line " << TkErrorLine();
+        TkHandle layer{};
+        EXPECT_TRUE(TkFindTableRecord(db.get(), TK_TABLE_LAYER, "Caf\xE9", &layer)) << version;
+        TkEntityHeader h{};
+        auto body = std::make_unique<TkEntityBody>();
+        ASSERT_TRUE(TkGetEntity(db.get(), TkMakeHandle(0x30), &h, body.get())) << version;
+        EXPECT_STREQ(body->text.value, "\x80 5 \\U+4E2D") << version;
+        std::string saved = dxftest::SaveBytes(db.get(), "mem:utf8-saved.dxf");
+        EXPECT_NE(saved.find("  1\n\x80 5 \\U+4E2D\n"), std::string::npos) << version;
+        EXPECT_NE(saved.find("$DWGCODEPAGE\n  3\nANSI_1252\n"), std::string::npos) << version;
+    }
+}
+
 // Inputs the fuzzer found: each loads (or fails with a toolkit error), and what it saves reloads to
 // the same records.
 TEST_P(DxfLoadSave, FoundInputsSaveAndReloadToTheSameRecords) {
