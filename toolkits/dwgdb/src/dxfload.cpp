@@ -1183,7 +1183,8 @@ void Loader::ObjectsSection() {
             KeptTags(0, groups_.size(), tags, true);
         }
         first = false;
-        const uint64_t mapped = Map(handle);
+        // A root dictionary without a handle still takes the root's.
+        const uint64_t mapped = isRoot && handle == 0 && root ? root : Map(handle);
         TkObject add{};
         add.handle = TkMakeHandle(mapped);
         std::snprintf(add.dxfName, sizeof add.dxfName, "%s", kind.c_str());

@@ -202,6 +202,7 @@ int Reader::Open(const char* path, bool useStream) {
     kind_ = FileKind::Ascii;
     dwgVersion_.clear();
     line_ = 0;
+    errorLine_ = 0;
     consumed_ = 0;
     chunkPos_ = chunkEnd_ = 0;
     chunkEof_ = false;
@@ -335,8 +336,15 @@ bool Reader::ReadLineStream(std::string_view& line) {
             --len;
             break;
         }
-        // A full buffer: the line goes on. A shorter piece without a line end: the file ended there.
-        if (n + 1 != room) break;
+        // A full buffer: the line goes on. A shorter piece without a line end: the file ended there,
+        // or the line holds a NUL byte, which no DXF line has.
+        if (n + 1 != room) {
+            if (!hooks_.stream.endOfFile(stream_)) {
+                errorLine_ = line_ + 1;
+                throw kErrDxfSyntax;
+            }
+            break;
+        }
     }
     if (!any) return false;
     line = std::string_view(buffer_, len);
@@ -345,8 +353,14 @@ bool Reader::ReadLineStream(std::string_view& line) {
 
 bool Reader::ReadLine(std::string_view& line) {
     bool got = stream_ ? ReadLineStream(line) : ReadLineFile(line);
-    if (got) ++line_;
-    return got;
+    if (!got) return false;
+    ++line_;
+    if (std::memchr(line.data(), '\0', line.size())) {
+        // No DXF line holds a NUL byte (and the read stream's lines end at one).
+        errorLine_ = line_;
+        throw kErrDxfSyntax;
+    }
+    return true;
 }
 
 int Reader::Next(Group& group) {
@@ -379,6 +393,7 @@ int Reader::Next(Group& group) {
         group.value = text;
         return 1;
     } catch (int e) {
+        if (e == kErrDxfSyntax && errorLine_ == 0) errorLine_ = line_;
         return e;
     }
 }

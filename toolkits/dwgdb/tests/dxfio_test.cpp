@@ -85,6 +85,8 @@ TEST(DxfReader, AGroupCodeThatIsNoNumberIsASyntaxErrorWithItsLine) {
         {"  0\nA\n 1 0\nB\n", 3},
         {"  0\nA\n99999\nB\n", 3},
         {"  0\nA\n\n\n  x\n", 3},
+        {std::string("  0\nSECTION\n  5\0\0<30\nA\n", 23), 3}, // a NUL byte in a line
+        {std::string("  0\nSECTION\n  1\nab\0c\n", 21), 4},
     };
     for (const Case& c : cases) {
         for (bool stream : {true, false}) {

@@ -208,6 +208,8 @@ char* StreamGetLine(void* stream, char* buffer, size_t n) {
         if (last == '\r' || last == '\n') break;
     }
     buffer[i] = '\0';
+    // Running out of data before a line end or a full buffer is the end of the file.
+    if (last != '\r' && last != '\n' && i + 1 < n && s->pos >= s->data.size()) s->eof = true;
     if ((last == '\r' || last == '\n') && s->pos < s->data.size()) {
         char next = s->data[s->pos];
         if ((last == '\r' && next == '\n') || (last == '\n' && next == '\r')) ++s->pos;
