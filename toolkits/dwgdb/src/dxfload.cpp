@@ -909,6 +909,8 @@ void Loader::Entity(std::string_view name, TkEntityList* list, bool inEntitiesSe
             continue;
         }
         const TkField* f = schema ? TkFindField(schema, c) : nullptr;
+        // A value written twice (a BLOCK's name as 2 and 3) is read from its first code only.
+        if (f && f->alsoCode == c && f->code != c) continue;
         if (f && f->type != TK_FIELD_MARKER && f->type != TK_FIELD_BUFFER) {
             SetField(*f, f->type == TK_FIELD_EXTRUSION ? static_cast<void*>(&header_) : static_cast<void*>(body_.get()), g);
             continue;
