@@ -35,47 +35,6 @@ size_t AngleText(double radians, char* out) {
     return static_cast<size_t>(end - out);
 }
 
-int EntityDefaults(TkDatabase* db, TkEntityHeader* header, TkEntityBody* body) {
-    if (!TkEntityDefaults(db, header, body)) return 0;
-    const TkSchema* schema = TkEntitySchema(header->kind);
-    if (!schema || !schema->bodySize) return 1;
-    const size_t from = offsetof(TkEntityHeader, extrusion), to = from + 3 * sizeof(double);
-    char* base = reinterpret_cast<char*>(body);
-    for (size_t i = 0; i < schema->fieldCount; ++i) {
-        const TkField& f = schema->fields[i];
-        size_t size = 0;
-        switch (f.type) {
-        case TK_FIELD_INT8: size = 1; break;
-        case TK_FIELD_INT16:
-        case TK_FIELD_BOOL16: size = 2; break;
-        case TK_FIELD_INT32: size = 4; break;
-        case TK_FIELD_DOUBLE:
-        case TK_FIELD_ANGLE: size = 8; break;
-        case TK_FIELD_POINT2: size = 16; break;
-        case TK_FIELD_POINT3: size = 24; break;
-        case TK_FIELD_HANDLE:
-        case TK_FIELD_NAMEREF: size = sizeof(TkHandle); break;
-        case TK_FIELD_BUFFER: size = sizeof(void*); break;
-        default: continue;
-        }
-        if (f.offset + size <= from || f.offset >= to) continue;
-        char* at = base + f.offset;
-        if (f.type == TK_FIELD_INT8) *reinterpret_cast<int8_t*>(at) = static_cast<int8_t>(f.defaults[0]);
-        else if (size == 2) *reinterpret_cast<int16_t*>(at) = static_cast<int16_t>(f.defaults[0]);
-        else if (f.type == TK_FIELD_INT32) *reinterpret_cast<int32_t*>(at) = static_cast<int32_t>(f.defaults[0]);
-        else if (f.type == TK_FIELD_DOUBLE || f.type == TK_FIELD_ANGLE || f.type == TK_FIELD_POINT2 || f.type == TK_FIELD_POINT3)
-            std::memcpy(at, f.defaults, size);
-        else if (f.type == TK_FIELD_NAMEREF) {
-            TkHandle h{};
-            if (f.aux < TK_TABLE_COUNT && f.defaultText)
-                TkFindTableRecord(db, static_cast<TkTable>(f.aux), f.defaultText, &h);
-            std::memcpy(at, &h, sizeof h);
-        } else
-            std::memset(at, 0, size);
-    }
-    return 1;
-}
-
 void CodeSatText(std::string_view in, std::string& out) {
     out.resize(in.size());
     for (size_t i = 0; i < in.size(); ++i) {

@@ -19,10 +19,6 @@ double RadiansToDegrees(double radians);
 // (so that save, load, save writes the same bytes); at most 32 bytes, not terminated.
 size_t AngleText(double radians, char* out);
 
-// TkEntityDefaults, then the body fields that share bytes with the header's extrusion offset set to
-// their defaults again (the defaults pass writes a body's extrusion field into the body).
-int EntityDefaults(TkDatabase* db, TkEntityHeader* header, TkEntityBody* body);
-
 // 3DSOLID SAT text as R2000 DXF holds it: each printable character c (but the blank) becomes
 // 159 - c, every other byte is flipped with 0x5F. On printable text it is its own inverse.
 void CodeSatText(std::string_view in, std::string& out);

@@ -796,7 +796,7 @@ void Loader::Entity(std::string_view name, TkEntityList* list, bool inEntitiesSe
     std::memset(&header_, 0, sizeof header_);
     std::memset(body_.get(), 0, sizeof(TkEntityBody));
     header_.kind = static_cast<int16_t>(kind);
-    if (!EntityDefaults(db_, &header_, body_.get())) {
+    if (!TkEntityDefaults(db_, &header_, body_.get())) {
         // A kind without a body of its own: the header's defaults by hand.
         header_.kind = TK_OTHER;
         header_.color = 256;

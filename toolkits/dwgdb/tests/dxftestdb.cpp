@@ -1,7 +1,6 @@
 #include "dxftestdb.h"
 
 #include "dxftesthooks.h"
-#include "../src/dxfcommon.h"
 
 #include <cmath>
 #include <cstring>
@@ -55,7 +54,7 @@ struct Adder {
     TkEntityBody& Start(int kind) {
         header = TkEntityHeader{};
         header.kind = static_cast<int16_t>(kind);
-        dwgdb::dxf::EntityDefaults(db, &header, body.get());
+        TkEntityDefaults(db, &header, body.get());
         return *body;
     }
     TkHandle Add() {
