@@ -7,7 +7,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <memory>
 #include <string>
@@ -33,7 +32,6 @@ TEST_P(DxfLoadSave, SaveLoadSaveGivesTheSameBytes) {
     std::string second = dxftest::SaveBytes(loaded.get(), "mem:second.dxf");
     EXPECT_EQ(first, second);
     EXPECT_EQ(dxftest::CountsByKind(built.get(), false), dxftest::CountsByKind(loaded.get(), false));
-    std::ofstream("/tmp/dwgdxf_every.dxf", std::ios::binary) << first;
 }
 
 TEST_P(DxfLoadSave, SamplesLoadWithTheirCountsAndSaveStably) {
@@ -55,7 +53,6 @@ TEST_P(DxfLoadSave, SamplesLoadWithTheirCountsAndSaveStably) {
         Db again(TkLoadFile("mem:s1.dxf", 1, 0));
         ASSERT_TRUE(again) << c.file << " " << TkLastError() << " line " << TkErrorLine();
         EXPECT_EQ(dxftest::SaveBytes(again.get(), "mem:s2.dxf"), first) << c.file;
-        std::ofstream(std::string("/tmp/dwgdxf_") + c.file, std::ios::binary) << first;
     }
 }
 
