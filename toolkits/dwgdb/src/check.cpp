@@ -256,7 +256,7 @@ size_t TkCheck(TkDatabase* db, TkCheckFinding* findings, size_t capacity) {
             }
             if (t == TK_TABLE_LAYER && Dangles(db, r.layer.lineType, TK_TABLE_LTYPE))
                 f.Add(TK_CHECK_DANGLING_HANDLE, r.handle);
-            if ((t == TK_TABLE_UCS || t == TK_TABLE_DIMSTYLE) && r.tags && r.tags->writer)
+            if (dwgdb::KeepsTags(t) && r.tags && r.tags->writer)
                 f.Add(TK_CHECK_BUFFER, r.handle);
             CheckXdata(db, r.xdata, r.handle, f);
         }

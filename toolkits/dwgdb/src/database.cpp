@@ -230,7 +230,7 @@ size_t EntityBuffers(const TkEntityHeader* header, const TkEntityBody* body, TkD
 size_t RecordBuffers(const TkTableRecord* record, TkDataBuffer** out) {
     size_t n = 0;
     if (record->xdata) out[n++] = record->xdata;
-    if ((record->table == TK_TABLE_UCS || record->table == TK_TABLE_DIMSTYLE) && record->tags)
+    if (dwgdb::KeepsTags(record->table) && record->tags)
         out[n++] = record->tags;
     return n;
 }

@@ -116,6 +116,11 @@ bool ParseHandle(const char* text, TkHandle* out);
 // Formats a handle as uppercase hexadecimal ("0" for the null handle).
 std::string FormatHandle(const TkHandle& handle);
 
+// Tables whose records keep their groups as a tag list (TkTableRecord::tags).
+inline bool KeepsTags(int table) {
+    return table == TK_TABLE_UCS || table == TK_TABLE_DIMSTYLE || table == TK_TABLE_APPID;
+}
+
 // The buffers a body names (with the header's extended data), for ownership and checks.
 size_t BodyBuffers(int kind, const TkEntityBody* body, TkDataBuffer** out);
 
