@@ -7,6 +7,7 @@
 #include "state.h"
 
 #include <cinttypes>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -143,16 +144,22 @@ std::string FormatHandle(const TkHandle& handle) {
     return text;
 }
 
-size_t BodyBuffers(int kind, const TkEntityBody* body, TkDataBuffer** out) {
-    TkDataBuffer* b = nullptr;
+size_t BufferOffset(int kind) {
     switch (kind) {
-    case TK_LWPOLYLINE: b = body->lwpolyline.vertices; break;
-    case TK_OLE2FRAME: b = body->ole2frame.data; break;
-    case TK_SPLINE: b = body->spline.data; break;
-    case TK_3DSOLID: b = body->solid3d.data; break;
-    case TK_OTHER: b = body->other.tags; break;
-    default: break;
+    case TK_LWPOLYLINE: return offsetof(TkLwPolylineBody, vertices);
+    case TK_OLE2FRAME: return offsetof(TkOle2FrameBody, data);
+    case TK_SPLINE: return offsetof(TkSplineBody, data);
+    case TK_3DSOLID: return offsetof(Tk3dSolidBody, data);
+    case TK_OTHER: return offsetof(TkOtherBody, tags);
+    default: return SIZE_MAX;
     }
+}
+
+size_t BodyBuffers(int kind, const TkEntityBody* body, TkDataBuffer** out) {
+    size_t offset = BufferOffset(kind);
+    if (offset == SIZE_MAX) return 0;
+    TkDataBuffer* b;
+    std::memcpy(&b, reinterpret_cast<const uint8_t*>(body) + offset, sizeof b);
     if (!b) return 0;
     out[0] = b;
     return 1;
@@ -239,6 +246,16 @@ const TkSchema* SchemaOf(int kind) {
     return TkEntitySchema(kind);
 }
 
+// Frees the buffers a stored entity names, read in place from its stored body.
+void ReleaseStoredBuffers(TkDatabase* db, const StoredEntity& e) {
+    db->Release(e.header.xdata);
+    size_t offset = dwgdb::BufferOffset(e.header.kind);
+    if (offset == SIZE_MAX || offset + sizeof(TkDataBuffer*) > e.bodySize) return;
+    TkDataBuffer* buffer;
+    std::memcpy(&buffer, db->bodies.At(e.bodyOffset) + offset, sizeof buffer);
+    db->Release(buffer);
+}
+
 TkEntityList* ListOf(TkDatabase* db, const StoredEntity& e) {
     return db->blocks[e.block].list.get();
 }
@@ -264,11 +281,7 @@ void DestroyEntity(TkDatabase* db, uint32_t index) {
     Unlink(db, index);
     const dwgdb::Ref* ref = db->Find(e.header.handle);
     if (ref && ref->kind == RefKind::Entity && ref->index == index) db->handles.Erase(TkHandleValue(e.header.handle));
-    TkDataBuffer* buffers[3];
-    TkEntityBody body{};
-    if (e.bodySize) std::memcpy(&body, db->bodies.At(e.bodyOffset), e.bodySize);
-    size_t n = EntityBuffers(&e.header, &body, buffers);
-    for (size_t i = 0; i < n; ++i) db->Release(buffers[i]);
+    ReleaseStoredBuffers(db, e);
     e.alive = false;
 }
 
@@ -548,11 +561,7 @@ void DestroyDatabase(TkDatabase* db) {
     for (size_t i = 0; i < db->entities.size(); ++i) {
         StoredEntity& e = db->entities[i];
         if (!e.alive) continue;
-        TkDataBuffer* buffers[3];
-        TkEntityBody body{};
-        if (e.bodySize) std::memcpy(&body, db->bodies.At(e.bodyOffset), e.bodySize);
-        size_t n = EntityBuffers(&e.header, &body, buffers);
-        for (size_t i = 0; i < n; ++i) db->Release(buffers[i]);
+        ReleaseStoredBuffers(db, e);
     }
     for (auto& table : db->tables)
         for (TableSlot& s : table) {

@@ -121,7 +121,9 @@ inline bool KeepsTags(int table) {
     return table == TK_TABLE_UCS || table == TK_TABLE_DIMSTYLE || table == TK_TABLE_APPID;
 }
 
-// The buffers a body names (with the header's extended data), for ownership and checks.
+// The offset of the buffer a body of the kind names (SIZE_MAX: none).
+size_t BufferOffset(int kind);
+// The buffers a body names, for ownership and checks.
 size_t BodyBuffers(int kind, const TkEntityBody* body, TkDataBuffer** out);
 
 } // namespace dwgdb
