@@ -181,6 +181,27 @@ void TkDatabase::Register(const TkHandle& handle, Ref ref) {
     if (!handles.Insert(TkHandleValue(handle), ref)) duplicates.push_back(handle);
 }
 
+void TkDatabase::Forget(const TkHandle& handle) {
+    uint64_t key = TkHandleValue(handle);
+    handles.Erase(key);
+    bool twinned = false;
+    for (const TkHandle& d : duplicates) twinned = twinned || TkHandleValue(d) == key;
+    if (!twinned) return;
+    for (size_t i = 0; i < entities.size(); ++i)
+        if (entities[i].alive && TkHandleValue(entities[i].header.handle) == key)
+            return Register(handle, Ref{RefKind::Entity, 0, static_cast<uint32_t>(i)});
+    for (size_t i = 0; i < blocks.size(); ++i)
+        if (blocks[i].alive && TkHandleValue(blocks[i].record.handle) == key)
+            return Register(handle, Ref{RefKind::Block, 0, static_cast<uint32_t>(i)});
+    for (int t = 0; t < TK_TABLE_COUNT; ++t)
+        for (size_t i = 0; i < tables[t].size(); ++i)
+            if (TkHandleValue(tables[t][i].record.handle) == key)
+                return Register(handle, Ref{RefKind::Table, static_cast<int16_t>(t), static_cast<uint32_t>(i)});
+    for (size_t i = 0; i < objects.size(); ++i)
+        if (objects[i].alive && TkHandleValue(objects[i].object.handle) == key)
+            return Register(handle, Ref{RefKind::Object, 0, static_cast<uint32_t>(i)});
+}
+
 const Ref* TkDatabase::Find(const TkHandle& handle) const {
     return handles.Find(TkHandleValue(handle));
 }
@@ -279,10 +300,10 @@ void Unlink(TkDatabase* db, uint32_t index) {
 void DestroyEntity(TkDatabase* db, uint32_t index) {
     StoredEntity& e = db->entities[index];
     Unlink(db, index);
-    const dwgdb::Ref* ref = db->Find(e.header.handle);
-    if (ref && ref->kind == RefKind::Entity && ref->index == index) db->handles.Erase(TkHandleValue(e.header.handle));
     ReleaseStoredBuffers(db, e);
     e.alive = false;
+    const dwgdb::Ref* ref = db->Find(e.header.handle);
+    if (ref && ref->kind == RefKind::Entity && ref->index == index) db->Forget(e.header.handle);
 }
 
 void ReadBody(const TkDatabase* db, const StoredEntity& e, TkEntityBody* body) {
@@ -877,9 +898,9 @@ int TkDeleteBlockRecord(TkDatabase* db, const TkHandle& handle) {
     if (handle == db->modelSpace || handle == db->paperSpace) return Fail(TK_ERR_BAD_ARGUMENT);
     TkFreeEntityList(db, b->list.get());
     db->blockNames.erase(dwgdb::NameKey(b->record.name));
-    db->handles.Erase(TkHandleValue(handle));
     b->list->block = kNone;  // the list object stays, so a caller's pointer never dangles
     b->alive = false;
+    db->Forget(handle);
     return 1;
 }
 
@@ -1240,7 +1261,7 @@ int TkDeleteObject(TkDatabase* db, const TkHandle& handle) {
     db->Release(o->object.tags);
     o->object.tags = nullptr;
     o->alive = false;
-    db->handles.Erase(TkHandleValue(handle));
+    db->Forget(handle);
     if (handle == db->rootDictionary) db->rootDictionary = TkHandle{};
     return 1;
 }
@@ -1254,7 +1275,11 @@ void TkClearObjects(TkDatabase* db) {
     for (ObjectSlot& o : db->objects) {
         if (!o.alive) continue;
         db->Release(o.object.tags);
-        db->handles.Erase(TkHandleValue(o.object.handle));
+        o.alive = false;
+    }
+    for (ObjectSlot& o : db->objects) {
+        const Ref* ref = db->Find(o.object.handle);
+        if (ref && ref->kind == RefKind::Object) db->Forget(o.object.handle);
     }
     db->objects.clear();
     db->objectCursor = 0;

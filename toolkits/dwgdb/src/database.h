@@ -168,6 +168,8 @@ struct TkDatabase {
     // Takes the handle for a record: a null one gets the next; the seed stays above all.
     void Claim(TkHandle* handle);
     void Register(const TkHandle& handle, dwgdb::Ref ref);
+    // Drops the handle of a record no longer live; a twin that shares it takes its place.
+    void Forget(const TkHandle& handle);
     const dwgdb::Ref* Find(const TkHandle& handle) const;
     // Claims buffers for the database: false (TK_ERR_BUFFER_MISUSE) when one is held already.
     bool Adopt(TkDataBuffer* const* buffers, size_t count);
