@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 
 namespace {
 
@@ -235,12 +236,44 @@ private:
     int vertices_ = 0;
 };
 
+// Handles added twice, counted again over the live records (a deleted twin no longer counts).
+void DuplicateHandles(TkDatabase* db, Findings& f) {
+    if (db->duplicates.empty()) return;
+    std::unordered_map<uint64_t, int> counts;
+    for (const TkHandle& h : db->duplicates) counts.emplace(TkHandleValue(h), 0);
+    auto count = [&counts](const TkHandle& h) {
+        auto it = counts.find(TkHandleValue(h));
+        if (it != counts.end()) ++it->second;
+    };
+    for (size_t i = 0; i < db->entities.size(); ++i)
+        if (db->entities[i].alive) count(db->entities[i].header.handle);
+    for (const dwgdb::BlockSlot& b : db->blocks) {
+        if (!b.alive) continue;
+        count(b.record.handle);
+        if (!TkIsNullHandle(b.record.beginHandle)) count(b.record.beginHandle);
+        if (!TkIsNullHandle(b.record.endHandle)) count(b.record.endHandle);
+    }
+    for (const auto& table : db->tables)
+        for (const dwgdb::TableSlot& t : table) count(t.record.handle);
+    for (const TkHandle& t : db->tableHandles) count(t);
+    count(db->blockTable);
+    for (const dwgdb::ObjectSlot& o : db->objects)
+        if (o.alive) count(o.object.handle);
+    for (const TkHandle& h : db->duplicates) {
+        auto it = counts.find(TkHandleValue(h));
+        if (it != counts.end() && it->second > 1) {
+            f.Add(TK_CHECK_DUPLICATE_HANDLE, h);
+            it->second = 0;  // once per handle
+        }
+    }
+}
+
 } // namespace
 
 size_t TkCheck(TkDatabase* db, TkCheckFinding* findings, size_t capacity) {
     if (!db) return dwgdb::Fail(TK_ERR_BAD_ARGUMENT);
     Findings f(findings, capacity);
-    for (const TkHandle& h : db->duplicates) f.Add(TK_CHECK_DUPLICATE_HANDLE, h);
+    DuplicateHandles(db, f);
 
     for (int t = 0; t < TK_TABLE_COUNT; ++t) {
         const TkSchema* schema = TkTableSchema(static_cast<TkTable>(t));
@@ -256,7 +289,7 @@ size_t TkCheck(TkDatabase* db, TkCheckFinding* findings, size_t capacity) {
             }
             if (t == TK_TABLE_LAYER && Dangles(db, r.layer.lineType, TK_TABLE_LTYPE))
                 f.Add(TK_CHECK_DANGLING_HANDLE, r.handle);
-            if ((t == TK_TABLE_UCS || t == TK_TABLE_DIMSTYLE) && r.tags && r.tags->writer)
+            if (dwgdb::KeepsTags(t) && r.tags && r.tags->writer)
                 f.Add(TK_CHECK_BUFFER, r.handle);
             CheckXdata(db, r.xdata, r.handle, f);
         }

@@ -7,6 +7,7 @@
 #include "state.h"
 
 #include <cinttypes>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -143,16 +144,22 @@ std::string FormatHandle(const TkHandle& handle) {
     return text;
 }
 
-size_t BodyBuffers(int kind, const TkEntityBody* body, TkDataBuffer** out) {
-    TkDataBuffer* b = nullptr;
+size_t BufferOffset(int kind) {
     switch (kind) {
-    case TK_LWPOLYLINE: b = body->lwpolyline.vertices; break;
-    case TK_OLE2FRAME: b = body->ole2frame.data; break;
-    case TK_SPLINE: b = body->spline.data; break;
-    case TK_3DSOLID: b = body->solid3d.data; break;
-    case TK_OTHER: b = body->other.tags; break;
-    default: break;
+    case TK_LWPOLYLINE: return offsetof(TkLwPolylineBody, vertices);
+    case TK_OLE2FRAME: return offsetof(TkOle2FrameBody, data);
+    case TK_SPLINE: return offsetof(TkSplineBody, data);
+    case TK_3DSOLID: return offsetof(Tk3dSolidBody, data);
+    case TK_OTHER: return offsetof(TkOtherBody, tags);
+    default: return SIZE_MAX;
     }
+}
+
+size_t BodyBuffers(int kind, const TkEntityBody* body, TkDataBuffer** out) {
+    size_t offset = BufferOffset(kind);
+    if (offset == SIZE_MAX) return 0;
+    TkDataBuffer* b;
+    std::memcpy(&b, reinterpret_cast<const uint8_t*>(body) + offset, sizeof b);
     if (!b) return 0;
     out[0] = b;
     return 1;
@@ -172,6 +179,27 @@ void TkDatabase::Claim(TkHandle* handle) {
 
 void TkDatabase::Register(const TkHandle& handle, Ref ref) {
     if (!handles.Insert(TkHandleValue(handle), ref)) duplicates.push_back(handle);
+}
+
+void TkDatabase::Forget(const TkHandle& handle) {
+    uint64_t key = TkHandleValue(handle);
+    handles.Erase(key);
+    bool twinned = false;
+    for (const TkHandle& d : duplicates) twinned = twinned || TkHandleValue(d) == key;
+    if (!twinned) return;
+    for (size_t i = 0; i < entities.size(); ++i)
+        if (entities[i].alive && TkHandleValue(entities[i].header.handle) == key)
+            return Register(handle, Ref{RefKind::Entity, 0, static_cast<uint32_t>(i)});
+    for (size_t i = 0; i < blocks.size(); ++i)
+        if (blocks[i].alive && TkHandleValue(blocks[i].record.handle) == key)
+            return Register(handle, Ref{RefKind::Block, 0, static_cast<uint32_t>(i)});
+    for (int t = 0; t < TK_TABLE_COUNT; ++t)
+        for (size_t i = 0; i < tables[t].size(); ++i)
+            if (TkHandleValue(tables[t][i].record.handle) == key)
+                return Register(handle, Ref{RefKind::Table, static_cast<int16_t>(t), static_cast<uint32_t>(i)});
+    for (size_t i = 0; i < objects.size(); ++i)
+        if (objects[i].alive && TkHandleValue(objects[i].object.handle) == key)
+            return Register(handle, Ref{RefKind::Object, 0, static_cast<uint32_t>(i)});
 }
 
 const Ref* TkDatabase::Find(const TkHandle& handle) const {
@@ -230,13 +258,23 @@ size_t EntityBuffers(const TkEntityHeader* header, const TkEntityBody* body, TkD
 size_t RecordBuffers(const TkTableRecord* record, TkDataBuffer** out) {
     size_t n = 0;
     if (record->xdata) out[n++] = record->xdata;
-    if ((record->table == TK_TABLE_UCS || record->table == TK_TABLE_DIMSTYLE) && record->tags)
+    if (dwgdb::KeepsTags(record->table) && record->tags)
         out[n++] = record->tags;
     return n;
 }
 
 const TkSchema* SchemaOf(int kind) {
     return TkEntitySchema(kind);
+}
+
+// Frees the buffers a stored entity names, read in place from its stored body.
+void ReleaseStoredBuffers(TkDatabase* db, const StoredEntity& e) {
+    db->Release(e.header.xdata);
+    size_t offset = dwgdb::BufferOffset(e.header.kind);
+    if (offset == SIZE_MAX || offset + sizeof(TkDataBuffer*) > e.bodySize) return;
+    TkDataBuffer* buffer;
+    std::memcpy(&buffer, db->bodies.At(e.bodyOffset) + offset, sizeof buffer);
+    db->Release(buffer);
 }
 
 TkEntityList* ListOf(TkDatabase* db, const StoredEntity& e) {
@@ -262,14 +300,10 @@ void Unlink(TkDatabase* db, uint32_t index) {
 void DestroyEntity(TkDatabase* db, uint32_t index) {
     StoredEntity& e = db->entities[index];
     Unlink(db, index);
-    const dwgdb::Ref* ref = db->Find(e.header.handle);
-    if (ref && ref->kind == RefKind::Entity && ref->index == index) db->handles.Erase(TkHandleValue(e.header.handle));
-    TkDataBuffer* buffers[3];
-    TkEntityBody body{};
-    if (e.bodySize) std::memcpy(&body, db->bodies.At(e.bodyOffset), e.bodySize);
-    size_t n = EntityBuffers(&e.header, &body, buffers);
-    for (size_t i = 0; i < n; ++i) db->Release(buffers[i]);
+    ReleaseStoredBuffers(db, e);
     e.alive = false;
+    const dwgdb::Ref* ref = db->Find(e.header.handle);
+    if (ref && ref->kind == RefKind::Entity && ref->index == index) db->Forget(e.header.handle);
 }
 
 void ReadBody(const TkDatabase* db, const StoredEntity& e, TkEntityBody* body) {
@@ -548,11 +582,7 @@ void DestroyDatabase(TkDatabase* db) {
     for (size_t i = 0; i < db->entities.size(); ++i) {
         StoredEntity& e = db->entities[i];
         if (!e.alive) continue;
-        TkDataBuffer* buffers[3];
-        TkEntityBody body{};
-        if (e.bodySize) std::memcpy(&body, db->bodies.At(e.bodyOffset), e.bodySize);
-        size_t n = EntityBuffers(&e.header, &body, buffers);
-        for (size_t i = 0; i < n; ++i) db->Release(buffers[i]);
+        ReleaseStoredBuffers(db, e);
     }
     for (auto& table : db->tables)
         for (TableSlot& s : table) {
@@ -868,9 +898,9 @@ int TkDeleteBlockRecord(TkDatabase* db, const TkHandle& handle) {
     if (handle == db->modelSpace || handle == db->paperSpace) return Fail(TK_ERR_BAD_ARGUMENT);
     TkFreeEntityList(db, b->list.get());
     db->blockNames.erase(dwgdb::NameKey(b->record.name));
-    db->handles.Erase(TkHandleValue(handle));
     b->list->block = kNone;  // the list object stays, so a caller's pointer never dangles
     b->alive = false;
+    db->Forget(handle);
     return 1;
 }
 
@@ -1231,7 +1261,7 @@ int TkDeleteObject(TkDatabase* db, const TkHandle& handle) {
     db->Release(o->object.tags);
     o->object.tags = nullptr;
     o->alive = false;
-    db->handles.Erase(TkHandleValue(handle));
+    db->Forget(handle);
     if (handle == db->rootDictionary) db->rootDictionary = TkHandle{};
     return 1;
 }
@@ -1245,7 +1275,11 @@ void TkClearObjects(TkDatabase* db) {
     for (ObjectSlot& o : db->objects) {
         if (!o.alive) continue;
         db->Release(o.object.tags);
-        db->handles.Erase(TkHandleValue(o.object.handle));
+        o.alive = false;
+    }
+    for (ObjectSlot& o : db->objects) {
+        const Ref* ref = db->Find(o.object.handle);
+        if (ref && ref->kind == RefKind::Object) db->Forget(o.object.handle);
     }
     db->objects.clear();
     db->objectCursor = 0;

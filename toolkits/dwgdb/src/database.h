@@ -116,7 +116,14 @@ bool ParseHandle(const char* text, TkHandle* out);
 // Formats a handle as uppercase hexadecimal ("0" for the null handle).
 std::string FormatHandle(const TkHandle& handle);
 
-// The buffers a body names (with the header's extended data), for ownership and checks.
+// Tables whose records keep their groups as a tag list (TkTableRecord::tags).
+inline bool KeepsTags(int table) {
+    return table == TK_TABLE_UCS || table == TK_TABLE_DIMSTYLE || table == TK_TABLE_APPID;
+}
+
+// The offset of the buffer a body of the kind names (SIZE_MAX: none).
+size_t BufferOffset(int kind);
+// The buffers a body names, for ownership and checks.
 size_t BodyBuffers(int kind, const TkEntityBody* body, TkDataBuffer** out);
 
 } // namespace dwgdb
@@ -161,6 +168,8 @@ struct TkDatabase {
     // Takes the handle for a record: a null one gets the next; the seed stays above all.
     void Claim(TkHandle* handle);
     void Register(const TkHandle& handle, dwgdb::Ref ref);
+    // Drops the handle of a record no longer live; a twin that shares it takes its place.
+    void Forget(const TkHandle& handle);
     const dwgdb::Ref* Find(const TkHandle& handle) const;
     // Claims buffers for the database: false (TK_ERR_BUFFER_MISUSE) when one is held already.
     bool Adopt(TkDataBuffer* const* buffers, size_t count);

@@ -410,16 +410,16 @@ int FieldComponents(const TkField& field) {
 
 size_t StoredBodySize(const TkSchema& schema, const void* body) {
     if (schema.fieldCount == 0 || schema.bodySize == 0) return schema.bodySize;
-    // A string kept last is stored up to its terminator.
+    // A string the struct keeps last (before its tail padding) is stored up to its terminator.
+    const TkField* last = nullptr;
     for (size_t i = 0; i < schema.fieldCount; ++i) {
         const TkField& f = schema.fields[i];
-        if (f.type == TK_FIELD_STRING && f.offset + f.aux == schema.bodySize) {
-            const char* text = static_cast<const char*>(body) + f.offset;
-            size_t length = strnlen(text, f.aux - 1u);
-            return f.offset + length + 1;
-        }
+        if (f.type == TK_FIELD_MARKER || f.type == TK_FIELD_EXTRUSION) continue;  // no body offset
+        if (!last || f.offset > last->offset) last = &f;
     }
-    return schema.bodySize;
+    if (!last || last->type != TK_FIELD_STRING) return schema.bodySize;
+    const char* text = static_cast<const char*>(body) + last->offset;
+    return last->offset + strnlen(text, last->aux - 1u) + 1;
 }
 
 void ApplyDefaults(const TkSchema& schema, void* body) {

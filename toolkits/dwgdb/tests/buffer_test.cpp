@@ -249,3 +249,33 @@ TEST_F(Buffers, TagsKeepTheirTextVerbatim) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Buffers, TableRecordsOwnTheirTagsAndExtendedData) {
+    // APPID, UCS and DIMSTYLE records keep extra groups as tags; any record may carry extended data.
+    for (TkTable table : {TK_TABLE_APPID, TK_TABLE_UCS, TK_TABLE_DIMSTYLE}) {
+        TkTableRecord r;
+        ASSERT_TRUE(TkTableRecordDefaults(db, table, &r));
+        EXPECT_EQ(r.tags, nullptr);
+        std::strcpy(r.name, "GX_EXTRA");
+        r.tags = TkNewDataBuffer(64);
+        TkDataWriter* w = TkOpenDataBuffer(r.tags);
+        TkWriteTag(w, 1071, "3", 1);
+        TkCloseDataBuffer(w);
+        r.xdata = TkNewDataBuffer(64);
+        ASSERT_TRUE(TkAddTableRecord(db, &r)) << TkTableName(table);
+        EXPECT_FALSE(TkFreeDataBuffer(r.tags));
+        EXPECT_FALSE(TkFreeDataBuffer(r.xdata));
+        // A replace that drops them frees them.
+        TkTableRecord back;
+        ASSERT_TRUE(TkGetTableRecord(db, r.handle, &back));
+        EXPECT_EQ(back.tags, r.tags);
+        back.tags = nullptr;
+        back.xdata = nullptr;
+        ASSERT_TRUE(TkReplaceTableRecord(db, &back));
+    }
+    // The fixture's tear-down finds every block freed.
+}
+
+} // namespace

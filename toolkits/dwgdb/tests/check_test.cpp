@@ -308,6 +308,20 @@ TEST_F(Check, EachInconsistencyIsFoundAndNamesItsRecord) {
     }
 }
 
+TEST_F(Check, ADuplicateHandleGoneWithItsTwinIsNoLongerFound) {
+    TkHandle h = AddLine(0, 0, 1, 1);
+    TkHandle second = Add(TK_POINT, [&](TkEntityHeader& e, TkEntityBody&) { e.handle = h; });
+    EXPECT_TRUE(second == h);
+    EXPECT_EQ(TkCheck(db), 1u);
+    ASSERT_TRUE(TkDeleteEntity(db, ModelSpace(), h));
+    EXPECT_EQ(TkCheck(db), 0u);
+    // The twin left behind is found by the handle again.
+    TkEntityHeader e;
+    TkEntityBody b;
+    ASSERT_TRUE(TkGetEntity(db, h, &e, &b));
+    EXPECT_EQ(e.kind, TK_POINT);
+}
+
 TEST_F(Check, FindingsBeyondTheCapacityAreStillCounted) {
     for (int i = 0; i < 5; ++i) Vertex(i, 32);
     TkCheckFinding two[2];

@@ -2,9 +2,12 @@
 
 #include "dwgdb/dwgdb.h"
 
+#include "../src/schema.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -732,6 +735,27 @@ TEST_F(Database, AWalkGoesOnWhenTheNextEntityIsDeleted) {
     ASSERT_TRUE(TkNextEntity(db, model, &h, &body));
     EXPECT_TRUE(h.handle == c);
     EXPECT_FALSE(TkNextEntity(db, model, &h, &body));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Database, ATextIsStoredUpToItsEndAndComesBackZeroFilled) {
+    // Stored short, the rest of the value reads back as zeros, not as stale bytes of the caller's.
+    TkHandle t = Add(TK_TEXT, [](TkEntityHeader&, TkEntityBody& b) { std::strcpy(b.text.value, "short"); });
+    TkEntityHeader h;
+    TkEntityBody b;
+    std::memset(&b, 0x5A, sizeof b);
+    ASSERT_TRUE(TkGetEntity(db, t, &h, &b));
+    EXPECT_STREQ(b.text.value, "short");
+    for (size_t i = 5; i < sizeof b.text.value; ++i) ASSERT_EQ(b.text.value[i], 0) << i;
+    EXPECT_EQ(b.text.widthFactor, 1.0);
+    // Kept in the database: the struct up to the value's terminator, not the whole value array.
+    EXPECT_EQ(dwgdb::StoredBodySize(*TkEntitySchema(TK_TEXT), &b), offsetof(TkTextBody, value) + 6);
+    std::strcpy(b.block.name, "Door");
+    EXPECT_EQ(dwgdb::StoredBodySize(*TkEntitySchema(TK_BLOCK), &b), offsetof(TkBlockBody, name) + 5);
+    EXPECT_EQ(dwgdb::StoredBodySize(*TkEntitySchema(TK_LINE), &b), sizeof(TkLineBody));
 }
 
 } // namespace

@@ -556,7 +556,9 @@ struct TkTableRecord {
         TkStyleFields style;
         TkViewFields view;
         TkViewportFields viewport;
-        TkDataBuffer* tags;  // UCS, DIMSTYLE, APPID extras: groups after the handle, verbatim
+        // UCS and DIMSTYLE: the groups after the handle, verbatim; APPID: groups beyond its name
+        // and flags, or null. The database owns it once the record is added.
+        TkDataBuffer* tags;
     };
 };
 
