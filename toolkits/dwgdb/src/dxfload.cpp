@@ -1196,7 +1196,8 @@ void Loader::ObjectsSection() {
         assigned_.Set(mapped, 0);
     }
     for (Kept& k : skeleton) {
-        if (TkHandleValue(k.object.handle) == root || db_->Find(k.object.handle)) continue;
+        // (The root too, when the file's section had none to take its handle.)
+        if (db_->Find(k.object.handle)) continue;
         if (!TkAddObject(db_, &k.object)) Raise(LastErrorOr(TK_ERR_NO_MEMORY), recordLine_);
         k.tags->buffer = nullptr;
     }
