@@ -13,6 +13,7 @@
 #include "dxfreader.h"
 #include "state.h"
 
+#include <bitset>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -201,6 +202,7 @@ private:
     std::string text_;
     std::vector<double> doubles_;
     std::vector<double> weights_;
+    std::bitset<1072> seen_; // the codes of the entity being read
 };
 
 void Loader::Progress() {
@@ -810,6 +812,7 @@ void Loader::Entity(std::string_view name, TkEntityList* list, bool inEntitiesSe
         schema = nullptr;
     }
     const TkSchema* headerSchema = TkEntityHeaderSchema();
+    seen_.reset();
     BufferHold xdata, data;
     uint64_t handle = 0;
     bool paper = false, owner = false;
@@ -907,6 +910,11 @@ void Loader::Entity(std::string_view name, TkEntityList* list, bool inEntitiesSe
                 }
             }
             continue;
+        }
+        // A code given twice keeps its first value (the name a BLOCK was found by, say).
+        if (c < static_cast<int>(seen_.size())) {
+            if (seen_[static_cast<size_t>(c)]) continue;
+            seen_[static_cast<size_t>(c)] = true;
         }
         const TkField* f = schema ? TkFindField(schema, c) : nullptr;
         // A value written twice (a BLOCK's name as 2 and 3) is read from its first code only.
@@ -1220,6 +1228,7 @@ TkDatabase* Loader::Run(const char* path) {
     if (!db_) Raise(LastErrorOr(TK_ERR_NO_MEMORY));
     Group g;
     bool sections = false;
+    unsigned seenSections = 0;
     while (Next(g)) {
         if (g.code == 999) continue;
         if (g.code != 0) Raise(TK_ERR_DXF_SYNTAX, g.line);
@@ -1228,6 +1237,13 @@ TkDatabase* Loader::Run(const char* path) {
         int64_t line = g.line;
         if (!Next(g) || g.code != 2) Raise(TK_ERR_DXF_SYNTAX, line + 2);
         std::string name(g.value);
+        // Each section a DXF file has comes once.
+        static constexpr const char* kKnown[] = {"HEADER", "CLASSES", "TABLES", "BLOCKS", "ENTITIES", "OBJECTS"};
+        for (size_t k = 0; k < std::size(kKnown); ++k)
+            if (name == kKnown[k]) {
+                if (seenSections & (1u << k)) Raise(TK_ERR_DXF_SYNTAX, line);
+                seenSections |= 1u << k;
+            }
         Section(name);
         sections = true;
     }
