@@ -504,7 +504,7 @@ void Loader::TableRecord(std::string_view tableName, std::string_view recordName
     const bool hasSchema = schema && schema->fieldCount;
     auto record = std::make_unique<TkTableRecord>();
     TkTableRecordDefaults(db_, t, record.get());
-    if (!hasSchema) record->tags = nullptr;
+    if (!hasSchema || t == TK_TABLE_APPID) record->tags = nullptr;
     BufferHold tags, xdata;
     uint64_t handle = 0;
     bool owner = false;
@@ -568,15 +568,18 @@ void Loader::TableRecord(std::string_view tableName, std::string_view recordName
             SetField(*f, record.get(), g);
             continue;
         }
-        // Other groups of a table with a schema are not kept (the database does not own an APPID's
-        // extra tags).
+        if (t == TK_TABLE_APPID) {
+            // An APPID's other groups are kept as they are.
+            Text(g, text_, false);
+            if (!TkWriteTag(tags.Open(), g.code, text_.data(), text_.size())) Raise(TkLastError());
+        }
     }
     tags.Finish();
     if (t == TK_TABLE_LTYPE) record->lineType.dashCount = static_cast<int16_t>(dashes);
     if (!record->name[0]) return;
     Xdata(xdataAt, groups_.size(), xdata);
     TkHandle existing{};
-    const bool keepsTags = !hasSchema;
+    const bool keepsTags = !hasSchema || t == TK_TABLE_APPID;
     if (keepsTags) record->tags = tags.Finish();
     record->xdata = xdata.Finish();
     const bool exists = TkFindTableRecord(db_, t, record->name, &existing);

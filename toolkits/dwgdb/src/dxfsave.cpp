@@ -380,6 +380,7 @@ void Saver::Table(TkTable table, const char* name) {
             w_.Handle(330, handle);
             w_.Text(100, "AcDbSymbolTableRecord");
             Fields(schema, &record, false);
+            if (table == TK_TABLE_APPID) Tags(record.tags);
         } else {
             // Records of tables without a schema are kept whole: every group after the handle.
             Tags(record.tags);

@@ -104,6 +104,9 @@ TEST_P(DxfLoadSave, AnUnknownKindAndUnknownObjectsSurvive) {
     // object of its own, and an R12 entity without a handle.
     const std::string file =
         "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1015\n  9\n$HANDSEED\n  5\n300\n  0\nENDSEC\n"
+        "  0\nSECTION\n  2\nTABLES\n  0\nTABLE\n  2\nAPPID\n  5\n9\n 70\n1\n"
+        "  0\nAPPID\n  5\n2A5\n330\n9\n100\nAcDbSymbolTableRecord\n100\nAcDbRegAppTableRecord\n  2\nGX_APP\n 70\n0\n 71\n7\n"
+        "  0\nENDTAB\n  0\nENDSEC\n"
         "  0\nSECTION\n  2\nENTITIES\n"
         "  0\nMTEXT\n  5\n2A0\n330\n1F\n100\nAcDbEntity\n  8\nNOTES\n100\nAcDbMText\n 10\n1.5\n 20\n2\n 30\n0\n"
         " 40\n2.5\n  1\nfirst\\Pline ^J caret\n"
@@ -125,6 +128,8 @@ TEST_P(DxfLoadSave, AnUnknownKindAndUnknownObjectsSurvive) {
                          " 20\n2\n 30\n0\n 40\n2.5\n  1\nfirst\\Pline ^J caret\n"),
               std::string::npos)
         << saved;
+    // An APPID's own groups stay with it.
+    EXPECT_NE(saved.find("  2\nGX_APP\n 70\n0\n 71\n7\n"), std::string::npos) << saved;
     // The file's dictionary took the root's handle; the record's owner comes from its reactor.
     char root[24];
     std::snprintf(root, sizeof root, "%llX", static_cast<unsigned long long>(TkHandleValue(TkRootDictionary(db.get()))));
