@@ -1,0 +1,733 @@
+// The DWG toolkit: an in-memory DWG-model database (the DXF reference's data model), saved and
+// loaded as DXF. One process state serves every caller of the library; nothing works before
+// TkInitialize, which needs the program's hooks (hooks.h).
+//
+// Conventions:
+// - The database passes first to every operation that takes it.
+// - Boolean results are non-zero on success; a failing call sets the last error (TkLastError).
+// - A handle is 8 bytes, most significant first; the null handle is eight zero bytes.
+// - Records are told in DXF terms: entity kinds by their DXF names, fields by meaning, and each
+//   kind's schema (below) gives the group code, default, subclass marker and DXF order of every
+//   field. Angles are radians in memory (the schema says where DXF holds degrees).
+// - Texts are 8-bit (Windows-1252).
+#pragma once
+
+#include "dwgdb/hooks.h"
+
+#include <cstddef>
+#include <cstdint>
+
+// ---------------------------------------------------------------------------------------------
+// Errors: the toolkit's error numbers, the one list.
+enum TkError : int16_t {
+    TK_OK = 0,
+    TK_ERR_READ = 1,                 // a read failed
+    TK_ERR_NO_MEMORY = 2,            // an allocation failed (also: the add-failure control)
+    TK_ERR_FILE_NOT_FOUND = 182,     // missing file (adinit or drawing)
+    TK_ERR_VERSION_REFUSED = 286,    // DXF or "AC1013" input without the accept-all switch
+    TK_ERR_NOT_INITIALISED = 300,    // TkInitialize has not run (or TkShutdown has)
+    TK_ERR_BAD_ARGUMENT = 301,       // null, unknown kind, wrong record, name DXF forbids
+    TK_ERR_NOT_A_DRAWING = 302,      // the input is no drawing file
+    TK_ERR_BINARY_INPUT = 303,       // binary DWG or binary DXF input (not read)
+    TK_ERR_DXF_SYNTAX = 304,         // DXF syntax error; TkErrorLine gives its line
+    TK_ERR_WRITE = 305,              // a write failed
+    TK_ERR_DUPLICATE_NAME = 306,     // a table already holds the name (case-insensitive)
+    TK_ERR_HANDLE_NOT_FOUND = 307,   // no record has the handle
+    TK_ERR_INCONSISTENT = 308,       // a record disagrees with its data; TkErrorHandle names it
+    TK_ERR_BUFFER_MISUSE = 309,      // a data buffer used against its state or layout
+};
+
+// ---------------------------------------------------------------------------------------------
+// Handles.
+struct TkHandle {
+    uint8_t bytes[8];
+};
+
+inline uint64_t TkHandleValue(const TkHandle& h) {
+    uint64_t v = 0;
+    for (uint8_t b : h.bytes) v = (v << 8) | b;
+    return v;
+}
+inline TkHandle TkMakeHandle(uint64_t v) {
+    TkHandle h{};
+    for (int i = 7; i >= 0; --i, v >>= 8) h.bytes[i] = static_cast<uint8_t>(v & 0xFF);
+    return h;
+}
+inline bool TkIsNullHandle(const TkHandle& h) {
+    return TkHandleValue(h) == 0;
+}
+inline bool operator==(const TkHandle& a, const TkHandle& b) {
+    return TkHandleValue(a) == TkHandleValue(b);
+}
+
+// Opaque objects.
+struct TkDatabase;
+struct TkEntityList;  // a block record's entity list, owned by the database
+struct TkDataBuffer;  // a chain of memory blocks from the buffer hooks
+struct TkDataWriter;
+struct TkDataReader;
+
+// ---------------------------------------------------------------------------------------------
+// Life cycle and process state.
+struct TkCounters {
+    long initialisations;  // successful TkInitialize calls
+    long shutdowns;        // TkShutdown calls that ended an initialised state
+    long liveDatabases;    // databases created or loaded and not yet closed
+};
+
+// Initialises the toolkit: the hooks must be registered (TkSetHooks) and the adinit file must exist
+// (opened through the file hooks). Non-zero on success; error out 0, else the error
+// (TK_ERR_FILE_NOT_FOUND for a missing file, TK_ERR_BAD_ARGUMENT without hooks or path).
+DWGDB_API int TkInitialize(const char* adinitPath, int16_t* error);
+// Ends the initialised state (calls the shut-down hook). Databases stay valid until closed.
+DWGDB_API void TkShutdown();
+DWGDB_API int TkIsInitialized();
+DWGDB_API TkCounters TkGetCounters();
+DWGDB_API void TkResetCounters();
+
+DWGDB_API int16_t TkLastError();
+DWGDB_API int TkClearError();  // 1
+// The line of the last DXF syntax error (0 when none); the handle of the last inconsistent record.
+DWGDB_API long TkErrorLine();
+DWGDB_API TkHandle TkErrorHandle();
+
+// The switch the loader checks before it accepts an "AC1013" drawing or any DXF file.
+DWGDB_API void TkAcceptAllVersions(int on = 1);
+DWGDB_API int TkAcceptsAllVersions();
+DWGDB_API void TkSetOptionWord(uint32_t word);
+DWGDB_API uint32_t TkOptionWord();
+
+// Progress callbacks: called with 0..100 during a load or a save.
+typedef void (*TkProgressCallback)(short percent);
+DWGDB_API void TkSetLoadProgressCallback(TkProgressCallback callback);
+DWGDB_API void TkSetSaveProgressCallback(TkProgressCallback callback);
+// Load through the read-stream hooks from now on (else the stdio file hooks).
+DWGDB_API void TkInstallStandardLoadCallbacks();
+DWGDB_API int TkStandardLoadCallbacksInstalled();
+
+// Test control: the n-th add from now (entity or block record, counted together; 1 = the next)
+// fails with TK_ERR_NO_MEMORY; 0 switches the control off. It fires once.
+DWGDB_API void TkFailNthAdd(long n);
+
+// ---------------------------------------------------------------------------------------------
+// Databases.
+
+// A new database holding the R2000 skeleton: model and paper space block records with their
+// layouts, layer "0", line types ByBlock, ByLayer and Continuous, STYLE "Standard" (font file
+// "txt"), APPID "ACAD", VPORT "*ACTIVE", DIMSTYLE "Standard", the root dictionary with ACAD_GROUP,
+// ACAD_LAYOUT and ACAD_MLINESTYLE. templateValues and presetHandles must be null; version 7 is
+// R2000 (the only version). Null with the last error set on failure.
+// With flags TK_NEW_EMPTY the database holds nothing at all (no records, no table handles): the DXF
+// reader fills it with a file's own records and handles. A block record named "*Model_Space" or
+// "*Paper_Space" becomes that space when it is added.
+enum { TK_NEW_EMPTY = 1 };
+DWGDB_API TkDatabase* TkNewDatabase(const void* templateValues, const void* presetHandles, int flags,
+                                    int version);
+// Frees the database and everything in it (its records' data buffers included).
+DWGDB_API void TkCloseDatabase(TkDatabase* db);
+
+// Load: (path, 1, 0). ASCII DXF R12 to R2018, through the read stream when the standard load
+// callbacks are installed, else the stdio hooks; progress 0..100. Null with the last error set.
+DWGDB_API TkDatabase* TkLoadFile(const char* path, int mode, int reserved);
+// Save: (db, path, kind, version, then 1, 12, 1, 1). DXF R2000 ASCII through the stdio hooks,
+// kind 0 (DWG) written as DXF too. TkCheck runs first; a finding writes nothing and answers
+// TK_ERR_INCONSISTENT. Non-zero on success.
+DWGDB_API int TkSaveFile(TkDatabase* db, const char* path, int kind, int version, int a, int b, int c,
+                         int d);
+
+// The next free handle, written into the field; the seed ($HANDSEED) then moves on. The seed
+// always stays above every handle the database holds.
+DWGDB_API int TkNextHandle(TkDatabase* db, TkHandle* out);
+DWGDB_API TkHandle TkHandleSeed(TkDatabase* db);
+DWGDB_API void TkSetHandleSeed(TkDatabase* db, TkHandle seed);  // never below the held handles
+
+// Drawing code page ($DWGCODEPAGE): the index of a Windows ANSI code page in the toolkit's list.
+DWGDB_API int TkCodePageIndex(unsigned windowsCodePage);  // -1 when not listed
+DWGDB_API const char* TkCodePageName(int index);          // "ANSI_1252"; null when out of range
+DWGDB_API void TkSetCodePage(TkDatabase* db, int index);
+DWGDB_API int TkGetCodePage(TkDatabase* db);
+
+// Header variables other than $HANDSEED and $DWGCODEPAGE, kept as a tag list (TkWriteTag) for the
+// DXF reader and writer; the database owns the buffer (setting replaces and frees the old one).
+DWGDB_API TkDataBuffer* TkHeaderTags(TkDatabase* db);
+DWGDB_API void TkSetHeaderTags(TkDatabase* db, TkDataBuffer* tags);
+
+// ---------------------------------------------------------------------------------------------
+// Data buffers. Memory comes from the buffer hooks (allocateBuffer, freeBuffer, copyInto,
+// copyOutOf) in blocks of the given size. A record that names a buffer keeps it by reference; once
+// the record is added the database owns the buffer (closing the database or deleting the record
+// frees it), and a writer may still be open on it.
+
+DWGDB_API TkDataBuffer* TkNewDataBuffer(size_t blockSize);
+// Frees a buffer no database owns (TK_ERR_BUFFER_MISUSE, nothing freed, for an owned one).
+DWGDB_API int TkFreeDataBuffer(TkDataBuffer* buffer);
+DWGDB_API size_t TkDataBufferSize(const TkDataBuffer* buffer);
+
+// A writer at the start (replacing the content) or at the end (append); one writer at a time.
+DWGDB_API TkDataWriter* TkOpenDataBuffer(TkDataBuffer* buffer, int append = 0);
+DWGDB_API TkDataReader* TkOpenDataBufferForReading(const TkDataBuffer* buffer);
+// Ends the access (frees the writer or reader); non-zero.
+DWGDB_API int TkCloseDataBuffer(TkDataWriter* writer);
+DWGDB_API int TkCloseDataBuffer(TkDataReader* reader);
+
+// Raw values in sequence. TkReadData answers the bytes read (fewer at the end).
+DWGDB_API int TkWriteData(TkDataWriter* writer, const void* bytes, size_t count);
+DWGDB_API size_t TkReadData(TkDataReader* reader, void* bytes, size_t count);
+DWGDB_API int TkWritePoint(TkDataWriter* writer, double x, double y, double z);
+// A SAT text item: the text followed by CR LF.
+DWGDB_API int TkWriteTextItem(TkDataWriter* writer, const char* text);
+DWGDB_API int TkAtEndOfData(const TkDataReader* reader);
+
+// Extended-data items: a group code (1000-1071) and its value. The code decides the value's kind:
+// 1000, 1002 (only "{" and "}"), 1003 strings; 1001 application and 1005 database handles;
+// 1004 binary; 1010-1013 points; 1040-1042 reals; 1070 16-bit and 1071 32-bit integers.
+// A value of the wrong kind for the code gives TK_ERR_BUFFER_MISUSE. Binary under code 310 is a
+// record's own binary data (an OLE2FRAME's): the bytes are appended as they are, with no framing.
+DWGDB_API int TkWriteDataItem(TkDataWriter* writer, int code, const char* text);
+DWGDB_API int TkWriteDataItem(TkDataWriter* writer, int code, const TkHandle& handle);
+DWGDB_API int TkWriteDataItem(TkDataWriter* writer, int code, double value);
+DWGDB_API int TkWriteDataItem(TkDataWriter* writer, int code, double x, double y, double z);
+DWGDB_API int TkWriteDataItem(TkDataWriter* writer, int code, int32_t value);
+DWGDB_API int TkWriteDataItem(TkDataWriter* writer, int code, const void* bytes, size_t count);
+
+struct TkDataItem {
+    int code;
+    const char* text;      // strings (terminated) and binary bytes; valid until the next read
+    size_t length;         // of text or bytes
+    TkHandle handle;       // 1001, 1005
+    double point[3];       // 1010-1013; point[0] also holds 1040-1042
+    int32_t integer;       // 1070, 1071
+};
+// The next item; 0 at the end, 0 with TK_ERR_BUFFER_MISUSE for bytes that are no item.
+DWGDB_API int TkReadDataItem(TkDataReader* reader, TkDataItem* item);
+
+// Tag lists (records the toolkit keeps as read: other entity kinds, objects, other table records,
+// header variables): group code and value text, verbatim.
+DWGDB_API int TkWriteTag(TkDataWriter* writer, int code, const char* value, size_t length);
+// The next tag; 0 at the end. The value is valid until the next read and terminated.
+DWGDB_API int TkReadTag(TkDataReader* reader, int* code, const char** value, size_t* length);
+
+// ---------------------------------------------------------------------------------------------
+// Entities: a header and one body per kind. Kind numbers are the toolkit's.
+enum TkKind : int16_t {
+    TK_OTHER = 0,  // any kind without a body of its own: kept as a tag list
+    TK_LINE = 1,
+    TK_POINT = 2,
+    TK_CIRCLE = 3,
+    TK_SHAPE = 4,
+    TK_ELLIPSE = 5,
+    TK_SPLINE = 6,
+    TK_TEXT = 7,
+    TK_ARC = 8,
+    TK_TRACE = 9,
+    TK_REGION = 10,
+    TK_SOLID = 11,
+    TK_BLOCK = 12,
+    TK_ENDBLK = 13,
+    TK_INSERT = 14,
+    TK_ATTDEF = 15,
+    TK_ATTRIB = 16,
+    TK_SEQEND = 17,
+    TK_POLYLINE = 19,
+    TK_VERTEX = 20,
+    TK_3DLINE = 21,
+    TK_3DFACE = 22,
+    TK_DIMENSION = 23,
+    TK_VIEWPORT = 24,
+    TK_3DSOLID = 25,
+    TK_RAY = 26,
+    TK_XLINE = 27,
+    TK_MTEXT = 28,
+    TK_LEADER = 29,
+    TK_TOLERANCE = 30,
+    TK_MLINE = 31,
+    TK_BODY = 35,
+    // Class kinds: the numbers the toolkit assigns to its classes (TkClassKind).
+    TK_LWPOLYLINE = 500,
+    TK_OLE2FRAME = 501,
+    TK_IMAGE = 502,
+};
+// The kind number of a class ("LWPOLYLINE", "OLE2FRAME", "IMAGE"); 0 for another name.
+DWGDB_API int TkClassKind(const char* className);
+
+enum { TK_EXTRUSION_SET = 2 };  // TkEntityHeader::extrusionFlag: the extrusion is not +Z
+
+struct TkEntityHeader {
+    int16_t kind;
+    TkHandle handle;         // 5; the null handle gets a new one when added
+    TkHandle layer;          // 8
+    TkHandle lineType;       // 6
+    int16_t color;           // 62: 256 BYLAYER, 0 BYBLOCK, 1..255
+    double lineTypeScale;    // 48
+    int8_t invisible;        // 60
+    int16_t lineWeight;      // 370: -1 BYLAYER, -2 BYBLOCK, -3 default
+    uint8_t extrusionFlag;   // TK_EXTRUSION_SET when extrusion holds the direction
+    double extrusion[3];     // 210
+    TkDataBuffer* xdata;     // extended data items, or null
+};
+
+struct TkLineBody {
+    double thickness;  // 39
+    double start[3];   // 10
+    double end[3];     // 11
+};
+struct TkPointBody {
+    double thickness;    // 39
+    double position[3];  // 10
+    double xAxisAngle;   // 50
+};
+struct TkCircleBody {
+    double thickness;  // 39
+    double center[3];  // 10
+    double radius;     // 40
+};
+struct TkArcBody {
+    double thickness;   // 39
+    double center[3];   // 10
+    double radius;      // 40
+    double startAngle;  // 50
+    double endAngle;    // 51
+};
+struct TkEllipseBody {
+    double center[3];     // 10
+    double majorAxis[3];  // 11, relative to the centre
+    double ratio;         // 40 minor / major
+    double startParam;    // 41
+    double endParam;      // 42
+};
+enum { TK_MAX_TEXT = 2560, TK_MAX_NAME = 512, TK_MAX_PATH = 260 };
+struct TkTextBody {
+    double thickness;       // 39
+    double insertion[3];    // 10
+    double height;          // 40
+    double rotation;        // 50
+    double widthFactor;     // 41
+    double oblique;         // 51
+    TkHandle style;         // 7
+    int16_t generation;     // 71: 2 backward, 4 upside down
+    int16_t horizontal;     // 72
+    double alignment[3];    // 11
+    int16_t vertical;       // 73
+    char value[TK_MAX_TEXT];  // 1 (kept last: stored up to its end)
+};
+// LWPOLYLINE vertex layout in its buffer, per vertex: x, y, then (TK_LWPOLY_WIDTHS) start and end
+// width, then (TK_LWPOLY_BULGES) bulge, all doubles.
+enum { TK_LWPOLY_WIDTHS = 1, TK_LWPOLY_BULGES = 2 };
+struct TkLwPolylineBody {
+    int32_t count;          // 90
+    int16_t flags;          // 70: 1 closed, 128 plinegen
+    double constantWidth;   // 43
+    double elevation;       // 38
+    double thickness;       // 39
+    uint8_t layout;         // TK_LWPOLY_* bits
+    TkDataBuffer* vertices;
+};
+struct TkPolylineBody {
+    double elevation[3];    // 10 (x and y 0)
+    double thickness;       // 39
+    int16_t flags;          // 70: 1 closed, 8 3D, 16 polygon mesh, 32 closed in N, 64 polyface
+    double startWidth;      // 40
+    double endWidth;        // 41
+    int16_t meshM;          // 71 (polyface: vertex count)
+    int16_t meshN;          // 72 (polyface: face count)
+    int16_t smoothM;        // 73
+    int16_t smoothN;        // 74
+    int16_t surfaceType;    // 75
+    int16_t verticesFollow; // 66
+};
+struct TkVertexBody {
+    double position[3];     // 10
+    double startWidth;      // 40
+    double endWidth;        // 41
+    double bulge;           // 42
+    int16_t flags;          // 70: 32 3D polyline, 64 mesh, 128 face record
+    double tangent;         // 50
+    int16_t index[4];       // 71..74: face record vertex indices (negative: hidden edge)
+};
+struct TkBlockBody {
+    int16_t flags;          // 70
+    double base[3];         // 10
+    char name[TK_MAX_NAME]; // 2 and 3
+};
+struct TkInsertBody {
+    TkHandle block;         // 2 (the block record, written by name)
+    double insertion[3];    // 10
+    double scale[3];        // 41, 42, 43
+    double rotation;        // 50
+    int16_t columns;        // 70
+    int16_t rows;           // 71
+    double columnSpacing;   // 44
+    double rowSpacing;      // 45
+    int16_t attributesFollow;  // 66
+};
+struct TkOle2FrameBody {
+    int16_t version;        // 70
+    int16_t tileMode;       // 72
+    uint8_t objectType;     // 71
+    int32_t length;         // 90: bytes of data
+    double upperLeft[3];    // 10
+    double lowerRight[3];   // 11
+    TkDataBuffer* data;     // 310
+};
+// SPLINE buffer: knots (72 doubles), then the control points (73; x, y, z and, when rational
+// (flags 4), the weight after each), then the fit points (74; x, y, z).
+struct TkSplineBody {
+    double normal[3];       // 210 of the spline's plane (planar flag 8)
+    int16_t flags;          // 70: 1 closed, 2 periodic, 4 rational, 8 planar, 16 linear
+    int16_t degree;         // 71
+    int32_t knotCount;      // 72
+    int32_t controlCount;   // 73
+    int32_t fitCount;       // 74
+    double knotTolerance;   // 42
+    double controlTolerance;  // 43
+    double fitTolerance;    // 44
+    double startTangent[3]; // 12 (written when not zero)
+    double endTangent[3];   // 13 (written when not zero)
+    TkDataBuffer* data;
+};
+// 3DSOLID buffer: SAT text items (each text then CR LF).
+struct Tk3dSolidBody {
+    int16_t version;        // 70
+    TkDataBuffer* data;     // 1 and 3
+};
+// Any other kind: its DXF name and its groups after the name and the handle (5), verbatim.
+struct TkOtherBody {
+    char dxfName[64];
+    TkDataBuffer* tags;
+};
+
+union TkEntityBody {
+    TkLineBody line;
+    TkPointBody point;
+    TkCircleBody circle;
+    TkArcBody arc;
+    TkEllipseBody ellipse;
+    TkTextBody text;
+    TkLwPolylineBody lwpolyline;
+    TkPolylineBody polyline;
+    TkVertexBody vertex;
+    TkBlockBody block;
+    TkInsertBody insert;
+    TkOle2FrameBody ole2frame;
+    TkSplineBody spline;
+    Tk3dSolidBody solid3d;
+    TkOtherBody other;
+};
+
+// Header and body reset to the kind's defaults (header.kind set by the caller); the layer and
+// line type get the database's current ones ("0", ByLayer). TK_ERR_BAD_ARGUMENT for a kind
+// without a body.
+DWGDB_API int TkEntityDefaults(TkDatabase* db, TkEntityHeader* header, TkEntityBody* body);
+// Appends the entity to the list in call order (a null handle gets a new one, written back).
+DWGDB_API int TkAddEntity(TkDatabase* db, TkEntityList* list, TkEntityHeader* header,
+                          const TkEntityBody* body);
+// Inserts the entity after the entity with the given handle in its list.
+DWGDB_API int TkInsertEntityAfter(TkDatabase* db, const TkHandle& after, TkEntityHeader* header,
+                                  const TkEntityBody* body);
+DWGDB_API int TkDeleteEntity(TkDatabase* db, TkEntityList* list, const TkHandle& handle);
+DWGDB_API int TkGetEntity(TkDatabase* db, const TkHandle& handle, TkEntityHeader* header,
+                          TkEntityBody* body);
+// Replaces the entity of header->handle (kind unchanged).
+DWGDB_API int TkReplaceEntity(TkDatabase* db, const TkEntityHeader* header, const TkEntityBody* body);
+// Entity-list walk (one cursor per list).
+DWGDB_API int TkRewindEntities(TkDatabase* db, TkEntityList* list);
+DWGDB_API int TkNextEntity(TkDatabase* db, TkEntityList* list, TkEntityHeader* header,
+                           TkEntityBody* body);
+DWGDB_API long TkListEntityCount(TkDatabase* db, TkEntityList* list);
+// Deletes every entity of the list (the list stays with its block record, empty).
+DWGDB_API int TkFreeEntityList(TkDatabase* db, TkEntityList* list);
+
+// ---------------------------------------------------------------------------------------------
+// Block records. The spaces ("*Model_Space", "*Paper_Space") keep their BLOCK and ENDBLK outside
+// the entity list (beginHandle, endHandle); every other block's list begins with its BLOCK and
+// ends with its ENDBLK entity, added by the caller.
+struct TkBlockRecord {
+    TkHandle handle;
+    char name[TK_MAX_NAME];     // 2
+    int16_t flags;              // 70: 1 anonymous, 2 attributes, 4 external, 64 referenced
+    char xrefPath[TK_MAX_PATH]; // 1
+    TkHandle layout;            // 340
+    TkHandle beginHandle;       // spaces: the BLOCK entity's handle
+    TkHandle endHandle;         // spaces: the ENDBLK entity's handle
+    TkEntityList* entities;     // out
+};
+DWGDB_API void TkBlockRecordDefaults(TkBlockRecord* record);
+// Adds the record under its handle (a null handle gets a new one, written back); refuses a
+// duplicate (TK_ERR_DUPLICATE_NAME) or forbidden name (TK_ERR_BAD_ARGUMENT).
+DWGDB_API int TkAddBlockRecord(TkDatabase* db, TkBlockRecord* record);
+DWGDB_API int TkGetBlockRecord(TkDatabase* db, const TkHandle& handle, TkBlockRecord* record);
+DWGDB_API int TkFindBlockRecord(TkDatabase* db, const char* name, TkHandle* handle);
+DWGDB_API int TkDeleteBlockRecord(TkDatabase* db, const TkHandle& handle);
+// 1 = model space, 0 = paper space.
+DWGDB_API int TkSpaceBlockHandle(TkDatabase* db, TkHandle* out, int modelSpace);
+DWGDB_API long TkCountBlockEntities(TkDatabase* db, const TkHandle& block);
+// An external-reference block record (flags 4 and 64) with its BLOCK and ENDBLK.
+DWGDB_API int TkAddExternalBlock(TkDatabase* db, const char* path, const char* name, int flags,
+                                 TkHandle* out);
+DWGDB_API long TkBlockRecordCount(TkDatabase* db);
+DWGDB_API int TkRewindBlockRecords(TkDatabase* db);
+DWGDB_API int TkNextBlockRecord(TkDatabase* db, TkBlockRecord* record);
+
+// ---------------------------------------------------------------------------------------------
+// Tables.
+enum TkTable : int16_t {
+    TK_TABLE_VPORT = 0,
+    TK_TABLE_LTYPE,
+    TK_TABLE_LAYER,
+    TK_TABLE_STYLE,
+    TK_TABLE_VIEW,
+    TK_TABLE_UCS,
+    TK_TABLE_APPID,
+    TK_TABLE_DIMSTYLE,
+    TK_TABLE_COUNT,
+};
+DWGDB_API const char* TkTableName(TkTable table);  // "VPORT" ...
+
+enum { TK_MAX_DASHES = 12 };
+struct TkLayerFields {
+    int16_t color;          // 62 (the layer is off when it is negative)
+    TkHandle lineType;      // 6
+    int8_t plot;            // 290
+    int16_t lineWeight;     // 370
+};
+struct TkLineTypeFields {
+    char description[256];  // 3
+    int16_t alignment;      // 72 ('A')
+    int16_t dashCount;      // 73
+    double patternLength;   // 40
+    double dashes[TK_MAX_DASHES];  // 49 each (and 74 0)
+};
+struct TkStyleFields {
+    double fixedHeight;     // 40
+    double widthFactor;     // 41
+    double oblique;         // 50
+    int16_t generation;     // 71
+    double lastHeight;      // 42
+    char fontFile[TK_MAX_PATH];     // 3
+    char bigFontFile[TK_MAX_PATH];  // 4
+};
+struct TkViewFields {
+    double height;          // 40
+    double center[2];       // 10
+    double width;           // 41
+    double direction[3];    // 11
+    double target[3];       // 12
+    double lensLength;      // 42
+    double frontClip;       // 43
+    double backClip;        // 44
+    double twist;           // 50
+    int16_t viewMode;       // 71
+};
+struct TkViewportFields {
+    double lowerLeft[2];    // 10
+    double upperRight[2];   // 11
+    double center[2];       // 12
+    double snapBase[2];     // 13
+    double snapSpacing[2];  // 14
+    double gridSpacing[2];  // 15
+    double direction[3];    // 16
+    double target[3];       // 17
+    double height;          // 40
+    double aspect;          // 41
+    double lensLength;      // 42
+    double frontClip;       // 43
+    double backClip;        // 44
+    double snapRotation;    // 50
+    double twist;           // 51
+    int16_t viewMode;       // 71
+    int16_t circleZoom;     // 72
+    int16_t fastZoom;       // 73
+    int16_t ucsIcon;        // 74
+    int16_t snapOn;         // 75
+    int16_t gridOn;         // 76
+    int16_t snapStyle;      // 77
+    int16_t snapIsoPair;    // 78
+};
+
+struct TkTableRecord {
+    int16_t table;          // TkTable
+    TkHandle handle;        // 5
+    char name[TK_MAX_NAME]; // 2
+    int16_t flags;          // 70
+    TkDataBuffer* xdata;    // extended data items, or null
+    union {
+        TkLayerFields layer;
+        TkLineTypeFields lineType;
+        TkStyleFields style;
+        TkViewFields view;
+        TkViewportFields viewport;
+        // UCS and DIMSTYLE: the groups after the handle, verbatim; APPID: groups beyond its name
+        // and flags, or null. The database owns it once the record is added.
+        TkDataBuffer* tags;
+    };
+};
+
+// Generic table operations. Add refuses a duplicate name (case-insensitive) with
+// TK_ERR_DUPLICATE_NAME and a name DXF forbids with TK_ERR_BAD_ARGUMENT; a null handle gets a new
+// one (written back).
+DWGDB_API int TkTableRecordDefaults(TkDatabase* db, TkTable table, TkTableRecord* record);
+DWGDB_API int TkAddTableRecord(TkDatabase* db, TkTableRecord* record);
+DWGDB_API int TkReplaceTableRecord(TkDatabase* db, const TkTableRecord* record);
+DWGDB_API int TkGetTableRecord(TkDatabase* db, const TkHandle& handle, TkTableRecord* record);
+DWGDB_API int TkFindTableRecord(TkDatabase* db, TkTable table, const char* name, TkHandle* handle);
+DWGDB_API long TkTableCount(TkDatabase* db, TkTable table);
+DWGDB_API int TkRewindTable(TkDatabase* db, TkTable table);
+DWGDB_API int TkNextTableRecord(TkDatabase* db, TkTable table, TkTableRecord* record);
+// The handle of the table object itself; TkBlockTableHandle: that of the BLOCK_RECORD table.
+DWGDB_API TkHandle TkTableHandle(TkDatabase* db, TkTable table);
+DWGDB_API TkHandle TkBlockTableHandle(TkDatabase* db);
+// Sets them (the DXF reader: the file's own); a null or taken handle gives TK_ERR_BAD_ARGUMENT.
+DWGDB_API int TkSetTableHandle(TkDatabase* db, TkTable table, const TkHandle& handle);
+DWGDB_API int TkSetBlockTableHandle(TkDatabase* db, const TkHandle& handle);
+// Is the name one a table may hold (not empty, none of < > / \ " : ; ? * | = `, no control bytes,
+// no leading or trailing space)? Block and VPORT names may also begin with one '*'.
+DWGDB_API int TkIsValidName(const char* name);
+
+// The names the callers use.
+DWGDB_API int TkLayerDefaults(TkDatabase* db, TkTableRecord* record);
+DWGDB_API int TkAddLayer(TkDatabase* db, TkTableRecord* record);
+DWGDB_API long TkLayerCount(TkDatabase* db);
+DWGDB_API int TkRewindLayers(TkDatabase* db);
+DWGDB_API int TkNextLayer(TkDatabase* db, TkTableRecord* record);
+DWGDB_API int TkLineTypeDefaults(TkDatabase* db, TkTableRecord* record);
+DWGDB_API int TkAddLineType(TkDatabase* db, TkTableRecord* record);
+DWGDB_API long TkLineTypeCount(TkDatabase* db);
+DWGDB_API int TkRewindLineTypes(TkDatabase* db);
+DWGDB_API int TkNextLineType(TkDatabase* db, TkTableRecord* record);
+DWGDB_API int TkStyleDefaults(TkDatabase* db, TkTableRecord* record);
+DWGDB_API int TkAddStyle(TkDatabase* db, TkTableRecord* record);
+DWGDB_API int TkGetStyle(TkDatabase* db, const TkHandle& handle, TkTableRecord* record);
+DWGDB_API long TkStyleCount(TkDatabase* db);
+DWGDB_API int TkRewindStyles(TkDatabase* db);
+DWGDB_API int TkNextStyle(TkDatabase* db, TkTableRecord* record);
+DWGDB_API int TkRewindAppIds(TkDatabase* db);
+DWGDB_API int TkNextAppId(TkDatabase* db, TkTableRecord* record);
+DWGDB_API int TkAddAppId(TkDatabase* db, TkTableRecord* record);
+DWGDB_API int TkViewDefaults(TkDatabase* db, TkTableRecord* record);
+DWGDB_API int TkAddView(TkDatabase* db, TkTableRecord* record);
+DWGDB_API long TkViewportCount(TkDatabase* db);
+DWGDB_API int TkRewindViewports(TkDatabase* db);
+DWGDB_API int TkNextViewport(TkDatabase* db, TkTableRecord* record);
+DWGDB_API int TkReplaceViewport(TkDatabase* db, const TkTableRecord* record);
+DWGDB_API int TkViewportDefaults(TkDatabase* db, TkTableRecord* record);
+DWGDB_API int TkAddViewport(TkDatabase* db, TkTableRecord* record);
+
+// ---------------------------------------------------------------------------------------------
+// Objects (OBJECTS section), kept as tag lists: the DXF name and the groups after the handle (5),
+// verbatim; the owner is the first 330 among them.
+struct TkObject {
+    TkHandle handle;
+    TkHandle owner;        // out
+    char dxfName[64];
+    TkDataBuffer* tags;
+};
+DWGDB_API int TkAddObject(TkDatabase* db, TkObject* object);  // takes the tag buffer
+DWGDB_API int TkGetObject(TkDatabase* db, const TkHandle& handle, TkObject* object);
+DWGDB_API long TkObjectCount(TkDatabase* db);
+DWGDB_API int TkRewindObjects(TkDatabase* db);
+DWGDB_API int TkNextObject(TkDatabase* db, TkObject* object);
+DWGDB_API int TkDeleteObject(TkDatabase* db, const TkHandle& handle);
+DWGDB_API TkHandle TkRootDictionary(TkDatabase* db);
+// Removes every object (the loader replaces the skeleton's objects with the file's).
+DWGDB_API void TkClearObjects(TkDatabase* db);
+
+// ---------------------------------------------------------------------------------------------
+// Schemas: one table per entity kind, one per table, one for the entity header. The DXF reader and
+// writer work from them: fields and subclass markers in DXF order, each field with its group code,
+// kind and default. The writer writes 0 (name), 5 (handle; 105 for DIMSTYLE) and 330 (owner)
+// itself, then the header schema (entities) or 100 AcDbSymbolTableRecord (table records), then the
+// kind's schema; a buffer field's groups follow the kind's buffer layout (see the bodies); after an
+// OLE2FRAME's data comes 1 "OLE".
+enum TkFieldType : uint8_t {
+    TK_FIELD_INT8,
+    TK_FIELD_INT16,
+    TK_FIELD_INT32,
+    TK_FIELD_DOUBLE,
+    TK_FIELD_ANGLE,      // radians in memory, degrees in DXF
+    TK_FIELD_POINT2,     // two doubles: code, code + 10
+    TK_FIELD_POINT3,     // three doubles: code, code + 10, code + 20
+    TK_FIELD_STRING,     // char array of aux bytes
+    TK_FIELD_HANDLE,     // a handle written as hex
+    TK_FIELD_NAMEREF,    // a handle written as the name of a record of table aux (TK_TABLE_COUNT:
+                         // a block record)
+    TK_FIELD_BUFFER,     // a TkDataBuffer*; its layout is the kind's (see the bodies)
+    TK_FIELD_EXTRUSION,  // the header's extrusion (210; offset in TkEntityHeader), written when the
+                         // header's flag is set
+    TK_FIELD_DASHES,     // double array, count at offset aux (int16); each dash 49 then 74 0
+    TK_FIELD_BOOL16,     // int16 written as 0 or 1 (290 and like)
+    TK_FIELD_MARKER,     // no value: the subclass marker (100) subclass, or subclassOf(body)
+                         // when subclass is null (and subclassOf answers non-null)
+};
+enum {
+    TK_FIELD_OPTIONAL = 1,  // omitted when equal to the default
+    TK_FIELD_NONZERO = 2,   // omitted when zero (every component)
+};
+struct TkField {
+    int16_t code = 0;
+    uint8_t type = 0;       // TkFieldType
+    uint8_t flags = 0;      // TK_FIELD_OPTIONAL ...
+    uint16_t offset = 0;    // in the body (entities), the header, or the TkTableRecord
+    uint16_t aux = 0;       // string capacity, NAMEREF table, DASHES count offset
+    const char* subclass = nullptr;  // TK_FIELD_MARKER: the marker
+    // TK_FIELD_MARKER: the marker chosen by the body's flags (POLYLINE, VERTEX), when subclass is
+    // null; a null answer writes nothing.
+    const char* (*subclassOf)(const void* body) = nullptr;
+    double defaults[3] = {0, 0, 0};
+    const char* defaultText = nullptr;
+    const char* name = nullptr;      // the field's meaning ("start", "radius" ...)
+    int16_t alsoCode = 0;   // written again under this code (BLOCK name 2 and 3), or 0
+};
+struct TkSchema {
+    int16_t kind;           // TkKind, or the TkTable of a table schema, or -1 for the header
+    const char* dxfName;
+    size_t bodySize;        // bytes of the body struct (entities) or record (tables)
+    const TkField* fields;
+    size_t fieldCount;
+};
+DWGDB_API const TkSchema* TkEntitySchema(int kind);  // null for a kind without a body
+DWGDB_API const TkSchema* TkEntitySchemaByName(const char* dxfName);
+DWGDB_API const TkSchema* TkEntityHeaderSchema();
+DWGDB_API const TkSchema* TkTableSchema(TkTable table);
+DWGDB_API const TkField* TkFindField(const TkSchema* schema, int code);  // by any of its codes
+
+// ---------------------------------------------------------------------------------------------
+// Read side: fields by group code.
+struct TkValue {
+    uint8_t type;           // TkFieldType of the field
+    double real;            // doubles, angles (radians) and one point component
+    int32_t integer;
+    TkHandle handle;
+    const char* text;       // strings (pointing into the record)
+};
+// The value of group `code` of an entity (header or body; 10, 20, 30 give one point component).
+DWGDB_API int TkEntityField(const TkEntityHeader* header, const TkEntityBody* body, int code,
+                            TkValue* value);
+DWGDB_API int TkTableField(const TkTableRecord* record, int code, TkValue* value);
+
+// The DWG colour palette: the RGB of colour indices 0..255; entry 0 carries flag bit 0 (never a
+// match).
+struct TkPaletteEntry {
+    uint8_t red, green, blue, flags;
+};
+DWGDB_API const TkPaletteEntry* TkColorPalette();
+
+// ---------------------------------------------------------------------------------------------
+// Consistency check (the save runs it first).
+enum TkCheckKind : int16_t {
+    TK_CHECK_COUNT = 1,        // a count disagrees with its buffer (LWPOLYLINE, OLE2FRAME ...)
+    TK_CHECK_SEQUENCE,         // POLYLINE ... VERTEX ... SEQEND order broken
+    TK_CHECK_FACE_INDEX,       // a face record index outside the polyface's vertices
+    TK_CHECK_SPLINE,           // SPLINE counts against its buffer and degree
+    TK_CHECK_DUPLICATE_HANDLE, // two records share a handle
+    TK_CHECK_DANGLING_HANDLE,  // a handle a record names resolves to nothing (or the wrong kind)
+    TK_CHECK_NAME,             // a name DXF forbids, or a duplicate name
+    TK_CHECK_NOT_FINITE,       // a number that is NaN or infinite
+    TK_CHECK_BUFFER,           // a buffer with a writer still open, or of the wrong layout
+};
+struct TkCheckFinding {
+    int16_t kind;              // TkCheckKind
+    TkHandle handle;           // the record at fault
+};
+// Lists the inconsistencies (up to capacity findings written) and answers their number. With any
+// finding the last error becomes TK_ERR_INCONSISTENT and TkErrorHandle the first one's handle.
+DWGDB_API size_t TkCheck(TkDatabase* db, TkCheckFinding* findings = nullptr, size_t capacity = 0);

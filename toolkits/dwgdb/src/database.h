@@ -1,0 +1,177 @@
+// The database's storage: entities in one record vector with their bodies in one byte arena,
+// linked per block; block records, table records and objects in vectors; one open-addressing
+// handle index over all of them.
+#pragma once
+
+#include "dwgdb/dwgdb.h"
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace dwgdb {
+
+constexpr uint32_t kNone = UINT32_MAX;
+
+enum class RefKind : uint8_t { Entity, Block, Table, Object, TableObject, BlockTableObject, SpaceMarker, Erased };
+
+struct Ref {
+    RefKind kind;
+    int16_t table;   // Table: the TkTable
+    uint32_t index;  // into the kind's vector
+};
+
+// Handle value -> record; 0 is never a key.
+class HandleIndex {
+public:
+    struct Slot {
+        uint64_t key;  // 0: empty, or erased when ref.kind is Erased
+        Ref ref;
+    };
+    const Ref* Find(uint64_t key) const;
+    // False when the key is already present (the first record keeps it).
+    bool Insert(uint64_t key, Ref ref);
+    void Erase(uint64_t key);
+    size_t Size() const { return count_; }
+
+private:
+    void Grow();
+    std::vector<Slot> slots_;
+    size_t count_ = 0;
+    size_t used_ = 0;  // live and erased
+};
+
+// A vector kept in fixed chunks: growing never moves or copies an element.
+template <typename T>
+class ChunkedVector {
+public:
+    static constexpr size_t kChunk = 4096;
+    T& operator[](size_t i) { return chunks_[i / kChunk][i % kChunk]; }
+    const T& operator[](size_t i) const { return chunks_[i / kChunk][i % kChunk]; }
+    size_t size() const { return size_; }
+    void push_back(const T& value) {
+        if (size_ == chunks_.size() * kChunk) chunks_.emplace_back(new T[kChunk]);
+        (*this)[size_++] = value;
+    }
+
+private:
+    std::vector<std::unique_ptr<T[]>> chunks_;
+    size_t size_ = 0;
+};
+
+// The bodies of the entities, back to back in 1 MB chunks; a body never straddles two.
+class BodyArena {
+public:
+    static constexpr size_t kChunk = size_t{1} << 20;
+    uint64_t Append(const void* bytes, size_t n) {
+        if (chunks_.empty() || used_ + n > kChunk) {
+            chunks_.emplace_back(new uint8_t[kChunk]);
+            used_ = 0;
+        }
+        uint64_t offset = (chunks_.size() - 1) * kChunk + used_;
+        std::memcpy(chunks_.back().get() + used_, bytes, n);
+        used_ += n;
+        return offset;
+    }
+    uint8_t* At(uint64_t offset) { return chunks_[offset / kChunk].get() + offset % kChunk; }
+    const uint8_t* At(uint64_t offset) const { return chunks_[offset / kChunk].get() + offset % kChunk; }
+
+private:
+    std::vector<std::unique_ptr<uint8_t[]>> chunks_;
+    size_t used_ = 0;
+};
+
+struct StoredEntity {
+    TkEntityHeader header;
+    uint64_t bodyOffset;
+    uint32_t bodySize;
+    uint32_t block;  // index of the block slot
+    uint32_t prev;
+    uint32_t next;
+    bool alive;
+};
+
+struct BlockSlot {
+    TkBlockRecord record;
+    std::unique_ptr<TkEntityList> list;
+    bool alive;
+};
+
+struct TableSlot {
+    TkTableRecord record;
+};
+
+struct ObjectSlot {
+    TkObject object;
+    bool alive;
+};
+
+// Uppercase (ASCII) form of a name: the key of the name indexes.
+std::string NameKey(const char* name);
+
+// Parses a hexadecimal handle text; false for anything else.
+bool ParseHandle(const char* text, TkHandle* out);
+// Formats a handle as uppercase hexadecimal ("0" for the null handle).
+std::string FormatHandle(const TkHandle& handle);
+
+// Tables whose records keep their groups as a tag list (TkTableRecord::tags).
+inline bool KeepsTags(int table) {
+    return table == TK_TABLE_UCS || table == TK_TABLE_DIMSTYLE || table == TK_TABLE_APPID;
+}
+
+// The offset of the buffer a body of the kind names (SIZE_MAX: none).
+size_t BufferOffset(int kind);
+// The buffers a body names, for ownership and checks.
+size_t BodyBuffers(int kind, const TkEntityBody* body, TkDataBuffer** out);
+
+} // namespace dwgdb
+
+struct TkEntityList {
+    TkDatabase* db = nullptr;
+    uint32_t block = dwgdb::kNone;  // kNone once the block record was deleted
+    uint32_t head = dwgdb::kNone;
+    uint32_t tail = dwgdb::kNone;
+    long count = 0;
+    uint32_t cursor = dwgdb::kNone;
+};
+
+struct TkDatabase {
+    uint64_t seed = 1;
+    int codePage = 0;
+    TkDataBuffer* headerTags = nullptr;
+
+    dwgdb::ChunkedVector<dwgdb::StoredEntity> entities;
+    dwgdb::BodyArena bodies;
+
+    std::vector<dwgdb::BlockSlot> blocks;
+    std::unordered_map<std::string, uint32_t> blockNames;
+    size_t blockCursor = 0;
+    TkHandle blockTable{};
+
+    std::vector<dwgdb::TableSlot> tables[TK_TABLE_COUNT];
+    std::unordered_map<std::string, uint32_t> tableNames[TK_TABLE_COUNT];
+    size_t tableCursor[TK_TABLE_COUNT] = {};
+    TkHandle tableHandles[TK_TABLE_COUNT] = {};
+
+    std::vector<dwgdb::ObjectSlot> objects;
+    size_t objectCursor = 0;
+
+    TkHandle modelSpace{};
+    TkHandle paperSpace{};
+    TkHandle rootDictionary{};
+
+    dwgdb::HandleIndex handles;
+    std::vector<TkHandle> duplicates;  // handles added a second time
+
+    // Takes the handle for a record: a null one gets the next; the seed stays above all.
+    void Claim(TkHandle* handle);
+    void Register(const TkHandle& handle, dwgdb::Ref ref);
+    // Drops the handle of a record no longer live; a twin that shares it takes its place.
+    void Forget(const TkHandle& handle);
+    const dwgdb::Ref* Find(const TkHandle& handle) const;
+    // Claims buffers for the database: false (TK_ERR_BUFFER_MISUSE) when one is held already.
+    bool Adopt(TkDataBuffer* const* buffers, size_t count);
+    void Release(TkDataBuffer* buffer);
+};

@@ -1,0 +1,508 @@
+// The schema tables: for each entity kind, each table and the entity header, the fields and
+// subclass markers in DXF order with their group codes and defaults. Defaults, the DXF reader and
+// writer and the read side all work from these tables.
+#include "schema.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <numbers>
+
+namespace {
+
+constexpr uint16_t Off(size_t offset) {
+    return static_cast<uint16_t>(offset);
+}
+
+constexpr TkField Marker(const char* name) {
+    return TkField{.code = 100, .type = TK_FIELD_MARKER, .subclass = name, .name = "subclass"};
+}
+constexpr TkField MarkerOf(const char* (*of)(const void*)) {
+    return TkField{.code = 100, .type = TK_FIELD_MARKER, .subclassOf = of, .name = "subclass"};
+}
+constexpr TkField Field(int16_t code, TkFieldType type, size_t offset, const char* name, double d0 = 0,
+                        double d1 = 0, double d2 = 0, uint8_t flags = 0) {
+    return TkField{.code = code,
+                   .type = static_cast<uint8_t>(type),
+                   .flags = flags,
+                   .offset = Off(offset),
+                   .defaults = {d0, d1, d2},
+                   .name = name};
+}
+constexpr TkField Optional(int16_t code, TkFieldType type, size_t offset, const char* name, double d0 = 0) {
+    return Field(code, type, offset, name, d0, 0, 0, TK_FIELD_OPTIONAL);
+}
+constexpr TkField NonZero(int16_t code, TkFieldType type, size_t offset, const char* name) {
+    return Field(code, type, offset, name, 0, 0, 0, TK_FIELD_NONZERO);
+}
+constexpr TkField Text(int16_t code, size_t offset, uint16_t capacity, const char* name,
+                       const char* def = "", int16_t alsoCode = 0, uint8_t flags = 0) {
+    return TkField{.code = code,
+                   .type = TK_FIELD_STRING,
+                   .flags = flags,
+                   .offset = Off(offset),
+                   .aux = capacity,
+                   .defaultText = def,
+                   .name = name,
+                   .alsoCode = alsoCode};
+}
+constexpr TkField NameRef(int16_t code, size_t offset, int table, const char* name, const char* def,
+                          uint8_t flags = 0) {
+    return TkField{.code = code,
+                   .type = TK_FIELD_NAMEREF,
+                   .flags = flags,
+                   .offset = Off(offset),
+                   .aux = static_cast<uint16_t>(table),
+                   .defaultText = def,
+                   .name = name};
+}
+constexpr TkField Buffer(int16_t code, size_t offset, const char* name) {
+    return TkField{.code = code, .type = TK_FIELD_BUFFER, .offset = Off(offset), .name = name};
+}
+constexpr TkField Extrusion() {
+    return TkField{.code = 210,
+                   .type = TK_FIELD_EXTRUSION,
+                   .offset = Off(offsetof(TkEntityHeader, extrusion)),
+                   .defaults = {0, 0, 1},
+                   .name = "extrusion"};
+}
+
+constexpr double kTwoPi = 2 * std::numbers::pi;
+constexpr double kTolerance = 1e-10;
+
+// --- entity header --------------------------------------------------------------------------
+#define H(m) offsetof(TkEntityHeader, m)
+const TkField kHeader[] = {
+    Marker("AcDbEntity"),
+    NameRef(8, H(layer), TK_TABLE_LAYER, "layer", "0"),
+    NameRef(6, H(lineType), TK_TABLE_LTYPE, "line type", "ByLayer", TK_FIELD_OPTIONAL),
+    Optional(62, TK_FIELD_INT16, H(color), "colour", 256),
+    Optional(370, TK_FIELD_INT16, H(lineWeight), "line weight", -1),
+    Optional(48, TK_FIELD_DOUBLE, H(lineTypeScale), "line type scale", 1.0),
+    Optional(60, TK_FIELD_INT8, H(invisible), "invisible", 0),
+};
+#undef H
+
+// --- entity kinds -----------------------------------------------------------------------------
+#define B(type, m) offsetof(type, m)
+const TkField kLine[] = {
+    Marker("AcDbLine"),
+    Optional(39, TK_FIELD_DOUBLE, B(TkLineBody, thickness), "thickness"),
+    Field(10, TK_FIELD_POINT3, B(TkLineBody, start), "start"),
+    Field(11, TK_FIELD_POINT3, B(TkLineBody, end), "end"),
+    Extrusion(),
+};
+const TkField kPoint[] = {
+    Marker("AcDbPoint"),
+    Field(10, TK_FIELD_POINT3, B(TkPointBody, position), "position"),
+    Optional(39, TK_FIELD_DOUBLE, B(TkPointBody, thickness), "thickness"),
+    Extrusion(),
+    Optional(50, TK_FIELD_ANGLE, B(TkPointBody, xAxisAngle), "x axis angle"),
+};
+const TkField kCircle[] = {
+    Marker("AcDbCircle"),
+    Optional(39, TK_FIELD_DOUBLE, B(TkCircleBody, thickness), "thickness"),
+    Field(10, TK_FIELD_POINT3, B(TkCircleBody, center), "centre"),
+    Field(40, TK_FIELD_DOUBLE, B(TkCircleBody, radius), "radius", 1.0),
+    Extrusion(),
+};
+const TkField kArc[] = {
+    Marker("AcDbCircle"),
+    Optional(39, TK_FIELD_DOUBLE, B(TkArcBody, thickness), "thickness"),
+    Field(10, TK_FIELD_POINT3, B(TkArcBody, center), "centre"),
+    Field(40, TK_FIELD_DOUBLE, B(TkArcBody, radius), "radius", 1.0),
+    Extrusion(),
+    Marker("AcDbArc"),
+    Field(50, TK_FIELD_ANGLE, B(TkArcBody, startAngle), "start angle"),
+    Field(51, TK_FIELD_ANGLE, B(TkArcBody, endAngle), "end angle", kTwoPi),
+};
+const TkField kEllipse[] = {
+    Marker("AcDbEllipse"),
+    Field(10, TK_FIELD_POINT3, B(TkEllipseBody, center), "centre"),
+    Field(11, TK_FIELD_POINT3, B(TkEllipseBody, majorAxis), "major axis", 1.0, 0, 0),
+    Extrusion(),
+    Field(40, TK_FIELD_DOUBLE, B(TkEllipseBody, ratio), "ratio", 1.0),
+    Field(41, TK_FIELD_DOUBLE, B(TkEllipseBody, startParam), "start parameter"),
+    Field(42, TK_FIELD_DOUBLE, B(TkEllipseBody, endParam), "end parameter", kTwoPi),
+};
+const TkField kText[] = {
+    Marker("AcDbText"),
+    Optional(39, TK_FIELD_DOUBLE, B(TkTextBody, thickness), "thickness"),
+    Field(10, TK_FIELD_POINT3, B(TkTextBody, insertion), "insertion"),
+    Field(40, TK_FIELD_DOUBLE, B(TkTextBody, height), "height", 2.5),
+    Text(1, B(TkTextBody, value), TK_MAX_TEXT, "value"),
+    Optional(50, TK_FIELD_ANGLE, B(TkTextBody, rotation), "rotation"),
+    Optional(41, TK_FIELD_DOUBLE, B(TkTextBody, widthFactor), "width factor", 1.0),
+    Optional(51, TK_FIELD_ANGLE, B(TkTextBody, oblique), "oblique angle"),
+    NameRef(7, B(TkTextBody, style), TK_TABLE_STYLE, "style", "Standard", TK_FIELD_OPTIONAL),
+    Optional(71, TK_FIELD_INT16, B(TkTextBody, generation), "generation"),
+    Optional(72, TK_FIELD_INT16, B(TkTextBody, horizontal), "horizontal justification"),
+    Field(11, TK_FIELD_POINT3, B(TkTextBody, alignment), "alignment"),
+    Extrusion(),
+    Marker("AcDbText"),
+    Optional(73, TK_FIELD_INT16, B(TkTextBody, vertical), "vertical justification"),
+};
+const TkField kLwPolyline[] = {
+    Marker("AcDbPolyline"),
+    Field(90, TK_FIELD_INT32, B(TkLwPolylineBody, count), "vertex count"),
+    Field(70, TK_FIELD_INT16, B(TkLwPolylineBody, flags), "flags"),
+    Optional(43, TK_FIELD_DOUBLE, B(TkLwPolylineBody, constantWidth), "constant width"),
+    Optional(38, TK_FIELD_DOUBLE, B(TkLwPolylineBody, elevation), "elevation"),
+    Optional(39, TK_FIELD_DOUBLE, B(TkLwPolylineBody, thickness), "thickness"),
+    Buffer(10, B(TkLwPolylineBody, vertices), "vertices"),
+    Extrusion(),
+};
+
+const char* PolylineSubclass(const void* body) {
+    const auto* p = static_cast<const TkPolylineBody*>(body);
+    if (p->flags & 64) return "AcDbPolyFaceMesh";
+    if (p->flags & 16) return "AcDbPolygonMesh";
+    if (p->flags & 8) return "AcDb3dPolyline";
+    return "AcDb2dPolyline";
+}
+const TkField kPolyline[] = {
+    MarkerOf(&PolylineSubclass),
+    Field(66, TK_FIELD_INT16, B(TkPolylineBody, verticesFollow), "vertices follow", 1),
+    Field(10, TK_FIELD_POINT3, B(TkPolylineBody, elevation), "elevation"),
+    Optional(39, TK_FIELD_DOUBLE, B(TkPolylineBody, thickness), "thickness"),
+    Field(70, TK_FIELD_INT16, B(TkPolylineBody, flags), "flags"),
+    Optional(40, TK_FIELD_DOUBLE, B(TkPolylineBody, startWidth), "start width"),
+    Optional(41, TK_FIELD_DOUBLE, B(TkPolylineBody, endWidth), "end width"),
+    Optional(71, TK_FIELD_INT16, B(TkPolylineBody, meshM), "mesh M count"),
+    Optional(72, TK_FIELD_INT16, B(TkPolylineBody, meshN), "mesh N count"),
+    Optional(73, TK_FIELD_INT16, B(TkPolylineBody, smoothM), "smooth M density"),
+    Optional(74, TK_FIELD_INT16, B(TkPolylineBody, smoothN), "smooth N density"),
+    Optional(75, TK_FIELD_INT16, B(TkPolylineBody, surfaceType), "surface type"),
+    Extrusion(),
+};
+
+bool IsFaceRecord(const TkVertexBody* v) {
+    return (v->flags & 128) && !(v->flags & 64);
+}
+const char* VertexFirstSubclass(const void* body) {
+    return IsFaceRecord(static_cast<const TkVertexBody*>(body)) ? "AcDbFaceRecord" : "AcDbVertex";
+}
+const char* VertexSecondSubclass(const void* body) {
+    const auto* v = static_cast<const TkVertexBody*>(body);
+    if (IsFaceRecord(v)) return nullptr;
+    if ((v->flags & 192) == 192) return "AcDbPolyFaceMeshVertex";
+    if (v->flags & 64) return "AcDbPolygonMeshVertex";
+    if (v->flags & 32) return "AcDb3dPolylineVertex";
+    return "AcDb2dVertex";
+}
+const TkField kVertex[] = {
+    MarkerOf(&VertexFirstSubclass),
+    MarkerOf(&VertexSecondSubclass),
+    Field(10, TK_FIELD_POINT3, B(TkVertexBody, position), "position"),
+    Optional(40, TK_FIELD_DOUBLE, B(TkVertexBody, startWidth), "start width"),
+    Optional(41, TK_FIELD_DOUBLE, B(TkVertexBody, endWidth), "end width"),
+    Optional(42, TK_FIELD_DOUBLE, B(TkVertexBody, bulge), "bulge"),
+    Field(70, TK_FIELD_INT16, B(TkVertexBody, flags), "flags"),
+    Optional(50, TK_FIELD_ANGLE, B(TkVertexBody, tangent), "tangent direction"),
+    Optional(71, TK_FIELD_INT16, B(TkVertexBody, index[0]), "face index 1"),
+    Optional(72, TK_FIELD_INT16, B(TkVertexBody, index[1]), "face index 2"),
+    Optional(73, TK_FIELD_INT16, B(TkVertexBody, index[2]), "face index 3"),
+    Optional(74, TK_FIELD_INT16, B(TkVertexBody, index[3]), "face index 4"),
+};
+const TkField kBlock[] = {
+    Marker("AcDbBlockBegin"),
+    Text(2, B(TkBlockBody, name), TK_MAX_NAME, "name", "", 3),
+    Field(70, TK_FIELD_INT16, B(TkBlockBody, flags), "flags"),
+    Field(10, TK_FIELD_POINT3, B(TkBlockBody, base), "base point"),
+};
+const TkField kEndBlk[] = {
+    Marker("AcDbBlockEnd"),
+};
+const TkField kInsert[] = {
+    Marker("AcDbBlockReference"),
+    Optional(66, TK_FIELD_INT16, B(TkInsertBody, attributesFollow), "attributes follow"),
+    NameRef(2, B(TkInsertBody, block), TK_TABLE_COUNT, "block", ""),
+    Field(10, TK_FIELD_POINT3, B(TkInsertBody, insertion), "insertion"),
+    Optional(41, TK_FIELD_DOUBLE, B(TkInsertBody, scale[0]), "x scale", 1.0),
+    Optional(42, TK_FIELD_DOUBLE, B(TkInsertBody, scale[1]), "y scale", 1.0),
+    Optional(43, TK_FIELD_DOUBLE, B(TkInsertBody, scale[2]), "z scale", 1.0),
+    Optional(50, TK_FIELD_ANGLE, B(TkInsertBody, rotation), "rotation"),
+    Optional(70, TK_FIELD_INT16, B(TkInsertBody, columns), "column count", 1),
+    Optional(71, TK_FIELD_INT16, B(TkInsertBody, rows), "row count", 1),
+    Optional(44, TK_FIELD_DOUBLE, B(TkInsertBody, columnSpacing), "column spacing"),
+    Optional(45, TK_FIELD_DOUBLE, B(TkInsertBody, rowSpacing), "row spacing"),
+    Extrusion(),
+};
+const TkField kOle2Frame[] = {
+    Marker("AcDbOle2Frame"),
+    Field(70, TK_FIELD_INT16, B(TkOle2FrameBody, version), "OLE version", 2),
+    Field(10, TK_FIELD_POINT3, B(TkOle2FrameBody, upperLeft), "upper left corner"),
+    Field(11, TK_FIELD_POINT3, B(TkOle2FrameBody, lowerRight), "lower right corner"),
+    Field(71, TK_FIELD_INT8, B(TkOle2FrameBody, objectType), "object type", 2),
+    Field(72, TK_FIELD_INT16, B(TkOle2FrameBody, tileMode), "tile mode"),
+    Field(90, TK_FIELD_INT32, B(TkOle2FrameBody, length), "data length"),
+    Buffer(310, B(TkOle2FrameBody, data), "data"),
+};
+const TkField kSpline[] = {
+    Marker("AcDbSpline"),
+    NonZero(210, TK_FIELD_POINT3, B(TkSplineBody, normal), "normal"),
+    Field(70, TK_FIELD_INT16, B(TkSplineBody, flags), "flags", 8),
+    Field(71, TK_FIELD_INT16, B(TkSplineBody, degree), "degree", 3),
+    Field(72, TK_FIELD_INT32, B(TkSplineBody, knotCount), "knot count"),
+    Field(73, TK_FIELD_INT32, B(TkSplineBody, controlCount), "control point count"),
+    Field(74, TK_FIELD_INT32, B(TkSplineBody, fitCount), "fit point count"),
+    Field(42, TK_FIELD_DOUBLE, B(TkSplineBody, knotTolerance), "knot tolerance", kTolerance),
+    Field(43, TK_FIELD_DOUBLE, B(TkSplineBody, controlTolerance), "control point tolerance", kTolerance),
+    Optional(44, TK_FIELD_DOUBLE, B(TkSplineBody, fitTolerance), "fit tolerance", kTolerance),
+    NonZero(12, TK_FIELD_POINT3, B(TkSplineBody, startTangent), "start tangent"),
+    NonZero(13, TK_FIELD_POINT3, B(TkSplineBody, endTangent), "end tangent"),
+    Buffer(40, B(TkSplineBody, data), "knots, control points, fit points"),
+};
+const TkField kSolid3d[] = {
+    Marker("AcDbModelerGeometry"),
+    Field(70, TK_FIELD_INT16, B(Tk3dSolidBody, version), "version", 1),
+    Buffer(1, B(Tk3dSolidBody, data), "SAT data"),
+};
+#undef B
+
+template <size_t N>
+constexpr TkSchema Schema(int16_t kind, const char* name, size_t size, const TkField (&fields)[N]) {
+    return TkSchema{kind, name, size, fields, N};
+}
+
+const TkSchema kEntitySchemas[] = {
+    Schema(TK_LINE, "LINE", sizeof(TkLineBody), kLine),
+    Schema(TK_POINT, "POINT", sizeof(TkPointBody), kPoint),
+    Schema(TK_CIRCLE, "CIRCLE", sizeof(TkCircleBody), kCircle),
+    Schema(TK_ELLIPSE, "ELLIPSE", sizeof(TkEllipseBody), kEllipse),
+    Schema(TK_SPLINE, "SPLINE", sizeof(TkSplineBody), kSpline),
+    Schema(TK_TEXT, "TEXT", sizeof(TkTextBody), kText),
+    Schema(TK_ARC, "ARC", sizeof(TkArcBody), kArc),
+    Schema(TK_BLOCK, "BLOCK", sizeof(TkBlockBody), kBlock),
+    Schema(TK_ENDBLK, "ENDBLK", 0, kEndBlk),
+    Schema(TK_INSERT, "INSERT", sizeof(TkInsertBody), kInsert),
+    TkSchema{TK_SEQEND, "SEQEND", 0, nullptr, 0},
+    Schema(TK_POLYLINE, "POLYLINE", sizeof(TkPolylineBody), kPolyline),
+    Schema(TK_VERTEX, "VERTEX", sizeof(TkVertexBody), kVertex),
+    Schema(TK_3DSOLID, "3DSOLID", sizeof(Tk3dSolidBody), kSolid3d),
+    Schema(TK_LWPOLYLINE, "LWPOLYLINE", sizeof(TkLwPolylineBody), kLwPolyline),
+    Schema(TK_OLE2FRAME, "OLE2FRAME", sizeof(TkOle2FrameBody), kOle2Frame),
+    TkSchema{TK_OTHER, nullptr, sizeof(TkOtherBody), nullptr, 0},
+};
+
+// --- tables -----------------------------------------------------------------------------------
+#define R(m) offsetof(TkTableRecord, m)
+#define NAME_AND_FLAGS Text(2, R(name), TK_MAX_NAME, "name"), Field(70, TK_FIELD_INT16, R(flags), "flags")
+const TkField kVport[] = {
+    Marker("AcDbViewportTableRecord"),
+    NAME_AND_FLAGS,
+    Field(10, TK_FIELD_POINT2, R(viewport.lowerLeft), "lower left corner"),
+    Field(11, TK_FIELD_POINT2, R(viewport.upperRight), "upper right corner", 1, 1),
+    Field(12, TK_FIELD_POINT2, R(viewport.center), "view centre"),
+    Field(13, TK_FIELD_POINT2, R(viewport.snapBase), "snap base"),
+    Field(14, TK_FIELD_POINT2, R(viewport.snapSpacing), "snap spacing", 0.5, 0.5),
+    Field(15, TK_FIELD_POINT2, R(viewport.gridSpacing), "grid spacing", 0.5, 0.5),
+    Field(16, TK_FIELD_POINT3, R(viewport.direction), "view direction", 0, 0, 1),
+    Field(17, TK_FIELD_POINT3, R(viewport.target), "view target"),
+    Field(40, TK_FIELD_DOUBLE, R(viewport.height), "view height", 1),
+    Field(41, TK_FIELD_DOUBLE, R(viewport.aspect), "aspect ratio", 1),
+    Field(42, TK_FIELD_DOUBLE, R(viewport.lensLength), "lens length", 50),
+    Field(43, TK_FIELD_DOUBLE, R(viewport.frontClip), "front clip"),
+    Field(44, TK_FIELD_DOUBLE, R(viewport.backClip), "back clip"),
+    Field(50, TK_FIELD_ANGLE, R(viewport.snapRotation), "snap rotation"),
+    Field(51, TK_FIELD_ANGLE, R(viewport.twist), "twist angle"),
+    Field(71, TK_FIELD_INT16, R(viewport.viewMode), "view mode"),
+    Field(72, TK_FIELD_INT16, R(viewport.circleZoom), "circle zoom", 1000),
+    Field(73, TK_FIELD_INT16, R(viewport.fastZoom), "fast zoom", 1),
+    Field(74, TK_FIELD_INT16, R(viewport.ucsIcon), "UCS icon", 3),
+    Field(75, TK_FIELD_INT16, R(viewport.snapOn), "snap on"),
+    Field(76, TK_FIELD_INT16, R(viewport.gridOn), "grid on"),
+    Field(77, TK_FIELD_INT16, R(viewport.snapStyle), "snap style"),
+    Field(78, TK_FIELD_INT16, R(viewport.snapIsoPair), "snap isopair"),
+};
+const TkField kLtype[] = {
+    Marker("AcDbLinetypeTableRecord"),
+    NAME_AND_FLAGS,
+    Text(3, R(lineType.description), sizeof(TkLineTypeFields::description), "description"),
+    Field(72, TK_FIELD_INT16, R(lineType.alignment), "alignment", 65),
+    Field(73, TK_FIELD_INT16, R(lineType.dashCount), "dash count"),
+    Field(40, TK_FIELD_DOUBLE, R(lineType.patternLength), "pattern length"),
+    TkField{.code = 49,
+            .type = TK_FIELD_DASHES,
+            .offset = Off(R(lineType.dashes)),
+            .aux = Off(R(lineType.dashCount)),
+            .name = "dashes"},
+};
+const TkField kLayer[] = {
+    Marker("AcDbLayerTableRecord"),
+    NAME_AND_FLAGS,
+    Field(62, TK_FIELD_INT16, R(layer.color), "colour", 7),
+    NameRef(6, R(layer.lineType), TK_TABLE_LTYPE, "line type", "Continuous"),
+    Optional(290, TK_FIELD_INT8, R(layer.plot), "plot", 1),
+    Field(370, TK_FIELD_INT16, R(layer.lineWeight), "line weight", -3),
+};
+const TkField kStyle[] = {
+    Marker("AcDbTextStyleTableRecord"),
+    NAME_AND_FLAGS,
+    Field(40, TK_FIELD_DOUBLE, R(style.fixedHeight), "fixed height"),
+    Field(41, TK_FIELD_DOUBLE, R(style.widthFactor), "width factor", 1),
+    Field(50, TK_FIELD_ANGLE, R(style.oblique), "oblique angle"),
+    Field(71, TK_FIELD_INT16, R(style.generation), "generation"),
+    Field(42, TK_FIELD_DOUBLE, R(style.lastHeight), "last height", 2.5),
+    Text(3, R(style.fontFile), TK_MAX_PATH, "font file", ""),
+    Text(4, R(style.bigFontFile), TK_MAX_PATH, "big font file", ""),
+};
+const TkField kView[] = {
+    Marker("AcDbViewTableRecord"),
+    NAME_AND_FLAGS,
+    Field(40, TK_FIELD_DOUBLE, R(view.height), "view height", 1),
+    Field(10, TK_FIELD_POINT2, R(view.center), "view centre"),
+    Field(41, TK_FIELD_DOUBLE, R(view.width), "view width", 1),
+    Field(11, TK_FIELD_POINT3, R(view.direction), "view direction", 0, 0, 1),
+    Field(12, TK_FIELD_POINT3, R(view.target), "target point"),
+    Field(42, TK_FIELD_DOUBLE, R(view.lensLength), "lens length", 50),
+    Field(43, TK_FIELD_DOUBLE, R(view.frontClip), "front clip"),
+    Field(44, TK_FIELD_DOUBLE, R(view.backClip), "back clip"),
+    Field(50, TK_FIELD_ANGLE, R(view.twist), "twist angle"),
+    Field(71, TK_FIELD_INT16, R(view.viewMode), "view mode"),
+};
+const TkField kAppId[] = {
+    Marker("AcDbRegAppTableRecord"),
+    NAME_AND_FLAGS,
+};
+#undef NAME_AND_FLAGS
+#undef R
+
+const TkSchema kTableSchemas[TK_TABLE_COUNT] = {
+    Schema(TK_TABLE_VPORT, "VPORT", sizeof(TkTableRecord), kVport),
+    Schema(TK_TABLE_LTYPE, "LTYPE", sizeof(TkTableRecord), kLtype),
+    Schema(TK_TABLE_LAYER, "LAYER", sizeof(TkTableRecord), kLayer),
+    Schema(TK_TABLE_STYLE, "STYLE", sizeof(TkTableRecord), kStyle),
+    Schema(TK_TABLE_VIEW, "VIEW", sizeof(TkTableRecord), kView),
+    TkSchema{TK_TABLE_UCS, "UCS", sizeof(TkTableRecord), nullptr, 0},
+    Schema(TK_TABLE_APPID, "APPID", sizeof(TkTableRecord), kAppId),
+    TkSchema{TK_TABLE_DIMSTYLE, "DIMSTYLE", sizeof(TkTableRecord), nullptr, 0},
+};
+
+const TkSchema kHeaderSchema = Schema(-1, "", sizeof(TkEntityHeader), kHeader);
+
+bool EqualsIgnoringCase(const char* a, const char* b) {
+    for (; *a && *b; ++a, ++b) {
+        char x = *a, y = *b;
+        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
+        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
+        if (x != y) return false;
+    }
+    return *a == *b;
+}
+
+int ComponentCount(uint8_t type) {
+    switch (type) {
+    case TK_FIELD_POINT2: return 2;
+    case TK_FIELD_POINT3:
+    case TK_FIELD_EXTRUSION: return 3;
+    default: return 1;
+    }
+}
+
+} // namespace
+
+namespace dwgdb {
+
+int FieldComponents(const TkField& field) {
+    return ComponentCount(field.type);
+}
+
+size_t StoredBodySize(const TkSchema& schema, const void* body) {
+    if (schema.fieldCount == 0 || schema.bodySize == 0) return schema.bodySize;
+    // A string the struct keeps last (before its tail padding) is stored up to its terminator.
+    const TkField* last = nullptr;
+    for (size_t i = 0; i < schema.fieldCount; ++i) {
+        const TkField& f = schema.fields[i];
+        if (f.type == TK_FIELD_MARKER || f.type == TK_FIELD_EXTRUSION) continue;  // no body offset
+        if (!last || f.offset > last->offset) last = &f;
+    }
+    if (!last || last->type != TK_FIELD_STRING) return schema.bodySize;
+    const char* text = static_cast<const char*>(body) + last->offset;
+    return last->offset + strnlen(text, last->aux - 1u) + 1;
+}
+
+void ApplyDefaults(const TkSchema& schema, void* body) {
+    auto* base = static_cast<uint8_t*>(body);
+    for (size_t i = 0; i < schema.fieldCount; ++i) {
+        const TkField& f = schema.fields[i];
+        uint8_t* at = base + f.offset;
+        switch (f.type) {
+        case TK_FIELD_INT8: *reinterpret_cast<int8_t*>(at) = static_cast<int8_t>(f.defaults[0]); break;
+        case TK_FIELD_INT16:
+        case TK_FIELD_BOOL16: *reinterpret_cast<int16_t*>(at) = static_cast<int16_t>(f.defaults[0]); break;
+        case TK_FIELD_INT32: *reinterpret_cast<int32_t*>(at) = static_cast<int32_t>(f.defaults[0]); break;
+        case TK_FIELD_DOUBLE:
+        case TK_FIELD_ANGLE:
+        case TK_FIELD_POINT2:
+        case TK_FIELD_POINT3:
+            for (int c = 0; c < ComponentCount(f.type); ++c) {
+                double v = f.defaults[c];
+                std::memcpy(at + c * sizeof(double), &v, sizeof v);
+            }
+            break;
+        case TK_FIELD_STRING: {
+            char* text = reinterpret_cast<char*>(at);
+            std::memset(text, 0, f.aux);
+            if (f.defaultText) std::strncpy(text, f.defaultText, f.aux - 1u);
+            break;
+        }
+        default: break;  // handles, name references and buffers start null (the body was zeroed);
+                         // the extrusion is the header's
+        }
+    }
+}
+
+bool NamesEqual(const char* a, const char* b) {
+    return EqualsIgnoringCase(a, b);
+}
+
+} // namespace dwgdb
+
+const TkSchema* TkEntitySchema(int kind) {
+    for (const TkSchema& s : kEntitySchemas)
+        if (s.kind == kind) return &s;
+    return nullptr;
+}
+
+const TkSchema* TkEntitySchemaByName(const char* dxfName) {
+    if (!dxfName) return nullptr;
+    for (const TkSchema& s : kEntitySchemas)
+        if (s.dxfName && EqualsIgnoringCase(s.dxfName, dxfName)) return &s;
+    return nullptr;
+}
+
+const TkSchema* TkEntityHeaderSchema() {
+    return &kHeaderSchema;
+}
+
+const TkSchema* TkTableSchema(TkTable table) {
+    if (table < 0 || table >= TK_TABLE_COUNT) return nullptr;
+    return &kTableSchemas[table];
+}
+
+const TkField* TkFindField(const TkSchema* schema, int code) {
+    if (!schema) return nullptr;
+    for (size_t i = 0; i < schema->fieldCount; ++i) {
+        const TkField& f = schema->fields[i];
+        if (f.type == TK_FIELD_MARKER) continue;
+        int n = ComponentCount(f.type);
+        for (int c = 0; c < n; ++c)
+            if (f.code + 10 * c == code) return &f;
+        if (f.alsoCode && f.alsoCode == code) return &f;
+    }
+    return nullptr;
+}
+
+const char* TkTableName(TkTable table) {
+    const TkSchema* s = TkTableSchema(table);
+    return s ? s->dxfName : nullptr;
+}
+
+int TkClassKind(const char* className) {
+    if (!className) return 0;
+    if (EqualsIgnoringCase(className, "LWPOLYLINE")) return TK_LWPOLYLINE;
+    if (EqualsIgnoringCase(className, "OLE2FRAME")) return TK_OLE2FRAME;
+    if (EqualsIgnoringCase(className, "IMAGE")) return TK_IMAGE;
+    return 0;
+}

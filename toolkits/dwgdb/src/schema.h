@@ -1,0 +1,18 @@
+// Helpers over the schema tables for the rest of the toolkit.
+#pragma once
+
+#include "dwgdb/dwgdb.h"
+
+namespace dwgdb {
+
+// Doubles a field holds (points 2 or 3, else 1).
+int FieldComponents(const TkField& field);
+// Bytes of a body kept in the database: the whole struct, or up to the terminator of a string the
+// struct keeps last.
+size_t StoredBodySize(const TkSchema& schema, const void* body);
+// Writes every field's default into the (zeroed) body.
+void ApplyDefaults(const TkSchema& schema, void* body);
+// Names compare without regard to ASCII case.
+bool NamesEqual(const char* a, const char* b);
+
+} // namespace dwgdb

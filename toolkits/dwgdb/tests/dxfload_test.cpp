@@ -1,0 +1,287 @@
+// DXF load and save: save, load, save gives the same bytes; the samples load with their layers and
+// counts; errors of the load; the check before a save; progress.
+#include "dxftestdb.h"
+#include "dxftesthooks.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using dxftest::Db;
+using dxftest::kSamples;
+
+class DxfLoadSave : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override { dxftest::StartToolkit(GetParam()); }
+};
+
+TEST_P(DxfLoadSave, SaveLoadSaveGivesTheSameBytes) {
+    Db built(dxftest::BuildEveryKind());
+    ASSERT_TRUE(built);
+    std::string first = dxftest::SaveBytes(built.get(), "mem:first.dxf");
+    ASSERT_FALSE(first.empty()) << TkLastError();
+    Db loaded(TkLoadFile("mem:first.dxf", 1, 0));
+    ASSERT_TRUE(loaded) << TkLastError() << " line " << TkErrorLine();
+    std::string second = dxftest::SaveBytes(loaded.get(), "mem:second.dxf");
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(dxftest::CountsByKind(built.get(), false), dxftest::CountsByKind(loaded.get(), false));
+}
+
+TEST_P(DxfLoadSave, SamplesLoadWithTheirCountsAndSaveStably) {
+    struct Case {
+        const char* file;
+        const char* counts;
+        int layers;
+    } cases[] = {
+        {"b16_n.dxf", "ARC=6 LINE=114 POINT=80 TEXT=74 ", 6},
+        {"b16step1.dxf", "ARC=6 LINE=18 ", 6},
+    };
+    for (const Case& c : cases) {
+        Db db(TkLoadFile((kSamples + c.file).c_str(), 1, 0));
+        ASSERT_TRUE(db) << c.file << " error " << TkLastError() << " line " << TkErrorLine();
+        EXPECT_EQ(dxftest::CountsByKind(db.get()), c.counts) << c.file;
+        EXPECT_EQ(TkLayerCount(db.get()), c.layers) << c.file;
+        std::string first = dxftest::SaveBytes(db.get(), "mem:s1.dxf");
+        ASSERT_FALSE(first.empty()) << c.file << " " << TkLastError();
+        Db again(TkLoadFile("mem:s1.dxf", 1, 0));
+        ASSERT_TRUE(again) << c.file << " " << TkLastError() << " line " << TkErrorLine();
+        EXPECT_EQ(dxftest::SaveBytes(again.get(), "mem:s2.dxf"), first) << c.file;
+    }
+}
+
+TEST_P(DxfLoadSave, LoadErrorsTellWhatWentWrong) {
+    auto& files = dxftest::MemoryFiles();
+    files["mem:syntax.dxf"] = "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n 10\n1.0\nxx\n2.0\n  0\nENDSEC\n  0\nEOF\n";
+    files["mem:badnumber.dxf"] = "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n 10\n1.0\n 20\nabc\n  0\nENDSEC\n  0\nEOF\n";
+    files["mem:truncated.dxf"] = "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n 10\n1.0\n";
+    files["mem:empty.dxf"] = "";
+    files["mem:text.dxf"] = "hello\nworld\n";
+    files["mem:binary.dxf"] = std::string("AutoCAD Binary DXF\r\n\x1a\0", 22) + "rest";
+    struct Case {
+        const char* path;
+        bool acceptAll;
+        int error;
+        long line;
+    } cases[] = {
+        {"mem:missing.dxf", true, TK_ERR_FILE_NOT_FOUND, 0},
+        {"mem:syntax.dxf", false, TK_ERR_VERSION_REFUSED, 0},
+        {"mem:syntax.dxf", true, TK_ERR_DXF_SYNTAX, 9},
+        {"mem:badnumber.dxf", true, TK_ERR_DXF_SYNTAX, 9},
+        {"mem:truncated.dxf", true, TK_ERR_DXF_SYNTAX, 0},
+        {"mem:empty.dxf", true, TK_ERR_NOT_A_DRAWING, 0},
+        {"mem:text.dxf", true, TK_ERR_DXF_SYNTAX, 1},
+        {"mem:binary.dxf", true, TK_ERR_BINARY_INPUT, 0},
+        {"mem:binary.dxf", false, TK_ERR_VERSION_REFUSED, 0},
+    };
+    for (const Case& c : cases) {
+        TkAcceptAllVersions(c.acceptAll);
+        TkClearError();
+        Db db(TkLoadFile(c.path, 1, 0));
+        EXPECT_FALSE(db) << c.path;
+        EXPECT_EQ(TkLastError(), c.error) << c.path;
+        if (c.line) {
+            EXPECT_EQ(TkErrorLine(), c.line) << c.path;
+        }
+    }
+    TkAcceptAllVersions(1);
+    for (const char* dwg : {"b16_n.dwg", "b16step1.dwg"}) {
+        Db db(TkLoadFile((kSamples + dwg).c_str(), 1, 0));
+        EXPECT_FALSE(db) << dwg;
+        EXPECT_EQ(TkLastError(), TK_ERR_BINARY_INPUT) << dwg;
+    }
+    EXPECT_EQ(TkGetCounters().liveDatabases, 0);
+}
+
+TEST_P(DxfLoadSave, AnUnknownKindAndUnknownObjectsSurvive) {
+    // An R2000 file with a kind the toolkit has no body for (with a multi-line text value), an
+    // object of its own, and an R12 entity without a handle.
+    const std::string file =
+        "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1015\n  9\n$HANDSEED\n  5\n300\n  0\nENDSEC\n"
+        "  0\nSECTION\n  2\nTABLES\n  0\nTABLE\n  2\nAPPID\n  5\n9\n 70\n1\n"
+        "  0\nAPPID\n  5\n2A5\n330\n9\n100\nAcDbSymbolTableRecord\n100\nAcDbRegAppTableRecord\n  2\nGX_APP\n 70\n0\n 71\n7\n"
+        "  0\nENDTAB\n  0\nENDSEC\n"
+        "  0\nSECTION\n  2\nENTITIES\n"
+        "  0\nMTEXT\n  5\n2A0\n330\n1F\n100\nAcDbEntity\n  8\nNOTES\n100\nAcDbMText\n 10\n1.5\n 20\n2\n 30\n0\n"
+        " 40\n2.5\n  1\nfirst\\Pline ^J caret\n"
+        "  0\nLINE\n  8\n0\n 10\n0\n 20\n0\n 30\n0\n 11\n1\n 21\n1\n 31\n0\n"
+        "  0\nENDSEC\n"
+        "  0\nSECTION\n  2\nOBJECTS\n"
+        "  0\nDICTIONARY\n  5\nC\n330\n0\n100\nAcDbDictionary\n  3\nGX_DATA\n350\n2A1\n"
+        "  0\nXRECORD\n  5\n2A1\n102\n{ACAD_REACTORS\n330\nC\n102\n}\n100\nAcDbXrecord\n  1\nkept\n 40\n0.125\n"
+        "  0\nENDSEC\n  0\nEOF\n";
+    dxftest::MemoryFiles()["mem:unknown.dxf"] = file;
+    Db db(TkLoadFile("mem:unknown.dxf", 1, 0));
+    ASSERT_TRUE(db) << TkLastError() << " line " << TkErrorLine();
+    EXPECT_EQ(dxftest::CountsByKind(db.get()), "LINE=1 MTEXT=1 ");
+    TkHandle layer{};
+    EXPECT_TRUE(TkFindTableRecord(db.get(), TK_TABLE_LAYER, "NOTES", &layer));
+    std::string saved = dxftest::SaveBytes(db.get(), "mem:unknown-saved.dxf");
+    ASSERT_FALSE(saved.empty()) << TkLastError();
+    EXPECT_NE(saved.find("  0\nMTEXT\n  5\n2A0\n330\n1F\n100\nAcDbEntity\n  8\nNOTES\n100\nAcDbMText\n 10\n1.5\n"
+                         " 20\n2\n 30\n0\n 40\n2.5\n  1\nfirst\\Pline ^J caret\n"),
+              std::string::npos)
+        << saved;
+    // An APPID's own groups stay with it.
+    EXPECT_NE(saved.find("  2\nGX_APP\n 70\n0\n 71\n7\n"), std::string::npos) << saved;
+    // The file's dictionary took the root's handle; the record's owner comes from its reactor.
+    char root[24];
+    std::snprintf(root, sizeof root, "%llX", static_cast<unsigned long long>(TkHandleValue(TkRootDictionary(db.get()))));
+    EXPECT_NE(saved.find(std::string("  2\nOBJECTS\n  0\nDICTIONARY\n  5\n") + root + "\n330\n0\n"), std::string::npos);
+    EXPECT_NE(saved.find(std::string("  0\nXRECORD\n  5\n2A1\n102\n{ACAD_REACTORS\n330\n") + root + "\n102\n}\n330\n" +
+                         root + "\n100\nAcDbXrecord\n  1\nkept\n 40\n0.125\n"),
+              std::string::npos)
+        << saved;
+    // The R12 line got a handle below the seed, and the seed stays above every handle.
+    Db again(TkLoadFile("mem:unknown-saved.dxf", 1, 0));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(dxftest::SaveBytes(again.get(), "mem:unknown-again.dxf"), saved);
+    EXPECT_GE(TkHandleValue(TkHandleSeed(again.get())), 0x300u);
+}
+
+TEST_P(DxfLoadSave, AFailedCheckWritesNothingAndNamesTheRecord) {
+    Db db(dxftest::BuildEveryKind());
+    ASSERT_TRUE(db);
+    // A line whose end is not finite.
+    TkHandle model{};
+    TkSpaceBlockHandle(db.get(), &model, 1);
+    TkBlockRecord space{};
+    TkGetBlockRecord(db.get(), model, &space);
+    TkEntityHeader h{};
+    h.kind = TK_LINE;
+    auto body = std::make_unique<TkEntityBody>();
+    TkEntityDefaults(db.get(), &h, body.get());
+    body->line.end[0] = std::numeric_limits<double>::infinity();
+    ASSERT_TRUE(TkAddEntity(db.get(), space.entities, &h, body.get()));
+    dxftest::MemoryFiles().erase("mem:refused.dxf");
+    EXPECT_FALSE(TkSaveFile(db.get(), "mem:refused.dxf", 0, 7, 1, 12, 1, 1));
+    EXPECT_EQ(TkLastError(), TK_ERR_INCONSISTENT);
+    EXPECT_EQ(TkHandleValue(TkErrorHandle()), TkHandleValue(h.handle));
+    EXPECT_EQ(dxftest::MemoryFiles().count("mem:refused.dxf"), 0u);
+}
+
+std::vector<short>& Seen() {
+    static std::vector<short> seen;
+    return seen;
+}
+void Record(short percent) {
+    Seen().push_back(percent);
+}
+
+TEST_P(DxfLoadSave, ProgressRunsFromZeroToHundred) {
+    Db db(dxftest::BuildEveryKind());
+    for (bool save : {true, false}) {
+        Seen().clear();
+        if (save) {
+            TkSetSaveProgressCallback(&Record);
+            ASSERT_FALSE(dxftest::SaveBytes(db.get(), "mem:progress.dxf").empty());
+            TkSetSaveProgressCallback(nullptr);
+        } else {
+            // Enough groups for reports between the ends.
+            std::string big = dxftest::MemoryFiles()["mem:progress.dxf"];
+            std::string lines;
+            for (int i = 0; i < 20000; ++i) lines += "  0\nLINE\n  8\n0\n 10\n" + std::to_string(i) + "\n 11\n1\n";
+            size_t at = big.find("  0\nENDSEC\n", big.find("ENTITIES"));
+            big.insert(at, lines);
+            dxftest::MemoryFiles()["mem:progress.dxf"] = big;
+            TkSetLoadProgressCallback(&Record);
+            Db loaded(TkLoadFile("mem:progress.dxf", 1, 0));
+            TkSetLoadProgressCallback(nullptr);
+            ASSERT_TRUE(loaded) << TkLastError() << " " << TkErrorLine();
+        }
+        ASSERT_GE(Seen().size(), 3u) << save;
+        EXPECT_EQ(Seen().front(), 0) << save;
+        EXPECT_EQ(Seen().back(), 100) << save;
+        for (size_t i = 1; i < Seen().size(); ++i) EXPECT_LE(Seen()[i - 1], Seen()[i]) << save;
+    }
+}
+
+TEST_P(DxfLoadSave, ARaisingHookLeavesNoDatabaseAndNoMemory) {
+    Db db(dxftest::BuildEveryKind());
+    ASSERT_FALSE(dxftest::SaveBytes(db.get(), "mem:raise.dxf").empty());
+    const long live = TkGetCounters().liveDatabases;
+    const int64_t allocations = dxftest::Control().liveAllocations;
+    const int64_t before = dxftest::Control().counts.allocations;
+    {
+        Db loaded(TkLoadFile("mem:raise.dxf", 1, 0));
+        ASSERT_TRUE(loaded);
+    }
+    const int64_t perLoad = dxftest::Control().counts.allocations - before;
+    // The new database's own allocations come first in a load; raise before and after them.
+    const int64_t beforeSkeleton = dxftest::Control().counts.allocations;
+    TkCloseDatabase(TkNewDatabase(nullptr, nullptr, 0, 7));
+    const int64_t skeleton = dxftest::Control().counts.allocations - beforeSkeleton;
+    for (int64_t n : {int64_t{1}, skeleton + 3, (skeleton + perLoad) / 2, perLoad - 1}) {
+        dxftest::Control().raiseAllocation = n;
+        bool raised = false;
+        try {
+            Db loaded(TkLoadFile("mem:raise.dxf", 1, 0));
+        } catch (dxftest::HookError* e) {
+            raised = true;
+            delete e;
+        }
+        dxftest::Control().raiseAllocation = 0;
+        EXPECT_TRUE(raised) << n;
+        EXPECT_EQ(TkGetCounters().liveDatabases, live) << n;
+        EXPECT_EQ(dxftest::Control().liveAllocations, allocations) << n;
+    }
+}
+
+TEST_P(DxfLoadSave, TextOfUtf8FilesBecomesWindows1252) {
+    // From AC1021 on, DXF text is UTF-8: the database keeps Windows-1252, and a character that code
+    // page has not as \U+XXXX.
+    for (const char* version : {"AC1021", "AC1032"}) {
+        dxftest::MemoryFiles()["mem:utf8.dxf"] =
+            std::string("  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\n") + version +
+            "\n  9\n$DWGCODEPAGE\n  3\nANSI_1252\n  0\nENDSEC\n  0\nSECTION\n  2\nENTITIES\n"
+            "  0\nTEXT\n  5\n30\n100\nAcDbEntity\n  8\nCaf\xC3\xA9\n100\nAcDbText\n 10\n0\n 20\n0\n 30\n0\n"
+            " 40\n1\n  1\n\xE2\x82\xAC 5 \xE4\xB8\xAD\n  0\nENDSEC\n  0\nEOF\n";
+        Db db(TkLoadFile("mem:utf8.dxf", 1, 0));
+        ASSERT_TRUE(db) << version << " " << TkLastError() << " line " << TkErrorLine();
+        TkHandle layer{};
+        EXPECT_TRUE(TkFindTableRecord(db.get(), TK_TABLE_LAYER, "Caf\xE9", &layer)) << version;
+        TkEntityHeader h{};
+        auto body = std::make_unique<TkEntityBody>();
+        ASSERT_TRUE(TkGetEntity(db.get(), TkMakeHandle(0x30), &h, body.get())) << version;
+        EXPECT_STREQ(body->text.value, "\x80 5 \\U+4E2D") << version;
+        std::string saved = dxftest::SaveBytes(db.get(), "mem:utf8-saved.dxf");
+        EXPECT_NE(saved.find("  1\n\x80 5 \\U+4E2D\n"), std::string::npos) << version;
+        EXPECT_NE(saved.find("$DWGCODEPAGE\n  3\nANSI_1252\n"), std::string::npos) << version;
+    }
+}
+
+// Inputs the fuzzer found: each loads (or fails with a toolkit error), and what it saves reloads to
+// the same records.
+TEST_P(DxfLoadSave, FoundInputsSaveAndReloadToTheSameRecords) {
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(GX_TEST_DATA_DIR)) {
+        if (entry.path().filename().string().rfind("dxf_", 0) != 0) continue;
+        ++files;
+        const std::string path = entry.path().string();
+        Db db(TkLoadFile(path.c_str(), 1, 0));
+        if (!db) {
+            EXPECT_NE(TkLastError(), TK_OK) << path;
+            continue;
+        }
+        std::string first = dxftest::SaveBytes(db.get(), "mem:found1.dxf");
+        if (first.empty()) {
+            EXPECT_EQ(TkLastError(), TK_ERR_INCONSISTENT) << path;
+            continue;
+        }
+        Db again(TkLoadFile("mem:found1.dxf", 1, 0));
+        ASSERT_TRUE(again) << path << " " << TkLastError() << " line " << TkErrorLine();
+        EXPECT_EQ(dxftest::SaveBytes(again.get(), "mem:found2.dxf"), first) << path;
+    }
+    EXPECT_GT(files, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, DxfLoadSave, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "ReadStream" : "Stdio"; });
+
+} // namespace
