@@ -1,49 +1,83 @@
-// Loads the input as a DXF file through the DWG toolkit stand-in (its read stream), saves the
-// database and loads that again: every input ends in a database or a toolkit error, and a saved
-// database reloads to the same records (its save gives the same bytes).
+// Loads the input as a DXF file through the DWG toolkit stand-in on DgnTranslator's own hooks (the
+// buffered read stream and the stdio file functions), saves the database and loads that again:
+// every input ends in a database or a toolkit error, and a saved database reloads to the same records
+// (its save gives the same bytes).
 #include "dwgdb/dwgdb.h"
 
-#include "dxftesthooks.h"
-#include "dxftestdb.h"
+#include "import/toolkitio.h"
+
+#include "gx_fuzz.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 namespace {
 
-void Finding(const char* what, const std::string& a, const std::string& b) {
-    std::fprintf(stderr, "%s\n----\n%s\n----\n%s\n", what, a.c_str(), b.c_str());
+struct DbCloser {
+    void operator()(TkDatabase* db) const { TkCloseDatabase(db); }
+};
+using Db = std::unique_ptr<TkDatabase, DbCloser>;
+
+[[noreturn]] void Finding(const std::string& what, const std::string& a = "", const std::string& b = "") {
+    std::fprintf(stderr, "%s\n----\n%s\n----\n%s\n", what.c_str(), a.c_str(), b.c_str());
     std::abort();
+}
+
+std::string FileBytes(const std::string& path) {
+    std::string bytes;
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+        char block[65536];
+        for (size_t n; (n = std::fread(block, 1, sizeof block, f)) > 0;)
+            bytes.append(block, n);
+        std::fclose(f);
+    }
+    return bytes;
+}
+
+// Saves the database beside the input and answers the bytes ("" when the save refused it).
+std::string Save(TkDatabase* db, const std::string& folder, const char* name) {
+    const std::string path = folder + name;
+    std::remove(path.c_str());
+    if (!TkSaveFile(db, path.c_str(), 0, 7, 1, 12, 1, 1)) {
+        if (TkLastError() != TK_ERR_INCONSISTENT || FileBytes(path).size()) Finding("a save failed");
+        return "";
+    }
+    return FileBytes(path);
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool started = [] {
-        dxftest::StartToolkit(true);
+        TkHooks hooks{};
+        FillToolkitHooks(hooks);
+        TkSetHooks(&hooks);
+        const uint8_t adinit[] = "adinit";
+        const std::string path = gxfuzz::WriteScratchFile("adinit.dat", adinit, sizeof adinit - 1);
+        int16_t error = 0;
+        if (!TkInitialize(path.c_str(), &error) || error != 0) std::abort();
+        TkAcceptAllVersions(1);
+        TkInstallStandardLoadCallbacks();
         return true;
     }();
     (void)started;
-    auto& files = dxftest::MemoryFiles();
-    files["mem:in.dxf"].assign(reinterpret_cast<const char*>(data), size);
-    dxftest::Db db(TkLoadFile("mem:in.dxf", 1, 0));
+    const std::string input = gxfuzz::WriteScratchFile("in.dxf", data, size);
+    const std::string folder = input.substr(0, input.size() - 6);
+    Db db(TkLoadFile(input.c_str(), 1, 0));
     if (!db) {
-        if (TkLastError() == TK_OK) Finding("a load failed without an error", "", "");
+        if (TkLastError() == TK_OK) Finding("a load failed without an error");
         return 0;
     }
-    std::string first = dxftest::SaveBytes(db.get(), "mem:first.dxf");
-    if (first.empty()) {
-        // The database check refused what the file held: a toolkit error, nothing written.
-        if (TkLastError() != TK_ERR_INCONSISTENT || files.count("mem:first.dxf")) Finding("a save failed", "", "");
-        return 0;
-    }
-    dxftest::Db again(TkLoadFile("mem:first.dxf", 1, 0));
-    if (!again) Finding(("a saved database does not load: error " + std::to_string(TkLastError()) + " line " +
-                         std::to_string(TkErrorLine()))
-                            .c_str(),
-                        first, "");
-    std::string second = dxftest::SaveBytes(again.get(), "mem:second.dxf");
+    const std::string first = Save(db.get(), folder, "first.dxf");
+    if (first.empty()) return 0; // the database check refused what the file held
+    Db again(TkLoadFile((folder + "first.dxf").c_str(), 1, 0));
+    if (!again)
+        Finding("a saved database does not load: error " + std::to_string(TkLastError()) + " line " +
+                    std::to_string(TkErrorLine()),
+                first);
+    const std::string second = Save(again.get(), folder, "second.dxf");
     if (second != first) Finding("a saved database reloads to other records", first, second);
     return 0;
 }
