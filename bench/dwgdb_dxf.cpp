@@ -3,7 +3,8 @@
 //   DxfSave/N         TkSaveFile of a database of N entities (a third each: lines, 20-vertex
 //                     LWPOLYLINEs, INSERTs of one block)
 //   DxfLoad/N         TkLoadFile of that file through the stdio hooks
-//   DxfLoadStream/N   the same through a read stream (the file read into memory first)
+//   DxfLoadStream/N   the same through the buffered read stream
+// (DgnTranslator's own hooks, as a load on the import road uses them)
 //   DxflibRead/N      dxflib's DL_Dxf::in of the same file with a counting adapter
 //
 // N runs from 10^4 to 10^6. Each reports MB/s of DXF text and the time per entity, which must stay
@@ -11,8 +12,7 @@
 // temporary folder (TMPDIR). Run each benchmark in its own process (bench/separate.sh).
 #include "dwgdb/dwgdb.h"
 
-#include "dxftestdb.h"
-#include "dxftesthooks.h"
+#include "import/toolkitio.h"
 
 #ifdef GX_BENCH_DXFLIB
 #include "dxflibcounter.h"
@@ -34,15 +34,24 @@
 
 namespace {
 
+// The toolkit on DgnTranslator's hooks, with or without the read stream (without it, a load reads
+// through the stdio functions).
 void Start(bool stream) {
-    static bool started = false;
-    if (!started) {
-        dxftest::StartToolkit(stream);
-        started = true;
-    } else {
-        TkHooks hooks = dxftest::Hooks(stream);
-        TkSetHooks(&hooks);
+    TkHooks hooks{};
+    FillToolkitHooks(hooks);
+    if (!stream) hooks.stream = TkReadStreamHooks{};
+    TkSetHooks(&hooks);
+    if (!TkIsInitialized()) {
+        const std::string adinit = (std::filesystem::temp_directory_path() / "gx_bench_adinit.dat").string();
+        if (FILE* f = std::fopen(adinit.c_str(), "wb")) {
+            std::fputs("adinit", f);
+            std::fclose(f);
+        }
+        int16_t error = 0;
+        TkInitialize(adinit.c_str(), &error);
+        TkAcceptAllVersions(1);
     }
+    if (stream) TkInstallStandardLoadCallbacks();
 }
 
 // A database of n entities: lines, 20-vertex LWPOLYLINEs and INSERTs in turn.
@@ -160,7 +169,6 @@ void DxfSave(benchmark::State& state) {
 void Load(benchmark::State& state, bool stream) {
     const std::string& path = File(state.range(0));
     Start(stream);
-    if (stream) TkInstallStandardLoadCallbacks();
     size_t held = 0;
     for (auto _ : state) {
         const size_t before = mallinfo2().uordblks;
