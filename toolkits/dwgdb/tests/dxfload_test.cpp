@@ -217,7 +217,11 @@ TEST_P(DxfLoadSave, ARaisingHookLeavesNoDatabaseAndNoMemory) {
     const int64_t beforeSkeleton = dxftest::Control().counts.allocations;
     TkCloseDatabase(TkNewDatabase(nullptr, nullptr, 0, 7));
     const int64_t skeleton = dxftest::Control().counts.allocations - beforeSkeleton;
-    for (int64_t n : {int64_t{1}, skeleton + 3, (skeleton + perLoad) / 2, perLoad - 1}) {
+    std::vector<int64_t> points;
+    for (int64_t n = 1; n <= skeleton + 3; ++n)
+        points.push_back(n);
+    points.insert(points.end(), {(skeleton + perLoad) / 2, perLoad - 1});
+    for (int64_t n : points) {
         dxftest::Control().raiseAllocation = n;
         bool raised = false;
         try {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 using dwgtest::AdinitPath;
@@ -130,15 +132,28 @@ TEST_F(DwgdbHookFailures, AnAllocationHookExceptionPassesThroughAndNothingLeaks)
     }
     EXPECT_EQ(TkGetCounters().liveDatabases, live);
 
-    // Deep inside the skeleton (a tag buffer's block): the half-built database is released.
-    dwgtest::Counted().failBufferAllocationAt = 5;
-    try {
-        TkNewDatabase(nullptr, nullptr, 0, 7);
-        ADD_FAILURE() << "the hook's exception did not pass";
-    } catch (dwgtest::HookException* e) {
-        delete e;
-    }
-    EXPECT_EQ(TkGetCounters().liveDatabases, live);
+    // Each allocation of the skeleton in turn, of either hook: the half-built database is released
+    // and everything it took goes back (the fixture's end checks the hooks' counts).
+    const dwgtest::Counts before = dwgtest::Counted();
+    TkCloseDatabase(TkNewDatabase(nullptr, nullptr, 0, 7));
+    const long allocations = dwgtest::Counted().allocations - before.allocations;
+    const long buffers = dwgtest::Counted().bufferAllocations - before.bufferAllocations;
+    for (const bool buffer : {false, true})
+        for (long n = 1; n <= (buffer ? buffers : allocations); ++n) {
+            SCOPED_TRACE((buffer ? "buffer allocation " : "allocation ") + std::to_string(n));
+            (buffer ? dwgtest::Counted().failBufferAllocationAt : dwgtest::Counted().failAllocationAt) = n;
+            try {
+                TkNewDatabase(nullptr, nullptr, 0, 7);
+                ADD_FAILURE() << "the hook's exception did not pass";
+            } catch (dwgtest::HookException* e) {
+                delete e;
+            }
+            EXPECT_EQ(TkGetCounters().liveDatabases, live);
+            EXPECT_EQ(dwgtest::Counted().allocations - dwgtest::Counted().frees,
+                      before.allocations - before.frees);
+            EXPECT_EQ(dwgtest::Counted().bufferAllocations - dwgtest::Counted().bufferFrees,
+                      before.bufferAllocations - before.bufferFrees);
+        }
 }
 
 TEST_F(DwgdbHookFailures, ABufferHookExceptionLeavesTheBufferUsable) {
