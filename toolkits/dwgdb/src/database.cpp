@@ -950,6 +950,24 @@ int TkAddExternalBlock(TkDatabase* db, const char* path, const char* name, int f
     return 1;
 }
 
+namespace {
+
+// A walk over slots of which some are deleted: copies the item of the next live slot from the cursor
+// on, moving the cursor past it; 0 at the end.
+template <class Slot, class Item>
+int NextLive(const std::vector<Slot>& slots, size_t& cursor, Item Slot::*item, Item* out) {
+    while (cursor < slots.size()) {
+        const Slot& slot = slots[cursor++];
+        if (slot.alive) {
+            *out = slot.*item;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
 long TkBlockRecordCount(TkDatabase* db) {
     if (!Usable(db)) return 0;
     return static_cast<long>(db->blockNames.size());
@@ -964,13 +982,7 @@ int TkRewindBlockRecords(TkDatabase* db) {
 int TkNextBlockRecord(TkDatabase* db, TkBlockRecord* record) {
     if (!Usable(db)) return 0;
     if (!record) return Fail(TK_ERR_BAD_ARGUMENT);
-    while (db->blockCursor < db->blocks.size()) {
-        const BlockSlot& b = db->blocks[db->blockCursor++];
-        if (!b.alive) continue;
-        *record = b.record;
-        return 1;
-    }
-    return 0;
+    return NextLive(db->blocks, db->blockCursor, &BlockSlot::record, record);
 }
 
 // --- public: tables ---------------------------------------------------------------------------
@@ -1245,13 +1257,7 @@ int TkRewindObjects(TkDatabase* db) {
 int TkNextObject(TkDatabase* db, TkObject* object) {
     if (!Usable(db)) return 0;
     if (!object) return Fail(TK_ERR_BAD_ARGUMENT);
-    while (db->objectCursor < db->objects.size()) {
-        const ObjectSlot& o = db->objects[db->objectCursor++];
-        if (!o.alive) continue;
-        *object = o.object;
-        return 1;
-    }
-    return 0;
+    return NextLive(db->objects, db->objectCursor, &ObjectSlot::object, object);
 }
 
 int TkDeleteObject(TkDatabase* db, const TkHandle& handle) {
