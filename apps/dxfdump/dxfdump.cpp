@@ -3,54 +3,34 @@
 //   dxfdump FILE.dxf
 #include "dwgdb/dwgdb.h"
 
+#include "filtererror.h"
+#include "import/toolkitio.h"
+
 #include <cinttypes>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <string>
 
 namespace {
 
-// The toolkit's file and memory work on plain stdio and malloc.
-void* Open(const char* path, const char* mode) {
-    return std::fopen(path, mode);
-}
-int Close(void* f) {
-    return std::fclose(static_cast<FILE*>(f));
-}
-int Puts(const char* text, void* f) {
-    return std::fputs(text, static_cast<FILE*>(f));
-}
-size_t Read(void* buffer, size_t size, size_t count, void* f) {
-    return std::fread(buffer, size, count, static_cast<FILE*>(f));
-}
-int Seek(void* f, int64_t offset, int whence) {
-    return fseeko(static_cast<FILE*>(f), offset, whence);
-}
-int64_t Tell(void* f) {
-    return ftello(static_cast<FILE*>(f));
-}
-size_t Write(const void* buffer, size_t size, size_t count, void* f) {
-    return std::fwrite(buffer, size, count, static_cast<FILE*>(f));
-}
-void* Allocate(size_t n) {
-    return std::malloc(n ? n : 1);
-}
-int Free(void* p) {
-    std::free(p);
-    return 0;
-}
-int FreeBuffer(void* p) {
-    std::free(p);
-    return 1;
-}
-int Copy(void* to, const void* from, size_t n) {
-    std::memmove(to, from, n);
-    return 1;
-}
-int One() {
-    return 1;
+// What a load failure means, in words.
+const char* ErrorText(int error) {
+    switch (error) {
+    case TK_ERR_READ:
+        return "the file could not be read";
+    case TK_ERR_NO_MEMORY:
+        return "out of memory";
+    case TK_ERR_FILE_NOT_FOUND:
+        return "no such file";
+    case TK_ERR_NOT_A_DRAWING:
+        return "not a drawing file";
+    case TK_ERR_BINARY_INPUT:
+        return "a binary DWG or DXF file, which is not read";
+    case TK_ERR_DXF_SYNTAX:
+        return "DXF syntax error";
+    default:
+        return "the file could not be loaded";
+    }
 }
 
 std::string Hex(const TkHandle& h) {
@@ -125,22 +105,31 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: dxfdump FILE.dxf\n");
         return 2;
     }
+    // The toolkit works through DgnTranslator's own hooks: its buffered read stream loads the file.
     TkHooks hooks{};
-    hooks.file = {&Open, &Close, &Puts, &Read, &Seek, &Tell, &Write};
-    hooks.memory = {&Allocate, &Allocate, &Free, &FreeBuffer, &Copy, &Copy, &One, &One};
+    FillToolkitHooks(hooks);
     TkSetHooks(&hooks);
     // The toolkit needs an adinit file that exists; the drawing itself serves.
     int16_t error = 0;
     if (!TkInitialize(argv[1], &error)) {
-        std::fprintf(stderr, "dxfdump: cannot open %s (toolkit error %d)\n", argv[1], error);
+        std::fprintf(stderr, "dxfdump: %s: %s\n", argv[1], ErrorText(error));
         return 1;
     }
     TkAcceptAllVersions(1);
-    TkDatabase* db = TkLoadFile(argv[1], 1, 0);
+    TkInstallStandardLoadCallbacks();
+    TkDatabase* db = nullptr;
+    try {
+        db = TkLoadFile(argv[1], 1, 0);
+    } catch (CExceptionKvw* e) {
+        e->Delete();
+        TkShutdown();
+        std::fprintf(stderr, "dxfdump: %s: %s\n", argv[1], ErrorText(TK_ERR_READ));
+        return 1;
+    }
     if (!db) {
-        std::fprintf(stderr, "dxfdump: toolkit error %d", TkLastError());
+        std::fprintf(stderr, "dxfdump: %s: %s", argv[1], ErrorText(TkLastError()));
         if (TkLastError() == TK_ERR_DXF_SYNTAX) std::fprintf(stderr, " at line %ld", TkErrorLine());
-        std::fprintf(stderr, "\n");
+        std::fprintf(stderr, " (toolkit error %d)\n", TkLastError());
         TkShutdown();
         return 1;
     }
