@@ -222,6 +222,23 @@ void TkDatabase::Release(TkDataBuffer* buffer) {
     if (buffer && buffer->owner == this) dwgdb::DestroyBuffer(buffer);
 }
 
+bool TkDatabase::Exchange(TkDataBuffer* const* before, size_t nb, TkDataBuffer* const* after, size_t na) {
+    auto named = [](TkDataBuffer* b, TkDataBuffer* const* list, size_t n) {
+        for (size_t i = 0; i < n; ++i)
+            if (list[i] == b) return true;
+        return false;
+    };
+    TkDataBuffer* fresh[4];
+    if (na > std::size(fresh)) return Fail(TK_ERR_BAD_ARGUMENT); // a record names three at the most
+    size_t nf = 0;
+    for (size_t i = 0; i < na; ++i)
+        if (!named(after[i], before, nb)) fresh[nf++] = after[i];
+    if (!Adopt(fresh, nf)) return false;
+    for (size_t j = 0; j < nb; ++j)
+        if (!named(before[j], after, na)) Release(before[j]);
+    return true;
+}
+
 namespace {
 
 bool Usable(TkDatabase* db) {
@@ -772,20 +789,7 @@ int TkReplaceEntity(TkDatabase* db, const TkEntityHeader* header, const TkEntity
     TkDataBuffer* after[3];
     size_t nb = EntityBuffers(&e->header, &old, before);
     size_t na = EntityBuffers(header, body, after);
-    // Buffers new to the record are adopted; those it no longer names are freed.
-    TkDataBuffer* fresh[3];
-    size_t nf = 0;
-    for (size_t i = 0; i < na; ++i) {
-        bool kept = false;
-        for (size_t j = 0; j < nb; ++j) kept = kept || after[i] == before[j];
-        if (!kept) fresh[nf++] = after[i];
-    }
-    if (!db->Adopt(fresh, nf)) return 0;
-    for (size_t j = 0; j < nb; ++j) {
-        bool kept = false;
-        for (size_t i = 0; i < na; ++i) kept = kept || after[i] == before[j];
-        if (!kept) db->Release(before[j]);
-    }
+    if (!db->Exchange(before, nb, after, na)) return 0;
     size_t n = schema->bodySize ? dwgdb::StoredBodySize(*schema, body) : 0;
     if (n <= e->bodySize) {
         if (n) std::memcpy(db->bodies.At(e->bodyOffset), body, n);
@@ -1054,19 +1058,7 @@ int TkReplaceTableRecord(TkDatabase* db, const TkTableRecord* record) {
     TkDataBuffer* after[2];
     size_t nb = RecordBuffers(&slot->record, before);
     size_t na = RecordBuffers(&copy, after);
-    TkDataBuffer* fresh[2];
-    size_t nf = 0;
-    for (size_t i = 0; i < na; ++i) {
-        bool kept = false;
-        for (size_t j = 0; j < nb; ++j) kept = kept || after[i] == before[j];
-        if (!kept) fresh[nf++] = after[i];
-    }
-    if (!db->Adopt(fresh, nf)) return 0;
-    for (size_t j = 0; j < nb; ++j) {
-        bool kept = false;
-        for (size_t i = 0; i < na; ++i) kept = kept || after[i] == before[j];
-        if (!kept) db->Release(before[j]);
-    }
+    if (!db->Exchange(before, nb, after, na)) return 0;
     if (newKey != oldKey) {
         auto it = db->tableNames[table].find(oldKey);
         if (it != db->tableNames[table].end() && it->second == index) db->tableNames[table].erase(it);

@@ -174,4 +174,7 @@ struct TkDatabase {
     // Claims buffers for the database: false (TK_ERR_BUFFER_MISUSE) when one is held already.
     bool Adopt(TkDataBuffer* const* buffers, size_t count);
     void Release(TkDataBuffer* buffer);
+    // A record's buffers change from `before` to `after`: those new to it are adopted, those it no
+    // longer names are released. False (nothing released) when the adoption fails.
+    bool Exchange(TkDataBuffer* const* before, size_t nb, TkDataBuffer* const* after, size_t na);
 };
