@@ -69,7 +69,8 @@ private:
     bool m_dead = false;
 };
 
-// The root protocol for an implementation offering `Interfaces`; the query also answers the root.
+// The root protocol for an implementation offering `Interfaces`. The query also answers the root and
+// the interfaces each one names as its `Base` (an interface derived from another names it so).
 template <class... Interfaces>
 class Object : public Tracked, public Interfaces... {
 public:
@@ -81,9 +82,7 @@ public:
         *out = nullptr;
         if (iid == IDPUnknown::m_iid) {
             *out = static_cast<IDPUnknown*>(this);
-        } else if (!((iid == Interfaces::m_iid && Offers(iid) &&
-                      (*out = static_cast<Interfaces*>(this), true)) ||
-                     ...)) {
+        } else if (!Offers(iid) || !(Match<Interfaces>(iid, out) || ...)) {
             return 0;
         }
         AddReference();
@@ -92,8 +91,21 @@ public:
 
 protected:
     explicit Object(LedgerKind& kind) : Tracked(kind) {}
-    // An implementation may withhold an interface it derives from.
+    // An implementation may withhold an interface it derives from; withholding a derived interface
+    // withholds its bases too unless another offered interface leads to them.
     virtual bool Offers(const Iid&) const { return true; }
+
+private:
+    template <class Interface>
+    bool Match(const Iid& iid, void** out) {
+        if (!Offers(Interface::m_iid)) return false; // withheld, and the bases reached through it
+        if (iid == Interface::m_iid) {
+            *out = static_cast<Interface*>(this);
+            return true;
+        }
+        if constexpr (requires { typename Interface::Base; }) return Match<typename Interface::Base>(iid, out);
+        return false;
+    }
 };
 
 } // namespace detail
