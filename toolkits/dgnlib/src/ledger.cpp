@@ -47,6 +47,17 @@ LedgerKind::LedgerKind(const char* kindName) : name(kindName) {
     state.kinds = this;
 }
 
+LedgerKind::~LedgerKind() {
+    LedgerState& state = State();
+    std::lock_guard<std::mutex> guard(state.lock);
+    for (LedgerKind** link = &state.kinds; *link != nullptr; link = &(*link)->next) {
+        if (*link == this) {
+            *link = next;
+            break;
+        }
+    }
+}
+
 Tracked::Tracked(LedgerKind& kind) : m_kind(kind) {
     LedgerState& state = State();
     std::lock_guard<std::mutex> guard(state.lock);

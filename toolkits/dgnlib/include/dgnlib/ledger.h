@@ -33,6 +33,7 @@ namespace detail {
 // One kind of object, counted by the ledger. Kinds are static objects of the library.
 struct DGN_API LedgerKind {
     explicit LedgerKind(const char* name);
+    ~LedgerKind(); // leaves the ledger, as when the module that defines it is unloaded
     LedgerKind(const LedgerKind&) = delete;
     LedgerKind& operator=(const LedgerKind&) = delete;
 
