@@ -494,3 +494,23 @@ TEST_F(DgnDesign, TheSharedCellListFindsWalksAndBindsToAModel) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DgnDesign, FreeingTheDeadFreesWhatTheyHeldDownTheWholeChain) {
+    // A design file holding a design holding models, elements and levels holding names: in poison
+    // mode each release leaves the holder dead with its references, until freed.
+    Registry::Register("/built/a.dgn", Sample(), DesignVersion::V8);
+    Error error;
+    IDPDesignFile* design = Open("/built/a.dgn", error);
+    ASSERT_NE(design, nullptr);
+    Registry::Clear();
+    const long strings = Ledger::Live("IDPString");
+    EXPECT_GT(strings, 0);
+    design->Release();
+    EXPECT_EQ(Ledger::Live("IDPString"), strings); // held by the dead
+    Ledger::FreeReleased();
+    EXPECT_EQ(Ledger::LiveReport(), "");
+}
+
+} // namespace
