@@ -147,13 +147,17 @@ bool Ledger::Poison() {
 }
 
 void Ledger::FreeReleased() {
-    std::vector<detail::Tracked*> dead;
-    {
-        LedgerState& state = State();
-        std::lock_guard<std::mutex> guard(state.lock);
-        dead.swap(state.dead);
+    // Freeing an object releases what it held, which may die in its turn: free until none is left.
+    for (;;) {
+        std::vector<detail::Tracked*> dead;
+        {
+            LedgerState& state = State();
+            std::lock_guard<std::mutex> guard(state.lock);
+            dead.swap(state.dead);
+        }
+        if (dead.empty()) return;
+        for (detail::Tracked* object : dead) delete object;
     }
-    for (detail::Tracked* object : dead) delete object;
 }
 
 } // namespace Dgn8

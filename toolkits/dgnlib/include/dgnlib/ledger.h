@@ -24,7 +24,8 @@ public:
 
     static void SetPoison(bool on);
     static bool Poison();
-    // Frees the objects kept dead by poison mode.
+    // Frees the objects kept dead by poison mode, and those that die as the freed ones release what they
+    // held. (A dead object still holds its references until it is freed.)
     static void FreeReleased();
 };
 

@@ -1,0 +1,105 @@
+// Designs in memory: the content a design file loads (file object with its tables, models with their
+// element lists), and the registry of designs by path that the two file factories open.
+#pragma once
+
+#include "dgnlib/model.h"
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Dgn8 {
+
+// One reference to an object, released when the holder goes.
+template <class T>
+class Ref {
+public:
+    Ref() = default;
+    // Takes over the reference `object` carries.
+    explicit Ref(T* object) : m_object(object) {}
+    Ref(const Ref& other) : m_object(other.m_object) {
+        if (m_object) m_object->AddRef();
+    }
+    Ref(Ref&& other) noexcept : m_object(std::exchange(other.m_object, nullptr)) {}
+    Ref& operator=(Ref other) noexcept {
+        std::swap(m_object, other.m_object);
+        return *this;
+    }
+    ~Ref() {
+        if (m_object) m_object->Release();
+    }
+
+    T* Get() const { return m_object; }
+    T* operator->() const { return m_object; }
+    explicit operator bool() const { return m_object != nullptr; }
+    // A new reference for a caller.
+    T* Share() const {
+        if (m_object) m_object->AddRef();
+        return m_object;
+    }
+
+private:
+    T* m_object = nullptr;
+};
+
+struct ColorEntry {
+    uint8_t r = 0, g = 0, b = 0, flag = 0;
+};
+
+struct LineStyleEntry {
+    int32_t number = 0;
+    Ref<IDPString> name; // none for an unnamed style
+};
+
+// The tables of a design's file object.
+struct FileTables {
+    bool hasColorTable = true;
+    std::vector<ColorEntry> colors;
+    std::vector<Ref<IDPLevel>> levels;
+    std::vector<LineStyleEntry> lineStyles;
+    std::vector<Ref<IDPElement>> sharedCells; // the shared-cell definitions
+};
+
+// A level object for a level table.
+DGN_API IDPLevel* MakeLevel(int32_t number, IDPString* name, int32_t color, int32_t weight);
+
+// A design: one file object and its models. Elements point to their model (Model(i)) without a
+// reference, since the model holds them; they are appended before a file object of the design is
+// loaded. The design holds its file object and models until its last holder goes.
+class DGN_API Design {
+public:
+    static std::shared_ptr<Design> Create(FileTables tables, size_t modelCount = 1);
+    ~Design();
+    Design(const Design&) = delete;
+    Design& operator=(const Design&) = delete;
+
+    size_t ModelCount() const { return m_models.size(); }
+    IDPModel* Model(size_t index) const { return m_models[index]; }
+    IDPFileObject* FileObject() const { return m_file; }
+
+    // Appends `element` (its reference taken over) to list 0 or 1 of model `model`.
+    void Append(size_t model, int list, IDPElement* element);
+    void SetBackground(size_t model, uint32_t color);
+    // The model no longer offers IDPModel2 (a design of an older library).
+    void WithholdModel2(size_t model);
+
+private:
+    Design() = default;
+    IDPFileObject* m_file = nullptr;
+    std::vector<IDPModel*> m_models;
+};
+
+enum class DesignVersion { V7, V8 };
+
+// The designs registered by path: IDPFile::CreateFromFile opens the V8 ones, IDPFile7 the V7 ones.
+class DGN_API Registry {
+public:
+    // Registers (or replaces) the design under `path`.
+    static void Register(const std::string& path, std::shared_ptr<Design> design, DesignVersion version);
+    static void Unregister(const std::string& path);
+    static void Clear();
+};
+
+} // namespace Dgn8
