@@ -2,6 +2,7 @@
 // shared-cell list, models, and the design that holds them.
 #include "dgnlib/design.h"
 #include "dgnlib/ledger.h"
+#include "lists.h"
 
 #include <cstring>
 #include <unordered_map>
@@ -32,6 +33,37 @@ detail::LedgerKind g_fileObjectKind("IDPFileObject");
 detail::LedgerKind g_modelKind("IDPModel");
 
 using Elements = std::vector<Ref<IDPElement>>;
+
+// A walk over elements held by another object, which the list keeps alive.
+class ElementList final : public detail::Object<IDPElementList> {
+public:
+    ElementList(IDPUnknown* holder, const Elements& elements)
+        : Object(g_listKind), m_holder(Query<IDPUnknown>(holder)), m_elements(elements) {}
+
+    Error GoFirst(int) override {
+        m_position = 0;
+        return Error();
+    }
+    Error GoNext(int) override {
+        if (m_position >= m_elements.size()) return DGN_ERROR(1168);
+        ++m_position;
+        return Error();
+    }
+    Error GetCurrent(IDPElement** element) override {
+        if (m_position >= m_elements.size()) {
+            *element = nullptr;
+            return DGN_ERROR(1168);
+        }
+        *element = m_elements[m_position].Share();
+        return Error();
+    }
+    int IsAtEnd() override { return m_position >= m_elements.size() ? 1 : 0; }
+
+private:
+    Ref<IDPUnknown> m_holder;
+    const Elements& m_elements;
+    size_t m_position = 0;
+};
 
 class Level final : public detail::Object<IDPLevel> {
 public:
@@ -79,37 +111,6 @@ private:
         to[3] = from.flag;
     }
     std::vector<ColorEntry> m_entries;
-};
-
-// A walk over elements held by another object, which the list keeps alive.
-class ElementList final : public detail::Object<IDPElementList> {
-public:
-    ElementList(IDPUnknown* holder, const Elements& elements)
-        : Object(g_listKind), m_holder(Query<IDPUnknown>(holder)), m_elements(elements) {}
-
-    Error GoFirst(int) override {
-        m_position = 0;
-        return Error();
-    }
-    Error GoNext(int) override {
-        if (m_position >= m_elements.size()) return DGN_ERROR(1168);
-        ++m_position;
-        return Error();
-    }
-    Error GetCurrent(IDPElement** element) override {
-        if (m_position >= m_elements.size()) {
-            *element = nullptr;
-            return DGN_ERROR(1168);
-        }
-        *element = m_elements[m_position].Share();
-        return Error();
-    }
-    int IsAtEnd() override { return m_position >= m_elements.size() ? 1 : 0; }
-
-private:
-    Ref<IDPUnknown> m_holder;
-    const Elements& m_elements;
-    size_t m_position = 0;
 };
 
 class FileObjectImpl final : public detail::Object<IDPFileObject, IDPLevelTable, IDPLineStyleTable, IDPFontsTable,
@@ -178,7 +179,7 @@ public:
         return DGN_ERROR(1168);
     }
     Error GetList(IDPElementList** list) override {
-        *list = new ElementList(static_cast<IDPFileObject*>(this), m_tables.sharedCells);
+        *list = MakeElementList(static_cast<IDPFileObject*>(this), m_tables.sharedCells);
         return Error();
     }
     Error Bind(IDPModel* model) override {
@@ -194,6 +195,8 @@ public:
         *model = m_bound.Share();
         return m_bound ? Error() : DGN_ERROR(1168);
     }
+
+    FileTables& Tables() { return m_tables; }
 
 private:
     FileTables m_tables;
@@ -224,7 +227,11 @@ public:
             *list = nullptr;
             return DGN_ERROR(87);
         }
-        *list = new ElementList(static_cast<IDPModel*>(this), m_lists[which]);
+        if (m_withheldLists & (1 << which)) {
+            *list = nullptr;
+            return DGN_ERROR(1168);
+        }
+        *list = MakeElementList(static_cast<IDPModel*>(this), m_lists[which]);
         return Error();
     }
     int32_t GetMode() override { return m_mode; }
@@ -249,6 +256,7 @@ public:
     }
     void SetBackground(uint32_t color) { m_background = color; }
     void WithholdModel2() { m_model2 = false; }
+    void WithholdList(int list) { m_withheldLists |= 1 << list; }
 
 protected:
     bool Offers(const Iid& iid) const override { return m_model2 || !(iid == IDPModel2::m_iid); }
@@ -285,11 +293,16 @@ private:
     int32_t m_mode = 0;
     uint32_t m_background = 0xFFFFFF;
     bool m_model2 = true;
+    int m_withheldLists = 0;
 };
 
 ModelImpl* AsModel(IDPModel* model) { return dynamic_cast<ModelImpl*>(model); }
 
 } // namespace
+
+IDPElementList* MakeElementList(IDPUnknown* holder, const std::vector<Ref<IDPElement>>& elements) {
+    return new ElementList(holder, elements);
+}
 
 IDPLevel* MakeLevel(int32_t number, IDPString* name, int32_t color, int32_t weight) {
     return new Level(number, name, color, weight);
@@ -315,5 +328,9 @@ void Design::Append(size_t model, int list, IDPElement* element) {
 void Design::SetBackground(size_t model, uint32_t color) { AsModel(m_models.at(model))->SetBackground(color); }
 
 void Design::WithholdModel2(size_t model) { AsModel(m_models.at(model))->WithholdModel2(); }
+
+void Design::WithholdList(size_t model, int list) { AsModel(m_models.at(model))->WithholdList(list == 1 ? 1 : 0); }
+
+FileTables& Design::Tables() { return dynamic_cast<FileObjectImpl*>(m_file)->Tables(); }
 
 } // namespace Dgn8

@@ -84,6 +84,11 @@ public:
     void SetBackground(size_t model, uint32_t color);
     // The model no longer offers IDPModel2 (a design of an older library).
     void WithholdModel2(size_t model);
+    // The model answers 1168 and no list for element list `list`.
+    void WithholdList(size_t model, int list);
+    // The file object's tables, to fill while the design is built (before any file object of it is
+    // opened).
+    FileTables& Tables();
 
 private:
     Design() = default;

@@ -111,7 +111,7 @@ public:
     virtual uint32_t GetDataLength() = 0;
     // The element's range box as six 64-bit integers: origin x, y, z then size x, y, z, each the
     // double value rounded to the nearest integer. An OLE frame's corners come from it.
-    virtual Error GetRange(int64_t range[6]) = 0;
+    virtual Error GetIntegerRange(int64_t range[6]) = 0;
 
     static const Iid m_iid;
 };
@@ -136,10 +136,11 @@ public:
     static const Iid m_iid;
 };
 
+// The 2D and 3D facets name their operations apart, so that one element can offer both.
 class DGN_API IDPLine2D : public virtual IDPUnknown {
 public:
-    virtual Vector2D GetStartPoint() = 0;
-    virtual Vector2D GetEndPoint() = 0;
+    virtual Vector2D GetStartPoint2D() = 0;
+    virtual Vector2D GetEndPoint2D() = 0;
 
     static const Iid m_iid;
 };
@@ -189,7 +190,7 @@ public:
 class DGN_API IDPEllipse2D : public virtual IDPUnknown {
 public:
     virtual double GetRotation() = 0; // radians about Z
-    virtual Vector2D GetCenter() = 0;
+    virtual Vector2D GetCenter2D() = 0;
 
     static const Iid m_iid;
 };
@@ -216,7 +217,7 @@ public:
 class DGN_API IDPArc2D : public virtual IDPUnknown {
 public:
     virtual double GetRotation() = 0;
-    virtual Vector2D GetCenter() = 0;
+    virtual Vector2D GetCenter2D() = 0;
 
     static const Iid m_iid;
 };

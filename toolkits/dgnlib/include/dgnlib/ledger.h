@@ -96,8 +96,20 @@ protected:
     // An implementation may withhold an interface it derives from; withholding a derived interface
     // withholds its bases too unless another offered interface leads to them.
     virtual bool Offers(const Iid&) const { return true; }
+    // The interface `iid` among `Interfaces` and their bases, whatever Offers says; not referenced.
+    bool Cast(const Iid& iid, void** out) { return (Find<Interfaces>(iid, out) || ...); }
 
 private:
+    template <class Interface>
+    bool Find(const Iid& iid, void** out) {
+        if (iid == Interface::m_iid) {
+            *out = static_cast<Interface*>(this);
+            return true;
+        }
+        if constexpr (requires { typename Interface::Base; }) return Find<typename Interface::Base>(iid, out);
+        return false;
+    }
+
     template <class Interface>
     bool Match(const Iid& iid, void** out) {
         if (!Offers(Interface::m_iid)) return false; // withheld, and the bases reached through it

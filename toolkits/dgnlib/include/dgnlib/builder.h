@@ -1,0 +1,137 @@
+// Builds designs in memory, for tests and benchmarks: the file object's tables, models, and elements
+// of every kind the library offers, nested in complex elements.
+//
+// Each element call starts a new element, appended to the complex element opened last (Begin...)
+// or, when none is open, to the current model's current list; shared-cell definitions go to the file
+// object's shared-cell list. The modifiers (Id, Color, Withhold, Fail ...) apply to the element started
+// last, or after End to the complex element just closed. Elements are 3D unless Flat() is in force,
+// which makes them 2D (their 2D facets, z dropped). Ids are 1, 2, 3 ... in build order unless given.
+//
+//     DesignBuilder b;
+//     b.TableLevel(1, "Walls").Line({0, 0, 0}, {10, 0, 0}).Level(1).Color(3);
+//     b.BeginCell("DOOR").Line({0, 0, 0}, {1, 0, 0}).End().Id(900);
+//     b.Register("/designs/a.dgn", DesignVersion::V8);
+#pragma once
+
+#include "dgnlib/design.h"
+
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace Dgn8 {
+
+// Operations a built element can be made to fail, with the code given to Fail.
+enum class Failing : uint32_t {
+    Range = 1 << 0,      // IDPElement::GetRange, and a smart-data cell's range
+    Level = 1 << 1,      // IDPElementHeader::GetLevel
+    Components = 1 << 2, // IDPComplexElement::GetComponents (no list)
+    Definition = 1 << 3, // IDPSharedCellInstance::GetDefinition
+    StartPoint = 1 << 4, // IDPExtensiveElement
+    EndPoint = 1 << 5,
+    Matrix = 1 << 6, // of a cell or a shared-cell instance
+    Origin = 1 << 7,
+    Name = 1 << 8,   // of a cell or a shared-cell definition
+    Data = 1 << 9,   // IDPBRepCell::GetData
+    Target = 1 << 10, // IDPAttribute::GetTarget
+    Model = 1 << 11,  // IDPElement::GetModel
+};
+
+class DGN_API DesignBuilder {
+public:
+    explicit DesignBuilder(size_t models = 1);
+    ~DesignBuilder();
+    DesignBuilder(const DesignBuilder&) = delete;
+    DesignBuilder& operator=(const DesignBuilder&) = delete;
+
+    // The file object's tables.
+    DesignBuilder& TableColor(uint8_t r, uint8_t g, uint8_t b, uint8_t flag = 0);
+    DesignBuilder& WithoutColorTable();
+    DesignBuilder& TableLevel(int32_t number, const char* name, int32_t color = 0, int32_t weight = 0);
+    DesignBuilder& TableLevelW(int32_t number, const char16_t* name, int32_t color = 0, int32_t weight = 0);
+    DesignBuilder& TableLineStyle(int32_t number, const char* name);
+
+    // Where top-level elements go: model `model`, its list `list` (0 the design's elements, 1 the
+    // control elements).
+    DesignBuilder& InModel(size_t model, int list = 0);
+    // Of the current model.
+    DesignBuilder& Background(uint32_t color);
+    DesignBuilder& WithoutModel2();
+    DesignBuilder& WithoutList(int list);
+    // Elements started from now on are 2D (true) or 3D (false).
+    DesignBuilder& Flat(bool flat = true);
+
+    // Simple elements.
+    DesignBuilder& Line(const Point3D& start, const Point3D& end);
+    // A vertex list of `type`: 4 line string, 6 shape, 11 curve ...
+    DesignBuilder& Vertices(int type, std::span<const Point3D> points);
+    DesignBuilder& LineString(std::initializer_list<Point3D> points) { return Vertices(4, points); }
+    DesignBuilder& Shape(std::initializer_list<Point3D> points) { return Vertices(6, points); }
+    // Rotation in radians about Z; a 3D element's orientation can be set with Orientation.
+    DesignBuilder& Ellipse(const Point3D& center, double primary, double secondary, double rotation = 0);
+    DesignBuilder& Arc(const Point3D& center, double primary, double secondary, double start, double sweep,
+                       double rotation = 0);
+    // A mesh of kind 0: m by n points, row by row.
+    DesignBuilder& GridMesh(uint32_t m, uint32_t n, std::span<const Point3D> points, bool closedInM = false,
+                            bool closedInN = false);
+    // A mesh of kind 1 or 2: faces of point indexes.
+    DesignBuilder& IndexedMesh(std::span<const Point3D> points, const std::vector<std::vector<int32_t>>& faces,
+                               int kind = 1);
+    // An instance of the shared-cell definition built under `definition` (none by that name: an
+    // instance without definition, which answers 1168).
+    DesignBuilder& SharedCellInstance(const char* definition, const Matrix3D& matrix = {}, const Point3D& origin = {});
+    // A tag whose target is the element with id `target`.
+    DesignBuilder& Tag(uint64_t target);
+    // An element of `type` offering only the facets every element has.
+    DesignBuilder& Element(int type);
+
+    // Complex elements: their components are the elements started until the matching End.
+    DesignBuilder& BeginCell(const char* name, const Matrix3D& matrix = {}, const Point3D& origin = {});
+    DesignBuilder& BeginComplexChain();
+    DesignBuilder& BeginComplexShape();
+    DesignBuilder& BeginTextNode(const Point3D& origin, double rotation = 0);
+    // Goes to the file object's shared-cell list, wherever it is begun.
+    DesignBuilder& BeginSharedCellDefinition(const char* name);
+    // A smart-data cell (type 2) of `kind` (1 OLE, 2 solid) holding `data`; a solid also offers its
+    // B-rep facet with `form`.
+    DesignBuilder& BeginSmartData(int kind, std::span<const uint8_t> data, int form = 1);
+    // Closes the complex element begun last; its range, unless given, spans its components'.
+    DesignBuilder& End();
+
+    // Modifiers of the current element.
+    DesignBuilder& Id(uint64_t id);
+    DesignBuilder& Type(int type);
+    DesignBuilder& Class(int elementClass);
+    // The level numbered `number` of the level table, or one outside it.
+    DesignBuilder& Level(int32_t number);
+    DesignBuilder& Color(int32_t color);
+    DesignBuilder& Flags(uint32_t flags);
+    DesignBuilder& Weight(int32_t weight);
+    DesignBuilder& LineStyle(int32_t kind, int32_t number);
+    DesignBuilder& Range(const BoundingBox& range);
+    DesignBuilder& Orientation(const Quaternion& orientation); // 3D ellipses, arcs and text nodes
+    DesignBuilder& Withhold(const Iid& facet);
+    DesignBuilder& Offer(const Iid& facet);
+    // The operations named fail with `code`.
+    DesignBuilder& Fail(Failing operations, uint32_t code);
+    // The current element's id.
+    uint64_t CurrentId() const;
+
+    // The design (complex elements still open are closed). The builder is empty afterwards.
+    std::shared_ptr<Design> Build();
+    // Builds and registers the design under `path`.
+    std::shared_ptr<Design> Register(const std::string& path, DesignVersion version);
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
+
+inline Failing operator|(Failing a, Failing b) {
+    return static_cast<Failing>(static_cast<uint32_t>(a) | static_cast<uint32_t>(b));
+}
+
+} // namespace Dgn8

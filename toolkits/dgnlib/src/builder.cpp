@@ -1,0 +1,837 @@
+// Built elements, one implementation per family of element kinds, and the builder that makes designs
+// of them. Every element offers a set of facets chosen when it is built (a bit per interface id), so
+// a test can withhold a facet or add one the kind does not usually have.
+#include "dgnlib/builder.h"
+#include "dgnlib/ledger.h"
+#include "lists.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <stdexcept>
+#include <utility>
+
+namespace Dgn8 {
+
+// The built elements, in a namespace of their own since the builder's state names them.
+namespace built {
+
+detail::LedgerKind g_plainKind("IDPElement");
+detail::LedgerKind g_lineKind("IDPLine");
+detail::LedgerKind g_verticesKind("IDPMultiVertices");
+detail::LedgerKind g_ellipseKind("IDPEllipse");
+detail::LedgerKind g_arcKind("IDPArc");
+detail::LedgerKind g_meshKind("IDPMeshHeader");
+detail::LedgerKind g_complexKind("IDPComplexElement");
+detail::LedgerKind g_instanceKind("IDPSharedCellInstance");
+detail::LedgerKind g_tagKind("IDPAttribute");
+detail::LedgerKind g_refKind("IDPElementRef");
+
+using Elements = std::vector<Ref<IDPElement>>;
+
+// The facet's bit in an element's offered set; interfaces that are no element facet have none.
+uint64_t Bit(const Iid& iid) {
+    const uint32_t index = iid.value - IDPElement::m_iid.value;
+    return index < 64 ? uint64_t{1} << index : 0;
+}
+
+template <class... Facets>
+uint64_t Bits() {
+    return (Bit(Facets::m_iid) | ... | 0);
+}
+
+BoundingBox EmptyBox() {
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    return {{inf, inf, inf}, {-inf, -inf, -inf}};
+}
+
+void Extend(BoundingBox& box, const Point3D& p) {
+    box.low = {std::min(box.low.x, p.x), std::min(box.low.y, p.y), std::min(box.low.z, p.z)};
+    box.high = {std::max(box.high.x, p.x), std::max(box.high.y, p.y), std::max(box.high.z, p.z)};
+}
+
+void Extend(BoundingBox& box, const BoundingBox& other) {
+    if (other.low.x > other.high.x) return; // empty
+    Extend(box, other.low);
+    Extend(box, other.high);
+}
+
+BoundingBox BoxOf(std::span<const Point3D> points) {
+    BoundingBox box = EmptyBox();
+    for (const Point3D& p : points) Extend(box, p);
+    return points.empty() ? BoundingBox{} : box;
+}
+
+Quaternion AboutZ(double angle) { return {std::cos(angle / 2), 0, 0, std::sin(angle / 2)}; }
+
+// What every built element holds.
+struct Common {
+    IDPModel* model = nullptr;   // not referenced: the model holds its elements
+    IDPElement* owner = nullptr; // not referenced: the owner holds its components
+    Ref<IDPLevel> level;
+    uint64_t id = 0;
+    BoundingBox range;
+    uint64_t offered = 0;
+    uint32_t failing = 0;
+    uint32_t failCode = 0;
+    int32_t color = 0;
+    uint32_t flags = 0;
+    int32_t weight = 0;
+    int32_t styleKind = IDPDisplayHeader::kLineStyleNumbered;
+    int32_t styleNumber = 0;
+    int32_t type = 0;
+    int32_t elementClass = 0;
+    bool is3D = true;
+    bool rangeGiven = false;
+};
+
+// The builder's side of a built element.
+class Built {
+public:
+    virtual ~Built() = default;
+    virtual IDPElement* Element() = 0;
+    virtual Elements* Components() { return nullptr; }
+    virtual void SetOrientation(const Quaternion&) {}
+    virtual void SetDefinitionName(const char*) {}
+
+    Common c;
+
+protected:
+    bool Fails(Failing operation) const { return (c.failing & static_cast<uint32_t>(operation)) != 0; }
+    Error Failure() const { return Error(c.failCode, __FILE__, __LINE__); }
+};
+
+template <class... Facets>
+class BuiltElement : public detail::Object<IDPElement, IDPElementHeader, IDPDisplayHeader, Facets...>,
+                     public Built {
+    using Base = detail::Object<IDPElement, IDPElementHeader, IDPDisplayHeader, Facets...>;
+
+public:
+    explicit BuiltElement(detail::LedgerKind& kind) : Base(kind) {}
+
+    IDPElement* Element() override { return this; }
+
+    // A built element offers exactly the facets of its set: a base facet is offered or not by its
+    // own bit, whatever the facets derived from it are.
+    int QueryInterface(const Iid& iid, void** out) override {
+        this->CheckAlive("query");
+        if (out == nullptr) return 0;
+        *out = nullptr;
+        if (iid == IDPUnknown::m_iid) {
+            *out = static_cast<IDPUnknown*>(static_cast<IDPElement*>(this));
+        } else if (!Offers(iid) || !this->Cast(iid, out)) {
+            return 0;
+        }
+        this->AddReference();
+        return 1;
+    }
+
+    Error GetOwner(IDPElement** owner) override {
+        *owner = c.owner;
+        if (c.owner == nullptr) return DGN_ERROR(1168);
+        c.owner->AddRef();
+        return Error();
+    }
+    int GetType() override { return c.type; }
+    int Is3D() override { return c.is3D ? 1 : 0; }
+    int GetClass() override { return c.elementClass; }
+    uint64_t GetId() override { return c.id; }
+    Error GetRange(BoundingBox& range) override {
+        if (Fails(Failing::Range)) return Failure();
+        range = c.range;
+        return Error();
+    }
+    Error GetModel(IDPModel** model) override {
+        *model = nullptr;
+        if (Fails(Failing::Model)) return Failure();
+        if (c.model == nullptr) return DGN_ERROR(1168);
+        *model = Query<IDPModel>(c.model);
+        return Error();
+    }
+
+    Error GetLevel(IDPLevel** level) override {
+        *level = nullptr;
+        if (Fails(Failing::Level)) return Failure();
+        if (!c.level) return DGN_ERROR(1168);
+        *level = c.level.Share();
+        return Error();
+    }
+
+    int32_t GetColor() override { return c.color; }
+    uint32_t GetFlags() override { return c.flags; }
+    int32_t GetWeight() override { return c.weight; }
+    int32_t GetLineStyleKind() override { return c.styleKind; }
+    int32_t GetLineStyleNumber() override { return c.styleNumber; }
+
+protected:
+    bool Offers(const Iid& iid) const override { return (c.offered & Bit(iid)) != 0; }
+
+    Error EndPoint(Failing operation, const Point3D& value, Point3D& point) const {
+        if (Fails(operation)) return Failure();
+        point = value;
+        return Error();
+    }
+};
+
+using PlainElement = BuiltElement<>;
+
+class LineElement final : public BuiltElement<IDPExtensiveElement, IDPLine2D, IDPLine3D> {
+public:
+    LineElement(const Point3D& start, const Point3D& end) : BuiltElement(g_lineKind), m_start(start), m_end(end) {}
+
+    Error GetStartPoint(Point3D& point) override { return EndPoint(Failing::StartPoint, m_start, point); }
+    Error GetEndPoint(Point3D& point) override { return EndPoint(Failing::EndPoint, m_end, point); }
+    Vector2D GetStartPoint2D() override { return {m_start.x, m_start.y}; }
+    Vector2D GetEndPoint2D() override { return {m_end.x, m_end.y}; }
+    Point3D GetStartPoint() override { return m_start; }
+    Point3D GetEndPoint() override { return m_end; }
+
+private:
+    Point3D m_start, m_end;
+};
+
+class VerticesElement final : public BuiltElement<IDPExtensiveElement, IDPMultiVertices2D, IDPMultiVertices3D> {
+public:
+    explicit VerticesElement(std::span<const Point3D> points)
+        : BuiltElement(g_verticesKind), m_points(points.begin(), points.end()) {}
+
+    Error GetStartPoint(Point3D& point) override {
+        if (m_points.empty()) return DGN_ERROR(13);
+        return EndPoint(Failing::StartPoint, m_points.front(), point);
+    }
+    Error GetEndPoint(Point3D& point) override {
+        if (m_points.empty()) return DGN_ERROR(13);
+        return EndPoint(Failing::EndPoint, m_points.back(), point);
+    }
+    uint32_t GetCount() override { return static_cast<uint32_t>(m_points.size()); }
+    Error GetPoint(uint32_t index, Vector2D& point) override {
+        if (index >= m_points.size()) return DGN_ERROR(87);
+        point = {m_points[index].x, m_points[index].y};
+        return Error();
+    }
+    Error GetPoint(uint32_t index, Point3D& point) override {
+        if (index >= m_points.size()) return DGN_ERROR(87);
+        point = m_points[index];
+        return Error();
+    }
+
+private:
+    std::vector<Point3D> m_points;
+};
+
+// The orientation of an ellipse, arc or text node: a quaternion, whose angle about Z is a 2D
+// element's rotation.
+class Oriented {
+protected:
+    double Rotation() const { return 2 * std::atan2(m_orientation.z, m_orientation.w); }
+    Quaternion m_orientation;
+};
+
+class EllipseElement final : public BuiltElement<IDPEllipse, IDPEllipse2D, IDPEllipse3D>, Oriented {
+public:
+    EllipseElement(const Point3D& center, double primary, double secondary)
+        : BuiltElement(g_ellipseKind), m_center(center), m_primary(primary), m_secondary(secondary) {}
+
+    void SetOrientation(const Quaternion& q) override { m_orientation = q; }
+    double GetPrimaryRadius() override { return m_primary; }
+    double GetSecondaryRadius() override { return m_secondary; }
+    double GetRotation() override { return Rotation(); }
+    Vector2D GetCenter2D() override { return {m_center.x, m_center.y}; }
+    Quaternion GetOrientation() override { return m_orientation; }
+    Point3D GetCenter() override { return m_center; }
+
+private:
+    Point3D m_center;
+    double m_primary, m_secondary;
+};
+
+class ArcElement final : public BuiltElement<IDPExtensiveElement, IDPArc, IDPArc2D, IDPArc3D>, Oriented {
+public:
+    ArcElement(const Point3D& center, double primary, double secondary, double start, double sweep)
+        : BuiltElement(g_arcKind), m_center(center), m_primary(primary), m_secondary(secondary), m_start(start),
+          m_sweep(sweep) {}
+
+    void SetOrientation(const Quaternion& q) override { m_orientation = q; }
+    Error GetStartPoint(Point3D& point) override { return EndPoint(Failing::StartPoint, At(m_start), point); }
+    Error GetEndPoint(Point3D& point) override { return EndPoint(Failing::EndPoint, At(m_start + m_sweep), point); }
+    double GetStartAngle() override { return m_start; }
+    double GetPrimaryRadius() override { return m_primary; }
+    double GetSweepAngle() override { return m_sweep; }
+    double GetSecondaryRadius() override { return m_secondary; }
+    double GetRotation() override { return Rotation(); }
+    Vector2D GetCenter2D() override { return {m_center.x, m_center.y}; }
+    Quaternion GetOrientation() override { return m_orientation; }
+    Point3D GetCenter() override { return m_center; }
+
+private:
+    // The point of the arc at `angle` from its X axis.
+    Point3D At(double angle) const {
+        Matrix3D rotation;
+        m_orientation.export_(rotation);
+        return m_center + rotation * Vector3D{m_primary * std::cos(angle), m_secondary * std::sin(angle), 0};
+    }
+
+    Point3D m_center;
+    double m_primary, m_secondary, m_start, m_sweep;
+};
+
+class MeshElement final : public BuiltElement<IDPMeshHeader, IDPMeshHeaderNonIndexed, IDPMeshHeaderIndexed> {
+public:
+    MeshElement(int kind, std::span<const Point3D> points)
+        : BuiltElement(g_meshKind), m_kind(kind), m_points(points.begin(), points.end()) {}
+
+    void SetGrid(uint32_t m, uint32_t n, bool closedInM, bool closedInN) {
+        m_m = m;
+        m_n = n;
+        m_closedInM = closedInM;
+        m_closedInN = closedInN;
+    }
+    void SetFaces(const std::vector<std::vector<int32_t>>& faces) {
+        m_faceStarts.reserve(faces.size() + 1);
+        m_faceStarts.push_back(0);
+        for (const auto& face : faces) {
+            m_indexes.insert(m_indexes.end(), face.begin(), face.end());
+            m_faceStarts.push_back(static_cast<uint32_t>(m_indexes.size()));
+        }
+    }
+
+    int GetKind() override { return m_kind; }
+    uint32_t GetPointCount() override { return static_cast<uint32_t>(m_points.size()); }
+    Error GetPoint(uint32_t index, Point3D& point) override {
+        if (index >= m_points.size()) return DGN_ERROR(87);
+        point = m_points[index];
+        return Error();
+    }
+
+    uint32_t GetMCount() override { return m_m; }
+    uint32_t GetNCount() override { return m_n; }
+    int IsClosedInM() override { return m_closedInM ? 1 : 0; }
+    int IsClosedInN() override { return m_closedInN ? 1 : 0; }
+
+    uint32_t GetFaceCount() override { return m_faceStarts.empty() ? 0 : static_cast<uint32_t>(m_faceStarts.size() - 1); }
+    Error GetFace(uint32_t face, int32_t* indexes, uint32_t& count) override {
+        if (face >= GetFaceCount()) return DGN_ERROR(87);
+        const uint32_t size = m_faceStarts[face + 1] - m_faceStarts[face];
+        if (indexes == nullptr || count < size) {
+            const bool asked = indexes != nullptr;
+            count = size;
+            return asked ? DGN_ERROR(122) : Error();
+        }
+        std::memcpy(indexes, m_indexes.data() + m_faceStarts[face], size * sizeof(int32_t));
+        count = size;
+        return Error();
+    }
+
+private:
+    int m_kind;
+    std::vector<Point3D> m_points;
+    uint32_t m_m = 0, m_n = 0;
+    bool m_closedInM = false, m_closedInN = false;
+    std::vector<int32_t> m_indexes;
+    std::vector<uint32_t> m_faceStarts;
+};
+
+// Cells, complex chains and shapes, text nodes, shared-cell definitions and smart-data cells: an
+// element with components; which of its facets it offers says what it is.
+class ComplexElement final
+    : public BuiltElement<IDPExtensiveElement, IDPComplexShape, IDPCell, IDPSharedCellDefinition, IDPTextNode,
+                          IDPTextNode2D, IDPTextNode3D, IDPSmartDataCell2, IDPBRepCell>,
+      Oriented {
+public:
+    ComplexElement() : BuiltElement(g_complexKind) {}
+
+    Elements* Components() override { return &m_components; }
+    void SetOrientation(const Quaternion& q) override { m_orientation = q; }
+    void SetName(Ref<IDPString> name) { m_name = std::move(name); }
+    void SetPlacement(const Matrix3D& matrix, const Point3D& origin) {
+        m_matrix = matrix;
+        m_origin = origin;
+    }
+    void SetData(int kind, std::span<const uint8_t> data, int form) {
+        m_kind = kind;
+        m_data.assign(data.begin(), data.end());
+        m_form = form;
+    }
+
+
+    // A chain runs from its first component's start to its last one's end.
+    Error GetStartPoint(Point3D& point) override { return Extremity(Failing::StartPoint, true, point); }
+    Error GetEndPoint(Point3D& point) override { return Extremity(Failing::EndPoint, false, point); }
+
+    Error GetComponents(IDPElementList** components) override {
+        *components = nullptr;
+        if (Fails(Failing::Components)) return Failure();
+        *components = MakeElementList(static_cast<IDPElement*>(this), m_components);
+        return Error();
+    }
+
+    Error GetName(IDPString** name) override {
+        *name = nullptr;
+        if (Fails(Failing::Name)) return Failure();
+        *name = m_name.Share();
+        return Error();
+    }
+    Error GetMatrix(Matrix3D& matrix) override {
+        if (Fails(Failing::Matrix)) return Failure();
+        matrix = m_matrix;
+        return Error();
+    }
+    Error GetOrigin(Point3D& origin) override {
+        if (Fails(Failing::Origin)) return Failure();
+        origin = m_origin;
+        return Error();
+    }
+
+    Point3D GetOrigin() override { return m_origin; }
+    double GetRotation() override { return Rotation(); }
+    Quaternion GetOrientation() override { return m_orientation; }
+
+    int GetKind() override { return m_kind; }
+    const uint8_t* GetData() override { return m_data.data(); }
+    uint32_t GetDataLength() override { return static_cast<uint32_t>(m_data.size()); }
+    Error GetIntegerRange(int64_t range[6]) override {
+        if (Fails(Failing::Range)) return Failure();
+        const BoundingBox& box = c.range;
+        const double values[6] = {box.low.x, box.low.y, box.low.z, box.high.x - box.low.x,
+                                  box.high.y - box.low.y, box.high.z - box.low.z};
+        for (int i = 0; i < 6; ++i) range[i] = std::llround(values[i]);
+        return Error();
+    }
+
+    int GetForm() override { return m_form; }
+    Error GetData(uint8_t* buffer, uint32_t& length) override {
+        if (Fails(Failing::Data)) return Failure();
+        const auto size = static_cast<uint32_t>(m_data.size());
+        if (buffer == nullptr) {
+            length = size;
+            return Error();
+        }
+        if (length < size) return DGN_ERROR(122);
+        std::memcpy(buffer, m_data.data(), size);
+        length = size;
+        return Error();
+    }
+
+private:
+    Error Extremity(Failing operation, bool start, Point3D& point) {
+        if (Fails(operation)) return Failure();
+        if (m_components.empty()) return DGN_ERROR(13);
+        IDPElement* end = (start ? m_components.front() : m_components.back()).Get();
+        const Ref<IDPExtensiveElement> extensive(Query<IDPExtensiveElement>(end));
+        if (!extensive) return DGN_ERROR(13);
+        return start ? extensive->GetStartPoint(point) : extensive->GetEndPoint(point);
+    }
+
+    Elements m_components;
+    Ref<IDPString> m_name;
+    Matrix3D m_matrix;
+    Point3D m_origin;
+    int m_kind = 0;
+    int m_form = 0;
+    std::vector<uint8_t> m_data;
+};
+
+class InstanceElement final : public BuiltElement<IDPSharedCellInstance> {
+public:
+    InstanceElement(Ref<IDPElement> definition, const Matrix3D& matrix, const Point3D& origin)
+        : BuiltElement(g_instanceKind), m_definition(std::move(definition)), m_matrix(matrix), m_origin(origin) {}
+
+    Error GetDefinition(IDPElement** definition) override {
+        *definition = nullptr;
+        if (Fails(Failing::Definition)) return Failure();
+        if (!m_definition) return DGN_ERROR(1168);
+        *definition = m_definition.Share();
+        return Error();
+    }
+    Error GetMatrix(Matrix3D& matrix) override {
+        if (Fails(Failing::Matrix)) return Failure();
+        matrix = m_matrix;
+        return Error();
+    }
+    Error GetOrigin(Point3D& origin) override {
+        if (Fails(Failing::Origin)) return Failure();
+        origin = m_origin;
+        return Error();
+    }
+
+private:
+    Ref<IDPElement> m_definition;
+    Matrix3D m_matrix;
+    Point3D m_origin;
+};
+
+class ElementRef final : public detail::Object<IDPElementRef> {
+public:
+    explicit ElementRef(uint64_t id) : Object(g_refKind), m_id(id) {}
+    uint64_t GetId() override { return m_id; }
+
+private:
+    uint64_t m_id;
+};
+
+class TagElement final : public BuiltElement<IDPAttribute> {
+public:
+    explicit TagElement(uint64_t target) : BuiltElement(g_tagKind), m_target(target) {}
+
+    Error GetTarget(IDPElementRef** target) override {
+        *target = nullptr;
+        if (Fails(Failing::Target)) return Failure();
+        *target = new ElementRef(m_target);
+        return Error();
+    }
+
+private:
+    uint64_t m_target;
+};
+
+const uint64_t kEveryElement = Bits<IDPElement, IDPElementHeader, IDPDisplayHeader>();
+
+} // namespace built
+
+using namespace built;
+
+struct DesignBuilder::State {
+    std::shared_ptr<Design> design;
+    size_t model = 0;
+    int list = 0;
+    bool flat = false;
+    uint64_t nextId = 1;
+    Built* current = nullptr;     // the element started last (held by its container)
+    std::vector<Built*> open;     // complex elements begun and not ended
+    std::vector<std::pair<std::string, Ref<IDPElement>>> definitions; // by name, in build order
+
+    // Takes over `element`, appends it where elements go now and makes it current.
+    template <class T>
+    T* Add(T* element, int type, uint64_t facets) {
+        Common& c = element->c;
+        c.type = type;
+        c.is3D = !flat;
+        c.id = nextId++;
+        c.offered = kEveryElement | facets;
+        c.model = design->Model(model);
+        IDPElement* raw = element->Element();
+        if (!open.empty()) {
+            c.owner = open.back()->Element();
+            open.back()->Components()->emplace_back(raw);
+        } else {
+            design->Append(model, list, raw);
+        }
+        current = element;
+        return element;
+    }
+
+    ComplexElement* BeginComplex(int type, uint64_t facets) {
+        auto* element = Add(new ComplexElement, type, Bits<IDPComplexElement>() | facets);
+        open.push_back(element);
+        return element;
+    }
+
+    Built& Current() {
+        if (current == nullptr) throw std::logic_error("DesignBuilder: no element started");
+        return *current;
+    }
+};
+
+DesignBuilder::DesignBuilder(size_t models) : m_state(new State) {
+    m_state->design = Design::Create(FileTables{}, models == 0 ? 1 : models);
+}
+
+DesignBuilder::~DesignBuilder() = default;
+
+DesignBuilder& DesignBuilder::TableColor(uint8_t r, uint8_t g, uint8_t b, uint8_t flag) {
+    m_state->design->Tables().colors.push_back({r, g, b, flag});
+    return *this;
+}
+
+DesignBuilder& DesignBuilder::WithoutColorTable() {
+    m_state->design->Tables().hasColorTable = false;
+    return *this;
+}
+
+DesignBuilder& DesignBuilder::TableLevel(int32_t number, const char* name, int32_t color, int32_t weight) {
+    const Ref<IDPString> text(name ? IDPString::CreateA(name) : nullptr);
+    m_state->design->Tables().levels.emplace_back(MakeLevel(number, text.Get(), color, weight));
+    return *this;
+}
+
+DesignBuilder& DesignBuilder::TableLevelW(int32_t number, const char16_t* name, int32_t color, int32_t weight) {
+    const Ref<IDPString> text(name ? IDPString::CreateW(name, std::char_traits<char16_t>::length(name)) : nullptr);
+    m_state->design->Tables().levels.emplace_back(MakeLevel(number, text.Get(), color, weight));
+    return *this;
+}
+
+DesignBuilder& DesignBuilder::TableLineStyle(int32_t number, const char* name) {
+    m_state->design->Tables().lineStyles.push_back({number, Ref<IDPString>(name ? IDPString::CreateA(name) : nullptr)});
+    return *this;
+}
+
+DesignBuilder& DesignBuilder::InModel(size_t model, int list) {
+    if (model >= m_state->design->ModelCount()) throw std::out_of_range("DesignBuilder: no such model");
+    m_state->model = model;
+    m_state->list = list == 1 ? 1 : 0;
+    return *this;
+}
+
+DesignBuilder& DesignBuilder::Background(uint32_t color) {
+    m_state->design->SetBackground(m_state->model, color);
+    return *this;
+}
+
+DesignBuilder& DesignBuilder::WithoutModel2() {
+    m_state->design->WithholdModel2(m_state->model);
+    return *this;
+}
+
+DesignBuilder& DesignBuilder::WithoutList(int list) {
+    m_state->design->WithholdList(m_state->model, list);
+    return *this;
+}
+
+DesignBuilder& DesignBuilder::Flat(bool flat) {
+    m_state->flat = flat;
+    return *this;
+}
+
+DesignBuilder& DesignBuilder::Line(const Point3D& start, const Point3D& end) {
+    const bool flat = m_state->flat;
+    auto* line = m_state->Add(new LineElement(start, end), 3,
+                              Bits<IDPExtensiveElement>() | (flat ? Bits<IDPLine2D>() : Bits<IDPLine3D>()));
+    const Point3D points[2] = {start, end};
+    line->c.range = BoxOf(points);
+    return *this;
+}
+
+DesignBuilder& DesignBuilder::Vertices(int type, std::span<const Point3D> points) {
+    const bool flat = m_state->flat;
+    auto* element = m_state->Add(new VerticesElement(points), type,
+                                 Bits<IDPExtensiveElement, IDPMultiVertices>() |
+                                     (flat ? Bits<IDPMultiVertices2D>() : Bits<IDPMultiVertices3D>()));
+    element->c.range = BoxOf(points);
+    return *this;
+}
+
+DesignBuilder& DesignBuilder::Ellipse(const Point3D& center, double primary, double secondary, double rotation) {
+    const bool flat = m_state->flat;
+    auto* element = m_state->Add(new EllipseElement(center, primary, secondary), 15,
+                                 Bits<IDPEllipse>() | (flat ? Bits<IDPEllipse2D>() : Bits<IDPEllipse3D>()));
+    element->SetOrientation(AboutZ(rotation));
+    const double r = std::max(std::abs(primary), std::abs(secondary));
+    element->c.range = {{center.x - r, center.y - r, center.z - (flat ? 0 : r)},
+                        {center.x + r, center.y + r, center.z + (flat ? 0 : r)}};
+    return *this;
+}
+
+DesignBuilder& DesignBuilder::Arc(const Point3D& center, double primary, double secondary, double start, double sweep,
+                                  double rotation) {
+    const bool flat = m_state->flat;
+    auto* element = m_state->Add(new ArcElement(center, primary, secondary, start, sweep), 16,
+                                 Bits<IDPExtensiveElement, IDPArc>() | (flat ? Bits<IDPArc2D>() : Bits<IDPArc3D>()));
+    element->SetOrientation(AboutZ(rotation));
+    const double r = std::max(std::abs(primary), std::abs(secondary));
+    element->c.range = {{center.x - r, center.y - r, center.z - (flat ? 0 : r)},
+                        {center.x + r, center.y + r, center.z + (flat ? 0 : r)}};
+    return *this;
+}
+
+DesignBuilder& DesignBuilder::GridMesh(uint32_t m, uint32_t n, std::span<const Point3D> points, bool closedInM,
+                                       bool closedInN) {
+    auto* mesh = m_state->Add(new MeshElement(0, points), 105, Bits<IDPMeshHeader, IDPMeshHeaderNonIndexed>());
+    mesh->SetGrid(m, n, closedInM, closedInN);
+    mesh->c.range = BoxOf(points);
+    return *this;
+}
+
+DesignBuilder& DesignBuilder::IndexedMesh(std::span<const Point3D> points,
+                                          const std::vector<std::vector<int32_t>>& faces, int kind) {
+    auto* mesh = m_state->Add(new MeshElement(kind, points), 105, Bits<IDPMeshHeader, IDPMeshHeaderIndexed>());
+    mesh->SetFaces(faces);
+    mesh->c.range = BoxOf(points);
+    return *this;
+}
+
+DesignBuilder& DesignBuilder::SharedCellInstance(const char* definition, const Matrix3D& matrix, const Point3D& origin) {
+    Ref<IDPElement> found;
+    for (const auto& [name, element] : m_state->definitions)
+        if (definition != nullptr && name == definition) {
+            found = element;
+            break;
+        }
+    auto* instance =
+        m_state->Add(new InstanceElement(std::move(found), matrix, origin), 35, Bits<IDPSharedCellInstance>());
+    instance->c.range = {origin, origin};
+    return *this;
+}
+
+DesignBuilder& DesignBuilder::Tag(uint64_t target) {
+    m_state->Add(new TagElement(target), 37, Bits<IDPAttribute>());
+    return *this;
+}
+
+DesignBuilder& DesignBuilder::Element(int type) {
+    m_state->Add(new PlainElement(g_plainKind), type, 0);
+    return *this;
+}
+
+DesignBuilder& DesignBuilder::BeginCell(const char* name, const Matrix3D& matrix, const Point3D& origin) {
+    ComplexElement* cell = m_state->BeginComplex(2, Bits<IDPCell>());
+    cell->SetName(Ref<IDPString>(name ? IDPString::CreateA(name) : nullptr));
+    cell->SetPlacement(matrix, origin);
+    return *this;
+}
+
+DesignBuilder& DesignBuilder::BeginComplexChain() {
+    m_state->BeginComplex(12, Bits<IDPExtensiveElement>());
+    return *this;
+}
+
+DesignBuilder& DesignBuilder::BeginComplexShape() {
+    m_state->BeginComplex(14, Bits<IDPExtensiveElement, IDPComplexShape>());
+    return *this;
+}
+
+DesignBuilder& DesignBuilder::BeginTextNode(const Point3D& origin, double rotation) {
+    ComplexElement* node =
+        m_state->BeginComplex(7, Bits<IDPTextNode>() | (m_state->flat ? Bits<IDPTextNode2D>() : Bits<IDPTextNode3D>()));
+    node->SetPlacement(Matrix3D(), origin);
+    node->SetOrientation(AboutZ(rotation));
+    return *this;
+}
+
+DesignBuilder& DesignBuilder::BeginSharedCellDefinition(const char* name) {
+    State& state = *m_state;
+    auto* definition = new ComplexElement;
+    Common& c = definition->c;
+    c.type = 34;
+    c.is3D = !state.flat;
+    c.id = state.nextId++;
+    c.offered = kEveryElement | Bits<IDPComplexElement, IDPSharedCellDefinition>();
+    c.model = state.design->Model(0);
+    definition->SetName(Ref<IDPString>(name ? IDPString::CreateA(name) : nullptr));
+    state.design->Tables().sharedCells.emplace_back(static_cast<IDPElement*>(definition));
+    state.definitions.emplace_back(name ? name : "", state.design->Tables().sharedCells.back());
+    state.current = definition;
+    state.open.push_back(definition);
+    return *this;
+}
+
+DesignBuilder& DesignBuilder::BeginSmartData(int kind, std::span<const uint8_t> data, int form) {
+    ComplexElement* cell =
+        m_state->BeginComplex(2, Bits<IDPSmartDataCell, IDPSmartDataCell2>() | (kind == 2 ? Bits<IDPBRepCell>() : 0));
+    cell->SetData(kind, data, form);
+    return *this;
+}
+
+DesignBuilder& DesignBuilder::End() {
+    State& state = *m_state;
+    if (state.open.empty()) throw std::logic_error("DesignBuilder: End without Begin");
+    Built* closed = state.open.back();
+    state.open.pop_back();
+    if (!closed->c.rangeGiven) {
+        BoundingBox box = EmptyBox();
+        for (const Ref<IDPElement>& component : *closed->Components()) {
+            BoundingBox range;
+            if (component->GetRange(range) == 0) Extend(box, range);
+        }
+        if (box.low.x <= box.high.x) closed->c.range = box;
+    }
+    state.current = closed;
+    return *this;
+}
+
+DesignBuilder& DesignBuilder::Id(uint64_t id) {
+    m_state->Current().c.id = id;
+    return *this;
+}
+
+DesignBuilder& DesignBuilder::Type(int type) {
+    m_state->Current().c.type = type;
+    return *this;
+}
+
+DesignBuilder& DesignBuilder::Class(int elementClass) {
+    m_state->Current().c.elementClass = elementClass;
+    return *this;
+}
+
+DesignBuilder& DesignBuilder::Level(int32_t number) {
+    Ref<IDPLevel> level;
+    for (const Ref<IDPLevel>& candidate : m_state->design->Tables().levels)
+        if (candidate->GetNumber() == number) {
+            level = candidate;
+            break;
+        }
+    if (!level) level = Ref<IDPLevel>(MakeLevel(number, nullptr, 0, 0));
+    m_state->Current().c.level = std::move(level);
+    return *this;
+}
+
+DesignBuilder& DesignBuilder::Color(int32_t color) {
+    m_state->Current().c.color = color;
+    return *this;
+}
+
+DesignBuilder& DesignBuilder::Flags(uint32_t flags) {
+    m_state->Current().c.flags = flags;
+    return *this;
+}
+
+DesignBuilder& DesignBuilder::Weight(int32_t weight) {
+    m_state->Current().c.weight = weight;
+    return *this;
+}
+
+DesignBuilder& DesignBuilder::LineStyle(int32_t kind, int32_t number) {
+    Common& c = m_state->Current().c;
+    c.styleKind = kind;
+    c.styleNumber = number;
+    return *this;
+}
+
+DesignBuilder& DesignBuilder::Range(const BoundingBox& range) {
+    Common& c = m_state->Current().c;
+    c.range = range;
+    c.rangeGiven = true;
+    return *this;
+}
+
+DesignBuilder& DesignBuilder::Orientation(const Quaternion& orientation) {
+    m_state->Current().SetOrientation(orientation);
+    return *this;
+}
+
+DesignBuilder& DesignBuilder::Withhold(const Iid& facet) {
+    m_state->Current().c.offered &= ~Bit(facet);
+    return *this;
+}
+
+DesignBuilder& DesignBuilder::Offer(const Iid& facet) {
+    m_state->Current().c.offered |= Bit(facet);
+    return *this;
+}
+
+DesignBuilder& DesignBuilder::Fail(Failing operations, uint32_t code) {
+    Common& c = m_state->Current().c;
+    c.failing |= static_cast<uint32_t>(operations);
+    c.failCode = code;
+    return *this;
+}
+
+uint64_t DesignBuilder::CurrentId() const { return m_state->Current().c.id; }
+
+std::shared_ptr<Design> DesignBuilder::Build() {
+    while (!m_state->open.empty()) End();
+    std::shared_ptr<Design> design = std::move(m_state->design);
+    const size_t models = design->ModelCount();
+    m_state = std::make_unique<State>();
+    m_state->design = Design::Create(FileTables{}, models);
+    return design;
+}
+
+std::shared_ptr<Design> DesignBuilder::Register(const std::string& path, DesignVersion version) {
+    std::shared_ptr<Design> design = Build();
+    Registry::Register(path, design, version);
+    return design;
+}
+
+} // namespace Dgn8
