@@ -137,11 +137,7 @@ public:
     int Is3D() override { return c.is3D ? 1 : 0; }
     int GetClass() override { return c.elementClass; }
     uint64_t GetId() override { return c.id; }
-    Error GetRange(BoundingBox& range) override {
-        if (Fails(Failing::Range)) return Failure();
-        range = c.range;
-        return Error();
-    }
+    Error GetRange(BoundingBox& range) override { return Give(Failing::Range, c.range, range); }
     Error GetModel(IDPModel** model) override {
         *model = nullptr;
         if (Fails(Failing::Model)) return Failure();
@@ -167,9 +163,11 @@ public:
 protected:
     bool Offers(const Iid& iid) const override { return (c.offered & Bit(iid)) != 0; }
 
-    Error EndPoint(Failing operation, const Point3D& value, Point3D& point) const {
+    // `value` into `out`, unless the operation is made to fail.
+    template <class T>
+    Error Give(Failing operation, const T& value, T& out) const {
         if (Fails(operation)) return Failure();
-        point = value;
+        out = value;
         return Error();
     }
 };
@@ -180,8 +178,8 @@ class LineElement final : public BuiltElement<IDPExtensiveElement, IDPLine2D, ID
 public:
     LineElement(const Point3D& start, const Point3D& end) : BuiltElement(g_lineKind), m_start(start), m_end(end) {}
 
-    Error GetStartPoint(Point3D& point) override { return EndPoint(Failing::StartPoint, m_start, point); }
-    Error GetEndPoint(Point3D& point) override { return EndPoint(Failing::EndPoint, m_end, point); }
+    Error GetStartPoint(Point3D& point) override { return Give(Failing::StartPoint, m_start, point); }
+    Error GetEndPoint(Point3D& point) override { return Give(Failing::EndPoint, m_end, point); }
     Vector2D GetStartPoint2D() override { return {m_start.x, m_start.y}; }
     Vector2D GetEndPoint2D() override { return {m_end.x, m_end.y}; }
     Point3D GetStartPoint() override { return m_start; }
@@ -198,11 +196,11 @@ public:
 
     Error GetStartPoint(Point3D& point) override {
         if (m_points.empty()) return DGN_ERROR(13);
-        return EndPoint(Failing::StartPoint, m_points.front(), point);
+        return Give(Failing::StartPoint, m_points.front(), point);
     }
     Error GetEndPoint(Point3D& point) override {
         if (m_points.empty()) return DGN_ERROR(13);
-        return EndPoint(Failing::EndPoint, m_points.back(), point);
+        return Give(Failing::EndPoint, m_points.back(), point);
     }
     uint32_t GetCount() override { return static_cast<uint32_t>(m_points.size()); }
     Error GetPoint(uint32_t index, Vector2D& point) override {
@@ -253,8 +251,8 @@ public:
           m_sweep(sweep) {}
 
     void SetOrientation(const Quaternion& q) override { m_orientation = q; }
-    Error GetStartPoint(Point3D& point) override { return EndPoint(Failing::StartPoint, At(m_start), point); }
-    Error GetEndPoint(Point3D& point) override { return EndPoint(Failing::EndPoint, At(m_start + m_sweep), point); }
+    Error GetStartPoint(Point3D& point) override { return Give(Failing::StartPoint, At(m_start), point); }
+    Error GetEndPoint(Point3D& point) override { return Give(Failing::EndPoint, At(m_start + m_sweep), point); }
     double GetStartAngle() override { return m_start; }
     double GetPrimaryRadius() override { return m_primary; }
     double GetSweepAngle() override { return m_sweep; }
@@ -372,16 +370,8 @@ public:
         *name = m_name.Share();
         return Error();
     }
-    Error GetMatrix(Matrix3D& matrix) override {
-        if (Fails(Failing::Matrix)) return Failure();
-        matrix = m_matrix;
-        return Error();
-    }
-    Error GetOrigin(Point3D& origin) override {
-        if (Fails(Failing::Origin)) return Failure();
-        origin = m_origin;
-        return Error();
-    }
+    Error GetMatrix(Matrix3D& matrix) override { return Give(Failing::Matrix, m_matrix, matrix); }
+    Error GetOrigin(Point3D& origin) override { return Give(Failing::Origin, m_origin, origin); }
 
     Point3D GetOrigin() override { return m_origin; }
     double GetRotation() override { return Rotation(); }
@@ -444,16 +434,8 @@ public:
         *definition = m_definition.Share();
         return Error();
     }
-    Error GetMatrix(Matrix3D& matrix) override {
-        if (Fails(Failing::Matrix)) return Failure();
-        matrix = m_matrix;
-        return Error();
-    }
-    Error GetOrigin(Point3D& origin) override {
-        if (Fails(Failing::Origin)) return Failure();
-        origin = m_origin;
-        return Error();
-    }
+    Error GetMatrix(Matrix3D& matrix) override { return Give(Failing::Matrix, m_matrix, matrix); }
+    Error GetOrigin(Point3D& origin) override { return Give(Failing::Origin, m_origin, origin); }
 
 private:
     Ref<IDPElement> m_definition;
@@ -739,19 +721,22 @@ DesignBuilder& DesignBuilder::End() {
     return *this;
 }
 
-DesignBuilder& DesignBuilder::Id(uint64_t id) {
-    m_state->Current().c.id = id;
+template <class Change>
+DesignBuilder& DesignBuilder::Modify(Change change) {
+    change(m_state->Current().c);
     return *this;
+}
+
+DesignBuilder& DesignBuilder::Id(uint64_t id) {
+    return Modify([&](Common& c) { c.id = id; });
 }
 
 DesignBuilder& DesignBuilder::Type(int type) {
-    m_state->Current().c.type = type;
-    return *this;
+    return Modify([&](Common& c) { c.type = type; });
 }
 
 DesignBuilder& DesignBuilder::Class(int elementClass) {
-    m_state->Current().c.elementClass = elementClass;
-    return *this;
+    return Modify([&](Common& c) { c.elementClass = elementClass; });
 }
 
 DesignBuilder& DesignBuilder::Level(int32_t number) {
@@ -762,37 +747,33 @@ DesignBuilder& DesignBuilder::Level(int32_t number) {
             break;
         }
     if (!level) level = Ref<IDPLevel>(MakeLevel(number, nullptr, 0, 0));
-    m_state->Current().c.level = std::move(level);
-    return *this;
+    return Modify([&](Common& c) { c.level = std::move(level); });
 }
 
 DesignBuilder& DesignBuilder::Color(int32_t color) {
-    m_state->Current().c.color = color;
-    return *this;
+    return Modify([&](Common& c) { c.color = color; });
 }
 
 DesignBuilder& DesignBuilder::Flags(uint32_t flags) {
-    m_state->Current().c.flags = flags;
-    return *this;
+    return Modify([&](Common& c) { c.flags = flags; });
 }
 
 DesignBuilder& DesignBuilder::Weight(int32_t weight) {
-    m_state->Current().c.weight = weight;
-    return *this;
+    return Modify([&](Common& c) { c.weight = weight; });
 }
 
 DesignBuilder& DesignBuilder::LineStyle(int32_t kind, int32_t number) {
-    Common& c = m_state->Current().c;
-    c.styleKind = kind;
-    c.styleNumber = number;
-    return *this;
+    return Modify([&](Common& c) {
+        c.styleKind = kind;
+        c.styleNumber = number;
+    });
 }
 
 DesignBuilder& DesignBuilder::Range(const BoundingBox& range) {
-    Common& c = m_state->Current().c;
-    c.range = range;
-    c.rangeGiven = true;
-    return *this;
+    return Modify([&](Common& c) {
+        c.range = range;
+        c.rangeGiven = true;
+    });
 }
 
 DesignBuilder& DesignBuilder::Orientation(const Quaternion& orientation) {
@@ -801,20 +782,18 @@ DesignBuilder& DesignBuilder::Orientation(const Quaternion& orientation) {
 }
 
 DesignBuilder& DesignBuilder::Withhold(const Iid& facet) {
-    m_state->Current().c.offered &= ~Bit(facet);
-    return *this;
+    return Modify([&](Common& c) { c.offered &= ~Bit(facet); });
 }
 
 DesignBuilder& DesignBuilder::Offer(const Iid& facet) {
-    m_state->Current().c.offered |= Bit(facet);
-    return *this;
+    return Modify([&](Common& c) { c.offered |= Bit(facet); });
 }
 
 DesignBuilder& DesignBuilder::Fail(Failing operations, uint32_t code) {
-    Common& c = m_state->Current().c;
-    c.failing |= static_cast<uint32_t>(operations);
-    c.failCode = code;
-    return *this;
+    return Modify([&](Common& c) {
+        c.failing |= static_cast<uint32_t>(operations);
+        c.failCode = code;
+    });
 }
 
 uint64_t DesignBuilder::CurrentId() const { return m_state->Current().c.id; }

@@ -127,6 +127,9 @@ public:
 
 private:
     struct State;
+    // Applies `change` to the current element's common values.
+    template <class Change>
+    DesignBuilder& Modify(Change change);
     std::unique_ptr<State> m_state;
 };
 
