@@ -167,14 +167,10 @@ void CosmeticLine(Canvas& canvas, POINT a, POINT b, uint32_t ink, uint32_t groun
 
 // ---- geometric strokes ----
 
-} // namespace
-
 bool CairoSafe(const POINT& p) {
     return std::fabs(static_cast<double>(p.x)) <= kCairoSafe &&
            std::fabs(static_cast<double>(p.y)) <= kCairoSafe;
 }
-
-namespace {
 
 // The part of the segment from a to b inside [x0, x1] x [y0, y1] as parameters t0 <= t1; false when
 // none of it is.
@@ -198,9 +194,86 @@ bool ClipSegment(double ax, double ay, double bx, double by, double x0, double y
     return true;
 }
 
-void StrokeRun(cairo_t* cr, const GdiPen& pen, double offset) {
-    if (!pen.dashes.empty())
-        cairo_set_dash(cr, pen.dashes.data(), static_cast<int>(pen.dashes.size()), offset);
+using Run = std::vector<std::pair<double, double>>;
+
+// Calls `dash` with the points of each dash of a run of lines, the pattern starting `offset` along
+// the run; a dash of no length is one point.
+template <class F>
+void ForEachDash(const std::vector<double>& dashes, const Run& run, bool closed, double offset, F&& dash) {
+    double period = 0;
+    for (double d : dashes)
+        period += d;
+    size_t index = 0;
+    double left = std::fmod(offset, period);
+    while (left >= dashes[index]) {
+        left -= dashes[index];
+        index = (index + 1) % dashes.size();
+    }
+    left = dashes[index] - left;
+    bool on = index % 2 == 0;
+    static Run points; // used under the lock, kept from call to call
+    points.clear();
+    if (on) points.push_back(run[0]);
+    const size_t lines = closed ? run.size() : run.size() - 1;
+    for (size_t i = 0; i < lines; ++i) {
+        const auto [ax, ay] = run[i];
+        const auto [bx, by] = run[(i + 1) % run.size()];
+        const double length = std::hypot(bx - ax, by - ay);
+        double done = 0;
+        while (length - done > left) {
+            done += left;
+            const double t = done / length;
+            points.emplace_back(ax + t * (bx - ax), ay + t * (by - ay));
+            if (on) dash(points);
+            points.clear();
+            if (!on) points.emplace_back(ax + t * (bx - ax), ay + t * (by - ay));
+            on = !on;
+            index = (index + 1) % dashes.size();
+            left = dashes[index];
+        }
+        left -= length - done;
+        if (on) points.emplace_back(bx, by);
+    }
+    if (on) dash(points);
+}
+
+void AddPathPoints(cairo_t* cr, const Run& points) {
+    cairo_move_to(cr, points[0].first, points[0].second);
+    for (const auto& [x, y] : points)
+        cairo_line_to(cr, x, y); // a dash of no length stays a dot
+}
+
+// Strokes a run of lines with the pen, its dash pattern starting `offset` along the run. A dash that
+// cannot reach the centre of a pixel in the clip is left out: besides the work saved, cairo marks a
+// pixel at the edge of the clip for such a dash when it shares a stroke with others.
+void StrokeRun(Canvas& canvas, const GdiPen& pen, const Run& run, bool closed, double offset) {
+    cairo_t* cr = canvas.cr;
+    cairo_new_path(cr);
+    if (pen.dashes.empty()) {
+        AddPathPoints(cr, run);
+        if (closed) cairo_close_path(cr);
+        cairo_stroke(cr);
+        return;
+    }
+    // How far from its points a dash's pixels can lie: half the width, a square end's corner, a miter.
+    const double width = cairo_get_line_width(cr);
+    const double end = pen.endCap == PS_ENDCAP_SQUARE ? width * 0.7072 : width / 2;
+    const double miter = pen.join == PS_JOIN_MITER ? width * 5 : end;
+    const RECT& c = canvas.clip;
+    ForEachDash(pen.dashes, run, closed, offset, [&](const Run& points) {
+        double left = points[0].first, right = left, top = points[0].second, bottom = top;
+        for (const auto& [x, y] : points) {
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+        const double reach = points.size() > 2 ? std::max(end, miter) : end;
+        if (right + reach < c.left + 0.5 || bottom + reach < c.top + 0.5 || left - reach > c.right - 0.5 ||
+            top - reach > c.bottom - 0.5)
+            return;
+        AddPathPoints(cr, points);
+    });
     cairo_stroke(cr);
 }
 
@@ -217,58 +290,68 @@ void GeometricStroke(Canvas& canvas, const GdiPen& pen, const POINT* points, siz
     cairo_set_miter_limit(cr, 10);
     cairo_set_dash(cr, nullptr, 0, 0);
     SetSourceColor(cr, pen.color);
-    cairo_new_path(cr);
-    // Lines run through the centres of their pixels.
+    // Lines run through the centres of their pixels. Only what lies in a box around the image is
+    // stroked, wide enough that no cap or join from outside it reaches in: lines far out cost nothing,
+    // dashes included, and cairo's fixed-point numbers never overflow.
     auto at = [](const POINT& p) { return std::pair{p.x + 0.5, p.y + 0.5}; };
-    if (std::all_of(points, points + count, CairoSafe)) {
-        auto [x, y] = at(points[0]);
-        cairo_move_to(cr, x, y);
-        for (size_t i = 1; i < count; ++i) {
-            auto [px, py] = at(points[i]);
-            cairo_line_to(cr, px, py);
-        }
-        if (closed) cairo_close_path(cr);
-        StrokeRun(cr, pen, 0);
+    const double margin = 6 * width + 2; // beyond a miter of limit 10
+    const double x0 = -margin, y0 = -margin, x1 = canvas.width + margin, y1 = canvas.height + margin;
+    auto inside = [&](const POINT& p) { return p.x >= x0 && p.x <= x1 && p.y >= y0 && p.y <= y1; };
+    static Run run; // used under the lock, kept from call to call
+    run.clear();
+    if (std::all_of(points, points + count, inside)) {
+        for (size_t i = 0; i < count; ++i)
+            run.push_back(at(points[i]));
+        StrokeRun(canvas, pen, run, closed, 0);
         return;
     }
-    // Far points: runs of lines between near points go as they are, the others clipped to a box around
-    // the image, each with the dash pattern where its first point lies.
-    const double margin = width + 2;
-    const double x0 = -margin, y0 = -margin, x1 = canvas.width + margin, y1 = canvas.height + margin;
+    // Runs of lines within the box, each clipped where it leaves or enters, with the dash pattern where
+    // the run starts. A closed outline starts at a point outside, so that every corner inside keeps
+    // its join.
     const size_t lines = closed ? count : count - 1;
-    double along = 0, runOffset = 0;
-    bool inRun = false;
-    for (size_t i = 0; i < lines; ++i) {
-        const POINT& a = points[i];
-        const POINT& b = points[(i + 1) % count];
-        auto [ax, ay] = at(a);
-        auto [bx, by] = at(b);
+    size_t first = 0;
+    double along = 0; // from points[0] to points[first]
+    if (closed) {
+        while (inside(points[first]))
+            ++first;
+        for (size_t i = 0; i < first; ++i) {
+            auto [ax, ay] = at(points[i]);
+            auto [bx, by] = at(points[i + 1]);
+            along += std::hypot(bx - ax, by - ay);
+        }
+    }
+    double runOffset = 0;
+    for (size_t k = 0; k < lines; ++k) {
+        const size_t i = (first + k) % count;
+        if (i == 0) along = 0;
+        auto [ax, ay] = at(points[i]);
+        auto [bx, by] = at(points[(i + 1) % count]);
         const double length = std::hypot(bx - ax, by - ay);
-        if (CairoSafe(a) && CairoSafe(b)) {
-            if (!inRun) {
-                cairo_move_to(cr, ax, ay);
-                runOffset = along;
-                inRun = true;
+        double t0, t1;
+        if (ClipSegment(ax, ay, bx, by, x0, y0, x1, y1, t0, t1)) {
+            if (run.empty() || t0 > 0) {
+                if (!run.empty()) StrokeRun(canvas, pen, run, false, runOffset);
+                run.clear();
+                run.emplace_back(ax + t0 * (bx - ax), ay + t0 * (by - ay));
+                runOffset = along + t0 * length;
             }
-            cairo_line_to(cr, bx, by);
-        } else {
-            if (inRun) StrokeRun(cr, pen, runOffset);
-            inRun = false;
-            double t0, t1;
-            if (ClipSegment(ax, ay, bx, by, x0, y0, x1, y1, t0, t1)) {
-                cairo_move_to(cr, ax + t0 * (bx - ax), ay + t0 * (by - ay));
-                cairo_line_to(cr, ax + t1 * (bx - ax), ay + t1 * (by - ay));
-                StrokeRun(cr, pen, along + t0 * length);
+            run.emplace_back(ax + t1 * (bx - ax), ay + t1 * (by - ay));
+            if (t1 < 1) {
+                StrokeRun(canvas, pen, run, false, runOffset);
+                run.clear();
             }
+        } else if (!run.empty()) {
+            StrokeRun(canvas, pen, run, false, runOffset);
+            run.clear();
         }
         along += length;
     }
-    if (inRun) StrokeRun(cr, pen, runOffset);
+    if (!run.empty()) StrokeRun(canvas, pen, run, false, runOffset);
 }
 
 // ---- fills ----
 
-using Ring = std::vector<std::pair<double, double>>;
+using Ring = Run;
 
 // Sutherland-Hodgman against one side of the box: the edges it adds lie on that side, outside the
 // image, so winding numbers inside are kept.

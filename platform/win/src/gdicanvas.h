@@ -50,10 +50,6 @@ void StrokePoints(Canvas& canvas, const DcState& state, const POINT* points, siz
 // Fills polygons (rings of the given sizes, each closed) with the brush by the fill mode.
 void FillPolygons(Canvas& canvas, const DcState& state, const POINT* points, const INT* sizes, size_t rings);
 
-// Whether cairo takes the point as it is (its fixed-point numbers reach 2^23); geometry beyond goes
-// through a clip first.
-bool CairoSafe(const POINT& p);
-
 // Adds a closed polygon to the current cairo path (brought within a margin of the image when it
 // reaches far out).
 void AddPolygonPath(Canvas& canvas, const POINT* points, size_t count);

@@ -214,7 +214,7 @@ BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
     }
     const GdiPen* pen = state.pen;
     if (!pen || pen->style == PS_NULL) return TRUE;
-    if (!pen->geometric && (r.right - r.left == 1 || r.bottom - r.top == 1)) {
+    if (!pen->geometric && (int64_t{r.right} - r.left == 1 || int64_t{r.bottom} - r.top == 1)) {
         FillPixels(canvas, r, PixelOf(pen->color)); // the outline is the whole rectangle
         return TRUE;
     }

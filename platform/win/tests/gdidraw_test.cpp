@@ -316,6 +316,20 @@ TEST(GdiDashes, GeometricDashesScaleWithTheWidth) {
     EXPECT_EQ(canvas.At(5 + 4, 4), kInk);
     EXPECT_EQ(canvas.At(5 + 4, 3), kWhite);
 
+    // A line from 200 million pixels out keeps its pattern where it crosses the image: pixel x lies
+    // x + 200000003 along it, 11 more than a whole number of periods.
+    Canvas far(60, 10);
+    {
+        Selected farPen(far.dc(), ExtCreatePen(PS_GEOMETRIC | PS_DASH | PS_ENDCAP_FLAT, 3, &lb, 0, nullptr));
+        MoveToEx(far.dc(), -200000003, 5, nullptr);
+        ASSERT_TRUE(LineTo(far.dc(), 200000000, 5));
+    }
+    for (int x = 0; x < 60; ++x) {
+        const int phase = (x + 11) % 12;
+        if (phase == 0 || phase == 9) continue; // on a dash's end
+        EXPECT_EQ(far.At(x, 5) == kInk, phase < 9) << x;
+    }
+
     // A style array needs a count and entries that are not all 0.
     const DWORD zero[2] = {0, 0};
     EXPECT_EQ(ExtCreatePen(PS_GEOMETRIC | PS_USERSTYLE, 2, &lb, 2, zero), nullptr);
