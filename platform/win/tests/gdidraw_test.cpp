@@ -136,6 +136,22 @@ TEST(GdiPixelRules, GeometricPensCentreOnTheLineWithTheirCaps) {
     EXPECT_EQ(canvas.At(20, 13), kWhite);
 }
 
+TEST(GdiPixelRules, OutlinesReachingFarOutKeepTheirCornersInside) {
+    // A triangle with a corner two billion pixels out: its corner at (10, 10) keeps its round join,
+    // which reaches the pixel diagonally outside it; flat ends alone would leave that pixel out.
+    Canvas canvas(40, 40);
+    LOGBRUSH lb{BS_SOLID, kInk, 0};
+    Selected pen(canvas.dc(), ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_FLAT, 3, &lb, 0, nullptr));
+    SelectObject(canvas.dc(), GetStockObject(NULL_BRUSH));
+    const POINT triangle[3] = {{10, 10}, {2000000000, 10}, {10, 30}};
+    ASSERT_TRUE(Polygon(canvas.dc(), triangle, 3));
+    EXPECT_EQ(canvas.At(9, 9), kInk);   // the join
+    EXPECT_EQ(canvas.At(35, 10), kInk); // the edge out to the far corner
+    EXPECT_EQ(canvas.At(10, 20), kInk); // the edge down
+    EXPECT_EQ(canvas.At(15, 15), kWhite);
+    EXPECT_EQ(canvas.At(8, 8), kWhite);
+}
+
 TEST(GdiPatBlt, FillsTheSpanWithTheBrushOrAConstant) {
     Canvas canvas(8, 4);
     HDC dc = canvas.dc();
