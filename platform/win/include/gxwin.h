@@ -155,6 +155,14 @@ private:
     std::string m_copy;
 };
 
+// ---- GDI ----------------------------------------------------------------------------------------
+// Hands out a bitmap's rows: the pixels drawn on it so far are written back into them (as GdiFlush
+// does for every device context), and, when `section` is given, it receives the bitmap's description
+// (dsBm.bmBits is the address of the rows, dsBm.bmWidthBytes the bytes from one row to the next; for a
+// DIB section, dsBmih is its header and the rows run bottom-up). Drawing on after the call reads the rows
+// in again. False, with ERROR_INVALID_HANDLE, for a handle that is no bitmap.
+GX_API bool FlushBitmap(HBITMAP bitmap, DIBSECTION* section = nullptr);
+
 // ---- message boxes ------------------------------------------------------------------------------
 // A responder answers MessageBoxA in place of a user: (owner, text, caption, type) -> button id.
 using MessageBoxResponder =

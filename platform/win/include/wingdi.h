@@ -1,7 +1,20 @@
-// The GDI subset: bitmap records and the device-independent bitmap layout, and bitmaps held by
-// handle. A bitmap is a real pixel buffer of 1, 4, 8, 16, 24 or 32 bits per pixel behind a handle of
-// the platform's handle table; its rows run top to bottom, each padded to a multiple of 16 bits
-// (the device-dependent layout that GetBitmapBits and SetBitmapBits exchange).
+// The GDI subset: bitmap records and the device-independent bitmap layout, bitmaps held by handle,
+// device contexts that draw into real pixels, pens, brushes and fonts. A bitmap is a real pixel
+// buffer of 1, 4, 8, 16, 24 or 32 bits per pixel behind a handle of the platform's handle table; its
+// rows run top to bottom, each padded to a multiple of 16 bits (the device-dependent layout that
+// GetBitmapBits and SetBitmapBits exchange). A DIB section is a 24-bit bitmap whose rows run bottom to
+// top, each padded to a multiple of 4 bytes, at an address the caller gets.
+//
+// Drawing: a memory device context draws into the 24- or 32-bit bitmap selected into it. It draws on a
+// 32-bit image of its own and writes the pixels back into the bitmap's rows whenever they are handed
+// out: GdiFlush, DeleteDC, selecting another bitmap, GetBitmapBits and gx::FlushBitmap; the next
+// drawing reads the rows in again, so the caller may also write them directly in between. A screen or
+// window device context (GetDC) has no pixels yet: drawing on it answers success and leaves nothing.
+// Coordinates are pixels (MM_TEXT), y grows downwards. Lines and fills are not antialiased: a pen of
+// width 0 or 1 (a cosmetic pen) sets exactly one pixel per step of a line and leaves out its last
+// pixel; fills cover the pixels whose centres lie inside, so Rectangle and PatBlt leave out their
+// right and bottom edges. Wider (geometric) pens are centred on the pixels of the line. Text is drawn
+// with the platform's font model at its own advances, antialiased unless the font asks otherwise.
 #pragma once
 
 #include "wintypes.h"
@@ -100,6 +113,136 @@ static_assert(sizeof(BITMAPINFOHEADER) == 40 && sizeof(RGBQUAD) == 4 && sizeof(B
 #define OBJ_FONT 6
 #define OBJ_BITMAP 7
 #define OBJ_MEMDC 10
+#define OBJ_EXTPEN 11
+
+// A DIB section's description (GetObjectA with room for it): the bitmap record, whose bmBits is the
+// address of the rows, and the header it was made with.
+typedef struct tagDIBSECTION {
+    BITMAP dsBm;
+    BITMAPINFOHEADER dsBmih;
+    DWORD dsBitfields[3];
+    HANDLE dshSection;
+    DWORD dsOffset;
+} DIBSECTION, *LPDIBSECTION, *PDIBSECTION;
+
+// ---- pens, brushes and fonts --------------------------------------------------------------------
+
+// Pen styles.
+#define PS_SOLID 0
+#define PS_DASH 1       // cosmetic: 18 pixels on, 6 off
+#define PS_DOT 2        // cosmetic: 3 on, 3 off
+#define PS_DASHDOT 3    // cosmetic: 9 on, 6 off, 3 on, 6 off
+#define PS_DASHDOTDOT 4 // cosmetic: 9 on, 3 off, 3 on, 3 off, 3 on, 3 off
+#define PS_NULL 5
+#define PS_USERSTYLE 7
+#define PS_STYLE_MASK 0x0000000F
+#define PS_ENDCAP_ROUND 0x00000000
+#define PS_ENDCAP_SQUARE 0x00000100
+#define PS_ENDCAP_FLAT 0x00000200
+#define PS_ENDCAP_MASK 0x00000F00
+#define PS_JOIN_ROUND 0x00000000
+#define PS_JOIN_BEVEL 0x00001000
+#define PS_JOIN_MITER 0x00002000
+#define PS_JOIN_MASK 0x0000F000
+#define PS_COSMETIC 0x00000000
+#define PS_GEOMETRIC 0x00010000
+#define PS_TYPE_MASK 0x000F0000
+
+// Brush styles and hatches (8 x 8 pixel patterns aligned on the device's origin).
+#define BS_SOLID 0
+#define BS_NULL 1
+#define BS_HOLLOW BS_NULL
+#define BS_HATCHED 2
+#define HS_HORIZONTAL 0 // -----
+#define HS_VERTICAL 1   // |||||
+#define HS_FDIAGONAL 2  // \\\\\ (down from left to right)
+#define HS_BDIAGONAL 3  // ///// (up from left to right)
+#define HS_CROSS 4      // +++++
+#define HS_DIAGCROSS 5  // xxxxx
+
+typedef struct tagLOGBRUSH {
+    UINT lbStyle;
+    COLORREF lbColor;
+    ULONG_PTR lbHatch;
+} LOGBRUSH, *PLOGBRUSH, *LPLOGBRUSH;
+
+// Stock objects.
+#define WHITE_BRUSH 0
+#define BLACK_BRUSH 4
+#define NULL_BRUSH 5
+#define HOLLOW_BRUSH NULL_BRUSH
+#define WHITE_PEN 6
+#define BLACK_PEN 7
+#define NULL_PEN 8
+#define SYSTEM_FONT 13
+
+// A font's description. The font model reads the height, the escapement, the quality and the face
+// name; the other fields are kept.
+#define LF_FACESIZE 32
+typedef struct tagLOGFONTA {
+    LONG lfHeight; // < 0: the character height (em) in pixels; > 0: the cell height; 0: a default
+    LONG lfWidth;
+    LONG lfEscapement; // tenths of a degree, counter-clockwise from the x axis
+    LONG lfOrientation;
+    LONG lfWeight;
+    BYTE lfItalic;
+    BYTE lfUnderline;
+    BYTE lfStrikeOut;
+    BYTE lfCharSet;
+    BYTE lfOutPrecision;
+    BYTE lfClipPrecision;
+    BYTE lfQuality;
+    BYTE lfPitchAndFamily;
+    CHAR lfFaceName[LF_FACESIZE];
+} LOGFONTA, *PLOGFONTA, *LPLOGFONTA;
+#define FW_DONTCARE 0
+#define FW_NORMAL 400
+#define FW_BOLD 700
+#define DEFAULT_CHARSET 1
+#define DEFAULT_QUALITY 0
+#define NONANTIALIASED_QUALITY 3 // text is drawn without antialiasing
+#define ANTIALIASED_QUALITY 4
+
+// ---- device contexts ----------------------------------------------------------------------------
+
+// GetDeviceCaps indexes. Every device context answers the display's values: 96 pixels per inch and a
+// screen of 1920 x 1080 pixels of 32 bits.
+#define HORZSIZE 4 // millimetres
+#define VERTSIZE 6
+#define HORZRES 8 // pixels
+#define VERTRES 10
+#define BITSPIXEL 12
+#define PLANES 14
+#define LOGPIXELSX 88
+#define LOGPIXELSY 90
+
+// Map modes: only MM_TEXT (one logical unit per pixel, y downwards).
+#define MM_TEXT 1
+
+// Background modes: an OPAQUE background fills the gaps of styled cosmetic lines, the ground of
+// hatches and the cells of text with the background colour.
+#define TRANSPARENT 1
+#define OPAQUE 2
+
+// Polygon fill modes.
+#define ALTERNATE 1
+#define WINDING 2
+
+// Raster operations.
+#define SRCCOPY 0x00CC0020
+#define PATCOPY 0x00F00021
+#define BLACKNESS 0x00000042
+#define WHITENESS 0x00FF0062
+
+// Region answers of the clipping calls.
+#define ERROR 0
+#define NULLREGION 1
+#define SIMPLEREGION 2
+#define COMPLEXREGION 3
+
+// ExtTextOutA options.
+#define ETO_OPAQUE 0x0002  // fill the rectangle with the background colour
+#define ETO_CLIPPED 0x0004 // clip the text to the rectangle
 
 extern "C" {
 
@@ -150,7 +293,111 @@ GX_API UINT GetNearestPaletteIndex(HPALETTE h, COLORREF color);
 GX_API int GetObjectA(HANDLE h, int c, LPVOID pv);
 // OBJ_BITMAP ...; 0 for a handle that is no GDI object.
 GX_API DWORD GetObjectType(HGDIOBJ h);
-// Frees the object and its handle. FALSE for a handle that is no GDI object.
+// Frees the object and its handle. FALSE for a handle that is no GDI object and for an object that
+// is selected into a device context (also in one of its saved states). A stock object stays: TRUE.
 GX_API BOOL DeleteObject(HGDIOBJ ho);
+// WHITE_BRUSH, BLACK_BRUSH, NULL_BRUSH, WHITE_PEN, BLACK_PEN, NULL_PEN, SYSTEM_FONT (the font model's
+// default face at its default height); null for any other index.
+GX_API HGDIOBJ GetStockObject(int i);
+
+// ---- DIB sections -------------------------------------------------------------------------------
+
+// A 24-bit bottom-up DIB section (biBitCount 24, BI_RGB, positive height; the colour usage is not
+// read): its rows, zeroed, go to *ppvBits (may be null). Null, with the last error set, for another
+// layout, a null header, a file-mapping section, a width or height below 1 or above 32767, or rows of
+// more than 2^31 - 1 bytes.
+GX_API HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* pbmi, UINT usage, VOID** ppvBits, HANDLE hSection,
+                                DWORD offset);
+
+// ---- pens and brushes ---------------------------------------------------------------------------
+
+// PS_SOLID, PS_DASH, PS_DOT, PS_DASHDOT, PS_DASHDOTDOT or PS_NULL. A width of 0 or 1 gives a cosmetic
+// pen; a wider one is geometric, solid, with round ends and joins (the dash styles draw solid then).
+// Null for another style or a negative width.
+GX_API HPEN CreatePen(int iStyle, int cWidth, COLORREF color);
+// A cosmetic pen (PS_COSMETIC: width 1, a solid brush) or a geometric one (PS_GEOMETRIC: any width,
+// a solid brush, an end cap and a join). Dash styles of a geometric pen scale with its width (a dash 3
+// widths long, gaps and dots of one width); PS_USERSTYLE takes dwStyleCount (1 to 16) lengths, on and
+// off in turn, in pixels for a cosmetic pen and in logical units for a geometric one.
+GX_API HPEN ExtCreatePen(DWORD iPenStyle, DWORD cWidth, const LOGBRUSH* plbrush, DWORD cStyle,
+                         const DWORD* pstyle);
+GX_API HBRUSH CreateSolidBrush(COLORREF color);
+// HS_HORIZONTAL ... HS_DIAGCROSS; null for another hatch.
+GX_API HBRUSH CreateHatchBrush(int iHatch, COLORREF color);
+
+// ---- fonts --------------------------------------------------------------------------------------
+
+// A font of the platform's deterministic font model: per-face advance tables at 96 pixels per inch (a
+// default face for a name it does not know), glyphs of the default face at the model's advances.
+GX_API HFONT CreateFontIndirectA(const LOGFONTA* lplf);
+
+// ---- device contexts ----------------------------------------------------------------------------
+
+// A device context of the screen (null) or of a headless window; null for a handle that is no window.
+// Neither has pixels yet. Released with ReleaseDC (1; 0 for another kind of context).
+GX_API HDC GetDC(HWND hWnd);
+GX_API int ReleaseDC(HWND hWnd, HDC hDC);
+// A memory device context (of the screen for null): the stock 1 x 1 bitmap is selected into it, the
+// black pen, the white brush and the system font. Freed with DeleteDC, which gives back what is
+// selected (the bitmap's rows receive its pixels).
+GX_API HDC CreateCompatibleDC(HDC hdc);
+GX_API BOOL DeleteDC(HDC hdc);
+GX_API int GetDeviceCaps(HDC hdc, int index);
+// MM_TEXT only: the previous mode, 0 for another mode.
+GX_API int SetMapMode(HDC hdc, int iMode);
+GX_API int GetMapMode(HDC hdc);
+// Selects a pen, brush, font or bitmap and answers the one it replaces; null on failure. A bitmap goes
+// only into a memory context, must have 24 or 32 bits per pixel, and lives in one context at a time.
+GX_API HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h);
+// Colours answer the previous one (CLR_INVALID on failure), modes the previous mode (0 on failure).
+GX_API COLORREF SetTextColor(HDC hdc, COLORREF color);
+GX_API COLORREF SetBkColor(HDC hdc, COLORREF color);
+GX_API int SetBkMode(HDC hdc, int mode);
+GX_API int SetPolyFillMode(HDC hdc, int mode);
+// Intersects the clip rectangle with the given one: SIMPLEREGION, NULLREGION when nothing is left,
+// ERROR for a handle that is no device context.
+GX_API int IntersectClipRect(HDC hdc, int left, int top, int right, int bottom);
+// Saves the objects, colours, modes, position and clip rectangle: the new level (1, 2 ...), 0 on
+// failure. RestoreDC restores level n (n > 0) or the n-th latest (n < 0) and drops the later ones.
+GX_API int SaveDC(HDC hdc);
+GX_API BOOL RestoreDC(HDC hdc, int nSavedDC);
+// Writes the pixels of every device context back into its bitmap's rows.
+GX_API BOOL GdiFlush();
+
+// ---- drawing ------------------------------------------------------------------------------------
+
+GX_API BOOL MoveToEx(HDC hdc, int x, int y, LPPOINT lppt);
+// From the current position to (x, y), leaving out the last pixel; (x, y) becomes the position.
+GX_API BOOL LineTo(HDC hdc, int x, int y);
+// Lines through cpt (at least 2) points; the current position is neither used nor moved.
+GX_API BOOL Polyline(HDC hdc, const POINT* apt, int cpt);
+// A closed polygon (at least 2 points) filled with the brush by the fill mode and outlined with the pen.
+GX_API BOOL Polygon(HDC hdc, const POINT* apt, int cpt);
+// csz polygons (each of at least 2 points) filled together by the fill mode, each outlined.
+GX_API BOOL PolyPolygon(HDC hdc, const POINT* apt, const INT* asz, int csz);
+// The outline on the pixels of [left, right) x [top, bottom), the inside filled with the brush.
+GX_API BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom);
+// PATCOPY (the brush), WHITENESS or BLACKNESS over [x, x + w) x [y, y + h) (negative sizes count back).
+GX_API BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop);
+// SRCCOPY of the source context's pixels (PATCOPY, WHITENESS and BLACKNESS need no source). FALSE when
+// the source has no pixels.
+GX_API BOOL BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, DWORD rop);
+// SRCCOPY of a DIB (1, 4, 8 bits with a colour table, or 24 or 32 bits; bottom-up or top-down) scaled
+// to the destination, nearest pixel; negative widths or heights mirror. ySrc counts from the DIB's
+// first row in memory (the bottom row of a bottom-up DIB). The number of source rows, 0 on failure.
+GX_API int StretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth, int DestHeight, int xSrc, int ySrc,
+                         int SrcWidth, int SrcHeight, const VOID* lpBits, const BITMAPINFO* lpbmi,
+                         UINT iUsage, DWORD rop);
+
+// ---- text ---------------------------------------------------------------------------------------
+
+// Draws c characters with the font's top left at (x, y) (turned by the escapement about that point), in
+// the text colour; an OPAQUE background first fills the text's cell box. lpDx, when given, holds the
+// distance from each character's origin to the next one's, in place of the model's advances. ETO_OPAQUE
+// fills lprc with the background colour first, ETO_CLIPPED clips the text to lprc.
+GX_API BOOL ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT* lprc, LPCSTR lpString, UINT c,
+                        const INT* lpDx);
+// The width (the sum of the model's advances) and the cell height of c characters in the DC's font.
+GX_API BOOL GetTextExtentPoint32A(HDC hdc, LPCSTR lpString, int c, LPSIZE lpsz);
 
 } // extern "C"

@@ -1,5 +1,7 @@
-// GDI objects in general: lookup by handle, type, description and deletion.
+// GDI objects in general: lookup by handle, type, description, deletion and the stock objects.
 #include "gdiobject.h"
+
+#include "fontmodel.h"
 
 #include <cstring>
 
@@ -17,6 +19,75 @@ GdiObject* GdiLookup(const void* handle, DWORD type) {
     return object;
 }
 
+namespace {
+
+// The stock objects by index (SYSTEM_FONT is the last), and the default bitmap after them.
+constexpr int kStockCount = SYSTEM_FONT + 2;
+GdiObject* g_stock[kStockCount] = {};
+
+std::unique_ptr<GdiObject> MakeStock(int index) {
+    auto brush = [](UINT style, COLORREF color) {
+        auto b = std::make_unique<GdiBrush>();
+        b->style = style;
+        b->color = color;
+        return b;
+    };
+    auto pen = [](UINT style, COLORREF color) {
+        auto p = std::make_unique<GdiPen>(OBJ_PEN);
+        p->style = style;
+        p->color = color;
+        return p;
+    };
+    switch (index) {
+    case WHITE_BRUSH:
+        return brush(BS_SOLID, RGB(255, 255, 255));
+    case BLACK_BRUSH:
+        return brush(BS_SOLID, 0);
+    case NULL_BRUSH:
+        return brush(BS_NULL, 0);
+    case WHITE_PEN:
+        return pen(PS_SOLID, RGB(255, 255, 255));
+    case BLACK_PEN:
+        return pen(PS_SOLID, 0);
+    case NULL_PEN:
+        return pen(PS_NULL, 0);
+    case SYSTEM_FONT: {
+        auto font = std::make_unique<GdiFont>();
+        InitFont(*font, font->logFont);
+        return font;
+    }
+    case kStockCount - 1: { // the default bitmap: 1 x 1, one bit per pixel
+        auto bitmap = std::make_unique<GdiBitmap>();
+        bitmap->width = bitmap->height = 1;
+        bitmap->widthBytes = bitmap->stride = 2;
+        bitmap->bitsPixel = 1;
+        bitmap->bits.reset(new BYTE[2]());
+        return bitmap;
+    }
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
+GdiObject* StockObject(int index) {
+    if (index < 0 || index >= kStockCount) return nullptr;
+    if (!g_stock[index]) {
+        std::unique_ptr<GdiObject> object = MakeStock(index);
+        if (!object) return nullptr;
+        object->stock = true;
+        GdiObject* raw = object.get();
+        if (!GdiRegister<HGDIOBJ>(std::move(object))) return nullptr;
+        g_stock[index] = raw;
+    }
+    return g_stock[index];
+}
+
+GdiBitmap* DefaultBitmap() {
+    return static_cast<GdiBitmap*>(StockObject(kStockCount - 1));
+}
+
 } // namespace gx::detail
 
 using namespace gx::detail;
@@ -30,17 +101,25 @@ int GetObjectA(HANDLE h, int c, LPVOID pv) {
     }
     if (object->type == OBJ_BITMAP) {
         constexpr int kSize = static_cast<int>(sizeof(BITMAP));
-        if (!pv) return kSize;
-        if (c < kSize) return 0;
+        constexpr int kSectionSize = static_cast<int>(sizeof(DIBSECTION));
         const auto& bitmap = static_cast<const GdiBitmap&>(*object);
+        if (!pv) return bitmap.dib ? kSectionSize : kSize;
+        if (c < kSize) return 0;
         BITMAP bm{}; // padding included: the caller sees no stale bytes
         bm.bmType = 0;
         bm.bmWidth = bitmap.width;
         bm.bmHeight = bitmap.height;
-        bm.bmWidthBytes = bitmap.widthBytes;
+        bm.bmWidthBytes = bitmap.dib ? bitmap.stride : bitmap.widthBytes;
         bm.bmPlanes = 1;
         bm.bmBitsPixel = bitmap.bitsPixel;
-        bm.bmBits = nullptr;
+        bm.bmBits = bitmap.dib ? bitmap.bits.get() : nullptr;
+        if (bitmap.dib && c >= kSectionSize) {
+            DIBSECTION section{};
+            section.dsBm = bm;
+            section.dsBmih = bitmap.header;
+            std::memcpy(pv, &section, sizeof section);
+            return kSectionSize;
+        }
         std::memcpy(pv, &bm, sizeof bm);
         return kSize;
     }
@@ -57,19 +136,28 @@ int GetObjectA(HANDLE h, int c, LPVOID pv) {
 
 DWORD GetObjectType(HGDIOBJ h) {
     std::lock_guard lock(GdiMutex());
-    GdiObject* object = GdiLookup(h);
-    if (!object) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return 0;
-    }
-    return object->type;
+    if (GdiObject* object = GdiLookup(h)) return object->type;
+    if (auto* dc = static_cast<GdiDc*>(gx::HandleGet(gx::HandleValue(h), gx::HandleKind::DeviceContext)))
+        return dc->kind == GdiDc::Kind::Memory ? OBJ_MEMDC : OBJ_DC;
+    SetLastError(ERROR_INVALID_HANDLE);
+    return 0;
 }
 
 BOOL DeleteObject(HGDIOBJ ho) {
     std::unique_lock lock(GdiMutex());
     GdiObject* object = GdiLookup(ho);
-    if (!object || !gx::HandleFree(gx::HandleValue(ho), gx::HandleKind::GdiObject)) return FALSE;
+    if (!object) return FALSE;
+    if (object->stock) return TRUE;
+    if (object->selections > 0) return FALSE; // still selected into a device context
+    if (!gx::HandleFree(gx::HandleValue(ho), gx::HandleKind::GdiObject)) return FALSE;
     lock.unlock();
     delete object;
     return TRUE;
+}
+
+HGDIOBJ GetStockObject(int i) {
+    if (i < 0 || i > SYSTEM_FONT) return nullptr;
+    std::lock_guard lock(GdiMutex());
+    GdiObject* object = StockObject(i);
+    return object ? gx::HandleFromValue<HGDIOBJ>(object->handle) : nullptr;
 }

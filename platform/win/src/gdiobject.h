@@ -1,7 +1,10 @@
-// GDI objects behind handles (not exported): the base every kind derives from, and bitmaps.
+// GDI objects behind handles (not exported): the base every kind derives from, bitmaps, palettes,
+// pens, brushes, fonts, and device contexts with the 32-bit image they draw on.
 #pragma once
 
 #include "gxwin.h"
+
+#include <cairo.h>
 
 #include <cstdint>
 #include <memory>
@@ -10,26 +13,50 @@
 
 namespace gx::detail {
 
+struct GdiDc;
+struct FontFace;
+
 struct GdiObject {
     explicit GdiObject(DWORD type) : type(type) {}
     virtual ~GdiObject() = default;
     GdiObject(const GdiObject&) = delete;
     GdiObject& operator=(const GdiObject&) = delete;
 
-    const DWORD type; // OBJ_BITMAP ...
+    const DWORD type;        // OBJ_BITMAP ...
+    uint32_t handle = 0;     // its value in the handle table
+    bool stock = false;      // a stock object: never freed
+    uint32_t selections = 0; // how many states of device contexts (current or saved) hold it
 };
 
-// A device-dependent bitmap: rows top to bottom, each widthBytes long (padded to 16 bits).
+// A bitmap: a device-dependent one has rows top to bottom, each widthBytes long (padded to 16 bits); a
+// DIB section (24 bits) has them bottom to top, each stride long (padded to 4 bytes). While selected
+// into a device context it may have a 32-bit image that holds newer pixels than its rows.
 struct GdiBitmap : GdiObject {
     GdiBitmap() : GdiObject(OBJ_BITMAP) {}
+    ~GdiBitmap() override;
 
     LONG width = 0;
     LONG height = 0;
-    LONG widthBytes = 0;
+    LONG widthBytes = 0; // bytes per row of the device-dependent layout
     WORD bitsPixel = 0;
-    std::unique_ptr<BYTE[]> bits; // height x widthBytes bytes
+    std::unique_ptr<BYTE[]> bits; // height x stride bytes
+    LONG stride = 0;              // bytes per row of `bits`: widthBytes, or the DIB section's row size
+    bool dib = false;             // a bottom-up DIB section
+    BITMAPINFOHEADER header{};    // the DIB section's
+
+    // Drawing. The image exists while the bitmap is selected and drawn on; `dirty` when it holds pixels
+    // the rows have not received, `stale` when the rows were handed out since it was loaded.
+    GdiDc* dc = nullptr; // the device context it is selected into (not for the stock bitmap)
+    cairo_surface_t* surface = nullptr;
+    cairo_t* cr = nullptr;
+    bool dirty = false;
+    bool stale = false;
+    const GdiDc* clipOwner = nullptr; // whose clip rectangle cr holds, and its version
+    uint64_t clipVersion = 0;
 
     size_t Size() const { return static_cast<size_t>(height) * static_cast<size_t>(widthBytes); }
+    size_t BufferSize() const { return static_cast<size_t>(height) * static_cast<size_t>(stride); }
+    bool Drawable() const { return bitsPixel == 24 || bitsPixel == 32; }
 };
 
 // A logical palette: its entries in order.
@@ -37,6 +64,69 @@ struct GdiPalette : GdiObject {
     GdiPalette() : GdiObject(OBJ_PAL) {}
 
     std::vector<PALETTEENTRY> entries;
+};
+
+struct GdiPen : GdiObject {
+    explicit GdiPen(DWORD type) : GdiObject(type) {}
+
+    UINT style = PS_SOLID; // PS_SOLID ... PS_NULL, PS_USERSTYLE
+    bool geometric = false;
+    double width = 1; // geometric pens
+    COLORREF color = 0;
+    UINT endCap = PS_ENDCAP_ROUND;
+    UINT join = PS_JOIN_ROUND;
+    std::vector<double> dashes; // on, off ... (pixels for a cosmetic pen); empty: solid
+};
+
+struct GdiBrush : GdiObject {
+    GdiBrush() : GdiObject(OBJ_BRUSH) {}
+    ~GdiBrush() override;
+
+    UINT style = BS_SOLID;
+    COLORREF color = 0;
+    int hatch = 0;
+    cairo_pattern_t* pattern = nullptr; // a hatch's, made on first use
+};
+
+// A font of the font model: its description and the metrics that follow from it, in pixels.
+struct GdiFont : GdiObject {
+    GdiFont() : GdiObject(OBJ_FONT) {}
+
+    LOGFONTA logFont{};
+    const FontFace* face = nullptr;
+    double em = 0;         // pixels per em
+    double ascent = 0;     // from the top of the cell to the baseline
+    LONG cellHeight = 0;   // what GetTextExtentPoint32A answers
+    double angle = 0;      // radians, counter-clockwise
+    int advance[256] = {}; // pixels, per Windows-1252 byte
+};
+
+// Gives the font the description and the metrics that follow from it.
+void InitFont(GdiFont& font, const LOGFONTA& logFont);
+
+// What SaveDC keeps.
+struct DcState {
+    GdiPen* pen = nullptr;
+    GdiBrush* brush = nullptr;
+    GdiFont* font = nullptr;
+    GdiBitmap* bitmap = nullptr; // memory contexts
+    COLORREF textColor = 0;
+    COLORREF bkColor = 0xFFFFFF;
+    int bkMode = OPAQUE;
+    int polyFillMode = ALTERNATE;
+    POINT position{0, 0};
+    bool clipped = false;
+    RECT clip{};
+};
+
+struct GdiDc {
+    enum class Kind { Screen, Window, Memory };
+    Kind kind = Kind::Memory;
+    uint32_t handle = 0;
+    HWND window = nullptr;
+    DcState state;
+    std::vector<DcState> saved;
+    uint64_t clipVersion = 1; // changes with the clip rectangle
 };
 
 // Gives a new object its handle; the handle table owns it from then on. Null, with the last error
@@ -48,6 +138,7 @@ H GdiRegister(std::unique_ptr<GdiObject> object) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
+    object->handle = value;
     object.release();
     return HandleFromValue<H>(value);
 }
@@ -58,5 +149,15 @@ std::mutex& GdiMutex();
 // The object behind a handle (of any GDI kind, or of the given type when type is not 0), else null.
 // Call with GdiMutex() held.
 GdiObject* GdiLookup(const void* handle, DWORD type = 0);
+// The device context behind a handle, else null with ERROR_INVALID_HANDLE. GdiMutex() held.
+GdiDc* DcLookup(HDC hdc);
+// The stock object of an index (made on first use), null for an index that has none. GdiMutex() held.
+GdiObject* StockObject(int index);
+// The stock 1 x 1 bitmap that a new memory context holds. GdiMutex() held.
+GdiBitmap* DefaultBitmap();
+
+// The bitmap's rows receive the pixels of its image (when it has newer ones); `release` also frees the
+// image. GdiMutex() held.
+void FlushBitmapImage(GdiBitmap& bitmap, bool release);
 
 } // namespace gx::detail

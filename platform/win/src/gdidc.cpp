@@ -1,0 +1,338 @@
+// Device contexts: the screen's and windows', memory contexts, what is selected into them, their
+// colours, modes and clip rectangle, saved states, and the hand-over of drawn pixels to bitmaps.
+#include "gdiobject.h"
+
+#include "window.h"
+
+#include <algorithm>
+#include <utility>
+
+using namespace gx::detail;
+
+namespace {
+
+// The display every context reports.
+constexpr int kScreenWidth = 1920;
+constexpr int kScreenHeight = 1080;
+constexpr int kScreenBits = 32;
+constexpr int kPixelsPerInch = 96;
+
+// Every live context, for GdiFlush. Never destroyed, as the handle table.
+std::vector<GdiDc*>& LiveDcs() {
+    static auto* dcs = new std::vector<GdiDc*>;
+    return *dcs;
+}
+
+// Clip rectangles are told apart by a number no other context's clip ever had.
+uint64_t NextClipVersion() {
+    static uint64_t version = 0;
+    return ++version;
+}
+
+void Hold(GdiObject* object) {
+    if (object) ++object->selections;
+}
+
+void Drop(GdiObject* object) {
+    if (!object) return;
+    --object->selections;
+    if (object->type == OBJ_BITMAP && object->selections == 0) static_cast<GdiBitmap*>(object)->dc = nullptr;
+}
+
+void HoldState(const DcState& state) {
+    Hold(state.pen);
+    Hold(state.brush);
+    Hold(state.font);
+    Hold(state.bitmap);
+}
+
+void DropState(const DcState& state) {
+    Drop(state.pen);
+    Drop(state.brush);
+    Drop(state.font);
+    Drop(state.bitmap);
+}
+
+// The current bitmap leaves the context's drawing (its rows get the pixels, its image is freed) when
+// the context switches to another one.
+void LeaveBitmap(GdiDc& dc, GdiBitmap* next) {
+    if (dc.state.bitmap && dc.state.bitmap != next) FlushBitmapImage(*dc.state.bitmap, true);
+}
+
+HDC NewDc(GdiDc::Kind kind, HWND window) {
+    auto dc = std::make_unique<GdiDc>();
+    dc->kind = kind;
+    dc->window = window;
+    dc->state.pen = static_cast<GdiPen*>(StockObject(BLACK_PEN));
+    dc->state.brush = static_cast<GdiBrush*>(StockObject(WHITE_BRUSH));
+    dc->state.font = static_cast<GdiFont*>(StockObject(SYSTEM_FONT));
+    if (kind == GdiDc::Kind::Memory) dc->state.bitmap = DefaultBitmap();
+    if (!dc->state.pen || !dc->state.brush || !dc->state.font ||
+        (kind == GdiDc::Kind::Memory && !dc->state.bitmap)) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    dc->clipVersion = NextClipVersion();
+    const uint32_t value = gx::HandleAlloc(gx::HandleKind::DeviceContext, dc.get());
+    if (value == 0) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    dc->handle = value;
+    HoldState(dc->state);
+    LiveDcs().push_back(dc.get());
+    dc.release();
+    return gx::HandleFromValue<HDC>(value);
+}
+
+void FreeDc(GdiDc* dc) {
+    LeaveBitmap(*dc, nullptr);
+    DropState(dc->state);
+    for (const DcState& saved : dc->saved)
+        DropState(saved);
+    gx::HandleFree(dc->handle, gx::HandleKind::DeviceContext);
+    auto& live = LiveDcs();
+    live.erase(std::remove(live.begin(), live.end(), dc), live.end());
+    delete dc;
+}
+
+// Replaces one selected object of the state, keeping the counts.
+template <class T>
+HGDIOBJ Swap(T*& slot, GdiObject* object) {
+    T* previous = slot;
+    Hold(object);
+    slot = static_cast<T*>(object);
+    Drop(previous);
+    return gx::HandleFromValue<HGDIOBJ>(previous->handle);
+}
+
+} // namespace
+
+namespace gx::detail {
+
+GdiDc* DcLookup(HDC hdc) {
+    auto* dc = static_cast<GdiDc*>(HandleGet(HandleValue(hdc), HandleKind::DeviceContext));
+    if (!dc) SetLastError(ERROR_INVALID_HANDLE);
+    return dc;
+}
+
+} // namespace gx::detail
+
+HDC GetDC(HWND hWnd) {
+    std::lock_guard lock(GdiMutex());
+    if (hWnd && !gx::win::Find(hWnd)) return nullptr;
+    return NewDc(hWnd ? GdiDc::Kind::Window : GdiDc::Kind::Screen, hWnd);
+}
+
+int ReleaseDC(HWND hWnd, HDC hDC) {
+    std::lock_guard lock(GdiMutex());
+    GdiDc* dc = DcLookup(hDC);
+    if (!dc || dc->kind == GdiDc::Kind::Memory || dc->window != hWnd) return 0;
+    FreeDc(dc);
+    return 1;
+}
+
+HDC CreateCompatibleDC(HDC hdc) {
+    std::lock_guard lock(GdiMutex());
+    if (hdc && !DcLookup(hdc)) return nullptr;
+    return NewDc(GdiDc::Kind::Memory, nullptr);
+}
+
+BOOL DeleteDC(HDC hdc) {
+    std::lock_guard lock(GdiMutex());
+    GdiDc* dc = DcLookup(hdc);
+    if (!dc || dc->kind != GdiDc::Kind::Memory) return FALSE;
+    FreeDc(dc);
+    return TRUE;
+}
+
+int GetDeviceCaps(HDC hdc, int index) {
+    std::lock_guard lock(GdiMutex());
+    if (!DcLookup(hdc)) return 0;
+    switch (index) {
+    case HORZSIZE:
+        return (kScreenWidth * 254 + kPixelsPerInch * 5) / (kPixelsPerInch * 10);
+    case VERTSIZE:
+        return (kScreenHeight * 254 + kPixelsPerInch * 5) / (kPixelsPerInch * 10);
+    case HORZRES:
+        return kScreenWidth;
+    case VERTRES:
+        return kScreenHeight;
+    case BITSPIXEL:
+        return kScreenBits;
+    case PLANES:
+        return 1;
+    case LOGPIXELSX:
+    case LOGPIXELSY:
+        return kPixelsPerInch;
+    default:
+        return 0;
+    }
+}
+
+int SetMapMode(HDC hdc, int iMode) {
+    std::lock_guard lock(GdiMutex());
+    if (!DcLookup(hdc)) return 0;
+    if (iMode != MM_TEXT) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    return MM_TEXT;
+}
+
+int GetMapMode(HDC hdc) {
+    std::lock_guard lock(GdiMutex());
+    return DcLookup(hdc) ? MM_TEXT : 0;
+}
+
+HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h) {
+    std::lock_guard lock(GdiMutex());
+    GdiDc* dc = DcLookup(hdc);
+    if (!dc) return nullptr;
+    GdiObject* object = GdiLookup(h);
+    if (!object) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    DcState& state = dc->state;
+    switch (object->type) {
+    case OBJ_PEN:
+    case OBJ_EXTPEN:
+        return Swap(state.pen, object);
+    case OBJ_BRUSH:
+        return Swap(state.brush, object);
+    case OBJ_FONT:
+        return Swap(state.font, object);
+    case OBJ_BITMAP: {
+        auto* bitmap = static_cast<GdiBitmap*>(object);
+        const bool usable = bitmap->stock || bitmap->Drawable();
+        if (dc->kind != GdiDc::Kind::Memory || !usable || (bitmap->dc && bitmap->dc != dc)) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return nullptr;
+        }
+        LeaveBitmap(*dc, bitmap);
+        if (!bitmap->stock) bitmap->dc = dc;
+        return Swap(state.bitmap, object);
+    }
+    default:
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+}
+
+COLORREF SetTextColor(HDC hdc, COLORREF color) {
+    std::lock_guard lock(GdiMutex());
+    GdiDc* dc = DcLookup(hdc);
+    if (!dc) return CLR_INVALID;
+    return std::exchange(dc->state.textColor, color & 0xFFFFFF);
+}
+
+COLORREF SetBkColor(HDC hdc, COLORREF color) {
+    std::lock_guard lock(GdiMutex());
+    GdiDc* dc = DcLookup(hdc);
+    if (!dc) return CLR_INVALID;
+    return std::exchange(dc->state.bkColor, color & 0xFFFFFF);
+}
+
+int SetBkMode(HDC hdc, int mode) {
+    std::lock_guard lock(GdiMutex());
+    GdiDc* dc = DcLookup(hdc);
+    if (!dc) return 0;
+    if (mode != TRANSPARENT && mode != OPAQUE) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    return std::exchange(dc->state.bkMode, mode);
+}
+
+int SetPolyFillMode(HDC hdc, int mode) {
+    std::lock_guard lock(GdiMutex());
+    GdiDc* dc = DcLookup(hdc);
+    if (!dc) return 0;
+    if (mode != ALTERNATE && mode != WINDING) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    return std::exchange(dc->state.polyFillMode, mode);
+}
+
+int IntersectClipRect(HDC hdc, int left, int top, int right, int bottom) {
+    std::lock_guard lock(GdiMutex());
+    GdiDc* dc = DcLookup(hdc);
+    if (!dc) return ERROR;
+    RECT rect{std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom)};
+    DcState& state = dc->state;
+    if (state.clipped) {
+        const RECT& c = state.clip;
+        rect = RECT{std::max(rect.left, c.left), std::max(rect.top, c.top), std::min(rect.right, c.right),
+                    std::min(rect.bottom, c.bottom)};
+    }
+    if (rect.left >= rect.right || rect.top >= rect.bottom) rect = RECT{0, 0, 0, 0};
+    state.clipped = true;
+    state.clip = rect;
+    dc->clipVersion = NextClipVersion();
+    return rect.left < rect.right ? SIMPLEREGION : NULLREGION;
+}
+
+int SaveDC(HDC hdc) {
+    std::lock_guard lock(GdiMutex());
+    GdiDc* dc = DcLookup(hdc);
+    if (!dc) return 0;
+    dc->saved.push_back(dc->state);
+    HoldState(dc->state);
+    return static_cast<int>(dc->saved.size());
+}
+
+BOOL RestoreDC(HDC hdc, int nSavedDC) {
+    std::lock_guard lock(GdiMutex());
+    GdiDc* dc = DcLookup(hdc);
+    if (!dc) return FALSE;
+    const int64_t levels = static_cast<int64_t>(dc->saved.size());
+    const int64_t level = nSavedDC < 0 ? levels + 1 + nSavedDC : nSavedDC;
+    if (nSavedDC == 0 || level < 1 || level > levels) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const size_t index = static_cast<size_t>(level - 1);
+    LeaveBitmap(*dc, dc->saved[index].bitmap);
+    // The saved state becomes the current one, with its counts; the current and later ones go.
+    DropState(dc->state);
+    dc->state = dc->saved[index];
+    for (size_t i = index + 1; i < dc->saved.size(); ++i)
+        DropState(dc->saved[i]);
+    dc->saved.resize(index);
+    dc->clipVersion = NextClipVersion();
+    return TRUE;
+}
+
+BOOL GdiFlush() {
+    std::lock_guard lock(GdiMutex());
+    for (GdiDc* dc : LiveDcs())
+        if (dc->state.bitmap) FlushBitmapImage(*dc->state.bitmap, false);
+    return TRUE;
+}
+
+namespace gx {
+
+bool FlushBitmap(HBITMAP bitmap, DIBSECTION* section) {
+    std::lock_guard lock(detail::GdiMutex());
+    auto* object = static_cast<GdiBitmap*>(GdiLookup(bitmap, OBJ_BITMAP));
+    if (!object) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return false;
+    }
+    FlushBitmapImage(*object, false);
+    if (section) {
+        *section = DIBSECTION{};
+        section->dsBm.bmWidth = object->width;
+        section->dsBm.bmHeight = object->height;
+        section->dsBm.bmWidthBytes = object->stride;
+        section->dsBm.bmPlanes = 1;
+        section->dsBm.bmBitsPixel = object->bitsPixel;
+        section->dsBm.bmBits = object->bits.get();
+        if (object->dib) section->dsBmih = object->header;
+    }
+    return true;
+}
+
+} // namespace gx

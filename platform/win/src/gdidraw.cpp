@@ -1,0 +1,325 @@
+// The drawing calls: lines, polygons, rectangles, pattern fills and the copies of pixels.
+#include "gdicanvas.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+using namespace gx::detail;
+
+namespace {
+
+// The context of a drawing call, looked up under the lock, with its canvas when it has pixels.
+struct DrawCall {
+    explicit DrawCall(HDC hdc) : lock(GdiMutex()), dc(DcLookup(hdc)) {}
+
+    // Ready: draw; false with `answer` set: the call ends there.
+    bool Begin() {
+        if (!dc) return false;
+        state = BeginCanvas(*dc, canvas);
+        answer = state != CanvasState::Failed;
+        return state == CanvasState::Ready;
+    }
+
+    std::lock_guard<std::mutex> lock;
+    GdiDc* dc;
+    Canvas canvas;
+    CanvasState state = CanvasState::NoPixels;
+    BOOL answer = FALSE;
+};
+
+LONG ClampToLong(int64_t v) {
+    return static_cast<LONG>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
+// [x, x + w) x [y, y + h), a negative size counting back from x or y.
+RECT SpanRect(int x, int y, int w, int h) {
+    const int64_t x2 = int64_t{x} + w, y2 = int64_t{y} + h;
+    return RECT{ClampToLong(std::min<int64_t>(x, x2)), ClampToLong(std::min<int64_t>(y, y2)),
+                ClampToLong(std::max<int64_t>(x, x2)), ClampToLong(std::max<int64_t>(y, y2))};
+}
+
+// A rectangle path within a small margin of the image: fills beyond it would not show.
+void RectanglePath(Canvas& canvas, const RECT& r) {
+    auto cx = [&](LONG v) { return std::clamp<double>(v, -2, canvas.width + 2.0); };
+    auto cy = [&](LONG v) { return std::clamp<double>(v, -2, canvas.height + 2.0); };
+    cairo_new_path(canvas.cr);
+    const double l = cx(r.left), t = cy(r.top);
+    cairo_rectangle(canvas.cr, l, t, cx(r.right) - l, cy(r.bottom) - t);
+}
+
+// PATCOPY, WHITENESS or BLACKNESS over the rectangle; false for another operation.
+bool PatternFill(Canvas& canvas, const DcState& state, const RECT& rect, DWORD rop) {
+    switch (rop) {
+    case WHITENESS:
+        FillPixels(canvas, rect, PixelOf(RGB(255, 255, 255)));
+        return true;
+    case BLACKNESS:
+        FillPixels(canvas, rect, PixelOf(0));
+        return true;
+    case PATCOPY:
+        if (state.brush && state.brush->style == BS_SOLID) {
+            FillPixels(canvas, rect, PixelOf(state.brush->color));
+        } else if (state.brush && state.brush->style == BS_HATCHED) {
+            RectanglePath(canvas, rect);
+            FillPathWithBrush(canvas, state, state.brush);
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool PatternRop(DWORD rop) {
+    return rop == PATCOPY || rop == WHITENESS || rop == BLACKNESS;
+}
+
+// ---- DIB sources ----
+
+// Reads the pixels of a packed DIB in memory.
+struct DibSource {
+    const BYTE* bits = nullptr;
+    size_t stride = 0;
+    LONG width = 0;
+    LONG height = 0; // rows
+    bool bottomUp = true;
+    WORD bitCount = 0;
+    uint32_t palette[256] = {};
+
+    bool Init(const BITMAPINFO& info, const void* rows) {
+        const BITMAPINFOHEADER& h = info.bmiHeader;
+        const WORD b = h.biBitCount;
+        if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biPlanes != 1 || h.biCompression != BI_RGB ||
+            h.biWidth < 1 || h.biHeight == 0 || h.biHeight == INT32_MIN ||
+            (b != 1 && b != 4 && b != 8 && b != 24 && b != 32))
+            return false;
+        bits = static_cast<const BYTE*>(rows);
+        width = h.biWidth;
+        height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
+        bottomUp = h.biHeight > 0;
+        bitCount = b;
+        stride = (static_cast<size_t>(width) * b + 31) / 32 * 4;
+        if (b <= 8) {
+            const size_t entries =
+                std::min<size_t>(h.biClrUsed ? h.biClrUsed : size_t{1} << b, size_t{1} << b);
+            for (size_t i = 0; i < entries; ++i) {
+                const RGBQUAD& q = info.bmiColors[i];
+                palette[i] =
+                    0xFF000000u | (uint32_t{q.rgbRed} << 16) | (uint32_t{q.rgbGreen} << 8) | q.rgbBlue;
+            }
+            for (size_t i = entries; i < 256; ++i)
+                palette[i] = 0xFF000000u;
+        }
+        return true;
+    }
+
+    // The row that shows `top` rows from the image's top.
+    const BYTE* Row(LONG top) const {
+        const LONG row = bottomUp ? height - 1 - top : top;
+        return bits + static_cast<size_t>(row) * stride;
+    }
+
+    uint32_t At(const BYTE* row, LONG x) const {
+        switch (bitCount) {
+        case 1:
+            return palette[(row[x >> 3] >> (7 - (x & 7))) & 1];
+        case 4:
+            return palette[(row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xF];
+        case 8:
+            return palette[row[x]];
+        default: {
+            const BYTE* p = row + static_cast<size_t>(x) * (bitCount / 8);
+            return 0xFF000000u | (uint32_t{p[2]} << 16) | (uint32_t{p[1]} << 8) | p[0];
+        }
+        }
+    }
+};
+
+// The source pixel (floor of the linear map) for each destination pixel in [lo, hi) of a span from d0
+// over dSize pixels onto a source span from s0 over sSize pixels; -1 outside [0, limit).
+void MapSpan(LONG lo, LONG hi, LONG d0, LONG dSize, double s0, LONG sSize, LONG limit,
+             std::vector<LONG>& out) {
+    out.resize(static_cast<size_t>(std::max<LONG>(0, hi - lo)));
+    for (LONG d = lo; d < hi; ++d) {
+        const double u = (d + 0.5 - d0) / dSize;
+        const double s = std::floor(s0 + u * sSize);
+        out[static_cast<size_t>(d - lo)] = (s >= 0 && s < limit) ? static_cast<LONG>(s) : -1;
+    }
+}
+
+} // namespace
+
+BOOL MoveToEx(HDC hdc, int x, int y, LPPOINT lppt) {
+    std::lock_guard lock(GdiMutex());
+    GdiDc* dc = DcLookup(hdc);
+    if (!dc) return FALSE;
+    if (lppt) *lppt = dc->state.position;
+    dc->state.position = POINT{x, y};
+    return TRUE;
+}
+
+BOOL LineTo(HDC hdc, int x, int y) {
+    DrawCall call(hdc);
+    if (!call.dc) return FALSE;
+    const POINT line[2] = {call.dc->state.position, POINT{x, y}};
+    if (call.Begin()) StrokePoints(call.canvas, call.dc->state, line, 2, false);
+    if (call.answer) call.dc->state.position = line[1];
+    return call.answer;
+}
+
+BOOL Polyline(HDC hdc, const POINT* apt, int cpt) {
+    DrawCall call(hdc);
+    if (!call.dc) return FALSE;
+    if (!apt || cpt < 2) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (call.Begin()) StrokePoints(call.canvas, call.dc->state, apt, static_cast<size_t>(cpt), false);
+    return call.answer;
+}
+
+BOOL PolyPolygon(HDC hdc, const POINT* apt, const INT* asz, int csz) {
+    DrawCall call(hdc);
+    if (!call.dc) return FALSE;
+    if (!apt || !asz || csz < 1 || std::any_of(asz, asz + csz, [](INT n) { return n < 2; })) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (!call.Begin()) return call.answer;
+    FillPolygons(call.canvas, call.dc->state, apt, asz, static_cast<size_t>(csz));
+    size_t offset = 0;
+    for (int i = 0; i < csz; ++i) {
+        StrokePoints(call.canvas, call.dc->state, apt + offset, static_cast<size_t>(asz[i]), true);
+        offset += static_cast<size_t>(asz[i]);
+    }
+    return TRUE;
+}
+
+BOOL Polygon(HDC hdc, const POINT* apt, int cpt) {
+    const INT sizes[1] = {cpt};
+    return PolyPolygon(hdc, apt, sizes, 1);
+}
+
+BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
+    DrawCall call(hdc);
+    if (!call.Begin()) return call.answer;
+    const RECT r{std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom)};
+    if (r.left == r.right || r.top == r.bottom) return TRUE;
+    const DcState& state = call.dc->state;
+    Canvas& canvas = call.canvas;
+    if (state.brush && state.brush->style != BS_NULL) {
+        RectanglePath(canvas, r);
+        FillPathWithBrush(canvas, state, state.brush);
+    }
+    const GdiPen* pen = state.pen;
+    if (!pen || pen->style == PS_NULL) return TRUE;
+    if (!pen->geometric && (int64_t{r.right} - r.left == 1 || int64_t{r.bottom} - r.top == 1)) {
+        FillPixels(canvas, r, PixelOf(pen->color)); // the outline is the whole rectangle
+        return TRUE;
+    }
+    // The outline runs through the rectangle's outermost pixels; corners far outside are brought in
+    // to a margin beyond which the pen does not reach into the image.
+    const double margin = pen->geometric ? pen->width + 4 : 0;
+    auto cx = [&](LONG v) {
+        return pen->geometric ? static_cast<LONG>(std::clamp<double>(v, -margin, canvas.width + margin)) : v;
+    };
+    auto cy = [&](LONG v) {
+        return pen->geometric ? static_cast<LONG>(std::clamp<double>(v, -margin, canvas.height + margin)) : v;
+    };
+    const POINT outline[4] = {{cx(r.left), cy(r.top)},
+                              {cx(r.right - 1), cy(r.top)},
+                              {cx(r.right - 1), cy(r.bottom - 1)},
+                              {cx(r.left), cy(r.bottom - 1)}};
+    StrokePoints(canvas, state, outline, 4, true);
+    return TRUE;
+}
+
+BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop) {
+    DrawCall call(hdc);
+    if (!call.dc) return FALSE;
+    if (!PatternRop(rop)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (call.Begin()) PatternFill(call.canvas, call.dc->state, SpanRect(x, y, w, h), rop);
+    return call.answer;
+}
+
+BOOL BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, DWORD rop) {
+    if (PatternRop(rop)) return PatBlt(hdc, x, y, cx, cy, rop);
+    DrawCall call(hdc);
+    if (!call.dc) return FALSE;
+    GdiDc* source = DcLookup(hdcSrc);
+    if (!source) return FALSE;
+    if (rop != SRCCOPY) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    Canvas from;
+    const CanvasState sourceState = BeginCanvas(*source, from, false);
+    if (sourceState != CanvasState::Ready) {
+        if (sourceState == CanvasState::NoPixels) SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (!call.Begin()) return call.answer;
+    Canvas& to = call.canvas;
+    if (cx <= 0 || cy <= 0) return TRUE;
+    // Destination pixels inside its clip whose source lies inside the source image.
+    const int64_t shiftX = int64_t{x1} - x, shiftY = int64_t{y1} - y;
+    const int64_t left = std::max({int64_t{x}, int64_t{to.clip.left}, -shiftX});
+    const int64_t top = std::max({int64_t{y}, int64_t{to.clip.top}, -shiftY});
+    const int64_t right = std::min({int64_t{x} + cx, int64_t{to.clip.right}, from.width - shiftX});
+    const int64_t bottom = std::min({int64_t{y} + cy, int64_t{to.clip.bottom}, from.height - shiftY});
+    if (left >= right || top >= bottom) return TRUE;
+    BeginPixelWrites(from);
+    BeginPixelWrites(to);
+    const size_t bytes = static_cast<size_t>(right - left) * sizeof(uint32_t);
+    // Within one image the rows go in the order that reads each before it is overwritten.
+    const bool upwards = to.pixels == from.pixels && shiftY < 0;
+    for (int64_t i = 0; i < bottom - top; ++i) {
+        const int64_t row = upwards ? bottom - 1 - i : top + i;
+        std::memmove(to.pixels + row * to.pitch + left,
+                     from.pixels + (row + shiftY) * from.pitch + left + shiftX, bytes);
+    }
+    EndPixelWrites(to);
+    return TRUE;
+}
+
+int StretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth, int DestHeight, int xSrc, int ySrc,
+                  int SrcWidth, int SrcHeight, const VOID* lpBits, const BITMAPINFO* lpbmi, UINT iUsage,
+                  DWORD rop) {
+    DrawCall call(hdc);
+    if (!call.dc) return 0;
+    DibSource source;
+    if (!lpBits || !lpbmi || iUsage != DIB_RGB_COLORS || rop != SRCCOPY || !source.Init(*lpbmi, lpBits)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    const int rows = SrcHeight < 0 ? -SrcHeight : SrcHeight;
+    if (!call.Begin()) return call.answer ? rows : 0;
+    if (DestWidth == 0 || DestHeight == 0 || SrcWidth == 0 || SrcHeight == 0) return rows;
+    Canvas& to = call.canvas;
+    const RECT span = SpanRect(xDest, yDest, DestWidth, DestHeight);
+    const LONG left = std::max(span.left, to.clip.left), right = std::min(span.right, to.clip.right);
+    const LONG top = std::max(span.top, to.clip.top), bottom = std::min(span.bottom, to.clip.bottom);
+    if (left >= right || top >= bottom) return rows;
+    // Source rows count from the image's top: a bottom-up DIB's ySrc counts from its bottom row.
+    const double sourceTop = source.bottomUp ? static_cast<double>(source.height) - ySrc - SrcHeight : ySrc;
+    static std::vector<LONG> columns, lines; // used under the lock, kept from call to call
+    MapSpan(left, right, xDest, DestWidth, xSrc, SrcWidth, source.width, columns);
+    MapSpan(top, bottom, yDest, DestHeight, sourceTop, SrcHeight, source.height, lines);
+    BeginPixelWrites(to);
+    for (LONG y = top; y < bottom; ++y) {
+        const LONG line = lines[static_cast<size_t>(y - top)];
+        if (line < 0) continue;
+        const BYTE* in = source.Row(line);
+        uint32_t* out = to.pixels + static_cast<ptrdiff_t>(y) * to.pitch;
+        for (LONG x = left; x < right; ++x) {
+            const LONG column = columns[static_cast<size_t>(x - left)];
+            if (column >= 0) out[x] = source.At(in, column);
+        }
+    }
+    EndPixelWrites(to);
+    return rows;
+}

@@ -1,0 +1,157 @@
+// Fonts of the font model and text: creation, measuring and drawing.
+#include "gdicanvas.h"
+
+#include "fontmodel.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+namespace gx::detail {
+
+void InitFont(GdiFont& font, const LOGFONTA& logFont) {
+    font.logFont = logFont;
+    const char* name = font.logFont.lfFaceName;
+    font.face = &FindFontFace(std::string_view(name, strnlen(name, LF_FACESIZE)));
+    const FontSize size = MeasureFontSize(*font.face, font.logFont.lfHeight);
+    font.em = size.em;
+    font.ascent = size.ascent;
+    font.cellHeight = size.cellHeight;
+    font.angle = (font.logFont.lfEscapement % 3600) / 10.0 * (M_PI / 180);
+    for (int c = 0; c < 256; ++c)
+        font.advance[c] =
+            static_cast<int>(std::lround(font.em * font.face->advance[c] / font.face->unitsPerEm));
+}
+
+} // namespace gx::detail
+
+using namespace gx::detail;
+
+namespace {
+
+// Glyphs farther out than this from the origin cannot reach an image: they are not drawn.
+constexpr double kTextReach = 1 << 21;
+
+cairo_font_options_t* TextOptions(bool antialias) {
+    static cairo_font_options_t* options[2] = {};
+    cairo_font_options_t*& o = options[antialias ? 1 : 0];
+    if (!o) {
+        o = cairo_font_options_create();
+        cairo_font_options_set_antialias(o, antialias ? CAIRO_ANTIALIAS_GRAY : CAIRO_ANTIALIAS_NONE);
+        cairo_font_options_set_hint_style(o, CAIRO_HINT_STYLE_NONE);
+        cairo_font_options_set_hint_metrics(o, CAIRO_HINT_METRICS_OFF);
+    }
+    return o;
+}
+
+RECT Normalized(const RECT& r) {
+    return RECT{std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
+                std::max(r.top, r.bottom)};
+}
+
+POINT Rounded(double x, double y) {
+    auto clamp = [](double v) {
+        return static_cast<LONG>(std::lround(std::clamp<double>(v, INT32_MIN, INT32_MAX)));
+    };
+    return POINT{clamp(x), clamp(y)};
+}
+
+} // namespace
+
+HFONT CreateFontIndirectA(const LOGFONTA* lplf) {
+    if (!lplf) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    auto font = std::make_unique<GdiFont>();
+    InitFont(*font, *lplf);
+    return GdiRegister<HFONT>(std::move(font));
+}
+
+BOOL GetTextExtentPoint32A(HDC hdc, LPCSTR lpString, int c, LPSIZE lpsz) {
+    std::lock_guard lock(GdiMutex());
+    GdiDc* dc = DcLookup(hdc);
+    if (!dc) return FALSE;
+    if (c < 0 || (c > 0 && !lpString) || !lpsz) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const GdiFont& font = *dc->state.font;
+    int64_t width = 0;
+    for (int i = 0; i < c; ++i)
+        width += font.advance[static_cast<unsigned char>(lpString[i])];
+    lpsz->cx = static_cast<LONG>(std::min<int64_t>(width, INT32_MAX));
+    lpsz->cy = font.cellHeight;
+    return TRUE;
+}
+
+BOOL ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT* lprc, LPCSTR lpString, UINT c,
+                 const INT* lpDx) {
+    std::lock_guard lock(GdiMutex());
+    GdiDc* dc = DcLookup(hdc);
+    if (!dc) return FALSE;
+    if ((c > 0 && !lpString) || (options & ~UINT{ETO_OPAQUE | ETO_CLIPPED}) != 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    Canvas canvas;
+    const CanvasState ready = BeginCanvas(*dc, canvas);
+    if (ready != CanvasState::Ready) return ready == CanvasState::NoPixels;
+    const DcState& state = dc->state;
+    const GdiFont& font = *state.font;
+    if (lprc && (options & ETO_OPAQUE)) FillPixels(canvas, Normalized(*lprc), PixelOf(state.bkColor));
+    if (c == 0) return TRUE;
+    const GlyphSource* glyphs = DefaultGlyphs();
+    if (!glyphs) return FALSE;
+
+    // Each character's origin on the baseline: along the escapement from (x, y), one ascent down.
+    const double cosA = std::cos(font.angle), sinA = std::sin(font.angle);
+    const double dirX = cosA, dirY = -sinA, downX = sinA, downY = cosA;
+    static std::vector<cairo_glyph_t> run; // used under the lock, kept from call to call
+    run.clear();
+    double along = 0;
+    for (UINT i = 0; i < c; ++i) {
+        const auto ch = static_cast<unsigned char>(lpString[i]);
+        const double ox = x + dirX * along + downX * font.ascent, oy = y + dirY * along + downY * font.ascent;
+        if (glyphs->index[ch] != 0 && std::fabs(ox) < kTextReach && std::fabs(oy) < kTextReach)
+            run.push_back(cairo_glyph_t{glyphs->index[ch], ox, oy});
+        along += lpDx ? lpDx[i] : font.advance[ch];
+    }
+
+    cairo_t* cr = canvas.cr;
+    cairo_save(cr);
+    if (lprc && (options & ETO_CLIPPED)) {
+        const RECT r = Normalized(*lprc);
+        const RECT& k = canvas.clip;
+        const double l = std::clamp<LONG>(r.left, k.left, k.right),
+                     t = std::clamp<LONG>(r.top, k.top, k.bottom);
+        const double rr = std::clamp<LONG>(r.right, k.left, k.right),
+                     b = std::clamp<LONG>(r.bottom, k.top, k.bottom);
+        cairo_new_path(cr);
+        cairo_rectangle(cr, l, t, rr - l, b - t);
+        cairo_clip(cr);
+    }
+    if (state.bkMode == OPAQUE) {
+        // The cells' box, turned with the text.
+        const double h = font.cellHeight;
+        const POINT box[4] = {Rounded(x, y), Rounded(x + dirX * along, y + dirY * along),
+                              Rounded(x + dirX * along + downX * h, y + dirY * along + downY * h),
+                              Rounded(x + downX * h, y + downY * h)};
+        cairo_new_path(cr);
+        AddPolygonPath(canvas, box, 4);
+        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+        SetSourceColor(cr, state.bkColor);
+        cairo_fill(cr);
+    }
+    cairo_set_font_face(cr, glyphs->face);
+    cairo_matrix_t matrix;
+    cairo_matrix_init_scale(&matrix, font.em, font.em);
+    cairo_matrix_rotate(&matrix, -font.angle);
+    cairo_set_font_matrix(cr, &matrix);
+    cairo_set_font_options(cr, TextOptions(font.logFont.lfQuality != NONANTIALIASED_QUALITY));
+    SetSourceColor(cr, state.textColor);
+    cairo_show_glyphs(cr, run.data(), static_cast<int>(run.size()));
+    cairo_restore(cr);
+    return TRUE;
+}
