@@ -329,30 +329,33 @@ int BaseConverter::MakeEllipse(const Ellipse* ellipse, TkEntityHeader* header, T
     if (!Finite(ellipse->Placement()) || !Finite(ellipse->t) || !std::isfinite(r1) || !std::isfinite(r2) ||
         !std::isfinite(start) || !std::isfinite(sweep))
         return kInvalidData;
-    Defaults(TK_ELLIPSE, header, data);
-    NewHandle(header);
-    ApplyHook(header);
     const Vector normal = ellipse->Column(2);
-    TkEllipseBody& body = data->ellipse;
-    body.center[0] = ellipse->t.x;
-    body.center[1] = ellipse->t.y;
-    body.center[2] = ellipse->t.z;
-    SetExtrusion(header, normal);
     Vector major;
-    double offset;
+    double ratio, offset;
     if (r1 >= r2) {
         Vector x = ellipse->Column(0);
         x.Normalize();
         major = normal.Cross(x.Cross(normal)) * r1;
-        body.ratio = r2 / r1;
+        ratio = r2 / r1;
         offset = 0;
     } else {
         Vector y = ellipse->Column(1);
         y.Normalize();
         major = normal.Cross(y.Cross(normal)) * r2;
-        body.ratio = r1 / r2;
+        ratio = r1 / r2;
         offset = -1.5707963267948966;
     }
+    // A matrix of huge values overflows the axis: nothing is made of it.
+    if (!Finite(major) || !Finite(normal)) return kInvalidData;
+    Defaults(TK_ELLIPSE, header, data);
+    NewHandle(header);
+    ApplyHook(header);
+    TkEllipseBody& body = data->ellipse;
+    body.center[0] = ellipse->t.x;
+    body.center[1] = ellipse->t.y;
+    body.center[2] = ellipse->t.z;
+    SetExtrusion(header, normal);
+    body.ratio = ratio;
     body.majorAxis[0] = major.x;
     body.majorAxis[1] = major.y;
     body.majorAxis[2] = major.z;
@@ -368,15 +371,18 @@ int BaseConverter::MakeEllipse(const Ellipse* ellipse, TkEntityHeader* header, T
 
 int BaseConverter::InsertBlock(ConversionInfo* record, BlockInfo* block, const Vector& scale) {
     if (!record || !block) return kNullArgument;
-    TkEntityHeader header;
-    TkEntityBody data;
-    Defaults(TK_INSERT, &header, &data);
-    NewHandle(&header);
     const Transform& placement = block->placement;
     const Vector normal = placement.Column(2);
     const Matrix frame = Matrix::FrameOfNormal(normal);
     const Vector insertion = MultiplyVector(frame.Inverse(), placement.t);
     const Vector x = placement.Column(0);
+    const double rotation = std::atan2(x.Dot(frame.Column(1)), x.Dot(frame.Column(0)));
+    // A placement of huge values overflows the frame: no INSERT is made of it.
+    if (!Finite(insertion) || !Finite(normal) || !Finite(scale) || !std::isfinite(rotation)) return kInvalidData;
+    TkEntityHeader header;
+    TkEntityBody data;
+    Defaults(TK_INSERT, &header, &data);
+    NewHandle(&header);
     TkInsertBody& body = data.insert;
     body.block = block->handle;
     body.insertion[0] = insertion.x;
@@ -386,7 +392,7 @@ int BaseConverter::InsertBlock(ConversionInfo* record, BlockInfo* block, const V
     body.scale[1] = scale.y;
     body.scale[2] = scale.z;
     SetExtrusion(&header, normal);
-    body.rotation = std::atan2(x.Dot(frame.Column(1)), x.Dot(frame.Column(0)));
+    body.rotation = rotation;
     return TkAddEntity(m_database, record->entities, &header, &data) ? 0 : kRefused;
 }
 

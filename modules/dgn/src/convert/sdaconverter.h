@@ -99,7 +99,8 @@ public:
     int MakeLine(const Vector& a, const Vector& b, TkEntityHeader* header, TkEntityBody* data);
     // An ELLIPSE from an ellipse or arc; 2, 22 for a radius below 1e-6, 3 for non-finite values.
     int MakeEllipse(const Ellipse* ellipse, TkEntityHeader* header, TkEntityBody* data);
-    // An INSERT of the block at its placement into the record's list; 0 or 10.
+    // An INSERT of the block at its placement into the record's list; 0, 10, or 3 when the
+    // placement's values overflow.
     int InsertBlock(ConversionInfo* record, BlockInfo* block, const Vector& scale);
     int InsertBlockUnit(ConversionInfo* record, BlockInfo* block);
     // Brings the second ellipse into the first one's frame (matrices become the identity).

@@ -53,7 +53,7 @@ int WireframeConverter::Frame(ConversionInfo* record, const Transform& placement
     if (int r = EndBlock(&block)) return r;
     if (drawn) return drawn;
     if (int r = InsertBlockUnit(record, &block)) {
-        // Nothing of a refused conversion stays behind.
+        // Nothing of a failed conversion stays behind.
         TkDeleteBlockRecord(m_database, block.handle);
         return r;
     }
