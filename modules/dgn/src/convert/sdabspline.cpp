@@ -197,7 +197,8 @@ Vector BSpline::Evaluate(double x) const {
         u = x < 0 ? 0 : (x > 1 ? 1 : x);
     }
 
-    if (u < m_low) {
+    // A span past the poles (their arrays were resized through the writable accessors) starts again.
+    if (u < m_low || m_span >= (m_closed ? 2 * n : n)) {
         m_span = 0;
         m_low = Knot(0);
         m_high = Knot(1);

@@ -231,6 +231,29 @@ TEST(SdaBSpline, KnotCompletion) {
     }
 }
 
+TEST(SdaBSpline, UniformKnots) {
+    struct Case {
+        unsigned order;
+        size_t poles;
+        bool closed;
+        int result;
+        std::vector<double> expected;
+    };
+    const Case cases[] = {
+        {4, 4, false, 0, {0, 0, 0, 0, 1, 1, 1, 1}},
+        {3, 6, false, 0, {0, 0, 0, 0.25, 0.5, 0.75, 1, 1, 1}},
+        {3, 4, true, 0, {0, 0.25, 0.5, 0.75}},
+        {4, 3, false, 17, {}},
+        {2, 0, true, 16, {}},
+    };
+    for (const Case& c : cases) {
+        SDA::BSpline curve;
+        Fill(curve, c.order, Poles(c.poles), {}, c.closed);
+        EXPECT_EQ(curve.MakeUniformKnots(), c.result) << c.order << " " << c.poles;
+        EXPECT_EQ(KnotsOf(curve), c.expected) << c.order << " " << c.poles;
+    }
+}
+
 TEST(SdaBSpline, ChecksAndErrors) {
     struct Case {
         const char* what;
