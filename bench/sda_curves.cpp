@@ -42,7 +42,8 @@ void SdaCubic(benchmark::State& state) {
     curve.Prepare();
     for (auto _ : state) {
         SDA::Vector p, sum;
-        for (int i = 0; i < kPoints; ++i) sum += curve.LocalPointAt(p, static_cast<double>(i) / (kPoints - 1));
+        for (int i = 0; i < kPoints; ++i)
+            sum += curve.LocalPointAt(p, static_cast<double>(i) / (kPoints - 1));
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(state.iterations() * kPoints);

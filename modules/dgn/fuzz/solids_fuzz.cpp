@@ -28,7 +28,8 @@ public:
         const uint8_t how = Byte();
         if (how & 1) {
             uint64_t bits = 0;
-            for (int i = 0; i < 8; ++i) bits = (bits << 8) | Byte();
+            for (int i = 0; i < 8; ++i)
+                bits = (bits << 8) | Byte();
             double d;
             std::memcpy(&d, &bits, sizeof d);
             return d;
@@ -54,7 +55,8 @@ SDA::Transform Placement(Input& in) {
         t.Set(rows, in.Real(), in.Real(), in.Real());
     } else if (how == 2) {
         double rows[9];
-        for (double& r : rows) r = in.Real();
+        for (double& r : rows)
+            r = in.Real();
         t.Set(rows, in.Real(), in.Real(), in.Real());
     }
     return t;
@@ -74,7 +76,8 @@ SDA::Linear* MakeCurve(Input& in) {
         auto* s = new SDA::StreamCurve();
         const unsigned n = in.Byte() % 16;
         s->SetPointCount(n);
-        for (unsigned i = 0; i < n; ++i) s->SetPoint(i, in.Point());
+        for (unsigned i = 0; i < n; ++i)
+            s->SetPoint(i, in.Point());
         s->Prepare();
         return s;
     }
@@ -91,7 +94,8 @@ SDA::Linear* MakeCurve(Input& in) {
             b->SetPole(i, in.Point());
             if (flags & 2) b->SetWeight(i, in.Real());
         }
-        for (unsigned i = 0; i < knots; ++i) b->SetKnot(i, in.Real());
+        for (unsigned i = 0; i < knots; ++i)
+            b->SetKnot(i, in.Real());
         if (flags & 4) b->PrepareKnots();
         if (flags & 8) b->Prepare();
         return b;
@@ -115,9 +119,11 @@ void Fill(Input& in, Profile& p) {
 
 void Exercise(const SDA::Linear& curve, Input& in) {
     SDA::Vector v;
-    for (double t : {0.0, 0.5, 1.0, in.Real()}) curve.PointAt(v, t);
+    for (double t : {0.0, 0.5, 1.0, in.Real()})
+        curve.PointAt(v, t);
     const unsigned n = curve.GetVertexCount();
-    for (unsigned i = 0; i < n && i < 64; ++i) curve.Vertex(v, i);
+    for (unsigned i = 0; i < n && i < 64; ++i)
+        curve.Vertex(v, i);
     curve.AreaTerm(SDA::Matrix());
     curve.IsClosed();
 }
@@ -146,10 +152,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Fill(in, first);
     Fill(in, second);
     for (Profile* p : {&first, &second}) {
-        for (const auto& c : p->curves) Exercise(*c, in);
+        for (const auto& c : p->curves)
+            Exercise(*c, in);
         SDA::Vector v;
         const unsigned n = p->contour.GetVertexCount();
-        for (unsigned k = 0; k <= n && k < 256; ++k) p->contour.GetVertex(v, k);
+        for (unsigned k = 0; k <= n && k < 256; ++k)
+            p->contour.GetVertex(v, k);
         p->contour.GetArea(SDA::Matrix());
         p->contour.GetCentroid(v);
     }

@@ -7,7 +7,7 @@
 namespace SDA {
 
 struct ConversionInfo;
-struct TrimLoop;  // a trim loop in parameter space
+struct TrimLoop; // a trim loop in parameter space
 
 class BSplineSurface {
 public:

@@ -92,7 +92,8 @@ int BSpline::MakeUniformKnots() {
     if (n < k) return kFewerPolesThanOrder;
     if (m_closed) {
         if (m_knots.Resize(n)) return kNoMemory;
-        for (size_t i = 0; i < n; ++i) m_knots[i] = static_cast<double>(i) / n;
+        for (size_t i = 0; i < n; ++i)
+            m_knots[i] = static_cast<double>(i) / n;
         return 0;
     }
     if (m_knots.Resize(n + k)) return kNoMemory;
@@ -100,7 +101,8 @@ int BSpline::MakeUniformKnots() {
         m_knots[i] = 0;
         m_knots[n + i] = 1;
     }
-    for (size_t i = k; i < n; ++i) m_knots[i] = static_cast<double>(i - k + 1) / (n - k + 1);
+    for (size_t i = k; i < n; ++i)
+        m_knots[i] = static_cast<double>(i - k + 1) / (n - k + 1);
     return 0;
 }
 
@@ -117,7 +119,8 @@ int BSpline::PrepareKnots() {
         if (!m_poles[0].IsSame(m_poles[n - 1])) {
             if (n != given + 1) return MakeUniformKnots();
             if (m_knots.ResizeKeep(given + 1)) return kNoMemory;
-            for (size_t i = given; i > 0; --i) m_knots[i] = m_knots[i - 1];
+            for (size_t i = given; i > 0; --i)
+                m_knots[i] = m_knots[i - 1];
             m_knots[0] = 0;
             return 0;
         }
@@ -125,7 +128,8 @@ int BSpline::PrepareKnots() {
     }
     if (given + k < n) return MakeUniformKnots();
     size_t zeros = 0;
-    while (zeros < given && m_knots[zeros] == 0) ++zeros;
+    while (zeros < given && m_knots[zeros] == 0)
+        ++zeros;
     if (zeros > k || given - zeros < n - k) return MakeUniformKnots();
     tArr<double> knots;
     if (knots.Resize(n + k)) return kNoMemory;
@@ -231,7 +235,8 @@ Vector BSpline::Evaluate(double x) const {
     // Cox-de Boor, level by level: N[i] holds B(j - k + 1 + i, q); at level q only the last q are
     // non-zero.
     double* basis = m_basis.data();
-    for (long i = 0; i < k; ++i) basis[i] = 0;
+    for (long i = 0; i < k; ++i)
+        basis[i] = 0;
     basis[k - 1] = 1;
     auto denominator = [](double d) { return std::fabs(d) < 1e-8 ? 1e-8 : d; };
     for (long q = 2; q <= k; ++q) {

@@ -190,7 +190,8 @@ int BaseConverter::ConvertBRep(const void*, size_t, ConversionInfo*) {
     return kNotHandled;
 }
 
-int BaseConverter::ConvertTorus(const Transform* placement, double major, double minor, ConversionInfo* record) {
+int BaseConverter::ConvertTorus(const Transform* placement, double major, double minor,
+                                ConversionInfo* record) {
     if (!(major > 0) || !(minor > 0) || !std::isfinite(major) || !std::isfinite(minor)) return kInvalidData;
     if (!placement) return kNullArgument;
     if (int r = CheckPlacement(*placement)) return r;
@@ -236,8 +237,8 @@ int BaseConverter::BeginBlock(BlockInfo* out) {
     for (uint8_t byte : record.handle.bytes) {
         if (leading && byte == 0) continue;
         leading = false;
-        length += static_cast<size_t>(std::snprintf(name + length, sizeof name - length, "%02lX",
-                                                    static_cast<unsigned long>(byte)));
+        length += static_cast<size_t>(
+            std::snprintf(name + length, sizeof name - length, "%02lX", static_cast<unsigned long>(byte)));
     }
     std::snprintf(record.name, sizeof record.name, "%s", name);
     if (!TkAddBlockRecord(m_database, &record)) return kRefused;
@@ -378,7 +379,8 @@ int BaseConverter::InsertBlock(ConversionInfo* record, BlockInfo* block, const V
     const Vector x = placement.Column(0);
     const double rotation = std::atan2(x.Dot(frame.Column(1)), x.Dot(frame.Column(0)));
     // A placement of huge values overflows the frame: no INSERT is made of it.
-    if (!Finite(insertion) || !Finite(normal) || !Finite(scale) || !std::isfinite(rotation)) return kInvalidData;
+    if (!Finite(insertion) || !Finite(normal) || !Finite(scale) || !std::isfinite(rotation))
+        return kInvalidData;
     TkEntityHeader header;
     TkEntityBody data;
     Defaults(TK_INSERT, &header, &data);

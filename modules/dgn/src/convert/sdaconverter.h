@@ -56,11 +56,13 @@ public:
     virtual int SetEntityHook(HeaderConverter* hook) = 0;
     virtual int ConvertEllipsoid(const Transform* placement, const Vector* radii, ConversionInfo* record) = 0;
     virtual int ConvertCone(const Ellipse* first, const Ellipse* second, ConversionInfo* record) = 0;
-    virtual int ConvertBSplineSurface(BSplineSurface* surface, const Transform* placement, ConversionInfo* record) = 0;
+    virtual int ConvertBSplineSurface(BSplineSurface* surface, const Transform* placement,
+                                      ConversionInfo* record) = 0;
     virtual int ConvertRuled(Contour* first, Contour* second, ConversionInfo* record) = 0;
     virtual int ConvertReserved(int a, int b) = 0;
     virtual int ConvertBRep(const void* data, size_t bytes, ConversionInfo* record) = 0;
-    virtual int ConvertTorus(const Transform* placement, double major, double minor, ConversionInfo* record) = 0;
+    virtual int ConvertTorus(const Transform* placement, double major, double minor,
+                             ConversionInfo* record) = 0;
     virtual int ConvertRevolution(Contour* contour, double start, double end, ConversionInfo* record) = 0;
 };
 
@@ -80,7 +82,8 @@ public:
     // result other than 0 and 1000.
     int ConvertEllipsoid(const Transform* placement, const Vector* radii, ConversionInfo* record) override;
     int ConvertCone(const Ellipse* first, const Ellipse* second, ConversionInfo* record) override;
-    int ConvertBSplineSurface(BSplineSurface* surface, const Transform* placement, ConversionInfo* record) override;
+    int ConvertBSplineSurface(BSplineSurface* surface, const Transform* placement,
+                              ConversionInfo* record) override;
     int ConvertRuled(Contour* first, Contour* second, ConversionInfo* record) override;
     int ConvertReserved(int a, int b) override;
     int ConvertBRep(const void* data, size_t bytes, ConversionInfo* record) override;
@@ -127,7 +130,7 @@ protected:
     TkEntityList* m_modelEntities = nullptr;
 
 private:
-    uint8_t m_option1 = 0;  // stored negated
+    uint8_t m_option1 = 0; // stored negated
     int m_option2 = 0;
     HeaderConverter* m_hook = nullptr;
     uint8_t m_option5 = 0;

@@ -59,7 +59,8 @@ void SubtractVector(Vector& out, const Vector& a, const Vector& b) {
 
 Matrix::Matrix(const double* rows) {
     for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c) m[r][c] = rows[3 * r + c];
+        for (int c = 0; c < 3; ++c)
+            m[r][c] = rows[3 * r + c];
 }
 
 Matrix Matrix::FromColumns(const Vector& c0, const Vector& c1, const Vector& c2) {
@@ -79,21 +80,24 @@ void Matrix::SetColumn(int c, const Vector& v) {
 Matrix Matrix::operator+(const Matrix& b) const {
     Matrix s;
     for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c) s.m[r][c] = m[r][c] + b.m[r][c];
+        for (int c = 0; c < 3; ++c)
+            s.m[r][c] = m[r][c] + b.m[r][c];
     return s;
 }
 
 Matrix Matrix::operator-(const Matrix& b) const {
     Matrix s;
     for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c) s.m[r][c] = m[r][c] - b.m[r][c];
+        for (int c = 0; c < 3; ++c)
+            s.m[r][c] = m[r][c] - b.m[r][c];
     return s;
 }
 
 Matrix Matrix::operator*(const Matrix& b) const {
     Matrix p;
     for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c) p.m[r][c] = m[r][0] * b.m[0][c] + m[r][1] * b.m[1][c] + m[r][2] * b.m[2][c];
+        for (int c = 0; c < 3; ++c)
+            p.m[r][c] = m[r][0] * b.m[0][c] + m[r][1] * b.m[1][c] + m[r][2] * b.m[2][c];
     return p;
 }
 
@@ -103,7 +107,8 @@ Matrix& Matrix::MultiplyRight(const Matrix& b) {
 }
 
 double Matrix::Determinant() const {
-    return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+    return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+           m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
            m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
 }
 
@@ -118,25 +123,29 @@ Matrix Matrix::Inverse() const {
     if (det == 0) return Matrix();
     Matrix inv;
     for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c) inv.m[c][r] = ((r + c) % 2 ? -1.0 : 1.0) * Minor(r, c) / det;
+        for (int c = 0; c < 3; ++c)
+            inv.m[c][r] = ((r + c) % 2 ? -1.0 : 1.0) * Minor(r, c) / det;
     return inv;
 }
 
 Matrix Matrix::Transposed() const {
     Matrix t;
     for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c) t.m[r][c] = m[c][r];
+        for (int c = 0; c < 3; ++c)
+            t.m[r][c] = m[c][r];
     return t;
 }
 
 void Matrix::Orthonormalize() {
-    for (int c = 0; c < 3; ++c) SetColumn(c, Column(c).Normalize());
+    for (int c = 0; c < 3; ++c)
+        SetColumn(c, Column(c).Normalize());
 }
 
 Matrix Matrix::FrameOfNormal(const Vector& normal) {
     const double limit = 1.0 / 64;
-    const Vector x = std::fabs(normal.x) < limit && std::fabs(normal.y) < limit ? Vector(0, 1, 0).Cross(normal)
-                                                                                  : Vector(0, 0, 1).Cross(normal);
+    const Vector x = std::fabs(normal.x) < limit && std::fabs(normal.y) < limit
+                         ? Vector(0, 1, 0).Cross(normal)
+                         : Vector(0, 0, 1).Cross(normal);
     const Vector y = normal.Cross(x);
     Matrix frame = FromColumns(x, y, normal);
     frame.Orthonormalize();
@@ -399,7 +408,7 @@ Vector& StreamCurve::LocalPointAt(Vector& out, double t) const {
         out = m_used[m_segments + 2];
         return out;
     }
-    if (!(whole >= 0)) {  // below 0, or not a number
+    if (!(whole >= 0)) { // below 0, or not a number
         out = m_used[2];
         return out;
     }
@@ -414,7 +423,8 @@ Vector& StreamCurve::LocalPointAt(Vector& out, double t) const {
 
 Contour::Contour(const Contour& other) : Transform(other.Placement()) {
     if (Reserve(other.m_count) == 0) {
-        for (unsigned i = 0; i < other.m_count; ++i) m_curves[i] = other.m_curves[i];
+        for (unsigned i = 0; i < other.m_count; ++i)
+            m_curves[i] = other.m_curves[i];
         m_count = other.m_count;
     }
 }
@@ -429,7 +439,8 @@ int Contour::Reserve(unsigned extra) {
     if (wanted > 0xFFFFFFFFull / sizeof(Linear*)) return kNoMemory;
     Linear** curves = new (std::nothrow) Linear*[wanted]();
     if (!curves) return kNoMemory;
-    for (unsigned i = 0; i < m_count; ++i) curves[i] = m_curves[i];
+    for (unsigned i = 0; i < m_count; ++i)
+        curves[i] = m_curves[i];
     delete[] m_curves;
     m_curves = curves;
     m_capacity = static_cast<unsigned>(wanted);
@@ -507,7 +518,8 @@ double Contour::GetArea(const Matrix& a) const {
 Vector& Contour::GetCentroid(Vector& out) const {
     const unsigned n = GetVertexCount();
     Vector sum, v;
-    for (unsigned k = 0; k < n; ++k) sum += GetVertex(v, k);
+    for (unsigned k = 0; k < n; ++k)
+        sum += GetVertex(v, k);
     out = n ? sum / n : Vector();
     return out;
 }

@@ -89,7 +89,7 @@ public:
     Matrix operator+(const Matrix& b) const;
     Matrix operator-(const Matrix& b) const;
     Matrix operator*(const Matrix& b) const;
-    Matrix& MultiplyRight(const Matrix& b);  // this := this * b
+    Matrix& MultiplyRight(const Matrix& b); // this := this * b
     Vector Column(int c) const { return {m[0][c], m[1][c], m[2][c]}; }
     void SetColumn(int c, const Vector& v);
     Vector Row(int r) const { return {m[r][0], m[r][1], m[r][2]}; }
@@ -104,8 +104,8 @@ public:
     static Matrix FrameOfNormal(const Vector& normal);
 };
 
-Vector MultiplyVector(const Matrix& a, const Vector& v);            // M v
-Vector MultiplyVectorTransposed(const Matrix& a, const Vector& v);  // M^T v
+Vector MultiplyVector(const Matrix& a, const Vector& v);           // M v
+Vector MultiplyVectorTransposed(const Matrix& a, const Vector& v); // M^T v
 
 // A placement: local point p maps to M p + t.
 class Transform : public Matrix {
@@ -145,7 +145,8 @@ public:
     tArr& operator=(const tArr& other) {
         if (this == &other) return *this;
         if (Resize(other.m_count) == 0)
-            for (size_t i = 0; i < m_count; ++i) m_data[i] = other.m_data[i];
+            for (size_t i = 0; i < m_count; ++i)
+                m_data[i] = other.m_data[i];
         return *this;
     }
 
@@ -168,12 +169,14 @@ public:
         if (n > m_capacity) {
             T* data = n > kMaxCount ? nullptr : new (std::nothrow) T[n]();
             if (!data) return kNoMemory;
-            for (size_t i = 0; i < m_count; ++i) data[i] = m_data[i];
+            for (size_t i = 0; i < m_count; ++i)
+                data[i] = m_data[i];
             delete[] m_data;
             m_data = data;
             m_capacity = n;
         }
-        for (size_t i = m_count; i < n; ++i) m_data[i] = T();
+        for (size_t i = m_count; i < n; ++i)
+            m_data[i] = T();
         m_count = n;
         return 0;
     }
@@ -374,8 +377,8 @@ private:
     tArr<Vector> m_points;
     bool m_prepared = false;
     unsigned m_segments = 0;
-    tArr<Vector> m_used;     // the data points with repeated consecutive ones counted once
-    tArr<double> m_lengths;  // chord lengths
+    tArr<Vector> m_used;    // the data points with repeated consecutive ones counted once
+    tArr<double> m_lengths; // chord lengths
     tArr<Vector> m_tangents;
     tArr<Vector> m_c, m_d;
 };
@@ -426,7 +429,7 @@ private:
     unsigned m_order = 0;
     bool m_closed = false;
     bool m_rational = false;
-    bool m_valid = false;  // Prepare passed and nothing changed since
+    bool m_valid = false; // Prepare passed and nothing changed since
     tArr<Vector> m_poles;
     tArr<double> m_weights;
     tArr<double> m_knots;

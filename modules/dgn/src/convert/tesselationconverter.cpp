@@ -6,8 +6,8 @@ namespace SDA {
 
 namespace {
 
-constexpr int kRings = 10;     // M: around the ellipses
-constexpr int kAlong = 10;     // N: from the first ellipse to the second
+constexpr int kRings = 10; // M: around the ellipses
+constexpr int kAlong = 10; // N: from the first ellipse to the second
 
 } // namespace
 
@@ -51,7 +51,8 @@ int TesselationConverter::ConvertCone(const Ellipse* first, const Ellipse* secon
     int addedCount = 0;
     added[addedCount++] = header.handle;
     auto undo = [&] {
-        for (int i = addedCount - 1; i >= 0; --i) TkDeleteEntity(m_database, record->entities, added[i]);
+        for (int i = addedCount - 1; i >= 0; --i)
+            TkDeleteEntity(m_database, record->entities, added[i]);
         return kRefused;
     };
 

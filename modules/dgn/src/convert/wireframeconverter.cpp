@@ -39,7 +39,8 @@ int WireframeConverter::GetOption(int id, int* out) {
 
 int WireframeConverter::SetOption(int id, int value, int value2) {
     if (id != 3) return BaseConverter::SetOption(id, value, value2);
-    m_handle = TkMakeHandle((static_cast<uint64_t>(static_cast<uint32_t>(value)) << 32) | static_cast<uint32_t>(value2));
+    m_handle = TkMakeHandle((static_cast<uint64_t>(static_cast<uint32_t>(value)) << 32) |
+                            static_cast<uint32_t>(value2));
     return 0;
 }
 
@@ -113,7 +114,8 @@ void WireframeConverter::DrawContourRotated(BlockInfo& block, const Contour& con
     }
 }
 
-int WireframeConverter::ConvertEllipsoid(const Transform* placement, const Vector* radii, ConversionInfo* record) {
+int WireframeConverter::ConvertEllipsoid(const Transform* placement, const Vector* radii,
+                                         ConversionInfo* record) {
     const int check = BaseConverter::ConvertEllipsoid(placement, radii, record);
     if (check != 0 && check != kNotHandled) return check;
     const double rx = radii->x, ry = radii->y, rz = radii->z;
@@ -187,7 +189,8 @@ int WireframeConverter::ConvertRuled(Contour* first, Contour* second, Conversion
             if (!a || !b) continue;
             const unsigned n = a->GetVertexCount();
             Vector p, q;
-            for (unsigned j = 0; j + 1 < n; ++j) DrawLine(block, a->Vertex(p, j), b->Vertex(q, j));
+            for (unsigned j = 0; j + 1 < n; ++j)
+                DrawLine(block, a->Vertex(p, j), b->Vertex(q, j));
             const Linear* next = first->GetCurve((i + 1) % count);
             if (!next || n == 0) continue;
             Vector end, start;
@@ -207,8 +210,8 @@ int WireframeConverter::ConvertTorus(const Transform* placement, double major, d
         Transform frame;
         double angle = 0;
         for (int k = 0; k < 4; ++k, angle += 1.5707963267948966)
-            DrawEllipse(block, Ellipse(frame, Vector(0, 0, minor * std::cos(angle)), major + minor * std::sin(angle),
-                                       major + minor * std::sin(angle)));
+            DrawEllipse(block, Ellipse(frame, Vector(0, 0, minor * std::cos(angle)),
+                                       major + minor * std::sin(angle), major + minor * std::sin(angle)));
         Matrix step;
         step.m[0][0] = std::cos(kPi / 2);
         step.m[0][2] = -std::sin(kPi / 2);
@@ -218,14 +221,16 @@ int WireframeConverter::ConvertTorus(const Transform* placement, double major, d
         angle = 0;
         for (int k = 0; k < 4; ++k, angle += 1.5707963267948966) {
             frame.SetMatrix(matrix);
-            DrawEllipse(block, Ellipse(frame, Vector(major * std::cos(angle), major * std::sin(angle), 0), minor, minor));
+            DrawEllipse(block, Ellipse(frame, Vector(major * std::cos(angle), major * std::sin(angle), 0),
+                                       minor, minor));
             matrix.MultiplyRight(step);
         }
         return 0;
     });
 }
 
-int WireframeConverter::ConvertRevolution(Contour* contour, double start, double end, ConversionInfo* record) {
+int WireframeConverter::ConvertRevolution(Contour* contour, double start, double end,
+                                          ConversionInfo* record) {
     const int check = BaseConverter::ConvertRevolution(contour, start, end, record);
     if (check != kNotHandled) return check;
     const Transform placement = contour->Placement();

@@ -16,7 +16,8 @@ public:
     int SetOption(int id, int value, int value2) override;
     int ConvertEllipsoid(const Transform* placement, const Vector* radii, ConversionInfo* record) override;
     int ConvertCone(const Ellipse* first, const Ellipse* second, ConversionInfo* record) override;
-    int ConvertBSplineSurface(BSplineSurface* surface, const Transform* placement, ConversionInfo* record) override;
+    int ConvertBSplineSurface(BSplineSurface* surface, const Transform* placement,
+                              ConversionInfo* record) override;
     int ConvertRuled(Contour* first, Contour* second, ConversionInfo* record) override;
     int ConvertTorus(const Transform* placement, double major, double minor, ConversionInfo* record) override;
     int ConvertRevolution(Contour* contour, double start, double end, ConversionInfo* record) override;
@@ -33,7 +34,7 @@ private:
     void DrawContourRotated(BlockInfo& block, const Contour& contour, double angle);
     void DrawCurve(BlockInfo& block, const Linear& curve);
 
-    TkHandle m_handle{};  // option 3
+    TkHandle m_handle{}; // option 3
 };
 
 } // namespace SDA

@@ -27,13 +27,16 @@ TEST(SdaBSplineBesideOcct, RandomClampedCurvesEvaluateAsGeomBSplineCurve) {
         // Distinct interior knots, some repeated up to the degree.
         const int distinct = static_cast<int>(rng() % 6);
         std::vector<double> interior;
-        for (int i = 0; i < distinct; ++i) interior.push_back(0.05 + 0.9 * unit(rng));
+        for (int i = 0; i < distinct; ++i)
+            interior.push_back(0.05 + 0.9 * unit(rng));
         std::sort(interior.begin(), interior.end());
         interior.erase(std::unique(interior.begin(), interior.end()), interior.end());
         std::vector<int> mults;
-        for (size_t i = 0; i < interior.size(); ++i) mults.push_back(1 + static_cast<int>(rng() % degree));
+        for (size_t i = 0; i < interior.size(); ++i)
+            mults.push_back(1 + static_cast<int>(rng() % degree));
         std::vector<double> knots(order, 0.0);
-        for (size_t i = 0; i < interior.size(); ++i) knots.insert(knots.end(), mults[i], interior[i]);
+        for (size_t i = 0; i < interior.size(); ++i)
+            knots.insert(knots.end(), mults[i], interior[i]);
         knots.insert(knots.end(), order, 1.0);
         const int poles = static_cast<int>(knots.size()) - order;
 
@@ -53,7 +56,8 @@ TEST(SdaBSplineBesideOcct, RandomClampedCurvesEvaluateAsGeomBSplineCurve) {
             if (rational) curve.SetWeight(i, w);
             occWeights.SetValue(i + 1, w);
         }
-        for (size_t i = 0; i < knots.size(); ++i) curve.SetKnot(static_cast<unsigned>(i), knots[i]);
+        for (size_t i = 0; i < knots.size(); ++i)
+            curve.SetKnot(static_cast<unsigned>(i), knots[i]);
         ASSERT_EQ(curve.Prepare(), 0);
 
         const int n = static_cast<int>(interior.size()) + 2;
@@ -72,8 +76,9 @@ TEST(SdaBSplineBesideOcct, RandomClampedCurvesEvaluateAsGeomBSplineCurve) {
 
         std::vector<double> params = {0, 1};
         params.insert(params.end(), interior.begin(), interior.end());
-        for (int i = 0; i < 40; ++i) params.push_back(unit(rng));
-        std::sort(params.begin(), params.end());  // in order, and then back again
+        for (int i = 0; i < 40; ++i)
+            params.push_back(unit(rng));
+        std::sort(params.begin(), params.end()); // in order, and then back again
         for (int pass = 0; pass < 2; ++pass) {
             for (double t : params) {
                 gp_Pnt want;

@@ -55,7 +55,7 @@ struct Primitive {
     char kind;
     std::vector<Vector> points;
 };
-using Expected = std::vector<std::vector<Primitive>>;  // per INSERT
+using Expected = std::vector<std::vector<Primitive>>; // per INSERT
 
 Primitive Line(const Vector& a, const Vector& b) {
     return {'L', {a, b}};
@@ -120,16 +120,18 @@ void Compare(const std::vector<Primitive>& got, const std::vector<Primitive>& wa
     for (size_t i = 0; i < want.size(); ++i) {
         ASSERT_EQ(got[i].kind, want[i].kind) << "insert " << insert << " entity " << i;
         if (want[i].kind == 'L') {
-            EXPECT_TRUE(Near(got[i].points[0], want[i].points[0]) && Near(got[i].points[1], want[i].points[1]))
+            EXPECT_TRUE(Near(got[i].points[0], want[i].points[0]) &&
+                        Near(got[i].points[1], want[i].points[1]))
                 << "insert " << insert << " line " << i;
             continue;
         }
         // The same eight points, whichever way the reader runs its parameter.
         for (const Vector& w : want[i].points) {
             bool found = false;
-            for (const Vector& g : got[i].points) found = found || Near(g, w);
-            EXPECT_TRUE(found) << "insert " << insert << " ellipse " << i << " misses " << w.x << " " << w.y << " "
-                               << w.z;
+            for (const Vector& g : got[i].points)
+                found = found || Near(g, w);
+            EXPECT_TRUE(found) << "insert " << insert << " ellipse " << i << " misses " << w.x << " " << w.y
+                               << " " << w.z;
         }
     }
 }
@@ -139,7 +141,8 @@ TEST_F(ConvertTest, EzdxfSeesTheSolidsWhereTheGeometryPutsThem) {
     SDA::SDAConverter* c = Make(1);
     std::mt19937 rng(20261213);
     std::vector<SDA::Transform> placements;
-    for (int i = 0; i < 5; ++i) placements.push_back(RandomPlacement(rng));
+    for (int i = 0; i < 5; ++i)
+        placements.push_back(RandomPlacement(rng));
     // Normals along +Z (no extrusion written) and -Z.
     const double turnZ[9] = {0.6, -0.8, 0, 0.8, 0.6, 0, 0, 0, 1};
     const double flip[9] = {1, 0, 0, 0, -1, 0, 0, 0, -1};
@@ -155,13 +158,15 @@ TEST_F(ConvertTest, EzdxfSeesTheSolidsWhereTheGeometryPutsThem) {
         for (int i = 0; i < 3; ++i) {
             const double t = i * SDA::kPi / 3, y = 2 * std::cos(t), z = 3 * std::sin(t);
             const double a = std::atan2(z, y);
-            const SDA::Matrix m =
-                SDA::Matrix::FromColumns({1, 0, 0}, {0, std::cos(a), std::sin(a)}, {0, -std::sin(a), std::cos(a)});
+            const SDA::Matrix m = SDA::Matrix::FromColumns({1, 0, 0}, {0, std::cos(a), std::sin(a)},
+                                                           {0, -std::sin(a), std::cos(a)});
             sphere.push_back(EllipsePoints(SDA::Ellipse(Compose(p, m, {}), 1, std::hypot(y, z))));
         }
         sphere.push_back(EllipsePoints(SDA::Ellipse(Compose(p, SDA::Matrix(), {}), 1, 2)));
-        sphere.push_back(EllipsePoints(SDA::Ellipse(Compose(p, SDA::Matrix::FromColumns({0, 0, 1}, {1, 0, 0}, {0, 1, 0}), {}), 3, 1)));
-        sphere.push_back(EllipsePoints(SDA::Ellipse(Compose(p, SDA::Matrix::FromColumns({0, 1, 0}, {0, 0, 1}, {1, 0, 0}), {}), 2, 3)));
+        sphere.push_back(EllipsePoints(
+            SDA::Ellipse(Compose(p, SDA::Matrix::FromColumns({0, 0, 1}, {1, 0, 0}, {0, 1, 0}), {}), 3, 1)));
+        sphere.push_back(EllipsePoints(
+            SDA::Ellipse(Compose(p, SDA::Matrix::FromColumns({0, 1, 0}, {0, 0, 1}, {1, 0, 0}), {}), 2, 3)));
         expected.push_back(sphere);
 
         // Cone between two ellipses of one frame.
@@ -193,8 +198,10 @@ TEST_F(ConvertTest, EzdxfSeesTheSolidsWhereTheGeometryPutsThem) {
         std::vector<Primitive> prism;
         Vector a, b;
         for (auto* side : {&bottom, &top2})
-            for (const SDA::Segment& s : *side) prism.push_back(Line(p.ToGlobal(a, s.a), p.ToGlobal(b, s.b)));
-        for (int i = 0; i < 4; ++i) prism.push_back(Line(p.ToGlobal(a, bottom[i].a), p.ToGlobal(b, top2[i].a)));
+            for (const SDA::Segment& s : *side)
+                prism.push_back(Line(p.ToGlobal(a, s.a), p.ToGlobal(b, s.b)));
+        for (int i = 0; i < 4; ++i)
+            prism.push_back(Line(p.ToGlobal(a, bottom[i].a), p.ToGlobal(b, top2[i].a)));
         expected.push_back(prism);
 
         // Revolution of an L from 0.3 to 2.0 radians.
@@ -217,7 +224,8 @@ TEST_F(ConvertTest, EzdxfSeesTheSolidsWhereTheGeometryPutsThem) {
         for (double angle : {from, to})
             for (const SDA::Segment* s : {&s1, &s2}) {
                 auto turn = [&](const Vector& v) {
-                    return Vector(v.x * std::cos(angle) - v.y * std::sin(angle), v.x * std::sin(angle) + v.y * std::cos(angle), v.z);
+                    return Vector(v.x * std::cos(angle) - v.y * std::sin(angle),
+                                  v.x * std::sin(angle) + v.y * std::cos(angle), v.z);
                 };
                 revolution.push_back(Line(p.ToGlobal(a, turn(s->a)), p.ToGlobal(b, turn(s->b))));
             }
@@ -228,7 +236,8 @@ TEST_F(ConvertTest, EzdxfSeesTheSolidsWhereTheGeometryPutsThem) {
         std::vector<Primitive> torus;
         for (int k = 0; k < 4; ++k) {
             const double t = k * SDA::kPi / 2;
-            torus.push_back(EllipsePoints(SDA::Ellipse(Compose(p, SDA::Matrix(), {0, 0, std::cos(t)}), 5 + std::sin(t), 5 + std::sin(t))));
+            torus.push_back(EllipsePoints(SDA::Ellipse(Compose(p, SDA::Matrix(), {0, 0, std::cos(t)}),
+                                                       5 + std::sin(t), 5 + std::sin(t))));
         }
         for (int k = 0; k < 4; ++k) {
             const double f = k * SDA::kPi / 2;
@@ -236,7 +245,8 @@ TEST_F(ConvertTest, EzdxfSeesTheSolidsWhereTheGeometryPutsThem) {
             Primitive meridian{'E', {}};
             for (int i = 0; i <= 8; ++i) {
                 const double w = 2 * SDA::kPi * i / 8;
-                meridian.points.push_back(p.ToGlobal(a, {(5 + std::cos(w)) * std::cos(f), (5 + std::cos(w)) * std::sin(f), std::sin(w)}));
+                meridian.points.push_back(p.ToGlobal(
+                    a, {(5 + std::cos(w)) * std::cos(f), (5 + std::cos(w)) * std::sin(f), std::sin(w)}));
             }
             torus.push_back(meridian);
         }

@@ -49,7 +49,7 @@ TEST_F(ConvertTest, Options) {
     SDA::SDAConverter* c = Make(1);
     int value[2] = {-1, -1};
     EXPECT_EQ(c->GetOption(1, value), 0);
-    EXPECT_EQ(value[0], 1);  // stored negated: reads 1 by default
+    EXPECT_EQ(value[0], 1); // stored negated: reads 1 by default
     struct Case {
         int id, value, result;
     };
@@ -72,7 +72,7 @@ TEST_F(ConvertTest, Options) {
 TEST_F(ConvertTest, InputChecksRefuseBeforeAnythingIsWritten) {
     SDA::SDAConverter* c = Make(1);
     const SDA::Ellipse base = Circle({0, 0, 0}, 2), top = Circle({0, 0, 5}, 1);
-    SDA::Ellipse tilted = Circle({1, 0, 5}, 1);  // axis about 11 degrees off the normal
+    SDA::Ellipse tilted = Circle({1, 0, 5}, 1); // axis about 11 degrees off the normal
     const Vector unit(1, 1, 1);
     SDA::Transform identity, scaled;
     scaled.SetMatrix(SDA::Matrix() + SDA::Matrix());
@@ -111,7 +111,7 @@ TEST_F(ConvertTest, InputChecksRefuseBeforeAnythingIsWritten) {
     two.AddCurve(&s);
     EXPECT_EQ(c->ConvertRuled(&profile, &two, &info), 3);
     EXPECT_TRUE(Model().empty());
-    EXPECT_EQ(TkBlockRecordCount(db), 2);  // the two spaces only
+    EXPECT_EQ(TkBlockRecordCount(db), 2); // the two spaces only
     EXPECT_TRUE(hook.kinds.empty());
 
     // MakeLine with identical points makes nothing.
@@ -130,7 +130,8 @@ TEST_F(ConvertTest, BlockNamesSpellTheHandleWithoutLeadingZeroBytes) {
         uint64_t seed;
         const char* name;
     };
-    for (const Case& k : {Case{0x12A, "blkhdr_012A"}, Case{0x1000, "blkhdr_1000"}, Case{0x10000FF, "blkhdr_010000FF"}}) {
+    for (const Case& k :
+         {Case{0x12A, "blkhdr_012A"}, Case{0x1000, "blkhdr_1000"}, Case{0x10000FF, "blkhdr_010000FF"}}) {
         TkSetHandleSeed(db, TkMakeHandle(k.seed));
         SDA::BlockInfo block;
         ASSERT_EQ(c->BeginBlock(&block), 0);
@@ -162,7 +163,7 @@ TEST_F(ConvertTest, SphereIsSixEllipsesInOneBlockPlacedByOneUnitInsert) {
         EXPECT_NEAR(Length3(block[i].body.ellipse.majorAxis), 1, 1e-12);
         EXPECT_NEAR(block[i].body.ellipse.ratio, 1, 1e-12);
         ExpectAt(block[i].body.ellipse.center, {});
-        EXPECT_EQ(block[i].header.layer, hook.layer);  // the hook's properties
+        EXPECT_EQ(block[i].header.layer, hook.layer); // the hook's properties
     }
     const TkInsertBody& insert = model[0].body.insert;
     ExpectAt(insert.scale, {1, 1, 1});
@@ -189,7 +190,7 @@ TEST_F(ConvertTest, EllipsoidReplacesTheOptionHandleOnlyWhenItIsSet) {
     const TkHandle last = TkMakeHandle(static_cast<uint32_t>(words[1]));
     const std::vector<Entity> block = BlockOf(Model().back());
     ASSERT_EQ(block.size(), 8u);
-    EXPECT_EQ(block[6].header.handle, last);  // the last ELLIPSE
+    EXPECT_EQ(block[6].header.handle, last); // the last ELLIPSE
 }
 
 TEST_F(ConvertTest, ConeIsTwoEllipsesAndFourLinesJoiningQuarterPoints) {
@@ -197,7 +198,8 @@ TEST_F(ConvertTest, ConeIsTwoEllipsesAndFourLinesJoiningQuarterPoints) {
     const SDA::Ellipse base = Circle({1, 2, 3}, 2), top = Circle({1, 2, 8}, 1);
     ASSERT_EQ(c->ConvertCone(&base, &top, &info), 0);
     const std::vector<Entity> members = OnlyBlockMembers();
-    ASSERT_EQ(Kinds(members), (std::vector<int16_t>{TK_ELLIPSE, TK_ELLIPSE, TK_LINE, TK_LINE, TK_LINE, TK_LINE}));
+    ASSERT_EQ(Kinds(members),
+              (std::vector<int16_t>{TK_ELLIPSE, TK_ELLIPSE, TK_LINE, TK_LINE, TK_LINE, TK_LINE}));
     ExpectAt(members[0].body.ellipse.center, {});
     ExpectAt(members[1].body.ellipse.center, {0, 0, 5});
     const Vector quarter[4] = {{1, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {0, -1, 0}};
@@ -243,8 +245,10 @@ struct Square {
     SDA::Contour contour;
     explicit Square(double z) {
         const Vector p[4] = {{-1, -1, z}, {1, -1, z}, {1, 1, z}, {-1, 1, z}};
-        for (int i = 0; i < 4; ++i) sides.emplace_back(p[i], p[(i + 1) % 4]);
-        for (SDA::Segment& s : sides) contour.AddCurve(&s);
+        for (int i = 0; i < 4; ++i)
+            sides.emplace_back(p[i], p[(i + 1) % 4]);
+        for (SDA::Segment& s : sides)
+            contour.AddCurve(&s);
     }
 };
 
@@ -290,8 +294,8 @@ TEST_F(ConvertTest, RevolutionDrawsArcsAndTheProfileAtBothAngles) {
     EXPECT_TRUE(s1.IsIdentity());
     EXPECT_EQ(s1.m[0][1], 0);
     const std::vector<Entity> members = OnlyBlockMembers();
-    ASSERT_EQ(Kinds(members), (std::vector<int16_t>{TK_ELLIPSE, TK_ELLIPSE, TK_ELLIPSE, TK_LINE, TK_LINE, TK_LINE,
-                                                    TK_LINE}));
+    ASSERT_EQ(Kinds(members),
+              (std::vector<int16_t>{TK_ELLIPSE, TK_ELLIPSE, TK_ELLIPSE, TK_LINE, TK_LINE, TK_LINE, TK_LINE}));
     const double radii[3] = {1, 3, 3};
     for (int i = 0; i < 3; ++i) {
         const TkEllipseBody& arc = members[i].body.ellipse;
@@ -302,7 +306,7 @@ TEST_F(ConvertTest, RevolutionDrawsArcsAndTheProfileAtBothAngles) {
     EXPECT_NEAR(members[2].body.ellipse.center[2], 2, 1e-12);
     ExpectAt(members[3].body.line.start, {1, 0, 0});
     ExpectAt(members[4].body.line.end, {3, 0, 2});
-    ExpectAt(members[5].body.line.start, {0, 1, 0});  // turned by 90 degrees
+    ExpectAt(members[5].body.line.start, {0, 1, 0}); // turned by 90 degrees
     ExpectAt(members[6].body.line.end, {0, 3, 2});
     ExpectAt(Model()[0].body.insert.insertion, {5, 0, 0});
     Save("revolution");
@@ -327,7 +331,7 @@ TEST_F(ConvertTest, TessellatedConeIsATenByTenMesh) {
         const TkVertexBody& first = model[1 + 10 * i].body.vertex;
         const TkVertexBody& last = model[1 + 10 * i + 9].body.vertex;
         EXPECT_EQ(first.flags & 64, 64);
-        ExpectAt(first.position, {2 * std::cos(a), 2 * std::sin(a), 0});  // less the record's translation
+        ExpectAt(first.position, {2 * std::cos(a), 2 * std::sin(a), 0}); // less the record's translation
         ExpectAt(last.position, {std::cos(a), std::sin(a), 3});
     }
     Save("tessellated_cone");

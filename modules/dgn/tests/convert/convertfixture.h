@@ -57,7 +57,8 @@ protected:
         TkSetHooks(&hooks);
         if (!TkIsInitialized()) {
             const std::string adinit =
-                (std::filesystem::temp_directory_path() / ("gx-convert-adinit-" + std::to_string(getpid()))).string();
+                (std::filesystem::temp_directory_path() / ("gx-convert-adinit-" + std::to_string(getpid())))
+                    .string();
             std::ofstream(adinit) << "adinit";
             int16_t error = 0;
             ASSERT_TRUE(TkInitialize(adinit.c_str(), &error)) << error;
@@ -99,18 +100,21 @@ protected:
         std::vector<Entity> out;
         TkRewindEntities(db, list);
         Entity e{};
-        while (TkNextEntity(db, list, &e.header, &e.body)) out.push_back(e);
+        while (TkNextEntity(db, list, &e.header, &e.body))
+            out.push_back(e);
         return out;
     }
     std::vector<Entity> Model() const { return List(modelList); }
     static std::vector<int16_t> Kinds(const std::vector<Entity>& entities) {
         std::vector<int16_t> kinds;
-        for (const Entity& e : entities) kinds.push_back(e.header.kind);
+        for (const Entity& e : entities)
+            kinds.push_back(e.header.kind);
         return kinds;
     }
     static long Count(const std::vector<Entity>& entities, int16_t kind) {
         long n = 0;
-        for (const Entity& e : entities) n += e.header.kind == kind;
+        for (const Entity& e : entities)
+            n += e.header.kind == kind;
         return n;
     }
     // The block an INSERT references, and its entities.
@@ -135,7 +139,8 @@ protected:
 
     // Saves the database as NAME.dxf in the tests' output folder and answers its path.
     std::string Save(const std::string& name) const {
-        const std::filesystem::path dir = std::filesystem::path(GX_BIN_DIR) / ".." / "test-output" / "convert";
+        const std::filesystem::path dir =
+            std::filesystem::path(GX_BIN_DIR) / ".." / "test-output" / "convert";
         std::filesystem::create_directories(dir);
         const std::string path = (dir / (name + ".dxf")).string();
         EXPECT_TRUE(TkSaveFile(db, path.c_str(), 0, 7, 1, 12, 1, 1)) << "error " << TkLastError();

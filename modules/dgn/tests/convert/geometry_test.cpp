@@ -71,7 +71,8 @@ struct Profile {
         ASSERT_EQ(contour.AddCurve(curve), 0);
     }
     void Chain(const std::vector<Vector>& points) {
-        for (size_t i = 0; i + 1 < points.size(); ++i) Add(new SDA::Segment(points[i], points[i + 1]));
+        for (size_t i = 0; i + 1 < points.size(); ++i)
+            Add(new SDA::Segment(points[i], points[i + 1]));
     }
 };
 
@@ -84,9 +85,9 @@ TEST(SdaContour, VertexCountsAndVertices) {
     EXPECT_EQ(open.contour.GetVertexCount(), 4u);
     Vector v;
     ExpectNear(open.contour.GetVertex(v, 3), {2, 1, 0});
-    ExpectNear(open.contour.GetVertex(v, 1), {1, 0, 0});  // backwards: the walk starts again
+    ExpectNear(open.contour.GetVertex(v, 1), {1, 0, 0}); // backwards: the walk starts again
     ExpectNear(triangle.contour.GetVertex(v, 2), {0, 3, 0});
-    ExpectNear(triangle.contour.GetVertex(v, 3), triangle.contour.t);  // past the end
+    ExpectNear(triangle.contour.GetVertex(v, 3), triangle.contour.t); // past the end
     ExpectNear(triangle.contour.GetCentroid(v), {4.0 / 3, 1, 0});
     // Null entries are skipped.
     triangle.contour.AddCurve(nullptr);
@@ -99,7 +100,8 @@ TEST(SdaContour, ReserveGrowsToMultiplesOf32) {
     SDA::Contour contour;
     EXPECT_EQ(contour.Reserve(1), 0);
     SDA::Segment s({0, 0, 0}, {1, 0, 0});
-    for (int i = 0; i < 33; ++i) ASSERT_EQ(contour.AddCurve(&s), 0);
+    for (int i = 0; i < 33; ++i)
+        ASSERT_EQ(contour.AddCurve(&s), 0);
     EXPECT_EQ(contour.GetCurveCount(), 33u);
     EXPECT_EQ(contour.GetCurve(33), nullptr);
     contour.ResetCount();
@@ -142,18 +144,20 @@ TEST(SdaContour, SignedAreaFollowsOrientationThroughARotatedMatrix) {
 TEST(SdaStreamCurve, PreparesFromSixDistinctPoints) {
     SDA::StreamCurve five;
     five.SetPointCount(5);
-    for (unsigned i = 0; i < 5; ++i) five.SetPoint(i, {double(i), 0, 0});
+    for (unsigned i = 0; i < 5; ++i)
+        five.SetPoint(i, {double(i), 0, 0});
     EXPECT_EQ(five.Prepare(), 15);
     Vector p;
     ExpectNear(five.LocalPointAt(p, 0.5), {});
 
     SDA::StreamCurve six;
     six.SetPointCount(6);
-    for (unsigned i = 0; i < 6; ++i) six.SetPoint(i, {double(i), double(i * i), 0});
+    for (unsigned i = 0; i < 6; ++i)
+        six.SetPoint(i, {double(i), double(i * i), 0});
     EXPECT_EQ(six.SetPoint(6, {}), 4);
     EXPECT_EQ(six.GetPoint(0, nullptr), 2);
     ASSERT_EQ(six.Prepare(), 0);
-    EXPECT_EQ(six.GetVertexCount(), 2u);  // one segment, from the third point to the fourth
+    EXPECT_EQ(six.GetVertexCount(), 2u); // one segment, from the third point to the fourth
     ExpectNear(six.LocalPointAt(p, 0), {2, 4, 0});
     ExpectNear(six.LocalPointAt(p, 1), {3, 9, 0});
     ExpectNear(six.LocalPointAt(p, -1), {2, 4, 0});
@@ -161,10 +165,12 @@ TEST(SdaStreamCurve, PreparesFromSixDistinctPoints) {
 
 TEST(SdaStreamCurve, RepeatedPointCountsOnce) {
     // Seven points with one repeated: six distinct ones, so one segment and finite points.
-    const std::vector<Vector> points = {{0, 0, 0}, {1, 1, 0}, {2, 4, 0}, {2, 4, 0}, {3, 9, 0}, {4, 16, 0}, {5, 25, 0}};
+    const std::vector<Vector> points = {{0, 0, 0}, {1, 1, 0},  {2, 4, 0}, {2, 4, 0},
+                                        {3, 9, 0}, {4, 16, 0}, {5, 25, 0}};
     SDA::StreamCurve curve;
     curve.SetPointCount(static_cast<unsigned>(points.size()));
-    for (unsigned i = 0; i < points.size(); ++i) curve.SetPoint(i, points[i]);
+    for (unsigned i = 0; i < points.size(); ++i)
+        curve.SetPoint(i, points[i]);
     ASSERT_EQ(curve.Prepare(), 0);
     EXPECT_EQ(curve.GetVertexCount(), 2u);
     for (double t : {0.0, 0.3, 0.7, 1.0}) {
@@ -177,7 +183,8 @@ TEST(SdaStreamCurve, RepeatedPointCountsOnce) {
     // Five distinct points among six are too few.
     SDA::StreamCurve few;
     few.SetPointCount(6);
-    for (unsigned i = 0; i < 6; ++i) few.SetPoint(i, points[i]);
+    for (unsigned i = 0; i < 6; ++i)
+        few.SetPoint(i, points[i]);
     EXPECT_EQ(few.Prepare(), 15);
 }
 
@@ -188,8 +195,10 @@ SDA::BSpline* Fill(SDA::BSpline& curve, unsigned order, const std::vector<Vector
     curve.SetOrder(order);
     curve.SetClosed(closed);
     curve.SetRational(false);
-    for (unsigned i = 0; i < poles.size(); ++i) curve.SetPole(i, poles[i]);
-    for (unsigned i = 0; i < knots.size(); ++i) curve.SetKnot(i, knots[i]);
+    for (unsigned i = 0; i < poles.size(); ++i)
+        curve.SetPole(i, poles[i]);
+    for (unsigned i = 0; i < knots.size(); ++i)
+        curve.SetKnot(i, knots[i]);
     return &curve;
 }
 
@@ -199,7 +208,8 @@ std::vector<double> KnotsOf(const SDA::BSpline& curve) {
 
 std::vector<Vector> Poles(size_t n) {
     std::vector<Vector> poles;
-    for (size_t i = 0; i < n; ++i) poles.push_back({double(i), double(i % 2), 0});
+    for (size_t i = 0; i < n; ++i)
+        poles.push_back({double(i), double(i % 2), 0});
     return poles;
 }
 
@@ -324,7 +334,8 @@ TEST(SdaBSpline, ClosedWithCoincidentEndsEvaluatesClamped) {
     Vector a, b;
     ExpectNear(closed.LocalPointAt(a, 0), {0, 0, 0});
     ExpectNear(closed.LocalPointAt(a, 1), {0, 0, 0});
-    for (double t : {0.1, 0.45, 0.8}) ExpectNear(closed.LocalPointAt(a, t), open.LocalPointAt(b, t));
+    for (double t : {0.1, 0.45, 0.8})
+        ExpectNear(closed.LocalPointAt(a, t), open.LocalPointAt(b, t));
 }
 
 TEST(SdaBSpline, ClosedCurveWrapsWithPeriodOne) {
@@ -340,14 +351,14 @@ TEST(SdaBSpline, ClosedCurveWrapsWithPeriodOne) {
         ExpectNear(curve.LocalPointAt(b, t + 1), a);
         ExpectNear(curve.LocalPointAt(b, t - 2), a);
         EXPECT_NEAR(a.z, 0, 1e-15);
-        EXPECT_LT(a.Length(), 1.0);  // inside the hull of the four poles
+        EXPECT_LT(a.Length(), 1.0); // inside the hull of the four poles
     }
     ExpectNear(curve.LocalPointAt(a, 0), curve.LocalPointAt(b, 1));
 }
 
 TEST(SdaArrays, SizeLimitsAndKeptContents) {
     SDA::tArr<double> doubles;
-    EXPECT_EQ(doubles.Resize(0x20000000u), 1);  // 4 GiB of doubles is beyond 32 bits
+    EXPECT_EQ(doubles.Resize(0x20000000u), 1); // 4 GiB of doubles is beyond 32 bits
     EXPECT_EQ(doubles.size(), 0u);
     ASSERT_EQ(doubles.ResizeKeep(2), 0);
     doubles[0] = 1.5;
@@ -355,7 +366,7 @@ TEST(SdaArrays, SizeLimitsAndKeptContents) {
     ASSERT_EQ(doubles.ResizeKeep(40), 0);
     EXPECT_EQ(doubles[1], 2.5);
     EXPECT_EQ(doubles.ResizeKeep(0x20000000u), 1);
-    EXPECT_EQ(doubles.size(), 40u);  // kept on failure
+    EXPECT_EQ(doubles.size(), 40u); // kept on failure
     SDA::tArr<Vector> vectors;
     EXPECT_EQ(vectors.Resize(178956971u), 1);
     SDA::tArr<SDA::ParamPoint> points;
