@@ -1,0 +1,195 @@
+// Builds SDA curves and contours from the input (counts, orders, flags, knots, poles, weights, raw
+// doubles that may be NaN or huge) and runs what the bridge and the converters do with them:
+// Prepare, evaluation, contour vertices, areas and centroid, then every wireframe and tessellation
+// conversion into a fresh toolkit database, which must hold nothing the database check refuses.
+#include "convert/sdaconverter.h"
+#include "import/toolkitio.h"
+
+#include "dwgdb/dwgdb.h"
+
+#include "gx_fuzz.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+class Input {
+public:
+    Input(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
+    uint8_t Byte() { return m_pos < m_size ? m_data[m_pos++] : 0; }
+    // A raw double half the time (any bit pattern), else a small value.
+    double Real() {
+        const uint8_t how = Byte();
+        if (how & 1) {
+            uint64_t bits = 0;
+            for (int i = 0; i < 8; ++i)
+                bits = (bits << 8) | Byte();
+            double d;
+            std::memcpy(&d, &bits, sizeof d);
+            return d;
+        }
+        return (static_cast<int>(how >> 1) - 64) / 8.0;
+    }
+    SDA::Vector Point() { return {Real(), Real(), Real()}; }
+    bool AtEnd() const { return m_pos >= m_size; }
+
+private:
+    const uint8_t* m_data;
+    size_t m_size;
+    size_t m_pos = 0;
+};
+
+// A placement: the identity, a rotation about z, or raw values.
+SDA::Transform Placement(Input& in) {
+    SDA::Transform t;
+    const uint8_t how = in.Byte() % 3;
+    if (how == 1) {
+        const double a = in.Real();
+        const double rows[9] = {std::cos(a), -std::sin(a), 0, std::sin(a), std::cos(a), 0, 0, 0, 1};
+        t.Set(rows, in.Real(), in.Real(), in.Real());
+    } else if (how == 2) {
+        double rows[9];
+        for (double& r : rows)
+            r = in.Real();
+        t.Set(rows, in.Real(), in.Real(), in.Real());
+    }
+    return t;
+}
+
+SDA::Linear* MakeCurve(Input& in) {
+    switch (in.Byte() % 5) {
+    case 0:
+        return new SDA::Segment(Placement(in), in.Point(), in.Point());
+    case 1:
+        return new SDA::Ellipse(Placement(in), in.Point(), in.Real(), in.Real());
+    case 2: {
+        const SDA::Ellipse e(Placement(in), in.Point(), in.Real(), in.Real());
+        return new SDA::Arc(e, in.Real(), in.Real());
+    }
+    case 3: {
+        auto* s = new SDA::StreamCurve();
+        const unsigned n = in.Byte() % 16;
+        s->SetPointCount(n);
+        for (unsigned i = 0; i < n; ++i)
+            s->SetPoint(i, in.Point());
+        s->Prepare();
+        return s;
+    }
+    default: {
+        auto* b = new SDA::BSpline();
+        const unsigned poles = in.Byte() % 24, knots = in.Byte() % 32;
+        const uint8_t flags = in.Byte();
+        b->ResizePoles(poles);
+        b->ResizeKnots(knots);
+        b->SetOrder(in.Byte() % 8);
+        b->SetClosed(flags & 1);
+        b->SetRational(flags & 2);
+        for (unsigned i = 0; i < poles; ++i) {
+            b->SetPole(i, in.Point());
+            if (flags & 2) b->SetWeight(i, in.Real());
+        }
+        for (unsigned i = 0; i < knots; ++i)
+            b->SetKnot(i, in.Real());
+        if (flags & 4) b->PrepareKnots();
+        if (flags & 8) b->Prepare();
+        return b;
+    }
+    }
+}
+
+struct Profile {
+    SDA::Contour contour;
+    std::vector<std::unique_ptr<SDA::Linear>> curves;
+};
+
+void Fill(Input& in, Profile& p) {
+    p.contour.CopyFrom(Placement(in));
+    const unsigned n = in.Byte() % 6;
+    for (unsigned i = 0; i < n; ++i) {
+        p.curves.emplace_back(MakeCurve(in));
+        p.contour.AddCurve(p.curves.back().get());
+    }
+}
+
+void Exercise(const SDA::Linear& curve, Input& in) {
+    SDA::Vector v;
+    for (double t : {0.0, 0.5, 1.0, in.Real()})
+        curve.PointAt(v, t);
+    const unsigned n = curve.GetVertexCount();
+    for (unsigned i = 0; i < n && i < 64; ++i)
+        curve.Vertex(v, i);
+    curve.AreaTerm(SDA::Matrix());
+    curve.IsClosed();
+}
+
+[[noreturn]] void Finding(const char* what) {
+    std::fprintf(stderr, "%s\n", what);
+    std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const bool started = [] {
+        TkHooks hooks{};
+        FillToolkitHooks(hooks);
+        TkSetHooks(&hooks);
+        const uint8_t adinit[] = "adinit";
+        const std::string path = gxfuzz::WriteScratchFile("adinit.dat", adinit, sizeof adinit - 1);
+        int16_t error = 0;
+        if (!TkInitialize(path.c_str(), &error) || error != 0) std::abort();
+        return true;
+    }();
+    (void)started;
+    Input in(data, size);
+    Profile first, second;
+    Fill(in, first);
+    Fill(in, second);
+    for (Profile* p : {&first, &second}) {
+        for (const auto& c : p->curves)
+            Exercise(*c, in);
+        SDA::Vector v;
+        const unsigned n = p->contour.GetVertexCount();
+        for (unsigned k = 0; k <= n && k < 256; ++k)
+            p->contour.GetVertex(v, k);
+        p->contour.GetArea(SDA::Matrix());
+        p->contour.GetCentroid(v);
+    }
+
+    TkDatabase* db = TkNewDatabase(nullptr, nullptr, 0, 7);
+    if (!db) Finding("no database");
+    SDA::ConversionInfo info;
+    InitConversionInfo(&info);
+    info.database = db;
+    TkSpaceBlockHandle(db, &info.owner, 1);
+    TkBlockRecord model{};
+    TkGetBlockRecord(db, info.owner, &model);
+    info.entities = model.entities;
+    info.placement.CopyFrom(in.Byte() & 1 ? Placement(in) : SDA::Transform());
+
+    const SDA::Ellipse e1(Placement(in), in.Point(), in.Real(), in.Real());
+    const SDA::Ellipse e2(Placement(in), in.Point(), in.Real(), in.Real());
+    const SDA::Transform solid = Placement(in);
+    const SDA::Vector radii = in.Point();
+    const double major = in.Real(), minor = in.Real(), from = in.Real(), to = in.Real();
+    for (int kind : {SDA::kWireframe, SDA::kTesselation}) {
+        SDA::SDAConverter* made = nullptr;
+        if (SDA::CreateConverter(kind, db, &made) != 0) Finding("no converter");
+        std::unique_ptr<SDA::SDAConverter> c(made);
+        c->SetOption(3, in.Byte(), in.Byte());
+        c->ConvertCone(&e1, &e2, &info);
+        c->ConvertEllipsoid(&solid, &radii, &info);
+        c->ConvertTorus(&solid, major, minor, &info);
+        c->ConvertRuled(&first.contour, &second.contour, &info);
+        c->ConvertRevolution(&first.contour, from, to, &info);
+    }
+    if (TkCheck(db) != 0) Finding("the converters left a database the check refuses");
+    TkCloseDatabase(db);
+    return 0;
+}
