@@ -1,7 +1,8 @@
 // The DGN bridge's lookups, which every converted element goes through:
 //
-//   ObjectMap/N     adds N element ids with their handles, then finds each (in a scattered order) and
-//                   an id that is not there; time per id added and found
+//   ObjectMapAdd/N  adds N element ids with their handles to a new map; time per id added (memory from
+//                   the system dominates: run each benchmark in its own process, bench/separate.sh)
+//   ObjectMapFind/N finds each of N ids (in a scattered order) and one that is not there
 //   Symbology/N     a design of N levels and N named line styles, one element on each level with its
 //                   own style: the first pass makes the layers and line types, the measured pass
 //                   resolves each element's header again (layer, colour, weight, line type)
@@ -22,25 +23,38 @@
 
 namespace {
 
-void ObjectMap(benchmark::State& state) {
+constexpr uint64_t kSpread = 0x9E3779B97F4A7C15ULL; // ids spread over 64 bits
+
+void ObjectMapAdd(benchmark::State& state) {
     const auto n = static_cast<uint64_t>(state.range(0));
     for (auto _ : state) {
         BR2ObjectMap map;
         for (uint64_t id = 1; id <= n; ++id)
-            map.AddObject(id * 0x9E3779B97F4A7C15ULL, TkMakeHandle(id));
+            map.AddObject(id * kSpread, TkMakeHandle(id));
+        benchmark::DoNotOptimize(map);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(n));
+}
+BENCHMARK(ObjectMapAdd)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMillisecond);
+
+void ObjectMapFind(benchmark::State& state) {
+    const auto n = static_cast<uint64_t>(state.range(0));
+    BR2ObjectMap map;
+    for (uint64_t id = 1; id <= n; ++id)
+        map.AddObject(id * kSpread, TkMakeHandle(id));
+    for (auto _ : state) {
         TkHandle found{};
         uint64_t sum = 0;
         for (uint64_t i = 0; i < n; ++i) {
-            const uint64_t id = (i * 7919 % n) + 1;
-            map.FindObject(id * 0x9E3779B97F4A7C15ULL, &found);
+            map.FindObject(((i * 7919 % n) + 1) * kSpread, &found); // a scattered order
             sum += TkHandleValue(found);
         }
         benchmark::DoNotOptimize(sum);
         benchmark::DoNotOptimize(map.FindObject(0, &found));
     }
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(n) * 2);
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(n));
 }
-BENCHMARK(ObjectMap)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(ObjectMapFind)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMillisecond);
 
 bool StartToolkit() {
     static const bool started = [] {

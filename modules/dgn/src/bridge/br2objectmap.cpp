@@ -47,19 +47,15 @@ BR2ObjectMap::~BR2ObjectMap() {
     std::free(m_slots);
 }
 
-const BR2ObjectMap::Entry& BR2ObjectMap::At(uint32_t entry) const {
-    return m_pages[entry / kPageEntries]->entries[entry % kPageEntries];
-}
-
 bool BR2ObjectMap::GrowIndex() {
     const size_t count = m_slotCount ? m_slotCount * 2 : 1024;
     auto* slots = static_cast<Slot*>(g_allocate(count * sizeof(Slot)));
     if (!slots) return false;
-    std::memset(slots, 0, count * sizeof(Slot));
+    std::memset(static_cast<void*>(slots), 0, count * sizeof(Slot));
     for (size_t i = 0; i < m_slotCount; ++i) {
-        if (m_slots[i].entry == 0) continue;
-        size_t at = m_slots[i].hash & (count - 1);
-        while (slots[at].entry != 0)
+        if (!m_slots[i].used) continue;
+        size_t at = HashId(m_slots[i].id) & (count - 1);
+        while (slots[at].used)
             at = (at + 1) & (count - 1);
         slots[at] = m_slots[i];
     }
@@ -78,31 +74,22 @@ Dgn8::Error BR2ObjectMap::AddObject(uint64_t id, const TkHandle& handle) {
         m_pages.emplace_back(page);
     }
     Page& page = *m_pages.back();
-    const uint32_t entry = static_cast<uint32_t>((m_pages.size() - 1) * kPageEntries + page.count);
     page.entries[page.count++] = {static_cast<uint32_t>(id), static_cast<uint32_t>(id >> 32), handle};
 
     // The index keeps the first entry of each id.
-    const uint32_t hash = HashId(id);
-    size_t at = hash & (m_slotCount - 1);
-    for (; m_slots[at].entry != 0; at = (at + 1) & (m_slotCount - 1)) {
-        if (m_slots[at].hash != hash) continue;
-        const Entry& held = At(m_slots[at].entry - 1);
-        if (held.low == static_cast<uint32_t>(id) && held.high == static_cast<uint32_t>(id >> 32))
-            return BR2_ERROR(br2::kSuccess);
-    }
-    m_slots[at] = {entry + 1, hash};
+    size_t at = HashId(id) & (m_slotCount - 1);
+    for (; m_slots[at].used; at = (at + 1) & (m_slotCount - 1))
+        if (m_slots[at].id == id) return BR2_ERROR(br2::kSuccess);
+    m_slots[at] = {id, handle, 1};
     ++m_indexed;
     return BR2_ERROR(br2::kSuccess);
 }
 
 Dgn8::Error BR2ObjectMap::FindObject(uint64_t id, TkHandle* handle) const {
     if (m_slotCount == 0) return BR2_ERROR(br2::kNotFound);
-    const uint32_t hash = HashId(id);
-    for (size_t at = hash & (m_slotCount - 1); m_slots[at].entry != 0; at = (at + 1) & (m_slotCount - 1)) {
-        if (m_slots[at].hash != hash) continue;
-        const Entry& held = At(m_slots[at].entry - 1);
-        if (held.low != static_cast<uint32_t>(id) || held.high != static_cast<uint32_t>(id >> 32)) continue;
-        if (handle) *handle = held.handle;
+    for (size_t at = HashId(id) & (m_slotCount - 1); m_slots[at].used; at = (at + 1) & (m_slotCount - 1)) {
+        if (m_slots[at].id != id) continue;
+        if (handle) *handle = m_slots[at].handle;
         return BR2_ERROR(br2::kSuccess);
     }
     return BR2_ERROR(br2::kNotFound);

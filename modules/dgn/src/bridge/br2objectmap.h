@@ -40,14 +40,15 @@ private:
     struct PageFree {
         void operator()(Page* page) const;
     };
-    // One slot of the index: an entry number plus 1 (0: empty) and the id's hash.
+    // One slot of the index: an id with the handle of its first entry, so that a lookup reads the
+    // slot alone.
     struct Slot {
-        uint32_t entry;
-        uint32_t hash;
+        uint64_t id;
+        TkHandle handle;
+        uint32_t used;
     };
 
     Page* NewPage();
-    const Entry& At(uint32_t entry) const;
     bool GrowIndex();
 
     std::vector<std::unique_ptr<Page, PageFree>> m_pages; // the first created with the map
