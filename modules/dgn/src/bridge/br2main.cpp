@@ -20,6 +20,8 @@ void ReleaseField(T*& field) {
     field = nullptr;
 }
 
+constexpr int kTypeText = 17;
+
 // The 128 bytes before an OLE object's own in an OLE2FRAME's data: corners from the cell's range.
 constexpr size_t kOleHeaderBytes = 128;
 
@@ -140,12 +142,14 @@ Error BR2Main::ConvertElement(Dgn8::IDPElement* element) {
     m_wrapper.SetElement(element);
     Error code = BR2_ERROR(br2::kNotFound);
     if (Ref<Dgn8::IDPSmartDataCell> cell(Dgn8::Query<Dgn8::IDPSmartDataCell>(element)); cell) {
-        if (ConvertSmartDataCell(element) != br2::kSuccess)
-            code = BR2_ERROR(br2::kNotFound);
-        else
-            code = BR2_ERROR(br2::kSuccess);
+        // Any failure of a smart-data cell makes it an element the walk does not report.
+        if (ConvertSmartDataCell(element) == br2::kSuccess) code = BR2_ERROR(br2::kSuccess);
+    } else if (element->GetType() == kTypeText) {
+        // A text element must offer its text facet. The text converters (the tolerance one for font
+        // 101) have not joined the dispatch yet, so a text answers 1168 as every type without one.
+        Ref<Dgn8::IDPText> text(Dgn8::Query<Dgn8::IDPText>(element));
+        if (!text) code = BR2_ERROR(br2::kInternalError);
     }
-    // Every other element type answers 1168 until its converter joins the dispatch.
     m_wrapper.ReleaseElement();
     return code;
 }

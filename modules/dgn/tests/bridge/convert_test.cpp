@@ -143,6 +143,19 @@ TEST_F(BridgeConvert, SkippedUnconvertedAndEmptyElementsReportNothing) {
     EXPECT_EQ(entities[0].body->ole2frame.length, 136);
 }
 
+TEST_F(BridgeConvert, AnElementsFailureReachesTheCallersTunerAndTheWalkGoesOn) {
+    DesignBuilder b;
+    b.Element(17).Id(20);          // a text without its text facet: 1359
+    b.Element(17).Id(21).Class(5); // skipped before anything is asked of it
+    b.BeginSmartData(1, OleBytes(8)).End().Id(22);
+    b.InModel(0, 1).Element(17).Id(23);
+    RecordingTuner caller;
+    auto out = Convert(b, &caller);
+    ASSERT_EQ(out->code, 0u);
+    EXPECT_EQ(caller.errors, (std::vector<std::pair<int, uint64_t>>{{1359, 20}, {1359, 23}}));
+    EXPECT_EQ(ModelEntities(out->db).size(), 1u);
+}
+
 TEST_F(BridgeConvert, AFrameTheToolkitRefusesFreesItsDataAndTheRunGoesOn) {
     DesignBuilder b;
     b.BeginSmartData(1, OleBytes(5000)).End();
