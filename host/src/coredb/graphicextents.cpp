@@ -1,4 +1,6 @@
-// Extents of graphics: every point of a graphic and its subtree through the matrices on the way.
+// Extents of graphics: every point of a graphic and its subtree through the matrices on the way, and
+// the bodies of solids.
+#include "modeler3d.h"
 #include "records.h"
 
 #include <cstring>
@@ -28,6 +30,8 @@ void AddGraphic(const GraphicStruct* g, const MatrixStruct& frameIn, ExtentsStru
             }
         }
         if (g->arc) hostdb::AddArcExtents(*g->arc, &frame, e);
+        // A solid by its body.
+        if (g->body) GraphicAddBodyExtents(const_cast<GraphicStruct*>(g), e, &frame);
     }
     const GraphicStruct* block = nullptr;
     MatrixStruct inner;
