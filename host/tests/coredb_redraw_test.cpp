@@ -442,3 +442,26 @@ TEST_F(RedrawTest, DibFromBitmapPacksTheRowsBottomUp) {
     EXPECT_EQ(out, nullptr);
     DeleteObject(mono);
 }
+
+TEST_F(RedrawTest, ABlockInsertingItselfIsDrawnAndMeasuredOnce) {
+    // Two inserts of the block inside it: walked to any depth, they would double at each level.
+    GraphicStruct* root = NewGraphic(GRAPHIC_KIND_BLOCK);
+    Line({{10, 20.25}, {90, 20.25}}, kRed, root);
+    TableStruct* blocks = BlocksFromDrawing(d_);
+    const TableEntry block = BlocksAddBlock(blocks, "Self", root);
+    for (int i = 0; i < 2; ++i) {
+        GraphicStruct* inner = NewGraphic(GRAPHIC_KIND_INSERT);
+        ASSERT_NE(InsertSetData(inner, blocks, block, nullptr), 0);
+        GraphicAdd(root, inner);
+    }
+    GraphicStruct* insert = NewGraphic(GRAPHIC_KIND_INSERT);
+    ASSERT_NE(InsertSetData(insert, blocks, block, nullptr), 0);
+    GraphicAdd(DrawingGetModelRoot(d_), insert);
+    ExtentsStruct* e = ExtentsNewEx();
+    ASSERT_EQ(GraphicGetExactExtents(DrawingGetModelRoot(d_), e, nullptr), 1);
+    EXPECT_DOUBLE_EQ(ExtentsGetX2(e), 90);
+    ExtentsDispose(&e);
+    Show(0, 0, 100, 50, 300, 100);
+    ASSERT_EQ(Redraw(), 1);
+    EXPECT_EQ(canvas_->At(Col(50), Row(20.25)), kRed);
+}

@@ -3,7 +3,9 @@
 #include "modeler3d.h"
 #include "records.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -11,7 +13,10 @@ namespace {
 constexpr int kMaxDepth = 64;
 const MatrixStruct kIdentity;
 
-void AddGraphic(const GraphicStruct* g, const MatrixStruct& frameIn, ExtentsStruct* e, int depth) {
+// `open` holds the blocks being walked: a block met again inside itself adds nothing more (a block
+// inserting itself twice would otherwise be walked 2^depth times).
+void AddGraphic(const GraphicStruct* g, const MatrixStruct& frameIn, ExtentsStruct* e, int depth,
+                std::vector<const GraphicStruct*>& open) {
     if (depth > kMaxDepth || g->kind == GRAPHIC_KIND_EED) return;
     MatrixStruct frame = frameIn;
     if (g->matrix) hostgeom::Multiply4(g->matrix->m, frameIn.m, frame.m); // own frame, then the parent's
@@ -35,9 +40,14 @@ void AddGraphic(const GraphicStruct* g, const MatrixStruct& frameIn, ExtentsStru
     }
     const GraphicStruct* block = nullptr;
     MatrixStruct inner;
-    if (g->insert && hostdb::InsertContents(g, frame, block, inner)) AddGraphic(block, inner, e, depth + 1);
+    if (g->insert && hostdb::InsertContents(g, frame, block, inner) &&
+        std::find(open.begin(), open.end(), block) == open.end()) {
+        open.push_back(block);
+        AddGraphic(block, inner, e, depth + 1, open);
+        open.pop_back();
+    }
     for (const GraphicStruct* c = g->first; c; c = c->next)
-        AddGraphic(c, frame, e, depth + 1);
+        AddGraphic(c, frame, e, depth + 1, open);
 }
 
 } // namespace
@@ -67,7 +77,8 @@ int GraphicGetExactExtents(GraphicStruct* graphic, ExtentsStruct* extents, const
     if (!graphic) return 0;
     MatrixStruct frame;
     if (matrix) frame = *matrix;
-    AddGraphic(graphic, frame, extents, 0);
+    std::vector<const GraphicStruct*> open;
+    AddGraphic(graphic, frame, extents, 0, open);
     return ExtentsValid(extents) ? 1 : 0;
 }
 

@@ -451,7 +451,8 @@ void Redrawer::DrawText(GraphicStruct* g, const MatrixStruct& frame, const Attrs
     const double stepX = downX / unitDown, stepY = downY / unitDown;
     for (size_t i = 0; i < t.lines.size(); ++i) {
         const std::string_view line = t.lines[i];
-        if (line.empty()) continue;
+        // A line longer than the device's reach (1.4 the widest advance) is not drawn.
+        if (line.empty() || !(unit * 1.4 * double(line.size()) < kPixelReach)) continue;
         // The top-left corner of the line's slot; the glyphs stand at the engine's advances.
         const double lx = x0 + stepX * unitDown * t.lineHeight * double(i);
         const double ly = y0 + stepY * unitDown * t.lineHeight * double(i);
@@ -723,8 +724,13 @@ void Redrawer::Walk(GraphicStruct* g, const MatrixStruct& frameIn, const Attrs& 
     }
     const GraphicStruct* block = nullptr;
     MatrixStruct inner;
-    if (g->insert && InsertContents(g, frame, block, inner))
+    if (g->insert && InsertContents(g, frame, block, inner) &&
+        std::find(m_openBlocks.begin(), m_openBlocks.end(), block) == m_openBlocks.end()) {
+        // A block met again inside itself is not drawn again: its copies would grow as 2^depth.
+        m_openBlocks.push_back(block);
         Walk(const_cast<GraphicStruct*>(block), inner, attrs, depth + 1);
+        m_openBlocks.pop_back();
+    }
     for (GraphicStruct* c = g->first; c; c = c->next)
         Walk(c, frame, attrs, depth + 1);
 }

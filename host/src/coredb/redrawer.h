@@ -89,8 +89,9 @@ private:
     bool m_runOpen = false;
     double m_lastX = 0.0, m_lastY = 0.0; // the point added last
     bool m_lastNear = false;
-    bool m_inViewport = false; // drawing what a viewport graphic shows
-    std::vector<INT> m_dx;     // a text's advances
+    bool m_inViewport = false;                      // drawing what a viewport graphic shows
+    std::vector<const GraphicStruct*> m_openBlocks; // the blocks being drawn, outermost first
+    std::vector<INT> m_dx;                          // a text's advances
 
     std::vector<Facet> m_facets;
     std::vector<POINT> m_facetPoints;
