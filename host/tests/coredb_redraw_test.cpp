@@ -465,3 +465,62 @@ TEST_F(RedrawTest, ABlockInsertingItselfIsDrawnAndMeasuredOnce) {
     ASSERT_EQ(Redraw(), 1);
     EXPECT_EQ(canvas_->At(Col(50), Row(20.25)), kRed);
 }
+
+TEST_F(RedrawTest, AnImageFillsThePixelsBetweenItsCorners) {
+    // Two pixels: red on the left, blue on the right.
+    HGLOBAL dib = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(BITMAPINFOHEADER) + 8);
+    auto* p = static_cast<BYTE*>(GlobalLock(dib));
+    BITMAPINFOHEADER h{};
+    h.biSize = sizeof h;
+    h.biWidth = 2;
+    h.biHeight = 1;
+    h.biPlanes = 1;
+    h.biBitCount = 24;
+    std::memcpy(p, &h, sizeof h);
+    const BYTE row[8] = {0, 0, 255, 255, 0, 0, 0, 0};
+    std::memcpy(p + sizeof h, row, sizeof row);
+    GlobalUnlock(dib);
+    GraphicStruct* image = NewGraphic(GRAPHIC_KIND_IMAGE);
+    ASSERT_NE(OleGraphicSetBitmap(image, dib, 20, 10, 40, 30), 0);
+    GlobalFree(dib);
+    GraphicAdd(DrawingGetModelRoot(d_), image);
+    Show(0, 0, 100, 50, 300, 100);
+    ASSERT_EQ(Redraw(), 1);
+    EXPECT_EQ(canvas_->At(Col(25), Row(20)), kRed);
+    EXPECT_EQ(canvas_->At(Col(35), Row(20)), kBlue);
+    EXPECT_EQ(canvas_->At(Col(45), Row(20)), kWhite);
+}
+
+TEST_F(RedrawTest, NonFiniteHugeAndTinyValuesDrawWhatIsFiniteAndNothingElse) {
+    const double huge = 1e300;
+    Line({{10, 20.25}, {NAN, 5}, {90, 20.25}, {90, 30.25}}, kRed); // a gap where the point is no number
+    Line({{-huge, 40.25}, {huge, 40.25}}, kBlue);                  // clipped in doubles
+    TableStruct* styles = LineStyleGetHandle(d_);
+    const double tiny[] = {1e-300, -1e-300}, vast[] = {huge, -huge}, gaps[] = {-1, -2};
+    for (const double* pattern : {tiny, vast, gaps}) {
+        const LONG style = LineStyleNew(styles,
+                                        pattern == tiny   ? "T"
+                                        : pattern == vast ? "V"
+                                                          : "G",
+                                        0, 1, 2, pattern);
+        GraphicSetPenStyle(Line({{10, 45}, {90, 45}}, kBlack), style);
+    }
+    GraphicStruct* arc = NewGraphic(GRAPHIC_KIND_ARC);
+    ArcSetXYR(arc, 50, 25, 0, 1e12);
+    GraphicAdd(DrawingGetModelRoot(d_), arc);
+    GraphicStruct* text = NewGraphic(GRAPHIC_KIND_TEXT);
+    VertexStruct* at = VertexNewEx(0, 0, 0);
+    TextSetVWHAEx(text, at, 0, 1e200, 0, "big", 0);
+    VertexDispose(&at);
+    GraphicAdd(DrawingGetModelRoot(d_), text);
+    Show(0, 0, 100, 50, 300, 100);
+    ASSERT_EQ(Redraw(), 1);
+    EXPECT_EQ(canvas_->At(Col(90), Row(25)), kRed);      // after the gap
+    EXPECT_EQ(canvas_->At(Col(50), Row(20.25)), kWhite); // the segments through the gap
+    EXPECT_EQ(canvas_->At(Col(50), Row(40.25)), kBlue);
+    // A line of a vast width covers the view.
+    GraphicSetPenWidth(Line({{10, 5}, {90, 5}}, kBlack), huge);
+    Show(0, 0, 100, 50, 300, 100);
+    ASSERT_EQ(Redraw(), 1);
+    EXPECT_EQ(canvas_->At(Col(50), 0), kBlack);
+}

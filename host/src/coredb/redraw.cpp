@@ -28,10 +28,14 @@ bool IsCode(double width, double code) {
     return std::fabs(width - code) < 1e-9;
 }
 
-// Clips the segment to the box [lo, hi]^2 (Liang-Barsky); false when nothing is left.
+// Clips the segment to the box [lo, hi]^2 (Liang-Barsky); false when nothing is left. A clipped end
+// lies on the box's side and its other coordinate follows from the slope, which keeps it exact for a
+// line along an axis however far its ends lie.
 bool ClipSegment(double& x0, double& y0, double& x1, double& y1, double lo, double hi) {
     double t0 = 0.0, t1 = 1.0;
+    int side0 = -1, side1 = -1;
     const double dx = x1 - x0, dy = y1 - y0;
+    if (!std::isfinite(dx) || !std::isfinite(dy)) return false;
     const double p[4] = {-dx, dx, -dy, dy};
     const double q[4] = {x0 - lo, hi - x0, y0 - lo, hi - y0};
     for (int i = 0; i < 4; ++i) {
@@ -40,17 +44,28 @@ bool ClipSegment(double& x0, double& y0, double& x1, double& y1, double lo, doub
             continue;
         }
         const double r = q[i] / p[i];
-        if (p[i] < 0.0)
-            t0 = std::max(t0, r);
-        else
-            t1 = std::min(t1, r);
+        if (p[i] < 0.0 && r > t0)
+            t0 = r, side0 = i;
+        else if (p[i] > 0.0 && r < t1)
+            t1 = r, side1 = i;
         if (t0 > t1) return false;
     }
-    const double ax = x0 + t0 * dx, ay = y0 + t0 * dy;
-    x1 = x0 + t1 * dx;
-    y1 = y0 + t1 * dy;
-    x0 = ax;
-    y0 = ay;
+    const double sides[4] = {lo, hi, lo, hi};
+    auto onSide = [&](int side, double& x, double& y) {
+        if (side < 2) {
+            x = sides[side];
+            y = y0 + (x - x0) * (dy / dx);
+        } else {
+            y = sides[side];
+            x = x0 + (y - y0) * (dx / dy);
+        }
+        x = std::clamp(x, lo, hi);
+        y = std::clamp(y, lo, hi);
+    };
+    double ax = x0, ay = y0, bx = x1, by = y1;
+    if (side0 >= 0) onSide(side0, ax, ay);
+    if (side1 >= 0) onSide(side1, bx, by);
+    x0 = ax, y0 = ay, x1 = bx, y1 = by;
     return true;
 }
 
