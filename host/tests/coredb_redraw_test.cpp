@@ -180,6 +180,8 @@ TEST_F(RedrawTest, LayersByLayerAndByBlockResolveAndAnInvisibleLayerLeavesNothin
     const TableEntry blue =
         LayerNew(d_, "Blue", 1, 0, 0, static_cast<LONG>(kBlue), HOST_LINESTYLE_SOLID, 0, 0.0);
     GraphicSetLayer(Line({{10, 20.25}, {90, 20.25}}, static_cast<LONG>(kRed)), off);
+    GraphicStruct* hidden = Line({{10, 25.25}, {90, 25.25}}, static_cast<LONG>(kRed));
+    GraphicRecSetFlags(hidden, GraphicRecFlags(hidden) & ~DWORD{GRAPHIC_FLAG_VISIBLE});
     Show(0, 0, 100, 50, 300, 100);
     ASSERT_EQ(Redraw(), 1);
     EXPECT_TRUE(canvas_->Ink().empty());
@@ -398,6 +400,27 @@ TEST_F(RedrawTest, RenderScenesPaintFacetsFarToNearAndABackgroundRenderByItsEnd)
     HostRenderSceneSetBusy(scene, false);
     EXPECT_EQ(RenderGetBusy(scene), 0);
     EXPECT_EQ(RenderSceneDoRender(scene), 0); // not begun
+
+    // Seen from the other side through a camera, the blue square is the near one.
+    Show(-50, -25, 50, 25, 300, 100);
+    CameraStruct* camera = CameraNewEx();
+    VertexStruct* eye = VertexNewEx(50, 25, -100);
+    VertexStruct* target = VertexNewEx(50, 25, 0);
+    ASSERT_NE(CameraSetParameters(camera, eye, target), 0);
+    MatrixStruct* view = CameraGetMatrix(camera);
+    VertexStruct* both = VertexNewEx(32, 25, 0);
+    VertexTransform(both, view);
+    ViewportSetMatrix(vp_, view);
+    ASSERT_EQ(RenderSceneBeginRender(scene, vp_, d_), 1);
+    RenderSceneDoRender(scene);
+    RenderSceneEndRender(scene);
+    EXPECT_EQ(canvas_->At(static_cast<int>(150 + 2 * VertexGetX(both)),
+                          static_cast<int>(50 - 2 * VertexGetY(both))),
+              kBlue);
+    VertexDispose(&both);
+    VertexDispose(&eye);
+    VertexDispose(&target);
+    CameraDispose(&camera);
     RenderSceneDispose(&scene);
 }
 
@@ -523,4 +546,21 @@ TEST_F(RedrawTest, NonFiniteHugeAndTinyValuesDrawWhatIsFiniteAndNothingElse) {
     Show(0, 0, 100, 50, 300, 100);
     ASSERT_EQ(Redraw(), 1);
     EXPECT_EQ(canvas_->At(Col(50), 0), kBlack);
+}
+
+TEST_F(RedrawTest, ACustomGraphicShowsItsGeneratedChildrenInPlaceOfItsOwnPoints) {
+    GraphicStruct* custom = NewGraphic(GRAPHIC_KIND_CUSTOM);
+    AddPoint(custom, 10, 30.25, 0); // control points, not drawn
+    AddPoint(custom, 90, 30.25, 0);
+    GraphicSetPenColor(custom, static_cast<LONG>(kBlack));
+    GraphicStruct* curve = NewGraphic(GRAPHIC_KIND_PLAIN);
+    AddPoint(curve, 10, 20.25, 0);
+    AddPoint(curve, 90, 20.25, 0);
+    GraphicSetPenColor(curve, HOST_COLOR_BYBLOCK); // the custom graphic's colour
+    ASSERT_NE(HostGraphicAddGenerated(custom, curve), 0);
+    GraphicAdd(DrawingGetModelRoot(d_), custom);
+    Show(0, 0, 100, 50, 300, 100);
+    ASSERT_EQ(Redraw(), 1);
+    EXPECT_EQ(canvas_->At(Col(50), Row(20.25)), kBlack);
+    EXPECT_EQ(canvas_->At(Col(50), Row(30.25)), kWhite);
 }
