@@ -182,6 +182,11 @@ TEST_F(RedrawTest, LayersByLayerAndByBlockResolveAndAnInvisibleLayerLeavesNothin
     GraphicSetLayer(Line({{10, 20.25}, {90, 20.25}}, static_cast<LONG>(kRed)), off);
     GraphicStruct* hidden = Line({{10, 25.25}, {90, 25.25}}, static_cast<LONG>(kRed));
     GraphicRecSetFlags(hidden, GraphicRecFlags(hidden) & ~DWORD{GRAPHIC_FLAG_VISIBLE});
+    GraphicStruct* attribute = NewGraphic(GRAPHIC_KIND_TEXT);
+    ASSERT_NE(TextSetVWHAEx(attribute, nullptr, 0, 10, 0, "hidden", 0), 0);
+    const WORD flags = TEXT_ATTRIBUTE_HIDDEN;
+    ASSERT_NE(GraphicTextSetAttribute(attribute, &flags, "TAG"), 0);
+    GraphicAdd(DrawingGetModelRoot(d_), attribute);
     Show(0, 0, 100, 50, 300, 100);
     ASSERT_EQ(Redraw(), 1);
     EXPECT_TRUE(canvas_->Ink().empty());

@@ -78,7 +78,8 @@ GX_API COLORREF ViewportGetBackgroundColor(ViewportStruct* viewport);
 // The display word of the viewport (VIEWPORT_DISPLAY_...).
 GX_API DWORD ViewportGetDisplayFlags(ViewportStruct* viewport);
 GX_API void ViewportSetDisplayFlags(ViewportStruct* viewport, DWORD flags);
-// The display word of a drawing (DRAWING_DISPLAY_...); the redraw reads the viewport's word only.
+// The display word of a drawing (DRAWING_DISPLAY_...). The redraw reads the viewport's word only: a
+// caller drawing through a viewport of its own copies the drawing's fills bit into it.
 GX_API DWORD DrawingGetDisplayFlags(DrawingStruct* drawing);
 GX_API void DrawingSetDisplayFlags(DrawingStruct* drawing, DWORD flags);
 // The viewport's render scene (borrowed; null when none). SetRenderScene takes the scene over (null
@@ -96,7 +97,8 @@ GX_API void ViewportSetRenderScene(ViewportStruct* viewport, RenderSceneStruct* 
 // (at the text engine's advances, inside the frame TextUpdate lays out), groups, inserts, meshes and
 // surfaces (their visible facet edges), solids (the mesh of regen request 46), images, the generated
 // children of custom graphics (in place of the graphic's own outline) and viewports. Left out: hidden
-// graphics (visible flag clear, kinds 14, 16 and 128), graphics on invisible layers, outlines in the
+// graphics (visible flag clear, kinds 14, 16 and 128, hidden attributes), graphics on invisible layers
+// (and what they hold), outlines in the
 // pen colour none or the invisible line style. Colours, line styles and widths by layer take the
 // layer's, by block those of the insert (or group) the graphic is drawn in. Dashes are the line
 // style's items times the pen scale; widths are drawing units (0: one pixel). The flags are accepted

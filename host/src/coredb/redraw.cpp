@@ -707,6 +707,7 @@ void Redrawer::Walk(GraphicStruct* g, const MatrixStruct& frameIn, const Attrs& 
     if (g->kind == GRAPHIC_KIND_EED || g->kind == GRAPHIC_KIND_HIDDEN || g->kind == GRAPHIC_KIND_INTERNAL)
         return;
     if (!LayerShown(g->layer)) return;
+    if (g->text && (g->text->record.attributeFlags & TEXT_ATTRIBUTE_HIDDEN)) return;
     MatrixStruct frame = frameIn;
     if (g->matrix) hostgeom::Multiply4(g->matrix->m, frameIn.m, frame.m); // own frame, then the parent's
     const Attrs attrs = g->owned ? inherited : Resolve(g, inherited);
