@@ -5,9 +5,10 @@
 // The mapping: a viewport sees world coordinates through its matrix (view coordinates; z is dropped)
 // and shows its extents (in view coordinates) in its rectangle, at one scale on both axes, centred;
 // the view's y runs up, the device's down. A view coordinate x lands in pixel column
-// floor(left + W / 2 + (x - cx) * s), y in row floor(top + H / 2 - (y - cy) * s), with (cx, cy) the
-// extents' centre, W x H the rectangle's size and s = min(W / w, H / h) for extents w x h wide (a side
-// below 1e-9 units counts as one unit, so extents of one point show one unit about it).
+// floor(left + W / 2 + (x - cx) s + 1e-6), y in row floor(top + H / 2 - (y - cy) s + 1e-6), with
+// (cx, cy) the extents' centre, W x H the rectangle's size and s = min(W / w, H / h) for extents w x h
+// wide (a side below 1e-9 units counts as one unit, so extents of one point show one unit about it);
+// the 1e-6 puts a point a rounding error short of a pixel's edge on it.
 #pragma once
 
 #include "coredb.h"

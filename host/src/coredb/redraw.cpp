@@ -69,8 +69,12 @@ bool ClipSegment(double& x0, double& y0, double& x1, double& y1, double lo, doub
     return true;
 }
 
+// The pixel a coordinate falls in. A point a rounding error short of a pixel's edge counts as on it, so
+// that the same drawing seen through extents computed another way (a band of a larger image) puts it in
+// the same pixel.
+constexpr double kPixelSnap = 1e-6;
 LONG PixelOf(double v) {
-    return static_cast<LONG>(std::floor(v));
+    return static_cast<LONG>(std::floor(v + kPixelSnap));
 }
 
 } // namespace
@@ -678,10 +682,10 @@ void Redrawer::ShowThroughViewport(GraphicStruct* g, const MatrixStruct& frame, 
         hi[0] = std::max(hi[0], px), hi[1] = std::max(hi[1], py);
     }
     const double reach = kPixelReach;
-    const int left = static_cast<int>(std::clamp(std::floor(lo[0]), -reach, reach));
-    const int top = static_cast<int>(std::clamp(std::floor(lo[1]), -reach, reach));
-    const int right = static_cast<int>(std::clamp(std::floor(hi[0]) + 1, -reach, reach));
-    const int bottom = static_cast<int>(std::clamp(std::floor(hi[1]) + 1, -reach, reach));
+    const int left = static_cast<int>(std::clamp(std::floor(lo[0] + kPixelSnap), -reach, reach));
+    const int top = static_cast<int>(std::clamp(std::floor(lo[1] + kPixelSnap), -reach, reach));
+    const int right = static_cast<int>(std::clamp(std::floor(hi[0] + kPixelSnap) + 1, -reach, reach));
+    const int bottom = static_cast<int>(std::clamp(std::floor(hi[1] + kPixelSnap) + 1, -reach, reach));
     // The layers the viewport shows, in place of the drawing's own.
     std::unordered_set<TableEntry> hidden;
     for (const auto& [serial, entry] : m_drawing->layers->entries)
