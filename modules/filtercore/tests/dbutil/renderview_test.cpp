@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,7 @@ protected:
     }
     void TearDown() override {
         HostFailCall("");
+        gx::FailGdiCall("");
         DrawingTest::TearDown();
     }
 
@@ -198,12 +200,20 @@ TEST_F(RenderViewTest, ImpossibleRequestsFailAndGiveBackTheRenderSetting) {
     EXPECT_EQ(RenderViewToBitmap(drawing_, 1, 0, 0, nullptr, 50000, 50000), nullptr);
     EXPECT_EQ(RenderViewToBitmap(drawing_, 1, 0, 0, nullptr, 0, 10), nullptr);
 
-    HostFailCall("ViewportNewEx");
-    EXPECT_EQ(RenderViewToBitmap(drawing_, 1, 0, 0, nullptr, 100, 100), nullptr);
-    EXPECT_EQ(RenderSetting(drawing_), 7);
-    HostFailCall("ViewportNewEx");
-    EXPECT_EQ(RenderBands(drawing_, 100, 100, 1 << 20, 0).result, 0);
-    EXPECT_EQ(RenderSetting(drawing_), 7);
+    // Each step that can fail, on both roads; the platform's calls fail on request as the host's do.
+    const std::function<void()> failures[] = {
+        [] { HostFailCall("ViewportNewEx"); },
+        [] { gx::FailGdiCall("CreateDIBSection"); },
+        [] { gx::FailGdiCall("SelectObject"); },
+    };
+    for (const auto& fail : failures) {
+        fail();
+        EXPECT_EQ(RenderViewToBitmap(drawing_, 1, 0, 0, nullptr, 100, 100), nullptr);
+        EXPECT_EQ(RenderSetting(drawing_), 7);
+        fail();
+        EXPECT_EQ(RenderBands(drawing_, 100, 100, 1 << 20, 0).result, 0);
+        EXPECT_EQ(RenderSetting(drawing_), 7);
+    }
 }
 
 TEST_F(RenderViewTest, ABusySceneIsTracedAndRendersAllTheSame) {
