@@ -58,8 +58,14 @@ int BSSWireframe::SetUp() {
     return 0;
 }
 
+int BSSWireframe::FinitePoint(double u, double v, Vector* out) {
+    if (int r = Evaluate(u, v, out)) return r;
+    // Poles or weights out of range (from a file) give points no drawing can hold.
+    return std::isfinite(out->x) && std::isfinite(out->y) && std::isfinite(out->z) ? 0 : kInvalidData;
+}
+
 int BSSWireframe::LinePoint(bool constV, double t, Vector* out) {
-    return constV ? Evaluate(t, m_currentV, out) : Evaluate(m_currentU, t, out);
+    return constV ? FinitePoint(t, m_currentV, out) : FinitePoint(m_currentU, t, out);
 }
 
 int BSSWireframe::DrawIsolines(bool constV) {
@@ -237,7 +243,7 @@ int BSSWireframe::DrawBoundaries() {
             if (count < 2) continue;
             for (size_t q = 0; q < count; ++q) {
                 const ParamPoint& at = points[starts[k] + q];
-                if (int r = Evaluate(at.u, at.v, &m_fit[q])) return r;
+                if (int r = FinitePoint(at.u, at.v, &m_fit[q])) return r;
             }
             if (int r = WritePolyline(m_fit.data(), count)) return r;
         }

@@ -14,20 +14,23 @@ public:
     BSSWireframe() = default;
     ~BSSWireframe() override = default;
 
-    // 0, 2 for a record without database or entity list, 3 for a trim loop of fewer than 3 points,
-    // 1 when the scratch arrays cannot be had, 10 when the toolkit refuses an entity, the trimmer's
-    // codes, and evaluation codes met while drawing the loops.
+    // 0, 2 for a record without database or entity list, 3 for a trim loop of fewer than 3 points or
+    // a loop point whose surface point is not finite, 1 when the scratch arrays cannot be had, 10
+    // when the toolkit refuses an entity, the trimmer's codes, and evaluation codes met while
+    // drawing the loops.
     int Convert(ConversionInfo* record) override;
 
     // A piece [a, b] of the current line of constant u (constV false) or of constant v: 0, 2 for a
-    // piece outside [0, 1] or reversed, 15 for fewer than 2 distinct fit points, 10, or the
-    // evaluation's code.
+    // piece outside [0, 1] or reversed, 15 for fewer than 2 distinct fit points, 3 for a point that
+    // is not finite, 10, or the evaluation's code.
     int DrawPiece(bool constV, double a, double b);
 
 private:
     int SetUp();
     int DrawIsolines(bool constV);
     int DrawBoundaries();
+    // The surface point at (u, v); 3 when it is not finite.
+    int FinitePoint(double u, double v, Vector* out);
     // The surface point at (current line, t).
     int LinePoint(bool constV, double t, Vector* out);
     int WriteSpline(bool closed);

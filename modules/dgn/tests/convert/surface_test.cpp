@@ -711,4 +711,26 @@ TEST_F(SurfaceWireframe, TrimmerErrorsEndTheConversion) {
     EXPECT_EQ(Model().size(), 0u);
 }
 
+TEST_F(SurfaceWireframe, PointsThatAreNotFiniteAreNotDrawn) {
+    // A huge weight beside a tiny one overflows the points of part of the surface: those lines are
+    // left out, a loop through them ends the conversion with 3, and the database stays savable.
+    for (bool withLoop : {false, true}) {
+        Spec spec;
+        spec.rational = true;
+        auto s = surfacefixture::Make(spec);
+        s->Poles().At(3, 3) = Vector(1e308, 1e308, 1e308);
+        s->Weights().At(3, 3) = 1e308;
+        if (withLoop) AddLoop(*s, {{0.2, 0.2}, {0.99, 0.99}, {0.2, 0.8}, {0.2, 0.2}});
+        SDA::ConversionInfo target = info;
+        EXPECT_EQ(s->Convert(&target), withLoop ? 3 : 0);
+        const std::vector<Entity> model = Model();
+        EXPECT_GT(Count(model, TK_SPLINE), 0);
+        EXPECT_EQ(TkCheck(db), 0u);
+        EXPECT_EQ(Count(model, TK_POLYLINE), 0);
+        TkFailNthAdd(0);
+        ConvertTest::TearDown();
+        ConvertTest::SetUp();
+    }
+}
+
 } // namespace surface_test
