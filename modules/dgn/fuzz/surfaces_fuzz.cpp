@@ -89,7 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (unsigned i = 0; i < nu; ++i)
         for (unsigned j = 0; j < nv; ++j) {
             const uint8_t how = in.Byte();
-            SDA::Vector p = how & 1 ? SDA::Vector(in.Real(), in.Real(), in.Real()) : SDA::Vector(i, j, how >> 4);
+            SDA::Vector p =
+                how & 1 ? SDA::Vector(in.Real(), in.Real(), in.Real()) : SDA::Vector(i, j, how >> 4);
             // Repeated rows or columns make directions closed at their ends.
             if ((how & 2) && i > 0) p = surface->Poles().At(0, j);
             if ((how & 4) && j > 0) p = surface->Poles().At(i, 0);

@@ -13,7 +13,8 @@ bool OnBorder(const ParamPoint& p) {
 
 // Both points lie on one side line of the parameter square (exact comparisons).
 bool OnSameSide(const ParamPoint& a, const ParamPoint& b) {
-    return (a.u == 0 && b.u == 0) || (a.u == 1 && b.u == 1) || (a.v == 0 && b.v == 0) || (a.v == 1 && b.v == 1);
+    return (a.u == 0 && b.u == 0) || (a.u == 1 && b.u == 1) || (a.v == 0 && b.v == 0) ||
+           (a.v == 1 && b.v == 1);
 }
 
 } // namespace

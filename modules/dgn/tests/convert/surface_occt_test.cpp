@@ -101,8 +101,9 @@ Pair RandomSurface(std::mt19937& rng, int ku, int kv, bool rational) {
         return a;
     };
     if (rational)
-        p.occ = std::make_unique<Geom_BSplineSurface>(poles, weights, array(p.u.distinct), array(p.v.distinct),
-                                                      ints(p.u.mults), ints(p.v.mults), ku - 1, kv - 1);
+        p.occ =
+            std::make_unique<Geom_BSplineSurface>(poles, weights, array(p.u.distinct), array(p.v.distinct),
+                                                  ints(p.u.mults), ints(p.v.mults), ku - 1, kv - 1);
     else
         p.occ = std::make_unique<Geom_BSplineSurface>(poles, array(p.u.distinct), array(p.v.distinct),
                                                       ints(p.u.mults), ints(p.v.mults), ku - 1, kv - 1);

@@ -74,9 +74,11 @@ TEST(BssModel, KnotCompletion) {
         spec.uKnots = {0, 0, 0.25, 0.75};
         EXPECT_EQ(Knots(Make(spec)->UKnots()), (std::vector<double>{0, 0, 0, 0, 0.25, 0.75, 1, 1, 1, 1}));
         spec.uKnots = {0.25, 1.0};
-        EXPECT_EQ(Knots(Make(spec)->UKnots()), (std::vector<double>{0, 0, 0, 0, 1 / 3.0, 2 / 3.0, 1, 1, 1, 1}));
+        EXPECT_EQ(Knots(Make(spec)->UKnots()),
+                  (std::vector<double>{0, 0, 0, 0, 1 / 3.0, 2 / 3.0, 1, 1, 1, 1}));
         spec.uKnots = {0.5};
-        EXPECT_EQ(Knots(Make(spec)->UKnots()), (std::vector<double>{0, 0, 0, 0, 1 / 3.0, 2 / 3.0, 1, 1, 1, 1}));
+        EXPECT_EQ(Knots(Make(spec)->UKnots()),
+                  (std::vector<double>{0, 0, 0, 0, 1 / 3.0, 2 / 3.0, 1, 1, 1, 1}));
     }
     {
         // Periodic: n - 1 given knots get a 0 in front; other counts give i / n.
@@ -320,8 +322,8 @@ TEST(SurfaceEvaluation, ZeroLengthSpansAndBilinearPatches) {
     const Vector p00 = patch->Poles().At(0, 0), p01 = patch->Poles().At(0, 1);
     const Vector p10 = patch->Poles().At(1, 0), p11 = patch->Poles().At(1, 1);
     const double u = 0.3, v = 0.8;
-    ExpectSame(At(*patch, u, v), p00 * ((1 - u) * (1 - v)) + p01 * ((1 - u) * v) + p10 * (u * (1 - v)) +
-                                     p11 * (u * v));
+    ExpectSame(At(*patch, u, v),
+               p00 * ((1 - u) * (1 - v)) + p01 * ((1 - u) * v) + p10 * (u * (1 - v)) + p11 * (u * v));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -442,12 +444,12 @@ TEST(IsolineTrimmer, RefusedLoopsAndGrids) {
         int u, v; // codes of SplitULines and SplitVLines
     };
     const Case cases[] = {
-        {{{0.1, 0.1}, {0.5, 0.5}}, 5, 3, 3},                            // two points
-        {{{0.1, 0.1}, {0.5, 0.5}, {0.7, 0.1}, {0.1, 0.1}}, 1, 3, 3},    // one line
-        {{{0.1, 0.1}, {nan, 0.5}, {0.7, 0.1}, {0.1, 0.1}}, 5, 3, 3},    // not a number
-        {{{0.1, 0.1}, {1e12, 0.5}, {0.7, 0.1}, {0.1, 0.1}}, 5, 3, 0},   // index past 32 bits
-        {{{0.1, 0.1}, {-0.5, 0.5}, {0.7, 0.1}, {0.1, 0.1}}, 5, 2, 0},   // negative u
-        {{{0.1, 0.1}, {0.5, -0.5}, {0.7, 0.1}, {0.1, 0.1}}, 5, 0, 2},   // negative v
+        {{{0.1, 0.1}, {0.5, 0.5}}, 5, 3, 3},                          // two points
+        {{{0.1, 0.1}, {0.5, 0.5}, {0.7, 0.1}, {0.1, 0.1}}, 1, 3, 3},  // one line
+        {{{0.1, 0.1}, {nan, 0.5}, {0.7, 0.1}, {0.1, 0.1}}, 5, 3, 3},  // not a number
+        {{{0.1, 0.1}, {1e12, 0.5}, {0.7, 0.1}, {0.1, 0.1}}, 5, 3, 0}, // index past 32 bits
+        {{{0.1, 0.1}, {-0.5, 0.5}, {0.7, 0.1}, {0.1, 0.1}}, 5, 2, 0}, // negative u
+        {{{0.1, 0.1}, {0.5, -0.5}, {0.7, 0.1}, {0.1, 0.1}}, 5, 0, 2}, // negative v
     };
     for (const Case& c : cases) {
         Grid g(c.rules, 5, false);
@@ -466,10 +468,10 @@ TEST(IsolineTrimmer, LoopOperations) {
         bool inside;
     };
     const Case cases[] = {
-        {0.5, 0.3, true},  {0.5, 0.8, false}, {0.1, 0.5, true},  // on the closing (vertical) edge
-        {0.5, 0.6, true},                                         // a vertex
-        {0.5, 0.1, true},                                         // on an edge
-        {0.9, 0.9, true},  {0.95, 0.5, false}, {0.05, 0.5, false}, {0.3, 0.7, true}, {0.3, 0.85, false},
+        {0.5, 0.3, true}, {0.5, 0.8, false},  {0.1, 0.5, true}, // on the closing (vertical) edge
+        {0.5, 0.6, true},                                       // a vertex
+        {0.5, 0.1, true},                                       // on an edge
+        {0.9, 0.9, true}, {0.95, 0.5, false}, {0.05, 0.5, false}, {0.3, 0.7, true}, {0.3, 0.85, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(SDA::IsolineTrimmer::ContainsPoint(outer, c.u, c.v), c.inside) << c.u << " " << c.v;
