@@ -324,6 +324,31 @@ TEST_F(BridgeBlocks, TheTunerDecidesWhetherTextNodesSurfacesAndSolidsFormBlocks)
     EXPECT_EQ(Blocks(out->db).size(), 0u);
 }
 
+TEST_F(BridgeBlocks, OnlyBlockFormingTypesOpenABlockAndEndingAlwaysPops) {
+    DesignBuilder b;
+    b.Line({0, 0, 0}, {1, 0, 0}).Id(1);
+    b.BeginCell("C").End().Id(2);
+    std::shared_ptr<Dgn8::Design> design = b.Build();
+    BR2Tuner tuner;
+    BR2Main converter(design->Model(0), &tuner);
+    BR2ADWrapper& wrapper = converter.Wrapper();
+    auto element = [&](uint64_t id) {
+        Dgn8::IDPElement* raw = nullptr;
+        design->Model(0)->GetElementById(id, &raw);
+        return Dgn8::Ref<Dgn8::IDPElement>(raw);
+    };
+    EXPECT_EQ(wrapper.BeginElementBlock(element(1).Get()), br2::kInvalidCategory);
+    EXPECT_EQ(wrapper.BeginElementBlock(nullptr), br2::kInvalidParameter);
+    EXPECT_EQ(wrapper.BlockDepth(), 1u);
+    EXPECT_EQ(wrapper.EndBlock(), br2::kInternalError); // the model space stays
+    ASSERT_EQ(wrapper.BeginElementBlock(element(2).Get()), 0u);
+    EXPECT_EQ(wrapper.BlockDepth(), 2u);
+    EXPECT_EQ(wrapper.EndBlock(), 0u); // empty: removed, no INSERT
+    EXPECT_EQ(wrapper.BlockDepth(), 1u);
+    EXPECT_TRUE(Blocks(wrapper.Database()).empty());
+    EXPECT_TRUE(ModelEntities(wrapper.Database()).empty());
+}
+
 TEST_F(BridgeBlocks, ABlockNameTakenTwiceConvertsTheSecondDefinitionIntoTheCurrentBlock) {
     DesignBuilder b;
     b.BeginSharedCellDefinition("TWICE").Line({0, 0, 0}, {1, 0, 0}).End();
