@@ -33,7 +33,7 @@ Point3D BR2BlockContext::ToBlockPoint(const Point3D& world, const BR2BlockContex
 }
 
 BR2ADWrapper::BR2ADWrapper(BR2Tuner* tuner)
-    : BR2LayerManager(*this), BR2LineStyleManager(*this), m_tuner(tuner) {
+    : BR2LayerManager(*this), BR2LineStyleManager(*this), m_tuner(tuner), m_tagManager(*this) {
     m_blocks.reserve(32);
     m_database = TkNewDatabase(nullptr, nullptr, 0, 7);
     TkClearError();
@@ -51,6 +51,7 @@ BR2ADWrapper::~BR2ADWrapper() {
     ReleaseDatabase();
     while (!m_blocks.empty())
         PopContext();
+    m_tagManager.ClearTags();
     ReleaseElement();
 }
 
@@ -213,6 +214,31 @@ void BR2ADWrapper::PushContext(const TkHandle& block, TkEntityList* entities, Dg
         context.localOrigin = parent.ToBlockPoint(origin, grandParent);
     } else {
         context.worldRotation = rotation;
+        context.localOrigin = origin;
+    }
+    context.localRotation.Normalize();
+    context.worldRotation.Normalize();
+    if (m_blocks.size() == m_blocks.capacity()) m_blocks.reserve(m_blocks.capacity() * 2);
+    m_blocks.push_back(context);
+}
+
+void BR2ADWrapper::PushWorldContext(const TkHandle& block, TkEntityList* entities, Dgn8::IDPElement* source,
+                                    const Matrix3D& rotation, const Point3D& origin) {
+    BR2BlockContext context;
+    context.block = block;
+    context.entities = entities;
+    context.source = source;
+    if (source) source->AddRef();
+    context.worldRotation = rotation;
+    context.worldOrigin = origin;
+    if (!m_blocks.empty()) {
+        const BR2BlockContext& parent = m_blocks.back();
+        context.parent = static_cast<int>(m_blocks.size() - 1);
+        const Matrix3D parentInverse = Inverse(parent.worldRotation);
+        context.localRotation = parentInverse * rotation;
+        context.localOrigin = Apply(parentInverse, origin - parent.worldOrigin);
+    } else {
+        context.localRotation = rotation;
         context.localOrigin = origin;
     }
     context.localRotation.Normalize();

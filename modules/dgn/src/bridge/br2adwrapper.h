@@ -8,10 +8,12 @@
 #include "bridge/br2layer.h"
 #include "bridge/br2linestyles.h"
 #include "bridge/br2objectmap.h"
+#include "bridge/br2tagmanager.h"
 
 #include "dgnlib/design.h"
 #include "dwgdb/dwgdb.h"
 
+#include <string>
 #include <vector>
 
 class BR2Tuner;
@@ -79,6 +81,35 @@ public:
     Dgn8::Matrix3D GetBlockRotation() const;
     Dgn8::Point3D GetBlockOrigin() const;
 
+    // Which DGN element types open a block: cells, shared-cell definitions, complex chains and
+    // shapes and B-spline surfaces always, text nodes unless the tuner's text-node mode is 1, 3D
+    // surfaces and solids only in solid mode 0.
+    bool IsBlockElementType(int type) const;
+    // The block name of a complex element with the rotation and world origin its block is placed
+    // by: 8 when the name cannot be had, the failure of a facet the placement reads.
+    Dgn8::Error MakeBlockName(Dgn8::IDPElement* element, std::string& name, Dgn8::Matrix3D& rotation,
+                              Dgn8::Point3D& origin) const;
+    // A block record of the name with its BLOCK entity: 0, or the toolkit's failure (nothing left).
+    Dgn8::Error CreateBlock(const std::string& name, TkHandle* block, TkEntityList** entities);
+    // Opens a block for the complex element and makes it the top block: 117 for a type that does
+    // not open one, else the failure of its name or of the block record.
+    Dgn8::Error BeginElementBlock(Dgn8::IDPElement* element);
+    // Closes the top block with its ENDBLK; a shared-cell definition's block is recorded in the
+    // object map, another one removed when empty or else inserted into its parent. The context is
+    // popped in every case; the code tells the first failure.
+    Dgn8::Error EndBlock();
+    // Inserts the block of the instance's definition into the top block: 87 for null, 0x80004002
+    // without the instance facet, 1359 without a definition, 1168 when the definition has no block.
+    Dgn8::Error InsertSharedCell(Dgn8::IDPElement* instance);
+    // An INSERT of the top block into its parent, placed by the top context, with the scale: 1359
+    // without source element or parent, 13 for a placement that is not finite.
+    Dgn8::Error InsertBlockReference(const Dgn8::Vector3D& scale);
+    // Removes a block that holds only its BLOCK and ENDBLK: true when removed.
+    bool RemoveEmptyBlock(const TkHandle& block, TkEntityList* entities);
+
+    BR2TagManager& TagManager() { return m_tagManager; }
+    const BR2BlockContext& TopContext() const { return m_blocks.back(); }
+
     TkDatabase* Database() const { return m_database; }
     BR2Tuner* Tuner() const { return m_tuner; }
     Dgn8::IDPElement* CurrentElement() const { return m_element; }
@@ -89,11 +120,15 @@ protected:
     // (the source element gains a reference).
     void PushContext(const TkHandle& block, TkEntityList* entities, Dgn8::IDPElement* source,
                      const Dgn8::Matrix3D& rotation, const Dgn8::Point3D& origin);
+    // The same for a block placed by a rotation and an origin in DGN world coordinates.
+    void PushWorldContext(const TkHandle& block, TkEntityList* entities, Dgn8::IDPElement* source,
+                          const Dgn8::Matrix3D& rotation, const Dgn8::Point3D& origin);
     void PopContext();
 
 private:
     BR2Tuner* m_tuner;
     std::vector<BR2BlockContext> m_blocks;
+    BR2TagManager m_tagManager;
     TkDatabase* m_database = nullptr;
     Dgn8::IDPElement* m_element = nullptr;
     TkHandle m_reserved{};

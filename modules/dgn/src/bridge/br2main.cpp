@@ -5,6 +5,7 @@
 
 #include "windows.h"
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -20,7 +21,19 @@ void ReleaseField(T*& field) {
     field = nullptr;
 }
 
+constexpr int kTypeLine = 3;
+constexpr int kTypeLineString = 4;
+constexpr int kTypeShape = 6;
+constexpr int kTypeComplexChain = 12;
+constexpr int kTypeComplexShape = 14;
+constexpr int kTypeEllipse = 15;
+constexpr int kTypeArc = 16;
 constexpr int kTypeText = 17;
+constexpr int kTypeSharedCellInstance = 35;
+constexpr int kTypeMesh = 105;
+
+// Chain components farther apart than this are joined by a LINE.
+constexpr double kGapLimit = 0.000001;
 
 // The 128 bytes before an OLE object's own in an OLE2FRAME's data: corners from the cell's range.
 constexpr size_t kOleHeaderBytes = 128;
@@ -105,6 +118,9 @@ Error BR2Main::Run(TkDatabase** database) {
     if (!m_wrapper.Database()) return BR2_ERROR(br2::kInternalError);
 
     Error status = BR2_ERROR(br2::kSuccess);
+    m_wrapper.TagManager().ClearTags();
+    // Definitions first, so that every instance finds its block.
+    status = ConvertSharedCellDefinitions();
     // Each list's walk replaces the status: only a missing last list fails the run.
     for (int which = 0; which < 2; ++which) {
         Dgn8::IDPElementList* raw = nullptr;
@@ -123,15 +139,85 @@ Error BR2Main::Run(TkDatabase** database) {
 
 Error BR2Main::ConvertElementList(Dgn8::IDPElementList* list) {
     if (!list) return BR2_ERROR(br2::kInvalidParameter);
+    // The type of the element that holds the list: chains and complex shapes close their gaps.
+    int ownerType = 0;
+    list->GoFirst(0);
+    if (Dgn8::IDPElement* first = nullptr; list->GetCurrent(&first) == br2::kSuccess && first) {
+        Ref<Dgn8::IDPElement> held(first);
+        Dgn8::IDPElement* owner = nullptr;
+        if (first->GetOwner(&owner) == br2::kSuccess && owner) {
+            Ref<Dgn8::IDPElement> ownerHeld(owner);
+            ownerType = owner->GetType();
+        }
+    }
+    const bool chain = ownerType == kTypeComplexChain || ownerType == kTypeComplexShape;
+    Ref<Dgn8::IDPElement> previous;
     for (list->GoFirst(0); !list->IsAtEnd(); list->GoNext(0)) {
         Dgn8::IDPElement* raw = nullptr;
         if (list->GetCurrent(&raw) != br2::kSuccess || !raw) continue;
         Ref<Dgn8::IDPElement> element(raw);
-        const Error code = ConvertElement(element.Get());
+        if (previous && chain) CloseComplexGap(previous.Get(), element.Get());
+        Error code = ConvertElement(element.Get());
         if (code != br2::kSuccess && code != br2::kNotFound && m_tuner)
             m_tuner->OnElementError(static_cast<int>(code.Code()), element.Get());
+        if (code == br2::kNotFound) {
+            if (Ref<Dgn8::IDPComplexElement> complex(Dgn8::Query<Dgn8::IDPComplexElement>(element.Get()));
+                complex) {
+                // A type that opens no block has its components converted into the current one.
+                const Error opened = m_wrapper.BeginElementBlock(element.Get());
+                Dgn8::IDPElementList* rawComponents = nullptr;
+                if (complex->GetComponents(&rawComponents) == br2::kSuccess && rawComponents) {
+                    Ref<Dgn8::IDPElementList> components(rawComponents);
+                    ConvertElementList(components.Get());
+                }
+                if (opened == br2::kSuccess) m_wrapper.EndBlock();
+            }
+        }
+        previous = std::move(element);
     }
     return BR2_ERROR(br2::kSuccess);
+}
+
+Error BR2Main::CloseComplexGap(Dgn8::IDPElement* previous, Dgn8::IDPElement* current) {
+    Ref<Dgn8::IDPExtensiveElement> before(Dgn8::Query<Dgn8::IDPExtensiveElement>(previous));
+    Ref<Dgn8::IDPExtensiveElement> after(Dgn8::Query<Dgn8::IDPExtensiveElement>(current));
+    if (!before || !after) return BR2_ERROR(br2::kNoInterface);
+    Dgn8::Point3D end, start;
+    if (Error code = before->GetEndPoint(end); code != br2::kSuccess) return code;
+    if (Error code = after->GetStartPoint(start); code != br2::kSuccess) return code;
+    const double gap = (start - end).GetNorm();
+    if (!std::isfinite(gap)) return BR2_ERROR(br2::kInvalidData);
+    if (!(gap > kGapLimit)) return BR2_ERROR(br2::kSuccess);
+    TkEntityHeader header{};
+    header.kind = TK_LINE;
+    TkEntityBody body;
+    if (!TkEntityDefaults(m_database, &header, &body)) return BR2_TOOLKIT_FAILURE();
+    Dgn8::Point3D mapped;
+    m_wrapper.ToBlockPoint(mapped, end);
+    body.line.start[0] = mapped.x;
+    body.line.start[1] = mapped.y;
+    body.line.start[2] = mapped.z;
+    m_wrapper.ToBlockPoint(mapped, start);
+    body.line.end[0] = mapped.x;
+    body.line.end[1] = mapped.y;
+    body.line.end[2] = mapped.z;
+    if (Error code = m_wrapper.ApplyElementHeader(previous, &header); code != br2::kSuccess) return code;
+    return m_wrapper.AddEntity(&header, &body);
+}
+
+Error BR2Main::ConvertSharedCellDefinitions() {
+    if (!m_sharedCells) return BR2_ERROR(br2::kInternalError);
+    Dgn8::IDPElementList* raw = nullptr;
+    if (m_sharedCells->GetList(&raw) != br2::kSuccess || !raw) return BR2_ERROR(br2::kNoData);
+    Ref<Dgn8::IDPElementList> list(raw);
+    return ConvertElementList(list.Get());
+}
+
+Error BR2Main::ConvertSharedCellInstance(Dgn8::IDPElement* element) {
+    if (!element) return BR2_ERROR(br2::kInvalidParameter);
+    Ref<Dgn8::IDPSharedCellInstance> instance(Dgn8::Query<Dgn8::IDPSharedCellInstance>(element));
+    if (!instance) return BR2_ERROR(br2::kNoInterface);
+    return m_wrapper.InsertSharedCell(element);
 }
 
 Error BR2Main::ConvertElement(Dgn8::IDPElement* element) {
@@ -144,13 +230,39 @@ Error BR2Main::ConvertElement(Dgn8::IDPElement* element) {
     if (Ref<Dgn8::IDPSmartDataCell> cell(Dgn8::Query<Dgn8::IDPSmartDataCell>(element)); cell) {
         // Any failure of a smart-data cell makes it an element the walk does not report.
         if (ConvertSmartDataCell(element) == br2::kSuccess) code = BR2_ERROR(br2::kSuccess);
-    } else if (element->GetType() == kTypeText) {
+    } else {
+        code = Dispatch(element);
+    }
+    m_wrapper.ReleaseElement();
+    return code;
+}
+
+Error BR2Main::Dispatch(Dgn8::IDPElement* element) {
+    Error code = BR2_ERROR(br2::kNotFound);
+    switch (element->GetType()) {
+    case kTypeLine:
+        return ConvertLine(element);
+    case kTypeLineString:
+        return ConvertLineString(element);
+    case kTypeShape:
+        return ConvertShape(element);
+    case kTypeEllipse:
+        return ConvertEllipse(element);
+    case kTypeArc:
+        return ConvertArc(element);
+    case kTypeSharedCellInstance:
+        return ConvertSharedCellInstance(element);
+    case kTypeMesh:
+        return ConvertMesh(element);
+    default:
+        break;
+    }
+    if (element->GetType() == kTypeText) {
         // A text element must offer its text facet. The text converters (the tolerance one for font
         // 101) have not joined the dispatch yet, so a text answers 1168 as every type without one.
         Ref<Dgn8::IDPText> text(Dgn8::Query<Dgn8::IDPText>(element));
         if (!text) code = BR2_ERROR(br2::kInternalError);
     }
-    m_wrapper.ReleaseElement();
     return code;
 }
 

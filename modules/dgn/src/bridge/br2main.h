@@ -8,6 +8,8 @@
 #include "dgnlib/design.h"
 #include "dwgdb/dwgdb.h"
 
+#include <vector>
+
 class BR2Tuner;
 
 class BR2Main {
@@ -31,6 +33,25 @@ public:
     // object map.
     Dgn8::Error ApplyConverterHeader(Dgn8::IDPElement* element, TkEntityHeader* header, TkEntityBody* body);
 
+    // A LINE from the end of the previous component of a chain to the start of the current one when
+    // they lie apart: 0x80004002 when either is not an extensive element.
+    Dgn8::Error CloseComplexGap(Dgn8::IDPElement* previous, Dgn8::IDPElement* current);
+    // The model's shared-cell definitions as blocks, before the element lists: 1359 without the
+    // list object, 232 without its list, else the walk's code.
+    Dgn8::Error ConvertSharedCellDefinitions();
+    Dgn8::Error ConvertSharedCellInstance(Dgn8::IDPElement* element);
+
+    // Simple elements. Each answers 87 for null, 0x80004002 without a facet it needs, and 13 for
+    // points, radii, angles or mesh indexes it cannot write (nothing is written then).
+    Dgn8::Error ConvertLine(Dgn8::IDPElement* element);
+    Dgn8::Error ConvertLineString(Dgn8::IDPElement* element);
+    Dgn8::Error ConvertShape(Dgn8::IDPElement* element);
+    Dgn8::Error ConvertEllipse(Dgn8::IDPElement* element);
+    Dgn8::Error ConvertArc(Dgn8::IDPElement* element);
+    Dgn8::Error ConvertMesh(Dgn8::IDPElement* element);
+    // A 2D vertex list as an open LWPOLYLINE: 8 when its vertex buffer cannot be had.
+    Dgn8::Error WriteLightweightPolyline(Dgn8::IDPElement* element);
+
     BR2ADWrapper& Wrapper() { return m_wrapper; }
 
 private:
@@ -46,4 +67,18 @@ private:
     BR2ObjectMap& m_objectMap;
     TkDatabase* m_database;
     BR2Tuner* m_tuner;
+
+    // The converter of the element's type: 1168 for a type without one.
+    Dgn8::Error Dispatch(Dgn8::IDPElement* element);
+    // A 3D vertex list's POLYLINE (flags given) with its VERTEXes and SEQEND.
+    Dgn8::Error WritePolyline(Dgn8::IDPElement* element, int16_t flags);
+    // The element's vertex list into m_points (mapped): 13 for both point facets or a point that is
+    // not finite, 0x80004002 for neither; `is3D` tells which one it was.
+    Dgn8::Error ReadVertices(Dgn8::IDPElement* element, bool& is3D);
+    // Adds the VERTEXes of m_points and a SEQEND with the element's header: the last add's code.
+    Dgn8::Error WriteVertices(Dgn8::IDPElement* element, int16_t flags);
+
+    std::vector<Dgn8::Point3D> m_points; // scratch of the converters, kept between elements
+    std::vector<int32_t> m_indexes;
+    std::vector<uint32_t> m_faceEnds;
 };

@@ -168,8 +168,9 @@ TEST_F(BridgeEntries, TheModelIsInModeTwoWithItsSharedCellsBoundOnlyDuringTheRun
         TkDatabase* db = nullptr;
         const Dgn8::Error code = BR2ConvertModel(model, &db, &tuner);
         EXPECT_EQ(code, withList1 ? 0u : 8u);
-        EXPECT_EQ(tuner.modes, std::vector<int32_t>{2});
-        EXPECT_EQ(tuner.bound, std::vector<bool>{true});
+        // Asked of the definition, its line and the model's line.
+        EXPECT_EQ(tuner.modes, std::vector<int32_t>(3, 2));
+        EXPECT_EQ(tuner.bound, std::vector<bool>(3, true));
         EXPECT_EQ(model->GetMode(), 7);
         Dgn8::IDPModel* boundModel = nullptr;
         EXPECT_EQ(cells->GetBoundModel(&boundModel), br2::kNotFound);

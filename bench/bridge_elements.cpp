@@ -1,0 +1,153 @@
+// The DGN bridge over a model of every kind its converters take so far, scaled to N elements
+// (components counted), in the proportions of 10^5 lines, 10^4 line strings of 20 points, 5,000 cells
+// of 10 components, 1,000 shared-cell definitions placed 10 times each and 10^5 mesh faces:
+//
+//   BridgeConvert/N  BR2ConvertModel of the model into a new database
+//   BridgeSaveDxf/N  the converted database saved as DXF
+//
+// Both in elements per second, which must stay flat from 10^4 to 10^6 elements. A polyface holds at
+// most 32767 faces (its face count is 16-bit), so the faces come in meshes of 25,000.
+#include "bridge/br2functions.h"
+#include "import/toolkitio.h"
+
+#include <dgnlib/builder.h>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <vector>
+
+namespace {
+
+bool StartBridgeToolkit() {
+    static const bool started = [] {
+        TkHooks hooks{};
+        FillToolkitHooks(hooks);
+        TkSetHooks(&hooks);
+        const auto path = std::filesystem::temp_directory_path() / "bench_bridge_elements_adinit.dat";
+        if (FILE* f = std::fopen(path.c_str(), "wb")) {
+            std::fputs("adinit\n", f);
+            std::fclose(f);
+        }
+        int16_t error = 0;
+        return TkInitialize(path.c_str(), &error) != 0 && BR2Initialize(nullptr) == 0;
+    }();
+    return started;
+}
+
+// The model for about `n` elements; the number of elements it holds.
+std::shared_ptr<Dgn8::Design> BuildModel(int64_t n, int64_t& elements) {
+    // Per 186,000 elements of the full model.
+    const double f = static_cast<double>(n) / 186000.0;
+    const auto count = [f](double full) { return std::max<int64_t>(1, static_cast<int64_t>(full * f)); };
+    Dgn8::DesignBuilder b;
+    elements = 0;
+    const int64_t definitions = count(1000);
+    for (int64_t d = 0; d < definitions; ++d) {
+        char name[32];
+        std::snprintf(name, sizeof name, "DEF%lld", static_cast<long long>(d));
+        b.BeginSharedCellDefinition(name);
+        for (int i = 0; i < 10; ++i)
+            b.Line({0, 0, 0}, {1.0 + i, 1, 0});
+        b.End();
+        elements += 11;
+    }
+    for (int64_t d = 0; d < definitions; ++d) {
+        char name[32];
+        std::snprintf(name, sizeof name, "DEF%lld", static_cast<long long>(d));
+        for (int i = 0; i < 10; ++i)
+            b.SharedCellInstance(name, Dgn8::Matrix3D::MakeRotation(0.1 * i), {10.0 * i, 5.0 * d, 0});
+        elements += 10;
+    }
+    const int64_t lines = count(100000);
+    for (int64_t i = 0; i < lines; ++i)
+        b.Line({static_cast<double>(i), 0, 0}, {static_cast<double>(i), 1, 1});
+    elements += lines;
+    std::vector<Dgn8::Point3D> points(20);
+    const int64_t strings = count(10000);
+    for (int64_t s = 0; s < strings; ++s) {
+        for (int i = 0; i < 20; ++i)
+            points[static_cast<size_t>(i)] = {static_cast<double>(i), static_cast<double>(s), i * 0.5};
+        b.Vertices(4, points);
+    }
+    elements += strings;
+    const int64_t cells = count(5000);
+    for (int64_t c = 0; c < cells; ++c) {
+        b.BeginCell("CELL", Dgn8::Matrix3D::MakeRotation(0.01 * static_cast<double>(c % 100)),
+                    {static_cast<double>(c), 3, 0});
+        for (int i = 0; i < 10; ++i)
+            b.Line({static_cast<double>(c), 3, 0}, {static_cast<double>(c) + i, 4, 0});
+        b.End();
+        elements += 11;
+    }
+    // Faces over a grid of 101 x 101 points, in meshes of at most 25,000 faces.
+    std::vector<Dgn8::Point3D> grid;
+    for (int y = 0; y <= 100; ++y)
+        for (int x = 0; x <= 100; ++x)
+            grid.push_back({static_cast<double>(x), static_cast<double>(y), 0.01 * x * y});
+    int64_t faces = count(100000);
+    while (faces > 0) {
+        const int64_t here = std::min<int64_t>(faces, 25000);
+        std::vector<std::vector<int32_t>> list;
+        list.reserve(static_cast<size_t>(here));
+        for (int64_t i = 0; i < here; ++i) {
+            const auto x = static_cast<int32_t>(i % 100), y = static_cast<int32_t>(i / 100 % 100);
+            const int32_t a = y * 101 + x + 1;
+            list.push_back({a, a + 1, a + 102, a + 101});
+        }
+        b.IndexedMesh(grid, list);
+        faces -= here;
+        elements += here;
+    }
+    return b.Build();
+}
+
+void BridgeConvert(benchmark::State& state) {
+    if (!StartBridgeToolkit()) {
+        state.SkipWithError("the toolkit does not start");
+        return;
+    }
+    int64_t elements = 0;
+    std::shared_ptr<Dgn8::Design> design = BuildModel(state.range(0), elements);
+    for (auto _ : state) {
+        TkDatabase* db = nullptr;
+        if (BR2ConvertModel(design->Model(0), &db, nullptr) != 0) {
+            state.SkipWithError("the conversion failed");
+            break;
+        }
+        state.PauseTiming();
+        BR2FreeDatabase(&db);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * elements);
+}
+BENCHMARK(BridgeConvert)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond);
+
+void BridgeSaveDxf(benchmark::State& state) {
+    if (!StartBridgeToolkit()) {
+        state.SkipWithError("the toolkit does not start");
+        return;
+    }
+    int64_t elements = 0;
+    std::shared_ptr<Dgn8::Design> design = BuildModel(state.range(0), elements);
+    TkDatabase* db = nullptr;
+    if (BR2ConvertModel(design->Model(0), &db, nullptr) != 0) {
+        state.SkipWithError("the conversion failed");
+        return;
+    }
+    const std::string path = (std::filesystem::temp_directory_path() / "bench_bridge_elements.dxf").string();
+    for (auto _ : state) {
+        if (!TkSaveFile(db, path.c_str(), 0, 7, 1, 12, 1, 1)) {
+            state.SkipWithError("the save failed");
+            break;
+        }
+    }
+    BR2FreeDatabase(&db);
+    std::filesystem::remove(path);
+    state.SetItemsProcessed(state.iterations() * elements);
+}
+BENCHMARK(BridgeSaveDxf)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond);
+
+} // namespace
