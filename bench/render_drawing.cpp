@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -72,9 +73,13 @@ GraphicStruct* NewPolyline(const double* xy, int count, LONG colour) {
 // extents square whatever the walks reach.
 DrawingStruct* TheDrawing() {
     static DrawingStruct* drawing = [] {
-        const std::filesystem::path home =
+        static const std::filesystem::path home =
             std::filesystem::temp_directory_path() / ("gx_bench_render_" + std::to_string(::getpid()));
         std::filesystem::create_directories(home);
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove(home, ignored); // empty unless the host wrote its INI file
+        });
         HostSetHomeDir(home.string());
         HostResetApplication();
         HostMeterSetQuiet(true);

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <limits>
@@ -300,9 +301,13 @@ void Run(const uint8_t* data, size_t size) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // A home folder of its own, so that the host's INI file is not the user's.
-    const std::filesystem::path home =
+    static const std::filesystem::path home =
         std::filesystem::temp_directory_path() / ("gx_render_fuzz_" + std::to_string(::getpid()));
     std::filesystem::create_directories(home);
+    std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove(home, ignored); // empty unless the host wrote its INI file
+    });
     HostSetHomeDir(home.string());
     HostResetApplication();
     HostMeterSetQuiet(true);
