@@ -19,30 +19,14 @@
 
 namespace {
 
-class Input {
+// The input's values: small ones on a grid of the cases that matter.
+class Input : public gxfuzz::ByteReader {
 public:
-    Input(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
-    uint8_t Byte() { return m_pos < m_size ? m_data[m_pos++] : 0; }
-    // A raw double half the time (any bit pattern), else a small value.
+    using ByteReader::ByteReader;
     double Real() {
-        const uint8_t how = Byte();
-        if (how & 1) {
-            uint64_t bits = 0;
-            for (int i = 0; i < 8; ++i)
-                bits = (bits << 8) | Byte();
-            double d;
-            std::memcpy(&d, &bits, sizeof d);
-            return d;
-        }
-        return (static_cast<int>(how >> 1) - 64) / 8.0;
+        return ByteReader::Real([](unsigned v) { return (static_cast<int>(v) - 64) / 8.0; });
     }
     SDA::Vector Point() { return {Real(), Real(), Real()}; }
-    bool AtEnd() const { return m_pos >= m_size; }
-
-private:
-    const uint8_t* m_data;
-    size_t m_size;
-    size_t m_pos = 0;
 };
 
 // A placement: the identity, a rotation about z, or raw values.

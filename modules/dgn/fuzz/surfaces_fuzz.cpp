@@ -18,28 +18,13 @@
 
 namespace {
 
-class SurfaceInput {
+// The input's values: small ones on a grid of the cases that matter.
+class SurfaceInput : public gxfuzz::ByteReader {
 public:
-    SurfaceInput(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
-    uint8_t Byte() { return m_pos < m_size ? m_data[m_pos++] : 0; }
-    // A raw double for a byte with bit 0 set (any bit pattern), else a value in [-0.25, 1.25].
+    using ByteReader::ByteReader;
     double Real() {
-        const uint8_t how = Byte();
-        if (how & 1) {
-            uint64_t bits = 0;
-            for (int i = 0; i < 8; ++i)
-                bits = (bits << 8) | Byte();
-            double d;
-            std::memcpy(&d, &bits, sizeof d);
-            return d;
-        }
-        return (how >> 1) / 84.0 - 0.25;
+        return ByteReader::Real([](unsigned v) { return v / 84.0 - 0.25; });
     }
-
-private:
-    const uint8_t* m_data;
-    size_t m_size;
-    size_t m_pos = 0;
 };
 
 [[noreturn]] void SurfaceFinding(const char* what) {

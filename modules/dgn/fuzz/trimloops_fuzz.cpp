@@ -1,5 +1,6 @@
 // Random trim loops (values that may be NaN or huge) through the loop operations (bounds, bounds
 // containment, point containment) and the isoline crossings of both directions.
+#include "gx_fuzz.h"
 #include "convert/bss.h"
 #include "convert/isolinetrimmer.h"
 
@@ -7,30 +8,13 @@
 
 namespace {
 
-class LoopInput {
+// The input's values: small ones on a grid of the cases that matter.
+class LoopInput : public gxfuzz::ByteReader {
 public:
-    LoopInput(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
-    uint8_t Byte() { return m_pos < m_size ? m_data[m_pos++] : 0; }
-    // A raw double for a byte with bit 0 set, else one of a coarse grid of values in [-0.125, 1.125]
-    // (exact touches of lines and vertices are common).
+    using ByteReader::ByteReader;
     double Real() {
-        const uint8_t how = Byte();
-        if (how & 1) {
-            uint64_t bits = 0;
-            for (int i = 0; i < 8; ++i)
-                bits = (bits << 8) | Byte();
-            double d;
-            std::memcpy(&d, &bits, sizeof d);
-            return d;
-        }
-        return (how >> 1) / 8.0 / 8.0 - 0.125;
+        return ByteReader::Real([](unsigned v) { return v / 8.0 / 8.0 - 0.125; });
     }
-    bool AtEnd() const { return m_pos >= m_size; }
-
-private:
-    const uint8_t* m_data;
-    size_t m_size;
-    size_t m_pos = 0;
 };
 
 } // namespace
