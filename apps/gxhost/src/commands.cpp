@@ -174,6 +174,20 @@ bool CanRead(const std::string& file, std::ostream& err) {
     return problem.empty();
 }
 
+// Says why the file cannot be written, if it cannot.
+bool CanWrite(const std::string& file, std::ostream& err) {
+    const std::string problem = WriteProblem(file);
+    if (!problem.empty()) err << "gxhost: cannot write " << file << ": " << problem << "\n";
+    return problem.empty();
+}
+
+// OUT made ready for a writer (an existing one set aside); false, with the reason, when it cannot be.
+bool BeginOutput(OutputGuard& guard, const std::string& output, std::ostream& err) {
+    const int error = guard.Begin();
+    if (error != 0) err << "gxhost: cannot write " << output << ": " << std::strerror(error) << "\n";
+    return error == 0;
+}
+
 // READ of file into the drawing; false (and a message) on failure.
 bool Import(const HostTranslator& t, const std::string& file, const Drawing& drawing, std::ostream& err) {
     int result = 0;
@@ -184,6 +198,15 @@ bool Import(const HostTranslator& t, const std::string& file, const Drawing& dra
         return false;
     }
     return true;
+}
+
+// READ of file into a drawing the host made; false (and a message) when it made none or READ failed.
+bool ReadInto(const Drawing& drawing, const HostTranslator& t, const std::string& file, std::ostream& err) {
+    if (drawing.Get() == nullptr) {
+        err << "gxhost: the host made no drawing\n";
+        return false;
+    }
+    return Import(t, file, drawing, err);
 }
 
 // Host INI settings for one run: each is written before the command and put back after it. A key
@@ -398,23 +421,13 @@ int ConvertWith(const Modules& modules, const std::string& input, const std::str
     const HostTranslator* exporter = FindTranslator(modules, output, Direction::Export, err);
     if (exporter == nullptr) return kExitUsage;
     if (!CanRead(input, err)) return kExitFailed;
-    if (const std::string problem = WriteProblem(output); !problem.empty()) {
-        err << "gxhost: cannot write " << output << ": " << problem << "\n";
-        return kExitFailed;
-    }
+    if (!CanWrite(output, err)) return kExitFailed;
 
     Drawing drawing;
-    if (drawing.Get() == nullptr) {
-        err << "gxhost: the host made no drawing\n";
-        return kExitFailed;
-    }
-    if (!Import(*importer, input, drawing, err)) return kExitFailed;
+    if (!ReadInto(drawing, *importer, input, err)) return kExitFailed;
     // An existing OUT stays as it was unless the export succeeds.
     OutputGuard guard(output);
-    if (const int error = guard.Begin(); error != 0) {
-        err << "gxhost: cannot write " << output << ": " << std::strerror(error) << "\n";
-        return kExitFailed;
-    }
+    if (!BeginOutput(guard, output, err)) return kExitFailed;
     int result = 0;
     auto write = [&] {
         // The whole of model space: every graphic of its root.
@@ -442,11 +455,7 @@ int InfoWith(const Modules& modules, const std::string& file, bool dump, std::os
     if (importer == nullptr) return kExitUsage;
     if (!CanRead(file, err)) return kExitFailed;
     Drawing drawing;
-    if (drawing.Get() == nullptr) {
-        err << "gxhost: the host made no drawing\n";
-        return kExitFailed;
-    }
-    if (!Import(*importer, file, drawing, err)) return kExitFailed;
+    if (!ReadInto(drawing, *importer, file, err)) return kExitFailed;
     out << file << " (" << importer->Descriptor().identifier << ")\n";
     PrintDrawingSummary(drawing.Get(), out);
     if (dump) out << HostDumpDrawing(drawing.Get());
@@ -520,16 +529,9 @@ int RenderWith(const Modules& modules, const RenderRequest& request, std::ostrea
     const HostTranslator* importer = FindTranslator(modules, input, Direction::Import, err);
     if (importer == nullptr) return kExitUsage;
     if (!CanRead(input, err)) return kExitFailed;
-    if (const std::string problem = WriteProblem(output); !problem.empty()) {
-        err << "gxhost: cannot write " << output << ": " << problem << "\n";
-        return kExitFailed;
-    }
+    if (!CanWrite(output, err)) return kExitFailed;
     Drawing drawing;
-    if (drawing.Get() == nullptr) {
-        err << "gxhost: the host made no drawing\n";
-        return kExitFailed;
-    }
-    if (!Import(*importer, input, drawing, err)) return kExitFailed;
+    if (!ReadInto(drawing, *importer, input, err)) return kExitFailed;
     if (!request.view.empty() && !SetView(drawing.Get(), request.view)) {
         err << "gxhost: the view cannot be set\n";
         return kExitFailed;
@@ -540,10 +542,7 @@ int RenderWith(const Modules& modules, const RenderRequest& request, std::ostrea
     }
 
     OutputGuard guard(output);
-    if (const int error = guard.Begin(); error != 0) {
-        err << "gxhost: cannot write " << output << ": " << std::strerror(error) << "\n";
-        return kExitFailed;
-    }
+    if (!BeginOutput(guard, output, err)) return kExitFailed;
     std::unique_ptr<gx::ImageWriter> writer = gx::MakeImageWriter(output);
     auto fail = [&](const std::string& why) {
         writer->Abort();
