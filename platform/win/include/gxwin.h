@@ -237,7 +237,9 @@ GX_API std::vector<UINT> BeepLog();
 GX_API void ClearBeepLog();
 // GetLocaleInfoA answers `value` for the item from now on; a null value removes the override.
 GX_API void SetLocaleInfoOverride(DWORD type, const char* value);
-// The user profile GetProfileStringA reads: "win.ini" in the host's home folder.
+// The user profile GetProfileStringA reads: "win.ini" in the host's home folder, which the host
+// names with SetUserProfileFolder (an empty name forgets it); else $GX_HOME, else $HOME/.gxhost.
 GX_API std::string WinIniPath();
+GX_API void SetUserProfileFolder(std::string_view folder);
 
 } // namespace gx

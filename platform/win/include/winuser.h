@@ -374,8 +374,8 @@ GX_API HCURSOR GetCursor();
 // ---- sounds, the user profile and the locale ----------------------------------------------------
 // Recorded (gx::BeepLog).
 GX_API BOOL MessageBeep(UINT type);
-// The user profile "win.ini" in the host's home folder ($GX_HOME, else $HOME/.gxhost), read by the
-// private-profile engine.
+// The user profile "win.ini" in the host's home folder (gx::WinIniPath), read by the private-profile
+// engine.
 GX_API DWORD GetProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR returned, DWORD size);
 #define LOCALE_USER_DEFAULT 0x0400
 #define LOCALE_SYSTEM_DEFAULT 0x0800

@@ -29,6 +29,7 @@ struct QueueState {
     HCURSOR arrow = nullptr, wait = nullptr, ibeam = nullptr, current = nullptr;
     std::vector<UINT> beeps;
     std::map<DWORD, std::string> locale;
+    std::string profileFolder;
 };
 
 QueueState& Q() {
@@ -127,7 +128,12 @@ void SetLocaleInfoOverride(DWORD type, const char* value) {
         Q().locale.erase(type);
 }
 
+void SetUserProfileFolder(std::string_view folder) {
+    Q().profileFolder = folder;
+}
+
 std::string WinIniPath() {
+    if (!Q().profileFolder.empty()) return Q().profileFolder + "/win.ini";
     if (const char* env = std::getenv("GX_HOME"); env && *env) return std::string(env) + "/win.ini";
     const char* home = std::getenv("HOME");
     return std::string(home ? home : ".") + "/.gxhost/win.ini";

@@ -291,6 +291,13 @@ TEST_F(QueueTest, ProfileLocaleCursorsAndBeeps) {
     EXPECT_STREQ(buffer, ",");
     GetProfileStringA("nosuch", "sDecimal", ".", buffer, 2);
     EXPECT_STREQ(buffer, ".");
+    // A folder named by the host comes first.
+    std::system(("mkdir -p '" + home + "/named'").c_str());
+    std::ofstream(home + "/named/win.ini") << "[initl]\nsDecimal=;\n";
+    gx::SetUserProfileFolder(home + "/named");
+    GetProfileStringA("initl", "sDecimal", ".", buffer, 2);
+    EXPECT_STREQ(buffer, ";");
+    gx::SetUserProfileFolder("");
     if (saved)
         setenv("GX_HOME", before.c_str(), 1);
     else

@@ -249,6 +249,45 @@ TEST_F(FieldsTest, ClearOfAMultipleSelectionDropsOnlyTheFirstSelected) {
     EXPECT_STREQ(caption, "Kinds");
 }
 
+TEST_F(FieldsTest, EditorPlacementHidingAndLoadingFromATextValue) {
+    CLBFrm list;
+    Attach(list, 101);
+    list.Refill();
+    const HFONT font = reinterpret_cast<HFONT>(static_cast<uintptr_t>(0x5150));
+    dialog_.SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(font));
+    list.ModifyStyle(WS_VISIBLE, 0);
+    const int invalidated = gx::Invalidations(list.GetSafeHwnd()).count;
+    list.ShowAt(10, 20, 60, 15, TRUE);
+    RECT r;
+    list.GetClientRect(&r);
+    EXPECT_EQ(r.right, 60);
+    EXPECT_EQ(r.bottom, 15);
+    EXPECT_EQ(static_cast<HFONT>(*list.GetFont()), font);
+    EXPECT_EQ(::GetFocus(), list.GetSafeHwnd());
+    EXPECT_TRUE(list.CWnd::GetStyle() & WS_VISIBLE);
+    EXPECT_EQ(gx::Invalidations(list.GetSafeHwnd()).count, invalidated + 1);
+    EXPECT_TRUE(list.Hide());
+    EXPECT_FALSE(list.CWnd::GetStyle() & WS_VISIBLE);
+
+    CStringD value;
+    value.Set("row 9");
+    value.m_changed = 0;
+    list.LoadTextValue(value);
+    EXPECT_EQ(list.GetCurSel(), 9);
+    EXPECT_EQ(list.m_changed, 0);
+    CString text;
+    EXPECT_TRUE(list.GetText(text));
+    EXPECT_STREQ(text, "row 9");
+    CStringD null;
+    null.SetNull(1);
+    list.LoadTextValue(null);
+    EXPECT_EQ(list.GetCurSel(), -1);
+    EXPECT_EQ(list.m_changed, 1);
+    EXPECT_FALSE(list.GetText(text));
+    EXPECT_TRUE(text.IsEmpty());
+    ::SetFocus(nullptr);
+}
+
 // A field over a plain control that routes its keys and characters through the hand-over first.
 class CKeyField : public CWnd, public CFrm {
 public:
