@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         double scanned = 0.0;
         const bool accepted = ScanReal(out, scanned);
         // A negative value that prints as -0.0 is refused as "-0" is; anything else comes back.
-        if (!accepted && !(d < 0 && d > -5e-6)) std::abort();
+        if (!accepted && !(std::signbit(d) && d > -5e-6)) std::abort();
         if (accepted && std::fabs(scanned - d) > 5e-6 + std::fabs(d) * 1e-15) std::abort();
     }
 
