@@ -4,6 +4,8 @@
 
 #include "coredb.h"
 
+struct RenderSceneStruct;
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -77,8 +79,14 @@ GX_API void HostMeterClearEvents();
 
 // ---- failures on request ------------------------------------------------------------------------
 // Makes a host call fail as it would when memory runs out: the call after the next `skip` calls of
-// `function` ("DBAPINewEx", "GraphicCopyEx") answers null, once. An empty name clears every request.
+// `function` ("DBAPINewEx", "GraphicCopyEx", "ViewportNewEx") answers null, once. An empty name clears every
+// request.
 GX_API void HostFailCall(const std::string& function, int skip = 0);
+
+// ---- render scenes ------------------------------------------------------------------------------
+// Holds a render scene busy (RenderGetBusy answers non-zero) as a render of another view would, or
+// lets it go.
+GX_API void HostRenderSceneSetBusy(RenderSceneStruct* scene, bool busy);
 
 // ---- regen-method registry ----------------------------------------------------------------------
 // A property of a regen class's schema. Its id is the class's base property id + offset; an offset

@@ -4,12 +4,16 @@
 #include "summary.h"
 
 #include "afx.h"
+#include "coredb/redraw.h"
+#include "dbutil/dbapiadd.h"
+#include "gxpng.h"
 #include "gxwin.h"
 #include "hostapp.h"
 #include "hostloader.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -324,6 +328,10 @@ void PrintUsage(std::ostream& out) {
            "  convert IN OUT        import IN and export the drawing to OUT, each through the\n"
            "                        translator that claims the file\n"
            "  info [--dump] FILE    import FILE and summarise the drawing; --dump prints all of it\n"
+           "  render [--size WxH] [--view top|front|right|iso] [--shaded] IN OUT\n"
+           "                        import IN and draw its active space fitted into a WxH image\n"
+           "                        (default 1600x1200), written to OUT as PNG (BMP for .bmp);\n"
+           "                        --view looks from that side, --shaded fills facets in flat shades\n"
            "\n"
            "options:\n"
            "  --modules DIR         the folder of the modules\n"
@@ -445,6 +453,138 @@ int InfoWith(const Modules& modules, const std::string& file, bool dump, std::os
     return kExitOk;
 }
 
+// "WxH": two whole numbers from 1 to 100000.
+bool ParseSize(const std::string& text, unsigned& width, unsigned& height) {
+    unsigned w = 0, h = 0;
+    char x = 0;
+    int used = 0;
+    if (std::sscanf(text.c_str(), "%6u%c%6u%n", &w, &x, &h, &used) != 3 || (x != 'x' && x != 'X') ||
+        used != static_cast<int>(text.size()) || w < 1 || h < 1 || w > 100000 || h > 100000)
+        return false;
+    width = w;
+    height = h;
+    return true;
+}
+
+// The camera variables of a standard view: looking from `view` at the origin.
+bool SetView(DrawingStruct* drawing, const std::string& view) {
+    static const struct {
+        const char* name;
+        double position[3];
+        double up[3];
+    } kViews[] = {{"top", {0, 0, 1}, {0, 1, 0}},
+                  {"front", {0, -1, 0}, {0, 0, 1}},
+                  {"right", {1, 0, 0}, {0, 0, 1}},
+                  {"iso", {1, -1, 1}, {0, 0, 1}}};
+    for (const auto& v : kViews) {
+        if (view != v.name) continue;
+        TableStruct* vars = DrawingGetTableEx(drawing, DRAWING_TABLE_VARIABLES);
+        VertexStruct* position = VertexNewEx(v.position[0], v.position[1], v.position[2]);
+        VertexStruct* target = VertexNewEx();
+        VertexStruct* up = VertexNewEx(v.up[0], v.up[1], v.up[2]);
+        const bool set = TableSetVertexVar(vars, DRAWING_VAR_CAMERA_POSITION, position) &&
+                         TableSetVertexVar(vars, DRAWING_VAR_CAMERA_TARGET, target) &&
+                         TableSetVertexVar(vars, DRAWING_VAR_CAMERA_UP, up);
+        VertexDispose(&up);
+        VertexDispose(&target);
+        VertexDispose(&position);
+        return set;
+    }
+    return false;
+}
+
+// Gives the drawing an active viewport with a camera on its view and a render scene, so the render
+// fills facets in flat shades.
+bool MakeShaded(DrawingStruct* drawing) {
+    ViewportStruct* settings = ViewportNewEx();
+    if (settings == nullptr) return false;
+    ViewportSetSpaceMode(settings, DrawingGetSpaceMode(drawing));
+    ViewportSetCamera(settings, CameraNewEx());
+    HostDrawingSetActiveViewport(drawing, settings);
+    ViewportDispose(&settings);
+    ViewportStruct* active = DrawingGetActiveViewport(drawing);
+    if (active == nullptr || ViewportGetCamera(active) == nullptr) return false;
+    RenderSceneStruct* scene = RenderSceneNew();
+    if (scene == nullptr) return false;
+    ViewportSetRenderScene(active, scene);
+    return true;
+}
+
+int RenderWith(const Modules& modules, const RenderRequest& request, std::ostream& out, std::ostream& err) {
+    const std::string& input = request.input;
+    const std::string& output = request.output;
+    if (SameFile(input, output)) {
+        err << "gxhost: IN and OUT are the same file (" << input << ", " << output << ")\n";
+        return kExitUsage;
+    }
+    const HostTranslator* importer = FindTranslator(modules, input, Direction::Import, err);
+    if (importer == nullptr) return kExitUsage;
+    if (!CanRead(input, err)) return kExitFailed;
+    if (const std::string problem = WriteProblem(output); !problem.empty()) {
+        err << "gxhost: cannot write " << output << ": " << problem << "\n";
+        return kExitFailed;
+    }
+    Drawing drawing;
+    if (drawing.Get() == nullptr) {
+        err << "gxhost: the host made no drawing\n";
+        return kExitFailed;
+    }
+    if (!Import(*importer, input, drawing, err)) return kExitFailed;
+    if (!request.view.empty() && !SetView(drawing.Get(), request.view)) {
+        err << "gxhost: the view cannot be set\n";
+        return kExitFailed;
+    }
+    if (request.shaded && !MakeShaded(drawing.Get())) {
+        err << "gxhost: the drawing cannot be given a shaded view\n";
+        return kExitFailed;
+    }
+
+    OutputGuard guard(output);
+    if (const int error = guard.Begin(); error != 0) {
+        err << "gxhost: cannot write " << output << ": " << std::strerror(error) << "\n";
+        return kExitFailed;
+    }
+    std::unique_ptr<gx::ImageWriter> writer = gx::MakeImageWriter(output);
+    auto fail = [&](const std::string& why) {
+        writer->Abort();
+        err << "gxhost: cannot render " << input << " into " << output << ": " << why << "\n";
+        guard.Rollback(err);
+        return kExitFailed;
+    };
+    if (!writer->Open(output, request.width, request.height)) return fail(writer->Error());
+
+    // Bands of at most 16 million pixels, top down; each band's DIB holds its rows bottom-up.
+    RenderBandState state;
+    state.app = drawing.App();
+    state.drawing = drawing.Get();
+    state.redrawFlags = 1;
+    state.useRenderScene = request.shaded ? 1 : 0;
+    state.pixelLimit = 16'000'000;
+    state.width = static_cast<int>(request.width);
+    state.totalHeight = static_cast<int>(request.height);
+    state.direction = 0;
+    while (state.percent < 100) {
+        if (!RenderDrawingBand(&state)) return fail("the drawing could not be drawn");
+        if (state.dib == nullptr) break;
+        const auto* header = static_cast<const BITMAPINFOHEADER*>(GlobalLock(state.dib));
+        const auto rows = static_cast<uint32_t>(header->biHeight);
+        const ptrdiff_t stride = ((static_cast<ptrdiff_t>(header->biWidth) * 3 + 3) / 4) * 4;
+        const BYTE* bottom = reinterpret_cast<const BYTE*>(header) + header->biSize;
+        const bool written = writer->WriteRows(bottom + stride * (rows - 1), -stride, rows);
+        GlobalUnlock(state.dib);
+        if (!written) {
+            state.dib = GlobalFree(state.dib);
+            return fail(writer->Error());
+        }
+    }
+    if (state.dib != nullptr) state.dib = GlobalFree(state.dib);
+    if (!writer->Finish()) return fail(writer->Error());
+    guard.Commit(err);
+    out << input << " (" << importer->Descriptor().identifier << ") -> " << output << " (" << request.width
+        << " x " << request.height << ")\n";
+    return kExitOk;
+}
+
 // Why a folder named with --modules cannot serve: it cannot be opened as a folder, or it holds no
 // translator. Empty when it serves.
 std::string ModuleFolderProblem(const Modules& modules) {
@@ -467,6 +607,10 @@ int Convert(const std::string& moduleDir, const std::string& input, const std::s
     return ConvertWith(OpenModules(moduleDir, err), input, output, out, err);
 }
 
+int Render(const std::string& moduleDir, const RenderRequest& request, std::ostream& out, std::ostream& err) {
+    return RenderWith(OpenModules(moduleDir, err), request, out, err);
+}
+
 int Info(const std::string& moduleDir, const std::string& file, bool dump, std::ostream& out,
          std::ostream& err) {
     return InfoWith(OpenModules(moduleDir, err), file, dump, out, err);
@@ -476,6 +620,8 @@ int Run(const std::vector<std::string>& args, const std::string& defaultModuleDi
         std::ostream& err) {
     std::string modules;
     bool dump = false;
+    RenderRequest render;
+    bool renderOption = false;
     std::vector<std::string> options;
     std::vector<std::string> words;
     bool optionsEnded = false;
@@ -506,6 +652,26 @@ int Run(const std::vector<std::string>& args, const std::string& defaultModuleDi
             options.push_back(a.substr(9));
         } else if (a == "--dump") {
             dump = true;
+        } else if (a == "--shaded") {
+            render.shaded = true;
+            renderOption = true;
+        } else if (a == "--size" || a == "--view") {
+            if (i + 1 == args.size() || args[i + 1].empty()) {
+                err << "gxhost: " << a << (a == "--size" ? " needs WxH\n" : " needs top, front, right or iso\n");
+                return kExitUsage;
+            }
+            const std::string& value = args[++i];
+            renderOption = true;
+            if (a == "--view") {
+                if (value != "top" && value != "front" && value != "right" && value != "iso") {
+                    err << "gxhost: --view needs top, front, right or iso, not '" << value << "'\n";
+                    return kExitUsage;
+                }
+                render.view = value;
+            } else if (!ParseSize(value, render.width, render.height)) {
+                err << "gxhost: --size needs WxH, two whole numbers from 1 to 100000, not '" << value << "'\n";
+                return kExitUsage;
+            }
         } else {
             err << "gxhost: unknown option '" << a << "'\n";
             PrintUsage(err);
@@ -520,13 +686,15 @@ int Run(const std::vector<std::string>& args, const std::string& defaultModuleDi
     if (words.empty()) return usage("no command given");
     const std::string& command = words[0];
     if (dump && command != "info") return usage("--dump belongs to the info command");
+    if (renderOption && command != "render") return usage("--size, --view and --shaded belong to the render command");
     static const struct {
         const char* name;
         size_t arguments;
         const char* otherwise;
     } kCommands[] = {{"formats", 0, "formats takes no arguments"},
                      {"convert", 2, "convert needs IN and OUT"},
-                     {"info", 1, "info needs one FILE"}};
+                     {"info", 1, "info needs one FILE"},
+                     {"render", 2, "render needs IN and OUT"}};
     const auto known = std::find_if(std::begin(kCommands), std::end(kCommands),
                                     [&](const auto& c) { return command == c.name; });
     if (known == std::end(kCommands)) return usage(("unknown command '" + command + "'").c_str());
@@ -550,6 +718,11 @@ int Run(const std::vector<std::string>& args, const std::string& defaultModuleDi
     }
     if (command == "formats") return FormatsOf(found, out);
     if (command == "convert") return ConvertWith(found, words[1], words[2], out, err);
+    if (command == "render") {
+        render.input = words[1];
+        render.output = words[2];
+        return RenderWith(found, render, out, err);
+    }
     return InfoWith(found, words[1], dump, out, err);
 }
 

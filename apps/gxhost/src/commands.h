@@ -35,6 +35,20 @@ int Convert(const std::string& moduleDir, const std::string& input, const std::s
 int Info(const std::string& moduleDir, const std::string& file, bool dump, std::ostream& out,
          std::ostream& err);
 
+// gxhost render IN OUT: READ into a new drawing and draw its active space fitted into a width x height
+// image (bands of at most 16 million pixels), written to OUT as PNG, or BMP for a name ending in .bmp.
+// `view` (top, front, right, iso; empty keeps the drawing's) sets the drawing's camera; `shaded` gives
+// it an active viewport with a render scene, which fills facets in flat shades.
+struct RenderRequest {
+    std::string input;
+    std::string output;
+    unsigned width = 1600;
+    unsigned height = 1200;
+    std::string view;
+    bool shaded = false;
+};
+int Render(const std::string& moduleDir, const RenderRequest& request, std::ostream& out, std::ostream& err);
+
 // Parses the command line (without the program name) and runs the command. A folder named with
 // --modules must hold translators, and every --option must be one the INI file can hold.
 int Run(const std::vector<std::string>& args, const std::string& defaultModuleDir, std::ostream& out,

@@ -1,7 +1,11 @@
-// Extents of graphics: every point of a graphic and its subtree through the matrices on the way.
+// Extents of graphics: every point of a graphic and its subtree through the matrices on the way, and
+// the bodies of solids.
+#include "modeler3d.h"
 #include "records.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -9,7 +13,10 @@ namespace {
 constexpr int kMaxDepth = 64;
 const MatrixStruct kIdentity;
 
-void AddGraphic(const GraphicStruct* g, const MatrixStruct& frameIn, ExtentsStruct* e, int depth) {
+// `open` holds the blocks being walked: a block met again inside itself adds nothing more (a block
+// inserting itself twice would otherwise be walked 2^depth times).
+void AddGraphic(const GraphicStruct* g, const MatrixStruct& frameIn, ExtentsStruct* e, int depth,
+                std::vector<const GraphicStruct*>& open) {
     if (depth > kMaxDepth || g->kind == GRAPHIC_KIND_EED) return;
     MatrixStruct frame = frameIn;
     if (g->matrix) hostgeom::Multiply4(g->matrix->m, frameIn.m, frame.m); // own frame, then the parent's
@@ -28,12 +35,19 @@ void AddGraphic(const GraphicStruct* g, const MatrixStruct& frameIn, ExtentsStru
             }
         }
         if (g->arc) hostdb::AddArcExtents(*g->arc, &frame, e);
+        // A solid by its body.
+        if (g->body) GraphicAddBodyExtents(const_cast<GraphicStruct*>(g), e, &frame);
     }
     const GraphicStruct* block = nullptr;
     MatrixStruct inner;
-    if (g->insert && hostdb::InsertContents(g, frame, block, inner)) AddGraphic(block, inner, e, depth + 1);
+    if (g->insert && hostdb::InsertContents(g, frame, block, inner) &&
+        std::find(open.begin(), open.end(), block) == open.end()) {
+        open.push_back(block);
+        AddGraphic(block, inner, e, depth + 1, open);
+        open.pop_back();
+    }
     for (const GraphicStruct* c = g->first; c; c = c->next)
-        AddGraphic(c, frame, e, depth + 1);
+        AddGraphic(c, frame, e, depth + 1, open);
 }
 
 } // namespace
@@ -63,7 +77,8 @@ int GraphicGetExactExtents(GraphicStruct* graphic, ExtentsStruct* extents, const
     if (!graphic) return 0;
     MatrixStruct frame;
     if (matrix) frame = *matrix;
-    AddGraphic(graphic, frame, extents, 0);
+    std::vector<const GraphicStruct*> open;
+    AddGraphic(graphic, frame, extents, 0, open);
     return ExtentsValid(extents) ? 1 : 0;
 }
 

@@ -4,6 +4,7 @@
 #include "coredb.h"
 #include "hostapp.h"
 #include "coredb/geometry_records.h"
+#include "coredb/redraw.h"
 #include "modeler/modelerhost.h"
 #include "stablevector.h"
 #include "vertexlist.h"
@@ -169,12 +170,36 @@ struct CameraStruct {
     DWORD modes[2] = {0, 0};        // display mode words (CAMERA_MODES_...)
 };
 
+// A render scene: whether it may render in the background and what a render in progress draws.
+struct RenderSceneStruct {
+    bool allowBackground = true;
+    bool heldBusy = false;  // the host's control keeps it busy
+    bool rendering = false; // between Begin and End
+    bool owed = false;      // a background render that has not drawn yet
+    bool owned = false;     // held by a viewport
+    ViewportStruct* target = nullptr;
+    DrawingStruct* drawing = nullptr;
+};
+
 struct ViewportStruct {
     ExtentsStruct extents;
     int spaceMode = VIEWPORT_SPACE_MODEL;
     std::unique_ptr<MatrixStruct> matrix;
     std::unique_ptr<CameraStruct> camera;
     bool owned = false; // belongs to a named view or a viewport graphic
+    // Where the viewport shows its extents: a rectangle of a device context, and display settings.
+    RECT rect{0, 0, 0, 0};
+    int logPixelsX = 96;
+    int extentsMode = 0;
+    DrawingStruct* drawing = nullptr;
+    HWND window = nullptr;
+    HDC dc = nullptr;
+    int mapMode = MM_TEXT;
+    HDC attachedDc = nullptr;
+    int attachedLevel = 0; // SaveDC level of the attached context
+    bool multiView = false;
+    DWORD displayFlags = VIEWPORT_DISPLAY_LINE_WIDTHS | VIEWPORT_DISPLAY_FILLS;
+    std::unique_ptr<RenderSceneStruct> renderScene;
     ~ViewportStruct();
 };
 
@@ -485,6 +510,7 @@ struct DrawingStruct {
     std::unique_ptr<ViewportStruct> activeViewport; // null until the host sets one
     std::vector<PrintSpaceRec> printSpaces;         // print space 1 first, then in creation order
     LONG activePaperSpace = 1;
+    DWORD displayFlags = DRAWING_DISPLAY_FILLS;
 };
 
 struct AppStruct {
@@ -534,8 +560,24 @@ bool IsBlock(const void* p);
 void* CopyBlock(const void* block);
 // Frees the value and the block of a property.
 void ClearProperty(GraphicProperty& p);
-// The natural width of one line of text at line height 1 in the font `font` (0: the default font).
+// The natural width of one line of text at line height 1 in the font `font` (0: the default font):
+// the sum of its characters' TextCharAdvance times the font's TextAdvanceUnit.
 double TextLineAdvance(TableEntry font, std::string_view line);
+double TextAdvanceUnit(TableEntry font);
+double TextCharAdvance(unsigned char c);
+// Where a text graphic's lines stand, in the text's plane: P(a, b) = origin + a (c, s) + b (-s, c).
+// Line i's slot runs from its top-left corner (along, top - i lineHeight) one line height down, and a
+// character takes TextCharAdvance x TextAdvanceUnit(font) x lineHeight x xScale along it; the slots
+// fill the frame TextUpdate lays out. The lines point into the graphic's info string.
+struct TextLayout {
+    VertexStruct origin;
+    double c = 1.0, s = 0.0;
+    double along = 0.0, top = 0.0, lineHeight = 0.0, xScale = 1.0;
+    TableEntry font = 0;
+    std::vector<std::string_view> lines;
+};
+// False for a graphic without laid-out text values.
+bool LayoutText(GraphicStruct* g, TextLayout& out);
 // Copies text into a caller's buffer of `size` bytes (truncating, NUL-terminated when size > 0);
 // answers the number of characters written.
 int CopyText(std::string_view text, char* buf, int size);

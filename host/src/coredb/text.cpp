@@ -64,26 +64,27 @@ std::string_view InfoText(const GraphicStruct* g) {
 
 namespace hostdb {
 
-double TextLineAdvance(TableEntry font, std::string_view line) {
+double TextAdvanceUnit(TableEntry font) {
     double ascent = 0.0, descent = 0.0, cap = 0.0;
     double unit = 2.0 / 3.0; // cap height over full height without metrics
     if (FontMetrics(font, ascent, descent, cap) && ascent + descent > 0.0 && cap > 0.0)
         unit = cap / (ascent + descent);
+    return unit;
+}
+
+double TextCharAdvance(unsigned char c) {
+    if (c == ' ') return 0.5;
+    if (c != 0 && std::strchr("ijlIJ1.,:;!|'`", c)) return 0.4;
+    if (c != 0 && std::strchr("MWmw@", c)) return 1.4;
+    if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return 1.0;
+    return 0.85;
+}
+
+double TextLineAdvance(TableEntry font, std::string_view line) {
     double sum = 0.0;
-    for (const char ch : line) {
-        const unsigned char c = static_cast<unsigned char>(ch);
-        double k = 0.85;
-        if (c == ' ')
-            k = 0.5;
-        else if (std::strchr("ijlIJ1.,:;!|'`", c) && c != 0)
-            k = 0.4;
-        else if (std::strchr("MWmw@", c) && c != 0)
-            k = 1.4;
-        else if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
-            k = 1.0;
-        sum += k;
-    }
-    return sum * unit;
+    for (const char ch : line)
+        sum += TextCharAdvance(static_cast<unsigned char>(ch));
+    return sum * TextAdvanceUnit(font);
 }
 
 TextData& TextOf(GraphicStruct* g) {
@@ -443,3 +444,24 @@ LONG GraphicRecTextStyleID(const GraphicStruct* g) {
 }
 
 } // extern "C"
+
+namespace hostdb {
+
+bool LayoutText(GraphicStruct* g, TextLayout& out) {
+    TextData* t = TextIfAny(g);
+    if (!t || !t->laidOut || g->kind != GRAPHIC_KIND_TEXT) return false;
+    out.lines = SplitLines(InfoText(g));
+    const double width = TextGetW(g, nullptr);
+    const Frame f = FrameOf(g, *t, width);
+    out.origin = g->vertices.empty() ? VertexStruct{} : g->vertices.front();
+    out.c = std::cos(t->angle);
+    out.s = std::sin(t->angle);
+    out.along = f.along;
+    out.top = f.up + f.height;
+    out.lineHeight = t->height;
+    out.xScale = TextGetXScale(g);
+    out.font = TextFontOf(g);
+    return true;
+}
+
+} // namespace hostdb

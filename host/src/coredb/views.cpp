@@ -5,6 +5,7 @@
 #include <algorithm>
 
 ViewportStruct::~ViewportStruct() {
+    ViewportDetachDC(this);
     HostHandleRelease(this);
 }
 
@@ -43,6 +44,10 @@ TableEntry NamedViewNew(DrawingStruct* d, const char* name, ViewportStruct* view
 
 // ---- viewports ----------------------------------------------------------------------------------
 ViewportStruct* ViewportNewEx(void*, int) {
+    if (hostdb::FailsNow("ViewportNewEx")) {
+        hostdb::SetResult(false);
+        return nullptr;
+    }
     hostdb::SetResult(true);
     return new ViewportStruct;
 }

@@ -162,6 +162,10 @@ private:
 // DIB section, dsBmih is its header and the rows run bottom-up). Drawing on after the call reads the rows
 // in again. False, with ERROR_INVALID_HANDLE, for a handle that is no bitmap.
 GX_API bool FlushBitmap(HBITMAP bitmap, DIBSECTION* section = nullptr);
+// Makes a GDI call fail as it would when the system runs out of resources: the call after the next
+// `skip` calls of `function` ("CreateDIBSection", "SelectObject") answers null, once. An empty name
+// clears every request.
+GX_API void FailGdiCall(const std::string& function, int skip = 0);
 
 // ---- message boxes ------------------------------------------------------------------------------
 // A responder answers MessageBoxA in place of a user: (owner, text, caption, type) -> button id.

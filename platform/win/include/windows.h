@@ -109,6 +109,20 @@ GX_API UINT GetACP();
 GX_API int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR src, int srcLen, LPWSTR dst, int dstLen);
 GX_API int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR src, int srcLen, LPSTR dst, int dstLen,
                                LPCSTR defaultChar, LPBOOL usedDefault);
+// True for the pages the two conversions above handle: 1252 and 65001 (CP_UTF8). Any other page
+// fails there with ERROR_INVALID_PARAMETER.
+GX_API BOOL IsValidCodePage(UINT codePage);
+
+// ---- synchronisation ----------------------------------------------------------------------------
+// A critical section is recursive, as on Windows: the thread that holds it may enter again and
+// leaves it as often as it entered. Initialise before use, delete after the last use.
+typedef struct _RTL_CRITICAL_SECTION {
+    void* lock;
+} CRITICAL_SECTION, *LPCRITICAL_SECTION;
+GX_API void InitializeCriticalSection(LPCRITICAL_SECTION section);
+GX_API void EnterCriticalSection(LPCRITICAL_SECTION section);
+GX_API void LeaveCriticalSection(LPCRITICAL_SECTION section);
+GX_API void DeleteCriticalSection(LPCRITICAL_SECTION section);
 
 // ---- global memory ------------------------------------------------------------------------------
 // A moveable block is a handle from the handle table, locked to reach its bytes (a lock count is

@@ -1,5 +1,6 @@
 // Bitmaps held by handle: creation, DIB sections and the exchange of their rows.
 #include "gdiobject.h"
+#include "internal.h"
 
 #include <algorithm>
 #include <cstring>
@@ -93,6 +94,10 @@ void CopyDdbLayout(GdiBitmap& bitmap, BYTE* out, const BYTE* in, size_t count) {
 HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* pbmi, UINT usage, VOID** ppvBits, HANDLE hSection,
                          DWORD offset) {
     if (ppvBits) *ppvBits = nullptr;
+    if (gx::GdiFailsNow("CreateDIBSection")) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
     if (!pbmi || hSection) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;

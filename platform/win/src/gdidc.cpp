@@ -1,6 +1,7 @@
 // Device contexts: the screen's and windows', memory contexts, what is selected into them, their
 // colours, modes and clip rectangle, saved states, and the hand-over of drawn pixels to bitmaps.
 #include "gdiobject.h"
+#include "internal.h"
 
 #include "window.h"
 
@@ -186,6 +187,10 @@ int GetMapMode(HDC hdc) {
 }
 
 HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h) {
+    if (gx::GdiFailsNow("SelectObject")) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
     std::lock_guard lock(GdiMutex());
     GdiDc* dc = DcLookup(hdc);
     if (!dc) return nullptr;

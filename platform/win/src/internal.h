@@ -5,6 +5,11 @@
 #include <cstdint>
 #include <string_view>
 
+namespace gx {
+// True when a test asked FailGdiCall to fail this call of `function` now.
+bool GdiFailsNow(const char* function);
+} // namespace gx
+
 namespace gx::detail {
 
 // Windows-1252 bytes 0x80-0x9F as UTF-16. The five bytes the page leaves undefined map to the C1

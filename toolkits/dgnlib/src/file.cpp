@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <unordered_map>
 
 namespace Dgn8 {
@@ -28,8 +29,10 @@ struct RegistryState {
 };
 
 RegistryState& Designs() {
-    // Never destroyed: its designs may outlive the library's other statics.
-    static RegistryState* state = new RegistryState;
+    // Never destroyed: its designs may outlive the library's other statics. It lives in the library's
+    // own storage, not on the heap, so that nothing is left behind when a program unloads the library.
+    alignas(RegistryState) static unsigned char storage[sizeof(RegistryState)];
+    static RegistryState* state = new (storage) RegistryState;
     return *state;
 }
 

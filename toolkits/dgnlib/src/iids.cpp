@@ -36,5 +36,6 @@ const Iid IDPTextNode3D::m_iid{0x0000021E};
 const Iid IDPElementRef::m_iid{0x0000021F};
 const Iid IDPAttribute::m_iid{0x00000220};
 const Iid IDPElementList::m_iid{0x00000221};
+const Iid IDPText::m_iid{0x00000222};
 
 } // namespace Dgn8

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <new>
 #include <ostream>
 #include <vector>
 
@@ -31,8 +32,10 @@ struct LedgerState {
 };
 
 LedgerState& State() {
-    // Never destroyed: objects may be released by other static destructors.
-    static LedgerState* state = new LedgerState;
+    // Never destroyed: objects may be released by other static destructors. It lives in the library's
+    // own storage, not on the heap, so that nothing is left behind when a program unloads the library.
+    alignas(LedgerState) static unsigned char storage[sizeof(LedgerState)];
+    static LedgerState* state = new (storage) LedgerState;
     return *state;
 }
 

@@ -1,4 +1,5 @@
 // The B-spline curve of the SDA geometry: checks, knot completion and evaluation.
+#include "convert/sdabasis.h"
 #include "convert/sdageometry.h"
 
 #include <cmath>
@@ -232,30 +233,8 @@ Vector BSpline::Evaluate(double x) const {
     if (first < 0 && m_closed) first += n;
     if (first < 0) throw kInternal;
 
-    // Cox-de Boor, level by level: N[i] holds B(j - k + 1 + i, q); at level q only the last q are
-    // non-zero.
     double* basis = m_basis.data();
-    for (long i = 0; i < k; ++i)
-        basis[i] = 0;
-    basis[k - 1] = 1;
-    auto denominator = [](double d) { return std::fabs(d) < 1e-8 ? 1e-8 : d; };
-    for (long q = 2; q <= k; ++q) {
-        for (long i = k - q; i < k; ++i) {
-            const long index = j - k + 1 + i;
-            const double left = basis[i];
-            const double right = i + 1 < k ? basis[i + 1] : 0.0;
-            double value = 0;
-            if (left != 0) {
-                const double ki = Knot(index);
-                value += (u - ki) / denominator(Knot(index + q - 1) - ki) * left;
-            }
-            if (right != 0) {
-                const double kq = Knot(index + q);
-                value += (kq - u) / denominator(kq - Knot(index + 1)) * right;
-            }
-            basis[i] = value;
-        }
-    }
+    BasisValues(basis, j, k, u, [this](long i) { return Knot(i); });
 
     Vector point;
     double w = 0;

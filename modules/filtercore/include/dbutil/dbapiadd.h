@@ -9,6 +9,7 @@
 #include "dbutil/hostnumeric.h"
 
 #include <afx.h>
+#include <cstdint>
 #include <coredb.h>
 #include <windows.h>
 
@@ -27,6 +28,48 @@ LONG FindLineStyleByPattern(TableStruct* lineStyles, int count, const double* da
 // Answers the new id (0 when the host refuses).
 LONG CreateLineStyle(TableStruct* lineStyles, WORD kind, int second, int count, const double* dashes,
                      const char* name);
+
+// ---- rendering a drawing to a bitmap ------------------------------------------------------------
+// What RenderDrawingBand keeps between calls; the caller fills the request, zeroes the rest
+// (divisor 0: no band yet) and frees the last band's DIB (GlobalFree).
+struct RenderBandState {
+    HGLOBAL dib = nullptr;  // the band just rendered, a packed DIB; the next call frees it
+    AppStruct* app = nullptr;
+    DrawingStruct* drawing = nullptr;
+    int redrawFlags = 0;
+    int useViewExtents = 0;
+    int useRenderScene = 0;
+    int64_t pixelLimit = 0; // width x band height stays within it
+    int width = 0;          // pixels
+    int totalHeight = 0;    // pixels
+    int direction = 0;      // non-zero: bands run bottom-up
+    int percent = 0;        // of the height rendered so far (output)
+    double upper = 0;       // the band's fractions of the height, 0 the bottom
+    double lower = 0;
+    double divisor = 0;     // 0 before the first call
+    int bandHeight = 0;     // rows of a band (the last one may have fewer)
+    int rowsDone = 0;       // rows of the bands rendered so far
+};
+
+// The whole drawing fitted into a new 24-bit bottom-up DIB section of width x height pixels, drawn
+// through a temporary viewport by the host's redraw (or the active viewport's render scene when
+// useRenderScene is set and it has one). Null when a step fails; the caller deletes the bitmap.
+HBITMAP RenderViewToBitmap(DrawingStruct* drawing, int redrawFlags, int useViewExtents, int useRenderScene,
+                           void* unused, int width, int height);
+// Renders the next band of state->width x state->totalHeight pixels into state->dib; 0 when a step
+// fails (no viewport, no valid extents, no bitmap, a row wider than the pixel limit), else 1, also
+// once the whole height is done (state->percent 100; nothing is rendered then).
+int RenderDrawingBand(RenderBandState* state);
+
+// The box (x1, y1)-(x2, y2) fitted to a width x height image: the side short of the image's aspect
+// grows about its middle, then 1 % of each side is added on each side. A box of no size widens to one
+// drawing unit about its centre first. False, leaving the box, for sizes below 1 or values that are
+// not finite.
+bool FitExtentsToPixels(double& x1, double& y1, double& x2, double& y2, double width, double height);
+// The rows of a band: the total height while width x total fits the limit, else total / 1.5, / 2.5,
+// / 3.5 ... truncated until it fits (never below one row); *divisor gets the last divisor used. 0 when
+// a single row exceeds the limit or a size is not positive.
+int PlanBandHeight(int64_t width, int64_t totalHeight, int64_t pixelLimit, double* divisor);
 
 // ---- bitmaps ------------------------------------------------------------------------------------
 // A packed device-independent bitmap of a GDI bitmap in a new host memory block (DBAPINewEx; the

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <string>
 
-namespace {
+namespace decompose_test {
 
 constexpr double kPi = 3.14159265358979323846;
 

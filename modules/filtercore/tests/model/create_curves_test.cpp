@@ -14,7 +14,7 @@
 #include <numbers>
 #include <vector>
 
-namespace {
+namespace create_curves_test {
 
 constexpr double kPi = std::numbers::pi;
 

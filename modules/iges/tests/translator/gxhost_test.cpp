@@ -217,9 +217,12 @@ TEST_F(GxhostTest, SurfaceSamplesGoThroughTheModeller) {
         double diagonal = 0;
         for (int k = 0; k < 3; ++k)
             diagonal += std::pow(r.box[3 + k] - r.box[k], 2);
+        // STL export lifts the drawing along each axis it reaches below 0 until its lowest point is at 0.
         for (int k = 0; k < 3; ++k) {
-            EXPECT_NEAR(mesh.box.lo[k] * mm, r.box[k], 1e-3 * std::sqrt(diagonal)) << name << " min " << k;
-            EXPECT_NEAR(mesh.box.hi[k] * mm, r.box[3 + k], 1e-3 * std::sqrt(diagonal)) << name << " max " << k;
+            const double lift = std::max(0.0, -r.box[k]);
+            EXPECT_NEAR(mesh.box.lo[k] * mm, r.box[k] + lift, 1e-3 * std::sqrt(diagonal)) << name << " min " << k;
+            EXPECT_NEAR(mesh.box.hi[k] * mm, r.box[3 + k] + lift, 1e-3 * std::sqrt(diagonal))
+                << name << " max " << k;
         }
     }
 

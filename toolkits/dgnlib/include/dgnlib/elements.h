@@ -325,6 +325,15 @@ public:
     static const Iid m_iid;
 };
 
+// A text element (type 17). Its font number decides how the bridge converts it; the text's other
+// facets come with the text converter.
+class DGN_API IDPText : public virtual IDPUnknown {
+public:
+    virtual int32_t GetFont() = 0;
+
+    static const Iid m_iid;
+};
+
 // A walk over a list of elements: a model's element list, a complex element's components.
 class DGN_API IDPElementList : public virtual IDPUnknown {
 public:

@@ -1,0 +1,813 @@
+// The redraw: a viewport's space drawn on its device context through GDI calls.
+#include "redrawer.h"
+
+#include "appapi.h"
+#include "modeler3d.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// Inserts may nest blocks; a block that (indirectly) inserts itself stops at this depth.
+constexpr int kRedrawMaxDepth = 64;
+// Pixel coordinates beyond this reach are clipped in doubles before they become GDI integers.
+constexpr double kPixelReach = double(1 << 24);
+// An arc's chords stray at most this many pixels from it; at most this many chords per arc.
+constexpr double kArcTolerance = 0.25;
+constexpr int kArcMaxChords = 4096;
+// GDI objects kept for one walk before the cache is emptied.
+constexpr size_t kMaxCachedObjects = 256;
+
+COLORREF AsColour(LONG value) {
+    return static_cast<COLORREF>(value) & 0xFFFFFF;
+}
+
+bool IsCode(double width, double code) {
+    return std::fabs(width - code) < 1e-9;
+}
+
+// Clips the segment to the box [lo, hi]^2 (Liang-Barsky); false when nothing is left. A clipped end
+// lies on the box's side and its other coordinate follows from the slope, which keeps it exact for a
+// line along an axis however far its ends lie.
+bool ClipSegment(double& x0, double& y0, double& x1, double& y1, double lo, double hi) {
+    double t0 = 0.0, t1 = 1.0;
+    int side0 = -1, side1 = -1;
+    const double dx = x1 - x0, dy = y1 - y0;
+    if (!std::isfinite(dx) || !std::isfinite(dy)) return false;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {x0 - lo, hi - x0, y0 - lo, hi - y0};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0.0) {
+            if (q[i] < 0.0) return false;
+            continue;
+        }
+        const double r = q[i] / p[i];
+        if (p[i] < 0.0 && r > t0)
+            t0 = r, side0 = i;
+        else if (p[i] > 0.0 && r < t1)
+            t1 = r, side1 = i;
+        if (t0 > t1) return false;
+    }
+    const double sides[4] = {lo, hi, lo, hi};
+    auto onSide = [&](int side, double& x, double& y) {
+        if (side < 2) {
+            x = sides[side];
+            y = y0 + (x - x0) * (dy / dx);
+        } else {
+            y = sides[side];
+            x = x0 + (y - y0) * (dx / dy);
+        }
+        x = std::clamp(x, lo, hi);
+        y = std::clamp(y, lo, hi);
+    };
+    double ax = x0, ay = y0, bx = x1, by = y1;
+    if (side0 >= 0) onSide(side0, ax, ay);
+    if (side1 >= 0) onSide(side1, bx, by);
+    x0 = ax, y0 = ay, x1 = bx, y1 = by;
+    return true;
+}
+
+// The pixel a coordinate falls in. A point a rounding error short of a pixel's edge counts as on it, so
+// that the same drawing seen through extents computed another way (a band of a larger image) puts it in
+// the same pixel.
+constexpr double kPixelSnap = 1e-6;
+LONG PixelOf(double v) {
+    return static_cast<LONG>(std::floor(v + kPixelSnap));
+}
+
+} // namespace
+
+namespace hostdb {
+
+bool MappingOf(const ViewportStruct* vp, ViewMapping& m) {
+    if (!vp || !ExtentsValid(&vp->extents)) return false;
+    const double width = double(vp->rect.right) - vp->rect.left,
+                 height = double(vp->rect.bottom) - vp->rect.top;
+    if (!(width >= 1.0) || !(height >= 1.0)) return false;
+    const ExtentsStruct& e = vp->extents;
+    double w = e.x2 - e.x1, h = e.y2 - e.y1;
+    if (!(w > 1e-9)) w = 1.0;
+    if (!(h > 1e-9)) h = 1.0;
+    m.s = std::min(width / w, height / h);
+    m.cx = e.x1 / 2 + e.x2 / 2;
+    m.cy = e.y1 / 2 + e.y2 / 2;
+    m.ox = vp->rect.left + width / 2;
+    m.oy = vp->rect.top + height / 2;
+    return std::isfinite(m.s) && m.s > 0.0 && std::isfinite(m.cx) && std::isfinite(m.cy);
+}
+
+Redrawer::Redrawer(HDC dc, DrawingStruct* drawing, ViewportStruct* viewport, const ViewMapping& mapping)
+    : m_dc(dc), m_drawing(drawing), m_viewport(viewport), m_map(mapping) {
+    m_widths = (viewport->displayFlags & VIEWPORT_DISPLAY_LINE_WIDTHS) != 0;
+    m_fills = (viewport->displayFlags & VIEWPORT_DISPLAY_FILLS) != 0;
+    for (const auto& [serial, entry] : drawing->layers->entries)
+        if (auto* layer = dynamic_cast<LayerRec*>(entry.payload.get()); layer && !layer->visible)
+            m_hiddenLayers.insert(entry.id);
+    m_saved = SaveDC(m_dc);
+    SetBkMode(m_dc, TRANSPARENT);
+    m_invisibleStyle = LineStyleInvisible(drawing->lineStyles, 0);
+    m_points.reserve(1024);
+    m_runs.reserve(64);
+}
+
+Redrawer::~Redrawer() {
+    if (m_saved > 0) RestoreDC(m_dc, m_saved);
+    ReleaseObjects();
+}
+
+void Redrawer::SelectStock() {
+    SelectObject(m_dc, GetStockObject(NULL_PEN));
+    SelectObject(m_dc, GetStockObject(NULL_BRUSH));
+    SelectObject(m_dc, GetStockObject(SYSTEM_FONT));
+    m_pen = m_brush = m_font = nullptr;
+    m_lastPenValid = false;
+}
+
+void Redrawer::ReleaseObjects() {
+    if (m_saved <= 0) SelectStock();
+    for (auto& [key, pen] : m_pens)
+        DeleteObject(pen);
+    for (auto& [colour, brush] : m_brushes)
+        DeleteObject(brush);
+    for (auto& [key, font] : m_fonts)
+        DeleteObject(font);
+    m_pens.clear();
+    m_brushes.clear();
+    m_fonts.clear();
+}
+
+bool Redrawer::LayerShown(TableEntry layer) const {
+    return layer == 0 || !m_hiddenLayers.count(layer);
+}
+
+COLORREF Redrawer::ResolveColour(LONG colour, TableEntry layer, const Attrs& inherited) const {
+    if (colour == HOST_COLOR_BYLAYER) colour = LayerGetColor(m_drawing, layer);
+    if (colour == HOST_COLOR_BYBLOCK) return static_cast<COLORREF>(inherited.colour);
+    if (colour == HOST_COLOR_NONE) return static_cast<COLORREF>(HOST_COLOR_NONE);
+    return colour < 0 ? RGB(0, 0, 0) : AsColour(colour);
+}
+
+Redrawer::Attrs Redrawer::Resolve(const GraphicStruct* g, const Attrs& inherited) const {
+    Attrs a;
+    a.colour = static_cast<LONG>(ResolveColour(g->penColor, g->layer, inherited));
+    a.style = g->penStyle;
+    if (a.style == HOST_LINESTYLE_BYLAYER) a.style = LayerGetType(m_drawing, g->layer);
+    if (a.style == HOST_LINESTYLE_BYBLOCK) a.style = inherited.style;
+    a.dashScale = std::isfinite(g->penScale) && g->penScale != 0.0 ? std::fabs(g->penScale) : 1.0;
+    const double w = g->penWidth;
+    if (IsCode(w, -2.0))
+        a.width = 0.0;
+    else if (IsCode(w, -3.0))
+        a.width = std::fabs(LayerGetWidth(m_drawing, g->layer));
+    else if (IsCode(w, -4.0))
+        a.width = inherited.width;
+    else
+        a.width = std::isfinite(w) ? std::fabs(w) : 0.0;
+    return a;
+}
+
+bool Redrawer::ToPixel(const MatrixStruct& frame, double x, double y, double z, double& px,
+                       double& py) const {
+    hostgeom::TransformPoint(&frame, x, y, z);
+    px = m_map.ox + (x - m_map.cx) * m_map.s;
+    py = m_map.oy - (y - m_map.cy) * m_map.s;
+    return std::isfinite(px) && std::isfinite(py);
+}
+
+// Points join the open run while `drawn` holds. A segment with an end far outside the device is
+// clipped in doubles and becomes a run of its own; a near end after it starts the next run.
+void Redrawer::AddPoint(double px, double py, bool drawn) {
+    const bool near = std::fabs(px) < kPixelReach && std::fabs(py) < kPixelReach;
+    if (drawn && m_runOpen) {
+        if (near && m_lastNear) {
+            m_points.push_back(POINT{PixelOf(px), PixelOf(py)});
+            ++m_runs.back();
+        } else {
+            double x0 = m_lastX, y0 = m_lastY, x1 = px, y1 = py;
+            if (ClipSegment(x0, y0, x1, y1, -kPixelReach + 1, kPixelReach - 1)) {
+                m_points.push_back(POINT{PixelOf(x0), PixelOf(y0)});
+                m_points.push_back(POINT{PixelOf(x1), PixelOf(y1)});
+                m_runs.push_back(2);
+            }
+            if (near) {
+                m_points.push_back(POINT{PixelOf(px), PixelOf(py)});
+                m_runs.push_back(1);
+            }
+        }
+    } else {
+        m_runOpen = true;
+        if (near) {
+            m_points.push_back(POINT{PixelOf(px), PixelOf(py)});
+            m_runs.push_back(1);
+        }
+    }
+    m_lastX = px;
+    m_lastY = py;
+    m_lastNear = near;
+}
+
+void Redrawer::OutlineRuns(const GraphicStruct* g, const MatrixStruct& frame) {
+    m_points.clear();
+    m_runs.clear();
+    m_runOpen = false;
+    double firstX = 0.0, firstY = 0.0;
+    bool haveFirst = false;
+    for (const VertexStruct& v : g->vertices) {
+        double px, py;
+        if (!ToPixel(frame, v.x, v.y, v.z, px, py)) {
+            m_runOpen = false;
+            continue;
+        }
+        if (!haveFirst) firstX = px, firstY = py, haveFirst = true;
+        AddPoint(px, py, (v.flags & VERTEX_FLAG_DRAWN) != 0);
+    }
+    if ((g->closed & GRAPHIC_CLOSED) && haveFirst && g->vertices.size() > 2 && m_runOpen)
+        AddPoint(firstX, firstY, true);
+}
+
+void Redrawer::ArcRuns(const ArcData& a, const MatrixStruct& frame) {
+    m_points.clear();
+    m_runs.clear();
+    m_runOpen = false;
+    double c[3], u[3], v[3];
+    ArcFrame(a, c, u, v);
+    const double sweep = std::min(a.end - a.start, 2 * M_PI);
+    if (!std::isfinite(sweep) || !(sweep >= 0.0)) return;
+    // Chords by the arc's radius in pixels.
+    double cx, cy, ux, uy, vx, vy;
+    if (!ToPixel(frame, c[0], c[1], c[2], cx, cy) ||
+        !ToPixel(frame, c[0] + u[0], c[1] + u[1], c[2] + u[2], ux, uy) ||
+        !ToPixel(frame, c[0] + v[0], c[1] + v[1], c[2] + v[2], vx, vy))
+        return;
+    const double r = std::max(std::hypot(ux - cx, uy - cy), std::hypot(vx - cx, vy - cy));
+    int n = 8;
+    if (r > kArcTolerance && r < kPixelReach) {
+        const double step = 2 * std::acos(1 - kArcTolerance / r);
+        if (step > 0) n = static_cast<int>(std::clamp(std::ceil(sweep / step), 8.0, double(kArcMaxChords)));
+    } else if (r >= kPixelReach) {
+        n = kArcMaxChords;
+    }
+    for (int i = 0; i <= n; ++i) {
+        const double t = a.start + sweep * i / n;
+        const double ct = std::cos(t), st = std::sin(t);
+        double px, py;
+        if (!ToPixel(frame, c[0] + u[0] * ct + v[0] * st, c[1] + u[1] * ct + v[1] * st,
+                     c[2] + u[2] * ct + v[2] * st, px, py)) {
+            m_runOpen = false;
+            continue;
+        }
+        AddPoint(px, py, true);
+    }
+}
+
+bool Redrawer::SelectPen(const Attrs& attrs) {
+    if (attrs.colour == HOST_COLOR_NONE || (attrs.style != 0 && attrs.style == m_invisibleStyle))
+        return false;
+    if (m_lastPenValid && m_pen && attrs.colour == m_lastAttrs.colour && attrs.style == m_lastAttrs.style &&
+        attrs.width == m_lastAttrs.width && attrs.dashScale == m_lastAttrs.dashScale)
+        return true;
+    PenKey key{static_cast<COLORREF>(attrs.colour), 0, {}};
+    const double pixels = attrs.width * m_map.s;
+    if (m_widths && std::isfinite(pixels) && pixels >= 1.5)
+        key.width = static_cast<int>(std::min(pixels + 0.5, 4096.0));
+    // The line style's dashes in pixels, on and off in turn from a dash.
+    if (attrs.style > 0) {
+        const int n = LineStyleGetPattern(m_drawing->lineStyles, attrs.style, m_penDashes, 32);
+        std::vector<double> runs; // signed: on > 0, off < 0
+        for (int i = 0; i < n; ++i) {
+            const double item = m_penDashes[i];
+            if (!std::isfinite(item)) {
+                runs.clear();
+                break;
+            }
+            const bool on = item >= 0.0;
+            const double len = std::max(std::fabs(item) * attrs.dashScale * m_map.s, on ? 1.0 : 0.0);
+            if (!runs.empty() && (runs.back() > 0) == on)
+                runs.back() += on ? len : -len;
+            else
+                runs.push_back(on ? len : -len);
+        }
+        if (runs.size() > 1 && (runs.front() > 0) == (runs.back() > 0)) {
+            runs.front() += runs.back();
+            runs.pop_back();
+        }
+        if (!runs.empty() && runs.front() < 0) std::rotate(runs.begin(), runs.begin() + 1, runs.end());
+        double period = 0.0;
+        for (double d : runs)
+            period += std::fabs(d);
+        if (runs.size() >= 2 && runs.size() <= 16 && period >= 2.0 && std::isfinite(period) && period < 1e9) {
+            for (double d : runs)
+                key.dashes.push_back(
+                    static_cast<DWORD>(std::clamp<long>(std::lround(std::fabs(d)), 1L, 1L << 24)));
+        } else if (runs.size() == 1 && runs.front() < 0) {
+            return false; // gaps only
+        }
+    }
+    HPEN pen = nullptr;
+    for (auto& [k, p] : m_pens)
+        if (k == key) pen = p;
+    if (!pen) {
+        if (m_pens.size() + m_brushes.size() + m_fonts.size() >= kMaxCachedObjects) {
+            SelectStock();
+            ReleaseObjects();
+        }
+        LOGBRUSH lb{BS_SOLID, key.colour, 0};
+        const DWORD ends = key.width ? PS_GEOMETRIC | PS_ENDCAP_FLAT | PS_JOIN_ROUND : PS_COSMETIC;
+        const DWORD style = key.dashes.empty() ? PS_SOLID : PS_USERSTYLE;
+        pen =
+            ExtCreatePen(ends | style, key.width ? key.width : 1, &lb, static_cast<DWORD>(key.dashes.size()),
+                         key.dashes.empty() ? nullptr : key.dashes.data());
+        if (!pen) return false;
+        m_pens.emplace_back(std::move(key), pen);
+    }
+    if (m_pen != pen) {
+        SelectObject(m_dc, pen);
+        m_pen = pen;
+    }
+    m_lastAttrs = attrs;
+    m_lastPenValid = true;
+    return true;
+}
+
+void Redrawer::SelectBrush(COLORREF colour) {
+    auto it = m_brushes.find(colour);
+    if (it == m_brushes.end()) {
+        if (m_pens.size() + m_brushes.size() + m_fonts.size() >= kMaxCachedObjects) {
+            SelectStock();
+            ReleaseObjects();
+        }
+        it = m_brushes.emplace(colour, CreateSolidBrush(colour)).first;
+    }
+    if (m_brush != it->second) {
+        SelectObject(m_dc, it->second);
+        m_brush = it->second;
+    }
+}
+
+void Redrawer::StrokeRuns(const Attrs& attrs) {
+    if (m_points.empty() || !SelectPen(attrs)) return;
+    size_t at = 0;
+    for (const INT count : m_runs) {
+        if (count >= 2) {
+            Polyline(m_dc, m_points.data() + at, count);
+        } else if (count == 1) {
+            // A point alone: one pixel.
+            const POINT dot[2] = {m_points[at], POINT{m_points[at].x + 1, m_points[at].y}};
+            Polyline(m_dc, dot, 2);
+        }
+        at += static_cast<size_t>(count);
+    }
+}
+
+void Redrawer::FillRuns(COLORREF colour, int fillMode) {
+    // Rings of at least three points, filled together.
+    size_t at = 0, kept = 0;
+    std::vector<INT> rings;
+    for (const INT count : m_runs) {
+        if (count >= 3) {
+            std::copy_n(m_points.begin() + static_cast<ptrdiff_t>(at), count,
+                        m_points.begin() + static_cast<ptrdiff_t>(kept));
+            kept += static_cast<size_t>(count);
+            rings.push_back(count);
+        }
+        at += static_cast<size_t>(count);
+    }
+    if (rings.empty()) return;
+    SelectBrush(colour);
+    if (m_pen != GetStockObject(NULL_PEN)) {
+        m_pen = GetStockObject(NULL_PEN);
+        SelectObject(m_dc, m_pen);
+        m_lastPenValid = false;
+    }
+    SetPolyFillMode(m_dc, fillMode);
+    PolyPolygon(m_dc, m_points.data(), rings.data(), static_cast<int>(rings.size()));
+}
+
+void Redrawer::DrawFill(GraphicStruct* g, const MatrixStruct& frameIn, const Attrs& attrs,
+                        const Attrs& inherited) {
+    const bool closed = g->arc ? g->arc->closed || g->arc->end - g->arc->start >= 2 * M_PI - 1e-12
+                               : (g->closed & GRAPHIC_CLOSED) != 0;
+    if (!m_fills || g->brushStyle == 0 || !closed) return;
+    const DWORD flags = BrushStyleGetFlags(m_drawing->brushStyles, g->brushStyle);
+    if ((flags & BRUSH_FLAG_HATCH) == BRUSH_FLAG_HATCH) {
+        GraphicStruct* hatch = BrushExplode(g, m_drawing);
+        if (!hatch) return;
+        // The hatch carries the graphic's matrix and its brush colour as pen colour.
+        Attrs lines = attrs;
+        lines.colour = hatch->penColor == HOST_COLOR_PEN
+                           ? attrs.colour
+                           : static_cast<LONG>(ResolveColour(hatch->penColor, g->layer, inherited));
+        lines.style = HOST_LINESTYLE_SOLID;
+        lines.width = 0.0;
+        MatrixStruct frame = frameIn;
+        if (hatch->matrix) hostgeom::Multiply4(hatch->matrix->m, frameIn.m, frame.m);
+        OutlineRuns(hatch, frame);
+        StrokeRuns(lines);
+        GraphicDispose(&hatch);
+        return;
+    }
+    if ((flags & BRUSH_FLAG_HATCH) != BRUSH_FLAG_SOLID) return; // bitmap brushes are not drawn
+    LONG colour = g->brushColor;
+    COLORREF fill = colour == HOST_COLOR_PEN ? static_cast<COLORREF>(attrs.colour)
+                                             : ResolveColour(colour, g->layer, inherited);
+    if (fill == static_cast<COLORREF>(HOST_COLOR_NONE)) return;
+    MatrixStruct frame = frameIn;
+    if (g->matrix) hostgeom::Multiply4(g->matrix->m, frameIn.m, frame.m);
+    if (g->arc)
+        ArcRuns(*g->arc, frame);
+    else
+        OutlineRuns(g, frame);
+    FillRuns(fill, g->brushWinding == 2 ? WINDING : ALTERNATE);
+}
+
+void Redrawer::DrawText(GraphicStruct* g, const MatrixStruct& frame, const Attrs& attrs) {
+    if (attrs.colour == HOST_COLOR_NONE) return;
+    TextLayout t;
+    if (!LayoutText(g, t) || !(t.lineHeight > 0.0)) return;
+    // The text plane's axes in pixels.
+    auto at = [&](double a, double b, double& px, double& py) {
+        return ToPixel(frame, t.origin.x + a * t.c - b * t.s, t.origin.y + a * t.s + b * t.c, t.origin.z, px,
+                       py);
+    };
+    double x0, y0, xa, ya, xb, yb;
+    if (!at(t.along, t.top, x0, y0) || !at(t.along + 1, t.top, xa, ya) || !at(t.along, t.top - 1, xb, yb))
+        return;
+    const double alongX = xa - x0, alongY = ya - y0, downX = xb - x0, downY = yb - y0;
+    const double unitAlong = std::hypot(alongX, alongY), unitDown = std::hypot(downX, downY);
+    const double cell = unitDown * t.lineHeight;
+    if (!(cell >= 1.0) || cell > 16384.0 || !(unitAlong > 0.0)) return;
+    const double angle = std::atan2(-alongY, alongX);
+    LONG escapement = static_cast<LONG>(std::lround(angle * 1800 / M_PI));
+    if (escapement < 0) escapement += 3600;
+    const LONG height = static_cast<LONG>(std::lround(cell));
+    const uint64_t fontKey = uint64_t(uint32_t(height)) << 32 | uint32_t(escapement);
+    auto it = m_fonts.find(fontKey);
+    if (it == m_fonts.end()) {
+        if (m_pens.size() + m_brushes.size() + m_fonts.size() >= kMaxCachedObjects) {
+            SelectStock();
+            ReleaseObjects();
+        }
+        LOGFONTA lf{};
+        lf.lfHeight = height;
+        lf.lfEscapement = escapement;
+        lf.lfOrientation = escapement;
+        lf.lfWeight = FW_NORMAL;
+        HFONT font = CreateFontIndirectA(&lf);
+        if (!font) return;
+        it = m_fonts.emplace(fontKey, font).first;
+    }
+    if (m_font != it->second) {
+        SelectObject(m_dc, it->second);
+        m_font = it->second;
+    }
+    if (m_textColour != static_cast<COLORREF>(attrs.colour)) {
+        m_textColour = static_cast<COLORREF>(attrs.colour);
+        SetTextColor(m_dc, m_textColour);
+    }
+    const double unit = TextAdvanceUnit(t.font) * t.lineHeight * t.xScale * unitAlong;
+    const double stepX = downX / unitDown, stepY = downY / unitDown;
+    for (size_t i = 0; i < t.lines.size(); ++i) {
+        const std::string_view line = t.lines[i];
+        // A line longer than the device's reach (1.4 the widest advance) is not drawn.
+        if (line.empty() || !(unit * 1.4 * double(line.size()) < kPixelReach)) continue;
+        // The top-left corner of the line's slot; the glyphs stand at the engine's advances.
+        const double lx = x0 + stepX * unitDown * t.lineHeight * double(i);
+        const double ly = y0 + stepY * unitDown * t.lineHeight * double(i);
+        if (!(std::fabs(lx) < kPixelReach && std::fabs(ly) < kPixelReach)) continue;
+        m_dx.resize(line.size());
+        double sum = 0.0;
+        long placed = 0;
+        for (size_t k = 0; k < line.size(); ++k) {
+            sum += TextCharAdvance(static_cast<unsigned char>(line[k])) * unit;
+            const long next = std::lround(sum);
+            m_dx[k] = static_cast<INT>(next - placed);
+            placed = next;
+        }
+        ExtTextOutA(m_dc, static_cast<int>(std::lround(lx)), static_cast<int>(std::lround(ly)), 0, nullptr,
+                    line.data(), static_cast<UINT>(line.size()), m_dx.data());
+    }
+}
+
+void Redrawer::DrawImage(const GraphicStruct* g, const MatrixStruct& frame) {
+    if (!g->image || g->vertices.size() < 2) return;
+    const std::vector<BYTE>& dib = g->image->dib;
+    DibLayout layout;
+    if (dib.empty() || !ReadDibLayout(dib.data(), dib.size(), &layout) ||
+        layout.head + layout.bits > dib.size())
+        return;
+    double ax, ay, bx, by;
+    if (!ToPixel(frame, g->vertices[0].x, g->vertices[0].y, g->vertices[0].z, ax, ay) ||
+        !ToPixel(frame, g->vertices[1].x, g->vertices[1].y, g->vertices[1].z, bx, by))
+        return;
+    const double left = std::min(ax, bx), right = std::max(ax, bx), top = std::min(ay, by),
+                 bottom = std::max(ay, by);
+    if (left < -kPixelReach || right > kPixelReach || top < -kPixelReach || bottom > kPixelReach) return;
+    const LONG l = static_cast<LONG>(std::lround(left)), t = static_cast<LONG>(std::lround(top));
+    const LONG w = static_cast<LONG>(std::lround(right)) - l, h = static_cast<LONG>(std::lround(bottom)) - t;
+    if (w < 1 || h < 1) return;
+    const auto* info = reinterpret_cast<const BITMAPINFO*>(dib.data());
+    const LONG dibHeight = info->bmiHeader.biHeight;
+    StretchDIBits(m_dc, l, t, w, h, 0, 0, info->bmiHeader.biWidth, dibHeight < 0 ? -dibHeight : dibHeight,
+                  dib.data() + layout.head, info, DIB_RGB_COLORS, SRCCOPY);
+}
+
+// A surface's facets or a mesh's cells: their visible edges, or, in the facet pass, the facets to paint.
+void Redrawer::DrawFacets(const GraphicStruct* g, const MatrixStruct& frame, const Attrs& attrs) {
+    const size_t nv = g->vertices.size();
+    if (nv == 0) return;
+    // Every vertex in pixels once, with its view coordinates for the facet pass.
+    struct Seen {
+        double px, py, vx, vy, vz;
+        bool ok;
+    };
+    std::vector<Seen> seen(nv);
+    for (size_t i = 0; i < nv; ++i) {
+        const VertexStruct& v = g->vertices[i];
+        double x = v.x, y = v.y, z = v.z;
+        hostgeom::TransformPoint(&frame, x, y, z);
+        Seen& s = seen[i];
+        s.vx = x, s.vy = y, s.vz = z;
+        s.px = m_map.ox + (x - m_map.cx) * m_map.s;
+        s.py = m_map.oy - (y - m_map.cy) * m_map.s;
+        s.ok = std::isfinite(s.px) && std::isfinite(s.py) && std::isfinite(z);
+    }
+    const bool painting = m_pass == Pass::Facets;
+    m_points.clear();
+    m_runs.clear();
+    m_runOpen = false;
+    auto facet = [&](const LONG* idx, LONG count, auto visible) {
+        if (painting) {
+            if (attrs.colour == HOST_COLOR_NONE || count < 3) return;
+            double depth = 0.0;
+            const auto first = static_cast<uint32_t>(m_facetPoints.size());
+            for (LONG k = 0; k < count; ++k) {
+                const LONG i = idx[k];
+                if (i < 0 || size_t(i) >= nv || !seen[size_t(i)].ok) {
+                    m_facetPoints.resize(first);
+                    return;
+                }
+                const Seen& s = seen[size_t(i)];
+                if (std::fabs(s.px) > kPixelReach || std::fabs(s.py) > kPixelReach) {
+                    m_facetPoints.resize(first);
+                    return;
+                }
+                depth += s.vz;
+                m_facetPoints.push_back(POINT{PixelOf(s.px), PixelOf(s.py)});
+            }
+            // Lit from the viewer: the shade follows the facet's slope to the view direction.
+            const Seen& a = seen[size_t(idx[0])];
+            const Seen& b = seen[size_t(idx[1])];
+            const Seen& c = seen[size_t(idx[2])];
+            const double ux = b.vx - a.vx, uy = b.vy - a.vy, uz = b.vz - a.vz;
+            const double wx = c.vx - a.vx, wy = c.vy - a.vy, wz = c.vz - a.vz;
+            const double nx = uy * wz - uz * wy, ny = uz * wx - ux * wz, nz = ux * wy - uy * wx;
+            const double len = std::sqrt(nx * nx + ny * ny + nz * nz);
+            const double light = 0.25 + 0.75 * (len > 0 ? std::fabs(nz) / len : 1.0);
+            const auto colour = static_cast<COLORREF>(attrs.colour);
+            auto shade = [&](int shift) {
+                return static_cast<BYTE>(std::lround(((colour >> shift) & 0xFF) * light));
+            };
+            m_facets.push_back(Facet{depth / double(count), RGB(shade(0), shade(8), shade(16)), first,
+                                     static_cast<uint32_t>(count)});
+            return;
+        }
+        for (LONG k = 0; k < count; ++k) {
+            if (!visible(k)) {
+                m_runOpen = false;
+                continue;
+            }
+            const LONG i = idx[k], j = idx[(k + 1) % count];
+            if (i < 0 || j < 0 || size_t(i) >= nv || size_t(j) >= nv || !seen[size_t(i)].ok ||
+                !seen[size_t(j)].ok) {
+                m_runOpen = false;
+                continue;
+            }
+            if (!m_runOpen) AddPoint(seen[size_t(i)].px, seen[size_t(i)].py, false);
+            AddPoint(seen[size_t(j)].px, seen[size_t(j)].py, true);
+        }
+        m_runOpen = false;
+    };
+    if (g->kind == GRAPHIC_KIND_SURFACE && g->surface) {
+        std::vector<LONG> corners;
+        const SurfaceData& sd = *g->surface;
+        for (size_t f = 0; f < sd.FacetCount(); ++f) {
+            const FacetStruct* fs = sd.FacetAt(f);
+            const LONG* raw = fs->Indices();
+            corners.resize(size_t(std::max<LONG>(fs->count, 0)));
+            for (LONG k = 0; k < fs->count; ++k)
+                corners[size_t(k)] = raw[k] < 0 ? -(raw[k] + 1) : raw[k];
+            facet(corners.data(), fs->count, [&](LONG k) { return raw[k] >= 0; });
+        }
+    } else {
+        // A mesh: rows x columns of vertices, row after row; cells between neighbours.
+        const LONG rows = g->meshRows, cols = g->meshCols;
+        if (rows < 1 || cols < 1 || size_t(rows) * size_t(cols) != nv) return;
+        const bool wrapRows = (g->closed & GRAPHIC_CLOSED) != 0,
+                   wrapCols = (g->closed & GRAPHIC_CLOSED_COLS) != 0;
+        const LONG rowCells = wrapRows ? rows : rows - 1, colCells = wrapCols ? cols : cols - 1;
+        if (painting) {
+            for (LONG i = 0; i < rowCells; ++i)
+                for (LONG j = 0; j < colCells; ++j) {
+                    const LONG i1 = (i + 1) % rows, j1 = (j + 1) % cols;
+                    const LONG quad[4] = {i * cols + j, i * cols + j1, i1 * cols + j1, i1 * cols + j};
+                    facet(quad, 4, [](LONG) { return true; });
+                }
+        } else {
+            for (LONG i = 0; i < rows; ++i) {
+                m_runOpen = false;
+                for (LONG j = 0; j <= (wrapCols ? cols : cols - 1); ++j) {
+                    const Seen& s = seen[size_t(i * cols + j % cols)];
+                    if (!s.ok) {
+                        m_runOpen = false;
+                        continue;
+                    }
+                    AddPoint(s.px, s.py, m_runOpen);
+                }
+            }
+            for (LONG j = 0; j < cols; ++j) {
+                m_runOpen = false;
+                for (LONG i = 0; i <= (wrapRows ? rows : rows - 1); ++i) {
+                    const Seen& s = seen[size_t((i % rows) * cols + j)];
+                    if (!s.ok) {
+                        m_runOpen = false;
+                        continue;
+                    }
+                    AddPoint(s.px, s.py, m_runOpen);
+                }
+            }
+        }
+    }
+    if (!painting) StrokeRuns(attrs);
+}
+
+void Redrawer::DrawSolid(GraphicStruct* g, const MatrixStruct& frame, const Attrs& attrs) {
+    AppStruct* app = GraphicGetApp(g);
+    GraphicStruct* holder = nullptr;
+    if (!app || RegenMethodRequest(app, g, kRegenRequestMesh, &holder) != 0 || !holder) return;
+    for (GraphicStruct* mesh = holder->first; mesh; mesh = mesh->next) {
+        MatrixStruct inner = frame;
+        if (mesh->matrix) hostgeom::Multiply4(mesh->matrix->m, frame.m, inner.m);
+        if (mesh->kind == GRAPHIC_KIND_SURFACE || mesh->kind == GRAPHIC_KIND_MESH)
+            DrawFacets(mesh, inner, attrs);
+    }
+    GraphicDispose(&holder);
+}
+
+void Redrawer::DrawViewportGraphic(GraphicStruct* g, const MatrixStruct& frame, const Attrs& attrs,
+                                   int depth) {
+    // What the viewport shows, then its frame on the paper over it.
+    ShowThroughViewport(g, frame, attrs, depth);
+    if (m_pass != Pass::Facets) {
+        OutlineRuns(g, frame);
+        StrokeRuns(attrs);
+    }
+}
+
+void Redrawer::ShowThroughViewport(GraphicStruct* g, const MatrixStruct& frame, const Attrs& attrs,
+                                   int depth) {
+    GraphicStruct* model = m_drawing->modelRoot;
+    if (g->vertices.size() < 2 || !model || m_inViewport) return;
+    MatrixStruct* transform = ViewportGraphicGetTransformMatrix(g);
+    if (!transform) return;
+    MatrixStruct inner;
+    hostgeom::Multiply4(transform->m, frame.m, inner.m); // world to paper, then the paper's frame
+    MatrixDispose(&transform);
+    double lo[2] = {HUGE_VAL, HUGE_VAL}, hi[2] = {-HUGE_VAL, -HUGE_VAL};
+    for (const VertexStruct& v : g->vertices) {
+        double px, py;
+        if (!ToPixel(frame, v.x, v.y, v.z, px, py)) return;
+        lo[0] = std::min(lo[0], px), lo[1] = std::min(lo[1], py);
+        hi[0] = std::max(hi[0], px), hi[1] = std::max(hi[1], py);
+    }
+    const double reach = kPixelReach;
+    const int left = static_cast<int>(std::clamp(std::floor(lo[0] + kPixelSnap), -reach, reach));
+    const int top = static_cast<int>(std::clamp(std::floor(lo[1] + kPixelSnap), -reach, reach));
+    const int right = static_cast<int>(std::clamp(std::floor(hi[0] + kPixelSnap) + 1, -reach, reach));
+    const int bottom = static_cast<int>(std::clamp(std::floor(hi[1] + kPixelSnap) + 1, -reach, reach));
+    // The layers the viewport shows, in place of the drawing's own.
+    std::unordered_set<TableEntry> hidden;
+    for (const auto& [serial, entry] : m_drawing->layers->entries)
+        if (!ViewportGraphicGetVisibleLayer(g, entry.name.c_str())) hidden.insert(entry.id);
+    std::swap(hidden, m_hiddenLayers);
+    if (m_pass == Pass::Facets) PaintFacets();
+    SelectStock();
+    const int level = SaveDC(m_dc);
+    IntersectClipRect(m_dc, left, top, right, bottom);
+    m_inViewport = true;
+    Walk(model, inner, attrs, depth + 1);
+    m_inViewport = false;
+    if (m_pass == Pass::Facets) PaintFacets();
+    SelectStock();
+    RestoreDC(m_dc, level);
+    m_pen = m_brush = m_font = nullptr;
+    m_textColour = CLR_INVALID;
+    std::swap(hidden, m_hiddenLayers);
+}
+
+void Redrawer::Walk(GraphicStruct* g, const MatrixStruct& frameIn, const Attrs& inherited, int depth) {
+    if (depth > kRedrawMaxDepth || !(g->flags & GRAPHIC_FLAG_VISIBLE)) return;
+    if (g->kind == GRAPHIC_KIND_EED || g->kind == GRAPHIC_KIND_HIDDEN || g->kind == GRAPHIC_KIND_INTERNAL)
+        return;
+    if (!LayerShown(g->layer)) return;
+    if (g->text && (g->text->record.attributeFlags & TEXT_ATTRIBUTE_HIDDEN)) return;
+    MatrixStruct frame = frameIn;
+    if (g->matrix) hostgeom::Multiply4(g->matrix->m, frameIn.m, frame.m); // own frame, then the parent's
+    const Attrs attrs = g->owned ? inherited : Resolve(g, inherited);
+    const bool facets = m_pass == Pass::Facets;
+    bool generated = false;
+    for (const GraphicStruct* c = g->first; c && !generated; c = c->next)
+        generated = (c->childClass & GRAPHIC_CHILD_GENERATED) != 0;
+
+    if (g->body) {
+        if (m_pass != Pass::NoFacets) DrawSolid(g, frame, attrs);
+    } else if (g->kind == GRAPHIC_KIND_SURFACE || g->kind == GRAPHIC_KIND_MESH) {
+        if (m_pass != Pass::NoFacets) DrawFacets(g, frame, attrs);
+    } else if (g->kind == GRAPHIC_KIND_VIEWPORT) {
+        DrawViewportGraphic(g, frame, attrs, depth);
+    } else if (!facets && !(g->flags & GRAPHIC_FLAG_OUTLINE_HIDDEN)) {
+        DrawFill(g, frameIn, attrs, inherited);
+        if (g->kind == GRAPHIC_KIND_TEXT) {
+            DrawText(g, frame, attrs);
+        } else if (g->kind == GRAPHIC_KIND_IMAGE) {
+            DrawImage(g, frame);
+        } else if (!generated && g->kind != GRAPHIC_KIND_CUSTOM) {
+            if (g->arc) {
+                ArcRuns(*g->arc, frame);
+                StrokeRuns(attrs);
+            } else if (!g->vertices.empty()) {
+                OutlineRuns(g, frame);
+                StrokeRuns(attrs);
+            }
+        }
+    }
+    const GraphicStruct* block = nullptr;
+    MatrixStruct inner;
+    if (g->insert && InsertContents(g, frame, block, inner) &&
+        std::find(m_openBlocks.begin(), m_openBlocks.end(), block) == m_openBlocks.end()) {
+        // A block met again inside itself is not drawn again: its copies would grow as 2^depth.
+        m_openBlocks.push_back(block);
+        Walk(const_cast<GraphicStruct*>(block), inner, attrs, depth + 1);
+        m_openBlocks.pop_back();
+    }
+    for (GraphicStruct* c = g->first; c; c = c->next)
+        Walk(c, frame, attrs, depth + 1);
+}
+
+void Redrawer::PaintFacets() {
+    std::vector<uint32_t> order(m_facets.size());
+    for (uint32_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](uint32_t a, uint32_t b) { return m_facets[a].depth < m_facets[b].depth; });
+    if (m_pen != GetStockObject(NULL_PEN)) {
+        m_pen = GetStockObject(NULL_PEN);
+        SelectObject(m_dc, m_pen);
+        m_lastPenValid = false;
+    }
+    SetPolyFillMode(m_dc, WINDING);
+    for (uint32_t i : order) {
+        const Facet& f = m_facets[i];
+        SelectBrush(f.colour);
+        Polygon(m_dc, m_facetPoints.data() + f.first, static_cast<int>(f.count));
+    }
+    m_facets.clear();
+    m_facetPoints.clear();
+}
+
+void Redrawer::DrawSpace(const RECT& clip, Pass pass) {
+    m_pass = pass;
+    SelectStock();
+    const int level = SaveDC(m_dc);
+    IntersectClipRect(m_dc, clip.left, clip.top, clip.right, clip.bottom);
+    MatrixStruct frame;
+    if (m_viewport->matrix) frame = *m_viewport->matrix;
+    const int mode = m_viewport->spaceMode;
+    const bool paper = (mode & VIEWPORT_SPACE_PAPER) || !(mode & VIEWPORT_SPACE_MODEL);
+    GraphicStruct* root =
+        paper ? DrawingGetPrintSpaceGraphic(m_drawing, m_drawing->activePaperSpace) : m_drawing->modelRoot;
+    if (!root && paper) root = m_drawing->paperRoot;
+    if (root) Walk(root, frame, Attrs{}, 0);
+    if (pass == Pass::Facets) PaintFacets();
+    SelectStock();
+    RestoreDC(m_dc, level);
+}
+
+} // namespace hostdb
+
+extern "C" {
+
+int DrawingRedraw(DrawingStruct* drawing, ViewportStruct* viewport, const RECT* rect, int, int, int) {
+    if (!viewport) return 0;
+    if (!drawing) drawing = viewport->drawing;
+    HDC dc = ViewportGetDC(viewport);
+    hostdb::ViewMapping mapping;
+    if (!drawing || !dc || !hostdb::MappingOf(viewport, mapping)) return 0;
+    const RECT clip = rect ? *rect : viewport->rect;
+    hostdb::Redrawer redrawer(dc, drawing, viewport, mapping);
+    redrawer.DrawSpace(clip, hostdb::Redrawer::Pass::All);
+    return 1;
+}
+
+} // extern "C"

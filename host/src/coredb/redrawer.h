@@ -1,0 +1,120 @@
+// The walk that draws a viewport's space on a device context (DrawingRedraw and render scenes).
+#pragma once
+
+#include "records.h"
+
+#include <windows.h>
+
+#include <cstdint>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace hostdb {
+
+// A viewport's extents in its rectangle: view (x, y) lands at pixel (ox + (x - cx) s, oy - (y - cy) s).
+struct ViewMapping {
+    double cx = 0.0, cy = 0.0, s = 1.0, ox = 0.0, oy = 0.0;
+};
+// False when the viewport has no valid extents or a rectangle under one pixel.
+bool MappingOf(const ViewportStruct* viewport, ViewMapping& mapping);
+
+class Redrawer {
+public:
+    // What a walk draws: everything, only the facets of meshes, surfaces and solids (collected and
+    // then painted flat-shaded far to near), or everything else.
+    enum class Pass { All, Facets, NoFacets };
+
+    Redrawer(HDC dc, DrawingStruct* drawing, ViewportStruct* viewport, const ViewMapping& mapping);
+    ~Redrawer();
+    Redrawer(const Redrawer&) = delete;
+    Redrawer& operator=(const Redrawer&) = delete;
+
+    // Draws the viewport's space clipped to `clip` in one pass.
+    void DrawSpace(const RECT& clip, Pass pass);
+
+private:
+    struct Attrs {
+        LONG colour = 0; // RGB, or HOST_COLOR_NONE
+        LONG style = HOST_LINESTYLE_SOLID;
+        double width = 0.0;
+        double dashScale = 1.0; // the pen scale
+    };
+    struct Facet {
+        double depth;
+        COLORREF colour;
+        uint32_t first; // into m_facetPoints
+        uint32_t count;
+    };
+
+    void Walk(GraphicStruct* g, const MatrixStruct& frameIn, const Attrs& inherited, int depth);
+    void DrawViewportGraphic(GraphicStruct* g, const MatrixStruct& frame, const Attrs& attrs, int depth);
+    void ShowThroughViewport(GraphicStruct* g, const MatrixStruct& frame, const Attrs& attrs, int depth);
+    Attrs Resolve(const GraphicStruct* g, const Attrs& inherited) const;
+    COLORREF ResolveColour(LONG colour, TableEntry layer, const Attrs& inherited) const;
+    bool LayerShown(TableEntry layer) const;
+
+    // Pixels of a point seen through a frame; false for a point that is no finite number.
+    bool ToPixel(const MatrixStruct& frame, double x, double y, double z, double& px, double& py) const;
+    // Runs of a graphic's outline as pixels into m_points / m_runs (closing a closed one).
+    void OutlineRuns(const GraphicStruct* g, const MatrixStruct& frame);
+    void ArcRuns(const ArcData& arc, const MatrixStruct& frame);
+    void AddPoint(double px, double py, bool drawn);
+    void StrokeRuns(const Attrs& attrs);
+    void FillRuns(COLORREF colour, int fillMode);
+    void DrawFill(GraphicStruct* g, const MatrixStruct& frameIn, const Attrs& attrs, const Attrs& inherited);
+    void DrawText(GraphicStruct* g, const MatrixStruct& frame, const Attrs& attrs);
+    void DrawImage(const GraphicStruct* g, const MatrixStruct& frame);
+    void DrawFacets(const GraphicStruct* g, const MatrixStruct& frame, const Attrs& attrs);
+    void DrawSolid(GraphicStruct* g, const MatrixStruct& frame, const Attrs& attrs);
+    void PaintFacets();
+
+    bool SelectPen(const Attrs& attrs);
+    void SelectBrush(COLORREF colour);
+    void SelectStock();
+    void ReleaseObjects();
+
+    HDC m_dc;
+    DrawingStruct* m_drawing;
+    ViewportStruct* m_viewport;
+    ViewMapping m_map;
+    Pass m_pass = Pass::All;
+    bool m_widths = true;
+    bool m_fills = true;
+    // Layers left out: the drawing's invisible ones, or those a viewport graphic does not show.
+    std::unordered_set<TableEntry> m_hiddenLayers;
+
+    std::vector<POINT> m_points; // the runs of the outline being drawn, one after the other
+    std::vector<INT> m_runs;     // their point counts
+    bool m_runOpen = false;
+    double m_lastX = 0.0, m_lastY = 0.0; // the point added last
+    bool m_lastNear = false;
+    bool m_inViewport = false;                      // drawing what a viewport graphic shows
+    std::vector<const GraphicStruct*> m_openBlocks; // the blocks being drawn, outermost first
+    std::vector<INT> m_dx;                          // a text's advances
+
+    std::vector<Facet> m_facets;
+    std::vector<POINT> m_facetPoints;
+
+    // GDI objects made for this walk, by what they draw.
+    struct PenKey {
+        COLORREF colour;
+        int width;
+        std::vector<DWORD> dashes;
+        bool operator==(const PenKey&) const = default;
+    };
+    std::vector<std::pair<PenKey, HPEN>> m_pens;
+    std::unordered_map<COLORREF, HBRUSH> m_brushes;
+    std::unordered_map<uint64_t, HFONT> m_fonts;
+    HGDIOBJ m_pen = nullptr; // what is selected now (null: not known)
+    HGDIOBJ m_brush = nullptr;
+    HGDIOBJ m_font = nullptr;
+    COLORREF m_textColour = CLR_INVALID;
+    int m_saved = 0;
+    LONG m_invisibleStyle = 0;
+    Attrs m_lastAttrs;
+    bool m_lastPenValid = false; // m_pen draws m_lastAttrs
+    double m_penDashes[32];
+};
+
+} // namespace hostdb

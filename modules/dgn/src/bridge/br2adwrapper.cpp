@@ -1,0 +1,228 @@
+#include "bridge/br2adwrapper.h"
+
+#include "bridge/br2errors.h"
+#include "bridge/br2tuner.h"
+
+#include <cmath>
+
+using Dgn8::Error;
+using Dgn8::Matrix3D;
+using Dgn8::Point3D;
+using Dgn8::Ref;
+using Dgn8::Vector3D;
+
+namespace {
+
+Matrix3D Inverse(const Matrix3D& m) {
+    Matrix3D inverse;
+    if (!m.GetInverse(inverse)) return Matrix3D::Identity();
+    return inverse;
+}
+
+Point3D Apply(const Matrix3D& m, const Vector3D& v) {
+    const Vector3D r = m * v;
+    return {r.x, r.y, r.z};
+}
+
+} // namespace
+
+Point3D BR2BlockContext::ToBlockPoint(const Point3D& world, const BR2BlockContext* parentContext) const {
+    Point3D q = world;
+    if (parentContext) q = Apply(Inverse(parentContext->worldRotation), world - parentContext->worldOrigin);
+    return Apply(Inverse(localRotation), q - localOrigin);
+}
+
+BR2ADWrapper::BR2ADWrapper(BR2Tuner* tuner)
+    : BR2LayerManager(*this), BR2LineStyleManager(*this), m_tuner(tuner) {
+    m_blocks.reserve(32);
+    m_database = TkNewDatabase(nullptr, nullptr, 0, 7);
+    TkClearError();
+    if (m_database) {
+        TkHandle model{};
+        TkBlockRecord record{};
+        if (TkSpaceBlockHandle(m_database, &model, 1) && TkGetBlockRecord(m_database, model, &record))
+            PushContext(model, record.entities, nullptr, Matrix3D::Identity(), Point3D{});
+        TkClearError();
+    }
+    m_reserved = TkHandle{};
+}
+
+BR2ADWrapper::~BR2ADWrapper() {
+    ReleaseDatabase();
+    while (!m_blocks.empty())
+        PopContext();
+    ReleaseElement();
+}
+
+Error BR2ADWrapper::ReleaseDatabase() {
+    if (m_database) {
+        TkCloseDatabase(m_database);
+        m_database = nullptr;
+    }
+    return BR2_ERROR(br2::kSuccess);
+}
+
+Error BR2ADWrapper::DetachDatabase(TkDatabase** database) {
+    if (!database) return BR2_ERROR(br2::kInvalidParameter);
+    *database = m_database;
+    m_database = nullptr;
+    return BR2_ERROR(br2::kSuccess);
+}
+
+Error BR2ADWrapper::SetElement(Dgn8::IDPElement* element) {
+    if (!element) return BR2_ERROR(br2::kInvalidParameter);
+    element->AddRef();
+    ReleaseElement();
+    m_element = element;
+    return BR2_ERROR(br2::kSuccess);
+}
+
+void BR2ADWrapper::ReleaseElement() {
+    if (m_element) m_element->Release();
+    m_element = nullptr;
+}
+
+int BR2ADWrapper::ConvertHeader(TkDatabase*, TkEntityHeader* header) {
+    if (!m_element) return 3;
+    return ApplyElementHeader(m_element, header) == br2::kSuccess ? 0 : 13;
+}
+
+bool BR2ADWrapper::GetFaceColor(int* color) {
+    if (!m_element || !color) return false;
+    if (Ref<Dgn8::IDPSmartDataCell2> cell(Dgn8::Query<Dgn8::IDPSmartDataCell2>(m_element)); cell) {
+        const int32_t c = cell->GetColor();
+        if (c == -1 || c == -2) return false;
+        *color = c >= 0 && c < kColors ? TranslateColor(c) : 0;
+        return true;
+    }
+    Ref<Dgn8::IDPDisplayHeader> display(Dgn8::Query<Dgn8::IDPDisplayHeader>(m_element));
+    if (!display) return false;
+    const int32_t c = display->GetColor();
+    const int translated = TranslateColor(c);
+    // By level or by cell gives no explicit colour; other values outside 0..255 give BYBLOCK (0).
+    if (translated == kByLayer) return false;
+    *color = translated;
+    return true;
+}
+
+Error BR2ADWrapper::ApplyElementHeader(Dgn8::IDPElement* element, TkEntityHeader* header) {
+    if (!element || !header) return BR2_ERROR(br2::kInvalidParameter);
+    Ref<Dgn8::IDPElementHeader> elementHeader(Dgn8::Query<Dgn8::IDPElementHeader>(element));
+    Ref<Dgn8::IDPDisplayHeader> display(Dgn8::Query<Dgn8::IDPDisplayHeader>(element));
+    if (m_database) TkNextHandle(m_database, &header->handle);
+    if (!elementHeader || !display) return BR2_ERROR(br2::kNoInterface);
+
+    Dgn8::IDPLevel* rawLevel = nullptr;
+    if (elementHeader->GetLevel(&rawLevel) == br2::kSuccess && rawLevel) {
+        Ref<Dgn8::IDPLevel> level(rawLevel);
+        TkHandle layer{};
+        // A level whose layer cannot be made leaves the entity on the layer the header holds.
+        if (GetLayerHandle(level.Get(), &layer) == br2::kSuccess) header->layer = layer;
+    }
+    header->color = static_cast<int16_t>(TranslateColor(display->GetColor()));
+    if (display->GetFlags() & Dgn8::IDPDisplayHeader::kFlagInvisible) header->invisible = 1;
+    const int32_t weight = display->GetWeight();
+    if (weight == -1 || weight == -2) {
+        header->lineWeight = static_cast<int16_t>(weight);
+    } else if (m_tuner) {
+        m_tuner->GetLineWeight(weight, &header->lineWeight);
+    }
+    TkHandle lineType{};
+    Error found;
+    switch (display->GetLineStyleKind()) {
+    case Dgn8::IDPDisplayHeader::kLineStyleByCell:
+        found = GetByBlockHandle(&lineType);
+        break;
+    case Dgn8::IDPDisplayHeader::kLineStyleByLevel:
+        found = GetByLayerHandle(&lineType);
+        break;
+    default:
+        found = GetLineTypeHandle(display->GetLineStyleNumber(), &lineType);
+        break;
+    }
+    if (found == br2::kSuccess && !TkIsNullHandle(lineType)) header->lineType = lineType;
+    return BR2_ERROR(br2::kSuccess);
+}
+
+Error BR2ADWrapper::AddEntity(TkEntityHeader* header, const TkEntityBody* body) {
+    if (!header || !body) return BR2_ERROR(br2::kInvalidParameter);
+    if (TkIsNullHandle(header->handle) && m_database) TkNextHandle(m_database, &header->handle);
+    if (m_blocks.empty() || !m_blocks.back().entities) return BR2_ERROR(br2::kInternalError);
+    if (!TkAddEntity(m_database, m_blocks.back().entities, header, body)) return BR2_TOOLKIT_FAILURE();
+    return BR2_ERROR(br2::kSuccess);
+}
+
+Error BR2ADWrapper::GetReservedHandle(TkHandle* handle) const {
+    if (handle) *handle = m_reserved;
+    return BR2_ERROR(br2::kSuccess);
+}
+
+void BR2ADWrapper::ArbitraryAxisMatrix(Matrix3D& rotation, const Vector3D& direction) {
+    constexpr double kLimit = 1.0 / 64.0;
+    const Vector3D a = std::fabs(direction.x) < kLimit && std::fabs(direction.y) < kLimit ? Vector3D{0, 1, 0}
+                                                                                          : Vector3D{0, 0, 1};
+    const Vector3D x = a.CrossProduct(direction);
+    const Vector3D y = direction.CrossProduct(x);
+    rotation = Matrix3D(x, y, direction);
+    rotation.Normalize();
+}
+
+Error BR2ADWrapper::GetBlockEntityList(TkEntityList** list) const {
+    if (!list) return BR2_ERROR(br2::kInvalidParameter);
+    if (m_blocks.empty()) return BR2_ERROR(br2::kNoData);
+    *list = m_blocks.back().entities;
+    return BR2_ERROR(br2::kSuccess);
+}
+
+void BR2ADWrapper::ToBlockPoint(Point3D& out, const Point3D& world) const {
+    if (m_blocks.empty()) {
+        out = world;
+        return;
+    }
+    const BR2BlockContext& top = m_blocks.back();
+    out = top.ToBlockPoint(world, top.parent >= 0 ? &m_blocks[static_cast<size_t>(top.parent)] : nullptr);
+}
+
+void BR2ADWrapper::ToBlockRotation(Matrix3D& out, const Matrix3D& world) const {
+    out = m_blocks.empty() ? world : Inverse(m_blocks.back().worldRotation) * world;
+}
+
+Matrix3D BR2ADWrapper::GetBlockRotation() const {
+    return m_blocks.empty() ? Matrix3D::Identity() : m_blocks.back().worldRotation;
+}
+
+Point3D BR2ADWrapper::GetBlockOrigin() const {
+    return m_blocks.empty() ? Point3D{} : m_blocks.back().worldOrigin;
+}
+
+void BR2ADWrapper::PushContext(const TkHandle& block, TkEntityList* entities, Dgn8::IDPElement* source,
+                               const Matrix3D& rotation, const Point3D& origin) {
+    BR2BlockContext context;
+    context.block = block;
+    context.entities = entities;
+    context.source = source;
+    if (source) source->AddRef();
+    context.localRotation = rotation;
+    context.worldOrigin = origin;
+    if (!m_blocks.empty()) {
+        const BR2BlockContext& parent = m_blocks.back();
+        context.parent = static_cast<int>(m_blocks.size() - 1);
+        context.worldRotation = parent.worldRotation * rotation;
+        const BR2BlockContext* grandParent =
+            parent.parent >= 0 ? &m_blocks[static_cast<size_t>(parent.parent)] : nullptr;
+        context.localOrigin = parent.ToBlockPoint(origin, grandParent);
+    } else {
+        context.worldRotation = rotation;
+        context.localOrigin = origin;
+    }
+    context.localRotation.Normalize();
+    context.worldRotation.Normalize();
+    if (m_blocks.size() == m_blocks.capacity()) m_blocks.reserve(m_blocks.capacity() * 2);
+    m_blocks.push_back(context);
+}
+
+void BR2ADWrapper::PopContext() {
+    if (m_blocks.empty()) return;
+    if (m_blocks.back().source) m_blocks.back().source->Release();
+    m_blocks.pop_back();
+}

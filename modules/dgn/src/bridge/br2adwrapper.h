@@ -1,0 +1,100 @@
+// The output side of one bridge conversion: the toolkit database it creates and at the end hands
+// out or closes, the symbology tables (colour map, layers, line styles, object map) as its bases,
+// the stack of open blocks every entity is written into (the model-space block at the bottom), and
+// the common entity header every converter fills from a DGN element.
+#pragma once
+
+#include "bridge/br2colormap.h"
+#include "bridge/br2layer.h"
+#include "bridge/br2linestyles.h"
+#include "bridge/br2objectmap.h"
+
+#include "dgnlib/design.h"
+#include "dwgdb/dwgdb.h"
+
+#include <vector>
+
+class BR2Tuner;
+
+// One open block: where entities go and how the block is placed relative to its parent and in DGN
+// world coordinates.
+struct BR2BlockContext {
+    TkHandle block{};
+    TkEntityList* entities = nullptr;
+    Dgn8::IDPElement* source = nullptr; // the complex element that opened the block (referenced)
+    Dgn8::Matrix3D localRotation;
+    Dgn8::Point3D localOrigin;
+    Dgn8::Matrix3D worldRotation;
+    Dgn8::Point3D worldOrigin;
+    int parent = -1; // index of the context below, -1 for the bottom one
+
+    // A world point in this block's coordinates, given the parent context (or none).
+    Dgn8::Point3D ToBlockPoint(const Dgn8::Point3D& world, const BR2BlockContext* parentContext) const;
+};
+
+class BR2ADWrapper : public BR2ColorMap,
+                     public BR2LayerManager,
+                     public BR2LineStyleManager,
+                     public BR2ObjectMap {
+public:
+    // Creates the database and pushes the model-space context.
+    explicit BR2ADWrapper(BR2Tuner* tuner);
+    virtual ~BR2ADWrapper();
+    BR2ADWrapper(const BR2ADWrapper&) = delete;
+    BR2ADWrapper& operator=(const BR2ADWrapper&) = delete;
+
+    // Fills an entity header from the current element: 3 without one, 13 when that fails, else 0.
+    virtual int ConvertHeader(TkDatabase* database, TkEntityHeader* header);
+    // The explicit DWG colour of the current element: true with the index, false when it has none.
+    virtual bool GetFaceColor(int* color);
+    // The element becomes the current element (referenced): 0; 87 for null.
+    virtual Dgn8::Error SetElement(Dgn8::IDPElement* element);
+    virtual void ReleaseElement();
+
+    // Closes the database (a second call does nothing): 0.
+    Dgn8::Error ReleaseDatabase();
+    // Hands the database to the caller, who owns it from now on: 0; 87 for a null out pointer.
+    Dgn8::Error DetachDatabase(TkDatabase** database);
+
+    // Allocates the entity's handle and fills its layer, colour, visibility, line weight and line
+    // type from the element: 87 for a null argument, 0x80004002 when the element lacks its element
+    // header or display header. A layer or line type that cannot be had leaves the one the header
+    // holds (the toolkit's defaults preset the current layer and BYLAYER).
+    Dgn8::Error ApplyElementHeader(Dgn8::IDPElement* element, TkEntityHeader* header);
+    // Appends the entity to the top block's entity list: 87 for a null argument, 1359 without a
+    // block, the toolkit's failure when it refuses the entity.
+    Dgn8::Error AddEntity(TkEntityHeader* header, const TkEntityBody* body);
+    // The reserved handle: always the null handle.
+    Dgn8::Error GetReservedHandle(TkHandle* handle) const;
+    // The DXF arbitrary axis algorithm: the normalised rotation whose columns are X, Y and the
+    // extrusion direction.
+    static void ArbitraryAxisMatrix(Dgn8::Matrix3D& rotation, const Dgn8::Vector3D& direction);
+
+    // The top block's entity list: 87 for a null out pointer, 232 when no block is open.
+    Dgn8::Error GetBlockEntityList(TkEntityList** list) const;
+    // A DGN world point (rotation) in the top block's coordinates; itself without a block.
+    void ToBlockPoint(Dgn8::Point3D& out, const Dgn8::Point3D& world) const;
+    void ToBlockRotation(Dgn8::Matrix3D& out, const Dgn8::Matrix3D& world) const;
+    // The top block's world placement: the identity and zero without a block.
+    Dgn8::Matrix3D GetBlockRotation() const;
+    Dgn8::Point3D GetBlockOrigin() const;
+
+    TkDatabase* Database() const { return m_database; }
+    BR2Tuner* Tuner() const { return m_tuner; }
+    Dgn8::IDPElement* CurrentElement() const { return m_element; }
+    size_t BlockDepth() const { return m_blocks.size(); }
+
+protected:
+    // Pushes a context for a block placed by a rotation and an origin relative to the top block
+    // (the source element gains a reference).
+    void PushContext(const TkHandle& block, TkEntityList* entities, Dgn8::IDPElement* source,
+                     const Dgn8::Matrix3D& rotation, const Dgn8::Point3D& origin);
+    void PopContext();
+
+private:
+    BR2Tuner* m_tuner;
+    std::vector<BR2BlockContext> m_blocks;
+    TkDatabase* m_database = nullptr;
+    Dgn8::IDPElement* m_element = nullptr;
+    TkHandle m_reserved{};
+};

@@ -1,0 +1,28 @@
+// The bridge's entry points: the toolkit's initialisation on the bridge's behalf, the conversion of
+// one DGN model into a new toolkit database under the process-wide lock, and the release of that
+// database. Every entry answers a Dgn8::Error whose code is a Windows system error number.
+#pragma once
+
+#include "bridge/br2tuner.h"
+
+#include "dgnlib/design.h"
+#include "dwgdb/dwgdb.h"
+
+#include <string>
+
+// With a path (an adinit file, or the folder holding "adinit.dat"): initialises the toolkit on the
+// first call and counts the calls. Without one: the caller owns the toolkit, which is left alone.
+Dgn8::Error BR2Initialize(const char* path);
+// Ends one BR2Initialize with a path, shutting the toolkit down with the last; 1359 when none is
+// open (0 while the caller owns the toolkit).
+Dgn8::Error BR2Terminate();
+// Converts the model into a new database, the caller's until BR2FreeDatabase: 87 without an out
+// pointer or a model, 4002 when the toolkit is not initialised, 8 without memory, else the run's code.
+Dgn8::Error BR2ConvertModel(Dgn8::IDPModel* model, TkDatabase** database, BR2Dgn2DwgTuner* tuner);
+// As BR2ConvertModel, with a tuner whose configured text (the image folder) is `folder`.
+Dgn8::Error BR2ConvertModelWithFolder(Dgn8::IDPModel* model, TkDatabase** database, const char* folder);
+// Closes a database the bridge handed out and nulls the pointer: 87 for a null pointer or database.
+Dgn8::Error BR2FreeDatabase(TkDatabase** database);
+
+// The adinit file name BR2Initialize makes of a path ('\\' and '/' both separate).
+std::string BR2AdinitName(const char* path);

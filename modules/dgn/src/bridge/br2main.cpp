@@ -1,0 +1,245 @@
+#include "bridge/br2main.h"
+
+#include "bridge/br2errors.h"
+#include "bridge/br2tuner.h"
+
+#include "windows.h"
+
+#include <cstring>
+#include <memory>
+#include <new>
+
+using Dgn8::Error;
+using Dgn8::Ref;
+
+namespace {
+
+template <class T>
+void ReleaseField(T*& field) {
+    if (field) field->Release();
+    field = nullptr;
+}
+
+constexpr int kTypeText = 17;
+
+// The 128 bytes before an OLE object's own in an OLE2FRAME's data: corners from the cell's range.
+constexpr size_t kOleHeaderBytes = 128;
+
+struct OleHeaderWriter {
+    uint8_t* bytes;
+    size_t at = 0;
+
+    void Byte(uint8_t value) { bytes[at++] = value; }
+    void Int16(int16_t value) {
+        const auto v = static_cast<uint16_t>(value);
+        Byte(static_cast<uint8_t>(v & 0xFF));
+        Byte(static_cast<uint8_t>(v >> 8));
+    }
+    void Int32(int32_t value) {
+        const auto v = static_cast<uint32_t>(value);
+        for (int shift = 0; shift < 32; shift += 8)
+            Byte(static_cast<uint8_t>((v >> shift) & 0xFF));
+    }
+    void Double(double value) {
+        uint64_t v;
+        std::memcpy(&v, &value, sizeof v);
+        for (int shift = 0; shift < 64; shift += 8)
+            Byte(static_cast<uint8_t>((v >> shift) & 0xFF));
+    }
+    void Point(double x, double y, double z) {
+        Double(x);
+        Double(y);
+        Double(z);
+    }
+};
+
+} // namespace
+
+BR2Main::BR2Main(Dgn8::IDPModel* model, BR2Tuner* tuner)
+    : m_model(model), m_wrapper(tuner), m_objectMap(m_wrapper), m_database(m_wrapper.Database()),
+      m_tuner(tuner) {
+    if (m_model) m_model->AddRef();
+    if (m_model && m_model->GetFileObject(&m_file) != br2::kSuccess) m_file = nullptr;
+
+    if (m_file) {
+        m_levelTable = Dgn8::Query<Dgn8::IDPLevelTable>(m_file);
+        m_wrapper.SetLevelTable(m_levelTable);
+        m_lineStyleTable = Dgn8::Query<Dgn8::IDPLineStyleTable>(m_file);
+        m_wrapper.SetLineStyleTables(m_lineStyleTable, m_model);
+        m_fontsTable = Dgn8::Query<Dgn8::IDPFontsTable>(m_file);
+        Dgn8::IDPColorTable* rawColors = nullptr;
+        if (m_file->GetColorTable(&rawColors) == br2::kSuccess && rawColors) {
+            Ref<Dgn8::IDPColorTable> colors(rawColors);
+            const uint32_t count = colors->GetCount();
+            // Entries past 256 are never used; those missing below 256 come from the default table.
+            const uint32_t read = count < 256 ? count : 256;
+            std::unique_ptr<uint8_t[]> entries(new (std::nothrow) uint8_t[4 * 256]);
+            if (entries && (read == 0 || colors->GetEntries(read, entries.get()) == br2::kSuccess))
+                m_wrapper.BuildColorMap(read, entries.get());
+        }
+        m_dimStyleTable = Dgn8::Query<Dgn8::IDPDimStyleTable>(m_file);
+        m_textStyleTable = Dgn8::Query<Dgn8::IDPTextStyleTable>(m_file);
+        m_sharedCells = Dgn8::Query<Dgn8::IDPSharedCellList>(m_file);
+    }
+
+    if (m_database) {
+        const int page = TkCodePageIndex(GetACP());
+        if (page >= 0) TkSetCodePage(m_database, page);
+    }
+}
+
+BR2Main::~BR2Main() {
+    ReleaseField(m_sharedCells);
+    ReleaseField(m_fontsTable);
+    ReleaseField(m_textStyleTable);
+    ReleaseField(m_dimStyleTable);
+    ReleaseField(m_lineStyleTable);
+    ReleaseField(m_levelTable);
+    ReleaseField(m_file);
+    ReleaseField(m_model);
+}
+
+Error BR2Main::Run(TkDatabase** database) {
+    if (!database) return BR2_ERROR(br2::kInvalidParameter);
+    *database = nullptr;
+    if (!m_wrapper.Database()) return BR2_ERROR(br2::kInternalError);
+
+    Error status = BR2_ERROR(br2::kSuccess);
+    // Each list's walk replaces the status: only a missing last list fails the run.
+    for (int which = 0; which < 2; ++which) {
+        Dgn8::IDPElementList* raw = nullptr;
+        if (m_model && m_model->GetElementList(which, &raw) == br2::kSuccess && raw) {
+            Ref<Dgn8::IDPElementList> list(raw);
+            status = ConvertElementList(list.Get());
+        } else {
+            status = BR2_ERROR(br2::kNotEnoughMemory);
+        }
+    }
+
+    if (status == br2::kSuccess) return m_wrapper.DetachDatabase(database);
+    m_wrapper.ReleaseDatabase();
+    return status;
+}
+
+Error BR2Main::ConvertElementList(Dgn8::IDPElementList* list) {
+    if (!list) return BR2_ERROR(br2::kInvalidParameter);
+    for (list->GoFirst(0); !list->IsAtEnd(); list->GoNext(0)) {
+        Dgn8::IDPElement* raw = nullptr;
+        if (list->GetCurrent(&raw) != br2::kSuccess || !raw) continue;
+        Ref<Dgn8::IDPElement> element(raw);
+        const Error code = ConvertElement(element.Get());
+        if (code != br2::kSuccess && code != br2::kNotFound && m_tuner)
+            m_tuner->OnElementError(static_cast<int>(code.Code()), element.Get());
+    }
+    return BR2_ERROR(br2::kSuccess);
+}
+
+Error BR2Main::ConvertElement(Dgn8::IDPElement* element) {
+    if (!element) return BR2_ERROR(br2::kInvalidParameter);
+    int skip = 0;
+    if (m_tuner && m_tuner->GetSkipElement(element->GetClass(), &skip) && skip)
+        return BR2_ERROR(br2::kSuccess);
+    m_wrapper.SetElement(element);
+    Error code = BR2_ERROR(br2::kNotFound);
+    if (Ref<Dgn8::IDPSmartDataCell> cell(Dgn8::Query<Dgn8::IDPSmartDataCell>(element)); cell) {
+        // Any failure of a smart-data cell makes it an element the walk does not report.
+        if (ConvertSmartDataCell(element) == br2::kSuccess) code = BR2_ERROR(br2::kSuccess);
+    } else if (element->GetType() == kTypeText) {
+        // A text element must offer its text facet. The text converters (the tolerance one for font
+        // 101) have not joined the dispatch yet, so a text answers 1168 as every type without one.
+        Ref<Dgn8::IDPText> text(Dgn8::Query<Dgn8::IDPText>(element));
+        if (!text) code = BR2_ERROR(br2::kInternalError);
+    }
+    m_wrapper.ReleaseElement();
+    return code;
+}
+
+Error BR2Main::ApplyConverterHeader(Dgn8::IDPElement* element, TkEntityHeader* header, TkEntityBody*) {
+    const Error code = m_wrapper.ApplyElementHeader(element, header);
+    if (code != br2::kSuccess) return code;
+    return m_objectMap.AddObject(element->GetId(), header->handle);
+}
+
+Error BR2Main::ConvertSmartDataCell(Dgn8::IDPElement* element) {
+    Ref<Dgn8::IDPSmartDataCell> cell(Dgn8::Query<Dgn8::IDPSmartDataCell>(element));
+    if (!cell) return BR2_ERROR(br2::kNotSupported);
+    const int kind = cell->GetKind();
+
+    if (kind == Dgn8::IDPSmartDataCell::kKindSolid) {
+        Ref<Dgn8::IDPBRepCell> brep(Dgn8::Query<Dgn8::IDPBRepCell>(element));
+        if (!brep || brep->GetForm() != 1) return BR2_ERROR(br2::kNotSupported);
+        uint32_t length = 0;
+        Error code = brep->GetData(nullptr, length);
+        if (code != br2::kSuccess) return code;
+        std::unique_ptr<uint8_t[]> data(new (std::nothrow) uint8_t[length ? length : 1]);
+        if (!data) return BR2_ERROR(br2::kNotEnoughMemory);
+        // The body goes to the solid converter, which the wrapper does not have yet.
+        return brep->GetData(data.get(), length);
+    }
+    if (kind != Dgn8::IDPSmartDataCell::kKindOle) return BR2_ERROR(br2::kNotSupported);
+
+    const uint32_t length = cell->GetDataLength();
+    const uint8_t* data = cell->GetData();
+    if (length == 0 || !data) return BR2_ERROR(br2::kNotSupported);
+    int64_t range[6] = {};
+    if (Error code = cell->GetIntegerRange(range); code != br2::kSuccess) return code;
+    const double x0 = static_cast<double>(range[0]), y0 = static_cast<double>(range[1]),
+                 z0 = static_cast<double>(range[2]);
+    const double x1 = x0 + static_cast<double>(range[3]), y1 = y0 + static_cast<double>(range[4]),
+                 z1 = z0 + static_cast<double>(range[5]);
+
+    uint8_t header[kOleHeaderBytes] = {};
+    OleHeaderWriter w{header};
+    w.Byte(0x80);
+    w.Byte(0x55);
+    w.Point(x0, y0, z0);
+    w.Point(x1, y0, z1);
+    w.Point(x1, y1, z1);
+    w.Point(x0, y1, z0);
+    w.Int32(0);
+    w.Int32(-1);
+    w.Int32(256);
+    w.Int32(0);
+    w.Int32(1);
+    w.Int16(0);
+    w.Int32(1);
+    w.Int32(static_cast<int32_t>(length));
+
+    TkDatabase* db = m_wrapper.Database();
+    TkEntityHeader entity{};
+    entity.kind = static_cast<int16_t>(TkClassKind("OLE2FRAME"));
+    TkEntityBody body;
+    if (!TkEntityDefaults(db, &entity, &body)) return BR2_TOOLKIT_FAILURE();
+    body.ole2frame.version = 2;
+    body.ole2frame.tileMode = 0;
+    body.ole2frame.objectType = 1;
+    body.ole2frame.length = static_cast<int32_t>(length + kOleHeaderBytes);
+    body.ole2frame.upperLeft[0] = x0;
+    body.ole2frame.upperLeft[1] = y0;
+    body.ole2frame.upperLeft[2] = z0;
+    body.ole2frame.lowerRight[0] = x1;
+    body.ole2frame.lowerRight[1] = y1;
+    body.ole2frame.lowerRight[2] = z1;
+
+    TkDataBuffer* buffer = TkNewDataBuffer(4096);
+    if (!buffer) {
+        TkClearError();
+        return BR2_ERROR(br2::kInternalError);
+    }
+    TkDataWriter* writer = TkOpenDataBuffer(buffer);
+    const bool written = writer && TkWriteDataItem(writer, 310, header, kOleHeaderBytes) &&
+                         TkWriteDataItem(writer, 310, data, length);
+    if (writer) TkCloseDataBuffer(writer);
+    if (!written) {
+        TkFreeDataBuffer(buffer);
+        return BR2_TOOLKIT_FAILURE();
+    }
+    body.ole2frame.data = buffer;
+    ApplyConverterHeader(element, &entity, &body);
+    const Error added = m_wrapper.AddEntity(&entity, &body);
+    if (added != br2::kSuccess) {
+        TkFreeDataBuffer(buffer);
+        TkClearError();
+    }
+    return added;
+}

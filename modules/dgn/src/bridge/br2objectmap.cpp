@@ -1,0 +1,96 @@
+#include "bridge/br2objectmap.h"
+
+#include "bridge/br2errors.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+void* AllocateWithMalloc(size_t bytes) {
+    return std::malloc(bytes);
+}
+
+BR2ObjectMap::Allocator g_allocate = AllocateWithMalloc;
+
+uint32_t HashId(uint64_t id) {
+    id ^= id >> 33;
+    id *= 0xff51afd7ed558ccdULL;
+    id ^= id >> 33;
+    id *= 0xc4ceb9fe1a85ec53ULL;
+    id ^= id >> 33;
+    return static_cast<uint32_t>(id);
+}
+
+} // namespace
+
+void BR2ObjectMap::SetAllocator(Allocator allocator) {
+    g_allocate = allocator ? allocator : AllocateWithMalloc;
+}
+
+void BR2ObjectMap::PageFree::operator()(Page* page) const {
+    std::free(page);
+}
+
+BR2ObjectMap::Page* BR2ObjectMap::NewPage() {
+    auto* page = static_cast<Page*>(g_allocate(sizeof(Page)));
+    if (page) page->count = 0;
+    return page;
+}
+
+BR2ObjectMap::BR2ObjectMap() {
+    // Without a first page the map stays empty and every add reports 8.
+    if (Page* first = NewPage()) m_pages.emplace_back(first);
+}
+
+BR2ObjectMap::~BR2ObjectMap() {
+    std::free(m_slots);
+}
+
+bool BR2ObjectMap::GrowIndex() {
+    const size_t count = m_slotCount ? m_slotCount * 2 : 1024;
+    auto* slots = static_cast<Slot*>(g_allocate(count * sizeof(Slot)));
+    if (!slots) return false;
+    std::memset(static_cast<void*>(slots), 0, count * sizeof(Slot));
+    for (size_t i = 0; i < m_slotCount; ++i) {
+        if (!m_slots[i].used) continue;
+        size_t at = HashId(m_slots[i].id) & (count - 1);
+        while (slots[at].used)
+            at = (at + 1) & (count - 1);
+        slots[at] = m_slots[i];
+    }
+    std::free(m_slots);
+    m_slots = slots;
+    m_slotCount = count;
+    return true;
+}
+
+Dgn8::Error BR2ObjectMap::AddObject(uint64_t id, const TkHandle& handle) {
+    if (m_pages.empty()) return BR2_ERROR(br2::kNotEnoughMemory);
+    if ((m_indexed + 1) * 2 > m_slotCount && !GrowIndex()) return BR2_ERROR(br2::kNotEnoughMemory);
+    if (m_pages.back()->count == kPageEntries) {
+        Page* page = NewPage();
+        if (!page) return BR2_ERROR(br2::kNotEnoughMemory);
+        m_pages.emplace_back(page);
+    }
+    Page& page = *m_pages.back();
+    page.entries[page.count++] = {static_cast<uint32_t>(id), static_cast<uint32_t>(id >> 32), handle};
+
+    // The index keeps the first entry of each id.
+    size_t at = HashId(id) & (m_slotCount - 1);
+    for (; m_slots[at].used; at = (at + 1) & (m_slotCount - 1))
+        if (m_slots[at].id == id) return BR2_ERROR(br2::kSuccess);
+    m_slots[at] = {id, handle, 1};
+    ++m_indexed;
+    return BR2_ERROR(br2::kSuccess);
+}
+
+Dgn8::Error BR2ObjectMap::FindObject(uint64_t id, TkHandle* handle) const {
+    if (m_slotCount == 0) return BR2_ERROR(br2::kNotFound);
+    for (size_t at = HashId(id) & (m_slotCount - 1); m_slots[at].used; at = (at + 1) & (m_slotCount - 1)) {
+        if (m_slots[at].id != id) continue;
+        if (handle) *handle = m_slots[at].handle;
+        return BR2_ERROR(br2::kSuccess);
+    }
+    return BR2_ERROR(br2::kNotFound);
+}

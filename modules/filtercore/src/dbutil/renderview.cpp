@@ -1,0 +1,305 @@
+// Rendering a drawing into a device-independent bitmap, whole or band by band, through a temporary
+// host viewport; the fit of the drawing's extents to the image and the plan of the bands.
+#include "dbutil/dbapiadd.h"
+
+#include <coredb/redraw.h>
+#include <tracelib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+bool FitExtentsToPixels(double& x1, double& y1, double& x2, double& y2, double width, double height) {
+    if (!(width >= 1) || !(height >= 1) || !std::isfinite(width) || !std::isfinite(height)) return false;
+    if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2)) return false;
+    double w = x2 - x1;
+    double h = y2 - y1;
+    if (!std::isfinite(w) || !std::isfinite(h)) return false;
+    if (w <= 0 && h <= 0) {
+        // One point (or a box turned inside out): one drawing unit about its centre.
+        const double cx = x1 + w / 2, cy = y1 + h / 2;
+        x1 = cx - 0.5;
+        x2 = cx + 0.5;
+        y1 = cy - 0.5;
+        y2 = cy + 0.5;
+        w = h = 1;
+    }
+    if (h / height < w / width) {
+        const double grown = height * w / width;
+        const double cy = (y1 + y2) / 2;
+        y1 = cy - grown / 2;
+        y2 = cy + grown / 2;
+        h = grown;
+    } else {
+        const double grown = width * h / height;
+        const double cx = (x1 + x2) / 2;
+        x1 = cx - grown / 2;
+        x2 = cx + grown / 2;
+        w = grown;
+    }
+    x1 -= w / 100;
+    x2 += w / 100;
+    y1 -= h / 100;
+    y2 += h / 100;
+    return std::isfinite(x1) && std::isfinite(x2) && std::isfinite(y1) && std::isfinite(y2);
+}
+
+int PlanBandHeight(int64_t width, int64_t totalHeight, int64_t pixelLimit, double* divisor) {
+    if (width < 1 || totalHeight < 1 || width > pixelLimit) return 0;
+    if (width * totalHeight <= pixelLimit) {
+        if (divisor != nullptr) *divisor = 1.5;
+        return static_cast<int>(totalHeight);
+    }
+    // The divisors run 1.5, 2.5, 3.5 ...: start a little before the first one that fits, so a limit
+    // of a few rows does not step through millions of them.
+    const auto total = static_cast<double>(totalHeight);
+    const int64_t rows = pixelLimit / width; // at least 1
+    const double estimate = std::floor(total / static_cast<double>(rows + 1) - 1.5) - 1;
+    int64_t k = estimate > 0 ? static_cast<int64_t>(estimate) : 0;
+    auto band = [&](int64_t step) { return static_cast<int64_t>(total / (1.5 + static_cast<double>(step))); };
+    while (band(k) > rows) ++k;
+    if (divisor != nullptr) *divisor = 2.5 + static_cast<double>(k);
+    return static_cast<int>(band(k) < 1 ? 1 : band(k));
+}
+
+namespace {
+
+// What a render changes and must give back on every path: the drawing's render setting (variable
+// 20579), the temporary viewport, extents and camera, the device contexts and the bitmap's selection.
+class RenderSession {
+public:
+    explicit RenderSession(DrawingStruct* drawing) : m_drawing(drawing) {
+        m_vars = DrawingGetTableEx(drawing, DRAWING_TABLE_VARIABLES);
+        m_hadSetting = TableGetIntVar(m_vars, DRAWING_VAR_RENDER_SETTING, &m_setting) != 0;
+        TableSetIntVar(m_vars, DRAWING_VAR_RENDER_SETTING, 0);
+        m_active = DrawingGetActiveViewport(drawing);
+    }
+    ~RenderSession() {
+        if (m_memory != nullptr) {
+            if (m_previous != nullptr) SelectObject(m_memory, m_previous);
+            DeleteDC(m_memory);
+        }
+        if (m_bitmap != nullptr) DeleteObject(m_bitmap);
+        if (m_screen != nullptr && m_releaseScreen) ReleaseDC(m_screenWindow, m_screen);
+        if (m_active != nullptr) ViewportSetDrawing(m_active, m_drawing);
+        ExtentsDispose(&m_extents);
+        ViewportDispose(&m_viewport);
+        if (m_hadSetting) TableSetIntVar(m_vars, DRAWING_VAR_RENDER_SETTING, m_setting);
+    }
+    RenderSession(const RenderSession&) = delete;
+    RenderSession& operator=(const RenderSession&) = delete;
+
+    // Steps up to the fitted extents: the temporary viewport with the active viewport's and the
+    // drawing's display settings, its camera in model space, a device context to be compatible with,
+    // and the extents of the drawing fitted to width x height. False when one of them cannot be had.
+    bool Prepare(int flags, int useViewExtents, int useRenderScene, double width, double height) {
+        m_viewport = ViewportNewEx(nullptr, 0);
+        if (m_viewport == nullptr) return false;
+        ViewportSetMultiView(m_viewport, 0);
+        DWORD display = ViewportGetDisplayFlags(m_viewport) & ~DWORD{VIEWPORT_DISPLAY_FILLS};
+        if (m_active != nullptr)
+            display = (display & ~DWORD{VIEWPORT_DISPLAY_LINE_WIDTHS}) |
+                      (ViewportGetDisplayFlags(m_active) & VIEWPORT_DISPLAY_LINE_WIDTHS);
+        if (DrawingGetDisplayFlags(m_drawing) & DRAWING_DISPLAY_FILLS) display |= VIEWPORT_DISPLAY_FILLS;
+        ViewportSetDisplayFlags(m_viewport, display);
+        GraphicStruct* root = DrawingGetSpaceMode(m_drawing) != 0 ? DrawingGetModelRoot(m_drawing)
+                                                                   : DrawingGetPaperRoot(m_drawing);
+        GraphicSetExtentsDirty(root, 1);
+        m_model = DrawingGetSpaceMode(m_drawing) != 0;
+        ViewportSetSpaceMode(m_viewport, DrawingGetSpaceMode(m_drawing));
+        if (m_model) SetCamera(useRenderScene);
+
+        if (m_active != nullptr) {
+            m_screen = ViewportGetDC(m_active);
+            if (m_screen == nullptr) m_screenWindow = ViewportGetWindow(m_active);
+        }
+        if (m_screen == nullptr) {
+            m_screen = GetDC(m_screenWindow);
+            m_releaseScreen = m_screen != nullptr;
+        }
+
+        m_extents = ExtentsNewEx();
+        if (m_extents == nullptr) return false;
+        const ExtentsStruct* activeExtents = m_active != nullptr ? ViewportGetExtents(m_active) : nullptr;
+        if (useViewExtents && activeExtents != nullptr) {
+            ExtentsCopyFrom(m_extents, activeExtents);
+        } else {
+            GraphicGetExactExtents(root, m_extents, ViewportGetMatrix(m_viewport), flags);
+            if (!ExtentsValid(m_extents) && activeExtents != nullptr) ExtentsCopyFrom(m_extents, activeExtents);
+        }
+        if (!ExtentsValid(m_extents)) return false;
+        m_x1 = ExtentsGetX1(m_extents);
+        m_y1 = ExtentsGetY1(m_extents);
+        m_x2 = ExtentsGetX2(m_extents);
+        m_y2 = ExtentsGetY2(m_extents);
+        m_z1 = ExtentsGetZ1(m_extents);
+        m_z2 = ExtentsGetZ2(m_extents);
+        return FitExtentsToPixels(m_x1, m_y1, m_x2, m_y2, width, height);
+    }
+
+    // Renders rows [lower, upper) of the fitted extents' height (fractions, 0 the bottom) into a new
+    // 24-bit DIB section of width x rows pixels on the background colour; the session keeps it.
+    bool Render(int flags, int width, int rows, double lower, double upper) {
+        const double height = m_y2 - m_y1;
+        const double y1 = lower <= 0 ? m_y1 : m_y1 + height * lower;
+        const double y2 = upper >= 1 ? m_y2 : m_y1 + height * upper;
+        RECT rect{0, 0, width, rows};
+        ViewportSetLOGPIXELSX(m_viewport, static_cast<int>(std::sqrt(double(width) * width + double(rows) * rows) / 12));
+        ViewportSetRect(m_viewport, &rect);
+        if (!ViewportSetExtentsEx(m_viewport, m_x1, y1, m_z1, m_x2, y2, m_z2,
+                                  m_model ? VIEWPORT_EXTENTS_MODEL : VIEWPORT_EXTENTS_PAPER))
+            return false;
+        if (m_model) ViewportNormalizeEx(m_viewport);
+
+        m_memory = CreateCompatibleDC(m_screen);
+        if (m_memory == nullptr) return false;
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        info.bmiHeader.biWidth = width;
+        info.bmiHeader.biHeight = rows; // bottom-up
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 24;
+        info.bmiHeader.biCompression = BI_RGB;
+        void* bits = nullptr;
+        m_bitmap = CreateDIBSection(m_memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        if (m_bitmap == nullptr) return false;
+        m_previous = SelectObject(m_memory, m_bitmap);
+        if (m_previous == nullptr) {
+            m_previous = nullptr;
+            return false;
+        }
+        ViewportSetDrawing(m_viewport, m_drawing);
+        HBRUSH ground = CreateSolidBrush(ViewportGetBackgroundColor(m_viewport));
+        if (ground == nullptr) return false;
+        HGDIOBJ brush = SelectObject(m_memory, ground);
+        PatBlt(m_memory, 0, 0, width, rows, PATCOPY);
+        SelectObject(m_memory, brush);
+        DeleteObject(ground);
+
+        ViewportSetGDIStuff(m_viewport, m_screenWindow, m_memory, m_active ? ViewportGetMapMode(m_active) : MM_TEXT);
+        if (m_scene != nullptr) {
+            RenderScene();
+        } else {
+            ViewportAttachDC(m_viewport, m_memory);
+            DrawingRedraw(m_drawing, m_viewport, &rect, flags == 1 ? 1 | 4 : flags, 0, 0);
+            ViewportDetachDC(m_viewport);
+        }
+        GdiFlush();
+        SelectObject(m_memory, m_previous);
+        m_previous = nullptr;
+        return true;
+    }
+
+    // The rendered bitmap, handed to the caller.
+    HBITMAP TakeBitmap() { return static_cast<HBITMAP>(std::exchange(m_bitmap, nullptr)); }
+    HBITMAP Bitmap() const { return m_bitmap; }
+
+private:
+    // The viewport's camera from the drawing's view variables: its own camera, else a copy of the
+    // active viewport's when a render scene is asked for and the active viewport has both (the render
+    // path), else a new one.
+    void SetCamera(int useRenderScene) {
+        CameraStruct* camera = ViewportGetCamera(m_viewport);
+        if (camera == nullptr) {
+            CameraStruct* active = m_active != nullptr ? ViewportGetCamera(m_active) : nullptr;
+            RenderSceneStruct* scene = m_active != nullptr ? ViewportGetRenderScene(m_active) : nullptr;
+            if (useRenderScene && active != nullptr && scene != nullptr) {
+                camera = CameraCopyEx(active);
+                m_scene = scene;
+            } else {
+                camera = CameraNewEx(nullptr, 0);
+            }
+            if (camera == nullptr) return;
+            ViewportSetCamera(m_viewport, camera);
+        }
+        VertexStruct* position = VertexNewEx();
+        VertexStruct* target = VertexNewEx();
+        VertexStruct* up = VertexNewEx();
+        TableGetVertexVar(m_vars, DRAWING_VAR_CAMERA_POSITION, position);
+        TableGetVertexVar(m_vars, DRAWING_VAR_CAMERA_TARGET, target);
+        const bool hasUp = TableGetVertexVar(m_vars, DRAWING_VAR_CAMERA_UP, up) != 0;
+        CameraSetParameters(camera, position, target, hasUp ? up : nullptr);
+        VertexDispose(&up);
+        VertexDispose(&target);
+        VertexDispose(&position);
+        ViewportSetMatrix(m_viewport, CameraGetMatrix(camera));
+    }
+
+    // The active viewport's render scene draws, with background rendering off while it does.
+    void RenderScene() {
+        const int allowed = RenderGetAllowBkRender(m_scene);
+        if (allowed) RenderSetAllowBkRender(m_scene, 0);
+        if (g_bKVDebugEnable && RenderGetBusy(m_scene))
+            KVDebugLine(__FILE__, __LINE__, "RenderViewToBitmap: the render scene is busy; rendering anyway");
+        RenderSceneBeginRender(m_scene, m_viewport, m_drawing);
+        RenderSceneDoRender(m_scene);
+        RenderSceneEndRender(m_scene);
+        if (allowed) RenderSetAllowBkRender(m_scene, 1);
+    }
+
+    DrawingStruct* m_drawing;
+    TableStruct* m_vars = nullptr;
+    int m_setting = 0;
+    bool m_hadSetting = false;
+    ViewportStruct* m_active = nullptr;
+    ViewportStruct* m_viewport = nullptr;
+    RenderSceneStruct* m_scene = nullptr;
+    bool m_model = true;
+    HWND m_screenWindow = nullptr;
+    HDC m_screen = nullptr;
+    bool m_releaseScreen = false;
+    HDC m_memory = nullptr;
+    HBITMAP m_bitmap = nullptr;
+    HGDIOBJ m_previous = nullptr;
+    ExtentsStruct* m_extents = nullptr;
+    double m_x1 = 0, m_y1 = 0, m_z1 = 0, m_x2 = 0, m_y2 = 0, m_z2 = 0;
+};
+
+} // namespace
+
+HBITMAP RenderViewToBitmap(DrawingStruct* drawing, int redrawFlags, int useViewExtents, int useRenderScene,
+                           void* /*unused*/, int width, int height) {
+    if (drawing == nullptr || width < 1 || height < 1) return nullptr;
+    RenderSession session(drawing);
+    if (!session.Prepare(redrawFlags, useViewExtents, useRenderScene, width, height)) return nullptr;
+    if (!session.Render(redrawFlags, width, height, 0, 1)) return nullptr;
+    return session.TakeBitmap();
+}
+
+int RenderDrawingBand(RenderBandState* state) {
+    if (state == nullptr) return 0;
+    if (state->dib != nullptr) state->dib = GlobalFree(state->dib);
+    const int64_t total = state->totalHeight;
+    if (state->drawing == nullptr || state->width < 1 || total < 1) return 0;
+    if (state->divisor == 0) {
+        double divisor = 0;
+        const int band = PlanBandHeight(state->width, total, state->pixelLimit, &divisor);
+        if (band == 0) return 0;
+        state->divisor = divisor;
+        state->bandHeight = band;
+        state->rowsDone = 0;
+        state->percent = 0;
+    }
+    if (state->rowsDone >= total) {
+        state->percent = 100;
+        return 1;
+    }
+    // Whole rows: a band starts where the last one ended, counted from the bottom or from the top.
+    const int64_t rows = std::min<int64_t>(state->bandHeight, total - state->rowsDone);
+    const int64_t bottom = state->direction ? state->rowsDone : total - state->rowsDone - rows;
+    state->lower = static_cast<double>(bottom) / static_cast<double>(total);
+    state->upper = static_cast<double>(bottom + rows) / static_cast<double>(total);
+
+    RenderSession session(state->drawing);
+    if (!session.Prepare(state->redrawFlags, state->useViewExtents, state->useRenderScene, state->width,
+                         static_cast<double>(total)))
+        return 0;
+    if (!session.Render(state->redrawFlags, state->width, static_cast<int>(rows), state->lower, state->upper))
+        return 0;
+    HGLOBAL dib = nullptr;
+    if (DibFromBitmap(session.Bitmap(), 0, 0, 0, &dib) == nullptr) return 0;
+    state->dib = dib;
+    state->rowsDone += static_cast<int>(rows);
+    state->percent = state->rowsDone >= total ? 100 : static_cast<int>(state->rowsDone * int64_t{100} / total);
+    return 1;
+}
