@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace wndmsg_test {
@@ -152,6 +153,39 @@ TEST_F(WndMsgTest, HandlerExceptionIsReportedOnceAndTheWindowGoesOn) {
     EXPECT_EQ(boxes[0].text, "handler failed");
     EXPECT_EQ(boxes[0].type & MB_ICONMASK, static_cast<UINT>(MB_ICONEXCLAMATION));
     EXPECT_TRUE(IsWindow(list_));
+}
+
+// A window whose creation handler raises: the creation fails, the error is reported.
+class CFailingCreate : public CWnd {
+public:
+    LRESULT OnCreate(WPARAM, LPARAM) { throw new CFailure; }
+
+protected:
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CFailingCreate, CWnd)
+ON_MESSAGE(WM_CREATE, &CFailingCreate::OnCreate)
+END_MESSAGE_MAP()
+
+CWnd* g_binding = nullptr;
+HHOOK g_bindHook = nullptr;
+LRESULT CALLBACK BindOnCreate(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HCBT_CREATEWND && g_binding)
+        std::exchange(g_binding, nullptr)->SubclassWindow(reinterpret_cast<HWND>(wParam));
+    return CallNextHookEx(g_bindHook, code, wParam, lParam);
+}
+
+TEST_F(WndMsgTest, RaisingCreationHandlerFailsTheCreation) {
+    CFailingCreate wnd;
+    g_binding = &wnd;
+    g_bindHook = SetWindowsHookExA(WH_CBT, BindOnCreate, nullptr, GetCurrentThreadId());
+    EXPECT_EQ(CreateWindowExA(0, "MfcPlain", "x", WS_POPUP, 0, 0, 5, 5, nullptr, nullptr, nullptr, nullptr),
+              nullptr);
+    UnhookWindowsHookEx(g_bindHook);
+    EXPECT_EQ(wnd.GetSafeHwnd(), nullptr);
+    ASSERT_EQ(gx::MessageBoxLog().size(), 1u);
+    EXPECT_EQ(gx::MessageBoxLog()[0].text, "handler failed");
 }
 
 TEST_F(WndMsgTest, ApplicationMainWindowAndActiveMdiChild) {
