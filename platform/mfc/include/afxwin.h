@@ -82,6 +82,25 @@ public:
     DWORD GetBitmapBits(DWORD dwCount, LPVOID lpBits) const;
 };
 
+// A point of a window's coordinates.
+struct CPoint : public POINT {
+    CPoint() : POINT{0, 0} {}
+    CPoint(int x0, int y0) : POINT{x0, y0} {}
+    explicit CPoint(LPARAM lParam)
+        : POINT{static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))} {}
+};
+
+// A font held by handle. FromHandle answers a temporary object for a handle (deleted, without the
+// font, with CWnd::DeleteTempMap).
+class GX_API CFont : public CGdiObject {
+    DECLARE_DYNAMIC(CFont)
+public:
+    CFont();
+    ~CFont() override;
+    operator HFONT() const { return static_cast<HFONT>(m_hObject); }
+    static CFont* FromHandle(HFONT hFont);
+};
+
 // ---- message maps -------------------------------------------------------------------------------
 // A class with a message map declares DECLARE_MESSAGE_MAP() in its body and defines the map with
 // BEGIN_MESSAGE_MAP(Class, Base) ... END_MESSAGE_MAP(). Each entry binds a message (or a command id
@@ -150,6 +169,63 @@ protected:                                                                      
          return static_cast<ThisClass*>(t)->OnHelpInfo(reinterpret_cast<HELPINFO*>(l));                      \
      }},
 
+// A notification `code` from the child control `id` to `void memberFxn()`.
+#define ON_CONTROL(code, id, memberFxn)                                                                      \
+    {WM_COMMAND, static_cast<UINT>(code), static_cast<UINT>(id), static_cast<UINT>(id),                      \
+     [](CCmdTarget* t, WPARAM, LPARAM) -> LRESULT {                                                          \
+         (static_cast<ThisClass*>(t)->*(memberFxn))();                                                       \
+         return 1;                                                                                           \
+     }},
+// A control's own notification `code`, reflected to the control's object by its parent (the parent's
+// handlers of it then do not run), to `void memberFxn()`.
+#define WM_REFLECT_BASE 0xBC00
+#define ON_CONTROL_REFLECT(code, memberFxn)                                                                  \
+    {WM_COMMAND + WM_REFLECT_BASE, static_cast<UINT>(code), 0, 0,                                            \
+     [](CCmdTarget* t, WPARAM, LPARAM) -> LRESULT {                                                          \
+         (static_cast<ThisClass*>(t)->*(memberFxn))();                                                       \
+         return 1;                                                                                           \
+     }},
+#define ON_LBN_SELCHANGE(id, memberFxn) ON_CONTROL(LBN_SELCHANGE, id, memberFxn)
+#define ON_LBN_SETFOCUS(id, memberFxn) ON_CONTROL(LBN_SETFOCUS, id, memberFxn)
+// WM_TIMER to `void OnTimer(UINT_PTR nIDEvent)`.
+#define ON_WM_TIMER()                                                                                        \
+    {WM_TIMER, 0, 0, 0, [](CCmdTarget* t, WPARAM w, LPARAM) -> LRESULT {                                     \
+         static_cast<ThisClass*>(t)->OnTimer(static_cast<UINT_PTR>(w));                                      \
+         return 0;                                                                                           \
+     }},
+#define AFX_KEY_ENTRY(message, member)                                                                       \
+    {message, 0, 0, 0, [](CCmdTarget* t, WPARAM w, LPARAM l) -> LRESULT {                                    \
+         static_cast<ThisClass*>(t)->member(static_cast<UINT>(w), static_cast<UINT>(LOWORD(l)),              \
+                                            static_cast<UINT>(HIWORD(l)));                                   \
+         return 0;                                                                                           \
+     }},
+// Key messages to `void OnKeyDown / OnKeyUp / OnChar(UINT nChar, UINT nRepCnt, UINT nFlags)`.
+#define ON_WM_KEYDOWN() AFX_KEY_ENTRY(WM_KEYDOWN, OnKeyDown)
+#define ON_WM_KEYUP() AFX_KEY_ENTRY(WM_KEYUP, OnKeyUp)
+#define ON_WM_CHAR() AFX_KEY_ENTRY(WM_CHAR, OnChar)
+// WM_RBUTTONDOWN to `void OnRButtonDown(UINT nFlags, CPoint point)`.
+#define ON_WM_RBUTTONDOWN()                                                                                  \
+    {WM_RBUTTONDOWN, 0, 0, 0, [](CCmdTarget* t, WPARAM w, LPARAM l) -> LRESULT {                             \
+         static_cast<ThisClass*>(t)->OnRButtonDown(static_cast<UINT>(w), CPoint(l));                         \
+         return 0;                                                                                           \
+     }},
+// WM_SETFOCUS / WM_KILLFOCUS to `void OnSetFocus(CWnd* pOldWnd)` / `void OnKillFocus(CWnd* pNewWnd)`.
+#define ON_WM_SETFOCUS()                                                                                     \
+    {WM_SETFOCUS, 0, 0, 0, [](CCmdTarget* t, WPARAM w, LPARAM) -> LRESULT {                                  \
+         static_cast<ThisClass*>(t)->OnSetFocus(CWnd::FromHandle(reinterpret_cast<HWND>(w)));                \
+         return 0;                                                                                           \
+     }},
+#define ON_WM_KILLFOCUS()                                                                                    \
+    {WM_KILLFOCUS, 0, 0, 0, [](CCmdTarget* t, WPARAM w, LPARAM) -> LRESULT {                                 \
+         static_cast<ThisClass*>(t)->OnKillFocus(CWnd::FromHandle(reinterpret_cast<HWND>(w)));               \
+         return 0;                                                                                           \
+     }},
+// WM_GETDLGCODE to `UINT OnGetDlgCode()`.
+#define ON_WM_GETDLGCODE()                                                                                   \
+    {WM_GETDLGCODE, 0, 0, 0, [](CCmdTarget* t, WPARAM, LPARAM) -> LRESULT {                                  \
+         return static_cast<LRESULT>(static_cast<ThisClass*>(t)->OnGetDlgCode());                            \
+     }},
+
 // The class library's private message asking a window to show help for a context (wParam 0, lParam
 // the help context); a window that shows it answers non-zero.
 #define WM_COMMANDHELP 0x0365
@@ -212,7 +288,27 @@ public:
     void SetWindowText(LPCSTR lpszString);
     void GetWindowText(CString& rString) const;
     LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
+    BOOL PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
     virtual BOOL DestroyWindow();
+    // Removes, then adds style bits; FALSE when nothing changed. nFlags is for the frame, kept for
+    // the callers' sake.
+    BOOL ModifyStyle(DWORD dwRemove, DWORD dwAdd, UINT nFlags = 0);
+    void Invalidate(BOOL bErase = TRUE);
+    // WM_SETFONT / WM_GETFONT; GetFont answers a temporary object, null without a font.
+    void SetFont(CFont* pFont, BOOL bRedraw = TRUE);
+    CFont* GetFont() const;
+    // The window that had the focus, as a temporary or permanent object.
+    CWnd* SetFocus();
+    static CWnd* GetFocus();
+    UINT_PTR SetTimer(UINT_PTR nIDEvent, UINT nElapse, TIMERPROC lpfnTimer = nullptr);
+    BOOL KillTimer(UINT_PTR nIDEvent);
+    void GetWindowRect(LPRECT lpRect) const;
+    void GetClientRect(LPRECT lpRect) const;
+    void MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint = TRUE);
+    void ClientToScreen(LPPOINT lpPoint) const;
+    void ScreenToClient(LPPOINT lpPoint) const;
+    CWnd* GetWindow(UINT nCmd) const;
+    int MessageBox(LPCSTR lpszText, LPCSTR lpszCaption = nullptr, UINT nType = MB_OK);
 
     // Runs the validation and exchange of the window's data: FALSE when validation failed.
     BOOL UpdateData(BOOL bSaveAndValidate = TRUE);
@@ -224,7 +320,11 @@ protected:
     // The message through the map (OnWndMsg), else DefWindowProc.
     virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
     virtual BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
+    // Offers a child control's notification to the control's own object first (reflection); then to
+    // the map.
     virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
+    // A notification reflected by the parent: the control's reflected handler, if it has one.
+    virtual BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
     // The procedure the window had before it was subclassed, else DefWindowProcA.
     virtual LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
     virtual void DoDataExchange(CDataExchange* pDX);
@@ -292,4 +392,95 @@ protected:
     CWnd* m_pParentWnd = nullptr;
 
     DECLARE_MESSAGE_MAP()
+};
+
+// A list box control.
+class GX_API CListBox : public CWnd {
+    DECLARE_DYNAMIC(CListBox)
+public:
+    CListBox();
+    ~CListBox() override;
+
+    int GetCount() const;
+    int GetCurSel() const;
+    int SetCurSel(int nSelect);
+    int GetSel(int nIndex) const;
+    int SetSel(int nIndex, BOOL bSelect = TRUE);
+    int GetSelCount() const;
+    // Selects (bSelect) or deselects the items nFirstItem..nLastItem.
+    int SelItemRange(BOOL bSelect, int nFirstItem, int nLastItem);
+    DWORD_PTR GetItemData(int nIndex) const;
+    int SetItemData(int nIndex, DWORD_PTR dwItemData);
+    int GetText(int nIndex, LPSTR lpszBuffer) const;
+    void GetText(int nIndex, CString& rString) const;
+    int GetTextLen(int nIndex) const;
+    int AddString(LPCSTR lpszItem);
+    int InsertString(int nIndex, LPCSTR lpszItem);
+    int DeleteString(UINT nIndex);
+    void ResetContent();
+    int FindStringExact(int nIndexStart, LPCSTR lpszFind) const;
+
+    // Owner drawing: nothing is drawn here yet.
+    virtual void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct);
+    virtual void MeasureItem(LPMEASUREITEMSTRUCT lpMeasureItemStruct);
+    virtual int CompareItem(LPCOMPAREITEMSTRUCT lpCompareItemStruct);
+};
+
+// ---- frames and the application -----------------------------------------------------------------
+class GX_API CFrameWnd : public CWnd {
+    DECLARE_DYNAMIC(CFrameWnd)
+public:
+    CFrameWnd();
+    ~CFrameWnd() override;
+};
+
+class GX_API CMDIChildWnd : public CFrameWnd {
+    DECLARE_DYNAMIC(CMDIChildWnd)
+public:
+    CMDIChildWnd();
+    ~CMDIChildWnd() override;
+};
+
+// An MDI frame: its MDI client window (m_hWndMDIClient) answers WM_MDIGETACTIVE.
+class GX_API CMDIFrameWnd : public CFrameWnd {
+    DECLARE_DYNAMIC(CMDIFrameWnd)
+public:
+    CMDIFrameWnd();
+    ~CMDIFrameWnd() override;
+    HWND m_hWndMDIClient = nullptr;
+    // The active MDI child (a permanent or temporary object); null without a client or an active child.
+    CWnd* MDIGetActive(BOOL* pbMaximized = nullptr) const;
+};
+
+// The application object: one per program, made by the program (gxhost, a test); the last one made
+// is the application until it is destroyed.
+class GX_API CWinApp : public CCmdTarget {
+    DECLARE_DYNAMIC(CWinApp)
+public:
+    explicit CWinApp(LPCSTR lpszAppName = nullptr);
+    ~CWinApp() override;
+    LPCSTR m_pszAppName = nullptr;
+    CWnd* m_pMainWnd = nullptr;
+
+private:
+    CString m_strAppName;
+    CWinApp* m_pPrevious = nullptr;
+};
+
+GX_API CWinApp* AFXAPI AfxGetApp();
+// The application's name, null without an application.
+GX_API LPCSTR AFXAPI AfxGetAppName();
+GX_API CWnd* AFXAPI AfxGetMainWnd();
+
+// Shows the wait cursor while it lives, then restores the cursor it found.
+class GX_API CWaitCursor {
+public:
+    CWaitCursor();
+    ~CWaitCursor();
+    CWaitCursor(const CWaitCursor&) = delete;
+    CWaitCursor& operator=(const CWaitCursor&) = delete;
+    void Restore();
+
+private:
+    HCURSOR m_previous;
 };

@@ -8,6 +8,12 @@ IMPLEMENT_DYNAMIC(CCmdTarget, CObject)
 IMPLEMENT_DYNAMIC(CWnd, CCmdTarget)
 IMPLEMENT_DYNAMIC(CButton, CWnd)
 IMPLEMENT_DYNAMIC(CDialog, CWnd)
+IMPLEMENT_DYNAMIC(CListBox, CWnd)
+IMPLEMENT_DYNAMIC(CFont, CGdiObject)
+IMPLEMENT_DYNAMIC(CFrameWnd, CWnd)
+IMPLEMENT_DYNAMIC(CMDIChildWnd, CFrameWnd)
+IMPLEMENT_DYNAMIC(CMDIFrameWnd, CFrameWnd)
+IMPLEMENT_DYNAMIC(CWinApp, CCmdTarget)
 
 namespace {
 
@@ -15,6 +21,7 @@ namespace {
 struct HandleMaps {
     std::unordered_map<HWND, CWnd*> permanent;
     std::unordered_map<HWND, CWnd*> temporary;
+    std::unordered_map<HFONT, CFont*> fonts; // temporary font objects
 };
 
 HandleMaps& Maps() {
@@ -74,6 +81,7 @@ const AFX_MSGMAP_ENTRY* CCmdTarget::FindEntry(UINT message, UINT code, UINT id) 
     for (const AFX_MSGMAP* map = GetMessageMap(); map; map = map->pfnGetBaseMap ? map->pfnGetBaseMap() : nullptr)
         for (const AFX_MSGMAP_ENTRY* e = map->lpEntries; e->pfnThunk; ++e) {
             if (e->nMessage != message) continue;
+            if (message == WM_COMMAND + WM_REFLECT_BASE && e->nCode != code) continue;
             if (message != WM_COMMAND || (e->nCode == code && e->nID <= id && id <= e->nLastID)) return e;
         }
     return nullptr;
@@ -121,6 +129,11 @@ void CWnd::DeleteTempMap() {
         delete wnd;
     }
     Maps().temporary.clear();
+    for (auto& [hFont, font] : Maps().fonts) {
+        font->m_hObject = nullptr;
+        delete font;
+    }
+    Maps().fonts.clear();
 }
 
 BOOL CWnd::Attach(HWND hWndNew) {
@@ -208,6 +221,74 @@ LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) const {
     return ::SendMessageA(m_hWnd, message, wParam, lParam);
 }
 
+BOOL CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam) const {
+    return ::PostMessageA(m_hWnd, message, wParam, lParam);
+}
+
+BOOL CWnd::ModifyStyle(DWORD dwRemove, DWORD dwAdd, UINT) {
+    const DWORD style = GetStyle();
+    const DWORD changed = (style & ~dwRemove) | dwAdd;
+    if (changed == style) return FALSE;
+    SetWindowLongA(m_hWnd, GWL_STYLE, static_cast<LONG>(changed));
+    return TRUE;
+}
+
+void CWnd::Invalidate(BOOL bErase) {
+    ::InvalidateRect(m_hWnd, nullptr, bErase);
+}
+
+void CWnd::SetFont(CFont* pFont, BOOL bRedraw) {
+    SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(pFont ? static_cast<HFONT>(*pFont) : nullptr), bRedraw);
+}
+
+CFont* CWnd::GetFont() const {
+    return CFont::FromHandle(reinterpret_cast<HFONT>(SendMessage(WM_GETFONT)));
+}
+
+CWnd* CWnd::SetFocus() {
+    return FromHandle(::SetFocus(m_hWnd));
+}
+
+CWnd* CWnd::GetFocus() {
+    return FromHandle(::GetFocus());
+}
+
+UINT_PTR CWnd::SetTimer(UINT_PTR nIDEvent, UINT nElapse, TIMERPROC lpfnTimer) {
+    return ::SetTimer(m_hWnd, nIDEvent, nElapse, lpfnTimer);
+}
+
+BOOL CWnd::KillTimer(UINT_PTR nIDEvent) {
+    return ::KillTimer(m_hWnd, nIDEvent);
+}
+
+void CWnd::GetWindowRect(LPRECT lpRect) const {
+    ::GetWindowRect(m_hWnd, lpRect);
+}
+
+void CWnd::GetClientRect(LPRECT lpRect) const {
+    ::GetClientRect(m_hWnd, lpRect);
+}
+
+void CWnd::MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint) {
+    ::MoveWindow(m_hWnd, x, y, nWidth, nHeight, bRepaint);
+}
+
+void CWnd::ClientToScreen(LPPOINT lpPoint) const {
+    ::ClientToScreen(m_hWnd, lpPoint);
+}
+
+void CWnd::ScreenToClient(LPPOINT lpPoint) const {
+    ::ScreenToClient(m_hWnd, lpPoint);
+}
+
+CWnd* CWnd::GetWindow(UINT nCmd) const {
+    return FromHandle(::GetWindow(m_hWnd, nCmd));
+}
+
+int CWnd::MessageBox(LPCSTR lpszText, LPCSTR lpszCaption, UINT nType) {
+    return ::MessageBoxA(m_hWnd, lpszText, lpszCaption, nType);
+}
+
 BOOL CWnd::DestroyWindow() {
     return m_hWnd ? ::DestroyWindow(m_hWnd) : FALSE;
 }
@@ -230,7 +311,17 @@ void CWnd::PostNcDestroy() {}
 LRESULT CALLBACK CWnd::AfxWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
     CWnd* wnd = FromHandlePermanent(hWnd);
     if (!wnd) return DefWindowProcA(hWnd, message, wParam, lParam);
-    const LRESULT result = wnd->WindowProc(message, wParam, lParam);
+    LRESULT result = 0;
+    try {
+        result = wnd->WindowProc(message, wParam, lParam);
+    } catch (CException* e) {
+        // A handler's failure is reported and the message fails; the window goes on.
+        e->ReportError(MB_ICONEXCLAMATION);
+        e->Delete();
+        result = message == WM_CREATE ? -1 : 0;
+        wnd = FromHandlePermanent(hWnd);
+        if (!wnd) return result;
+    }
     if (message == WM_NCDESTROY && FromHandlePermanent(hWnd) == wnd) {
         wnd->m_pfnSuper = nullptr;
         wnd->Detach();
@@ -251,14 +342,26 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
         *pResult = 1;
         return TRUE;
     }
-    const AFX_MSGMAP_ENTRY* e = FindEntry(message, 0, 0);
+    const AFX_MSGMAP_ENTRY* e =
+        FindEntry(message, message == WM_COMMAND + WM_REFLECT_BASE ? HIWORD(wParam) : 0, 0);
     if (!e) return FALSE;
     *pResult = e->pfnThunk(this, wParam, lParam);
     return TRUE;
 }
 
-BOOL CWnd::OnCommand(WPARAM wParam, LPARAM) {
+BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
+    const HWND control = reinterpret_cast<HWND>(lParam);
+    if (control && control != m_hWnd) {
+        if (CWnd* child = FromHandlePermanent(control)) {
+            LRESULT result = 0;
+            if (child->OnChildNotify(WM_COMMAND, wParam, lParam, &result)) return TRUE;
+        }
+    }
     return OnCmdMsg(LOWORD(wParam), HIWORD(wParam), nullptr);
+}
+
+BOOL CWnd::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+    return OnWndMsg(message + WM_REFLECT_BASE, wParam, lParam, pResult);
 }
 
 LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -384,4 +487,152 @@ void CDialog::OnCancel() {
 LRESULT CDialog::HandleInitDialog(WPARAM wParam, LPARAM lParam) {
     // The dialog procedure (through the dialog class's default) calls OnInitDialog.
     return DefWindowProc(WM_INITDIALOG, wParam, lParam);
+}
+
+// ---- CFont --------------------------------------------------------------------------------------
+
+CFont::CFont() = default;
+CFont::~CFont() = default;
+
+CFont* CFont::FromHandle(HFONT hFont) {
+    if (!hFont) return nullptr;
+    CFont*& font = Maps().fonts[hFont];
+    if (!font) {
+        font = new CFont;
+        font->m_hObject = hFont;
+    }
+    return font;
+}
+
+// ---- CListBox -----------------------------------------------------------------------------------
+
+CListBox::CListBox() = default;
+CListBox::~CListBox() = default;
+
+int CListBox::GetCount() const {
+    return static_cast<int>(SendMessage(LB_GETCOUNT));
+}
+int CListBox::GetCurSel() const {
+    return static_cast<int>(SendMessage(LB_GETCURSEL));
+}
+int CListBox::SetCurSel(int nSelect) {
+    return static_cast<int>(SendMessage(LB_SETCURSEL, static_cast<WPARAM>(nSelect)));
+}
+int CListBox::GetSel(int nIndex) const {
+    return static_cast<int>(SendMessage(LB_GETSEL, static_cast<WPARAM>(nIndex)));
+}
+int CListBox::SetSel(int nIndex, BOOL bSelect) {
+    return static_cast<int>(SendMessage(LB_SETSEL, static_cast<WPARAM>(bSelect), nIndex));
+}
+int CListBox::GetSelCount() const {
+    return static_cast<int>(SendMessage(LB_GETSELCOUNT));
+}
+int CListBox::SelItemRange(BOOL bSelect, int nFirstItem, int nLastItem) {
+    return static_cast<int>(
+        SendMessage(LB_SELITEMRANGE, static_cast<WPARAM>(bSelect), MAKELPARAM(nFirstItem, nLastItem)));
+}
+DWORD_PTR CListBox::GetItemData(int nIndex) const {
+    return static_cast<DWORD_PTR>(SendMessage(LB_GETITEMDATA, static_cast<WPARAM>(nIndex)));
+}
+int CListBox::SetItemData(int nIndex, DWORD_PTR dwItemData) {
+    return static_cast<int>(
+        SendMessage(LB_SETITEMDATA, static_cast<WPARAM>(nIndex), static_cast<LPARAM>(dwItemData)));
+}
+int CListBox::GetText(int nIndex, LPSTR lpszBuffer) const {
+    return static_cast<int>(
+        SendMessage(LB_GETTEXT, static_cast<WPARAM>(nIndex), reinterpret_cast<LPARAM>(lpszBuffer)));
+}
+void CListBox::GetText(int nIndex, CString& rString) const {
+    const int length = GetTextLen(nIndex);
+    if (length < 0) {
+        rString.Empty();
+        return;
+    }
+    // Room for an owner-drawn list's item value as well as for a text.
+    const int room =
+        length < static_cast<int>(sizeof(LONG_PTR)) ? static_cast<int>(sizeof(LONG_PTR)) : length;
+    const int got = GetText(nIndex, rString.GetBufferSetLength(room));
+    rString.ReleaseBuffer(got < 0 ? 0 : (got > length ? length : got));
+}
+int CListBox::GetTextLen(int nIndex) const {
+    return static_cast<int>(SendMessage(LB_GETTEXTLEN, static_cast<WPARAM>(nIndex)));
+}
+int CListBox::AddString(LPCSTR lpszItem) {
+    return static_cast<int>(SendMessage(LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(lpszItem)));
+}
+int CListBox::InsertString(int nIndex, LPCSTR lpszItem) {
+    return static_cast<int>(
+        SendMessage(LB_INSERTSTRING, static_cast<WPARAM>(nIndex), reinterpret_cast<LPARAM>(lpszItem)));
+}
+int CListBox::DeleteString(UINT nIndex) {
+    return static_cast<int>(SendMessage(LB_DELETESTRING, nIndex));
+}
+void CListBox::ResetContent() {
+    SendMessage(LB_RESETCONTENT);
+}
+int CListBox::FindStringExact(int nIndexStart, LPCSTR lpszFind) const {
+    return static_cast<int>(SendMessage(LB_FINDSTRINGEXACT, static_cast<WPARAM>(nIndexStart),
+                                        reinterpret_cast<LPARAM>(lpszFind)));
+}
+void CListBox::DrawItem(LPDRAWITEMSTRUCT) {}
+void CListBox::MeasureItem(LPMEASUREITEMSTRUCT) {}
+int CListBox::CompareItem(LPCOMPAREITEMSTRUCT) {
+    return 0;
+}
+
+// ---- frames, the application and the wait cursor -----------------------------------------------
+
+CFrameWnd::CFrameWnd() = default;
+CFrameWnd::~CFrameWnd() = default;
+CMDIChildWnd::CMDIChildWnd() = default;
+CMDIChildWnd::~CMDIChildWnd() = default;
+CMDIFrameWnd::CMDIFrameWnd() = default;
+CMDIFrameWnd::~CMDIFrameWnd() = default;
+
+CWnd* CMDIFrameWnd::MDIGetActive(BOOL* pbMaximized) const {
+    BOOL maximized = FALSE;
+    HWND active = m_hWndMDIClient
+                      ? reinterpret_cast<HWND>(::SendMessageA(m_hWndMDIClient, WM_MDIGETACTIVE, 0,
+                                                              reinterpret_cast<LPARAM>(&maximized)))
+                      : nullptr;
+    if (pbMaximized) *pbMaximized = active ? maximized : FALSE;
+    return FromHandle(active);
+}
+
+namespace {
+CWinApp* g_app = nullptr;
+}
+
+CWinApp::CWinApp(LPCSTR lpszAppName) : m_pPrevious(g_app) {
+    if (lpszAppName) {
+        m_strAppName = lpszAppName;
+        m_pszAppName = m_strAppName;
+    }
+    g_app = this;
+}
+
+CWinApp::~CWinApp() {
+    if (g_app == this) g_app = m_pPrevious;
+}
+
+CWinApp* AFXAPI AfxGetApp() {
+    return g_app;
+}
+
+LPCSTR AFXAPI AfxGetAppName() {
+    return g_app ? g_app->m_pszAppName : nullptr;
+}
+
+CWnd* AFXAPI AfxGetMainWnd() {
+    return g_app ? g_app->m_pMainWnd : nullptr;
+}
+
+CWaitCursor::CWaitCursor() : m_previous(::SetCursor(LoadCursorA(nullptr, IDC_WAIT))) {}
+
+CWaitCursor::~CWaitCursor() {
+    Restore();
+}
+
+void CWaitCursor::Restore() {
+    ::SetCursor(m_previous);
 }

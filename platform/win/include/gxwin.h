@@ -194,6 +194,8 @@ GX_API void ClearMessageBoxLog();
 // it leaves running, or any dialog while no responder is installed, is unanswered: it is logged as
 // such, written to standard error and gets WM_COMMAND IDCANCEL, as from the Escape key; if that does
 // not end it either, it ends with IDCANCEL.
+// Posted and timer messages that are due are handled before the responder acts and after it returns,
+// until the dialog has ended.
 using DialogResponder = std::function<void(HWND dialog, const std::string& templateName)>;
 // Installs a responder (an empty one removes it) and returns the previous one.
 GX_API DialogResponder SetDialogResponder(DialogResponder responder);
@@ -217,5 +219,31 @@ GX_API LRESULT PressF1(HWND window);
 // The type, name and size of the resource whose bytes start at `data`; false for bytes of no
 // module's resources.
 GX_API bool ResourceFromData(const void* data, std::string* typeName, std::string* name, size_t* size);
+
+// ---- the message queue, the clock and test input ------------------------------------------------
+// Dispatches posted and timer messages until none is due; answers how many it dispatched. A window
+// procedure may call it (a nested pump takes the messages after the one being handled).
+GX_API int PumpMessages();
+// Moves the virtual clock (GetTickCount, message times, timers) on; it moves in no other way.
+GX_API void AdvanceClock(DWORD milliseconds);
+// A key pressed or released by the user: the key state table (GetKeyState) changes at once and
+// WM_KEYDOWN (repeat count 1) or WM_KEYUP is posted to the focus window (none without one).
+GX_API void KeyDown(int virtKey);
+GX_API void KeyUp(int virtKey);
+// How often InvalidateRect was called on the window, and whether the last call asked for erasing.
+struct Invalidation {
+    int count = 0;
+    bool erase = false;
+};
+GX_API Invalidation Invalidations(HWND window);
+// MessageBeep's types since the last clear.
+GX_API std::vector<UINT> BeepLog();
+GX_API void ClearBeepLog();
+// GetLocaleInfoA answers `value` for the item from now on; a null value removes the override.
+GX_API void SetLocaleInfoOverride(DWORD type, const char* value);
+// The user profile GetProfileStringA reads: "win.ini" in the host's home folder, which the host
+// names with SetUserProfileFolder (an empty name forgets it); else $GX_HOME, else $HOME/.gxhost.
+GX_API std::string WinIniPath();
+GX_API void SetUserProfileFolder(std::string_view folder);
 
 } // namespace gx

@@ -29,7 +29,7 @@ typedef struct tagWNDCLASSA {
     LPCSTR lpszClassName;
 } WNDCLASSA, *LPWNDCLASSA;
 
-// The built-in classes: "Button", "Static" and the dialog class "#32770" (WC_DIALOG).
+// The built-in classes: "Button", "Static", "ListBox" and the dialog class "#32770" (WC_DIALOG).
 #define WC_DIALOG MAKEINTRESOURCEA(0x8002)
 #define DLGWINDOWEXTRA 30
 
@@ -248,5 +248,216 @@ GX_API DWORD GetCurrentThreadId();
 #define ERROR_CLASS_ALREADY_EXISTS 1410L
 #define ERROR_INVALID_HOOK_FILTER 1426L
 #define ERROR_INVALID_HOOK_HANDLE 1404L
+
+// ---- the message queue --------------------------------------------------------------------------
+// One FIFO queue of posted messages (the windows of this layer all live on the caller's thread).
+// Retrieval takes posted messages first, oldest first; when none matches, one WM_TIMER for a due
+// timer (the first one set), after which that timer is due again one period later: a timer that
+// missed several periods still makes a single WM_TIMER. A posted message whose window was destroyed
+// is dropped when it comes up.
+typedef struct tagMSG {
+    HWND hwnd;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    DWORD time; // the virtual clock (GetTickCount) when the message was posted or made
+    POINT pt;
+} MSG, *LPMSG;
+typedef void(CALLBACK* TIMERPROC)(HWND, UINT, UINT_PTR, DWORD);
+
+#define PM_NOREMOVE 0x0000
+#define PM_REMOVE 0x0001
+// Queues the message for the window (null: a message of the thread); FALSE for a dead window.
+GX_API BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// The oldest message of `window` (null: any) within [filterMin, filterMax] (0, 0: any); FALSE when
+// none is due. PM_REMOVE takes it out of the queue.
+GX_API BOOL PeekMessageA(LPMSG msg, HWND window, UINT filterMin, UINT filterMax, UINT removeMsg);
+// PeekMessageA with PM_REMOVE. Nothing can arrive while the caller waits, so an empty queue answers
+// 0 with WM_QUIT, as the end of a message loop, instead of blocking forever.
+GX_API BOOL GetMessageA(LPMSG msg, HWND window, UINT filterMin, UINT filterMax);
+// Key messages make no character messages here: WM_CHAR comes from the test input (gxwin.h).
+GX_API BOOL TranslateMessage(const MSG* msg);
+// Sends the message to its window (a WM_TIMER with a timer procedure in lParam calls that instead);
+// 0 for a dead window.
+GX_API LRESULT DispatchMessageA(const MSG* msg);
+GX_API void PostQuitMessage(int exitCode);
+
+// ---- the clock and timers -----------------------------------------------------------------------
+// Milliseconds of the virtual clock, which only gx::AdvanceClock moves.
+GX_API DWORD GetTickCount();
+#define USER_TIMER_MINIMUM 0x0000000A
+// A timer of (window, id) due every `elapse` ms (at least USER_TIMER_MINIMUM); setting an id again
+// restarts its period. Answers the id (a new one for a timer without a window), 0 for a dead window.
+// Timers die with their window.
+GX_API UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC timerFunc);
+GX_API BOOL KillTimer(HWND window, UINT_PTR id);
+
+// ---- window geometry and painting ---------------------------------------------------------------
+// A window's rectangle is kept in its parent's client coordinates (a top-level window's on the
+// screen); a window has no frame, so its client area is the whole of it.
+GX_API BOOL GetWindowRect(HWND window, LPRECT rect);
+GX_API BOOL GetClientRect(HWND window, LPRECT rect);
+GX_API BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint);
+GX_API BOOL ClientToScreen(HWND window, LPPOINT point);
+GX_API BOOL ScreenToClient(HWND window, LPPOINT point);
+// Recorded for gx::Invalidations; nothing is painted.
+GX_API BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase);
+
+// ---- keyboard and mouse -------------------------------------------------------------------------
+#define WM_KEYDOWN 0x0100
+#define WM_KEYUP 0x0101
+#define WM_CHAR 0x0102
+#define WM_TIMER 0x0113
+#define WM_GETDLGCODE 0x0087
+#define WM_MOUSEMOVE 0x0200
+#define WM_LBUTTONDOWN 0x0201
+#define WM_LBUTTONUP 0x0202
+#define WM_RBUTTONDOWN 0x0204
+#define WM_RBUTTONUP 0x0205
+#define WM_QUIT 0x0012
+#define WM_MOVE 0x0003
+#define WM_SIZE 0x0005
+#define WM_PAINT 0x000F
+#define WM_MDIGETACTIVE 0x0229
+#define WM_DRAWITEM 0x002B
+#define WM_MEASUREITEM 0x002C
+#define WM_COMPAREITEM 0x0039
+
+#define MK_LBUTTON 0x0001
+#define MK_RBUTTON 0x0002
+#define MK_SHIFT 0x0004
+#define MK_CONTROL 0x0008
+
+#define VK_BACK 0x08
+#define VK_TAB 0x09
+#define VK_RETURN 0x0D
+#define VK_SHIFT 0x10
+#define VK_CONTROL 0x11
+#define VK_MENU 0x12
+#define VK_ESCAPE 0x1B
+#define VK_SPACE 0x20
+#define VK_PRIOR 0x21
+#define VK_NEXT 0x22
+#define VK_END 0x23
+#define VK_HOME 0x24
+#define VK_LEFT 0x25
+#define VK_UP 0x26
+#define VK_RIGHT 0x27
+#define VK_DOWN 0x28
+#define VK_INSERT 0x2D
+#define VK_DELETE 0x2E
+#define VK_F1 0x70
+#define VK_F2 0x71
+#define VK_F12 0x7B
+#define VK_CAPITAL 0x14
+
+#define DLGC_WANTARROWS 0x0001
+#define DLGC_WANTTAB 0x0002
+#define DLGC_WANTALLKEYS 0x0004
+#define DLGC_WANTMESSAGE 0x0004
+#define DLGC_HASSETSEL 0x0008
+#define DLGC_WANTCHARS 0x0080
+
+// 0x80 while the key is down, 0x01 toggled by each press (gx::KeyDown, gx::KeyUp).
+GX_API SHORT GetKeyState(int virtKey);
+
+// ---- cursors ------------------------------------------------------------------------------------
+#define IDC_ARROW MAKEINTRESOURCEA(32512)
+#define IDC_IBEAM MAKEINTRESOURCEA(32513)
+#define IDC_WAIT MAKEINTRESOURCEA(32514)
+// The system cursors (instance null), one handle each; null for other names.
+GX_API HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR cursorName);
+// Answers the previous cursor.
+GX_API HCURSOR SetCursor(HCURSOR cursor);
+GX_API HCURSOR GetCursor();
+
+// ---- sounds, the user profile and the locale ----------------------------------------------------
+// Recorded (gx::BeepLog).
+GX_API BOOL MessageBeep(UINT type);
+// The user profile "win.ini" in the host's home folder (gx::WinIniPath), read by the private-profile
+// engine.
+GX_API DWORD GetProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR returned, DWORD size);
+#define LOCALE_USER_DEFAULT 0x0400
+#define LOCALE_SYSTEM_DEFAULT 0x0800
+#define LOCALE_SDECIMAL 0x0000000E
+#define LOCALE_STHOUSAND 0x0000000F
+#define LOCALE_SLIST 0x0000000C
+// The user's locale: en-US unless a test overrides an item (gx::SetLocaleInfoOverride). Answers the
+// characters written with the terminating zero (the size needed when `size` is 0), 0 when the item
+// is unknown or the buffer too small.
+GX_API int GetLocaleInfoA(LCID locale, DWORD type, LPSTR data, int size);
+
+// ---- list boxes ---------------------------------------------------------------------------------
+// The built-in class "ListBox": items with texts and item data; single selection (the current item)
+// or LBS_MULTIPLESEL. Only a user's click (WM_LBUTTONDOWN) or key (WM_KEYDOWN) notifies the parent
+// with LBN_SELCHANGE, and only with LBS_NOTIFY; LB_SETCURSEL and LB_SETSEL never do. An owner-drawn
+// list without LBS_HASSTRINGS keeps the value given to LB_ADDSTRING as the item's data (LB_GETTEXT
+// copies that value) and finds items by it. Items are kListBoxItemHeight pixels high.
+#define LBS_NOTIFY 0x0001L
+#define LBS_SORT 0x0002L
+#define LBS_MULTIPLESEL 0x0008L
+#define LBS_OWNERDRAWFIXED 0x0010L
+#define LBS_OWNERDRAWVARIABLE 0x0020L
+#define LBS_HASSTRINGS 0x0040L
+#define LBS_EXTENDEDSEL 0x0800L
+
+#define LB_ADDSTRING 0x0180
+#define LB_INSERTSTRING 0x0181
+#define LB_DELETESTRING 0x0182
+#define LB_SELITEMRANGEEX 0x0183
+#define LB_RESETCONTENT 0x0184
+#define LB_SETSEL 0x0185
+#define LB_SETCURSEL 0x0186
+#define LB_GETSEL 0x0187
+#define LB_GETCURSEL 0x0188
+#define LB_GETTEXT 0x0189
+#define LB_GETTEXTLEN 0x018A
+#define LB_GETCOUNT 0x018B
+#define LB_GETSELCOUNT 0x0190
+#define LB_GETITEMDATA 0x0199
+#define LB_SETITEMDATA 0x019A
+#define LB_FINDSTRINGEXACT 0x01A2
+#define LB_SELITEMRANGE 0x019B // wParam: select or not; lParam: MAKELPARAM(first, last)
+#define LB_GETITEMHEIGHT 0x01A1
+#define LB_ERR (-1)
+#define LB_ERRSPACE (-2)
+
+#define LBN_ERRSPACE (-2)
+#define LBN_SELCHANGE 1
+#define LBN_DBLCLK 2
+#define LBN_SELCANCEL 3
+#define LBN_SETFOCUS 4
+#define LBN_KILLFOCUS 5
+
+// Owner-drawn controls: what the owner is given to draw, measure and compare an item.
+typedef struct tagDRAWITEMSTRUCT {
+    UINT CtlType;
+    UINT CtlID;
+    UINT itemID;
+    UINT itemAction;
+    UINT itemState;
+    HWND hwndItem;
+    HDC hDC;
+    RECT rcItem;
+    ULONG_PTR itemData;
+} DRAWITEMSTRUCT, *LPDRAWITEMSTRUCT;
+typedef struct tagMEASUREITEMSTRUCT {
+    UINT CtlType;
+    UINT CtlID;
+    UINT itemID;
+    UINT itemWidth;
+    UINT itemHeight;
+    ULONG_PTR itemData;
+} MEASUREITEMSTRUCT, *LPMEASUREITEMSTRUCT;
+typedef struct tagCOMPAREITEMSTRUCT {
+    UINT CtlType;
+    UINT CtlID;
+    HWND hwndItem;
+    UINT itemID1;
+    ULONG_PTR itemData1;
+    UINT itemID2;
+    ULONG_PTR itemData2;
+    DWORD dwLocaleId;
+} COMPAREITEMSTRUCT, *LPCOMPAREITEMSTRUCT;
 
 } // extern "C"

@@ -167,10 +167,21 @@ INT_PTR DialogBoxIndirectParamA(HINSTANCE instance, LPCDLGTEMPLATEA dialogTempla
             gx::win::Window* w = gx::win::Find(dialog);
             return !w || w->ended;
         };
+        // Posted messages are handled before the responder acts and after it returns, as long as
+        // the dialog runs.
+        auto pump = [&] {
+            MSG msg;
+            while (!ended() && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                TranslateMessage(&msg);
+                DispatchMessageA(&msg);
+            }
+        };
+        pump();
         if (!ended() && D().responder) {
             gx::DialogResponder responder = D().responder;
             responder(dialog, name);
         }
+        pump();
         record.answered = ended();
         if (!record.answered) {
             std::fprintf(stderr, "gx: dialog \"%s\" (%s) was not answered: cancelled\n", caption,

@@ -97,6 +97,7 @@ void Destroy(HWND handle) {
     if (!siblings) siblings = &s.topLevels;
     siblings->erase(std::remove(siblings->begin(), siblings->end(), handle), siblings->end());
     if (s.focus == handle) s.focus = nullptr;
+    KillWindowTimers(handle);
     if (s.active == handle) s.active = w->owner && IsWindow(w->owner) ? w->owner : nullptr;
     HandleFree(HandleValue(handle), HandleKind::Window);
     delete w;
@@ -126,6 +127,7 @@ void RegisterBuiltInClasses() {
     };
     add("Button", ButtonProc, 0, 0xC001);
     add("Static", DefWindowProcA, 0, 0xC002);
+    add("ListBox", ListBoxProc, 0, 0xC003);
     add("#32770", DefDlgProcA, DLGWINDOWEXTRA, 0x8002);
 }
 
@@ -292,6 +294,12 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_CLOSE:
         DestroyWindow(window);
         return 0;
+    case WM_SETFONT:
+        w->font = reinterpret_cast<HFONT>(wParam);
+        if (LOWORD(lParam)) InvalidateRect(window, nullptr, TRUE);
+        return 0;
+    case WM_GETFONT:
+        return reinterpret_cast<LRESULT>(w->font);
     case WM_HELP: {
         // Help goes up: a child passes it to its parent, a top-level window to its owner.
         const HWND up = (w->style & WS_CHILD) ? w->parent : w->owner;

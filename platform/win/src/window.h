@@ -40,6 +40,9 @@ struct Window {
     std::vector<HWND> children;
     RECT rect{};
     LONG_PTR userData = 0;
+    HFONT font = nullptr; // WM_SETFONT / WM_GETFONT
+    int invalidations = 0;
+    bool lastErase = false;
     std::vector<BYTE> extra; // the class's window extra bytes
     bool destroying = false;
     std::unique_ptr<ControlModel> model;
@@ -68,5 +71,10 @@ HWND Create(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, con
 // Registers the built-in classes once (Button, Static, the dialog class).
 void RegisterBuiltInClasses();
 LRESULT CALLBACK ButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK ListBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// Kills the timers of a window being destroyed.
+void KillWindowTimers(HWND window);
+// The window's top-left corner on the screen (the sum of the origins up its parent chain).
+POINT ScreenOrigin(const Window& w);
 
 } // namespace gx::win

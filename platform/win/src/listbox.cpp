@@ -1,0 +1,236 @@
+// The list box control: items with texts and data, single or multiple selection, and the
+// notifications a user's clicks and keys make.
+#include "window.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace gx::win {
+
+namespace {
+
+constexpr int kListItemHeight = 16;
+
+struct ListItem {
+    std::string text;
+    LONG_PTR data = 0;
+    bool selected = false;
+};
+
+struct ListModel : ControlModel {
+    std::vector<ListItem> items;
+    int current = -1; // the selection of a single-selection list, the caret of a multiple one
+};
+
+bool Multiple(const Window& w) {
+    return (w.style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0;
+}
+
+// An owner-drawn list without LBS_HASSTRINGS keeps values instead of texts.
+bool KeepsValues(const Window& w) {
+    return (w.style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) && !(w.style & LBS_HASSTRINGS);
+}
+
+void Notify(Window& w, int code) {
+    if (!(w.style & LBS_NOTIFY)) return;
+    const HWND parent = GetParent(w.handle);
+    if (parent)
+        SendMessageA(parent, WM_COMMAND, MAKEWPARAM(static_cast<int>(w.id), code),
+                     reinterpret_cast<LPARAM>(w.handle));
+}
+
+LRESULT Insert(Window& w, ListModel& m, int index, LPARAM lParam, bool sorted) {
+    ListItem item;
+    if (KeepsValues(w))
+        item.data = lParam;
+    else
+        item.text = lParam ? reinterpret_cast<LPCSTR>(lParam) : "";
+    const int count = static_cast<int>(m.items.size());
+    if (sorted && !KeepsValues(w)) {
+        index = 0;
+        while (index < count &&
+               lstrcmpiA(m.items[static_cast<size_t>(index)].text.c_str(), item.text.c_str()) <= 0)
+            ++index;
+    }
+    if (index < 0 || index > count) {
+        if (index != -1) return LB_ERR;
+        index = count;
+    }
+    m.items.insert(m.items.begin() + index, std::move(item));
+    if (m.current >= index) ++m.current;
+    return index;
+}
+
+// A user's choice of `index`: a click (which toggles an item of a multiple-selection list) or a key.
+// A click notifies also when it chooses the selected item again; a key only when the selection moves.
+void UserSelect(Window& w, ListModel& m, int index, bool click) {
+    const int count = static_cast<int>(m.items.size());
+    if (count == 0) return;
+    index = std::clamp(index, 0, count - 1);
+    if (Multiple(w)) {
+        m.current = index;
+        if (!click) return;
+        ListItem& item = m.items[static_cast<size_t>(index)];
+        item.selected = !item.selected;
+    } else {
+        const bool moved = m.current != index;
+        m.current = index;
+        if (!moved && !click) return;
+    }
+    Notify(w, LBN_SELCHANGE);
+}
+
+} // namespace
+
+LRESULT CALLBACK ListBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    Window* w = Find(window);
+    if (!w) return 0;
+    ListModel& m = ModelOf<ListModel>(*w);
+    const int count = static_cast<int>(m.items.size());
+    const int index = static_cast<int>(static_cast<INT_PTR>(wParam));
+    const bool valid = index >= 0 && index < count;
+    switch (message) {
+    case LB_ADDSTRING:
+        return Insert(*w, m, -1, lParam, (w->style & LBS_SORT) != 0);
+    case LB_INSERTSTRING:
+        return Insert(*w, m, index, lParam, false);
+    case LB_DELETESTRING:
+        if (!valid) return LB_ERR;
+        m.items.erase(m.items.begin() + index);
+        if (m.current == index)
+            m.current = -1;
+        else if (m.current > index)
+            --m.current;
+        return count - 1;
+    case LB_RESETCONTENT:
+        m.items.clear();
+        m.current = -1;
+        return 0;
+    case LB_GETCOUNT:
+        return count;
+    case LB_GETCURSEL:
+        if (Multiple(*w)) return m.current >= 0 && m.current < count ? m.current : 0;
+        return m.current;
+    case LB_SETCURSEL:
+        if (Multiple(*w)) return LB_ERR;
+        m.current = valid ? index : -1;
+        return valid ? index : LB_ERR;
+    case LB_GETSEL: {
+        if (!valid) return LB_ERR;
+        if (Multiple(*w)) return m.items[static_cast<size_t>(index)].selected ? 1 : 0;
+        return m.current == index ? 1 : 0;
+    }
+    case LB_SETSEL: {
+        if (!Multiple(*w)) return LB_ERR;
+        const int at = static_cast<int>(lParam);
+        if (at == -1) {
+            for (ListItem& item : m.items)
+                item.selected = wParam != 0;
+            return 0;
+        }
+        if (at < 0 || at >= count) return LB_ERR;
+        m.items[static_cast<size_t>(at)].selected = wParam != 0;
+        m.current = at;
+        return 0;
+    }
+    case LB_SELITEMRANGEEX: {
+        if (!Multiple(*w)) return LB_ERR;
+        // first <= last selects the range; a reversed range deselects it.
+        const int first = static_cast<int>(wParam), last = static_cast<int>(lParam);
+        const bool select = first <= last;
+        const int lo = std::max(0, std::min(first, last)), hi = std::min(count - 1, std::max(first, last));
+        for (int i = lo; i <= hi; ++i)
+            m.items[static_cast<size_t>(i)].selected = select;
+        return 0;
+    }
+    case LB_SELITEMRANGE: {
+        if (!Multiple(*w)) return LB_ERR;
+        const int first = LOWORD(lParam), last = std::min<int>(HIWORD(lParam), count - 1);
+        for (int i = first; i <= last; ++i)
+            m.items[static_cast<size_t>(i)].selected = wParam != 0;
+        return 0;
+    }
+    case LB_GETSELCOUNT: {
+        if (!Multiple(*w)) return LB_ERR;
+        return std::count_if(m.items.begin(), m.items.end(), [](const ListItem& i) { return i.selected; });
+    }
+    case LB_GETTEXT: {
+        if (!valid || !lParam) return LB_ERR;
+        const ListItem& item = m.items[static_cast<size_t>(index)];
+        if (KeepsValues(*w)) {
+            std::memcpy(reinterpret_cast<void*>(lParam), &item.data, sizeof item.data);
+            return sizeof item.data;
+        }
+        std::memcpy(reinterpret_cast<char*>(lParam), item.text.c_str(), item.text.size() + 1);
+        return static_cast<LRESULT>(item.text.size());
+    }
+    case LB_GETTEXTLEN:
+        if (!valid) return LB_ERR;
+        return KeepsValues(*w) ? static_cast<LRESULT>(sizeof(LONG_PTR))
+                               : static_cast<LRESULT>(m.items[static_cast<size_t>(index)].text.size());
+    case LB_GETITEMDATA:
+        return valid ? m.items[static_cast<size_t>(index)].data : LB_ERR;
+    case LB_SETITEMDATA:
+        if (!valid) return LB_ERR;
+        m.items[static_cast<size_t>(index)].data = lParam;
+        return 0;
+    case LB_FINDSTRINGEXACT: {
+        // The whole text, ignoring case, from the item after `start`, wrapping round once.
+        if (count == 0) return LB_ERR;
+        const int start = index < -1 || index >= count ? -1 : index;
+        for (int n = 1; n <= count; ++n) {
+            const int i = (start + n) % count;
+            const ListItem& item = m.items[static_cast<size_t>(i)];
+            if (KeepsValues(*w)
+                    ? item.data == lParam
+                    : lParam && lstrcmpiA(item.text.c_str(), reinterpret_cast<LPCSTR>(lParam)) == 0)
+                return i;
+        }
+        return LB_ERR;
+    }
+    case LB_GETITEMHEIGHT:
+        return kListItemHeight;
+    case WM_LBUTTONDOWN: {
+        const int y = static_cast<SHORT>(HIWORD(lParam));
+        const int at = y / kListItemHeight;
+        if (y >= 0 && at < count) UserSelect(*w, m, at, true);
+        return 0;
+    }
+    case WM_KEYDOWN: {
+        const int caret = m.current < 0 ? -1 : m.current;
+        switch (wParam) {
+        case VK_UP:
+            UserSelect(*w, m, caret <= 0 ? 0 : caret - 1, false);
+            break;
+        case VK_DOWN:
+            UserSelect(*w, m, caret + 1, false);
+            break;
+        case VK_HOME:
+            UserSelect(*w, m, 0, false);
+            break;
+        case VK_END:
+            UserSelect(*w, m, count - 1, false);
+            break;
+        case VK_SPACE:
+            // Space toggles the caret's item of a multiple-selection list, as a click does.
+            if (Multiple(*w)) UserSelect(*w, m, std::max(caret, 0), true);
+            break;
+        default:
+            break;
+        }
+        return 0;
+    }
+    case WM_SETFOCUS:
+        Notify(*w, LBN_SETFOCUS);
+        return 0;
+    case WM_KILLFOCUS:
+        Notify(*w, LBN_KILLFOCUS);
+        return 0;
+    case WM_GETDLGCODE:
+        return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    default:
+        return DefWindowProcA(window, message, wParam, lParam);
+    }
+}
+
+} // namespace gx::win

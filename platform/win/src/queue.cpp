@@ -1,0 +1,346 @@
+// The message queue, the virtual clock and its timers, the key state of test input, window geometry,
+// cursors, beeps, the user profile and the user locale of the headless window layer.
+#include "window.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <map>
+
+namespace gx::win {
+
+namespace {
+
+struct Timer {
+    HWND window = nullptr;
+    UINT_PTR id = 0;
+    UINT period = 0;
+    DWORD due = 0;
+    TIMERPROC proc = nullptr;
+};
+
+struct QueueState {
+    std::deque<MSG> posted;
+    std::vector<Timer> timers; // in the order they were set
+    DWORD clock = 0;
+    UINT_PTR nextThreadTimer = 0x7FFF0000;
+    BYTE keys[256] = {};
+    HCURSOR arrow = nullptr, wait = nullptr, ibeam = nullptr, current = nullptr;
+    std::vector<UINT> beeps;
+    std::map<DWORD, std::string> locale;
+    std::string profileFolder;
+};
+
+QueueState& Q() {
+    static QueueState* state = new QueueState;
+    return *state;
+}
+
+bool Matches(const MSG& m, HWND window, UINT low, UINT high) {
+    if (window && m.hwnd != window) return false;
+    if (low == 0 && high == 0) return true;
+    return low <= m.message && m.message <= high;
+}
+
+// Handles of a destroyed window are not issued again, so a handle that is no window is a dead one.
+bool Dead(HWND window) {
+    return window && !HandleGet(HandleValue(window), HandleKind::Window);
+}
+
+} // namespace
+
+void KillWindowTimers(HWND window) {
+    auto& timers = Q().timers;
+    timers.erase(
+        std::remove_if(timers.begin(), timers.end(), [&](const Timer& t) { return t.window == window; }),
+        timers.end());
+}
+
+POINT ScreenOrigin(const Window& w) {
+    POINT p{w.rect.left, w.rect.top};
+    const Window* at = &w;
+    while ((at->style & WS_CHILD) && at->parent) {
+        at = Find(at->parent);
+        if (!at) break;
+        p.x += at->rect.left;
+        p.y += at->rect.top;
+    }
+    return p;
+}
+
+} // namespace gx::win
+
+using gx::win::Find;
+using gx::win::Q;
+using gx::win::Window;
+
+namespace gx {
+
+int PumpMessages() {
+    int count = 0;
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) continue;
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+        ++count;
+    }
+    return count;
+}
+
+void AdvanceClock(DWORD milliseconds) {
+    Q().clock += milliseconds;
+}
+
+void KeyDown(int virtKey) {
+    BYTE& key = Q().keys[virtKey & 0xFF];
+    const bool repeat = (key & 0x80) != 0;
+    key = static_cast<BYTE>(0x80 | ((key & 1) ^ 1));
+    if (HWND focus = GetFocus())
+        PostMessageA(focus, WM_KEYDOWN, static_cast<WPARAM>(virtKey), repeat ? 0x40000001 : 1);
+}
+
+void KeyUp(int virtKey) {
+    BYTE& key = Q().keys[virtKey & 0xFF];
+    key = static_cast<BYTE>(key & 1);
+    if (HWND focus = GetFocus())
+        PostMessageA(focus, WM_KEYUP, static_cast<WPARAM>(virtKey), static_cast<LPARAM>(0xC0000001u));
+}
+
+Invalidation Invalidations(HWND window) {
+    Window* w = Find(window);
+    return w ? Invalidation{w->invalidations, w->lastErase} : Invalidation{};
+}
+
+std::vector<UINT> BeepLog() {
+    return Q().beeps;
+}
+
+void ClearBeepLog() {
+    Q().beeps.clear();
+}
+
+void SetLocaleInfoOverride(DWORD type, const char* value) {
+    if (value)
+        Q().locale[type] = value;
+    else
+        Q().locale.erase(type);
+}
+
+void SetUserProfileFolder(std::string_view folder) {
+    Q().profileFolder = folder;
+}
+
+std::string WinIniPath() {
+    if (!Q().profileFolder.empty()) return Q().profileFolder + "/win.ini";
+    if (const char* env = std::getenv("GX_HOME"); env && *env) return std::string(env) + "/win.ini";
+    const char* home = std::getenv("HOME");
+    return std::string(home ? home : ".") + "/.gxhost/win.ini";
+}
+
+} // namespace gx
+
+extern "C" {
+
+// ---- the queue ----------------------------------------------------------------------------------
+BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (window && !Find(window)) return FALSE;
+    Q().posted.push_back(MSG{window, message, wParam, lParam, Q().clock, {0, 0}});
+    return TRUE;
+}
+
+BOOL PeekMessageA(LPMSG msg, HWND window, UINT filterMin, UINT filterMax, UINT removeMsg) {
+    auto& q = Q();
+    for (auto it = q.posted.begin(); it != q.posted.end();) {
+        if (gx::win::Dead(it->hwnd)) {
+            it = q.posted.erase(it);
+            continue;
+        }
+        if (gx::win::Matches(*it, window, filterMin, filterMax)) {
+            if (msg) *msg = *it;
+            if (removeMsg & PM_REMOVE) q.posted.erase(it);
+            return TRUE;
+        }
+        ++it;
+    }
+    for (gx::win::Timer& t : q.timers) {
+        if (static_cast<int32_t>(q.clock - t.due) < 0) continue;
+        const MSG m{t.window, WM_TIMER, t.id, reinterpret_cast<LPARAM>(t.proc), q.clock, {0, 0}};
+        if (!gx::win::Matches(m, window, filterMin, filterMax)) continue;
+        if (msg) *msg = m;
+        if (removeMsg & PM_REMOVE) t.due = q.clock + t.period;
+        return TRUE;
+    }
+    return FALSE;
+}
+
+BOOL GetMessageA(LPMSG msg, HWND window, UINT filterMin, UINT filterMax) {
+    if (PeekMessageA(msg, window, filterMin, filterMax, PM_REMOVE))
+        return msg && msg->message == WM_QUIT ? FALSE : TRUE;
+    if (msg) *msg = MSG{nullptr, WM_QUIT, 0, 0, Q().clock, {0, 0}};
+    return FALSE;
+}
+
+BOOL TranslateMessage(const MSG*) {
+    return FALSE;
+}
+
+LRESULT DispatchMessageA(const MSG* msg) {
+    if (!msg || !msg->hwnd) return 0;
+    if (!Find(msg->hwnd)) return 0;
+    if (msg->message == WM_TIMER && msg->lParam) {
+        reinterpret_cast<TIMERPROC>(msg->lParam)(msg->hwnd, WM_TIMER, msg->wParam, msg->time);
+        return 0;
+    }
+    return SendMessageA(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+}
+
+void PostQuitMessage(int exitCode) {
+    PostMessageA(nullptr, WM_QUIT, static_cast<WPARAM>(exitCode), 0);
+}
+
+// ---- clock and timers ---------------------------------------------------------------------------
+DWORD GetTickCount() {
+    return Q().clock;
+}
+
+UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC timerFunc) {
+    auto& q = Q();
+    if (window && !Find(window)) return 0;
+    if (!window) id = q.nextThreadTimer++;
+    const UINT period = std::max<UINT>(elapse, USER_TIMER_MINIMUM);
+    for (gx::win::Timer& t : q.timers)
+        if (t.window == window && t.id == id) {
+            t.period = period;
+            t.due = q.clock + period;
+            t.proc = timerFunc;
+            return window ? 1 : id;
+        }
+    q.timers.push_back(gx::win::Timer{window, id, period, q.clock + period, timerFunc});
+    return window ? 1 : id;
+}
+
+BOOL KillTimer(HWND window, UINT_PTR id) {
+    auto& timers = Q().timers;
+    auto it = std::find_if(timers.begin(), timers.end(),
+                           [&](const gx::win::Timer& t) { return t.window == window && t.id == id; });
+    if (it == timers.end()) return FALSE;
+    timers.erase(it);
+    return TRUE;
+}
+
+// ---- geometry -----------------------------------------------------------------------------------
+BOOL GetWindowRect(HWND window, LPRECT rect) {
+    Window* w = Find(window);
+    if (!w || !rect) return FALSE;
+    const POINT origin = gx::win::ScreenOrigin(*w);
+    *rect = RECT{origin.x, origin.y, origin.x + (w->rect.right - w->rect.left),
+                 origin.y + (w->rect.bottom - w->rect.top)};
+    return TRUE;
+}
+
+BOOL GetClientRect(HWND window, LPRECT rect) {
+    Window* w = Find(window);
+    if (!w || !rect) return FALSE;
+    *rect = RECT{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top};
+    return TRUE;
+}
+
+BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint) {
+    Window* w = Find(window);
+    if (!w) return FALSE;
+    w->rect = RECT{x, y, x + width, y + height};
+    SendMessageA(window, WM_MOVE, 0, MAKELPARAM(x, y));
+    SendMessageA(window, WM_SIZE, 0, MAKELPARAM(width, height));
+    if (repaint) InvalidateRect(window, nullptr, TRUE);
+    return TRUE;
+}
+
+BOOL ClientToScreen(HWND window, LPPOINT point) {
+    Window* w = Find(window);
+    if (!w || !point) return FALSE;
+    const POINT origin = gx::win::ScreenOrigin(*w);
+    point->x += origin.x;
+    point->y += origin.y;
+    return TRUE;
+}
+
+BOOL ScreenToClient(HWND window, LPPOINT point) {
+    Window* w = Find(window);
+    if (!w || !point) return FALSE;
+    const POINT origin = gx::win::ScreenOrigin(*w);
+    point->x -= origin.x;
+    point->y -= origin.y;
+    return TRUE;
+}
+
+BOOL InvalidateRect(HWND window, const RECT*, BOOL erase) {
+    Window* w = Find(window);
+    if (!w) return FALSE;
+    ++w->invalidations;
+    w->lastErase = erase != FALSE;
+    return TRUE;
+}
+
+// ---- keys, cursors, beeps -----------------------------------------------------------------------
+SHORT GetKeyState(int virtKey) {
+    const BYTE key = Q().keys[virtKey & 0xFF];
+    return static_cast<SHORT>((key & 0x80 ? 0xFF80 : 0) | (key & 1));
+}
+
+HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR cursorName) {
+    if (instance || !IS_INTRESOURCE(cursorName)) return nullptr;
+    auto& q = Q();
+    HCURSOR* slot = cursorName == IDC_ARROW   ? &q.arrow
+                    : cursorName == IDC_WAIT  ? &q.wait
+                    : cursorName == IDC_IBEAM ? &q.ibeam
+                                              : nullptr;
+    if (!slot) return nullptr;
+    if (!*slot) *slot = gx::HandleFromValue<HCURSOR>(gx::HandleAlloc(gx::HandleKind::Cursor, slot));
+    return *slot;
+}
+
+HCURSOR SetCursor(HCURSOR cursor) {
+    const HCURSOR previous = Q().current;
+    Q().current = cursor;
+    return previous;
+}
+
+HCURSOR GetCursor() {
+    return Q().current;
+}
+
+BOOL MessageBeep(UINT type) {
+    Q().beeps.push_back(type);
+    return TRUE;
+}
+
+// ---- profile and locale -------------------------------------------------------------------------
+DWORD GetProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR returned, DWORD size) {
+    return GetPrivateProfileStringA(section, key, defaultValue, returned, size, gx::WinIniPath().c_str());
+}
+
+int GetLocaleInfoA(LCID, DWORD type, LPSTR data, int size) {
+    static const std::map<DWORD, std::string> kEnUs = {
+        {LOCALE_SDECIMAL, "."}, {LOCALE_STHOUSAND, ","}, {LOCALE_SLIST, ","}};
+    std::string value;
+    if (auto o = Q().locale.find(type); o != Q().locale.end())
+        value = o->second;
+    else if (auto d = kEnUs.find(type); d != kEnUs.end())
+        value = d->second;
+    else {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    const int needed = static_cast<int>(value.size()) + 1;
+    if (size == 0) return needed;
+    if (!data || size < needed) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return 0;
+    }
+    std::memcpy(data, value.c_str(), static_cast<size_t>(needed));
+    return needed;
+}
+
+} // extern "C"
