@@ -79,6 +79,8 @@ void FillDefaultLinearUnits(AppStruct* app) {
 // ---- host controls ------------------------------------------------------------------------------
 void HostSetHomeDir(const std::string& dir) {
     g_homeDir = dir;
+    // The platform's win.ini lives in the host's home too.
+    gx::SetUserProfileFolder(dir);
 }
 
 std::string HostGetHomeDir() {
