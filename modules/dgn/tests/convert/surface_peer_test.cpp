@@ -45,9 +45,9 @@ TEST_F(ConvertTest, EzdxfSeesIsolinesStopAtARoundHole) {
     // 6 x 6 bicubic poles at the Greville points of the uniform knots: the surface maps (u, v) to
     // (u, v, z), so the drawing's x and y are the parameters.
     SDA::BSSWireframe s;
-    surfacefixture::Spec spec;
-    spec.nu = spec.nv = 6;
-    ASSERT_EQ(surfacefixture::Fill(s, spec), 0);
+    surfacefixture::Recipe recipe;
+    recipe.nu = recipe.nv = 6;
+    ASSERT_EQ(surfacefixture::Fill(s, recipe), 0);
     const double greville[] = {0, 1 / 9.0, 1 / 3.0, 2 / 3.0, 8 / 9.0, 1};
     for (unsigned i = 0; i < 6; ++i)
         for (unsigned j = 0; j < 6; ++j)

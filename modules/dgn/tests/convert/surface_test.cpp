@@ -18,7 +18,7 @@ using SDA::ParamPoint;
 using SDA::Vector;
 using surfacefixture::AddLoop;
 using surfacefixture::Make;
-using surfacefixture::Spec;
+using surfacefixture::Recipe;
 
 std::vector<double> Knots(const SDA::tArr<double>& k) {
     return std::vector<double>(k.data(), k.data() + k.size());
@@ -59,48 +59,48 @@ TEST(BssModel, NewSurfaceDefaults) {
 TEST(BssModel, KnotCompletion) {
     const std::vector<double> clamped = {0, 0, 0, 0, 1, 1, 1, 1};
     {
-        auto s = Make(Spec{});
+        auto s = Make(Recipe{});
         EXPECT_EQ(Knots(s->UKnots()), clamped);
         EXPECT_EQ(Knots(s->VKnots()), clamped);
         EXPECT_EQ(s->Validate(), 0);
     }
     {
-        Spec spec;
-        spec.nu = 6;
-        spec.uKnots = {0.25, 0.75};
-        auto s = Make(spec);
+        Recipe recipe;
+        recipe.nu = 6;
+        recipe.uKnots = {0.25, 0.75};
+        auto s = Make(recipe);
         EXPECT_EQ(Knots(s->UKnots()), (std::vector<double>{0, 0, 0, 0, 0.25, 0.75, 1, 1, 1, 1}));
         // Leading zeros are skipped; a knot of 1 or more, or too few, make the vector uniform.
-        spec.uKnots = {0, 0, 0.25, 0.75};
-        EXPECT_EQ(Knots(Make(spec)->UKnots()), (std::vector<double>{0, 0, 0, 0, 0.25, 0.75, 1, 1, 1, 1}));
-        spec.uKnots = {0.25, 1.0};
-        EXPECT_EQ(Knots(Make(spec)->UKnots()),
+        recipe.uKnots = {0, 0, 0.25, 0.75};
+        EXPECT_EQ(Knots(Make(recipe)->UKnots()), (std::vector<double>{0, 0, 0, 0, 0.25, 0.75, 1, 1, 1, 1}));
+        recipe.uKnots = {0.25, 1.0};
+        EXPECT_EQ(Knots(Make(recipe)->UKnots()),
                   (std::vector<double>{0, 0, 0, 0, 1 / 3.0, 2 / 3.0, 1, 1, 1, 1}));
-        spec.uKnots = {0.5};
-        EXPECT_EQ(Knots(Make(spec)->UKnots()),
+        recipe.uKnots = {0.5};
+        EXPECT_EQ(Knots(Make(recipe)->UKnots()),
                   (std::vector<double>{0, 0, 0, 0, 1 / 3.0, 2 / 3.0, 1, 1, 1, 1}));
     }
     {
         // Periodic: n - 1 given knots get a 0 in front; other counts give i / n.
-        Spec spec;
-        spec.nu = 5;
-        spec.uClosed = true;
-        spec.uKnots = {0.1, 0.4, 0.6, 0.9};
-        auto s = Make(spec);
+        Recipe recipe;
+        recipe.nu = 5;
+        recipe.uClosed = true;
+        recipe.uKnots = {0.1, 0.4, 0.6, 0.9};
+        auto s = Make(recipe);
         EXPECT_TRUE(s->GetUClosed());
         EXPECT_EQ(Knots(s->UKnots()), (std::vector<double>{0, 0.1, 0.4, 0.6, 0.9}));
         EXPECT_EQ(s->Validate(), 0);
-        spec.uKnots = {0.5};
-        EXPECT_EQ(Knots(Make(spec)->UKnots()), (std::vector<double>{0, 0.2, 0.4, 0.6, 0.8}));
+        recipe.uKnots = {0.5};
+        EXPECT_EQ(Knots(Make(recipe)->UKnots()), (std::vector<double>{0, 0.2, 0.4, 0.6, 0.8}));
     }
 }
 
 TEST(BssModel, CoincidentEndRowsMakeTheDirectionOpen) {
-    Spec spec;
-    spec.nu = 5;
-    spec.uClosed = true;
-    spec.uKnots = {0.5};
-    auto s = Make(spec);
+    Recipe recipe;
+    recipe.nu = 5;
+    recipe.uClosed = true;
+    recipe.uKnots = {0.5};
+    auto s = Make(recipe);
     for (unsigned j = 0; j < 4; ++j)
         s->Poles().At(4, j) = s->Poles().At(0, j);
     s->UKnots().Resize(1);
@@ -114,8 +114,8 @@ TEST(BssModel, CoincidentEndRowsMakeTheDirectionOpen) {
 
     // Only whole rows count: a surface periodic in u whose v = 0 column collapses to one point (a
     // pole of a sphere) stays periodic.
-    spec.uKnots = {};
-    auto apex = Make(spec);
+    recipe.uKnots = {};
+    auto apex = Make(recipe);
     for (unsigned i = 0; i < 5; ++i)
         apex->Poles().At(i, 0) = Vector(1, 2, 3);
     apex->ResizeUKnots(4);
@@ -164,19 +164,19 @@ TEST(BssModel, ValidateRefusesBadCountsOrdersAndKnots) {
         {4, 4, 5, 0.5, 3}, {4, 4, 2, nan, 3}, {4, 4, 7, inf, 3}, {4, 4, -1, 0, 0},
     };
     for (const Case& c : cases) {
-        auto s = Make(Spec{});
+        auto s = Make(Recipe{});
         s->SetUOrder(c.ku);
         s->SetVOrder(c.kv);
         if (c.knotIndex >= 0) s->UKnots()[c.knotIndex] = c.knot; // 0 0 0 0 1 0.5 1 1 decreases
         EXPECT_EQ(s->Validate(), c.result) << c.ku << " " << c.kv << " " << c.knotIndex;
     }
-    auto s = Make(Spec{});
+    auto s = Make(Recipe{});
     s->ResizeVKnots(7);
     EXPECT_EQ(s->Validate(), 19);
 }
 
 TEST(BssModel, OnlyStructuralChangesRerunTheSetUp) {
-    auto s = Make(Spec{});
+    auto s = Make(Recipe{});
     const Vector before = At(*s, 0.3, 0.6);
     // A knot written through the accessor is not validated again: the evaluator reads it as it is.
     s->UKnots()[4] = 0.5;
@@ -233,10 +233,10 @@ TEST(BssFactory, KindsAndHolders) {
 // Evaluation
 
 TEST(SurfaceEvaluation, OpenClampsClosedWraps) {
-    Spec spec;
-    spec.nu = 6;
-    spec.nv = 5;
-    auto open = Make(spec);
+    Recipe recipe;
+    recipe.nu = 6;
+    recipe.nv = 5;
+    auto open = Make(recipe);
     ExpectSame(At(*open, 1.5, 0.3), At(*open, 1, 0.3));
     ExpectSame(At(*open, -0.2, 0.3), At(*open, 0, 0.3));
     ExpectSame(At(*open, 0.4, 7), At(*open, 0.4, 1));
@@ -245,8 +245,8 @@ TEST(SurfaceEvaluation, OpenClampsClosedWraps) {
     ExpectSame(At(*open, 1, 1), open->Poles().At(5, 4));
     ExpectSame(At(*open, 1, 0), open->Poles().At(5, 0));
 
-    spec.uClosed = spec.vClosed = true;
-    auto closed = Make(spec);
+    recipe.uClosed = recipe.vClosed = true;
+    auto closed = Make(recipe);
     ASSERT_TRUE(closed->GetUClosed() && closed->GetVClosed());
     for (double v : {0.0, 0.35, 0.99}) {
         const Vector p = At(*closed, 0.25, v);
@@ -260,13 +260,13 @@ TEST(SurfaceEvaluation, OpenClampsClosedWraps) {
 
 TEST(SurfaceEvaluation, KeptSpanGivesTheSamePointsInAnyOrder) {
     for (bool periodic : {false, true}) {
-        Spec spec;
-        spec.nu = 9;
-        spec.nv = 7;
-        spec.uClosed = spec.vClosed = periodic;
-        spec.uKnots = periodic ? std::vector<double>{0.1, 0.2, 0.2, 0.5, 0.55, 0.7, 0.8, 0.9}
+        Recipe recipe;
+        recipe.nu = 9;
+        recipe.nv = 7;
+        recipe.uClosed = recipe.vClosed = periodic;
+        recipe.uKnots = periodic ? std::vector<double>{0.1, 0.2, 0.2, 0.5, 0.55, 0.7, 0.8, 0.9}
                                : std::vector<double>{0.1, 0.2, 0.2, 0.5, 0.7};
-        auto walked = Make(spec);
+        auto walked = Make(recipe);
         std::vector<double> params;
         for (int i = 0; i <= 40; ++i)
             params.push_back(i / 40.0);
@@ -275,7 +275,7 @@ TEST(SurfaceEvaluation, KeptSpanGivesTheSamePointsInAnyOrder) {
             forward.push_back(At(*walked, t, 1 - t));
         // Decreasing parameters restart the span; each point equals a fresh surface's.
         for (size_t i = params.size(); i-- > 0;) {
-            auto fresh = Make(spec);
+            auto fresh = Make(recipe);
             ExpectSame(At(*walked, params[i], 1 - params[i]), At(*fresh, params[i], 1 - params[i]));
             ExpectSame(At(*walked, params[i], 1 - params[i]), forward[i]);
         }
@@ -283,14 +283,14 @@ TEST(SurfaceEvaluation, KeptSpanGivesTheSamePointsInAnyOrder) {
 }
 
 TEST(SurfaceEvaluation, UnitWeightsEqualThePolynomialSurface) {
-    Spec spec;
-    spec.nu = 7;
-    spec.nv = 5;
-    spec.ku = 3;
-    spec.uKnots = {0.2, 0.4, 0.4, 0.8};
-    auto plain = Make(spec);
-    spec.rational = true;
-    auto rational = Make(spec);
+    Recipe recipe;
+    recipe.nu = 7;
+    recipe.nv = 5;
+    recipe.ku = 3;
+    recipe.uKnots = {0.2, 0.4, 0.4, 0.8};
+    auto plain = Make(recipe);
+    recipe.rational = true;
+    auto rational = Make(recipe);
     for (unsigned i = 0; i < 7; ++i)
         for (unsigned j = 0; j < 5; ++j)
             rational->Weights().At(i, j) = 1;
@@ -306,16 +306,16 @@ TEST(SurfaceEvaluation, UnitWeightsEqualThePolynomialSurface) {
 
 TEST(SurfaceEvaluation, ZeroLengthSpansAndBilinearPatches) {
     // Knots repeated up to the order: spans of zero length divide by 1e-8, not by 0.
-    Spec spec;
-    spec.nu = 8;
-    spec.uKnots = {0.5, 0.5, 0.5, 0.5};
-    auto s = Make(spec);
+    Recipe recipe;
+    recipe.nu = 8;
+    recipe.uKnots = {0.5, 0.5, 0.5, 0.5};
+    auto s = Make(recipe);
     for (double u : {0.0, 0.49, 0.5, 0.51, 1.0}) {
         const Vector p = At(*s, u, 0.5);
         EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) << u;
     }
     // Order 2 both ways on a 2 x 2 net: the bilinear patch.
-    Spec flat;
+    Recipe flat;
     flat.nu = flat.nv = 2;
     flat.ku = flat.kv = 2;
     auto patch = Make(flat);
@@ -527,7 +527,7 @@ protected:
 };
 
 TEST_F(SurfaceWireframe, RuleCountsBelowTwoBecomeTwo) {
-    auto s = surfacefixture::Make(Spec{});
+    auto s = surfacefixture::Make(Recipe{});
     s->SetURuleCount(0);
     s->SetVRuleCount(1);
     const std::vector<Entity> members = Draw(*s);
@@ -555,12 +555,12 @@ TEST_F(SurfaceWireframe, RuleCountsBelowTwoBecomeTwo) {
 TEST_F(SurfaceWireframe, PeriodicLinesAndTheirClosedBit) {
     // Periodic in u only, 4 rules in u: lines of constant u at 0, 0.25, 0.5, 0.75 run along the
     // open v and are not closed; the whole lines of constant v run along u and are.
-    Spec spec;
-    spec.nu = 6;
-    spec.nv = 3;
-    spec.kv = 3;
-    spec.uClosed = true;
-    auto s = surfacefixture::Make(spec);
+    Recipe recipe;
+    recipe.nu = 6;
+    recipe.nv = 3;
+    recipe.kv = 3;
+    recipe.uClosed = true;
+    auto s = surfacefixture::Make(recipe);
     s->SetURuleCount(4);
     s->SetVRuleCount(3);
     const std::vector<Entity> members = Draw(*s);
@@ -593,12 +593,12 @@ TEST_F(SurfaceWireframe, PeriodicLinesAndTheirClosedBit) {
 }
 
 TEST_F(SurfaceWireframe, LinearDirectionsGivePolylinesThroughTheKnots) {
-    Spec spec;
-    spec.nu = 4;
-    spec.nv = 3;
-    spec.kv = 2;
-    spec.vKnots = {0.3};
-    auto s = surfacefixture::Make(spec);
+    Recipe recipe;
+    recipe.nu = 4;
+    recipe.nv = 3;
+    recipe.kv = 2;
+    recipe.vKnots = {0.3};
+    auto s = surfacefixture::Make(recipe);
     s->SetURuleCount(2);
     s->SetVRuleCount(2);
     const std::vector<Entity> members = Draw(*s);
@@ -624,7 +624,7 @@ TEST_F(SurfaceWireframe, LinearDirectionsGivePolylinesThroughTheKnots) {
 }
 
 TEST_F(SurfaceWireframe, DegenerateLineAtAPoleDrawsNothing) {
-    auto s = surfacefixture::Make(Spec{});
+    auto s = surfacefixture::Make(Recipe{});
     for (unsigned j = 0; j < 4; ++j)
         s->Poles().At(0, j) = Vector(1, 1, 1); // the line u = 0 is one point
     s->SetURuleCount(2);
@@ -647,7 +647,7 @@ TEST_F(SurfaceWireframe, BoundaryStretchesOnTheBorderAreLeftOut) {
         {"two sides on the border", {{0, 0}, {0.5, 0}, {0.5, 0.5}, {0, 0.5}, {0, 0}}, {3}},
     };
     for (const Case& c : cases) {
-        auto s = surfacefixture::Make(Spec{});
+        auto s = surfacefixture::Make(Recipe{});
         s->SetRectangleLoop(true);
         AddLoop(*s, c.loop);
         std::vector<Entity> members = Draw(*s);
@@ -673,7 +673,7 @@ TEST_F(SurfaceWireframe, BoundaryStretchesOnTheBorderAreLeftOut) {
 }
 
 TEST_F(SurfaceWireframe, ToolkitRefusalsAndMissingTargets) {
-    auto s = surfacefixture::Make(Spec{});
+    auto s = surfacefixture::Make(Recipe{});
     AddLoop(*s, {{0.2, 0.2}, {0.8, 0.2}, {0.5, 0.8}, {0.2, 0.2}});
     SDA::ConversionInfo bare;
     InitConversionInfo(&bare);
@@ -699,14 +699,14 @@ public:
 
 TEST_F(SurfaceWireframe, ScratchArraysThatCannotBeHadAnswerOne) {
     HugeSurface s;
-    surfacefixture::Fill(s, Spec{});
+    surfacefixture::Fill(s, Recipe{});
     SDA::ConversionInfo target = info;
     EXPECT_EQ(s.Convert(&target), 1);
     EXPECT_EQ(Model().size(), 0u);
 }
 
 TEST_F(SurfaceWireframe, TrimmerErrorsEndTheConversion) {
-    auto s = surfacefixture::Make(Spec{});
+    auto s = surfacefixture::Make(Recipe{});
     AddLoop(*s, {{0.2, 0.2}, {std::numeric_limits<double>::quiet_NaN(), 0.2}, {0.5, 0.8}, {0.2, 0.2}});
     SDA::ConversionInfo target = info;
     EXPECT_EQ(s->Convert(&target), 3);
@@ -717,9 +717,9 @@ TEST_F(SurfaceWireframe, PointsThatAreNotFiniteAreNotDrawn) {
     // A huge weight beside a tiny one overflows the points of part of the surface: those lines are
     // left out, a loop through them ends the conversion with 3, and the database stays savable.
     for (bool withLoop : {false, true}) {
-        Spec spec;
-        spec.rational = true;
-        auto s = surfacefixture::Make(spec);
+        Recipe recipe;
+        recipe.rational = true;
+        auto s = surfacefixture::Make(recipe);
         s->Poles().At(3, 3) = Vector(1e308, 1e308, 1e308);
         s->Weights().At(3, 3) = 1e308;
         if (withLoop) AddLoop(*s, {{0.2, 0.2}, {0.99, 0.99}, {0.2, 0.8}, {0.2, 0.2}});

@@ -22,38 +22,38 @@ inline Vector GridPole(unsigned i, unsigned j, unsigned nu, unsigned nv) {
     return {10 * x, 10 * y, std::sin(3 * x) * std::cos(2 * y) + 0.5 * x * y};
 }
 
-struct Spec {
+struct Recipe {
     unsigned nu = 4, nv = 4, ku = 4, kv = 4;
     bool uClosed = false, vClosed = false, rational = false;
     std::vector<double> uKnots, vKnots; // as the bridge gives them (interior knots)
 };
 
 // Orders, closure, rationality; knots; poles (and weights); then PrepareKnots. Answers its result.
-inline int Fill(SDA::BSplineSurface& s, const Spec& spec) {
-    s.SetUOrder(spec.ku);
-    s.SetVOrder(spec.kv);
-    s.SetUClosed(spec.uClosed);
-    s.SetVClosed(spec.vClosed);
-    s.SetRational(spec.rational);
-    s.ResizeUKnots(static_cast<unsigned>(spec.uKnots.size()));
-    s.ResizeVKnots(static_cast<unsigned>(spec.vKnots.size()));
-    for (size_t i = 0; i < spec.uKnots.size(); ++i)
-        s.UKnots()[i] = spec.uKnots[i];
-    for (size_t i = 0; i < spec.vKnots.size(); ++i)
-        s.VKnots()[i] = spec.vKnots[i];
-    s.ResizePoles(spec.nu, spec.nv);
-    if (spec.rational) s.SetRational(true);
-    for (unsigned i = 0; i < spec.nu; ++i)
-        for (unsigned j = 0; j < spec.nv; ++j) {
-            s.Poles().At(i, j) = GridPole(i, j, spec.nu, spec.nv);
-            if (spec.rational) s.Weights().At(i, j) = 1 + 0.3 * std::sin(i + 2.0 * j);
+inline int Fill(SDA::BSplineSurface& s, const Recipe& recipe) {
+    s.SetUOrder(recipe.ku);
+    s.SetVOrder(recipe.kv);
+    s.SetUClosed(recipe.uClosed);
+    s.SetVClosed(recipe.vClosed);
+    s.SetRational(recipe.rational);
+    s.ResizeUKnots(static_cast<unsigned>(recipe.uKnots.size()));
+    s.ResizeVKnots(static_cast<unsigned>(recipe.vKnots.size()));
+    for (size_t i = 0; i < recipe.uKnots.size(); ++i)
+        s.UKnots()[i] = recipe.uKnots[i];
+    for (size_t i = 0; i < recipe.vKnots.size(); ++i)
+        s.VKnots()[i] = recipe.vKnots[i];
+    s.ResizePoles(recipe.nu, recipe.nv);
+    if (recipe.rational) s.SetRational(true);
+    for (unsigned i = 0; i < recipe.nu; ++i)
+        for (unsigned j = 0; j < recipe.nv; ++j) {
+            s.Poles().At(i, j) = GridPole(i, j, recipe.nu, recipe.nv);
+            if (recipe.rational) s.Weights().At(i, j) = 1 + 0.3 * std::sin(i + 2.0 * j);
         }
     return s.PrepareKnots();
 }
 
-inline std::unique_ptr<SDA::BSSWireframe> Make(const Spec& spec) {
+inline std::unique_ptr<SDA::BSSWireframe> Make(const Recipe& recipe) {
     auto s = std::make_unique<SDA::BSSWireframe>();
-    Fill(*s, spec);
+    Fill(*s, recipe);
     return s;
 }
 
