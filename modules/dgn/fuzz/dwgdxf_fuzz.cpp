@@ -6,7 +6,7 @@
 
 #include "import/toolkitio.h"
 
-#include "gx_fuzz.h"
+#include "fuzztoolkit.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -51,13 +51,7 @@ std::string Save(TkDatabase* db, const std::string& folder, const char* name) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool started = [] {
-        TkHooks hooks{};
-        FillToolkitHooks(hooks);
-        TkSetHooks(&hooks);
-        const uint8_t adinit[] = "adinit";
-        const std::string path = gxfuzz::WriteScratchFile("adinit.dat", adinit, sizeof adinit - 1);
-        int16_t error = 0;
-        if (!TkInitialize(path.c_str(), &error) || error != 0) std::abort();
+        gxfuzz::StartToolkit();
         TkAcceptAllVersions(1);
         TkInstallStandardLoadCallbacks();
         return true;

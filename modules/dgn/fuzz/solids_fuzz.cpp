@@ -7,7 +7,7 @@
 
 #include "dwgdb/dwgdb.h"
 
-#include "gx_fuzz.h"
+#include "fuzztoolkit.h"
 
 #include <cmath>
 #include <cstdio>
@@ -121,13 +121,7 @@ void Exercise(const SDA::Linear& curve, Input& in) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool started = [] {
-        TkHooks hooks{};
-        FillToolkitHooks(hooks);
-        TkSetHooks(&hooks);
-        const uint8_t adinit[] = "adinit";
-        const std::string path = gxfuzz::WriteScratchFile("adinit.dat", adinit, sizeof adinit - 1);
-        int16_t error = 0;
-        if (!TkInitialize(path.c_str(), &error) || error != 0) std::abort();
+        gxfuzz::StartToolkit();
         return true;
     }();
     (void)started;

@@ -8,7 +8,7 @@
 
 #include "dwgdb/dwgdb.h"
 
-#include "gx_fuzz.h"
+#include "fuzztoolkit.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -36,13 +36,7 @@ public:
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool started = [] {
-        TkHooks hooks{};
-        FillToolkitHooks(hooks);
-        TkSetHooks(&hooks);
-        const uint8_t adinit[] = "adinit";
-        const std::string path = gxfuzz::WriteScratchFile("adinit.dat", adinit, sizeof adinit - 1);
-        int16_t error = 0;
-        if (!TkInitialize(path.c_str(), &error) || error != 0) std::abort();
+        gxfuzz::StartToolkit();
         return true;
     }();
     (void)started;
