@@ -13,6 +13,16 @@
 
 namespace gxfuzz {
 
+// A finding: what went wrong (and, when given, the two texts that should have been equal) on
+// standard error, then abort, which libFuzzer reports with the input.
+[[noreturn]] inline void Finding(const std::string& what, const std::string& a = "", const std::string& b = "") {
+    if (a.empty() && b.empty())
+        std::fprintf(stderr, "%s\n", what.c_str());
+    else
+        std::fprintf(stderr, "%s\n----\n%s\n----\n%s\n", what.c_str(), a.c_str(), b.c_str());
+    std::abort();
+}
+
 // Values taken from the input in order; past its end every byte reads 0.
 class ByteReader {
 public:

@@ -20,11 +20,6 @@ struct DbCloser {
 };
 using Db = std::unique_ptr<TkDatabase, DbCloser>;
 
-[[noreturn]] void Finding(const std::string& what, const std::string& a = "", const std::string& b = "") {
-    std::fprintf(stderr, "%s\n----\n%s\n----\n%s\n", what.c_str(), a.c_str(), b.c_str());
-    std::abort();
-}
-
 std::string FileBytes(const std::string& path) {
     std::string bytes;
     if (FILE* f = std::fopen(path.c_str(), "rb")) {
@@ -41,7 +36,7 @@ std::string Save(TkDatabase* db, const std::string& folder, const char* name) {
     const std::string path = folder + name;
     std::remove(path.c_str());
     if (!TkSaveFile(db, path.c_str(), 0, 7, 1, 12, 1, 1)) {
-        if (TkLastError() != TK_ERR_INCONSISTENT || FileBytes(path).size()) Finding("a save failed");
+        if (TkLastError() != TK_ERR_INCONSISTENT || FileBytes(path).size()) gxfuzz::Finding("a save failed");
         return "";
     }
     return FileBytes(path);
@@ -61,17 +56,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string folder = input.substr(0, input.size() - 6);
     Db db(TkLoadFile(input.c_str(), 1, 0));
     if (!db) {
-        if (TkLastError() == TK_OK) Finding("a load failed without an error");
+        if (TkLastError() == TK_OK) gxfuzz::Finding("a load failed without an error");
         return 0;
     }
     const std::string first = Save(db.get(), folder, "first.dxf");
     if (first.empty()) return 0; // the database check refused what the file held
     Db again(TkLoadFile((folder + "first.dxf").c_str(), 1, 0));
     if (!again)
-        Finding("a saved database does not load: error " + std::to_string(TkLastError()) + " line " +
+        gxfuzz::Finding("a saved database does not load: error " + std::to_string(TkLastError()) + " line " +
                     std::to_string(TkErrorLine()),
                 first);
     const std::string second = Save(again.get(), folder, "second.dxf");
-    if (second != first) Finding("a saved database reloads to other records", first, second);
+    if (second != first) gxfuzz::Finding("a saved database reloads to other records", first, second);
     return 0;
 }

@@ -112,11 +112,6 @@ void Exercise(const SDA::Linear& curve, Input& in) {
     curve.IsClosed();
 }
 
-[[noreturn]] void Finding(const char* what) {
-    std::fprintf(stderr, "%s\n", what);
-    std::abort();
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -141,7 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     TkDatabase* db = TkNewDatabase(nullptr, nullptr, 0, 7);
-    if (!db) Finding("no database");
+    if (!db) gxfuzz::Finding("no database");
     SDA::ConversionInfo info;
     InitConversionInfo(&info);
     info.database = db;
@@ -158,7 +153,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const double major = in.Real(), minor = in.Real(), from = in.Real(), to = in.Real();
     for (int kind : {SDA::kWireframe, SDA::kTesselation}) {
         SDA::SDAConverter* made = nullptr;
-        if (SDA::CreateConverter(kind, db, &made) != 0) Finding("no converter");
+        if (SDA::CreateConverter(kind, db, &made) != 0) gxfuzz::Finding("no converter");
         std::unique_ptr<SDA::SDAConverter> c(made);
         c->SetOption(3, in.Byte(), in.Byte());
         c->ConvertCone(&e1, &e2, &info);
@@ -167,7 +162,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         c->ConvertRuled(&first.contour, &second.contour, &info);
         c->ConvertRevolution(&first.contour, from, to, &info);
     }
-    if (TkCheck(db) != 0) Finding("the converters left a database the check refuses");
+    if (TkCheck(db) != 0) gxfuzz::Finding("the converters left a database the check refuses");
     TkCloseDatabase(db);
     return 0;
 }

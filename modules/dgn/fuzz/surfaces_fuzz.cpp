@@ -27,11 +27,6 @@ public:
     }
 };
 
-[[noreturn]] void SurfaceFinding(const char* what) {
-    std::fprintf(stderr, "%s\n", what);
-    std::abort();
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -43,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SurfaceInput in(data, size);
 
     SDA::BSplineSurface* surface = nullptr;
-    if (SDA::CreateSurfaceConverter(1, &surface) != 0) SurfaceFinding("no surface");
+    if (SDA::CreateSurfaceConverter(1, &surface) != 0) gxfuzz::Finding("no surface");
     // Orders, closure, rationality and rule counts (small, so that a run stays short).
     surface->SetUOrder(in.Byte() % 9);
     surface->SetVOrder(in.Byte() % 9);
@@ -92,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         surface->Evaluate(in.Real(), in.Real(), &point);
 
     TkDatabase* db = TkNewDatabase(nullptr, nullptr, 0, 7);
-    if (!db) SurfaceFinding("no database");
+    if (!db) gxfuzz::Finding("no database");
     SDA::ConversionInfo info;
     InitConversionInfo(&info);
     info.database = db;
@@ -101,13 +96,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TkGetBlockRecord(db, info.owner, &model);
     info.entities = model.entities;
     SDA::SDAConverter* made = nullptr;
-    if (SDA::CreateConverter(SDA::kWireframe, db, &made) != 0) SurfaceFinding("no converter");
+    if (SDA::CreateConverter(SDA::kWireframe, db, &made) != 0) gxfuzz::Finding("no converter");
     std::unique_ptr<SDA::SDAConverter> converter(made);
     const SDA::Transform placement;
     converter->ConvertBSplineSurface(surface, &placement, &info);
-    if (TkCheck(db) != 0) SurfaceFinding("the surface left a database the check refuses");
+    if (TkCheck(db) != 0) gxfuzz::Finding("the surface left a database the check refuses");
     converter.reset();
     TkCloseDatabase(db);
-    if (SDA::DestroySurfaceConverter(&surface) != 0) SurfaceFinding("surface not destroyed");
+    if (SDA::DestroySurfaceConverter(&surface) != 0) gxfuzz::Finding("surface not destroyed");
     return 0;
 }

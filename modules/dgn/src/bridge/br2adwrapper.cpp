@@ -199,15 +199,10 @@ Point3D BR2ADWrapper::GetBlockOrigin() const {
 void BR2ADWrapper::PushContext(const TkHandle& block, TkEntityList* entities, Dgn8::IDPElement* source,
                                const Matrix3D& rotation, const Point3D& origin) {
     BR2BlockContext context;
-    context.block = block;
-    context.entities = entities;
-    context.source = source;
-    if (source) source->AddRef();
     context.localRotation = rotation;
     context.worldOrigin = origin;
     if (!m_blocks.empty()) {
         const BR2BlockContext& parent = m_blocks.back();
-        context.parent = static_cast<int>(m_blocks.size() - 1);
         context.worldRotation = parent.worldRotation * rotation;
         const BR2BlockContext* grandParent =
             parent.parent >= 0 ? &m_blocks[static_cast<size_t>(parent.parent)] : nullptr;
@@ -216,24 +211,16 @@ void BR2ADWrapper::PushContext(const TkHandle& block, TkEntityList* entities, Dg
         context.worldRotation = rotation;
         context.localOrigin = origin;
     }
-    context.localRotation.Normalize();
-    context.worldRotation.Normalize();
-    if (m_blocks.size() == m_blocks.capacity()) m_blocks.reserve(m_blocks.capacity() * 2);
-    m_blocks.push_back(context);
+    Push(context, block, entities, source);
 }
 
 void BR2ADWrapper::PushWorldContext(const TkHandle& block, TkEntityList* entities, Dgn8::IDPElement* source,
                                     const Matrix3D& rotation, const Point3D& origin) {
     BR2BlockContext context;
-    context.block = block;
-    context.entities = entities;
-    context.source = source;
-    if (source) source->AddRef();
     context.worldRotation = rotation;
     context.worldOrigin = origin;
     if (!m_blocks.empty()) {
         const BR2BlockContext& parent = m_blocks.back();
-        context.parent = static_cast<int>(m_blocks.size() - 1);
         const Matrix3D parentInverse = Inverse(parent.worldRotation);
         context.localRotation = parentInverse * rotation;
         context.localOrigin = Apply(parentInverse, origin - parent.worldOrigin);
@@ -241,9 +228,18 @@ void BR2ADWrapper::PushWorldContext(const TkHandle& block, TkEntityList* entitie
         context.localRotation = rotation;
         context.localOrigin = origin;
     }
+    Push(context, block, entities, source);
+}
+
+void BR2ADWrapper::Push(BR2BlockContext& context, const TkHandle& block, TkEntityList* entities,
+                        Dgn8::IDPElement* source) {
+    context.block = block;
+    context.entities = entities;
+    context.source = source;
+    if (source) source->AddRef();
+    if (!m_blocks.empty()) context.parent = static_cast<int>(m_blocks.size() - 1);
     context.localRotation.Normalize();
     context.worldRotation.Normalize();
-    if (m_blocks.size() == m_blocks.capacity()) m_blocks.reserve(m_blocks.capacity() * 2);
     m_blocks.push_back(context);
 }
 

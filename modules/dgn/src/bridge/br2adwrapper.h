@@ -126,6 +126,9 @@ protected:
     void PopContext();
 
 private:
+    // Completes a context whose placement is set (its block, list, source and parent) and pushes it.
+    void Push(BR2BlockContext& context, const TkHandle& block, TkEntityList* entities, Dgn8::IDPElement* source);
+
     BR2Tuner* m_tuner;
     std::vector<BR2BlockContext> m_blocks;
     BR2TagManager m_tagManager;

@@ -85,6 +85,30 @@ EllipseAxes MajorAxis(const Matrix3D& rotation, const Vector3D& normal, double r
     return {direction * major, alongY ? r1 / r2 : r2 / r1, alongY};
 }
 
+// The orientation matrix M and the centre of an ellipse or arc: from its 3D facet (the quaternion's
+// rotation) or its 2D one (the rotation about Z, the centre at z = 0). E_NOINTERFACE without the facet,
+// 13 for an orientation that is not finite.
+template <class Facet2D, class Facet3D>
+Error ReadPlacement(Dgn8::IDPElement* element, bool is3D, Matrix3D& m, Point3D& center) {
+    if (is3D) {
+        Ref<Facet3D> solid(Dgn8::Query<Facet3D>(element));
+        if (!solid) return BR2_ERROR(br2::kNoInterface);
+        const Dgn8::Quaternion q = solid->GetOrientation();
+        if (!Finite(q)) return BR2_ERROR(br2::kInvalidData);
+        q.export_(m);
+        center = solid->GetCenter();
+    } else {
+        Ref<Facet2D> flat(Dgn8::Query<Facet2D>(element));
+        if (!flat) return BR2_ERROR(br2::kNoInterface);
+        const double angle = flat->GetRotation();
+        if (!Finite(angle)) return BR2_ERROR(br2::kInvalidData);
+        m = Matrix3D::MakeRotation(angle);
+        const Dgn8::Vector2D c = flat->GetCenter2D();
+        center = {c.x, c.y, 0};
+    }
+    return BR2_ERROR(br2::kSuccess);
+}
+
 } // namespace br2simple
 
 using namespace br2simple;
@@ -253,22 +277,8 @@ Error BR2Main::ConvertEllipse(Dgn8::IDPElement* element) {
     const bool is3D = element->Is3D() != 0;
     Matrix3D m;
     Point3D center;
-    if (is3D) {
-        Ref<Dgn8::IDPEllipse3D> solid(Dgn8::Query<Dgn8::IDPEllipse3D>(element));
-        if (!solid) return BR2_ERROR(br2::kNoInterface);
-        const Dgn8::Quaternion q = solid->GetOrientation();
-        if (!Finite(q)) return BR2_ERROR(br2::kInvalidData);
-        q.export_(m);
-        center = solid->GetCenter();
-    } else {
-        Ref<Dgn8::IDPEllipse2D> flat(Dgn8::Query<Dgn8::IDPEllipse2D>(element));
-        if (!flat) return BR2_ERROR(br2::kNoInterface);
-        const double angle = flat->GetRotation();
-        if (!Finite(angle)) return BR2_ERROR(br2::kInvalidData);
-        m = Matrix3D::MakeRotation(angle);
-        const Dgn8::Vector2D c = flat->GetCenter2D();
-        center = {c.x, c.y, 0};
-    }
+    if (Error code = ReadPlacement<Dgn8::IDPEllipse2D, Dgn8::IDPEllipse3D>(element, is3D, m, center); code != br2::kSuccess)
+        return code;
     if (!Finite(r1) || !Finite(r2) || !Finite(center)) return BR2_ERROR(br2::kInvalidData);
 
     Matrix3D rotation;
@@ -316,22 +326,8 @@ Error BR2Main::ConvertArc(Dgn8::IDPElement* element) {
     const bool is3D = element->Is3D() != 0;
     Matrix3D m;
     Point3D center;
-    if (is3D) {
-        Ref<Dgn8::IDPArc3D> solid(Dgn8::Query<Dgn8::IDPArc3D>(element));
-        if (!solid) return BR2_ERROR(br2::kNoInterface);
-        const Dgn8::Quaternion q = solid->GetOrientation();
-        if (!Finite(q)) return BR2_ERROR(br2::kInvalidData);
-        q.export_(m);
-        center = solid->GetCenter();
-    } else {
-        Ref<Dgn8::IDPArc2D> flat(Dgn8::Query<Dgn8::IDPArc2D>(element));
-        if (!flat) return BR2_ERROR(br2::kNoInterface);
-        const double angle = flat->GetRotation();
-        if (!Finite(angle)) return BR2_ERROR(br2::kInvalidData);
-        m = Matrix3D::MakeRotation(angle);
-        const Dgn8::Vector2D c = flat->GetCenter2D();
-        center = {c.x, c.y, 0};
-    }
+    if (Error code = ReadPlacement<Dgn8::IDPArc2D, Dgn8::IDPArc3D>(element, is3D, m, center); code != br2::kSuccess)
+        return code;
     if (!Finite(r1) || !Finite(r2) || !Finite(center) || !Finite(start) || !Finite(sweep))
         return BR2_ERROR(br2::kInvalidData);
     // The entity always runs counter-clockwise from the lower angle to the higher.
