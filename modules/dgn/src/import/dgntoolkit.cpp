@@ -55,6 +55,8 @@ int DgnToolkitHoldForSaves() {
 }
 
 void DgnToolkitDetach() {
+    TkSetLoadProgressCallback(nullptr);
+    TkSetSaveProgressCallback(nullptr);
     if (g_useCount > 0 && TkIsInitialized()) TkShutdown();
     g_useCount = 0;
     g_savesHold = false;
@@ -74,6 +76,11 @@ CToolkitMeterScope::CToolkitMeterScope(CProgressMeter* meter) : m_previous(g_met
 
 CToolkitMeterScope::~CToolkitMeterScope() {
     g_meter = m_previous;
+    // The toolkit keeps no callback into a driver that has ended (or a module that may unload).
+    if (!g_meter) {
+        TkSetLoadProgressCallback(nullptr);
+        TkSetSaveProgressCallback(nullptr);
+    }
 }
 
 CProgressMeter* GetToolkitMeter() {

@@ -23,7 +23,8 @@ int DgnToolkitUseCount();
 
 // The toolkit's progress callback: values 0..100 set the registered meter's position.
 void ToolkitProgressCallback(short value);
-// Registers a meter for the callback while it lives.
+// Registers a meter for the callback while it lives; when the last scope ends, the toolkit's load and
+// save progress callbacks are cleared.
 class CToolkitMeterScope {
 public:
     explicit CToolkitMeterScope(CProgressMeter* meter);
