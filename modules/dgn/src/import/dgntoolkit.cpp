@@ -13,7 +13,6 @@ namespace {
 
 int g_useCount = 0;
 bool g_savesHold = false;
-bool g_hooksSet = false;
 CProgressMeter* g_meter = nullptr;
 
 } // namespace
@@ -26,12 +25,10 @@ CString DgnAdinitPath() {
 
 int DgnToolkitAcquire() {
     if (g_useCount == 0) {
-        if (!g_hooksSet) {
-            TkHooks hooks{};
-            FillToolkitHooks(hooks);
-            TkSetHooks(&hooks);
-            g_hooksSet = true;
-        }
+        // The hooks before every initialisation: another program part may have set its own since.
+        TkHooks hooks{};
+        FillToolkitHooks(hooks);
+        TkSetHooks(&hooks);
         int16_t error = 0;
         if (!TkInitialize(DgnAdinitPath(), &error) || error != 0) {
             const int16_t last = error ? error : TkLastError();

@@ -1,7 +1,7 @@
 // The DWG toolkit as DgnTranslator holds it: one module-wide use count for imports and saves. An
 // import takes the toolkit and gives it back (the last one shuts it down); the first save takes it
 // once for the rest of the process; the module's detach shuts down a toolkit still held. The file and
-// memory hooks are registered before the first initialisation. Progress of a load or save goes to the
+// memory hooks are registered before each initialisation. Progress of a load or save goes to the
 // meter of the driver that runs it, and to no meter once that driver has ended.
 #pragma once
 
