@@ -240,7 +240,7 @@ public:
         return Error();
     }
     uint32_t GetWeightCount() override { return static_cast<uint32_t>(m_data.weights.size()); }
-    Error GetWeight(uint32_t index, double& weight) override {
+    Error GetPoleWeight(uint32_t index, double& weight) override {
         if (index >= m_data.weights.size()) return DGN_ERROR(87);
         weight = m_data.weights[index];
         return Error();

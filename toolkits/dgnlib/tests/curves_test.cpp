@@ -104,12 +104,12 @@ TEST_F(DgnCurves, BSplineAnswersWhatItWasBuiltWith) {
         EXPECT_EQ(pole.x, 3);
         EXPECT_EQ(pole.z, flat ? 0 : 5);
         double value = 0;
-        ASSERT_EQ(curve->GetWeight(1, value), 0u);
+        ASSERT_EQ(curve->GetPoleWeight(1, value), 0u);
         EXPECT_EQ(value, 0.5);
         ASSERT_EQ(curve->GetKnot(0, value), 0u);
         EXPECT_EQ(value, 0.5);
         EXPECT_EQ(curve->GetPole(4, pole), 87u);
-        EXPECT_EQ(curve->GetWeight(4, value), 87u);
+        EXPECT_EQ(curve->GetPoleWeight(4, value), 87u);
         EXPECT_EQ(curve->GetKnot(1, value), 87u);
     }
 }

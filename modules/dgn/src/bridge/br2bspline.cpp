@@ -97,7 +97,7 @@ Error BR2BSpline::Pole(uint32_t index, double out[4]) const {
     br2bspline::Put(out, q);
     out[3] = 1;
     if (m_rational) {
-        if (Error code = m_curve->GetWeight(index, out[3]); code != br2::kSuccess) return code;
+        if (Error code = m_curve->GetPoleWeight(index, out[3]); code != br2::kSuccess) return code;
         if (!std::isfinite(out[3])) return BR2_ERROR(br2::kInvalidData);
     }
     return BR2_ERROR(br2::kSuccess);

@@ -201,7 +201,7 @@ public:
     // Pole, weight or knot `index`; 87 past the count.
     virtual Error GetPole(uint32_t index, Point3D& pole) = 0;
     virtual uint32_t GetWeightCount() = 0;
-    virtual Error GetWeight(uint32_t index, double& weight) = 0;
+    virtual Error GetPoleWeight(uint32_t index, double& weight) = 0;
     virtual uint32_t GetKnotCount() = 0;
     virtual Error GetKnot(uint32_t index, double& knot) = 0;
     virtual int IsClosed() = 0;
