@@ -51,11 +51,20 @@ void AddBSpline(Dgn8::DesignBuilder& b, Input& in) {
     // Knots: none, the interior count, the full count, one period's interior, or any count.
     size_t knots = 0;
     switch (in.Byte() % 5) {
-    case 1: knots = poles > d.order ? static_cast<size_t>(poles - d.order) : 0; break;
-    case 2: knots = static_cast<size_t>(poles + d.order); break;
-    case 3: knots = poles > 0 ? static_cast<size_t>(poles - 1) : 0; break;
-    case 4: knots = in.Byte() % 24; break;
-    default: break;
+    case 1:
+        knots = poles > d.order ? static_cast<size_t>(poles - d.order) : 0;
+        break;
+    case 2:
+        knots = static_cast<size_t>(poles + d.order);
+        break;
+    case 3:
+        knots = poles > 0 ? static_cast<size_t>(poles - 1) : 0;
+        break;
+    case 4:
+        knots = in.Byte() % 24;
+        break;
+    default:
+        break;
     }
     // Increasing from a start, or the input's own values.
     const bool raw = (flags & 64) != 0;
