@@ -408,6 +408,7 @@ public:
     CButton();
     ~CButton() override;
     BOOL Create(LPCSTR lpszCaption, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
+    using CWnd::Create;
     int GetCheck() const;
     void SetCheck(int nCheck);
 };
@@ -486,6 +487,7 @@ public:
     CEdit();
     ~CEdit() override;
     BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
+    using CWnd::Create;
     void SetSel(int nStartChar, int nEndChar, BOOL bNoScroll = FALSE);
     void GetSel(int& nStartChar, int& nEndChar) const;
     void LimitText(int nChars = 0);
@@ -500,6 +502,7 @@ public:
     CComboBox();
     ~CComboBox() override;
     BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
+    using CWnd::Create;
     int GetCount() const;
     int GetCurSel() const;
     int SetCurSel(int nSelect);

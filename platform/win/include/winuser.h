@@ -48,6 +48,7 @@ GX_API int GetClassNameA(HWND window, LPSTR className, int maxCount);
 #define WS_DISABLED 0x08000000L
 #define WS_CAPTION 0x00C00000L
 #define WS_BORDER 0x00800000L
+#define WS_VSCROLL 0x00200000L
 #define WS_SYSMENU 0x00080000L
 #define WS_GROUP 0x00020000L
 #define WS_TABSTOP 0x00010000L
@@ -543,7 +544,8 @@ typedef struct tagCOMPAREITEMSTRUCT {
 // The built-in class "ComboBox": CBS_DROPDOWN (or CBS_SIMPLE) has an "Edit" child with id 1001, the
 // combo box's text; CBS_DROPDOWNLIST has none and shows the selected item. Its list (id 1000) has no
 // window of its own. Items keep texts, or, owner-drawn (CBS_OWNERDRAWFIXED) without CBS_HASSTRINGS,
-// the value given to CB_ADDSTRING, which is also their data. The edit's text set by the combo box
+// the value given to CB_ADDSTRING, which is also their data, and leave the edit's text to the owner
+// when the selection changes. The edit's text set by the combo box
 // (CB_SETCURSEL, CB_SELECTSTRING, WM_SETTEXT) sends no EN_CHANGE. CBS_SORT inserts in order of lstrcmpi, or
 // owner-drawn without CBS_HASSTRINGS through WM_COMPAREITEM to the parent (itemID1 -1 for the new
 // item). Owner-drawn boxes ask the parent for their heights with WM_MEASUREITEM when made (itemID -1

@@ -91,7 +91,8 @@ LRESULT ComboSelect(const HWND handle, int index) {
     ComboModel& m = ModelOf<ComboModel>(*w);
     const bool valid = index >= 0 && index < static_cast<int>(m.items.size());
     m.selected = valid ? index : -1;
-    SetEditText(*w, m, valid && !ComboKeepsValues(*w) ? m.items[static_cast<size_t>(index)].text : std::string());
+    // Items that are values have no text to show: their owner sets the edit's text.
+    if (!ComboKeepsValues(*w)) SetEditText(*w, m, valid ? m.items[static_cast<size_t>(index)].text : std::string());
     if (Window* again = Find(handle)) DrawSelected(*again, ModelOf<ComboModel>(*again));
     return valid ? index : CB_ERR;
 }

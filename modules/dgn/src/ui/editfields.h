@@ -42,7 +42,7 @@ public:
     void SetText(LPCSTR lpszText) override;
     CWnd* GetWindow() override { return this; }
     void Invalidate(BOOL bErase) override { CWnd::Invalidate(bErase); }
-    using CWnd::Create;
+    using CEdit::Create;
 
     int m_caretPos = 0;
     CString m_editText;
@@ -93,6 +93,7 @@ public:
     bool IsUnchecked() const override { return !B::m_validated; }
     CCommonD* GetValue() override { return this; }
     BOOL GetText(CString& out) override { return CFrm::GetText(out); }
+    using V::GetText;
     void LoadFromField(CFrm* pOther) override {
         if (pOther) LoadValue(*pOther->GetValue());
     }
@@ -234,10 +235,12 @@ public:
     void SetNull(BOOL bNull) override { CIntD::SetNull(bNull ? 1 : 0); }
     CCommonD* GetValue() override { return this; }
     BOOL GetText(CString& out) override { return CFrm::GetText(out); }
+    using CIntD::GetText;
     void LoadValue(const CCommonD& value) override;
     void LoadFromField(CFrm* pOther) override;
     void GetCaption(CString& out) override;
     using CIntD::Format;
+    using CButtonFrm::Create;
 
     void SetState(int nState);
     void ClearState();
