@@ -317,8 +317,8 @@ public:
     BOOL SubclassWindow(HWND hWnd);
     // Makes a window of the class bound to the object before its first message (WM_NCCREATE); a child
     // (WS_CHILD) takes nID as its id. FALSE when it was not made.
-    virtual BOOL Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
-                        CWnd* pParentWnd, UINT nID, void* pContext = nullptr);
+    BOOL Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
+                UINT nID, void* pContext = nullptr);
     BOOL CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
                   CWnd* pParentWnd, UINT nID, LPVOID lpParam = nullptr);
     BOOL SubclassDlgItem(UINT nID, CWnd* pParent);

@@ -181,9 +181,12 @@ LRESULT CALLBACK EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
             Select(*w, m, start, end < 0 ? EditLength(*w) : end);
         return 0;
     }
-    case EM_REPLACESEL:
-        if (ReplaceSelection(*w, m, lParam ? reinterpret_cast<LPCSTR>(lParam) : "")) EditNotify(*w, EN_CHANGE);
+    case EM_REPLACESEL: {
+        std::string text = lParam ? reinterpret_cast<LPCSTR>(lParam) : "";
+        if (upper) std::transform(text.begin(), text.end(), text.begin(), Upper);
+        if (ReplaceSelection(*w, m, text)) EditNotify(*w, EN_CHANGE);
         return 0;
+    }
     case EM_SCROLLCARET:
         return TRUE;
     case EM_LIMITTEXT:
