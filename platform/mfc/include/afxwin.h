@@ -101,6 +101,19 @@ public:
     static CFont* FromHandle(HFONT hFont);
 };
 
+// A device context by handle; FromHandle answers a temporary object (deleted, without the context,
+// with CWnd::DeleteTempMap).
+class GX_API CDC : public CObject {
+    DECLARE_DYNAMIC(CDC)
+public:
+    CDC();
+    ~CDC() override;
+    HDC m_hDC = nullptr;
+    operator HDC() const { return m_hDC; }
+    HDC GetSafeHdc() const { return m_hDC; }
+    static CDC* FromHandle(HDC hDC);
+};
+
 // ---- message maps -------------------------------------------------------------------------------
 // A class with a message map declares DECLARE_MESSAGE_MAP() in its body and defines the map with
 // BEGIN_MESSAGE_MAP(Class, Base) ... END_MESSAGE_MAP(). Each entry binds a message (or a command id
@@ -220,6 +233,35 @@ protected:                                                                      
          static_cast<ThisClass*>(t)->OnKillFocus(CWnd::FromHandle(reinterpret_cast<HWND>(w)));               \
          return 0;                                                                                           \
      }},
+// A control's own notification `code` reflected to its object as ON_CONTROL_REFLECT does, to
+// `BOOL memberFxn()`: FALSE lets the parent's handlers run as well.
+#define ON_CONTROL_REFLECT_EX(code, memberFxn)                                                               \
+    {WM_COMMAND + WM_REFLECT_BASE, static_cast<UINT>(code), 1, 0,                                            \
+     [](CCmdTarget* t, WPARAM, LPARAM) -> LRESULT {                                                          \
+         return (static_cast<ThisClass*>(t)->*(memberFxn))() ? 1 : 0;                                        \
+     }},
+#define ON_EN_CHANGE(id, memberFxn) ON_CONTROL(EN_CHANGE, id, memberFxn)
+#define ON_CBN_SELCHANGE(id, memberFxn) ON_CONTROL(CBN_SELCHANGE, id, memberFxn)
+#define ON_BN_SETFOCUS(id, memberFxn) ON_CONTROL(0x0100, id, memberFxn)
+// WM_MOUSEMOVE to `void OnMouseMove(UINT nFlags, CPoint point)`.
+#define ON_WM_MOUSEMOVE()                                                                                    \
+    {WM_MOUSEMOVE, 0, 0, 0, [](CCmdTarget* t, WPARAM w, LPARAM l) -> LRESULT {                               \
+         static_cast<ThisClass*>(t)->OnMouseMove(static_cast<UINT>(w), CPoint(l));                           \
+         return 0;                                                                                           \
+     }},
+// WM_CTLCOLORMSGBOX ... WM_CTLCOLORSTATIC to `HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor)`
+// (nCtlColor CTLCOLOR_MSGBOX ... CTLCOLOR_STATIC, in the order of the messages).
+#define AFX_CTLCOLOR_ENTRY(message)                                                                          \
+    {message, 0, 0, 0, [](CCmdTarget* t, WPARAM w, LPARAM l) -> LRESULT {                                    \
+         return reinterpret_cast<LRESULT>(static_cast<ThisClass*>(t)->OnCtlColor(                            \
+             CDC::FromHandle(reinterpret_cast<HDC>(w)), CWnd::FromHandle(reinterpret_cast<HWND>(l)),          \
+             static_cast<UINT>(message - WM_CTLCOLORMSGBOX)));                                               \
+     }},
+#define ON_WM_CTLCOLOR()                                                                                     \
+    AFX_CTLCOLOR_ENTRY(WM_CTLCOLORMSGBOX) AFX_CTLCOLOR_ENTRY(WM_CTLCOLOREDIT)                                 \
+    AFX_CTLCOLOR_ENTRY(WM_CTLCOLORLISTBOX) AFX_CTLCOLOR_ENTRY(WM_CTLCOLORBTN)                                 \
+    AFX_CTLCOLOR_ENTRY(WM_CTLCOLORDLG) AFX_CTLCOLOR_ENTRY(WM_CTLCOLORSCROLLBAR)                               \
+    AFX_CTLCOLOR_ENTRY(WM_CTLCOLORSTATIC)
 // WM_GETDLGCODE to `UINT OnGetDlgCode()`.
 #define ON_WM_GETDLGCODE()                                                                                   \
     {WM_GETDLGCODE, 0, 0, 0, [](CCmdTarget* t, WPARAM, LPARAM) -> LRESULT {                                  \
@@ -271,8 +313,14 @@ public:
     BOOL Attach(HWND hWndNew);
     HWND Detach();
     // Attach, and the window's messages go through the object's message map first (its procedure is
-    // replaced; the old one gets what the map leaves).
+    // replaced; the old one, kept where GetSuperWndProcAddr points, gets what the map leaves).
     BOOL SubclassWindow(HWND hWnd);
+    // Makes a window of the class bound to the object before its first message (WM_NCCREATE); a child
+    // (WS_CHILD) takes nID as its id. FALSE when it was not made.
+    BOOL Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
+                UINT nID, void* pContext = nullptr);
+    BOOL CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
+                  CWnd* pParentWnd, UINT nID, LPVOID lpParam = nullptr);
     BOOL SubclassDlgItem(UINT nID, CWnd* pParent);
     HWND UnsubclassWindow();
 
@@ -325,8 +373,12 @@ protected:
     virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
     // A notification reflected by the parent: the control's reflected handler, if it has one.
     virtual BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
-    // The procedure the window had before it was subclassed, else DefWindowProcA.
+    // The procedure the window had before it was subclassed (asked of GetSuperWndProcAddr for every
+    // message), else DefWindowProcA.
     virtual LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+    // Where the superclass procedure is kept; asked when the window is subclassed or made and for every
+    // message left to the default, so a control may finish its attaching there.
+    virtual WNDPROC* GetSuperWndProcAddr();
     virtual void DoDataExchange(CDataExchange* pDX);
     // After the last message of the window (the object is detached already).
     virtual void PostNcDestroy();
@@ -355,6 +407,8 @@ class GX_API CButton : public CWnd {
 public:
     CButton();
     ~CButton() override;
+    BOOL Create(LPCSTR lpszCaption, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
+    using CWnd::Create;
     int GetCheck() const;
     void SetCheck(int nCheck);
 };
@@ -424,6 +478,61 @@ public:
     virtual void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct);
     virtual void MeasureItem(LPMEASUREITEMSTRUCT lpMeasureItemStruct);
     virtual int CompareItem(LPCOMPAREITEMSTRUCT lpCompareItemStruct);
+};
+
+// A single-line edit control.
+class GX_API CEdit : public CWnd {
+    DECLARE_DYNAMIC(CEdit)
+public:
+    CEdit();
+    ~CEdit() override;
+    BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
+    using CWnd::Create;
+    void SetSel(int nStartChar, int nEndChar, BOOL bNoScroll = FALSE);
+    void GetSel(int& nStartChar, int& nEndChar) const;
+    void LimitText(int nChars = 0);
+    void ReplaceSel(LPCSTR lpszNewText);
+};
+
+// A combo box control. Owner-drawn items are drawn, measured and compared by the virtuals below, to
+// which the parent reflects WM_DRAWITEM, WM_MEASUREITEM and WM_COMPAREITEM.
+class GX_API CComboBox : public CWnd {
+    DECLARE_DYNAMIC(CComboBox)
+public:
+    CComboBox();
+    ~CComboBox() override;
+    BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
+    using CWnd::Create;
+    int GetCount() const;
+    int GetCurSel() const;
+    int SetCurSel(int nSelect);
+    DWORD_PTR GetItemData(int nIndex) const;
+    int SetItemData(int nIndex, DWORD_PTR dwItemData);
+    int GetLBText(int nIndex, LPSTR lpszText) const;
+    void GetLBText(int nIndex, CString& rString) const;
+    int GetLBTextLen(int nIndex) const;
+    int AddString(LPCSTR lpszString);
+    int InsertString(int nIndex, LPCSTR lpszString);
+    int DeleteString(UINT nIndex);
+    void ResetContent();
+    int FindString(int nStartAfter, LPCSTR lpszString) const;
+    int FindStringExact(int nIndexStart, LPCSTR lpszFind) const;
+    int SelectString(int nStartAfter, LPCSTR lpszString);
+    BOOL LimitText(int nMaxChars);
+    DWORD GetEditSel() const;
+    BOOL SetEditSel(int nStartChar, int nEndChar);
+    int GetItemHeight(int nIndex) const;
+    int SetItemHeight(int nIndex, UINT cyItemHeight);
+    void ShowDropDown(BOOL bShowIt = TRUE);
+    BOOL GetDroppedState() const;
+    void GetDroppedControlRect(LPRECT lprect) const;
+
+    virtual void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct);
+    virtual void MeasureItem(LPMEASUREITEMSTRUCT lpMeasureItemStruct);
+    virtual int CompareItem(LPCOMPAREITEMSTRUCT lpCompareItemStruct);
+
+protected:
+    BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 };
 
 // ---- frames and the application -----------------------------------------------------------------

@@ -9,6 +9,9 @@ IMPLEMENT_DYNAMIC(CWnd, CCmdTarget)
 IMPLEMENT_DYNAMIC(CButton, CWnd)
 IMPLEMENT_DYNAMIC(CDialog, CWnd)
 IMPLEMENT_DYNAMIC(CListBox, CWnd)
+IMPLEMENT_DYNAMIC(CEdit, CWnd)
+IMPLEMENT_DYNAMIC(CComboBox, CWnd)
+IMPLEMENT_DYNAMIC(CDC, CObject)
 IMPLEMENT_DYNAMIC(CFont, CGdiObject)
 IMPLEMENT_DYNAMIC(CFrameWnd, CWnd)
 IMPLEMENT_DYNAMIC(CMDIChildWnd, CFrameWnd)
@@ -22,6 +25,7 @@ struct HandleMaps {
     std::unordered_map<HWND, CWnd*> permanent;
     std::unordered_map<HWND, CWnd*> temporary;
     std::unordered_map<HFONT, CFont*> fonts; // temporary font objects
+    std::unordered_map<HDC, CDC*> dcs;       // temporary device context objects
 };
 
 HandleMaps& Maps() {
@@ -134,6 +138,11 @@ void CWnd::DeleteTempMap() {
         delete font;
     }
     Maps().fonts.clear();
+    for (auto& [hDC, dc] : Maps().dcs) {
+        dc->m_hDC = nullptr;
+        delete dc;
+    }
+    Maps().dcs.clear();
 }
 
 BOOL CWnd::Attach(HWND hWndNew) {
@@ -159,9 +168,36 @@ HWND CWnd::Detach() {
 
 BOOL CWnd::SubclassWindow(HWND hWnd) {
     if (!Attach(hWnd)) return FALSE;
+    // Asked before the procedure changes: what the control sends itself there reaches its own procedure.
+    WNDPROC* super = GetSuperWndProcAddr();
     auto old = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&AfxWndProc)));
-    if (old != &AfxWndProc) m_pfnSuper = old;
+    if (old != &AfxWndProc && super) *super = old;
     return TRUE;
+}
+
+WNDPROC* CWnd::GetSuperWndProcAddr() {
+    return &m_pfnSuper;
+}
+
+BOOL CWnd::Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
+                  UINT nID, void*) {
+    return CreateEx(0, lpszClassName, lpszWindowName, dwStyle | WS_CHILD, rect, pParentWnd, nID);
+}
+
+BOOL CWnd::CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
+                    CWnd* pParentWnd, UINT nID, LPVOID lpParam) {
+    if (m_hWnd) return FALSE;
+    HookWindowCreate(this);
+    HWND made = CreateWindowExA(dwExStyle, lpszClassName, lpszWindowName, dwStyle, rect.left, rect.top,
+                                rect.right - rect.left, rect.bottom - rect.top,
+                                pParentWnd ? pParentWnd->m_hWnd : nullptr,
+                                reinterpret_cast<HMENU>(static_cast<uintptr_t>(nID)), nullptr, lpParam);
+    UnhookWindowCreate();
+    if (!made) {
+        if (m_hWnd) UnsubclassWindow();
+        return FALSE;
+    }
+    return m_hWnd == made;
 }
 
 BOOL CWnd::SubclassDlgItem(UINT nID, CWnd* pParent) {
@@ -342,10 +378,25 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
         *pResult = 1;
         return TRUE;
     }
+    // Owner drawing and colours of a child control go to the control's own object first.
+    HWND child = nullptr;
+    if (message == WM_DRAWITEM && lParam)
+        child = reinterpret_cast<DRAWITEMSTRUCT*>(lParam)->hwndItem;
+    else if (message == WM_COMPAREITEM && lParam)
+        child = reinterpret_cast<COMPAREITEMSTRUCT*>(lParam)->hwndItem;
+    else if (message == WM_MEASUREITEM && lParam)
+        child = ::GetDlgItem(m_hWnd, static_cast<int>(reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->CtlID));
+    else if (message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC)
+        child = reinterpret_cast<HWND>(lParam);
+    if (child && child != m_hWnd)
+        if (CWnd* control = FromHandlePermanent(child))
+            if (control->OnChildNotify(message, wParam, lParam, pResult)) return TRUE;
     const AFX_MSGMAP_ENTRY* e =
         FindEntry(message, message == WM_COMMAND + WM_REFLECT_BASE ? HIWORD(wParam) : 0, 0);
     if (!e) return FALSE;
     *pResult = e->pfnThunk(this, wParam, lParam);
+    // A reflected handler of the _EX kind that answers FALSE lets the parent handle it as well.
+    if (message == WM_COMMAND + WM_REFLECT_BASE && e->nID == 1 && *pResult == 0) return FALSE;
     return TRUE;
 }
 
@@ -361,12 +412,14 @@ BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 BOOL CWnd::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+    if (message != WM_COMMAND) return FALSE;
     return OnWndMsg(message + WM_REFLECT_BASE, wParam, lParam, pResult);
 }
 
 LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    return m_pfnSuper ? CallWindowProcA(m_pfnSuper, m_hWnd, message, wParam, lParam)
-                      : DefWindowProcA(m_hWnd, message, wParam, lParam);
+    WNDPROC* super = GetSuperWndProcAddr();
+    const WNDPROC proc = super && *super ? *super : nullptr;
+    return proc ? CallWindowProcA(proc, m_hWnd, message, wParam, lParam) : DefWindowProcA(m_hWnd, message, wParam, lParam);
 }
 
 // ---- data exchange ------------------------------------------------------------------------------
@@ -392,6 +445,10 @@ CButton::~CButton() = default;
 
 int CButton::GetCheck() const {
     return static_cast<int>(SendMessage(BM_GETCHECK));
+}
+
+BOOL CButton::Create(LPCSTR lpszCaption, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
+    return CWnd::Create("Button", lpszCaption, dwStyle, rect, pParentWnd, nID);
 }
 
 void CButton::SetCheck(int nCheck) {
@@ -578,6 +635,160 @@ void CListBox::DrawItem(LPDRAWITEMSTRUCT) {}
 void CListBox::MeasureItem(LPMEASUREITEMSTRUCT) {}
 int CListBox::CompareItem(LPCOMPAREITEMSTRUCT) {
     return 0;
+}
+
+// ---- CEdit --------------------------------------------------------------------------------------
+
+CEdit::CEdit() = default;
+CEdit::~CEdit() = default;
+
+BOOL CEdit::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
+    return CWnd::Create("Edit", nullptr, dwStyle, rect, pParentWnd, nID);
+}
+void CEdit::SetSel(int nStartChar, int nEndChar, BOOL bNoScroll) {
+    SendMessage(EM_SETSEL, static_cast<WPARAM>(nStartChar), nEndChar);
+    if (!bNoScroll) SendMessage(EM_SCROLLCARET);
+}
+void CEdit::GetSel(int& nStartChar, int& nEndChar) const {
+    DWORD from = 0, to = 0;
+    SendMessage(EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+    nStartChar = static_cast<int>(from);
+    nEndChar = static_cast<int>(to);
+}
+void CEdit::LimitText(int nChars) {
+    SendMessage(EM_LIMITTEXT, static_cast<WPARAM>(nChars));
+}
+void CEdit::ReplaceSel(LPCSTR lpszNewText) {
+    SendMessage(EM_REPLACESEL, 0, reinterpret_cast<LPARAM>(lpszNewText));
+}
+
+// ---- CComboBox ----------------------------------------------------------------------------------
+
+CComboBox::CComboBox() = default;
+CComboBox::~CComboBox() = default;
+
+BOOL CComboBox::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
+    return CWnd::Create("ComboBox", nullptr, dwStyle, rect, pParentWnd, nID);
+}
+int CComboBox::GetCount() const {
+    return static_cast<int>(SendMessage(CB_GETCOUNT));
+}
+int CComboBox::GetCurSel() const {
+    return static_cast<int>(SendMessage(CB_GETCURSEL));
+}
+int CComboBox::SetCurSel(int nSelect) {
+    return static_cast<int>(SendMessage(CB_SETCURSEL, static_cast<WPARAM>(nSelect)));
+}
+DWORD_PTR CComboBox::GetItemData(int nIndex) const {
+    return static_cast<DWORD_PTR>(SendMessage(CB_GETITEMDATA, static_cast<WPARAM>(nIndex)));
+}
+int CComboBox::SetItemData(int nIndex, DWORD_PTR dwItemData) {
+    return static_cast<int>(SendMessage(CB_SETITEMDATA, static_cast<WPARAM>(nIndex), static_cast<LPARAM>(dwItemData)));
+}
+int CComboBox::GetLBText(int nIndex, LPSTR lpszText) const {
+    return static_cast<int>(SendMessage(CB_GETLBTEXT, static_cast<WPARAM>(nIndex), reinterpret_cast<LPARAM>(lpszText)));
+}
+void CComboBox::GetLBText(int nIndex, CString& rString) const {
+    const int length = GetLBTextLen(nIndex);
+    if (length < 0) {
+        rString.Empty();
+        return;
+    }
+    const int room = length < static_cast<int>(sizeof(LONG_PTR)) ? static_cast<int>(sizeof(LONG_PTR)) : length;
+    const int got = GetLBText(nIndex, rString.GetBufferSetLength(room));
+    rString.ReleaseBuffer(got < 0 ? 0 : (got > length ? length : got));
+}
+int CComboBox::GetLBTextLen(int nIndex) const {
+    return static_cast<int>(SendMessage(CB_GETLBTEXTLEN, static_cast<WPARAM>(nIndex)));
+}
+int CComboBox::AddString(LPCSTR lpszString) {
+    return static_cast<int>(SendMessage(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(lpszString)));
+}
+int CComboBox::InsertString(int nIndex, LPCSTR lpszString) {
+    return static_cast<int>(
+        SendMessage(CB_INSERTSTRING, static_cast<WPARAM>(nIndex), reinterpret_cast<LPARAM>(lpszString)));
+}
+int CComboBox::DeleteString(UINT nIndex) {
+    return static_cast<int>(SendMessage(CB_DELETESTRING, nIndex));
+}
+void CComboBox::ResetContent() {
+    SendMessage(CB_RESETCONTENT);
+}
+int CComboBox::FindString(int nStartAfter, LPCSTR lpszString) const {
+    return static_cast<int>(
+        SendMessage(CB_FINDSTRING, static_cast<WPARAM>(nStartAfter), reinterpret_cast<LPARAM>(lpszString)));
+}
+int CComboBox::FindStringExact(int nIndexStart, LPCSTR lpszFind) const {
+    return static_cast<int>(
+        SendMessage(CB_FINDSTRINGEXACT, static_cast<WPARAM>(nIndexStart), reinterpret_cast<LPARAM>(lpszFind)));
+}
+int CComboBox::SelectString(int nStartAfter, LPCSTR lpszString) {
+    return static_cast<int>(
+        SendMessage(CB_SELECTSTRING, static_cast<WPARAM>(nStartAfter), reinterpret_cast<LPARAM>(lpszString)));
+}
+BOOL CComboBox::LimitText(int nMaxChars) {
+    return static_cast<BOOL>(SendMessage(CB_LIMITTEXT, static_cast<WPARAM>(nMaxChars)));
+}
+DWORD CComboBox::GetEditSel() const {
+    return static_cast<DWORD>(SendMessage(CB_GETEDITSEL));
+}
+BOOL CComboBox::SetEditSel(int nStartChar, int nEndChar) {
+    return static_cast<BOOL>(SendMessage(CB_SETEDITSEL, 0, MAKELPARAM(nStartChar, nEndChar)));
+}
+int CComboBox::GetItemHeight(int nIndex) const {
+    return static_cast<int>(SendMessage(CB_GETITEMHEIGHT, static_cast<WPARAM>(nIndex)));
+}
+int CComboBox::SetItemHeight(int nIndex, UINT cyItemHeight) {
+    return static_cast<int>(SendMessage(CB_SETITEMHEIGHT, static_cast<WPARAM>(nIndex), static_cast<LPARAM>(cyItemHeight)));
+}
+void CComboBox::ShowDropDown(BOOL bShowIt) {
+    SendMessage(CB_SHOWDROPDOWN, static_cast<WPARAM>(bShowIt));
+}
+BOOL CComboBox::GetDroppedState() const {
+    return static_cast<BOOL>(SendMessage(CB_GETDROPPEDSTATE));
+}
+void CComboBox::GetDroppedControlRect(LPRECT lprect) const {
+    SendMessage(CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(lprect));
+}
+void CComboBox::DrawItem(LPDRAWITEMSTRUCT) {}
+void CComboBox::MeasureItem(LPMEASUREITEMSTRUCT) {}
+int CComboBox::CompareItem(LPCOMPAREITEMSTRUCT) {
+    return 0;
+}
+
+BOOL CComboBox::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+    switch (message) {
+    case WM_DRAWITEM:
+        DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
+        if (pResult) *pResult = TRUE;
+        return TRUE;
+    case WM_MEASUREITEM:
+        MeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam));
+        if (pResult) *pResult = TRUE;
+        return TRUE;
+    case WM_COMPAREITEM: {
+        const int order = CompareItem(reinterpret_cast<LPCOMPAREITEMSTRUCT>(lParam));
+        if (pResult) *pResult = order;
+        return TRUE;
+    }
+    default:
+        return CWnd::OnChildNotify(message, wParam, lParam, pResult);
+    }
+}
+
+// ---- CDC ----------------------------------------------------------------------------------------
+
+CDC::CDC() = default;
+CDC::~CDC() = default;
+
+CDC* CDC::FromHandle(HDC hDC) {
+    if (!hDC) return nullptr;
+    CDC*& dc = Maps().dcs[hDC];
+    if (!dc) {
+        dc = new CDC;
+        dc->m_hDC = hDC;
+    }
+    return dc;
 }
 
 // ---- frames, the application and the wait cursor -----------------------------------------------

@@ -221,8 +221,10 @@ GX_API LRESULT PressF1(HWND window);
 GX_API bool ResourceFromData(const void* data, std::string* typeName, std::string* name, size_t* size);
 
 // ---- the message queue, the clock and test input ------------------------------------------------
-// Dispatches posted and timer messages until none is due; answers how many it dispatched. A window
-// procedure may call it (a nested pump takes the messages after the one being handled).
+// Dispatches posted messages, input and timer messages until none is due; answers how many it
+// dispatched. A message of a window inside a dialog goes through IsDialogMessageA first (the dialog
+// keyboard). A window procedure may call it (a nested pump takes the messages after the one being
+// handled).
 GX_API int PumpMessages();
 // Moves the virtual clock (GetTickCount, message times, timers) on; it moves in no other way.
 GX_API void AdvanceClock(DWORD milliseconds);
@@ -230,6 +232,15 @@ GX_API void AdvanceClock(DWORD milliseconds);
 // WM_KEYDOWN (repeat count 1) or WM_KEYUP is posted to the focus window (none without one).
 GX_API void KeyDown(int virtKey);
 GX_API void KeyUp(int virtKey);
+// A user typing: the keys come into the input queue, which the pump reads after the posted messages
+// (so what a window posts itself while handling a key comes before the next key), each going to the
+// focus window (else the active one) as it is read, when the key state changes too. TypeText presses
+// and releases the key of each character (with Shift for an upper-case letter or a Shift form of the
+// US layout; a character without a key comes as WM_CHAR alone). PressKey presses and releases a key
+// with the modifiers held around it.
+enum KeyModifier : unsigned { kNoModifier = 0, kShift = 1, kCtrl = 2 };
+GX_API void TypeText(std::string_view text);
+GX_API void PressKey(int virtKey, unsigned modifiers = kNoModifier);
 // How often InvalidateRect was called on the window, and whether the last call asked for erasing.
 struct Invalidation {
     int count = 0;

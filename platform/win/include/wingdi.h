@@ -328,8 +328,40 @@ GX_API HBRUSH CreateHatchBrush(int iHatch, COLORREF color);
 // ---- fonts --------------------------------------------------------------------------------------
 
 // A font of the platform's deterministic font model: per-face advance tables at 96 pixels per inch (a
-// default face for a name it does not know), glyphs of the default face at the model's advances.
+// default face for a name it does not know), glyphs of the default face at the model's advances. The
+// model's faces: "Sans" (the default, whose glyphs are drawn) and the dialog face "MS Sans Serif",
+// whose advances at 8 points (lfHeight -11) are whole pixels: a 13-pixel cell (ascent 11, descent 2),
+// no external leading. A name the model does not know ("MS Shell Dlg" ...) takes the default face.
 GX_API HFONT CreateFontIndirectA(const LOGFONTA* lplf);
+
+// The metrics of the font selected into a device context (the system font unless one is selected), in
+// pixels: tmHeight the cell, tmAscent the rounded ascent, tmDescent the rest, tmInternalLeading the
+// cell less the em, no external leading, tmAveCharWidth the advance of "x", tmMaxCharWidth the widest
+// advance, tmWeight the font's (400 for 0), characters 0x20 to 0xFF with the default 0x80 and the break
+// 0x20.
+typedef struct tagTEXTMETRICA {
+    LONG tmHeight;
+    LONG tmAscent;
+    LONG tmDescent;
+    LONG tmInternalLeading;
+    LONG tmExternalLeading;
+    LONG tmAveCharWidth;
+    LONG tmMaxCharWidth;
+    LONG tmWeight;
+    LONG tmOverhang;
+    LONG tmDigitizedAspectX;
+    LONG tmDigitizedAspectY;
+    BYTE tmFirstChar;
+    BYTE tmLastChar;
+    BYTE tmDefaultChar;
+    BYTE tmBreakChar;
+    BYTE tmItalic;
+    BYTE tmUnderlined;
+    BYTE tmStruckOut;
+    BYTE tmPitchAndFamily;
+    BYTE tmCharSet;
+} TEXTMETRICA, *LPTEXTMETRICA;
+GX_API BOOL GetTextMetricsA(HDC hdc, LPTEXTMETRICA lptm);
 
 // ---- device contexts ----------------------------------------------------------------------------
 
@@ -337,6 +369,9 @@ GX_API HFONT CreateFontIndirectA(const LOGFONTA* lplf);
 // Neither has pixels yet. Released with ReleaseDC (1; 0 for another kind of context).
 GX_API HDC GetDC(HWND hWnd);
 GX_API int ReleaseDC(HWND hWnd, HDC hDC);
+// A device context of the display for the driver "DISPLAY" (any case; the other arguments are not
+// read), as GetDC(null) gives, freed with DeleteDC; null for another driver.
+GX_API HDC CreateDCA(LPCSTR pwszDriver, LPCSTR pwszDevice, LPCSTR pszPort, const void* pdm);
 // A memory device context (of the screen for null): the stock 1 x 1 bitmap is selected into it, the
 // black pen, the white brush and the system font. Freed with DeleteDC, which gives back what is
 // selected (the bitmap's rows receive its pixels).
@@ -399,5 +434,12 @@ GX_API BOOL ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT* lprc, L
                         const INT* lpDx);
 // The width (the sum of the model's advances) and the cell height of c characters in the DC's font.
 GX_API BOOL GetTextExtentPoint32A(HDC hdc, LPCSTR lpString, int c, LPSIZE lpsz);
+// Draws c characters as ExtTextOutA does, a tab moving on to the next of the nTabPositions stops
+// (pixels from nTabOrigin; without stops every 8 average character widths). Answers MAKELONG(width,
+// cell height), 0 on failure.
+GX_API LONG TabbedTextOutA(HDC hdc, int x, int y, LPCSTR lpString, int chCount, int nTabPositions,
+                           const INT* lpnTabStopPositions, int nTabOrigin);
+// Fills [left, right) x [top, bottom) with the brush.
+GX_API int FillRect(HDC hdc, const RECT* lprc, HBRUSH hbr);
 
 } // extern "C"

@@ -29,7 +29,8 @@ typedef struct tagWNDCLASSA {
     LPCSTR lpszClassName;
 } WNDCLASSA, *LPWNDCLASSA;
 
-// The built-in classes: "Button", "Static", "ListBox" and the dialog class "#32770" (WC_DIALOG).
+// The built-in classes: "Button", "Static", "ListBox", "Edit", "ComboBox" and the dialog class "#32770"
+// (WC_DIALOG).
 #define WC_DIALOG MAKEINTRESOURCEA(0x8002)
 #define DLGWINDOWEXTRA 30
 
@@ -47,6 +48,7 @@ GX_API int GetClassNameA(HWND window, LPSTR className, int maxCount);
 #define WS_DISABLED 0x08000000L
 #define WS_CAPTION 0x00C00000L
 #define WS_BORDER 0x00800000L
+#define WS_VSCROLL 0x00200000L
 #define WS_SYSMENU 0x00080000L
 #define WS_GROUP 0x00020000L
 #define WS_TABSTOP 0x00010000L
@@ -149,6 +151,7 @@ GX_API HWND SetFocus(HWND window);
 #define WM_HELP 0x0053
 #define WM_NCCREATE 0x0081
 #define WM_NCDESTROY 0x0082
+#define WM_NEXTDLGCTL 0x0028
 #define WM_INITDIALOG 0x0110
 #define WM_COMMAND 0x0111
 #define WM_USER 0x0400
@@ -275,12 +278,27 @@ GX_API BOOL PeekMessageA(LPMSG msg, HWND window, UINT filterMin, UINT filterMax,
 // PeekMessageA with PM_REMOVE. Nothing can arrive while the caller waits, so an empty queue answers
 // 0 with WM_QUIT, as the end of a message loop, instead of blocking forever.
 GX_API BOOL GetMessageA(LPMSG msg, HWND window, UINT filterMin, UINT filterMax);
-// Key messages make no character messages here: WM_CHAR comes from the test input (gxwin.h).
+// WM_KEYDOWN of a key that types a character posts WM_CHAR with it to the same window: letters (upper
+// case with Shift), digits and the punctuation keys of the US layout (their Shift forms with Shift),
+// blank, Enter, Tab, Escape and Backspace; Ctrl with a letter gives its control character (1-26).
+// Answers whether a character was posted.
 GX_API BOOL TranslateMessage(const MSG* msg);
 // Sends the message to its window (a WM_TIMER with a timer procedure in lParam calls that instead);
 // 0 for a dead window.
 GX_API LRESULT DispatchMessageA(const MSG* msg);
 GX_API void PostQuitMessage(int exitCode);
+
+// The dialog keyboard, for a message of a window inside `dialog` (FALSE for any other message): the
+// focus control's WM_GETDLGCODE is asked first, and a control answering DLGC_WANTALLKEYS gets every key.
+// Otherwise Tab and Shift+Tab move the focus through the enabled WS_TABSTOP controls (selecting the
+// whole text of one answering DLGC_HASSETSEL), Escape sends WM_COMMAND IDCANCEL, and Enter sends the
+// BN_CLICKED of the focus control when it answers DLGC_DEFPUSHBUTTON or DLGC_UNDEFPUSHBUTTON, else of
+// the default button (DM_GETDEFID, else the BS_DEFPUSHBUTTON child, else IDOK); those keys are then
+// used up. Every other message is translated and dispatched here. TRUE for a message of the dialog.
+// The modal run and gx::PumpMessages apply it to the messages of dialog windows.
+GX_API BOOL IsDialogMessageA(HWND dialog, LPMSG msg);
+#define DM_GETDEFID (WM_USER + 0)
+#define DC_HASDEFID 0x534B
 
 // ---- the clock and timers -----------------------------------------------------------------------
 // Milliseconds of the virtual clock, which only gx::AdvanceClock moves.
@@ -348,6 +366,7 @@ GX_API BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase);
 #define VK_DELETE 0x2E
 #define VK_F1 0x70
 #define VK_F2 0x71
+#define VK_F4 0x73
 #define VK_F12 0x7B
 #define VK_CAPITAL 0x14
 
@@ -356,10 +375,43 @@ GX_API BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase);
 #define DLGC_WANTALLKEYS 0x0004
 #define DLGC_WANTMESSAGE 0x0004
 #define DLGC_HASSETSEL 0x0008
+#define DLGC_DEFPUSHBUTTON 0x0010
+#define DLGC_UNDEFPUSHBUTTON 0x0020
+#define DLGC_RADIOBUTTON 0x0040
 #define DLGC_WANTCHARS 0x0080
+#define DLGC_STATIC 0x0100
+#define DLGC_BUTTON 0x2000
+
+#define VK_OEM_1 0xBA
+#define VK_OEM_PLUS 0xBB
+#define VK_OEM_COMMA 0xBC
+#define VK_OEM_MINUS 0xBD
+#define VK_OEM_PERIOD 0xBE
+#define VK_OEM_2 0xBF
 
 // 0x80 while the key is down, 0x01 toggled by each press (gx::KeyDown, gx::KeyUp).
 GX_API SHORT GetKeyState(int virtKey);
+// Windows-1252 letters (A-Z, a-z, the accented letters and the letters of 0x80-0x9F) and digits.
+GX_API BOOL IsCharAlphaNumericA(CHAR ch);
+
+// ---- the caret ----------------------------------------------------------------------------------
+// One caret for the thread, owned by the window that made it last; DestroyCaret and SetCaretPos act
+// only while a caret exists. GetCaretPos answers its position in the owner's client coordinates.
+GX_API BOOL CreateCaret(HWND window, HBITMAP bitmap, int width, int height);
+GX_API BOOL DestroyCaret();
+GX_API BOOL SetCaretPos(int x, int y);
+GX_API BOOL GetCaretPos(LPPOINT point);
+GX_API BOOL ShowCaret(HWND window);
+GX_API BOOL HideCaret(HWND window);
+
+// ---- system colours -----------------------------------------------------------------------------
+#define COLOR_WINDOW 5
+#define COLOR_WINDOWTEXT 8
+#define COLOR_HIGHLIGHT 13
+#define COLOR_HIGHLIGHTTEXT 14
+#define COLOR_BTNFACE 15
+// The classic scheme's colours (white window, black text, navy highlight with white text).
+GX_API DWORD GetSysColor(int index);
 
 // ---- cursors ------------------------------------------------------------------------------------
 #define IDC_ARROW MAKEINTRESOURCEA(32512)
@@ -459,5 +511,122 @@ typedef struct tagCOMPAREITEMSTRUCT {
     ULONG_PTR itemData2;
     DWORD dwLocaleId;
 } COMPAREITEMSTRUCT, *LPCOMPAREITEMSTRUCT;
+
+// ---- edit controls ------------------------------------------------------------------------------
+// The built-in class "Edit", single line: its text, a selection (anchor and caret) and a limit (30000
+// until EM_LIMITTEXT; 0 there means 0x7FFFFFFE). WM_CHAR of a character from the blank up inserts it
+// over the selection (upper case with ES_UPPERCASE); one that would pass the limit is refused with
+// MessageBeep(0); Backspace deletes the selection or the character before the caret; other control
+// characters do nothing. WM_KEYDOWN: Left, Right, Home, End (Shift extends the selection), Delete.
+// Each change by the user, and every WM_SETTEXT (the text upper-cased with ES_UPPERCASE, the caret
+// at 0) unless the edit is a combo box's, sends EN_CHANGE to the parent; WM_SETFOCUS makes the caret and sends EN_SETFOCUS,
+// WM_KILLFOCUS destroys it and sends EN_KILLFOCUS. While it owns the caret, the caret stands at the
+// width of the text before it in the edit's font (WM_SETFONT; the system font without one).
+#define ES_LEFT 0x0000L
+#define ES_UPPERCASE 0x0008L
+#define ES_LOWERCASE 0x0010L
+#define ES_AUTOHSCROLL 0x0080L
+
+#define EM_GETSEL 0x00B0
+#define EM_SETSEL 0x00B1
+#define EM_SCROLLCARET 0x00B7
+#define EM_REPLACESEL 0x00C2
+#define EM_LIMITTEXT 0x00C5
+#define EM_SETLIMITTEXT EM_LIMITTEXT
+#define EM_GETLIMITTEXT 0x00D5
+
+#define EN_SETFOCUS 0x0100
+#define EN_KILLFOCUS 0x0200
+#define EN_CHANGE 0x0300
+#define EN_MAXTEXT 0x0501
+
+// ---- combo boxes --------------------------------------------------------------------------------
+// The built-in class "ComboBox": CBS_DROPDOWN (or CBS_SIMPLE) has an "Edit" child with id 1001, the
+// combo box's text; CBS_DROPDOWNLIST has none and shows the selected item. Its list (id 1000) has no
+// window of its own. Items keep texts, or, owner-drawn (CBS_OWNERDRAWFIXED) without CBS_HASSTRINGS,
+// the value given to CB_ADDSTRING, which is also their data, and leave the edit's text to the owner
+// when the selection changes. The edit's text set by the combo box
+// (CB_SETCURSEL, CB_SELECTSTRING, WM_SETTEXT) sends no EN_CHANGE. CBS_SORT inserts in order of lstrcmpi, or
+// owner-drawn without CBS_HASSTRINGS through WM_COMPAREITEM to the parent (itemID1 -1 for the new
+// item). Owner-drawn boxes ask the parent for their heights with WM_MEASUREITEM when made (itemID -1
+// for the selection field, 0 for the items) and draw the selected item through WM_DRAWITEM whenever
+// the selection changes.
+// The user: Up and Down in the edit, and in the dropped list, move the selection; F4 drops the list
+// down or closes it; Enter or Escape in the dropped list chooses (CBN_SELENDOK) or cancels
+// (CBN_SELENDCANCEL), then closes it (CBN_CLOSEUP). A user's selection change sends the combo box
+// itself WM_COMMAND (MAKEWPARAM(1000, LBN_SELCHANGE), 0) and the edit's EN_CHANGE comes to it as
+// WM_COMMAND too, so a subclass sees both; what the combo box's own procedure gets of them it tells
+// the parent as CBN_SELCHANGE and CBN_EDITCHANGE. EN_SETFOCUS and EN_KILLFOCUS of the edit become
+// CBN_SETFOCUS and CBN_KILLFOCUS; WM_CTLCOLOREDIT and WM_CTLCOLORLISTBOX go on to the parent.
+#define CBS_SIMPLE 0x0001L
+#define CBS_DROPDOWN 0x0002L
+#define CBS_DROPDOWNLIST 0x0003L
+#define CBS_OWNERDRAWFIXED 0x0010L
+#define CBS_OWNERDRAWVARIABLE 0x0020L
+#define CBS_AUTOHSCROLL 0x0040L
+#define CBS_SORT 0x0100L
+#define CBS_HASSTRINGS 0x0200L
+
+#define CB_GETEDITSEL 0x0140
+#define CB_LIMITTEXT 0x0141
+#define CB_SETEDITSEL 0x0142
+#define CB_ADDSTRING 0x0143
+#define CB_DELETESTRING 0x0144
+#define CB_GETCOUNT 0x0146
+#define CB_GETCURSEL 0x0147
+#define CB_GETLBTEXT 0x0148
+#define CB_GETLBTEXTLEN 0x0149
+#define CB_INSERTSTRING 0x014A
+#define CB_RESETCONTENT 0x014B
+#define CB_FINDSTRING 0x014C
+#define CB_SELECTSTRING 0x014D
+#define CB_SETCURSEL 0x014E
+#define CB_SHOWDROPDOWN 0x014F
+#define CB_GETITEMDATA 0x0150
+#define CB_SETITEMDATA 0x0151
+#define CB_GETDROPPEDCONTROLRECT 0x0152
+#define CB_SETITEMHEIGHT 0x0153
+#define CB_GETITEMHEIGHT 0x0154
+#define CB_GETDROPPEDSTATE 0x0157
+#define CB_FINDSTRINGEXACT 0x0158
+#define CB_OKAY 0
+#define CB_ERR (-1)
+#define CB_ERRSPACE (-2)
+
+#define CBN_SELCHANGE 1
+#define CBN_DBLCLK 2
+#define CBN_SETFOCUS 3
+#define CBN_KILLFOCUS 4
+#define CBN_EDITCHANGE 5
+#define CBN_EDITUPDATE 6
+#define CBN_DROPDOWN 7
+#define CBN_CLOSEUP 8
+#define CBN_SELENDOK 9
+#define CBN_SELENDCANCEL 10
+
+// Colours of a control asked of its parent: wParam the device context, lParam the control.
+#define WM_CTLCOLORMSGBOX 0x0132
+#define WM_CTLCOLOREDIT 0x0133
+#define WM_CTLCOLORLISTBOX 0x0134
+#define WM_CTLCOLORBTN 0x0135
+#define WM_CTLCOLORDLG 0x0136
+#define WM_CTLCOLORSCROLLBAR 0x0137
+#define WM_CTLCOLORSTATIC 0x0138
+#define CTLCOLOR_MSGBOX 0
+#define CTLCOLOR_EDIT 1
+#define CTLCOLOR_LISTBOX 2
+#define CTLCOLOR_BTN 3
+#define CTLCOLOR_DLG 4
+#define CTLCOLOR_SCROLLBAR 5
+#define CTLCOLOR_STATIC 6
+
+#define ODT_LISTBOX 2
+#define ODT_COMBOBOX 3
+#define ODA_DRAWENTIRE 0x0001
+#define ODA_SELECT 0x0002
+#define ODA_FOCUS 0x0004
+#define ODS_SELECTED 0x0001
+#define ODS_FOCUS 0x0010
+#define ODS_COMBOBOXEDIT 0x1000
 
 } // extern "C"

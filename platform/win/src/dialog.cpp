@@ -62,6 +62,47 @@ HWND FirstTabStop(HWND dialog) {
     return nullptr;
 }
 
+// The controls that Tab visits: enabled, with WS_TABSTOP.
+bool IsTabStop(HWND c) {
+    const LONG style = GetWindowLongA(c, GWL_STYLE);
+    return (style & WS_TABSTOP) && !(style & WS_DISABLED);
+}
+
+// Moves the focus from `from` (or the control it lies in) to the next or previous tab stop, wrapping
+// round; a control that selects its text on entry gets all of it selected.
+void NextTabStop(HWND dialog, HWND from, bool back) {
+    while (from && GetParent(from) != dialog)
+        from = GetParent(from);
+    std::vector<HWND> stops;
+    for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+        if (IsTabStop(c) || c == from) stops.push_back(c);
+    if (stops.empty()) return;
+    size_t at = 0;
+    while (at < stops.size() && stops[at] != from)
+        ++at;
+    for (size_t n = 1; n <= stops.size(); ++n) {
+        const size_t i = at >= stops.size() ? (back ? stops.size() - n : n - 1)
+                                            : (back ? (at + stops.size() - n) % stops.size() : (at + n) % stops.size());
+        if (!IsTabStop(stops[i])) continue;
+        SetFocus(stops[i]);
+        if (SendMessageA(stops[i], WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) SendMessageA(stops[i], EM_SETSEL, 0, -1);
+        return;
+    }
+}
+
+// The default button: DM_GETDEFID, else a child with BS_DEFPUSHBUTTON, else IDOK.
+int DefaultButtonId(HWND dialog) {
+    const LRESULT def = SendMessageA(dialog, DM_GETDEFID, 0, 0);
+    if (HIWORD(def) == DC_HASDEFID) return LOWORD(def);
+    for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        char name[16] = "";
+        GetClassNameA(c, name, sizeof name);
+        if (lstrcmpiA(name, "Button") == 0 && (GetWindowLongA(c, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
+            return GetDlgCtrlID(c);
+    }
+    return IDOK;
+}
+
 std::string TemplateName(const void* dialogTemplate, size_t* size) {
     std::string type, name;
     if (gx::ResourceFromData(dialogTemplate, &type, &name, size) && type == "#5") return name;
@@ -127,6 +168,19 @@ HWND CreateDialogIndirectParamA(HINSTANCE instance, LPCDLGTEMPLATEA dialogTempla
     HWND dialog = gx::win::Create(info.exStyle, classArg, title.c_str(), info.style, rect, parent, 0, instance,
                                   nullptr, PrepareDialog, &setup);
     if (!dialog) return nullptr;
+    // The template's font, owned by the dialog: the dialog is told first, then each control as it is made.
+    HFONT font = nullptr;
+    if (info.hasFont) {
+        LOGFONTA lf{};
+        lf.lfHeight = -((info.pointSize * 96 + 36) / 72);
+        lf.lfWeight = info.weight;
+        lf.lfItalic = info.italic;
+        lf.lfCharSet = info.charset;
+        lstrcpynA(lf.lfFaceName, gx::WideToAnsi(info.typeface).c_str(), LF_FACESIZE);
+        font = CreateFontIndirectA(&lf);
+        if (gx::win::Window* w = gx::win::Find(dialog)) w->ownedFont = font;
+        SendMessageA(dialog, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    }
     for (const gx::DialogItemInfo& item : info.items) {
         const std::string name = gx::WideToAnsi(item.className);
         const char* cls = item.classOrdinal ? PredefinedClass(item.classOrdinal) : name.c_str();
@@ -136,6 +190,7 @@ HWND CreateDialogIndirectParamA(HINSTANCE instance, LPCDLGTEMPLATEA dialogTempla
                                              static_cast<LONG_PTR>(static_cast<int16_t>(item.id)), instance,
                                              nullptr, nullptr, nullptr)
                            : nullptr;
+        if (control && font) SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
         if (!control && !(info.style & DS_NOFAILCREATE)) {
             std::fprintf(stderr, "gx: dialog \"%s\": no control of class \"%s\" (id %d) can be made\n", title.c_str(),
                          cls ? cls : "?", static_cast<int>(static_cast<int16_t>(item.id)));
@@ -172,6 +227,7 @@ INT_PTR DialogBoxIndirectParamA(HINSTANCE instance, LPCDLGTEMPLATEA dialogTempla
         auto pump = [&] {
             MSG msg;
             while (!ended() && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                if (msg.message == WM_QUIT || IsDialogMessageA(dialog, &msg)) continue;
                 TranslateMessage(&msg);
                 DispatchMessageA(&msg);
             }
@@ -198,6 +254,40 @@ INT_PTR DialogBoxIndirectParamA(HINSTANCE instance, LPCDLGTEMPLATEA dialogTempla
     if (ownerWasEnabled) EnableWindow(owner, TRUE);
     if (owner && IsWindow(owner)) SetActiveWindow(owner);
     return result;
+}
+
+BOOL IsDialogMessageA(HWND dialog, LPMSG msg) {
+    if (!msg || !msg->hwnd || !IsWindow(dialog)) return FALSE;
+    bool inside = false;
+    for (HWND w = msg->hwnd; w; w = (GetWindowLongA(w, GWL_STYLE) & WS_CHILD) ? GetParent(w) : nullptr)
+        if (w == dialog) inside = true;
+    if (!inside) return FALSE;
+    if (msg->message == WM_KEYDOWN) {
+        const int key = static_cast<int>(msg->wParam);
+        const LRESULT code = SendMessageA(msg->hwnd, WM_GETDLGCODE, msg->wParam, reinterpret_cast<LPARAM>(msg));
+        if (!(code & DLGC_WANTALLKEYS)) {
+            if (key == VK_TAB && !(code & DLGC_WANTTAB)) {
+                NextTabStop(dialog, msg->hwnd, GetKeyState(VK_SHIFT) < 0);
+                return TRUE;
+            }
+            if (key == VK_ESCAPE) {
+                SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                             reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDCANCEL)));
+                return TRUE;
+            }
+            if (key == VK_RETURN) {
+                HWND button = (code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) ? msg->hwnd : nullptr;
+                int id = button ? GetDlgCtrlID(button) : DefaultButtonId(dialog);
+                if (!button) button = GetDlgItem(dialog, id);
+                if (!button || IsWindowEnabled(button))
+                    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(button));
+                return TRUE;
+            }
+        }
+    }
+    TranslateMessage(msg);
+    DispatchMessageA(msg);
+    return TRUE;
 }
 
 BOOL EndDialog(HWND dialog, INT_PTR result) {

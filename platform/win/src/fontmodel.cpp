@@ -14,11 +14,40 @@ namespace gx::detail {
 
 namespace {
 
+// Advances of the dialog face in pixels at its 8-point size: printable ASCII from a table, the
+// accented capitals and small letters of the upper half as wide as typical letters, the rest as the
+// missing-glyph box.
+struct AdvanceTable {
+    uint16_t value[256];
+};
+constexpr AdvanceTable DialogAdvanceTable() {
+    // 0x20 to 0x7E.
+    constexpr uint8_t kAscii[95] = {
+        3, 3, 4, 6, 6, 9, 7, 2, 3, 3, 4, 6, 3, 3, 3, 3,  // blank to /
+        6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 3, 3, 6, 6, 6, 6,  // 0 to ?
+        11, 7, 7, 8, 8, 7, 6, 8, 8, 2, 5, 7, 6, 9, 8, 8, // @ to O
+        7, 8, 8, 7, 6, 8, 7, 11, 7, 7, 6, 3, 3, 3, 4, 6, // P to _
+        3, 6, 6, 5, 6, 6, 3, 6, 6, 2, 2, 5, 2, 8, 6, 6,  // ` to o
+        6, 6, 3, 5, 3, 6, 5, 9, 5, 5, 5, 3, 2, 3, 6,     // p to ~
+    };
+    AdvanceTable t{};
+    for (int c = 0; c < 256; ++c)
+        t.value[c] = 5;
+    for (int c = 0x20; c < 0x7F; ++c)
+        t.value[c] = kAscii[c - 0x20];
+    for (int c = 0xC0; c < 0xE0; ++c)
+        t.value[c] = 7;
+    for (int c = 0xE0; c < 0x100; ++c)
+        t.value[c] = 6;
+    t.value[0xA0] = 3;
+    return t;
+}
+constexpr AdvanceTable kDialogAdvances = DialogAdvanceTable();
+
 // The default face: the metrics and advances of the font file its glyphs come from, byte by byte of
 // Windows-1252 (bytes without a character, and control characters, take the missing-glyph advance).
 // clang-format off
-constexpr FontFace kFontFaces[] = {
-    {"Sans", 2048, 1901, 483, {
+constexpr uint16_t kSansAdvances[256] = {
         // 16 bytes a row, from 0x00
         1229, 1229, 1229, 1229, 1229, 1229, 1229, 1229, 1229, 1229, 1229, 1229, 1229, 1229, 1229, 1229,
         1229, 1229, 1229, 1229, 1229, 1229, 1229, 1229, 1229, 1229, 1229, 1229, 1229, 1229, 1229, 1229,
@@ -36,7 +65,11 @@ constexpr FontFace kFontFaces[] = {
         1587, 1532, 1612, 1612, 1612, 1612, 1612, 1716, 1612, 1499, 1499, 1499, 1499, 1251, 1239, 1290,
         1255, 1255, 1255, 1255, 1255, 1255, 2011, 1126, 1260, 1260, 1260, 1260,  569,  569,  569,  569,
         1253, 1298, 1253, 1253, 1253, 1253, 1253, 1716, 1253, 1298, 1298, 1298, 1298, 1212, 1300, 1212,
-    }},
+};
+constexpr FontFace kFontFaces[] = {
+    {"Sans", 2048, 1901, 483, kSansAdvances},
+    // The dialog face: whole pixels at 8 points (an 11-pixel em), so its units are those pixels.
+    {"MS Sans Serif", 11, 11, 2, kDialogAdvances.value},
 };
 // clang-format on
 

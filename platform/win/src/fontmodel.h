@@ -18,7 +18,7 @@ struct FontFace {
     int unitsPerEm;
     int ascent;  // above the baseline
     int descent; // below the baseline, positive
-    uint16_t advance[256];
+    const uint16_t* advance; // 256 entries
 };
 
 // The face of a name (compared case-insensitively); the default face for a name the model does not

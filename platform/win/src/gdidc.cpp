@@ -128,9 +128,20 @@ HDC GetDC(HWND hWnd) {
 int ReleaseDC(HWND hWnd, HDC hDC) {
     std::lock_guard lock(GdiMutex());
     GdiDc* dc = DcLookup(hDC);
-    if (!dc || dc->kind == GdiDc::Kind::Memory || dc->window != hWnd) return 0;
+    if (!dc || dc->kind == GdiDc::Kind::Memory || dc->created || dc->window != hWnd) return 0;
     FreeDc(dc);
     return 1;
+}
+
+HDC CreateDCA(LPCSTR pwszDriver, LPCSTR, LPCSTR, const void*) {
+    if (!pwszDriver || lstrcmpiA(pwszDriver, "DISPLAY") != 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    std::lock_guard lock(GdiMutex());
+    HDC hdc = NewDc(GdiDc::Kind::Screen, nullptr);
+    if (GdiDc* dc = hdc ? DcLookup(hdc) : nullptr) dc->created = true;
+    return hdc;
 }
 
 HDC CreateCompatibleDC(HDC hdc) {
@@ -142,7 +153,7 @@ HDC CreateCompatibleDC(HDC hdc) {
 BOOL DeleteDC(HDC hdc) {
     std::lock_guard lock(GdiMutex());
     GdiDc* dc = DcLookup(hdc);
-    if (!dc || dc->kind != GdiDc::Kind::Memory) return FALSE;
+    if (!dc || (dc->kind != GdiDc::Kind::Memory && !dc->created)) return FALSE;
     FreeDc(dc);
     return TRUE;
 }

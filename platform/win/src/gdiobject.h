@@ -124,6 +124,7 @@ struct GdiDc {
     Kind kind = Kind::Memory;
     uint32_t handle = 0;
     HWND window = nullptr;
+    bool created = false; // CreateDCA's: freed with DeleteDC
     DcState state;
     std::vector<DcState> saved;
     uint64_t clipVersion = 1; // changes with the clip rectangle

@@ -155,3 +155,74 @@ BOOL ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT* lprc, LPCSTR l
     cairo_restore(cr);
     return TRUE;
 }
+
+BOOL GetTextMetricsA(HDC hdc, LPTEXTMETRICA lptm) {
+    std::lock_guard lock(GdiMutex());
+    GdiDc* dc = DcLookup(hdc);
+    if (!dc) return FALSE;
+    if (!lptm) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const GdiFont& font = *dc->state.font;
+    const LOGFONTA& lf = font.logFont;
+    TEXTMETRICA tm{};
+    tm.tmHeight = font.cellHeight;
+    tm.tmAscent = std::min<LONG>(static_cast<LONG>(std::lround(font.ascent)), font.cellHeight);
+    tm.tmDescent = tm.tmHeight - tm.tmAscent;
+    tm.tmInternalLeading = std::max<LONG>(0, tm.tmHeight - static_cast<LONG>(std::lround(font.em)));
+    tm.tmExternalLeading = 0;
+    tm.tmAveCharWidth = font.advance[static_cast<unsigned char>('x')];
+    tm.tmMaxCharWidth = *std::max_element(font.advance + 0x20, font.advance + 256);
+    tm.tmWeight = lf.lfWeight ? lf.lfWeight : FW_NORMAL;
+    tm.tmDigitizedAspectX = tm.tmDigitizedAspectY = 96;
+    tm.tmFirstChar = 0x20;
+    tm.tmLastChar = 0xFF;
+    tm.tmDefaultChar = 0x80;
+    tm.tmBreakChar = 0x20;
+    tm.tmItalic = lf.lfItalic;
+    tm.tmUnderlined = lf.lfUnderline;
+    tm.tmStruckOut = lf.lfStrikeOut;
+    tm.tmPitchAndFamily = lf.lfPitchAndFamily;
+    tm.tmCharSet = lf.lfCharSet;
+    *lptm = tm;
+    return TRUE;
+}
+
+LONG TabbedTextOutA(HDC hdc, int x, int y, LPCSTR lpString, int chCount, int nTabPositions,
+                    const INT* lpnTabStopPositions, int nTabOrigin) {
+    TEXTMETRICA tm;
+    if (chCount < 0 || (chCount > 0 && !lpString) || !GetTextMetricsA(hdc, &tm)) return 0;
+    const int every = nTabPositions == 1 && lpnTabStopPositions ? lpnTabStopPositions[0] : 8 * tm.tmAveCharWidth;
+    int at = x;
+    for (int from = 0; from <= chCount;) {
+        int to = from;
+        while (to < chCount && lpString[to] != '\t')
+            ++to;
+        SIZE size{0, 0};
+        if (to > from) {
+            if (!ExtTextOutA(hdc, at, y, 0, nullptr, lpString + from, static_cast<UINT>(to - from), nullptr)) return 0;
+            GetTextExtentPoint32A(hdc, lpString + from, to - from, &size);
+        }
+        at += size.cx;
+        if (to >= chCount) break;
+        // The next stop after `at`.
+        int next = -1;
+        if (nTabPositions > 1 && lpnTabStopPositions)
+            for (int i = 0; i < nTabPositions && next < 0; ++i)
+                if (nTabOrigin + lpnTabStopPositions[i] > at) next = nTabOrigin + lpnTabStopPositions[i];
+        if (next < 0) next = every > 0 ? nTabOrigin + ((at - nTabOrigin) / every + 1) * every : at;
+        at = next;
+        from = to + 1;
+    }
+    return MAKELONG(std::min(at - x, 0xFFFF), tm.tmHeight);
+}
+
+int FillRect(HDC hdc, const RECT* lprc, HBRUSH hbr) {
+    if (!lprc) return 0;
+    HGDIOBJ previous = SelectObject(hdc, hbr);
+    if (!previous) return 0;
+    const BOOL done = PatBlt(hdc, lprc->left, lprc->top, lprc->right - lprc->left, lprc->bottom - lprc->top, PATCOPY);
+    SelectObject(hdc, previous);
+    return done;
+}

@@ -20,8 +20,16 @@ struct Timer {
     TIMERPROC proc = nullptr;
 };
 
+// A key or character of the user, addressed when it is read.
+struct Input {
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+
 struct QueueState {
     std::deque<MSG> posted;
+    std::deque<Input> input;
     std::vector<Timer> timers; // in the order they were set
     DWORD clock = 0;
     UINT_PTR nextThreadTimer = 0x7FFF0000;
@@ -77,16 +85,82 @@ using gx::win::Window;
 
 namespace gx {
 
+namespace {
+
+// The dialog a window lies in: the nearest dialog window up its parent chain (itself included).
+HWND DialogOf(HWND window) {
+    for (Window* w = Find(window); w; w = (w->style & WS_CHILD) ? Find(w->parent) : nullptr)
+        if (w->dialog) return w->handle;
+    return nullptr;
+}
+
+void QueueInput(UINT message, WPARAM wParam, LPARAM lParam) {
+    Q().input.push_back(gx::win::Input{message, wParam, lParam});
+}
+
+void QueueKey(int virtKey, bool down) {
+    QueueInput(down ? WM_KEYDOWN : WM_KEYUP, static_cast<WPARAM>(virtKey), down ? 1 : static_cast<LPARAM>(0xC0000001u));
+}
+
+// The key and Shift state that type a character on the US layout; false for a character without one.
+bool KeyOfChar(unsigned char c, int& key, bool& shift) {
+    static const char kPlain[] = "0123456789 ;=,-./`[\\]'";
+    static const char kShifted[] = ")!@#$%^&*( :+<_>?~{|}\"";
+    static const int kKeys[] = {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9', VK_SPACE, VK_OEM_1,
+                                VK_OEM_PLUS, VK_OEM_COMMA, VK_OEM_MINUS, VK_OEM_PERIOD, VK_OEM_2, 0xC0, 0xDB, 0xDC,
+                                0xDD, 0xDE};
+    shift = false;
+    if (c >= 'a' && c <= 'z') return key = c - 'a' + 'A', true;
+    if (c >= 'A' && c <= 'Z') return shift = true, key = c, true;
+    if (c == '\r') return key = VK_RETURN, true;
+    if (c == '\t') return key = VK_TAB, true;
+    if (c == 0x1B) return key = VK_ESCAPE, true;
+    if (c == '\b') return key = VK_BACK, true;
+    for (size_t i = 0; i < sizeof kKeys / sizeof kKeys[0]; ++i) {
+        if (c == static_cast<unsigned char>(kPlain[i])) return key = kKeys[i], true;
+        if (c == static_cast<unsigned char>(kShifted[i]) && c != ' ') return shift = true, key = kKeys[i], true;
+    }
+    return false;
+}
+
+} // namespace
+
 int PumpMessages() {
     int count = 0;
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
         if (msg.message == WM_QUIT) continue;
+        ++count;
+        if (HWND dialog = DialogOf(msg.hwnd); dialog && IsDialogMessageA(dialog, &msg)) continue;
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
-        ++count;
     }
     return count;
+}
+
+void TypeText(std::string_view text) {
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        int key = 0;
+        bool shift = false;
+        if (!KeyOfChar(c, key, shift)) {
+            QueueInput(WM_CHAR, c, 1);
+            continue;
+        }
+        if (shift) QueueKey(VK_SHIFT, true);
+        QueueKey(key, true);
+        QueueKey(key, false);
+        if (shift) QueueKey(VK_SHIFT, false);
+    }
+}
+
+void PressKey(int virtKey, unsigned modifiers) {
+    if (modifiers & kCtrl) QueueKey(VK_CONTROL, true);
+    if (modifiers & kShift) QueueKey(VK_SHIFT, true);
+    QueueKey(virtKey, true);
+    QueueKey(virtKey, false);
+    if (modifiers & kShift) QueueKey(VK_SHIFT, false);
+    if (modifiers & kCtrl) QueueKey(VK_CONTROL, false);
 }
 
 void AdvanceClock(DWORD milliseconds) {
@@ -164,6 +238,28 @@ BOOL PeekMessageA(LPMSG msg, HWND window, UINT filterMin, UINT filterMax, UINT r
         }
         ++it;
     }
+    // The user's input after the posted messages: addressed to the focus (else the active window) and
+    // changing the key state as it is read.
+    while (!q.input.empty()) {
+        const gx::win::Input in = q.input.front();
+        HWND target = GetFocus();
+        if (!target) target = GetActiveWindow();
+        const MSG m{target, in.message, in.wParam, in.lParam, q.clock, {0, 0}};
+        if (target && window && window != target) break;
+        if (target && !gx::win::Matches(m, window, filterMin, filterMax)) break;
+        if (!(removeMsg & PM_REMOVE) && target) {
+            if (msg) *msg = m;
+            return TRUE;
+        }
+        q.input.pop_front();
+        if (in.message == WM_KEYDOWN || in.message == WM_KEYUP) {
+            BYTE& key = q.keys[in.wParam & 0xFF];
+            key = in.message == WM_KEYDOWN ? static_cast<BYTE>(0x80 | ((key & 1) ^ 1)) : static_cast<BYTE>(key & 1);
+        }
+        if (!target) continue;
+        if (msg) *msg = m;
+        return TRUE;
+    }
     for (gx::win::Timer& t : q.timers) {
         if (static_cast<int32_t>(q.clock - t.due) < 0) continue;
         const MSG m{t.window, WM_TIMER, t.id, reinterpret_cast<LPARAM>(t.proc), q.clock, {0, 0}};
@@ -182,8 +278,29 @@ BOOL GetMessageA(LPMSG msg, HWND window, UINT filterMin, UINT filterMax) {
     return FALSE;
 }
 
-BOOL TranslateMessage(const MSG*) {
-    return FALSE;
+BOOL TranslateMessage(const MSG* msg) {
+    if (!msg || msg->message != WM_KEYDOWN || !msg->hwnd) return FALSE;
+    const int key = static_cast<int>(msg->wParam & 0xFF);
+    const bool shift = GetKeyState(VK_SHIFT) < 0, ctrl = GetKeyState(VK_CONTROL) < 0;
+    int ch = -1;
+    if (key >= 'A' && key <= 'Z')
+        ch = ctrl ? key - 'A' + 1 : (shift ? key : key - 'A' + 'a');
+    else if (ctrl)
+        ch = -1;
+    else if (key == VK_SPACE || key == VK_RETURN || key == VK_TAB || key == VK_ESCAPE || key == VK_BACK)
+        ch = key;
+    else {
+        static const int kKeys[] = {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9', VK_OEM_1, VK_OEM_PLUS,
+                                    VK_OEM_COMMA, VK_OEM_MINUS, VK_OEM_PERIOD, VK_OEM_2, 0xC0, 0xDB, 0xDC, 0xDD,
+                                    0xDE};
+        static const char kPlain[] = "0123456789;=,-./`[\\]'";
+        static const char kShifted[] = ")!@#$%^&*(:+<_>?~{|}\"";
+        for (size_t i = 0; i < sizeof kKeys / sizeof kKeys[0]; ++i)
+            if (kKeys[i] == key) ch = static_cast<unsigned char>(shift ? kShifted[i] : kPlain[i]);
+    }
+    if (ch < 0) return FALSE;
+    PostMessageA(msg->hwnd, WM_CHAR, static_cast<WPARAM>(ch), msg->lParam);
+    return TRUE;
 }
 
 LRESULT DispatchMessageA(const MSG* msg) {
@@ -287,6 +404,34 @@ BOOL InvalidateRect(HWND window, const RECT*, BOOL erase) {
 SHORT GetKeyState(int virtKey) {
     const BYTE key = Q().keys[virtKey & 0xFF];
     return static_cast<SHORT>((key & 0x80 ? 0xFF80 : 0) | (key & 1));
+}
+
+BOOL IsCharAlphaNumericA(CHAR ch) {
+    const auto c = static_cast<unsigned char>(ch);
+    if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return TRUE;
+    // The letters of the page's upper half: S, Z and Y with marks, the OE ligatures, the feminine and
+    // masculine ordinals, micro, and the accented letters (not the multiplication and division signs).
+    switch (c) {
+    case 0x83: case 0x8A: case 0x8C: case 0x8E: case 0x9A: case 0x9C: case 0x9E: case 0x9F:
+    case 0xAA: case 0xB5: case 0xBA:
+        return TRUE;
+    default:
+        return c >= 0xC0 && c != 0xD7 && c != 0xF7;
+    }
+}
+
+DWORD GetSysColor(int index) {
+    switch (index) {
+    case COLOR_WINDOW:
+    case COLOR_HIGHLIGHTTEXT:
+        return RGB(255, 255, 255);
+    case COLOR_HIGHLIGHT:
+        return RGB(0, 0, 128);
+    case COLOR_BTNFACE:
+        return RGB(192, 192, 192);
+    default:
+        return 0;
+    }
 }
 
 HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR cursorName) {

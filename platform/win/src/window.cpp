@@ -100,6 +100,7 @@ void Destroy(HWND handle) {
     KillWindowTimers(handle);
     if (s.active == handle) s.active = w->owner && IsWindow(w->owner) ? w->owner : nullptr;
     HandleFree(HandleValue(handle), HandleKind::Window);
+    if (w->ownedFont) DeleteObject(w->ownedFont);
     delete w;
 }
 
@@ -128,6 +129,8 @@ void RegisterBuiltInClasses() {
     add("Button", ButtonProc, 0, 0xC001);
     add("Static", DefWindowProcA, 0, 0xC002);
     add("ListBox", ListBoxProc, 0, 0xC003);
+    add("Edit", EditProc, 0, 0xC004);
+    add("ComboBox", ComboBoxProc, 0, 0xC005);
     add("#32770", DefDlgProcA, DLGWINDOWEXTRA, 0x8002);
 }
 

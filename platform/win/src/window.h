@@ -41,6 +41,7 @@ struct Window {
     RECT rect{};
     LONG_PTR userData = 0;
     HFONT font = nullptr; // WM_SETFONT / WM_GETFONT
+    HFONT ownedFont = nullptr; // a dialog's font from its template, deleted with the dialog
     int invalidations = 0;
     bool lastErase = false;
     std::vector<BYTE> extra; // the class's window extra bytes
@@ -68,10 +69,12 @@ T& ModelOf(Window& w) {
 HWND Create(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, const RECT& rect, HWND parent,
             LONG_PTR id, HINSTANCE instance, LPVOID param, void (*prepare)(Window&, void*), void* context);
 
-// Registers the built-in classes once (Button, Static, the dialog class).
+// Registers the built-in classes once (Button, Static, ListBox, Edit, ComboBox, the dialog class).
 void RegisterBuiltInClasses();
 LRESULT CALLBACK ButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK ListBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK ComboBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // Kills the timers of a window being destroyed.
 void KillWindowTimers(HWND window);
 // The window's top-left corner on the screen (the sum of the origins up its parent chain).

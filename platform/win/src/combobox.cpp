@@ -1,0 +1,383 @@
+// The combo box control: items with texts and data, the selection shown in an "Edit" child, the
+// drop-down list without a window of its own, owner-drawn items measured, compared and drawn through
+// the parent, and the notifications of the user's changes.
+#include "window.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace gx::win {
+
+namespace {
+
+constexpr int kComboEditId = 1001;
+constexpr int kComboListId = 1000;
+constexpr int kComboVisibleItems = 8;
+
+struct ComboItem {
+    std::string text;
+    LONG_PTR data = 0;
+};
+
+struct ComboModel : ControlModel {
+    std::vector<ComboItem> items;
+    int selected = -1;
+    bool dropped = false;
+    int itemHeight = 0;  // the list's items
+    int fieldHeight = 0; // the selection field
+    HWND edit = nullptr;
+    bool settingText = false; // the combo box itself sets the edit's text: no CBN_EDITCHANGE
+};
+
+bool ComboOwnerDrawn(const Window& w) {
+    return (w.style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) != 0;
+}
+
+// An owner-drawn combo box without CBS_HASSTRINGS keeps values instead of texts.
+bool ComboKeepsValues(const Window& w) {
+    return ComboOwnerDrawn(w) && !(w.style & CBS_HASSTRINGS);
+}
+
+void ComboNotify(const Window& w, int code) {
+    if (const HWND parent = GetParent(w.handle))
+        SendMessageA(parent, WM_COMMAND, MAKEWPARAM(static_cast<int>(w.id), code), reinterpret_cast<LPARAM>(w.handle));
+}
+
+// The cell height of the combo box's font (the system font without one).
+int FontHeight(const Window& w) {
+    HDC dc = GetDC(w.handle);
+    if (!dc) return 16;
+    HGDIOBJ previous = w.font ? SelectObject(dc, w.font) : nullptr;
+    TEXTMETRICA tm{};
+    GetTextMetricsA(dc, &tm);
+    if (previous) SelectObject(dc, previous);
+    ReleaseDC(w.handle, dc);
+    return static_cast<int>(tm.tmHeight);
+}
+
+void SetEditText(Window& w, ComboModel& m, const std::string& text) {
+    if (m.edit) {
+        m.settingText = true;
+        SendMessageA(m.edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+        m.settingText = false;
+    } else {
+        w.text = text;
+    }
+}
+
+// The selected item drawn by the parent into the selection field.
+void DrawSelected(Window& w, ComboModel& m) {
+    if (!ComboOwnerDrawn(w) || m.selected < 0) return;
+    const HWND handle = w.handle, parent = GetParent(handle);
+    if (!parent) return;
+    HDC dc = GetDC(handle);
+    DRAWITEMSTRUCT dis{ODT_COMBOBOX,
+                       static_cast<UINT>(w.id),
+                       static_cast<UINT>(m.selected),
+                       ODA_DRAWENTIRE,
+                       ODS_SELECTED,
+                       handle,
+                       dc,
+                       RECT{0, 0, w.rect.right - w.rect.left, m.fieldHeight},
+                       static_cast<ULONG_PTR>(m.items[static_cast<size_t>(m.selected)].data)};
+    SendMessageA(parent, WM_DRAWITEM, static_cast<WPARAM>(w.id), reinterpret_cast<LPARAM>(&dis));
+    if (dc) ReleaseDC(handle, dc);
+}
+
+// Selects an item (-1: none) and shows its text.
+LRESULT ComboSelect(const HWND handle, int index) {
+    Window* w = Find(handle);
+    if (!w) return CB_ERR;
+    ComboModel& m = ModelOf<ComboModel>(*w);
+    const bool valid = index >= 0 && index < static_cast<int>(m.items.size());
+    m.selected = valid ? index : -1;
+    // Items that are values have no text to show: their owner sets the edit's text.
+    if (!ComboKeepsValues(*w)) SetEditText(*w, m, valid ? m.items[static_cast<size_t>(index)].text : std::string());
+    if (Window* again = Find(handle)) DrawSelected(*again, ModelOf<ComboModel>(*again));
+    return valid ? index : CB_ERR;
+}
+
+bool ItemMatches(const Window& w, const ComboItem& item, LPARAM lParam, bool exact) {
+    if (ComboKeepsValues(w)) return item.data == lParam;
+    const char* text = lParam ? reinterpret_cast<LPCSTR>(lParam) : "";
+    if (exact) return lstrcmpiA(item.text.c_str(), text) == 0;
+    const size_t n = std::strlen(text);
+    return item.text.size() >= n && lstrcmpiA(item.text.substr(0, n).c_str(), text) == 0;
+}
+
+// The first item after `start` (wrapping round once) that matches.
+LRESULT ComboFind(const Window& w, const ComboModel& m, int start, LPARAM lParam, bool exact) {
+    const int count = static_cast<int>(m.items.size());
+    if (count == 0) return CB_ERR;
+    if (start < -1 || start >= count) start = -1;
+    for (int n = 1; n <= count; ++n) {
+        const int i = (start + n) % count;
+        if (ItemMatches(w, m.items[static_cast<size_t>(i)], lParam, exact)) return i;
+    }
+    return CB_ERR;
+}
+
+LRESULT ComboInsert(const HWND handle, int index, LPARAM lParam, bool sorted) {
+    Window* w = Find(handle);
+    if (!w) return CB_ERR;
+    ComboModel& m = ModelOf<ComboModel>(*w);
+    ComboItem item;
+    if (ComboKeepsValues(*w))
+        item.data = lParam;
+    else
+        item.text = lParam ? reinterpret_cast<LPCSTR>(lParam) : "";
+    int count = static_cast<int>(m.items.size());
+    if (sorted) {
+        const HWND parent = GetParent(handle);
+        const UINT id = static_cast<UINT>(w->id);
+        index = 0;
+        while (index < count) {
+            int order;
+            if (ComboKeepsValues(*w)) {
+                // The parent orders values: the new item is itemID1 (-1).
+                COMPAREITEMSTRUCT cis{ODT_COMBOBOX, id, handle, static_cast<UINT>(-1), static_cast<ULONG_PTR>(lParam),
+                                      static_cast<UINT>(index),
+                                      static_cast<ULONG_PTR>(m.items[static_cast<size_t>(index)].data), 0};
+                order = parent ? static_cast<int>(SendMessageA(parent, WM_COMPAREITEM, id, reinterpret_cast<LPARAM>(&cis)))
+                               : 0;
+                w = Find(handle);
+                if (!w) return CB_ERR;
+                count = static_cast<int>(m.items.size());
+                if (index >= count) break;
+            } else {
+                order = lstrcmpiA(item.text.c_str(), m.items[static_cast<size_t>(index)].text.c_str());
+            }
+            if (order < 0) break;
+            ++index;
+        }
+    }
+    if (index < 0 || index > count) {
+        if (index != -1) return CB_ERR;
+        index = count;
+    }
+    m.items.insert(m.items.begin() + index, std::move(item));
+    if (m.selected >= index) ++m.selected;
+    return index;
+}
+
+void ShowDropDown(const HWND handle, bool show) {
+    Window* w = Find(handle);
+    if (!w) return;
+    ComboModel& m = ModelOf<ComboModel>(*w);
+    if (show == m.dropped) return;
+    if (show) {
+        ComboNotify(*w, CBN_DROPDOWN);
+        if ((w = Find(handle))) ModelOf<ComboModel>(*w).dropped = true;
+    } else {
+        m.dropped = false;
+        ComboNotify(*w, CBN_CLOSEUP);
+    }
+}
+
+// A user's move in the list: the item becomes the selection, its text is selected in the edit, and the
+// combo box tells itself of the change as its list would.
+void UserMove(const HWND handle, int index) {
+    Window* w = Find(handle);
+    if (!w) return;
+    ComboModel& m = ModelOf<ComboModel>(*w);
+    const int count = static_cast<int>(m.items.size());
+    if (count == 0) return;
+    index = std::clamp(index, 0, count - 1);
+    if (index == m.selected) return;
+    ComboSelect(handle, index);
+    if ((w = Find(handle)) && ModelOf<ComboModel>(*w).edit)
+        SendMessageA(ModelOf<ComboModel>(*w).edit, EM_SETSEL, 0, -1);
+    SendMessageA(handle, WM_COMMAND, MAKEWPARAM(kComboListId, LBN_SELCHANGE), 0);
+}
+
+} // namespace
+
+LRESULT CALLBACK ComboBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    Window* w = Find(window);
+    if (!w) return 0;
+    ComboModel& m = ModelOf<ComboModel>(*w);
+    const int count = static_cast<int>(m.items.size());
+    const int index = static_cast<int>(static_cast<INT_PTR>(wParam));
+    const bool valid = index >= 0 && index < count;
+    switch (message) {
+    case WM_CREATE: {
+        m.itemHeight = FontHeight(*w);
+        m.fieldHeight = m.itemHeight + 6;
+        const DWORD type = w->style & 3;
+        if (type == CBS_DROPDOWN || type == CBS_SIMPLE) {
+            const std::string text = w->text;
+            const int width = static_cast<int>(w->rect.right - w->rect.left);
+            const DWORD style = WS_CHILD | WS_VISIBLE | ((w->style & CBS_AUTOHSCROLL) ? ES_AUTOHSCROLL : 0);
+            const HWND edit = CreateWindowExA(0, "Edit", text.c_str(), style, 0, 0, width, m.fieldHeight, window,
+                                              reinterpret_cast<HMENU>(static_cast<uintptr_t>(kComboEditId)),
+                                              w->instance, nullptr);
+            if (!edit) return -1;
+            if (!(w = Find(window))) return -1;
+            ModelOf<ComboModel>(*w).edit = edit;
+        }
+        if (ComboOwnerDrawn(*w)) {
+            // The parent measures the selection field, then the items.
+            const HWND parent = GetParent(window);
+            for (const int item : {-1, 0}) {
+                Window* self = Find(window);
+                if (!parent || !self) break;
+                ComboModel& model = ModelOf<ComboModel>(*self);
+                MEASUREITEMSTRUCT mis{ODT_COMBOBOX, static_cast<UINT>(self->id), static_cast<UINT>(item), 0,
+                                      static_cast<UINT>(model.itemHeight), 0};
+                SendMessageA(parent, WM_MEASUREITEM, static_cast<WPARAM>(self->id), reinterpret_cast<LPARAM>(&mis));
+                if (!(self = Find(window))) break;
+                if (item < 0)
+                    ModelOf<ComboModel>(*self).fieldHeight = static_cast<int>(mis.itemHeight);
+                else
+                    ModelOf<ComboModel>(*self).itemHeight = static_cast<int>(mis.itemHeight);
+            }
+        }
+        return 0;
+    }
+    case WM_SETTEXT:
+        SetEditText(*w, m, lParam ? reinterpret_cast<LPCSTR>(lParam) : "");
+        return TRUE;
+    case WM_GETTEXT:
+    case WM_GETTEXTLENGTH:
+        return m.edit ? SendMessageA(m.edit, message, wParam, lParam) : DefWindowProcA(window, message, wParam, lParam);
+    case WM_SETFONT:
+        DefWindowProcA(window, message, wParam, lParam);
+        if (m.edit) SendMessageA(m.edit, WM_SETFONT, wParam, lParam);
+        return 0;
+    case WM_SETFOCUS:
+        if (m.edit)
+            SetFocus(m.edit);
+        else
+            ComboNotify(*w, CBN_SETFOCUS);
+        return 0;
+    case WM_KILLFOCUS:
+        if (!m.edit) ComboNotify(*w, CBN_KILLFOCUS);
+        return 0;
+    case WM_COMMAND: {
+        // From the edit and the list: told on to the parent in the combo box's terms.
+        const int code = HIWORD(wParam);
+        if (m.edit && reinterpret_cast<HWND>(lParam) == m.edit) {
+            if (code == EN_CHANGE && !m.settingText) ComboNotify(*w, CBN_EDITCHANGE);
+            if (code == EN_SETFOCUS) ComboNotify(*w, CBN_SETFOCUS);
+            if (code == EN_KILLFOCUS) ComboNotify(*w, CBN_KILLFOCUS);
+        } else if (LOWORD(wParam) == kComboListId && code == LBN_SELCHANGE) {
+            ComboNotify(*w, CBN_SELCHANGE);
+        }
+        return 0;
+    }
+    case WM_KEYDOWN:
+        switch (wParam) {
+        case VK_F4:
+            ShowDropDown(window, !m.dropped);
+            break;
+        case VK_DOWN:
+            UserMove(window, m.selected + 1);
+            break;
+        case VK_UP:
+            UserMove(window, m.selected <= 0 ? 0 : m.selected - 1);
+            break;
+        case VK_RETURN:
+        case VK_ESCAPE:
+            if (m.dropped) {
+                ComboNotify(*w, wParam == VK_RETURN ? CBN_SELENDOK : CBN_SELENDCANCEL);
+                ShowDropDown(window, false);
+            }
+            break;
+        default:
+            break;
+        }
+        return 0;
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX: {
+        const HWND parent = GetParent(window);
+        return parent ? SendMessageA(parent, message, wParam, lParam) : 0;
+    }
+    case WM_GETDLGCODE:
+        return DLGC_WANTCHARS | DLGC_WANTARROWS;
+    case CB_ADDSTRING:
+        return ComboInsert(window, -1, lParam, (w->style & CBS_SORT) != 0);
+    case CB_INSERTSTRING:
+        return ComboInsert(window, index, lParam, false);
+    case CB_DELETESTRING:
+        if (!valid) return CB_ERR;
+        m.items.erase(m.items.begin() + index);
+        if (m.selected == index)
+            m.selected = -1;
+        else if (m.selected > index)
+            --m.selected;
+        return count - 1;
+    case CB_RESETCONTENT:
+        m.items.clear();
+        m.selected = -1;
+        SetEditText(*w, m, std::string());
+        return CB_OKAY;
+    case CB_GETCOUNT:
+        return count;
+    case CB_GETCURSEL:
+        return m.selected;
+    case CB_SETCURSEL:
+        return ComboSelect(window, index);
+    case CB_GETLBTEXT: {
+        if (!valid || !lParam) return CB_ERR;
+        const ComboItem& item = m.items[static_cast<size_t>(index)];
+        if (ComboKeepsValues(*w)) {
+            std::memcpy(reinterpret_cast<void*>(lParam), &item.data, sizeof item.data);
+            return sizeof item.data;
+        }
+        std::memcpy(reinterpret_cast<char*>(lParam), item.text.c_str(), item.text.size() + 1);
+        return static_cast<LRESULT>(item.text.size());
+    }
+    case CB_GETLBTEXTLEN:
+        if (!valid) return CB_ERR;
+        return ComboKeepsValues(*w) ? static_cast<LRESULT>(sizeof(LONG_PTR))
+                                    : static_cast<LRESULT>(m.items[static_cast<size_t>(index)].text.size());
+    case CB_GETITEMDATA:
+        return valid ? m.items[static_cast<size_t>(index)].data : CB_ERR;
+    case CB_SETITEMDATA:
+        if (!valid) return CB_ERR;
+        m.items[static_cast<size_t>(index)].data = lParam;
+        return CB_OKAY;
+    case CB_FINDSTRING:
+        return ComboFind(*w, m, index, lParam, false);
+    case CB_FINDSTRINGEXACT:
+        return ComboFind(*w, m, index, lParam, true);
+    case CB_SELECTSTRING: {
+        const LRESULT found = ComboFind(*w, m, index, lParam, false);
+        return found == CB_ERR ? CB_ERR : ComboSelect(window, static_cast<int>(found));
+    }
+    case CB_LIMITTEXT:
+        if (m.edit) SendMessageA(m.edit, EM_LIMITTEXT, wParam, 0);
+        return TRUE;
+    case CB_GETEDITSEL:
+        return m.edit ? SendMessageA(m.edit, EM_GETSEL, wParam, lParam) : CB_ERR;
+    case CB_SETEDITSEL:
+        if (!m.edit) return CB_ERR;
+        SendMessageA(m.edit, EM_SETSEL, static_cast<WPARAM>(static_cast<INT_PTR>(static_cast<SHORT>(LOWORD(lParam)))),
+                     static_cast<LPARAM>(static_cast<SHORT>(HIWORD(lParam))));
+        return TRUE;
+    case CB_GETITEMHEIGHT:
+        return index == -1 ? m.fieldHeight : (index >= 0 ? m.itemHeight : CB_ERR);
+    case CB_SETITEMHEIGHT:
+        if (lParam < 0 || lParam > 255 || index < -1) return CB_ERR;
+        (index == -1 ? m.fieldHeight : m.itemHeight) = static_cast<int>(lParam);
+        return 0;
+    case CB_SHOWDROPDOWN:
+        ShowDropDown(window, wParam != 0);
+        return TRUE;
+    case CB_GETDROPPEDSTATE:
+        return m.dropped ? TRUE : FALSE;
+    case CB_GETDROPPEDCONTROLRECT: {
+        // Below the selection field, as wide as the combo box, room for up to eight items.
+        if (!lParam) return CB_ERR;
+        RECT r;
+        GetWindowRect(window, &r);
+        const int shown = std::clamp(count, 1, kComboVisibleItems);
+        *reinterpret_cast<RECT*>(lParam) = RECT{r.left, r.top, r.right, r.top + m.fieldHeight + shown * m.itemHeight + 2};
+        return TRUE;
+    }
+    default:
+        return DefWindowProcA(window, message, wParam, lParam);
+    }
+}
+
+} // namespace gx::win
