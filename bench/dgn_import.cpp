@@ -2,7 +2,8 @@
 //
 //   DgnReadModel/N  DGNREAD of a built model of N elements (lines, line strings of 10 points and cells
 //                   of 10 lines, in equal parts of the elements), through the bridge and "ODREAD"
-//   DgnReadDxf/N    DGNREAD of a DXF file of N lines under a .dgn name, through the fallback
+//   DgnReadDxf/N    DGNREAD of a DXF file of N lines under a .dgn name (60 MB at 10^6), through the
+//                   fallback
 //   DgnWriteV8/N    the V8 road (database filled through "ODWRITE") on a drawing of N lines
 #include "import/dgnimport.h"
 
@@ -45,9 +46,9 @@ void DgnReadModel(benchmark::State& state) {
     Dgn8::DesignBuilder b;
     for (int64_t i = 0; i < n / 3; ++i)
         b.Line({0, double(i), 0}, {1, double(i), 0});
-    for (int64_t i = 0; i < n / 3 / 10; ++i)
+    for (int64_t i = 0; i < n / 3; ++i)
         b.LineString({{0, 0, 0}, {1, 1, 0}, {2, 0, 0}, {3, 1, 0}, {4, 0, 0}, {5, 1, 0}, {6, 0, 0}, {7, 1, 0}, {8, 0, 0}, {9, 1, 0}});
-    for (int64_t i = 0; i < n / 3 / 11; ++i) {
+    for (int64_t i = 0; i < n / 3 / 11; ++i) { // a header and ten lines: eleven elements
         b.BeginCell("C");
         for (int k = 0; k < 10; ++k)
             b.Line({0, 0, 0}, {1.0 + k, 1, 0});
@@ -94,6 +95,7 @@ void DgnReadDxf(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * graphics);
+    state.counters["MB"] = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
 }
 BENCHMARK(DgnReadDxf)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond);
 

@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -42,6 +43,7 @@ struct Reader {
     TkPolylineBody poly{};
     bool inPolyline = false;
     std::vector<TkVertexBody> vertices;
+    std::vector<Vec3> points; // a polyline's points, reused from one entity to the next
     bool inInsertAttributes = false;
     VertexStruct* scratch = nullptr;
 };
@@ -82,7 +84,7 @@ void AddVertex(Reader& r, GraphicStruct* g, const Vec3& p) {
 }
 
 // A polyline of the points (world), closed with a repeated first point when asked.
-bool MakePolyline(Reader& r, const TkEntityHeader& header, const std::vector<Vec3>& points, bool closed,
+bool MakePolyline(Reader& r, const TkEntityHeader& header, std::span<const Vec3> points, bool closed,
                   GraphicStruct* parent) {
     if (points.empty()) return false;
     for (const Vec3& p : points)
@@ -104,8 +106,8 @@ bool MakePolyline(Reader& r, const TkEntityHeader& header, const std::vector<Vec
 
 bool ReadLine(Reader& r, const TkEntityHeader& header, const TkEntityBody& body, GraphicStruct* parent) {
     const TkLineBody& l = body.line;
-    return MakePolyline(r, header, {{l.start[0], l.start[1], l.start[2]}, {l.end[0], l.end[1], l.end[2]}}, false,
-                        parent);
+    const Vec3 points[2] = {{l.start[0], l.start[1], l.start[2]}, {l.end[0], l.end[1], l.end[2]}};
+    return MakePolyline(r, header, points, false, parent);
 }
 
 bool ReadLwPolyline(Reader& r, const TkEntityHeader& header, const TkEntityBody& body, GraphicStruct* parent) {
@@ -117,8 +119,8 @@ bool ReadLwPolyline(Reader& r, const TkEntityHeader& header, const TkEntityBody&
     const size_t count = std::min(static_cast<size_t>(p.count), available);
     if (count == 0) return false;
     const Ocs ocs = OcsOf(header);
-    std::vector<Vec3> points;
-    points.reserve(count);
+    std::vector<Vec3>& points = r.points;
+    points.clear();
     TkDataReader* in = TkOpenDataBufferForReading(p.vertices);
     if (!in) return false;
     double values[5];
@@ -374,8 +376,8 @@ bool FinishPolyline(Reader& r, GraphicStruct* parent) {
     r.inPolyline = false;
     if (r.poly.flags & 64) return MakeSurface(r, parent);
     if (r.poly.flags & 16) return MakeMesh(r, parent);
-    std::vector<Vec3> points;
-    points.reserve(r.vertices.size());
+    std::vector<Vec3>& points = r.points;
+    points.clear();
     const bool is3D = (r.poly.flags & 8) != 0;
     const Ocs ocs = is3D ? Ocs{} : OcsOf(r.polyHeader);
     for (const TkVertexBody& v : r.vertices) {
