@@ -127,6 +127,9 @@ int16_t ColorIndex(LONG color) {
 double HostWidth(int lineWeight) {
     if (lineWeight == -1) return kWidthByLayer;
     if (lineWeight == -2) return kWidthByBlock;
+    // Below the three special values the DGN import writes a width in hundredths of a millimetre with
+    // a minus sign, so that no standard weight stands in for it.
+    if (lineWeight < -3) return -lineWeight / 100.0;
     if (lineWeight < 0) return 0.0;
     return lineWeight / 100.0;
 }

@@ -446,7 +446,7 @@ void ReadLayers(Reader& r) {
         if (lineStyle < 0) lineStyle = HOST_LINESTYLE_SOLID; // a layer's own style is never by layer
         const int visible = f.color >= 0 ? 1 : 0;
         const LONG colour = HostColor(f.color < 0 ? -f.color : (f.color == 0 || f.color > 255 ? 7 : f.color));
-        const double width = f.lineWeight >= 0 ? f.lineWeight / 100.0 : 0.0;
+        const double width = f.lineWeight >= -3 && f.lineWeight < 0 ? 0.0 : HostWidth(f.lineWeight);
         TableEntry id = LayerGetID(r.drawing, record.name);
         if (!id) id = LayerNew(r.drawing, record.name, visible, 0, 0, colour, lineStyle, 0, width);
         if (id) r.layers[TkHandleValue(record.handle)] = id;

@@ -1,6 +1,7 @@
 // The DWG translator both ways: each kind from a toolkit database into the drawing, and a drawing
 // through ODWRITE, a DXF file and ODREAD again, which gives the same drawing for the kinds both handle.
 #include "dwgtranslator.h"
+#include "odcommon.h"
 
 #include "coredb.h"
 #include "dwgdb/dwgdb.h"
@@ -345,6 +346,18 @@ TEST_F(OdTranslatorTest, RoundTripGivesTheSameDrawing) {
     TkCloseDatabase(loaded);
     EXPECT_EQ(HostDumpDrawing(second), first);
     HostDrawingClose(&second);
+}
+
+// Line weights as pen widths: the special values, standard weights, and the DGN import's widths in
+// hundredths of a millimetre with a minus sign, which must not all become width 0.
+TEST(OdLineWeights, BecomeHostWidths) {
+    const struct {
+        int weight;
+        double width;
+    } cases[] = {{-1, odtrans::kWidthByLayer}, {-2, odtrans::kWidthByBlock}, {-3, 0.0}, {0, 0.0},
+                 {25, 0.25}, {211, 2.11}, {-10, 0.10}, {-25, 0.25}, {-26, 0.26}};
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(odtrans::HostWidth(c.weight), c.width) << c.weight;
 }
 
 } // namespace
