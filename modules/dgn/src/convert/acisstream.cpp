@@ -1,0 +1,123 @@
+#include "convert/acisstream.h"
+
+#include <strings.h>
+
+#include <cstdarg>
+#include <cstring>
+#include <limits>
+
+namespace SDA {
+
+namespace {
+constexpr size_t kLineBuffer = 65536;
+
+bool IsLineEnd(char c) {
+    return c == '\r' || c == '\n';
+}
+} // namespace
+
+AcisStreamOut::AcisStreamOut(TkDataBuffer* buffer, const char* mirrorPath) {
+    if (mirrorPath) {
+        if (strcasecmp(mirrorPath, "stdout") == 0) m_mirror = stdout;
+        else m_mirror = std::fopen(mirrorPath, "wt");
+    }
+    m_line.reserve(kLineBuffer);
+    if (buffer) m_cursor = TkOpenDataBuffer(buffer, 0);
+    if (!m_cursor) m_failed = true;
+}
+
+AcisStreamOut::~AcisStreamOut() {
+    Finish();
+    if (m_mirror && m_mirror != stdout) std::fclose(m_mirror);
+}
+
+size_t AcisStreamOut::Write(const void*, size_t, size_t) {
+    return 0;
+}
+
+int AcisStreamOut::Print(const char* format, ...) {
+    if (!format) return -1;
+    va_list args;
+    va_start(args, format);
+    va_list copy;
+    va_copy(copy, args);
+    const int n = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    if (n < 0) {
+        va_end(args);
+        m_failed = true;
+        return n;
+    }
+    const size_t at = m_line.size();
+    m_line.resize(at + static_cast<size_t>(n) + 1);
+    std::vsnprintf(m_line.data() + at, static_cast<size_t>(n) + 1, format, args);
+    va_end(args);
+    m_line.resize(at + static_cast<size_t>(n));
+
+    // Every line end in the new text closes a line; runs of line ends leave no empty line.
+    size_t start = 0;
+    for (size_t i = at; i < m_line.size(); ++i) {
+        if (!IsLineEnd(m_line[i])) continue;
+        Emit(start, i);
+        while (i + 1 < m_line.size() && IsLineEnd(m_line[i + 1]))
+            ++i;
+        start = i + 1;
+    }
+    if (start > 0) m_line.erase(0, start);
+    return n;
+}
+
+void AcisStreamOut::Emit(size_t begin, size_t end) {
+    if (end <= begin) return;
+    // Every line end here is a CR or LF of the pending text: the line is terminated in place.
+    const char saved = m_line[end];
+    m_line[end] = '\0';
+    const char* text = m_line.data() + begin;
+    if (m_finished || !m_cursor || TkWriteTextItem(m_cursor, text) == 0) m_failed = true;
+    if (m_mirror) std::fprintf(m_mirror, "%s\n", text);
+    m_line[end] = saved;
+}
+
+bool AcisStreamOut::Finish() {
+    if (m_finished) return !m_failed;
+    if (!m_line.empty()) {
+        m_line.push_back('\0');
+        Emit(0, m_line.size() - 1);
+        m_line.clear();
+    }
+    if (m_cursor) TkCloseDataBuffer(m_cursor);
+    m_cursor = nullptr;
+    m_finished = true;
+    if (m_mirror) std::fflush(m_mirror);
+    return !m_failed;
+}
+
+} // namespace SDA
+
+AUXFileIN::AUXFileIN(const void* data, size_t length)
+    : m_data(static_cast<const unsigned char*>(data)),
+      m_length(data ? static_cast<int32_t>(std::min<size_t>(length, std::numeric_limits<int32_t>::max())) : 0) {}
+
+size_t AUXFileIN::Read(void* data, size_t size, size_t count) {
+    if (!data || size == 0 || count == 0) return 0;
+    const size_t left = static_cast<size_t>(m_length - m_position);
+    const size_t items = count <= left / size ? count : left / size;
+    const size_t bytes = items * size;
+    if (bytes) std::memcpy(data, m_data + m_position, bytes);
+    m_position += static_cast<int32_t>(bytes);
+    return bytes;
+}
+
+int AUXFileIN::Scan(const char*, void*) {
+    return 0;
+}
+
+long AUXFileIN::Tell() {
+    return m_position;
+}
+
+int AUXFileIN::Seek(long position) {
+    if (position < 0 || position > m_length) return -1;
+    m_position = static_cast<int32_t>(position);
+    return 0;
+}
