@@ -57,8 +57,8 @@ void Writer::Token(std::string_view token) {
 
 void Writer::Pointer(const Entity* entity) {
     // Attributes not written are skipped along their chain; a cycle ends the walk.
-    for (int guard = 0; entity && !Written(entity); ++guard) {
-        if (guard > 1 << 20) {
+    for (size_t guard = 0; entity && !Written(entity); ++guard) {
+        if (guard > m_limit) {
             entity = nullptr;
             break;
         }
@@ -76,8 +76,8 @@ void Writer::Pointer(const Entity* entity) {
 }
 
 void Writer::PointerBack(const Entity* entity) {
-    for (int guard = 0; entity && !Written(entity); ++guard) {
-        if (guard > 1 << 20) {
+    for (size_t guard = 0; entity && !Written(entity); ++guard) {
+        if (guard > m_limit) {
             entity = nullptr;
             break;
         }
@@ -215,8 +215,8 @@ void Container::SetColor(uint32_t color) {
         Entity* owner = m_entities[i].get();
         if (!dynamic_cast<Edge*>(owner) && !dynamic_cast<Face*>(owner)) continue;
         Adesk_attached_color* present = nullptr;
-        int guard = 0;
-        for (Entity* a = owner->attrib; a && guard < 1 << 20; a = Along(a, true), ++guard)
+        size_t guard = 0; // a chain longer than the container is a cycle
+        for (Entity* a = owner->attrib; a && guard <= n; a = Along(a, true), ++guard)
             if ((present = dynamic_cast<Adesk_attached_color*>(a))) break;
         if (present) {
             present->color = color;
@@ -239,6 +239,7 @@ void Container::Save(AUXStreamOutImp& out, long version, bool binary, bool seque
     if (binary) throw Exception(kBadVersion, "binary output is not made");
     const int layout = version >= 700 ? 700 : 400;
     Writer w(out, layout, attributes);
+    w.m_limit = m_entities.size();
 
     // Numbering, and the records that cannot be written in this layout.
     long index = 0;

@@ -50,6 +50,7 @@ private:
     std::string m_chunk;
     size_t m_lineStart = 0; // offset of the current line in the chunk
     bool m_firstToken = true;
+    size_t m_limit = 0; // the entity count: a longer chain of attributes is a cycle
 };
 
 // The tokens of one record, read in order by the entity's Restore.

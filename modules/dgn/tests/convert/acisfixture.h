@@ -87,7 +87,15 @@ inline bool HaveEzdxf() {
 }
 
 inline std::string WriteScratch(const std::string& name, const std::string& bytes) {
-    const auto dir = std::filesystem::temp_directory_path() / ("gx-acis-" + std::to_string(getpid()));
+    // One folder per test process, removed when the process ends.
+    static const struct Scratch {
+        std::filesystem::path dir = std::filesystem::temp_directory_path() / ("gx-acis-" + std::to_string(getpid()));
+        ~Scratch() {
+            std::error_code ignored;
+            std::filesystem::remove_all(dir, ignored);
+        }
+    } scratch;
+    const auto& dir = scratch.dir;
     std::filesystem::create_directories(dir);
     const std::string path = (dir / name).string();
     std::ofstream(path, std::ios::binary) << bytes;
