@@ -95,13 +95,19 @@ TEST_F(SatText, RestoreThenSaveIsAFixedPoint) {
     c.SetColor(3);
     const double m[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
     c.AttachTransform(m, {0.1, 0.2, 0.3}, 1, false, false, false);
+    std::vector<std::string> paths;
     for (long version : {400L, 700L})
         for (bool sequence : {false, true}) {
             const std::string first = Save(c, version, sequence);
             ACIS::Container again;
             Restore(again, first);
             EXPECT_EQ(Save(again, version, sequence), first);
+            paths.push_back(sattest::WriteScratch("fixed" + std::to_string(paths.size()) + ".sat", first));
         }
+    if (sattest::HaveEzdxf()) {
+        const std::string report = sattest::EzdxfReport(paths);
+        EXPECT_EQ(sattest::Lines(report, "body"), std::vector<std::string>(4, "body 1 1 3 3 3")) << report;
+    }
     // Numbers in their shortest exact form.
     const std::string text = Save(c, 700);
     EXPECT_NE(text.find(" 0.3333333333333333 "), std::string::npos);
@@ -288,6 +294,14 @@ TEST_F(SatText, RecordsOfOtherKinds) {
               "-1 color-adesk-attrib $-1 $2 $-1 $0 1 #\n"
               "-2 color-adesk-attrib $-1 $-1 $1 $0 2 #\n"
               "End-of-ACIS-data\n");
+    // ezdxf parses both (no body among them).
+    if (sattest::HaveEzdxf()) {
+        const std::string report = sattest::EzdxfReport(
+            {sattest::WriteScratch("kept700.sat", again), sattest::WriteScratch("kept400.sat", v400)});
+        EXPECT_EQ(sattest::Lines(report, "records"),
+                  (std::vector<std::string>{"records 5 version 700", "records 3 version 400"}))
+            << report;
+    }
 }
 
 TEST_F(SatText, LongRecordsBreakBetweenTokens) {
@@ -313,6 +327,10 @@ TEST_F(SatText, LongRecordsBreakBetweenTokens) {
     ASSERT_NE(kept, nullptr);
     EXPECT_EQ(kept->Tokens()[3].text, "a long string");
     EXPECT_EQ(kept->Tokens().size(), 4u + 20000u);
+    if (sattest::HaveEzdxf()) {
+        const std::string report = sattest::EzdxfReport({sattest::WriteScratch("long.sat", saved)});
+        EXPECT_EQ(sattest::Lines(report, "records"), std::vector<std::string>{"records 1 version 700"}) << report;
+    }
 }
 
 } // namespace sattext_test

@@ -158,6 +158,7 @@ void RoundTrip(const ACIS::Container& container) {
         }
         std::string text;
     };
+    std::vector<std::string> paths;
     for (long version : {400L, 700L}) {
         Text out;
         container.Save(out, version, false, true, true);
@@ -166,7 +167,16 @@ void RoundTrip(const ACIS::Container& container) {
         again.Restore(in);
         for (const char* kind : {"face", "loop", "coedge", "edge", "vertex", "plane-surface"})
             EXPECT_EQ(again.Count(kind), container.Count(kind)) << kind << " at " << version;
+        paths.push_back(acisfixture::WriteScratch("roundtrip" + std::to_string(version) + ".sat", out.text));
     }
+    // ezdxf reads the same topology (every loop of every face).
+    if (!acisfixture::HaveEzdxf()) return;
+    const std::string report = acisfixture::EzdxfReport(paths, "");
+    const std::string expected = "body " + std::to_string(container.Count("face")) + " " +
+                                 std::to_string(container.Count("loop")) + " " + std::to_string(container.Count("coedge")) +
+                                 " " + std::to_string(container.Count("edge")) + " " +
+                                 std::to_string(container.Count("vertex"));
+    EXPECT_EQ(acisfixture::Lines(report, "body"), std::vector<std::string>(2, expected)) << report;
 }
 
 TEST(RuledBuilder, HoleFlagsSplitIntoSubContours) {
