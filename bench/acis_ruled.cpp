@@ -104,8 +104,9 @@ void BuildFaces(benchmark::State& state) {
         }
         faces = built->faces;
     }
-    state.counters["ns_per_face"] = benchmark::Counter(static_cast<double>(faces) * state.iterations(),
-                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_face"] =
+        benchmark::Counter(static_cast<double>(faces) * state.iterations(),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void SaveThroughStream(benchmark::State& state) {

@@ -81,7 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         TextOut second;
         again.Save(second, version, false, version == 700, true);
-        if (second.text_ != out.text_) gxfuzz::Finding("restore and save is no fixed point", out.text_, second.text_);
+        if (second.text_ != out.text_)
+            gxfuzz::Finding("restore and save is no fixed point", out.text_, second.text_);
     }
     return 0;
 }

@@ -12,7 +12,8 @@ std::time_t (*g_clock)() = nullptr;
 
 // The next or previous attribute of a chain, whatever the attribute's kind.
 Entity* Along(const Entity* attrib, bool forward) {
-    if (const auto* typed = dynamic_cast<const Attrib*>(attrib)) return forward ? typed->next : typed->previous;
+    if (const auto* typed = dynamic_cast<const Attrib*>(attrib))
+        return forward ? typed->next : typed->previous;
     if (const auto* kept = dynamic_cast<const Unknown*>(attrib)) {
         const auto& tokens = kept->Tokens();
         const size_t i = forward ? 0 : 1;
@@ -148,7 +149,8 @@ void Writer::Text(std::string_view text) {
 void Writer::Flush() {
     if (m_chunk.empty()) return;
     const int n = m_out.Print("%s", m_chunk.c_str());
-    if (n < 0 || static_cast<size_t>(n) != m_chunk.size()) throw Exception(kStreamFailed, "the output stream refused the text");
+    if (n < 0 || static_cast<size_t>(n) != m_chunk.size())
+        throw Exception(kStreamFailed, "the output stream refused the text");
     m_chunk.clear();
     m_lineStart = 0;
 }
@@ -235,7 +237,8 @@ void Container::SetColor(uint32_t color) {
     }
 }
 
-void Container::Save(AUXStreamOutImp& out, long version, bool binary, bool sequenceNumbers, bool attributes) const {
+void Container::Save(AUXStreamOutImp& out, long version, bool binary, bool sequenceNumbers,
+                     bool attributes) const {
     if (binary) throw Exception(kBadVersion, "binary output is not made");
     const int layout = version >= 700 ? 700 : 400;
     Writer w(out, layout, attributes);
@@ -246,8 +249,8 @@ void Container::Save(AUXStreamOutImp& out, long version, bool binary, bool seque
     long bodies = 0;
     for (const auto& e : m_entities) {
         e->m_saveIndex = -1;
-        if (const auto* kept = dynamic_cast<const Unknown*>(e.get()); kept && !kept->IsAttrib() &&
-                                                                       !Writable(*kept, layout))
+        if (const auto* kept = dynamic_cast<const Unknown*>(e.get());
+            kept && !kept->IsAttrib() && !Writable(*kept, layout))
             throw Exception(kUnwritable, "a record of kind " + std::string(kept->TypeName()) +
                                              " cannot be written in this layout");
         if (!w.Written(e.get())) continue;
@@ -261,7 +264,8 @@ void Container::Save(AUXStreamOutImp& out, long version, bool binary, bool seque
                   headerFlags);
     w.Text(line);
     char kit[64];
-    std::snprintf(kit, sizeof kit, "ACIS %ld.%02ld NT", static_cast<long>(layout / 100), static_cast<long>(layout % 100));
+    std::snprintf(kit, sizeof kit, "ACIS %ld.%02ld NT", static_cast<long>(layout / 100),
+                  static_cast<long>(layout % 100));
     const std::time_t now = g_clock ? g_clock() : std::time(nullptr);
     std::tm tm{};
     gmtime_r(&now, &tm);

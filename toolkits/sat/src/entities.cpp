@@ -28,7 +28,8 @@ double Vec3::Length() const {
 
 Vec3 Vec3::Unit() const {
     const double length = Length();
-    if (!(length > 0) || !std::isfinite(length)) throw Exception(kBadGeometry, "a zero or non-finite direction");
+    if (!(length > 0) || !std::isfinite(length))
+        throw Exception(kBadGeometry, "a zero or non-finite direction");
     return {x / length, y / length, z / length};
 }
 
@@ -347,7 +348,8 @@ void RestoreBox(Reader& in) {
 }
 } // namespace
 
-Plane::Plane(const Vec3& root, const Vec3& normal) : root(root), normal(normal.Unit()), uDirection(Across(this->normal)) {}
+Plane::Plane(const Vec3& root, const Vec3& normal)
+    : root(root), normal(normal.Unit()), uDirection(Across(this->normal)) {}
 
 void Plane::Save(Writer& out) const {
     SavePattern(out);
@@ -454,7 +456,8 @@ void Sphere::Restore(Reader& in) {
 }
 
 Torus::Torus(const Vec3& centre, const Vec3& axis, double major, double minor)
-    : centre(centre), normal(axis.Unit()), majorRadius(major), minorRadius(minor), uDirection(Across(normal)) {
+    : centre(centre), normal(axis.Unit()), majorRadius(major), minorRadius(minor),
+      uDirection(Across(normal)) {
     if (!(major > 0) || !(minor > 0) || !std::isfinite(major + minor))
         throw Exception(kBadGeometry, "a torus needs its radii");
 }
@@ -533,7 +536,8 @@ void Straight::Restore(Reader& in) {
     RestoreRange(in);
 }
 
-Ellipse::Ellipse(const Vec3& centre, const Vec3& normal, const Vec3& major, double ratio, double from, double to)
+Ellipse::Ellipse(const Vec3& centre, const Vec3& normal, const Vec3& major, double ratio, double from,
+                 double to)
     : centre(centre), normal(normal.Unit()), major(major), ratio(ratio) {
     if (!(major.Length() > 0) || !(ratio > 0) || !std::isfinite(ratio))
         throw Exception(kBadGeometry, "an ellipse needs its axes");

@@ -12,7 +12,8 @@ namespace ACIS {
 // Assembles the records of one save into text and hands it to the stream in chunks.
 class Writer {
 public:
-    Writer(AUXStreamOutImp& out, int layout, bool attributes) : m_out(out), m_layout(layout), m_attributes(attributes) {}
+    Writer(AUXStreamOutImp& out, int layout, bool attributes)
+        : m_out(out), m_layout(layout), m_attributes(attributes) {}
 
     int Layout() const { return m_layout; }
 

@@ -11,7 +11,8 @@ TEST(SatContainer, FreesItsEntities) {
     {
         ACIS::Container c;
         sattest::MakeTriangleFace(c);
-        EXPECT_EQ(ACIS::LiveEntityCount(), before + 21); // body, lump, shell; three points and vertices; per edge curve, edge, coedge; loop, plane, face
+        EXPECT_EQ(ACIS::LiveEntityCount(), before + 21); // body, lump, shell; three points and vertices; per
+                                                         // edge curve, edge, coedge; loop, plane, face
         sattest::Restore(c, Save(c, 700));
         EXPECT_EQ(ACIS::LiveEntityCount(), before + 42);
     }
@@ -60,7 +61,8 @@ TEST(SatContainer, ColourReplacesAndTransformReplaces) {
     c.AttachTransform(m, {4, 5, 6}, 2, true, false, false);
     EXPECT_EQ(c.Count("transform"), 1u);
     const std::string placed = Save(c, 400);
-    EXPECT_NE(placed.find("transform $-1 0 1 0 -1 0 0 0 0 1 4 5 6 2 rotate no_reflect no_shear #"), std::string::npos)
+    EXPECT_NE(placed.find("transform $-1 0 1 0 -1 0 0 0 0 1 4 5 6 2 rotate no_reflect no_shear #"),
+              std::string::npos)
         << placed;
 
     ACIS::Container empty;
@@ -87,11 +89,12 @@ TEST(SatContainer, GeometryIsCheckedAndNormalised) {
     auto* cylinder = ACIS::Cone::FromCircles(c, ACIS::Vec3(0, 0, 4), 2, ACIS::Vec3(0, 0, 0), 2);
     EXPECT_DOUBLE_EQ(cylinder->sine, 0);
     EXPECT_DOUBLE_EQ(cylinder->centre.z, 0);
-    EXPECT_THROW(c.Make<ACIS::Cone>(ACIS::Vec3(), ACIS::Vec3(1, 0, 0), ACIS::Vec3(), ACIS::Vec3(1, 0, 0), 1.0),
-                 ACIS::Exception);
+    EXPECT_THROW(
+        c.Make<ACIS::Cone>(ACIS::Vec3(), ACIS::Vec3(1, 0, 0), ACIS::Vec3(), ACIS::Vec3(1, 0, 0), 1.0),
+        ACIS::Exception);
     // Curve queries.
-    auto* ellipse = c.Make<ACIS::Ellipse>(ACIS::Vec3(), ACIS::Vec3(0, 0, 1), ACIS::Vec3(2, 0, 0), 0.5, 0,
-                                          2 * M_PI);
+    auto* ellipse =
+        c.Make<ACIS::Ellipse>(ACIS::Vec3(), ACIS::Vec3(0, 0, 1), ACIS::Vec3(2, 0, 0), 0.5, 0, 2 * M_PI);
     EXPECT_NEAR(ellipse->ParameterAt({0, 1, 0}), M_PI / 2, 1e-15);
     EXPECT_TRUE(ellipse->IsPeriodic());
     EXPECT_DOUBLE_EQ(ellipse->Period(), 2 * M_PI);

@@ -91,15 +91,18 @@ inline ACIS::Face* MakeTriangleFace(ACIS::Container& c) {
     ACIS::Coedge* last = nullptr;
     for (int i = 0; i < 3; ++i) {
         auto* coedge = c.Make<ACIS::Coedge>(LineEdge(c, v[i], v[(i + 1) % 3]), false);
-        if (last) coedge->InsertAfter(last);
-        else first = coedge;
+        if (last)
+            coedge->InsertAfter(last);
+        else
+            first = coedge;
         last = coedge;
     }
     auto* loop = c.Make<ACIS::Loop>(first);
     return shell->AddFace(c, loop, c.Make<ACIS::Plane>(p[0], ACIS::Vec3(0, 0, 1)));
 }
 
-inline std::string Save(const ACIS::Container& c, long version, bool sequence = false, bool attributes = true) {
+inline std::string Save(const ACIS::Container& c, long version, bool sequence = false,
+                        bool attributes = true) {
     StringOut out;
     c.Save(out, version, false, sequence, attributes);
     return out.text;
@@ -138,7 +141,8 @@ inline bool HaveEzdxf() {
 inline std::string WriteScratch(const std::string& name, const std::string& bytes) {
     // One folder per test process, removed when the process ends.
     static const struct Scratch {
-        std::filesystem::path dir = std::filesystem::temp_directory_path() / ("gx-sat-" + std::to_string(getpid()));
+        std::filesystem::path dir =
+            std::filesystem::temp_directory_path() / ("gx-sat-" + std::to_string(getpid()));
         ~Scratch() {
             std::error_code ignored;
             std::filesystem::remove_all(dir, ignored);

@@ -31,22 +31,21 @@ TEST_F(SatText, TriangleInBothLayouts) {
     sattest::MakeTriangleFace(c);
     c.SetColor(7);
     const std::string v400 = Save(c, 400);
-    const char* expected400 =
-        "400 0 1 0 \n"
-        "10 gx SAT kit 12 ACIS 4.00 NT 24 Sat Dec 13 00:00:00 2025 \n"
-        "-1 1e-07 1e-10 \n"
-        "body $-1 $1 $-1 $-1 #\n"
-        "lump $-1 $-1 $2 $0 #\n"
-        "shell $-1 $-1 $-1 $20 $-1 $1 #\n"
-        "point $-1 0 0 0 #\n"
-        "vertex $-1 $10 $3 #\n"
-        "point $-1 1 0 0 #\n"
-        "vertex $-1 $10 $5 #\n"
-        "point $-1 0 1 0 #\n"
-        "vertex $-1 $13 $7 #\n"
-        "straight-curve $-1 0 0 0 1 0 0 I I #\n"
-        "edge $21 $4 $6 $11 $9 forward #\n"
-        "coedge $-1 $14 $17 $-1 $10 forward $18 $-1 #\n";
+    const char* expected400 = "400 0 1 0 \n"
+                              "10 gx SAT kit 12 ACIS 4.00 NT 24 Sat Dec 13 00:00:00 2025 \n"
+                              "-1 1e-07 1e-10 \n"
+                              "body $-1 $1 $-1 $-1 #\n"
+                              "lump $-1 $-1 $2 $0 #\n"
+                              "shell $-1 $-1 $-1 $20 $-1 $1 #\n"
+                              "point $-1 0 0 0 #\n"
+                              "vertex $-1 $10 $3 #\n"
+                              "point $-1 1 0 0 #\n"
+                              "vertex $-1 $10 $5 #\n"
+                              "point $-1 0 1 0 #\n"
+                              "vertex $-1 $13 $7 #\n"
+                              "straight-curve $-1 0 0 0 1 0 0 I I #\n"
+                              "edge $21 $4 $6 $11 $9 forward #\n"
+                              "coedge $-1 $14 $17 $-1 $10 forward $18 $-1 #\n";
     EXPECT_EQ(v400.substr(0, std::strlen(expected400)), expected400);
     EXPECT_NE(v400.find("\nface $24 $-1 $18 $2 $-1 $19 forward single #\n"), std::string::npos) << v400;
     EXPECT_NE(v400.find("\ncolor-adesk-attrib $-1 $-1 $-1 $10 7 #\n"), std::string::npos) << v400;
@@ -60,7 +59,8 @@ TEST_F(SatText, TriangleInBothLayouts) {
               "-0 body $-1 -1 $-1 $1 $-1 $-1 #\n"
               "-1 lump $-1 -1 $-1 $-1 $2 $0 #\n"
               "-2 shell $-1 -1 $-1 $-1 $-1 $20 $-1 $1 #");
-    EXPECT_NE(v700.find("\n-10 edge $21 -1 $-1 $4 0 $6 1 $11 $9 forward @7 unknown #\n"), std::string::npos) << v700;
+    EXPECT_NE(v700.find("\n-10 edge $21 -1 $-1 $4 0 $6 1 $11 $9 forward @7 unknown #\n"), std::string::npos)
+        << v700;
 
     // A version without a layout of its own takes the newest below it.
     EXPECT_EQ(Save(c, 500).substr(0, 4), "400 ");
@@ -72,8 +72,9 @@ TEST_F(SatText, TriangleInBothLayouts) {
     std::vector<std::string> paths;
     for (long version : {400L, 700L})
         for (bool sequence : {false, true})
-            paths.push_back(sattest::WriteScratch(
-                "triangle" + std::to_string(version) + (sequence ? "s" : "") + ".sat", Save(c, version, sequence)));
+            paths.push_back(
+                sattest::WriteScratch("triangle" + std::to_string(version) + (sequence ? "s" : "") + ".sat",
+                                      Save(c, version, sequence)));
     const std::string report = sattest::EzdxfReport(paths);
     const auto bodies = sattest::Lines(report, "body");
     ASSERT_EQ(bodies.size(), 4u) << report;
@@ -89,7 +90,8 @@ TEST_F(SatText, RestoreThenSaveIsAFixedPoint) {
     cone->Reverse();
     c.Make<ACIS::Sphere>(ACIS::Vec3(1, 2, 3), 0.1);
     c.Make<ACIS::Torus>(ACIS::Vec3(1, 2, 3), ACIS::Vec3(0, 1, 0), 5, 1.0 / 3);
-    auto* ellipse = c.Make<ACIS::Ellipse>(ACIS::Vec3(), ACIS::Vec3(0, 0, 1), ACIS::Vec3(2, 0, 0), 0.5, 0, 2 * M_PI);
+    auto* ellipse =
+        c.Make<ACIS::Ellipse>(ACIS::Vec3(), ACIS::Vec3(0, 0, 1), ACIS::Vec3(2, 0, 0), 0.5, 0, 2 * M_PI);
     auto* v = c.Make<ACIS::Vertex>(c.Make<ACIS::Point>(ACIS::Vec3(2, 0, 0)));
     c.Make<ACIS::Edge>(ellipse, v, v, true);
     c.SetColor(3);
@@ -114,7 +116,9 @@ TEST_F(SatText, RestoreThenSaveIsAFixedPoint) {
     EXPECT_NE(text.find("ellipse-curve $-1 -1 $-1 0 0 0 0 0 1 2 0 0 0.5 F 0 F 6.283185307179586 #"),
               std::string::npos)
         << text;
-    EXPECT_NE(text.find("edge $32 -1 $-1 $26 0 $26 6.283185307179586 $-1 $24 reversed @7 unknown #"), std::string::npos) << text;
+    EXPECT_NE(text.find("edge $32 -1 $-1 $26 0 $26 6.283185307179586 $-1 $24 reversed @7 unknown #"),
+              std::string::npos)
+        << text;
 }
 
 // The samples of other programs: counts, then the re-saves at 700 and 400 read by ezdxf with the
@@ -212,10 +216,11 @@ TEST_F(SatText, SabRestoresLikeItsSatTwin) {
     for (const char* kind : {"body", "face", "loop", "coedge", "edge", "vertex", "point", "plane-surface"})
         EXPECT_EQ(fromSab.Count(kind), fromSat.Count(kind)) << kind;
     // ezdxf orders the SAB records its own way: the two saves agree in ezdxf's reading of them.
-    const std::string report = sattest::EzdxfReport(
-        {sattest::WriteScratch("fromsab.sat", Save(fromSab, 700)), sattest::WriteScratch("fromsat.sat", Save(fromSat, 700)),
-         sattest::WriteScratch("fromsab400.sat", Save(fromSab, 400))},
-        "--points");
+    const std::string report =
+        sattest::EzdxfReport({sattest::WriteScratch("fromsab.sat", Save(fromSab, 700)),
+                              sattest::WriteScratch("fromsat.sat", Save(fromSat, 700)),
+                              sattest::WriteScratch("fromsab400.sat", Save(fromSab, 400))},
+                             "--points");
     const size_t second = report.find("file ", 1), third = report.find("file ", second + 1);
     ASSERT_NE(third, std::string::npos) << report;
     const std::string a = report.substr(report.find('\n') + 1, second - report.find('\n') - 1);
@@ -230,7 +235,8 @@ TEST_F(SatText, SabRestoresLikeItsSatTwin) {
 }
 
 TEST_F(SatText, RefusedInput) {
-    const std::string head = "700 0 1 0\n@3 abc @12 ACIS 7.00 NT @24 Sat Dec 13 00:00:00 2025\n1 1e-06 1e-10\n";
+    const std::string head =
+        "700 0 1 0\n@3 abc @12 ACIS 7.00 NT @24 Sat Dec 13 00:00:00 2025\n1 1e-06 1e-10\n";
     const std::string body = "body $-1 -1 $-1 $-1 $-1 $-1 #\n";
     struct Case {
         const char* what;
@@ -245,7 +251,8 @@ TEST_F(SatText, RefusedInput) {
          ACIS::kBadVersion},
         {"a version below 400", "106 0 1 0\n3 abc 3 abc 3 abc\n1 1e-06 1e-10\nEnd-of-ACIS-data\n",
          ACIS::kBadVersion},
-        {"a pointer out of range", head + "body $-1 -1 $-1 $7 $-1 $-1 #\nEnd-of-ACIS-data\n", ACIS::kBadPointer},
+        {"a pointer out of range", head + "body $-1 -1 $-1 $7 $-1 $-1 #\nEnd-of-ACIS-data\n",
+         ACIS::kBadPointer},
         {"a pointer below -1", head + "body $-1 -1 $-1 $-2 $-1 $-1 #\nEnd-of-ACIS-data\n", ACIS::kBadPointer},
         {"a pointer to the wrong kind", head + "body $-1 -1 $-1 $0 $-1 $-1 #\nEnd-of-ACIS-data\n",
          ACIS::kBadPointer},
@@ -261,15 +268,15 @@ TEST_F(SatText, RefusedInput) {
 }
 
 TEST_F(SatText, RecordsOfOtherKinds) {
-    const std::string head = "700 0 1 0\n@3 abc @12 ACIS 7.00 NT @24 Sat Dec 13 00:00:00 2025\n1 1e-06 1e-10\n";
+    const std::string head =
+        "700 0 1 0\n@3 abc @12 ACIS 7.00 NT @24 Sat Dec 13 00:00:00 2025\n1 1e-06 1e-10\n";
     // A face whose attributes are a kept record between two colours, and a kept surface.
-    const std::string text = head +
-                             "-0 face $1 -1 $-1 $-1 $-1 $-1 $-1 $4 forward single #\n"
-                             "-1 color-adesk-attrib $-1 -1 $2 $-1 $0 1 #\n"
-                             "-2 name-gen-attrib $-1 -1 $3 $1 $0 @11 hello world { 1 2 } #\n"
-                             "-3 color-adesk-attrib $-1 -1 $-1 $2 $0 2 #\n"
-                             "-4 spline-surface $-1 -1 $-1 forward { exactsur 3 } I I I I #\n"
-                             "End-of-ACIS-data\n";
+    const std::string text = head + "-0 face $1 -1 $-1 $-1 $-1 $-1 $-1 $4 forward single #\n"
+                                    "-1 color-adesk-attrib $-1 -1 $2 $-1 $0 1 #\n"
+                                    "-2 name-gen-attrib $-1 -1 $3 $1 $0 @11 hello world { 1 2 } #\n"
+                                    "-3 color-adesk-attrib $-1 -1 $-1 $2 $0 2 #\n"
+                                    "-4 spline-surface $-1 -1 $-1 forward { exactsur 3 } I I I I #\n"
+                                    "End-of-ACIS-data\n";
     ACIS::Container c;
     Restore(c, text);
     // Written back unchanged at its own layout.
@@ -289,11 +296,10 @@ TEST_F(SatText, RecordsOfOtherKinds) {
     Restore(attributes, withoutSurface);
     const std::string v400 = Save(attributes, 400, true);
     const std::string records = v400.substr(v400.find("-0 face"));
-    EXPECT_EQ(records,
-              "-0 face $1 $-1 $-1 $-1 $-1 $-1 forward single #\n"
-              "-1 color-adesk-attrib $-1 $2 $-1 $0 1 #\n"
-              "-2 color-adesk-attrib $-1 $-1 $1 $0 2 #\n"
-              "End-of-ACIS-data\n");
+    EXPECT_EQ(records, "-0 face $1 $-1 $-1 $-1 $-1 $-1 forward single #\n"
+                       "-1 color-adesk-attrib $-1 $2 $-1 $0 1 #\n"
+                       "-2 color-adesk-attrib $-1 $-1 $1 $0 2 #\n"
+                       "End-of-ACIS-data\n");
     // ezdxf parses both (no body among them).
     if (sattest::HaveEzdxf()) {
         const std::string report = sattest::EzdxfReport(
@@ -310,7 +316,8 @@ TEST_F(SatText, LongRecordsBreakBetweenTokens) {
         record += " 1234.5";
     record += " #\n";
     const std::string text =
-        "700 0 0 0\n@3 abc @12 ACIS 7.00 NT @24 Sat Dec 13 00:00:00 2025\n1 1e-06 1e-10\n" + record + "End-of-ACIS-data\n";
+        "700 0 0 0\n@3 abc @12 ACIS 7.00 NT @24 Sat Dec 13 00:00:00 2025\n1 1e-06 1e-10\n" + record +
+        "End-of-ACIS-data\n";
     ACIS::Container c;
     Restore(c, text);
     const std::string saved = Save(c, 700, true);
@@ -329,7 +336,8 @@ TEST_F(SatText, LongRecordsBreakBetweenTokens) {
     EXPECT_EQ(kept->Tokens().size(), 4u + 20000u);
     if (sattest::HaveEzdxf()) {
         const std::string report = sattest::EzdxfReport({sattest::WriteScratch("long.sat", saved)});
-        EXPECT_EQ(sattest::Lines(report, "records"), std::vector<std::string>{"records 1 version 700"}) << report;
+        EXPECT_EQ(sattest::Lines(report, "records"), std::vector<std::string>{"records 1 version 700"})
+            << report;
     }
 }
 

@@ -106,7 +106,8 @@ int AcisConverter::AddRuledFaces(ACIS::Container* container, ACIS::Shell* shell,
         if (r) return r;
         r = SplitContour(b, sb, solid, container->resabs);
         if (r) return r;
-        if (sa.contours.size() != sb.contours.size() || sa.closing.size() != sb.closing.size()) return int(kInvalidData);
+        if (sa.contours.size() != sb.contours.size() || sa.closing.size() != sb.closing.size())
+            return int(kInvalidData);
         if (solid) {
             r = AddCapFace(container, shell, dir, sa.contours);
             if (r) return r;
@@ -178,8 +179,10 @@ int AcisConverter::AddCapFace(ACIS::Container* container, ACIS::Shell* shell, co
             ACIS::Loop* loop = nullptr;
             const int r = MakeCapLoop(container, k.get(), direction, &loop);
             if (loop) {
-                if (last) last->SetNext(loop);
-                else first = loop;
+                if (last)
+                    last->SetNext(loop);
+                else
+                    first = loop;
                 for (last = loop; last->next; last = last->next) {
                 }
             }
@@ -223,8 +226,10 @@ int AcisConverter::MakeContourEdges(ACIS::Container* container, const Contour* c
             if (!curve) continue;
             ACIS::Edge* edge = nullptr;
             int r = MakeCurveEdge(container, curve, &edge, placement);
-            if (r == 0) out.push_back(edge);
-            else if (r == kUnsupportedInput) r = MakePolylineEdges(container, curve, out, placement);
+            if (r == 0)
+                out.push_back(edge);
+            else if (r == kUnsupportedInput)
+                r = MakePolylineEdges(container, curve, out, placement);
             if (r) return r;
             // A line edge between two curves of different hole flags that do not meet.
             if (!gap) continue;
@@ -299,8 +304,8 @@ int AcisConverter::AddRuledSideFaces(ACIS::Container* container, ACIS::Shell* sh
             } else if (ellipseA && ellipseB) {
                 const Transform ta = ComposeTransforms(pa, a->Placement());
                 const Transform tb = ComposeTransforms(pb, b->Placement());
-                auto* cone = container->Make<ACIS::Cone>(Kit(ta.t), Kit(ta.Column(0) * ellipseA->r1), Kit(tb.t),
-                                                         Kit(tb.Column(0) * ellipseB->r1),
+                auto* cone = container->Make<ACIS::Cone>(Kit(ta.t), Kit(ta.Column(0) * ellipseA->r1),
+                                                         Kit(tb.t), Kit(tb.Column(0) * ellipseB->r1),
                                                          ellipseA->r2 / ellipseA->r1);
                 if (ka->hole) cone->Reverse();
                 surface = cone;
@@ -330,7 +335,8 @@ int AcisConverter::AddRuledSideFaces(ACIS::Container* container, ACIS::Shell* sh
 }
 
 int AcisConverter::AddStripFaces(ACIS::Container* container, ACIS::Shell* shell, const Linear* a,
-                                 const Transform& placeA, const Linear* b, const Transform& placeB, bool orient) {
+                                 const Transform& placeA, const Linear* b, const Transform& placeB,
+                                 bool orient) {
     if (!container || !shell || !a || !b) return kNullArgument;
     return Guarded([&] {
         const unsigned n = a->GetVertexCount();
@@ -384,7 +390,8 @@ int AcisConverter::AddStripFaces(ACIS::Container* container, ACIS::Shell* shell,
     });
 }
 
-int AcisConverter::MakeLineEdge(ACIS::Container* container, const Vector& p, const Vector& q, ACIS::Edge** out) {
+int AcisConverter::MakeLineEdge(ACIS::Container* container, const Vector& p, const Vector& q,
+                                ACIS::Edge** out) {
     if (!container || !out) return kNullArgument;
     *out = nullptr;
     return Guarded([&] {
@@ -446,8 +453,8 @@ int AcisConverter::MakeCurveEdge(ACIS::Container* container, const Linear* curve
     });
 }
 
-int AcisConverter::MakePolylineEdges(ACIS::Container* container, const Linear* curve, std::vector<ACIS::Edge*>& out,
-                                     const Transform& outer) {
+int AcisConverter::MakePolylineEdges(ACIS::Container* container, const Linear* curve,
+                                     std::vector<ACIS::Edge*>& out, const Transform& outer) {
     if (!container || !curve) return kNullArgument;
     const size_t before = out.size();
     const int r = Guarded([&] {
@@ -504,8 +511,10 @@ int AcisConverter::MakeLoops(ACIS::Container* container, ACIS::Coedge* const* co
                 i = (i + 1) % count;
             }
             auto* loop = container->Make<ACIS::Loop>(head);
-            if (previous) previous->SetNext(loop);
-            else first = loop;
+            if (previous)
+                previous->SetNext(loop);
+            else
+                first = loop;
             previous = loop;
         }
         *out = first;
@@ -513,8 +522,8 @@ int AcisConverter::MakeLoops(ACIS::Container* container, ACIS::Coedge* const* co
     });
 }
 
-int AcisConverter::MakeLoopFromEdges(ACIS::Container* container, ACIS::Edge* const* edges, size_t count, int mode,
-                                     ACIS::Loop** out) {
+int AcisConverter::MakeLoopFromEdges(ACIS::Container* container, ACIS::Edge* const* edges, size_t count,
+                                     int mode, ACIS::Loop** out) {
     if (!container || !edges || count == 0 || !out) return kNullArgument;
     *out = nullptr;
     return Guarded([&] {

@@ -36,15 +36,16 @@ public:
     // A planar face with one loop per sub-contour, normal along the direction.
     int AddCapFace(ACIS::Container* container, ACIS::Shell* shell, const Vector& direction,
                    const std::vector<std::unique_ptr<Contour>>& contours);
-    int MakeCapLoop(ACIS::Container* container, const Contour* contour, const Vector& direction, ACIS::Loop** out);
+    int MakeCapLoop(ACIS::Container* container, const Contour* contour, const Vector& direction,
+                    ACIS::Loop** out);
     // The edges of the contour's curves in order (curves without an exact curve as polylines);
     // with the gap flag a line edge joins two curves of different hole flags that do not meet.
     int MakeContourEdges(ACIS::Container* container, const Contour* contour, std::vector<ACIS::Edge*>& out,
                          bool gap);
     int AddRuledSideFaces(ACIS::Container* container, ACIS::Shell* shell, const Contour* a, const Contour* b);
     // Planar quads between the vertex polylines of two curves, each under its placement.
-    int AddStripFaces(ACIS::Container* container, ACIS::Shell* shell, const Linear* a, const Transform& placeA,
-                      const Linear* b, const Transform& placeB, bool orient);
+    int AddStripFaces(ACIS::Container* container, ACIS::Shell* shell, const Linear* a,
+                      const Transform& placeA, const Linear* b, const Transform& placeB, bool orient);
     // A straight edge from P to Q, or a degenerate edge without curve when they are within resabs.
     int MakeLineEdge(ACIS::Container* container, const Vector& p, const Vector& q, ACIS::Edge** out);
     // The curve under the outer placement (its own composed with it): a straight or ellipse curve;

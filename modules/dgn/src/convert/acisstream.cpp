@@ -18,8 +18,10 @@ bool IsLineEnd(char c) {
 
 AcisStreamOut::AcisStreamOut(TkDataBuffer* buffer, const char* mirrorPath) {
     if (mirrorPath) {
-        if (strcasecmp(mirrorPath, "stdout") == 0) m_mirror = stdout;
-        else m_mirror = std::fopen(mirrorPath, "wt");
+        if (strcasecmp(mirrorPath, "stdout") == 0)
+            m_mirror = stdout;
+        else
+            m_mirror = std::fopen(mirrorPath, "wt");
     }
     m_line.reserve(kLineBuffer);
     if (buffer) m_cursor = TkOpenDataBuffer(buffer, 0);
@@ -96,7 +98,8 @@ bool AcisStreamOut::Finish() {
 
 AUXFileIN::AUXFileIN(const void* data, size_t length)
     : m_data(static_cast<const unsigned char*>(data)),
-      m_length(data ? static_cast<int32_t>(std::min<size_t>(length, std::numeric_limits<int32_t>::max())) : 0) {}
+      m_length(data ? static_cast<int32_t>(std::min<size_t>(length, std::numeric_limits<int32_t>::max()))
+                    : 0) {}
 
 size_t AUXFileIN::Read(void* data, size_t size, size_t count) {
     if (!data || size == 0 || count == 0) return 0;

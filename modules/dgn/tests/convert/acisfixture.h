@@ -89,7 +89,8 @@ inline bool HaveEzdxf() {
 inline std::string WriteScratch(const std::string& name, const std::string& bytes) {
     // One folder per test process, removed when the process ends.
     static const struct Scratch {
-        std::filesystem::path dir = std::filesystem::temp_directory_path() / ("gx-acis-" + std::to_string(getpid()));
+        std::filesystem::path dir =
+            std::filesystem::temp_directory_path() / ("gx-acis-" + std::to_string(getpid()));
         ~Scratch() {
             std::error_code ignored;
             std::filesystem::remove_all(dir, ignored);
@@ -104,7 +105,8 @@ inline std::string WriteScratch(const std::string& name, const std::string& byte
 
 // ezdxf's report on the files (toolkits/sat/tests/ezdxf_sat.py).
 inline std::string EzdxfReport(const std::vector<std::string>& paths, const std::string& options) {
-    std::string command = "/usr/bin/python3 " + std::string(GX_SOURCE_DIR) + "/toolkits/sat/tests/ezdxf_sat.py " + options;
+    std::string command =
+        "/usr/bin/python3 " + std::string(GX_SOURCE_DIR) + "/toolkits/sat/tests/ezdxf_sat.py " + options;
     for (const auto& p : paths)
         command += " " + p;
     std::string out;
@@ -119,7 +121,8 @@ inline std::vector<std::string> Lines(const std::string& report, const std::stri
     while (at < report.size()) {
         size_t end = report.find('\n', at);
         if (end == std::string::npos) end = report.size();
-        if (report.compare(at, word.size() + 1, word + " ") == 0) lines.push_back(report.substr(at, end - at));
+        if (report.compare(at, word.size() + 1, word + " ") == 0)
+            lines.push_back(report.substr(at, end - at));
         at = end + 1;
     }
     return lines;

@@ -172,10 +172,10 @@ void RoundTrip(const ACIS::Container& container) {
     // ezdxf reads the same topology (every loop of every face).
     if (!acisfixture::HaveEzdxf()) return;
     const std::string report = acisfixture::EzdxfReport(paths, "");
-    const std::string expected = "body " + std::to_string(container.Count("face")) + " " +
-                                 std::to_string(container.Count("loop")) + " " + std::to_string(container.Count("coedge")) +
-                                 " " + std::to_string(container.Count("edge")) + " " +
-                                 std::to_string(container.Count("vertex"));
+    const std::string expected =
+        "body " + std::to_string(container.Count("face")) + " " + std::to_string(container.Count("loop")) +
+        " " + std::to_string(container.Count("coedge")) + " " + std::to_string(container.Count("edge")) +
+        " " + std::to_string(container.Count("vertex"));
     EXPECT_EQ(acisfixture::Lines(report, "body"), std::vector<std::string>(2, expected)) << report;
 }
 
@@ -247,7 +247,8 @@ TEST(RuledBuilder, EdgeAndLoopBuilders) {
     EXPECT_EQ(converter.MakeAcisCurve(&container, c.Make<SDA::Segment>(Vector(), Vector(5e-8, 0, 0)), &curve),
               SDA::kDegenerateEdge);
     EXPECT_EQ(converter.MakeAcisCurve(&container, c.Circle({}, 5e-8), &curve), SDA::kRadiusTooSmall);
-    EXPECT_EQ(converter.MakeAcisCurve(&container, c.Spline({{0, 0, 0}, {1, 0, 0}}), &curve), SDA::kUnsupportedInput);
+    EXPECT_EQ(converter.MakeAcisCurve(&container, c.Spline({{0, 0, 0}, {1, 0, 0}}), &curve),
+              SDA::kUnsupportedInput);
     // A full ellipse: one vertex at both ends; under an outer placement.
     SDA::Transform outer(SDA::Matrix(), Vector(0, 0, 7));
     ASSERT_EQ(converter.MakeCurveEdge(&container, c.Circle({1, 0, 0}, 2), &edge, outer), 0);
@@ -421,7 +422,8 @@ TEST_F(RuledPrism, ClosedWithTheirVolume) {
         SCOPED_TRACE(cases[i].name);
         int n = 0, closed = 0, broken = 1;
         double volume = 0;
-        ASSERT_EQ(std::sscanf(meshes[i].c_str(), "mesh %d %d %d %lf", &n, &closed, &broken, &volume), 4) << meshes[i];
+        ASSERT_EQ(std::sscanf(meshes[i].c_str(), "mesh %d %d %d %lf", &n, &closed, &broken, &volume), 4)
+            << meshes[i];
         EXPECT_EQ(static_cast<size_t>(n), faces[i]);
         EXPECT_EQ(closed, 1);
         EXPECT_EQ(broken, 0);

@@ -18,15 +18,15 @@ namespace ACIS {
 // ---------------------------------------------------------------------------------------------
 // Failures.
 enum ErrorCode : int {
-    kBadArgument = 1,   // a null or unusable argument
-    kBadGeometry = 2,   // geometry the kit cannot represent (zero vectors, coincident sections)
-    kBadVersion = 3,    // a version the kit does not read, or binary output
-    kBadData = 4,       // text or tags that are no valid record
-    kBadPointer = 5,    // a pointer out of range or to an entity of the wrong kind
-    kUnterminated = 6,  // a record without its end, or data without its end marker
-    kPastEnd = 7,       // a read needed more bytes than the data holds
-    kUnwritable = 8,    // a record that cannot be written in the requested layout
-    kStreamFailed = 9,  // the output stream refused a write
+    kBadArgument = 1,  // a null or unusable argument
+    kBadGeometry = 2,  // geometry the kit cannot represent (zero vectors, coincident sections)
+    kBadVersion = 3,   // a version the kit does not read, or binary output
+    kBadData = 4,      // text or tags that are no valid record
+    kBadPointer = 5,   // a pointer out of range or to an entity of the wrong kind
+    kUnterminated = 6, // a record without its end, or data without its end marker
+    kPastEnd = 7,      // a read needed more bytes than the data holds
+    kUnwritable = 8,   // a record that cannot be written in the requested layout
+    kStreamFailed = 9, // the output stream refused a write
 };
 
 class Exception : public std::exception {
@@ -474,7 +474,17 @@ protected:
 class Unknown : public Entity {
 public:
     struct Token {
-        enum Kind : uint8_t { kWord, kPointer, kString, kInt, kReal, kTrue, kFalse, kSubtypeBegin, kSubtypeEnd };
+        enum Kind : uint8_t {
+            kWord,
+            kPointer,
+            kString,
+            kInt,
+            kReal,
+            kTrue,
+            kFalse,
+            kSubtypeBegin,
+            kSubtypeEnd
+        };
         Kind kind;
         std::string_view text; // kWord, kString (into the container's kept input)
         Entity* pointer;       // kPointer (null for $-1)
