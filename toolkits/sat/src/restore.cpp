@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 #include <unordered_map>
 
 namespace ACIS {
@@ -37,19 +38,16 @@ bool IsEndMarker(std::string_view name) {
     return name == "End-of-ACIS-data" || name == "End-of-ASM-data" || name == "Begin-of-ACIS-History-data";
 }
 
-// One record: its name and its tokens after the name (attribute pointer and id included).
+// One record: its name and where its tokens start (after the name) in the data.
 struct Record {
     std::string_view name;
-    size_t first;
-    size_t count;
+    size_t begin;
 };
 
-struct Decoded {
+struct Header {
     long version = 0;
     long records = 0, bodies = 0, flags = 0;
     double units = 1, resabs = 1e-6, resnor = 1e-10;
-    std::vector<Record> records_;
-    std::vector<Token> tokens;
 };
 
 [[noreturn]] void Throw(int code, const char* what) {
@@ -61,57 +59,64 @@ void CheckVersion(long version) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// SAT text
+// SAT text. The records are found in one pass and their tokens read again, one record at a time,
+// when their fields are restored: memory stays at the records' list.
 
 class TextDecoder {
 public:
-    TextDecoder(const char* data, size_t size) : m_p(data), m_end(data + size) {}
+    TextDecoder(const char* data, size_t size) : m_data(data), m_p(data), m_end(data + size) {}
 
-    void Decode(Decoded& d) {
+    void ReadHeader(Header& h) {
         // Line 1: version, record count, body count, flags.
         std::string_view line = Line();
         {
             TextDecoder words(line.data(), line.size());
-            std::string_view w = words.Word();
-            if (!ParseLong(w, d.version)) Throw(kBadData, "no ACIS version in the header");
-            CheckVersion(d.version);
-            long* counts[] = {&d.records, &d.bodies, &d.flags};
+            if (!ParseLong(words.Word(), h.version)) Throw(kBadData, "no ACIS version in the header");
+            CheckVersion(h.version);
+            long* counts[] = {&h.records, &h.bodies, &h.flags};
             for (long* c : counts)
                 if (!ParseLong(words.Word(), *c)) break;
         }
         Line(); // producer, kit version and date
         line = Line();
-        {
-            TextDecoder words(line.data(), line.size());
-            double* values[] = {&d.units, &d.resabs, &d.resnor};
-            for (double* v : values)
-                if (!ParseReal(words.Word(), *v)) break;
+        TextDecoder words(line.data(), line.size());
+        double* values[] = {&h.units, &h.resabs, &h.resnor};
+        for (double* v : values)
+            if (!ParseReal(words.Word(), *v)) break;
+    }
+
+    // The next record's name and the offset of its tokens (its tokens are read into `scratch`);
+    // false at the end marker.
+    bool NextRecord(Record& r, std::vector<Token>& scratch) {
+        std::string_view name = Word();
+        if (name.empty()) Throw(kUnterminated, "the SAT text ends without its end marker");
+        if (name[0] == '-' && name.size() > 1) {
+            long sequence;
+            if (!ParseLong(name.substr(1), sequence)) Throw(kBadData, "a bad sequence number");
+            name = Word();
+            if (name.empty()) Throw(kUnterminated, "a record without its end");
         }
-        // Records up to the end marker.
+        if (IsEndMarker(name)) return false;
+        r.name = name;
+        r.begin = static_cast<size_t>(m_p - m_data);
+        Tokens(r.begin, scratch);
+        return true;
+    }
+
+    // The tokens of the record whose tokens start at the offset, up to its "#".
+    void Tokens(size_t begin, std::vector<Token>& out) {
+        out.clear();
+        m_p = m_data + begin;
         for (;;) {
-            std::string_view name = Word();
-            if (name.empty()) Throw(kUnterminated, "the SAT text ends without its end marker");
-            if (name[0] == '-' && name.size() > 1) {
-                long sequence;
-                if (!ParseLong(name.substr(1), sequence)) Throw(kBadData, "a bad sequence number");
-                name = Word();
-                if (name.empty()) Throw(kUnterminated, "a record without its end");
+            SkipBlanks();
+            if (m_p >= m_end) Throw(kUnterminated, "a record without its end");
+            if (*m_p == '@') {
+                out.push_back(CountedString());
+                continue;
             }
-            if (IsEndMarker(name)) return;
-            Record r{name, d.tokens.size(), 0};
-            for (;;) {
-                SkipBlanks();
-                if (m_p >= m_end) Throw(kUnterminated, "a record without its end");
-                if (*m_p == '@') {
-                    d.tokens.push_back(CountedString());
-                    continue;
-                }
-                const std::string_view w = Word();
-                if (w == "#") break;
-                d.tokens.push_back(Classify(w));
-            }
-            r.count = d.tokens.size() - r.first;
-            d.records_.push_back(r);
+            const std::string_view w = Word();
+            if (w == "#") return;
+            out.push_back(Classify(w));
         }
     }
 
@@ -160,99 +165,110 @@ private:
         return {Token::kWord, w, nullptr, 0};
     }
 
+    const char* m_data;
     const char* m_p;
     const char* m_end;
 };
 
 // ---------------------------------------------------------------------------------------------
-// SAB tag stream
+// SAB tag stream, read the same way.
 
 class BinaryDecoder {
 public:
     BinaryDecoder(const char* data, size_t size, std::vector<std::unique_ptr<char[]>>& names)
-        : m_p(data), m_end(data + size), m_names(names) {}
+        : m_data(data), m_p(data), m_end(data + size), m_names(names) {}
 
-    void Decode(Decoded& d) {
+    void ReadHeader(Header& h) {
         m_p += kSignatureLength;
-        d.version = Int32();
-        CheckVersion(d.version);
-        d.records = Int32();
-        d.bodies = Int32();
-        d.flags = Int32();
+        h.version = Int32();
+        CheckVersion(h.version);
+        h.records = Int32();
+        h.bodies = Int32();
+        h.flags = Int32();
         for (int i = 0; i < 3; ++i) {
             if (Byte() != 7) Throw(kBadData, "a SAB header without its strings");
             Take(static_cast<uint8_t>(Byte()));
         }
-        double* values[] = {&d.units, &d.resabs, &d.resnor};
+        double* values[] = {&h.units, &h.resabs, &h.resnor};
         for (double* v : values) {
             if (Byte() != 6) Throw(kBadData, "a SAB header without its numbers");
             *v = Double();
         }
+    }
+
+    bool NextRecord(Record& r, std::vector<Token>& scratch) {
+        if (m_p >= m_end) Throw(kUnterminated, "the SAB data ends without its end marker");
+        r.name = Name();
+        if (IsEndMarker(r.name)) return false;
+        r.begin = static_cast<size_t>(m_p - m_data);
+        m_transform = r.name == "transform";
+        Tokens(r.begin, scratch);
+        return true;
+    }
+
+    void Tokens(size_t begin, std::vector<Token>& out) {
+        out.clear();
+        m_p = m_data + begin;
         for (;;) {
-            if (m_p >= m_end) Throw(kUnterminated, "the SAB data ends without its end marker");
-            Record r{Name(), d.tokens.size(), 0};
-            if (IsEndMarker(r.name)) return;
-            const bool transform = r.name == "transform";
-            for (;;) {
-                const uint8_t tag = static_cast<uint8_t>(Byte());
-                if (tag == 0x11) break;
-                switch (tag) {
-                case 0x04: // int
-                case 0x15: // enumeration
-                    d.tokens.push_back({Token::kInt, {}, nullptr, static_cast<double>(Int32())});
-                    break;
-                case 0x06: // double
-                case 0x17:
-                    d.tokens.push_back({Token::kReal, {}, nullptr, Double()});
-                    break;
-                case 0x07: // string with an 8-bit count
-                    d.tokens.push_back({Token::kString, Take(static_cast<uint8_t>(Byte())), nullptr, 0});
-                    break;
-                case 0x12: { // string with a 32-bit count
-                    const std::string_view text = Take(static_cast<uint32_t>(Int32()));
-                    if (transform) {
-                        Split(text, d.tokens);
-                    } else {
-                        d.tokens.push_back({Token::kString, text, nullptr, 0});
-                    }
-                    break;
-                }
-                case 0x0A:
-                    d.tokens.push_back({Token::kTrue, {}, nullptr, 0});
-                    break;
-                case 0x0B:
-                    d.tokens.push_back({Token::kFalse, {}, nullptr, 0});
-                    break;
-                case 0x0C: { // pointer
-                    const long index = Int32();
-                    if (index < -1) Throw(kBadPointer, "a bad pointer");
-                    d.tokens.push_back({Token::kPointer, {}, nullptr, static_cast<double>(index)});
-                    break;
-                }
-                case 0x13: // location and direction: three doubles
-                case 0x14:
-                    for (int i = 0; i < 3; ++i)
-                        d.tokens.push_back({Token::kReal, {}, nullptr, Double()});
-                    break;
-                case 0x0D:
-                case 0x0E:
-                    --m_p;
-                    d.tokens.push_back({Token::kWord, Name(), nullptr, 0});
-                    break;
-                case 0x0F:
-                    d.tokens.push_back({Token::kSubtypeBegin, "{", nullptr, 0});
-                    break;
-                case 0x10:
-                    d.tokens.push_back({Token::kSubtypeEnd, "}", nullptr, 0});
-                    break;
-                default:
-                    Throw(kBadData, "an unknown SAB tag");
-                }
+            const uint8_t tag = static_cast<uint8_t>(Byte());
+            if (tag == 0x11) return;
+            switch (tag) {
+            case 0x04: // int
+            case 0x15: // enumeration
+                out.push_back({Token::kInt, {}, nullptr, static_cast<double>(Int32())});
+                break;
+            case 0x06: // double
+            case 0x17:
+                out.push_back({Token::kReal, {}, nullptr, Double()});
+                break;
+            case 0x07: // string with an 8-bit count
+                out.push_back({Token::kString, Take(static_cast<uint8_t>(Byte())), nullptr, 0});
+                break;
+            case 0x12: { // string with a 32-bit count
+                const std::string_view text = Take(static_cast<uint32_t>(Int32()));
+                if (m_transform)
+                    Split(text, out);
+                else
+                    out.push_back({Token::kString, text, nullptr, 0});
+                break;
             }
-            r.count = d.tokens.size() - r.first;
-            d.records_.push_back(r);
+            case 0x0A:
+                out.push_back({Token::kTrue, {}, nullptr, 0});
+                break;
+            case 0x0B:
+                out.push_back({Token::kFalse, {}, nullptr, 0});
+                break;
+            case 0x0C: { // pointer
+                const long index = Int32();
+                if (index < -1) Throw(kBadPointer, "a bad pointer");
+                out.push_back({Token::kPointer, {}, nullptr, static_cast<double>(index)});
+                break;
+            }
+            case 0x13: // location and direction: three doubles
+            case 0x14:
+                for (int i = 0; i < 3; ++i)
+                    out.push_back({Token::kReal, {}, nullptr, Double()});
+                break;
+            case 0x0D:
+            case 0x0E:
+                --m_p;
+                out.push_back({Token::kWord, Name(), nullptr, 0});
+                break;
+            case 0x0F:
+                out.push_back({Token::kSubtypeBegin, "{", nullptr, 0});
+                break;
+            case 0x10:
+                out.push_back({Token::kSubtypeEnd, "}", nullptr, 0});
+                break;
+            default:
+                Throw(kBadData, "an unknown SAB tag");
+            }
         }
     }
+
+    // Before the tokens of a record are read again: whether it is a transform (its literal string
+    // holds its fields).
+    void SetRecordName(std::string_view name) { m_transform = name == "transform"; }
 
 private:
     void Need(size_t n) const {
@@ -324,11 +340,45 @@ private:
         }
     }
 
+    const char* m_data;
     const char* m_p;
     const char* m_end;
+    bool m_transform = false;
     std::vector<std::unique_ptr<char[]>>& m_names; // names joined from parts
     std::unordered_map<std::string, std::string_view> m_interned;
 };
+
+// Every record through the decoder: one entity per record, then each record's fields.
+template <class Decoder>
+void RestoreRecords(Decoder& decoder, const Header& header, bool binary,
+                    std::vector<std::unique_ptr<Entity>>& made,
+                    std::unique_ptr<Entity> (*makeTyped)(std::string_view)) {
+    const int layout = header.version >= 700 ? 700 : 400;
+    std::vector<Record> records;
+    std::vector<Token> tokens;
+    for (Record r; decoder.NextRecord(r, tokens);)
+        records.push_back(r);
+
+    made.reserve(records.size());
+    std::vector<Entity*> table;
+    table.reserve(records.size());
+    for (const Record& r : records) {
+        std::unique_ptr<Entity> e = makeTyped(r.name);
+        if (!e) e = Reader::MakeUnknown(r.name, layout, binary);
+        table.push_back(e.get());
+        made.push_back(std::move(e));
+    }
+
+    Reader reader(header.version, binary);
+    reader.table = &table;
+    for (size_t i = 0; i < records.size(); ++i) {
+        const Record& r = records[i];
+        if constexpr (std::is_same_v<Decoder, BinaryDecoder>) decoder.SetRecordName(r.name);
+        decoder.Tokens(r.begin, tokens);
+        reader.Start(tokens.data(), tokens.size(), r.name);
+        reader.RestoreFields(*made[i]);
+    }
+}
 
 // The typed kinds, by record name.
 std::unique_ptr<Entity> MakeTyped(std::string_view name) {
@@ -434,9 +484,29 @@ void Reader::SkipBinaryInt() {
     if (m_binary && m_pos < m_count && m_tokens[m_pos].kind == Token::kInt) ++m_pos;
 }
 
+std::unique_ptr<Entity> Reader::MakeUnknown(std::string_view name, int layout, bool binary) {
+    auto u = std::make_unique<Unknown>();
+    u->m_name = name;
+    u->m_layout = layout;
+    u->m_binary = binary;
+    return u;
+}
+
+void Reader::RestoreFields(Entity& e) {
+    e.attrib = RawPointer();
+    if (m_version >= 700) e.id = Int();
+    e.Restore(*this);
+    if (!AtEnd()) Fail(kBadData, "a record longer than its kind");
+}
+
+// The tokens as read, pointers resolved.
 void Unknown::Restore(Reader& in) {
-    // Kept by the restore itself (the tokens are copied there).
-    (void)in;
+    m_tokens.clear();
+    while (!in.AtEnd()) {
+        Token t = in.Take();
+        if (t.kind == Token::kPointer) t.pointer = in.Resolve(t);
+        m_tokens.push_back(t);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -461,56 +531,22 @@ void Container::Restore(AUXStreamInImp& in) {
         data.resize(at + (n > kChunk ? kChunk : n));
         if (n < kChunk) break;
     }
+    const size_t dataSize = data.size();
 
     auto kept = std::make_unique<char[]>(data.size() + 1);
     std::memcpy(kept.get(), data.data(), data.size());
+    data = std::string();
     std::vector<std::unique_ptr<char[]>> names;
-    Decoded d;
-    if (binary) {
-        BinaryDecoder(kept.get(), data.size(), names).Decode(d);
-    } else {
-        TextDecoder(kept.get(), data.size()).Decode(d);
-    }
-    const int layout = d.version >= 700 ? 700 : 400;
-
-    // One entity per record.
+    Header d;
     std::vector<std::unique_ptr<Entity>> made;
-    made.reserve(d.records_.size());
-    std::vector<Entity*> table;
-    table.reserve(d.records_.size());
-    for (const Record& r : d.records_) {
-        std::unique_ptr<Entity> e = MakeTyped(r.name);
-        if (!e) {
-            auto u = std::make_unique<Unknown>();
-            u->m_name = r.name;
-            u->m_layout = layout;
-            u->m_binary = binary;
-            e = std::move(u);
-        }
-        table.push_back(e.get());
-        made.push_back(std::move(e));
-    }
-
-    // Their fields.
-    Reader reader(d.version, binary);
-    reader.table = &table;
-    for (size_t i = 0; i < d.records_.size(); ++i) {
-        const Record& r = d.records_[i];
-        Entity* e = made[i].get();
-        reader.Start(d.tokens.data() + r.first, r.count, r.name);
-        e->attrib = reader.RawPointer();
-        if (d.version >= 700) e->id = reader.Int();
-        if (auto* u = dynamic_cast<Unknown*>(e)) {
-            u->m_tokens.reserve(r.count);
-            while (!reader.AtEnd()) {
-                Token t = reader.Take();
-                if (t.kind == Token::kPointer) t.pointer = reader.Resolve(t);
-                u->m_tokens.push_back(t);
-            }
-            continue;
-        }
-        e->Restore(reader);
-        if (!reader.AtEnd()) reader.Fail(kBadData, "a record longer than its kind");
+    if (binary) {
+        BinaryDecoder decoder(kept.get(), dataSize, names);
+        decoder.ReadHeader(d);
+        RestoreRecords(decoder, d, true, made, MakeTyped);
+    } else {
+        TextDecoder decoder(kept.get(), dataSize);
+        decoder.ReadHeader(d);
+        RestoreRecords(decoder, d, false, made, MakeTyped);
     }
 
     headerVersion = d.version;

@@ -3,6 +3,7 @@
 
 #include "sat/acis.h"
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -98,6 +99,12 @@ public:
         m_pos = 0;
         m_name = name;
     }
+    // A record of a kind the kit does not type, read in the layout.
+    static std::unique_ptr<Entity> MakeUnknown(std::string_view name, int layout, bool binary);
+    // The record's attribute pointer, id (700 layout) and the entity's own fields; the record must
+    // end with them.
+    void RestoreFields(Entity& entity);
+
     // Every entity of the restore, by record index (pointer resolution).
     std::vector<Entity*>* table = nullptr;
 

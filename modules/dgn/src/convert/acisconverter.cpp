@@ -144,6 +144,14 @@ int AcisConverter::SplitContour(const Contour* contour, SubContours& out, bool s
                 return sub->AddCurve(out.closing.back().get());
             };
             if (!first->IsClosed()) {
+                // Room for the run, its joining segments and its closing one.
+                unsigned run = 1;
+                for (unsigned j = c; j < n; ++j) {
+                    const Linear* next = contour->GetCurve(j);
+                    if (next && next->hole != flag) break;
+                    ++run;
+                }
+                if (sub->Reserve(solid ? 2 * run + 1 : run)) return int(kNoMemory);
                 Linear* last = first;
                 for (; c < n; ++c) {
                     Linear* next = contour->GetCurve(c);

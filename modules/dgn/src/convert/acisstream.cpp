@@ -41,52 +41,60 @@ int AcisStreamOut::Print(const char* format, ...) {
     if (!format) return -1;
     va_list args;
     va_start(args, format);
-    va_list copy;
-    va_copy(copy, args);
-    const int n = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    if (n < 0) {
-        va_end(args);
-        m_failed = true;
-        return n;
+    const char* text;
+    size_t length;
+    if (std::strcmp(format, "%s") == 0) {
+        // The kit's usual call: the text as it is.
+        text = va_arg(args, const char*);
+        if (!text) text = "(null)";
+        length = std::strlen(text);
+    } else {
+        va_list copy;
+        va_copy(copy, args);
+        const int n = std::vsnprintf(nullptr, 0, format, copy);
+        va_end(copy);
+        if (n < 0) {
+            va_end(args);
+            m_failed = true;
+            return n;
+        }
+        m_formatted.resize(static_cast<size_t>(n) + 1);
+        std::vsnprintf(m_formatted.data(), m_formatted.size(), format, args);
+        m_formatted.resize(static_cast<size_t>(n));
+        text = m_formatted.data();
+        length = m_formatted.size();
     }
-    const size_t at = m_line.size();
-    m_line.resize(at + static_cast<size_t>(n) + 1);
-    std::vsnprintf(m_line.data() + at, static_cast<size_t>(n) + 1, format, args);
     va_end(args);
-    m_line.resize(at + static_cast<size_t>(n));
+    if (length > static_cast<size_t>(std::numeric_limits<int>::max())) {
+        m_failed = true;
+        return -1;
+    }
 
-    // Every line end in the new text closes a line; runs of line ends leave no empty line.
+    // Every line end closes a line (the pending text and the new text up to it); runs of line ends
+    // leave no empty line; the text after the last line end waits.
     size_t start = 0;
-    for (size_t i = at; i < m_line.size(); ++i) {
-        if (!IsLineEnd(m_line[i])) continue;
-        Emit(start, i);
-        while (i + 1 < m_line.size() && IsLineEnd(m_line[i + 1]))
+    for (size_t i = 0; i < length; ++i) {
+        if (!IsLineEnd(text[i])) continue;
+        m_line.append(text + start, i - start);
+        Emit();
+        while (i + 1 < length && IsLineEnd(text[i + 1]))
             ++i;
         start = i + 1;
     }
-    if (start > 0) m_line.erase(0, start);
-    return n;
+    m_line.append(text + start, length - start);
+    return static_cast<int>(length);
 }
 
-void AcisStreamOut::Emit(size_t begin, size_t end) {
-    if (end <= begin) return;
-    // Every line end here is a CR or LF of the pending text: the line is terminated in place.
-    const char saved = m_line[end];
-    m_line[end] = '\0';
-    const char* text = m_line.data() + begin;
-    if (m_finished || !m_cursor || TkWriteTextItem(m_cursor, text) == 0) m_failed = true;
-    if (m_mirror) std::fprintf(m_mirror, "%s\n", text);
-    m_line[end] = saved;
+void AcisStreamOut::Emit() {
+    if (m_line.empty()) return;
+    if (m_finished || !m_cursor || TkWriteTextItem(m_cursor, m_line.c_str()) == 0) m_failed = true;
+    if (m_mirror) std::fprintf(m_mirror, "%s\n", m_line.c_str());
+    m_line.clear();
 }
 
 bool AcisStreamOut::Finish() {
     if (m_finished) return !m_failed;
-    if (!m_line.empty()) {
-        m_line.push_back('\0');
-        Emit(0, m_line.size() - 1);
-        m_line.clear();
-    }
+    Emit();
     if (m_cursor) TkCloseDataBuffer(m_cursor);
     m_cursor = nullptr;
     m_finished = true;

@@ -34,9 +34,11 @@ public:
     bool Failed() const { return m_failed; }
 
 private:
-    void Emit(size_t begin, size_t end);
+    // Writes the pending line as one item (an empty one is no item) and empties it.
+    void Emit();
 
-    std::string m_line; // pending text that is not yet a complete line
+    std::string m_line;      // pending text that is not yet a complete line
+    std::string m_formatted; // the text of a write with another format than "%s"
     TkDataWriter* m_cursor = nullptr;
     FILE* m_mirror = nullptr;
     bool m_failed = false;
