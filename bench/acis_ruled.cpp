@@ -167,4 +167,4 @@ void RestoreText(benchmark::State& state) {
 BENCHMARK(BuildFaces)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(SaveThroughStream)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainWrite)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(RestoreText)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(RestoreText)->Arg(1000)->Arg(10000)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond);

@@ -3,6 +3,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <algorithm>
 #include <cstring>
 
 namespace ACIS {
@@ -42,18 +43,44 @@ bool Writer::Written(const Entity* entity) const {
     return true;
 }
 
+char* Writer::Room(size_t n) {
+    if (m_buffer.size() < m_length + n + 1) m_buffer.resize(std::max(m_buffer.size() * 2, m_length + n + 1));
+    return m_buffer.data() + m_length;
+}
+
+// The separator before a token of n characters: a blank, or a line break where the line would
+// grow longer than a line may be.
+char Writer::Separator(size_t n) {
+    if (m_length - m_lineStart + 1 + n > kMaxLineLength) {
+        m_lineStart = m_length + 1;
+        return '\n';
+    }
+    return ' ';
+}
+
 void Writer::Token(std::string_view token) {
+    char* p = Room(token.size() + 1);
     if (!m_firstToken) {
-        // A record longer than a line breaks at the blank between two tokens.
-        if (m_chunk.size() - m_lineStart + 1 + token.size() > kMaxLineLength) {
-            m_chunk += '\n';
-            m_lineStart = m_chunk.size();
-        } else {
-            m_chunk += ' ';
-        }
+        *p++ = Separator(token.size());
+        ++m_length;
     }
     m_firstToken = false;
-    m_chunk.append(token);
+    std::memcpy(p, token.data(), token.size());
+    m_length += token.size();
+}
+
+template <class Format>
+void Writer::Formatted(Format format) {
+    constexpr size_t kRoom = 40;
+    char* p = Room(kRoom + 1);
+    char* digits = m_firstToken ? p : p + 1;
+    const size_t n = static_cast<size_t>(format(digits, digits + kRoom) - digits);
+    if (!m_firstToken) {
+        *p = Separator(n);
+        ++m_length;
+    }
+    m_firstToken = false;
+    m_length += n;
 }
 
 void Writer::Pointer(const Entity* entity) {
@@ -70,10 +97,11 @@ void Writer::Pointer(const Entity* entity) {
         return;
     }
     if (entity->m_saveIndex < 0) throw Exception(kBadPointer, "a pointer to an entity of another container");
-    char text[24];
-    text[0] = '$';
-    auto r = std::to_chars(text + 1, text + sizeof text, entity->m_saveIndex);
-    Token(std::string_view(text, static_cast<size_t>(r.ptr - text)));
+    const long index = entity->m_saveIndex;
+    Formatted([index](char* first, char* last) {
+        *first = '$';
+        return std::to_chars(first + 1, last, index).ptr;
+    });
 }
 
 void Writer::PointerBack(const Entity* entity) {
@@ -88,17 +116,13 @@ void Writer::PointerBack(const Entity* entity) {
 }
 
 void Writer::Int(long value) {
-    char text[24];
-    auto r = std::to_chars(text, text + sizeof text, value);
-    Token(std::string_view(text, static_cast<size_t>(r.ptr - text)));
+    Formatted([value](char* first, char* last) { return std::to_chars(first, last, value).ptr; });
 }
 
 void Writer::Real(double value) {
     if (!std::isfinite(value)) throw Exception(kBadGeometry, "a non-finite number");
     if (value == 0) value = 0; // no negative zero
-    char text[32];
-    auto r = std::to_chars(text, text + sizeof text, value);
-    Token(std::string_view(text, static_cast<size_t>(r.ptr - text)));
+    Formatted([value](char* first, char* last) { return std::to_chars(first, last, value).ptr; });
 }
 
 void Writer::Vector(const Vec3& v) {
@@ -118,8 +142,10 @@ void Writer::String(std::string_view text) {
     auto r = std::to_chars(p, count + sizeof count, static_cast<unsigned long>(text.size()));
     Token(std::string_view(count, static_cast<size_t>(r.ptr - count)));
     // The string itself never breaks: it follows its count after one blank.
-    m_chunk += ' ';
-    m_chunk.append(text);
+    char* out = Room(text.size() + 1);
+    *out = ' ';
+    std::memcpy(out + 1, text.data(), text.size());
+    m_length += text.size() + 1;
 }
 
 void Writer::BeginRecord(long sequence, std::string_view name) {
@@ -135,23 +161,27 @@ void Writer::BeginRecord(long sequence, std::string_view name) {
 
 void Writer::EndRecord() {
     Token("#");
-    m_chunk += '\n';
-    m_lineStart = m_chunk.size();
-    if (m_chunk.size() >= 1 << 16) Flush();
+    *Room(1) = '\n';
+    ++m_length;
+    m_lineStart = m_length;
+    if (m_length >= 1 << 16) Flush();
 }
 
 void Writer::Text(std::string_view text) {
-    m_chunk.append(text);
-    const size_t line = m_chunk.rfind('\n');
-    if (line != std::string::npos) m_lineStart = line + 1;
+    char* p = Room(text.size());
+    std::memcpy(p, text.data(), text.size());
+    m_length += text.size();
+    const size_t line = text.rfind('\n');
+    if (line != std::string_view::npos) m_lineStart = m_length - text.size() + line + 1;
 }
 
 void Writer::Flush() {
-    if (m_chunk.empty()) return;
-    const int n = m_out.Print("%s", m_chunk.c_str());
-    if (n < 0 || static_cast<size_t>(n) != m_chunk.size())
+    if (m_length == 0) return;
+    *Room(1) = '\0';
+    const int n = m_out.Print("%s", m_buffer.data());
+    if (n < 0 || static_cast<size_t>(n) != m_length)
         throw Exception(kStreamFailed, "the output stream refused the text");
-    m_chunk.clear();
+    m_length = 0;
     m_lineStart = 0;
 }
 

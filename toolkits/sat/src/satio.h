@@ -45,12 +45,19 @@ public:
 private:
     friend class Container;
     void Token(std::string_view token);
+    // A token formatted in place by format(first, last), which answers its end.
+    template <class Format>
+    void Formatted(Format format);
+    char Separator(size_t n);
+    // At least n more bytes (and a terminator) at the end of the text; where they start.
+    char* Room(size_t n);
 
     AUXStreamOutImp& m_out;
     int m_layout;
     bool m_attributes;
-    std::string m_chunk;
-    size_t m_lineStart = 0; // offset of the current line in the chunk
+    std::vector<char> m_buffer; // the text not yet handed to the stream
+    size_t m_length = 0;
+    size_t m_lineStart = 0; // offset of the current line in the buffer
     bool m_firstToken = true;
     size_t m_limit = 0; // the entity count: a longer chain of attributes is a cycle
 };

@@ -73,28 +73,37 @@ int AcisStreamOut::Print(const char* format, ...) {
     // Every line end closes a line (the pending text and the new text up to it); runs of line ends
     // leave no empty line; the text after the last line end waits.
     size_t start = 0;
-    for (size_t i = 0; i < length; ++i) {
-        if (!IsLineEnd(text[i])) continue;
-        m_line.append(text + start, i - start);
-        Emit();
-        while (i + 1 < length && IsLineEnd(text[i + 1]))
-            ++i;
+    for (const char* end = text + length;;) {
+        const char* p = text + start;
+        while (p < end && !IsLineEnd(*p))
+            ++p;
+        if (p == end) break;
+        const size_t i = static_cast<size_t>(p - text);
+        if (m_line.empty()) {
+            Emit(text + start, i - start);
+        } else {
+            m_line.append(text + start, i - start);
+            Emit(m_line.data(), m_line.size());
+            m_line.clear();
+        }
         start = i + 1;
+        while (start < length && IsLineEnd(text[start]))
+            ++start;
     }
     m_line.append(text + start, length - start);
     return static_cast<int>(length);
 }
 
-void AcisStreamOut::Emit() {
-    if (m_line.empty()) return;
-    if (m_finished || !m_cursor || TkWriteTextItem(m_cursor, m_line.c_str()) == 0) m_failed = true;
-    if (m_mirror) std::fprintf(m_mirror, "%s\n", m_line.c_str());
-    m_line.clear();
+void AcisStreamOut::Emit(const char* line, size_t length) {
+    if (length == 0) return;
+    if (m_finished || !m_cursor || TkWriteTextItem(m_cursor, line, length) == 0) m_failed = true;
+    if (m_mirror) std::fprintf(m_mirror, "%.*s\n", static_cast<int>(length), line);
 }
 
 bool AcisStreamOut::Finish() {
     if (m_finished) return !m_failed;
-    Emit();
+    Emit(m_line.data(), m_line.size());
+    m_line.clear();
     if (m_cursor) TkCloseDataBuffer(m_cursor);
     m_cursor = nullptr;
     m_finished = true;

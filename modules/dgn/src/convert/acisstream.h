@@ -34,8 +34,8 @@ public:
     bool Failed() const { return m_failed; }
 
 private:
-    // Writes the pending line as one item (an empty one is no item) and empties it.
-    void Emit();
+    // Writes a line as one item (an empty line is no item), and to the mirror.
+    void Emit(const char* line, size_t length);
 
     std::string m_line;      // pending text that is not yet a complete line
     std::string m_formatted; // the text of a write with another format than "%s"
