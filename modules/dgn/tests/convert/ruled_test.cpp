@@ -205,6 +205,15 @@ TEST(RuledBuilder, HoleFlagsSplitIntoSubContours) {
     ASSERT_NE(plane, nullptr);
     EXPECT_DOUBLE_EQ(plane->root.z, 2);
     EXPECT_DOUBLE_EQ(plane->normal.z, 1);
+    // Side planes face away from the material: out of the outer square, into the hole.
+    const std::vector<ACIS::Face*> faces = body.Faces();
+    for (size_t i = 0; i < 8; ++i) {
+        auto* side = dynamic_cast<const ACIS::Plane*>(faces[i]->surface);
+        ASSERT_NE(side, nullptr);
+        const ACIS::Vec3 out = side->root - ACIS::Vec3(2, 2, side->root.z);
+        // The first four faces made (the last in the shell) are the outer square's.
+        EXPECT_EQ(side->normal.Dot(out) > 0, i >= 4) << i;
+    }
     // The kit restores what it saved with the same topology.
     RoundTrip(body.container);
 }
