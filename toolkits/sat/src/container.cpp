@@ -136,6 +136,10 @@ void Writer::Word(std::string_view word) {
 }
 
 void Writer::String(std::string_view text) {
+    // A line end would split the record's line; without "@" a blank would split the string.
+    const bool blank = text.empty() || text.find_first_of(" \t\f\v") != std::string_view::npos;
+    if (text.find_first_of("\r\n") != std::string_view::npos || (m_layout < 700 && blank))
+        throw Exception(kUnwritable, "a string that this layout cannot carry");
     char count[24];
     char* p = count;
     if (m_layout >= 700) *p++ = '@';

@@ -73,6 +73,7 @@ public:
             TextDecoder words(line.data(), line.size());
             if (!ParseLong(words.Word(), h.version)) Throw(kBadData, "no ACIS version in the header");
             CheckVersion(h.version);
+            m_counted = h.version >= 700;
             long* counts[] = {&h.records, &h.bodies, &h.flags};
             for (long* c : counts)
                 if (!ParseLong(words.Word(), *c)) break;
@@ -110,7 +111,7 @@ public:
         for (;;) {
             SkipBlanks();
             if (m_p >= m_end) Throw(kUnterminated, "a record without its end");
-            if (*m_p == '@') {
+            if (m_counted && *m_p == '@') {
                 out.push_back(CountedString());
                 continue;
             }
@@ -168,6 +169,7 @@ private:
     const char* m_data;
     const char* m_p;
     const char* m_end;
+    bool m_counted = false; // "@n" strings (the 700 layout)
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -341,4 +341,32 @@ TEST_F(SatText, LongRecordsBreakBetweenTokens) {
     }
 }
 
+// Inputs the fuzz target once failed on: what restores saves at 400 and 700 into text that restores
+// and saves again unchanged.
+TEST_F(SatText, RegressionInputs) {
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(GX_TEST_DATA_DIR)) {
+        SCOPED_TRACE(entry.path().filename().string());
+        ++files;
+        ACIS::Container c;
+        try {
+            Restore(c, sattest::ReadFile(entry.path().string()));
+        } catch (const ACIS::Exception&) {
+            continue;
+        }
+        for (long version : {400L, 700L}) {
+            std::string first;
+            try {
+                first = Save(c, version, version == 700);
+            } catch (const ACIS::Exception&) {
+                continue;
+            }
+            ACIS::Container again;
+            Restore(again, first);
+            EXPECT_EQ(Save(again, version, version == 700), first);
+        }
+    }
+    EXPECT_GT(files, 0u);
+}
+
 } // namespace sattext_test
