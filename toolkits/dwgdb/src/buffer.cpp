@@ -249,6 +249,11 @@ int TkWriteTextItem(TkDataWriter* writer, const char* text) {
     return Append(writer, text, std::strlen(text)) && Append(writer, "\r\n", 2) ? 1 : 0;
 }
 
+int TkWriteTextItem(TkDataWriter* writer, const char* text, size_t length) {
+    if (!text && length) return Fail(TK_ERR_BAD_ARGUMENT);
+    return Append(writer, text, length) && Append(writer, "\r\n", 2) ? 1 : 0;
+}
+
 int TkAtEndOfData(const TkDataReader* reader) {
     if (!reader) return 1;
     for (const TkBufferBlock* b = reader->block; b; b = b->next)

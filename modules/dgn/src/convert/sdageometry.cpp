@@ -391,7 +391,7 @@ Vector& StreamCurve::LocalPointAt(Vector& out, double t) const {
 // ---------------------------------------------------------------------------------------------
 // Contour
 
-Contour::Contour(const Contour& other) : Transform(other.Placement()) {
+Contour::Contour(const Contour& other) : Transform(other.Placement()), hole(other.hole) {
     if (Reserve(other.m_count) == 0) {
         for (unsigned i = 0; i < other.m_count; ++i)
             m_curves[i] = other.m_curves[i];

@@ -464,6 +464,9 @@ public:
     const Transform& Placement() const { return *this; }
     Transform& Placement() { return *this; }
 
+    // The hole flag of a run of curves that the ACIS builders split off a profile.
+    uint8_t hole = 0;
+
 private:
     // The vertex count of curve i less its joint with the next curve.
     unsigned ReducedCount(unsigned i) const;

@@ -176,6 +176,8 @@ DWGDB_API size_t TkReadData(TkDataReader* reader, void* bytes, size_t count);
 DWGDB_API int TkWritePoint(TkDataWriter* writer, double x, double y, double z);
 // A SAT text item: the text followed by CR LF.
 DWGDB_API int TkWriteTextItem(TkDataWriter* writer, const char* text);
+// A SAT text item of the given length (the text need not be terminated).
+DWGDB_API int TkWriteTextItem(TkDataWriter* writer, const char* text, size_t length);
 DWGDB_API int TkAtEndOfData(const TkDataReader* reader);
 
 // Extended-data items: a group code (1000-1071) and its value. The code decides the value's kind:

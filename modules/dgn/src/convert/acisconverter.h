@@ -1,0 +1,69 @@
+// The ACIS converter: solids and surfaces of the DGN model as ACIS bodies. This part holds the face
+// builder of solids of projection (two contours of matching curves: a side face between every pair
+// of curves and, for solids, a planar cap at each end) and the edge and loop builders the other
+// body builders share. The builders add kit objects to a container and faces to a shell; nothing
+// is freed here after a failure (the caller discards the container).
+#pragma once
+
+#include "convert/sdaconverter.h"
+
+#include "sat/acis.h"
+
+#include <memory>
+#include <vector>
+
+namespace SDA {
+
+// The runs of a contour's curves with one hole flag, and the segments added to close them.
+struct SubContours {
+    std::vector<std::unique_ptr<Contour>> contours;
+    std::vector<std::unique_ptr<Segment>> closing;
+};
+
+class AcisConverter : public virtual BaseConverter {
+public:
+    explicit AcisConverter(TkDatabase* database) : BaseConverter(database) {}
+
+    int GetKind() override { return kAcis; }
+
+    // Side faces between A and B and, with the solid flag, a cap at each end. 0, 1, 2, 3 (the two
+    // contours split differently), or the first error of a step.
+    int AddRuledFaces(ACIS::Container* container, ACIS::Shell* shell, Contour* a, Contour* b, bool solid);
+    // Splits the contour into runs of curves with one hole flag (a closed curve alone); with the
+    // solid flag a run of several curves is closed by a segment, and curves of a run that do not
+    // meet are joined by one.
+    int SplitContour(const Contour* contour, SubContours& out, bool solid, double resabs = 1e-7);
+    // A planar face with one loop per sub-contour, normal along the direction.
+    int AddCapFace(ACIS::Container* container, ACIS::Shell* shell, const Vector& direction,
+                   const std::vector<std::unique_ptr<Contour>>& contours);
+    int MakeCapLoop(ACIS::Container* container, const Contour* contour, const Vector& direction,
+                    ACIS::Loop** out);
+    // The edges of the contour's curves in order (curves without an exact curve as polylines);
+    // with the gap flag a line edge joins two curves of different hole flags that do not meet.
+    int MakeContourEdges(ACIS::Container* container, const Contour* contour, std::vector<ACIS::Edge*>& out,
+                         bool gap);
+    int AddRuledSideFaces(ACIS::Container* container, ACIS::Shell* shell, const Contour* a, const Contour* b);
+    // Planar quads between the vertex polylines of two curves, each under its placement.
+    int AddStripFaces(ACIS::Container* container, ACIS::Shell* shell, const Linear* a,
+                      const Transform& placeA, const Linear* b, const Transform& placeB, bool orient);
+    // A straight edge from P to Q, or a degenerate edge without curve when they are within resabs.
+    int MakeLineEdge(ACIS::Container* container, const Vector& p, const Vector& q, ACIS::Edge** out);
+    // The curve under the outer placement (its own composed with it): a straight or ellipse curve;
+    // 7 for a segment within resabs, 22 for a radius below it, 12 for other kinds.
+    int MakeAcisCurve(ACIS::Container* container, const Linear* curve, ACIS::Curve** out,
+                      const Transform& outer = Transform());
+    int MakeCurveEdge(ACIS::Container* container, const Linear* curve, ACIS::Edge** out,
+                      const Transform& outer = Transform());
+    int MakePolylineEdges(ACIS::Container* container, const Linear* curve, std::vector<ACIS::Edge*>& out,
+                          const Transform& outer = Transform());
+    // Loops on the runs of present coedges (null entries separate runs), chained; 2 for no array or
+    // count, 24 when every entry is null.
+    int MakeLoops(ACIS::Container* container, ACIS::Coedge* const* coedges, size_t count, ACIS::Loop** out);
+    // Mode 1: coedges follow the edges; any other mode: reversed order and sense.
+    int MakeLoopFromEdges(ACIS::Container* container, ACIS::Edge* const* edges, size_t count, int mode,
+                          ACIS::Loop** out);
+    // outer o inner: matrix outer.M inner.M, translation outer.M inner.t + outer.t.
+    static Transform ComposeTransforms(const Transform& outer, const Transform& inner);
+};
+
+} // namespace SDA
