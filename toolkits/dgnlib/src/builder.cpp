@@ -27,6 +27,7 @@ detail::LedgerKind g_complexKind("IDPComplexElement");
 detail::LedgerKind g_instanceKind("IDPSharedCellInstance");
 detail::LedgerKind g_tagKind("IDPAttribute");
 detail::LedgerKind g_refKind("IDPElementRef");
+detail::LedgerKind g_textKind("IDPText");
 
 using Elements = std::vector<Ref<IDPElement>>;
 
@@ -93,6 +94,7 @@ public:
     virtual IDPElement* Element() = 0;
     virtual Elements* Components() { return nullptr; }
     virtual void SetOrientation(const Quaternion&) {}
+    virtual void ClearOrientation() {}
     virtual void SetDefinitionName(const char*) {}
 
     Common c;
@@ -452,9 +454,31 @@ private:
     uint64_t m_id;
 };
 
-class TagElement final : public BuiltElement<IDPAttribute> {
+IDPString* MakeString(const std::string& text, const std::u16string& wide, bool unicode) {
+    return unicode ? IDPString::CreateW(wide.data(), wide.size()) : IDPString::CreateA(text.c_str());
+}
+
+// An orientation that may be missing (3D texts and tags).
+class OptionalOrientation {
+protected:
+    Error GiveOrientation(Quaternion& out) const {
+        if (!m_hasOrientation) return DGN_ERROR(1168);
+        out = m_orientation;
+        return Error();
+    }
+    Quaternion m_orientation;
+    bool m_hasOrientation = true;
+};
+
+class TagElement final : public BuiltElement<IDPAttribute, IDPAttribute2D, IDPAttribute3D>, OptionalOrientation {
 public:
-    explicit TagElement(uint64_t target) : BuiltElement(g_tagKind), m_target(target) {}
+    TagElement(uint64_t target, const TagSpec& spec) : BuiltElement(g_tagKind), m_target(target), m_spec(spec) {}
+
+    void SetOrientation(const Quaternion& q) override {
+        m_orientation = q;
+        m_hasOrientation = true;
+    }
+    void ClearOrientation() override { m_hasOrientation = false; }
 
     Error GetTarget(IDPElementRef** target) override {
         *target = nullptr;
@@ -462,9 +486,68 @@ public:
         *target = new ElementRef(m_target);
         return Error();
     }
+    Error GetDefinitionId(uint32_t& id) override { return Give(Failing::DefinitionId, m_spec.definition, id); }
+    int32_t GetJustification() override { return m_spec.justification; }
+    int32_t GetFont() override { return m_spec.font; }
+    int32_t GetValueType() override { return m_spec.type; }
+    Error GetString(IDPString** value) override {
+        *value = nullptr;
+        if (m_spec.type != kAttributeString) return DGN_ERROR(1168);
+        *value = MakeString(m_spec.text, m_spec.wide, m_spec.unicode);
+        return Error();
+    }
+    int16_t GetInt16() override { return m_spec.int16; }
+    int32_t GetInt32() override { return m_spec.int32; }
+    double GetDouble() override { return m_spec.real; }
+    double GetTextSize1() override { return m_spec.size1; }
+    double GetTextSize2() override { return m_spec.size2; }
+    Point3D GetPlacement1() override { return m_spec.placement1; }
+    Point3D GetPlacement2() override { return m_spec.placement2; }
+    double GetRotation() override { return m_spec.rotation; }
+    Error GetOrientation(Quaternion& orientation) override { return GiveOrientation(orientation); }
 
 private:
     uint64_t m_target;
+    TagSpec m_spec;
+};
+
+class TextElement final : public BuiltElement<IDPText, IDPText2D, IDPText3D>, OptionalOrientation {
+public:
+    TextElement(const TextSpec& spec, const Point3D& origin, double rotation)
+        : BuiltElement(g_textKind), m_spec(spec), m_origin(origin), m_rotation(rotation) {
+        m_orientation = AboutZ(rotation);
+    }
+
+    void SetOrientation(const Quaternion& q) override {
+        m_orientation = q;
+        m_hasOrientation = true;
+    }
+    void ClearOrientation() override { m_hasOrientation = false; }
+
+    Error GetString(IDPString** text) override {
+        *text = nullptr;
+        if (m_spec.withoutString) return DGN_ERROR(1168);
+        *text = MakeString(m_spec.text, m_spec.wide, m_spec.unicode);
+        return Error();
+    }
+    int32_t GetFont() override { return m_spec.font; }
+    double GetHeight() override { return m_spec.height; }
+    double GetWidth() override { return m_spec.width; }
+    Error GetSlant(int& slanted, double& angle) override {
+        if (Fails(Failing::Slant)) return Failure();
+        slanted = m_spec.slanted ? 1 : 0;
+        angle = m_spec.slant;
+        return Error();
+    }
+    Vector2D GetOrigin2D() override { return {m_origin.x, m_origin.y}; }
+    double GetRotation() override { return m_rotation; }
+    Point3D GetOrigin() override { return m_origin; }
+    Error GetOrientation(Quaternion& orientation) override { return GiveOrientation(orientation); }
+
+private:
+    TextSpec m_spec;
+    Point3D m_origin;
+    double m_rotation;
 };
 
 const uint64_t kEveryElement = Bits<IDPElement, IDPElementHeader, IDPDisplayHeader>();
@@ -646,7 +729,39 @@ DesignBuilder& DesignBuilder::SharedCellInstance(const char* definition, const M
 }
 
 DesignBuilder& DesignBuilder::Tag(uint64_t target) {
-    m_state->Add(new TagElement(target), 37, Bits<IDPAttribute>());
+    return Tag(target, TagSpec{});
+}
+
+DesignBuilder& DesignBuilder::Tag(uint64_t target, const TagSpec& spec) {
+    const bool flat = m_state->flat;
+    auto* tag = m_state->Add(new TagElement(target, spec), 37,
+                             Bits<IDPAttribute>() | (flat ? Bits<IDPAttribute2D>() : Bits<IDPAttribute3D>()));
+    const Point3D at = spec.placement1 + Vector3D{spec.placement2.x, spec.placement2.y, spec.placement2.z};
+    tag->c.range = {at, at};
+    return *this;
+}
+
+DesignBuilder& DesignBuilder::Text(const TextSpec& spec, const Point3D& origin, double rotation) {
+    const bool flat = m_state->flat;
+    auto* text = m_state->Add(new TextElement(spec, origin, rotation), 17,
+                              Bits<IDPText>() | (flat ? Bits<IDPText2D>() : Bits<IDPText3D>()));
+    text->c.range = {origin, origin};
+    return *this;
+}
+
+DesignBuilder& DesignBuilder::TableFont(int32_t number, const char* name) {
+    m_state->design->Tables().fonts.push_back({number, Ref<IDPString>(name ? IDPString::CreateA(name) : nullptr)});
+    return *this;
+}
+
+DesignBuilder& DesignBuilder::TableFontW(int32_t number, const char16_t* name) {
+    m_state->design->Tables().fonts.push_back(
+        {number, Ref<IDPString>(name ? IDPString::CreateW(name, std::char_traits<char16_t>::length(name)) : nullptr)});
+    return *this;
+}
+
+DesignBuilder& DesignBuilder::TableTagDefinition(const TagDefinitionEntry& definition) {
+    m_state->design->Tables().tagDefinitions.push_back(definition);
     return *this;
 }
 
@@ -778,6 +893,11 @@ DesignBuilder& DesignBuilder::Range(const BoundingBox& range) {
 
 DesignBuilder& DesignBuilder::Orientation(const Quaternion& orientation) {
     m_state->Current().SetOrientation(orientation);
+    return *this;
+}
+
+DesignBuilder& DesignBuilder::WithoutOrientation() {
+    m_state->Current().ClearOrientation();
     return *this;
 }
 

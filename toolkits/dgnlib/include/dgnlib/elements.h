@@ -316,20 +316,89 @@ public:
     static const Iid m_iid;
 };
 
-// A tag: a named value attached to a target element.
+// The value kinds of tags and tag definitions.
+enum AttributeType : int {
+    kAttributeString = 1,
+    kAttributeInt16 = 2,
+    kAttributeInt32 = 3,
+    kAttributeDouble = 4,
+    kAttributeBinary = 5,
+};
+
+// A tag: a named value attached to a target element, shown as a text of its own.
 class DGN_API IDPAttribute : public virtual IDPUnknown {
 public:
     // The target, whose id is the target element's id.
     virtual Error GetTarget(IDPElementRef** target) = 0;
+    // The id of the tag's definition in its tag set (IDPAttribDefTable).
+    virtual Error GetDefinitionId(uint32_t& id) = 0;
+    // Justification 0-14: left, centre and right columns of top, middle and bottom rows (the
+    // library's numbering; see the bridge's table).
+    virtual int32_t GetJustification() = 0;
+    // The tag's own font number; -1 when the tag names none.
+    virtual int32_t GetFont() = 0;
+    // An AttributeType.
+    virtual int32_t GetValueType() = 0;
+    // The value by its type; a string tag without text answers 1168 and null.
+    virtual Error GetString(IDPString** value) = 0;
+    virtual int16_t GetInt16() = 0;
+    virtual int32_t GetInt32() = 0;
+    virtual double GetDouble() = 0;
+    // The two text sizes: the first is the text height in the library's size units (1/0.006 of a
+    // working unit), the second the height the width is measured against; the width factor is
+    // their ratio.
+    virtual double GetTextSize1() = 0;
+    virtual double GetTextSize2() = 0;
+    // The placement is the sum of the two points (the origin and an offset from it).
+    virtual Point3D GetPlacement1() = 0;
+    virtual Point3D GetPlacement2() = 0;
 
     static const Iid m_iid;
 };
 
-// A text element (type 17). Its font number decides how the bridge converts it; the text's other
-// facets come with the text converter.
+class DGN_API IDPAttribute2D : public virtual IDPUnknown {
+public:
+    virtual double GetRotation() = 0; // radians about Z
+
+    static const Iid m_iid;
+};
+
+class DGN_API IDPAttribute3D : public virtual IDPUnknown {
+public:
+    virtual Error GetOrientation(Quaternion& orientation) = 0;
+
+    static const Iid m_iid;
+};
+
+// A text element (type 17).
 class DGN_API IDPText : public virtual IDPUnknown {
 public:
+    // The text, narrow or wide; a text without a string answers 1168 and null.
+    virtual Error GetString(IDPString** text) = 0;
     virtual int32_t GetFont() = 0;
+    virtual double GetHeight() = 0;
+    // The width of one character cell; width / height is the width factor.
+    virtual double GetWidth() = 0;
+    // The slant: `slanted` non-zero when the text is slanted, `angle` its oblique angle in radians
+    // from the upright. A failure leaves both as they were.
+    virtual Error GetSlant(int& slanted, double& angle) = 0;
+
+    static const Iid m_iid;
+};
+
+class DGN_API IDPText2D : public virtual IDPUnknown {
+public:
+    virtual Vector2D GetOrigin2D() = 0;
+    virtual double GetRotation() = 0; // radians about Z
+
+    static const Iid m_iid;
+};
+
+class DGN_API IDPText3D : public virtual IDPUnknown {
+public:
+    virtual Point3D GetOrigin() = 0;
+    // The text's orientation; a text without one answers 1168.
+    virtual Error GetOrientation(Quaternion& orientation) = 0;
 
     static const Iid m_iid;
 };
