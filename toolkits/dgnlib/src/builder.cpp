@@ -28,6 +28,7 @@ detail::LedgerKind g_instanceKind("IDPSharedCellInstance");
 detail::LedgerKind g_tagKind("IDPAttribute");
 detail::LedgerKind g_refKind("IDPElementRef");
 detail::LedgerKind g_textKind("IDPText");
+detail::LedgerKind g_dimensionKind("IDPDimension");
 
 using Elements = std::vector<Ref<IDPElement>>;
 
@@ -550,6 +551,38 @@ private:
     double m_rotation;
 };
 
+class DimensionElement final : public BuiltElement<IDPDimension, IDPDimension2> {
+public:
+    explicit DimensionElement(const DimensionSpec& spec) : BuiltElement(g_dimensionKind), m_spec(spec) {}
+
+    int32_t GetKind() override { return m_spec.kind; }
+    int32_t GetAccuracy() override { return m_spec.accuracy; }
+    double GetScale() override { return m_spec.scale; }
+    int32_t GetDimensionLineMode() override { return m_spec.dimensionLineMode; }
+    Error GetTextSettings(DimTextSettings& out) override { return Group(m_spec.hasText, m_spec.text, out); }
+    Error GetTerminatorSettings(DimTerminatorSettings& out) override {
+        return Group(m_spec.hasTerminators, m_spec.terminators, out);
+    }
+    Error GetGeometrySettings(DimGeometrySettings& out) override {
+        return Group(m_spec.hasGeometry, m_spec.geometry, out);
+    }
+    Error GetToleranceSettings(DimToleranceSettings& out) override {
+        return Group(m_spec.hasTolerance, m_spec.tolerance, out);
+    }
+    Error GetUnitSettings(DimUnitSettings& out) override { return Group(m_spec.hasUnits, m_spec.units, out); }
+    int32_t IsToleranceLimits() override { return m_spec.toleranceLimits; }
+    int32_t GetExtensionColor() override { return m_spec.extensionColor; }
+
+private:
+    template <class T>
+    static Error Group(bool has, const T& value, T& out) {
+        if (!has) return DGN_ERROR(1168);
+        out = value;
+        return Error();
+    }
+    DimensionSpec m_spec;
+};
+
 const uint64_t kEveryElement = Bits<IDPElement, IDPElementHeader, IDPDisplayHeader>();
 
 } // namespace built
@@ -757,6 +790,17 @@ DesignBuilder& DesignBuilder::TableFont(int32_t number, const char* name) {
 DesignBuilder& DesignBuilder::TableFontW(int32_t number, const char16_t* name) {
     m_state->design->Tables().fonts.push_back(
         {number, Ref<IDPString>(name ? IDPString::CreateW(name, std::char_traits<char16_t>::length(name)) : nullptr)});
+    return *this;
+}
+
+DesignBuilder& DesignBuilder::ModelUnits(const DimUnitSettings& units) {
+    m_state->design->Tables().modelUnits = units;
+    return *this;
+}
+
+DesignBuilder& DesignBuilder::Dimension(const DimensionSpec& spec) {
+    m_state->Add(new DimensionElement(spec), 33,
+                 Bits<IDPDimension>() | (spec.hasDimension2 ? Bits<IDPDimension2>() : 0));
     return *this;
 }
 

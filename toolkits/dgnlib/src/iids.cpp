@@ -41,5 +41,7 @@ const Iid IDPText2D::m_iid{0x00000223};
 const Iid IDPText3D::m_iid{0x00000224};
 const Iid IDPAttribute2D::m_iid{0x00000225};
 const Iid IDPAttribute3D::m_iid{0x00000226};
+const Iid IDPDimension::m_iid{0x00000227};
+const Iid IDPDimension2::m_iid{0x00000228};
 
 } // namespace Dgn8

@@ -26,6 +26,7 @@ const Iid IDPDesignFile::m_iid{0x0000030E};
 const Iid IDPFont::m_iid{0x0000030F};
 const Iid IDPAttribDef::m_iid{0x00000310};
 const Iid IDPAttribDefTable::m_iid{0x00000311};
+const Iid IDPModelUnits::m_iid{0x00000312};
 
 namespace {
 
@@ -254,7 +255,7 @@ private:
     Ref<IDPModel> m_bound;
 };
 
-class ModelImpl final : public detail::Object<IDPModel2, IDPAttribDefTable> {
+class ModelImpl final : public detail::Object<IDPModel2, IDPAttribDefTable, IDPModelUnits> {
 public:
     explicit ModelImpl(IDPFileObject* file) : Object(g_modelKind), m_file(Query<IDPFileObject>(file)) {}
 
@@ -300,6 +301,19 @@ public:
     }
 
     uint32_t GetBackgroundColor() override { return m_background; }
+
+    Error GetMasterUnit(int32_t& system) override {
+        const DimUnitSettings& units = Units();
+        if (!units.hasMaster) return DGN_ERROR(1168);
+        system = units.masterSystem;
+        return Error();
+    }
+    Error GetSubUnit(int32_t& system) override {
+        const DimUnitSettings& units = Units();
+        if (!units.hasSub) return DGN_ERROR(1168);
+        system = units.subSystem;
+        return Error();
+    }
 
     uint32_t GetSetCount() override {
         uint32_t count = 0;
@@ -354,6 +368,11 @@ private:
         }
     }
 
+    const DimUnitSettings& Units() const {
+        static const DimUnitSettings kNone;
+        auto* file = dynamic_cast<FileObjectImpl*>(m_file.Get());
+        return file ? file->Tables().modelUnits : kNone;
+    }
     const std::vector<TagDefinitionEntry>& Definitions() const {
         static const std::vector<TagDefinitionEntry> kNone;
         auto* file = dynamic_cast<FileObjectImpl*>(m_file.Get());

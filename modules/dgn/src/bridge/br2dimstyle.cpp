@@ -85,6 +85,94 @@ double DimTickSize(int firstKind, int secondKind, double size) {
     return 0;
 }
 
+Error FillDimStyleParams(const BR2ADWrapper& wrapper, Dgn8::IDPElement* element, DimStyleParams& params) {
+    params = DimStyleParams{};
+    if (!element) return BR2_ERROR(br2::kInvalidParameter);
+    Dgn8::Ref<Dgn8::IDPDimension> dimension(Dgn8::Query<Dgn8::IDPDimension>(element));
+    if (!dimension) return BR2_ERROR(br2::kNoInterface);
+    Dgn8::Ref<Dgn8::IDPDimension2> more(Dgn8::Query<Dgn8::IDPDimension2>(element));
+    auto color = [&](int32_t c) { return static_cast<short>(wrapper.TranslateColor(c)); };
+
+    DimAccuracy(dimension->GetAccuracy(), &params.rounding, nullptr);
+    params.measurementScale = dimension->GetScale();
+    params.alternateUnits = 0;
+
+    Dgn8::DimTextSettings text;
+    Dgn8::DimGeometrySettings geometry;
+    const bool hasGeometry = dimension->GetGeometrySettings(geometry) == br2::kSuccess;
+    if (dimension->GetTextSettings(text) == br2::kSuccess && hasGeometry) {
+        params.textHeight = text.height;
+        params.textColor = color(text.color);
+        params.boxedText = text.box == 1 || text.capsule == 1;
+        params.fractionFlag = text.fraction == 1;
+        switch (text.justification) {
+        case 0: params.textMode = 3; break;
+        case 1: params.textMode = 2; break;
+        case 3: params.textMode = 1; break;
+        default: break;
+        }
+        params.textLift = geometry.textLift;
+        params.decimalComma = text.decimalComma == 1;
+        params.suppressTrailingZeros = text.trailingZeros == 0;
+        params.suppressLeadingZeros = text.leadingZeros == 0;
+
+        // Architectural units (4) for English master units, decimal (2) otherwise.
+        Dgn8::IDPModel* rawModel = nullptr;
+        element->GetModel(&rawModel);
+        Dgn8::Ref<Dgn8::IDPModel> model(rawModel);
+        Dgn8::Ref<Dgn8::IDPModelUnits> modelUnits(model ? Dgn8::Query<Dgn8::IDPModelUnits>(model.Get()) : nullptr);
+        int32_t modelMaster = 0, modelSub = 0;
+        const bool hasModelMaster = modelUnits && modelUnits->GetMasterUnit(modelMaster) == br2::kSuccess;
+        const bool hasModelSub = modelUnits && modelUnits->GetSubUnit(modelSub) == br2::kSuccess;
+        Dgn8::DimUnitSettings units;
+        const bool own = dimension->GetUnitSettings(units) == br2::kSuccess;
+        params.linearUnitFormat = 2;
+        if (own && units.hasMaster && units.hasSub) {
+            const int kind = dimension->GetKind();
+            const bool angular = (kind >= 5 && kind <= 10) || kind == 50 || kind == 51;
+            if (model && !angular && units.masterSystem == 1) {
+                params.linearUnitFormat = 4;
+                if (hasModelMaster && params.measurementScale != 1) params.linearUnitFormat = 2;
+            }
+        } else {
+            const bool hasMaster = (own && units.hasMaster) || hasModelMaster;
+            const int32_t master = own && units.hasMaster ? units.masterSystem : modelMaster;
+            const bool hasSub = (own && units.hasSub) || hasModelSub;
+            if (hasMaster && hasSub && master == 1) params.linearUnitFormat = 4;
+        }
+    }
+
+    if (more) params.extensionColor = color(more->GetExtensionColor());
+    if (Dgn8::Ref<Dgn8::IDPDisplayHeader> display(Dgn8::Query<Dgn8::IDPDisplayHeader>(element)); display)
+        params.dimensionColor = color(display->GetColor());
+
+    Dgn8::DimTerminatorSettings terminators;
+    if (dimension->GetTerminatorSettings(terminators) == br2::kSuccess) {
+        const double size = terminators.height * 0.5 + terminators.width * 0.5;
+        params.tickSize = DimTickSize(terminators.first, terminators.second, size);
+        params.arrowSize = size;
+        params.firstArrow = DimArrowCode(terminators.first);
+        params.secondArrow = DimArrowCode(terminators.second);
+        params.suppressExt1 = terminators.extensionLine1 != 1;
+        params.suppressExt2 = terminators.extensionLine2 != 1;
+    }
+    if (hasGeometry) {
+        params.extensionOffset = geometry.extensionOffset;
+        params.extensionBeyond = geometry.extensionBeyond;
+    }
+    params.suppressDimLines = dimension->GetDimensionLineMode() == 3;
+
+    Dgn8::DimToleranceSettings tolerance;
+    if (dimension->GetToleranceSettings(tolerance) == br2::kSuccess) {
+        params.toleranceMode = more && more->IsToleranceLimits() ? 2 : 1;
+        params.toleranceTextFactor =
+            params.textHeight < 1e-9 ? tolerance.textSize : tolerance.textSize / params.textHeight;
+        params.upperTolerance = tolerance.upper;
+        params.lowerTolerance = tolerance.lower;
+    }
+    return BR2_ERROR(br2::kSuccess);
+}
+
 size_t BR2DimStyleCache::KeyHash::operator()(const DimStyleParams& p) const {
     using br2dimstyle::HashReal;
     using br2dimstyle::Mix;

@@ -76,6 +76,24 @@ struct TagSpec {
     double rotation = 0; // 2D tags; a 3D tag's orientation comes from Orientation
 };
 
+// A dimension's values and settings groups; a group whose `has` flag is false is missing, and
+// without `hasDimension2` the dimension does not offer IDPDimension2.
+struct DimensionSpec {
+    int32_t kind = 1;
+    int32_t accuracy = 0;
+    double scale = 1;
+    int32_t dimensionLineMode = 0;
+    bool hasText = true, hasTerminators = true, hasGeometry = true, hasTolerance = false, hasUnits = false;
+    DimTextSettings text;
+    DimTerminatorSettings terminators;
+    DimGeometrySettings geometry;
+    DimToleranceSettings tolerance;
+    DimUnitSettings units;
+    bool hasDimension2 = true;
+    int32_t toleranceLimits = 0;
+    int32_t extensionColor = 0;
+};
+
 class DGN_API DesignBuilder {
 public:
     explicit DesignBuilder(size_t models = 1);
@@ -93,6 +111,8 @@ public:
     DesignBuilder& TableFontW(int32_t number, const char16_t* name);
     // A tag definition of the models' tag set `definition.set`.
     DesignBuilder& TableTagDefinition(const TagDefinitionEntry& definition);
+    // The master and sub units every model reports.
+    DesignBuilder& ModelUnits(const DimUnitSettings& units);
 
     // Where top-level elements go: model `model`, its list `list` (0 the design's elements, 1 the
     // control elements).
@@ -129,6 +149,8 @@ public:
     // A text element (type 17) at `origin`, turned by `rotation` about Z (a 3D text's orientation
     // can be set with Orientation, or left out with WithoutOrientation).
     DesignBuilder& Text(const TextSpec& spec, const Point3D& origin, double rotation = 0);
+    // A dimension element (type 33).
+    DesignBuilder& Dimension(const DimensionSpec& spec);
     // An element of `type` offering only the facets every element has.
     DesignBuilder& Element(int type);
 

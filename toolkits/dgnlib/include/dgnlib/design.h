@@ -75,6 +75,7 @@ struct TagDefinitionEntry {
 struct FileTables {
     std::vector<FontEntry> fonts;
     std::vector<TagDefinitionEntry> tagDefinitions; // the models' tag sets, set by set
+    DimUnitSettings modelUnits;                     // the models' master and sub units
     bool hasColorTable = true;
     std::vector<ColorEntry> colors;
     std::vector<Ref<IDPLevel>> levels;

@@ -403,6 +403,71 @@ public:
     static const Iid m_iid;
 };
 
+// The settings groups of a dimension. Each group is optional: a dimension without it answers 1168.
+struct DimTextSettings {
+    double height = 0;
+    int32_t color = 0;          // as a display header's colour
+    int32_t box = 0;            // 1: the text is framed by a box
+    int32_t capsule = 0;        // 1: the text is framed by a capsule
+    int32_t fraction = 0;       // 1: fractions shown as such
+    int32_t justification = 1;  // 0 above the line, 1 inline, 3 horizontal; others the library's
+    int32_t decimalComma = 0;   // 1: the decimal separator is a comma
+    int32_t trailingZeros = 1;  // 1: trailing zeros are shown
+    int32_t leadingZeros = 1;   // 1: leading zeros are shown
+};
+struct DimTerminatorSettings {
+    int32_t first = 1;          // terminator kinds: 0 none, 1 arrow, 2 stroke, 3 origin, 4 dot
+    int32_t second = 1;
+    double height = 0;
+    double width = 0;
+    int32_t extensionLine1 = 1; // 1: the extension line is drawn
+    int32_t extensionLine2 = 1;
+};
+struct DimGeometrySettings {
+    double textLift = 0;
+    double extensionOffset = 0;
+    double extensionBeyond = 0;
+};
+struct DimToleranceSettings {
+    double textSize = 0;
+    double upper = 0;
+    double lower = 0;
+};
+// Master and sub units: each present or not, with its unit system (1 English, 2 metric).
+struct DimUnitSettings {
+    int32_t hasMaster = 0;
+    int32_t masterSystem = 0;
+    int32_t hasSub = 0;
+    int32_t subSystem = 0;
+};
+
+// A dimension element (type 33): its kind, accuracy and scale, and its settings groups.
+class DGN_API IDPDimension : public virtual IDPUnknown {
+public:
+    virtual int32_t GetKind() = 0;
+    // The accuracy code (decimal places or fraction denominators, the library's numbering).
+    virtual int32_t GetAccuracy() = 0;
+    virtual double GetScale() = 0;
+    // 3: the dimension lines are not drawn.
+    virtual int32_t GetDimensionLineMode() = 0;
+    virtual Error GetTextSettings(DimTextSettings& settings) = 0;
+    virtual Error GetTerminatorSettings(DimTerminatorSettings& settings) = 0;
+    virtual Error GetGeometrySettings(DimGeometrySettings& settings) = 0;
+    virtual Error GetToleranceSettings(DimToleranceSettings& settings) = 0;
+    virtual Error GetUnitSettings(DimUnitSettings& settings) = 0;
+
+    static const Iid m_iid;
+};
+
+// Further settings of a dimension: limits instead of plus/minus tolerances, extension line colour.
+class DGN_API IDPDimension2 : public virtual IDPUnknown {
+public:
+    virtual int32_t IsToleranceLimits() = 0;
+    virtual int32_t GetExtensionColor() = 0;
+
+    static const Iid m_iid;
+};
+
 // A walk over a list of elements: a model's element list, a complex element's components.
 class DGN_API IDPElementList : public virtual IDPUnknown {
 public:

@@ -129,6 +129,16 @@ public:
     static const Iid m_iid;
 };
 
+// The units of a model (a facet of the model): master and sub unit, each with its unit system
+// (1 English, 2 metric); a model without the unit answers 1168.
+class DGN_API IDPModelUnits : public virtual IDPUnknown {
+public:
+    virtual Error GetMasterUnit(int32_t& system) = 0;
+    virtual Error GetSubUnit(int32_t& system) = 0;
+
+    static const Iid m_iid;
+};
+
 class DGN_API IDPModel : public virtual IDPUnknown {
 public:
     virtual Error GetFileObject(IDPFileObject** file) = 0;
