@@ -156,8 +156,9 @@ size_t FrameText(const char16_t* units, size_t count, char* out, size_t capacity
         trailing = separator ? trailing + 1 : 0;
     }
     at -= 3 * trailing;
+    // A buffer too small for the whole frame gets the closing separators that fit.
     if (separators <= 6)
-        for (size_t k = separators; k < 7; ++k) {
+        for (size_t k = separators; k < 7 && at + 3 <= budget; ++k) {
             std::memcpy(out + at, "%%v", 3);
             at += 3;
         }

@@ -267,6 +267,13 @@ TEST_F(BridgeText, FrameTexts) {
         const size_t piece = fill == u'a' ? 9 : fill == u'5' ? 1 : 7;
         EXPECT_EQ(body.size() % piece, 0u) << static_cast<int>(fill);
     }
+    // Buffers smaller than a frame: whole separators only, never past the buffer.
+    for (const size_t capacity : {1, 2, 4, 8, 22}) {
+        std::string small(capacity + 1, '#');
+        const size_t n = br2text::FrameText(u"", 0, small.data(), capacity);
+        EXPECT_EQ(n, (capacity - 1) / 3 * 3) << capacity;
+        EXPECT_EQ(small[capacity], '#') << capacity;
+    }
     // A budget that is met exactly: 1003 digits and seven separators.
     const std::u16string digits(1003, u'1');
     EXPECT_EQ(br2text::FrameText(digits.data(), digits.size(), out, sizeof out), 1024u);
