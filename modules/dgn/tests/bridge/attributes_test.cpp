@@ -148,6 +148,25 @@ TEST_F(BridgeAttributes, TagsThatStayAloneBecomeTextsAtTheirPlacement) {
     EXPECT_NEAR(c.insertion[1], 2.5 - 0.3, 1e-12);
 }
 
+TEST_F(BridgeAttributes, TagsOfACellStayTextsWhenTagsAreNotConverted) {
+    DesignBuilder b;
+    b.TableTagDefinition(Definition(1, "NAME"));
+    b.Flat().BeginCell("C").Line({0, 0, 0}, {1, 0, 0}).End().Id(10);
+    TagSpec flat = Value("v");
+    flat.size2 = 0; // no width reference: width factor 1
+    b.Tag(10, flat).Id(11);
+    RecordingTuner tuner;
+    tuner.answers["GetConvertTags"] = 0;
+    auto run = Convert(b, &tuner);
+    ASSERT_EQ(run->code, 0u);
+    const std::vector<Entity> model = ModelEntities(run->db);
+    EXPECT_EQ(Kinds(model), "INSERT TEXT");
+    ASSERT_EQ(model.size(), 2u);
+    EXPECT_EQ(model[0].body->insert.attributesFollow, 0);
+    EXPECT_STREQ(model[1].body->text.value, "v");
+    EXPECT_EQ(model[1].body->text.widthFactor, 1);
+}
+
 TEST_F(BridgeAttributes, JustificationTable) {
     const int16_t expected[16][2] = {{0, 3}, {0, 2}, {0, 1}, {0, 3}, {0, 2}, {0, 1}, {4, 3}, {4, 2},
                                      {4, 1}, {2, 3}, {2, 2}, {2, 1}, {2, 3}, {2, 2}, {2, 1}, {-1, -1}};
