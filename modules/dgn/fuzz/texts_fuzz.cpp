@@ -73,7 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t n = br2text::FrameText(in.data(), in.size(), out.data(), out.size());
     size_t separators = 0;
     size_t first = 0;
-    while (first < in.size() && (in[first] == u'[' || in[first] == u'|' || in[first] == u']')) ++first;
+    while (first < in.size() && (in[first] == u'[' || in[first] == u'|' || in[first] == u']'))
+        ++first;
     for (size_t i = first; i < in.size(); ++i)
         if (in[i] == u'[' || in[i] == u'|' || in[i] == u']') ++separators;
     if (separators <= 6 && (n < 3 || std::memcmp(out.data() + n - 3, "%%v", 3) != 0))

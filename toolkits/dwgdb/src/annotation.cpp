@@ -23,7 +23,7 @@ struct FontMetric {
     double descent;
 };
 constexpr FontMetric kFontMetrics[] = {
-    {"txt", 0.8, 0.2},  {"simplex", 0.8, 0.2},     {"romans", 0.8, 0.2}, {"monotxt", 1.0, 0.2},
+    {"txt", 0.8, 0.2},     {"simplex", 0.8, 0.2},      {"romans", 0.8, 0.2}, {"monotxt", 1.0, 0.2},
     {"arial", 0.55, 0.21}, {"swis721 bt", 0.55, 0.21}, {"gdt", 1.0, 0.0},
 };
 constexpr FontMetric kDefaultMetric{"", 0.6, 0.2};
@@ -31,7 +31,8 @@ constexpr FontMetric kDefaultMetric{"", 0.6, 0.2};
 // The font's name without folder and extension, lower case.
 std::string FontKey(const char* font) {
     std::string_view name(font ? font : "");
-    if (size_t slash = name.find_last_of("/\\"); slash != std::string_view::npos) name.remove_prefix(slash + 1);
+    if (size_t slash = name.find_last_of("/\\"); slash != std::string_view::npos)
+        name.remove_prefix(slash + 1);
     if (size_t dot = name.find_last_of('.'); dot != std::string_view::npos) name = name.substr(0, dot);
     std::string key(name);
     for (char& c : key)
@@ -46,7 +47,10 @@ struct DimVar {
     VarType type;
     uint16_t offset;
 };
-#define V(code, type, member) DimVar{code, VarType::type, static_cast<uint16_t>(offsetof(TkDimStyleVars, member))}
+#define V(code, type, member)                                                                                \
+    DimVar {                                                                                                 \
+        code, VarType::type, static_cast<uint16_t>(offsetof(TkDimStyleVars, member))                         \
+    }
 constexpr DimVar kDimVars[] = {
     V(3, Text, post),
     V(4, Text, altPost),
@@ -161,7 +165,7 @@ constexpr ArrowName kArrows[] = {
     {"_NONE", Arrow::None}, {"_DOT", Arrow::Dot}, {"_ORIGIN", Arrow::Origin}, {"_OPEN30", Arrow::Open30}};
 
 bool AddArrowEntity(TkDatabase* db, TkEntityList* list, TkEntityHeader& header, TkEntityBody& body) {
-    header.color = 0;  // BYBLOCK: the arrow takes the dimension's colour
+    header.color = 0; // BYBLOCK: the arrow takes the dimension's colour
     header.lineWeight = -2;
     return TkAddEntity(db, list, &header, &body) != 0;
 }
@@ -170,7 +174,8 @@ bool AddArrowGeometry(TkDatabase* db, TkEntityList* list, Arrow arrow) {
     TkEntityHeader header{};
     TkEntityBody body;
     switch (arrow) {
-    case Arrow::None: return true;
+    case Arrow::None:
+        return true;
     case Arrow::Dot:
     case Arrow::Origin:
         header.kind = TK_CIRCLE;
@@ -202,8 +207,9 @@ void TkTextMetric(const char* font, double* advance, double* descent) {
     if (descent) *descent = metric->descent;
 }
 
-int TkPlaceJustifiedText(const char* text, const char* font, double height, double widthFactor, double rotation,
-                         int horizontal, int vertical, const double alignment[3], double insertion[3]) {
+int TkPlaceJustifiedText(const char* text, const char* font, double height, double widthFactor,
+                         double rotation, int horizontal, int vertical, const double alignment[3],
+                         double insertion[3]) {
     if (!text || !alignment || !insertion) return Fail(TK_ERR_BAD_ARGUMENT);
     if (horizontal == 0 && vertical == 0) return 1;
     double advance = 0, descent = 0;
@@ -214,11 +220,16 @@ int TkPlaceJustifiedText(const char* text, const char* font, double height, doub
         dx = -width / 2;
         dy = -height / 2;
     } else {
-        if (horizontal == 2) dx = -width;
-        else if (horizontal == 1) dx = -width / 2;
-        if (vertical == 1) dy = -descent * height;
-        else if (vertical == 2) dy = -height / 2;
-        else if (vertical == 3) dy = -height;
+        if (horizontal == 2)
+            dx = -width;
+        else if (horizontal == 1)
+            dx = -width / 2;
+        if (vertical == 1)
+            dy = -descent * height;
+        else if (vertical == 2)
+            dy = -height / 2;
+        else if (vertical == 3)
+            dy = -height;
     }
     const double c = std::cos(rotation), s = std::sin(rotation);
     insertion[0] = alignment[0] + c * dx - s * dy;

@@ -158,16 +158,24 @@ TEST_F(Annotation, JustifiedTextPlacementByTheFontMetric) {
     // an unknown font 4 x 0.6 = 2.4 wide.
     const double q = std::numbers::pi / 2;
     const Case cases[] = {
-        {"txt", 0, 0, 0, 7, 7},           {"TXT.SHX", 2, 0, 0, 10 - 3.2, 10},  {"txt", 1, 0, 0, 10 - 1.6, 10},
-        {"txt", 0, 1, 0, 10, 10 - 0.4},   {"txt", 0, 2, 0, 10, 9},             {"txt", 0, 3, 0, 10, 8},
-        {"txt", 4, 3, 0, 10 - 1.6, 9},    {"txt", 2, 3, q, 10 + 2, 10 - 3.2},  {"fonts/Arial.ttf", 2, 0, 0, 10 - 2.2, 10},
-        {"unknown", 2, 0, 0, 10 - 2.4, 10}, {"gdt", 0, 1, 0, 10, 10},          {"txt", 3, 0, 0, 10, 10},
+        {"txt", 0, 0, 0, 7, 7},
+        {"TXT.SHX", 2, 0, 0, 10 - 3.2, 10},
+        {"txt", 1, 0, 0, 10 - 1.6, 10},
+        {"txt", 0, 1, 0, 10, 10 - 0.4},
+        {"txt", 0, 2, 0, 10, 9},
+        {"txt", 0, 3, 0, 10, 8},
+        {"txt", 4, 3, 0, 10 - 1.6, 9},
+        {"txt", 2, 3, q, 10 + 2, 10 - 3.2},
+        {"fonts/Arial.ttf", 2, 0, 0, 10 - 2.2, 10},
+        {"unknown", 2, 0, 0, 10 - 2.4, 10},
+        {"gdt", 0, 1, 0, 10, 10},
+        {"txt", 3, 0, 0, 10, 10},
     };
     const double alignment[3] = {10, 10, 1};
     for (const Case& c : cases) {
         double insertion[3] = {7, 7, 7};
-        ASSERT_TRUE(TkPlaceJustifiedText("abcd", c.font, 2, 0.5, c.rotation, c.horizontal, c.vertical, alignment,
-                                         insertion));
+        ASSERT_TRUE(TkPlaceJustifiedText("abcd", c.font, 2, 0.5, c.rotation, c.horizontal, c.vertical,
+                                         alignment, insertion));
         EXPECT_NEAR(insertion[0], c.x, 1e-12) << c.font << " " << c.horizontal << c.vertical;
         EXPECT_NEAR(insertion[1], c.y, 1e-12) << c.font << " " << c.horizontal << c.vertical;
         EXPECT_EQ(insertion[2], c.horizontal || c.vertical ? 1 : 7);

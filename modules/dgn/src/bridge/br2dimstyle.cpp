@@ -17,10 +17,14 @@ struct Accuracy {
     int digits;
 };
 constexpr Accuracy kAccuracies[] = {
-    {1, 0.5, 1},        {2, 0.25, 2},       {3, 0.16666666666666666, 0}, {4, 0.125, 2},     {8, 0.0625, 3},
-    {16, 0.03125, 3},   {32, 0.015625, 4},  {64, 0.1, 1},   {129, 0.1, 1},   {65, 0.01, 2},   {130, 0.01, 2},
-    {66, 0.001, 3},     {132, 0.001, 3},    {67, 0.0001, 4}, {136, 0.0001, 4}, {68, 0.00001, 5}, {144, 0.00001, 5},
-    {69, 1e-6, 6},      {160, 1e-6, 6},     {70, 1e-7, 7},  {192, 1e-7, 7},  {71, 1e-8, 8},   {128, 1e-8, 8},
+    {1, 0.5, 1},       {2, 0.25, 2},      {3, 0.16666666666666666, 0},
+    {4, 0.125, 2},     {8, 0.0625, 3},    {16, 0.03125, 3},
+    {32, 0.015625, 4}, {64, 0.1, 1},      {129, 0.1, 1},
+    {65, 0.01, 2},     {130, 0.01, 2},    {66, 0.001, 3},
+    {132, 0.001, 3},   {67, 0.0001, 4},   {136, 0.0001, 4},
+    {68, 0.00001, 5},  {144, 0.00001, 5}, {69, 1e-6, 6},
+    {160, 1e-6, 6},    {70, 1e-7, 7},     {192, 1e-7, 7},
+    {71, 1e-8, 8},     {128, 1e-8, 8},
 };
 
 // Hash of a double that agrees with ==: both zeros hash alike.
@@ -44,13 +48,14 @@ bool DimStyleParams::SameStyle(const DimStyleParams& o) const {
            forceLineInside == o.forceLineInside && extensionColor == o.extensionColor &&
            dimensionColor == o.dimensionColor && firstArrow == o.firstArrow && secondArrow == o.secondArrow &&
            textHeight == o.textHeight && textColor == o.textColor && textMode == o.textMode &&
-           textLift == o.textLift && fractionFlag == o.fractionFlag && linearUnitFormat == o.linearUnitFormat &&
-           decimalComma == o.decimalComma && moveTextWithoutLeader == o.moveTextWithoutLeader &&
-           suppressTrailingZeros == o.suppressTrailingZeros && suppressLeadingZeros == o.suppressLeadingZeros &&
-           boxedText == o.boxedText && toleranceMode == o.toleranceMode &&
-           toleranceTextFactor == o.toleranceTextFactor && upperTolerance == o.upperTolerance &&
-           lowerTolerance == o.lowerTolerance && angularDecimals == o.angularDecimals &&
-           angularUnitFormat == o.angularUnitFormat;
+           textLift == o.textLift && fractionFlag == o.fractionFlag &&
+           linearUnitFormat == o.linearUnitFormat && decimalComma == o.decimalComma &&
+           moveTextWithoutLeader == o.moveTextWithoutLeader &&
+           suppressTrailingZeros == o.suppressTrailingZeros &&
+           suppressLeadingZeros == o.suppressLeadingZeros && boxedText == o.boxedText &&
+           toleranceMode == o.toleranceMode && toleranceTextFactor == o.toleranceTextFactor &&
+           upperTolerance == o.upperTolerance && lowerTolerance == o.lowerTolerance &&
+           angularDecimals == o.angularDecimals && angularUnitFormat == o.angularUnitFormat;
 }
 
 void DimAccuracy(int code, double* rounding, int* digits) {
@@ -68,11 +73,16 @@ void DimAccuracy(int code, double* rounding, int* digits) {
 
 int DimArrowCode(int terminatorKind) {
     switch (terminatorKind) {
-    case 0: return 0;
-    case 2: return 4;
-    case 3: return 2;
-    case 4: return 1;
-    default: return 3;
+    case 0:
+        return 0;
+    case 2:
+        return 4;
+    case 3:
+        return 2;
+    case 4:
+        return 1;
+    default:
+        return 3;
     }
 }
 
@@ -106,10 +116,17 @@ Error FillDimStyleParams(const BR2ADWrapper& wrapper, Dgn8::IDPElement* element,
         params.boxedText = text.box == 1 || text.capsule == 1;
         params.fractionFlag = text.fraction == 1;
         switch (text.justification) {
-        case 0: params.textMode = 3; break;
-        case 1: params.textMode = 2; break;
-        case 3: params.textMode = 1; break;
-        default: break;
+        case 0:
+            params.textMode = 3;
+            break;
+        case 1:
+            params.textMode = 2;
+            break;
+        case 3:
+            params.textMode = 1;
+            break;
+        default:
+            break;
         }
         params.textLift = geometry.textLift;
         params.decimalComma = text.decimalComma == 1;
@@ -120,7 +137,8 @@ Error FillDimStyleParams(const BR2ADWrapper& wrapper, Dgn8::IDPElement* element,
         Dgn8::IDPModel* rawModel = nullptr;
         element->GetModel(&rawModel);
         Dgn8::Ref<Dgn8::IDPModel> model(rawModel);
-        Dgn8::Ref<Dgn8::IDPModelUnits> modelUnits(model ? Dgn8::Query<Dgn8::IDPModelUnits>(model.Get()) : nullptr);
+        Dgn8::Ref<Dgn8::IDPModelUnits> modelUnits(model ? Dgn8::Query<Dgn8::IDPModelUnits>(model.Get())
+                                                        : nullptr);
         int32_t modelMaster = 0, modelSub = 0;
         const bool hasModelMaster = modelUnits && modelUnits->GetMasterUnit(modelMaster) == br2::kSuccess;
         const bool hasModelSub = modelUnits && modelUnits->GetSubUnit(modelSub) == br2::kSuccess;
@@ -177,14 +195,31 @@ size_t BR2DimStyleCache::KeyHash::operator()(const DimStyleParams& p) const {
     using br2dimstyle::HashReal;
     using br2dimstyle::Mix;
     size_t h = 0;
-    for (double v : {p.rounding, p.overallScale, p.tickSize, p.extensionBeyond, p.extensionOffset, p.arrowSize,
-                     p.spare, p.textHeight, p.textLift, p.toleranceTextFactor, p.upperTolerance, p.lowerTolerance})
+    for (double v :
+         {p.rounding, p.overallScale, p.tickSize, p.extensionBeyond, p.extensionOffset, p.arrowSize, p.spare,
+          p.textHeight, p.textLift, p.toleranceTextFactor, p.upperTolerance, p.lowerTolerance})
         Mix(h, HashReal(v));
-    for (int v : {p.alternateUnits, p.suppressExt1, p.suppressExt2, p.suppressDimLines, p.forceLineInside,
-                  int{p.extensionColor}, int{p.dimensionColor}, p.firstArrow, p.secondArrow, int{p.textColor},
-                  p.textMode, p.fractionFlag, p.linearUnitFormat, p.decimalComma, p.moveTextWithoutLeader,
-                  p.suppressTrailingZeros, p.suppressLeadingZeros, p.boxedText, p.toleranceMode,
-                  int{p.angularDecimals}, int{p.angularUnitFormat}})
+    for (int v : {p.alternateUnits,
+                  p.suppressExt1,
+                  p.suppressExt2,
+                  p.suppressDimLines,
+                  p.forceLineInside,
+                  int{p.extensionColor},
+                  int{p.dimensionColor},
+                  p.firstArrow,
+                  p.secondArrow,
+                  int{p.textColor},
+                  p.textMode,
+                  p.fractionFlag,
+                  p.linearUnitFormat,
+                  p.decimalComma,
+                  p.moveTextWithoutLeader,
+                  p.suppressTrailingZeros,
+                  p.suppressLeadingZeros,
+                  p.boxedText,
+                  p.toleranceMode,
+                  int{p.angularDecimals},
+                  int{p.angularUnitFormat}})
         Mix(h, std::hash<int>()(v));
     return h;
 }
@@ -251,12 +286,15 @@ bool BR2DimStyleCache::CreateStyle(const DimStyleParams& p, const std::string& n
         v.gap = v.textVertical = p.textLift;
         v.textInside = v.textOutside = 0;
         break;
-    default: break;
+    default:
+        break;
     }
     if (p.boxedText) v.gap = -v.gap;
 
-    v.zeroSuppress = static_cast<int16_t>((p.suppressTrailingZeros ? 8 : 0) + (p.suppressLeadingZeros ? 4 : 0));
-    v.angularZeros = static_cast<int16_t>((p.suppressLeadingZeros ? 1 : 0) + (p.suppressTrailingZeros ? 2 : 0));
+    v.zeroSuppress =
+        static_cast<int16_t>((p.suppressTrailingZeros ? 8 : 0) + (p.suppressLeadingZeros ? 4 : 0));
+    v.angularZeros =
+        static_cast<int16_t>((p.suppressLeadingZeros ? 1 : 0) + (p.suppressTrailingZeros ? 2 : 0));
     v.decimalSeparator = p.decimalComma ? ',' : '.';
     v.textMove = p.moveTextWithoutLeader ? 2 : 0;
     v.fraction = p.fractionFlag ? 0 : 1;

@@ -69,7 +69,8 @@ double DimTickSize(int firstKind, int secondKind, double size);
 // map; -1 and -2 BYLAYER, others BYBLOCK), terminators, extension lines and tolerances. A group the
 // dimension lacks (IDPDimension2 included) leaves its fields at their defaults. 87 for null, the
 // interface's absence as 0x80004002.
-Dgn8::Error FillDimStyleParams(const BR2ADWrapper& wrapper, Dgn8::IDPElement* element, DimStyleParams& params);
+Dgn8::Error FillDimStyleParams(const BR2ADWrapper& wrapper, Dgn8::IDPElement* element,
+                               DimStyleParams& params);
 
 // A data buffer being written for one entity's extended data.
 struct BR2XData {

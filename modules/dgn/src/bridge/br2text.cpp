@@ -33,21 +33,35 @@ bool FinitePoint(const Point3D& p) {
 // The GDT font's letter for a frame font's letter, or 0 when it keeps its own.
 char GdtLetter(char16_t c) {
     switch (c) {
-    case u'b': return 'u';
-    case u'i': return 'I';
-    case u'l': return 'b';
-    case u'o': return 'O';
-    case u'q': return 't';
-    case u't': return 'l';
-    case u'u': return 'v';
-    case u'v': return 'w';
-    case u'w': return 'x';
-    case u'x': return 'o';
-    case u'y': return 'Y';
-    case u'z': return 'Z';
+    case u'b':
+        return 'u';
+    case u'i':
+        return 'I';
+    case u'l':
+        return 'b';
+    case u'o':
+        return 'O';
+    case u'q':
+        return 't';
+    case u't':
+        return 'l';
+    case u'u':
+        return 'v';
+    case u'v':
+        return 'w';
+    case u'w':
+        return 'x';
+    case u'x':
+        return 'o';
+    case u'y':
+        return 'Y';
+    case u'z':
+        return 'Z';
     case u'{':
-    case u'}': return '*';
-    default: return 0;
+    case u'}':
+        return '*';
+    default:
+        return 0;
     }
 }
 
@@ -125,7 +139,8 @@ size_t FrameText(const char16_t* units, size_t count, char* out, size_t capacity
     size_t separators = 0; // met in the text
     size_t trailing = 0;   // separators written last
     size_t i = 0;
-    while (units && i < count && br2textcvt::IsSeparator(units[i])) ++i;
+    while (units && i < count && br2textcvt::IsSeparator(units[i]))
+        ++i;
     char piece[16];
     for (; units && i < count; ++i) {
         const char16_t c = units[i];
@@ -143,8 +158,8 @@ size_t FrameText(const char16_t* units, size_t count, char* out, size_t capacity
             length = 1;
         } else {
             const char letter = br2textcvt::GdtLetter(c);
-            length = static_cast<size_t>(std::snprintf(piece, sizeof piece, "{\\Fgdt;%c}",
-                                                       letter ? letter : static_cast<char>(c)));
+            length = static_cast<size_t>(
+                std::snprintf(piece, sizeof piece, "{\\Fgdt;%c}", letter ? letter : static_cast<char>(c)));
         }
         // The piece goes in only whole, with room kept for the separators that close the frame.
         const size_t met = separators + (separator ? 1 : 0);
@@ -270,7 +285,8 @@ Error BR2Text::ConvertText(Dgn8::IDPElement* element) {
         placed = true;
     }
     if (placed) {
-        if (!FinitePoint(insertion) || !std::isfinite(body.text.rotation)) return BR2_ERROR(br2::kInvalidData);
+        if (!FinitePoint(insertion) || !std::isfinite(body.text.rotation))
+            return BR2_ERROR(br2::kInvalidData);
         SetPoint(body.text.insertion, insertion);
         body.text.alignment[0] = insertion.x;
         body.text.alignment[1] = insertion.y;
@@ -300,7 +316,8 @@ Error BR2Text::ConvertToleranceText(Dgn8::IDPElement* element) {
     text->GetString(&rawString);
     Ref<Dgn8::IDPString> string(rawString);
     if (string)
-        br2text::FrameText(string->GetW(), string->GetLength(), body.tolerance.text, sizeof body.tolerance.text);
+        br2text::FrameText(string->GetW(), string->GetLength(), body.tolerance.text,
+                           sizeof body.tolerance.text);
     else
         body.tolerance.text[0] = 0;
 
@@ -370,8 +387,8 @@ Error BR2Text::FillAttributeText(Dgn8::IDPAttribute* tag, const char* value, con
             if (m_fonts.GetFontName(font, &rawName) == br2::kSuccess && rawName) {
                 Ref<Dgn8::IDPString> name(rawName);
                 TkPlaceJustifiedText(value ? value : "", name->GetA(), params->height, params->widthFactor,
-                                     params->rotation, params->horizontal, params->vertical, params->alignment,
-                                     params->insertion);
+                                     params->rotation, params->horizontal, params->vertical,
+                                     params->alignment, params->insertion);
             }
         }
     } else {
@@ -443,12 +460,13 @@ Error BR2Text::ConvertTag(Dgn8::IDPElement* element) {
     TkEntityBody body;
     if (!db || !TkEntityDefaults(db, &header, &body)) return BR2_TOOLKIT_FAILURE();
     // Raw data has no text form: no TEXT.
-    if (Error code = br2text::TagValueText(tag.Get(), br2text::kTextBytes, body.text.value, sizeof body.text.value);
+    if (Error code =
+            br2text::TagValueText(tag.Get(), br2text::kTextBytes, body.text.value, sizeof body.text.value);
         code != br2::kSuccess)
         return code;
     BR2TextParams params;
-    if (FillAttributeText(tag.Get(), body.text.value, m_wrapper.GetBlockRotation(), m_wrapper.GetBlockOrigin(),
-                          &header, &params) != br2::kSuccess)
+    if (FillAttributeText(tag.Get(), body.text.value, m_wrapper.GetBlockRotation(),
+                          m_wrapper.GetBlockOrigin(), &header, &params) != br2::kSuccess)
         return BR2_ERROR(br2::kSuccess);
     if (!br2textcvt::Usable(params)) return BR2_ERROR(br2::kInvalidData);
     br2textcvt::ApplyParams(params, body.text);
@@ -495,7 +513,8 @@ Error BR2Text::AttachDeferredTag(Dgn8::IDPElement* element, const BR2InsertRecor
         Dgn8::IDPString* rawPrompt = nullptr;
         definition->GetPrompt(&rawPrompt);
         Ref<Dgn8::IDPString> prompt(rawPrompt);
-        br2text::StringText(prompt.Get(), br2text::kNameBytes, body.attribute.prompt, sizeof body.attribute.prompt);
+        br2text::StringText(prompt.Get(), br2text::kNameBytes, body.attribute.prompt,
+                            sizeof body.attribute.prompt);
     }
     char* value = body.attribute.value;
     const size_t capacity = sizeof body.attribute.value;
@@ -507,14 +526,18 @@ Error BR2Text::AttachDeferredTag(Dgn8::IDPElement* element, const BR2InsertRecor
         br2text::StringText(text.Get(), br2text::kNameBytes, value, capacity);
         break;
     }
-    case Dgn8::kAttributeDouble: std::snprintf(value, capacity, "%lg", definition->GetDefaultDouble()); break;
+    case Dgn8::kAttributeDouble:
+        std::snprintf(value, capacity, "%lg", definition->GetDefaultDouble());
+        break;
     case Dgn8::kAttributeInt32:
         std::snprintf(value, capacity, "%ld", static_cast<long>(definition->GetDefaultInt32()));
         break;
     case Dgn8::kAttributeInt16:
         std::snprintf(value, capacity, "%ld", static_cast<long>(definition->GetDefaultInt16()));
         break;
-    default: value[0] = 0; break;
+    default:
+        value[0] = 0;
+        break;
     }
     TkHandle before{};
     TkEntityHeader walked{};
@@ -549,11 +572,12 @@ Error BR2Text::AttachDeferredTag(Dgn8::IDPElement* element, const BR2InsertRecor
     TkNextHandle(db, &header.handle);
     m_wrapper.ApplyElementHeader(element, &header);
     // Raw data keeps its tag with an empty value.
-    br2text::TagValueText(tag.Get(), br2text::kAttribBytes, body.attribute.value, sizeof body.attribute.value);
+    br2text::TagValueText(tag.Get(), br2text::kAttribBytes, body.attribute.value,
+                          sizeof body.attribute.value);
     br2text::StringText(name.Get(), br2text::kNameBytes, body.attribute.tag, sizeof body.attribute.tag);
     BR2TextParams params;
-    if (FillAttributeText(tag.Get(), body.attribute.value, record.parentRotation, record.parentOrigin, &header,
-                          &params) == br2::kSuccess &&
+    if (FillAttributeText(tag.Get(), body.attribute.value, record.parentRotation, record.parentOrigin,
+                          &header, &params) == br2::kSuccess &&
         br2textcvt::Usable(params))
         br2textcvt::ApplyParams(params, body.attribute);
     TkInsertEntityAfter(db, record.insert, &header, &body);
@@ -582,7 +606,8 @@ void BR2Text::AttachTags(Dgn8::IDPModel* model) {
         if (tags.GetTag(i, &raw) != br2::kSuccess || !raw) continue;
         Ref<Dgn8::IDPElement> tag(raw);
         const Error code = AttachDeferredTag(tag.Get(), record);
-        if (code != br2::kSuccess && m_tuner) m_tuner->OnElementError(static_cast<int>(code.Code()), tag.Get());
+        if (code != br2::kSuccess && m_tuner)
+            m_tuner->OnElementError(static_cast<int>(code.Code()), tag.Get());
     }
     m_model = nullptr;
 }

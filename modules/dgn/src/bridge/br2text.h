@@ -21,10 +21,10 @@ namespace br2text {
 
 inline constexpr int kToleranceFont = 100 + 1;
 inline constexpr size_t kMaxEscapes = 292;
-inline constexpr size_t kTextBytes = 2048;     // a TEXT's value
-inline constexpr size_t kAttribBytes = 2049;   // an ATTRIB's value
-inline constexpr size_t kNameBytes = 513;      // tags, prompts and ATTDEF defaults
-inline constexpr size_t kFrameBudget = 1024;   // a frame text
+inline constexpr size_t kTextBytes = 2048;   // a TEXT's value
+inline constexpr size_t kAttribBytes = 2049; // an ATTRIB's value
+inline constexpr size_t kNameBytes = 513;    // tags, prompts and ATTDEF defaults
+inline constexpr size_t kFrameBudget = 1024; // a frame text
 
 // The UTF-16 units as "\U+XXXX" escapes, one per unit and at most 292, into `out` (terminated,
 // never cut inside an escape). Answers the bytes written. `capacity` counts the terminator.

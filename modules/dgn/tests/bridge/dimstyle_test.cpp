@@ -53,9 +53,11 @@ TEST_F(BridgeDimStyle, AccuracyAndTerminatorTables) {
         int code;
         double rounding;
         int digits;
-    } accuracies[] = {{1, 0.5, 1},        {3, 0.16666666666666666, 0}, {8, 0.0625, 3}, {32, 0.015625, 4},
-                      {129, 0.1, 1},      {66, 0.001, 3},              {136, 0.0001, 4}, {128, 1e-8, 8},
-                      {5, 0.0001, 0},     {-1, 0.0001, 0}};
+    } accuracies[] = {{1, 0.5, 1},      {3, 0.16666666666666666, 0},
+                      {8, 0.0625, 3},   {32, 0.015625, 4},
+                      {129, 0.1, 1},    {66, 0.001, 3},
+                      {136, 0.0001, 4}, {128, 1e-8, 8},
+                      {5, 0.0001, 0},   {-1, 0.0001, 0}};
     for (const auto& a : accuracies) {
         double rounding = 0;
         int digits = -1;
@@ -67,7 +69,8 @@ TEST_F(BridgeDimStyle, AccuracyAndTerminatorTables) {
         for (int second = -1; second <= 5; ++second) {
             const double tick = DimTickSize(first, second, 2);
             double expected = 0;
-            if (first == 0 && second == 0) expected = 0.0001;
+            if (first == 0 && second == 0)
+                expected = 0.0001;
             else if ((second == 2 && (first == 0 || first >= 2) && first <= 4) || (first == 2 && second == 0))
                 expected = 2;
             EXPECT_EQ(tick, expected) << first << " " << second;
@@ -336,14 +339,17 @@ TEST_F(BridgeDimStyle, DstyleDataOverridesOneDimension) {
     TkDataReader* reader = TkOpenDataBufferForReading(data.buffer);
     TkDataItem item;
     while (TkReadDataItem(reader, &item)) {
-        if (item.code == 1001) items.push_back("1001 " + RecordName(run.Db(), item.handle));
-        else if (item.code == 1070) items.push_back("1070 " + std::to_string(item.integer));
-        else items.push_back(std::to_string(item.code) + " " + std::string(item.text, item.length));
+        if (item.code == 1001)
+            items.push_back("1001 " + RecordName(run.Db(), item.handle));
+        else if (item.code == 1070)
+            items.push_back("1070 " + std::to_string(item.integer));
+        else
+            items.push_back(std::to_string(item.code) + " " + std::string(item.text, item.length));
     }
     TkCloseDataBuffer(reader);
     TkFreeDataBuffer(data.buffer);
-    EXPECT_EQ(items, (std::vector<std::string>{"1001 ACAD", "1000 DSTYLE", "1002 {", "1070 279", "1070 2", "1070 3",
-                                               "1000 R<>", "1002 }"}));
+    EXPECT_EQ(items, (std::vector<std::string>{"1001 ACAD", "1000 DSTYLE", "1002 {", "1070 279", "1070 2",
+                                               "1070 3", "1000 R<>", "1002 }"}));
 }
 
 } // namespace bridge_dimstyle_test

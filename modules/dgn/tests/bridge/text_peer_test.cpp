@@ -123,7 +123,8 @@ TEST_F(BridgeTextPeers, EzdxfReadsTextsFramesStylesAndAttributes) {
     const std::string file = Saved();
     const std::string script = (dir_ / "peer.py").string();
     std::ofstream(script) << kEzdxfScript;
-    ASSERT_EQ(translatortest::RunCommand("PYTHONIOENCODING=utf-8 /usr/bin/python3 '" + script + "' '" + file + "'", out),
+    ASSERT_EQ(translatortest::RunCommand(
+                  "PYTHONIOENCODING=utf-8 /usr/bin/python3 '" + script + "' '" + file + "'", out),
               0)
         << out;
     EXPECT_EQ(out, "audit 0 0\n"
@@ -144,7 +145,9 @@ struct TextReader : DL_CreationAdapter {
     void addText(const DL_TextData& d) override {
         seen.push_back("text " + d.text + " " + d.style + " " + std::to_string(d.height));
     }
-    void addAttribute(const DL_AttributeData& d) override { seen.push_back("attrib " + d.tag + " " + d.text); }
+    void addAttribute(const DL_AttributeData& d) override {
+        seen.push_back("attrib " + d.tag + " " + d.text);
+    }
     void addTextStyle(const DL_StyleData& d) override { seen.push_back("style " + d.name); }
 };
 #endif
@@ -156,9 +159,10 @@ TEST_F(BridgeTextPeers, DxflibReadsTheSameTextsStylesAndAttributes) {
     DL_Dxf dxf;
     ASSERT_TRUE(dxf.in(file, &reader));
     std::sort(reader.seen.begin(), reader.seen.end());
-    EXPECT_EQ(reader.seen, (std::vector<std::string>{"attrib COUNT 7", "attrib OWNER me", "style Arial", "style Courier",
-                                                     "style Standard", "text Demo Text Arial 2.500000",
-                                                     "text \\U+03B1\\U+03B2\\U+0020\\U+0078 Arial 1.000000"}));
+    EXPECT_EQ(reader.seen,
+              (std::vector<std::string>{"attrib COUNT 7", "attrib OWNER me", "style Arial", "style Courier",
+                                        "style Standard", "text Demo Text Arial 2.500000",
+                                        "text \\U+03B1\\U+03B2\\U+0020\\U+0078 Arial 1.000000"}));
 #else
     const char* ci = std::getenv("CI");
     if (ci && std::string(ci) == "true") FAIL() << "dxflib is missing (installed by .ci/install)";

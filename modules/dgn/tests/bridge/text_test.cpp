@@ -42,9 +42,12 @@ std::vector<std::string> XData(TkDatabase* db, const TkDataBuffer* buffer) {
     TkDataItem item;
     while (TkReadDataItem(reader, &item)) {
         std::string value;
-        if (item.code == 1001) value = RecordName(db, item.handle);
-        else if (item.code == 1070 || item.code == 1071) value = std::to_string(item.integer);
-        else value = std::string(item.text, item.length);
+        if (item.code == 1001)
+            value = RecordName(db, item.handle);
+        else if (item.code == 1070 || item.code == 1071)
+            value = std::to_string(item.integer);
+        else
+            value = std::string(item.text, item.length);
         out.push_back(std::to_string(item.code) + " " + value);
     }
     TkCloseDataBuffer(reader);
@@ -76,7 +79,7 @@ TEST_F(BridgeText, FontsBecomeOneStylePerNameWithTheirFamilyAsExtendedData) {
     DesignBuilder b;
     b.TableFont(1, "Arial").TableFont(3, "Arial").TableFont(5, "ARIAL").TableFont(4, "Courier");
     b.TableFont(7, "Engineering"); // the built-in substitute of 7 comes first
-    b.TableFont(9, "Bad:Name");     // a name the table refuses
+    b.TableFont(9, "Bad:Name");    // a name the table refuses
     MappingTuner tuner;
     tuner.mapped = 4;
     tuner.name = "Mapped Font";
@@ -87,19 +90,22 @@ TEST_F(BridgeText, FontsBecomeOneStylePerNameWithTheirFamilyAsExtendedData) {
     ASSERT_EQ(run->code, 0u);
 
     std::vector<std::string> names;
-    for (const TkTableRecord& style : Styles(run->db)) names.push_back(style.name);
+    for (const TkTableRecord& style : Styles(run->db))
+        names.push_back(style.name);
     EXPECT_EQ(names, (std::vector<std::string>{"Standard", "Arial", "Mapped Font", "Dutch801 Rm BT"}));
     const std::vector<TkTableRecord> styles = Styles(run->db);
-    EXPECT_EQ(XData(run->db, styles[1].xdata), (std::vector<std::string>{"1001 ACAD", "1000 Arial", "1071 0"}));
+    EXPECT_EQ(XData(run->db, styles[1].xdata),
+              (std::vector<std::string>{"1001 ACAD", "1000 Arial", "1071 0"}));
     EXPECT_STREQ(styles[1].style.fontFile, "");
     EXPECT_EQ(styles[1].flags, 0);
 
     // 1, 3 and 5 ("ARIAL", refused as a duplicate) share Arial; 4 the caller's substitute; 7 the
     // built-in one; 9 (refused) and 300 (unknown) the default style.
     std::vector<std::string> used;
-    for (const Entity& e : OfKind(run->db, TK_TEXT)) used.push_back(RecordName(run->db, e.body->text.style));
-    EXPECT_EQ(used, (std::vector<std::string>{"Arial", "Arial", "Arial", "Mapped Font", "Dutch801 Rm BT", "Standard",
-                                              "Standard"}));
+    for (const Entity& e : OfKind(run->db, TK_TEXT))
+        used.push_back(RecordName(run->db, e.body->text.style));
+    EXPECT_EQ(used, (std::vector<std::string>{"Arial", "Arial", "Arial", "Mapped Font", "Dutch801 Rm BT",
+                                              "Standard", "Standard"}));
 }
 
 TEST_F(BridgeText, RefusedStyleAnswersTheStyleOfItsNameAndTheToolkitFailure) {
@@ -152,7 +158,17 @@ TEST_F(BridgeText, TextsArePlacedInTheirBlockWithHeightWidthAndSlant) {
     TextSpec right = Spec("right");
     const std::vector<TextCase> cases = {
         {"2D at 30 degrees", true, Spec("a"), {1, 2, 0}, kPi / 6, {}, false, 1, 2, kPi / 6, 1, false},
-        {"2D in a cell", true, Spec("b"), {11, 0, 0}, kPi / 2, {}, true, std::sqrt(0.5), -std::sqrt(0.5), kPi / 4, 1,
+        {"2D in a cell",
+         true,
+         Spec("b"),
+         {11, 0, 0},
+         kPi / 2,
+         {},
+         true,
+         std::sqrt(0.5),
+         -std::sqrt(0.5),
+         kPi / 4,
+         1,
          false},
         {"3D flat", false, Spec("c"), {3, 4, 5}, 0, {}, false, 3, 4, 0, 1, false},
         {"3D tilted 1e-10", false, Spec("d"), {3, 4, 5}, 0, Tilt(1e-10), false, 3, 4, 0, 1, false},
@@ -215,7 +231,8 @@ TEST_F(BridgeText, TextsArePlacedInTheirBlockWithHeightWidthAndSlant) {
 TEST_F(BridgeText, UnicodeTextsKeepTheirFirst292UnitsAsEscapes) {
     TextSpec wide;
     wide.unicode = true;
-    for (int i = 0; i < 300; ++i) wide.wide.push_back(static_cast<char16_t>(0x3B1 + (i % 20)));
+    for (int i = 0; i < 300; ++i)
+        wide.wide.push_back(static_cast<char16_t>(0x3B1 + (i % 20)));
     wide.wide[0] = u'A';
     TextSpec bytes = Spec("");
     bytes.text = std::string(3000, 'x');
@@ -241,7 +258,8 @@ TEST_F(BridgeText, FrameTexts) {
     const std::string sep = "%%v";
     auto seps = [&](int n) {
         std::string s;
-        for (int i = 0; i < n; ++i) s += sep;
+        for (int i = 0; i < n; ++i)
+            s += sep;
         return s;
     };
     const std::vector<Case> cases = {
@@ -321,7 +339,8 @@ TEST_F(BridgeText, TextWhoseSlantCannotBeReadIsReportedAndNotWritten) {
     auto run = Convert(b, &tuner);
     ASSERT_EQ(run->code, 0u);
     EXPECT_TRUE(OfKind(run->db, TK_TEXT).empty());
-    EXPECT_EQ(tuner.errors, (std::vector<std::pair<int, uint64_t>>{{13, 42}, {int(br2::kInternalError), 43}}));
+    EXPECT_EQ(tuner.errors,
+              (std::vector<std::pair<int, uint64_t>>{{13, 42}, {int(br2::kInternalError), 43}}));
 }
 
 } // namespace bridge_text_test
