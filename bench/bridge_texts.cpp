@@ -56,14 +56,14 @@ std::shared_ptr<Dgn8::Design> BuildTexts(int64_t n, int64_t& elements) {
     definition.type = Dgn8::kAttributeInt32;
     b.TableTagDefinition(definition);
     b.Flat();
-    Dgn8::TextSpec text;
+    Dgn8::TextValues text;
     text.text = "Sample text";
     for (int64_t i = 0; i < n; ++i) {
         text.font = static_cast<int32_t>(256 + i % fonts);
         b.Text(text, {static_cast<double>(i % 1000), static_cast<double>(i / 1000), 0}, 0.001 * (i % 100));
     }
     const int64_t cells = std::max<int64_t>(1, n / 4);
-    Dgn8::TagSpec name, number;
+    Dgn8::TagValues name, number;
     name.definition = 1;
     name.text = "cell";
     name.justification = 7;

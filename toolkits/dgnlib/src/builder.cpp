@@ -473,7 +473,7 @@ protected:
 
 class TagElement final : public BuiltElement<IDPAttribute, IDPAttribute2D, IDPAttribute3D>, OptionalOrientation {
 public:
-    TagElement(uint64_t target, const TagSpec& spec) : BuiltElement(g_tagKind), m_target(target), m_spec(spec) {}
+    TagElement(uint64_t target, const TagValues& values) : BuiltElement(g_tagKind), m_target(target), m_values(values) {}
 
     void SetOrientation(const Quaternion& q) override {
         m_orientation = q;
@@ -487,35 +487,35 @@ public:
         *target = new ElementRef(m_target);
         return Error();
     }
-    Error GetDefinitionId(uint32_t& id) override { return Give(Failing::DefinitionId, m_spec.definition, id); }
-    int32_t GetJustification() override { return m_spec.justification; }
-    int32_t GetFont() override { return m_spec.font; }
-    int32_t GetValueType() override { return m_spec.type; }
+    Error GetDefinitionId(uint32_t& id) override { return Give(Failing::DefinitionId, m_values.definition, id); }
+    int32_t GetJustification() override { return m_values.justification; }
+    int32_t GetFont() override { return m_values.font; }
+    int32_t GetValueType() override { return m_values.type; }
     Error GetString(IDPString** value) override {
         *value = nullptr;
-        if (m_spec.type != kAttributeString) return DGN_ERROR(1168);
-        *value = MakeString(m_spec.text, m_spec.wide, m_spec.unicode);
+        if (m_values.type != kAttributeString) return DGN_ERROR(1168);
+        *value = MakeString(m_values.text, m_values.wide, m_values.unicode);
         return Error();
     }
-    int16_t GetInt16() override { return m_spec.int16; }
-    int32_t GetInt32() override { return m_spec.int32; }
-    double GetDouble() override { return m_spec.real; }
-    double GetTextSize1() override { return m_spec.size1; }
-    double GetTextSize2() override { return m_spec.size2; }
-    Point3D GetPlacement1() override { return m_spec.placement1; }
-    Point3D GetPlacement2() override { return m_spec.placement2; }
-    double GetRotation() override { return m_spec.rotation; }
+    int16_t GetInt16() override { return m_values.int16; }
+    int32_t GetInt32() override { return m_values.int32; }
+    double GetDouble() override { return m_values.real; }
+    double GetTextSize1() override { return m_values.size1; }
+    double GetTextSize2() override { return m_values.size2; }
+    Point3D GetPlacement1() override { return m_values.placement1; }
+    Point3D GetPlacement2() override { return m_values.placement2; }
+    double GetRotation() override { return m_values.rotation; }
     Error GetOrientation(Quaternion& orientation) override { return GiveOrientation(orientation); }
 
 private:
     uint64_t m_target;
-    TagSpec m_spec;
+    TagValues m_values;
 };
 
 class TextElement final : public BuiltElement<IDPText, IDPText2D, IDPText3D>, OptionalOrientation {
 public:
-    TextElement(const TextSpec& spec, const Point3D& origin, double rotation)
-        : BuiltElement(g_textKind), m_spec(spec), m_origin(origin), m_rotation(rotation) {
+    TextElement(const TextValues& values, const Point3D& origin, double rotation)
+        : BuiltElement(g_textKind), m_values(values), m_origin(origin), m_rotation(rotation) {
         m_orientation = AboutZ(rotation);
     }
 
@@ -527,17 +527,17 @@ public:
 
     Error GetString(IDPString** text) override {
         *text = nullptr;
-        if (m_spec.withoutString) return DGN_ERROR(1168);
-        *text = MakeString(m_spec.text, m_spec.wide, m_spec.unicode);
+        if (m_values.withoutString) return DGN_ERROR(1168);
+        *text = MakeString(m_values.text, m_values.wide, m_values.unicode);
         return Error();
     }
-    int32_t GetFont() override { return m_spec.font; }
-    double GetHeight() override { return m_spec.height; }
-    double GetWidth() override { return m_spec.width; }
+    int32_t GetFont() override { return m_values.font; }
+    double GetHeight() override { return m_values.height; }
+    double GetWidth() override { return m_values.width; }
     Error GetSlant(int& slanted, double& angle) override {
         if (Fails(Failing::Slant)) return Failure();
-        slanted = m_spec.slanted ? 1 : 0;
-        angle = m_spec.slant;
+        slanted = m_values.slanted ? 1 : 0;
+        angle = m_values.slant;
         return Error();
     }
     Vector2D GetOrigin2D() override { return {m_origin.x, m_origin.y}; }
@@ -546,32 +546,32 @@ public:
     Error GetOrientation(Quaternion& orientation) override { return GiveOrientation(orientation); }
 
 private:
-    TextSpec m_spec;
+    TextValues m_values;
     Point3D m_origin;
     double m_rotation;
 };
 
 class DimensionElement final : public BuiltElement<IDPDimension, IDPDimension2> {
 public:
-    explicit DimensionElement(const DimensionSpec& spec) : BuiltElement(g_dimensionKind), m_spec(spec) {}
+    explicit DimensionElement(const DimensionValues& values) : BuiltElement(g_dimensionKind), m_values(values) {}
 
-    int32_t GetKind() override { return m_spec.kind; }
-    int32_t GetAccuracy() override { return m_spec.accuracy; }
-    double GetScale() override { return m_spec.scale; }
-    int32_t GetDimensionLineMode() override { return m_spec.dimensionLineMode; }
-    Error GetTextSettings(DimTextSettings& out) override { return Group(m_spec.hasText, m_spec.text, out); }
+    int32_t GetKind() override { return m_values.kind; }
+    int32_t GetAccuracy() override { return m_values.accuracy; }
+    double GetScale() override { return m_values.scale; }
+    int32_t GetDimensionLineMode() override { return m_values.dimensionLineMode; }
+    Error GetTextSettings(DimTextSettings& out) override { return Group(m_values.hasText, m_values.text, out); }
     Error GetTerminatorSettings(DimTerminatorSettings& out) override {
-        return Group(m_spec.hasTerminators, m_spec.terminators, out);
+        return Group(m_values.hasTerminators, m_values.terminators, out);
     }
     Error GetGeometrySettings(DimGeometrySettings& out) override {
-        return Group(m_spec.hasGeometry, m_spec.geometry, out);
+        return Group(m_values.hasGeometry, m_values.geometry, out);
     }
     Error GetToleranceSettings(DimToleranceSettings& out) override {
-        return Group(m_spec.hasTolerance, m_spec.tolerance, out);
+        return Group(m_values.hasTolerance, m_values.tolerance, out);
     }
-    Error GetUnitSettings(DimUnitSettings& out) override { return Group(m_spec.hasUnits, m_spec.units, out); }
-    int32_t IsToleranceLimits() override { return m_spec.toleranceLimits; }
-    int32_t GetExtensionColor() override { return m_spec.extensionColor; }
+    Error GetUnitSettings(DimUnitSettings& out) override { return Group(m_values.hasUnits, m_values.units, out); }
+    int32_t IsToleranceLimits() override { return m_values.toleranceLimits; }
+    int32_t GetExtensionColor() override { return m_values.extensionColor; }
 
 private:
     template <class T>
@@ -580,7 +580,7 @@ private:
         out = value;
         return Error();
     }
-    DimensionSpec m_spec;
+    DimensionValues m_values;
 };
 
 const uint64_t kEveryElement = Bits<IDPElement, IDPElementHeader, IDPDisplayHeader>();
@@ -762,21 +762,21 @@ DesignBuilder& DesignBuilder::SharedCellInstance(const char* definition, const M
 }
 
 DesignBuilder& DesignBuilder::Tag(uint64_t target) {
-    return Tag(target, TagSpec{});
+    return Tag(target, TagValues{});
 }
 
-DesignBuilder& DesignBuilder::Tag(uint64_t target, const TagSpec& spec) {
+DesignBuilder& DesignBuilder::Tag(uint64_t target, const TagValues& values) {
     const bool flat = m_state->flat;
-    auto* tag = m_state->Add(new TagElement(target, spec), 37,
+    auto* tag = m_state->Add(new TagElement(target, values), 37,
                              Bits<IDPAttribute>() | (flat ? Bits<IDPAttribute2D>() : Bits<IDPAttribute3D>()));
-    const Point3D at = spec.placement1 + Vector3D{spec.placement2.x, spec.placement2.y, spec.placement2.z};
+    const Point3D at = values.placement1 + Vector3D{values.placement2.x, values.placement2.y, values.placement2.z};
     tag->c.range = {at, at};
     return *this;
 }
 
-DesignBuilder& DesignBuilder::Text(const TextSpec& spec, const Point3D& origin, double rotation) {
+DesignBuilder& DesignBuilder::Text(const TextValues& values, const Point3D& origin, double rotation) {
     const bool flat = m_state->flat;
-    auto* text = m_state->Add(new TextElement(spec, origin, rotation), 17,
+    auto* text = m_state->Add(new TextElement(values, origin, rotation), 17,
                               Bits<IDPText>() | (flat ? Bits<IDPText2D>() : Bits<IDPText3D>()));
     text->c.range = {origin, origin};
     return *this;
@@ -798,9 +798,9 @@ DesignBuilder& DesignBuilder::ModelUnits(const DimUnitSettings& units) {
     return *this;
 }
 
-DesignBuilder& DesignBuilder::Dimension(const DimensionSpec& spec) {
-    m_state->Add(new DimensionElement(spec), 33,
-                 Bits<IDPDimension>() | (spec.hasDimension2 ? Bits<IDPDimension2>() : 0));
+DesignBuilder& DesignBuilder::Dimension(const DimensionValues& values) {
+    m_state->Add(new DimensionElement(values), 33,
+                 Bits<IDPDimension>() | (values.hasDimension2 ? Bits<IDPDimension2>() : 0));
     return *this;
 }
 

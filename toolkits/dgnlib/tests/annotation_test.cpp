@@ -51,17 +51,17 @@ TEST_F(DgnAnnotation, FontsTableAnswersNumbersAndNames) {
 
 TEST_F(DgnAnnotation, TextsAndTagsAnswerWhatTheyWereBuiltWith) {
     DesignBuilder b;
-    TextSpec spec;
-    spec.text = "abc";
-    spec.font = 5;
-    spec.height = 2;
-    spec.width = 3;
-    spec.slanted = true;
-    spec.slant = 0.2;
-    b.Flat().Text(spec, {1, 2, 0}, 0.5).Id(1);
-    b.Flat(false).Text(spec, {1, 2, 3}).WithoutOrientation().Id(2);
-    b.Text(spec, {0, 0, 0}).Fail(Failing::Slant, 13).Id(3);
-    TagSpec tag;
+    TextValues values;
+    values.text = "abc";
+    values.font = 5;
+    values.height = 2;
+    values.width = 3;
+    values.slanted = true;
+    values.slant = 0.2;
+    b.Flat().Text(values, {1, 2, 0}, 0.5).Id(1);
+    b.Flat(false).Text(values, {1, 2, 3}).WithoutOrientation().Id(2);
+    b.Text(values, {0, 0, 0}).Fail(Failing::Slant, 13).Id(3);
+    TagValues tag;
     tag.definition = 4;
     tag.type = kAttributeDouble;
     tag.real = 0.5;
@@ -126,12 +126,12 @@ TEST_F(DgnAnnotation, TextsAndTagsAnswerWhatTheyWereBuiltWith) {
 TEST_F(DgnAnnotation, DimensionsAnswerTheirGroupsAndModelsTheirUnits) {
     DesignBuilder b;
     b.ModelUnits({1, 1, 0, 0});
-    DimensionSpec spec;
-    spec.accuracy = 66;
-    spec.text.height = 0.3;
-    spec.hasGeometry = false;
-    spec.hasDimension2 = false;
-    b.Dimension(spec).Id(1);
+    DimensionValues values;
+    values.accuracy = 66;
+    values.text.height = 0.3;
+    values.hasGeometry = false;
+    values.hasDimension2 = false;
+    b.Dimension(values).Id(1);
     auto design = b.Build();
     Ref<IDPDimension> dimension(Query<IDPDimension>(ById(design, 1).Get()));
     ASSERT_TRUE(dimension);

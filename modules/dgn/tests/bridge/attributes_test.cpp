@@ -13,7 +13,7 @@ namespace bridge_attributes_test {
 using namespace bridgetest;
 using Dgn8::DesignBuilder;
 using Dgn8::TagDefinitionEntry;
-using Dgn8::TagSpec;
+using Dgn8::TagValues;
 
 using BridgeAttributes = Bridge;
 
@@ -46,16 +46,16 @@ std::string Kinds(const std::vector<Entity>& entities) {
     return out;
 }
 
-TagSpec Value(const char* text, uint32_t definition = 1) {
-    TagSpec spec;
-    spec.definition = definition;
-    spec.text = text;
-    spec.size1 = 100;
-    spec.size2 = 50;
-    spec.placement1 = {1, 2, 0};
-    spec.placement2 = {0.5, 0.5, 0};
-    spec.justification = 2;
-    return spec;
+TagValues Value(const char* text, uint32_t definition = 1) {
+    TagValues values;
+    values.definition = definition;
+    values.text = text;
+    values.size1 = 100;
+    values.size2 = 50;
+    values.placement1 = {1, 2, 0};
+    values.placement2 = {0.5, 0.5, 0};
+    values.justification = 2;
+    return values;
 }
 
 TagDefinitionEntry Definition(uint32_t id, const char* name, int32_t type = Dgn8::kAttributeString) {
@@ -87,12 +87,12 @@ TEST_F(BridgeAttributes, ValueTextsByType) {
     };
     for (const Case& c : cases) {
         DesignBuilder b;
-        TagSpec spec = Value(c.text);
-        spec.type = c.type;
-        spec.int16 = c.int16;
-        spec.int32 = c.int32;
-        spec.real = c.real;
-        b.Flat().Tag(1, spec);
+        TagValues values = Value(c.text);
+        values.type = c.type;
+        values.int16 = c.int16;
+        values.int32 = c.int32;
+        values.real = c.real;
+        b.Flat().Tag(1, values);
         auto design = b.Build();
         Dgn8::IDPElement* raw = nullptr;
         design->Model(0)->GetElementById(1, &raw);
@@ -108,13 +108,13 @@ TEST_F(BridgeAttributes, TagsThatStayAloneBecomeTextsAtTheirPlacement) {
     DesignBuilder b;
     b.TableFont(100, "Arial").TableFont(3, "Courier");
     b.Flat().Line({0, 0, 0}, {1, 0, 0}).Id(5);
-    TagSpec left = Value("left");
+    TagValues left = Value("left");
     b.Tag(5, left).Id(10); // on a line: no block, a TEXT
-    TagSpec centred = Value("centred");
+    TagValues centred = Value("centred");
     centred.justification = 7;
     centred.font = 3;
     b.Tag(5, centred).Id(11);
-    TagSpec raw = Value("");
+    TagValues raw = Value("");
     raw.type = Dgn8::kAttributeBinary;
     b.Tag(5, raw).Id(12);
     RecordingTuner tuner;
@@ -152,7 +152,7 @@ TEST_F(BridgeAttributes, TagsOfACellStayTextsWhenTagsAreNotConverted) {
     DesignBuilder b;
     b.TableTagDefinition(Definition(1, "NAME"));
     b.Flat().BeginCell("C").Line({0, 0, 0}, {1, 0, 0}).End().Id(10);
-    TagSpec flat = Value("v");
+    TagValues flat = Value("v");
     flat.size2 = 0; // no width reference: width factor 1
     b.Tag(10, flat).Id(11);
     RecordingTuner tuner;
@@ -191,7 +191,7 @@ TEST_F(BridgeAttributes, DeferredTagsBecomeDefinitionsAndAttributesOfTheirInsert
     b.Flat();
     b.Tag(10, Value("first", 1)).Id(1); // before its cell
     b.BeginCell("C").Line({0, 0, 0}, {1, 0, 0}).End().Id(10);
-    TagSpec number = Value("", 2);
+    TagValues number = Value("", 2);
     number.type = Dgn8::kAttributeInt32;
     number.int32 = 7;
     b.Tag(10, number).Id(2);
@@ -239,12 +239,12 @@ TEST_F(BridgeAttributes, TagsOfANestedCellLandOnTheirWorldPlacement) {
     b.BeginCell("INNER", Dgn8::Matrix3D::MakeRotation(quarter), {100, 10, 0}).Line({100, 10, 0}, {99, 10, 0});
     b.End().Id(20);
     b.End().Id(21);
-    TagSpec spec = Value("v");
-    spec.justification = 0; // top left
-    spec.placement1 = {100, 20, 0};
-    spec.placement2 = {0, 0, 0};
-    spec.rotation = quarter;
-    b.Tag(20, spec).Id(1);
+    TagValues values = Value("v");
+    values.justification = 0; // top left
+    values.placement1 = {100, 20, 0};
+    values.placement2 = {0, 0, 0};
+    values.rotation = quarter;
+    b.Tag(20, values).Id(1);
     RecordingTuner tuner;
     tuner.answers["GetConvertTags"] = 1;
     auto run = Convert(b, &tuner);

@@ -10,7 +10,7 @@ namespace bridge_dimstyle_test {
 
 using namespace bridgetest;
 using Dgn8::DesignBuilder;
-using Dgn8::DimensionSpec;
+using Dgn8::DimensionValues;
 
 using BridgeDimStyle = Bridge;
 
@@ -85,7 +85,7 @@ TEST_F(BridgeDimStyle, AccuracyAndTerminatorTables) {
 TEST_F(BridgeDimStyle, ParametersFromTheSettingsGroups) {
     DesignBuilder b;
     b.TableColor(0, 0, 255);
-    DimensionSpec full;
+    DimensionValues full;
     full.accuracy = 66;
     full.scale = 2;
     full.text.height = 0.5;
@@ -103,7 +103,7 @@ TEST_F(BridgeDimStyle, ParametersFromTheSettingsGroups) {
     full.extensionColor = -1;
     full.dimensionLineMode = 3;
     b.Dimension(full).Color(5).Id(1);
-    DimensionSpec bare;
+    DimensionValues bare;
     bare.hasText = bare.hasTerminators = bare.hasGeometry = bare.hasDimension2 = false;
     bare.hasTolerance = true;
     bare.tolerance = {0.5, 0.1, 0.1};
@@ -179,12 +179,12 @@ TEST_F(BridgeDimStyle, LinearUnitFormatFollowsTheMasterUnitSystem) {
     for (const Case& c : cases) {
         DesignBuilder b;
         b.ModelUnits({c.modelMaster, c.modelSystem, c.modelSub, c.modelSystem});
-        DimensionSpec spec;
-        spec.kind = c.kind;
-        spec.scale = c.scale;
-        spec.hasUnits = c.own;
-        spec.units = {c.ownMaster, c.ownSystem, c.ownSub, c.ownSystem};
-        b.Dimension(spec).Id(1);
+        DimensionValues values;
+        values.kind = c.kind;
+        values.scale = c.scale;
+        values.hasUnits = c.own;
+        values.units = {c.ownMaster, c.ownSystem, c.ownSub, c.ownSystem};
+        b.Dimension(values).Id(1);
         StyleRun run(b);
         EXPECT_EQ(run.Fill(1).linearUnitFormat, c.format) << c.what;
     }

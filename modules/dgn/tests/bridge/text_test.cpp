@@ -12,7 +12,7 @@ namespace bridge_text_test {
 
 using namespace bridgetest;
 using Dgn8::DesignBuilder;
-using Dgn8::TextSpec;
+using Dgn8::TextValues;
 
 using BridgeText = Bridge;
 
@@ -54,13 +54,13 @@ std::vector<std::string> XData(TkDatabase* db, const TkDataBuffer* buffer) {
     return out;
 }
 
-TextSpec Spec(const char* text, int32_t font = 1, double height = 2, double width = 2) {
-    TextSpec spec;
-    spec.text = text;
-    spec.font = font;
-    spec.height = height;
-    spec.width = width;
-    return spec;
+TextValues MakeText(const char* text, int32_t font = 1, double height = 2, double width = 2) {
+    TextValues values;
+    values.text = text;
+    values.font = font;
+    values.height = height;
+    values.width = width;
+    return values;
 }
 
 // A caller that names the substitute font of one number and leaves the others to the bridge.
@@ -85,7 +85,7 @@ TEST_F(BridgeText, FontsBecomeOneStylePerNameWithTheirFamilyAsExtendedData) {
     tuner.name = "Mapped Font";
     b.Flat();
     for (int32_t font : {1, 3, 5, 4, 7, 9, 300})
-        b.Text(Spec("t", font), {0, 0, 0});
+        b.Text(MakeText("t", font), {0, 0, 0});
     auto run = Convert(b, &tuner);
     ASSERT_EQ(run->code, 0u);
 
@@ -137,7 +137,7 @@ TEST_F(BridgeText, RefusedStyleAnswersTheStyleOfItsNameAndTheToolkitFailure) {
 struct TextCase {
     const char* what;
     bool flat;
-    TextSpec spec;
+    TextValues values;
     Dgn8::Point3D origin;
     double rotation;
     Dgn8::Quaternion orientation; // 3D
@@ -152,15 +152,15 @@ Dgn8::Quaternion Tilt(double angle) {
 }
 
 TEST_F(BridgeText, TextsArePlacedInTheirBlockWithHeightWidthAndSlant) {
-    TextSpec slanted = Spec("slanted");
+    TextValues slanted = MakeText("slanted");
     slanted.slanted = true;
     slanted.slant = 0.25;
-    TextSpec right = Spec("right");
+    TextValues right = MakeText("right");
     const std::vector<TextCase> cases = {
-        {"2D at 30 degrees", true, Spec("a"), {1, 2, 0}, kPi / 6, {}, false, 1, 2, kPi / 6, 1, false},
+        {"2D at 30 degrees", true, MakeText("a"), {1, 2, 0}, kPi / 6, {}, false, 1, 2, kPi / 6, 1, false},
         {"2D in a cell",
          true,
-         Spec("b"),
+         MakeText("b"),
          {11, 0, 0},
          kPi / 2,
          {},
@@ -170,11 +170,11 @@ TEST_F(BridgeText, TextsArePlacedInTheirBlockWithHeightWidthAndSlant) {
          kPi / 4,
          1,
          false},
-        {"3D flat", false, Spec("c"), {3, 4, 5}, 0, {}, false, 3, 4, 0, 1, false},
-        {"3D tilted 1e-10", false, Spec("d"), {3, 4, 5}, 0, Tilt(1e-10), false, 3, 4, 0, 1, false},
-        {"3D tilted 1e-8", false, Spec("e"), {3, 4, 5}, 0, Tilt(1e-8), false, 3, 4, 0, 1, true},
-        {"height 0", true, Spec("f", 1, 0, 3), {0, 0, 0}, 0, {}, false, 0, 0, 0, 1, false},
-        {"width twice the height", true, Spec("g", 1, 2, 4), {0, 0, 0}, 0, {}, false, 0, 0, 0, 2, false},
+        {"3D flat", false, MakeText("c"), {3, 4, 5}, 0, {}, false, 3, 4, 0, 1, false},
+        {"3D tilted 1e-10", false, MakeText("d"), {3, 4, 5}, 0, Tilt(1e-10), false, 3, 4, 0, 1, false},
+        {"3D tilted 1e-8", false, MakeText("e"), {3, 4, 5}, 0, Tilt(1e-8), false, 3, 4, 0, 1, true},
+        {"height 0", true, MakeText("f", 1, 0, 3), {0, 0, 0}, 0, {}, false, 0, 0, 0, 1, false},
+        {"width twice the height", true, MakeText("g", 1, 2, 4), {0, 0, 0}, 0, {}, false, 0, 0, 0, 2, false},
         {"slanted", true, slanted, {0, 0, 0}, 0, {}, false, 0, 0, 0, 1, false},
         {"right justified in DGN", true, right, {7, 8, 0}, 0, {}, false, 7, 8, 0, 1, false},
     };
@@ -185,7 +185,7 @@ TEST_F(BridgeText, TextsArePlacedInTheirBlockWithHeightWidthAndSlant) {
             b.BeginCell("C", Dgn8::Matrix3D::MakeRotation(kPi / 4), {10, 0, 0});
             b.Line({10, 0, 0}, {12, 0, 0});
         }
-        b.Text(c.spec, c.origin, c.rotation);
+        b.Text(c.values, c.origin, c.rotation);
         if (!c.flat) b.Orientation(c.orientation);
         if (c.inCell) b.End();
         auto run = Convert(b);
@@ -209,15 +209,15 @@ TEST_F(BridgeText, TextsArePlacedInTheirBlockWithHeightWidthAndSlant) {
         }
         ASSERT_EQ(texts.size(), 1u) << c.what;
         const TkTextBody& t = texts[0].body->text;
-        EXPECT_STREQ(t.value, c.spec.text.c_str()) << c.what;
+        EXPECT_STREQ(t.value, c.values.text.c_str()) << c.what;
         EXPECT_NEAR(t.insertion[0], c.x, 1e-6) << c.what;
         EXPECT_NEAR(t.insertion[1], c.y, 1e-6) << c.what;
         EXPECT_EQ(t.alignment[0], t.insertion[0]) << c.what;
         EXPECT_EQ(t.alignment[1], t.insertion[1]) << c.what;
         EXPECT_NEAR(t.rotation, c.angle, 1e-9) << c.what;
-        EXPECT_EQ(t.height, c.spec.height) << c.what;
+        EXPECT_EQ(t.height, c.values.height) << c.what;
         EXPECT_EQ(t.widthFactor, c.width) << c.what;
-        EXPECT_EQ(t.oblique, c.spec.slanted ? c.spec.slant : 0) << c.what;
+        EXPECT_EQ(t.oblique, c.values.slanted ? c.values.slant : 0) << c.what;
         EXPECT_EQ(t.horizontal, 0) << c.what;
         EXPECT_EQ(t.vertical, 0) << c.what;
         EXPECT_EQ(texts[0].header.extrusionFlag == TK_EXTRUSION_SET, c.extruded) << c.what;
@@ -229,12 +229,12 @@ TEST_F(BridgeText, TextsArePlacedInTheirBlockWithHeightWidthAndSlant) {
 }
 
 TEST_F(BridgeText, UnicodeTextsKeepTheirFirst292UnitsAsEscapes) {
-    TextSpec wide;
+    TextValues wide;
     wide.unicode = true;
     for (int i = 0; i < 300; ++i)
         wide.wide.push_back(static_cast<char16_t>(0x3B1 + (i % 20)));
     wide.wide[0] = u'A';
-    TextSpec bytes = Spec("");
+    TextValues bytes = MakeText("");
     bytes.text = std::string(3000, 'x');
     bytes.text[0] = '\\';
     DesignBuilder b;
@@ -302,10 +302,10 @@ TEST_F(BridgeText, FrameTexts) {
 TEST_F(BridgeText, ToleranceFontTextsBecomeFramesWithTheirDimensionStyle) {
     DesignBuilder b;
     b.TableColor(255, 0, 0);
-    TextSpec frame = Spec("[j|0.1|A]", 101, 0.5, 0.5);
+    TextValues frame = MakeText("[j|0.1|A]", 101, 0.5, 0.5);
     b.Flat().Text(frame, {1, 2, 0}, kPi / 2).Color(0);
     b.Text(frame, {5, 2, 0}).Color(-1);
-    TextSpec empty = Spec("", 101);
+    TextValues empty = MakeText("", 101);
     empty.withoutString = true;
     b.Text(empty, {0, 0, 0});
     auto run = Convert(b);
@@ -333,8 +333,8 @@ TEST_F(BridgeText, ToleranceFontTextsBecomeFramesWithTheirDimensionStyle) {
 
 TEST_F(BridgeText, TextWhoseSlantCannotBeReadIsReportedAndNotWritten) {
     DesignBuilder b;
-    b.Flat().Text(Spec("x"), {0, 0, 0}).Fail(Dgn8::Failing::Slant, 13).Id(42);
-    b.Text(Spec("y"), {0, 0, 0}).Withhold(Dgn8::IDPText::m_iid).Id(43);
+    b.Flat().Text(MakeText("x"), {0, 0, 0}).Fail(Dgn8::Failing::Slant, 13).Id(42);
+    b.Text(MakeText("y"), {0, 0, 0}).Withhold(Dgn8::IDPText::m_iid).Id(43);
     RecordingTuner tuner;
     auto run = Convert(b, &tuner);
     ASSERT_EQ(run->code, 0u);

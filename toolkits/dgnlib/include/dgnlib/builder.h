@@ -44,7 +44,7 @@ enum class Failing : uint32_t {
 
 // A text element's content: its string (narrow, or wide when `wide` is set), font, height, width
 // and slant.
-struct TextSpec {
+struct TextValues {
     std::string text;
     std::u16string wide;
     bool unicode = false;
@@ -58,7 +58,7 @@ struct TextSpec {
 
 // A tag's value and text. The value is read by `type` (AttributeType); `text` or `wide` serve
 // string tags.
-struct TagSpec {
+struct TagValues {
     uint32_t definition = 0;
     int32_t justification = 2;
     int32_t font = -1;
@@ -78,7 +78,7 @@ struct TagSpec {
 
 // A dimension's values and settings groups; a group whose `has` flag is false is missing, and
 // without `hasDimension2` the dimension does not offer IDPDimension2.
-struct DimensionSpec {
+struct DimensionValues {
     int32_t kind = 1;
     int32_t accuracy = 0;
     double scale = 1;
@@ -145,12 +145,12 @@ public:
     DesignBuilder& SharedCellInstance(const char* definition, const Matrix3D& matrix = {}, const Point3D& origin = {});
     // A tag whose target is the element with id `target`.
     DesignBuilder& Tag(uint64_t target);
-    DesignBuilder& Tag(uint64_t target, const TagSpec& spec);
+    DesignBuilder& Tag(uint64_t target, const TagValues& values);
     // A text element (type 17) at `origin`, turned by `rotation` about Z (a 3D text's orientation
     // can be set with Orientation, or left out with WithoutOrientation).
-    DesignBuilder& Text(const TextSpec& spec, const Point3D& origin, double rotation = 0);
+    DesignBuilder& Text(const TextValues& values, const Point3D& origin, double rotation = 0);
     // A dimension element (type 33).
-    DesignBuilder& Dimension(const DimensionSpec& spec);
+    DesignBuilder& Dimension(const DimensionValues& values);
     // An element of `type` offering only the facets every element has.
     DesignBuilder& Element(int type);
 
