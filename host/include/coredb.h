@@ -160,6 +160,9 @@ GX_API AppStruct* AppGetCurrentApp();
 // Copies the path of the host INI file ("<home>/gxhost.ini") into buf; answers its length. The home
 // folder is created when missing.
 GX_API int AppGetINIFileName(AppStruct* app, char* buf, int size);
+// Copies the host's plug-in folder, with a trailing separator, into buf; answers its length. It is
+// the build's module folder unless the host set another (HostSetPlugInDir).
+GX_API int GetPlugInDir(int reserved, char* buf, int size);
 // The linear-unit table, or null when the host has none.
 GX_API TableStruct* AppGetLUnits(AppStruct* app);
 // Size of the named linear unit in millimetres and its flags (bit 0: imperial); non-zero when the

@@ -16,6 +16,9 @@ struct RenderSceneStruct;
 // made when the first file is written into it, never on a read.
 GX_API void HostSetHomeDir(const std::string& dir);
 GX_API std::string HostGetHomeDir();
+// The folder GetPlugInDir answers (a trailing separator is added); empty restores the default, the
+// build's module folder (the "modules" folder beside the host library's folder).
+GX_API void HostSetPlugInDir(const std::string& dir);
 // Drops the current application and every drawing it holds (tests start from a clean host).
 GX_API void HostResetApplication();
 

@@ -706,7 +706,12 @@ int Run(const std::vector<std::string>& args, const std::string& defaultModuleDi
     IniOverrides overrides;
     for (const std::string& option : options)
         overrides.Set(option);
-    const Modules found = OpenModules(ResolveModuleDir(modules, defaultModuleDir), err);
+    const std::string moduleDir = ResolveModuleDir(modules, defaultModuleDir);
+    // The host's plug-in folder is the module folder, where the build puts the DWG toolkit's
+    // "adinit.dat"; a folder without it leaves the host's default.
+    if (std::error_code ec; std::filesystem::is_regular_file(std::filesystem::path(moduleDir) / "adinit.dat", ec))
+        HostSetPlugInDir(moduleDir);
+    const Modules found = OpenModules(moduleDir, err);
     // A folder the user named must hold translators; the default one may be empty (then formats
     // says so).
     if (!modules.empty()) {

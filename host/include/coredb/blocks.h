@@ -8,6 +8,8 @@ extern "C" {
 // Sets the base point of a block (the point of the block that an insert places). Non-zero when the
 // block exists.
 GX_API int BlockSetBasePoint(TableStruct* table, TableEntry block, const VertexStruct* base);
+// Copies the base point of a block into `base`. Non-zero when the block exists.
+GX_API int BlockGetBasePoint(TableStruct* table, TableEntry block, VertexStruct* base);
 // Makes an insert graphic refer to a block of a blocks table and place it with a copy of `matrix`
 // (null: the identity). Non-zero on success (an insert graphic and an existing block).
 GX_API int InsertSetData(GraphicStruct* insert, TableStruct* blocks, TableEntry block,

@@ -50,6 +50,9 @@ GX_API void CameraSetModeFlags(CameraStruct* camera, int word, DWORD flags);
 // The millimetres of the linear unit that string variable `id` (20531 the drawing unit, 20532 the
 // paper unit) of the variable table names; non-zero when found, else *value is left as it was.
 GX_API int UnitsGetLUnitValue(TableStruct* variables, int id, double* value);
+// The millimetres of the drawing unit of the variable table (variable 20531); a unit the host does not
+// know, or no table, counts as an inch (25.4).
+GX_API double UnitsGetLinearUnitInMm(TableStruct* variables);
 // The scale text "1 = %.6f" of a scale value (the form of variable 20640); answers its length.
 GX_API int UnitsMakeScaleString(TableStruct* variables, float scale, char* buf, int size);
 

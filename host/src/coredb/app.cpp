@@ -5,11 +5,24 @@
 #include <gxwin.h>
 
 #include <cstdlib>
+#include <dlfcn.h>
 
 namespace {
 
 AppStruct* g_app = nullptr;
 std::string g_homeDir; // set by HostSetHomeDir; empty: from the environment
+std::string g_plugInDir; // set by HostSetPlugInDir; empty: the build's module folder
+
+// The module folder beside this library's folder (lib/../modules), with a trailing separator.
+std::string DefaultPlugInDir() {
+    Dl_info info;
+    if (!dladdr(reinterpret_cast<const void*>(&DefaultPlugInDir), &info) || !info.dli_fname) return "./";
+    const std::string path = info.dli_fname;
+    const size_t sep = gx::LastSeparator(path);
+    const std::string lib = sep == std::string::npos ? std::string(".") : path.substr(0, sep);
+    const size_t up = gx::LastSeparator(lib);
+    return (up == std::string::npos ? std::string(".") : lib.substr(0, up)) + "/modules/";
+}
 
 AppStruct* MakeApp() {
     auto* app = new AppStruct;
@@ -83,6 +96,11 @@ void HostSetHomeDir(const std::string& dir) {
     gx::SetUserProfileFolder(dir);
 }
 
+void HostSetPlugInDir(const std::string& dir) {
+    g_plugInDir = dir;
+    if (!g_plugInDir.empty() && gx::LastSeparator(g_plugInDir) != g_plugInDir.size() - 1) g_plugInDir += '/';
+}
+
 std::string HostGetHomeDir() {
     if (!g_homeDir.empty()) return g_homeDir;
     if (const char* env = std::getenv("GX_HOME"); env && *env) return env;
@@ -116,6 +134,10 @@ int AppGetINIFileName(AppStruct* app, char* buf, int size) {
     // The home folder appears with the first setting saved, not on a read.
     gx::CreateFolderOnWrite(home);
     return hostdb::CopyText(home + "/gxhost.ini", buf, size);
+}
+
+int GetPlugInDir(int, char* buf, int size) {
+    return hostdb::CopyText(g_plugInDir.empty() ? DefaultPlugInDir() : g_plugInDir, buf, size);
 }
 
 TableStruct* AppGetLUnits(AppStruct* app) {

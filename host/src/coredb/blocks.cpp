@@ -80,6 +80,15 @@ int BlockSetBasePoint(TableStruct* table, TableEntry block, const VertexStruct* 
     return 1;
 }
 
+int BlockGetBasePoint(TableStruct* table, TableEntry block, VertexStruct* base) {
+    BlockRec* b = IsBlocksTable(table) ? hostdb::Payload<BlockRec>(table, block) : nullptr;
+    if (!b || !base) return 0;
+    base->x = b->base[0];
+    base->y = b->base[1];
+    base->z = b->base[2];
+    return 1;
+}
+
 int InsertSetData(GraphicStruct* insert, TableStruct* blocks, TableEntry block, const MatrixStruct* matrix) {
     bool ok = insert && insert->kind == GRAPHIC_KIND_INSERT && IsBlocksTable(blocks) &&
               hostdb::Payload<BlockRec>(blocks, block);

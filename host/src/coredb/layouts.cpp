@@ -4,6 +4,7 @@
 #include "coredb/layouts.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -81,6 +82,13 @@ int UnitsGetLUnitValue(TableStruct* variables, int id, double* value) {
     if (!AppGetLUnitValue(app, name, 0, &size, nullptr)) return 0;
     *value = size;
     return 1;
+}
+
+double UnitsGetLinearUnitInMm(TableStruct* variables) {
+    double size = 0.0;
+    if (!UnitsGetLUnitValue(variables, DRAWING_VAR_UNIT_NAME, &size) || !(size > 0.0) || !std::isfinite(size))
+        return 25.4;
+    return size;
 }
 
 int UnitsMakeScaleString(TableStruct*, float scale, char* buf, int size) {

@@ -1,15 +1,31 @@
 // The entries of DgnTranslator: the file-translator protocol with the stem DGN, and the module's
-// start-up. The import road and the option dialogs are not here yet, so only CHECK, WRITE and
-// EXPLAIN are exported beside FilterInit.
+// start-up. The option dialogs are not here yet, so SETUP is not exported.
+#include "import/dgnimport.h"
+#include "import/dgntoolkit.h"
 #include "v7/dgnexport.h"
 
 #include "filtererror.h"
 #include "filterentry.h"
 
-GX_FILTER_MODULE_MAIN()
+// The module's detach also shuts down a DWG toolkit it still holds.
+GX_EXPORT BOOL DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
+    if (reason == DLL_PROCESS_DETACH) DgnToolkitDetach();
+    return FilterDllMain(instance, reason);
+}
+
+GX_EXPORT int FilterInit(SAFEARRAY** descriptor) {
+    return FilterInitDescriptor(descriptor);
+}
 
 GX_EXPORT int DGNCHECK(const char* path, int mode) {
     return FilterCheckPath(path, mode);
+}
+
+// 1 (or what the host's DWG translator answered) when the file was imported, else a negative code;
+// nothing is thrown out of it.
+GX_EXPORT int DGNREAD(const char* path, int, int third, DrawingStruct* drawing, AppStruct* app,
+                      MatrixStruct* transform, int merge) {
+    return DgnRead(path, third, drawing, app, transform, merge);
 }
 
 // The walk's result: 0 when the file was written, else the negative code of the failure. Nothing
@@ -18,8 +34,8 @@ GX_EXPORT int DGNWRITE(const char* path, int reserved, GraphicStruct* root, Draw
                        int selection) {
     char ini[256] = "";
     AppGetINIFileName(app, ini, sizeof ini);
-    // "varV7" = 0 asks for the V8 road, which this module does not have yet.
-    if (dbGetPrivateProfileInt("DGN_Export", "varV7", 1, ini) == 0) return FILTER_ERR_VERSION;
+    // "varV7" = 0 asks for the V8 road, which stops before its save.
+    if (dbGetPrivateProfileInt("DGN_Export", "varV7", 1, ini) == 0) return DgnWriteV8(path, drawing, app, selection);
     return FilterExportGuarded<CDgnExport>(path, root, drawing, app, selection, 0);
 }
 

@@ -11,6 +11,10 @@ extern "C" {
 GX_API DWORD GetLastError();
 GX_API void SetLastError(DWORD code);
 #define ERROR_SUCCESS 0L
+// Floating-point status word (the C runtime's): clears the exception flags of the calling thread and
+// answers the word as it stood (_SW_INEXACT 0x1, _SW_UNDERFLOW 0x2, _SW_OVERFLOW 0x4, _SW_ZERODIVIDE
+// 0x8, _SW_INVALID 0x10).
+GX_API unsigned int _clearfp();
 #define ERROR_FILE_NOT_FOUND 2L
 #define ERROR_PATH_NOT_FOUND 3L
 #define ERROR_ACCESS_DENIED 5L

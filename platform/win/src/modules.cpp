@@ -38,11 +38,15 @@ struct Module {
 
 // The libraries of the host, all served by the one host stand-in library.
 constexpr const char* kHostLibraries[] = {
-    "appapi",    "calculator", "coredb",   "dwgprovider", "dwgtranslator", "entityext", "exprcalc",
+    "appapi",    "calculator", "coredb",   "dwgprovider", "entityext", "exprcalc",
     "exprlib",   "geomlib",    "langpack", "mtsio",       "patternlib",    "profiler",  "proppages",
     "propsheet", "querydb",    "sdkaddon", "tieapi",      "tracelib",      "uictrls",   "xmlsettings",
 };
 constexpr const char* kHostLibraryFile = "libgxhostapi.so";
+// The host's libraries that are libraries of their own.
+constexpr const char* kOwnHostLibraries[][2] = {
+    {"dwgtranslator", "libgxdwgtranslator.so"},
+};
 
 std::string Lower(std::string_view s) {
     std::string out(s);
@@ -72,6 +76,8 @@ struct State {
     State() {
         for (const char* lib : kHostLibraries)
             names.emplace(lib, kHostLibraryFile);
+        for (const auto& lib : kOwnHostLibraries)
+            names.emplace(lib[0], lib[1]);
     }
 };
 

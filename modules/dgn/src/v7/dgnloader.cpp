@@ -51,7 +51,7 @@ CIsffNodeList& CIsffNode::MakeChildren() {
 
 // ---- CDgnLoader ---------------------------------------------------------------------------------
 
-CDgnLoader::CDgnLoader(CProgressMeter* meter) : m_meter(meter) {}
+CDgnLoader::CDgnLoader(CProgressMeter* meter, int referenceLoad) : m_meter(meter), m_referenceLoad(referenceLoad) {}
 
 CDgnLoader::~CDgnLoader() {
     m_tagSets.RemoveAll();

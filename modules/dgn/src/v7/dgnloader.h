@@ -38,7 +38,8 @@ private:
 
 class CDgnLoader {
 public:
-    explicit CDgnLoader(CProgressMeter* meter = nullptr);
+    // `referenceLoad`: non-zero when the loader reads a reference file of another design.
+    explicit CDgnLoader(CProgressMeter* meter = nullptr, int referenceLoad = 0);
     ~CDgnLoader();
     CDgnLoader(const CDgnLoader&) = delete;
     CDgnLoader& operator=(const CDgnLoader&) = delete;
@@ -66,6 +67,7 @@ public:
     CIsffSettings* GetSettings() const { return m_settings; }
     CIsffLevelSymbology* GetLevelSymbology() const { return m_levelSymbology; }
     CProgressMeter* GetMeter() const { return m_meter; }
+    int IsReferenceLoad() const { return m_referenceLoad; }
     const CArray<CRecHeader*, CRecHeader*>& GetTagSets() const { return m_tagSets; }
 
 private:
@@ -88,6 +90,7 @@ private:
     CProgressMeter* m_meter;
     CArray<CRecHeader*, CRecHeader*> m_tagSets;
     bool m_inReference = false;
+    int m_referenceLoad = 0;
 };
 
 // The tree as text, one line per element (indented by depth): offset (unless omitted), type,

@@ -16,7 +16,7 @@ TEST_F(ExportTest, ModuleEntriesAndTexts) {
     const auto t = LoadModule(kModule);
     ASSERT_TRUE(t);
     EXPECT_EQ(t->Descriptor().text, "ZEMOGX.DGN.4,Intergraph Standard File Format,1,100,DGN,DGN");
-    EXPECT_FALSE(t->CanImport()); // DGNREAD comes with the import
+    EXPECT_TRUE(t->CanImport());
     EXPECT_TRUE(t->CanExport());
     ExpectChecks(*t, {{"part.dgn", 0, 0}, {"PART.Dgn", 0, 0}, {"a.b.DGN", 0, 0}, {"part.dgn", 1, -1},
                       {"part", 0, -1}, {"part.dgn7", 0, -1}, {"dgn", 0, -1}, {"x.dgn.bak", 0, -1}});
@@ -61,7 +61,7 @@ TEST_F(ExportTest, WriteThroughTheLoaderAndTheV8Setting) {
     // Without "varV7" the V7 writer runs; it answers the walk's 0.
     EXPECT_EQ(t->Write(File("a.dgn").c_str(), 0, Model(), d_, app_, 1), 0);
     EXPECT_GT(std::filesystem::file_size(File("a.dgn")), 2048u);
-    // "varV7" = 0 is the V8 road, which is not there yet.
+    // "varV7" = 0 is the V8 road, which stops before its save.
     SetIni("DGN_Export", "varV7", "0");
     EXPECT_EQ(t->Write(File("b.dgn").c_str(), 0, Model(), d_, app_, 1), -32757);
     EXPECT_FALSE(std::filesystem::exists(File("b.dgn")));

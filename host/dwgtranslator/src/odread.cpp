@@ -1,0 +1,561 @@
+// ODREAD: host graphics from a toolkit database. Tables first (line types, layers, text styles),
+// then every block record's entities: the blocks before the spaces, so that inserts find them.
+// Entities go through one dispatch by kind (kEntityReaders); what it has no reader for, and what a
+// reader refuses, goes to the report of skipped kinds. Nothing of the database is trusted: counts
+// are checked against the buffers that hold the values, numbers that are not finite are refused,
+// and a handle that names nothing falls back to the default it stands for.
+#include "dwgtranslator.h"
+
+#include "odcommon.h"
+
+#include "coredb.h"
+#include "dwgdb/dwgdb.h"
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace odread {
+
+using namespace odtrans;
+
+constexpr double kTwoPi = 6.283185307179586;
+
+struct Reader {
+    TkDatabase* db;
+    DrawingStruct* drawing;
+    AppStruct* app;
+    TableStruct* blocks;
+    TableStruct* lineStyles;
+    TableEntry layerZero;
+    SkipReport skipped{"ODREAD"};
+    std::unordered_map<uint64_t, TableEntry> layers;
+    std::unordered_map<uint64_t, LONG> lineTypes; // host line-style id or code
+    std::unordered_map<uint64_t, std::string> fonts;
+    std::unordered_map<uint64_t, TableEntry> blockIds;
+    LONG pointMethod = 0;
+    LONG pointBase = 0;
+    // The POLYLINE whose VERTEXes are being collected (kind 0: none), and its vertices.
+    TkEntityHeader polyHeader{};
+    TkPolylineBody poly{};
+    bool inPolyline = false;
+    std::vector<TkVertexBody> vertices;
+    bool inInsertAttributes = false;
+    VertexStruct* scratch = nullptr;
+};
+
+// An entity's reader: creates its graphic under `parent`; false when it cannot show the entity.
+using EntityReader = bool (*)(Reader& r, const TkEntityHeader& header, const TkEntityBody& body, GraphicStruct* parent);
+
+// ---- properties --------------------------------------------------------------------------------
+
+void ApplyProperties(Reader& r, const TkEntityHeader& header, GraphicStruct* g) {
+    const auto layer = r.layers.find(TkHandleValue(header.layer));
+    GraphicSetLayer(g, layer != r.layers.end() ? layer->second : r.layerZero);
+    GraphicSetPenColor(g, HostColor(header.color));
+    const auto style = r.lineTypes.find(TkHandleValue(header.lineType));
+    GraphicSetPenStyle(g, style != r.lineTypes.end() ? style->second : HOST_LINESTYLE_BYLAYER);
+    GraphicSetPenWidth(g, HostWidth(header.lineWeight));
+    if (header.invisible) GraphicRecSetFlags(g, GraphicRecFlags(g) & ~static_cast<DWORD>(GRAPHIC_FLAG_VISIBLE));
+}
+
+GraphicStruct* NewGraphic(Reader& r, int kind, const TkEntityHeader& header) {
+    GraphicStruct* g = GraphicNewEx(nullptr, -1, kind, 0, 1);
+    if (g) ApplyProperties(r, header, g);
+    return g;
+}
+
+bool Place(GraphicStruct* g, GraphicStruct* parent) {
+    if (!g) return false;
+    if (!GraphicAdd(parent, g)) {
+        GraphicDispose(&g);
+        return false;
+    }
+    return true;
+}
+
+void AddVertex(Reader& r, GraphicStruct* g, const Vec3& p) {
+    VertexSet(r.scratch, p.x, p.y, p.z);
+    GraphicVertexAdd(g, r.scratch);
+}
+
+// A polyline of the points (world), closed with a repeated first point when asked.
+bool MakePolyline(Reader& r, const TkEntityHeader& header, const std::vector<Vec3>& points, bool closed,
+                  GraphicStruct* parent) {
+    if (points.empty()) return false;
+    for (const Vec3& p : points)
+        if (!Finite(p)) return false;
+    GraphicStruct* g = NewGraphic(r, GRAPHIC_KIND_PLAIN, header);
+    if (!g) return false;
+    for (const Vec3& p : points)
+        AddVertex(r, g, p);
+    if (closed && points.size() > 1) {
+        const Vec3& a = points.front();
+        const Vec3& b = points.back();
+        if (a.x != b.x || a.y != b.y || a.z != b.z) AddVertex(r, g, a);
+        GraphicRecSetClosed(g, static_cast<WORD>(GraphicRecClosed(g) | GRAPHIC_CLOSED));
+    }
+    return Place(g, parent);
+}
+
+// ---- entities ----------------------------------------------------------------------------------
+
+bool ReadLine(Reader& r, const TkEntityHeader& header, const TkEntityBody& body, GraphicStruct* parent) {
+    const TkLineBody& l = body.line;
+    return MakePolyline(r, header, {{l.start[0], l.start[1], l.start[2]}, {l.end[0], l.end[1], l.end[2]}}, false,
+                        parent);
+}
+
+bool ReadLwPolyline(Reader& r, const TkEntityHeader& header, const TkEntityBody& body, GraphicStruct* parent) {
+    const TkLwPolylineBody& p = body.lwpolyline;
+    if (p.count <= 0 || !p.vertices) return false;
+    const size_t stride = 2 + ((p.layout & TK_LWPOLY_WIDTHS) ? 2 : 0) + ((p.layout & TK_LWPOLY_BULGES) ? 1 : 0);
+    // The count is believed only as far as the buffer holds values for it.
+    const size_t available = TkDataBufferSize(p.vertices) / (stride * sizeof(double));
+    const size_t count = std::min(static_cast<size_t>(p.count), available);
+    if (count == 0) return false;
+    const Ocs ocs = OcsOf(header);
+    std::vector<Vec3> points;
+    points.reserve(count);
+    TkDataReader* in = TkOpenDataBufferForReading(p.vertices);
+    if (!in) return false;
+    double values[5];
+    for (size_t i = 0; i < count; ++i) {
+        if (TkReadData(in, values, stride * sizeof(double)) != stride * sizeof(double)) break;
+        points.push_back(ocs.ToWorld({values[0], values[1], p.elevation}));
+    }
+    TkCloseDataBuffer(in);
+    return MakePolyline(r, header, points, (p.flags & 1) != 0, parent);
+}
+
+bool ReadCircle(Reader& r, const TkEntityHeader& header, const TkEntityBody& body, GraphicStruct* parent);
+bool ReadArc(Reader& r, const TkEntityHeader& header, const TkEntityBody& body, GraphicStruct* parent);
+
+// An arc graphic set in object coordinates and placed by the OCS matrix when the extrusion is not +Z.
+bool FinishArc(Reader& r, GraphicStruct* g, const Ocs& ocs, bool set, GraphicStruct* parent) {
+    (void)r;
+    if (!set) {
+        GraphicDispose(&g);
+        return false;
+    }
+    if (!ocs.IsWorld()) {
+        MatrixStruct* m = NewHostMatrix(FromOcs(ocs));
+        GraphicSetMatrix(g, m);
+        MatrixDispose(&m);
+    }
+    return Place(g, parent);
+}
+
+bool ReadCircle(Reader& r, const TkEntityHeader& header, const TkEntityBody& body, GraphicStruct* parent) {
+    const TkCircleBody& c = body.circle;
+    GraphicStruct* g = NewGraphic(r, GRAPHIC_KIND_ARC, header);
+    if (!g) return false;
+    return FinishArc(r, g, OcsOf(header), ArcSetXYR(g, c.center[0], c.center[1], c.center[2], c.radius) != 0, parent);
+}
+
+bool ReadArc(Reader& r, const TkEntityHeader& header, const TkEntityBody& body, GraphicStruct* parent) {
+    const TkArcBody& a = body.arc;
+    if (!std::isfinite(a.startAngle) || !std::isfinite(a.endAngle)) return false;
+    double start = std::fmod(a.startAngle, kTwoPi), end = std::fmod(a.endAngle, kTwoPi);
+    if (end <= start) end += kTwoPi;
+    GraphicStruct* g = NewGraphic(r, GRAPHIC_KIND_ARC, header);
+    if (!g) return false;
+    const bool set = ArcSetXYRSE(g, a.center[0], a.center[1], a.center[2], a.radius, start, end) != 0;
+    return FinishArc(r, g, OcsOf(header), set, parent);
+}
+
+bool ReadEllipse(Reader& r, const TkEntityHeader& header, const TkEntityBody& body, GraphicStruct* parent) {
+    const TkEllipseBody& e = body.ellipse;
+    // Centre and major axis are world coordinates; the extrusion is the ellipse's normal.
+    const Ocs ocs = OcsOf(header);
+    const Vec3 centre = ocs.ToOcs({e.center[0], e.center[1], e.center[2]});
+    const Vec3 major = ocs.ToOcs({e.majorAxis[0], e.majorAxis[1], e.majorAxis[2]});
+    const double r1 = std::hypot(major.x, major.y);
+    const double r2 = r1 * e.ratio;
+    if (!std::isfinite(e.startParam) || !std::isfinite(e.endParam) || !Finite(centre)) return false;
+    double start = e.startParam, end = e.endParam;
+    if (end - start < kTwoPi - 1e-12) {
+        start = std::fmod(start, kTwoPi);
+        end = std::fmod(end, kTwoPi);
+        if (end <= start) end += kTwoPi;
+    } else {
+        start = 0;
+        end = kTwoPi;
+    }
+    GraphicStruct* g = NewGraphic(r, GRAPHIC_KIND_ARC, header);
+    if (!g) return false;
+    const double rotation = std::atan2(major.y, major.x);
+    const bool set = ArcSetXYRRSERot(g, centre.x, centre.y, centre.z, r1, r2, start, end, rotation) != 0;
+    return FinishArc(r, g, ocs, set, parent);
+}
+
+bool ReadPoint(Reader& r, const TkEntityHeader& header, const TkEntityBody& body, GraphicStruct* parent) {
+    const TkPointBody& p = body.point;
+    const Vec3 at{p.position[0], p.position[1], p.position[2]};
+    if (!r.pointMethod || !Finite(at)) return false;
+    GraphicStruct* g = NewGraphic(r, GRAPHIC_KIND_CUSTOM, header);
+    if (!g) return false;
+    GraphicSetRegenMethod(g, r.pointMethod);
+    AddVertex(r, g, at);
+    return Place(g, parent);
+}
+
+WORD Justification(int horizontal, int vertical) {
+    WORD just = 0;
+    switch (horizontal) {
+    case 1:
+    case 3:
+    case 4:
+    case 5: just |= TEXT_JUST_CENTRE; break;
+    case 2: just |= TEXT_JUST_RIGHT; break;
+    default: break;
+    }
+    switch (vertical) {
+    case 1: just |= TEXT_JUST_BOTTOM; break;
+    case 2: just |= TEXT_JUST_MIDDLE; break;
+    case 3: just |= TEXT_JUST_TOP; break;
+    default: break;
+    }
+    return just;
+}
+
+bool ReadText(Reader& r, const TkEntityHeader& header, const TkEntityBody& body, GraphicStruct* parent) {
+    const TkTextBody& t = body.text;
+    const bool aligned = t.horizontal != 0 || t.vertical != 0;
+    const Ocs ocs = OcsOf(header);
+    const double* point = aligned ? t.alignment : t.insertion;
+    const Vec3 at = ocs.ToWorld({point[0], point[1], point[2]});
+    if (!Finite(at) || !(t.height > 0) || !std::isfinite(t.height) || !std::isfinite(t.rotation)) return false;
+    GraphicStruct* g = NewGraphic(r, GRAPHIC_KIND_TEXT, header);
+    if (!g) return false;
+    GraphicSetStyle(g, r.drawing, HOST_TEXTSTYLE_STANDARD, 1, 0);
+    const auto font = r.fonts.find(TkHandleValue(t.style));
+    if (font != r.fonts.end() && !font->second.empty()) GraphicSetTextFont(g, font->second.c_str());
+    char text[TK_MAX_TEXT + 1];
+    std::memcpy(text, t.value, TK_MAX_TEXT);
+    text[TK_MAX_TEXT] = '\0';
+    const WORD just = Justification(t.horizontal, t.vertical);
+    VertexSet(r.scratch, at.x, at.y, at.z);
+    if (!TextSetVWHAEx(g, r.scratch, 0.0, t.height, t.rotation, text, just)) {
+        GraphicDispose(&g);
+        return false;
+    }
+    if (std::isfinite(t.widthFactor) && t.widthFactor > 0 && t.widthFactor != 1.0) {
+        const double natural = TextGetW(g, nullptr);
+        if (natural > 0) TextSetVWHAEx(g, r.scratch, t.widthFactor * natural, t.height, t.rotation, text, just);
+    }
+    TextUpdate(g);
+    if (!ocs.IsWorld()) {
+        // The text's plane: the insertion point stays where it is, the plane turns about it.
+        Mat4 toOrigin, back;
+        toOrigin.m[12] = -at.x, toOrigin.m[13] = -at.y, toOrigin.m[14] = -at.z;
+        back.m[12] = at.x, back.m[13] = at.y, back.m[14] = at.z;
+        MatrixStruct* m = NewHostMatrix(Multiply(Multiply(toOrigin, FromOcs(ocs)), back));
+        GraphicSetMatrix(g, m);
+        MatrixDispose(&m);
+    }
+    return Place(g, parent);
+}
+
+bool ReadInsert(Reader& r, const TkEntityHeader& header, const TkEntityBody& body, GraphicStruct* parent) {
+    const TkInsertBody& in = body.insert;
+    r.inInsertAttributes = in.attributesFollow != 0;
+    const auto block = r.blockIds.find(TkHandleValue(in.block));
+    if (block == r.blockIds.end()) return false;
+    const Vec3 at{in.insertion[0], in.insertion[1], in.insertion[2]};
+    const Vec3 scale{in.scale[0], in.scale[1], in.scale[2]};
+    if (!Finite(at) || !Finite(scale) || !std::isfinite(in.rotation)) return false;
+    Mat4 s, rot, t;
+    s.m[0] = scale.x, s.m[5] = scale.y, s.m[10] = scale.z;
+    const double c = std::cos(in.rotation), n = std::sin(in.rotation);
+    rot.m[0] = c, rot.m[1] = n, rot.m[4] = -n, rot.m[5] = c;
+    t.m[12] = at.x, t.m[13] = at.y, t.m[14] = at.z;
+    const Mat4 placement = Multiply(Multiply(Multiply(s, rot), t), FromOcs(OcsOf(header)));
+    GraphicStruct* g = NewGraphic(r, GRAPHIC_KIND_INSERT, header);
+    if (!g) return false;
+    MatrixStruct* m = NewHostMatrix(placement);
+    const int set = InsertSetData(g, r.blocks, block->second, m);
+    MatrixDispose(&m);
+    if (!set) {
+        GraphicDispose(&g);
+        return false;
+    }
+    return Place(g, parent);
+}
+
+// POLYLINE ... VERTEX ... SEQEND: the POLYLINE opens the collection, its SEQEND makes the graphic.
+bool ReadPolylineStart(Reader& r, const TkEntityHeader& header, const TkEntityBody& body, GraphicStruct*) {
+    r.inPolyline = true;
+    r.polyHeader = header;
+    r.poly = body.polyline;
+    r.vertices.clear();
+    return true;
+}
+
+bool ReadVertex(Reader& r, const TkEntityHeader& header, const TkEntityBody& body, GraphicStruct*) {
+    (void)header;
+    if (!r.inPolyline) return false;
+    r.vertices.push_back(body.vertex);
+    return true;
+}
+
+bool MakeSurface(Reader& r, GraphicStruct* parent) {
+    // Vertices (flag 64 with 128) before face records (128 alone); face indices count from 1.
+    std::vector<Vec3> points;
+    for (const TkVertexBody& v : r.vertices)
+        if ((v.flags & 128) && (v.flags & 64)) points.push_back({v.position[0], v.position[1], v.position[2]});
+    if (points.empty()) return false;
+    for (const Vec3& p : points)
+        if (!Finite(p)) return false;
+    GraphicStruct* g = NewGraphic(r, GRAPHIC_KIND_SURFACE, r.polyHeader);
+    if (!g) return false;
+    for (const Vec3& p : points)
+        AddVertex(r, g, p);
+    const long n = static_cast<long>(points.size());
+    long faces = 0;
+    for (const TkVertexBody& v : r.vertices) {
+        if (!(v.flags & 128) || (v.flags & 64)) continue;
+        int indices[4];
+        int hidden[4];
+        int count = 0;
+        bool valid = true;
+        for (int k = 0; k < 4; ++k) {
+            const int index = v.index[k];
+            if (index == 0) break;
+            const long magnitude = index < 0 ? -static_cast<long>(index) : index;
+            if (magnitude > n) {
+                valid = false;
+                break;
+            }
+            indices[count] = static_cast<int>(magnitude - 1);
+            hidden[count] = index < 0;
+            ++count;
+        }
+        if (!valid || count < 3) continue;
+        FacetStruct* facet = SurfaceFacetAdd(g, nullptr);
+        if (!facet) continue;
+        FacetSet(facet, indices, count);
+        for (int k = 0; k < count; ++k)
+            if (hidden[k]) FacetEdgeSetIsVisible(facet, k, 0);
+        ++faces;
+    }
+    if (faces == 0) {
+        GraphicDispose(&g);
+        return false;
+    }
+    return Place(g, parent);
+}
+
+bool MakeMesh(Reader& r, GraphicStruct* parent) {
+    const long rows = r.poly.meshM, cols = r.poly.meshN;
+    if (rows < 2 || cols < 2 || static_cast<size_t>(rows * cols) > r.vertices.size()) return false;
+    GraphicStruct* g = NewGraphic(r, GRAPHIC_KIND_MESH, r.polyHeader);
+    if (!g) return false;
+    for (long i = 0; i < rows * cols; ++i) {
+        const TkVertexBody& v = r.vertices[static_cast<size_t>(i)];
+        const Vec3 p{v.position[0], v.position[1], v.position[2]};
+        if (!Finite(p)) {
+            GraphicDispose(&g);
+            return false;
+        }
+        AddVertex(r, g, p);
+    }
+    GraphicRecSetMeshSize(g, rows, cols);
+    WORD closed = 0;
+    if (r.poly.flags & 1) closed |= GRAPHIC_CLOSED;
+    if (r.poly.flags & 32) closed |= GRAPHIC_CLOSED_COLS;
+    GraphicRecSetClosed(g, closed);
+    return Place(g, parent);
+}
+
+bool FinishPolyline(Reader& r, GraphicStruct* parent) {
+    r.inPolyline = false;
+    if (r.poly.flags & 64) return MakeSurface(r, parent);
+    if (r.poly.flags & 16) return MakeMesh(r, parent);
+    std::vector<Vec3> points;
+    points.reserve(r.vertices.size());
+    const bool is3D = (r.poly.flags & 8) != 0;
+    const Ocs ocs = is3D ? Ocs{} : OcsOf(r.polyHeader);
+    for (const TkVertexBody& v : r.vertices) {
+        if (v.flags & 128) continue;
+        const Vec3 p{v.position[0], v.position[1], is3D ? v.position[2] : r.poly.elevation[2]};
+        points.push_back(ocs.ToWorld(p));
+    }
+    return MakePolyline(r, r.polyHeader, points, (r.poly.flags & 1) != 0, parent);
+}
+
+// The readers by kind: the one place where a kind is added.
+struct KindReader {
+    int16_t kind;
+    EntityReader read;
+};
+constexpr KindReader kEntityReaders[] = {
+    {TK_LINE, ReadLine},         {TK_LWPOLYLINE, ReadLwPolyline}, {TK_POLYLINE, ReadPolylineStart},
+    {TK_VERTEX, ReadVertex},     {TK_CIRCLE, ReadCircle},         {TK_ARC, ReadArc},
+    {TK_ELLIPSE, ReadEllipse},   {TK_POINT, ReadPoint},           {TK_TEXT, ReadText},
+    {TK_INSERT, ReadInsert},
+};
+
+EntityReader FindReader(int16_t kind) {
+    for (const KindReader& k : kEntityReaders)
+        if (k.kind == kind) return k.read;
+    return nullptr;
+}
+
+// ---- tables and blocks -------------------------------------------------------------------------
+
+void ReadLineTypes(Reader& r) {
+    TkTableRecord record{};
+    TkRewindLineTypes(r.db);
+    while (TkNextLineType(r.db, &record)) {
+        const uint64_t key = TkHandleValue(record.handle);
+        if (!strcasecmp(record.name, "ByLayer")) {
+            r.lineTypes[key] = HOST_LINESTYLE_BYLAYER;
+            continue;
+        }
+        if (!strcasecmp(record.name, "ByBlock")) {
+            r.lineTypes[key] = HOST_LINESTYLE_BYBLOCK;
+            continue;
+        }
+        const TkLineTypeFields& f = record.lineType;
+        const int count = std::max(0, std::min<int>(f.dashCount, TK_MAX_DASHES));
+        bool finite = true;
+        for (int i = 0; i < count; ++i)
+            finite = finite && std::isfinite(f.dashes[i]);
+        if (!strcasecmp(record.name, "Continuous") || count == 0 || !finite) {
+            r.lineTypes[key] = HOST_LINESTYLE_SOLID;
+            continue;
+        }
+        LONG id = LineStyleGetID(r.lineStyles, record.name);
+        if (!id) id = LineStyleNew(r.lineStyles, record.name, 0, 1, count, f.dashes);
+        r.lineTypes[key] = id ? id : HOST_LINESTYLE_SOLID;
+    }
+}
+
+void ReadLayers(Reader& r) {
+    TkTableRecord record{};
+    TkRewindLayers(r.db);
+    while (TkNextLayer(r.db, &record)) {
+        const TkLayerFields& f = record.layer;
+        const auto style = r.lineTypes.find(TkHandleValue(f.lineType));
+        LONG lineStyle = style != r.lineTypes.end() ? style->second : HOST_LINESTYLE_SOLID;
+        if (lineStyle < 0) lineStyle = HOST_LINESTYLE_SOLID; // a layer's own style is never by layer
+        const int visible = f.color >= 0 ? 1 : 0;
+        const LONG colour = HostColor(f.color < 0 ? -f.color : (f.color == 0 || f.color > 255 ? 7 : f.color));
+        const double width = f.lineWeight >= 0 ? f.lineWeight / 100.0 : 0.0;
+        TableEntry id = LayerGetID(r.drawing, record.name);
+        if (!id) id = LayerNew(r.drawing, record.name, visible, 0, 0, colour, lineStyle, 0, width);
+        if (id) r.layers[TkHandleValue(record.handle)] = id;
+    }
+}
+
+void ReadStyles(Reader& r) {
+    TkTableRecord record{};
+    TkRewindStyles(r.db);
+    while (TkNextStyle(r.db, &record)) {
+        char font[TK_MAX_PATH + 1];
+        std::memcpy(font, record.style.fontFile, TK_MAX_PATH);
+        font[TK_MAX_PATH] = '\0';
+        r.fonts[TkHandleValue(record.handle)] = font[0] ? font : record.name;
+    }
+}
+
+bool IsSpace(const TkBlockRecord& record) {
+    return !strcasecmp(record.name, "*Model_Space") || !strcasecmp(record.name, "*Paper_Space");
+}
+
+// Every block other than the spaces becomes an empty host block, so that inserts find it whatever the
+// order of definition.
+void MakeBlocks(Reader& r) {
+    TkBlockRecord record{};
+    TkRewindBlockRecords(r.db);
+    while (TkNextBlockRecord(r.db, &record)) {
+        if (IsSpace(record) || !record.name[0]) continue;
+        record.name[TK_MAX_NAME - 1] = '\0';
+        GraphicStruct* root = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_BLOCK, 0, 1);
+        if (!root) continue;
+        const TableEntry id = BlocksAddBlock(r.blocks, record.name, root);
+        if (id) r.blockIds[TkHandleValue(record.handle)] = id;
+    }
+}
+
+void ReadEntityList(Reader& r, TkEntityList* list, GraphicStruct* parent, TableEntry block) {
+    TkEntityHeader header{};
+    TkEntityBody body{};
+    r.inPolyline = false;
+    r.inInsertAttributes = false;
+    TkRewindEntities(r.db, list);
+    while (TkNextEntity(r.db, list, &header, &body)) {
+        if (header.kind == TK_BLOCK) {
+            if (block) {
+                const Vec3 base{body.block.base[0], body.block.base[1], body.block.base[2]};
+                if (Finite(base)) {
+                    VertexSet(r.scratch, base.x, base.y, base.z);
+                    BlockSetBasePoint(r.blocks, block, r.scratch);
+                }
+            }
+            continue;
+        }
+        if (header.kind == TK_ENDBLK) continue;
+        if (header.kind == TK_SEQEND) {
+            if (r.inPolyline && !FinishPolyline(r, parent)) r.skipped.Add("POLYLINE");
+            r.inPolyline = false;
+            r.inInsertAttributes = false;
+            continue;
+        }
+        if (r.inPolyline && header.kind != TK_VERTEX) {
+            // A POLYLINE without its SEQEND ends where another kind begins.
+            if (!FinishPolyline(r, parent)) r.skipped.Add("POLYLINE");
+        }
+        if (header.kind != TK_ATTRIB) r.inInsertAttributes = false;
+        const EntityReader read = FindReader(header.kind);
+        if (!read || !read(r, header, body, parent)) r.skipped.Add(KindName(header, body));
+    }
+    if (r.inPolyline && !FinishPolyline(r, parent)) r.skipped.Add("POLYLINE");
+    r.inPolyline = false;
+}
+
+int Run(TkDatabase* db, DrawingStruct* drawing, AppStruct* app) {
+    Reader r{};
+    r.db = db;
+    r.drawing = drawing;
+    r.app = app ? app : DrawingGetApp(drawing);
+    r.blocks = BlocksFromDrawing(drawing);
+    r.lineStyles = LineStyleGetHandle(drawing);
+    r.layerZero = LayerGetID(drawing, "0");
+    TkHandle model{}, paper{};
+    if (!r.blocks || !r.lineStyles || !TkSpaceBlockHandle(db, &model, 1)) return DWGTRANSLATOR_ERR_DATABASE;
+    r.pointMethod = RegenMethodFromName(r.app, "KVW30POINT");
+    r.pointBase = r.pointMethod ? RegenMethodGetBaseID(r.app, r.pointMethod, 0) : 0;
+    r.scratch = VertexNewEx();
+    ReadLineTypes(r);
+    ReadLayers(r);
+    ReadStyles(r);
+    MakeBlocks(r);
+
+    TkBlockRecord record{};
+    TkRewindBlockRecords(db);
+    std::vector<std::pair<TkEntityList*, TableEntry>> lists;
+    while (TkNextBlockRecord(db, &record)) {
+        const auto id = r.blockIds.find(TkHandleValue(record.handle));
+        if (id != r.blockIds.end() && record.entities) lists.emplace_back(record.entities, id->second);
+    }
+    for (const auto& [list, id] : lists)
+        ReadEntityList(r, list, BlockGetGraphic(r.blocks, id), id);
+    if (TkGetBlockRecord(db, model, &record) && record.entities)
+        ReadEntityList(r, record.entities, DrawingGetModelRoot(drawing), 0);
+    if (TkSpaceBlockHandle(db, &paper, 0) && TkGetBlockRecord(db, paper, &record) && record.entities)
+        ReadEntityList(r, record.entities, DrawingGetPaperRoot(drawing), 0);
+    VertexDispose(&r.scratch);
+    r.skipped.Trace();
+    return DWGTRANSLATOR_OK;
+}
+
+} // namespace odread
+
+extern "C" int ODREAD(const char*, TkDatabase* database, DrawingStruct* drawing, AppStruct* app, int) {
+    if (!database || !drawing) return DWGTRANSLATOR_ERR_ARGUMENT;
+    return odread::Run(database, drawing, app);
+}

@@ -1,0 +1,350 @@
+// The DWG translator both ways: each kind from a toolkit database into the drawing, and a drawing
+// through ODWRITE, a DXF file and ODREAD again, which gives the same drawing for the kinds both handle.
+#include "dwgtranslator.h"
+
+#include "coredb.h"
+#include "dwgdb/dwgdb.h"
+#include "hostapp.h"
+#include "tracelib.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+void* Open(const char* path, const char* mode) { return std::fopen(path, mode); }
+int Close(void* f) { return std::fclose(static_cast<FILE*>(f)); }
+int Puts(const char* t, void* f) { return std::fputs(t, static_cast<FILE*>(f)); }
+size_t Read(void* b, size_t s, size_t c, void* f) { return std::fread(b, s, c, static_cast<FILE*>(f)); }
+int Seek(void* f, int64_t o, int w) { return fseeko(static_cast<FILE*>(f), o, w); }
+int64_t Tell(void* f) { return ftello(static_cast<FILE*>(f)); }
+size_t Write(const void* b, size_t s, size_t c, void* f) { return std::fwrite(b, s, c, static_cast<FILE*>(f)); }
+void* Allocate(size_t n) { return std::malloc(n); }
+int Free(void* p) { std::free(p); return 0; }
+int FreeBuffer(void* p) { std::free(p); return 1; }
+int Copy(void* d, const void* s, size_t n) { if (n) std::memcpy(d, s, n); return 1; }
+int One() { return 1; }
+
+class OdTranslatorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = std::filesystem::temp_directory_path() / ("odtranslator_" + std::to_string(getpid()));
+        std::filesystem::create_directories(dir_);
+        HostSetHomeDir(dir_.string());
+        HostResetApplication();
+        TkHooks hooks{};
+        hooks.file = {Open, Close, Puts, Read, Seek, Tell, Write};
+        hooks.memory = {Allocate, Allocate, Free, FreeBuffer, Copy, Copy, One, One};
+        TkSetHooks(&hooks);
+        const std::string adinit = (dir_ / "adinit.dat").string();
+        std::fclose(std::fopen(adinit.c_str(), "w"));
+        int16_t error = 0;
+        ASSERT_TRUE(TkInitialize(adinit.c_str(), &error));
+        TkAcceptAllVersions(1);
+        db_ = TkNewDatabase(nullptr, nullptr, 0, 7);
+        ASSERT_NE(db_, nullptr);
+        d_ = HostDrawingNew(AppGetCurrentApp());
+        TkSpaceBlockHandle(db_, &model_, 1);
+        TkBlockRecord record{};
+        TkGetBlockRecord(db_, model_, &record);
+        list_ = record.entities;
+        HostTraceClear();
+    }
+    void TearDown() override {
+        if (db_) TkCloseDatabase(db_);
+        if (d_) HostDrawingClose(&d_);
+        TkShutdown();
+        HostResetApplication();
+        HostSetHomeDir("");
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+
+    // A new entity of `kind` with the database's defaults, for the test to fill and add.
+    void Start(int16_t kind) {
+        std::memset(&h_, 0, sizeof h_);
+        std::memset(&b_, 0, sizeof b_);
+        h_.kind = kind;
+        ASSERT_TRUE(TkEntityDefaults(db_, &h_, &b_));
+    }
+    void Add(TkEntityList* list = nullptr) { ASSERT_TRUE(TkAddEntity(db_, list ? list : list_, &h_, &b_)); }
+
+    std::vector<GraphicStruct*> Model() const {
+        std::vector<GraphicStruct*> out;
+        HostPosition pos = 0;
+        GraphicStruct* root = DrawingGetModelRoot(d_);
+        for (GraphicStruct* g = GraphicFirst(root, &pos); g; g = GraphicNext(root, &pos))
+            out.push_back(g);
+        return out;
+    }
+    static std::vector<std::array<double, 3>> Points(GraphicStruct* g) {
+        std::vector<std::array<double, 3>> out;
+        HostPosition pos = 0;
+        for (VertexStruct* v = GraphicVertexFirst(g, &pos); v; v = GraphicVertexNext(g, &pos))
+            out.push_back({VertexGetX(v), VertexGetY(v), VertexGetZ(v)});
+        return out;
+    }
+
+    std::filesystem::path dir_;
+    TkDatabase* db_ = nullptr;
+    DrawingStruct* d_ = nullptr;
+    TkHandle model_{};
+    TkEntityList* list_ = nullptr;
+    TkEntityHeader h_{};
+    TkEntityBody b_{};
+};
+
+TEST_F(OdTranslatorTest, RefusesMissingDatabaseOrDrawing) {
+    EXPECT_EQ(ODREAD("x", nullptr, d_, nullptr, 10), DWGTRANSLATOR_ERR_ARGUMENT);
+    EXPECT_EQ(ODREAD("x", db_, nullptr, nullptr, 10), DWGTRANSLATOR_ERR_ARGUMENT);
+    EXPECT_EQ(ODWRITE("x", nullptr, d_, nullptr, 0, 0), DWGTRANSLATOR_ERR_ARGUMENT);
+    EXPECT_EQ(ODREAD("x", db_, d_, nullptr, 10), DWGTRANSLATOR_OK);
+    EXPECT_TRUE(Model().empty());
+}
+
+TEST_F(OdTranslatorTest, ReadsEachKind) {
+    // A layer with a dashed line type, off, colour 1 and 0.5 mm.
+    TkTableRecord lt{};
+    TkLineTypeDefaults(db_, &lt);
+    std::strcpy(lt.name, "DASH2");
+    lt.lineType.dashCount = 2;
+    lt.lineType.dashes[0] = 0.5;
+    lt.lineType.dashes[1] = -0.25;
+    lt.lineType.patternLength = 0.75;
+    ASSERT_TRUE(TkAddLineType(db_, &lt));
+    TkTableRecord layer{};
+    TkLayerDefaults(db_, &layer);
+    std::strcpy(layer.name, "WALLS");
+    layer.layer.color = -1;
+    layer.layer.lineType = lt.handle;
+    layer.layer.lineWeight = 50;
+    ASSERT_TRUE(TkAddLayer(db_, &layer));
+
+    Start(TK_LINE);
+    h_.layer = layer.handle;
+    h_.color = 3;
+    b_.line.end[0] = 10;
+    Add();
+    Start(TK_LWPOLYLINE); // a closed square in the plane x = 5 (extrusion +X)
+    h_.extrusionFlag = TK_EXTRUSION_SET;
+    h_.extrusion[0] = 1, h_.extrusion[1] = 0, h_.extrusion[2] = 0;
+    b_.lwpolyline.count = 3;
+    b_.lwpolyline.flags = 1;
+    b_.lwpolyline.elevation = 5;
+    b_.lwpolyline.vertices = TkNewDataBuffer(256);
+    {
+        TkDataWriter* w = TkOpenDataBuffer(b_.lwpolyline.vertices);
+        const double xy[] = {0, 0, 1, 0, 1, 1};
+        TkWriteData(w, xy, sizeof xy);
+        TkCloseDataBuffer(w);
+    }
+    Add();
+    Start(TK_CIRCLE);
+    b_.circle.center[0] = 1, b_.circle.radius = 2;
+    Add();
+    Start(TK_ARC);
+    b_.arc.radius = 1, b_.arc.startAngle = 0, b_.arc.endAngle = M_PI / 2;
+    Add();
+    Start(TK_ELLIPSE);
+    b_.ellipse.majorAxis[0] = 0, b_.ellipse.majorAxis[1] = 4, b_.ellipse.ratio = 0.5, b_.ellipse.endParam = 2 * M_PI;
+    Add();
+    Start(TK_POINT);
+    b_.point.position[0] = 7;
+    Add();
+    Start(TK_TEXT);
+    b_.text.height = 2.5;
+    std::strcpy(b_.text.value, "Hello");
+    Add();
+    Start(TK_3DSOLID);
+    Add();
+    Start(TK_3DSOLID);
+    Add();
+
+    ASSERT_EQ(ODREAD("x", db_, d_, nullptr, 10), DWGTRANSLATOR_OK);
+    const std::vector<GraphicStruct*> g = Model();
+    ASSERT_EQ(g.size(), 7u);
+    // The line: on its layer, green through the palette, 2 vertices.
+    EXPECT_EQ(GraphicRecKind(g[0]), GRAPHIC_KIND_PLAIN);
+    EXPECT_EQ(Points(g[0]).size(), 2u);
+    const TableEntry walls = LayerGetID(d_, "WALLS");
+    EXPECT_EQ(GraphicGetLayer(g[0]), walls);
+    EXPECT_EQ(GraphicGetPenColor(g[0]), 0x00FF00);
+    EXPECT_EQ(LayerGetVisible(d_, walls), 0);
+    EXPECT_EQ(LayerGetColor(d_, walls), 0x0000FF);
+    EXPECT_DOUBLE_EQ(LayerGetWidth(d_, walls), 0.5);
+    const LONG dash = LineStyleGetID(LineStyleGetHandle(d_), "DASH2");
+    EXPECT_EQ(LayerGetType(d_, walls), dash);
+    EXPECT_EQ(LineStyleGetDLItems(LineStyleGetHandle(d_), dash), 2);
+    EXPECT_EQ(GraphicGetPenStyle(g[0]), HOST_LINESTYLE_BYLAYER);
+    // The polyline: object coordinates (x, y, elevation) of extrusion +X are world (elevation, x, y),
+    // closed by repeating its first point.
+    const auto square = Points(g[1]);
+    ASSERT_EQ(square.size(), 4u);
+    EXPECT_NEAR(square[1][0], 5, 1e-12);
+    EXPECT_NEAR(square[1][1], 1, 1e-12);
+    EXPECT_NEAR(square[1][2], 0, 1e-12);
+    EXPECT_NEAR(square[2][2], 1, 1e-12);
+    EXPECT_TRUE(GraphicRecClosed(g[1]) & GRAPHIC_CLOSED);
+    // Circle, arc, ellipse.
+    ArcRecord a{};
+    ASSERT_TRUE(ArcGetCRRSERotF(g[2], nullptr, &a));
+    EXPECT_TRUE(a.closed);
+    EXPECT_DOUBLE_EQ(a.r1, 2);
+    ASSERT_TRUE(ArcGetCRRSERotF(g[3], nullptr, &a));
+    EXPECT_FALSE(a.closed);
+    EXPECT_NEAR(a.end - a.start, M_PI / 2, 1e-12);
+    ASSERT_TRUE(ArcGetCRRSERotF(g[4], nullptr, &a));
+    EXPECT_DOUBLE_EQ(a.r1, 4);
+    EXPECT_DOUBLE_EQ(a.r2, 2);
+    EXPECT_NEAR(a.rotation, M_PI / 2, 1e-12);
+    // The point and the text.
+    EXPECT_EQ(GraphicRecRegenID(g[5]), RegenMethodFromName(AppGetCurrentApp(), "KVW30POINT"));
+    EXPECT_EQ(GraphicRecKind(g[6]), GRAPHIC_KIND_TEXT);
+    char text[16] = "";
+    GraphicGetInfoString(g[6], text, sizeof text);
+    EXPECT_STREQ(text, "Hello");
+    // The solids are reported once, with their count.
+    int lines = 0;
+    for (const HostTraceLine& line : HostTraceLines())
+        if (line.text.find("skipped") != std::string::npos) {
+            ++lines;
+            EXPECT_EQ(line.text, "ODREAD: skipped 2 3DSOLID");
+        }
+    EXPECT_EQ(lines, 1);
+}
+
+TEST_F(OdTranslatorTest, ReadsPolyfaceMeshesWithHiddenEdgesAndTrustsNoIndex) {
+    Start(TK_POLYLINE);
+    b_.polyline.flags = 64;
+    b_.polyline.meshM = 4;
+    b_.polyline.meshN = 2;
+    Add();
+    const double corners[4][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    for (const auto& c : corners) {
+        Start(TK_VERTEX);
+        std::memcpy(b_.vertex.position, c, sizeof c);
+        b_.vertex.flags = 192;
+        Add();
+    }
+    const int16_t faces[3][4] = {{1, 2, -3, 0}, {1, 3, 4, 0}, {1, 2, 99, 0}};
+    for (const auto& f : faces) {
+        Start(TK_VERTEX);
+        b_.vertex.flags = 128;
+        std::memcpy(b_.vertex.index, f, sizeof f);
+        Add();
+    }
+    Start(TK_SEQEND);
+    Add();
+    ASSERT_EQ(ODREAD("x", db_, d_, nullptr, 10), DWGTRANSLATOR_OK);
+    const auto g = Model();
+    ASSERT_EQ(g.size(), 1u);
+    ASSERT_EQ(GraphicRecKind(g[0]), GRAPHIC_KIND_SURFACE);
+    EXPECT_EQ(SurfaceFacetCount(g[0]), 2); // the face naming vertex 99 is left out
+    HostPosition pos = 0;
+    FacetStruct* first = SurfaceFacetFirst(g[0], &pos);
+    EXPECT_TRUE(FacetEdgeGetIsVisible(first, 1));
+    EXPECT_FALSE(FacetEdgeGetIsVisible(first, 2));
+}
+
+TEST_F(OdTranslatorTest, BlocksAndInsertsKeepBasePointsAndPlacement) {
+    TkBlockRecord block{};
+    TkBlockRecordDefaults(&block);
+    std::strcpy(block.name, "DOOR");
+    ASSERT_TRUE(TkAddBlockRecord(db_, &block));
+    Start(TK_BLOCK);
+    std::strcpy(b_.block.name, "DOOR");
+    b_.block.base[0] = 1;
+    Add(block.entities);
+    Start(TK_LINE);
+    b_.line.start[0] = 1, b_.line.end[0] = 2;
+    Add(block.entities);
+    Start(TK_ENDBLK);
+    Add(block.entities);
+    Start(TK_INSERT);
+    b_.insert.block = block.handle;
+    b_.insert.insertion[0] = 10;
+    b_.insert.scale[0] = b_.insert.scale[1] = b_.insert.scale[2] = 2;
+    b_.insert.rotation = M_PI / 2;
+    Add();
+    ASSERT_EQ(ODREAD("x", db_, d_, nullptr, 10), DWGTRANSLATOR_OK);
+    const auto g = Model();
+    ASSERT_EQ(g.size(), 1u);
+    ASSERT_EQ(GraphicRecKind(g[0]), GRAPHIC_KIND_INSERT);
+    MatrixStruct* m = InsertGetMatrix(g[0]);
+    ASSERT_NE(m, nullptr);
+    // The block's end (2, 0, 0) lies 1 from its base: scaled by 2 and turned a quarter, (10, 2, 0).
+    VertexStruct* v = VertexNewEx(2, 0, 0);
+    VertexTransform(v, m);
+    EXPECT_NEAR(VertexGetX(v), 10, 1e-12);
+    EXPECT_NEAR(VertexGetY(v), 2, 1e-12);
+    VertexDispose(&v);
+    MatrixDispose(&m);
+}
+
+// Drawing -> ODWRITE -> DXF -> load -> ODREAD: the same dump.
+TEST_F(OdTranslatorTest, RoundTripGivesTheSameDrawing) {
+    // The source drawing is read from a database holding every kind, so that it holds host graphics
+    // as ODREAD makes them.
+    TkTableRecord layer{};
+    TkLayerDefaults(db_, &layer);
+    std::strcpy(layer.name, "L1");
+    layer.layer.color = 5;
+    ASSERT_TRUE(TkAddLayer(db_, &layer));
+    Start(TK_LINE);
+    h_.layer = layer.handle;
+    b_.line.end[0] = 3, b_.line.end[1] = 4;
+    Add();
+    Start(TK_ARC);
+    h_.color = 1;
+    b_.arc.center[0] = 2, b_.arc.radius = 1.5, b_.arc.startAngle = 0.25, b_.arc.endAngle = 2;
+    Add();
+    Start(TK_CIRCLE);
+    b_.circle.radius = 3;
+    Add();
+    Start(TK_ELLIPSE);
+    b_.ellipse.majorAxis[0] = 2, b_.ellipse.ratio = 0.25, b_.ellipse.startParam = 0.5, b_.ellipse.endParam = 3;
+    Add();
+    Start(TK_POINT);
+    b_.point.position[1] = 9;
+    Add();
+    Start(TK_TEXT);
+    b_.text.height = 1;
+    b_.text.insertion[0] = 4;
+    std::strcpy(b_.text.value, "Round");
+    Add();
+    Start(TK_POLYLINE);
+    b_.polyline.flags = 8 | 1;
+    Add();
+    for (int i = 0; i < 3; ++i) {
+        Start(TK_VERTEX);
+        b_.vertex.position[0] = i, b_.vertex.position[1] = i * i, b_.vertex.position[2] = 1;
+        b_.vertex.flags = 32;
+        Add();
+    }
+    Start(TK_SEQEND);
+    Add();
+    ASSERT_EQ(ODREAD("x", db_, d_, nullptr, 10), DWGTRANSLATOR_OK);
+    const std::string first = HostDumpDrawing(d_);
+
+    TkDatabase* out = TkNewDatabase(nullptr, nullptr, 0, 7);
+    ASSERT_EQ(ODWRITE("x", out, d_, nullptr, 0, 0), DWGTRANSLATOR_OK);
+    const std::string path = (dir_ / "round.dxf").string();
+    ASSERT_TRUE(TkSaveFile(out, path.c_str(), 0, 7, 1, 12, 1, 1)) << TkLastError();
+    TkCloseDatabase(out);
+    TkDatabase* loaded = TkLoadFile(path.c_str(), 1, 0);
+    ASSERT_NE(loaded, nullptr) << TkLastError();
+    DrawingStruct* second = HostDrawingNew(AppGetCurrentApp());
+    EXPECT_EQ(ODREAD(path.c_str(), loaded, second, nullptr, 10), DWGTRANSLATOR_OK);
+    TkCloseDatabase(loaded);
+    EXPECT_EQ(HostDumpDrawing(second), first);
+    HostDrawingClose(&second);
+}
+
+} // namespace

@@ -1,0 +1,38 @@
+// The host's DWG translator: moves drawings between a DWG toolkit database and a host drawing. It is a
+// library of its own ("dwgtranslator.dll"), loaded by name and freed again by each caller, so it keeps
+// no state between calls; the caller owns the toolkit (initialised) and the database.
+//
+// ODREAD creates host graphics from the database: layers (name, colour through the toolkit's palette,
+// off, line style, width), line types with their dashes, text styles as fonts, blocks with their base
+// points, and the entities of model and paper space: LINE, LWPOLYLINE, 2D and 3D POLYLINE as
+// polylines (object coordinates to world), polyface meshes as surfaces (a negative index hides its
+// edge), polygon meshes, CIRCLE, ARC and ELLIPSE as arcs, POINT as a "KVW30POINT" graphic, TEXT as host
+// text and INSERT as inserts (scale, rotation, extrusion). BYLAYER and BYBLOCK colours, line types and
+// weights keep their meaning. ODWRITE fills a database from a drawing with the same kinds the other way
+// (surfaces as polyface meshes). Kinds either does not handle are skipped, with one trace line per kind
+// and its count.
+#pragma once
+
+#include "coredb.h"
+
+struct TkDatabase;
+
+// Results: 1, or a negative code.
+inline constexpr int DWGTRANSLATOR_OK = 1;
+inline constexpr int DWGTRANSLATOR_ERR_ARGUMENT = -1; // no database, or no drawing
+inline constexpr int DWGTRANSLATOR_ERR_DATABASE = -2; // the database lacks its spaces or tables
+
+extern "C" {
+
+// (path, database, drawing, application, mode): the path and mode are the caller's (the DGN import
+// passes 10) and are not read.
+GX_API int ODREAD(const char* path, TkDatabase* database, DrawingStruct* drawing, AppStruct* app, int mode);
+// (path, database, drawing, application, argument, 0): the path and argument are not read.
+GX_API int ODWRITE(const char* path, TkDatabase* database, DrawingStruct* drawing, AppStruct* app, int argument,
+                   int reserved);
+
+} // extern "C"
+
+typedef int (*OdReadEntry)(const char* path, TkDatabase* database, DrawingStruct* drawing, AppStruct* app, int mode);
+typedef int (*OdWriteEntry)(const char* path, TkDatabase* database, DrawingStruct* drawing, AppStruct* app,
+                            int argument, int reserved);

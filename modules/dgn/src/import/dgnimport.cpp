@@ -1,0 +1,225 @@
+#include "import/dgnimport.h"
+
+#include "import/acdgn8.h"
+#include "import/dgnimportsettings.h"
+#include "import/dgntoolkit.h"
+
+#include "bridge/br2functions.h"
+
+#include "dbutil/dbapiadd.h"
+#include "filtererror.h"
+#include "filterentry.h"
+
+#include "dwgdb/dwgdb.h"
+
+#include <coredb.h>
+#include <coredb/layouts.h>
+#include <gxwin.h>
+#include <modeler3d.h>
+#include <windows.h>
+
+#include <cstring>
+
+namespace {
+
+// The road's result when the DGN library or the bridge failed.
+constexpr int kRoadFailed = -32755;
+
+// The DGN library refuses a design in the V8 container with this code.
+constexpr uint32_t kV8NotReadable = 50;
+
+} // namespace
+
+int& DgnReferenceLoadFlag() {
+    static int flag = 0;
+    return flag;
+}
+
+// ---- tuner -------------------------------------------------------------------------------------
+
+COdaTuner::COdaTuner(CDgnImport* importer) : m_importer(importer) {
+    AppStruct* app = importer ? importer->GetApp() : nullptr;
+    m_3d = AppIs3DModelerEnable(app) ? 1 : 0;
+    DrawingStruct* drawing = importer ? importer->GetDrawing() : nullptr;
+    m_unitInMm = UnitsGetLinearUnitInMm(drawing ? DrawingGetTableEx(drawing, DRAWING_TABLE_VARIABLES) : nullptr);
+}
+
+COdaTuner::~COdaTuner() {
+    m_importer = nullptr;
+}
+
+uint8_t COdaTuner::GetLineWeight(int weight, int16_t* lineWeight) {
+    if (!m_importer || !lineWeight) return 0;
+    const DgnImportSettings& settings = GetDgnImportSettings();
+    *lineWeight = DgnLineWeight(settings.widthScale, settings.lineWidths.GetWidth(weight), m_unitInMm);
+    return 1;
+}
+
+uint8_t COdaTuner::GetImageFolder(unsigned* size, char* buffer) {
+    if (!m_importer || !size) return 0;
+    const CString& folder = m_importer->GetFolder();
+    const unsigned needed = static_cast<unsigned>(folder.GetLength()) + 1;
+    const unsigned capacity = *size;
+    *size = needed;
+    if (capacity >= needed && buffer) std::memcpy(buffer, static_cast<const char*>(folder), needed);
+    else if (capacity > 0 && buffer) buffer[0] = '\0';
+    return 1;
+}
+
+uint8_t COdaTuner::GetSolidMode(int* mode) {
+    if (!mode) return 0;
+    *mode = m_3d;
+    return 1;
+}
+
+uint8_t COdaTuner::GetFontSubstitute(int font, Dgn8::IDPString** name) {
+    // Only mapped numbers are answered: the others keep the bridge's own substitutes.
+    if (!m_importer || !name) return 0;
+    const CString mapped = LookupMappedString(GetDgnImportSettings().fonts, font);
+    if (mapped.IsEmpty()) return 0;
+    *name = Dgn8::IDPString::CreateA(mapped);
+    return *name ? 1 : 0;
+}
+
+uint8_t COdaTuner::GetTextNodeMode(int* value) {
+    if (!value) return 0;
+    *value = 1;
+    return 1;
+}
+
+uint8_t COdaTuner::GetRasterFormat(int* value) {
+    if (!value) return 0;
+    *value = 1;
+    return 1;
+}
+
+// ---- importer ----------------------------------------------------------------------------------
+
+CDgnImport::CDgnImport(AppStruct* app, int third, DrawingStruct* drawing, const char* path, MatrixStruct* transform)
+    : CImport(app, third, drawing, path, transform), CDgnLoader(CImport::GetMeter(), DgnReferenceLoadFlag()),
+      m_stream(CImport::GetMeter()), m_path(path ? path : "") {
+    const size_t sep = gx::LastSeparator(static_cast<const char*>(m_path));
+    if (sep != std::string_view::npos) m_folder = m_path.Left(static_cast<int>(sep) + 1);
+    m_elements.InitHashTable(10);
+}
+
+CDgnImport::~CDgnImport() {
+    if (m_holdsToolkit) DgnToolkitRelease();
+}
+
+void CDgnImport::LoadSettings() {
+    CString textFont;
+    GetDefaultTextFont(textFont, GetDrawing());
+    LoadDgnImportSettings(GetIniFileName(), textFont, GetDgnImportSettings());
+    m_patternFormat = LoadFilterString(6);
+}
+
+CString CDgnImport::GetFontName(int number) const {
+    const DgnImportSettings& settings = GetDgnImportSettings();
+    const CString name = LookupMappedString(settings.fonts, number);
+    return name.IsEmpty() ? settings.defaultFont : name;
+}
+
+bool CDgnImport::OpenAndConvert(TkDatabase** database, COLORREF& background, bool& hasBackground) {
+    using namespace Dgn8;
+    if (!database) return false;
+    *database = nullptr;
+    if (m_path.IsEmpty()) return false;
+    IDPDesignFile* created = nullptr;
+    IDPDesignFile::Create(&created);
+    Ref<IDPDesignFile> design(created);
+    if (!design) return false;
+    Ref<IDPString> name(IDPString::CreateA(m_path));
+    if (!name) return false;
+
+    uint32_t error = 0;
+    IDPFile* v8 = nullptr;
+    const Error v8Error = IDPFile::CreateFromFile(name.Get(), &v8);
+    Ref<IDPFile> fileV8(v8);
+    if (fileV8) {
+        error = design->LoadV8(fileV8.Get());
+    } else {
+        m_v8Refused = v8Error.Code() == kV8NotReadable;
+        IDPFile7* v7 = nullptr;
+        error = IDPFile7::CreateFromFile(name.Get(), &v7);
+        Ref<IDPFile7> fileV7(v7);
+        if (fileV7) error = design->LoadV7(fileV7.Get());
+    }
+    if (error != 0) return false;
+
+    Ref<IDPModels> models(Query<IDPModels>(design.Get()));
+    if (!models) return false;
+    IDPModel* first = nullptr;
+    models->GetModel(0, &first);
+    Ref<IDPModel> model(first);
+    bool success = false;
+    if (model) {
+        COdaTuner tuner(this);
+        success = BR2ConvertModel(model.Get(), database, &tuner).Code() == 0;
+        Ref<IDPModel2> model2(Query<IDPModel2>(model.Get()));
+        if (model2) {
+            background = model2->GetBackgroundColor();
+            hasBackground = true;
+        }
+    }
+    return success;
+}
+
+void CDgnImport::SetBackgrounds(COLORREF colour) {
+    DrawingStruct* drawing = GetDrawing();
+    DrawingSetModelBackground(drawing, colour);
+    for (LONG space = DrawingGetFirstPrintSpace(drawing); space; space = DrawingGetNextPrintSpace(drawing, space))
+        DrawingSetPaperBackground(drawing, space, colour);
+}
+
+int CDgnImport::ReadDesign() {
+    CODKV translator;
+    if (const int error = DgnToolkitAcquire()) throw new CExceptionKvw(error);
+    m_holdsToolkit = true;
+    TkAcceptAllVersions(1);
+    BR2Initialize(nullptr);
+    TkDatabase* database = nullptr;
+    COLORREF background = 0;
+    bool hasBackground = false;
+    int result = kRoadFailed;
+    try {
+        if (OpenAndConvert(&database, background, hasBackground)) {
+            if (hasBackground) SetBackgrounds(background);
+            result = translator.Read(m_path, database, GetDrawing(), GetApp(), 10);
+            BR2FreeDatabase(&database);
+        }
+    } catch (...) {
+        if (database) TkCloseDatabase(database);
+        BR2Terminate();
+        throw;
+    }
+    BR2Terminate();
+    if (database) TkCloseDatabase(database);
+    return result;
+}
+
+int DgnRead(const char* path, int third, DrawingStruct* drawing, AppStruct* app, MatrixStruct* transform, int merge) {
+    return FilterRunGuarded([&] {
+        CDgnImport importer(app, third, drawing, path, transform);
+        importer.LoadSettings();
+        if (merge) importer.SetMergeImport(1);
+        int result = importer.ReadDesign();
+        // A missing translator fails the fallback the same way: it is not tried.
+        if (result < 0 && result != FILTER_ERR_API) {
+            CAcImportDGN8 fallback(path, app, drawing);
+            const int loaded = fallback.Import();
+            result = loaded < 0 && importer.V8Refused() ? FILTER_ERR_VERSION : loaded;
+        }
+        return result;
+    });
+}
+
+int DgnWriteV8(const char* path, DrawingStruct* drawing, AppStruct* app, int writeArgument) {
+    int result;
+    {
+        CAcExportDGN8 exporter(path, app, drawing, writeArgument);
+        result = exporter.Export();
+    }
+    _clearfp();
+    return result;
+}

@@ -1,0 +1,333 @@
+// The DGN import: its settings and their parsers, the tuner's answers, the font lookup, DGNREAD
+// through the module (the DGN road on built designs, the fallback on DWG and DXF files, the V8
+// refusal, the toolkit's use), the progress callback and the V8 save road.
+#include "import/acdgn8.h"
+#include "import/dgnimport.h"
+#include "import/dgnimportsettings.h"
+#include "import/dgntoolkit.h"
+
+#include "filtererror.h"
+#include "progressmeter.h"
+#include "translatorfixture.h"
+
+#include "dgnlib/builder.h"
+#include "dwgdb/dwgdb.h"
+
+#include <coredb.h>
+#include <gxwin.h>
+#include <hostapp.h>
+#include <modeler3d.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <string>
+
+extern "C" int DGNWRITE(const char*, int, GraphicStruct*, DrawingStruct*, AppStruct*, int);
+
+namespace dgnimport_test {
+
+const std::string kDxf = std::string(GX_SAMPLES_DIR) + "/dwg/b16_n.dxf";
+const std::string kDwg = std::string(GX_SAMPLES_DIR) + "/dwg/b16_n.dwg";
+const std::string kV8 = std::string(GX_SAMPLES_DIR) + "/dgn/test_dgnv8.dgn";
+
+class DgnImportTest : public TranslatorHostTest {
+protected:
+    void SetUp() override {
+        TranslatorHostTest::SetUp();
+        HostSetPlugInDir(GX_MODULE_DIR);
+        Dgn8::Registry::Clear();
+        TkResetCounters();
+    }
+    void TearDown() override {
+        module_.reset();
+        Dgn8::Registry::Clear();
+        HostSetPlugInDir("");
+        HostSet3DModelerAvailable(true);
+        gx::MapModuleName("dwgtranslator", "libgxdwgtranslator.so");
+        TranslatorHostTest::TearDown();
+    }
+    HostTranslator& Module() {
+        if (!module_) module_ = translatortest::LoadModule("DgnTranslator.so");
+        return *module_;
+    }
+    int Read(const std::string& path) { return Module().Read(path.c_str(), 0, 0, d_, app_, nullptr, 0); }
+    // A copy of a file under a .dgn name.
+    std::string AsDgn(const std::string& source, const char* name) {
+        const std::string path = File(name);
+        std::filesystem::copy_file(source, path);
+        return path;
+    }
+    std::map<int, int> KindCounts() const {
+        std::map<int, int> counts;
+        for (GraphicStruct* g : ModelGraphics())
+            ++counts[GraphicRecKind(g)];
+        return counts;
+    }
+    void SetIni(const char* key, const char* value) {
+        dbWritePrivateProfileString("DGN_Import", key, value, Ini().c_str());
+    }
+
+    std::unique_ptr<HostTranslator> module_;
+};
+
+// ---- settings ----------------------------------------------------------------------------------
+
+TEST_F(DgnImportTest, LineWidthsParseIntoTheTableGiven) {
+    dbWritePrivateProfileString("Drawing_Defaults", "$LUNAME", "MM", Ini().c_str());
+    CDgnLineWidths table;
+    EXPECT_DOUBLE_EQ(table.GetStep(), 0.1);
+    EXPECT_DOUBLE_EQ(table.GetWidth(3), 0.7);
+    EXPECT_DOUBLE_EQ(table.GetWidth(31), 4.1);
+    const CDgnLineWidths before = table;
+    ParseLineWidths(" 0.3\tx\r\n0.5 ", table);
+    EXPECT_DOUBLE_EQ(table.GetWidth(0), 0.3);
+    EXPECT_DOUBLE_EQ(table.GetWidth(1), 0.1); // not a number: position x step
+    EXPECT_DOUBLE_EQ(table.GetWidth(2), 0.5);
+    for (int w = 3; w < 32; ++w)
+        EXPECT_EQ(table.GetWidth(w), before.GetWidth(w)) << w;
+    std::string forty;
+    for (int i = 0; i < 40; ++i)
+        forty += std::to_string(i + 1) + " ";
+    ParseLineWidths(forty.c_str(), table);
+    EXPECT_DOUBLE_EQ(table.GetWidth(31), 32);
+    EXPECT_DOUBLE_EQ(table.GetWidth(0), 1);
+}
+
+TEST_F(DgnImportTest, WidthScaleViewNumberAndLineWeights) {
+    const struct {
+        const char* text;
+        double scale;
+    } scales[] = {{"2,5", 1.0}, {"abc", 1.0}, {"0", 1.0}, {"-1", 1.0}, {"2.5", 2.5}, {"", 1.0}, {"1e999", 1.0}};
+    for (const auto& c : scales)
+        EXPECT_EQ(ParseWidthScale(c.text), c.scale) << c.text;
+    EXPECT_EQ(ClampViewNumber(8), 0);
+    EXPECT_EQ(ClampViewNumber(-1), 0);
+    EXPECT_EQ(ClampViewNumber(7), 7);
+    EXPECT_EQ(DgnLineWeight(1.0, 0.25, 1.0), -25);
+    EXPECT_EQ(DgnLineWeight(1.0, 0.255, 1.0), -26);
+    EXPECT_EQ(DgnLineWeight(1.0, 0.0, 1.0), 0);
+    EXPECT_EQ(DgnLineWeight(1.0, 0.01, 25.4), -25); // 0.01 inch
+    EXPECT_EQ(DgnLineWeight(1e300, 1.0, 1.0), -32768);
+    EXPECT_EQ(DgnLineWeight(NAN, 1.0, 1.0), -32768);
+}
+
+// One file imports the same way after another: each import starts from the load-time table.
+TEST_F(DgnImportTest, EachImportStartsFromTheLoadTimeWidths) {
+    DgnImportSettings settings;
+    SetIni("LineWidths", "1 2 3 4 5 6");
+    LoadDgnImportSettings(Ini().c_str(), "Arial", settings);
+    EXPECT_DOUBLE_EQ(settings.lineWidths.GetWidth(5), 6);
+    SetIni("LineWidths", "9");
+    SetIni("WidthScale", "2.5");
+    SetIni("ViewNumber", "9");
+    LoadDgnImportSettings(Ini().c_str(), "Arial", settings);
+    EXPECT_DOUBLE_EQ(settings.lineWidths.GetWidth(0), 9);
+    EXPECT_EQ(settings.lineWidths.GetWidth(5), GetLoadTimeLineWidths().GetWidth(5));
+    EXPECT_DOUBLE_EQ(settings.widthScale, 2.5);
+    EXPECT_EQ(settings.viewNumber, 0);
+}
+
+TEST_F(DgnImportTest, FontNamesFallBackToTheDefaultFont) {
+    SetIni("ViewNumber", "3");
+    SetIni("Font_300", "never.shx");
+    SetIni("DefaultFont", "Courier");
+    CDgnImport importer(app_, 0, d_, File("a.dgn").c_str(), nullptr);
+    importer.LoadSettings();
+    EXPECT_EQ(GetDgnImportSettings().fonts.GetCount(), 0);
+    EXPECT_EQ(importer.GetFontName(0), "Courier");
+    EXPECT_EQ(importer.GetFontName(300), "Courier");
+    SetIni("Font_7", "romant.shx");
+    importer.LoadSettings();
+    EXPECT_EQ(importer.GetFontName(7), "romant.shx");
+}
+
+TEST_F(DgnImportTest, TunerAnswers) {
+    SetIni("Font_7", "romant.shx");
+    TableSetStringVar(DrawingGetTableEx(d_, DRAWING_TABLE_VARIABLES), DRAWING_VAR_UNIT_NAME, "mm");
+    CDgnImport importer(app_, 0, d_, "/designs/plans/a.dgn", nullptr);
+    importer.LoadSettings();
+    GetDgnImportSettings().lineWidths.SetWidth(4, 0.25);
+    COdaTuner tuner(&importer);
+    int16_t weight = 0;
+    ASSERT_TRUE(tuner.GetLineWeight(4, &weight));
+    EXPECT_EQ(weight, -25);
+
+    // The buffer protocol: the length plus 1 always; the text only when it fits.
+    unsigned size = 4;
+    char small[4] = "xyz";
+    ASSERT_TRUE(tuner.GetImageFolder(&size, small));
+    EXPECT_EQ(size, sizeof "/designs/plans/");
+    EXPECT_STREQ(small, "");
+    char buffer[64];
+    size = sizeof buffer;
+    ASSERT_TRUE(tuner.GetImageFolder(&size, buffer));
+    EXPECT_STREQ(buffer, "/designs/plans/");
+
+    Dgn8::IDPString* name = nullptr;
+    ASSERT_TRUE(tuner.GetFontSubstitute(7, &name));
+    EXPECT_STREQ(name->GetA(), "romant.shx");
+    name->Release();
+    name = nullptr;
+    EXPECT_FALSE(tuner.GetFontSubstitute(8, &name));
+    EXPECT_EQ(name, nullptr);
+
+    int value = 0;
+    ASSERT_TRUE(tuner.GetSolidMode(&value));
+    EXPECT_EQ(value, 1);
+    ASSERT_TRUE(tuner.GetTextNodeMode(&value));
+    EXPECT_EQ(value, 1);
+    ASSERT_TRUE(tuner.GetRasterFormat(&value));
+    EXPECT_EQ(value, 1);
+    HostSet3DModelerAvailable(false);
+    COdaTuner wireframe(&importer);
+    ASSERT_TRUE(wireframe.GetSolidMode(&value));
+    EXPECT_EQ(value, 0);
+}
+
+TEST_F(DgnImportTest, ProgressCallbackSetsOnlyPositionsOfItsDriver) {
+    CProgressMeter meter(app_, "m");
+    {
+        CToolkitMeterScope scope(&meter);
+        ToolkitProgressCallback(-1);
+        ToolkitProgressCallback(101);
+        EXPECT_EQ(meter.GetPos(), 0u);
+        ToolkitProgressCallback(50);
+        EXPECT_EQ(meter.GetPos(), 50u);
+    }
+    EXPECT_EQ(GetToolkitMeter(), nullptr);
+    ToolkitProgressCallback(20); // no meter: nothing
+    EXPECT_EQ(meter.GetPos(), 50u);
+}
+
+// ---- DGNREAD -----------------------------------------------------------------------------------
+
+TEST_F(DgnImportTest, DesignsOfTheDgnLibraryImportWithTheirBackground) {
+    for (Dgn8::DesignVersion version : {Dgn8::DesignVersion::V8, Dgn8::DesignVersion::V7}) {
+        const std::string path = File(version == Dgn8::DesignVersion::V8 ? "v8.dgn" : "v7.dgn");
+        Dgn8::DesignBuilder b;
+        b.Background(0x102030).Line({0, 0, 0}, {10, 0, 0}).LineString({{0, 0, 0}, {1, 1, 0}, {2, 0, 0}});
+        b.Register(path, version);
+        const LONG second = HostDrawingNewPrintSpace(d_, "Sheet 2", 2);
+        EXPECT_EQ(Read(path), 1);
+        EXPECT_EQ(KindCounts()[GRAPHIC_KIND_PLAIN], 2);
+        EXPECT_EQ(DrawingGetModelBackground(d_), 0x102030u);
+        EXPECT_EQ(DrawingGetPaperBackground(d_, 1), 0x102030u);
+        EXPECT_EQ(DrawingGetPaperBackground(d_, second), 0x102030u);
+        HostDrawingClose(&d_);
+        d_ = HostDrawingNew(app_);
+    }
+    // A model without the background interface leaves the drawing's.
+    Dgn8::DesignBuilder b;
+    b.WithoutModel2().Line({0, 0, 0}, {1, 0, 0});
+    b.Register(File("old.dgn"), Dgn8::DesignVersion::V8);
+    const COLORREF before = DrawingGetModelBackground(d_);
+    EXPECT_EQ(Read(File("old.dgn")), 1);
+    EXPECT_EQ(DrawingGetModelBackground(d_), before);
+}
+
+TEST_F(DgnImportTest, OtherFilesGoThroughTheFallback) {
+    if (!std::filesystem::exists(kDxf)) GTEST_SKIP() << "no samples";
+    EXPECT_EQ(Read(AsDgn(kDxf, "b16.dgn")), 1);
+    const std::map<int, int> counts = KindCounts();
+    EXPECT_EQ(counts.at(GRAPHIC_KIND_PLAIN), 114);
+    EXPECT_EQ(counts.at(GRAPHIC_KIND_CUSTOM), 80);
+    EXPECT_EQ(counts.at(GRAPHIC_KIND_TEXT), 74);
+    EXPECT_EQ(counts.at(GRAPHIC_KIND_ARC), 6);
+    EXPECT_EQ(Read(AsDgn(kDwg, "binary.dgn")), TK_ERR_BINARY_INPUT - 31755);
+    translatortest::WriteFile(File("text.dgn"), "neither a design nor a drawing\n");
+    const int neither = Read(File("text.dgn")); // a toolkit error less 31755
+    EXPECT_GT(neither, -31755);
+    EXPECT_LE(neither, TK_ERR_BUFFER_MISUSE - 31755);
+    EXPECT_EQ(Read(File("missing.dgn")), TK_ERR_FILE_NOT_FOUND - 31755);
+    EXPECT_EQ(Read(AsDgn(kV8, "v8.dgn")), FILTER_ERR_VERSION);
+    EXPECT_EQ(Module().Explain(FILTER_ERR_VERSION), "Unsupported file version");
+    EXPECT_EQ(Module().Explain(-32755), "Unknown Error");
+}
+
+TEST_F(DgnImportTest, ImportsTakeAndGiveBackTheToolkit) {
+    Dgn8::DesignBuilder b;
+    b.Line({0, 0, 0}, {1, 0, 0});
+    b.Register(File("a.dgn"), Dgn8::DesignVersion::V8);
+    EXPECT_EQ(Read(File("a.dgn")), 1);
+    TkCounters c = TkGetCounters();
+    EXPECT_EQ(c.initialisations, 1);
+    EXPECT_EQ(c.shutdowns, 1);
+    EXPECT_EQ(c.liveDatabases, 0);
+    EXPECT_EQ(Read(File("a.dgn")), 1);
+    c = TkGetCounters();
+    EXPECT_EQ(c.initialisations, 2);
+    EXPECT_EQ(c.shutdowns, 2);
+    // A save keeps the toolkit: the imports after it use it as it is.
+    dbWritePrivateProfileString("DGN_Export", "varV7", "0", Ini().c_str());
+    EXPECT_EQ(Module().Write(File("out.dgn").c_str(), 0, DrawingGetModelRoot(d_), d_, app_, 0), FILTER_ERR_VERSION);
+    EXPECT_EQ(Module().Write(File("out.dgn").c_str(), 0, DrawingGetModelRoot(d_), d_, app_, 0), FILTER_ERR_VERSION);
+    EXPECT_EQ(Read(File("a.dgn")), 1);
+    c = TkGetCounters();
+    EXPECT_EQ(c.initialisations, 3);
+    EXPECT_EQ(c.shutdowns, 2);
+    EXPECT_EQ(c.liveDatabases, 0);
+    EXPECT_FALSE(std::filesystem::exists(File("out.dgn")));
+    // The module's detach shuts down the toolkit the saves held.
+    module_.reset();
+    EXPECT_EQ(TkGetCounters().shutdowns, 3);
+}
+
+TEST_F(DgnImportTest, AMissingAdinitFileFailsWithTheToolkitsCode) {
+    HostSetPlugInDir(File("empty"));
+    Dgn8::DesignBuilder b;
+    b.Line({0, 0, 0}, {1, 0, 0});
+    b.Register(File("a.dgn"), Dgn8::DesignVersion::V8);
+    EXPECT_EQ(Read(File("a.dgn")), TK_ERR_FILE_NOT_FOUND - 31755);
+    dbWritePrivateProfileString("DGN_Export", "varV7", "0", Ini().c_str());
+    EXPECT_EQ(Module().Write(File("out.dgn").c_str(), 0, DrawingGetModelRoot(d_), d_, app_, 0),
+              TK_ERR_FILE_NOT_FOUND - 31755);
+    EXPECT_EQ(TkGetCounters().initialisations, 0);
+}
+
+TEST_F(DgnImportTest, AMissingTranslatorIsAnApiErrorWithoutFallback) {
+    gx::MapModuleName("dwgtranslator", File("none/libnothing.so"));
+    Dgn8::DesignBuilder b;
+    b.Line({0, 0, 0}, {1, 0, 0});
+    b.Register(File("a.dgn"), Dgn8::DesignVersion::V8);
+    EXPECT_EQ(Read(File("a.dgn")), FILTER_ERR_API);
+    if (std::filesystem::exists(kDxf)) {
+        EXPECT_EQ(Read(AsDgn(kDxf, "b16.dgn")), FILTER_ERR_API);
+    }
+    EXPECT_TRUE(ModelGraphics().empty());
+    dbWritePrivateProfileString("DGN_Export", "varV7", "0", Ini().c_str());
+    EXPECT_EQ(Module().Write(File("out.dgn").c_str(), 0, DrawingGetModelRoot(d_), d_, app_, 0), FILTER_ERR_API);
+    EXPECT_FALSE(std::filesystem::exists(File("out.dgn")));
+    EXPECT_EQ(TkGetCounters().liveDatabases, 0);
+}
+
+// The V8 road fills a database through ODWRITE (seen through the seam) and refuses the save.
+TEST_F(DgnImportTest, TheV8RoadFillsADatabaseAndWritesNoFile) {
+    if (!std::filesystem::exists(kDxf)) GTEST_SKIP() << "no samples";
+    EXPECT_EQ(Read(AsDgn(kDxf, "b16.dgn")), 1);
+    module_.reset();
+    long entities = -1;
+    SetV8SaveInspector([&](TkDatabase* db) {
+        TkHandle model{};
+        TkSpaceBlockHandle(db, &model, 1);
+        entities = TkCountBlockEntities(db, model);
+        EXPECT_TRUE(TkSaveFile(db, File("filled.dxf").c_str(), 0, 7, 1, 12, 1, 1));
+    });
+    dbWritePrivateProfileString("DGN_Export", "varV7", "0", Ini().c_str());
+    EXPECT_EQ(DGNWRITE(File("out.dgn").c_str(), 0, DrawingGetModelRoot(d_), d_, app_, 0), FILTER_ERR_VERSION);
+    SetV8SaveInspector(nullptr);
+    DgnToolkitDetach();
+    EXPECT_EQ(entities, 114 + 80 + 74 + 6);
+    EXPECT_FALSE(std::filesystem::exists(File("out.dgn")));
+    // The filled database read back through the fallback gives the same kinds.
+    HostDrawingClose(&d_);
+    d_ = HostDrawingNew(app_);
+    EXPECT_EQ(Read(AsDgn(File("filled.dxf"), "filled.dgn")), 1);
+    const std::map<int, int> counts = KindCounts();
+    EXPECT_EQ(counts.at(GRAPHIC_KIND_PLAIN), 114);
+    EXPECT_EQ(counts.at(GRAPHIC_KIND_TEXT), 74);
+}
+
+} // namespace dgnimport_test
