@@ -43,5 +43,9 @@ const Iid IDPAttribute2D::m_iid{0x00000225};
 const Iid IDPAttribute3D::m_iid{0x00000226};
 const Iid IDPDimension::m_iid{0x00000227};
 const Iid IDPDimension2::m_iid{0x00000228};
+// Curve facets keep a block of their own.
+const Iid IDPCurve2D::m_iid{0x00000238};
+const Iid IDPCurve3D::m_iid{0x00000239};
+const Iid IDPBSpline::m_iid{0x0000023A};
 
 } // namespace Dgn8

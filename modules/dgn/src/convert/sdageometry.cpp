@@ -1,5 +1,7 @@
 #include "convert/sdageometry.h"
 
+#include "akimacubic.h"
+
 #include <cmath>
 #include <cstdlib>
 
@@ -370,29 +372,8 @@ void StreamCurve::Build() {
     m = 0;
     for (size_t i = 0; i < m_points.size(); ++i)
         if (m == 0 || !m_points[i].IsEqual(m_points[i - 1])) m_used[m++] = m_points[i];
-    for (size_t i = 0; i + 1 < m; ++i) {
-        const Vector chord = m_used[i + 1] - m_used[i];
-        m_lengths[i] = chord.Length();
-        units[i] = chord / m_lengths[i];
-    }
-    auto blend = [](double a, double b, double u1, double u2) {
-        return a + b == 0 ? (u1 + u2) / 2 : (a * u2 + b * u1) / (a + b);
-    };
-    for (size_t k = 0; k + 4 < m; ++k) {
-        const Vector a = (units[k + 1] - units[k]).Abs();
-        const Vector b = (units[k + 3] - units[k + 2]).Abs();
-        m_tangents[k] = {blend(a.x, b.x, units[k + 1].x, units[k + 2].x),
-                         blend(a.y, b.y, units[k + 1].y, units[k + 2].y),
-                         blend(a.z, b.z, units[k + 1].z, units[k + 2].z)};
-    }
-    for (size_t s = 0; s + 5 < m; ++s) {
-        const double length = m_lengths[s + 2];
-        const Vector& u = units[s + 2];
-        const Vector& t0 = m_tangents[s];
-        const Vector& t1 = m_tangents[s + 1];
-        m_c[s] = (u * 3 - t0 * 2 - t1) / length;
-        m_d[s] = (t0 + t1 - u * 2) / (length * length);
-    }
+    akima::Build(m_used.data(), m, 0.0, m_lengths.data(), units.data(), m_tangents.data(), m_c.data(),
+                 m_d.data());
     m_segments = static_cast<unsigned>(m - 5);
     m_prepared = true;
 }
@@ -402,19 +383,8 @@ Vector& StreamCurve::LocalPointAt(Vector& out, double t) const {
         out = {};
         return out;
     }
-    const double b = t * m_segments;
-    const double whole = std::trunc(b);
-    if (whole >= m_segments) {
-        out = m_used[m_segments + 2];
-        return out;
-    }
-    if (!(whole >= 0)) { // below 0, or not a number
-        out = m_used[2];
-        return out;
-    }
-    const size_t s = static_cast<size_t>(whole);
-    const double h = (b - whole) * m_lengths[s + 2];
-    out = m_used[s + 2] + m_tangents[s] * h + m_c[s] * (h * h) + m_d[s] * (h * h * h);
+    out = akima::PointAt(m_used.data(), m_lengths.data(), m_tangents.data(), m_c.data(), m_d.data(),
+                         m_segments, t);
     return out;
 }
 
