@@ -28,6 +28,8 @@ detail::LedgerKind g_complexKind("IDPComplexElement");
 detail::LedgerKind g_instanceKind("IDPSharedCellInstance");
 detail::LedgerKind g_tagKind("IDPAttribute");
 detail::LedgerKind g_refKind("IDPElementRef");
+detail::LedgerKind g_textKind("IDPText");
+detail::LedgerKind g_dimensionKind("IDPDimension");
 
 using Elements = std::vector<Ref<IDPElement>>;
 
@@ -94,6 +96,7 @@ public:
     virtual IDPElement* Element() = 0;
     virtual Elements* Components() { return nullptr; }
     virtual void SetOrientation(const Quaternion&) {}
+    virtual void ClearOrientation() {}
     virtual void SetDefinitionName(const char*) {}
 
     Common c;
@@ -497,9 +500,31 @@ private:
     uint64_t m_id;
 };
 
-class TagElement final : public BuiltElement<IDPAttribute> {
+IDPString* MakeString(const std::string& text, const std::u16string& wide, bool unicode) {
+    return unicode ? IDPString::CreateW(wide.data(), wide.size()) : IDPString::CreateA(text.c_str());
+}
+
+// An orientation that may be missing (3D texts and tags).
+class OptionalOrientation {
+protected:
+    Error GiveOrientation(Quaternion& out) const {
+        if (!m_hasOrientation) return DGN_ERROR(1168);
+        out = m_orientation;
+        return Error();
+    }
+    Quaternion m_orientation;
+    bool m_hasOrientation = true;
+};
+
+class TagElement final : public BuiltElement<IDPAttribute, IDPAttribute2D, IDPAttribute3D>, OptionalOrientation {
 public:
-    explicit TagElement(uint64_t target) : BuiltElement(g_tagKind), m_target(target) {}
+    TagElement(uint64_t target, const TagValues& values) : BuiltElement(g_tagKind), m_target(target), m_values(values) {}
+
+    void SetOrientation(const Quaternion& q) override {
+        m_orientation = q;
+        m_hasOrientation = true;
+    }
+    void ClearOrientation() override { m_hasOrientation = false; }
 
     Error GetTarget(IDPElementRef** target) override {
         *target = nullptr;
@@ -507,9 +532,100 @@ public:
         *target = new ElementRef(m_target);
         return Error();
     }
+    Error GetDefinitionId(uint32_t& id) override { return Give(Failing::DefinitionId, m_values.definition, id); }
+    int32_t GetJustification() override { return m_values.justification; }
+    int32_t GetFont() override { return m_values.font; }
+    int32_t GetValueType() override { return m_values.type; }
+    Error GetString(IDPString** value) override {
+        *value = nullptr;
+        if (m_values.type != kAttributeString) return DGN_ERROR(1168);
+        *value = MakeString(m_values.text, m_values.wide, m_values.unicode);
+        return Error();
+    }
+    int16_t GetInt16() override { return m_values.int16; }
+    int32_t GetInt32() override { return m_values.int32; }
+    double GetDouble() override { return m_values.real; }
+    double GetTextSize1() override { return m_values.size1; }
+    double GetTextSize2() override { return m_values.size2; }
+    Point3D GetPlacement1() override { return m_values.placement1; }
+    Point3D GetPlacement2() override { return m_values.placement2; }
+    double GetRotation() override { return m_values.rotation; }
+    Error GetOrientation(Quaternion& orientation) override { return GiveOrientation(orientation); }
 
 private:
     uint64_t m_target;
+    TagValues m_values;
+};
+
+class TextElement final : public BuiltElement<IDPText, IDPText2D, IDPText3D>, OptionalOrientation {
+public:
+    TextElement(const TextValues& values, const Point3D& origin, double rotation)
+        : BuiltElement(g_textKind), m_values(values), m_origin(origin), m_rotation(rotation) {
+        m_orientation = AboutZ(rotation);
+    }
+
+    void SetOrientation(const Quaternion& q) override {
+        m_orientation = q;
+        m_hasOrientation = true;
+    }
+    void ClearOrientation() override { m_hasOrientation = false; }
+
+    Error GetString(IDPString** text) override {
+        *text = nullptr;
+        if (m_values.withoutString) return DGN_ERROR(1168);
+        *text = MakeString(m_values.text, m_values.wide, m_values.unicode);
+        return Error();
+    }
+    int32_t GetFont() override { return m_values.font; }
+    double GetHeight() override { return m_values.height; }
+    double GetWidth() override { return m_values.width; }
+    Error GetSlant(int& slanted, double& angle) override {
+        if (Fails(Failing::Slant)) return Failure();
+        slanted = m_values.slanted ? 1 : 0;
+        angle = m_values.slant;
+        return Error();
+    }
+    Vector2D GetOrigin2D() override { return {m_origin.x, m_origin.y}; }
+    double GetRotation() override { return m_rotation; }
+    Point3D GetOrigin() override { return m_origin; }
+    Error GetOrientation(Quaternion& orientation) override { return GiveOrientation(orientation); }
+
+private:
+    TextValues m_values;
+    Point3D m_origin;
+    double m_rotation;
+};
+
+class DimensionElement final : public BuiltElement<IDPDimension, IDPDimension2> {
+public:
+    explicit DimensionElement(const DimensionValues& values) : BuiltElement(g_dimensionKind), m_values(values) {}
+
+    int32_t GetKind() override { return m_values.kind; }
+    int32_t GetAccuracy() override { return m_values.accuracy; }
+    double GetScale() override { return m_values.scale; }
+    int32_t GetDimensionLineMode() override { return m_values.dimensionLineMode; }
+    Error GetTextSettings(DimTextSettings& out) override { return Group(m_values.hasText, m_values.text, out); }
+    Error GetTerminatorSettings(DimTerminatorSettings& out) override {
+        return Group(m_values.hasTerminators, m_values.terminators, out);
+    }
+    Error GetGeometrySettings(DimGeometrySettings& out) override {
+        return Group(m_values.hasGeometry, m_values.geometry, out);
+    }
+    Error GetToleranceSettings(DimToleranceSettings& out) override {
+        return Group(m_values.hasTolerance, m_values.tolerance, out);
+    }
+    Error GetUnitSettings(DimUnitSettings& out) override { return Group(m_values.hasUnits, m_values.units, out); }
+    int32_t IsToleranceLimits() override { return m_values.toleranceLimits; }
+    int32_t GetExtensionColor() override { return m_values.extensionColor; }
+
+private:
+    template <class T>
+    static Error Group(bool has, const T& value, T& out) {
+        if (!has) return DGN_ERROR(1168);
+        out = value;
+        return Error();
+    }
+    DimensionValues m_values;
 };
 
 const uint64_t kEveryElement = Bits<IDPElement, IDPElementHeader, IDPDisplayHeader>();
@@ -703,7 +819,50 @@ DesignBuilder& DesignBuilder::SharedCellInstance(const char* definition, const M
 }
 
 DesignBuilder& DesignBuilder::Tag(uint64_t target) {
-    m_state->Add(new TagElement(target), 37, Bits<IDPAttribute>());
+    return Tag(target, TagValues{});
+}
+
+DesignBuilder& DesignBuilder::Tag(uint64_t target, const TagValues& values) {
+    const bool flat = m_state->flat;
+    auto* tag = m_state->Add(new TagElement(target, values), 37,
+                             Bits<IDPAttribute>() | (flat ? Bits<IDPAttribute2D>() : Bits<IDPAttribute3D>()));
+    const Point3D at = values.placement1 + Vector3D{values.placement2.x, values.placement2.y, values.placement2.z};
+    tag->c.range = {at, at};
+    return *this;
+}
+
+DesignBuilder& DesignBuilder::Text(const TextValues& values, const Point3D& origin, double rotation) {
+    const bool flat = m_state->flat;
+    auto* text = m_state->Add(new TextElement(values, origin, rotation), 17,
+                              Bits<IDPText>() | (flat ? Bits<IDPText2D>() : Bits<IDPText3D>()));
+    text->c.range = {origin, origin};
+    return *this;
+}
+
+DesignBuilder& DesignBuilder::TableFont(int32_t number, const char* name) {
+    m_state->design->Tables().fonts.push_back({number, Ref<IDPString>(name ? IDPString::CreateA(name) : nullptr)});
+    return *this;
+}
+
+DesignBuilder& DesignBuilder::TableFontW(int32_t number, const char16_t* name) {
+    m_state->design->Tables().fonts.push_back(
+        {number, Ref<IDPString>(name ? IDPString::CreateW(name, std::char_traits<char16_t>::length(name)) : nullptr)});
+    return *this;
+}
+
+DesignBuilder& DesignBuilder::ModelUnits(const DimUnitSettings& units) {
+    m_state->design->Tables().modelUnits = units;
+    return *this;
+}
+
+DesignBuilder& DesignBuilder::Dimension(const DimensionValues& values) {
+    m_state->Add(new DimensionElement(values), 33,
+                 Bits<IDPDimension>() | (values.hasDimension2 ? Bits<IDPDimension2>() : 0));
+    return *this;
+}
+
+DesignBuilder& DesignBuilder::TableTagDefinition(const TagDefinitionEntry& definition) {
+    m_state->design->Tables().tagDefinitions.push_back(definition);
     return *this;
 }
 
@@ -835,6 +994,11 @@ DesignBuilder& DesignBuilder::Range(const BoundingBox& range) {
 
 DesignBuilder& DesignBuilder::Orientation(const Quaternion& orientation) {
     m_state->Current().SetOrientation(orientation);
+    return *this;
+}
+
+DesignBuilder& DesignBuilder::WithoutOrientation() {
+    m_state->Current().ClearOrientation();
     return *this;
 }
 

@@ -37,6 +37,12 @@ const Iid IDPElementRef::m_iid{0x0000021F};
 const Iid IDPAttribute::m_iid{0x00000220};
 const Iid IDPElementList::m_iid{0x00000221};
 const Iid IDPText::m_iid{0x00000222};
+const Iid IDPText2D::m_iid{0x00000223};
+const Iid IDPText3D::m_iid{0x00000224};
+const Iid IDPAttribute2D::m_iid{0x00000225};
+const Iid IDPAttribute3D::m_iid{0x00000226};
+const Iid IDPDimension::m_iid{0x00000227};
+const Iid IDPDimension2::m_iid{0x00000228};
 // Curve facets keep a block of their own.
 const Iid IDPCurve2D::m_iid{0x00000238};
 const Iid IDPCurve3D::m_iid{0x00000239};

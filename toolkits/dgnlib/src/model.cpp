@@ -23,6 +23,10 @@ const Iid IDPModels::m_iid{0x0000030B};
 const Iid IDPFile::m_iid{0x0000030C};
 const Iid IDPFile7::m_iid{0x0000030D};
 const Iid IDPDesignFile::m_iid{0x0000030E};
+const Iid IDPFont::m_iid{0x0000030F};
+const Iid IDPAttribDef::m_iid{0x00000310};
+const Iid IDPAttribDefTable::m_iid{0x00000311};
+const Iid IDPModelUnits::m_iid{0x00000312};
 
 namespace {
 
@@ -31,6 +35,8 @@ detail::LedgerKind g_colorTableKind("IDPColorTable");
 detail::LedgerKind g_listKind("IDPElementList");
 detail::LedgerKind g_fileObjectKind("IDPFileObject");
 detail::LedgerKind g_modelKind("IDPModel");
+detail::LedgerKind g_fontKind("IDPFont");
+detail::LedgerKind g_tagDefinitionKind("IDPAttribDef");
 
 using Elements = std::vector<Ref<IDPElement>>;
 
@@ -113,6 +119,44 @@ private:
     std::vector<ColorEntry> m_entries;
 };
 
+class Font final : public detail::Object<IDPFont> {
+public:
+    explicit Font(const FontEntry& entry) : Object(g_fontKind), m_entry(entry) {}
+    int32_t GetNumber() override { return m_entry.number; }
+    Error GetName(IDPString** name) override {
+        *name = m_entry.name.Share();
+        return m_entry.name ? Error() : DGN_ERROR(1168);
+    }
+
+private:
+    FontEntry m_entry;
+};
+
+class TagDefinition final : public detail::Object<IDPAttribDef> {
+public:
+    explicit TagDefinition(const TagDefinitionEntry& entry) : Object(g_tagDefinitionKind), m_entry(entry) {}
+    int32_t GetType() override { return m_entry.type; }
+    Error GetName(IDPString** name) override { return Text(m_entry.name, name); }
+    Error GetPrompt(IDPString** prompt) override { return Text(m_entry.prompt, prompt); }
+    Error GetDefaultString(IDPString** value) override {
+        if (m_entry.type != kAttributeString || m_entry.text.empty()) {
+            *value = nullptr;
+            return DGN_ERROR(1168);
+        }
+        return Text(m_entry.text, value);
+    }
+    double GetDefaultDouble() override { return m_entry.real; }
+    int32_t GetDefaultInt32() override { return m_entry.int32; }
+    int16_t GetDefaultInt16() override { return m_entry.int16; }
+
+private:
+    static Error Text(const std::string& text, IDPString** out) {
+        *out = IDPString::CreateA(text.c_str());
+        return Error();
+    }
+    TagDefinitionEntry m_entry;
+};
+
 class FileObjectImpl final : public detail::Object<IDPFileObject, IDPLevelTable, IDPLineStyleTable, IDPFontsTable,
                                                IDPDimStyleTable, IDPTextStyleTable, IDPSharedCellList> {
 public:
@@ -158,7 +202,15 @@ public:
         return Error();
     }
 
-    uint32_t GetFontCount() override { return 0; }
+    uint32_t GetFontCount() override { return static_cast<uint32_t>(m_tables.fonts.size()); }
+    Error GetFont(uint32_t index, IDPFont** font) override {
+        if (index >= m_tables.fonts.size()) {
+            *font = nullptr;
+            return DGN_ERROR(87);
+        }
+        *font = new Font(m_tables.fonts[index]);
+        return Error();
+    }
     uint32_t GetDimStyleCount() override { return 0; }
     uint32_t GetTextStyleCount() override { return 0; }
 
@@ -203,7 +255,7 @@ private:
     Ref<IDPModel> m_bound;
 };
 
-class ModelImpl final : public detail::Object<IDPModel2> {
+class ModelImpl final : public detail::Object<IDPModel2, IDPAttribDefTable, IDPModelUnits> {
 public:
     explicit ModelImpl(IDPFileObject* file) : Object(g_modelKind), m_file(Query<IDPFileObject>(file)) {}
 
@@ -250,6 +302,36 @@ public:
 
     uint32_t GetBackgroundColor() override { return m_background; }
 
+    Error GetMasterUnit(int32_t& system) override {
+        const DimUnitSettings& units = Units();
+        if (!units.hasMaster) return DGN_ERROR(1168);
+        system = units.masterSystem;
+        return Error();
+    }
+    Error GetSubUnit(int32_t& system) override {
+        const DimUnitSettings& units = Units();
+        if (!units.hasSub) return DGN_ERROR(1168);
+        system = units.subSystem;
+        return Error();
+    }
+
+    uint32_t GetSetCount() override {
+        uint32_t count = 0;
+        for (const TagDefinitionEntry& entry : Definitions())
+            if (entry.set + 1 > count) count = entry.set + 1;
+        return count;
+    }
+    Error GetDefinition(uint32_t set, uint32_t id, IDPAttribDef** definition) override {
+        *definition = nullptr;
+        if (set >= GetSetCount()) return DGN_ERROR(87);
+        for (const TagDefinitionEntry& entry : Definitions()) {
+            if (entry.set != set || entry.id != id) continue;
+            *definition = new TagDefinition(entry);
+            return Error();
+        }
+        return DGN_ERROR(1168);
+    }
+
     void Append(int list, IDPElement* element) {
         m_lists[list].emplace_back(element);
         m_indexed = false;
@@ -284,6 +366,17 @@ private:
             const Ref<IDPElement> held(component);
             Add(component);
         }
+    }
+
+    const DimUnitSettings& Units() const {
+        static const DimUnitSettings kNone;
+        auto* file = dynamic_cast<FileObjectImpl*>(m_file.Get());
+        return file ? file->Tables().modelUnits : kNone;
+    }
+    const std::vector<TagDefinitionEntry>& Definitions() const {
+        static const std::vector<TagDefinitionEntry> kNone;
+        auto* file = dynamic_cast<FileObjectImpl*>(m_file.Get());
+        return file ? file->Tables().tagDefinitions : kNone;
     }
 
     Ref<IDPFileObject> m_file;

@@ -307,6 +307,16 @@ int TkWriteDataItem(TkDataWriter* writer, int code, const void* bytes, size_t co
     if (count && !bytes) return Fail(TK_ERR_BAD_ARGUMENT);
     // Binary data of a record (an OLE frame's), not an extended-data item: the bytes as they are.
     if (code == 310) return Append(writer, bytes, count) ? 1 : 0;
+    if (KindOfCode(code) == ItemKind::Text) {
+        // A string given with its length: a terminating NUL passed with it is not part of the text.
+        const char* text = static_cast<const char*>(bytes);
+        size_t length = count;
+        if (length && text[length - 1] == 0) --length;
+        if (std::memchr(text, 0, length)) return Fail(TK_ERR_BAD_ARGUMENT);
+        if (code == 1002 && !(length == 1 && (text[0] == '{' || text[0] == '}')))
+            return Fail(TK_ERR_BUFFER_MISUSE);
+        return AppendText(writer, static_cast<int16_t>(code), text, length) ? 1 : 0;
+    }
     if (KindOfCode(code) != ItemKind::Binary) return Fail(TK_ERR_BUFFER_MISUSE);
     return AppendText(writer, static_cast<int16_t>(code), static_cast<const char*>(bytes), count) ? 1 : 0;
 }

@@ -182,7 +182,7 @@ class Sequence {
 public:
     Sequence(Findings& f) : f_(f) {}
     void Next(const TkEntityHeader& h, const TkEntityBody& b) {
-        bool attrib = h.kind == TK_OTHER && std::strcmp(b.other.dxfName, "ATTRIB") == 0;
+        bool attrib = h.kind == TK_ATTRIB || (h.kind == TK_OTHER && std::strcmp(b.other.dxfName, "ATTRIB") == 0);
         if (h.kind == TK_VERTEX) {
             if (state_ != State::Polyline) {
                 f_.Add(TK_CHECK_SEQUENCE, h.handle);

@@ -142,6 +142,42 @@ const TkField kText[] = {
     Marker("AcDbText"),
     Optional(73, TK_FIELD_INT16, B(TkTextBody, vertical), "vertical justification"),
 };
+#define ATTRIBUTE_TEXT_FIELDS                                                                    \
+    Marker("AcDbText"), Optional(39, TK_FIELD_DOUBLE, B(TkAttributeBody, thickness), "thickness"),     \
+        Field(10, TK_FIELD_POINT3, B(TkAttributeBody, insertion), "insertion"),                        \
+        Field(40, TK_FIELD_DOUBLE, B(TkAttributeBody, height), "height", 2.5),                         \
+        Text(1, B(TkAttributeBody, value), TK_MAX_TEXT, "value"),                                      \
+        Optional(50, TK_FIELD_ANGLE, B(TkAttributeBody, rotation), "rotation"),                        \
+        Optional(41, TK_FIELD_DOUBLE, B(TkAttributeBody, widthFactor), "width factor", 1.0),           \
+        Optional(51, TK_FIELD_ANGLE, B(TkAttributeBody, oblique), "oblique angle"),                    \
+        NameRef(7, B(TkAttributeBody, style), TK_TABLE_STYLE, "style", "Standard", TK_FIELD_OPTIONAL), \
+        Optional(71, TK_FIELD_INT16, B(TkAttributeBody, generation), "generation"),                    \
+        Optional(72, TK_FIELD_INT16, B(TkAttributeBody, horizontal), "horizontal justification"),      \
+        Field(11, TK_FIELD_POINT3, B(TkAttributeBody, alignment), "alignment"), Extrusion()
+const TkField kAttdef[] = {
+    ATTRIBUTE_TEXT_FIELDS,
+    Marker("AcDbAttributeDefinition"),
+    Text(3, B(TkAttributeBody, prompt), TK_MAX_TAG, "prompt"),
+    Text(2, B(TkAttributeBody, tag), TK_MAX_TAG, "tag"),
+    Field(70, TK_FIELD_INT16, B(TkAttributeBody, flags), "flags"),
+    Optional(74, TK_FIELD_INT16, B(TkAttributeBody, vertical), "vertical justification"),
+};
+const TkField kAttrib[] = {
+    ATTRIBUTE_TEXT_FIELDS,
+    Marker("AcDbAttribute"),
+    Text(2, B(TkAttributeBody, tag), TK_MAX_TAG, "tag"),
+    Field(70, TK_FIELD_INT16, B(TkAttributeBody, flags), "flags"),
+    Optional(74, TK_FIELD_INT16, B(TkAttributeBody, vertical), "vertical justification"),
+};
+#undef ATTRIBUTE_TEXT_FIELDS
+const TkField kFcf[] = {
+    Marker("AcDbFcf"),
+    NameRef(3, B(TkToleranceBody, dimStyle), TK_TABLE_DIMSTYLE, "dimension style", "Standard"),
+    Field(10, TK_FIELD_POINT3, B(TkToleranceBody, insertion), "insertion"),
+    Text(1, B(TkToleranceBody, text), TK_MAX_TEXT, "text"),
+    Extrusion(),
+    Field(11, TK_FIELD_POINT3, B(TkToleranceBody, direction), "direction", 1.0, 0, 0),
+};
 const TkField kLwPolyline[] = {
     Marker("AcDbPolyline"),
     Field(90, TK_FIELD_INT32, B(TkLwPolylineBody, count), "vertex count"),
@@ -276,6 +312,9 @@ const TkSchema kEntitySchemas[] = {
     Schema(TK_BLOCK, "BLOCK", sizeof(TkBlockBody), kBlock),
     Schema(TK_ENDBLK, "ENDBLK", 0, kEndBlk),
     Schema(TK_INSERT, "INSERT", sizeof(TkInsertBody), kInsert),
+    Schema(TK_ATTDEF, "ATTDEF", sizeof(TkAttributeBody), kAttdef),
+    Schema(TK_ATTRIB, "ATTRIB", sizeof(TkAttributeBody), kAttrib),
+    Schema(TK_TOLERANCE, "TOLERANCE", sizeof(TkToleranceBody), kFcf),
     TkSchema{TK_SEQEND, "SEQEND", 0, nullptr, 0},
     Schema(TK_POLYLINE, "POLYLINE", sizeof(TkPolylineBody), kPolyline),
     Schema(TK_VERTEX, "VERTEX", sizeof(TkVertexBody), kVertex),

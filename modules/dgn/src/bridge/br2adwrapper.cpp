@@ -37,6 +37,7 @@ BR2ADWrapper::BR2ADWrapper(BR2Tuner* tuner)
     m_blocks.reserve(32);
     m_database = TkNewDatabase(nullptr, nullptr, 0, 7);
     TkClearError();
+    m_shapeFiles = BR2ShapeFiles(m_database);
     if (m_database) {
         TkHandle model{};
         TkBlockRecord record{};

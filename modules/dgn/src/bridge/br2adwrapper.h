@@ -5,6 +5,7 @@
 #pragma once
 
 #include "bridge/br2colormap.h"
+#include "bridge/br2font.h"
 #include "bridge/br2layer.h"
 #include "bridge/br2linestyles.h"
 #include "bridge/br2objectmap.h"
@@ -108,6 +109,7 @@ public:
     bool RemoveEmptyBlock(const TkHandle& block, TkEntityList* entities);
 
     BR2TagManager& TagManager() { return m_tagManager; }
+    BR2ShapeFiles& ShapeFiles() { return m_shapeFiles; }
     const BR2BlockContext& TopContext() const { return m_blocks.back(); }
 
     TkDatabase* Database() const { return m_database; }
@@ -133,6 +135,7 @@ private:
     std::vector<BR2BlockContext> m_blocks;
     BR2TagManager m_tagManager;
     TkDatabase* m_database = nullptr;
+    BR2ShapeFiles m_shapeFiles{nullptr};
     Dgn8::IDPElement* m_element = nullptr;
     TkHandle m_reserved{};
 };

@@ -301,7 +301,8 @@ Error BR2ADWrapper::InsertBlockReference(const Vector3D& scale) {
 
     int convert = 0;
     if (m_tuner && m_tuner->GetConvertTags(&convert) && convert == 1)
-        m_tagManager.AddInsertRecord(top.source->GetId(), top.block, header.handle, parent.entities);
+        m_tagManager.AddInsertRecord(top.source->GetId(), top.block, header.handle, parent.entities,
+                                     parent.worldRotation, parent.worldOrigin);
     return BR2_ERROR(br2::kSuccess);
 }
 

@@ -32,6 +32,7 @@ constexpr int kTypeArc = 16;
 constexpr int kTypeText = 17;
 constexpr int kTypeBSplineCurve = 27;
 constexpr int kTypeSharedCellInstance = 35;
+constexpr int kTypeTag = 37;
 constexpr int kTypeMesh = 105;
 
 // Chain components farther apart than this are joined by a LINE.
@@ -72,7 +73,7 @@ struct OleHeaderWriter {
 
 BR2Main::BR2Main(Dgn8::IDPModel* model, BR2Tuner* tuner)
     : m_model(model), m_wrapper(tuner), m_objectMap(m_wrapper), m_database(m_wrapper.Database()),
-      m_tuner(tuner) {
+      m_tuner(tuner), m_fonts(m_wrapper, tuner), m_dimStyles(m_wrapper), m_texts(m_wrapper, m_fonts, m_dimStyles, tuner) {
     if (m_model) m_model->AddRef();
     if (m_model && m_model->GetFileObject(&m_file) != br2::kSuccess) m_file = nullptr;
 
@@ -82,6 +83,7 @@ BR2Main::BR2Main(Dgn8::IDPModel* model, BR2Tuner* tuner)
         m_lineStyleTable = Dgn8::Query<Dgn8::IDPLineStyleTable>(m_file);
         m_wrapper.SetLineStyleTables(m_lineStyleTable, m_model);
         m_fontsTable = Dgn8::Query<Dgn8::IDPFontsTable>(m_file);
+        if (m_wrapper.Database()) m_fonts.LoadFonts(m_fontsTable);
         Dgn8::IDPColorTable* rawColors = nullptr;
         if (m_file->GetColorTable(&rawColors) == br2::kSuccess && rawColors) {
             Ref<Dgn8::IDPColorTable> colors(rawColors);
@@ -104,6 +106,7 @@ BR2Main::BR2Main(Dgn8::IDPModel* model, BR2Tuner* tuner)
 }
 
 BR2Main::~BR2Main() {
+    m_fonts.FreeFonts();
     ReleaseField(m_sharedCells);
     ReleaseField(m_fontsTable);
     ReleaseField(m_textStyleTable);
@@ -133,6 +136,9 @@ Error BR2Main::Run(TkDatabase** database) {
             status = BR2_ERROR(br2::kNotEnoughMemory);
         }
     }
+
+    // Tags kept for cells become attributes once every INSERT is written.
+    if (status == br2::kSuccess) m_texts.AttachTags(m_model);
 
     if (status == br2::kSuccess) return m_wrapper.DetachDatabase(database);
     m_wrapper.ReleaseDatabase();
@@ -260,14 +266,12 @@ Error BR2Main::Dispatch(Dgn8::IDPElement* element) {
         return ConvertSharedCellInstance(element);
     case kTypeMesh:
         return ConvertMesh(element);
+    case kTypeText:
+        return m_texts.Convert(element);
+    case kTypeTag:
+        return m_texts.ConvertTag(element);
     default:
         break;
-    }
-    if (element->GetType() == kTypeText) {
-        // A text element must offer its text facet. The text converters (the tolerance one for font
-        // 101) have not joined the dispatch yet, so a text answers 1168 as every type without one.
-        Ref<Dgn8::IDPText> text(Dgn8::Query<Dgn8::IDPText>(element));
-        if (!text) code = BR2_ERROR(br2::kInternalError);
     }
     return code;
 }

@@ -6,6 +6,9 @@
 #include "bridge/br2adwrapper.h"
 #include "bridge/br2array.h"
 #include "bridge/br2curve.h"
+#include "bridge/br2dimstyle.h"
+#include "bridge/br2font.h"
+#include "bridge/br2text.h"
 
 #include "dgnlib/design.h"
 #include "dwgdb/dwgdb.h"
@@ -66,6 +69,9 @@ public:
     const BR2Curve& CurveConverter() const { return m_curve; }
 
     BR2ADWrapper& Wrapper() { return m_wrapper; }
+    BR2Font& Fonts() { return m_fonts; }
+    BR2DimStyleCache& DimStyles() { return m_dimStyles; }
+    BR2Text& Texts() { return m_texts; }
 
 private:
     Dgn8::IDPModel* m_model;
@@ -80,6 +86,9 @@ private:
     BR2ObjectMap& m_objectMap;
     TkDatabase* m_database;
     BR2Tuner* m_tuner;
+    BR2Font m_fonts;
+    BR2DimStyleCache m_dimStyles;
+    BR2Text m_texts;
 
     // The converter of the element's type: 1168 for a type without one.
     Dgn8::Error Dispatch(Dgn8::IDPElement* element);

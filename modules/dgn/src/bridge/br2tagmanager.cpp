@@ -20,9 +20,10 @@ Error BR2TagManager::AddTag(Dgn8::IDPElement* tag) {
 }
 
 Error BR2TagManager::AddInsertRecord(uint64_t id, const TkHandle& block, const TkHandle& insert,
-                                     TkEntityList* entities) {
+                                     TkEntityList* entities, const Dgn8::Matrix3D& parentRotation,
+                                     const Dgn8::Point3D& parentOrigin) {
     m_firstRecord.emplace(id, m_records.size());
-    m_records.push_back(BR2InsertRecord{id, block, insert, entities});
+    m_records.push_back(BR2InsertRecord{id, block, insert, entities, parentRotation, parentOrigin});
     return BR2_ERROR(br2::kSuccess);
 }
 

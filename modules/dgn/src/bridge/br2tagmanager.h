@@ -14,12 +14,15 @@
 class BR2ADWrapper;
 
 // An INSERT written for a DGN element: the element's id, the block, the INSERT and the list (the
-// parent block's) that received it.
+// parent block's) that received it, with the parent block's world placement (the INSERT's
+// coordinates are the parent's).
 struct BR2InsertRecord {
     uint64_t id = 0;
     TkHandle block{};
     TkHandle insert{};
     TkEntityList* entities = nullptr;
+    Dgn8::Matrix3D parentRotation;
+    Dgn8::Point3D parentOrigin;
 };
 
 class BR2TagManager {
@@ -32,7 +35,8 @@ public:
     // Keeps the tag (referenced) when its target forms a block: 0; 87 for null or another target.
     Dgn8::Error AddTag(Dgn8::IDPElement* tag);
     Dgn8::Error AddInsertRecord(uint64_t id, const TkHandle& block, const TkHandle& insert,
-                                TkEntityList* entities);
+                                TkEntityList* entities, const Dgn8::Matrix3D& parentRotation = Dgn8::Matrix3D(),
+                                const Dgn8::Point3D& parentOrigin = Dgn8::Point3D());
     size_t GetTagCount() const { return m_tags.size(); }
     size_t GetInsertRecordCount() const { return m_records.size(); }
     // The kept tag at `index`, referenced for the caller: 0; 87 for a null out pointer, 1413 for an

@@ -38,6 +38,60 @@ enum class Failing : uint32_t {
     Data = 1 << 9,   // IDPBRepCell::GetData
     Target = 1 << 10, // IDPAttribute::GetTarget
     Model = 1 << 11,  // IDPElement::GetModel
+    Slant = 1 << 12,  // IDPText::GetSlant
+    DefinitionId = 1 << 13, // IDPAttribute::GetDefinitionId
+};
+
+// A text element's content: its string (narrow, or wide when `wide` is set), font, height, width
+// and slant.
+struct TextValues {
+    std::string text;
+    std::u16string wide;
+    bool unicode = false;
+    bool withoutString = false; // the text has no string object
+    int32_t font = 0;
+    double height = 1;
+    double width = 1;
+    bool slanted = false;
+    double slant = 0; // radians
+};
+
+// A tag's value and text. The value is read by `type` (AttributeType); `text` or `wide` serve
+// string tags.
+struct TagValues {
+    uint32_t definition = 0;
+    int32_t justification = 2;
+    int32_t font = -1;
+    int32_t type = kAttributeString;
+    std::string text;
+    std::u16string wide;
+    bool unicode = false;
+    int16_t int16 = 0;
+    int32_t int32 = 0;
+    double real = 0;
+    double size1 = 1;
+    double size2 = 1;
+    Point3D placement1;
+    Point3D placement2;
+    double rotation = 0; // 2D tags; a 3D tag's orientation comes from Orientation
+};
+
+// A dimension's values and settings groups; a group whose `has` flag is false is missing, and
+// without `hasDimension2` the dimension does not offer IDPDimension2.
+struct DimensionValues {
+    int32_t kind = 1;
+    int32_t accuracy = 0;
+    double scale = 1;
+    int32_t dimensionLineMode = 0;
+    bool hasText = true, hasTerminators = true, hasGeometry = true, hasTolerance = false, hasUnits = false;
+    DimTextSettings text;
+    DimTerminatorSettings terminators;
+    DimGeometrySettings geometry;
+    DimToleranceSettings tolerance;
+    DimUnitSettings units;
+    bool hasDimension2 = true;
+    int32_t toleranceLimits = 0;
+    int32_t extensionColor = 0;
 };
 
 // What a built B-spline curve answers.
@@ -65,6 +119,12 @@ public:
     DesignBuilder& TableLevel(int32_t number, const char* name, int32_t color = 0, int32_t weight = 0);
     DesignBuilder& TableLevelW(int32_t number, const char16_t* name, int32_t color = 0, int32_t weight = 0);
     DesignBuilder& TableLineStyle(int32_t number, const char* name);
+    DesignBuilder& TableFont(int32_t number, const char* name);
+    DesignBuilder& TableFontW(int32_t number, const char16_t* name);
+    // A tag definition of the models' tag set `definition.set`.
+    DesignBuilder& TableTagDefinition(const TagDefinitionEntry& definition);
+    // The master and sub units every model reports.
+    DesignBuilder& ModelUnits(const DimUnitSettings& units);
 
     // Where top-level elements go: model `model`, its list `list` (0 the design's elements, 1 the
     // control elements).
@@ -102,6 +162,12 @@ public:
     DesignBuilder& SharedCellInstance(const char* definition, const Matrix3D& matrix = {}, const Point3D& origin = {});
     // A tag whose target is the element with id `target`.
     DesignBuilder& Tag(uint64_t target);
+    DesignBuilder& Tag(uint64_t target, const TagValues& values);
+    // A text element (type 17) at `origin`, turned by `rotation` about Z (a 3D text's orientation
+    // can be set with Orientation, or left out with WithoutOrientation).
+    DesignBuilder& Text(const TextValues& values, const Point3D& origin, double rotation = 0);
+    // A dimension element (type 33).
+    DesignBuilder& Dimension(const DimensionValues& values);
     // An element of `type` offering only the facets every element has.
     DesignBuilder& Element(int type);
 
@@ -129,7 +195,8 @@ public:
     DesignBuilder& Weight(int32_t weight);
     DesignBuilder& LineStyle(int32_t kind, int32_t number);
     DesignBuilder& Range(const BoundingBox& range);
-    DesignBuilder& Orientation(const Quaternion& orientation); // 3D ellipses, arcs and text nodes
+    DesignBuilder& Orientation(const Quaternion& orientation); // 3D ellipses, arcs, text nodes, texts, tags
+    DesignBuilder& WithoutOrientation();                       // 3D texts and tags
     DesignBuilder& Withhold(const Iid& facet);
     DesignBuilder& Offer(const Iid& facet);
     // The operations named fail with `code`.

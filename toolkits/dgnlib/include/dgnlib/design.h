@@ -53,8 +53,29 @@ struct LineStyleEntry {
     Ref<IDPString> name; // none for an unnamed style
 };
 
+struct FontEntry {
+    int32_t number = 0;
+    Ref<IDPString> name; // none for a font without a name
+};
+
+// A tag definition of a tag set, and its default value by its type.
+struct TagDefinitionEntry {
+    uint32_t set = 0;
+    uint32_t id = 0;
+    int32_t type = kAttributeString;
+    std::string name;
+    std::string prompt;
+    std::string text;
+    int16_t int16 = 0;
+    int32_t int32 = 0;
+    double real = 0;
+};
+
 // The tables of a design's file object.
 struct FileTables {
+    std::vector<FontEntry> fonts;
+    std::vector<TagDefinitionEntry> tagDefinitions; // the models' tag sets, set by set
+    DimUnitSettings modelUnits;                     // the models' master and sub units
     bool hasColorTable = true;
     std::vector<ColorEntry> colors;
     std::vector<Ref<IDPLevel>> levels;

@@ -353,20 +353,154 @@ public:
     static const Iid m_iid;
 };
 
-// A tag: a named value attached to a target element.
+// The value kinds of tags and tag definitions.
+enum AttributeType : int {
+    kAttributeString = 1,
+    kAttributeInt16 = 2,
+    kAttributeInt32 = 3,
+    kAttributeDouble = 4,
+    kAttributeBinary = 5,
+};
+
+// A tag: a named value attached to a target element, shown as a text of its own.
 class DGN_API IDPAttribute : public virtual IDPUnknown {
 public:
     // The target, whose id is the target element's id.
     virtual Error GetTarget(IDPElementRef** target) = 0;
+    // The id of the tag's definition in its tag set (IDPAttribDefTable).
+    virtual Error GetDefinitionId(uint32_t& id) = 0;
+    // Justification 0-14: left, centre and right columns of top, middle and bottom rows (the
+    // library's numbering; see the bridge's table).
+    virtual int32_t GetJustification() = 0;
+    // The tag's own font number; -1 when the tag names none.
+    virtual int32_t GetFont() = 0;
+    // An AttributeType.
+    virtual int32_t GetValueType() = 0;
+    // The value by its type; a string tag without text answers 1168 and null.
+    virtual Error GetString(IDPString** value) = 0;
+    virtual int16_t GetInt16() = 0;
+    virtual int32_t GetInt32() = 0;
+    virtual double GetDouble() = 0;
+    // The two text sizes: the first is the text height in the library's size units (1/0.006 of a
+    // working unit), the second the height the width is measured against; the width factor is
+    // their ratio.
+    virtual double GetTextSize1() = 0;
+    virtual double GetTextSize2() = 0;
+    // The placement is the sum of the two points (the origin and an offset from it).
+    virtual Point3D GetPlacement1() = 0;
+    virtual Point3D GetPlacement2() = 0;
 
     static const Iid m_iid;
 };
 
-// A text element (type 17). Its font number decides how the bridge converts it; the text's other
-// facets come with the text converter.
+class DGN_API IDPAttribute2D : public virtual IDPUnknown {
+public:
+    virtual double GetRotation() = 0; // radians about Z
+
+    static const Iid m_iid;
+};
+
+class DGN_API IDPAttribute3D : public virtual IDPUnknown {
+public:
+    virtual Error GetOrientation(Quaternion& orientation) = 0;
+
+    static const Iid m_iid;
+};
+
+// A text element (type 17).
 class DGN_API IDPText : public virtual IDPUnknown {
 public:
+    // The text, narrow or wide; a text without a string answers 1168 and null.
+    virtual Error GetString(IDPString** text) = 0;
     virtual int32_t GetFont() = 0;
+    virtual double GetHeight() = 0;
+    // The width of one character cell; width / height is the width factor.
+    virtual double GetWidth() = 0;
+    // The slant: `slanted` non-zero when the text is slanted, `angle` its oblique angle in radians
+    // from the upright. A failure leaves both as they were.
+    virtual Error GetSlant(int& slanted, double& angle) = 0;
+
+    static const Iid m_iid;
+};
+
+class DGN_API IDPText2D : public virtual IDPUnknown {
+public:
+    virtual Vector2D GetOrigin2D() = 0;
+    virtual double GetRotation() = 0; // radians about Z
+
+    static const Iid m_iid;
+};
+
+class DGN_API IDPText3D : public virtual IDPUnknown {
+public:
+    virtual Point3D GetOrigin() = 0;
+    // The text's orientation; a text without one answers 1168.
+    virtual Error GetOrientation(Quaternion& orientation) = 0;
+
+    static const Iid m_iid;
+};
+
+// The settings groups of a dimension. Each group is optional: a dimension without it answers 1168.
+struct DimTextSettings {
+    double height = 0;
+    int32_t color = 0;          // as a display header's colour
+    int32_t box = 0;            // 1: the text is framed by a box
+    int32_t capsule = 0;        // 1: the text is framed by a capsule
+    int32_t fraction = 0;       // 1: fractions shown as such
+    int32_t justification = 1;  // 0 above the line, 1 inline, 3 horizontal; others the library's
+    int32_t decimalComma = 0;   // 1: the decimal separator is a comma
+    int32_t trailingZeros = 1;  // 1: trailing zeros are shown
+    int32_t leadingZeros = 1;   // 1: leading zeros are shown
+};
+struct DimTerminatorSettings {
+    int32_t first = 1;          // terminator kinds: 0 none, 1 arrow, 2 stroke, 3 origin, 4 dot
+    int32_t second = 1;
+    double height = 0;
+    double width = 0;
+    int32_t extensionLine1 = 1; // 1: the extension line is drawn
+    int32_t extensionLine2 = 1;
+};
+struct DimGeometrySettings {
+    double textLift = 0;
+    double extensionOffset = 0;
+    double extensionBeyond = 0;
+};
+struct DimToleranceSettings {
+    double textSize = 0;
+    double upper = 0;
+    double lower = 0;
+};
+// Master and sub units: each present or not, with its unit system (1 English, 2 metric).
+struct DimUnitSettings {
+    int32_t hasMaster = 0;
+    int32_t masterSystem = 0;
+    int32_t hasSub = 0;
+    int32_t subSystem = 0;
+};
+
+// A dimension element (type 33): its kind, accuracy and scale, and its settings groups.
+class DGN_API IDPDimension : public virtual IDPUnknown {
+public:
+    virtual int32_t GetKind() = 0;
+    // The accuracy code (decimal places or fraction denominators, the library's numbering).
+    virtual int32_t GetAccuracy() = 0;
+    virtual double GetScale() = 0;
+    // 3: the dimension lines are not drawn.
+    virtual int32_t GetDimensionLineMode() = 0;
+    virtual Error GetTextSettings(DimTextSettings& settings) = 0;
+    virtual Error GetTerminatorSettings(DimTerminatorSettings& settings) = 0;
+    virtual Error GetGeometrySettings(DimGeometrySettings& settings) = 0;
+    virtual Error GetToleranceSettings(DimToleranceSettings& settings) = 0;
+    virtual Error GetUnitSettings(DimUnitSettings& settings) = 0;
+
+    static const Iid m_iid;
+};
+
+// Further settings of a dimension: limits instead of plus/minus tolerances, extension line colour.
+class DGN_API IDPDimension2 : public virtual IDPUnknown {
+public:
+    virtual int32_t IsToleranceLimits() = 0;
+    virtual int32_t GetExtensionColor() = 0;
 
     static const Iid m_iid;
 };

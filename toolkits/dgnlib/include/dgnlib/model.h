@@ -45,11 +45,23 @@ public:
     static const Iid m_iid;
 };
 
-// Fonts, dimension styles and text styles: only their counts so far (the tables are empty). The
-// tables are facets of one file object, so each names its count operation apart.
+// A font of the fonts table: its number and its name.
+class DGN_API IDPFont : public virtual IDPUnknown {
+public:
+    virtual int32_t GetNumber() = 0;
+    // The name object, narrow or wide (names compare with IDPString::IsEqual); none: 1168 and null.
+    virtual Error GetName(IDPString** name) = 0;
+
+    static const Iid m_iid;
+};
+
+// Fonts, dimension styles and text styles. The tables are facets of one file object, so each
+// names its count operation apart; dimension and text styles give only their counts so far.
 class DGN_API IDPFontsTable : public virtual IDPUnknown {
 public:
     virtual uint32_t GetFontCount() = 0;
+    // Font `index` in table order; 87 past the count.
+    virtual Error GetFont(uint32_t index, IDPFont** font) = 0;
     static const Iid m_iid;
 };
 
@@ -88,6 +100,41 @@ class DGN_API IDPFileObject : public virtual IDPUnknown {
 public:
     // A design without a colour table answers 1168 and null.
     virtual Error GetColorTable(IDPColorTable** table) = 0;
+
+    static const Iid m_iid;
+};
+
+// A tag definition of a tag set: the name and prompt of its tags, their value type and default.
+class DGN_API IDPAttribDef : public virtual IDPUnknown {
+public:
+    virtual int32_t GetType() = 0; // an AttributeType
+    virtual Error GetName(IDPString** name) = 0;
+    virtual Error GetPrompt(IDPString** prompt) = 0;
+    // The default by the type; a string definition without a default answers 1168 and null.
+    virtual Error GetDefaultString(IDPString** value) = 0;
+    virtual double GetDefaultDouble() = 0;
+    virtual int32_t GetDefaultInt32() = 0;
+    virtual int16_t GetDefaultInt16() = 0;
+
+    static const Iid m_iid;
+};
+
+// The tag sets of a model (a facet of the model).
+class DGN_API IDPAttribDefTable : public virtual IDPUnknown {
+public:
+    virtual uint32_t GetSetCount() = 0;
+    // The definition with `id` in set `set`: 87 past the count, 1168 and null when the set has none.
+    virtual Error GetDefinition(uint32_t set, uint32_t id, IDPAttribDef** definition) = 0;
+
+    static const Iid m_iid;
+};
+
+// The units of a model (a facet of the model): master and sub unit, each with its unit system
+// (1 English, 2 metric); a model without the unit answers 1168.
+class DGN_API IDPModelUnits : public virtual IDPUnknown {
+public:
+    virtual Error GetMasterUnit(int32_t& system) = 0;
+    virtual Error GetSubUnit(int32_t& system) = 0;
 
     static const Iid m_iid;
 };

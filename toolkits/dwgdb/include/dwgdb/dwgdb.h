@@ -183,7 +183,9 @@ DWGDB_API int TkAtEndOfData(const TkDataReader* reader);
 // Extended-data items: a group code (1000-1071) and its value. The code decides the value's kind:
 // 1000, 1002 (only "{" and "}"), 1003 strings; 1001 application and 1005 database handles;
 // 1004 binary; 1010-1013 points; 1040-1042 reals; 1070 16-bit and 1071 32-bit integers.
-// A value of the wrong kind for the code gives TK_ERR_BUFFER_MISUSE. Binary under code 310 is a
+// A value of the wrong kind for the code gives TK_ERR_BUFFER_MISUSE. A string code (1000, 1002,
+// 1003) also takes its text as bytes with a length: a NUL at its end is not written (a NUL inside:
+// TK_ERR_BAD_ARGUMENT). Binary under code 310 is a
 // record's own binary data (an OLE2FRAME's): the bytes are appended as they are, with no framing.
 DWGDB_API int TkWriteDataItem(TkDataWriter* writer, int code, const char* text);
 DWGDB_API int TkWriteDataItem(TkDataWriter* writer, int code, const TkHandle& handle);
@@ -312,6 +314,58 @@ struct TkTextBody {
     int16_t vertical;       // 73
     char value[TK_MAX_TEXT];  // 1 (kept last: stored up to its end)
 };
+enum { TK_MAX_TAG = 520 };
+// ATTDEF (15) and ATTRIB (16): a text's fields, then the attribute's own. The vertical alignment is
+// 74 here (73 in TEXT); an ATTDEF writes its prompt (3) before its tag.
+struct TkAttributeBody {
+    double thickness;       // 39
+    double insertion[3];    // 10
+    double height;          // 40
+    double rotation;        // 50
+    double widthFactor;     // 41
+    double oblique;         // 51
+    TkHandle style;         // 7
+    int16_t generation;     // 71
+    int16_t horizontal;     // 72
+    double alignment[3];    // 11
+    int16_t vertical;       // 74
+    int16_t flags;          // 70: 1 invisible, 2 constant, 4 verify, 8 preset
+    char tag[TK_MAX_TAG];   // 2
+    char prompt[TK_MAX_TAG];   // 3 (ATTDEF)
+    char value[TK_MAX_TEXT];   // 1 (kept last: stored up to its end)
+};
+// TOLERANCE (30): a feature control frame. Its height is not a DXF group: the file carries it as
+// the DIMTXT of the frame's dimension style.
+struct TkToleranceBody {
+    TkHandle dimStyle;      // 3 (the DIMSTYLE record, written by name)
+    double insertion[3];    // 10
+    double direction[3];    // 11
+    double height;          // the frame's text height
+    char text[TK_MAX_TEXT]; // 1 (kept last: stored up to its end)
+};
+
+// The text box metric of TkPlaceJustifiedText: per font name (case-insensitive; a font file's
+// extension and folder are ignored), the advance of one character and the descent below the
+// baseline as fractions of the height. Fonts not listed use the default row.
+//   "txt", "simplex", "romans": advance 0.8, descent 0.2
+//   "monotxt": advance 1.0, descent 0.2
+//   "arial", "swis721 bt": advance 0.55, descent 0.21
+//   "gdt": advance 1.0, descent 0.0
+//   any other font: advance 0.6, descent 0.2
+// The box of a text of n bytes is n * advance * height * width factor wide and height high above
+// the baseline.
+DWGDB_API void TkTextMetric(const char* font, double* advance, double* descent);
+// Recomputes the insertion point of a justified text from its alignment point (11): horizontal 4
+// (middle) moves it left by half the box width and down by half the height (the box's vertical
+// centre); otherwise horizontal 2 (right) moves it left by the box width and 1 (centre) by half of
+// it (3 aligned and 5 fit as left), and vertical 1 (bottom), 2 (middle) or 3 (top) moves it down by
+// the descent, half the height or the height. The offset is turned about the alignment point by
+// `rotation` (radians). Left/baseline text (0, 0) keeps the insertion point as it is. Non-zero; 0
+// with TK_ERR_BAD_ARGUMENT for a null argument.
+DWGDB_API int TkPlaceJustifiedText(const char* text, const char* font, double height, double widthFactor,
+                                   double rotation, int horizontal, int vertical, const double alignment[3],
+                                   double insertion[3]);
+
 // LWPOLYLINE vertex layout in its buffer, per vertex: x, y, then (TK_LWPOLY_WIDTHS) start and end
 // width, then (TK_LWPOLY_BULGES) bulge, all doubles.
 enum { TK_LWPOLY_WIDTHS = 1, TK_LWPOLY_BULGES = 2 };
@@ -412,6 +466,8 @@ union TkEntityBody {
     TkInsertBody insert;
     TkOle2FrameBody ole2frame;
     TkSplineBody spline;
+    TkAttributeBody attribute;
+    TkToleranceBody tolerance;
     Tk3dSolidBody solid3d;
     TkOtherBody other;
 };
@@ -605,6 +661,8 @@ DWGDB_API int TkNextStyle(TkDatabase* db, TkTableRecord* record);
 DWGDB_API int TkRewindAppIds(TkDatabase* db);
 DWGDB_API int TkNextAppId(TkDatabase* db, TkTableRecord* record);
 DWGDB_API int TkAddAppId(TkDatabase* db, TkTableRecord* record);
+// The APPID record of the name (case-insensitive): TK_ERR_HANDLE_NOT_FOUND when none.
+DWGDB_API int TkFindAppId(TkDatabase* db, const char* name, TkHandle* handle);
 DWGDB_API int TkViewDefaults(TkDatabase* db, TkTableRecord* record);
 DWGDB_API int TkAddView(TkDatabase* db, TkTableRecord* record);
 DWGDB_API long TkViewportCount(TkDatabase* db);
@@ -613,6 +671,87 @@ DWGDB_API int TkNextViewport(TkDatabase* db, TkTableRecord* record);
 DWGDB_API int TkReplaceViewport(TkDatabase* db, const TkTableRecord* record);
 DWGDB_API int TkViewportDefaults(TkDatabase* db, TkTableRecord* record);
 DWGDB_API int TkAddViewport(TkDatabase* db, TkTableRecord* record);
+
+// ---------------------------------------------------------------------------------------------
+// Dimension styles. A DIMSTYLE record keeps its groups as a tag list (TkTableRecord::tags); these
+// operations write and read that list from the variables, each under its R2000 group code.
+struct TkDimStyleVars {
+    char post[TK_MAX_NAME];     // 3 DIMPOST
+    char altPost[TK_MAX_NAME];  // 4 DIMAPOST
+    double scale;               // 40 DIMSCALE
+    double arrowSize;           // 41 DIMASZ
+    double extensionOffset;     // 42 DIMEXO
+    double lineIncrement;       // 43 DIMDLI
+    double extensionExtend;     // 44 DIMEXE
+    double rounding;            // 45 DIMRND
+    double lineExtend;          // 46 DIMDLE
+    double tolerancePlus;       // 47 DIMTP
+    double toleranceMinus;      // 48 DIMTM
+    double textHeight;          // 140 DIMTXT
+    double centerMark;          // 141 DIMCEN
+    double tickSize;            // 142 DIMTSZ
+    double altFactor;           // 143 DIMALTF
+    double linearFactor;        // 144 DIMLFAC
+    double textVertical;        // 145 DIMTVP
+    double toleranceFactor;     // 146 DIMTFAC
+    double gap;                 // 147 DIMGAP
+    double altRounding;         // 148 DIMALTRND
+    int16_t tolerance;          // 71 DIMTOL
+    int16_t limits;             // 72 DIMLIM
+    int16_t textInside;         // 73 DIMTIH
+    int16_t textOutside;        // 74 DIMTOH
+    int16_t suppressExt1;       // 75 DIMSE1
+    int16_t suppressExt2;       // 76 DIMSE2
+    int16_t textAbove;          // 77 DIMTAD
+    int16_t zeroSuppress;       // 78 DIMZIN
+    int16_t angularZeros;       // 79 DIMAZIN
+    int16_t alternate;          // 170 DIMALT
+    int16_t altDecimals;        // 171 DIMALTD
+    int16_t forceLine;          // 172 DIMTOFL
+    int16_t separateArrows;     // 173 DIMSAH
+    int16_t textInsideExt;      // 174 DIMTIX
+    int16_t suppressOutside;    // 175 DIMSOXD
+    int16_t lineColor;          // 176 DIMCLRD
+    int16_t extColor;           // 177 DIMCLRE
+    int16_t textColor;          // 178 DIMCLRT
+    int16_t angularDecimals;    // 179 DIMADEC
+    int16_t decimals;           // 271 DIMDEC
+    int16_t toleranceDecimals;  // 272 DIMTDEC
+    int16_t altUnits;           // 273 DIMALTU
+    int16_t altToleranceDecimals;  // 274 DIMALTTD
+    int16_t angularUnits;       // 275 DIMAUNIT
+    int16_t fraction;           // 276 DIMFRAC
+    int16_t linearUnits;        // 277 DIMLUNIT
+    int16_t decimalSeparator;   // 278 DIMDSEP
+    int16_t textMove;           // 279 DIMTMOVE
+    int16_t justify;            // 280 DIMJUST
+    int16_t suppressLine1;      // 281 DIMSD1
+    int16_t suppressLine2;      // 282 DIMSD2
+    int16_t toleranceJustify;   // 283 DIMTOLJ
+    int16_t toleranceZeros;     // 284 DIMTZIN
+    int16_t altZeros;           // 285 DIMALTZ
+    int16_t altToleranceZeros;  // 286 DIMALTTZ
+    int16_t userText;           // 288 DIMUPT
+    int16_t fit;                // 289 DIMATFIT
+    TkHandle textStyle;         // 340 DIMTXSTY (a STYLE record)
+    TkHandle leaderBlock;       // 341 DIMLDRBLK (block records; null: the closed filled arrow)
+    TkHandle block;             // 342 DIMBLK
+    TkHandle block1;            // 343 DIMBLK1
+    TkHandle block2;            // 344 DIMBLK2
+    int16_t lineWeight;         // 371 DIMLWD
+    int16_t extWeight;          // 372 DIMLWE
+};
+// The variables of the new database's "Standard" style (its text style the database's "Standard").
+DWGDB_API int TkDimStyleDefaults(TkDatabase* db, TkDimStyleVars* vars);
+// Adds a DIMSTYLE record of the name with the variables (a null handle gets a new one, written
+// back); refuses a duplicate or forbidden name as every table does.
+DWGDB_API int TkAddDimStyle(TkDatabase* db, const char* name, const TkDimStyleVars* vars, TkHandle* handle);
+// The variables of a DIMSTYLE record: groups it lacks keep the defaults.
+DWGDB_API int TkGetDimStyle(TkDatabase* db, const TkHandle& handle, TkDimStyleVars* vars);
+// The block record of a standard arrowhead ("_NONE", "_DOT", "_ORIGIN", "_OPEN30" ...), made with
+// its BLOCK, geometry and ENDBLK when the database lacks it. TK_ERR_BAD_ARGUMENT for a name that
+// is no arrowhead's.
+DWGDB_API int TkArrowheadBlock(TkDatabase* db, const char* name, TkHandle* block);
 
 // ---------------------------------------------------------------------------------------------
 // Objects (OBJECTS section), kept as tag lists: the DXF name and the groups after the handle (5),
