@@ -7,6 +7,13 @@
 //
 // Both in elements per second, which must stay flat from 10^4 to 10^6 elements. A polyface holds at
 // most 32767 faces (its face count is 16-bit), so the faces come in meshes of 25,000.
+//
+//   BridgeCurves     10^4 curves of 100 points as SPLINEs: fit points written per second
+//   BridgeBSplines   10^4 B-spline curves of 50 poles (open, closed, rational) as SPLINEs: control points
+//                    written per second
+//
+// with the heap allocations per element of the conversion (the entity, its data buffer and its
+// handle; the converter's own arrays allocate nothing once grown).
 #include "bridge/br2functions.h"
 #include "import/toolkitio.h"
 
@@ -15,9 +22,45 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <new>
 #include <vector>
+
+namespace {
+
+std::atomic<uint64_t> g_allocations{0};
+
+} // namespace
+
+// Every heap allocation of the program is counted. The operators below are the program's own pair over
+// malloc and free, which gcc does not see as a pair.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+void* operator new(size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](size_t size) {
+    return operator new(size);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, size_t) noexcept {
+    std::free(p);
+}
 
 namespace {
 
@@ -149,5 +192,74 @@ void BridgeSaveDxf(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * elements);
 }
 BENCHMARK(BridgeSaveDxf)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond);
+
+// Converts `design` once per iteration: the items of each run are `perRun`, and the allocations per
+// element of `elements`.
+void RunConversions(benchmark::State& state, const std::shared_ptr<Dgn8::Design>& design, int64_t perRun,
+                    int64_t elements) {
+    uint64_t allocations = 0;
+    for (auto _ : state) {
+        TkDatabase* db = nullptr;
+        const uint64_t before = g_allocations.load(std::memory_order_relaxed);
+        if (BR2ConvertModel(design->Model(0), &db, nullptr) != 0) {
+            state.SkipWithError("the conversion failed");
+            break;
+        }
+        allocations += g_allocations.load(std::memory_order_relaxed) - before;
+        state.PauseTiming();
+        BR2FreeDatabase(&db);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * perRun);
+    if (state.iterations() > 0)
+        state.counters["allocs/element"] =
+            static_cast<double>(allocations) / static_cast<double>(state.iterations() * elements);
+}
+
+void BridgeCurves(benchmark::State& state) {
+    if (!StartBridgeToolkit()) {
+        state.SkipWithError("the toolkit does not start");
+        return;
+    }
+    constexpr int kCurves = 10000, kPoints = 100;
+    Dgn8::DesignBuilder b;
+    std::vector<Dgn8::Point3D> points(kPoints);
+    for (int c = 0; c < kCurves; ++c) {
+        for (int i = 0; i < kPoints; ++i)
+            points[static_cast<size_t>(i)] = {i * 1.0, std::sin(i * 0.3 + c) * 5, std::cos(i * 0.2) * c * 1e-3};
+        b.Curve(points);
+    }
+    std::shared_ptr<Dgn8::Design> design = b.Build();
+    RunConversions(state, design, int64_t{kCurves} * (7 * (kPoints - 5) + 1), kCurves);
+}
+BENCHMARK(BridgeCurves)->Unit(benchmark::kMillisecond);
+
+void BridgeBSplines(benchmark::State& state) {
+    if (!StartBridgeToolkit()) {
+        state.SkipWithError("the toolkit does not start");
+        return;
+    }
+    constexpr int kCurves = 10000, kPoles = 50;
+    Dgn8::DesignBuilder b;
+    int64_t controls = 0;
+    for (int c = 0; c < kCurves; ++c) {
+        Dgn8::BSplineCurveData d;
+        d.order = 4;
+        d.closed = c % 3 == 1;
+        d.rational = c % 3 == 2;
+        for (int i = 0; i < kPoles; ++i) {
+            d.poles.push_back({i * 1.0, std::sin(i * 0.4 + c) * 5, c * 1e-3});
+            if (d.rational) d.weights.push_back(1 + 0.5 * std::sin(i * 1.0));
+        }
+        if (c % 6 == 5)
+            for (int i = 1; i <= kPoles - d.order; ++i)
+                d.knots.push_back(static_cast<double>(i) / (kPoles - d.order + 1));
+        b.BSplineCurve(d);
+        controls += d.closed ? kPoles + d.order - 1 : kPoles;
+    }
+    std::shared_ptr<Dgn8::Design> design = b.Build();
+    RunConversions(state, design, controls, kCurves);
+}
+BENCHMARK(BridgeBSplines)->Unit(benchmark::kMillisecond);
 
 } // namespace

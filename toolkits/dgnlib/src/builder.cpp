@@ -20,6 +20,7 @@ namespace built {
 detail::LedgerKind g_plainKind("IDPElement");
 detail::LedgerKind g_lineKind("IDPLine");
 detail::LedgerKind g_verticesKind("IDPMultiVertices");
+detail::LedgerKind g_bsplineKind("IDPBSpline");
 detail::LedgerKind g_ellipseKind("IDPEllipse");
 detail::LedgerKind g_arcKind("IDPArc");
 detail::LedgerKind g_meshKind("IDPMeshHeader");
@@ -189,7 +190,8 @@ private:
     Point3D m_start, m_end;
 };
 
-class VerticesElement final : public BuiltElement<IDPExtensiveElement, IDPMultiVertices2D, IDPMultiVertices3D> {
+// Its vertex-list facets are reached as the curve facets' bases; which ones it offers is its kind's.
+class VerticesElement final : public BuiltElement<IDPExtensiveElement, IDPCurve2D, IDPCurve3D> {
 public:
     explicit VerticesElement(std::span<const Point3D> points)
         : BuiltElement(g_verticesKind), m_points(points.begin(), points.end()) {}
@@ -216,6 +218,49 @@ public:
 
 private:
     std::vector<Point3D> m_points;
+};
+
+class BSplineElement final : public BuiltElement<IDPExtensiveElement, IDPBSpline> {
+public:
+    explicit BSplineElement(const BSplineCurveData& data) : BuiltElement(g_bsplineKind), m_data(data) {}
+
+    Error GetStartPoint(Point3D& point) override {
+        if (m_data.poles.empty()) return DGN_ERROR(13);
+        return Give(Failing::StartPoint, Flat(m_data.poles.front()), point);
+    }
+    Error GetEndPoint(Point3D& point) override {
+        if (m_data.poles.empty()) return DGN_ERROR(13);
+        return Give(Failing::EndPoint, Flat(Closed() ? m_data.poles.front() : m_data.poles.back()), point);
+    }
+    int GetOrder() override { return m_data.order; }
+    uint32_t GetPoleCount() override { return static_cast<uint32_t>(m_data.poles.size()); }
+    Error GetPole(uint32_t index, Point3D& pole) override {
+        if (index >= m_data.poles.size()) return DGN_ERROR(87);
+        pole = Flat(m_data.poles[index]);
+        return Error();
+    }
+    uint32_t GetWeightCount() override { return static_cast<uint32_t>(m_data.weights.size()); }
+    Error GetPoleWeight(uint32_t index, double& weight) override {
+        if (index >= m_data.weights.size()) return DGN_ERROR(87);
+        weight = m_data.weights[index];
+        return Error();
+    }
+    uint32_t GetKnotCount() override { return static_cast<uint32_t>(m_data.knots.size()); }
+    Error GetKnot(uint32_t index, double& knot) override {
+        if (index >= m_data.knots.size()) return DGN_ERROR(87);
+        knot = m_data.knots[index];
+        return Error();
+    }
+    int IsClosed() override { return Closed() ? 1 : 0; }
+    int IsRational() override { return m_data.rational ? 1 : 0; }
+    int GetInterpolation() override { return m_data.interpolation; }
+    int HasFullKnots() override { return m_data.fullKnots ? 1 : 0; }
+
+private:
+    bool Closed() const { return m_data.closed; }
+    Point3D Flat(const Point3D& p) const { return c.is3D ? p : Point3D{p.x, p.y, 0}; }
+
+    BSplineCurveData m_data;
 };
 
 // The orientation of an ellipse, arc or text node: a quaternion, whose angle about Z is a 2D
@@ -590,6 +635,18 @@ DesignBuilder& DesignBuilder::Vertices(int type, std::span<const Point3D> points
                                  Bits<IDPExtensiveElement, IDPMultiVertices>() |
                                      (flat ? Bits<IDPMultiVertices2D>() : Bits<IDPMultiVertices3D>()));
     element->c.range = BoxOf(points);
+    return *this;
+}
+
+DesignBuilder& DesignBuilder::Curve(std::span<const Point3D> points) {
+    Vertices(11, points);
+    return Offer(m_state->flat ? IDPCurve2D::m_iid : IDPCurve3D::m_iid);
+}
+
+DesignBuilder& DesignBuilder::BSplineCurve(const BSplineCurveData& curve) {
+    auto* element = m_state->Add(new BSplineElement(curve), 27, Bits<IDPExtensiveElement, IDPBSpline>());
+    element->c.range = BoxOf(curve.poles);
+    if (m_state->flat) element->c.range.low.z = element->c.range.high.z = 0;
     return *this;
 }
 

@@ -37,5 +37,9 @@ const Iid IDPElementRef::m_iid{0x0000021F};
 const Iid IDPAttribute::m_iid{0x00000220};
 const Iid IDPElementList::m_iid{0x00000221};
 const Iid IDPText::m_iid{0x00000222};
+// Curve facets keep a block of their own.
+const Iid IDPCurve2D::m_iid{0x00000238};
+const Iid IDPCurve3D::m_iid{0x00000239};
+const Iid IDPBSpline::m_iid{0x0000023A};
 
 } // namespace Dgn8

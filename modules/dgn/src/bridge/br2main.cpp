@@ -24,11 +24,13 @@ void ReleaseField(T*& field) {
 constexpr int kTypeLine = 3;
 constexpr int kTypeLineString = 4;
 constexpr int kTypeShape = 6;
+constexpr int kTypeCurve = 11;
 constexpr int kTypeComplexChain = 12;
 constexpr int kTypeComplexShape = 14;
 constexpr int kTypeEllipse = 15;
 constexpr int kTypeArc = 16;
 constexpr int kTypeText = 17;
+constexpr int kTypeBSplineCurve = 27;
 constexpr int kTypeSharedCellInstance = 35;
 constexpr int kTypeMesh = 105;
 
@@ -250,6 +252,10 @@ Error BR2Main::Dispatch(Dgn8::IDPElement* element) {
         return ConvertEllipse(element);
     case kTypeArc:
         return ConvertArc(element);
+    case kTypeCurve:
+        return ConvertCurve(element);
+    case kTypeBSplineCurve:
+        return ConvertBSplineCurve(element);
     case kTypeSharedCellInstance:
         return ConvertSharedCellInstance(element);
     case kTypeMesh:

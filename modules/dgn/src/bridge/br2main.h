@@ -4,6 +4,8 @@
 #pragma once
 
 #include "bridge/br2adwrapper.h"
+#include "bridge/br2array.h"
+#include "bridge/br2curve.h"
 
 #include "dgnlib/design.h"
 #include "dwgdb/dwgdb.h"
@@ -52,6 +54,17 @@ public:
     // A 2D vertex list as an open LWPOLYLINE: 8 when its vertex buffer cannot be had.
     Dgn8::Error WriteLightweightPolyline(Dgn8::IDPElement* element);
 
+    // A curve as a SPLINE through fit points: 87 for null, 13 for another type, the header's failure,
+    // 0x80004002 without a curve facet, 232 for fewer than 6 points, 13 for points not finite.
+    Dgn8::Error ConvertCurve(Dgn8::IDPElement* element);
+    // A B-spline curve: order 2 a POLYLINE through its poles (0 once its header applied), higher orders a
+    // SPLINE. 87 for null, 0x80004002 without the B-spline facet, 13 for an order below 2 or a malformed
+    // curve, 50 for an interpolation kind above 1, 1359 for too few poles, 120 for stored knots that
+    // cannot complete the knot vector.
+    Dgn8::Error ConvertBSplineCurve(Dgn8::IDPElement* element);
+    // The curve converter, whose arrays stay grown between curves (for tests).
+    const BR2Curve& CurveConverter() const { return m_curve; }
+
     BR2ADWrapper& Wrapper() { return m_wrapper; }
 
 private:
@@ -81,4 +94,6 @@ private:
     std::vector<Dgn8::Point3D> m_points; // scratch of the converters, kept between elements
     std::vector<int32_t> m_indexes;
     std::vector<uint32_t> m_faceEnds;
+    BR2Curve m_curve;                  // curves' arrays, kept between elements
+    BR2Array<double> m_knotScratch;    // a closed B-spline's knots of one period
 };

@@ -127,7 +127,7 @@ TEST_F(BridgeConvert, SkippedUnconvertedAndEmptyElementsReportNothing) {
     DesignBuilder b;
     b.BeginSmartData(1, OleBytes(8)).End().Class(5).Id(10); // skipped by the default tuner
     b.BeginSmartData(1, {}).End().Id(11);                   // an OLE cell without data: 1168
-    b.Element(11).Id(12);                                   // a type without a converter yet
+    b.Element(99).Id(12);                                   // a type without a converter
     b.BeginSmartData(2, OleBytes(16), 1).End().Id(13);      // a solid cell, no solid converter
     b.BeginSmartData(2, OleBytes(16), 2).End().Id(14);      // a solid of another form: 1168
     b.BeginSmartData(3, OleBytes(16)).End().Id(15);         // another kind

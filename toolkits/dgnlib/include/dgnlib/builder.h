@@ -40,6 +40,18 @@ enum class Failing : uint32_t {
     Model = 1 << 11,  // IDPElement::GetModel
 };
 
+// What a built B-spline curve answers.
+struct BSplineCurveData {
+    int order = 4;
+    std::vector<Point3D> poles;
+    std::vector<double> weights;
+    std::vector<double> knots; // as stored: the full vector, the interior knots, or none
+    bool closed = false;
+    bool rational = false;
+    int interpolation = 0;
+    bool fullKnots = false;
+};
+
 class DGN_API DesignBuilder {
 public:
     explicit DesignBuilder(size_t models = 1);
@@ -70,6 +82,11 @@ public:
     DesignBuilder& Vertices(int type, std::span<const Point3D> points);
     DesignBuilder& LineString(std::initializer_list<Point3D> points) { return Vertices(4, points); }
     DesignBuilder& Shape(std::initializer_list<Point3D> points) { return Vertices(6, points); }
+    // A curve (type 11) through the points: a vertex list that also offers the curve facet.
+    DesignBuilder& Curve(std::span<const Point3D> points);
+    DesignBuilder& Curve(std::initializer_list<Point3D> points) { return Curve(std::span<const Point3D>(points)); }
+    // A B-spline curve (type 27) of the values given, taken as they are (a test may make them disagree).
+    DesignBuilder& BSplineCurve(const BSplineCurveData& curve);
     // Rotation in radians about Z; a 3D element's orientation can be set with Orientation.
     DesignBuilder& Ellipse(const Point3D& center, double primary, double secondary, double rotation = 0);
     DesignBuilder& Arc(const Point3D& center, double primary, double secondary, double start, double sweep,

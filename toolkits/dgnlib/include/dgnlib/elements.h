@@ -178,6 +178,43 @@ public:
     static const Iid m_iid;
 };
 
+// A curve (type 11): the points it passes through, its count and points those of its vertex list.
+class DGN_API IDPCurve2D : public virtual IDPMultiVertices2D {
+public:
+    using Base = IDPMultiVertices2D;
+    static const Iid m_iid;
+};
+
+class DGN_API IDPCurve3D : public virtual IDPMultiVertices3D {
+public:
+    using Base = IDPMultiVertices3D;
+    static const Iid m_iid;
+};
+
+// A B-spline curve (type 27): order, poles, weights and the knots it stores. A 2D element's poles have
+// z = 0. The stored knots are either the full vector (pole count + order values) or only the interior
+// ones; a curve may store none.
+class DGN_API IDPBSpline : public virtual IDPUnknown {
+public:
+    virtual int GetOrder() = 0;
+    virtual uint32_t GetPoleCount() = 0;
+    // Pole, weight or knot `index`; 87 past the count.
+    virtual Error GetPole(uint32_t index, Point3D& pole) = 0;
+    virtual uint32_t GetWeightCount() = 0;
+    virtual Error GetPoleWeight(uint32_t index, double& weight) = 0;
+    virtual uint32_t GetKnotCount() = 0;
+    virtual Error GetKnot(uint32_t index, double& knot) = 0;
+    virtual int IsClosed() = 0;
+    virtual int IsRational() = 0;
+    // 0 for a curve given by its poles; 1 for an interpolation curve (through its first poles); other
+    // kinds above.
+    virtual int GetInterpolation() = 0;
+    // Whether the stored knots are the full vector.
+    virtual int HasFullKnots() = 0;
+
+    static const Iid m_iid;
+};
+
 // An ellipse's radii: primary along its X axis, secondary along its Y axis.
 class DGN_API IDPEllipse : public virtual IDPUnknown {
 public:
