@@ -10,6 +10,7 @@
 #include "v7/isffattrib.h"
 #include "v7/isffbasic.h"
 #include "v7/isffcell.h"
+#include "v7/isffcurve.h"
 #include "v7/isffsettings.h"
 #include "v7/isffstream.h"
 #include "v7/isfftables.h"
@@ -22,6 +23,7 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -206,6 +208,33 @@ private:
             for (int i = 0; i < shape.GetVertexCount(); ++i)
                 m_points.push_back(Point(shape.GetVertex(i)));
             m_builder.Vertices(type, m_points);
+            Common(element);
+            return;
+        }
+        case 11: {
+            const auto& curve = static_cast<const CIsffShape&>(element);
+            m_points.clear();
+            for (int i = 0; i < curve.GetVertexCount(); ++i)
+                m_points.push_back(Point(curve.GetVertex(i)));
+            m_builder.Curve(std::span<const Point3D>(m_points));
+            Common(element);
+            return;
+        }
+        case 27: {
+            const auto& curve = static_cast<const CIsffBSplineCurve&>(element);
+            BSplineCurveData data;
+            data.order = curve.GetOrder();
+            for (int i = 0; i < curve.GetPoleCount(); ++i)
+                data.poles.push_back(Point(curve.GetPole(i)));
+            if (curve.IsRational())
+                for (int i = 0; i < curve.GetWeightCount(); ++i)
+                    data.weights.push_back(curve.GetWeight(i));
+            for (int i = 0; i < curve.GetKnotCount(); ++i)
+                data.knots.push_back(curve.GetKnot(i));
+            data.closed = curve.IsClosed() != 0;
+            data.rational = curve.IsRational() != 0;
+            data.fullKnots = curve.GetKnotCount() == curve.GetPoleCount() + curve.GetOrder();
+            m_builder.BSplineCurve(data);
             Common(element);
             return;
         }

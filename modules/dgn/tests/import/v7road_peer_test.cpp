@@ -8,6 +8,7 @@
 #include "commandtest.h"
 #include "peer/ogrinfo.h"
 
+#include "filtererror.h"
 #include "v7/dgnloader.h"
 #include "v7/isffstream.h"
 

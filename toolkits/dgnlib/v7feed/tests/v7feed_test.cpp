@@ -9,6 +9,7 @@
 #include "v7/isffattrib.h"
 #include "v7/isffbasic.h"
 #include "v7/isffcell.h"
+#include "v7/isffcurve.h"
 #include "v7/isffseed.h"
 #include "v7/isffsettings.h"
 #include "v7/isffstream.h"
@@ -325,6 +326,39 @@ TEST_F(V7Feed, RotationsGiveTheElementsMatrixBack) {
     ASSERT_TRUE(ellipse);
     EXPECT_NEAR(ellipse->GetRotation(), 0.75, 1e-6);
     EXPECT_NEAR(ellipse->GetCenter2D().y, 2, 1e-9);
+}
+
+TEST_F(V7Feed, CurvesAndBSplineCurvesOfferTheirFacets) {
+    const Bytes bytes = DesignFile(1, 100, DPoint3(1, 1, 1), [&](CIsffOutStream& out) {
+        CIsffShape curve(11, 6);
+        for (int i = 0; i < 6; ++i) curve.SetVertex(i, CVertex(1 + i, 1 + i * i, 1));
+        curve.Write(out);
+        CIsffBSplineCurve spline;
+        spline.SetOrder(3);
+        spline.SetPoleCount(4);
+        for (int i = 0; i < 4; ++i) spline.SetPole(i, CVertex(1 + i, 1 + (i % 2), 1));
+        spline.SyncComponents();
+        spline.Write(out);
+    });
+    Opened opened(Read(bytes));
+    ASSERT_EQ(opened.error.Code(), 0u);
+    const auto elements = TopElements(opened.model.Get());
+    ASSERT_GE(elements.size(), 2u);
+    Ref<IDPCurve3D> curve(Query<IDPCurve3D>(elements[0].Get()));
+    ASSERT_TRUE(curve);
+    ASSERT_EQ(curve->GetCount(), 6u);
+    Point3D point;
+    ASSERT_EQ(curve->GetPoint(5, point).Code(), 0u);
+    EXPECT_NEAR(point.x, 5, 1e-9);
+    EXPECT_NEAR(point.y, 25, 1e-9);
+    EXPECT_NEAR(point.z, 0, 1e-9);
+    Ref<IDPBSpline> spline(Query<IDPBSpline>(elements[1].Get()));
+    ASSERT_TRUE(spline);
+    EXPECT_EQ(spline->GetOrder(), 3);
+    ASSERT_EQ(spline->GetPoleCount(), 4u);
+    ASSERT_EQ(spline->GetPole(3, point).Code(), 0u);
+    EXPECT_NEAR(point.x, 3, 1e-9);
+    EXPECT_NEAR(point.y, 1, 1e-9);
 }
 
 TEST_F(V7Feed, TablesHoldTheColoursAndTheLevelsUsed) {
