@@ -82,7 +82,8 @@ std::string V7File(int64_t n) {
             ++written;
             break;
         }
-        case 1: case 2: {
+        case 1:
+        case 2: {
             const int count = i % 5 == 1 ? 10 : 5;
             CIsffShape shape(i % 5 == 1 ? 4 : 6, count);
             for (int k = 0; k < count; ++k)
@@ -136,15 +137,16 @@ void V7FeedToDxf(benchmark::State& state) {
             return;
         }
         TkDatabase* db = nullptr;
-        if (BR2ConvertModel(design->Model(0), &db, nullptr) != 0 || !TkSaveFile(db, dxf.c_str(), 0, 7, 1, 12, 1, 1)) {
+        if (BR2ConvertModel(design->Model(0), &db, nullptr) != 0 ||
+            !TkSaveFile(db, dxf.c_str(), 0, 7, 1, 12, 1, 1)) {
             state.SkipWithError("the conversion failed");
             if (db) BR2FreeDatabase(&db);
             return;
         }
         BR2FreeDatabase(&db);
     }
-    state.counters["elements/s"] =
-        benchmark::Counter(static_cast<double>(state.range(0)), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["elements/s"] = benchmark::Counter(static_cast<double>(state.range(0)),
+                                                      benchmark::Counter::kIsIterationInvariantRate);
     std::filesystem::remove(dxf);
 }
 
@@ -154,7 +156,8 @@ void GdalReadsV7(benchmark::State& state) {
     GDALAllRegister();
     int64_t features = 0;
     for (auto _ : state) {
-        GDALDatasetH ds = GDALOpenEx(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, nullptr, nullptr);
+        GDALDatasetH ds =
+            GDALOpenEx(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, nullptr, nullptr);
         if (!ds) {
             state.SkipWithError("GDAL cannot open the file");
             return;
@@ -171,13 +174,21 @@ void GdalReadsV7(benchmark::State& state) {
         }
         GDALClose(ds);
     }
-    state.counters["elements/s"] =
-        benchmark::Counter(static_cast<double>(state.range(0)), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["elements/s"] = benchmark::Counter(static_cast<double>(state.range(0)),
+                                                      benchmark::Counter::kIsIterationInvariantRate);
     state.counters["features"] = static_cast<double>(features);
 }
-BENCHMARK(GdalReadsV7)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(GdalReadsV7)
+    ->RangeMultiplier(10)
+    ->Range(10000, 1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 #endif
 
 } // namespace
 
-BENCHMARK(V7FeedToDxf)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(V7FeedToDxf)
+    ->RangeMultiplier(10)
+    ->Range(10000, 1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);

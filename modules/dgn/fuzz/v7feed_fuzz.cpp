@@ -28,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             return 0;
         }
         if (db == nullptr) gxfuzz::Finding("the bridge answered success without a database");
-        if (!TkSaveFile(db, output.c_str(), 0, 7, 1, 12, 1, 1)) gxfuzz::Finding("the save failed", std::to_string(TkLastError()));
+        if (!TkSaveFile(db, output.c_str(), 0, 7, 1, 12, 1, 1))
+            gxfuzz::Finding("the save failed", std::to_string(TkLastError()));
         BR2FreeDatabase(&db);
     }
     if (Dgn8::Ledger::Live() != 0) gxfuzz::Finding("objects left", Dgn8::Ledger::LiveReport());

@@ -63,7 +63,9 @@ Matrix3D MatrixOf(const CIsffRotation& rotation) {
     return matrix;
 }
 
-double AngleOf(const Matrix3D& matrix) { return std::atan2(matrix.m[1][0], matrix.m[0][0]); }
+double AngleOf(const Matrix3D& matrix) {
+    return std::atan2(matrix.m[1][0], matrix.m[0][0]);
+}
 
 // A name of the file without the blanks that pad it to its field.
 std::string Trimmed(const CString& text) {
@@ -150,13 +152,22 @@ private:
     // are read into the tables, not into the element lists.
     static bool IsGraphic(const CRecHeader& element) {
         switch (element.GetType()) {
-        case 1: case 8: case 9: case 10: case 66: return false;
-        case 5: return element.GetLevel() == 9; // a reference attachment
-        default: return true;
+        case 1:
+        case 8:
+        case 9:
+        case 10:
+        case 66:
+            return false;
+        case 5:
+            return element.GetLevel() == 9; // a reference attachment
+        default:
+            return true;
         }
     }
 
-    Point3D Point(const CVertex& v) const { return {v.GetX() - m_origin.x, v.GetY() - m_origin.y, m_is3D ? v.GetZ() - m_origin.z : 0.0}; }
+    Point3D Point(const CVertex& v) const {
+        return {v.GetX() - m_origin.x, v.GetY() - m_origin.y, m_is3D ? v.GetZ() - m_origin.z : 0.0};
+    }
     Point3D Point(const DPoint3& p) const { return Point(p.ToVertex()); }
 
     // Level, class, symbology, range and id of the element started last.
@@ -179,7 +190,8 @@ private:
     // The element-id linkage's id; without one, the element's offset in the file.
     static uint64_t IdOf(const CRecHeader& element) {
         if (const auto* display = const_cast<CRecHeader&>(element).GetDispHeader())
-            if (const auto* id = dynamic_cast<const CAssocAttrib*>(FindAttribLinkage(display->GetLinkages(), ASSOC_LINKAGE_ID)))
+            if (const auto* id = dynamic_cast<const CAssocAttrib*>(
+                    FindAttribLinkage(display->GetLinkages(), ASSOC_LINKAGE_ID)))
                 return static_cast<uint32_t>(id->m_assocId);
         return static_cast<uint64_t>(std::max(0L, element.GetWordsToFollow().m_position - 4));
     }
@@ -202,7 +214,8 @@ private:
             Common(element);
             return;
         }
-        case 4: case 6: {
+        case 4:
+        case 6: {
             const auto& shape = static_cast<const CIsffShape&>(element);
             m_points.clear();
             for (int i = 0; i < shape.GetVertexCount(); ++i)
@@ -238,7 +251,8 @@ private:
             Common(element);
             return;
         }
-        case 15: case 16: {
+        case 15:
+        case 16: {
             const auto& arc = static_cast<const CIsffArc&>(element);
             const Matrix3D matrix = MatrixOf(arc.m_rotation);
             const double rotation = m_is3D ? 0.0 : AngleOf(matrix);
@@ -275,7 +289,8 @@ private:
             Components(node);
             return;
         }
-        case 12: case 14:
+        case 12:
+        case 14:
             if (type == 12)
                 m_builder.BeginComplexChain();
             else
@@ -283,7 +298,8 @@ private:
             Common(element);
             Components(node);
             return;
-        case 18: case 19:
+        case 18:
+        case 19:
             // Surfaces and solids: complex elements of their own type, without a chain's end points.
             m_builder.BeginComplexChain().Type(type).Withhold(IDPExtensiveElement::m_iid);
             Common(element);
@@ -306,7 +322,8 @@ private:
             const double f = instance.GetUorFactor() != 0 ? instance.GetUorFactor() : 1.0;
             const CLPoint& o = instance.m_originPoint;
             const std::string name = Trimmed(instance.GetName());
-            m_builder.SharedCellInstance(name.c_str(), matrix, Point(DPoint3(o.m_x / f, o.m_y / f, o.m_z / f)));
+            m_builder.SharedCellInstance(name.c_str(), matrix,
+                                         Point(DPoint3(o.m_x / f, o.m_y / f, o.m_z / f)));
             Common(element);
             return;
         }
@@ -316,7 +333,8 @@ private:
             Common(element);
             return;
         }
-        default: break;
+        default:
+            break;
         }
         // Every other element offers the facets every element has, so that a walk visits it; complex
         // ones keep their components.

@@ -49,7 +49,8 @@ struct Points {
         }
         Points out;
         const size_t d = hasZ ? 3 : 2;
-        for (size_t i = 0; i + d <= n.size(); i += d) out.points.push_back({n[i], n[i + 1], hasZ ? n[i + 2] : 0.0});
+        for (size_t i = 0; i + d <= n.size(); i += d)
+            out.points.push_back({n[i], n[i + 1], hasZ ? n[i + 2] : 0.0});
         // A closed ring's last point repeats its first.
         if (out.points.size() > 2 && out.points.front() == out.points.back()) out.points.pop_back();
         return out;
@@ -73,7 +74,8 @@ std::vector<Points> Parts(const std::string& wkt) {
 }
 
 double Distance(const std::array<double, 3>& a, const std::array<double, 3>& b) {
-    return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
+    return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) +
+                     (a[2] - b[2]) * (a[2] - b[2]));
 }
 
 bool Same(const Points& a, const Points& b, double tolerance) {
@@ -189,7 +191,8 @@ protected:
                 // Ours is tessellated by GDAL's DXF reader: within its chords' sag of the curve.
                 const Points& want = wanted.front();
                 double size = 0;
-                for (const auto& p : want.points) size = std::max(size, Distance(p, want.points.front()));
+                for (const auto& p : want.points)
+                    size = std::max(size, Distance(p, want.points.front()));
                 const double near = tolerance + 2e-3 * size;
                 const bool found = std::any_of(ourGeometry.begin(), ourGeometry.end(), [&](const Points& g) {
                     return std::all_of(want.points.begin(), want.points.end(),
@@ -201,8 +204,9 @@ protected:
                 // on one of our components.
                 for (const Points& want : wanted)
                     for (const auto& p : want.points) {
-                        const bool on = std::any_of(ourGeometry.begin(), ourGeometry.end(),
-                                                    [&](const Points& g) { return ToPolyline(p, g) <= tolerance; });
+                        const bool on =
+                            std::any_of(ourGeometry.begin(), ourGeometry.end(),
+                                        [&](const Points& g) { return ToPolyline(p, g) <= tolerance; });
                         EXPECT_TRUE(on) << "type " << type << ": " << f.geometry;
                     }
             } else {
@@ -237,7 +241,8 @@ protected:
         std::string out;
         const std::string script = (dir_ / "audit.py").string();
         std::ofstream(script) << kAudit;
-        EXPECT_EQ(translatortest::RunCommand("/usr/bin/python3 '" + script + "' '" + dxf + "'", out), 0) << out;
+        EXPECT_EQ(translatortest::RunCommand("/usr/bin/python3 '" + script + "' '" + dxf + "'", out), 0)
+            << out;
         EXPECT_EQ(out, "audit 0 0\n") << dxf;
     }
 
@@ -245,21 +250,24 @@ protected:
         std::string out;
         haveEzdxf_ = translatortest::RunCommand("/usr/bin/python3 -c \"import ezdxf\"", out) == 0;
         const char* ci = std::getenv("CI");
-        if (!haveEzdxf_ && ci && std::string(ci) == "true") ADD_FAILURE() << "ezdxf is missing (installed by .ci/install)";
+        if (!haveEzdxf_ && ci && std::string(ci) == "true")
+            ADD_FAILURE() << "ezdxf is missing (installed by .ci/install)";
     }
 
     std::filesystem::path dir_;
     bool haveEzdxf_ = false;
 };
 
-std::string Sample(const char* name) { return std::string(GX_SAMPLES_DIR) + "/dgn/" + name + ".dgn"; }
+std::string Sample(const char* name) {
+    return std::string(GX_SAMPLES_DIR) + "/dgn/" + name + ".dgn";
+}
 
 TEST_F(V7RoadPeers, SamplesMatchGdal) {
     REQUIRE_OGRINFO();
     if (!std::filesystem::exists(Sample("smalltest"))) GTEST_SKIP() << "no samples at " << GX_SAMPLES_DIR;
     RequirePeers();
-    for (const char* name : {"smalltest", "dgnlib_out", "dgnlib_e4", "gdal_written_2d", "gdal_written_3d", "seed_2d",
-                             "seed_3d", "knot_oob"})
+    for (const char* name : {"smalltest", "dgnlib_out", "dgnlib_e4", "gdal_written_2d", "gdal_written_3d",
+                             "seed_2d", "seed_3d", "knot_oob"})
         Compare(Sample(name));
 }
 
@@ -273,17 +281,21 @@ TEST_F(V7RoadPeers, FilesGdalWritesMatchGdal) {
                           "\"POLYGON ((0 0,10 0,10 10,0 10,0 0))\",2\n"
                           "\"LINESTRING (-5 -5,7.25 8.5)\",3\n";
     const std::string json = (dir_ / "shapes.geojson").string();
-    std::ofstream(json) << R"({"type":"FeatureCollection","features":[)"
-                           R"({"type":"Feature","properties":{},"geometry":{"type":"LineString","coordinates":[[1,2,3],[4,5,6],[7,8,2]]}},)"
-                           R"({"type":"Feature","properties":{},"geometry":{"type":"Polygon","coordinates":[[[0,0,1],[5,0,1],[5,5,2],[0,0,1]]]}}]})";
+    std::ofstream(json)
+        << R"({"type":"FeatureCollection","features":[)"
+           R"({"type":"Feature","properties":{},"geometry":{"type":"LineString","coordinates":[[1,2,3],[4,5,6],[7,8,2]]}},)"
+           R"({"type":"Feature","properties":{},"geometry":{"type":"Polygon","coordinates":[[[0,0,1],[5,0,1],[5,5,2],[0,0,1]]]}}]})";
     struct Case {
         std::string from, options, name;
     };
-    const Case cases[] = {{csv, "", "written_2d.dgn"}, {json, "-dsco 3D=YES -dsco ORIGIN=0,0,0", "written_3d.dgn"}};
+    const Case cases[] = {{csv, "", "written_2d.dgn"},
+                          {json, "-dsco 3D=YES -dsco ORIGIN=0,0,0", "written_3d.dgn"}};
     for (const Case& c : cases) {
         const std::string dgn = (dir_ / c.name).string();
         std::string out;
-        ASSERT_EQ(translatortest::RunCommand("ogr2ogr -f DGN " + c.options + " '" + dgn + "' '" + c.from + "'", out), 0)
+        ASSERT_EQ(translatortest::RunCommand(
+                      "ogr2ogr -f DGN " + c.options + " '" + dgn + "' '" + c.from + "'", out),
+                  0)
             << out;
         Compare(dgn);
     }

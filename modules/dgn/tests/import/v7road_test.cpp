@@ -18,7 +18,9 @@
 
 namespace v7road_test {
 
-std::string Sample(const std::string& name) { return std::string(GX_SAMPLES_DIR) + "/dgn/" + name + ".dgn"; }
+std::string Sample(const std::string& name) {
+    return std::string(GX_SAMPLES_DIR) + "/dgn/" + name + ".dgn";
+}
 
 std::string Gxhost(const std::string& arguments, int& status) {
     std::string out;
@@ -52,14 +54,16 @@ TEST_F(V7Road, InfoDumpsMatchTheirGoldenFiles) {
     // Each dump begins with what `info` counts: for smalltest the line, the shape and the ellipse; for
     // dgnlib_out the cell and the complex shape (blocks and their inserts), the ellipse, the arc, the
     // line and the line string.
-    for (const char* name : {"smalltest", "dgnlib_out", "dgnlib_e4", "gdal_written_2d", "gdal_written_3d", "knot_oob"}) {
+    for (const char* name :
+         {"smalltest", "dgnlib_out", "dgnlib_e4", "gdal_written_2d", "gdal_written_3d", "knot_oob"}) {
         SCOPED_TRACE(name);
         int status = -1;
         std::string out = Gxhost("info --dump '" + Sample(name) + "'", status);
         EXPECT_EQ(status, 0) << out;
         // The first line names the file as given.
         out.erase(0, out.find('\n') + 1);
-        const std::string golden = std::string(GX_SOURCE_DIR) + "/modules/dgn/tests/data/v7road/" + name + ".txt";
+        const std::string golden =
+            std::string(GX_SOURCE_DIR) + "/modules/dgn/tests/data/v7road/" + name + ".txt";
         EXPECT_EQ(out, Slurp(golden)) << "golden file " << golden;
     }
 }
@@ -78,7 +82,8 @@ TEST_F(V7Road, ConvertsToObjAndIgesAndHasNoSolidForStl) {
         EXPECT_EQ(status, 0) << out;
         EXPECT_GT(std::filesystem::file_size(Path(to)), 0u);
     }
-    const std::string stl = Gxhost("convert '" + Sample("dgnlib_out") + "' '" + Path("out.stl") + "'", status);
+    const std::string stl =
+        Gxhost("convert '" + Sample("dgnlib_out") + "' '" + Path("out.stl") + "'", status);
     EXPECT_NE(stl.find("No solid objects found"), std::string::npos) << stl;
 }
 
@@ -98,7 +103,8 @@ TEST_F(V7Road, AV7CopyReadsBackThroughGdalWithTheSameGeometry) {
         const ogrinfo::Listing written = ogrinfo::Run(copy);
         for (const ogrinfo::Feature& f : original.features) {
             const int type = f.Int("Type");
-            if (type == 17 || type == 12 || type == 14 || f.geometry.empty()) continue; // texts are not converted yet
+            if (type == 17 || type == 12 || type == 14 || f.geometry.empty())
+                continue; // texts are not converted yet
             const std::vector<double> want = f.Numbers();
             bool found = false;
             for (const ogrinfo::Feature& g : written.features) {

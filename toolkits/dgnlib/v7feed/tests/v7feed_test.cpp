@@ -33,12 +33,14 @@ using Bytes = std::vector<unsigned char>;
 
 // A design file of our seed's records with the given units of resolution per master unit and
 // global origin (in master units), then what `body` writes, then the end word.
-Bytes DesignFile(int is3D, int uorPerMaster, const DPoint3& origin, const std::function<void(CIsffOutStream&)>& body) {
+Bytes DesignFile(int is3D, int uorPerMaster, const DPoint3& origin,
+                 const std::function<void(CIsffOutStream&)>& body) {
     CIsffOutStream seedOut;
     seedOut.OpenMemory();
     WriteSeedDesignFile(seedOut, is3D);
     const Bytes seed(reinterpret_cast<const unsigned char*>(seedOut.GetMemoryData()),
-                     reinterpret_cast<const unsigned char*>(seedOut.GetMemoryData()) + seedOut.GetMemorySize());
+                     reinterpret_cast<const unsigned char*>(seedOut.GetMemoryData()) +
+                         seedOut.GetMemorySize());
     CIsffStream in;
     in.OpenBuffer(seed.data(), seed.size());
     CDgnLoader loader;
@@ -72,8 +74,10 @@ void WriteTag(CIsffOutStream& out, int32_t target) {
     header.SetLevel(1);
     TArray<unsigned char> body;
     body.SetSize(240);
-    for (INT_PTR i = 0; i < body.GetSize(); ++i) body[i] = 0;
-    for (int i = 0; i < 4; ++i) body[32 + i] = static_cast<unsigned char>(static_cast<uint32_t>(target) >> (8 * i));
+    for (INT_PTR i = 0; i < body.GetSize(); ++i)
+        body[i] = 0;
+    for (int i = 0; i < 4; ++i)
+        body[32 + i] = static_cast<unsigned char>(static_cast<uint32_t>(target) >> (8 * i));
     WriteRawRecord(out, header, body);
 }
 
@@ -93,7 +97,8 @@ void WriteCell(CIsffOutStream& out, const char* name, int count, int32_t id) {
     }
     CIsffCellEnd end;
     out.FinishElement();
-    end.SetLength(static_cast<unsigned short>((out.GetPosition() - cell.GetLengthPosition()) / 2), cell.GetLengthPosition());
+    end.SetLength(static_cast<unsigned short>((out.GetPosition() - cell.GetLengthPosition()) / 2),
+                  cell.GetLengthPosition());
     end.Write(out);
 }
 
@@ -167,18 +172,19 @@ protected:
 TEST_F(V7Feed, CoordinatesAreInMasterUnitsFromTheGlobalOrigin) {
     for (const int is3D : {0, 1}) {
         SCOPED_TRACE(is3D);
-        const Bytes bytes = DesignFile(is3D, 1000, DPoint3(100, 200, is3D ? 300 : 0), [&](CIsffOutStream& out) {
-            CIsffLine line;
-            line.SetStartPoint(CVertex(101, 202, is3D ? 303 : 0));
-            line.SetEndPoint(CVertex(110.5, 220.25, is3D ? 330 : 0));
-            line.SetColor(3);
-            line.SetWeight(2);
-            line.SetLineStyle(5);
-            line.SetClass(4);
-            line.SetLevel(7);
-            line.SetRange(CVertex(101, 202, is3D ? 303 : 0), CVertex(110.5, 220.25, is3D ? 330 : 0));
-            line.Write(out);
-        });
+        const Bytes bytes =
+            DesignFile(is3D, 1000, DPoint3(100, 200, is3D ? 300 : 0), [&](CIsffOutStream& out) {
+                CIsffLine line;
+                line.SetStartPoint(CVertex(101, 202, is3D ? 303 : 0));
+                line.SetEndPoint(CVertex(110.5, 220.25, is3D ? 330 : 0));
+                line.SetColor(3);
+                line.SetWeight(2);
+                line.SetLineStyle(5);
+                line.SetClass(4);
+                line.SetLevel(7);
+                line.SetRange(CVertex(101, 202, is3D ? 303 : 0), CVertex(110.5, 220.25, is3D ? 330 : 0));
+                line.Write(out);
+            });
         Opened opened(Read(bytes));
         ASSERT_EQ(opened.error.Code(), 0u);
         const auto elements = TopElements(opened.model.Get());
@@ -290,7 +296,8 @@ TEST_F(V7Feed, RotationsGiveTheElementsMatrixBack) {
         CIsffArc arc(16);
         arc.SetEllipse(CVertex(1, 2, 3), 4, 2, 0);
         for (int r = 0; r < 3; ++r)
-            for (int c = 0; c < 3; ++c) arc.m_rotation.m[3 * r + c] = rotation.m[r][c];
+            for (int c = 0; c < 3; ++c)
+                arc.m_rotation.m[3 * r + c] = rotation.m[r][c];
         arc.m_startAngle.FromRadians(0.5);
         arc.m_sweepAngle.FromSignedRadians(1.5);
         arc.Write(out);
@@ -304,7 +311,8 @@ TEST_F(V7Feed, RotationsGiveTheElementsMatrixBack) {
     Matrix3D back;
     arc3D->GetOrientation().export_(back);
     for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c) EXPECT_NEAR(back.m[r][c], rotation.m[r][c], 1e-6) << r << c;
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(back.m[r][c], rotation.m[r][c], 1e-6) << r << c;
     EXPECT_NEAR(arc3D->GetCenter().z, 3, 1e-9);
     Ref<IDPArc> arc(Query<IDPArc>(elements[0].Get()));
     ASSERT_TRUE(arc);
@@ -331,12 +339,14 @@ TEST_F(V7Feed, RotationsGiveTheElementsMatrixBack) {
 TEST_F(V7Feed, CurvesAndBSplineCurvesOfferTheirFacets) {
     const Bytes bytes = DesignFile(1, 100, DPoint3(1, 1, 1), [&](CIsffOutStream& out) {
         CIsffShape curve(11, 6);
-        for (int i = 0; i < 6; ++i) curve.SetVertex(i, CVertex(1 + i, 1 + i * i, 1));
+        for (int i = 0; i < 6; ++i)
+            curve.SetVertex(i, CVertex(1 + i, 1 + i * i, 1));
         curve.Write(out);
         CIsffBSplineCurve spline;
         spline.SetOrder(3);
         spline.SetPoleCount(4);
-        for (int i = 0; i < 4; ++i) spline.SetPole(i, CVertex(1 + i, 1 + (i % 2), 1));
+        for (int i = 0; i < 4; ++i)
+            spline.SetPole(i, CVertex(1 + i, 1 + (i % 2), 1));
         spline.SyncComponents();
         spline.Write(out);
     });
@@ -401,7 +411,8 @@ TEST_F(V7Feed, TablesHoldTheColoursAndTheLevelsUsed) {
         EXPECT_EQ(levels->FindLevel(number, &level).Code(), 0u) << number;
         Ref<IDPLevel> held(level);
     }
-    for (const char* table : {"fonts", "text styles", "dimension styles", "line styles"}) SCOPED_TRACE(table);
+    for (const char* table : {"fonts", "text styles", "dimension styles", "line styles"})
+        SCOPED_TRACE(table);
     Ref<IDPFontsTable> fonts(Query<IDPFontsTable>(file.Get()));
     Ref<IDPTextStyleTable> textStyles(Query<IDPTextStyleTable>(file.Get()));
     Ref<IDPDimStyleTable> dimStyles(Query<IDPDimStyleTable>(file.Get()));
@@ -414,7 +425,8 @@ TEST_F(V7Feed, TablesHoldTheColoursAndTheLevelsUsed) {
 }
 
 std::string TempPath(const char* name) {
-    return (std::filesystem::temp_directory_path() / (std::string(name) + "_" + std::to_string(getpid()) + ".dgn"))
+    return (std::filesystem::temp_directory_path() /
+            (std::string(name) + "_" + std::to_string(getpid()) + ".dgn"))
         .string();
 }
 
@@ -451,11 +463,14 @@ TEST_F(V7Feed, FilesTheV7ClassesRefuseGiveNoFileObject) {
 }
 
 // The shared samples through IDPFile7::CreateFromFile: which kinds each gives at the top of model 0.
-std::string SamplePath(const char* name) { return std::string(GX_SAMPLES_DIR) + "/dgn/" + name + ".dgn"; }
+std::string SamplePath(const char* name) {
+    return std::string(GX_SAMPLES_DIR) + "/dgn/" + name + ".dgn";
+}
 
 std::map<int, int> TypeCounts(IDPModel* model) {
     std::map<int, int> counts;
-    for (const Ref<IDPElement>& element : TopElements(model)) ++counts[element->GetType()];
+    for (const Ref<IDPElement>& element : TopElements(model))
+        ++counts[element->GetType()];
     return counts;
 }
 
@@ -497,7 +512,8 @@ TEST_F(V7Feed, SamplesOpenThroughTheFileFactory) {
         ASSERT_EQ(models->GetModel(0, &first).Code(), 0u);
         Ref<IDPModel> model(first);
         const std::map<int, int> counts = TypeCounts(model.Get());
-        for (const auto& [type, count] : c.types) EXPECT_EQ(counts.count(type) ? counts.at(type) : 0, count) << type;
+        for (const auto& [type, count] : c.types)
+            EXPECT_EQ(counts.count(type) ? counts.at(type) : 0, count) << type;
     }
 }
 
