@@ -2,6 +2,7 @@
 // that loads them.
 #include "dgnlib/design.h"
 #include "dgnlib/ledger.h"
+#include "v7feed.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -152,7 +153,13 @@ Error IDPFile7::CreateFromFile(IDPString* path, IDPFile7** file) {
         *file = new FileV7(std::move(design));
         return Error();
     }
-    return registered ? DGN_ERROR(13) : Examine(name, false);
+    if (registered) return DGN_ERROR(13);
+    // A file on disk: read by the V7 feed.
+    std::shared_ptr<Design> design;
+    const Error error = ReadV7Design(name, design);
+    if (error != 0) return error;
+    *file = new FileV7(std::move(design));
+    return Error();
 }
 
 Error IDPDesignFile::Create(IDPDesignFile** file) {

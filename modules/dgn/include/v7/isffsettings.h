@@ -138,6 +138,8 @@ public:
     CDispHeader* Clone() const override;
     void Read(CIsffStream& in);
 
+    // The id of the element the tag is attached to.
+    int32_t GetTargetId() const { return m_long; }
     int32_t GetSetId() const { return m_setId; }
     int GetTagId() const { return m_tagId; }
     int GetValueType() const { return m_valueType; }

@@ -1,0 +1,520 @@
+// The V7 feed: design files written with the V7 element classes and the shared sample files, read into
+// designs and walked through the library's interfaces. Every test ends with no live object.
+#include "v7feed.h"
+
+#include <dgnlib/design.h>
+#include <dgnlib/ledger.h>
+
+#include "v7/dgnloader.h"
+#include "v7/isffattrib.h"
+#include "v7/isffbasic.h"
+#include "v7/isffcell.h"
+#include "v7/isffcurve.h"
+#include "v7/isffseed.h"
+#include "v7/isffsettings.h"
+#include "v7/isffstream.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <numbers>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace v7feed_test {
+
+using namespace Dgn8;
+using Bytes = std::vector<unsigned char>;
+
+// A design file of our seed's records with the given units of resolution per master unit and
+// global origin (in master units), then what `body` writes, then the end word.
+Bytes DesignFile(int is3D, int uorPerMaster, const DPoint3& origin,
+                 const std::function<void(CIsffOutStream&)>& body) {
+    CIsffOutStream seedOut;
+    seedOut.OpenMemory();
+    WriteSeedDesignFile(seedOut, is3D);
+    const Bytes seed(reinterpret_cast<const unsigned char*>(seedOut.GetMemoryData()),
+                     reinterpret_cast<const unsigned char*>(seedOut.GetMemoryData()) +
+                         seedOut.GetMemorySize());
+    CIsffStream in;
+    in.OpenBuffer(seed.data(), seed.size());
+    CDgnLoader loader;
+    loader.Load(in);
+    CIsffSettings* settings = loader.GetSettings();
+    settings->SetSubunitsPerMaster(1);
+    settings->SetUorPerSubunit(uorPerMaster);
+    settings->m_globalOrigin = origin;
+    CIsffOutStream out;
+    out.OpenMemory();
+    out.Set3D(is3D);
+    out.SetUorFactor(uorPerMaster);
+    loader.WriteAll(out);
+    body(out);
+    out.WriteTermination();
+    return Bytes(reinterpret_cast<const unsigned char*>(out.GetMemoryData()),
+                 reinterpret_cast<const unsigned char*>(out.GetMemoryData()) + out.GetMemorySize());
+}
+
+void AddId(CDispHeader& element, int32_t id) {
+    auto* linkage = new CAssocAttrib(CBaseAttrib(3, ASSOC_LINKAGE_ID));
+    linkage->m_assocId = id;
+    element.AddLinkage(linkage);
+}
+
+// A tag (type 37) attached to the element with id `target`, as raw bytes: the display header, then
+// the target's id, the rest zero.
+void WriteTag(CIsffOutStream& out, int32_t target) {
+    CDispHeader header;
+    header.SetType(37);
+    header.SetLevel(1);
+    TArray<unsigned char> body;
+    body.SetSize(240);
+    for (INT_PTR i = 0; i < body.GetSize(); ++i)
+        body[i] = 0;
+    for (int i = 0; i < 4; ++i)
+        body[32 + i] = static_cast<unsigned char>(static_cast<uint32_t>(target) >> (8 * i));
+    WriteRawRecord(out, header, body);
+}
+
+// Writes a cell named `name` holding `count` lines, with the id `id`.
+void WriteCell(CIsffOutStream& out, const char* name, int count, int32_t id) {
+    CIsffCellInst cell;
+    cell.SetName(name);
+    cell.SetOrigin(CVertex(5, 6, 0));
+    AddId(cell, id);
+    cell.Write(out);
+    for (int i = 0; i < count; ++i) {
+        CIsffLine line;
+        line.SetComplex(1);
+        line.SetStartPoint(CVertex(0, i, 0));
+        line.SetEndPoint(CVertex(1, i, 0));
+        line.Write(out);
+    }
+    CIsffCellEnd end;
+    out.FinishElement();
+    end.SetLength(static_cast<unsigned short>((out.GetPosition() - cell.GetLengthPosition()) / 2),
+                  cell.GetLengthPosition());
+    end.Write(out);
+}
+
+// A design read by the feed, loaded into a design file, and its model 0.
+struct Opened {
+    Error error;
+    Ref<IDPDesignFile> file;
+    Ref<IDPModel> model;
+
+    explicit Opened(std::shared_ptr<Design> design) {
+        IDPDesignFile* created = nullptr;
+        IDPDesignFile::Create(&created);
+        file = Ref<IDPDesignFile>(created);
+        Registry::Register("/v7feed/test.dgn", std::move(design), DesignVersion::V7);
+        Ref<IDPString> path(IDPString::CreateA("/v7feed/test.dgn"));
+        IDPFile7* v7 = nullptr;
+        error = IDPFile7::CreateFromFile(path.Get(), &v7);
+        Ref<IDPFile7> fileV7(v7);
+        Registry::Unregister("/v7feed/test.dgn");
+        if (error != 0) return;
+        error = file->LoadV7(fileV7.Get());
+        Ref<IDPModels> models(Query<IDPModels>(file.Get()));
+        IDPModel* first = nullptr;
+        if (models) models->GetModel(0, &first);
+        model = Ref<IDPModel>(first);
+    }
+};
+
+std::shared_ptr<Design> Read(const Bytes& bytes) {
+    std::shared_ptr<Design> design;
+    const Error error = ReadV7Design(bytes.data(), bytes.size(), design);
+    EXPECT_EQ(error.Code(), 0u);
+    return design;
+}
+
+std::vector<Ref<IDPElement>> Elements(IDPElementList* list) {
+    std::vector<Ref<IDPElement>> elements;
+    for (list->GoFirst(0); !list->IsAtEnd(); list->GoNext(0)) {
+        IDPElement* element = nullptr;
+        list->GetCurrent(&element);
+        elements.emplace_back(element);
+    }
+    return elements;
+}
+
+std::vector<Ref<IDPElement>> TopElements(IDPModel* model, int which = 0) {
+    IDPElementList* raw = nullptr;
+    EXPECT_EQ(model->GetElementList(which, &raw).Code(), 0u);
+    Ref<IDPElementList> list(raw);
+    return list ? Elements(list.Get()) : std::vector<Ref<IDPElement>>{};
+}
+
+std::vector<Ref<IDPElement>> Components(IDPElement* element) {
+    Ref<IDPComplexElement> complex(Query<IDPComplexElement>(element));
+    if (!complex) return {};
+    IDPElementList* raw = nullptr;
+    complex->GetComponents(&raw);
+    Ref<IDPElementList> list(raw);
+    return list ? Elements(list.Get()) : std::vector<Ref<IDPElement>>{};
+}
+
+class V7Feed : public testing::Test {
+protected:
+    void SetUp() override { Ledger::SetPoison(true); }
+    void TearDown() override {
+        Ledger::SetPoison(false);
+        EXPECT_EQ(Ledger::LiveReport(), "");
+    }
+};
+
+TEST_F(V7Feed, CoordinatesAreInMasterUnitsFromTheGlobalOrigin) {
+    for (const int is3D : {0, 1}) {
+        SCOPED_TRACE(is3D);
+        const Bytes bytes =
+            DesignFile(is3D, 1000, DPoint3(100, 200, is3D ? 300 : 0), [&](CIsffOutStream& out) {
+                CIsffLine line;
+                line.SetStartPoint(CVertex(101, 202, is3D ? 303 : 0));
+                line.SetEndPoint(CVertex(110.5, 220.25, is3D ? 330 : 0));
+                line.SetColor(3);
+                line.SetWeight(2);
+                line.SetLineStyle(5);
+                line.SetClass(4);
+                line.SetLevel(7);
+                line.SetRange(CVertex(101, 202, is3D ? 303 : 0), CVertex(110.5, 220.25, is3D ? 330 : 0));
+                line.Write(out);
+            });
+        Opened opened(Read(bytes));
+        ASSERT_EQ(opened.error.Code(), 0u);
+        const auto elements = TopElements(opened.model.Get());
+        ASSERT_EQ(elements.size(), 1u);
+        IDPElement* line = elements[0].Get();
+        EXPECT_EQ(line->GetType(), 3);
+        EXPECT_EQ(line->Is3D(), is3D);
+        EXPECT_EQ(line->GetClass(), 4);
+        Point3D start, end;
+        if (is3D) {
+            Ref<IDPLine3D> facet(Query<IDPLine3D>(line));
+            ASSERT_TRUE(facet);
+            start = facet->GetStartPoint();
+            end = facet->GetEndPoint();
+        } else {
+            Ref<IDPLine2D> facet(Query<IDPLine2D>(line));
+            ASSERT_TRUE(facet);
+            start = {facet->GetStartPoint2D().x, facet->GetStartPoint2D().y, 0};
+            end = {facet->GetEndPoint2D().x, facet->GetEndPoint2D().y, 0};
+        }
+        EXPECT_NEAR(start.x, 1, 1e-3);
+        EXPECT_NEAR(start.y, 2, 1e-3);
+        EXPECT_NEAR(start.z, is3D ? 3 : 0, 1e-3);
+        EXPECT_NEAR(end.x, 10.5, 1e-3);
+        EXPECT_NEAR(end.y, 20.25, 1e-3);
+        BoundingBox range;
+        ASSERT_EQ(line->GetRange(range).Code(), 0u);
+        EXPECT_NEAR(range.low.x, 1, 1e-3);
+        EXPECT_NEAR(range.high.y, 20.25, 1e-3);
+        Ref<IDPDisplayHeader> display(Query<IDPDisplayHeader>(line));
+        ASSERT_TRUE(display);
+        EXPECT_EQ(display->GetColor(), 3);
+        EXPECT_EQ(display->GetWeight(), 2);
+        EXPECT_EQ(display->GetLineStyleKind(), IDPDisplayHeader::kLineStyleNumbered);
+        EXPECT_EQ(display->GetLineStyleNumber(), 5);
+        Ref<IDPElementHeader> header(Query<IDPElementHeader>(line));
+        ASSERT_TRUE(header);
+        IDPLevel* level = nullptr;
+        ASSERT_EQ(header->GetLevel(&level).Code(), 0u);
+        Ref<IDPLevel> held(level);
+        EXPECT_EQ(level->GetNumber(), 7);
+        // The control elements are in the tables: list 1 is there and empty.
+        EXPECT_TRUE(TopElements(opened.model.Get(), 1).empty());
+    }
+}
+
+TEST_F(V7Feed, IdsComeFromTheLinkageElseTheFileOffset) {
+    long offset = -1;
+    const Bytes bytes = DesignFile(0, 10, DPoint3(), [&](CIsffOutStream& out) {
+        CIsffLine withId;
+        withId.SetEndPoint(CVertex(1, 1, 0));
+        AddId(withId, 4242);
+        withId.Write(out);
+        out.FinishElement();
+        offset = out.GetPosition();
+        CIsffLine withoutId;
+        withoutId.SetEndPoint(CVertex(2, 2, 0));
+        withoutId.Write(out);
+        WriteCell(out, "DOOR", 2, 777);
+        WriteTag(out, 777);
+    });
+    Opened opened(Read(bytes));
+    ASSERT_EQ(opened.error.Code(), 0u);
+    const auto elements = TopElements(opened.model.Get());
+    ASSERT_EQ(elements.size(), 4u);
+    EXPECT_EQ(elements[0]->GetId(), 4242u);
+    EXPECT_EQ(elements[1]->GetId(), static_cast<uint64_t>(offset));
+    // The cell: its name, its components, and the tag whose target is its id.
+    ASSERT_EQ(elements[2]->GetType(), 2);
+    EXPECT_EQ(elements[2]->GetId(), 777u);
+    Ref<IDPCell> cell(Query<IDPCell>(elements[2].Get()));
+    ASSERT_TRUE(cell);
+    IDPString* name = nullptr;
+    ASSERT_EQ(cell->GetName(&name).Code(), 0u);
+    Ref<IDPString> heldName(name);
+    EXPECT_STREQ(name->GetA(), "DOOR");
+    Point3D origin;
+    ASSERT_EQ(cell->GetOrigin(origin).Code(), 0u);
+    EXPECT_NEAR(origin.x, 5, 1e-9);
+    EXPECT_NEAR(origin.y, 6, 1e-9);
+    EXPECT_EQ(Components(elements[2].Get()).size(), 2u);
+    ASSERT_EQ(elements[3]->GetType(), 37);
+    Ref<IDPAttribute> tag(Query<IDPAttribute>(elements[3].Get()));
+    ASSERT_TRUE(tag);
+    IDPElementRef* target = nullptr;
+    ASSERT_EQ(tag->GetTarget(&target).Code(), 0u);
+    Ref<IDPElementRef> heldTarget(target);
+    EXPECT_EQ(target->GetId(), elements[2]->GetId());
+    IDPElement* found = nullptr;
+    ASSERT_EQ(opened.model->GetElementById(777, &found).Code(), 0u);
+    Ref<IDPElement> heldFound(found);
+    EXPECT_EQ(found, elements[2].Get());
+}
+
+// The rotation of a 3D arc about the axis (1, 2, 3) by 0.7 radians, as a matrix on column vectors.
+Matrix3D TestRotation() {
+    Vector3D axis{1, 2, 3};
+    axis.Normalize();
+    const double s = std::sin(0.35);
+    Quaternion q{std::cos(0.35), axis.x * s, axis.y * s, axis.z * s};
+    Matrix3D m;
+    q.export_(m);
+    return m;
+}
+
+TEST_F(V7Feed, RotationsGiveTheElementsMatrixBack) {
+    const Matrix3D rotation = TestRotation();
+    const Bytes bytes3D = DesignFile(1, 100, DPoint3(), [&](CIsffOutStream& out) {
+        CIsffArc arc(16);
+        arc.SetEllipse(CVertex(1, 2, 3), 4, 2, 0);
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                arc.m_rotation.m[3 * r + c] = rotation.m[r][c];
+        arc.m_startAngle.FromRadians(0.5);
+        arc.m_sweepAngle.FromSignedRadians(1.5);
+        arc.Write(out);
+    });
+    Opened opened3D(Read(bytes3D));
+    ASSERT_EQ(opened3D.error.Code(), 0u);
+    auto elements = TopElements(opened3D.model.Get());
+    ASSERT_EQ(elements.size(), 1u);
+    Ref<IDPArc3D> arc3D(Query<IDPArc3D>(elements[0].Get()));
+    ASSERT_TRUE(arc3D);
+    Matrix3D back;
+    arc3D->GetOrientation().export_(back);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(back.m[r][c], rotation.m[r][c], 1e-6) << r << c;
+    EXPECT_NEAR(arc3D->GetCenter().z, 3, 1e-9);
+    Ref<IDPArc> arc(Query<IDPArc>(elements[0].Get()));
+    ASSERT_TRUE(arc);
+    EXPECT_NEAR(arc->GetStartAngle(), 0.5, 1e-6);
+    EXPECT_NEAR(arc->GetSweepAngle(), 1.5, 1e-6);
+    EXPECT_NEAR(arc->GetPrimaryRadius(), 4, 1e-9);
+    EXPECT_NEAR(arc->GetSecondaryRadius(), 2, 1e-9);
+
+    const Bytes bytes2D = DesignFile(0, 100, DPoint3(), [&](CIsffOutStream& out) {
+        CIsffArc ellipse(15);
+        ellipse.SetEllipse(CVertex(1, 2, 0), 4, 2, 0.75);
+        ellipse.Write(out);
+    });
+    Opened opened2D(Read(bytes2D));
+    ASSERT_EQ(opened2D.error.Code(), 0u);
+    elements = TopElements(opened2D.model.Get());
+    ASSERT_EQ(elements.size(), 1u);
+    Ref<IDPEllipse2D> ellipse(Query<IDPEllipse2D>(elements[0].Get()));
+    ASSERT_TRUE(ellipse);
+    EXPECT_NEAR(ellipse->GetRotation(), 0.75, 1e-6);
+    EXPECT_NEAR(ellipse->GetCenter2D().y, 2, 1e-9);
+}
+
+TEST_F(V7Feed, CurvesAndBSplineCurvesOfferTheirFacets) {
+    const Bytes bytes = DesignFile(1, 100, DPoint3(1, 1, 1), [&](CIsffOutStream& out) {
+        CIsffShape curve(11, 6);
+        for (int i = 0; i < 6; ++i)
+            curve.SetVertex(i, CVertex(1 + i, 1 + i * i, 1));
+        curve.Write(out);
+        CIsffBSplineCurve spline;
+        spline.SetOrder(3);
+        spline.SetPoleCount(4);
+        for (int i = 0; i < 4; ++i)
+            spline.SetPole(i, CVertex(1 + i, 1 + (i % 2), 1));
+        spline.SyncComponents();
+        spline.Write(out);
+    });
+    Opened opened(Read(bytes));
+    ASSERT_EQ(opened.error.Code(), 0u);
+    const auto elements = TopElements(opened.model.Get());
+    ASSERT_GE(elements.size(), 2u);
+    Ref<IDPCurve3D> curve(Query<IDPCurve3D>(elements[0].Get()));
+    ASSERT_TRUE(curve);
+    ASSERT_EQ(curve->GetCount(), 6u);
+    Point3D point;
+    ASSERT_EQ(curve->GetPoint(5, point).Code(), 0u);
+    EXPECT_NEAR(point.x, 5, 1e-9);
+    EXPECT_NEAR(point.y, 25, 1e-9);
+    EXPECT_NEAR(point.z, 0, 1e-9);
+    Ref<IDPBSpline> spline(Query<IDPBSpline>(elements[1].Get()));
+    ASSERT_TRUE(spline);
+    EXPECT_EQ(spline->GetOrder(), 3);
+    ASSERT_EQ(spline->GetPoleCount(), 4u);
+    ASSERT_EQ(spline->GetPole(3, point).Code(), 0u);
+    EXPECT_NEAR(point.x, 3, 1e-9);
+    EXPECT_NEAR(point.y, 1, 1e-9);
+}
+
+TEST_F(V7Feed, TablesHoldTheColoursAndTheLevelsUsed) {
+    const Bytes bytes = DesignFile(0, 10, DPoint3(), [&](CIsffOutStream& out) {
+        for (const int level : {3, 9, 3}) {
+            CIsffLine line;
+            line.SetLevel(level);
+            line.Write(out);
+        }
+    });
+    Opened opened(Read(bytes));
+    ASSERT_EQ(opened.error.Code(), 0u);
+    IDPFileObject* raw = nullptr;
+    ASSERT_EQ(opened.model->GetFileObject(&raw).Code(), 0u);
+    Ref<IDPFileObject> file(raw);
+    IDPColorTable* rawColors = nullptr;
+    ASSERT_EQ(file->GetColorTable(&rawColors).Code(), 0u);
+    Ref<IDPColorTable> colors(rawColors);
+    ASSERT_EQ(colors->GetCount(), 256u);
+    // No colour table in the file: the default table, and the background as entry 255.
+    const LOGPALETTE& defaults = kDefaultDgnColorTable;
+    for (const uint32_t index : {0u, 1u, 7u, 200u}) {
+        uint8_t entry[4];
+        ASSERT_EQ(colors->GetEntry(index, entry).Code(), 0u);
+        EXPECT_EQ(entry[0], defaults.palPalEntry[index].peRed) << index;
+        EXPECT_EQ(entry[1], defaults.palPalEntry[index].peGreen) << index;
+        EXPECT_EQ(entry[2], defaults.palPalEntry[index].peBlue) << index;
+    }
+    Ref<IDPModel2> model2(Query<IDPModel2>(opened.model.Get()));
+    ASSERT_TRUE(model2);
+    uint8_t last[4];
+    ASSERT_EQ(colors->GetEntry(255, last).Code(), 0u);
+    EXPECT_EQ(static_cast<uint32_t>(last[0] | last[1] << 8 | last[2] << 16), model2->GetBackgroundColor());
+
+    Ref<IDPLevelTable> levels(Query<IDPLevelTable>(file.Get()));
+    ASSERT_TRUE(levels);
+    ASSERT_EQ(levels->GetLevelCount(), 2u);
+    for (const int number : {3, 9}) {
+        IDPLevel* level = nullptr;
+        EXPECT_EQ(levels->FindLevel(number, &level).Code(), 0u) << number;
+        Ref<IDPLevel> held(level);
+    }
+    for (const char* table : {"fonts", "text styles", "dimension styles", "line styles"})
+        SCOPED_TRACE(table);
+    Ref<IDPFontsTable> fonts(Query<IDPFontsTable>(file.Get()));
+    Ref<IDPTextStyleTable> textStyles(Query<IDPTextStyleTable>(file.Get()));
+    Ref<IDPDimStyleTable> dimStyles(Query<IDPDimStyleTable>(file.Get()));
+    Ref<IDPLineStyleTable> lineStyles(Query<IDPLineStyleTable>(file.Get()));
+    ASSERT_TRUE(fonts && textStyles && dimStyles && lineStyles);
+    EXPECT_EQ(fonts->GetFontCount(), 0u);
+    EXPECT_EQ(textStyles->GetTextStyleCount(), 0u);
+    EXPECT_EQ(dimStyles->GetDimStyleCount(), 0u);
+    EXPECT_EQ(lineStyles->GetStyleCount(), 0u);
+}
+
+std::string TempPath(const char* name) {
+    return (std::filesystem::temp_directory_path() /
+            (std::string(name) + "_" + std::to_string(getpid()) + ".dgn"))
+        .string();
+}
+
+TEST_F(V7Feed, FilesTheV7ClassesRefuseGiveNoFileObject) {
+    const Bytes good = DesignFile(0, 10, DPoint3(), [](CIsffOutStream& out) {
+        CIsffLine line;
+        line.Write(out);
+    });
+    const Bytes cut(good.begin(), good.end() - 7);
+    Bytes notDesign(good);
+    notDesign[1] = 0x03; // a line first, not a design-file header
+    const std::string bytesText = "not a design file at all";
+    const Bytes text(bytesText.begin(), bytesText.end());
+    const std::vector<std::pair<const char*, const Bytes*>> cases = {
+        {"cut inside an element", &cut}, {"not a design file", &notDesign}, {"text", &text}};
+    for (const auto& [what, bytes] : cases) {
+        SCOPED_TRACE(what);
+        std::shared_ptr<Design> design;
+        EXPECT_EQ(ReadV7Design(bytes->data(), bytes->size(), design).Code(), 13u);
+        EXPECT_FALSE(design);
+        const std::string path = TempPath("v7feed_refused");
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes->data()), static_cast<std::streamsize>(bytes->size()));
+        Ref<IDPString> name(IDPString::CreateA(path.c_str()));
+        IDPFile7* file = nullptr;
+        EXPECT_EQ(IDPFile7::CreateFromFile(name.Get(), &file).Code(), 13u);
+        EXPECT_EQ(file, nullptr);
+        std::filesystem::remove(path);
+    }
+    Ref<IDPString> missing(IDPString::CreateA("/nonexistent/v7feed/missing.dgn"));
+    IDPFile7* file = nullptr;
+    EXPECT_EQ(IDPFile7::CreateFromFile(missing.Get(), &file).Code(), 2u);
+    EXPECT_EQ(file, nullptr);
+}
+
+// The shared samples through IDPFile7::CreateFromFile: which kinds each gives at the top of model 0.
+std::string SamplePath(const char* name) {
+    return std::string(GX_SAMPLES_DIR) + "/dgn/" + name + ".dgn";
+}
+
+std::map<int, int> TypeCounts(IDPModel* model) {
+    std::map<int, int> counts;
+    for (const Ref<IDPElement>& element : TopElements(model))
+        ++counts[element->GetType()];
+    return counts;
+}
+
+TEST_F(V7Feed, SamplesOpenThroughTheFileFactory) {
+    if (!std::filesystem::exists(SamplePath("smalltest"))) GTEST_SKIP() << "no samples at " << GX_SAMPLES_DIR;
+    struct Case {
+        const char* name;
+        uint32_t error;
+        std::map<int, int> types; // at least these, at the top of model 0
+    };
+    const Case cases[] = {
+        {"smalltest", 0, {{3, 1}, {15, 1}, {6, 1}}},
+        {"dgnlib_out", 0, {{2, 1}, {14, 1}, {15, 1}, {16, 1}, {3, 1}, {4, 1}}},
+        {"seed_2d", 0, {}},
+        {"seed_3d", 0, {}},
+        {"gdal_written_2d", 0, {}},
+        {"gdal_written_3d", 0, {}},
+        {"dgnlib_e4", 0, {}},
+        {"knot_oob", 0, {}},
+        {"test_dgnv8", 13, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Ref<IDPString> path(IDPString::CreateA(SamplePath(c.name).c_str()));
+        IDPFile7* raw = nullptr;
+        EXPECT_EQ(IDPFile7::CreateFromFile(path.Get(), &raw).Code(), c.error);
+        Ref<IDPFile7> file(raw);
+        if (c.error != 0) {
+            EXPECT_FALSE(file);
+            continue;
+        }
+        ASSERT_TRUE(file);
+        IDPDesignFile* created = nullptr;
+        IDPDesignFile::Create(&created);
+        Ref<IDPDesignFile> design(created);
+        ASSERT_EQ(design->LoadV7(file.Get()).Code(), 0u);
+        Ref<IDPModels> models(Query<IDPModels>(design.Get()));
+        IDPModel* first = nullptr;
+        ASSERT_EQ(models->GetModel(0, &first).Code(), 0u);
+        Ref<IDPModel> model(first);
+        const std::map<int, int> counts = TypeCounts(model.Get());
+        for (const auto& [type, count] : c.types)
+            EXPECT_EQ(counts.count(type) ? counts.at(type) : 0, count) << type;
+    }
+}
+
+} // namespace v7feed_test

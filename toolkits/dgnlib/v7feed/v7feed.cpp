@@ -1,0 +1,394 @@
+// V7 design files into designs: the loader of the V7 element classes reads the file (from memory, so
+// that it follows no file a settings block names), then each element becomes an element of the
+// design with the facets its kind offers here, and the header, colour table, named levels and level
+// symbology become the file object's tables.
+#include "v7feed.h"
+
+#include "dgnlib/builder.h"
+
+#include "v7/dgnloader.h"
+#include "v7/isffattrib.h"
+#include "v7/isffbasic.h"
+#include "v7/isffcell.h"
+#include "v7/isffcurve.h"
+#include "v7/isffsettings.h"
+#include "v7/isffstream.h"
+#include "v7/isfftables.h"
+
+#include "filtererror.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <exception>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace Dgn8 {
+
+namespace {
+
+// The rotation whose matrix on column vectors is `m` (Shepperd's method, the largest of the four
+// candidates taken so the division is well conditioned).
+Quaternion QuaternionOf(const Matrix3D& matrix) {
+    const auto& m = matrix.m;
+    const double trace = m[0][0] + m[1][1] + m[2][2];
+    Quaternion q;
+    if (trace >= m[0][0] && trace >= m[1][1] && trace >= m[2][2]) {
+        const double s = 2 * std::sqrt(std::max(0.0, 1 + trace));
+        q = {s / 4, (m[2][1] - m[1][2]) / s, (m[0][2] - m[2][0]) / s, (m[1][0] - m[0][1]) / s};
+    } else if (m[0][0] >= m[1][1] && m[0][0] >= m[2][2]) {
+        const double s = 2 * std::sqrt(std::max(0.0, 1 + m[0][0] - m[1][1] - m[2][2]));
+        q = {(m[2][1] - m[1][2]) / s, s / 4, (m[0][1] + m[1][0]) / s, (m[0][2] + m[2][0]) / s};
+    } else if (m[1][1] >= m[2][2]) {
+        const double s = 2 * std::sqrt(std::max(0.0, 1 - m[0][0] + m[1][1] - m[2][2]));
+        q = {(m[0][2] - m[2][0]) / s, (m[0][1] + m[1][0]) / s, s / 4, (m[1][2] + m[2][1]) / s};
+    } else {
+        const double s = 2 * std::sqrt(std::max(0.0, 1 - m[0][0] - m[1][1] + m[2][2]));
+        q = {(m[1][0] - m[0][1]) / s, (m[0][2] + m[2][0]) / s, (m[1][2] + m[2][1]) / s, s / 4};
+    }
+    if (!std::isfinite(q.w) || !std::isfinite(q.x) || !std::isfinite(q.y) || !std::isfinite(q.z)) return {};
+    return q;
+}
+
+// A rotation of the V7 classes holds the transpose of the host's matrix: its columns are the axes.
+Matrix3D MatrixOf(const CIsffRotation& rotation) {
+    Matrix3D matrix;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            matrix.m[r][c] = rotation.m[3 * r + c];
+    return matrix;
+}
+
+double AngleOf(const Matrix3D& matrix) {
+    return std::atan2(matrix.m[1][0], matrix.m[0][0]);
+}
+
+// A name of the file without the blanks that pad it to its field.
+std::string Trimmed(const CString& text) {
+    std::string name = text.GetString();
+    name.erase(name.find_last_not_of(' ') + 1);
+    return name;
+}
+
+class Feed {
+public:
+    explicit Feed(CDgnLoader& loader) : m_loader(loader) {}
+
+    std::shared_ptr<Design> Run(const CIsffStream& in) {
+        m_is3D = in.Is3D() != 0;
+        if (const CIsffSettings* settings = m_loader.GetSettings()) {
+            const DPoint3& origin = settings->m_globalOrigin;
+            m_origin = {origin.x, origin.y, m_is3D ? origin.z : 0.0};
+        }
+        Tables();
+        m_builder.Flat(!m_is3D);
+        for (const CIsffNode& node : m_loader.GetElements())
+            Node(node);
+        return m_builder.Build();
+    }
+
+private:
+    void Tables() {
+        // 0-254 as the file's colour table (else the default table) numbers them, 255 the background.
+        const COLORREF background = m_loader.GetBackgroundColor();
+        if (m_loader.HasColorTable()) {
+            CDgnPaletteEx& palette = m_loader.GetPalette();
+            for (int i = 0; i < DGN_PALETTE_SIZE; ++i) {
+                const COLORREF c = palette.GetColor(i);
+                m_builder.TableColor(GetRValue(c), GetGValue(c), GetBValue(c));
+            }
+        } else {
+            const LOGPALETTE& table = kDefaultDgnColorTable;
+            for (int i = 0; i < DGN_PALETTE_SIZE && i < table.palNumEntries; ++i) {
+                const PALETTEENTRY& e = table.palPalEntry[i];
+                m_builder.TableColor(e.peRed, e.peGreen, e.peBlue);
+            }
+        }
+        m_builder.TableColor(GetRValue(background), GetGValue(background), GetBValue(background));
+        m_builder.Background(background & 0xFFFFFF);
+
+        // One level per level number used, named by the named-level elements and with the level
+        // symbology's colour and weight.
+        std::array<bool, 64> used{};
+        std::array<std::string, 64> names;
+        std::array<unsigned short, 64> symbology{};
+        CollectLevels(m_loader.GetElements(), used, names);
+        if (const CIsffLevelSymbology* levels = m_loader.GetLevelSymbology())
+            for (int i = 0; i < 64; ++i)
+                symbology[static_cast<size_t>(i)] = levels->m_symbologies[i].m_word;
+        for (int number = 0; number < 64; ++number) {
+            const auto n = static_cast<size_t>(number);
+            if (!used[n]) continue;
+            const unsigned short word = symbology[n];
+            m_builder.TableLevel(number, names[n].empty() ? nullptr : names[n].c_str(), (word >> 8) & 0xFF,
+                                 (word >> 3) & 0x1F);
+        }
+    }
+
+    static void CollectLevels(const CIsffNodeList& nodes, std::array<bool, 64>& used,
+                              std::array<std::string, 64>& names) {
+        for (const CIsffNode& node : nodes) {
+            const CRecHeader* element = node.GetElement();
+            if (const auto* named = dynamic_cast<const CIsffNamedLevel*>(element)) {
+                if ((named->m_flags & 1) != 0) continue; // level groups, not levels
+                for (INT_PTR i = 0; i < named->m_levels.GetSize(); ++i) {
+                    const auto& level = named->m_levels[i];
+                    const int number = level.m_levelNumber;
+                    if (number >= 0 && number < 64 && names[static_cast<size_t>(number)].empty())
+                        names[static_cast<size_t>(number)] = level.m_name.Get().GetString();
+                }
+                continue;
+            }
+            if (IsGraphic(*element)) used[static_cast<size_t>(element->GetLevel())] = true;
+            if (node.GetChildren()) CollectLevels(*node.GetChildren(), used, names);
+        }
+    }
+
+    // Control elements (the header, colour table, level symbology, settings, named levels, tag sets)
+    // are read into the tables, not into the element lists.
+    static bool IsGraphic(const CRecHeader& element) {
+        switch (element.GetType()) {
+        case 1:
+        case 8:
+        case 9:
+        case 10:
+        case 66:
+            return false;
+        case 5:
+            return element.GetLevel() == 9; // a reference attachment
+        default:
+            return true;
+        }
+    }
+
+    Point3D Point(const CVertex& v) const {
+        return {v.GetX() - m_origin.x, v.GetY() - m_origin.y, m_is3D ? v.GetZ() - m_origin.z : 0.0};
+    }
+    Point3D Point(const DPoint3& p) const { return Point(p.ToVertex()); }
+
+    // Level, class, symbology, range and id of the element started last.
+    void Common(const CRecHeader& element) {
+        m_builder.Level(element.GetLevel());
+        m_builder.Id(IdOf(element));
+        if (const auto* range = dynamic_cast<const CElHeader*>(&element)) {
+            const Point3D low = Point(range->GetRangeLow());
+            const Point3D high = Point(range->GetRangeHigh());
+            m_builder.Range({low, high});
+        }
+        auto* display = const_cast<CRecHeader&>(element).GetDispHeader();
+        if (display == nullptr) return;
+        m_builder.Class(display->GetClass());
+        m_builder.Color(display->GetColor());
+        m_builder.Weight(display->GetWeight());
+        m_builder.LineStyle(IDPDisplayHeader::kLineStyleNumbered, display->GetLineStyle());
+    }
+
+    // The element-id linkage's id; without one, the element's offset in the file.
+    static uint64_t IdOf(const CRecHeader& element) {
+        if (const auto* display = const_cast<CRecHeader&>(element).GetDispHeader())
+            if (const auto* id = dynamic_cast<const CAssocAttrib*>(
+                    FindAttribLinkage(display->GetLinkages(), ASSOC_LINKAGE_ID)))
+                return static_cast<uint32_t>(id->m_assocId);
+        return static_cast<uint64_t>(std::max(0L, element.GetWordsToFollow().m_position - 4));
+    }
+
+    void Components(const CIsffNode& node) {
+        if (const CIsffNodeList* children = node.GetChildren())
+            for (const CIsffNode& child : *children)
+                Node(child);
+        m_builder.End();
+    }
+
+    void Node(const CIsffNode& node) {
+        const CRecHeader& element = *node.GetElement();
+        if (!IsGraphic(element)) return;
+        const int type = element.GetType();
+        switch (type) {
+        case 3: {
+            const auto& line = static_cast<const CIsffLine&>(element);
+            m_builder.Line(Point(line.GetStartPoint()), Point(line.GetEndPoint()));
+            Common(element);
+            return;
+        }
+        case 4:
+        case 6: {
+            const auto& shape = static_cast<const CIsffShape&>(element);
+            m_points.clear();
+            for (int i = 0; i < shape.GetVertexCount(); ++i)
+                m_points.push_back(Point(shape.GetVertex(i)));
+            m_builder.Vertices(type, m_points);
+            Common(element);
+            return;
+        }
+        case 11: {
+            const auto& curve = static_cast<const CIsffShape&>(element);
+            m_points.clear();
+            for (int i = 0; i < curve.GetVertexCount(); ++i)
+                m_points.push_back(Point(curve.GetVertex(i)));
+            m_builder.Curve(std::span<const Point3D>(m_points));
+            Common(element);
+            return;
+        }
+        case 27: {
+            const auto& curve = static_cast<const CIsffBSplineCurve&>(element);
+            BSplineCurveData data;
+            data.order = curve.GetOrder();
+            for (int i = 0; i < curve.GetPoleCount(); ++i)
+                data.poles.push_back(Point(curve.GetPole(i)));
+            if (curve.IsRational())
+                for (int i = 0; i < curve.GetWeightCount(); ++i)
+                    data.weights.push_back(curve.GetWeight(i));
+            for (int i = 0; i < curve.GetKnotCount(); ++i)
+                data.knots.push_back(curve.GetKnot(i));
+            data.closed = curve.IsClosed() != 0;
+            data.rational = curve.IsRational() != 0;
+            data.fullKnots = curve.GetKnotCount() == curve.GetPoleCount() + curve.GetOrder();
+            m_builder.BSplineCurve(data);
+            Common(element);
+            return;
+        }
+        case 15:
+        case 16: {
+            const auto& arc = static_cast<const CIsffArc&>(element);
+            const Matrix3D matrix = MatrixOf(arc.m_rotation);
+            const double rotation = m_is3D ? 0.0 : AngleOf(matrix);
+            const Point3D center = Point(arc.GetOrigin());
+            if (type == 15)
+                m_builder.Ellipse(center, arc.GetPrimaryAxis(), arc.GetSecondaryAxis(), rotation);
+            else
+                m_builder.Arc(center, arc.GetPrimaryAxis(), arc.GetSecondaryAxis(), arc.GetStartAngle(),
+                              arc.GetSweepAngle(), rotation);
+            if (m_is3D) m_builder.Orientation(QuaternionOf(matrix));
+            Common(element);
+            return;
+        }
+        case 2: {
+            const auto* cell = dynamic_cast<const CIsffCellInst*>(&element);
+            if (cell == nullptr) break;
+            const double scale = cell->GetUorFactor() * cell->m_transformUnit;
+            Matrix3D matrix;
+            for (int r = 0; r < 3; ++r)
+                for (int c = 0; c < 3; ++c)
+                    matrix.m[r][c] = cell->m_transform[3 * r + c] * scale;
+            const std::string name = Trimmed(cell->GetName());
+            m_builder.BeginCell(name.c_str(), matrix, Point(cell->m_origin));
+            Common(element);
+            Components(node);
+            return;
+        }
+        case 7: {
+            const auto& text = static_cast<const CIsffTextNode&>(element);
+            const Matrix3D matrix = MatrixOf(text.m_rotation);
+            m_builder.BeginTextNode(Point(text.m_origin), m_is3D ? 0.0 : AngleOf(matrix));
+            if (m_is3D) m_builder.Orientation(QuaternionOf(matrix));
+            Common(element);
+            Components(node);
+            return;
+        }
+        case 12:
+        case 14:
+            if (type == 12)
+                m_builder.BeginComplexChain();
+            else
+                m_builder.BeginComplexShape();
+            Common(element);
+            Components(node);
+            return;
+        case 18:
+        case 19:
+            // Surfaces and solids: complex elements of their own type, without a chain's end points.
+            m_builder.BeginComplexChain().Type(type).Withhold(IDPExtensiveElement::m_iid);
+            Common(element);
+            Components(node);
+            return;
+        case 34: {
+            const auto& definition = static_cast<const CIsffSharedCellDef&>(element);
+            const std::string name = Trimmed(definition.GetName());
+            m_builder.BeginSharedCellDefinition(name.c_str());
+            Common(element);
+            Components(node);
+            return;
+        }
+        case 35: {
+            const auto& instance = static_cast<const CIsffSharedCellInst&>(element);
+            Matrix3D matrix;
+            for (int r = 0; r < 3; ++r)
+                for (int c = 0; c < 3; ++c)
+                    matrix.m[r][c] = instance.m_transform[3 * c + r];
+            const double f = instance.GetUorFactor() != 0 ? instance.GetUorFactor() : 1.0;
+            const CLPoint& o = instance.m_originPoint;
+            const std::string name = Trimmed(instance.GetName());
+            m_builder.SharedCellInstance(name.c_str(), matrix,
+                                         Point(DPoint3(o.m_x / f, o.m_y / f, o.m_z / f)));
+            Common(element);
+            return;
+        }
+        case 37: {
+            const auto& tag = static_cast<const CIsffTag&>(element);
+            m_builder.Tag(static_cast<uint32_t>(tag.GetTargetId()));
+            Common(element);
+            return;
+        }
+        default:
+            break;
+        }
+        // Every other element offers the facets every element has, so that a walk visits it; complex
+        // ones keep their components.
+        if (node.GetChildren() != nullptr && type != 2) {
+            m_builder.BeginComplexChain().Type(type).Withhold(IDPExtensiveElement::m_iid);
+            Common(element);
+            Components(node);
+            return;
+        }
+        m_builder.Element(type);
+        Common(element);
+    }
+
+    CDgnLoader& m_loader;
+    DesignBuilder m_builder;
+    bool m_is3D = false;
+    Point3D m_origin;
+    std::vector<Point3D> m_points;
+};
+
+Error Read(CIsffStream& stream, std::shared_ptr<Design>& design) {
+    try {
+        CDgnLoader loader;
+        loader.Load(stream);
+        design = Feed(loader).Run(stream);
+        return Error();
+    } catch (CExceptionKvw* e) {
+        e->Delete();
+    } catch (const std::exception&) {
+    }
+    return DGN_ERROR(13);
+}
+
+} // namespace
+
+Error ReadV7Design(const void* data, size_t size, std::shared_ptr<Design>& design) {
+    if (data == nullptr && size != 0) return DGN_ERROR(87);
+    static const unsigned char kNothing = 0;
+    CIsffStream stream;
+    stream.OpenBuffer(size != 0 ? data : &kNothing, size);
+    return Read(stream, design);
+}
+
+Error ReadV7Design(const std::string& path, std::shared_ptr<Design>& design) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return errno == ENOENT || errno == ENOTDIR ? DGN_ERROR(2) : DGN_ERROR(13);
+    std::vector<unsigned char> bytes;
+    unsigned char chunk[65536];
+    for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;)
+        bytes.insert(bytes.end(), chunk, chunk + got);
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed) return DGN_ERROR(13);
+    return ReadV7Design(bytes.data(), bytes.size(), design);
+}
+
+} // namespace Dgn8
