@@ -9,6 +9,7 @@
 #include <coredb.h>
 #include <gxwin.h>
 #include <hostapp.h>
+#include <modeler3d.h>
 #include <oleauto.h>
 
 #include <gtest/gtest.h>
@@ -137,6 +138,20 @@ TEST_F(DgnCurvesToHost, CurvesAndBSplineCurvesBecomeHostCurves) {
     EXPECT_EQ(Values(g[2], 12).size(), 13u);
     EXPECT_EQ(Number(g[2], 10), 13);
     EXPECT_TRUE(GraphicRecClosed(g[2]) & GRAPHIC_CLOSED);
+
+    // The host's modeller takes each curve with control points as it is: the open cubic starts at its
+    // first pole, the closed one (a periodic curve) keeps away from that corner of its poles.
+    for (int i = 1; i <= 3; ++i) {
+        ExtentsStruct* box = ExtentsNewEx();
+        ASSERT_EQ(GraphicAddCurveExtents(g[i], box, nullptr), 1) << i;
+        if (i == 1) {
+            EXPECT_NEAR(ExtentsGetX1(box), 0, 1e-9);
+        } else if (i == 2) {
+            EXPECT_GT(ExtentsGetX1(box), 0.1);
+        }
+        EXPECT_LE(ExtentsGetX2(box), 7 + 1e-9) << i;
+        ExtentsDispose(&box);
+    }
 }
 
 } // namespace curves_host_test
