@@ -11,6 +11,8 @@
 #include "coredb.h"
 #include "dwgdb/dwgdb.h"
 
+#include <oleauto.h>
+
 #include <cmath>
 #include <cstring>
 #include <span>
@@ -38,6 +40,9 @@ struct Reader {
     std::unordered_map<uint64_t, TableEntry> blockIds;
     LONG pointMethod = 0;
     LONG pointBase = 0;
+    LONG curveMethod = 0;
+    std::vector<double> splineValues; // a SPLINE's buffer and weights, reused from one to the next
+    std::vector<double> splineWeights;
     // The POLYLINE whose VERTEXes are being collected (kind 0: none), and its vertices.
     TkEntityHeader polyHeader{};
     TkPolylineBody poly{};
@@ -388,6 +393,112 @@ bool FinishPolyline(Reader& r, GraphicStruct* parent) {
     return MakePolyline(r, r.polyHeader, points, (r.poly.flags & 1) != 0, parent);
 }
 
+// A property of a curve graphic: values as a VT_ARRAY | VT_R8 VARIANT of VT_R8 VARIANTs, the form the
+// host's curve class reads its weights and knots in.
+bool SetValuesProperty(AppStruct* app, LONG id, GraphicStruct* g, LONG property, const double* values, size_t count) {
+    SAFEARRAY* array = SafeArrayCreateVector(VT_VARIANT, 0, static_cast<ULONG>(count));
+    if (!array) return false;
+    for (LONG i = 0; i < static_cast<LONG>(count); ++i) {
+        VARIANT element;
+        VariantInit(&element);
+        element.vt = VT_R8;
+        element.dblVal = values[i];
+        SafeArrayPutElement(array, &i, &element);
+    }
+    VARIANT value;
+    VariantInit(&value);
+    value.vt = VT_ARRAY | VT_R8;
+    value.parray = array;
+    const int set = RegenMethodSetProperty(app, id, g, property, VT_VARIANT, &value, 0);
+    SafeArrayDestroy(array);
+    return set != 0;
+}
+
+// A SPLINE becomes a host curve ("KVW30CURVE", form 0): its control points as vertices with its degree,
+// knots and weights (when rational), or, without control points, its fit points, which the curve class
+// is asked to fit (request 130). The closed flag is the graphic's; the control points of a closed
+// SPLINE already close the curve, so none is repeated. End tangents have no place in the host curve.
+// A SPLINE whose buffer is shorter than its counts, whose knots do not match its control points and
+// degree, or that holds a value that is not finite, is not read.
+bool ReadSpline(Reader& r, const TkEntityHeader& header, const TkEntityBody& body, GraphicStruct* parent) {
+    const TkSplineBody& s = body.spline;
+    if (!r.curveMethod || s.degree < 1 || s.knotCount < 0 || s.controlCount < 0 || s.fitCount < 0) return false;
+    const bool rational = (s.flags & 4) != 0;
+    const size_t knots = static_cast<size_t>(s.knotCount), controls = static_cast<size_t>(s.controlCount),
+                 fits = static_cast<size_t>(s.fitCount);
+    const size_t perControl = rational ? 4 : 3;
+    const size_t doubles = knots + controls * perControl + fits * 3;
+    if (controls == 0 && fits == 0) return false;
+    if (controls > 0 && knots != 0 && knots != controls + static_cast<size_t>(s.degree) + 1) return false;
+    if (TkDataBufferSize(s.data) / sizeof(double) < doubles) return false;
+    r.splineValues.resize(doubles);
+    TkDataReader* in = TkOpenDataBufferForReading(s.data);
+    if (!in) return false;
+    const size_t read = TkReadData(in, r.splineValues.data(), doubles * sizeof(double));
+    TkCloseDataBuffer(in);
+    if (read != doubles * sizeof(double)) return false;
+    // Only the values the curve takes: knots and control points, or the fit points alone.
+    const size_t used = controls > 0 ? knots + controls * perControl : doubles;
+    const size_t from = controls > 0 ? 0 : knots + controls * perControl;
+    for (size_t i = from; i < used; ++i)
+        if (!std::isfinite(r.splineValues[i])) return false;
+
+    GraphicStruct* g = NewGraphic(r, GRAPHIC_KIND_CUSTOM, header);
+    if (!g) return false;
+    GraphicSetRegenMethod(g, r.curveMethod);
+    AppStruct* app = r.app;
+    const LONG id = r.curveMethod;
+    const LONG base = RegenMethodGetBaseID(app, id, 0);
+    const SHORT form = 0;
+    const ULONG degree = static_cast<ULONG>(s.degree);
+    const LONG points = static_cast<LONG>(controls > 0 ? controls : fits);
+    const LONG knotCount = controls > 0 ? static_cast<LONG>(knots) : 0;
+    RegenMethodSetProperty(app, id, g, base + 3, VT_I2, &form, 0);
+    RegenMethodSetProperty(app, id, g, base + 6, VT_UI4, &degree, 0);
+    RegenMethodSetProperty(app, id, g, base + 9, VT_I4, &points, 0);
+    RegenMethodSetProperty(app, id, g, base + 10, VT_I4, &knotCount, 0);
+    const bool closed = (s.flags & 1) != 0;
+    GraphicRecSetClosed(g, static_cast<WORD>(closed ? GraphicRecClosed(g) | GRAPHIC_CLOSED
+                                                    : GraphicRecClosed(g) & ~GRAPHIC_CLOSED));
+    const double* values = r.splineValues.data();
+    bool set = true;
+    if (controls > 0) {
+        const double* at = values + knots;
+        for (size_t i = 0; i < controls; ++i, at += perControl)
+            AddVertex(r, g, {at[0], at[1], at[2]});
+        if (rational) {
+            if (closed) {
+                const BYTE periodic = 2;
+                RegenMethodSetProperty(app, id, g, base + 8, VT_UI1, &periodic, 0);
+            }
+            const BYTE flag = 1;
+            RegenMethodSetProperty(app, id, g, base + 7, VT_UI1, &flag, 0);
+            r.splineWeights.resize(controls);
+            for (size_t i = 0; i < controls; ++i)
+                r.splineWeights[i] = values[knots + i * perControl + 3];
+            set = SetValuesProperty(app, id, g, base + 11, r.splineWeights.data(), controls);
+        }
+        if (set && knots > 0) set = SetValuesProperty(app, id, g, base + 12, values, knots);
+    } else {
+        const double* at = values + knots;
+        for (size_t i = 0; i < fits; ++i, at += 3)
+            AddVertex(r, g, {at[0], at[1], at[2]});
+    }
+    if (!set) {
+        GraphicDispose(&g);
+        return false;
+    }
+    if (controls == 0 || knots == 0) {
+        // The class computes the curve from its points; the copy is the class's to read.
+        GraphicStruct* copy = GraphicCopyEx(g, nullptr, nullptr, 5);
+        if (copy) {
+            RegenMethodRequest(AppGetCurrentApp(), g, kRegenRequestControlPointCount, copy);
+            GraphicDispose(&copy);
+        }
+    }
+    return Place(g, parent);
+}
+
 // The readers by kind: the one place where a kind is added.
 struct KindReader {
     int16_t kind;
@@ -397,7 +508,7 @@ constexpr KindReader kEntityReaders[] = {
     {TK_LINE, ReadLine},         {TK_LWPOLYLINE, ReadLwPolyline}, {TK_POLYLINE, ReadPolylineStart},
     {TK_VERTEX, ReadVertex},     {TK_CIRCLE, ReadCircle},         {TK_ARC, ReadArc},
     {TK_ELLIPSE, ReadEllipse},   {TK_POINT, ReadPoint},           {TK_TEXT, ReadText},
-    {TK_INSERT, ReadInsert},
+    {TK_INSERT, ReadInsert},     {TK_SPLINE, ReadSpline},
 };
 
 EntityReader FindReader(int16_t kind) {
@@ -531,6 +642,7 @@ int Run(TkDatabase* db, DrawingStruct* drawing, AppStruct* app) {
     if (!r.blocks || !r.lineStyles || !TkSpaceBlockHandle(db, &model, 1)) return DWGTRANSLATOR_ERR_DATABASE;
     r.pointMethod = RegenMethodFromName(r.app, "KVW30POINT");
     r.pointBase = r.pointMethod ? RegenMethodGetBaseID(r.app, r.pointMethod, 0) : 0;
+    r.curveMethod = RegenMethodFromName(r.app, "KVW30CURVE");
     r.scratch = VertexNewEx();
     ReadLineTypes(r);
     ReadLayers(r);

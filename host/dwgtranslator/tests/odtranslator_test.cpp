@@ -8,6 +8,8 @@
 #include "hostapp.h"
 #include "tracelib.h"
 
+#include <oleauto.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -287,6 +290,137 @@ TEST_F(OdTranslatorTest, BlocksAndInsertsKeepBasePointsAndPlacement) {
     EXPECT_NEAR(VertexGetY(v), 2, 1e-12);
     VertexDispose(&v);
     MatrixDispose(&m);
+}
+
+// A curve graphic's property of values (weights, knots).
+std::vector<double> CurveValues(GraphicStruct* g, int offset) {
+    AppStruct* app = AppGetCurrentApp();
+    const LONG id = GraphicRecRegenID(g);
+    VARIANT v;
+    VariantInit(&v);
+    std::vector<double> out;
+    if (!RegenMethodGetPropertyEx(app, id, g, RegenMethodGetBaseID(app, id, 0) + offset, 0, VT_VARIANT, &v)) return out;
+    LONG upper = -1;
+    SafeArrayGetUBound(v.parray, 1, &upper);
+    for (LONG i = 0; i <= upper; ++i) {
+        VARIANT e;
+        VariantInit(&e);
+        SafeArrayGetElement(v.parray, &i, &e);
+        out.push_back(e.dblVal);
+        VariantClear(&e);
+    }
+    VariantClear(&v);
+    return out;
+}
+
+// A curve graphic's number property, or -1 when it is not set.
+LONG CurveNumber(GraphicStruct* g, int offset) {
+    AppStruct* app = AppGetCurrentApp();
+    const LONG id = GraphicRecRegenID(g);
+    LONG value = -1;
+    if (!RegenMethodGetPropertyEx(app, id, g, RegenMethodGetBaseID(app, id, 0) + offset, 0, VT_I4, &value)) return -1;
+    return value;
+}
+
+struct SplineCase {
+    const char* name;
+    int16_t flags;
+    int16_t degree;
+    std::vector<double> knots;
+    std::vector<std::array<double, 4>> controls; // x, y, z, weight (taken when rational)
+    std::vector<std::array<double, 3>> fits;
+};
+
+// SPLINEs become host curves: control points, knots and weights as the database holds them (the
+// periodic form of a closed curve unchanged, no point repeated), or the fit points for the host to fit.
+TEST_F(OdTranslatorTest, SplinesBecomeHostCurves) {
+    const std::vector<SplineCase> cases = {
+        {"open cubic", 8, 3, {0, 0, 0, 0, 0.5, 1, 1, 1, 1},
+         {{0, 0, 0, 1}, {1, 2, 0, 1}, {3, 3, 1, 1}, {5, 1, 0, 1}, {6, 0, 2, 1}}, {}},
+        {"closed rational quadratic, periodic form", 1 | 2 | 4, 2, {-2, -1, 0, 1, 2, 3, 4, 5},
+         {{0, 0, 0, 1}, {2, 0, 0, 0.5}, {1, 2, 0, 2}, {0, 0, 0, 1}, {2, 0, 0, 0.5}}, {}},
+        {"fit points with tangents", 0, 3, {}, {}, {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}, {3, 1, 1}}},
+    };
+    for (const SplineCase& c : cases) {
+        Start(TK_SPLINE);
+        TkSplineBody& s = b_.spline;
+        s.flags = c.flags;
+        s.degree = c.degree;
+        s.knotCount = static_cast<int32_t>(c.knots.size());
+        s.controlCount = static_cast<int32_t>(c.controls.size());
+        s.fitCount = static_cast<int32_t>(c.fits.size());
+        if (!c.fits.empty()) s.startTangent[0] = s.endTangent[1] = 1;
+        s.data = TkNewDataBuffer(256);
+        TkDataWriter* w = TkOpenDataBuffer(s.data);
+        TkWriteData(w, c.knots.data(), c.knots.size() * sizeof(double));
+        for (const auto& p : c.controls)
+            TkWriteData(w, p.data(), ((c.flags & 4) ? 4 : 3) * sizeof(double));
+        for (const auto& p : c.fits)
+            TkWriteData(w, p.data(), sizeof p);
+        TkCloseDataBuffer(w);
+        Add();
+    }
+    ASSERT_EQ(ODREAD("x", db_, d_, nullptr, 10), DWGTRANSLATOR_OK);
+    const auto g = Model();
+    ASSERT_EQ(g.size(), cases.size());
+    const LONG curve = RegenMethodFromName(AppGetCurrentApp(), "KVW30CURVE");
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const SplineCase& c = cases[i];
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(GraphicRecKind(g[i]), GRAPHIC_KIND_CUSTOM);
+        EXPECT_EQ(GraphicRecRegenID(g[i]), curve);
+        EXPECT_EQ(CurveNumber(g[i], 3), 0);
+        EXPECT_EQ(CurveNumber(g[i], 6), c.degree);
+        EXPECT_EQ((GraphicRecClosed(g[i]) & GRAPHIC_CLOSED) != 0, (c.flags & 1) != 0);
+        const auto points = Points(g[i]);
+        const bool fitted = c.controls.empty();
+        ASSERT_EQ(points.size(), fitted ? c.fits.size() : c.controls.size());
+        EXPECT_EQ(CurveNumber(g[i], 9), static_cast<LONG>(points.size()));
+        EXPECT_EQ(CurveNumber(g[i], 10), static_cast<LONG>(c.knots.size()));
+        for (size_t k = 0; k < points.size(); ++k)
+            for (int a = 0; a < 3; ++a)
+                EXPECT_EQ(points[k][a], fitted ? c.fits[k][a] : c.controls[k][a]) << k;
+        EXPECT_EQ(CurveValues(g[i], 12), c.knots);
+        std::vector<double> weights;
+        if (c.flags & 4)
+            for (const auto& p : c.controls)
+                weights.push_back(p[3]);
+        EXPECT_EQ(CurveValues(g[i], 11), weights);
+        EXPECT_EQ(CurveNumber(g[i], 7), (c.flags & 4) ? 1 : -1);
+        EXPECT_EQ(CurveNumber(g[i], 8), (c.flags & 5) == 5 ? 2 : -1);
+    }
+}
+
+// A SPLINE whose buffer is short of its counts, whose knots do not fit its control points and degree,
+// or whose control points are not finite, is skipped and reported.
+TEST_F(OdTranslatorTest, SplinesThatContradictThemselvesAreSkipped) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Bad {
+        int32_t knots, controls;
+        std::vector<double> values;
+    };
+    const std::vector<Bad> bad = {
+        {4, 2, {0, 0, 1, 1, 0, 0, 0}},                   // buffer one value short
+        {5, 2, {0, 0, 0.5, 1, 1, 0, 0, 0, 1, 1, 1}},    // 5 knots for 2 points of degree 1
+        {4, 2, {0, 0, 1, 1, 0, 0, 0, 1, nan, 1}},       // a point not finite
+    };
+    for (const Bad& c : bad) {
+        Start(TK_SPLINE);
+        b_.spline.degree = 1;
+        b_.spline.knotCount = c.knots;
+        b_.spline.controlCount = c.controls;
+        b_.spline.data = TkNewDataBuffer(256);
+        TkDataWriter* w = TkOpenDataBuffer(b_.spline.data);
+        TkWriteData(w, c.values.data(), c.values.size() * sizeof(double));
+        TkCloseDataBuffer(w);
+        Add();
+    }
+    ASSERT_EQ(ODREAD("x", db_, d_, nullptr, 10), DWGTRANSLATOR_OK);
+    EXPECT_TRUE(Model().empty());
+    bool reported = false;
+    for (const HostTraceLine& line : HostTraceLines())
+        reported = reported || line.text == "ODREAD: skipped 3 SPLINE";
+    EXPECT_TRUE(reported);
 }
 
 // Drawing -> ODWRITE -> DXF -> load -> ODREAD: the same dump.
