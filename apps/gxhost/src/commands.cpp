@@ -355,6 +355,8 @@ void PrintUsage(std::ostream& out) {
            "                        import IN and draw its active space fitted into a WxH image\n"
            "                        (default 1600x1200), written to OUT as PNG (BMP for .bmp);\n"
            "                        --view looks from that side, --shaded fills facets in flat shades\n"
+           "  registry [KEY]        print the registry of the host's home, or KEY and what is below it\n"
+           "                        (KEY starts with a root: HKEY_LOCAL_MACHINE or HKLM, HKCR ...)\n"
            "\n"
            "options:\n"
            "  --modules DIR         the folder of the modules\n"
@@ -615,6 +617,16 @@ int Info(const std::string& moduleDir, const std::string& file, bool dump, std::
     return InfoWith(OpenModules(moduleDir, err), file, dump, out, err);
 }
 
+int Registry(const std::string& key, std::ostream& out, std::ostream& err) {
+    const std::string text = gx::RegistryExport(key);
+    if (text.empty()) {
+        err << "gxhost: registry: there is no key " << key << "\n";
+        return kExitFailed;
+    }
+    out << text;
+    return kExitOk;
+}
+
 int Run(const std::vector<std::string>& args, const std::string& defaultModuleDir, std::ostream& out,
         std::ostream& err) {
     std::string modules;
@@ -686,6 +698,10 @@ int Run(const std::vector<std::string>& args, const std::string& defaultModuleDi
     const std::string& command = words[0];
     if (dump && command != "info") return usage("--dump belongs to the info command");
     if (renderOption && command != "render") return usage("--size, --view and --shaded belong to the render command");
+    if (command == "registry") {
+        if (words.size() > 2) return usage("registry takes at most one KEY");
+        return Registry(words.size() == 2 ? words[1] : std::string(), out, err);
+    }
     static const struct {
         const char* name;
         size_t arguments;

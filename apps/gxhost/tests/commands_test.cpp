@@ -1,6 +1,7 @@
 #include "commands.h"
 #include "test_util.h"
 
+#include "gxwin.h"
 #include "hostapp.h"
 
 #include <gtest/gtest.h>
@@ -239,6 +240,20 @@ TEST_F(Commands, OptionsLeaveTheIniFileAsItWas) {
             EXPECT_FALSE(std::filesystem::exists(ini)) << ReadFile(ini);
         }
     }
+}
+
+TEST_F(Commands, RegistryPrintsTheHomesRegistry) {
+    ASSERT_EQ(RegSetValueA(HKEY_CLASSES_ROOT, "Gx.Test\\CLSID", REG_SZ, "{1}", 0), ERROR_SUCCESS);
+    EXPECT_TRUE(std::filesystem::exists(home_.File("registry.reg")));
+    ASSERT_EQ(Run({"registry", "hkcr\\gx.test"}), gxhost::kExitOk) << err_.str();
+    EXPECT_EQ(out_.str(), "GXREG 1\n[hkcr\\gx.test\\CLSID]\n@=\"{1}\"\n");
+    ASSERT_EQ(Run({"registry"}), gxhost::kExitOk);
+    EXPECT_NE(out_.str().find("[HKEY_LOCAL_MACHINE\\Software\\Classes\\Gx.Test\\CLSID]\n@=\"{1}\"\n"),
+              std::string::npos)
+        << out_.str();
+    EXPECT_EQ(Run({"registry", "HKCR\\Gx.Absent"}), gxhost::kExitFailed);
+    EXPECT_EQ(err_.str(), "gxhost: registry: there is no key HKCR\\Gx.Absent\n");
+    EXPECT_EQ(Run({"registry", "a", "b"}), gxhost::kExitUsage);
 }
 
 } // namespace

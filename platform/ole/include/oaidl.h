@@ -55,3 +55,40 @@ struct IDispatch : public IUnknown {
      EXCEPINFO* excepInfo, UINT* argErr) PURE;
 };
 typedef IDispatch* LPDISPATCH;
+
+// ---- error information --------------------------------------------------------------------------
+DEFINE_GUID(IID_IErrorInfo, 0x1CF2B120, 0x547D, 0x101B, 0x8E, 0x65, 0x08, 0x00, 0x2B, 0x2B, 0xD1, 0x19);
+DEFINE_GUID(IID_ICreateErrorInfo, 0x22F03340, 0x547D, 0x101B, 0x8E, 0x65, 0x08, 0x00, 0x2B, 0x2B, 0xD1, 0x19);
+DEFINE_GUID(IID_ISupportErrorInfo, 0xDF0B3D60, 0x548F, 0x101B, 0x8E, 0x65, 0x08, 0x00, 0x2B, 0x2B, 0xD1, 0x19);
+
+// What went wrong in the last call of this thread: the texts are new BSTRs the caller frees.
+struct IErrorInfo : public IUnknown {
+    STDMETHOD(GetGUID)(GUID* guid) PURE;
+    STDMETHOD(GetSource)(BSTR* source) PURE;
+    STDMETHOD(GetDescription)(BSTR* description) PURE;
+    STDMETHOD(GetHelpFile)(BSTR* helpFile) PURE;
+    STDMETHOD(GetHelpContext)(DWORD* helpContext) PURE;
+};
+
+struct ICreateErrorInfo : public IUnknown {
+    STDMETHOD(SetGUID)(REFGUID guid) PURE;
+    STDMETHOD(SetSource)(LPOLESTR source) PURE;
+    STDMETHOD(SetDescription)(LPOLESTR description) PURE;
+    STDMETHOD(SetHelpFile)(LPOLESTR helpFile) PURE;
+    STDMETHOD(SetHelpContext)(DWORD helpContext) PURE;
+};
+
+// Whether an object sets error information for the calls of an interface (S_OK) or not (S_FALSE).
+struct ISupportErrorInfo : public IUnknown {
+    STDMETHOD(InterfaceSupportsErrorInfo)(REFIID riid) PURE;
+};
+
+extern "C" {
+// A new error object (kept by the platform library, so it outlives any module that filled it).
+GX_API HRESULT CreateErrorInfo(ICreateErrorInfo** result);
+// Replaces the calling thread's error object (null clears it); `reserved` must be 0.
+GX_API HRESULT SetErrorInfo(ULONG reserved, IErrorInfo* info);
+// Hands over the calling thread's error object and clears the slot: S_FALSE and null when there is
+// none.
+GX_API HRESULT GetErrorInfo(ULONG reserved, IErrorInfo** info);
+} // extern "C"
