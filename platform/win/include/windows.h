@@ -47,6 +47,9 @@ GX_API BOOL DeleteFileA(LPCSTR path);
 // to built libraries through the platform's module table (see gxwin.h), dlopens them and calls their
 // DllMain. Loading a loaded module again counts a reference and gives the same HMODULE.
 GX_API HMODULE LoadLibraryA(LPCSTR fileName);
+// As a data file the module is loaded (a loaded one reused) without telling its DllMain.
+#define LOAD_LIBRARY_AS_DATAFILE 0x00000002
+GX_API HMODULE LoadLibraryExA(LPCSTR fileName, HANDLE file, DWORD flags);
 GX_API BOOL FreeLibrary(HMODULE module);
 GX_API FARPROC GetProcAddress(HMODULE module, LPCSTR procName);
 GX_API HMODULE GetModuleHandleA(LPCSTR moduleName);

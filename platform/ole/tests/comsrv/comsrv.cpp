@@ -1,7 +1,9 @@
 // A hand-written in-process server for the activation tests: three classes (aggregatable, plain,
 // aggregation only) of one interface, a module lock count, and self-registration.
 #include "comsrv.h"
+#include "testlib.h"
 
+#include "gxres.h"
 #include "gxwin.h"
 
 #include <atomic>
@@ -150,6 +152,23 @@ struct ClassInfo {
 const ClassInfo kClasses[] = {{&CLSID_GxTestThing, "GxTest Thing", "GxTest.Thing"},
                               {&CLSID_GxTestSolo, "GxTest Solo", "GxTest.Solo"},
                               {&CLSID_GxTestInner, "GxTest Inner", "GxTest.Inner"}};
+
+// The test type library as resources TYPELIB 1 and 2 of this module, as gx_typelib's output registers
+// a generated one.
+struct TypeLibResources {
+    std::string blobs[2];
+    gx::ResourceEntry entries[2];
+    TypeLibResources() {
+        for (int i = 0; i < 2; ++i) {
+            gx::ole::tlb::Library lib = testlib::MakeTestLibrary(i + 1);
+            blobs[i] = gx::ole::tlb::Write(lib);
+            entries[i] = {"TYPELIB", 0, nullptr, uint16_t(i + 1), blobs[i].data(), uint32_t(blobs[i].size())};
+        }
+        gx::RegisterModuleResources(this, entries, 2, "comsrv");
+    }
+    ~TypeLibResources() { gx::UnregisterModuleResources(entries); }
+};
+TypeLibResources g_typeLibResources;
 
 } // namespace
 
