@@ -559,7 +559,13 @@ void Resolve(File& file, const std::vector<ImportedLib>& imports) {
                     fail(f.line, "'" + f.name + "' is declared twice in " + d.name);
             }
             // The DISPID rule: explicit; else an earlier accessor's of the same name; else the slot.
-            const int32_t rule = int32_t(((0x6000u + uint32_t(d.depth)) << 16) | uint32_t(f.slot - d.firstSlot));
+            int32_t rule = int32_t(((0x6000u + uint32_t(d.depth)) << 16) | uint32_t(f.slot - d.firstSlot));
+            if (f.invkind != INVOKE_FUNC)
+                for (size_t j = 0; j < k; ++j)
+                    if (d.funcs[j].name == f.name && d.funcs[j].invkind != INVOKE_FUNC) {
+                        rule = d.funcs[j].memid;
+                        break;
+                    }
             if (f.explicitId) {
                 f.memid = *f.explicitId;
                 const uint32_t high = uint32_t(f.memid) >> 16;
@@ -569,11 +575,6 @@ void Resolve(File& file, const std::vector<ImportedLib>& imports) {
                 fail(f.line, "dispinterface member '" + f.name + "' needs an id");
             } else {
                 f.memid = rule;
-                for (size_t j = 0; j < k; ++j)
-                    if (d.funcs[j].name == f.name && d.funcs[j].invkind != INVOKE_FUNC && f.invkind != INVOKE_FUNC) {
-                        f.memid = d.funcs[j].memid;
-                        break;
-                    }
             }
             if (!used.insert({f.memid, f.invkind}).second)
                 fail(f.line, "two functions of " + d.name + " have one id and one kind");

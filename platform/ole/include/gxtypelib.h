@@ -119,4 +119,6 @@ GX_API std::string DumpIdl(const Library& lib);
 namespace gx::ole {
 // A library read from a blob held in memory (not cached, not registered).
 GX_API HRESULT LoadTypeLibFromBlob(std::string_view blob, ITypeLib** lib);
+// A loaded library as IDL (tlb::DumpIdl); empty for a library this platform did not load.
+GX_API std::string TypeLibIdl(ITypeLib* lib);
 } // namespace gx::ole

@@ -774,6 +774,11 @@ HRESULT LoadBlob(std::string_view blob, const std::string& key, ITypeLib** lib) 
     return S_OK;
 }
 
+std::string TypeLibIdl(ITypeLib* lib) {
+    auto* own = dynamic_cast<TypeLib*>(lib);
+    return own ? DumpIdl(own->Lib()) : std::string();
+}
+
 HRESULT LoadTypeLibFromBlob(std::string_view blob, ITypeLib** lib) {
     if (!lib) return E_INVALIDARG;
     *lib = nullptr;
