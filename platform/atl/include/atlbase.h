@@ -151,7 +151,10 @@ public:
     operator BSTR() const { return m_str; }
     BSTR* operator&() { return &m_str; }
     UINT Length() const { return SysStringLen(m_str); }
-    BSTR Copy() const { return m_str ? SysAllocStringByteLen(reinterpret_cast<LPCSTR>(m_str), SysStringByteLen(m_str)) : nullptr; }
+    BSTR Copy() const {
+        return m_str ? SysAllocStringByteLen(reinterpret_cast<LPCSTR>(m_str), SysStringByteLen(m_str))
+                     : nullptr;
+    }
     HRESULT CopyTo(BSTR* out) const {
         if (!out) return E_POINTER;
         *out = Copy();
@@ -256,9 +259,13 @@ struct _ATL_REGMAP_ENTRY {
 
 #define BEGIN_OBJECT_MAP(x) static _ATL_OBJMAP_ENTRY x[] = {
 #define OBJECT_ENTRY(clsid, class)                                                                           \
-    {&clsid, class ::UpdateRegistry, class ::_ClassFactoryCreatorClass::CreateInstance,                      \
-     class ::_CreatorClass::CreateInstance, nullptr, 0},
-#define END_OBJECT_MAP()                                                                                      \
+    {&clsid,                                                                                                 \
+     class ::UpdateRegistry,                                                                                 \
+     class ::_ClassFactoryCreatorClass::CreateInstance,                                                      \
+     class ::_CreatorClass::CreateInstance,                                                                  \
+     nullptr,                                                                                                \
+     0},
+#define END_OBJECT_MAP()                                                                                     \
     { nullptr, nullptr, nullptr, nullptr, nullptr, 0 }                                                       \
     }                                                                                                        \
     ;
@@ -308,6 +315,6 @@ namespace gx::atl {
 // registry's failure.
 HRESULT RunRegistrarScript(std::string_view script, bool bRegister);
 // Replaces %NAME% from the map (%% is a '%'); false for a name the map lacks.
-bool ExpandRegistrarScript(std::string_view script, const std::vector<std::pair<std::string, std::string>>& map,
-                           std::string& out);
+bool ExpandRegistrarScript(std::string_view script,
+                           const std::vector<std::pair<std::string, std::string>>& map, std::string& out);
 } // namespace gx::atl

@@ -27,7 +27,9 @@ public:                                                                         
     HRESULT _InternalQueryInterface(REFIID iid, void** ppv) {                                                \
         return InternalQueryInterface(this, _GetEntries(), iid, ppv);                                        \
     }                                                                                                        \
-    IUnknown* _GetRawUnknown() { return static_cast<IUnknown*>(_GetEntries()[0].cast(this)); }              \
+    IUnknown* _GetRawUnknown() {                                                                             \
+        return static_cast<IUnknown*>(_GetEntries()[0].cast(this));                                          \
+    }                                                                                                        \
     static const _ATL_INTMAP_ENTRY* _GetEntries() {                                                          \
         static const _ATL_INTMAP_ENTRY _entries[] = {
 #define COM_INTERFACE_ENTRY_IID(iid, x)                                                                      \
@@ -67,9 +69,9 @@ public:                                                                         
     ;                                                                                                        \
     return _entries;                                                                                         \
     }                                                                                                        \
-    virtual ULONG STDMETHODCALLTYPE AddRef() = 0;                                                            \
-    virtual ULONG STDMETHODCALLTYPE Release() = 0;                                                           \
-    STDMETHOD(QueryInterface)(REFIID, void**) = 0;
+    ULONG STDMETHODCALLTYPE AddRef() override = 0;                                                           \
+    ULONG STDMETHODCALLTYPE Release() override = 0;                                                          \
+    STDMETHOD(QueryInterface)(REFIID, void**) override = 0;
 
 // ---- object roots -----------------------------------------------------------------------------------
 
@@ -83,7 +85,8 @@ public:
     HRESULT _AtlInitialConstruct() { return S_OK; }
 
     // The first entry answers IUnknown; then the entries in order.
-    static HRESULT InternalQueryInterface(void* pThis, const _ATL_INTMAP_ENTRY* entries, REFIID iid, void** ppv) {
+    static HRESULT InternalQueryInterface(void* pThis, const _ATL_INTMAP_ENTRY* entries, REFIID iid,
+                                          void** ppv) {
         if (!ppv) return E_POINTER;
         *ppv = nullptr;
         if (IsEqualIID(iid, IID_IUnknown)) {
@@ -147,7 +150,9 @@ public:
         if (left == 0) delete this;
         return left;
     }
-    STDMETHODIMP QueryInterface(REFIID iid, void** ppv) override { return this->_InternalQueryInterface(iid, ppv); }
+    STDMETHODIMP QueryInterface(REFIID iid, void** ppv) override {
+        return this->_InternalQueryInterface(iid, ppv);
+    }
     IUnknown* GetControllingUnknown() { return this->_GetRawUnknown(); }
 
     static HRESULT CreateInstance(CComObject<Base>** pp) {
@@ -192,7 +197,9 @@ public:
             _pAtlModule->Unlock();
         return n;
     }
-    STDMETHODIMP QueryInterface(REFIID iid, void** ppv) override { return this->_InternalQueryInterface(iid, ppv); }
+    STDMETHODIMP QueryInterface(REFIID iid, void** ppv) override {
+        return this->_InternalQueryInterface(iid, ppv);
+    }
 };
 
 // The object inside an aggregate: counting and QueryInterface go to the outer object.
@@ -202,7 +209,9 @@ public:
     explicit CComContainedObject(void* pv) { this->m_pOuterUnknown = static_cast<IUnknown*>(pv); }
     STDMETHODIMP_(ULONG) AddRef() override { return this->OuterAddRef(); }
     STDMETHODIMP_(ULONG) Release() override { return this->OuterRelease(); }
-    STDMETHODIMP QueryInterface(REFIID iid, void** ppv) override { return this->OuterQueryInterface(iid, ppv); }
+    STDMETHODIMP QueryInterface(REFIID iid, void** ppv) override {
+        return this->OuterQueryInterface(iid, ppv);
+    }
     IUnknown* GetControllingUnknown() { return this->m_pOuterUnknown; }
 };
 
@@ -236,7 +245,8 @@ public:
     void InternalFinalConstructRelease() {}
     HRESULT _AtlInitialConstruct() {
         const HRESULT hr = m_contained._AtlInitialConstruct();
-        return SUCCEEDED(hr) ? CComObjectRootEx<typename Contained::_ThreadModel>::_AtlInitialConstruct() : hr;
+        return SUCCEEDED(hr) ? CComObjectRootEx<typename Contained::_ThreadModel>::_AtlInitialConstruct()
+                             : hr;
     }
     HRESULT FinalConstruct() { return m_contained.FinalConstruct(); }
 
@@ -324,9 +334,13 @@ public:                                                                         
     typedef CComCreator<CComObjectCached<CComClassFactory>> _ClassFactoryCreatorClass;
 
 #define DECLARE_REGISTRY_RESOURCEID(id)                                                                      \
-    static HRESULT UpdateRegistry(BOOL bRegister) { return _pAtlModule->UpdateRegistryFromResource(id, bRegister); }
+    static HRESULT UpdateRegistry(BOOL bRegister) {                                                          \
+        return _pAtlModule->UpdateRegistryFromResource(id, bRegister);                                       \
+    }
 #define DECLARE_NO_REGISTRY()                                                                                \
-    static HRESULT UpdateRegistry(BOOL) { return S_OK; }
+    static HRESULT UpdateRegistry(BOOL) {                                                                    \
+        return S_OK;                                                                                         \
+    }
 
 template <class T, const CLSID* pclsid>
 class CComCoClass {
@@ -403,8 +417,8 @@ public:
         info->Release();
         return hr;
     }
-    STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO* excep,
-                        UINT* argErr) override {
+    STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
+                        EXCEPINFO* excep, UINT* argErr) override {
         ITypeInfo* info = nullptr;
         HRESULT hr = _tih.GetTI(&info);
         if (FAILED(hr)) return hr;
@@ -419,7 +433,9 @@ public:
 template <const IID* piid>
 class ISupportErrorInfoImpl : public ISupportErrorInfo {
 public:
-    STDMETHODIMP InterfaceSupportsErrorInfo(REFIID riid) override { return IsEqualIID(riid, *piid) ? S_OK : S_FALSE; }
+    STDMETHODIMP InterfaceSupportsErrorInfo(REFIID riid) override {
+        return IsEqualIID(riid, *piid) ? S_OK : S_FALSE;
+    }
 };
 
 // ---- connection points -------------------------------------------------------------------------------

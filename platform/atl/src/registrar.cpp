@@ -49,7 +49,9 @@ public:
 
 private:
     static HKEY RootOf(const std::string& n) {
-        auto is = [&](const char* a, const char* b) { return lstrcmpiA(n.c_str(), a) == 0 || lstrcmpiA(n.c_str(), b) == 0; };
+        auto is = [&](const char* a, const char* b) {
+            return lstrcmpiA(n.c_str(), a) == 0 || lstrcmpiA(n.c_str(), b) == 0;
+        };
         if (is("HKCR", "HKEY_CLASSES_ROOT")) return HKEY_CLASSES_ROOT;
         if (is("HKCU", "HKEY_CURRENT_USER")) return HKEY_CURRENT_USER;
         if (is("HKLM", "HKEY_LOCAL_MACHINE")) return HKEY_LOCAL_MACHINE;
@@ -64,8 +66,8 @@ private:
     bool IsBrace(size_t pos) const {
         if (pos >= m_s.size() || (m_s[pos] != '{' && m_s[pos] != '}')) return false;
         const size_t next = pos + 1;
-        return next >= m_s.size() || std::isspace(static_cast<unsigned char>(m_s[next])) || m_s[next] == '{' ||
-               m_s[next] == '}';
+        return next >= m_s.size() || std::isspace(static_cast<unsigned char>(m_s[next])) ||
+               m_s[next] == '{' || m_s[next] == '}';
     }
     bool Peek(char c) {
         Skip();
@@ -98,7 +100,8 @@ private:
             return false;
         }
         if (IsBrace(m_pos)) return false;
-        while (m_pos < m_s.size() && !std::isspace(static_cast<unsigned char>(m_s[m_pos])) && m_s[m_pos] != '=')
+        while (m_pos < m_s.size() && !std::isspace(static_cast<unsigned char>(m_s[m_pos])) &&
+               m_s[m_pos] != '=')
             out += m_s[m_pos++];
         return !out.empty();
     }
@@ -122,9 +125,12 @@ private:
     bool OneKey(Key& k) {
         std::string word;
         if (!Token(word)) return false;
-        if (lstrcmpiA(word.c_str(), "NoRemove") == 0) k.flag = Flag::NoRemove;
-        else if (lstrcmpiA(word.c_str(), "ForceRemove") == 0) k.flag = Flag::ForceRemove;
-        else if (lstrcmpiA(word.c_str(), "Delete") == 0) k.flag = Flag::Delete;
+        if (lstrcmpiA(word.c_str(), "NoRemove") == 0)
+            k.flag = Flag::NoRemove;
+        else if (lstrcmpiA(word.c_str(), "ForceRemove") == 0)
+            k.flag = Flag::ForceRemove;
+        else if (lstrcmpiA(word.c_str(), "Delete") == 0)
+            k.flag = Flag::Delete;
         if (k.flag != Flag::None && !Token(word)) return false;
         k.name = word;
         if (Expect('=') && !ParseValue(k.value)) return false;
@@ -163,7 +169,8 @@ LONG SetValue(HKEY key, const char* name, const Value& v) {
     std::string bytes;
     for (size_t i = 0; i + 1 < v.text.size(); i += 2)
         bytes += char(std::strtoul(v.text.substr(i, 2).c_str(), nullptr, 16));
-    return RegSetValueExA(key, name, 0, REG_BINARY, reinterpret_cast<const BYTE*>(bytes.data()), DWORD(bytes.size()));
+    return RegSetValueExA(key, name, 0, REG_BINARY, reinterpret_cast<const BYTE*>(bytes.data()),
+                          DWORD(bytes.size()));
 }
 
 void DeleteTree(HKEY parent, const std::string& name) {
@@ -210,8 +217,8 @@ void Unregister(HKEY parent, const Key& k) {
 
 } // namespace
 
-bool ExpandRegistrarScript(std::string_view script, const std::vector<std::pair<std::string, std::string>>& map,
-                           std::string& out) {
+bool ExpandRegistrarScript(std::string_view script,
+                           const std::vector<std::pair<std::string, std::string>>& map, std::string& out) {
     out.clear();
     for (size_t i = 0; i < script.size(); ++i) {
         if (script[i] != '%') {

@@ -89,7 +89,8 @@ protected:
         CLSID clsid;
         EXPECT_EQ(CLSIDFromProgID(u"GxAtl.Calls", &clsid), S_OK);
         IGxMore* calls = nullptr;
-        EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IGxMore, reinterpret_cast<void**>(&calls)),
+        EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IGxMore,
+                                   reinterpret_cast<void**>(&calls)),
                   S_OK);
         return calls;
     }
@@ -103,7 +104,8 @@ TEST_F(Atl, ObjectsOneIdentityAndTheirLockCount) {
     ASSERT_NE(calls, nullptr);
     IUnknown* identity = nullptr;
     calls->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identity));
-    for (const IID* iid : {&IID_IGxCalls, &IID_IDispatch, &IID_ISupportErrorInfo, &IID_IConnectionPointContainer}) {
+    for (const IID* iid :
+         {&IID_IGxCalls, &IID_IDispatch, &IID_ISupportErrorInfo, &IID_IConnectionPointContainer}) {
         IUnknown* itf = nullptr;
         ASSERT_EQ(calls->QueryInterface(*iid, reinterpret_cast<void**>(&itf)), S_OK);
         IUnknown* again = nullptr;
@@ -126,14 +128,17 @@ TEST_F(Atl, ObjectsOneIdentityAndTheirLockCount) {
 
     // One cached factory per class; a lock moves the count.
     IClassFactory *f1 = nullptr, *f2 = nullptr;
-    CoGetClassObject(CLSID_GxCalls, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory, reinterpret_cast<void**>(&f1));
-    CoGetClassObject(CLSID_GxCalls, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory, reinterpret_cast<void**>(&f2));
+    CoGetClassObject(CLSID_GxCalls, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory,
+                     reinterpret_cast<void**>(&f1));
+    CoGetClassObject(CLSID_GxCalls, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory,
+                     reinterpret_cast<void**>(&f2));
     EXPECT_EQ(f1, f2);
     f2->Release();
     f1->LockServer(TRUE);
     f1->Release();
     EXPECT_EQ(canUnload(), S_FALSE);
-    CoGetClassObject(CLSID_GxCalls, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory, reinterpret_cast<void**>(&f1));
+    CoGetClassObject(CLSID_GxCalls, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory,
+                     reinterpret_cast<void**>(&f1));
     f1->LockServer(FALSE);
     f1->Release();
     EXPECT_EQ(canUnload(), S_OK);
@@ -192,7 +197,8 @@ TEST_F(Atl, DispatchByNameWithErrorInfoAndEvents) {
     EXPECT_EQ(gx::BstrToAnsi(r.excep.bstrSource), "GxAtl.Calls");
 
     IConnectionPointContainer* container = nullptr;
-    ASSERT_EQ(calls->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&container)), S_OK);
+    ASSERT_EQ(calls->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&container)),
+              S_OK);
     IConnectionPoint* point = nullptr;
     EXPECT_EQ(container->FindConnectionPoint(IID_IGxItem, &point), CONNECT_E_NOCONNECTION);
     ASSERT_EQ(container->FindConnectionPoint(DIID_IGxEvents, &point), S_OK);
@@ -239,10 +245,11 @@ TEST_F(Atl, UnregistrationRemovesWhatRegistrationWrote) {
     EXPECT_NE(gx::RegistryExport("HKCR\\GxAtl.Calls"), "");
     EXPECT_NE(gx::RegistryExport("HKCR\\TypeLib\\{6F1D2000-5A3B-4C2D-9E8F-0A1B2C3D4E5F}"), "");
     ASSERT_EQ(Entry(module_, "DllUnregisterServer")(), S_OK);
-    for (const char* key : {"HKCR\\GxAtl.Calls", "HKCR\\GxAtl.Calls.1", "HKCR\\CLSID\\{6F1D2005-5A3B-4C2D-9E8F-0A1B2C3D4E5F}",
-                            "HKCR\\CLSID\\{6F1D2006-5A3B-4C2D-9E8F-0A1B2C3D4E5F}",
-                            "HKCR\\TypeLib\\{6F1D2000-5A3B-4C2D-9E8F-0A1B2C3D4E5F}",
-                            "HKCR\\Interface\\{6F1D2003-5A3B-4C2D-9E8F-0A1B2C3D4E5F}"})
+    for (const char* key :
+         {"HKCR\\GxAtl.Calls", "HKCR\\GxAtl.Calls.1", "HKCR\\CLSID\\{6F1D2005-5A3B-4C2D-9E8F-0A1B2C3D4E5F}",
+          "HKCR\\CLSID\\{6F1D2006-5A3B-4C2D-9E8F-0A1B2C3D4E5F}",
+          "HKCR\\TypeLib\\{6F1D2000-5A3B-4C2D-9E8F-0A1B2C3D4E5F}",
+          "HKCR\\Interface\\{6F1D2003-5A3B-4C2D-9E8F-0A1B2C3D4E5F}"})
         EXPECT_EQ(gx::RegistryExport(key), "") << key;
 }
 

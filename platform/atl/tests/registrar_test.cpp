@@ -33,9 +33,11 @@ TEST_F(Registrar, ScriptsAsATable) {
         {"[HKCU\\K\\Sub]\n", "HKCU { Delete K }", true, S_OK, ""},
         // Unregistering: NoRemove keys stay (their vals go), the others go with all below them.
         {"[HKCU\\Keep]\n\"v\"=\"1\"\n\"w\"=\"2\"\n[HKCU\\Keep\\Gone\\Deep]\n",
-         "HKCU { NoRemove Keep { val v = s '1' Gone } }", false, S_OK, "[HKEY_CURRENT_USER\\Keep]\n\"w\"=\"2\"\n"},
+         "HKCU { NoRemove Keep { val v = s '1' Gone } }", false, S_OK,
+         "[HKEY_CURRENT_USER\\Keep]\n\"w\"=\"2\"\n"},
         {"", "HKLM { 'Quoted Name' = s '{x}' {6F1D0001-5A3B-4C2D-9E8F-0A1B2C3D4E5F} }", true, S_OK,
-         "[HKEY_LOCAL_MACHINE\\Quoted Name]\n@=\"{x}\"\n[HKEY_LOCAL_MACHINE\\{6F1D0001-5A3B-4C2D-9E8F-0A1B2C3D4E5F}]\n"},
+         "[HKEY_LOCAL_MACHINE\\Quoted "
+         "Name]\n@=\"{x}\"\n[HKEY_LOCAL_MACHINE\\{6F1D0001-5A3B-4C2D-9E8F-0A1B2C3D4E5F}]\n"},
         // Faults write nothing.
         {"", "HKCR { A = s 'x' B = q 'y' }", true, DISP_E_EXCEPTION, ""},
         {"", "HKXX { A }", true, DISP_E_EXCEPTION, ""},
@@ -52,7 +54,8 @@ TEST_F(Registrar, ScriptsAsATable) {
 
 TEST_F(Registrar, Replacements) {
     std::string out;
-    ASSERT_TRUE(gx::atl::ExpandRegistrarScript("a %MODULE% b %% c %X%", {{"MODULE", "/m.so"}, {"X", "y"}}, out));
+    ASSERT_TRUE(
+        gx::atl::ExpandRegistrarScript("a %MODULE% b %% c %X%", {{"MODULE", "/m.so"}, {"X", "y"}}, out));
     EXPECT_EQ(out, "a /m.so b % c y");
     EXPECT_FALSE(gx::atl::ExpandRegistrarScript("%UNKNOWN%", {{"MODULE", "/m.so"}}, out));
     EXPECT_FALSE(gx::atl::ExpandRegistrarScript("50%", {}, out));

@@ -23,8 +23,8 @@ void Walk(ITypeInfo* info, int depth) {
             for (UINT i = 0; i < count; ++i)
                 SysFreeString(names[i]);
         for (SHORT p = 0; p < fd->cParams; ++p)
-            for (const TYPEDESC* t = &fd->lprgelemdescParam[p].tdesc; t && (t->vt == VT_PTR || t->vt == VT_SAFEARRAY);
-                 t = t->lptdesc)
+            for (const TYPEDESC* t = &fd->lprgelemdescParam[p].tdesc;
+                 t && (t->vt == VT_PTR || t->vt == VT_SAFEARRAY); t = t->lptdesc)
                 ;
         info->ReleaseFuncDesc(fd);
     }

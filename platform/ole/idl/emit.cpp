@@ -19,9 +19,10 @@ DEFINE_GUID(kStdOle, 0x00020430, 0x0000, 0x0000, 0xC0, 0x00, 0x00, 0x00, 0x00, 0
 
 std::string GuidInit(const GUID& g) {
     char buf[120];
-    std::snprintf(buf, sizeof buf, "0x%08X, 0x%04X, 0x%04X, 0x%02X, 0x%02X, 0x%02X, 0x%02X, 0x%02X, 0x%02X, 0x%02X, 0x%02X",
-                  g.Data1, g.Data2, g.Data3, g.Data4[0], g.Data4[1], g.Data4[2], g.Data4[3], g.Data4[4], g.Data4[5],
-                  g.Data4[6], g.Data4[7]);
+    std::snprintf(buf, sizeof buf,
+                  "0x%08X, 0x%04X, 0x%04X, 0x%02X, 0x%02X, 0x%02X, 0x%02X, 0x%02X, 0x%02X, 0x%02X, 0x%02X",
+                  g.Data1, g.Data2, g.Data3, g.Data4[0], g.Data4[1], g.Data4[2], g.Data4[3], g.Data4[4],
+                  g.Data4[5], g.Data4[6], g.Data4[7]);
     return buf;
 }
 
@@ -33,19 +34,30 @@ struct Builtin {
     const char* unsignedCpp;
 };
 const Builtin kBuiltinTypes[] = {
-    {"long", VT_I4, VT_UI4, "LONG", "ULONG"},       {"LONG", VT_I4, VT_I4, "LONG", "LONG"},
-    {"BOOL", VT_I4, VT_I4, "BOOL", "BOOL"},         {"ULONG", VT_UI4, VT_UI4, "ULONG", "ULONG"},
-    {"short", VT_I2, VT_UI2, "SHORT", "USHORT"},    {"SHORT", VT_I2, VT_I2, "SHORT", "SHORT"},
-    {"USHORT", VT_UI2, VT_UI2, "USHORT", "USHORT"}, {"int", VT_INT, VT_UINT, "INT", "UINT"},
-    {"INT", VT_INT, VT_INT, "INT", "INT"},          {"UINT", VT_UINT, VT_UINT, "UINT", "UINT"},
-    {"char", VT_I1, VT_UI1, "CHAR", "BYTE"},        {"BYTE", VT_UI1, VT_UI1, "BYTE", "BYTE"},
-    {"hyper", VT_I8, VT_UI8, "LONGLONG", "ULONGLONG"}, {"double", VT_R8, VT_R8, "DOUBLE", "DOUBLE"},
-    {"DOUBLE", VT_R8, VT_R8, "DOUBLE", "DOUBLE"},   {"float", VT_R4, VT_R4, "FLOAT", "FLOAT"},
-    {"FLOAT", VT_R4, VT_R4, "FLOAT", "FLOAT"},      {"BSTR", VT_BSTR, VT_BSTR, "BSTR", "BSTR"},
+    {"long", VT_I4, VT_UI4, "LONG", "ULONG"},
+    {"LONG", VT_I4, VT_I4, "LONG", "LONG"},
+    {"BOOL", VT_I4, VT_I4, "BOOL", "BOOL"},
+    {"ULONG", VT_UI4, VT_UI4, "ULONG", "ULONG"},
+    {"short", VT_I2, VT_UI2, "SHORT", "USHORT"},
+    {"SHORT", VT_I2, VT_I2, "SHORT", "SHORT"},
+    {"USHORT", VT_UI2, VT_UI2, "USHORT", "USHORT"},
+    {"int", VT_INT, VT_UINT, "INT", "UINT"},
+    {"INT", VT_INT, VT_INT, "INT", "INT"},
+    {"UINT", VT_UINT, VT_UINT, "UINT", "UINT"},
+    {"char", VT_I1, VT_UI1, "CHAR", "BYTE"},
+    {"BYTE", VT_UI1, VT_UI1, "BYTE", "BYTE"},
+    {"hyper", VT_I8, VT_UI8, "LONGLONG", "ULONGLONG"},
+    {"double", VT_R8, VT_R8, "DOUBLE", "DOUBLE"},
+    {"DOUBLE", VT_R8, VT_R8, "DOUBLE", "DOUBLE"},
+    {"float", VT_R4, VT_R4, "FLOAT", "FLOAT"},
+    {"FLOAT", VT_R4, VT_R4, "FLOAT", "FLOAT"},
+    {"BSTR", VT_BSTR, VT_BSTR, "BSTR", "BSTR"},
     {"VARIANT", VT_VARIANT, VT_VARIANT, "VARIANT", "VARIANT"},
     {"VARIANT_BOOL", VT_BOOL, VT_BOOL, "VARIANT_BOOL", "VARIANT_BOOL"},
-    {"DATE", VT_DATE, VT_DATE, "DATE", "DATE"},     {"CY", VT_CY, VT_CY, "CY", "CY"},
-    {"HRESULT", VT_HRESULT, VT_HRESULT, "HRESULT", "HRESULT"}, {"void", VT_VOID, VT_VOID, "void", "void"},
+    {"DATE", VT_DATE, VT_DATE, "DATE", "DATE"},
+    {"CY", VT_CY, VT_CY, "CY", "CY"},
+    {"HRESULT", VT_HRESULT, VT_HRESULT, "HRESULT", "HRESULT"},
+    {"void", VT_VOID, VT_VOID, "void", "void"},
     {"SCODE", VT_ERROR, VT_ERROR, "SCODE", "SCODE"},
 };
 
@@ -58,33 +70,51 @@ const Builtin* FindBuiltin(const std::string& name) {
 // The VARIANT member that holds a value of a scalar type.
 const char* Member(VARTYPE vt) {
     switch (vt) {
-    case VT_I4: return "lVal";
-    case VT_UI4: return "ulVal";
-    case VT_I2: return "iVal";
-    case VT_UI2: return "uiVal";
-    case VT_INT: return "intVal";
-    case VT_UINT: return "uintVal";
-    case VT_I1: return "cVal";
-    case VT_UI1: return "bVal";
-    case VT_I8: return "llVal";
-    case VT_UI8: return "ullVal";
-    case VT_R8: return "dblVal";
-    case VT_R4: return "fltVal";
-    case VT_BSTR: return "bstrVal";
-    case VT_BOOL: return "boolVal";
-    case VT_DATE: return "date";
-    case VT_CY: return "cyVal";
-    case VT_ERROR: return "scode";
-    default: return "lVal";
+    case VT_I4:
+        return "lVal";
+    case VT_UI4:
+        return "ulVal";
+    case VT_I2:
+        return "iVal";
+    case VT_UI2:
+        return "uiVal";
+    case VT_INT:
+        return "intVal";
+    case VT_UINT:
+        return "uintVal";
+    case VT_I1:
+        return "cVal";
+    case VT_UI1:
+        return "bVal";
+    case VT_I8:
+        return "llVal";
+    case VT_UI8:
+        return "ullVal";
+    case VT_R8:
+        return "dblVal";
+    case VT_R4:
+        return "fltVal";
+    case VT_BSTR:
+        return "bstrVal";
+    case VT_BOOL:
+        return "boolVal";
+    case VT_DATE:
+        return "date";
+    case VT_CY:
+        return "cyVal";
+    case VT_ERROR:
+        return "scode";
+    default:
+        return "lVal";
     }
 }
 
 // What a written type is, as the emitters need it.
 struct Shape {
     enum Kind { Scalar, Enum, Variant, Interface, Array, Void } kind = Scalar;
-    VARTYPE vt = VT_I4;   // Scalar: the type; Interface: VT_UNKNOWN or VT_DISPATCH
-    std::string cpp;      // the C++ spelling of the value
-    std::string iid;      // Interface: the IID constant
+    VARTYPE vt = VT_I4; // Scalar: the type; Interface: VT_UNKNOWN or VT_DISPATCH
+    std::string cpp;    // the C++ spelling of the value
+    std::string iid;    // Interface: the IID constant
 };
 
 class Types {
@@ -104,7 +134,8 @@ public:
     }
     bool IsInterface(const std::string& name) const {
         if (name == "IUnknown" || name == "IDispatch") return true;
-        if (const Decl* d = Local(name)) return d->kind == DeclKind::Interface || d->kind == DeclKind::Dispinterface;
+        if (const Decl* d = Local(name))
+            return d->kind == DeclKind::Interface || d->kind == DeclKind::Dispinterface;
         auto [lib, t] = Imported(name);
         return t && (t->kind == TKIND_INTERFACE || t->kind == TKIND_DISPATCH);
     }
@@ -128,7 +159,9 @@ public:
         if (IsInterface(t.name)) {
             s.kind = Shape::Interface;
             s.vt = Dispatchable(t.name) ? VT_DISPATCH : VT_UNKNOWN;
-            s.iid = t.name == "IUnknown" ? "IID_IUnknown" : t.name == "IDispatch" ? "IID_IDispatch" : IidName(t.name);
+            s.iid = t.name == "IUnknown"    ? "IID_IUnknown"
+                    : t.name == "IDispatch" ? "IID_IDispatch"
+                                            : IidName(t.name);
             return s;
         }
         if (const Decl* d = Local(t.name)) {
@@ -159,7 +192,8 @@ public:
     }
     bool Dispatchable(const std::string& name) const {
         if (name == "IDispatch") return true;
-        if (const Decl* d = Local(name)) return d->kind == DeclKind::Dispinterface || d->dual || d->base == "IDispatch";
+        if (const Decl* d = Local(name))
+            return d->kind == DeclKind::Dispinterface || d->dual || d->base == "IDispatch";
         auto [lib, t] = Imported(name);
         return t && (t->kind == TKIND_DISPATCH || (t->flags & (TYPEFLAG_FDUAL | TYPEFLAG_FDISPATCHABLE)));
     }
@@ -188,7 +222,7 @@ private:
 // How a parameter crosses: by value, an interface by value (IFoo*), or by reference.
 struct Passing {
     bool byref = false;
-    Shape value;      // by value: the value's shape
+    Shape value;            // by value: the value's shape
     std::string cppPointee; // by reference: the C++ type pointed at
 };
 
@@ -212,10 +246,14 @@ Passing Pass(const Types& types, const TypeRef& t) {
 
 std::string MethodName(const FuncDecl& f) {
     switch (f.invkind) {
-    case INVOKE_PROPERTYGET: return "get_" + f.name;
-    case INVOKE_PROPERTYPUT: return "put_" + f.name;
-    case INVOKE_PROPERTYPUTREF: return "putref_" + f.name;
-    default: return f.name;
+    case INVOKE_PROPERTYGET:
+        return "get_" + f.name;
+    case INVOKE_PROPERTYPUT:
+        return "put_" + f.name;
+    case INVOKE_PROPERTYPUTREF:
+        return "putref_" + f.name;
+    default:
+        return f.name;
     }
 }
 
@@ -313,7 +351,8 @@ Library BuildLibrary(const File& file, const std::vector<ImportedLib>& imports) 
         if (t.name == "SAFEARRAY") {
             d = desc(VT_SAFEARRAY, typeDesc(*t.element), kNone);
         } else if (t.name == "IUnknown" || t.name == "IDispatch") {
-            if (pointers == 0) throw Error(file.path + ":" + std::to_string(t.line) + ": " + t.name + " by value");
+            if (pointers == 0)
+                throw Error(file.path + ":" + std::to_string(t.line) + ": " + t.name + " by value");
             d = desc(t.name == "IUnknown" ? VT_UNKNOWN : VT_DISPATCH, kNone, kNone);
             --pointers;
         } else if (const Builtin* b = FindBuiltin(t.name)) {
@@ -358,9 +397,10 @@ Library BuildLibrary(const File& file, const std::vector<ImportedLib>& imports) 
         case DeclKind::Dispinterface: {
             const bool disp = d.kind == DeclKind::Dispinterface;
             t.kind = disp ? TKIND_DISPATCH : TKIND_INTERFACE;
-            t.flags = uint16_t((d.dual ? TYPEFLAG_FDUAL | TYPEFLAG_FOLEAUTOMATION : 0) |
-                               (d.oleautomation ? TYPEFLAG_FOLEAUTOMATION : 0) | (d.hidden ? TYPEFLAG_FHIDDEN : 0) |
-                               (d.nonextensible ? TYPEFLAG_FNONEXTENSIBLE : 0) | (disp ? TYPEFLAG_FDISPATCHABLE : 0));
+            t.flags = uint16_t(
+                (d.dual ? TYPEFLAG_FDUAL | TYPEFLAG_FOLEAUTOMATION : 0) |
+                (d.oleautomation ? TYPEFLAG_FOLEAUTOMATION : 0) | (d.hidden ? TYPEFLAG_FHIDDEN : 0) |
+                (d.nonextensible ? TYPEFLAG_FNONEXTENSIBLE : 0) | (disp ? TYPEFLAG_FDISPATCHABLE : 0));
             t.firstImpl = uint32_t(l.impls.size());
             l.impls.push_back({refOf(d.base), 0});
             t.implCount = 1;
@@ -370,7 +410,8 @@ Library BuildLibrary(const File& file, const std::vector<ImportedLib>& imports) 
                 f.memid = fd.memid;
                 f.invkind = fd.invkind;
                 f.funckind = disp ? FUNC_DISPATCH : FUNC_PUREVIRTUAL;
-                f.flags = uint16_t((fd.restricted ? FUNCFLAG_FRESTRICTED : 0) | (fd.hidden ? FUNCFLAG_FHIDDEN : 0));
+                f.flags =
+                    uint16_t((fd.restricted ? FUNCFLAG_FRESTRICTED : 0) | (fd.hidden ? FUNCFLAG_FHIDDEN : 0));
                 f.slot = fd.slot;
                 f.name = S(fd.name);
                 f.help = fd.help.empty() ? kNone : S(fd.help);
@@ -393,7 +434,8 @@ Library BuildLibrary(const File& file, const std::vector<ImportedLib>& imports) 
                             p.defVt = shape.vt;
                         } else if (shape.vt == VT_BSTR) {
                             p.defVt = VT_BSTR;
-                            const std::string text = v.size() >= 2 && v.front() == '"' ? v.substr(1, v.size() - 2) : v;
+                            const std::string text =
+                                v.size() >= 2 && v.front() == '"' ? v.substr(1, v.size() - 2) : v;
                             p.defText = text.empty() ? kNone : S(text);
                         } else if (shape.vt == VT_R8 || shape.vt == VT_R4) {
                             p.defVt = shape.vt;
@@ -428,7 +470,8 @@ std::string EmitHeader(const File& file, const std::string& stem, const std::vec
     Types types(file, imports);
     std::ostringstream o;
     o << "// Generated by gxidl from " << file.path.substr(file.path.find_last_of('/') + 1)
-      << ": the interfaces in vtable order, their GUIDs, enums and typedefs.\n#pragma once\n\n#include \"oaidl.h\"\n";
+      << ": the interfaces in vtable order, their GUIDs, enums and typedefs.\n#pragma once\n\n#include "
+         "\"oaidl.h\"\n";
     for (const ImportedLib& im : imports)
         o << "#include \"" << im.name << ".h\"\n";
     o << "\n";
@@ -438,7 +481,9 @@ std::string EmitHeader(const File& file, const std::string& stem, const std::vec
     if (file.hasLibrary) o << "DEFINE_GUID(LIBID_" << file.libName << ", " << GuidInit(file.libid) << ");\n";
     for (const Decl& d : file.decls) {
         if (!d.hasUuid) continue;
-        const char* prefix = d.kind == DeclKind::Coclass ? "CLSID_" : d.kind == DeclKind::Dispinterface ? "DIID_" : "IID_";
+        const char* prefix = d.kind == DeclKind::Coclass         ? "CLSID_"
+                             : d.kind == DeclKind::Dispinterface ? "DIID_"
+                                                                 : "IID_";
         o << "DEFINE_GUID(" << prefix << d.name << ", " << GuidInit(d.uuid) << ");\n";
     }
     o << "\n";
@@ -499,8 +544,9 @@ std::string EmitInvokers(const File& file, const std::string& stem, uint64_t fin
                 const Passing pass = Pass(types, p.type);
                 const std::string a = "a[" + std::to_string(i) + "]";
                 if (pass.byref) {
-                    o << (pass.cppPointee == "VARIANT" ? a + ".pvarVal"
-                                                       : "reinterpret_cast<" + pass.cppPointee + "*>(" + a + ".byref)");
+                    o << (pass.cppPointee == "VARIANT"
+                              ? a + ".pvarVal"
+                              : "reinterpret_cast<" + pass.cppPointee + "*>(" + a + ".byref)");
                 } else if (pass.value.kind == Shape::Variant) {
                     o << a;
                 } else if (pass.value.kind == Shape::Interface) {
@@ -524,8 +570,8 @@ std::string EmitInvokers(const File& file, const std::string& stem, uint64_t fin
         o << "};\n";
         char fp[32];
         std::snprintf(fp, sizeof fp, "0x%016llXull", static_cast<unsigned long long>(fingerprint));
-        o << "const gx::ole::InvokerTable " << prefix << "_table = {IID_" << d.name << ", " << fp << ", " << d.firstSlot
-          << ", " << d.funcs.size() << ", " << prefix << "_invokers};\n\n";
+        o << "const gx::ole::InvokerTable " << prefix << "_table = {IID_" << d.name << ", " << fp << ", "
+          << d.firstSlot << ", " << d.funcs.size() << ", " << prefix << "_invokers};\n\n";
         tables.push_back("&" + prefix + "_table");
     }
     o << "const gx::ole::InvokerTable* const " << stem << "_tables[] = {";
@@ -533,10 +579,12 @@ std::string EmitInvokers(const File& file, const std::string& stem, uint64_t fin
         o << t << ", ";
     if (tables.empty()) o << "nullptr";
     o << "};\n\n";
-    o << "struct " << stem << "_InvokerRegistrar {\n    " << stem << "_InvokerRegistrar() {\n        for (auto* t : "
-      << stem << "_tables)\n            if (t) gx::ole::RegisterInvokers(t);\n    }\n    ~" << stem
-      << "_InvokerRegistrar() {\n        for (auto* t : " << stem << "_tables)\n            if (t) "
-                                                                   "gx::ole::UnregisterInvokers(t);\n    }\n} const "
+    o << "struct " << stem << "_InvokerRegistrar {\n    " << stem
+      << "_InvokerRegistrar() {\n        for (auto* t : " << stem
+      << "_tables)\n            if (t) gx::ole::RegisterInvokers(t);\n    }\n    ~" << stem
+      << "_InvokerRegistrar() {\n        for (auto* t : " << stem
+      << "_tables)\n            if (t) "
+         "gx::ole::UnregisterInvokers(t);\n    }\n} const "
       << stem << "_invokerRegistrar;\n\n} // namespace\n";
     return o.str();
 }
@@ -561,26 +609,32 @@ std::string EmitRecorder(const File& file, const std::string& stem, const std::v
             c = it == file.byName.end() ? nullptr : &file.decls[it->second];
         }
         const bool dispatch = chain.front()->base == "IDispatch";
-        o << "class " << d->name << "Recorder : public " << d->name << ", public gx::ole::RecorderBase {\npublic:\n";
+        o << "class " << d->name << "Recorder : public " << d->name
+          << ", public gx::ole::RecorderBase {\npublic:\n";
         o << "    explicit " << d->name << "Recorder(ITypeInfo* info = nullptr) : RecorderBase(info) {}\n";
-        o << "    STDMETHODIMP QueryInterface(REFIID riid, void** object) override {\n        if (!object) return "
+        o << "    STDMETHODIMP QueryInterface(REFIID riid, void** object) override {\n        if (!object) "
+             "return "
              "E_POINTER;\n        if (IsEqualIID(riid, IID_IUnknown)";
         if (dispatch) o << " || IsEqualIID(riid, IID_IDispatch)";
         for (const Decl* c : chain)
             o << " || IsEqualIID(riid, IID_" << c->name << ")";
         o << ")\n            *object = static_cast<" << d->name
           << "*>(this);\n        else if (IsEqualIID(riid, IID_ISupportErrorInfo) && supportsErrorInfo)\n"
-             "            *object = static_cast<ISupportErrorInfo*>(this);\n        else {\n            *object = "
-             "nullptr;\n            return E_NOINTERFACE;\n        }\n        AddRef();\n        return S_OK;\n    }\n";
+             "            *object = static_cast<ISupportErrorInfo*>(this);\n        else {\n            "
+             "*object = "
+             "nullptr;\n            return E_NOINTERFACE;\n        }\n        AddRef();\n        return "
+             "S_OK;\n    }\n";
         o << "    STDMETHODIMP_(ULONG) AddRef() override { return RecorderAddRef(); }\n";
         o << "    STDMETHODIMP_(ULONG) Release() override { return RecorderRelease(); }\n";
         if (dispatch) {
             o << "    STDMETHODIMP GetTypeInfoCount(UINT* n) override { return RecorderTypeInfoCount(n); }\n";
             o << "    STDMETHODIMP GetTypeInfo(UINT i, LCID lcid, ITypeInfo** info) override { return "
                  "RecorderTypeInfo(i, info); }\n";
-            o << "    STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR* names, UINT n, LCID, DISPID* ids) override {\n"
+            o << "    STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR* names, UINT n, LCID, DISPID* ids) "
+                 "override {\n"
                  "        return DispGetIDsOfNames(typeInfo, names, n, ids);\n    }\n";
-            o << "    STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,\n"
+            o << "    STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* "
+                 "result,\n"
                  "                        EXCEPINFO* excep, UINT* argErr) override {\n"
                  "        return DispInvoke(static_cast<"
               << d->name << "*>(this), typeInfo, id, flags, params, result, excep, argErr);\n    }\n";
@@ -595,7 +649,9 @@ std::string EmitRecorder(const File& file, const std::string& stem, const std::v
                     o << (i ? ", " : "") << "gx::ole::RecArg(" << f.params[i].name << ")";
                 o << "});\n";
                 for (const ParamDecl& p : f.params)
-                    if (p.out) o << "        if (SUCCEEDED(hr)) gx::ole::RecFill(" << p.name << ", " << f.slot << ");\n";
+                    if (p.out)
+                        o << "        if (SUCCEEDED(hr)) gx::ole::RecFill(" << p.name << ", " << f.slot
+                          << ");\n";
                 if (f.ret.name == "HRESULT" && f.ret.pointers == 0)
                     o << "        return hr;\n";
                 else if (!(f.ret.name == "void" && f.ret.pointers == 0))
@@ -613,7 +669,8 @@ std::string EmitRecorder(const File& file, const std::string& stem, const std::v
 std::string EmitTypeLibSource(const std::string& stem, const std::string& blob, unsigned resource) {
     std::ostringstream o;
     o << "// Generated by gxidl: the type library as resource TYPELIB " << resource
-      << " of the binary this file is linked into.\n#include \"gxres.h\"\n\n#include <cstdlib>\n\nnamespace {\n\n";
+      << " of the binary this file is linked into.\n#include \"gxres.h\"\n\n#include <cstdlib>\n\nnamespace "
+         "{\n\n";
     o << "alignas(8) const unsigned char " << stem << "_blob[] = {";
     for (size_t i = 0; i < blob.size(); ++i) {
         if (i % 20 == 0) o << "\n   ";
@@ -622,13 +679,13 @@ std::string EmitTypeLibSource(const std::string& stem, const std::string& blob, 
         o << buf;
     }
     o << "\n};\n\n";
-    o << "const gx::ResourceEntry " << stem << "_typelib_entries[] = {{\"TYPELIB\", 0, nullptr, " << resource << ", "
-      << stem << "_blob, " << blob.size() << "u}};\n\n";
+    o << "const gx::ResourceEntry " << stem << "_typelib_entries[] = {{\"TYPELIB\", 0, nullptr, " << resource
+      << ", " << stem << "_blob, " << blob.size() << "u}};\n\n";
     o << "struct " << stem << "_TypeLibRegistrar {\n    " << stem << "_TypeLibRegistrar() {\n"
       << "        if (!gx::RegisterModuleResources(" << stem << "_typelib_entries, " << stem
       << "_typelib_entries, 1, \"" << stem << ".idl\"))\n            std::abort();\n    }\n    ~" << stem
-      << "_TypeLibRegistrar() { gx::UnregisterModuleResources(" << stem << "_typelib_entries); }\n} const " << stem
-      << "_typeLibRegistrar;\n\n} // namespace\n";
+      << "_TypeLibRegistrar() { gx::UnregisterModuleResources(" << stem << "_typelib_entries); }\n} const "
+      << stem << "_typeLibRegistrar;\n\n} // namespace\n";
     return o.str();
 }
 

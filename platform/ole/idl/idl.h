@@ -31,9 +31,9 @@ struct Error : std::runtime_error {
 
 // A type as written: a base name (or SAFEARRAY of an element) and levels of pointer.
 struct TypeRef {
-    std::string name;                      // "long", "BSTR", "IDrawing", "SAFEARRAY" ...
+    std::string name; // "long", "BSTR", "IDrawing", "SAFEARRAY" ...
     bool isUnsigned = false;
-    std::shared_ptr<TypeRef> element;      // SAFEARRAY(T)
+    std::shared_ptr<TypeRef> element; // SAFEARRAY(T)
     int pointers = 0;
     int line = 0;
 };

@@ -35,7 +35,8 @@ void WriteFile(const std::string& path, const std::string& text) {
 
 int main(int argc, char** argv) {
     if (argc < 4) {
-        std::fprintf(stderr, "usage: gxidl IDL OUTDIR STEM [--resource N] [--import NAME=LIBRARY.gxtlb]...\n");
+        std::fprintf(stderr,
+                     "usage: gxidl IDL OUTDIR STEM [--resource N] [--import NAME=LIBRARY.gxtlb]...\n");
         return 2;
     }
     try {
@@ -73,7 +74,8 @@ int main(int argc, char** argv) {
         gx::ole::tlb::Library lib = gxidl::BuildLibrary(file, imports);
         const std::string blob = gx::ole::tlb::Write(lib);
         WriteFile(dir + "/" + stem + ".gxtlb", blob);
-        WriteFile(dir + "/" + stem + "_invoke.cpp", gxidl::EmitInvokers(file, stem, lib.fingerprint, imports));
+        WriteFile(dir + "/" + stem + "_invoke.cpp",
+                  gxidl::EmitInvokers(file, stem, lib.fingerprint, imports));
         WriteFile(dir + "/" + stem + "_recorder.h", gxidl::EmitRecorder(file, stem, imports));
         WriteFile(dir + "/" + stem + "_typelib.cpp", gxidl::EmitTypeLibSource(stem, blob, resource));
         return 0;

@@ -42,7 +42,8 @@ public:
             t.kind = Token::Ident;
             t.text = m_text.substr(start, m_pos - start);
         } else if (std::isdigit(static_cast<unsigned char>(c)) ||
-                   (c == '-' && m_pos + 1 < m_text.size() && std::isdigit(static_cast<unsigned char>(m_text[m_pos + 1])))) {
+                   (c == '-' && m_pos + 1 < m_text.size() &&
+                    std::isdigit(static_cast<unsigned char>(m_text[m_pos + 1])))) {
             size_t start = m_pos++;
             while (m_pos < m_text.size() &&
                    (std::isalnum(static_cast<unsigned char>(m_text[m_pos])) || m_text[m_pos] == '.'))
@@ -72,7 +73,8 @@ public:
             ++m_pos;
         if (m_pos >= m_text.size() || m_text[m_pos] != ')') Fail(line, "missing ')'");
         std::string raw = m_text.substr(start, m_pos - start);
-        raw.erase(std::remove_if(raw.begin(), raw.end(), [](char ch) { return std::isspace(static_cast<unsigned char>(ch)); }),
+        raw.erase(std::remove_if(raw.begin(), raw.end(),
+                                 [](char ch) { return std::isspace(static_cast<unsigned char>(ch)); }),
                   raw.end());
         return raw;
     }
@@ -107,8 +109,8 @@ private:
 bool ParseGuid(const std::string& text, GUID& g) {
     unsigned d1, d2, d3, b[8];
     char tail;
-    if (std::sscanf(text.c_str(), "%8x-%4x-%4x-%2x%2x-%2x%2x%2x%2x%2x%2x%c", &d1, &d2, &d3, &b[0], &b[1], &b[2], &b[3],
-                    &b[4], &b[5], &b[6], &b[7], &tail) != 11 ||
+    if (std::sscanf(text.c_str(), "%8x-%4x-%4x-%2x%2x-%2x%2x%2x%2x%2x%2x%c", &d1, &d2, &d3, &b[0], &b[1],
+                    &b[2], &b[3], &b[4], &b[5], &b[6], &b[7], &tail) != 11 ||
         text.size() != 36)
         return false;
     g.Data1 = d1;
@@ -209,7 +211,8 @@ private:
             Expect(")");
         } else {
             t.name = Ident();
-            if ((t.name == "enum" || t.name == "interface" || t.name == "struct") && m_tok.kind == Token::Ident)
+            if ((t.name == "enum" || t.name == "interface" || t.name == "struct") &&
+                m_tok.kind == Token::Ident)
                 t.name = Ident();
         }
         while (Is("*")) {
@@ -255,13 +258,20 @@ private:
                 ParamDecl p;
                 p.line = m_tok.line;
                 for (const Attr& a : ParseAttrs()) {
-                    if (a.name == "in") p.in = true;
-                    else if (a.name == "out") p.out = true;
-                    else if (a.name == "retval") p.retval = true;
-                    else if (a.name == "optional") p.optional = true;
-                    else if (a.name == "lcid") p.lcid = true;
-                    else if (a.name == "defaultvalue") p.defaultValue = a.value;
-                    else Fail("unknown parameter attribute '" + a.name + "'");
+                    if (a.name == "in")
+                        p.in = true;
+                    else if (a.name == "out")
+                        p.out = true;
+                    else if (a.name == "retval")
+                        p.retval = true;
+                    else if (a.name == "optional")
+                        p.optional = true;
+                    else if (a.name == "lcid")
+                        p.lcid = true;
+                    else if (a.name == "defaultvalue")
+                        p.defaultValue = a.value;
+                    else
+                        Fail("unknown parameter attribute '" + a.name + "'");
                 }
                 p.type = ParseType();
                 p.name = Ident();
@@ -349,7 +359,8 @@ private:
             Expect("(");
             if (m_tok.kind != Token::String) Fail("importlib needs a name in quotes");
             std::string name = m_tok.text;
-            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".tlb") == 0) name.resize(name.size() - 4);
+            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".tlb") == 0)
+                name.resize(name.size() - 4);
             f.importlibs.push_back(name);
             Advance();
             Expect(")");
@@ -415,7 +426,8 @@ private:
                     const bool props = Is("properties");
                     Advance();
                     Expect(":");
-                    if (props && !Is("methods") && !Is("}")) Fail("dispinterface properties are not supported");
+                    if (props && !Is("methods") && !Is("}"))
+                        Fail("dispinterface properties are not supported");
                     continue;
                 }
                 d.funcs.push_back(ParseFunc(ParseAttrs()));
@@ -435,10 +447,14 @@ private:
                 CoclassItem item;
                 item.line = m_tok.line;
                 for (const Attr& a : ParseAttrs()) {
-                    if (a.name == "default") item.isDefault = true;
-                    else if (a.name == "source") item.source = true;
-                    else if (a.name == "restricted") item.restricted = true;
-                    else Fail("unknown coclass attribute '" + a.name + "'");
+                    if (a.name == "default")
+                        item.isDefault = true;
+                    else if (a.name == "source")
+                        item.source = true;
+                    else if (a.name == "restricted")
+                        item.restricted = true;
+                    else
+                        Fail("unknown coclass attribute '" + a.name + "'");
                 }
                 if (!Is("interface") && !Is("dispinterface")) Fail("expected 'interface'");
                 Advance();
@@ -477,10 +493,11 @@ private:
     Token m_tok;
 };
 
-const std::set<std::string> kBuiltins = {"long",  "LONG",   "short", "SHORT", "int",      "INT",   "double",
-                                         "DOUBLE", "float", "FLOAT", "BSTR",  "VARIANT",  "VARIANT_BOOL",
-                                         "DATE",  "CY",     "HRESULT", "void", "IUnknown", "IDispatch", "SCODE",
-                                         "BOOL",  "BYTE",   "char",  "hyper", "SAFEARRAY", "ULONG", "USHORT", "UINT"};
+const std::set<std::string> kBuiltins = {"long",         "LONG",   "short",  "SHORT",   "int",  "INT",
+                                         "double",       "DOUBLE", "float",  "FLOAT",   "BSTR", "VARIANT",
+                                         "VARIANT_BOOL", "DATE",   "CY",     "HRESULT", "void", "IUnknown",
+                                         "IDispatch",    "SCODE",  "BOOL",   "BYTE",    "char", "hyper",
+                                         "SAFEARRAY",    "ULONG",  "USHORT", "UINT"};
 
 } // namespace
 
@@ -541,8 +558,9 @@ void Resolve(File& file, const std::vector<ImportedLib>& imports) {
             for (const CoclassItem& item : d.items)
                 if (!file.byName.count(item.name) && !imported(item.name))
                     fail(item.line, "unknown interface '" + item.name + "'");
-        if (d.inLibrary && (d.kind == DeclKind::Interface || d.kind == DeclKind::Dispinterface ||
-                            d.kind == DeclKind::Coclass) &&
+        if (d.inLibrary &&
+            (d.kind == DeclKind::Interface || d.kind == DeclKind::Dispinterface ||
+             d.kind == DeclKind::Coclass) &&
             !d.hasUuid)
             fail(d.line, "'" + d.name + "' has no uuid");
         if (d.kind != DeclKind::Interface && d.kind != DeclKind::Dispinterface) continue;
@@ -555,7 +573,8 @@ void Resolve(File& file, const std::vector<ImportedLib>& imports) {
             // The name once, accessors of one property excepted.
             for (size_t j = 0; j < k; ++j) {
                 const FuncDecl& g = d.funcs[j];
-                if (g.name == f.name && (g.invkind == INVOKE_FUNC || f.invkind == INVOKE_FUNC || g.invkind == f.invkind))
+                if (g.name == f.name &&
+                    (g.invkind == INVOKE_FUNC || f.invkind == INVOKE_FUNC || g.invkind == f.invkind))
                     fail(f.line, "'" + f.name + "' is declared twice in " + d.name);
             }
             // The DISPID rule: explicit; else an earlier accessor's of the same name; else the slot.
@@ -585,7 +604,8 @@ void Resolve(File& file, const std::vector<ImportedLib>& imports) {
                 const ParamDecl& pd = f.params[p];
                 check(pd.type);
                 if (pd.retval) {
-                    if (p + 1 != f.params.size()) fail(pd.line, "retval '" + pd.name + "' is not the last parameter");
+                    if (p + 1 != f.params.size())
+                        fail(pd.line, "retval '" + pd.name + "' is not the last parameter");
                     if (pd.type.pointers == 0) fail(pd.line, "retval '" + pd.name + "' is not a pointer");
                     sawRetval = true;
                 }
@@ -606,8 +626,8 @@ void Resolve(File& file, const std::vector<ImportedLib>& imports) {
                             break;
                         }
                 }
-                if (v < 0 || f.params[size_t(v)].type.name != "SAFEARRAY" || !f.params[size_t(v)].type.element ||
-                    f.params[size_t(v)].type.element->name != "VARIANT")
+                if (v < 0 || f.params[size_t(v)].type.name != "SAFEARRAY" ||
+                    !f.params[size_t(v)].type.element || f.params[size_t(v)].type.element->name != "VARIANT")
                     fail(f.line, "vararg '" + f.name + "' does not end with SAFEARRAY(VARIANT)");
             }
         }

@@ -58,8 +58,10 @@ struct NamedArg {
 // made here; a put's value is named DISPID_PROPERTYPUT). The arguments stay the caller's: by-reference
 // arguments are written back through them. An unknown name gives DISP_E_UNKNOWNNAME.
 GX_API DispatchResult DispatchCall(IDispatch* object, std::u16string_view name, WORD flags,
-                                   const std::vector<VARIANT>& args = {}, const std::vector<NamedArg>& named = {});
-GX_API DispatchResult DispatchGet(IDispatch* object, std::u16string_view name, const std::vector<VARIANT>& args = {});
+                                   const std::vector<VARIANT>& args = {},
+                                   const std::vector<NamedArg>& named = {});
+GX_API DispatchResult DispatchGet(IDispatch* object, std::u16string_view name,
+                                  const std::vector<VARIANT>& args = {});
 GX_API DispatchResult DispatchPut(IDispatch* object, std::u16string_view name, const VARIANT& value,
                                   const std::vector<VARIANT>& index = {});
 GX_API DispatchResult DispatchPutRef(IDispatch* object, std::u16string_view name, const VARIANT& value,

@@ -41,7 +41,7 @@ public:
     STDMETHODIMP InterfaceSupportsErrorInfo(REFIID) override { return S_OK; }
 
     std::vector<RecordedCall> calls;
-    HRESULT hr = S_OK;            // what every method answers
+    HRESULT hr = S_OK; // what every method answers
     bool supportsErrorInfo = false;
     ITypeInfo* typeInfo = nullptr;
 
@@ -77,18 +77,66 @@ inline VARIANT RecValue(VARTYPE vt) {
     return v;
 }
 
-inline VARIANT RecArg(int32_t x) { VARIANT v = RecValue(VT_I4); v.lVal = x; return v; }
-inline VARIANT RecArg(uint32_t x) { VARIANT v = RecValue(VT_UI4); v.ulVal = x; return v; }
-inline VARIANT RecArg(int16_t x) { VARIANT v = RecValue(VT_I2); v.iVal = x; return v; }
-inline VARIANT RecArg(uint16_t x) { VARIANT v = RecValue(VT_UI2); v.uiVal = x; return v; }
-inline VARIANT RecArg(int8_t x) { VARIANT v = RecValue(VT_I1); v.cVal = char(x); return v; }
-inline VARIANT RecArg(char x) { VARIANT v = RecValue(VT_I1); v.cVal = x; return v; }
-inline VARIANT RecArg(uint8_t x) { VARIANT v = RecValue(VT_UI1); v.bVal = x; return v; }
-inline VARIANT RecArg(int64_t x) { VARIANT v = RecValue(VT_I8); v.llVal = x; return v; }
-inline VARIANT RecArg(uint64_t x) { VARIANT v = RecValue(VT_UI8); v.ullVal = x; return v; }
-inline VARIANT RecArg(double x) { VARIANT v = RecValue(VT_R8); v.dblVal = x; return v; }
-inline VARIANT RecArg(float x) { VARIANT v = RecValue(VT_R4); v.fltVal = x; return v; }
-inline VARIANT RecArg(CY x) { VARIANT v = RecValue(VT_CY); v.cyVal = x; return v; }
+inline VARIANT RecArg(int32_t x) {
+    VARIANT v = RecValue(VT_I4);
+    v.lVal = x;
+    return v;
+}
+inline VARIANT RecArg(uint32_t x) {
+    VARIANT v = RecValue(VT_UI4);
+    v.ulVal = x;
+    return v;
+}
+inline VARIANT RecArg(int16_t x) {
+    VARIANT v = RecValue(VT_I2);
+    v.iVal = x;
+    return v;
+}
+inline VARIANT RecArg(uint16_t x) {
+    VARIANT v = RecValue(VT_UI2);
+    v.uiVal = x;
+    return v;
+}
+inline VARIANT RecArg(int8_t x) {
+    VARIANT v = RecValue(VT_I1);
+    v.cVal = char(x);
+    return v;
+}
+inline VARIANT RecArg(char x) {
+    VARIANT v = RecValue(VT_I1);
+    v.cVal = x;
+    return v;
+}
+inline VARIANT RecArg(uint8_t x) {
+    VARIANT v = RecValue(VT_UI1);
+    v.bVal = x;
+    return v;
+}
+inline VARIANT RecArg(int64_t x) {
+    VARIANT v = RecValue(VT_I8);
+    v.llVal = x;
+    return v;
+}
+inline VARIANT RecArg(uint64_t x) {
+    VARIANT v = RecValue(VT_UI8);
+    v.ullVal = x;
+    return v;
+}
+inline VARIANT RecArg(double x) {
+    VARIANT v = RecValue(VT_R8);
+    v.dblVal = x;
+    return v;
+}
+inline VARIANT RecArg(float x) {
+    VARIANT v = RecValue(VT_R4);
+    v.fltVal = x;
+    return v;
+}
+inline VARIANT RecArg(CY x) {
+    VARIANT v = RecValue(VT_CY);
+    v.cyVal = x;
+    return v;
+}
 inline VARIANT RecArg(BSTR x) {
     VARIANT v = RecValue(VT_BSTR);
     v.bstrVal = x ? SysAllocStringLen(x, SysStringLen(x)) : nullptr;
@@ -199,7 +247,8 @@ inline std::vector<std::string> CheckEveryMember(IDispatch* object, RecorderBase
             const ELEMDESC& e = fd->lprgelemdescParam[k];
             const USHORT flags = e.paramdesc.wParamFlags;
             if (flags & (PARAMFLAG_FRETVAL | PARAMFLAG_FLCID)) continue;
-            if (vararg && k == fd->cParams - 1 - ((fd->invkind & (INVOKE_PROPERTYPUT | INVOKE_PROPERTYPUTREF)) ? 1 : 0))
+            if (vararg &&
+                k == fd->cParams - 1 - ((fd->invkind & (INVOKE_PROPERTYPUT | INVOKE_PROPERTYPUTREF)) ? 1 : 0))
                 continue;
             VARIANT v;
             VariantInit(&v);
@@ -293,7 +342,8 @@ inline std::vector<std::string> CheckEveryMember(IDispatch* object, RecorderBase
                              (recorder.calls.empty() ? std::string("no call")
                                                      : "slot " + std::to_string(recorder.calls[0].slot)));
         } else if (recorder.calls[0].args.size() != size_t(fd->cParams)) {
-            faults.push_back(label + ": " + std::to_string(recorder.calls[0].args.size()) + " arguments recorded");
+            faults.push_back(label + ": " + std::to_string(recorder.calls[0].args.size()) +
+                             " arguments recorded");
         }
         VariantClear(&result);
         for (VARIANT& s : storage)

@@ -26,10 +26,10 @@ struct TypeDesc {
 struct Param {
     uint32_t name = kNone;
     uint32_t type = kNone;
-    uint16_t flags = 0;   // PARAMFLAG_*
-    uint16_t defVt = 0;   // the default's type (VT_EMPTY: none)
-    int64_t defInt = 0;   // integer and Boolean defaults
-    double defReal = 0;   // VT_R4, VT_R8
+    uint16_t flags = 0;       // PARAMFLAG_*
+    uint16_t defVt = 0;       // the default's type (VT_EMPTY: none)
+    int64_t defInt = 0;       // integer and Boolean defaults
+    double defReal = 0;       // VT_R4, VT_R8
     uint32_t defText = kNone; // VT_BSTR
 };
 

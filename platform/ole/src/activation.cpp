@@ -74,7 +74,8 @@ LPOLESTR TaskText(std::u16string_view text) {
 void AddServer(HMODULE module, bool sweep) {
     Activation& a = A();
     std::unique_lock lock(a.mutex);
-    auto it = std::find_if(a.servers.begin(), a.servers.end(), [&](const Server& s) { return s.module == module; });
+    auto it =
+        std::find_if(a.servers.begin(), a.servers.end(), [&](const Server& s) { return s.module == module; });
     if (it == a.servers.end()) {
         a.servers.push_back({module, sweep});
         return;
@@ -118,7 +119,8 @@ HRESULT CoRevokeClassObject(DWORD cookie) {
     {
         Activation& a = A();
         std::lock_guard lock(a.mutex);
-        auto it = std::find_if(a.classes.begin(), a.classes.end(), [&](const ClassEntry& e) { return e.cookie == cookie; });
+        auto it = std::find_if(a.classes.begin(), a.classes.end(),
+                               [&](const ClassEntry& e) { return e.cookie == cookie; });
         if (it == a.classes.end()) return CO_E_OBJNOTREG;
         object = it->object;
         a.classes.erase(it);
@@ -152,7 +154,8 @@ HRESULT CoGetClassObject(REFCLSID clsid, DWORD context, LPVOID, REFIID riid, LPV
         return REGDB_E_CLASSNOTREG;
     HMODULE module = LoadLibraryA(path.c_str());
     if (!module) return CO_E_DLLNOTFOUND;
-    auto get = reinterpret_cast<DllGetClassObjectFn>(reinterpret_cast<void*>(GetProcAddress(module, "DllGetClassObject")));
+    auto get = reinterpret_cast<DllGetClassObjectFn>(
+        reinterpret_cast<void*>(GetProcAddress(module, "DllGetClassObject")));
     if (!get) {
         FreeLibrary(module);
         return CO_E_ERRORINDLL;
@@ -165,7 +168,8 @@ HRESULT CoCreateInstance(REFCLSID clsid, LPUNKNOWN outer, DWORD context, REFIID 
     if (!object) return E_POINTER;
     *object = nullptr;
     IClassFactory* factory = nullptr;
-    HRESULT hr = CoGetClassObject(clsid, context, nullptr, IID_IClassFactory, reinterpret_cast<void**>(&factory));
+    HRESULT hr =
+        CoGetClassObject(clsid, context, nullptr, IID_IClassFactory, reinterpret_cast<void**>(&factory));
     if (FAILED(hr)) return hr;
     hr = factory->CreateInstance(outer, riid, object);
     factory->Release();
@@ -194,7 +198,8 @@ void CoFreeUnusedLibraries() {
     }
     // DllCanUnloadNow runs outside the lock: a server may call back in.
     for (HMODULE module : candidates) {
-        auto canUnload = reinterpret_cast<DllCanUnloadNowFn>(reinterpret_cast<void*>(GetProcAddress(module, "DllCanUnloadNow")));
+        auto canUnload = reinterpret_cast<DllCanUnloadNowFn>(
+            reinterpret_cast<void*>(GetProcAddress(module, "DllCanUnloadNow")));
         if (!canUnload || canUnload() != S_OK) continue;
         {
             Activation& a = A();

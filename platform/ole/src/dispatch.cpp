@@ -82,7 +82,8 @@ VType ResolveValue(const Library& l, uint32_t index, int depth) {
         return {Kind::Interface, VT_DISPATCH, IID_IDispatch};
     case VT_SAFEARRAY: {
         const VType e = ResolveValue(l, d.inner, depth + 1);
-        return {Kind::Array, VARTYPE(VT_ARRAY | (e.kind == Kind::Other ? VARTYPE(VT_VARIANT) : e.vt)), GUID_NULL};
+        return {Kind::Array, VARTYPE(VT_ARRAY | (e.kind == Kind::Other ? VARTYPE(VT_VARIANT) : e.vt)),
+                GUID_NULL};
     }
     case VT_PTR:
         return {};
@@ -90,7 +91,8 @@ VType ResolveValue(const Library& l, uint32_t index, int depth) {
         if (d.ref & kImportBit) {
             const Import& im = l.imports[d.ref & ~kImportBit];
             if (im.kind == TKIND_ENUM) return {Kind::Scalar, VT_I4, GUID_NULL};
-            const bool disp = im.kind == TKIND_DISPATCH || (im.flags & (TYPEFLAG_FDUAL | TYPEFLAG_FDISPATCHABLE));
+            const bool disp =
+                im.kind == TKIND_DISPATCH || (im.flags & (TYPEFLAG_FDUAL | TYPEFLAG_FDISPATCHABLE));
             return {Kind::Interface, VARTYPE(disp ? VT_DISPATCH : VT_UNKNOWN), im.guid};
         }
         const Type& t = l.types[d.ref];
@@ -102,8 +104,22 @@ VType ResolveValue(const Library& l, uint32_t index, int depth) {
         }
         return {};
     }
-    case VT_I1: case VT_I2: case VT_I4: case VT_I8: case VT_UI1: case VT_UI2: case VT_UI4: case VT_UI8:
-    case VT_INT: case VT_UINT: case VT_R4: case VT_R8: case VT_CY: case VT_DATE: case VT_BSTR: case VT_BOOL:
+    case VT_I1:
+    case VT_I2:
+    case VT_I4:
+    case VT_I8:
+    case VT_UI1:
+    case VT_UI2:
+    case VT_UI4:
+    case VT_UI8:
+    case VT_INT:
+    case VT_UINT:
+    case VT_R4:
+    case VT_R8:
+    case VT_CY:
+    case VT_DATE:
+    case VT_BSTR:
+    case VT_BOOL:
     case VT_ERROR:
         return {Kind::Scalar, vt, GUID_NULL};
     default:
@@ -198,11 +214,28 @@ void* ValueAddress(VARIANT& v) {
 
 size_t ScalarSize(VARTYPE vt) {
     switch (vt) {
-    case VT_I1: case VT_UI1: return 1;
-    case VT_I2: case VT_UI2: case VT_BOOL: return 2;
-    case VT_I4: case VT_UI4: case VT_INT: case VT_UINT: case VT_R4: case VT_ERROR: return 4;
-    case VT_I8: case VT_UI8: case VT_R8: case VT_CY: case VT_DATE: return 8;
-    default: return 0;
+    case VT_I1:
+    case VT_UI1:
+        return 1;
+    case VT_I2:
+    case VT_UI2:
+    case VT_BOOL:
+        return 2;
+    case VT_I4:
+    case VT_UI4:
+    case VT_INT:
+    case VT_UINT:
+    case VT_R4:
+    case VT_ERROR:
+        return 4;
+    case VT_I8:
+    case VT_UI8:
+    case VT_R8:
+    case VT_CY:
+    case VT_DATE:
+        return 8;
+    default:
+        return 0;
     }
 }
 
@@ -295,7 +328,8 @@ HRESULT DispatchInvoke(ITypeInfo* info, void* instance, MEMBERID memid, WORD fla
     const InvokerTable* table = declaring ? Lookup(declaring->guid) : nullptr;
     if (!table) return E_NOTIMPL;
     if (table->fingerprint != l.fingerprint) {
-        std::fprintf(stderr, "dispatch: the type library and the invokers of %s were generated apart; refused\n",
+        std::fprintf(stderr,
+                     "dispatch: the type library and the invokers of %s were generated apart; refused\n",
                      gx::WideToAnsi(l.Text(declaring->name)).c_str());
         return E_UNEXPECTED;
     }
@@ -510,7 +544,8 @@ HRESULT DispatchInvoke(ITypeInfo* info, void* instance, MEMBERID memid, WORD fla
     if (error) {
         ISupportErrorInfo* support = nullptr;
         auto* unk = static_cast<IUnknown*>(instance);
-        if (SUCCEEDED(unk->QueryInterface(IID_ISupportErrorInfo, reinterpret_cast<void**>(&support))) && support) {
+        if (SUCCEEDED(unk->QueryInterface(IID_ISupportErrorInfo, reinterpret_cast<void**>(&support))) &&
+            support) {
             if (support->InterfaceSupportsErrorInfo(viewType.guid) == S_OK) {
                 error->GetSource(&excepInfo->bstrSource);
                 error->GetDescription(&excepInfo->bstrDescription);
@@ -530,8 +565,9 @@ bool RegisterInvokers(const InvokerTable* table) {
     std::lock_guard lock(inv.mutex);
     std::vector<const InvokerTable*>& tables = inv.byIid[table->iid];
     if (!tables.empty() && tables.front()->fingerprint != table->fingerprint) {
-        std::fprintf(stderr, "dispatch: two invoker tables of one interface from different type libraries; the "
-                             "second is refused\n");
+        std::fprintf(stderr,
+                     "dispatch: two invoker tables of one interface from different type libraries; the "
+                     "second is refused\n");
         return false;
     }
     tables.push_back(table);
@@ -584,8 +620,8 @@ DispatchResult::~DispatchResult() {
     std::memset(&excep, 0, sizeof(EXCEPINFO));
 }
 
-DispatchResult DispatchCall(IDispatch* object, std::u16string_view name, WORD flags, const std::vector<VARIANT>& args,
-                            const std::vector<NamedArg>& named) {
+DispatchResult DispatchCall(IDispatch* object, std::u16string_view name, WORD flags,
+                            const std::vector<VARIANT>& args, const std::vector<NamedArg>& named) {
     DispatchResult r;
     VariantInit(&r.value);
     if (!object) {
@@ -649,8 +685,8 @@ HRESULT DispGetIDsOfNames(ITypeInfo* info, OLECHAR** names, UINT count, DISPID* 
     return info->GetIDsOfNames(names, count, ids);
 }
 
-HRESULT DispInvoke(void* instance, ITypeInfo* info, DISPID member, WORD flags, DISPPARAMS* params, VARIANT* result,
-                   EXCEPINFO* excepInfo, UINT* argErr) {
+HRESULT DispInvoke(void* instance, ITypeInfo* info, DISPID member, WORD flags, DISPPARAMS* params,
+                   VARIANT* result, EXCEPINFO* excepInfo, UINT* argErr) {
     if (!info) return E_INVALIDARG;
     return info->Invoke(instance, member, flags, params, result, excepInfo, argErr);
 }

@@ -23,8 +23,9 @@ std::string Narrow(const std::u16string& s) {
 
 std::string GuidText(const GUID& g) {
     char buf[40];
-    std::snprintf(buf, sizeof buf, "%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X", g.Data1, g.Data2, g.Data3,
-                  g.Data4[0], g.Data4[1], g.Data4[2], g.Data4[3], g.Data4[4], g.Data4[5], g.Data4[6], g.Data4[7]);
+    std::snprintf(buf, sizeof buf, "%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X", g.Data1, g.Data2,
+                  g.Data3, g.Data4[0], g.Data4[1], g.Data4[2], g.Data4[3], g.Data4[4], g.Data4[5], g.Data4[6],
+                  g.Data4[7]);
     return buf;
 }
 
@@ -50,30 +51,56 @@ std::string DumpIdl(const Library& l) {
             std::string s = typeText(td.inner, inner);
             return "SAFEARRAY(" + s + std::string(size_t(inner), '*') + ")";
         }
-        case VT_USERDEFINED: return refName(td.ref);
-        case VT_UNKNOWN: ++pointers; return "IUnknown";
-        case VT_DISPATCH: ++pointers; return "IDispatch";
-        case VT_I4: return "long";
-        case VT_UI4: return "unsigned long";
-        case VT_I2: return "short";
-        case VT_UI2: return "unsigned short";
-        case VT_INT: return "int";
-        case VT_UINT: return "unsigned int";
-        case VT_I1: return "char";
-        case VT_UI1: return "unsigned char";
-        case VT_I8: return "hyper";
-        case VT_UI8: return "unsigned hyper";
-        case VT_R8: return "double";
-        case VT_R4: return "float";
-        case VT_BSTR: return "BSTR";
-        case VT_VARIANT: return "VARIANT";
-        case VT_BOOL: return "VARIANT_BOOL";
-        case VT_DATE: return "DATE";
-        case VT_CY: return "CY";
-        case VT_HRESULT: return "HRESULT";
-        case VT_VOID: return "void";
-        case VT_ERROR: return "SCODE";
-        default: return "VARIANT";
+        case VT_USERDEFINED:
+            return refName(td.ref);
+        case VT_UNKNOWN:
+            ++pointers;
+            return "IUnknown";
+        case VT_DISPATCH:
+            ++pointers;
+            return "IDispatch";
+        case VT_I4:
+            return "long";
+        case VT_UI4:
+            return "unsigned long";
+        case VT_I2:
+            return "short";
+        case VT_UI2:
+            return "unsigned short";
+        case VT_INT:
+            return "int";
+        case VT_UINT:
+            return "unsigned int";
+        case VT_I1:
+            return "char";
+        case VT_UI1:
+            return "unsigned char";
+        case VT_I8:
+            return "hyper";
+        case VT_UI8:
+            return "unsigned hyper";
+        case VT_R8:
+            return "double";
+        case VT_R4:
+            return "float";
+        case VT_BSTR:
+            return "BSTR";
+        case VT_VARIANT:
+            return "VARIANT";
+        case VT_BOOL:
+            return "VARIANT_BOOL";
+        case VT_DATE:
+            return "DATE";
+        case VT_CY:
+            return "CY";
+        case VT_HRESULT:
+            return "HRESULT";
+        case VT_VOID:
+            return "void";
+        case VT_ERROR:
+            return "SCODE";
+        default:
+            return "VARIANT";
         }
     };
     auto typeString = [&](uint32_t d) {
@@ -119,7 +146,8 @@ std::string DumpIdl(const Library& l) {
         case TKIND_ENUM:
             o << head << "enum " << name << " {";
             for (uint32_t v = 0; v < t.varCount; ++v)
-                o << (v ? ", " : " ") << text(l.vars[t.firstVar + v].name) << " = " << l.vars[t.firstVar + v].value;
+                o << (v ? ", " : " ") << text(l.vars[t.firstVar + v].name) << " = "
+                  << l.vars[t.firstVar + v].value;
             o << " };\n";
             break;
         case TKIND_ALIAS:
@@ -134,8 +162,8 @@ std::string DumpIdl(const Library& l) {
                 if (im.flags & IMPLTYPEFLAG_FSOURCE) a += a.empty() ? "source" : ", source";
                 if (im.flags & IMPLTYPEFLAG_FRESTRICTED) a += a.empty() ? "restricted" : ", restricted";
                 const bool disp = !(im.ref & kImportBit) && l.types[im.ref].kind == TKIND_DISPATCH;
-                o << "        " << (a.empty() ? "" : "[" + a + "] ") << (disp ? "dispinterface " : "interface ")
-                  << refName(im.ref) << ";\n";
+                o << "        " << (a.empty() ? "" : "[" + a + "] ")
+                  << (disp ? "dispinterface " : "interface ") << refName(im.ref) << ";\n";
             }
             o << "    };\n";
             break;

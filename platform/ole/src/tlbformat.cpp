@@ -11,8 +11,8 @@ namespace gx::ole::tlb {
 namespace {
 
 constexpr size_t kHeaderSize = 120;
-constexpr size_t kTypeSize = 60, kFuncSize = 36, kParamSize = 32, kVarSize = 12, kImplSize = 8, kTypeDescSize = 12,
-                 kImportSize = 44;
+constexpr size_t kTypeSize = 60, kFuncSize = 36, kParamSize = 32, kVarSize = 12, kImplSize = 8,
+                 kTypeDescSize = 12, kImportSize = 44;
 constexpr size_t kFingerprintOffset = 12;
 enum Section { kStrings, kTypes, kFuncs, kParams, kVars, kImpls, kTypeDescs, kImports, kSections };
 
@@ -105,8 +105,8 @@ std::string Write(Library& lib) {
         o.u16(t.kind);
         o.u16(t.flags);
         o.guid(t.guid);
-        for (uint32_t v : {t.name, t.help, t.firstImpl, t.implCount, t.firstFunc, t.funcCount, t.firstVar, t.varCount,
-                           t.alias})
+        for (uint32_t v : {t.name, t.help, t.firstImpl, t.implCount, t.firstFunc, t.funcCount, t.firstVar,
+                           t.varCount, t.alias})
             o.u32(v);
         o.u32(0);
     }
@@ -191,8 +191,8 @@ bool Read(std::string_view blob, Library& lib, std::string* error) {
         count[s] = in.u32();
         offset[s] = in.u32();
     }
-    const size_t sizes[kSections] = {0, kTypeSize, kFuncSize, kParamSize, kVarSize, kImplSize, kTypeDescSize,
-                                     kImportSize};
+    const size_t sizes[kSections] = {0,        kTypeSize, kFuncSize,     kParamSize,
+                                     kVarSize, kImplSize, kTypeDescSize, kImportSize};
     for (int s = 0; s < kSections; ++s) {
         if (offset[s] < kHeaderSize || offset[s] > blob.size()) return fail("section offset out of range");
         const uint64_t bytes = uint64_t(count[s]) * (s == kStrings ? 4 : sizes[s]);
@@ -215,8 +215,8 @@ bool Read(std::string_view blob, Library& lib, std::string* error) {
         t.kind = in.u16();
         t.flags = in.u16();
         t.guid = in.guid();
-        for (uint32_t* v : {&t.name, &t.help, &t.firstImpl, &t.implCount, &t.firstFunc, &t.funcCount, &t.firstVar,
-                            &t.varCount, &t.alias})
+        for (uint32_t* v : {&t.name, &t.help, &t.firstImpl, &t.implCount, &t.firstFunc, &t.funcCount,
+                            &t.firstVar, &t.varCount, &t.alias})
             *v = in.u32();
         in.u32();
     }
@@ -305,7 +305,8 @@ bool Read(std::string_view blob, Library& lib, std::string* error) {
     for (const Param& p : lib.params)
         if (!text(p.name) || !desc(p.type) || !text(p.defText)) return fail("bad parameter");
     for (const Func& f : lib.funcs) {
-        if (!text(f.name) || !text(f.help) || !desc(f.ret) || !range(f.firstParam, f.paramCount, lib.params.size()))
+        if (!text(f.name) || !text(f.help) || !desc(f.ret) ||
+            !range(f.firstParam, f.paramCount, lib.params.size()))
             return fail("bad function");
         if (f.invkind != INVOKE_FUNC && f.invkind != INVOKE_PROPERTYGET && f.invkind != INVOKE_PROPERTYPUT &&
             f.invkind != INVOKE_PROPERTYPUTREF)
@@ -320,12 +321,15 @@ bool Read(std::string_view blob, Library& lib, std::string* error) {
         if (!text(i.typeName) || i.kind >= TKIND_MAX) return fail("bad import");
     for (const Type& t : lib.types) {
         if (t.kind >= TKIND_MAX || !text(t.name) || !text(t.help)) return fail("bad type");
-        if (!range(t.firstImpl, t.implCount, lib.impls.size()) || !range(t.firstFunc, t.funcCount, lib.funcs.size()) ||
+        if (!range(t.firstImpl, t.implCount, lib.impls.size()) ||
+            !range(t.firstFunc, t.funcCount, lib.funcs.size()) ||
             !range(t.firstVar, t.varCount, lib.vars.size()))
             return fail("type out of range");
         if (t.kind == TKIND_ALIAS && !desc(t.alias)) return fail("bad alias");
-        if ((t.kind == TKIND_INTERFACE || t.kind == TKIND_DISPATCH) && t.implCount > 1) return fail("two bases");
-        if (t.funcCount > 0xFFFF || t.varCount > 0xFFFF || t.implCount > 0xFFFF) return fail("too many members");
+        if ((t.kind == TKIND_INTERFACE || t.kind == TKIND_DISPATCH) && t.implCount > 1)
+            return fail("two bases");
+        if (t.funcCount > 0xFFFF || t.varCount > 0xFFFF || t.implCount > 0xFFFF)
+            return fail("too many members");
     }
     // Base interfaces end.
     for (size_t i = 0; i < lib.types.size(); ++i) {

@@ -145,19 +145,22 @@ public:
         if (!info) return E_INVALIDARG;
         *info = nullptr;
         for (uint32_t i = 0; i < m_lib.types.size(); ++i)
-            if (IsEqualGUID(m_lib.types[i].guid, guid) && !IsEqualGUID(guid, GUID_NULL)) return GetTypeInfo(i, info);
+            if (IsEqualGUID(m_lib.types[i].guid, guid) && !IsEqualGUID(guid, GUID_NULL))
+                return GetTypeInfo(i, info);
         return TYPE_E_ELEMENTNOTFOUND;
     }
     STDMETHODIMP GetLibAttr(TLIBATTR** attr) override {
         if (!attr) return E_INVALIDARG;
-        *attr = new (std::nothrow) TLIBATTR{m_lib.libid, m_lib.lcid, SYSKIND(m_lib.syskind), m_lib.major, m_lib.minor, 0};
+        *attr = new (std::nothrow)
+            TLIBATTR{m_lib.libid, m_lib.lcid, SYSKIND(m_lib.syskind), m_lib.major, m_lib.minor, 0};
         return *attr ? S_OK : E_OUTOFMEMORY;
     }
     STDMETHODIMP GetTypeComp(ITypeComp** comp) override {
         if (comp) *comp = nullptr;
         return E_NOTIMPL;
     }
-    STDMETHODIMP GetDocumentation(INT index, BSTR* name, BSTR* doc, DWORD* helpContext, BSTR* helpFile) override {
+    STDMETHODIMP GetDocumentation(INT index, BSTR* name, BSTR* doc, DWORD* helpContext,
+                                  BSTR* helpFile) override {
         if (index == -1) {
             if (name) *name = Bstr(m_lib.Text(m_lib.name));
             if (doc) *doc = m_lib.help == kNone ? nullptr : Bstr(m_lib.Text(m_lib.help));
@@ -505,7 +508,8 @@ STDMETHODIMP TypeInfo::GetRefTypeOfImplType(UINT index, HREFTYPE* ref) {
         *ref = r;
     } else {
         // The vtable view's base is the base's vtable view.
-        const bool vtable = !m_dispatchView && t.kind == TKIND_INTERFACE && (l.types[r].flags & TYPEFLAG_FDUAL);
+        const bool vtable =
+            !m_dispatchView && t.kind == TKIND_INTERFACE && (l.types[r].flags & TYPEFLAG_FDUAL);
         *ref = (r << 1) | (vtable ? 1u : 0u);
     }
     return S_OK;
@@ -555,7 +559,8 @@ STDMETHODIMP TypeInfo::Invoke(PVOID instance, MEMBERID memid, WORD flags, DISPPA
     return DispatchInvoke(this, instance, memid, flags, params, result, excepInfo, argErr);
 }
 
-STDMETHODIMP TypeInfo::GetDocumentation(MEMBERID memid, BSTR* name, BSTR* doc, DWORD* helpContext, BSTR* helpFile) {
+STDMETHODIMP TypeInfo::GetDocumentation(MEMBERID memid, BSTR* name, BSTR* doc, DWORD* helpContext,
+                                        BSTR* helpFile) {
     const Library& l = Lib();
     const Type& t = T();
     uint32_t nameId = t.name, helpId = t.help;
@@ -630,7 +635,9 @@ HRESULT ReadBlob(const std::string& path, unsigned resource, std::string& blob) 
         blob.assign(view.Text());
         return S_OK;
     }
-    if (head != "\x7f" "ELF") return TYPE_E_CANTLOADLIBRARY;
+    if (head != "\x7f"
+                "ELF")
+        return TYPE_E_CANTLOADLIBRARY;
     HMODULE module = LoadLibraryExA(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     if (!module) return TYPE_E_CANTLOADLIBRARY;
     HRESULT hr = TYPE_E_CANTLOADLIBRARY;
@@ -671,7 +678,8 @@ LONG SetText(const std::string& key, const char* name, const std::string& value)
     HKEY k;
     LONG e = RegCreateKeyA(HKEY_CLASSES_ROOT, key.c_str(), &k);
     if (e != ERROR_SUCCESS) return e;
-    e = RegSetValueExA(k, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()), DWORD(value.size() + 1));
+    e = RegSetValueExA(k, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                       DWORD(value.size() + 1));
     RegCloseKey(k);
     return e;
 }
@@ -683,7 +691,8 @@ bool ReadText(HKEY root, const std::string& key, const char* name, std::string& 
     bool ok = RegQueryValueExA(k, name, nullptr, &type, nullptr, &size) == ERROR_SUCCESS && type == REG_SZ;
     if (ok) {
         value.assign(size, '\0');
-        ok = RegQueryValueExA(k, name, nullptr, &type, reinterpret_cast<BYTE*>(value.data()), &size) == ERROR_SUCCESS;
+        ok = RegQueryValueExA(k, name, nullptr, &type, reinterpret_cast<BYTE*>(value.data()), &size) ==
+             ERROR_SUCCESS;
         value.resize(std::min<size_t>(size, value.size()));
         if (const size_t nul = value.find('\0'); nul != std::string::npos) value.resize(nul);
     }
@@ -705,8 +714,8 @@ bool HasChildren(const std::string& key) {
     HKEY k;
     if (RegOpenKeyExA(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) return false;
     DWORD subKeys = 0, values = 0;
-    RegQueryInfoKeyA(k, nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, &values, nullptr, nullptr, nullptr,
-                     nullptr);
+    RegQueryInfoKeyA(k, nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, &values, nullptr, nullptr,
+                     nullptr, nullptr);
     RegCloseKey(k);
     return subKeys + values > 0;
 }
@@ -744,7 +753,8 @@ void ParamDefault(const Library& l, const Param& p, VARIANT& out) {
     }
 }
 
-const Library* LibraryOf(ITypeInfo* info, uint32_t* index, bool* dispatchView, const std::vector<uint32_t>** funcs) {
+const Library* LibraryOf(ITypeInfo* info, uint32_t* index, bool* dispatchView,
+                         const std::vector<uint32_t>** funcs) {
     // Only this library's type infos reach the dispatcher; the vtable of TypeInfo identifies them.
     auto* t = dynamic_cast<TypeInfo*>(info);
     if (!t) return nullptr;
@@ -857,7 +867,8 @@ HRESULT LoadRegTypeLib(REFGUID libid, WORD major, WORD minor, LCID lcid, ITypeLi
     bool found = false;
     for (LCID tryLcid : {lcid, LCID(lcid & 0x3FF), LCID(0)}) {
         std::snprintf(lcidText, sizeof lcidText, "%x", tryLcid);
-        if ((found = ReadText(HKEY_CLASSES_ROOT, version + "\\" + lcidText + "\\win32", nullptr, path))) break;
+        if ((found = ReadText(HKEY_CLASSES_ROOT, version + "\\" + lcidText + "\\win32", nullptr, path)))
+            break;
     }
     if (!found && RegOpenKeyExA(HKEY_CLASSES_ROOT, version.c_str(), 0, KEY_READ, &k) == ERROR_SUCCESS) {
         for (DWORD i = 0; !found && RegEnumKeyA(k, i, name, sizeof name) == ERROR_SUCCESS; ++i)
@@ -946,9 +957,11 @@ HRESULT UnRegisterTypeLib(REFGUID libid, WORD major, WORD minor, LCID lcid, SYSK
             info->GetTypeAttr(&ta);
             const std::string key = GuidText(ta->guid);
             std::string owner;
-            if (ReadText(HKEY_CLASSES_ROOT, "Interface\\" + key + "\\TypeLib", nullptr, owner) && owner == libidText) {
+            if (ReadText(HKEY_CLASSES_ROOT, "Interface\\" + key + "\\TypeLib", nullptr, owner) &&
+                owner == libidText) {
                 HKEY interfaces;
-                if (RegOpenKeyExA(HKEY_CLASSES_ROOT, "Interface", 0, KEY_ALL_ACCESS, &interfaces) == ERROR_SUCCESS) {
+                if (RegOpenKeyExA(HKEY_CLASSES_ROOT, "Interface", 0, KEY_ALL_ACCESS, &interfaces) ==
+                    ERROR_SUCCESS) {
                     DeleteTree(interfaces, key);
                     RegCloseKey(interfaces);
                 }
@@ -963,8 +976,8 @@ HRESULT UnRegisterTypeLib(REFGUID libid, WORD major, WORD minor, LCID lcid, SYSK
         DeleteTree(version, lcidText);
         // Without another language the version goes, and the library's key when it held nothing else.
         DWORD subKeys = 0;
-        RegQueryInfoKeyA(version, nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, nullptr, nullptr, nullptr,
-                         nullptr, nullptr);
+        RegQueryInfoKeyA(version, nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, nullptr, nullptr,
+                         nullptr, nullptr, nullptr);
         char sub[64];
         bool languages = false;
         for (DWORD i = 0; RegEnumKeyA(version, i, sub, sizeof sub) == ERROR_SUCCESS; ++i)
@@ -972,14 +985,15 @@ HRESULT UnRegisterTypeLib(REFGUID libid, WORD major, WORD minor, LCID lcid, SYSK
         RegCloseKey(version);
         if (!languages) {
             HKEY libKey;
-            if (RegOpenKeyExA(HKEY_CLASSES_ROOT, ("TypeLib\\" + libidText).c_str(), 0, KEY_ALL_ACCESS, &libKey) ==
-                ERROR_SUCCESS) {
+            if (RegOpenKeyExA(HKEY_CLASSES_ROOT, ("TypeLib\\" + libidText).c_str(), 0, KEY_ALL_ACCESS,
+                              &libKey) == ERROR_SUCCESS) {
                 DeleteTree(libKey, VersionKey(major, minor));
                 RegCloseKey(libKey);
             }
             if (!HasChildren("TypeLib\\" + libidText)) {
                 HKEY typeLibs;
-                if (RegOpenKeyExA(HKEY_CLASSES_ROOT, "TypeLib", 0, KEY_ALL_ACCESS, &typeLibs) == ERROR_SUCCESS) {
+                if (RegOpenKeyExA(HKEY_CLASSES_ROOT, "TypeLib", 0, KEY_ALL_ACCESS, &typeLibs) ==
+                    ERROR_SUCCESS) {
                     RegDeleteKeyA(typeLibs, libidText.c_str());
                     RegCloseKey(typeLibs);
                 }

@@ -105,11 +105,13 @@ TEST_F(Activation, CreatesByClassAndBothProgIds) {
 }
 
 TEST_F(Activation, FailuresHaveTheirCodes) {
-    ASSERT_EQ(RegSetValueA(HKEY_CLASSES_ROOT, ("CLSID\\" + GuidText(CLSID_MissingFile) + "\\InprocServer32").c_str(),
-                           REG_SZ, "/nowhere/Missing.dll", 0),
+    ASSERT_EQ(RegSetValueA(HKEY_CLASSES_ROOT,
+                           ("CLSID\\" + GuidText(CLSID_MissingFile) + "\\InprocServer32").c_str(), REG_SZ,
+                           "/nowhere/Missing.dll", 0),
               ERROR_SUCCESS);
-    ASSERT_EQ(RegSetValueA(HKEY_CLASSES_ROOT, ("CLSID\\" + GuidText(CLSID_NoExport) + "\\InprocServer32").c_str(),
-                           REG_SZ, kNoClassObject.c_str(), 0),
+    ASSERT_EQ(RegSetValueA(HKEY_CLASSES_ROOT,
+                           ("CLSID\\" + GuidText(CLSID_NoExport) + "\\InprocServer32").c_str(), REG_SZ,
+                           kNoClassObject.c_str(), 0),
               ERROR_SUCCESS);
     struct Case {
         const CLSID* clsid;
@@ -125,8 +127,9 @@ TEST_F(Activation, FailuresHaveTheirCodes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(GuidText(*c.clsid));
         IUnknown* object = reinterpret_cast<IUnknown*>(1);
-        EXPECT_EQ(CoCreateInstance(*c.clsid, nullptr, c.context, IID_IUnknown, reinterpret_cast<void**>(&object)),
-                  c.expected);
+        EXPECT_EQ(
+            CoCreateInstance(*c.clsid, nullptr, c.context, IID_IUnknown, reinterpret_cast<void**>(&object)),
+            c.expected);
         EXPECT_EQ(object, nullptr);
     }
     EXPECT_EQ(GetModuleHandleA(kNoClassObject.c_str()), nullptr);
@@ -145,7 +148,8 @@ TEST_F(Activation, ServerUnloadsOnlyWhenItAllows) {
     factory->Release();
     HMODULE module = GetModuleHandleA(kServer.c_str());
     ASSERT_NE(module, nullptr);
-    auto canUnload = reinterpret_cast<ServerFn>(reinterpret_cast<void*>(GetProcAddress(module, "DllCanUnloadNow")));
+    auto canUnload =
+        reinterpret_cast<ServerFn>(reinterpret_cast<void*>(GetProcAddress(module, "DllCanUnloadNow")));
     EXPECT_EQ(canUnload(), S_FALSE);
     CoFreeUnusedLibraries();
     ASSERT_EQ(GetModuleHandleA(kServer.c_str()), module); // an object lives
@@ -201,8 +205,9 @@ TEST_F(Activation, ClassTableComesFirstAndUnregistrationRemovesTheKeys) {
                                reinterpret_cast<void**>(&factory)),
               S_OK);
     DWORD cookie = 0;
-    ASSERT_EQ(CoRegisterClassObject(CLSID_Unregistered, factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie),
-              S_OK);
+    ASSERT_EQ(
+        CoRegisterClassObject(CLSID_Unregistered, factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie),
+        S_OK);
     factory->Release();
     IGxTestThing* thing = nullptr;
     ASSERT_EQ(CoCreateInstance(CLSID_Unregistered, nullptr, CLSCTX_LOCAL_SERVER, IID_IGxTestThing,

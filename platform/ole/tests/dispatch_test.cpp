@@ -130,8 +130,9 @@ protected:
     }
 
     // Invokes by id with arguments in source order and named arguments (name ids given).
-    HRESULT Invoke(DISPID id, WORD flags, std::vector<VARIANT> args, std::vector<std::pair<DISPID, VARIANT>> named = {},
-                   VARIANT* result = nullptr, EXCEPINFO* excep = nullptr) {
+    HRESULT Invoke(DISPID id, WORD flags, std::vector<VARIANT> args,
+                   std::vector<std::pair<DISPID, VARIANT>> named = {}, VARIANT* result = nullptr,
+                   EXCEPINFO* excep = nullptr) {
         std::vector<VARIANT> rg;
         std::vector<DISPID> ids;
         for (auto& [nid, value] : named) {
@@ -142,7 +143,8 @@ protected:
             rg.push_back(args[j]);
         DISPPARAMS params{rg.data(), ids.data(), UINT(rg.size()), UINT(ids.size())};
         argErr_ = 99;
-        const HRESULT hr = Disp()->Invoke(id, IID_NULL, 0, flags, &params, result ? result : &result_, excep, &argErr_);
+        const HRESULT hr =
+            Disp()->Invoke(id, IID_NULL, 0, flags, &params, result ? result : &result_, excep, &argErr_);
         // By-reference write-backs land in rg: hand them to the caller's view.
         written_ = rg;
         return hr;
@@ -202,39 +204,149 @@ TEST_F(Dispatch, CallsReachTheirSlotWithConvertedArguments) {
         {"texts convert", u"add", DISPATCH_METHOD, {Str(u"2"), R8(3.0)}, {}, S_OK, 99, "7:2,3,0", "7"},
         {"named parameter", u"Add", DISPATCH_METHOD, {I4(4)}, {{1, I4(5)}}, S_OK, 99, "7:4,5,0", "7"},
         {"too few", u"Add", DISPATCH_METHOD, {I4(1)}, {}, DISP_E_BADPARAMCOUNT, 99, "none", "empty"},
-        {"too many", u"Add", DISPATCH_METHOD, {I4(1), I4(2), I4(3)}, {}, DISP_E_BADPARAMCOUNT, 99, "none", "empty"},
-        {"mismatch", u"Add", DISPATCH_METHOD, {Str(u"x"), I4(1)}, {}, DISP_E_TYPEMISMATCH, 1, "none", "empty"},
+        {"too many",
+         u"Add",
+         DISPATCH_METHOD,
+         {I4(1), I4(2), I4(3)},
+         {},
+         DISP_E_BADPARAMCOUNT,
+         99,
+         "none",
+         "empty"},
+        {"mismatch",
+         u"Add",
+         DISPATCH_METHOD,
+         {Str(u"x"), I4(1)},
+         {},
+         DISP_E_TYPEMISMATCH,
+         1,
+         "none",
+         "empty"},
         {"overflow", u"Add", DISPATCH_METHOD, {I4(1), R8(1e20)}, {}, DISP_E_OVERFLOW, 0, "none", "empty"},
-        {"unknown named id", u"Add", DISPATCH_METHOD, {I4(1), I4(2)}, {{7, I4(1)}}, DISP_E_PARAMNOTFOUND, 0, "none",
+        {"unknown named id",
+         u"Add",
+         DISPATCH_METHOD,
+         {I4(1), I4(2)},
+         {{7, I4(1)}},
+         DISP_E_PARAMNOTFOUND,
+         0,
+         "none",
          "empty"},
         {"get with both bits", u"Name", kGet, {}, {}, S_OK, 99, "8:", "slot8"},
         {"get is no method", u"Name", DISPATCH_METHOD, {}, {}, DISP_E_MEMBERNOTFOUND, 99, "none", "empty"},
-        {"put", u"Name", DISPATCH_PROPERTYPUT, {}, {{DISPID_PROPERTYPUT, Str(u"abc")}}, S_OK, 99, "9:abc", "empty"},
-        {"putref reaches a put", u"Name", DISPATCH_PROPERTYPUTREF, {}, {{DISPID_PROPERTYPUT, Str(u"d")}}, S_OK, 99,
-         "9:d", "empty"},
-        {"put reaches a putref", u"Item", DISPATCH_PROPERTYPUT, {}, {{DISPID_PROPERTYPUT, dispItem}}, S_OK, 99,
-         "10:object", "empty"},
-        {"enum", u"Shade", DISPATCH_PROPERTYPUT, {}, {{DISPID_PROPERTYPUT, Str(u"2")}}, S_OK, 99, "11:2", "empty"},
-        {"optional and defaults", u"Options", DISPATCH_METHOD, {I4(1)}, {}, S_OK, 99, "12:1,missing,7,dflt",
+        {"put",
+         u"Name",
+         DISPATCH_PROPERTYPUT,
+         {},
+         {{DISPID_PROPERTYPUT, Str(u"abc")}},
+         S_OK,
+         99,
+         "9:abc",
          "empty"},
-        {"passed as missing", u"Options", DISPATCH_METHOD, {I4(1), Missing(), I4(9)}, {}, S_OK, 99,
-         "12:1,missing,9,dflt", "empty"},
-        {"required passed as missing", u"Options", DISPATCH_METHOD, {Missing()}, {}, DISP_E_PARAMNOTOPTIONAL, 0,
-         "none", "empty"},
+        {"putref reaches a put",
+         u"Name",
+         DISPATCH_PROPERTYPUTREF,
+         {},
+         {{DISPID_PROPERTYPUT, Str(u"d")}},
+         S_OK,
+         99,
+         "9:d",
+         "empty"},
+        {"put reaches a putref",
+         u"Item",
+         DISPATCH_PROPERTYPUT,
+         {},
+         {{DISPID_PROPERTYPUT, dispItem}},
+         S_OK,
+         99,
+         "10:object",
+         "empty"},
+        {"enum",
+         u"Shade",
+         DISPATCH_PROPERTYPUT,
+         {},
+         {{DISPID_PROPERTYPUT, Str(u"2")}},
+         S_OK,
+         99,
+         "11:2",
+         "empty"},
+        {"optional and defaults",
+         u"Options",
+         DISPATCH_METHOD,
+         {I4(1)},
+         {},
+         S_OK,
+         99,
+         "12:1,missing,7,dflt",
+         "empty"},
+        {"passed as missing",
+         u"Options",
+         DISPATCH_METHOD,
+         {I4(1), Missing(), I4(9)},
+         {},
+         S_OK,
+         99,
+         "12:1,missing,9,dflt",
+         "empty"},
+        {"required passed as missing",
+         u"Options",
+         DISPATCH_METHOD,
+         {Missing()},
+         {},
+         DISP_E_PARAMNOTOPTIONAL,
+         0,
+         "none",
+         "empty"},
         {"required absent", u"Options", DISPATCH_METHOD, {}, {}, DISP_E_BADPARAMCOUNT, 99, "none", "empty"},
-        {"vararg", u"Many", DISPATCH_METHOD, {I4(1), Str(u"a"), R8(2.5)}, {}, S_OK, 99, "13:1,[a,2.5],0", "13"},
+        {"vararg",
+         u"Many",
+         DISPATCH_METHOD,
+         {I4(1), Str(u"a"), R8(2.5)},
+         {},
+         S_OK,
+         99,
+         "13:1,[a,2.5],0",
+         "13"},
         {"vararg empty", u"Many", DISPATCH_METHOD, {I4(1)}, {}, S_OK, 99, "13:1,[],0", "13"},
         {"lcid", u"Build", kGet, {}, {}, S_OK, 99, "14:0,", "slot14"},
         {"indexed get", u"Cell", kGet, {I4(1), I4(2)}, {}, S_OK, 99, "15:1,2,0", "15.5"},
-        {"indexed put, value positional", u"Cell", DISPATCH_PROPERTYPUT, {I4(1), I4(2), R8(4.5)}, {}, S_OK, 99,
-         "16:1,2,4.5", "empty"},
-        {"interface by QueryInterface", u"Take", DISPATCH_METHOD, {dispItem, Unk(nullptr)}, {}, S_OK, 99,
-         "18:object,null,0", "18"},
-        {"no such interface", u"Take", DISPATCH_METHOD, {Str(u"x"), Unk(nullptr)}, {}, DISP_E_TYPEMISMATCH, 1,
-         "none", "empty"},
+        {"indexed put, value positional",
+         u"Cell",
+         DISPATCH_PROPERTYPUT,
+         {I4(1), I4(2), R8(4.5)},
+         {},
+         S_OK,
+         99,
+         "16:1,2,4.5",
+         "empty"},
+        {"interface by QueryInterface",
+         u"Take",
+         DISPATCH_METHOD,
+         {dispItem, Unk(nullptr)},
+         {},
+         S_OK,
+         99,
+         "18:object,null,0",
+         "18"},
+        {"no such interface",
+         u"Take",
+         DISPATCH_METHOD,
+         {Str(u"x"), Unk(nullptr)},
+         {},
+         DISP_E_TYPEMISMATCH,
+         1,
+         "none",
+         "empty"},
         {"restricted _NewEnum", u"_NewEnum", kGet, {}, {}, S_OK, 99, "21:null", "null"},
-        {"VARIANT by value, short overflow", u"Plain", DISPATCH_METHOD, {Str(u"v"), I4(70000)}, {},
-         DISP_E_OVERFLOW, 0, "none", "empty"},
+        {"VARIANT by value, short overflow",
+         u"Plain",
+         DISPATCH_METHOD,
+         {Str(u"v"), I4(70000)},
+         {},
+         DISP_E_OVERFLOW,
+         0,
+         "none",
+         "empty"},
         {"derived dual", u"Extra", DISPATCH_METHOD, {}, {}, S_OK, 99, "23:0", "23"},
     };
     for (const Case& c : cases) {
@@ -341,13 +453,14 @@ TEST_F(Dispatch, FailuresFillExcepInfoFromAClaimedErrorObject) {
         HRESULT expected;
         const char* description;
     };
-    for (const Case& c : {Case{true, true, DISP_E_EXCEPTION, "it failed"}, Case{false, true, DISP_E_EXCEPTION, ""},
-                          Case{true, false, E_FAIL, nullptr}}) {
+    for (const Case& c : {Case{true, true, DISP_E_EXCEPTION, "it failed"},
+                          Case{false, true, DISP_E_EXCEPTION, ""}, Case{true, false, E_FAIL, nullptr}}) {
         calls_->supportsErrorInfo = c.claims;
         setError(u"it failed");
         EXCEPINFO excep;
         std::memset(&excep, 0xCD, sizeof excep);
-        EXPECT_EQ(Invoke(fail, DISPATCH_METHOD, {I4(1)}, {}, nullptr, c.excep ? &excep : nullptr), c.expected);
+        EXPECT_EQ(Invoke(fail, DISPATCH_METHOD, {I4(1)}, {}, nullptr, c.excep ? &excep : nullptr),
+                  c.expected);
         if (c.excep) {
             EXPECT_EQ(excep.scode, E_FAIL);
             EXPECT_EQ(gx::BstrToAnsi(excep.bstrDescription), c.description);
@@ -402,8 +515,8 @@ TEST_F(Dispatch, InvokersOfAnotherLibraryAreRefused) {
     DISPPARAMS params{nullptr, nullptr, 0, 0};
     VARIANT result;
     VariantInit(&result);
-    EXPECT_EQ(static_cast<IGxMore*>(&rec)->Invoke(0x60030000, IID_NULL, 0, DISPATCH_METHOD, &params, &result, nullptr,
-                                                  nullptr),
+    EXPECT_EQ(static_cast<IGxMore*>(&rec)->Invoke(0x60030000, IID_NULL, 0, DISPATCH_METHOD, &params, &result,
+                                                  nullptr, nullptr),
               E_UNEXPECTED);
     EXPECT_TRUE(rec.calls.empty());
     info->Release();

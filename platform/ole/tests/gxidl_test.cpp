@@ -30,8 +30,8 @@ protected:
     // Runs gxidl on the text; answers its exit status, its messages in `messages`.
     int Run(const std::string& idl, std::string& messages) {
         std::ofstream((dir_ / "t.idl").string()) << idl;
-        const std::string cmd = std::string(GXIDL_PATH) + " " + (dir_ / "t.idl").string() + " " + dir_.string() +
-                                " t 2> " + (dir_ / "err.txt").string();
+        const std::string cmd = std::string(GXIDL_PATH) + " " + (dir_ / "t.idl").string() + " " +
+                                dir_.string() + " t 2> " + (dir_ / "err.txt").string();
         const int status = std::system(cmd.c_str());
         messages = Slurp(dir_ / "err.txt");
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -40,8 +40,9 @@ protected:
 };
 
 TEST_F(Gxidl, FaultsNameTheirLine) {
-    const std::string head = "[uuid(6F1D3000-5A3B-4C2D-9E8F-0A1B2C3D4E5F), version(1.0)]\nlibrary L {\n"
-                             "[uuid(6F1D3001-5A3B-4C2D-9E8F-0A1B2C3D4E5F), dual]\ninterface I : IDispatch {\n";
+    const std::string head =
+        "[uuid(6F1D3000-5A3B-4C2D-9E8F-0A1B2C3D4E5F), version(1.0)]\nlibrary L {\n"
+        "[uuid(6F1D3001-5A3B-4C2D-9E8F-0A1B2C3D4E5F), dual]\ninterface I : IDispatch {\n";
     struct Case {
         const char* body; // members of I, from line 5
         const char* message;
@@ -63,9 +64,10 @@ TEST_F(Gxidl, FaultsNameTheirLine) {
         EXPECT_NE(messages.find(std::string("t.idl") + c.message), std::string::npos) << messages;
     }
     std::string messages;
-    EXPECT_EQ(Run(head + "[propget] HRESULT P([out, retval] long* v);\n[propput] HRESULT P([in] long v);\n};\n};\n",
-                  messages),
-              0)
+    EXPECT_EQ(
+        Run(head + "[propget] HRESULT P([out, retval] long* v);\n[propput] HRESULT P([in] long v);\n};\n};\n",
+            messages),
+        0)
         << messages;
 }
 

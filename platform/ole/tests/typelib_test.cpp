@@ -100,17 +100,20 @@ TEST_F(TypeLibTest, BlobRoundTripsAndTheReaderRefusesDamage) {
         {"section offset", at(56 + 8 + 4, uint32_t(blob.size()))},
         {"library name", at(48, 5000)},
         // The base interface of IGxBase (type 2) made IGxDerived (type 3): a cycle.
-        {"base cycle", [&] {
+        {"base cycle",
+         [&] {
              tlb::Library l = MakeTestLibrary();
              l.impls[0].ref = 3;
              return tlb::Write(l);
          }()},
-        {"typedesc forwards", [&] {
+        {"typedesc forwards",
+         [&] {
              tlb::Library l = MakeTestLibrary();
              l.typeDescs[2].inner = 5;
              return tlb::Write(l);
          }()},
-        {"typedesc too deep", [&] {
+        {"typedesc too deep",
+         [&] {
              tlb::Library l = MakeTestLibrary();
              uint32_t d = 0;
              for (int i = 0; i < 9; ++i) {
@@ -119,7 +122,8 @@ TEST_F(TypeLibTest, BlobRoundTripsAndTheReaderRefusesDamage) {
              }
              return tlb::Write(l);
          }()},
-        {"function range", [&] {
+        {"function range",
+         [&] {
              tlb::Library l = MakeTestLibrary();
              l.types[2].funcCount = 100;
              return tlb::Write(l);
@@ -129,7 +133,8 @@ TEST_F(TypeLibTest, BlobRoundTripsAndTheReaderRefusesDamage) {
         tlb::Library out;
         EXPECT_FALSE(tlb::Read(c.bytes, out)) << c.what;
         ITypeLib* loaded = nullptr;
-        EXPECT_NE(LoadTypeLibEx(W(WriteLib("bad.gxtlb", c.bytes)).c_str(), REGKIND_NONE, &loaded), S_OK) << c.what;
+        EXPECT_NE(LoadTypeLibEx(W(WriteLib("bad.gxtlb", c.bytes)).c_str(), REGKIND_NONE, &loaded), S_OK)
+            << c.what;
         EXPECT_EQ(loaded, nullptr);
     }
     (void)typesOffset;
@@ -176,16 +181,17 @@ TEST_F(TypeLibTest, RegistrationWritesAndRemovesTheKeys) {
     const std::string before = gx::RegistryExport();
     ITypeLib* lib = Load(kServer + "\\2", REGKIND_REGISTER);
     const std::string libKey = "HKCR\\TypeLib\\{6F1D1000-5A3B-4C2D-9E8F-0A1B2C3D4E5F}";
-    EXPECT_EQ(gx::RegistryExport(libKey),
-              "GXREG 1\n[" + libKey + "\\1.2]\n@=\"Test library\"\n[" + libKey + "\\1.2\\0\\win32]\n@=\"" + kServer +
-                  "\\\\2\"\n[" + libKey + "\\1.2\\FLAGS]\n@=\"0\"\n[" + libKey + "\\1.2\\HELPDIR]\n@=\"" +
-                  GXOLE_TEST_MODULE_DIR + "\"\n");
+    EXPECT_EQ(gx::RegistryExport(libKey), "GXREG 1\n[" + libKey + "\\1.2]\n@=\"Test library\"\n[" + libKey +
+                                              "\\1.2\\0\\win32]\n@=\"" + kServer + "\\\\2\"\n[" + libKey +
+                                              "\\1.2\\FLAGS]\n@=\"0\"\n[" + libKey + "\\1.2\\HELPDIR]\n@=\"" +
+                                              GXOLE_TEST_MODULE_DIR + "\"\n");
     // Dual and dispatch interfaces, not the coclasses.
     const std::string iface = "HKCR\\Interface\\{6F1D1002-5A3B-4C2D-9E8F-0A1B2C3D4E5F}";
-    EXPECT_EQ(gx::RegistryExport(iface), "GXREG 1\n[" + iface + "]\n@=\"IGxDerived\"\n[" + iface +
-                                             "\\ProxyStubClsid32]\n@=\"{00020424-0000-0000-C000-000000000046}\"\n[" +
-                                             iface + "\\TypeLib]\n@=\"{6F1D1000-5A3B-4C2D-9E8F-0A1B2C3D4E5F}\"\n"
-                                                     "\"Version\"=\"1.2\"\n");
+    EXPECT_EQ(gx::RegistryExport(iface),
+              "GXREG 1\n[" + iface + "]\n@=\"IGxDerived\"\n[" + iface +
+                  "\\ProxyStubClsid32]\n@=\"{00020424-0000-0000-C000-000000000046}\"\n[" + iface +
+                  "\\TypeLib]\n@=\"{6F1D1000-5A3B-4C2D-9E8F-0A1B2C3D4E5F}\"\n"
+                  "\"Version\"=\"1.2\"\n");
     EXPECT_NE(gx::RegistryExport("HKCR\\Interface\\{6F1D1003-5A3B-4C2D-9E8F-0A1B2C3D4E5F}"), "");
     EXPECT_EQ(gx::RegistryExport("HKCR\\Interface\\{6F1D1004-5A3B-4C2D-9E8F-0A1B2C3D4E5F}"), "");
 
@@ -195,8 +201,8 @@ TEST_F(TypeLibTest, RegistrationWritesAndRemovesTheKeys) {
         LCID lcid;
         HRESULT expected;
     };
-    for (const Case& c : {Case{1, 0, 0x409, S_OK}, Case{1, 2, 0, S_OK}, Case{1, 3, 0, TYPE_E_LIBNOTREGISTERED},
-                          Case{2, 0, 0, TYPE_E_LIBNOTREGISTERED}}) {
+    for (const Case& c : {Case{1, 0, 0x409, S_OK}, Case{1, 2, 0, S_OK},
+                          Case{1, 3, 0, TYPE_E_LIBNOTREGISTERED}, Case{2, 0, 0, TYPE_E_LIBNOTREGISTERED}}) {
         ITypeLib* reg = nullptr;
         EXPECT_EQ(LoadRegTypeLib(testlib::LIBID_GxTestLib, c.major, c.minor, c.lcid, &reg), c.expected)
             << c.major << "." << c.minor;
@@ -230,11 +236,11 @@ TEST_F(TypeLibTest, TypeInfoOfEachKind) {
         WORD funcs, vars, impls;
         const char* name;
     };
-    for (const Expect& e : {Expect{0, TKIND_ENUM, 0, 2, 0, "GxColor"}, Expect{1, TKIND_ALIAS, 0, 0, 0, "GX_BOOL"},
-                            Expect{2, TKIND_DISPATCH, 2, 0, 1, "IGxBase"},
-                            Expect{3, TKIND_DISPATCH, 3, 0, 1, "IGxDerived"},
-                            Expect{4, TKIND_DISPATCH, 1, 0, 1, "IGxEvents"},
-                            Expect{5, TKIND_COCLASS, 0, 0, 2, "GxTlThing"}, Expect{6, TKIND_COCLASS, 0, 0, 0, "GxTlEmpty"}}) {
+    for (const Expect& e :
+         {Expect{0, TKIND_ENUM, 0, 2, 0, "GxColor"}, Expect{1, TKIND_ALIAS, 0, 0, 0, "GX_BOOL"},
+          Expect{2, TKIND_DISPATCH, 2, 0, 1, "IGxBase"}, Expect{3, TKIND_DISPATCH, 3, 0, 1, "IGxDerived"},
+          Expect{4, TKIND_DISPATCH, 1, 0, 1, "IGxEvents"}, Expect{5, TKIND_COCLASS, 0, 0, 2, "GxTlThing"},
+          Expect{6, TKIND_COCLASS, 0, 0, 0, "GxTlEmpty"}}) {
         SCOPED_TRACE(e.name);
         ITypeInfo* info = nullptr;
         ASSERT_EQ(lib->GetTypeInfo(e.index, &info), S_OK);
@@ -327,7 +333,8 @@ TEST_F(TypeLibTest, TypeInfoOfEachKind) {
     EXPECT_EQ(Name(events, 1), "Fired");
     events->Release();
     IUnknown* object = nullptr;
-    EXPECT_EQ(thing->CreateInstance(nullptr, IID_IUnknown, reinterpret_cast<void**>(&object)), REGDB_E_CLASSNOTREG);
+    EXPECT_EQ(thing->CreateInstance(nullptr, IID_IUnknown, reinterpret_cast<void**>(&object)),
+              REGDB_E_CLASSNOTREG);
     thing->Release();
 
     // Enum constants and names the library finds.

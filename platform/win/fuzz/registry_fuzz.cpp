@@ -19,7 +19,8 @@ void Walk(HKEY key, DWORD small, int depth) {
         if (e == ERROR_NO_MORE_ITEMS) break;
         if (e == ERROR_SUCCESS && size > small) std::abort();
         size = 0;
-        if (e == ERROR_SUCCESS || e == ERROR_MORE_DATA) RegQueryValueExA(key, name, nullptr, &type, nullptr, &size);
+        if (e == ERROR_SUCCESS || e == ERROR_MORE_DATA)
+            RegQueryValueExA(key, name, nullptr, &type, nullptr, &size);
     }
     LONG textSize = LONG(small);
     RegQueryValueA(key, nullptr, tiny.data(), &textSize);

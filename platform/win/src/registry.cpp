@@ -52,7 +52,8 @@ struct RegKey {
 
 constexpr size_t kMaxValueBytes = size_t{1} << 20;
 constexpr uint32_t kFirstRoot = 0x80000000u;
-constexpr const char* kRootNames[] = {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE", "HKEY_USERS"};
+constexpr const char* kRootNames[] = {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE",
+                                      "HKEY_USERS"};
 constexpr const char* kRootShortNames[] = {"HKCR", "HKCU", "HKLM", "HKU"};
 
 struct Registry {
@@ -276,13 +277,15 @@ std::vector<std::string_view> SplitPath(std::string_view path) {
     size_t start = 0;
     for (;;) {
         const size_t sep = path.find('\\', start);
-        parts.push_back(path.substr(start, sep == std::string_view::npos ? std::string_view::npos : sep - start));
+        parts.push_back(
+            path.substr(start, sep == std::string_view::npos ? std::string_view::npos : sep - start));
         if (sep == std::string_view::npos) return parts;
         start = sep + 1;
     }
 }
 
-std::shared_ptr<RegKey> CreatePath(std::shared_ptr<RegKey> key, std::string_view path, bool* created = nullptr);
+std::shared_ptr<RegKey> CreatePath(std::shared_ptr<RegKey> key, std::string_view path,
+                                   bool* created = nullptr);
 
 // The node of HKEY_CLASSES_ROOT (created when `create`), null when it does not exist.
 std::shared_ptr<RegKey> ClassesRoot(Registry& r, bool create);
@@ -358,8 +361,8 @@ size_t ParseText(Registry& r, std::string_view text, bool report, const std::str
             current = nullptr;
             if (line.back() == ']' && line.size() > 2) {
                 const std::string path = Utf8ToAnsi(line.substr(1, line.size() - 2));
-                const bool printable = std::none_of(path.begin(), path.end(),
-                                                    [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+                const bool printable = std::none_of(
+                    path.begin(), path.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
                 current = printable ? ResolveText(r, path, true) : nullptr;
             }
             ok = current != nullptr;
@@ -458,7 +461,8 @@ HKEY NewHandle(std::shared_ptr<RegKey> node) {
 }
 
 bool ValidName(std::string_view path) {
-    return std::none_of(path.begin(), path.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+    return std::none_of(path.begin(), path.end(),
+                        [](char c) { return static_cast<unsigned char>(c) < 0x20; });
 }
 
 void MarkDeleted(RegKey& key) {
@@ -580,8 +584,8 @@ LONG RegOpenKeyA(HKEY key, LPCSTR subKey, PHKEY result) {
     return RegOpenKeyExA(key, subKey, 0, KEY_ALL_ACCESS, result);
 }
 
-LONG RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD, LPSTR, DWORD, REGSAM, LPSECURITY_ATTRIBUTES, PHKEY result,
-                     LPDWORD disposition) {
+LONG RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD, LPSTR, DWORD, REGSAM, LPSECURITY_ATTRIBUTES,
+                     PHKEY result, LPDWORD disposition) {
     if (!result || !subKey) return ERROR_INVALID_PARAMETER;
     *result = nullptr;
     if (!ValidName(subKey)) return ERROR_INVALID_PARAMETER;
@@ -606,7 +610,8 @@ LONG RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD, LPSTR, DWORD, REGSAM, LPSEC
 }
 
 LONG RegCreateKeyA(HKEY key, LPCSTR subKey, PHKEY result) {
-    return RegCreateKeyExA(key, subKey ? subKey : "", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, result, nullptr);
+    return RegCreateKeyExA(key, subKey ? subKey : "", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, result,
+                           nullptr);
 }
 
 LONG RegCloseKey(HKEY key) {
@@ -687,7 +692,8 @@ LONG RegSetValueA(HKEY key, LPCSTR subKey, DWORD type, LPCSTR data, DWORD) {
         if (sub) RegCloseKey(sub);
         return error;
     }
-    error = RegSetValueExA(sub, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(data), DWORD(std::strlen(data) + 1));
+    error = RegSetValueExA(sub, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(data),
+                           DWORD(std::strlen(data) + 1));
     RegCloseKey(sub);
     return error;
 }
@@ -728,8 +734,8 @@ LONG RegDeleteKeyA(HKEY key, LPCSTR subKey) {
     return Save(r);
 }
 
-LONG RegEnumKeyExA(HKEY key, DWORD index, LPSTR name, LPDWORD nameChars, LPDWORD, LPSTR keyClass, LPDWORD classChars,
-                   PFILETIME lastWrite) {
+LONG RegEnumKeyExA(HKEY key, DWORD index, LPSTR name, LPDWORD nameChars, LPDWORD, LPSTR keyClass,
+                   LPDWORD classChars, PFILETIME lastWrite) {
     Registry& r = R();
     std::lock_guard lock(r.mutex);
     Sync(r);
@@ -766,9 +772,10 @@ LONG RegEnumValueA(HKEY key, DWORD index, LPSTR name, LPDWORD nameChars, LPDWORD
     return CopyData(v, type, data, size);
 }
 
-LONG RegQueryInfoKeyA(HKEY key, LPSTR keyClass, LPDWORD classChars, LPDWORD, LPDWORD subKeys, LPDWORD maxSubKeyChars,
-                      LPDWORD maxClassChars, LPDWORD values, LPDWORD maxValueNameChars, LPDWORD maxValueBytes,
-                      LPDWORD securityDescriptor, PFILETIME lastWrite) {
+LONG RegQueryInfoKeyA(HKEY key, LPSTR keyClass, LPDWORD classChars, LPDWORD, LPDWORD subKeys,
+                      LPDWORD maxSubKeyChars, LPDWORD maxClassChars, LPDWORD values,
+                      LPDWORD maxValueNameChars, LPDWORD maxValueBytes, LPDWORD securityDescriptor,
+                      PFILETIME lastWrite) {
     Registry& r = R();
     std::lock_guard lock(r.mutex);
     Sync(r);

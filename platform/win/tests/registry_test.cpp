@@ -31,12 +31,14 @@ protected:
     }
     static HKEY Create(HKEY root, const char* path) {
         HKEY k = nullptr;
-        EXPECT_EQ(RegCreateKeyExA(root, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr), ERROR_SUCCESS);
+        EXPECT_EQ(RegCreateKeyExA(root, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr),
+                  ERROR_SUCCESS);
         return k;
     }
     static void SetSz(HKEY k, const char* name, const char* text) {
-        ASSERT_EQ(RegSetValueExA(k, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text), DWORD(strlen(text) + 1)),
-                  ERROR_SUCCESS);
+        ASSERT_EQ(
+            RegSetValueExA(k, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text), DWORD(strlen(text) + 1)),
+            ERROR_SUCCESS);
     }
 };
 
@@ -45,7 +47,8 @@ TEST_F(Registry, ValuesReadBackByteForByteWithSizeQueries) {
     SetSz(k, "Name", "abc");
     ASSERT_EQ(RegSetValueExA(k, "Raw", 0, REG_SZ, reinterpret_cast<const BYTE*>("xy"), 2), ERROR_SUCCESS);
     DWORD dw = 13;
-    ASSERT_EQ(RegSetValueExA(k, "Height", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dw), 4), ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExA(k, "Height", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dw), 4),
+              ERROR_SUCCESS);
 
     struct Case {
         const char* name;
@@ -67,7 +70,8 @@ TEST_F(Registry, ValuesReadBackByteForByteWithSizeQueries) {
         SCOPED_TRACE(c.name);
         BYTE buf[16] = {};
         DWORD type = 0, size = c.bufferSize;
-        EXPECT_EQ(RegQueryValueExA(k, c.name, nullptr, &type, c.bufferSize ? buf : nullptr, &size), c.expected);
+        EXPECT_EQ(RegQueryValueExA(k, c.name, nullptr, &type, c.bufferSize ? buf : nullptr, &size),
+                  c.expected);
         EXPECT_EQ(size, c.size);
         if (c.expected != ERROR_FILE_NOT_FOUND) {
             EXPECT_EQ(type, c.type);
@@ -98,15 +102,17 @@ TEST_F(Registry, KeysOpenCreateEnumerateAndDelete) {
     std::string names;
     char name[8];
     DWORD chars = sizeof name;
-    for (DWORD i = 0; RegEnumKeyExA(k, i, name, &(chars = sizeof name), nullptr, nullptr, nullptr, nullptr) == 0; ++i)
+    for (DWORD i = 0;
+         RegEnumKeyExA(k, i, name, &(chars = sizeof name), nullptr, nullptr, nullptr, nullptr) == 0; ++i)
         names += std::string(name) + ",";
     EXPECT_EQ(names, "Alpha,beta,gamma,");
     chars = 3;
     EXPECT_EQ(RegEnumKeyExA(k, 0, name, &chars, nullptr, nullptr, nullptr, nullptr), ERROR_MORE_DATA);
-    EXPECT_EQ(RegEnumKeyExA(k, 3, name, &(chars = 8), nullptr, nullptr, nullptr, nullptr), ERROR_NO_MORE_ITEMS);
+    EXPECT_EQ(RegEnumKeyExA(k, 3, name, &(chars = 8), nullptr, nullptr, nullptr, nullptr),
+              ERROR_NO_MORE_ITEMS);
     DWORD subKeys = 0, maxName = 0;
-    EXPECT_EQ(RegQueryInfoKeyA(k, nullptr, nullptr, nullptr, &subKeys, &maxName, nullptr, nullptr, nullptr, nullptr,
-                               nullptr, nullptr),
+    EXPECT_EQ(RegQueryInfoKeyA(k, nullptr, nullptr, nullptr, &subKeys, &maxName, nullptr, nullptr, nullptr,
+                               nullptr, nullptr, nullptr),
               ERROR_SUCCESS);
     EXPECT_EQ(subKeys, 3u);
     EXPECT_EQ(maxName, 5u);
@@ -118,7 +124,8 @@ TEST_F(Registry, KeysOpenCreateEnumerateAndDelete) {
     // A key with subkeys is refused; once empty it goes, and its open handle sees that.
     EXPECT_EQ(RegDeleteKeyA(k, "Alpha"), ERROR_ACCESS_DENIED);
     EXPECT_EQ(RegDeleteKeyA(k, "Alpha\\Child"), ERROR_SUCCESS);
-    EXPECT_EQ(RegSetValueExA(child, "x", 0, REG_BINARY, reinterpret_cast<const BYTE*>("1"), 1), ERROR_KEY_DELETED);
+    EXPECT_EQ(RegSetValueExA(child, "x", 0, REG_BINARY, reinterpret_cast<const BYTE*>("1"), 1),
+              ERROR_KEY_DELETED);
     EXPECT_EQ(RegDeleteKeyA(k, "Alpha"), ERROR_SUCCESS);
     EXPECT_EQ(RegDeleteKeyA(k, "Alpha"), ERROR_FILE_NOT_FOUND);
     RegCloseKey(child);
@@ -129,7 +136,8 @@ TEST_F(Registry, ClassesRootIsAViewOfMachineClasses) {
     ASSERT_EQ(RegSetValueA(HKEY_CLASSES_ROOT, "Gx.Thing\\CLSID", REG_SZ, "{1}", 0), ERROR_SUCCESS);
     char text[16];
     LONG size = sizeof text;
-    ASSERT_EQ(RegQueryValueA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Classes\\gx.thing\\CLSID", text, &size), ERROR_SUCCESS);
+    ASSERT_EQ(RegQueryValueA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Classes\\gx.thing\\CLSID", text, &size),
+              ERROR_SUCCESS);
     EXPECT_STREQ(text, "{1}");
     EXPECT_EQ(size, 4);
     size = 2;
@@ -154,7 +162,8 @@ TEST_F(Registry, FileRoundTripKeepsExactBytes) {
     EXPECT_TRUE(std::filesystem::exists(file)); // the folder was made on the write
     SetSz(k, nullptr, "Caf\xe9 \"q\" \\ tab\t");
     ASSERT_EQ(RegSetValueExA(k, "Raw", 0, REG_SZ, reinterpret_cast<const BYTE*>("AB"), 2), ERROR_SUCCESS);
-    ASSERT_EQ(RegSetValueExA(k, "Bin", 0, REG_BINARY, reinterpret_cast<const BYTE*>("\xf5\xff\0"), 3), ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExA(k, "Bin", 0, REG_BINARY, reinterpret_cast<const BYTE*>("\xf5\xff\0"), 3),
+              ERROR_SUCCESS);
     DWORD dw = 0xdeadbeef;
     ASSERT_EQ(RegSetValueExA(k, "D", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dw), 4), ERROR_SUCCESS);
     RegCloseKey(k);
@@ -189,8 +198,8 @@ TEST_F(Registry, MalformedFileIsReadInPartAndNeverRewritten) {
     HKEY k = nullptr;
     ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "A", 0, KEY_READ, &k), ERROR_SUCCESS);
     DWORD values = 0;
-    RegQueryInfoKeyA(k, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values, nullptr, nullptr, nullptr,
-                     nullptr);
+    RegQueryInfoKeyA(k, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values, nullptr, nullptr,
+                     nullptr, nullptr);
     EXPECT_EQ(values, 1u);
     SetSz(k, "new", "kept in memory");
     RegCloseKey(k);

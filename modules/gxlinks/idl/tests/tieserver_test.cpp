@@ -11,10 +11,10 @@ TEST(TieServerLib, MembersResolveToTheContractsIdsAndReachTheirSlots) {
     ASSERT_NE(info, nullptr);
     IKorvanSmartTieServerExRecorder server(info);
     EXPECT_EQ(gx::ole::CheckEveryMember(&server, server), std::vector<std::string>{});
-    const std::vector<std::u16string> names = {u"Description", u"GetTypesInfo", u"Initialize", u"UpdateTie",
-                                               u"AddTie", u"DeleteTie", u"GetIDs", u"SetIDs", u"CopyTie",
-                                               u"TieCanNODEED", u"UpdateTieEx", u"GetVerticesIDs",
-                                               u"SetVerticesIDs"};
+    const std::vector<std::u16string> names = {
+        u"Description", u"GetTypesInfo",   u"Initialize",    u"UpdateTie", u"AddTie",
+        u"DeleteTie",   u"GetIDs",         u"SetIDs",        u"CopyTie",   u"TieCanNODEED",
+        u"UpdateTieEx", u"GetVerticesIDs", u"SetVerticesIDs"};
     const std::vector<DISPID> ids = {0x60020000, 0x60020001, 0x60020002, 0x60020003, 0x60020004,
                                      0x60020005, 0x60020006, 0x60020007, 0x60020008, 0x60020009,
                                      0x60030000, 0x60030001, 0x60030002};

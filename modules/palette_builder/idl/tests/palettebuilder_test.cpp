@@ -11,9 +11,9 @@ TEST(PaletteBuilder, MembersResolveToTheAutomaticIdsAndReachTheirSlots) {
     ASSERT_NE(info, nullptr);
     IKorvanToolRecorder tool(info);
     EXPECT_EQ(gx::ole::CheckEveryMember(&tool, tool), std::vector<std::string>{});
-    const std::vector<std::u16string> names = {u"ClassID",    u"Description", u"GetToolInfo",
-                                               u"CopyBitmap", u"GetPicture",  u"Run",
-                                               u"UpdateToolStatus", u"Initialize", u"Terminate"};
+    const std::vector<std::u16string> names = {u"ClassID",          u"Description", u"GetToolInfo",
+                                               u"CopyBitmap",       u"GetPicture",  u"Run",
+                                               u"UpdateToolStatus", u"Initialize",  u"Terminate"};
     std::vector<DISPID> ids;
     for (DISPID id = 0x60020000; id <= 0x60020008; ++id)
         ids.push_back(id);

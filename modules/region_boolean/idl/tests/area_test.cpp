@@ -12,11 +12,28 @@ TEST(Area, MembersResolveToTheSlotIdsAndReachTheirSlots) {
     ASSERT_NE(info, nullptr);
     _PlaneFigureRecorder figure(info);
     EXPECT_EQ(gx::ole::CheckEveryMember(&figure, figure), std::vector<std::string>{});
-    const std::vector<std::u16string> names = {
-        u"nClick",     u"GetPicture",  u"GetLMPicture", u"Description",   u"Initialize",        u"UpdateToolStatus",
-        u"Run",        u"GetToolInfo", u"RunTool",      u"BeforeExit",    u"DrawingNew",        u"DrawingOpen",
-        u"DrawingActivate", u"DrawingDeactivate", u"DrawingBeforeClose", u"DrawingBeforeSave", u"MouseDown",
-        u"Cancel",     u"UpdateUndo",  u"DoLMCommand",  u"BeforeDoubleClick", u"MouseUp"};
+    const std::vector<std::u16string> names = {u"nClick",
+                                               u"GetPicture",
+                                               u"GetLMPicture",
+                                               u"Description",
+                                               u"Initialize",
+                                               u"UpdateToolStatus",
+                                               u"Run",
+                                               u"GetToolInfo",
+                                               u"RunTool",
+                                               u"BeforeExit",
+                                               u"DrawingNew",
+                                               u"DrawingOpen",
+                                               u"DrawingActivate",
+                                               u"DrawingDeactivate",
+                                               u"DrawingBeforeClose",
+                                               u"DrawingBeforeSave",
+                                               u"MouseDown",
+                                               u"Cancel",
+                                               u"UpdateUndo",
+                                               u"DoLMCommand",
+                                               u"BeforeDoubleClick",
+                                               u"MouseUp"};
     std::vector<DISPID> ids = {0x60020000};
     for (DISPID id = 0x60020002; id <= 0x60020016; ++id)
         ids.push_back(id);
@@ -34,7 +51,7 @@ TEST(Area, MembersResolveToTheSlotIdsAndReachTheirSlots) {
     gx::ole::DispatchResult r = gx::ole::DispatchCall(&figure, u"UpdateUndo", DISPATCH_METHOD, {ref});
     EXPECT_EQ(r.hr, S_OK);
     EXPECT_EQ(allows.vt, VT_I4);
-    EXPECT_EQ(allows.lVal, 26); // slot 26
+    EXPECT_EQ(allows.lVal, 26);   // slot 26
     EXPECT_EQ(r.value.vt, VT_I4); // the VARIANT result
     info->Release();
 }

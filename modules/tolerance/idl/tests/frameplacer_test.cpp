@@ -12,10 +12,12 @@ TEST(FramePlacer, MembersResolveToIdsOneToEighteenAndReachTheirSlots) {
     IInsertToleranceRecorder tool(info);
     EXPECT_EQ(gx::ole::CheckEveryMember(&tool, tool), std::vector<std::string>{});
     const std::vector<std::u16string> names = {
-        u"ClassID",   u"Description", u"GetToolInfo", u"CopyBitmap",      u"GetPicture",       u"Run",
-        u"UpdateToolStatus", u"Initialize", u"Terminate", u"MouseDown", u"BeforeExit",       u"RunTool",
-        u"MouseUp",   u"MouseMove",   u"SelectionChange", u"PointSnapped", u"DrawingBeforeClose",
-        u"DrawingDeactivate"};
+        u"ClassID",          u"Description",        u"GetToolInfo",
+        u"CopyBitmap",       u"GetPicture",         u"Run",
+        u"UpdateToolStatus", u"Initialize",         u"Terminate",
+        u"MouseDown",        u"BeforeExit",         u"RunTool",
+        u"MouseUp",          u"MouseMove",          u"SelectionChange",
+        u"PointSnapped",     u"DrawingBeforeClose", u"DrawingDeactivate"};
     std::vector<DISPID> ids;
     for (DISPID id = 1; id <= 18; ++id)
         ids.push_back(id);

@@ -20,7 +20,9 @@ public:
 
     IUnknown* Inner() { return &m_inner; }
 
-    STDMETHODIMP QueryInterface(REFIID riid, void** object) override { return m_outer->QueryInterface(riid, object); }
+    STDMETHODIMP QueryInterface(REFIID riid, void** object) override {
+        return m_outer->QueryInterface(riid, object);
+    }
     STDMETHODIMP_(ULONG) AddRef() override { return m_outer->AddRef(); }
     STDMETHODIMP_(ULONG) Release() override { return m_outer->Release(); }
     STDMETHODIMP GetValue(LONG* value) override {
@@ -120,8 +122,8 @@ std::string Text(REFGUID guid) {
 
 std::string ModulePath() {
     char path[1024];
-    const DWORD n = GetModuleFileNameA(gx::ModuleFromAddress(reinterpret_cast<const void*>(&ModulePath)), path,
-                                       sizeof path);
+    const DWORD n = GetModuleFileNameA(gx::ModuleFromAddress(reinterpret_cast<const void*>(&ModulePath)),
+                                       path, sizeof path);
     return std::string(path, n);
 }
 
@@ -129,7 +131,8 @@ LONG SetText(const std::string& key, const char* name, const std::string& value)
     HKEY k;
     LONG e = RegCreateKeyA(HKEY_CLASSES_ROOT, key.c_str(), &k);
     if (e != ERROR_SUCCESS) return e;
-    e = RegSetValueExA(k, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()), DWORD(value.size() + 1));
+    e = RegSetValueExA(k, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                       DWORD(value.size() + 1));
     RegCloseKey(k);
     return e;
 }
@@ -176,10 +179,10 @@ TypeLibResources g_typeLibResources;
 GX_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, LPVOID* object) {
     if (!object) return E_POINTER;
     *object = nullptr;
-    Factory* f = IsEqualCLSID(clsid, CLSID_GxTestThing)  ? &g_thingFactory
+    Factory* f = IsEqualCLSID(clsid, CLSID_GxTestThing)   ? &g_thingFactory
                  : IsEqualCLSID(clsid, CLSID_GxTestSolo)  ? &g_soloFactory
                  : IsEqualCLSID(clsid, CLSID_GxTestInner) ? &g_innerFactory
-                                                           : nullptr;
+                                                          : nullptr;
     if (!f) return CLASS_E_CLASSNOTAVAILABLE;
     return f->QueryInterface(riid, object);
 }
@@ -195,7 +198,8 @@ GX_EXPORT HRESULT DllRegisterServer() {
         const std::string key = "CLSID\\" + Text(*c.clsid);
         const std::string versioned = std::string(c.progId) + ".1";
         if (SetText(key, nullptr, c.name) || SetText(key + "\\InprocServer32", nullptr, path) ||
-            SetText(key + "\\InprocServer32", "ThreadingModel", "Both") || SetText(key + "\\ProgID", nullptr, versioned) ||
+            SetText(key + "\\InprocServer32", "ThreadingModel", "Both") ||
+            SetText(key + "\\ProgID", nullptr, versioned) ||
             SetText(key + "\\VersionIndependentProgID", nullptr, c.progId) ||
             SetText(versioned + "\\CLSID", nullptr, Text(*c.clsid)) || SetText(c.progId, nullptr, c.name) ||
             SetText(std::string(c.progId) + "\\CLSID", nullptr, Text(*c.clsid)) ||

@@ -75,7 +75,8 @@ inline gx::ole::tlb::Library MakeTestLibrary(int variant = 1) {
     alias.name = b.S(u"GX_BOOL");
     alias.alias = b.D(VT_BOOL);
     l.types.push_back(alias);
-    // 2: dual IGxBase : IDispatch { [propget, id(0)] Name([out,retval] BSTR*); Count([in] long n, [out,retval] long*) }
+    // 2: dual IGxBase : IDispatch { [propget, id(0)] Name([out,retval] BSTR*); Count([in] long n,
+    // [out,retval] long*) }
     l.impls.push_back({kImportBit | 0, 0});
     const uint32_t bstrPtr = b.D(VT_PTR, b.D(VT_BSTR));
     const uint32_t longType = b.D(VT_I4);
