@@ -1,7 +1,6 @@
 #include "commands.h"
 #include "test_util.h"
 
-#include "gxtypelib.h"
 #include "gxwin.h"
 #include "hostapp.h"
 
@@ -280,28 +279,6 @@ TEST_F(Commands, RegisterAndTypelibOfATestServer) {
     EXPECT_NE(out_.str().find("interface IGxMore : IGxCalls {"), std::string::npos) << out_.str();
     EXPECT_EQ(Run({"typelib", dir + "/GxOleTestServer.so/7"}), gxhost::kExitFailed);
     EXPECT_EQ(Run({"typelib"}), gxhost::kExitUsage);
-}
-
-TEST_F(Commands, TypelibDumpsCompileBackToTheSameLibraries) {
-    std::string list = GXHOST_TYPELIBS;
-    size_t count = 0;
-    for (size_t start = 0; start <= list.size();) {
-        const size_t bar = std::min(list.find('|', start), list.size());
-        const std::string file = list.substr(start, bar - start);
-        start = bar + 1;
-        if (file.empty()) continue;
-        SCOPED_TRACE(file);
-        ++count;
-        ASSERT_EQ(Run({"typelib", file}), gxhost::kExitOk) << err_.str();
-        WriteFile(work_.File("dump.idl"), out_.str());
-        const std::string cmd = std::string(GXIDL_PATH) + " " + work_.File("dump.idl") + " " + work_.Path() + " dump";
-        ASSERT_EQ(std::system(cmd.c_str()), 0) << out_.str();
-        gx::ole::tlb::Library original, again;
-        ASSERT_TRUE(gx::ole::tlb::Read(ReadFile(file), original));
-        ASSERT_TRUE(gx::ole::tlb::Read(ReadFile(work_.File("dump.gxtlb")), again));
-        EXPECT_EQ(again.fingerprint, original.fingerprint);
-    }
-    EXPECT_EQ(count, 5u);
 }
 
 } // namespace

@@ -3,9 +3,13 @@
 #pragma once
 
 #include "gxdispatch.h"
+#include "gxtypelib.h"
 #include "oaidl.h"
 
 #include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -382,6 +386,29 @@ inline ITypeInfo* TypeInfoFromFile(const char* path, REFIID iid) {
     lib->GetTypeInfoOfGuid(iid, &info);
     lib->Release();
     return info;
+}
+
+} // namespace gx::ole
+
+namespace gx::ole {
+
+// The library of a type-library file dumped as IDL (what `gxhost typelib` prints) and compiled again
+// by gxidl in `dir`: the fingerprints of the original and of the result (0 when a step failed).
+inline std::pair<uint64_t, uint64_t> DumpRoundTrip(const std::string& gxidl, const std::string& file,
+                                                   const std::string& dir) {
+    auto slurp = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    };
+    tlb::Library original, again;
+    if (!tlb::Read(slurp(file), original)) return {0, 0};
+    std::ofstream(dir + "/dump.idl", std::ios::binary) << tlb::DumpIdl(original);
+    const std::string cmd = gxidl + " " + dir + "/dump.idl " + dir + " dump";
+    if (std::system(cmd.c_str()) != 0 || !tlb::Read(slurp(dir + "/dump.gxtlb"), again))
+        return {original.fingerprint, 0};
+    return {original.fingerprint, again.fingerprint};
 }
 
 } // namespace gx::ole

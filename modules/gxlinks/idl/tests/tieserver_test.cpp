@@ -3,6 +3,9 @@
 #include "tieserver_recorder.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 namespace tieserver_test {
 
@@ -25,6 +28,16 @@ TEST(TieServerLib, MembersResolveToTheContractsIdsAndReachTheirSlots) {
     EXPECT_EQ(server.GetIDsOfNames(IID_NULL, pair, 2, 0, got), S_OK);
     EXPECT_EQ(got[1], 3);
     info->Release();
+}
+
+TEST(TieServerLib, DumpCompilesBackToTheSameLibrary) {
+    const auto dir =
+        std::filesystem::path(testing::TempDir()) / ("gx_tieserver_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const auto [original, again] = gx::ole::DumpRoundTrip(GXIDL_PATH, TYPELIB_FILE, dir.string());
+    EXPECT_NE(original, 0u);
+    EXPECT_EQ(again, original);
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace tieserver_test

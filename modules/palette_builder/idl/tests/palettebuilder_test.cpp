@@ -3,6 +3,9 @@
 #include "palettebuilder_recorder.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 namespace palettebuilder_test {
 
@@ -19,6 +22,16 @@ TEST(PaletteBuilder, MembersResolveToTheAutomaticIdsAndReachTheirSlots) {
         ids.push_back(id);
     EXPECT_EQ(gx::ole::IdsOf(&tool, names), ids);
     info->Release();
+}
+
+TEST(PaletteBuilder, DumpCompilesBackToTheSameLibrary) {
+    const auto dir =
+        std::filesystem::path(testing::TempDir()) / ("gx_palettebuilder_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const auto [original, again] = gx::ole::DumpRoundTrip(GXIDL_PATH, TYPELIB_FILE, dir.string());
+    EXPECT_NE(original, 0u);
+    EXPECT_EQ(again, original);
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace palettebuilder_test

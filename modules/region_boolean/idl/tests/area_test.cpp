@@ -4,6 +4,9 @@
 #include "area_recorder.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 namespace area_test {
 
@@ -54,6 +57,15 @@ TEST(Area, MembersResolveToTheSlotIdsAndReachTheirSlots) {
     EXPECT_EQ(allows.lVal, 26);   // slot 26
     EXPECT_EQ(r.value.vt, VT_I4); // the VARIANT result
     info->Release();
+}
+
+TEST(Area, DumpCompilesBackToTheSameLibrary) {
+    const auto dir = std::filesystem::path(testing::TempDir()) / ("gx_area_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const auto [original, again] = gx::ole::DumpRoundTrip(GXIDL_PATH, TYPELIB_FILE, dir.string());
+    EXPECT_NE(original, 0u);
+    EXPECT_EQ(again, original);
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace area_test

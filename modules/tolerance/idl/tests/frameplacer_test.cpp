@@ -3,6 +3,9 @@
 #include "frameplacer_recorder.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 namespace frameplacer_test {
 
@@ -38,6 +41,16 @@ TEST(FramePlacer, MembersResolveToIdsOneToEighteenAndReachTheirSlots) {
     EXPECT_EQ(tool.calls[0].slot, 17);
     EXPECT_EQ(cancel, 17); // the recorder fills its out values from the slot number
     info->Release();
+}
+
+TEST(FramePlacer, DumpCompilesBackToTheSameLibrary) {
+    const auto dir =
+        std::filesystem::path(testing::TempDir()) / ("gx_frameplacer_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const auto [original, again] = gx::ole::DumpRoundTrip(GXIDL_PATH, TYPELIB_FILE, dir.string());
+    EXPECT_NE(original, 0u);
+    EXPECT_EQ(again, original);
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace frameplacer_test
