@@ -257,6 +257,95 @@ ULONG TypeLib::Release() {
     return left;
 }
 
+DEFINE_GUID(kStdOle, 0x00020430, 0x0000, 0x0000, 0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46);
+
+// IUnknown and IDispatch as the library stdole describes them, so that a walk up the base interfaces
+// of a dual ends there. Made once and kept.
+HRESULT StdOle(ITypeLib** lib) {
+    static TypeLib* std = [] {
+        Library l;
+        auto S = [&](const char16_t* t) {
+            l.strings.emplace_back(t);
+            return uint32_t(l.strings.size() - 1);
+        };
+        auto D = [&](VARTYPE vt, uint32_t inner = kNone) {
+            l.typeDescs.push_back({vt, inner, kNone});
+            return uint32_t(l.typeDescs.size() - 1);
+        };
+        auto P = [&](const char16_t* name, uint32_t type, uint16_t flags) {
+            Param p;
+            p.name = S(name);
+            p.type = type;
+            p.flags = flags;
+            l.params.push_back(p);
+        };
+        auto F = [&](const char16_t* name, uint16_t slot, uint32_t ret, uint32_t first, uint32_t count) {
+            Func f;
+            f.memid = 0x60000000 + (slot < 3 ? slot : slot - 3);
+            f.slot = slot;
+            f.name = S(name);
+            f.ret = ret;
+            f.firstParam = first;
+            f.paramCount = count;
+            f.flags = FUNCFLAG_FRESTRICTED;
+            l.funcs.push_back(f);
+        };
+        l.libid = kStdOle;
+        l.major = 2;
+        l.name = S(u"stdole");
+        const uint32_t hr = D(VT_HRESULT), ul = D(VT_UI4), voidPtr = D(VT_PTR, D(VT_VOID));
+        const uint32_t guidPtr = D(VT_PTR, D(VT_USERDEFINED)); // the GUID record is not described
+        l.typeDescs[l.typeDescs[guidPtr].inner].vt = VT_VOID;
+        const uint32_t in = PARAMFLAG_FIN, out = PARAMFLAG_FOUT;
+        P(u"riid", guidPtr, in);
+        P(u"ppvObj", D(VT_PTR, voidPtr), out);
+        F(u"QueryInterface", 0, hr, 0, 2);
+        F(u"AddRef", 1, ul, 2, 0);
+        F(u"Release", 2, ul, 2, 0);
+        const uint32_t uintPtr = D(VT_PTR, D(VT_UINT)), i4 = D(VT_I4);
+        P(u"pctinfo", uintPtr, out);
+        F(u"GetTypeInfoCount", 3, hr, 2, 1);
+        P(u"itinfo", D(VT_UINT), in);
+        P(u"lcid", ul, in);
+        P(u"pptinfo", D(VT_PTR, voidPtr), out);
+        F(u"GetTypeInfo", 4, hr, 3, 3);
+        P(u"riid", guidPtr, in);
+        P(u"rgszNames", D(VT_PTR, D(VT_PTR, D(VT_I1))), in);
+        P(u"cNames", D(VT_UINT), in);
+        P(u"lcid", ul, in);
+        P(u"rgdispid", D(VT_PTR, i4), out);
+        F(u"GetIDsOfNames", 5, hr, 6, 5);
+        const uint32_t invokeFirst = uint32_t(l.params.size());
+        for (const char16_t* name : {u"dispidMember", u"riid", u"lcid", u"wFlags", u"pdispparams", u"pvarResult",
+                                     u"pexcepinfo", u"puArgErr"})
+            P(name, voidPtr, in);
+        F(u"Invoke", 6, hr, invokeFirst, 8);
+        Type unknown;
+        unknown.kind = TKIND_INTERFACE;
+        unknown.flags = TYPEFLAG_FHIDDEN;
+        unknown.guid = IID_IUnknown;
+        unknown.name = S(u"IUnknown");
+        unknown.firstFunc = 0;
+        unknown.funcCount = 3;
+        l.types.push_back(unknown);
+        l.impls.push_back({0, 0});
+        Type dispatch;
+        dispatch.kind = TKIND_INTERFACE;
+        dispatch.guid = IID_IDispatch;
+        dispatch.name = S(u"IDispatch");
+        dispatch.firstImpl = 0;
+        dispatch.implCount = 1;
+        dispatch.firstFunc = 3;
+        dispatch.funcCount = 4;
+        l.types.push_back(dispatch);
+        auto* made = new TypeLib(std::move(l), {});
+        return made;
+    }();
+    std->AddRef();
+    *lib = std;
+    return S_OK;
+}
+
 HRESULT TypeLib::RefInfo(HREFTYPE ref, ITypeInfo** info) {
     if (!info) return E_INVALIDARG;
     *info = nullptr;
@@ -265,7 +354,7 @@ HRESULT TypeLib::RefInfo(HREFTYPE ref, ITypeInfo** info) {
         if (i >= m_lib.imports.size()) return TYPE_E_ELEMENTNOTFOUND;
         const Import& im = m_lib.imports[i];
         ITypeLib* other = nullptr;
-        HRESULT hr = LoadRegTypeLib(im.libid, im.major, im.minor, 0, &other);
+        HRESULT hr = IsEqualGUID(im.libid, kStdOle) ? StdOle(&other) : LoadRegTypeLib(im.libid, im.major, im.minor, 0, &other);
         if (FAILED(hr)) return hr;
         hr = other->GetTypeInfoOfGuid(im.guid, info);
         other->Release();

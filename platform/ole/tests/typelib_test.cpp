@@ -297,6 +297,19 @@ TEST_F(TypeLibTest, TypeInfoOfEachKind) {
     EXPECT_EQ(a->cFuncs, 2);
     baseVtable->ReleaseTypeAttr(a);
     EXPECT_EQ(Name(baseVtable), "IGxBase");
+    // The walk up the bases ends at stdole's IDispatch and IUnknown.
+    std::string chain;
+    ITypeInfo* at = baseVtable;
+    at->AddRef();
+    while (at->GetRefTypeOfImplType(0, &ref) == S_OK) {
+        ITypeInfo* base = nullptr;
+        ASSERT_EQ(at->GetRefTypeInfo(ref, &base), S_OK);
+        at->Release();
+        at = base;
+        chain += Name(at) + ",";
+    }
+    at->Release();
+    EXPECT_EQ(chain, "IDispatch,IUnknown,");
     baseVtable->Release();
     vtable->Release();
 
