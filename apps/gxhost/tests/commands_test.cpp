@@ -256,15 +256,29 @@ TEST_F(Commands, RegistryPrintsTheHomesRegistry) {
     EXPECT_EQ(Run({"registry", "a", "b"}), gxhost::kExitUsage);
 }
 
-TEST_F(Commands, RegisterAndTypelibOfATestServer) {
+// The test servers stay loaded for the whole run: the commands load and free them many times, and a
+// sanitized library unloaded again and again upsets the leak checker's scan at exit.
+void KeepTestServersLoaded() {
+    static const bool kept = [] {
+        for (const char* name : {"/GxOleTestServer.so", "/GxOleNoClassObject.so"})
+            LoadLibraryA((std::string(GXOLE_TEST_MODULE_DIR) + name).c_str());
+        return true;
+    }();
+    (void)kept;
+}
+
+TEST_F(Commands, RegisterWritesAndRemovesAServersKeys) {
+    KeepTestServersLoaded();
     const std::string dir = GXOLE_TEST_MODULE_DIR;
     const std::string registry = "registry: " + home_.File("registry.reg") + "\n";
     ASSERT_EQ(Run({"register", dir + "/GxOleTestServer.so"}), gxhost::kExitOk) << err_.str();
     EXPECT_EQ(out_.str(), "registered GxOleTestServer.so\n" + registry);
     ASSERT_EQ(Run({"registry", "HKCR\\GxTest.Thing.1"}), gxhost::kExitOk);
-    EXPECT_EQ(out_.str(), "GXREG 1\n[HKCR\\GxTest.Thing.1\\CLSID]\n@=\"{6F1D0001-5A3B-4C2D-9E8F-0A1B2C3D4E5F}\"\n");
+    EXPECT_EQ(out_.str(),
+              "GXREG 1\n[HKCR\\GxTest.Thing.1\\CLSID]\n@=\"{6F1D0001-5A3B-4C2D-9E8F-0A1B2C3D4E5F}\"\n");
     // By name in the module folder.
-    ASSERT_EQ(Run({"--modules", dir, "register", "--unregister", "GxOleTestServer"}), gxhost::kExitOk) << err_.str();
+    ASSERT_EQ(Run({"--modules", dir, "register", "--unregister", "GxOleTestServer"}), gxhost::kExitOk)
+        << err_.str();
     EXPECT_EQ(out_.str(), "unregistered GxOleTestServer.so\n" + registry);
     EXPECT_EQ(Run({"registry", "HKCR\\GxTest.Thing.1"}), gxhost::kExitFailed);
     // Every module of the folder that registers itself.
@@ -272,7 +286,11 @@ TEST_F(Commands, RegisterAndTypelibOfATestServer) {
     EXPECT_EQ(out_.str(), "registered GxOleNoClassObject.so\nregistered GxOleTestServer.so\n" + registry);
     EXPECT_EQ(Run({"register", "NoSuchModule"}), gxhost::kExitUsage);
     EXPECT_EQ(Run({"--unregister", "formats"}), gxhost::kExitUsage);
+}
 
+TEST_F(Commands, TypelibPrintsALibraryAsIdl) {
+    KeepTestServersLoaded();
+    const std::string dir = GXOLE_TEST_MODULE_DIR;
     ASSERT_EQ(Run({"--modules", dir, "typelib", "GxOleTestServer/2"}), gxhost::kExitOk) << err_.str();
     EXPECT_NE(out_.str().find("library GXTESTTL2\n"), std::string::npos) << out_.str();
     ASSERT_EQ(Run({"typelib", GXTESTLIB_FILE}), gxhost::kExitOk) << err_.str();
