@@ -50,6 +50,7 @@ struct Reader {
     std::vector<TkVertexBody> vertices;
     std::vector<Vec3> points; // a polyline's points, reused from one entity to the next
     bool inInsertAttributes = false;
+    GraphicStruct* lastInsert = nullptr; // the INSERT graphic its ATTRIBs join (borrowed)
     VertexStruct* scratch = nullptr;
 };
 
@@ -228,26 +229,28 @@ WORD Justification(int horizontal, int vertical) {
     return just;
 }
 
-bool ReadText(Reader& r, const TkEntityHeader& header, const TkEntityBody& body, GraphicStruct* parent) {
-    const TkTextBody& t = body.text;
-    const bool aligned = t.horizontal != 0 || t.vertical != 0;
+// A text graphic of a TEXT's, ATTRIB's or TOLERANCE's fields (world coordinates), not yet placed;
+// null when its point, height or angle is no finite number.
+template <class Fields>
+GraphicStruct* NewText(Reader& r, const TkEntityHeader& header, const Fields& t, const char* value, int vertical) {
+    const bool aligned = t.horizontal != 0 || vertical != 0;
     const Ocs ocs = OcsOf(header);
     const double* point = aligned ? t.alignment : t.insertion;
     const Vec3 at = ocs.ToWorld({point[0], point[1], point[2]});
-    if (!Finite(at) || !(t.height > 0) || !std::isfinite(t.height) || !std::isfinite(t.rotation)) return false;
+    if (!Finite(at) || !(t.height > 0) || !std::isfinite(t.height) || !std::isfinite(t.rotation)) return nullptr;
     GraphicStruct* g = NewGraphic(r, GRAPHIC_KIND_TEXT, header);
-    if (!g) return false;
+    if (!g) return nullptr;
     GraphicSetStyle(g, r.drawing, HOST_TEXTSTYLE_STANDARD, 1, 0);
     const auto font = r.fonts.find(TkHandleValue(t.style));
     if (font != r.fonts.end() && !font->second.empty()) GraphicSetTextFont(g, font->second.c_str());
     char text[TK_MAX_TEXT + 1];
-    std::memcpy(text, t.value, TK_MAX_TEXT);
+    std::memcpy(text, value, TK_MAX_TEXT);
     text[TK_MAX_TEXT] = '\0';
-    const WORD just = Justification(t.horizontal, t.vertical);
+    const WORD just = Justification(t.horizontal, vertical);
     VertexSet(r.scratch, at.x, at.y, at.z);
     if (!TextSetVWHAEx(g, r.scratch, 0.0, t.height, t.rotation, text, just)) {
         GraphicDispose(&g);
-        return false;
+        return nullptr;
     }
     if (std::isfinite(t.widthFactor) && t.widthFactor > 0 && t.widthFactor != 1.0) {
         const double natural = TextGetW(g, nullptr);
@@ -263,12 +266,57 @@ bool ReadText(Reader& r, const TkEntityHeader& header, const TkEntityBody& body,
         GraphicSetMatrix(g, m);
         MatrixDispose(&m);
     }
-    return Place(g, parent);
+    return g;
+}
+
+bool ReadText(Reader& r, const TkEntityHeader& header, const TkEntityBody& body, GraphicStruct* parent) {
+    return Place(NewText(r, header, body.text, body.text.value, body.text.vertical), parent);
+}
+
+// An ATTRIB after its INSERT: an attribute of the insert's graphic. The ATTRIB lies where the INSERT
+// lies (not in the block), so its text is taken back through the insert's placement first, which
+// AttributeInsert_w applies again.
+bool ReadAttribute(Reader& r, const TkEntityHeader& header, const TkEntityBody& body, GraphicStruct*) {
+    const TkAttributeBody& a = body.attribute;
+    if (!r.inInsertAttributes || !r.lastInsert) return false;
+    char tag[TK_MAX_TAG + 1];
+    std::memcpy(tag, a.tag, TK_MAX_TAG);
+    tag[TK_MAX_TAG] = '\0';
+    if (!tag[0]) return false;
+    MatrixStruct* placement = InsertGetMatrix(r.lastInsert);
+    MatrixStruct* back = placement ? MatrixInvert(placement) : nullptr;
+    MatrixDispose(&placement);
+    GraphicStruct* g = back ? NewText(r, header, a, a.value, a.vertical) : nullptr;
+    const WORD flags = static_cast<WORD>(TEXT_ATTRIBUTE_DEFINITION | ((a.flags & 1) ? TEXT_ATTRIBUTE_HIDDEN : 0));
+    GraphicStruct* attribute = nullptr;
+    if (g && GraphicTextSetAttribute(g, &flags, tag)) {
+        GraphicTransform(g, back);
+        attribute = AttributeInsert_w(r.lastInsert, g);
+    }
+    GraphicDispose(&g);
+    MatrixDispose(&back);
+    return attribute != nullptr;
+}
+
+// A TOLERANCE: a text of its frame text at its insertion point, along its direction, at the frame's
+// height.
+bool ReadTolerance(Reader& r, const TkEntityHeader& header, const TkEntityBody& body, GraphicStruct* parent) {
+    const TkToleranceBody& f = body.tolerance;
+    const Ocs ocs = OcsOf(header);
+    const Vec3 direction = ocs.ToOcs({f.direction[0], f.direction[1], f.direction[2]});
+    const Vec3 at = ocs.ToOcs({f.insertion[0], f.insertion[1], f.insertion[2]});
+    TkTextBody t{};
+    std::memcpy(t.insertion, &at, sizeof t.insertion);
+    t.height = f.height;
+    t.widthFactor = 1;
+    t.rotation = direction.x == 0 && direction.y == 0 ? 0.0 : std::atan2(direction.y, direction.x);
+    return Place(NewText(r, header, t, f.text, 0), parent);
 }
 
 bool ReadInsert(Reader& r, const TkEntityHeader& header, const TkEntityBody& body, GraphicStruct* parent) {
     const TkInsertBody& in = body.insert;
     r.inInsertAttributes = in.attributesFollow != 0;
+    r.lastInsert = nullptr;
     const auto block = r.blockIds.find(TkHandleValue(in.block));
     if (block == r.blockIds.end()) return false;
     const Vec3 at{in.insertion[0], in.insertion[1], in.insertion[2]};
@@ -289,7 +337,9 @@ bool ReadInsert(Reader& r, const TkEntityHeader& header, const TkEntityBody& bod
         GraphicDispose(&g);
         return false;
     }
-    return Place(g, parent);
+    if (!Place(g, parent)) return false;
+    r.lastInsert = g;
+    return true;
 }
 
 // POLYLINE ... VERTEX ... SEQEND: the POLYLINE opens the collection, its SEQEND makes the graphic.
@@ -508,7 +558,8 @@ constexpr KindReader kEntityReaders[] = {
     {TK_LINE, ReadLine},         {TK_LWPOLYLINE, ReadLwPolyline}, {TK_POLYLINE, ReadPolylineStart},
     {TK_VERTEX, ReadVertex},     {TK_CIRCLE, ReadCircle},         {TK_ARC, ReadArc},
     {TK_ELLIPSE, ReadEllipse},   {TK_POINT, ReadPoint},           {TK_TEXT, ReadText},
-    {TK_INSERT, ReadInsert},     {TK_SPLINE, ReadSpline},
+    {TK_INSERT, ReadInsert},     {TK_SPLINE, ReadSpline},         {TK_ATTRIB, ReadAttribute},
+    {TK_TOLERANCE, ReadTolerance},
 };
 
 EntityReader FindReader(int16_t kind) {
@@ -564,14 +615,43 @@ void ReadLayers(Reader& r) {
     }
 }
 
+// The font a style's "ACAD" extended data names (its first 1000 item), or "" when it names none.
+std::string AcadFont(const TkDataBuffer* xdata, const TkHandle& acad) {
+    TkDataReader* in = xdata ? TkOpenDataBufferForReading(xdata) : nullptr;
+    if (!in) return {};
+    std::string font;
+    bool inAcad = false;
+    TkDataItem item{};
+    while (TkReadDataItem(in, &item)) {
+        if (item.code == 1001) {
+            inAcad = TkHandleValue(item.handle) == TkHandleValue(acad);
+        } else if (inAcad && item.code == 1000 && item.text) {
+            font.assign(item.text, item.length);
+            break;
+        }
+    }
+    TkCloseDataBuffer(in);
+    TkClearError();
+    return font;
+}
+
+// A style's host font: the font its "ACAD" data names, else its font file, else its name.
 void ReadStyles(Reader& r) {
+    TkHandle acad{};
+    const bool hasAcad = TkFindAppId(r.db, "ACAD", &acad) != 0;
+    TkClearError();
     TkTableRecord record{};
     TkRewindStyles(r.db);
     while (TkNextStyle(r.db, &record)) {
-        char font[TK_MAX_PATH + 1];
-        std::memcpy(font, record.style.fontFile, TK_MAX_PATH);
-        font[TK_MAX_PATH] = '\0';
-        r.fonts[TkHandleValue(record.handle)] = font[0] ? font : record.name;
+        std::string font = hasAcad ? AcadFont(record.xdata, acad) : std::string();
+        if (font.empty()) {
+            char file[TK_MAX_PATH + 1];
+            std::memcpy(file, record.style.fontFile, TK_MAX_PATH);
+            file[TK_MAX_PATH] = '\0';
+            record.name[TK_MAX_NAME - 1] = '\0';
+            font = file[0] ? file : record.name;
+        }
+        r.fonts[TkHandleValue(record.handle)] = std::move(font);
     }
 }
 

@@ -494,4 +494,160 @@ TEST(OdLineWeights, BecomeHostWidths) {
         EXPECT_DOUBLE_EQ(odtrans::HostWidth(c.weight), c.width) << c.weight;
 }
 
+// A style's font: the first 1000 item of its "ACAD" data, else its font file, else its name; an item
+// of another application names nothing.
+TEST_F(OdTranslatorTest, TextFontsComeFromTheStylesAcadData) {
+    TkHandle acad{};
+    ASSERT_TRUE(TkFindAppId(db_, "ACAD", &acad));
+    TkTableRecord other{};
+    TkTableRecordDefaults(db_, TK_TABLE_APPID, &other);
+    std::strcpy(other.name, "OTHER");
+    ASSERT_TRUE(TkAddAppId(db_, &other));
+    struct {
+        const char* name;
+        const char* file;
+        bool acadData;
+        const char* font;
+    } cases[] = {{"S1", "", true, "Dutch801 Rm BT"}, {"S2", "romans", true, "Dutch801 Rm BT"},
+                 {"S3", "romans", false, "romans"},   {"Plain", "", false, "Plain"}};
+    for (const auto& c : cases) {
+        TkTableRecord style{};
+        TkStyleDefaults(db_, &style);
+        std::strcpy(style.name, c.name);
+        std::strcpy(style.style.fontFile, c.file);
+        style.xdata = TkNewDataBuffer(256);
+        TkDataWriter* w = TkOpenDataBuffer(style.xdata);
+        ASSERT_TRUE(TkWriteDataItem(w, 1001, other.handle));
+        ASSERT_TRUE(TkWriteDataItem(w, 1000, "Wrong"));
+        if (c.acadData) {
+            ASSERT_TRUE(TkWriteDataItem(w, 1001, acad));
+            ASSERT_TRUE(TkWriteDataItem(w, 1000, "Dutch801 Rm BT"));
+            ASSERT_TRUE(TkWriteDataItem(w, 1071, int32_t{0}));
+        }
+        TkCloseDataBuffer(w);
+        ASSERT_TRUE(TkAddStyle(db_, &style)) << c.name;
+        Start(TK_TEXT);
+        b_.text.height = 1;
+        b_.text.style = style.handle;
+        std::strcpy(b_.text.value, c.name);
+        Add();
+    }
+    ASSERT_EQ(ODREAD("x", db_, d_, nullptr, 10), DWGTRANSLATOR_OK);
+    const auto g = Model();
+    ASSERT_EQ(g.size(), std::size(cases));
+    for (size_t i = 0; i < g.size(); ++i) {
+        char font[64] = "";
+        GraphicGetTextFont(g[i], font, sizeof font);
+        EXPECT_STREQ(font, cases[i].font) << cases[i].name;
+    }
+}
+
+// ATTRIBs after their INSERT become attributes of its graphic where the file puts them (the world
+// point, not the point through the insert's placement again); an ATTRIB with no INSERT before it,
+// or after the SEQEND, is skipped and counted.
+TEST_F(OdTranslatorTest, AttributesJoinTheirInsert) {
+    TkBlockRecord block{};
+    TkBlockRecordDefaults(&block);
+    std::strcpy(block.name, "TAGGED");
+    ASSERT_TRUE(TkAddBlockRecord(db_, &block));
+    Start(TK_BLOCK);
+    std::strcpy(b_.block.name, "TAGGED");
+    Add(block.entities);
+    Start(TK_LINE);
+    b_.line.end[0] = 1;
+    Add(block.entities);
+    Start(TK_ENDBLK);
+    Add(block.entities);
+
+    const auto attribute = [&](const char* tag, const char* value, double x, double y, int16_t flags) {
+        Start(TK_ATTRIB);
+        b_.attribute.insertion[0] = x, b_.attribute.insertion[1] = y;
+        b_.attribute.height = 0.5;
+        b_.attribute.rotation = M_PI / 2;
+        b_.attribute.flags = flags;
+        std::strcpy(b_.attribute.tag, tag);
+        std::strcpy(b_.attribute.value, value);
+        Add();
+    };
+    attribute("LOST", "before", 0, 0, 0);
+    Start(TK_INSERT);
+    b_.insert.block = block.handle;
+    b_.insert.insertion[0] = 10;
+    b_.insert.scale[0] = b_.insert.scale[1] = b_.insert.scale[2] = 2;
+    b_.insert.rotation = M_PI / 2;
+    b_.insert.attributesFollow = 1;
+    Add();
+    attribute("NUMBER", "42", 10, 3, 0);
+    attribute("OWNER", "me", 9, 4, 1);
+    Start(TK_SEQEND);
+    Add();
+    attribute("LOST", "after", 0, 0, 0);
+
+    ASSERT_EQ(ODREAD("x", db_, d_, nullptr, 10), DWGTRANSLATOR_OK);
+    const auto g = Model();
+    ASSERT_EQ(g.size(), 1u);
+    ASSERT_EQ(GraphicRecKind(g[0]), GRAPHIC_KIND_INSERT);
+    std::vector<GraphicStruct*> attributes;
+    HostPosition pos = 0;
+    for (GraphicStruct* a = GraphicFirst(g[0], &pos); a; a = GraphicNext(g[0], &pos))
+        attributes.push_back(a);
+    ASSERT_EQ(attributes.size(), 2u);
+    const struct {
+        const char* tag;
+        const char* value;
+        double x, y;
+        WORD flags;
+    } expected[] = {{"NUMBER", "42", 10, 3, 0}, {"OWNER", "me", 9, 4, TEXT_ATTRIBUTE_HIDDEN}};
+    for (size_t i = 0; i < attributes.size(); ++i) {
+        GraphicStruct* a = attributes[i];
+        char text[32] = "";
+        ASSERT_TRUE(GraphicTextIsAttribute(a));
+        GraphicTextGetAttributeTag(a, text, sizeof text);
+        EXPECT_STREQ(text, expected[i].tag);
+        GraphicGetInfoString(a, text, sizeof text);
+        EXPECT_STREQ(text, expected[i].value);
+        EXPECT_EQ(GraphicRecTextRecord(a)->attributeFlags, expected[i].flags);
+        const VertexStruct* p = GraphicVertexAt(a, 0);
+        EXPECT_NEAR(VertexGetX(p), expected[i].x, 1e-9);
+        EXPECT_NEAR(VertexGetY(p), expected[i].y, 1e-9);
+        EXPECT_NEAR(TextGetH(a), 0.5, 1e-9);
+        EXPECT_NEAR(TextGetA(a), M_PI / 2, 1e-9);
+    }
+    bool counted = false;
+    for (const HostTraceLine& line : HostTraceLines())
+        counted = counted || line.text == "ODREAD: skipped 2 ATTRIB";
+    EXPECT_TRUE(counted);
+}
+
+// A TOLERANCE: a text of its frame text at its point, along its direction, at the frame's height; a
+// frame of no height is skipped and counted.
+TEST_F(OdTranslatorTest, ToleranceFramesBecomeTexts) {
+    Start(TK_TOLERANCE);
+    b_.tolerance.insertion[0] = 5, b_.tolerance.insertion[1] = 6;
+    b_.tolerance.direction[0] = 0, b_.tolerance.direction[1] = 2;
+    b_.tolerance.height = 0.25;
+    std::strcpy(b_.tolerance.text, "{\\Fgdt;j}%%v0.1%%v");
+    Add();
+    Start(TK_TOLERANCE);
+    b_.tolerance.height = 0;
+    std::strcpy(b_.tolerance.text, "flat");
+    Add();
+    ASSERT_EQ(ODREAD("x", db_, d_, nullptr, 10), DWGTRANSLATOR_OK);
+    const auto g = Model();
+    ASSERT_EQ(g.size(), 1u);
+    ASSERT_EQ(GraphicRecKind(g[0]), GRAPHIC_KIND_TEXT);
+    char text[64] = "";
+    GraphicGetInfoString(g[0], text, sizeof text);
+    EXPECT_STREQ(text, "{\\Fgdt;j}%%v0.1%%v");
+    const VertexStruct* p = GraphicVertexAt(g[0], 0);
+    EXPECT_NEAR(VertexGetX(p), 5, 1e-12);
+    EXPECT_NEAR(VertexGetY(p), 6, 1e-12);
+    EXPECT_NEAR(TextGetH(g[0]), 0.25, 1e-12);
+    EXPECT_NEAR(TextGetA(g[0]), M_PI / 2, 1e-12);
+    bool counted = false;
+    for (const HostTraceLine& line : HostTraceLines())
+        counted = counted || line.text == "ODREAD: skipped 1 TOLERANCE";
+    EXPECT_TRUE(counted);
+}
+
 } // namespace
