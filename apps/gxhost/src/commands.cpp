@@ -7,7 +7,9 @@
 #include "coredb/redraw.h"
 #include "dbutil/dbapiadd.h"
 #include "gxpng.h"
+#include "gxtypelib.h"
 #include "gxwin.h"
+#include "objbase.h"
 #include "hostapp.h"
 #include "hostloader.h"
 
@@ -355,6 +357,15 @@ void PrintUsage(std::ostream& out) {
            "                        import IN and draw its active space fitted into a WxH image\n"
            "                        (default 1600x1200), written to OUT as PNG (BMP for .bmp);\n"
            "                        --view looks from that side, --shaded fills facets in flat shades\n"
+           "  registry [KEY]        print the registry of the host's home, or KEY and what is below it\n"
+           "                        (KEY starts with a root: HKEY_LOCAL_MACHINE or HKLM, HKCR ...)\n"
+           "  register [--unregister] [MODULE...]\n"
+           "                        register the named modules (by default every module of the module\n"
+           "                        folder that can register itself) into the registry of the host's\n"
+           "                        home, or unregister them\n"
+           "  typelib MODULE[/N]|FILE\n"
+           "                        print a type library as IDL: resource TYPELIB 1 (or N) of a module,\n"
+           "                        or a type-library file\n"
            "\n"
            "options:\n"
            "  --modules DIR         the folder of the modules\n"
@@ -615,10 +626,121 @@ int Info(const std::string& moduleDir, const std::string& file, bool dump, std::
     return InfoWith(OpenModules(moduleDir, err), file, dump, out, err);
 }
 
+int Registry(const std::string& key, std::ostream& out, std::ostream& err) {
+    const std::string text = gx::RegistryExport(key);
+    if (text.empty()) {
+        err << "gxhost: registry: there is no key " << key << "\n";
+        return kExitFailed;
+    }
+    out << text;
+    return kExitOk;
+}
+
+namespace {
+
+// A module named on the command line: a path, a file of the module folder, or a name the module
+// table maps.
+std::string FindModule(const std::string& moduleDir, const std::string& name) {
+    std::error_code ec;
+    if (fs::is_regular_file(name, ec)) return name;
+    for (const std::string& candidate : {moduleDir + "/" + name, moduleDir + "/" + name + ".so"})
+        if (fs::is_regular_file(candidate, ec)) return candidate;
+    return gx::ResolveModulePath(name);
+}
+
+using ServerEntry = HRESULT (*)();
+
+std::string HexCode(HRESULT hr) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "0x%08X", static_cast<unsigned>(hr));
+    return buf;
+}
+
+} // namespace
+
+int RegisterModules(const std::string& moduleDir, const std::vector<std::string>& names, bool unregister,
+                    std::ostream& out, std::ostream& err) {
+    const char* entry = unregister ? "DllUnregisterServer" : "DllRegisterServer";
+    std::vector<std::string> files;
+    if (names.empty()) {
+        std::error_code ec;
+        for (fs::directory_iterator it(moduleDir, ec), end; !ec && it != end; it.increment(ec))
+            if (it->path().extension() == ".so" && it->is_regular_file(ec)) files.push_back(it->path().string());
+        std::sort(files.begin(), files.end());
+    } else {
+        for (const std::string& name : names) {
+            std::string file = FindModule(moduleDir, name);
+            if (file.empty()) {
+                err << "gxhost: register: there is no module " << name << "\n";
+                return kExitUsage;
+            }
+            files.push_back(file);
+        }
+    }
+    gx::AddModuleSearchDir(moduleDir);
+    int done = 0;
+    bool failed = false;
+    for (const std::string& file : files) {
+        HMODULE module = LoadLibraryA(file.c_str());
+        if (!module) {
+            err << "gxhost: " << file << ": cannot be loaded\n";
+            failed = true;
+            continue;
+        }
+        auto fn = reinterpret_cast<ServerEntry>(reinterpret_cast<void*>(GetProcAddress(module, entry)));
+        if (!fn) {
+            if (!names.empty()) {
+                err << "gxhost: " << FileName(file) << " cannot register itself (no " << entry << ")\n";
+                failed = true;
+            }
+        } else if (const HRESULT hr = fn(); FAILED(hr)) {
+            err << "gxhost: " << FileName(file) << ": " << entry << " failed with " << HexCode(hr) << "\n";
+            failed = true;
+        } else {
+            out << (unregister ? "unregistered " : "registered ") << FileName(file) << "\n";
+            ++done;
+        }
+        FreeLibrary(module);
+    }
+    if (done == 0 && !failed) out << "no module of " << moduleDir << " registers itself\n";
+    out << "registry: " << gx::RegistryFile() << "\n";
+    return failed ? kExitFailed : kExitOk;
+}
+
+int TypeLib(const std::string& moduleDir, const std::string& name, std::ostream& out, std::ostream& err) {
+    // "MODULE/N" or "MODULE\N": resource N of the module.
+    std::string base = name, suffix;
+    const size_t sep = gx::LastSeparator(name);
+    if (sep != std::string::npos && sep + 1 < name.size() &&
+        std::all_of(name.begin() + long(sep + 1), name.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        std::error_code ec;
+        if (!fs::is_regular_file(name, ec)) {
+            base = name.substr(0, sep);
+            suffix = "\\" + name.substr(sep + 1);
+        }
+    }
+    const std::string file = FindModule(moduleDir, base);
+    if (file.empty()) {
+        err << "gxhost: typelib: there is no file or module " << base << "\n";
+        return kExitUsage;
+    }
+    ITypeLib* lib = nullptr;
+    const std::u16string path = gx::AnsiToWide(file + suffix);
+    const HRESULT hr = LoadTypeLibEx(path.c_str(), REGKIND_NONE, &lib);
+    if (FAILED(hr)) {
+        err << "gxhost: " << name << " holds no type library (" << HexCode(hr) << ")\n";
+        return kExitFailed;
+    }
+    out << gx::ole::TypeLibIdl(lib);
+    lib->Release();
+    return kExitOk;
+}
+
 int Run(const std::vector<std::string>& args, const std::string& defaultModuleDir, std::ostream& out,
         std::ostream& err) {
     std::string modules;
     bool dump = false;
+    bool unregister = false;
     RenderRequest render;
     bool renderOption = false;
     std::vector<std::string> options;
@@ -649,6 +771,8 @@ int Run(const std::vector<std::string>& args, const std::string& defaultModuleDi
             options.push_back(args[++i]);
         } else if (a.rfind("--option=", 0) == 0 && a.size() > 9) {
             options.push_back(a.substr(9));
+        } else if (a == "--unregister") {
+            unregister = true;
         } else if (a == "--dump") {
             dump = true;
         } else if (a == "--shaded") {
@@ -686,6 +810,18 @@ int Run(const std::vector<std::string>& args, const std::string& defaultModuleDi
     const std::string& command = words[0];
     if (dump && command != "info") return usage("--dump belongs to the info command");
     if (renderOption && command != "render") return usage("--size, --view and --shaded belong to the render command");
+    if (unregister && command != "register") return usage("--unregister belongs to the register command");
+    if (command == "register")
+        return RegisterModules(ResolveModuleDir(modules, defaultModuleDir),
+                               std::vector<std::string>(words.begin() + 1, words.end()), unregister, out, err);
+    if (command == "typelib") {
+        if (words.size() != 2) return usage("typelib needs one MODULE[/N] or FILE");
+        return TypeLib(ResolveModuleDir(modules, defaultModuleDir), words[1], out, err);
+    }
+    if (command == "registry") {
+        if (words.size() > 2) return usage("registry takes at most one KEY");
+        return Registry(words.size() == 2 ? words[1] : std::string(), out, err);
+    }
     static const struct {
         const char* name;
         size_t arguments;

@@ -49,6 +49,17 @@ struct RenderRequest {
 };
 int Render(const std::string& moduleDir, const RenderRequest& request, std::ostream& out, std::ostream& err);
 
+// gxhost registry [KEY]: the registry of the host's home (or KEY and its subtree) in the registry
+// file's format; an unknown KEY fails.
+int Registry(const std::string& key, std::ostream& out, std::ostream& err);
+
+// gxhost register [--unregister] [MODULE...]: DllRegisterServer (DllUnregisterServer) of the named
+// modules, or of every module of the folder that exports it; says what it did and where the registry is.
+int RegisterModules(const std::string& moduleDir, const std::vector<std::string>& names, bool unregister,
+                    std::ostream& out, std::ostream& err);
+// gxhost typelib MODULE[/N]|FILE: the type library as IDL.
+int TypeLib(const std::string& moduleDir, const std::string& name, std::ostream& out, std::ostream& err);
+
 // Parses the command line (without the program name) and runs the command. A folder named with
 // --modules must hold translators, and every --option must be one the INI file can hold.
 int Run(const std::vector<std::string>& args, const std::string& defaultModuleDir, std::ostream& out,

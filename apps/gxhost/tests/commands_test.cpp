@@ -1,6 +1,7 @@
 #include "commands.h"
 #include "test_util.h"
 
+#include "gxwin.h"
 #include "hostapp.h"
 
 #include <gtest/gtest.h>
@@ -239,6 +240,63 @@ TEST_F(Commands, OptionsLeaveTheIniFileAsItWas) {
             EXPECT_FALSE(std::filesystem::exists(ini)) << ReadFile(ini);
         }
     }
+}
+
+TEST_F(Commands, RegistryPrintsTheHomesRegistry) {
+    ASSERT_EQ(RegSetValueA(HKEY_CLASSES_ROOT, "Gx.Test\\CLSID", REG_SZ, "{1}", 0), ERROR_SUCCESS);
+    EXPECT_TRUE(std::filesystem::exists(home_.File("registry.reg")));
+    ASSERT_EQ(Run({"registry", "hkcr\\gx.test"}), gxhost::kExitOk) << err_.str();
+    EXPECT_EQ(out_.str(), "GXREG 1\n[hkcr\\gx.test\\CLSID]\n@=\"{1}\"\n");
+    ASSERT_EQ(Run({"registry"}), gxhost::kExitOk);
+    EXPECT_NE(out_.str().find("[HKEY_LOCAL_MACHINE\\Software\\Classes\\Gx.Test\\CLSID]\n@=\"{1}\"\n"),
+              std::string::npos)
+        << out_.str();
+    EXPECT_EQ(Run({"registry", "HKCR\\Gx.Absent"}), gxhost::kExitFailed);
+    EXPECT_EQ(err_.str(), "gxhost: registry: there is no key HKCR\\Gx.Absent\n");
+    EXPECT_EQ(Run({"registry", "a", "b"}), gxhost::kExitUsage);
+}
+
+// The test servers stay loaded for the whole run: the commands load and free them many times, and a
+// sanitized library unloaded again and again upsets the leak checker's scan at exit.
+void KeepTestServersLoaded() {
+    static const bool kept = [] {
+        for (const char* name : {"/GxOleTestServer.so", "/GxOleNoClassObject.so"})
+            LoadLibraryA((std::string(GXOLE_TEST_MODULE_DIR) + name).c_str());
+        return true;
+    }();
+    (void)kept;
+}
+
+TEST_F(Commands, RegisterWritesAndRemovesAServersKeys) {
+    KeepTestServersLoaded();
+    const std::string dir = GXOLE_TEST_MODULE_DIR;
+    const std::string registry = "registry: " + home_.File("registry.reg") + "\n";
+    ASSERT_EQ(Run({"register", dir + "/GxOleTestServer.so"}), gxhost::kExitOk) << err_.str();
+    EXPECT_EQ(out_.str(), "registered GxOleTestServer.so\n" + registry);
+    ASSERT_EQ(Run({"registry", "HKCR\\GxTest.Thing.1"}), gxhost::kExitOk);
+    EXPECT_EQ(out_.str(),
+              "GXREG 1\n[HKCR\\GxTest.Thing.1\\CLSID]\n@=\"{6F1D0001-5A3B-4C2D-9E8F-0A1B2C3D4E5F}\"\n");
+    // By name in the module folder.
+    ASSERT_EQ(Run({"--modules", dir, "register", "--unregister", "GxOleTestServer"}), gxhost::kExitOk)
+        << err_.str();
+    EXPECT_EQ(out_.str(), "unregistered GxOleTestServer.so\n" + registry);
+    EXPECT_EQ(Run({"registry", "HKCR\\GxTest.Thing.1"}), gxhost::kExitFailed);
+    // Every module of the folder that registers itself.
+    ASSERT_EQ(Run({"--modules", dir, "register"}), gxhost::kExitOk) << err_.str();
+    EXPECT_EQ(out_.str(), "registered GxOleNoClassObject.so\nregistered GxOleTestServer.so\n" + registry);
+    EXPECT_EQ(Run({"register", "NoSuchModule"}), gxhost::kExitUsage);
+    EXPECT_EQ(Run({"--unregister", "formats"}), gxhost::kExitUsage);
+}
+
+TEST_F(Commands, TypelibPrintsALibraryAsIdl) {
+    KeepTestServersLoaded();
+    const std::string dir = GXOLE_TEST_MODULE_DIR;
+    ASSERT_EQ(Run({"--modules", dir, "typelib", "GxOleTestServer/2"}), gxhost::kExitOk) << err_.str();
+    EXPECT_NE(out_.str().find("library GXTESTTL2\n"), std::string::npos) << out_.str();
+    ASSERT_EQ(Run({"typelib", GXTESTLIB_FILE}), gxhost::kExitOk) << err_.str();
+    EXPECT_NE(out_.str().find("interface IGxMore : IGxCalls {"), std::string::npos) << out_.str();
+    EXPECT_EQ(Run({"typelib", dir + "/GxOleTestServer.so/7"}), gxhost::kExitFailed);
+    EXPECT_EQ(Run({"typelib"}), gxhost::kExitUsage);
 }
 
 } // namespace

@@ -5,6 +5,29 @@
 
 #define NOERROR S_OK
 #define CO_E_CLASSSTRING ((HRESULT)0x800401F3L)
+#define REGDB_E_CLASSNOTREG ((HRESULT)0x80040154L)
+#define REGDB_E_READREGDB ((HRESULT)0x80040150L)
+#define CLASS_E_NOAGGREGATION ((HRESULT)0x80040110L)
+#define CLASS_E_CLASSNOTAVAILABLE ((HRESULT)0x80040111L)
+#define CO_E_DLLNOTFOUND ((HRESULT)0x800401F8L)
+#define CO_E_ERRORINDLL ((HRESULT)0x800401F9L)
+#define CO_E_OBJNOTREG ((HRESULT)0x800401FBL)
+#define SELFREG_E_TYPELIB ((HRESULT)0x80040200L)
+#define SELFREG_E_CLASS ((HRESULT)0x80040201L)
+#define RPC_E_CHANGED_MODE ((HRESULT)0x80010106L)
+
+// Class contexts: every server here is in-process.
+#define CLSCTX_INPROC_SERVER 0x1
+#define CLSCTX_INPROC_HANDLER 0x2
+#define CLSCTX_LOCAL_SERVER 0x4
+#define CLSCTX_REMOTE_SERVER 0x10
+#define CLSCTX_INPROC (CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER)
+#define CLSCTX_ALL (CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER | CLSCTX_LOCAL_SERVER | CLSCTX_REMOTE_SERVER)
+#define CLSCTX_SERVER (CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER | CLSCTX_REMOTE_SERVER)
+#define REGCLS_SINGLEUSE 0
+#define REGCLS_MULTIPLEUSE 1
+#define COINIT_MULTITHREADED 0x0
+#define COINIT_APARTMENTTHREADED 0x2
 
 extern "C" {
 
@@ -21,5 +44,32 @@ GX_API int StringFromGUID2(REFGUID guid, LPOLESTR buffer, int bufferChars);
 // leaves the output unchanged.
 GX_API HRESULT CLSIDFromString(LPCOLESTR text, LPCLSID clsid);
 GX_API HRESULT IIDFromString(LPCOLESTR text, LPIID iid);
+
+// ---- activation -----------------------------------------------------------------------------------
+// Counted per thread; no call needs them. The thread's last CoUninitialize sweeps unused servers.
+GX_API HRESULT CoInitialize(LPVOID reserved);
+GX_API HRESULT CoInitializeEx(LPVOID reserved, DWORD coInit);
+GX_API void CoUninitialize();
+// The process's class table, consulted before the registry.
+GX_API HRESULT CoRegisterClassObject(REFCLSID clsid, IUnknown* classObject, DWORD context, DWORD flags,
+                                     LPDWORD cookie);
+GX_API HRESULT CoRevokeClassObject(DWORD cookie);
+// The class table, then HKCR\CLSID\{clsid}\InprocServer32 (REGDB_E_CLASSNOTREG when missing): the
+// module is loaded through the module table (CO_E_DLLNOTFOUND) and asked through its
+// DllGetClassObject (CO_E_ERRORINDLL when it has none). A loaded server stays loaded until a sweep
+// finds its DllCanUnloadNow answering S_OK.
+GX_API HRESULT CoGetClassObject(REFCLSID clsid, DWORD context, LPVOID serverInfo, REFIID riid, LPVOID* object);
+GX_API HRESULT CoCreateInstance(REFCLSID clsid, LPUNKNOWN outer, DWORD context, REFIID riid, LPVOID* object);
+// Loads a module through the module table; with autoFree it joins the sweep of unused servers.
+GX_API HINSTANCE CoLoadLibrary(LPOLESTR path, BOOL autoFree);
+GX_API void CoFreeLibrary(HINSTANCE module);
+GX_API void CoFreeUnusedLibraries();
+GX_API void CoFreeUnusedLibrariesEx(DWORD delay, DWORD reserved);
+// HKCR\<ProgID>\CLSID (CO_E_CLASSSTRING when missing) and HKCR\CLSID\{clsid}\ProgID
+// (REGDB_E_CLASSNOTREG); the text comes from the task allocator.
+GX_API HRESULT CLSIDFromProgID(LPCOLESTR progId, LPCLSID clsid);
+GX_API HRESULT ProgIDFromCLSID(REFCLSID clsid, LPOLESTR* progId);
+GX_API HRESULT StringFromCLSID(REFCLSID clsid, LPOLESTR* text);
+GX_API HRESULT StringFromIID(REFIID iid, LPOLESTR* text);
 
 } // extern "C"

@@ -20,3 +20,12 @@ struct IUnknown {
     STDMETHOD_(ULONG, Release)() PURE;
 };
 typedef IUnknown* LPUNKNOWN;
+
+DEFINE_GUID(IID_IClassFactory, 0x00000001, 0x0000, 0x0000, 0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46);
+
+// Makes the objects of one class; a server hands it out through DllGetClassObject.
+struct IClassFactory : public IUnknown {
+    STDMETHOD(CreateInstance)(IUnknown* outer, REFIID riid, void** object) PURE;
+    STDMETHOD(LockServer)(BOOL lock) PURE;
+};
+typedef IClassFactory* LPCLASSFACTORY;

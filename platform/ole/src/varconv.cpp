@@ -427,6 +427,35 @@ bool isValidTarget(VARTYPE vt) {
     return gx::ole::IsValidVariantType(vt);
 }
 
+HRESULT coerce(const VARIANT& v, USHORT flags, VARTYPE vt, VARIANT& out);
+
+// An object read through its value member (DISPID_VALUE), whose result is converted in turn (an
+// object that answers an object is not read again). A null object, or one without a value member or
+// whose value member fails, does not convert.
+HRESULT throughValue(const VARIANT& v, USHORT flags, VARTYPE vt, VARIANT& out) {
+    if (!v.punkVal) return DISP_E_TYPEMISMATCH;
+    IDispatch* disp = nullptr;
+    if (FAILED(v.punkVal->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&disp))) || !disp)
+        return DISP_E_TYPEMISMATCH;
+    VARIANT value;
+    VariantInit(&value);
+    DISPPARAMS none{nullptr, nullptr, 0, 0};
+    HRESULT hr = disp->Invoke(DISPID_VALUE, IID_NULL, 0, DISPATCH_METHOD | DISPATCH_PROPERTYGET, &none, &value,
+                              nullptr, nullptr);
+    disp->Release();
+    if (FAILED(hr)) {
+        VariantClear(&value);
+        return DISP_E_TYPEMISMATCH;
+    }
+    VARIANT plain;
+    VariantInit(&plain);
+    hr = VariantCopyInd(&plain, &value);
+    VariantClear(&value);
+    if (SUCCEEDED(hr)) hr = coerce(plain, USHORT(flags | VARIANT_NOVALUEPROP), vt, out);
+    VariantClear(&plain);
+    return hr;
+}
+
 // Converts the by-value source v into a new value of type vt in out (VT_EMPTY on entry).
 HRESULT coerce(const VARIANT& v, USHORT flags, VARTYPE vt, VARIANT& out) {
     if ((vt | v.vt) & VT_ARRAY) return DISP_E_TYPEMISMATCH;
@@ -437,9 +466,10 @@ HRESULT coerce(const VARIANT& v, USHORT flags, VARTYPE vt, VARIANT& out) {
     case VT_NULL:
     case VT_ERROR:
     case VT_DECIMAL:
+        return DISP_E_TYPEMISMATCH;
     case VT_UNKNOWN:
     case VT_DISPATCH:
-        return DISP_E_TYPEMISMATCH;
+        return (flags & VARIANT_NOVALUEPROP) ? DISP_E_TYPEMISMATCH : throughValue(v, flags, vt, out);
     default:
         break;
     }

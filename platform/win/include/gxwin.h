@@ -74,6 +74,33 @@ GX_API HMODULE ModuleFromAddress(const void* addr);
 // executable. Null for a value that is no module.
 GX_API const void* ModuleBaseAddress(HMODULE module);
 
+// ---- registry -----------------------------------------------------------------------------------
+// The file the registry lives in, in the text format below. Until a file is named, it is
+// "registry.reg" in the folder of the user profile (WinIniPath's folder: the host's home), made only
+// when the registry is written; an empty path keeps the registry in memory. The file is read at the
+// first use after it is named and rewritten (through a temporary file and a rename) after each change.
+// A line the reader cannot parse is reported on standard error and skipped, and such a file is never
+// rewritten: changes then stay in memory.
+//   GXREG 1
+//   [HKEY_LOCAL_MACHINE\Software\Classes\CLSID\{...}]
+//   @="default value"
+//   "Height"=dword:0000000d
+//   "Bytes"=hex:f5,ff,00,00
+//   "Raw"=hex(1):41,42          (any type with its exact bytes)
+GX_API void RegistrySetFile(std::string_view path);
+// The file in use, empty when the registry lives in memory.
+GX_API std::string RegistryFile();
+// Points HKEY_CLASSES_ROOT at another key (a root and a path below it); an empty path restores
+// HKEY_LOCAL_MACHINE\Software\Classes.
+GX_API void RegistryRemapClassesRoot(HKEY root, std::string_view subKey);
+// The key and everything below it in the file's format (the whole registry for an empty key). The key
+// is a path that starts with a root's name (HKEY_LOCAL_MACHINE or HKLM, HKEY_CLASSES_ROOT or HKCR ...);
+// an unknown key gives an empty text.
+GX_API std::string RegistryExport(std::string_view key = {});
+// Replaces the registry's content by the parsed text (the file is not touched) and answers the count
+// of lines that could not be parsed.
+GX_API size_t RegistryImport(std::string_view text);
+
 // ---- private profiles ---------------------------------------------------------------------------
 // Whether the INI file has the section, also when the section has no key.
 GX_API bool IniSectionExists(std::string_view file, std::string_view section);

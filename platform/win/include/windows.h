@@ -26,6 +26,8 @@ GX_API unsigned int _clearfp();
 #define ERROR_PROC_NOT_FOUND 127L
 #define ERROR_NOT_LOCKED 158L
 #define ERROR_MORE_DATA 234L
+#define ERROR_NO_MORE_ITEMS 259L
+#define ERROR_KEY_DELETED 1018L
 #define ERROR_INVALID_FLAGS 1004L
 #define ERROR_NO_UNICODE_TRANSLATION 1113L
 #define ERROR_DLL_INIT_FAILED 1114L
@@ -49,6 +51,9 @@ GX_API BOOL DeleteFileA(LPCSTR path);
 // to built libraries through the platform's module table (see gxwin.h), dlopens them and calls their
 // DllMain. Loading a loaded module again counts a reference and gives the same HMODULE.
 GX_API HMODULE LoadLibraryA(LPCSTR fileName);
+// As a data file the module is loaded (a loaded one reused) without telling its DllMain.
+#define LOAD_LIBRARY_AS_DATAFILE 0x00000002
+GX_API HMODULE LoadLibraryExA(LPCSTR fileName, HANDLE file, DWORD flags);
 GX_API BOOL FreeLibrary(HMODULE module);
 GX_API FARPROC GetProcAddress(HMODULE module, LPCSTR procName);
 GX_API HMODULE GetModuleHandleA(LPCSTR moduleName);
@@ -74,6 +79,70 @@ GX_API BOOL FreeResource(HGLOBAL resData);
 #define UnlockResource(h) (0)
 GX_API int LoadStringA(HINSTANCE instance, UINT id, LPSTR buffer, int bufferMax);
 GX_API int LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int bufferMax);
+
+// ---- registry -----------------------------------------------------------------------------------
+// Four roots; HKEY_CLASSES_ROOT is a view of HKEY_LOCAL_MACHINE\Software\Classes. Key and value names
+// compare case-insensitively and keep their case; subkeys enumerate in case-insensitive name order,
+// values in the order they were first set. A value keeps the exact bytes written (a REG_SZ set
+// without its NUL reads back without it). The registry is kept in a text file (see gxwin.h).
+#define HKEY_CLASSES_ROOT ((HKEY)(ULONG_PTR)0x80000000u)
+#define HKEY_CURRENT_USER ((HKEY)(ULONG_PTR)0x80000001u)
+#define HKEY_LOCAL_MACHINE ((HKEY)(ULONG_PTR)0x80000002u)
+#define HKEY_USERS ((HKEY)(ULONG_PTR)0x80000003u)
+typedef HKEY* PHKEY;
+typedef LONG* PLONG;
+typedef DWORD REGSAM;
+typedef struct _FILETIME {
+    DWORD dwLowDateTime;
+    DWORD dwHighDateTime;
+} FILETIME, *PFILETIME, *LPFILETIME;
+typedef struct _SECURITY_ATTRIBUTES {
+    DWORD nLength;
+    LPVOID lpSecurityDescriptor;
+    BOOL bInheritHandle;
+} SECURITY_ATTRIBUTES, *LPSECURITY_ATTRIBUTES;
+#define KEY_QUERY_VALUE 0x0001
+#define KEY_SET_VALUE 0x0002
+#define KEY_CREATE_SUB_KEY 0x0004
+#define KEY_ENUMERATE_SUB_KEYS 0x0008
+#define KEY_READ 0x20019
+#define KEY_WRITE 0x20006
+#define KEY_ALL_ACCESS 0xF003F
+#define REG_OPTION_NON_VOLATILE 0
+#define REG_CREATED_NEW_KEY 1
+#define REG_OPENED_EXISTING_KEY 2
+#define REG_NONE 0
+#define REG_SZ 1
+#define REG_EXPAND_SZ 2
+#define REG_BINARY 3
+#define REG_DWORD 4
+#define REG_MULTI_SZ 7
+GX_API LONG RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD options, REGSAM access, PHKEY result);
+GX_API LONG RegOpenKeyA(HKEY key, LPCSTR subKey, PHKEY result);
+GX_API LONG RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD reserved, LPSTR keyClass, DWORD options,
+                            REGSAM access, LPSECURITY_ATTRIBUTES security, PHKEY result, LPDWORD disposition);
+GX_API LONG RegCreateKeyA(HKEY key, LPCSTR subKey, PHKEY result);
+GX_API LONG RegCloseKey(HKEY key);
+// With a null `data` and a `size`, answers the size the value needs; a buffer too small gives
+// ERROR_MORE_DATA and the size needed.
+GX_API LONG RegQueryValueExA(HKEY key, LPCSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD size);
+// The default value of a subkey (of the key itself for a null or empty subkey) as a NUL-terminated
+// text; an unset default value is the empty text.
+GX_API LONG RegQueryValueA(HKEY key, LPCSTR subKey, LPSTR value, PLONG size);
+GX_API LONG RegSetValueExA(HKEY key, LPCSTR name, DWORD reserved, DWORD type, const BYTE* data, DWORD size);
+// Creates the subkey when needed and sets its default value to `data` (REG_SZ only).
+GX_API LONG RegSetValueA(HKEY key, LPCSTR subKey, DWORD type, LPCSTR data, DWORD size);
+GX_API LONG RegDeleteValueA(HKEY key, LPCSTR name);
+// Refuses a key that has subkeys (ERROR_ACCESS_DENIED).
+GX_API LONG RegDeleteKeyA(HKEY key, LPCSTR subKey);
+GX_API LONG RegEnumKeyExA(HKEY key, DWORD index, LPSTR name, LPDWORD nameChars, LPDWORD reserved, LPSTR keyClass,
+                          LPDWORD classChars, PFILETIME lastWrite);
+GX_API LONG RegEnumKeyA(HKEY key, DWORD index, LPSTR name, DWORD nameChars);
+GX_API LONG RegEnumValueA(HKEY key, DWORD index, LPSTR name, LPDWORD nameChars, LPDWORD reserved, LPDWORD type,
+                          LPBYTE data, LPDWORD size);
+GX_API LONG RegQueryInfoKeyA(HKEY key, LPSTR keyClass, LPDWORD classChars, LPDWORD reserved, LPDWORD subKeys,
+                             LPDWORD maxSubKeyChars, LPDWORD maxClassChars, LPDWORD values, LPDWORD maxValueNameChars,
+                             LPDWORD maxValueBytes, LPDWORD securityDescriptor, PFILETIME lastWrite);
 
 // ---- private profiles (INI files) ---------------------------------------------------------------
 // Real files, read and written with Windows' rules: section and key names compare case-insensitively,

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace gx {
@@ -11,6 +12,10 @@ bool GdiFailsNow(const char* function);
 } // namespace gx
 
 namespace gx::detail {
+
+// Writes a whole file through a temporary file beside it and a rename, making a folder registered
+// with CreateFolderOnWrite first; answers a Windows error code.
+uint32_t SaveFileAtomically(const std::string& path, const std::string& data);
 
 // Windows-1252 bytes 0x80-0x9F as UTF-16. The five bytes the page leaves undefined map to the C1
 // control of the same value, so every byte survives a round trip through UTF-16.

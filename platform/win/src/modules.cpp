@@ -312,9 +312,11 @@ const void* ModuleBaseAddress(HMODULE module) {
 
 } // namespace gx
 
-extern "C" {
+namespace {
 
-HMODULE LoadLibraryA(LPCSTR fileName) {
+// LoadLibraryA, and LoadLibraryExA as a data file when `attach` is false: DllMain is not told (until
+// a LoadLibraryA of the same module).
+HMODULE LoadModule(LPCSTR fileName, bool attach) {
     if (!fileName) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
@@ -350,7 +352,7 @@ HMODULE LoadLibraryA(LPCSTR fileName) {
         m->dl = dl;
     ++m->refs;
     if (fresh) m->ours = true;
-    if (m->ours && !m->attached) {
+    if (attach && m->ours && !m->attached) {
         // Marked first, so that a DllMain loading its own module again is not called twice.
         m->attached = true;
         if (!CallDllMain(m, DLL_PROCESS_ATTACH)) {
@@ -361,6 +363,18 @@ HMODULE LoadLibraryA(LPCSTR fileName) {
         }
     }
     return ToHandle(m);
+}
+
+} // namespace
+
+extern "C" {
+
+HMODULE LoadLibraryA(LPCSTR fileName) {
+    return LoadModule(fileName, true);
+}
+
+HMODULE LoadLibraryExA(LPCSTR fileName, HANDLE, DWORD flags) {
+    return LoadModule(fileName, (flags & LOAD_LIBRARY_AS_DATAFILE) == 0);
 }
 
 BOOL FreeLibrary(HMODULE module) {

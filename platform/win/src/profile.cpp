@@ -513,3 +513,11 @@ void CreateFolderOnWrite(std::string_view dir) {
 }
 
 } // namespace gx
+
+namespace gx::detail {
+
+DWORD SaveFileAtomically(const std::string& path, const std::string& data) {
+    return SaveAtomically(path, data);
+}
+
+} // namespace gx::detail

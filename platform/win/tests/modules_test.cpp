@@ -54,6 +54,24 @@ protected:
     }
 };
 
+TEST_F(Modules, DataFileLoadsWithoutDllMainAndReusesALoadedModule) {
+    HMODULE data = LoadLibraryExA("GxWinTestMod.dll", nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(data, nullptr);
+    EXPECT_TRUE(g_calls.empty());
+    HMODULE h = LoadLibraryA("GxWinTestMod.dll"); // a real load still tells DllMain
+    EXPECT_EQ(h, data);
+    ASSERT_EQ(g_calls.size(), 1u);
+    EXPECT_EQ(LoadLibraryExA("GxWinTestMod.dll", nullptr, LOAD_LIBRARY_AS_DATAFILE), h);
+    EXPECT_EQ(g_calls.size(), 1u);
+    FreeLibrary(h);
+    FreeLibrary(h);
+    EXPECT_TRUE(Loaded("GxWinTestMod.so"));
+    FreeLibrary(data);
+    EXPECT_FALSE(Loaded("GxWinTestMod.so"));
+    ASSERT_EQ(g_calls.size(), 2u);
+    EXPECT_EQ(g_calls[1].reason, static_cast<DWORD>(DLL_PROCESS_DETACH));
+}
+
 TEST_F(Modules, LoadByNameCountsReferencesAndTellsDllMain) {
     HMODULE h = LoadLibraryA("gxwintestmod.DLL"); // the file is GxWinTestMod.so
     ASSERT_NE(h, nullptr);

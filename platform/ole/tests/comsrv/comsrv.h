@@ -1,0 +1,18 @@
+// The test server's classes and its one interface, shared by the server and the tests.
+#pragma once
+
+#include "objbase.h"
+
+// {6F1D0000-5A3B-4C2D-9E8F-0A1B2C3D4E5F} and its siblings.
+DEFINE_GUID(IID_IGxTestThing, 0x6F1D0000, 0x5A3B, 0x4C2D, 0x9E, 0x8F, 0x0A, 0x1B, 0x2C, 0x3D, 0x4E, 0x5F);
+// Aggregatable; ProgIDs "GxTest.Thing.1" and "GxTest.Thing".
+DEFINE_GUID(CLSID_GxTestThing, 0x6F1D0001, 0x5A3B, 0x4C2D, 0x9E, 0x8F, 0x0A, 0x1B, 0x2C, 0x3D, 0x4E, 0x5F);
+// Not aggregatable.
+DEFINE_GUID(CLSID_GxTestSolo, 0x6F1D0002, 0x5A3B, 0x4C2D, 0x9E, 0x8F, 0x0A, 0x1B, 0x2C, 0x3D, 0x4E, 0x5F);
+// Only aggregated.
+DEFINE_GUID(CLSID_GxTestInner, 0x6F1D0003, 0x5A3B, 0x4C2D, 0x9E, 0x8F, 0x0A, 0x1B, 0x2C, 0x3D, 0x4E, 0x5F);
+
+struct IGxTestThing : public IUnknown {
+    STDMETHOD(GetValue)(LONG* value) PURE;
+    STDMETHOD(SetValue)(LONG value) PURE;
+};
