@@ -1554,6 +1554,39 @@ TEST(Zemogx, RestrictedMembersFillOutInterfacesByReference) {
     info->Release();
 }
 
+// Members whose parameters are not known take any arguments (the member answers, not the dispatcher);
+// PageSetup.Scale puts a VARIANT (a scale text passes as it is) and gets a double.
+TEST(Zemogx, UnknownParametersAndPerFunctionTypes) {
+    ITypeInfo* appInfo = gx::ole::TypeInfoFromFile(TYPELIB_FILE, IID_IApplication);
+    ASSERT_NE(appInfo, nullptr);
+    IApplicationRecorder app(appInfo);
+    VARIANT a;
+    VariantInit(&a);
+    a.vt = VT_I4;
+    a.lVal = 3;
+    gx::ole::DispatchResult r = gx::ole::DispatchCall(&app, u"BuildKeyCode", DISPATCH_METHOD, {a, a, a});
+    EXPECT_EQ(r.hr, S_OK);
+    EXPECT_EQ(app.calls.size(), 1u);
+    r = gx::ole::DispatchCall(&app, u"Repeat", DISPATCH_METHOD, {});
+    EXPECT_EQ(r.hr, S_OK);
+    appInfo->Release();
+
+    ITypeInfo* info = gx::ole::TypeInfoFromFile(TYPELIB_FILE, IID_PageSetup);
+    ASSERT_NE(info, nullptr);
+    PageSetupRecorder page(info);
+    VARIANT text;
+    VariantInit(&text);
+    text.vt = VT_BSTR;
+    text.bstrVal = SysAllocString(u"1:50");
+    r = gx::ole::DispatchCall(&page, u"Scale", DISPATCH_PROPERTYPUT, {text});
+    EXPECT_EQ(r.hr, S_OK);
+    r = gx::ole::DispatchCall(&page, u"Scale", DISPATCH_PROPERTYGET, {});
+    EXPECT_EQ(r.hr, S_OK);
+    EXPECT_EQ(r.value.vt, VT_R8);
+    VariantClear(&text);
+    info->Release();
+}
+
 TEST(Zemogx, EventIdsAreTheApplicationsNumbering) {
     ITypeInfo* info = gx::ole::TypeInfoFromFile(TYPELIB_FILE, DIID_IAppEvents);
     ASSERT_NE(info, nullptr);
