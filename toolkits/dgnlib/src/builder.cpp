@@ -30,6 +30,7 @@ detail::LedgerKind g_tagKind("IDPAttribute");
 detail::LedgerKind g_refKind("IDPElementRef");
 detail::LedgerKind g_textKind("IDPText");
 detail::LedgerKind g_dimensionKind("IDPDimension");
+detail::LedgerKind g_referenceKind("IDPReferenceElement2");
 
 using Elements = std::vector<Ref<IDPElement>>;
 
@@ -628,6 +629,33 @@ private:
     DimensionValues m_values;
 };
 
+class ReferenceElement final : public BuiltElement<IDPReferenceElement2> {
+public:
+    explicit ReferenceElement(const ReferenceValues& values)
+        : BuiltElement(g_referenceKind), m_values(values) {}
+
+    int32_t GetAttachmentNumber() override { return m_values.number; }
+    Error GetLogicalName(IDPString** name) override {
+        return Name(m_values.hasLogicalName, m_values.logicalName, name);
+    }
+    Error GetFileName(IDPString** name) override {
+        return Name(m_values.hasFileName, m_values.fileName, name);
+    }
+    Error GetFoundFileName(IDPString** name) override {
+        return Name(m_values.hasFoundFileName, m_values.foundFileName, name);
+    }
+    void GetTransformation(Matrix3D& matrix) override { matrix = m_values.matrix; }
+    void GetOrigin(Point3D& origin) override { origin = m_values.origin; }
+    double GetScale() override { return m_values.scale; }
+
+private:
+    static Error Name(bool has, const std::string& text, IDPString** name) {
+        *name = has ? IDPString::CreateA(text.c_str()) : nullptr;
+        return *name ? Error() : DGN_ERROR(1168);
+    }
+    ReferenceValues m_values;
+};
+
 const uint64_t kEveryElement = Bits<IDPElement, IDPElementHeader, IDPDisplayHeader>();
 
 } // namespace built
@@ -723,6 +751,20 @@ DesignBuilder& DesignBuilder::Background(uint32_t color) {
 
 DesignBuilder& DesignBuilder::WithoutModel2() {
     m_state->design->WithholdModel2(m_state->model);
+    return *this;
+}
+
+DesignBuilder& DesignBuilder::ViewGroup(const char* name, std::vector<ViewEntry> views) {
+    ViewGroupEntry group;
+    group.hasName = name != nullptr;
+    if (name) group.name = name;
+    group.views = std::move(views);
+    m_state->design->AddViewGroup(m_state->model, std::move(group));
+    return *this;
+}
+
+DesignBuilder& DesignBuilder::WithoutViewGroups() {
+    m_state->design->WithholdViewGroups(m_state->model);
     return *this;
 }
 
@@ -863,6 +905,11 @@ DesignBuilder& DesignBuilder::Dimension(const DimensionValues& values) {
 
 DesignBuilder& DesignBuilder::TableTagDefinition(const TagDefinitionEntry& definition) {
     m_state->design->Tables().tagDefinitions.push_back(definition);
+    return *this;
+}
+
+DesignBuilder& DesignBuilder::Reference(const ReferenceValues& values) {
+    m_state->Add(new ReferenceElement(values), 100, Bits<IDPReferenceElement2>());
     return *this;
 }
 

@@ -47,5 +47,6 @@ const Iid IDPDimension2::m_iid{0x00000228};
 const Iid IDPCurve2D::m_iid{0x00000238};
 const Iid IDPCurve3D::m_iid{0x00000239};
 const Iid IDPBSpline::m_iid{0x0000023A};
+const Iid IDPReferenceElement2::m_iid{0x00000230};
 
 } // namespace Dgn8

@@ -255,7 +255,7 @@ private:
     Ref<IDPModel> m_bound;
 };
 
-class ModelImpl final : public detail::Object<IDPModel2, IDPAttribDefTable, IDPModelUnits> {
+class ModelImpl final : public detail::Object<IDPModel2, IDPAttribDefTable, IDPModelUnits, IDPModelViews> {
 public:
     explicit ModelImpl(IDPFileObject* file) : Object(g_modelKind), m_file(Query<IDPFileObject>(file)) {}
 
@@ -302,6 +302,15 @@ public:
 
     uint32_t GetBackgroundColor() override { return m_background; }
 
+    Error GetViewGroups(IDPViewGroupCollection** groups) override {
+        if (!m_viewGroupsOffered) {
+            *groups = nullptr;
+            return DGN_ERROR(1168);
+        }
+        *groups = MakeViewGroupCollection(static_cast<IDPModel*>(this), m_viewGroups);
+        return Error();
+    }
+
     Error GetMasterUnit(int32_t& system) override {
         const DimUnitSettings& units = Units();
         if (!units.hasMaster) return DGN_ERROR(1168);
@@ -339,6 +348,8 @@ public:
     void SetBackground(uint32_t color) { m_background = color; }
     void WithholdModel2() { m_model2 = false; }
     void WithholdList(int list) { m_withheldLists |= 1 << list; }
+    void AddViewGroup(ViewGroupEntry group) { m_viewGroups.push_back(std::move(group)); }
+    void WithholdViewGroups() { m_viewGroupsOffered = false; }
 
 protected:
     bool Offers(const Iid& iid) const override { return m_model2 || !(iid == IDPModel2::m_iid); }
@@ -387,6 +398,8 @@ private:
     uint32_t m_background = 0xFFFFFF;
     bool m_model2 = true;
     int m_withheldLists = 0;
+    std::vector<ViewGroupEntry> m_viewGroups;
+    bool m_viewGroupsOffered = true;
 };
 
 ModelImpl* AsModel(IDPModel* model) { return dynamic_cast<ModelImpl*>(model); }
@@ -423,6 +436,14 @@ void Design::SetBackground(size_t model, uint32_t color) { AsModel(m_models.at(m
 void Design::WithholdModel2(size_t model) { AsModel(m_models.at(model))->WithholdModel2(); }
 
 void Design::WithholdList(size_t model, int list) { AsModel(m_models.at(model))->WithholdList(list == 1 ? 1 : 0); }
+
+void Design::AddViewGroup(size_t model, ViewGroupEntry group) {
+    AsModel(m_models.at(model))->AddViewGroup(std::move(group));
+}
+
+void Design::WithholdViewGroups(size_t model) {
+    AsModel(m_models.at(model))->WithholdViewGroups();
+}
 
 FileTables& Design::Tables() { return dynamic_cast<FileObjectImpl*>(m_file)->Tables(); }
 

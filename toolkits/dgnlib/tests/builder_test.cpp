@@ -480,4 +480,80 @@ TEST_F(DgnBuilder, AReferenceKeptIsNamedByItsKind) {
     kept->Release();
 }
 
+TEST_F(DgnBuilder, ViewGroupsGiveTheirNamesAndViewsAndOutliveTheModelWhileHeld) {
+    ViewEntry view;
+    view.number = 3;
+    view.left = 1;
+    view.top = 2;
+    view.right = 30;
+    view.bottom = 40;
+    view.origin = {1, 2, 3};
+    view.dx = 7;
+    view.dy = 5;
+    view.rotation = Matrix3D::MakeRotation(0.5);
+    ViewEntry closed;
+    closed.open = false;
+    DesignBuilder b;
+    b.ViewGroup("Plan", {view, closed}).ViewGroup(nullptr, {});
+    std::shared_ptr<Design> design = b.Build();
+
+    IDPModelViews* views = Query<IDPModelViews>(design->Model(0));
+    ASSERT_NE(views, nullptr);
+    IDPViewGroupCollection* groups = nullptr;
+    ASSERT_EQ(views->GetViewGroups(&groups), 0u);
+    views->Release();
+    design.reset(); // the walk keeps the model and its groups alive
+
+    groups->Rewind();
+    IDPViewGroup* first = nullptr;
+    ASSERT_EQ(groups->GetCurrent(&first), 0u);
+    IDPString* name = nullptr;
+    ASSERT_EQ(first->GetName(&name), 0u);
+    EXPECT_STREQ(name->GetA(), "Plan");
+    name->Release();
+    ASSERT_EQ(first->GetViewCount(), 2u);
+    IDPView* got = nullptr;
+    EXPECT_EQ(first->GetView(2, &got), 87u);
+    EXPECT_EQ(got, nullptr);
+    ASSERT_EQ(first->GetView(0, &got), 0u);
+    uint16_t l = 0, t = 0, r = 0, bottom = 0;
+    got->GetWindow(l, t, r, bottom);
+    EXPECT_EQ(std::vector<int>({l, t, r, bottom}), std::vector<int>({1, 2, 30, 40}));
+    Matrix3D rotation;
+    got->GetRotation(rotation);
+    EXPECT_DOUBLE_EQ(rotation.m[1][0], std::sin(0.5));
+    Point3D origin;
+    got->GetOrigin(origin);
+    double dx = 0, dy = 0;
+    got->GetExtent(dx, dy);
+    EXPECT_EQ(std::vector<double>({origin.z, dx, dy}), std::vector<double>({3, 7, 5}));
+    EXPECT_EQ(got->GetNumber(), 3);
+    EXPECT_EQ(got->IsOpen(), 1);
+    got->Release();
+    ASSERT_EQ(first->GetView(1, &got), 0u);
+    EXPECT_EQ(got->IsOpen(), 0);
+    got->Release();
+    first->Release();
+
+    groups->Next();
+    IDPViewGroup* second = nullptr;
+    ASSERT_EQ(groups->GetCurrent(&second), 0u);
+    EXPECT_EQ(second->GetName(&name), 1168u);
+    EXPECT_EQ(name, nullptr);
+    second->Release();
+    groups->Next();
+    EXPECT_EQ(groups->IsAtEnd(), 1);
+    EXPECT_EQ(groups->GetCurrent(&second), 1168u);
+    groups->Release();
+
+    DesignBuilder none;
+    none.WithoutViewGroups();
+    design = none.Build();
+    views = Query<IDPModelViews>(design->Model(0));
+    ASSERT_NE(views, nullptr);
+    EXPECT_EQ(views->GetViewGroups(&groups), 1168u);
+    EXPECT_EQ(groups, nullptr);
+    views->Release();
+}
+
 } // namespace

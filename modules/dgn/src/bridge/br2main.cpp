@@ -33,6 +33,7 @@ constexpr int kTypeText = 17;
 constexpr int kTypeBSplineCurve = 27;
 constexpr int kTypeSharedCellInstance = 35;
 constexpr int kTypeTag = 37;
+constexpr int kTypeReference = 100;
 constexpr int kTypeMesh = 105;
 
 // Chain components farther apart than this are joined by a LINE.
@@ -107,6 +108,7 @@ BR2Main::BR2Main(Dgn8::IDPModel* model, BR2Tuner* tuner)
 
 BR2Main::~BR2Main() {
     m_fonts.FreeFonts();
+    m_views.FreeViews();
     ReleaseField(m_sharedCells);
     ReleaseField(m_fontsTable);
     ReleaseField(m_textStyleTable);
@@ -124,6 +126,8 @@ Error BR2Main::Run(TkDatabase** database) {
 
     Error status = BR2_ERROR(br2::kSuccess);
     m_wrapper.TagManager().ClearTags();
+    // The views do not decide the run: a model without them still converts.
+    if (m_model) m_views.ConvertViews(m_model);
     // Definitions first, so that every instance finds its block.
     status = ConvertSharedCellDefinitions();
     // Each list's walk replaces the status: only a missing last list fails the run.
@@ -270,6 +274,8 @@ Error BR2Main::Dispatch(Dgn8::IDPElement* element) {
         return m_texts.Convert(element);
     case kTypeTag:
         return m_texts.ConvertTag(element);
+    case kTypeReference:
+        return m_xrefs.ConvertReference(element);
     default:
         break;
     }

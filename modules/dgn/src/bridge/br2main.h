@@ -9,6 +9,8 @@
 #include "bridge/br2dimstyle.h"
 #include "bridge/br2font.h"
 #include "bridge/br2text.h"
+#include "bridge/br2view.h"
+#include "bridge/br2xref.h"
 
 #include "dgnlib/design.h"
 #include "dwgdb/dwgdb.h"
@@ -72,6 +74,8 @@ public:
     BR2Font& Fonts() { return m_fonts; }
     BR2DimStyleCache& DimStyles() { return m_dimStyles; }
     BR2Text& Texts() { return m_texts; }
+    BR2View& Views() { return m_views; }
+    BR2XRef& XRefs() { return m_xrefs; }
 
 private:
     Dgn8::IDPModel* m_model;
@@ -89,6 +93,8 @@ private:
     BR2Font m_fonts;
     BR2DimStyleCache m_dimStyles;
     BR2Text m_texts;
+    BR2View m_views{&m_wrapper};
+    BR2XRef m_xrefs{m_wrapper, m_tuner};
 
     // The converter of the element's type: 1168 for a type without one.
     Dgn8::Error Dispatch(Dgn8::IDPElement* element);

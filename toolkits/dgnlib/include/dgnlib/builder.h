@@ -94,6 +94,20 @@ struct DimensionValues {
     int32_t extensionColor = 0;
 };
 
+// A reference attachment's values; a name whose `has` flag is false is missing.
+struct ReferenceValues {
+    int32_t number = 1;
+    bool hasLogicalName = true;
+    std::string logicalName;
+    bool hasFileName = true;
+    std::string fileName;
+    bool hasFoundFileName = false;
+    std::string foundFileName;
+    Matrix3D matrix;
+    Point3D origin;
+    double scale = 1;
+};
+
 // What a built B-spline curve answers.
 struct BSplineCurveData {
     int order = 4;
@@ -133,6 +147,10 @@ public:
     DesignBuilder& Background(uint32_t color);
     DesignBuilder& WithoutModel2();
     DesignBuilder& WithoutList(int list);
+    // A view group of the current model (a null name: a group without a name object) with `views`.
+    DesignBuilder& ViewGroup(const char* name, std::vector<ViewEntry> views);
+    // The current model answers no view group collection.
+    DesignBuilder& WithoutViewGroups();
     // Elements started from now on are 2D (true) or 3D (false).
     DesignBuilder& Flat(bool flat = true);
 
@@ -168,6 +186,8 @@ public:
     DesignBuilder& Text(const TextValues& values, const Point3D& origin, double rotation = 0);
     // A dimension element (type 33).
     DesignBuilder& Dimension(const DimensionValues& values);
+    // A reference attachment (type 100).
+    DesignBuilder& Reference(const ReferenceValues& values);
     // An element of `type` offering only the facets every element has.
     DesignBuilder& Element(int type);
 

@@ -71,6 +71,23 @@ struct TagDefinitionEntry {
     double real = 0;
 };
 
+// A view of a built view group.
+struct ViewEntry {
+    bool open = true;
+    uint16_t left = 0, top = 0, right = 0, bottom = 0; // the screen window
+    int32_t number = 0;
+    Matrix3D rotation;
+    Point3D origin;
+    double dx = 1, dy = 1;
+};
+
+// A built view group; without `hasName` the group has no name object.
+struct ViewGroupEntry {
+    bool hasName = true;
+    std::string name;
+    std::vector<ViewEntry> views;
+};
+
 // The tables of a design's file object.
 struct FileTables {
     std::vector<FontEntry> fonts;
@@ -107,6 +124,10 @@ public:
     void WithholdModel2(size_t model);
     // The model answers 1168 and no list for element list `list`.
     void WithholdList(size_t model, int list);
+    // Appends a view group to model `model`'s view groups.
+    void AddViewGroup(size_t model, ViewGroupEntry group);
+    // The model answers 1168 and no collection for its view groups.
+    void WithholdViewGroups(size_t model);
     // The file object's tables, to fill while the design is built (before any file object of it is
     // opened).
     FileTables& Tables();

@@ -505,6 +505,24 @@ public:
     static const Iid m_iid;
 };
 
+// A reference attachment (type 100): another design file, or model, shown in this one.
+class DGN_API IDPReferenceElement2 : public virtual IDPUnknown {
+public:
+    virtual int32_t GetAttachmentNumber() = 0;
+    // The logical name; none: 1168 and null.
+    virtual Error GetLogicalName(IDPString** name) = 0;
+    // The file name as attached, and the file name found when the attachment was resolved; none:
+    // 1168 and null.
+    virtual Error GetFileName(IDPString** name) = 0;
+    virtual Error GetFoundFileName(IDPString** name) = 0;
+    // The attachment's rotation (with its scale in the columns), origin in this model and scale.
+    virtual void GetTransformation(Matrix3D& matrix) = 0;
+    virtual void GetOrigin(Point3D& origin) = 0;
+    virtual double GetScale() = 0;
+
+    static const Iid m_iid;
+};
+
 // A walk over a list of elements: a model's element list, a complex element's components.
 class DGN_API IDPElementList : public virtual IDPUnknown {
 public:

@@ -139,6 +139,51 @@ public:
     static const Iid m_iid;
 };
 
+// A view of a view group: whether it is open, its window on the screen (screen units, y downwards),
+// its number in the group (0-7), and its rotation, origin and extent in world coordinates.
+class DGN_API IDPView : public virtual IDPUnknown {
+public:
+    virtual int IsOpen() = 0;
+    virtual void GetWindow(uint16_t& left, uint16_t& top, uint16_t& right, uint16_t& bottom) = 0;
+    virtual int32_t GetNumber() = 0;
+    virtual void GetRotation(Matrix3D& rotation) = 0;
+    virtual void GetOrigin(Point3D& origin) = 0;
+    virtual void GetExtent(double& dx, double& dy) = 0;
+
+    static const Iid m_iid;
+};
+
+// A view group: its name object (none: 1168 and null) and its views.
+class DGN_API IDPViewGroup : public virtual IDPUnknown {
+public:
+    virtual Error GetName(IDPString** name) = 0;
+    virtual uint32_t GetViewCount() = 0;
+    // View `index`; 87 past the count.
+    virtual Error GetView(uint32_t index, IDPView** view) = 0;
+
+    static const Iid m_iid;
+};
+
+// A walk over a model's view groups.
+class DGN_API IDPViewGroupCollection : public virtual IDPUnknown {
+public:
+    virtual void Rewind() = 0;
+    virtual int IsAtEnd() = 0;
+    // The group at the walk's position; at the end: 1168 and null.
+    virtual Error GetCurrent(IDPViewGroup** group) = 0;
+    virtual void Next() = 0;
+
+    static const Iid m_iid;
+};
+
+// The view groups of a model (a facet of the model); a model without them answers 1168 and null.
+class DGN_API IDPModelViews : public virtual IDPUnknown {
+public:
+    virtual Error GetViewGroups(IDPViewGroupCollection** groups) = 0;
+
+    static const Iid m_iid;
+};
+
 class DGN_API IDPModel : public virtual IDPUnknown {
 public:
     virtual Error GetFileObject(IDPFileObject** file) = 0;
