@@ -36,9 +36,7 @@ TEST_F(ConvertTest, FactoryMakesWireframeAndTessellationKinds) {
     EXPECT_EQ(SDA::CreateConverter(1, nullptr, &out), 2);
     EXPECT_EQ(out, nullptr);
     EXPECT_EQ(SDA::CreateConverter(1, db, nullptr), 2);
-    // The ACIS converter is not made here yet: kind 2 answers as an unknown kind.
-    EXPECT_EQ(SDA::CreateConverter(2, db, &out), 1000);
-    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(Make(2)->GetKind(), 2);
     EXPECT_EQ(Make(1)->GetKind(), 1);
     EXPECT_EQ(Make(3)->GetKind(), 3);
     EXPECT_EQ(converter->ConvertReserved(0, 0), 1000);
