@@ -1,7 +1,8 @@
 // Builds SDA curves and contours from the input (counts, orders, flags, knots, poles, weights, raw
 // doubles that may be NaN or huge) and runs what the bridge and the converters do with them:
-// Prepare, evaluation, contour vertices, areas and centroid, then every wireframe and tessellation
-// conversion into a fresh toolkit database, which must hold nothing the database check refuses.
+// Prepare, evaluation, contour vertices, areas and centroid, then every wireframe, tessellation
+// and ACIS (block and direct) conversion into a fresh toolkit database, which must hold nothing
+// the database check refuses.
 #include "convert/sdaconverter.h"
 #include "import/toolkitio.h"
 
@@ -151,11 +152,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const SDA::Transform solid = Placement(in);
     const SDA::Vector radii = in.Point();
     const double major = in.Real(), minor = in.Real(), from = in.Real(), to = in.Real();
-    for (int kind : {SDA::kWireframe, SDA::kTesselation}) {
+    for (int kind : {SDA::kWireframe, SDA::kTesselation, SDA::kAcis, SDA::kAcis}) {
         SDA::SDAConverter* made = nullptr;
         if (SDA::CreateConverter(kind, db, &made) != 0) gxfuzz::Finding("no converter");
         std::unique_ptr<SDA::SDAConverter> c(made);
         c->SetOption(3, in.Byte(), in.Byte());
+        // The ACIS converter runs once in each mode, with a SAT version from the input.
+        c->SetOption(5, kind == SDA::kAcis ? in.Byte() & 1 : 0, 0);
+        c->SetOption(6, in.Byte() < 128 ? 400 : 700, 0);
         c->ConvertCone(&e1, &e2, &info);
         c->ConvertEllipsoid(&solid, &radii, &info);
         c->ConvertTorus(&solid, major, minor, &info);

@@ -25,6 +25,31 @@ public:
     explicit AcisConverter(TkDatabase* database) : BaseConverter(database) {}
 
     int GetKind() override { return kAcis; }
+    // Option 6: the SAT version of the text written (0 to 700; above answers 9, nothing stored).
+    int GetOption(int id, int* out) override;
+    int SetOption(int id, int value, int value2) override;
+
+    int ConvertEllipsoid(const Transform* placement, const Vector* radii, ConversionInfo* record) override;
+    int ConvertCone(const Ellipse* first, const Ellipse* second, ConversionInfo* record) override;
+    int ConvertBSplineSurface(BSplineSurface* surface, const Transform* placement,
+                              ConversionInfo* record) override;
+    int ConvertRuled(Contour* first, Contour* second, ConversionInfo* record) override;
+    int ConvertReserved(int a, int b) override;
+    int ConvertBRep(const void* data, size_t bytes, ConversionInfo* record) override;
+    int ConvertTorus(const Transform* placement, double major, double minor, ConversionInfo* record) override;
+
+    // A 3DSOLID entity with its defaults, a new handle, the hook's properties and a data buffer;
+    // 0 or 10 (no buffer).
+    int MakeSolidEntity(TkEntityHeader* header, TkEntityBody* data);
+    // Writes the container as SAT text of the version into the entity's buffer; false when a line
+    // was lost.
+    static bool SaveText(const ACIS::Container& container, TkEntityBody* data, long version);
+    // The kit's placement of an SDA transform: row i is column i, scale 1, no flags.
+    static void AttachPlacement(ACIS::Container& container, const Transform& placement);
+    // A container with the conversions' header values and one body, lump and shell.
+    static ACIS::Shell* StartBody(ACIS::Container& container);
+
+    uint32_t SatVersion() const { return m_satVersion; }
 
     // Side faces between A and B and, with the solid flag, a cap at each end. 0, 1, 2, 3 (the two
     // contours split differently), or the first error of a step.
@@ -64,6 +89,14 @@ public:
                           ACIS::Loop** out);
     // outer o inner: matrix outer.M inner.M, translation outer.M inner.t + outer.t.
     static Transform ComposeTransforms(const Transform& outer, const Transform& inner);
+
+private:
+    // The frame shared by the solids placed by a block or a transform: the entity, the build at
+    // the local origin, the save, and the entity added directly or through a block insert.
+    template <class Build>
+    int ConvertPlaced(ConversionInfo* record, const Transform& placement, const Vector& scale, Build&& build);
+
+    uint32_t m_satVersion = 400;
 };
 
 } // namespace SDA

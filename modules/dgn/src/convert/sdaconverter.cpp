@@ -1,5 +1,6 @@
 #include "convert/sdaconverter.h"
 
+#include "convert/acisconverter.h"
 #include "convert/bsplinesurface.h"
 #include "convert/tesselationconverter.h"
 #include "convert/wireframeconverter.h"
@@ -48,6 +49,9 @@ int CreateConverter(int kind, TkDatabase* database, SDAConverter** out) {
         switch (kind) {
         case kWireframe:
             *out = new WireframeConverter(database);
+            return 0;
+        case kAcis:
+            *out = new AcisConverter(database);
             return 0;
         case kTesselation:
             *out = new TesselationConverter(database);

@@ -5,6 +5,7 @@
 #include "convert/bsplinesurface.h"
 
 #include <cmath>
+#include <stdexcept>
 #include <vector>
 
 namespace converter_test {
@@ -36,9 +37,7 @@ TEST_F(ConvertTest, FactoryMakesWireframeAndTessellationKinds) {
     EXPECT_EQ(SDA::CreateConverter(1, nullptr, &out), 2);
     EXPECT_EQ(out, nullptr);
     EXPECT_EQ(SDA::CreateConverter(1, db, nullptr), 2);
-    // The ACIS converter is not made here yet: kind 2 answers as an unknown kind.
-    EXPECT_EQ(SDA::CreateConverter(2, db, &out), 1000);
-    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(Make(2)->GetKind(), 2);
     EXPECT_EQ(Make(1)->GetKind(), 1);
     EXPECT_EQ(Make(3)->GetKind(), 3);
     EXPECT_EQ(converter->ConvertReserved(0, 0), 1000);
@@ -379,6 +378,7 @@ class LineSurface : public SDA::BSplineSurface {
 public:
     int validate = 0;
     int convert = 0;
+    bool toss = false; // fails as the ACIS kit does, by a throw
     SDA::ConversionInfo seen{};
 
     int ResizeUKnots(unsigned) override { return 0; }
@@ -426,6 +426,7 @@ public:
     Vector& GetPoleCentroid(Vector& out) const override { return out = {}; }
     int Convert(SDA::ConversionInfo* record) override {
         seen = *record;
+        if (toss) throw std::runtime_error("kit failure");
         TkEntityHeader header{};
         header.kind = TK_LINE;
         TkEntityBody body{};
@@ -462,6 +463,48 @@ TEST_F(ConvertTest, SurfaceDrawsIntoItsBlockThroughARecordOfItsOwn) {
     EXPECT_EQ(Model().size(), 1u);
     EXPECT_EQ(TkBlockRecordCount(db), 4);
     Save("surface");
+}
+
+TEST_F(ConvertTest, AcisSurfaceRecordInBothModes) {
+    SDA::SDAConverter* c = Make(2);
+    LineSurface surface;
+    SDA::Transform placement;
+    placement.t = {0, 0, 7};
+    convertfixture::RecordingHook caller;
+    SDA::HeaderConverter* callerHook = &caller;
+    info.hook = callerHook;
+    struct Case {
+        bool direct;
+        int convert;
+        bool toss;
+        int result;
+        size_t model; // entities of model space after the call
+    };
+    const Case cases[] = {
+        {true, 0, false, 0, 1},  {true, 23, false, 23, 2},  {true, 0, true, 12, 2},
+        {false, 0, false, 0, 3}, {false, 23, false, 23, 3}, {false, 0, true, 12, 3},
+    };
+    for (const Case& k : cases) {
+        ASSERT_EQ(c->SetOption(5, k.direct, 0), 0);
+        surface.convert = k.convert;
+        surface.toss = k.toss;
+        EXPECT_EQ(c->ConvertBSplineSurface(&surface, &placement, &info), k.result);
+        EXPECT_EQ(Model().size(), k.model);
+        EXPECT_EQ(surface.seen.parent, &info);
+        EXPECT_EQ(surface.seen.direct, k.direct ? 1 : 0);
+        EXPECT_EQ(surface.seen.placement.t.z, 7);
+        EXPECT_EQ(surface.seen.database, db);
+        if (k.direct) {
+            EXPECT_EQ(surface.seen.entities, modelList);
+            EXPECT_EQ(surface.seen.hook, callerHook);
+        } else {
+            EXPECT_NE(surface.seen.entities, modelList);
+            EXPECT_EQ(surface.seen.hook, &hook);
+        }
+    }
+    // Block mode made an INSERT only on success: the line of the first direct call, the line the
+    // failed direct call still drew, and one INSERT.
+    EXPECT_EQ(Count(Model(), TK_INSERT), 1);
 }
 
 } // namespace converter_test

@@ -1,0 +1,302 @@
+// The ACIS converter's conversions: the SAT version option, the frame in direct and block mode,
+// cones, spheres, tori, bodies between two contours and re-saved ACIS data. Each body is read back
+// from the entity's text through the kit; ezdxf reads the saved DXF's 3DSOLIDs.
+#include "convert/acisfixture.h"
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+namespace acissolids_test {
+
+using convertfixture::ConvertTest;
+using SDA::Vector;
+
+// The SAT text of a 3DSOLID entity, and the container restored from it.
+std::string SolidText(const convertfixture::Entity& e) {
+    EXPECT_EQ(e.header.kind, TK_3DSOLID);
+    return acisfixture::BufferBytes(e.body.solid3d.data);
+}
+
+std::unique_ptr<ACIS::Container> Restored(const std::string& text) {
+    auto c = std::make_unique<ACIS::Container>();
+    AUXFileIN in(text.data(), text.size());
+    c->Restore(in);
+    return c;
+}
+
+template <class T>
+std::vector<const T*> All(const ACIS::Container& c) {
+    std::vector<const T*> out;
+    for (const auto& e : c.Entities())
+        if (auto* t = dynamic_cast<const T*>(e.get())) out.push_back(t);
+    return out;
+}
+
+std::vector<const ACIS::Face*> FacesOf(const ACIS::Container& c) {
+    std::vector<const ACIS::Face*> faces;
+    for (const ACIS::Shell* s : All<ACIS::Shell>(c))
+        for (const ACIS::Face* f = s->face; f; f = f->next)
+            faces.push_back(f);
+    return faces;
+}
+
+SDA::Transform Placement(const Vector& x, const Vector& y, const Vector& t) {
+    return SDA::Transform(SDA::Matrix::FromColumns(x, y, x.Cross(y)), t);
+}
+
+class AcisSolidTest : public ConvertTest {
+protected:
+    // A fresh database and record for the next case of a table.
+    void Reset() {
+        TearDown();
+        SetUp();
+    }
+    SDA::SDAConverter* Acis(bool direct) {
+        SDA::SDAConverter* c = Make(2);
+        EXPECT_EQ(c->SetOption(5, direct ? 1 : 0, 0), 0);
+        return c;
+    }
+    // The only 3DSOLID of model space (direct mode) or of the only insert's block.
+    convertfixture::Entity Solid(bool direct) {
+        std::vector<convertfixture::Entity> list = direct ? Model() : OnlyBlockMembers();
+        EXPECT_EQ(Kinds(list), std::vector<int16_t>{TK_3DSOLID});
+        return list.empty() ? convertfixture::Entity{} : list[0];
+    }
+};
+
+TEST_F(AcisSolidTest, SatVersionOptionIsKeptAndWritten) {
+    SDA::SDAConverter* c = Acis(true);
+    int v = 0;
+    EXPECT_EQ(c->GetOption(6, &v), 0);
+    EXPECT_EQ(v, 400);
+    struct Case {
+        int value, result, kept;
+    };
+    for (const Case& k :
+         {Case{700, 0, 700}, Case{701, 9, 700}, Case{-1, 9, 700}, Case{0, 0, 0}, Case{700, 0, 700}}) {
+        EXPECT_EQ(c->SetOption(6, k.value, 0), k.result) << k.value;
+        EXPECT_EQ(c->GetOption(6, &v), 0);
+        EXPECT_EQ(v, k.kept) << k.value;
+    }
+    const SDA::Transform t = Placement({1, 0, 0}, {0, 1, 0}, {0, 0, 0});
+    const Vector radii(2, 2, 2);
+    ASSERT_EQ(c->ConvertEllipsoid(&t, &radii, &info), 0);
+    const auto items = acisfixture::Items(Solid(true).body.solid3d.data);
+    ASSERT_FALSE(items.empty());
+    EXPECT_EQ(items[0].substr(0, 4), "700 ");
+    // Other options still reach the base.
+    EXPECT_EQ(c->SetOption(7, 1, 0), 8);
+}
+
+TEST_F(AcisSolidTest, SpheresDirectAndInBlocks) {
+    const SDA::Transform t = Placement({0, 1, 0}, {-1, 0, 0}, {5, 6, 7});
+    struct Case {
+        Vector radii;
+        bool direct;
+        int result;
+        double radius; // of the sphere written
+        Vector scale;  // of the insert (block mode)
+    };
+    const Case cases[] = {
+        {{2, 2, 2}, true, 0, 2, {}},
+        {{2, 2, 2}, false, 0, 2, {1, 1, 1}},
+        {{1, 2, 3}, false, 0, 1, {1, 2, 3}},
+        // Radii a little apart are no sphere of the first radius scaled by one.
+        {{5, 5.000001, 5}, false, 0, 1, {5, 5.000001, 5}},
+        // Unequal radii without a block cannot be placed by the body's transform alone.
+        {{1, 2, 3}, true, 12, 0, {}},
+        {{1, 0, 3}, true, 22, 0, {}},
+    };
+    for (const Case& k : cases) {
+        Reset();
+        SDA::SDAConverter* c = Acis(k.direct);
+        ASSERT_EQ(c->ConvertEllipsoid(&t, &k.radii, &info), k.result) << k.radii.y;
+        if (k.result) {
+            EXPECT_TRUE(Model().empty());
+            continue;
+        }
+
+        const auto container = Restored(SolidText(Solid(k.direct)));
+        const auto spheres = All<ACIS::Sphere>(*container);
+        ASSERT_EQ(spheres.size(), 1u);
+        EXPECT_DOUBLE_EQ(spheres[0]->radius, k.radius);
+        EXPECT_EQ(spheres[0]->centre.Length(), 0);
+        EXPECT_EQ(FacesOf(*container).size(), 1u);
+        EXPECT_EQ(FacesOf(*container)[0]->loop, nullptr);
+        const auto transforms = All<ACIS::Transform>(*container);
+        if (k.direct) {
+            ASSERT_EQ(transforms.size(), 1u);
+            // Row i is the placement's column i.
+            EXPECT_DOUBLE_EQ(transforms[0]->matrix[0][1], 1);
+            EXPECT_DOUBLE_EQ(transforms[0]->matrix[1][0], -1);
+            EXPECT_DOUBLE_EQ(transforms[0]->translation.z, 7);
+        } else {
+            EXPECT_TRUE(transforms.empty());
+            const auto model = Model();
+            EXPECT_DOUBLE_EQ(model[0].body.insert.scale[0], k.scale.x);
+            EXPECT_DOUBLE_EQ(model[0].body.insert.scale[1], k.scale.y);
+            EXPECT_DOUBLE_EQ(model[0].body.insert.scale[2], k.scale.z);
+        }
+    }
+}
+
+TEST_F(AcisSolidTest, ConesCylindersAndPointCones) {
+    struct Case {
+        double topRadius;
+        size_t faces, planes;
+    };
+    for (const Case& k : {Case{1, 3, 2}, Case{0.5, 3, 2}, Case{0, 2, 1}}) {
+        Reset();
+        SDA::SDAConverter* c = Acis(true);
+        const SDA::Transform base = Placement({1, 0, 0}, {0, 1, 0}, {1, 2, 3});
+        const SDA::Transform top = Placement({1, 0, 0}, {0, 1, 0}, {1, 2, 7});
+        const SDA::Ellipse a(base, 1, 1), b(top, k.topRadius, k.topRadius);
+        ASSERT_EQ(c->ConvertCone(&a, &b, &info), 0) << k.topRadius;
+        const auto container = Restored(SolidText(Solid(true)));
+        const auto faces = FacesOf(*container);
+        ASSERT_EQ(faces.size(), k.faces);
+        const auto planes = All<ACIS::Plane>(*container);
+        ASSERT_EQ(planes.size(), k.planes);
+        EXPECT_EQ(All<ACIS::Cone>(*container).size(), 1u);
+        // Built at A's centre: the axis runs from the top (z = 4) to the base (z = 0); each cap
+        // faces away from the solid (down at the base, up at the top).
+        for (const ACIS::Plane* p : planes) {
+            if (p->root.z == 0)
+                EXPECT_NEAR(p->normal.z, -1, 1e-12);
+            else
+                EXPECT_NEAR(p->normal.z, 1, 1e-12);
+        }
+        const ACIS::Face* lateral = nullptr;
+        for (const ACIS::Face* f : faces)
+            if (dynamic_cast<const ACIS::Cone*>(f->surface)) lateral = f;
+        ASSERT_TRUE(lateral);
+        ASSERT_TRUE(lateral->loop && lateral->loop->next);
+        EXPECT_EQ(lateral->loop->next->next, nullptr);
+        // The first loop is end B's: at a point cone an edge without curve.
+        EXPECT_EQ(lateral->loop->coedge->edge->curve == nullptr, k.topRadius == 0);
+        EXPECT_NE(lateral->loop->next->coedge->edge->curve, nullptr);
+    }
+}
+
+TEST_F(AcisSolidTest, TorusIsDirectWithoutTransform) {
+    SDA::SDAConverter* c = Acis(false);
+    ASSERT_EQ(c->SetOption(6, 700, 0), 0);
+    const SDA::Transform t = Placement({1, 0, 0}, {0, 0, 1}, {3, 4, 5});
+    ASSERT_EQ(c->ConvertTorus(&t, 5, 1, &info), 0);
+    const auto entity = Solid(true);
+    const std::string text = SolidText(entity);
+    EXPECT_EQ(text.substr(0, 4), "700 ");
+    const auto container = Restored(text);
+    EXPECT_TRUE(All<ACIS::Transform>(*container).empty());
+    const auto tori = All<ACIS::Torus>(*container);
+    ASSERT_EQ(tori.size(), 1u);
+    EXPECT_DOUBLE_EQ(tori[0]->centre.x, 3);
+    EXPECT_NEAR(tori[0]->normal.y, -1, 1e-12);
+    EXPECT_DOUBLE_EQ(tori[0]->majorRadius, 5);
+    EXPECT_DOUBLE_EQ(tori[0]->minorRadius, 1);
+    EXPECT_EQ(c->ConvertTorus(&t, 0, 1, &info), 3);
+}
+
+TEST_F(AcisSolidTest, RefusedAddLeavesNothing) {
+    const SDA::Transform t = Placement({1, 0, 0}, {0, 1, 0}, {0, 0, 0});
+    const Vector radii(1, 1, 1);
+    SDA::SDAConverter* c = Acis(true);
+    TkFailNthAdd(1);
+    EXPECT_EQ(c->ConvertEllipsoid(&t, &radii, &info), 10);
+    TkFailNthAdd(0);
+    EXPECT_TRUE(Model().empty());
+    // A cone without any radius builds nothing.
+    const SDA::Ellipse a(t, 0, 0), b(Placement({1, 0, 0}, {0, 1, 0}, {0, 0, 1}), 0, 0);
+    EXPECT_EQ(c->ConvertCone(&a, &b, &info), 3);
+    EXPECT_TRUE(Model().empty());
+}
+
+TEST_F(AcisSolidTest, RuledPrismKeepsPlacementOutside) {
+    SDA::SDAConverter* c = Acis(true);
+    const SDA::Transform place = Placement({0, 1, 0}, {-1, 0, 0}, {10, 0, 0});
+    // B: the square one unit up, under a placement one unit further along the normal.
+    std::vector<std::unique_ptr<SDA::Segment>> curves;
+    auto a = std::make_unique<SDA::Contour>(), b = std::make_unique<SDA::Contour>();
+    for (double z : {0.0, 1.0}) {
+        const Vector p[] = {{0, 0, z}, {1, 0, z}, {1, 1, z}, {0, 1, z}};
+        for (int i = 0; i < 4; ++i) {
+            curves.push_back(std::make_unique<SDA::Segment>(p[i], p[(i + 1) % 4]));
+            (z == 0 ? a : b)->AddCurve(curves.back().get());
+        }
+    }
+    a->Placement() = place;
+    b->Placement() = place;
+    b->t = Vector(10, 0, 1);
+    ASSERT_EQ(c->ConvertRuled(a.get(), b.get(), &info), 0);
+    EXPECT_TRUE(a->Placement().IsIdentity());
+    EXPECT_TRUE(SDA::Transform(b->GetMatrix(), {}).IsIdentity());
+    EXPECT_NEAR(b->t.z, 1, 1e-12);
+    const auto container = Restored(SolidText(Solid(true)));
+    EXPECT_EQ(FacesOf(*container).size(), 6u);
+    EXPECT_EQ(All<ACIS::Transform>(*container).size(), 1u);
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+TEST_F(AcisSolidTest, BRepWrites400DirectlyWithColour) {
+    const std::string dice = ReadFile(std::string(GX_SOURCE_DIR) + "/../shared/samples/sat/Dice.sat");
+    ASSERT_FALSE(dice.empty());
+    SDA::SDAConverter* c = Acis(false);
+    ASSERT_EQ(c->SetOption(6, 700, 0), 0);
+    info.hook = &hook;
+    ASSERT_EQ(c->ConvertBRep(dice.data(), dice.size(), &info), 0);
+    const std::string text = SolidText(Solid(true));
+    EXPECT_EQ(text.substr(0, 4), "400 ");
+    const auto container = Restored(text);
+    EXPECT_EQ(FacesOf(*container).size(), 47u);
+    for (const auto* colour : All<ACIS::Adesk_attached_color>(*container))
+        EXPECT_EQ(colour->color, 3u);
+    EXPECT_GE(All<ACIS::Adesk_attached_color>(*container).size(), 47u);
+
+    // Reads stop at the size given: a cut text fails and adds nothing; no data is refused.
+    Reset();
+    SDA::SDAConverter* d = Acis(true);
+    for (size_t cut : {size_t{0}, size_t{10}, dice.size() / 2, dice.size() - 40}) {
+        // The bytes past the cut stay readable here but must not be read.
+        EXPECT_EQ(d->ConvertBRep(dice.data(), cut, &info), 23) << cut;
+    }
+    EXPECT_EQ(d->ConvertBRep(nullptr, 10, &info), 12);
+    EXPECT_TRUE(Model().empty());
+}
+
+TEST_F(AcisSolidTest, EzdxfLoadsTheSolids) {
+    if (!acisfixture::HaveEzdxf()) GTEST_SKIP();
+    SDA::SDAConverter* c = Acis(true);
+    const SDA::Transform t = Placement({1, 0, 0}, {0, 1, 0}, {0, 0, 0});
+    const Vector radii(2, 2, 2);
+    ASSERT_EQ(c->ConvertEllipsoid(&t, &radii, &info), 0);
+    const SDA::Ellipse a(t, 1, 2), b(Placement({1, 0, 0}, {0, 1, 0}, {0, 0, 3}), 0.5, 1);
+    ASSERT_EQ(c->ConvertCone(&a, &b, &info), 0);
+    ASSERT_EQ(c->ConvertTorus(&t, 4, 1, &info), 0);
+    const std::string dice = ReadFile(std::string(GX_SOURCE_DIR) + "/../shared/samples/sat/Dice.sat");
+    ASSERT_EQ(c->ConvertBRep(dice.data(), dice.size(), &info), 0);
+    ASSERT_EQ(c->SetOption(6, 700, 0), 0);
+    ASSERT_EQ(c->ConvertEllipsoid(&t, &radii, &info), 0);
+    const std::string path = Save("acis_solids");
+    const std::string script = acisfixture::WriteScratch("load.py", R"PY(
+import sys, ezdxf
+from ezdxf.acis import api
+doc = ezdxf.readfile(sys.argv[1])
+a = doc.audit()
+print("audit", len(a.errors))
+for e in doc.modelspace().query("3DSOLID"):
+    for body in api.load_dxf(e):
+        print("faces", sum(1 for l in body.lumps() for s in l.shells() for f in s.faces()))
+)PY");
+    std::string out;
+    ASSERT_EQ(translatortest::RunCommand("/usr/bin/python3 " + script + " " + path, out), 0) << out;
+    EXPECT_EQ(out, "audit 0\nfaces 1\nfaces 3\nfaces 1\nfaces 47\nfaces 1\n");
+}
+
+} // namespace acissolids_test
