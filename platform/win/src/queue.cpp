@@ -400,6 +400,37 @@ BOOL InvalidateRect(HWND window, const RECT*, BOOL erase) {
     return TRUE;
 }
 
+int SetScrollPos(HWND window, int bar, int pos, BOOL) {
+    Window* w = Find(window);
+    if (!w || (bar != SB_HORZ && bar != SB_VERT)) return 0;
+    const int previous = w->scrollPos[bar];
+    w->scrollPos[bar] = std::clamp(pos, w->scrollMin[bar], std::max(w->scrollMin[bar], w->scrollMax[bar]));
+    return previous;
+}
+
+int GetScrollPos(HWND window, int bar) {
+    Window* w = Find(window);
+    if (!w || (bar != SB_HORZ && bar != SB_VERT)) return 0;
+    return w->scrollPos[bar];
+}
+
+BOOL SetScrollRange(HWND window, int bar, int minPos, int maxPos, BOOL redraw) {
+    Window* w = Find(window);
+    if (!w || (bar != SB_HORZ && bar != SB_VERT)) return FALSE;
+    w->scrollMin[bar] = minPos;
+    w->scrollMax[bar] = maxPos;
+    SetScrollPos(window, bar, w->scrollPos[bar], redraw);
+    return TRUE;
+}
+
+BOOL GetScrollRange(HWND window, int bar, LPINT minPos, LPINT maxPos) {
+    Window* w = Find(window);
+    if (!w || (bar != SB_HORZ && bar != SB_VERT) || !minPos || !maxPos) return FALSE;
+    *minPos = w->scrollMin[bar];
+    *maxPos = w->scrollMax[bar];
+    return TRUE;
+}
+
 // ---- keys, cursors, beeps -----------------------------------------------------------------------
 SHORT GetKeyState(int virtKey) {
     const BYTE key = Q().keys[virtKey & 0xFF];
@@ -450,6 +481,16 @@ HCURSOR SetCursor(HCURSOR cursor) {
     const HCURSOR previous = Q().current;
     Q().current = cursor;
     return previous;
+}
+
+BOOL DestroyCursor(HCURSOR cursor) {
+    const auto& q = Q();
+    if (cursor && (cursor == q.arrow || cursor == q.wait || cursor == q.ibeam)) return TRUE;
+    const uint32_t value = gx::HandleValue(cursor);
+    if (!gx::HandleGet(value, gx::HandleKind::Cursor)) return FALSE;
+    if (Q().current == cursor) Q().current = nullptr;
+    gx::HandleFree(value, gx::HandleKind::Cursor);
+    return TRUE;
 }
 
 HCURSOR GetCursor() {
