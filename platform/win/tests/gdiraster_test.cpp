@@ -102,7 +102,7 @@ TEST(GdiRaster, DrawTextPlacesOneLineInItsBox) {
         ASSERT_LT(ink.left, ink.right) << k.name;
         // Ink lies in the text's cell, which the format places within the box (a glyph may overhang its
         // advance by a pixel).
-        const int left = k.format == DT_LEFT ? box.left
+        const int left = k.format == DT_LEFT    ? box.left
                          : k.format == DT_RIGHT ? box.right - extent.cx
                                                 : box.left + (box.right - box.left - extent.cx) / 2;
         const int top = box.top + (box.bottom - box.top - extent.cy) / 2;
@@ -128,8 +128,8 @@ TEST(GdiRaster, DrawTextPlacesOneLineInItsBox) {
 TEST(GdiRaster, MulDivRoundsAndNearestColourIsTheColour) {
     struct Case {
         int a, b, c, want;
-    } cases[] = {{60, 2, 5, 24}, {10, 1, 4, 3}, {-10, 1, 4, -3}, {10, -1, 4, -3}, {7, 1, 2, 4},
-                 {5, 5, 0, -1},  {INT_MAX, 2, 1, -1}, {INT_MAX, 2, 2, INT_MAX}};
+    } cases[] = {{60, 2, 5, 24}, {10, 1, 4, 3}, {-10, 1, 4, -3},     {10, -1, 4, -3},
+                 {7, 1, 2, 4},   {5, 5, 0, -1}, {INT_MAX, 2, 1, -1}, {INT_MAX, 2, 2, INT_MAX}};
     for (const Case& k : cases)
         EXPECT_EQ(MulDiv(k.a, k.b, k.c), k.want) << k.a << "*" << k.b << "/" << k.c;
     HDC display = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);

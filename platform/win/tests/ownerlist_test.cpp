@@ -19,8 +19,9 @@ LRESULT CALLBACK ParentProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) 
     }
     if (message == WM_DRAWITEM) {
         const auto* dis = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-        g_parent.push_back("draw:" + std::to_string(dis->itemID) + "@" + std::to_string(dis->rcItem.top) + "-" +
-                           std::to_string(dis->rcItem.bottom) + (dis->itemAction == ODA_DRAWENTIRE ? "" : "?"));
+        g_parent.push_back("draw:" + std::to_string(dis->itemID) + "@" + std::to_string(dis->rcItem.top) +
+                           "-" + std::to_string(dis->rcItem.bottom) +
+                           (dis->itemAction == ODA_DRAWENTIRE ? "" : "?"));
         HBRUSH brush = CreateSolidBrush(RGB(10 * dis->itemID, 0, 0));
         FillRect(dis->hDC, &dis->rcItem, brush);
         DeleteObject(brush);
