@@ -436,7 +436,9 @@ GX_API DWORD GetSysColor(int index);
 #define IDC_ARROW MAKEINTRESOURCEA(32512)
 #define IDC_IBEAM MAKEINTRESOURCEA(32513)
 #define IDC_WAIT MAKEINTRESOURCEA(32514)
-// The system cursors (instance null), one handle each; null for other names.
+// The system cursors (instance null), one handle each; with a module, a new handle for its CURSOR
+// resource of that name (the first image of the group, its hot spot kept), freed with DestroyCursor;
+// null for other names.
 GX_API HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR cursorName);
 // Answers the previous cursor.
 GX_API HCURSOR SetCursor(HCURSOR cursor);

@@ -40,6 +40,12 @@ struct QueueState {
     std::string profileFolder;
 };
 
+// A cursor loaded from a module's resources: its hot spot and size.
+struct ModuleCursor {
+    POINT hotSpot{};
+    SIZE size{};
+};
+
 QueueState& Q() {
     static QueueState* state = new QueueState;
     return *state;
@@ -80,6 +86,7 @@ POINT ScreenOrigin(const Window& w) {
 } // namespace gx::win
 
 using gx::win::Find;
+using gx::win::ModuleCursor;
 using gx::win::Q;
 using gx::win::Window;
 
@@ -99,16 +106,18 @@ void QueueInput(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void QueueKey(int virtKey, bool down) {
-    QueueInput(down ? WM_KEYDOWN : WM_KEYUP, static_cast<WPARAM>(virtKey), down ? 1 : static_cast<LPARAM>(0xC0000001u));
+    QueueInput(down ? WM_KEYDOWN : WM_KEYUP, static_cast<WPARAM>(virtKey),
+               down ? 1 : static_cast<LPARAM>(0xC0000001u));
 }
 
 // The key and Shift state that type a character on the US layout; false for a character without one.
 bool KeyOfChar(unsigned char c, int& key, bool& shift) {
     static const char kPlain[] = "0123456789 ;=,-./`[\\]'";
     static const char kShifted[] = ")!@#$%^&*( :+<_>?~{|}\"";
-    static const int kKeys[] = {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9', VK_SPACE, VK_OEM_1,
-                                VK_OEM_PLUS, VK_OEM_COMMA, VK_OEM_MINUS, VK_OEM_PERIOD, VK_OEM_2, 0xC0, 0xDB, 0xDC,
-                                0xDD, 0xDE};
+    static const int kKeys[] = {'0',         '1',          '2',          '3',           '4',      '5',
+                                '6',         '7',          '8',          '9',           VK_SPACE, VK_OEM_1,
+                                VK_OEM_PLUS, VK_OEM_COMMA, VK_OEM_MINUS, VK_OEM_PERIOD, VK_OEM_2, 0xC0,
+                                0xDB,        0xDC,         0xDD,         0xDE};
     shift = false;
     if (c >= 'a' && c <= 'z') return key = c - 'a' + 'A', true;
     if (c >= 'A' && c <= 'Z') return shift = true, key = c, true;
@@ -118,12 +127,22 @@ bool KeyOfChar(unsigned char c, int& key, bool& shift) {
     if (c == '\b') return key = VK_BACK, true;
     for (size_t i = 0; i < sizeof kKeys / sizeof kKeys[0]; ++i) {
         if (c == static_cast<unsigned char>(kPlain[i])) return key = kKeys[i], true;
-        if (c == static_cast<unsigned char>(kShifted[i]) && c != ' ') return shift = true, key = kKeys[i], true;
+        if (c == static_cast<unsigned char>(kShifted[i]) && c != ' ')
+            return shift = true, key = kKeys[i], true;
     }
     return false;
 }
 
 } // namespace
+
+bool CursorShape(HCURSOR cursor, POINT* hotSpot, SIZE* size) {
+    auto* loaded = static_cast<ModuleCursor*>(HandleGet(HandleValue(cursor), HandleKind::Cursor));
+    const auto& q = Q();
+    if (!loaded || cursor == q.arrow || cursor == q.wait || cursor == q.ibeam) return false;
+    if (hotSpot) *hotSpot = loaded->hotSpot;
+    if (size) *size = loaded->size;
+    return true;
+}
 
 int PumpMessages() {
     int count = 0;
@@ -254,7 +273,8 @@ BOOL PeekMessageA(LPMSG msg, HWND window, UINT filterMin, UINT filterMax, UINT r
         q.input.pop_front();
         if (in.message == WM_KEYDOWN || in.message == WM_KEYUP) {
             BYTE& key = q.keys[in.wParam & 0xFF];
-            key = in.message == WM_KEYDOWN ? static_cast<BYTE>(0x80 | ((key & 1) ^ 1)) : static_cast<BYTE>(key & 1);
+            key = in.message == WM_KEYDOWN ? static_cast<BYTE>(0x80 | ((key & 1) ^ 1))
+                                           : static_cast<BYTE>(key & 1);
         }
         if (!target) continue;
         if (msg) *msg = m;
@@ -290,9 +310,10 @@ BOOL TranslateMessage(const MSG* msg) {
     else if (key == VK_SPACE || key == VK_RETURN || key == VK_TAB || key == VK_ESCAPE || key == VK_BACK)
         ch = key;
     else {
-        static const int kKeys[] = {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9', VK_OEM_1, VK_OEM_PLUS,
-                                    VK_OEM_COMMA, VK_OEM_MINUS, VK_OEM_PERIOD, VK_OEM_2, 0xC0, 0xDB, 0xDC, 0xDD,
-                                    0xDE};
+        static const int kKeys[] = {
+            '0',           '1',      '2',  '3',      '4',         '5',          '6',
+            '7',           '8',      '9',  VK_OEM_1, VK_OEM_PLUS, VK_OEM_COMMA, VK_OEM_MINUS,
+            VK_OEM_PERIOD, VK_OEM_2, 0xC0, 0xDB,     0xDC,        0xDD,         0xDE};
         static const char kPlain[] = "0123456789;=,-./`[\\]'";
         static const char kShifted[] = ")!@#$%^&*(:+<_>?~{|}\"";
         for (size_t i = 0; i < sizeof kKeys / sizeof kKeys[0]; ++i)
@@ -443,8 +464,17 @@ BOOL IsCharAlphaNumericA(CHAR ch) {
     // The letters of the page's upper half: S, Z and Y with marks, the OE ligatures, the feminine and
     // masculine ordinals, micro, and the accented letters (not the multiplication and division signs).
     switch (c) {
-    case 0x83: case 0x8A: case 0x8C: case 0x8E: case 0x9A: case 0x9C: case 0x9E: case 0x9F:
-    case 0xAA: case 0xB5: case 0xBA:
+    case 0x83:
+    case 0x8A:
+    case 0x8C:
+    case 0x8E:
+    case 0x9A:
+    case 0x9C:
+    case 0x9E:
+    case 0x9F:
+    case 0xAA:
+    case 0xB5:
+    case 0xBA:
         return TRUE;
     default:
         return c >= 0xC0 && c != 0xD7 && c != 0xF7;
@@ -466,7 +496,30 @@ DWORD GetSysColor(int index) {
 }
 
 HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR cursorName) {
-    if (instance || !IS_INTRESOURCE(cursorName)) return nullptr;
+    if (instance) {
+        // The group directory names its first image; the image holds the hot spot and its header.
+        HRSRC group = FindResourceA(instance, cursorName, MAKEINTRESOURCEA(12));
+        if (!group || SizeofResource(instance, group) < 6 + 14) return nullptr;
+        const auto* dir = static_cast<const BYTE*>(LockResource(LoadResource(instance, group)));
+        if (!dir) return nullptr;
+        const WORD imageId = static_cast<WORD>(dir[6 + 12] | (dir[6 + 13] << 8));
+        HRSRC image = FindResourceA(instance, MAKEINTRESOURCEA(imageId), MAKEINTRESOURCEA(1));
+        if (!image || SizeofResource(instance, image) < 4 + sizeof(BITMAPINFOHEADER)) return nullptr;
+        const auto* bytes = static_cast<const BYTE*>(LockResource(LoadResource(instance, image)));
+        if (!bytes) return nullptr;
+        BITMAPINFOHEADER header;
+        std::memcpy(&header, bytes + 4, sizeof header);
+        auto* cursor = new ModuleCursor;
+        cursor->hotSpot = POINT{bytes[0] | (bytes[1] << 8), bytes[2] | (bytes[3] << 8)};
+        cursor->size = SIZE{header.biWidth, header.biHeight / 2}; // the height covers both masks
+        const uint32_t value = gx::HandleAlloc(gx::HandleKind::Cursor, cursor);
+        if (!value) {
+            delete cursor;
+            return nullptr;
+        }
+        return gx::HandleFromValue<HCURSOR>(value);
+    }
+    if (!IS_INTRESOURCE(cursorName)) return nullptr;
     auto& q = Q();
     HCURSOR* slot = cursorName == IDC_ARROW   ? &q.arrow
                     : cursorName == IDC_WAIT  ? &q.wait
@@ -487,9 +540,11 @@ BOOL DestroyCursor(HCURSOR cursor) {
     const auto& q = Q();
     if (cursor && (cursor == q.arrow || cursor == q.wait || cursor == q.ibeam)) return TRUE;
     const uint32_t value = gx::HandleValue(cursor);
-    if (!gx::HandleGet(value, gx::HandleKind::Cursor)) return FALSE;
+    auto* loaded = static_cast<gx::win::ModuleCursor*>(gx::HandleGet(value, gx::HandleKind::Cursor));
+    if (!loaded) return FALSE;
     if (Q().current == cursor) Q().current = nullptr;
     gx::HandleFree(value, gx::HandleKind::Cursor);
+    delete loaded;
     return TRUE;
 }
 

@@ -234,11 +234,32 @@ TEST_F(CellGridTest, ColumnWidthsAndRowHeightsFollowTheFont) {
     }
 }
 
+TEST_F(CellGridTest, CursorsComeFromTheResourcesWithTheirHotSpots) {
+    CCellManager& grid = Make(2);
+    struct Case {
+        UINT id;
+        LONG x, y;
+    } cases[] = {{101, 16, 7}, {102, 7, 16}, {103, 12, 8}, {104, 8, 11},
+                 {105, 3, 8},  {106, 31, 0}, {107, 0, 0}};
+    for (const Case& c : cases) {
+        POINT hot{};
+        SIZE size{};
+        ASSERT_TRUE(gx::CursorShape(grid.CursorOf(c.id), &hot, &size)) << c.id;
+        EXPECT_EQ(hot.x, c.x) << c.id;
+        EXPECT_EQ(hot.y, c.y) << c.id;
+        EXPECT_EQ(size.cx, 32);
+        EXPECT_EQ(size.cy, 32);
+    }
+    HCURSOR first = grid.CursorOf(101);
+    grid.Reset(FALSE); // keeps the cursors
+    EXPECT_EQ(grid.CursorOf(101), first);
+    EXPECT_TRUE(grid.Reset(TRUE));
+    EXPECT_EQ(grid.CursorOf(101), nullptr);
+    EXPECT_FALSE(gx::CursorShape(first, nullptr, nullptr));
+}
+
 TEST_F(CellGridTest, HitTestAnswersRowsColumnsAndCursors) {
     CCellManager& grid = Make(5, 7, 1, 1);
-    // Distinct stand-ins for the seven cursors.
-    for (int i = 0; i < 7; ++i)
-        grid.m_cursors[i] = reinterpret_cast<HCURSOR>(static_cast<uintptr_t>(0x1000 + 4 * i));
     grid.SetFixedColumns(1);
     const int h = grid.m_rowHeight;
     const int w0 = grid.GetColumn(0)->m_pixels, w1 = grid.GetColumn(1)->m_pixels;
@@ -274,8 +295,6 @@ TEST_F(CellGridTest, HitTestAnswersRowsColumnsAndCursors) {
     EXPECT_EQ(GetCursor(), grid.CursorOf(IDC_GRID_STANDARD));
     grid.HitTest(2, 2 * h + 3, row, column, TRUE);
     EXPECT_EQ(GetCursor(), grid.CursorOf(IDC_GRID_STANDARD));
-    for (HCURSOR& cursor : grid.m_cursors)
-        cursor = nullptr;
 }
 
 TEST_F(CellGridTest, VisibleRowsTopRowAndEnsureVisible) {
