@@ -188,6 +188,11 @@ typedef const DLGTEMPLATE* LPCDLGTEMPLATEA;
 // WM_INITDIALOG (wParam: the first enabled tab-stop control, which gets the focus when the answer is
 // TRUE; lParam: initParam). Fails (null) when a control's class is not registered, unless the
 // template has DS_NOFAILCREATE. A dialog without WS_CHILD is owned by `parent`.
+// Dialog units to pixels at the dialogs' base units (6 x 13 pixels per 4 x 8 units, those of
+// "MS Sans Serif" 8), as the dialog layer places controls: FALSE for a window that is no dialog.
+GX_API BOOL MapDialogRect(HWND dialog, LPRECT rect);
+// MAKELONG(6, 13): the base units of dialog templates.
+GX_API LONG GetDialogBaseUnits();
 GX_API HWND CreateDialogIndirectParamA(HINSTANCE instance, LPCDLGTEMPLATEA dialogTemplate, HWND parent,
                                        DLGPROC dialogProc, LPARAM initParam);
 // The modal run: the owner is disabled, the dialog made and activated, the installed dialog

@@ -143,6 +143,21 @@ protected:
 
 // ---- model and geometry -------------------------------------------------------------------------
 
+TEST_F(CellGridTest, DialogUnitsMapAsTheTemplatePlacesControls) {
+    RECT placed{};
+    ::GetWindowRect(::GetDlgItem(dialog_.GetSafeHwnd(), 1093), &placed);
+    RECT mapped{7, 7, 127, 87};
+    ASSERT_TRUE(MapDialogRect(dialog_.GetSafeHwnd(), &mapped));
+    EXPECT_EQ(mapped.left, placed.left);
+    EXPECT_EQ(mapped.top, placed.top);
+    EXPECT_EQ(mapped.right, placed.right);
+    EXPECT_EQ(mapped.bottom, placed.bottom);
+    EXPECT_EQ(mapped.right, 190);
+    EXPECT_EQ(mapped.bottom, 141);
+    EXPECT_EQ(GetDialogBaseUnits(), MAKELONG(6, 13));
+    EXPECT_FALSE(MapDialogRect(::GetDlgItem(dialog_.GetSafeHwnd(), 1093), &mapped));
+}
+
 TEST_F(CellGridTest, LineItemsStayAtFortyUntilFewerRowsRemain) {
     CCellManager& grid = Make(100);
     EXPECT_EQ(grid.GetCount(), 40);
