@@ -429,8 +429,8 @@ private:
             ++i_;
             Cursor(r);
             return;
-        } else if (kw == "ICON" || kw == "FONT" || kw == "VERSIONINFO" || kw == "MESSAGETABLE" ||
-                   kw == "STRINGTABLE" || kw == "TEXTINCLUDE" || kw == "DESIGNINFO" ||
+        } else if (kw == "ICON" || kw == "FONT" || kw == "VERSIONINFO" ||
+                   kw == "MESSAGETABLE" || kw == "STRINGTABLE" || kw == "TEXTINCLUDE" || kw == "DESIGNINFO" ||
                    kw == "AFX_DIALOG_LAYOUT") {
             Fail(typeTok, "resource type " + kw + " is not supported");
         } else {

@@ -81,13 +81,11 @@ void NextTabStop(HWND dialog, HWND from, bool back) {
     while (at < stops.size() && stops[at] != from)
         ++at;
     for (size_t n = 1; n <= stops.size(); ++n) {
-        const size_t i = at >= stops.size()
-                             ? (back ? stops.size() - n : n - 1)
-                             : (back ? (at + stops.size() - n) % stops.size() : (at + n) % stops.size());
+        const size_t i = at >= stops.size() ? (back ? stops.size() - n : n - 1)
+                                            : (back ? (at + stops.size() - n) % stops.size() : (at + n) % stops.size());
         if (!IsTabStop(stops[i])) continue;
         SetFocus(stops[i]);
-        if (SendMessageA(stops[i], WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL)
-            SendMessageA(stops[i], EM_SETSEL, 0, -1);
+        if (SendMessageA(stops[i], WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) SendMessageA(stops[i], EM_SETSEL, 0, -1);
         return;
     }
 }
@@ -99,8 +97,7 @@ int DefaultButtonId(HWND dialog) {
     for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
         char name[16] = "";
         GetClassNameA(c, name, sizeof name);
-        if (lstrcmpiA(name, "Button") == 0 &&
-            (GetWindowLongA(c, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
+        if (lstrcmpiA(name, "Button") == 0 && (GetWindowLongA(c, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
             return GetDlgCtrlID(c);
     }
     return IDOK;
@@ -143,8 +140,7 @@ LRESULT PressF1(HWND window) {
             target = GetFocus();
             break;
         }
-    HELPINFO info{
-        sizeof(HELPINFO), HELPINFO_WINDOW, GetDlgCtrlID(target), reinterpret_cast<HANDLE>(target), 0, {0, 0}};
+    HELPINFO info{sizeof(HELPINFO), HELPINFO_WINDOW, GetDlgCtrlID(target), reinterpret_cast<HANDLE>(target), 0, {0, 0}};
     return SendMessageA(target, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
 }
 
@@ -169,8 +165,8 @@ HWND CreateDialogIndirectParamA(HINSTANCE instance, LPCDLGTEMPLATEA dialogTempla
     const std::string title = gx::WideToAnsi(info.title);
     DialogSetup setup{dialogProc};
     const RECT rect = DialogRect(info.x, info.y, info.cx, info.cy);
-    HWND dialog = gx::win::Create(info.exStyle, classArg, title.c_str(), info.style, rect, parent, 0,
-                                  instance, nullptr, PrepareDialog, &setup);
+    HWND dialog = gx::win::Create(info.exStyle, classArg, title.c_str(), info.style, rect, parent, 0, instance,
+                                  nullptr, PrepareDialog, &setup);
     if (!dialog) return nullptr;
     // The template's font, owned by the dialog: the dialog is told first, then each control as it is made.
     HFONT font = nullptr;
@@ -190,27 +186,26 @@ HWND CreateDialogIndirectParamA(HINSTANCE instance, LPCDLGTEMPLATEA dialogTempla
         const char* cls = item.classOrdinal ? PredefinedClass(item.classOrdinal) : name.c_str();
         const std::string text = item.titleIsOrdinal ? std::string() : gx::WideToAnsi(item.title);
         const RECT itemRect = DialogRect(item.x, item.y, item.cx, item.cy);
-        HWND control = cls ? gx::win::Create(item.exStyle, cls, text.c_str(), item.style | WS_CHILD, itemRect,
-                                             dialog, static_cast<LONG_PTR>(static_cast<int16_t>(item.id)),
-                                             instance, nullptr, nullptr, nullptr)
+        HWND control = cls ? gx::win::Create(item.exStyle, cls, text.c_str(), item.style | WS_CHILD, itemRect, dialog,
+                                             static_cast<LONG_PTR>(static_cast<int16_t>(item.id)), instance,
+                                             nullptr, nullptr, nullptr)
                            : nullptr;
         if (control && font) SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
         if (!control && !(info.style & DS_NOFAILCREATE)) {
-            std::fprintf(stderr, "gx: dialog \"%s\": no control of class \"%s\" (id %d) can be made\n",
-                         title.c_str(), cls ? cls : "?", static_cast<int>(static_cast<int16_t>(item.id)));
+            std::fprintf(stderr, "gx: dialog \"%s\": no control of class \"%s\" (id %d) can be made\n", title.c_str(),
+                         cls ? cls : "?", static_cast<int>(static_cast<int16_t>(item.id)));
             DestroyWindow(dialog);
             return nullptr;
         }
     }
     HWND first = FirstTabStop(dialog);
-    if (SendMessageA(dialog, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), initParam) && first &&
-        IsWindow(first))
+    if (SendMessageA(dialog, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), initParam) && first && IsWindow(first))
         SetFocus(first);
     return dialog;
 }
 
-INT_PTR DialogBoxIndirectParamA(HINSTANCE instance, LPCDLGTEMPLATEA dialogTemplate, HWND owner,
-                                DLGPROC dialogProc, LPARAM initParam) {
+INT_PTR DialogBoxIndirectParamA(HINSTANCE instance, LPCDLGTEMPLATEA dialogTemplate, HWND owner, DLGPROC dialogProc,
+                                LPARAM initParam) {
     const std::string name = TemplateName(dialogTemplate, nullptr);
     const bool ownerWasEnabled = owner && IsWindowEnabled(owner);
     if (ownerWasEnabled) EnableWindow(owner, FALSE);
@@ -269,8 +264,7 @@ BOOL IsDialogMessageA(HWND dialog, LPMSG msg) {
     if (!inside) return FALSE;
     if (msg->message == WM_KEYDOWN) {
         const int key = static_cast<int>(msg->wParam);
-        const LRESULT code =
-            SendMessageA(msg->hwnd, WM_GETDLGCODE, msg->wParam, reinterpret_cast<LPARAM>(msg));
+        const LRESULT code = SendMessageA(msg->hwnd, WM_GETDLGCODE, msg->wParam, reinterpret_cast<LPARAM>(msg));
         if (!(code & DLGC_WANTALLKEYS)) {
             if (key == VK_TAB && !(code & DLGC_WANTTAB)) {
                 NextTabStop(dialog, msg->hwnd, GetKeyState(VK_SHIFT) < 0);
@@ -286,8 +280,7 @@ BOOL IsDialogMessageA(HWND dialog, LPMSG msg) {
                 int id = button ? GetDlgCtrlID(button) : DefaultButtonId(dialog);
                 if (!button) button = GetDlgItem(dialog, id);
                 if (!button || IsWindowEnabled(button))
-                    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
-                                 reinterpret_cast<LPARAM>(button));
+                    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(button));
                 return TRUE;
             }
         }

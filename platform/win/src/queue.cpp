@@ -106,18 +106,16 @@ void QueueInput(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void QueueKey(int virtKey, bool down) {
-    QueueInput(down ? WM_KEYDOWN : WM_KEYUP, static_cast<WPARAM>(virtKey),
-               down ? 1 : static_cast<LPARAM>(0xC0000001u));
+    QueueInput(down ? WM_KEYDOWN : WM_KEYUP, static_cast<WPARAM>(virtKey), down ? 1 : static_cast<LPARAM>(0xC0000001u));
 }
 
 // The key and Shift state that type a character on the US layout; false for a character without one.
 bool KeyOfChar(unsigned char c, int& key, bool& shift) {
     static const char kPlain[] = "0123456789 ;=,-./`[\\]'";
     static const char kShifted[] = ")!@#$%^&*( :+<_>?~{|}\"";
-    static const int kKeys[] = {'0',         '1',          '2',          '3',           '4',      '5',
-                                '6',         '7',          '8',          '9',           VK_SPACE, VK_OEM_1,
-                                VK_OEM_PLUS, VK_OEM_COMMA, VK_OEM_MINUS, VK_OEM_PERIOD, VK_OEM_2, 0xC0,
-                                0xDB,        0xDC,         0xDD,         0xDE};
+    static const int kKeys[] = {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9', VK_SPACE, VK_OEM_1,
+                                VK_OEM_PLUS, VK_OEM_COMMA, VK_OEM_MINUS, VK_OEM_PERIOD, VK_OEM_2, 0xC0, 0xDB, 0xDC,
+                                0xDD, 0xDE};
     shift = false;
     if (c >= 'a' && c <= 'z') return key = c - 'a' + 'A', true;
     if (c >= 'A' && c <= 'Z') return shift = true, key = c, true;
@@ -127,8 +125,7 @@ bool KeyOfChar(unsigned char c, int& key, bool& shift) {
     if (c == '\b') return key = VK_BACK, true;
     for (size_t i = 0; i < sizeof kKeys / sizeof kKeys[0]; ++i) {
         if (c == static_cast<unsigned char>(kPlain[i])) return key = kKeys[i], true;
-        if (c == static_cast<unsigned char>(kShifted[i]) && c != ' ')
-            return shift = true, key = kKeys[i], true;
+        if (c == static_cast<unsigned char>(kShifted[i]) && c != ' ') return shift = true, key = kKeys[i], true;
     }
     return false;
 }
@@ -273,8 +270,7 @@ BOOL PeekMessageA(LPMSG msg, HWND window, UINT filterMin, UINT filterMax, UINT r
         q.input.pop_front();
         if (in.message == WM_KEYDOWN || in.message == WM_KEYUP) {
             BYTE& key = q.keys[in.wParam & 0xFF];
-            key = in.message == WM_KEYDOWN ? static_cast<BYTE>(0x80 | ((key & 1) ^ 1))
-                                           : static_cast<BYTE>(key & 1);
+            key = in.message == WM_KEYDOWN ? static_cast<BYTE>(0x80 | ((key & 1) ^ 1)) : static_cast<BYTE>(key & 1);
         }
         if (!target) continue;
         if (msg) *msg = m;
@@ -310,10 +306,9 @@ BOOL TranslateMessage(const MSG* msg) {
     else if (key == VK_SPACE || key == VK_RETURN || key == VK_TAB || key == VK_ESCAPE || key == VK_BACK)
         ch = key;
     else {
-        static const int kKeys[] = {
-            '0',           '1',      '2',  '3',      '4',         '5',          '6',
-            '7',           '8',      '9',  VK_OEM_1, VK_OEM_PLUS, VK_OEM_COMMA, VK_OEM_MINUS,
-            VK_OEM_PERIOD, VK_OEM_2, 0xC0, 0xDB,     0xDC,        0xDD,         0xDE};
+        static const int kKeys[] = {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9', VK_OEM_1, VK_OEM_PLUS,
+                                    VK_OEM_COMMA, VK_OEM_MINUS, VK_OEM_PERIOD, VK_OEM_2, 0xC0, 0xDB, 0xDC, 0xDD,
+                                    0xDE};
         static const char kPlain[] = "0123456789;=,-./`[\\]'";
         static const char kShifted[] = ")!@#$%^&*(:+<_>?~{|}\"";
         for (size_t i = 0; i < sizeof kKeys / sizeof kKeys[0]; ++i)
@@ -464,17 +459,8 @@ BOOL IsCharAlphaNumericA(CHAR ch) {
     // The letters of the page's upper half: S, Z and Y with marks, the OE ligatures, the feminine and
     // masculine ordinals, micro, and the accented letters (not the multiplication and division signs).
     switch (c) {
-    case 0x83:
-    case 0x8A:
-    case 0x8C:
-    case 0x8E:
-    case 0x9A:
-    case 0x9C:
-    case 0x9E:
-    case 0x9F:
-    case 0xAA:
-    case 0xB5:
-    case 0xBA:
+    case 0x83: case 0x8A: case 0x8C: case 0x8E: case 0x9A: case 0x9C: case 0x9E: case 0x9F:
+    case 0xAA: case 0xB5: case 0xBA:
         return TRUE;
     default:
         return c >= 0xC0 && c != 0xD7 && c != 0xF7;
