@@ -473,11 +473,21 @@ public:
     int DeleteString(UINT nIndex);
     void ResetContent();
     int FindStringExact(int nIndexStart, LPCSTR lpszFind) const;
+    int GetItemRect(int nIndex, LPRECT lpRect) const;
+    int GetItemHeight(int nIndex) const;
+    int SetItemHeight(int nIndex, UINT cyItemHeight);
+    int GetTopIndex() const;
+    int SetTopIndex(int nIndex);
+    int GetHorizontalExtent() const;
+    void SetHorizontalExtent(int cxExtent);
 
-    // Owner drawing: nothing is drawn here yet.
+    // Owner drawing: the parent reflects WM_DRAWITEM, WM_MEASUREITEM and WM_COMPAREITEM to these.
     virtual void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct);
     virtual void MeasureItem(LPMEASUREITEMSTRUCT lpMeasureItemStruct);
     virtual int CompareItem(LPCOMPAREITEMSTRUCT lpCompareItemStruct);
+
+protected:
+    BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 };
 
 // A single-line edit control.

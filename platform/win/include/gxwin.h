@@ -274,6 +274,8 @@ struct Invalidation {
     bool erase = false;
 };
 GX_API Invalidation Invalidations(HWND window);
+// The hot spot and size of a cursor loaded from a module's CURSOR resource; false for other handles.
+GX_API bool CursorShape(HCURSOR cursor, POINT* hotSpot, SIZE* size);
 // MessageBeep's types since the last clear.
 GX_API std::vector<UINT> BeepLog();
 GX_API void ClearBeepLog();

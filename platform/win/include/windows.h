@@ -170,6 +170,9 @@ GX_API LPSTR lstrcpynA(LPSTR dst, LPCSTR src, int max);
 // output as written and consumes no argument.
 GX_API int wvsprintfA(LPSTR out, LPCSTR format, va_list args);
 GX_API int wsprintfA(LPSTR out, LPCSTR format, ...);
+// number * numerator / denominator through a 64-bit product, rounded half away from zero; -1 for a
+// zero denominator or a result outside int.
+GX_API int MulDiv(int number, int numerator, int denominator);
 // Conversions between the ANSI page (Windows-1252) and UTF-16.
 #define CP_ACP 0
 // The system's ANSI code page: 1252, unless a test set another (gx::SetAnsiCodePage); conversions

@@ -387,8 +387,17 @@ GX_API HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h);
 // Colours answer the previous one (CLR_INVALID on failure), modes the previous mode (0 on failure).
 GX_API COLORREF SetTextColor(HDC hdc, COLORREF color);
 GX_API COLORREF SetBkColor(HDC hdc, COLORREF color);
+// The display is true colour: the colour itself (CLR_INVALID for a handle that is no device context).
+GX_API COLORREF GetNearestColor(HDC hdc, COLORREF color);
 GX_API int SetBkMode(HDC hdc, int mode);
 GX_API int SetPolyFillMode(HDC hdc, int mode);
+// The mix of cosmetic (width 0 or 1) lines: R2_COPYPEN, or R2_NOTXORPEN, which gives each pixel the
+// inverse of its value xor the pen's colour, so that a line drawn twice leaves the pixels as they were.
+// Other modes and geometric pens draw as R2_COPYPEN. Answers the previous mode, 0 on failure.
+#define R2_NOTXORPEN 10
+#define R2_COPYPEN 13
+GX_API int SetROP2(HDC hdc, int rop2);
+GX_API int GetROP2(HDC hdc);
 // Intersects the clip rectangle with the given one: SIMPLEREGION, NULLREGION when nothing is left,
 // ERROR for a handle that is no device context.
 GX_API int IntersectClipRect(HDC hdc, int left, int top, int right, int bottom);
@@ -441,5 +450,24 @@ GX_API LONG TabbedTextOutA(HDC hdc, int x, int y, LPCSTR lpString, int chCount, 
                            const INT* lpnTabStopPositions, int nTabOrigin);
 // Fills [left, right) x [top, bottom) with the brush.
 GX_API int FillRect(HDC hdc, const RECT* lprc, HBRUSH hbr);
+// Inverts the colour of every pixel of [left, right) x [top, bottom) (within the clip).
+GX_API BOOL InvertRect(HDC hdc, const RECT* lprc);
+// The dotted focus frame: every other pixel of the rectangle's edges inverted, so a second call removes it.
+GX_API BOOL DrawFocusRect(HDC hdc, const RECT* lprc);
+// Text in a box: DT_SINGLELINE draws one line (DT_VCENTER centres it vertically, DT_BOTTOM puts it at
+// the bottom); DT_LEFT, DT_CENTER and DT_RIGHT place it across; the text is clipped to the box unless
+// DT_NOCLIP. "&" is drawn as written (mnemonics are not underlined). DT_CALCRECT only measures: the box's
+// right and bottom become the text's. Answers the text's height, 0 on failure.
+#define DT_TOP 0x00000000
+#define DT_LEFT 0x00000000
+#define DT_CENTER 0x00000001
+#define DT_RIGHT 0x00000002
+#define DT_VCENTER 0x00000004
+#define DT_BOTTOM 0x00000008
+#define DT_SINGLELINE 0x00000020
+#define DT_NOCLIP 0x00000100
+#define DT_CALCRECT 0x00000400
+#define DT_NOPREFIX 0x00000800
+GX_API int DrawTextA(HDC hdc, LPCSTR lpchText, int cchText, LPRECT lprc, UINT format);
 
 } // extern "C"

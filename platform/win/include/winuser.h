@@ -188,6 +188,11 @@ typedef const DLGTEMPLATE* LPCDLGTEMPLATEA;
 // WM_INITDIALOG (wParam: the first enabled tab-stop control, which gets the focus when the answer is
 // TRUE; lParam: initParam). Fails (null) when a control's class is not registered, unless the
 // template has DS_NOFAILCREATE. A dialog without WS_CHILD is owned by `parent`.
+// Dialog units to pixels at the dialogs' base units (6 x 13 pixels per 4 x 8 units, those of
+// "MS Sans Serif" 8), as the dialog layer places controls: FALSE for a window that is no dialog.
+GX_API BOOL MapDialogRect(HWND dialog, LPRECT rect);
+// MAKELONG(6, 13): the base units of dialog templates.
+GX_API LONG GetDialogBaseUnits();
 GX_API HWND CreateDialogIndirectParamA(HINSTANCE instance, LPCDLGTEMPLATEA dialogTemplate, HWND parent,
                                        DLGPROC dialogProc, LPARAM initParam);
 // The modal run: the owner is disabled, the dialog made and activated, the installed dialog
@@ -320,6 +325,21 @@ GX_API BOOL ClientToScreen(HWND window, LPPOINT point);
 GX_API BOOL ScreenToClient(HWND window, LPPOINT point);
 // Recorded for gx::Invalidations; nothing is painted.
 GX_API BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase);
+// wParam a device context: the window paints its client area into it (the list box draws its shown
+// items through WM_DRAWITEM to its parent).
+#define WM_PRINTCLIENT 0x0318
+#define PRF_CLIENT 0x00000004L
+
+// ---- scroll bars --------------------------------------------------------------------------------
+// Each window keeps a range and a position per bar (0 .. 0 and 0 to begin with); the list box sets its
+// vertical range from its items and its horizontal range from its extent.
+#define SB_HORZ 0
+#define SB_VERT 1
+// The position clamped into the range; answers the previous position, 0 for a bad window or bar.
+GX_API int SetScrollPos(HWND window, int bar, int pos, BOOL redraw);
+GX_API int GetScrollPos(HWND window, int bar);
+GX_API BOOL SetScrollRange(HWND window, int bar, int minPos, int maxPos, BOOL redraw);
+GX_API BOOL GetScrollRange(HWND window, int bar, LPINT minPos, LPINT maxPos);
 
 // ---- keyboard and mouse -------------------------------------------------------------------------
 #define WM_KEYDOWN 0x0100
@@ -328,6 +348,8 @@ GX_API BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase);
 #define WM_TIMER 0x0113
 #define WM_GETDLGCODE 0x0087
 #define WM_MOUSEMOVE 0x0200
+#define WM_SETCURSOR 0x0020
+#define WM_NCMOUSEMOVE 0x00A0
 #define WM_LBUTTONDOWN 0x0201
 #define WM_LBUTTONUP 0x0202
 #define WM_RBUTTONDOWN 0x0204
@@ -340,6 +362,8 @@ GX_API BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase);
 #define WM_DRAWITEM 0x002B
 #define WM_MEASUREITEM 0x002C
 #define WM_COMPAREITEM 0x0039
+// wParam 0 suspends the window's repainting, 1 lifts it.
+#define WM_SETREDRAW 0x000B
 
 #define MK_LBUTTON 0x0001
 #define MK_RBUTTON 0x0002
@@ -417,10 +441,14 @@ GX_API DWORD GetSysColor(int index);
 #define IDC_ARROW MAKEINTRESOURCEA(32512)
 #define IDC_IBEAM MAKEINTRESOURCEA(32513)
 #define IDC_WAIT MAKEINTRESOURCEA(32514)
-// The system cursors (instance null), one handle each; null for other names.
+// The system cursors (instance null), one handle each; with a module, a new handle for its CURSOR
+// resource of that name (the first image of the group, its hot spot kept), freed with DestroyCursor;
+// null for other names.
 GX_API HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR cursorName);
 // Answers the previous cursor.
 GX_API HCURSOR SetCursor(HCURSOR cursor);
+// Frees a cursor loaded from a module; the system cursors stay (TRUE for both).
+GX_API BOOL DestroyCursor(HCURSOR cursor);
 GX_API HCURSOR GetCursor();
 
 // ---- sounds, the user profile and the locale ----------------------------------------------------
@@ -444,7 +472,9 @@ GX_API int GetLocaleInfoA(LCID locale, DWORD type, LPSTR data, int size);
 // or LBS_MULTIPLESEL. Only a user's click (WM_LBUTTONDOWN) or key (WM_KEYDOWN) notifies the parent
 // with LBN_SELCHANGE, and only with LBS_NOTIFY; LB_SETCURSEL and LB_SETSEL never do. An owner-drawn
 // list without LBS_HASSTRINGS keeps the value given to LB_ADDSTRING as the item's data (LB_GETTEXT
-// copies that value) and finds items by it. Items are kListBoxItemHeight pixels high.
+// copies that value) and finds items by it. Items are 16 pixels high until LB_SETITEMHEIGHT; an
+// LBS_OWNERDRAWVARIABLE list keeps a height per item (new items take the list's height). The items
+// are shown from the top index on; LB_GETITEMRECT places them from there.
 #define LBS_NOTIFY 0x0001L
 #define LBS_SORT 0x0002L
 #define LBS_MULTIPLESEL 0x0008L
@@ -470,7 +500,13 @@ GX_API int GetLocaleInfoA(LCID locale, DWORD type, LPSTR data, int size);
 #define LB_SETITEMDATA 0x019A
 #define LB_FINDSTRINGEXACT 0x01A2
 #define LB_SELITEMRANGE 0x019B // wParam: select or not; lParam: MAKELPARAM(first, last)
-#define LB_GETITEMHEIGHT 0x01A1
+#define LB_GETITEMHEIGHT 0x01A1 // wParam: the item of an LBS_OWNERDRAWVARIABLE list
+#define LB_SETITEMHEIGHT 0x01A0 // wParam: the item of a variable list; lParam: the height (1 .. 255)
+#define LB_GETITEMRECT 0x0198   // wParam: the item; lParam: the RECT, in client coordinates
+#define LB_GETTOPINDEX 0x018E
+#define LB_SETTOPINDEX 0x0197
+#define LB_GETHORIZONTALEXTENT 0x0193
+#define LB_SETHORIZONTALEXTENT 0x0194
 #define LB_ERR (-1)
 #define LB_ERRSPACE (-2)
 

@@ -10,6 +10,7 @@ namespace gxrc {
 namespace {
 
 // Resource type ids.
+constexpr uint16_t kRtCursor = 1, kRtGroupCursor = 12;
 constexpr uint16_t kRtBitmap = 2, kRtMenu = 4, kRtDialog = 5, kRtString = 6, kRtAccelerator = 9,
                    kRtRcdata = 10,
                    kRtToolbar = 241; // the class library's toolbar layout
@@ -424,7 +425,11 @@ private:
             ++i_;
             r.type.id = kRtToolbar;
             r.data = Toolbar();
-        } else if (kw == "ICON" || kw == "CURSOR" || kw == "FONT" || kw == "VERSIONINFO" ||
+        } else if (kw == "CURSOR") {
+            ++i_;
+            Cursor(r);
+            return;
+        } else if (kw == "ICON" || kw == "FONT" || kw == "VERSIONINFO" ||
                    kw == "MESSAGETABLE" || kw == "STRINGTABLE" || kw == "TEXTINCLUDE" || kw == "DESIGNINFO" ||
                    kw == "AFX_DIALOG_LAYOUT") {
             Fail(typeTok, "resource type " + kw + " is not supported");
@@ -479,6 +484,54 @@ private:
     }
 
     // A .bmp file, stored without its 14-byte file header as Windows keeps bitmap resources.
+    // A .cur file: each image becomes an RT_CURSOR resource of its own number (its hot spot, then the
+    // image), and the named resource an RT_GROUP_CURSOR directory of them.
+    void Cursor(Resource& group) {
+        SkipMemoryOptions();
+        const Token& at = Peek();
+        const std::string file = FileName();
+        const std::vector<uint8_t> data = ReadResourceFile(at, file);
+        auto word = [&data](size_t o) { return static_cast<uint32_t>(data[o] | (data[o + 1] << 8)); };
+        auto dword = [&](size_t o) { return word(o) | (word(o + 2) << 16); };
+        if (data.size() < 6 || word(0) != 0 || word(2) != 2 || word(4) == 0)
+            Fail(at, "'" + file + "' is not a cursor file");
+        const uint32_t count = word(4);
+        if (data.size() < 6 + 16 * size_t{count}) Fail(at, "'" + file + "' is not a cursor file");
+        Bytes dir;
+        dir.Word(0);
+        dir.Word(2);
+        dir.Word(count);
+        for (uint32_t k = 0; k < count; ++k) {
+            const size_t e = 6 + 16 * size_t{k};
+            const uint32_t size = dword(e + 8), offset = dword(e + 12);
+            if (size < 40 || offset > data.size() || size > data.size() - offset)
+                Fail(at, "'" + file + "' is not a cursor file");
+            const size_t image = offset;
+            if (dword(image) != 40) Fail(at, "'" + file + "' is not a cursor file");
+            Resource r;
+            r.type.id = kRtCursor;
+            r.name.id = ++cursorImages_;
+            r.where = group.where;
+            Bytes b;
+            b.Word(word(e + 4)); // hot spot
+            b.Word(word(e + 6));
+            b.v.insert(b.v.end(), data.begin() + static_cast<ptrdiff_t>(offset),
+                       data.begin() + static_cast<ptrdiff_t>(offset + size));
+            r.data = std::move(b.v);
+            out_.push_back(std::move(r));
+            // The directory entry: width, height of both masks, planes, bits per pixel, bytes, number.
+            dir.Word(dword(image + 4));
+            dir.Word(dword(image + 8));
+            dir.Word(word(image + 12));
+            dir.Word(word(image + 14));
+            dir.Dword(size + 4);
+            dir.Word(cursorImages_);
+        }
+        group.type.id = kRtGroupCursor;
+        group.data = std::move(dir.v);
+        out_.push_back(std::move(group));
+    }
+
     std::vector<uint8_t> Bitmap() {
         SkipMemoryOptions();
         const Token& at = Peek();
@@ -1013,6 +1066,7 @@ private:
     std::string rcPath_;
     size_t i_ = 0;
     std::vector<Resource> out_;
+    uint16_t cursorImages_ = 0; // numbers of the RT_CURSOR images made so far
     std::map<uint16_t, std::pair<std::u16string, Location>> strings_;
 };
 

@@ -290,6 +290,17 @@ BOOL IsDialogMessageA(HWND dialog, LPMSG msg) {
     return TRUE;
 }
 
+BOOL MapDialogRect(HWND dialog, LPRECT rect) {
+    gx::win::Window* w = gx::win::Find(dialog);
+    if (!w || !w->dialog || !rect) return FALSE;
+    *rect = DialogRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top);
+    return TRUE;
+}
+
+LONG GetDialogBaseUnits() {
+    return MAKELONG(kBaseX, kBaseY);
+}
+
 BOOL EndDialog(HWND dialog, INT_PTR result) {
     gx::win::Window* w = gx::win::Find(dialog);
     if (!w || !w->dialog) return FALSE;

@@ -110,7 +110,7 @@ struct DashCursor {
 // One pixel per step along the longer axis, from a up to but not including b; the pixel across is the
 // nearest to the line (halves rounding up). Only the steps inside the clip are walked.
 void CosmeticLine(Canvas& canvas, POINT a, POINT b, uint32_t ink, uint32_t ground, bool opaque,
-                  DashCursor& dash) {
+                  DashCursor& dash, bool notXor) {
     const int64_t dx = int64_t{b.x} - a.x, dy = int64_t{b.y} - a.y;
     const int64_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
     const bool xMajor = adx >= ady;
@@ -153,7 +153,10 @@ void CosmeticLine(Canvas& canvas, POINT a, POINT b, uint32_t ink, uint32_t groun
         if (minor >= minorLo && minor <= minorHi && (dash.On() || opaque)) {
             const int64_t major = major0 + majorStep * i;
             const int64_t x = xMajor ? major : minor, y = xMajor ? minor : major;
-            canvas.pixels[y * canvas.pitch + x] = dash.On() ? ink : ground;
+            uint32_t& pixel = canvas.pixels[y * canvas.pitch + x];
+            const uint32_t source = dash.On() ? ink : ground;
+            // R2_NOTXORPEN: the inverse of the pixel xor the pen, so a second pass restores the pixel.
+            pixel = notXor ? 0xFF000000u | (~(pixel ^ source) & 0xFFFFFFu) : source;
         }
         dash.Step();
         r += 2 * across;
@@ -541,10 +544,11 @@ void StrokePoints(Canvas& canvas, const DcState& state, const POINT* points, siz
     DashCursor dash(pen->dashes);
     const uint32_t ink = PixelOf(pen->color), ground = PixelOf(state.bkColor);
     const bool opaque = dash.Dashed() && state.bkMode == OPAQUE;
+    const bool notXor = state.rop2 == R2_NOTXORPEN;
     BeginPixelWrites(canvas);
     for (size_t i = 0; i + 1 < count; ++i)
-        CosmeticLine(canvas, points[i], points[i + 1], ink, ground, opaque, dash);
-    if (closed) CosmeticLine(canvas, points[count - 1], points[0], ink, ground, opaque, dash);
+        CosmeticLine(canvas, points[i], points[i + 1], ink, ground, opaque, dash, notXor);
+    if (closed) CosmeticLine(canvas, points[count - 1], points[0], ink, ground, opaque, dash, notXor);
     EndPixelWrites(canvas);
 }
 

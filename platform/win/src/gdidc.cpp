@@ -250,6 +250,11 @@ COLORREF SetBkColor(HDC hdc, COLORREF color) {
     return std::exchange(dc->state.bkColor, color & 0xFFFFFF);
 }
 
+COLORREF GetNearestColor(HDC hdc, COLORREF color) {
+    std::lock_guard lock(GdiMutex());
+    return DcLookup(hdc) ? color & 0xFFFFFF : CLR_INVALID;
+}
+
 int SetBkMode(HDC hdc, int mode) {
     std::lock_guard lock(GdiMutex());
     GdiDc* dc = DcLookup(hdc);
@@ -259,6 +264,23 @@ int SetBkMode(HDC hdc, int mode) {
         return 0;
     }
     return std::exchange(dc->state.bkMode, mode);
+}
+
+int SetROP2(HDC hdc, int rop2) {
+    std::lock_guard lock(GdiMutex());
+    GdiDc* dc = DcLookup(hdc);
+    if (!dc) return 0;
+    if (rop2 < 1 || rop2 > 16) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    return std::exchange(dc->state.rop2, rop2);
+}
+
+int GetROP2(HDC hdc) {
+    std::lock_guard lock(GdiMutex());
+    GdiDc* dc = DcLookup(hdc);
+    return dc ? dc->state.rop2 : 0;
 }
 
 int SetPolyFillMode(HDC hdc, int mode) {

@@ -168,6 +168,46 @@ BOOL LineTo(HDC hdc, int x, int y) {
     return call.answer;
 }
 
+BOOL InvertRect(HDC hdc, const RECT* lprc) {
+    DrawCall call(hdc);
+    if (!call.dc || !lprc) return FALSE;
+    if (!call.Begin()) return call.answer;
+    Canvas& c = call.canvas;
+    const LONG left = std::max(lprc->left, c.clip.left), right = std::min(lprc->right, c.clip.right);
+    const LONG top = std::max(lprc->top, c.clip.top), bottom = std::min(lprc->bottom, c.clip.bottom);
+    BeginPixelWrites(c);
+    for (LONG y = top; y < bottom; ++y)
+        for (LONG x = left; x < right; ++x)
+            c.pixels[y * c.pitch + x] ^= 0x00FFFFFFu;
+    EndPixelWrites(c);
+    return TRUE;
+}
+
+BOOL DrawFocusRect(HDC hdc, const RECT* lprc) {
+    DrawCall call(hdc);
+    if (!call.dc || !lprc) return FALSE;
+    if (!call.Begin()) return call.answer;
+    Canvas& c = call.canvas;
+    const RECT& r = *lprc;
+    if (r.left >= r.right || r.top >= r.bottom) return TRUE;
+    auto flip = [&c](LONG x, LONG y) {
+        if (x >= c.clip.left && x < c.clip.right && y >= c.clip.top && y < c.clip.bottom)
+            c.pixels[y * c.pitch + x] ^= 0x00FFFFFFu;
+    };
+    BeginPixelWrites(c);
+    // Dots on every other pixel of the frame, counted from the top-left corner; a corner is inverted once.
+    for (LONG x = r.left; x < r.right; x += 2) {
+        flip(x, r.top);
+        if (r.bottom - 1 > r.top) flip(x, r.bottom - 1);
+    }
+    for (LONG y = r.top + 2; y < r.bottom - 1; y += 2) {
+        flip(r.left, y);
+        if (r.right - 1 > r.left) flip(r.right - 1, y);
+    }
+    EndPixelWrites(c);
+    return TRUE;
+}
+
 BOOL Polyline(HDC hdc, const POINT* apt, int cpt) {
     DrawCall call(hdc);
     if (!call.dc) return FALSE;

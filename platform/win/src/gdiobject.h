@@ -114,6 +114,7 @@ struct DcState {
     COLORREF bkColor = 0xFFFFFF;
     int bkMode = OPAQUE;
     int polyFillMode = ALTERNATE;
+    int rop2 = R2_COPYPEN; // cosmetic lines only
     POINT position{0, 0};
     bool clipped = false;
     RECT clip{};

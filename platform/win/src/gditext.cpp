@@ -218,6 +218,33 @@ LONG TabbedTextOutA(HDC hdc, int x, int y, LPCSTR lpString, int chCount, int nTa
     return MAKELONG(std::min(at - x, 0xFFFF), tm.tmHeight);
 }
 
+int DrawTextA(HDC hdc, LPCSTR lpchText, int cchText, LPRECT lprc, UINT format) {
+    if (!lprc || (!lpchText && cchText != 0)) return 0;
+    const int length = cchText < 0 ? (lpchText ? static_cast<int>(std::strlen(lpchText)) : 0) : cchText;
+    SIZE extent{};
+    if (!GetTextExtentPoint32A(hdc, lpchText ? lpchText : "", length, &extent)) return 0;
+    RECT& box = *lprc;
+    if (format & DT_CALCRECT) {
+        box.right = box.left + extent.cx;
+        box.bottom = box.top + extent.cy;
+        return extent.cy;
+    }
+    int x = box.left, y = box.top;
+    if (format & DT_CENTER)
+        x = box.left + (box.right - box.left - extent.cx) / 2;
+    else if (format & DT_RIGHT)
+        x = box.right - extent.cx;
+    if (format & DT_SINGLELINE) {
+        if (format & DT_VCENTER)
+            y = box.top + (box.bottom - box.top - extent.cy) / 2;
+        else if (format & DT_BOTTOM)
+            y = box.bottom - extent.cy;
+    }
+    const UINT options = (format & DT_NOCLIP) ? 0u : static_cast<UINT>(ETO_CLIPPED);
+    if (length > 0 && !ExtTextOutA(hdc, x, y, options, &box, lpchText, static_cast<UINT>(length), nullptr)) return 0;
+    return extent.cy;
+}
+
 int FillRect(HDC hdc, const RECT* lprc, HBRUSH hbr) {
     if (!lprc) return 0;
     HGDIOBJ previous = SelectObject(hdc, hbr);

@@ -15,12 +15,51 @@ struct ListItem {
     std::string text;
     LONG_PTR data = 0;
     bool selected = false;
+    int height = kListItemHeight; // LBS_OWNERDRAWVARIABLE only
 };
 
 struct ListModel : ControlModel {
     std::vector<ListItem> items;
     int current = -1; // the selection of a single-selection list, the caret of a multiple one
+    int itemHeight = kListItemHeight;
+    int top = 0;    // the first item shown
+    int extent = 0; // the width that can be scrolled horizontally, in pixels
 };
+
+bool Variable(const Window& w) {
+    return (w.style & LBS_OWNERDRAWVARIABLE) != 0;
+}
+
+int HeightOf(const Window& w, const ListModel& m, int index) {
+    if (Variable(w) && index >= 0 && index < static_cast<int>(m.items.size()))
+        return m.items[static_cast<size_t>(index)].height;
+    return m.itemHeight;
+}
+
+// The item's rectangle in client coordinates: items above the first one shown lie above the top edge.
+RECT ItemRect(const Window& w, const ListModel& m, int index) {
+    RECT client{};
+    GetClientRect(w.handle, &client);
+    int y = 0;
+    if (index >= m.top)
+        for (int i = m.top; i < index; ++i)
+            y += HeightOf(w, m, i);
+    else
+        for (int i = index; i < m.top; ++i)
+            y -= HeightOf(w, m, i);
+    return RECT{0, y, client.right, y + HeightOf(w, m, index)};
+}
+
+// The item under client position y, or -1.
+int ItemAt(const Window& w, const ListModel& m, int y) {
+    if (y < 0) return -1;
+    int bottom = 0;
+    for (int i = m.top; i < static_cast<int>(m.items.size()); ++i) {
+        bottom += HeightOf(w, m, i);
+        if (y < bottom) return i;
+    }
+    return -1;
+}
 
 bool Multiple(const Window& w) {
     return (w.style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0;
@@ -29,6 +68,61 @@ bool Multiple(const Window& w) {
 // An owner-drawn list without LBS_HASSTRINGS keeps values instead of texts.
 bool KeepsValues(const Window& w) {
     return (w.style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) && !(w.style & LBS_HASSTRINGS);
+}
+
+// The vertical bar runs over the items, the horizontal one over the extent beyond the client width.
+void UpdateBars(Window& w, const ListModel& m) {
+    RECT client{};
+    GetClientRect(w.handle, &client);
+    SetScrollRange(w.handle, SB_VERT, 0, std::max(0, static_cast<int>(m.items.size()) - 1), FALSE);
+    SetScrollRange(w.handle, SB_HORZ, 0, std::max(0, m.extent - client.right), FALSE);
+}
+
+// An owner-drawn variable list asks its parent for the height of a new item.
+void MeasureNew(Window& w, ListModel& m, int index) {
+    const HWND parent = GetParent(w.handle);
+    if (!Variable(w) || !parent) return;
+    ListItem& item = m.items[static_cast<size_t>(index)];
+    MEASUREITEMSTRUCT mis{ODT_LISTBOX, static_cast<UINT>(w.id), static_cast<UINT>(index), 0,
+                          static_cast<UINT>(item.height), static_cast<ULONG_PTR>(item.data)};
+    SendMessageA(parent, WM_MEASUREITEM, static_cast<WPARAM>(w.id), reinterpret_cast<LPARAM>(&mis));
+    if (mis.itemHeight > 0 && mis.itemHeight <= 255) item.height = static_cast<int>(mis.itemHeight);
+}
+
+// Paints the client area into a device context: the window colour, then each shown item, drawn by the
+// parent (ODA_DRAWENTIRE) in an owner-drawn list, else as its text.
+void Print(Window& w, const ListModel& m, HDC hdc) {
+    RECT client{};
+    GetClientRect(w.handle, &client);
+    HBRUSH background = CreateSolidBrush(GetSysColor(COLOR_WINDOW));
+    FillRect(hdc, &client, background);
+    DeleteObject(background);
+    const HWND parent = GetParent(w.handle);
+    const bool ownerDrawn = (w.style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) != 0;
+    const int count = static_cast<int>(m.items.size());
+    for (int i = m.top; i < count; ++i) {
+        const RECT rect = ItemRect(w, m, i);
+        if (rect.top >= client.bottom) break;
+        const ListItem& item = m.items[static_cast<size_t>(i)];
+        const bool selected = Multiple(w) ? item.selected : m.current == i;
+        if (ownerDrawn) {
+            if (!parent) continue;
+            DRAWITEMSTRUCT dis{ODT_LISTBOX,
+                               static_cast<UINT>(w.id),
+                               static_cast<UINT>(i),
+                               ODA_DRAWENTIRE,
+                               selected ? static_cast<UINT>(ODS_SELECTED) : 0u,
+                               w.handle,
+                               hdc,
+                               rect,
+                               static_cast<ULONG_PTR>(item.data)};
+            SendMessageA(parent, WM_DRAWITEM, static_cast<WPARAM>(w.id), reinterpret_cast<LPARAM>(&dis));
+        } else {
+            SetBkMode(hdc, TRANSPARENT);
+            ExtTextOutA(hdc, rect.left + 2, rect.top, ETO_CLIPPED, &rect, item.text.c_str(),
+                        static_cast<UINT>(item.text.size()), nullptr);
+        }
+    }
 }
 
 void Notify(Window& w, int code) {
@@ -41,6 +135,7 @@ void Notify(Window& w, int code) {
 
 LRESULT Insert(Window& w, ListModel& m, int index, LPARAM lParam, bool sorted) {
     ListItem item;
+    item.height = m.itemHeight;
     if (KeepsValues(w))
         item.data = lParam;
     else
@@ -91,20 +186,30 @@ LRESULT CALLBACK ListBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     const bool valid = index >= 0 && index < count;
     switch (message) {
     case LB_ADDSTRING:
-        return Insert(*w, m, -1, lParam, (w->style & LBS_SORT) != 0);
-    case LB_INSERTSTRING:
-        return Insert(*w, m, index, lParam, false);
+    case LB_INSERTSTRING: {
+        const LRESULT at = message == LB_ADDSTRING ? Insert(*w, m, -1, lParam, (w->style & LBS_SORT) != 0)
+                                                   : Insert(*w, m, index, lParam, false);
+        if (at >= 0) {
+            MeasureNew(*w, m, static_cast<int>(at));
+            UpdateBars(*w, m);
+        }
+        return at;
+    }
     case LB_DELETESTRING:
         if (!valid) return LB_ERR;
         m.items.erase(m.items.begin() + index);
+        if (m.top > 0 && m.top >= count - 1) m.top = count - 2 < 0 ? 0 : count - 2;
         if (m.current == index)
             m.current = -1;
         else if (m.current > index)
             --m.current;
+        UpdateBars(*w, m);
         return count - 1;
     case LB_RESETCONTENT:
         m.items.clear();
         m.current = -1;
+        m.top = 0;
+        UpdateBars(*w, m);
         return 0;
     case LB_GETCOUNT:
         return count;
@@ -189,11 +294,42 @@ LRESULT CALLBACK ListBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
         return LB_ERR;
     }
     case LB_GETITEMHEIGHT:
-        return kListItemHeight;
+        return Variable(*w) && !valid && count > 0 ? LB_ERR : HeightOf(*w, m, index);
+    case LB_SETITEMHEIGHT: {
+        // The height of one item of a variable list, else of every item; at most 255 pixels.
+        const int height = LOWORD(lParam);
+        if (height <= 0 || height > 255) return LB_ERR;
+        if (Variable(*w)) {
+            if (!valid) return LB_ERR;
+            m.items[static_cast<size_t>(index)].height = height;
+        } else {
+            m.itemHeight = height;
+        }
+        return 0;
+    }
+    case LB_GETITEMRECT: {
+        if (!lParam || (!valid && !(index == 0 && count == 0))) return LB_ERR;
+        *reinterpret_cast<RECT*>(lParam) = ItemRect(*w, m, index);
+        return 0;
+    }
+    case LB_GETTOPINDEX:
+        return m.top;
+    case LB_SETTOPINDEX:
+        if (index < 0 || (index >= count && index != 0)) return LB_ERR;
+        m.top = index;
+        return 0;
+    case LB_SETHORIZONTALEXTENT:
+        m.extent = static_cast<int>(wParam);
+        UpdateBars(*w, m);
+        return 0;
+    case WM_PRINTCLIENT:
+        if (wParam) Print(*w, m, reinterpret_cast<HDC>(wParam));
+        return 0;
+    case LB_GETHORIZONTALEXTENT:
+        return m.extent;
     case WM_LBUTTONDOWN: {
-        const int y = static_cast<SHORT>(HIWORD(lParam));
-        const int at = y / kListItemHeight;
-        if (y >= 0 && at < count) UserSelect(*w, m, at, true);
+        const int at = ItemAt(*w, m, static_cast<SHORT>(HIWORD(lParam)));
+        if (at >= 0) UserSelect(*w, m, at, true);
         return 0;
     }
     case WM_KEYDOWN: {

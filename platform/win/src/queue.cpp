@@ -40,6 +40,12 @@ struct QueueState {
     std::string profileFolder;
 };
 
+// A cursor loaded from a module's resources: its hot spot and size.
+struct ModuleCursor {
+    POINT hotSpot{};
+    SIZE size{};
+};
+
 QueueState& Q() {
     static QueueState* state = new QueueState;
     return *state;
@@ -80,6 +86,7 @@ POINT ScreenOrigin(const Window& w) {
 } // namespace gx::win
 
 using gx::win::Find;
+using gx::win::ModuleCursor;
 using gx::win::Q;
 using gx::win::Window;
 
@@ -124,6 +131,15 @@ bool KeyOfChar(unsigned char c, int& key, bool& shift) {
 }
 
 } // namespace
+
+bool CursorShape(HCURSOR cursor, POINT* hotSpot, SIZE* size) {
+    auto* loaded = static_cast<ModuleCursor*>(HandleGet(HandleValue(cursor), HandleKind::Cursor));
+    const auto& q = Q();
+    if (!loaded || cursor == q.arrow || cursor == q.wait || cursor == q.ibeam) return false;
+    if (hotSpot) *hotSpot = loaded->hotSpot;
+    if (size) *size = loaded->size;
+    return true;
+}
 
 int PumpMessages() {
     int count = 0;
@@ -400,6 +416,37 @@ BOOL InvalidateRect(HWND window, const RECT*, BOOL erase) {
     return TRUE;
 }
 
+int SetScrollPos(HWND window, int bar, int pos, BOOL) {
+    Window* w = Find(window);
+    if (!w || (bar != SB_HORZ && bar != SB_VERT)) return 0;
+    const int previous = w->scrollPos[bar];
+    w->scrollPos[bar] = std::clamp(pos, w->scrollMin[bar], std::max(w->scrollMin[bar], w->scrollMax[bar]));
+    return previous;
+}
+
+int GetScrollPos(HWND window, int bar) {
+    Window* w = Find(window);
+    if (!w || (bar != SB_HORZ && bar != SB_VERT)) return 0;
+    return w->scrollPos[bar];
+}
+
+BOOL SetScrollRange(HWND window, int bar, int minPos, int maxPos, BOOL redraw) {
+    Window* w = Find(window);
+    if (!w || (bar != SB_HORZ && bar != SB_VERT)) return FALSE;
+    w->scrollMin[bar] = minPos;
+    w->scrollMax[bar] = maxPos;
+    SetScrollPos(window, bar, w->scrollPos[bar], redraw);
+    return TRUE;
+}
+
+BOOL GetScrollRange(HWND window, int bar, LPINT minPos, LPINT maxPos) {
+    Window* w = Find(window);
+    if (!w || (bar != SB_HORZ && bar != SB_VERT) || !minPos || !maxPos) return FALSE;
+    *minPos = w->scrollMin[bar];
+    *maxPos = w->scrollMax[bar];
+    return TRUE;
+}
+
 // ---- keys, cursors, beeps -----------------------------------------------------------------------
 SHORT GetKeyState(int virtKey) {
     const BYTE key = Q().keys[virtKey & 0xFF];
@@ -435,7 +482,30 @@ DWORD GetSysColor(int index) {
 }
 
 HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR cursorName) {
-    if (instance || !IS_INTRESOURCE(cursorName)) return nullptr;
+    if (instance) {
+        // The group directory names its first image; the image holds the hot spot and its header.
+        HRSRC group = FindResourceA(instance, cursorName, MAKEINTRESOURCEA(12));
+        if (!group || SizeofResource(instance, group) < 6 + 14) return nullptr;
+        const auto* dir = static_cast<const BYTE*>(LockResource(LoadResource(instance, group)));
+        if (!dir) return nullptr;
+        const WORD imageId = static_cast<WORD>(dir[6 + 12] | (dir[6 + 13] << 8));
+        HRSRC image = FindResourceA(instance, MAKEINTRESOURCEA(imageId), MAKEINTRESOURCEA(1));
+        if (!image || SizeofResource(instance, image) < 4 + sizeof(BITMAPINFOHEADER)) return nullptr;
+        const auto* bytes = static_cast<const BYTE*>(LockResource(LoadResource(instance, image)));
+        if (!bytes) return nullptr;
+        BITMAPINFOHEADER header;
+        std::memcpy(&header, bytes + 4, sizeof header);
+        auto* cursor = new ModuleCursor;
+        cursor->hotSpot = POINT{bytes[0] | (bytes[1] << 8), bytes[2] | (bytes[3] << 8)};
+        cursor->size = SIZE{header.biWidth, header.biHeight / 2}; // the height covers both masks
+        const uint32_t value = gx::HandleAlloc(gx::HandleKind::Cursor, cursor);
+        if (!value) {
+            delete cursor;
+            return nullptr;
+        }
+        return gx::HandleFromValue<HCURSOR>(value);
+    }
+    if (!IS_INTRESOURCE(cursorName)) return nullptr;
     auto& q = Q();
     HCURSOR* slot = cursorName == IDC_ARROW   ? &q.arrow
                     : cursorName == IDC_WAIT  ? &q.wait
@@ -450,6 +520,18 @@ HCURSOR SetCursor(HCURSOR cursor) {
     const HCURSOR previous = Q().current;
     Q().current = cursor;
     return previous;
+}
+
+BOOL DestroyCursor(HCURSOR cursor) {
+    const auto& q = Q();
+    if (cursor && (cursor == q.arrow || cursor == q.wait || cursor == q.ibeam)) return TRUE;
+    const uint32_t value = gx::HandleValue(cursor);
+    auto* loaded = static_cast<gx::win::ModuleCursor*>(gx::HandleGet(value, gx::HandleKind::Cursor));
+    if (!loaded) return FALSE;
+    if (Q().current == cursor) Q().current = nullptr;
+    gx::HandleFree(value, gx::HandleKind::Cursor);
+    delete loaded;
+    return TRUE;
 }
 
 HCURSOR GetCursor() {

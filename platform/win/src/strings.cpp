@@ -2,6 +2,7 @@
 #include "gxwin.h"
 #include "internal.h"
 
+#include <climits>
 #include <cstring>
 
 using gx::detail::FoldCase;
@@ -288,6 +289,17 @@ int wsprintfA(LPSTR out, LPCSTR format, ...) {
     int n = wvsprintfA(out, format, args);
     va_end(args);
     return n;
+}
+
+int MulDiv(int number, int numerator, int denominator) {
+    if (denominator == 0) return -1;
+    const long long product = static_cast<long long>(number) * numerator;
+    const long long magnitude = product < 0 ? -product : product;
+    const long long divisor = denominator < 0 ? -static_cast<long long>(denominator) : denominator;
+    const long long q = (magnitude + divisor / 2) / divisor;
+    const long long result = (product < 0) != (denominator < 0) ? -q : q;
+    if (result > INT_MAX || result < INT_MIN) return -1;
+    return static_cast<int>(result);
 }
 
 } // extern "C"

@@ -43,6 +43,7 @@ struct Window {
     HFONT font = nullptr; // WM_SETFONT / WM_GETFONT
     HFONT ownedFont = nullptr; // a dialog's font from its template, deleted with the dialog
     int invalidations = 0;
+    int scrollMin[2] = {0, 0}, scrollMax[2] = {0, 0}, scrollPos[2] = {0, 0}; // SB_HORZ, SB_VERT
     bool lastErase = false;
     std::vector<BYTE> extra; // the class's window extra bytes
     bool destroying = false;

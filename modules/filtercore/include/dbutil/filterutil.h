@@ -9,6 +9,8 @@
 // Loads string `id` of the language resource module (256 characters at most) into `text`; answers
 // its length, 0 (and an empty text) when the module lacks it.
 int LoadResString(UINT id, CString& text);
+// The cursor resource `id` of the language resource module; null when the module lacks it.
+HCURSOR LoadResCursor(UINT id);
 // Writes `value` as decimal text under the key; answers the host's result.
 BOOL WritePrivateProfileInt(const char* section, const char* key, int value, const char* iniFile);
 

@@ -36,6 +36,10 @@ int LoadResString(UINT id, CString& text) {
     return length;
 }
 
+HCURSOR LoadResCursor(UINT id) {
+    return LoadCursorA(GetResourceInstance(), MAKEINTRESOURCEA(id));
+}
+
 BOOL WritePrivateProfileInt(const char* section, const char* key, int value, const char* iniFile) {
     char text[16];
     std::snprintf(text, sizeof text, "%d", value);

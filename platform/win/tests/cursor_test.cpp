@@ -1,0 +1,37 @@
+// Cursors from a module's CURSOR resources: loaded by number with their hot spot and size, each load a
+// handle of its own, freed with DestroyCursor; the system cursors stay.
+#include "gxwin.h"
+
+#include <gtest/gtest.h>
+
+namespace cursor_test {
+
+int g_anchor;
+
+TEST(Cursors, ModuleCursorKeepsItsHotSpotAndIsDestroyedOnce) {
+    HINSTANCE tests = gx::ModuleFromAddress(&g_anchor);
+    HCURSOR cursor = LoadCursorA(tests, MAKEINTRESOURCEA(77));
+    ASSERT_NE(cursor, nullptr);
+    POINT hot{};
+    SIZE size{};
+    ASSERT_TRUE(gx::CursorShape(cursor, &hot, &size));
+    EXPECT_EQ(hot.x, 8);
+    EXPECT_EQ(hot.y, 11);
+    EXPECT_EQ(size.cx, 32);
+    EXPECT_EQ(size.cy, 32);
+    HCURSOR again = LoadCursorA(tests, MAKEINTRESOURCEA(77));
+    EXPECT_NE(again, cursor);
+    SetCursor(cursor);
+    EXPECT_TRUE(DestroyCursor(cursor));
+    EXPECT_EQ(GetCursor(), nullptr);
+    EXPECT_FALSE(DestroyCursor(cursor));
+    EXPECT_FALSE(gx::CursorShape(cursor, &hot, &size));
+    EXPECT_TRUE(DestroyCursor(again));
+    EXPECT_EQ(LoadCursorA(tests, MAKEINTRESOURCEA(78)), nullptr);
+    HCURSOR arrow = LoadCursorA(nullptr, IDC_ARROW);
+    EXPECT_TRUE(DestroyCursor(arrow));
+    EXPECT_EQ(LoadCursorA(nullptr, IDC_ARROW), arrow);
+    EXPECT_FALSE(gx::CursorShape(arrow, &hot, &size));
+}
+
+} // namespace cursor_test
