@@ -3,6 +3,7 @@
 // the collections' Item 0 and _NewEnum -4, the puts that share their get's id although apart from it
 // or before it); the event interface keeps its own numbering (DrawingAfterSave 29).
 #include "zemogx_recorder.h"
+#include "gxidtable.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -11,13 +12,8 @@
 
 namespace zemogx_test {
 
-struct IdRow {
-    const char16_t* name;
-    DISPID id;
-};
-
-using Checker = std::vector<std::string> (*)(ITypeInfo* info, const std::vector<std::u16string>& names,
-                                             std::vector<DISPID>& ids);
+using gx::ole::IdRow;
+using gx::ole::InterfaceCase;
 
 template <class R>
 std::vector<std::string> Check(ITypeInfo* info, const std::vector<std::u16string>& names,
@@ -33,13 +29,6 @@ std::vector<std::string> Check(ITypeInfo* info, const std::vector<std::u16string
     ids = gx::ole::IdsOf(&object, names);
     return faults;
 }
-
-struct InterfaceCase {
-    const char* name;
-    const IID* iid;
-    Checker check;
-    std::vector<IdRow> ids;
-};
 
 const std::vector<InterfaceCase>& Cases() {
     static const std::vector<InterfaceCase> cases = {
@@ -1509,21 +1498,7 @@ const std::vector<InterfaceCase>& Cases() {
 }
 
 TEST(Zemogx, EveryMemberResolvesToItsIdAndReachesItsSlot) {
-    for (const InterfaceCase& c : Cases()) {
-        SCOPED_TRACE(c.name);
-        ITypeInfo* info = gx::ole::TypeInfoFromFile(TYPELIB_FILE, *c.iid);
-        ASSERT_NE(info, nullptr);
-        std::vector<std::u16string> names;
-        std::vector<DISPID> expected;
-        for (const IdRow& row : c.ids) {
-            names.emplace_back(row.name);
-            expected.push_back(row.id);
-        }
-        std::vector<DISPID> got;
-        EXPECT_EQ(c.check(info, names, got), std::vector<std::string>{});
-        EXPECT_EQ(got, expected);
-        info->Release();
-    }
+    gx::ole::ExpectInterfaceIds(TYPELIB_FILE, Cases());
 }
 
 // Restricted members stay callable; their [out] interface pointers arrive as VARIANTs by reference.

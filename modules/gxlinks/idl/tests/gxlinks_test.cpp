@@ -2,6 +2,7 @@
 // sent; the ids are the slot rule's, with Item 0 and _NewEnum -4; TieSet's Flag and Flags puts share their
 // gets' ids.
 #include "gxlinks_recorder.h"
+#include "gxidtable.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -12,13 +13,8 @@
 
 namespace gxlinks_test {
 
-struct IdRow {
-    const char16_t* name;
-    DISPID id;
-};
-
-using Checker = std::vector<std::string> (*)(ITypeInfo* info, const std::vector<std::u16string>& names,
-                                             std::vector<DISPID>& ids);
+using gx::ole::IdRow;
+using gx::ole::InterfaceCase;
 
 template <class R>
 std::vector<std::string> Check(ITypeInfo* info, const std::vector<std::u16string>& names,
@@ -32,13 +28,6 @@ std::vector<std::string> Check(ITypeInfo* info, const std::vector<std::u16string
     ids = gx::ole::IdsOf(&object, names);
     return faults;
 }
-
-struct InterfaceCase {
-    const char* name;
-    const IID* iid;
-    Checker check;
-    std::vector<IdRow> ids;
-};
 
 TEST(GXLINKSLib, EveryMemberResolvesToItsIdAndReachesItsSlot) {
     const std::vector<InterfaceCase> cases = {
@@ -100,21 +89,7 @@ TEST(GXLINKSLib, EveryMemberResolvesToItsIdAndReachesItsSlot) {
           {u"Priority", 0x60020004},
           {u"Data", 0x60020006}}},
     };
-    for (const InterfaceCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        ITypeInfo* info = gx::ole::TypeInfoFromFile(TYPELIB_FILE, *c.iid);
-        ASSERT_NE(info, nullptr);
-        std::vector<std::u16string> names;
-        std::vector<DISPID> expected;
-        for (const IdRow& row : c.ids) {
-            names.emplace_back(row.name);
-            expected.push_back(row.id);
-        }
-        std::vector<DISPID> got;
-        EXPECT_EQ(c.check(info, names, got), std::vector<std::string>{});
-        EXPECT_EQ(got, expected);
-        info->Release();
-    }
+    gx::ole::ExpectInterfaceIds(TYPELIB_FILE, cases);
 }
 
 TEST(GXLINKSLib, TieSetsAddTakesGraphicsAsObjects) {

@@ -1,6 +1,7 @@
 // GXUCSMANAGERLib: every member resolves by name (any case) to its id and reaches its slot with the arguments
 // sent; NamedUCSs' Item 0, _NewEnum -4 and Add 1, the others by the slot rule.
 #include "gxucsmanager_recorder.h"
+#include "gxidtable.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -11,13 +12,8 @@
 
 namespace gxucsmanager_test {
 
-struct IdRow {
-    const char16_t* name;
-    DISPID id;
-};
-
-using Checker = std::vector<std::string> (*)(ITypeInfo* info, const std::vector<std::u16string>& names,
-                                             std::vector<DISPID>& ids);
+using gx::ole::IdRow;
+using gx::ole::InterfaceCase;
 
 template <class R>
 std::vector<std::string> Check(ITypeInfo* info, const std::vector<std::u16string>& names,
@@ -27,13 +23,6 @@ std::vector<std::string> Check(ITypeInfo* info, const std::vector<std::u16string
     ids = gx::ole::IdsOf(&object, names);
     return faults;
 }
-
-struct InterfaceCase {
-    const char* name;
-    const IID* iid;
-    Checker check;
-    std::vector<IdRow> ids;
-};
 
 TEST(GXUCSMANAGERLib, EveryMemberResolvesToItsIdAndReachesItsSlot) {
     const std::vector<InterfaceCase> cases = {
@@ -58,21 +47,7 @@ TEST(GXUCSMANAGERLib, EveryMemberResolvesToItsIdAndReachesItsSlot) {
           {u"Delete", 0x60020008},
           {u"Activate", 0x60020009}}},
     };
-    for (const InterfaceCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        ITypeInfo* info = gx::ole::TypeInfoFromFile(TYPELIB_FILE, *c.iid);
-        ASSERT_NE(info, nullptr);
-        std::vector<std::u16string> names;
-        std::vector<DISPID> expected;
-        for (const IdRow& row : c.ids) {
-            names.emplace_back(row.name);
-            expected.push_back(row.id);
-        }
-        std::vector<DISPID> got;
-        EXPECT_EQ(c.check(info, names, got), std::vector<std::string>{});
-        EXPECT_EQ(got, expected);
-        info->Release();
-    }
+    gx::ole::ExpectInterfaceIds(TYPELIB_FILE, cases);
 }
 
 // The dump names ZEMOGX by its library id; compiled again beside it, it gives the same library.
