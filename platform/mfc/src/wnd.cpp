@@ -64,6 +64,28 @@ INT_PTR CALLBACK AfxDlgProc(HWND hWnd, UINT message, WPARAM, LPARAM) {
     return dialog ? dialog->OnInitDialog() : TRUE;
 }
 
+// The owner-draw messages a list or combo box gets back from its parent, handed to its own virtuals.
+template <class Control>
+bool ReflectOwnerDraw(Control& control, UINT message, LPARAM lParam, LRESULT* pResult) {
+    switch (message) {
+    case WM_DRAWITEM:
+        control.DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
+        if (pResult) *pResult = TRUE;
+        return true;
+    case WM_MEASUREITEM:
+        control.MeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam));
+        if (pResult) *pResult = TRUE;
+        return true;
+    case WM_COMPAREITEM: {
+        const int order = control.CompareItem(reinterpret_cast<LPCOMPAREITEMSTRUCT>(lParam));
+        if (pResult) *pResult = order;
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 // ---- CCmdTarget ---------------------------------------------------------------------------------
@@ -660,23 +682,8 @@ int CListBox::CompareItem(LPCOMPAREITEMSTRUCT) {
     return 0;
 }
 BOOL CListBox::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
-    switch (message) {
-    case WM_DRAWITEM:
-        DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
-        if (pResult) *pResult = TRUE;
-        return TRUE;
-    case WM_MEASUREITEM:
-        MeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam));
-        if (pResult) *pResult = TRUE;
-        return TRUE;
-    case WM_COMPAREITEM: {
-        const int order = CompareItem(reinterpret_cast<LPCOMPAREITEMSTRUCT>(lParam));
-        if (pResult) *pResult = order;
-        return TRUE;
-    }
-    default:
-        return CWnd::OnChildNotify(message, wParam, lParam, pResult);
-    }
+    if (ReflectOwnerDraw(*this, message, lParam, pResult)) return TRUE;
+    return CWnd::OnChildNotify(message, wParam, lParam, pResult);
 }
 
 // ---- CEdit --------------------------------------------------------------------------------------
@@ -799,23 +806,8 @@ int CComboBox::CompareItem(LPCOMPAREITEMSTRUCT) {
 }
 
 BOOL CComboBox::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
-    switch (message) {
-    case WM_DRAWITEM:
-        DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
-        if (pResult) *pResult = TRUE;
-        return TRUE;
-    case WM_MEASUREITEM:
-        MeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam));
-        if (pResult) *pResult = TRUE;
-        return TRUE;
-    case WM_COMPAREITEM: {
-        const int order = CompareItem(reinterpret_cast<LPCOMPAREITEMSTRUCT>(lParam));
-        if (pResult) *pResult = order;
-        return TRUE;
-    }
-    default:
-        return CWnd::OnChildNotify(message, wParam, lParam, pResult);
-    }
+    if (ReflectOwnerDraw(*this, message, lParam, pResult)) return TRUE;
+    return CWnd::OnChildNotify(message, wParam, lParam, pResult);
 }
 
 // ---- CDC ----------------------------------------------------------------------------------------

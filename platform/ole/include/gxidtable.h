@@ -20,6 +20,16 @@ struct IdRow {
 using MemberChecker = std::vector<std::string> (*)(ITypeInfo* info, const std::vector<std::u16string>& names,
                                                    std::vector<DISPID>& ids);
 
+// The checker of a recorder class R: every member called with the arguments sent, and the ids of `names`.
+template <class R>
+std::vector<std::string> CheckRecorder(ITypeInfo* info, const std::vector<std::u16string>& names,
+                                       std::vector<DISPID>& ids) {
+    R object(info);
+    std::vector<std::string> faults = CheckEveryMember(&object, object);
+    ids = IdsOf(&object, names);
+    return faults;
+}
+
 struct InterfaceCase {
     const char* name;
     const IID* iid;

@@ -18,15 +18,13 @@ using gx::ole::InterfaceCase;
 template <class R>
 std::vector<std::string> Check(ITypeInfo* info, const std::vector<std::u16string>& names,
                                std::vector<DISPID>& ids) {
-    R object(info);
-    std::vector<std::string> faults = gx::ole::CheckEveryMember(&object, object);
+    std::vector<std::string> faults = gx::ole::CheckRecorder<R>(info, names, ids);
     // The general check passes numbers for plain [out] interface pointers, which a caller cannot do;
     // the application's restricted _GDispatch, _TDispatch and _VDispatch are called apart below.
     std::erase_if(faults, [](const std::string& f) {
         return f.starts_with("_GDispatch: Invoke") || f.starts_with("_TDispatch: Invoke") ||
                f.starts_with("_VDispatch: Invoke");
     });
-    ids = gx::ole::IdsOf(&object, names);
     return faults;
 }
 

@@ -19,13 +19,11 @@ using gx::ole::InterfaceCase;
 template <class R>
 std::vector<std::string> Check(ITypeInfo* info, const std::vector<std::u16string>& names,
                                std::vector<DISPID>& ids) {
-    R object(info);
-    std::vector<std::string> faults = gx::ole::CheckEveryMember(&object, object);
+    std::vector<std::string> faults = gx::ole::CheckRecorder<R>(info, names, ids);
     // The general check does not follow ZEMOGX's imported interfaces and passes numbers for them;
     // TieSets.Add, whose graphics are ZEMOGX objects, is called apart below.
     if constexpr (std::is_same_v<R, TieSetsRecorder>)
         std::erase_if(faults, [](const std::string& f) { return f.starts_with("Add: Invoke"); });
-    ids = gx::ole::IdsOf(&object, names);
     return faults;
 }
 

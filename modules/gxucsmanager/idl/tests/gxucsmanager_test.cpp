@@ -15,20 +15,11 @@ namespace gxucsmanager_test {
 using gx::ole::IdRow;
 using gx::ole::InterfaceCase;
 
-template <class R>
-std::vector<std::string> Check(ITypeInfo* info, const std::vector<std::u16string>& names,
-                               std::vector<DISPID>& ids) {
-    R object(info);
-    std::vector<std::string> faults = gx::ole::CheckEveryMember(&object, object);
-    ids = gx::ole::IdsOf(&object, names);
-    return faults;
-}
-
 TEST(GXUCSMANAGERLib, EveryMemberResolvesToItsIdAndReachesItsSlot) {
     const std::vector<InterfaceCase> cases = {
         {"NamedUCSs",
          &IID_NamedUCSs,
-         &Check<NamedUCSsRecorder>,
+         &gx::ole::CheckRecorder<NamedUCSsRecorder>,
          {{u"Count", 0x60020000},
           {u"Item", 0},
           {u"Parent", 0x60020002},
@@ -37,7 +28,7 @@ TEST(GXUCSMANAGERLib, EveryMemberResolvesToItsIdAndReachesItsSlot) {
           {u"Drawing", 0x60020005}}},
         {"NamedUCS",
          &IID_NamedUCS,
-         &Check<NamedUCSRecorder>,
+         &gx::ole::CheckRecorder<NamedUCSRecorder>,
          {{u"Index", 0x60020000},
           {u"Name", 0x60020001},
           {u"Parent", 0x60020003},
