@@ -1,9 +1,12 @@
 // V7 design files through the DGN library's V7 reader and the bridge, saved as DXF and checked
 // against GDAL's reading of the design file: each line, line string and shape GDAL shows (cell and
 // complex components included) has a geometry at the same coordinates in GDAL's reading of our DXF,
-// on a layer named after its level; each point GDAL gives of an arc or an ellipse lies on one of
-// ours. ezdxf audits every DXF. The shared samples and files GDAL writes in the test (ogr2ogr, 2D and
-// 3D) are read. A missing peer skips locally and fails under CI=true.
+// on a layer named after its level and in the colour index the colour map gives its RGB; each point
+// GDAL gives of an arc or an ellipse lies on one of ours; each text is a text of ours with its
+// string, height, point and angle. ezdxf audits every DXF. The shared samples and files GDAL writes
+// in the test (ogr2ogr, 2D and 3D, with texts) are read. A missing peer skips locally and fails
+// under CI=true.
+#include "bridge/br2colormap.h"
 #include "bridge/bridgefixture.h"
 #include "commandtest.h"
 #include "peer/ogrinfo.h"
@@ -28,9 +31,43 @@ a = doc.audit()
 print("audit", len(a.errors), len(a.fixes))
 )PY";
 
-// Kinds GDAL shows that are not converted yet: their features are not looked for in the DXF.
-// (Texts 17, curves 11, B-splines 21/24/27, cones 23, dimensions 33, multi-lines 36, rasters 87/88.)
-const std::set<int> kNotConvertedYet = {11, 17, 21, 23, 24, 27, 33, 36, 87, 88};
+// Kinds GDAL shows whose features are not looked for in the DXF: curves 11 and B-splines 21/24/27
+// (checked by the curve tests), cones 23, dimensions 33 and multi-lines 36 (not mapped by the feed
+// yet), rasters 87/88.
+const std::set<int> kNotConvertedYet = {11, 21, 23, 24, 27, 33, 36, 87, 88};
+
+// The colour index (62) of each entity of a DXF file by its handle (5); 256 (by layer) when it has none.
+std::map<std::string, int> DxfColors(const std::string& path) {
+    std::map<std::string, int> colors;
+    std::ifstream in(path);
+    std::string code, value, handle;
+    int color = 256;
+    while (std::getline(in, code) && std::getline(in, value)) {
+        const int group = std::atoi(code.c_str());
+        if (!value.empty() && value.back() == '\r') value.pop_back();
+        if (group == 0) {
+            if (!handle.empty()) colors[handle] = color;
+            handle.clear();
+            color = 256;
+        } else if (group == 5) {
+            handle = value;
+        } else if (group == 62) {
+            color = std::atoi(value.c_str());
+        }
+    }
+    return colors;
+}
+
+// The colour index the colour map gives the RGB "#rrggbb" of a style (-1 without one).
+int ColorIndexOf(const std::string& rgb) {
+    if (rgb.size() != 7 || rgb[0] != '#') return -1;
+    const unsigned long value = std::strtoul(rgb.c_str() + 1, nullptr, 16);
+    const uint8_t entry[4] = {static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 8),
+                              static_cast<uint8_t>(value), 0};
+    BR2ColorMap map;
+    map.BuildColorMap(1, entry);
+    return map.TranslateColor(0);
+}
 
 struct Points {
     std::vector<std::array<double, 3>> points;
@@ -170,6 +207,8 @@ protected:
         const std::string dxf = AsDxf(dgn);
         ASSERT_FALSE(dxf.empty());
         const double tolerance = 1.0 / Uor(dgn) + 1e-9;
+        const bool is3D = Is3D(dgn);
+        const std::map<std::string, int> colors = DxfColors(dxf);
         const ogrinfo::Listing theirs = ogrinfo::Run(dgn);
         const ogrinfo::Listing ours = ogrinfo::Run(dxf);
         EXPECT_EQ(ours.errors.find("ERROR"), std::string::npos) << ours.errors;
@@ -187,7 +226,9 @@ protected:
             if (kNotConvertedYet.count(type) || f.geometry.empty()) continue;
             const std::vector<Points> wanted = Parts(f.geometry);
             if (wanted.empty()) continue;
-            if (type == 15 || type == 16) {
+            if (type == 17) {
+                CompareText(f, wanted.front(), ours, colors, tolerance, is3D);
+            } else if (type == 15 || type == 16) {
                 // Ours is tessellated by GDAL's DXF reader: within its chords' sag of the curve.
                 const Points& want = wanted.front();
                 double size = 0;
@@ -228,12 +269,62 @@ protected:
                     } else {
                         EXPECT_NE(layer, "0") << f.geometry;
                     }
+                    // GDAL names the colour of the design's colour table (a filled shape's as its
+                    // brush); ours is the colour index the colour map gives it.
+                    std::string rgb = f.StyleValue("PEN", "c");
+                    if (rgb.empty()) rgb = f.StyleValue("BRUSH", "fc");
+                    EXPECT_EQ(ColorOf(ours.features[ourFeature[at]], colors), ColorIndexOf(rgb))
+                        << f.style << " " << f.geometry;
                 }
             }
             ++checked;
         }
         RecordProperty(std::filesystem::path(dgn).filename().string(), checked);
         Audit(dxf);
+    }
+
+    // GDAL's text `f` at `at` among our features: a text of the same string at the same point, with
+    // GDAL's height (whose sign GDAL keeps as stored) to the three digits it prints, its angle (GDAL
+    // gives 3D texts none) and the colour index the colour map gives its RGB.
+    void CompareText(const ogrinfo::Feature& f, const Points& at, const ogrinfo::Listing& ours,
+                     const std::map<std::string, int>& colors, double tolerance, bool is3D) {
+        const std::string text = f.StyleValue("LABEL", "t");
+        const ogrinfo::Feature* match = nullptr;
+        for (const ogrinfo::Feature& g : ours.features) {
+            if (g.StyleValue("LABEL", "t") != text) continue;
+            const std::vector<Points> point = Parts(g.geometry);
+            if (!point.empty() && Same(at, point.front(), tolerance)) match = &g;
+        }
+        ASSERT_NE(match, nullptr) << "text " << f.style << " " << f.geometry;
+        const double height = std::fabs(std::atof(f.StyleValue("LABEL", "s").c_str()));
+        EXPECT_NEAR(std::atof(match->StyleValue("LABEL", "s").c_str()), height, 5e-3 * height)
+            << f.style << " against " << match->style;
+        if (!is3D)
+            EXPECT_NEAR(std::atof(match->StyleValue("LABEL", "a").c_str()),
+                        std::atof(f.StyleValue("LABEL", "a").c_str()), 1e-3)
+                << f.style << " against " << match->style;
+        EXPECT_EQ(ColorOf(*match, colors), ColorIndexOf(f.StyleValue("LABEL", "c"))) << f.style;
+    }
+
+    // The colour index of our feature, from the DXF by its entity handle.
+    static int ColorOf(const ogrinfo::Feature& ours, const std::map<std::string, int>& colors) {
+        const auto handle = ours.fields.find("EntityHandle");
+        if (handle == ours.fields.end()) return -2;
+        const auto color = colors.find(handle->second);
+        return color == colors.end() ? -3 : color->second;
+    }
+
+    static bool Is3D(const std::string& path) {
+        CIsffStream in;
+        if (!in.Open(path.c_str())) return false;
+        CDgnLoader loader;
+        try {
+            loader.Load(in, TRUE);
+        } catch (CExceptionKvw* e) {
+            e->Delete();
+            return false;
+        }
+        return in.Is3D() != 0;
     }
 
     void Audit(const std::string& dxf) {
@@ -276,15 +367,17 @@ TEST_F(V7RoadPeers, FilesGdalWritesMatchGdal) {
     REQUIRE_TOOL("ogr2ogr");
     RequirePeers();
     const std::string csv = (dir_ / "shapes.csv").string();
-    std::ofstream(csv) << "WKT,id\n"
-                          "\"LINESTRING (1 2,3 4,5 2.5)\",1\n"
-                          "\"POLYGON ((0 0,10 0,10 10,0 10,0 0))\",2\n"
-                          "\"LINESTRING (-5 -5,7.25 8.5)\",3\n";
+    std::ofstream(csv) << "WKT,id,Text\n"
+                          "\"LINESTRING (1 2,3 4,5 2.5)\",1,\n"
+                          "\"POLYGON ((0 0,10 0,10 10,0 10,0 0))\",2,\n"
+                          "\"LINESTRING (-5 -5,7.25 8.5)\",3,\n"
+                          "\"POINT (2.5 3.5)\",4,Label here\n";
     const std::string json = (dir_ / "shapes.geojson").string();
     std::ofstream(json)
         << R"({"type":"FeatureCollection","features":[)"
            R"({"type":"Feature","properties":{},"geometry":{"type":"LineString","coordinates":[[1,2,3],[4,5,6],[7,8,2]]}},)"
-           R"({"type":"Feature","properties":{},"geometry":{"type":"Polygon","coordinates":[[[0,0,1],[5,0,1],[5,5,2],[0,0,1]]]}}]})";
+           R"({"type":"Feature","properties":{},"geometry":{"type":"Polygon","coordinates":[[[0,0,1],[5,0,1],[5,5,2],[0,0,1]]]}},)"
+           R"({"type":"Feature","properties":{"Text":"In 3D"},"geometry":{"type":"Point","coordinates":[4,5,6]}}]})";
     struct Case {
         std::string from, options, name;
     };
