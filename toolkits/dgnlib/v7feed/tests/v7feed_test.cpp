@@ -32,27 +32,6 @@ namespace v7feed_test {
 using namespace Dgn8;
 using namespace v7records;
 
-// Writes a cell named `name` holding `count` lines, with the id `id`.
-void WriteCell(CIsffOutStream& out, const char* name, int count, int32_t id) {
-    CIsffCellInst cell;
-    cell.SetName(name);
-    cell.SetOrigin(CVertex(5, 6, 0));
-    AddId(cell, id);
-    cell.Write(out);
-    for (int i = 0; i < count; ++i) {
-        CIsffLine line;
-        line.SetComplex(1);
-        line.SetStartPoint(CVertex(0, i, 0));
-        line.SetEndPoint(CVertex(1, i, 0));
-        line.Write(out);
-    }
-    CIsffCellEnd end;
-    out.FinishElement();
-    end.SetLength(static_cast<unsigned short>((out.GetPosition() - cell.GetLengthPosition()) / 2),
-                  cell.GetLengthPosition());
-    end.Write(out);
-}
-
 // A design read by the feed, loaded into a design file, and its model 0.
 struct Opened {
     Error error;

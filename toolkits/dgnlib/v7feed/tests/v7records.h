@@ -6,6 +6,7 @@
 #include "v7/dgnloader.h"
 #include "v7/isffattrib.h"
 #include "v7/isffbasic.h"
+#include "v7/isffcell.h"
 #include "v7/isffseed.h"
 #include "v7/isffsettings.h"
 #include "v7/isffstream.h"
@@ -54,6 +55,27 @@ inline void AddId(CDispHeader& element, int32_t id) {
     auto* linkage = new CAssocAttrib(CBaseAttrib(3, ASSOC_LINKAGE_ID));
     linkage->m_assocId = id;
     element.AddLinkage(linkage);
+}
+
+// A cell named `name` at (5, 6) holding `count` lines, with the id `id`.
+inline void WriteCell(CIsffOutStream& out, const char* name, int count, int32_t id) {
+    CIsffCellInst cell;
+    cell.SetName(name);
+    cell.SetOrigin(CVertex(5, 6, 0));
+    AddId(cell, id);
+    cell.Write(out);
+    for (int i = 0; i < count; ++i) {
+        CIsffLine line;
+        line.SetComplex(1);
+        line.SetStartPoint(CVertex(0, i, 0));
+        line.SetEndPoint(CVertex(1, i, 0));
+        line.Write(out);
+    }
+    CIsffCellEnd end;
+    out.FinishElement();
+    end.SetLength(static_cast<unsigned short>((out.GetPosition() - cell.GetLengthPosition()) / 2),
+                  cell.GetLengthPosition());
+    end.Write(out);
 }
 
 // A tag definition of a tag set; `number` is the default of the numeric types.
