@@ -51,6 +51,32 @@ protected:
         GraphicGetTextFont(g, font, sizeof font);
         return font;
     }
+    // The attributes of the model's one insert, checked to be COUNT "7" and OWNER "me" in that order
+    // (the newer tag first); none when they are not.
+    std::vector<GraphicStruct*> CountAndOwner() const {
+        const std::vector<GraphicStruct*> inserts = ModelGraphics(GRAPHIC_KIND_INSERT);
+        EXPECT_EQ(inserts.size(), 1u);
+        std::vector<GraphicStruct*> attributes;
+        HostPosition pos = 0;
+        for (GraphicStruct* a = inserts.empty() ? nullptr : GraphicFirst(inserts[0], &pos); a;
+             a = GraphicNext(inserts[0], &pos))
+            if (GraphicTextIsAttribute(a)) attributes.push_back(a);
+        const struct {
+            const char* tag;
+            const char* value;
+        } expected[] = {{"COUNT", "7"}, {"OWNER", "me"}};
+        if (attributes.size() != std::size(expected)) {
+            ADD_FAILURE() << attributes.size() << " attributes";
+            return {};
+        }
+        for (size_t i = 0; i < attributes.size(); ++i) {
+            char tag[32] = "";
+            GraphicTextGetAttributeTag(attributes[i], tag, sizeof tag);
+            EXPECT_STREQ(tag, expected[i].tag);
+            EXPECT_EQ(Info(attributes[i]), expected[i].value);
+        }
+        return attributes;
+    }
     std::unique_ptr<HostTranslator> module_;
 };
 
@@ -120,24 +146,10 @@ TEST_F(DgnReadTextsTest, TextsKeepTheirFontsAndTagsBecomeAttributesOfTheirInsert
     EXPECT_NEAR(TextGetH(texts[2]), 0.5, 1e-9);
     EXPECT_EQ(Info(texts[3]), "line tag");
 
-    const std::vector<GraphicStruct*> inserts = ModelGraphics(GRAPHIC_KIND_INSERT);
-    ASSERT_EQ(inserts.size(), 1u);
-    std::vector<GraphicStruct*> attributes;
-    HostPosition pos = 0;
-    for (GraphicStruct* a = GraphicFirst(inserts[0], &pos); a; a = GraphicNext(inserts[0], &pos))
-        if (GraphicTextIsAttribute(a)) attributes.push_back(a);
+    const std::vector<GraphicStruct*> attributes = CountAndOwner();
     ASSERT_EQ(attributes.size(), 2u);
-    const struct {
-        const char* tag;
-        const char* value;
-    } expected[] = {{"COUNT", "7"}, {"OWNER", "me"}}; // the newer tag first
-    for (size_t i = 0; i < attributes.size(); ++i) {
-        char tag[32] = "";
-        GraphicTextGetAttributeTag(attributes[i], tag, sizeof tag);
-        EXPECT_STREQ(tag, expected[i].tag);
-        EXPECT_EQ(Info(attributes[i]), expected[i].value);
-        EXPECT_EQ(Font(attributes[i]), "Courier");
-    }
+    for (GraphicStruct* attribute : attributes)
+        EXPECT_EQ(Font(attribute), "Courier");
     // The owner's tag where the design put it, 100 units of size tall in the tag's scale.
     const VertexStruct* at = GraphicVertexAt(attributes[1], 0);
     EXPECT_NEAR(VertexGetX(at), 21, 1e-9);
@@ -231,24 +243,10 @@ TEST_F(DgnReadTextsTest, V7TagsBecomeAttributesOfTheirCellsInsert) {
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     ASSERT_EQ(Read(path), 1);
 
-    const std::vector<GraphicStruct*> inserts = ModelGraphics(GRAPHIC_KIND_INSERT);
-    ASSERT_EQ(inserts.size(), 1u);
-    std::vector<GraphicStruct*> attributes;
-    HostPosition pos = 0;
-    for (GraphicStruct* a = GraphicFirst(inserts[0], &pos); a; a = GraphicNext(inserts[0], &pos))
-        if (GraphicTextIsAttribute(a)) attributes.push_back(a);
+    const std::vector<GraphicStruct*> attributes = CountAndOwner();
     ASSERT_EQ(attributes.size(), 2u);
-    const struct {
-        const char* tag;
-        const char* value;
-    } expected[] = {{"COUNT", "7"}, {"OWNER", "me"}}; // the newer tag first
-    for (size_t i = 0; i < attributes.size(); ++i) {
-        char tag[32] = "";
-        GraphicTextGetAttributeTag(attributes[i], tag, sizeof tag);
-        EXPECT_STREQ(tag, expected[i].tag);
-        EXPECT_EQ(Info(attributes[i]), expected[i].value);
-        EXPECT_NEAR(TextGetH(attributes[i]), 0.6, 1e-6);
-    }
+    for (GraphicStruct* attribute : attributes)
+        EXPECT_NEAR(TextGetH(attribute), 0.6, 1e-6);
     // At the tag's origin plus its offset.
     const VertexStruct* at = GraphicVertexAt(attributes[1], 0);
     EXPECT_NEAR(VertexGetX(at), 21.5, 1e-6);
