@@ -3,13 +3,14 @@
 // complex components included) has a geometry at the same coordinates in GDAL's reading of our DXF,
 // on a layer named after its level and in the colour index the colour map gives its RGB; each point
 // GDAL gives of an arc or an ellipse lies on one of ours; each text is a text of ours with its
-// string, height, point and angle. ezdxf audits every DXF. The shared samples and files GDAL writes
-// in the test (ogr2ogr, 2D and 3D, with texts) are read. A missing peer skips locally and fails
+// string, height, point and angle. ezdxf audits every DXF. The shared samples, files GDAL writes in
+// the test (ogr2ogr, 2D and 3D, with texts) and files the V7 element classes write are read. A missing peer skips locally and fails
 // under CI=true.
 #include "bridge/br2colormap.h"
 #include "bridge/bridgefixture.h"
 #include "commandtest.h"
 #include "peer/ogrinfo.h"
+#include "v7records.h"
 
 #include "filtererror.h"
 #include "v7/dgnloader.h"
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <numbers>
 #include <set>
 
 namespace v7road_peer_test {
@@ -360,6 +362,57 @@ TEST_F(V7RoadPeers, SamplesMatchGdal) {
     for (const char* name : {"smalltest", "dgnlib_out", "dgnlib_e4", "gdal_written_2d", "gdal_written_3d",
                              "seed_2d", "seed_3d", "knot_oob"})
         Compare(Sample(name));
+}
+
+// Elements of every kind the feed maps, written by the V7 element classes in 2D and 3D (the writer
+// road's own files, with a colour table of its own, texts at an angle and a text node).
+TEST_F(V7RoadPeers, FilesTheV7ClassesWriteMatchGdal) {
+    REQUIRE_OGRINFO();
+    RequirePeers();
+    using namespace v7records;
+    for (const int is3D : {0, 1}) {
+        const double z = is3D ? 2 : 0;
+        const Bytes bytes = DesignFile(is3D, 1000, DPoint3(5, 5, 0), [&](CIsffOutStream& out) {
+            CIsffLine line;
+            line.SetStartPoint(CVertex(6, 7, z));
+            line.SetEndPoint(CVertex(16.5, 9.25, z));
+            line.SetColor(3);
+            line.SetLevel(4);
+            line.Write(out);
+            CIsffShape string(4, 3);
+            for (int i = 0; i < 3; ++i)
+                string.SetVertex(i, CVertex(6 + i, 10 + i * i, z));
+            string.SetColor(40);
+            string.Write(out);
+            CIsffShape shape(6, 5);
+            const double corners[5][2] = {{20, 20}, {24, 20}, {24, 23}, {20, 23}, {20, 20}};
+            for (int i = 0; i < 5; ++i)
+                shape.SetVertex(i, CVertex(corners[i][0], corners[i][1], z));
+            shape.Write(out);
+            // GDAL turns a 2D arc by its angle but draws a 3D one unturned, whatever its quaternion.
+            CIsffArc arc(16);
+            arc.SetArc(CVertex(30, 30, z), 4, 2, 0.25, 2, is3D ? 0 : 0.5, FALSE);
+            arc.Write(out);
+            CIsffArc ellipse(15);
+            ellipse.SetEllipse(CVertex(40, 30, z), 3, 1.5, is3D ? 0 : 0.75);
+            ellipse.Write(out);
+            WriteCell(out, "DOOR", 2, 900);
+            CIsffText text = Text("Rotated text", DPoint3(12, 14, z), 1.5, 1, std::numbers::pi / 6);
+            text.SetColor(7);
+            text.Write(out);
+            WriteTextNode(out, DPoint3(50, 50, z), 0, 2, [&] {
+                for (const char* row : {"first row", "second row"}) {
+                    CIsffText inNode = Text(row, DPoint3(50, row[0] == 'f' ? 52 : 50, z), 0.8, 0.8);
+                    inNode.SetComplex(1);
+                    inNode.Write(out);
+                }
+            });
+        });
+        const std::string dgn = (dir_ / (is3D ? "classes_3d.dgn" : "classes_2d.dgn")).string();
+        std::ofstream(dgn, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        Compare(dgn);
+    }
 }
 
 TEST_F(V7RoadPeers, FilesGdalWritesMatchGdal) {
