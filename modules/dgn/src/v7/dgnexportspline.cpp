@@ -41,7 +41,8 @@ bool IsPeriodic(const CCurve3D& curve) {
     const double period = curve.GetKnot(n + k - 1) - curve.GetKnot(k - 1);
     if (!(period > 0)) return false;
     for (int j = 0; j + n < curve.GetKnotCount(); ++j)
-        if (std::fabs(curve.GetKnot(j + n) - curve.GetKnot(j) - period) > kPeriodTolerance * period) return false;
+        if (std::fabs(curve.GetKnot(j + n) - curve.GetKnot(j) - period) > kPeriodTolerance * period)
+            return false;
     return true;
 }
 

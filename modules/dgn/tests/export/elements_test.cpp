@@ -263,9 +263,9 @@ TEST_F(ElementTest, BSplineKnotsAsTheElementStoresThem) {
         CCurve3D curve(0, Pen(), 0);
         for (int i = 0; i < row.poles; ++i) {
             // A periodic curve's last order - 1 poles repeat its first ones.
-            const int at = row.closed && !row.knots.empty() && row.knots[1] > row.knots[0] && i >= row.poles - (row.order - 1)
-                               ? i - (row.poles - (row.order - 1))
-                               : i;
+            const int repeats = row.poles - (row.order - 1);
+            const bool periodic = row.closed && !row.knots.empty() && row.knots[1] > row.knots[0];
+            const int at = periodic && i >= repeats ? i - repeats : i;
             curve.AddVertex(CVertex3D(at, at % 2, 0.5 * at));
         }
         curve.SetClosed(row.closed, 0);

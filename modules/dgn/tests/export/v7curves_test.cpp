@@ -86,7 +86,7 @@ protected:
         return path;
     }
     static std::vector<BSplineCurveData> Kinds() {
-        const std::vector<Point3D> poles = {{0, 0, 0},  {2, 3, 1},  {5, 4, -1}, {7, 1, 2},
+        const std::vector<Point3D> poles = {{0, 0, 0},  {2, 3, 1},  {5, 4, -1},    {7, 1, 2},
                                             {6, -2, 0}, {3, -3, 1}, {1, -1.5, 0.5}};
         auto curve = [&](int order, size_t count, bool closed, std::vector<double> knots) {
             BSplineCurveData c;
@@ -97,16 +97,16 @@ protected:
             return c;
         };
         std::vector<BSplineCurveData> kinds;
-        kinds.push_back(curve(4, 5, false, {}));                // open cubic, uniform
-        kinds.push_back(curve(4, 7, false, {0.2, 0.3, 0.7}));   // open cubic, interior knots
+        kinds.push_back(curve(4, 5, false, {}));                       // open cubic, uniform
+        kinds.push_back(curve(4, 7, false, {0.2, 0.3, 0.7}));          // open cubic, interior knots
         kinds.push_back(curve(3, 5, false, {0, 1, 2, 3, 4, 5, 6, 7})); // open, not clamped
         kinds.back().fullKnots = true;
-        kinds.push_back(curve(4, 6, true, {}));                           // closed cubic, uniform
-        kinds.push_back(curve(4, 6, true, {0.1, 0.3, 0.5, 0.6, 0.8}));    // closed, one period's knots
-        kinds.push_back(curve(3, 5, false, {0.25, 0.5}));                 // rational open
+        kinds.push_back(curve(4, 6, true, {}));                        // closed cubic, uniform
+        kinds.push_back(curve(4, 6, true, {0.1, 0.3, 0.5, 0.6, 0.8})); // closed, one period's knots
+        kinds.push_back(curve(3, 5, false, {0.25, 0.5}));              // rational open
         kinds.back().rational = true;
         kinds.back().weights = {1, 0.5, 2, 1, 0.25};
-        kinds.push_back(curve(4, 6, true, {}));                           // rational closed
+        kinds.push_back(curve(4, 6, true, {})); // rational closed
         kinds.back().rational = true;
         kinds.back().weights = {1, 3, 0.5, 1, 2, 1};
         return kinds;

@@ -326,7 +326,9 @@ int CExport::ExportSplineGraphic(const CParserContext& context) {
         curve.SetOrder(static_cast<int>(degree) + 1);
     std::vector<double>& knots = m_splineKnots;
     RegenArrayProperty(app, id, graphic, base + 12, knots);
-    const auto full = [&](int64_t points) { return static_cast<int64_t>(knots.size()) == points + curve.GetOrder(); };
+    const auto full = [&](int64_t points) {
+        return static_cast<int64_t>(knots.size()) == points + curve.GetOrder();
+    };
     // A closed curve whose last point repeats its first was closed by the host: the repeat is no
     // control point of its own, unless the knots count it.
     if (closed && count >= 2 && last.IsSamePoint(first) && !full(count)) --count;

@@ -248,8 +248,10 @@ TEST_F(ExportDispatchTest, SplinesCarryOrderKnotsAndWeights) {
                  VARIANT item;
                  VariantInit(&item);
                  item.vt = i == 3 ? VT_BSTR : VT_R8;
-                 if (i == 3) item.bstrVal = SysAllocString(u"x");
-                 else item.dblVal = clamped[i];
+                 if (i == 3)
+                     item.bstrVal = SysAllocString(u"x");
+                 else
+                     item.dblVal = clamped[i];
                  SafeArrayPutElement(array, &i, &item);
                  VariantClear(&item);
              }

@@ -136,8 +136,8 @@ public:
     }
     void ExportCurve(CCurve3D& c) override { Record("Curve" + Points(c)); }
     int ExportSpline(CCurve3D& c) override {
-        std::string line = "Spline closed=" + std::to_string(c.IsClosed()) + Points(c) + " order=" +
-                           std::to_string(c.GetOrder());
+        std::string line = "Spline closed=" + std::to_string(c.IsClosed()) + Points(c) +
+                           " order=" + std::to_string(c.GetOrder());
         if (c.IsRational()) line += " rational";
         if (c.GetKnotCount() > 0) line += " knots=";
         for (int i = 0; i < c.GetKnotCount(); ++i)

@@ -339,7 +339,8 @@ int CIgesExp::ExportSplineGraphic(const CParserContext& context) {
     // An item that is no number is written as 0.
     auto numbers = [&](LONG offset, std::vector<double>& values) {
         RegenArrayProperty(app, id, g, base + offset, values);
-        std::replace_if(values.begin(), values.end(), [](double v) { return std::isnan(v); }, 0.0);
+        std::replace_if(
+            values.begin(), values.end(), [](double v) { return std::isnan(v); }, 0.0);
     };
     numbers(12, knots);
     const LONG knotCount = std::min<LONG>(number(g, 10, VT_I4), static_cast<LONG>(knots.size()));
