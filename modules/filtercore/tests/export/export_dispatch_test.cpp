@@ -298,7 +298,7 @@ TEST_F(ExportDispatchTest, SplinesCarryOrderKnotsAndWeights) {
         const std::string start = "Spline closed=" + std::to_string(row.closed) + ":" + points[i];
         if (!row.expected) {
             EXPECT_EQ(r.Count(start), 0) << row.name << "\n" << r.Trace();
-            EXPECT_GT(r.Count("Polyline"), 1) << row.name << "\n" << r.Trace(); // the outline, in pieces
+            EXPECT_GT(r.Count("Polyline"), 1) << row.name << "\n" << r.Trace(); // the outline, in parts
             continue;
         }
         const std::string line = start + row.expected;
