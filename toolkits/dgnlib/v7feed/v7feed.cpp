@@ -300,11 +300,12 @@ private:
             return;
         case 18:
         case 19: {
-            // Surfaces and solids: their kind and the elements each boundary has; each component
-            // keeps its properties word, whose hole bit tells the bridge which profiles are holes.
+            // Surfaces and solids: their kind and the elements each boundary has (the file stores
+            // that count less one); each component keeps its properties word, whose hole bit tells
+            // the bridge which profiles are holes.
             const auto* object = dynamic_cast<const CIsffSurface3D*>(&element);
             if (object == nullptr) break;
-            m_builder.Begin3DObject(type, object->m_surfaceType, object->m_boundaryCount);
+            m_builder.Begin3DObject(type, object->m_surfaceType, object->m_boundaryCount + 1u);
             Common(element);
             if (const CIsffNodeList* children = node.GetChildren())
                 for (const CIsffNode& child : *children) {

@@ -28,9 +28,11 @@ a = doc.audit()
 print("audit", len(a.errors), len(a.fixes))
 )PY";
 
-// Kinds GDAL shows that are not converted yet: their features are not looked for in the DXF.
-// (Texts 17, curves 11, B-splines 21/24/27, cones 23, dimensions 33, multi-lines 36, rasters 87/88.)
-const std::set<int> kNotConvertedYet = {11, 17, 21, 23, 24, 27, 33, 36, 87, 88};
+// Kinds GDAL shows that are not converted yet, or not into what GDAL's DXF reader reads: their
+// features are not looked for in the DXF. (Texts 17, curves 11, B-splines 21/24/27, cones 23,
+// dimensions 33, multi-lines 36, rasters 87/88; 3D surfaces and solids 18/19 become ACIS bodies, which
+// the bridge's solid tests read with ezdxf.)
+const std::set<int> kNotConvertedYet = {11, 17, 18, 19, 21, 23, 24, 27, 33, 36, 87, 88};
 
 struct Points {
     std::vector<std::array<double, 3>> points;
@@ -199,7 +201,7 @@ protected:
                                        [&](const auto& p) { return ToPolyline(p, g) <= near; });
                 });
                 EXPECT_TRUE(found) << "type " << type << ": " << f.geometry;
-            } else if (type == 12 || type == 14 || type == 18 || type == 19) {
+            } else if (type == 12 || type == 14) {
                 // GDAL joins a complex element's components into one geometry: each of its points lies
                 // on one of our components.
                 for (const Points& want : wanted)
