@@ -8,8 +8,10 @@
 #include "bridge/br2errors.h"
 #include "bridge/br2main.h"
 #include "bridge/br2solid.h"
+#include "v7feed.h"
 
 #include <cmath>
+#include <filesystem>
 #include <numbers>
 
 namespace bridge_solids_test {
@@ -694,6 +696,34 @@ TEST_F(BridgeSolids, RevolutionsWithoutSectionsAreDrawnByTheirComponents) {
     Rule(b, {0, 0, 0}, 0.5, 0.5, identity).End();
     Run(b, 1);
     EXPECT_EQ(Calls().size(), 1u);
+}
+
+// dgnlib_e4.dgn through the DGN library's V7 reader: two solids of projection between squares.
+TEST_F(BridgeSolids, TheSampleSolidsGiveTheirSquares) {
+    const std::string sample = std::string(GX_SAMPLES_DIR) + "/dgn/dgnlib_e4.dgn";
+    if (!std::filesystem::exists(sample)) GTEST_SKIP() << "no samples at " << GX_SAMPLES_DIR;
+    std::shared_ptr<Dgn8::Design> design;
+    ASSERT_EQ(Dgn8::ReadV7Design(sample, design), 0u);
+    caller_.answers["GetSolidMode"] = 1;
+    TkDatabase* db = nullptr;
+    ASSERT_EQ(BR2ConvertModel(design->Model(0), &db, &caller_), 0u);
+    BR2FreeDatabase(&db);
+    ASSERT_EQ(Calls().size(), 2u);
+    for (size_t solid = 0; solid < 2; ++solid)
+        for (size_t c = 0; c < 2; ++c) {
+            SCOPED_TRACE(std::to_string(solid) + " " + std::to_string(c));
+            const ContourRecord& contour = Calls()[solid].contours[c];
+            ASSERT_EQ(contour.curves.size(), 4u);
+            const double x = c == 0 ? 0 : 0.1, y = c == 0 ? 0.05 : 0.0499875,
+                         z = 394.55 + 0.1 * double(solid);
+            const SDA::Vector corners[] = {{x, y, z}, {x, -0.05, z}, {x, -0.05, z + 0.1}, {x, y, z + 0.1}};
+            for (size_t i = 0; i < 4; ++i) {
+                EXPECT_EQ(contour.curves[i].kind, "segment");
+                EXPECT_EQ(contour.curves[i].hole, 0);
+                ExpectNear(contour.curves[i].points[0], corners[i]);
+                ExpectNear(contour.curves[i].points[1], corners[(i + 1) % 4]);
+            }
+        }
 }
 
 // ---- solid cells ----------------------------------------------------------------------------------
