@@ -134,6 +134,19 @@ TEST_F(BridgeSolidPeers, WireframeBlocksPassEzdxfsAudit) {
     EXPECT_EQ(listed.size(), expected.size() + isolines);
 }
 
+// With the modeller a cone is an ACIS body: its two circular faces and its side.
+TEST_F(BridgeSolidPeers, ConesAreAcisBodies) {
+    if (!HaveEzdxf()) GTEST_SKIP() << "ezdxf is missing";
+    Dgn8::ConeValues cone;
+    cone.firstCenter = {10, 0, 0};
+    cone.secondCenter = {10, 0, 5};
+    cone.firstRadius = 2;
+    cone.secondRadius = 1;
+    DesignBuilder b;
+    b.TableLevel(4, "Cones").Cone(cone).Level(4);
+    EXPECT_EQ(Listed(b.Build(), 1), (std::vector<std::string>{"audit 0 0", "3DSOLID Cones faces 3"}));
+}
+
 // dgnlib_e4.dgn holds two solids of projection between two squares.
 TEST_F(BridgeSolidPeers, TheSampleSolidsAreAcisBodiesOrWireframeBlocks) {
     const std::string sample = std::string(GX_SAMPLES_DIR) + "/dgn/dgnlib_e4.dgn";
