@@ -4,6 +4,8 @@
 // wireframe blocks that pass the audit. A missing ezdxf skips locally and fails under CI=true.
 #include "solidfixture.h"
 
+#include "convert/acisfixture.h"
+
 #include "commandtest.h"
 #include "v7feed.h"
 
@@ -57,14 +59,6 @@ protected:
         std::filesystem::remove_all(dir_);
         Bridge::TearDown();
     }
-    bool HaveEzdxf() {
-        std::string out;
-        if (translatortest::RunCommand("/usr/bin/python3 -c \"import ezdxf.acis.api\"", out) == 0)
-            return true;
-        const char* ci = std::getenv("CI");
-        if (ci && std::string(ci) == "true") ADD_FAILURE() << "ezdxf is missing (installed by .ci/install)";
-        return false;
-    }
     // Model 0 of the design converted in solid mode `mode`, saved as DXF, listed by ezdxf.
     std::vector<std::string> Listed(const std::shared_ptr<Dgn8::Design>& design, int mode) {
         RecordingTuner caller;
@@ -90,7 +84,7 @@ protected:
 };
 
 TEST_F(BridgeSolidPeers, WireframeBlocksPassEzdxfsAudit) {
-    if (!HaveEzdxf()) GTEST_SKIP() << "ezdxf is missing";
+    if (!acisfixture::HaveEzdxf()) GTEST_SKIP() << "ezdxf is missing";
     DesignBuilder b;
     // A solid of projection between two squares.
     b.Begin3DObject(19, 0, 1).Vertices(6, solidtest::Square(0)).Vertices(6, solidtest::Square(4));
@@ -136,7 +130,7 @@ TEST_F(BridgeSolidPeers, WireframeBlocksPassEzdxfsAudit) {
 
 // With the modeller a cone is an ACIS body: its two circular faces and its side.
 TEST_F(BridgeSolidPeers, ConesAreAcisBodies) {
-    if (!HaveEzdxf()) GTEST_SKIP() << "ezdxf is missing";
+    if (!acisfixture::HaveEzdxf()) GTEST_SKIP() << "ezdxf is missing";
     Dgn8::ConeValues cone;
     cone.firstCenter = {10, 0, 0};
     cone.secondCenter = {10, 0, 5};
@@ -151,7 +145,7 @@ TEST_F(BridgeSolidPeers, ConesAreAcisBodies) {
 TEST_F(BridgeSolidPeers, TheSampleSolidsAreAcisBodiesOrWireframeBlocks) {
     const std::string sample = std::string(GX_SAMPLES_DIR) + "/dgn/dgnlib_e4.dgn";
     if (!std::filesystem::exists(sample)) GTEST_SKIP() << "no samples at " << GX_SAMPLES_DIR;
-    if (!HaveEzdxf()) GTEST_SKIP() << "ezdxf is missing";
+    if (!acisfixture::HaveEzdxf()) GTEST_SKIP() << "ezdxf is missing";
     std::shared_ptr<Dgn8::Design> design;
     ASSERT_EQ(Dgn8::ReadV7Design(sample, design), 0u);
     EXPECT_EQ(Listed(design, 1), (std::vector<std::string>{"audit 0 0", "3DSOLID Unnamed Level 10 faces 6",

@@ -25,22 +25,6 @@ using Dgn8::Vector3D;
 
 constexpr double kPi = std::numbers::pi;
 
-Matrix3D Turn(const Vector3D& axis, double angle) {
-    Vector3D a = axis;
-    a.Normalize();
-    const double h = std::sin(angle / 2);
-    Matrix3D m;
-    Dgn8::Quaternion{std::cos(angle / 2), a.x * h, a.y * h, a.z * h}.export_(m);
-    return m;
-}
-
-Dgn8::Quaternion TurnQuaternion(const Vector3D& axis, double angle) {
-    Vector3D a = axis;
-    a.Normalize();
-    const double h = std::sin(angle / 2);
-    return {std::cos(angle / 2), a.x * h, a.y * h, a.z * h};
-}
-
 SDA::Vector V(const Point3D& p) {
     return {p.x, p.y, p.z};
 }
@@ -265,14 +249,14 @@ TEST_F(BridgeSolidCodes, TheWrapperIsTheConvertersEntityHook) {
 // ---- cones ----------------------------------------------------------------------------------------
 
 TEST_F(BridgeSolids, ConesGiveTwoCirclesInTheTopBlock) {
-    const Matrix3D cell = Turn({0, 0, 1}, 0.5);
+    const Matrix3D cell = AboutAxis({0, 0, 1}, 0.5);
     const Point3D origin{10, 0, 0};
     Dgn8::ConeValues cone;
     cone.firstCenter = {1, 2, 3};
     cone.secondCenter = {1, 2, 7};
     cone.firstRadius = 2;
     cone.secondRadius = 0.5;
-    cone.orientation = Turn({1, 0, 0}, 0.3);
+    cone.orientation = AboutAxis({1, 0, 0}, 0.3);
     DesignBuilder b;
     b.BeginCell("C", cell, origin).Cone(cone).Id(40).End().Id(41);
     auto converted = Run(b, 1);
@@ -519,7 +503,7 @@ TEST_F(BridgeSolids, ProfilesTakeEachCurveKindWithItsHoleFlag) {
         b.BSplineCurve(through);
         b.BeginComplexChain()
             .Ellipse({0, 0, z}, 2, 1, 0)
-            .Orientation(TurnQuaternion({0, 0, 1}, 0.25))
+            .Orientation(QuaternionAboutAxis({0, 0, 1}, 0.25))
             .End()
             .Hole();
     }
@@ -551,7 +535,7 @@ TEST_F(BridgeSolids, ProfilesTakeEachCurveKindWithItsHoleFlag) {
         EXPECT_EQ(s.order, 3u);
         EXPECT_EQ(s.points.size(), 4u);
         EXPECT_EQ(s.knots, (std::vector<double>{0, 0, 0, 0.5, 1, 1, 1}));
-        ExpectNear(c.curves[2].matrix, Turn({0, 0, 1}, 0.25));
+        ExpectNear(c.curves[2].matrix, AboutAxis({0, 0, 1}, 0.25));
         EXPECT_EQ(c.curves[2].r1, 2);
         EXPECT_EQ(c.curves[2].r2, 1);
     }
@@ -600,9 +584,9 @@ DesignBuilder& Rule(DesignBuilder& b, const Point3D& centre, double start, doubl
 }
 
 TEST_F(BridgeSolids, ARevolutionTurnsItsProfileAboutItsRuleArc) {
-    const Dgn8::Quaternion q = TurnQuaternion({1, 0, 0}, 0.5);
+    const Dgn8::Quaternion q = QuaternionAboutAxis({1, 0, 0}, 0.5);
     const Point3D centre{5, 0, 0};
-    const Matrix3D m = Turn({1, 0, 0}, 0.5);
+    const Matrix3D m = AboutAxis({1, 0, 0}, 0.5);
     const Point3D a{8, 0, 0}, c{8, 1, 2};
     DesignBuilder b;
     b.Begin3DObject(18, 8, 1).Line(a, c).Line({5, 3, 0}, {6, 3, 2});
