@@ -119,7 +119,8 @@ template <class... Facets>
 class BuiltElement
     : public detail::Object<IDPElement, IDPElementHeader, IDPDisplayHeader, IDPElementProperties, Facets...>,
       public Built {
-    using Base = detail::Object<IDPElement, IDPElementHeader, IDPDisplayHeader, IDPElementProperties, Facets...>;
+    using Base =
+        detail::Object<IDPElement, IDPElementHeader, IDPDisplayHeader, IDPElementProperties, Facets...>;
 
 public:
     explicit BuiltElement(detail::LedgerKind& kind) : Base(kind) {}
@@ -310,8 +311,8 @@ class ArcElement final : public BuiltElement<IDPExtensiveElement, IDPArc, IDPArc
                          Oriented {
 public:
     ArcElement(const Point3D& center, double primary, double secondary, double start, double sweep)
-        : BuiltElement(g_arcKind), m_center(center), m_primary(primary), m_secondary(secondary), m_start(start),
-          m_sweep(sweep), m_ruleValue(primary) {}
+        : BuiltElement(g_arcKind), m_center(center), m_primary(primary), m_secondary(secondary),
+          m_start(start), m_sweep(sweep), m_ruleValue(primary) {}
 
     void SetOrientation(const Quaternion& q) override { m_orientation = q; }
     void SetRuleValue(double value) override { m_ruleValue = value; }
@@ -715,7 +716,8 @@ public:
     double GetFirstRadius() override { return m_values.firstRadius; }
     double GetSecondRadius() override { return m_values.secondRadius; }
     Error GetOrientation(IDPRotation** orientation) override {
-        return Hand(m_values.hasOrientation, orientation, [&] { return new RotationObject(m_values.orientation); });
+        return Hand(m_values.hasOrientation, orientation,
+                    [&] { return new RotationObject(m_values.orientation); });
     }
 
 private:
@@ -756,7 +758,8 @@ public:
     }
     uint32_t GetBoundaryCount() override { return static_cast<uint32_t>(m_data.boundaries.size()); }
     uint32_t GetBoundaryPointCount(uint32_t boundary) override {
-        return boundary < m_data.boundaries.size() ? static_cast<uint32_t>(m_data.boundaries[boundary].size()) : 0;
+        return boundary < m_data.boundaries.size() ? static_cast<uint32_t>(m_data.boundaries[boundary].size())
+                                                   : 0;
     }
     Error GetBoundaryPoint(uint32_t boundary, uint32_t index, Vector2D& point) override {
         if (boundary >= m_data.boundaries.size() || index >= m_data.boundaries[boundary].size())
@@ -979,7 +982,8 @@ DesignBuilder& DesignBuilder::Arc(const Point3D& center, double primary, double 
                                   double rotation) {
     const bool flat = m_state->flat;
     auto* element = m_state->Add(new ArcElement(center, primary, secondary, start, sweep), 16,
-                                 Bits<IDPExtensiveElement, IDPArc, IDPRuleArc>() | (flat ? Bits<IDPArc2D>() : Bits<IDPArc3D>()));
+                                 Bits<IDPExtensiveElement, IDPArc, IDPRuleArc>() |
+                                     (flat ? Bits<IDPArc2D>() : Bits<IDPArc3D>()));
     element->SetOrientation(AboutZ(rotation));
     const double r = std::max(std::abs(primary), std::abs(secondary));
     element->c.range = {{center.x - r, center.y - r, center.z - (flat ? 0 : r)},
@@ -1094,7 +1098,8 @@ DesignBuilder& DesignBuilder::BSplineSurface(const BSplineSurfaceData& surface) 
 
 DesignBuilder& DesignBuilder::Begin3DObject(int type, int kind, uint32_t boundaryElements) {
     State& state = *m_state;
-    auto* object = state.Add(new ObjectElement(kind, boundaryElements), type, Bits<IDPComplexElement, IDP3DObject>());
+    auto* object =
+        state.Add(new ObjectElement(kind, boundaryElements), type, Bits<IDPComplexElement, IDP3DObject>());
     state.open.push_back(object);
     return *this;
 }
