@@ -434,12 +434,38 @@ private:
             Components(node);
             return;
         case 18:
-        case 19:
-            // Surfaces and solids: complex elements of their own type, without a chain's end points.
-            m_builder.BeginComplexChain().Type(type).Withhold(IDPExtensiveElement::m_iid);
+        case 19: {
+            // Surfaces and solids: their kind and the elements each boundary has (the file stores
+            // that count less one); each component keeps its properties word, whose hole bit tells
+            // the bridge which profiles are holes.
+            const auto* object = dynamic_cast<const CIsffSurface3D*>(&element);
+            if (object == nullptr) break;
+            m_builder.Begin3DObject(type, object->m_surfaceType, object->m_boundaryCount + 1u);
             Common(element);
-            Components(node);
+            if (const CIsffNodeList* children = node.GetChildren())
+                for (const CIsffNode& child : *children) {
+                    const CRecHeader& component = *child.GetElement();
+                    if (!IsGraphic(component)) continue;
+                    Node(child);
+                    if (const auto* display = const_cast<CRecHeader&>(component).GetDispHeader())
+                        m_builder.Properties(display->GetProperties() & ~0xFu);
+                }
+            m_builder.End();
             return;
+        }
+        case 23: {
+            const auto* cone = dynamic_cast<const CIsffCone3D*>(&element);
+            if (cone == nullptr) break;
+            ConeValues values;
+            values.firstCenter = Point(cone->m_center1);
+            values.secondCenter = Point(cone->m_center2);
+            values.firstRadius = cone->m_radius1;
+            values.secondRadius = cone->m_radius2;
+            values.orientation = MatrixOf(cone->m_rotation);
+            m_builder.Cone(values);
+            Common(element);
+            return;
+        }
         case 34: {
             const auto& definition = static_cast<const CIsffSharedCellDef&>(element);
             const std::string name = Trimmed(definition.GetName());

@@ -792,4 +792,113 @@ TEST_F(V7Feed, TheElementTreeLivesAsLongAsTheFileObject) {
     EXPECT_EQ(Ledger::Live("V7ElementTree"), 0);
 }
 
+// A surface of revolution (type 18, kind 8, two elements per boundary) of a hole shape and a line with
+// a rule arc, and a cone: their facets give what was written. The sample's two solids are
+// projections (kind 0) with one element per boundary.
+TEST_F(V7Feed, SurfacesSolidsAndConesOfferTheirFacets) {
+    const Matrix3D rotation = TestRotation();
+    const Bytes bytes = DesignFile(1, 100, DPoint3(10, 0, 0), [&](CIsffOutStream& out) {
+        CIsffSurface3D header(18);
+        header.SetSurfaceType(8);
+        header.m_boundaryCount = 1; // the file stores the count less one
+        header.SetElementCount(3);
+        header.Write(out);
+        CIsffShape hole(6, 5);
+        const CVertex corners[] = {CVertex(11, 0, 0), CVertex(12, 0, 0), CVertex(12, 1, 0), CVertex(11, 1, 0),
+                                   CVertex(11, 0, 0)};
+        for (int i = 0; i < 5; ++i)
+            hole.SetVertex(i, corners[i]);
+        hole.SetComplex(1);
+        hole.SetProperties(hole.GetProperties() | 0x8000);
+        hole.Write(out);
+        CIsffLine line;
+        line.SetComplex(1);
+        line.SetStartPoint(CVertex(13, 0, 0));
+        line.SetEndPoint(CVertex(13, 0, 2));
+        line.Write(out);
+        CIsffArc rule(16);
+        rule.SetComplex(1);
+        rule.SetEllipse(CVertex(10, 0, 0), 3, 3, 0);
+        rule.SetClass(4);
+        rule.Write(out);
+        out.FinishElement();
+        CIsffCellEnd end;
+        end.SetLength(static_cast<unsigned short>((out.GetPosition() - header.GetLengthPosition()) / 2),
+                      header.GetLengthPosition());
+        end.Write(out);
+
+        CIsffCone3D cone;
+        cone.SetCenter1(CVertex(11, 2, 3));
+        cone.SetCenter2(CVertex(11, 2, 8));
+        cone.SetRadius1(2);
+        cone.SetRadius2(0.5);
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                cone.m_rotation.m[3 * r + c] = rotation.m[r][c];
+        cone.Write(out);
+    });
+    Opened opened(Read(bytes));
+    ASSERT_EQ(opened.error.Code(), 0u);
+    const auto elements = TopElements(opened.model.Get());
+    ASSERT_EQ(elements.size(), 2u);
+
+    EXPECT_EQ(elements[0]->GetType(), 18);
+    const Ref<IDP3DObject> object(Query<IDP3DObject>(elements[0].Get()));
+    ASSERT_TRUE(object);
+    EXPECT_EQ(object->GetSurfaceKind(), 8);
+    EXPECT_EQ(object->GetBoundaryElementCount(), 2u);
+    const auto components = Components(elements[0].Get());
+    ASSERT_EQ(components.size(), 3u);
+    const Ref<IDPElementProperties> holeFacet(Query<IDPElementProperties>(components[0].Get()));
+    const Ref<IDPElementProperties> lineFacet(Query<IDPElementProperties>(components[1].Get()));
+    EXPECT_NE(holeFacet->GetProperties() & IDPElementProperties::kHole, 0u);
+    EXPECT_EQ(lineFacet->GetProperties() & IDPElementProperties::kHole, 0u);
+    EXPECT_EQ(components[2]->GetClass(), 4);
+    const Ref<IDPRuleArc> rule(Query<IDPRuleArc>(components[2].Get()));
+    ASSERT_TRUE(rule);
+    EXPECT_NEAR(rule->GetRuleValue(), 3, 1e-9);
+
+    EXPECT_EQ(elements[1]->GetType(), 23);
+    const Ref<IDPCone> cone(Query<IDPCone>(elements[1].Get()));
+    ASSERT_TRUE(cone);
+    IDPPoint* first = nullptr;
+    IDPPoint* second = nullptr;
+    IDPRotation* orientation = nullptr;
+    ASSERT_EQ(cone->GetFirstCenter(&first).Code(), 0u);
+    ASSERT_EQ(cone->GetSecondCenter(&second).Code(), 0u);
+    ASSERT_EQ(cone->GetOrientation(&orientation).Code(), 0u);
+    const Point3D a = first->GetPoint(), b = second->GetPoint(); // from the global origin
+    EXPECT_NEAR(a.x, 1, 1e-9);
+    EXPECT_NEAR(a.z, 3, 1e-9);
+    EXPECT_NEAR(b.z, 8, 1e-9);
+    EXPECT_NEAR(cone->GetFirstRadius(), 2, 1e-9);
+    EXPECT_NEAR(cone->GetSecondRadius(), 0.5, 1e-9);
+    const Matrix3D back = orientation->GetMatrix();
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(back.m[r][c], rotation.m[r][c], 1e-6) << r << c;
+    first->Release();
+    second->Release();
+    orientation->Release();
+
+    if (!std::filesystem::exists(SamplePath("dgnlib_e4"))) GTEST_SKIP() << "no samples at " << GX_SAMPLES_DIR;
+    std::shared_ptr<Design> design;
+    ASSERT_EQ(ReadV7Design(SamplePath("dgnlib_e4"), design).Code(), 0u);
+    Opened e4(std::move(design));
+    std::vector<Ref<IDPElement>> solids;
+    for (const Ref<IDPElement>& element : TopElements(e4.model.Get()))
+        if (element->GetType() == 19) solids.push_back(element);
+    ASSERT_EQ(solids.size(), 2u);
+    for (const Ref<IDPElement>& solid : solids) {
+        const Ref<IDP3DObject> facet(Query<IDP3DObject>(solid.Get()));
+        ASSERT_TRUE(facet);
+        EXPECT_EQ(facet->GetSurfaceKind(), 0);
+        EXPECT_EQ(facet->GetBoundaryElementCount(), 1u);
+        const auto parts = Components(solid.Get());
+        ASSERT_EQ(parts.size(), 6u);
+        for (size_t i = 0; i < 6; ++i)
+            EXPECT_EQ(parts[i]->GetClass(), i < 2 ? 0 : 4) << i;
+    }
+}
+
 } // namespace v7feed_test
