@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-namespace enum_test {
+namespace atl_program_test {
 
-// The test binary's own module object: enumerators lock it.
-CComModule g_module;
+// The test program's own module object (program_test.cpp): enumerators lock it.
+extern CComModule g_module;
 
 // An object whose references are counted, to see what the enumerators hold.
 struct Counted : IDispatch {
@@ -115,4 +115,4 @@ TEST(AtlEnum, VariantSnapshot) {
     e->Release();
 }
 
-} // namespace enum_test
+} // namespace atl_program_test
