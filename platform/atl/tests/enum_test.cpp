@@ -1,6 +1,7 @@
 // The snapshot enumerator: deep copies of VARIANTs taken once, clones sharing them, the module kept
 // locked while any enumerator lives, and a failed copy leaving nothing behind.
 #include "atlcom.h"
+#include "fakes.h"
 
 #include <gtest/gtest.h>
 
@@ -9,33 +10,8 @@ namespace atl_program_test {
 // The test program's own module object (program_test.cpp): enumerators lock it.
 extern CComModule g_module;
 
-// An object whose references are counted, to see what the enumerators hold.
-struct Counted : IDispatch {
-    ULONG refs = 1;
-    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDispatch)) {
-            *ppv = this;
-            AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return ++refs; }
-    STDMETHODIMP_(ULONG) Release() override { return --refs; }
-    STDMETHODIMP GetTypeInfoCount(UINT* n) override {
-        *n = 0;
-        return S_OK;
-    }
-    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-    STDMETHODIMP Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
-        return E_NOTIMPL;
-    }
-};
-
 TEST(AtlEnum, VariantSnapshot) {
-    Counted object;
+    oletest::CountedObject object;
     VARIANT items[3];
     for (VARIANT& v : items)
         VariantInit(&v);
@@ -51,7 +27,7 @@ TEST(AtlEnum, VariantSnapshot) {
     IEnumVARIANT* e = nullptr;
     ASSERT_EQ(gx::atl::VariantSnapshot(items, items + 3, &e), S_OK);
     EXPECT_EQ(g_module.GetLockCount(), locks + 1);
-    EXPECT_EQ(object.refs, 3u); // the caller's VARIANT and the snapshot's copy
+    EXPECT_EQ(object.refs(), 3u); // the caller's VARIANT and the snapshot's copy
     // The source may change: the snapshot does not.
     SysFreeString(items[1].bstrVal);
     items[1].bstrVal = SysAllocString(u"changed");
@@ -69,14 +45,14 @@ TEST(AtlEnum, VariantSnapshot) {
     IEnumVARIANT* clone = nullptr;
     ASSERT_EQ(e->Clone(&clone), S_OK);
     EXPECT_EQ(g_module.GetLockCount(), locks + 2);
-    EXPECT_EQ(object.refs, 3u);
+    EXPECT_EQ(object.refs(), 3u);
     e->Release(); // the clone keeps the elements alive
     EXPECT_EQ(clone->Next(4, got, &fetched), S_FALSE);
     ASSERT_EQ(fetched, 2u);
     EXPECT_EQ(got[0].vt, VT_BSTR);
     EXPECT_EQ(std::u16string(got[0].bstrVal), u"two");
     EXPECT_EQ(got[1].pdispVal, &object);
-    EXPECT_EQ(object.refs, 4u); // the caller's fetched copy
+    EXPECT_EQ(object.refs(), 4u); // the caller's fetched copy
     EXPECT_EQ(clone->Skip(1), S_FALSE);
     EXPECT_EQ(clone->Reset(), S_OK);
     EXPECT_EQ(clone->Skip(3), S_OK);
@@ -86,7 +62,7 @@ TEST(AtlEnum, VariantSnapshot) {
         VariantClear(&v);
     clone->Release();
     EXPECT_EQ(g_module.GetLockCount(), locks);
-    EXPECT_EQ(object.refs, 2u);
+    EXPECT_EQ(object.refs(), 2u);
 
     // A value that cannot be copied fails the whole snapshot and releases the copies made before it.
     VARIANT bad[3];
@@ -99,14 +75,14 @@ TEST(AtlEnum, VariantSnapshot) {
     e = reinterpret_cast<IEnumVARIANT*>(1);
     EXPECT_EQ(gx::atl::VariantSnapshot(bad, bad + 3, &e), DISP_E_BADVARTYPE);
     EXPECT_EQ(e, nullptr);
-    EXPECT_EQ(object.refs, 3u);
+    EXPECT_EQ(object.refs(), 3u);
     EXPECT_EQ(g_module.GetLockCount(), locks);
     bad[2].vt = VT_EMPTY;
     for (VARIANT& v : bad)
         VariantClear(&v);
     for (VARIANT& v : items)
         VariantClear(&v);
-    EXPECT_EQ(object.refs, 1u);
+    EXPECT_EQ(object.refs(), 1u);
 
     // An empty snapshot enumerates nothing.
     ASSERT_EQ(gx::atl::VariantSnapshot(items, items, &e), S_OK);
