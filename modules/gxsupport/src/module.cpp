@@ -28,7 +28,8 @@ HINSTANCE FindLanguageModule(HINSTANCE own) {
     HINSTANCE found = nullptr;
     if (HMODULE langpack = LoadLibraryA("langpack")) {
         using LoadResExt = HINSTANCE (*)(HINSTANCE, int);
-        if (auto load = reinterpret_cast<LoadResExt>(GetProcAddress(langpack, "LoadResExtDLL")))
+        if (auto load = reinterpret_cast<LoadResExt>(
+                reinterpret_cast<void*>(GetProcAddress(langpack, "LoadResExtDLL"))))
             found = load(own, 0);
         FreeLibrary(langpack);
     }

@@ -124,7 +124,16 @@ HRESULT ForEachIndex(UINT dims, const SAFEARRAYBOUND* bounds, F each) {
 // What a scalar of `type` becomes for a client (VarCoerceToVBType's changes with coerce).
 VARTYPE ClientType(VARTYPE type, BOOL coerce) {
     if (!coerce) return type;
-    return type == VT_I1 ? VT_UI1 : type == VT_UI2 ? VT_I2 : type == VT_UI4 ? VT_I4 : type;
+    switch (type) {
+    case VT_I1:
+        return VT_UI1;
+    case VT_UI2:
+        return VT_I2;
+    case VT_UI4:
+        return VT_I4;
+    default:
+        return type;
+    }
 }
 
 // A one-dimensional array whose elements each go through GetValueConvert; the result has the

@@ -54,7 +54,8 @@ TableEntryGetIDFirstFn EntryLookup() {
     TableEntryGetIDFirstFn fn = cached.load(std::memory_order_acquire);
     if (!fn) {
         if (HMODULE coredb = GetModuleHandleA("coredb"))
-            fn = reinterpret_cast<TableEntryGetIDFirstFn>(GetProcAddress(coredb, "TableEntryGetIDFirst"));
+            fn = reinterpret_cast<TableEntryGetIDFirstFn>(
+                reinterpret_cast<void*>(GetProcAddress(coredb, "TableEntryGetIDFirst")));
         if (fn) cached.store(fn, std::memory_order_release);
     }
     return fn;

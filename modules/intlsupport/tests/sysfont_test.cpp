@@ -230,7 +230,8 @@ TEST(IntlSupportModule, ExportsTheClasses) {
           "_ZTI20winsysfontinfo_error"})
         EXPECT_NE(GetProcAddress(module, name), nullptr) << name;
     using Platform = SysInfo::OSPlatform (*)();
-    auto platform = reinterpret_cast<Platform>(GetProcAddress(module, "_ZN7SysInfo13getOSPlatformEv"));
+    auto platform = reinterpret_cast<Platform>(
+        reinterpret_cast<void*>(GetProcAddress(module, "_ZN7SysInfo13getOSPlatformEv")));
     ASSERT_NE(platform, nullptr);
     EXPECT_EQ(platform(), SysInfo::WinNTFamily);
     EXPECT_TRUE(FreeLibrary(module));
