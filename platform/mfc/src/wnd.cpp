@@ -11,8 +11,6 @@ IMPLEMENT_DYNAMIC(CDialog, CWnd)
 IMPLEMENT_DYNAMIC(CListBox, CWnd)
 IMPLEMENT_DYNAMIC(CEdit, CWnd)
 IMPLEMENT_DYNAMIC(CComboBox, CWnd)
-IMPLEMENT_DYNAMIC(CDC, CObject)
-IMPLEMENT_DYNAMIC(CFont, CGdiObject)
 IMPLEMENT_DYNAMIC(CFrameWnd, CWnd)
 IMPLEMENT_DYNAMIC(CMDIChildWnd, CFrameWnd)
 IMPLEMENT_DYNAMIC(CMDIFrameWnd, CFrameWnd)
@@ -24,8 +22,8 @@ namespace {
 struct HandleMaps {
     std::unordered_map<HWND, CWnd*> permanent;
     std::unordered_map<HWND, CWnd*> temporary;
-    std::unordered_map<HFONT, CFont*> fonts; // temporary font objects
-    std::unordered_map<HDC, CDC*> dcs;       // temporary device context objects
+    std::unordered_map<HGDIOBJ, CGdiObject*> gdi; // temporary GDI objects (fonts, pens, brushes ...)
+    std::unordered_map<HDC, CDC*> dcs;             // temporary device context objects
 };
 
 HandleMaps& Maps() {
@@ -155,11 +153,11 @@ void CWnd::DeleteTempMap() {
         delete wnd;
     }
     Maps().temporary.clear();
-    for (auto& [hFont, font] : Maps().fonts) {
-        font->m_hObject = nullptr;
-        delete font;
+    for (auto& [hObject, object] : Maps().gdi) {
+        object->m_hObject = nullptr;
+        delete object;
     }
-    Maps().fonts.clear();
+    Maps().gdi.clear();
     for (auto& [hDC, dc] : Maps().dcs) {
         dc->m_hDC = nullptr;
         delete dc;
@@ -293,6 +291,26 @@ BOOL CWnd::ModifyStyle(DWORD dwRemove, DWORD dwAdd, UINT) {
 
 void CWnd::Invalidate(BOOL bErase) {
     ::InvalidateRect(m_hWnd, nullptr, bErase);
+}
+
+void CWnd::InvalidateRect(LPCRECT lpRect, BOOL bErase) {
+    ::InvalidateRect(m_hWnd, lpRect, bErase);
+}
+
+void CWnd::ValidateRect(LPCRECT lpRect) {
+    ::ValidateRect(m_hWnd, lpRect);
+}
+
+void CWnd::UpdateWindow() {
+    ::UpdateWindow(m_hWnd);
+}
+
+CDC* CWnd::GetDC() {
+    return CDC::FromHandle(::GetDC(m_hWnd));
+}
+
+int CWnd::ReleaseDC(CDC* pDC) {
+    return pDC ? ::ReleaseDC(m_hWnd, pDC->m_hDC) : 0;
 }
 
 void CWnd::SetFont(CFont* pFont, BOOL bRedraw) {
@@ -568,19 +586,16 @@ LRESULT CDialog::HandleInitDialog(WPARAM wParam, LPARAM lParam) {
     return DefWindowProc(WM_INITDIALOG, wParam, lParam);
 }
 
-// ---- CFont --------------------------------------------------------------------------------------
+// ---- temporary GDI objects ----------------------------------------------------------------------
 
-CFont::CFont() = default;
-CFont::~CFont() = default;
-
-CFont* CFont::FromHandle(HFONT hFont) {
-    if (!hFont) return nullptr;
-    CFont*& font = Maps().fonts[hFont];
-    if (!font) {
-        font = new CFont;
-        font->m_hObject = hFont;
+CGdiObject* AfxTempGdiObject(HGDIOBJ hObject, CGdiObject* (*make)()) {
+    if (!hObject) return nullptr;
+    CGdiObject*& object = Maps().gdi[hObject];
+    if (!object) {
+        object = make();
+        object->m_hObject = hObject;
     }
-    return font;
+    return object;
 }
 
 // ---- CListBox -----------------------------------------------------------------------------------
@@ -810,10 +825,7 @@ BOOL CComboBox::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESUL
     return CWnd::OnChildNotify(message, wParam, lParam, pResult);
 }
 
-// ---- CDC ----------------------------------------------------------------------------------------
-
-CDC::CDC() = default;
-CDC::~CDC() = default;
+// ---- temporary device contexts ------------------------------------------------------------------
 
 CDC* CDC::FromHandle(HDC hDC) {
     if (!hDC) return nullptr;

@@ -189,6 +189,14 @@ private:
 // DIB section, dsBmih is its header and the rows run bottom-up). Drawing on after the call reads the rows
 // in again. False, with ERROR_INVALID_HANDLE, for a handle that is no bitmap.
 GX_API bool FlushBitmap(HBITMAP bitmap, DIBSECTION* section = nullptr);
+// A window's client area as it was last painted (see the painting notes of winuser.h): a new 24-bit
+// DIB section of the client area's size, freed with DeleteObject; null for a handle that is no window
+// or a window without a client area. Pixels that lie off its top-level window's surface are black.
+GX_API HBITMAP WindowSnapshot(HWND window);
+// Writes a bitmap of 24 or 32 bits per pixel (a DIB section, a window snapshot, a device-dependent
+// bitmap) as a PNG file through the platform's PNG writer. False, with the reason in *error when
+// given, for another bitmap or when the file cannot be written.
+GX_API bool SavePng(HBITMAP bitmap, std::string_view path, std::string* error = nullptr);
 // Makes a GDI call fail as it would when the system runs out of resources: the call after the next
 // `skip` calls of `function` ("CreateDIBSection", "SelectObject") answers null, once. An empty name
 // clears every request.
@@ -268,6 +276,16 @@ GX_API void KeyUp(int virtKey);
 enum KeyModifier : unsigned { kNoModifier = 0, kShift = 1, kCtrl = 2 };
 GX_API void TypeText(std::string_view text);
 GX_API void PressKey(int virtKey, unsigned modifiers = kNoModifier);
+// A user's mouse at a screen point, queued as input (see winuser.h for where it goes); `keys` holds
+// MK_SHIFT and MK_CONTROL to report with it.
+enum class MouseButton { Left, Right };
+GX_API void MouseDown(MouseButton button, POINT point, unsigned keys = 0);
+GX_API void MouseUp(MouseButton button, POINT point, unsigned keys = 0);
+GX_API void MouseMove(POINT point, unsigned keys = 0);
+// A user's request on a window's own scroll bar (SB_HORZ, SB_VERT): posts WM_HSCROLL or WM_VSCROLL
+// with the SB_ code and position; for SB_THUMBTRACK and SB_THUMBPOSITION the position is also the
+// bar's tracking position (GetScrollInfo, SIF_TRACKPOS).
+GX_API void ScrollBarInput(HWND window, int bar, int code, int position);
 // How often InvalidateRect was called on the window, and whether the last call asked for erasing.
 struct Invalidation {
     int count = 0;

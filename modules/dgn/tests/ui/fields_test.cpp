@@ -220,9 +220,8 @@ TEST_F(FieldsTest, DeleteKeyAndRightClickGoToTheParent) {
     gx::KeyDown(VK_DELETE);
     gx::KeyUp(VK_DELETE);
     gx::PumpMessages();
-    RECT r;
-    list.GetWindowRect(&r);
-    POINT corner{r.left, r.top};
+    POINT corner{0, 0}; // the list's client origin, inside its border
+    list.ClientToScreen(&corner);
     dialog_.ScreenToClient(&corner);
     list.SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(3, 4));
     EXPECT_EQ(g_parent, (std::vector<std::string>{"1131:0", "rbutton2@" + std::to_string(corner.x + 3) + "," +
@@ -258,10 +257,13 @@ TEST_F(FieldsTest, EditorPlacementHidingAndLoadingFromATextValue) {
     list.ModifyStyle(WS_VISIBLE, 0);
     const int invalidated = gx::Invalidations(list.GetSafeHwnd()).count;
     list.ShowAt(10, 20, 60, 15, TRUE);
-    RECT r;
-    list.GetClientRect(&r);
-    EXPECT_EQ(r.right, 60);
-    EXPECT_EQ(r.bottom, 15);
+    RECT r, parent;
+    list.GetWindowRect(&r);
+    dialog_.GetWindowRect(&parent);
+    EXPECT_EQ(r.left - parent.left, 10);
+    EXPECT_EQ(r.top - parent.top, 20);
+    EXPECT_EQ(r.right - r.left, 60);
+    EXPECT_EQ(r.bottom - r.top, 15);
     EXPECT_EQ(static_cast<HFONT>(*list.GetFont()), font);
     EXPECT_EQ(::GetFocus(), list.GetSafeHwnd());
     EXPECT_TRUE(list.CWnd::GetStyle() & WS_VISIBLE);
