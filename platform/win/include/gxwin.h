@@ -221,6 +221,27 @@ struct MessageBoxRecord {
 GX_API std::vector<MessageBoxRecord> MessageBoxLog();
 GX_API void ClearMessageBoxLog();
 
+// ---- popup menus --------------------------------------------------------------------------------
+// A responder chooses in TrackPopupMenu in place of a user: (menu, flags, screen point) -> the command
+// id of an item, or 0 to close the menu. Without a responder the menu is unanswered: it closes without
+// a command, is written to standard error and logged as such.
+using MenuResponder = std::function<UINT(HMENU menu, UINT flags, POINT point)>;
+// Installs a responder (an empty one removes it) and returns the previous one.
+GX_API MenuResponder SetMenuResponder(MenuResponder responder);
+// Every menu shown since the last clear, its items as DescribeMenu gives them.
+struct MenuRecord {
+    std::string items;
+    UINT flags = 0;
+    POINT point{0, 0};
+    UINT answer = 0;
+    bool answered = false; // a responder chose
+};
+GX_API std::vector<MenuRecord> MenuLog();
+GX_API void ClearMenuLog();
+// A menu as text, an item a line: "<id> <text>", "-" for a separator, ">" and the text for a submenu
+// followed by its items indented by two blanks; " (grayed)" after a grayed item.
+GX_API std::string DescribeMenu(HMENU menu);
+
 // ---- dialogs ------------------------------------------------------------------------------------
 // A responder runs a modal dialog in place of a user: it gets the dialog, made and initialised, and
 // the name of its template ("IDD_..." or "#id" for a template of a module's resources, "" for one

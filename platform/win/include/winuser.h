@@ -559,6 +559,49 @@ GX_API HCURSOR SetCursor(HCURSOR cursor);
 GX_API BOOL DestroyCursor(HCURSOR cursor);
 GX_API HCURSOR GetCursor();
 
+// ---- menus --------------------------------------------------------------------------------------
+// Menus made at run time (there are no MENU resources): items with a command id and a text,
+// separators, and popup items that hold a submenu. MF_BYCOMMAND finds an item by its id through the
+// submenus too; MF_BYPOSITION by its position in the menu itself.
+#define MF_BYCOMMAND 0x00000000L
+#define MF_STRING 0x00000000L
+#define MF_ENABLED 0x00000000L
+#define MF_GRAYED 0x00000001L
+#define MF_DISABLED 0x00000002L
+#define MF_CHECKED 0x00000008L
+#define MF_POPUP 0x00000010L
+#define MF_SEPARATOR 0x00000800L
+#define MF_BYPOSITION 0x00000400L
+#define ERROR_INVALID_MENU_HANDLE 1401L
+GX_API HMENU CreatePopupMenu();
+GX_API HMENU CreateMenu();
+GX_API BOOL IsMenu(HMENU menu);
+// An item at the end: MF_STRING (id, text), MF_SEPARATOR, or MF_POPUP (idNewItem the submenu's
+// handle, which then belongs to the menu), each possibly MF_GRAYED.
+GX_API BOOL AppendMenuA(HMENU menu, UINT flags, UINT_PTR idNewItem, LPCSTR newItem);
+// Takes an item out; a submenu it held is not destroyed.
+GX_API BOOL RemoveMenu(HMENU menu, UINT position, UINT flags);
+// Destroys the menu and the submenus still attached to it.
+GX_API BOOL DestroyMenu(HMENU menu);
+// -1 for a handle that is no menu.
+GX_API int GetMenuItemCount(HMENU menu);
+// The command id of the item at the position; -1 for a submenu, a separator's 0.
+GX_API UINT GetMenuItemID(HMENU menu, int position);
+GX_API HMENU GetSubMenu(HMENU menu, int position);
+// The item's MF_ flags (a submenu's item count in the high byte); -1 when there is no such item.
+GX_API UINT GetMenuState(HMENU menu, UINT id, UINT flags);
+GX_API int GetMenuStringA(HMENU menu, UINT id, LPSTR text, int maxCount, UINT flags);
+// MF_ENABLED, MF_GRAYED or MF_DISABLED with MF_BYCOMMAND or MF_BYPOSITION: the previous state.
+GX_API UINT EnableMenuItem(HMENU menu, UINT id, UINT enable);
+// Shows a popup menu at a screen point for the owner: the menu responder (gxwin.h) chooses in place
+// of a user. A chosen command (an item that is not grayed) is posted to the owner as WM_COMMAND with
+// the id and lParam 0, or, with TPM_RETURNCMD, answered instead.
+#define TPM_LEFTALIGN 0x0000L
+#define TPM_LEFTBUTTON 0x0000L
+#define TPM_RIGHTBUTTON 0x0002L
+#define TPM_RETURNCMD 0x0100L
+GX_API BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner, const RECT* rect);
+
 // ---- sounds, the user profile and the locale ----------------------------------------------------
 // Recorded (gx::BeepLog).
 GX_API BOOL MessageBeep(UINT type);
