@@ -266,6 +266,14 @@ struct DialogRecord {
 GX_API std::vector<DialogRecord> DialogLog();
 GX_API void ClearDialogLog();
 
+// A user in an open find dialog (FindTextA's window): typing a text into its box, setting its options,
+// pressing Find Next (nothing is asked while the box is empty) and closing it. False for a window
+// that is no find dialog.
+GX_API bool FindDialogSetText(HWND dialog, std::string_view text);
+GX_API bool FindDialogSetOptions(HWND dialog, bool matchCase, bool down);
+GX_API bool FindDialogFindNext(HWND dialog);
+GX_API bool FindDialogClose(HWND dialog);
+
 // What a user does in a dialog: a click on the control `id` (BM_CLICK; false when there is no such
 // control), and F1 on a window (WM_HELP with a HELPINFO of the window, sent to the window that has the
 // focus when it lies in `window`, else to `window` itself), answering the window's result.

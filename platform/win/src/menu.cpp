@@ -66,11 +66,7 @@ void Describe(HMENU menu, const std::string& indent, std::string& out) {
             out += "-\n";
             continue;
         }
-        if (it.flags & MF_POPUP)
-            out += ">";
-        else
-            out += std::to_string(it.id);
-        out += " " + it.text;
+        out += (it.flags & MF_POPUP) ? ">" + it.text : std::to_string(it.id) + " " + it.text;
         if (it.flags & MF_GRAYED) out += " (grayed)";
         out += "\n";
         if (it.flags & MF_POPUP) Describe(it.popup, indent + "  ", out);
