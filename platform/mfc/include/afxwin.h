@@ -235,6 +235,7 @@ protected:
 class CCmdTarget;
 class CWnd;
 class CDataExchange;
+class CScrollBar;
 
 // A map entry: WM_COMMAND entries match nCode and an id in [nID, nLastID], other entries match the
 // message alone. The thunk calls the member and answers the message's result.
@@ -374,6 +375,36 @@ protected:                                                                      
     AFX_CTLCOLOR_ENTRY(WM_CTLCOLORLISTBOX) AFX_CTLCOLOR_ENTRY(WM_CTLCOLORBTN)                                 \
     AFX_CTLCOLOR_ENTRY(WM_CTLCOLORDLG) AFX_CTLCOLOR_ENTRY(WM_CTLCOLORSCROLLBAR)                               \
     AFX_CTLCOLOR_ENTRY(WM_CTLCOLORSTATIC)
+// Mouse buttons to `void OnLButtonDown / OnLButtonUp(UINT nFlags, CPoint point)`.
+#define AFX_MOUSE_ENTRY(message, member)                                                                     \
+    {message, 0, 0, 0, [](CCmdTarget* t, WPARAM w, LPARAM l) -> LRESULT {                                    \
+         static_cast<ThisClass*>(t)->member(static_cast<UINT>(w), CPoint(l));                                \
+         return 0;                                                                                           \
+     }},
+#define ON_WM_LBUTTONDOWN() AFX_MOUSE_ENTRY(WM_LBUTTONDOWN, OnLButtonDown)
+#define ON_WM_LBUTTONUP() AFX_MOUSE_ENTRY(WM_LBUTTONUP, OnLButtonUp)
+// WM_NCMOUSEMOVE to `void OnNcMouseMove(UINT nHitTest, CPoint point)` (a screen point).
+#define ON_WM_NCMOUSEMOVE() AFX_MOUSE_ENTRY(WM_NCMOUSEMOVE, OnNcMouseMove)
+// WM_SETCURSOR to `BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message)`.
+#define ON_WM_SETCURSOR()                                                                                    \
+    {WM_SETCURSOR, 0, 0, 0, [](CCmdTarget* t, WPARAM w, LPARAM l) -> LRESULT {                               \
+         return static_cast<ThisClass*>(t)->OnSetCursor(CWnd::FromHandle(reinterpret_cast<HWND>(w)),          \
+                                                        LOWORD(l), HIWORD(l));                               \
+     }},
+// Scroll requests to `void OnHScroll / OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar)` (the
+// bar's control, null for the window's own bars).
+#define AFX_SCROLL_ENTRY(message, member)                                                                    \
+    {message, 0, 0, 0, [](CCmdTarget* t, WPARAM w, LPARAM l) -> LRESULT {                                    \
+         static_cast<ThisClass*>(t)->member(LOWORD(w), HIWORD(w),                                            \
+                                            reinterpret_cast<CScrollBar*>(CWnd::FromHandle(reinterpret_cast<HWND>(l)))); \
+         return 0;                                                                                           \
+     }},
+#define ON_WM_HSCROLL() AFX_SCROLL_ENTRY(WM_HSCROLL, OnHScroll)
+#define ON_WM_VSCROLL() AFX_SCROLL_ENTRY(WM_VSCROLL, OnVScroll)
+// A registered message, whose number is in a variable set before the map is first used (at the
+// latest when the program's static objects are made), to `LRESULT memberFxn(WPARAM, LPARAM)`.
+#define ON_REGISTERED_MESSAGE(nMessageVariable, memberFxn) ON_MESSAGE(nMessageVariable, memberFxn)
+
 // WM_PAINT to `void OnPaint()`; WM_ERASEBKGND to `BOOL OnEraseBkgnd(CDC* pDC)`.
 #define ON_WM_PAINT()                                                                                        \
     {WM_PAINT, 0, 0, 0, [](CCmdTarget* t, WPARAM, LPARAM) -> LRESULT {                                       \
@@ -476,6 +507,13 @@ public:
     // The window that had the focus, as a temporary or permanent object.
     CWnd* SetFocus();
     static CWnd* GetFocus();
+    // The mouse's capture: the window that had it, as a temporary or permanent object.
+    CWnd* SetCapture();
+    static CWnd* GetCapture();
+    BOOL IsChild(const CWnd* pWnd) const;
+    int GetScrollPos(int nBar) const;
+    int SetScrollPos(int nBar, int nPos, BOOL bRedraw = TRUE);
+    void GetScrollRange(int nBar, LPINT lpMinPos, LPINT lpMaxPos) const;
     UINT_PTR SetTimer(UINT_PTR nIDEvent, UINT nElapse, TIMERPROC lpfnTimer = nullptr);
     BOOL KillTimer(UINT_PTR nIDEvent);
     void GetWindowRect(LPRECT lpRect) const;
@@ -515,6 +553,47 @@ protected:
     HWND m_hWndOwner = nullptr;
 
     friend class CDataExchange;
+};
+
+// A scroll-bar control (the window's own bars have none).
+class GX_API CScrollBar : public CWnd {
+    DECLARE_DYNAMIC(CScrollBar)
+public:
+    CScrollBar();
+    ~CScrollBar() override;
+};
+
+// A menu by handle. A menu the object holds is destroyed with it (and the submenus still attached);
+// FromHandle answers a temporary object (deleted, without the menu, with CWnd::DeleteTempMap).
+class GX_API CMenu : public CObject {
+    DECLARE_DYNAMIC(CMenu)
+public:
+    CMenu();
+    ~CMenu() override;
+    CMenu(const CMenu&) = delete;
+    CMenu& operator=(const CMenu&) = delete;
+
+    HMENU m_hMenu = nullptr;
+    operator HMENU() const { return m_hMenu; }
+    HMENU GetSafeHmenu() const { return m_hMenu; }
+    static CMenu* FromHandle(HMENU hMenu);
+
+    // FALSE for a null or dead handle, or while a menu is held.
+    BOOL Attach(HMENU hMenu);
+    HMENU Detach();
+    // A new empty popup menu; FALSE while a menu is held.
+    BOOL CreatePopupMenu();
+    BOOL DestroyMenu();
+    BOOL AppendMenu(UINT nFlags, UINT_PTR nIDNewItem = 0, LPCSTR lpszNewItem = nullptr);
+    BOOL RemoveMenu(UINT nPosition, UINT nFlags);
+    UINT GetMenuItemCount() const;
+    UINT GetMenuItemID(int nPos) const;
+    UINT GetMenuState(UINT nID, UINT nFlags) const;
+    int GetMenuString(UINT nIDItem, CString& rString, UINT nFlags) const;
+    UINT EnableMenuItem(UINT nIDEnableItem, UINT nEnable);
+    // The submenu at the position as a temporary object, null when there is none.
+    CMenu* GetSubMenu(int nPos) const;
+    BOOL TrackPopupMenu(UINT nFlags, int x, int y, CWnd* pWnd, LPCRECT lpRect = nullptr);
 };
 
 // Data exchange between a dialog's controls and its members.
@@ -671,6 +750,36 @@ public:
 
 protected:
     BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+};
+
+// The modeless find dialog (FindTextA). Made with new: the object deletes itself when its window goes.
+// Its owner gets each request as the registered message FINDMSGSTRINGA, whose lParam GetNotifier
+// turns back into the object.
+class GX_API CFindReplaceDialog : public CWnd {
+    DECLARE_DYNAMIC(CFindReplaceDialog)
+public:
+    CFindReplaceDialog();
+    ~CFindReplaceDialog() override;
+
+    FINDREPLACEA m_fr{};
+
+    // Only the find dialog exists (bFindDialogOnly TRUE; no replace text): the text, the FR_ flags and
+    // the owner (the main window when null). FALSE when the dialog was not made.
+    BOOL Create(BOOL bFindDialogOnly, LPCSTR lpszFindWhat, LPCSTR lpszReplaceWith = nullptr,
+                DWORD dwFlags = FR_DOWN, CWnd* pParentWnd = nullptr);
+    static CFindReplaceDialog* GetNotifier(LPARAM lParam);
+
+    CString GetFindString() const { return CString(m_szFindWhat); }
+    BOOL SearchDown() const { return (m_fr.Flags & FR_DOWN) != 0; }
+    BOOL FindNext() const { return (m_fr.Flags & FR_FINDNEXT) != 0; }
+    BOOL MatchCase() const { return (m_fr.Flags & FR_MATCHCASE) != 0; }
+    BOOL MatchWholeWord() const { return (m_fr.Flags & FR_WHOLEWORD) != 0; }
+    BOOL IsTerminating() const { return (m_fr.Flags & FR_DIALOGTERM) != 0; }
+
+protected:
+    void PostNcDestroy() override;
+
+    char m_szFindWhat[128] = "";
 };
 
 // ---- frames and the application -----------------------------------------------------------------

@@ -24,6 +24,7 @@ struct HandleMaps {
     std::unordered_map<HWND, CWnd*> temporary;
     std::unordered_map<HGDIOBJ, CGdiObject*> gdi; // temporary GDI objects (fonts, pens, brushes ...)
     std::unordered_map<HDC, CDC*> dcs;             // temporary device context objects
+    std::unordered_map<HMENU, CMenu*> menus;       // temporary menu objects
 };
 
 HandleMaps& Maps() {
@@ -163,6 +164,11 @@ void CWnd::DeleteTempMap() {
         delete dc;
     }
     Maps().dcs.clear();
+    for (auto& [hMenu, menu] : Maps().menus) {
+        menu->m_hMenu = nullptr;
+        delete menu;
+    }
+    Maps().menus.clear();
 }
 
 BOOL CWnd::Attach(HWND hWndNew) {
@@ -291,6 +297,33 @@ BOOL CWnd::ModifyStyle(DWORD dwRemove, DWORD dwAdd, UINT) {
 
 void CWnd::Invalidate(BOOL bErase) {
     ::InvalidateRect(m_hWnd, nullptr, bErase);
+}
+
+CWnd* CWnd::SetCapture() {
+    return FromHandle(::SetCapture(m_hWnd));
+}
+
+CWnd* CWnd::GetCapture() {
+    return FromHandle(::GetCapture());
+}
+
+BOOL CWnd::IsChild(const CWnd* pWnd) const {
+    if (!pWnd) return FALSE;
+    for (HWND w = pWnd->m_hWnd; w && (::GetWindowLongA(w, GWL_STYLE) & WS_CHILD); w = ::GetParent(w))
+        if (::GetParent(w) == m_hWnd) return TRUE;
+    return FALSE;
+}
+
+int CWnd::GetScrollPos(int nBar) const {
+    return ::GetScrollPos(m_hWnd, nBar);
+}
+
+int CWnd::SetScrollPos(int nBar, int nPos, BOOL bRedraw) {
+    return ::SetScrollPos(m_hWnd, nBar, nPos, bRedraw);
+}
+
+void CWnd::GetScrollRange(int nBar, LPINT lpMinPos, LPINT lpMaxPos) const {
+    ::GetScrollRange(m_hWnd, nBar, lpMinPos, lpMaxPos);
 }
 
 void CWnd::InvalidateRect(LPCRECT lpRect, BOOL bErase) {
@@ -823,6 +856,18 @@ int CComboBox::CompareItem(LPCOMPAREITEMSTRUCT) {
 BOOL CComboBox::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
     if (ReflectOwnerDraw(*this, message, lParam, pResult)) return TRUE;
     return CWnd::OnChildNotify(message, wParam, lParam, pResult);
+}
+
+// ---- temporary menus ----------------------------------------------------------------------------
+
+CMenu* CMenu::FromHandle(HMENU hMenu) {
+    if (!hMenu) return nullptr;
+    CMenu*& menu = Maps().menus[hMenu];
+    if (!menu) {
+        menu = new CMenu;
+        menu->m_hMenu = hMenu;
+    }
+    return menu;
 }
 
 // ---- temporary device contexts ------------------------------------------------------------------
