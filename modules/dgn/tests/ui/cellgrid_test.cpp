@@ -521,6 +521,7 @@ TEST_F(CellGridTest, FocusRectangleOnlyWithFocusAndNoEditor) {
     const int h = grid.m_rowHeight;
     const int w0 = grid.GetColumn(0)->m_pixels;
     const std::vector<BYTE> unfocused = Print()->Bytes();
+    grid.m_editable = 0; // the focus opens no editor
     grid.SetFocus();
     auto focused = Print();
     focused->Save("focus");
