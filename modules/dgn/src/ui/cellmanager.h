@@ -340,6 +340,8 @@ protected:
     // Where a scroll request of one bar leads: the new first scrolling row (column).
     int ScrollTarget(int bar, UINT nSBCode, int nPos);
     void OpenFindDialog(bool rows);
+    // Whether the cell's display text is `text` (the whole of it; ignoring case unless bMatchCase).
+    bool CellShows(int row, int column, const CString& text, BOOL bMatchCase);
 
     afx_msg void OnChar(UINT, UINT, UINT) {}
     afx_msg BOOL OnSetCursor(CWnd*, UINT, UINT) { return TRUE; }

@@ -280,24 +280,22 @@ int SearchBothWays(int first, int end, int start, bool down, F&& matches) {
 
 } // namespace
 
+bool CCellManager::CellShows(int row, int column, const CString& text, BOOL bMatchCase) {
+    CCommonD* value = GetDisplayValue(row, column);
+    if (!value || value->IsNull()) return false;
+    CString shown;
+    FormatCell(value, row, column, shown, nullptr);
+    return bMatchCase ? shown == text : shown.CompareNoCase(text) == 0;
+}
+
 int CCellManager::FindRow(int column, const CString& text, int start, BOOL bDown, BOOL bMatchCase) {
     if (column < 0 || column >= GetColumnCount()) return -1;
-    return SearchBothWays(m_fixedRows, GetRowCount(), start, bDown != FALSE, [&](int row) {
-        CCommonD* value = GetDisplayValue(row, column);
-        if (!value || value->IsNull()) return false;
-        CString shown;
-        FormatCell(value, row, column, shown, nullptr);
-        return bMatchCase ? shown == text : shown.CompareNoCase(text) == 0;
-    });
+    return SearchBothWays(m_fixedRows, GetRowCount(), start, bDown != FALSE,
+                          [&](int row) { return CellShows(row, column, text, bMatchCase); });
 }
 
 int CCellManager::FindColumn(int row, const CString& text, int start, BOOL bDown, BOOL bMatchCase) {
     if (row < 0 || row >= GetRowCount()) return -1;
-    return SearchBothWays(m_fixedColumns, GetColumnCount(), start, bDown != FALSE, [&](int column) {
-        CCommonD* value = GetDisplayValue(row, column);
-        if (!value || value->IsNull()) return false;
-        CString shown;
-        FormatCell(value, row, column, shown, nullptr);
-        return bMatchCase ? shown == text : shown.CompareNoCase(text) == 0;
-    });
+    return SearchBothWays(m_fixedColumns, GetColumnCount(), start, bDown != FALSE,
+                          [&](int column) { return CellShows(row, column, text, bMatchCase); });
 }

@@ -2,6 +2,8 @@
 // and reset, and its lines painted into pixels (kept as PNG files beside the test output).
 #include "ui/cellmanager.h"
 
+#include "uitest.h"
+
 #include <gtest/gtest.h>
 #include <gxwin.h>
 
@@ -12,7 +14,6 @@
 
 namespace cellgrid_test {
 
-int g_anchor;
 
 // A field that refuses to commit, as an editor holding an invalid value does.
 class CRefusingField : public CFrm {
@@ -89,12 +90,8 @@ class CellGridTest : public ::testing::Test {
 protected:
     void SetUp() override {
         gx::PumpMessages();
-        HINSTANCE self = gx::ModuleFromAddress(&g_anchor);
-        HRSRC found = FindResourceA(self, "IDD_UI_GRID", RT_DIALOG);
-        ASSERT_NE(found, nullptr);
-        ASSERT_TRUE(
-            dialog_.CreateIndirect(static_cast<LPCDLGTEMPLATEA>(LockResource(LoadResource(self, found)))));
-        SetActiveWindow(dialog_.GetSafeHwnd());
+        uitest::CreateTestDialog(dialog_, "IDD_UI_GRID");
+        if (HasFatalFailure()) return;
         // The button holds the focus, so the grid draws no focus rectangle unless a test gives it the focus.
         ::SetFocus(::GetDlgItem(dialog_.GetSafeHwnd(), 1094));
     }

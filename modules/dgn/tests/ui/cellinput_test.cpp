@@ -3,6 +3,8 @@
 // menu, hiding and restoring columns, and find, each pumped after every event.
 #include "ui/cellmanager.h"
 
+#include "uitest.h"
+
 #include <gtest/gtest.h>
 #include <gxwin.h>
 
@@ -13,7 +15,6 @@
 
 namespace cellinput_test {
 
-int g_anchor;
 // What the dialog was told: "n<code>" for the grid's notifications, "cmd<id>" for commands without a
 // control, "1125:<id>,<lParam>" for a modified field.
 std::vector<std::string> g_notes;
@@ -106,12 +107,8 @@ protected:
             menus_.push_back(gx::DescribeMenu(menu));
             return menuAnswer_;
         });
-        HINSTANCE self = gx::ModuleFromAddress(&g_anchor);
-        HRSRC found = FindResourceA(self, "IDD_UI_GRIDEDIT", RT_DIALOG);
-        ASSERT_NE(found, nullptr);
-        ASSERT_TRUE(
-            dialog_.CreateIndirect(static_cast<LPCDLGTEMPLATEA>(LockResource(LoadResource(self, found)))));
-        SetActiveWindow(dialog_.GetSafeHwnd());
+        uitest::CreateTestDialog(dialog_, "IDD_UI_GRIDEDIT");
+        if (HasFatalFailure()) return;
     }
     void TearDown() override {
         ::SetFocus(nullptr);

@@ -64,12 +64,8 @@ protected:
         g_parent.clear();
         gx::ClearMessageBoxLog();
         gx::PumpMessages();
-        HINSTANCE self = gx::ModuleFromAddress(reinterpret_cast<const void*>(&g_parent));
-        HRSRC found = FindResourceA(self, "IDD_UI_FIELDS", RT_DIALOG);
-        ASSERT_NE(found, nullptr);
-        ASSERT_TRUE(
-            dialog_.CreateIndirect(static_cast<LPCDLGTEMPLATEA>(LockResource(LoadResource(self, found)))));
-        SetActiveWindow(dialog_.GetSafeHwnd());
+        uitest::CreateTestDialog(dialog_, "IDD_UI_FIELDS");
+        if (HasFatalFailure()) return;
         for (int i = 0; i < 100; ++i) {
             auto* row = new CRecordD;
             auto* text = new CStringD;
