@@ -39,6 +39,7 @@ public:
     COLORREF GetBackgroundColor() const { return m_backgroundColor; }
     void SetBackgroundColor(COLORREF color) { m_backgroundColor = color & 0xFFFFFF; }
     const CString& GetComment() const { return m_comment; }
+    unsigned short GetScreenFlag() const { return m_screenFlag; }
 
     unsigned short m_screenFlag = 0;
     COLORREF m_backgroundColor = 0;
