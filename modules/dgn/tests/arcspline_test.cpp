@@ -175,7 +175,8 @@ TEST(ElementMembers, DetachedChildrenScreenFlagAndAngle) {
     EXPECT_EQ(node.GetChildren(), nullptr);
 
     CIsffColorMap map(RGB(1, 2, 3));
-    map.m_screenFlag = 0x1234;
+    EXPECT_EQ(map.GetScreenFlag(), 25);
+    map.m_secondWord = 0x1234;
     EXPECT_EQ(map.GetScreenFlag(), 0x1234);
 
     CIsffRotation rotation;
