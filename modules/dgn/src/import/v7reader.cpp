@@ -5,6 +5,7 @@
 #include "v7/isffcurve.h"
 #include "v7/isffsettings.h"
 
+#include "dbutil/linetype.h"
 #include "model/dimensiongr.h"
 #include "model/propertygr.h"
 
@@ -77,8 +78,11 @@ void CIsffNodeCursor::ExpandCurrent() {
 // ---- names --------------------------------------------------------------------------------------
 
 const char* GetDgnLineStyleName(int code) {
-    static const char* const kNames[8] = {"CONTINUOUS", "DOT", "DASHED", "BORDER", "DASHDOT", "HIDDEN", "DIVIDE", "CENTER"};
-    return code >= 0 && code < 8 ? kNames[code] : kNames[0];
+    // The framework's standard line types, by DGN code: their names follow the drawing's own styles.
+    static CLineType* const kTypes[8] = {&GetLineTypeContinuous(), &GetLineTypeDot(),     &GetLineTypeDashed(),
+                                         &GetLineTypeBorder(),     &GetLineTypeDashDot(), &GetLineTypeHidden(),
+                                         &GetLineTypeDivide(),     &GetLineTypeCenter()};
+    return kTypes[code >= 0 && code < 8 ? code : 0]->GetName();
 }
 
 CDgnPatternNames& CDgnPatternNames::Get() {

@@ -47,8 +47,9 @@ private:
     CIsffNodeList::iterator m_current;
 };
 
-// The line-type name of a DGN line-style code: 0 "CONTINUOUS", 1 "DOT", 2 "DASHED", 3 "BORDER",
-// 4 "DASHDOT", 5 "HIDDEN", 6 "DIVIDE", 7 "CENTER"; any other code "CONTINUOUS".
+// The name of the framework's standard line type of a DGN line-style code: 0 "CONTINUOUS", 1 "DOT",
+// 2 "DASHED", 3 "BORDER", 4 "DASHDOT", 5 "HIDDEN", 6 "DIVIDE", 7 "CENTER" (each as the drawing names
+// that pattern); any other code the continuous one.
 const char* GetDgnLineStyleName(int code);
 
 // The names of imported hatch patterns: one printf pattern ("DGN_Pattern %d", loaded by every
