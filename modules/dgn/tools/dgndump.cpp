@@ -68,7 +68,10 @@ int Import(const char* path, const char* output) {
     std::fputs(HostDumpDrawing(drawing).c_str(), stdout);
     int status = result == 1 ? 0 : 1;
     if (output && status == 0) {
-        GraphicStruct* root = Is3D(path) ? DrawingGetModelRoot(drawing) : DrawingGetPaperRoot(drawing);
+        // A 2D design went to paper space, which the host then shows: the export writes that space.
+        const bool is3D = Is3D(path);
+        if (!is3D) DrawingSetSpaceMode(drawing, 0);
+        GraphicStruct* root = is3D ? DrawingGetModelRoot(drawing) : DrawingGetPaperRoot(drawing);
         const int written = DGNWRITE(output, 0, root, drawing, app, GRAPHIC_CHILD_NORMAL);
         std::printf("write %s: %d\n", output, written);
         if (written != 0) status = 1;
