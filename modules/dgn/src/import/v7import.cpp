@@ -227,9 +227,11 @@ void CDgnImport::MakeViews() {
 void CDgnImport::MakeNamedLevels() {
     const CIsffViewInfo* view = GetViewInfo(GetDgnImportSettings().viewNumber);
     const CIsffLevelSymbology* symbology = GetLevelSymbology();
-    for (auto it = CDgnLoader::FindElement(66, 6, FALSE, GetElements().begin()); it != GetElements().end();
-         it = CDgnLoader::FindElement(66, 6, FALSE, std::next(it))) {
-        const auto* named = dynamic_cast<const CIsffNamedLevel*>(it->GetElement());
+    // The named-level elements of the top-level list (components are not searched), in one pass.
+    for (const CIsffNode& node : GetElements()) {
+        const CRecHeader& element = *node.GetElement();
+        if (element.GetType() != 66 || element.GetLevel() != 6) continue;
+        const auto* named = dynamic_cast<const CIsffNamedLevel*>(&element);
         if (!named || (named->m_flags & 1)) continue;
         for (INT_PTR i = 0; i < named->m_levels.GetSize(); ++i) {
             const CIsffNamedLevel::LevelDefinition& entry = named->m_levels[i];
