@@ -124,6 +124,6 @@ void V7Reader(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * n);
     state.counters["bytes"] = static_cast<double>(bytes.size());
 }
-BENCHMARK(V7Reader)->RangeMultiplier(10)->Range(10000, 100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(V7Reader)->RangeMultiplier(10)->Range(10000, 100000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace

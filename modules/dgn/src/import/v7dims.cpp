@@ -46,6 +46,19 @@ bool Frame(const CIsffDimension& element, const CVertex& at, CHMatrix& frame, CH
     return !inverse.IsEmpty();
 }
 
+// A dimension drawn in its own plane (always, or in a 3D file): its transform the element's rotation
+// moved to `at`, `inverse` the way into that plane (empty otherwise). False for a rotation without an
+// inverse.
+bool InPlane(bool always, bool is3D, const CIsffDimension& element, const CVertex& at, CDimension3D& dimension,
+             CHMatrix& inverse) {
+    inverse = CHMatrix();
+    if (!always && !is3D) return true;
+    CHMatrix frame;
+    if (!Frame(element, at, frame, inverse)) return false;
+    dimension.SetMatrix(frame);
+    return true;
+}
+
 // Where the line through p1 along d1 meets the one through p2 along d2, else `otherwise`.
 CVertex Intersection(const CVertex& p1, const CVertex& d1, const CVertex& p2, const CVertex& d2,
                      const CVertex& otherwise) {
@@ -173,10 +186,8 @@ void CDgnImport::ConvertLinearDimension(const CIsffDimension& element, bool labe
     }
     const bool oblique = !labelLine && element.IsTextPlacement3() && std::fabs(x.GetY()) > kV7Tiny;
     CHMatrix q;
+    if (!InPlane(false, m_stream.Is3D(), element, base, dimension, q)) return;
     if (m_stream.Is3D()) {
-        CHMatrix frame;
-        if (!Frame(element, base, frame, q)) return;
-        dimension.SetMatrix(frame);
         base = CVertex();
         x = CVertex(1, 0, 0);
         y = CVertex(0, 1, 0);
@@ -231,13 +242,9 @@ void CDgnImport::ConvertAngularDimension(const CIsffDimension& element) {
     const int type = element.GetDimensionType();
     CVertex a = element.GetPoint(0), b = element.GetPoint(1);
     CHMatrix q;
-    if (m_stream.Is3D()) {
-        CHMatrix frame;
-        if (!Frame(element, a, frame, q)) return;
-        dimension.SetMatrix(frame);
-        a = a * q;
-        b = b * q;
-    }
+    if (!InPlane(false, m_stream.Is3D(), element, a, dimension, q)) return;
+    a = a * q;
+    b = b * q;
     CVertex d = Normalized(b - a) * element.GetPointOffset(1) + (b - a);
     double r = std::hypot(d.GetX(), d.GetY());
     for (int i = 2; i < n; ++i) {
@@ -268,9 +275,8 @@ void CDgnImport::ConvertRadialDimension(const CIsffDimension& element) {
     if (element.IsPointRelative(1)) p1 += centre;
     if (element.IsPointRelative(2)) p2 += centre;
     dimension.SetProperty23Flag((centre - p2).Length() > (centre - p1).Length() ? 0 : 1);
-    CHMatrix frame, q;
-    if (!Frame(element, centre, frame, q)) return;
-    dimension.SetMatrix(frame);
+    CHMatrix q;
+    if (!InPlane(true, m_stream.Is3D(), element, centre, dimension, q)) return;
     centre = centre * q;
     p1 = p1 * q;
     p2 = p2 * q;
@@ -288,10 +294,8 @@ void CDgnImport::ConvertOrdinateDimension(const CIsffDimension& element) {
     CVertex origin = DimensionPoint(element, 0);
     CVertex x = element.GetXDirection();
     CHMatrix q;
+    if (!InPlane(false, m_stream.Is3D(), element, origin, dimension, q)) return;
     if (m_stream.Is3D()) {
-        CHMatrix frame;
-        if (!Frame(element, origin, frame, q)) return;
-        dimension.SetMatrix(frame);
         origin = CVertex();
         x = CVertex(1, 0, 0);
     }

@@ -27,6 +27,8 @@
 #include <coredb/layouts.h>
 #include <coredb/views.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <memory>
 
@@ -84,7 +86,10 @@ void CDgnImport::ReadFromMemory(const void* data, size_t size) {
 
 int CDgnImport::GetUorPerMaster() const {
     const CIsffSettings* settings = GetSettings();
-    return settings ? static_cast<int>(settings->GetUorPerMaster()) : 0;
+    if (!settings) return 0;
+    // The product of two 32-bit unit counts: beyond an int it is held at the nearest int.
+    const double uor = settings->GetUorPerMaster();
+    return static_cast<int>(std::clamp(uor, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
 }
 
 const CIsffViewInfo* CDgnImport::GetViewInfo(int n) const {
@@ -98,7 +103,9 @@ const char* CDgnImport::GetSourceUnits() {
 }
 
 int CDgnImport::ImportToPaperSpace() {
-    return !m_stream.Is3D() && !DgnReferenceLoadFlag() ? 1 : 0;
+    // The flag as it was when this importer was made: an attachment it makes sets the process-wide
+    // flag while the referenced file is read, which must not move this file's own graphics.
+    return !m_stream.Is3D() && !IsReferenceLoad() ? 1 : 0;
 }
 
 void CDgnImport::GetLayoutName(CString& name) {

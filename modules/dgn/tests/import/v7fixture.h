@@ -178,6 +178,7 @@ protected:
     }
     void TearDown() override {
         DgnReferenceLoadFlag() = 0;
+        DgnLastUorPerMaster() = 1.0;
         TranslatorHostTest::TearDown();
     }
 

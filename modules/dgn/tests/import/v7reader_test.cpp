@@ -13,6 +13,7 @@
 
 #include <coredb/views.h>
 
+#include <climits>
 #include <cmath>
 #include <sstream>
 
@@ -144,6 +145,22 @@ TEST_F(V7ReaderTest, TheHeaderIsKeptInAHiddenHolderInChunksOf127Bytes) {
             EXPECT_EQ(loader.GetElements().size(), 1u);
         }
     }
+}
+
+// Found by fuzz_dgn_v7reader: a header whose unit counts multiply beyond an int.
+TEST_F(V7ReaderTest, UnitsBeyondAnIntAreHeldAtTheNearestInt) {
+    const std::string path = std::string(GX_TEST_DATA_DIR) + "/v7reader_units_beyond_int.dgn";
+    const std::string file = translatortest::ReadFile(path);
+    ASSERT_FALSE(file.empty());
+    {
+        Opened opened(app_, d_, Bytes(file.begin(), file.end()));
+        EXPECT_LT(opened.importer.GetSettings()->GetUorPerMaster(), INT_MIN);
+        EXPECT_EQ(opened.importer.GetUorPerMaster(), INT_MIN);
+    }
+    EXPECT_EQ(DgnLastUorPerMaster(), INT_MIN);
+    // The whole import ends in a result code.
+    const int result = RunV7Reader(path.c_str(), d_, app_, nullptr, 0);
+    EXPECT_TRUE(result == 1 || (result >= FILTER_ERR_READ && result <= FILTER_ERR_UNKNOWN)) << result;
 }
 
 // ---- spaces, views and placement ----------------------------------------------------------------
