@@ -143,11 +143,6 @@ protected:
         EXPECT_EQ(V7ReaderTest::Import(bytes), 1);
         return Graphics(!is3D);
     }
-    void Fresh() {
-        HostResetApplication();
-        app_ = AppGetCurrentApp();
-        d_ = HostDrawingNew(app_);
-    }
     LONG Regen(const char* name) const { return RegenMethodFromName(app_, name); }
     bool Property(GraphicStruct* g, LONG offset, VARTYPE type, void* out) const {
         const LONG id = GraphicRecRegenID(g);

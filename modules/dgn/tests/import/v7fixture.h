@@ -182,6 +182,12 @@ protected:
         TranslatorHostTest::TearDown();
     }
 
+    // A host without drawings and a new drawing of it.
+    void Fresh() {
+        HostResetApplication();
+        app_ = AppGetCurrentApp();
+        d_ = HostDrawingNew(app_);
+    }
     // Runs the reader on the bytes into the test's drawing.
     int Import(const v7fixture::Bytes& bytes, int merge = 0) {
         bytes_ = bytes;

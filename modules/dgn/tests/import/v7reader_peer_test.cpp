@@ -107,9 +107,7 @@ protected:
     // A fresh host whose drawings are in `unit`.
     void FreshIn(const CString& unit) {
         dbWritePrivateProfileString("Drawing_Defaults", "$LUNAME", unit, Ini().c_str());
-        HostResetApplication();
-        app_ = AppGetCurrentApp();
-        d_ = HostDrawingNew(app_);
+        Fresh();
     }
 
     // Whether `p` lies on the graphic: within `tolerance` of a vertex, or on an arc.

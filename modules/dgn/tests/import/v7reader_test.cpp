@@ -92,9 +92,7 @@ TEST_F(V7ReaderTest, TheHeaderIsKeptInAHiddenHolderInChunksOf127Bytes) {
     for (bool table : {false, true}) {
         for (int is3D : {0, 1}) {
             SCOPED_TRACE(testing::Message() << "table " << table << " 3D " << is3D);
-            HostResetApplication();
-            app_ = AppGetCurrentApp();
-            d_ = HostDrawingNew(app_);
+            Fresh();
             Design design = Design2D();
             design.is3D = is3D;
             design.subunits = 12;
@@ -274,9 +272,7 @@ TEST_F(V7ReaderTest, AReferenceFileOrAMergeLeavesViewsLayersAndPlacementAlone) {
     const LONG viewCount = TableCount(views);
     for (int merge : {0, 1}) {
         SCOPED_TRACE(merge ? "merge" : "reference");
-        HostResetApplication();
-        app_ = AppGetCurrentApp();
-        d_ = HostDrawingNew(app_);
+        Fresh();
         DgnReferenceLoadFlag() = merge ? 0 : 1;
         // A drawing that holds a graphic is merged into.
         if (merge) AddSurface({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}});
@@ -349,9 +345,7 @@ TEST_F(V7ReaderTest, ThePenOfAnElementFollowsTheTables) {
     SetIni("WidthScale", "2.5");
     for (bool table : {false, true}) {
         SCOPED_TRACE(table ? "colour table" : "default colours");
-        HostResetApplication();
-        app_ = AppGetCurrentApp();
-        d_ = HostDrawingNew(app_);
+        Fresh();
         Design design = Design2D();
         design.colourTable = table;
         design.background = RGB(255, 255, 255);
@@ -408,9 +402,7 @@ TEST_F(V7ReaderTest, FillsAndPatternsOfShapes) {
     int first = -1;
     for (const FillCase& c : cases) {
         SCOPED_TRACE(c.name);
-        HostResetApplication();
-        app_ = AppGetCurrentApp();
-        d_ = HostDrawingNew(app_);
+        Fresh();
         Design design = Design2D();
         design.colourTable = true;
         design.colours = {{4, RGB(40, 0, 0)}, {6, RGB(60, 0, 0)}};
