@@ -1,4 +1,4 @@
-// The pieces of the importer's own V7 reader that stand apart from the importer: the element cursor
+// The parts of the importer's own V7 reader that stand apart from the importer: the element cursor
 // over the loader's tree, the line-style names, the process-wide pattern names, elements found by
 // their ids, and the plane and dimension geometry the converters share.
 #pragma once
