@@ -10,6 +10,8 @@
 
 namespace ACIS {
 
+inline constexpr double kTwoPi = 6.283185307179586476925286766559;
+
 // Assembles the records of one save into text and hands it to the stream in chunks.
 class Writer {
 public:
@@ -96,6 +98,11 @@ public:
     // The integer that SAB data carries where SAT has none (reference counts).
     void SkipBinaryInt();
     bool AtEnd() const { return m_pos >= m_count; }
+    // Where the next token is, and a return to it (a record read again another way).
+    size_t Position() const { return m_pos; }
+    void Rewind(size_t position) { m_pos = position; }
+    // The tokens the record still holds (bounds the counts a record gives).
+    size_t Remaining() const { return m_count - m_pos; }
 
     [[noreturn]] void Fail(int code, const char* what) const;
 
@@ -123,5 +130,14 @@ private:
     size_t m_pos = 0;
     std::string_view m_name;
 };
+
+// The fields of exact spline data: "exactsur full", type, degrees, rational directions, forms,
+// singularities, knot counts, knots with multiplicities, control points (with weights when
+// rational), fit tolerance.
+void SaveSurfaceData(Writer& out, const SplineSurfaceData& data);
+void RestoreSurfaceData(Reader& in, SplineSurfaceData& data);
+
+// A record name is a word: a letter, then letters, digits, "-" and "_".
+bool IsRecordName(std::string_view name);
 
 } // namespace ACIS

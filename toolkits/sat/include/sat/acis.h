@@ -84,6 +84,7 @@ class Container;
 class Writer;
 class Reader;
 class Attrib;
+class Unknown;
 
 // ---------------------------------------------------------------------------------------------
 // Entities. Each belongs to the container that made it and is freed with it. Pointers between
@@ -98,6 +99,8 @@ public:
     // The SAT record name ("face", "plane-surface" ...).
     virtual std::string_view TypeName() const = 0;
     virtual bool IsAttrib() const { return false; }
+    // Whether the record can be written in the layout (records kept as read only in their own).
+    virtual bool WritableIn(int layout) const { return true; }
 
     Entity* attrib = nullptr; // first attribute (an Attrib, or an attribute record kept as read)
     long id = -1;             // the record's id field (700 layout)
@@ -389,56 +392,184 @@ protected:
 };
 
 // ---------------------------------------------------------------------------------------------
-// Curves: the curve's own data, then its parameter range (unbounded unless set).
-class Curve : public Topology {
+// Exact rational B-spline data, as SAT records it: per direction the distinct knots and their
+// multiplicities, the end multiplicities given as the degree (a clamped end); the control points
+// with the u index running slowest, point (i, k) at i x CountV() + k; weights in the same order
+// when the data is rational in a direction.
+enum class SplineForm : uint8_t { kOpen, kClosed, kPeriodic };
+
+struct NurbsCurveData {
+    int degree = 1;
+    bool rational = false;
+    std::vector<double> knots;
+    std::vector<int> mults;
+    std::vector<Vec3> points;
+    std::vector<double> weights; // when rational
+
+    // The control point count the knots give: the sum of the multiplicities - degree + 1.
+    size_t Count() const;
+    // Throws kBadGeometry for data that makes no curve (fewer than two knots, knots not increasing,
+    // multiplicities out of range, counts that disagree, values not finite, weights not positive).
+    void Check() const;
+};
+
+struct SplineSurfaceData {
+    int degreeU = 1, degreeV = 1;
+    bool rationalU = false, rationalV = false;
+    SplineForm formU = SplineForm::kOpen, formV = SplineForm::kOpen;
+    std::vector<double> knotsU, knotsV;
+    std::vector<int> multsU, multsV;
+    std::vector<Vec3> points;
+    std::vector<double> weights; // when rational in either direction
+
+    bool Rational() const { return rationalU || rationalV; }
+    size_t CountU() const;
+    size_t CountV() const;
+    // Throws kBadGeometry as NurbsCurveData::Check does.
+    void Check() const;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Curve definitions: the geometry of a curve without an entity, with its queries and its parameter
+// range (unbounded unless set).
+class CurveDef {
 public:
+    virtual ~CurveDef() = default;
     // The curve's parameter at (the foot of) a point.
     virtual double ParameterAt(const Vec3& point) const = 0;
     virtual bool IsPeriodic() const = 0;
     virtual double Period() const = 0;
+    virtual Vec3 PointAt(double t) const = 0;
+    // The exact rational piece between two parameters (from < to).
+    virtual void Piece(double from, double to, NurbsCurveData& out) const = 0;
+    virtual std::unique_ptr<CurveDef> Clone() const = 0;
     void SetRange(double low, double high);
 
     bool bounded = false;
     double low = 0, high = 0;
+};
+
+class StraightDef : public CurveDef {
+public:
+    // Root point and unit direction (normalised here).
+    StraightDef(const Vec3& root, const Vec3& direction);
+    StraightDef() = default;
+    double ParameterAt(const Vec3& point) const override;
+    bool IsPeriodic() const override { return false; }
+    double Period() const override { return 0; }
+    Vec3 PointAt(double t) const override { return root + direction * t; }
+    void Piece(double from, double to, NurbsCurveData& out) const override;
+    std::unique_ptr<CurveDef> Clone() const override { return std::make_unique<StraightDef>(*this); }
+
+    Vec3 root, direction{1, 0, 0};
+};
+
+// c + cos t M + sin t (ratio N x M): centre c, unit normal N, major-axis vector M.
+class EllipseDef : public CurveDef {
+public:
+    EllipseDef(const Vec3& centre, const Vec3& normal, const Vec3& major, double ratio);
+    EllipseDef() = default;
+    double ParameterAt(const Vec3& point) const override;
+    bool IsPeriodic() const override { return true; }
+    double Period() const override;
+    Vec3 PointAt(double t) const override;
+    // Rational quadratic spans of at most 90 degrees, knots at the span ends' angles.
+    void Piece(double from, double to, NurbsCurveData& out) const override;
+    std::unique_ptr<CurveDef> Clone() const override { return std::make_unique<EllipseDef>(*this); }
+
+    Vec3 centre, normal{0, 0, 1}, major{1, 0, 0};
+    double ratio = 1;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Curves: the entities of the definitions; the curve's own data, then its parameter range.
+class Curve : public Topology {
+public:
+    virtual const CurveDef& Def() const = 0;
+    CurveDef& Def() { return const_cast<CurveDef&>(static_cast<const Curve*>(this)->Def()); }
 
 protected:
     void SaveRange(Writer& out) const;
     void RestoreRange(Reader& in);
 };
 
-class Straight : public Curve {
+class Straight : public Curve, public StraightDef {
 public:
     std::string_view TypeName() const override { return "straight-curve"; }
     // Root point and unit direction (normalised here).
-    Straight(const Vec3& root, const Vec3& direction);
+    Straight(const Vec3& root, const Vec3& direction) : StraightDef(root, direction) {}
     Straight() = default;
-    double ParameterAt(const Vec3& point) const override;
-    bool IsPeriodic() const override { return false; }
-    double Period() const override { return 0; }
-
-    Vec3 root, direction{1, 0, 0};
+    const CurveDef& Def() const override { return *this; }
 
 protected:
     void Save(Writer& out) const override;
     void Restore(Reader& in) override;
 };
 
-class Ellipse : public Curve {
+class Ellipse : public Curve, public EllipseDef {
 public:
     std::string_view TypeName() const override { return "ellipse-curve"; }
     // Centre, unit normal, major-axis vector, radius ratio and parameter range.
     Ellipse(const Vec3& centre, const Vec3& normal, const Vec3& major, double ratio, double low, double high);
     Ellipse() = default;
-    double ParameterAt(const Vec3& point) const override;
-    bool IsPeriodic() const override { return true; }
-    double Period() const override;
-
-    Vec3 centre, normal{0, 0, 1}, major{1, 0, 0};
-    double ratio = 1;
+    const CurveDef& Def() const override { return *this; }
 
 protected:
     void Save(Writer& out) const override;
     void Restore(Reader& in) override;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Spline surfaces.
+
+// A surface of revolution: a generating curve definition (owned or not) turned about an axis,
+// right-handed about its direction; u runs along the curve, v is the angle.
+class Rot_spl_sur {
+public:
+    Rot_spl_sur(const CurveDef* curve, bool owned, const Vec3& axisPoint, const Vec3& axisDirection);
+    Rot_spl_sur(const Rot_spl_sur&) = delete;
+    Rot_spl_sur& operator=(const Rot_spl_sur&) = delete;
+    ~Rot_spl_sur();
+    void SetURange(double low, double high);
+    void SetVRange(double low, double high);
+    // The exact rational surface: the curve's piece over the u range times rational quadratic arcs
+    // of at most 90 degrees over the v range.
+    void Nurbs(SplineSurfaceData& out) const;
+
+    const CurveDef* curve;
+    bool ownsCurve;
+    Vec3 axisPoint, axisDirection;
+    double uLow = 0, uHigh = 1, vLow = 0, vHigh = 0;
+};
+
+// A spline surface: exact rational B-spline data, or a surface of revolution it is made from when
+// written. Reversed: the surface's normal is turned over.
+class Spline : public Surface {
+public:
+    std::string_view TypeName() const override { return "spline-surface"; }
+    // Takes the surface of revolution over.
+    explicit Spline(std::unique_ptr<Rot_spl_sur> revolution);
+    explicit Spline(SplineSurfaceData data);
+    Spline();
+    ~Spline() override;
+    void SetReversed(bool value) { reversed = value; }
+    // The data as written (kUnwritable for a definition kept as read).
+    SplineSurfaceData Data() const;
+    // A restored definition of a kind the kit does not read is kept as read, and written back only
+    // in its own layout.
+    bool Kept() const { return m_kept != nullptr; }
+    bool WritableIn(int layout) const override;
+
+    std::unique_ptr<Rot_spl_sur> revolution;
+    SplineSurfaceData data;
+    bool reversed = false;
+
+protected:
+    void Save(Writer& out) const override;
+    void Restore(Reader& in) override;
+
+private:
+    std::unique_ptr<Unknown> m_kept; // the definition's tokens, from "{" on
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -493,6 +624,7 @@ public:
 
     std::string_view TypeName() const override { return m_name; }
     bool IsAttrib() const override;
+    bool WritableIn(int layout) const override { return !m_binary && m_layout == layout; }
 
     const std::vector<Token>& Tokens() const { return m_tokens; }
     int ReadLayout() const { return m_layout; }
@@ -506,6 +638,7 @@ private:
     friend class Reader;
     friend class Writer;
     friend class Container;
+    friend class Spline;
     std::string_view m_name;
     std::vector<Token> m_tokens;
     int m_layout = 700;
