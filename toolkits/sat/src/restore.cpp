@@ -403,6 +403,8 @@ std::unique_ptr<Entity> MakeTyped(std::string_view name) {
     if (name == "straight-curve") return std::make_unique<Straight>();
     if (name == "ellipse-curve") return std::make_unique<Ellipse>();
     if (name == "spline-surface") return std::make_unique<Spline>();
+    if (name == "intcurve-curve") return std::make_unique<IntCurve>();
+    if (name == "pcurve") return std::make_unique<PCurve>();
     if (name == "color-adesk-attrib") return std::make_unique<Adesk_attached_color>();
     return nullptr;
 }

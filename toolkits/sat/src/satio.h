@@ -122,6 +122,26 @@ public:
     // Every entity of the restore, by record index (pointer resolution).
     std::vector<Entity*>* table = nullptr;
 
+    // A definition "{ ... }" that closes the record, read through `parse` (from the token after "{"),
+    // which fails by throwing; a definition it cannot read is kept as read instead: the record kept
+    // from "{" on is returned (null when parsed).
+    template <class Parse>
+    std::unique_ptr<Unknown> DefinitionOrKept(std::string_view name, Parse&& parse) {
+        const size_t definition = m_pos;
+        if (Take().kind != Token::kSubtypeBegin) Fail(kBadData, "a definition expected");
+        if (!m_binary) {
+            try {
+                parse();
+                if (AtEnd()) return nullptr;
+            } catch (const Exception&) {
+            }
+        }
+        m_pos = definition;
+        auto kept = std::unique_ptr<Unknown>(static_cast<Unknown*>(MakeUnknown(name, Layout(), m_binary).release()));
+        static_cast<Entity*>(kept.get())->Restore(*this);
+        return kept;
+    }
+
 private:
     long m_version;
     bool m_binary;
@@ -136,6 +156,12 @@ private:
 // rational), fit tolerance.
 void SaveSurfaceData(Writer& out, const SplineSurfaceData& data);
 void RestoreSurfaceData(Reader& in, SplineSurfaceData& data);
+
+// The fields of exact curve data of the dimension (3 in space, 2 in a parameter space): type,
+// degree, form, knot count, knots with multiplicities, control points (with weights when rational),
+// fit tolerance.
+void SaveCurveData(Writer& out, const NurbsCurveData& data, int dimension);
+void RestoreCurveData(Reader& in, NurbsCurveData& data, int dimension);
 
 // A record name is a word: a letter, then letters, digits, "-" and "_".
 bool IsRecordName(std::string_view name);

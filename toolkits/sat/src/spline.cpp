@@ -333,26 +333,16 @@ void Spline::Restore(Reader& in) {
     reversed = in.Bool("reversed", "forward");
     revolution.reset();
     m_kept.reset();
-    const size_t definition = in.Position();
-    const Reader::Token& open = in.Take();
-    if (open.kind != Reader::Token::kSubtypeBegin) in.Fail(kBadData, "a spline surface without its data");
     // The kit's own exact data; any other definition (another kind of spline, or data the kit does
     // not read as its own) is kept as read.
-    if (!in.Binary()) {
-        try {
-            RestoreSurfaceData(in, data);
-            if (in.Take().kind != Reader::Token::kSubtypeEnd) in.Fail(kBadData, "spline data not ended");
-            for (int i = 0; i < 4; ++i)
-                if (in.Bool("F", "I")) in.Real();
-            if (in.AtEnd()) return;
-        } catch (const Exception&) {
-        }
+    m_kept = in.DefinitionOrKept(TypeName(), [&] {
         data = SplineSurfaceData();
-    }
-    in.Rewind(definition);
-    auto kept = Reader::MakeUnknown(TypeName(), in.Layout(), in.Binary());
-    m_kept.reset(static_cast<Unknown*>(kept.release()));
-    m_kept->Restore(in);
+        RestoreSurfaceData(in, data);
+        if (in.Take().kind != Reader::Token::kSubtypeEnd) in.Fail(kBadData, "spline data not ended");
+        for (int i = 0; i < 4; ++i)
+            if (in.Bool("F", "I")) in.Real();
+    });
+    if (m_kept) data = SplineSurfaceData();
 }
 
 } // namespace ACIS

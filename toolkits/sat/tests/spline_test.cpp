@@ -248,3 +248,132 @@ TEST_F(SatSpline, EzdxfParsesSplineFaces) {
 }
 
 } // namespace spline_test
+
+namespace facebuilder_test {
+
+using ACIS::Vec3;
+using sattest::Restore;
+using sattest::Save;
+
+// A bicubic patch of 4 x 4 control points over [0, 1]^2.
+void Bicubic(ACIS::ABBSSurfCr& b) {
+    b.SetType("nubs");
+    b.SetDegrees(3, 3);
+    b.SetForms("open", "open");
+    b.SetUKnotCount(2);
+    b.SetVKnotCount(2);
+    b.SetUKnot(0, 0, 3);
+    b.SetUKnot(1, 1, 3);
+    b.SetVKnot(0, 0, 3);
+    b.SetVKnot(1, 1, 3);
+    b.SizeNet();
+    for (size_t i = 0; i < 4; ++i)
+        for (size_t k = 0; k < 4; ++k)
+            b.SetControlPoint(i, k, static_cast<double>(i), static_cast<double>(k), (i == 1 || i == 2) && k == 1 ? 1 : 0, 0);
+}
+
+class SatFaceBuilder : public ::testing::Test {
+protected:
+    void SetUp() override { ACIS::SetSaveClock(sattest::FixedClock); }
+    void TearDown() override { ACIS::SetSaveClock(nullptr); }
+};
+
+TEST_F(SatFaceBuilder, SquareLoopWithoutTrims) {
+    ACIS::Container c;
+    ACIS::Shell* shell = sattest::MakeBody(c);
+    ACIS::ABBSSurfCr b(c);
+    Bicubic(b);
+    b.SetReversed(true);
+    ACIS::Loop* loop = b.Loops();
+    ASSERT_TRUE(loop);
+    EXPECT_EQ(loop->next, nullptr);
+    shell->AddFace(c, loop, b.Surface());
+    EXPECT_TRUE(b.Surface()->reversed);
+    // Four sides, clockwise in (u, v) from (0, 0); each edge on the surface's boundary curve.
+    const double corners[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+    const ACIS::Coedge* co = loop->coedge;
+    for (const auto& corner : corners) {
+        const auto* p = dynamic_cast<const ACIS::PCurve*>(co->pcurve);
+        ASSERT_TRUE(p);
+        const Vec3 start = co->reversed ? p->data.points.back() : p->data.points.front();
+        EXPECT_EQ(start.x, corner[0]);
+        EXPECT_EQ(start.y, corner[1]);
+        const auto* curve = dynamic_cast<const ACIS::IntCurve*>(co->edge->curve);
+        ASSERT_TRUE(curve);
+        const Vec3 mid = curve->PointAt((curve->low + curve->high) / 2);
+        const Vec3 uv = p->data.PointAt((curve->low + curve->high) / 2);
+        EXPECT_NEAR((sattest::SurfacePoint(b.Surface()->Data(), uv.x, uv.y) - mid).Length(), 0, 1e-14);
+        co = co->next;
+    }
+    EXPECT_EQ(co, loop->coedge);
+    // Saved and read back as written, in both layouts.
+    for (long version : {400L, 700L}) {
+        const std::string text = Save(c, version, true);
+        ACIS::Container again;
+        Restore(again, text);
+        EXPECT_EQ(Save(again, version, true), text);
+        EXPECT_EQ(again.Count("intcurve-curve"), 4u);
+        EXPECT_EQ(again.Count("pcurve"), 4u);
+    }
+}
+
+TEST_F(SatFaceBuilder, OneLoopPerTrimCurve) {
+    ACIS::Container c;
+    ACIS::ABBSSurfCr b(c);
+    Bicubic(b);
+    for (double r : {0.4, 0.1}) {
+        ACIS::BS_2_3_Curve trim(9);
+        for (size_t k = 0; k < 9; ++k) {
+            const double a = 2 * spline_test::kPi * static_cast<double>(k % 8) / 8;
+            const double u = 0.5 + r * std::cos(a), v = 0.5 + r * std::sin(a);
+            const Vec3 p = sattest::SurfacePoint(b.Surface()->Data(), u, v);
+            trim.SetControlPoint(k, p.x, p.y, p.z, 0);
+            trim.SetParameterPoint(k, u, v);
+        }
+        b.AddTrimCurve(trim);
+    }
+    b.SetHasTrims(true);
+    ACIS::Loop* loop = b.Loops();
+    ASSERT_TRUE(loop && loop->next && !loop->next->next);
+    for (const ACIS::Loop* l = loop; l; l = l->next) {
+        const ACIS::Coedge* co = l->coedge;
+        EXPECT_EQ(co->next, co);
+        EXPECT_EQ(co->edge->start, co->edge->end); // closed on its first point
+        const auto* curve = dynamic_cast<const ACIS::IntCurve*>(co->edge->curve);
+        ASSERT_TRUE(curve);
+        EXPECT_EQ(curve->data.degree, 1);
+        EXPECT_FALSE(curve->data.rational);
+        EXPECT_EQ(curve->data.points.size(), 9u);
+        EXPECT_DOUBLE_EQ(curve->ParameterAt(curve->data.points[3]), 3);
+    }
+    // Bad input throws.
+    ACIS::ABBSSurfCr bad(c);
+    bad.SetUKnotCount(1);
+    bad.SetVKnotCount(2);
+    EXPECT_THROW(bad.SizeNet(), ACIS::Exception);
+    EXPECT_THROW(bad.Surface(), ACIS::Exception);
+    EXPECT_THROW(bad.SetType("nurbs", false, false), ACIS::Exception);
+    EXPECT_THROW(bad.SetForms("open", "twisted"), ACIS::Exception);
+    EXPECT_THROW(b.SetControlPoint(4, 0, 0, 0, 0, 0), ACIS::Exception);
+    ACIS::ABBSSurfCr counts(c);
+    Bicubic(counts);
+    counts.SetUKnot(1, 1, 2); // the net no longer matches the knots
+    EXPECT_THROW(counts.Surface(), ACIS::Exception);
+}
+
+// Curves of other programs' kinds are kept as read.
+TEST_F(SatFaceBuilder, OtherCurveKindsAreKept) {
+    const std::string head =
+        "400 0 1 0 \n3 abc 12 ACIS 4.00 NT 24 Sat Dec 13 00:00:00 2025 \n-1 1e-07 1e-10 \n";
+    const std::string text = head + "intcurve-curve $-1 forward { surfintcur 1 2 3 } I I #\n"
+                                    "pcurve $-1 0 forward { exp_par_cur 7 } #\n"
+                                    "pcurve $-1 1 forward $0 0 0 #\n"
+                                    "End-of-ACIS-data\n";
+    ACIS::Container c;
+    Restore(c, text);
+    const std::string again = Save(c, 400);
+    EXPECT_EQ(again.substr(again.find("intcurve")), text.substr(text.find("intcurve")));
+    EXPECT_THROW(Save(c, 700), ACIS::Exception);
+}
+
+} // namespace facebuilder_test

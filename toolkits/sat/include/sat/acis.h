@@ -408,6 +408,8 @@ struct NurbsCurveData {
 
     // The control point count the knots give: the sum of the multiplicities - degree + 1.
     size_t Count() const;
+    // The point at t (clamped to the knots' range), by de Boor's rule on homogeneous points.
+    Vec3 PointAt(double t) const;
     // Throws kBadGeometry for data that makes no curve (fewer than two knots, knots not increasing,
     // multiplicities out of range, counts that disagree, values not finite, weights not positive).
     void Check() const;
@@ -519,6 +521,73 @@ protected:
     void Restore(Reader& in) override;
 };
 
+// A B-spline curve (its parameter that of the knots), and its entity, "intcurve-curve".
+class BSplineCurveDef : public CurveDef {
+public:
+    explicit BSplineCurveDef(NurbsCurveData data);
+    BSplineCurveDef() = default;
+    // The parameter of the nearest point (exact for degree 1, refined from samples otherwise).
+    double ParameterAt(const Vec3& point) const override;
+    bool IsPeriodic() const override { return false; }
+    double Period() const override { return 0; }
+    Vec3 PointAt(double t) const override;
+    // Not provided (kBadGeometry).
+    void Piece(double from, double to, NurbsCurveData& out) const override;
+    std::unique_ptr<CurveDef> Clone() const override { return std::make_unique<BSplineCurveDef>(*this); }
+
+    NurbsCurveData data;
+
+protected:
+    // After the data changed: its flat knots and its range.
+    void Prepare();
+    std::vector<double> m_flat;
+};
+
+class IntCurve : public Curve, public BSplineCurveDef {
+public:
+    std::string_view TypeName() const override { return "intcurve-curve"; }
+    // The curve over its knots' range.
+    explicit IntCurve(NurbsCurveData data);
+    IntCurve();
+    ~IntCurve() override;
+    const CurveDef& Def() const override { return *this; }
+    // A restored definition of a kind the kit does not read is kept as read (no points then).
+    bool Kept() const { return m_kept != nullptr; }
+    bool WritableIn(int layout) const override;
+
+    bool reversed = false;
+
+protected:
+    void Save(Writer& out) const override;
+    void Restore(Reader& in) override;
+
+private:
+    std::unique_ptr<Unknown> m_kept;
+};
+
+// A curve in a surface's parameter space, "pcurve": its points' x and y are u and v (z is 0). It
+// runs with the curve of its coedge's edge, over the same parameters.
+class PCurve : public Topology {
+public:
+    std::string_view TypeName() const override { return "pcurve"; }
+    explicit PCurve(NurbsCurveData data);
+    PCurve();
+    ~PCurve() override;
+    bool Kept() const { return m_kept != nullptr; }
+    bool WritableIn(int layout) const override;
+
+    NurbsCurveData data;
+    bool reversed = false;
+
+protected:
+    void Save(Writer& out) const override;
+    void Restore(Reader& in) override;
+
+private:
+    std::unique_ptr<Unknown> m_kept;
+    bool m_whole = false; // a curve that refers to another, kept whole
+};
+
 // ---------------------------------------------------------------------------------------------
 // Spline surfaces.
 
@@ -570,6 +639,69 @@ protected:
 
 private:
     std::unique_ptr<Unknown> m_kept; // the definition's tokens, from "{" on
+};
+
+// ---------------------------------------------------------------------------------------------
+// The B-spline face builder.
+
+// A trim curve: points in space (with weights, 0 when not rational) and their points (u, v) in the
+// surface's parameter space, one for one.
+class BS_2_3_Curve {
+public:
+    explicit BS_2_3_Curve(size_t count = 0) { Resize(count); }
+    void Resize(size_t count);
+    void SetControlPoint(size_t i, double x, double y, double z, double weight);
+    void SetParameterPoint(size_t i, double u, double v);
+    size_t Count() const { return points.size(); }
+
+    std::vector<Vec3> points;
+    std::vector<double> weights;
+    std::vector<Vec3> parameters; // (u, v, 0)
+};
+
+// Builds a face on a B-spline surface: its type, degrees, forms, distinct knots with multiplicities
+// (the ends given as the degree), control net (sized from them), trim curves and sense. It yields
+// the spline surface and the face's loops: the four sides of the parameter square, clockwise in (u,
+// v), when it has no trims, else one loop per trim curve (a coedge on a curve in parameter space, an
+// edge on a curve in space, both of degree 1 through the given points). Throws on bad input.
+class ABBSSurfCr {
+public:
+    explicit ABBSSurfCr(Container& container) : m_container(container) {}
+    ABBSSurfCr(const ABBSSurfCr&) = delete;
+    ABBSSurfCr& operator=(const ABBSSurfCr&) = delete;
+
+    // "nurbs" (with its rational directions) or "nubs".
+    void SetType(std::string_view type, bool rationalU = true, bool rationalV = true);
+    void SetDegrees(int u, int v);
+    // "open" or "periodic" (a clamped surface that closes on itself).
+    void SetForms(std::string_view u, std::string_view v);
+    void SetUKnotCount(size_t n);
+    void SetVKnotCount(size_t n);
+    void SetUKnot(size_t i, double value, int multiplicity);
+    void SetVKnot(size_t i, double value, int multiplicity);
+    // The control net's size from the knots and degrees (fewer than two knots in a direction throw).
+    void SizeNet();
+    void SetControlPoint(size_t i, size_t k, double x, double y, double z, double weight);
+    void AddTrimCurve(BS_2_3_Curve curve);
+    void SetHasTrims(bool value) { m_hasTrims = value; }
+    void SetReversed(bool value) { m_reversed = value; }
+
+    // The spline surface, made on the first call.
+    Spline* Surface();
+    // The face's loops, chained, made on the first call (none for trims without curves).
+    Loop* Loops();
+    Container& Owner() { return m_container; }
+
+private:
+    Container& m_container;
+    SplineSurfaceData m_data;
+    bool m_sized = false;
+    bool m_hasTrims = false;
+    bool m_reversed = false;
+    std::vector<BS_2_3_Curve> m_trims;
+    Spline* m_surface = nullptr;
+    Loop* m_loops = nullptr;
+    bool m_looped = false;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -639,6 +771,8 @@ private:
     friend class Writer;
     friend class Container;
     friend class Spline;
+    friend class IntCurve;
+    friend class PCurve;
     std::string_view m_name;
     std::vector<Token> m_tokens;
     int m_layout = 700;
