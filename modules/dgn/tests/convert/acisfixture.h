@@ -92,8 +92,10 @@ struct Curves {
 
     template <class T, class... Args>
     T* Make(Args&&... args) {
-        owned.push_back(std::make_unique<T>(std::forward<Args>(args)...));
-        return static_cast<T*>(owned.back().get());
+        auto made = std::make_unique<T>(std::forward<Args>(args)...);
+        T* raw = made.get();
+        owned.push_back(std::move(made));
+        return raw;
     }
     SDA::Ellipse* Circle(const SDA::Vector& centre, double r, uint8_t hole = 0) {
         auto* e = Make<SDA::Ellipse>(SDA::Transform(), centre, r, r);
