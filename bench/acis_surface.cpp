@@ -136,11 +136,7 @@ void Conversion(benchmark::State& state) {
             return;
         }
         state.PauseTiming();
-        TkEntityHeader header{};
-        TkEntityBody body{};
-        TkRewindEntities(target->db, target->info.entities);
-        if (TkNextEntity(target->db, target->info.entities, &header, &body))
-            bytes += static_cast<int64_t>(TkDataBufferSize(body.solid3d.data));
+        bytes += target->FirstSolidBytes();
         converter.reset();
         target.reset();
         surface.reset();

@@ -7,6 +7,7 @@
 
 #include "dwgdb/dwgdb.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -44,6 +45,14 @@ struct Target {
     Target(const Target&) = delete;
     Target& operator=(const Target&) = delete;
     ~Target() { TkCloseDatabase(db); }
+    // The size of the SAT text of the first entity of the target list (a 3DSOLID); 0 without one.
+    int64_t FirstSolidBytes() {
+        TkEntityHeader header{};
+        TkEntityBody body{};
+        TkRewindEntities(db, info.entities);
+        if (!TkNextEntity(db, info.entities, &header, &body) || header.kind != TK_3DSOLID) return 0;
+        return static_cast<int64_t>(TkDataBufferSize(body.solid3d.data));
+    }
 };
 
 } // namespace convertbench

@@ -8,28 +8,16 @@
 
 #include "sat/acis.h"
 
-#include <memory>
 #include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool started = [] {
-        gxfuzz::StartToolkit();
-        return true;
-    }();
-    (void)started;
     gxfuzz::SurfaceInput in(data, size);
-    SDA::BSplineSurface* surface = nullptr;
-    if (SDA::CreateSurfaceConverter(SDA::kAcis, &surface) != 0) gxfuzz::Finding("no surface");
-    gxfuzz::FillSurface(in, surface);
-
-    gxfuzz::FreshTarget target;
-    SDA::SDAConverter* made = nullptr;
-    if (SDA::CreateConverter(SDA::kAcis, target.db, &made) != 0) gxfuzz::Finding("no converter");
-    std::unique_ptr<SDA::SDAConverter> converter(made);
-    converter->SetOption(5, in.Byte() & 1, 0);
+    gxfuzz::SurfaceRun run(SDA::kAcis, in);
+    gxfuzz::FreshTarget& target = run.target;
+    run.converter->SetOption(5, in.Byte() & 1, 0);
     const SDA::Transform placement;
     const long live = ACIS::LiveEntityCount();
-    const int result = converter->ConvertBSplineSurface(surface, &placement, &target.info);
+    const int result = run.converter->ConvertBSplineSurface(run.surface, &placement, &target.info);
     if (ACIS::LiveEntityCount() != live) gxfuzz::Finding("the conversion left kit entities alive");
     if (TkCheck(target.db) != 0) gxfuzz::Finding("the surface left a database the check refuses");
     if (result == 0) {
@@ -60,7 +48,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
         }
     }
-    converter.reset();
-    if (SDA::DestroySurfaceConverter(&surface) != 0) gxfuzz::Finding("surface not destroyed");
     return 0;
 }

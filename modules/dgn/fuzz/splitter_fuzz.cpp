@@ -2,26 +2,14 @@
 // splitter alone, single spans or not, loops bounding the kept region or cut out of it. Every
 // output loop must be finite, and closed when the input loops are. (Loops that cross themselves
 // make no region; their pieces may run outside the cells, but never out of memory.)
-#include "gx_fuzz.h"
+#include "surfacefuzz.h"
 #include "convert/bss.h"
 #include "convert/trimcellsplitter.h"
 
 #include <cmath>
 
-namespace {
-
-class SplitInput : public gxfuzz::ByteReader {
-public:
-    using ByteReader::ByteReader;
-    double Real() {
-        return ByteReader::Real([](unsigned v) { return v / 8.0 / 8.0 - 0.125; });
-    }
-};
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    SplitInput in(data, size);
+    gxfuzz::LoopInput in(data, size);
     SDA::BSS surface;
     const uint8_t flags = in.Byte();
     surface.SetRectangleLoop(flags & 1);

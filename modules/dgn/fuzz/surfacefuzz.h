@@ -1,12 +1,15 @@
-// What the B-spline surface fuzz targets share: a surface filled from the input in the bridge's
-// order (orders, closure, rationality, rule counts, knots, poles, weights, trim loops; values that
-// may be NaN or huge), and a fresh toolkit database with a record on its model space.
+// What the B-spline surface and trim-loop fuzz targets share: a surface filled from the input in the
+// bridge's order (orders, closure, rationality, rule counts, knots, poles, weights, trim loops;
+// values that may be NaN or huge) with a converter of its kind on a fresh target, and the reader of
+// trim-loop values.
 #pragma once
 
 #include "convert/bss.h"
 #include "convert/sdaconverter.h"
 
 #include "fuzztoolkit.h"
+
+#include <memory>
 
 namespace gxfuzz {
 
@@ -68,22 +71,43 @@ inline void FillSurface(SurfaceInput& in, SDA::BSplineSurface* surface) {
         surface->Evaluate(in.Real(), in.Real(), &point);
 }
 
-// A fresh database and a record on its model space.
-struct FreshTarget {
-    TkDatabase* db = TkNewDatabase(nullptr, nullptr, 0, 7);
-    SDA::ConversionInfo info;
-    FreshTarget() {
-        if (!db) Finding("no database");
-        InitConversionInfo(&info);
-        info.database = db;
-        TkSpaceBlockHandle(db, &info.owner, 1);
-        TkBlockRecord model{};
-        TkGetBlockRecord(db, info.owner, &model);
-        info.entities = model.entities;
+// Trim-loop values: small ones on a grid around the unit square.
+class LoopInput : public ByteReader {
+public:
+    using ByteReader::ByteReader;
+    double Real() {
+        return ByteReader::Real([](unsigned v) { return v / 8.0 / 8.0 - 0.125; });
     }
-    FreshTarget(const FreshTarget&) = delete;
-    FreshTarget& operator=(const FreshTarget&) = delete;
-    ~FreshTarget() { TkCloseDatabase(db); }
+};
+
+// One run of a surface target: the toolkit started once, a surface of the converter kind filled
+// from the input, and a converter of that kind on a fresh target.
+struct SurfaceRun {
+    bool started = StartedOnce(); // before the target's database
+    SDA::BSplineSurface* surface = nullptr;
+    FreshTarget target;
+    std::unique_ptr<SDA::SDAConverter> converter;
+
+    static bool StartedOnce() {
+        static const bool started = [] {
+            StartToolkit();
+            return true;
+        }();
+        return started;
+    }
+    SurfaceRun(int kind, SurfaceInput& in) {
+        if (SDA::CreateSurfaceConverter(kind, &surface) != 0) Finding("no surface");
+        FillSurface(in, surface);
+        SDA::SDAConverter* made = nullptr;
+        if (SDA::CreateConverter(kind, target.db, &made) != 0) Finding("no converter");
+        converter.reset(made);
+    }
+    SurfaceRun(const SurfaceRun&) = delete;
+    SurfaceRun& operator=(const SurfaceRun&) = delete;
+    ~SurfaceRun() {
+        converter.reset();
+        if (SDA::DestroySurfaceConverter(&surface) != 0) Finding("surface not destroyed");
+    }
 };
 
 } // namespace gxfuzz

@@ -50,13 +50,13 @@ public:
     // kept region clockwise, the loops inside them counter-clockwise, alternately.
     virtual void OrientLoops();
 
-    // The builder and shell of the conversion in progress (tests build faces through them).
+private:
+    // The builder and shell of the conversion in progress.
     void SetTarget(ACIS::ABBSSurfCr* builder, ACIS::Shell* shell) {
         m_builder = builder;
         m_shell = shell;
     }
 
-private:
     bool IsPeriodic(Dir d) const;
     void SetKnots(Dir d);
     void Open(Dir d);

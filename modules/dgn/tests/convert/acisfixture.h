@@ -86,6 +86,23 @@ using sattest::HaveEzdxf;
 using sattest::Lines;
 using sattest::WriteScratch;
 
+// ezdxf's reading of a saved DXF: its audit's error count, then the face count of every 3DSOLID's
+// body (ezdxf.acis.api.load_dxf), a line each.
+inline std::string EzdxfSolidFaces(const std::string& dxfPath) {
+    const std::string script = WriteScratch("load_solids.py", R"PY(
+import sys, ezdxf
+from ezdxf.acis import api
+doc = ezdxf.readfile(sys.argv[1])
+print("audit", len(doc.audit().errors))
+for e in doc.modelspace().query("3DSOLID"):
+    for body in api.load_dxf(e):
+        print("faces", sum(1 for l in body.lumps() for s in l.shells() for f in s.faces()))
+)PY");
+    std::string out;
+    EXPECT_EQ(translatortest::RunCommand("/usr/bin/python3 " + script + " " + dxfPath, out), 0) << out;
+    return out;
+}
+
 // Owns the curves of a test's contours.
 struct Curves {
     std::vector<std::unique_ptr<SDA::Linear>> owned;

@@ -300,19 +300,7 @@ TEST_F(AcisSolidTest, EzdxfLoadsTheSolids) {
     const Vector ellipsoid(1, 2, 3);
     ASSERT_EQ(c->ConvertEllipsoid(&t, &ellipsoid, &info), 0);
     const std::string path = Save("acis_solids");
-    const std::string script = acisfixture::WriteScratch("load.py", R"PY(
-import sys, ezdxf
-from ezdxf.acis import api
-doc = ezdxf.readfile(sys.argv[1])
-a = doc.audit()
-print("audit", len(a.errors))
-for e in doc.modelspace().query("3DSOLID"):
-    for body in api.load_dxf(e):
-        print("faces", sum(1 for l in body.lumps() for s in l.shells() for f in s.faces()))
-)PY");
-    std::string out;
-    ASSERT_EQ(translatortest::RunCommand("/usr/bin/python3 " + script + " " + path, out), 0) << out;
-    EXPECT_EQ(out, "audit 0\nfaces 1\nfaces 3\nfaces 1\nfaces 47\nfaces 1\nfaces 1\n");
+    EXPECT_EQ(acisfixture::EzdxfSolidFaces(path), "audit 0\nfaces 1\nfaces 3\nfaces 1\nfaces 47\nfaces 1\nfaces 1\n");
 }
 
 } // namespace acissolids_test

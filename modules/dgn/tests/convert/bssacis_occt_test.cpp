@@ -41,6 +41,7 @@ protected:
         info.hook = &hook;
         SDA::SDAConverter* c = Make(2);
         c->SetOption(5, direct ? 1 : 0, 0);
+        c->SetOption(6, 700, 0); // the face is written at 400 whatever the option says
         const SDA::Transform place;
         return c->ConvertBSplineSurface(&s, &place, &info);
     }
@@ -131,6 +132,17 @@ TEST_F(BSSAcisTest, UntrimmedBicubicInBothModes) {
         EXPECT_EQ(TkHandleValue(list[0].header.layer), TkHandleValue(hook.layer));
         EXPECT_NE(std::find(hook.kinds.begin(), hook.kinds.end(), TK_3DSOLID), hook.kinds.end());
     }
+}
+
+// Knots less than 1e-7 apart are one knot of their added multiplicity.
+TEST_F(BSSAcisTest, NearKnotsMerge) {
+    Recipe r;
+    r.nu = 6;
+    auto s = Surface(r);
+    const std::vector<double> knots = {0, 0, 0, 0, 0.5, 0.5 + 5e-8, 1, 1, 1, 1};
+    std::copy(knots.begin(), knots.end(), s->UKnots().data());
+    ASSERT_EQ(Convert(*s), 0);
+    EXPECT_NE(Text().find("nubs 3 3 open open none none 3 2 0 3 0.5 2 1 3 0 3 1 3 "), std::string::npos);
 }
 
 // Refusals come back as codes (the kit's own failures too) and leave nothing in the database.
@@ -404,18 +416,7 @@ TEST_F(BSSAcisTest, EzdxfReadsTheFaces) {
     for (const auto& line : records)
         EXPECT_NE(line.find("version 400"), std::string::npos) << line;
     const std::string path = Save("acis_surfaces");
-    const std::string script = acisfixture::WriteScratch("load_surfaces.py", R"PY(
-import sys, ezdxf
-from ezdxf.acis import api
-doc = ezdxf.readfile(sys.argv[1])
-print("audit", len(doc.audit().errors))
-for e in doc.modelspace().query("3DSOLID"):
-    for body in api.load_dxf(e):
-        print("faces", sum(1 for l in body.lumps() for s in l.shells() for f in s.faces()))
-)PY");
-    std::string out;
-    ASSERT_EQ(translatortest::RunCommand("/usr/bin/python3 " + script + " " + path, out), 0) << out;
-    EXPECT_EQ(out, "audit 0\nfaces 1\nfaces 1\nfaces 1\nfaces 1\n");
+    EXPECT_EQ(acisfixture::EzdxfSolidFaces(path), "audit 0\nfaces 1\nfaces 1\nfaces 1\nfaces 1\n");
 }
 
 } // namespace bssacis_test

@@ -141,7 +141,7 @@ TEST(InterpolationCurve, OpenCascadeAgrees) {
         const double total = c.Parameters()[static_cast<size_t>(n) - 1];
         for (int i = 0; i < n; ++i) {
             const gp_Pnt p = curve->Value(c.Parameters()[static_cast<size_t>(i)] / total);
-            EXPECT_NEAR(p.Distance(gp_Pnt(points[i].x, points[i].y, points[i].z)), 0, 1e-12 * (1 + total))
+            EXPECT_NEAR(p.Distance(gp_Pnt(points[i].x, points[i].y, points[i].z)), 0, 1e-12)
                 << run << " " << i;
         }
         gp_Pnt p;

@@ -318,18 +318,7 @@ TEST_F(RevolutionConvert, EzdxfLoadsTheBodiesIn400And700) {
     const std::string report = acisfixture::EzdxfReport(paths, "");
     EXPECT_EQ(acisfixture::Lines(report, "records").size(), 4u) << report;
     const std::string path = Save("revolution_solids");
-    const std::string script = acisfixture::WriteScratch("load_revolution.py", R"PY(
-import sys, ezdxf
-from ezdxf.acis import api
-doc = ezdxf.readfile(sys.argv[1])
-print("audit", len(doc.audit().errors))
-for e in doc.modelspace().query("3DSOLID"):
-    for body in api.load_dxf(e):
-        print("faces", sum(1 for l in body.lumps() for s in l.shells() for f in s.faces()))
-)PY");
-    std::string out;
-    ASSERT_EQ(translatortest::RunCommand("/usr/bin/python3 " + script + " " + path, out), 0) << out;
-    EXPECT_EQ(out, "audit 0\nfaces 1\nfaces 3\nfaces 1\nfaces 3\n");
+    EXPECT_EQ(acisfixture::EzdxfSolidFaces(path), "audit 0\nfaces 1\nfaces 3\nfaces 1\nfaces 3\n");
 }
 
 } // namespace revolution_test
