@@ -123,3 +123,12 @@ struct TranslatorScan {
 // Loads every "*.so" of the folder that exports FilterInit. A folder that does not exist gives an
 // empty scan.
 GX_API TranslatorScan ScanTranslators(const std::string& folder);
+
+// ---- external-reference content -----------------------------------------------------------------
+// Installs (XRefSetLoader) the host's loader of external references: it reads a referenced file into
+// a new drawing through the READ entry of the first translator of `folder` whose CHECK claims it
+// (the folder is scanned as ScanTranslators does when the first reference is read) and copies that
+// drawing's model space into the reference's block (XRefCopyModelSpace). A file no translator
+// claims, a READ that fails or throws, and a file already being read (a reference that leads back to
+// itself) fail with a message.
+GX_API void InstallTranslatorXRefLoader(const std::string& folder);

@@ -65,6 +65,8 @@ struct Modules {
 // Scans the module folder and lets modules that load siblings by name find them there.
 Modules OpenModules(const std::string& moduleDir, std::ostream& err) {
     gx::AddModuleSearchDir(moduleDir);
+    // External references are read through the same folder's translators.
+    InstallTranslatorXRefLoader(moduleDir);
     Modules modules{moduleDir, ScanTranslators(moduleDir)};
     for (const TranslatorScan::Failure& f : modules.scan.failures)
         err << "gxhost: warning: " << f.path << ": " << f.message << "\n";

@@ -1,6 +1,7 @@
 #include "commands.h"
 #include "test_util.h"
 
+#include "coredb/blocks.h"
 #include "gxwin.h"
 #include "hostapp.h"
 
@@ -78,6 +79,24 @@ TEST_F(Commands, ListingAndConvertingWriteNothingIntoTheHome) {
               gxhost::kExitOk)
         << err_.str();
     EXPECT_FALSE(std::filesystem::exists(home));
+}
+
+TEST_F(Commands, ExternalReferencesAreReadThroughTheModuleFolder) {
+    XRefSetLoader(nullptr, nullptr);
+    ASSERT_EQ(Run({"--modules", kModuleDir, "formats"}), gxhost::kExitOk) << err_.str();
+    // A reference to a point list made after the run fills its block through XYZREAD.
+    WriteFile(work_.File("site.xyz"), kDrawing);
+    AppStruct* app = AppGetCurrentApp();
+    DrawingStruct* drawing = HostDrawingNew(app);
+    GraphicStruct* root = nullptr;
+    ASSERT_TRUE(CreateXRef(&root, drawing, work_.File("site.xyz").c_str(), "Site"));
+    BlocksAddBlock(BlocksFromDrawing(drawing), "Site", root);
+    std::string path = work_.File("site.xyz");
+    char message[256] = "";
+    EXPECT_TRUE(ReadXRef("Site", drawing, app, path.data(), 0, 0, message, sizeof message, 37, 0, 0)) << message;
+    EXPECT_EQ(GraphicCount(root), 3);
+    HostDrawingClose(&drawing);
+    XRefSetLoader(nullptr, nullptr);
 }
 
 TEST_F(Commands, ConvertRoundTripsThroughTheTranslators) {

@@ -1,9 +1,14 @@
 #include "hostloader.h"
 #include "test_util.h"
 
+#include "coredb/blocks.h"
 #include "gxwin.h"
+#include "hostapp.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -12,6 +17,7 @@ using gxhost_test::kModuleDir;
 using gxhost_test::kXroPath;
 using gxhost_test::kXyzPath;
 using gxhost_test::TempDir;
+using gxhost_test::WriteFile;
 
 TEST(Loader, BindsEveryEntryOfAFullTranslator) {
     HostTranslator::LoadResult r = HostTranslator::Load(kXyzPath);
@@ -160,6 +166,52 @@ TEST(Scan, ReportsALibraryThatFailsToLoadAndGoesOn) {
     TranslatorScan none = ScanTranslators(dir.File("does-not-exist"));
     EXPECT_TRUE(none.translators.empty());
     EXPECT_TRUE(none.failures.empty());
+}
+
+// The host's loader of external references reads a referenced file through the translator that
+// claims it into a drawing of its own and copies that model space into the reference's block.
+TEST(XRefLoader, ReadsAReferencedFileThroughItsTranslatorIntoTheBlock) {
+    TempDir dir;
+    WriteFile(dir.File("site.xyz"), "1 1 2 3 4 5 6\n1 7 8 9\n");
+    WriteFile(dir.File("bad.xyz"), "x\n");
+    WriteFile(dir.File("throws.xyz"), "!std\n");
+    WriteFile(dir.File("site.abc"), "1 1 2 3\n");
+    InstallTranslatorXRefLoader(kModuleDir);
+    AppStruct* app = AppGetCurrentApp();
+    DrawingStruct* drawing = HostDrawingNew(app);
+    TableStruct* blocks = BlocksFromDrawing(drawing);
+    auto read = [&](const std::string& file, std::string& message) -> GraphicStruct* {
+        GraphicStruct* root = nullptr;
+        const std::string name = "B" + std::to_string(TableCount(blocks));
+        if (!CreateXRef(&root, drawing, file.c_str(), name.c_str())) return nullptr;
+        BlocksAddBlock(blocks, name.c_str(), root);
+        std::vector<char> path(file.begin(), file.end());
+        path.push_back('\0');
+        char text[256] = "?";
+        const int ok = ReadXRef(name.c_str(), drawing, app, path.data(), 0, 0, text, sizeof text, 37, 0, 0);
+        message = text;
+        return ok ? root : nullptr;
+    };
+
+    std::string message;
+    GraphicStruct* root = read(dir.File("site.xyz"), message);
+    ASSERT_NE(root, nullptr) << message;
+    EXPECT_EQ(message, "");
+    ASSERT_EQ(GraphicCount(root), 2);
+    HostPosition position = 0;
+    GraphicStruct* first = GraphicFirst(root, &position);
+    ASSERT_EQ(GraphicVertexCount(first), 2);
+    EXPECT_EQ(VertexGetZ(GraphicVertexAt(first, 1)), 6);
+    EXPECT_EQ(VertexGetX(GraphicVertexAt(GraphicNext(root, &position), 0)), 7);
+
+    EXPECT_EQ(read(dir.File("site.abc"), message), nullptr);
+    EXPECT_EQ(message, "no translator reads " + dir.File("site.abc"));
+    EXPECT_EQ(read(dir.File("bad.xyz"), message), nullptr);
+    EXPECT_EQ(message, dir.File("bad.xyz") + ": Illegal Format (-32762)");
+    EXPECT_EQ(read(dir.File("throws.xyz"), message), nullptr);
+    EXPECT_NE(message.find("point list too long"), std::string::npos) << message;
+    HostDrawingClose(&drawing);
+    XRefSetLoader(nullptr, nullptr);
 }
 
 } // namespace

@@ -29,13 +29,26 @@ GX_API int CreateXRef(GraphicStruct** graphic, DrawingStruct* drawing, const cha
 // The file an external-reference block root refers to; answers its length, -1 when none.
 GX_API int XRefGetFileName(GraphicStruct* block, char* buf, int size);
 // Reads the drawing that the external-reference block `blockName` of `drawing` refers to. Non-zero
-// when the block was made by CreateXRef and its file exists; the stand-in has no drawing format and
-// reads no content. `path` is the reference's file name in a writable buffer: on success it is
-// rewritten with "/" separators (its length does not change). `message` (messageSize bytes) receives
-// "" on success, else why the reference could not be read. The other values are accepted as the host
-// takes them.
+// when the block was made by CreateXRef, its file exists and the installed loader (XRefSetLoader)
+// filled the block; without a loader the stand-in reads no content. `path` is the reference's file
+// name in a writable buffer: on success it is rewritten with "/" separators (its length does not
+// change). `message` (messageSize bytes) receives "" on success, else why the reference could not be
+// read (the loader's text when it failed). The other values are accepted as the host takes them.
 GX_API int ReadXRef(const char* blockName, DrawingStruct* drawing, AppStruct* app, char* path, int reserved1,
                     int reserved2, char* message, int messageSize, int flags, int reserved3, int reserved4);
+// A loader of external-reference content: fills the block root `root` of `drawing` with what `file`
+// holds. Non-zero on success; else it writes why into `message` (messageSize bytes).
+typedef int (*XRefLoaderProc)(void* context, DrawingStruct* drawing, const char* file, GraphicStruct* root,
+                              char* message, int messageSize);
+// Installs the loader ReadXRef asks, with the context it passes on (null: none). The loader and
+// context installed before go to `previous` and `previousContext` when they are given.
+GX_API void XRefSetLoader(XRefLoaderProc loader, void* context, XRefLoaderProc* previous = nullptr,
+                          void** previousContext = nullptr);
+// Copies the model space of `source` into the block root `root` of the drawing `target`, each graphic
+// with its descendants. Layers, line styles, brush styles and text styles are taken by name from
+// `target`, made there as `source` has them when missing; the blocks of inserts are copied the same
+// way, each once. Answers the number of graphics copied into the root.
+GX_API LONG XRefCopyModelSpace(DrawingStruct* source, GraphicStruct* root, DrawingStruct* target);
 // Appends to an insert graphic, as a normal child, a copy of the attribute definition `definition`
 // made an attribute value: its attribute flag word without TEXT_ATTRIBUTE_DEFINITION, the tag kept,
 // no prompt, placed by the insert (InsertGetMatrix). Answers the new attribute (borrowed); null when

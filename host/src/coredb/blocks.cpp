@@ -1,10 +1,6 @@
 // Blocks: named block roots owned by the drawing's blocks table.
 #include "records.h"
 
-#include <gxwin.h>
-
-#include <filesystem>
-
 BlockRec::~BlockRec() {
     hostdb::DestroyGraphic(root);
 }
@@ -143,27 +139,6 @@ int XRefGetFileName(GraphicStruct* block, char* buf, int size) {
     }
     hostdb::CopyText(block->xrefPath, buf, size);
     return static_cast<int>(block->xrefPath.size());
-}
-
-int ReadXRef(const char* blockName, DrawingStruct* drawing, AppStruct*, char* path, int, int, char* message,
-             int messageSize, int, int, int) {
-    TableStruct* table = BlocksFromDrawing(drawing);
-    GraphicStruct* root = blockName ? BlockGetGraphic(table, BlocksFindBlock(table, blockName)) : nullptr;
-    if (!root || root->xrefPath.empty()) {
-        hostdb::CopyText("not an external reference", message, messageSize);
-        return 0;
-    }
-    std::string file = path && *path ? std::string(path) : root->xrefPath;
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(gx::ToNativePath(file), ec)) {
-        hostdb::CopyText("cannot find " + file, message, messageSize);
-        return 0;
-    }
-    if (path)
-        for (char* p = path; *p; ++p)
-            if (*p == '\\') *p = '/';
-    hostdb::CopyText("", message, messageSize);
-    return 1;
 }
 
 GraphicStruct* AttributeInsert_w(GraphicStruct* insert, GraphicStruct* definition, int) {
