@@ -165,6 +165,17 @@ public:
     void Read(CIsffStream& in);
 
     const CString& GetFileName() const { return m_fileName.Get(); }
+    // The attached file's specification as stored.
+    const CString& GetFileSpec() const { return m_fileName.Get(); }
+    const CString& GetLogicalName() const { return m_logicalName.Get(); }
+    CVertex GetReferenceOrigin() const { return m_referenceOrigin.ToVertex(); }
+    CVertex GetMasterOrigin() const { return m_masterOrigin.ToVertex(); }
+    // The nine doubles in a host matrix, row by row as shared cells hold their transform.
+    CHMatrix GetRotation() const;
+    // The stored scale; 1.0 for one of 0 or not finite (an attachment given no scale).
+    double GetScale() const;
+    // Bit 1 of the display flags: the attached file is shown.
+    BOOL IsDisplayed() const { return (m_displayFlags >> 1) & 1; }
 
     short m_fileNumber = 0;
     CIsffString m_fileName{65};

@@ -114,6 +114,10 @@ public:
 
     void SetElementCount(int n) { m_elementCount = static_cast<unsigned short>(n); }
     void SetSurfaceType(int type) { m_surfaceType = static_cast<unsigned char>(type); }
+    void SetBoundaryCount(int n) { m_boundaryCount = static_cast<unsigned char>(n); }
+    int GetSurfaceType() const { return m_surfaceType; }
+    // The number of boundary elements among the components.
+    int GetBoundaryCount() const { return m_boundaryCount; }
     long GetLengthPosition() const { return m_totalLength.m_position; }
     long GetComplexByteLength() const { return m_totalLength.GetByteLength(); }
 
@@ -138,6 +142,11 @@ public:
     void SetRadius1(double r) { m_radius1 = r; }
     void SetRadius2(double r) { m_radius2 = r; }
     void SetRotation(const CHMatrix& matrix) { m_rotation.FromMatrix(matrix); }
+    CVertex GetFirstCenter() const { return m_center1.ToVertex(); }
+    double GetFirstRadius() const { return m_radius1; }
+    CVertex GetSecondCenter() const { return m_center2.ToVertex(); }
+    double GetSecondRadius() const { return m_radius2; }
+    CHMatrix GetRotationMatrix() const { return m_rotation.ToMatrix(); }
 
     short m_coneType = 0;
     CIsffRotation m_rotation;
@@ -203,6 +212,13 @@ public:
     void SetPoint(int i, const CVertex& v, int kind, int byte1, int byte2);
 
     int GetLineCount() const { return static_cast<int>(m_lines.GetSize()); }
+    int GetPointCount() const { return static_cast<int>(m_points.GetSize()); }
+    // Flag bits 0-1 of point i: 0 absolute, 1 associative (an association record), 2 relative.
+    BOOL IsPointAbsolute(int i) const { return (m_points.GetAt(i).m_flags & 3) == 0; }
+    BOOL IsPointAssociative(int i) const { return (m_points.GetAt(i).m_flags & 3) == 1; }
+    BOOL IsPointRelative(int i) const { return (m_points.GetAt(i).m_flags & 3) == 2; }
+    // Point i's three values, divided by the units of resolution when its flag bits are 0 or 2.
+    CVertex GetPoint(int i) const;
     double GetLineOffset(int i) const { return m_lines.GetAt(i).m_offset; }
     int GetLineStyle(int i) const { return Field(m_lines.GetAt(i).m_word, 0, 7, 16, GetLineStyle0()); }
     int GetLineWeight(int i) const { return Field(m_lines.GetAt(i).m_word, 3, 0x1F, 17, GetWeight()); }

@@ -74,6 +74,8 @@ public:
     // The count and a zeroed byte array of that many bytes (one more when odd).
     void SetPixelCount(int n);
     int GetPixelCount() const { return m_pixelCount; }
+    // The raster row the element holds (0: the top row).
+    int GetRow() const { return m_offsets[1]; }
     TArray<unsigned char>& GetData() { return m_data; }
 
     RasterFlags m_flags;

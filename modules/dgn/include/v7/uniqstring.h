@@ -17,6 +17,8 @@ public:
     // The pattern formatted with the counter; the counter then goes up by one.
     CString NextName();
     void SetName(const char* name, const char* unique);
+    // Forgets a name and the unique name it had, which a later name may then take.
+    void RemoveName(const char* name);
 
 private:
     int m_limit;

@@ -5,11 +5,21 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstring>
 
 namespace {
 
 const double kIdentity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+
+// A host matrix whose upper-left block holds the nine values row by row.
+CHMatrix MatrixOfRows(const double m[9]) {
+    CHMatrix matrix(1);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            matrix.SetElement(m[3 * r + c], r, c);
+    return matrix;
+}
 
 int Rad50Code(char c) {
     c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -283,11 +293,7 @@ void CIsffSharedCellInst::SetTransform(const CHMatrix& matrix) {
 }
 
 CHMatrix CIsffSharedCellInst::GetTransform() const {
-    CHMatrix matrix(1);
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c)
-            matrix.SetElement(m_transform[3 * r + c], r, c);
-    return matrix;
+    return MatrixOfRows(m_transform);
 }
 
 void CIsffSharedCellInst::Write(CIsffOutStream& out) {
@@ -314,6 +320,14 @@ void CIsffSharedCellInst::Read(CIsffStream& in) {
 
 CIsffReference::CIsffReference(const CRecHeader& header) : CDispHeader(header) {
     std::copy(kIdentity, kIdentity + 9, m_transform);
+}
+
+CHMatrix CIsffReference::GetRotation() const {
+    return MatrixOfRows(m_transform);
+}
+
+double CIsffReference::GetScale() const {
+    return m_scale != 0 && std::isfinite(m_scale) ? m_scale : 1.0;
 }
 
 void CIsffReference::Write(CIsffOutStream& out) {

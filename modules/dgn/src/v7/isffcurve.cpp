@@ -334,6 +334,13 @@ void CIsffMultiLine::SetPoint(int i, const CVertex& v, int kind, int byte1, int 
     p.m_byte = static_cast<unsigned char>(byte2);
 }
 
+CVertex CIsffMultiLine::GetPoint(int i) const {
+    const MLPoint& p = m_points.GetAt(i);
+    const CVertex v(p.m_x, p.m_y, p.m_z);
+    const int kind = p.m_flags & 3;
+    return kind == 0 || kind == 2 ? v * (1.0 / GetUorFactor()) : v;
+}
+
 void CIsffMultiLine::Write(CIsffOutStream& out) {
     const INT_PTR lines = std::min<INT_PTR>(m_lines.GetSize(), 255);
     const INT_PTR points = std::min<INT_PTR>(m_points.GetSize(), 255);

@@ -30,3 +30,10 @@ void CUniqStringByString::SetName(const char* name, const char* unique) {
     SetAt(name, unique);
     m_used.SetAt(unique, nullptr);
 }
+
+void CUniqStringByString::RemoveName(const char* name) {
+    CString unique;
+    if (!Lookup(name, unique)) return;
+    RemoveKey(name);
+    m_used.RemoveKey(unique);
+}

@@ -59,6 +59,9 @@ public:
 
     // Takes the centre and the five values of the description; the form becomes 5.
     void SetFromDescription(ArcDescription description);
+    // A circle: the centre, both radii `radius`, angles and rotation 0, the form FORM_CIRCLE and the
+    // direction flag set.
+    void SetCircle(const CVertex& centre, double radius);
     // Stores the flag; a closed arc whose end angle equals its start angle gets end = start + 2 pi.
     void SetClosed(int closed);
     void SetEndAngle(double angle) { m_endAngle = angle; }

@@ -67,6 +67,17 @@ void CArc3D::SetFromDescription(ArcDescription description) {
     m_form = FORM_ROTATED_ELLIPTICAL;
 }
 
+void CArc3D::SetCircle(const CVertex& centre, double radius) {
+    m_center = centre;
+    m_primaryRadius = radius;
+    m_secondaryRadius = radius;
+    m_startAngle = 0.0;
+    m_endAngle = 0.0;
+    m_rotation = 0.0;
+    m_form = FORM_CIRCLE;
+    m_clockwise = 1;
+}
+
 void CArc3D::SetClosed(int closed) {
     m_closed = closed;
     if (closed && DoublesEqual(m_endAngle, m_startAngle)) m_endAngle = m_startAngle + 2.0 * std::numbers::pi;
