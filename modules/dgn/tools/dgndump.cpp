@@ -3,7 +3,8 @@
 //   dgndump FILE.dgn
 //   dgndump --import FILE.dgn [--write OUT.dgn]
 // --import runs the reader through CImport::Run with the [DGN_Import] settings of the host's INI
-// file and prints the drawing; --write then exports the drawing again through DGNWRITE.
+// file and prints the drawing (referenced files read through the translators of the module folder
+// beside bin/); --write then exports the drawing again through DGNWRITE.
 #include "import/dgnimport.h"
 #include "v7/dgnloader.h"
 #include "v7/isffstream.h"
@@ -12,10 +13,13 @@
 
 #include <coredb.h>
 #include <hostapp.h>
+#include <hostloader.h>
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 extern "C" int DGNWRITE(const char*, int, GraphicStruct*, DrawingStruct*, AppStruct*, int);
 
@@ -61,6 +65,10 @@ bool Is3D(const char* path) {
 }
 
 int Import(const char* path, const char* output) {
+    // Reference attachments are read through the translators of the build's module folder.
+    std::error_code error;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error) InstallTranslatorXRefLoader((exe.parent_path().parent_path() / "modules").string());
     AppStruct* app = AppGetCurrentApp();
     DrawingStruct* drawing = HostDrawingNew(app);
     const int result = RunV7Reader(path, drawing, app, nullptr, 0);

@@ -17,6 +17,7 @@
 #include <afxtempl.h>
 
 #include <list>
+#include <memory>
 #include <vector>
 
 struct TkDatabase;
@@ -26,6 +27,7 @@ class CDispHeader;
 class CIsffArc;
 class CIsffDimension;
 class CIsffViewInfo;
+class CHGraphic;
 class CPropertyGr;
 
 // The reference-load flag the importer hands its loader (set by the V7 reader while it reads a
@@ -115,6 +117,29 @@ public:
     int ConvertBSplineCurve(CRecHeader& element, CCommonGr*& object);
     int ConvertHeaderRecord(CRecHeader& element, CCommonGr*& object);
     int ConvertDimension(CRecHeader& element, CCommonGr*& object);
+    // Cell-library cells (1) and shared-cell definitions (34) as blocks, cells (2) as groups: each
+    // opens a cursor over its components, which become its members.
+    int ConvertCellHeader(CRecHeader& element, CCommonGr*& object);
+    int ConvertCell(CRecHeader& element, CCommonGr*& object);
+    int ConvertSharedCellDef(CRecHeader& element, CCommonGr*& object);
+    // An insert of the definition's block, or with symbology overrides a group of recoloured copies
+    // of its graphics, made in the drawing at once (0).
+    int ConvertSharedCellInst(CRecHeader& element, CCommonGr*& object);
+    // A reference attachment (type 5 level 9): the referenced file as an external reference and
+    // the insert that places it.
+    int ConvertReference(CRecHeader& element, CCommonGr*& object);
+    // Surfaces and solids (18, 19): a sphere, revolved body or loft made in the drawing at once, or
+    // the components one by one; always 0.
+    int ConvertSurface(CRecHeader& element, CCommonGr*& object);
+    // Cones (23): a cone, or a loft of a circle and a point.
+    int ConvertCone(CRecHeader& element, CCommonGr*& object);
+    int ConvertText(CRecHeader& element, CCommonGr*& object);
+    // Tags (37) as attribute definitions; a hidden tag gives 0.
+    int ConvertTag(CRecHeader& element, CCommonGr*& object);
+    int ConvertMultiLine(CRecHeader& element, CCommonGr*& object);
+    // A raster header (87) with the row elements (88) that follow it, which it takes from the
+    // cursor: a bitmap, or 0 for a raster that cannot be taken.
+    int ConvertRaster(CRecHeader& element, CCommonGr*& object);
 
 private:
     // Opens the file with the DGN library and converts model 0: true with the database (and the
@@ -149,12 +174,25 @@ private:
     void ConvertOrdinateDimension(const CIsffDimension& element);
     void ConvertNote(const CIsffDimension& element);
     void ConvertCentreMark(const CIsffDimension& element);
+    // A cursor over the current node's components (an empty list of its own for a header without
+    // any), which ends the block or group the converter hands out.
+    void PushComponents();
+    // The host pen width of a V7 weight: the line-width table's entry times the width scale.
+    double PenWidth(int weight) const;
+    // Steps of ConvertSurface: whether they made a graphic.
+    bool MakeRevolution(const CDispHeader& surface, CIsffNodeList& components);
+    bool MakeProjection(const CDispHeader& surface, CIsffNodeList& components);
+    // A profile of a surface: lines, line strings and shapes, ellipses and arcs, and (`splines`)
+    // B-spline curves; null for other elements and for elements that give no graphic.
+    std::unique_ptr<CCommonGr> ConvertProfile(CRecHeader& element, bool splines);
+    // The graphic of a revolved body or loft made at once, with its profiles created in its holder;
+    // a failure of the host leaves a graphic already made non-solid and dirty.
+    bool CreateSolid(CCommonGr& solid, CHGraphic& holder, const std::vector<CCommonGr*>& profiles);
 
     CIsffStream m_stream;
     CString m_path;
     CString m_folder;
-    std::list<CString> m_references;
-    CMapStringToString m_referenceNames;
+    CXREFFileMap m_references;
     // Element ids to the first element they name, in file order depth first.
     CMap<int, int, void*, void*> m_elements;
     bool m_holdsToolkit = false;
@@ -169,6 +207,8 @@ private:
     bool m_loaded = false;
     // Points of the converter at work, reused from element to element.
     std::vector<CVertex> m_points;
+    // One raster row as the bitmap takes it, reused from row to row.
+    std::vector<BYTE> m_rasterRow;
 };
 
 // The last units of resolution per master unit of an importer that loaded a design-file header

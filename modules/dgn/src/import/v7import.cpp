@@ -272,17 +272,29 @@ int CDgnImport::ReadElement(CCommonGr*& object) {
     if (const CDispHeader* display = element.GetDispHeader(); display && display->GetClass() == 5) return 0;
     int result = 0;
     switch (element.GetType()) {
+    case 1: result = ConvertCellHeader(element, object); break;
+    case 2: result = ConvertCell(element, object); break;
     case 3: result = ConvertLine(element, object); break;
     case 4:
     case 6: result = ConvertLineString(element, object); break;
+    case 5: result = ConvertReference(element, object); break;
     case 9: result = ConvertHeaderRecord(element, object); break;
     case 11: result = ConvertCurve(element, object); break;
     case 12:
     case 14: result = ConvertComplexChain(element, object); break;
     case 15:
     case 16: result = ConvertArc(element, object); break;
+    case 17: result = ConvertText(element, object); break;
+    case 18:
+    case 19: result = ConvertSurface(element, object); break;
+    case 23: result = ConvertCone(element, object); break;
     case 27: result = ConvertBSplineCurve(element, object); break;
     case 33: result = ConvertDimension(element, object); break;
+    case 34: result = ConvertSharedCellDef(element, object); break;
+    case 35: result = ConvertSharedCellInst(element, object); break;
+    case 36: result = ConvertMultiLine(element, object); break;
+    case 37: result = ConvertTag(element, object); break;
+    case 87: result = ConvertRaster(element, object); break;
     default: break;
     }
     CImport::GetMeter()->Advance(1);
@@ -332,10 +344,14 @@ int CDgnImport::GetRgbColor(int index) const {
     return static_cast<int>(colour);
 }
 
+double CDgnImport::PenWidth(int weight) const {
+    return LineWidths().GetWidth(weight) * GetDgnImportSettings().widthScale;
+}
+
 void CDgnImport::SetPen(CPropertyGr& properties, int color, int style, int weight) const {
     properties.SetColor(GetRgbColor(color));
     properties.SetLineStyleName(GetDgnLineStyleName(style));
-    properties.SetPenWidth(LineWidths().GetWidth(weight) * GetDgnImportSettings().widthScale);
+    properties.SetPenWidth(PenWidth(weight));
 }
 
 const CString& CDgnImport::LayerOfLevel(int level) {
@@ -552,14 +568,10 @@ CVertex CDgnImport::ResolveAssocPoint(const CAssocPoint& record) {
 
 CVertex CDgnImport::MultilinePoint(CRecHeader& element, int index, int depth) {
     const auto& multiline = static_cast<const CIsffMultiLine&>(element);
+    if (!multiline.IsPointAssociative(index)) return multiline.GetPoint(index);
     const CIsffMultiLine::MLPoint& point = multiline.m_points.GetAt(index);
-    switch (point.m_flags & 3) {
-    case 1:
-        return depth + 1 > kMaxAssocDepth ? CVertex()
-                                          : ResolveAssocPoint(CAssocPoint(point.m_x, point.m_y, point.m_z), depth + 1);
-    case 3: return CVertex(point.m_x, point.m_y, point.m_z);
-    default: return CVertex(point.m_x, point.m_y, point.m_z) * (1.0 / multiline.GetUorFactor());
-    }
+    return depth + 1 > kMaxAssocDepth ? CVertex()
+                                      : ResolveAssocPoint(CAssocPoint(point.m_x, point.m_y, point.m_z), depth + 1);
 }
 
 CVertex CDgnImport::ResolveAssocPoint(const CAssocPoint& record, int depth) {

@@ -5,6 +5,7 @@
 
 #include "v7/dgnloader.h"
 #include "v7/isffdim.h"
+#include "v7/uniqstring.h"
 
 #include "geometry/matrix.h"
 
@@ -35,6 +36,8 @@ public:
     BOOL AtEnd() const { return m_next == m_list->end(); }
     // The node at the cursor (null at the end), which becomes the current one.
     CIsffNode* Next();
+    // The node Next would hand out, left where it is; null at the end.
+    CIsffNode* Peek() const { return AtEnd() ? nullptr : &*m_next; }
     // Null before the first Next.
     CIsffNode* GetCurrent() const { return m_current == m_list->end() ? nullptr : &*m_current; }
     // The current node's components follow it as elements of this list (the node keeps none); the
@@ -46,6 +49,34 @@ private:
     CIsffNodeList::iterator m_next;
     CIsffNodeList::iterator m_current;
 };
+
+// Degrees of a radian, as the reader turns sweep angles into a revolved body's angle.
+inline constexpr double kV7DegreesPerRadian = 57.29577951308232;
+
+// The block names of an importer's reference files: full path of a referenced file to the block
+// name used for it; generated names "XREF00000", "XREF00001" ... (a counter per map).
+class CXREFFileMap : public CUniqStringByString {
+public:
+    CXREFFileMap() : CUniqStringByString(260, "XREF%.5d") {}
+
+    // The block name a new path takes: `logical` when it is not empty and no other path uses it,
+    // else the next generated name that no path uses. Recorded for the path.
+    CString Add(const char* path, const CString& logical);
+};
+
+// The pen colour (-2: left), pen style (a host line-style id; 0: left) and pen width (below 0:
+// left) of a graphic and of every child, all the way down.
+void SetPenRecursive(GraphicStruct* graphic, LONG colour, LONG style, double width);
+
+// The path of a reference file given by its stored specification: a specification holding ':', '\'
+// or '/' as it is, else in the importing file's folder. When that file does not exist, the folder
+// with the specification's last component is taken if that one does. Empty for an empty
+// specification.
+CString ReferenceFilePath(const CString& folder, const CString& spec);
+
+// Units of resolution per master unit of the design file at `path`, read from its design-file header
+// alone; 0 when the file is no design file that can be read.
+double ReadUorPerMaster(const char* path);
 
 // The name of the framework's standard line type of a DGN line-style code: 0 "CONTINUOUS", 1 "DOT",
 // 2 "DASHED", 3 "BORDER", 4 "DASHDOT", 5 "HIDDEN", 6 "DIVIDE", 7 "CENTER" (each as the drawing names
