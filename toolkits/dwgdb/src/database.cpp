@@ -6,6 +6,7 @@
 #include "schema.h"
 #include "state.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstddef>
 #include <cstdio>
@@ -151,6 +152,8 @@ size_t BufferOffset(int kind) {
     case TK_OLE2FRAME: return offsetof(TkOle2FrameBody, data);
     case TK_SPLINE: return offsetof(TkSplineBody, data);
     case TK_3DSOLID: return offsetof(Tk3dSolidBody, data);
+    case TK_LEADER: return offsetof(TkLeaderBody, vertices);
+    case TK_MLINE: return offsetof(TkMlineBody, data);
     case TK_OTHER: return offsetof(TkOtherBody, tags);
     default: return SIZE_MAX;
     }
@@ -361,6 +364,8 @@ void ApplyNameDefaults(TkDatabase* db, const TkSchema& schema, void* base) {
         TkHandle h{};
         if (f.aux == TK_TABLE_COUNT)
             TkFindBlockRecord(db, f.defaultText, &h);
+        else if (f.aux == TK_NAMEREF_MLINESTYLE)
+            TkFindMlineStyle(db, f.defaultText, &h);
         else
             TkFindTableRecord(db, static_cast<TkTable>(f.aux), f.defaultText, &h);
         std::memcpy(static_cast<uint8_t*>(base) + f.offset, &h, sizeof h);
@@ -909,6 +914,16 @@ int TkDeleteBlockRecord(TkDatabase* db, const TkHandle& handle) {
     return 1;
 }
 
+bool dwgdb::SetBlockFlags(TkDatabase* db, const TkHandle& block, int16_t flags, std::string_view path) {
+    BlockSlot* b = BlockAt(db, block);
+    if (!b) return false;
+    b->record.flags = flags;
+    const size_t n = std::min(path.size(), sizeof b->record.xrefPath - 1);
+    std::memcpy(b->record.xrefPath, path.data(), n);
+    b->record.xrefPath[n] = 0;
+    return true;
+}
+
 int TkSpaceBlockHandle(TkDatabase* db, TkHandle* out, int modelSpace) {
     if (!Usable(db)) return 0;
     if (!out) return Fail(TK_ERR_BAD_ARGUMENT);
@@ -1231,6 +1246,21 @@ int TkGetObject(TkDatabase* db, const TkHandle& handle, TkObject* object) {
     ObjectSlot* o = ObjectAt(db, handle);
     if (!o) return Fail(TK_ERR_HANDLE_NOT_FOUND);
     *object = o->object;
+    return 1;
+}
+
+int TkReplaceObject(TkDatabase* db, TkObject* object) {
+    if (!Usable(db)) return 0;
+    if (!object) return Fail(TK_ERR_BAD_ARGUMENT);
+    object->dxfName[sizeof object->dxfName - 1] = 0;
+    if (!object->dxfName[0]) return Fail(TK_ERR_BAD_ARGUMENT);
+    ObjectSlot* o = ObjectAt(db, object->handle);
+    if (!o) return Fail(TK_ERR_HANDLE_NOT_FOUND);
+    TkDataBuffer* before[1] = {o->object.tags};
+    TkDataBuffer* after[1] = {object->tags};
+    if (!db->Exchange(before, before[0] ? 1 : 0, after, after[0] ? 1 : 0)) return 0;
+    object->owner = FirstOwner(object->tags);
+    o->object = *object;
     return 1;
 }
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -120,6 +121,10 @@ std::string FormatHandle(const TkHandle& handle);
 inline bool KeepsTags(int table) {
     return table == TK_TABLE_UCS || table == TK_TABLE_DIMSTYLE || table == TK_TABLE_APPID;
 }
+
+// A block record's flags and external-reference path as its BLOCK entity gives them (the DXF reader);
+// false when the handle names no block record.
+bool SetBlockFlags(TkDatabase* db, const TkHandle& block, int16_t flags, std::string_view path);
 
 // The offset of the buffer a body of the kind names (SIZE_MAX: none).
 size_t BufferOffset(int kind);
