@@ -6,6 +6,7 @@
 #include "dxfcommon.h"
 #include "dxfreader.h"
 #include "dxfwriter.h"
+#include "schema.h"
 #include "state.h"
 
 #include <strings.h>
@@ -130,6 +131,7 @@ void Saver::Fields(const TkSchema* schema, const void* base, bool paper) {
         const char* p = b + f.offset;
         const bool optional = f.flags & TK_FIELD_OPTIONAL;
         const bool nonZero = f.flags & TK_FIELD_NONZERO;
+        if (schema->kind == TK_DIMENSION && !DimensionWrites(base, f.code)) continue;
         switch (f.type) {
         case TK_FIELD_MARKER: {
             const char* marker = f.subclass ? f.subclass : f.subclassOf ? f.subclassOf(base) : nullptr;

@@ -323,12 +323,12 @@ const TkField kDimension[] = {
     Extrusion(),
     NameRef(3, B(TkDimensionBody, style), TK_TABLE_DIMSTYLE, "dimension style", "Standard"),
     MarkerOf(&DimensionSubclass),
-    NonZero(13, TK_FIELD_POINT3, B(TkDimensionBody, point13), "definition point 13"),
-    NonZero(14, TK_FIELD_POINT3, B(TkDimensionBody, point14), "definition point 14"),
-    NonZero(15, TK_FIELD_POINT3, B(TkDimensionBody, point15), "definition point 15"),
-    NonZero(16, TK_FIELD_POINT3, B(TkDimensionBody, point16), "definition point 16"),
-    NonZero(40, TK_FIELD_DOUBLE, B(TkDimensionBody, leaderLength), "leader length"),
-    NonZero(50, TK_FIELD_ANGLE, B(TkDimensionBody, rotation), "rotation"),
+    Field(13, TK_FIELD_POINT3, B(TkDimensionBody, point13), "definition point 13"),
+    Field(14, TK_FIELD_POINT3, B(TkDimensionBody, point14), "definition point 14"),
+    Field(15, TK_FIELD_POINT3, B(TkDimensionBody, point15), "definition point 15"),
+    Field(16, TK_FIELD_POINT3, B(TkDimensionBody, point16), "definition point 16"),
+    Field(40, TK_FIELD_DOUBLE, B(TkDimensionBody, leaderLength), "leader length"),
+    Field(50, TK_FIELD_ANGLE, B(TkDimensionBody, rotation), "rotation"),
     MarkerOf(&DimensionSecondSubclass),
 };
 const TkField kLeader[] = {
@@ -565,6 +565,19 @@ void ApplyDefaults(const TkSchema& schema, void* body) {
         default: break;  // handles, name references and buffers start null (the body was zeroed);
                          // the extrusion is the header's
         }
+    }
+}
+
+bool DimensionWrites(const void* body, int code) {
+    const int type = static_cast<const TkDimensionBody*>(body)->flags & 15;
+    switch (code) {
+    case 13:
+    case 14: return type != 3 && type != 4;
+    case 15: return type >= 2 && type <= 5;
+    case 16: return type == 2;
+    case 40: return type == 3 || type == 4;
+    case 50: return type == 0;
+    default: return true;
     }
 }
 
