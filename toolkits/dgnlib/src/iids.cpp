@@ -48,5 +48,13 @@ const Iid IDPCurve2D::m_iid{0x00000238};
 const Iid IDPCurve3D::m_iid{0x00000239};
 const Iid IDPBSpline::m_iid{0x0000023A};
 const Iid IDPReferenceElement2::m_iid{0x00000230};
+// Dimension orientations, multilines and fills.
+const Iid IDPDimension2D::m_iid{0x00000231};
+const Iid IDPDimension3D::m_iid{0x00000232};
+const Iid IDPMultiLine::m_iid{0x00000233};
+const Iid IDPFillStyle::m_iid{0x00000234};
+// Dimension points are objects of their own, no element facets.
+const Iid IDPDimensionPoint::m_iid{0x00000350};
+const Iid IDPDimensionPoint2::m_iid{0x00000351};
 
 } // namespace Dgn8
