@@ -175,6 +175,36 @@ inline std::vector<Entity> ModelEntities(TkDatabase* db) {
     return out;
 }
 
+// The model-space entities of one kind.
+inline std::vector<Entity> EntitiesOfKind(TkDatabase* db, int kind) {
+    std::vector<Entity> out;
+    for (const Entity& e : ModelEntities(db))
+        if (e.header.kind == kind) out.push_back(e);
+    return out;
+}
+
+// Extended data items as text: "1001 ACAD", "1000 DSTYLE", "1070 279" ...
+inline std::vector<std::string> XDataItems(TkDatabase* db, const TkDataBuffer* buffer) {
+    std::vector<std::string> out;
+    if (!buffer) return out;
+    TkDataReader* reader = TkOpenDataBufferForReading(buffer);
+    TkDataItem item;
+    while (TkReadDataItem(reader, &item)) {
+        std::string value;
+        if (item.code == 1001) {
+            TkTableRecord record;
+            value = TkGetTableRecord(db, item.handle, &record) ? record.name : "";
+        } else if (item.code == 1070 || item.code == 1071) {
+            value = std::to_string(item.integer);
+        } else {
+            value = std::string(item.text, item.length);
+        }
+        out.push_back(std::to_string(item.code) + " " + value);
+    }
+    TkCloseDataBuffer(reader);
+    return out;
+}
+
 inline std::vector<TkTableRecord> Layers(TkDatabase* db) {
     std::vector<TkTableRecord> out;
     TkRewindLayers(db);
