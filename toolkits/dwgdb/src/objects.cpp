@@ -30,7 +30,8 @@ struct ObjectTag {
 };
 
 // The object's tags, or false (the error set) when the handle names no object of the DXF name.
-bool ReadObjectTags(TkDatabase* db, const TkHandle& handle, const char* dxfName, TkObject& object, std::vector<ObjectTag>& tags) {
+bool ReadObjectTags(TkDatabase* db, const TkHandle& handle, const char* dxfName, TkObject& object,
+                    std::vector<ObjectTag>& tags) {
     if (!TkGetObject(db, handle, &object)) return false;
     if (strcasecmp(object.dxfName, dxfName) != 0) return Fail(TK_ERR_BAD_ARGUMENT);
     tags.clear();
@@ -40,7 +41,8 @@ bool ReadObjectTags(TkDatabase* db, const TkHandle& handle, const char* dxfName,
     int code;
     const char* value;
     size_t length;
-    while (TkReadTag(reader, &code, &value, &length)) tags.push_back(ObjectTag{code, std::string(value, length)});
+    while (TkReadTag(reader, &code, &value, &length))
+        tags.push_back(ObjectTag{code, std::string(value, length)});
     TkCloseDataBuffer(reader);
     return true;
 }
@@ -62,7 +64,9 @@ public:
         ok_ = ok_ && TkWriteTag(writer_, code, value.data(), value.size());
         return *this;
     }
-    TagListWriter& operator()(int code, const TkHandle& handle) { return (*this)(code, dwgdb::FormatHandle(handle)); }
+    TagListWriter& operator()(int code, const TkHandle& handle) {
+        return (*this)(code, dwgdb::FormatHandle(handle));
+    }
     TagListWriter& Int(int code, long value) { return (*this)(code, std::to_string(value)); }
     TagListWriter& Real(int code, double value) {
         char text[32];
@@ -121,14 +125,16 @@ std::vector<TkTableRecord> OrdinaryLineTypes(TkDatabase* db) {
     TkRewindLineTypes(db);
     TkTableRecord record;
     while (TkNextLineType(db, &record))
-        if (strcasecmp(record.name, "ByBlock") != 0 && strcasecmp(record.name, "ByLayer") != 0) out.push_back(record);
+        if (strcasecmp(record.name, "ByBlock") != 0 && strcasecmp(record.name, "ByLayer") != 0)
+            out.push_back(record);
     TkRewindLineTypes(db);
     return out;
 }
 
 std::string LineTypeName(const std::vector<TkTableRecord>& ordinary, int index) {
     if (index == TK_MLINE_BYBLOCK) return "BYBLOCK";
-    if (index >= 0 && static_cast<size_t>(index) < ordinary.size()) return ordinary[static_cast<size_t>(index)].name;
+    if (index >= 0 && static_cast<size_t>(index) < ordinary.size())
+        return ordinary[static_cast<size_t>(index)].name;
     return "BYLAYER";
 }
 
@@ -140,7 +146,8 @@ int16_t LineTypeIndex(const std::vector<TkTableRecord>& ordinary, const std::str
 }
 
 bool ValidStyle(const TkMlineStyle* style) {
-    return style && style->name[0] && style->elementCount >= 0 && style->elementCount <= TK_MAX_MLINE_ELEMENTS;
+    return style && style->name[0] && style->elementCount >= 0 &&
+           style->elementCount <= TK_MAX_MLINE_ELEMENTS;
 }
 
 bool WriteStyle(TkDatabase* db, const TkMlineStyle& style, TagListWriter& t) {
@@ -149,7 +156,10 @@ bool WriteStyle(TkDatabase* db, const TkMlineStyle& style, TagListWriter& t) {
     t(2, std::string_view(style.name, strnlen(style.name, sizeof style.name)));
     t.Int(70, style.flags);
     t(3, std::string_view(style.description, strnlen(style.description, sizeof style.description)));
-    t.Int(62, style.fillColor).Angle(51, style.startAngle).Angle(52, style.endAngle).Int(71, style.elementCount);
+    t.Int(62, style.fillColor)
+        .Angle(51, style.startAngle)
+        .Angle(52, style.endAngle)
+        .Int(71, style.elementCount);
     for (int i = 0; i < style.elementCount; ++i) {
         const TkMlineStyleElement& e = style.elements[i];
         t.Real(49, e.offset).Int(62, e.color)(6, LineTypeName(ordinary, e.lineType));
@@ -160,7 +170,8 @@ bool WriteStyle(TkDatabase* db, const TkMlineStyle& style, TagListWriter& t) {
 } // namespace
 
 // --- dictionaries -----------------------------------------------------------------------------
-long TkDictionaryEntries(TkDatabase* db, const TkHandle& dictionary, TkDictionaryEntry* entries, long capacity) {
+long TkDictionaryEntries(TkDatabase* db, const TkHandle& dictionary, TkDictionaryEntry* entries,
+                         long capacity) {
     if (!ObjectsUsable(db)) return -1;
     TkObject object;
     std::vector<ObjectTag> tags;
@@ -185,7 +196,8 @@ long TkDictionaryEntries(TkDatabase* db, const TkHandle& dictionary, TkDictionar
     return count;
 }
 
-int TkSetDictionaryEntries(TkDatabase* db, const TkHandle& dictionary, const TkDictionaryEntry* entries, long count) {
+int TkSetDictionaryEntries(TkDatabase* db, const TkHandle& dictionary, const TkDictionaryEntry* entries,
+                           long count) {
     if (!ObjectsUsable(db)) return 0;
     if (count < 0 || (count > 0 && !entries)) return Fail(TK_ERR_BAD_ARGUMENT);
     TkObject object;
@@ -195,7 +207,8 @@ int TkSetDictionaryEntries(TkDatabase* db, const TkHandle& dictionary, const TkD
     for (const ObjectTag& tag : tags)
         if (!IsEntryCode(tag.code)) t(tag.code, tag.value);
     for (long i = 0; i < count; ++i)
-        t(3, std::string_view(entries[i].name, strnlen(entries[i].name, sizeof entries[i].name)))(350, entries[i].handle);
+        t(3, std::string_view(entries[i].name, strnlen(entries[i].name, sizeof entries[i].name)))(
+            350, entries[i].handle);
     return StoreObject(db, object, t, true);
 }
 
@@ -209,7 +222,8 @@ int TkAddDictionary(TkDatabase* db, const TkHandle& owner, const TkDictionaryEnt
     TagListWriter t;
     WriteDictionaryHeader(t, TkIsNullHandle(owner) ? TkRootDictionary(db) : owner);
     for (long i = 0; i < count; ++i)
-        t(3, std::string_view(entries[i].name, strnlen(entries[i].name, sizeof entries[i].name)))(350, entries[i].handle);
+        t(3, std::string_view(entries[i].name, strnlen(entries[i].name, sizeof entries[i].name)))(
+            350, entries[i].handle);
     if (!StoreObject(db, object, t, false)) return 0;
     if (handle) *handle = object.handle;
     return 1;
@@ -287,15 +301,27 @@ int TkGetMlineStyle(TkDatabase* db, const TkHandle& handle, TkMlineStyle* style)
     style->handle = object.handle;
     style->owner = object.owner;
     const std::vector<TkTableRecord> ordinary = OrdinaryLineTypes(db);
-    int element = -1;  // the element being read, once the count was met
+    int element = -1; // the element being read, once the count was met
     for (const ObjectTag& tag : tags) {
         switch (tag.code) {
-        case 2: std::snprintf(style->name, sizeof style->name, "%s", tag.value.c_str()); break;
-        case 3: std::snprintf(style->description, sizeof style->description, "%s", tag.value.c_str()); break;
-        case 70: style->flags = TagShort(tag.value); break;
-        case 51: style->startAngle = dwgdb::dxf::DegreesToRadians(TagNumber(tag.value)); break;
-        case 52: style->endAngle = dwgdb::dxf::DegreesToRadians(TagNumber(tag.value)); break;
-        case 71: style->elementCount = 0; break;
+        case 2:
+            std::snprintf(style->name, sizeof style->name, "%s", tag.value.c_str());
+            break;
+        case 3:
+            std::snprintf(style->description, sizeof style->description, "%s", tag.value.c_str());
+            break;
+        case 70:
+            style->flags = TagShort(tag.value);
+            break;
+        case 51:
+            style->startAngle = dwgdb::dxf::DegreesToRadians(TagNumber(tag.value));
+            break;
+        case 52:
+            style->endAngle = dwgdb::dxf::DegreesToRadians(TagNumber(tag.value));
+            break;
+        case 71:
+            style->elementCount = 0;
+            break;
         case 49:
             if (style->elementCount >= TK_MAX_MLINE_ELEMENTS) break;
             element = style->elementCount++;
@@ -310,7 +336,8 @@ int TkGetMlineStyle(TkDatabase* db, const TkHandle& handle, TkMlineStyle* style)
         case 6:
             if (element >= 0) style->elements[element].lineType = LineTypeIndex(ordinary, tag.value);
             break;
-        default: break;
+        default:
+            break;
         }
     }
     return 1;

@@ -49,7 +49,8 @@ protected:
                 TkWriteData(w, &none, sizeof none);
             }
         }
-        for (int i = 0; i < extraBytes; ++i) TkWriteData(w, "", 1);
+        for (int i = 0; i < extraBytes; ++i)
+            TkWriteData(w, "", 1);
         TkCloseDataBuffer(w);
         return d;
     }
@@ -77,9 +78,12 @@ TEST_F(DimLines, EachDimensionTypeWritesItsOwnDefinitionPoints) {
         const char* groups;
         const char* subclass;
     } cases[] = {
-        {0 | 128, "13 14 50 ", "AcDbRotatedDimension"}, {1, "13 14 ", "AcDbAlignedDimension"},
-        {2, "13 14 15 16 ", "AcDb2LineAngularDimension"}, {3, "15 40 ", "AcDbDiametricDimension"},
-        {4, "15 40 ", "AcDbRadialDimension"},           {5, "13 14 15 ", "AcDb3PointAngularDimension"},
+        {0 | 128, "13 14 50 ", "AcDbRotatedDimension"},
+        {1, "13 14 ", "AcDbAlignedDimension"},
+        {2, "13 14 15 16 ", "AcDb2LineAngularDimension"},
+        {3, "15 40 ", "AcDbDiametricDimension"},
+        {4, "15 40 ", "AcDbRadialDimension"},
+        {5, "13 14 15 ", "AcDb3PointAngularDimension"},
         {6 | 64, "13 14 ", "AcDbOrdinateDimension"},
     };
     for (const auto& c : cases) {
@@ -169,11 +173,11 @@ TEST_F(DimLines, AnMlineFileWhoseGroupsBreakTheLayoutIsRefused) {
         bool loads;
     } cases[] = {
         {good, true},
-        {edited(" 72\n2\n", " 72\n3\n"), false},   // three vertices announced, two given
-        {edited(" 73\n2\n", " 73\n1\n"), false},   // lines per vertex disagree
-        {edited(" 75\n0\n", " 41\n0\n"), false},   // a 74 without its 75
-        {edited(" 74\n2\n", " 75\n2\n"), false},   // a 75 before its 74
-        {edited(" 11\n", " 12\n"), false},         // a component before any vertex
+        {edited(" 72\n2\n", " 72\n3\n"), false}, // three vertices announced, two given
+        {edited(" 73\n2\n", " 73\n1\n"), false}, // lines per vertex disagree
+        {edited(" 75\n0\n", " 41\n0\n"), false}, // a 74 without its 75
+        {edited(" 74\n2\n", " 75\n2\n"), false}, // a 75 before its 74
+        {edited(" 11\n", " 12\n"), false},       // a component before any vertex
     };
     for (const auto& c : cases) {
         dxftest::MemoryFiles()["mem:mline.dxf"] = c.text;

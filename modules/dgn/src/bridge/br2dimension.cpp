@@ -65,8 +65,8 @@ bool Finite(const Point3D& p) {
 // The body's numbers a DIMENSION writes.
 bool Finite(const TkDimensionBody& d) {
     const double values[] = {d.measurement, d.textRotation, d.leaderLength, d.rotation};
-    return Finite(d.definition, 3) && Finite(d.textMidpoint, 3) && Finite(d.point13, 3) && Finite(d.point14, 3) &&
-           Finite(d.point15, 3) && Finite(d.point16, 3) && Finite(values, 4);
+    return Finite(d.definition, 3) && Finite(d.textMidpoint, 3) && Finite(d.point13, 3) &&
+           Finite(d.point14, 3) && Finite(d.point15, 3) && Finite(d.point16, 3) && Finite(values, 4);
 }
 double Angle2D(const Matrix3D& m) {
     return std::atan2(m.m[1][0], m.m[0][0]);
@@ -139,21 +139,55 @@ Error BR2Dimension::ReadPoints() {
 Error BR2Dimension::Convert() {
     const int kind = m_dimension->GetKind();
     switch (kind) {
-    case 1: case 2: case 3: case 4: case 15:
-    case 5: case 6: case 7: case 8: case 9: case 10: case 50: case 51:
-    case 11: case 12: case 14: case 17: case 18:
-    case 13: case 16: case 19: case 52: case 53:
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 15:
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+    case 9:
+    case 10:
+    case 50:
+    case 51:
+    case 11:
+    case 12:
+    case 14:
+    case 17:
+    case 18:
+    case 13:
+    case 16:
+    case 19:
+    case 52:
+    case 53:
         break;
     default:
         return BR2_ERROR(br2::kNotSupported);
     }
     if (Error code = ReadPoints(); code != br2::kSuccess) return code;
     switch (kind) {
-    case 1: case 2: case 3: case 4: case 15:
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 15:
         return Linear(kind);
-    case 5: case 6: case 7: case 8: case 9: case 10: case 50: case 51:
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+    case 9:
+    case 10:
+    case 50:
+    case 51:
         return Angular(kind);
-    case 11: case 12: case 14: case 17: case 18:
+    case 11:
+    case 12:
+    case 14:
+    case 17:
+    case 18:
         return Radial(kind);
     case 13:
         return DiameterAcross();
@@ -220,8 +254,9 @@ Error BR2Dimension::Linear(int kind) {
     const size_t count = m_points.size();
     if (count < 2) return BR2_ERROR(br2::kSuccess);
     const Vector3D x = m_rotation.Column(0), y = m_rotation.Column(1);
-    double a = m_element->Is3D() ? std::atan2(x.DotProduct(m_plane.Column(1)), x.DotProduct(m_plane.Column(0)))
-                                 : std::atan2(x.y, x.x);
+    double a = m_element->Is3D()
+                   ? std::atan2(x.DotProduct(m_plane.Column(1)), x.DotProduct(m_plane.Column(0)))
+                   : std::atan2(x.y, x.x);
     if (a < 0) a += bd::kTwoPi;
     const Vector3D yUnit = bd::Unit(y);
     const Point3D base = P(0) + yUnit * m_points[0].offset;
@@ -328,7 +363,9 @@ Error BR2Dimension::Radial(int kind) {
         params.forceLineInside = 1;
         bd::Set(dim.point15, a);
         bd::Set(dim.definition, b);
-        const Point3D text = kind == 14 ? P(0) : radius ? bd::AsPoint((bd::AsVector(P(2)) + bd::AsVector(P(1))) * 0.5) : P(2);
+        const Point3D text = kind == 14 ? P(0)
+                             : radius   ? bd::AsPoint((bd::AsVector(P(2)) + bd::AsVector(P(1))) * 0.5)
+                                        : P(2);
         bd::Set(dim.textMidpoint, text + p * H());
     } else {
         if (kind == 17 || kind == 18) {
@@ -342,7 +379,8 @@ Error BR2Dimension::Radial(int kind) {
         int digits = 0;
         DimAccuracy(m_dimension->GetAccuracy(), nullptr, &digits);
         int places = 0;
-        for (double size = (v * 2).GetNorm(); size > 10 && places < 400; size /= 10) ++places;
+        for (double size = (v * 2).GetNorm(); size > 10 && places < 400; size /= 10)
+            ++places;
         const double n = 1 + places + (digits > 0 ? 1 : 0) + digits + 1;
         const Point3D text = P(2) + (P(2) - P(0)) * -(n * m_params.textHeight * 0.5 / d2) + p * -H();
         bd::Set(dim.textMidpoint, ToPlane(text));
@@ -405,7 +443,8 @@ Error BR2Dimension::Ordinate() {
 Error BR2Dimension::CenterMark() {
     if (m_points.size() != 2) return BR2_ERROR(br2::kInvalidData);
     Dgn8::DimGeometrySettings geometry;
-    const double size = m_dimension->GetGeometrySettings(geometry) == br2::kSuccess ? geometry.centerMarkSize : 1;
+    const double size =
+        m_dimension->GetGeometrySettings(geometry) == br2::kSuccess ? geometry.centerMarkSize : 1;
     Error result = BR2_ERROR(br2::kSuccess);
     for (int axis = 0; axis < 2; ++axis) {
         const Vector3D half = m_plane.Column(axis) * (size / 2);
@@ -416,8 +455,10 @@ Error BR2Dimension::CenterMark() {
         if (Error code = m_wrapper.ApplyElementHeader(m_element, &header); code != br2::kSuccess) return code;
         bd::Set(body.line.start, P(0) + half);
         bd::Set(body.line.end, P(0) + half * -1);
-        if (!bd::Finite(body.line.start, 3) || !bd::Finite(body.line.end, 3)) return BR2_ERROR(br2::kInvalidData);
-        if (Error code = m_wrapper.AddEntity(&header, &body); code != br2::kSuccess && result == br2::kSuccess)
+        if (!bd::Finite(body.line.start, 3) || !bd::Finite(body.line.end, 3))
+            return BR2_ERROR(br2::kInvalidData);
+        if (Error code = m_wrapper.AddEntity(&header, &body);
+            code != br2::kSuccess && result == br2::kSuccess)
             result = code;
     }
     return result;
@@ -427,7 +468,9 @@ void BR2Dimension::LabelSegment(Point3D& start, Point3D& end, double& position) 
     start = P(0);
     end = P(1);
     position = 0.5;
-    const BR2DimPoint* associated = m_points[0].associated ? &m_points[0] : m_points[1].associated ? &m_points[1] : nullptr;
+    const BR2DimPoint* associated = m_points[0].associated   ? &m_points[0]
+                                    : m_points[1].associated ? &m_points[1]
+                                                             : nullptr;
     if (!associated) return;
     const Dgn8::DimAssociation& a = associated->association;
     if (a.kind != 1 && a.kind != 2 && a.kind != 4 && a.kind != 6) return;
@@ -445,11 +488,13 @@ void BR2Dimension::LabelSegment(Point3D& start, Point3D& end, double& position) 
         count = flat->GetCount();
         if (count == 0 || a.vertex >= count) return;
         Dgn8::Vector2D p, q;
-        if (flat->GetPoint(a.vertex, p) != br2::kSuccess || flat->GetPoint((a.vertex + 1) % count, q) != br2::kSuccess)
+        if (flat->GetPoint(a.vertex, p) != br2::kSuccess ||
+            flat->GetPoint((a.vertex + 1) % count, q) != br2::kSuccess)
             return;
         from = {p.x, p.y, 0};
         to = {q.x, q.y, 0};
-    } else if (Ref<Dgn8::IDPMultiVertices3D> spatial(Dgn8::Query<Dgn8::IDPMultiVertices3D>(target.Get())); spatial) {
+    } else if (Ref<Dgn8::IDPMultiVertices3D> spatial(Dgn8::Query<Dgn8::IDPMultiVertices3D>(target.Get()));
+               spatial) {
         count = spatial->GetCount();
         if (count == 0 || a.vertex >= count) return;
         if (spatial->GetPoint(a.vertex, from) != br2::kSuccess ||
@@ -464,7 +509,7 @@ void BR2Dimension::LabelSegment(Point3D& start, Point3D& end, double& position) 
     if (!bd::Finite(mappedFrom) || !bd::Finite(mappedTo)) return;
     start = mappedFrom;
     end = mappedTo;
-    position = a.kind == 1 ? static_cast<double>(a.numerator) / static_cast<double>(a.divisor)
+    position = a.kind == 1   ? static_cast<double>(a.numerator) / static_cast<double>(a.divisor)
                : a.kind == 2 ? 0.5
                              : a.value;
 }
@@ -544,7 +589,8 @@ Error BR2Dimension::Note() {
     TkDataBuffer* vertices = TkNewDataBuffer(4096);
     TkDataWriter* writer = vertices ? TkOpenDataBuffer(vertices) : nullptr;
     bool written = writer != nullptr;
-    for (size_t i = 0; written && i < count; ++i) written = TkWritePoint(writer, P(i).x, P(i).y, P(i).z) != 0;
+    for (size_t i = 0; written && i < count; ++i)
+        written = TkWritePoint(writer, P(i).x, P(i).y, P(i).z) != 0;
     if (writer) TkCloseDataBuffer(writer);
     if (!written) {
         const Error failure = BR2_TOOLKIT_FAILURE();

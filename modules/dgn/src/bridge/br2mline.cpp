@@ -67,7 +67,8 @@ void MlineProfile::Sort() {
     auto permute = [&](auto& values) {
         if (values.size() != order.size()) return;
         auto copy = values;
-        for (size_t i = 0; i < order.size(); ++i) values[i] = copy[order[i]];
+        for (size_t i = 0; i < order.size(); ++i)
+            values[i] = copy[order[i]];
     };
     permute(offsets);
     permute(colors);
@@ -76,20 +77,26 @@ void MlineProfile::Sort() {
 }
 
 bool MlineProfile::operator==(const MlineProfile& o) const {
-    return flags == o.flags && fillColor == o.fillColor && lineCount == o.lineCount && startAngle == o.startAngle &&
-           endAngle == o.endAngle && startCapColor == o.startCapColor && endCapColor == o.endCapColor &&
-           offsets == o.offsets && colors == o.colors && lineTypes == o.lineTypes && masks == o.masks;
+    return flags == o.flags && fillColor == o.fillColor && lineCount == o.lineCount &&
+           startAngle == o.startAngle && endAngle == o.endAngle && startCapColor == o.startCapColor &&
+           endCapColor == o.endCapColor && offsets == o.offsets && colors == o.colors &&
+           lineTypes == o.lineTypes && masks == o.masks;
 }
 
 size_t CMLStyles::KeyHash::operator()(const MlineProfile& p) const {
     size_t h = 0;
-    for (int v : {int{p.flags}, int{p.fillColor}, p.lineCount, p.startCapColor, p.endCapColor}) bm::Mix(h, std::hash<int>()(v));
+    for (int v : {int{p.flags}, int{p.fillColor}, p.lineCount, p.startCapColor, p.endCapColor})
+        bm::Mix(h, std::hash<int>()(v));
     bm::Mix(h, bm::HashReal(p.startAngle));
     bm::Mix(h, bm::HashReal(p.endAngle));
-    for (double v : p.offsets) bm::Mix(h, bm::HashReal(v));
-    for (int v : p.colors) bm::Mix(h, std::hash<int>()(v));
-    for (short v : p.lineTypes) bm::Mix(h, std::hash<int>()(v));
-    for (short v : p.masks) bm::Mix(h, std::hash<int>()(v));
+    for (double v : p.offsets)
+        bm::Mix(h, bm::HashReal(v));
+    for (int v : p.colors)
+        bm::Mix(h, std::hash<int>()(v));
+    for (short v : p.lineTypes)
+        bm::Mix(h, std::hash<int>()(v));
+    for (short v : p.masks)
+        bm::Mix(h, std::hash<int>()(v));
     return h;
 }
 
@@ -197,7 +204,8 @@ Error CMLStyles::RegisterStyles() {
     TkRewindObjects(db);
     while (TkNextObject(db, &object)) {
         TkMlineStyle style;
-        if (strcasecmp(object.dxfName, "MLINESTYLE") != 0 || !TkGetMlineStyle(db, object.handle, &style)) continue;
+        if (strcasecmp(object.dxfName, "MLINESTYLE") != 0 || !TkGetMlineStyle(db, object.handle, &style))
+            continue;
         TkDictionaryEntry e{};
         std::snprintf(e.name, sizeof e.name, "%s", style.name);
         e.handle = object.handle;
@@ -245,11 +253,14 @@ Error ConvMultiLine::Convert(Dgn8::IDPElement* element, Dgn8::IDPMultiLine* mult
             elementStyle = BR2LineStyleManager::kByLayerNumber;
             break;
         default:
-            if (display->GetLineStyleNumber() != -1) m_wrapper.GetLineTypeNumber(display->GetLineStyleNumber(), &elementStyle);
+            if (display->GetLineStyleNumber() != -1)
+                m_wrapper.GetLineTypeNumber(display->GetLineStyleNumber(), &elementStyle);
             break;
         }
     }
-    auto colorOf = [&](int32_t has, int32_t color) { return has ? m_wrapper.TranslateColor(color) : int{header->color}; };
+    auto colorOf = [&](int32_t has, int32_t color) {
+        return has ? m_wrapper.TranslateColor(color) : int{header->color};
+    };
     for (uint32_t i = 0; i < lines; ++i) {
         Dgn8::MultiLineProfile line;
         multiline->GetLineProfile(i, line);
@@ -350,7 +361,8 @@ Error ConvMultiLine::Convert(Dgn8::IDPElement* element, Dgn8::IDPMultiLine* mult
         if (s < bm::kMinimumScale) s = 1;
         const Point3D& v = m_vertices[k];
         const double frame[9] = {v.x, v.y, v.z, d.x, d.y, d.z, miter.x, miter.y, miter.z};
-        written = TkWriteData(writer, frame, sizeof frame) && WriteParameters(writer, static_cast<uint32_t>(k), s, c > 0);
+        written = TkWriteData(writer, frame, sizeof frame) &&
+                  WriteParameters(writer, static_cast<uint32_t>(k), s, c > 0);
     }
     if (writer) TkCloseDataBuffer(writer);
     if (!written) {
@@ -386,12 +398,14 @@ bool ConvMultiLine::WriteParameters(TkDataWriter* writer, uint32_t vertex, doubl
     m_breaks.clear();
     for (uint32_t j = 0; j < breaks; ++j) {
         Dgn8::MultiLineBreak b;
-        if (m_multiline->GetBreak(vertex, j, b) == br2::kSuccess && std::isfinite(b.start) && std::isfinite(b.length))
+        if (m_multiline->GetBreak(vertex, j, b) == br2::kSuccess && std::isfinite(b.start) &&
+            std::isfinite(b.length))
             m_breaks.push_back(b);
     }
     for (int i = 0; i < m_profile.lineCount; ++i) {
         const double o = m_profile.offsets[static_cast<size_t>(i)];
-        const auto mask = static_cast<uint32_t>(static_cast<uint16_t>(m_profile.masks[static_cast<size_t>(i)]));
+        const auto mask =
+            static_cast<uint32_t>(static_cast<uint16_t>(m_profile.masks[static_cast<size_t>(i)]));
         double first = o / scale;
         if (std::fabs(first) < bm::kTinyParameter) first = 0;
         const double t = std::sqrt(std::max(0.0, first * first - o * o));

@@ -19,9 +19,9 @@ struct MlineProfile {
     int lineCount = 0;
     std::vector<double> offsets;
     std::vector<int> colors;
-    std::vector<short> lineTypes;   // the line-style manager's numbers
-    std::vector<short> masks;       // 1 << the line's position in the element
-    short flags = 0;                // MLINESTYLE flags (70)
+    std::vector<short> lineTypes; // the line-style manager's numbers
+    std::vector<short> masks;     // 1 << the line's position in the element
+    short flags = 0;              // MLINESTYLE flags (70)
     short fillColor = 256;
     double startAngle = 0, endAngle = 0;
     int startCapColor = 0, endCapColor = 0;

@@ -44,7 +44,8 @@ struct Dimension {
 
 std::vector<Dimension> Dimensions(TkDatabase* db) {
     std::vector<Dimension> out;
-    for (const Entity& e : EntitiesOfKind(db, TK_DIMENSION)) out.push_back({e.header, e.body->dimension});
+    for (const Entity& e : EntitiesOfKind(db, TK_DIMENSION))
+        out.push_back({e.header, e.body->dimension});
     return out;
 }
 
@@ -52,8 +53,9 @@ std::vector<Dimension> Dimensions(TkDatabase* db) {
     if (std::fabs(actual[0] - expected.x) < kTolerance && std::fabs(actual[1] - expected.y) < kTolerance &&
         std::fabs(actual[2] - expected.z) < kTolerance)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << actual[0] << ", " << actual[1] << ", " << actual[2] << ") is not ("
-                                         << expected.x << ", " << expected.y << ", " << expected.z << ")";
+    return ::testing::AssertionFailure()
+           << "(" << actual[0] << ", " << actual[1] << ", " << actual[2] << ") is not (" << expected.x << ", "
+           << expected.y << ", " << expected.z << ")";
 }
 
 TkDimStyleVars StyleOf(TkDatabase* db, const TkHandle& style) {
@@ -76,7 +78,9 @@ TEST_F(BridgeDimensions, LinearKindsWriteARotatedDimensionPerPairOfPoints) {
         // Baseline: every DIMENSION from the first point, its text lifted once more.
         {3, {{0, 0, 0}, {4, 0, 0}, {2, 2, 0}, {2, 2.4, 0}}, {{0, 0, 0}, {10, 0, 0}, {7, 2, 0}, {7, 2.4, 0}}},
         // Stacked: each dimension line 1.5 x 0.2 + 0.1 above the one before.
-        {4, {{0, 0, 0}, {4, 0, 0}, {2, 2, 0}, {2, 2.4, 0}}, {{0, 0, 0}, {10, 0, 0}, {5, 2.4, 0}, {5, 2.8, 0}}},
+        {4,
+         {{0, 0, 0}, {4, 0, 0}, {2, 2, 0}, {2, 2.4, 0}},
+         {{0, 0, 0}, {10, 0, 0}, {5, 2.4, 0}, {5, 2.8, 0}}},
     };
     for (const auto& c : cases) {
         DesignBuilder b;
@@ -195,8 +199,9 @@ TEST_F(BridgeDimensions, RadialDimensionsPlaceTheirTextInsideOrOutside) {
         const TkDimStyleVars style = StyleOf(converted->db, d.style);
         EXPECT_EQ(style.forceLine, c.forceLine) << c.name;
         EXPECT_EQ(style.textMove, c.textMove) << c.name;
-        EXPECT_EQ(XDataItems(converted->db, dims[0].header.xdata),
-                  (std::vector<std::string>{"1001 ACAD", "1000 DSTYLE", "1002 {", "1070 279", "1070 2", "1002 }"}))
+        EXPECT_EQ(
+            XDataItems(converted->db, dims[0].header.xdata),
+            (std::vector<std::string>{"1001 ACAD", "1000 DSTYLE", "1002 {", "1070 279", "1070 2", "1002 }"}))
             << c.name;
     }
 }
@@ -222,8 +227,9 @@ TEST_F(BridgeDimensions, DiametersAcrossOrdinatesAndCentreMarks) {
     EXPECT_TRUE(Near(dims[0].body.point13, {0, 3, 0}));
     EXPECT_TRUE(Near(dims[0].body.point14, {0, -3, 0}));
     EXPECT_TRUE(Near(dims[0].body.definition, {0, 5, 0}));
-    EXPECT_EQ(XDataItems(converted->db, dims[0].header.xdata),
-              (std::vector<std::string>{"1001 ACAD", "1000 DSTYLE", "1002 {", "1070 3", "1000 %%c<>", "1002 }"}));
+    EXPECT_EQ(
+        XDataItems(converted->db, dims[0].header.xdata),
+        (std::vector<std::string>{"1001 ACAD", "1000 DSTYLE", "1002 {", "1070 3", "1000 %%c<>", "1002 }"}));
     // Ordinates: one per point, along Y for the identity, along X otherwise.
     EXPECT_EQ(dims[1].body.flags, 6);
     EXPECT_TRUE(Near(dims[2].body.point13, {4, 3, 0}));
@@ -250,17 +256,49 @@ TEST_F(BridgeDimensions, ALabelLineLabelsItsSegmentWithLengthAndDirection) {
         Point3D start, end, middle;
         const char* angle;
     } cases[] = {
-        {"plain", {}, false, {0, 0, 0}, {std::sqrt(3.0) * k, k, 0}, {std::sqrt(3.0) * k / 2, k / 2, 0}, "30.00%%d"},
-        {"a fraction along a vertex's segment", {1, 7, 1, 1, 4, 0}, false, {10, 0, 0}, {10, 10, 0}, {10, 2.5, 0},
+        {"plain",
+         {},
+         false,
+         {0, 0, 0},
+         {std::sqrt(3.0) * k, k, 0},
+         {std::sqrt(3.0) * k / 2, k / 2, 0},
+         "30.00%%d"},
+        {"a fraction along a vertex's segment",
+         {1, 7, 1, 1, 4, 0},
+         false,
+         {10, 0, 0},
+         {10, 10, 0},
+         {10, 2.5, 0},
          "90.00%%d"},
-        {"a projection value", {4, 7, 2, 0, 0, 0.25}, false, {10, 10, 0}, {0, 0, 0}, {7.5, 7.5, 0}, "225.00%%d"},
+        {"a projection value",
+         {4, 7, 2, 0, 0, 0.25},
+         false,
+         {10, 10, 0},
+         {0, 0, 0},
+         {7.5, 7.5, 0},
+         "225.00%%d"},
         // Fractions and vertices that measure nothing leave the plain segment.
-        {"a zero divisor", {1, 7, 1, 1, 0, 0}, false, {0, 0, 0}, {std::sqrt(3.0) * k, k, 0},
-         {std::sqrt(3.0) * k / 2, k / 2, 0}, "30.00%%d"},
-        {"a vertex past the count", {1, 7, 3, 1, 2, 0}, false, {0, 0, 0}, {std::sqrt(3.0) * k, k, 0},
-         {std::sqrt(3.0) * k / 2, k / 2, 0}, "30.00%%d"},
-        {"a target without vertices", {1, 8, 0, 1, 2, 0}, true, {0, 0, 0}, {std::sqrt(3.0) * k, k, 0},
-         {std::sqrt(3.0) * k / 2, k / 2, 0}, "30.00%%d"},
+        {"a zero divisor",
+         {1, 7, 1, 1, 0, 0},
+         false,
+         {0, 0, 0},
+         {std::sqrt(3.0) * k, k, 0},
+         {std::sqrt(3.0) * k / 2, k / 2, 0},
+         "30.00%%d"},
+        {"a vertex past the count",
+         {1, 7, 3, 1, 2, 0},
+         false,
+         {0, 0, 0},
+         {std::sqrt(3.0) * k, k, 0},
+         {std::sqrt(3.0) * k / 2, k / 2, 0},
+         "30.00%%d"},
+        {"a target without vertices",
+         {1, 8, 0, 1, 2, 0},
+         true,
+         {0, 0, 0},
+         {std::sqrt(3.0) * k, k, 0},
+         {std::sqrt(3.0) * k / 2, k / 2, 0},
+         "30.00%%d"},
     };
     for (const auto& c : cases) {
         DesignBuilder b;
@@ -286,11 +324,11 @@ TEST_F(BridgeDimensions, ALabelLineLabelsItsSegmentWithLengthAndDirection) {
         // The first's text below the labelled point, the second's above it with the direction.
         const double dx = c.end.x - c.start.x, dy = c.end.y - c.start.y, length = std::hypot(dx, dy);
         const Point3D normal{-dy / length, dx / length, 0};
-        EXPECT_TRUE(Near(dims[0].body.textMidpoint,
-                         {c.middle.x - 0.2 * normal.x, c.middle.y - 0.2 * normal.y, 0}))
+        EXPECT_TRUE(
+            Near(dims[0].body.textMidpoint, {c.middle.x - 0.2 * normal.x, c.middle.y - 0.2 * normal.y, 0}))
             << c.name;
-        EXPECT_TRUE(Near(dims[1].body.textMidpoint,
-                         {c.middle.x + 0.2 * normal.x, c.middle.y + 0.2 * normal.y, 0}))
+        EXPECT_TRUE(
+            Near(dims[1].body.textMidpoint, {c.middle.x + 0.2 * normal.x, c.middle.y + 0.2 * normal.y, 0}))
             << c.name;
         EXPECT_STREQ(dims[0].body.text, "") << c.name;
         EXPECT_STREQ(dims[1].body.text, c.angle) << c.name;

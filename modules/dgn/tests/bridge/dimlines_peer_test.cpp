@@ -139,7 +139,8 @@ protected:
         std::shared_ptr<Dgn8::Design> design = PeerDesign();
         EXPECT_EQ(BR2ConvertModel(design->Model(0), &converted_.db, nullptr), 0u);
         const std::string path = (dir_ / "dimlines.dxf").string();
-        EXPECT_TRUE(converted_.db && TkSaveFile(converted_.db, path.c_str(), 0, 7, 1, 12, 1, 1)) << TkLastError();
+        EXPECT_TRUE(converted_.db && TkSaveFile(converted_.db, path.c_str(), 0, 7, 1, 12, 1, 1))
+            << TkLastError();
         return path;
     }
     std::filesystem::path dir_;
@@ -216,14 +217,15 @@ TEST_F(BridgeDimLinePeers, DxflibGetsTheDefinitionPointsOfEveryDimensionAndLeade
             std::string line = "leader " + std::to_string(e.body->leader.count);
             TkDataReader* r = TkOpenDataBufferForReading(e.body->leader.vertices);
             double v[3];
-            while (TkReadData(r, v, sizeof v) == sizeof v) line += " " + numbers({v[0], v[1], v[2]});
+            while (TkReadData(r, v, sizeof v) == sizeof v)
+                line += " " + numbers({v[0], v[1], v[2]});
             TkCloseDataBuffer(r);
             expected.push_back(line);
         }
         if (e.header.kind != TK_DIMENSION) continue;
         const TkDimensionBody& d = e.body->dimension;
-        const std::string head = numbers({d.definition[0], d.definition[1], d.definition[2], d.textMidpoint[0],
-                                           d.textMidpoint[1], d.textMidpoint[2]});
+        const std::string head = numbers({d.definition[0], d.definition[1], d.definition[2],
+                                          d.textMidpoint[0], d.textMidpoint[1], d.textMidpoint[2]});
         const double* p13 = d.point13;
         const double* p14 = d.point14;
         const double* p15 = d.point15;
@@ -231,12 +233,13 @@ TEST_F(BridgeDimLinePeers, DxflibGetsTheDefinitionPointsOfEveryDimensionAndLeade
         switch (d.flags & 15) {
         case 0:
             expected.push_back("linear " + head + " " +
-                               numbers({p13[0], p13[1], p13[2], p14[0], p14[1], p14[2], d.rotation * 180 / std::numbers::pi}));
+                               numbers({p13[0], p13[1], p13[2], p14[0], p14[1], p14[2],
+                                        d.rotation * 180 / std::numbers::pi}));
             break;
         case 2:
             expected.push_back("angular " + head + " " +
-                               numbers({p13[0], p13[1], p13[2], p14[0], p14[1], p14[2], p15[0], p15[1], p15[2], p16[0],
-                                        p16[1], p16[2]}));
+                               numbers({p13[0], p13[1], p13[2], p14[0], p14[1], p14[2], p15[0], p15[1],
+                                        p15[2], p16[0], p16[1], p16[2]}));
             break;
         case 3:
         case 4:
@@ -244,8 +247,9 @@ TEST_F(BridgeDimLinePeers, DxflibGetsTheDefinitionPointsOfEveryDimensionAndLeade
                                numbers({p15[0], p15[1], p15[2]}));
             break;
         case 5:
-            expected.push_back("angular3p " + head + " " +
-                               numbers({p13[0], p13[1], p13[2], p14[0], p14[1], p14[2], p15[0], p15[1], p15[2]}));
+            expected.push_back(
+                "angular3p " + head + " " +
+                numbers({p13[0], p13[1], p13[2], p14[0], p14[1], p14[2], p15[0], p15[1], p15[2]}));
             break;
         case 6:
             expected.push_back(std::string(d.flags & 64 ? "ordinate-x " : "ordinate-y ") + head + " " +

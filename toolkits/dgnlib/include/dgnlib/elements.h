@@ -443,6 +443,7 @@ public:
 // The settings groups of a dimension. Each group is optional: a dimension without it answers 1168.
 struct DimTextSettings {
     double height = 0;
+    double width = 0;
     int32_t color = 0;          // as a display header's colour
     int32_t box = 0;            // 1: the text is framed by a box
     int32_t capsule = 0;        // 1: the text is framed by a capsule
