@@ -62,8 +62,7 @@ struct Reader {
 };
 
 // An entity's reader: creates its graphic under `parent`; false when it cannot show the entity.
-using EntityReader = bool (*)(Reader& r, const TkEntityHeader& header, const TkEntityBody& body,
-                              GraphicStruct* parent);
+using EntityReader = bool (*)(Reader& r, const TkEntityHeader& header, const TkEntityBody& body, GraphicStruct* parent);
 
 // ---- properties --------------------------------------------------------------------------------
 
@@ -74,8 +73,7 @@ void ApplyProperties(Reader& r, const TkEntityHeader& header, GraphicStruct* g) 
     const auto style = r.lineTypes.find(TkHandleValue(header.lineType));
     GraphicSetPenStyle(g, style != r.lineTypes.end() ? style->second : HOST_LINESTYLE_BYLAYER);
     GraphicSetPenWidth(g, HostWidth(header.lineWeight));
-    if (header.invisible)
-        GraphicRecSetFlags(g, GraphicRecFlags(g) & ~static_cast<DWORD>(GRAPHIC_FLAG_VISIBLE));
+    if (header.invisible) GraphicRecSetFlags(g, GraphicRecFlags(g) & ~static_cast<DWORD>(GRAPHIC_FLAG_VISIBLE));
 }
 
 GraphicStruct* NewGraphic(Reader& r, int kind, const TkEntityHeader& header) {
@@ -125,12 +123,10 @@ bool ReadLine(Reader& r, const TkEntityHeader& header, const TkEntityBody& body,
     return MakePolyline(r, header, points, false, parent);
 }
 
-bool ReadLwPolyline(Reader& r, const TkEntityHeader& header, const TkEntityBody& body,
-                    GraphicStruct* parent) {
+bool ReadLwPolyline(Reader& r, const TkEntityHeader& header, const TkEntityBody& body, GraphicStruct* parent) {
     const TkLwPolylineBody& p = body.lwpolyline;
     if (p.count <= 0 || !p.vertices) return false;
-    const size_t stride =
-        2 + ((p.layout & TK_LWPOLY_WIDTHS) ? 2 : 0) + ((p.layout & TK_LWPOLY_BULGES) ? 1 : 0);
+    const size_t stride = 2 + ((p.layout & TK_LWPOLY_WIDTHS) ? 2 : 0) + ((p.layout & TK_LWPOLY_BULGES) ? 1 : 0);
     // The count is believed only as far as the buffer holds values for it.
     const size_t available = TkDataBufferSize(p.vertices) / (stride * sizeof(double));
     const size_t count = std::min(static_cast<size_t>(p.count), available);
@@ -171,8 +167,7 @@ bool ReadCircle(Reader& r, const TkEntityHeader& header, const TkEntityBody& bod
     const TkCircleBody& c = body.circle;
     GraphicStruct* g = NewGraphic(r, GRAPHIC_KIND_ARC, header);
     if (!g) return false;
-    return FinishArc(r, g, OcsOf(header), ArcSetXYR(g, c.center[0], c.center[1], c.center[2], c.radius) != 0,
-                     parent);
+    return FinishArc(r, g, OcsOf(header), ArcSetXYR(g, c.center[0], c.center[1], c.center[2], c.radius) != 0, parent);
 }
 
 bool ReadArc(Reader& r, const TkEntityHeader& header, const TkEntityBody& body, GraphicStruct* parent) {
@@ -228,27 +223,15 @@ WORD Justification(int horizontal, int vertical) {
     case 1:
     case 3:
     case 4:
-    case 5:
-        just |= TEXT_JUST_CENTRE;
-        break;
-    case 2:
-        just |= TEXT_JUST_RIGHT;
-        break;
-    default:
-        break;
+    case 5: just |= TEXT_JUST_CENTRE; break;
+    case 2: just |= TEXT_JUST_RIGHT; break;
+    default: break;
     }
     switch (vertical) {
-    case 1:
-        just |= TEXT_JUST_BOTTOM;
-        break;
-    case 2:
-        just |= TEXT_JUST_MIDDLE;
-        break;
-    case 3:
-        just |= TEXT_JUST_TOP;
-        break;
-    default:
-        break;
+    case 1: just |= TEXT_JUST_BOTTOM; break;
+    case 2: just |= TEXT_JUST_MIDDLE; break;
+    case 3: just |= TEXT_JUST_TOP; break;
+    default: break;
     }
     return just;
 }
@@ -256,14 +239,12 @@ WORD Justification(int horizontal, int vertical) {
 // A text graphic of a TEXT's, ATTRIB's or TOLERANCE's fields (world coordinates), not yet placed;
 // null when its point, height or angle is no finite number.
 template <class Fields>
-GraphicStruct* NewText(Reader& r, const TkEntityHeader& header, const Fields& t, const char* value,
-                       int vertical) {
+GraphicStruct* NewText(Reader& r, const TkEntityHeader& header, const Fields& t, const char* value, int vertical) {
     const bool aligned = t.horizontal != 0 || vertical != 0;
     const Ocs ocs = OcsOf(header);
     const double* point = aligned ? t.alignment : t.insertion;
     const Vec3 at = ocs.ToWorld({point[0], point[1], point[2]});
-    if (!Finite(at) || !(t.height > 0) || !std::isfinite(t.height) || !std::isfinite(t.rotation))
-        return nullptr;
+    if (!Finite(at) || !(t.height > 0) || !std::isfinite(t.height) || !std::isfinite(t.rotation)) return nullptr;
     GraphicStruct* g = NewGraphic(r, GRAPHIC_KIND_TEXT, header);
     if (!g) return nullptr;
     GraphicSetStyle(g, r.drawing, HOST_TEXTSTYLE_STANDARD, 1, 0);
@@ -280,8 +261,7 @@ GraphicStruct* NewText(Reader& r, const TkEntityHeader& header, const Fields& t,
     }
     if (std::isfinite(t.widthFactor) && t.widthFactor > 0 && t.widthFactor != 1.0) {
         const double natural = TextGetW(g, nullptr);
-        if (natural > 0)
-            TextSetVWHAEx(g, r.scratch, t.widthFactor * natural, t.height, t.rotation, text, just);
+        if (natural > 0) TextSetVWHAEx(g, r.scratch, t.widthFactor * natural, t.height, t.rotation, text, just);
     }
     TextUpdate(g);
     if (!ocs.IsWorld()) {
@@ -314,8 +294,7 @@ bool ReadAttribute(Reader& r, const TkEntityHeader& header, const TkEntityBody& 
     MatrixStruct* back = placement ? MatrixInvert(placement) : nullptr;
     MatrixDispose(&placement);
     GraphicStruct* g = back ? NewText(r, header, a, a.value, a.vertical) : nullptr;
-    const WORD flags =
-        static_cast<WORD>(TEXT_ATTRIBUTE_DEFINITION | ((a.flags & 1) ? TEXT_ATTRIBUTE_HIDDEN : 0));
+    const WORD flags = static_cast<WORD>(TEXT_ATTRIBUTE_DEFINITION | ((a.flags & 1) ? TEXT_ATTRIBUTE_HIDDEN : 0));
     GraphicStruct* attribute = nullptr;
     if (g && GraphicTextSetAttribute(g, &flags, tag)) {
         GraphicTransform(g, back);
@@ -390,8 +369,7 @@ bool MakeSurface(Reader& r, GraphicStruct* parent) {
     // Vertices (flag 64 with 128) before face records (128 alone); face indices count from 1.
     std::vector<Vec3> points;
     for (const TkVertexBody& v : r.vertices)
-        if ((v.flags & 128) && (v.flags & 64))
-            points.push_back({v.position[0], v.position[1], v.position[2]});
+        if ((v.flags & 128) && (v.flags & 64)) points.push_back({v.position[0], v.position[1], v.position[2]});
     if (points.empty()) return false;
     for (const Vec3& p : points)
         if (!Finite(p)) return false;
@@ -474,8 +452,7 @@ bool FinishPolyline(Reader& r, GraphicStruct* parent) {
 
 // A property of a curve graphic: values as a VT_ARRAY | VT_R8 VARIANT of VT_R8 VARIANTs, the form the
 // host's curve class reads its weights and knots in.
-bool SetValuesProperty(AppStruct* app, LONG id, GraphicStruct* g, LONG property, const double* values,
-                       size_t count) {
+bool SetValuesProperty(AppStruct* app, LONG id, GraphicStruct* g, LONG property, const double* values, size_t count) {
     SAFEARRAY* array = SafeArrayCreateVector(VT_VARIANT, 0, static_cast<ULONG>(count));
     if (!array) return false;
     for (LONG i = 0; i < static_cast<LONG>(count); ++i) {
@@ -502,8 +479,7 @@ bool SetValuesProperty(AppStruct* app, LONG id, GraphicStruct* g, LONG property,
 // degree, or that holds a value that is not finite, is not read.
 bool ReadSpline(Reader& r, const TkEntityHeader& header, const TkEntityBody& body, GraphicStruct* parent) {
     const TkSplineBody& s = body.spline;
-    if (!r.curveMethod || s.degree < 1 || s.knotCount < 0 || s.controlCount < 0 || s.fitCount < 0)
-        return false;
+    if (!r.curveMethod || s.degree < 1 || s.knotCount < 0 || s.controlCount < 0 || s.fitCount < 0) return false;
     const bool rational = (s.flags & 4) != 0;
     const size_t knots = static_cast<size_t>(s.knotCount), controls = static_cast<size_t>(s.controlCount),
                  fits = static_cast<size_t>(s.fitCount);
@@ -836,11 +812,11 @@ struct KindReader {
     EntityReader read;
 };
 constexpr KindReader kEntityReaders[] = {
-    {TK_LINE, ReadLine},           {TK_LWPOLYLINE, ReadLwPolyline}, {TK_POLYLINE, ReadPolylineStart},
-    {TK_VERTEX, ReadVertex},       {TK_CIRCLE, ReadCircle},         {TK_ARC, ReadArc},
-    {TK_ELLIPSE, ReadEllipse},     {TK_POINT, ReadPoint},           {TK_TEXT, ReadText},
-    {TK_INSERT, ReadInsert},       {TK_SPLINE, ReadSpline},         {TK_ATTRIB, ReadAttribute},
-    {TK_TOLERANCE, ReadTolerance}, {TK_DIMENSION, ReadDimension},   {TK_LEADER, ReadLeader},
+    {TK_LINE, ReadLine},         {TK_LWPOLYLINE, ReadLwPolyline}, {TK_POLYLINE, ReadPolylineStart},
+    {TK_VERTEX, ReadVertex},     {TK_CIRCLE, ReadCircle},         {TK_ARC, ReadArc},
+    {TK_ELLIPSE, ReadEllipse},   {TK_POINT, ReadPoint},           {TK_TEXT, ReadText},
+    {TK_INSERT, ReadInsert},     {TK_SPLINE, ReadSpline},         {TK_ATTRIB, ReadAttribute},
+    {TK_TOLERANCE, ReadTolerance}, {TK_DIMENSION, ReadDimension}, {TK_LEADER, ReadLeader},
     {TK_MLINE, ReadMline},
 };
 

@@ -27,45 +27,18 @@
 
 namespace {
 
-void* Open(const char* path, const char* mode) {
-    return std::fopen(path, mode);
-}
-int Close(void* f) {
-    return std::fclose(static_cast<FILE*>(f));
-}
-int Puts(const char* t, void* f) {
-    return std::fputs(t, static_cast<FILE*>(f));
-}
-size_t Read(void* b, size_t s, size_t c, void* f) {
-    return std::fread(b, s, c, static_cast<FILE*>(f));
-}
-int Seek(void* f, int64_t o, int w) {
-    return fseeko(static_cast<FILE*>(f), o, w);
-}
-int64_t Tell(void* f) {
-    return ftello(static_cast<FILE*>(f));
-}
-size_t Write(const void* b, size_t s, size_t c, void* f) {
-    return std::fwrite(b, s, c, static_cast<FILE*>(f));
-}
-void* Allocate(size_t n) {
-    return std::malloc(n);
-}
-int Free(void* p) {
-    std::free(p);
-    return 0;
-}
-int FreeBuffer(void* p) {
-    std::free(p);
-    return 1;
-}
-int Copy(void* d, const void* s, size_t n) {
-    if (n) std::memcpy(d, s, n);
-    return 1;
-}
-int One() {
-    return 1;
-}
+void* Open(const char* path, const char* mode) { return std::fopen(path, mode); }
+int Close(void* f) { return std::fclose(static_cast<FILE*>(f)); }
+int Puts(const char* t, void* f) { return std::fputs(t, static_cast<FILE*>(f)); }
+size_t Read(void* b, size_t s, size_t c, void* f) { return std::fread(b, s, c, static_cast<FILE*>(f)); }
+int Seek(void* f, int64_t o, int w) { return fseeko(static_cast<FILE*>(f), o, w); }
+int64_t Tell(void* f) { return ftello(static_cast<FILE*>(f)); }
+size_t Write(const void* b, size_t s, size_t c, void* f) { return std::fwrite(b, s, c, static_cast<FILE*>(f)); }
+void* Allocate(size_t n) { return std::malloc(n); }
+int Free(void* p) { std::free(p); return 0; }
+int FreeBuffer(void* p) { std::free(p); return 1; }
+int Copy(void* d, const void* s, size_t n) { if (n) std::memcpy(d, s, n); return 1; }
+int One() { return 1; }
 
 class OdTranslatorTest : public ::testing::Test {
 protected:
@@ -188,8 +161,7 @@ TEST_F(OdTranslatorTest, ReadsEachKind) {
     b_.arc.radius = 1, b_.arc.startAngle = 0, b_.arc.endAngle = M_PI / 2;
     Add();
     Start(TK_ELLIPSE);
-    b_.ellipse.majorAxis[0] = 0, b_.ellipse.majorAxis[1] = 4, b_.ellipse.ratio = 0.5,
-    b_.ellipse.endParam = 2 * M_PI;
+    b_.ellipse.majorAxis[0] = 0, b_.ellipse.majorAxis[1] = 4, b_.ellipse.ratio = 0.5, b_.ellipse.endParam = 2 * M_PI;
     Add();
     Start(TK_POINT);
     b_.point.position[0] = 7;
@@ -331,8 +303,7 @@ std::vector<double> CurveValues(GraphicStruct* g, int offset) {
     VARIANT v;
     VariantInit(&v);
     std::vector<double> out;
-    if (!RegenMethodGetPropertyEx(app, id, g, RegenMethodGetBaseID(app, id, 0) + offset, 0, VT_VARIANT, &v))
-        return out;
+    if (!RegenMethodGetPropertyEx(app, id, g, RegenMethodGetBaseID(app, id, 0) + offset, 0, VT_VARIANT, &v)) return out;
     LONG upper = -1;
     SafeArrayGetUBound(v.parray, 1, &upper);
     for (LONG i = 0; i <= upper; ++i) {
@@ -351,8 +322,7 @@ LONG CurveNumber(GraphicStruct* g, int offset) {
     AppStruct* app = AppGetCurrentApp();
     const LONG id = GraphicRecRegenID(g);
     LONG value = -1;
-    if (!RegenMethodGetPropertyEx(app, id, g, RegenMethodGetBaseID(app, id, 0) + offset, 0, VT_I4, &value))
-        return -1;
+    if (!RegenMethodGetPropertyEx(app, id, g, RegenMethodGetBaseID(app, id, 0) + offset, 0, VT_I4, &value)) return -1;
     return value;
 }
 
@@ -369,18 +339,10 @@ struct SplineCase {
 // periodic form of a closed curve unchanged, no point repeated), or the fit points for the host to fit.
 TEST_F(OdTranslatorTest, SplinesBecomeHostCurves) {
     const std::vector<SplineCase> cases = {
-        {"open cubic",
-         8,
-         3,
-         {0, 0, 0, 0, 0.5, 1, 1, 1, 1},
-         {{0, 0, 0, 1}, {1, 2, 0, 1}, {3, 3, 1, 1}, {5, 1, 0, 1}, {6, 0, 2, 1}},
-         {}},
-        {"closed rational quadratic, periodic form",
-         1 | 2 | 4,
-         2,
-         {-2, -1, 0, 1, 2, 3, 4, 5},
-         {{0, 0, 0, 1}, {2, 0, 0, 0.5}, {1, 2, 0, 2}, {0, 0, 0, 1}, {2, 0, 0, 0.5}},
-         {}},
+        {"open cubic", 8, 3, {0, 0, 0, 0, 0.5, 1, 1, 1, 1},
+         {{0, 0, 0, 1}, {1, 2, 0, 1}, {3, 3, 1, 1}, {5, 1, 0, 1}, {6, 0, 2, 1}}, {}},
+        {"closed rational quadratic, periodic form", 1 | 2 | 4, 2, {-2, -1, 0, 1, 2, 3, 4, 5},
+         {{0, 0, 0, 1}, {2, 0, 0, 0.5}, {1, 2, 0, 2}, {0, 0, 0, 1}, {2, 0, 0, 0.5}}, {}},
         {"fit points with tangents", 0, 3, {}, {}, {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}, {3, 1, 1}}},
     };
     for (const SplineCase& c : cases) {
@@ -442,9 +404,9 @@ TEST_F(OdTranslatorTest, SplinesThatContradictThemselvesAreSkipped) {
         std::vector<double> values;
     };
     const std::vector<Bad> bad = {
-        {4, 2, {0, 0, 1, 1, 0, 0, 0}},               // buffer one value short
-        {5, 2, {0, 0, 0.5, 1, 1, 0, 0, 0, 1, 1, 1}}, // 5 knots for 2 points of degree 1
-        {4, 2, {0, 0, 1, 1, 0, 0, 0, 1, nan, 1}},    // a point not finite
+        {4, 2, {0, 0, 1, 1, 0, 0, 0}},                   // buffer one value short
+        {5, 2, {0, 0, 0.5, 1, 1, 0, 0, 0, 1, 1, 1}},    // 5 knots for 2 points of degree 1
+        {4, 2, {0, 0, 1, 1, 0, 0, 0, 1, nan, 1}},       // a point not finite
     };
     for (const Bad& c : bad) {
         Start(TK_SPLINE);
@@ -486,8 +448,7 @@ TEST_F(OdTranslatorTest, RoundTripGivesTheSameDrawing) {
     b_.circle.radius = 3;
     Add();
     Start(TK_ELLIPSE);
-    b_.ellipse.majorAxis[0] = 2, b_.ellipse.ratio = 0.25, b_.ellipse.startParam = 0.5,
-    b_.ellipse.endParam = 3;
+    b_.ellipse.majorAxis[0] = 2, b_.ellipse.ratio = 0.25, b_.ellipse.startParam = 0.5, b_.ellipse.endParam = 3;
     Add();
     Start(TK_POINT);
     b_.point.position[1] = 9;
@@ -531,15 +492,8 @@ TEST(OdLineWeights, BecomeHostWidths) {
     const struct {
         int weight;
         double width;
-    } cases[] = {{-1, odtrans::kWidthByLayer},
-                 {-2, odtrans::kWidthByBlock},
-                 {-3, 0.0},
-                 {0, 0.0},
-                 {25, 0.25},
-                 {211, 2.11},
-                 {-10, 0.10},
-                 {-25, 0.25},
-                 {-26, 0.26}};
+    } cases[] = {{-1, odtrans::kWidthByLayer}, {-2, odtrans::kWidthByBlock}, {-3, 0.0}, {0, 0.0},
+                 {25, 0.25}, {211, 2.11}, {-10, 0.10}, {-25, 0.25}, {-26, 0.26}};
     for (const auto& c : cases)
         EXPECT_DOUBLE_EQ(odtrans::HostWidth(c.weight), c.width) << c.weight;
 }
@@ -558,10 +512,8 @@ TEST_F(OdTranslatorTest, TextFontsComeFromTheStylesAcadData) {
         const char* file;
         bool acadData;
         const char* font;
-    } cases[] = {{"S1", "", true, "Dutch801 Rm BT"},
-                 {"S2", "romans", true, "Dutch801 Rm BT"},
-                 {"S3", "romans", false, "romans"},
-                 {"Plain", "", false, "Plain"}};
+    } cases[] = {{"S1", "", true, "Dutch801 Rm BT"}, {"S2", "romans", true, "Dutch801 Rm BT"},
+                 {"S3", "romans", false, "romans"},   {"Plain", "", false, "Plain"}};
     for (const auto& c : cases) {
         TkTableRecord style{};
         TkStyleDefaults(db_, &style);
