@@ -1,8 +1,69 @@
 // The dimension element (type 33): kind, measured points, witness and dimension-line geometry,
-// terminators, text style and texts.
+// terminators, text style and texts; and the association record an associative point holds.
 #pragma once
 
 #include "v7/isffelem.h"
+
+// The association record of an associative point (dimensions, multilines, shared-cell origins, tag
+// origins): the 12 bytes of the point's three 32-bit values, little-endian, name another element by
+// its element id and say which of its points is meant.
+//
+//   bytes 0-3   element id of the target
+//   bytes 4-5   kind 1: vertex index          bytes 6-7  kind 1: numerator
+//   bytes 4-7   kind 3: angle (1/360000 degree, signed); kind 4: projection value (signed)
+//   bytes 8-9   kind 1: divisor
+//   byte 8      kinds 4, 6: vertex index (bits 0-6) and projection flag (bit 7); kind 3: arc point
+//   byte 9      bit 4: projection value present (kind 4)
+//   byte 11     kind: 1 vertex, 3 arc, 4 and 6 projection, 7 origin
+class CAssocPoint {
+public:
+    enum : int { KIND_VERTEX = 1, KIND_ARC = 3, KIND_PROJECTION = 4, KIND_SEGMENT = 6, KIND_ORIGIN = 7 };
+    // Arc points of kind 3.
+    enum : int { ARC_ANGLE = 0, ARC_CENTER = 1, ARC_START = 2, ARC_END = 3 };
+
+    CAssocPoint() = default;
+    // The three values of a point as stored.
+    CAssocPoint(int32_t x, int32_t y, int32_t z) : m_values{x, y, z} {}
+    // A point whose coordinates are the three stored values (CIsffDimension::GetAssocPoint and the
+    // like); a coordinate that is no 32-bit integer reads as 0.
+    explicit CAssocPoint(const CVertex& stored);
+    // The record from its 12 bytes.
+    static CAssocPoint FromBytes(const unsigned char bytes[12]);
+
+    // Records made from their fields (for writers and tests).
+    static CAssocPoint Vertex(uint32_t id, int vertex, int numerator = 0, int divisor = 0);
+    static CAssocPoint Arc(uint32_t id, int arcPoint, int32_t angle = 0);
+    static CAssocPoint Projection(uint32_t id, int kind, int vertex, int32_t value, BOOL present, BOOL flag);
+    static CAssocPoint Origin(uint32_t id);
+
+    void ToBytes(unsigned char bytes[12]) const;
+    // The three values as a point (as an associative point stores them).
+    CVertex ToVertex() const { return CVertex(m_values[0], m_values[1], m_values[2]); }
+    int32_t GetValue(int i) const { return m_values[i]; }
+
+    uint32_t GetElementId() const { return static_cast<uint32_t>(m_values[0]); }
+    int GetKind() const { return Byte(11); }
+    // Kind 1: bytes 4-5; kinds 4 and 6: bits 0-6 of byte 8; other kinds 0.
+    int GetVertexIndex() const;
+    int GetNumerator() const { return static_cast<int>((static_cast<uint32_t>(m_values[1]) >> 16) & 0xFFFF); }
+    int GetDivisor() const { return static_cast<int>(static_cast<uint32_t>(m_values[2]) & 0xFFFF); }
+    // Kind 3 with arc point 0: the angle in 1/360000 degree, and in radians.
+    int32_t GetAngle() const { return m_values[1]; }
+    double GetAngleRadians() const;
+    int GetArcPoint() const { return Byte(8); }
+    int32_t GetProjectionValue() const { return m_values[1]; }
+    BOOL IsProjectionFlagSet() const { return (Byte(8) >> 7) & 1; }
+    BOOL HasProjectionValue() const { return (Byte(9) >> 4) & 1; }
+    // Kind 4's position along its segment: projection value / 2147483647 + 0.5 when the value is
+    // present and the projection flag is clear, else 0.
+    double GetProjectionFraction() const;
+
+private:
+    int Byte(int i) const { return static_cast<int>((static_cast<uint32_t>(m_values[i / 4]) >> (8 * (i % 4))) & 0xFF); }
+    void SetByte(int i, int value);
+
+    int32_t m_values[3] = {0, 0, 0};
+};
 
 class CIsffDimension : public CDispHeader {
 public:

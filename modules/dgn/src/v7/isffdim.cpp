@@ -4,6 +4,7 @@
 #include "v7/isffstream.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -11,7 +12,88 @@ namespace {
 const double kIdentity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
 constexpr double kUnitScale = 2147483647.0;
 
+// A coordinate holding a stored 32-bit value; anything else reads as 0.
+int32_t StoredValue(double v) {
+    if (!std::isfinite(v) || v < -2147483648.0 || v > 4294967295.0 || v != std::trunc(v)) return 0;
+    // Ids above 2^31 come back as the same 32 bits.
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<int64_t>(v)));
+}
+
 } // namespace
+
+// ---- CAssocPoint --------------------------------------------------------------------------------
+
+CAssocPoint::CAssocPoint(const CVertex& stored)
+    : m_values{StoredValue(stored.GetX()), StoredValue(stored.GetY()), StoredValue(stored.GetZ())} {}
+
+CAssocPoint CAssocPoint::FromBytes(const unsigned char bytes[12]) {
+    CAssocPoint record;
+    for (int i = 0; i < 3; ++i) {
+        const unsigned char* b = bytes + 4 * i;
+        record.m_values[i] = static_cast<int32_t>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
+                                                  static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24);
+    }
+    return record;
+}
+
+void CAssocPoint::ToBytes(unsigned char bytes[12]) const {
+    for (int i = 0; i < 12; ++i)
+        bytes[i] = static_cast<unsigned char>(Byte(i));
+}
+
+void CAssocPoint::SetByte(int i, int value) {
+    const int shift = 8 * (i % 4);
+    const uint32_t word = static_cast<uint32_t>(m_values[i / 4]);
+    m_values[i / 4] = static_cast<int32_t>((word & ~(0xFFu << shift)) | (static_cast<uint32_t>(value & 0xFF) << shift));
+}
+
+CAssocPoint CAssocPoint::Vertex(uint32_t id, int vertex, int numerator, int divisor) {
+    CAssocPoint record(static_cast<int32_t>(id), 0, 0);
+    record.m_values[1] = static_cast<int32_t>((static_cast<uint32_t>(vertex) & 0xFFFF) |
+                                              (static_cast<uint32_t>(numerator) & 0xFFFF) << 16);
+    record.m_values[2] = static_cast<int32_t>(static_cast<uint32_t>(divisor) & 0xFFFF);
+    record.SetByte(11, KIND_VERTEX);
+    return record;
+}
+
+CAssocPoint CAssocPoint::Arc(uint32_t id, int arcPoint, int32_t angle) {
+    CAssocPoint record(static_cast<int32_t>(id), angle, 0);
+    record.SetByte(8, arcPoint);
+    record.SetByte(11, KIND_ARC);
+    return record;
+}
+
+CAssocPoint CAssocPoint::Projection(uint32_t id, int kind, int vertex, int32_t value, BOOL present, BOOL flag) {
+    CAssocPoint record(static_cast<int32_t>(id), value, 0);
+    record.SetByte(8, (vertex & 0x7F) | (flag ? 0x80 : 0));
+    record.SetByte(9, present ? 0x10 : 0);
+    record.SetByte(11, kind);
+    return record;
+}
+
+CAssocPoint CAssocPoint::Origin(uint32_t id) {
+    CAssocPoint record(static_cast<int32_t>(id), 0, 0);
+    record.SetByte(11, KIND_ORIGIN);
+    return record;
+}
+
+int CAssocPoint::GetVertexIndex() const {
+    switch (GetKind()) {
+    case KIND_VERTEX: return static_cast<int>(static_cast<uint32_t>(m_values[1]) & 0xFFFF);
+    case KIND_PROJECTION:
+    case KIND_SEGMENT: return Byte(8) & 0x7F;
+    default: return 0;
+    }
+}
+
+double CAssocPoint::GetAngleRadians() const {
+    return CIsffLong(m_values[1]).ToRadians();
+}
+
+double CAssocPoint::GetProjectionFraction() const {
+    if (!HasProjectionValue() || IsProjectionFlagSet()) return 0.0;
+    return m_values[1] / 2147483647.0 + 0.5;
+}
 
 CIsffDimension::CIsffDimension(double uorFactor) {
     SetType(33);
