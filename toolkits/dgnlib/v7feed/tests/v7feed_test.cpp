@@ -409,6 +409,87 @@ TEST_F(V7Feed, DimensionsGiveTheirKindPointsSettingsAndRotation) {
     EXPECT_EQ(first->GetNoteText(&raw).Code(), 1168u);
 }
 
+// Associated points give their record and the point it names: a fraction along a vertex's segment, a
+// projection, an arc's end, a cell's origin; a record naming no element, or a vertex past the
+// element's count, names the origin. A multiline's associative vertex resolves the same way.
+TEST_F(V7Feed, AssociatedPointsResolveThroughTheElementsTheyName) {
+    const CAssocPoint records[] = {
+        CAssocPoint::Vertex(7, 1, 1, 4),
+        CAssocPoint::Projection(7, CAssocPoint::KIND_PROJECTION, 0, 0, TRUE, FALSE),
+        CAssocPoint::Arc(8, CAssocPoint::ARC_END),
+        CAssocPoint::Origin(9),
+        CAssocPoint::Vertex(99, 0),
+        CAssocPoint::Vertex(7, 5),
+    };
+    const Point3D expected[] = {{10, 2.5, 0}, {5, 0, 0}, {18, 2, 0}, {5, 6, 0}, {}, {}};
+    const Bytes bytes = DesignFile(0, 1000, DPoint3(), [&](CIsffOutStream& out) {
+        CIsffShape line(4, 3);
+        line.SetVertex(0, CVertex(0, 0, 0));
+        line.SetVertex(1, CVertex(10, 0, 0));
+        line.SetVertex(2, CVertex(10, 10, 0));
+        AddId(line, 7);
+        line.Write(out);
+        CIsffArc arc(16);
+        arc.SetArc(CVertex(18, 0, 0), 2, 2, 0, std::numbers::pi / 2, 0, FALSE);
+        AddId(arc, 8);
+        arc.Write(out);
+        WriteCell(out, "C", 1, 9);
+        CIsffDimension dimension(1000);
+        dimension.SetDimensionType(52);
+        for (const CAssocPoint& record : records) {
+            dimension.AddPoint(CVertex(), 0, FALSE, 1);
+            CIsffDimension::DimPoint& p = dimension.m_points[dimension.GetPointCount() - 1];
+            p.m_x = record.GetValue(0);
+            p.m_y = record.GetValue(1);
+            p.m_z = record.GetValue(2);
+        }
+        dimension.Write(out);
+        CIsffMultiLine multiline;
+        multiline.SetUorFactor(1000);
+        multiline.SetLineCount(1);
+        multiline.SetPointCount(2);
+        multiline.SetPoint(0, CVertex(30, 0, 0), 0, 0, 0);
+        const CAssocPoint corner = CAssocPoint::Vertex(7, 2);
+        multiline.SetPoint(1, corner.ToVertex(), 1, 0, 0);
+        multiline.Write(out);
+    });
+    Opened opened(Read(bytes));
+    ASSERT_EQ(opened.error.Code(), 0u);
+    auto elements = TopElements(opened.model.Get());
+    ASSERT_EQ(elements.size(), 5u);
+    Ref<IDPDimension> dimension(Query<IDPDimension>(elements[3].Get()));
+    ASSERT_TRUE(dimension);
+    ASSERT_EQ(dimension->GetPointCount(), std::size(records));
+    for (uint32_t i = 0; i < std::size(records); ++i) {
+        SCOPED_TRACE(i);
+        IDPDimensionPoint* raw = nullptr;
+        ASSERT_EQ(dimension->GetPoint(i, &raw).Code(), 0u);
+        Ref<IDPDimensionPoint> point(raw);
+        EXPECT_EQ(point->GetKind(), 1);
+        const Point3D at = point->GetPosition();
+        EXPECT_NEAR(at.x, expected[i].x, 1e-9);
+        EXPECT_NEAR(at.y, expected[i].y, 1e-9);
+        DimAssociation association;
+        ASSERT_EQ(point->GetAssociation(association).Code(), 0u);
+        EXPECT_EQ(association.kind, records[i].GetKind());
+        EXPECT_EQ(association.elementId, records[i].GetElementId());
+        EXPECT_EQ(association.vertex, static_cast<uint32_t>(records[i].GetVertexIndex()));
+    }
+    IDPDimensionPoint* raw = nullptr;
+    ASSERT_EQ(dimension->GetPoint(0, &raw).Code(), 0u);
+    Ref<IDPDimensionPoint> fraction(raw);
+    DimAssociation association;
+    fraction->GetAssociation(association);
+    EXPECT_EQ(association.numerator, 1u);
+    EXPECT_EQ(association.divisor, 4u);
+    Ref<IDPMultiLine> multiline(Query<IDPMultiLine>(elements[4].Get()));
+    ASSERT_TRUE(multiline);
+    Point3D corner;
+    ASSERT_EQ(multiline->GetVertex(1, corner).Code(), 0u);
+    EXPECT_NEAR(corner.x, 10, 1e-9);
+    EXPECT_NEAR(corner.y, 10, 1e-9);
+}
+
 TEST_F(V7Feed, MultilinesGiveTheirLinesVerticesBreaksCapsAndFill) {
     const Bytes bytes = DesignFile(0, 1000, DPoint3(10, 0, 0), [&](CIsffOutStream& out) {
         CIsffMultiLine line;
