@@ -9,7 +9,11 @@
 #include "model/dimensiongr.h"
 #include "model/multilinegr.h"
 #include "v7/dgnloader.h"
+#include "v7/isffattrib.h"
+#include "v7/isffbasic.h"
 #include "v7/isffdim.h"
+#include "v7/isffseed.h"
+#include "v7/isffsettings.h"
 #include "v7/isffstream.h"
 
 #include "commandtest.h"
@@ -130,6 +134,31 @@ protected:
         return counts;
     }
 
+    // The V7 file through the DGN library and the bridge: the database (the caller frees it with
+    // BR2FreeDatabase, then calls TkShutdown), null when a step fails.
+    TkDatabase* Convert(const std::string& dgn) {
+        TkHooks hooks{};
+        FillToolkitHooks(hooks);
+        TkSetHooks(&hooks);
+        translatortest::WriteFile(File("adinit.dat"), "adinit\n");
+        int16_t error = 0;
+        if (!TkInitialize(File("adinit.dat").c_str(), &error) || BR2Initialize(nullptr) != 0) return nullptr;
+        Dgn8::Ref<Dgn8::IDPString> path(Dgn8::IDPString::CreateA(dgn.c_str()));
+        Dgn8::IDPFile7* raw = nullptr;
+        if (Dgn8::IDPFile7::CreateFromFile(path.Get(), &raw) != 0) return nullptr;
+        Dgn8::Ref<Dgn8::IDPFile7> file(raw);
+        Dgn8::IDPDesignFile* created = nullptr;
+        Dgn8::IDPDesignFile::Create(&created);
+        Dgn8::Ref<Dgn8::IDPDesignFile> design(created);
+        if (design->LoadV7(file.Get()) != 0) return nullptr;
+        Dgn8::Ref<Dgn8::IDPModels> models(Dgn8::Query<Dgn8::IDPModels>(design.Get()));
+        Dgn8::IDPModel* model = nullptr;
+        if (!models || models->GetModel(0, &model) != 0) return nullptr;
+        Dgn8::Ref<Dgn8::IDPModel> held(model);
+        TkDatabase* db = nullptr;
+        return BR2ConvertModel(held.Get(), &db, nullptr) == 0 ? db : nullptr;
+    }
+
     std::unique_ptr<HostTranslator> module_;
 };
 
@@ -172,32 +201,11 @@ TEST_F(V7DimLines, TheBridgeMeasuresWhatTheHostsDimensionsStandFor) {
     module_.reset();
 
     // The file through the DGN library and the bridge, saved as DXF.
-    TkHooks hooks{};
-    FillToolkitHooks(hooks);
-    TkSetHooks(&hooks);
-    translatortest::WriteFile(File("adinit.dat"), "adinit\n");
-    int16_t error = 0;
-    ASSERT_TRUE(TkInitialize(File("adinit.dat").c_str(), &error));
-    ASSERT_EQ(BR2Initialize(nullptr).Code(), 0u);
     const std::string dxf = File("dims.dxf");
-    {
-        Dgn8::Ref<Dgn8::IDPString> path(Dgn8::IDPString::CreateA(dims.c_str()));
-        Dgn8::IDPFile7* raw = nullptr;
-        ASSERT_EQ(Dgn8::IDPFile7::CreateFromFile(path.Get(), &raw).Code(), 0u);
-        Dgn8::Ref<Dgn8::IDPFile7> file(raw);
-        Dgn8::IDPDesignFile* created = nullptr;
-        Dgn8::IDPDesignFile::Create(&created);
-        Dgn8::Ref<Dgn8::IDPDesignFile> design(created);
-        ASSERT_EQ(design->LoadV7(file.Get()).Code(), 0u);
-        Dgn8::Ref<Dgn8::IDPModels> models(Dgn8::Query<Dgn8::IDPModels>(design.Get()));
-        Dgn8::IDPModel* model = nullptr;
-        ASSERT_EQ(models->GetModel(0, &model).Code(), 0u);
-        Dgn8::Ref<Dgn8::IDPModel> held(model);
-        TkDatabase* db = nullptr;
-        ASSERT_EQ(BR2ConvertModel(held.Get(), &db, nullptr).Code(), 0u);
-        EXPECT_TRUE(TkSaveFile(db, dxf.c_str(), 0, 7, 1, 12, 1, 1)) << TkLastError();
-        BR2FreeDatabase(&db);
-    }
+    TkDatabase* db = Convert(dims);
+    ASSERT_NE(db, nullptr);
+    EXPECT_TRUE(TkSaveFile(db, dxf.c_str(), 0, 7, 1, 12, 1, 1)) << TkLastError();
+    BR2FreeDatabase(&db);
     TkShutdown();
 
     translatortest::WriteFile(File("measure.py"), kMeasure);
@@ -213,6 +221,74 @@ TEST_F(V7DimLines, TheBridgeMeasuresWhatTheHostsDimensionsStandFor) {
                    "LEADER 3\n"
                    "MLINE 3 ['0.5', '-0.5']\n"
                    "audit 0\n");
+}
+
+// A design file of the V7 classes: the 2D seed in master units of 1000 units of resolution, a line
+// string with its element id, and a label line whose second point is associated with the line
+// string's second segment.
+std::string LabelLineFile(const std::string& path) {
+    CIsffOutStream seedOut;
+    seedOut.OpenMemory();
+    WriteSeedDesignFile(seedOut, 0);
+    CIsffStream in;
+    in.OpenBuffer(seedOut.GetMemoryData(), seedOut.GetMemorySize());
+    CDgnLoader loader;
+    loader.Load(in);
+    loader.GetSettings()->SetSubunitsPerMaster(1);
+    loader.GetSettings()->SetUorPerSubunit(1000);
+    CIsffOutStream out;
+    out.OpenMemory();
+    out.Set3D(0);
+    out.SetUorFactor(1000);
+    loader.WriteAll(out);
+    CIsffShape line(4, 3);
+    line.SetVertex(0, CVertex(0, 0, 0));
+    line.SetVertex(1, CVertex(10, 0, 0));
+    line.SetVertex(2, CVertex(10, 10, 0));
+    auto* id = new CAssocAttrib(CBaseAttrib(3, ASSOC_LINKAGE_ID));
+    id->m_assocId = 7;
+    line.AddLinkage(id);
+    line.Write(out);
+    CIsffDimension label(1000);
+    label.SetDimensionType(52);
+    label.AddPoint(CVertex(0, 0, 0), 0, FALSE, 0);
+    label.AddPoint(CVertex(), 0, FALSE, 1);
+    const CAssocPoint record = CAssocPoint::Vertex(7, 1, 1, 4);
+    label.m_points[1].m_x = record.GetValue(0);
+    label.m_points[1].m_y = record.GetValue(1);
+    label.m_points[1].m_z = record.GetValue(2);
+    label.Write(out);
+    out.WriteTermination();
+    translatortest::WriteFile(
+        path, std::string(static_cast<const char*>(out.GetMemoryData()), out.GetMemorySize()));
+    return path;
+}
+
+TEST_F(V7DimLines, ALabelLineLabelsTheSegmentItsAssociatedPointLiesOn) {
+    const std::string dgn = LabelLineFile(File("label.dgn"));
+    TkDatabase* db = Convert(dgn);
+    ASSERT_NE(db, nullptr);
+    std::vector<TkDimensionBody> dims;
+    TkHandle model{};
+    TkSpaceBlockHandle(db, &model, 1);
+    TkBlockRecord record{};
+    TkGetBlockRecord(db, model, &record);
+    TkEntityHeader header{};
+    auto body = std::make_unique<TkEntityBody>();
+    TkRewindEntities(db, record.entities);
+    while (TkNextEntity(db, record.entities, &header, body.get()))
+        if (header.kind == TK_DIMENSION) dims.push_back(body->dimension);
+    BR2FreeDatabase(&db);
+    TkShutdown();
+    ASSERT_EQ(dims.size(), 2u);
+    for (const TkDimensionBody& d : dims) {
+        EXPECT_NEAR(d.point13[0], 10, 1e-9);
+        EXPECT_NEAR(d.point13[1], 0, 1e-9);
+        EXPECT_NEAR(d.point14[1], 10, 1e-9);
+    }
+    // The labelled point a quarter along it, the direction 90 degrees.
+    EXPECT_NEAR(dims[0].textMidpoint[1], 2.5, 1e-9);
+    EXPECT_STREQ(dims[1].text, "90.00%%d");
 }
 
 } // namespace v7dimlines_test
