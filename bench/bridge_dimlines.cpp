@@ -15,6 +15,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "dgnbench.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -22,19 +24,7 @@
 namespace {
 
 bool StartToolkit() {
-    static const bool started = [] {
-        TkHooks hooks{};
-        FillToolkitHooks(hooks);
-        TkSetHooks(&hooks);
-        const auto path = std::filesystem::temp_directory_path() / "bench_bridge_dimlines_adinit.dat";
-        if (FILE* f = std::fopen(path.c_str(), "wb")) {
-            std::fputs("adinit\n", f);
-            std::fclose(f);
-        }
-        int16_t error = 0;
-        return TkInitialize(path.c_str(), &error) != 0 && BR2Initialize(nullptr) == 0;
-    }();
-    return started;
+    return dgnbench::StartBridgeToolkit("bench_bridge_dimlines");
 }
 
 // Converts the design once per iteration; the database is freed outside the timing.

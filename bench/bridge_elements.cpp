@@ -21,6 +21,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "dgnbench.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -65,19 +67,7 @@ void operator delete[](void* p, size_t) noexcept {
 namespace {
 
 bool StartBridgeToolkit() {
-    static const bool started = [] {
-        TkHooks hooks{};
-        FillToolkitHooks(hooks);
-        TkSetHooks(&hooks);
-        const auto path = std::filesystem::temp_directory_path() / "bench_bridge_elements_adinit.dat";
-        if (FILE* f = std::fopen(path.c_str(), "wb")) {
-            std::fputs("adinit\n", f);
-            std::fclose(f);
-        }
-        int16_t error = 0;
-        return TkInitialize(path.c_str(), &error) != 0 && BR2Initialize(nullptr) == 0;
-    }();
-    return started;
+    return dgnbench::StartBridgeToolkit("bench_bridge_elements");
 }
 
 // The model for about `n` elements; the number of elements it holds.

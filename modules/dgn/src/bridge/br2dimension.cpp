@@ -4,6 +4,7 @@
 #include "bridge/br2errors.h"
 #include "bridge/br2text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -136,70 +137,50 @@ Error BR2Dimension::ReadPoints() {
     return BR2_ERROR(br2::kSuccess);
 }
 
+BR2Dimension::KindConverter BR2Dimension::ConverterOf(int kind) {
+    switch (kind) {
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 15:
+        return &BR2Dimension::Linear;
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+    case 9:
+    case 10:
+    case 50:
+    case 51:
+        return &BR2Dimension::Angular;
+    case 11:
+    case 12:
+    case 14:
+    case 17:
+    case 18:
+        return &BR2Dimension::Radial;
+    case 13:
+        return &BR2Dimension::DiameterAcross;
+    case 16:
+        return &BR2Dimension::Ordinate;
+    case 19:
+        return &BR2Dimension::CenterMark;
+    case 52:
+        return &BR2Dimension::LabelLine;
+    case 53:
+        return &BR2Dimension::Note;
+    default:
+        return nullptr;
+    }
+}
+
 Error BR2Dimension::Convert() {
     const int kind = m_dimension->GetKind();
-    switch (kind) {
-    case 1:
-    case 2:
-    case 3:
-    case 4:
-    case 15:
-    case 5:
-    case 6:
-    case 7:
-    case 8:
-    case 9:
-    case 10:
-    case 50:
-    case 51:
-    case 11:
-    case 12:
-    case 14:
-    case 17:
-    case 18:
-    case 13:
-    case 16:
-    case 19:
-    case 52:
-    case 53:
-        break;
-    default:
-        return BR2_ERROR(br2::kNotSupported);
-    }
+    const KindConverter converter = ConverterOf(kind);
+    if (!converter) return BR2_ERROR(br2::kNotSupported);
     if (Error code = ReadPoints(); code != br2::kSuccess) return code;
-    switch (kind) {
-    case 1:
-    case 2:
-    case 3:
-    case 4:
-    case 15:
-        return Linear(kind);
-    case 5:
-    case 6:
-    case 7:
-    case 8:
-    case 9:
-    case 10:
-    case 50:
-    case 51:
-        return Angular(kind);
-    case 11:
-    case 12:
-    case 14:
-    case 17:
-    case 18:
-        return Radial(kind);
-    case 13:
-        return DiameterAcross();
-    case 16:
-        return Ordinate();
-    case 19:
-        return CenterMark();
-    case 52:
-        return LabelLine();
-    default:
-        return Note();
-    }
+    return (this->*converter)(kind);
 }
 
 Error BR2Dimension::StartDimension(TkEntityHeader& header, TkEntityBody& body) {
@@ -390,7 +371,7 @@ Error BR2Dimension::Radial(int kind) {
     return AddDimension(header, body, params, &xdata);
 }
 
-Error BR2Dimension::DiameterAcross() {
+Error BR2Dimension::DiameterAcross(int) {
     if (m_points.size() != 3) return BR2_ERROR(br2::kInvalidData);
     const double e = (P(1) - P(0)).GetNorm();
     TkEntityHeader header;
@@ -415,7 +396,7 @@ Error BR2Dimension::DiameterAcross() {
     return AddDimension(header, body, m_params, &xdata);
 }
 
-Error BR2Dimension::Ordinate() {
+Error BR2Dimension::Ordinate(int) {
     // Along Y when the rotation's first column lies on X, exactly.
     const bool alongX = std::fabs(m_rotation.m[0][0]) != 1;
     const Vector3D x = m_rotation.Column(0);
@@ -440,7 +421,7 @@ Error BR2Dimension::Ordinate() {
     return result;
 }
 
-Error BR2Dimension::CenterMark() {
+Error BR2Dimension::CenterMark(int) {
     if (m_points.size() != 2) return BR2_ERROR(br2::kInvalidData);
     Dgn8::DimGeometrySettings geometry;
     const double size =
@@ -514,7 +495,7 @@ void BR2Dimension::LabelSegment(Point3D& start, Point3D& end, double& position) 
                              : a.value;
 }
 
-Error BR2Dimension::LabelLine() {
+Error BR2Dimension::LabelLine(int) {
     if (m_points.size() != 2) return BR2_ERROR(br2::kInvalidData);
     Point3D start, end;
     double position = 0.5;
@@ -558,7 +539,7 @@ Error BR2Dimension::LabelLine() {
     return AddDimension(header, body, params, &xdata);
 }
 
-Error BR2Dimension::Note() {
+Error BR2Dimension::Note(int) {
     const size_t count = m_points.size();
     TkHandle annotation{};
     bool associative = false;
@@ -586,7 +567,7 @@ Error BR2Dimension::Note() {
     leader.annotation = annotation;
     leader.color = header.color;
     m_styles.GetDimStyle(m_params, &leader.style);
-    TkDataBuffer* vertices = TkNewDataBuffer(4096);
+    TkDataBuffer* vertices = TkNewDataBuffer(std::max<size_t>(1, count) * 3 * sizeof(double));
     TkDataWriter* writer = vertices ? TkOpenDataBuffer(vertices) : nullptr;
     bool written = writer != nullptr;
     for (size_t i = 0; written && i < count; ++i)

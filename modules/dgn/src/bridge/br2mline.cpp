@@ -11,7 +11,6 @@
 #include <cstring>
 #include <functional>
 #include <new>
-#include <numeric>
 
 using Dgn8::Error;
 using Dgn8::Point3D;
@@ -61,19 +60,16 @@ namespace bm = br2mline;
 
 // --- profiles ---------------------------------------------------------------------------------
 void MlineProfile::Sort() {
-    std::vector<size_t> order(static_cast<size_t>(lineCount));
-    std::iota(order.begin(), order.end(), size_t{0});
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return offsets[a] > offsets[b]; });
-    auto permute = [&](auto& values) {
-        if (values.size() != order.size()) return;
-        auto copy = values;
-        for (size_t i = 0; i < order.size(); ++i)
-            values[i] = copy[order[i]];
-    };
-    permute(offsets);
-    permute(colors);
-    permute(lineTypes);
-    permute(masks);
+    // Insertion sort, stable, in place: at most 15 lines, and no allocation per multiline.
+    const size_t count = std::min(static_cast<size_t>(std::max(lineCount, 0)), offsets.size());
+    auto fits = [&](const auto& values) { return values.size() >= count; };
+    for (size_t i = 1; i < count; ++i)
+        for (size_t j = i; j > 0 && offsets[j] > offsets[j - 1]; --j) {
+            std::swap(offsets[j], offsets[j - 1]);
+            if (fits(colors)) std::swap(colors[j], colors[j - 1]);
+            if (fits(lineTypes)) std::swap(lineTypes[j], lineTypes[j - 1]);
+            if (fits(masks)) std::swap(masks[j], masks[j - 1]);
+        }
 }
 
 bool MlineProfile::operator==(const MlineProfile& o) const {
@@ -336,10 +332,11 @@ Error ConvMultiLine::Convert(Dgn8::IDPElement* element, Dgn8::IDPMultiLine* mult
     TkHandle style{};
     if (Error code = m_styles.GetStyle(p, &style); code != br2::kSuccess) return code;
 
-    TkDataBuffer* data = TkNewDataBuffer(4096);
+    // One block for the frames and the lines' parameters without breaks.
+    const size_t n = m_vertices.size();
+    TkDataBuffer* data = TkNewDataBuffer(n * (9 * sizeof(double) + lines * (2 * sizeof(int16_t) + 2 * sizeof(double))));
     TkDataWriter* writer = data ? TkOpenDataBuffer(data) : nullptr;
     bool written = writer != nullptr;
-    const size_t n = m_vertices.size();
     for (size_t k = 0; written && k < n; ++k) {
         Vector3D d, miter;
         if (!closed && k == 0) {

@@ -21,20 +21,8 @@ using BridgeDimensions = Bridge;
 
 constexpr double kTolerance = 1e-9;
 
-// A dimension of the kind through the points, its text 0.2 high lifted by 0.1 (h = 0.2), the first
-// point's dimension line 2 off.
 DimensionValues Dim(int kind, std::initializer_list<Point3D> points, double firstOffset = 2) {
-    DimensionValues values;
-    values.kind = kind;
-    values.text.height = 0.2;
-    values.geometry.textLift = 0.1;
-    for (const Point3D& p : points) {
-        DimensionPointValues point;
-        point.position = p;
-        values.points.push_back(point);
-    }
-    if (!values.points.empty()) values.points[0].offset = firstOffset;
-    return values;
+    return DimensionOf(kind, points, firstOffset);
 }
 
 struct Dimension {

@@ -60,17 +60,8 @@ for x in a.errors + a.fixes: print("finding", x.message)
 )PY";
 
 DimensionValues Dim(int kind, std::initializer_list<Point3D> points, double firstOffset = 0) {
-    DimensionValues values;
-    values.kind = kind;
-    values.text.height = 0.2;
-    values.geometry.textLift = 0.1;
+    DimensionValues values = DimensionOf(kind, points, firstOffset);
     values.accuracy = 65;
-    for (const Point3D& p : points) {
-        DimensionPointValues point;
-        point.position = p;
-        values.points.push_back(point);
-    }
-    if (!values.points.empty()) values.points[0].offset = firstOffset;
     return values;
 }
 
@@ -203,15 +194,7 @@ TEST_F(BridgeDimLinePeers, DxflibGetsTheDefinitionPointsOfEveryDimensionAndLeade
     ASSERT_TRUE(dxf.in(file, &reader));
     // The same values from the database, as the reader formats them.
     std::vector<std::string> expected;
-    auto numbers = [](std::initializer_list<double> values) {
-        std::string out;
-        char text[32];
-        for (double v : values) {
-            std::snprintf(text, sizeof text, "%g", v == 0 ? 0.0 : v);
-            out += (out.empty() ? "" : " ") + std::string(text);
-        }
-        return out;
-    };
+    auto numbers = [](std::initializer_list<double> values) { return dxftest::DxflibCounter::Numbers(values); };
     for (const Entity& e : ModelEntities(converted_.db)) {
         if (e.header.kind == TK_LEADER) {
             std::string line = "leader " + std::to_string(e.body->leader.count);
