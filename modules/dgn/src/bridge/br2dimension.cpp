@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 
 using Dgn8::Error;
@@ -69,6 +70,15 @@ bool Finite(const TkDimensionBody& d) {
     return Finite(d.definition, 3) && Finite(d.textMidpoint, 3) && Finite(d.point13, 3) &&
            Finite(d.point14, 3) && Finite(d.point15, 3) && Finite(d.point16, 3) && Finite(values, 4);
 }
+// Whether the handle names an entity of the database.
+bool IsEntity(TkDatabase* db, const TkHandle& handle) {
+    TkEntityHeader header{};
+    auto body = std::make_unique<TkEntityBody>();
+    const bool found = TkGetEntity(db, handle, &header, body.get()) != 0;
+    if (!found) TkClearError();
+    return found;
+}
+
 double Angle2D(const Matrix3D& m) {
     return std::atan2(m.m[1][0], m.m[0][0]);
 }
@@ -543,15 +553,17 @@ Error BR2Dimension::Note(int) {
     const size_t count = m_points.size();
     TkHandle annotation{};
     bool associative = false;
+    TkDatabase* db = m_wrapper.Database();
     for (const BR2DimPoint& point : m_points) {
         if (!point.associated) continue;
         TkHandle found{};
-        if (m_wrapper.FindObject(point.association.elementId, &found) == br2::kSuccess) {
+        // Only an entity can be the annotation: a shared cell's block, say, is none.
+        if (m_wrapper.FindObject(point.association.elementId, &found) == br2::kSuccess &&
+            bd::IsEntity(db, found)) {
             annotation = found;
             associative = true;
         }
     }
-    TkDatabase* db = m_wrapper.Database();
     TkEntityHeader header{};
     header.kind = TK_LEADER;
     TkEntityBody body;

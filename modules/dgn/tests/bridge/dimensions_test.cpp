@@ -371,6 +371,25 @@ TEST_F(BridgeDimensions, ANoteBecomesALeaderWithItsText) {
     EXPECT_TRUE(Near(text.insertion, {8 - 0.25 * std::sin(a), 6 + 0.25 * std::cos(a), 0}));
 }
 
+TEST_F(BridgeDimensions, ANoteOnASharedCellsDefinitionNamesNoAnnotation) {
+    // The object map holds the definition's block, which no LEADER may name: the database still saves.
+    DesignBuilder b;
+    b.Flat().BeginSharedCellDefinition("PART").Line({0, 0, 0}, {1, 0, 0}).End().Id(60);
+    b.SharedCellInstance("PART");
+    DimensionValues note = Dim(53, {{0, 0, 0}, {2, 1, 0}}, 0);
+    note.points[0].kind = 1;
+    note.points[0].hasAssociation = true;
+    note.points[0].association.kind = 2;
+    note.points[0].association.elementId = 60;
+    b.Dimension(note);
+    auto converted = Convert(b);
+    const std::vector<Entity> leaders = EntitiesOfKind(converted->db, TK_LEADER);
+    ASSERT_EQ(leaders.size(), 1u);
+    EXPECT_EQ(leaders[0].body->leader.annotationType, 3);
+    EXPECT_TRUE(TkIsNullHandle(leaders[0].body->leader.annotation));
+    EXPECT_EQ(TkCheck(converted->db), 0u);
+}
+
 TEST_F(BridgeDimensions, ATiltedDimensionWritesItsPlaneAsExtrusion) {
     DesignBuilder b;
     b.Dimension(Dim(1, {{0, 0, 0}, {4, 0, 0}}, 1))
