@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 namespace gxfuzz {
 
@@ -42,7 +43,15 @@ inline void ConvertAndCheck(Dgn8::DesignBuilder& builder) {
     const Dgn8::Error code = BR2ConvertModel(design->Model(0), &db, nullptr);
     if (code != 0 || !db) Finding("the conversion failed");
     if (db) {
-        if (TkCheck(db) != 0) Finding("the database holds a record its check refuses");
+        TkCheckFinding first{};
+        if (TkCheck(db, &first, 1) != 0) {
+            // The finding's kind and the kind of the record it names.
+            TkEntityHeader header{};
+            auto body = std::make_unique<TkEntityBody>();
+            const int kind = TkGetEntity(db, first.handle, &header, body.get()) ? header.kind : -1;
+            Finding("the database holds a record its check refuses", std::to_string(first.kind),
+                    std::to_string(kind));
+        }
         BR2FreeDatabase(&db);
     }
     TkClearError();
