@@ -114,6 +114,12 @@ GX_API std::u16string Utf8ToWide(std::string_view text);
 GX_API std::string WideToUtf8(std::u16string_view text);
 // What GetACP answers from now on (0 restores 1252), for code that picks names by code page.
 GX_API void SetAnsiCodePage(UINT codePage);
+// What GetVersion answers from now on (0 restores the NT-family default). GetUserDefaultLCID follows
+// the LOCALE_ILANGUAGE item of SetLocaleInfoOverride.
+GX_API void SetVersion(DWORD version);
+// Adds a face of the given character set to what EnumFontFamiliesExA lists (it draws with the
+// default face); an empty name removes every face added.
+GX_API void AddFontFace(std::string_view name, BYTE charSet);
 
 // ---- paths --------------------------------------------------------------------------------------
 // The position of the last '\\' or '/', std::string_view::npos when there is none.

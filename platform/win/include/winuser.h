@@ -459,6 +459,7 @@ GX_API BOOL MessageBeep(UINT type);
 GX_API DWORD GetProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR returned, DWORD size);
 #define LOCALE_USER_DEFAULT 0x0400
 #define LOCALE_SYSTEM_DEFAULT 0x0800
+#define LOCALE_ILANGUAGE 0x00000001 // the locale id, in hex
 #define LOCALE_SDECIMAL 0x0000000E
 #define LOCALE_STHOUSAND 0x0000000F
 #define LOCALE_SLIST 0x0000000C

@@ -1,10 +1,12 @@
 // V7 design files into designs: the loader of the V7 element classes reads the file (from memory, so
 // that it follows no file a settings block names), then each element becomes an element of the
-// design with the facets its kind offers here, and the header, colour table, named levels and level
-// symbology become the file object's tables.
+// design with the facets its kind offers here, and the header, colour table, named levels, level
+// symbology and tag sets become the file object's tables. The element tree stays with the design's
+// file object (Design::Hold) for as long as that lives.
 #include "v7feed.h"
 
 #include "dgnlib/builder.h"
+#include "dgnlib/ledger.h"
 
 #include "v7/dgnloader.h"
 #include "v7/isffattrib.h"
@@ -26,6 +28,7 @@
 #include <exception>
 #include <span>
 #include <string>
+#include <sys/stat.h>
 #include <unordered_map>
 #include <vector>
 
@@ -76,6 +79,37 @@ std::string Trimmed(const CString& text) {
     return name;
 }
 
+detail::LedgerKind g_treeKind("V7ElementTree");
+
+// The loader with the element tree it read, held by the design's file object.
+class ElementTree final : public detail::Object<IDPUnknown> {
+public:
+    ElementTree() : Object(g_treeKind) {}
+    CDgnLoader loader;
+};
+
+// A V7 text's bytes as a text: UTF-16 (little-endian units) after the marker 0xFF 0xFD, else the
+// bytes up to the first NUL.
+void TextOf(const CString& bytes, TextValues& values) {
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.GetString());
+    const size_t size = static_cast<size_t>(bytes.GetLength());
+    if (size >= 2 && data[0] == 0xFF && data[1] == 0xFD) {
+        values.unicode = true;
+        values.wide.clear();
+        for (size_t i = 2; i + 1 < size; i += 2)
+            values.wide.push_back(static_cast<char16_t>(data[i] | data[i + 1] << 8));
+        return;
+    }
+    values.text.assign(bytes.GetString(), std::find(data, data + size, 0) - data);
+}
+
+// Tag definition ids: the set's index in the high half, the tag's id in its set in the low half, so
+// that sets reusing tag ids stay apart. A tag of a set the file lacks gets kNoSet as its index.
+constexpr uint32_t kNoSet = 0xFFFF;
+uint32_t DefinitionId(uint32_t set, unsigned tag) {
+    return set << 16 | (tag & 0xFFFF);
+}
+
 class Feed {
 public:
     explicit Feed(CDgnLoader& loader) : m_loader(loader) {}
@@ -87,10 +121,10 @@ public:
             m_origin = {origin.x, origin.y, m_is3D ? origin.z : 0.0};
         }
         Tables();
+        TagSets();
         m_builder.Flat(!m_is3D);
         Views();
-        for (const CIsffNode& node : m_loader.GetElements())
-            Node(node);
+        List(m_loader.GetElements());
         return m_builder.Build();
     }
 
@@ -175,6 +209,38 @@ private:
         m_builder.ViewGroup(nullptr, std::move(views));
     }
 
+    // Each tag set's definitions into the tag-definition table, the set numbered by its place among
+    // the file's sets.
+    void TagSets() {
+        const auto& sets = m_loader.GetTagSets();
+        for (INT_PTR i = 0; i < sets.GetSize(); ++i) {
+            const auto* set = dynamic_cast<const CIsffTagSet*>(sets[i]);
+            if (set == nullptr) continue;
+            const auto index = static_cast<uint32_t>(i);
+            m_setIndex.emplace(set->GetSetId(), index); // the first set of an id answers for it
+            for (int t = 0; t < set->GetTagCount(); ++t) {
+                const TagDefinition& tag = set->GetTagDefinition(t);
+                TagDefinitionEntry entry;
+                entry.set = index;
+                entry.id = DefinitionId(index, tag.m_tagId);
+                entry.type = AttributeTypeOf(tag.m_valueType);
+                entry.name = tag.m_name.GetString();
+                entry.prompt = tag.m_prompt.GetString();
+                entry.text = tag.m_defaultText.GetString();
+                const double number = tag.m_defaultNumber;
+                entry.int32 = std::fabs(number) < 2147483648.0 ? static_cast<int32_t>(number) : 0;
+                entry.int16 = static_cast<int16_t>(entry.int32); // a word read unsigned, as signed
+                entry.real = number;
+                m_builder.TableTagDefinition(entry);
+            }
+        }
+    }
+
+    // V7 value types 1-4 are the library's; any other is raw data.
+    static int32_t AttributeTypeOf(int type) {
+        return type >= kAttributeString && type <= kAttributeDouble ? type : kAttributeBinary;
+    }
+
     // Control elements (the header, colour table, level symbology, settings, named levels, tag sets)
     // are read into the tables, not into the element lists.
     static bool IsGraphic(const CRecHeader& element) {
@@ -224,10 +290,83 @@ private:
     }
 
     void Components(const CIsffNode& node) {
-        if (const CIsffNodeList* children = node.GetChildren())
-            for (const CIsffNode& child : *children)
-                Node(child);
+        if (const CIsffNodeList* children = node.GetChildren()) List(*children);
         m_builder.End();
+    }
+
+    // The record's offset in the file.
+    static long OffsetOf(const CRecHeader& element) { return element.GetWordsToFollow().m_position - 4; }
+
+    // The elements of a list. The loader keeps a text node's texts beside it: the complex elements
+    // that follow it within its length become its components.
+    void List(const CIsffNodeList& nodes) {
+        for (auto at = nodes.begin(); at != nodes.end();) {
+            const auto* node = dynamic_cast<const CIsffTextNode*>(at->GetElement());
+            if (node == nullptr) {
+                Node(*at++);
+                continue;
+            }
+            const long end = node->GetComplexByteLength();
+            auto last = std::next(at);
+            while (last != nodes.end() && last->GetElement()->IsComplex() != 0 &&
+                   OffsetOf(*last->GetElement()) < end)
+                ++last;
+            TextNode(*node, std::next(at), last);
+            at = last;
+        }
+    }
+
+    void TextNode(const CIsffTextNode& node, CIsffNodeList::const_iterator first,
+                  CIsffNodeList::const_iterator last) {
+        const Matrix3D matrix = MatrixOf(node.m_rotation);
+        m_builder.BeginTextNode(Point(node.m_origin), m_is3D ? 0.0 : AngleOf(matrix));
+        if (m_is3D) m_builder.Orientation(QuaternionOf(matrix));
+        Common(node);
+        for (; first != last; ++first)
+            Node(*first);
+        m_builder.End();
+    }
+
+    // Texts stored with negative sizes (as some writers store them) keep their magnitude.
+    void Text(const CIsffText& text) {
+        TextValues values;
+        TextOf(text.GetText(), values);
+        values.font = text.GetFontNumber();
+        values.height = std::fabs(text.GetHeightMultiplier());
+        values.width = std::fabs(text.GetLengthMultiplier());
+        const Matrix3D matrix = MatrixOf(text.m_rotation);
+        m_builder.Text(values, Point(text.m_origin), m_is3D ? 0.0 : AngleOf(matrix));
+        if (m_is3D) m_builder.Orientation(QuaternionOf(matrix));
+    }
+
+    // A tag: its definition by its set's index, its value, and its text's sizes and placement. The
+    // first size is the height in the library's size units (1/0.006 of a master unit); the second makes
+    // their ratio the width factor. The placement is the tag's origin plus its offset.
+    void Tag(const CIsffTag& tag) {
+        TagValues values;
+        const auto set = m_setIndex.find(tag.GetSetId());
+        values.definition = DefinitionId(set != m_setIndex.end() ? set->second : kNoSet,
+                                         static_cast<unsigned>(tag.GetTagId()));
+        values.justification = tag.GetJustification();
+        values.font = tag.GetFontNumber();
+        values.type = AttributeTypeOf(tag.GetValueType());
+        values.text = tag.GetStringValue().GetString();
+        values.int16 = static_cast<int16_t>(tag.GetIntValue());
+        values.int32 = tag.GetIntValue();
+        values.real = tag.GetDoubleValue();
+        const double height = std::fabs(tag.GetHeightMultiplier());
+        const double width = std::fabs(tag.GetLengthMultiplier());
+        values.size1 = height / 0.006;
+        values.size2 = width > 0 ? values.size1 * height / width : 0.0;
+        const double f = tag.GetUorFactor() != 0 ? tag.GetUorFactor() : 1.0;
+        const CLPoint& o = tag.m_origin;
+        values.placement1 = Point(DPoint3(o.m_x / f, o.m_y / f, o.m_z / f));
+        const CVertex offset = tag.GetOffset();
+        values.placement2 = {offset.GetX(), offset.GetY(), m_is3D ? offset.GetZ() : 0.0};
+        const Matrix3D matrix = MatrixOf(tag.m_rotation);
+        values.rotation = m_is3D ? 0.0 : AngleOf(matrix);
+        m_builder.Tag(static_cast<uint32_t>(tag.GetTargetId()), values);
+        if (m_is3D) m_builder.Orientation(QuaternionOf(matrix));
     }
 
     void Node(const CIsffNode& node) {
@@ -307,15 +446,10 @@ private:
             Components(node);
             return;
         }
-        case 7: {
-            const auto& text = static_cast<const CIsffTextNode&>(element);
-            const Matrix3D matrix = MatrixOf(text.m_rotation);
-            m_builder.BeginTextNode(Point(text.m_origin), m_is3D ? 0.0 : AngleOf(matrix));
-            if (m_is3D) m_builder.Orientation(QuaternionOf(matrix));
+        case 17:
+            Text(static_cast<const CIsffText&>(element));
             Common(element);
-            Components(node);
             return;
-        }
         case 12:
         case 14:
             if (type == 12)
@@ -326,12 +460,38 @@ private:
             Components(node);
             return;
         case 18:
-        case 19:
-            // Surfaces and solids: complex elements of their own type, without a chain's end points.
-            m_builder.BeginComplexChain().Type(type).Withhold(IDPExtensiveElement::m_iid);
+        case 19: {
+            // Surfaces and solids: their kind and the elements each boundary has (the file stores
+            // that count less one); each component keeps its properties word, whose hole bit tells
+            // the bridge which profiles are holes.
+            const auto* object = dynamic_cast<const CIsffSurface3D*>(&element);
+            if (object == nullptr) break;
+            m_builder.Begin3DObject(type, object->m_surfaceType, object->m_boundaryCount + 1u);
             Common(element);
-            Components(node);
+            if (const CIsffNodeList* children = node.GetChildren())
+                for (const CIsffNode& child : *children) {
+                    const CRecHeader& component = *child.GetElement();
+                    if (!IsGraphic(component)) continue;
+                    Node(child);
+                    if (const auto* display = const_cast<CRecHeader&>(component).GetDispHeader())
+                        m_builder.Properties(display->GetProperties() & ~0xFu);
+                }
+            m_builder.End();
             return;
+        }
+        case 23: {
+            const auto* cone = dynamic_cast<const CIsffCone3D*>(&element);
+            if (cone == nullptr) break;
+            ConeValues values;
+            values.firstCenter = Point(cone->m_center1);
+            values.secondCenter = Point(cone->m_center2);
+            values.firstRadius = cone->m_radius1;
+            values.secondRadius = cone->m_radius2;
+            values.orientation = MatrixOf(cone->m_rotation);
+            m_builder.Cone(values);
+            Common(element);
+            return;
+        }
         case 34: {
             const auto& definition = static_cast<const CIsffSharedCellDef&>(element);
             const std::string name = Trimmed(definition.GetName());
@@ -375,12 +535,10 @@ private:
             Common(element);
             return;
         }
-        case 37: {
-            const auto& tag = static_cast<const CIsffTag&>(element);
-            m_builder.Tag(static_cast<uint32_t>(tag.GetTargetId()));
+        case 37:
+            Tag(static_cast<const CIsffTag&>(element));
             Common(element);
             return;
-        }
         default:
             break;
         }
@@ -646,13 +804,16 @@ private:
     bool m_is3D = false;
     Point3D m_origin;
     std::vector<Point3D> m_points;
+    std::unordered_map<int32_t, uint32_t> m_setIndex; // tag set id to the set's index
 };
 
 Error Read(CIsffStream& stream, std::shared_ptr<Design>& design) {
+    Ref<ElementTree> tree(new ElementTree);
     try {
-        CDgnLoader loader;
-        loader.Load(stream);
-        design = Feed(loader).Run(stream);
+        tree->loader.Load(stream);
+        std::shared_ptr<Design> read = Feed(tree->loader).Run(stream);
+        read->Hold(tree.Share());
+        design = std::move(read);
         return Error();
     } catch (CExceptionKvw* e) {
         e->Delete();
@@ -674,7 +835,13 @@ Error ReadV7Design(const void* data, size_t size, std::shared_ptr<Design>& desig
 Error ReadV7Design(const std::string& path, std::shared_ptr<Design>& design) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) return errno == ENOENT || errno == ENOTDIR ? DGN_ERROR(2) : DGN_ERROR(13);
+    // A regular file in one piece at its size; anything else (or a file that grew) in chunks.
     std::vector<unsigned char> bytes;
+    struct stat status {};
+    if (fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0) {
+        bytes.resize(static_cast<size_t>(status.st_size));
+        bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
+    }
     unsigned char chunk[65536];
     for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;)
         bytes.insert(bytes.end(), chunk, chunk + got);

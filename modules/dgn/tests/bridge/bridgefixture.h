@@ -16,6 +16,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <initializer_list>
@@ -154,6 +155,19 @@ private:
         return 1;
     }
 };
+
+// The rotation by `angle` radians about `axis`, as a quaternion and as a matrix.
+inline Dgn8::Quaternion QuaternionAboutAxis(const Dgn8::Vector3D& axis, double angle) {
+    Dgn8::Vector3D a = axis;
+    a.Normalize();
+    const double h = std::sin(angle / 2);
+    return {std::cos(angle / 2), a.x * h, a.y * h, a.z * h};
+}
+inline Dgn8::Matrix3D AboutAxis(const Dgn8::Vector3D& axis, double angle) {
+    Dgn8::Matrix3D m;
+    QuaternionAboutAxis(axis, angle).export_(m);
+    return m;
+}
 
 // The entities of model space (or of the block given), with their bodies.
 struct Entity {
