@@ -9,6 +9,7 @@
 
 #include "fuzztoolkit.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -24,6 +25,23 @@ public:
     }
     Dgn8::Point3D Point() { return {Real(), Real(), Real()}; }
 };
+
+// Up to eight elements while the bytes last, each from a byte that chooses: bit 0, `odd` or `even`
+// adds it; bit 1, the builder flat; bit 2, the element alone in a cell rotated and placed by the bytes.
+template <class Odd, class Even>
+void AddElements(Dgn8::DesignBuilder& b, BridgeInput& in, Odd odd, Even even) {
+    for (int element = 0; element < 8 && !in.AtEnd(); ++element) {
+        const uint8_t what = in.Byte();
+        b.Flat((what & 2) != 0);
+        const bool inCell = (what & 4) != 0;
+        if (inCell) b.BeginCell("C", Dgn8::Matrix3D::MakeRotation(in.Real()), in.Point());
+        if (what & 1)
+            odd(b, in);
+        else
+            even(b, in);
+        if (inCell) b.End();
+    }
+}
 
 // Starts the toolkit and the bridge once per process.
 inline void StartBridge() {

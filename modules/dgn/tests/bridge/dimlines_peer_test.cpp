@@ -3,9 +3,7 @@
 // measures and renders every DIMENSION, regenerates each multiline from its vertices and its style,
 // then audits with nothing to report; dxflib's dimension and leader callbacks get the definition
 // points the database holds. A missing peer skips locally and fails under CI=true.
-#include "bridgefixture.h"
-
-#include "commandtest.h"
+#include "peerfixture.h"
 
 #if DGN_HAVE_DXFLIB
 #include "../../../../toolkits/dwgdb/tests/dxflibcounter.h"
@@ -113,46 +111,13 @@ std::shared_ptr<Dgn8::Design> PeerDesign() {
     return b.Build();
 }
 
-class BridgeDimLinePeers : public Bridge {
-protected:
-    void SetUp() override {
-        Bridge::SetUp();
-        dir_ = std::filesystem::temp_directory_path() / ("gx-dimlinepeers-" + std::to_string(getpid()));
-        std::filesystem::create_directories(dir_);
-    }
-    void TearDown() override {
-        std::filesystem::remove_all(dir_);
-        if (converted_.db) BR2FreeDatabase(&converted_.db);
-        Bridge::TearDown();
-    }
-    // The converted model saved, its database kept open for the caller (closed at the end).
-    std::string Saved() {
-        std::shared_ptr<Dgn8::Design> design = PeerDesign();
-        EXPECT_EQ(BR2ConvertModel(design->Model(0), &converted_.db, nullptr), 0u);
-        const std::string path = (dir_ / "dimlines.dxf").string();
-        EXPECT_TRUE(converted_.db && TkSaveFile(converted_.db, path.c_str(), 0, 7, 1, 12, 1, 1))
-            << TkLastError();
-        return path;
-    }
-    std::filesystem::path dir_;
-    Converted converted_;
-};
+using BridgeDimLinePeers = BridgePeer;
 
 TEST_F(BridgeDimLinePeers, EzdxfMeasuresAndRendersEveryDimensionAndRegeneratesTheMultilines) {
-    std::string out;
-    if (translatortest::RunCommand("/usr/bin/python3 -c \"import ezdxf\"", out) != 0) {
-        const char* ci = std::getenv("CI");
-        if (ci && std::string(ci) == "true") FAIL() << "ezdxf is missing (installed by .ci/install)";
-        GTEST_SKIP() << "ezdxf is missing";
-    }
-    const std::string file = Saved();
-    const std::string script = (dir_ / "peer.py").string();
-    std::ofstream(script) << kScript;
-    ASSERT_EQ(translatortest::RunCommand("/usr/bin/python3 '" + script + "' '" + file + "'", out), 0) << out;
+    REQUIRE_PYTHON_MODULE("ezdxf");
     std::vector<std::string> lines;
-    std::istringstream in(out);
     // A rendered DIMENSION names its new geometry block, whose name the test does not fix.
-    for (std::string line; std::getline(in, line);) {
+    for (std::string line : RunPython(kScript, Save(PeerDesign(), "dimlines.dxf"))) {
         const size_t rendered = line.find(" rendered ");
         lines.push_back(rendered == std::string::npos ? line : line.substr(0, rendered + 9));
     }
@@ -188,7 +153,7 @@ TEST_F(BridgeDimLinePeers, EzdxfMeasuresAndRendersEveryDimensionAndRegeneratesTh
 
 TEST_F(BridgeDimLinePeers, DxflibGetsTheDefinitionPointsOfEveryDimensionAndLeader) {
 #if DGN_HAVE_DXFLIB
-    const std::string file = Saved();
+    const std::string file = Save(PeerDesign(), "dimlines.dxf");
     dxftest::DxflibCounter reader;
     DL_Dxf dxf;
     ASSERT_TRUE(dxf.in(file, &reader));
