@@ -9,7 +9,8 @@
 // 32-bit image of its own and writes the pixels back into the bitmap's rows whenever they are handed
 // out: GdiFlush, DeleteDC, selecting another bitmap, GetBitmapBits and gx::FlushBitmap; the next
 // drawing reads the rows in again, so the caller may also write them directly in between. A screen or
-// window device context (GetDC) has no pixels yet: drawing on it answers success and leaves nothing.
+// window device context (GetDC, BeginPaint) draws on the surface of its top-level window; the screen's
+// has no pixels: drawing on it answers success and leaves nothing.
 // Coordinates are pixels (MM_TEXT), y grows downwards. Lines and fills are not antialiased: a pen of
 // width 0 or 1 (a cosmetic pen) sets exactly one pixel per step of a line and leaves out its last
 // pixel; fills cover the pixels whose centres lie inside, so Rectangle and PatBlt leave out their
@@ -168,6 +169,9 @@ typedef struct tagLOGBRUSH {
 
 // Stock objects.
 #define WHITE_BRUSH 0
+#define LTGRAY_BRUSH 1
+#define GRAY_BRUSH 2
+#define DKGRAY_BRUSH 3
 #define BLACK_BRUSH 4
 #define NULL_BRUSH 5
 #define HOLLOW_BRUSH NULL_BRUSH
@@ -296,7 +300,8 @@ GX_API DWORD GetObjectType(HGDIOBJ h);
 // Frees the object and its handle. FALSE for a handle that is no GDI object and for an object that
 // is selected into a device context (also in one of its saved states). A stock object stays: TRUE.
 GX_API BOOL DeleteObject(HGDIOBJ ho);
-// WHITE_BRUSH, BLACK_BRUSH, NULL_BRUSH, WHITE_PEN, BLACK_PEN, NULL_PEN, SYSTEM_FONT (the font model's
+// WHITE_BRUSH, LTGRAY_BRUSH (0xC0C0C0), GRAY_BRUSH (0x808080), DKGRAY_BRUSH (0x404040), BLACK_BRUSH,
+// NULL_BRUSH, WHITE_PEN, BLACK_PEN, NULL_PEN, SYSTEM_FONT (the font model's
 // default face at its default height); null for any other index.
 GX_API HGDIOBJ GetStockObject(int i);
 
@@ -428,7 +433,9 @@ GX_API int EnumFontFamiliesExA(HDC hdc, LPLOGFONTA font, FONTENUMPROCA proc, LPA
 // ---- device contexts ----------------------------------------------------------------------------
 
 // A device context of the screen (null) or of a headless window; null for a handle that is no window.
-// Neither has pixels yet. Released with ReleaseDC (1; 0 for another kind of context).
+// The screen's has no pixels; a window's draws on its top-level window's surface at its client origin,
+// clipped to its client area within its parents' (see the painting notes of winuser.h). Released
+// with ReleaseDC (1; 0 for another kind of context).
 GX_API HDC GetDC(HWND hWnd);
 GX_API int ReleaseDC(HWND hWnd, HDC hDC);
 // A device context of the display for the driver "DISPLAY" (any case; the other arguments are not
@@ -438,6 +445,9 @@ GX_API HDC CreateDCA(LPCSTR pwszDriver, LPCSTR pwszDevice, LPCSTR pszPort, const
 // black pen, the white brush and the system font. Freed with DeleteDC, which gives back what is
 // selected (the bitmap's rows receive its pixels).
 GX_API HDC CreateCompatibleDC(HDC hdc);
+// A device-dependent bitmap (zeroed) for the context: 32 bits per pixel for the screen's and windows'
+// contexts, the bit count of the bitmap a memory context holds (1 for a new one).
+GX_API HBITMAP CreateCompatibleBitmap(HDC hdc, int cx, int cy);
 GX_API BOOL DeleteDC(HDC hdc);
 GX_API int GetDeviceCaps(HDC hdc, int index);
 // MM_TEXT only: the previous mode, 0 for another mode.

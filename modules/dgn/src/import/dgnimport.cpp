@@ -104,6 +104,7 @@ CDgnImport::CDgnImport(AppStruct* app, int third, DrawingStruct* drawing, const 
 }
 
 CDgnImport::~CDgnImport() {
+    if (m_loaded && GetSettings()) DgnLastUorPerMaster() = GetUorPerMaster();
     if (m_holdsToolkit) DgnToolkitRelease();
 }
 
@@ -111,7 +112,7 @@ void CDgnImport::LoadSettings() {
     CString textFont;
     GetDefaultTextFont(textFont, GetDrawing());
     LoadDgnImportSettings(GetIniFileName(), textFont, GetDgnImportSettings());
-    m_patternFormat = LoadFilterString(6);
+    CDgnPatternNames::Get().SetFormat(LoadFilterString(6));
 }
 
 CString CDgnImport::GetFontName(int number) const {
