@@ -27,21 +27,6 @@ bool StartToolkit() {
     return dgnbench::StartBridgeToolkit("bench_bridge_dimlines");
 }
 
-// Converts the design once per iteration; the database is freed outside the timing.
-void Run(benchmark::State& state, const std::shared_ptr<Dgn8::Design>& design, int64_t items) {
-    for (auto _ : state) {
-        TkDatabase* db = nullptr;
-        if (BR2ConvertModel(design->Model(0), &db, nullptr) != 0) {
-            state.SkipWithError("the conversion failed");
-            break;
-        }
-        state.PauseTiming();
-        BR2FreeDatabase(&db);
-        state.ResumeTiming();
-    }
-    state.SetItemsProcessed(state.iterations() * items);
-}
-
 Dgn8::DimensionValues Dimension(int32_t kind, std::initializer_list<Dgn8::Point3D> points) {
     Dgn8::DimensionValues values;
     values.kind = kind;
@@ -90,7 +75,7 @@ void BridgeDimensions(benchmark::State& state) {
         d.accuracy = 65 + static_cast<int32_t>(i % 3);
         b.Dimension(d);
     }
-    Run(state, b.Build(), n);
+    dgnbench::ConvertDesign(state, b.Build(), n);
 }
 BENCHMARK(BridgeDimensions)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond);
 
@@ -110,7 +95,7 @@ void BridgeMultilines(benchmark::State& state) {
         m.breaks = {{}, {{1, 0.25, 0.5}}, {}, {}};
         b.MultiLine(m);
     }
-    Run(state, b.Build(), n);
+    dgnbench::ConvertDesign(state, b.Build(), n);
 }
 BENCHMARK(BridgeMultilines)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond);
 
@@ -126,7 +111,7 @@ void BridgeReferences(benchmark::State& state) {
         r.origin = {static_cast<double>(i % 1000), static_cast<double>(i / 1000), 0};
         b.Reference(r);
     }
-    Run(state, b.Build(), n);
+    dgnbench::ConvertDesign(state, b.Build(), n);
 }
 BENCHMARK(BridgeReferences)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond);
 

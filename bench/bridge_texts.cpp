@@ -80,17 +80,7 @@ void BridgeTexts(benchmark::State& state) {
     }
     int64_t elements = 0;
     std::shared_ptr<Dgn8::Design> design = BuildTexts(state.range(0), elements);
-    for (auto _ : state) {
-        TkDatabase* db = nullptr;
-        if (BR2ConvertModel(design->Model(0), &db, nullptr) != 0) {
-            state.SkipWithError("the conversion failed");
-            break;
-        }
-        state.PauseTiming();
-        BR2FreeDatabase(&db);
-        state.ResumeTiming();
-    }
-    state.SetItemsProcessed(state.iterations() * elements);
+    dgnbench::ConvertDesign(state, design, elements);
 }
 BENCHMARK(BridgeTexts)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond);
 

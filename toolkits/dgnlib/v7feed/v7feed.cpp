@@ -9,6 +9,7 @@
 #include "dgnlib/ledger.h"
 
 #include "v7/dgnloader.h"
+#include "v7/isffassoc.h"
 #include "v7/isffattrib.h"
 #include "v7/isffbasic.h"
 #include "v7/isffcell.h"
@@ -26,6 +27,7 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <span>
 #include <string>
 #include <sys/stat.h>
@@ -116,6 +118,7 @@ public:
 
     std::shared_ptr<Design> Run(const CIsffStream& in) {
         m_is3D = in.Is3D() != 0;
+        m_targets = std::make_unique<CAssocTargets>(m_loader.GetElements(), m_is3D);
         if (const CIsffSettings* settings = m_loader.GetSettings()) {
             const DPoint3& origin = settings->m_globalOrigin;
             m_origin = {origin.x, origin.y, m_is3D ? origin.z : 0.0};
@@ -282,10 +285,8 @@ private:
 
     // The element-id linkage's id; without one, the element's offset in the file.
     static uint64_t IdOf(const CRecHeader& element) {
-        if (const auto* display = const_cast<CRecHeader&>(element).GetDispHeader())
-            if (const auto* id = dynamic_cast<const CAssocAttrib*>(
-                    FindAttribLinkage(display->GetLinkages(), ASSOC_LINKAGE_ID)))
-                return static_cast<uint32_t>(id->m_assocId);
+        uint32_t id = 0;
+        if (GetElementLinkageId(const_cast<CRecHeader&>(element), id)) return id;
         return static_cast<uint64_t>(std::max(0L, element.GetWordsToFollow().m_position - 4));
     }
 
@@ -632,120 +633,7 @@ private:
         a.divisor = static_cast<uint32_t>(record.GetDivisor());
         a.value = a.kind == CAssocPoint::KIND_PROJECTION ? record.GetProjectionFraction() : 0.0;
         point.hasAssociation = true;
-        point.position = Point(Resolve(record, 0));
-    }
-
-    // The point an association record names, in design units; (0, 0, 0) when the record names no
-    // element or no point of it. Associative points of a multiline resolve in turn, up to a depth
-    // that stops a chain referring back to itself.
-    CVertex Resolve(const CAssocPoint& record, int depth) {
-        const CRecHeader* target = depth < kMaxAssocDepth ? FindById(record.GetElementId()) : nullptr;
-        if (target == nullptr) return CVertex(0, 0, 0);
-        const int type = target->GetType();
-        switch (record.GetKind()) {
-        case CAssocPoint::KIND_VERTEX:
-        case CAssocPoint::KIND_PROJECTION:
-        case CAssocPoint::KIND_SEGMENT: {
-            const int v = record.GetVertexIndex();
-            CVertex p(0, 0, 0), q(0, 0, 0);
-            if (const auto* shape = (type == 3 || type == 4 || type == 6) ? dynamic_cast<const CIsffShape*>(target)
-                                                                             : nullptr) {
-                // A vertex past the element's count names nothing.
-                if (v >= shape->GetVertexCount()) return CVertex(0, 0, 0);
-                p = shape->GetVertex(v);
-                q = v + 1 < shape->GetVertexCount() ? shape->GetVertex(v + 1) : p;
-            } else if (const auto* multiline = type == 36 ? dynamic_cast<const CIsffMultiLine*>(target) : nullptr) {
-                if (v >= multiline->m_points.GetSize()) return CVertex(0, 0, 0);
-                p = MultiLinePoint(*multiline, v, depth);
-                q = v + 1 < multiline->m_points.GetSize() ? MultiLinePoint(*multiline, v + 1, depth) : p;
-            } else {
-                return CVertex(0, 0, 0);
-            }
-            double f = 0;
-            if (record.GetKind() == CAssocPoint::KIND_VERTEX && record.GetNumerator() != 0 && record.GetDivisor() != 0)
-                f = static_cast<double>(record.GetNumerator()) / record.GetDivisor();
-            else if (record.GetKind() == CAssocPoint::KIND_PROJECTION)
-                f = record.GetProjectionFraction();
-            return p + (q - p) * f;
-        }
-        case CAssocPoint::KIND_ARC: {
-            const auto* arc = (type == 15 || type == 16) ? dynamic_cast<const CIsffArc*>(target) : nullptr;
-            if (arc == nullptr) return CVertex(0, 0, 0);
-            const double start = arc->GetStartAngle(), sweep = arc->GetSweepAngle();
-            double angle = 0;
-            switch (record.GetArcPoint()) {
-            case CAssocPoint::ARC_CENTER:
-                return arc->GetOrigin();
-            case CAssocPoint::ARC_ANGLE:
-                angle = record.GetAngleRadians();
-                break;
-            case CAssocPoint::ARC_START:
-                angle = std::min(start, start + sweep);
-                break;
-            case CAssocPoint::ARC_END:
-                angle = std::max(start, start + sweep);
-                break;
-            default:
-                return CVertex(0, 0, 0);
-            }
-            const Matrix3D axes = MatrixOf(arc->m_rotation);
-            const Vector3D local{arc->GetPrimaryAxis() * std::cos(angle), arc->GetSecondaryAxis() * std::sin(angle), 0};
-            const Vector3D offset = axes * local;
-            return arc->GetOrigin() + CVertex(offset.x, offset.y, offset.z);
-        }
-        case CAssocPoint::KIND_ORIGIN:
-            switch (type) {
-            case 2:
-                if (const auto* cell = dynamic_cast<const CIsffCellInst*>(target)) return cell->m_origin.ToVertex();
-                break;
-            case 35:
-                if (const auto* instance = dynamic_cast<const CIsffSharedCellInst*>(target)) {
-                    const double f = instance->GetUorFactor() != 0 ? instance->GetUorFactor() : 1.0;
-                    return instance->GetOriginPoint() * (1.0 / f);
-                }
-                break;
-            case 7:
-                if (const auto* node = dynamic_cast<const CIsffTextNode*>(target)) return node->m_origin.ToVertex();
-                break;
-            case 17:
-                if (const auto* text = dynamic_cast<const CIsffText*>(target)) return text->GetOrigin();
-                break;
-            default:
-                break;
-            }
-            return CVertex(0, 0, 0);
-        default:
-            return CVertex(0, 0, 0);
-        }
-    }
-
-    // Point `i` of a multiline in design units: an associative one as its record resolves.
-    CVertex MultiLinePoint(const CIsffMultiLine& multiline, INT_PTR i, int depth) {
-        const CIsffMultiLine::MLPoint& p = multiline.m_points.GetAt(i);
-        if ((p.m_flags & 3) == 1) return Resolve(CAssocPoint(p.m_x, p.m_y, p.m_z), depth + 1);
-        const double uor = multiline.GetUorFactor() != 0 ? multiline.GetUorFactor() : 1.0;
-        return CVertex(p.m_x / uor, p.m_y / uor, p.m_z / uor);
-    }
-
-    // The first element, in file order and depth first, whose element-id linkage holds the id;
-    // elements without a display header are not matched, their components are.
-    const CRecHeader* FindById(uint32_t id) {
-        if (!m_indexed) {
-            m_indexed = true;
-            Index(m_loader.GetElements());
-        }
-        const auto found = m_byId.find(id);
-        return found != m_byId.end() ? found->second : nullptr;
-    }
-    void Index(const CIsffNodeList& nodes) {
-        for (const CIsffNode& node : nodes) {
-            const CRecHeader* element = node.GetElement();
-            if (const auto* display = const_cast<CRecHeader*>(element)->GetDispHeader())
-                if (const auto* id = dynamic_cast<const CAssocAttrib*>(
-                        FindAttribLinkage(display->GetLinkages(), ASSOC_LINKAGE_ID)))
-                    m_byId.emplace(static_cast<uint32_t>(id->m_assocId), element);
-            if (node.GetChildren()) Index(*node.GetChildren());
-        }
+        point.position = Point(m_targets->Resolve(record));
     }
 
     // A multiline: its lines with their own colours and styles, its vertices with their breaks (as
@@ -766,7 +654,7 @@ private:
         const INT_PTR breaks = multiline.m_breaks.GetSize();
         for (INT_PTR i = 0; i < multiline.m_points.GetSize(); ++i) {
             const CIsffMultiLine::MLPoint& p = multiline.m_points.GetAt(i);
-            values.vertices.push_back(Point(MultiLinePoint(multiline, i, 0)));
+            values.vertices.push_back(Point(m_targets->MultiLinePoint(multiline, i)));
             std::vector<MultiLineBreak> own;
             for (int k = 0; k < p.m_breakCount && nextBreak < breaks; ++k, ++nextBreak) {
                 const CIsffMultiLine::MLBreak& b = multiline.m_breaks.GetAt(nextBreak);
@@ -795,12 +683,9 @@ private:
         m_builder.MultiLine(values);
     }
 
-    static constexpr int kMaxAssocDepth = 8;
-
     CDgnLoader& m_loader;
     DesignBuilder m_builder;
-    std::unordered_map<uint32_t, const CRecHeader*> m_byId; // element ids, made when first needed
-    bool m_indexed = false;
+    std::unique_ptr<CAssocTargets> m_targets; // the elements association records name
     bool m_is3D = false;
     Point3D m_origin;
     std::vector<Point3D> m_points;

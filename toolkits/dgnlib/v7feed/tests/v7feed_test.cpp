@@ -350,8 +350,9 @@ TEST_F(V7Feed, AssociatedPointsResolveThroughTheElementsTheyName) {
         CAssocPoint::Origin(9),
         CAssocPoint::Vertex(99, 0),
         CAssocPoint::Vertex(7, 5),
+        CAssocPoint::Vertex(21, 0), // the multiline by the id field of its own
     };
-    const Point3D expected[] = {{10, 2.5, 0}, {5, 0, 0}, {18, 2, 0}, {5, 6, 0}, {}, {}};
+    const Point3D expected[] = {{10, 2.5, 0}, {5, 0, 0}, {18, 2, 0}, {5, 6, 0}, {}, {}, {30, 0, 0}};
     const Bytes bytes = DesignFile(0, 1000, DPoint3(), [&](CIsffOutStream& out) {
         CIsffShape line(4, 3);
         line.SetVertex(0, CVertex(0, 0, 0));
@@ -381,6 +382,7 @@ TEST_F(V7Feed, AssociatedPointsResolveThroughTheElementsTheyName) {
         multiline.SetPoint(0, CVertex(30, 0, 0), 0, 0, 0);
         const CAssocPoint corner = CAssocPoint::Vertex(7, 2);
         multiline.SetPoint(1, corner.ToVertex(), 1, 0, 0);
+        multiline.m_long = 21;
         multiline.Write(out);
     });
     Opened opened(Read(bytes));
