@@ -83,6 +83,18 @@ protected:
         ASSERT_TRUE(TkEntityDefaults(db_, &h_, &b_));
     }
     void Add(TkEntityList* list = nullptr) { ASSERT_TRUE(TkAddEntity(db_, list ? list : list_, &h_, &b_)); }
+    // The line type DASH2, a dash of 0.5 and a gap of 0.25: its handle.
+    TkHandle AddDash2() {
+        TkTableRecord lt{};
+        TkLineTypeDefaults(db_, &lt);
+        std::strcpy(lt.name, "DASH2");
+        lt.lineType.dashCount = 2;
+        lt.lineType.dashes[0] = 0.5;
+        lt.lineType.dashes[1] = -0.25;
+        lt.lineType.patternLength = 0.75;
+        EXPECT_TRUE(TkAddLineType(db_, &lt));
+        return lt.handle;
+    }
 
     std::vector<GraphicStruct*> Model() const {
         std::vector<GraphicStruct*> out;
@@ -119,19 +131,12 @@ TEST_F(OdTranslatorTest, RefusesMissingDatabaseOrDrawing) {
 
 TEST_F(OdTranslatorTest, ReadsEachKind) {
     // A layer with a dashed line type, off, colour 1 and 0.5 mm.
-    TkTableRecord lt{};
-    TkLineTypeDefaults(db_, &lt);
-    std::strcpy(lt.name, "DASH2");
-    lt.lineType.dashCount = 2;
-    lt.lineType.dashes[0] = 0.5;
-    lt.lineType.dashes[1] = -0.25;
-    lt.lineType.patternLength = 0.75;
-    ASSERT_TRUE(TkAddLineType(db_, &lt));
+    const TkHandle dash2 = AddDash2();
     TkTableRecord layer{};
     TkLayerDefaults(db_, &layer);
     std::strcpy(layer.name, "WALLS");
     layer.layer.color = -1;
-    layer.layer.lineType = lt.handle;
+    layer.layer.lineType = dash2;
     layer.layer.lineWeight = 50;
     ASSERT_TRUE(TkAddLayer(db_, &layer));
 
@@ -767,13 +772,7 @@ TEST_F(OdTranslatorTest, LeadersBecomeLeaderDimensions) {
 // An MLINE is the host's multiline: its vertices and closing, its style's lines with their colours
 // and line styles, caps, angles and fill; one whose buffer disagrees with its counts is skipped.
 TEST_F(OdTranslatorTest, MultilinesTakeTheLinesOfTheirStyle) {
-    TkTableRecord lt{};
-    TkLineTypeDefaults(db_, &lt);
-    std::strcpy(lt.name, "DASH2");
-    lt.lineType.dashCount = 2;
-    lt.lineType.dashes[0] = 0.5;
-    lt.lineType.dashes[1] = -0.25;
-    ASSERT_TRUE(TkAddLineType(db_, &lt));
+    AddDash2();
     TkMlineStyle style{};
     TkMlineStyleDefaults(db_, &style);
     std::strcpy(style.name, "Walls");
