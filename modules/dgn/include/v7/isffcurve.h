@@ -217,7 +217,8 @@ public:
     BOOL IsPointAbsolute(int i) const { return (m_points.GetAt(i).m_flags & 3) == 0; }
     BOOL IsPointAssociative(int i) const { return (m_points.GetAt(i).m_flags & 3) == 1; }
     BOOL IsPointRelative(int i) const { return (m_points.GetAt(i).m_flags & 3) == 2; }
-    // Point i's three values, divided by the units of resolution when its flag bits are 0 or 2.
+    // Point i's three values, divided by the units of resolution (a zero factor as 1) when its flag
+    // bits are 0 or 2.
     CVertex GetPoint(int i) const;
     double GetLineOffset(int i) const { return m_lines.GetAt(i).m_offset; }
     int GetLineStyle(int i) const { return Field(m_lines.GetAt(i).m_word, 0, 7, 16, GetLineStyle0()); }

@@ -114,7 +114,7 @@ int CDgnImport::ConvertMultiLine(CRecHeader& element, CCommonGr*& object) {
     auto multiline = std::make_unique<CMultiLine3D>(V7DefaultProperties());
     ApplySymbology(source, multiline->GetBrushedProperties());
     for (int i = 0; i < source.GetPointCount(); ++i)
-        multiline->AddVertex(CVertex3D(MultilinePoint(element, i, 0)));
+        multiline->AddVertex(CVertex3D(m_targets ? m_targets->MultiLinePoint(source, i) : source.GetPoint(i)));
 
     const int lines = source.GetLineCount();
     multiline->SetLineCount(lines);

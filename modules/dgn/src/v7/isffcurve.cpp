@@ -338,7 +338,7 @@ CVertex CIsffMultiLine::GetPoint(int i) const {
     const MLPoint& p = m_points.GetAt(i);
     const CVertex v(p.m_x, p.m_y, p.m_z);
     const int kind = p.m_flags & 3;
-    return kind == 0 || kind == 2 ? v * (1.0 / GetUorFactor()) : v;
+    return kind == 0 || kind == 2 ? v * (1.0 / (GetUorFactor() != 0 ? GetUorFactor() : 1.0)) : v;
 }
 
 void CIsffMultiLine::Write(CIsffOutStream& out) {
