@@ -1,17 +1,25 @@
 // The importer's own V7 reader on a design file in memory, run through CImport::Run into a fresh
 // drawing: every input ends in the import's result code (1 or a filter error). No file is opened:
-// the loader follows reference files only from files.
+// the installed reference loader refuses every attachment, and a referenced file's header is read
+// only after its attachment succeeded.
 #include "import/dgnimport.h"
 
 #include "filtererror.h"
 
 #include <gx_fuzz.h>
+#include <coredb.h>
 #include <hostapp.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
 namespace {
+
+int RefuseReference(void*, DrawingStruct*, const char*, GraphicStruct*, char* message, int messageSize) {
+    if (message && messageSize > 0) std::snprintf(message, static_cast<size_t>(messageSize), "not read while fuzzing");
+    return 0;
+}
 
 struct Host {
     Host() {
@@ -20,6 +28,7 @@ struct Host {
         HostSetHomeDir(path);
         HostResetApplication();
         HostMeterSetQuiet(true);
+        XRefSetLoader(RefuseReference, nullptr);
     }
 };
 

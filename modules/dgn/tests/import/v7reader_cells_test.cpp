@@ -2,6 +2,7 @@
 // shared-cell definitions as blocks, cells as groups, shared-cell instances as inserts or recoloured
 // copies, and reference attachments as external references whose files a test loader reads with
 // this reader.
+#include "commandtest.h"
 #include "import/v7fixture.h"
 
 #include "filtererror.h"
@@ -530,6 +531,27 @@ TEST_F(V7ReferenceTest, AttachmentsAreIgnoredOffLevelNineAndWithoutAFile) {
     ASSERT_EQ(Import(bytes), 1);
     EXPECT_TRUE(loads_.files.empty());
     EXPECT_EQ(TableCount(BlocksFromDrawing(d_)), 0);
+}
+
+TEST_F(V7ReferenceTest, DgndumpPrintsTheBlockFilledFromTheFileBeside) {
+    // dgndump reads the attachment through the translators of the build's module folder.
+    WriteReferenced("ref.dgn", CVertex(2, 3), CVertex(4, 5));
+    const Bytes bytes = Design2D().Make([](CIsffOutStream& out) { Reference("ref.dgn", "SITE").Write(out); });
+    WriteFile(File("master.dgn"), std::string(bytes.begin(), bytes.end()));
+    std::string out;
+    const int status = translatortest::RunCommand(
+        "GX_HOME=" + File("") + " " + std::string(GX_BIN_DIR) + "/dgndump --import " + File("master.dgn"), out);
+    ASSERT_EQ(status, 0) << out;
+    EXPECT_NE(out.find("import " + File("master.dgn") + ": 1"), std::string::npos) << out;
+    const size_t blocks = out.find("\nblocks\n");
+    ASSERT_NE(blocks, std::string::npos) << out;
+    const size_t site = out.find("\"SITE\"", blocks);
+    ASSERT_NE(site, std::string::npos) << out;
+    // The block holds the referenced line, in the referenced file's master units.
+    const std::string block = out.substr(site, out.find("\nvariables", site) - site);
+    EXPECT_NE(block.find("xref"), std::string::npos) << block;
+    EXPECT_NE(block.find("2 3 0"), std::string::npos) << block;
+    EXPECT_NE(block.find("4 5 0"), std::string::npos) << block;
 }
 
 TEST(ReferenceFilePath, SeparatorsAndTheFileBeside) {
