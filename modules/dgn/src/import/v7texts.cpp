@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -68,8 +69,10 @@ int CDgnImport::ConvertText(CRecHeader& element, CCommonGr*& object) {
     CHMatrix placement = source.GetRotation();
     placement.Translate(CHVertex(source.GetOrigin()));
     text->SetMatrix(placement);
-    text->SetCharacterHeight(source.GetHeightMultiplier());
-    text->SetWidth(source.GetCharCount() * source.GetLengthMultiplier());
+    // Multipliers stored negative are taken by their size: the host lays out no text of a
+    // negative height.
+    text->SetCharacterHeight(std::fabs(source.GetHeightMultiplier()));
+    text->SetWidth(source.GetCharCount() * std::fabs(source.GetLengthMultiplier()));
     object = text.release();
     return 1;
 }
@@ -101,8 +104,8 @@ int CDgnImport::ConvertTag(CRecHeader& element, CCommonGr*& object) {
     CHMatrix placement = tag.GetRotation();
     placement.Translate(CHVertex(at));
     attribute->SetMatrix(placement);
-    attribute->SetCharacterHeight(tag.GetHeightMultiplier());
-    attribute->SetWidth(value.GetLength() * tag.GetLengthMultiplier());
+    attribute->SetCharacterHeight(std::fabs(tag.GetHeightMultiplier()));
+    attribute->SetWidth(value.GetLength() * std::fabs(tag.GetLengthMultiplier()));
     object = attribute.release();
     return 1;
 }

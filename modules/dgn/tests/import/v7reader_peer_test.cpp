@@ -1,19 +1,24 @@
 // The own V7 reader on the shared samples, read in place, against GDAL's reading of them (ogrinfo):
-// each feature of a converted type has a graphic on its level's layer, in GDAL's pen (and brush)
-// colour, at GDAL's coordinates within one unit of resolution after the global origin (arc and
-// ellipse points on our arcs); what the reader's second part converts (texts, cells, solids) is a
-// table of expected absences. The header holder of each sample rebuilds its header and colour table,
-// and the drawing written again through DGNWRITE lists the same features for GDAL. A missing
-// ogrinfo skips locally and fails under CI=true.
+// every feature GDAL lists has its graphic. A line, shape, arc or curve (also inside a cell's group)
+// lies on its level's layer, in GDAL's pen (and brush) colour, at GDAL's coordinates within one unit
+// of resolution after the global origin (arc and ellipse points on our arcs); a text is a host text
+// of GDAL's string at GDAL's point, turned as it says; a solid's rule lines join the two profiles of
+// a loft. Cells are groups named after the cell. The header holder of each sample rebuilds its header
+// and colour table, and the drawing written again through DGNWRITE lists the same features for GDAL
+// (a solid's rule lines end on the profiles its loft is written as).
+// A missing ogrinfo skips locally and fails under CI=true.
 #include "import/v7fixture.h"
 #include "peer/ogrinfo.h"
 
 #include "filtererror.h"
 #include "model/eedgraphic.h"
 
+#include <coredb/text.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 #include <optional>
 
 extern "C" int DGNWRITE(const char*, int, GraphicStruct*, DrawingStruct*, AppStruct*, int);
@@ -26,33 +31,35 @@ std::string Sample(const char* name) {
     return std::string(GX_SAMPLES_DIR) + "/dgn/" + name;
 }
 
-// A feature GDAL lists that the reader's second part converts: its type and first point.
-struct Absent {
-    int type;
-    double x, y;
+// A cell, which GDAL shows only by its members: its name and its members' layers.
+struct Cell {
+    const char* name;
+    std::vector<std::string> layers;
 };
 
 struct SampleCase {
     const char* file;
-    std::vector<Absent> absent;
+    std::vector<Cell> cells;
     // The writer refuses to write the stored header of this sample again (its 2D views hold
     // z values beyond the coordinates it chooses): no round trip.
     bool roundTrip = true;
+    // The font number of the sample's texts.
+    int font = 0;
 };
 
 const SampleCase kSamples[] = {
-    {"smalltest.dgn", {{17, 0.7365, 4.2198}}},
-    {"dgnlib_out.dgn", {{17, 2000, 3000}, {17, 2000, 3000}, {17, 2000, 3000}, {4, 7000, 7000}, {4, 5000, 5000}}},
-    {"gdal_written_2d.dgn", {{6, 0, 0}, {6, 2, 2}, {17, 1, 1}}, false},
+    {"smalltest.dgn", {}, true, 3},
+    {"dgnlib_out.dgn", {{"BE70", {"Level 10", "Level 9"}}}},
+    {"gdal_written_2d.dgn", {{"", {"Level 0", "Level 0"}}}, false, 1},
     {"gdal_written_3d.dgn", {}},
-    {"dgnlib_e4.dgn", {{19, 0.0, 0.05}, {19, 0.0, 0.05}}},
+    {"dgnlib_e4.dgn", {}},
     {"seed_2d.dgn", {}},
     {"seed_3d.dgn", {}},
     {"knot_oob.dgn", {}},
 };
 
-// Types the reader's first part converts.
-bool Converted(int type) {
+// Types shown by graphics of their own points.
+bool Drawn(int type) {
     switch (type) {
     case 3:
     case 4:
@@ -130,12 +137,82 @@ protected:
         return false;
     }
 
-    // The graphics of the space that could show the feature: its layer, its pen colour.
+    // The graphics of a space and, all the way down, the members of its groups.
+    std::vector<GraphicStruct*> AllGraphics(bool paper) const {
+        std::vector<GraphicStruct*> out = Graphics(paper);
+        for (size_t i = 0; i < out.size(); ++i)
+            if (GraphicRecKind(out[i]) == GRAPHIC_KIND_GROUP) {
+                HostPosition pos = 0;
+                for (GraphicStruct* g = GraphicFirst(out[i], &pos); g; g = GraphicNext(out[i], &pos))
+                    out.push_back(g);
+            }
+        return out;
+    }
+    // The graphics that could show the feature: its layer, its pen colour.
     std::vector<GraphicStruct*> Candidates(bool paper, const std::string& layer, LONG pen) const {
         std::vector<GraphicStruct*> out;
-        for (GraphicStruct* g : Graphics(paper))
+        for (GraphicStruct* g : AllGraphics(paper))
             if (Layer(g) == layer && GraphicGetPenColor(g) == pen) out.push_back(g);
         return out;
+    }
+    static std::string Info(GraphicStruct* g) {
+        char text[256] = "";
+        GraphicGetInfoString(g, text, sizeof text);
+        return text;
+    }
+    static std::vector<GraphicStruct*> Children(GraphicStruct* g) {
+        std::vector<GraphicStruct*> out;
+        HostPosition pos = 0;
+        for (GraphicStruct* c = GraphicFirst(g, &pos); c; c = GraphicNext(g, &pos))
+            out.push_back(c);
+        return out;
+    }
+
+    // A host text of GDAL's string on the layer, in its colour and font, at its point (within the
+    // creation's small left shift), turned as GDAL says (3D texts as their strings name the angle).
+    void ExpectText(const ogrinfo::Feature& f, const std::string& layer, bool is3D, double uor, int font) const {
+        const std::string string = f.fields.at("Text");
+        GraphicStruct* text = nullptr;
+        for (GraphicStruct* g : AllGraphics(!is3D))
+            if (GraphicRecKind(g) == GRAPHIC_KIND_TEXT && Info(g) == string) text = g;
+        ASSERT_NE(text, nullptr) << string;
+        EXPECT_EQ(Layer(text), layer);
+        const std::vector<double> at = f.Numbers();
+        const CVertex origin = Points(text).front();
+        const double shift = TextGetW(text, GraphicGetMatrix(text)) * 0.002 / std::max<size_t>(string.size(), 1);
+        EXPECT_NEAR(origin.GetX(), at[0], shift + 1.0 / uor);
+        EXPECT_NEAR(origin.GetY(), at[1], shift + 1.0 / uor);
+        double angle = std::atof(f.StyleValue("LABEL", "a").c_str());
+        if (is3D) angle = string.find("30 degrees") != std::string::npos   ? 30
+                          : string.find("90 degrees") != std::string::npos ? 90
+                                                                           : 0;
+        EXPECT_NEAR(TextGetA(text, GraphicGetMatrix(text)) * 180 / std::numbers::pi, angle, 1e-6);
+        char face[64] = "";
+        GraphicGetTextFont(text, face, sizeof face);
+        CDgnImport fonts(app_, 0, d_, "", nullptr);
+        fonts.LoadSettings();
+        EXPECT_EQ(std::string(face), std::string(fonts.GetFontName(font)));
+    }
+
+    // A loft on the layer whose two profiles each rule line of a solid joins, vertex to vertex.
+    void ExpectLoft(const ogrinfo::Feature& f, const std::string& layer, double uor) const {
+        const std::vector<CVertex> rules = Vertices(f);
+        ASSERT_EQ(rules.size() % 2, 0u);
+        const LONG id = RegenMethodFromName(app_, "KVW40LOFT");
+        bool found = false;
+        for (GraphicStruct* g : AllGraphics(false)) {
+            if (GraphicRecRegenID(g) != id || Layer(g) != layer) continue;
+            const std::vector<GraphicStruct*> profiles = Children(g);
+            if (profiles.size() != 2) continue;
+            bool joins = true;
+            for (size_t i = 0; i < rules.size(); i += 2) {
+                const bool forward = OnGraphic(profiles[0], rules[i], 1.0 / uor) && OnGraphic(profiles[1], rules[i + 1], 1.0 / uor);
+                const bool backward = OnGraphic(profiles[1], rules[i], 1.0 / uor) && OnGraphic(profiles[0], rules[i + 1], 1.0 / uor);
+                joins = joins && (forward || backward);
+            }
+            found = found || joins;
+        }
+        EXPECT_TRUE(found) << f.geometry.substr(0, 160);
     }
 
     static bool Covers(const std::vector<GraphicStruct*>& graphics, const std::vector<CVertex>& points, double tolerance) {
@@ -166,7 +243,6 @@ TEST_F(V7ReaderPeerTest, SamplesAgreeWithGdal) {
 
         // Features.
         const ogrinfo::Listing listing = ogrinfo::Run(path);
-        std::vector<Absent> absent = sample.absent;
         std::vector<const ogrinfo::Feature*> shown;
         for (const ogrinfo::Feature& f : listing.features) {
             const int type = f.Int("Type");
@@ -174,21 +250,17 @@ TEST_F(V7ReaderPeerTest, SamplesAgreeWithGdal) {
             const std::vector<CVertex> points = Vertices(f);
             ASSERT_FALSE(points.empty());
             const std::string layer = level == 1 ? "0" : "Level " + std::to_string(level);
-            auto missing = std::find_if(absent.begin(), absent.end(), [&](const Absent& a) {
-                return a.type == type && std::fabs(a.x - points[0].GetX()) < 1e-6 && std::fabs(a.y - points[0].GetY()) < 1e-6;
-            });
-            if (missing != absent.end()) {
-                absent.erase(missing);
-                // Not converted yet: the graphics on its layer do not show it.
-                std::vector<GraphicStruct*> onLayer;
-                for (GraphicStruct* g : Graphics(!is3D))
-                    if (Layer(g) == layer) onLayer.push_back(g);
-                EXPECT_FALSE(Covers(onLayer, points, 1.0 / uor)) << "type " << type << " is converted now: empty the table";
-                continue;
-            }
-            ASSERT_TRUE(Converted(type)) << "type " << type << " neither converted nor expected absent";
             shown.push_back(&f);
             SCOPED_TRACE(testing::Message() << "type " << type << " at " << points[0].GetX() << " " << points[0].GetY());
+            if (type == 17) {
+                ExpectText(f, layer, is3D, uor, sample.font);
+                continue;
+            }
+            if (type == 18 || type == 19) {
+                ExpectLoft(f, layer, uor);
+                continue;
+            }
+            ASSERT_TRUE(Drawn(type)) << "type " << type << " has no check";
             // White, the background, reads 0 for a file without a colour table of its own.
             // A filled shape GDAL shows by its brush alone has the fill's colour as its pen.
             std::optional<LONG> pen = PenColour(f.style);
@@ -206,10 +278,20 @@ TEST_F(V7ReaderPeerTest, SamplesAgreeWithGdal) {
                 EXPECT_TRUE(Covers(candidates, points, 1.0 / uor)) << f.geometry.substr(0, 120);
             }
         }
-        EXPECT_TRUE(absent.empty()) << absent.size() << " expected absences GDAL does not list";
         // seed_2d, seed_3d and knot_oob: GDAL lists nothing, and nothing but the header arrives.
         if (listing.features.empty()) EXPECT_TRUE(Graphics(!is3D).empty());
-        EXPECT_EQ(shown.size() + sample.absent.size(), listing.features.size());
+        // Cells: groups named after them, holding their members on their own layers.
+        std::vector<GraphicStruct*> groups;
+        for (GraphicStruct* g : AllGraphics(!is3D))
+            if (GraphicRecKind(g) == GRAPHIC_KIND_GROUP) groups.push_back(g);
+        ASSERT_EQ(groups.size(), sample.cells.size());
+        for (size_t i = 0; i < groups.size(); ++i) {
+            EXPECT_EQ(Info(groups[i]), sample.cells[i].name);
+            std::vector<std::string> layers;
+            for (GraphicStruct* member : Children(groups[i]))
+                layers.push_back(Layer(member));
+            EXPECT_EQ(layers, sample.cells[i].layers);
+        }
 
         // The views the header turns on (in 2D the unturned ones); in 3D the first is the model's.
         int on = 0;
@@ -264,6 +346,17 @@ TEST_F(V7ReaderPeerTest, SamplesAgreeWithGdal) {
             const ogrinfo::Feature& f = *shownFeature;
             const int type = f.Int("Type");
             const std::vector<CVertex> points = Vertices(f);
+            if (type == 18 || type == 19) {
+                // A loft is written as its profiles: each end of a rule line is a vertex of one.
+                for (const CVertex& p : points) {
+                    bool near = false;
+                    for (const ogrinfo::Feature& g : again.features)
+                        for (const CVertex& q : Vertices(g))
+                            near = near || (p - q).Length() <= tolerance;
+                    EXPECT_TRUE(near) << "type " << type << " " << p.GetX() << " " << p.GetY() << " " << p.GetZ();
+                }
+                continue;
+            }
             bool found = false;
             for (const ogrinfo::Feature& g : again.features) {
                 const std::vector<CVertex> copied = Vertices(g);
