@@ -85,9 +85,11 @@ TEST_F(V7TextTest, TextsTakeTheirFontPlacementAndSizes) {
         Look(text, 3, 2);
         text.Write(out);
         v7records::Text("", DPoint3(), 0.5, 0.4).Write(out);
+        // Multipliers stored negative: their sizes.
+        v7records::Text("AB", DPoint3(), -0.5, -0.4).Write(out);
     });
     const auto objects = ReadAll(bytes);
-    ASSERT_EQ(objects.size(), 2u);
+    ASSERT_EQ(objects.size(), 3u);
     const auto& text = As<CText3D>(objects[0]);
     EXPECT_EQ(text.GetText(), "ABC");
     EXPECT_EQ(text.GetFontName(), opened_->importer.GetFontName(3));
@@ -99,6 +101,8 @@ TEST_F(V7TextTest, TextsTakeTheirFontPlacementAndSizes) {
     ExpectNear(Placed(text, CVertex(1, 0, 0)) - CVertex(1, 2, 0), CVertex(std::cos(kPi / 6), std::sin(kPi / 6), 0));
     EXPECT_EQ(text.GetLayerName(), "Level 3");
     EXPECT_EQ(As<CText3D>(objects[1]).GetWidth(), 0.0);
+    EXPECT_NEAR(As<CText3D>(objects[2]).GetWidth(), 2 * 0.4, 1e-5);
+    EXPECT_NEAR(As<CText3D>(objects[2]).GetCapHeight(), 0.5, 1e-5);
 }
 
 // ---- tags ---------------------------------------------------------------------------------------
