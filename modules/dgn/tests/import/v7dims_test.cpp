@@ -16,18 +16,6 @@ using namespace v7fixture;
 
 constexpr double kPi = 3.14159265358979323846;
 
-void ExpectNear(const CVertex& a, const CVertex& b, double tolerance = 1e-6) {
-    EXPECT_NEAR(a.GetX(), b.GetX(), tolerance);
-    EXPECT_NEAR(a.GetY(), b.GetY(), tolerance);
-    EXPECT_NEAR(a.GetZ(), b.GetZ(), tolerance);
-}
-
-Design Design2D() {
-    Design d;
-    d.master = "in";
-    return d;
-}
-
 // ---- association points -------------------------------------------------------------------------
 
 // Line string 10, arc 11 (negative sweep), text 13, multiline 14 (own id; a point on the line

@@ -149,6 +149,22 @@ inline void WriteComplex(CIsffOutStream& out, int type, const std::vector<CDispH
     out.PatchWord(complex.m_totalLength.m_position, static_cast<unsigned short>(words));
 }
 
+// A design in inches, 2D or 3D.
+inline Design InchDesign(int is3D = 0) {
+    Design d;
+    d.is3D = is3D;
+    d.master = "in";
+    return d;
+}
+inline Design Design2D() { return InchDesign(0); }
+inline Design Design3D() { return InchDesign(1); }
+
+inline void ExpectNear(const CVertex& a, const CVertex& b, double tolerance = 1e-6) {
+    EXPECT_NEAR(a.GetX(), b.GetX(), tolerance);
+    EXPECT_NEAR(a.GetY(), b.GetY(), tolerance);
+    EXPECT_NEAR(a.GetZ(), b.GetZ(), tolerance);
+}
+
 // An importer opened on a design's bytes, for its converters and answers one by one.
 struct Opened {
     Bytes bytes;
@@ -194,6 +210,14 @@ protected:
         return RunV7Reader(File("design.dgn").c_str(), d_, app_, nullptr, merge, bytes_.data(), bytes_.size());
     }
     GraphicStruct* Root(bool paper) const { return paper ? DrawingGetPaperRoot(d_) : DrawingGetModelRoot(d_); }
+    // The direct children of a graphic.
+    static std::vector<GraphicStruct*> Children(GraphicStruct* parent) {
+        std::vector<GraphicStruct*> out;
+        HostPosition pos = 0;
+        for (GraphicStruct* g = GraphicFirst(parent, &pos); g; g = GraphicNext(parent, &pos))
+            out.push_back(g);
+        return out;
+    }
     // The graphics of a space, the header record's holder (kind 16) left out unless asked for.
     std::vector<GraphicStruct*> Graphics(bool paper, int kind = -1) const {
         std::vector<GraphicStruct*> out;

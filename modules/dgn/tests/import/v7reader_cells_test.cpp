@@ -25,18 +25,6 @@ using translatortest::WriteFile;
 
 constexpr double kPi = std::numbers::pi;
 
-void ExpectNear(const CVertex& a, const CVertex& b, double tolerance = 1e-9) {
-    EXPECT_NEAR(a.GetX(), b.GetX(), tolerance);
-    EXPECT_NEAR(a.GetY(), b.GetY(), tolerance);
-    EXPECT_NEAR(a.GetZ(), b.GetZ(), tolerance);
-}
-
-Design Design2D() {
-    Design d;
-    d.master = "in";
-    return d;
-}
-
 // A complex header with what `components` writes as its components (which carry the complex bit);
 // the length word is patched from what follows.
 template <class Header>
@@ -98,13 +86,6 @@ protected:
     void TearDown() override {
         XRefSetLoader(nullptr, nullptr);
         V7ReaderTest::TearDown();
-    }
-    std::vector<GraphicStruct*> Children(GraphicStruct* parent) const {
-        std::vector<GraphicStruct*> out;
-        HostPosition pos = 0;
-        for (GraphicStruct* g = GraphicFirst(parent, &pos); g; g = GraphicNext(parent, &pos))
-            out.push_back(g);
-        return out;
     }
     // The graphics of a block, the header holder (kind 16) of an imported file left out.
     static LONG Held(GraphicStruct* block) {

@@ -160,13 +160,6 @@ protected:
         GraphicGetInfoString(g, text, sizeof text);
         return text;
     }
-    static std::vector<GraphicStruct*> Children(GraphicStruct* g) {
-        std::vector<GraphicStruct*> out;
-        HostPosition pos = 0;
-        for (GraphicStruct* c = GraphicFirst(g, &pos); c; c = GraphicNext(g, &pos))
-            out.push_back(c);
-        return out;
-    }
 
     // A host text of GDAL's string on the layer, in its colour and font, at its point (within the
     // creation's small left shift), turned as GDAL says (3D texts as their strings name the angle).

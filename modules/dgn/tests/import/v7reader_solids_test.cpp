@@ -14,19 +14,6 @@ using namespace v7fixture;
 
 constexpr double kPi = std::numbers::pi;
 
-void ExpectNear(const CVertex& a, const CVertex& b, double tolerance = 1e-6) {
-    EXPECT_NEAR(a.GetX(), b.GetX(), tolerance);
-    EXPECT_NEAR(a.GetY(), b.GetY(), tolerance);
-    EXPECT_NEAR(a.GetZ(), b.GetZ(), tolerance);
-}
-
-Design Design3D() {
-    Design d;
-    d.is3D = 1;
-    d.master = "in";
-    return d;
-}
-
 // A component of a surface: one element with the complex bit.
 using Component = std::function<void(CIsffOutStream&)>;
 
@@ -92,13 +79,6 @@ protected:
         const LONG id = GraphicRecRegenID(g);
         RegenMethodGetPropertyEx(app_, id, g, RegenMethodGetBaseID(app_, id, 0) + offset, 0, type, &value, 0, 0);
         return value;
-    }
-    std::vector<GraphicStruct*> Children(GraphicStruct* g) const {
-        std::vector<GraphicStruct*> out;
-        HostPosition pos = 0;
-        for (GraphicStruct* c = GraphicFirst(g, &pos); c; c = GraphicNext(g, &pos))
-            out.push_back(c);
-        return out;
     }
 };
 

@@ -24,12 +24,6 @@ using dgntest::WriteOne;
 
 constexpr double kPi = 3.14159265358979323846;
 
-void ExpectNear(const CVertex& a, const CVertex& b, double tolerance = 1e-6) {
-    EXPECT_NEAR(a.GetX(), b.GetX(), tolerance);
-    EXPECT_NEAR(a.GetY(), b.GetY(), tolerance);
-    EXPECT_NEAR(a.GetZ(), b.GetZ(), tolerance);
-}
-
 // The dump's line of a layer ("" when the drawing has none of that name).
 std::string LayerLine(DrawingStruct* d, const std::string& name) {
     std::istringstream dump(HostDumpDrawing(d));
@@ -41,12 +35,6 @@ std::string LayerLine(DrawingStruct* d, const std::string& name) {
         else if (layers && line.find("\"" + name + "\"") != std::string::npos) return line;
     }
     return "";
-}
-
-Design Design2D() {
-    Design d;
-    d.master = "in";
-    return d;
 }
 
 // ---- loading and dispatch -----------------------------------------------------------------------

@@ -21,18 +21,6 @@ using namespace v7fixture;
 
 constexpr double kPi = std::numbers::pi;
 
-void ExpectNear(const CVertex& a, const CVertex& b, double tolerance = 1e-6) {
-    EXPECT_NEAR(a.GetX(), b.GetX(), tolerance);
-    EXPECT_NEAR(a.GetY(), b.GetY(), tolerance);
-    EXPECT_NEAR(a.GetZ(), b.GetZ(), tolerance);
-}
-
-Design Design2D() {
-    Design d;
-    d.master = "in";
-    return d;
-}
-
 class V7TextTest : public V7ReaderTest {
 protected:
     void TearDown() override {
