@@ -51,6 +51,19 @@ CString TagText(const CIsffTag& tag) {
     }
 }
 
+// String, font, placement (turned, then moved to `at`) and sizes of a text or tag. Sizes stored
+// negative are taken by their size: the host lays out no text of a negative height.
+void LayOut(CText3D& text, const CString& string, const CString& font, const CHMatrix& rotation, const CVertex& at,
+            double height, double width) {
+    text.SetText(string);
+    text.SetFontName(font);
+    CHMatrix placement = rotation;
+    placement.Translate(CHVertex(at));
+    text.SetMatrix(placement);
+    text.SetCharacterHeight(std::fabs(height));
+    text.SetWidth(std::fabs(width));
+}
+
 // Bits 3-7 of the raster flags.
 constexpr int kBitonal = 1;
 constexpr int kBytePerPixel = 2;
@@ -64,15 +77,8 @@ int CDgnImport::ConvertText(CRecHeader& element, CCommonGr*& object) {
     auto text = std::make_unique<CText3D>(V7DefaultPen());
     ApplySymbology(source, *text);
     text->SetJustification(kTextJustification);
-    text->SetText(source.GetText());
-    text->SetFontName(GetFontName(source.GetFontNumber()));
-    CHMatrix placement = source.GetRotation();
-    placement.Translate(CHVertex(source.GetOrigin()));
-    text->SetMatrix(placement);
-    // Multipliers stored negative are taken by their size: the host lays out no text of a
-    // negative height.
-    text->SetCharacterHeight(std::fabs(source.GetHeightMultiplier()));
-    text->SetWidth(source.GetCharCount() * std::fabs(source.GetLengthMultiplier()));
+    LayOut(*text, source.GetText(), GetFontName(source.GetFontNumber()), source.GetRotation(), source.GetOrigin(),
+           source.GetHeightMultiplier(), source.GetCharCount() * source.GetLengthMultiplier());
     object = text.release();
     return 1;
 }
@@ -97,15 +103,10 @@ int CDgnImport::ConvertTag(CRecHeader& element, CCommonGr*& object) {
     }
     attribute->SetJustification(TagJustification(tag.GetJustification()));
     const CString value = TagText(tag);
-    attribute->SetText(value);
-    attribute->SetFontName(GetFontName(tag.GetFontNumber()));
     const CLPoint& raw = tag.m_origin;
     const CVertex at = ResolveAssocPoint(CAssocPoint(raw.m_x, raw.m_y, raw.m_z)) + tag.GetOffset();
-    CHMatrix placement = tag.GetRotation();
-    placement.Translate(CHVertex(at));
-    attribute->SetMatrix(placement);
-    attribute->SetCharacterHeight(std::fabs(tag.GetHeightMultiplier()));
-    attribute->SetWidth(value.GetLength() * std::fabs(tag.GetLengthMultiplier()));
+    LayOut(*attribute, value, GetFontName(tag.GetFontNumber()), tag.GetRotation(), at, tag.GetHeightMultiplier(),
+           value.GetLength() * tag.GetLengthMultiplier());
     object = attribute.release();
     return 1;
 }
