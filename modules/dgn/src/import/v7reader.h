@@ -39,6 +39,14 @@ public:
     CIsffNode* Next();
     // The node Next would hand out, left where it is; null at the end.
     CIsffNode* Peek() const { return AtEnd() ? nullptr : &*m_next; }
+    // How many of the nodes from the cursor on, `most` at the most, are elements of `type` in a
+    // row; the cursor stays where it is.
+    int CountAhead(int type, int most) const {
+        int n = 0;
+        for (auto it = m_next; n < most && it != m_list->end() && it->GetElement()->GetType() == type; ++it)
+            ++n;
+        return n;
+    }
     // Null before the first Next.
     CIsffNode* GetCurrent() const { return m_current == m_list->end() ? nullptr : &*m_current; }
     // The current node's components follow it as elements of this list (the node keeps none); the

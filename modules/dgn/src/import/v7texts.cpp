@@ -169,6 +169,9 @@ int CDgnImport::ConvertRaster(CRecHeader& element, CCommonGr*& object) {
     if (height == 0) return 0;
     const int format = header.GetFormat();
     if (format != kBitonal && format != kBytePerPixel) return 0;
+    // Fewer rows than the height give nothing: known before the image is made, so a header
+    // claiming a large image costs nothing without its rows. The rows are then read on their own.
+    if (Cursor().CountAhead(88, height) < height) return 0;
 
     auto bitmap = std::make_unique<CBitmap3D>();
     const double pixel = header.GetPixelSize();
@@ -198,8 +201,6 @@ int CDgnImport::ConvertRaster(CRecHeader& element, CCommonGr*& object) {
     const size_t rowBytes = format == kBitonal ? (static_cast<size_t>(width) + 7) / 8 : static_cast<size_t>(width);
     m_rasterRow.assign(rowBytes + (rowBytes & 1), 0);
     for (int n = 0; n < height; ++n) {
-        // An element that is no row ends the raster without a graphic and is read on its own.
-        if (Cursor().AtEnd() || Cursor().Peek()->GetElement()->GetType() != 88) return 0;
         auto& row = static_cast<CIsffRasterData&>(*Cursor().Next()->GetElement());
         if (row.GetRow() >= height) return 0;
         const TArray<unsigned char>& data = row.GetData();

@@ -384,6 +384,8 @@ TEST_F(V7TextTest, RastersThatCannotBeTakenGiveNothing) {
     const Case cases[] = {
         {"fewer rows than the height", [](CIsffOutStream& out) { WriteRaster(out, 2, 2, 3, {{1, 2}, {3, 4}}); }},
         {"a row number at the height", [](CIsffOutStream& out) { WriteRaster(out, 2, 2, 2, {{1, 2}, {3, 4}}, false, 0, 1, {0, 2}); }},
+        // Found by the fuzz target: the image was made before its rows were missed.
+        {"a large image without its rows", [](CIsffOutStream& out) { WriteRaster(out, 1, 65535, 65535, {{0xFF}}); }},
         {"height 0", [](CIsffOutStream& out) { WriteRaster(out, 2, 2, 0, {}); }},
         {"format 9", [](CIsffOutStream& out) { WriteRaster(out, 9, 2, 1, {{1, 2}}); }},
     };
