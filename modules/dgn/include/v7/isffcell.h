@@ -165,7 +165,7 @@ public:
     void Read(CIsffStream& in);
 
     const CString& GetFileName() const { return m_fileName.Get(); }
-    // The attached file's specification as stored.
+    // The attached file's name as stored.
     const CString& GetFileSpec() const { return m_fileName.Get(); }
     const CString& GetLogicalName() const { return m_logicalName.Get(); }
     CVertex GetReferenceOrigin() const { return m_referenceOrigin.ToVertex(); }

@@ -90,16 +90,16 @@ void SetPenRecursive(GraphicStruct* graphic, LONG colour, LONG style, double wid
         SetPenRecursive(child, colour, style, width);
 }
 
-CString ReferenceFilePath(const CString& folder, const CString& spec) {
-    if (spec.IsEmpty()) return CString();
-    if (spec.FindOneOf(":\\/") >= 0) {
-        if (FileExists(spec)) return spec;
+CString ReferenceFilePath(const CString& folder, const CString& stored) {
+    if (stored.IsEmpty()) return CString();
+    if (stored.FindOneOf(":\\/") >= 0) {
+        if (FileExists(stored)) return stored;
         // A path of another machine ("C:\proj\ref.dgn"): its file beside the importing one.
-        const int last = std::max({spec.ReverseFind(':'), spec.ReverseFind('\\'), spec.ReverseFind('/')});
-        const CString beside = folder + spec.Mid(last + 1);
-        return FileExists(beside) ? beside : spec;
+        const int last = std::max({stored.ReverseFind(':'), stored.ReverseFind('\\'), stored.ReverseFind('/')});
+        const CString beside = folder + stored.Mid(last + 1);
+        return FileExists(beside) ? beside : stored;
     }
-    return folder + spec;
+    return folder + stored;
 }
 
 double ReadUorPerMaster(const char* path) {

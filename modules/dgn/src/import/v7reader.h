@@ -77,11 +77,10 @@ public:
 // left) of a graphic and of every child, all the way down.
 void SetPenRecursive(GraphicStruct* graphic, LONG colour, LONG style, double width);
 
-// The path of a reference file given by its stored specification: a specification holding ':', '\'
-// or '/' as it is, else in the importing file's folder. When that file does not exist, the folder
-// with the specification's last component is taken if that one does. Empty for an empty
-// specification.
-CString ReferenceFilePath(const CString& folder, const CString& spec);
+// The path of a reference file given by its name as stored: a name holding ':', '\' or '/' as it
+// is, else in the importing file's folder. When that file does not exist, the folder with the
+// name's last component is taken if that one does. Empty for an empty name.
+CString ReferenceFilePath(const CString& folder, const CString& stored);
 
 // Units of resolution per master unit of the design file at `path`, read from its design-file header
 // alone; 0 when the file is no design file that can be read.

@@ -275,12 +275,12 @@ TEST(SetPenRecursive, LeavesWhatItIsToldToLeave) {
 
 // ---- references ---------------------------------------------------------------------------------
 
-CIsffReference Reference(const CString& spec, const CString& logical) {
+CIsffReference Reference(const CString& file, const CString& logical) {
     CRecHeader record;
     record.SetType(5);
     record.SetLevel(9);
     CIsffReference reference(record);
-    reference.m_fileName.Set(spec);
+    reference.m_fileName.Set(file);
     reference.m_logicalName.Set(logical);
     reference.m_logicalNameLength = static_cast<short>(logical.GetLength());
     reference.m_scale = 1.0;
@@ -296,7 +296,7 @@ struct TestLoads {
     std::set<std::string> refuseOnce;
     bool import = true;
     bool throws = false;
-    std::function<void(DrawingStruct*, int result)> inspect;
+    std::function<void(DrawingStruct*, int result)> look;
     int flagSeen = -1;
 };
 
@@ -313,7 +313,7 @@ int LoadWithReader(void* context, DrawingStruct* drawing, const char* file, Grap
     AppStruct* app = DrawingGetApp(drawing);
     DrawingStruct* own = HostDrawingNew(app);
     const int result = loads.import ? RunV7Reader(file, own, app, nullptr, 0) : 1;
-    if (loads.inspect) loads.inspect(own, result);
+    if (loads.look) loads.look(own, result);
     XRefCopyModelSpace(own, root, drawing);
     HostDrawingClose(&own);
     return result == 1;
@@ -380,7 +380,7 @@ TEST_F(V7ReferenceTest, AReferencedFileIsImportedAsItIsIntoModelSpace) {
     WriteReferenced("b.dgn", CVertex(0, 0), CVertex(1, 0));
     WriteReferenced("a.dgn", CVertex(101, 0), CVertex(102, 0), referenced,
                     [](CIsffOutStream& out) { Reference("b.dgn", "").Write(out); });
-    loads_.inspect = [&](DrawingStruct* own, int result) {
+    loads_.look = [&](DrawingStruct* own, int result) {
         EXPECT_EQ(result, 1);
         DrawingStruct* fresh = HostDrawingNew(DrawingGetApp(own));
         EXPECT_EQ(TableCount(DrawingGetTableEx(own, DRAWING_TABLE_VIEWS)),
@@ -429,7 +429,7 @@ TEST_F(V7ReferenceTest, TheInsertPlacesTheFileByItsUnitsScaleRotationAndOrigins)
     Design referenced = Design2D();
     referenced.uorPerSubunit = 10;
     WriteReferenced("a.dgn", CVertex(1, 1), CVertex(3, 1), referenced);
-    loads_.inspect = [](DrawingStruct*, int) { DgnLastUorPerMaster() = 7; };
+    loads_.look = [](DrawingStruct*, int) { DgnLastUorPerMaster() = 7; };
     CHMatrix turn(1);
     turn.RotateZ(kPi / 2, CHVertex(0.0, 0.0, 0.0));
     const Bytes bytes = Design2D().Make([&](CIsffOutStream& out) {
