@@ -101,6 +101,7 @@ BR2Main::BR2Main(Dgn8::IDPModel* model, BR2Tuner* tuner)
         m_textStyleTable = Dgn8::Query<Dgn8::IDPTextStyleTable>(m_file);
         m_sharedCells = Dgn8::Query<Dgn8::IDPSharedCellList>(m_file);
     }
+    m_hatches.SetSharedCells(m_sharedCells);
 
     if (m_database) {
         const int page = TkCodePageIndex(GetACP());
@@ -189,6 +190,11 @@ Error BR2Main::ConvertElementList(Dgn8::IDPElementList* list) {
                 if (opened == br2::kSuccess) m_wrapper.EndBlock();
             }
         }
+        // A closed element's fill and hatch follow its own entities; their codes are not the walk's.
+        if (Ref<Dgn8::IDPFillStyle> fill(Dgn8::Query<Dgn8::IDPFillStyle>(element.Get())); fill)
+            m_hatches.ConvertFill(element.Get());
+        if (Ref<Dgn8::IDPHatch> hatch(Dgn8::Query<Dgn8::IDPHatch>(element.Get())); hatch)
+            m_hatches.ConvertHatch(element.Get());
         previous = std::move(element);
     }
     return BR2_ERROR(br2::kSuccess);

@@ -9,6 +9,7 @@
 #include "bridge/br2dimension.h"
 #include "bridge/br2dimstyle.h"
 #include "bridge/br2font.h"
+#include "bridge/br2hatch.h"
 #include "bridge/br2mline.h"
 #include "bridge/br2text.h"
 #include "bridge/br2view.h"
@@ -82,6 +83,7 @@ public:
     BR2View& Views() { return m_views; }
     BR2XRef& XRefs() { return m_xrefs; }
     CMLStyles& MultilineStyles() { return m_mlineStyles; }
+    BR2Hatch& Hatches() { return m_hatches; }
 
 private:
     Dgn8::IDPModel* m_model;
@@ -103,6 +105,7 @@ private:
     BR2XRef m_xrefs{m_wrapper, m_tuner};
     CMLStyles m_mlineStyles{m_wrapper};
     ConvMultiLine m_multiLines{m_wrapper, m_mlineStyles};
+    BR2Hatch m_hatches{m_wrapper, m_tuner};
     std::vector<BR2DimPoint> m_dimPoints; // the dimension converter's points, kept between dimensions
 
     // The converter of the element's type: 1168 for a type without one.
