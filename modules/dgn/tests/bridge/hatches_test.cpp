@@ -174,3 +174,140 @@ TEST_F(BridgeHatches, EachCaseGivesItsHatches) {
 }
 
 } // namespace bridge_hatches_test
+
+namespace bridge_hatches_test {
+
+// The converter on a built design, its fill and hatch converters called one element at a time.
+class BridgeHatchCalls : public Bridge {
+protected:
+    void Start(DesignBuilder& b) {
+        design = b.Build();
+        converter = std::make_unique<BR2Main>(design->Model(0), &tuner);
+    }
+    void TearDown() override {
+        converter.reset();
+        design.reset();
+        Bridge::TearDown();
+    }
+    Dgn8::Ref<Dgn8::IDPElement> Element(uint64_t id) {
+        Dgn8::IDPElement* raw = nullptr;
+        design->Model(0)->GetElementById(id, &raw);
+        return Dgn8::Ref<Dgn8::IDPElement>(raw);
+    }
+    uint32_t Fill(uint64_t id) { return converter->Hatches().ConvertFill(Element(id).Get()); }
+    uint32_t Hatch(uint64_t id) { return converter->Hatches().ConvertHatch(Element(id).Get()); }
+    size_t Hatches() { return EntitiesOfKind(converter->Wrapper().Database(), TK_HATCH).size(); }
+    std::string Last() {
+        auto hatches = EntitiesOfKind(converter->Wrapper().Database(), TK_HATCH);
+        return hatches.empty() ? "" : hatchtest::Describe(hatches.back());
+    }
+
+    BR2Tuner tuner;
+    std::shared_ptr<Dgn8::Design> design;
+    std::unique_ptr<BR2Main> converter;
+};
+
+TEST_F(BridgeHatchCalls, RefusalsLeaveNoHatch) {
+    DesignBuilder b;
+    b.Flat();
+    b.Line({0, 0, 0}, {1, 0, 0}).Fill(1).Hatch(Simple(IDPHatch::kSpacing1, 1));  // 1
+    b.Shape({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 0, 0}}).Hatch(CellPattern("NONE"));  // 2
+    HatchValues tooMany;
+    tooMany.flags = IDPHatch::kDwgDefinition;
+    tooMany.hasDefinition = true;
+    tooMany.definition.lineCount = 51;
+    b.Shape({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 0, 0}}).Hatch(tooMany);  // 3
+    HatchValues longDashes = tooMany;
+    longDashes.definition.lineCount = 2;
+    longDashes.definition.lines[1].dashCount = 21;
+    b.Shape({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 0, 0}}).Hatch(longDashes);  // 4
+    b.Shape({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 0, 0}});  // 5: neither fill nor hatch
+    b.BeginComplexShape().Text({}, {0, 0, 0}).End().Fill(1);  // 6, with a text component
+    b.Shape({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 0, 0}}).Id(20).Fill(1).Hatch(Simple(IDPHatch::kSpacing1, 1));
+    Start(b);
+
+    EXPECT_EQ(Fill(1), 50u);
+    EXPECT_EQ(Hatch(1), 50u);
+    EXPECT_EQ(Hatch(2), 50u);
+    EXPECT_EQ(Hatch(3), 13u);
+    EXPECT_EQ(Hatch(4), 13u);
+    EXPECT_EQ(Fill(5), br2::kNoInterface);
+    EXPECT_EQ(Hatch(5), br2::kNoInterface);
+    EXPECT_EQ(Fill(6), 50u);
+    EXPECT_EQ(converter->Hatches().ConvertFill(nullptr), 87u);
+    EXPECT_EQ(converter->Hatches().ConvertHatch(nullptr), 87u);
+    EXPECT_EQ(Hatches(), 0u);
+
+    // A refused add: a fill reports it, a hatch does not.
+    TkFailNthAdd(1);
+    EXPECT_EQ(Fill(20), br2::kInternalError);
+    TkFailNthAdd(1);
+    EXPECT_EQ(Hatch(20), 0u);
+    EXPECT_EQ(Hatches(), 0u);
+    EXPECT_EQ(Fill(20), 0u);
+    EXPECT_EQ(Hatches(), 1u);
+}
+
+TEST_F(BridgeHatchCalls, AComponentThatCannotBeWrittenLeavesNoPathAndNoHatch) {
+    DesignBuilder b;
+    b.Flat();
+    Dgn8::BSplineCurveData bad = Spline(1, {{0, 0, 0}, {1, 0, 0}}, false);
+    b.BeginComplexShape().LineString({{0, 0, 0}, {2, 0, 0}}).BSplineCurve(bad).End().Id(100).Fill(1);
+    b.BeginCell("C").Shape({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 0, 0}}).BSplineCurve(bad).End().Id(101).Fill(1);
+    b.Vertices(6, std::vector<Point3D>{}).Id(102).Fill(1);
+    b.Curve({{0, 0, 0}, {1, 0, 0}, {2, 1, 0}, {3, 1, 0}, {4, 0, 0}}).Id(103).Fill(1);
+    Dgn8::BSplineCurveData rational = Spline(3, {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}}, false);
+    rational.rational = true;
+    b.BSplineCurve(rational).Id(104).Fill(1); // no weights
+    b.BSplineCurve(Spline(4, {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}}, false)).Id(105).Fill(1); // fewer poles than the order
+    Dgn8::BSplineCurveData stored = Spline(3, {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}, {3, 1, 0}}, false);
+    stored.knots = {0.2, 0.4, 0.6};
+    b.BSplineCurve(stored).Id(106).Fill(1); // interior knots of another count
+    Start(b);
+    EXPECT_EQ(Fill(100), 13u);
+    EXPECT_EQ(Fill(101), 13u);
+    EXPECT_EQ(Fill(102), 13u);
+    EXPECT_EQ(Fill(103), 13u);
+    EXPECT_EQ(Fill(104), 13u);
+    EXPECT_EQ(Fill(105), 1359u);
+    EXPECT_EQ(Fill(106), 120u);
+    EXPECT_EQ(Hatches(), 0u);
+    EXPECT_EQ(TkCheck(converter->Wrapper().Database()), 0u);
+}
+
+TEST_F(BridgeHatchCalls, AClosedSplineWithStoredKnotsIsWrittenInItsPeriodicForm) {
+    DesignBuilder b;
+    b.Flat();
+    Dgn8::BSplineCurveData closed = Spline(3, {{0, 0, 0}, {2, 0, 0}, {3, 2, 0}, {1, 3, 0}}, true);
+    closed.knots = {0, 0.1, 0.5, 0.7, 1};
+    b.BSplineCurve(closed).Fill(1);
+    Start(b);
+    ASSERT_EQ(Fill(1), 0u);
+    // 4 + 2 * 3 - 1 knots continuing the period on both sides, 4 + 3 - 1 poles (in the plane -Z of poles
+    // running counter-clockwise).
+    EXPECT_EQ(Last(), "HATCH _U 1/0 0 1 extrusion 0,0,-1 z 0 seeds 1 colour 5 | path 1: spline 2 r0 p1 knots -0.5 "
+                      "-0.3 0 0.1 0.5 0.7 1 1.1 1.5 poles (0,0) (-2,0) (-3,2) (-1,3) (0,0) (-2,0)");
+    EXPECT_EQ(TkCheck(converter->Wrapper().Database()), 0u);
+}
+
+TEST_F(BridgeHatchCalls, PatternSearchesEnd) {
+    DesignBuilder b;
+    b.Flat();
+    // A tile of no size: its segment gives no line (the search's tolerance would stay 0).
+    b.BeginSharedCellDefinition("DOT").LineString({{0, 0, 0}, {1, 1, 0}}).End().Range({{0, 0, 0}, {0, 0, 0}});
+    // A slope whose repeat the search never meets exactly: the tolerance doubles until it does.
+    b.BeginSharedCellDefinition("SLOPE").LineString({{0, 0, 0}, {1, std::numbers::sqrt2, 0}}).End().Range(
+        {{0, 0, 0}, {1, 1, 0}});
+    b.Shape({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 0, 0}}).Id(10).Hatch(CellPattern("DOT"));
+    b.Shape({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 0, 0}}).Id(11).Hatch(CellPattern("SLOPE"));
+    Start(b);
+    ASSERT_EQ(Hatch(10), 0u);
+    EXPECT_EQ(converter->Hatches().LineCount(), 0);
+    ASSERT_EQ(Hatch(11), 0u);
+    EXPECT_GT(converter->Hatches().LineCount(), 0);
+    EXPECT_LE(converter->Hatches().LineCount(), 1000);
+    EXPECT_EQ(Hatches(), 2u);
+    EXPECT_EQ(TkCheck(converter->Wrapper().Database()), 0u);
+}
+
+} // namespace bridge_hatches_test
