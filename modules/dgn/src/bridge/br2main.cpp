@@ -35,6 +35,8 @@ constexpr int kTypeDimension = 33;
 constexpr int kTypeSharedCellInstance = 35;
 constexpr int kTypeMultiline = 36;
 constexpr int kTypeTag = 37;
+constexpr int kTypeRasterHeader = 87;
+constexpr int kTypeRasterReference = 90;
 constexpr int kTypeReference = 100;
 constexpr int kTypeMesh = 105;
 
@@ -102,6 +104,7 @@ BR2Main::BR2Main(Dgn8::IDPModel* model, BR2Tuner* tuner)
         m_sharedCells = Dgn8::Query<Dgn8::IDPSharedCellList>(m_file);
     }
     m_hatches.SetSharedCells(m_sharedCells);
+    m_rasters.SetFileObject(m_file);
 
     if (m_database) {
         const int page = TkCodePageIndex(GetACP());
@@ -290,6 +293,10 @@ Error BR2Main::Dispatch(Dgn8::IDPElement* element) {
         return ConvertMultiline(element);
     case kTypeReference:
         return m_xrefs.ConvertReference(element);
+    case kTypeRasterHeader:
+        return m_rasters.ConvertEmbeddedRaster(element);
+    case kTypeRasterReference:
+        return m_rasters.ConvertRasterReference(element);
     default:
         break;
     }

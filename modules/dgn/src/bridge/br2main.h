@@ -11,6 +11,7 @@
 #include "bridge/br2font.h"
 #include "bridge/br2hatch.h"
 #include "bridge/br2mline.h"
+#include "bridge/br2rasterheader.h"
 #include "bridge/br2text.h"
 #include "bridge/br2view.h"
 #include "bridge/br2xref.h"
@@ -84,6 +85,7 @@ public:
     BR2XRef& XRefs() { return m_xrefs; }
     CMLStyles& MultilineStyles() { return m_mlineStyles; }
     BR2Hatch& Hatches() { return m_hatches; }
+    BR2RasterHeader& Rasters() { return m_rasters; }
 
 private:
     Dgn8::IDPModel* m_model;
@@ -106,6 +108,7 @@ private:
     CMLStyles m_mlineStyles{m_wrapper};
     ConvMultiLine m_multiLines{m_wrapper, m_mlineStyles};
     BR2Hatch m_hatches{m_wrapper, m_tuner};
+    BR2RasterHeader m_rasters{m_wrapper, m_tuner}; // with the conversion's image dictionary
     std::vector<BR2DimPoint> m_dimPoints; // the dimension converter's points, kept between dimensions
 
     // The converter of the element's type: 1168 for a type without one.
