@@ -497,6 +497,7 @@ Error BR2Hatch::StartHatch(Dgn8::IDPElement* element, TkEntityHeader& header, Tk
     m_edgeCount = m_pathCount = 0;
     m_lineCount = 0;
     m_tooManyLines = false;
+    m_notFinite = false;
     TkHatchBody& h = body.hatch;
     h.elevation[0] = h.elevation[1] = h.elevation[2] = 0;
     h.associative = 0;
@@ -565,9 +566,13 @@ void BR2Hatch::PutLine(double angle, double baseX, double baseY, double offsetX,
         return;
     }
     const double head[] = {angle, baseX, baseY, offsetX, offsetY};
+    for (double v : head) m_notFinite = m_notFinite || !std::isfinite(v);
     Put(m_lines, head);
     Put(m_lines, dashCount);
-    for (int16_t i = 0; i < dashCount; ++i) Put(m_lines, dashes[i]);
+    for (int16_t i = 0; i < dashCount; ++i) {
+        m_notFinite = m_notFinite || !std::isfinite(dashes[i]);
+        Put(m_lines, dashes[i]);
+    }
     ++m_lineCount;
 }
 
@@ -655,7 +660,10 @@ Error BR2Hatch::ConvertHatch(Dgn8::IDPElement* element) {
             PutLine(a, origin.x, origin.y, d * std::cos(a - quarter), d * std::sin(a - quarter), 0, nullptr);
         }
     }
-    if (m_tooManyLines) return BR2_ERROR(br2::kInvalidData);
+    // Pattern values that are no numbers make no HATCH.
+    if (m_tooManyLines || m_notFinite || !std::isfinite(h.angle) || !std::isfinite(h.scale) ||
+        !std::isfinite(h.pixelSize))
+        return BR2_ERROR(br2::kInvalidData);
     FinishHatch(header, body);
     return BR2_ERROR(br2::kSuccess);
 }

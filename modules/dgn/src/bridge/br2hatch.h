@@ -31,8 +31,9 @@ public:
     // pending error, else the add's code.
     Dgn8::Error ConvertFill(Dgn8::IDPElement* element);
     // A pattern HATCH of the element's hatch: 87, 0x80004002 and 50 as for fills, 50 for a pattern
-    // cell not found, 13 for a DWG definition of more lines or dashes than it has room for; 0 once the
-    // boundary and the pattern were written, whatever the add answered.
+    // cell not found, 13 for a DWG definition of more lines or dashes than it has room for and for
+    // pattern values that are not finite; 0 once the boundary and the pattern were written, whatever
+    // the add answered.
     Dgn8::Error ConvertHatch(Dgn8::IDPElement* element);
 
     // The pattern lines of a cell's 2D point lists over the tile of the cell's range (scaled, with
@@ -102,6 +103,7 @@ private:
     std::string m_lines;   // the pattern buffer's bytes
     int m_lineCount = 0;
     bool m_tooManyLines = false;
+    bool m_notFinite = false; // a pattern value that is no number
     // The cell pattern being written.
     double m_tileWidth = 0, m_tileHeight = 0, m_patternAngle = 0;
     Dgn8::Matrix2D m_patternRotation;

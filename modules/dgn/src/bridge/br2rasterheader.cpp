@@ -8,6 +8,7 @@
 
 #include <strings.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -245,6 +246,15 @@ Error BR2RasterHeader::CreateImage(const std::string& path, Dgn8::IDPElement* el
                                    bool transparent, double u, double v, const Point3D& insertion, uint32_t width,
                                    uint32_t height) {
     if (!element) return BR2_ERROR(br2::kInvalidParameter);
+    // Inside a block the corner and the pixel vectors are the block's.
+    Point3D corner;
+    m_wrapper.ToBlockPoint(corner, insertion);
+    const Dgn8::Matrix3D inverse = BR2ADWrapper::InverseOf(m_wrapper.GetBlockRotation());
+    const Dgn8::Vector3D along = inverse * Dgn8::Vector3D{u, 0, 0};
+    const Dgn8::Vector3D up = inverse * Dgn8::Vector3D{0, v, 0};
+    const double placement[] = {corner.x, corner.y, corner.z, along.x, along.y, along.z, up.x, up.y, up.z};
+    for (double value : placement)
+        if (!std::isfinite(value)) return BR2_ERROR(br2::kInvalidData);
     TkDatabase* db = m_wrapper.Database();
     TkEntityHeader header{};
     header.kind = TK_IMAGE;
@@ -258,12 +268,6 @@ Error BR2RasterHeader::CreateImage(const std::string& path, Dgn8::IDPElement* el
     }
     if (Error code = m_wrapper.AddObject(element->GetId(), header.handle); code != br2::kSuccess) return code;
 
-    // Inside a block the corner and the pixel vectors are the block's.
-    Point3D corner;
-    m_wrapper.ToBlockPoint(corner, insertion);
-    const Dgn8::Matrix3D inverse = BR2ADWrapper::InverseOf(m_wrapper.GetBlockRotation());
-    const Dgn8::Vector3D along = inverse * Dgn8::Vector3D{u, 0, 0};
-    const Dgn8::Vector3D up = inverse * Dgn8::Vector3D{0, v, 0};
     TkImageBody& image = body.image;
     image.insertion[0] = corner.x;
     image.insertion[1] = corner.y;
@@ -455,6 +459,15 @@ Error BR2RasterHeader::ConvertEmbeddedRaster(Dgn8::IDPElement* element) {
     // Byte rasters, and rasters whose form-1 data is no index a pixel, are written as BMP.
     const bool png = format == br2raster::kFormatPng && rasterFormat != br2raster::kFormatBytes &&
                      raster->GetDataSize(Dgn8::IDPRasterHeader2::kFormRuns) == static_cast<size_t>(width) * height;
+    // The IMAGE's corner is the lower left one; a placement that is no number writes no file.
+    Point3D insertion = raster->GetRasterOrigin();
+    const double pixel = raster->GetPixelSize();
+    const int corner = raster->GetOriginCorner();
+    if (corner == 1 || corner == 3) insertion.x += pixel * width;
+    if (corner == 0 || corner == 3) insertion.y -= pixel * height;
+    if (!std::isfinite(pixel) || !std::isfinite(insertion.x) || !std::isfinite(insertion.y) ||
+        !std::isfinite(insertion.z))
+        return BR2_ERROR(br2::kInvalidData);
     Error code = png ? BR2PngImage::EncodePng(raster.Get(), palette, m_bytes) : WriteBmp(raster.Get(), palette, m_bytes);
     if (code != br2::kSuccess) return code;
 
@@ -467,11 +480,5 @@ Error BR2RasterHeader::ConvertEmbeddedRaster(Dgn8::IDPElement* element) {
         return BR2_ERROR(br2::kInternalError);
     }
 
-    // The IMAGE's corner is the lower left one.
-    Point3D insertion = raster->GetRasterOrigin();
-    const double pixel = raster->GetPixelSize();
-    const int corner = raster->GetOriginCorner();
-    if (corner == 1 || corner == 3) insertion.x += pixel * width;
-    if (corner == 0 || corner == 3) insertion.y -= pixel * height;
     return CreateImage(path, element, false, raster->IsTransparent() != 0, pixel, pixel, insertion, width, height);
 }

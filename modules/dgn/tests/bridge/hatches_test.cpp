@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <numbers>
 
 namespace bridge_hatches_test {
@@ -224,6 +225,13 @@ TEST_F(BridgeHatchCalls, RefusalsLeaveNoHatch) {
     b.Shape({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 0, 0}});  // 5: neither fill nor hatch
     b.BeginComplexShape().Text({}, {0, 0, 0}).End().Fill(1);  // 6, with a text component
     b.Shape({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 0, 0}}).Id(20).Fill(1).Hatch(Simple(IDPHatch::kSpacing1, 1));
+    // Pattern values that are no numbers (found by the fuzz target).
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    b.Shape({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 0, 0}}).Id(21).Hatch(Simple(IDPHatch::kSpacing1, nan));
+    HatchValues scaled = Simple(IDPHatch::kScale | IDPHatch::kDwgDefinition, 1);
+    scaled.scale = std::numeric_limits<double>::infinity();
+    scaled.hasDefinition = true;
+    b.Shape({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 0, 0}}).Id(22).Hatch(scaled);
     Start(b);
 
     EXPECT_EQ(Fill(1), 50u);
@@ -234,6 +242,8 @@ TEST_F(BridgeHatchCalls, RefusalsLeaveNoHatch) {
     EXPECT_EQ(Fill(5), br2::kNoInterface);
     EXPECT_EQ(Hatch(5), br2::kNoInterface);
     EXPECT_EQ(Fill(6), 50u);
+    EXPECT_EQ(Hatch(21), 13u);
+    EXPECT_EQ(Hatch(22), 13u);
     EXPECT_EQ(converter->Hatches().ConvertFill(nullptr), 87u);
     EXPECT_EQ(converter->Hatches().ConvertHatch(nullptr), 87u);
     EXPECT_EQ(Hatches(), 0u);
