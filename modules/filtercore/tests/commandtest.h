@@ -36,7 +36,22 @@ inline bool HaveTool(const char* tool) {
     return false;
 }
 
+// Whether Debian's python3 imports the module (ezdxf, PIL ...); as HaveTool when it does not.
+inline bool HavePythonModule(const char* module) {
+    std::string out;
+    if (RunCommand(std::string("/usr/bin/python3 -c 'import ") + module + "'", out) == 0) return true;
+    const char* ci = std::getenv("CI");
+    if (ci && std::string(ci) == "true") ADD_FAILURE() << "python3 " << module << " is missing (installed by .ci/install)";
+    return false;
+}
+
 } // namespace translatortest
+
+// Skips the current test when a python3 module is missing (and fails it under CI=true).
+#define REQUIRE_PYTHON_MODULE(module)                                                                        \
+    do {                                                                                                     \
+        if (!translatortest::HavePythonModule(module)) GTEST_SKIP() << "python3 " << (module) << " is missing"; \
+    } while (0)
 
 // Skips the current test when a program is missing (and fails it under CI=true).
 #define REQUIRE_TOOL(tool)                                                                                   \

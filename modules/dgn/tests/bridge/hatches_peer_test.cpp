@@ -136,12 +136,8 @@ protected:
 };
 
 TEST_F(BridgeHatchPeers, EzdxfReadsThePathsPatternsImagesAndDictionary) {
+    REQUIRE_PYTHON_MODULE("ezdxf");
     std::string out;
-    if (translatortest::RunCommand("/usr/bin/python3 -c \"import ezdxf\"", out) != 0) {
-        const char* ci = std::getenv("CI");
-        if (ci && std::string(ci) == "true") FAIL() << "ezdxf is missing (installed by .ci/install)";
-        GTEST_SKIP() << "ezdxf is missing";
-    }
     const std::string file = Saved();
     const std::string script = (dir_ / "peer.py").string();
     std::ofstream(script) << kScript;
@@ -189,12 +185,8 @@ TEST_F(BridgeHatchPeers, DxflibGetsTheHatchesAndTheImagesFiles) {
 
 TEST_F(BridgeHatchPeers, PngcheckAndPillowReadTheImageFiles) {
     REQUIRE_TOOL("pngcheck");
+    REQUIRE_PYTHON_MODULE("PIL");
     std::string out;
-    if (translatortest::RunCommand("/usr/bin/python3 -c \"import PIL\"", out) != 0) {
-        const char* ci = std::getenv("CI");
-        if (ci && std::string(ci) == "true") FAIL() << "Pillow is missing (python3-pil, installed by .ci/install)";
-        GTEST_SKIP() << "Pillow is missing";
-    }
     Saved();
     for (const char* png : {"EmbeddedImage002.png", "EmbeddedImage003.png"}) {
         EXPECT_EQ(translatortest::RunCommand("pngcheck -v '" + (dir_ / png).string() + "'", out), 0) << out;
