@@ -109,10 +109,10 @@ bool HatchLayout(const TkHatchBody& body, bool& finite) {
         }
     };
     struct Context {
-        decltype(check)* check;
+        decltype(check)* finiteCheck;
     } context{&check};
     auto edge = [](void* c, const TkHatchPath*, const TkHatchEdge* e) -> int {
-        auto& f = *static_cast<Context*>(c)->check;
+        auto& f = *static_cast<Context*>(c)->finiteCheck;
         const double plain[] = {e->start[0], e->start[1], e->end[0],       e->end[1],     e->center[0],
                                 e->center[1], e->radius,  e->majorAxis[0], e->majorAxis[1], e->ratio,
                                 e->startAngle, e->endAngle};
@@ -124,7 +124,7 @@ bool HatchLayout(const TkHatchBody& body, bool& finite) {
         return 1;
     };
     auto line = [](void* c, const TkHatchLine* l) -> int {
-        auto& f = *static_cast<Context*>(c)->check;
+        auto& f = *static_cast<Context*>(c)->finiteCheck;
         const double plain[] = {l->angle, l->base[0], l->base[1], l->offset[0], l->offset[1]};
         f(plain, std::size(plain));
         f(l->dashes, static_cast<uint64_t>(l->dashCount));
