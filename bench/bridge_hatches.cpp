@@ -5,9 +5,9 @@
 //   DirectLibpng/N    one direct libpng encode of the same rows with the same settings, in the same
 //                     process: the bridge's encode should cost the same
 //   WriteBmp/N        the same raster as an 8-bit BMP (rows padded to 4 bytes)
-//   PatternCells/N    BR2Hatch::ConvertHatch of a shape whose area pattern is a shared cell of N
+//   PatternCells/N    BR2ConvertModel of N/8 shapes whose area pattern is a shared cell of 8
 //                     segments of slopes whose repeats converge slowly (the search's steps per
-//                     segment are bounded)
+//                     segment are bounded): N segments
 //
 // Rasters in pixel bytes per second; patterns in segments per second, which must stay flat.
 #include "bridge/br2functions.h"
@@ -141,12 +141,13 @@ void PatternCells(benchmark::State& state) {
         return;
     }
     const int64_t n = state.range(0);
+    constexpr int kSegments = 8; // a cell's: its lines stay within a HATCH's count
     Dgn8::DesignBuilder b;
     b.Flat();
     std::vector<Dgn8::Point3D> points;
     // Slopes of irrational ratios to the tile: repeats that converge slowly, bounded by the search.
     double x = 0, y = 0;
-    for (int64_t i = 0; i <= n; ++i) {
+    for (int i = 0; i <= kSegments; ++i) {
         points.push_back({x, y, 0});
         x = std::fmod(x + std::sqrt(2.0) * 0.37, 10.0);
         y = std::fmod(y + std::sqrt(3.0) * 0.29, 7.0);
@@ -156,24 +157,30 @@ void PatternCells(benchmark::State& state) {
     hatch.flags = Dgn8::IDPHatch::kCellPattern;
     hatch.hasCellName = true;
     hatch.cellName = "TILE";
-    b.Shape({{0, 0, 0}, {100, 0, 0}, {100, 100, 0}, {0, 0, 0}}).Id(1000000).Hatch(hatch);
+    for (int64_t i = 0; i < n / kSegments; ++i) {
+        const double at = static_cast<double>(i) * 200;
+        b.Shape({{at, 0, 0}, {at + 100, 0, 0}, {at + 100, 100, 0}, {at, 0, 0}}).Hatch(hatch);
+    }
     std::shared_ptr<Dgn8::Design> design = b.Build();
-    Dgn8::IDPElement* raw = nullptr;
-    design->Model(0)->GetElementById(1000000, &raw);
-    Dgn8::Ref<Dgn8::IDPElement> shape(raw);
-    BR2Tuner tuner;
-    int lines = 0;
+    int64_t lines = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        auto converter = std::make_unique<BR2Main>(design->Model(0), &tuner);
-        state.ResumeTiming();
-        if (converter->Hatches().ConvertHatch(shape.Get()) != 0) {
-            state.SkipWithError("the hatch failed");
+        TkDatabase* db = nullptr;
+        if (BR2ConvertModel(design->Model(0), &db, nullptr) != 0) {
+            state.SkipWithError("the conversion failed");
             break;
         }
-        lines = converter->Hatches().LineCount();
         state.PauseTiming();
-        converter.reset();
+        TkHandle model{};
+        TkSpaceBlockHandle(db, &model, 1);
+        TkBlockRecord record{};
+        TkGetBlockRecord(db, model, &record);
+        TkEntityHeader header{};
+        auto body = std::make_unique<TkEntityBody>();
+        lines = 0;
+        TkRewindEntities(db, record.entities);
+        while (TkNextEntity(db, record.entities, &header, body.get()))
+            if (header.kind == TK_HATCH) lines += body->hatch.lineCount;
+        BR2FreeDatabase(&db);
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * n);
@@ -185,4 +192,4 @@ void PatternCells(benchmark::State& state) {
 BENCHMARK(EncodePng)->Arg(1024)->Arg(4096)->Unit(benchmark::kMillisecond);
 BENCHMARK(DirectLibpng)->Arg(1024)->Arg(4096)->Unit(benchmark::kMillisecond);
 BENCHMARK(WriteBmp)->Arg(1024)->Arg(4096)->Unit(benchmark::kMillisecond);
-BENCHMARK(PatternCells)->RangeMultiplier(10)->Range(1000, 10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(PatternCells)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond);
