@@ -15,6 +15,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "dgnbench.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -22,34 +24,7 @@
 namespace {
 
 bool StartToolkit() {
-    static const bool started = [] {
-        TkHooks hooks{};
-        FillToolkitHooks(hooks);
-        TkSetHooks(&hooks);
-        const auto path = std::filesystem::temp_directory_path() / "bench_bridge_dimlines_adinit.dat";
-        if (FILE* f = std::fopen(path.c_str(), "wb")) {
-            std::fputs("adinit\n", f);
-            std::fclose(f);
-        }
-        int16_t error = 0;
-        return TkInitialize(path.c_str(), &error) != 0 && BR2Initialize(nullptr) == 0;
-    }();
-    return started;
-}
-
-// Converts the design once per iteration; the database is freed outside the timing.
-void Run(benchmark::State& state, const std::shared_ptr<Dgn8::Design>& design, int64_t items) {
-    for (auto _ : state) {
-        TkDatabase* db = nullptr;
-        if (BR2ConvertModel(design->Model(0), &db, nullptr) != 0) {
-            state.SkipWithError("the conversion failed");
-            break;
-        }
-        state.PauseTiming();
-        BR2FreeDatabase(&db);
-        state.ResumeTiming();
-    }
-    state.SetItemsProcessed(state.iterations() * items);
+    return dgnbench::StartBridgeToolkit("bench_bridge_dimlines");
 }
 
 Dgn8::DimensionValues Dimension(int32_t kind, std::initializer_list<Dgn8::Point3D> points) {
@@ -100,7 +75,7 @@ void BridgeDimensions(benchmark::State& state) {
         d.accuracy = 65 + static_cast<int32_t>(i % 3);
         b.Dimension(d);
     }
-    Run(state, b.Build(), n);
+    dgnbench::ConvertDesign(state, b.Build(), n);
 }
 BENCHMARK(BridgeDimensions)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond);
 
@@ -120,7 +95,7 @@ void BridgeMultilines(benchmark::State& state) {
         m.breaks = {{}, {{1, 0.25, 0.5}}, {}, {}};
         b.MultiLine(m);
     }
-    Run(state, b.Build(), n);
+    dgnbench::ConvertDesign(state, b.Build(), n);
 }
 BENCHMARK(BridgeMultilines)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond);
 
@@ -136,7 +111,7 @@ void BridgeReferences(benchmark::State& state) {
         r.origin = {static_cast<double>(i % 1000), static_cast<double>(i / 1000), 0};
         b.Reference(r);
     }
-    Run(state, b.Build(), n);
+    dgnbench::ConvertDesign(state, b.Build(), n);
 }
 BENCHMARK(BridgeReferences)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond);
 

@@ -6,8 +6,11 @@
 //                  bridge and the database saved as DXF
 //   GdalReadsV7/N  the same file read with GDAL's OGR API, every feature and its geometry fetched
 //                  (when GDAL's development files are there)
+//   Ogr2ogrToDxf/N the same file converted to DXF by GDAL's ogr2ogr, the whole process (when
+//                  ogr2ogr is there)
 //
-// At N = 10^6 the file is about 50 MB.
+// All three in wall time, as ogr2ogr runs in a process of its own. At N = 10^6 the file is about
+// 50 MB.
 #include "bridge/br2functions.h"
 #include "import/toolkitio.h"
 #include "v7feed.h"
@@ -29,6 +32,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -182,8 +186,37 @@ BENCHMARK(GdalReadsV7)
     ->RangeMultiplier(10)
     ->Range(10000, 1000000)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
+    ->Iterations(1)
+    ->UseRealTime();
 #endif
+
+void Ogr2ogrToDxf(benchmark::State& state) {
+    const std::string path = V7File(state.range(0));
+    const std::string dxf = (Folder() / "ogr2ogr.dxf").string();
+    if (std::system("ogr2ogr --version > /dev/null 2>&1") != 0) {
+        state.SkipWithError("ogr2ogr is missing");
+        return;
+    }
+    const std::string command = "ogr2ogr -f DXF '" + dxf + "' '" + path + "' > /dev/null 2>&1";
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::filesystem::remove(dxf);
+        state.ResumeTiming();
+        if (std::system(command.c_str()) != 0) {
+            state.SkipWithError("ogr2ogr failed");
+            return;
+        }
+    }
+    state.counters["elements/s"] = benchmark::Counter(static_cast<double>(state.range(0)),
+                                                      benchmark::Counter::kIsIterationInvariantRate);
+    std::filesystem::remove(dxf);
+}
+BENCHMARK(Ogr2ogrToDxf)
+    ->RangeMultiplier(10)
+    ->Range(10000, 1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 } // namespace
 
@@ -191,4 +224,5 @@ BENCHMARK(V7FeedToDxf)
     ->RangeMultiplier(10)
     ->Range(10000, 1000000)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
+    ->Iterations(1)
+    ->UseRealTime();

@@ -66,6 +66,7 @@ struct Reader {
     size_t hatchPathCount = 0;
     bool hatchBroken = false;
     std::vector<double> edgeValues;                // a spline edge's knots and control points, reused
+    std::unordered_map<uint64_t, TkMlineStyle> mlineStyles; // read once each
 };
 
 // An entity's reader: creates its graphic under `parent`; false when it cannot show the entity.
@@ -716,11 +717,16 @@ bool ReadMline(Reader& r, const TkEntityHeader& header, const TkEntityBody& body
     if (m.vertexCount < 1 || m.lineCount < 0 || !m.data || !std::isfinite(m.scale)) return false;
     const LONG id = Method(r, "KV_Multiline");
     if (!id) return false;
-    TkMlineStyle style{};
-    if (!TkGetMlineStyle(r.db, m.style, &style)) {
-        TkClearError();
-        TkMlineStyleDefaults(r.db, &style);
+    auto cached = r.mlineStyles.find(TkHandleValue(m.style));
+    if (cached == r.mlineStyles.end()) {
+        TkMlineStyle read{};
+        if (!TkGetMlineStyle(r.db, m.style, &read)) {
+            TkClearError();
+            TkMlineStyleDefaults(r.db, &read);
+        }
+        cached = r.mlineStyles.emplace(TkHandleValue(m.style), read).first;
     }
+    const TkMlineStyle& style = cached->second;
     // The vertices, each followed by its lines' parameter counts and values.
     std::vector<Vec3>& points = r.points;
     points.clear();

@@ -85,6 +85,18 @@ protected:
         ASSERT_TRUE(TkEntityDefaults(db_, &h_, &b_));
     }
     void Add(TkEntityList* list = nullptr) { ASSERT_TRUE(TkAddEntity(db_, list ? list : list_, &h_, &b_)); }
+    // The line type DASH2, a dash of 0.5 and a gap of 0.25: its handle.
+    TkHandle AddDash2() {
+        TkTableRecord lt{};
+        TkLineTypeDefaults(db_, &lt);
+        std::strcpy(lt.name, "DASH2");
+        lt.lineType.dashCount = 2;
+        lt.lineType.dashes[0] = 0.5;
+        lt.lineType.dashes[1] = -0.25;
+        lt.lineType.patternLength = 0.75;
+        EXPECT_TRUE(TkAddLineType(db_, &lt));
+        return lt.handle;
+    }
 
     std::vector<GraphicStruct*> Model() const {
         std::vector<GraphicStruct*> out;
@@ -121,19 +133,12 @@ TEST_F(OdTranslatorTest, RefusesMissingDatabaseOrDrawing) {
 
 TEST_F(OdTranslatorTest, ReadsEachKind) {
     // A layer with a dashed line type, off, colour 1 and 0.5 mm.
-    TkTableRecord lt{};
-    TkLineTypeDefaults(db_, &lt);
-    std::strcpy(lt.name, "DASH2");
-    lt.lineType.dashCount = 2;
-    lt.lineType.dashes[0] = 0.5;
-    lt.lineType.dashes[1] = -0.25;
-    lt.lineType.patternLength = 0.75;
-    ASSERT_TRUE(TkAddLineType(db_, &lt));
+    const TkHandle dash2 = AddDash2();
     TkTableRecord layer{};
     TkLayerDefaults(db_, &layer);
     std::strcpy(layer.name, "WALLS");
     layer.layer.color = -1;
-    layer.layer.lineType = lt.handle;
+    layer.layer.lineType = dash2;
     layer.layer.lineWeight = 50;
     ASSERT_TRUE(TkAddLayer(db_, &layer));
 
@@ -686,54 +691,18 @@ TEST_F(OdTranslatorTest, DimensionsBecomeHostDimensionsOfTheirKind) {
         const char* kind;
         std::vector<P> points;
     } cases[] = {
-        {128,
-         {4, 2, 0},
-         {0, 0, 0},
-         {4, 0, 0},
-         {},
-         {},
-         0,
-         "KVW25DimLin",
+        {128, {4, 2, 0}, {0, 0, 0}, {4, 0, 0}, {}, {}, 0, "KVW25DimLin",
          {{-1, 0, 0}, {0, 0, 0}, {4, 0, 0}, {4, 2, 0}, {2, 3, 0}}},
-        {1,
-         {4, 2, 0},
-         {0, 0, 0},
-         {0, 4, 0},
-         {},
-         {},
-         0,
-         "KVW25DimLin",
+        {1, {4, 2, 0}, {0, 0, 0}, {0, 4, 0}, {}, {}, 0, "KVW25DimLin",
          {{0, -1, 0}, {0, 0, 0}, {0, 4, 0}, {4, 2, 0}, {2, 3, 0}}},
         // Two lines meeting at (1, 1): the vertex, a point of each leg and the arc.
-        {2,
-         {1, 5, 0},
-         {3, 1, 0},
-         {5, 1, 0},
-         {1, 3, 0},
-         {3, 3, 0},
-         0,
-         "KVW25DimAng",
+        {2, {1, 5, 0}, {3, 1, 0}, {5, 1, 0}, {1, 3, 0}, {3, 3, 0}, 0, "KVW25DimAng",
          {{1, 1, 0}, {5, 1, 0}, {1, 5, 0}, {3, 3, 0}, {2, 3, 0}}},
         {3, {-3, 0, 0}, {}, {}, {3, 0, 0}, {}, 0, "KVW25DimDia", {{0, 0, 0}, {3, 0, 0}, {2, 3, 0}}},
         {4, {0, 0, 0}, {}, {}, {3, 0, 0}, {}, 0, "KVW25DimRad", {{0, 0, 0}, {3, 0, 0}, {2, 3, 0}}},
-        {5,
-         {2, 2, 0},
-         {5, 0, 0},
-         {0, 5, 0},
-         {0, 0, 0},
-         {},
-         0,
-         "KVW25DimAng",
+        {5, {2, 2, 0}, {5, 0, 0}, {0, 5, 0}, {0, 0, 0}, {}, 0, "KVW25DimAng",
          {{0, 0, 0}, {5, 0, 0}, {0, 5, 0}, {2, 2, 0}, {2, 3, 0}}},
-        {6 + 64,
-         {0, 0, 0},
-         {4, 3, 0},
-         {6, 3, 0},
-         {},
-         {},
-         0,
-         "KVW25DimDat",
-         {{0, 0, 0}, {4, 3, 0}, {6, 3, 0}}},
+        {6 + 64, {0, 0, 0}, {4, 3, 0}, {6, 3, 0}, {}, {}, 0, "KVW25DimDat", {{0, 0, 0}, {4, 3, 0}, {6, 3, 0}}},
     };
     for (const auto& c : cases) {
         Start(TK_DIMENSION);
@@ -805,13 +774,7 @@ TEST_F(OdTranslatorTest, LeadersBecomeLeaderDimensions) {
 // An MLINE is the host's multiline: its vertices and closing, its style's lines with their colours
 // and line styles, caps, angles and fill; one whose buffer disagrees with its counts is skipped.
 TEST_F(OdTranslatorTest, MultilinesTakeTheLinesOfTheirStyle) {
-    TkTableRecord lt{};
-    TkLineTypeDefaults(db_, &lt);
-    std::strcpy(lt.name, "DASH2");
-    lt.lineType.dashCount = 2;
-    lt.lineType.dashes[0] = 0.5;
-    lt.lineType.dashes[1] = -0.25;
-    ASSERT_TRUE(TkAddLineType(db_, &lt));
+    AddDash2();
     TkMlineStyle style{};
     TkMlineStyleDefaults(db_, &style);
     std::strcpy(style.name, "Walls");

@@ -9,8 +9,10 @@
 
 #include "fuzztoolkit.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 namespace gxfuzz {
 
@@ -23,6 +25,23 @@ public:
     }
     Dgn8::Point3D Point() { return {Real(), Real(), Real()}; }
 };
+
+// Up to eight elements while the bytes last, each from a byte that chooses: bit 0, `odd` or `even`
+// adds it; bit 1, the builder flat; bit 2, the element alone in a cell rotated and placed by the bytes.
+template <class Odd, class Even>
+void AddElements(Dgn8::DesignBuilder& b, BridgeInput& in, Odd odd, Even even) {
+    for (int element = 0; element < 8 && !in.AtEnd(); ++element) {
+        const uint8_t what = in.Byte();
+        b.Flat((what & 2) != 0);
+        const bool inCell = (what & 4) != 0;
+        if (inCell) b.BeginCell("C", Dgn8::Matrix3D::MakeRotation(in.Real()), in.Point());
+        if (what & 1)
+            odd(b, in);
+        else
+            even(b, in);
+        if (inCell) b.End();
+    }
+}
 
 // Starts the toolkit and the bridge once per process.
 inline void StartBridge() {
@@ -42,7 +61,15 @@ inline void ConvertAndCheck(Dgn8::DesignBuilder& builder) {
     const Dgn8::Error code = BR2ConvertModel(design->Model(0), &db, nullptr);
     if (code != 0 || !db) Finding("the conversion failed");
     if (db) {
-        if (TkCheck(db) != 0) Finding("the database holds a record its check refuses");
+        TkCheckFinding first{};
+        if (TkCheck(db, &first, 1) != 0) {
+            // The finding's kind and the kind of the record it names.
+            TkEntityHeader header{};
+            auto body = std::make_unique<TkEntityBody>();
+            const int kind = TkGetEntity(db, first.handle, &header, body.get()) ? header.kind : -1;
+            Finding("the database holds a record its check refuses", std::to_string(first.kind),
+                    std::to_string(kind));
+        }
         BR2FreeDatabase(&db);
     }
     TkClearError();

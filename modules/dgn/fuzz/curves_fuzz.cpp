@@ -72,17 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     gxfuzz::StartBridge();
     Input in(data, size);
     Dgn8::DesignBuilder b;
-    for (int element = 0; element < 8 && !in.AtEnd(); ++element) {
-        const uint8_t what = in.Byte();
-        b.Flat((what & 2) != 0);
-        const bool inCell = (what & 4) != 0;
-        if (inCell) b.BeginCell("C", Dgn8::Matrix3D::MakeRotation(in.Real()), in.Point());
-        if (what & 1)
-            AddBSpline(b, in);
-        else
-            AddCurve(b, in);
-        if (inCell) b.End();
-    }
+    gxfuzz::AddElements(b, in, AddBSpline, AddCurve);
     gxfuzz::ConvertAndCheck(b);
     return 0;
 }

@@ -109,17 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t head = in.Byte();
     b.Flat((head & 1) != 0);
     AddTargets(b, in);
-    for (int element = 0; element < 8 && !in.AtEnd(); ++element) {
-        const uint8_t what = in.Byte();
-        b.Flat((what & 2) != 0);
-        const bool inCell = (what & 4) != 0;
-        if (inCell) b.BeginCell("C", Dgn8::Matrix3D::MakeRotation(in.Real()), in.Point());
-        if (what & 1)
-            AddMultiline(b, in);
-        else
-            AddDimension(b, in);
-        if (inCell) b.End();
-    }
+    gxfuzz::AddElements(b, in, AddMultiline, AddDimension);
     gxfuzz::ConvertAndCheck(b);
     return 0;
 }

@@ -204,6 +204,9 @@ private:
     // Block roots on the way down through inserts, while counting and while exporting: a block met
     // again inside itself would never end.
     std::vector<GraphicStruct*> m_insertPath;
+    // The knots and weights of the spline being exported, kept from one to the next.
+    std::vector<double> m_splineKnots;
+    std::vector<double> m_splineWeights;
     // Set while the model space is counted for a viewport.
     int m_countingViewport = 0;
     // The nesting of the graphic being counted or exported.

@@ -1,5 +1,6 @@
 #include "objexp.h"
 
+#include "dbutil/filterutil.h"
 #include "filtererror.h"
 #include "model/arcgr.h"
 #include "model/meshgr.h"
@@ -10,6 +11,8 @@
 
 #include <modeler3d.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -25,40 +28,6 @@ CHMatrix FrameOfGraphic(const CParserContext& context, GraphicStruct* graphic) {
     own.AssignCopy(GraphicGetMatrix(graphic));
     if (own.IsEmpty()) return context.GetMatrix();
     return context.GetMatrix().IsEmpty() ? own : context.GetMatrix() * own;
-}
-
-// The double values of a property holding an array of VARIANTs (or of doubles); empty when absent. The
-// array's own element type counts, whatever the VARIANT around it says.
-std::vector<double> ArrayProperty(AppStruct* app, LONG id, GraphicStruct* graphic, LONG property) {
-    std::vector<double> out;
-    VARIANT v;
-    VariantInit(&v);
-    if (!RegenMethodGetPropertyEx(app, id, graphic, property, 0, VT_VARIANT, &v, 0, 0)) return out;
-    VARTYPE element = VT_EMPTY;
-    if ((v.vt & VT_ARRAY) && v.parray && SUCCEEDED(SafeArrayGetVartype(v.parray, &element)) &&
-        (element == VT_VARIANT || element == VT_R8)) {
-        LONG lo = 0, hi = -1;
-        SafeArrayGetLBound(v.parray, 1, &lo);
-        SafeArrayGetUBound(v.parray, 1, &hi);
-        for (LONG i = lo; i <= hi; ++i) {
-            VARIANT item, number;
-            VariantInit(&item);
-            VariantInit(&number);
-            if (element == VT_VARIANT) {
-                SafeArrayGetElement(v.parray, &i, &item);
-            } else {
-                double d = 0.0;
-                SafeArrayGetElement(v.parray, &i, &d);
-                item.vt = VT_R8;
-                item.dblVal = d;
-            }
-            out.push_back(SUCCEEDED(VariantChangeType(&number, &item, 0, VT_R8)) ? number.dblVal : 0.0);
-            VariantClear(&item);
-            VariantClear(&number);
-        }
-    }
-    VariantClear(&v);
-    return out;
 }
 
 } // namespace
@@ -193,7 +162,10 @@ int CObjExp::ExportSplineGraphic(const CParserContext& context) {
     RegenMethodGetPropertyEx(app, id, graphic, base + 7, 0, VT_UI1, &rational, 0, 0);
     LONG knotCount = 0;
     RegenMethodGetPropertyEx(app, id, graphic, base + 10, 0, VT_I4, &knotCount, 0, 0);
-    std::vector<double> knots = ArrayProperty(app, id, graphic, base + 12);
+    std::vector<double> knots;
+    RegenArrayProperty(app, id, graphic, base + 12, knots);
+    // A knot vector that holds a value which is no number is no knot vector.
+    if (!std::all_of(knots.begin(), knots.end(), [](double k) { return std::isfinite(k); })) knots.clear();
     const int d = static_cast<int>(degree);
     // An open curve with knots of its own keeps them (and so its shape); so does a rational one.
     const bool ownKnots = !closed && d >= 1 &&
@@ -204,7 +176,8 @@ int CObjExp::ExportSplineGraphic(const CParserContext& context) {
         return 1;
     }
     knots.resize(static_cast<size_t>(knotCount > 0 ? knotCount : 0));
-    std::vector<double> weights = ArrayProperty(app, id, graphic, base + 11);
+    std::vector<double> weights;
+    RegenArrayProperty(app, id, graphic, base + 11, weights);
     weights.resize(static_cast<size_t>(count), 1.0);
     const double u0 = knots.empty() ? 0.0 : knots.front(), u1 = knots.empty() ? 0.0 : knots.back();
     m_db->AddCurve(m_points.data(), count, rational, weights.data(), d, knots.data(),

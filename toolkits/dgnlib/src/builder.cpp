@@ -35,6 +35,12 @@ detail::LedgerKind g_dimensionPointKind("IDPDimensionPoint");
 detail::LedgerKind g_multiLineKind("IDPMultiLine");
 detail::LedgerKind g_rasterKind("IDPRasterHeader2");
 detail::LedgerKind g_rasterReferenceKind("IDPRasterReference");
+detail::LedgerKind g_coneKind("IDPCone");
+detail::LedgerKind g_surfaceKind("IDPBSplineSurface");
+detail::LedgerKind g_objectKind("IDP3DObject");
+detail::LedgerKind g_pointKind("IDPPoint");
+detail::LedgerKind g_rotationKind("IDPRotation");
+detail::LedgerKind g_flagWordKind("IDPFlagWord");
 
 using Elements = std::vector<Ref<IDPElement>>;
 
@@ -90,6 +96,7 @@ struct Common {
     int32_t styleNumber = 0;
     int32_t type = 0;
     int32_t elementClass = 0;
+    uint32_t properties = 0; // the properties word's bits above the class
     bool is3D = true;
     bool rangeGiven = false;
     int32_t fillColor = 0;
@@ -105,6 +112,7 @@ public:
     virtual void SetOrientation(const Quaternion&) {}
     virtual void ClearOrientation() {}
     virtual void SetDefinitionName(const char*) {}
+    virtual void SetRuleValue(double) {}
 
     Common c;
 
@@ -115,9 +123,11 @@ protected:
 
 template <class... Facets>
 class BuiltElement
-    : public detail::Object<IDPElement, IDPElementHeader, IDPDisplayHeader, IDPFillStyle, IDPHatch, Facets...>,
+    : public detail::Object<IDPElement, IDPElementHeader, IDPDisplayHeader, IDPElementProperties, IDPFillStyle,
+                            IDPHatch, Facets...>,
       public Built {
-    using Base = detail::Object<IDPElement, IDPElementHeader, IDPDisplayHeader, IDPFillStyle, IDPHatch, Facets...>;
+    using Base = detail::Object<IDPElement, IDPElementHeader, IDPDisplayHeader, IDPElementProperties, IDPFillStyle,
+                                IDPHatch, Facets...>;
 
 public:
     explicit BuiltElement(detail::LedgerKind& kind) : Base(kind) {}
@@ -197,6 +207,10 @@ public:
     Error GetDwgPatternName(IDPString** name) override {
         *name = Hatch().hasPatternName ? IDPString::CreateA(Hatch().patternName.c_str()) : nullptr;
         return *name ? Error() : DGN_ERROR(1168);
+    }
+
+    uint32_t GetProperties() override {
+        return (c.properties & ~0xFu) | (static_cast<uint32_t>(c.elementClass) & 0xFu);
     }
 
 protected:
@@ -332,13 +346,16 @@ private:
     double m_primary, m_secondary;
 };
 
-class ArcElement final : public BuiltElement<IDPExtensiveElement, IDPArc, IDPArc2D, IDPArc3D>, Oriented {
+class ArcElement final : public BuiltElement<IDPExtensiveElement, IDPArc, IDPArc2D, IDPArc3D, IDPRuleArc>,
+                         Oriented {
 public:
     ArcElement(const Point3D& center, double primary, double secondary, double start, double sweep)
-        : BuiltElement(g_arcKind), m_center(center), m_primary(primary), m_secondary(secondary), m_start(start),
-          m_sweep(sweep) {}
+        : BuiltElement(g_arcKind), m_center(center), m_primary(primary), m_secondary(secondary),
+          m_start(start), m_sweep(sweep), m_ruleValue(primary) {}
 
     void SetOrientation(const Quaternion& q) override { m_orientation = q; }
+    void SetRuleValue(double value) override { m_ruleValue = value; }
+    double GetRuleValue() override { return m_ruleValue; }
     Error GetStartPoint(Point3D& point) override { return Give(Failing::StartPoint, At(m_start), point); }
     Error GetEndPoint(Point3D& point) override { return Give(Failing::EndPoint, At(m_start + m_sweep), point); }
     double GetStartAngle() override { return m_start; }
@@ -360,6 +377,7 @@ private:
 
     Point3D m_center;
     double m_primary, m_secondary, m_start, m_sweep;
+    double m_ruleValue;
 };
 
 class MeshElement final : public BuiltElement<IDPMeshHeader, IDPMeshHeaderNonIndexed, IDPMeshHeaderIndexed> {
@@ -823,7 +841,148 @@ private:
     RasterReferenceValues m_values;
 };
 
-const uint64_t kEveryElement = Bits<IDPElement, IDPElementHeader, IDPDisplayHeader>();
+// ---- Cones, B-spline surfaces, 3D surfaces and solids -------------------------------------------
+
+class PointObject final : public detail::Object<IDPPoint> {
+public:
+    explicit PointObject(const Point3D& point) : Object(g_pointKind), m_point(point) {}
+    Point3D GetPoint() override { return m_point; }
+
+private:
+    Point3D m_point;
+};
+
+class RotationObject final : public detail::Object<IDPRotation> {
+public:
+    explicit RotationObject(const Matrix3D& matrix) : Object(g_rotationKind), m_matrix(matrix) {}
+    Matrix3D GetMatrix() override { return m_matrix; }
+
+private:
+    Matrix3D m_matrix;
+};
+
+class FlagWordObject final : public detail::Object<IDPFlagWord> {
+public:
+    explicit FlagWordObject(uint32_t value) : Object(g_flagWordKind), m_value(value) {}
+    uint32_t GetValue() override { return m_value; }
+
+private:
+    uint32_t m_value;
+};
+
+class ConeElement final : public BuiltElement<IDPCone> {
+public:
+    explicit ConeElement(const ConeValues& values) : BuiltElement(g_coneKind), m_values(values) {}
+
+    Error GetFirstCenter(IDPPoint** center) override {
+        return Hand(m_values.hasFirstCenter, center, [&] { return new PointObject(m_values.firstCenter); });
+    }
+    Error GetSecondCenter(IDPPoint** center) override {
+        return Hand(m_values.hasSecondCenter, center, [&] { return new PointObject(m_values.secondCenter); });
+    }
+    double GetFirstRadius() override { return m_values.firstRadius; }
+    double GetSecondRadius() override { return m_values.secondRadius; }
+    Error GetOrientation(IDPRotation** orientation) override {
+        return Hand(m_values.hasOrientation, orientation,
+                    [&] { return new RotationObject(m_values.orientation); });
+    }
+
+private:
+    template <class T, class Make>
+    static Error Hand(bool has, T** out, Make make) {
+        *out = has ? make() : nullptr;
+        return has ? Error() : DGN_ERROR(1168);
+    }
+    ConeValues m_values;
+};
+
+class SurfaceElement final : public BuiltElement<IDPBSplineSurface> {
+public:
+    explicit SurfaceElement(const BSplineSurfaceData& data) : BuiltElement(g_surfaceKind), m_data(data) {
+        const bool wrapU = data.closedU && data.orderU > 2, wrapV = data.closedV && data.orderV > 2;
+        m_rows = data.gridRows ? data.gridRows : data.poleCountU + (wrapU ? 1 : 0);
+        m_columns = data.gridColumns ? data.gridColumns : data.poleCountV + (wrapV ? 1 : 0);
+    }
+
+    int IsClosedU() override { return m_data.closedU ? 1 : 0; }
+    int IsClosedV() override { return m_data.closedV ? 1 : 0; }
+    int IsRational() override { return m_data.rational ? 1 : 0; }
+    int GetOrderU() override { return m_data.orderU; }
+    int GetOrderV() override { return m_data.orderV; }
+    uint32_t GetPoleCountU() override { return m_data.poleCountU; }
+    uint32_t GetPoleCountV() override { return m_data.poleCountV; }
+    uint32_t GetKnotCountU() override { return static_cast<uint32_t>(m_data.knotsU.size()); }
+    uint32_t GetKnotCountV() override { return static_cast<uint32_t>(m_data.knotsV.size()); }
+    Error GetKnotU(uint32_t index, double& knot) override { return Knot(m_data.knotsU, index, knot); }
+    Error GetKnotV(uint32_t index, double& knot) override { return Knot(m_data.knotsV, index, knot); }
+    uint32_t GetGridRows() override { return m_rows; }
+    uint32_t GetGridColumns() override { return m_columns; }
+    Error GetGridPole(uint32_t row, uint32_t column, Point3D& pole) override {
+        return Stored(m_data.poles, row, column, pole);
+    }
+    Error GetGridWeight(uint32_t row, uint32_t column, double& weight) override {
+        return Stored(m_data.weights, row, column, weight);
+    }
+    uint32_t GetBoundaryCount() override { return static_cast<uint32_t>(m_data.boundaries.size()); }
+    uint32_t GetBoundaryPointCount(uint32_t boundary) override {
+        return boundary < m_data.boundaries.size() ? static_cast<uint32_t>(m_data.boundaries[boundary].size())
+                                                   : 0;
+    }
+    Error GetBoundaryPoint(uint32_t boundary, uint32_t index, Vector2D& point) override {
+        if (boundary >= m_data.boundaries.size() || index >= m_data.boundaries[boundary].size())
+            return DGN_ERROR(87);
+        point = m_data.boundaries[boundary][index];
+        return Error();
+    }
+    Error GetDisplayFlags(IDPFlagWord** flags) override {
+        *flags = m_data.hasDisplayFlags ? new FlagWordObject(m_data.displayFlags) : nullptr;
+        return m_data.hasDisplayFlags ? Error() : DGN_ERROR(1168);
+    }
+
+private:
+    Error Knot(const std::vector<double>& knots, uint32_t index, double& knot) const {
+        if (Fails(Failing::Knot)) return Failure();
+        if (index >= knots.size()) return DGN_ERROR(87);
+        knot = knots[index];
+        return Error();
+    }
+    // Grid entry (row, column): the stored one, repeated cyclically past the pole counts.
+    template <class T>
+    Error Stored(const std::vector<T>& values, uint32_t row, uint32_t column, T& out) const {
+        const uint32_t nu = m_data.poleCountU, nv = m_data.poleCountV;
+        if (row >= m_rows || column >= m_columns || nu == 0 || nv == 0) return DGN_ERROR(87);
+        const size_t at = static_cast<size_t>(row % nu) * nv + column % nv;
+        if (at >= values.size()) return DGN_ERROR(87);
+        out = values[at];
+        return Error();
+    }
+
+    BSplineSurfaceData m_data;
+    uint32_t m_rows, m_columns;
+};
+
+class ObjectElement final : public BuiltElement<IDPComplexElement, IDP3DObject> {
+public:
+    ObjectElement(int kind, uint32_t boundaryElements)
+        : BuiltElement(g_objectKind), m_kind(kind), m_boundaryElements(boundaryElements) {}
+
+    Elements* Components() override { return &m_components; }
+    int GetSurfaceKind() override { return m_kind; }
+    uint32_t GetBoundaryElementCount() override { return m_boundaryElements; }
+    Error GetComponents(IDPElementList** components) override {
+        *components = nullptr;
+        if (Fails(Failing::Components)) return Failure();
+        *components = MakeElementList(static_cast<IDPElement*>(this), m_components);
+        return Error();
+    }
+
+private:
+    int m_kind;
+    uint32_t m_boundaryElements;
+    Elements m_components;
+};
+
+const uint64_t kEveryElement = Bits<IDPElement, IDPElementHeader, IDPDisplayHeader, IDPElementProperties>();
 
 } // namespace built
 
@@ -990,7 +1149,8 @@ DesignBuilder& DesignBuilder::Arc(const Point3D& center, double primary, double 
                                   double rotation) {
     const bool flat = m_state->flat;
     auto* element = m_state->Add(new ArcElement(center, primary, secondary, start, sweep), 16,
-                                 Bits<IDPExtensiveElement, IDPArc>() | (flat ? Bits<IDPArc2D>() : Bits<IDPArc3D>()));
+                                 Bits<IDPExtensiveElement, IDPArc, IDPRuleArc>() |
+                                     (flat ? Bits<IDPArc2D>() : Bits<IDPArc3D>()));
     element->SetOrientation(AboutZ(rotation));
     const double r = std::max(std::abs(primary), std::abs(secondary));
     element->c.range = {{center.x - r, center.y - r, center.z - (flat ? 0 : r)},
@@ -1117,6 +1277,32 @@ DesignBuilder& DesignBuilder::Reference(const ReferenceValues& values) {
 
 DesignBuilder& DesignBuilder::Element(int type) {
     m_state->Add(new PlainElement(g_plainKind), type, 0);
+    return *this;
+}
+
+DesignBuilder& DesignBuilder::Cone(const ConeValues& values) {
+    auto* cone = m_state->Add(new ConeElement(values), 23, Bits<IDPCone>());
+    const double r = std::max(std::abs(values.firstRadius), std::abs(values.secondRadius));
+    BoundingBox box = EmptyBox();
+    for (const Point3D& p : {values.firstCenter, values.secondCenter}) {
+        Extend(box, Point3D{p.x - r, p.y - r, p.z - r});
+        Extend(box, Point3D{p.x + r, p.y + r, p.z + r});
+    }
+    cone->c.range = box;
+    return *this;
+}
+
+DesignBuilder& DesignBuilder::BSplineSurface(const BSplineSurfaceData& surface) {
+    auto* element = m_state->Add(new SurfaceElement(surface), 24, Bits<IDPBSplineSurface>());
+    element->c.range = BoxOf(surface.poles);
+    return *this;
+}
+
+DesignBuilder& DesignBuilder::Begin3DObject(int type, int kind, uint32_t boundaryElements) {
+    State& state = *m_state;
+    auto* object =
+        state.Add(new ObjectElement(kind, boundaryElements), type, Bits<IDPComplexElement, IDP3DObject>());
+    state.open.push_back(object);
     return *this;
 }
 
@@ -1248,6 +1434,15 @@ DesignBuilder& DesignBuilder::Orientation(const Quaternion& orientation) {
 
 DesignBuilder& DesignBuilder::WithoutOrientation() {
     m_state->Current().ClearOrientation();
+    return *this;
+}
+
+DesignBuilder& DesignBuilder::Properties(uint32_t word) {
+    return Modify([&](Common& c) { c.properties = word; });
+}
+
+DesignBuilder& DesignBuilder::RuleValue(double value) {
+    m_state->Current().SetRuleValue(value);
     return *this;
 }
 

@@ -447,4 +447,6 @@ void Design::WithholdViewGroups(size_t model) {
 
 FileTables& Design::Tables() { return dynamic_cast<FileObjectImpl*>(m_file)->Tables(); }
 
+void Design::Hold(IDPUnknown* source) { Tables().source = Ref<IDPUnknown>(source); }
+
 } // namespace Dgn8

@@ -1,12 +1,15 @@
 // V7 design files into designs: the loader of the V7 element classes reads the file (from memory, so
 // that it follows no file a settings block names), then each element becomes an element of the
-// design with the facets its kind offers here, and the header, colour table, named levels and level
-// symbology become the file object's tables.
+// design with the facets its kind offers here, and the header, colour table, named levels, level
+// symbology and tag sets become the file object's tables. The element tree stays with the design's
+// file object (Design::Hold) for as long as that lives.
 #include "v7feed.h"
 
 #include "dgnlib/builder.h"
+#include "dgnlib/ledger.h"
 
 #include "v7/dgnloader.h"
+#include "v7/isffassoc.h"
 #include "v7/isffattrib.h"
 #include "v7/isffbasic.h"
 #include "v7/isffcell.h"
@@ -25,8 +28,10 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <span>
 #include <string>
+#include <sys/stat.h>
 #include <unordered_map>
 #include <vector>
 
@@ -77,22 +82,53 @@ std::string Trimmed(const CString& text) {
     return name;
 }
 
+detail::LedgerKind g_treeKind("V7ElementTree");
+
+// The loader with the element tree it read, held by the design's file object.
+class ElementTree final : public detail::Object<IDPUnknown> {
+public:
+    ElementTree() : Object(g_treeKind) {}
+    CDgnLoader loader;
+};
+
+// A V7 text's bytes as a text: UTF-16 (little-endian units) after the marker 0xFF 0xFD, else the
+// bytes up to the first NUL.
+void TextOf(const CString& bytes, TextValues& values) {
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.GetString());
+    const size_t size = static_cast<size_t>(bytes.GetLength());
+    if (size >= 2 && data[0] == 0xFF && data[1] == 0xFD) {
+        values.unicode = true;
+        values.wide.clear();
+        for (size_t i = 2; i + 1 < size; i += 2)
+            values.wide.push_back(static_cast<char16_t>(data[i] | data[i + 1] << 8));
+        return;
+    }
+    values.text.assign(bytes.GetString(), std::find(data, data + size, 0) - data);
+}
+
+// Tag definition ids: the set's index in the high half, the tag's id in its set in the low half, so
+// that sets reusing tag ids stay apart. A tag of a set the file lacks gets kNoSet as its index.
+constexpr uint32_t kNoSet = 0xFFFF;
+uint32_t DefinitionId(uint32_t set, unsigned tag) {
+    return set << 16 | (tag & 0xFFFF);
+}
+
 class Feed {
 public:
     explicit Feed(CDgnLoader& loader) : m_loader(loader) {}
 
     std::shared_ptr<Design> Run(const CIsffStream& in) {
         m_is3D = in.Is3D() != 0;
+        m_targets = std::make_unique<CAssocTargets>(m_loader.GetElements(), m_is3D);
         if (const CIsffSettings* settings = m_loader.GetSettings()) {
             const DPoint3& origin = settings->m_globalOrigin;
             m_origin = {origin.x, origin.y, m_is3D ? origin.z : 0.0};
         }
         Tables();
+        TagSets();
         m_builder.Flat(!m_is3D);
         Views();
-        for (const CIsffNode& node : m_loader.GetElements())
-            Node(node);
-        FlushRaster();
+        List(m_loader.GetElements());
         return m_builder.Build();
     }
 
@@ -177,6 +213,38 @@ private:
         m_builder.ViewGroup(nullptr, std::move(views));
     }
 
+    // Each tag set's definitions into the tag-definition table, the set numbered by its place among
+    // the file's sets.
+    void TagSets() {
+        const auto& sets = m_loader.GetTagSets();
+        for (INT_PTR i = 0; i < sets.GetSize(); ++i) {
+            const auto* set = dynamic_cast<const CIsffTagSet*>(sets[i]);
+            if (set == nullptr) continue;
+            const auto index = static_cast<uint32_t>(i);
+            m_setIndex.emplace(set->GetSetId(), index); // the first set of an id answers for it
+            for (int t = 0; t < set->GetTagCount(); ++t) {
+                const TagDefinition& tag = set->GetTagDefinition(t);
+                TagDefinitionEntry entry;
+                entry.set = index;
+                entry.id = DefinitionId(index, tag.m_tagId);
+                entry.type = AttributeTypeOf(tag.m_valueType);
+                entry.name = tag.m_name.GetString();
+                entry.prompt = tag.m_prompt.GetString();
+                entry.text = tag.m_defaultText.GetString();
+                const double number = tag.m_defaultNumber;
+                entry.int32 = std::fabs(number) < 2147483648.0 ? static_cast<int32_t>(number) : 0;
+                entry.int16 = static_cast<int16_t>(entry.int32); // a word read unsigned, as signed
+                entry.real = number;
+                m_builder.TableTagDefinition(entry);
+            }
+        }
+    }
+
+    // V7 value types 1-4 are the library's; any other is raw data.
+    static int32_t AttributeTypeOf(int type) {
+        return type >= kAttributeString && type <= kAttributeDouble ? type : kAttributeBinary;
+    }
+
     // Control elements (the header, colour table, level symbology, settings, named levels, tag sets)
     // are read into the tables, not into the element lists.
     static bool IsGraphic(const CRecHeader& element) {
@@ -219,18 +287,92 @@ private:
 
     // The element-id linkage's id; without one, the element's offset in the file.
     static uint64_t IdOf(const CRecHeader& element) {
-        if (const auto* display = const_cast<CRecHeader&>(element).GetDispHeader())
-            if (const auto* id = dynamic_cast<const CAssocAttrib*>(
-                    FindAttribLinkage(display->GetLinkages(), ASSOC_LINKAGE_ID)))
-                return static_cast<uint32_t>(id->m_assocId);
+        uint32_t id = 0;
+        if (GetElementLinkageId(const_cast<CRecHeader&>(element), id)) return id;
         return static_cast<uint64_t>(std::max(0L, element.GetWordsToFollow().m_position - 4));
     }
 
     void Components(const CIsffNode& node) {
-        if (const CIsffNodeList* children = node.GetChildren())
-            for (const CIsffNode& child : *children)
-                Node(child);
+        if (const CIsffNodeList* children = node.GetChildren()) List(*children);
         m_builder.End();
+    }
+
+    // The record's offset in the file.
+    static long OffsetOf(const CRecHeader& element) { return element.GetWordsToFollow().m_position - 4; }
+
+    // The elements of a list. The loader keeps a text node's texts beside it: the complex elements
+    // that follow it within its length become its components. A raster gathered in the list is
+    // built before a text node and at the list's end.
+    void List(const CIsffNodeList& nodes) {
+        for (auto at = nodes.begin(); at != nodes.end();) {
+            const auto* node = dynamic_cast<const CIsffTextNode*>(at->GetElement());
+            if (node == nullptr) {
+                Node(*at++);
+                continue;
+            }
+            const long end = node->GetComplexByteLength();
+            auto last = std::next(at);
+            while (last != nodes.end() && last->GetElement()->IsComplex() != 0 &&
+                   OffsetOf(*last->GetElement()) < end)
+                ++last;
+            FlushRaster();
+            TextNode(*node, std::next(at), last);
+            at = last;
+        }
+        FlushRaster(); // a raster's rows end with their list
+    }
+
+    void TextNode(const CIsffTextNode& node, CIsffNodeList::const_iterator first,
+                  CIsffNodeList::const_iterator last) {
+        const Matrix3D matrix = MatrixOf(node.m_rotation);
+        m_builder.BeginTextNode(Point(node.m_origin), m_is3D ? 0.0 : AngleOf(matrix));
+        if (m_is3D) m_builder.Orientation(QuaternionOf(matrix));
+        Common(node);
+        for (; first != last; ++first)
+            Node(*first);
+        m_builder.End();
+    }
+
+    // Texts stored with negative sizes (as some writers store them) keep their magnitude.
+    void Text(const CIsffText& text) {
+        TextValues values;
+        TextOf(text.GetText(), values);
+        values.font = text.GetFontNumber();
+        values.height = std::fabs(text.GetHeightMultiplier());
+        values.width = std::fabs(text.GetLengthMultiplier());
+        const Matrix3D matrix = MatrixOf(text.m_rotation);
+        m_builder.Text(values, Point(text.m_origin), m_is3D ? 0.0 : AngleOf(matrix));
+        if (m_is3D) m_builder.Orientation(QuaternionOf(matrix));
+    }
+
+    // A tag: its definition by its set's index, its value, and its text's sizes and placement. The
+    // first size is the height in the library's size units (1/0.006 of a master unit); the second makes
+    // their ratio the width factor. The placement is the tag's origin plus its offset.
+    void Tag(const CIsffTag& tag) {
+        TagValues values;
+        const auto set = m_setIndex.find(tag.GetSetId());
+        values.definition = DefinitionId(set != m_setIndex.end() ? set->second : kNoSet,
+                                         static_cast<unsigned>(tag.GetTagId()));
+        values.justification = tag.GetJustification();
+        values.font = tag.GetFontNumber();
+        values.type = AttributeTypeOf(tag.GetValueType());
+        values.text = tag.GetStringValue().GetString();
+        values.int16 = static_cast<int16_t>(tag.GetIntValue());
+        values.int32 = tag.GetIntValue();
+        values.real = tag.GetDoubleValue();
+        const double height = std::fabs(tag.GetHeightMultiplier());
+        const double width = std::fabs(tag.GetLengthMultiplier());
+        values.size1 = height / 0.006;
+        values.size2 = width > 0 ? values.size1 * height / width : 0.0;
+        const double f = tag.GetUorFactor() != 0 ? tag.GetUorFactor() : 1.0;
+        const CLPoint& o = tag.m_origin;
+        values.placement1 = Point(DPoint3(o.m_x / f, o.m_y / f, o.m_z / f));
+        const CVertex offset = tag.GetOffset();
+        values.placement2 = {offset.GetX(), offset.GetY(), m_is3D ? offset.GetZ() : 0.0};
+        const Matrix3D matrix = MatrixOf(tag.m_rotation);
+        values.rotation = m_is3D ? 0.0 : AngleOf(matrix);
+        m_builder.Tag(static_cast<uint32_t>(tag.GetTargetId()), values);
+        if (m_is3D) m_builder.Orientation(QuaternionOf(matrix));
     }
 
     void Node(const CIsffNode& node) {
@@ -311,15 +453,10 @@ private:
             Components(node);
             return;
         }
-        case 7: {
-            const auto& text = static_cast<const CIsffTextNode&>(element);
-            const Matrix3D matrix = MatrixOf(text.m_rotation);
-            m_builder.BeginTextNode(Point(text.m_origin), m_is3D ? 0.0 : AngleOf(matrix));
-            if (m_is3D) m_builder.Orientation(QuaternionOf(matrix));
+        case 17:
+            Text(static_cast<const CIsffText&>(element));
             Common(element);
-            Components(node);
             return;
-        }
         case 12:
         case 14:
             if (type == 12)
@@ -330,12 +467,38 @@ private:
             Components(node);
             return;
         case 18:
-        case 19:
-            // Surfaces and solids: complex elements of their own type, without a chain's end points.
-            m_builder.BeginComplexChain().Type(type).Withhold(IDPExtensiveElement::m_iid);
+        case 19: {
+            // Surfaces and solids: their kind and the elements each boundary has (the file stores
+            // that count less one); each component keeps its properties word, whose hole bit tells
+            // the bridge which profiles are holes.
+            const auto* object = dynamic_cast<const CIsffSurface3D*>(&element);
+            if (object == nullptr) break;
+            m_builder.Begin3DObject(type, object->m_surfaceType, object->m_boundaryCount + 1u);
             Common(element);
-            Components(node);
+            if (const CIsffNodeList* children = node.GetChildren())
+                for (const CIsffNode& child : *children) {
+                    const CRecHeader& component = *child.GetElement();
+                    if (!IsGraphic(component)) continue;
+                    Node(child);
+                    if (const auto* display = const_cast<CRecHeader&>(component).GetDispHeader())
+                        m_builder.Properties(display->GetProperties() & ~0xFu);
+                }
+            m_builder.End();
             return;
+        }
+        case 23: {
+            const auto* cone = dynamic_cast<const CIsffCone3D*>(&element);
+            if (cone == nullptr) break;
+            ConeValues values;
+            values.firstCenter = Point(cone->m_center1);
+            values.secondCenter = Point(cone->m_center2);
+            values.firstRadius = cone->m_radius1;
+            values.secondRadius = cone->m_radius2;
+            values.orientation = MatrixOf(cone->m_rotation);
+            m_builder.Cone(values);
+            Common(element);
+            return;
+        }
         case 34: {
             const auto& definition = static_cast<const CIsffSharedCellDef&>(element);
             const std::string name = Trimmed(definition.GetName());
@@ -379,12 +542,10 @@ private:
             Common(element);
             return;
         }
-        case 37: {
-            const auto& tag = static_cast<const CIsffTag&>(element);
-            m_builder.Tag(static_cast<uint32_t>(tag.GetTargetId()));
+        case 37:
+            Tag(static_cast<const CIsffTag&>(element));
             Common(element);
             return;
-        }
         default:
             break;
         }
@@ -478,120 +639,7 @@ private:
         a.divisor = static_cast<uint32_t>(record.GetDivisor());
         a.value = a.kind == CAssocPoint::KIND_PROJECTION ? record.GetProjectionFraction() : 0.0;
         point.hasAssociation = true;
-        point.position = Point(Resolve(record, 0));
-    }
-
-    // The point an association record names, in design units; (0, 0, 0) when the record names no
-    // element or no point of it. Associative points of a multiline resolve in turn, up to a depth
-    // that stops a chain referring back to itself.
-    CVertex Resolve(const CAssocPoint& record, int depth) {
-        const CRecHeader* target = depth < kMaxAssocDepth ? FindById(record.GetElementId()) : nullptr;
-        if (target == nullptr) return CVertex(0, 0, 0);
-        const int type = target->GetType();
-        switch (record.GetKind()) {
-        case CAssocPoint::KIND_VERTEX:
-        case CAssocPoint::KIND_PROJECTION:
-        case CAssocPoint::KIND_SEGMENT: {
-            const int v = record.GetVertexIndex();
-            CVertex p(0, 0, 0), q(0, 0, 0);
-            if (const auto* shape = (type == 3 || type == 4 || type == 6) ? dynamic_cast<const CIsffShape*>(target)
-                                                                             : nullptr) {
-                // A vertex past the element's count names nothing.
-                if (v >= shape->GetVertexCount()) return CVertex(0, 0, 0);
-                p = shape->GetVertex(v);
-                q = v + 1 < shape->GetVertexCount() ? shape->GetVertex(v + 1) : p;
-            } else if (const auto* multiline = type == 36 ? dynamic_cast<const CIsffMultiLine*>(target) : nullptr) {
-                if (v >= multiline->m_points.GetSize()) return CVertex(0, 0, 0);
-                p = MultiLinePoint(*multiline, v, depth);
-                q = v + 1 < multiline->m_points.GetSize() ? MultiLinePoint(*multiline, v + 1, depth) : p;
-            } else {
-                return CVertex(0, 0, 0);
-            }
-            double f = 0;
-            if (record.GetKind() == CAssocPoint::KIND_VERTEX && record.GetNumerator() != 0 && record.GetDivisor() != 0)
-                f = static_cast<double>(record.GetNumerator()) / record.GetDivisor();
-            else if (record.GetKind() == CAssocPoint::KIND_PROJECTION)
-                f = record.GetProjectionFraction();
-            return p + (q - p) * f;
-        }
-        case CAssocPoint::KIND_ARC: {
-            const auto* arc = (type == 15 || type == 16) ? dynamic_cast<const CIsffArc*>(target) : nullptr;
-            if (arc == nullptr) return CVertex(0, 0, 0);
-            const double start = arc->GetStartAngle(), sweep = arc->GetSweepAngle();
-            double angle = 0;
-            switch (record.GetArcPoint()) {
-            case CAssocPoint::ARC_CENTER:
-                return arc->GetOrigin();
-            case CAssocPoint::ARC_ANGLE:
-                angle = record.GetAngleRadians();
-                break;
-            case CAssocPoint::ARC_START:
-                angle = std::min(start, start + sweep);
-                break;
-            case CAssocPoint::ARC_END:
-                angle = std::max(start, start + sweep);
-                break;
-            default:
-                return CVertex(0, 0, 0);
-            }
-            const Matrix3D axes = MatrixOf(arc->m_rotation);
-            const Vector3D local{arc->GetPrimaryAxis() * std::cos(angle), arc->GetSecondaryAxis() * std::sin(angle), 0};
-            const Vector3D offset = axes * local;
-            return arc->GetOrigin() + CVertex(offset.x, offset.y, offset.z);
-        }
-        case CAssocPoint::KIND_ORIGIN:
-            switch (type) {
-            case 2:
-                if (const auto* cell = dynamic_cast<const CIsffCellInst*>(target)) return cell->m_origin.ToVertex();
-                break;
-            case 35:
-                if (const auto* instance = dynamic_cast<const CIsffSharedCellInst*>(target)) {
-                    const double f = instance->GetUorFactor() != 0 ? instance->GetUorFactor() : 1.0;
-                    return instance->GetOriginPoint() * (1.0 / f);
-                }
-                break;
-            case 7:
-                if (const auto* node = dynamic_cast<const CIsffTextNode*>(target)) return node->m_origin.ToVertex();
-                break;
-            case 17:
-                if (const auto* text = dynamic_cast<const CIsffText*>(target)) return text->GetOrigin();
-                break;
-            default:
-                break;
-            }
-            return CVertex(0, 0, 0);
-        default:
-            return CVertex(0, 0, 0);
-        }
-    }
-
-    // Point `i` of a multiline in design units: an associative one as its record resolves.
-    CVertex MultiLinePoint(const CIsffMultiLine& multiline, INT_PTR i, int depth) {
-        const CIsffMultiLine::MLPoint& p = multiline.m_points.GetAt(i);
-        if ((p.m_flags & 3) == 1) return Resolve(CAssocPoint(p.m_x, p.m_y, p.m_z), depth + 1);
-        const double uor = multiline.GetUorFactor() != 0 ? multiline.GetUorFactor() : 1.0;
-        return CVertex(p.m_x / uor, p.m_y / uor, p.m_z / uor);
-    }
-
-    // The first element, in file order and depth first, whose element-id linkage holds the id;
-    // elements without a display header are not matched, their components are.
-    const CRecHeader* FindById(uint32_t id) {
-        if (!m_indexed) {
-            m_indexed = true;
-            Index(m_loader.GetElements());
-        }
-        const auto found = m_byId.find(id);
-        return found != m_byId.end() ? found->second : nullptr;
-    }
-    void Index(const CIsffNodeList& nodes) {
-        for (const CIsffNode& node : nodes) {
-            const CRecHeader* element = node.GetElement();
-            if (const auto* display = const_cast<CRecHeader*>(element)->GetDispHeader())
-                if (const auto* id = dynamic_cast<const CAssocAttrib*>(
-                        FindAttribLinkage(display->GetLinkages(), ASSOC_LINKAGE_ID)))
-                    m_byId.emplace(static_cast<uint32_t>(id->m_assocId), element);
-            if (node.GetChildren()) Index(*node.GetChildren());
-        }
+        point.position = Point(m_targets->Resolve(record));
     }
 
     // A multiline: its lines with their own colours and styles, its vertices with their breaks (as
@@ -612,7 +660,7 @@ private:
         const INT_PTR breaks = multiline.m_breaks.GetSize();
         for (INT_PTR i = 0; i < multiline.m_points.GetSize(); ++i) {
             const CIsffMultiLine::MLPoint& p = multiline.m_points.GetAt(i);
-            values.vertices.push_back(Point(MultiLinePoint(multiline, i, 0)));
+            values.vertices.push_back(Point(m_targets->MultiLinePoint(multiline, i)));
             std::vector<MultiLineBreak> own;
             for (int k = 0; k < p.m_breakCount && nextBreak < breaks; ++k, ++nextBreak) {
                 const CIsffMultiLine::MLBreak& b = multiline.m_breaks.GetAt(nextBreak);
@@ -744,24 +792,24 @@ private:
         Common(header);
     }
 
-    static constexpr int kMaxAssocDepth = 8;
-
     CDgnLoader& m_loader;
     DesignBuilder m_builder;
-    std::unordered_map<uint32_t, const CRecHeader*> m_byId; // element ids, made when first needed
-    bool m_indexed = false;
+    std::unique_ptr<CAssocTargets> m_targets; // the elements association records name
     bool m_is3D = false;
     Point3D m_origin;
     std::vector<Point3D> m_points;
     const CIsffRasterHeader* m_raster = nullptr; // the raster header whose rows are being gathered
     std::vector<const CIsffRasterData*> m_rows;
+    std::unordered_map<int32_t, uint32_t> m_setIndex; // tag set id to the set's index
 };
 
 Error Read(CIsffStream& stream, std::shared_ptr<Design>& design) {
+    Ref<ElementTree> tree(new ElementTree);
     try {
-        CDgnLoader loader;
-        loader.Load(stream);
-        design = Feed(loader).Run(stream);
+        tree->loader.Load(stream);
+        std::shared_ptr<Design> read = Feed(tree->loader).Run(stream);
+        read->Hold(tree.Share());
+        design = std::move(read);
         return Error();
     } catch (CExceptionKvw* e) {
         e->Delete();
@@ -783,7 +831,13 @@ Error ReadV7Design(const void* data, size_t size, std::shared_ptr<Design>& desig
 Error ReadV7Design(const std::string& path, std::shared_ptr<Design>& design) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) return errno == ENOENT || errno == ENOTDIR ? DGN_ERROR(2) : DGN_ERROR(13);
+    // A regular file in one piece at its size; anything else (or a file that grew) in chunks.
     std::vector<unsigned char> bytes;
+    struct stat status {};
+    if (fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0) {
+        bytes.resize(static_cast<size_t>(status.st_size));
+        bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
+    }
     unsigned char chunk[65536];
     for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;)
         bytes.insert(bytes.end(), chunk, chunk + got);

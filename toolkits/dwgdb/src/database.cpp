@@ -364,6 +364,17 @@ bool ListUsable(TkDatabase* db, TkEntityList* list) {
     return true;
 }
 
+// The MLINE style of the name, looked up again only after the objects changed (an MLINE's defaults
+// are asked for once per MLINE). Every MLINE schema names the same default.
+TkHandle DefaultMlineStyle(TkDatabase* db, const char* name) {
+    if (db->defaultMlineStyleVersion != db->objectVersion + 1) {
+        db->defaultMlineStyle = TkHandle{};
+        TkFindMlineStyle(db, name, &db->defaultMlineStyle);
+        db->defaultMlineStyleVersion = db->objectVersion + 1;
+    }
+    return db->defaultMlineStyle;
+}
+
 // Resolves the name-reference defaults of a schema into the record at base.
 void ApplyNameDefaults(TkDatabase* db, const TkSchema& schema, void* base) {
     // A name the database lacks leaves the handle null; it is no failure of the caller's.
@@ -375,7 +386,7 @@ void ApplyNameDefaults(TkDatabase* db, const TkSchema& schema, void* base) {
         if (f.aux == TK_TABLE_COUNT)
             TkFindBlockRecord(db, f.defaultText, &h);
         else if (f.aux == TK_NAMEREF_MLINESTYLE)
-            TkFindMlineStyle(db, f.defaultText, &h);
+            h = DefaultMlineStyle(db, f.defaultText);
         else
             TkFindTableRecord(db, static_cast<TkTable>(f.aux), f.defaultText, &h);
         std::memcpy(static_cast<uint8_t*>(base) + f.offset, &h, sizeof h);
@@ -1261,6 +1272,7 @@ int TkAddObject(TkDatabase* db, TkObject* object) {
     object->owner = FirstOwner(object->tags);
     auto index = static_cast<uint32_t>(db->objects.size());
     db->objects.push_back(ObjectSlot{*object, true});
+    ++db->objectVersion;
     db->Register(object->handle, Ref{RefKind::Object, 0, index});
     // The first object is the root dictionary (as in the OBJECTS section).
     if (TkIsNullHandle(db->rootDictionary)) db->rootDictionary = object->handle;
@@ -1288,6 +1300,7 @@ int TkReplaceObject(TkDatabase* db, TkObject* object) {
     if (!db->Exchange(before, before[0] ? 1 : 0, after, after[0] ? 1 : 0)) return 0;
     object->owner = FirstOwner(object->tags);
     o->object = *object;
+    ++db->objectVersion;
     return 1;
 }
 
@@ -1317,6 +1330,7 @@ int TkDeleteObject(TkDatabase* db, const TkHandle& handle) {
     db->Release(o->object.tags);
     o->object.tags = nullptr;
     o->alive = false;
+    ++db->objectVersion;
     db->Forget(handle);
     if (handle == db->rootDictionary) db->rootDictionary = TkHandle{};
     return 1;
@@ -1338,6 +1352,7 @@ void TkClearObjects(TkDatabase* db) {
         if (ref && ref->kind == RefKind::Object) db->Forget(o.object.handle);
     }
     db->objects.clear();
+    ++db->objectVersion;
     db->objectCursor = 0;
     db->rootDictionary = TkHandle{};
 }

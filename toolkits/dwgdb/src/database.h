@@ -164,6 +164,10 @@ struct TkDatabase {
 
     std::vector<dwgdb::ObjectSlot> objects;
     size_t objectCursor = 0;
+    uint64_t objectVersion = 0;  // moves on with every change of the objects
+    // The default MLINE style ("Standard" of the style dictionary) as found at objectVersion - 1.
+    TkHandle defaultMlineStyle{};
+    uint64_t defaultMlineStyleVersion = 0;
 
     TkHandle modelSpace{};
     TkHandle paperSpace{};

@@ -149,6 +149,12 @@ TEST_F(DimLines, AnMlineWhoseCountsDisagreeWithItsBufferIsNotSaved) {
     TkCheckFinding finding{};
     EXPECT_EQ(TkCheck(db.get(), &finding, 1), 1u);
     EXPECT_EQ(finding.kind, TK_CHECK_DANGLING_HANDLE);
+    // The default style follows the style dictionary: without "Standard" a new MLINE names none.
+    TkHandle dictionary{};
+    ASSERT_TRUE(TkFindNamedObject(db.get(), "ACAD_MLINESTYLE", &dictionary));
+    EXPECT_FALSE(TkIsNullHandle(Start(TK_MLINE).mline.style));
+    ASSERT_TRUE(TkSetDictionaryEntries(db.get(), dictionary, nullptr, 0));
+    EXPECT_TRUE(TkIsNullHandle(Start(TK_MLINE).mline.style));
 }
 
 TEST_F(DimLines, AnMlineFileWhoseGroupsBreakTheLayoutIsRefused) {

@@ -120,7 +120,7 @@ public:
         if (!dimensions.empty()) dimensions.back() += " " + Numbers({v.x, v.y, v.z});
     }
 
-private:
+    // The values as "%g" each (a negative zero as 0), separated by blanks.
     static std::string Numbers(std::initializer_list<double> values) {
         std::string out;
         char text[32];
@@ -130,6 +130,7 @@ private:
         }
         return out;
     }
+private:
     void Dimension(const char* kind, const DL_DimensionData& d, std::initializer_list<double> own) {
         dimensions.push_back(std::string(kind) + " " + Numbers({d.dpx, d.dpy, d.dpz, d.mpx, d.mpy, d.mpz}) + " " +
                              Numbers(own));

@@ -144,7 +144,7 @@ public:
     int GetTagId() const { return m_tagId; }
     int GetValueType() const { return m_valueType; }
     const CString& GetStringValue() const { return m_stringValue; }
-    int32_t GetIntValue() const { return m_intValue; }
+    int32_t GetIntValue() const { return m_intValue; } // types 2 (16-bit) and 3 (32-bit)
     double GetDoubleValue() const { return m_doubleValue; }
     CVertex GetOrigin() const { return CVertex(m_origin.m_x, m_origin.m_y, m_origin.m_z); }
     CVertex GetOffset() const { return m_offset.ToVertex(); }

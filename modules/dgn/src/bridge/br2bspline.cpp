@@ -4,6 +4,7 @@
 #include "bridge/br2knots.h"
 #include "bridge/br2main.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -14,7 +15,9 @@ using Dgn8::Vector3D;
 
 namespace br2bspline {
 
-constexpr size_t kBufferBlock = 4096;
+// The largest block of a SPLINE's data buffer asked for at once.
+constexpr size_t kLargestBlock = size_t{1} << 20;
+
 constexpr int16_t kPolyline3D = 8;
 constexpr int16_t kVertex3D = 32;
 // Counts the SPLINE record holds in 32 bits: orders and pole counts beyond are refused.
@@ -201,7 +204,13 @@ Error BR2BSpline::Convert(Dgn8::IDPBSpline* curve, TkSplineBody& body, const Dgn
     if (m_interpolation && m_poleCount < 3) return BR2_ERROR(br2::kInvalidData);
     SetHeader(body);
 
-    TkDataBuffer* buffer = TkNewDataBuffer(br2bspline::kBufferBlock);
+    // One block that holds every value announced (up to a bound: the counts are not checked yet).
+    const size_t per = m_rational ? 4 : 3;
+    const size_t expected =
+        (static_cast<size_t>(body.knotCount) + static_cast<size_t>(body.controlCount) * per +
+         static_cast<size_t>(body.fitCount) * 3) *
+        sizeof(double);
+    TkDataBuffer* buffer = TkNewDataBuffer(std::min(expected, br2bspline::kLargestBlock));
     TkDataWriter* writer = buffer ? TkOpenDataBuffer(buffer) : nullptr;
     if (!writer) {
         if (buffer) TkFreeDataBuffer(buffer);
@@ -218,11 +227,6 @@ Error BR2BSpline::Convert(Dgn8::IDPBSpline* curve, TkSplineBody& body, const Dgn
     const bool closed = TkCloseDataBuffer(writer);
     if (code == br2::kSuccess && !closed) code = BR2_TOOLKIT_FAILURE();
     // Every value announced must be there: a write that failed leaves the buffer short.
-    const size_t per = m_rational ? 4 : 3;
-    const size_t expected =
-        (static_cast<size_t>(body.knotCount) + static_cast<size_t>(body.controlCount) * per +
-         static_cast<size_t>(body.fitCount) * 3) *
-        sizeof(double);
     if (code == br2::kSuccess && TkDataBufferSize(buffer) != expected) code = BR2_TOOLKIT_FAILURE();
     if (code != br2::kSuccess) {
         TkFreeDataBuffer(buffer);

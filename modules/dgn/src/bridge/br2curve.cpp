@@ -4,6 +4,7 @@
 
 #include "akimacubic.h"
 
+#include <algorithm>
 #include <cmath>
 
 using Dgn8::Error;
@@ -14,7 +15,8 @@ using Dgn8::Vector3D;
 namespace br2curve {
 
 constexpr int kTypeCurve = 11;
-constexpr size_t kBufferBlock = 4096;
+// The largest block of a SPLINE's data buffer asked for at once.
+constexpr size_t kLargestBlock = size_t{1} << 20;
 
 bool Finite(const Point3D& p) {
     return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
@@ -64,7 +66,9 @@ Point3D BR2Curve::PointAt(double x) const {
 }
 
 Error BR2Curve::WriteSamples(TkSplineBody& body) {
-    TkDataBuffer* buffer = TkNewDataBuffer(br2curve::kBufferBlock);
+    // One block that holds every fit point (up to a bound).
+    TkDataBuffer* buffer = TkNewDataBuffer(
+        std::min(static_cast<size_t>(m_fitCount) * 3 * sizeof(double), br2curve::kLargestBlock));
     TkDataWriter* writer = buffer ? TkOpenDataBuffer(buffer) : nullptr;
     if (!writer) {
         if (buffer) TkFreeDataBuffer(buffer);

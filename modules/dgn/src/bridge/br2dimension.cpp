@@ -4,9 +4,11 @@
 #include "bridge/br2errors.h"
 #include "bridge/br2text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 
 using Dgn8::Error;
@@ -68,6 +70,15 @@ bool Finite(const TkDimensionBody& d) {
     return Finite(d.definition, 3) && Finite(d.textMidpoint, 3) && Finite(d.point13, 3) &&
            Finite(d.point14, 3) && Finite(d.point15, 3) && Finite(d.point16, 3) && Finite(values, 4);
 }
+// Whether the handle names an entity of the database.
+bool IsEntity(TkDatabase* db, const TkHandle& handle) {
+    TkEntityHeader header{};
+    auto body = std::make_unique<TkEntityBody>();
+    const bool found = TkGetEntity(db, handle, &header, body.get()) != 0;
+    if (!found) TkClearError();
+    return found;
+}
+
 double Angle2D(const Matrix3D& m) {
     return std::atan2(m.m[1][0], m.m[0][0]);
 }
@@ -136,70 +147,50 @@ Error BR2Dimension::ReadPoints() {
     return BR2_ERROR(br2::kSuccess);
 }
 
+BR2Dimension::KindConverter BR2Dimension::ConverterOf(int kind) {
+    switch (kind) {
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 15:
+        return &BR2Dimension::Linear;
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+    case 9:
+    case 10:
+    case 50:
+    case 51:
+        return &BR2Dimension::Angular;
+    case 11:
+    case 12:
+    case 14:
+    case 17:
+    case 18:
+        return &BR2Dimension::Radial;
+    case 13:
+        return &BR2Dimension::DiameterAcross;
+    case 16:
+        return &BR2Dimension::Ordinate;
+    case 19:
+        return &BR2Dimension::CenterMark;
+    case 52:
+        return &BR2Dimension::LabelLine;
+    case 53:
+        return &BR2Dimension::Note;
+    default:
+        return nullptr;
+    }
+}
+
 Error BR2Dimension::Convert() {
     const int kind = m_dimension->GetKind();
-    switch (kind) {
-    case 1:
-    case 2:
-    case 3:
-    case 4:
-    case 15:
-    case 5:
-    case 6:
-    case 7:
-    case 8:
-    case 9:
-    case 10:
-    case 50:
-    case 51:
-    case 11:
-    case 12:
-    case 14:
-    case 17:
-    case 18:
-    case 13:
-    case 16:
-    case 19:
-    case 52:
-    case 53:
-        break;
-    default:
-        return BR2_ERROR(br2::kNotSupported);
-    }
+    const KindConverter converter = ConverterOf(kind);
+    if (!converter) return BR2_ERROR(br2::kNotSupported);
     if (Error code = ReadPoints(); code != br2::kSuccess) return code;
-    switch (kind) {
-    case 1:
-    case 2:
-    case 3:
-    case 4:
-    case 15:
-        return Linear(kind);
-    case 5:
-    case 6:
-    case 7:
-    case 8:
-    case 9:
-    case 10:
-    case 50:
-    case 51:
-        return Angular(kind);
-    case 11:
-    case 12:
-    case 14:
-    case 17:
-    case 18:
-        return Radial(kind);
-    case 13:
-        return DiameterAcross();
-    case 16:
-        return Ordinate();
-    case 19:
-        return CenterMark();
-    case 52:
-        return LabelLine();
-    default:
-        return Note();
-    }
+    return (this->*converter)(kind);
 }
 
 Error BR2Dimension::StartDimension(TkEntityHeader& header, TkEntityBody& body) {
@@ -390,7 +381,7 @@ Error BR2Dimension::Radial(int kind) {
     return AddDimension(header, body, params, &xdata);
 }
 
-Error BR2Dimension::DiameterAcross() {
+Error BR2Dimension::DiameterAcross(int) {
     if (m_points.size() != 3) return BR2_ERROR(br2::kInvalidData);
     const double e = (P(1) - P(0)).GetNorm();
     TkEntityHeader header;
@@ -415,7 +406,7 @@ Error BR2Dimension::DiameterAcross() {
     return AddDimension(header, body, m_params, &xdata);
 }
 
-Error BR2Dimension::Ordinate() {
+Error BR2Dimension::Ordinate(int) {
     // Along Y when the rotation's first column lies on X, exactly.
     const bool alongX = std::fabs(m_rotation.m[0][0]) != 1;
     const Vector3D x = m_rotation.Column(0);
@@ -440,7 +431,7 @@ Error BR2Dimension::Ordinate() {
     return result;
 }
 
-Error BR2Dimension::CenterMark() {
+Error BR2Dimension::CenterMark(int) {
     if (m_points.size() != 2) return BR2_ERROR(br2::kInvalidData);
     Dgn8::DimGeometrySettings geometry;
     const double size =
@@ -514,7 +505,7 @@ void BR2Dimension::LabelSegment(Point3D& start, Point3D& end, double& position) 
                              : a.value;
 }
 
-Error BR2Dimension::LabelLine() {
+Error BR2Dimension::LabelLine(int) {
     if (m_points.size() != 2) return BR2_ERROR(br2::kInvalidData);
     Point3D start, end;
     double position = 0.5;
@@ -558,19 +549,21 @@ Error BR2Dimension::LabelLine() {
     return AddDimension(header, body, params, &xdata);
 }
 
-Error BR2Dimension::Note() {
+Error BR2Dimension::Note(int) {
     const size_t count = m_points.size();
     TkHandle annotation{};
     bool associative = false;
+    TkDatabase* db = m_wrapper.Database();
     for (const BR2DimPoint& point : m_points) {
         if (!point.associated) continue;
         TkHandle found{};
-        if (m_wrapper.FindObject(point.association.elementId, &found) == br2::kSuccess) {
+        // Only an entity can be the annotation: a shared cell's block, say, is none.
+        if (m_wrapper.FindObject(point.association.elementId, &found) == br2::kSuccess &&
+            bd::IsEntity(db, found)) {
             annotation = found;
             associative = true;
         }
     }
-    TkDatabase* db = m_wrapper.Database();
     TkEntityHeader header{};
     header.kind = TK_LEADER;
     TkEntityBody body;
@@ -586,7 +579,7 @@ Error BR2Dimension::Note() {
     leader.annotation = annotation;
     leader.color = header.color;
     m_styles.GetDimStyle(m_params, &leader.style);
-    TkDataBuffer* vertices = TkNewDataBuffer(4096);
+    TkDataBuffer* vertices = TkNewDataBuffer(std::max<size_t>(1, count) * 3 * sizeof(double));
     TkDataWriter* writer = vertices ? TkOpenDataBuffer(vertices) : nullptr;
     bool written = writer != nullptr;
     for (size_t i = 0; written && i < count; ++i)

@@ -42,14 +42,17 @@ public:
 private:
     // The points into the scratch: 13 without any, or for a point not finite; 8 without memory.
     Dgn8::Error ReadPoints();
+    // The converters by kind, each given the kind.
+    using KindConverter = Dgn8::Error (BR2Dimension::*)(int kind);
+    static KindConverter ConverterOf(int kind);
     Dgn8::Error Linear(int kind);
     Dgn8::Error Angular(int kind);
     Dgn8::Error Radial(int kind);
-    Dgn8::Error DiameterAcross();
-    Dgn8::Error Ordinate();
-    Dgn8::Error CenterMark();
-    Dgn8::Error LabelLine();
-    Dgn8::Error Note();
+    Dgn8::Error DiameterAcross(int kind);
+    Dgn8::Error Ordinate(int kind);
+    Dgn8::Error CenterMark(int kind);
+    Dgn8::Error LabelLine(int kind);
+    Dgn8::Error Note(int kind);
 
     // A DIMENSION's header and body from the toolkit's defaults with the element's header applied.
     Dgn8::Error StartDimension(TkEntityHeader& header, TkEntityBody& body);

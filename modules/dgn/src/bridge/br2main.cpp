@@ -30,6 +30,10 @@ constexpr int kTypeComplexShape = 14;
 constexpr int kTypeEllipse = 15;
 constexpr int kTypeArc = 16;
 constexpr int kTypeText = 17;
+constexpr int kTypeSurface = 18;
+constexpr int kTypeSolid = 19;
+constexpr int kTypeCone = 23;
+constexpr int kTypeBSplineSurface = 24;
 constexpr int kTypeBSplineCurve = 27;
 constexpr int kTypeDimension = 33;
 constexpr int kTypeSharedCellInstance = 35;
@@ -279,6 +283,17 @@ Error BR2Main::Dispatch(Dgn8::IDPElement* element) {
         return ConvertCurve(element);
     case kTypeBSplineCurve:
         return ConvertBSplineCurve(element);
+    case kTypeSurface:
+    case kTypeSolid: {
+        // A surface or solid the converter does not take is drawn by its components.
+        const Error converted = element->GetType() == kTypeSurface ? m_solids.ConvertSurface(element)
+                                                                   : m_solids.ConvertSolid(element);
+        return converted == br2::kSuccess ? converted : BR2_ERROR(br2::kNotFound);
+    }
+    case kTypeCone:
+        return m_solids.ConvertCone(element);
+    case kTypeBSplineSurface:
+        return m_solids.ConvertBSplineSurface(element);
     case kTypeSharedCellInstance:
         return ConvertSharedCellInstance(element);
     case kTypeMesh:
@@ -334,8 +349,13 @@ Error BR2Main::ConvertSmartDataCell(Dgn8::IDPElement* element) {
         if (code != br2::kSuccess) return code;
         std::unique_ptr<uint8_t[]> data(new (std::nothrow) uint8_t[length ? length : 1]);
         if (!data) return BR2_ERROR(br2::kNotEnoughMemory);
-        // The body goes to the solid converter, which the wrapper does not have yet.
-        return brep->GetData(data.get(), length);
+        if (code = brep->GetData(data.get(), length); code != br2::kSuccess) return code;
+        // Without a converter the body is not drawn: the walk draws the cell's components.
+        SDA::SDAConverter* converter = m_wrapper.SolidConverter();
+        if (!converter) return BR2_ERROR(br2::kInvalidData);
+        SDA::ConversionInfo info;
+        m_wrapper.GetConversionInfo(&info);
+        return MapConverterResult(converter->ConvertBRep(data.get(), length, &info));
     }
     if (kind != Dgn8::IDPSmartDataCell::kKindOle) return BR2_ERROR(br2::kNotSupported);
 

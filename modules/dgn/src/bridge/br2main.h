@@ -12,6 +12,7 @@
 #include "bridge/br2hatch.h"
 #include "bridge/br2mline.h"
 #include "bridge/br2rasterheader.h"
+#include "bridge/br2solid.h"
 #include "bridge/br2text.h"
 #include "bridge/br2view.h"
 #include "bridge/br2xref.h"
@@ -38,7 +39,8 @@ public:
     Dgn8::Error ConvertElementList(Dgn8::IDPElementList* list);
     // Converts one element by its type: 0 for a skipped element, 1168 for a type not converted.
     Dgn8::Error ConvertElement(Dgn8::IDPElement* element);
-    // An OLE object becomes an OLE2FRAME; 50 for a cell of another kind or without data.
+    // An OLE object becomes an OLE2FRAME, a solid's B-rep data goes to the solid converter (13
+    // without one, else its mapped result); 50 for a cell of another kind or without data.
     Dgn8::Error ConvertSmartDataCell(Dgn8::IDPElement* element);
     // The element's entity header, and on success the element's id with the entity's handle in the
     // object map.
@@ -86,6 +88,7 @@ public:
     CMLStyles& MultilineStyles() { return m_mlineStyles; }
     BR2Hatch& Hatches() { return m_hatches; }
     BR2RasterHeader& Rasters() { return m_rasters; }
+    BR2Solid& Solids() { return m_solids; }
 
 private:
     Dgn8::IDPModel* m_model;
@@ -110,6 +113,7 @@ private:
     BR2Hatch m_hatches{m_wrapper, m_tuner};
     BR2RasterHeader m_rasters{m_wrapper, m_tuner}; // with the conversion's image dictionary
     std::vector<BR2DimPoint> m_dimPoints; // the dimension converter's points, kept between dimensions
+    BR2Solid m_solids{m_wrapper};
 
     // The converter of the element's type: 1168 for a type without one.
     Dgn8::Error Dispatch(Dgn8::IDPElement* element);

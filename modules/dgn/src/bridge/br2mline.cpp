@@ -10,8 +10,8 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <new>
-#include <numeric>
 
 using Dgn8::Error;
 using Dgn8::Point3D;
@@ -61,19 +61,16 @@ namespace bm = br2mline;
 
 // --- profiles ---------------------------------------------------------------------------------
 void MlineProfile::Sort() {
-    std::vector<size_t> order(static_cast<size_t>(lineCount));
-    std::iota(order.begin(), order.end(), size_t{0});
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return offsets[a] > offsets[b]; });
-    auto permute = [&](auto& values) {
-        if (values.size() != order.size()) return;
-        auto copy = values;
-        for (size_t i = 0; i < order.size(); ++i)
-            values[i] = copy[order[i]];
-    };
-    permute(offsets);
-    permute(colors);
-    permute(lineTypes);
-    permute(masks);
+    // Insertion sort, stable, in place: at most 15 lines, and no allocation per multiline.
+    const size_t count = std::min(static_cast<size_t>(std::max(lineCount, 0)), offsets.size());
+    auto fits = [&](const auto& values) { return values.size() >= count; };
+    for (size_t i = 1; i < count; ++i)
+        for (size_t j = i; j > 0 && offsets[j] > offsets[j - 1]; --j) {
+            std::swap(offsets[j], offsets[j - 1]);
+            if (fits(colors)) std::swap(colors[j], colors[j - 1]);
+            if (fits(lineTypes)) std::swap(lineTypes[j], lineTypes[j - 1]);
+            if (fits(masks)) std::swap(masks[j], masks[j - 1]);
+        }
 }
 
 bool MlineProfile::operator==(const MlineProfile& o) const {
@@ -285,7 +282,11 @@ Error ConvMultiLine::Convert(Dgn8::IDPElement* element, Dgn8::IDPMultiLine* mult
             return BR2_ERROR(br2::kInvalidData);
         m_vertices.push_back(mapped);
     }
-    const Vector3D normal = bm::Unit(toBlock * multiline->GetNormal());
+    // A normal of no length or not finite leaves the plane of the drawing.
+    Vector3D normal = bm::Unit(toBlock * multiline->GetNormal());
+    if (!std::isfinite(normal.x) || !std::isfinite(normal.y) || !std::isfinite(normal.z) ||
+        normal.GetNorm() == 0)
+        normal = Vector3D{0, 0, 1};
 
     // Fill, caps and their angles.
     p.flags = 0;
@@ -336,10 +337,12 @@ Error ConvMultiLine::Convert(Dgn8::IDPElement* element, Dgn8::IDPMultiLine* mult
     TkHandle style{};
     if (Error code = m_styles.GetStyle(p, &style); code != br2::kSuccess) return code;
 
-    TkDataBuffer* data = TkNewDataBuffer(4096);
+    // One block for the frames and the lines' parameters without breaks.
+    const size_t n = m_vertices.size();
+    TkDataBuffer* data =
+        TkNewDataBuffer(n * (9 * sizeof(double) + lines * (2 * sizeof(int16_t) + 2 * sizeof(double))));
     TkDataWriter* writer = data ? TkOpenDataBuffer(data) : nullptr;
     bool written = writer != nullptr;
-    const size_t n = m_vertices.size();
     for (size_t k = 0; written && k < n; ++k) {
         Vector3D d, miter;
         if (!closed && k == 0) {
@@ -361,12 +364,15 @@ Error ConvMultiLine::Convert(Dgn8::IDPElement* element, Dgn8::IDPMultiLine* mult
         if (s < bm::kMinimumScale) s = 1;
         const Point3D& v = m_vertices[k];
         const double frame[9] = {v.x, v.y, v.z, d.x, d.y, d.z, miter.x, miter.y, miter.z};
-        written = TkWriteData(writer, frame, sizeof frame) &&
-                  WriteParameters(writer, static_cast<uint32_t>(k), s, c > 0);
+        // Vertices so far apart that their directions overflow are no multiline to write.
+        written =
+            std::all_of(std::begin(frame), std::end(frame), [](double x) { return std::isfinite(x); }) &&
+            TkWriteData(writer, frame, sizeof frame) &&
+            WriteParameters(writer, static_cast<uint32_t>(k), s, c > 0);
     }
     if (writer) TkCloseDataBuffer(writer);
     if (!written) {
-        // Parameters past what a count holds fail without a toolkit error.
+        // Parameters past what a count holds, or not finite, fail without a toolkit error.
         const Error failure = TkLastError() != TK_OK ? BR2_TOOLKIT_FAILURE() : BR2_ERROR(br2::kInvalidData);
         if (data) TkFreeDataBuffer(data);
         return failure;
@@ -419,7 +425,10 @@ bool ConvMultiLine::WriteParameters(TkDataWriter* writer, uint32_t vertex, doubl
             m_values.push_back(b.start + (correct ? shift : 0));
             m_values.push_back(b.start + b.length + (correct ? shift : 0));
         }
-        if (m_values.size() > INT16_MAX) return false;
+        // Offsets so large that the miter overflows them are no parameters to write.
+        if (m_values.size() > INT16_MAX ||
+            !std::all_of(m_values.begin(), m_values.end(), [](double x) { return std::isfinite(x); }))
+            return false;
         const auto count = static_cast<int16_t>(m_values.size());
         const int16_t fills = 0;
         if (!TkWriteData(writer, &count, sizeof count) ||

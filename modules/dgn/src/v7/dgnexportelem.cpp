@@ -1,5 +1,5 @@
 // The V7 writer's simple elements: the common properties of every element, lines, line strings and
-// shapes, arcs and ellipses, text, B-spline curves and rasters.
+// shapes, arcs and ellipses, text and rasters.
 #include "v7/dgnexport.h"
 
 #include "v7/isffattrib.h"
@@ -14,7 +14,7 @@
 #include "geometry/holders.h"
 #include "model/arcgr.h"
 #include "model/bitmapgr.h"
-#include "model/curvegr.h"
+#include "model/polylinegr.h"
 #include "model/textgr.h"
 #include "parsercontext.h"
 
@@ -24,12 +24,6 @@
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-
-// The widest element a length word can count.
-constexpr long kMaxElementWords = 0xFFFF;
-// Words of a display header record before its own fields (header word, words to follow, range,
-// graphic group, attribute index, properties and symbology).
-constexpr long kDisplayHeaderWords = 18;
 
 // The host justification code to the DGN justification.
 int MapJustification(WORD code) {
@@ -246,43 +240,6 @@ void CDgnExport::ExportText(CText3D& text) {
     element.SetFontNumber(GetFontNumber(text.GetFontName()));
     element.SetJustification(MapJustification(text.GetJustification()));
     WriteElement(element);
-}
-
-int CDgnExport::ExportSpline(CCurve3D& curve) {
-    const long poleWords = Is3D() ? 6 : 4;
-    const int poles = curve.GetVertexCount();
-    // A pole, knot or weight record past the length limit: the framework breaks the curve down.
-    if (poles == 0 || kDisplayHeaderWords + 1 + poleWords * poles > kMaxElementWords ||
-        kDisplayHeaderWords + 2L * curve.GetKnotCount() > kMaxElementWords ||
-        kDisplayHeaderWords + 2L * curve.GetWeightCount() > kMaxElementWords)
-        return 0;
-    CIsffBSplineCurve element;
-    element.SetComplex(m_cellDepth != 0 || m_surface);
-    CBrushedPropertyGr pen(curve.GetBrushedProperties());
-    SetElementProperties(pen, element);
-    element.SetOrder(curve.GetOrder());
-    element.SetRational(curve.IsRational());
-    element.SetClosed(curve.IsClosed());
-    element.SetPoleCount(poles);
-    for (int i = 0; i < poles; ++i)
-        element.SetPole(i, curve.GetVertex(i));
-    element.SetKnotCount(curve.GetKnotCount());
-    for (int i = 0; i < curve.GetKnotCount(); ++i)
-        element.SetKnot(i, curve.GetKnot(i));
-    // The file keeps weights as fractions of 1: scaling them all by one factor leaves the curve as
-    // it is.
-    double largest = 0;
-    for (int i = 0; i < curve.GetWeightCount(); ++i)
-        largest = std::max(largest, std::fabs(curve.GetWeight(i)));
-    const double scale = largest > 1 ? 1 / largest : 1;
-    element.SetWeightCount(curve.GetWeightCount());
-    for (int i = 0; i < curve.GetWeightCount(); ++i)
-        element.SetWeight(i, curve.GetWeight(i) * scale);
-    if (m_ownRange) SetOwnRange(element);
-    m_ownRange = false;
-    element.SyncComponents();
-    WriteElement(element);
-    return 1;
 }
 
 unsigned char CDgnExport::RasterByte(COLORREF colour) {

@@ -217,6 +217,7 @@ void CIsffTag::Read(CIsffStream& in) {
     in.ReadBytes(m_bytes2b.GetData(), 2);
     switch (m_valueType) {
     case 1: m_stringValue = in.ReadZString(); break;
+    case 2: m_intValue = static_cast<int16_t>(in.ReadWord()); break;
     case 3: m_intValue = in.ReadNativeLong(); break;
     case 4: m_doubleValue = in.ReadDFloat(); break;
     default: break;

@@ -16,8 +16,10 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -154,6 +156,19 @@ private:
     }
 };
 
+// The rotation by `angle` radians about `axis`, as a quaternion and as a matrix.
+inline Dgn8::Quaternion QuaternionAboutAxis(const Dgn8::Vector3D& axis, double angle) {
+    Dgn8::Vector3D a = axis;
+    a.Normalize();
+    const double h = std::sin(angle / 2);
+    return {std::cos(angle / 2), a.x * h, a.y * h, a.z * h};
+}
+inline Dgn8::Matrix3D AboutAxis(const Dgn8::Vector3D& axis, double angle) {
+    Dgn8::Matrix3D m;
+    QuaternionAboutAxis(axis, angle).export_(m);
+    return m;
+}
+
 // The entities of model space (or of the block given), with their bodies.
 struct Entity {
     TkEntityHeader header;
@@ -173,6 +188,23 @@ inline std::vector<Entity> ModelEntities(TkDatabase* db) {
         out.push_back(e);
     }
     return out;
+}
+
+// A dimension of the kind through the points, its text 0.2 high lifted by 0.1 (so h = 0.2), the first
+// point's dimension line `firstOffset` off.
+inline Dgn8::DimensionValues DimensionOf(int kind, std::initializer_list<Dgn8::Point3D> points,
+                                         double firstOffset = 0) {
+    Dgn8::DimensionValues values;
+    values.kind = kind;
+    values.text.height = 0.2;
+    values.geometry.textLift = 0.1;
+    for (const Dgn8::Point3D& p : points) {
+        Dgn8::DimensionPointValues point;
+        point.position = p;
+        values.points.push_back(point);
+    }
+    if (!values.points.empty()) values.points[0].offset = firstOffset;
+    return values;
 }
 
 // The model-space entities of one kind.

@@ -1,6 +1,7 @@
 // DGN curves and B-spline curves through DGNREAD: designs built with the DGN library go through the
 // bridge and the host's DWG translator into host curves ("KVW30CURVE"), a curve as its fit points, a
 // B-spline curve as its poles, completed knots and weights (a closed one in its periodic form).
+#include "hostcurves.h"
 #include "translatorfixture.h"
 
 #include "dgnlib/builder.h"
@@ -42,39 +43,6 @@ protected:
         if (!module_) module_ = translatortest::LoadModule("DgnTranslator.so");
         return module_->Read(path.c_str(), 0, 0, d_, app_, nullptr, 0);
     }
-    LONG Number(GraphicStruct* g, int offset) const {
-        const LONG id = GraphicRecRegenID(g);
-        LONG value = -1;
-        RegenMethodGetPropertyEx(app_, id, g, RegenMethodGetBaseID(app_, id, 0) + offset, 0, VT_I4, &value);
-        return value;
-    }
-    std::vector<double> Values(GraphicStruct* g, int offset) const {
-        const LONG id = GraphicRecRegenID(g);
-        VARIANT v;
-        VariantInit(&v);
-        std::vector<double> out;
-        if (!RegenMethodGetPropertyEx(app_, id, g, RegenMethodGetBaseID(app_, id, 0) + offset, 0, VT_VARIANT, &v))
-            return out;
-        LONG upper = -1;
-        SafeArrayGetUBound(v.parray, 1, &upper);
-        for (LONG i = 0; i <= upper; ++i) {
-            VARIANT e;
-            VariantInit(&e);
-            SafeArrayGetElement(v.parray, &i, &e);
-            out.push_back(e.dblVal);
-            VariantClear(&e);
-        }
-        VariantClear(&v);
-        return out;
-    }
-    static std::vector<Point3D> Points(GraphicStruct* g) {
-        std::vector<Point3D> out;
-        HostPosition pos = 0;
-        for (VertexStruct* v = GraphicVertexFirst(g, &pos); v; v = GraphicVertexNext(g, &pos))
-            out.push_back({VertexGetX(v), VertexGetY(v), VertexGetZ(v)});
-        return out;
-    }
-
     std::unique_ptr<HostTranslator> module_;
 };
 
@@ -98,46 +66,48 @@ TEST_F(DgnCurvesToHost, CurvesAndBSplineCurvesBecomeHostCurves) {
     const std::vector<GraphicStruct*> g = ModelGraphics();
     ASSERT_EQ(g.size(), 4u);
     const LONG curve = RegenMethodFromName(app_, "KVW30CURVE");
+    std::vector<hostcurves::HostCurve> c;
     for (GraphicStruct* one : g) {
         EXPECT_EQ(GraphicRecRegenID(one), curve);
-        EXPECT_EQ(Number(one, 3), 0);
-        EXPECT_EQ(Number(one, 6), 3);
+        c.push_back(hostcurves::Read(app_, one));
+        EXPECT_EQ(c.back().form, 0);
+        EXPECT_EQ(c.back().degree, 3u);
     }
     // The curve: its 8 fit points, from the third point to the third-last, for the host to fit.
-    const std::vector<Point3D> fits = Points(g[0]);
+    const std::vector<Point3D>& fits = c[0].vertices;
     ASSERT_EQ(fits.size(), 8u);
     EXPECT_EQ(fits.front().x, 2);
     EXPECT_EQ(fits.front().y, 1);
     EXPECT_EQ(fits.back().x, 4);
     EXPECT_EQ(fits.back().y, 3);
-    EXPECT_EQ(Number(g[0], 9), 8);
-    EXPECT_EQ(Number(g[0], 10), 0);
+    EXPECT_EQ(c[0].points, 8);
+    EXPECT_EQ(c[0].knotCount, 0);
 
     // The open cubic: its poles and the completed uniform knots.
     const std::vector<double> openKnots = {0, 0, 0, 0, 0.5, 1, 1, 1, 1};
-    for (GraphicStruct* one : {g[1], g[3]}) {
-        const std::vector<Point3D> p = Points(one);
+    for (const hostcurves::HostCurve* one : {&c[1], &c[3]}) {
+        const std::vector<Point3D>& p = one->vertices;
         ASSERT_EQ(p.size(), 5u);
         for (size_t i = 0; i < p.size(); ++i) {
             EXPECT_NEAR(p[i].x, poles[i].x, 1e-12) << i;
             EXPECT_NEAR(p[i].y, poles[i].y, 1e-12) << i;
             EXPECT_NEAR(p[i].z, poles[i].z, 1e-12) << i;
         }
-        EXPECT_EQ(Values(one, 12), openKnots);
-        EXPECT_FALSE(GraphicRecClosed(one) & GRAPHIC_CLOSED);
+        EXPECT_EQ(one->knots, openKnots);
+        EXPECT_FALSE(one->closed);
     }
-    EXPECT_TRUE(Values(g[1], 11).empty());
-    EXPECT_EQ(Values(g[3], 11), rational.weights);
-    EXPECT_EQ(Number(g[3], 7), 1);
+    EXPECT_TRUE(c[1].weights.empty());
+    EXPECT_EQ(c[3].weights, rational.weights);
+    EXPECT_EQ(c[3].rational, 1);
 
     // The closed cubic: 9 control points, the last three repeating the first, and 13 knots.
-    const std::vector<Point3D> p = Points(g[2]);
+    const std::vector<Point3D>& p = c[2].vertices;
     ASSERT_EQ(p.size(), 9u);
     for (size_t i = 0; i < p.size(); ++i)
         EXPECT_NEAR(p[i].x, poles[i % poles.size()].x, 1e-12) << i;
-    EXPECT_EQ(Values(g[2], 12).size(), 13u);
-    EXPECT_EQ(Number(g[2], 10), 13);
-    EXPECT_TRUE(GraphicRecClosed(g[2]) & GRAPHIC_CLOSED);
+    EXPECT_EQ(c[2].knots.size(), 13u);
+    EXPECT_EQ(c[2].knotCount, 13);
+    EXPECT_TRUE(c[2].closed);
 
     // The host's modeller takes each curve with control points as it is: the open cubic starts at its
     // first pole, the closed one (a periodic curve) keeps away from that corner of its poles.

@@ -21,20 +21,8 @@ using BridgeDimensions = Bridge;
 
 constexpr double kTolerance = 1e-9;
 
-// A dimension of the kind through the points, its text 0.2 high lifted by 0.1 (h = 0.2), the first
-// point's dimension line 2 off.
 DimensionValues Dim(int kind, std::initializer_list<Point3D> points, double firstOffset = 2) {
-    DimensionValues values;
-    values.kind = kind;
-    values.text.height = 0.2;
-    values.geometry.textLift = 0.1;
-    for (const Point3D& p : points) {
-        DimensionPointValues point;
-        point.position = p;
-        values.points.push_back(point);
-    }
-    if (!values.points.empty()) values.points[0].offset = firstOffset;
-    return values;
+    return DimensionOf(kind, points, firstOffset);
 }
 
 struct Dimension {
@@ -381,6 +369,25 @@ TEST_F(BridgeDimensions, ANoteBecomesALeaderWithItsText) {
     const double a = std::atan2(-1.0, -3.0);
     EXPECT_NEAR(text.rotation, a + std::numbers::pi / 6, kTolerance);
     EXPECT_TRUE(Near(text.insertion, {8 - 0.25 * std::sin(a), 6 + 0.25 * std::cos(a), 0}));
+}
+
+TEST_F(BridgeDimensions, ANoteOnASharedCellsDefinitionNamesNoAnnotation) {
+    // The object map holds the definition's block, which no LEADER may name: the database still saves.
+    DesignBuilder b;
+    b.Flat().BeginSharedCellDefinition("PART").Line({0, 0, 0}, {1, 0, 0}).End().Id(60);
+    b.SharedCellInstance("PART");
+    DimensionValues note = Dim(53, {{0, 0, 0}, {2, 1, 0}}, 0);
+    note.points[0].kind = 1;
+    note.points[0].hasAssociation = true;
+    note.points[0].association.kind = 2;
+    note.points[0].association.elementId = 60;
+    b.Dimension(note);
+    auto converted = Convert(b);
+    const std::vector<Entity> leaders = EntitiesOfKind(converted->db, TK_LEADER);
+    ASSERT_EQ(leaders.size(), 1u);
+    EXPECT_EQ(leaders[0].body->leader.annotationType, 3);
+    EXPECT_TRUE(TkIsNullHandle(leaders[0].body->leader.annotation));
+    EXPECT_EQ(TkCheck(converted->db), 0u);
 }
 
 TEST_F(BridgeDimensions, ATiltedDimensionWritesItsPlaneAsExtrusion) {

@@ -3,9 +3,7 @@
 // measures and renders every DIMENSION, regenerates each multiline from its vertices and its style,
 // then audits with nothing to report; dxflib's dimension and leader callbacks get the definition
 // points the database holds. A missing peer skips locally and fails under CI=true.
-#include "bridgefixture.h"
-
-#include "commandtest.h"
+#include "peerfixture.h"
 
 #if DGN_HAVE_DXFLIB
 #include "../../../../toolkits/dwgdb/tests/dxflibcounter.h"
@@ -60,17 +58,8 @@ for x in a.errors + a.fixes: print("finding", x.message)
 )PY";
 
 DimensionValues Dim(int kind, std::initializer_list<Point3D> points, double firstOffset = 0) {
-    DimensionValues values;
-    values.kind = kind;
-    values.text.height = 0.2;
-    values.geometry.textLift = 0.1;
+    DimensionValues values = DimensionOf(kind, points, firstOffset);
     values.accuracy = 65;
-    for (const Point3D& p : points) {
-        DimensionPointValues point;
-        point.position = p;
-        values.points.push_back(point);
-    }
-    if (!values.points.empty()) values.points[0].offset = firstOffset;
     return values;
 }
 
@@ -122,46 +111,13 @@ std::shared_ptr<Dgn8::Design> PeerDesign() {
     return b.Build();
 }
 
-class BridgeDimLinePeers : public Bridge {
-protected:
-    void SetUp() override {
-        Bridge::SetUp();
-        dir_ = std::filesystem::temp_directory_path() / ("gx-dimlinepeers-" + std::to_string(getpid()));
-        std::filesystem::create_directories(dir_);
-    }
-    void TearDown() override {
-        std::filesystem::remove_all(dir_);
-        if (converted_.db) BR2FreeDatabase(&converted_.db);
-        Bridge::TearDown();
-    }
-    // The converted model saved, its database kept open for the caller (closed at the end).
-    std::string Saved() {
-        std::shared_ptr<Dgn8::Design> design = PeerDesign();
-        EXPECT_EQ(BR2ConvertModel(design->Model(0), &converted_.db, nullptr), 0u);
-        const std::string path = (dir_ / "dimlines.dxf").string();
-        EXPECT_TRUE(converted_.db && TkSaveFile(converted_.db, path.c_str(), 0, 7, 1, 12, 1, 1))
-            << TkLastError();
-        return path;
-    }
-    std::filesystem::path dir_;
-    Converted converted_;
-};
+using BridgeDimLinePeers = BridgePeer;
 
 TEST_F(BridgeDimLinePeers, EzdxfMeasuresAndRendersEveryDimensionAndRegeneratesTheMultilines) {
-    std::string out;
-    if (translatortest::RunCommand("/usr/bin/python3 -c \"import ezdxf\"", out) != 0) {
-        const char* ci = std::getenv("CI");
-        if (ci && std::string(ci) == "true") FAIL() << "ezdxf is missing (installed by .ci/install)";
-        GTEST_SKIP() << "ezdxf is missing";
-    }
-    const std::string file = Saved();
-    const std::string script = (dir_ / "peer.py").string();
-    std::ofstream(script) << kScript;
-    ASSERT_EQ(translatortest::RunCommand("/usr/bin/python3 '" + script + "' '" + file + "'", out), 0) << out;
+    REQUIRE_PYTHON_MODULE("ezdxf");
     std::vector<std::string> lines;
-    std::istringstream in(out);
     // A rendered DIMENSION names its new geometry block, whose name the test does not fix.
-    for (std::string line; std::getline(in, line);) {
+    for (std::string line : RunPython(kScript, Save(PeerDesign(), "dimlines.dxf"))) {
         const size_t rendered = line.find(" rendered ");
         lines.push_back(rendered == std::string::npos ? line : line.substr(0, rendered + 9));
     }
@@ -197,21 +153,13 @@ TEST_F(BridgeDimLinePeers, EzdxfMeasuresAndRendersEveryDimensionAndRegeneratesTh
 
 TEST_F(BridgeDimLinePeers, DxflibGetsTheDefinitionPointsOfEveryDimensionAndLeader) {
 #if DGN_HAVE_DXFLIB
-    const std::string file = Saved();
+    const std::string file = Save(PeerDesign(), "dimlines.dxf");
     dxftest::DxflibCounter reader;
     DL_Dxf dxf;
     ASSERT_TRUE(dxf.in(file, &reader));
     // The same values from the database, as the reader formats them.
     std::vector<std::string> expected;
-    auto numbers = [](std::initializer_list<double> values) {
-        std::string out;
-        char text[32];
-        for (double v : values) {
-            std::snprintf(text, sizeof text, "%g", v == 0 ? 0.0 : v);
-            out += (out.empty() ? "" : " ") + std::string(text);
-        }
-        return out;
-    };
+    auto numbers = [](std::initializer_list<double> values) { return dxftest::DxflibCounter::Numbers(values); };
     for (const Entity& e : ModelEntities(converted_.db)) {
         if (e.header.kind == TK_LEADER) {
             std::string line = "leader " + std::to_string(e.body->leader.count);

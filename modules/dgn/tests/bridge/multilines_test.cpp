@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <numbers>
 
 namespace bridge_multilines_test {
@@ -196,17 +197,30 @@ TEST_F(BridgeMultilines, CapsFillAndTheirAngles) {
 }
 
 TEST_F(BridgeMultilines, DegenerateVerticesKeepEveryValueFinite) {
+    constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
     const struct {
         const char* name;
         std::vector<Point3D> vertices;
         double startAngle;
         uint32_t code;
+        Dgn8::Vector3D normal = {0, 0, 1};
+        double offset = 0.5;
     } cases[] = {
         {"a reversal", {{0, 0, 0}, {5, 0, 0}, {0, 0, 0}}, kPi / 2, 0},
         {"a cap along its segment", {{0, 0, 0}, {5, 0, 0}}, 0, 0},
         {"a cap of pi", {{0, 0, 0}, {5, 0, 0}}, kPi, 0},
         {"a segment of no length", {{0, 0, 0}, {5, 0, 0}, {5, 0, 0}, {5, 5, 0}}, kPi / 2, 0},
         {"a leading segment of no length", {{0, 0, 0}, {0, 0, 0}, {5, 0, 0}}, kPi / 2, 0},
+        // The fuzz target's finding: a normal that is no number left the miters none either.
+        {"a normal not finite", {{0, 0, 0}, {5, 0, 0}}, kPi / 2, 0, {kNan, 0, 1}},
+        {"a normal of no length", {{0, 0, 0}, {5, 0, 0}}, kPi / 2, 0, {0, 0, 0}},
+        {"offsets the miter overflows",
+         {{0, 0, 0}, {5, 0, 0}, {0, 0.01, 0}},
+         kPi / 2,
+         br2::kInvalidData,
+         {0, 0, 1},
+         1e308},
+        {"vertices whose segments overflow", {{-1e308, 0, 0}, {1e308, 0, 0}}, kPi / 2, br2::kInvalidData},
         {"vertices that all coincide", {{1, 1, 0}, {1, 1, 0}, {1, 1, 0}}, kPi / 2, br2::kInvalidData},
         {"one vertex", {{1, 1, 0}}, kPi / 2, br2::kInvalidData},
     };
@@ -215,6 +229,8 @@ TEST_F(BridgeMultilines, DegenerateVerticesKeepEveryValueFinite) {
         MultiLineValues values = TwoLines({});
         values.vertices = c.vertices;
         values.startAngle = c.startAngle;
+        values.normal = c.normal;
+        values.lines[0].offset = c.offset;
         b.Flat().MultiLine(values).Id(9);
         RecordingTuner tuner;
         auto converted = Convert(b, &tuner);

@@ -220,18 +220,64 @@ TEST_F(ElementTest, TextJustificationsFontsAndHeights) {
     EXPECT_EQ(static_cast<CIsffText*>(g.back()->GetElement())->GetFontNumber(), 0); // DefaultFontIndex
 }
 
-TEST_F(ElementTest, BSplineCurvesWithKnotsAndWeights) {
+// B-spline curves as the element keeps them: the curve's own poles (a closed curve's periodic repeats
+// left out), knots as fractions of the range (a clamped open curve its interior knots, a closed curve
+// those inside one period, any other open curve the whole vector) and weights only for a rational
+// curve, scaled together into the file's range. Curves the element cannot keep are declined.
+TEST_F(ElementTest, BSplineKnotsAsTheElementStoresThem) {
+    struct Row {
+        const char* name;
+        int poles, order, closed, rational;
+        std::vector<double> knots, weights;
+        // Written: closed flag, pole count, stored knots and weights; or declined (answer 0).
+        bool written;
+        int closedOut = 0, polesOut = 0;
+        std::vector<double> storedKnots = {}, storedWeights = {};
+    };
+    const double nan = std::nan("");
+    const Row rows[] = {
+        {"clamped open, rational", 5, 3, 0, 1, {0, 0, 0, 4, 6, 10, 10, 10}, {1, 1.25, 1.5, 1.75, 2}, true, 0, 5,
+         {0.4, 0.6}, {0.5, 0.625, 0.75, 0.875, 1}},
+        {"open, not clamped", 5, 3, 0, 0, {0, 1, 2, 3, 4, 5, 6, 7}, {}, true, 0, 5,
+         {0, 1 / 7.0, 2 / 7.0, 3 / 7.0, 4 / 7.0, 5 / 7.0, 6 / 7.0, 1}},
+        {"closed in its periodic form", 7, 3, 1, 1, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {1, 0.5, 1, 0.5, 0.25, 1, 0.5},
+         true, 1, 5, {0.2, 0.4, 0.6, 0.8}, {1, 0.5, 1, 0.5, 0.25}},
+        {"closed with clamped ends: written open", 5, 3, 1, 0, {0, 0, 0, 1, 2, 3, 3, 3}, {}, true, 0, 5,
+         {1 / 3.0, 2 / 3.0}},
+        {"closed without knots", 5, 4, 1, 0, {}, {}, true, 1, 5},
+        {"weights of a curve that is not rational", 4, 4, 0, 0, {}, {1, 2, 3, 4}, true, 0, 4},
+        {"as many poles as the order: no knots stored", 4, 4, 0, 0, {0, 0, 0, 0, 1, 1, 1, 1}, {}, true, 0, 4},
+        {"order 1", 4, 1, 0, 0, {}, {}, false},
+        {"order 16", 20, 16, 0, 0, {}, {}, false},
+        {"fewer poles than the order", 3, 4, 0, 0, {}, {}, false},
+        {"decreasing knots", 5, 3, 0, 0, {0, 0, 0, 6, 4, 10, 10, 10}, {}, false},
+        {"a knot that is no number", 5, 3, 0, 0, {0, 0, 0, nan, 6, 10, 10, 10}, {}, false},
+        {"knots neither none nor the full vector", 5, 3, 0, 0, {0.4, 0.6}, {}, false},
+        {"an empty range", 5, 3, 0, 0, {1, 1, 1, 1, 1, 1, 1, 1}, {}, false},
+        {"weights short", 5, 3, 0, 1, {}, {1, 1, 1, 1}, false},
+        {"no weight above 0", 4, 3, 0, 1, {}, {0, 0, 0, 0}, false},
+    };
     Direct w = Writer();
-    CCurve3D curve(0, Pen(), 0);
-    for (int i = 0; i < 5; ++i)
-        curve.AddVertex(CVertex3D(i, i % 2, 0.5 * i));
-    curve.SetOrder(3);
-    curve.SetRational(1);
-    for (double k : {0.0, 0.0, 0.0, 0.4, 0.6, 1.0, 1.0, 1.0})
-        curve.AddKnot(k);
-    for (int i = 0; i < 5; ++i)
-        curve.AddWeight(1 + 0.25 * i);
-    EXPECT_EQ(w->ExportSpline(curve), 1);
+    std::vector<const Row*> written;
+    for (const Row& row : rows) {
+        CCurve3D curve(0, Pen(), 0);
+        for (int i = 0; i < row.poles; ++i) {
+            // A periodic curve's last order - 1 poles repeat its first ones.
+            const int repeats = row.poles - (row.order - 1);
+            const bool periodic = row.closed && !row.knots.empty() && row.knots[1] > row.knots[0];
+            const int at = periodic && i >= repeats ? i - repeats : i;
+            curve.AddVertex(CVertex3D(at, at % 2, 0.5 * at));
+        }
+        curve.SetClosed(row.closed, 0);
+        curve.SetOrder(row.order);
+        curve.SetRational(row.rational);
+        for (double k : row.knots)
+            curve.AddKnot(k);
+        for (double weight : row.weights)
+            curve.AddWeight(weight);
+        EXPECT_EQ(w->ExportSpline(curve), row.written ? 1 : 0) << row.name;
+        if (row.written) written.push_back(&row);
+    }
     // Poles past the length of one record: the framework breaks the curve down.
     CCurve3D huge(0, Pen(), 0);
     for (int i = 0; i < 11000; ++i)
@@ -239,18 +285,24 @@ TEST_F(ElementTest, BSplineCurvesWithKnotsAndWeights) {
     EXPECT_EQ(w->ExportSpline(huge), 0);
     ReadBack r = w.Finish();
     const auto g = Graphics(r);
-    ASSERT_EQ(g.size(), 1u);
-    auto* spline = static_cast<CIsffBSplineCurve*>(g[0]->GetElement());
-    EXPECT_EQ(spline->GetOrder(), 3);
-    EXPECT_TRUE(spline->IsRational());
-    ASSERT_EQ(spline->GetPoleCount(), 5);
-    EXPECT_NEAR(spline->GetPole(4).GetZ(), 2, 1e-4);
-    ASSERT_EQ(spline->GetKnotCount(), 8);
-    EXPECT_NEAR(spline->GetKnot(3), 0.4, 1e-8);
-    // Weights above 1 are scaled into the file's range together (the curve stays the same).
-    ASSERT_EQ(spline->GetWeightCount(), 5);
-    EXPECT_NEAR(spline->GetWeight(4), 1, 1e-8);
-    EXPECT_NEAR(spline->GetWeight(0), 0.5, 1e-8);
+    ASSERT_EQ(g.size(), written.size());
+    for (size_t i = 0; i < g.size(); ++i) {
+        const Row& row = *written[i];
+        SCOPED_TRACE(row.name);
+        auto* spline = static_cast<CIsffBSplineCurve*>(g[i]->GetElement());
+        EXPECT_EQ(spline->GetOrder(), row.order);
+        EXPECT_EQ(spline->IsClosed() != 0, row.closedOut != 0);
+        EXPECT_EQ(spline->IsRational() != 0, row.rational != 0);
+        ASSERT_EQ(spline->GetPoleCount(), row.polesOut);
+        for (int p = 0; p < row.polesOut; ++p)
+            EXPECT_NEAR(spline->GetPole(p).GetZ(), 0.5 * p, 1e-4) << p;
+        ASSERT_EQ(spline->GetKnotCount(), static_cast<int>(row.storedKnots.size()));
+        for (int k = 0; k < spline->GetKnotCount(); ++k)
+            EXPECT_NEAR(spline->GetKnot(k), row.storedKnots[k], 1e-9) << k;
+        ASSERT_EQ(spline->GetWeightCount(), static_cast<int>(row.storedWeights.size()));
+        for (int k = 0; k < spline->GetWeightCount(); ++k)
+            EXPECT_NEAR(spline->GetWeight(k), row.storedWeights[k], 1e-9) << k;
+    }
 }
 
 TEST_F(ElementTest, RastersRowByRowFromTheTop) {

@@ -1,9 +1,13 @@
 // DGNREAD through the bridge and the host's DWG translator on a built design holding texts in the
 // design's fonts and in one the import substitutes, a tolerance frame and tags on a cell and on a
 // line: host texts with their fonts, heights and angles, and the cell's tags as attributes of its
-// insert.
+// insert. Then V7 files: the samples' texts as GDAL shows them, and tags of a V7 file.
+#include "bridge/br2colormap.h"
 #include "dgnlib/builder.h"
+#include "dwgdb/dwgdb.h"
+#include "peer/ogrinfo.h"
 #include "translatorfixture.h"
+#include "v7records.h"
 
 #include <coredb.h>
 #include <gxwin.h>
@@ -12,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -44,6 +50,32 @@ protected:
         char font[64] = "";
         GraphicGetTextFont(g, font, sizeof font);
         return font;
+    }
+    // The attributes of the model's one insert, checked to be COUNT "7" and OWNER "me" in that order
+    // (the newer tag first); none when they are not.
+    std::vector<GraphicStruct*> CountAndOwner() const {
+        const std::vector<GraphicStruct*> inserts = ModelGraphics(GRAPHIC_KIND_INSERT);
+        EXPECT_EQ(inserts.size(), 1u);
+        std::vector<GraphicStruct*> attributes;
+        HostPosition pos = 0;
+        for (GraphicStruct* a = inserts.empty() ? nullptr : GraphicFirst(inserts[0], &pos); a;
+             a = GraphicNext(inserts[0], &pos))
+            if (GraphicTextIsAttribute(a)) attributes.push_back(a);
+        const struct {
+            const char* tag;
+            const char* value;
+        } expected[] = {{"COUNT", "7"}, {"OWNER", "me"}};
+        if (attributes.size() != std::size(expected)) {
+            ADD_FAILURE() << attributes.size() << " attributes";
+            return {};
+        }
+        for (size_t i = 0; i < attributes.size(); ++i) {
+            char tag[32] = "";
+            GraphicTextGetAttributeTag(attributes[i], tag, sizeof tag);
+            EXPECT_STREQ(tag, expected[i].tag);
+            EXPECT_EQ(Info(attributes[i]), expected[i].value);
+        }
+        return attributes;
     }
     std::unique_ptr<HostTranslator> module_;
 };
@@ -114,29 +146,111 @@ TEST_F(DgnReadTextsTest, TextsKeepTheirFontsAndTagsBecomeAttributesOfTheirInsert
     EXPECT_NEAR(TextGetH(texts[2]), 0.5, 1e-9);
     EXPECT_EQ(Info(texts[3]), "line tag");
 
-    const std::vector<GraphicStruct*> inserts = ModelGraphics(GRAPHIC_KIND_INSERT);
-    ASSERT_EQ(inserts.size(), 1u);
-    std::vector<GraphicStruct*> attributes;
-    HostPosition pos = 0;
-    for (GraphicStruct* a = GraphicFirst(inserts[0], &pos); a; a = GraphicNext(inserts[0], &pos))
-        if (GraphicTextIsAttribute(a)) attributes.push_back(a);
+    const std::vector<GraphicStruct*> attributes = CountAndOwner();
     ASSERT_EQ(attributes.size(), 2u);
-    const struct {
-        const char* tag;
-        const char* value;
-    } expected[] = {{"COUNT", "7"}, {"OWNER", "me"}}; // the newer tag first
-    for (size_t i = 0; i < attributes.size(); ++i) {
-        char tag[32] = "";
-        GraphicTextGetAttributeTag(attributes[i], tag, sizeof tag);
-        EXPECT_STREQ(tag, expected[i].tag);
-        EXPECT_EQ(Info(attributes[i]), expected[i].value);
-        EXPECT_EQ(Font(attributes[i]), "Courier");
-    }
+    for (GraphicStruct* attribute : attributes)
+        EXPECT_EQ(Font(attribute), "Courier");
     // The owner's tag where the design put it, 100 units of size tall in the tag's scale.
     const VertexStruct* at = GraphicVertexAt(attributes[1], 0);
     EXPECT_NEAR(VertexGetX(at), 21, 1e-9);
     EXPECT_NEAR(VertexGetY(at), 1, 1e-9);
     EXPECT_NEAR(TextGetH(attributes[1]), 0.6, 1e-9);
+}
+
+std::string Sample(const char* name) {
+    return std::string(GX_SAMPLES_DIR) + "/dgn/" + name + ".dgn";
+}
+
+// The host colour the import gives a design colour shown by GDAL as "#rrggbb": the colour index the
+// colour map gives it, as the toolkit's palette has it.
+LONG HostColor(const std::string& rgb) {
+    const unsigned long value = std::strtoul(rgb.c_str() + 1, nullptr, 16);
+    const uint8_t entry[4] = {static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 8),
+                              static_cast<uint8_t>(value), 0};
+    BR2ColorMap map;
+    map.BuildColorMap(1, entry);
+    const TkPaletteEntry& e = TkColorPalette()[map.TranslateColor(0)];
+    return static_cast<LONG>(RGB(e.red, e.green, e.blue));
+}
+
+TEST_F(DgnReadTextsTest, V7SampleTextsReachTheHostAsGdalShowsThem) {
+    REQUIRE_OGRINFO();
+    if (!std::filesystem::exists(Sample("smalltest"))) GTEST_SKIP() << "no samples at " << GX_SAMPLES_DIR;
+    const struct {
+        const char* name;
+        bool is3D;
+        size_t texts;
+    } samples[] = {{"smalltest", false, 1}, {"dgnlib_out", true, 3}, {"gdal_written_2d", false, 1}};
+    for (const auto& sample : samples) {
+        SCOPED_TRACE(sample.name);
+        ASSERT_EQ(Read(Sample(sample.name)), 1);
+        const std::vector<GraphicStruct*> texts = ModelGraphics(GRAPHIC_KIND_TEXT);
+        size_t seen = 0;
+        for (const ogrinfo::Feature& f : ogrinfo::Run(Sample(sample.name)).features) {
+            if (f.Int("Type") != 17) continue;
+            ++seen;
+            const std::string string = f.StyleValue("LABEL", "t");
+            GraphicStruct* text = nullptr;
+            for (GraphicStruct* t : texts)
+                if (Info(t) == string) text = t;
+            ASSERT_NE(text, nullptr) << string;
+            // GDAL keeps the sign of a height stored negative, and prints three digits.
+            const double height = std::fabs(std::atof(f.StyleValue("LABEL", "s").c_str()));
+            EXPECT_NEAR(TextGetH(text), height, 5e-3 * height) << f.style;
+            // GDAL gives 3D texts no angle: dgnlib_out's texts name theirs.
+            double angle = std::atof(f.StyleValue("LABEL", "a").c_str());
+            if (sample.is3D) angle = string.find("30 degrees") != std::string::npos   ? 30
+                                     : string.find("90 degrees") != std::string::npos ? 90
+                                                                                      : 0;
+            EXPECT_NEAR(TextGetA(text) * 180 / std::numbers::pi, angle, 1e-6) << f.style;
+            EXPECT_EQ(GraphicGetPenColor(text), HostColor(f.StyleValue("LABEL", "c"))) << f.style;
+            const std::vector<double> at = f.Numbers();
+            const VertexStruct* origin = GraphicVertexAt(text, 0);
+            EXPECT_NEAR(VertexGetX(origin), at[0], 1e-6);
+            EXPECT_NEAR(VertexGetY(origin), at[1], 1e-6);
+        }
+        EXPECT_EQ(seen, sample.texts);
+        EXPECT_EQ(texts.size(), sample.texts);
+        // The next file goes into a drawing of its own.
+        HostDrawingClose(&d_);
+        d_ = HostDrawingNew(app_);
+    }
+}
+
+TEST_F(DgnReadTextsTest, V7TagsBecomeAttributesOfTheirCellsInsert) {
+    using namespace v7records;
+    // No sample holds tags: a tag set, a cell with the id 500 and its two tags, written field by field.
+    const Bytes bytes = DesignFile(0, 1000, DPoint3(), [](CIsffOutStream& out) {
+        WriteTagSet(out, 3, "DOOR", {{"OWNER", 1, "Owner", 1, "nobody", 0}, {"COUNT", 2, "Count", 3, "", 0}});
+        TagRecord owner;
+        owner.target = 500;
+        owner.setId = 3;
+        owner.tagId = 1;
+        owner.text = "me";
+        owner.origin = DPoint3(21, 1, 0);
+        owner.offset = DPoint3(0.5, 0, 0);
+        owner.height = owner.length = 0.6;
+        WriteTag(out, owner); // before its cell
+        WriteCell(out, "DOOR", 2, 500);
+        TagRecord count = owner;
+        count.tagId = 2;
+        count.type = 3;
+        count.integer = 7;
+        WriteTag(out, count);
+    });
+    const std::string path = File("tags.dgn");
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    ASSERT_EQ(Read(path), 1);
+
+    const std::vector<GraphicStruct*> attributes = CountAndOwner();
+    ASSERT_EQ(attributes.size(), 2u);
+    for (GraphicStruct* attribute : attributes)
+        EXPECT_NEAR(TextGetH(attribute), 0.6, 1e-6);
+    // At the tag's origin plus its offset.
+    const VertexStruct* at = GraphicVertexAt(attributes[1], 0);
+    EXPECT_NEAR(VertexGetX(at), 21.5, 1e-6);
+    EXPECT_NEAR(VertexGetY(at), 1, 1e-6);
 }
 
 } // namespace dgnread_texts_test

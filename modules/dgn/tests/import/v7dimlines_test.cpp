@@ -16,8 +16,7 @@
 #include "v7/isffsettings.h"
 #include "v7/isffstream.h"
 
-#include "commandtest.h"
-#include "translatorfixture.h"
+#include "dgnhostfixture.h"
 
 #include "dgnlib/design.h"
 #include "dgnlib/ledger.h"
@@ -66,23 +65,8 @@ std::map<int, int> TypeCounts(const std::string& path) {
     return counts;
 }
 
-class V7DimLines : public TranslatorHostTest {
+class V7DimLines : public DgnHostTest {
 protected:
-    void SetUp() override {
-        TranslatorHostTest::SetUp();
-        HostSetPlugInDir(GX_MODULE_DIR);
-        Dgn8::Registry::Clear();
-    }
-    void TearDown() override {
-        module_.reset();
-        Dgn8::Registry::Clear();
-        HostSetPlugInDir("");
-        TranslatorHostTest::TearDown();
-    }
-    HostTranslator& Module() {
-        if (!module_) module_ = translatortest::LoadModule("DgnTranslator.so");
-        return *module_;
-    }
     static CPropertyGr Pen() { return CPropertyGr(0, "CONTINUOUS", 0.0, "0"); }
     // A drawing of every host dimension kind and a multiline, written as V7.
     std::string WriteDimensionsAndMultiline() {
@@ -158,8 +142,6 @@ protected:
         TkDatabase* db = nullptr;
         return BR2ConvertModel(held.Get(), &db, nullptr) == 0 ? db : nullptr;
     }
-
-    std::unique_ptr<HostTranslator> module_;
 };
 
 TEST_F(V7DimLines, ALinearDimensionAndAMultiLineBecomeHostGraphics) {
@@ -191,12 +173,7 @@ TEST_F(V7DimLines, ALinearDimensionAndAMultiLineBecomeHostGraphics) {
 }
 
 TEST_F(V7DimLines, TheBridgeMeasuresWhatTheHostsDimensionsStandFor) {
-    std::string probe;
-    if (translatortest::RunCommand("/usr/bin/python3 -c \"import ezdxf\"", probe) != 0) {
-        const char* ci = std::getenv("CI");
-        if (ci && std::string(ci) == "true") FAIL() << "ezdxf is missing (installed by .ci/install)";
-        GTEST_SKIP() << "ezdxf is missing";
-    }
+    REQUIRE_PYTHON_MODULE("ezdxf");
     const std::string dims = WriteDimensionsAndMultiline();
     module_.reset();
 

@@ -88,8 +88,11 @@ TEST_F(V7Road, ConvertsToObjAndIgesAndHasNoSolidForStl) {
 }
 
 // A V7 copy of a sample written by gxhost: GDAL finds every converted feature of the sample again, at
-// the same coordinates. (Colours pass through the drawing's colour indexes, so they come back as the
-// nearest indexed colour; complex elements come back as their components, which GDAL lists too.)
+// the same coordinates, and every text with its string and angle. (Colours pass through the
+// drawing's colour indexes, so they come back as the nearest indexed colour; complex elements come
+// back as their components, which GDAL lists too. The writer stores a text's height as its font's
+// cap height, with its origin on the glyphs' baseline start, as the export tests check: a text's
+// point comes back within two thousandths of its height.)
 TEST_F(V7Road, AV7CopyReadsBackThroughGdalWithTheSameGeometry) {
     REQUIRE_OGRINFO();
     for (const char* name : {"smalltest", "dgnlib_out", "gdal_written_3d"}) {
@@ -103,18 +106,27 @@ TEST_F(V7Road, AV7CopyReadsBackThroughGdalWithTheSameGeometry) {
         const ogrinfo::Listing written = ogrinfo::Run(copy);
         for (const ogrinfo::Feature& f : original.features) {
             const int type = f.Int("Type");
-            if (type == 17 || type == 12 || type == 14 || f.geometry.empty())
-                continue; // texts are not converted yet
+            if (type == 12 || type == 14 || f.geometry.empty()) continue;
             const std::vector<double> want = f.Numbers();
             bool found = false;
             for (const ogrinfo::Feature& g : written.features) {
+                if ((type == 17) != (g.Int("Type") == 17)) continue;
+                double tolerance = 1e-3;
+                if (type == 17) {
+                    // GDAL keeps a stored height's sign; it gives 3D texts no angle.
+                    tolerance = 2e-3 * std::fabs(std::atof(f.StyleValue("LABEL", "s").c_str()));
+                    if (g.StyleValue("LABEL", "t") != f.StyleValue("LABEL", "t") ||
+                        std::fabs(std::atof(g.StyleValue("LABEL", "a").c_str()) -
+                                  std::atof(f.StyleValue("LABEL", "a").c_str())) > 1e-3)
+                        continue;
+                }
                 const std::vector<double> got = g.Numbers();
                 // A 2D original against a copy whose points carry z = 0.
                 const bool flat = got.size() * 2 == want.size() * 3 && got.size() != want.size();
                 if (got.size() != want.size() && !flat) continue;
                 bool same = true;
                 for (size_t i = 0; i < want.size() && same; ++i)
-                    same = std::abs(want[i] - got[flat ? 3 * (i / 2) + i % 2 : i]) <= 1e-3;
+                    same = std::abs(want[i] - got[flat ? 3 * (i / 2) + i % 2 : i]) <= tolerance;
                 if (same) found = true;
             }
             EXPECT_TRUE(found) << "type " << type << " " << f.geometry;

@@ -23,6 +23,27 @@ std::vector<double> Feature::Numbers() const {
     return numbers;
 }
 
+std::string Feature::StyleValue(const char* tool, const char* key) const {
+    const size_t open = style.find(std::string(tool) + "(");
+    if (open == std::string::npos) return "";
+    const std::string prefix = std::string(key) + ":";
+    for (size_t at = open + std::strlen(tool) + 1; at < style.size();) {
+        // A parameter ends at the first comma or parenthesis after its value's closing quote.
+        const bool quoted = style.compare(at + prefix.size(), 1, "\"") == 0;
+        size_t end = quoted ? style.find('"', at + prefix.size() + 1) : at;
+        end = end == std::string::npos ? style.size() : style.find_first_of(",)", end);
+        if (end == std::string::npos) end = style.size();
+        if (style.compare(at, prefix.size(), prefix) == 0) {
+            std::string value = style.substr(at + prefix.size(), end - at - prefix.size());
+            if (quoted && value.size() >= 2) value = value.substr(1, value.size() - 2);
+            return value;
+        }
+        if (end >= style.size() || style[end] == ')') break;
+        at = end + 1;
+    }
+    return "";
+}
+
 namespace {
 
 std::string Slurp(const std::string& path) {

@@ -20,6 +20,9 @@ struct Feature {
     // The numbers of the geometry, in order.
     std::vector<double> Numbers() const;
     int Int(const char* field) const { return std::atoi(fields.at(field).c_str()); }
+    // The value of `key` ("t", "s", "a", "c" ...) in the first `tool` ("LABEL", "PEN", "BRUSH") of the
+    // style; a quoted value without its quotes; empty when there is none.
+    std::string StyleValue(const char* tool, const char* key) const;
 };
 
 struct Listing {

@@ -1,10 +1,13 @@
 // Small utilities of the filter framework: string resources and formatting, INI integers, unique
-// table-entry names, the angle between two segments and raw resources of the translator module.
+// table-entry names, the angle between two segments, array properties of regen methods and raw
+// resources of the translator module.
 #pragma once
 
 #include <afx.h>
 #include <coredb.h>
 #include <windows.h>
+
+#include <vector>
 
 // Loads string `id` of the language resource module (256 characters at most) into `text`; answers
 // its length, 0 (and an empty text) when the module lacks it.
@@ -30,6 +33,12 @@ int UniqueAppTableEntryName(int tableId, const char* base, int maxLength, CStrin
 // long.
 double CosAngle2D(const VertexStruct* startA, const VertexStruct* endA, const VertexStruct* startB,
                   const VertexStruct* endB);
+
+// The numbers of a regen-method property holding an array (of doubles, or of VARIANTs holding
+// numbers), into `values` (emptied first); an item that is no number gives a NaN. Non-zero when the
+// property holds such an array.
+int RegenArrayProperty(AppStruct* app, LONG regenId, GraphicStruct* graphic, LONG property,
+                       std::vector<double>& values);
 
 // A raw resource of the translator module (or of its language resource module), loaded and locked.
 class CResourceBlock {

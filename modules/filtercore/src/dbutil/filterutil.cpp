@@ -6,12 +6,14 @@
 #include "filtermodule.h"
 
 #include <gxwin.h>
+#include <oleauto.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <string>
 
 namespace {
@@ -98,6 +100,41 @@ double CosAngle2D(const VertexStruct* startA, const VertexStruct* endA, const Ve
     if (lengthA <= kNearZero || lengthB <= kNearZero) return -1.0;
     // Rounding can leave parallel segments an ulp beyond +-1, where acos gives NaN.
     return std::clamp((ax * bx + ay * by) / (lengthA * lengthB), -1.0, 1.0);
+}
+
+int RegenArrayProperty(AppStruct* app, LONG regenId, GraphicStruct* graphic, LONG property,
+                       std::vector<double>& values) {
+    values.clear();
+    VARIANT v;
+    VariantInit(&v);
+    if (!RegenMethodGetPropertyEx(app, regenId, graphic, property, 0, VT_VARIANT, &v, 0, 0)) return 0;
+    VARTYPE element = VT_EMPTY;
+    const int isArray = (v.vt & VT_ARRAY) && v.parray && SUCCEEDED(SafeArrayGetVartype(v.parray, &element)) &&
+                        (element == VT_VARIANT || element == VT_R8);
+    if (isArray) {
+        LONG lo = 0, hi = -1;
+        SafeArrayGetLBound(v.parray, 1, &lo);
+        SafeArrayGetUBound(v.parray, 1, &hi);
+        if (hi >= lo) values.reserve(static_cast<size_t>(hi - lo) + 1);
+        for (LONG i = lo; i <= hi; ++i) {
+            double value = std::numeric_limits<double>::quiet_NaN();
+            if (element == VT_R8) {
+                SafeArrayGetElement(v.parray, &i, &value);
+            } else {
+                VARIANT item, number;
+                VariantInit(&item);
+                VariantInit(&number);
+                if (SUCCEEDED(SafeArrayGetElement(v.parray, &i, &item)) &&
+                    SUCCEEDED(VariantChangeType(&number, &item, 0, VT_R8)))
+                    value = number.dblVal;
+                VariantClear(&item);
+                VariantClear(&number);
+            }
+            values.push_back(value);
+        }
+    }
+    VariantClear(&v);
+    return isArray;
 }
 
 int CResourceBlock::Load(const char* name, const char* type) {

@@ -1,6 +1,7 @@
 // Property builders and the default converters of the host's graphics.
 #include "exportimpl.h"
 #include "dbutil/dbapiadd.h"
+#include "dbutil/filterutil.h"
 #include "dbutil/hostnumeric.h"
 #include "dbutil/linetype.h"
 #include "generator.h"
@@ -13,7 +14,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 #include <numbers>
 
 using namespace exportimpl;
@@ -297,11 +300,59 @@ int CExport::ExportSplineGraphic(const CParserContext& context) {
     if (!support->GetSplinesSupported()) return 0;
     GraphicStruct* graphic = context.GetGraphic();
     const int closed = GraphicRecClosed(graphic) & GRAPHIC_CLOSED;
+    const int64_t max = support->GetMaxPolylineVertices();
+    // The control points, up to one past what the writer takes (a closed curve may end in a repeat
+    // of its first point); a curve cut short would be another curve, so the walk draws the host's
+    // outline instead.
+    int64_t count = 0;
+    CVertex first, last;
+    HostPosition position = 0;
+    for (const VertexStruct* v = GraphicVertexFirst(graphic, &position, nullptr, 0xFFFF); v;
+         v = GraphicVertexNext(graphic, &position, nullptr, 0xFFFF)) {
+        if (++count > max + 1) return 0;
+        (count == 1 ? first : last) = CVertex(v);
+    }
+
+    // The curve's definition: its degree, its knots and, when it is rational, its weights.
+    AppStruct* app = GetApp();
+    const LONG id = GraphicRecRegenID(graphic);
+    const LONG base = RegenMethodGetBaseID(app, id, 0);
     CBrushedPropertyGr properties;
     GetBrushedProperties(properties, context, closed);
     CCurve3D curve(0, properties, 0);
-    AppendVertices(curve, graphic, properties.GetMatrix(), support->GetMaxPolylineVertices(), Drawn);
-    if (curve.GetVertexCount() < support->GetMaxPolylineVertices()) curve.SetClosed(closed, 0);
+    ULONG degree = 0;
+    RegenMethodGetPropertyEx(app, id, graphic, base + 13, 0, VT_UI4, &degree, 0, 0);
+    if (degree >= 1 && degree < static_cast<ULONG>(std::numeric_limits<int>::max()))
+        curve.SetOrder(static_cast<int>(degree) + 1);
+    std::vector<double>& knots = m_splineKnots;
+    RegenArrayProperty(app, id, graphic, base + 12, knots);
+    const auto full = [&](int64_t points) {
+        return static_cast<int64_t>(knots.size()) == points + curve.GetOrder();
+    };
+    // A closed curve whose last point repeats its first was closed by the host: the repeat is no
+    // control point of its own, unless the knots count it.
+    if (closed && count >= 2 && last.IsSamePoint(first) && !full(count)) --count;
+    if (count > max) return 0;
+    AppendVertices(curve, graphic, properties.GetMatrix(), static_cast<int>(count), Drawn);
+    curve.SetClosed(closed, 0);
+    // Knots only as the full non-decreasing vector of control points + order values.
+    if (full(count) && std::all_of(knots.begin(), knots.end(), [](double k) { return std::isfinite(k); }) &&
+        std::is_sorted(knots.begin(), knots.end()))
+        for (double knot : knots)
+            curve.AddKnot(knot);
+    // Weights, one a control point, only for a rational curve.
+    BYTE rational = 0;
+    RegenMethodGetPropertyEx(app, id, graphic, base + 7, 0, VT_UI1, &rational, 0, 0);
+    if (rational) {
+        std::vector<double>& weights = m_splineWeights;
+        RegenArrayProperty(app, id, graphic, base + 11, weights);
+        if (static_cast<int64_t>(weights.size()) == count &&
+            std::all_of(weights.begin(), weights.end(), [](double w) { return std::isfinite(w); })) {
+            curve.SetRational(1);
+            for (double weight : weights)
+                curve.AddWeight(weight);
+        }
+    }
     return GetGenerator()->ExportSpline(curve);
 }
 

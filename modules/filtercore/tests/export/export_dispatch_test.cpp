@@ -10,6 +10,8 @@
 #include "model/viewgr.h"
 #include "model/viewportgr.h"
 
+#include <oleauto.h>
+
 #include <fstream>
 #include <functional>
 #include <numbers>
@@ -203,6 +205,108 @@ TEST_F(ExportDispatchTest, CurvesBySplineSupportAndThickness) {
     Run(r);
     EXPECT_EQ(r.Count("Spline"), 0);
     EXPECT_EQ(r.Count("Polyline"), 1);
+}
+
+// A spline reaches the writer with its order, its knots when they are the full non-decreasing vector
+// and its weights when it is rational; one with more control points than the writer takes is the
+// host's outline, and one of exactly that many keeps its closed flag.
+TEST_F(ExportDispatchTest, SplinesCarryOrderKnotsAndWeights) {
+    struct Row {
+        const char* name;
+        int points, order, closed, rational;
+        std::vector<double> knots, weights;
+        std::function<void(GraphicStruct*, LONG base)> change;
+        const char* expected; // after the points; null: no spline
+    };
+    const LONG id = RegenMethodFromName(app_, "KVW30CURVE");
+    auto set = [&](GraphicStruct* g, LONG property, VARTYPE type, const void* value) {
+        RegenMethodSetProperty(app_, id, g, property, type, value);
+    };
+    const std::vector<double> clamped = {0, 0, 0, 0.4, 0.6, 1, 1, 1};
+    const Row rows[] = {
+        {"open cubic, no knots", 4, 4, 0, 0, {}, {}, nullptr, " order=4"},
+        {"knots and weights", 5, 3, 0, 1, clamped, {1, 1.25, 1.5, 1.75, 2}, nullptr,
+         " order=3 rational knots=0 0 0 0.4 0.6 1 1 1 weights=1 1.25 1.5 1.75 2"},
+        {"closed: the host's closing point left out", 5, 3, 1, 0, {0, 1, 2, 3, 4, 5, 6, 7}, {}, nullptr,
+         " order=3 knots=0 1 2 3 4 5 6 7"},
+        {"closed: a last point the knots count", 5, 3, 1, 0, {0, 1, 2, 3, 4, 5, 6, 7}, {}, nullptr,
+         " order=3 knots=0 1 2 3 4 5 6 7"},
+        {"knots one short", 5, 3, 0, 0, {0, 0, 0, 0.5, 1, 1, 1}, {}, nullptr, " order=3"},
+        {"decreasing knots", 5, 3, 0, 0, {0, 0, 0, 0.6, 0.4, 1, 1, 1}, {}, nullptr, " order=3"},
+        {"weights of a curve that is not rational", 5, 3, 0, 0, clamped, {1, 2, 3, 4, 5},
+         [&](GraphicStruct* g, LONG base) {
+             const BYTE no = 0;
+             set(g, base + 7, VT_UI1, &no);
+         },
+         " order=3 knots=0 0 0 0.4 0.6 1 1 1"},
+        {"rational with weights short", 5, 3, 0, 1, clamped, {1, 2, 3, 4}, nullptr,
+         " order=3 knots=0 0 0 0.4 0.6 1 1 1"},
+        {"a knot that is no number", 5, 3, 0, 0, clamped, {},
+         [&](GraphicStruct* g, LONG base) {
+             SAFEARRAY* array = SafeArrayCreateVector(VT_VARIANT, 0, 8);
+             for (LONG i = 0; i < 8; ++i) {
+                 VARIANT item;
+                 VariantInit(&item);
+                 item.vt = i == 3 ? VT_BSTR : VT_R8;
+                 if (i == 3)
+                     item.bstrVal = SysAllocString(u"x");
+                 else
+                     item.dblVal = clamped[i];
+                 SafeArrayPutElement(array, &i, &item);
+                 VariantClear(&item);
+             }
+             VARIANT value;
+             value.vt = VT_ARRAY | VT_VARIANT;
+             value.parray = array;
+             set(g, base + 12, VT_VARIANT, &value);
+             SafeArrayDestroy(array);
+         },
+         " order=3"},
+        {"exactly as many points as the writer takes, closed", 6, 4, 1, 0, {}, {}, nullptr, " order=4"},
+        {"more points than the writer takes", 7, 4, 0, 0, {}, {}, nullptr, nullptr},
+    };
+    std::vector<std::string> points;
+    for (size_t r = 0; r < std::size(rows); ++r) {
+        const Row& row = rows[r];
+        CCurve3D curve(0, Pen(), row.closed);
+        std::string text;
+        const bool repeat = std::string(row.name).find("the knots count") != std::string::npos;
+        for (int j = 0; j < row.points; ++j) {
+            const int at = repeat && j == row.points - 1 ? 0 : j;
+            const CVertex p(10.0 * static_cast<double>(r) + at, at % 2, 0.5 * at);
+            curve.AddVertex(CVertex3D(p));
+            text += " " + Pt(p);
+        }
+        points.push_back(text);
+        curve.SetOrder(row.order);
+        curve.SetRational(row.rational);
+        for (double k : row.knots)
+            curve.AddKnot(k);
+        for (double w : row.weights)
+            curve.AddWeight(w);
+        GraphicStruct* g = curve.CreateGraphic(app_, Model(), drawing_);
+        ASSERT_NE(g, nullptr) << row.name;
+        if (row.change) row.change(g, RegenMethodGetBaseID(app_, id, 0));
+    }
+    RecorderAnswers answers;
+    answers.maxVertices = 6;
+    CRecorder r(drawing_, answers);
+    r.SetSplinesSupported(1);
+    Run(r);
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        const Row& row = rows[i];
+        const std::string start = "Spline closed=" + std::to_string(row.closed) + ":" + points[i];
+        if (!row.expected) {
+            EXPECT_EQ(r.Count(start), 0) << row.name << "\n" << r.Trace();
+            EXPECT_GT(r.Count("Polyline"), 1) << row.name << "\n" << r.Trace(); // the outline, in parts
+            continue;
+        }
+        const std::string line = start + row.expected;
+        bool found = false;
+        for (const std::string& l : r.lines)
+            found = found || l == line;
+        EXPECT_TRUE(found) << row.name << ": " << line << "\n" << r.Trace();
+    }
 }
 
 TEST_F(ExportDispatchTest, MultiLinesWithTheirLineRecords) {

@@ -136,7 +136,16 @@ public:
     }
     void ExportCurve(CCurve3D& c) override { Record("Curve" + Points(c)); }
     int ExportSpline(CCurve3D& c) override {
-        Record("Spline closed=" + std::to_string(c.IsClosed()) + Points(c));
+        std::string line = "Spline closed=" + std::to_string(c.IsClosed()) + Points(c) +
+                           " order=" + std::to_string(c.GetOrder());
+        if (c.IsRational()) line += " rational";
+        if (c.GetKnotCount() > 0) line += " knots=";
+        for (int i = 0; i < c.GetKnotCount(); ++i)
+            line += (i ? " " : "") + Num(c.GetKnot(i));
+        if (c.GetWeightCount() > 0) line += " weights=";
+        for (int i = 0; i < c.GetWeightCount(); ++i)
+            line += (i ? " " : "") + Num(c.GetWeight(i));
+        Record(line);
         return a.acceptSplines;
     }
     void ExportPolyline(CPolyLine3D& p) override {

@@ -4,6 +4,7 @@
 #include "igesexp.h"
 
 #include "dbutil/dbapiadd.h"
+#include "dbutil/filterutil.h"
 #include "filtererror.h"
 #include "igesmodeller.h"
 #include "igestempfile.h"
@@ -30,38 +31,6 @@ using namespace IgesLib;
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-
-// The doubles of a property holding an array (of doubles, or of VARIANTs holding numbers); empty
-// when absent.
-std::vector<double> ArrayProperty(AppStruct* app, LONG id, GraphicStruct* graphic, LONG property) {
-    std::vector<double> out;
-    VARIANT v;
-    VariantInit(&v);
-    if (!RegenMethodGetPropertyEx(app, id, graphic, property, 0, VT_VARIANT, &v)) return out;
-    VARTYPE element = VT_EMPTY;
-    if ((v.vt & VT_ARRAY) && v.parray && SUCCEEDED(SafeArrayGetVartype(v.parray, &element))) {
-        LONG lo = 0, hi = -1;
-        SafeArrayGetLBound(v.parray, 1, &lo);
-        SafeArrayGetUBound(v.parray, 1, &hi);
-        for (LONG i = lo; i <= hi; ++i) {
-            double d = 0.0;
-            if (element == VT_R8) {
-                SafeArrayGetElement(v.parray, &i, &d);
-            } else if (element == VT_VARIANT) {
-                VARIANT item, number;
-                VariantInit(&item);
-                VariantInit(&number);
-                SafeArrayGetElement(v.parray, &i, &item);
-                if (SUCCEEDED(VariantChangeType(&number, &item, 0, VT_R8))) d = number.dblVal;
-                VariantClear(&item);
-                VariantClear(&number);
-            }
-            out.push_back(d);
-        }
-    }
-    VariantClear(&v);
-    return out;
-}
 
 // The point of the axis-aligned ellipse (semi-axes r1 along x, r2 along y) at polar angle `angle`
 // from its centre, measured from the primary axis turned by `rotation`.
@@ -366,7 +335,14 @@ int CIgesExp::ExportSplineGraphic(const CParserContext& context) {
     if (n <= 0 || vertices <= 0) return 1;
     n = std::min(n, vertices);
     const int degree = static_cast<int>(number(g, 13, VT_UI4));
-    const std::vector<double> knots = ArrayProperty(app, id, g, base + 12);
+    std::vector<double> knots, weights;
+    // An item that is no number is written as 0.
+    auto numbers = [&](LONG offset, std::vector<double>& values) {
+        RegenArrayProperty(app, id, g, base + offset, values);
+        std::replace_if(
+            values.begin(), values.end(), [](double v) { return std::isnan(v); }, 0.0);
+    };
+    numbers(12, knots);
     const LONG knotCount = std::min<LONG>(number(g, 10, VT_I4), static_cast<LONG>(knots.size()));
     auto* c = static_cast<CIgesRationalBSplineCurve*>(Place(126));
     c->SetClosed(false);
@@ -386,7 +362,7 @@ int CIgesExp::ExportSplineGraphic(const CParserContext& context) {
     const bool rational = number(g, 7, VT_UI1) == 1;
     c->SetPolynomial(!rational);
     c->SetPeriodic(false);
-    const std::vector<double> weights = rational ? ArrayProperty(app, id, g, base + 11) : std::vector<double>();
+    if (rational) numbers(11, weights);
     for (LONG i = 0; i < n; ++i)
         c->SetWeight(static_cast<int>(i), rational && static_cast<size_t>(i) < weights.size() ? weights[static_cast<size_t>(i)] : 1.0);
     if (GraphicGetBrushStyle(g)) {

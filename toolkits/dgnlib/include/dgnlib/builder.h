@@ -40,6 +40,7 @@ enum class Failing : uint32_t {
     Model = 1 << 11,  // IDPElement::GetModel
     Slant = 1 << 12,  // IDPText::GetSlant
     DefinitionId = 1 << 13, // IDPAttribute::GetDefinitionId
+    Knot = 1 << 24,         // IDPBSplineSurface::GetKnotU and GetKnotV
 };
 
 // A text element's content: its string (narrow, or wide when `wide` is set), font, height, width
@@ -193,6 +194,33 @@ struct BSplineCurveData {
     bool fullKnots = false;
 };
 
+// What a built cone answers; a centre or orientation whose `has` flag is false is missing.
+struct ConeValues {
+    Point3D firstCenter;
+    Point3D secondCenter{0, 0, 1};
+    double firstRadius = 1;
+    double secondRadius = 1;
+    Matrix3D orientation;
+    bool hasFirstCenter = true, hasSecondCenter = true, hasOrientation = true;
+};
+
+// What a built B-spline surface answers. `poles` (and `weights`) hold poleCountU rows of poleCountV
+// poles. The grid it hands out is gridRows x gridColumns, or when those are 0 the pole counts plus a
+// wrap row (column) repeating the first for a closed direction of order above 2; a pole outside the
+// stored ones repeats them cyclically.
+struct BSplineSurfaceData {
+    int orderU = 4, orderV = 4;
+    bool closedU = false, closedV = false, rational = false;
+    uint32_t poleCountU = 0, poleCountV = 0;
+    std::vector<Point3D> poles;
+    std::vector<double> weights;
+    std::vector<double> knotsU, knotsV;
+    uint32_t gridRows = 0, gridColumns = 0;
+    std::vector<std::vector<Vector2D>> boundaries;
+    bool hasDisplayFlags = false;
+    uint32_t displayFlags = 0;
+};
+
 class DGN_API DesignBuilder {
 public:
     explicit DesignBuilder(size_t models = 1);
@@ -268,6 +296,9 @@ public:
     DesignBuilder& RasterReference(const RasterReferenceValues& values);
     // An element of `type` offering only the facets every element has.
     DesignBuilder& Element(int type);
+    // A cone (type 23) and a B-spline surface (type 24).
+    DesignBuilder& Cone(const ConeValues& values);
+    DesignBuilder& BSplineSurface(const BSplineSurfaceData& surface);
 
     // Complex elements: their components are the elements started until the matching End.
     DesignBuilder& BeginCell(const char* name, const Matrix3D& matrix = {}, const Point3D& origin = {});
@@ -279,6 +310,9 @@ public:
     // A smart-data cell (type 2) of `kind` (1 OLE, 2 solid) holding `data`; a solid also offers its
     // B-rep facet with `form`.
     DesignBuilder& BeginSmartData(int kind, std::span<const uint8_t> data, int form = 1);
+    // A 3D surface (type 18) or solid (type 19) of `kind` whose boundaries have `boundaryElements`
+    // elements each; its components are the boundaries, then the rules.
+    DesignBuilder& Begin3DObject(int type, int kind, uint32_t boundaryElements);
     // Closes the complex element begun last; its range, unless given, spans its components'.
     DesignBuilder& End();
 
@@ -299,6 +333,11 @@ public:
     // The element offers IDPFillStyle with the colour, IDPHatch with the values.
     DesignBuilder& Fill(int32_t color);
     DesignBuilder& Hatch(const HatchValues& values);
+    // The properties word's bits above the class (IDPElementProperties; Hole sets kHole).
+    DesignBuilder& Properties(uint32_t word);
+    DesignBuilder& Hole() { return Properties(IDPElementProperties::kHole); }
+    // An arc's rule value (IDPRuleArc); a built arc's is its primary radius.
+    DesignBuilder& RuleValue(double value);
     DesignBuilder& Withhold(const Iid& facet);
     DesignBuilder& Offer(const Iid& facet);
     // The operations named fail with `code`.

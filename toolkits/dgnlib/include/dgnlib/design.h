@@ -98,6 +98,7 @@ struct FileTables {
     std::vector<Ref<IDPLevel>> levels;
     std::vector<LineStyleEntry> lineStyles;
     std::vector<Ref<IDPElement>> sharedCells; // the shared-cell definitions
+    Ref<IDPUnknown> source; // what the design was read from, kept as long as the file object (Design::Hold)
 };
 
 // A level object for a level table.
@@ -131,6 +132,9 @@ public:
     // The file object's tables, to fill while the design is built (before any file object of it is
     // opened).
     FileTables& Tables();
+    // Keeps `source` (its reference taken over) as long as the file object lives: what the design was
+    // read from (the V7 reader's element tree). A second call replaces the first.
+    void Hold(IDPUnknown* source);
 
 private:
     Design() = default;

@@ -733,6 +733,109 @@ public:
     static const Iid m_iid;
 };
 
+// ---- Cones, B-spline surfaces, 3D surfaces and solids ----------------------------------------
+
+// An element's properties word: its class in the low four bits, kHole set for an element that is a
+// hole of the solid or surface it bounds.
+class DGN_API IDPElementProperties : public virtual IDPUnknown {
+public:
+    static constexpr uint32_t kHole = 0x8000;
+
+    virtual uint32_t GetProperties() = 0;
+
+    static const Iid m_iid;
+};
+
+// A point handed out as an object of its own (a cone's centres).
+class DGN_API IDPPoint : public virtual IDPUnknown {
+public:
+    virtual Point3D GetPoint() = 0;
+
+    static const Iid m_iid;
+};
+
+// A 3x3 matrix handed out as an object of its own (a cone's orientation).
+class DGN_API IDPRotation : public virtual IDPUnknown {
+public:
+    virtual Matrix3D GetMatrix() = 0;
+
+    static const Iid m_iid;
+};
+
+// A cone (type 23) between two circles: their centres, their radii and the orientation whose third
+// column is the cone's axis. A missing centre or orientation answers 1168 and null.
+class DGN_API IDPCone : public virtual IDPUnknown {
+public:
+    virtual Error GetFirstCenter(IDPPoint** center) = 0;
+    virtual Error GetSecondCenter(IDPPoint** center) = 0;
+    virtual double GetFirstRadius() = 0;
+    virtual double GetSecondRadius() = 0;
+    virtual Error GetOrientation(IDPRotation** orientation) = 0;
+
+    static const Iid m_iid;
+};
+
+// A word of flags handed out as an object of its own (a B-spline surface's display flags).
+class DGN_API IDPFlagWord : public virtual IDPUnknown {
+public:
+    virtual uint32_t GetValue() = 0;
+
+    static const Iid m_iid;
+};
+
+// A B-spline surface (type 24). u is the first direction, v the second. The pole counts are the
+// stored ones; the pole grid of a closed direction of order above 2 carries a wrap row (u) or column
+// (v) repeating the first, so that it holds one more. Boundaries are closed polylines of (u, v)
+// parameter points. Reads past a count answer 87.
+class DGN_API IDPBSplineSurface : public virtual IDPUnknown {
+public:
+    virtual int IsClosedU() = 0;
+    virtual int IsClosedV() = 0;
+    virtual int IsRational() = 0;
+    virtual int GetOrderU() = 0;
+    virtual int GetOrderV() = 0;
+    virtual uint32_t GetPoleCountU() = 0;
+    virtual uint32_t GetPoleCountV() = 0;
+    virtual uint32_t GetKnotCountU() = 0;
+    virtual uint32_t GetKnotCountV() = 0;
+    virtual Error GetKnotU(uint32_t index, double& knot) = 0;
+    virtual Error GetKnotV(uint32_t index, double& knot) = 0;
+    // The pole grid: rows along u, columns along v.
+    virtual uint32_t GetGridRows() = 0;
+    virtual uint32_t GetGridColumns() = 0;
+    virtual Error GetGridPole(uint32_t row, uint32_t column, Point3D& pole) = 0;
+    virtual Error GetGridWeight(uint32_t row, uint32_t column, double& weight) = 0;
+    virtual uint32_t GetBoundaryCount() = 0;
+    virtual uint32_t GetBoundaryPointCount(uint32_t boundary) = 0;
+    virtual Error GetBoundaryPoint(uint32_t boundary, uint32_t index, Vector2D& point) = 0;
+    // The display flags; a surface without them answers 1168 and null.
+    virtual Error GetDisplayFlags(IDPFlagWord** flags) = 0;
+
+    static const Iid m_iid;
+};
+
+// A 3D surface (type 18) or solid (type 19): its kind (0 projection, 1 revolution, 5 tabulated
+// cylinder, 7 convolute, 8 surface of revolution, others the library's), the number of elements
+// each boundary has (a complex element counting with its components) and its components: the
+// boundaries, then the rules between them.
+class DGN_API IDP3DObject : public virtual IDPUnknown {
+public:
+    virtual int GetSurfaceKind() = 0;
+    virtual uint32_t GetBoundaryElementCount() = 0;
+    virtual Error GetComponents(IDPElementList** components) = 0;
+
+    static const Iid m_iid;
+};
+
+// An arc that is a rule of a surface of revolution: its value, by which the bridge picks the rule
+// of a section that places its profile (the largest wins).
+class DGN_API IDPRuleArc : public virtual IDPUnknown {
+public:
+    virtual double GetRuleValue() = 0;
+
+    static const Iid m_iid;
+};
+
 // A walk over a list of elements: a model's element list, a complex element's components.
 class DGN_API IDPElementList : public virtual IDPUnknown {
 public:

@@ -1,6 +1,7 @@
 // The V7 feed: design files written with the V7 element classes and the shared sample files, read into
 // designs and walked through the library's interfaces. Every test ends with no live object.
 #include "v7feed.h"
+#include "v7records.h"
 
 #include <dgnlib/design.h>
 #include <dgnlib/ledger.h>
@@ -31,80 +32,7 @@
 namespace v7feed_test {
 
 using namespace Dgn8;
-using Bytes = std::vector<unsigned char>;
-
-// A design file of our seed's records with the given units of resolution per master unit and
-// global origin (in master units), then what `body` writes, then the end word.
-Bytes DesignFile(int is3D, int uorPerMaster, const DPoint3& origin,
-                 const std::function<void(CIsffOutStream&)>& body,
-                 const std::function<void(CIsffSettings&)>& header = {}) {
-    CIsffOutStream seedOut;
-    seedOut.OpenMemory();
-    WriteSeedDesignFile(seedOut, is3D);
-    const Bytes seed(reinterpret_cast<const unsigned char*>(seedOut.GetMemoryData()),
-                     reinterpret_cast<const unsigned char*>(seedOut.GetMemoryData()) +
-                         seedOut.GetMemorySize());
-    CIsffStream in;
-    in.OpenBuffer(seed.data(), seed.size());
-    CDgnLoader loader;
-    loader.Load(in);
-    CIsffSettings* settings = loader.GetSettings();
-    settings->SetSubunitsPerMaster(1);
-    settings->SetUorPerSubunit(uorPerMaster);
-    settings->m_globalOrigin = origin;
-    if (header) header(*settings);
-    CIsffOutStream out;
-    out.OpenMemory();
-    out.Set3D(is3D);
-    out.SetUorFactor(uorPerMaster);
-    loader.WriteAll(out);
-    body(out);
-    out.WriteTermination();
-    return Bytes(reinterpret_cast<const unsigned char*>(out.GetMemoryData()),
-                 reinterpret_cast<const unsigned char*>(out.GetMemoryData()) + out.GetMemorySize());
-}
-
-void AddId(CDispHeader& element, int32_t id) {
-    auto* linkage = new CAssocAttrib(CBaseAttrib(3, ASSOC_LINKAGE_ID));
-    linkage->m_assocId = id;
-    element.AddLinkage(linkage);
-}
-
-// A tag (type 37) attached to the element with id `target`, as raw bytes: the display header, then
-// the target's id, the rest zero.
-void WriteTag(CIsffOutStream& out, int32_t target) {
-    CDispHeader header;
-    header.SetType(37);
-    header.SetLevel(1);
-    TArray<unsigned char> body;
-    body.SetSize(240);
-    for (INT_PTR i = 0; i < body.GetSize(); ++i)
-        body[i] = 0;
-    for (int i = 0; i < 4; ++i)
-        body[32 + i] = static_cast<unsigned char>(static_cast<uint32_t>(target) >> (8 * i));
-    WriteRawRecord(out, header, body);
-}
-
-// Writes a cell named `name` holding `count` lines, with the id `id`.
-void WriteCell(CIsffOutStream& out, const char* name, int count, int32_t id) {
-    CIsffCellInst cell;
-    cell.SetName(name);
-    cell.SetOrigin(CVertex(5, 6, 0));
-    AddId(cell, id);
-    cell.Write(out);
-    for (int i = 0; i < count; ++i) {
-        CIsffLine line;
-        line.SetComplex(1);
-        line.SetStartPoint(CVertex(0, i, 0));
-        line.SetEndPoint(CVertex(1, i, 0));
-        line.Write(out);
-    }
-    CIsffCellEnd end;
-    out.FinishElement();
-    end.SetLength(static_cast<unsigned short>((out.GetPosition() - cell.GetLengthPosition()) / 2),
-                  cell.GetLengthPosition());
-    end.Write(out);
-}
+using namespace v7records;
 
 // A design read by the feed, loaded into a design file, and its model 0.
 struct Opened {
@@ -248,7 +176,9 @@ TEST_F(V7Feed, IdsComeFromTheLinkageElseTheFileOffset) {
         withoutId.SetEndPoint(CVertex(2, 2, 0));
         withoutId.Write(out);
         WriteCell(out, "DOOR", 2, 777);
-        WriteTag(out, 777);
+        TagRecord tag;
+        tag.target = 777;
+        WriteTag(out, tag);
     });
     Opened opened(Read(bytes));
     ASSERT_EQ(opened.error.Code(), 0u);
@@ -421,8 +351,9 @@ TEST_F(V7Feed, AssociatedPointsResolveThroughTheElementsTheyName) {
         CAssocPoint::Origin(9),
         CAssocPoint::Vertex(99, 0),
         CAssocPoint::Vertex(7, 5),
+        CAssocPoint::Vertex(21, 0), // the multiline by the id field of its own
     };
-    const Point3D expected[] = {{10, 2.5, 0}, {5, 0, 0}, {18, 2, 0}, {5, 6, 0}, {}, {}};
+    const Point3D expected[] = {{10, 2.5, 0}, {5, 0, 0}, {18, 2, 0}, {5, 6, 0}, {}, {}, {30, 0, 0}};
     const Bytes bytes = DesignFile(0, 1000, DPoint3(), [&](CIsffOutStream& out) {
         CIsffShape line(4, 3);
         line.SetVertex(0, CVertex(0, 0, 0));
@@ -452,6 +383,7 @@ TEST_F(V7Feed, AssociatedPointsResolveThroughTheElementsTheyName) {
         multiline.SetPoint(0, CVertex(30, 0, 0), 0, 0, 0);
         const CAssocPoint corner = CAssocPoint::Vertex(7, 2);
         multiline.SetPoint(1, corner.ToVertex(), 1, 0, 0);
+        multiline.m_long = 21;
         multiline.Write(out);
     });
     Opened opened(Read(bytes));
@@ -955,6 +887,458 @@ TEST_F(V7Feed, FillsPatternsRastersAndRasterReferences) {
     EXPECT_STREQ(name->GetA(), "C:\\pictures\\site.bmp");
     EXPECT_NEAR(reference->GetPixelSizeX(), 0.25, 1e-9);
     EXPECT_NEAR(reference->GetPixelSizeY(), 0.5, 1e-9);
+}
+
+// The angle about z of an element's orientation, and how far its z axis is from the file's.
+double AngleAboutZ(const Quaternion& q, double* tilt = nullptr) {
+    Matrix3D m;
+    q.export_(m);
+    if (tilt) *tilt = std::hypot(m.m[0][2], m.m[1][2]);
+    return std::atan2(m.m[1][0], m.m[0][0]);
+}
+
+std::string Narrow(IDPString* string) { return string ? string->GetA() : "(none)"; }
+
+// What a text element offers, read through its facets.
+struct TextSeen {
+    std::string text;
+    std::u16string wide;
+    bool unicode = false;
+    int32_t font = -1;
+    double height = 0, width = 0, angle = 0;
+    Point3D origin;
+};
+
+TextSeen SeeText(IDPElement* element) {
+    TextSeen seen;
+    Ref<IDPText> text(Query<IDPText>(element));
+    EXPECT_TRUE(text);
+    if (!text) return seen;
+    IDPString* raw = nullptr;
+    EXPECT_EQ(text->GetString(&raw).Code(), 0u);
+    Ref<IDPString> string(raw);
+    if (string) {
+        seen.unicode = string->IsUnicode() != 0;
+        if (seen.unicode)
+            seen.wide.assign(string->GetW(), string->GetLength());
+        else
+            seen.text = string->GetA();
+    }
+    seen.font = text->GetFont();
+    seen.height = text->GetHeight();
+    seen.width = text->GetWidth();
+    if (Ref<IDPText2D> flat(Query<IDPText2D>(element)); flat) {
+        seen.origin = {flat->GetOrigin2D().x, flat->GetOrigin2D().y, 0};
+        seen.angle = flat->GetRotation();
+    } else if (Ref<IDPText3D> solid(Query<IDPText3D>(element)); solid) {
+        seen.origin = solid->GetOrigin();
+        Quaternion q;
+        EXPECT_EQ(solid->GetOrientation(q).Code(), 0u);
+        double tilt = 0;
+        seen.angle = AngleAboutZ(q, &tilt);
+        EXPECT_NEAR(tilt, 0, 1e-6);
+    } else {
+        ADD_FAILURE() << "a text neither 2D nor 3D";
+    }
+    return seen;
+}
+
+TEST_F(V7Feed, TextsKeepTheirStringFontSizesAndPlacement) {
+    // "ab" as UTF-16 after the marker, and a narrow text padded with NULs to its count.
+    const char wideBytes[] = {'\xFF', '\xFD', 'a', 0, '\x3A', '\x04'};
+    const CString wide(wideBytes, sizeof wideBytes);
+    const CString padded("Demo\0\0", 6);
+    struct Case {
+        const char* what;
+        CString string;
+        double height, width, angle;
+        std::string text;
+        std::u16string unicode;
+    };
+    const Case cases[] = {
+        {"plain at 30 degrees", "Demo Text", 2.5, 1.25, std::numbers::pi / 6, "Demo Text", u""},
+        // Stored with negative sizes, as some writers store them: their magnitude.
+        {"negative sizes", "sizes", -1.5, -0.5, 0, "sizes", u""},
+        {"UTF-16", wide, 1, 1, std::numbers::pi / 2, "", u"a\u043A"},
+        {"padded", padded, 1, 1, 0, "Demo", u""},
+    };
+    for (const int is3D : {0, 1}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (is3D ? " 3D" : " 2D"));
+            const Bytes bytes = DesignFile(is3D, 1000, DPoint3(10, 20, 0), [&](CIsffOutStream& out) {
+                CIsffText text = Text(c.string, DPoint3(11, 22.5, is3D ? 3 : 0), c.height, c.width, c.angle);
+                text.SetFontNumber(42);
+                text.SetColor(5);
+                text.Write(out);
+            });
+            Opened opened(Read(bytes));
+            ASSERT_EQ(opened.error.Code(), 0u);
+            const auto elements = TopElements(opened.model.Get());
+            ASSERT_EQ(elements.size(), 1u);
+            EXPECT_EQ(elements[0]->GetType(), 17);
+            const TextSeen seen = SeeText(elements[0].Get());
+            EXPECT_EQ(seen.unicode, !c.unicode.empty());
+            EXPECT_EQ(seen.text, c.text);
+            EXPECT_TRUE(seen.wide == c.unicode);
+            EXPECT_EQ(seen.font, 42);
+            EXPECT_NEAR(seen.height, std::fabs(c.height), 1e-3);
+            EXPECT_NEAR(seen.width, std::fabs(c.width), 1e-3);
+            EXPECT_NEAR(seen.angle, c.angle, 1e-6);
+            EXPECT_NEAR(seen.origin.x, 1, 1e-9);
+            EXPECT_NEAR(seen.origin.y, 2.5, 1e-9);
+            EXPECT_NEAR(seen.origin.z, is3D ? 3 : 0, 1e-9);
+            Ref<IDPDisplayHeader> display(Query<IDPDisplayHeader>(elements[0].Get()));
+            ASSERT_TRUE(display);
+            EXPECT_EQ(display->GetColor(), 5);
+        }
+    }
+}
+
+TEST_F(V7Feed, ATextNodeHoldsTheTextsThatFollowItWithinItsLength) {
+    for (const int is3D : {0, 1}) {
+        SCOPED_TRACE(is3D);
+        const Bytes bytes = DesignFile(is3D, 100, DPoint3(), [&](CIsffOutStream& out) {
+            WriteTextNode(out, DPoint3(4, 5, 0), std::numbers::pi / 4, 2, [&] {
+                for (const char* line : {"first line", "second line"}) {
+                    CIsffText text = Text(line, DPoint3(4, 5, 0), 1, 1, std::numbers::pi / 4);
+                    text.SetComplex(1);
+                    text.Write(out);
+                }
+            });
+            // A text after the node is the node's neighbour, not its component.
+            Text("after", DPoint3(9, 9, 0), 1, 1).Write(out);
+        });
+        Opened opened(Read(bytes));
+        ASSERT_EQ(opened.error.Code(), 0u);
+        const auto elements = TopElements(opened.model.Get());
+        ASSERT_EQ(elements.size(), 2u);
+        ASSERT_EQ(elements[0]->GetType(), 7);
+        Ref<IDPTextNode> node(Query<IDPTextNode>(elements[0].Get()));
+        ASSERT_TRUE(node);
+        EXPECT_NEAR(node->GetOrigin().x, 4, 1e-9);
+        EXPECT_NEAR(node->GetOrigin().y, 5, 1e-9);
+        if (is3D) {
+            Ref<IDPTextNode3D> solid(Query<IDPTextNode3D>(elements[0].Get()));
+            ASSERT_TRUE(solid);
+            EXPECT_NEAR(AngleAboutZ(solid->GetOrientation()), std::numbers::pi / 4, 1e-6);
+        } else {
+            Ref<IDPTextNode2D> flat(Query<IDPTextNode2D>(elements[0].Get()));
+            ASSERT_TRUE(flat);
+            EXPECT_NEAR(flat->GetRotation(), std::numbers::pi / 4, 1e-6);
+        }
+        const auto components = Components(elements[0].Get());
+        ASSERT_EQ(components.size(), 2u);
+        EXPECT_EQ(SeeText(components[0].Get()).text, "first line");
+        EXPECT_EQ(SeeText(components[1].Get()).text, "second line");
+        EXPECT_NEAR(SeeText(components[1].Get()).angle, std::numbers::pi / 4, 1e-6);
+        EXPECT_EQ(SeeText(elements[1].Get()).text, "after");
+    }
+}
+
+// What a tag offers, read through its facets.
+struct TagSeen {
+    uint64_t target = 0;
+    uint32_t definition = 0;
+    std::string name; // of its definition, found in its set
+    int32_t type = 0, font = 0, justification = 0;
+    std::string text;
+    int16_t int16 = 0;
+    int32_t int32 = 0;
+    double real = 0, size1 = 0, size2 = 0, angle = 0;
+    Point3D placement;
+};
+
+TagSeen SeeTag(IDPModel* model, IDPElement* element) {
+    TagSeen seen;
+    Ref<IDPAttribute> tag(Query<IDPAttribute>(element));
+    EXPECT_TRUE(tag);
+    if (!tag) return seen;
+    IDPElementRef* rawTarget = nullptr;
+    EXPECT_EQ(tag->GetTarget(&rawTarget).Code(), 0u);
+    Ref<IDPElementRef> target(rawTarget);
+    if (target) seen.target = target->GetId();
+    EXPECT_EQ(tag->GetDefinitionId(seen.definition).Code(), 0u);
+    Ref<IDPAttribDefTable> sets(Query<IDPAttribDefTable>(model));
+    EXPECT_TRUE(sets);
+    for (uint32_t set = 0; sets && set < sets->GetSetCount() && seen.name.empty(); ++set) {
+        IDPAttribDef* raw = nullptr;
+        sets->GetDefinition(set, seen.definition, &raw);
+        Ref<IDPAttribDef> definition(raw);
+        if (!definition) continue;
+        IDPString* rawName = nullptr;
+        definition->GetName(&rawName);
+        Ref<IDPString> name(rawName);
+        seen.name = Narrow(name.Get());
+    }
+    seen.type = tag->GetValueType();
+    seen.font = tag->GetFont();
+    seen.justification = tag->GetJustification();
+    IDPString* raw = nullptr;
+    tag->GetString(&raw);
+    Ref<IDPString> text(raw);
+    if (text) seen.text = text->GetA();
+    seen.int16 = tag->GetInt16();
+    seen.int32 = tag->GetInt32();
+    seen.real = tag->GetDouble();
+    seen.size1 = tag->GetTextSize1();
+    seen.size2 = tag->GetTextSize2();
+    const Point3D p1 = tag->GetPlacement1(), p2 = tag->GetPlacement2();
+    seen.placement = {p1.x + p2.x, p1.y + p2.y, p1.z + p2.z};
+    if (Ref<IDPAttribute2D> flat(Query<IDPAttribute2D>(element)); flat) {
+        seen.angle = flat->GetRotation();
+    } else if (Ref<IDPAttribute3D> solid(Query<IDPAttribute3D>(element)); solid) {
+        Quaternion q;
+        EXPECT_EQ(solid->GetOrientation(q).Code(), 0u);
+        seen.angle = AngleAboutZ(q);
+    }
+    return seen;
+}
+
+TEST_F(V7Feed, TagsCarryTheirTargetDefinitionValueAndPlacement) {
+    for (const int is3D : {0, 1}) {
+        SCOPED_TRACE(is3D);
+        const Bytes bytes = DesignFile(is3D, 1000, DPoint3(100, 0, 0), [&](CIsffOutStream& out) {
+            // Two sets that both number their first tag 1.
+            WriteTagSet(out, 7, "DOORS",
+                        {{"OWNER", 1, "Owner", 1, "nobody", 0},
+                         {"WIDTH", 2, "Width", 4, "", 0.9},
+                         {"COUNT", 3, "Count", 3, "", 12},
+                         {"SHORT", 4, "Short", 2, "", -3}});
+            WriteTagSet(out, 9, "WINDOWS", {{"MAKER", 1, "Maker", 1, "", 0}});
+            WriteCell(out, "DOOR", 1, 500);
+            TagRecord owner;
+            owner.target = 500;
+            owner.setId = 7;
+            owner.tagId = 1;
+            owner.text = "me";
+            owner.origin = DPoint3(101, 2, is3D ? 3 : 0);
+            owner.offset = DPoint3(0.5, 0.25, 0);
+            owner.height = 0.6;
+            owner.length = 0.3;
+            owner.rotation = std::numbers::pi / 3;
+            owner.font = 3;
+            owner.justification = 7;
+            WriteTag(out, owner);
+            TagRecord maker = owner;
+            maker.setId = 9;
+            maker.text = "acme";
+            WriteTag(out, maker);
+            TagRecord width = owner;
+            width.tagId = 2;
+            width.type = 4;
+            width.real = 0.75;
+            WriteTag(out, width);
+            TagRecord count = owner;
+            count.tagId = 3;
+            count.type = 3;
+            count.integer = 123456;
+            WriteTag(out, count);
+            TagRecord small = owner;
+            small.tagId = 4;
+            small.type = 2;
+            small.integer = -3;
+            WriteTag(out, small);
+            TagRecord raw = owner;
+            raw.type = 5;
+            WriteTag(out, raw);
+            TagRecord stray = owner;
+            stray.setId = 99; // no such set
+            WriteTag(out, stray);
+        });
+        Opened opened(Read(bytes));
+        ASSERT_EQ(opened.error.Code(), 0u);
+        const auto elements = TopElements(opened.model.Get());
+        ASSERT_EQ(elements.size(), 8u);
+        ASSERT_EQ(elements[0]->GetType(), 2);
+        std::vector<TagSeen> tags;
+        for (size_t i = 1; i < elements.size(); ++i) {
+            EXPECT_EQ(elements[i]->GetType(), 37);
+            tags.push_back(SeeTag(opened.model.Get(), elements[i].Get()));
+            EXPECT_EQ(tags.back().target, elements[0]->GetId()) << i;
+        }
+        EXPECT_EQ(tags[0].name, "OWNER");
+        EXPECT_EQ(tags[0].type, kAttributeString);
+        EXPECT_EQ(tags[0].text, "me");
+        EXPECT_EQ(tags[1].name, "MAKER");
+        EXPECT_EQ(tags[1].text, "acme");
+        EXPECT_NE(tags[0].definition, tags[1].definition);
+        EXPECT_EQ(tags[2].name, "WIDTH");
+        EXPECT_EQ(tags[2].type, kAttributeDouble);
+        EXPECT_DOUBLE_EQ(tags[2].real, 0.75);
+        EXPECT_EQ(tags[3].name, "COUNT");
+        EXPECT_EQ(tags[3].type, kAttributeInt32);
+        EXPECT_EQ(tags[3].int32, 123456);
+        EXPECT_EQ(tags[4].name, "SHORT");
+        EXPECT_EQ(tags[4].type, kAttributeInt16);
+        EXPECT_EQ(tags[4].int16, -3);
+        EXPECT_EQ(tags[5].type, kAttributeBinary);
+        EXPECT_EQ(tags[6].name, "");
+        // The text: height = size 1 x 0.006, width factor = size 1 / size 2; at origin + offset.
+        const TagSeen& t = tags[0];
+        EXPECT_NEAR(t.size1 * 0.006, 0.6, 1e-6);
+        EXPECT_NEAR(t.size1 / t.size2, 0.5, 1e-6);
+        EXPECT_EQ(t.font, 3);
+        EXPECT_EQ(t.justification, 7);
+        EXPECT_NEAR(t.placement.x, 1.5, 1e-9);
+        EXPECT_NEAR(t.placement.y, 2.25, 1e-9);
+        EXPECT_NEAR(t.placement.z, is3D ? 3 : 0, 1e-9);
+        EXPECT_NEAR(t.angle, std::numbers::pi / 3, 1e-6);
+
+        // The defaults of the definitions.
+        Ref<IDPAttribDefTable> sets(Query<IDPAttribDefTable>(opened.model.Get()));
+        ASSERT_EQ(sets->GetSetCount(), 2u);
+        IDPAttribDef* raw = nullptr;
+        ASSERT_EQ(sets->GetDefinition(0, tags[0].definition, &raw).Code(), 0u);
+        Ref<IDPAttribDef> owner(raw);
+        IDPString* rawText = nullptr;
+        owner->GetDefaultString(&rawText);
+        Ref<IDPString> ownerDefault(rawText);
+        EXPECT_EQ(Narrow(ownerDefault.Get()), "nobody");
+        IDPString* rawPrompt = nullptr;
+        owner->GetPrompt(&rawPrompt);
+        Ref<IDPString> prompt(rawPrompt);
+        EXPECT_EQ(Narrow(prompt.Get()), "Owner");
+        ASSERT_EQ(sets->GetDefinition(0, tags[2].definition, &raw).Code(), 0u);
+        Ref<IDPAttribDef> width(raw);
+        EXPECT_DOUBLE_EQ(width->GetDefaultDouble(), 0.9);
+        ASSERT_EQ(sets->GetDefinition(0, tags[3].definition, &raw).Code(), 0u);
+        Ref<IDPAttribDef> count(raw);
+        EXPECT_EQ(count->GetDefaultInt32(), 12);
+        ASSERT_EQ(sets->GetDefinition(0, tags[4].definition, &raw).Code(), 0u);
+        Ref<IDPAttribDef> small(raw);
+        EXPECT_EQ(small->GetDefaultInt16(), -3);
+        EXPECT_EQ(sets->GetDefinition(1, tags[0].definition, &raw).Code(), 1168u);
+    }
+}
+
+TEST_F(V7Feed, TheElementTreeLivesAsLongAsTheFileObject) {
+    const Bytes bytes = DesignFile(0, 10, DPoint3(), [](CIsffOutStream& out) { CIsffLine().Write(out); });
+    Ref<IDPModel> model;
+    {
+        Opened opened(Read(bytes));
+        ASSERT_EQ(opened.error.Code(), 0u);
+        EXPECT_EQ(Ledger::Live("V7ElementTree"), 1);
+        model = opened.model;
+    }
+    // The design and its file are gone; the model still holds the file object, and so the tree.
+    EXPECT_EQ(Ledger::Live("V7ElementTree"), 1);
+    model = Ref<IDPModel>();
+    Ledger::FreeReleased(); // the model, kept dead by poison mode, lets go of the file object
+    EXPECT_EQ(Ledger::Live("V7ElementTree"), 0);
+    // A refused file leaves no tree behind.
+    std::shared_ptr<Design> design;
+    const Bytes cut(bytes.begin(), bytes.end() - 7);
+    EXPECT_EQ(ReadV7Design(cut.data(), cut.size(), design).Code(), 13u);
+    EXPECT_EQ(Ledger::Live("V7ElementTree"), 0);
+}
+
+// A surface of revolution (type 18, kind 8, two elements per boundary) of a hole shape and a line with
+// a rule arc, and a cone: their facets give what was written. The sample's two solids are
+// projections (kind 0) with one element per boundary.
+TEST_F(V7Feed, SurfacesSolidsAndConesOfferTheirFacets) {
+    const Matrix3D rotation = TestRotation();
+    const Bytes bytes = DesignFile(1, 100, DPoint3(10, 0, 0), [&](CIsffOutStream& out) {
+        CIsffSurface3D header(18);
+        header.SetSurfaceType(8);
+        header.m_boundaryCount = 1; // the file stores the count less one
+        header.SetElementCount(3);
+        header.Write(out);
+        CIsffShape hole(6, 5);
+        const CVertex corners[] = {CVertex(11, 0, 0), CVertex(12, 0, 0), CVertex(12, 1, 0), CVertex(11, 1, 0),
+                                   CVertex(11, 0, 0)};
+        for (int i = 0; i < 5; ++i)
+            hole.SetVertex(i, corners[i]);
+        hole.SetComplex(1);
+        hole.SetProperties(hole.GetProperties() | 0x8000);
+        hole.Write(out);
+        CIsffLine line;
+        line.SetComplex(1);
+        line.SetStartPoint(CVertex(13, 0, 0));
+        line.SetEndPoint(CVertex(13, 0, 2));
+        line.Write(out);
+        CIsffArc rule(16);
+        rule.SetComplex(1);
+        rule.SetEllipse(CVertex(10, 0, 0), 3, 3, 0);
+        rule.SetClass(4);
+        rule.Write(out);
+        out.FinishElement();
+        CIsffCellEnd end;
+        end.SetLength(static_cast<unsigned short>((out.GetPosition() - header.GetLengthPosition()) / 2),
+                      header.GetLengthPosition());
+        end.Write(out);
+
+        CIsffCone3D cone;
+        cone.SetCenter1(CVertex(11, 2, 3));
+        cone.SetCenter2(CVertex(11, 2, 8));
+        cone.SetRadius1(2);
+        cone.SetRadius2(0.5);
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                cone.m_rotation.m[3 * r + c] = rotation.m[r][c];
+        cone.Write(out);
+    });
+    Opened opened(Read(bytes));
+    ASSERT_EQ(opened.error.Code(), 0u);
+    const auto elements = TopElements(opened.model.Get());
+    ASSERT_EQ(elements.size(), 2u);
+
+    EXPECT_EQ(elements[0]->GetType(), 18);
+    const Ref<IDP3DObject> object(Query<IDP3DObject>(elements[0].Get()));
+    ASSERT_TRUE(object);
+    EXPECT_EQ(object->GetSurfaceKind(), 8);
+    EXPECT_EQ(object->GetBoundaryElementCount(), 2u);
+    const auto components = Components(elements[0].Get());
+    ASSERT_EQ(components.size(), 3u);
+    const Ref<IDPElementProperties> holeFacet(Query<IDPElementProperties>(components[0].Get()));
+    const Ref<IDPElementProperties> lineFacet(Query<IDPElementProperties>(components[1].Get()));
+    EXPECT_NE(holeFacet->GetProperties() & IDPElementProperties::kHole, 0u);
+    EXPECT_EQ(lineFacet->GetProperties() & IDPElementProperties::kHole, 0u);
+    EXPECT_EQ(components[2]->GetClass(), 4);
+    const Ref<IDPRuleArc> rule(Query<IDPRuleArc>(components[2].Get()));
+    ASSERT_TRUE(rule);
+    EXPECT_NEAR(rule->GetRuleValue(), 3, 1e-9);
+
+    EXPECT_EQ(elements[1]->GetType(), 23);
+    const Ref<IDPCone> cone(Query<IDPCone>(elements[1].Get()));
+    ASSERT_TRUE(cone);
+    IDPPoint* first = nullptr;
+    IDPPoint* second = nullptr;
+    IDPRotation* orientation = nullptr;
+    ASSERT_EQ(cone->GetFirstCenter(&first).Code(), 0u);
+    ASSERT_EQ(cone->GetSecondCenter(&second).Code(), 0u);
+    ASSERT_EQ(cone->GetOrientation(&orientation).Code(), 0u);
+    const Point3D a = first->GetPoint(), b = second->GetPoint(); // from the global origin
+    EXPECT_NEAR(a.x, 1, 1e-9);
+    EXPECT_NEAR(a.z, 3, 1e-9);
+    EXPECT_NEAR(b.z, 8, 1e-9);
+    EXPECT_NEAR(cone->GetFirstRadius(), 2, 1e-9);
+    EXPECT_NEAR(cone->GetSecondRadius(), 0.5, 1e-9);
+    const Matrix3D back = orientation->GetMatrix();
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(back.m[r][c], rotation.m[r][c], 1e-6) << r << c;
+    first->Release();
+    second->Release();
+    orientation->Release();
+
+    if (!std::filesystem::exists(SamplePath("dgnlib_e4"))) GTEST_SKIP() << "no samples at " << GX_SAMPLES_DIR;
+    std::shared_ptr<Design> design;
+    ASSERT_EQ(ReadV7Design(SamplePath("dgnlib_e4"), design).Code(), 0u);
+    Opened e4(std::move(design));
+    std::vector<Ref<IDPElement>> solids;
+    for (const Ref<IDPElement>& element : TopElements(e4.model.Get()))
+        if (element->GetType() == 19) solids.push_back(element);
+    ASSERT_EQ(solids.size(), 2u);
+    for (const Ref<IDPElement>& solid : solids) {
+        const Ref<IDP3DObject> facet(Query<IDP3DObject>(solid.Get()));
+        ASSERT_TRUE(facet);
+        EXPECT_EQ(facet->GetSurfaceKind(), 0);
+        EXPECT_EQ(facet->GetBoundaryElementCount(), 1u);
+        const auto parts = Components(solid.Get());
+        ASSERT_EQ(parts.size(), 6u);
+        for (size_t i = 0; i < 6; ++i)
+            EXPECT_EQ(parts[i]->GetClass(), i < 2 ? 0 : 4) << i;
+    }
 }
 
 } // namespace v7feed_test
