@@ -10,6 +10,8 @@
 //                     segment are bounded): N segments
 //
 // Rasters in pixel bytes per second; patterns in segments per second, which must stay flat.
+#include "dgnbench.h"
+
 #include "bridge/br2functions.h"
 #include "bridge/br2main.h"
 #include "bridge/br2pngimage.h"
@@ -29,22 +31,6 @@
 #include <vector>
 
 namespace {
-
-bool StartToolkit() {
-    static const bool started = [] {
-        TkHooks hooks{};
-        FillToolkitHooks(hooks);
-        TkSetHooks(&hooks);
-        const auto path = std::filesystem::temp_directory_path() / "bench_bridge_hatches_adinit.dat";
-        if (FILE* f = std::fopen(path.c_str(), "wb")) {
-            std::fputs("adinit\n", f);
-            std::fclose(f);
-        }
-        int16_t error = 0;
-        return TkInitialize(path.c_str(), &error) != 0 && BR2Initialize(nullptr) == 0;
-    }();
-    return started;
-}
 
 // An N x N raster of palette indexes in bands, and its design (kept alive by the caller).
 struct Raster {
@@ -136,7 +122,7 @@ void WriteBmp(benchmark::State& state) {
 }
 
 void PatternCells(benchmark::State& state) {
-    if (!StartToolkit()) {
+    if (!dgnbench::StartBridgeToolkit("bench_bridge_hatches")) {
         state.SkipWithError("the toolkit did not start");
         return;
     }

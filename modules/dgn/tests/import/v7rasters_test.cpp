@@ -13,7 +13,7 @@
 #include "v7/isffstream.h"
 
 #include "commandtest.h"
-#include "translatorfixture.h"
+#include "dgnhostfixture.h"
 
 #include "dgnlib/design.h"
 #include "dwgdb/dwgdb.h"
@@ -36,25 +36,7 @@
 
 namespace v7rasters_test {
 
-class V7Rasters : public TranslatorHostTest {
-protected:
-    void SetUp() override {
-        TranslatorHostTest::SetUp();
-        HostSetPlugInDir(GX_MODULE_DIR);
-        Dgn8::Registry::Clear();
-    }
-    void TearDown() override {
-        module_.reset();
-        Dgn8::Registry::Clear();
-        HostSetPlugInDir("");
-        TranslatorHostTest::TearDown();
-    }
-    HostTranslator& Module() {
-        if (!module_) module_ = translatortest::LoadModule("DgnTranslator.so");
-        return *module_;
-    }
-    std::unique_ptr<HostTranslator> module_;
-};
+using V7Rasters = DgnHostTest;
 
 // A packed 24-bit DIB (bottom-up rows) of `width` x `height` colours given top row first.
 HGLOBAL Dib(int width, int height, const std::vector<COLORREF>& colors) {
