@@ -80,6 +80,18 @@ protected:
         ASSERT_TRUE(TkEntityDefaults(db_, &h_, &b_));
     }
     void Add(TkEntityList* list = nullptr) { ASSERT_TRUE(TkAddEntity(db_, list ? list : list_, &h_, &b_)); }
+    // The line type DASH2, a dash of 0.5 and a gap of 0.25: its handle.
+    TkHandle AddDash2() {
+        TkTableRecord lt{};
+        TkLineTypeDefaults(db_, &lt);
+        std::strcpy(lt.name, "DASH2");
+        lt.lineType.dashCount = 2;
+        lt.lineType.dashes[0] = 0.5;
+        lt.lineType.dashes[1] = -0.25;
+        lt.lineType.patternLength = 0.75;
+        EXPECT_TRUE(TkAddLineType(db_, &lt));
+        return lt.handle;
+    }
 
     std::vector<GraphicStruct*> Model() const {
         std::vector<GraphicStruct*> out;
