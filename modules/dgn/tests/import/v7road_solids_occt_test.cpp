@@ -80,4 +80,31 @@ TEST_F(V7RoadSolids, TheSampleSolidsReachIgesWithTheirBox) {
         EXPECT_NEAR(got[k], want[k] * 25.4, 1e-3 * 0.25 * 25.4) << k; // 0.1% of the box's diagonal
 }
 
+// Another writer's 3DSOLID: ezdxf wraps the unit cube's SAT text in a DXF, which gxhost reads under a
+// .dgn name through the DGN road's fallback to the toolkit's DXF load; its STL holds the closed cube.
+TEST_F(V7RoadSolids, AnotherWritersCubeReachesStlThroughTheDxfFallback) {
+    const std::string sat = std::string(GX_SAMPLES_DIR) + "/sat/cube_written_by_ezdxf.sat";
+    if (!std::filesystem::exists(sat)) GTEST_SKIP() << "no samples at " << GX_SAMPLES_DIR;
+    REQUIRE_TOOL("admesh");
+    REQUIRE_PYTHON_MODULE("ezdxf");
+    const std::string dxf = (dir_ / "cube.dgn").string();
+    std::string out;
+    ASSERT_EQ(translatortest::RunCommand("/usr/bin/python3 -c \"import sys, ezdxf\n"
+                                         "doc = ezdxf.new('R2000')\n"
+                                         "doc.modelspace().add_3dsolid().sat = open(sys.argv[1]).read().splitlines()\n"
+                                         "doc.saveas(sys.argv[2])\" '" + sat + "' '" + dxf + "'",
+                                         out),
+              0)
+        << out;
+    const std::string stl = (dir_ / "cube.stl").string();
+    ASSERT_EQ(translatortest::RunCommand(std::string(GX_BIN_DIR) + "/gxhost convert '" + dxf + "' '" + stl + "'", out), 0)
+        << out;
+    ASSERT_EQ(translatortest::RunCommand("admesh '" + stl + "'", out), 0) << out;
+    EXPECT_EQ(Count(out, "Number of facets"), 12) << out;
+    EXPECT_EQ(Count(out, "Total disconnected facets"), 0) << out;
+    std::smatch volume;
+    ASSERT_TRUE(std::regex_search(out, volume, std::regex(R"(Volume *: *([0-9.]+))"))) << out;
+    EXPECT_NEAR(std::stod(volume[1].str()), 1.0, 1e-3) << out;
+}
+
 } // namespace v7road_solids_test
