@@ -3,6 +3,7 @@
 // not; loops in any order and direction, full turns across a surface's seam and faces up to a pole;
 // refusals with their reasons.
 #include "modeler_fixture.h"
+#include "shapemeasure.h"
 
 #include <BRepBndLib.hxx>
 #include <BRepGProp.hxx>
@@ -73,28 +74,10 @@ std::vector<ModelerFace> BoxFaces(double a, double b, double c) {
             Polygon({p[0], p[4], p[7], p[3]}, gp::DX()), Polygon({p[1], p[2], p[6], p[5]}, gp::DX())};
 }
 
-struct Measure {
-    TopAbs_ShapeEnum type = TopAbs_SHAPE;
-    int faces = 0;
-    double volume = 0, area = 0;
-    double box[6] = {};
-};
+using shapetest::Measure;
 
 Measure Measured(const ModelerBody* body) {
-    Measure m;
-    m.type = body->shape.ShapeType();
-    TopTools_IndexedMapOfShape faces;
-    TopExp::MapShapes(body->shape, TopAbs_FACE, faces);
-    m.faces = faces.Extent();
-    GProp_GProps v, a;
-    BRepGProp::VolumeProperties(body->shape, v, 1e-7);
-    BRepGProp::SurfaceProperties(body->shape, a, 1e-7);
-    m.volume = v.Mass();
-    m.area = a.Mass();
-    Bnd_Box box;
-    BRepBndLib::AddOptimal(body->shape, box, Standard_False, Standard_False);
-    box.Get(m.box[0], m.box[1], m.box[2], m.box[3], m.box[4], m.box[5]);
-    return m;
+    return shapetest::Measured(body->shape);
 }
 
 class ModelerFacesTest : public ModelerFixture {

@@ -9,7 +9,8 @@
 //   latitudes they reach, a little more on every side; a face that reaches a cone's apex or
 //   surrounds a pole of its sphere runs up to it;
 // - each edge as the exact piece of its curve between its vertices (straight and elliptical curves
-//   through the kit's own pieces), the way its coedge runs.
+//   through the kit's own pieces), the way its coedge runs; on a plane with its exact image in the
+//   plane's parameters.
 // The modeller projects what the text holds only in space, sews the faces and makes a solid where
 // they close. The kit's resabs is the tolerance of both, in the body's own coordinates, which its
 // transform then carries into the drawing's. Nothing of the text is trusted: the kit checks its
@@ -341,9 +342,16 @@ struct Extent {
     }
 };
 
+// A plane's record maps the parameters (s, t) to root + s u + t v.
+struct PlaneFrame {
+    bool valid = false;
+    Vec3 root, u, v;
+};
+
 // A face's surface as a B-spline record over a window that holds the face, and whether its normal
-// (the surface's, turned over for a reversed face) is against the record's.
-bool SurfaceRecord(const ACIS::Face& face, const FaceLoops& loops, double resabs, ModelerBSplineSurface& out) {
+// (the surface's, turned over for a reversed face) is against the record's; for a plane, its frame.
+bool SurfaceRecord(const ACIS::Face& face, const FaceLoops& loops, double resabs, ModelerBSplineSurface& out,
+                   PlaneFrame& frame) {
     const ACIS::Entity* surface = face.surface;
     if (!surface) Refuse("a face without its surface");
     std::vector<Vec3> all = loops.vertices;
@@ -419,6 +427,7 @@ bool SurfaceRecord(const ACIS::Face& face, const FaceLoops& loops, double resabs
                 out.points.insert(out.points.end(), {p.x, p.y, p.z});
             }
         out.weights.assign(4, 1.0);
+        frame = {true, plane->root, u, v};
         return face.reversed;
     }
 
@@ -551,20 +560,32 @@ bool SurfaceRecord(const ACIS::Face& face, const FaceLoops& loops, double resabs
 void FaceRecord(const ACIS::Face& face, size_t limit, double resabs, ModelerFace& out) {
     FaceLoops loops;
     ReadLoops(face, limit, resabs, loops);
-    out.reversed = SurfaceRecord(face, loops, resabs, out.surface) ? 1 : 0;
+    PlaneFrame frame;
+    out.reversed = SurfaceRecord(face, loops, resabs, out.surface, frame) ? 1 : 0;
     out.edges.clear();
     out.loopEnds.clear();
     const bool spline = dynamic_cast<const ACIS::Spline*>(face.surface) != nullptr;
+    ACIS::NurbsCurveData flat; // an edge's curve in a plane's parameters, reused
     for (const std::vector<FaceLoops::Coedge>& loop : loops.loops) {
         for (const FaceLoops::Coedge& c : loop) {
             ModelerTrimCurve trim;
             c.piece.data.Check();
             FlatCurve(c.piece.data, 3, c.piece.t0, c.piece.t1, trim.curve);
             trim.reversed = c.forward ? 0 : 1;
-            // A spline face's curve in its parameters, which runs with the edge's curve.
+            // On a plane the edge's curve in its parameters is the curve's own image under the plane's
+            // affine map (exact for rational curves too), so the modeller projects nothing; on a spline
+            // face it is the SAT text's curve in the face's parameters where that runs with the edge.
             const auto* pcurve = spline ? dynamic_cast<const ACIS::PCurve*>(c.source->pcurve) : nullptr;
-            if (pcurve && !pcurve->Kept() && !pcurve->reversed && !pcurve->data.knots.empty() &&
-                pcurve->data.knots.front() <= c.piece.t0 && pcurve->data.knots.back() >= c.piece.t1) {
+            if (frame.valid) {
+                flat = c.piece.data;
+                for (Vec3& p : flat.points) {
+                    const Vec3 d = p - frame.root;
+                    p = Vec3(d.Dot(frame.u), d.Dot(frame.v), 0);
+                }
+                FlatCurve(flat, 2, c.piece.t0, c.piece.t1, trim.pcurve);
+                trim.exact = 1;
+            } else if (pcurve && !pcurve->Kept() && !pcurve->reversed && !pcurve->data.knots.empty() &&
+                       pcurve->data.knots.front() <= c.piece.t0 && pcurve->data.knots.back() >= c.piece.t1) {
                 pcurve->data.Check();
                 FlatCurve(pcurve->data, 2, c.piece.t0, c.piece.t1, trim.pcurve);
             }

@@ -8,6 +8,7 @@
 
 #include "modeler/occtmodel.h"
 #include "sattest.h"
+#include "shapemeasure.h"
 
 #include <BRepBndLib.hxx>
 #include <BRepGProp.hxx>
@@ -190,30 +191,10 @@ std::string TrimmedPatch() {
     return k.Sat();
 }
 
-struct Measure {
-    int faces = 0;
-    bool solid = false;
-    double volume = 0, area = 0;
-    double box[6] = {};
-};
+using shapetest::Measure;
 
 Measure Measured(const ModelerBody* body) {
-    Measure m;
-    TopTools_IndexedMapOfShape faces;
-    TopExp::MapShapes(body->shape, TopAbs_FACE, faces);
-    m.faces = faces.Extent();
-    TopTools_IndexedMapOfShape solids;
-    TopExp::MapShapes(body->shape, TopAbs_SOLID, solids);
-    m.solid = solids.Extent() > 0;
-    GProp_GProps v, a;
-    BRepGProp::VolumeProperties(body->shape, v, 1e-7);
-    BRepGProp::SurfaceProperties(body->shape, a, 1e-7);
-    m.volume = v.Mass();
-    m.area = a.Mass();
-    Bnd_Box box;
-    BRepBndLib::AddOptimal(body->shape, box, Standard_False, Standard_False);
-    box.Get(m.box[0], m.box[1], m.box[2], m.box[3], m.box[4], m.box[5]);
-    return m;
+    return shapetest::Measured(body->shape);
 }
 
 class OdSolids : public OdTranslatorTest {

@@ -99,7 +99,7 @@ TopoDS_Edge TrimEdge(const ModelerTrimCurve& trim, const TopoDS_Face& face, cons
         throw Refused{where + " has an empty range"};
     TopoDS_Edge edge;
     BRep_Builder builder;
-    if (trim.pcurve.Count() > 0) {
+    if (trim.pcurve.Count() > 0 && !trim.exact) {
         Handle(Geom2d_BSplineCurve) plane = MakeCurve2d(trim.pcurve);
         if (plane.IsNull()) throw Refused{where + ": its curve in the surface's parameters is refused"};
         if (first < plane->FirstParameter() - Precision::PConfusion() ||
@@ -118,9 +118,15 @@ TopoDS_Edge TrimEdge(const ModelerTrimCurve& trim, const TopoDS_Face& face, cons
         if (first < space->FirstParameter() - slack || last > space->LastParameter() + slack)
             throw Refused{where + ": its range leaves its curve"};
         const double a = std::fmax(first, space->FirstParameter()), b = std::fmin(last, space->LastParameter());
-        Handle(Geom2d_Curve) plane = ProjectOnSurface(space, a, b, analysis, tolerance);
-        if (plane.IsNull() || !OnSurface(space, a, b, analysis, kLooseness * tolerance))
-            throw Refused{where + " does not lie on the surface"};
+        Handle(Geom2d_Curve) plane;
+        if (trim.pcurve.Count() > 0) {
+            plane = MakeCurve2d(trim.pcurve);
+            if (plane.IsNull()) throw Refused{where + ": its curve in the surface's parameters is refused"};
+        } else {
+            plane = ProjectOnSurface(space, a, b, analysis, tolerance);
+            if (plane.IsNull() || !OnSurface(space, a, b, analysis, kLooseness * tolerance))
+                throw Refused{where + " does not lie on the surface"};
+        }
         builder.MakeEdge(edge, space, tolerance);
         TopoDS_Vertex v0, v1;
         const gp_Pnt p0 = space->Value(a), p1 = space->Value(b);

@@ -5,6 +5,7 @@
 
 #include "dwgtranslator.h"
 #include "modeler/occtmodel.h"
+#include "shapemeasure.h"
 
 #include <coredb.h>
 #include <hostapp.h>
@@ -48,30 +49,8 @@ using Dgn8::Point3D;
 
 constexpr double kPi = std::numbers::pi;
 
-struct Measure {
-    int faces = 0;
-    bool solid = false;
-    double volume = 0, area = 0;
-    std::array<double, 6> box{};
-};
-
-Measure Measured(const TopoDS_Shape& shape) {
-    Measure m;
-    TopTools_IndexedMapOfShape faces, solids;
-    TopExp::MapShapes(shape, TopAbs_FACE, faces);
-    TopExp::MapShapes(shape, TopAbs_SOLID, solids);
-    m.faces = faces.Extent();
-    m.solid = solids.Extent() > 0;
-    GProp_GProps v, a;
-    BRepGProp::VolumeProperties(shape, v, 1e-7);
-    BRepGProp::SurfaceProperties(shape, a, 1e-7);
-    m.volume = v.Mass();
-    m.area = a.Mass();
-    Bnd_Box box;
-    BRepBndLib::AddOptimal(shape, box, Standard_False, Standard_False);
-    box.Get(m.box[0], m.box[1], m.box[2], m.box[3], m.box[4], m.box[5]);
-    return m;
-}
+using shapetest::Measure;
+using shapetest::Measured;
 
 TopoDS_Face Polygon(const std::vector<gp_Pnt>& corners) {
     BRepBuilderAPI_MakePolygon polygon;
