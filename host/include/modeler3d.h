@@ -98,7 +98,7 @@ struct ModelerBSplineSurface {
 };
 
 // A curve of a face's loop: the curve in space (dimension 3) used over [curve.start, curve.end] and,
-// when known, the same piece in the face's surface parameters (dimension 2, over the same range; no
+// when known, the same run in the face's surface parameters (dimension 2, over the same range; no
 // points when not known). The loop runs it from start to end, or from end to start when reversed.
 // With `exact` the curve in the parameters is the exact image of the curve in space, which then stays
 // the edge's curve (faces that share the edge share it exactly); otherwise the edge's curve in space

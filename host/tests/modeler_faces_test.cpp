@@ -30,7 +30,7 @@ namespace modeler_faces_test {
 
 constexpr double kPi = std::numbers::pi;
 
-// The flat record of a bounded piece of an Open CASCADE surface in its B-spline form (not periodic).
+// The flat record of a bounded run of an Open CASCADE surface in its B-spline form (not periodic).
 ModelerBSplineSurface SurfaceRecord(const Handle(Geom_Surface) & s, double u0, double u1, double v0, double v1) {
     Handle(Geom_BSplineSurface) spline =
         GeomConvert::SurfaceToBSplineSurface(new Geom_RectangularTrimmedSurface(s, u0, u1, v0, v1));
@@ -39,7 +39,7 @@ ModelerBSplineSurface SurfaceRecord(const Handle(Geom_Surface) & s, double u0, d
     return out;
 }
 
-// The trimming curve of a piece of a curve in space, known only there.
+// The trimming curve of a run of a curve in space, known only there.
 ModelerTrimCurve Trim(const Handle(Geom_Curve) & c, double t0, double t1, bool reversed = false) {
     ModelerTrimCurve trim;
     hostmodeler::ReadCurve(GeomConvert::CurveToBSplineCurve(new Geom_TrimmedCurve(c, t0, t1)), trim.curve);

@@ -8,8 +8,8 @@
 //   angles its loops sweep (a full, periodic turn when one goes round the axis), the heights or
 //   latitudes they reach, a little more on every side; a face that reaches a cone's apex or
 //   surrounds a pole of its sphere runs up to it;
-// - each edge as the exact piece of its curve between its vertices (straight and elliptical curves
-//   through the kit's own pieces), the way its coedge runs; on a plane with its exact image in the
+// - each edge as the exact run of its curve between its vertices (straight and elliptical curves
+//   through the kit's own exact segments), the way its coedge runs; on a plane with its exact image in the
 //   plane's parameters.
 // The modeller projects what the text holds only in space, sews the faces and makes a solid where
 // they close. The kit's resabs is the tolerance of both, in the body's own coordinates, which its
@@ -121,8 +121,8 @@ void FlatSurface(const ACIS::SplineSurfaceData& d, ModelerBSplineSurface& out) {
 
 // ---- edges --------------------------------------------------------------------------------------
 
-// The piece of an edge's curve between its vertices, the way the edge runs along it.
-struct Piece {
+// The run of an edge's curve between its vertices, the way the edge runs along it.
+struct EdgeRun {
     ACIS::NurbsCurveData data;
     double t0 = 0, t1 = 0; // in the data's parameters, t0 < t1
     bool along = true;     // the edge runs from t0 to t1
@@ -133,8 +133,8 @@ const Vec3& PositionOf(const ACIS::Vertex* v) {
     return v->point->position;
 }
 
-// The piece of an edge, or false for an edge without a curve (a point, such as a cone's apex).
-bool EdgePiece(const ACIS::Edge& edge, double resabs, Piece& out) {
+// The run of an edge, or false for an edge without a curve (a point, such as a cone's apex).
+bool EdgeRunOf(const ACIS::Edge& edge, double resabs, EdgeRun& out) {
     if (!edge.curve) return false;
     const Vec3& a = PositionOf(edge.start);
     const Vec3& b = PositionOf(edge.end);
@@ -189,30 +189,30 @@ bool EdgePiece(const ACIS::Edge& edge, double resabs, Piece& out) {
     Refuse("an edge on a curve of a kind the reader does not know: " + std::string(edge.curve->TypeName()));
 }
 
-// Points along the piece (its ends included), appended in the edge's direction when `along`.
-void Sample(const Piece& piece, bool forward, std::vector<Vec3>& out) {
+// Points along the run (its ends included), appended in the edge's direction when `along`.
+void Sample(const EdgeRun& run, bool forward, std::vector<Vec3>& out) {
     // A few points per span: more where it may bend as an arc does.
-    const size_t spans = piece.data.knots.size() - 1;
-    const size_t n = std::clamp<size_t>((piece.data.rational ? 8 : 4) * spans, 4, 1024);
-    const ACIS::BSplineCurveDef curve(piece.data);
+    const size_t spans = run.data.knots.size() - 1;
+    const size_t n = std::clamp<size_t>((run.data.rational ? 8 : 4) * spans, 4, 1024);
+    const ACIS::BSplineCurveDef curve(run.data);
     for (size_t i = 0; i <= n; ++i) {
         const double f = static_cast<double>(forward ? i : n - i) / static_cast<double>(n);
-        out.push_back(curve.PointAt(piece.t0 + (piece.t1 - piece.t0) * f));
+        out.push_back(curve.PointAt(run.t0 + (run.t1 - run.t0) * f));
     }
 }
 
 // ---- faces --------------------------------------------------------------------------------------
 
-// A face's loops as the edges' pieces and points along each loop in its order.
+// A face's loops as the edges' stretches and points along each loop in its order.
 struct FaceLoops {
     struct Coedge {
-        Piece piece;
+        EdgeRun run;
         bool forward = true; // the coedge runs from t0 to t1
         const ACIS::Coedge* source = nullptr;
     };
     std::vector<std::vector<Coedge>> loops;
     std::vector<std::vector<Vec3>> points; // per loop
-    std::vector<Vec3> vertices;            // of every coedge, pieces without a curve too
+    std::vector<Vec3> vertices;            // of every coedge, stretches without a curve too
 };
 
 void ReadLoops(const ACIS::Face& face, size_t limit, double resabs, FaceLoops& out) {
@@ -230,10 +230,10 @@ void ReadLoops(const ACIS::Face& face, size_t limit, double resabs, FaceLoops& o
             out.vertices.push_back(PositionOf(c->edge->start));
             out.vertices.push_back(PositionOf(c->edge->end));
             FaceLoops::Coedge coedge;
-            if (EdgePiece(*c->edge, resabs, coedge.piece)) {
-                coedge.forward = coedge.piece.along != c->reversed;
+            if (EdgeRunOf(*c->edge, resabs, coedge.run)) {
+                coedge.forward = coedge.run.along != c->reversed;
                 coedge.source = c;
-                Sample(coedge.piece, coedge.forward, points);
+                Sample(coedge.run, coedge.forward, points);
                 coedges.push_back(std::move(coedge));
             }
             c = c->next;
@@ -569,25 +569,25 @@ void FaceRecord(const ACIS::Face& face, size_t limit, double resabs, ModelerFace
     for (const std::vector<FaceLoops::Coedge>& loop : loops.loops) {
         for (const FaceLoops::Coedge& c : loop) {
             ModelerTrimCurve trim;
-            c.piece.data.Check();
-            FlatCurve(c.piece.data, 3, c.piece.t0, c.piece.t1, trim.curve);
+            c.run.data.Check();
+            FlatCurve(c.run.data, 3, c.run.t0, c.run.t1, trim.curve);
             trim.reversed = c.forward ? 0 : 1;
             // On a plane the edge's curve in its parameters is the curve's own image under the plane's
             // affine map (exact for rational curves too), so the modeller projects nothing; on a spline
             // face it is the SAT text's curve in the face's parameters where that runs with the edge.
             const auto* pcurve = spline ? dynamic_cast<const ACIS::PCurve*>(c.source->pcurve) : nullptr;
             if (frame.valid) {
-                flat = c.piece.data;
+                flat = c.run.data;
                 for (Vec3& p : flat.points) {
                     const Vec3 d = p - frame.root;
                     p = Vec3(d.Dot(frame.u), d.Dot(frame.v), 0);
                 }
-                FlatCurve(flat, 2, c.piece.t0, c.piece.t1, trim.pcurve);
+                FlatCurve(flat, 2, c.run.t0, c.run.t1, trim.pcurve);
                 trim.exact = 1;
             } else if (pcurve && !pcurve->Kept() && !pcurve->reversed && !pcurve->data.knots.empty() &&
-                       pcurve->data.knots.front() <= c.piece.t0 && pcurve->data.knots.back() >= c.piece.t1) {
+                       pcurve->data.knots.front() <= c.run.t0 && pcurve->data.knots.back() >= c.run.t1) {
                 pcurve->data.Check();
-                FlatCurve(pcurve->data, 2, c.piece.t0, c.piece.t1, trim.pcurve);
+                FlatCurve(pcurve->data, 2, c.run.t0, c.run.t1, trim.pcurve);
             }
             out.edges.push_back(std::move(trim));
         }

@@ -78,7 +78,7 @@ Handle(Geom_BSplineSurface) PeriodicWhereClosed(const Handle(Geom_BSplineSurface
     return s;
 }
 
-// Whether the piece [a, b] of the curve in space stays within `gap` of the surface.
+// Whether the run [a, b] of the curve in space stays within `gap` of the surface.
 bool OnSurface(const Handle(Geom_Curve) & space, double a, double b, const Handle(ShapeAnalysis_Surface) & surface,
                double gap) {
     constexpr int kSamples = 8;

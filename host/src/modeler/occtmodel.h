@@ -92,7 +92,7 @@ Handle(Geom2d_BSplineCurve) MakeCurve2d(const ModelerBSplineCurve& curve);
 Handle(Geom_BSplineCurve) MakeCurve3d(const ModelerBSplineCurve& curve);
 Handle(Geom_BSplineSurface) MakeSurface(const ModelerBSplineSurface& surface);
 
-// The curve in the surface's parameters of the piece [first, last] of a curve in space that lies on
+// The curve in the surface's parameters of the run [first, last] of a curve in space that lies on
 // the surface within `tolerance` (Open CASCADE's projection, which follows a periodic surface across
 // its seam), running with the curve over the same parameters; null when none results. A curve that
 // does not lie on the surface still gets one: how close its image lies is the caller's check.
