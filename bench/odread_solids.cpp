@@ -5,7 +5,8 @@
 //                     in SAT text: the SAT kit's restore, the faces handed to the modeller, sewn into
 //                     solids
 //   OcctPrismFaces/N  Open CASCADE alone building the same N bodies from the same corner points: each
-//                     face a polygon on its plane, the faces sewn and made a solid
+//                     face a polygon on its plane, the faces sewn and made a solid; the solids are kept
+//                     until the N are made, as the drawing keeps ODREAD's
 #include "dwgtranslator.h"
 
 #include "coredb.h"
@@ -21,6 +22,7 @@
 #include <TopoDS.hxx>
 #include <TopoDS_Face.hxx>
 #include <TopoDS_Shell.hxx>
+#include <TopoDS_Solid.hxx>
 
 #include <benchmark/benchmark.h>
 
@@ -196,8 +198,10 @@ void OdreadSolids(benchmark::State& state) {
 void OcctPrismFaces(benchmark::State& state) {
     const int64_t n = state.range(0);
     long solids = 0;
+    std::vector<TopoDS_Shape> kept;
     for (auto _ : state) {
         solids = 0;
+        kept.clear();
         for (int64_t b = 0; b < n; ++b) {
             const double x = 3.0 * static_cast<double>(b);
             BRepBuilderAPI_Sewing sewing(1e-6);
@@ -222,9 +226,11 @@ void OcctPrismFaces(benchmark::State& state) {
             const TopoDS_Shape sewn = sewing.SewedShape();
             if (sewn.ShapeType() == TopAbs_SHELL) {
                 BRepBuilderAPI_MakeSolid solid(TopoDS::Shell(sewn));
-                solids += solid.IsDone() ? 1 : 0;
+                if (solid.IsDone()) {
+                    kept.push_back(solid.Solid());
+                    ++solids;
+                }
             }
-            benchmark::DoNotOptimize(sewn);
         }
     }
     if (solids != n) state.SkipWithError("not every body became a solid");
