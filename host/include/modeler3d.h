@@ -17,6 +17,7 @@
 #include "coredb.h"
 
 #include <functional>
+#include <string>
 #include <vector>
 
 struct ModelerBody;
@@ -96,6 +97,30 @@ struct ModelerBSplineSurface {
     double t0 = 0.0, t1 = 0.0;
 };
 
+// A curve of a face's loop: the curve in space (dimension 3) used over [curve.start, curve.end] and,
+// when known, the same run in the face's surface parameters (dimension 2, over the same range; no
+// points when not known). The loop runs it from start to end, or from end to start when reversed.
+// With `exact` the curve in the parameters is the exact image of the curve in space, which then stays
+// the edge's curve (faces that share the edge share it exactly); otherwise the edge's curve in space
+// is built from the one in the parameters.
+struct ModelerTrimCurve {
+    ModelerBSplineCurve curve;
+    ModelerBSplineCurve pcurve;
+    int reversed = 0;
+    int exact = 0;
+};
+
+// A face for MakeBodyFromFaces: its surface (the knots give its parameter box; the ranges are not
+// read), whether the face's normal is against the surface's, and its loops as runs of trimming
+// curves: loop i holds edges [loopEnds[i - 1], loopEnds[i]) (from 0 for the first). A face without
+// loops is the surface's whole parameter box.
+struct ModelerFace {
+    ModelerBSplineSurface surface;
+    int reversed = 0;
+    std::vector<ModelerTrimCurve> edges;
+    std::vector<int> loopEnds;
+};
+
 class IHost3DModeler {
 public:
     virtual ~IHost3DModeler() = default;
@@ -166,6 +191,14 @@ public:
     // results.
     virtual ModelerBody* MakeFaceBody(const ModelerSurface* surface, const ModelerLoop* outer,
                                       const ModelerLoop* const* holes, int holeCount) = 0;
+    // A body of faces: each face made on its surface (periodic in a direction in which it closes)
+    // within its loops, whatever their order and direction, a curve known only in space projected
+    // onto the surface once; then the faces sewn together within `tolerance` (the largest distance
+    // between what should meet): a solid where they close, else a shell (several of either: one
+    // group). Null, with the reason in *reason (when given), for no faces, a face that is refused
+    // (bad records, a projection that fails, no valid face) or a solid that is not valid.
+    virtual ModelerBody* MakeBodyFromFaces(const ModelerFace* faces, int count, double tolerance,
+                                           std::string* reason = nullptr) = 0;
 
     // ---- tessellation ---------------------------------------------------------------------------
     // A new free polyface (kind 18) of triangles covering the body's faces, or null when it has none.

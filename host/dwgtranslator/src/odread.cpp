@@ -7,6 +7,7 @@
 #include "dwgtranslator.h"
 
 #include "odcommon.h"
+#include "odsolid.h"
 
 #include "coredb.h"
 #include "coredb/blocks.h"
@@ -16,12 +17,16 @@
 #include "coredb/views.h"
 #include "dwgdb/dwgdb.h"
 #include "hostapp.h"
+#include "modeler3d.h"
+#include "tracelib.h"
 
 #include <oleauto.h>
 #include <windows.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <memory>
 #include <span>
 #include <string>
 #include <unordered_map>
@@ -67,6 +72,9 @@ struct Reader {
     bool hatchBroken = false;
     std::vector<double> edgeValues;                // a spline edge's knots and control points, reused
     std::unordered_map<uint64_t, TkMlineStyle> mlineStyles; // read once each
+    // 3DSOLIDs: the solid class, and the reader of their SAT text (made at the first one).
+    LONG solidMethod = 0;
+    std::unique_ptr<odsolid::SolidReader> solids;
 };
 
 // An entity's reader: creates its graphic under `parent`; false when it cannot show the entity.
@@ -564,6 +572,30 @@ bool ReadSpline(Reader& r, const TkEntityHeader& header, const TkEntityBody& bod
     return Place(g, parent);
 }
 
+// A 3DSOLID: its bodies restored into the host's 3D modeller as a solid graphic ("KVW60ACISSOLID"). A
+// body the SAT kit or the modeller refuses gives a trace line with the entity's handle and the reason.
+bool ReadSolid(Reader& r, const TkEntityHeader& header, const TkEntityBody& body, GraphicStruct* parent) {
+    IHost3DModeler* modeler = AppGet3DModeler(r.app);
+    if (!r.solids) r.solids = std::make_unique<odsolid::SolidReader>(modeler);
+    std::string reason;
+    ModelerBody* made = r.solidMethod ? r.solids->Read(body.solid3d, reason) : nullptr;
+    if (!r.solidMethod) reason = "the host has no solid class";
+    GraphicStruct* g = made ? NewGraphic(r, GRAPHIC_KIND_CUSTOM, header) : nullptr;
+    if (!g) {
+        if (made) modeler->Release(made);
+        char line[400];
+        std::snprintf(line, sizeof line, "ODREAD: 3DSOLID %llX refused: %s",
+                      static_cast<unsigned long long>(TkHandleValue(header.handle)),
+                      made ? "no graphic" : reason.c_str());
+        KVDebugLine("ODREAD", 0, line);
+        return false;
+    }
+    GraphicSetRegenMethod(g, r.solidMethod);
+    GraphicSetAcisProperty(g, made);
+    GraphicSetSolid(g, 1);
+    return Place(g, parent);
+}
+
 // ---- dimensions, leaders and multilines ----------------------------------------------------------
 
 Vec3 PointOf(const double (&p)[3]) {
@@ -1041,6 +1073,7 @@ constexpr KindReader kEntityReaders[] = {
     {TK_INSERT, ReadInsert},     {TK_SPLINE, ReadSpline},         {TK_ATTRIB, ReadAttribute},
     {TK_TOLERANCE, ReadTolerance}, {TK_DIMENSION, ReadDimension}, {TK_LEADER, ReadLeader},
     {TK_MLINE, ReadMline},       {TK_HATCH, ReadHatch},           {TK_IMAGE, ReadImage},
+    {TK_3DSOLID, ReadSolid},
 };
 
 EntityReader FindReader(int16_t kind) {
@@ -1269,6 +1302,7 @@ int Run(TkDatabase* db, DrawingStruct* drawing, AppStruct* app) {
     r.pointMethod = RegenMethodFromName(r.app, "KVW30POINT");
     r.pointBase = r.pointMethod ? RegenMethodGetBaseID(r.app, r.pointMethod, 0) : 0;
     r.curveMethod = RegenMethodFromName(r.app, "KVW30CURVE");
+    r.solidMethod = RegenMethodFromName(r.app, "KVW60ACISSOLID");
     r.scratch = VertexNewEx();
     ReadLineTypes(r);
     ReadLayers(r);

@@ -1,17 +1,12 @@
 // The DWG translator both ways: each kind from a toolkit database into the drawing, and a drawing
 // through ODWRITE, a DXF file and ODREAD again, which gives the same drawing for the kinds both handle.
-#include "dwgtranslator.h"
-#include "odcommon.h"
+#include "odfixture.h"
 
-#include "coredb.h"
 #include "coredb/blocks.h"
 #include "coredb/geometry.h"
 #include "coredb/images.h"
 #include "coredb/styles.h"
 #include "coredb/views.h"
-#include "dwgdb/dwgdb.h"
-#include "hostapp.h"
-#include "tracelib.h"
 
 #include <oleauto.h>
 
@@ -29,99 +24,7 @@
 
 namespace {
 
-void* Open(const char* path, const char* mode) { return std::fopen(path, mode); }
-int Close(void* f) { return std::fclose(static_cast<FILE*>(f)); }
-int Puts(const char* t, void* f) { return std::fputs(t, static_cast<FILE*>(f)); }
-size_t Read(void* b, size_t s, size_t c, void* f) { return std::fread(b, s, c, static_cast<FILE*>(f)); }
-int Seek(void* f, int64_t o, int w) { return fseeko(static_cast<FILE*>(f), o, w); }
-int64_t Tell(void* f) { return ftello(static_cast<FILE*>(f)); }
-size_t Write(const void* b, size_t s, size_t c, void* f) { return std::fwrite(b, s, c, static_cast<FILE*>(f)); }
-void* Allocate(size_t n) { return std::malloc(n); }
-int Free(void* p) { std::free(p); return 0; }
-int FreeBuffer(void* p) { std::free(p); return 1; }
-int Copy(void* d, const void* s, size_t n) { if (n) std::memcpy(d, s, n); return 1; }
-int One() { return 1; }
-
-class OdTranslatorTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() / ("odtranslator_" + std::to_string(getpid()));
-        std::filesystem::create_directories(dir_);
-        HostSetHomeDir(dir_.string());
-        HostResetApplication();
-        TkHooks hooks{};
-        hooks.file = {Open, Close, Puts, Read, Seek, Tell, Write};
-        hooks.memory = {Allocate, Allocate, Free, FreeBuffer, Copy, Copy, One, One};
-        TkSetHooks(&hooks);
-        const std::string adinit = (dir_ / "adinit.dat").string();
-        std::fclose(std::fopen(adinit.c_str(), "w"));
-        int16_t error = 0;
-        ASSERT_TRUE(TkInitialize(adinit.c_str(), &error));
-        TkAcceptAllVersions(1);
-        db_ = TkNewDatabase(nullptr, nullptr, 0, 7);
-        ASSERT_NE(db_, nullptr);
-        d_ = HostDrawingNew(AppGetCurrentApp());
-        TkSpaceBlockHandle(db_, &model_, 1);
-        TkBlockRecord record{};
-        TkGetBlockRecord(db_, model_, &record);
-        list_ = record.entities;
-        HostTraceClear();
-    }
-    void TearDown() override {
-        if (db_) TkCloseDatabase(db_);
-        if (d_) HostDrawingClose(&d_);
-        TkShutdown();
-        HostResetApplication();
-        HostSetHomeDir("");
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
-
-    // A new entity of `kind` with the database's defaults, for the test to fill and add.
-    void Start(int16_t kind) {
-        std::memset(&h_, 0, sizeof h_);
-        std::memset(&b_, 0, sizeof b_);
-        h_.kind = kind;
-        ASSERT_TRUE(TkEntityDefaults(db_, &h_, &b_));
-    }
-    void Add(TkEntityList* list = nullptr) { ASSERT_TRUE(TkAddEntity(db_, list ? list : list_, &h_, &b_)); }
-    // The line type DASH2, a dash of 0.5 and a gap of 0.25: its handle.
-    TkHandle AddDash2() {
-        TkTableRecord lt{};
-        TkLineTypeDefaults(db_, &lt);
-        std::strcpy(lt.name, "DASH2");
-        lt.lineType.dashCount = 2;
-        lt.lineType.dashes[0] = 0.5;
-        lt.lineType.dashes[1] = -0.25;
-        lt.lineType.patternLength = 0.75;
-        EXPECT_TRUE(TkAddLineType(db_, &lt));
-        return lt.handle;
-    }
-
-    std::vector<GraphicStruct*> Model() const {
-        std::vector<GraphicStruct*> out;
-        HostPosition pos = 0;
-        GraphicStruct* root = DrawingGetModelRoot(d_);
-        for (GraphicStruct* g = GraphicFirst(root, &pos); g; g = GraphicNext(root, &pos))
-            out.push_back(g);
-        return out;
-    }
-    static std::vector<std::array<double, 3>> Points(GraphicStruct* g) {
-        std::vector<std::array<double, 3>> out;
-        HostPosition pos = 0;
-        for (VertexStruct* v = GraphicVertexFirst(g, &pos); v; v = GraphicVertexNext(g, &pos))
-            out.push_back({VertexGetX(v), VertexGetY(v), VertexGetZ(v)});
-        return out;
-    }
-
-    std::filesystem::path dir_;
-    TkDatabase* db_ = nullptr;
-    DrawingStruct* d_ = nullptr;
-    TkHandle model_{};
-    TkEntityList* list_ = nullptr;
-    TkEntityHeader h_{};
-    TkEntityBody b_{};
-};
+using odtest::OdTranslatorTest;
 
 TEST_F(OdTranslatorTest, RefusesMissingDatabaseOrDrawing) {
     EXPECT_EQ(ODREAD("x", nullptr, d_, nullptr, 10), DWGTRANSLATOR_ERR_ARGUMENT);

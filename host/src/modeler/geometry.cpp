@@ -19,7 +19,10 @@
 #include <TColStd_Array1OfReal.hxx>
 #include <TColStd_Array2OfReal.hxx>
 #include <TColgp_Array1OfPnt2d.hxx>
+#include <TColgp_Array1OfPnt.hxx>
 #include <TColgp_Array2OfPnt.hxx>
+#include <ShapeAnalysis_Surface.hxx>
+#include <ShapeConstruct_ProjectCurveOnSurface.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 
@@ -103,25 +106,83 @@ bool SplitFlatKnots(const double* flat, int knotCount, int count, int degree, Sp
     return flat[degree] < flat[count];
 }
 
-Handle(Geom2d_BSplineCurve) MakeCurve2d(const ModelerBSplineCurve& c) {
+namespace {
+
+// A B-spline of the flat record in the plane or in space (dimension 2 or 3), or null when refused.
+template <class Spline, class Point, class Poles>
+opencascade::handle<Spline> MakeSpline(const ModelerBSplineCurve& c) {
+    constexpr int dim = std::is_same_v<Spline, Geom_BSplineCurve> ? 3 : 2;
     const int count = c.Count();
-    if (c.dimension != 2 || count < 2 || c.points.size() != static_cast<size_t>(2 * count)) return nullptr;
+    if (c.dimension != dim || count < 2 || c.points.size() != static_cast<size_t>(dim) * count) return nullptr;
     SplitKnots split;
     if (!SplitFlatKnots(c.knots.data(), static_cast<int>(c.knots.size()), count, c.degree, split))
         return nullptr;
     for (double p : c.points)
         if (!std::isfinite(p)) return nullptr;
-    TColgp_Array1OfPnt2d poles(1, count);
-    for (int i = 0; i < count; ++i)
-        poles.SetValue(i + 1, gp_Pnt2d(c.points[2 * i], c.points[2 * i + 1]));
+    Poles poles(1, count);
+    for (int i = 0; i < count; ++i) {
+        const double* at = &c.points[static_cast<size_t>(dim) * i];
+        if constexpr (dim == 3)
+            poles.SetValue(i + 1, Point(at[0], at[1], at[2]));
+        else
+            poles.SetValue(i + 1, Point(at[0], at[1]));
+    }
     const TColStd_Array1OfReal knots = RealArray(split.knots);
     const TColStd_Array1OfInteger mults = IntArray(split.mults);
     if (c.rational) {
         if (c.weights.size() != static_cast<size_t>(count) || !WeightsOk(c.weights.data(), count))
             return nullptr;
-        return new Geom2d_BSplineCurve(poles, RealArray(c.weights), knots, mults, c.degree);
+        return new Spline(poles, RealArray(c.weights), knots, mults, c.degree);
     }
-    return new Geom2d_BSplineCurve(poles, knots, mults, c.degree);
+    return new Spline(poles, knots, mults, c.degree);
+}
+
+} // namespace
+
+Handle(Geom2d_BSplineCurve) MakeCurve2d(const ModelerBSplineCurve& c) {
+    return MakeSpline<Geom2d_BSplineCurve, gp_Pnt2d, TColgp_Array1OfPnt2d>(c);
+}
+
+Handle(Geom_BSplineCurve) MakeCurve3d(const ModelerBSplineCurve& c) {
+    return MakeSpline<Geom_BSplineCurve, gp_Pnt, TColgp_Array1OfPnt>(c);
+}
+
+Handle(Geom_BSplineSurface) MakeSurface(const ModelerBSplineSurface& s) {
+    SplitKnots u, v;
+    if (s.countU < 2 || s.countV < 2 ||
+        !SplitFlatKnots(s.knotsU.data(), static_cast<int>(s.knotsU.size()), s.countU, s.degreeU, u) ||
+        !SplitFlatKnots(s.knotsV.data(), static_cast<int>(s.knotsV.size()), s.countV, s.degreeV, v))
+        return nullptr;
+    const size_t n = static_cast<size_t>(s.countU) * static_cast<size_t>(s.countV);
+    if (s.points.size() != 3 * n) return nullptr;
+    if (s.rational && (s.weights.size() != n || !WeightsOk(s.weights.data(), static_cast<int>(n)))) return nullptr;
+    for (double p : s.points)
+        if (!std::isfinite(p)) return nullptr;
+    TColgp_Array2OfPnt poles(1, s.countU, 1, s.countV);
+    TColStd_Array2OfReal w(1, s.countU, 1, s.countV);
+    for (int j = 0; j < s.countV; ++j)
+        for (int i = 0; i < s.countU; ++i) {
+            const size_t k = static_cast<size_t>(j) * s.countU + i;
+            poles.SetValue(i + 1, j + 1, gp_Pnt(s.points[3 * k], s.points[3 * k + 1], s.points[3 * k + 2]));
+            w.SetValue(i + 1, j + 1, s.rational ? s.weights[k] : 1.0);
+        }
+    const TColStd_Array1OfReal ku = RealArray(u.knots), kv = RealArray(v.knots);
+    const TColStd_Array1OfInteger mu = IntArray(u.mults), mv = IntArray(v.mults);
+    if (s.rational) return new Geom_BSplineSurface(poles, w, ku, kv, mu, mv, s.degreeU, s.degreeV);
+    return new Geom_BSplineSurface(poles, ku, kv, mu, mv, s.degreeU, s.degreeV);
+}
+
+Handle(Geom2d_Curve) ProjectOnSurface(const Handle(Geom_Curve) & curve, double first, double last,
+                                      const Handle(ShapeAnalysis_Surface) & surface, double tolerance) {
+    if (curve.IsNull() || surface.IsNull() || !(last > first)) return nullptr;
+    ShapeConstruct_ProjectCurveOnSurface projector;
+    projector.Init(surface, tolerance);
+    Handle(Geom_Curve) c = curve;
+    Handle(Geom2d_Curve) out;
+    // The projector may report failure and still hand out a curve: how close it lies is the caller's
+    // check.
+    projector.Perform(c, first, last, out);
+    return out;
 }
 
 namespace {
@@ -197,6 +258,35 @@ void ReadSurface(const Handle(Geom_BSplineSurface) & source, ModelerBSplineSurfa
     out.knotsU.assign(u.begin(), u.end());
     out.knotsV.assign(v.begin(), v.end());
     s->Bounds(out.s0, out.s1, out.t0, out.t1);
+}
+
+double ParameterLoopArea(const std::vector<TopoDS_Edge>& coedges, const Handle(Geom_Surface) & surface,
+                         double* gap) {
+    constexpr int kSamples = 16;
+    std::vector<gp_Pnt2d> points;
+    gp_Pnt2d end;
+    for (const TopoDS_Edge& edge : coedges) {
+        double first = 0, last = 0;
+        Handle(Geom2d_Curve) c = BRep_Tool::CurveOnSurface(edge, surface, TopLoc_Location(), first, last);
+        if (c.IsNull()) continue;
+        const bool reversed = edge.Orientation() == TopAbs_REVERSED;
+        for (int i = 0; i <= kSamples; ++i) {
+            const double t = static_cast<double>(i) / kSamples;
+            const gp_Pnt2d p = c->Value(reversed ? last - (last - first) * t : first + (last - first) * t);
+            if (i < kSamples)
+                points.push_back(p);
+            else
+                end = p;
+        }
+    }
+    if (gap) *gap = points.empty() ? 0.0 : end.Distance(points.front());
+    double area = 0.0;
+    for (size_t i = 0; i < points.size(); ++i) {
+        const gp_Pnt2d& a = points[i];
+        const gp_Pnt2d& b = points[(i + 1) % points.size()];
+        area += a.X() * b.Y() - b.X() * a.Y();
+    }
+    return area;
 }
 
 int SurfaceKind(const Handle(Geom_Surface) & surface) {

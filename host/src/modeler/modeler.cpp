@@ -21,9 +21,6 @@
 #include <Geom_TrimmedCurve.hxx>
 #include <Precision.hxx>
 #include <ShapeFix_Face.hxx>
-#include <TColStd_Array1OfInteger.hxx>
-#include <TColStd_Array2OfReal.hxx>
-#include <TColgp_Array2OfPnt.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
@@ -109,34 +106,9 @@ bool IsSimilarity(const gp_Mat& m) {
     return s2 > 0.0;
 }
 
-// Twice the signed area the loop's parameter-space curves enclose (positive: counter-clockwise),
-// from points along each curve.
-double SignedArea(const ModelerLoop& loop) {
-    constexpr int kSamples = 16;
-    std::vector<gp_Pnt2d> points;
-    for (const TopoDS_Edge& edge : loop.coedges) {
-        double first = 0, last = 0;
-        Handle(Geom2d_Curve) c =
-            BRep_Tool::CurveOnSurface(edge, loop.surface, TopLoc_Location(), first, last);
-        if (c.IsNull()) continue;
-        const bool reversed = edge.Orientation() == TopAbs_REVERSED;
-        for (int i = 0; i < kSamples; ++i) {
-            const double t = static_cast<double>(i) / kSamples;
-            points.push_back(c->Value(reversed ? last - (last - first) * t : first + (last - first) * t));
-        }
-    }
-    double area = 0.0;
-    for (size_t i = 0; i < points.size(); ++i) {
-        const gp_Pnt2d& a = points[i];
-        const gp_Pnt2d& b = points[(i + 1) % points.size()];
-        area += a.X() * b.Y() - b.X() * a.Y();
-    }
-    return area;
-}
-
 // The loop's wire, reversed when it runs the other way than an outer loop (or a hole) should.
 TopoDS_Wire Oriented(const ModelerLoop& loop, bool outer) {
-    const double area = SignedArea(loop);
+    const double area = ParameterLoopArea(loop.coedges, loop.surface);
     TopoDS_Wire wire = loop.wire;
     if ((outer && area < 0.0) || (!outer && area > 0.0)) wire.Reverse();
     return wire;
@@ -373,43 +345,40 @@ public:
                                        const VertexStruct* const* points, const double* weights,
                                        const double* knotsU, int knotCountU, const double* knotsV,
                                        int knotCountV, double tolerance) override {
+        // The knots first: they tell how many points there must be.
         SplitKnots u, v;
         if (!points || countU < 2 || countV < 2 || !SplitFlatKnots(knotsU, knotCountU, countU, degreeU, u) ||
             !SplitFlatKnots(knotsV, knotCountV, countV, degreeV, v))
             return nullptr;
         const size_t n = static_cast<size_t>(countU) * static_cast<size_t>(countV);
         if (rational && !WeightsOk(weights, static_cast<int>(n))) return nullptr;
-        TColgp_Array2OfPnt poles(1, countU, 1, countV);
-        TColStd_Array2OfReal w(1, countU, 1, countV);
+        // The flat record runs u fastest; the vertices come with u slowest.
+        ModelerBSplineSurface record;
+        record.degreeU = degreeU;
+        record.degreeV = degreeV;
+        record.rational = rational ? 1 : 0;
+        record.countU = countU;
+        record.countV = countV;
+        record.knotsU.assign(knotsU, knotsU + knotCountU);
+        record.knotsV.assign(knotsV, knotsV + knotCountV);
+        record.points.resize(3 * n);
+        if (rational) record.weights.resize(n);
         for (int i = 0; i < countU; ++i)
             for (int j = 0; j < countV; ++j) {
-                const size_t k = static_cast<size_t>(i) * countV + j;
-                const VertexStruct* p = points[k];
+                const VertexStruct* p = points[static_cast<size_t>(i) * countV + j];
                 if (!p) return nullptr;
-                const double x = VertexGetX(p), y = VertexGetY(p), z = VertexGetZ(p);
-                if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z)) return nullptr;
-                poles.SetValue(i + 1, j + 1, gp_Pnt(x, y, z));
-                w.SetValue(i + 1, j + 1, rational ? weights[k] : 1.0);
+                const size_t k = static_cast<size_t>(j) * countU + i;
+                record.points[3 * k] = VertexGetX(p);
+                record.points[3 * k + 1] = VertexGetY(p);
+                record.points[3 * k + 2] = VertexGetZ(p);
+                if (rational) record.weights[k] = weights[static_cast<size_t>(i) * countV + j];
             }
         return Guard(
             [&]() -> ModelerSurface* {
-                TColStd_Array1OfReal ku(1, static_cast<int>(u.knots.size())),
-                    kv(1, static_cast<int>(v.knots.size()));
-                TColStd_Array1OfInteger mu(1, static_cast<int>(u.mults.size())),
-                    mv(1, static_cast<int>(v.mults.size()));
-                for (size_t i = 0; i < u.knots.size(); ++i) {
-                    ku.SetValue(static_cast<int>(i) + 1, u.knots[i]);
-                    mu.SetValue(static_cast<int>(i) + 1, u.mults[i]);
-                }
-                for (size_t i = 0; i < v.knots.size(); ++i) {
-                    kv.SetValue(static_cast<int>(i) + 1, v.knots[i]);
-                    mv.SetValue(static_cast<int>(i) + 1, v.mults[i]);
-                }
+                Handle(Geom_BSplineSurface) spline = MakeSurface(record);
+                if (spline.IsNull()) return nullptr;
                 auto* s = new ModelerSurface;
-                if (rational)
-                    s->surface = new Geom_BSplineSurface(poles, w, ku, kv, mu, mv, degreeU, degreeV);
-                else
-                    s->surface = new Geom_BSplineSurface(poles, ku, kv, mu, mv, degreeU, degreeV);
+                s->surface = spline;
                 s->tolerance = std::isfinite(tolerance) && tolerance > Precision::Confusion()
                                    ? tolerance
                                    : Precision::Confusion();
@@ -485,6 +454,11 @@ public:
                 return body;
             },
             static_cast<ModelerBody*>(nullptr));
+    }
+
+    ModelerBody* MakeBodyFromFaces(const ModelerFace* faces, int count, double tolerance,
+                                   std::string* reason) override {
+        return hostmodeler::BodyFromFaces(faces, count, tolerance, reason);
     }
 
     GraphicStruct* Tessellate(const ModelerBody* body) override {

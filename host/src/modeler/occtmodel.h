@@ -5,6 +5,8 @@
 #include "modelerhost.h"
 
 #include <Geom2d_BSplineCurve.hxx>
+#include <Geom2d_Curve.hxx>
+#include <Geom_Curve.hxx>
 #include <Geom_BSplineCurve.hxx>
 #include <Geom_BSplineSurface.hxx>
 #include <Geom_Surface.hxx>
@@ -18,6 +20,7 @@
 #include <vector>
 
 class IGESControl_Reader;
+class ShapeAnalysis_Surface;
 
 namespace hostmodeler {
 
@@ -83,13 +86,26 @@ bool DegreeOk(int degree);
 // Weights all finite and positive.
 bool WeightsOk(const double* weights, int count);
 
-// B-splines from flat records (null when refused).
+// B-splines from flat records (null when refused): curves of dimension 2 and 3, and surfaces (their
+// ranges taken from the knots).
 Handle(Geom2d_BSplineCurve) MakeCurve2d(const ModelerBSplineCurve& curve);
+Handle(Geom_BSplineCurve) MakeCurve3d(const ModelerBSplineCurve& curve);
+Handle(Geom_BSplineSurface) MakeSurface(const ModelerBSplineSurface& surface);
+
+// The curve in the surface's parameters of the run [first, last] of a curve in space that lies on
+// the surface within `tolerance` (Open CASCADE's projection, which follows a periodic surface across
+// its seam), running with the curve over the same parameters; null when none results. A curve that
+// does not lie on the surface still gets one: how close its image lies is the caller's check.
+Handle(Geom2d_Curve) ProjectOnSurface(const Handle(Geom_Curve) & curve, double first, double last,
+                                      const Handle(ShapeAnalysis_Surface) & surface, double tolerance);
 
 // Flat records of B-splines (periodic ones opened first); the range is the curve's own.
 void ReadCurve(const Handle(Geom_BSplineCurve) & curve, ModelerBSplineCurve& out);
 void ReadCurve(const Handle(Geom2d_BSplineCurve) & curve, ModelerBSplineCurve& out);
 void ReadSurface(const Handle(Geom_BSplineSurface) & surface, ModelerBSplineSurface& out);
+
+// IHost3DModeler::MakeBodyFromFaces.
+ModelerBody* BodyFromFaces(const ModelerFace* faces, int count, double tolerance, std::string* reason);
 
 // The triangles of a shape's faces as a new free polyface, or null when there are none.
 GraphicStruct* TessellateShape(const TopoDS_Shape& shape);
@@ -103,6 +119,12 @@ void PrepareIgesExchange();
 // has loaded, which Open CASCADE's transfer leaves out; in millimetres, as its shapes are. A
 // primitive whose parameters are refused gives none.
 std::vector<TopoDS_Shape> TransferIgesPrimitives(IGESControl_Reader& reader);
+
+// Twice the signed area that the curves of the coedges (edges oriented as a loop runs them) enclose in
+// the surface's parameters (positive: counter-clockwise), from points along each; `gap` (when given)
+// receives the distance from the loop's end back to its start there.
+double ParameterLoopArea(const std::vector<TopoDS_Edge>& coedges, const Handle(Geom_Surface) & surface,
+                         double* gap = nullptr);
 
 // The kind (MODELER_SURFACE_...) of a surface, looking through trimming and offsets.
 int SurfaceKind(const Handle(Geom_Surface) & surface);

@@ -18,13 +18,8 @@ std::string_view FormWord(bool closed) {
     return closed ? "closed" : "open";
 }
 
-// The flat knots: each distinct knot as often as its multiplicity, the ends once more (clamped).
-std::vector<double> FlatKnots(const NurbsCurveData& d) {
-    std::vector<double> flat;
-    for (size_t i = 0; i < d.knots.size(); ++i)
-        flat.insert(flat.end(), static_cast<size_t>(d.mults[i]) + (i == 0 || i + 1 == d.knots.size() ? 1 : 0),
-                    d.knots[i]);
-    return flat;
+std::vector<double> Flat(const NurbsCurveData& d) {
+    return ACIS::FlatKnots(d.knots, d.mults);
 }
 
 // The point at t by de Boor's rule on homogeneous points, given the flat knots.
@@ -60,9 +55,18 @@ Vec3 PointOnCurve(const NurbsCurveData& d, const std::vector<double>& flat, doub
 
 } // namespace
 
+std::vector<double> FlatKnots(const std::vector<double>& knots, const std::vector<int>& mults) {
+    std::vector<double> flat;
+    if (knots.size() != mults.size()) return flat;
+    for (size_t i = 0; i < knots.size(); ++i)
+        flat.insert(flat.end(), static_cast<size_t>(std::max(mults[i], 0)) + (i == 0 || i + 1 == knots.size() ? 1 : 0),
+                    knots[i]);
+    return flat;
+}
+
 Vec3 NurbsCurveData::PointAt(double t) const {
     if (knots.size() < 2 || points.size() != Count()) return {};
-    return PointOnCurve(*this, FlatKnots(*this), t);
+    return PointOnCurve(*this, Flat(*this), t);
 }
 
 void SaveCurveData(Writer& out, const NurbsCurveData& d, int dimension) {
@@ -134,7 +138,7 @@ BSplineCurveDef::BSplineCurveDef(NurbsCurveData curve) : data(std::move(curve)) 
 }
 
 void BSplineCurveDef::Prepare() {
-    m_flat = FlatKnots(data);
+    m_flat = Flat(data);
     if (!data.knots.empty()) SetRange(data.knots.front(), data.knots.back());
 }
 
@@ -228,7 +232,7 @@ void IntCurve::Restore(Reader& in) {
         RestoreRange(in);
     });
     if (m_kept) data = NurbsCurveData();
-    m_flat = data.knots.empty() ? std::vector<double>() : FlatKnots(data);
+    m_flat = data.knots.empty() ? std::vector<double>() : Flat(data);
 }
 
 PCurve::PCurve(NurbsCurveData curve) : data(std::move(curve)) {

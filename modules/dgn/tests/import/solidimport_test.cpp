@@ -1,13 +1,14 @@
 // DGN solids on the import road (DGNREAD, the DGN library's V7 reader, the bridge and the host's DWG
 // translator): without the host's 3D modeller the tuner answers solid mode 0 and the sample's two
 // solids arrive as wireframe blocks inserted into model space; with it they become 3DSOLIDs, which the
-// host's DWG translator does not restore.
+// host's DWG translator restores into the modeller as solid graphics.
 #include "translatorfixture.h"
 
 #include "dgnlib/design.h"
 #include "dwgdb/dwgdb.h"
 
 #include <coredb.h>
+#include <coredb/geometry.h>
 #include <hostapp.h>
 #include <modeler3d.h>
 
@@ -64,12 +65,25 @@ TEST_F(SolidImport, WithoutTheModellerTheSampleSolidsBecomeBlocks) {
         if (name.rfind("Solid(", 0) == 0) solids.push_back(name);
     EXPECT_EQ(solids, (std::vector<std::string>{"Solid(19264)", "Solid(20604)"}));
 
-    // With the modeller the solids are 3DSOLIDs, which the DWG translator skips.
+    // With the modeller the solids are 3DSOLIDs, which the DWG translator makes solid graphics of: two
+    // cubes of side 0.1, one on the other.
     HostDrawingClose(&d_);
     d_ = HostDrawingNew(app_);
     HostSet3DModelerAvailable(true);
     ASSERT_EQ(Read(sample), 1);
-    EXPECT_TRUE(ModelGraphics().empty());
+    const std::vector<GraphicStruct*> bodies = ModelGraphics();
+    ASSERT_EQ(bodies.size(), 2u);
+    ExtentsStruct* box = ExtentsNewEx();
+    for (GraphicStruct* g : bodies) {
+        EXPECT_EQ(GraphicRecRegenID(g), RegenMethodFromName(app_, "KVW60ACISSOLID"));
+        EXPECT_TRUE(GraphicAddBodyExtents(g, box, nullptr));
+    }
+    const double want[6] = {0, -0.05, 394.55, 0.1, 0.05, 394.75};
+    const double got[6] = {ExtentsGetX1(box), ExtentsGetY1(box), ExtentsGetZ1(box),
+                           ExtentsGetX2(box), ExtentsGetY2(box), ExtentsGetZ2(box)};
+    ExtentsDispose(&box);
+    for (int k = 0; k < 6; ++k)
+        EXPECT_NEAR(got[k], want[k], 1e-6) << k;
 }
 
 } // namespace solidimport_test

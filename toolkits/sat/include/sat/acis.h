@@ -398,6 +398,10 @@ protected:
 // when the data is rational in a direction.
 enum class SplineForm : uint8_t { kOpen, kClosed, kPeriodic };
 
+// The flat knot vector of distinct knots and their multiplicities as SAT records them: each knot as
+// often as its multiplicity, the two ends once more (empty when the counts disagree).
+std::vector<double> FlatKnots(const std::vector<double>& knots, const std::vector<int>& mults);
+
 struct NurbsCurveData {
     int degree = 1;
     bool rational = false;
