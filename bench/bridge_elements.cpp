@@ -25,6 +25,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "dgnbench.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -69,19 +71,7 @@ void operator delete[](void* p, size_t) noexcept {
 namespace {
 
 bool StartBridgeToolkit() {
-    static const bool started = [] {
-        TkHooks hooks{};
-        FillToolkitHooks(hooks);
-        TkSetHooks(&hooks);
-        const auto path = std::filesystem::temp_directory_path() / "bench_bridge_elements_adinit.dat";
-        if (FILE* f = std::fopen(path.c_str(), "wb")) {
-            std::fputs("adinit\n", f);
-            std::fclose(f);
-        }
-        int16_t error = 0;
-        return TkInitialize(path.c_str(), &error) != 0 && BR2Initialize(nullptr) == 0;
-    }();
-    return started;
+    return dgnbench::StartBridgeToolkit("bench_bridge_elements");
 }
 
 // The model for about `n` elements; the number of elements it holds.
@@ -158,17 +148,7 @@ void BridgeConvert(benchmark::State& state) {
     }
     int64_t elements = 0;
     std::shared_ptr<Dgn8::Design> design = BuildModel(state.range(0), elements);
-    for (auto _ : state) {
-        TkDatabase* db = nullptr;
-        if (BR2ConvertModel(design->Model(0), &db, nullptr) != 0) {
-            state.SkipWithError("the conversion failed");
-            break;
-        }
-        state.PauseTiming();
-        BR2FreeDatabase(&db);
-        state.ResumeTiming();
-    }
-    state.SetItemsProcessed(state.iterations() * elements);
+    dgnbench::ConvertDesign(state, design, elements);
 }
 BENCHMARK(BridgeConvert)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond);
 

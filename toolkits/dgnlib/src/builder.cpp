@@ -31,6 +31,8 @@ detail::LedgerKind g_refKind("IDPElementRef");
 detail::LedgerKind g_textKind("IDPText");
 detail::LedgerKind g_dimensionKind("IDPDimension");
 detail::LedgerKind g_referenceKind("IDPReferenceElement2");
+detail::LedgerKind g_dimensionPointKind("IDPDimensionPoint");
+detail::LedgerKind g_multiLineKind("IDPMultiLine");
 detail::LedgerKind g_coneKind("IDPCone");
 detail::LedgerKind g_surfaceKind("IDPBSplineSurface");
 detail::LedgerKind g_objectKind("IDP3DObject");
@@ -615,11 +617,54 @@ private:
     double m_rotation;
 };
 
-class DimensionElement final : public BuiltElement<IDPDimension, IDPDimension2> {
+class DimensionPoint final : public detail::Object<IDPDimensionPoint, IDPDimensionPoint2> {
+public:
+    DimensionPoint(IDPElement* holder, const DimensionPointValues& values)
+        : Object(g_dimensionPointKind), m_holder(Query<IDPElement>(holder)), m_values(values) {}
+
+    int32_t GetKind() override { return m_values.kind; }
+    Point3D GetPosition() override { return m_values.position; }
+    double GetOffset() override { return m_values.offset; }
+    int HasNoExtensionLine() override { return m_values.noExtensionLine ? 1 : 0; }
+    Error GetAssociation(DimAssociation& association) override {
+        if (!m_values.hasAssociation) return DGN_ERROR(1168);
+        association = m_values.association;
+        return Error();
+    }
+    Error GetNoteText(IDPString** text) override {
+        *text = m_values.withoutNoteText ? nullptr : IDPString::CreateA(m_values.noteText.c_str());
+        return *text ? Error() : DGN_ERROR(1168);
+    }
+    double GetTextSize() override { return m_values.textSize; }
+
+protected:
+    bool Offers(const Iid& iid) const override { return iid != IDPDimensionPoint2::m_iid || m_values.hasNote; }
+
+private:
+    Ref<IDPElement> m_holder; // the dimension the values belong to
+    const DimensionPointValues& m_values;
+};
+
+class DimensionElement final : public BuiltElement<IDPDimension, IDPDimension2, IDPDimension2D, IDPDimension3D> {
 public:
     explicit DimensionElement(const DimensionValues& values) : BuiltElement(g_dimensionKind), m_values(values) {}
 
+    void SetOrientation(const Quaternion& q) override { m_orientation = q; }
+
     int32_t GetKind() override { return m_values.kind; }
+    uint32_t GetPointCount() override { return static_cast<uint32_t>(m_values.points.size()); }
+    Error GetPoint(uint32_t index, IDPDimensionPoint** point) override {
+        *point = nullptr;
+        if (index >= m_values.points.size()) return DGN_ERROR(87);
+        if (m_values.points[index].missing) return DGN_ERROR(1168);
+        *point = new DimensionPoint(this, m_values.points[index]);
+        return Error();
+    }
+    int32_t GetAngularAccuracy() override { return m_values.angularAccuracy; }
+    int32_t IsAngleFormat() override { return m_values.angleFormat; }
+    Error Prepare() override { return Error(); }
+    Matrix2D GetRotation2D() override { return Matrix2D::MakeRotation(m_values.rotation); }
+    Quaternion GetOrientation() override { return m_orientation; }
     int32_t GetAccuracy() override { return m_values.accuracy; }
     double GetScale() override { return m_values.scale; }
     int32_t GetDimensionLineMode() override { return m_values.dimensionLineMode; }
@@ -645,6 +690,41 @@ private:
         return Error();
     }
     DimensionValues m_values;
+    Quaternion m_orientation;
+};
+
+class MultiLineElement final : public BuiltElement<IDPMultiLine, IDPFillStyle> {
+public:
+    explicit MultiLineElement(const MultiLineValues& values) : BuiltElement(g_multiLineKind), m_values(values) {}
+
+    uint32_t GetVertexCount() override { return static_cast<uint32_t>(m_values.vertices.size()); }
+    uint32_t GetLineCount() override { return static_cast<uint32_t>(m_values.lines.size()); }
+    Error GetLineProfile(uint32_t index, MultiLineProfile& profile) override {
+        if (index >= m_values.lines.size()) return DGN_ERROR(87);
+        profile = m_values.lines[index];
+        return Error();
+    }
+    Error GetVertex(uint32_t index, Point3D& point) override {
+        if (index >= m_values.vertices.size()) return DGN_ERROR(87);
+        point = m_values.vertices[index];
+        return Error();
+    }
+    uint32_t GetBreakCount(uint32_t vertex) override {
+        return vertex < m_values.breaks.size() ? static_cast<uint32_t>(m_values.breaks[vertex].size()) : 0;
+    }
+    Error GetBreak(uint32_t vertex, uint32_t index, MultiLineBreak& lineBreak) override {
+        if (index >= GetBreakCount(vertex)) return DGN_ERROR(87);
+        lineBreak = m_values.breaks[vertex][index];
+        return Error();
+    }
+    int IsClosed() override { return m_values.closed ? 1 : 0; }
+    void GetCap(int end, MultiLineCap& cap) override { cap = end == 0 ? m_values.startCap : m_values.endCap; }
+    double GetCapAngle(int end) override { return end == 0 ? m_values.startAngle : m_values.endAngle; }
+    Vector3D GetNormal() override { return m_values.normal; }
+    int32_t GetFillColor() override { return m_values.fillColor; }
+
+private:
+    MultiLineValues m_values;
 };
 
 class ReferenceElement final : public BuiltElement<IDPReferenceElement2> {
@@ -1059,12 +1139,19 @@ DesignBuilder& DesignBuilder::ModelUnits(const DimUnitSettings& units) {
 
 DesignBuilder& DesignBuilder::Dimension(const DimensionValues& values) {
     m_state->Add(new DimensionElement(values), 33,
-                 Bits<IDPDimension>() | (values.hasDimension2 ? Bits<IDPDimension2>() : 0));
+                 Bits<IDPDimension>() | (values.hasDimension2 ? Bits<IDPDimension2>() : 0) |
+                     (m_state->flat ? Bits<IDPDimension2D>() : Bits<IDPDimension3D>()));
     return *this;
 }
 
 DesignBuilder& DesignBuilder::TableTagDefinition(const TagDefinitionEntry& definition) {
     m_state->design->Tables().tagDefinitions.push_back(definition);
+    return *this;
+}
+
+DesignBuilder& DesignBuilder::MultiLine(const MultiLineValues& values) {
+    m_state->Add(new MultiLineElement(values), 36,
+                 Bits<IDPMultiLine>() | (values.filled ? Bits<IDPFillStyle>() : 0));
     return *this;
 }
 

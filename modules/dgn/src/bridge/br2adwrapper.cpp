@@ -203,6 +203,10 @@ void BR2ADWrapper::ArbitraryAxisMatrix(Matrix3D& rotation, const Vector3D& direc
     rotation.Normalize();
 }
 
+Matrix3D BR2ADWrapper::InverseOf(const Matrix3D& matrix) {
+    return Inverse(matrix);
+}
+
 Error BR2ADWrapper::GetBlockEntityList(TkEntityList** list) const {
     if (!list) return BR2_ERROR(br2::kInvalidParameter);
     if (m_blocks.empty()) return BR2_ERROR(br2::kNoData);

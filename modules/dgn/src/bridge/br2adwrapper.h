@@ -90,6 +90,8 @@ public:
     // The DXF arbitrary axis algorithm: the normalised rotation whose columns are X, Y and the
     // extrusion direction.
     static void ArbitraryAxisMatrix(Dgn8::Matrix3D& rotation, const Dgn8::Vector3D& direction);
+    // The inverse of a matrix, the identity for a singular one.
+    static Dgn8::Matrix3D InverseOf(const Dgn8::Matrix3D& matrix);
 
     // The top block's entity list: 87 for a null out pointer, 232 when no block is open.
     Dgn8::Error GetBlockEntityList(TkEntityList** list) const;

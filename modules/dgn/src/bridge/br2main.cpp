@@ -35,7 +35,9 @@ constexpr int kTypeSolid = 19;
 constexpr int kTypeCone = 23;
 constexpr int kTypeBSplineSurface = 24;
 constexpr int kTypeBSplineCurve = 27;
+constexpr int kTypeDimension = 33;
 constexpr int kTypeSharedCellInstance = 35;
+constexpr int kTypeMultiline = 36;
 constexpr int kTypeTag = 37;
 constexpr int kTypeReference = 100;
 constexpr int kTypeMesh = 105;
@@ -147,6 +149,8 @@ Error BR2Main::Run(TkDatabase** database) {
 
     // Tags kept for cells become attributes once every INSERT is written.
     if (status == br2::kSuccess) m_texts.AttachTags(m_model);
+    // The multiline styles made join the style dictionary.
+    m_mlineStyles.RegisterStyles();
 
     if (status == br2::kSuccess) return m_wrapper.DetachDatabase(database);
     m_wrapper.ReleaseDatabase();
@@ -289,12 +293,28 @@ Error BR2Main::Dispatch(Dgn8::IDPElement* element) {
         return m_texts.Convert(element);
     case kTypeTag:
         return m_texts.ConvertTag(element);
+    case kTypeDimension:
+        return ConvertDimension(m_wrapper, m_dimStyles, element, m_dimPoints);
+    case kTypeMultiline:
+        return ConvertMultiline(element);
     case kTypeReference:
         return m_xrefs.ConvertReference(element);
     default:
         break;
     }
     return code;
+}
+
+Error BR2Main::ConvertMultiline(Dgn8::IDPElement* element) {
+    if (!element) return BR2_ERROR(br2::kInvalidParameter);
+    TkEntityHeader header{};
+    header.kind = TK_MLINE;
+    TkEntityBody body;
+    if (!TkEntityDefaults(m_database, &header, &body)) return BR2_TOOLKIT_FAILURE();
+    if (Error code = ApplyConverterHeader(element, &header, &body); code != br2::kSuccess) return code;
+    Ref<Dgn8::IDPMultiLine> multiline(Dgn8::Query<Dgn8::IDPMultiLine>(element));
+    if (!multiline) return BR2_ERROR(br2::kNoInterface);
+    return m_multiLines.Convert(element, multiline.Get(), &header, &body);
 }
 
 Error BR2Main::ApplyConverterHeader(Dgn8::IDPElement* element, TkEntityHeader* header, TkEntityBody*) {

@@ -6,8 +6,10 @@
 #include "bridge/br2adwrapper.h"
 #include "bridge/br2array.h"
 #include "bridge/br2curve.h"
+#include "bridge/br2dimension.h"
 #include "bridge/br2dimstyle.h"
 #include "bridge/br2font.h"
+#include "bridge/br2mline.h"
 #include "bridge/br2solid.h"
 #include "bridge/br2text.h"
 #include "bridge/br2view.h"
@@ -69,6 +71,9 @@ public:
     // curve, 50 for an interpolation kind above 1, 1359 for too few poles, 120 for stored knots that
     // cannot complete the knot vector.
     Dgn8::Error ConvertBSplineCurve(Dgn8::IDPElement* element);
+    // A multiline as an MLINE of the style of its profile: 87 for null, the header's failure,
+    // 0x80004002 without the multiline facet, else the multiline converter's code.
+    Dgn8::Error ConvertMultiline(Dgn8::IDPElement* element);
     // The curve converter, whose arrays stay grown between curves (for tests).
     const BR2Curve& CurveConverter() const { return m_curve; }
 
@@ -78,6 +83,7 @@ public:
     BR2Text& Texts() { return m_texts; }
     BR2View& Views() { return m_views; }
     BR2XRef& XRefs() { return m_xrefs; }
+    CMLStyles& MultilineStyles() { return m_mlineStyles; }
     BR2Solid& Solids() { return m_solids; }
 
 private:
@@ -98,6 +104,9 @@ private:
     BR2Text m_texts;
     BR2View m_views{&m_wrapper};
     BR2XRef m_xrefs{m_wrapper, m_tuner};
+    CMLStyles m_mlineStyles{m_wrapper};
+    ConvMultiLine m_multiLines{m_wrapper, m_mlineStyles};
+    std::vector<BR2DimPoint> m_dimPoints; // the dimension converter's points, kept between dimensions
     BR2Solid m_solids{m_wrapper};
 
     // The converter of the element's type: 1168 for a type without one.

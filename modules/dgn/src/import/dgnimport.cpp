@@ -100,7 +100,6 @@ CDgnImport::CDgnImport(AppStruct* app, int third, DrawingStruct* drawing, const 
       m_stream(CImport::GetMeter()), m_path(path ? path : "") {
     const size_t sep = gx::LastSeparator(static_cast<const char*>(m_path));
     if (sep != std::string_view::npos) m_folder = m_path.Left(static_cast<int>(sep) + 1);
-    m_elements.InitHashTable(10);
 }
 
 CDgnImport::~CDgnImport() {

@@ -7,6 +7,7 @@
 #include "import.h"
 #include "import/v7reader.h"
 #include "v7/dgnloader.h"
+#include "v7/isffassoc.h"
 #include "v7/isffstream.h"
 
 #include "bridge/br2tuner.h"
@@ -17,6 +18,7 @@
 #include <afxtempl.h>
 
 #include <list>
+#include <memory>
 #include <vector>
 
 struct TkDatabase;
@@ -129,11 +131,6 @@ private:
     // the origin in that unit, and the factor of that scaling.
     CVertex GlobalOrigin();
     double SourceScale();
-    void IndexElementIds(CIsffNodeList& list);
-    // The element an id names (see FindElementById), from the index made at Open.
-    CRecHeader* TargetOfId(uint32_t id);
-    CVertex ResolveAssocPoint(const CAssocPoint& record, int depth);
-    CVertex MultilinePoint(CRecHeader& multiline, int index, int depth);
     // The pen of a graphic made from an element (the reader's default properties with its symbology).
     CBrushedPropertyGr Properties(const CDispHeader& element);
     // Colour, line style and width of a symbology word's fields, onto the properties.
@@ -155,8 +152,8 @@ private:
     CString m_folder;
     std::list<CString> m_references;
     CMapStringToString m_referenceNames;
-    // Element ids to the first element they name, in file order depth first.
-    CMap<int, int, void*, void*> m_elements;
+    // The elements the file's association records name, by id (made at Open).
+    std::unique_ptr<CAssocTargets> m_targets;
     bool m_holdsToolkit = false;
     bool m_v8Refused = false;
 

@@ -34,8 +34,6 @@
 
 namespace {
 
-// Associative multiline points that refer to further ones are followed this deep.
-constexpr int kMaxAssocDepth = 8;
 // Host buffers of names.
 constexpr int kNameBuffer = 256;
 // Bit 7 of a view's flag word: the view is on.
@@ -135,10 +133,7 @@ void CDgnImport::Open() {
     m_loaded = true;
     m_cursors.clear();
     m_cursors.emplace_back(GetElements());
-    // Ids of the file's elements, the first element of each id kept: linear look-ups.
-    m_elements.RemoveAll();
-    m_elements.InitHashTable(static_cast<UINT>(GetElementCount()) | 1u);
-    IndexElementIds(GetElements());
+    m_targets = std::make_unique<CAssocTargets>(GetElements(), m_stream.Is3D());
 
     if (!IsReferenceLoad() && !IsMergeImport()) {
         // The global origin goes to the drawing's origin. The move comes after the scaling into
@@ -170,26 +165,6 @@ CVertex CDgnImport::GlobalOrigin() {
     // A 2D file has no z.
     if (!m_stream.Is3D()) origin.SetZ(0.0);
     return origin * SourceScale();
-}
-
-void CDgnImport::IndexElementIds(CIsffNodeList& list) {
-    for (CIsffNode& node : list) {
-        CRecHeader& element = *node.GetElement();
-        if (element.GetDispHeader()) {
-            void* known = nullptr;
-            uint32_t id = 0;
-            if (GetElementLinkageId(element, id) && !m_elements.Lookup(static_cast<int>(id), known))
-                m_elements.SetAt(static_cast<int>(id), &element);
-            id = GetElementOwnId(element);
-            if (id != 0 && !m_elements.Lookup(static_cast<int>(id), known)) m_elements.SetAt(static_cast<int>(id), &element);
-        }
-        if (CIsffNodeList* components = node.GetChildren()) IndexElementIds(*components);
-    }
-}
-
-CRecHeader* CDgnImport::TargetOfId(uint32_t id) {
-    void* element = nullptr;
-    return m_elements.Lookup(static_cast<int>(id), element) ? static_cast<CRecHeader*>(element) : nullptr;
 }
 
 void CDgnImport::MakeViews() {
@@ -547,79 +522,7 @@ int CDgnImport::ConvertBSplineCurve(CRecHeader& element, CCommonGr*& object) {
 // ---- association points -------------------------------------------------------------------------
 
 CVertex CDgnImport::ResolveAssocPoint(const CAssocPoint& record) {
-    return ResolveAssocPoint(record, 0);
-}
-
-CVertex CDgnImport::MultilinePoint(CRecHeader& element, int index, int depth) {
-    const auto& multiline = static_cast<const CIsffMultiLine&>(element);
-    const CIsffMultiLine::MLPoint& point = multiline.m_points.GetAt(index);
-    switch (point.m_flags & 3) {
-    case 1:
-        return depth + 1 > kMaxAssocDepth ? CVertex()
-                                          : ResolveAssocPoint(CAssocPoint(point.m_x, point.m_y, point.m_z), depth + 1);
-    case 3: return CVertex(point.m_x, point.m_y, point.m_z);
-    default: return CVertex(point.m_x, point.m_y, point.m_z) * (1.0 / multiline.GetUorFactor());
-    }
-}
-
-CVertex CDgnImport::ResolveAssocPoint(const CAssocPoint& record, int depth) {
-    CRecHeader* target = TargetOfId(record.GetElementId());
-    if (!target) return CVertex();
-    const int type = target->GetType();
-    switch (record.GetKind()) {
-    case CAssocPoint::KIND_VERTEX:
-    case CAssocPoint::KIND_PROJECTION:
-    case CAssocPoint::KIND_SEGMENT: {
-        const int v = record.GetVertexIndex();
-        CVertex p, q;
-        if (type == 3 || type == 4 || type == 6) {
-            const auto& shape = static_cast<const CIsffShape&>(*target);
-            const int count = shape.GetVertexCount();
-            if (v >= count) return CVertex();
-            p = shape.GetVertex(v);
-            q = v + 1 < count ? shape.GetVertex(v + 1) : p;
-        } else if (type == 36) {
-            const int count = static_cast<int>(static_cast<const CIsffMultiLine&>(*target).m_points.GetSize());
-            if (v >= count) return CVertex();
-            p = MultilinePoint(*target, v, depth);
-            q = v + 1 < count ? MultilinePoint(*target, v + 1, depth) : p;
-        } else {
-            return CVertex();
-        }
-        if (record.GetKind() == CAssocPoint::KIND_VERTEX) {
-            // A zero divisor leaves the vertex itself.
-            if (record.GetNumerator() != 0 && record.GetDivisor() != 0)
-                p += (q - p) * (static_cast<double>(record.GetNumerator()) / record.GetDivisor());
-        } else if (record.GetKind() == CAssocPoint::KIND_PROJECTION) {
-            p += (q - p) * record.GetProjectionFraction();
-        }
-        return p;
-    }
-    case CAssocPoint::KIND_ARC: {
-        if (type != 15 && type != 16) return CVertex();
-        const auto& arc = static_cast<const CIsffArc&>(*target);
-        switch (record.GetArcPoint()) {
-        case CAssocPoint::ARC_CENTER: return arc.GetOrigin();
-        case CAssocPoint::ARC_ANGLE: return arc.GetPointAtAngle(record.GetAngleRadians(), m_stream.Is3D());
-        case CAssocPoint::ARC_START: return arc.GetPointAtAngle(arc.GetLowAngle(), m_stream.Is3D());
-        case CAssocPoint::ARC_END: return arc.GetPointAtAngle(arc.GetHighAngle(), m_stream.Is3D());
-        default: return CVertex();
-        }
-    }
-    case CAssocPoint::KIND_ORIGIN:
-        switch (type) {
-        case 2: return static_cast<const CIsffCellInst&>(*target).m_origin.ToVertex();
-        case 7: return static_cast<const CIsffTextNode&>(*target).m_origin.ToVertex();
-        case 17: return static_cast<const CIsffText&>(*target).GetOrigin();
-        case 35: {
-            const auto& instance = static_cast<const CIsffSharedCellInst&>(*target);
-            return instance.GetOriginPoint() * (1.0 / instance.GetUorFactor());
-        }
-        default: return CVertex();
-        }
-    default:
-        return CVertex();
-    }
+    return m_targets ? m_targets->Resolve(record) : CVertex();
 }
 
 // ---- entry --------------------------------------------------------------------------------------

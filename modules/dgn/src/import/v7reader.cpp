@@ -100,55 +100,6 @@ CString CDgnPatternNames::Next(TableStruct* brushStyles) {
     }
 }
 
-// ---- element ids --------------------------------------------------------------------------------
-
-bool GetElementLinkageId(CRecHeader& element, uint32_t& id) {
-    const CDispHeader* display = element.GetDispHeader();
-    if (!display) return false;
-    const auto* linkage = dynamic_cast<const CAssocAttrib*>(FindAttribLinkage(display->GetLinkages(), ASSOC_LINKAGE_ID));
-    if (!linkage) return false;
-    id = static_cast<uint32_t>(linkage->m_assocId);
-    return true;
-}
-
-uint32_t GetElementOwnId(CRecHeader& element) {
-    int32_t id = 0;
-    switch (element.GetType()) {
-    case 33:
-        if (const auto* dimension = dynamic_cast<const CIsffDimension*>(&element)) id = dimension->m_dimFlags3;
-        break;
-    case 35:
-        if (const auto* instance = dynamic_cast<const CIsffSharedCellInst*>(&element)) id = instance->m_value;
-        break;
-    case 36:
-        if (const auto* multiline = dynamic_cast<const CIsffMultiLine*>(&element)) id = multiline->m_long;
-        break;
-    case 37:
-        if (const auto* tag = dynamic_cast<const CIsffTag*>(&element)) id = tag->m_long;
-        break;
-    default:
-        break;
-    }
-    return static_cast<uint32_t>(id);
-}
-
-bool ElementHasId(CRecHeader& element, uint32_t id) {
-    if (!element.GetDispHeader()) return false;
-    uint32_t linked = 0;
-    if (GetElementLinkageId(element, linked) && linked == id) return true;
-    const uint32_t own = GetElementOwnId(element);
-    return own != 0 && own == id;
-}
-
-CRecHeader* FindElementById(const CIsffNodeList& list, uint32_t id) {
-    for (const CIsffNode& node : list) {
-        if (ElementHasId(*node.GetElement(), id)) return node.GetElement();
-        if (const CIsffNodeList* components = node.GetChildren())
-            if (CRecHeader* found = FindElementById(*components, id)) return found;
-    }
-    return nullptr;
-}
-
 // ---- geometry -----------------------------------------------------------------------------------
 
 CHMatrix PlaneMatrixOfPoints(CVertex* first, CVertex* end) {

@@ -1,9 +1,10 @@
 // The parts of the importer's own V7 reader that stand apart from the importer: the element cursor
-// over the loader's tree, the line-style names, the process-wide pattern names, elements found by
-// their ids, and the plane and dimension geometry the converters share.
+// over the loader's tree, the line-style names, the process-wide pattern names, and the plane and
+// dimension geometry the converters share (elements found by their ids: v7/isffassoc.h).
 #pragma once
 
 #include "v7/dgnloader.h"
+#include "v7/isffassoc.h"
 #include "v7/isffdim.h"
 
 #include "geometry/matrix.h"
@@ -68,19 +69,6 @@ private:
     CString m_format;
     int m_counter = 0;
 };
-
-// The value of a displayable element's element-id linkage (user id 32047): false when it has none.
-bool GetElementLinkageId(CRecHeader& element, uint32_t& id);
-// The id field of a multiline, shared-cell instance, dimension or tag of its own: the 32-bit value
-// after the multiline's joint data, before the shared cell's name, after the dimension's terminator
-// flags, and the tag's association value. 0 (no id) for other elements and for a zero field.
-uint32_t GetElementOwnId(CRecHeader& element);
-// Whether `id` names the element: its linkage holds it or its own id field equals it. Elements that
-// are not displayable are never named.
-bool ElementHasId(CRecHeader& element, uint32_t id);
-// The first element of the list, in file order and depth first (a node's components right after
-// it), that the id names; null when none.
-CRecHeader* FindElementById(const CIsffNodeList& list, uint32_t id);
 
 // The plane of a run of points, which it moves into that plane: null when there is no point; else,
 // when the points lie in one plane (within 0.0001), the frame that puts the plane's points back in

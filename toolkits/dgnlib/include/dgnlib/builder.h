@@ -77,10 +77,31 @@ struct TagValues {
     double rotation = 0; // 2D tags; a 3D tag's orientation comes from Orientation
 };
 
+// A dimension point's values; a point marked `missing` is one the dimension cannot give, and one
+// with `hasNote` also offers IDPDimensionPoint2 (with `noteText` unless `withoutNoteText`).
+struct DimensionPointValues {
+    int32_t kind = 0;
+    Point3D position;
+    double offset = 0;
+    bool noExtensionLine = false;
+    bool hasAssociation = false;
+    DimAssociation association;
+    bool hasNote = false;
+    bool withoutNoteText = false;
+    std::string noteText;
+    double textSize = 1;
+    bool missing = false;
+};
+
 // A dimension's values and settings groups; a group whose `has` flag is false is missing, and
-// without `hasDimension2` the dimension does not offer IDPDimension2.
+// without `hasDimension2` the dimension does not offer IDPDimension2. A 2D dimension offers
+// IDPDimension2D with `rotation` (radians), a 3D one IDPDimension3D (see Orientation).
 struct DimensionValues {
     int32_t kind = 1;
+    std::vector<DimensionPointValues> points;
+    double rotation = 0;
+    int32_t angularAccuracy = 0;
+    int32_t angleFormat = 0;
     int32_t accuracy = 0;
     double scale = 1;
     int32_t dimensionLineMode = 0;
@@ -93,6 +114,20 @@ struct DimensionValues {
     bool hasDimension2 = true;
     int32_t toleranceLimits = 0;
     int32_t extensionColor = 0;
+};
+
+// A multiline's values: its lines, its vertices with their breaks (`breaks[k]` those of vertex k;
+// vertices past the list have none), caps and normal; `filled` offers IDPFillStyle.
+struct MultiLineValues {
+    std::vector<MultiLineProfile> lines;
+    std::vector<Point3D> vertices;
+    std::vector<std::vector<MultiLineBreak>> breaks;
+    bool closed = false;
+    MultiLineCap startCap, endCap;
+    double startAngle = 1.5707963267948966, endAngle = 1.5707963267948966;
+    Vector3D normal{0, 0, 1};
+    bool filled = false;
+    int32_t fillColor = 0;
 };
 
 // A reference attachment's values; a name whose `has` flag is false is missing.
@@ -214,6 +249,8 @@ public:
     DesignBuilder& Text(const TextValues& values, const Point3D& origin, double rotation = 0);
     // A dimension element (type 33).
     DesignBuilder& Dimension(const DimensionValues& values);
+    // A multiline (type 36).
+    DesignBuilder& MultiLine(const MultiLineValues& values);
     // A reference attachment (type 100).
     DesignBuilder& Reference(const ReferenceValues& values);
     // An element of `type` offering only the facets every element has.
@@ -249,7 +286,8 @@ public:
     DesignBuilder& Weight(int32_t weight);
     DesignBuilder& LineStyle(int32_t kind, int32_t number);
     DesignBuilder& Range(const BoundingBox& range);
-    DesignBuilder& Orientation(const Quaternion& orientation); // 3D ellipses, arcs, text nodes, texts, tags
+    DesignBuilder& Orientation(const Quaternion& orientation); // 3D ellipses, arcs, text nodes, texts, tags,
+                                                               // dimensions
     DesignBuilder& WithoutOrientation();                       // 3D texts and tags
     // The properties word's bits above the class (IDPElementProperties; Hole sets kHole).
     DesignBuilder& Properties(uint32_t word);
