@@ -12,6 +12,7 @@
 #include <gxwin.h>
 #include <hostapp.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -52,7 +53,7 @@ protected:
     }
 
     // DGNSETUP of a direction with `act` acting in the dialog; answers DGNSETUP's answer.
-    int Setup(int import, const std::function<void(HWND)>& act) {
+    int RunSetup(int import, const std::function<void(HWND)>& act) {
         gx::SetDialogResponder([&](HWND dialog, const std::string& name) {
             EXPECT_EQ(name, import ? "IDD_DGN_IMP" : "IDD_DGNEXPORT");
             act(dialog);
@@ -88,7 +89,7 @@ protected:
         SendDlgItemMessageA(dialog, id, CB_GETLBTEXT, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(text));
         return text;
     }
-    // Opens the grid's editor on a cell, gives the editor's window `text` as a user would and closes it.
+    // Opens the grid's editor on a cell, types `text` over its whole text (Delete for none) and closes it.
     static void EditCell(CCellManager* grid, int row, int column, const char* text) {
         ASSERT_TRUE(grid);
         grid->SetFocus();
@@ -99,7 +100,10 @@ protected:
         ASSERT_TRUE(editor);
         editor->SetFocus();
         editor->SendMessage(EM_SETSEL, 0, -1);
-        editor->SendMessage(EM_REPLACESEL, 0, reinterpret_cast<LPARAM>(text));
+        if (*text)
+            gx::TypeText(text);
+        else
+            gx::PressKey(VK_DELETE);
         gx::PumpMessages();
         EXPECT_TRUE(grid->CommitEdit());
         gx::PumpMessages();
