@@ -23,11 +23,18 @@ CString FontNameOf(const CRecordD& row) {
     return name ? name->GetValueOrEmpty() : CString();
 }
 
+// The same name without a copy, for the sort's comparisons.
+const CString& FontNameRef(const CRecordD& row) {
+    static const CString empty;
+    const auto* name = dynamic_cast<const CStringD*>(row.GetAt(0));
+    return name && !name->IsNull() ? name->GetString() : empty;
+}
+
 } // namespace
 
 void SortFontRows(CRecordDArray& rows, int first) {
     rows.SortRange(first, rows.GetSize() - 1, [](const CRecordD& a, const CRecordD& b) {
-        return FontNameOf(a).CompareNoCase(FontNameOf(b)) < 0;
+        return FontNameRef(a).CompareNoCase(FontNameRef(b)) < 0;
     });
 }
 

@@ -89,6 +89,20 @@ TEST_F(DialogTest, ImportWithoutASectionShowsTheDefaultsAndCancelWritesNothing) 
         // The host's fonts without its placeholder, sorted; the default text font selected.
         EXPECT_EQ(SendDlgItemMessageA(d, 1101, CB_GETCOUNT, 0, 0), 5);
         EXPECT_EQ(Selected(d, 1101), "Times New Roman");
+        // Painting makes the current column's editor (a drop-down list, filled) and leaves the focus.
+        auto* grid = dynamic_cast<CFontsGridBase*>(fonts);
+        ASSERT_TRUE(grid);
+        grid->SetCurrentColumn(1, FALSE);
+        auto* list = dynamic_cast<CCBFrm*>(grid->m_columnEditors.Editor(1));
+        ASSERT_TRUE(list);
+        EXPECT_FALSE(list->GetSafeHwnd());
+        SetFocus(GetDlgItem(d, 1099));
+        const HWND focus = GetFocus();
+        grid->CWnd::Invalidate(TRUE);
+        grid->UpdateWindow();
+        EXPECT_EQ(GetFocus(), focus);
+        ASSERT_TRUE(list->GetSafeHwnd());
+        EXPECT_EQ(list->GetCount(), 5);
         gx::ClickDlgItem(d, IDCANCEL);
     });
     EXPECT_EQ(answer, 0);
