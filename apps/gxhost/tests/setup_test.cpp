@@ -140,7 +140,10 @@ TEST_F(SetupRuns, MtsImportPrintsTheNothingToSetUpBox) {
     ASSERT_EQ(Gxhost({"setup", "MTS", "import"}), gxhost::kExitOk) << err_.str();
 }
 
-TEST_F(SetupRuns, UsageErrors) {
+TEST_F(SetupRuns, HelpAndUsageErrors) {
+    ASSERT_EQ(Gxhost({"--help"}), gxhost::kExitOk);
+    EXPECT_NE(out_.str().find("setup STEM import|export [--press ID]... [--ok] [--snapshot FILE.png]"),
+              std::string::npos);
     for (const std::vector<std::string>& args :
          std::vector<std::vector<std::string>>{{"setup", "DGN"},
                                                {"setup", "DGN", "both"},

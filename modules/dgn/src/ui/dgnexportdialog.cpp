@@ -151,12 +151,7 @@ void CDGNBaseExportDialog::OnSaveEntries() {
 }
 
 void CDGNBaseExportDialog::OnSetDefaults() {
-    CWnd* button = GetDlgItem(IDC_DGN_SET_DEFAULTS);
-    if (button) button->EnableWindow(FALSE);
-    CWaitCursor wait;
-    // What the section held goes back if the dialog ends without OK.
-    m_kept.Keep();
-    DeleteEntrySection();
+    CSetDefaultsRun run(*this, m_kept);
     WriteDefaultExportFonts(GetEntryIniFile(), nullptr);
     m_v7.Load("varV7", 1);
     m_v7.SetDefault(0);
@@ -166,12 +161,9 @@ void CDGNBaseExportDialog::OnSetDefaults() {
     m_grid.Load(nullptr, 0);
     m_2d.Load("State2D", 1);
     m_3d.Load("State3D", 0);
-    if (button) button->EnableWindow(TRUE);
     m_grid.CWnd::Invalidate(TRUE);
     m_2d.Invalidate(TRUE);
     m_3d.Invalidate(TRUE);
-    if (button) button->SetFocus();
-    wait.Restore();
 }
 
 BEGIN_MESSAGE_MAP(CDGNExportDialog, CDGNBaseExportDialog)

@@ -243,12 +243,7 @@ void CDGNBaseImportDialog::OnSaveEntries() {
 }
 
 void CDGNBaseImportDialog::OnSetDefaults() {
-    CWnd* button = GetDlgItem(IDC_DGN_SET_DEFAULTS);
-    if (button) button->EnableWindow(FALSE);
-    CWaitCursor wait;
-    // What the section held goes back if the dialog ends without OK.
-    m_kept.Keep();
-    DeleteEntrySection();
+    CSetDefaultsRun run(*this, m_kept);
     WriteDefaultImportFonts(GetEntryIniFile(), nullptr);
     m_lineWidths.CommitEdit();
     m_fontsGrid.CommitEdit();
@@ -257,13 +252,10 @@ void CDGNBaseImportDialog::OnSetDefaults() {
     m_fontsGrid.Load(nullptr, 0);
     m_defaultFont.Load("DefaultFont", 0);
     m_viewList.Load("ViewNumber", 0);
-    if (button) button->EnableWindow(TRUE);
     m_lineWidths.CWnd::Invalidate(TRUE);
     m_fontsGrid.CWnd::Invalidate(TRUE);
     m_defaultFont.CWnd::Invalidate(TRUE);
     m_viewList.CWnd::Invalidate(TRUE);
-    if (button) button->SetFocus();
-    wait.Restore();
 }
 
 BEGIN_MESSAGE_MAP(CDGNImportDialog, CDGNBaseImportDialog)

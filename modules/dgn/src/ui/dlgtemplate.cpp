@@ -95,3 +95,17 @@ void CKeptSection::Restore() {
     for (const auto& [key, value] : m_entries)
         WriteEntryText(key, value);
 }
+
+CSetDefaultsRun::CSetDefaultsRun(CWnd& dialog, CKeptSection& kept) : m_button(dialog.GetDlgItem(IDC_DGN_SET_DEFAULTS)) {
+    if (m_button) m_button->EnableWindow(FALSE);
+    kept.Keep();
+    DeleteEntrySection();
+}
+
+CSetDefaultsRun::~CSetDefaultsRun() {
+    if (m_button) {
+        m_button->EnableWindow(TRUE);
+        m_button->SetFocus();
+    }
+    m_wait.Restore();
+}

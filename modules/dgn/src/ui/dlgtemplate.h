@@ -61,3 +61,19 @@ private:
     bool m_kept = false;
     std::vector<std::pair<CString, CString>> m_entries;
 };
+
+// What Set Defaults does around a dialog's own defaults, for as long as it lives: the dialog's Set
+// Defaults button is disabled under the wait cursor, and the entry section is kept (for an ending
+// without OK) and removed; then the button is enabled again and takes the focus, and the cursor is
+// restored.
+class CSetDefaultsRun {
+public:
+    CSetDefaultsRun(CWnd& dialog, CKeptSection& kept);
+    ~CSetDefaultsRun();
+    CSetDefaultsRun(const CSetDefaultsRun&) = delete;
+    CSetDefaultsRun& operator=(const CSetDefaultsRun&) = delete;
+
+private:
+    CWnd* m_button;
+    CWaitCursor m_wait;
+};
