@@ -10,12 +10,15 @@
 
 #include "coredb.h"
 #include "coredb/blocks.h"
+#include "coredb/images.h"
+#include "coredb/styles.h"
 #include "coredb/redraw.h"
 #include "coredb/views.h"
 #include "dwgdb/dwgdb.h"
 #include "hostapp.h"
 
 #include <oleauto.h>
+#include <windows.h>
 
 #include <cmath>
 #include <cstring>
@@ -59,6 +62,10 @@ struct Reader {
     std::unordered_map<std::string, LONG> methods; // regen methods by name, looked up once
     std::vector<uint64_t> ordinaryLineTypes;       // LTYPE handles an MLINESTYLE's indexes name
     std::vector<double> mlineData;                 // an MLINE's vertex buffer, reused
+    std::vector<std::vector<Vec3>> hatchPaths;     // a HATCH's paths as points, reused
+    size_t hatchPathCount = 0;
+    bool hatchBroken = false;
+    std::vector<double> edgeValues;                // a spline edge's knots and control points, reused
     std::unordered_map<uint64_t, TkMlineStyle> mlineStyles; // read once each
 };
 
@@ -812,6 +819,216 @@ bool ReadMline(Reader& r, const TkEntityHeader& header, const TkEntityBody& body
     return true;
 }
 
+// ---- hatches and images ------------------------------------------------------------------------
+
+constexpr int kArcSegments = 32;       // points of a full elliptic edge
+constexpr int kSplineSamples = 8;      // points per knot span of a spline edge
+
+// The points of a B-spline edge (in its plane), by de Boor's algorithm over its knot spans; the
+// control polygon when its counts do not make a curve.
+void SplinePoints(Reader& r, const TkHatchEdge& e, std::vector<Vec3>& out) {
+    const int per = e.rational ? 3 : 2;
+    const int n = e.controlCount, p = e.degree;
+    std::vector<double>& v = r.edgeValues;
+    v.resize(static_cast<size_t>(e.knotCount) + static_cast<size_t>(n) * per + 1);
+    if (e.knotCount > 0) std::memcpy(v.data(), e.knots, sizeof(double) * static_cast<size_t>(e.knotCount));
+    if (n > 0) std::memcpy(v.data() + e.knotCount, e.controls, sizeof(double) * static_cast<size_t>(n) * per);
+    const double* knots = v.data();
+    const double* controls = v.data() + e.knotCount;
+    auto control = [&](int i, double weighted[3]) {
+        const double w = e.rational ? controls[i * per + 2] : 1.0;
+        weighted[0] = controls[i * per] * w;
+        weighted[1] = controls[i * per + 1] * w;
+        weighted[2] = w;
+    };
+    if (p < 1 || n <= p || e.knotCount != n + p + 1 || p > 32) {
+        for (int i = 0; i < n; ++i) out.push_back({controls[i * per], controls[i * per + 1], 0});
+        return;
+    }
+    double d[33][3];
+    for (int span = p; span < n; ++span) {
+        const double a = knots[span], b = knots[span + 1];
+        if (!(b > a)) continue;
+        for (int k = 0; k <= kSplineSamples; ++k) {
+            if (k == 0 && span > p && !out.empty()) continue;
+            const double t = a + (b - a) * k / kSplineSamples;
+            for (int j = 0; j <= p; ++j) control(span - p + j, d[j]);
+            for (int level = 1; level <= p; ++level)
+                for (int j = p; j >= level; --j) {
+                    const int i = span - p + j;
+                    const double den = knots[i + p - level + 1] - knots[i];
+                    const double alpha = den > 0 ? (t - knots[i]) / den : 0.0;
+                    for (int c = 0; c < 3; ++c) d[j][c] = (1 - alpha) * d[j - 1][c] + alpha * d[j][c];
+                }
+            if (d[p][2] != 0) out.push_back({d[p][0] / d[p][2], d[p][1] / d[p][2], 0});
+        }
+    }
+}
+
+// A HATCH edge's points in the HATCH's plane, appended to the path being gathered.
+int GatherEdge(void* context, const TkHatchPath*, const TkHatchEdge* e) {
+    Reader& r = *static_cast<Reader*>(context);
+    std::vector<Vec3>& path = r.hatchPaths[r.hatchPathCount - 1];
+    switch (e->type) {
+    case 1:
+        path.push_back({e->start[0], e->start[1], 0});
+        path.push_back({e->end[0], e->end[1], 0});
+        break;
+    case 2:
+    case 3: {
+        const Vec3 c{e->center[0], e->center[1], 0};
+        const Vec3 major = e->type == 2 ? Vec3{e->radius, 0, 0} : Vec3{e->majorAxis[0], e->majorAxis[1], 0};
+        const double ratio = e->type == 2 ? 1.0 : e->ratio;
+        const Vec3 minor{-major.y * ratio, major.x * ratio, 0};
+        double sweep = e->endAngle - e->startAngle;
+        if (!std::isfinite(sweep) || std::fabs(sweep) > 4 * kTwoPi) return r.hatchBroken = true, 0;
+        const int steps = std::max(2, static_cast<int>(std::ceil(kArcSegments * std::fabs(sweep) / kTwoPi)));
+        // A clockwise edge runs through the angles mirrored.
+        const double sign = e->counterClockwise ? 1.0 : -1.0;
+        for (int k = 0; k <= steps; ++k) {
+            const double t = sign * (e->startAngle + sweep * k / steps);
+            path.push_back(Add(c, Add(Scale(major, std::cos(t)), Scale(minor, std::sin(t)))));
+        }
+        break;
+    }
+    case 4:
+        SplinePoints(r, *e, path);
+        break;
+    default:
+        return r.hatchBroken = true, 0;
+    }
+    return 1;
+}
+
+// The brush style of a HATCH's pattern lines: its pattern name when free, else the name with the
+// HATCH's handle; 0 when it cannot be made.
+LONG HatchBrush(Reader& r, const TkEntityHeader& header, const TkHatchBody& h) {
+    TableStruct* brushes = DrawingGetTableEx(r.drawing, DRAWING_TABLE_BRUSHSTYLES);
+    if (!brushes) return 0;
+    std::string name(h.pattern, strnlen(h.pattern, sizeof h.pattern));
+    if (name.empty() || BrushStyleGetID(brushes, name.c_str())) {
+        char suffix[32];
+        std::snprintf(suffix, sizeof suffix, "-%llX", static_cast<unsigned long long>(TkHandleValue(header.handle)));
+        name += suffix;
+    }
+    const LONG id = BrushStyleNew(brushes, name.c_str(), BRUSH_KIND_HATCH);
+    if (!id) return 0;
+    struct Line {
+        double angle, x, y, shift, spacing;
+        std::vector<double> dashes;
+    };
+    std::vector<Line> lines;
+    auto gather = [](void* c, const TkHatchLine* l) {
+        Line line{l->angle, l->base[0], l->base[1], 0, 0, std::vector<double>(static_cast<size_t>(l->dashCount))};
+        if (!line.dashes.empty()) std::memcpy(line.dashes.data(), l->dashes, sizeof(double) * line.dashes.size());
+        // The offset between lines: along the line (shift) and across it (spacing).
+        const double dx = std::cos(l->angle), dy = std::sin(l->angle);
+        line.shift = l->offset[0] * dx + l->offset[1] * dy;
+        line.spacing = -l->offset[0] * dy + l->offset[1] * dx;
+        static_cast<std::vector<Line>*>(c)->push_back(std::move(line));
+        return 1;
+    };
+    TkWalkHatchLines(&h, gather, &lines);
+    // Each pattern goes in front of those added before: the last first keeps their order.
+    for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
+        bool finite = std::isfinite(it->angle) && std::isfinite(it->x) && std::isfinite(it->y) &&
+                      std::isfinite(it->shift) && std::isfinite(it->spacing);
+        for (double d : it->dashes) finite = finite && std::isfinite(d);
+        if (!finite) continue;
+        BrushPatternStruct* pattern = BrushPatternNew(it->angle, it->x, it->y, it->shift, it->spacing,
+                                                      static_cast<int>(it->dashes.size()), it->dashes.data());
+        if (pattern) BrushStyleAddPattern(brushes, id, pattern);
+    }
+    return id;
+}
+
+// A HATCH: its first path a polygon holding the others, with the solid brush of its colour or the
+// brush of its pattern lines.
+bool ReadHatch(Reader& r, const TkEntityHeader& header, const TkEntityBody& body, GraphicStruct* parent) {
+    const TkHatchBody& h = body.hatch;
+    if (h.pathCount <= 0 || !std::isfinite(h.elevation[2])) return false;
+    r.hatchPathCount = 0;
+    r.hatchBroken = false;
+    auto start = [](void* c, const TkHatchPath*) {
+        Reader& reader = *static_cast<Reader*>(c);
+        if (reader.hatchPaths.size() <= reader.hatchPathCount) reader.hatchPaths.emplace_back();
+        reader.hatchPaths[reader.hatchPathCount++].clear();
+        return 1;
+    };
+    if (!TkWalkHatchPaths(&h, start, &GatherEdge, nullptr, &r) || r.hatchBroken) return false;
+    const Ocs ocs = OcsOf(header);
+    GraphicStruct* outer = nullptr;
+    for (size_t i = 0; i < r.hatchPathCount; ++i) {
+        std::vector<Vec3>& path = r.hatchPaths[i];
+        // Joined edges share their ends: each point once.
+        std::vector<Vec3>& points = r.points;
+        points.clear();
+        for (const Vec3& p : path) {
+            const Vec3 world = ocs.ToWorld({p.x, p.y, h.elevation[2]});
+            if (!points.empty() && points.back().x == world.x && points.back().y == world.y &&
+                points.back().z == world.z)
+                continue;
+            points.push_back(world);
+        }
+        if (points.size() < 2) continue;
+        bool finite = true;
+        for (const Vec3& p : points) finite = finite && Finite(p);
+        GraphicStruct* g = finite ? NewGraphic(r, GRAPHIC_KIND_PLAIN, header) : nullptr;
+        if (!g) continue;
+        for (const Vec3& p : points) AddVertex(r, g, p);
+        const Vec3& a = points.front();
+        const Vec3& b = points.back();
+        if (a.x != b.x || a.y != b.y || a.z != b.z) AddVertex(r, g, a);
+        GraphicRecSetClosed(g, static_cast<WORD>(GraphicRecClosed(g) | GRAPHIC_CLOSED));
+        if (Place(g, outer ? outer : parent) && !outer) outer = g;
+    }
+    if (!outer) return false;
+    TableStruct* brushes = DrawingGetTableEx(r.drawing, DRAWING_TABLE_BRUSHSTYLES);
+    const LONG brush = h.solid ? (brushes ? BrushStyleGetID(brushes, "Solid Fill") : 0) : HatchBrush(r, header, h);
+    if (brush) {
+        GraphicSetBrushStyle(outer, brush);
+        GraphicSetBrushColor(outer, HostColor(header.color));
+    }
+    return true;
+}
+
+// An IMAGE: an image graphic of its definition's BMP file between its corners.
+bool ReadImage(Reader& r, const TkEntityHeader& header, const TkEntityBody& body, GraphicStruct* parent) {
+    const TkImageBody& image = body.image;
+    TkImageDef definition{};
+    if (!TkGetImageDef(r.db, image.imageDef, &definition)) {
+        TkClearError();
+        return false;
+    }
+    definition.fileName[sizeof definition.fileName - 1] = '\0';
+    const Vec3 at{image.insertion[0], image.insertion[1], image.insertion[2]};
+    const Vec3 u = Scale({image.u[0], image.u[1], image.u[2]}, image.size[0]);
+    const Vec3 v = Scale({image.v[0], image.v[1], image.v[2]}, image.size[1]);
+    const Vec3 far = Add(Add(at, u), v);
+    if (!Finite(at) || !Finite(far)) return false;
+    void* block = CreateMemBlockFromFileBMP(definition.fileName);
+    if (!block) return false;
+    const size_t size = DBAPIGetSize(block);
+    HGLOBAL dib = GlobalAlloc(GMEM_MOVEABLE, size);
+    void* copy = dib ? GlobalLock(dib) : nullptr;
+    if (copy) {
+        std::memcpy(copy, block, size);
+        GlobalUnlock(dib);
+    }
+    DBAPIDisposeEx(block);
+    GraphicStruct* g = copy ? NewGraphic(r, GRAPHIC_KIND_IMAGE, header) : nullptr;
+    bool shown = false;
+    if (g) {
+        OleGraphicSetCallback(g, r.app);
+        if (OleGraphicSetBitmap(g, dib, at.x, at.y, far.x, far.y))
+            shown = Place(g, parent);
+        else
+            GraphicDispose(&g);
+    }
+    if (dib) GlobalFree(dib);
+    return shown;
+}
+
 // The readers by kind: the one place where a kind is added.
 struct KindReader {
     int16_t kind;
@@ -823,7 +1040,7 @@ constexpr KindReader kEntityReaders[] = {
     {TK_ELLIPSE, ReadEllipse},   {TK_POINT, ReadPoint},           {TK_TEXT, ReadText},
     {TK_INSERT, ReadInsert},     {TK_SPLINE, ReadSpline},         {TK_ATTRIB, ReadAttribute},
     {TK_TOLERANCE, ReadTolerance}, {TK_DIMENSION, ReadDimension}, {TK_LEADER, ReadLeader},
-    {TK_MLINE, ReadMline},
+    {TK_MLINE, ReadMline},       {TK_HATCH, ReadHatch},           {TK_IMAGE, ReadImage},
 };
 
 EntityReader FindReader(int16_t kind) {

@@ -6,6 +6,8 @@
 #include "coredb.h"
 #include "coredb/blocks.h"
 #include "coredb/geometry.h"
+#include "coredb/images.h"
+#include "coredb/styles.h"
 #include "coredb/views.h"
 #include "dwgdb/dwgdb.h"
 #include "hostapp.h"
@@ -902,6 +904,155 @@ TEST_F(OdTranslatorTest, ViewsActiveViewportAndExternalReferences) {
     const auto g = Model();
     ASSERT_EQ(g.size(), 1u);
     EXPECT_EQ(InsertGetBlockID(g[0]), block);
+}
+
+} // namespace
+
+namespace {
+
+// A HATCH is a polygon of its first path holding its other paths, with the solid brush of its colour
+// or a hatch brush of its pattern lines (in their order); an IMAGE an image graphic of its BMP file
+// between its corners. A HATCH whose buffers disagree with its counts and an IMAGE whose file is no
+// BMP are skipped.
+TEST_F(OdTranslatorTest, HatchesGetTheirBrushAndImagesTheirBitmap) {
+    auto path = [](std::initializer_list<std::array<double, 2>> corners, std::string& out) {
+        const int32_t type = 1, edges = static_cast<int32_t>(corners.size()), sources = 0;
+        auto put = [&](const auto& v) { out.append(reinterpret_cast<const char*>(&v), sizeof v); };
+        put(type);
+        put(edges);
+        std::vector<std::array<double, 2>> c(corners);
+        for (size_t i = 0; i < c.size(); ++i) {
+            put(int8_t{1});
+            put(c[i]);
+            put(c[(i + 1) % c.size()]);
+        }
+        put(sources);
+    };
+    auto buffer = [](const std::string& bytes) {
+        TkDataBuffer* b = TkNewDataBuffer(512);
+        TkDataWriter* w = TkOpenDataBuffer(b);
+        TkWriteData(w, bytes.data(), bytes.size());
+        TkCloseDataBuffer(w);
+        return b;
+    };
+    std::string two;
+    path({{0, 0}, {4, 0}, {4, 4}, {0, 4}}, two);
+    path({{1, 1}, {2, 1}, {2, 2}}, two);
+    Start(TK_HATCH);
+    h_.color = 1;
+    b_.hatch.pathCount = 2;
+    b_.hatch.paths = buffer(two);
+    b_.hatch.seedCount = 1;
+    Add();
+    // A pattern of two families, the second dashed, at elevation 3 in the plane -Z.
+    std::string one;
+    path({{0, 0}, {-2, 0}, {-2, 2}}, one);
+    std::string lines;
+    auto line = [&](double angle, double bx, double by, double ox, double oy, std::vector<double> dashes) {
+        const double head[5] = {angle, bx, by, ox, oy};
+        lines.append(reinterpret_cast<const char*>(head), sizeof head);
+        const int16_t count = static_cast<int16_t>(dashes.size());
+        lines.append(reinterpret_cast<const char*>(&count), sizeof count);
+        lines.append(reinterpret_cast<const char*>(dashes.data()), dashes.size() * sizeof(double));
+    };
+    line(0, 0, 0, 0.5, 1, {});
+    line(M_PI / 2, 1, 0, -2, 0, {0.5, -0.25});
+    Start(TK_HATCH);
+    std::strcpy(b_.hatch.pattern, "_USER");
+    b_.hatch.solid = 0;
+    b_.hatch.elevation[2] = 3;
+    h_.extrusionFlag = TK_EXTRUSION_SET;
+    h_.extrusion[2] = -1;
+    b_.hatch.pathCount = 1;
+    b_.hatch.paths = buffer(one);
+    b_.hatch.lineCount = 2;
+    b_.hatch.lines = buffer(lines);
+    Add();
+    // Counts the buffer does not hold.
+    Start(TK_HATCH);
+    b_.hatch.pathCount = 3;
+    b_.hatch.paths = buffer(two);
+    Add();
+
+    // A 2 x 1 BMP (8 bits, top-down) and a PNG file of the same name.
+    std::string bmp(14 + 40 + 1024 + 4, '\0');
+    auto put32 = [&](size_t at, uint32_t v) { std::memcpy(bmp.data() + at, &v, 4); };
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    put32(2, static_cast<uint32_t>(bmp.size()));
+    put32(10, 1078);
+    put32(14, 40);
+    put32(18, 2);
+    put32(22, static_cast<uint32_t>(-1));
+    bmp[26] = 1;
+    bmp[28] = 8;
+    put32(46, 256);
+    bmp[1078 + 1] = 1;
+    const std::string bmpPath = (dir_ / "picture.bmp").string();
+    std::FILE* f = std::fopen(bmpPath.c_str(), "wb");
+    std::fwrite(bmp.data(), 1, bmp.size(), f);
+    std::fclose(f);
+    for (const std::string& file : {bmpPath, (dir_ / "picture.png").string()}) {
+        TkImageDef def{};
+        TkImageDefDefaults(db_, &def);
+        std::snprintf(def.fileName, sizeof def.fileName, "%s", file.c_str());
+        ASSERT_TRUE(TkAddImageDef(db_, &def));
+        Start(TK_IMAGE);
+        b_.image.imageDef = def.handle;
+        b_.image.insertion[0] = 10;
+        b_.image.insertion[1] = 20;
+        b_.image.u[0] = 0.5;
+        b_.image.v[1] = 2;
+        b_.image.size[0] = 2;
+        b_.image.size[1] = 1;
+        Add();
+    }
+
+    ASSERT_EQ(ODREAD("x", db_, d_, nullptr, 10), DWGTRANSLATOR_OK);
+    const auto g = Model();
+    ASSERT_EQ(g.size(), 3u);
+    TableStruct* brushes = DrawingGetTableEx(d_, DRAWING_TABLE_BRUSHSTYLES);
+    // The solid one: its outer path, the inner one its child.
+    EXPECT_EQ(Points(g[0]), (std::vector<std::array<double, 3>>{{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}, {0, 0, 0}}));
+    EXPECT_TRUE(GraphicRecClosed(g[0]) & GRAPHIC_CLOSED);
+    EXPECT_EQ(GraphicGetBrushStyle(g[0]), BrushStyleGetID(brushes, "Solid Fill"));
+    EXPECT_EQ(GraphicGetBrushColor(g[0]), odtrans::HostColor(1));
+    HostPosition pos = 0;
+    GraphicStruct* hole = GraphicFirst(g[0], &pos);
+    ASSERT_NE(hole, nullptr);
+    EXPECT_EQ(Points(hole).size(), 4u);
+    // The pattern one: points in world (x mirrored by the plane -Z), a hatch brush of its two lines.
+    EXPECT_EQ(Points(g[1]), (std::vector<std::array<double, 3>>{{0, 0, -3}, {2, 0, -3}, {2, 2, -3}, {0, 0, -3}}));
+    const LONG brush = GraphicGetBrushStyle(g[1]);
+    EXPECT_EQ(brush, BrushStyleGetID(brushes, "_USER"));
+    EXPECT_EQ(BrushStyleGetFlags(brushes, brush) & 3u, 3u);
+    std::vector<std::string> patterns;
+    HostPosition at = 0;
+    for (BrushPatternStruct* p = BrushStyleGetFirstPattern(brushes, brush, &at); p;
+         p = BrushStyleGetNextPattern(brushes, brush, &at)) {
+        double angle, x, y, shift, spacing;
+        int count = 0;
+        BrushPatternGetData(p, &angle, &x, &y, &shift, &spacing, &count);
+        char text[96];
+        std::snprintf(text, sizeof text, "%.3g %.3g %.3g %.3g %.3g %d", angle, x, y, shift, spacing, count);
+        patterns.push_back(text);
+    }
+    EXPECT_EQ(patterns, (std::vector<std::string>{"0 0 0 0.5 1 0", "1.57 1 0 -1.22e-16 2 2"}));
+    // The image between its corners, with the file's bitmap.
+    VertexStruct* a = nullptr;
+    VertexStruct* b = nullptr;
+    ASSERT_TRUE(OleGraphicGetVertices(g[2], &a, &b));
+    EXPECT_EQ(VertexGetX(a), 10);
+    EXPECT_EQ(VertexGetY(a), 20);
+    EXPECT_EQ(VertexGetX(b), 11);
+    EXPECT_EQ(VertexGetY(b), 22);
+    DWORD size = 0;
+    const BYTE* dib = OleGraphicGetBitmap(g[2], &size);
+    ASSERT_NE(dib, nullptr);
+    EXPECT_EQ(size, 40u + 1024 + 4);
+    EXPECT_EQ(dib[1064 + 1], 1);
+    EXPECT_TRUE(Skipped("ODREAD: skipped 1 HATCH"));
+    EXPECT_TRUE(Skipped("ODREAD: skipped 1 IMAGE"));
 }
 
 } // namespace

@@ -33,6 +33,8 @@ detail::LedgerKind g_dimensionKind("IDPDimension");
 detail::LedgerKind g_referenceKind("IDPReferenceElement2");
 detail::LedgerKind g_dimensionPointKind("IDPDimensionPoint");
 detail::LedgerKind g_multiLineKind("IDPMultiLine");
+detail::LedgerKind g_rasterKind("IDPRasterHeader2");
+detail::LedgerKind g_rasterReferenceKind("IDPRasterReference");
 detail::LedgerKind g_coneKind("IDPCone");
 detail::LedgerKind g_surfaceKind("IDPBSplineSurface");
 detail::LedgerKind g_objectKind("IDP3DObject");
@@ -97,6 +99,8 @@ struct Common {
     uint32_t properties = 0; // the properties word's bits above the class
     bool is3D = true;
     bool rangeGiven = false;
+    int32_t fillColor = 0;
+    std::shared_ptr<const HatchValues> hatch; // IDPHatch's values (shared by copies of the element)
 };
 
 // The builder's side of a built element.
@@ -119,10 +123,11 @@ protected:
 
 template <class... Facets>
 class BuiltElement
-    : public detail::Object<IDPElement, IDPElementHeader, IDPDisplayHeader, IDPElementProperties, Facets...>,
+    : public detail::Object<IDPElement, IDPElementHeader, IDPDisplayHeader, IDPElementProperties, IDPFillStyle,
+                            IDPHatch, Facets...>,
       public Built {
-    using Base =
-        detail::Object<IDPElement, IDPElementHeader, IDPDisplayHeader, IDPElementProperties, Facets...>;
+    using Base = detail::Object<IDPElement, IDPElementHeader, IDPDisplayHeader, IDPElementProperties, IDPFillStyle,
+                                IDPHatch, Facets...>;
 
 public:
     explicit BuiltElement(detail::LedgerKind& kind) : Base(kind) {}
@@ -177,11 +182,43 @@ public:
     int32_t GetLineStyleKind() override { return c.styleKind; }
     int32_t GetLineStyleNumber() override { return c.styleNumber; }
 
+    int32_t GetFillColor() override { return c.fillColor; }
+
+    uint32_t GetHatchFlags() override { return Hatch().flags; }
+    double GetSpacing1() override { return Hatch().spacing1; }
+    double GetAngle1() override { return Hatch().angle1; }
+    double GetSpacing2() override { return Hatch().spacing2; }
+    double GetAngle2() override { return Hatch().angle2; }
+    double GetPatternScale() override { return Hatch().scale; }
+    int32_t GetHatchColor() override { return Hatch().color; }
+    Error GetOriginOffset(Vector2D& offset) override {
+        offset = Hatch().originOffset;
+        return Error();
+    }
+    Error GetCellName(IDPString** name) override {
+        *name = Hatch().hasCellName ? IDPString::CreateA(Hatch().cellName.c_str()) : nullptr;
+        return *name ? Error() : DGN_ERROR(1168);
+    }
+    Error GetDwgHatchDef(SDwgHatchDef& definition) override {
+        if (!Hatch().hasDefinition) return DGN_ERROR(1168);
+        definition = Hatch().definition;
+        return Error();
+    }
+    Error GetDwgPatternName(IDPString** name) override {
+        *name = Hatch().hasPatternName ? IDPString::CreateA(Hatch().patternName.c_str()) : nullptr;
+        return *name ? Error() : DGN_ERROR(1168);
+    }
+
     uint32_t GetProperties() override {
         return (c.properties & ~0xFu) | (static_cast<uint32_t>(c.elementClass) & 0xFu);
     }
 
 protected:
+    const HatchValues& Hatch() const {
+        static const HatchValues none;
+        return c.hatch ? *c.hatch : none;
+    }
+
     bool Offers(const Iid& iid) const override { return (c.offered & Bit(iid)) != 0; }
 
     // `value` into `out`, unless the operation is made to fail.
@@ -693,7 +730,7 @@ private:
     Quaternion m_orientation;
 };
 
-class MultiLineElement final : public BuiltElement<IDPMultiLine, IDPFillStyle> {
+class MultiLineElement final : public BuiltElement<IDPMultiLine> {
 public:
     explicit MultiLineElement(const MultiLineValues& values) : BuiltElement(g_multiLineKind), m_values(values) {}
 
@@ -721,7 +758,6 @@ public:
     void GetCap(int end, MultiLineCap& cap) override { cap = end == 0 ? m_values.startCap : m_values.endCap; }
     double GetCapAngle(int end) override { return end == 0 ? m_values.startAngle : m_values.endAngle; }
     Vector3D GetNormal() override { return m_values.normal; }
-    int32_t GetFillColor() override { return m_values.fillColor; }
 
 private:
     MultiLineValues m_values;
@@ -752,6 +788,57 @@ private:
         return *name ? Error() : DGN_ERROR(1168);
     }
     ReferenceValues m_values;
+};
+
+class RasterElement final : public BuiltElement<IDPRasterHeader2> {
+public:
+    explicit RasterElement(const RasterValues& values) : BuiltElement(g_rasterKind), m_values(values) {}
+
+    uint16_t GetPixelWidth() override { return m_values.width; }
+    uint16_t GetPixelHeight() override { return m_values.height; }
+    int32_t GetFormat() override { return m_values.format; }
+    int IsTransparent() override { return m_values.transparent ? 1 : 0; }
+    uint32_t GetTransparentColor() override { return m_values.transparentColor; }
+    double GetPixelSize() override { return m_values.pixelSize; }
+    Point3D GetRasterOrigin() override { return m_values.origin; }
+    int32_t GetOriginCorner() override { return m_values.corner; }
+    uint32_t GetDataSize(int form) override {
+        const std::vector<uint8_t>* data = Data(form);
+        return data ? static_cast<uint32_t>(data->size()) : 0;
+    }
+    Error CopyData(int form, uint8_t* buffer, uint32_t size) override {
+        const std::vector<uint8_t>* data = Data(form);
+        if (!buffer || !data) return DGN_ERROR(87);
+        if (size < data->size()) return DGN_ERROR(122);
+        if (!data->empty()) std::memcpy(buffer, data->data(), data->size());
+        return Error();
+    }
+
+private:
+    const std::vector<uint8_t>* Data(int form) const {
+        if (form == IDPRasterHeader2::kFormBytes) return &m_values.pixels;
+        if (form == IDPRasterHeader2::kFormRuns) return m_values.runs.empty() ? &m_values.pixels : &m_values.runs;
+        return nullptr;
+    }
+    RasterValues m_values;
+};
+
+class RasterReferenceElement final : public BuiltElement<IDPRasterReference> {
+public:
+    explicit RasterReferenceElement(const RasterReferenceValues& values)
+        : BuiltElement(g_rasterReferenceKind), m_values(values) {}
+
+    Error GetRasterFileName(IDPString** name) override {
+        *name = m_values.hasFileName ? IDPString::CreateA(m_values.fileName.c_str()) : nullptr;
+        return *name ? Error() : DGN_ERROR(1168);
+    }
+    Point3D GetRasterOrigin() override { return m_values.origin; }
+    double GetPixelSizeX() override { return m_values.pixelSizeX; }
+    double GetPixelSizeY() override { return m_values.pixelSizeY; }
+    int IsTransparent() override { return m_values.transparent ? 1 : 0; }
+
+private:
+    RasterReferenceValues m_values;
 };
 
 // ---- Cones, B-spline surfaces, 3D surfaces and solids -------------------------------------------
@@ -1150,9 +1237,37 @@ DesignBuilder& DesignBuilder::TableTagDefinition(const TagDefinitionEntry& defin
 }
 
 DesignBuilder& DesignBuilder::MultiLine(const MultiLineValues& values) {
-    m_state->Add(new MultiLineElement(values), 36,
-                 Bits<IDPMultiLine>() | (values.filled ? Bits<IDPFillStyle>() : 0));
+    auto* element = m_state->Add(new MultiLineElement(values), 36,
+                                 Bits<IDPMultiLine>() | (values.filled ? Bits<IDPFillStyle>() : 0));
+    element->c.fillColor = values.fillColor;
     return *this;
+}
+
+DesignBuilder& DesignBuilder::RasterHeader(const RasterValues& values) {
+    auto* raster = m_state->Add(new RasterElement(values), 87, Bits<IDPRasterHeader2>());
+    raster->c.range = {values.origin, values.origin};
+    return *this;
+}
+
+DesignBuilder& DesignBuilder::RasterReference(const RasterReferenceValues& values) {
+    auto* reference = m_state->Add(new RasterReferenceElement(values), 90, Bits<IDPRasterReference>());
+    reference->c.range = {values.origin, values.origin};
+    return *this;
+}
+
+DesignBuilder& DesignBuilder::Fill(int32_t color) {
+    return Modify([&](Common& c) {
+        c.fillColor = color;
+        c.offered |= Bit(IDPFillStyle::m_iid);
+    });
+}
+
+DesignBuilder& DesignBuilder::Hatch(const HatchValues& values) {
+    auto shared = std::make_shared<const HatchValues>(values);
+    return Modify([&](Common& c) {
+        c.hatch = shared;
+        c.offered |= Bit(IDPHatch::m_iid);
+    });
 }
 
 DesignBuilder& DesignBuilder::Reference(const ReferenceValues& values) {

@@ -43,6 +43,10 @@ const Iid IDPAttribute2D::m_iid{0x00000225};
 const Iid IDPAttribute3D::m_iid{0x00000226};
 const Iid IDPDimension::m_iid{0x00000227};
 const Iid IDPDimension2::m_iid{0x00000228};
+// Hatches and rasters.
+const Iid IDPHatch::m_iid{0x00000229};
+const Iid IDPRasterReference::m_iid{0x0000022A};
+const Iid IDPRasterHeader2::m_iid{0x0000022B};
 // Curve facets keep a block of their own.
 const Iid IDPCurve2D::m_iid{0x00000238};
 const Iid IDPCurve3D::m_iid{0x00000239};

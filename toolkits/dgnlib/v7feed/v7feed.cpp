@@ -15,6 +15,7 @@
 #include "v7/isffcell.h"
 #include "v7/isffcurve.h"
 #include "v7/isffdim.h"
+#include "v7/isffraster.h"
 #include "v7/isffsettings.h"
 #include "v7/isffstream.h"
 #include "v7/isfftables.h"
@@ -281,6 +282,7 @@ private:
         m_builder.Color(display->GetColor());
         m_builder.Weight(display->GetWeight());
         m_builder.LineStyle(IDPDisplayHeader::kLineStyleNumbered, display->GetLineStyle());
+        FillAndPattern(*display);
     }
 
     // The element-id linkage's id; without one, the element's offset in the file.
@@ -299,7 +301,8 @@ private:
     static long OffsetOf(const CRecHeader& element) { return element.GetWordsToFollow().m_position - 4; }
 
     // The elements of a list. The loader keeps a text node's texts beside it: the complex elements
-    // that follow it within its length become its components.
+    // that follow it within its length become its components. A raster gathered in the list is
+    // built before a text node and at the list's end.
     void List(const CIsffNodeList& nodes) {
         for (auto at = nodes.begin(); at != nodes.end();) {
             const auto* node = dynamic_cast<const CIsffTextNode*>(at->GetElement());
@@ -312,9 +315,11 @@ private:
             while (last != nodes.end() && last->GetElement()->IsComplex() != 0 &&
                    OffsetOf(*last->GetElement()) < end)
                 ++last;
+            FlushRaster();
             TextNode(*node, std::next(at), last);
             at = last;
         }
+        FlushRaster(); // a raster's rows end with their list
     }
 
     void TextNode(const CIsffTextNode& node, CIsffNodeList::const_iterator first,
@@ -374,6 +379,7 @@ private:
         const CRecHeader& element = *node.GetElement();
         if (!IsGraphic(element)) return;
         const int type = element.GetType();
+        if (Raster(element)) return;
         switch (type) {
         case 3: {
             const auto& line = static_cast<const CIsffLine&>(element);
@@ -683,12 +689,117 @@ private:
         m_builder.MultiLine(values);
     }
 
+    // Fill (65) and pattern (32040) linkages: the element offers its fill colour and its hatch.
+    void FillAndPattern(const CDispHeader& display) {
+        if (const auto* fill = dynamic_cast<const CFillAttrib*>(FindAttribLinkage(display.GetLinkages(), FILL_LINKAGE_ID)))
+            m_builder.Fill(fill->GetFillColor());
+        const auto* pattern =
+            dynamic_cast<const CPatternAttrib*>(FindAttribLinkage(display.GetLinkages(), PATTERN_LINKAGE_ID));
+        if (pattern == nullptr) return;
+        const unsigned m = pattern->m_modifiers;
+        HatchValues hatch;
+        hatch.flags = m & (CPatternAttrib::SPACING1 | CPatternAttrib::ANGLE1 | CPatternAttrib::SPACING2 |
+                           CPatternAttrib::ANGLE2 | CPatternAttrib::SCALE);
+        hatch.spacing1 = pattern->m_spacing1;
+        hatch.angle1 = pattern->m_angle1;
+        hatch.spacing2 = pattern->m_spacing2;
+        hatch.angle2 = pattern->m_angle2;
+        hatch.scale = (m & CPatternAttrib::SCALE) ? pattern->m_scale : 1.0;
+        if (m & CPatternAttrib::SYMBOLOGY) {
+            hatch.flags |= IDPHatch::kOwnColor;
+            hatch.color = (pattern->m_symbology >> 8) & 0xFF;
+        }
+        // The pattern's origin, as an offset from the element's own (its first vertex).
+        if (const auto* shape = dynamic_cast<const CIsffShape*>(&display);
+            shape != nullptr && (m & CPatternAttrib::ORIGIN) && shape->GetVertexCount() > 0) {
+            const Point3D origin = Point(pattern->m_origin);
+            const Point3D first = Point(shape->GetVertex(0));
+            hatch.flags |= IDPHatch::kOriginOffset;
+            hatch.originOffset = {origin.x - first.x, origin.y - first.y};
+        }
+        m_builder.Hatch(hatch);
+    }
+
+    // Rasters: a header (87) gathers the rows (88) that follow it and becomes one raster when another
+    // element comes; a raster reference (90) names its file. True for the elements taken here.
+    bool Raster(const CRecHeader& element) {
+        const int type = element.GetType();
+        if (type != 88) FlushRaster();
+        switch (type) {
+        case 87: {
+            const auto* header = dynamic_cast<const CIsffRasterHeader*>(&element);
+            if (header == nullptr) return false;
+            m_raster = header;
+            m_rows.clear();
+            return true;
+        }
+        case 88: {
+            const auto* row = dynamic_cast<const CIsffRasterData*>(&element);
+            if (row != nullptr && m_raster != nullptr) m_rows.push_back(row);
+            return true; // a row without its header shows nothing
+        }
+        case 90: {
+            const auto* reference = dynamic_cast<const CIsffRasterReference*>(&element);
+            if (reference == nullptr) return false;
+            RasterReferenceValues values;
+            values.fileName = Trimmed(reference->GetFileName());
+            values.hasFileName = !values.fileName.empty();
+            values.origin = Point(reference->m_origin);
+            values.pixelSizeX = reference->m_values[0];
+            values.pixelSizeY = reference->m_values[1];
+            m_builder.RasterReference(values);
+            Common(element);
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+
+    // The raster gathered: format 2 rows of a byte a pixel placed by their row numbers, bitonal (1)
+    // rows of run lengths in file order (format 9); the origin is its upper-left corner.
+    void FlushRaster() {
+        if (m_raster == nullptr) return;
+        const CIsffRasterHeader& header = *m_raster;
+        m_raster = nullptr;
+        RasterValues values;
+        values.width = static_cast<uint16_t>(header.GetWidth());
+        values.height = static_cast<uint16_t>(header.GetHeight());
+        const int format = header.GetFormat();
+        values.format = format == 1 ? 9 : format;
+        values.transparent = header.IsBackgroundTransparent() != 0;
+        values.transparentColor = 0;
+        values.pixelSize = header.GetPixelSize();
+        values.origin = Point(header.GetOrigin());
+        values.corner = 0;
+        if (format == 2) {
+            const size_t width = values.width;
+            values.pixels.assign(width * values.height, 0);
+            for (const CIsffRasterData* row : m_rows) {
+                const size_t r = row->m_offsets[1];
+                auto& data = const_cast<CIsffRasterData*>(row)->GetData();
+                const size_t n = std::min<size_t>(width, static_cast<size_t>(data.GetSize()));
+                if (r < values.height && n > 0) std::copy_n(data.GetData(), n, values.pixels.begin() + r * width);
+            }
+        } else {
+            for (const CIsffRasterData* row : m_rows) {
+                auto& data = const_cast<CIsffRasterData*>(row)->GetData();
+                values.runs.insert(values.runs.end(), data.GetData(), data.GetData() + data.GetSize());
+            }
+        }
+        m_rows.clear();
+        m_builder.RasterHeader(values);
+        Common(header);
+    }
+
     CDgnLoader& m_loader;
     DesignBuilder m_builder;
     std::unique_ptr<CAssocTargets> m_targets; // the elements association records name
     bool m_is3D = false;
     Point3D m_origin;
     std::vector<Point3D> m_points;
+    const CIsffRasterHeader* m_raster = nullptr; // the raster header whose rows are being gathered
+    std::vector<const CIsffRasterData*> m_rows;
     std::unordered_map<int32_t, uint32_t> m_setIndex; // tag set id to the set's index
 };
 

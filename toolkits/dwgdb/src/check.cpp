@@ -1,6 +1,7 @@
 // The consistency check: what the save relies on before it writes a byte.
 #include "buffer.h"
 #include "database.h"
+#include "hatch.h"
 #include "schema.h"
 #include "state.h"
 
@@ -146,7 +147,7 @@ void CheckXdata(TkDatabase* db, const TkDataBuffer* xdata, const TkHandle& owner
 
 void CheckEntity(TkDatabase* db, const TkEntityHeader& h, const TkEntityBody& b, Findings& f) {
     const TkHandle& self = h.handle;
-    TkDataBuffer* buffers[3];
+    TkDataBuffer* buffers[dwgdb::kMaxBodyBuffers];
     size_t nb = dwgdb::BodyBuffers(h.kind, &b, buffers);
     for (size_t i = 0; i < nb; ++i) {
         if (buffers[i]->writer) {
@@ -234,6 +235,25 @@ void CheckEntity(TkDatabase* db, const TkEntityHeader& h, const TkEntityBody& b,
     case TK_BLOCK:
         if (!NameAllowed(b.block.name, true)) f.Add(TK_CHECK_NAME, self);
         break;
+    case TK_HATCH: {
+        bool finite = true;
+        const TkHatchBody& hatch = b.hatch;
+        if (hatch.seedCount < 0 || hatch.seedCount > 1 || !dwgdb::HatchLayout(hatch, finite))
+            f.Add(TK_CHECK_COUNT, self);
+        else if (!finite || !Finite(hatch.seed, 2))
+            f.Add(TK_CHECK_NOT_FINITE, self);
+        break;
+    }
+    case TK_IMAGE: {
+        TkObject definition;
+        const int16_t saved = dwgdb::GetState().lastError;
+        if (!TkGetObject(db, b.image.imageDef, &definition) || std::strcmp(definition.dxfName, "IMAGEDEF") != 0 ||
+            (!TkIsNullHandle(b.image.reactor) && !Resolves(db, b.image.reactor, RefKind::Object)))
+            f.Add(TK_CHECK_DANGLING_HANDLE, self);
+        dwgdb::GetState().lastError = saved;
+        if (b.image.clipCount < 0) f.Add(TK_CHECK_COUNT, self);
+        break;
+    }
     default: break;
     }
 }

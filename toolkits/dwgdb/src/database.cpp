@@ -1,6 +1,7 @@
 // Databases: the skeleton of a new one, handles, entities and entity lists, block records, tables
 // and objects.
 #include "database.h"
+#include "hatch.h"
 
 #include "buffer.h"
 #include "schema.h"
@@ -146,27 +147,33 @@ std::string FormatHandle(const TkHandle& handle) {
     return text;
 }
 
-size_t BufferOffset(int kind) {
+size_t BufferOffsets(int kind, size_t* offsets) {
     switch (kind) {
-    case TK_LWPOLYLINE: return offsetof(TkLwPolylineBody, vertices);
-    case TK_OLE2FRAME: return offsetof(TkOle2FrameBody, data);
-    case TK_SPLINE: return offsetof(TkSplineBody, data);
-    case TK_3DSOLID: return offsetof(Tk3dSolidBody, data);
-    case TK_LEADER: return offsetof(TkLeaderBody, vertices);
-    case TK_MLINE: return offsetof(TkMlineBody, data);
-    case TK_OTHER: return offsetof(TkOtherBody, tags);
-    default: return SIZE_MAX;
+    case TK_LWPOLYLINE: offsets[0] = offsetof(TkLwPolylineBody, vertices); return 1;
+    case TK_OLE2FRAME: offsets[0] = offsetof(TkOle2FrameBody, data); return 1;
+    case TK_SPLINE: offsets[0] = offsetof(TkSplineBody, data); return 1;
+    case TK_3DSOLID: offsets[0] = offsetof(Tk3dSolidBody, data); return 1;
+    case TK_LEADER: offsets[0] = offsetof(TkLeaderBody, vertices); return 1;
+    case TK_MLINE: offsets[0] = offsetof(TkMlineBody, data); return 1;
+    case TK_HATCH:
+        offsets[0] = offsetof(TkHatchBody, paths);
+        offsets[1] = offsetof(TkHatchBody, lines);
+        return 2;
+    case TK_OTHER: offsets[0] = offsetof(TkOtherBody, tags); return 1;
+    default: return 0;
     }
 }
 
 size_t BodyBuffers(int kind, const TkEntityBody* body, TkDataBuffer** out) {
-    size_t offset = BufferOffset(kind);
-    if (offset == SIZE_MAX) return 0;
-    TkDataBuffer* b;
-    std::memcpy(&b, reinterpret_cast<const uint8_t*>(body) + offset, sizeof b);
-    if (!b) return 0;
-    out[0] = b;
-    return 1;
+    size_t offsets[kMaxBodyBuffers];
+    const size_t count = BufferOffsets(kind, offsets);
+    size_t n = 0;
+    for (size_t i = 0; i < count; ++i) {
+        TkDataBuffer* b;
+        std::memcpy(&b, reinterpret_cast<const uint8_t*>(body) + offsets[i], sizeof b);
+        if (b) out[n++] = b;
+    }
+    return n;
 }
 
 } // namespace dwgdb
@@ -291,11 +298,14 @@ const TkSchema* SchemaOf(int kind) {
 // Frees the buffers a stored entity names, read in place from its stored body.
 void ReleaseStoredBuffers(TkDatabase* db, const StoredEntity& e) {
     db->Release(e.header.xdata);
-    size_t offset = dwgdb::BufferOffset(e.header.kind);
-    if (offset == SIZE_MAX || offset + sizeof(TkDataBuffer*) > e.bodySize) return;
-    TkDataBuffer* buffer;
-    std::memcpy(&buffer, db->bodies.At(e.bodyOffset) + offset, sizeof buffer);
-    db->Release(buffer);
+    size_t offsets[dwgdb::kMaxBodyBuffers];
+    const size_t count = dwgdb::BufferOffsets(e.header.kind, offsets);
+    for (size_t i = 0; i < count; ++i) {
+        if (offsets[i] + sizeof(TkDataBuffer*) > e.bodySize) continue;
+        TkDataBuffer* buffer;
+        std::memcpy(&buffer, db->bodies.At(e.bodyOffset) + offsets[i], sizeof buffer);
+        db->Release(buffer);
+    }
 }
 
 TkEntityList* ListOf(TkDatabase* db, const StoredEntity& e) {
@@ -391,10 +401,20 @@ int InsertEntity(TkDatabase* db, TkEntityList* list, uint32_t after, TkEntityHea
     if (header->kind == TK_OTHER && (!body || !body->other.dxfName[0])) return Fail(TK_ERR_BAD_ARGUMENT);
     if (schema->bodySize && !body) return Fail(TK_ERR_BAD_ARGUMENT);
     if (!dwgdb::AddAllowed()) return 0;
-    TkDataBuffer* buffers[3];
+    TkDataBuffer* buffers[1 + dwgdb::kMaxBodyBuffers];
     size_t n = EntityBuffers(header, body, buffers);
     if (!db->Adopt(buffers, n)) return 0;
     db->Claim(&header->handle);
+    // An IMAGE gets the reactor that links it to its definition.
+    TkEntityBody linked;
+    if (header->kind == TK_IMAGE && body && TkIsNullHandle(body->image.reactor) && !TkIsNullHandle(body->image.imageDef)) {
+        linked.image = body->image;
+        if (!dwgdb::LinkImage(db, header->handle, linked.image)) {
+            for (size_t i = 0; i < n; ++i) buffers[i]->owner = nullptr;
+            return 0;
+        }
+        body = &linked;
+    }
     StoredEntity e{};
     e.header = *header;
     StoreBody(db, header->kind, body, &e.bodyOffset, &e.bodySize);
@@ -802,8 +822,8 @@ int TkReplaceEntity(TkDatabase* db, const TkEntityHeader* header, const TkEntity
     if (schema->bodySize && !body) return Fail(TK_ERR_BAD_ARGUMENT);
     TkEntityBody old{};
     ReadBody(db, *e, &old);
-    TkDataBuffer* before[3];
-    TkDataBuffer* after[3];
+    TkDataBuffer* before[1 + dwgdb::kMaxBodyBuffers];
+    TkDataBuffer* after[1 + dwgdb::kMaxBodyBuffers];
     size_t nb = EntityBuffers(&e->header, &old, before);
     size_t na = EntityBuffers(header, body, after);
     if (!db->Exchange(before, nb, after, na)) return 0;
@@ -1210,20 +1230,27 @@ int TkAddViewport(TkDatabase* db, TkTableRecord* record) { return AddTo(db, TK_T
 
 // --- public: objects --------------------------------------------------------------------------
 namespace {
+// The owner: the first 330 outside the application groups (102 braces), else the first reactor.
 TkHandle FirstOwner(const TkDataBuffer* tags) {
-    TkHandle owner{};
+    TkHandle owner{}, reactor{};
     if (!tags) return owner;
     TkDataReader* reader = TkOpenDataBufferForReading(tags);
     int code;
     const char* value;
+    bool inGroup = false, hasReactor = false;
     while (TkReadTag(reader, &code, &value, nullptr)) {
-        if (code == 330) {
+        if (code == 102) {
+            inGroup = std::strcmp(value, "}") != 0;
+        } else if (code == 330 && !inGroup) {
             dwgdb::ParseHandle(value, &owner);
-            break;
+            TkCloseDataBuffer(reader);
+            return owner;
+        } else if (code == 330 && !hasReactor) {
+            hasReactor = dwgdb::ParseHandle(value, &reactor);
         }
     }
     TkCloseDataBuffer(reader);
-    return owner;
+    return reactor;
 }
 
 ObjectSlot* ObjectAt(TkDatabase* db, const TkHandle& handle) {

@@ -126,8 +126,10 @@ inline bool KeepsTags(int table) {
 // false when the handle names no block record.
 bool SetBlockFlags(TkDatabase* db, const TkHandle& block, int16_t flags, std::string_view path);
 
-// The offset of the buffer a body of the kind names (SIZE_MAX: none).
-size_t BufferOffset(int kind);
+// The most buffers a body names (a HATCH's paths and pattern lines).
+inline constexpr size_t kMaxBodyBuffers = 2;
+// The offsets of the buffers a body of the kind names: their count.
+size_t BufferOffsets(int kind, size_t* offsets);
 // The buffers a body names, for ownership and checks.
 size_t BodyBuffers(int kind, const TkEntityBody* body, TkDataBuffer** out);
 

@@ -198,6 +198,10 @@ private:
     void AddEntity(TkEntityList* list, TkEntityHeader& header, const TkEntityBody* body);
     // An MLINE group of the vertex data into `data`: false for a group that is no such group.
     bool MlineGroup(int code, const G& g, MlineData& data);
+    // A HATCH's groups after its subclass marker into the body and the path and line bytes: false
+    // for a HATCH the body does not hold (polyline paths, later versions' edge data), which is then
+    // kept as tags.
+    bool HatchGroups(std::string& paths, std::string& lines);
 
     void Progress();
 
@@ -855,6 +859,174 @@ bool Loader::MlineGroup(int c, const G& g, MlineData& m) {
     return false;
 }
 
+bool Loader::HatchGroups(std::string& paths, std::string& lines) {
+    size_t k = 0;
+    const size_t end = groups_.size();
+    while (k < end && !(groups_[k].code == 100 && Value(groups_[k]) == "AcDbHatch")) ++k;
+    if (k == end) return false;
+    ++k;
+    auto code = [&]() { return k < end ? groups_[k].code : -1; };
+    auto take = [&](int c) -> const G* { return code() == c ? &groups_[k++] : nullptr; };
+    auto put = [](std::string& out, const auto& v) { out.append(reinterpret_cast<const char*>(&v), sizeof v); };
+    auto real = [&](int c, double& out) {
+        const G* g = take(c);
+        if (g) out = Real(*g);
+        return g != nullptr;
+    };
+    auto integer = [&](int c, int64_t low, int64_t high, int64_t& out) {
+        const G* g = take(c);
+        if (!g) return false;
+        out = Integer(*g);
+        return out >= low && out <= high;
+    };
+    // A 2D point of codes c and c + 10, or (a pattern line's) c and c + 1.
+    auto point = [&](int c, std::string& out, int step = 10) {
+        double x = 0, y = 0;
+        if (!real(c, x) || !real(c + step, y)) return false;
+        put(out, x);
+        put(out, y);
+        return true;
+    };
+    auto angle = [&](int c, std::string& out) {
+        double v = 0;
+        if (!real(c, v)) return false;
+        put(out, DegreesToRadians(v));
+        return true;
+    };
+    TkHatchBody& h = body_->hatch;
+    // Up to the path count: the elevation, extrusion, name and flags.
+    while (k < end && code() != 91) {
+        const G& g = groups_[k++];
+        const int c = g.code;
+        if (c >= 1000) return false;
+        if (c == 10 || c == 20 || c == 30) h.elevation[(c - 10) / 10] = Real(g);
+        else if (c == 210 || c == 220 || c == 230) header_.extrusion[(c - 210) / 10] = Real(g);
+        else if (c == 2) {
+            Text(g, text_);
+            const size_t n = std::min<size_t>(text_.size(), sizeof h.pattern - 1);
+            std::memcpy(h.pattern, text_.data(), n);
+            h.pattern[n] = 0;
+        } else if (c == 70 || c == 71) {
+            const int64_t v = Integer(g);
+            if (v < INT16_MIN || v > INT16_MAX) return false;
+            (c == 70 ? h.solid : h.associative) = static_cast<int16_t>(v);
+        }
+    }
+    int64_t count = 0;
+    if (!integer(91, 0, INT32_MAX, count)) return false;
+    h.pathCount = static_cast<int32_t>(count);
+    for (int64_t p = 0; p < count; ++p) {
+        int64_t type = 0, edges = 0, sources = 0;
+        if (!integer(92, INT32_MIN, INT32_MAX, type) || (type & 2) || !integer(93, 0, INT32_MAX, edges)) return false;
+        put(paths, static_cast<int32_t>(type));
+        put(paths, static_cast<int32_t>(edges));
+        for (int64_t e = 0; e < edges; ++e) {
+            int64_t edge = 0, ccw = 0;
+            if (!integer(72, 1, 4, edge)) return false;
+            put(paths, static_cast<int8_t>(edge));
+            double v = 0;
+            if (edge == 1) {
+                if (!point(10, paths) || !point(11, paths)) return false;
+            } else if (edge == 2 || edge == 3) {
+                if (!point(10, paths) || (edge == 3 && !point(11, paths)) || !real(40, v)) return false;
+                put(paths, v);
+                if (!angle(50, paths) || !angle(51, paths) || !integer(73, INT16_MIN, INT16_MAX, ccw)) return false;
+                put(paths, static_cast<int16_t>(ccw));
+            } else {
+                int64_t degree = 0, rational = 0, periodic = 0, knots = 0, controls = 0;
+                if (!integer(94, INT32_MIN, INT32_MAX, degree) || !integer(73, INT16_MIN, INT16_MAX, rational) ||
+                    !integer(74, INT16_MIN, INT16_MAX, periodic) || !integer(95, 0, INT32_MAX, knots) ||
+                    !integer(96, 0, INT32_MAX, controls))
+                    return false;
+                put(paths, static_cast<int32_t>(degree));
+                put(paths, static_cast<int16_t>(rational));
+                put(paths, static_cast<int16_t>(periodic));
+                put(paths, static_cast<int32_t>(knots));
+                put(paths, static_cast<int32_t>(controls));
+                for (int64_t i = 0; i < knots; ++i) {
+                    if (!real(40, v)) return false;
+                    put(paths, v);
+                }
+                // Control points, their weights after them or after each.
+                doubles_.clear();
+                weights_.clear();
+                while (code() == 10 || code() == 42) {
+                    if (code() == 42) {
+                        weights_.push_back(Real(groups_[k++]));
+                        continue;
+                    }
+                    double x = 0, y = 0;
+                    if (!real(10, x) || !real(20, y)) return false;
+                    doubles_.insert(doubles_.end(), {x, y});
+                }
+                if (doubles_.size() != 2 * static_cast<uint64_t>(controls) ||
+                    (rational && weights_.size() != static_cast<uint64_t>(controls)) || (!rational && !weights_.empty()))
+                    return false;
+                for (int64_t i = 0; i < controls; ++i) {
+                    put(paths, doubles_[2 * static_cast<size_t>(i)]);
+                    put(paths, doubles_[2 * static_cast<size_t>(i) + 1]);
+                    if (rational) put(paths, weights_[static_cast<size_t>(i)]);
+                }
+            }
+        }
+        if (!integer(97, 0, INT32_MAX, sources)) return false;
+        put(paths, static_cast<int32_t>(sources));
+        for (int64_t i = 0; i < sources; ++i) {
+            const G* g = take(330);
+            if (!g) return false;
+            put(paths, TkMakeHandle(Map(HandleOf(*g))));
+        }
+    }
+    // The pattern, its lines and the seeds.
+    while (k < end) {
+        const G& g = groups_[k];
+        const int c = g.code;
+        if (c >= 1000) break;
+        int64_t v = 0;
+        if (c == 78) {
+            if (!integer(78, 0, INT16_MAX, v)) return false;
+            h.lineCount = static_cast<int16_t>(v);
+            for (int64_t i = 0; i < v; ++i) {
+                int64_t dashes = 0;
+                if (!angle(53, lines) || !point(43, lines, 1) || !point(45, lines, 1) || !integer(79, 0, INT16_MAX, dashes))
+                    return false;
+                put(lines, static_cast<int16_t>(dashes));
+                for (int64_t d = 0; d < dashes; ++d) {
+                    double dash = 0;
+                    if (!real(49, dash)) return false;
+                    put(lines, dash);
+                }
+            }
+            continue;
+        }
+        if (c == 98) {
+            if (!integer(98, 0, INT32_MAX, v)) return false;
+            // One seed is held; more are dropped.
+            for (int64_t i = 0; i < v; ++i) {
+                double x = 0, y = 0;
+                if (!real(10, x) || !real(20, y)) return false;
+                if (i == 0) h.seed[0] = x, h.seed[1] = y;
+            }
+            h.seedCount = v > 0 ? 1 : 0;
+            continue;
+        }
+        ++k;
+        if (c == 75 || c == 76 || c == 77) {
+            v = Integer(g);
+            if (v < INT16_MIN || v > INT16_MAX) return false;
+            (c == 75 ? h.style : c == 76 ? h.patternType : h.doubled) = static_cast<int16_t>(v);
+        } else if (c == 52) {
+            h.angle = DegreesToRadians(Real(g));
+        } else if (c == 41) {
+            h.scale = Real(g);
+        } else if (c == 47) {
+            h.pixelSize = Real(g);
+        }
+        // Gradient groups (450 and on) and others are not held.
+    }
+    return true;
+}
+
 void Loader::AddEntity(TkEntityList* list, TkEntityHeader& header, const TkEntityBody* body) {
     if (!TkAddEntity(db_, list, &header, body)) Raise(LastErrorOr(TK_ERR_NO_MEMORY), recordLine_);
     assigned_.Set(TkHandleValue(header.handle), 0);
@@ -885,9 +1057,17 @@ void Loader::Entity(std::string_view name, TkEntityList* list, bool inEntitiesSe
         kind = TK_OTHER;
         schema = nullptr;
     }
+    std::string hatchPaths, hatchLines;
+    if (kind == TK_HATCH && !HatchGroups(hatchPaths, hatchLines)) {
+        // A HATCH the body cannot hold stays as the file wrote it.
+        std::memset(body_.get(), 0, sizeof(TkEntityBody));
+        header_.kind = TK_OTHER;
+        kind = TK_OTHER;
+        schema = nullptr;
+    }
     const TkSchema* headerSchema = TkEntityHeaderSchema();
     seen_.reset();
-    BufferHold xdata, data;
+    BufferHold xdata, data, data2;
     uint64_t handle = 0;
     bool paper = false, owner = false;
     size_t xdataAt = groups_.size();
@@ -902,6 +1082,7 @@ void Loader::Entity(std::string_view name, TkEntityList* list, bool inEntitiesSe
     bool satLine = false;
     if (kind == TK_OLE2FRAME) bytes.clear();
     MlineData mline;
+    int clipCorner = 0;
 
     for (size_t i = 0; i < groups_.size(); ++i) {
         const G& g = groups_[i];
@@ -980,6 +1161,14 @@ void Loader::Entity(std::string_view name, TkEntityList* list, bool inEntitiesSe
             continue;
         }
         if (kind == TK_MLINE && MlineGroup(c, g, mline)) continue;
+        // A HATCH's own groups were read whole; the header's remain.
+        if (kind == TK_HATCH && !(c >= 210 && c <= 230 && c % 10 == 0) && !TkFindField(headerSchema, c)) continue;
+        if (kind == TK_IMAGE && (c == 14 || c == 24)) {
+            TkImageBody& image = body_->image;
+            if (c == 14 && clipCorner < 2) image.clip[clipCorner++][0] = Real(g);
+            else if (c == 24 && clipCorner > 0 && clipCorner <= 2) image.clip[clipCorner - 1][1] = Real(g);
+            continue;
+        }
         if (kind == TK_OLE2FRAME && (c == 310 || c == 1 || c == 3)) {
             if (c == 310) {
                 std::string_view hex = Value(g);
@@ -1106,6 +1295,16 @@ void Loader::Entity(std::string_view name, TkEntityList* list, bool inEntitiesSe
         m.data = data.Finish();
         break;
     }
+    case TK_HATCH: {
+        TkHatchBody& h = body_->hatch;
+        if (!hatchPaths.empty() && !TkWriteData(data.Open(hatchPaths.size()), hatchPaths.data(), hatchPaths.size()))
+            Raise(TkLastError());
+        if (!hatchLines.empty() && !TkWriteData(data2.Open(hatchLines.size()), hatchLines.data(), hatchLines.size()))
+            Raise(TkLastError());
+        h.paths = data.Finish();
+        h.lines = data2.Finish();
+        break;
+    }
     case TK_OLE2FRAME: {
         TkOle2FrameBody& o = body_->ole2frame;
         if (bytes.size() > INT32_MAX) Raise(TK_ERR_DXF_SYNTAX, recordLine_);
@@ -1123,6 +1322,7 @@ void Loader::Entity(std::string_view name, TkEntityList* list, bool inEntitiesSe
     AddEntity(list, header_, body_.get());
     xdata.buffer = nullptr;
     data.buffer = nullptr;
+    data2.buffer = nullptr;
 }
 
 // --- sections ---------------------------------------------------------------------------------

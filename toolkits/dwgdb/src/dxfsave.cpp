@@ -51,6 +51,8 @@ private:
 
     void Fields(const TkSchema* schema, const void* base, bool paper);
     void BufferField(const TkField& f, const void* base);
+    void HatchBuffer(const TkField& f, const TkHatchBody& body);
+    void Classes();
     void Xdata(const TkDataBuffer* xdata);
     void Tags(const TkDataBuffer* tags);
     void Point(int code, const double* p, int n);
@@ -132,6 +134,7 @@ void Saver::Fields(const TkSchema* schema, const void* base, bool paper) {
         const bool optional = f.flags & TK_FIELD_OPTIONAL;
         const bool nonZero = f.flags & TK_FIELD_NONZERO;
         if (schema->kind == TK_DIMENSION && !DimensionWrites(base, f.code)) continue;
+        if (schema->kind == TK_HATCH && !HatchWrites(base, f.code)) continue;
         switch (f.type) {
         case TK_FIELD_MARKER: {
             const char* marker = f.subclass ? f.subclass : f.subclassOf ? f.subclassOf(base) : nullptr;
@@ -328,6 +331,9 @@ void Saver::BufferField(const TkField& f, const void* base) {
         }
         break;
     }
+    case TK_HATCH:
+        HatchBuffer(f, *static_cast<const TkHatchBody*>(base));
+        break;
     case TK_OLE2FRAME: {
         const auto* o = static_cast<const TkOle2FrameBody*>(base);
         ReaderGuard r(o->data);
@@ -350,6 +356,108 @@ void Saver::BufferField(const TkField& f, const void* base) {
         (void)f;
         break;
     }
+}
+
+void Saver::HatchBuffer(const TkField& f, const TkHatchBody& h) {
+    if (f.code == 10) {
+        // The seed points (the pattern's groups come before them).
+        if (h.seedCount > 0) Point(10, h.seed, 2);
+        return;
+    }
+    if (f.code == 53) {
+        TkWalkHatchLines(
+            &h,
+            [](void* c, const TkHatchLine* l) {
+                Saver& s = *static_cast<Saver*>(c);
+                char text[32];
+                s.w_.Raw(53, std::string_view(text, AngleText(l->angle, text)));
+                s.w_.Real(43, l->base[0]);
+                s.w_.Real(44, l->base[1]);
+                s.w_.Real(45, l->offset[0]);
+                s.w_.Real(46, l->offset[1]);
+                s.w_.Int(79, l->dashCount);
+                for (int16_t k = 0; k < l->dashCount; ++k) {
+                    double d;
+                    std::memcpy(&d, l->dashes + k, sizeof d);
+                    s.w_.Real(49, d);
+                }
+                return 1;
+            },
+            this);
+        return;
+    }
+    TkWalkHatchPaths(
+        &h,
+        [](void* c, const TkHatchPath* p) {
+            Saver& s = *static_cast<Saver*>(c);
+            s.w_.Int(92, p->type);
+            s.w_.Int(93, p->edgeCount);
+            return 1;
+        },
+        [](void* c, const TkHatchPath*, const TkHatchEdge* e) {
+            Saver& s = *static_cast<Saver*>(c);
+            char text[32];
+            auto angle = [&](int code, double radians) { s.w_.Raw(code, std::string_view(text, AngleText(radians, text))); };
+            s.w_.Int(72, e->type);
+            switch (e->type) {
+            case 1:
+                s.Point(10, e->start, 2);
+                s.Point(11, e->end, 2);
+                break;
+            case 2:
+                s.Point(10, e->center, 2);
+                s.w_.Real(40, e->radius);
+                angle(50, e->startAngle);
+                angle(51, e->endAngle);
+                s.w_.Int(73, e->counterClockwise);
+                break;
+            case 3:
+                s.Point(10, e->center, 2);
+                s.Point(11, e->majorAxis, 2);
+                s.w_.Real(40, e->ratio);
+                angle(50, e->startAngle);
+                angle(51, e->endAngle);
+                s.w_.Int(73, e->counterClockwise);
+                break;
+            case 4: {
+                s.w_.Int(94, e->degree);
+                s.w_.Int(73, e->rational);
+                s.w_.Int(74, e->periodic);
+                s.w_.Int(95, e->knotCount);
+                s.w_.Int(96, e->controlCount);
+                double v[3];
+                for (int32_t k = 0; k < e->knotCount; ++k) {
+                    std::memcpy(v, e->knots + k, sizeof(double));
+                    s.w_.Real(40, v[0]);
+                }
+                const int per = e->rational ? 3 : 2;
+                for (int32_t k = 0; k < e->controlCount; ++k) {
+                    std::memcpy(v, e->controls + static_cast<ptrdiff_t>(k) * per, sizeof(double) * static_cast<size_t>(per));
+                    s.Point(10, v, 2);
+                }
+                // The weights after the control points.
+                for (int32_t k = 0; e->rational && k < e->controlCount; ++k) {
+                    std::memcpy(v, e->controls + static_cast<ptrdiff_t>(k) * per + 2, sizeof(double));
+                    s.w_.Real(42, v[0]);
+                }
+                break;
+            }
+            default:
+                break;
+            }
+            return 1;
+        },
+        [](void* c, const TkHatchPath* p) {
+            Saver& s = *static_cast<Saver*>(c);
+            s.w_.Int(97, p->sourceCount);
+            for (int32_t k = 0; k < p->sourceCount; ++k) {
+                TkHandle h;
+                std::memcpy(&h, p->sources + sizeof h * static_cast<size_t>(k), sizeof h);
+                s.w_.Handle(330, TkHandleValue(h));
+            }
+            return 1;
+        },
+        this);
 }
 
 void Saver::Xdata(const TkDataBuffer* xdata) {
@@ -407,8 +515,36 @@ void Saver::Header() {
     w_.Text(9, "$HANDSEED");
     w_.Handle(5, TkHandleValue(TkHandleSeed(db_)));
     w_.Text(0, "ENDSEC");
+    Classes();
+}
+
+void Saver::Classes() {
     w_.Text(0, "SECTION");
     w_.Text(2, "CLASSES");
+    // The raster classes, when the drawing holds image definitions (R2000 readers look them up).
+    bool images = false;
+    TkObject object;
+    TkRewindObjects(db_);
+    while (!images && TkNextObject(db_, &object)) images = strcasecmp(object.dxfName, "IMAGEDEF") == 0;
+    struct Class {
+        const char* name;
+        const char* cppName;
+        int flags;
+        int entity;
+    };
+    static const Class kImageClasses[] = {{"IMAGE", "AcDbRasterImage", 127, 1},
+                                          {"IMAGEDEF", "AcDbRasterImageDef", 0, 0},
+                                          {"IMAGEDEF_REACTOR", "AcDbRasterImageDefReactor", 1, 0}};
+    for (const Class& c : kImageClasses) {
+        if (!images) break;
+        w_.Text(0, "CLASS");
+        w_.Text(1, c.name);
+        w_.Text(2, c.cppName);
+        w_.Text(3, "ISM");
+        w_.Int(90, c.flags);
+        w_.Int(280, 0);
+        w_.Int(281, c.entity);
+    }
     w_.Text(0, "ENDSEC");
 }
 

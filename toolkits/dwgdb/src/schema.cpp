@@ -367,6 +367,49 @@ const TkField kMline[] = {
     Extrusion(),
     Buffer(11, B(TkMlineBody, data), "vertices, miters and parameters"),
 };
+const TkField kHatch[] = {
+    Marker("AcDbHatch"),
+    Field(10, TK_FIELD_POINT3, B(TkHatchBody, elevation), "elevation point"),
+    Extrusion(),
+    Text(2, B(TkHatchBody, pattern), TK_MAX_NAME, "pattern name", "SOLID"),
+    Field(70, TK_FIELD_INT16, B(TkHatchBody, solid), "solid fill", 1),
+    Field(71, TK_FIELD_INT16, B(TkHatchBody, associative), "associativity"),
+    Field(91, TK_FIELD_INT32, B(TkHatchBody, pathCount), "path count"),
+    Buffer(92, B(TkHatchBody, paths), "boundary paths"),
+    Field(75, TK_FIELD_INT16, B(TkHatchBody, style), "hatch style"),
+    Field(76, TK_FIELD_INT16, B(TkHatchBody, patternType), "pattern type", 1),
+    Field(52, TK_FIELD_ANGLE, B(TkHatchBody, angle), "pattern angle"),
+    Field(41, TK_FIELD_DOUBLE, B(TkHatchBody, scale), "pattern scale", 1),
+    Field(77, TK_FIELD_INT16, B(TkHatchBody, doubled), "pattern double"),
+    Field(78, TK_FIELD_INT16, B(TkHatchBody, lineCount), "pattern line count"),
+    Buffer(53, B(TkHatchBody, lines), "pattern lines"),
+    NonZero(47, TK_FIELD_DOUBLE, B(TkHatchBody, pixelSize), "pixel size"),
+    Field(98, TK_FIELD_INT32, B(TkHatchBody, seedCount), "seed count"),
+    TkField{.code = 10, .type = TK_FIELD_BUFFER, .offset = Off(B(TkHatchBody, seed)), .name = "seed point"},
+};
+const TkField kImage[] = {
+    Marker("AcDbRasterImage"),
+    Field(90, TK_FIELD_INT32, B(TkImageBody, classVersion), "class version"),
+    Field(10, TK_FIELD_POINT3, B(TkImageBody, insertion), "insertion point"),
+    Field(11, TK_FIELD_POINT3, B(TkImageBody, u), "U vector", 1, 0, 0),
+    Field(12, TK_FIELD_POINT3, B(TkImageBody, v), "V vector", 0, 1, 0),
+    Field(13, TK_FIELD_POINT2, B(TkImageBody, size), "image size", 1, 1),
+    TkField{.code = 340, .type = TK_FIELD_HANDLE, .offset = Off(B(TkImageBody, imageDef)), .name = "image definition"},
+    Field(70, TK_FIELD_INT16, B(TkImageBody, display), "display properties", 7),
+    Field(280, TK_FIELD_INT16, B(TkImageBody, clipping), "clipping state"),
+    Field(281, TK_FIELD_INT16, B(TkImageBody, brightness), "brightness", 50),
+    Field(282, TK_FIELD_INT16, B(TkImageBody, contrast), "contrast", 50),
+    Field(283, TK_FIELD_INT16, B(TkImageBody, fade), "fade"),
+    TkField{.code = 360,
+            .type = TK_FIELD_HANDLE,
+            .flags = TK_FIELD_NONZERO,
+            .offset = Off(B(TkImageBody, reactor)),
+            .name = "image definition reactor"},
+    Field(71, TK_FIELD_INT16, B(TkImageBody, clipType), "clip boundary type", 1),
+    Field(91, TK_FIELD_INT32, B(TkImageBody, clipCount), "clip vertex count"),
+    Field(14, TK_FIELD_POINT2, B(TkImageBody, clip[0]), "clip corner", -0.5, -0.5),
+    Field(14, TK_FIELD_POINT2, B(TkImageBody, clip[1]), "clip corner", 0.5, 0.5),
+};
 #undef B
 
 template <size_t N>
@@ -397,6 +440,8 @@ const TkSchema kEntitySchemas[] = {
     Schema(TK_DIMENSION, "DIMENSION", sizeof(TkDimensionBody), kDimension),
     Schema(TK_LEADER, "LEADER", sizeof(TkLeaderBody), kLeader),
     Schema(TK_MLINE, "MLINE", sizeof(TkMlineBody), kMline),
+    Schema(TK_HATCH, "HATCH", sizeof(TkHatchBody), kHatch),
+    Schema(TK_IMAGE, "IMAGE", sizeof(TkImageBody), kImage),
     TkSchema{TK_OTHER, nullptr, sizeof(TkOtherBody), nullptr, 0},
 };
 
@@ -581,6 +626,11 @@ bool DimensionWrites(const void* body, int code) {
     }
 }
 
+bool HatchWrites(const void* body, int code) {
+    if (static_cast<const TkHatchBody*>(body)->solid == 0) return true;
+    return code != 52 && code != 41 && code != 77 && code != 78 && code != 53;
+}
+
 bool NamesEqual(const char* a, const char* b) {
     return EqualsIgnoringCase(a, b);
 }
@@ -632,5 +682,7 @@ int TkClassKind(const char* className) {
     if (EqualsIgnoringCase(className, "LWPOLYLINE")) return TK_LWPOLYLINE;
     if (EqualsIgnoringCase(className, "OLE2FRAME")) return TK_OLE2FRAME;
     if (EqualsIgnoringCase(className, "IMAGE")) return TK_IMAGE;
+    if (EqualsIgnoringCase(className, "IMAGEDEF")) return TK_IMAGEDEF;
+    if (EqualsIgnoringCase(className, "IMAGEDEF_REACTOR")) return TK_IMAGEDEF_REACTOR;
     return 0;
 }

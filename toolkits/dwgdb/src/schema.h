@@ -15,6 +15,8 @@ void ApplyDefaults(const TkSchema& schema, void* body);
 // Whether a DIMENSION of the body's type writes the group: each type its own definition points,
 // the leader length and the rotation.
 bool DimensionWrites(const void* body, int code);
+// Whether a HATCH writes the group: a solid fill leaves out the pattern's (52, 41, 77, 78, lines).
+bool HatchWrites(const void* body, int code);
 // Names compare without regard to ASCII case.
 bool NamesEqual(const char* a, const char* b);
 

@@ -60,6 +60,37 @@ public:
     }
     void addXDataApp(const std::string& app) override { xdataApps.push_back(app); }
 
+    // Hatches with their loops and edges, images with the file their definition links: "%g" each.
+    std::vector<std::string> hatches, images;
+    void addHatch(const DL_HatchData& d) override {
+        hatches.push_back("hatch " + Numbers({static_cast<double>(d.numLoops), d.solid ? 1.0 : 0.0, d.scale, d.angle}) +
+                          " " + d.pattern);
+    }
+    void addHatchLoop(const DL_HatchLoopData& d) override {
+        if (!hatches.empty()) hatches.back() += " loop " + Numbers({static_cast<double>(d.numEdges)});
+    }
+    void addHatchEdge(const DL_HatchEdgeData& d) override {
+        if (hatches.empty()) return;
+        std::string& h = hatches.back();
+        h += " edge " + std::to_string(d.type) + " ";
+        if (d.type == 1) h += Numbers({d.x1, d.y1, d.x2, d.y2});
+        else if (d.type == 3) h += Numbers({d.cx, d.cy, d.mx, d.my, d.ratio, d.angle1, d.angle2});
+        else if (d.type == 4) h += Numbers({static_cast<double>(d.degree), static_cast<double>(d.knots.size()),
+                                            static_cast<double>(d.controlPoints.size())});
+    }
+    void addImage(const DL_ImageData& d) override {
+        images.push_back("image " + Numbers({d.ipx, d.ipy, d.ux, d.uy, d.vx, d.vy, static_cast<double>(d.width),
+                                             static_cast<double>(d.height)}));
+        imageRefs.push_back(d.ref);
+    }
+    void linkImage(const DL_ImageDefData& d) override {
+        for (size_t i = 0; i < imageRefs.size(); ++i)
+            if (imageRefs[i] == d.ref) images[i] += " " + d.file;
+    }
+    std::vector<std::string> imageRefs;
+
+public:
+
     // Dimensions and leaders: the kind, the definition point (10) and text midpoint (11), then the
     // kind's own points and values; a leader its vertex count and vertices. "%g" each.
     std::vector<std::string> dimensions;

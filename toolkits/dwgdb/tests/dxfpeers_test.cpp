@@ -70,6 +70,21 @@ def dump(e):
         st = doc.mline_styles.get(d.style_name)
         s = d.style_name + " " + " ".join(p(v.location) + str([f(x) for x in v.line_params[0]]) for v in e.vertices)
         s += " style %d %d %s" % (st.dxf.flags, st.dxf.fill_color, " ".join("%s/%d/%s" % (f(x.offset), x.color, x.linetype) for x in st.elements))
+    elif t == "HATCH":
+        s = "%s %d %d" % (d.pattern_name, d.solid_fill, d.color)
+        for path in e.paths:
+            s += " path %d" % path.path_type_flags
+            for g in path.edges:
+                if g.EDGE_TYPE == "LineEdge": s += " line " + p(g.start) + p(g.end)
+                elif g.EDGE_TYPE == "EllipseEdge": s += " ellipse %s%s %s %s %s %s" % (p(g.center), p(g.major_axis), f(g.ratio), f(g.start_angle), f(g.end_angle), g.ccw)
+                elif g.EDGE_TYPE == "SplineEdge": s += " spline %d %s w %s c %s" % (g.degree, " ".join(f(k) for k in g.knot_values), " ".join(f(w) for w in g.weights), " ".join(p(c) for c in g.control_points))
+        if e.pattern:
+            s += " angle " + f(d.pattern_angle) + " scale " + f(d.pattern_scale)
+            for l in e.pattern.lines: s += " line %s %s %s %s" % (f(l.angle), p(l.base_point), p(l.offset), [f(x) for x in l.dash_length_items])
+        s += " elevation " + p(d.elevation) + " seeds " + str([p(v) for v in e.seeds])
+    elif t == "IMAGE":
+        s = p(d.insert) + p(d.u_pixel) + p(d.v_pixel) + p(d.image_size) + " %d %s %s" % (d.flags, e.image_def.dxf.filename, p(e.image_def.dxf.image_size))
+        s += " reactor " + str(doc.entitydb.get(d.image_def_reactor_handle).dxftype()) + " " + str([p(v) for v in e.boundary_path])
     else: s = ""
     x = ""
     if e.has_xdata("GXTEST"): x = " xdata " + " ".join("%d:%s" % (c, v) for c, v in e.get_xdata("GXTEST"))
@@ -144,6 +159,13 @@ TEST_F(DxfPeers, EzdxfReadsEveryKindWithNothingToFix) {
         "LEADER (0,0,0) (1,1,0) (3,1,0) 2 TEXT\n"
         "MLINE Triple (0,10,0)['1', '0', '1', '2.5'] (5,10,0)['1', '0'] style 17 4 1/1/Dashed 0/256/BYLAYER "
         "-1/0/BYBLOCK\n"
+        "HATCH _USER 0 256 path 1 line (0,0)(4,0) ellipse (4,2)(0,-2) 0.5 0 180 True spline 2 0 0 0 1 1 1 w 1 0.5 1 "
+        "c (4,4) (2,5) (0,0) angle 30 scale 2 line 45 (0,0) (-0.5,0.5) [] line 0 (1,0) (0,2) ['1', '-0.5'] "
+        "elevation (0,0,2) seeds ['(0,0)']\n"
+        "HATCH _U 1 3 path 1 line (10,0)(12,0) line (12,0)(12,2) line (12,2)(10,2) line (10,2)(10,0) elevation (0,0,0) "
+        "seeds ['(0,0)']\n"
+        "IMAGE (20,5,0)(0.5,0,0)(0,0.5,0)(3,2,0) 7 /pictures/logo.bmp (3,2,0) reactor IMAGEDEF_REACTOR "
+        "['(-0.5,-0.5)', '(2.5,1.5)']\n"
         "block INNER (1,0,0) LINE (0,0,0)(2,1,0) CIRCLE (0,0,0)0.5\n"
         "block OUTER (1,0,0) INSERT INNER (0,0,0)1 30 INSERT INNER (3,0,0)1 30\n"
         "block SITE (0,0,0)  xref '/designs/site.dwg'\n"
@@ -224,6 +246,13 @@ TEST_F(DxfPeers, DxflibReadsTheSameCountsAndCoordinates) {
         EXPECT_EQ(std::vector<double>(counter.lines.begin() + 6, counter.lines.end()), ModelLines(every.get()));
         EXPECT_EQ(counter.texts, std::vector<std::string>{"Caf\xE9 x^2 50%"});
         EXPECT_EQ(counter.xdataApps, std::vector<std::string>{"GXTEST"});
+        EXPECT_EQ(counter.hatches, (std::vector<std::string>{
+                                       "hatch 1 0 2 30 _USER loop 3 edge 1 0 0 4 0 edge 3 4 2 0 -2 0.5 0 3.14159 "
+                                       "edge 4 2 6 3",
+                                       "hatch 1 1 1 0 _U loop 4 edge 1 10 0 12 0 edge 1 12 0 12 2 edge 1 12 2 10 2 "
+                                       "edge 1 10 2 10 0",
+                                   }));
+        EXPECT_EQ(counter.images, (std::vector<std::string>{"image 20 5 0.5 0 0 0.5 3 2 /pictures/logo.bmp"}));
     }
     for (const char* sample : {"b16_n.dxf", "b16step1.dxf"}) {
         Db db(TkLoadFile((kSamples + sample).c_str(), 1, 0));

@@ -93,6 +93,32 @@ void EndBlock(TkDatabase* db, TkEntityList* list) {
 
 } // namespace
 
+TkDataBuffer* RawBytes::Buffer() const {
+    TkDataBuffer* b = TkNewDataBuffer(4096);
+    TkDataWriter* w = TkOpenDataBuffer(b, 0);
+    TkWriteData(w, bytes.data(), bytes.size());
+    TkCloseDataBuffer(w);
+    return b;
+}
+
+RawBytes HatchPaths() {
+    RawBytes r;
+    r.I32(1).I32(3);
+    r.I8(1).D({0, 0, 4, 0});
+    r.I8(3).D({4, 2, 0, -2, 0.5, 0, 3.141592653589793}).I16(1);
+    r.I8(4).I32(2).I16(1).I16(0).I32(6).I32(3).D({0, 0, 0, 1, 1, 1});
+    r.D({4, 4, 1, 2, 5, 0.5, 0, 0, 1});
+    r.I32(0);
+    return r;
+}
+
+RawBytes HatchLines() {
+    RawBytes r;
+    r.D({0.78539816339744828, 0, 0, -0.5, 0.5}).I16(0);
+    r.D({0, 1, 0, 0, 2}).I16(2).D({1, -0.5});
+    return r;
+}
+
 TkDatabase* BuildEveryKind() {
     TkDatabase* db = TkNewDatabase(nullptr, nullptr, 0, 7);
     if (!db) return nullptr;
@@ -400,6 +426,71 @@ TkDatabase* BuildEveryKind() {
         }
         TkCloseDataBuffer(w);
         b.mline.data = d;
+        a.Add();
+    }
+    {
+        // A pattern-filled HATCH of line, elliptic and spline edges, and a solid one.
+        TkEntityBody& b = a.Start(TK_HATCH);
+        TkHatchBody& h = b.hatch;
+        std::strcpy(h.pattern, "_USER");
+        h.solid = 0;
+        h.patternType = 0;
+        h.elevation[2] = 2;
+        h.pathCount = 1;
+        h.paths = HatchPaths().Buffer();
+        h.angle = pi / 6;
+        h.scale = 2;
+        h.lineCount = 2;
+        h.lines = HatchLines().Buffer();
+        h.pixelSize = 0.25;
+        h.seedCount = 1;
+        a.Add();
+        TkEntityBody& s = a.Start(TK_HATCH);
+        std::strcpy(s.hatch.pattern, "_U");
+        s.hatch.pathCount = 1;
+        RawBytes square;
+        square.I32(1).I32(4);
+        const double corners[5][2] = {{10, 0}, {12, 0}, {12, 2}, {10, 2}, {10, 0}};
+        for (int i = 0; i < 4; ++i)
+            square.I8(1).D({corners[i][0], corners[i][1], corners[i + 1][0], corners[i + 1][1]});
+        square.I32(0);
+        s.hatch.paths = square.Buffer();
+        s.hatch.seedCount = 1;
+        a.header.color = 3;
+        a.Add();
+    }
+    {
+        // An IMAGE of a 3 x 2 picture and its definition in the image dictionary.
+        TkImageDef def{};
+        TkImageDefDefaults(db, &def);
+        std::strcpy(def.fileName, "/pictures/logo.bmp");
+        def.size[0] = 3;
+        def.size[1] = 2;
+        TkHandle images{};
+        TkAddDictionary(db, TkHandle{}, nullptr, 0, &images);
+        TkDictionaryEntry root[16];
+        const long n = TkDictionaryEntries(db, TkRootDictionary(db), root, 15);
+        std::strcpy(root[n].name, "ACAD_IMAGE_DICT");
+        root[n].handle = images;
+        TkSetDictionaryEntries(db, TkRootDictionary(db), root, n + 1);
+        def.owner = images;
+        TkAddImageDef(db, &def);
+        TkDictionaryEntry entry{};
+        std::strcpy(entry.name, "logo");
+        entry.handle = def.handle;
+        TkSetDictionaryEntries(db, images, &entry, 1);
+        TkEntityBody& b = a.Start(TK_IMAGE);
+        TkImageBody& i = b.image;
+        i.insertion[0] = 20;
+        i.insertion[1] = 5;
+        i.u[0] = 0.5;
+        i.v[1] = 0.5;
+        i.size[0] = 3;
+        i.size[1] = 2;
+        i.imageDef = def.handle;
+        i.clip[0][0] = i.clip[0][1] = -0.5;
+        i.clip[1][0] = 2.5;
+        i.clip[1][1] = 1.5;
         a.Add();
     }
     TkHandle site{};

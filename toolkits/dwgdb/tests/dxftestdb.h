@@ -4,6 +4,8 @@
 
 #include "dwgdb/dwgdb.h"
 
+#include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -29,6 +31,29 @@ extern const char* const kSatBlock[];
 // with a broken line, extended data on a LINE, a layer with its own line type, an external-reference
 // block.
 TkDatabase* BuildEveryKind();
+
+// Raw values for the HATCH buffers, appended in order, and a buffer of them.
+struct RawBytes {
+    std::string bytes;
+    template <class T>
+    RawBytes& Put(T value) {
+        bytes.append(reinterpret_cast<const char*>(&value), sizeof value);
+        return *this;
+    }
+    RawBytes& I8(int v) { return Put(static_cast<int8_t>(v)); }
+    RawBytes& I16(int v) { return Put(static_cast<int16_t>(v)); }
+    RawBytes& I32(int v) { return Put(static_cast<int32_t>(v)); }
+    RawBytes& D(std::initializer_list<double> values) {
+        for (double v : values) Put(v);
+        return *this;
+    }
+    TkDataBuffer* Buffer() const;
+};
+
+// A HATCH's path buffer of one path of a line, an elliptic arc and a rational spline edge, and its
+// pattern buffer of two lines (one dashed).
+RawBytes HatchPaths();
+RawBytes HatchLines();
 
 // Saves to the path (kind 0, version 7) and answers the bytes ("" when the save failed).
 std::string SaveBytes(TkDatabase* db, const std::string& path = "mem:saved.dxf");

@@ -39,6 +39,8 @@ constexpr int kTypeDimension = 33;
 constexpr int kTypeSharedCellInstance = 35;
 constexpr int kTypeMultiline = 36;
 constexpr int kTypeTag = 37;
+constexpr int kTypeRasterHeader = 87;
+constexpr int kTypeRasterReference = 90;
 constexpr int kTypeReference = 100;
 constexpr int kTypeMesh = 105;
 
@@ -105,6 +107,8 @@ BR2Main::BR2Main(Dgn8::IDPModel* model, BR2Tuner* tuner)
         m_textStyleTable = Dgn8::Query<Dgn8::IDPTextStyleTable>(m_file);
         m_sharedCells = Dgn8::Query<Dgn8::IDPSharedCellList>(m_file);
     }
+    m_hatches.SetSharedCells(m_sharedCells);
+    m_rasters.SetFileObject(m_file);
 
     if (m_database) {
         const int page = TkCodePageIndex(GetACP());
@@ -193,6 +197,11 @@ Error BR2Main::ConvertElementList(Dgn8::IDPElementList* list) {
                 if (opened == br2::kSuccess) m_wrapper.EndBlock();
             }
         }
+        // A closed element's fill and hatch follow its own entities; their codes are not the walk's.
+        if (Ref<Dgn8::IDPFillStyle> fill(Dgn8::Query<Dgn8::IDPFillStyle>(element.Get())); fill)
+            m_hatches.ConvertFill(element.Get());
+        if (Ref<Dgn8::IDPHatch> hatch(Dgn8::Query<Dgn8::IDPHatch>(element.Get())); hatch)
+            m_hatches.ConvertHatch(element.Get());
         previous = std::move(element);
     }
     return BR2_ERROR(br2::kSuccess);
@@ -299,6 +308,10 @@ Error BR2Main::Dispatch(Dgn8::IDPElement* element) {
         return ConvertMultiline(element);
     case kTypeReference:
         return m_xrefs.ConvertReference(element);
+    case kTypeRasterHeader:
+        return m_rasters.ConvertEmbeddedRaster(element);
+    case kTypeRasterReference:
+        return m_rasters.ConvertRasterReference(element);
     default:
         break;
     }

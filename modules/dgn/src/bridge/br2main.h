@@ -9,7 +9,9 @@
 #include "bridge/br2dimension.h"
 #include "bridge/br2dimstyle.h"
 #include "bridge/br2font.h"
+#include "bridge/br2hatch.h"
 #include "bridge/br2mline.h"
+#include "bridge/br2rasterheader.h"
 #include "bridge/br2solid.h"
 #include "bridge/br2text.h"
 #include "bridge/br2view.h"
@@ -84,6 +86,8 @@ public:
     BR2View& Views() { return m_views; }
     BR2XRef& XRefs() { return m_xrefs; }
     CMLStyles& MultilineStyles() { return m_mlineStyles; }
+    BR2Hatch& Hatches() { return m_hatches; }
+    BR2RasterHeader& Rasters() { return m_rasters; }
     BR2Solid& Solids() { return m_solids; }
 
 private:
@@ -106,6 +110,8 @@ private:
     BR2XRef m_xrefs{m_wrapper, m_tuner};
     CMLStyles m_mlineStyles{m_wrapper};
     ConvMultiLine m_multiLines{m_wrapper, m_mlineStyles};
+    BR2Hatch m_hatches{m_wrapper, m_tuner};
+    BR2RasterHeader m_rasters{m_wrapper, m_tuner}; // with the conversion's image dictionary
     std::vector<BR2DimPoint> m_dimPoints; // the dimension converter's points, kept between dimensions
     BR2Solid m_solids{m_wrapper};
 

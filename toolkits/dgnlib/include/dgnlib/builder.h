@@ -144,6 +144,44 @@ struct ReferenceValues {
     double scale = 1;
 };
 
+// A hatch or area pattern (IDPHatch): the values its flag word sets, the pattern cell's name, the DWG
+// pattern definition and name when it has them.
+struct HatchValues {
+    uint32_t flags = 0;
+    double spacing1 = 0, angle1 = 0, spacing2 = 0, angle2 = 0, scale = 1;
+    int32_t color = 0;
+    Vector2D originOffset;
+    bool hasCellName = false;
+    std::string cellName;
+    bool hasDefinition = false;
+    SDwgHatchDef definition;
+    bool hasPatternName = false;
+    std::string patternName;
+};
+
+// A raster stored in the design (type 87): its pixels (form 4, one byte each) and, for a run-length
+// raster, its run-length counts (form 1; when empty, form 1 gives the pixels).
+struct RasterValues {
+    uint16_t width = 0, height = 0;
+    int32_t format = 2;
+    bool transparent = false;
+    uint32_t transparentColor = 0;
+    double pixelSize = 1;
+    Point3D origin;
+    int32_t corner = 0;
+    std::vector<uint8_t> pixels;
+    std::vector<uint8_t> runs;
+};
+
+// A raster reference (type 90); without `hasFileName` it has no file name.
+struct RasterReferenceValues {
+    bool hasFileName = true;
+    std::string fileName;
+    Point3D origin;
+    double pixelSizeX = 1, pixelSizeY = 1;
+    bool transparent = false;
+};
+
 // What a built B-spline curve answers.
 struct BSplineCurveData {
     int order = 4;
@@ -253,6 +291,9 @@ public:
     DesignBuilder& MultiLine(const MultiLineValues& values);
     // A reference attachment (type 100).
     DesignBuilder& Reference(const ReferenceValues& values);
+    // A raster stored in the design (type 87) and a raster reference (type 90).
+    DesignBuilder& RasterHeader(const RasterValues& values);
+    DesignBuilder& RasterReference(const RasterReferenceValues& values);
     // An element of `type` offering only the facets every element has.
     DesignBuilder& Element(int type);
     // A cone (type 23) and a B-spline surface (type 24).
@@ -289,6 +330,9 @@ public:
     DesignBuilder& Orientation(const Quaternion& orientation); // 3D ellipses, arcs, text nodes, texts, tags,
                                                                // dimensions
     DesignBuilder& WithoutOrientation();                       // 3D texts and tags
+    // The element offers IDPFillStyle with the colour, IDPHatch with the values.
+    DesignBuilder& Fill(int32_t color);
+    DesignBuilder& Hatch(const HatchValues& values);
     // The properties word's bits above the class (IDPElementProperties; Hole sets kHole).
     DesignBuilder& Properties(uint32_t word);
     DesignBuilder& Hole() { return Properties(IDPElementProperties::kHole); }

@@ -96,6 +96,8 @@ class DGN_API IDPExtensiveElement : public virtual IDPUnknown {
 public:
     virtual Error GetStartPoint(Point3D& point) = 0;
     virtual Error GetEndPoint(Point3D& point) = 0;
+    // The element's origin, where its patterns start: its start point unless the element has its own.
+    virtual Error GetOriginPoint(Point3D& point) { return GetStartPoint(point); }
 
     static const Iid m_iid;
 };
@@ -616,6 +618,99 @@ public:
 class DGN_API IDPFillStyle : public virtual IDPUnknown {
 public:
     virtual int32_t GetFillColor() = 0; // as a display header's colour
+
+    static const Iid m_iid;
+};
+
+// A pattern definition of a DWG hatch carried by a DGN element: its lines (angle, base point, offset
+// between lines, dashes: a negative length is a gap), with room for 50 lines of 20 dashes, and the
+// pixel size after the lines.
+struct SDwgHatchLine {
+    double angle = 0;
+    double base[2] = {0, 0};
+    double offset[2] = {0, 0};
+    int16_t dashCount = 0;
+    double dashes[20] = {};
+};
+struct SDwgHatchDef {
+    static constexpr int kMaxLines = 50;
+    static constexpr int kMaxDashes = 20;
+    int16_t lineCount = 0;
+    SDwgHatchLine lines[kMaxLines];
+    double pixelSize = 0;
+};
+
+// The hatch or area pattern of a closed element. The flag word tells which values are set.
+class DGN_API IDPHatch : public virtual IDPUnknown {
+public:
+    static constexpr uint32_t kSpacing1 = 0x1;
+    static constexpr uint32_t kAngle1 = 0x2;
+    static constexpr uint32_t kSpacing2 = 0x4;
+    static constexpr uint32_t kAngle2 = 0x8;
+    static constexpr uint32_t kScale = 0x10;
+    static constexpr uint32_t kCellPattern = 0x20;   // an area pattern of a shared cell's geometry
+    static constexpr uint32_t kOwnColor = 0x200;
+    static constexpr uint32_t kOriginOffset = 0x1000;
+    static constexpr uint32_t kDwgDefinition = 0x4000;
+
+    virtual uint32_t GetHatchFlags() = 0;
+    // Row and column spacing, their angles (radians) and the pattern's scale.
+    virtual double GetSpacing1() = 0;
+    virtual double GetAngle1() = 0;
+    virtual double GetSpacing2() = 0;
+    virtual double GetAngle2() = 0;
+    virtual double GetPatternScale() = 0;
+    // As a display header's colour.
+    virtual int32_t GetHatchColor() = 0;
+    virtual Error GetOriginOffset(Vector2D& offset) = 0;
+    // The pattern cell's name; none: 1168 and null.
+    virtual Error GetCellName(IDPString** name) = 0;
+    // The DWG pattern definition; a hatch without one answers 1168.
+    virtual Error GetDwgHatchDef(SDwgHatchDef& definition) = 0;
+    // The DWG pattern's name; none: 1168 and null.
+    virtual Error GetDwgPatternName(IDPString** name) = 0;
+
+    static const Iid m_iid;
+};
+
+// A raster reference (type 90): an image file shown at an origin, at a size per pixel.
+class DGN_API IDPRasterReference : public virtual IDPUnknown {
+public:
+    // The file's name; none: 1168 and null.
+    virtual Error GetRasterFileName(IDPString** name) = 0;
+    virtual Point3D GetRasterOrigin() = 0;
+    virtual double GetPixelSizeX() = 0;
+    virtual double GetPixelSizeY() = 0;
+    virtual int IsTransparent() = 0;
+
+    static const Iid m_iid;
+};
+
+// A raster stored in the design (type 87, its rows in the type 88 elements that follow): pixel
+// counts, format (2 a palette index a byte, 9 a bitonal raster of run lengths; others the
+// library's), transparency, the size of a pixel, and the origin at the corner its code names (0 upper
+// left, 1 upper right, 2 lower left, 3 lower right). Its data comes in forms: 4 one byte a pixel, 1
+// the run-length counts of a run-length raster (16-bit, alternating set and clear runs, starting with
+// set) or else one palette index a pixel.
+class DGN_API IDPRasterHeader2 : public virtual IDPUnknown {
+public:
+    static constexpr int kFormBytes = 4;
+    static constexpr int kFormRuns = 1;
+
+    virtual uint16_t GetPixelWidth() = 0;
+    virtual uint16_t GetPixelHeight() = 0;
+    virtual int32_t GetFormat() = 0;
+    virtual int IsTransparent() = 0;
+    // The transparent colour: its low byte is the alpha of palette entry 0.
+    virtual uint32_t GetTransparentColor() = 0;
+    virtual double GetPixelSize() = 0;
+    virtual Point3D GetRasterOrigin() = 0;
+    virtual int32_t GetOriginCorner() = 0;
+    // Bytes of the data in `form` (0 for a form it has no data in).
+    virtual uint32_t GetDataSize(int form) = 0;
+    // Copies the data in `form` into `buffer` of `size` bytes: 87 for a null buffer or a form without
+    // data, 122 for a buffer too small (nothing copied).
+    virtual Error CopyData(int form, uint8_t* buffer, uint32_t size) = 0;
 
     static const Iid m_iid;
 };

@@ -12,6 +12,7 @@
 #include "v7/isffcell.h"
 #include "v7/isffcurve.h"
 #include "v7/isffdim.h"
+#include "v7/isffraster.h"
 #include "v7/isffseed.h"
 #include "v7/isffsettings.h"
 #include "v7/isffstream.h"
@@ -753,6 +754,139 @@ TEST_F(V7Feed, SamplesOpenThroughTheFileFactory) {
         for (const auto& [type, count] : c.types)
             EXPECT_EQ(counts.count(type) ? counts.at(type) : 0, count) << type;
     }
+}
+
+// A raster reference (type 90) as the V7 classes read it: its file name, origin and pixel sizes.
+class RasterReferenceOut : public CDispHeader {
+public:
+    RasterReferenceOut() { SetType(90); }
+    void Write(CIsffOutStream& out) override {
+        out.WriteRecordHeader(*this);
+        out.WriteDispHeader(*this);
+        unsigned char head[6] = {0, 0, 186, 0, 0, 1};
+        out.WriteBytes(head, sizeof head);
+        char name[66] = {};
+        std::snprintf(name, sizeof name, "%s", m_name.c_str());
+        out.WriteBytes(name, sizeof name);
+        unsigned char gap[6] = {};
+        out.WriteBytes(gap, sizeof gap);
+        out.WriteDPoint(m_origin);
+        out.WriteDFloat(m_sizes[0] * out.GetUorFactor());
+        out.WriteDFloat(m_sizes[1] * out.GetUorFactor());
+        unsigned char tail[68] = {};
+        out.WriteBytes(tail, sizeof tail);
+        out.WriteLinkages(*this);
+    }
+    std::string m_name;
+    DPoint3 m_origin;
+    double m_sizes[2] = {1, 1};
+};
+
+TEST_F(V7Feed, FillsPatternsRastersAndRasterReferences) {
+    const Bytes bytes = DesignFile(0, 100, DPoint3(), [&](CIsffOutStream& out) {
+        CIsffShape shape(6, 4);
+        shape.SetVertex(0, CVertex(1, 1, 0));
+        shape.SetVertex(1, CVertex(5, 1, 0));
+        shape.SetVertex(2, CVertex(5, 4, 0));
+        shape.SetVertex(3, CVertex(1, 1, 0));
+        auto* fill = new CFillAttrib;
+        fill->SetFillColor(3);
+        shape.AddLinkage(fill);
+        auto* pattern = new CPatternAttrib;
+        pattern->SetSpacing1(TRUE, 2);
+        pattern->SetAngle1(TRUE, 0.5);
+        pattern->SetSpacing2(TRUE, 1);
+        pattern->SetOrigin(TRUE, CVertex(2, 3, 0));
+        pattern->SetSymbology(TRUE, 0, 0, 5);
+        shape.AddLinkage(pattern);
+        shape.SetUorFactor(100);
+        shape.Write(out);
+
+        for (int format : {2, 1}) {
+            CIsffRasterHeader header;
+            header.GetFlags().SetFormat(format);
+            header.SetOrigin(CVertex(10, 20, 0));
+            header.SetWidth(3);
+            header.SetHeight(2);
+            header.SetPixelSize(0.5);
+            header.SetUorFactor(100);
+            header.Write(out);
+            for (int row = 1; row >= 0; --row) { // rows in any order: placed by their numbers
+                CIsffRasterData data;
+                data.GetFlags().SetFormat(format);
+                data.SetRow(row);
+                data.SetPixelCount(4);
+                for (int x = 0; x < 4; ++x) data.GetData()[x] = static_cast<unsigned char>(10 * row + x);
+                data.SetUorFactor(100);
+                data.Write(out);
+            }
+            out.FinishElement();
+            CIsffRasterEnd end;
+            end.SetLength(static_cast<int32_t>((out.GetPosition() - header.GetLengthPosition()) / 2),
+                          header.GetLengthPosition());
+            end.Write(out);
+        }
+        RasterReferenceOut reference;
+        reference.m_name = "C:\\pictures\\site.bmp";
+        reference.m_origin = DPoint3(300, 400, 0);
+        reference.m_sizes[0] = 0.25;
+        reference.m_sizes[1] = 0.5;
+        reference.SetUorFactor(100);
+        reference.Write(out);
+    });
+    Opened opened(Read(bytes));
+    ASSERT_EQ(opened.error.Code(), 0u);
+    auto elements = TopElements(opened.model.Get());
+    std::string types;
+    for (const auto& e : elements) types += std::to_string(e->GetType()) + " ";
+    ASSERT_EQ(types, "6 87 87 90 ");
+
+    Ref<IDPFillStyle> fill(Query<IDPFillStyle>(elements[0].Get()));
+    ASSERT_TRUE(fill);
+    EXPECT_EQ(fill->GetFillColor(), 3);
+    Ref<IDPHatch> hatch(Query<IDPHatch>(elements[0].Get()));
+    ASSERT_TRUE(hatch);
+    EXPECT_EQ(hatch->GetHatchFlags(), IDPHatch::kSpacing1 | IDPHatch::kAngle1 | IDPHatch::kSpacing2 |
+                                          IDPHatch::kOwnColor | IDPHatch::kOriginOffset);
+    EXPECT_NEAR(hatch->GetSpacing1(), 2, 1e-9);
+    EXPECT_NEAR(hatch->GetAngle1(), 0.5, 1e-9);
+    EXPECT_NEAR(hatch->GetSpacing2(), 1, 1e-9);
+    EXPECT_EQ(hatch->GetHatchColor(), 5);
+    Vector2D offset;
+    ASSERT_EQ(hatch->GetOriginOffset(offset).Code(), 0u);
+    EXPECT_NEAR(offset.x, 1, 1e-9);
+    EXPECT_NEAR(offset.y, 2, 1e-9);
+
+    Ref<IDPRasterHeader2> bytesRaster(Query<IDPRasterHeader2>(elements[1].Get()));
+    ASSERT_TRUE(bytesRaster);
+    EXPECT_EQ(elements[1]->GetType(), 87);
+    EXPECT_EQ(bytesRaster->GetFormat(), 2);
+    EXPECT_EQ(bytesRaster->GetPixelWidth(), 3);
+    EXPECT_EQ(bytesRaster->GetPixelHeight(), 2);
+    EXPECT_NEAR(bytesRaster->GetPixelSize(), 0.5, 1e-9);
+    EXPECT_NEAR(bytesRaster->GetRasterOrigin().y, 20, 1e-9);
+    EXPECT_EQ(bytesRaster->GetOriginCorner(), 0);
+    std::vector<uint8_t> pixels(6);
+    ASSERT_EQ(bytesRaster->CopyData(IDPRasterHeader2::kFormBytes, pixels.data(), 6).Code(), 0u);
+    EXPECT_EQ(pixels, (std::vector<uint8_t>{0, 1, 2, 10, 11, 12}));
+
+    Ref<IDPRasterHeader2> runs(Query<IDPRasterHeader2>(elements[2].Get()));
+    ASSERT_TRUE(runs);
+    EXPECT_EQ(runs->GetFormat(), 9);
+    ASSERT_EQ(runs->GetDataSize(IDPRasterHeader2::kFormRuns), 8u);
+    std::vector<uint8_t> counts(8);
+    ASSERT_EQ(runs->CopyData(IDPRasterHeader2::kFormRuns, counts.data(), 8).Code(), 0u);
+    EXPECT_EQ(counts, (std::vector<uint8_t>{10, 11, 12, 13, 0, 1, 2, 3})); // rows in file order
+
+    Ref<IDPRasterReference> reference(Query<IDPRasterReference>(elements[3].Get()));
+    ASSERT_TRUE(reference);
+    EXPECT_EQ(elements[3]->GetType(), 90);
+    IDPString* raw = nullptr;
+    ASSERT_EQ(reference->GetRasterFileName(&raw).Code(), 0u);
+    Ref<IDPString> name(raw);
+    EXPECT_STREQ(name->GetA(), "C:\\pictures\\site.bmp");
+    EXPECT_NEAR(reference->GetPixelSizeX(), 0.25, 1e-9);
+    EXPECT_NEAR(reference->GetPixelSizeY(), 0.5, 1e-9);
 }
 
 // The angle about z of an element's orientation, and how far its z axis is from the file's.

@@ -246,12 +246,17 @@ enum TkKind : int16_t {
     TK_TOLERANCE = 30,
     TK_MLINE = 31,
     TK_BODY = 35,
+    TK_HATCH = 36,
     // Class kinds: the numbers the toolkit assigns to its classes (TkClassKind).
     TK_LWPOLYLINE = 500,
     TK_OLE2FRAME = 501,
     TK_IMAGE = 502,
+    // Class numbers of the class objects (no entity kinds: TkEntityDefaults refuses them).
+    TK_IMAGEDEF = 503,
+    TK_IMAGEDEF_REACTOR = 504,
 };
-// The kind number of a class ("LWPOLYLINE", "OLE2FRAME", "IMAGE"); 0 for another name.
+// The kind number of a class ("LWPOLYLINE", "OLE2FRAME", "IMAGE", "IMAGEDEF", "IMAGEDEF_REACTOR"); 0
+// for another name.
 DWGDB_API int TkClassKind(const char* className);
 
 enum { TK_EXTRUSION_SET = 2 };  // TkEntityHeader::extrusionFlag: the extrusion is not +Z
@@ -501,6 +506,58 @@ struct TkMlineBody {
     double start[3];           // 10
     TkDataBuffer* data;        // 11 ...
 };
+// HATCH (36). Two buffers of raw little-endian values:
+// - paths, per path: type 92 (int32; 1 external ... polyline paths are not held here), edge count 93
+//   (int32), the edges, then the source-object count 97 (int32) and that many handles (8 bytes each).
+//   Each edge starts with its type 72 (int8): 1 line: start, end (2D points: two doubles each);
+//   2 circular arc: centre, radius, start and end angle (radians), counter-clockwise (int16);
+//   3 elliptic arc: centre, major-axis end relative to the centre, minor/major ratio, start and end
+//   angle (radians), counter-clockwise (int16); 4 spline: degree 94 (int32), rational 73 (int16),
+//   periodic 74 (int16), knot count 95 (int32), control-point count 96 (int32), the knots (doubles),
+//   the control points (x, y, then the weight when rational).
+// - pattern lines, per line: angle 53 (radians), base point 43/44, offset 45/46 (doubles), dash count
+//   79 (int16), the dash lengths 49 (doubles).
+// The save refuses buffers that disagree with the path and line counts (TK_CHECK_COUNT). The pattern
+// groups (52, 41, 77, 78 and the lines) are written for a pattern fill (solid 0) only.
+struct TkHatchBody {
+    double elevation[3];       // 10 (x and y 0; z the plane's elevation)
+    char pattern[TK_MAX_NAME]; // 2
+    int16_t solid;             // 70: 1 solid fill, 0 pattern
+    int16_t associative;       // 71
+    int32_t pathCount;         // 91
+    int16_t style;             // 75: 0 normal (odd parity)
+    int16_t patternType;       // 76: 0 user defined, 1 predefined, 2 custom
+    double angle;              // 52 (radians; degrees in DXF)
+    double scale;              // 41
+    int16_t doubled;           // 77
+    int16_t lineCount;         // 78
+    double pixelSize;          // 47 (written when not zero)
+    int32_t seedCount;         // 98: 0 or 1
+    double seed[2];            // 10/20 of the seed point
+    TkDataBuffer* paths;
+    TkDataBuffer* lines;
+};
+// IMAGE (class kind TK_IMAGE): a raster image placed by its lower-left corner and the vectors of one
+// pixel, showing the file of its IMAGEDEF object. Adding an IMAGE that names an IMAGEDEF and has no
+// reactor makes its IMAGEDEF_REACTOR object (owned by the IMAGE, entered into the IMAGEDEF's
+// reactors) and writes its handle into `reactor`.
+struct TkImageBody {
+    int32_t classVersion;      // 90
+    double insertion[3];       // 10
+    double u[3];               // 11: one pixel along the image's rows
+    double v[3];               // 12: one pixel along its columns
+    double size[2];            // 13: width and height in pixels
+    TkHandle imageDef;         // 340
+    int16_t display;           // 70: 1 show, 2 show unaligned, 4 clip, 8 transparency
+    int16_t clipping;          // 280
+    int16_t brightness;        // 281 (0-100)
+    int16_t contrast;          // 282
+    int16_t fade;              // 283
+    TkHandle reactor;          // 360
+    int16_t clipType;          // 71: 1 rectangle, 2 polygon
+    int32_t clipCount;         // 91
+    double clip[2][2];         // 14, twice: the clip rectangle's corners (pixels)
+};
 // Any other kind: its DXF name and its groups after the name and the handle (5), verbatim.
 struct TkOtherBody {
     char dxfName[64];
@@ -527,6 +584,8 @@ union TkEntityBody {
     TkDimensionBody dimension;
     TkLeaderBody leader;
     TkMlineBody mline;
+    TkHatchBody hatch;
+    TkImageBody image;
     TkOtherBody other;
 };
 
@@ -891,6 +950,64 @@ DWGDB_API int TkGetMlineStyle(TkDatabase* db, const TkHandle& handle, TkMlineSty
 // The MLINESTYLE entry of the ACAD_MLINESTYLE dictionary with the name: TK_ERR_HANDLE_NOT_FOUND when
 // none.
 DWGDB_API int TkFindMlineStyle(TkDatabase* db, const char* name, TkHandle* handle);
+
+// HATCH buffers read back. The walks call back per path and edge (per pattern line); a callback that
+// answers 0 stops the walk. Each answers 1 when the buffer holds exactly what the counts announce, 0
+// otherwise (also when a callback stopped it). Pointers into the buffer are valid during the call.
+struct TkHatchPath {
+    int32_t type;              // 92
+    int32_t edgeCount;         // 93
+    int32_t sourceCount;       // 97 (known once the path's edges are read: 0 before)
+    const uint8_t* sources;    // sourceCount handles of 8 bytes (at the path's end)
+};
+struct TkHatchEdge {
+    int type;                  // 72: 1 line, 2 circular arc, 3 elliptic arc, 4 spline
+    double start[2], end[2];   // line
+    double center[2];          // arcs
+    double radius;             // circular arc
+    double majorAxis[2];       // elliptic arc, relative to the centre
+    double ratio;
+    double startAngle, endAngle;  // radians
+    int16_t counterClockwise;
+    int32_t degree;            // spline
+    int16_t rational, periodic;
+    int32_t knotCount, controlCount;
+    const double* knots;       // knotCount doubles (unaligned: copy before use)
+    const double* controls;    // controlCount points: x, y (, weight)
+};
+struct TkHatchLine {
+    double angle;              // radians
+    double base[2], offset[2];
+    int16_t dashCount;
+    const double* dashes;      // dashCount doubles (unaligned: copy before use)
+};
+typedef int (*TkHatchPathCallback)(void* context, const TkHatchPath* path);
+typedef int (*TkHatchEdgeCallback)(void* context, const TkHatchPath* path, const TkHatchEdge* edge);
+typedef int (*TkHatchLineCallback)(void* context, const TkHatchLine* line);
+// `pathStart` is called before a path's edges, `pathEnd` after its source objects (null callbacks are
+// skipped).
+DWGDB_API int TkWalkHatchPaths(const TkHatchBody* body, TkHatchPathCallback pathStart, TkHatchEdgeCallback edge,
+                               TkHatchPathCallback pathEnd, void* context);
+DWGDB_API int TkWalkHatchLines(const TkHatchBody* body, TkHatchLineCallback line, void* context);
+
+// Image definitions: IMAGEDEF objects (class TK_IMAGEDEF), each naming one image file.
+struct TkImageDef {
+    TkHandle handle;
+    TkHandle owner;            // 330: null on add names the root dictionary
+    int32_t classVersion;      // 90
+    char fileName[TK_MAX_PATH];  // 1
+    double size[2];            // 10: pixels
+    double pixelSize[2];       // 11: default size of one pixel
+    int16_t loaded;            // 280
+    int16_t units;             // 281: 0 none, 2 centimetres, 5 inches
+};
+// Class version 0, size 1 x 1, pixel size 1 x 1, loaded, no units; the name empty.
+DWGDB_API int TkImageDefDefaults(TkDatabase* db, TkImageDef* definition);
+// Adds an IMAGEDEF object (a null handle gets a new one, written back); its reactors are its owner's
+// and, as IMAGEs are added, their IMAGEDEF_REACTORs.
+DWGDB_API int TkAddImageDef(TkDatabase* db, TkImageDef* definition);
+// The IMAGEDEF of the handle: TK_ERR_HANDLE_NOT_FOUND when the handle names none.
+DWGDB_API int TkGetImageDef(TkDatabase* db, const TkHandle& handle, TkImageDef* definition);
 
 // ---------------------------------------------------------------------------------------------
 // Schemas: one table per entity kind, one per table, one for the entity header. The DXF reader and
