@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -359,6 +360,11 @@ void PrintUsage(std::ostream& out) {
            "                        import IN and draw its active space fitted into a WxH image\n"
            "                        (default 1600x1200), written to OUT as PNG (BMP for .bmp);\n"
            "                        --view looks from that side, --shaded fills facets in flat shades\n"
+           "  setup STEM import|export [--press ID]... [--ok] [--snapshot FILE.png]\n"
+           "                        run the SETUP entry of the translator with that stem (DGN, STL ...):\n"
+           "                        its options dialog gets a click on each control ID in order, then\n"
+           "                        OK with --ok, else Cancel; --snapshot saves the dialog's pixels just\n"
+           "                        before it ends; prints every message box and the entry's answer\n"
            "  registry [KEY]        print the registry of the host's home, or KEY and what is below it\n"
            "                        (KEY starts with a root: HKEY_LOCAL_MACHINE or HKLM, HKCR ...)\n"
            "  register [--unregister] [MODULE...]\n"
@@ -460,6 +466,64 @@ int ConvertWith(const Modules& modules, const std::string& input, const std::str
     out << input << " (" << importer->Descriptor().identifier << ") -> " << output << " ("
         << exporter->Descriptor().identifier << ")\n";
     return kExitOk;
+}
+
+int SetupWith(const Modules& modules, const SetupRequest& request, std::ostream& out, std::ostream& err) {
+    const HostTranslator* translator = nullptr;
+    for (const auto& t : modules.scan.translators)
+        if (EqualNoCase(t->Descriptor().stem, request.stem)) {
+            translator = t.get();
+            break;
+        }
+    if (translator == nullptr) {
+        err << "gxhost: no translator has the stem '" << request.stem << "'; installed: " << InstalledList(modules)
+            << "\n";
+        return kExitUsage;
+    }
+    if (translator->SetupEntry() == nullptr) {
+        err << "gxhost: translator " << translator->Descriptor().identifier << " has no SETUP entry\n";
+        return kExitUsage;
+    }
+    // The responder acts in the first dialog only: the presses, the snapshot, then OK or Cancel. A dialog
+    // that a press opens is cancelled.
+    bool snapshotSaved = request.snapshot.empty();
+    bool acted = false;
+    gx::DialogResponder previous = gx::SetDialogResponder([&](HWND dialog, const std::string&) {
+        if (acted) {
+            gx::ClickDlgItem(dialog, IDCANCEL);
+            return;
+        }
+        acted = true;
+        for (int id : request.presses) {
+            if (!gx::ClickDlgItem(dialog, id)) err << "gxhost: warning: the dialog has no control " << id << "\n";
+            gx::PumpMessages();
+        }
+        gx::PumpMessages();
+        if (!request.snapshot.empty() && IsWindow(dialog)) {
+            HBITMAP shot = gx::WindowSnapshot(dialog);
+            std::string error;
+            snapshotSaved = shot != nullptr && gx::SavePng(shot, request.snapshot, &error);
+            if (shot != nullptr) DeleteObject(shot);
+            if (!snapshotSaved) err << "gxhost: cannot write " << request.snapshot << ": " << error << "\n";
+        }
+        if (IsWindow(dialog)) gx::ClickDlgItem(dialog, request.ok ? IDOK : IDCANCEL);
+    });
+    // Boxes answer their default button; they are reported below.
+    gx::MessageBoxResponder previousBoxes = gx::SetMessageBoxResponder(
+        [](HWND, const std::string&, const std::string&, UINT type) { return gx::MessageBoxDefaultAnswer(type); });
+    gx::ClearMessageBoxLog();
+    int result = 0;
+    const bool ran = RunEntry(request.stem + "SETUP", [&] { return translator->Setup(AppGetCurrentApp(), request.import); },
+                              result, err);
+    gx::SetDialogResponder(previous);
+    gx::SetMessageBoxResponder(previousBoxes);
+    for (const gx::MessageBoxRecord& box : gx::MessageBoxLog())
+        out << "message box [" << box.caption << "]: " << box.text << "\n";
+    if (!ran) return kExitFailed;
+    out << translator->Descriptor().stem << "SETUP " << (request.import ? "import" : "export") << " answered "
+        << result << "\n";
+    if (!request.snapshot.empty() && !acted) err << "gxhost: no dialog was shown: no snapshot written\n";
+    return snapshotSaved && (acted || request.snapshot.empty()) ? kExitOk : kExitFailed;
 }
 
 int InfoWith(const Modules& modules, const std::string& file, bool dump, std::ostream& out,
@@ -745,6 +809,8 @@ int Run(const std::vector<std::string>& args, const std::string& defaultModuleDi
     bool unregister = false;
     RenderRequest render;
     bool renderOption = false;
+    SetupRequest setup;
+    bool setupOption = false;
     std::vector<std::string> options;
     std::vector<std::string> words;
     bool optionsEnded = false;
@@ -775,6 +841,28 @@ int Run(const std::vector<std::string>& args, const std::string& defaultModuleDi
             options.push_back(a.substr(9));
         } else if (a == "--unregister") {
             unregister = true;
+        } else if (a == "--ok") {
+            setup.ok = true;
+            setupOption = true;
+        } else if (a == "--press" || a == "--snapshot") {
+            if (i + 1 == args.size() || args[i + 1].empty()) {
+                err << "gxhost: " << a << (a == "--press" ? " needs a control ID\n" : " needs a FILE.png\n");
+                return kExitUsage;
+            }
+            const std::string& value = args[++i];
+            setupOption = true;
+            if (a == "--snapshot") {
+                setup.snapshot = value;
+            } else {
+                char* end = nullptr;
+                errno = 0;
+                const long id = std::strtol(value.c_str(), &end, 10);
+                if (*end != '\0' || errno != 0 || id < -32768 || id > 65535) {
+                    err << "gxhost: --press needs a control ID, a whole number, not '" << value << "'\n";
+                    return kExitUsage;
+                }
+                setup.presses.push_back(static_cast<int>(id));
+            }
         } else if (a == "--dump") {
             dump = true;
         } else if (a == "--shaded") {
@@ -813,6 +901,7 @@ int Run(const std::vector<std::string>& args, const std::string& defaultModuleDi
     if (dump && command != "info") return usage("--dump belongs to the info command");
     if (renderOption && command != "render") return usage("--size, --view and --shaded belong to the render command");
     if (unregister && command != "register") return usage("--unregister belongs to the register command");
+    if (setupOption && command != "setup") return usage("--press, --ok and --snapshot belong to the setup command");
     if (command == "register")
         return RegisterModules(ResolveModuleDir(modules, defaultModuleDir),
                                std::vector<std::string>(words.begin() + 1, words.end()), unregister, out, err);
@@ -831,11 +920,18 @@ int Run(const std::vector<std::string>& args, const std::string& defaultModuleDi
     } kCommands[] = {{"formats", 0, "formats takes no arguments"},
                      {"convert", 2, "convert needs IN and OUT"},
                      {"info", 1, "info needs one FILE"},
-                     {"render", 2, "render needs IN and OUT"}};
+                     {"render", 2, "render needs IN and OUT"},
+                     {"setup", 2, "setup needs STEM and import or export"}};
     const auto known = std::find_if(std::begin(kCommands), std::end(kCommands),
                                     [&](const auto& c) { return command == c.name; });
     if (known == std::end(kCommands)) return usage(("unknown command '" + command + "'").c_str());
     if (words.size() != known->arguments + 1) return usage(known->otherwise);
+    if (command == "setup") {
+        if (words[2] != "import" && words[2] != "export")
+            return usage(("setup needs import or export, not '" + words[2] + "'").c_str());
+        setup.stem = words[1];
+        setup.import = words[2] == "import" ? 1 : 0;
+    }
     for (const std::string& option : options)
         if (!IniOverrides::WellFormed(option))
             return usage(("--option '" + option + "' is not SECTION.KEY=VALUE").c_str());
@@ -860,6 +956,7 @@ int Run(const std::vector<std::string>& args, const std::string& defaultModuleDi
     }
     if (command == "formats") return FormatsOf(found, out);
     if (command == "convert") return ConvertWith(found, words[1], words[2], out, err);
+    if (command == "setup") return SetupWith(found, setup, out, err);
     if (command == "render") {
         render.input = words[1];
         render.output = words[2];

@@ -49,6 +49,18 @@ struct RenderRequest {
 };
 int Render(const std::string& moduleDir, const RenderRequest& request, std::ostream& out, std::ostream& err);
 
+// gxhost setup STEM import|export: the SETUP entry of the translator with that stem, its dialog run by a
+// responder that clicks `presses` in order, saves the dialog's pixels to `snapshot` (when given) and
+// ends it with OK or Cancel. Prints every message box and the entry's answer; fails when the snapshot
+// cannot be written or no dialog was there to take it.
+struct SetupRequest {
+    std::string stem;
+    int import = 1;
+    std::vector<int> presses;
+    bool ok = false;
+    std::string snapshot;
+};
+
 // gxhost registry [KEY]: the registry of the host's home (or KEY and its subtree) in the registry
 // file's format; an unknown KEY fails.
 int Registry(const std::string& key, std::ostream& out, std::ostream& err);

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -61,6 +62,41 @@ void ApplyFontCodePageRule() {
     if (GetACP() == 932) g_defaultFonts[0].name = kGothicShiftJis;
 }
 
+void WriteDefaultImportFonts(const char* ini, CFontNameMap* map) {
+    ApplyFontCodePageRule();
+    for (const DgnDefaultFont& font : g_defaultFonts) {
+        char key[16];
+        std::snprintf(key, sizeof key, "Font_%d", font.number);
+        dbWritePrivateProfileString("DGN_Import", key, font.name, ini);
+        if (map) map->Insert(font.number, font.name);
+    }
+    CString defaultFont;
+    GetDefaultTextFont(defaultFont, nullptr);
+    dbWritePrivateProfileString("DGN_Import", "DefaultFont", defaultFont, ini);
+}
+
+void WriteDefaultExportFonts(const char* ini, CFontNumberMap* map) {
+    ApplyFontCodePageRule();
+    for (const DgnDefaultFont& font : g_defaultFonts) {
+        char value[16];
+        std::snprintf(value, sizeof value, "%d", font.number);
+        dbWritePrivateProfileString("DGN_Export", font.name, value, ini);
+        if (map) map->Insert(font.name, font.number);
+    }
+    WritePrivateProfileInt("DGN_Export", "DefaultFontIndex", 0, ini);
+}
+
+void WalkHostFonts(const std::function<void(const char* name)>& each) {
+    void* fonts = FontGetHandle(AppGetCurrentApp());
+    TableStruct* table = static_cast<TableStruct*>(fonts);
+    HostPosition position = 0;
+    for (TableEntry id = TableEntryFirst(table, &position); id; id = TableEntryNext(table, &position)) {
+        char name[32] = "";
+        if (FontIsDummy(id) || FontGetName(fonts, id, name, sizeof name) <= 0 || !name[0]) continue;
+        each(name);
+    }
+}
+
 void LoadImportFontNames(CFontNameMap& map) {
     const CString ini = IniFileName();
     if (SectionHasKeys("DGN_Import", ini)) {
@@ -72,39 +108,18 @@ void LoadImportFontNames(CFontNameMap& map) {
         }
         return;
     }
-    ApplyFontCodePageRule();
-    for (const DgnDefaultFont& font : g_defaultFonts) {
-        char key[16];
-        std::snprintf(key, sizeof key, "Font_%d", font.number);
-        dbWritePrivateProfileString("DGN_Import", key, font.name, ini);
-        map.Insert(font.number, font.name);
-    }
-    CString defaultFont;
-    GetDefaultTextFont(defaultFont, nullptr);
-    dbWritePrivateProfileString("DGN_Import", "DefaultFont", defaultFont, ini);
+    WriteDefaultImportFonts(ini, &map);
 }
 
 void LoadExportFontIndices(CFontNumberMap& map) {
     const CString ini = IniFileName();
     if (SectionHasKeys("DGN_Export", ini)) {
-        void* fonts = FontGetHandle(AppGetCurrentApp());
-        TableStruct* table = static_cast<TableStruct*>(fonts);
-        HostPosition position = 0;
-        for (TableEntry id = TableEntryFirst(table, &position); id; id = TableEntryNext(table, &position)) {
-            char name[32] = "";
-            if (FontIsDummy(id) || FontGetName(fonts, id, name, sizeof name) <= 0 || !name[0]) continue;
+        WalkHostFonts([&](const char* name) {
             map.Insert(name, static_cast<int>(dbGetPrivateProfileInt("DGN_Export", name, -1, ini)));
-        }
+        });
         return;
     }
-    ApplyFontCodePageRule();
-    for (const DgnDefaultFont& font : g_defaultFonts) {
-        char value[16];
-        std::snprintf(value, sizeof value, "%d", font.number);
-        dbWritePrivateProfileString("DGN_Export", font.name, value, ini);
-        map.Insert(font.name, font.number);
-    }
-    WritePrivateProfileInt("DGN_Export", "DefaultFontIndex", 0, ini);
+    WriteDefaultExportFonts(ini, &map);
 }
 
 CString LookupMappedString(const CFontNameMap& map, int number) {

@@ -6,6 +6,8 @@
 #include <afx.h>
 #include <afxtempl.h>
 
+#include <functional>
+
 // Number to host font name; only numbers 0-255 are stored.
 class CFontNameMap : public CMap<int, int, CString, LPCSTR> {
 public:
@@ -32,6 +34,16 @@ const DgnDefaultFont* GetDefaultFontTable(int* count);
 // Under the ANSI code page 932 the name of entry 0 becomes, for the rest of the process, the
 // Japanese system gothic face in Shift-JIS; the writers of defaults call this first.
 void ApplyFontCodePageRule();
+
+// The default table written into the INI file `ini` (the code-page rule applied first), and entered in
+// the map when one is given: into [DGN_Import] as "Font_%d" = name keys in table order, then
+// "DefaultFont" = the default text font; into [DGN_Export] as name = "%d" of the number keys in table
+// order (a repeated name keeps its last number), then "DefaultFontIndex" = 0.
+void WriteDefaultImportFonts(const char* ini, CFontNameMap* map);
+void WriteDefaultExportFonts(const char* ini, CFontNumberMap* map);
+// Each font of the host's font table that is no placeholder and whose name FontGetName gives in at most
+// 31 characters, in table order.
+void WalkHostFonts(const std::function<void(const char* name)>& each);
 
 // Fills the map from [DGN_Import] of the host INI: with any key in the section, every non-empty
 // "Font_%d" of 0-255; with none, writes the default table as "Font_%d" keys and "DefaultFont" (the

@@ -1,7 +1,9 @@
 // The entries of DgnTranslator: the file-translator protocol with the stem DGN, and the module's
-// start-up. The option dialogs are not here yet, so SETUP is not exported.
+// start-up.
 #include "import/dgnimport.h"
 #include "import/dgntoolkit.h"
+#include "ui/dgnexportdialog.h"
+#include "ui/dgnimportdialog.h"
 #include "v7/dgnexport.h"
 
 #include "filtererror.h"
@@ -17,8 +19,16 @@ GX_EXPORT int FilterInit(SAFEARRAY** descriptor) {
     return FilterInitDescriptor(descriptor);
 }
 
+const DWORD g_filterImportHelpContext = 149664;
+const DWORD g_filterExportHelpContext = 149872;
+
 GX_EXPORT int DGNCHECK(const char* path, int mode) {
     return FilterCheckPath(path, mode);
+}
+
+// The import (non-zero) or export options dialog: 1 when it ended with OK, else 0.
+GX_EXPORT int DGNSETUP(AppStruct* app, int import) {
+    return import ? FilterSetupDialog<CDGNImportDialog>(app, app, 0) : FilterSetupDialog<CDGNExportDialog>(app, app, 0);
 }
 
 // 1 (or what the host's DWG translator answered) when the file was imported, else a negative code;

@@ -65,8 +65,11 @@ protected:
     virtual std::vector<FilterEntryBinding> GetEntries() { return {}; }
     // Called while the dialog initialises, before the entries load.
     virtual void OnInitEntries() {}
+    // Called on OK after the entries saved, before the dialog closes: where a dialog saves what it
+    // keeps beyond its entry table.
+    virtual void OnSaveEntries() {}
     void DoDataExchange(CDataExchange* pDX) override;
-    // Saves the entries, then the base's OK.
+    // Saves the entries, then OnSaveEntries, then the base's OK.
     void OnOK() override;
 
     CString m_templateName;

@@ -99,6 +99,7 @@ void CFilterDialog::DoDataExchange(CDataExchange* pDX) {
 void CFilterDialog::OnOK() {
     for (const FilterEntryBinding& entry : GetEntries())
         entry.control->Save(entry.key);
+    OnSaveEntries();
     CDialog::OnOK();
 }
 

@@ -264,7 +264,7 @@ protected:                                                                      
         return GetThisMessageMap();                                                                          \
     }                                                                                                        \
     const AFX_MSGMAP* theClass::GetThisMessageMap() {                                                        \
-        typedef theClass ThisClass;                                                                          \
+        [[maybe_unused]] typedef theClass ThisClass; /* unused by a map without entries */                   \
         typedef baseClass TheBaseClass;                                                                      \
         static const AFX_MSGMAP_ENTRY _messageEntries[] = {
 

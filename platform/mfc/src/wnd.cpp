@@ -45,14 +45,16 @@ LRESULT CALLBACK CbtFilterHook(int code, WPARAM wParam, LPARAM lParam) {
     return CallNextHookEx(g_hookInit, code, wParam, lParam);
 }
 
-// The next window made is bound to `wnd` as it is made, before its first message.
+// The next window made is bound to `wnd` as it is made, before its first message. One hook serves:
+// a window made while another is being made or while a modal dialog runs (a control a dialog makes
+// in its initialisation) finds it installed, and the first unhook removes it.
 void HookWindowCreate(CWnd* wnd) {
     g_pWndInit = wnd;
-    g_hookInit = SetWindowsHookExA(WH_CBT, CbtFilterHook, nullptr, GetCurrentThreadId());
+    if (!g_hookInit) g_hookInit = SetWindowsHookExA(WH_CBT, CbtFilterHook, nullptr, GetCurrentThreadId());
 }
 
 void UnhookWindowCreate() {
-    UnhookWindowsHookEx(g_hookInit);
+    if (g_hookInit) UnhookWindowsHookEx(g_hookInit);
     g_hookInit = nullptr;
     g_pWndInit = nullptr;
 }

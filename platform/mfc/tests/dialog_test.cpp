@@ -111,6 +111,36 @@ TEST_F(DialogTest, CancelAndMissingTemplates) {
     EXPECT_EQ(indirect.DoModal(), IDCANCEL);
 }
 
+// A dialog that makes class-library windows while it initialises and while it runs: each is bound
+// to its object, and the dialog ends normally.
+class CMakingDialog : public CDialog {
+public:
+    CMakingDialog() : CDialog("IDD_MFC_TEST") {}
+    CWnd m_first;
+    CWnd m_second;
+    BOOL OnInitDialog() override {
+        CDialog::OnInitDialog();
+        m_first.Create("MfcTestFrame", "first", WS_CHILD, RECT{0, 0, 10, 10}, this, 77);
+        return TRUE;
+    }
+};
+
+TEST_F(DialogTest, WindowsMadeDuringAModalRunAreBoundToTheirObjects) {
+    CMakingDialog dialog;
+    gx::SetDialogResponder([&](HWND d, const std::string&) {
+        EXPECT_TRUE(dialog.m_second.Create("MfcTestFrame", "second", WS_CHILD, RECT{0, 0, 5, 5}, &dialog, 78));
+        EXPECT_EQ(CWnd::FromHandlePermanent(GetDlgItem(d, 77)), &dialog.m_first);
+        EXPECT_EQ(CWnd::FromHandlePermanent(GetDlgItem(d, 78)), &dialog.m_second);
+        EXPECT_EQ(CWnd::FromHandlePermanent(d), &dialog);
+        gx::ClickDlgItem(d, IDCANCEL);
+    });
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    // No hook is left behind: a plain window afterwards binds to nothing.
+    HWND plain = CreateWindowExA(0, "MfcTestFrame", "plain", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(CWnd::FromHandlePermanent(plain), nullptr);
+    DestroyWindow(plain);
+}
+
 TEST_F(DialogTest, OwnerIsExplicitElseTheParent) {
     HWND child = CreateWindowExA(0, "MfcTestFrame", "child", WS_CHILD, 0, 0, 1, 1, frame_, nullptr, nullptr, nullptr);
     HWND other = CreateWindowExA(0, "MfcTestFrame", "other", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);

@@ -196,7 +196,8 @@ GX_API BOOL MapDialogRect(HWND dialog, LPRECT rect);
 GX_API LONG GetDialogBaseUnits();
 GX_API HWND CreateDialogIndirectParamA(HINSTANCE instance, LPCDLGTEMPLATEA dialogTemplate, HWND parent,
                                        DLGPROC dialogProc, LPARAM initParam);
-// The modal run: the owner is disabled, the dialog made and activated, the installed dialog
+// The modal run: the owner is disabled, the dialog made, shown (WS_VISIBLE whatever its template
+// says) and activated, the installed dialog
 // responder (gxwin.h) acts in place of the user; then the dialog is destroyed, the owner enabled
 // and activated again. Answers the value given to EndDialog, -1 when the dialog could not be made.
 GX_API INT_PTR DialogBoxIndirectParamA(HINSTANCE instance, LPCDLGTEMPLATEA dialogTemplate, HWND owner,
@@ -220,6 +221,28 @@ GX_API LRESULT SendDlgItemMessageA(HWND dialog, int id, UINT message, WPARAM wPa
 #define BS_GROUPBOX 0x00000007L
 #define BS_AUTORADIOBUTTON 0x00000009L
 #define BS_TYPEMASK 0x0000000FL
+
+// What the standard controls paint (WM_PAINT), in the colours above and the control's font
+// (WM_SETFONT), "&" marking a caption's mnemonic, which is underlined; a disabled control's text is
+// grey, a hidden one paints nothing. Push buttons: the face, a raised frame (a black ring around it
+// for BS_DEFPUSHBUTTON), the caption centred, a focus rectangle while focused. Check boxes and radio
+// buttons: a box (with a tick when checked, grey when indeterminate) or a circle (with a dot) at the
+// left, then the caption. Group boxes: an etched frame with the caption at its top left; the inside is
+// neither erased nor painted. Static texts (SS_LEFT, SS_CENTER, SS_RIGHT, SS_SIMPLE,
+// SS_LEFTNOWORDWRAP): the face, then the text on one line at the top. Edits: the window colour, a
+// sunken frame with WS_BORDER, the text vertically centred, and the selection in the highlight
+// colours while focused. Combo boxes: the selection field only (its list has no window), framed, with
+// the arrow button at its right and, without an edit, the selected item's text. Controls repaint
+// themselves when their text, check, selection, focus or enabled state changes.
+
+// Static controls.
+#define SS_LEFT 0x00000000L
+#define SS_CENTER 0x00000001L
+#define SS_RIGHT 0x00000002L
+#define SS_SIMPLE 0x0000000BL
+#define SS_LEFTNOWORDWRAP 0x0000000CL
+#define SS_TYPEMASK 0x0000001FL
+#define SS_NOPREFIX 0x00000080L
 
 #define BM_GETCHECK 0x00F0
 #define BM_SETCHECK 0x00F1
@@ -542,7 +565,14 @@ GX_API BOOL HideCaret(HWND window);
 #define COLOR_HIGHLIGHT 13
 #define COLOR_HIGHLIGHTTEXT 14
 #define COLOR_BTNFACE 15
-// The classic scheme's colours (white window, black text, navy highlight with white text).
+#define COLOR_BTNSHADOW 16
+#define COLOR_GRAYTEXT 17
+#define COLOR_BTNTEXT 18
+#define COLOR_BTNHIGHLIGHT 20
+#define COLOR_3DDKSHADOW 21
+// The classic scheme's colours (white window, black text, navy highlight with white text, a light
+// grey face with white highlights, grey shadows and black dark shadows, grey text of disabled
+// controls).
 GX_API DWORD GetSysColor(int index);
 
 // ---- cursors ------------------------------------------------------------------------------------
@@ -735,7 +765,8 @@ typedef struct tagCOMPAREITEMSTRUCT {
 // window of its own. Items keep texts, or, owner-drawn (CBS_OWNERDRAWFIXED) without CBS_HASSTRINGS,
 // the value given to CB_ADDSTRING, which is also their data, and leave the edit's text to the owner
 // when the selection changes. The edit's text set by the combo box
-// (CB_SETCURSEL, CB_SELECTSTRING, WM_SETTEXT) sends no EN_CHANGE. CBS_SORT inserts in order of lstrcmpi, or
+// (CB_SETCURSEL, CB_SELECTSTRING, WM_SETTEXT) sends no EN_CHANGE. CBS_SORT inserts in order of lstrcmpi (after
+// the items equal to it, found by a binary search of the sorted items), or
 // owner-drawn without CBS_HASSTRINGS through WM_COMPAREITEM to the parent (itemID1 -1 for the new
 // item). Owner-drawn boxes ask the parent for their heights with WM_MEASUREITEM when made (itemID -1
 // for the selection field, 0 for the items) and draw the selected item through WM_DRAWITEM whenever

@@ -1,5 +1,5 @@
 // The button control: push buttons, check boxes, radio buttons and group boxes over a small model
-// (the check state).
+// (the check state), painted by controlpaint.cpp.
 #include "window.h"
 
 namespace gx::win {
@@ -48,7 +48,10 @@ LRESULT CALLBACK ButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     case BM_SETCHECK:
         if (Checkable(type)) {
             const bool three = type == BS_3STATE || type == BS_AUTO3STATE;
-            ModelOf<ButtonModel>(*w).check = wParam == BST_INDETERMINATE && !three ? BST_CHECKED : static_cast<UINT>(wParam & 3);
+            UINT& check = ModelOf<ButtonModel>(*w).check;
+            const UINT now = wParam == BST_INDETERMINATE && !three ? BST_CHECKED : static_cast<UINT>(wParam & 3);
+            if (now != check) RepaintControl(window);
+            check = now;
         }
         return 0;
     case BM_CLICK: {
@@ -60,6 +63,7 @@ LRESULT CALLBACK ButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
             model.check = BST_CHECKED;
             ClearGroup(window);
         }
+        if (Checkable(type)) RepaintControl(window);
         const HWND parent = GetParent(window);
         const int id = GetDlgCtrlID(window);
         if (parent) SendMessageA(parent, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(window));
@@ -70,6 +74,22 @@ LRESULT CALLBACK ButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         if (type == BS_DEFPUSHBUTTON) return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
         if (type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON) return DLGC_BUTTON | DLGC_RADIOBUTTON;
         return type == BS_GROUPBOX ? DLGC_STATIC : DLGC_BUTTON;
+    case WM_PAINT:
+        PaintButton(window, Checkable(type) ? ModelOf<ButtonModel>(*w).check : BST_UNCHECKED);
+        return 0;
+    case WM_ERASEBKGND:
+        // A group box leaves what lies inside it; the others fill their whole face when they paint.
+        return 1;
+    case WM_SETTEXT: {
+        const LRESULT result = DefWindowProcA(window, message, wParam, lParam);
+        RepaintControl(window);
+        return result;
+    }
+    case WM_ENABLE:
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+        RepaintControl(window);
+        return 0;
     default:
         return DefWindowProcA(window, message, wParam, lParam);
     }

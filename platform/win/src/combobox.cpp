@@ -1,6 +1,7 @@
 // The combo box control: items with texts and data, the selection shown in an "Edit" child, the
 // drop-down list without a window of its own, owner-drawn items measured, compared and drawn through
-// the parent, and the notifications of the user's changes.
+// the parent, and the notifications of the user's changes; its selection field paints itself
+// (controlpaint.cpp), with the edit inside the field's frame.
 #include "window.h"
 
 #include <algorithm>
@@ -84,6 +85,20 @@ void DrawSelected(Window& w, ComboModel& m) {
     if (dc) ReleaseDC(handle, dc);
 }
 
+// The selection field in the combo box's client coordinates.
+RECT FieldRect(const Window& w, const ComboModel& m) {
+    const LONG width = w.rect.right - w.rect.left, height = w.rect.bottom - w.rect.top;
+    return RECT{0, 0, width, std::min<LONG>(m.fieldHeight, height)};
+}
+
+// Puts the edit inside the selection field's frame, left of the arrow button.
+void PlaceEdit(Window& w, ComboModel& m) {
+    if (!m.edit) return;
+    const RECT r = ComboEditRect(FieldRect(w, m));
+    MoveWindow(m.edit, r.left, r.top, std::max<LONG>(r.right - r.left, 0), std::max<LONG>(r.bottom - r.top, 0), FALSE);
+    RepaintControl(w.handle);
+}
+
 // Selects an item (-1: none) and shows its text.
 LRESULT ComboSelect(const HWND handle, int index) {
     Window* w = Find(handle);
@@ -93,6 +108,7 @@ LRESULT ComboSelect(const HWND handle, int index) {
     m.selected = valid ? index : -1;
     // Items that are values have no text to show: their owner sets the edit's text.
     if (!ComboKeepsValues(*w)) SetEditText(*w, m, valid ? m.items[static_cast<size_t>(index)].text : std::string());
+    if (!m.edit) RepaintControl(handle);
     if (Window* again = Find(handle)) DrawSelected(*again, ModelOf<ComboModel>(*again));
     return valid ? index : CB_ERR;
 }
@@ -127,27 +143,27 @@ LRESULT ComboInsert(const HWND handle, int index, LPARAM lParam, bool sorted) {
     else
         item.text = lParam ? reinterpret_cast<LPCSTR>(lParam) : "";
     int count = static_cast<int>(m.items.size());
-    if (sorted) {
+    if (sorted && !ComboKeepsValues(*w)) {
+        // After the items it does not order before: a binary search of the sorted items.
+        const auto at = std::upper_bound(m.items.begin(), m.items.end(), item, [](const ComboItem& a, const ComboItem& b) {
+            return lstrcmpiA(a.text.c_str(), b.text.c_str()) < 0;
+        });
+        index = static_cast<int>(at - m.items.begin());
+    } else if (sorted) {
         const HWND parent = GetParent(handle);
         const UINT id = static_cast<UINT>(w->id);
         index = 0;
         while (index < count) {
-            int order;
-            if (ComboKeepsValues(*w)) {
-                // The parent orders values: the new item is itemID1 (-1).
-                COMPAREITEMSTRUCT cis{ODT_COMBOBOX, id, handle, static_cast<UINT>(-1), static_cast<ULONG_PTR>(lParam),
-                                      static_cast<UINT>(index),
-                                      static_cast<ULONG_PTR>(m.items[static_cast<size_t>(index)].data), 0};
-                order = parent ? static_cast<int>(SendMessageA(parent, WM_COMPAREITEM, id, reinterpret_cast<LPARAM>(&cis)))
-                               : 0;
-                w = Find(handle);
-                if (!w) return CB_ERR;
-                count = static_cast<int>(m.items.size());
-                if (index >= count) break;
-            } else {
-                order = lstrcmpiA(item.text.c_str(), m.items[static_cast<size_t>(index)].text.c_str());
-            }
-            if (order < 0) break;
+            // The parent orders values: the new item is itemID1 (-1).
+            COMPAREITEMSTRUCT cis{ODT_COMBOBOX, id, handle, static_cast<UINT>(-1), static_cast<ULONG_PTR>(lParam),
+                                  static_cast<UINT>(index),
+                                  static_cast<ULONG_PTR>(m.items[static_cast<size_t>(index)].data), 0};
+            const int order =
+                parent ? static_cast<int>(SendMessageA(parent, WM_COMPAREITEM, id, reinterpret_cast<LPARAM>(&cis))) : 0;
+            w = Find(handle);
+            if (!w) return CB_ERR;
+            count = static_cast<int>(m.items.size());
+            if (index >= count || order < 0) break;
             ++index;
         }
     }
@@ -206,10 +222,11 @@ LRESULT CALLBACK ComboBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM l
         const DWORD type = w->style & 3;
         if (type == CBS_DROPDOWN || type == CBS_SIMPLE) {
             const std::string text = w->text;
-            const int width = static_cast<int>(w->rect.right - w->rect.left);
+            const RECT r = ComboEditRect(FieldRect(*w, m));
             const DWORD style = WS_CHILD | WS_VISIBLE | ((w->style & CBS_AUTOHSCROLL) ? ES_AUTOHSCROLL : 0);
-            const HWND edit = CreateWindowExA(0, "Edit", text.c_str(), style, 0, 0, width, m.fieldHeight, window,
-                                              reinterpret_cast<HMENU>(static_cast<uintptr_t>(kComboEditId)),
+            const HWND edit = CreateWindowExA(0, "Edit", text.c_str(), style, r.left, r.top,
+                                              std::max<LONG>(r.right - r.left, 0), std::max<LONG>(r.bottom - r.top, 0),
+                                              window, reinterpret_cast<HMENU>(static_cast<uintptr_t>(kComboEditId)),
                                               w->instance, nullptr);
             if (!edit) return -1;
             if (!(w = Find(window))) return -1;
@@ -231,6 +248,7 @@ LRESULT CALLBACK ComboBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM l
                 else
                     ModelOf<ComboModel>(*self).itemHeight = static_cast<int>(mis.itemHeight);
             }
+            if (Window* self = Find(window)) PlaceEdit(*self, ModelOf<ComboModel>(*self));
         }
         return 0;
     }
@@ -245,14 +263,33 @@ LRESULT CALLBACK ComboBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM l
         if (m.edit) SendMessageA(m.edit, WM_SETFONT, wParam, lParam);
         return 0;
     case WM_SETFOCUS:
-        if (m.edit)
+        if (m.edit) {
             SetFocus(m.edit);
-        else
+        } else {
+            RepaintControl(window);
             ComboNotify(*w, CBN_SETFOCUS);
+        }
         return 0;
     case WM_KILLFOCUS:
-        if (!m.edit) ComboNotify(*w, CBN_KILLFOCUS);
+        if (!m.edit) {
+            RepaintControl(window);
+            ComboNotify(*w, CBN_KILLFOCUS);
+        }
         return 0;
+    case WM_SIZE:
+        PlaceEdit(*w, m);
+        return 0;
+    case WM_ENABLE:
+        RepaintControl(window);
+        return 0;
+    case WM_ERASEBKGND:
+        return 1; // painting fills the selection field, and the list below it shows nothing
+    case WM_PAINT: {
+        const std::string selected =
+            !m.edit && m.selected >= 0 && !ComboKeepsValues(*w) ? m.items[static_cast<size_t>(m.selected)].text : std::string();
+        PaintCombo(window, m.fieldHeight, m.edit != nullptr, selected);
+        return 0;
+    }
     case WM_COMMAND: {
         // From the edit and the list: told on to the parent in the combo box's terms.
         const int code = HIWORD(wParam);
@@ -360,6 +397,7 @@ LRESULT CALLBACK ComboBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM l
     case CB_SETITEMHEIGHT:
         if (lParam < 0 || lParam > 255 || index < -1) return CB_ERR;
         (index == -1 ? m.fieldHeight : m.itemHeight) = static_cast<int>(lParam);
+        if (index == -1) PlaceEdit(*w, m);
         return 0;
     case CB_SHOWDROPDOWN:
         ShowDropDown(window, wParam != 0);

@@ -217,6 +217,8 @@ INT_PTR DialogBoxIndirectParamA(HINSTANCE instance, LPCDLGTEMPLATEA dialogTempla
         char caption[256] = "";
         GetWindowTextA(dialog, caption, sizeof caption);
         record.caption = caption;
+        // A modal dialog shows whether or not its template asks for WS_VISIBLE.
+        if (gx::win::Window* w = gx::win::Find(dialog)) w->style |= WS_VISIBLE;
         SetActiveWindow(dialog);
         auto ended = [&] {
             gx::win::Window* w = gx::win::Find(dialog);

@@ -1,5 +1,5 @@
 // The single-line edit control: text, selection and caret, the user's characters and keys, and its
-// notifications; and the thread's caret.
+// notifications (painted by controlpaint.cpp); and the thread's caret.
 #include "window.h"
 
 #include <algorithm>
@@ -60,6 +60,7 @@ void Select(Window& w, EditModel& m, int anchor, int caret) {
     m.anchor = std::clamp(anchor, 0, length);
     m.caret = std::clamp(caret, 0, length);
     PlaceCaret(w, m);
+    RepaintControl(w.handle);
 }
 
 // The combo box an edit belongs to, else null.
@@ -203,12 +204,20 @@ LRESULT CALLBACK EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
         CreateCaret(window, nullptr, 1, 13);
         PlaceCaret(*w, m);
         ShowCaret(window);
+        RepaintControl(window);
         EditNotify(*w, EN_SETFOCUS);
         return 0;
     }
     case WM_KILLFOCUS:
         if (Caret().owner == window) DestroyCaret();
+        RepaintControl(window);
         EditNotify(*w, EN_KILLFOCUS);
+        return 0;
+    case WM_ENABLE:
+        RepaintControl(window);
+        return 0;
+    case WM_PAINT:
+        PaintEdit(window, std::min(m.anchor, m.caret), std::max(m.anchor, m.caret));
         return 0;
     case WM_GETDLGCODE: {
         // A dropped list takes Enter and Escape.

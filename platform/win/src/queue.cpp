@@ -649,6 +649,11 @@ DWORD GetSysColor(int index) {
         return RGB(0, 0, 128);
     case COLOR_BTNFACE:
         return RGB(192, 192, 192);
+    case COLOR_BTNSHADOW:
+    case COLOR_GRAYTEXT:
+        return RGB(128, 128, 128);
+    case COLOR_BTNHIGHLIGHT:
+        return RGB(255, 255, 255);
     default:
         return 0;
     }

@@ -133,7 +133,7 @@ void RegisterBuiltInClasses() {
         s.classes.emplace(name, cls);
     };
     add("Button", ButtonProc, 0, 0xC001, COLOR_BTNFACE);
-    add("Static", DefWindowProcA, 0, 0xC002, -1);
+    add("Static", StaticProc, 0, 0xC002, -1);
     add("ListBox", ListBoxProc, 0, 0xC003, -1);
     add("Edit", EditProc, 0, 0xC004, COLOR_WINDOW);
     add("ComboBox", ComboBoxProc, 0, 0xC005, COLOR_WINDOW);

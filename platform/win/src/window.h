@@ -101,6 +101,19 @@ POINT ClientOrigin(const Window& w);
 // The size of the client area: the window less its frame.
 SIZE ClientSize(const Window& w);
 
+// ---- the standard controls' faces (controlpaint.cpp) ----
+// The WM_PAINT of each kind of control, with what its model holds.
+void PaintButton(HWND window, UINT check);
+void PaintStatic(HWND window);
+void PaintEdit(HWND window, int selectionStart, int selectionEnd);
+void PaintCombo(HWND window, int fieldHeight, bool hasEdit, const std::string& selectedText);
+// The width of a combo box's arrow button, and where its edit lies, in a selection field.
+int ComboButtonWidth(const RECT& field);
+RECT ComboEditRect(const RECT& field);
+// A control's own repainting after a change of its state (not counted by gx::Invalidations).
+void RepaintControl(HWND window);
+LRESULT CALLBACK StaticProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
 // ---- painting (paint.cpp) ----
 // Adds the rectangle (client coordinates; null: the whole client area) to the window's update area
 // and to those of the children it covers. Not counted by gx::Invalidations: the controls' own.

@@ -6,6 +6,10 @@
 #include <afxcoll.h>
 #include <afxwin.h>
 
+#include <algorithm>
+#include <unordered_map>
+#include <vector>
+
 #include "uibuildstamp.h"
 
 // ---- internal errors ----------------------------------------------------------------------------
@@ -397,4 +401,33 @@ public:
     int Add(CRecordD* record) { return CPtrArrayD::Add(record); }
     void SetAt(int index, CRecordD* record, LPCSTR name = nullptr);
     void RemoveRange(int first, int last);
+    // Orders the records first..last (those that exist) by `less` of two records, keeping records
+    // that `less` does not tell apart in their order; a name goes with its record.
+    template <class Less>
+    void SortRange(int first, int last, Less less) {
+        first = std::max(first, 0);
+        last = std::min(last, GetSize() - 1);
+        if (first >= last) return;
+        std::vector<CRecordD*> before;
+        before.reserve(static_cast<size_t>(last - first + 1));
+        for (int i = first; i <= last; ++i)
+            before.push_back(GetAt(i));
+        std::vector<CRecordD*> after = before;
+        std::stable_sort(after.begin(), after.end(), [&](const CRecordD* a, const CRecordD* b) { return less(*a, *b); });
+        for (int i = first; i <= last; ++i)
+            m_items[i] = after[static_cast<size_t>(i - first)];
+        if (m_names.IsEmpty()) return;
+        std::unordered_map<const CRecordD*, int> place;
+        for (int i = first; i <= last; ++i)
+            place.emplace(after[static_cast<size_t>(i - first)], i);
+        POSITION at = m_names.GetStartPosition();
+        while (at) {
+            CString name;
+            void* value = nullptr;
+            m_names.GetNextAssoc(at, name, value);
+            const auto old = static_cast<int>(reinterpret_cast<INT_PTR>(value));
+            if (old >= first && old <= last)
+                m_names.SetAt(name, reinterpret_cast<void*>(static_cast<INT_PTR>(place[before[static_cast<size_t>(old - first)]])));
+        }
+    }
 };

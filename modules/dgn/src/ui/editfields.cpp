@@ -45,7 +45,7 @@ ON_WM_KEYDOWN()
 ON_WM_CHAR()
 ON_WM_RBUTTONDOWN()
 ON_WM_MOUSEMOVE()
-ON_CONTROL_REFLECT(EN_SETFOCUS, &CEditFrm::OnSetFocusNotify)
+ON_CONTROL_REFLECT_EX(EN_SETFOCUS, &CEditFrm::OnSetFocusNotify)
 ON_CONTROL_REFLECT(EN_CHANGE, &CEditFrm::OnChangeNotify)
 END_MESSAGE_MAP()
 
@@ -211,8 +211,9 @@ void CEditFrm::OnMouseMove(UINT nFlags, CPoint point) {
     DefWindowProc(WM_MOUSEMOVE, nFlags, MAKELPARAM(point.x, point.y));
 }
 
-void CEditFrm::OnSetFocusNotify() {
+BOOL CEditFrm::OnSetFocusNotify() {
     SetSel(0, -1);
+    return FALSE;
 }
 
 void CEditFrm::OnChangeNotify() {

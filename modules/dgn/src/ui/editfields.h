@@ -61,7 +61,8 @@ protected:
     afx_msg void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
     afx_msg void OnRButtonDown(UINT nFlags, CPoint point);
     afx_msg void OnMouseMove(UINT nFlags, CPoint point);
-    afx_msg void OnSetFocusNotify();
+    // Selects the whole text; the parent is told as well, so a dialog can follow the focus.
+    afx_msg BOOL OnSetFocusNotify();
     afx_msg void OnChangeNotify();
     DECLARE_MESSAGE_MAP()
 };

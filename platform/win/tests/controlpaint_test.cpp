@@ -1,0 +1,249 @@
+// The standard controls painting themselves: a shown dialog of each kind of control, its snapshot
+// probed where each control draws its face, frame, marks and text.
+#include "gxwin.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace controlpaint_test {
+
+constexpr COLORREF kFace = RGB(192, 192, 192);
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr COLORREF kBlack = RGB(0, 0, 0);
+constexpr COLORREF kShadow = RGB(128, 128, 128);
+constexpr COLORREF kHighlight = RGB(0, 0, 128);
+
+INT_PTR CALLBACK DialogProc(HWND, UINT message, WPARAM, LPARAM) {
+    return message == WM_INITDIALOG;
+}
+
+// The pixels of a window's snapshot.
+class Shot {
+public:
+    explicit Shot(HWND window) : m_bitmap(gx::WindowSnapshot(window)) {
+        EXPECT_TRUE(gx::FlushBitmap(m_bitmap, &m_ds));
+    }
+    ~Shot() { DeleteObject(m_bitmap); }
+    Shot(const Shot&) = delete;
+    Shot& operator=(const Shot&) = delete;
+
+    COLORREF At(int x, int y) const {
+        const auto* bits = static_cast<const BYTE*>(m_ds.dsBm.bmBits);
+        const BYTE* p = bits + static_cast<size_t>(m_ds.dsBm.bmHeight - 1 - y) * m_ds.dsBm.bmWidthBytes +
+                        static_cast<size_t>(x) * 3;
+        return RGB(p[2], p[1], p[0]);
+    }
+    // Whether a pixel of [left, right) x [top, bottom) passes the test.
+    template <class Test>
+    bool Any(RECT r, Test test) const {
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                if (test(At(x, y))) return true;
+        return false;
+    }
+    bool Has(RECT r, COLORREF color) const {
+        return Any(r, [&](COLORREF c) { return c == color; });
+    }
+    bool Only(RECT r, COLORREF color) const {
+        return !Any(r, [&](COLORREF c) { return c != color; });
+    }
+    HBITMAP bitmap() const { return m_bitmap; }
+
+private:
+    HBITMAP m_bitmap;
+    DIBSECTION m_ds{};
+};
+
+// Text pixels: darker than the grey of disabled text.
+bool Dark(COLORREF c) {
+    return GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 100;
+}
+
+class ControlPaintTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        HINSTANCE self = gx::ModuleFromAddress(reinterpret_cast<const void*>(&DialogProc));
+        HRSRC found = FindResourceA(self, "IDD_PAINT_TEST", RT_DIALOG);
+        ASSERT_NE(found, nullptr);
+        m_dialog = CreateDialogIndirectParamA(self, static_cast<LPCDLGTEMPLATEA>(LockResource(LoadResource(self, found))),
+                                              nullptr, DialogProc, 0);
+        ASSERT_NE(m_dialog, nullptr);
+        SetFocus(nullptr);
+    }
+    void TearDown() override { DestroyWindow(m_dialog); }
+
+    HWND Item(int id) const { return GetDlgItem(m_dialog, id); }
+    // A control's rectangle in the dialog's client coordinates.
+    RECT Place(int id) const {
+        RECT r{};
+        GetWindowRect(Item(id), &r);
+        POINT a{r.left, r.top}, b{r.right, r.bottom};
+        ScreenToClient(m_dialog, &a);
+        ScreenToClient(m_dialog, &b);
+        return RECT{a.x, a.y, b.x, b.y};
+    }
+    // A rectangle inside a control's, `l`, `t`, `r`, `b` pixels from its edges (negative: from the far edge).
+    RECT Within(int id, int l, int t, int r, int b) const {
+        const RECT p = Place(id);
+        return RECT{l >= 0 ? p.left + l : p.right + l, t >= 0 ? p.top + t : p.bottom + t,
+                    r > 0 ? p.left + r : p.right + r, b > 0 ? p.top + b : p.bottom + b};
+    }
+
+    HWND m_dialog = nullptr;
+};
+
+TEST_F(ControlPaintTest, ButtonsBoxesTextsEditsAndCombosShowInTheSnapshot) {
+    CheckDlgButton(m_dialog, 404, BST_CHECKED);
+    CheckDlgButton(m_dialog, 406, BST_CHECKED);
+    SetWindowTextA(Item(411), "abc");
+    for (const char* item : {"One", "Two"})
+        SendMessageA(Item(412), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+    SendMessageA(Item(412), CB_SETCURSEL, 1, 0);
+    gx::PumpMessages();
+    Shot shot(m_dialog);
+    {
+        const std::filesystem::path out = std::filesystem::path(::testing::TempDir()) / "gx_controlpaint.png";
+        std::string error;
+        EXPECT_TRUE(gx::SavePng(shot.bitmap(), out.string(), &error)) << error;
+    }
+
+    // The dialog's face where no control is.
+    EXPECT_EQ(shot.At(290, 250), kFace);
+    // Push buttons: a raised frame, the default one inside a black ring, the caption dark in the middle.
+    const RECT ok = Place(401), apply = Place(402);
+    EXPECT_EQ(shot.At(ok.left, ok.top), kBlack);
+    EXPECT_EQ(shot.At(ok.left + 1, ok.top + 1), kWhite);
+    EXPECT_EQ(shot.At(apply.left, apply.top), kWhite);
+    EXPECT_EQ(shot.At(apply.right - 1, apply.bottom - 1), kBlack);
+    EXPECT_EQ(shot.At(apply.right - 2, apply.bottom - 2), kShadow);
+    EXPECT_EQ(shot.At(apply.left + 4, apply.top + 4), kFace);
+    EXPECT_TRUE(shot.Any(Within(402, 20, 5, -20, -5), Dark));
+    // "&Apply": the mnemonic is not drawn, its letter is underlined: a dark line under the first letters.
+    EXPECT_FALSE(shot.Any(Within(402, 2, 2, 20, -2), Dark));
+    // The disabled button's caption is grey: some pixels differ from the face, none is dark.
+    EXPECT_TRUE(shot.Any(Within(403, 20, 5, -20, -5), [](COLORREF c) { return c != kFace; }));
+    EXPECT_FALSE(shot.Any(Within(403, 3, 3, -3, -3), Dark));
+
+    // Check boxes: a white box, ticked when checked; radio buttons: a white circle, with a dot when on.
+    const RECT checked = Place(404), clear = Place(405);
+    const int boxTop = checked.top + (checked.bottom - checked.top - 13) / 2;
+    EXPECT_EQ(shot.At(checked.left, boxTop), kShadow);
+    EXPECT_EQ(shot.At(checked.left + 5, boxTop + 8), kBlack); // the tick
+    EXPECT_TRUE(shot.Only(RECT{clear.left + 2, boxTop + 2, clear.left + 11, boxTop + 11}, kWhite));
+    EXPECT_TRUE(shot.Any(RECT{checked.left + 16, checked.top, checked.right, checked.bottom}, Dark));
+    const RECT on = Place(406), other = Place(407);
+    const int radioTop = on.top + (on.bottom - on.top - 13) / 2;
+    EXPECT_EQ(shot.At(on.left + 6, radioTop + 6), kBlack);
+    EXPECT_EQ(shot.At(other.left + 6, radioTop + 6), kWhite);
+    EXPECT_EQ(shot.At(other.left + 6, radioTop + 2), kWhite);
+
+    // The group box: an etched line half a text line down, the caption over it, the inside left as it is.
+    const RECT group = Place(408);
+    EXPECT_EQ(shot.At(group.left + 60, group.top + 6), kShadow);
+    EXPECT_EQ(shot.At(group.left + 60, group.top + 7), kWhite);
+    EXPECT_EQ(shot.At(group.left + 60, group.bottom - 1), kWhite);
+    EXPECT_EQ(shot.At(group.left + 60, group.top + 25), kFace);
+    EXPECT_TRUE(shot.Any(RECT{group.left + 8, group.top, group.left + 40, group.top + 12}, Dark));
+
+    // Static texts: left at the left, centred in the middle.
+    EXPECT_TRUE(shot.Any(Within(409, 0, 0, 25, -1), Dark));
+    EXPECT_FALSE(shot.Any(Within(409, 40, 0, -1, -1), Dark));
+    EXPECT_TRUE(shot.Any(Within(410, 35, 0, -35, -1), Dark));
+    EXPECT_FALSE(shot.Any(Within(410, 0, 0, 25, -1), Dark));
+    EXPECT_FALSE(shot.Any(Within(410, -25, 0, -1, -1), Dark));
+
+    // The edit: a sunken frame, white inside, its text at the left; no selection without the focus.
+    const RECT edit = Place(411);
+    EXPECT_EQ(shot.At(edit.left, edit.top), kShadow);
+    EXPECT_EQ(shot.At(edit.left + 1, edit.top + 1), kBlack);
+    EXPECT_EQ(shot.At(edit.right - 1, edit.bottom - 1), kWhite);
+    EXPECT_EQ(shot.At(edit.right - 5, edit.top + 5), kWhite);
+    EXPECT_TRUE(shot.Any(Within(411, 2, 2, 30, -2), Dark));
+    EXPECT_FALSE(shot.Has(Within(411, 2, 2, -2, -2), kHighlight));
+
+    // The drop-down list: its field framed, the selected text, the arrow button at the right; what
+    // lies below the field shows the dialog.
+    const RECT list = Place(412);
+    const int field = static_cast<int>(SendMessageA(Item(412), CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
+    EXPECT_EQ(shot.At(list.left, list.top), kShadow);
+    EXPECT_EQ(shot.At(list.left + 20, list.top + field / 2 - 4), kWhite);
+    EXPECT_TRUE(shot.Any(RECT{list.left + 2, list.top + 2, list.left + 30, list.top + field - 2}, Dark));
+    const int arrowX = list.right - 2 - 8, arrowY = list.top + field / 2;
+    EXPECT_EQ(shot.At(arrowX, arrowY), kBlack);
+    EXPECT_EQ(shot.At(list.right - 10, list.top + 2), kWhite); // the button's raised edge
+    EXPECT_TRUE(shot.Only(RECT{list.left, list.top + field, list.right, list.top + field + 5}, kFace));
+    // The drop-down combo box: its edit lies inside the frame, left of the button.
+    const RECT drop = Place(414);
+    RECT inner{};
+    GetWindowRect(GetWindow(Item(414), GW_CHILD), &inner);
+    RECT outer{};
+    GetWindowRect(Item(414), &outer);
+    EXPECT_EQ(inner.left - outer.left, 2);
+    EXPECT_EQ(inner.top - outer.top, 2);
+    EXPECT_EQ(outer.right - inner.right, 2 + 16);
+    EXPECT_EQ(shot.At(drop.left, drop.top), kShadow);
+    EXPECT_EQ(shot.At(drop.right - 10, drop.top + field / 2), kBlack);
+
+    // The hidden button paints nothing.
+    EXPECT_TRUE(shot.Only(Place(413), kFace));
+}
+
+TEST_F(ControlPaintTest, ControlsRepaintWhenTheirStateChanges) {
+    gx::PumpMessages();
+    const RECT clear = Place(405);
+    const int boxTop = clear.top + (clear.bottom - clear.top - 13) / 2;
+    const RECT tick{clear.left + 2, boxTop + 2, clear.left + 11, boxTop + 11};
+    {
+        Shot shot(m_dialog);
+        EXPECT_TRUE(shot.Only(tick, kWhite));
+        EXPECT_FALSE(shot.Any(Within(402, 4, 4, -4, 5), [](COLORREF c) { return c != kFace; }));
+    }
+    // A click checks the box; the focus gives the button its focus rectangle; a selection in the
+    // focused edit shows in the highlight colours; a disabled text turns grey.
+    gx::ClickDlgItem(m_dialog, 405);
+    SetFocus(Item(402));
+    gx::PumpMessages();
+    {
+        Shot shot(m_dialog);
+        EXPECT_TRUE(shot.Has(tick, kBlack));
+        EXPECT_TRUE(shot.Any(Within(402, 4, 4, -4, 5), [](COLORREF c) { return c != kFace; }));
+    }
+    SetWindowTextA(Item(411), "abcdef");
+    SetFocus(Item(411));
+    SendMessageA(Item(411), EM_SETSEL, 1, 3);
+    EnableWindow(Item(409), FALSE);
+    gx::PumpMessages();
+    Shot shot(m_dialog);
+    EXPECT_TRUE(shot.Has(Within(411, 2, 2, -2, -2), kHighlight));
+    EXPECT_FALSE(shot.Any(Within(402, 4, 4, -4, 5), [](COLORREF c) { return c != kFace; }));
+    EXPECT_FALSE(shot.Any(Place(409), Dark));
+    EXPECT_TRUE(shot.Any(Place(409), [](COLORREF c) { return c != kFace; }));
+}
+
+TEST_F(ControlPaintTest, AModalDialogShowsWithoutWsVisibleInItsTemplate) {
+    HINSTANCE self = gx::ModuleFromAddress(reinterpret_cast<const void*>(&DialogProc));
+    HRSRC found = FindResourceA(self, "IDD_CONTROLS_TEST", RT_DIALOG); // a template without WS_VISIBLE
+    ASSERT_NE(found, nullptr);
+    COLORREF face = 0, button = 0;
+    gx::SetDialogResponder([&](HWND dialog, const std::string&) {
+        EXPECT_TRUE(GetWindowLongA(dialog, GWL_STYLE) & WS_VISIBLE);
+        Shot shot(dialog);
+        face = shot.At(1, 1);
+        RECT r{};
+        GetWindowRect(GetDlgItem(dialog, IDOK), &r);
+        POINT p{r.left, r.top};
+        ScreenToClient(dialog, &p);
+        button = shot.At(p.x, p.y);
+        EndDialog(dialog, IDOK);
+    });
+    EXPECT_EQ(DialogBoxIndirectParamA(self, static_cast<LPCDLGTEMPLATEA>(LockResource(LoadResource(self, found))),
+                                      nullptr, DialogProc, 0),
+              IDOK);
+    gx::SetDialogResponder(nullptr);
+    EXPECT_EQ(face, kFace);
+    EXPECT_EQ(button, kBlack); // the default button's ring
+}
+
+} // namespace controlpaint_test
