@@ -25,6 +25,7 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <limits>
 #include <span>
 #include <string>
 #include <sys/stat.h>
@@ -115,6 +116,7 @@ public:
 
     std::shared_ptr<Design> Run(const CIsffStream& in) {
         m_is3D = in.Is3D() != 0;
+        m_uor = in.GetUorFactor() > 0 ? in.GetUorFactor() : 1.0;
         if (const CIsffSettings* settings = m_loader.GetSettings()) {
             const DPoint3& origin = settings->m_globalOrigin;
             m_origin = {origin.x, origin.y, m_is3D ? origin.z : 0.0};
@@ -233,7 +235,19 @@ private:
     }
 
     Point3D Point(const CVertex& v) const {
-        return {v.GetX() - m_origin.x, v.GetY() - m_origin.y, m_is3D ? v.GetZ() - m_origin.z : 0.0};
+        return {Coordinate(v.GetX(), m_origin.x), Coordinate(v.GetY(), m_origin.y),
+                m_is3D ? Coordinate(v.GetZ(), m_origin.z) : 0.0};
+    }
+    // A coordinate less the origin's, in master units. A coordinate of whole units of resolution has
+    // the origin taken off in those units: a point the file holds exactly arrives exactly, where the
+    // difference of two large master-unit values would lose its last digits (and a writer that
+    // truncates would lose a unit of resolution on every pass).
+    double Coordinate(double v, double origin) const {
+        if (origin == 0.0) return v;
+        const double units = v * m_uor, whole = std::nearbyint(units);
+        if (std::fabs(units - whole) > 16 * std::numeric_limits<double>::epsilon() * std::fmax(1.0, std::fabs(whole)))
+            return v - origin;
+        return (whole - origin * m_uor) / m_uor;
     }
     Point3D Point(const DPoint3& p) const { return Point(p.ToVertex()); }
 
@@ -485,6 +499,7 @@ private:
     DesignBuilder m_builder;
     bool m_is3D = false;
     Point3D m_origin;
+    double m_uor = 1.0; // units of resolution per master unit
     std::vector<Point3D> m_points;
     std::unordered_map<int32_t, uint32_t> m_setIndex; // tag set id to the set's index
 };
