@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -131,6 +133,44 @@ TEST_F(V7Road, AV7CopyReadsBackThroughGdalWithTheSameGeometry) {
             }
             EXPECT_TRUE(found) << "type " << type << " " << f.geometry;
         }
+    }
+}
+
+// A dump with block names left out (the writer renames a block whose name is no cell name, and the
+// name is then shown with its element's offset) and without its texts, whose heights the road does
+// not keep yet: the writer stores a text's cap height, and the DWG translator reads it as the height.
+std::string Comparable(const std::string& dump) {
+    static const std::regex name("\"[^\"\n]*(\\([0-9]+\\))\"");
+    std::istringstream in(std::regex_replace(dump, name, "\"$1\""));
+    std::string out, line;
+    std::getline(in, line); // the file's name
+    while (std::getline(in, line))
+        if (line.find(" info \"") == std::string::npos && line.rfind("extents:", 0) != 0 &&
+            line.rfind("blocks:", 0) != 0)
+            out += line + "\n";
+    return out;
+}
+
+// A V7 copy of a V7 copy: converted once more, a copy gives the same drawing again. Pen widths stay
+// (a DGN weight reaches the host as a width in the drawing's unit, not in millimetres), elliptical
+// arcs keep their angles (the file holds ellipse parameters), and points near a large global origin,
+// or moved by a cell's origin, keep their last unit of resolution.
+TEST_F(V7Road, ACopyOfACopyIsTheSameDrawing) {
+    std::vector<std::string> sources;
+    for (const char* name : {"smalltest", "dgnlib_out", "dgnlib_e4", "gdal_written_2d", "gdal_written_3d"})
+        sources.push_back(Sample(name));
+    sources.push_back(std::string(GX_SAMPLES_DIR) + "/iges/sample_curves.igs");
+    for (const std::string& source : sources) {
+        SCOPED_TRACE(source);
+        const std::string once = Path("once.dgn"), twice = Path("twice.dgn");
+        int status = -1;
+        std::string out = Gxhost("convert '" + source + "' '" + once + "'", status);
+        ASSERT_EQ(status, 0) << out;
+        out = Gxhost("convert '" + once + "' '" + twice + "'", status);
+        ASSERT_EQ(status, 0) << out;
+        const std::string first = Gxhost("info --dump '" + once + "'", status);
+        const std::string second = Gxhost("info --dump '" + twice + "'", status);
+        EXPECT_EQ(Comparable(second), Comparable(first));
     }
 }
 
