@@ -19,6 +19,8 @@
 
 #include "filtererror.h"
 
+#include <gxwin.h>
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -123,7 +125,7 @@ public:
         }
         Tables();
         TagSets();
-        m_builder.Flat(!m_is3D);
+        m_builder.Reserve(static_cast<size_t>(m_loader.GetElementCount())).Flat(!m_is3D);
         List(m_loader.GetElements());
         return m_builder.Build();
     }
@@ -521,6 +523,31 @@ Error Read(CIsffStream& stream, std::shared_ptr<Design>& design) {
 
 } // namespace
 
+namespace {
+
+// A file's bytes in large blocks, given back when it goes.
+struct LargeBuffer {
+    unsigned char* data = nullptr;
+    size_t size = 0;
+    size_t mapped = 0;
+
+    LargeBuffer() = default;
+    LargeBuffer(const LargeBuffer&) = delete;
+    LargeBuffer& operator=(const LargeBuffer&) = delete;
+    ~LargeBuffer() { Unmap(); }
+    void Map(size_t bytes) {
+        mapped = (bytes + gx::kLargeBlockBytes - 1) / gx::kLargeBlockBytes * gx::kLargeBlockBytes;
+        data = static_cast<unsigned char*>(gx::MapLargeBlock(mapped));
+    }
+    void Unmap() {
+        if (data) gx::UnmapLargeBlock(data, mapped);
+        data = nullptr;
+        size = mapped = 0;
+    }
+};
+
+} // namespace
+
 Error ReadV7Design(const void* data, size_t size, std::shared_ptr<Design>& design) {
     if (data == nullptr && size != 0) return DGN_ERROR(87);
     static const unsigned char kNothing = 0;
@@ -532,19 +559,33 @@ Error ReadV7Design(const void* data, size_t size, std::shared_ptr<Design>& desig
 Error ReadV7Design(const std::string& path, std::shared_ptr<Design>& design) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) return errno == ENOENT || errno == ENOTDIR ? DGN_ERROR(2) : DGN_ERROR(13);
-    // A regular file in one piece at its size; anything else (or a file that grew) in chunks.
+    // A regular file in one piece at its size (a large one in large blocks, which cost a page fault
+    // per 2 MiB); anything else, or what a file grew by, in chunks after it.
     std::vector<unsigned char> bytes;
+    LargeBuffer large;
     struct stat status {};
     if (fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0) {
-        bytes.resize(static_cast<size_t>(status.st_size));
-        bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
+        const size_t size = static_cast<size_t>(status.st_size);
+        if (size >= gx::kLargeBlockBytes) {
+            large.Map(size);
+            large.size = std::fread(large.data, 1, size, file);
+        } else {
+            bytes.resize(size);
+            bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
+        }
     }
     unsigned char chunk[65536];
-    for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;)
+    for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;) {
+        if (large.data) { // the file grew: on in the vector
+            bytes.assign(large.data, large.data + large.size);
+            large.Unmap();
+        }
         bytes.insert(bytes.end(), chunk, chunk + got);
+    }
     const bool failed = std::ferror(file) != 0;
     std::fclose(file);
     if (failed) return DGN_ERROR(13);
+    if (large.data) return ReadV7Design(large.data, large.size, design);
     return ReadV7Design(bytes.data(), bytes.size(), design);
 }
 
