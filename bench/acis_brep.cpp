@@ -8,6 +8,8 @@
 
 #include "dwgdb/dwgdb.h"
 
+#include "convertbench.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -18,21 +20,7 @@
 
 namespace {
 
-bool StartToolkit() {
-    TkHooks hooks{};
-    FillToolkitHooks(hooks);
-    TkSetHooks(&hooks);
-    if (TkIsInitialized()) return true;
-    const std::string path = "/tmp/gx-bench-acis-brep-adinit";
-    if (FILE* f = std::fopen(path.c_str(), "wb")) {
-        std::fputs("adinit", f);
-        std::fclose(f);
-    }
-    int16_t error = 0;
-    const bool ok = TkInitialize(path.c_str(), &error);
-    std::remove(path.c_str());
-    return ok;
-}
+using convertbench::StartToolkit;
 
 class Red : public SDA::HeaderConverter {
 public:
@@ -76,19 +64,7 @@ std::string PrismText(int n) {
     return bytes;
 }
 
-struct Target {
-    TkDatabase* db = TkNewDatabase(nullptr, nullptr, 0, 7);
-    SDA::ConversionInfo info;
-    Target() {
-        InitConversionInfo(&info);
-        info.database = db;
-        TkSpaceBlockHandle(db, &info.owner, 1);
-        TkBlockRecord model{};
-        TkGetBlockRecord(db, info.owner, &model);
-        info.entities = model.entities;
-    }
-    ~Target() { TkCloseDatabase(db); }
-};
+using convertbench::Target;
 
 void ReSave(benchmark::State& state) {
     if (!StartToolkit()) {

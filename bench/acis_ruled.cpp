@@ -8,6 +8,8 @@
 
 #include "dwgdb/dwgdb.h"
 
+#include "convertbench.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -19,21 +21,7 @@
 
 namespace {
 
-bool StartToolkit() {
-    TkHooks hooks{};
-    FillToolkitHooks(hooks);
-    TkSetHooks(&hooks);
-    if (TkIsInitialized()) return true;
-    const std::string path = "/tmp/gx-bench-acis-ruled-adinit";
-    if (FILE* f = std::fopen(path.c_str(), "wb")) {
-        std::fputs("adinit", f);
-        std::fclose(f);
-    }
-    int16_t error = 0;
-    const bool ok = TkInitialize(path.c_str(), &error);
-    std::remove(path.c_str());
-    return ok;
-}
+using convertbench::StartToolkit;
 
 // A star-shaped profile of n segments and its projection.
 struct Prism {

@@ -11,15 +11,21 @@
 //   BridgeCurves     10^4 curves of 100 points as SPLINEs: fit points written per second
 //   BridgeBSplines   10^4 B-spline curves of 50 poles (open, closed, rational) as SPLINEs: control points
 //                    written per second
+//   BridgeSolids/M   10^3 solids of projection (two squares and four rules) and 10^3 cones through the
+//                    solid converter of solid mode M (0 wireframe blocks, 1 ACIS bodies): elements
+//                    (components counted) per second; the converters' own costs are theirs
 //
 // with the heap allocations per element of the conversion (the entity, its data buffer and its
 // handle; the converter's own arrays allocate nothing once grown).
 #include "bridge/br2functions.h"
+#include "bridge/br2tuner.h"
 #include "import/toolkitio.h"
 
 #include <dgnlib/builder.h>
 
 #include <benchmark/benchmark.h>
+
+#include "dgnbench.h"
 
 #include <algorithm>
 #include <atomic>
@@ -65,19 +71,7 @@ void operator delete[](void* p, size_t) noexcept {
 namespace {
 
 bool StartBridgeToolkit() {
-    static const bool started = [] {
-        TkHooks hooks{};
-        FillToolkitHooks(hooks);
-        TkSetHooks(&hooks);
-        const auto path = std::filesystem::temp_directory_path() / "bench_bridge_elements_adinit.dat";
-        if (FILE* f = std::fopen(path.c_str(), "wb")) {
-            std::fputs("adinit\n", f);
-            std::fclose(f);
-        }
-        int16_t error = 0;
-        return TkInitialize(path.c_str(), &error) != 0 && BR2Initialize(nullptr) == 0;
-    }();
-    return started;
+    return dgnbench::StartBridgeToolkit("bench_bridge_elements");
 }
 
 // The model for about `n` elements; the number of elements it holds.
@@ -154,17 +148,7 @@ void BridgeConvert(benchmark::State& state) {
     }
     int64_t elements = 0;
     std::shared_ptr<Dgn8::Design> design = BuildModel(state.range(0), elements);
-    for (auto _ : state) {
-        TkDatabase* db = nullptr;
-        if (BR2ConvertModel(design->Model(0), &db, nullptr) != 0) {
-            state.SkipWithError("the conversion failed");
-            break;
-        }
-        state.PauseTiming();
-        BR2FreeDatabase(&db);
-        state.ResumeTiming();
-    }
-    state.SetItemsProcessed(state.iterations() * elements);
+    dgnbench::ConvertDesign(state, design, elements);
 }
 BENCHMARK(BridgeConvert)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond);
 
@@ -196,12 +180,12 @@ BENCHMARK(BridgeSaveDxf)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(bench
 // Converts `design` once per iteration: the items of each run are `perRun`, and the allocations per
 // element of `elements`.
 void RunConversions(benchmark::State& state, const std::shared_ptr<Dgn8::Design>& design, int64_t perRun,
-                    int64_t elements) {
+                    int64_t elements, BR2Dgn2DwgTuner* tuner = nullptr) {
     uint64_t allocations = 0;
     for (auto _ : state) {
         TkDatabase* db = nullptr;
         const uint64_t before = g_allocations.load(std::memory_order_relaxed);
-        if (BR2ConvertModel(design->Model(0), &db, nullptr) != 0) {
+        if (BR2ConvertModel(design->Model(0), &db, tuner) != 0) {
             state.SkipWithError("the conversion failed");
             break;
         }
@@ -261,5 +245,47 @@ void BridgeBSplines(benchmark::State& state) {
     RunConversions(state, design, controls, kCurves);
 }
 BENCHMARK(BridgeBSplines)->Unit(benchmark::kMillisecond);
+
+// Answers the solid mode only.
+class SolidModeTuner final : public BR2Dgn2DwgTuner {
+public:
+    explicit SolidModeTuner(int mode) : m_mode(mode) {}
+    uint8_t GetSolidMode(int* mode) override {
+        *mode = m_mode;
+        return 1;
+    }
+
+private:
+    int m_mode;
+};
+
+void BridgeSolids(benchmark::State& state) {
+    if (!StartBridgeToolkit()) {
+        state.SkipWithError("the toolkit does not start");
+        return;
+    }
+    constexpr int kSolids = 1000;
+    Dgn8::DesignBuilder b;
+    for (int i = 0; i < kSolids; ++i) {
+        const double x = 3.0 * i;
+        b.Begin3DObject(19, 0, 1);
+        for (double z : {0.0, 2.0})
+            b.Shape({{x, 0, z}, {x + 1, 0, z}, {x + 1, 1, z}, {x, 1, z}, {x, 0, z}});
+        for (const Dgn8::Point3D& p : {Dgn8::Point3D{x, 0, 0}, {x + 1, 0, 0}, {x + 1, 1, 0}, {x, 1, 0}})
+            b.Line(p, {p.x, p.y, 2}).Class(4);
+        b.End();
+        Dgn8::ConeValues cone;
+        cone.firstCenter = {x, 5, 0};
+        cone.secondCenter = {x, 5, 3};
+        cone.firstRadius = 1;
+        cone.secondRadius = 0.5;
+        b.Cone(cone);
+    }
+    const int64_t elements = int64_t{kSolids} * 8;
+    std::shared_ptr<Dgn8::Design> design = b.Build();
+    SolidModeTuner tuner(static_cast<int>(state.range(0)));
+    RunConversions(state, design, elements, elements, &tuner);
+}
+BENCHMARK(BridgeSolids)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

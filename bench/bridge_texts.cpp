@@ -16,6 +16,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "dgnbench.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -25,19 +27,7 @@
 namespace {
 
 bool StartTextToolkit() {
-    static const bool started = [] {
-        TkHooks hooks{};
-        FillToolkitHooks(hooks);
-        TkSetHooks(&hooks);
-        const auto path = std::filesystem::temp_directory_path() / "bench_bridge_texts_adinit.dat";
-        if (FILE* f = std::fopen(path.c_str(), "wb")) {
-            std::fputs("adinit\n", f);
-            std::fclose(f);
-        }
-        int16_t error = 0;
-        return TkInitialize(path.c_str(), &error) != 0 && BR2Initialize(nullptr) == 0;
-    }();
-    return started;
+    return dgnbench::StartBridgeToolkit("bench_bridge_texts");
 }
 
 std::shared_ptr<Dgn8::Design> BuildTexts(int64_t n, int64_t& elements) {
@@ -90,17 +80,7 @@ void BridgeTexts(benchmark::State& state) {
     }
     int64_t elements = 0;
     std::shared_ptr<Dgn8::Design> design = BuildTexts(state.range(0), elements);
-    for (auto _ : state) {
-        TkDatabase* db = nullptr;
-        if (BR2ConvertModel(design->Model(0), &db, nullptr) != 0) {
-            state.SkipWithError("the conversion failed");
-            break;
-        }
-        state.PauseTiming();
-        BR2FreeDatabase(&db);
-        state.ResumeTiming();
-    }
-    state.SetItemsProcessed(state.iterations() * elements);
+    dgnbench::ConvertDesign(state, design, elements);
 }
 BENCHMARK(BridgeTexts)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond);
 

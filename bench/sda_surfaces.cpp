@@ -17,6 +17,8 @@
 #include <TColgp_Array2OfPnt.hxx>
 #include <gp_Pnt.hxx>
 
+#include "convertbench.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -162,21 +164,8 @@ void AddCircleLoop(SDA::BSplineSurface& s, int n, double r) {
     }
 }
 
-bool StartToolkit() {
-    TkHooks hooks{};
-    FillToolkitHooks(hooks);
-    TkSetHooks(&hooks);
-    if (TkIsInitialized()) return true;
-    const std::string path = "/tmp/gx-bench-sda-surfaces-adinit";
-    if (FILE* f = std::fopen(path.c_str(), "wb")) {
-        std::fputs("adinit", f);
-        std::fclose(f);
-    }
-    int16_t error = 0;
-    const bool ok = TkInitialize(path.c_str(), &error);
-    std::remove(path.c_str());
-    return ok;
-}
+using convertbench::StartToolkit;
+using convertbench::Target;
 
 void WireframeTrimmed(benchmark::State& state) {
     if (!StartToolkit()) {
@@ -190,19 +179,14 @@ void WireframeTrimmed(benchmark::State& state) {
     int64_t entities = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        TkDatabase* db = TkNewDatabase(nullptr, nullptr, 0, 7);
-        SDA::ConversionInfo info;
-        InitConversionInfo(&info);
-        info.database = db;
-        TkSpaceBlockHandle(db, &info.owner, 1);
-        TkBlockRecord model{};
-        TkGetBlockRecord(db, info.owner, &model);
-        info.entities = model.entities;
+        auto target = std::make_unique<Target>();
+        TkDatabase* db = target->db;
+        SDA::ConversionInfo& info = target->info;
         state.ResumeTiming();
         if (s->Convert(&info) != 0) state.SkipWithError("conversion");
         state.PauseTiming();
         entities += TkListEntityCount(db, info.entities);
-        TkCloseDatabase(db);
+        target.reset();
         state.ResumeTiming();
     }
     state.SetItemsProcessed(entities);

@@ -6,16 +6,18 @@
 #       program shares at run time (one handle table, one module table, one INI engine).
 #
 #   gx_module(NAME <Deliverable> SOURCES ... [INCLUDE <dir>...] [LINKS ...] [RC <file.rc>...]
-#             [EXPORTS <symbol>...])
+#             [EXPORTS <symbol>...] [CXX_EXPORTS <pattern>...])
 #       A deliverable: its code builds as the static library <Deliverable>_lib (tests link it) and
-#       as the shared module <Deliverable>.so in modules/, exporting only EXPORTS (unmangled).
+#       as the shared module <Deliverable>.so in modules/, exporting only EXPORTS (unmangled) and the
+#       C++ names that CXX_EXPORTS match (demangled: "GXError*", "FileName::*", "vtable for X").
 #
 #   gx_test(NAME <target> SOURCES ... [LINKS ...] [RC <file.rc>...])
 #       One GoogleTest binary per component, registered with CTest once.
 #
-#   gx_export_only(<target> <symbol>...)
-#       Makes the shared library <target> export only the given symbols (a linker version script)
-#       and fail to link while any symbol is unresolved.
+#   gx_export_only(<target> <symbol>... [CXX <pattern>...])
+#       Makes the shared library <target> export only the given symbols and the C++ names the
+#       patterns after CXX match (a linker version script; a pattern with a blank or a parenthesis is
+#       matched exactly, others as globs) and fail to link while any symbol is unresolved.
 #
 #   gx_fuzzer(NAME <target> SOURCES ... [LINKS ...] [CORPUS <dir>] [MAX_LEN <bytes>])
 #       A libFuzzer target, built only with GX_FUZZ=ON under clang, and registered with CTest: the
@@ -183,11 +185,23 @@ function(gx_library)
 endfunction()
 
 function(gx_export_only target)
+    cmake_parse_arguments(A "" "" "CXX" ${ARGN})
     set(exports_file ${CMAKE_CURRENT_BINARY_DIR}/${target}.exports)
     set(script "{\n  global:\n")
-    foreach(sym IN LISTS ARGN)
+    foreach(sym IN LISTS A_UNPARSED_ARGUMENTS)
         string(APPEND script "    ${sym};\n")
     endforeach()
+    if(A_CXX)
+        string(APPEND script "    extern \"C++\" {\n")
+        foreach(pattern IN LISTS A_CXX)
+            if(pattern MATCHES "[ ()]")
+                string(APPEND script "      \"${pattern}\";\n")
+            else()
+                string(APPEND script "      ${pattern};\n")
+            endif()
+        endforeach()
+        string(APPEND script "    };\n")
+    endif()
     string(APPEND script "  local: *;\n};\n")
     file(WRITE ${exports_file} "${script}")
     target_link_options(${target} PRIVATE "-Wl,--version-script=${exports_file}")
@@ -200,7 +214,7 @@ function(gx_export_only target)
 endfunction()
 
 function(gx_module)
-    cmake_parse_arguments(A "" "NAME" "SOURCES;INCLUDE;LINKS;RC;EXPORTS" ${ARGN})
+    cmake_parse_arguments(A "" "NAME" "SOURCES;INCLUDE;LINKS;RC;EXPORTS;CXX_EXPORTS" ${ARGN})
     set(lib ${A_NAME}_lib)
     add_library(${lib} STATIC ${A_SOURCES})
     _gx_common(${lib} INCLUDE ${A_INCLUDE} LINKS ${A_LINKS})
@@ -213,7 +227,11 @@ function(gx_module)
     # The shared module: the static library's objects, whole, with only the protocol exported.
     add_library(${A_NAME} SHARED ${CMAKE_SOURCE_DIR}/cmake/gx_module_anchor.cpp)
     target_link_libraries(${A_NAME} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
-    gx_export_only(${A_NAME} ${A_EXPORTS})
+    if(A_CXX_EXPORTS)
+        gx_export_only(${A_NAME} ${A_EXPORTS} CXX ${A_CXX_EXPORTS})
+    else()
+        gx_export_only(${A_NAME} ${A_EXPORTS})
+    endif()
     set_target_properties(${A_NAME} PROPERTIES
         PREFIX "" SUFFIX ".so"
         LIBRARY_OUTPUT_DIRECTORY ${GX_MODULE_DIR}

@@ -193,6 +193,18 @@ GX_API int DBAPILoadString(int id, char* buf, int size);
 // BlocksAddBlock ...), the variable setters, the property functions and DBAPINewEx.
 GX_API int DBAPIResult(int reserved = 0);
 
+// ---- numbers as text ----------------------------------------------------------------------------
+// A number in the C convention with `separator` as its decimal sign: blanks, an optional sign, digits
+// with a fraction and an exponent (as strtod reads them, never by the process locale). Answers it, 0.0
+// when the text does not start with one (or it is beyond a double); *status (when given) becomes 1
+// when the whole text, trailing blanks aside, was that number, else 0.
+GX_API double StringToDouble(char separator, const char* text, int* status = nullptr);
+// `value` as "%.*g" prints it with `digits` significant digits (clamped to 1..17) and `separator` as
+// the decimal sign, into `out` (room for 32 bytes); answers the length written. Callers pass 0, 0, 1
+// as the last three arguments.
+GX_API int DoubleToString(char separator, double value, int digits, char* out, int reserved1 = 0,
+                          int reserved2 = 0, int reserved3 = 1);
+
 // ---- INI files (Windows private-profile semantics, one engine with the platform) ---------------
 GX_API DWORD dbGetPrivateProfileString(const char* section, const char* key, const char* defaultValue,
                                        char* buf, DWORD size, const char* iniFile);
@@ -268,6 +280,17 @@ GX_API int TableGetNumericVar(TableStruct* vars, int id, double* out);
 GX_API int TableGetIntVar(TableStruct* vars, int id, int* out);
 // Setters replace the value and its type; they answer non-zero on success.
 GX_API int TableSetStringVar(TableStruct* vars, int id, const char* text);
+// The description of a property (a variable id of the table): what TableGetPropertyInfo fills.
+struct HostPropertyInfo {
+    char* text = nullptr; // the property's description text, from CoTaskMemAlloc (the caller frees it)
+    int count = 0;        // elements of its value; 0: as many as the text lists (its commas + 1)
+    WORD type = 0;        // a VARTYPE; bit 0x1000 (VT_VECTOR) or 0x2000 (VT_ARRAY): several elements
+    char name[64] = {};
+};
+// Fills the record of property `index` and *flags (bit 0: the property may be written); non-zero
+// when the table describes that property (HostSetPropertyInfo), else 0 with the record untouched.
+GX_API int TableGetPropertyInfo(TableStruct* table, int index, HostPropertyInfo* record, int reserved = 0,
+                                DWORD* flags = nullptr);
 GX_API int TableSetVertexVar(TableStruct* vars, int id, const VertexStruct* v);
 GX_API int TableSetNumericVar(TableStruct* vars, int id, double value);
 GX_API int TableSetIntVar(TableStruct* vars, int id, int value);

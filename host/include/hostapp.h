@@ -91,6 +91,18 @@ GX_API void HostFailCall(const std::string& function, int skip = 0);
 // lets it go.
 GX_API void HostRenderSceneSetBusy(RenderSceneStruct* scene, bool busy);
 
+// ---- property information -----------------------------------------------------------------------
+// What TableGetPropertyInfo answers for a property of a variable table.
+struct HostPropertyInfoDef {
+    std::string text; // the description text; empty: none
+    int count = 0;
+    VARTYPE type = VT_EMPTY;
+    std::string name;
+    bool writable = true;
+};
+// Describes property `id` of a variable table (a later call replaces it); non-zero on success.
+GX_API int HostSetPropertyInfo(TableStruct* vars, int id, const HostPropertyInfoDef& info);
+
 // ---- regen-method registry ----------------------------------------------------------------------
 // A property of a regen class's schema. Its id is the class's base property id + offset; an offset
 // of 0 means "the previous property's offset + 1" (the first property then sits at base + 1).

@@ -1,5 +1,9 @@
 #include "coredb_fixture.h"
 
+#include <objbase.h>
+
+#include <cstring>
+
 namespace {
 
 class VariablesTest : public HostTest {
@@ -107,6 +111,72 @@ TEST_F(VariablesTest, DefaultsOfANewDrawing) {
     DrawingGetPaperSize(d_, &w, &h);
     EXPECT_EQ(w, 2794);
     EXPECT_NE(DrawingGetSpaceMode(d_), 0);
+}
+
+// Property descriptions of a variable table: the record with its text copied for the caller to free,
+// the flags, and nothing for an undescribed id or a table of another kind.
+TEST_F(VariablesTest, PropertyInfoDescribesVariables) {
+    ASSERT_TRUE(HostSetPropertyInfo(vars_, 7, {"x,y,z", 0, VARTYPE(VT_ARRAY | VT_R8), "Point", true}));
+    ASSERT_TRUE(HostSetPropertyInfo(vars_, 8, {"", 1, VT_BSTR, "Label", false}));
+    HostPropertyInfo record;
+    DWORD flags = 9;
+    ASSERT_TRUE(TableGetPropertyInfo(vars_, 7, &record, 0, &flags));
+    EXPECT_STREQ(record.text, "x,y,z");
+    EXPECT_EQ(record.count, 0);
+    EXPECT_EQ(record.type, VT_ARRAY | VT_R8);
+    EXPECT_STREQ(record.name, "Point");
+    EXPECT_EQ(flags, 1u);
+    CoTaskMemFree(record.text);
+    ASSERT_TRUE(TableGetPropertyInfo(vars_, 8, &record, 0, &flags));
+    EXPECT_EQ(record.text, nullptr);
+    EXPECT_EQ(record.count, 1);
+    EXPECT_EQ(flags, 0u);
+    EXPECT_FALSE(TableGetPropertyInfo(vars_, 9, &record, 0, &flags));
+    EXPECT_FALSE(TableGetPropertyInfo(LayerGetHandle(d_), 7, &record, 0, &flags));
+    EXPECT_FALSE(HostSetPropertyInfo(LayerGetHandle(d_), 7, {}));
+}
+
+TEST(HostNumbers, TextToNumberAndBack) {
+    struct Read {
+        char separator;
+        const char* text;
+        double value;
+        int status;
+    };
+    const Read reads[] = {
+        {'.', "0.5", 0.5, 1},  {'.', "  -12.25e1 ", -122.5, 1},
+        {'.', "+3", 3, 1},     {',', "1,5", 1.5, 1},
+        {',', "1.5", 1, 0},    {'.', "2x", 2, 0},
+        {'.', "x", 0, 0},      {'.', "", 0, 0},
+        {'.', "--1", 0, 0},    {'.', "1e999", 0, 0},
+        {'.', ".25", 0.25, 1},
+    };
+    for (const Read& r : reads) {
+        SCOPED_TRACE(r.text);
+        int status = 7;
+        EXPECT_EQ(StringToDouble(r.separator, r.text, &status), r.value);
+        EXPECT_EQ(status, r.status);
+    }
+    EXPECT_EQ(StringToDouble('.', "4", nullptr), 4.0);
+    EXPECT_EQ(StringToDouble('.', nullptr, nullptr), 0.0);
+
+    struct Write {
+        char separator;
+        double value;
+        int digits;
+        const char* text;
+    };
+    const Write writes[] = {
+        {'.', 0.5, 10, "0.5"},    {'.', 1.0 / 3, 10, "0.3333333333"}, {',', -2.75, 10, "-2,75"},
+        {'.', 1e20, 10, "1e+20"}, {'.', 123456, 3, "1.23e+05"},       {'.', 0.1, 40, "0.10000000000000001"},
+        {'.', 7, 0, "7"},
+    };
+    for (const Write& w : writes) {
+        SCOPED_TRACE(w.text);
+        char out[32];
+        EXPECT_EQ(DoubleToString(w.separator, w.value, w.digits, out, 0, 0, 1), int(std::strlen(w.text)));
+        EXPECT_STREQ(out, w.text);
+    }
 }
 
 } // namespace

@@ -256,19 +256,7 @@ TEST_F(Commands, RegistryPrintsTheHomesRegistry) {
     EXPECT_EQ(Run({"registry", "a", "b"}), gxhost::kExitUsage);
 }
 
-// The test servers stay loaded for the whole run: the commands load and free them many times, and a
-// sanitized library unloaded again and again upsets the leak checker's scan at exit.
-void KeepTestServersLoaded() {
-    static const bool kept = [] {
-        for (const char* name : {"/GxOleTestServer.so", "/GxOleNoClassObject.so"})
-            LoadLibraryA((std::string(GXOLE_TEST_MODULE_DIR) + name).c_str());
-        return true;
-    }();
-    (void)kept;
-}
-
 TEST_F(Commands, RegisterWritesAndRemovesAServersKeys) {
-    KeepTestServersLoaded();
     const std::string dir = GXOLE_TEST_MODULE_DIR;
     const std::string registry = "registry: " + home_.File("registry.reg") + "\n";
     ASSERT_EQ(Run({"register", dir + "/GxOleTestServer.so"}), gxhost::kExitOk) << err_.str();
@@ -289,7 +277,6 @@ TEST_F(Commands, RegisterWritesAndRemovesAServersKeys) {
 }
 
 TEST_F(Commands, TypelibPrintsALibraryAsIdl) {
-    KeepTestServersLoaded();
     const std::string dir = GXOLE_TEST_MODULE_DIR;
     ASSERT_EQ(Run({"--modules", dir, "typelib", "GxOleTestServer/2"}), gxhost::kExitOk) << err_.str();
     EXPECT_NE(out_.str().find("library GXTESTTL2\n"), std::string::npos) << out_.str();

@@ -9,7 +9,11 @@
 #include "odcommon.h"
 
 #include "coredb.h"
+#include "coredb/blocks.h"
+#include "coredb/redraw.h"
+#include "coredb/views.h"
 #include "dwgdb/dwgdb.h"
+#include "hostapp.h"
 
 #include <oleauto.h>
 
@@ -53,6 +57,10 @@ struct Reader {
     bool inInsertAttributes = false;
     GraphicStruct* lastInsert = nullptr; // the INSERT graphic its ATTRIBs join (borrowed)
     VertexStruct* scratch = nullptr;
+    std::unordered_map<std::string, LONG> methods; // regen methods by name, looked up once
+    std::vector<uint64_t> ordinaryLineTypes;       // LTYPE handles an MLINESTYLE's indexes name
+    std::vector<double> mlineData;                 // an MLINE's vertex buffer, reused
+    std::unordered_map<uint64_t, TkMlineStyle> mlineStyles; // read once each
 };
 
 // An entity's reader: creates its graphic under `parent`; false when it cannot show the entity.
@@ -550,6 +558,261 @@ bool ReadSpline(Reader& r, const TkEntityHeader& header, const TkEntityBody& bod
     return Place(g, parent);
 }
 
+// ---- dimensions, leaders and multilines ----------------------------------------------------------
+
+Vec3 PointOf(const double (&p)[3]) {
+    return {p[0], p[1], p[2]};
+}
+Vec3 Sub(const Vec3& a, const Vec3& b) {
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+
+LONG Method(Reader& r, const char* name) {
+    const auto found = r.methods.find(name);
+    if (found != r.methods.end()) return found->second;
+    const LONG id = RegenMethodFromName(r.app, name);
+    r.methods.emplace(name, id);
+    return id;
+}
+
+// A host dimension of the regen method through the points (world), with the text height, arrow size
+// and extension distances of its dimension style, its text override, and its generated graphics.
+bool MakeDimension(Reader& r, const TkEntityHeader& header, const char* method, std::span<const Vec3> points,
+                   const TkHandle& style, const char* text, GraphicStruct* parent) {
+    for (const Vec3& p : points)
+        if (!Finite(p)) return false;
+    const LONG id = Method(r, method);
+    if (!id) return false;
+    TkDimStyleVars vars{};
+    if (!TkGetDimStyle(r.db, style, &vars)) TkDimStyleDefaults(r.db, &vars);
+    TkClearError();
+    const double scale = std::isfinite(vars.scale) && vars.scale > 0 ? vars.scale : 1.0;
+    GraphicStruct* g = NewGraphic(r, GRAPHIC_KIND_CUSTOM, header);
+    if (!g) return false;
+    GraphicSetRegenMethod(g, id);
+    for (const Vec3& p : points)
+        AddVertex(r, g, p);
+    const LONG base = RegenMethodGetBaseID(r.app, id, 0);
+    auto real = [&](int offset, double value) {
+        if (std::isfinite(value)) RegenMethodSetProperty(r.app, id, g, base + offset, VT_R8, &value, 0);
+    };
+    real(31, vars.textHeight * scale);
+    real(2, vars.arrowSize * scale);
+    real(10, vars.extensionOffset * scale);
+    real(11, vars.extensionExtend * scale);
+    real(35, vars.linearFactor);
+    const ULONG colour = static_cast<ULONG>(GraphicGetPenColor(g));
+    for (int offset : {6, 7, 8})
+        RegenMethodSetProperty(r.app, id, g, base + offset, VT_UI4, &colour, 0);
+    if (text && *text) {
+        char value[TK_MAX_TEXT + 1];
+        std::memcpy(value, text, TK_MAX_TEXT);
+        value[TK_MAX_TEXT] = '\0';
+        RegenMethodSetProperty(r.app, id, g, base + 43, VT_BSTR, value, 1);
+    }
+    if (!Place(g, parent)) return false;
+    RegenMethodRegen(r.app, id, g);
+    return true;
+}
+
+// Where two lines in the plane (through a along d, through b along e) meet; false for parallel ones.
+bool Meet(const Vec3& a, const Vec3& d, const Vec3& b, const Vec3& e, Vec3& at) {
+    const double det = d.x * e.y - d.y * e.x;
+    if (std::fabs(det) < 1e-12) return false;
+    const double t = ((b.x - a.x) * e.y - (b.y - a.y) * e.x) / det;
+    at = Add(a, Scale(d, t));
+    return true;
+}
+
+// A DIMENSION by its type, with its points laid out as the host's dimension of that kind keeps them:
+// linear (rotated and aligned) [first point less the measured direction, first extension point,
+// second extension point, the dimension line at the second, text]; angular [vertex, a point of each
+// leg, the arc, text]; radius and diameter [centre, the point on the curve, text]; ordinate [origin,
+// feature, leader end].
+bool ReadDimension(Reader& r, const TkEntityHeader& header, const TkEntityBody& body, GraphicStruct* parent) {
+    const TkDimensionBody& d = body.dimension;
+    const Ocs ocs = OcsOf(header);
+    const Vec3 p10 = PointOf(d.definition), p13 = PointOf(d.point13), p14 = PointOf(d.point14);
+    const Vec3 p15 = PointOf(d.point15), p16 = PointOf(d.point16);
+    const Vec3 text = ocs.ToWorld(PointOf(d.textMidpoint));
+    switch (d.flags & 15) {
+    case 0:
+    case 1: {
+        Vec3 x = (d.flags & 15) == 0 ? ocs.ToWorld({std::cos(d.rotation), std::sin(d.rotation), 0})
+                                     : Sub(p14, p13);
+        x = Normalize(x);
+        const Vec3 points[5] = {Sub(p13, x), p13, p14, p10, text};
+        return MakeDimension(r, header, "KVW25DimLin", points, d.style, d.text, parent);
+    }
+    case 2: {
+        Vec3 vertex;
+        const Vec3 first = Sub(p14, p13), second = Sub(p10, p15);
+        if (!Meet(ocs.ToOcs(p13), ocs.ToOcs(first), ocs.ToOcs(p15), ocs.ToOcs(second), vertex)) return false;
+        vertex = ocs.ToWorld(vertex);
+        const Vec3 points[5] = {vertex, p14, p10, p16, text};
+        return MakeDimension(r, header, "KVW25DimAng", points, d.style, d.text, parent);
+    }
+    case 5: {
+        const Vec3 points[5] = {p15, p13, p14, p10, text};
+        return MakeDimension(r, header, "KVW25DimAng", points, d.style, d.text, parent);
+    }
+    case 3: {
+        const Vec3 points[3] = {Scale(Add(p10, p15), 0.5), p15, text};
+        return MakeDimension(r, header, "KVW25DimDia", points, d.style, d.text, parent);
+    }
+    case 4: {
+        const Vec3 points[3] = {p10, p15, text};
+        return MakeDimension(r, header, "KVW25DimRad", points, d.style, d.text, parent);
+    }
+    case 6: {
+        const Vec3 points[3] = {p10, p13, p14};
+        return MakeDimension(r, header, "KVW25DimDat", points, d.style, d.text, parent);
+    }
+    default:
+        return false;
+    }
+}
+
+// A LEADER as the host's leader dimension: [text point twice, then its vertices], the text point its
+// last vertex. Only the vertices its buffer holds are read.
+bool ReadLeader(Reader& r, const TkEntityHeader& header, const TkEntityBody& body, GraphicStruct* parent) {
+    const TkLeaderBody& l = body.leader;
+    if (l.count < 1 || !l.vertices) return false;
+    const size_t count =
+        std::min(static_cast<size_t>(l.count), TkDataBufferSize(l.vertices) / (3 * sizeof(double)));
+    if (count < 1) return false;
+    std::vector<Vec3>& points = r.points;
+    points.assign(2, Vec3{});
+    TkDataReader* in = TkOpenDataBufferForReading(l.vertices);
+    if (!in) return false;
+    double v[3];
+    for (size_t i = 0; i < count && TkReadData(in, v, sizeof v) == sizeof v; ++i)
+        points.push_back({v[0], v[1], v[2]});
+    TkCloseDataBuffer(in);
+    if (points.size() < 3) return false;
+    points[0] = points[1] = points.back();
+    return MakeDimension(r, header, "KVW25DimLead", points, l.style, nullptr, parent);
+}
+
+// The host line style of an MLINESTYLE element's line type index.
+LONG MlineLineStyle(Reader& r, int index) {
+    if (index == TK_MLINE_BYLAYER) return HOST_LINESTYLE_BYLAYER;
+    if (index == TK_MLINE_BYBLOCK) return HOST_LINESTYLE_BYBLOCK;
+    if (index < 0 || static_cast<size_t>(index) >= r.ordinaryLineTypes.size()) return HOST_LINESTYLE_BYLAYER;
+    const auto found = r.lineTypes.find(r.ordinaryLineTypes[static_cast<size_t>(index)]);
+    return found != r.lineTypes.end() ? found->second : HOST_LINESTYLE_SOLID;
+}
+
+// An MLINE as the host's multiline: its vertices, closed flag, scale and justification, and from its
+// MLINESTYLE the lines (offset, colour, line style), caps, their angles and the fill. A buffer that
+// disagrees with the counts, or a value that is not finite, leaves the MLINE unread.
+bool ReadMline(Reader& r, const TkEntityHeader& header, const TkEntityBody& body, GraphicStruct* parent) {
+    const TkMlineBody& m = body.mline;
+    if (m.vertexCount < 1 || m.lineCount < 0 || !m.data || !std::isfinite(m.scale)) return false;
+    const LONG id = Method(r, "KV_Multiline");
+    if (!id) return false;
+    auto cached = r.mlineStyles.find(TkHandleValue(m.style));
+    if (cached == r.mlineStyles.end()) {
+        TkMlineStyle read{};
+        if (!TkGetMlineStyle(r.db, m.style, &read)) {
+            TkClearError();
+            TkMlineStyleDefaults(r.db, &read);
+        }
+        cached = r.mlineStyles.emplace(TkHandleValue(m.style), read).first;
+    }
+    const TkMlineStyle& style = cached->second;
+    // The vertices, each followed by its lines' parameter counts and values.
+    std::vector<Vec3>& points = r.points;
+    points.clear();
+    TkDataReader* in = TkOpenDataBufferForReading(m.data);
+    if (!in) return false;
+    bool whole = true;
+    for (int v = 0; whole && v < m.vertexCount; ++v) {
+        double frame[9];
+        whole = TkReadData(in, frame, sizeof frame) == sizeof frame;
+        if (whole) points.push_back({frame[0], frame[1], frame[2]});
+        for (int line = 0; whole && line < 2 * m.lineCount; ++line) {
+            int16_t count = 0;
+            whole = TkReadData(in, &count, sizeof count) == sizeof count && count >= 0;
+            r.mlineData.resize(static_cast<size_t>(std::max<int16_t>(count, 0)));
+            const size_t bytes = r.mlineData.size() * sizeof(double);
+            whole = whole && TkReadData(in, r.mlineData.data(), bytes) == bytes;
+        }
+    }
+    TkCloseDataBuffer(in);
+    if (!whole) return false;
+    for (const Vec3& p : points)
+        if (!Finite(p)) return false;
+
+    GraphicStruct* g = NewGraphic(r, GRAPHIC_KIND_CUSTOM, header);
+    if (!g) return false;
+    for (const Vec3& p : points)
+        AddVertex(r, g, p);
+    if (m.flags & 2) GraphicRecSetClosed(g, static_cast<WORD>(GraphicRecClosed(g) | GRAPHIC_CLOSED));
+    GraphicSetRegenMethod(g, id);
+    const int lines = std::min<int>(style.elementCount, TK_MAX_MLINE_ELEMENTS);
+    constexpr size_t kRecord = 40; // offset, colour, line style, width, 0.15, 8 bytes of 0
+    auto* records = static_cast<BYTE*>(DBAPINewEx(std::max<size_t>(1, static_cast<size_t>(lines) * kRecord)));
+    if (!records) {
+        GraphicDispose(&g);
+        return false;
+    }
+    std::memset(records, 0, static_cast<size_t>(lines) * kRecord);
+    for (int i = 0; i < lines; ++i) {
+        const TkMlineStyleElement& e = style.elements[i];
+        BYTE* at = records + static_cast<size_t>(i) * kRecord;
+        const double offset = std::isfinite(e.offset) ? e.offset : 0.0, fixed = 0.15;
+        const INT32 colour = HostColor(e.color), lineStyle = MlineLineStyle(r, e.lineType);
+        std::memcpy(at, &offset, 8);
+        std::memcpy(at + 8, &colour, 4);
+        std::memcpy(at + 12, &lineStyle, 4);
+        std::memcpy(at + 24, &fixed, 8);
+    }
+    // Style flags (cap lines 16/256, inner arcs 32/512, outer arcs 64/1024, miters 2) as the host's.
+    USHORT flags = 0;
+    const struct {
+        int16_t style;
+        USHORT host;
+    } kFlags[] = {{2, 0x01}, {16, 0x02}, {64, 0x04}, {32, 0x08}, {256, 0x10}, {1024, 0x20}, {512, 0x40}};
+    for (const auto& f : kFlags)
+        if (style.flags & f.style) flags |= f.host;
+    const USHORT mode = m.justification == 0 ? 1 : m.justification == 2 ? 3 : 0;
+    const LONG base = RegenMethodGetBaseID(r.app, id, 0);
+    auto set = [&](int offset, VARTYPE type, const void* value) {
+        RegenMethodSetProperty(r.app, id, g, base + offset, type, value, 0);
+    };
+    const ULONG pen = static_cast<ULONG>(HOST_COLOR_PEN),
+                byLayer = static_cast<ULONG>(HOST_LINESTYLE_BYLAYER);
+    const ULONG count = static_cast<ULONG>(lines);
+    const ULONG handle = static_cast<ULONG>(HostHandleToI4(records));
+    const double startAngle = std::isfinite(style.startAngle) ? style.startAngle : 1.5707963267948966;
+    const double endAngle = std::isfinite(style.endAngle) ? style.endAngle : 1.5707963267948966;
+    set(1, VT_UI2, &flags);
+    set(2, VT_UI2, &mode);
+    set(3, VT_R8, &m.scale);
+    for (int offset : {4, 10, 16})
+        set(offset, VT_UI4, &pen);
+    for (int offset : {6, 12, 17})
+        set(offset, VT_UI4, &byLayer);
+    set(9, VT_R8, &startAngle);
+    set(15, VT_R8, &endAngle);
+    set(20, VT_UI4, &count);
+    set(21, VT_UI4, &handle); // the host keeps a copy of the records
+    DBAPIDisposeEx(records);
+    if (style.flags & 1) {
+        // A filled style: the solid brush in the fill colour.
+        TableStruct* brushes = DrawingGetTableEx(r.drawing, DRAWING_TABLE_BRUSHSTYLES);
+        const LONG solid = brushes ? BrushStyleGetID(brushes, "Solid Fill") : 0;
+        if (solid) {
+            GraphicSetBrushStyle(g, solid);
+            GraphicSetBrushColor(g, HostColor(style.fillColor));
+        }
+    }
+    if (!Place(g, parent)) return false;
+    RegenMethodRegen(r.app, id, g);
+    return true;
+}
+
 // The readers by kind: the one place where a kind is added.
 struct KindReader {
     int16_t kind;
@@ -560,7 +823,8 @@ constexpr KindReader kEntityReaders[] = {
     {TK_VERTEX, ReadVertex},     {TK_CIRCLE, ReadCircle},         {TK_ARC, ReadArc},
     {TK_ELLIPSE, ReadEllipse},   {TK_POINT, ReadPoint},           {TK_TEXT, ReadText},
     {TK_INSERT, ReadInsert},     {TK_SPLINE, ReadSpline},         {TK_ATTRIB, ReadAttribute},
-    {TK_TOLERANCE, ReadTolerance},
+    {TK_TOLERANCE, ReadTolerance}, {TK_DIMENSION, ReadDimension}, {TK_LEADER, ReadLeader},
+    {TK_MLINE, ReadMline},
 };
 
 EntityReader FindReader(int16_t kind) {
@@ -576,6 +840,8 @@ void ReadLineTypes(Reader& r) {
     TkRewindLineTypes(r.db);
     while (TkNextLineType(r.db, &record)) {
         const uint64_t key = TkHandleValue(record.handle);
+        if (strcasecmp(record.name, "ByLayer") != 0 && strcasecmp(record.name, "ByBlock") != 0)
+            r.ordinaryLineTypes.push_back(key);
         if (!strcasecmp(record.name, "ByLayer")) {
             r.lineTypes[key] = HOST_LINESTYLE_BYLAYER;
             continue;
@@ -668,7 +934,13 @@ void MakeBlocks(Reader& r) {
     while (TkNextBlockRecord(r.db, &record)) {
         if (IsSpace(record) || !record.name[0]) continue;
         record.name[TK_MAX_NAME - 1] = '\0';
-        GraphicStruct* root = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_BLOCK, 0, 1);
+        record.xrefPath[TK_MAX_PATH - 1] = '\0';
+        GraphicStruct* root = nullptr;
+        // An external reference names its drawing; another block is a root of its own.
+        if ((record.flags & 4) && record.xrefPath[0])
+            CreateXRef(&root, r.drawing, record.xrefPath, record.name);
+        else
+            root = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_BLOCK, 0, 1);
         if (!root) continue;
         const TableEntry id = BlocksAddBlock(r.blocks, record.name, root);
         if (id) r.blockIds[TkHandleValue(record.handle)] = id;
@@ -711,6 +983,63 @@ void ReadEntityList(Reader& r, TkEntityList* list, GraphicStruct* parent, TableE
     r.inPolyline = false;
 }
 
+// A viewport looking along `direction` at `target`, showing the box of `width` by `height` about
+// `centre` (view coordinates, target at their origin); null for a box or direction of no size.
+ViewportStruct* NewViewport(const Vec3& target, const Vec3& direction, const double centre[2], double width,
+                            double height) {
+    const Vec3 n = Normalize(direction);
+    if (!Finite(target) || !(width > 0) || !(height > 0) || !std::isfinite(width) || !std::isfinite(height) ||
+        !std::isfinite(centre[0]) || !std::isfinite(centre[1]) || !Finite(direction) ||
+        Dot(direction, direction) == 0)
+        return nullptr;
+    ViewportStruct* viewport = ViewportNewEx();
+    CameraStruct* camera = CameraNewEx();
+    if (!viewport || !camera) {
+        CameraDispose(&camera);
+        ViewportDispose(&viewport);
+        return nullptr;
+    }
+    const Ocs axes = OcsOf(n);
+    VertexStruct* position = VertexNewEx(target.x + n.x, target.y + n.y, target.z + n.z);
+    VertexStruct* at = VertexNewEx(target.x, target.y, target.z);
+    VertexStruct* up = VertexNewEx(axes.ay.x, axes.ay.y, axes.ay.z);
+    CameraSetParameters(camera, position, at, up);
+    VertexDispose(&position);
+    VertexDispose(&at);
+    VertexDispose(&up);
+    ViewportSetCamera(viewport, camera);
+    ViewportSetSpaceMode(viewport, VIEWPORT_SPACE_MODEL);
+    ViewportSetExtentsEx(viewport, centre[0] - width / 2, centre[1] - height / 2, 0, centre[0] + width / 2,
+                         centre[1] + height / 2, 0, VIEWPORT_EXTENTS_MODEL);
+    return viewport;
+}
+
+// VIEW records become named views; the first "*ACTIVE" VPORT the drawing's active viewport.
+void ReadViews(Reader& r) {
+    TkTableRecord record{};
+    TkRewindTable(r.db, TK_TABLE_VIEW);
+    while (TkNextTableRecord(r.db, TK_TABLE_VIEW, &record)) {
+        const TkViewFields& v = record.view;
+        record.name[TK_MAX_NAME - 1] = '\0';
+        ViewportStruct* viewport =
+            NewViewport(PointOf(v.target), PointOf(v.direction), v.center, v.width, v.height);
+        if (!viewport) continue;
+        NamedViewNew(r.drawing, record.name, viewport);
+        ViewportDispose(&viewport);
+    }
+    TkRewindTable(r.db, TK_TABLE_VPORT);
+    while (TkNextTableRecord(r.db, TK_TABLE_VPORT, &record)) {
+        if (strcasecmp(record.name, "*ACTIVE") != 0) continue;
+        const TkViewportFields& v = record.viewport;
+        ViewportStruct* viewport =
+            NewViewport(PointOf(v.target), PointOf(v.direction), v.center, v.height * v.aspect, v.height);
+        if (viewport) HostDrawingSetActiveViewport(r.drawing, viewport);
+        ViewportDispose(&viewport);
+        break;
+    }
+    TkClearError();
+}
+
 int Run(TkDatabase* db, DrawingStruct* drawing, AppStruct* app) {
     Reader r{};
     r.db = db;
@@ -729,6 +1058,7 @@ int Run(TkDatabase* db, DrawingStruct* drawing, AppStruct* app) {
     ReadLineTypes(r);
     ReadLayers(r);
     ReadStyles(r);
+    ReadViews(r);
     MakeBlocks(r);
 
     TkBlockRecord record{};

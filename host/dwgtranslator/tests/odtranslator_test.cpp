@@ -4,6 +4,9 @@
 #include "odcommon.h"
 
 #include "coredb.h"
+#include "coredb/blocks.h"
+#include "coredb/geometry.h"
+#include "coredb/views.h"
 #include "dwgdb/dwgdb.h"
 #include "hostapp.h"
 #include "tracelib.h"
@@ -12,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -79,6 +83,18 @@ protected:
         ASSERT_TRUE(TkEntityDefaults(db_, &h_, &b_));
     }
     void Add(TkEntityList* list = nullptr) { ASSERT_TRUE(TkAddEntity(db_, list ? list : list_, &h_, &b_)); }
+    // The line type DASH2, a dash of 0.5 and a gap of 0.25: its handle.
+    TkHandle AddDash2() {
+        TkTableRecord lt{};
+        TkLineTypeDefaults(db_, &lt);
+        std::strcpy(lt.name, "DASH2");
+        lt.lineType.dashCount = 2;
+        lt.lineType.dashes[0] = 0.5;
+        lt.lineType.dashes[1] = -0.25;
+        lt.lineType.patternLength = 0.75;
+        EXPECT_TRUE(TkAddLineType(db_, &lt));
+        return lt.handle;
+    }
 
     std::vector<GraphicStruct*> Model() const {
         std::vector<GraphicStruct*> out;
@@ -115,19 +131,12 @@ TEST_F(OdTranslatorTest, RefusesMissingDatabaseOrDrawing) {
 
 TEST_F(OdTranslatorTest, ReadsEachKind) {
     // A layer with a dashed line type, off, colour 1 and 0.5 mm.
-    TkTableRecord lt{};
-    TkLineTypeDefaults(db_, &lt);
-    std::strcpy(lt.name, "DASH2");
-    lt.lineType.dashCount = 2;
-    lt.lineType.dashes[0] = 0.5;
-    lt.lineType.dashes[1] = -0.25;
-    lt.lineType.patternLength = 0.75;
-    ASSERT_TRUE(TkAddLineType(db_, &lt));
+    const TkHandle dash2 = AddDash2();
     TkTableRecord layer{};
     TkLayerDefaults(db_, &layer);
     std::strcpy(layer.name, "WALLS");
     layer.layer.color = -1;
-    layer.layer.lineType = lt.handle;
+    layer.layer.lineType = dash2;
     layer.layer.lineWeight = 50;
     ASSERT_TRUE(TkAddLayer(db_, &layer));
 
@@ -660,6 +669,251 @@ TEST_F(OdTranslatorTest, ToleranceFramesBecomeTexts) {
     for (const HostTraceLine& line : HostTraceLines())
         counted = counted || line.text == "ODREAD: skipped 1 TOLERANCE";
     EXPECT_TRUE(counted);
+}
+
+// The host's dimension of a graphic: its regen method's name among the dimension classes, or "".
+std::string DimensionClass(AppStruct* app, GraphicStruct* g) {
+    for (const char* name : {"KVW25DimLin", "KVW25DimAng", "KVW25DimDia", "KVW25DimRad", "KVW25DimDat",
+                             "KVW25DimLead", "KV_Multiline"})
+        if (GraphicRecRegenID(g) == RegenMethodFromName(app, name)) return name;
+    return "";
+}
+
+bool Skipped(const std::string& line) {
+    for (const HostTraceLine& l : HostTraceLines())
+        if (l.text == line) return true;
+    return false;
+}
+
+// Each DIMENSION type becomes the host's dimension of its kind, with its points laid out as the
+// host's classes keep them; the style's text height and the text override go with it.
+TEST_F(OdTranslatorTest, DimensionsBecomeHostDimensionsOfTheirKind) {
+    using P = std::array<double, 3>;
+    TkDimStyleVars vars{};
+    TkDimStyleDefaults(db_, &vars);
+    vars.textHeight = 0.4;
+    TkHandle style{};
+    ASSERT_TRUE(TkAddDimStyle(db_, "MSSTYLE", &vars, &style));
+    const struct {
+        int16_t flags;
+        P p10, p13, p14, p15, p16;
+        double rotation;
+        const char* kind;
+        std::vector<P> points;
+    } cases[] = {
+        {128, {4, 2, 0}, {0, 0, 0}, {4, 0, 0}, {}, {}, 0, "KVW25DimLin",
+         {{-1, 0, 0}, {0, 0, 0}, {4, 0, 0}, {4, 2, 0}, {2, 3, 0}}},
+        {1, {4, 2, 0}, {0, 0, 0}, {0, 4, 0}, {}, {}, 0, "KVW25DimLin",
+         {{0, -1, 0}, {0, 0, 0}, {0, 4, 0}, {4, 2, 0}, {2, 3, 0}}},
+        // Two lines meeting at (1, 1): the vertex, a point of each leg and the arc.
+        {2, {1, 5, 0}, {3, 1, 0}, {5, 1, 0}, {1, 3, 0}, {3, 3, 0}, 0, "KVW25DimAng",
+         {{1, 1, 0}, {5, 1, 0}, {1, 5, 0}, {3, 3, 0}, {2, 3, 0}}},
+        {3, {-3, 0, 0}, {}, {}, {3, 0, 0}, {}, 0, "KVW25DimDia", {{0, 0, 0}, {3, 0, 0}, {2, 3, 0}}},
+        {4, {0, 0, 0}, {}, {}, {3, 0, 0}, {}, 0, "KVW25DimRad", {{0, 0, 0}, {3, 0, 0}, {2, 3, 0}}},
+        {5, {2, 2, 0}, {5, 0, 0}, {0, 5, 0}, {0, 0, 0}, {}, 0, "KVW25DimAng",
+         {{0, 0, 0}, {5, 0, 0}, {0, 5, 0}, {2, 2, 0}, {2, 3, 0}}},
+        {6 + 64, {0, 0, 0}, {4, 3, 0}, {6, 3, 0}, {}, {}, 0, "KVW25DimDat", {{0, 0, 0}, {4, 3, 0}, {6, 3, 0}}},
+    };
+    for (const auto& c : cases) {
+        Start(TK_DIMENSION);
+        TkDimensionBody& d = b_.dimension;
+        d.flags = c.flags;
+        d.style = style;
+        std::memcpy(d.definition, c.p10.data(), sizeof d.definition);
+        std::memcpy(d.point13, c.p13.data(), sizeof d.point13);
+        std::memcpy(d.point14, c.p14.data(), sizeof d.point14);
+        std::memcpy(d.point15, c.p15.data(), sizeof d.point15);
+        std::memcpy(d.point16, c.p16.data(), sizeof d.point16);
+        d.textMidpoint[0] = 2, d.textMidpoint[1] = 3;
+        d.rotation = c.rotation;
+        if (c.flags == 1) std::strcpy(d.text, "<> mm");
+        Add();
+    }
+    ASSERT_EQ(ODREAD("x", db_, d_, nullptr, 10), DWGTRANSLATOR_OK);
+    const auto g = Model();
+    ASSERT_EQ(g.size(), std::size(cases));
+    AppStruct* app = AppGetCurrentApp();
+    for (size_t i = 0; i < g.size(); ++i) {
+        SCOPED_TRACE(cases[i].flags);
+        EXPECT_EQ(DimensionClass(app, g[i]), cases[i].kind);
+        const auto points = Points(g[i]);
+        ASSERT_EQ(points.size(), cases[i].points.size());
+        for (size_t k = 0; k < points.size(); ++k)
+            for (int a = 0; a < 3; ++a)
+                EXPECT_NEAR(points[k][a], cases[i].points[k][a], 1e-12) << k;
+        const LONG id = GraphicRecRegenID(g[i]);
+        double height = 0;
+        RegenMethodGetPropertyEx(app, id, g[i], RegenMethodGetBaseID(app, id, 0) + 31, 0, VT_R8, &height);
+        EXPECT_EQ(height, 0.4);
+    }
+    const LONG id = GraphicRecRegenID(g[1]);
+    BSTR text = nullptr;
+    ASSERT_TRUE(
+        RegenMethodGetPropertyEx(app, id, g[1], RegenMethodGetBaseID(app, id, 0) + 43, 0, VT_BSTR, &text));
+    EXPECT_EQ(SysStringLen(text), 5u);
+    SysFreeString(text);
+}
+
+// A LEADER is the host's leader dimension from its text point (its last vertex) through its vertices;
+// one without vertices is skipped.
+TEST_F(OdTranslatorTest, LeadersBecomeLeaderDimensions) {
+    Start(TK_LEADER);
+    b_.leader.count = 3;
+    TkDataBuffer* v = TkNewDataBuffer(256);
+    TkDataWriter* w = TkOpenDataBuffer(v);
+    TkWritePoint(w, 0, 0, 0);
+    TkWritePoint(w, 1, 1, 0);
+    TkWritePoint(w, 3, 1, 0);
+    TkCloseDataBuffer(w);
+    b_.leader.vertices = v;
+    Add();
+    Start(TK_LEADER);
+    Add();
+    ASSERT_EQ(ODREAD("x", db_, d_, nullptr, 10), DWGTRANSLATOR_OK);
+    const auto g = Model();
+    ASSERT_EQ(g.size(), 1u);
+    EXPECT_EQ(DimensionClass(AppGetCurrentApp(), g[0]), "KVW25DimLead");
+    const auto points = Points(g[0]);
+    ASSERT_EQ(points.size(), 5u);
+    EXPECT_EQ(points[0], (std::array<double, 3>{3, 1, 0}));
+    EXPECT_EQ(points[1], (std::array<double, 3>{3, 1, 0}));
+    EXPECT_EQ(points[3], (std::array<double, 3>{1, 1, 0}));
+    EXPECT_TRUE(Skipped("ODREAD: skipped 1 LEADER"));
+}
+
+// An MLINE is the host's multiline: its vertices and closing, its style's lines with their colours
+// and line styles, caps, angles and fill; one whose buffer disagrees with its counts is skipped.
+TEST_F(OdTranslatorTest, MultilinesTakeTheLinesOfTheirStyle) {
+    AddDash2();
+    TkMlineStyle style{};
+    TkMlineStyleDefaults(db_, &style);
+    std::strcpy(style.name, "Walls");
+    style.flags = 1 | 16 | 1024;
+    style.fillColor = 1;
+    style.startAngle = 1.25;
+    style.elements[0] = {0.75, 1, 1};
+    style.elements[1] = {-0.25, 256, TK_MLINE_BYLAYER};
+    ASSERT_TRUE(TkAddMlineStyle(db_, &style));
+    for (int good = 1; good >= 0; --good) {
+        Start(TK_MLINE);
+        TkMlineBody& m = b_.mline;
+        m.style = style.handle;
+        m.justification = 0;
+        m.flags = 2;
+        m.vertexCount = static_cast<int16_t>(good ? 3 : 4);
+        m.lineCount = 2;
+        TkDataBuffer* data = TkNewDataBuffer(512);
+        TkDataWriter* w = TkOpenDataBuffer(data);
+        for (int vertex = 0; vertex < 3; ++vertex) {
+            const double frame[9] = {5.0 * vertex, vertex == 2 ? 5.0 : 0.0, 0, 1, 0, 0, 0, 1, 0};
+            TkWriteData(w, frame, sizeof frame);
+            for (int line = 0; line < 2; ++line) {
+                const int16_t two = 2, none = 0;
+                const double values[2] = {0.5, 0};
+                TkWriteData(w, &two, sizeof two);
+                TkWriteData(w, values, sizeof values);
+                TkWriteData(w, &none, sizeof none);
+            }
+        }
+        TkCloseDataBuffer(w);
+        m.data = data;
+        Add();
+    }
+    ASSERT_EQ(ODREAD("x", db_, d_, nullptr, 10), DWGTRANSLATOR_OK);
+    const auto g = Model();
+    ASSERT_EQ(g.size(), 1u);
+    AppStruct* app = AppGetCurrentApp();
+    EXPECT_EQ(DimensionClass(app, g[0]), "KV_Multiline");
+    EXPECT_EQ(Points(g[0]).size(), 3u);
+    EXPECT_TRUE(GraphicRecClosed(g[0]) & GRAPHIC_CLOSED);
+    const LONG id = GraphicRecRegenID(g[0]);
+    const LONG base = RegenMethodGetBaseID(app, id, 0);
+    USHORT flags = 0, mode = 0;
+    ULONG count = 0, handle = 0;
+    double angle = 0;
+    RegenMethodGetPropertyEx(app, id, g[0], base + 1, 0, VT_UI2, &flags);
+    RegenMethodGetPropertyEx(app, id, g[0], base + 2, 0, VT_UI2, &mode);
+    RegenMethodGetPropertyEx(app, id, g[0], base + 9, 0, VT_R8, &angle);
+    RegenMethodGetPropertyEx(app, id, g[0], base + 20, 0, VT_UI4, &count);
+    RegenMethodGetPropertyEx(app, id, g[0], base + 21, 0, VT_UI4, &handle);
+    EXPECT_EQ(flags, 0x02 | 0x20); // start cap line, end outer arcs
+    EXPECT_EQ(mode, 1);            // top
+    EXPECT_EQ(angle, 1.25);
+    ASSERT_EQ(count, 2u);
+    const auto* records = static_cast<const BYTE*>(I4ToHostHandle(static_cast<INT32>(handle)));
+    ASSERT_NE(records, nullptr);
+    double offset = 0;
+    INT32 colour = 0, lineStyle = 0;
+    std::memcpy(&offset, records, 8);
+    std::memcpy(&colour, records + 8, 4);
+    std::memcpy(&lineStyle, records + 12, 4);
+    EXPECT_EQ(offset, 0.75);
+    EXPECT_EQ(colour, odtrans::HostColor(1));
+    EXPECT_EQ(lineStyle, LineStyleGetID(LineStyleGetHandle(d_), "DASH2"));
+    std::memcpy(&colour, records + 40 + 8, 4);
+    std::memcpy(&lineStyle, records + 40 + 12, 4);
+    EXPECT_EQ(colour, HOST_COLOR_BYLAYER);
+    EXPECT_EQ(lineStyle, HOST_LINESTYLE_BYLAYER);
+    EXPECT_EQ(GraphicGetBrushStyle(g[0]),
+              BrushStyleGetID(DrawingGetTableEx(d_, DRAWING_TABLE_BRUSHSTYLES), "Solid Fill"));
+    EXPECT_EQ(GraphicGetBrushColor(g[0]), odtrans::HostColor(1));
+    EXPECT_TRUE(Skipped("ODREAD: skipped 1 MLINE"));
+}
+
+// VIEW records become named views and the "*ACTIVE" viewport the drawing's active view, each a
+// camera on its target with the box it shows; external-reference blocks the host's external
+// references, which their INSERTs place.
+TEST_F(OdTranslatorTest, ViewsActiveViewportAndExternalReferences) {
+    TkTableRecord view{};
+    TkViewDefaults(db_, &view);
+    std::strcpy(view.name, "Model (1)");
+    view.view.center[0] = 60, view.view.center[1] = 45;
+    view.view.height = 50, view.view.width = 100;
+    ASSERT_TRUE(TkAddView(db_, &view));
+    TkTableRecord flat{};
+    TkViewDefaults(db_, &flat);
+    std::strcpy(flat.name, "Empty");
+    flat.view.height = 0;
+    ASSERT_TRUE(TkAddView(db_, &flat));
+    TkTableRecord active{};
+    TkRewindViewports(db_);
+    ASSERT_TRUE(TkNextViewport(db_, &active));
+    active.viewport.center[0] = 60, active.viewport.center[1] = 45;
+    active.viewport.height = 50, active.viewport.aspect = 2;
+    ASSERT_TRUE(TkReplaceViewport(db_, &active));
+    TkHandle site{};
+    ASSERT_TRUE(TkAddExternalBlock(db_, "/designs/site.dgn", "Site", 0, &site));
+    Start(TK_INSERT);
+    b_.insert.block = site;
+    b_.insert.insertion[0] = 1;
+    Add();
+    ASSERT_EQ(ODREAD("x", db_, d_, nullptr, 10), DWGTRANSLATOR_OK);
+
+    TableStruct* views = ViewGetHandle(d_);
+    const TableEntry named = TableEntryGetIDFirst(views, nullptr, "Model (1)");
+    ASSERT_NE(named, 0);
+    EXPECT_EQ(TableEntryGetIDFirst(views, nullptr, "Empty"), 0); // a view of no size
+    auto box = [](ViewportStruct* viewport) {
+        const ExtentsStruct* e = ViewportGetExtents(viewport);
+        return std::array<double, 4>{ExtentsGetX1(e), ExtentsGetY1(e), ExtentsGetX2(e), ExtentsGetY2(e)};
+    };
+    auto* viewport = static_cast<ViewportStruct*>(TableEntryGetData(views, named));
+    ASSERT_NE(viewport, nullptr);
+    EXPECT_EQ(box(viewport), (std::array<double, 4>{10, 20, 110, 70}));
+    ASSERT_NE(ViewportGetCamera(viewport), nullptr);
+    EXPECT_EQ(CameraGetPositionZ(ViewportGetCamera(viewport)), 1);
+    ViewportStruct* shown = DrawingGetActiveViewport(d_);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(box(shown), (std::array<double, 4>{10, 20, 110, 70}));
+
+    const TableEntry block = BlocksFindBlock(BlocksFromDrawing(d_), "Site");
+    ASSERT_NE(block, 0);
+    char path[64] = "";
+    EXPECT_EQ(XRefGetFileName(BlockGetGraphic(BlocksFromDrawing(d_), block), path, sizeof path), 17);
+    EXPECT_STREQ(path, "/designs/site.dgn");
+    const auto g = Model();
+    ASSERT_EQ(g.size(), 1u);
+    EXPECT_EQ(InsertGetBlockID(g[0]), block);
 }
 
 } // namespace

@@ -73,6 +73,7 @@ struct TableStruct {
     LONG nextId = 1;
     HostPosition cursor = 0;
     std::map<int, Variable> variables; // the variable table
+    std::map<int, HostPropertyInfoDef> propertyInfo; // descriptions of the variables' properties
     uint64_t liveSerial = 0;           // this table's number in the registry of live tables
 
     explicit TableStruct(TableKind k) : kind(k) {}

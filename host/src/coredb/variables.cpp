@@ -1,5 +1,10 @@
-// Drawing variables: typed values (int, numeric, string, vertex) keyed by id.
+// Drawing variables: typed values (int, numeric, string, vertex) keyed by id, and the descriptions
+// of the properties they stand for.
 #include "records.h"
+
+#include <objbase.h>
+
+#include <cstring>
 
 namespace {
 
@@ -102,4 +107,29 @@ int TableSetIntVar(TableStruct* vars, int id, int value) {
     return 1;
 }
 
+int TableGetPropertyInfo(TableStruct* table, int index, HostPropertyInfo* record, int, DWORD* flags) {
+    if (!table || table->kind != TableKind::Variables || !record) return 0;
+    auto it = table->propertyInfo.find(index);
+    if (it == table->propertyInfo.end()) return 0;
+    const HostPropertyInfoDef& info = it->second;
+    char* text = nullptr;
+    if (!info.text.empty()) {
+        text = static_cast<char*>(CoTaskMemAlloc(info.text.size() + 1));
+        if (!text) return 0;
+        std::memcpy(text, info.text.c_str(), info.text.size() + 1);
+    }
+    record->text = text;
+    record->count = info.count;
+    record->type = info.type;
+    hostdb::CopyText(info.name, record->name, sizeof record->name);
+    if (flags) *flags = info.writable ? 1 : 0;
+    return 1;
+}
+
 } // extern "C"
+
+int HostSetPropertyInfo(TableStruct* vars, int id, const HostPropertyInfoDef& info) {
+    if (!vars || vars->kind != TableKind::Variables) return 0;
+    vars->propertyInfo[id] = info;
+    return 1;
+}

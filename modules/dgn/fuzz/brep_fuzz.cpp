@@ -17,15 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return true;
     }();
     (void)started;
-    TkDatabase* db = TkNewDatabase(nullptr, nullptr, 0, 7);
-    if (!db) gxfuzz::Finding("no database");
-    SDA::ConversionInfo info;
-    InitConversionInfo(&info);
-    info.database = db;
-    TkSpaceBlockHandle(db, &info.owner, 1);
-    TkBlockRecord model{};
-    TkGetBlockRecord(db, info.owner, &model);
-    info.entities = model.entities;
+    gxfuzz::FreshTarget target;
+    TkDatabase* db = target.db;
+    SDA::ConversionInfo& info = target.info;
     SDA::SDAConverter* made = nullptr;
     if (SDA::CreateConverter(SDA::kAcis, db, &made) != 0) gxfuzz::Finding("no converter");
     std::unique_ptr<SDA::SDAConverter> c(made);
@@ -34,6 +28,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     c->SetOption(5, size & 1, 0);
     c->ConvertBRep(bytes.empty() ? data : bytes.data(), size, &info);
     if (TkCheck(db) != 0) gxfuzz::Finding("the re-saved data left a database the check refuses");
-    TkCloseDatabase(db);
     return 0;
 }

@@ -2,28 +2,14 @@
 // rational with any weights, interpolation kinds, stored knots of every count and order, values that
 // may be NaN or huge, some inside a rotated cell) and converts the model through the bridge: the
 // conversion succeeds, and every SPLINE or POLYLINE it wrote is one the database check accepts.
-#include "bridge/br2functions.h"
-
-#include "dgnlib/builder.h"
-#include "dgnlib/ledger.h"
-#include "dwgdb/dwgdb.h"
-
-#include "fuzztoolkit.h"
+#include "bridgefuzz.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <vector>
 
 namespace {
 
-class Input : public gxfuzz::ByteReader {
-public:
-    using ByteReader::ByteReader;
-    double Real() {
-        return ByteReader::Real([](unsigned v) { return (static_cast<int>(v) - 64) / 8.0; });
-    }
-    Dgn8::Point3D Point() { return {Real(), Real(), Real()}; }
-};
+using Input = gxfuzz::BridgeInput;
 
 void AddCurve(Dgn8::DesignBuilder& b, Input& in) {
     const size_t count = in.Byte() % 14;
@@ -83,33 +69,10 @@ void AddBSpline(Dgn8::DesignBuilder& b, Input& in) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool started = [] {
-        gxfuzz::StartToolkit();
-        if (BR2Initialize(nullptr) != 0) std::abort();
-        return true;
-    }();
-    (void)started;
+    gxfuzz::StartBridge();
     Input in(data, size);
     Dgn8::DesignBuilder b;
-    for (int element = 0; element < 8 && !in.AtEnd(); ++element) {
-        const uint8_t what = in.Byte();
-        b.Flat((what & 2) != 0);
-        const bool inCell = (what & 4) != 0;
-        if (inCell) b.BeginCell("C", Dgn8::Matrix3D::MakeRotation(in.Real()), in.Point());
-        if (what & 1)
-            AddBSpline(b, in);
-        else
-            AddCurve(b, in);
-        if (inCell) b.End();
-    }
-    std::shared_ptr<Dgn8::Design> design = b.Build();
-    TkDatabase* db = nullptr;
-    const Dgn8::Error code = BR2ConvertModel(design->Model(0), &db, nullptr);
-    if (code != 0 || !db) gxfuzz::Finding("the conversion failed");
-    if (db) {
-        if (TkCheck(db) != 0) gxfuzz::Finding("the database holds a record its check refuses");
-        BR2FreeDatabase(&db);
-    }
-    TkClearError();
+    gxfuzz::AddElements(b, in, AddBSpline, AddCurve);
+    gxfuzz::ConvertAndCheck(b);
     return 0;
 }

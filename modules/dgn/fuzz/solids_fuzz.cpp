@@ -136,15 +136,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         p->contour.GetCentroid(v);
     }
 
-    TkDatabase* db = TkNewDatabase(nullptr, nullptr, 0, 7);
-    if (!db) gxfuzz::Finding("no database");
-    SDA::ConversionInfo info;
-    InitConversionInfo(&info);
-    info.database = db;
-    TkSpaceBlockHandle(db, &info.owner, 1);
-    TkBlockRecord model{};
-    TkGetBlockRecord(db, info.owner, &model);
-    info.entities = model.entities;
+    gxfuzz::FreshTarget target;
+    TkDatabase* db = target.db;
+    SDA::ConversionInfo& info = target.info;
     info.placement.CopyFrom(in.Byte() & 1 ? Placement(in) : SDA::Transform());
 
     const SDA::Ellipse e1(Placement(in), in.Point(), in.Real(), in.Real());
@@ -167,6 +161,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         c->ConvertRevolution(&first.contour, from, to, &info);
     }
     if (TkCheck(db) != 0) gxfuzz::Finding("the converters left a database the check refuses");
-    TkCloseDatabase(db);
     return 0;
 }

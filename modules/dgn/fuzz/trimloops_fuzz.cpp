@@ -1,26 +1,13 @@
 // Random trim loops (values that may be NaN or huge) through the loop operations (bounds, bounds
 // containment, point containment) and the isoline crossings of both directions.
-#include "gx_fuzz.h"
+#include "surfacefuzz.h"
 #include "convert/bss.h"
 #include "convert/isolinetrimmer.h"
 
 #include <cstring>
 
-namespace {
-
-// The input's values: small ones on a grid of the cases that matter.
-class LoopInput : public gxfuzz::ByteReader {
-public:
-    using ByteReader::ByteReader;
-    double Real() {
-        return ByteReader::Real([](unsigned v) { return v / 8.0 / 8.0 - 0.125; });
-    }
-};
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    LoopInput in(data, size);
+    gxfuzz::LoopInput in(data, size);
     SDA::BSS surface;
     const uint8_t flags = in.Byte();
     surface.SetUClosed(flags & 1);

@@ -244,6 +244,22 @@ TEST(Loader, FilesThatEndEarly) {
     EXPECT_EQ(FilterCode([&] { loader2.Load(in2); }), FILTER_ERR_NOT_OPEN);
 }
 
+// The first record decides: a V8 design (a compound file), bytes of no record and an empty buffer
+// are no design files, refused before any record is read.
+TEST(Loader, AFileThatStartsWithoutAHeaderIsRefusedUnread) {
+    std::ifstream sample(std::string(GX_SAMPLES_DIR) + "/dgn/test_dgnv8.dgn", std::ios::binary);
+    const Bytes v8((std::istreambuf_iterator<char>(sample)), std::istreambuf_iterator<char>());
+    ASSERT_GT(v8.size(), 512u);
+    for (const Bytes& bytes : {v8, Bytes{0x09}, Bytes{}}) {
+        CIsffStream in;
+        in.OpenBuffer(bytes.data(), bytes.size());
+        CDgnLoader loader;
+        EXPECT_EQ(FilterCode([&] { loader.Load(in); }), FILTER_ERR_NOT_OPEN) << bytes.size();
+        EXPECT_TRUE(loader.GetElements().empty());
+        EXPECT_EQ(loader.GetElementCount(), 0);
+    }
+}
+
 TEST(Loader, BSplineComponentsAreTakenByType) {
     Bytes file = File(0, [](CIsffOutStream& out) {
         CIsffBSplineCurve curve;

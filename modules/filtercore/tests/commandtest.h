@@ -36,10 +36,25 @@ inline bool HaveTool(const char* tool) {
     return false;
 }
 
+// Whether python3 imports `module` (a Python peer); under CI=true a missing one is a failure.
+inline bool HavePythonModule(const char* module) {
+    std::string out;
+    if (RunCommand(std::string("/usr/bin/python3 -c \"import ") + module + "\"", out) == 0) return true;
+    const char* ci = std::getenv("CI");
+    if (ci && std::string(ci) == "true") ADD_FAILURE() << module << " is missing (installed by .ci/install)";
+    return false;
+}
+
 } // namespace translatortest
 
 // Skips the current test when a program is missing (and fails it under CI=true).
 #define REQUIRE_TOOL(tool)                                                                                   \
     do {                                                                                                     \
         if (!translatortest::HaveTool(tool)) GTEST_SKIP() << (tool) << " is missing";                       \
+    } while (0)
+
+// Skips the current test when python3 cannot import `module` (and fails it under CI=true).
+#define REQUIRE_PYTHON_MODULE(module)                                                                        \
+    do {                                                                                                     \
+        if (!translatortest::HavePythonModule(module)) GTEST_SKIP() << (module) << " is missing";           \
     } while (0)

@@ -25,7 +25,7 @@ struct _ATL_INTMAP_ENTRY {
 public:                                                                                                      \
     typedef x _ComMapClass;                                                                                  \
     HRESULT _InternalQueryInterface(REFIID iid, void** ppv) {                                                \
-        return InternalQueryInterface(this, _GetEntries(), iid, ppv);                                        \
+        return CComObjectRootBase::InternalQueryInterface(this, _GetEntries(), iid, ppv);                    \
     }                                                                                                        \
     IUnknown* _GetRawUnknown() {                                                                             \
         return static_cast<IUnknown*>(_GetEntries()[0].cast(this));                                          \
@@ -438,80 +438,211 @@ public:
     }
 };
 
-// ---- connection points -------------------------------------------------------------------------------
+// ---- enumerators ------------------------------------------------------------------------------------
 
-namespace gx::atl {
-
-// A snapshot enumerator over copies of connections or points.
-template <class Itf, class Elem, const IID* piid, class Copy>
-class SnapshotEnum final : public Itf {
+// How an element is made, copied and let go of.
+template <class T>
+class _Copy {
 public:
-    explicit SnapshotEnum(std::vector<Elem> items) : m_items(std::move(items)) {}
-    ~SnapshotEnum() {
-        for (Elem& e : m_items)
-            Copy::Release(e);
-    }
-    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        if (!IsEqualIID(riid, IID_IUnknown) && !IsEqualIID(riid, *piid)) {
-            *ppv = nullptr;
-            return E_NOINTERFACE;
-        }
-        *ppv = static_cast<Itf*>(this);
-        AddRef();
+    static HRESULT copy(T* to, const T* from) {
+        *to = *from;
         return S_OK;
     }
-    STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
-    STDMETHODIMP_(ULONG) Release() override {
-        const ULONG left = --m_refs;
-        if (left == 0) delete this;
-        return left;
+    static void init(T*) {}
+    static void destroy(T*) {}
+};
+
+template <>
+class _Copy<VARIANT> {
+public:
+    static HRESULT copy(VARIANT* to, const VARIANT* from) {
+        VariantInit(to);
+        return VariantCopy(to, from);
     }
-    STDMETHODIMP Next(ULONG count, Elem* out, ULONG* fetched) override {
-        if (!out) return E_POINTER;
+    static void init(VARIANT* p) { VariantInit(p); }
+    static void destroy(VARIANT* p) { VariantClear(p); }
+};
+
+template <>
+class _Copy<CONNECTDATA> {
+public:
+    static HRESULT copy(CONNECTDATA* to, const CONNECTDATA* from) {
+        *to = *from;
+        if (to->pUnk) to->pUnk->AddRef();
+        return S_OK;
+    }
+    static void init(CONNECTDATA*) {}
+    static void destroy(CONNECTDATA* p) {
+        if (p->pUnk) p->pUnk->Release();
+    }
+};
+
+template <class T>
+class _CopyInterface {
+public:
+    static HRESULT copy(T** to, T* const* from) {
+        *to = *from;
+        if (*to) (*to)->AddRef();
+        return S_OK;
+    }
+    static void init(T** p) { *p = nullptr; }
+    static void destroy(T** p) {
+        if (*p) (*p)->Release();
+    }
+};
+
+enum CComEnumFlags {
+    AtlFlagNoCopy = 0,        // the elements belong to the caller and outlive the enumerator
+    AtlFlagTakeOwnership = 2, // the enumerator frees the array (made with new[])
+    AtlFlagCopy = 3           // the enumerator makes and owns copies
+};
+
+// The enumerator over an array of elements. The array is a snapshot: clones share it through a
+// reference to the enumerator that owns it (or to the object the caller named), each with its own
+// position. Next hands out copies the caller releases.
+template <class Base, const IID* piid, class T, class Copy>
+class CComEnumImpl : public Base {
+public:
+    CComEnumImpl() = default;
+    CComEnumImpl(const CComEnumImpl&) = delete;
+    CComEnumImpl& operator=(const CComEnumImpl&) = delete;
+    virtual ~CComEnumImpl() {
+        if (m_owns && m_begin) {
+            for (T* p = m_begin; p != m_end; ++p)
+                Copy::destroy(p);
+            delete[] m_begin;
+        }
+        if (m_spUnk) m_spUnk->Release();
+    }
+
+    // `unk` keeps the elements alive when they are not copied (it is held). With AtlFlagCopy a copy
+    // that fails releases what was made and answers its failure; the enumerator is then empty.
+    HRESULT Init(T* begin, T* end, IUnknown* unk, CComEnumFlags flags = AtlFlagNoCopy) {
+        if (end < begin) return E_INVALIDARG;
+        if (flags == AtlFlagCopy) {
+            const size_t n = size_t(end - begin);
+            T* copies = new (std::nothrow) T[n ? n : 1];
+            if (!copies) return E_OUTOFMEMORY;
+            for (size_t i = 0; i < n; ++i) {
+                const HRESULT hr = Copy::copy(&copies[i], &begin[i]);
+                if (FAILED(hr)) {
+                    for (size_t j = 0; j < i; ++j)
+                        Copy::destroy(&copies[j]);
+                    delete[] copies;
+                    return hr;
+                }
+            }
+            begin = copies;
+            end = copies + n;
+        }
+        m_begin = m_iter = begin;
+        m_end = end;
+        m_owns = flags != AtlFlagNoCopy;
+        if (unk) unk->AddRef();
+        if (m_spUnk) m_spUnk->Release();
+        m_spUnk = unk;
+        return S_OK;
+    }
+
+    STDMETHODIMP Next(ULONG count, T* out, ULONG* fetched) override {
+        if (fetched) *fetched = 0;
+        if (!out || (count > 1 && !fetched)) return E_POINTER;
         ULONG n = 0;
-        for (; n < count && m_pos < m_items.size(); ++n, ++m_pos) {
-            out[n] = m_items[m_pos];
-            Copy::AddRef(out[n]);
+        for (; n < count && m_iter != m_end; ++n, ++m_iter) {
+            const HRESULT hr = Copy::copy(&out[n], m_iter);
+            if (FAILED(hr)) {
+                for (ULONG j = 0; j < n; ++j)
+                    Copy::destroy(&out[j]);
+                m_iter -= n;
+                return hr;
+            }
         }
         if (fetched) *fetched = n;
         return n == count ? S_OK : S_FALSE;
     }
     STDMETHODIMP Skip(ULONG count) override {
-        const size_t left = m_items.size() - m_pos;
-        m_pos += std::min<size_t>(count, left);
+        const size_t left = size_t(m_end - m_iter);
+        m_iter += std::min<size_t>(count, left);
         return count <= left ? S_OK : S_FALSE;
     }
     STDMETHODIMP Reset() override {
-        m_pos = 0;
+        m_iter = m_begin;
         return S_OK;
     }
-    STDMETHODIMP Clone(Itf** copy) override {
-        if (!copy) return E_POINTER;
-        for (Elem& e : m_items)
-            Copy::AddRef(e);
-        auto* c = new SnapshotEnum(m_items);
-        c->m_pos = m_pos;
-        *copy = c;
-        return S_OK;
+    STDMETHODIMP Clone(Base** copy) override;
+
+    T* m_begin = nullptr;
+    T* m_end = nullptr;
+    T* m_iter = nullptr;
+    bool m_owns = false;
+    IUnknown* m_spUnk = nullptr; // what keeps the elements alive
+};
+
+// The COM object of an enumerator: made as CComObject<CComEnum<...>>, so it keeps its module locked
+// while it lives.
+template <class Base, const IID* piid, class T, class Copy, class ThreadModel = CComObjectThreadModel>
+class CComEnum : public CComEnumImpl<Base, piid, T, Copy>, public CComObjectRootEx<ThreadModel> {
+public:
+    typedef CComEnum<Base, piid, T, Copy, ThreadModel> _CComEnum;
+    BEGIN_COM_MAP(_CComEnum)
+    COM_INTERFACE_ENTRY_IID(*piid, Base)
+    END_COM_MAP()
+};
+
+template <class Base, const IID* piid, class T, class Copy>
+STDMETHODIMP CComEnumImpl<Base, piid, T, Copy>::Clone(Base** copy) {
+    if (!copy) return E_POINTER;
+    *copy = nullptr;
+    typedef CComObject<CComEnum<Base, piid, T, Copy>> Enum;
+    Enum* e = nullptr;
+    HRESULT hr = Enum::CreateInstance(&e);
+    if (FAILED(hr)) return hr;
+    // The clone reads the same elements: it holds whatever keeps them alive, this enumerator when
+    // it owns them.
+    IUnknown* keeper = m_spUnk;
+    if (m_owns) this->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&keeper));
+    hr = e->Init(m_begin, m_end, keeper, AtlFlagNoCopy);
+    if (m_owns && keeper) keeper->Release();
+    if (SUCCEEDED(hr)) {
+        e->m_iter = e->m_begin + (m_iter - m_begin);
+        hr = e->QueryInterface(*piid, reinterpret_cast<void**>(copy));
     }
+    if (FAILED(hr)) delete e;
+    return hr;
+}
 
-private:
-    std::vector<Elem> m_items;
-    size_t m_pos = 0;
-    std::atomic<ULONG> m_refs{1};
-};
+typedef CComEnum<IEnumVARIANT, &IID_IEnumVARIANT, VARIANT, _Copy<VARIANT>> CComEnumVariant;
 
-struct CopyConnection {
-    static void AddRef(CONNECTDATA& c) { c.pUnk->AddRef(); }
-    static void Release(CONNECTDATA& c) { c.pUnk->Release(); }
-};
-struct CopyPoint {
-    static void AddRef(IConnectionPoint* p) { p->AddRef(); }
-    static void Release(IConnectionPoint* p) { p->Release(); }
-};
+namespace gx::atl {
+
+// A snapshot enumerator Enum (a CComEnum) over copies of [begin, end), as interface `iid` in *out.
+template <class Enum, class Itf, class T>
+HRESULT MakeSnapshotEnum(const T* begin, const T* end, const IID& iid, Itf** out) {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    CComObject<Enum>* e = nullptr;
+    HRESULT hr = CComObject<Enum>::CreateInstance(&e);
+    if (FAILED(hr)) return hr;
+    hr = e->Init(const_cast<T*>(begin), const_cast<T*>(end), nullptr, AtlFlagCopy);
+    if (SUCCEEDED(hr)) hr = e->QueryInterface(iid, reinterpret_cast<void**>(out));
+    if (FAILED(hr)) delete e;
+    return hr;
+}
+
+// An IEnumVARIANT over deep copies of [begin, end): later changes of the source are not seen.
+inline HRESULT VariantSnapshot(const VARIANT* begin, const VARIANT* end, IEnumVARIANT** out) {
+    return MakeSnapshotEnum<CComEnumVariant>(begin, end, IID_IEnumVARIANT, out);
+}
 
 } // namespace gx::atl
+
+// ---- connection points -------------------------------------------------------------------------------
+
+typedef CComEnum<IEnumConnections, &IID_IEnumConnections, CONNECTDATA, _Copy<CONNECTDATA>>
+    CComEnumConnections;
+typedef CComEnum<IEnumConnectionPoints, &IID_IEnumConnectionPoints, IConnectionPoint*,
+                 _CopyInterface<IConnectionPoint>>
+    CComEnumConnectionPoints;
 
 // One outgoing interface of T: sinks by cookie (from 1), each held as the IID it was asked for. The
 // connection point is an object inside T that shares T's count.
@@ -566,15 +697,11 @@ public:
             return S_OK;
         }
         STDMETHODIMP EnumConnections(IEnumConnections** out) override {
-            if (!out) return E_POINTER;
             std::vector<CONNECTDATA> items;
-            for (auto& [cookie, sink] : m_sinks) {
-                sink->AddRef();
+            for (auto& [cookie, sink] : m_sinks)
                 items.push_back({sink, cookie});
-            }
-            *out = new gx::atl::SnapshotEnum<IEnumConnections, CONNECTDATA, &IID_IEnumConnections,
-                                             gx::atl::CopyConnection>(std::move(items));
-            return S_OK;
+            return gx::atl::MakeSnapshotEnum<CComEnumConnections>(items.data(), items.data() + items.size(),
+                                                                  IID_IEnumConnections, out);
         }
 
         IConnectionPointImpl* m_owner;
@@ -621,16 +748,11 @@ template <class T>
 class IConnectionPointContainerImpl : public IConnectionPointContainer {
 public:
     STDMETHODIMP EnumConnectionPoints(IEnumConnectionPoints** out) override {
-        if (!out) return E_POINTER;
         std::vector<IConnectionPoint*> points;
-        for (const _ATL_CONNMAP_ENTRY* e = T::GetConnMap(); e->point; ++e) {
-            IConnectionPoint* p = e->point(static_cast<T*>(this));
-            p->AddRef();
-            points.push_back(p);
-        }
-        *out = new gx::atl::SnapshotEnum<IEnumConnectionPoints, IConnectionPoint*, &IID_IEnumConnectionPoints,
-                                         gx::atl::CopyPoint>(std::move(points));
-        return S_OK;
+        for (const _ATL_CONNMAP_ENTRY* e = T::GetConnMap(); e->point; ++e)
+            points.push_back(e->point(static_cast<T*>(this)));
+        return gx::atl::MakeSnapshotEnum<CComEnumConnectionPoints>(
+            points.data(), points.data() + points.size(), IID_IEnumConnectionPoints, out);
     }
     STDMETHODIMP FindConnectionPoint(REFIID iid, IConnectionPoint** out) override {
         if (!out) return E_POINTER;

@@ -218,7 +218,24 @@ TEST_F(Atl, DispatchByNameWithErrorInfoAndEvents) {
     EXPECT_EQ(fetched, 2u);
     for (ULONG i = 0; i < fetched; ++i)
         data[i].pUnk->Release();
+    // The enumerators keep the server's module locked while they live; a clone shares the snapshot.
+    LONG locks = 0;
+    calls->Extra(&locks);
+    EXPECT_EQ(locks, 2);
+    IEnumConnections* clone = nullptr;
+    ASSERT_EQ(connections->Clone(&clone), S_OK);
     connections->Release();
+    EXPECT_EQ(first.refs, 3u); // the point's and the snapshot's
+    EXPECT_EQ(clone->Reset(), S_OK);
+    EXPECT_EQ(clone->Next(1, data, &fetched), S_OK);
+    EXPECT_EQ(data[0].dwCookie, c1);
+    data[0].pUnk->Release();
+    calls->Extra(&locks);
+    EXPECT_EQ(locks, 3); // the clone holds the original, which owns the snapshot
+    clone->Release();
+    EXPECT_EQ(first.refs, 2u);
+    calls->Extra(&locks);
+    EXPECT_EQ(locks, 1);
     IEnumConnectionPoints* points = nullptr;
     ASSERT_EQ(container->EnumConnectionPoints(&points), S_OK);
     IConnectionPoint* listed = nullptr;

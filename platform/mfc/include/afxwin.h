@@ -61,6 +61,8 @@ public:
     UINT GetNearestPaletteIndex(COLORREF crColor) const;
 };
 
+class CDC;
+
 // A bitmap held by handle: rows top to bottom, each padded to 16 bits (see wingdi.h).
 class GX_API CBitmap : public CGdiObject {
     DECLARE_DYNAMIC(CBitmap)
@@ -69,11 +71,13 @@ public:
     ~CBitmap() override;
 
     operator HBITMAP() const { return static_cast<HBITMAP>(m_hObject); }
+    static CBitmap* FromHandle(HBITMAP hBitmap);
 
-    // Create and hold a new bitmap (::CreateBitmap, ::CreateBitmapIndirect). FALSE when creation
-    // fails or another object is held (which stays held).
+    // Create and hold a new bitmap (::CreateBitmap, ::CreateBitmapIndirect, ::CreateCompatibleBitmap).
+    // FALSE when creation fails or another object is held (which stays held).
     BOOL CreateBitmap(int nWidth, int nHeight, UINT nPlanes, UINT nBitcount, const void* lpBits);
     BOOL CreateBitmapIndirect(LPBITMAP lpBitmap);
+    BOOL CreateCompatibleBitmap(CDC* pDC, int nWidth, int nHeight);
 
     // Fills *pBitMap; answers GetObject's count (sizeof(BITMAP), or 0 without a bitmap).
     int GetBitmap(BITMAP* pBitMap);
@@ -82,16 +86,20 @@ public:
     DWORD GetBitmapBits(DWORD dwCount, LPVOID lpBits) const;
 };
 
-// A point of a window's coordinates.
+// A point and a size of a window's coordinates.
 struct CPoint : public POINT {
     CPoint() : POINT{0, 0} {}
     CPoint(int x0, int y0) : POINT{x0, y0} {}
     explicit CPoint(LPARAM lParam)
         : POINT{static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))} {}
 };
+struct CSize : public SIZE {
+    CSize() : SIZE{0, 0} {}
+    CSize(int cx0, int cy0) : SIZE{cx0, cy0} {}
+};
 
-// A font held by handle. FromHandle answers a temporary object for a handle (deleted, without the
-// font, with CWnd::DeleteTempMap).
+// A font, pen or brush held by handle. FromHandle answers a temporary object for a handle (deleted,
+// without the object, with CWnd::DeleteTempMap).
 class GX_API CFont : public CGdiObject {
     DECLARE_DYNAMIC(CFont)
 public:
@@ -99,19 +107,123 @@ public:
     ~CFont() override;
     operator HFONT() const { return static_cast<HFONT>(m_hObject); }
     static CFont* FromHandle(HFONT hFont);
+    BOOL CreateFontIndirect(const LOGFONTA* lpLogFont);
 };
 
-// A device context by handle; FromHandle answers a temporary object (deleted, without the context,
-// with CWnd::DeleteTempMap).
+class GX_API CPen : public CGdiObject {
+    DECLARE_DYNAMIC(CPen)
+public:
+    CPen();
+    // A pen made at once (::CreatePen); without a pen when that fails.
+    CPen(int nPenStyle, int nWidth, COLORREF crColor);
+    ~CPen() override;
+    operator HPEN() const { return static_cast<HPEN>(m_hObject); }
+    static CPen* FromHandle(HPEN hPen);
+    BOOL CreatePen(int nPenStyle, int nWidth, COLORREF crColor);
+};
+
+class GX_API CBrush : public CGdiObject {
+    DECLARE_DYNAMIC(CBrush)
+public:
+    CBrush();
+    // A solid brush made at once (::CreateSolidBrush); without a brush when that fails.
+    explicit CBrush(COLORREF crColor);
+    ~CBrush() override;
+    operator HBRUSH() const { return static_cast<HBRUSH>(m_hObject); }
+    static CBrush* FromHandle(HBRUSH hBrush);
+    BOOL CreateSolidBrush(COLORREF crColor);
+};
+
+class CWnd;
+
+// A device context by handle. FromHandle answers a temporary object (deleted, without the context,
+// with CWnd::DeleteTempMap). A context the object made (CreateCompatibleDC, CreateDC) is deleted with
+// it. SelectObject answers the object that was selected before as a temporary object (null on
+// failure). The drawing members are those of wingdi.h on m_hDC.
 class GX_API CDC : public CObject {
     DECLARE_DYNAMIC(CDC)
 public:
     CDC();
     ~CDC() override;
+    CDC(const CDC&) = delete;
+    CDC& operator=(const CDC&) = delete;
+
     HDC m_hDC = nullptr;
     operator HDC() const { return m_hDC; }
     HDC GetSafeHdc() const { return m_hDC; }
     static CDC* FromHandle(HDC hDC);
+
+    BOOL Attach(HDC hDC);
+    HDC Detach();
+    BOOL CreateCompatibleDC(CDC* pDC);
+    BOOL CreateDC(LPCSTR lpszDriverName, LPCSTR lpszDeviceName, LPCSTR lpszOutput, const void* lpInitData);
+    BOOL DeleteDC();
+
+    CPen* SelectObject(CPen* pPen);
+    CBrush* SelectObject(CBrush* pBrush);
+    CFont* SelectObject(CFont* pFont);
+    CBitmap* SelectObject(CBitmap* pBitmap);
+    // A stock pen, brush or font (GetStockObject); the previous object of its kind.
+    CGdiObject* SelectStockObject(int nIndex);
+
+    COLORREF SetTextColor(COLORREF crColor);
+    COLORREF SetBkColor(COLORREF crColor);
+    int SetBkMode(int nBkMode);
+    int SetROP2(int nDrawMode);
+    COLORREF GetNearestColor(COLORREF crColor) const;
+    int GetDeviceCaps(int nIndex) const;
+    int SaveDC();
+    BOOL RestoreDC(int nSavedDC);
+    int IntersectClipRect(int x1, int y1, int x2, int y2);
+    int IntersectClipRect(LPCRECT lpRect);
+
+    CPoint MoveTo(int x, int y);
+    BOOL LineTo(int x, int y);
+    BOOL Polyline(const POINT* lpPoints, int nCount);
+    BOOL Rectangle(int x1, int y1, int x2, int y2);
+    BOOL Rectangle(LPCRECT lpRect);
+    void FillRect(LPCRECT lpRect, CBrush* pBrush);
+    // Fills with a colour through the background colour, which it keeps.
+    void FillSolidRect(LPCRECT lpRect, COLORREF clr);
+    void FillSolidRect(int x, int y, int cx, int cy, COLORREF clr);
+    void InvertRect(LPCRECT lpRect);
+    void DrawFocusRect(LPCRECT lpRect);
+    BOOL PatBlt(int x, int y, int nWidth, int nHeight, DWORD dwRop);
+    BOOL BitBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSrc, int ySrc, DWORD dwRop);
+    BOOL TextOut(int x, int y, LPCSTR lpszString, int nCount);
+    BOOL TextOut(int x, int y, const CString& str);
+    int DrawText(LPCSTR lpszString, int nCount, LPRECT lpRect, UINT nFormat);
+    int DrawText(const CString& str, LPRECT lpRect, UINT nFormat);
+    CSize GetTextExtent(LPCSTR lpszString, int nCount) const;
+    CSize GetTextExtent(const CString& str) const;
+    BOOL GetTextMetrics(LPTEXTMETRICA lpMetrics) const;
+
+protected:
+    BOOL m_bOwned = FALSE; // made by the object: deleted with it
+};
+
+// The device context of a window's client area (GetDC; the screen's for a null window), released
+// with the object.
+class GX_API CClientDC : public CDC {
+    DECLARE_DYNAMIC(CClientDC)
+public:
+    explicit CClientDC(CWnd* pWnd);
+    ~CClientDC() override;
+
+protected:
+    HWND m_hWnd = nullptr;
+};
+
+// The device context of a window's painting (BeginPaint), ended with the object (EndPaint).
+class GX_API CPaintDC : public CDC {
+    DECLARE_DYNAMIC(CPaintDC)
+public:
+    explicit CPaintDC(CWnd* pWnd);
+    ~CPaintDC() override;
+    PAINTSTRUCT m_ps{};
+
+protected:
+    HWND m_hWnd = nullptr;
 };
 
 // ---- message maps -------------------------------------------------------------------------------
@@ -123,6 +235,7 @@ public:
 class CCmdTarget;
 class CWnd;
 class CDataExchange;
+class CScrollBar;
 
 // A map entry: WM_COMMAND entries match nCode and an id in [nID, nLastID], other entries match the
 // message alone. The thunk calls the member and answers the message's result.
@@ -262,6 +375,46 @@ protected:                                                                      
     AFX_CTLCOLOR_ENTRY(WM_CTLCOLORLISTBOX) AFX_CTLCOLOR_ENTRY(WM_CTLCOLORBTN)                                 \
     AFX_CTLCOLOR_ENTRY(WM_CTLCOLORDLG) AFX_CTLCOLOR_ENTRY(WM_CTLCOLORSCROLLBAR)                               \
     AFX_CTLCOLOR_ENTRY(WM_CTLCOLORSTATIC)
+// Mouse buttons to `void OnLButtonDown / OnLButtonUp(UINT nFlags, CPoint point)`.
+#define AFX_MOUSE_ENTRY(message, member)                                                                     \
+    {message, 0, 0, 0, [](CCmdTarget* t, WPARAM w, LPARAM l) -> LRESULT {                                    \
+         static_cast<ThisClass*>(t)->member(static_cast<UINT>(w), CPoint(l));                                \
+         return 0;                                                                                           \
+     }},
+#define ON_WM_LBUTTONDOWN() AFX_MOUSE_ENTRY(WM_LBUTTONDOWN, OnLButtonDown)
+#define ON_WM_LBUTTONUP() AFX_MOUSE_ENTRY(WM_LBUTTONUP, OnLButtonUp)
+// WM_NCMOUSEMOVE to `void OnNcMouseMove(UINT nHitTest, CPoint point)` (a screen point).
+#define ON_WM_NCMOUSEMOVE() AFX_MOUSE_ENTRY(WM_NCMOUSEMOVE, OnNcMouseMove)
+// WM_SETCURSOR to `BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message)`.
+#define ON_WM_SETCURSOR()                                                                                    \
+    {WM_SETCURSOR, 0, 0, 0, [](CCmdTarget* t, WPARAM w, LPARAM l) -> LRESULT {                               \
+         return static_cast<ThisClass*>(t)->OnSetCursor(CWnd::FromHandle(reinterpret_cast<HWND>(w)),          \
+                                                        LOWORD(l), HIWORD(l));                               \
+     }},
+// Scroll requests to `void OnHScroll / OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar)` (the
+// bar's control, null for the window's own bars).
+#define AFX_SCROLL_ENTRY(message, member)                                                                    \
+    {message, 0, 0, 0, [](CCmdTarget* t, WPARAM w, LPARAM l) -> LRESULT {                                    \
+         static_cast<ThisClass*>(t)->member(LOWORD(w), HIWORD(w),                                            \
+                                            reinterpret_cast<CScrollBar*>(CWnd::FromHandle(reinterpret_cast<HWND>(l)))); \
+         return 0;                                                                                           \
+     }},
+#define ON_WM_HSCROLL() AFX_SCROLL_ENTRY(WM_HSCROLL, OnHScroll)
+#define ON_WM_VSCROLL() AFX_SCROLL_ENTRY(WM_VSCROLL, OnVScroll)
+// A registered message, whose number is in a variable set before the map is first used (at the
+// latest when the program's static objects are made), to `LRESULT memberFxn(WPARAM, LPARAM)`.
+#define ON_REGISTERED_MESSAGE(nMessageVariable, memberFxn) ON_MESSAGE(nMessageVariable, memberFxn)
+
+// WM_PAINT to `void OnPaint()`; WM_ERASEBKGND to `BOOL OnEraseBkgnd(CDC* pDC)`.
+#define ON_WM_PAINT()                                                                                        \
+    {WM_PAINT, 0, 0, 0, [](CCmdTarget* t, WPARAM, LPARAM) -> LRESULT {                                       \
+         static_cast<ThisClass*>(t)->OnPaint();                                                              \
+         return 0;                                                                                           \
+     }},
+#define ON_WM_ERASEBKGND()                                                                                   \
+    {WM_ERASEBKGND, 0, 0, 0, [](CCmdTarget* t, WPARAM w, LPARAM) -> LRESULT {                                \
+         return static_cast<ThisClass*>(t)->OnEraseBkgnd(CDC::FromHandle(reinterpret_cast<HDC>(w)));         \
+     }},
 // WM_GETDLGCODE to `UINT OnGetDlgCode()`.
 #define ON_WM_GETDLGCODE()                                                                                   \
     {WM_GETDLGCODE, 0, 0, 0, [](CCmdTarget* t, WPARAM, LPARAM) -> LRESULT {                                  \
@@ -342,12 +495,25 @@ public:
     // the callers' sake.
     BOOL ModifyStyle(DWORD dwRemove, DWORD dwAdd, UINT nFlags = 0);
     void Invalidate(BOOL bErase = TRUE);
+    void InvalidateRect(LPCRECT lpRect, BOOL bErase = TRUE);
+    void ValidateRect(LPCRECT lpRect);
+    void UpdateWindow();
+    // The window's device context as a temporary object; give it back with ReleaseDC.
+    CDC* GetDC();
+    int ReleaseDC(CDC* pDC);
     // WM_SETFONT / WM_GETFONT; GetFont answers a temporary object, null without a font.
     void SetFont(CFont* pFont, BOOL bRedraw = TRUE);
     CFont* GetFont() const;
     // The window that had the focus, as a temporary or permanent object.
     CWnd* SetFocus();
     static CWnd* GetFocus();
+    // The mouse's capture: the window that had it, as a temporary or permanent object.
+    CWnd* SetCapture();
+    static CWnd* GetCapture();
+    BOOL IsChild(const CWnd* pWnd) const;
+    int GetScrollPos(int nBar) const;
+    int SetScrollPos(int nBar, int nPos, BOOL bRedraw = TRUE);
+    void GetScrollRange(int nBar, LPINT lpMinPos, LPINT lpMaxPos) const;
     UINT_PTR SetTimer(UINT_PTR nIDEvent, UINT nElapse, TIMERPROC lpfnTimer = nullptr);
     BOOL KillTimer(UINT_PTR nIDEvent);
     void GetWindowRect(LPRECT lpRect) const;
@@ -387,6 +553,47 @@ protected:
     HWND m_hWndOwner = nullptr;
 
     friend class CDataExchange;
+};
+
+// A scroll-bar control (the window's own bars have none).
+class GX_API CScrollBar : public CWnd {
+    DECLARE_DYNAMIC(CScrollBar)
+public:
+    CScrollBar();
+    ~CScrollBar() override;
+};
+
+// A menu by handle. A menu the object holds is destroyed with it (and the submenus still attached);
+// FromHandle answers a temporary object (deleted, without the menu, with CWnd::DeleteTempMap).
+class GX_API CMenu : public CObject {
+    DECLARE_DYNAMIC(CMenu)
+public:
+    CMenu();
+    ~CMenu() override;
+    CMenu(const CMenu&) = delete;
+    CMenu& operator=(const CMenu&) = delete;
+
+    HMENU m_hMenu = nullptr;
+    operator HMENU() const { return m_hMenu; }
+    HMENU GetSafeHmenu() const { return m_hMenu; }
+    static CMenu* FromHandle(HMENU hMenu);
+
+    // FALSE for a null or dead handle, or while a menu is held.
+    BOOL Attach(HMENU hMenu);
+    HMENU Detach();
+    // A new empty popup menu; FALSE while a menu is held.
+    BOOL CreatePopupMenu();
+    BOOL DestroyMenu();
+    BOOL AppendMenu(UINT nFlags, UINT_PTR nIDNewItem = 0, LPCSTR lpszNewItem = nullptr);
+    BOOL RemoveMenu(UINT nPosition, UINT nFlags);
+    UINT GetMenuItemCount() const;
+    UINT GetMenuItemID(int nPos) const;
+    UINT GetMenuState(UINT nID, UINT nFlags) const;
+    int GetMenuString(UINT nIDItem, CString& rString, UINT nFlags) const;
+    UINT EnableMenuItem(UINT nIDEnableItem, UINT nEnable);
+    // The submenu at the position as a temporary object, null when there is none.
+    CMenu* GetSubMenu(int nPos) const;
+    BOOL TrackPopupMenu(UINT nFlags, int x, int y, CWnd* pWnd, LPCRECT lpRect = nullptr);
 };
 
 // Data exchange between a dialog's controls and its members.
@@ -543,6 +750,36 @@ public:
 
 protected:
     BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+};
+
+// The modeless find dialog (FindTextA). Made with new: the object deletes itself when its window goes.
+// Its owner gets each request as the registered message FINDMSGSTRINGA, whose lParam GetNotifier
+// turns back into the object.
+class GX_API CFindReplaceDialog : public CWnd {
+    DECLARE_DYNAMIC(CFindReplaceDialog)
+public:
+    CFindReplaceDialog();
+    ~CFindReplaceDialog() override;
+
+    FINDREPLACEA m_fr{};
+
+    // Only the find dialog exists (bFindDialogOnly TRUE; no replace text): the text, the FR_ flags and
+    // the owner (the main window when null). FALSE when the dialog was not made.
+    BOOL Create(BOOL bFindDialogOnly, LPCSTR lpszFindWhat, LPCSTR lpszReplaceWith = nullptr,
+                DWORD dwFlags = FR_DOWN, CWnd* pParentWnd = nullptr);
+    static CFindReplaceDialog* GetNotifier(LPARAM lParam);
+
+    CString GetFindString() const { return CString(m_szFindWhat); }
+    BOOL SearchDown() const { return (m_fr.Flags & FR_DOWN) != 0; }
+    BOOL FindNext() const { return (m_fr.Flags & FR_FINDNEXT) != 0; }
+    BOOL MatchCase() const { return (m_fr.Flags & FR_MATCHCASE) != 0; }
+    BOOL MatchWholeWord() const { return (m_fr.Flags & FR_WHOLEWORD) != 0; }
+    BOOL IsTerminating() const { return (m_fr.Flags & FR_DIALOGTERM) != 0; }
+
+protected:
+    void PostNcDestroy() override;
+
+    char m_szFindWhat[128] = "";
 };
 
 // ---- frames and the application -----------------------------------------------------------------

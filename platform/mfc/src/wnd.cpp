@@ -11,8 +11,6 @@ IMPLEMENT_DYNAMIC(CDialog, CWnd)
 IMPLEMENT_DYNAMIC(CListBox, CWnd)
 IMPLEMENT_DYNAMIC(CEdit, CWnd)
 IMPLEMENT_DYNAMIC(CComboBox, CWnd)
-IMPLEMENT_DYNAMIC(CDC, CObject)
-IMPLEMENT_DYNAMIC(CFont, CGdiObject)
 IMPLEMENT_DYNAMIC(CFrameWnd, CWnd)
 IMPLEMENT_DYNAMIC(CMDIChildWnd, CFrameWnd)
 IMPLEMENT_DYNAMIC(CMDIFrameWnd, CFrameWnd)
@@ -24,8 +22,9 @@ namespace {
 struct HandleMaps {
     std::unordered_map<HWND, CWnd*> permanent;
     std::unordered_map<HWND, CWnd*> temporary;
-    std::unordered_map<HFONT, CFont*> fonts; // temporary font objects
-    std::unordered_map<HDC, CDC*> dcs;       // temporary device context objects
+    std::unordered_map<HGDIOBJ, CGdiObject*> gdi; // temporary GDI objects (fonts, pens, brushes ...)
+    std::unordered_map<HDC, CDC*> dcs;             // temporary device context objects
+    std::unordered_map<HMENU, CMenu*> menus;       // temporary menu objects
 };
 
 HandleMaps& Maps() {
@@ -155,16 +154,21 @@ void CWnd::DeleteTempMap() {
         delete wnd;
     }
     Maps().temporary.clear();
-    for (auto& [hFont, font] : Maps().fonts) {
-        font->m_hObject = nullptr;
-        delete font;
+    for (auto& [hObject, object] : Maps().gdi) {
+        object->m_hObject = nullptr;
+        delete object;
     }
-    Maps().fonts.clear();
+    Maps().gdi.clear();
     for (auto& [hDC, dc] : Maps().dcs) {
         dc->m_hDC = nullptr;
         delete dc;
     }
     Maps().dcs.clear();
+    for (auto& [hMenu, menu] : Maps().menus) {
+        menu->m_hMenu = nullptr;
+        delete menu;
+    }
+    Maps().menus.clear();
 }
 
 BOOL CWnd::Attach(HWND hWndNew) {
@@ -293,6 +297,53 @@ BOOL CWnd::ModifyStyle(DWORD dwRemove, DWORD dwAdd, UINT) {
 
 void CWnd::Invalidate(BOOL bErase) {
     ::InvalidateRect(m_hWnd, nullptr, bErase);
+}
+
+CWnd* CWnd::SetCapture() {
+    return FromHandle(::SetCapture(m_hWnd));
+}
+
+CWnd* CWnd::GetCapture() {
+    return FromHandle(::GetCapture());
+}
+
+BOOL CWnd::IsChild(const CWnd* pWnd) const {
+    if (!pWnd) return FALSE;
+    for (HWND w = pWnd->m_hWnd; w && (::GetWindowLongA(w, GWL_STYLE) & WS_CHILD); w = ::GetParent(w))
+        if (::GetParent(w) == m_hWnd) return TRUE;
+    return FALSE;
+}
+
+int CWnd::GetScrollPos(int nBar) const {
+    return ::GetScrollPos(m_hWnd, nBar);
+}
+
+int CWnd::SetScrollPos(int nBar, int nPos, BOOL bRedraw) {
+    return ::SetScrollPos(m_hWnd, nBar, nPos, bRedraw);
+}
+
+void CWnd::GetScrollRange(int nBar, LPINT lpMinPos, LPINT lpMaxPos) const {
+    ::GetScrollRange(m_hWnd, nBar, lpMinPos, lpMaxPos);
+}
+
+void CWnd::InvalidateRect(LPCRECT lpRect, BOOL bErase) {
+    ::InvalidateRect(m_hWnd, lpRect, bErase);
+}
+
+void CWnd::ValidateRect(LPCRECT lpRect) {
+    ::ValidateRect(m_hWnd, lpRect);
+}
+
+void CWnd::UpdateWindow() {
+    ::UpdateWindow(m_hWnd);
+}
+
+CDC* CWnd::GetDC() {
+    return CDC::FromHandle(::GetDC(m_hWnd));
+}
+
+int CWnd::ReleaseDC(CDC* pDC) {
+    return pDC ? ::ReleaseDC(m_hWnd, pDC->m_hDC) : 0;
 }
 
 void CWnd::SetFont(CFont* pFont, BOOL bRedraw) {
@@ -568,19 +619,16 @@ LRESULT CDialog::HandleInitDialog(WPARAM wParam, LPARAM lParam) {
     return DefWindowProc(WM_INITDIALOG, wParam, lParam);
 }
 
-// ---- CFont --------------------------------------------------------------------------------------
+// ---- temporary GDI objects ----------------------------------------------------------------------
 
-CFont::CFont() = default;
-CFont::~CFont() = default;
-
-CFont* CFont::FromHandle(HFONT hFont) {
-    if (!hFont) return nullptr;
-    CFont*& font = Maps().fonts[hFont];
-    if (!font) {
-        font = new CFont;
-        font->m_hObject = hFont;
+CGdiObject* AfxTempGdiObject(HGDIOBJ hObject, CGdiObject* (*make)()) {
+    if (!hObject) return nullptr;
+    CGdiObject*& object = Maps().gdi[hObject];
+    if (!object) {
+        object = make();
+        object->m_hObject = hObject;
     }
-    return font;
+    return object;
 }
 
 // ---- CListBox -----------------------------------------------------------------------------------
@@ -810,10 +858,19 @@ BOOL CComboBox::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESUL
     return CWnd::OnChildNotify(message, wParam, lParam, pResult);
 }
 
-// ---- CDC ----------------------------------------------------------------------------------------
+// ---- temporary menus ----------------------------------------------------------------------------
 
-CDC::CDC() = default;
-CDC::~CDC() = default;
+CMenu* CMenu::FromHandle(HMENU hMenu) {
+    if (!hMenu) return nullptr;
+    CMenu*& menu = Maps().menus[hMenu];
+    if (!menu) {
+        menu = new CMenu;
+        menu->m_hMenu = hMenu;
+    }
+    return menu;
+}
+
+// ---- temporary device contexts ------------------------------------------------------------------
 
 CDC* CDC::FromHandle(HDC hDC) {
     if (!hDC) return nullptr;

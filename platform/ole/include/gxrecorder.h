@@ -286,6 +286,9 @@ inline std::vector<std::string> CheckEveryMember(IDispatch* object, RecorderBase
                 // IFoo* is an interface by value; any other pointer is by reference.
                 if (inner == 'i' && t->lptdesc->vt == VT_USERDEFINED) {
                     kind = 'i';
+                } else if (t->lptdesc->vt == VT_PTR && kindOf(t->lptdesc->lptdesc) == 'i') {
+                    kind = 'i'; // IFoo**: an interface by reference
+                    byref = true;
                 } else {
                     kind = inner;
                     byref = true;

@@ -66,6 +66,8 @@ enum VARENUM : VARTYPE {
     VT_LPSTR = 30,
     VT_LPWSTR = 31,
     VT_RECORD = 36,
+    VT_FILETIME = 64, // a property type only: no VARIANT or array holds it
+    VT_VECTOR = 0x1000,
     VT_ARRAY = 0x2000,
     VT_BYREF = 0x4000,
     VT_RESERVED = 0x8000,

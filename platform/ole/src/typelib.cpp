@@ -316,8 +316,8 @@ HRESULT StdOle(ITypeLib** lib) {
         P(u"rgdispid", D(VT_PTR, i4), out);
         F(u"GetIDsOfNames", 5, hr, 6, 5);
         const uint32_t invokeFirst = uint32_t(l.params.size());
-        for (const char16_t* name : {u"dispidMember", u"riid", u"lcid", u"wFlags", u"pdispparams", u"pvarResult",
-                                     u"pexcepinfo", u"puArgErr"})
+        for (const char16_t* name : {u"dispidMember", u"riid", u"lcid", u"wFlags", u"pdispparams",
+                                     u"pvarResult", u"pexcepinfo", u"puArgErr"})
             P(name, voidPtr, in);
         F(u"Invoke", 6, hr, invokeFirst, 8);
         Type unknown;
@@ -354,7 +354,8 @@ HRESULT TypeLib::RefInfo(HREFTYPE ref, ITypeInfo** info) {
         if (i >= m_lib.imports.size()) return TYPE_E_ELEMENTNOTFOUND;
         const Import& im = m_lib.imports[i];
         ITypeLib* other = nullptr;
-        HRESULT hr = IsEqualGUID(im.libid, kStdOle) ? StdOle(&other) : LoadRegTypeLib(im.libid, im.major, im.minor, 0, &other);
+        HRESULT hr = IsEqualGUID(im.libid, kStdOle) ? StdOle(&other)
+                                                    : LoadRegTypeLib(im.libid, im.major, im.minor, 0, &other);
         if (FAILED(hr)) return hr;
         hr = other->GetTypeInfoOfGuid(im.guid, info);
         other->Release();
@@ -715,6 +716,9 @@ void SplitResource(std::string& path, unsigned& resource) {
     resource = n;
 }
 
+std::string AbsolutePath(const std::string& path);
+
+// The library's bytes: a library file, or resource TYPELIB `resource` of a module (`path` absolute).
 HRESULT ReadBlob(const std::string& path, unsigned resource, std::string& blob) {
     gx::FileView view(path);
     if (!view.IsOpen()) return TYPE_E_CANTLOADLIBRARY;
@@ -727,7 +731,12 @@ HRESULT ReadBlob(const std::string& path, unsigned resource, std::string& blob) 
     if (head != "\x7f"
                 "ELF")
         return TYPE_E_CANTLOADLIBRARY;
-    HMODULE module = LoadLibraryExA(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    // The program's own library is read where it is: a program cannot be loaded as a module.
+    HMODULE module = GetModuleHandleA(nullptr);
+    char programPath[4096];
+    const DWORD n = GetModuleFileNameA(module, programPath, sizeof programPath);
+    const bool program = n && n < sizeof programPath && AbsolutePath(std::string(programPath, n)) == path;
+    if (!program) module = LoadLibraryExA(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     if (!module) return TYPE_E_CANTLOADLIBRARY;
     HRESULT hr = TYPE_E_CANTLOADLIBRARY;
     if (HRSRC res = FindResourceA(module, MAKEINTRESOURCEA(resource), "TYPELIB")) {
@@ -738,7 +747,7 @@ HRESULT ReadBlob(const std::string& path, unsigned resource, std::string& blob) 
             hr = S_OK;
         }
     }
-    FreeLibrary(module);
+    if (!program) FreeLibrary(module);
     return hr;
 }
 

@@ -114,6 +114,12 @@ GX_API std::u16string Utf8ToWide(std::string_view text);
 GX_API std::string WideToUtf8(std::u16string_view text);
 // What GetACP answers from now on (0 restores 1252), for code that picks names by code page.
 GX_API void SetAnsiCodePage(UINT codePage);
+// What GetVersion answers from now on (0 restores the NT-family default). GetUserDefaultLCID follows
+// the LOCALE_ILANGUAGE item of SetLocaleInfoOverride.
+GX_API void SetVersion(DWORD version);
+// Adds a face of the given character set to what EnumFontFamiliesExA lists (it draws with the
+// default face); an empty name removes every face added.
+GX_API void AddFontFace(std::string_view name, BYTE charSet);
 
 // ---- paths --------------------------------------------------------------------------------------
 // The position of the last '\\' or '/', std::string_view::npos when there is none.
@@ -189,6 +195,14 @@ private:
 // DIB section, dsBmih is its header and the rows run bottom-up). Drawing on after the call reads the rows
 // in again. False, with ERROR_INVALID_HANDLE, for a handle that is no bitmap.
 GX_API bool FlushBitmap(HBITMAP bitmap, DIBSECTION* section = nullptr);
+// A window's client area as it was last painted (see the painting notes of winuser.h): a new 24-bit
+// DIB section of the client area's size, freed with DeleteObject; null for a handle that is no window
+// or a window without a client area. Pixels that lie off its top-level window's surface are black.
+GX_API HBITMAP WindowSnapshot(HWND window);
+// Writes a bitmap of 24 or 32 bits per pixel (a DIB section, a window snapshot, a device-dependent
+// bitmap) as a PNG file through the platform's PNG writer. False, with the reason in *error when
+// given, for another bitmap or when the file cannot be written.
+GX_API bool SavePng(HBITMAP bitmap, std::string_view path, std::string* error = nullptr);
 // Makes a GDI call fail as it would when the system runs out of resources: the call after the next
 // `skip` calls of `function` ("CreateDIBSection", "SelectObject") answers null, once. An empty name
 // clears every request.
@@ -213,6 +227,27 @@ struct MessageBoxRecord {
 GX_API std::vector<MessageBoxRecord> MessageBoxLog();
 GX_API void ClearMessageBoxLog();
 
+// ---- popup menus --------------------------------------------------------------------------------
+// A responder chooses in TrackPopupMenu in place of a user: (menu, flags, screen point) -> the command
+// id of an item, or 0 to close the menu. Without a responder the menu is unanswered: it closes without
+// a command, is written to standard error and logged as such.
+using MenuResponder = std::function<UINT(HMENU menu, UINT flags, POINT point)>;
+// Installs a responder (an empty one removes it) and returns the previous one.
+GX_API MenuResponder SetMenuResponder(MenuResponder responder);
+// Every menu shown since the last clear, its items as DescribeMenu gives them.
+struct MenuRecord {
+    std::string items;
+    UINT flags = 0;
+    POINT point{0, 0};
+    UINT answer = 0;
+    bool answered = false; // a responder chose
+};
+GX_API std::vector<MenuRecord> MenuLog();
+GX_API void ClearMenuLog();
+// A menu as text, an item a line: "<id> <text>", "-" for a separator, ">" and the text for a submenu
+// followed by its items indented by two blanks; " (grayed)" after a grayed item.
+GX_API std::string DescribeMenu(HMENU menu);
+
 // ---- dialogs ------------------------------------------------------------------------------------
 // A responder runs a modal dialog in place of a user: it gets the dialog, made and initialised, and
 // the name of its template ("IDD_..." or "#id" for a template of a module's resources, "" for one
@@ -236,6 +271,14 @@ struct DialogRecord {
 };
 GX_API std::vector<DialogRecord> DialogLog();
 GX_API void ClearDialogLog();
+
+// A user in an open find dialog (FindTextA's window): typing a text into its box, setting its options,
+// pressing Find Next (nothing is asked while the box is empty) and closing it. False for a window
+// that is no find dialog.
+GX_API bool FindDialogSetText(HWND dialog, std::string_view text);
+GX_API bool FindDialogSetOptions(HWND dialog, bool matchCase, bool down);
+GX_API bool FindDialogFindNext(HWND dialog);
+GX_API bool FindDialogClose(HWND dialog);
 
 // What a user does in a dialog: a click on the control `id` (BM_CLICK; false when there is no such
 // control), and F1 on a window (WM_HELP with a HELPINFO of the window, sent to the window that has the
@@ -268,6 +311,16 @@ GX_API void KeyUp(int virtKey);
 enum KeyModifier : unsigned { kNoModifier = 0, kShift = 1, kCtrl = 2 };
 GX_API void TypeText(std::string_view text);
 GX_API void PressKey(int virtKey, unsigned modifiers = kNoModifier);
+// A user's mouse at a screen point, queued as input (see winuser.h for where it goes); `keys` holds
+// MK_SHIFT and MK_CONTROL to report with it.
+enum class MouseButton { Left, Right };
+GX_API void MouseDown(MouseButton button, POINT point, unsigned keys = 0);
+GX_API void MouseUp(MouseButton button, POINT point, unsigned keys = 0);
+GX_API void MouseMove(POINT point, unsigned keys = 0);
+// A user's request on a window's own scroll bar (SB_HORZ, SB_VERT): posts WM_HSCROLL or WM_VSCROLL
+// with the SB_ code and position; for SB_THUMBTRACK and SB_THUMBPOSITION the position is also the
+// bar's tracking position (GetScrollInfo, SIF_TRACKPOS).
+GX_API void ScrollBarInput(HWND window, int bar, int code, int position);
 // How often InvalidateRect was called on the window, and whether the last call asked for erasing.
 struct Invalidation {
     int count = 0;

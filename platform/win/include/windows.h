@@ -62,6 +62,8 @@ GX_API DWORD GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size);
 #define DLL_PROCESS_ATTACH 1
 #define DLL_THREAD_ATTACH 2
 #define DLL_THREAD_DETACH 3
+// Modules are never told of threads here, so this only checks the handle.
+GX_API BOOL DisableThreadLibraryCalls(HMODULE module);
 
 // ---- resources ----------------------------------------------------------------------------------
 #define RT_STRING MAKEINTRESOURCEA(6)
@@ -173,8 +175,9 @@ GX_API int wsprintfA(LPSTR out, LPCSTR format, ...);
 // number * numerator / denominator through a 64-bit product, rounded half away from zero; -1 for a
 // zero denominator or a result outside int.
 GX_API int MulDiv(int number, int numerator, int denominator);
-// Conversions between the ANSI page (Windows-1252) and UTF-16.
+// Conversions between the ANSI page (Windows-1252) and UTF-16. CP_THREAD_ACP is the same page.
 #define CP_ACP 0
+#define CP_THREAD_ACP 3
 // The system's ANSI code page: 1252, unless a test set another (gx::SetAnsiCodePage); conversions
 // stay Windows-1252 whatever it answers.
 GX_API UINT GetACP();
@@ -216,6 +219,14 @@ GX_API HGLOBAL GlobalFree(HGLOBAL mem);
 GX_API SIZE_T GlobalSize(HGLOBAL mem);
 GX_API HGLOBAL GlobalReAlloc(HGLOBAL mem, SIZE_T bytes, UINT flags);
 
+// ---- version and locale -------------------------------------------------------------------------
+// The system's version: an NT-family value (top bit clear; major version in the low byte, minor in
+// the next, build number in the high word), unless a test set another (gx::SetVersion).
+GX_API DWORD GetVersion();
+// The user's locale: 0x0409 (en-US), unless a test overrode LOCALE_ILANGUAGE through
+// gx::SetLocaleInfoOverride (the locale in hex, "0411").
+GX_API LCID GetUserDefaultLCID();
+
 // ---- message boxes ------------------------------------------------------------------------------
 #define MB_OK 0x00000000L
 #define MB_OKCANCEL 0x00000001L
@@ -256,3 +267,4 @@ GX_API int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 
 #include "wingdi.h"
 #include "winuser.h"
+#include "commdlg.h"

@@ -9,7 +9,8 @@
 // 32-bit image of its own and writes the pixels back into the bitmap's rows whenever they are handed
 // out: GdiFlush, DeleteDC, selecting another bitmap, GetBitmapBits and gx::FlushBitmap; the next
 // drawing reads the rows in again, so the caller may also write them directly in between. A screen or
-// window device context (GetDC) has no pixels yet: drawing on it answers success and leaves nothing.
+// window device context (GetDC, BeginPaint) draws on the surface of its top-level window; the screen's
+// has no pixels: drawing on it answers success and leaves nothing.
 // Coordinates are pixels (MM_TEXT), y grows downwards. Lines and fills are not antialiased: a pen of
 // width 0 or 1 (a cosmetic pen) sets exactly one pixel per step of a line and leaves out its last
 // pixel; fills cover the pixels whose centres lie inside, so Rectangle and PatBlt leave out their
@@ -168,6 +169,9 @@ typedef struct tagLOGBRUSH {
 
 // Stock objects.
 #define WHITE_BRUSH 0
+#define LTGRAY_BRUSH 1
+#define GRAY_BRUSH 2
+#define DKGRAY_BRUSH 3
 #define BLACK_BRUSH 4
 #define NULL_BRUSH 5
 #define HOLLOW_BRUSH NULL_BRUSH
@@ -296,7 +300,8 @@ GX_API DWORD GetObjectType(HGDIOBJ h);
 // Frees the object and its handle. FALSE for a handle that is no GDI object and for an object that
 // is selected into a device context (also in one of its saved states). A stock object stays: TRUE.
 GX_API BOOL DeleteObject(HGDIOBJ ho);
-// WHITE_BRUSH, BLACK_BRUSH, NULL_BRUSH, WHITE_PEN, BLACK_PEN, NULL_PEN, SYSTEM_FONT (the font model's
+// WHITE_BRUSH, LTGRAY_BRUSH (0xC0C0C0), GRAY_BRUSH (0x808080), DKGRAY_BRUSH (0x404040), BLACK_BRUSH,
+// NULL_BRUSH, WHITE_PEN, BLACK_PEN, NULL_PEN, SYSTEM_FONT (the font model's
 // default face at its default height); null for any other index.
 GX_API HGDIOBJ GetStockObject(int i);
 
@@ -363,10 +368,74 @@ typedef struct tagTEXTMETRICA {
 } TEXTMETRICA, *LPTEXTMETRICA;
 GX_API BOOL GetTextMetricsA(HDC hdc, LPTEXTMETRICA lptm);
 
+// ---- font enumeration ---------------------------------------------------------------------------
+// The faces of the font model, each with its character set (ANSI_CHARSET; a test may add faces of
+// other sets, gx::AddFontFace). EnumFontFamiliesExA calls the procedure once per face whose set is
+// lfCharSet (DEFAULT_CHARSET: every set) and whose name is lfFaceName (any, when empty; compared
+// case-insensitively), with an ENUMLOGFONTEXA and a NEWTEXTMETRICEXA of the face, until the
+// procedure answers 0. Answers the procedure's last answer (1 when it was never called), 0 for a null
+// device context or description.
+#define ANSI_CHARSET 0
+#define SYMBOL_CHARSET 2
+#define SHIFTJIS_CHARSET 128
+#define HANGUL_CHARSET 129
+#define JOHAB_CHARSET 130
+#define GB2312_CHARSET 134
+#define CHINESEBIG5_CHARSET 136
+#define RASTER_FONTTYPE 0x0001
+#define DEVICE_FONTTYPE 0x0002
+#define TRUETYPE_FONTTYPE 0x0004
+#define LF_FULLFACESIZE 64
+typedef struct tagENUMLOGFONTEXA {
+    LOGFONTA elfLogFont;
+    BYTE elfFullName[LF_FULLFACESIZE];
+    BYTE elfStyle[LF_FACESIZE];
+    BYTE elfScript[LF_FACESIZE];
+} ENUMLOGFONTEXA, *LPENUMLOGFONTEXA;
+typedef struct tagNEWTEXTMETRICA {
+    LONG tmHeight;
+    LONG tmAscent;
+    LONG tmDescent;
+    LONG tmInternalLeading;
+    LONG tmExternalLeading;
+    LONG tmAveCharWidth;
+    LONG tmMaxCharWidth;
+    LONG tmWeight;
+    LONG tmOverhang;
+    LONG tmDigitizedAspectX;
+    LONG tmDigitizedAspectY;
+    BYTE tmFirstChar;
+    BYTE tmLastChar;
+    BYTE tmDefaultChar;
+    BYTE tmBreakChar;
+    BYTE tmItalic;
+    BYTE tmUnderlined;
+    BYTE tmStruckOut;
+    BYTE tmPitchAndFamily;
+    BYTE tmCharSet;
+    DWORD ntmFlags;
+    UINT ntmSizeEM;
+    UINT ntmCellHeight;
+    UINT ntmAvgWidth;
+} NEWTEXTMETRICA, *LPNEWTEXTMETRICA;
+typedef struct tagFONTSIGNATURE {
+    DWORD fsUsb[4];
+    DWORD fsCsb[2];
+} FONTSIGNATURE;
+typedef struct tagNEWTEXTMETRICEXA {
+    NEWTEXTMETRICA ntmTm;
+    FONTSIGNATURE ntmFontSig;
+} NEWTEXTMETRICEXA;
+typedef int(CALLBACK* FONTENUMPROCA)(const LOGFONTA* font, const TEXTMETRICA* metrics, DWORD fontType,
+                                     LPARAM data);
+GX_API int EnumFontFamiliesExA(HDC hdc, LPLOGFONTA font, FONTENUMPROCA proc, LPARAM data, DWORD flags);
+
 // ---- device contexts ----------------------------------------------------------------------------
 
 // A device context of the screen (null) or of a headless window; null for a handle that is no window.
-// Neither has pixels yet. Released with ReleaseDC (1; 0 for another kind of context).
+// The screen's has no pixels; a window's draws on its top-level window's surface at its client origin,
+// clipped to its client area within its parents' (see the painting notes of winuser.h). Released
+// with ReleaseDC (1; 0 for another kind of context).
 GX_API HDC GetDC(HWND hWnd);
 GX_API int ReleaseDC(HWND hWnd, HDC hDC);
 // A device context of the display for the driver "DISPLAY" (any case; the other arguments are not
@@ -376,6 +445,9 @@ GX_API HDC CreateDCA(LPCSTR pwszDriver, LPCSTR pwszDevice, LPCSTR pszPort, const
 // black pen, the white brush and the system font. Freed with DeleteDC, which gives back what is
 // selected (the bitmap's rows receive its pixels).
 GX_API HDC CreateCompatibleDC(HDC hdc);
+// A device-dependent bitmap (zeroed) for the context: 32 bits per pixel for the screen's and windows'
+// contexts, the bit count of the bitmap a memory context holds (1 for a new one).
+GX_API HBITMAP CreateCompatibleBitmap(HDC hdc, int cx, int cy);
 GX_API BOOL DeleteDC(HDC hdc);
 GX_API int GetDeviceCaps(HDC hdc, int index);
 // MM_TEXT only: the previous mode, 0 for another mode.

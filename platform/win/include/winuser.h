@@ -49,6 +49,7 @@ GX_API int GetClassNameA(HWND window, LPSTR className, int maxCount);
 #define WS_CAPTION 0x00C00000L
 #define WS_BORDER 0x00800000L
 #define WS_VSCROLL 0x00200000L
+#define WS_HSCROLL 0x00100000L
 #define WS_SYSMENU 0x00080000L
 #define WS_GROUP 0x00020000L
 #define WS_TABSTOP 0x00010000L
@@ -317,14 +318,52 @@ GX_API BOOL KillTimer(HWND window, UINT_PTR id);
 
 // ---- window geometry and painting ---------------------------------------------------------------
 // A window's rectangle is kept in its parent's client coordinates (a top-level window's on the
-// screen); a window has no frame, so its client area is the whole of it.
+// screen). A window has no frame, so its client area is the whole of it, except a list box's: inside
+// its border (WS_BORDER, 1 pixel) and the scroll bars it shows (16 pixels each).
 GX_API BOOL GetWindowRect(HWND window, LPRECT rect);
 GX_API BOOL GetClientRect(HWND window, LPRECT rect);
+// Moves and sizes the window (WM_MOVE, WM_SIZE); with `repaint` the window is invalidated whole, and
+// the area it left in its parent too.
 GX_API BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint);
 GX_API BOOL ClientToScreen(HWND window, LPPOINT point);
 GX_API BOOL ScreenToClient(HWND window, LPPOINT point);
-// Recorded for gx::Invalidations; nothing is painted.
+
+// Painting. Every top-level window has a 32-bit surface of its size, made when it is first drawn on;
+// a window's device context (GetDC, BeginPaint) draws on that surface at the window's client origin,
+// clipped to its client area within the client areas of all its parents (children are not left out).
+// Each window keeps an update area, one rectangle that bounds what was invalidated: a new window is
+// invalid whole, InvalidateRect adds to it (and to the children it covers). When no posted message,
+// input or due timer is waiting, the queue hands out WM_PAINT for the first visible window
+// (WS_VISIBLE up to its top-level window), parents before their children, whose update area is not
+// empty and whose repainting WM_SETREDRAW has not suspended; BeginPaint sends WM_ERASEBKGND when the
+// area asks for erasing, then validates it, and its device context is clipped to it. A window that
+// takes WM_PAINT and leaves its update area as it was is validated, not offered again. DefWindowProcA
+// paints WM_PAINT with BeginPaint and EndPaint and answers WM_ERASEBKGND by filling the client area
+// with the class's background (a brush, or a system colour index + 1 as hbrBackground; the dialog
+// class and buttons COLOR_BTNFACE, edits and combo boxes COLOR_WINDOW).
+#define WM_ERASEBKGND 0x0014
+typedef struct tagPAINTSTRUCT {
+    HDC hdc;
+    BOOL fErase; // the background still needs erasing: WM_ERASEBKGND was not handled
+    RECT rcPaint;
+    BOOL fRestore;
+    BOOL fIncUpdate;
+    BYTE rgbReserved[32];
+} PAINTSTRUCT, *LPPAINTSTRUCT;
+// Adds the rectangle (client coordinates; null: the whole client area) to the update area; also
+// counted for gx::Invalidations.
 GX_API BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase);
+// Takes the rectangle (null: all) out of the update area where it covers whole rows or columns of it.
+GX_API BOOL ValidateRect(HWND window, const RECT* rect);
+// The update area's rectangle (empty when there is none); answers whether it is not empty. With
+// `erase`, an area that asks for erasing is erased now (WM_ERASEBKGND).
+GX_API BOOL GetUpdateRect(HWND window, LPRECT rect, BOOL erase);
+// Sends WM_PAINT at once when the window's update area is not empty (and repainting is not suspended).
+GX_API BOOL UpdateWindow(HWND window);
+// The device context of the window's painting, clipped to the update area, which is validated; null
+// for a handle that is no window.
+GX_API HDC BeginPaint(HWND window, LPPAINTSTRUCT paint);
+GX_API BOOL EndPaint(HWND window, const PAINTSTRUCT* paint);
 // wParam a device context: the window paints its client area into it (the list box draws its shown
 // items through WM_DRAWITEM to its parent).
 #define WM_PRINTCLIENT 0x0318
@@ -340,6 +379,26 @@ GX_API int SetScrollPos(HWND window, int bar, int pos, BOOL redraw);
 GX_API int GetScrollPos(HWND window, int bar);
 GX_API BOOL SetScrollRange(HWND window, int bar, int minPos, int maxPos, BOOL redraw);
 GX_API BOOL GetScrollRange(HWND window, int bar, LPINT minPos, LPINT maxPos);
+// The bar's range, page, position and tracking position (what fMask asks for). SetScrollInfo answers
+// the new position (clamped into the range); GetScrollInfo FALSE for a bad window or bar.
+#define SIF_RANGE 0x0001
+#define SIF_PAGE 0x0002
+#define SIF_POS 0x0004
+#define SIF_DISABLENOSCROLL 0x0008
+#define SIF_TRACKPOS 0x0010
+#define SIF_ALL (SIF_RANGE | SIF_PAGE | SIF_POS | SIF_TRACKPOS)
+typedef struct tagSCROLLINFO {
+    UINT cbSize;
+    UINT fMask;
+    int nMin;
+    int nMax;
+    UINT nPage;
+    int nPos;
+    int nTrackPos;
+} SCROLLINFO, *LPSCROLLINFO;
+typedef const SCROLLINFO* LPCSCROLLINFO;
+GX_API BOOL GetScrollInfo(HWND window, int bar, LPSCROLLINFO info);
+GX_API int SetScrollInfo(HWND window, int bar, LPCSCROLLINFO info, BOOL redraw);
 
 // ---- keyboard and mouse -------------------------------------------------------------------------
 #define WM_KEYDOWN 0x0100
@@ -365,10 +424,54 @@ GX_API BOOL GetScrollRange(HWND window, int bar, LPINT minPos, LPINT maxPos);
 // wParam 0 suspends the window's repainting, 1 lifts it.
 #define WM_SETREDRAW 0x000B
 
+#define WM_NCLBUTTONDOWN 0x00A1
+#define WM_NCLBUTTONUP 0x00A2
+#define WM_NCRBUTTONDOWN 0x00A4
+#define WM_NCRBUTTONUP 0x00A5
+#define WM_CAPTURECHANGED 0x0215
+#define WM_HSCROLL 0x0114
+#define WM_VSCROLL 0x0115
+
 #define MK_LBUTTON 0x0001
 #define MK_RBUTTON 0x0002
 #define MK_SHIFT 0x0004
 #define MK_CONTROL 0x0008
+
+// The mouse (gx::MouseDown, MouseMove, MouseUp): each event goes to the window that has captured the
+// mouse, else to the topmost visible, enabled window under its screen point (a top-level window made
+// later lies above one made earlier; among siblings the first made is on top; static controls let it
+// through), which is first sent WM_SETCURSOR (wParam the window, lParam MAKELPARAM(hit code, the
+// mouse message)). On the client area the window gets WM_MOUSEMOVE, WM_LBUTTONDOWN ... with wParam the
+// MK_ flags of the buttons down and the keys given, lParam the client point; off it (a list box's
+// border or bars) the WM_NC message with wParam the hit code and lParam the screen point. The capture
+// window gets every event as a client message.
+#define HTCLIENT 1
+#define HTHSCROLL 6
+#define HTVSCROLL 7
+#define HTBORDER 18
+GX_API HWND SetCapture(HWND window);
+GX_API BOOL ReleaseCapture();
+GX_API HWND GetCapture();
+#define VK_LBUTTON 0x01
+#define VK_RBUTTON 0x02
+
+// Scroll-bar requests (WM_HSCROLL, WM_VSCROLL: wParam MAKEWPARAM(code, position), lParam the bar's
+// control, 0 for a window's own bars). The bar itself does not move: its owner sets the position.
+#define SB_LINEUP 0
+#define SB_LINELEFT 0
+#define SB_LINEDOWN 1
+#define SB_LINERIGHT 1
+#define SB_PAGEUP 2
+#define SB_PAGELEFT 2
+#define SB_PAGEDOWN 3
+#define SB_PAGERIGHT 3
+#define SB_THUMBPOSITION 4
+#define SB_THUMBTRACK 5
+#define SB_TOP 6
+#define SB_LEFT 6
+#define SB_BOTTOM 7
+#define SB_RIGHT 7
+#define SB_ENDSCROLL 8
 
 #define VK_BACK 0x08
 #define VK_TAB 0x09
@@ -415,6 +518,11 @@ GX_API BOOL GetScrollRange(HWND window, int bar, LPINT minPos, LPINT maxPos);
 
 // 0x80 while the key is down, 0x01 toggled by each press (gx::KeyDown, gx::KeyUp).
 GX_API SHORT GetKeyState(int virtKey);
+// The whole table GetKeyState reads: 256 bytes.
+GX_API BOOL GetKeyboardState(PBYTE keyState);
+GX_API BOOL SetKeyboardState(const BYTE* keyState);
+// A number of its own for each name (compared without case), in 0xC000 .. 0xFFFF; 0 for no name.
+GX_API UINT RegisterWindowMessageA(LPCSTR name);
 // Windows-1252 letters (A-Z, a-z, the accented letters and the letters of 0x80-0x9F) and digits.
 GX_API BOOL IsCharAlphaNumericA(CHAR ch);
 
@@ -451,6 +559,49 @@ GX_API HCURSOR SetCursor(HCURSOR cursor);
 GX_API BOOL DestroyCursor(HCURSOR cursor);
 GX_API HCURSOR GetCursor();
 
+// ---- menus --------------------------------------------------------------------------------------
+// Menus made at run time (there are no MENU resources): items with a command id and a text,
+// separators, and popup items that hold a submenu. MF_BYCOMMAND finds an item by its id through the
+// submenus too; MF_BYPOSITION by its position in the menu itself.
+#define MF_BYCOMMAND 0x00000000L
+#define MF_STRING 0x00000000L
+#define MF_ENABLED 0x00000000L
+#define MF_GRAYED 0x00000001L
+#define MF_DISABLED 0x00000002L
+#define MF_CHECKED 0x00000008L
+#define MF_POPUP 0x00000010L
+#define MF_SEPARATOR 0x00000800L
+#define MF_BYPOSITION 0x00000400L
+#define ERROR_INVALID_MENU_HANDLE 1401L
+GX_API HMENU CreatePopupMenu();
+GX_API HMENU CreateMenu();
+GX_API BOOL IsMenu(HMENU menu);
+// An item at the end: MF_STRING (id, text), MF_SEPARATOR, or MF_POPUP (idNewItem the submenu's
+// handle, which then belongs to the menu), each possibly MF_GRAYED.
+GX_API BOOL AppendMenuA(HMENU menu, UINT flags, UINT_PTR idNewItem, LPCSTR newItem);
+// Takes an item out; a submenu it held is not destroyed.
+GX_API BOOL RemoveMenu(HMENU menu, UINT position, UINT flags);
+// Destroys the menu and the submenus still attached to it.
+GX_API BOOL DestroyMenu(HMENU menu);
+// -1 for a handle that is no menu.
+GX_API int GetMenuItemCount(HMENU menu);
+// The command id of the item at the position; -1 for a submenu, a separator's 0.
+GX_API UINT GetMenuItemID(HMENU menu, int position);
+GX_API HMENU GetSubMenu(HMENU menu, int position);
+// The item's MF_ flags (a submenu's item count in the high byte); -1 when there is no such item.
+GX_API UINT GetMenuState(HMENU menu, UINT id, UINT flags);
+GX_API int GetMenuStringA(HMENU menu, UINT id, LPSTR text, int maxCount, UINT flags);
+// MF_ENABLED, MF_GRAYED or MF_DISABLED with MF_BYCOMMAND or MF_BYPOSITION: the previous state.
+GX_API UINT EnableMenuItem(HMENU menu, UINT id, UINT enable);
+// Shows a popup menu at a screen point for the owner: the menu responder (gxwin.h) chooses in place
+// of a user. A chosen command (an item that is not grayed) is posted to the owner as WM_COMMAND with
+// the id and lParam 0, or, with TPM_RETURNCMD, answered instead.
+#define TPM_LEFTALIGN 0x0000L
+#define TPM_LEFTBUTTON 0x0000L
+#define TPM_RIGHTBUTTON 0x0002L
+#define TPM_RETURNCMD 0x0100L
+GX_API BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner, const RECT* rect);
+
 // ---- sounds, the user profile and the locale ----------------------------------------------------
 // Recorded (gx::BeepLog).
 GX_API BOOL MessageBeep(UINT type);
@@ -459,6 +610,7 @@ GX_API BOOL MessageBeep(UINT type);
 GX_API DWORD GetProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR returned, DWORD size);
 #define LOCALE_USER_DEFAULT 0x0400
 #define LOCALE_SYSTEM_DEFAULT 0x0800
+#define LOCALE_ILANGUAGE 0x00000001 // the locale id, in hex
 #define LOCALE_SDECIMAL 0x0000000E
 #define LOCALE_STHOUSAND 0x0000000F
 #define LOCALE_SLIST 0x0000000C
@@ -482,6 +634,7 @@ GX_API int GetLocaleInfoA(LCID locale, DWORD type, LPSTR data, int size);
 #define LBS_OWNERDRAWVARIABLE 0x0020L
 #define LBS_HASSTRINGS 0x0040L
 #define LBS_EXTENDEDSEL 0x0800L
+#define LBS_DISABLENOSCROLL 0x1000L
 
 #define LB_ADDSTRING 0x0180
 #define LB_INSERTSTRING 0x0181

@@ -140,7 +140,7 @@ Status EncodeAnsi(const char16_t* s, size_t n, char fallback, bool* usedDefault,
 }
 
 bool IsAnsiPage(UINT codePage) {
-    return codePage == CP_ACP || codePage == 1252;
+    return codePage == CP_ACP || codePage == CP_THREAD_ACP || codePage == 1252;
 }
 
 // Windows' result convention: the count, or 0 with the error set.

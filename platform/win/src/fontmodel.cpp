@@ -78,6 +78,10 @@ constexpr LONG kMaxFontHeight = 16384;
 
 } // namespace
 
+std::span<const FontFace> FontFaces() {
+    return kFontFaces;
+}
+
 const FontFace& FindFontFace(std::string_view name) {
     for (const FontFace& face : kFontFaces)
         if (EqualNoCase(name, face.name)) return face;

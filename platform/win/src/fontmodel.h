@@ -8,6 +8,7 @@
 #include <cairo.h>
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 namespace gx::detail {
@@ -24,6 +25,8 @@ struct FontFace {
 // The face of a name (compared case-insensitively); the default face for a name the model does not
 // know.
 const FontFace& FindFontFace(std::string_view name);
+// Every face of the model, the default face first.
+std::span<const FontFace> FontFaces();
 
 // The metrics of a font description.
 struct FontSize {

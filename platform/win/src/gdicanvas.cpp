@@ -468,7 +468,14 @@ void FlushBitmapImage(GdiBitmap& bitmap, bool release) {
 }
 
 CanvasState BeginCanvas(GdiDc& dc, Canvas& canvas, bool writing) {
-    GdiBitmap* bitmap = dc.kind == GdiDc::Kind::Memory ? dc.state.bitmap : nullptr;
+    GdiBitmap* bitmap = nullptr;
+    POINT origin{0, 0}; // where the context's (0, 0) lies on the image
+    if (dc.kind == GdiDc::Kind::Memory) {
+        bitmap = dc.state.bitmap;
+    } else if (dc.kind == GdiDc::Kind::Window && dc.top) {
+        bitmap = WindowSurface(dc.top);
+        origin = dc.origin;
+    }
     if (!bitmap || bitmap->stock || !bitmap->Drawable()) return CanvasState::NoPixels;
     if (!bitmap->surface) {
         cairo_surface_t* surface =
@@ -493,13 +500,17 @@ CanvasState BeginCanvas(GdiDc& dc, Canvas& canvas, bool writing) {
     }
     canvas.bitmap = bitmap;
     canvas.cr = bitmap->cr;
-    canvas.pixels = ImageRow(bitmap->surface, 0);
-    canvas.width = bitmap->width;
-    canvas.height = bitmap->height;
     canvas.pitch = cairo_image_surface_get_stride(bitmap->surface) / 4;
-    canvas.clip = RECT{0, 0, bitmap->width, bitmap->height};
+    // The context's coordinates: a window's client origin sits at `origin` on its top-level surface.
+    canvas.pixels = ImageRow(bitmap->surface, 0) + static_cast<ptrdiff_t>(origin.y) * canvas.pitch + origin.x;
+    canvas.width = bitmap->width - origin.x;
+    canvas.height = bitmap->height - origin.y;
+    canvas.clip = RECT{-origin.x, -origin.y, canvas.width, canvas.height};
+    if (dc.kind == GdiDc::Kind::Window) canvas.clip = Intersect(canvas.clip, dc.visible);
     if (dc.state.clipped) canvas.clip = Intersect(canvas.clip, dc.state.clip);
     if (bitmap->clipVersion != dc.clipVersion) {
+        cairo_identity_matrix(canvas.cr);
+        cairo_translate(canvas.cr, origin.x, origin.y);
         cairo_reset_clip(canvas.cr);
         cairo_new_path(canvas.cr);
         cairo_rectangle(canvas.cr, canvas.clip.left, canvas.clip.top,

@@ -119,19 +119,60 @@ GdiDc* DcLookup(HDC hdc) {
 
 } // namespace gx::detail
 
+namespace {
+
+// A window's context, placed on its top-level window's surface and clipped to `area` when given.
+HDC NewWindowDc(HWND window, const RECT* area) {
+    HWND top = nullptr;
+    POINT origin{};
+    RECT visible{};
+    if (!gx::win::SurfacePlace(window, &top, &origin, &visible)) return nullptr;
+    HDC hdc = NewDc(GdiDc::Kind::Window, window);
+    GdiDc* dc = hdc ? DcLookup(hdc) : nullptr;
+    if (!dc) return nullptr;
+    dc->top = top;
+    dc->origin = origin;
+    if (area)
+        visible = RECT{std::max(visible.left, area->left), std::max(visible.top, area->top),
+                       std::min(visible.right, area->right), std::min(visible.bottom, area->bottom)};
+    if (visible.left >= visible.right || visible.top >= visible.bottom) visible = RECT{};
+    dc->visible = visible;
+    dc->paint = area != nullptr;
+    return hdc;
+}
+
+} // namespace
+
 HDC GetDC(HWND hWnd) {
     std::lock_guard lock(GdiMutex());
-    if (hWnd && !gx::win::Find(hWnd)) return nullptr;
-    return NewDc(hWnd ? GdiDc::Kind::Window : GdiDc::Kind::Screen, hWnd);
+    if (!hWnd) return NewDc(GdiDc::Kind::Screen, nullptr);
+    return NewWindowDc(hWnd, nullptr);
 }
 
 int ReleaseDC(HWND hWnd, HDC hDC) {
     std::lock_guard lock(GdiMutex());
     GdiDc* dc = DcLookup(hDC);
-    if (!dc || dc->kind == GdiDc::Kind::Memory || dc->created || dc->window != hWnd) return 0;
+    if (!dc || dc->kind == GdiDc::Kind::Memory || dc->created || dc->paint || dc->window != hWnd) return 0;
     FreeDc(dc);
     return 1;
 }
+
+namespace gx::detail {
+
+HDC MakePaintDc(HWND window, const RECT& area) {
+    std::lock_guard lock(GdiMutex());
+    return NewWindowDc(window, &area);
+}
+
+bool FreePaintDc(HDC hdc) {
+    std::lock_guard lock(GdiMutex());
+    GdiDc* dc = DcLookup(hdc);
+    if (!dc || !dc->paint) return false;
+    FreeDc(dc);
+    return true;
+}
+
+} // namespace gx::detail
 
 HDC CreateDCA(LPCSTR pwszDriver, LPCSTR, LPCSTR, const void*) {
     if (!pwszDriver || lstrcmpiA(pwszDriver, "DISPLAY") != 0) {

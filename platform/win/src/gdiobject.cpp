@@ -41,6 +41,12 @@ std::unique_ptr<GdiObject> MakeStock(int index) {
     switch (index) {
     case WHITE_BRUSH:
         return brush(BS_SOLID, RGB(255, 255, 255));
+    case LTGRAY_BRUSH:
+        return brush(BS_SOLID, RGB(192, 192, 192));
+    case GRAY_BRUSH:
+        return brush(BS_SOLID, RGB(128, 128, 128));
+    case DKGRAY_BRUSH:
+        return brush(BS_SOLID, RGB(64, 64, 64));
     case BLACK_BRUSH:
         return brush(BS_SOLID, 0);
     case NULL_BRUSH:

@@ -126,6 +126,12 @@ struct GdiDc {
     uint32_t handle = 0;
     HWND window = nullptr;
     bool created = false; // CreateDCA's: freed with DeleteDC
+    bool paint = false;   // BeginPaint's: freed with EndPaint
+    // A window's context draws on the surface of its top-level window `top`, with the client origin at
+    // `origin` there, within `visible` (client coordinates), as they were when it was made.
+    HWND top = nullptr;
+    POINT origin{0, 0};
+    RECT visible{};
     DcState state;
     std::vector<DcState> saved;
     uint64_t clipVersion = 1; // changes with the clip rectangle
@@ -161,5 +167,10 @@ GdiBitmap* DefaultBitmap();
 // The bitmap's rows receive the pixels of its image (when it has newer ones); `release` also frees the
 // image. GdiMutex() held.
 void FlushBitmapImage(GdiBitmap& bitmap, bool release);
+
+// The 32-bit surface of a top-level window, of the window's size (made, or made again keeping what
+// fits when the window changed its size); null for a window that is gone or has no area. GdiMutex()
+// held.
+GdiBitmap* WindowSurface(HWND top);
 
 } // namespace gx::detail

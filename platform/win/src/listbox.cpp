@@ -70,12 +70,38 @@ bool KeepsValues(const Window& w) {
     return (w.style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) && !(w.style & LBS_HASSTRINGS);
 }
 
-// The vertical bar runs over the items, the horizontal one over the extent beyond the client width.
+constexpr int kBarSize = 16;
+
+// The frame: the border, and the bars the list shows (WS_VSCROLL when the items from the top one
+// do not fit, WS_HSCROLL when the extent passes the width; always with LBS_DISABLENOSCROLL). The
+// vertical bar runs over the items, the horizontal one over the extent beyond the client width.
 void UpdateBars(Window& w, const ListModel& m) {
+    const int border = (w.style & WS_BORDER) ? 1 : 0;
+    const int width = w.rect.right - w.rect.left - 2 * border, height = w.rect.bottom - w.rect.top - 2 * border;
+    int itemsHeight = 0;
+    for (int i = m.top; i < static_cast<int>(m.items.size()) && itemsHeight <= height; ++i)
+        itemsHeight += HeightOf(w, m, i);
+    const bool always = (w.style & LBS_DISABLENOSCROLL) != 0;
+    bool vertical = false, horizontal = false;
+    for (int pass = 0; pass < 2; ++pass) { // each bar takes room from the other's test
+        vertical = (w.style & WS_VSCROLL) && (always || itemsHeight > height - (horizontal ? kBarSize : 0));
+        horizontal = (w.style & WS_HSCROLL) && (always || m.extent > width - (vertical ? kBarSize : 0));
+    }
+    const RECT frame{border, border, border + (vertical ? kBarSize : 0), border + (horizontal ? kBarSize : 0)};
+    if (std::memcmp(&frame, &w.frame, sizeof frame) != 0) {
+        w.frame = frame;
+        Invalidate(w, nullptr, true);
+    }
     RECT client{};
     GetClientRect(w.handle, &client);
     SetScrollRange(w.handle, SB_VERT, 0, std::max(0, static_cast<int>(m.items.size()) - 1), FALSE);
     SetScrollRange(w.handle, SB_HORZ, 0, std::max(0, m.extent - client.right), FALSE);
+}
+
+// The items changed: the bars follow and the list paints again.
+void Changed(Window& w, const ListModel& m) {
+    UpdateBars(w, m);
+    Invalidate(w, nullptr, true);
 }
 
 // An owner-drawn variable list asks its parent for the height of a new item.
@@ -191,7 +217,7 @@ LRESULT CALLBACK ListBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
                                                    : Insert(*w, m, index, lParam, false);
         if (at >= 0) {
             MeasureNew(*w, m, static_cast<int>(at));
-            UpdateBars(*w, m);
+            Changed(*w, m);
         }
         return at;
     }
@@ -203,13 +229,13 @@ LRESULT CALLBACK ListBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
             m.current = -1;
         else if (m.current > index)
             --m.current;
-        UpdateBars(*w, m);
+        Changed(*w, m);
         return count - 1;
     case LB_RESETCONTENT:
         m.items.clear();
         m.current = -1;
         m.top = 0;
-        UpdateBars(*w, m);
+        Changed(*w, m);
         return 0;
     case LB_GETCOUNT:
         return count;
@@ -305,6 +331,7 @@ LRESULT CALLBACK ListBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
         } else {
             m.itemHeight = height;
         }
+        Changed(*w, m);
         return 0;
     }
     case LB_GETITEMRECT: {
@@ -317,14 +344,29 @@ LRESULT CALLBACK ListBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     case LB_SETTOPINDEX:
         if (index < 0 || (index >= count && index != 0)) return LB_ERR;
         m.top = index;
+        Changed(*w, m);
         return 0;
     case LB_SETHORIZONTALEXTENT:
         m.extent = static_cast<int>(wParam);
-        UpdateBars(*w, m);
+        Changed(*w, m);
         return 0;
+    case WM_CREATE:
+    case WM_SIZE:
+        UpdateBars(*w, m);
+        return DefWindowProcA(window, message, wParam, lParam);
     case WM_PRINTCLIENT:
         if (wParam) Print(*w, m, reinterpret_cast<HDC>(wParam));
         return 0;
+    case WM_ERASEBKGND:
+        return 1; // painting fills the background
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        if (HDC hdc = BeginPaint(window, &ps)) {
+            Print(*w, m, hdc);
+            EndPaint(window, &ps);
+        }
+        return 0;
+    }
     case LB_GETHORIZONTALEXTENT:
         return m.extent;
     case WM_LBUTTONDOWN: {

@@ -20,11 +20,14 @@ struct Timer {
     TIMERPROC proc = nullptr;
 };
 
-// A key or character of the user, addressed when it is read.
+// A key or character of the user, addressed when it is read; or a mouse event at a screen point
+// (message WM_MOUSEMOVE, WM_LBUTTONDOWN ... with wParam the keys' MK_ flags).
 struct Input {
     UINT message;
     WPARAM wParam;
     LPARAM lParam;
+    bool mouse = false;
+    POINT point{0, 0};
 };
 
 struct QueueState {
@@ -38,6 +41,8 @@ struct QueueState {
     std::vector<UINT> beeps;
     std::map<DWORD, std::string> locale;
     std::string profileFolder;
+    HWND capture = nullptr;
+    UINT buttons = 0; // MK_LBUTTON, MK_RBUTTON while down
 };
 
 // A cursor loaded from a module's resources: its hot spot and size.
@@ -77,8 +82,8 @@ POINT ScreenOrigin(const Window& w) {
     while ((at->style & WS_CHILD) && at->parent) {
         at = Find(at->parent);
         if (!at) break;
-        p.x += at->rect.left;
-        p.y += at->rect.top;
+        p.x += at->rect.left + at->frame.left;
+        p.y += at->rect.top + at->frame.top;
     }
     return p;
 }
@@ -103,6 +108,53 @@ HWND DialogOf(HWND window) {
 
 void QueueInput(UINT message, WPARAM wParam, LPARAM lParam) {
     Q().input.push_back(gx::win::Input{message, wParam, lParam});
+}
+
+// Whether a screen point lies in the window's rectangle.
+bool Covers(const Window& w, POINT p) {
+    const POINT o = gx::win::ScreenOrigin(w);
+    return p.x >= o.x && p.y >= o.y && p.x < o.x + (w.rect.right - w.rect.left) &&
+           p.y < o.y + (w.rect.bottom - w.rect.top);
+}
+
+// The topmost visible, enabled window at a screen point among a window's children (the first child
+// is the topmost), else the window itself. Static controls let the mouse through.
+HWND ChildAt(Window& w, POINT p) {
+    for (HWND handle : w.children) {
+        Window* c = Find(handle);
+        if (!c || !(c->style & WS_VISIBLE) || (c->style & WS_DISABLED) || !Covers(*c, p)) continue;
+        if (lstrcmpiA(c->className.c_str(), "Static") == 0) continue;
+        return ChildAt(*c, p);
+    }
+    return w.handle;
+}
+
+// The window the mouse is over: the newest visible, enabled top-level window there, and its child.
+HWND WindowAt(POINT p) {
+    const std::vector<HWND>& tops = gx::win::TopLevels();
+    for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
+        Window* w = Find(*it);
+        if (w && (w->style & WS_VISIBLE) && !(w->style & WS_DISABLED) && Covers(*w, p)) return ChildAt(*w, p);
+    }
+    return nullptr;
+}
+
+// Where on a window a screen point lies: its client area, a scroll bar or the border.
+UINT HitCode(const Window& w, POINT p) {
+    const POINT o = gx::win::ClientOrigin(w);
+    const SIZE size = gx::win::ClientSize(w);
+    const LONG x = p.x - o.x, y = p.y - o.y;
+    if (x >= 0 && y >= 0 && x < size.cx && y < size.cy) return HTCLIENT;
+    if (w.frame.right > w.frame.left && x >= size.cx && y >= 0 && y < size.cy) return HTVSCROLL;
+    if (w.frame.bottom > w.frame.top && y >= size.cy && x >= 0 && x < size.cx) return HTHSCROLL;
+    return HTBORDER;
+}
+
+void QueueMouse(UINT message, POINT point, unsigned keys) {
+    gx::win::Input in{message, static_cast<WPARAM>(keys & (MK_SHIFT | MK_CONTROL)), 0};
+    in.mouse = true;
+    in.point = point;
+    Q().input.push_back(in);
 }
 
 void QueueKey(int virtKey, bool down) {
@@ -168,6 +220,25 @@ void TypeText(std::string_view text) {
         QueueKey(key, false);
         if (shift) QueueKey(VK_SHIFT, false);
     }
+}
+
+void MouseDown(MouseButton button, POINT point, unsigned keys) {
+    QueueMouse(button == MouseButton::Left ? WM_LBUTTONDOWN : WM_RBUTTONDOWN, point, keys);
+}
+
+void MouseUp(MouseButton button, POINT point, unsigned keys) {
+    QueueMouse(button == MouseButton::Left ? WM_LBUTTONUP : WM_RBUTTONUP, point, keys);
+}
+
+void MouseMove(POINT point, unsigned keys) {
+    QueueMouse(WM_MOUSEMOVE, point, keys);
+}
+
+void ScrollBarInput(HWND window, int bar, int code, int position) {
+    Window* w = Find(window);
+    if (!w || (bar != SB_HORZ && bar != SB_VERT)) return;
+    if (code == SB_THUMBTRACK || code == SB_THUMBPOSITION) w->scrollTrack[bar] = position;
+    PostMessageA(window, bar == SB_HORZ ? WM_HSCROLL : WM_VSCROLL, MAKEWPARAM(code, position), 0);
 }
 
 void PressKey(int virtKey, unsigned modifiers) {
@@ -258,6 +329,40 @@ BOOL PeekMessageA(LPMSG msg, HWND window, UINT filterMin, UINT filterMax, UINT r
     // changing the key state as it is read.
     while (!q.input.empty()) {
         const gx::win::Input in = q.input.front();
+        if (in.mouse) {
+            // The capture window gets the mouse wherever it is, else the window under it, which is
+            // asked for its cursor first; off the client area a window gets the non-client message.
+            if (q.capture && !IsWindow(q.capture)) q.capture = nullptr;
+            HWND target = q.capture ? q.capture : gx::WindowAt(in.point);
+            Window* w = Find(target);
+            const UINT hit = w && !q.capture ? gx::HitCode(*w, in.point) : HTCLIENT;
+            UINT message = in.message;
+            if (hit != HTCLIENT) message += WM_NCMOUSEMOVE - WM_MOUSEMOVE;
+            UINT buttons = q.buttons;
+            if (in.message == WM_LBUTTONDOWN) buttons |= MK_LBUTTON;
+            if (in.message == WM_LBUTTONUP) buttons &= ~static_cast<UINT>(MK_LBUTTON);
+            if (in.message == WM_RBUTTONDOWN) buttons |= MK_RBUTTON;
+            if (in.message == WM_RBUTTONUP) buttons &= ~static_cast<UINT>(MK_RBUTTON);
+            POINT at = in.point;
+            if (w && hit == HTCLIENT) ScreenToClient(target, &at);
+            const WPARAM wParam = hit == HTCLIENT ? in.wParam | buttons : hit;
+            const MSG m{target, message, wParam, MAKELPARAM(at.x, at.y), q.clock, in.point};
+            if (target && ((window && window != target) || !gx::win::Matches(m, window, filterMin, filterMax))) break;
+            if (!(removeMsg & PM_REMOVE) && target) {
+                if (msg) *msg = m;
+                return TRUE;
+            }
+            q.input.pop_front();
+            q.buttons = buttons;
+            q.keys[VK_LBUTTON] = (buttons & MK_LBUTTON) ? 0x80 : 0;
+            q.keys[VK_RBUTTON] = (buttons & MK_RBUTTON) ? 0x80 : 0;
+            if (!w) continue;
+            if (!q.capture)
+                SendMessageA(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target), MAKELPARAM(hit, in.message));
+            if (!IsWindow(target)) continue;
+            if (msg) *msg = m;
+            return TRUE;
+        }
         HWND target = GetFocus();
         if (!target) target = GetActiveWindow();
         const MSG m{target, in.message, in.wParam, in.lParam, q.clock, {0, 0}};
@@ -275,6 +380,15 @@ BOOL PeekMessageA(LPMSG msg, HWND window, UINT filterMin, UINT filterMax, UINT r
         if (!target) continue;
         if (msg) *msg = m;
         return TRUE;
+    }
+    // WM_PAINT once nothing else is waiting, before the timers.
+    if (HWND paint = gx::win::NextPaint(window)) {
+        const MSG m{paint, WM_PAINT, 0, 0, q.clock, {0, 0}};
+        if (gx::win::Matches(m, window, filterMin, filterMax)) {
+            if (msg) *msg = m;
+            if (removeMsg & PM_REMOVE) Find(paint)->paintOffered = true;
+            return TRUE;
+        }
     }
     for (gx::win::Timer& t : q.timers) {
         if (static_cast<int32_t>(q.clock - t.due) < 0) continue;
@@ -376,24 +490,33 @@ BOOL GetWindowRect(HWND window, LPRECT rect) {
 BOOL GetClientRect(HWND window, LPRECT rect) {
     Window* w = Find(window);
     if (!w || !rect) return FALSE;
-    *rect = RECT{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top};
+    const SIZE size = gx::win::ClientSize(*w);
+    *rect = RECT{0, 0, size.cx, size.cy};
     return TRUE;
 }
 
 BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint) {
     Window* w = Find(window);
     if (!w) return FALSE;
+    const RECT before = w->rect;
     w->rect = RECT{x, y, x + width, y + height};
     SendMessageA(window, WM_MOVE, 0, MAKELPARAM(x, y));
     SendMessageA(window, WM_SIZE, 0, MAKELPARAM(width, height));
-    if (repaint) InvalidateRect(window, nullptr, TRUE);
+    if (!repaint) return TRUE;
+    // The area the window left shows its parent again.
+    if (Window* parent = (w->style & WS_CHILD) ? Find(w->parent) : nullptr) {
+        const RECT left{before.left - parent->frame.left, before.top - parent->frame.top,
+                        before.right - parent->frame.left, before.bottom - parent->frame.top};
+        gx::win::Invalidate(*parent, &left, true);
+    }
+    InvalidateRect(window, nullptr, TRUE);
     return TRUE;
 }
 
 BOOL ClientToScreen(HWND window, LPPOINT point) {
     Window* w = Find(window);
     if (!w || !point) return FALSE;
-    const POINT origin = gx::win::ScreenOrigin(*w);
+    const POINT origin = gx::win::ClientOrigin(*w);
     point->x += origin.x;
     point->y += origin.y;
     return TRUE;
@@ -402,17 +525,9 @@ BOOL ClientToScreen(HWND window, LPPOINT point) {
 BOOL ScreenToClient(HWND window, LPPOINT point) {
     Window* w = Find(window);
     if (!w || !point) return FALSE;
-    const POINT origin = gx::win::ScreenOrigin(*w);
+    const POINT origin = gx::win::ClientOrigin(*w);
     point->x -= origin.x;
     point->y -= origin.y;
-    return TRUE;
-}
-
-BOOL InvalidateRect(HWND window, const RECT*, BOOL erase) {
-    Window* w = Find(window);
-    if (!w) return FALSE;
-    ++w->invalidations;
-    w->lastErase = erase != FALSE;
     return TRUE;
 }
 
@@ -447,10 +562,68 @@ BOOL GetScrollRange(HWND window, int bar, LPINT minPos, LPINT maxPos) {
     return TRUE;
 }
 
-// ---- keys, cursors, beeps -----------------------------------------------------------------------
+BOOL GetScrollInfo(HWND window, int bar, LPSCROLLINFO info) {
+    Window* w = Find(window);
+    if (!w || (bar != SB_HORZ && bar != SB_VERT) || !info) return FALSE;
+    if (info->fMask & SIF_RANGE) {
+        info->nMin = w->scrollMin[bar];
+        info->nMax = w->scrollMax[bar];
+    }
+    if (info->fMask & SIF_PAGE) info->nPage = static_cast<UINT>(w->scrollPage[bar]);
+    if (info->fMask & SIF_POS) info->nPos = w->scrollPos[bar];
+    if (info->fMask & SIF_TRACKPOS) info->nTrackPos = w->scrollTrack[bar];
+    return TRUE;
+}
+
+int SetScrollInfo(HWND window, int bar, LPCSCROLLINFO info, BOOL redraw) {
+    Window* w = Find(window);
+    if (!w || (bar != SB_HORZ && bar != SB_VERT) || !info) return 0;
+    if (info->fMask & SIF_RANGE) {
+        w->scrollMin[bar] = info->nMin;
+        w->scrollMax[bar] = info->nMax;
+    }
+    if (info->fMask & SIF_PAGE) w->scrollPage[bar] = static_cast<int>(info->nPage);
+    SetScrollPos(window, bar, (info->fMask & SIF_POS) ? info->nPos : w->scrollPos[bar], redraw);
+    return w->scrollPos[bar];
+}
+
+// ---- keys, the mouse's capture, cursors, beeps --------------------------------------------------
 SHORT GetKeyState(int virtKey) {
     const BYTE key = Q().keys[virtKey & 0xFF];
     return static_cast<SHORT>((key & 0x80 ? 0xFF80 : 0) | (key & 1));
+}
+
+BOOL GetKeyboardState(PBYTE keyState) {
+    if (!keyState) return FALSE;
+    std::memcpy(keyState, Q().keys, sizeof Q().keys);
+    return TRUE;
+}
+
+BOOL SetKeyboardState(const BYTE* keyState) {
+    if (!keyState) return FALSE;
+    std::memcpy(Q().keys, keyState, sizeof Q().keys);
+    return TRUE;
+}
+
+HWND SetCapture(HWND window) {
+    auto& q = Q();
+    const HWND previous = GetCapture();
+    if (window && !Find(window)) return previous;
+    q.capture = window;
+    if (previous && previous != window)
+        SendMessageA(previous, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(window));
+    return previous;
+}
+
+BOOL ReleaseCapture() {
+    SetCapture(nullptr);
+    return TRUE;
+}
+
+HWND GetCapture() {
+    auto& q = Q();
+    if (q.capture && !IsWindow(q.capture)) q.capture = nullptr;
+    return q.capture;
 }
 
 BOOL IsCharAlphaNumericA(CHAR ch) {

@@ -38,10 +38,37 @@ struct RegValue {
 };
 
 struct RegKey {
+    using Subkeys = std::map<std::string, std::shared_ptr<RegKey>, NoCaseLess>;
     std::string name;
-    std::map<std::string, std::shared_ptr<RegKey>, NoCaseLess> subkeys;
+    Subkeys subkeys;
     std::vector<RegValue> values; // in the order first set
     bool deleted = false;
+    // Where the last enumeration of the subkeys stopped, so that walking them by index 0, 1, 2 ...
+    // steps on instead of starting again; any change of the subkeys forgets it.
+    size_t enumIndex = 0;
+    Subkeys::iterator enumAt;
+    bool enumValid = false;
+
+    Subkeys::iterator AddSubkey(std::shared_ptr<RegKey> sub) {
+        enumValid = false;
+        std::string key = sub->name;
+        return subkeys.emplace(std::move(key), std::move(sub)).first;
+    }
+    void EraseSubkey(Subkeys::iterator it) {
+        enumValid = false;
+        subkeys.erase(it);
+    }
+    // The subkey at `index` (below subkeys.size()).
+    Subkeys::iterator SubkeyAt(size_t index) {
+        if (!enumValid || index < enumIndex) {
+            enumAt = subkeys.begin();
+            enumIndex = 0;
+        }
+        std::advance(enumAt, index - enumIndex);
+        enumIndex = index;
+        enumValid = true;
+        return enumAt;
+    }
 
     RegValue* FindValue(std::string_view n) {
         for (RegValue& v : values)
@@ -310,7 +337,7 @@ std::shared_ptr<RegKey> CreatePath(std::shared_ptr<RegKey> key, std::string_view
         if (it == key->subkeys.end()) {
             auto sub = std::make_shared<RegKey>();
             sub->name = std::string(part);
-            it = key->subkeys.emplace(sub->name, sub).first;
+            it = key->AddSubkey(std::move(sub));
             if (created) *created = true;
         }
         key = it->second;
@@ -730,7 +757,7 @@ LONG RegDeleteKeyA(HKEY key, LPCSTR subKey) {
     if (it == parent->subkeys.end()) return ERROR_FILE_NOT_FOUND;
     if (!it->second->subkeys.empty()) return ERROR_ACCESS_DENIED;
     it->second->deleted = true;
-    parent->subkeys.erase(it);
+    parent->EraseSubkey(it);
     return Save(r);
 }
 
@@ -744,8 +771,7 @@ LONG RegEnumKeyExA(HKEY key, DWORD index, LPSTR name, LPDWORD nameChars, LPDWORD
     if (!node) return error;
     if (index >= node->subkeys.size()) return ERROR_NO_MORE_ITEMS;
     if (!name) return ERROR_INVALID_PARAMETER;
-    auto it = node->subkeys.begin();
-    std::advance(it, index);
+    auto it = node->SubkeyAt(index);
     if (keyClass && classChars && *classChars) keyClass[0] = '\0';
     if (classChars) *classChars = 0;
     if (lastWrite) *lastWrite = FILETIME{0, 0};

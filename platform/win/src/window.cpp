@@ -100,11 +100,16 @@ void Destroy(HWND handle) {
     KillWindowTimers(handle);
     if (s.active == handle) s.active = w->owner && IsWindow(w->owner) ? w->owner : nullptr;
     HandleFree(HandleValue(handle), HandleKind::Window);
+    gx::detail::DropWindowSurface(handle);
     if (w->ownedFont) DeleteObject(w->ownedFont);
     delete w;
 }
 
 } // namespace
+
+const std::vector<HWND>& TopLevels() {
+    return S().topLevels;
+}
 
 Window* Find(HWND handle) {
     auto* w = static_cast<Window*>(HandleGet(HandleValue(handle), HandleKind::Window));
@@ -117,21 +122,22 @@ void RegisterBuiltInClasses() {
     if (done) return;
     done = true;
     State& s = S();
-    auto add = [&](const char* name, WNDPROC proc, int extra, ATOM atom) {
+    auto add = [&](const char* name, WNDPROC proc, int extra, ATOM atom, int background) {
         WindowClass cls;
         cls.name = name;
         cls.proc = proc;
         cls.windowExtra = extra;
         cls.builtIn = true;
         cls.atom = atom;
+        if (background >= 0) cls.background = reinterpret_cast<HBRUSH>(static_cast<uintptr_t>(background + 1));
         s.classes.emplace(name, cls);
     };
-    add("Button", ButtonProc, 0, 0xC001);
-    add("Static", DefWindowProcA, 0, 0xC002);
-    add("ListBox", ListBoxProc, 0, 0xC003);
-    add("Edit", EditProc, 0, 0xC004);
-    add("ComboBox", ComboBoxProc, 0, 0xC005);
-    add("#32770", DefDlgProcA, DLGWINDOWEXTRA, 0x8002);
+    add("Button", ButtonProc, 0, 0xC001, COLOR_BTNFACE);
+    add("Static", DefWindowProcA, 0, 0xC002, -1);
+    add("ListBox", ListBoxProc, 0, 0xC003, -1);
+    add("Edit", EditProc, 0, 0xC004, COLOR_WINDOW);
+    add("ComboBox", ComboBoxProc, 0, 0xC005, COLOR_WINDOW);
+    add("#32770", DefDlgProcA, DLGWINDOWEXTRA, 0x8002, COLOR_BTNFACE);
 }
 
 HWND Create(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, const RECT& rect, HWND parent,
@@ -184,6 +190,8 @@ HWND Create(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, con
         DestroyWindow(handle);
         return nullptr;
     }
+    // A new window is painted whole once it shows.
+    if (Window* made = Find(handle)) Invalidate(*made, nullptr, true);
     return handle;
 }
 
@@ -213,6 +221,7 @@ ATOM RegisterClassA(const WNDCLASSA* wc) {
     cls.classExtra = wc->cbClsExtra;
     cls.windowExtra = wc->cbWndExtra;
     cls.instance = wc->hInstance;
+    cls.background = wc->hbrBackground;
     cls.atom = s.nextAtom++;
     const ATOM atom = cls.atom;
     s.classes.emplace(cls.name, std::move(cls));
@@ -229,6 +238,21 @@ BOOL UnregisterClassA(LPCSTR className, HINSTANCE) {
     return TRUE;
 }
 
+UINT RegisterWindowMessageA(LPCSTR name) {
+    if (!name || !*name) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    static auto* messages = new std::map<std::string, UINT, gx::win::NameLess>;
+    auto [it, added] = messages->emplace(name, static_cast<UINT>(0xC000 + messages->size()));
+    if (it->second > 0xFFFF) {
+        messages->erase(it);
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return 0;
+    }
+    return it->second;
+}
+
 BOOL GetClassInfoA(HINSTANCE, LPCSTR className, LPWNDCLASSA wc) {
     gx::win::WindowClass* cls = gx::win::FindClass(className);
     if (!cls || !wc) {
@@ -236,7 +260,7 @@ BOOL GetClassInfoA(HINSTANCE, LPCSTR className, LPWNDCLASSA wc) {
         return FALSE;
     }
     *wc = WNDCLASSA{cls->style, cls->proc, cls->classExtra, cls->windowExtra, cls->instance, nullptr,
-                    nullptr,    nullptr,   nullptr,         cls->name.c_str()};
+                    nullptr,    cls->background, nullptr,   cls->name.c_str()};
     return TRUE;
 }
 
@@ -303,6 +327,28 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
         return 0;
     case WM_GETFONT:
         return reinterpret_cast<LRESULT>(w->font);
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        if (BeginPaint(window, &ps)) EndPaint(window, &ps);
+        return 0;
+    }
+    case WM_ERASEBKGND: {
+        // The class's background: a brush, or a system colour given as its index + 1.
+        gx::win::WindowClass* cls = gx::win::FindClass(w->className.c_str());
+        HBRUSH brush = cls ? cls->background : nullptr;
+        if (!brush || !wParam) return 0;
+        const uintptr_t value = reinterpret_cast<uintptr_t>(brush);
+        const bool system = value <= 31;
+        if (system) brush = CreateSolidBrush(GetSysColor(static_cast<int>(value - 1)));
+        RECT client{};
+        GetClientRect(window, &client);
+        FillRect(reinterpret_cast<HDC>(wParam), &client, brush);
+        if (system) DeleteObject(brush);
+        return 1;
+    }
+    case WM_SETREDRAW:
+        w->redrawOff = wParam == 0;
+        return 0;
     case WM_HELP: {
         // Help goes up: a child passes it to its parent, a top-level window to its owner.
         const HWND up = (w->style & WS_CHILD) ? w->parent : w->owner;

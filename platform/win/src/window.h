@@ -24,6 +24,7 @@ struct WindowClass {
     HINSTANCE instance = nullptr;
     bool builtIn = false;
     ATOM atom = 0;
+    HBRUSH background = nullptr; // hbrBackground: a brush, or a system colour index + 1
 };
 
 struct Window {
@@ -44,7 +45,18 @@ struct Window {
     HFONT ownedFont = nullptr; // a dialog's font from its template, deleted with the dialog
     int invalidations = 0;
     int scrollMin[2] = {0, 0}, scrollMax[2] = {0, 0}, scrollPos[2] = {0, 0}; // SB_HORZ, SB_VERT
+    int scrollPage[2] = {0, 0}, scrollTrack[2] = {0, 0};
     bool lastErase = false;
+    // The non-client part (a list box's border and shown bars): the client area lies this far inside
+    // the window on each side.
+    RECT frame{};
+    // Painting: the update area (one bounding rectangle in client coordinates, empty when there is
+    // none), whether it asks for the background to be erased, whether WM_PAINT was handed out for it
+    // and nothing has changed since, and WM_SETREDRAW's suspension.
+    RECT update{};
+    bool updateErase = false;
+    bool paintOffered = false;
+    bool redrawOff = false;
     std::vector<BYTE> extra; // the class's window extra bytes
     bool destroying = false;
     std::unique_ptr<ControlModel> model;
@@ -70,6 +82,9 @@ T& ModelOf(Window& w) {
 HWND Create(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, const RECT& rect, HWND parent,
             LONG_PTR id, HINSTANCE instance, LPVOID param, void (*prepare)(Window&, void*), void* context);
 
+// Every top-level window, in the order they were made.
+const std::vector<HWND>& TopLevels();
+
 // Registers the built-in classes once (Button, Static, ListBox, Edit, ComboBox, the dialog class).
 void RegisterBuiltInClasses();
 LRESULT CALLBACK ButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -78,7 +93,37 @@ LRESULT CALLBACK EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 LRESULT CALLBACK ComboBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // Kills the timers of a window being destroyed.
 void KillWindowTimers(HWND window);
-// The window's top-left corner on the screen (the sum of the origins up its parent chain).
+// The window's top-left corner on the screen (the sum of the origins up its parent chain, each
+// parent's client area lying inside its frame).
 POINT ScreenOrigin(const Window& w);
+// The top-left corner of the window's client area on the screen.
+POINT ClientOrigin(const Window& w);
+// The size of the client area: the window less its frame.
+SIZE ClientSize(const Window& w);
+
+// ---- painting (paint.cpp) ----
+// Adds the rectangle (client coordinates; null: the whole client area) to the window's update area
+// and to those of the children it covers. Not counted by gx::Invalidations: the controls' own.
+void Invalidate(Window& w, const RECT* rect, bool erase);
+// The window (of the tree under `filter`, any when null) that WM_PAINT should go to next: the first
+// visible one, parents before their children, whose update area is not empty and whose repainting
+// is not suspended. A window that was handed WM_PAINT and left its update area as it was is validated
+// instead of being offered again. Null when none is waiting.
+HWND NextPaint(HWND filter);
+// Where a window's client area lies on the surface of its top-level window: that window, the client
+// origin on its surface, and the part of the client area (client coordinates) that shows within the
+// client areas of all its ancestors. False for a window that is no window.
+bool SurfacePlace(HWND window, HWND* top, POINT* origin, RECT* visible);
+// Whether the window and every parent up to its top-level window have WS_VISIBLE.
+bool IsShown(const Window& w);
 
 } // namespace gx::win
+
+namespace gx::detail {
+// Frees the drawing surface of a top-level window that is being destroyed (gdiwindow.cpp).
+void DropWindowSurface(HWND window);
+// The device context of BeginPaint: the window's, also clipped to `area` (client coordinates); freed
+// with FreePaintDc, which answers false for a context that is no such one (gdidc.cpp).
+HDC MakePaintDc(HWND window, const RECT& area);
+bool FreePaintDc(HDC dc);
+} // namespace gx::detail

@@ -177,7 +177,7 @@ TEST(GdiSelection, AnswersThePreviousObjectAndGuardsSelectedOnes) {
     EXPECT_TRUE(DeleteObject(GetStockObject(WHITE_BRUSH)));
     EXPECT_EQ(GetObjectType(GetStockObject(WHITE_BRUSH)), static_cast<DWORD>(OBJ_BRUSH));
     EXPECT_EQ(GetObjectType(GetStockObject(NULL_PEN)), static_cast<DWORD>(OBJ_PEN));
-    EXPECT_EQ(GetStockObject(2), nullptr);
+    EXPECT_EQ(GetStockObject(9), nullptr);
     EXPECT_EQ(GetStockObject(99), nullptr);
 
     // What is no selectable object fails.

@@ -132,6 +132,41 @@ TEST_F(Registry, KeysOpenCreateEnumerateAndDelete) {
     RegCloseKey(k);
 }
 
+// Enumeration steps on from where the last call stopped; adding or removing a subkey between calls
+// makes the next index count in the new order.
+TEST_F(Registry, EnumerationFollowsChangesBetweenCalls) {
+    HKEY k = Create(HKEY_CURRENT_USER, "Software\\GxEnum");
+    for (const char* name : {"b", "d", "f"})
+        RegCloseKey(Create(k, name));
+    auto at = [&](DWORD index) {
+        char name[8];
+        DWORD chars = sizeof name;
+        const LONG e = RegEnumKeyExA(k, index, name, &chars, nullptr, nullptr, nullptr, nullptr);
+        return e == ERROR_SUCCESS ? std::string(name) : "error " + std::to_string(e);
+    };
+    struct Step {
+        const char* add;    // a subkey created before the call
+        const char* remove; // a subkey deleted before the call
+        DWORD index;
+        const char* expected;
+    };
+    const Step steps[] = {
+        {nullptr, nullptr, 0, "b"},         {nullptr, nullptr, 1, "d"}, {"a", nullptr, 2, "d"},
+        {nullptr, nullptr, 3, "f"},         {nullptr, "b", 1, "d"},     {nullptr, nullptr, 0, "a"},
+        {nullptr, nullptr, 2, "f"},         {nullptr, nullptr, 2, "f"}, {"e", nullptr, 3, "f"},
+        {nullptr, nullptr, 4, "error 259"}, {nullptr, "a", 0, "d"},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.index);
+        if (s.add) RegCloseKey(Create(k, s.add));
+        if (s.remove) {
+            ASSERT_EQ(RegDeleteKeyA(k, s.remove), ERROR_SUCCESS);
+        }
+        EXPECT_EQ(at(s.index), s.expected);
+    }
+    RegCloseKey(k);
+}
+
 TEST_F(Registry, ClassesRootIsAViewOfMachineClasses) {
     ASSERT_EQ(RegSetValueA(HKEY_CLASSES_ROOT, "Gx.Thing\\CLSID", REG_SZ, "{1}", 0), ERROR_SUCCESS);
     char text[16];

@@ -34,6 +34,14 @@ detail::LedgerKind g_refKind("IDPElementRef");
 detail::LedgerKind g_textKind("IDPText");
 detail::LedgerKind g_dimensionKind("IDPDimension");
 detail::LedgerKind g_referenceKind("IDPReferenceElement2");
+detail::LedgerKind g_dimensionPointKind("IDPDimensionPoint");
+detail::LedgerKind g_multiLineKind("IDPMultiLine");
+detail::LedgerKind g_coneKind("IDPCone");
+detail::LedgerKind g_surfaceKind("IDPBSplineSurface");
+detail::LedgerKind g_objectKind("IDP3DObject");
+detail::LedgerKind g_pointKind("IDPPoint");
+detail::LedgerKind g_rotationKind("IDPRotation");
+detail::LedgerKind g_flagWordKind("IDPFlagWord");
 
 using Elements = std::vector<Ref<IDPElement>>;
 
@@ -89,6 +97,7 @@ struct Common {
     int32_t styleNumber = 0;
     int32_t type = 0;
     int32_t elementClass = 0;
+    uint32_t properties = 0; // the properties word's bits above the class
     bool is3D = true;
     bool rangeGiven = false;
 };
@@ -107,6 +116,7 @@ public:
     virtual void SetOrientation(const Quaternion&) {}
     virtual void ClearOrientation() {}
     virtual void SetDefinitionName(const char*) {}
+    virtual void SetRuleValue(double) {}
 
     Common c;
 
@@ -116,9 +126,11 @@ protected:
 };
 
 template <class... Facets>
-class BuiltElement : public detail::Object<IDPElement, IDPElementHeader, IDPDisplayHeader, Facets...>,
-                     public Built {
-    using Base = detail::Object<IDPElement, IDPElementHeader, IDPDisplayHeader, Facets...>;
+class BuiltElement
+    : public detail::Object<IDPElement, IDPElementHeader, IDPDisplayHeader, IDPElementProperties, Facets...>,
+      public Built {
+    using Base =
+        detail::Object<IDPElement, IDPElementHeader, IDPDisplayHeader, IDPElementProperties, Facets...>;
 
 public:
     explicit BuiltElement(detail::LedgerKind& kind) : Base(kind) {}
@@ -172,6 +184,10 @@ public:
     int32_t GetWeight() override { return c.weight; }
     int32_t GetLineStyleKind() override { return c.styleKind; }
     int32_t GetLineStyleNumber() override { return c.styleNumber; }
+
+    uint32_t GetProperties() override {
+        return (c.properties & ~0xFu) | (static_cast<uint32_t>(c.elementClass) & 0xFu);
+    }
 
 protected:
     bool Offers(const Iid& iid) const override { return (c.offered & Bit(iid)) != 0; }
@@ -307,13 +323,16 @@ private:
     double m_primary, m_secondary;
 };
 
-class ArcElement final : public BuiltElement<IDPExtensiveElement, IDPArc, IDPArc2D, IDPArc3D>, Oriented {
+class ArcElement final : public BuiltElement<IDPExtensiveElement, IDPArc, IDPArc2D, IDPArc3D, IDPRuleArc>,
+                         Oriented {
 public:
     ArcElement(const Point3D& center, double primary, double secondary, double start, double sweep)
-        : BuiltElement(g_arcKind), m_center(center), m_primary(primary), m_secondary(secondary), m_start(start),
-          m_sweep(sweep) {}
+        : BuiltElement(g_arcKind), m_center(center), m_primary(primary), m_secondary(secondary),
+          m_start(start), m_sweep(sweep), m_ruleValue(primary) {}
 
     void SetOrientation(const Quaternion& q) override { m_orientation = q; }
+    void SetRuleValue(double value) override { m_ruleValue = value; }
+    double GetRuleValue() override { return m_ruleValue; }
     Error GetStartPoint(Point3D& point) override { return Give(Failing::StartPoint, At(m_start), point); }
     Error GetEndPoint(Point3D& point) override { return Give(Failing::EndPoint, At(m_start + m_sweep), point); }
     double GetStartAngle() override { return m_start; }
@@ -335,6 +354,7 @@ private:
 
     Point3D m_center;
     double m_primary, m_secondary, m_start, m_sweep;
+    double m_ruleValue;
 };
 
 class MeshElement final : public BuiltElement<IDPMeshHeader, IDPMeshHeaderNonIndexed, IDPMeshHeaderIndexed> {
@@ -611,11 +631,54 @@ private:
     double m_rotation;
 };
 
-class DimensionElement final : public BuiltElement<IDPDimension, IDPDimension2> {
+class DimensionPoint final : public detail::Object<IDPDimensionPoint, IDPDimensionPoint2> {
+public:
+    DimensionPoint(IDPElement* holder, const DimensionPointValues& values)
+        : Object(g_dimensionPointKind), m_holder(Query<IDPElement>(holder)), m_values(values) {}
+
+    int32_t GetKind() override { return m_values.kind; }
+    Point3D GetPosition() override { return m_values.position; }
+    double GetOffset() override { return m_values.offset; }
+    int HasNoExtensionLine() override { return m_values.noExtensionLine ? 1 : 0; }
+    Error GetAssociation(DimAssociation& association) override {
+        if (!m_values.hasAssociation) return DGN_ERROR(1168);
+        association = m_values.association;
+        return Error();
+    }
+    Error GetNoteText(IDPString** text) override {
+        *text = m_values.withoutNoteText ? nullptr : IDPString::CreateA(m_values.noteText.c_str());
+        return *text ? Error() : DGN_ERROR(1168);
+    }
+    double GetTextSize() override { return m_values.textSize; }
+
+protected:
+    bool Offers(const Iid& iid) const override { return iid != IDPDimensionPoint2::m_iid || m_values.hasNote; }
+
+private:
+    Ref<IDPElement> m_holder; // the dimension the values belong to
+    const DimensionPointValues& m_values;
+};
+
+class DimensionElement final : public BuiltElement<IDPDimension, IDPDimension2, IDPDimension2D, IDPDimension3D> {
 public:
     explicit DimensionElement(const DimensionValues& values) : BuiltElement(g_dimensionKind), m_values(values) {}
 
+    void SetOrientation(const Quaternion& q) override { m_orientation = q; }
+
     int32_t GetKind() override { return m_values.kind; }
+    uint32_t GetPointCount() override { return static_cast<uint32_t>(m_values.points.size()); }
+    Error GetPoint(uint32_t index, IDPDimensionPoint** point) override {
+        *point = nullptr;
+        if (index >= m_values.points.size()) return DGN_ERROR(87);
+        if (m_values.points[index].missing) return DGN_ERROR(1168);
+        *point = new DimensionPoint(this, m_values.points[index]);
+        return Error();
+    }
+    int32_t GetAngularAccuracy() override { return m_values.angularAccuracy; }
+    int32_t IsAngleFormat() override { return m_values.angleFormat; }
+    Error Prepare() override { return Error(); }
+    Matrix2D GetRotation2D() override { return Matrix2D::MakeRotation(m_values.rotation); }
+    Quaternion GetOrientation() override { return m_orientation; }
     int32_t GetAccuracy() override { return m_values.accuracy; }
     double GetScale() override { return m_values.scale; }
     int32_t GetDimensionLineMode() override { return m_values.dimensionLineMode; }
@@ -641,6 +704,41 @@ private:
         return Error();
     }
     DimensionValues m_values;
+    Quaternion m_orientation;
+};
+
+class MultiLineElement final : public BuiltElement<IDPMultiLine, IDPFillStyle> {
+public:
+    explicit MultiLineElement(const MultiLineValues& values) : BuiltElement(g_multiLineKind), m_values(values) {}
+
+    uint32_t GetVertexCount() override { return static_cast<uint32_t>(m_values.vertices.size()); }
+    uint32_t GetLineCount() override { return static_cast<uint32_t>(m_values.lines.size()); }
+    Error GetLineProfile(uint32_t index, MultiLineProfile& profile) override {
+        if (index >= m_values.lines.size()) return DGN_ERROR(87);
+        profile = m_values.lines[index];
+        return Error();
+    }
+    Error GetVertex(uint32_t index, Point3D& point) override {
+        if (index >= m_values.vertices.size()) return DGN_ERROR(87);
+        point = m_values.vertices[index];
+        return Error();
+    }
+    uint32_t GetBreakCount(uint32_t vertex) override {
+        return vertex < m_values.breaks.size() ? static_cast<uint32_t>(m_values.breaks[vertex].size()) : 0;
+    }
+    Error GetBreak(uint32_t vertex, uint32_t index, MultiLineBreak& lineBreak) override {
+        if (index >= GetBreakCount(vertex)) return DGN_ERROR(87);
+        lineBreak = m_values.breaks[vertex][index];
+        return Error();
+    }
+    int IsClosed() override { return m_values.closed ? 1 : 0; }
+    void GetCap(int end, MultiLineCap& cap) override { cap = end == 0 ? m_values.startCap : m_values.endCap; }
+    double GetCapAngle(int end) override { return end == 0 ? m_values.startAngle : m_values.endAngle; }
+    Vector3D GetNormal() override { return m_values.normal; }
+    int32_t GetFillColor() override { return m_values.fillColor; }
+
+private:
+    MultiLineValues m_values;
 };
 
 class ReferenceElement final : public BuiltElement<IDPReferenceElement2> {
@@ -670,7 +768,148 @@ private:
     ReferenceValues m_values;
 };
 
-const uint64_t kEveryElement = Bits<IDPElement, IDPElementHeader, IDPDisplayHeader>();
+// ---- Cones, B-spline surfaces, 3D surfaces and solids -------------------------------------------
+
+class PointObject final : public detail::Object<IDPPoint> {
+public:
+    explicit PointObject(const Point3D& point) : Object(g_pointKind), m_point(point) {}
+    Point3D GetPoint() override { return m_point; }
+
+private:
+    Point3D m_point;
+};
+
+class RotationObject final : public detail::Object<IDPRotation> {
+public:
+    explicit RotationObject(const Matrix3D& matrix) : Object(g_rotationKind), m_matrix(matrix) {}
+    Matrix3D GetMatrix() override { return m_matrix; }
+
+private:
+    Matrix3D m_matrix;
+};
+
+class FlagWordObject final : public detail::Object<IDPFlagWord> {
+public:
+    explicit FlagWordObject(uint32_t value) : Object(g_flagWordKind), m_value(value) {}
+    uint32_t GetValue() override { return m_value; }
+
+private:
+    uint32_t m_value;
+};
+
+class ConeElement final : public BuiltElement<IDPCone> {
+public:
+    explicit ConeElement(const ConeValues& values) : BuiltElement(g_coneKind), m_values(values) {}
+
+    Error GetFirstCenter(IDPPoint** center) override {
+        return Hand(m_values.hasFirstCenter, center, [&] { return new PointObject(m_values.firstCenter); });
+    }
+    Error GetSecondCenter(IDPPoint** center) override {
+        return Hand(m_values.hasSecondCenter, center, [&] { return new PointObject(m_values.secondCenter); });
+    }
+    double GetFirstRadius() override { return m_values.firstRadius; }
+    double GetSecondRadius() override { return m_values.secondRadius; }
+    Error GetOrientation(IDPRotation** orientation) override {
+        return Hand(m_values.hasOrientation, orientation,
+                    [&] { return new RotationObject(m_values.orientation); });
+    }
+
+private:
+    template <class T, class Make>
+    static Error Hand(bool has, T** out, Make make) {
+        *out = has ? make() : nullptr;
+        return has ? Error() : DGN_ERROR(1168);
+    }
+    ConeValues m_values;
+};
+
+class SurfaceElement final : public BuiltElement<IDPBSplineSurface> {
+public:
+    explicit SurfaceElement(const BSplineSurfaceData& data) : BuiltElement(g_surfaceKind), m_data(data) {
+        const bool wrapU = data.closedU && data.orderU > 2, wrapV = data.closedV && data.orderV > 2;
+        m_rows = data.gridRows ? data.gridRows : data.poleCountU + (wrapU ? 1 : 0);
+        m_columns = data.gridColumns ? data.gridColumns : data.poleCountV + (wrapV ? 1 : 0);
+    }
+
+    int IsClosedU() override { return m_data.closedU ? 1 : 0; }
+    int IsClosedV() override { return m_data.closedV ? 1 : 0; }
+    int IsRational() override { return m_data.rational ? 1 : 0; }
+    int GetOrderU() override { return m_data.orderU; }
+    int GetOrderV() override { return m_data.orderV; }
+    uint32_t GetPoleCountU() override { return m_data.poleCountU; }
+    uint32_t GetPoleCountV() override { return m_data.poleCountV; }
+    uint32_t GetKnotCountU() override { return static_cast<uint32_t>(m_data.knotsU.size()); }
+    uint32_t GetKnotCountV() override { return static_cast<uint32_t>(m_data.knotsV.size()); }
+    Error GetKnotU(uint32_t index, double& knot) override { return Knot(m_data.knotsU, index, knot); }
+    Error GetKnotV(uint32_t index, double& knot) override { return Knot(m_data.knotsV, index, knot); }
+    uint32_t GetGridRows() override { return m_rows; }
+    uint32_t GetGridColumns() override { return m_columns; }
+    Error GetGridPole(uint32_t row, uint32_t column, Point3D& pole) override {
+        return Stored(m_data.poles, row, column, pole);
+    }
+    Error GetGridWeight(uint32_t row, uint32_t column, double& weight) override {
+        return Stored(m_data.weights, row, column, weight);
+    }
+    uint32_t GetBoundaryCount() override { return static_cast<uint32_t>(m_data.boundaries.size()); }
+    uint32_t GetBoundaryPointCount(uint32_t boundary) override {
+        return boundary < m_data.boundaries.size() ? static_cast<uint32_t>(m_data.boundaries[boundary].size())
+                                                   : 0;
+    }
+    Error GetBoundaryPoint(uint32_t boundary, uint32_t index, Vector2D& point) override {
+        if (boundary >= m_data.boundaries.size() || index >= m_data.boundaries[boundary].size())
+            return DGN_ERROR(87);
+        point = m_data.boundaries[boundary][index];
+        return Error();
+    }
+    Error GetDisplayFlags(IDPFlagWord** flags) override {
+        *flags = m_data.hasDisplayFlags ? new FlagWordObject(m_data.displayFlags) : nullptr;
+        return m_data.hasDisplayFlags ? Error() : DGN_ERROR(1168);
+    }
+
+private:
+    Error Knot(const std::vector<double>& knots, uint32_t index, double& knot) const {
+        if (Fails(Failing::Knot)) return Failure();
+        if (index >= knots.size()) return DGN_ERROR(87);
+        knot = knots[index];
+        return Error();
+    }
+    // Grid entry (row, column): the stored one, repeated cyclically past the pole counts.
+    template <class T>
+    Error Stored(const std::vector<T>& values, uint32_t row, uint32_t column, T& out) const {
+        const uint32_t nu = m_data.poleCountU, nv = m_data.poleCountV;
+        if (row >= m_rows || column >= m_columns || nu == 0 || nv == 0) return DGN_ERROR(87);
+        const size_t at = static_cast<size_t>(row % nu) * nv + column % nv;
+        if (at >= values.size()) return DGN_ERROR(87);
+        out = values[at];
+        return Error();
+    }
+
+    BSplineSurfaceData m_data;
+    uint32_t m_rows, m_columns;
+};
+
+class ObjectElement final : public BuiltElement<IDPComplexElement, IDP3DObject> {
+public:
+    ObjectElement(int kind, uint32_t boundaryElements)
+        : BuiltElement(g_objectKind), m_kind(kind), m_boundaryElements(boundaryElements) {}
+
+    Elements* Components() override { return &m_components; }
+    int GetSurfaceKind() override { return m_kind; }
+    uint32_t GetBoundaryElementCount() override { return m_boundaryElements; }
+    Error GetComponents(IDPElementList** components) override {
+        *components = nullptr;
+        if (Fails(Failing::Components)) return Failure();
+        *components = MakeElementList(static_cast<IDPElement*>(this), m_components);
+        return Error();
+    }
+
+private:
+    int m_kind;
+    uint32_t m_boundaryElements;
+    Elements m_components;
+};
+
+const uint64_t kEveryElement = Bits<IDPElement, IDPElementHeader, IDPDisplayHeader, IDPElementProperties>();
 
 } // namespace built
 
@@ -854,7 +1093,8 @@ DesignBuilder& DesignBuilder::Arc(const Point3D& center, double primary, double 
                                   double rotation) {
     const bool flat = m_state->flat;
     auto* element = m_state->Add(new (m_state->arena) ArcElement(center, primary, secondary, start, sweep), 16,
-                                 Bits<IDPExtensiveElement, IDPArc>() | (flat ? Bits<IDPArc2D>() : Bits<IDPArc3D>()));
+                                 Bits<IDPExtensiveElement, IDPArc, IDPRuleArc>() |
+                                     (flat ? Bits<IDPArc2D>() : Bits<IDPArc3D>()));
     element->SetOrientation(AboutZ(rotation));
     const double r = std::max(std::abs(primary), std::abs(secondary));
     element->c.range = {{center.x - r, center.y - r, center.z - (flat ? 0 : r)},
@@ -930,12 +1170,19 @@ DesignBuilder& DesignBuilder::ModelUnits(const DimUnitSettings& units) {
 
 DesignBuilder& DesignBuilder::Dimension(const DimensionValues& values) {
     m_state->Add(new (m_state->arena) DimensionElement(values), 33,
-                 Bits<IDPDimension>() | (values.hasDimension2 ? Bits<IDPDimension2>() : 0));
+                 Bits<IDPDimension>() | (values.hasDimension2 ? Bits<IDPDimension2>() : 0) |
+                     (m_state->flat ? Bits<IDPDimension2D>() : Bits<IDPDimension3D>()));
     return *this;
 }
 
 DesignBuilder& DesignBuilder::TableTagDefinition(const TagDefinitionEntry& definition) {
     m_state->design->Tables().tagDefinitions.push_back(definition);
+    return *this;
+}
+
+DesignBuilder& DesignBuilder::MultiLine(const MultiLineValues& values) {
+    m_state->Add(new (m_state->arena) MultiLineElement(values), 36,
+                 Bits<IDPMultiLine>() | (values.filled ? Bits<IDPFillStyle>() : 0));
     return *this;
 }
 
@@ -946,6 +1193,32 @@ DesignBuilder& DesignBuilder::Reference(const ReferenceValues& values) {
 
 DesignBuilder& DesignBuilder::Element(int type) {
     m_state->Add(new (m_state->arena) PlainElement(g_plainKind), type, 0);
+    return *this;
+}
+
+DesignBuilder& DesignBuilder::Cone(const ConeValues& values) {
+    auto* cone = m_state->Add(new ConeElement(values), 23, Bits<IDPCone>());
+    const double r = std::max(std::abs(values.firstRadius), std::abs(values.secondRadius));
+    BoundingBox box = EmptyBox();
+    for (const Point3D& p : {values.firstCenter, values.secondCenter}) {
+        Extend(box, Point3D{p.x - r, p.y - r, p.z - r});
+        Extend(box, Point3D{p.x + r, p.y + r, p.z + r});
+    }
+    cone->c.range = box;
+    return *this;
+}
+
+DesignBuilder& DesignBuilder::BSplineSurface(const BSplineSurfaceData& surface) {
+    auto* element = m_state->Add(new SurfaceElement(surface), 24, Bits<IDPBSplineSurface>());
+    element->c.range = BoxOf(surface.poles);
+    return *this;
+}
+
+DesignBuilder& DesignBuilder::Begin3DObject(int type, int kind, uint32_t boundaryElements) {
+    State& state = *m_state;
+    auto* object =
+        state.Add(new ObjectElement(kind, boundaryElements), type, Bits<IDPComplexElement, IDP3DObject>());
+    state.open.push_back(object);
     return *this;
 }
 
@@ -1077,6 +1350,15 @@ DesignBuilder& DesignBuilder::Orientation(const Quaternion& orientation) {
 
 DesignBuilder& DesignBuilder::WithoutOrientation() {
     m_state->Current().ClearOrientation();
+    return *this;
+}
+
+DesignBuilder& DesignBuilder::Properties(uint32_t word) {
+    return Modify([&](Common& c) { c.properties = word; });
+}
+
+DesignBuilder& DesignBuilder::RuleValue(double value) {
+    m_state->Current().SetRuleValue(value);
     return *this;
 }
 

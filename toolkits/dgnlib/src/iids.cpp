@@ -48,5 +48,23 @@ const Iid IDPCurve2D::m_iid{0x00000238};
 const Iid IDPCurve3D::m_iid{0x00000239};
 const Iid IDPBSpline::m_iid{0x0000023A};
 const Iid IDPReferenceElement2::m_iid{0x00000230};
+// Dimension orientations, multilines and fills.
+const Iid IDPDimension2D::m_iid{0x00000231};
+const Iid IDPDimension3D::m_iid{0x00000232};
+const Iid IDPMultiLine::m_iid{0x00000233};
+const Iid IDPFillStyle::m_iid{0x00000234};
+// Cones, B-spline surfaces, 3D surfaces and solids: facets in a block of their own, the value
+// objects they hand out in another.
+const Iid IDPElementProperties::m_iid{0x0000023B};
+const Iid IDPCone::m_iid{0x0000023C};
+const Iid IDPBSplineSurface::m_iid{0x0000023D};
+const Iid IDP3DObject::m_iid{0x0000023E};
+const Iid IDPRuleArc::m_iid{0x0000023F};
+const Iid IDPPoint::m_iid{0x00000350};
+const Iid IDPRotation::m_iid{0x00000351};
+const Iid IDPFlagWord::m_iid{0x00000352};
+// Dimension points are objects of their own, no element facets.
+const Iid IDPDimensionPoint::m_iid{0x00000360};
+const Iid IDPDimensionPoint2::m_iid{0x00000361};
 
 } // namespace Dgn8

@@ -152,4 +152,109 @@ TEST_F(DgnAnnotation, DimensionsAnswerTheirGroupsAndModelsTheirUnits) {
     EXPECT_EQ(units->GetSubUnit(system), 1168u);
 }
 
+TEST_F(DgnAnnotation, DimensionPointsCarryTheirAssociationsAndNotes) {
+    DesignBuilder b;
+    b.Line({0, 0, 0}, {4, 0, 0}).Id(7);
+    DimensionValues values;
+    values.kind = 53;
+    DimensionPointValues first;
+    first.position = {1, 2, 0};
+    first.offset = 0.5;
+    first.noExtensionLine = true;
+    first.hasAssociation = true;
+    first.association.kind = 1;
+    first.association.elementId = 7;
+    first.association.numerator = 1;
+    first.association.divisor = 2;
+    first.hasNote = true;
+    first.withoutNoteText = true;
+    DimensionPointValues second;
+    second.kind = 2;
+    second.hasNote = true;
+    second.noteText = "Note";
+    second.textSize = 0.25;
+    DimensionPointValues missing;
+    missing.missing = true;
+    values.points = {first, second, missing};
+    b.Dimension(values).Id(1).Orientation({0, 0, 0, 1});
+    b.Flat().Dimension(values).Id(2);
+    auto design = b.Build();
+
+    Ref<IDPDimension> dimension(Query<IDPDimension>(ById(design, 1).Get()));
+    ASSERT_TRUE(dimension);
+    EXPECT_EQ(dimension->Prepare(), 0u);
+    ASSERT_EQ(dimension->GetPointCount(), 3u);
+    IDPDimensionPoint* raw = nullptr;
+    ASSERT_EQ(dimension->GetPoint(0, &raw), 0u);
+    Ref<IDPDimensionPoint> point(raw);
+    EXPECT_EQ(point->GetOffset(), 0.5);
+    EXPECT_EQ(point->HasNoExtensionLine(), 1);
+    DimAssociation association;
+    ASSERT_EQ(point->GetAssociation(association), 0u);
+    EXPECT_EQ(association.elementId, 7u);
+    EXPECT_EQ(association.divisor, 2u);
+    Ref<IDPDimensionPoint2> note(Query<IDPDimensionPoint2>(point.Get()));
+    ASSERT_TRUE(note);
+    IDPString* text = nullptr;
+    EXPECT_EQ(note->GetNoteText(&text), 1168u);
+    raw = nullptr;
+    ASSERT_EQ(dimension->GetPoint(1, &raw), 0u);
+    Ref<IDPDimensionPoint> relative(raw);
+    EXPECT_EQ(relative->GetKind(), 2);
+    EXPECT_EQ(relative->GetAssociation(association), 1168u);
+    Ref<IDPDimensionPoint2> relativeNote(Query<IDPDimensionPoint2>(relative.Get()));
+    ASSERT_TRUE(relativeNote);
+    ASSERT_EQ(relativeNote->GetNoteText(&text), 0u);
+    EXPECT_STREQ(text->GetA(), "Note");
+    text->Release();
+    EXPECT_EQ(dimension->GetPoint(2, &raw), 1168u);
+    EXPECT_EQ(dimension->GetPoint(3, &raw), 87u);
+    EXPECT_EQ(raw, nullptr);
+    // A 3D dimension turns by its orientation, a 2D one by its rotation.
+    Ref<IDPDimension3D> spatial(Query<IDPDimension3D>(ById(design, 1).Get()));
+    ASSERT_TRUE(spatial);
+    EXPECT_EQ(spatial->GetOrientation().z, 1);
+    EXPECT_FALSE(Query<IDPDimension2D>(ById(design, 1).Get()));
+    EXPECT_TRUE(Ref<IDPDimension2D>(Query<IDPDimension2D>(ById(design, 2).Get())));
+}
+
+TEST_F(DgnAnnotation, MultiLinesAnswerTheirLinesVerticesBreaksAndFill) {
+    DesignBuilder b;
+    MultiLineValues values;
+    values.lines = {{0.5, 1, 3, 0, 0}, {-0.5, 0, 0, 1, 2}};
+    values.vertices = {{0, 0, 0}, {5, 0, 0}, {5, 5, 0}};
+    values.breaks = {{{1, 1.0, 2.0}}};
+    values.startCap.shape[2] = 1;
+    values.filled = true;
+    values.fillColor = 6;
+    b.MultiLine(values).Id(1);
+    values.filled = false;
+    b.MultiLine(values).Id(2);
+    auto design = b.Build();
+    Ref<IDPMultiLine> line(Query<IDPMultiLine>(ById(design, 1).Get()));
+    ASSERT_TRUE(line);
+    EXPECT_EQ(ById(design, 1)->GetType(), 36);
+    EXPECT_EQ(line->GetLineCount(), 2u);
+    MultiLineProfile profile;
+    ASSERT_EQ(line->GetLineProfile(1, profile), 0u);
+    EXPECT_EQ(profile.style, 2);
+    EXPECT_EQ(line->GetLineProfile(2, profile), 87u);
+    EXPECT_EQ(line->GetBreakCount(0), 1u);
+    EXPECT_EQ(line->GetBreakCount(2), 0u);
+    MultiLineBreak lineBreak;
+    ASSERT_EQ(line->GetBreak(0, 0, lineBreak), 0u);
+    EXPECT_EQ(lineBreak.length, 2.0);
+    EXPECT_EQ(line->GetBreak(1, 0, lineBreak), 87u);
+    Point3D vertex;
+    EXPECT_EQ(line->GetVertex(3, vertex), 87u);
+    MultiLineCap cap;
+    line->GetCap(0, cap);
+    EXPECT_EQ(cap.shape[2], 1);
+    EXPECT_EQ(line->GetNormal().z, 1);
+    Ref<IDPFillStyle> fill(Query<IDPFillStyle>(ById(design, 1).Get()));
+    ASSERT_TRUE(fill);
+    EXPECT_EQ(fill->GetFillColor(), 6);
+    EXPECT_FALSE(Query<IDPFillStyle>(ById(design, 2).Get()));
+}
+
 } // namespace dgnlib_annotation_test

@@ -93,6 +93,11 @@ const Facet kFacets[] = {
     {"Attribute", IDPAttribute::m_iid},
     {"ElementRef", IDPElementRef::m_iid},
     {"ElementList", IDPElementList::m_iid},
+    {"Properties", IDPElementProperties::m_iid},
+    {"Cone", IDPCone::m_iid},
+    {"BSplineSurface", IDPBSplineSurface::m_iid},
+    {"3DObject", IDP3DObject::m_iid},
+    {"RuleArc", IDPRuleArc::m_iid},
 };
 
 // The facets `element` answers, by name, space separated; refused queries must leave null.
@@ -120,7 +125,7 @@ TEST_F(DgnBuilder, EachKindAnswersItsTypeAndFacetsAndRefusesTheRest) {
         std::function<void(DesignBuilder&)> build;
         int type;
         int is3D;
-        const char* facets; // beyond Element, ElementHeader and DisplayHeader
+        const char* facets; // beyond Element, ElementHeader, DisplayHeader and Properties
     } cases[] = {
         {"3D line", [](auto& b) { b.Line({0, 0, 0}, {1, 1, 1}); }, 3, 1, "Extensive Line3D"},
         {"2D line", [](auto& b) { b.Flat().Line({0, 0, 0}, {1, 1, 0}); }, 3, 0, "Extensive Line2D"},
@@ -128,8 +133,8 @@ TEST_F(DgnBuilder, EachKindAnswersItsTypeAndFacetsAndRefusesTheRest) {
         {"2D shape", [](auto& b) { b.Flat().Vertices(6, kSquare); }, 6, 0, "Extensive Vertices Vertices2D"},
         {"2D ellipse", [](auto& b) { b.Flat().Ellipse({}, 2, 1); }, 15, 0, "Ellipse Ellipse2D"},
         {"3D ellipse", [](auto& b) { b.Ellipse({}, 2, 1); }, 15, 1, "Ellipse Ellipse3D"},
-        {"2D arc", [](auto& b) { b.Flat().Arc({}, 2, 1, 0, 1); }, 16, 0, "Extensive Arc Arc2D"},
-        {"3D arc", [](auto& b) { b.Arc({}, 2, 1, 0, 1); }, 16, 1, "Extensive Arc Arc3D"},
+        {"2D arc", [](auto& b) { b.Flat().Arc({}, 2, 1, 0, 1); }, 16, 0, "Extensive Arc Arc2D RuleArc"},
+        {"3D arc", [](auto& b) { b.Arc({}, 2, 1, 0, 1); }, 16, 1, "Extensive Arc Arc3D RuleArc"},
         {"grid mesh", [](auto& b) { b.GridMesh(2, 2, kSquare); }, 105, 1, "Mesh MeshNonIndexed"},
         {"indexed mesh", [](auto& b) { b.IndexedMesh(kSquare, {{0, 1, 2, 3}}); }, 105, 1, "Mesh MeshIndexed"},
         {"cell", [](auto& b) { b.BeginCell("C").End(); }, 2, 1, "ComplexElement Cell"},
@@ -146,6 +151,9 @@ TEST_F(DgnBuilder, EachKindAnswersItsTypeAndFacetsAndRefusesTheRest) {
         {"shared-cell instance", [](auto& b) { b.SharedCellInstance("none"); }, 35, 1, "SharedCellInstance"},
         {"tag", [](auto& b) { b.Tag(7); }, 37, 1, "Attribute"},
         {"text, no facets yet", [](auto& b) { b.Element(17); }, 17, 1, ""},
+        {"cone", [](auto& b) { b.Cone({}); }, 23, 1, "Cone"},
+        {"B-spline surface", [](auto& b) { b.BSplineSurface({}); }, 24, 1, "BSplineSurface"},
+        {"3D solid", [](auto& b) { b.Begin3DObject(19, 0, 1).End(); }, 19, 1, "ComplexElement 3DObject"},
     };
     for (const Case& c : cases) {
         DesignBuilder builder;
@@ -157,7 +165,8 @@ TEST_F(DgnBuilder, EachKindAnswersItsTypeAndFacetsAndRefusesTheRest) {
         EXPECT_EQ(element->GetType(), c.type) << c.kind;
         EXPECT_EQ(element->Is3D(), c.is3D) << c.kind;
         EXPECT_EQ(element->GetId(), 1u) << c.kind;
-        const std::string expected = std::string("Element ElementHeader DisplayHeader") + (*c.facets ? " " : "") + c.facets;
+        const std::string expected =
+            std::string("Element ElementHeader DisplayHeader Properties") + (*c.facets ? " " : "") + c.facets;
         // Offered lists in kFacets order; compare as sets by sorting words.
         auto words = [](const std::string& text) {
             std::vector<std::string> out;
@@ -343,9 +352,9 @@ TEST_F(DgnBuilder, WithheldAddedAndFailingFacetsReachTheirErrors) {
     ASSERT_EQ(elements.size(), 8u);
 
     EXPECT_EQ(Offered(elements[0].Get()),
-              "Element ElementHeader DisplayHeader Extensive Vertices Vertices2D Vertices3D");
-    EXPECT_EQ(Offered(elements[1].Get()), "Element ElementHeader Extensive Line3D");
-    EXPECT_EQ(Offered(elements[2].Get()), "Element ElementHeader DisplayHeader Extensive Vertices");
+              "Element ElementHeader DisplayHeader Extensive Vertices Vertices2D Vertices3D Properties");
+    EXPECT_EQ(Offered(elements[1].Get()), "Element ElementHeader Extensive Line3D Properties");
+    EXPECT_EQ(Offered(elements[2].Get()), "Element ElementHeader DisplayHeader Extensive Vertices Properties");
 
     BoundingBox range;
     EXPECT_EQ(elements[3]->GetRange(range), 13u);
@@ -554,6 +563,141 @@ TEST_F(DgnBuilder, ViewGroupsGiveTheirNamesAndViewsAndOutliveTheModelWhileHeld) 
     EXPECT_EQ(views->GetViewGroups(&groups), 1168u);
     EXPECT_EQ(groups, nullptr);
     views->Release();
+}
+
+// ---- cones, B-spline surfaces, 3D surfaces and solids ------------------------------------------
+
+TEST_F(DgnBuilder, ConesHandOutTheirCentresAndOrientationAsObjects) {
+    ConeValues values;
+    values.firstCenter = {1, 2, 3};
+    values.secondCenter = {1, 2, 8};
+    values.firstRadius = 2;
+    values.secondRadius = 0.5;
+    values.orientation = Matrix3D::MakeRotation(0.3);
+    ConeValues missing = values;
+    missing.hasSecondCenter = false;
+    missing.hasOrientation = false;
+    DesignBuilder b;
+    b.Cone(values).Cone(missing);
+    const auto design = b.Build();
+    const auto elements = ListOf(design);
+    ASSERT_EQ(elements.size(), 2u);
+    BoundingBox box;
+    ASSERT_EQ(elements[0]->GetRange(box), 0u);
+    EXPECT_EQ(box.low.z, 1);
+    EXPECT_EQ(box.high.z, 10);
+    const Ref<IDPCone> cone(Query<IDPCone>(elements[0].Get()));
+    IDPPoint* first = nullptr;
+    IDPPoint* second = nullptr;
+    IDPRotation* orientation = nullptr;
+    ASSERT_EQ(cone->GetFirstCenter(&first), 0u);
+    ASSERT_EQ(cone->GetSecondCenter(&second), 0u);
+    ASSERT_EQ(cone->GetOrientation(&orientation), 0u);
+    EXPECT_EQ(Ledger::Live("IDPPoint"), 2);
+    EXPECT_EQ(first->GetPoint().z, 3);
+    EXPECT_EQ(second->GetPoint().z, 8);
+    EXPECT_EQ(orientation->GetMatrix().m[1][0], values.orientation.m[1][0]);
+    EXPECT_EQ(cone->GetFirstRadius(), 2);
+    EXPECT_EQ(cone->GetSecondRadius(), 0.5);
+    first->Release();
+    second->Release();
+    orientation->Release();
+
+    const Ref<IDPCone> without(Query<IDPCone>(elements[1].Get()));
+    EXPECT_EQ(without->GetSecondCenter(&second), 1168u);
+    EXPECT_EQ(second, nullptr);
+    EXPECT_EQ(without->GetOrientation(&orientation), 1168u);
+    EXPECT_EQ(orientation, nullptr);
+}
+
+// The pole grid of a closed direction of order above 2 carries a wrap row or column; a grid given
+// smaller or larger repeats the stored poles; knot reads can be made to fail.
+TEST_F(DgnBuilder, SurfacesGiveTheirGridKnotsBoundariesAndDisplayFlags) {
+    BSplineSurfaceData s;
+    s.orderU = 4;
+    s.orderV = 2;
+    s.closedU = s.closedV = true;
+    s.rational = true;
+    s.poleCountU = 3;
+    s.poleCountV = 2;
+    for (int i = 0; i < 6; ++i) {
+        s.poles.push_back({double(i), 0, 0});
+        s.weights.push_back(1 + i);
+    }
+    s.knotsU = {0.5};
+    s.boundaries = {{{0, 0}, {1, 1}}};
+    s.hasDisplayFlags = true;
+    s.displayFlags = 0x8000;
+    BSplineSurfaceData small = s;
+    small.gridRows = 2;
+    small.gridColumns = 5;
+    DesignBuilder b;
+    b.BSplineSurface(s).BSplineSurface(small).Fail(Failing::Knot, 13);
+    const auto design = b.Build();
+    const auto elements = ListOf(design);
+    const Ref<IDPBSplineSurface> surface(Query<IDPBSplineSurface>(elements[0].Get()));
+    EXPECT_EQ(surface->IsClosedU(), 1);
+    EXPECT_EQ(surface->IsRational(), 1);
+    EXPECT_EQ(surface->GetOrderU(), 4);
+    EXPECT_EQ(surface->GetPoleCountU(), 3u);
+    EXPECT_EQ(surface->GetGridRows(), 4u);    // with the wrap row
+    EXPECT_EQ(surface->GetGridColumns(), 2u); // order 2: none
+    Point3D pole;
+    double weight = 0;
+    ASSERT_EQ(surface->GetGridPole(3, 1, pole), 0u);
+    EXPECT_EQ(pole.x, 1); // the wrap row repeats row 0
+    ASSERT_EQ(surface->GetGridWeight(2, 1, weight), 0u);
+    EXPECT_EQ(weight, 6);
+    EXPECT_EQ(surface->GetGridPole(4, 0, pole), 87u);
+    double knot = 0;
+    ASSERT_EQ(surface->GetKnotU(0, knot), 0u);
+    EXPECT_EQ(knot, 0.5);
+    EXPECT_EQ(surface->GetKnotU(1, knot), 87u);
+    EXPECT_EQ(surface->GetKnotCountV(), 0u);
+    EXPECT_EQ(surface->GetBoundaryCount(), 1u);
+    EXPECT_EQ(surface->GetBoundaryPointCount(0), 2u);
+    EXPECT_EQ(surface->GetBoundaryPointCount(1), 0u);
+    Vector2D p;
+    ASSERT_EQ(surface->GetBoundaryPoint(0, 1, p), 0u);
+    EXPECT_EQ(p.y, 1);
+    EXPECT_EQ(surface->GetBoundaryPoint(1, 0, p), 87u);
+    IDPFlagWord* flags = nullptr;
+    ASSERT_EQ(surface->GetDisplayFlags(&flags), 0u);
+    EXPECT_EQ(flags->GetValue(), 0x8000u);
+    flags->Release();
+
+    const Ref<IDPBSplineSurface> other(Query<IDPBSplineSurface>(elements[1].Get()));
+    EXPECT_EQ(other->GetGridRows(), 2u);
+    EXPECT_EQ(other->GetGridColumns(), 5u);
+    ASSERT_EQ(other->GetGridPole(1, 4, pole), 0u);
+    EXPECT_EQ(pole.x, 2); // row 1, column 4 % 2 = 0
+    EXPECT_EQ(other->GetKnotU(0, knot), 13u);
+}
+
+TEST_F(DgnBuilder, ThreeDObjectsHoldTheirComponentsKindAndBoundaryCount) {
+    DesignBuilder b;
+    b.Begin3DObject(18, 8, 2).Line({0, 0, 0}, {1, 0, 0}).Hole().Class(3).Line({0, 0, 1}, {1, 0, 1});
+    b.Arc({0, 0, 0}, 2, 2, 0, 1).Class(4).RuleValue(7).Arc({0, 0, 0}, 3, 3, 0, 1).End().Id(9);
+    const auto design = b.Build();
+    const auto elements = ListOf(design);
+    ASSERT_EQ(elements.size(), 1u);
+    EXPECT_EQ(elements[0]->GetType(), 18);
+    const Ref<IDP3DObject> object(Query<IDP3DObject>(elements[0].Get()));
+    EXPECT_EQ(object->GetSurfaceKind(), 8);
+    EXPECT_EQ(object->GetBoundaryElementCount(), 2u);
+    IDPElementList* raw = nullptr;
+    ASSERT_EQ(object->GetComponents(&raw), 0u);
+    Ref<IDPElementList>{raw};
+    const auto components = ComponentsOf(elements[0].Get());
+    ASSERT_EQ(components.size(), 4u);
+    const Ref<IDPElementProperties> hole(Query<IDPElementProperties>(components[0].Get()));
+    EXPECT_EQ(hole->GetProperties(), IDPElementProperties::kHole | 3u);
+    const Ref<IDPElementProperties> plain(Query<IDPElementProperties>(components[1].Get()));
+    EXPECT_EQ(plain->GetProperties(), 0u);
+    const Ref<IDPRuleArc> rule(Query<IDPRuleArc>(components[2].Get()));
+    EXPECT_EQ(rule->GetRuleValue(), 7);
+    const Ref<IDPRuleArc> radius(Query<IDPRuleArc>(components[3].Get()));
+    EXPECT_EQ(radius->GetRuleValue(), 3); // the primary radius unless given
 }
 
 } // namespace

@@ -9,10 +9,12 @@
 #include "dgnlib/ledger.h"
 
 #include "v7/dgnloader.h"
+#include "v7/isffassoc.h"
 #include "v7/isffattrib.h"
 #include "v7/isffbasic.h"
 #include "v7/isffcell.h"
 #include "v7/isffcurve.h"
+#include "v7/isffdim.h"
 #include "v7/isffsettings.h"
 #include "v7/isffstream.h"
 #include "v7/isfftables.h"
@@ -28,6 +30,7 @@
 #include <cstdio>
 #include <exception>
 #include <limits>
+#include <memory>
 #include <span>
 #include <string>
 #include <sys/stat.h>
@@ -119,6 +122,7 @@ public:
     std::shared_ptr<Design> Run(const CIsffStream& in) {
         m_is3D = in.Is3D() != 0;
         m_uor = in.GetUorFactor() > 0 ? in.GetUorFactor() : 1.0;
+        m_targets = std::make_unique<CAssocTargets>(m_loader.GetElements(), m_is3D);
         if (const CIsffSettings* settings = m_loader.GetSettings()) {
             const DPoint3& origin = settings->m_globalOrigin;
             m_origin = {origin.x, origin.y, m_is3D ? origin.z : 0.0};
@@ -126,6 +130,7 @@ public:
         Tables();
         TagSets();
         m_builder.Reserve(static_cast<size_t>(m_loader.GetElementCount())).Flat(!m_is3D);
+        Views();
         List(m_loader.GetElements());
         return m_builder.Build();
     }
@@ -185,6 +190,30 @@ private:
             if (IsGraphic(*element)) used[static_cast<size_t>(element->GetLevel())] = true;
             if (node.GetChildren()) CollectLevels(*node.GetChildren(), used, names);
         }
+    }
+
+    // The eight views of the design-file header as the model's one view group: open by bit 7 of
+    // their flags, rotated from world to view, the origin given in view coordinates.
+    void Views() {
+        const CIsffSettings* settings = m_loader.GetSettings();
+        if (settings == nullptr) return;
+        std::vector<ViewEntry> views;
+        for (int i = 0; i < 8; ++i) {
+            const CIsffViewInfo& info = settings->GetViewInfo(i);
+            ViewEntry view;
+            view.open = (info.m_flags & 0x80) != 0;
+            view.number = i;
+            for (int r = 0; r < 3; ++r)
+                for (int c = 0; c < 3; ++c)
+                    view.rotation.m[r][c] = info.m_rotation[3 * r + c];
+            const Vector3D local{info.m_origin.x, info.m_origin.y, m_is3D ? info.m_origin.z : 0.0};
+            const Vector3D world = view.rotation.Transpose() * local;
+            view.origin = Point(DPoint3(world.x, world.y, world.z));
+            view.dx = info.m_delta.x;
+            view.dy = info.m_delta.y;
+            views.push_back(view);
+        }
+        m_builder.ViewGroup(nullptr, std::move(views));
     }
 
     // Each tag set's definitions into the tag-definition table, the set numbered by its place among
@@ -272,10 +301,8 @@ private:
 
     // The element-id linkage's id; without one, the element's offset in the file.
     static uint64_t IdOf(const CRecHeader& element) {
-        if (const auto* display = const_cast<CRecHeader&>(element).GetDispHeader())
-            if (const auto* id = dynamic_cast<const CAssocAttrib*>(
-                    FindAttribLinkage(display->GetLinkages(), ASSOC_LINKAGE_ID)))
-                return static_cast<uint32_t>(id->m_assocId);
+        uint32_t id = 0;
+        if (GetElementLinkageId(const_cast<CRecHeader&>(element), id)) return id;
         return static_cast<uint64_t>(std::max(0L, element.GetWordsToFollow().m_position - 4));
     }
 
@@ -450,12 +477,38 @@ private:
             Components(node);
             return;
         case 18:
-        case 19:
-            // Surfaces and solids: complex elements of their own type, without a chain's end points.
-            m_builder.BeginComplexChain().Type(type).Withhold(IDPExtensiveElement::m_iid);
+        case 19: {
+            // Surfaces and solids: their kind and the elements each boundary has (the file stores
+            // that count less one); each component keeps its properties word, whose hole bit tells
+            // the bridge which profiles are holes.
+            const auto* object = dynamic_cast<const CIsffSurface3D*>(&element);
+            if (object == nullptr) break;
+            m_builder.Begin3DObject(type, object->m_surfaceType, object->m_boundaryCount + 1u);
             Common(element);
-            Components(node);
+            if (const CIsffNodeList* children = node.GetChildren())
+                for (const CIsffNode& child : *children) {
+                    const CRecHeader& component = *child.GetElement();
+                    if (!IsGraphic(component)) continue;
+                    Node(child);
+                    if (const auto* display = const_cast<CRecHeader&>(component).GetDispHeader())
+                        m_builder.Properties(display->GetProperties() & ~0xFu);
+                }
+            m_builder.End();
             return;
+        }
+        case 23: {
+            const auto* cone = dynamic_cast<const CIsffCone3D*>(&element);
+            if (cone == nullptr) break;
+            ConeValues values;
+            values.firstCenter = Point(cone->m_center1);
+            values.secondCenter = Point(cone->m_center2);
+            values.firstRadius = cone->m_radius1;
+            values.secondRadius = cone->m_radius2;
+            values.orientation = MatrixOf(cone->m_rotation);
+            m_builder.Cone(values);
+            Common(element);
+            return;
+        }
         case 34: {
             const auto& definition = static_cast<const CIsffSharedCellDef&>(element);
             const std::string name = Trimmed(definition.GetName());
@@ -478,6 +531,27 @@ private:
             Common(element);
             return;
         }
+        case 5: {
+            const auto* reference = dynamic_cast<const CIsffReference*>(&element);
+            if (reference == nullptr) break;
+            Reference(*reference);
+            Common(element);
+            return;
+        }
+        case 33: {
+            const auto* dimension = dynamic_cast<const CIsffDimension*>(&element);
+            if (dimension == nullptr) break;
+            Dimension(*dimension);
+            Common(element);
+            return;
+        }
+        case 36: {
+            const auto* multiline = dynamic_cast<const CIsffMultiLine*>(&element);
+            if (multiline == nullptr) break;
+            MultiLine(*multiline);
+            Common(element);
+            return;
+        }
         case 37:
             Tag(static_cast<const CIsffTag&>(element));
             Common(element);
@@ -497,8 +571,137 @@ private:
         Common(element);
     }
 
+    // A reference attachment (type 5 on level 9) as a type 100 element.
+    void Reference(const CIsffReference& reference) {
+        ReferenceValues values;
+        values.number = reference.m_fileNumber;
+        values.logicalName = Trimmed(reference.m_logicalName.Get());
+        values.hasLogicalName = !values.logicalName.empty();
+        values.fileName = Trimmed(reference.GetFileName());
+        values.hasFileName = !values.fileName.empty();
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                values.matrix.m[r][c] = reference.m_transform[3 * r + c];
+        values.origin = Point(reference.m_masterOrigin);
+        values.scale = reference.m_scale;
+        m_builder.Reference(values);
+    }
+
+    // A dimension with its points (relative ones as stored, associated ones with their record), its
+    // settings groups and its orientation.
+    void Dimension(const CIsffDimension& dimension) {
+        DimensionValues values;
+        values.kind = dimension.GetDimensionType();
+        values.accuracy = values.angularAccuracy = dimension.m_accuracy[1];
+        values.scale = dimension.GetScale();
+        values.text.height = dimension.GetTextHeight();
+        values.text.width = dimension.GetCharWidth();
+        values.text.color = dimension.GetTextColor();
+        values.text.justification = (dimension.m_dimFlags >> 9) & 3;
+        values.terminators.first = dimension.GetFirstTerminatorType();
+        values.terminators.second = dimension.GetSecondTerminator();
+        values.terminators.height = dimension.GetTerminatorHeight();
+        values.terminators.width = dimension.GetTerminatorWidth();
+        values.geometry.textLift = dimension.GetTextMargin();
+        values.geometry.extensionOffset = dimension.GetWitnessOffset();
+        values.geometry.extensionBeyond = dimension.GetWitnessExtension();
+        // The V7 element keeps no centre mark size: its text height stands for it.
+        values.geometry.centerMarkSize = dimension.GetTextHeight();
+        values.extensionColor = dimension.GetWitnessColor();
+        const int count = dimension.GetPointCount();
+        values.points.resize(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            DimensionPointValues& point = values.points[static_cast<size_t>(i)];
+            point.offset = dimension.GetPointOffset(i);
+            const CString text = dimension.GetText(i);
+            point.hasNote = true;
+            point.withoutNoteText = text.IsEmpty();
+            point.noteText = text.GetString();
+            point.textSize = dimension.GetTextHeight();
+            if (dimension.IsPointRelative(i)) {
+                point.kind = 2;
+                const CVertex v = dimension.GetPoint(i);
+                point.position = {v.GetX(), v.GetY(), m_is3D ? v.GetZ() : 0.0};
+            } else if (dimension.IsPointAssociative(i)) {
+                point.kind = 1;
+                AssociatedPoint(dimension.GetAssocPoint(i), point);
+            } else {
+                point.position = Point(dimension.GetPoint(i));
+            }
+        }
+        const CVertex x = dimension.GetXDirection(), y = dimension.GetYDirection();
+        values.rotation = std::atan2(x.GetY(), x.GetX());
+        m_builder.Dimension(values);
+        if (m_is3D) {
+            const Vector3D ax{x.GetX(), x.GetY(), x.GetZ()}, ay{y.GetX(), y.GetY(), y.GetZ()};
+            m_builder.Orientation(QuaternionOf(Matrix3D(ax, ay, ax.CrossProduct(ay))));
+        }
+    }
+
+    // An associated point: its record, and where it lies as the record resolves.
+    void AssociatedPoint(const CVertex& stored, DimensionPointValues& point) {
+        const CAssocPoint record(stored);
+        DimAssociation& a = point.association;
+        a.kind = record.GetKind();
+        a.elementId = record.GetElementId();
+        a.vertex = static_cast<uint32_t>(record.GetVertexIndex());
+        a.numerator = static_cast<uint32_t>(record.GetNumerator());
+        a.divisor = static_cast<uint32_t>(record.GetDivisor());
+        a.value = a.kind == CAssocPoint::KIND_PROJECTION ? record.GetProjectionFraction() : 0.0;
+        point.hasAssociation = true;
+        point.position = Point(m_targets->Resolve(record));
+    }
+
+    // A multiline: its lines with their own colours and styles, its vertices with their breaks (as
+    // many as the element holds: a cut-short element gives the breaks it has), caps, fill.
+    void MultiLine(const CIsffMultiLine& multiline) {
+        MultiLineValues values;
+        for (int i = 0; i < multiline.GetLineCount(); ++i) {
+            const int32_t word = multiline.m_lines.GetAt(i).m_word;
+            MultiLineProfile line;
+            line.offset = multiline.GetLineOffset(i);
+            line.hasColor = (word >> 18) & 1;
+            line.color = (word >> 8) & 0xFF;
+            line.hasStyle = (word >> 16) & 1;
+            line.style = word & 7;
+            values.lines.push_back(line);
+        }
+        INT_PTR nextBreak = 0;
+        const INT_PTR breaks = multiline.m_breaks.GetSize();
+        for (INT_PTR i = 0; i < multiline.m_points.GetSize(); ++i) {
+            const CIsffMultiLine::MLPoint& p = multiline.m_points.GetAt(i);
+            values.vertices.push_back(Point(m_targets->MultiLinePoint(multiline, i)));
+            std::vector<MultiLineBreak> own;
+            for (int k = 0; k < p.m_breakCount && nextBreak < breaks; ++k, ++nextBreak) {
+                const CIsffMultiLine::MLBreak& b = multiline.m_breaks.GetAt(nextBreak);
+                own.push_back({b.m_words[0], b.m_offset, b.m_length});
+            }
+            values.breaks.push_back(std::move(own));
+        }
+        auto cap = [](int32_t word, BOOL inner, BOOL outer, BOOL line) {
+            MultiLineCap c;
+            c.shape[0] = inner ? 1 : 0;
+            c.shape[1] = outer ? 1 : 0;
+            c.shape[2] = line ? 1 : 0;
+            c.hasColor = (word >> 18) & 1;
+            c.color = (word >> 8) & 0xFF;
+            return c;
+        };
+        values.startCap = cap(multiline.m_originCap, multiline.IsOriginCapInArc(), multiline.IsOriginCapOutArc(),
+                              multiline.IsOriginCapLine());
+        values.endCap =
+            cap(multiline.m_endCap, multiline.IsEndCapInArc(), multiline.IsEndCapOutArc(), multiline.IsEndCapLine());
+        values.startAngle = multiline.GetOriginCapAngle();
+        values.endAngle = multiline.GetEndCapAngle();
+        values.closed = multiline.IsClosed() != 0;
+        values.filled = multiline.IsFilled() != 0;
+        values.fillColor = multiline.GetFillColor();
+        m_builder.MultiLine(values);
+    }
+
     CDgnLoader& m_loader;
     DesignBuilder m_builder;
+    std::unique_ptr<CAssocTargets> m_targets; // the elements association records name
     bool m_is3D = false;
     Point3D m_origin;
     double m_uor = 1.0; // units of resolution per master unit

@@ -76,6 +76,40 @@ bool BufferDoublesFinite(const TkDataBuffer* buffer) {
     return finite;
 }
 
+enum class MlineLayout { Good, Count, NotFinite };
+
+// Walks an MLINE's buffer by its vertex and line counts: it must end exactly at the buffer's end.
+MlineLayout WalkMline(const TkMlineBody& m) {
+    if (m.vertexCount < 0 || m.lineCount < 0) return MlineLayout::Count;
+    const size_t size = TkDataBufferSize(m.data);
+    if (!m.data) return m.vertexCount == 0 ? MlineLayout::Good : MlineLayout::Count;
+    TkDataReader* reader = TkOpenDataBufferForReading(m.data);
+    size_t read = 0;
+    bool finite = true, complete = true;
+    auto doubles = [&](size_t n) {
+        double v[9];
+        while (complete && n > 0) {
+            const size_t k = n < 9 ? n : 9;
+            complete = TkReadData(reader, v, k * sizeof(double)) == k * sizeof(double);
+            if (complete) finite = finite && Finite(v, static_cast<int>(k));
+            read += k * sizeof(double);
+            n -= k;
+        }
+    };
+    for (int vertex = 0; complete && vertex < m.vertexCount; ++vertex) {
+        doubles(9);
+        for (int line = 0; complete && line < m.lineCount * 2; ++line) {
+            int16_t count = 0;
+            complete = TkReadData(reader, &count, sizeof count) == sizeof count && count >= 0;
+            read += sizeof count;
+            if (complete) doubles(static_cast<size_t>(count));
+        }
+    }
+    TkCloseDataBuffer(reader);
+    if (!complete || read != size) return MlineLayout::Count;
+    return finite ? MlineLayout::Good : MlineLayout::NotFinite;
+}
+
 bool Resolves(TkDatabase* db, const TkHandle& handle, RefKind kind, int table = -1) {
     const dwgdb::Ref* ref = db->Find(handle);
     if (!ref || ref->kind != kind) return false;
@@ -169,6 +203,34 @@ void CheckEntity(TkDatabase* db, const TkEntityHeader& h, const TkEntityBody& b,
     case TK_TEXT:
         if (Dangles(db, b.text.style, TK_TABLE_STYLE)) f.Add(TK_CHECK_DANGLING_HANDLE, self);
         break;
+    case TK_DIMENSION:
+        if (Dangles(db, b.dimension.style, TK_TABLE_DIMSTYLE) ||
+            (!TkIsNullHandle(b.dimension.block) && !Resolves(db, b.dimension.block, RefKind::Block)))
+            f.Add(TK_CHECK_DANGLING_HANDLE, self);
+        break;
+    case TK_LEADER: {
+        const TkLeaderBody& l = b.leader;
+        if (l.count < 0 || TkDataBufferSize(l.vertices) != static_cast<size_t>(l.count) * 3 * sizeof(double))
+            f.Add(TK_CHECK_COUNT, self);
+        else if (!BufferDoublesFinite(l.vertices))
+            f.Add(TK_CHECK_NOT_FINITE, self);
+        if (Dangles(db, l.style, TK_TABLE_DIMSTYLE) ||
+            (!TkIsNullHandle(l.annotation) && !Resolves(db, l.annotation, RefKind::Entity)))
+            f.Add(TK_CHECK_DANGLING_HANDLE, self);
+        break;
+    }
+    case TK_MLINE: {
+        const TkMlineBody& m = b.mline;
+        const MlineLayout layout = WalkMline(m);
+        if (layout == MlineLayout::Count) f.Add(TK_CHECK_COUNT, self);
+        if (layout == MlineLayout::NotFinite) f.Add(TK_CHECK_NOT_FINITE, self);
+        TkObject style;
+        const int16_t saved = dwgdb::GetState().lastError;
+        if (!TkGetObject(db, m.style, &style) || std::strcmp(style.dxfName, "MLINESTYLE") != 0)
+            f.Add(TK_CHECK_DANGLING_HANDLE, self);
+        dwgdb::GetState().lastError = saved;
+        break;
+    }
     case TK_BLOCK:
         if (!NameAllowed(b.block.name, true)) f.Add(TK_CHECK_NAME, self);
         break;

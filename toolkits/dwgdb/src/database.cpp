@@ -6,6 +6,7 @@
 #include "schema.h"
 #include "state.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstddef>
 #include <cstdio>
@@ -151,6 +152,8 @@ size_t BufferOffset(int kind) {
     case TK_OLE2FRAME: return offsetof(TkOle2FrameBody, data);
     case TK_SPLINE: return offsetof(TkSplineBody, data);
     case TK_3DSOLID: return offsetof(Tk3dSolidBody, data);
+    case TK_LEADER: return offsetof(TkLeaderBody, vertices);
+    case TK_MLINE: return offsetof(TkMlineBody, data);
     case TK_OTHER: return offsetof(TkOtherBody, tags);
     default: return SIZE_MAX;
     }
@@ -351,6 +354,17 @@ bool ListUsable(TkDatabase* db, TkEntityList* list) {
     return true;
 }
 
+// The MLINE style of the name, looked up again only after the objects changed (an MLINE's defaults
+// are asked for once per MLINE). Every MLINE schema names the same default.
+TkHandle DefaultMlineStyle(TkDatabase* db, const char* name) {
+    if (db->defaultMlineStyleVersion != db->objectVersion + 1) {
+        db->defaultMlineStyle = TkHandle{};
+        TkFindMlineStyle(db, name, &db->defaultMlineStyle);
+        db->defaultMlineStyleVersion = db->objectVersion + 1;
+    }
+    return db->defaultMlineStyle;
+}
+
 // Resolves the name-reference defaults of a schema into the record at base.
 void ApplyNameDefaults(TkDatabase* db, const TkSchema& schema, void* base) {
     // A name the database lacks leaves the handle null; it is no failure of the caller's.
@@ -361,6 +375,8 @@ void ApplyNameDefaults(TkDatabase* db, const TkSchema& schema, void* base) {
         TkHandle h{};
         if (f.aux == TK_TABLE_COUNT)
             TkFindBlockRecord(db, f.defaultText, &h);
+        else if (f.aux == TK_NAMEREF_MLINESTYLE)
+            h = DefaultMlineStyle(db, f.defaultText);
         else
             TkFindTableRecord(db, static_cast<TkTable>(f.aux), f.defaultText, &h);
         std::memcpy(static_cast<uint8_t*>(base) + f.offset, &h, sizeof h);
@@ -909,6 +925,16 @@ int TkDeleteBlockRecord(TkDatabase* db, const TkHandle& handle) {
     return 1;
 }
 
+bool dwgdb::SetBlockFlags(TkDatabase* db, const TkHandle& block, int16_t flags, std::string_view path) {
+    BlockSlot* b = BlockAt(db, block);
+    if (!b) return false;
+    b->record.flags = flags;
+    const size_t n = std::min(path.size(), sizeof b->record.xrefPath - 1);
+    std::memcpy(b->record.xrefPath, path.data(), n);
+    b->record.xrefPath[n] = 0;
+    return true;
+}
+
 int TkSpaceBlockHandle(TkDatabase* db, TkHandle* out, int modelSpace) {
     if (!Usable(db)) return 0;
     if (!out) return Fail(TK_ERR_BAD_ARGUMENT);
@@ -1219,6 +1245,7 @@ int TkAddObject(TkDatabase* db, TkObject* object) {
     object->owner = FirstOwner(object->tags);
     auto index = static_cast<uint32_t>(db->objects.size());
     db->objects.push_back(ObjectSlot{*object, true});
+    ++db->objectVersion;
     db->Register(object->handle, Ref{RefKind::Object, 0, index});
     // The first object is the root dictionary (as in the OBJECTS section).
     if (TkIsNullHandle(db->rootDictionary)) db->rootDictionary = object->handle;
@@ -1231,6 +1258,22 @@ int TkGetObject(TkDatabase* db, const TkHandle& handle, TkObject* object) {
     ObjectSlot* o = ObjectAt(db, handle);
     if (!o) return Fail(TK_ERR_HANDLE_NOT_FOUND);
     *object = o->object;
+    return 1;
+}
+
+int TkReplaceObject(TkDatabase* db, TkObject* object) {
+    if (!Usable(db)) return 0;
+    if (!object) return Fail(TK_ERR_BAD_ARGUMENT);
+    object->dxfName[sizeof object->dxfName - 1] = 0;
+    if (!object->dxfName[0]) return Fail(TK_ERR_BAD_ARGUMENT);
+    ObjectSlot* o = ObjectAt(db, object->handle);
+    if (!o) return Fail(TK_ERR_HANDLE_NOT_FOUND);
+    TkDataBuffer* before[1] = {o->object.tags};
+    TkDataBuffer* after[1] = {object->tags};
+    if (!db->Exchange(before, before[0] ? 1 : 0, after, after[0] ? 1 : 0)) return 0;
+    object->owner = FirstOwner(object->tags);
+    o->object = *object;
+    ++db->objectVersion;
     return 1;
 }
 
@@ -1260,6 +1303,7 @@ int TkDeleteObject(TkDatabase* db, const TkHandle& handle) {
     db->Release(o->object.tags);
     o->object.tags = nullptr;
     o->alive = false;
+    ++db->objectVersion;
     db->Forget(handle);
     if (handle == db->rootDictionary) db->rootDictionary = TkHandle{};
     return 1;
@@ -1281,6 +1325,7 @@ void TkClearObjects(TkDatabase* db) {
         if (ref && ref->kind == RefKind::Object) db->Forget(o.object.handle);
     }
     db->objects.clear();
+    ++db->objectVersion;
     db->objectCursor = 0;
     db->rootDictionary = TkHandle{};
 }

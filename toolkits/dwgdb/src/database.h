@@ -12,6 +12,7 @@
 #include <new>
 #include <type_traits>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -156,6 +157,10 @@ inline bool KeepsTags(int table) {
     return table == TK_TABLE_UCS || table == TK_TABLE_DIMSTYLE || table == TK_TABLE_APPID;
 }
 
+// A block record's flags and external-reference path as its BLOCK entity gives them (the DXF reader);
+// false when the handle names no block record.
+bool SetBlockFlags(TkDatabase* db, const TkHandle& block, int16_t flags, std::string_view path);
+
 // The offset of the buffer a body of the kind names (SIZE_MAX: none).
 size_t BufferOffset(int kind);
 // The buffers a body names, for ownership and checks.
@@ -192,6 +197,10 @@ struct TkDatabase {
 
     std::vector<dwgdb::ObjectSlot> objects;
     size_t objectCursor = 0;
+    uint64_t objectVersion = 0;  // moves on with every change of the objects
+    // The default MLINE style ("Standard" of the style dictionary) as found at objectVersion - 1.
+    TkHandle defaultMlineStyle{};
+    uint64_t defaultMlineStyleVersion = 0;
 
     TkHandle modelSpace{};
     TkHandle paperSpace{};

@@ -117,6 +117,29 @@ struct BufferHold {
     }
 };
 
+// An MLINE's vertex groups gathered in the body's buffer layout: per vertex nine doubles, then per
+// line a 16-bit count with its 41 values and a 16-bit count with its 42 values.
+struct MlineData {
+    std::string bytes;
+    int vertices = 0;
+    std::vector<int> linesPerVertex;
+    size_t vertexAt = 0;  // the current vertex's doubles
+    size_t countAt = 0;   // the count being filled
+    int stage = 0;        // 0: no line open, 1: after 74, 2: after 75
+
+    void Append(const void* p, size_t n) { bytes.append(static_cast<const char*>(p), n); }
+    void SetDouble(size_t at, double v) { std::memcpy(bytes.data() + at, &v, sizeof v); }
+    void Count(int64_t line) {
+        int16_t n;
+        std::memcpy(&n, bytes.data() + countAt, sizeof n);
+        if (n == INT16_MAX) Raise(TK_ERR_DXF_SYNTAX, line);
+        ++n;
+        std::memcpy(bytes.data() + countAt, &n, sizeof n);
+    }
+    // A line whose 74 came without its 75 leaves the layout broken.
+    void EndVertex(int64_t line);
+};
+
 class Loader {
 public:
     Loader(const TkHooks& hooks) : reader_(hooks), body_(std::make_unique<TkEntityBody>()) {}
@@ -173,6 +196,8 @@ private:
     void KeptTags(size_t first, size_t end, BufferHold& tags, bool ownerFix, int handleCode = 5);
     void Xdata(size_t first, size_t end, BufferHold& xdata);
     void AddEntity(TkEntityList* list, TkEntityHeader& header, const TkEntityBody* body);
+    // An MLINE group of the vertex data into `data`: false for a group that is no such group.
+    bool MlineGroup(int code, const G& g, MlineData& data);
 
     void Progress();
 
@@ -662,6 +687,8 @@ void Loader::SetField(const TkField& f, void* base, const G& g) {
         break;
     }
     case TK_FIELD_NAMEREF: {
+        // An MLINE's style name comes before the OBJECTS section: its handle (340) is read instead.
+        if (f.aux == TK_NAMEREF_MLINESTYLE) break;
         uint64_t h = 0;
         if (f.aux == TK_TABLE_COUNT) h = BlockHandle(Value(g), true);
         else if (f.aux == TK_TABLE_LAYER) h = LayerHandle(Value(g));
@@ -784,6 +811,50 @@ void Loader::KeptTags(size_t first, size_t end, BufferHold& tags, bool ownerFix,
     tags.Finish();
 }
 
+void MlineData::EndVertex(int64_t line) {
+    if (stage == 1) Raise(TK_ERR_DXF_SYNTAX, line);
+    stage = 0;
+}
+
+bool Loader::MlineGroup(int c, const G& g, MlineData& m) {
+    if (c == 11) {
+        m.EndVertex(g.line);
+        if (m.vertices == INT16_MAX) Raise(TK_ERR_DXF_SYNTAX, g.line);
+        m.vertexAt = m.bytes.size();
+        const double zero[9] = {};
+        m.Append(zero, sizeof zero);
+        m.SetDouble(m.vertexAt, Real(g));
+        ++m.vertices;
+        m.linesPerVertex.push_back(0);
+        return true;
+    }
+    const bool component = (c >= 21 && c <= 33 && c % 10 >= 1 && c % 10 <= 3) || c == 12 || c == 13;
+    if (component) {
+        if (m.vertices == 0) Raise(TK_ERR_DXF_SYNTAX, g.line);
+        const int point = c % 10 - 1;         // 11, 12, 13
+        const int axis = c / 10 - 1;          // x, y, z
+        m.SetDouble(m.vertexAt + sizeof(double) * static_cast<size_t>(3 * point + axis), Real(g));
+        return true;
+    }
+    if (c == 74 || c == 75) {
+        if (m.vertices == 0 || (c == 74 && m.stage == 1) || (c == 75 && m.stage != 1)) Raise(TK_ERR_DXF_SYNTAX, g.line);
+        if (c == 74) ++m.linesPerVertex.back();
+        m.stage = c == 74 ? 1 : 2;
+        m.countAt = m.bytes.size();
+        const int16_t zero = 0;
+        m.Append(&zero, sizeof zero);
+        return true;
+    }
+    if (c == 41 || c == 42) {
+        if (m.stage != (c == 41 ? 1 : 2)) Raise(TK_ERR_DXF_SYNTAX, g.line);
+        const double v = Real(g);
+        m.Append(&v, sizeof v);
+        m.Count(g.line);
+        return true;
+    }
+    return false;
+}
+
 void Loader::AddEntity(TkEntityList* list, TkEntityHeader& header, const TkEntityBody* body) {
     if (!TkAddEntity(db_, list, &header, body)) Raise(LastErrorOr(TK_ERR_NO_MEMORY), recordLine_);
     assigned_.Set(TkHandleValue(header.handle), 0);
@@ -830,6 +901,7 @@ void Loader::Entity(std::string_view name, TkEntityList* list, bool inEntitiesSe
     std::string sat, line;
     bool satLine = false;
     if (kind == TK_OLE2FRAME) bytes.clear();
+    MlineData mline;
 
     for (size_t i = 0; i < groups_.size(); ++i) {
         const G& g = groups_[i];
@@ -901,6 +973,13 @@ void Loader::Entity(std::string_view name, TkEntityList* list, bool inEntitiesSe
             }
             continue;
         }
+        if (kind == TK_LEADER && (c == 10 || c == 20 || c == 30)) {
+            if (c == 10) values.insert(values.end(), {Real(g), 0, 0});
+            else if (values.empty()) Raise(TK_ERR_DXF_SYNTAX, g.line);
+            else values[values.size() - (c == 20 ? 2 : 1)] = Real(g);
+            continue;
+        }
+        if (kind == TK_MLINE && MlineGroup(c, g, mline)) continue;
         if (kind == TK_OLE2FRAME && (c == 310 || c == 1 || c == 3)) {
             if (c == 310) {
                 std::string_view hex = Value(g);
@@ -1005,6 +1084,28 @@ void Loader::Entity(std::string_view name, TkEntityList* list, bool inEntitiesSe
         body_->solid3d.data = data.Finish();
         break;
     }
+    case TK_LEADER: {
+        TkLeaderBody& l = body_->leader;
+        if (values.size() / 3 > INT32_MAX) Raise(TK_ERR_DXF_SYNTAX, recordLine_);
+        l.count = static_cast<int32_t>(values.size() / 3);
+        if (!values.empty() && !TkWriteData(data.Open(values.size() * sizeof(double)), values.data(),
+                                            values.size() * sizeof(double)))
+            Raise(TkLastError());
+        l.vertices = data.Finish();
+        break;
+    }
+    case TK_MLINE: {
+        TkMlineBody& m = body_->mline;
+        // The vertices and their lines must agree with the counts the record gives.
+        mline.EndVertex(recordLine_);
+        if (mline.vertices != m.vertexCount) Raise(TK_ERR_DXF_SYNTAX, recordLine_);
+        for (int lines : mline.linesPerVertex)
+            if (lines != m.lineCount) Raise(TK_ERR_DXF_SYNTAX, recordLine_);
+        if (!mline.bytes.empty() && !TkWriteData(data.Open(mline.bytes.size()), mline.bytes.data(), mline.bytes.size()))
+            Raise(TkLastError());
+        m.data = data.Finish();
+        break;
+    }
     case TK_OLE2FRAME: {
         TkOle2FrameBody& o = body_->ole2frame;
         if (bytes.size() > INT32_MAX) Raise(TK_ERR_DXF_SYNTAX, recordLine_);
@@ -1058,6 +1159,15 @@ void Loader::BlocksSection() {
                                                             TkListEntityCount(db_, record.entities) == 0) {
             list = record.entities;
             Entity("BLOCK", list, false);
+            // The record takes the BLOCK's flags and external-reference path.
+            int64_t flags = 0;
+            std::string path;
+            for (const G& x : groups_) {
+                if (x.code == 70) flags = Integer(x);
+                if (x.code == 1 && path.empty()) Text(x, path);
+            }
+            if (flags >= INT16_MIN && flags <= INT16_MAX)
+                SetBlockFlags(db_, record.handle, static_cast<int16_t>(flags), path);
         }
         // The block's entities up to its ENDBLK (dropped when the block could not be made).
         for (;;) {

@@ -6,6 +6,7 @@
 #include "dxfcommon.h"
 #include "dxfreader.h"
 #include "dxfwriter.h"
+#include "schema.h"
 #include "state.h"
 
 #include <strings.h>
@@ -60,6 +61,7 @@ private:
     std::vector<std::string> names_;
     std::unique_ptr<TkEntityBody> body_;
     TkEntityHeader header_{};
+    const char* xrefPath_ = nullptr; // of the block being written: its BLOCK's path (1)
     uint64_t sequenceOwner_ = 0; // the POLYLINE or INSERT whose VERTEX, ATTRIB and SEQEND follow
     uint64_t blockRecordTable_ = 0;
     TkProgressCallback progress_ = nullptr;
@@ -100,6 +102,22 @@ void Saver::CollectNames() {
         total_ += 1 + TkListEntityCount(db_, block.entities);
     }
     total_ += TkObjectCount(db_);
+    // Multiline styles, which MLINEs name.
+    TkObject object;
+    TkRewindObjects(db_);
+    while (TkNextObject(db_, &object)) {
+        if (strcasecmp(object.dxfName, "MLINESTYLE") != 0 || !object.tags) continue;
+        ReaderGuard r(object.tags);
+        int code;
+        const char* value;
+        size_t length;
+        while (r.reader && TkReadTag(r.reader, &code, &value, &length))
+            if (code == 2) {
+                names_.emplace_back(value, length);
+                nameIndex_.Set(TkHandleValue(object.handle), names_.size());
+                break;
+            }
+    }
 }
 
 void Saver::Point(int code, const double* p, int n) {
@@ -113,6 +131,7 @@ void Saver::Fields(const TkSchema* schema, const void* base, bool paper) {
         const char* p = b + f.offset;
         const bool optional = f.flags & TK_FIELD_OPTIONAL;
         const bool nonZero = f.flags & TK_FIELD_NONZERO;
+        if (schema->kind == TK_DIMENSION && !DimensionWrites(base, f.code)) continue;
         switch (f.type) {
         case TK_FIELD_MARKER: {
             const char* marker = f.subclass ? f.subclass : f.subclassOf ? f.subclassOf(base) : nullptr;
@@ -274,6 +293,38 @@ void Saver::BufferField(const TkField& f, const void* base) {
             w_.Text(1, line.substr(0, 255));
             for (size_t k = 255; k < line.size(); k += 255) w_.Text(3, line.substr(k, 255));
             at = next;
+        }
+        break;
+    }
+    case TK_LEADER: {
+        const auto* l = static_cast<const TkLeaderBody*>(base);
+        ReaderGuard r(l->vertices);
+        double v[3];
+        for (int32_t i = 0; r.reader && i < l->count && TkReadData(r.reader, v, sizeof v) == sizeof v; ++i)
+            Point(10, v, 3);
+        break;
+    }
+    case TK_MLINE: {
+        const auto* m = static_cast<const TkMlineBody*>(base);
+        ReaderGuard r(m->data);
+        if (!r.reader) return;
+        double v[9];
+        for (int vertex = 0; vertex < m->vertexCount; ++vertex) {
+            if (TkReadData(r.reader, v, sizeof v) != sizeof v) return;
+            Point(11, v, 3);
+            Point(12, v + 3, 3);
+            Point(13, v + 6, 3);
+            for (int line = 0; line < m->lineCount; ++line)
+                for (int code : {74, 75}) {
+                    int16_t count = 0;
+                    if (TkReadData(r.reader, &count, sizeof count) != sizeof count) return;
+                    w_.Int(code, count);
+                    for (int k = 0; k < count; ++k) {
+                        double p;
+                        if (TkReadData(r.reader, &p, sizeof p) != sizeof p) return;
+                        w_.Real(code == 74 ? 41 : 42, p);
+                    }
+                }
         }
         break;
     }
@@ -442,6 +493,7 @@ void Saver::Entity(uint64_t owner, bool paper) {
     w_.Handle(330, owner);
     Fields(TkEntityHeaderSchema(), &header_, paper);
     Fields(schema, body_.get(), false);
+    if (kind == TK_BLOCK && xrefPath_ && *xrefPath_) w_.Text(1, xrefPath_);
     Xdata(header_.xdata);
 }
 
@@ -491,7 +543,9 @@ void Saver::Blocks() {
             Progress();
             continue;
         }
+        xrefPath_ = block.xrefPath;
         EntityList(block.entities, handle, false);
+        xrefPath_ = nullptr;
         Progress();
     }
     w_.Text(0, "ENDSEC");

@@ -294,6 +294,79 @@ const TkField kSolid3d[] = {
     Field(70, TK_FIELD_INT16, B(Tk3dSolidBody, version), "version", 1),
     Buffer(1, B(Tk3dSolidBody, data), "SAT data"),
 };
+
+const char* DimensionSubclass(const void* body) {
+    switch (static_cast<const TkDimensionBody*>(body)->flags & 15) {
+    case 0:
+    case 1: return "AcDbAlignedDimension";
+    case 2: return "AcDb2LineAngularDimension";
+    case 3: return "AcDbDiametricDimension";
+    case 4: return "AcDbRadialDimension";
+    case 5: return "AcDb3PointAngularDimension";
+    case 6: return "AcDbOrdinateDimension";
+    default: return nullptr;
+    }
+}
+const char* DimensionSecondSubclass(const void* body) {
+    return (static_cast<const TkDimensionBody*>(body)->flags & 15) == 0 ? "AcDbRotatedDimension" : nullptr;
+}
+const TkField kDimension[] = {
+    Marker("AcDbDimension"),
+    NameRef(2, B(TkDimensionBody, block), TK_TABLE_COUNT, "block", "", TK_FIELD_OPTIONAL),
+    Field(10, TK_FIELD_POINT3, B(TkDimensionBody, definition), "definition point"),
+    Field(11, TK_FIELD_POINT3, B(TkDimensionBody, textMidpoint), "text midpoint"),
+    Field(70, TK_FIELD_INT16, B(TkDimensionBody, flags), "flags"),
+    Optional(71, TK_FIELD_INT16, B(TkDimensionBody, attachment), "attachment point"),
+    Optional(42, TK_FIELD_DOUBLE, B(TkDimensionBody, measurement), "measurement"),
+    Text(1, B(TkDimensionBody, text), TK_MAX_TEXT, "text override", "", 0, TK_FIELD_OPTIONAL),
+    Optional(53, TK_FIELD_ANGLE, B(TkDimensionBody, textRotation), "text rotation"),
+    Extrusion(),
+    NameRef(3, B(TkDimensionBody, style), TK_TABLE_DIMSTYLE, "dimension style", "Standard"),
+    MarkerOf(&DimensionSubclass),
+    Field(13, TK_FIELD_POINT3, B(TkDimensionBody, point13), "definition point 13"),
+    Field(14, TK_FIELD_POINT3, B(TkDimensionBody, point14), "definition point 14"),
+    Field(15, TK_FIELD_POINT3, B(TkDimensionBody, point15), "definition point 15"),
+    Field(16, TK_FIELD_POINT3, B(TkDimensionBody, point16), "definition point 16"),
+    Field(40, TK_FIELD_DOUBLE, B(TkDimensionBody, leaderLength), "leader length"),
+    Field(50, TK_FIELD_ANGLE, B(TkDimensionBody, rotation), "rotation"),
+    MarkerOf(&DimensionSecondSubclass),
+};
+const TkField kLeader[] = {
+    Marker("AcDbLeader"),
+    NameRef(3, B(TkLeaderBody, style), TK_TABLE_DIMSTYLE, "dimension style", "Standard"),
+    Field(71, TK_FIELD_INT16, B(TkLeaderBody, arrowhead), "arrowhead", 1),
+    Field(72, TK_FIELD_INT16, B(TkLeaderBody, pathType), "path type"),
+    Field(73, TK_FIELD_INT16, B(TkLeaderBody, annotationType), "annotation type", 3),
+    Field(74, TK_FIELD_INT16, B(TkLeaderBody, hookDirection), "hook line direction"),
+    Field(75, TK_FIELD_INT16, B(TkLeaderBody, hookLine), "hook line"),
+    Optional(40, TK_FIELD_DOUBLE, B(TkLeaderBody, textHeight), "text height"),
+    Optional(41, TK_FIELD_DOUBLE, B(TkLeaderBody, textWidth), "text width"),
+    Field(76, TK_FIELD_INT32, B(TkLeaderBody, count), "vertex count"),
+    Buffer(10, B(TkLeaderBody, vertices), "vertices"),
+    Field(77, TK_FIELD_INT16, B(TkLeaderBody, color), "colour of BYBLOCK dimension lines"),
+    TkField{.code = 340,
+            .type = TK_FIELD_HANDLE,
+            .flags = TK_FIELD_NONZERO,
+            .offset = Off(B(TkLeaderBody, annotation)),
+            .name = "annotation"},
+    Extrusion(),
+    Field(211, TK_FIELD_POINT3, B(TkLeaderBody, horizontal), "horizontal direction", 1, 0, 0),
+    NonZero(212, TK_FIELD_POINT3, B(TkLeaderBody, blockOffset), "block offset"),
+    NonZero(213, TK_FIELD_POINT3, B(TkLeaderBody, annotationOffset), "annotation offset"),
+};
+const TkField kMline[] = {
+    Marker("AcDbMline"),
+    NameRef(2, B(TkMlineBody, style), TK_NAMEREF_MLINESTYLE, "style name", "Standard"),
+    TkField{.code = 340, .type = TK_FIELD_HANDLE, .offset = Off(B(TkMlineBody, style)), .name = "style"},
+    Field(40, TK_FIELD_DOUBLE, B(TkMlineBody, scale), "scale", 1),
+    Field(70, TK_FIELD_INT16, B(TkMlineBody, justification), "justification"),
+    Field(71, TK_FIELD_INT16, B(TkMlineBody, flags), "flags", 1),
+    Field(72, TK_FIELD_INT16, B(TkMlineBody, vertexCount), "vertex count"),
+    Field(73, TK_FIELD_INT16, B(TkMlineBody, lineCount), "line count"),
+    Field(10, TK_FIELD_POINT3, B(TkMlineBody, start), "start point"),
+    Extrusion(),
+    Buffer(11, B(TkMlineBody, data), "vertices, miters and parameters"),
+};
 #undef B
 
 template <size_t N>
@@ -321,6 +394,9 @@ const TkSchema kEntitySchemas[] = {
     Schema(TK_3DSOLID, "3DSOLID", sizeof(Tk3dSolidBody), kSolid3d),
     Schema(TK_LWPOLYLINE, "LWPOLYLINE", sizeof(TkLwPolylineBody), kLwPolyline),
     Schema(TK_OLE2FRAME, "OLE2FRAME", sizeof(TkOle2FrameBody), kOle2Frame),
+    Schema(TK_DIMENSION, "DIMENSION", sizeof(TkDimensionBody), kDimension),
+    Schema(TK_LEADER, "LEADER", sizeof(TkLeaderBody), kLeader),
+    Schema(TK_MLINE, "MLINE", sizeof(TkMlineBody), kMline),
     TkSchema{TK_OTHER, nullptr, sizeof(TkOtherBody), nullptr, 0},
 };
 
@@ -489,6 +565,19 @@ void ApplyDefaults(const TkSchema& schema, void* body) {
         default: break;  // handles, name references and buffers start null (the body was zeroed);
                          // the extrusion is the header's
         }
+    }
+}
+
+bool DimensionWrites(const void* body, int code) {
+    const int type = static_cast<const TkDimensionBody*>(body)->flags & 15;
+    switch (code) {
+    case 13:
+    case 14: return type != 3 && type != 4;
+    case 15: return type >= 2 && type <= 5;
+    case 16: return type == 2;
+    case 40: return type == 3 || type == 4;
+    case 50: return type == 0;
+    default: return true;
     }
 }
 

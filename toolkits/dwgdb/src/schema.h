@@ -12,6 +12,9 @@ int FieldComponents(const TkField& field);
 size_t StoredBodySize(const TkSchema& schema, const void* body);
 // Writes every field's default into the (zeroed) body.
 void ApplyDefaults(const TkSchema& schema, void* body);
+// Whether a DIMENSION of the body's type writes the group: each type its own definition points,
+// the leader length and the rotation.
+bool DimensionWrites(const void* body, int code);
 // Names compare without regard to ASCII case.
 bool NamesEqual(const char* a, const char* b);
 

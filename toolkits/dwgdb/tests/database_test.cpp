@@ -578,7 +578,8 @@ TEST_F(Database, EveryBodyKindHasASchemaWithItsDxfName) {
                  {TK_LWPOLYLINE, "LWPOLYLINE"}, {TK_POLYLINE, "POLYLINE"}, {TK_VERTEX, "VERTEX"},
                  {TK_SEQEND, "SEQEND"},     {TK_BLOCK, "BLOCK"},       {TK_ENDBLK, "ENDBLK"},
                  {TK_INSERT, "INSERT"},     {TK_OLE2FRAME, "OLE2FRAME"}, {TK_SPLINE, "SPLINE"},
-                 {TK_3DSOLID, "3DSOLID"}};
+                 {TK_3DSOLID, "3DSOLID"},   {TK_DIMENSION, "DIMENSION"}, {TK_LEADER, "LEADER"},
+                 {TK_MLINE, "MLINE"}};
     for (const auto& k : kinds) {
         const TkSchema* s = TkEntitySchema(k.kind);
         ASSERT_NE(s, nullptr) << k.name;

@@ -5,6 +5,8 @@
 #include <dxflib/dl_creationadapter.h>
 #include <dxflib/dl_dxf.h>
 
+#include <cstdio>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -57,6 +59,51 @@ public:
         texts.push_back(d.text);
     }
     void addXDataApp(const std::string& app) override { xdataApps.push_back(app); }
+
+    // Dimensions and leaders: the kind, the definition point (10) and text midpoint (11), then the
+    // kind's own points and values; a leader its vertex count and vertices. "%g" each.
+    std::vector<std::string> dimensions;
+    void addDimLinear(const DL_DimensionData& d, const DL_DimLinearData& l) override {
+        Dimension("linear", d, {l.dpx1, l.dpy1, l.dpz1, l.dpx2, l.dpy2, l.dpz2, l.angle});
+    }
+    void addDimAlign(const DL_DimensionData& d, const DL_DimAlignedData& a) override {
+        Dimension("aligned", d, {a.epx1, a.epy1, a.epz1, a.epx2, a.epy2, a.epz2});
+    }
+    void addDimRadial(const DL_DimensionData& d, const DL_DimRadialData& r) override {
+        Dimension("radial", d, {r.dpx, r.dpy, r.dpz});
+    }
+    void addDimDiametric(const DL_DimensionData& d, const DL_DimDiametricData& r) override {
+        Dimension("diametric", d, {r.dpx, r.dpy, r.dpz});
+    }
+    void addDimAngular(const DL_DimensionData& d, const DL_DimAngular2LData& a) override {
+        Dimension("angular", d, {a.dpx1, a.dpy1, a.dpz1, a.dpx2, a.dpy2, a.dpz2, a.dpx3, a.dpy3, a.dpz3, a.dpx4, a.dpy4, a.dpz4});
+    }
+    void addDimAngular3P(const DL_DimensionData& d, const DL_DimAngular3PData& a) override {
+        Dimension("angular3p", d, {a.dpx1, a.dpy1, a.dpz1, a.dpx2, a.dpy2, a.dpz2, a.dpx3, a.dpy3, a.dpz3});
+    }
+    void addDimOrdinate(const DL_DimensionData& d, const DL_DimOrdinateData& o) override {
+        Dimension(o.xtype ? "ordinate-x" : "ordinate-y", d, {o.dpx1, o.dpy1, o.dpz1, o.dpx2, o.dpy2, o.dpz2});
+    }
+    void addLeader(const DL_LeaderData& l) override { dimensions.push_back("leader " + std::to_string(l.number)); }
+    void addLeaderVertex(const DL_LeaderVertexData& v) override {
+        if (!dimensions.empty()) dimensions.back() += " " + Numbers({v.x, v.y, v.z});
+    }
+
+    // The values as "%g" each (a negative zero as 0), separated by blanks.
+    static std::string Numbers(std::initializer_list<double> values) {
+        std::string out;
+        char text[32];
+        for (double v : values) {
+            std::snprintf(text, sizeof text, "%g", v == 0 ? 0.0 : v);
+            out += (out.empty() ? "" : " ") + std::string(text);
+        }
+        return out;
+    }
+private:
+    void Dimension(const char* kind, const DL_DimensionData& d, std::initializer_list<double> own) {
+        dimensions.push_back(std::string(kind) + " " + Numbers({d.dpx, d.dpy, d.dpz, d.mpx, d.mpy, d.mpz}) + " " +
+                             Numbers(own));
+    }
 };
 
 } // namespace dxftest

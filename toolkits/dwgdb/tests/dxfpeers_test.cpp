@@ -36,6 +36,8 @@ from ezdxf.acis import api as acis
 def f(v): return "%.10g" % v
 def p(v): return "(" + ",".join(f(c) for c in v) + ")"
 doc = ezdxf.readfile(sys.argv[1])
+# A DIMENSION without its geometry block is the reader's to draw: rendered before the audit.
+for e in doc.modelspace().query("DIMENSION"): e.override().render()
 a = doc.audit()
 print("audit", len(a.errors), len(a.fixes))
 for e in a.errors + a.fixes: print("finding", e.message)
@@ -58,6 +60,16 @@ def dump(e):
         bodies = acis.load_dxf(e)
         s = "bodies %d lines %d last %r" % (len(bodies), len(e.sat), e.sat[-1])
     elif t == "OLE2FRAME": s = "bytes %d sum %d" % (len(e.binary_data()), sum(e.binary_data()) % 65536)
+    elif t == "DIMENSION":
+        m = e.get_measurement()
+        s = "%d %s %r %s" % (d.dimtype, f(m if isinstance(m, float) else m.magnitude), d.get("text", ""), d.dimstyle)
+    elif t == "LEADER":
+        a = doc.entitydb.get(d.get("annotation_handle", "0"))
+        s = " ".join(p(v) for v in e.vertices) + " %d %s" % (d.annotation_type, a.dxftype() if a else "-")
+    elif t == "MLINE":
+        st = doc.mline_styles.get(d.style_name)
+        s = d.style_name + " " + " ".join(p(v.location) + str([f(x) for x in v.line_params[0]]) for v in e.vertices)
+        s += " style %d %d %s" % (st.dxf.flags, st.dxf.fill_color, " ".join("%s/%d/%s" % (f(x.offset), x.color, x.linetype) for x in st.elements))
     else: s = ""
     x = ""
     if e.has_xdata("GXTEST"): x = " xdata " + " ".join("%d:%s" % (c, v) for c, v in e.get_xdata("GXTEST"))
@@ -65,7 +77,8 @@ def dump(e):
 for e in doc.modelspace(): print(dump(e))
 for b in doc.blocks:
     if b.name.startswith("*"): continue
-    print("block", b.name, p(b.block.dxf.base_point), " ".join(dump(e) for e in b))
+    x = " xref %r" % b.block.dxf.xref_path if b.block.dxf.get("xref_path") else ""
+    print("block", b.name, p(b.block.dxf.base_point), " ".join(dump(e) for e in b) + x)
 )PY";
 
 bool HaveEzdxf() {
@@ -126,8 +139,15 @@ TEST_F(DxfPeers, EzdxfReadsEveryKindWithNothingToFix) {
         "SPLINE 3 12 0 0 0 0 1 1 1 1 w 1 0.5 0.5 1 c (0,0,0) (1,2,0) (2,2,0) (3,0,0)\n"
         "3DSOLID bodies 1 lines 9 last 'End-of-ACIS-data '\n"
         "OLE2FRAME bytes 70000 sum 9430\n"
+        "DIMENSION 128 3.69551813 '<> mm' Standard\n"
+        "DIMENSION 130 90 '' Standard\n"
+        "LEADER (0,0,0) (1,1,0) (3,1,0) 2 TEXT\n"
+        "MLINE Triple (0,10,0)['1', '0', '1', '2.5'] (5,10,0)['1', '0'] style 17 4 1/1/Dashed 0/256/BYLAYER "
+        "-1/0/BYBLOCK\n"
         "block INNER (1,0,0) LINE (0,0,0)(2,1,0) CIRCLE (0,0,0)0.5\n"
-        "block OUTER (1,0,0) INSERT INNER (0,0,0)1 30 INSERT INNER (3,0,0)1 30\n");
+        "block OUTER (1,0,0) INSERT INNER (0,0,0)1 30 INSERT INNER (3,0,0)1 30\n"
+        "block SITE (0,0,0)  xref '/designs/site.dwg'\n"
+        "block _CLOSEDFILLED (0,0,0) SOLID \n"); // the arrow block rendering the dimensions made
 }
 
 TEST_F(DxfPeers, EzdxfReadsTheSavedSamplesWithNothingToFix) {
@@ -193,7 +213,13 @@ TEST_F(DxfPeers, DxflibReadsTheSameCountsAndCoordinates) {
         EXPECT_EQ(counter.counts["SPLINE"], 1);
         EXPECT_EQ(counter.counts["CONTROL"], 4);
         EXPECT_EQ(counter.counts["KNOT"], 8);
-        EXPECT_EQ(counter.blocks, (std::vector<std::string>{"*Model_Space", "*Paper_Space", "INNER", "OUTER"}));
+        EXPECT_EQ(counter.blocks,
+                  (std::vector<std::string>{"*Model_Space", "*Paper_Space", "INNER", "OUTER", "SITE"}));
+        EXPECT_EQ(counter.dimensions, (std::vector<std::string>{
+                                          "linear 4 1.5 0 2 1.75 0 0 0 0 4 0 0 22.5",
+                                          "angular 0 3 0 0 0 0 0 0 0 3 0 0 0 0 0 2 2 0",
+                                          "leader 3 0 0 0 1 1 0 3 1 0",
+                                      }));
         ASSERT_EQ(counter.lines.size(), 12u);
         EXPECT_EQ(std::vector<double>(counter.lines.begin() + 6, counter.lines.end()), ModelLines(every.get()));
         EXPECT_EQ(counter.texts, std::vector<std::string>{"Caf\xE9 x^2 50%"});

@@ -199,6 +199,7 @@ TkDatabase* BuildEveryKind() {
         b.ellipse.ratio = 0.5;
         a.Add();
     }
+    TkHandle text{};
     {
         TkEntityBody& b = a.Start(TK_TEXT);
         b.text.insertion[0] = 1;
@@ -206,7 +207,7 @@ TkDatabase* BuildEveryKind() {
         b.text.height = 0.35;
         b.text.rotation = pi / 2;
         std::strcpy(b.text.value, "Caf\xE9 x^2 50%");
-        a.Add();
+        text = a.Add();
     }
     {
         TkEntityBody& b = a.Start(TK_LWPOLYLINE);
@@ -322,6 +323,87 @@ TkDatabase* BuildEveryKind() {
         b.ole2frame.data = d;
         a.Add();
     }
+    {
+        // A rotated dimension with a text override and a two-line angular one.
+        TkEntityBody& b = a.Start(TK_DIMENSION);
+        b.dimension.flags = 128;
+        const double p13[3] = {0, 0, 0}, p14[3] = {4, 0, 0}, p10[3] = {4, 1.5, 0};
+        std::memcpy(b.dimension.point13, p13, sizeof p13);
+        std::memcpy(b.dimension.point14, p14, sizeof p14);
+        std::memcpy(b.dimension.definition, p10, sizeof p10);
+        b.dimension.textMidpoint[0] = 2;
+        b.dimension.textMidpoint[1] = 1.75;
+        b.dimension.rotation = pi / 8;
+        std::strcpy(b.dimension.text, "<> mm");
+        a.Add();
+        TkEntityBody& c = a.Start(TK_DIMENSION);
+        c.dimension.flags = 2 | 128;
+        const double q13[3] = {0, 0, 0}, q14[3] = {3, 0, 0}, q15[3] = {0, 0, 0}, q16[3] = {2, 2, 0}, q10[3] = {0, 3, 0};
+        std::memcpy(c.dimension.point13, q13, sizeof q13);
+        std::memcpy(c.dimension.point14, q14, sizeof q14);
+        std::memcpy(c.dimension.point15, q15, sizeof q15);
+        std::memcpy(c.dimension.point16, q16, sizeof q16);
+        std::memcpy(c.dimension.definition, q10, sizeof q10);
+        a.Add();
+    }
+    {
+        TkEntityBody& b = a.Start(TK_LEADER);
+        b.leader.count = 3;
+        b.leader.annotationType = 2;
+        b.leader.annotation = text;
+        b.leader.horizontal[0] = -1;
+        b.leader.vertices = Doubles({0, 0, 0, 1, 1, 0, 3, 1, 0});
+        a.Add();
+    }
+    {
+        // A three-line multiline of its own style, entered into the style dictionary.
+        TkMlineStyle style{};
+        TkMlineStyleDefaults(db, &style);
+        std::strcpy(style.name, "Triple");
+        style.flags = 1 | 16;
+        style.fillColor = 4;
+        style.elementCount = 3;
+        style.elements[0] = TkMlineStyleElement{1, 1, 1};
+        style.elements[1] = TkMlineStyleElement{0, 256, TK_MLINE_BYLAYER};
+        style.elements[2] = TkMlineStyleElement{-1, 0, TK_MLINE_BYBLOCK};
+        TkAddMlineStyle(db, &style);
+        TkHandle dictionary{};
+        TkFindNamedObject(db, "ACAD_MLINESTYLE", &dictionary);
+        TkDictionaryEntry entries[8];
+        const long n = TkDictionaryEntries(db, dictionary, entries, 7);
+        std::strcpy(entries[n].name, "Triple");
+        entries[n].handle = style.handle;
+        TkSetDictionaryEntries(db, dictionary, entries, n + 1);
+
+        TkEntityBody& b = a.Start(TK_MLINE);
+        b.mline.style = style.handle;
+        b.mline.justification = 1;
+        b.mline.vertexCount = 2;
+        b.mline.lineCount = 3;
+        b.mline.start[0] = 0;
+        b.mline.start[1] = 10;
+        TkDataBuffer* d = TkNewDataBuffer(1024);
+        TkDataWriter* w = TkOpenDataBuffer(d, 0);
+        for (int v = 0; v < 2; ++v) {
+            const double frame[9] = {5.0 * v, 10, 0, 1, 0, 0, 0, 1, 0};
+            TkWriteData(w, frame, sizeof frame);
+            for (int line = 0; line < 3; ++line) {
+                const double offset = 1.0 - line;
+                const bool broken = v == 0 && line == 0;
+                const int16_t count = broken ? 4 : 2;
+                TkWriteData(w, &count, sizeof count);
+                const double values[4] = {offset, 0, 1, 2.5};
+                TkWriteData(w, values, sizeof(double) * static_cast<size_t>(count));
+                const int16_t fills = 0;
+                TkWriteData(w, &fills, sizeof fills);
+            }
+        }
+        TkCloseDataBuffer(w);
+        b.mline.data = d;
+        a.Add();
+    }
+    TkHandle site{};
+    TkAddExternalBlock(db, "/designs/site.dwg", "SITE", 0, &site);
     return db;
 }
 

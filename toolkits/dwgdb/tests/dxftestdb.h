@@ -25,7 +25,9 @@ void StartToolkit(bool withStream = true);
 extern const char* const kSatBlock[];
 
 // Every kind with a body, nested blocks, polyface and polygon meshes, a 70,000-byte OLE2FRAME,
-// a rational SPLINE, a 3DSOLID, extended data on a LINE, a layer with its own line type.
+// a rational SPLINE, a 3DSOLID, dimensions, a LEADER naming a TEXT, an MLINE of its own MLINESTYLE
+// with a broken line, extended data on a LINE, a layer with its own line type, an external-reference
+// block.
 TkDatabase* BuildEveryKind();
 
 // Saves to the path (kind 0, version 7) and answers the bytes ("" when the save failed).

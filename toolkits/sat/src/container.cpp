@@ -23,10 +23,6 @@ Entity* Along(const Entity* attrib, bool forward) {
     return nullptr;
 }
 
-// Whether an unknown record can be written in the layout at all.
-bool Writable(const Unknown& kept, int layout) {
-    return !kept.FromBinary() && kept.ReadLayout() == layout;
-}
 } // namespace
 
 void SetSaveClock(std::time_t (*clock)()) {
@@ -39,7 +35,7 @@ void SetSaveClock(std::time_t (*clock)()) {
 bool Writer::Written(const Entity* entity) const {
     if (!entity->IsAttrib()) return true;
     if (!m_attributes) return false;
-    if (const auto* kept = dynamic_cast<const Unknown*>(entity)) return Writable(*kept, m_layout);
+    if (dynamic_cast<const Unknown*>(entity)) return entity->WritableIn(m_layout);
     return true;
 }
 
@@ -283,9 +279,8 @@ void Container::Save(AUXStreamOutImp& out, long version, bool binary, bool seque
     long bodies = 0;
     for (const auto& e : m_entities) {
         e->m_saveIndex = -1;
-        if (const auto* kept = dynamic_cast<const Unknown*>(e.get());
-            kept && !kept->IsAttrib() && !Writable(*kept, layout))
-            throw Exception(kUnwritable, "a record of kind " + std::string(kept->TypeName()) +
+        if (!e->IsAttrib() && !e->WritableIn(layout))
+            throw Exception(kUnwritable, "a record of kind " + std::string(e->TypeName()) +
                                              " cannot be written in this layout");
         if (!w.Written(e.get())) continue;
         e->m_saveIndex = index++;

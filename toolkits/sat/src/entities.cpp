@@ -2,6 +2,7 @@
 // each SAT layout records them.
 #include "satio.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 
@@ -9,7 +10,6 @@ namespace ACIS {
 
 namespace {
 std::atomic<long> g_live{0};
-constexpr double kTwoPi = 6.283185307179586476925286766559;
 
 // A unit vector across the given one.
 Vec3 Across(const Vec3& n) {
@@ -243,8 +243,9 @@ Edge::Edge(Entity* curve, Vertex* start, Vertex* end, bool reversed)
 void Edge::Parameters(double& t0, double& t1) const {
     t0 = 0;
     t1 = 0;
-    const Curve* c = dynamic_cast<const Curve*>(curve);
-    if (!c || !start || !end || !start->point || !end->point) return;
+    const Curve* entity = dynamic_cast<const Curve*>(curve);
+    if (!entity || !start || !end || !start->point || !end->point) return;
+    const CurveDef* c = &entity->Def();
     double a = c->ParameterAt(start->point->position);
     double b = c->ParameterAt(end->point->position);
     if (reversed) {
@@ -487,19 +488,21 @@ void Torus::Restore(Reader& in) {
 // ---------------------------------------------------------------------------------------------
 // Curves
 
-void Curve::SetRange(double from, double to) {
-    if (!(from <= to)) throw Exception(kBadArgument, "an empty parameter range");
+void CurveDef::SetRange(double from, double to) {
+    if (!(from <= to) || !std::isfinite(from) || !std::isfinite(to))
+        throw Exception(kBadArgument, "an empty parameter range");
     bounded = true;
     low = from;
     high = to;
 }
 
 void Curve::SaveRange(Writer& out) const {
-    if (bounded) {
+    const CurveDef& d = Def();
+    if (d.bounded) {
         out.Word("F");
-        out.Real(low);
+        out.Real(d.low);
         out.Word("F");
-        out.Real(high);
+        out.Real(d.high);
     } else {
         out.Word("I");
         out.Word("I");
@@ -507,19 +510,30 @@ void Curve::SaveRange(Writer& out) const {
 }
 
 void Curve::RestoreRange(Reader& in) {
-    bounded = false;
+    CurveDef& d = Def();
+    d.bounded = false;
     const bool finiteLow = in.Bool("F", "I");
-    if (finiteLow) low = in.Real();
+    if (finiteLow) d.low = in.Real();
     const bool finiteHigh = in.Bool("F", "I");
-    if (finiteHigh) high = in.Real();
-    bounded = finiteLow && finiteHigh;
+    if (finiteHigh) d.high = in.Real();
+    d.bounded = finiteLow && finiteHigh;
 }
 
-Straight::Straight(const Vec3& root, const Vec3& direction) : root(root), direction(direction.Unit()) {}
+StraightDef::StraightDef(const Vec3& root, const Vec3& direction) : root(root), direction(direction.Unit()) {}
 
-double Straight::ParameterAt(const Vec3& point) const {
+double StraightDef::ParameterAt(const Vec3& point) const {
     const double d = direction.Dot(direction);
     return d > 0 ? (point - root).Dot(direction) / d : 0;
+}
+
+void StraightDef::Piece(double from, double to, NurbsCurveData& out) const {
+    if (!(from < to)) throw Exception(kBadGeometry, "an empty piece of a line");
+    out.degree = 1;
+    out.rational = false;
+    out.knots = {from, to};
+    out.mults = {1, 1};
+    out.points = {PointAt(from), PointAt(to)};
+    out.weights.clear();
 }
 
 void Straight::Save(Writer& out) const {
@@ -536,15 +550,13 @@ void Straight::Restore(Reader& in) {
     RestoreRange(in);
 }
 
-Ellipse::Ellipse(const Vec3& centre, const Vec3& normal, const Vec3& major, double ratio, double from,
-                 double to)
+EllipseDef::EllipseDef(const Vec3& centre, const Vec3& normal, const Vec3& major, double ratio)
     : centre(centre), normal(normal.Unit()), major(major), ratio(ratio) {
-    if (!(major.Length() > 0) || !(ratio > 0) || !std::isfinite(ratio))
+    if (!(major.Length() > 0) || !(ratio > 0) || !std::isfinite(ratio) || !std::isfinite(major.Length()))
         throw Exception(kBadGeometry, "an ellipse needs its axes");
-    SetRange(from, to);
 }
 
-double Ellipse::ParameterAt(const Vec3& point) const {
+double EllipseDef::ParameterAt(const Vec3& point) const {
     const double r = major.Length();
     if (!(r > 0) || !(ratio > 0)) return 0;
     const Vec3 u = major * (1 / r);
@@ -555,8 +567,46 @@ double Ellipse::ParameterAt(const Vec3& point) const {
     return t;
 }
 
-double Ellipse::Period() const {
+double EllipseDef::Period() const {
     return kTwoPi;
+}
+
+Vec3 EllipseDef::PointAt(double t) const {
+    return centre + major * std::cos(t) + normal.Cross(major) * (ratio * std::sin(t));
+}
+
+void EllipseDef::Piece(double from, double to, NurbsCurveData& out) const {
+    const double sweep = to - from;
+    if (!(sweep > 0) || !(sweep <= kTwoPi * (1 + 1e-12)))
+        throw Exception(kBadGeometry, "a piece of an ellipse beyond one turn");
+    // Spans of at most 90 degrees: the middle point of span s is the corner of the tangents at its
+    // ends, with weight cos(half the span).
+    const int spans = std::max(1, static_cast<int>(std::ceil(sweep / (kTwoPi / 4) - 1e-9)));
+    const double step = sweep / spans;
+    const double w = std::cos(step / 2);
+    const Vec3 minor = normal.Cross(major) * ratio;
+    out.degree = 2;
+    out.rational = true;
+    out.knots.resize(static_cast<size_t>(spans) + 1);
+    out.mults.assign(static_cast<size_t>(spans) + 1, 2);
+    out.points.resize(2 * static_cast<size_t>(spans) + 1);
+    out.weights.resize(out.points.size());
+    for (int s = 0; s <= spans; ++s) {
+        const double a = s == spans ? to : from + step * s;
+        out.knots[static_cast<size_t>(s)] = a;
+        out.points[2 * static_cast<size_t>(s)] = PointAt(a);
+        out.weights[2 * static_cast<size_t>(s)] = 1;
+        if (s == spans) break;
+        const double m = a + step / 2;
+        out.points[2 * static_cast<size_t>(s) + 1] = centre + (major * std::cos(m) + minor * std::sin(m)) * (1 / w);
+        out.weights[2 * static_cast<size_t>(s) + 1] = w;
+    }
+}
+
+Ellipse::Ellipse(const Vec3& centre, const Vec3& normal, const Vec3& major, double ratio, double from,
+                 double to)
+    : EllipseDef(centre, normal, major, ratio) {
+    SetRange(from, to);
 }
 
 void Ellipse::Save(Writer& out) const {

@@ -98,6 +98,7 @@ public:
             if (name.empty()) Throw(kUnterminated, "a record without its end");
         }
         if (IsEndMarker(name)) return false;
+        if (!IsRecordName(name)) Throw(kBadData, "a record name that is no word");
         r.name = name;
         r.begin = static_cast<size_t>(m_p - m_data);
         Tokens(r.begin, scratch);
@@ -202,6 +203,7 @@ public:
         if (m_p >= m_end) Throw(kUnterminated, "the SAB data ends without its end marker");
         r.name = Name();
         if (IsEndMarker(r.name)) return false;
+        if (!IsRecordName(r.name)) Throw(kBadData, "a record name that is no word");
         r.begin = static_cast<size_t>(m_p - m_data);
         m_transform = r.name == "transform";
         Tokens(r.begin, scratch);
@@ -400,11 +402,22 @@ std::unique_ptr<Entity> MakeTyped(std::string_view name) {
     if (name == "torus-surface") return std::make_unique<Torus>();
     if (name == "straight-curve") return std::make_unique<Straight>();
     if (name == "ellipse-curve") return std::make_unique<Ellipse>();
+    if (name == "spline-surface") return std::make_unique<Spline>();
+    if (name == "intcurve-curve") return std::make_unique<IntCurve>();
+    if (name == "pcurve") return std::make_unique<PCurve>();
     if (name == "color-adesk-attrib") return std::make_unique<Adesk_attached_color>();
     return nullptr;
 }
 
 } // namespace
+
+bool IsRecordName(std::string_view name) {
+    auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    if (name.empty() || !letter(name[0])) return false;
+    for (char c : name)
+        if (!letter(c) && !(c >= '0' && c <= '9') && c != '-' && c != '_') return false;
+    return true;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Reader

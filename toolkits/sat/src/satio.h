@@ -10,6 +10,8 @@
 
 namespace ACIS {
 
+inline constexpr double kTwoPi = 6.283185307179586476925286766559;
+
 // Assembles the records of one save into text and hands it to the stream in chunks.
 class Writer {
 public:
@@ -96,6 +98,11 @@ public:
     // The integer that SAB data carries where SAT has none (reference counts).
     void SkipBinaryInt();
     bool AtEnd() const { return m_pos >= m_count; }
+    // Where the next token is, and a return to it (a record read again another way).
+    size_t Position() const { return m_pos; }
+    void Rewind(size_t position) { m_pos = position; }
+    // The tokens the record still holds (bounds the counts a record gives).
+    size_t Remaining() const { return m_count - m_pos; }
 
     [[noreturn]] void Fail(int code, const char* what) const;
 
@@ -115,6 +122,26 @@ public:
     // Every entity of the restore, by record index (pointer resolution).
     std::vector<Entity*>* table = nullptr;
 
+    // A definition "{ ... }" that closes the record, read through `parse` (from the token after "{"),
+    // which fails by throwing; a definition it cannot read is kept as read instead: the record kept
+    // from "{" on is returned (null when parsed).
+    template <class Parse>
+    std::unique_ptr<Unknown> DefinitionOrKept(std::string_view name, Parse&& parse) {
+        const size_t definition = m_pos;
+        if (Take().kind != Token::kSubtypeBegin) Fail(kBadData, "a definition expected");
+        if (!m_binary) {
+            try {
+                parse();
+                if (AtEnd()) return nullptr;
+            } catch (const Exception&) {
+            }
+        }
+        m_pos = definition;
+        auto kept = std::unique_ptr<Unknown>(static_cast<Unknown*>(MakeUnknown(name, Layout(), m_binary).release()));
+        static_cast<Entity*>(kept.get())->Restore(*this);
+        return kept;
+    }
+
 private:
     long m_version;
     bool m_binary;
@@ -123,5 +150,20 @@ private:
     size_t m_pos = 0;
     std::string_view m_name;
 };
+
+// The fields of exact spline data: "exactsur full", type, degrees, rational directions, forms,
+// singularities, knot counts, knots with multiplicities, control points (with weights when
+// rational), fit tolerance.
+void SaveSurfaceData(Writer& out, const SplineSurfaceData& data);
+void RestoreSurfaceData(Reader& in, SplineSurfaceData& data);
+
+// The fields of exact curve data of the dimension (3 in space, 2 in a parameter space): type,
+// degree, form, knot count, knots with multiplicities, control points (with weights when rational),
+// fit tolerance.
+void SaveCurveData(Writer& out, const NurbsCurveData& data, int dimension);
+void RestoreCurveData(Reader& in, NurbsCurveData& data, int dimension);
+
+// A record name is a word: a letter, then letters, digits, "-" and "_".
+bool IsRecordName(std::string_view name);
 
 } // namespace ACIS

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace sattest {
 
@@ -111,6 +112,60 @@ inline std::string Save(const ACIS::Container& c, long version, bool sequence = 
 inline void Restore(ACIS::Container& c, const std::string& text) {
     StringIn in(text);
     c.Restore(in);
+}
+
+// A point of exact B-spline data as SAT gives it (distinct knots, end multiplicities as the degree),
+// by de Boor's rule on homogeneous points; no weights: all 1.
+struct Homogeneous {
+    double x, y, z, w;
+};
+
+inline Homogeneous BSplinePoint(int degree, const std::vector<double>& knots, const std::vector<int>& mults,
+                                std::vector<Homogeneous> points, double t) {
+    std::vector<double> flat;
+    for (size_t i = 0; i < knots.size(); ++i)
+        flat.insert(flat.end(), static_cast<size_t>(mults[i] + (i == 0 || i + 1 == knots.size() ? 1 : 0)),
+                    knots[i]);
+    const int n = static_cast<int>(points.size());
+    int span = degree;
+    while (span + 1 < n && !(t < flat[static_cast<size_t>(span) + 1]))
+        ++span;
+    std::vector<Homogeneous> d(points.begin() + (span - degree), points.begin() + span + 1);
+    for (int r = 1; r <= degree; ++r)
+        for (int j = degree; j >= r; --j) {
+            const size_t i = static_cast<size_t>(span - degree + j);
+            const double a = (t - flat[i]) / (flat[i + static_cast<size_t>(degree) + 1 - static_cast<size_t>(r)] - flat[i]);
+            Homogeneous& q = d[static_cast<size_t>(j)];
+            const Homogeneous& p = d[static_cast<size_t>(j) - 1];
+            q = {p.x + a * (q.x - p.x), p.y + a * (q.y - p.y), p.z + a * (q.z - p.z), p.w + a * (q.w - p.w)};
+        }
+    return d[static_cast<size_t>(degree)];
+}
+
+inline ACIS::Vec3 SurfacePoint(const ACIS::SplineSurfaceData& s, double u, double v) {
+    const size_t nu = s.CountU(), nv = s.CountV();
+    std::vector<Homogeneous> column(nu);
+    for (size_t i = 0; i < nu; ++i) {
+        std::vector<Homogeneous> row(nv);
+        for (size_t j = 0; j < nv; ++j) {
+            const ACIS::Vec3& p = s.points[i * nv + j];
+            const double w = s.Rational() ? s.weights[i * nv + j] : 1.0;
+            row[j] = {p.x * w, p.y * w, p.z * w, w};
+        }
+        column[i] = BSplinePoint(s.degreeV, s.knotsV, s.multsV, row, v);
+    }
+    const Homogeneous h = BSplinePoint(s.degreeU, s.knotsU, s.multsU, column, u);
+    return {h.x / h.w, h.y / h.w, h.z / h.w};
+}
+
+inline ACIS::Vec3 CurvePoint(const ACIS::NurbsCurveData& c, double t) {
+    std::vector<Homogeneous> points(c.points.size());
+    for (size_t i = 0; i < points.size(); ++i) {
+        const double w = c.rational ? c.weights[i] : 1.0;
+        points[i] = {c.points[i].x * w, c.points[i].y * w, c.points[i].z * w, w};
+    }
+    const Homogeneous h = BSplinePoint(c.degree, c.knots, c.mults, points, t);
+    return {h.x / h.w, h.y / h.w, h.z / h.w};
 }
 
 } // namespace sattest

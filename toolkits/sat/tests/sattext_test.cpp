@@ -261,6 +261,10 @@ TEST_F(SatText, RefusedInput) {
         {"a string past the data", head + "x $-1 -1 @99 abc #\n", ACIS::kPastEnd},
         {"a non-finite number", head + "point $-1 -1 $-1 nan 0 0 #\nEnd-of-ACIS-data\n", ACIS::kBadData},
         {"an empty stream", "", ACIS::kPastEnd},
+        // A name that reads as a number or a pointer would read back as something else once saved
+        // without sequence numbers.
+        {"a record name that is a number", head + "-0 -5 $-1 -1 #\nEnd-of-ACIS-data\n", ACIS::kBadData},
+        {"a record name that is a pointer", head + "$-1 -1 #\nEnd-of-ACIS-data\n", ACIS::kBadData},
         {"no version", "abc\n\n\n", ACIS::kBadData},
     };
     for (const Case& k : cases)

@@ -34,6 +34,8 @@ public:
     // The components, or null for a simple element.
     CIsffNodeList* GetChildren() const { return m_children.get(); }
     CIsffNodeList& MakeChildren();
+    // Takes the component list out of the node (null when it has none); the node is simple after.
+    std::unique_ptr<CIsffNodeList> DetachChildren() { return std::move(m_children); }
 
 private:
     std::unique_ptr<CRecHeader> m_element;
@@ -49,7 +51,7 @@ public:
     CDgnLoader& operator=(const CDgnLoader&) = delete;
 
     // Reads the file into the tree; it must start with a design-file header, else
-    // CExceptionKvw(FILTER_ERR_NOT_OPEN). Answers 9.
+    // CExceptionKvw(FILTER_ERR_NOT_OPEN), thrown before any record is read. Answers 9.
     int Load(CIsffStream& in, BOOL headerOnly = FALSE);
     // Reads elements into `target` until the position reaches `limit` (-1: none) or the end of the
     // design. Complex headers take their components into a child list, cut to the parent's end;

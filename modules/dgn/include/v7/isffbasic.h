@@ -82,6 +82,13 @@ public:
 
     double GetStartAngle() const { return m_startAngle.ToRadians(); }
     double GetSweepAngle() const { return m_sweepAngle.SignedAngleToRadians(); }
+    // The swept range from its low to its high end (radians): start to start + sweep, or for a
+    // negative sweep start + sweep to start.
+    double GetLowAngle() const;
+    double GetHighAngle() const;
+    // The point of the ellipse in the direction `angle` (radians) from its primary axis, with the
+    // centre's flags: turned by the 2D rotation angle in a 2D file, by the rotation matrix in a 3D one.
+    CVertex GetPointAtAngle(double angle, BOOL is3D = FALSE) const;
     double GetPrimaryAxis() const { return m_primaryAxis; }
     double GetSecondaryAxis() const { return m_secondaryAxis; }
     CVertex GetOrigin() const { return m_origin.ToVertex(); }

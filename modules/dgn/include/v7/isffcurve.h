@@ -4,6 +4,8 @@
 
 #include "v7/isffelem.h"
 
+class CPolyLine3D;
+
 // Type 21 (complex bit set): the poles of a B-spline curve.
 class CIsffPoles : public CDispHeader {
 public:
@@ -72,6 +74,14 @@ public:
     // 1.0 without weights.
     double GetWeight(int index) const;
     double GetUniformKnot(int n) const;
+    // The B-spline basis function N(level, index, t) over the uniform knots u(i): at level 0, 1 when
+    // u(index) <= t < u(index + 1), else 0; above, the weighted sum of N(level - 1, index, t) and
+    // N(level - 1, index + 1, t); below 0, 0. Evaluated bottom up, level^2 / 2 steps.
+    double GetBasis(int level, int index, double t) const;
+    // Appends the curve evaluated at 21 samples a span (spans share their end samples), with the
+    // order itself as the basis level: 21 x (poles - 1) points for an open curve, 21 x poles for a
+    // closed one. Nothing without poles.
+    void AppendPolyline(CPolyLine3D& polyline) const;
 
     int32_t m_descWords = 0;
     unsigned short m_curveFlags = 0x0011;
@@ -87,6 +97,8 @@ private:
     }
     // An index wrapped or clamped into 0 .. count - 1 (count > 0).
     int Index(int index, int count, bool wrap) const;
+    // N(level, first + c, t) for c = 0 .. count - 1 into `out`, from one triangle of lower levels.
+    void GetBases(int level, int first, int count, double t, double* out) const;
 };
 
 // Types 18 (surface) and 19 (solid): the header; the components follow as records of their own.

@@ -100,6 +100,8 @@ public:
     CHMatrix ToMatrix() const;
     // The 2D angle and the matrix of a rotation by it about z.
     void SetAngle2D(int32_t angle);
+    // The 2D angle in radians.
+    double GetAngle2D() const { return m_angle.ToRadians(); }
 
     double m[9];
     CIsffLong m_angle;

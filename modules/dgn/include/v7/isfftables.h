@@ -39,6 +39,8 @@ public:
     COLORREF GetBackgroundColor() const { return m_backgroundColor; }
     void SetBackgroundColor(COLORREF color) { m_backgroundColor = color & 0xFFFFFF; }
     const CString& GetComment() const { return m_comment; }
+    // The screen value stored after the colours (25 in a new table).
+    unsigned short GetScreenFlag() const { return m_secondWord; }
 
     unsigned short m_screenFlag = 0;
     COLORREF m_backgroundColor = 0;

@@ -24,7 +24,15 @@ Point3D Apply(const Matrix3D& m, const Vector3D& v) {
     return {r.x, r.y, r.z};
 }
 
+BR2ADWrapper::ConverterFactory g_converterFactory = nullptr;
+
 } // namespace
+
+BR2ADWrapper::ConverterFactory BR2ADWrapper::SetConverterFactory(ConverterFactory factory) {
+    const ConverterFactory before = g_converterFactory ? g_converterFactory : &SDA::CreateConverter;
+    g_converterFactory = factory;
+    return before;
+}
 
 Point3D BR2BlockContext::ToBlockPoint(const Point3D& world, const BR2BlockContext* parentContext) const {
     Point3D q = world;
@@ -44,6 +52,19 @@ BR2ADWrapper::BR2ADWrapper(BR2Tuner* tuner)
         if (TkSpaceBlockHandle(m_database, &model, 1) && TkGetBlockRecord(m_database, model, &record))
             PushContext(model, record.entities, nullptr, Matrix3D::Identity(), Point3D{});
         TkClearError();
+
+        int mode = -1;
+        int kind = 0; // no converter
+        if (m_tuner && m_tuner->GetSolidMode(&mode))
+            kind = mode == 0 ? SDA::kWireframe : mode == 1 ? SDA::kAcis : 0;
+        const ConverterFactory factory = g_converterFactory ? g_converterFactory : &SDA::CreateConverter;
+        if (kind != 0 && factory(kind, m_database, &m_converter) != 0) m_converter = nullptr;
+        if (m_converter) {
+            m_converter->SetEntityHook(this);
+            int answer = 0;
+            if (m_tuner && m_tuner->GetConverterOption5(&answer)) m_converter->SetOption(5, answer == 1, 0);
+            if (m_tuner && m_tuner->GetConverterOption6(&answer)) m_converter->SetOption(6, answer, 0);
+        }
     }
     m_reserved = TkHandle{};
 }
@@ -57,6 +78,8 @@ BR2ADWrapper::~BR2ADWrapper() {
 }
 
 Error BR2ADWrapper::ReleaseDatabase() {
+    delete m_converter;
+    m_converter = nullptr;
     if (m_database) {
         TkCloseDatabase(m_database);
         m_database = nullptr;
@@ -104,6 +127,17 @@ bool BR2ADWrapper::GetFaceColor(int* color) {
     // By level or by cell gives no explicit colour; other values outside 0..255 give BYBLOCK (0).
     if (translated == kByLayer) return false;
     *color = translated;
+    return true;
+}
+
+int BR2ADWrapper::ApplyProperties(TkDatabase* database, TkEntityHeader* header) {
+    return ConvertHeader(database, header);
+}
+
+bool BR2ADWrapper::GetColor(uint32_t* color) {
+    int index = 0;
+    if (!color || !GetFaceColor(&index)) return false;
+    *color = static_cast<uint32_t>(index);
     return true;
 }
 
@@ -169,6 +203,10 @@ void BR2ADWrapper::ArbitraryAxisMatrix(Matrix3D& rotation, const Vector3D& direc
     rotation.Normalize();
 }
 
+Matrix3D BR2ADWrapper::InverseOf(const Matrix3D& matrix) {
+    return Inverse(matrix);
+}
+
 Error BR2ADWrapper::GetBlockEntityList(TkEntityList** list) const {
     if (!list) return BR2_ERROR(br2::kInvalidParameter);
     if (m_blocks.empty()) return BR2_ERROR(br2::kNoData);
@@ -195,6 +233,23 @@ Matrix3D BR2ADWrapper::GetBlockRotation() const {
 
 Point3D BR2ADWrapper::GetBlockOrigin() const {
     return m_blocks.empty() ? Point3D{} : m_blocks.back().worldOrigin;
+}
+
+void BR2ADWrapper::GetConversionInfo(SDA::ConversionInfo* record) {
+    if (!record) return;
+    InitConversionInfo(record);
+    if (!m_blocks.empty()) {
+        const BR2BlockContext& top = m_blocks.back();
+        record->owner = top.block;
+        record->entities = top.entities;
+        double rows[9];
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                rows[3 * r + c] = top.worldRotation.m[r][c];
+        record->placement.Set(rows, top.worldOrigin.x, top.worldOrigin.y, top.worldOrigin.z);
+    }
+    record->hook = this;
+    if (!record->database) record->database = m_database;
 }
 
 void BR2ADWrapper::PushContext(const TkHandle& block, TkEntityList* entities, Dgn8::IDPElement* source,

@@ -1,7 +1,8 @@
 // The output side of one bridge conversion: the toolkit database it creates and at the end hands
 // out or closes, the symbology tables (colour map, layers, line styles, object map) as its bases,
 // the stack of open blocks every entity is written into (the model-space block at the bottom), and
-// the common entity header every converter fills from a DGN element.
+// the common entity header every converter fills from a DGN element. It owns the solid converter of
+// the conversion and serves it as its entity hook.
 #pragma once
 
 #include "bridge/br2colormap.h"
@@ -10,6 +11,8 @@
 #include "bridge/br2linestyles.h"
 #include "bridge/br2objectmap.h"
 #include "bridge/br2tagmanager.h"
+
+#include "convert/sdaconverter.h"
 
 #include "dgnlib/design.h"
 #include "dwgdb/dwgdb.h"
@@ -35,12 +38,17 @@ struct BR2BlockContext {
     Dgn8::Point3D ToBlockPoint(const Dgn8::Point3D& world, const BR2BlockContext* parentContext) const;
 };
 
-class BR2ADWrapper : public BR2ColorMap,
+class BR2ADWrapper : public SDA::HeaderConverter,
+                     public BR2ColorMap,
                      public BR2LayerManager,
                      public BR2LineStyleManager,
                      public BR2ObjectMap {
 public:
-    // Creates the database and pushes the model-space context.
+    // Makes a solid converter of a kind on a database, as SDA::CreateConverter does.
+    using ConverterFactory = int (*)(int kind, TkDatabase* database, SDA::SDAConverter** out);
+
+    // Creates the database, pushes the model-space context and creates the solid converter the
+    // tuner's solid mode asks for (0 wireframe, 1 ACIS bodies, any other none).
     explicit BR2ADWrapper(BR2Tuner* tuner);
     virtual ~BR2ADWrapper();
     BR2ADWrapper(const BR2ADWrapper&) = delete;
@@ -54,7 +62,17 @@ public:
     virtual Dgn8::Error SetElement(Dgn8::IDPElement* element);
     virtual void ReleaseElement();
 
-    // Closes the database (a second call does nothing): 0.
+    // The entity hook of the solid converter: ConvertHeader and GetFaceColor.
+    int ApplyProperties(TkDatabase* database, TkEntityHeader* header) final;
+    bool GetColor(uint32_t* color) final;
+
+    // The solid converter, or null when the solid mode asks for none or it could not be made.
+    SDA::SDAConverter* SolidConverter() const { return m_converter; }
+    // Tests make the converters with their own factory (null: SDA::CreateConverter again); answers
+    // the factory in force before.
+    static ConverterFactory SetConverterFactory(ConverterFactory factory);
+
+    // Destroys the solid converter and closes the database (a second call does nothing): 0.
     Dgn8::Error ReleaseDatabase();
     // Hands the database to the caller, who owns it from now on: 0; 87 for a null out pointer.
     Dgn8::Error DetachDatabase(TkDatabase** database);
@@ -72,6 +90,8 @@ public:
     // The DXF arbitrary axis algorithm: the normalised rotation whose columns are X, Y and the
     // extrusion direction.
     static void ArbitraryAxisMatrix(Dgn8::Matrix3D& rotation, const Dgn8::Vector3D& direction);
+    // The inverse of a matrix, the identity for a singular one.
+    static Dgn8::Matrix3D InverseOf(const Dgn8::Matrix3D& matrix);
 
     // The top block's entity list: 87 for a null out pointer, 232 when no block is open.
     Dgn8::Error GetBlockEntityList(TkEntityList** list) const;
@@ -81,6 +101,9 @@ public:
     // The top block's world placement: the identity and zero without a block.
     Dgn8::Matrix3D GetBlockRotation() const;
     Dgn8::Point3D GetBlockOrigin() const;
+    // The record a solid converter writes through: the top block's handle and entity list, its world
+    // placement, this wrapper as entity hook and the database.
+    void GetConversionInfo(SDA::ConversionInfo* record);
 
     // Which DGN element types open a block: cells, shared-cell definitions, complex chains and
     // shapes and B-spline surfaces always, text nodes unless the tuner's text-node mode is 1, 3D
@@ -135,6 +158,7 @@ private:
     std::vector<BR2BlockContext> m_blocks;
     BR2TagManager m_tagManager;
     TkDatabase* m_database = nullptr;
+    SDA::SDAConverter* m_converter = nullptr;
     BR2ShapeFiles m_shapeFiles{nullptr};
     Dgn8::IDPElement* m_element = nullptr;
     TkHandle m_reserved{};

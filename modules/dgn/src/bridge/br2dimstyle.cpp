@@ -38,6 +38,9 @@ void Mix(size_t& seed, size_t value) {
 
 const char* const kArrowNames[] = {"_NONE", "_DOT", "_ORIGIN", "_OPEN30"};
 
+// Room for DSTYLE data of a few overrides in one block.
+constexpr size_t kDstyleBytes = 192;
+
 } // namespace br2dimstyle
 
 bool DimStyleParams::SameStyle(const DimStyleParams& o) const {
@@ -368,7 +371,7 @@ Error BR2DimStyleCache::BeginDstyle(BR2XData& data) {
     TkDatabase* db = m_wrapper.Database();
     if (!db) return BR2_ERROR(br2::kInternalError);
     data = BR2XData{};
-    data.buffer = TkNewDataBuffer(4096);
+    data.buffer = TkNewDataBuffer(br2dimstyle::kDstyleBytes);
     if (!data.buffer) return BR2_TOOLKIT_FAILURE();
     data.writer = TkOpenDataBuffer(data.buffer);
     TkHandle acad{};

@@ -54,9 +54,21 @@ Error BR2LineStyleManager::SetLineStyleTables(Dgn8::IDPLineStyleTable* table, Dg
     return ReadStandardLineTypes();
 }
 
-void BR2LineStyleManager::Append(int32_t key, const TkHandle& handle, int number) {
-    m_entries.push_back({key, handle, number});
+void BR2LineStyleManager::Append(int32_t key, const TkHandle& handle, int number, int position) {
+    m_entries.push_back({key, handle, number, position});
     m_byKey.emplace(key, static_cast<int>(m_entries.size() - 1));
+    m_byNumber.emplace(number, static_cast<int>(m_entries.size() - 1));
+}
+
+Error BR2LineStyleManager::GetLineTypeIndex(int number, int* index) const {
+    if (!index) return BR2_ERROR(br2::kInvalidParameter);
+    const auto found = m_byNumber.find(number);
+    if (found == m_byNumber.end()) {
+        *index = 0;
+        return BR2_ERROR(br2::kNotFound);
+    }
+    *index = m_entries[static_cast<size_t>(found->second)].position;
+    return BR2_ERROR(br2::kSuccess);
 }
 
 Error BR2LineStyleManager::ReadStandardLineTypes() {
@@ -68,14 +80,14 @@ Error BR2LineStyleManager::ReadStandardLineTypes() {
     for (long i = 0; i < count && TkNextLineType(db, &record); ++i) {
         if (strncasecmp(record.name, "Continuous", 9) == 0 ||
             strncasecmp(record.lineType.description, "Solid", 5) == 0) {
-            Append(0, record.handle, m_nextNumber++);
+            Append(0, record.handle, m_nextNumber++, 0);
             m_continuous = record.handle;
         } else if (strcasecmp(record.name, "ByBlock") == 0) {
-            Append(kByCell, record.handle, kByBlockNumber);
+            Append(kByCell, record.handle, kByBlockNumber, kByBlockNumber);
             m_byBlock = record.handle;
         } else if (strcasecmp(record.name, "ByLayer") == 0) {
-            Append(kByLevel, record.handle, kByLayerNumber);
-            Append(-1, record.handle, kByLayerNumber);
+            Append(kByLevel, record.handle, kByLayerNumber, kByLayerNumber);
+            Append(-1, record.handle, kByLayerNumber, kByLayerNumber);
             m_byLayer = record.handle;
         }
     }
@@ -158,7 +170,7 @@ Dgn8::IDPString* BR2LineStyleManager::FindStyleName(int32_t number) {
 
 Error BR2LineStyleManager::CreateLineType(int32_t style, int* index, bool named) {
     if (named == IsLineCode(style)) return BR2_ERROR(br2::kInvalidParameter);
-    Append(style, m_continuous, m_nextNumber++);
+    Append(style, m_continuous, m_nextNumber++, 0);
     const size_t at = m_entries.size() - 1;
     if (index) *index = static_cast<int>(at);
 
@@ -191,6 +203,8 @@ Error BR2LineStyleManager::CreateLineType(int32_t style, int* index, bool named)
     TkNextHandle(db, &record.handle);
     if (TkAddLineType(db, &record)) {
         m_entries[at].handle = record.handle;
+        // BYBLOCK and BYLAYER are not ordinary line types.
+        m_entries[at].position = static_cast<int>(TkLineTypeCount(db)) - 3;
     } else {
         TkClearError(); // drawn with CONTINUOUS; nothing is reported
     }

@@ -24,6 +24,7 @@ public:
         int32_t key;
         TkHandle handle;
         int number;
+        int position; // of its line type among the ordinary ones (32766 BYBLOCK, 32767 BYLAYER)
     };
 
     explicit BR2LineStyleManager(BR2ADWrapper& wrapper) : m_wrapper(wrapper) {}
@@ -39,6 +40,10 @@ public:
     // By level -> BYLAYER, by cell -> BYBLOCK, otherwise the style's line type, made on first use.
     Dgn8::Error GetLineTypeHandle(int32_t style, TkHandle* handle);
     Dgn8::Error GetLineTypeNumber(int32_t style, int* number);
+    // The line type a number stands for as the toolkit indexes it: its position among the ordinary
+    // line types (Continuous 0), or 32766 and 32767. A style whose line type was refused is drawn
+    // with CONTINUOUS and so indexes it. 1168, with 0, for a number no entry has.
+    Dgn8::Error GetLineTypeIndex(int number, int* index) const;
     Dgn8::Error GetContinuousHandle(TkHandle* handle) const;
     Dgn8::Error GetByLayerHandle(TkHandle* handle) const;
     Dgn8::Error GetByBlockHandle(TkHandle* handle) const;
@@ -52,7 +57,7 @@ public:
     const std::vector<Entry>& Entries() const { return m_entries; }
 
 private:
-    void Append(int32_t key, const TkHandle& handle, int number);
+    void Append(int32_t key, const TkHandle& handle, int number, int position);
     // The entry of a style value, made on first use.
     Dgn8::Error Lookup(int32_t style, int* index);
     // The name of the design file's first line style numbered `number`, or null.
@@ -67,6 +72,7 @@ private:
     TkHandle m_continuous{};
     std::vector<Entry> m_entries;
     std::unordered_map<int32_t, int> m_byKey; // the first entry of each key
+    std::unordered_map<int, int> m_byNumber;  // the first entry of each number
     // The design file's styles by number (their first index in the table), made when first needed.
     std::unordered_map<int32_t, uint32_t> m_styleIndex;
     bool m_styleIndexBuilt = false;

@@ -30,8 +30,14 @@ constexpr int kTypeComplexShape = 14;
 constexpr int kTypeEllipse = 15;
 constexpr int kTypeArc = 16;
 constexpr int kTypeText = 17;
+constexpr int kTypeSurface = 18;
+constexpr int kTypeSolid = 19;
+constexpr int kTypeCone = 23;
+constexpr int kTypeBSplineSurface = 24;
 constexpr int kTypeBSplineCurve = 27;
+constexpr int kTypeDimension = 33;
 constexpr int kTypeSharedCellInstance = 35;
+constexpr int kTypeMultiline = 36;
 constexpr int kTypeTag = 37;
 constexpr int kTypeReference = 100;
 constexpr int kTypeMesh = 105;
@@ -143,6 +149,8 @@ Error BR2Main::Run(TkDatabase** database) {
 
     // Tags kept for cells become attributes once every INSERT is written.
     if (status == br2::kSuccess) m_texts.AttachTags(m_model);
+    // The multiline styles made join the style dictionary.
+    m_mlineStyles.RegisterStyles();
 
     if (status == br2::kSuccess) return m_wrapper.DetachDatabase(database);
     m_wrapper.ReleaseDatabase();
@@ -266,6 +274,17 @@ Error BR2Main::Dispatch(Dgn8::IDPElement* element) {
         return ConvertCurve(element);
     case kTypeBSplineCurve:
         return ConvertBSplineCurve(element);
+    case kTypeSurface:
+    case kTypeSolid: {
+        // A surface or solid the converter does not take is drawn by its components.
+        const Error converted = element->GetType() == kTypeSurface ? m_solids.ConvertSurface(element)
+                                                                   : m_solids.ConvertSolid(element);
+        return converted == br2::kSuccess ? converted : BR2_ERROR(br2::kNotFound);
+    }
+    case kTypeCone:
+        return m_solids.ConvertCone(element);
+    case kTypeBSplineSurface:
+        return m_solids.ConvertBSplineSurface(element);
     case kTypeSharedCellInstance:
         return ConvertSharedCellInstance(element);
     case kTypeMesh:
@@ -274,12 +293,28 @@ Error BR2Main::Dispatch(Dgn8::IDPElement* element) {
         return m_texts.Convert(element);
     case kTypeTag:
         return m_texts.ConvertTag(element);
+    case kTypeDimension:
+        return ConvertDimension(m_wrapper, m_dimStyles, element, m_dimPoints);
+    case kTypeMultiline:
+        return ConvertMultiline(element);
     case kTypeReference:
         return m_xrefs.ConvertReference(element);
     default:
         break;
     }
     return code;
+}
+
+Error BR2Main::ConvertMultiline(Dgn8::IDPElement* element) {
+    if (!element) return BR2_ERROR(br2::kInvalidParameter);
+    TkEntityHeader header{};
+    header.kind = TK_MLINE;
+    TkEntityBody body;
+    if (!TkEntityDefaults(m_database, &header, &body)) return BR2_TOOLKIT_FAILURE();
+    if (Error code = ApplyConverterHeader(element, &header, &body); code != br2::kSuccess) return code;
+    Ref<Dgn8::IDPMultiLine> multiline(Dgn8::Query<Dgn8::IDPMultiLine>(element));
+    if (!multiline) return BR2_ERROR(br2::kNoInterface);
+    return m_multiLines.Convert(element, multiline.Get(), &header, &body);
 }
 
 Error BR2Main::ApplyConverterHeader(Dgn8::IDPElement* element, TkEntityHeader* header, TkEntityBody*) {
@@ -301,8 +336,13 @@ Error BR2Main::ConvertSmartDataCell(Dgn8::IDPElement* element) {
         if (code != br2::kSuccess) return code;
         std::unique_ptr<uint8_t[]> data(new (std::nothrow) uint8_t[length ? length : 1]);
         if (!data) return BR2_ERROR(br2::kNotEnoughMemory);
-        // The body goes to the solid converter, which the wrapper does not have yet.
-        return brep->GetData(data.get(), length);
+        if (code = brep->GetData(data.get(), length); code != br2::kSuccess) return code;
+        // Without a converter the body is not drawn: the walk draws the cell's components.
+        SDA::SDAConverter* converter = m_wrapper.SolidConverter();
+        if (!converter) return BR2_ERROR(br2::kInvalidData);
+        SDA::ConversionInfo info;
+        m_wrapper.GetConversionInfo(&info);
+        return MapConverterResult(converter->ConvertBRep(data.get(), length, &info));
     }
     if (kind != Dgn8::IDPSmartDataCell::kKindOle) return BR2_ERROR(br2::kNotSupported);
 

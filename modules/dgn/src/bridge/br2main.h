@@ -6,8 +6,11 @@
 #include "bridge/br2adwrapper.h"
 #include "bridge/br2array.h"
 #include "bridge/br2curve.h"
+#include "bridge/br2dimension.h"
 #include "bridge/br2dimstyle.h"
 #include "bridge/br2font.h"
+#include "bridge/br2mline.h"
+#include "bridge/br2solid.h"
 #include "bridge/br2text.h"
 #include "bridge/br2view.h"
 #include "bridge/br2xref.h"
@@ -34,7 +37,8 @@ public:
     Dgn8::Error ConvertElementList(Dgn8::IDPElementList* list);
     // Converts one element by its type: 0 for a skipped element, 1168 for a type not converted.
     Dgn8::Error ConvertElement(Dgn8::IDPElement* element);
-    // An OLE object becomes an OLE2FRAME; 50 for a cell of another kind or without data.
+    // An OLE object becomes an OLE2FRAME, a solid's B-rep data goes to the solid converter (13
+    // without one, else its mapped result); 50 for a cell of another kind or without data.
     Dgn8::Error ConvertSmartDataCell(Dgn8::IDPElement* element);
     // The element's entity header, and on success the element's id with the entity's handle in the
     // object map.
@@ -67,6 +71,9 @@ public:
     // curve, 50 for an interpolation kind above 1, 1359 for too few poles, 120 for stored knots that
     // cannot complete the knot vector.
     Dgn8::Error ConvertBSplineCurve(Dgn8::IDPElement* element);
+    // A multiline as an MLINE of the style of its profile: 87 for null, the header's failure,
+    // 0x80004002 without the multiline facet, else the multiline converter's code.
+    Dgn8::Error ConvertMultiline(Dgn8::IDPElement* element);
     // The curve converter, whose arrays stay grown between curves (for tests).
     const BR2Curve& CurveConverter() const { return m_curve; }
 
@@ -76,6 +83,8 @@ public:
     BR2Text& Texts() { return m_texts; }
     BR2View& Views() { return m_views; }
     BR2XRef& XRefs() { return m_xrefs; }
+    CMLStyles& MultilineStyles() { return m_mlineStyles; }
+    BR2Solid& Solids() { return m_solids; }
 
 private:
     Dgn8::IDPModel* m_model;
@@ -95,6 +104,10 @@ private:
     BR2Text m_texts;
     BR2View m_views{&m_wrapper};
     BR2XRef m_xrefs{m_wrapper, m_tuner};
+    CMLStyles m_mlineStyles{m_wrapper};
+    ConvMultiLine m_multiLines{m_wrapper, m_mlineStyles};
+    std::vector<BR2DimPoint> m_dimPoints; // the dimension converter's points, kept between dimensions
+    BR2Solid m_solids{m_wrapper};
 
     // The converter of the element's type: 1168 for a type without one.
     Dgn8::Error Dispatch(Dgn8::IDPElement* element);

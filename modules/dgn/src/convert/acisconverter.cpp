@@ -7,12 +7,6 @@ namespace SDA {
 
 namespace acisbuild {
 
-constexpr double kTwoPi = 2 * kPi;
-
-ACIS::Vec3 Kit(const Vector& v) {
-    return {v.x, v.y, v.z};
-}
-
 // Points of a curve under an outer placement (the contour's), in world coordinates.
 Vector StartOf(const Linear* curve, const Transform& outer) {
     Vector p, g;
@@ -66,27 +60,6 @@ Vector PolygonNormal(const Vector* points, size_t n) {
     return normal;
 }
 
-// A builder's result, the kit's failures answered as 1 and the geometry's thrown codes as they are.
-template <class Body>
-int Guarded(Body&& body) {
-    try {
-        return body();
-    } catch (const ACIS::Exception&) {
-        return kNoMemory;
-    } catch (const std::bad_alloc&) {
-        return kNoMemory;
-    } catch (Error e) {
-        return e;
-    } catch (int) {
-        return kInternal;
-    }
-}
-
-// The coedge of an edge, or none.
-ACIS::Coedge* CoedgeOn(ACIS::Container* c, ACIS::Edge* edge, bool reversed) {
-    return edge ? c->Make<ACIS::Coedge>(edge, reversed) : nullptr;
-}
-
 } // namespace acisbuild
 
 using namespace acisbuild;
@@ -98,7 +71,7 @@ Transform AcisConverter::ComposeTransforms(const Transform& outer, const Transfo
 int AcisConverter::AddRuledFaces(ACIS::Container* container, ACIS::Shell* shell, Contour* a, Contour* b,
                                  bool solid) {
     if (!container || !shell || !a || !b) return kNullArgument;
-    return Guarded([&] {
+    return GuardedStep([&] {
         Vector dir = CentroidOf(a) - CentroidOf(b);
         dir.Normalize();
         SubContours sa, sb;
@@ -126,7 +99,7 @@ int AcisConverter::SplitContour(const Contour* contour, SubContours& out, bool s
     out.contours.clear();
     out.closing.clear();
     if (!contour) return kNullArgument;
-    return Guarded([&] {
+    return GuardedStep([&] {
         const unsigned n = contour->GetCurveCount();
         unsigned c = 0;
         while (c < n) {
@@ -180,7 +153,7 @@ int AcisConverter::SplitContour(const Contour* contour, SubContours& out, bool s
 int AcisConverter::AddCapFace(ACIS::Container* container, ACIS::Shell* shell, const Vector& direction,
                               const std::vector<std::unique_ptr<Contour>>& contours) {
     if (!container || !shell || contours.empty()) return kNullArgument;
-    return Guarded([&] {
+    return GuardedStep([&] {
         ACIS::Loop* first = nullptr;
         ACIS::Loop* last = nullptr;
         for (const auto& k : contours) {
@@ -203,7 +176,7 @@ int AcisConverter::AddCapFace(ACIS::Container* container, ACIS::Shell* shell, co
         if (!curve) return int(kNullArgument);
         Vector normal = direction;
         normal.Normalize();
-        auto* plane = container->Make<ACIS::Plane>(Kit(StartOf(curve, k0->Placement())), Kit(normal));
+        auto* plane = container->Make<ACIS::Plane>(ToKit(StartOf(curve, k0->Placement())), ToKit(normal));
         return shell->AddFace(*container, first, plane) ? 0 : int(kNoMemory);
     });
 }
@@ -212,7 +185,7 @@ int AcisConverter::MakeCapLoop(ACIS::Container* container, const Contour* contou
                                ACIS::Loop** out) {
     if (!container || !contour || !out) return kNullArgument;
     *out = nullptr;
-    return Guarded([&] {
+    return GuardedStep([&] {
         const double area = AreaAcross(contour, direction);
         std::vector<ACIS::Edge*> edges;
         const int r = MakeContourEdges(container, contour, edges, true);
@@ -226,7 +199,7 @@ int AcisConverter::MakeCapLoop(ACIS::Container* container, const Contour* contou
 int AcisConverter::MakeContourEdges(ACIS::Container* container, const Contour* contour,
                                     std::vector<ACIS::Edge*>& out, bool gap) {
     if (!container || !contour) return kNullArgument;
-    return Guarded([&] {
+    return GuardedStep([&] {
         const Transform& placement = contour->Placement();
         const unsigned n = contour->GetCurveCount();
         for (unsigned i = 0; i < n; ++i) {
@@ -259,7 +232,7 @@ int AcisConverter::MakeContourEdges(ACIS::Container* container, const Contour* c
 int AcisConverter::AddRuledSideFaces(ACIS::Container* container, ACIS::Shell* shell, const Contour* ka,
                                      const Contour* kb) {
     if (!container || !shell || !ka || !kb) return kNullArgument;
-    return Guarded([&] {
+    return GuardedStep([&] {
         const Transform& pa = ka->Placement();
         const Transform& pb = kb->Placement();
         Vector v = CentroidOf(ka) - CentroidOf(kb);
@@ -308,12 +281,12 @@ int AcisConverter::AddRuledSideFaces(ACIS::Container* container, ACIS::Shell* sh
                 const Vector quad[4] = {as, ae, be, bs};
                 Vector normal = PolygonNormal(quad, 4);
                 if (orient) normal = normal * -1;
-                surface = container->Make<ACIS::Plane>(Kit(as), Kit(normal));
+                surface = container->Make<ACIS::Plane>(ToKit(as), ToKit(normal));
             } else if (ellipseA && ellipseB) {
                 const Transform ta = ComposeTransforms(pa, a->Placement());
                 const Transform tb = ComposeTransforms(pb, b->Placement());
-                auto* cone = container->Make<ACIS::Cone>(Kit(ta.t), Kit(ta.Column(0) * ellipseA->r1),
-                                                         Kit(tb.t), Kit(tb.Column(0) * ellipseB->r1),
+                auto* cone = container->Make<ACIS::Cone>(ToKit(ta.t), ToKit(ta.Column(0) * ellipseA->r1),
+                                                         ToKit(tb.t), ToKit(tb.Column(0) * ellipseB->r1),
                                                          ellipseA->r2 / ellipseA->r1);
                 if (ka->hole) cone->Reverse();
                 surface = cone;
@@ -346,7 +319,7 @@ int AcisConverter::AddStripFaces(ACIS::Container* container, ACIS::Shell* shell,
                                  const Transform& placeA, const Linear* b, const Transform& placeB,
                                  bool orient) {
     if (!container || !shell || !a || !b) return kNullArgument;
-    return Guarded([&] {
+    return GuardedStep([&] {
         const unsigned n = a->GetVertexCount();
         if (b->GetVertexCount() != n) return int(kInvalidData);
         if (n == 0) return 0;
@@ -391,7 +364,7 @@ int AcisConverter::AddStripFaces(ACIS::Container* container, ACIS::Shell* shell,
             }
             ACIS::Loop* loop = nullptr;
             if (MakeLoops(container, ring, 4, &loop) != 0) continue;
-            auto* plane = container->Make<ACIS::Plane>(Kit(pa[k]), Kit(normal));
+            auto* plane = container->Make<ACIS::Plane>(ToKit(pa[k]), ToKit(normal));
             if (!shell->AddFace(*container, loop, plane)) return int(kNoMemory);
         }
         return 0;
@@ -402,11 +375,11 @@ int AcisConverter::MakeLineEdge(ACIS::Container* container, const Vector& p, con
                                 ACIS::Edge** out) {
     if (!container || !out) return kNullArgument;
     *out = nullptr;
-    return Guarded([&] {
-        auto* start = container->Make<ACIS::Vertex>(container->Make<ACIS::Point>(Kit(p)));
+    return GuardedStep([&] {
+        auto* start = container->Make<ACIS::Vertex>(container->Make<ACIS::Point>(ToKit(p)));
         if ((q - p).Length() > container->resabs) {
-            auto* line = container->Make<ACIS::Straight>(Kit(p), Kit(q - p));
-            auto* end = container->Make<ACIS::Vertex>(container->Make<ACIS::Point>(Kit(q)));
+            auto* line = container->Make<ACIS::Straight>(ToKit(p), ToKit(q - p));
+            auto* end = container->Make<ACIS::Vertex>(container->Make<ACIS::Point>(ToKit(q)));
             *out = container->Make<ACIS::Edge>(line, start, end, false);
         } else {
             *out = container->Make<ACIS::Edge>(nullptr, start, start, false);
@@ -415,28 +388,68 @@ int AcisConverter::MakeLineEdge(ACIS::Container* container, const Vector& p, con
     });
 }
 
+namespace acisbuild {
+
+// The exact curve of a segment (root and direction) or of an ellipse or arc (the whole ellipse)
+// under an outer placement; 7 for a segment within resabs, 22 for a radius below it, 12 for other
+// kinds.
+struct CurveGeometry {
+    bool ellipse = false;
+    Vector origin, direction, major;
+    double ratio = 1;
+};
+
+int GeometryOf(const Linear* curve, const Transform& outer, double resabs, CurveGeometry& g) {
+    if (dynamic_cast<const Segment*>(curve)) {
+        g.ellipse = false;
+        g.origin = StartOf(curve, outer);
+        g.direction = EndOf(curve, outer) - g.origin;
+        return g.direction.Length() > resabs ? 0 : int(kDegenerateEdge);
+    }
+    if (const auto* ellipse = dynamic_cast<const Ellipse*>(curve)) {
+        if (!(ellipse->r1 >= resabs)) return kRadiusTooSmall;
+        const Transform t = AcisConverter::ComposeTransforms(outer, curve->Placement());
+        g.ellipse = true;
+        g.origin = t.t;
+        g.direction = t.Column(2);
+        g.direction.Normalize();
+        g.major = t.Column(0) * ellipse->r1;
+        g.ratio = ellipse->r2 / ellipse->r1;
+        return 0;
+    }
+    return kUnsupportedInput;
+}
+
+} // namespace acisbuild
+
 int AcisConverter::MakeAcisCurve(ACIS::Container* container, const Linear* curve, ACIS::Curve** out,
                                  const Transform& outer) {
     if (!container || !curve || !out) return kNullArgument;
     *out = nullptr;
-    return Guarded([&] {
-        if (dynamic_cast<const Segment*>(curve)) {
-            const Vector s = StartOf(curve, outer);
-            const Vector e = EndOf(curve, outer);
-            if (!((e - s).Length() > container->resabs)) return int(kDegenerateEdge);
-            *out = container->Make<ACIS::Straight>(Kit(s), Kit(e - s));
-            return 0;
-        }
-        if (const auto* ellipse = dynamic_cast<const Ellipse*>(curve)) {
-            if (!(ellipse->r1 >= container->resabs)) return int(kRadiusTooSmall);
-            const Transform t = ComposeTransforms(outer, curve->Placement());
-            Vector normal = t.Column(2);
-            normal.Normalize();
-            *out = container->Make<ACIS::Ellipse>(Kit(t.t), Kit(normal), Kit(t.Column(0) * ellipse->r1),
-                                                  ellipse->r2 / ellipse->r1, 0.0, kTwoPi);
-            return 0;
-        }
-        return int(kUnsupportedInput);
+    return GuardedStep([&] {
+        CurveGeometry g;
+        if (int r = GeometryOf(curve, outer, container->resabs, g)) return r;
+        if (g.ellipse)
+            *out = container->Make<ACIS::Ellipse>(ToKit(g.origin), ToKit(g.direction), ToKit(g.major), g.ratio, 0.0,
+                                                  kTwoPi);
+        else
+            *out = container->Make<ACIS::Straight>(ToKit(g.origin), ToKit(g.direction));
+        return 0;
+    });
+}
+
+int AcisConverter::MakeAcisCurveDef(ACIS::Container* container, const Linear* curve,
+                                    std::unique_ptr<ACIS::CurveDef>& out, const Transform& outer) {
+    out.reset();
+    if (!container || !curve) return kNullArgument;
+    return GuardedStep([&] {
+        CurveGeometry g;
+        if (int r = GeometryOf(curve, outer, container->resabs, g)) return r;
+        if (g.ellipse)
+            out = std::make_unique<ACIS::EllipseDef>(ToKit(g.origin), ToKit(g.direction), ToKit(g.major), g.ratio);
+        else
+            out = std::make_unique<ACIS::StraightDef>(ToKit(g.origin), ToKit(g.direction));
+        return 0;
     });
 }
 
@@ -444,16 +457,16 @@ int AcisConverter::MakeCurveEdge(ACIS::Container* container, const Linear* curve
                                  const Transform& outer) {
     if (!container || !curve || !out) return kNullArgument;
     *out = nullptr;
-    return Guarded([&] {
+    return GuardedStep([&] {
         ACIS::Curve* acisCurve = nullptr;
         const int r = MakeAcisCurve(container, curve, &acisCurve, outer);
         if (r) return r;
         const Vector s = StartOf(curve, outer);
         const Vector e = EndOf(curve, outer);
-        auto* start = container->Make<ACIS::Vertex>(container->Make<ACIS::Point>(Kit(s)));
+        auto* start = container->Make<ACIS::Vertex>(container->Make<ACIS::Point>(ToKit(s)));
         ACIS::Vertex* end = start;
         if ((e - s).Length() > container->resabs)
-            end = container->Make<ACIS::Vertex>(container->Make<ACIS::Point>(Kit(e)));
+            end = container->Make<ACIS::Vertex>(container->Make<ACIS::Point>(ToKit(e)));
         *out = container->Make<ACIS::Edge>(acisCurve, start, end, false);
         if (const auto* arc = dynamic_cast<const Arc*>(curve); arc && arc->GetSweepAngle() < 0)
             (*out)->SetReversed(true);
@@ -465,7 +478,7 @@ int AcisConverter::MakePolylineEdges(ACIS::Container* container, const Linear* c
                                      std::vector<ACIS::Edge*>& out, const Transform& outer) {
     if (!container || !curve) return kNullArgument;
     const size_t before = out.size();
-    const int r = Guarded([&] {
+    const int r = GuardedStep([&] {
         const unsigned n = curve->GetVertexCount();
         if (n < 2) return 0;
         Vector p = VertexOf(curve, 0, outer);
@@ -497,7 +510,7 @@ int AcisConverter::MakeLoops(ACIS::Container* container, ACIS::Coedge* const* co
             if (coedges[(missing + j) % count]) start = (missing + j) % count;
         if (start == count) return kNothingToBuild;
     }
-    return Guarded([&] {
+    return GuardedStep([&] {
         ACIS::Loop* first = nullptr;
         ACIS::Loop* previous = nullptr;
         size_t consumed = 0;
@@ -534,7 +547,7 @@ int AcisConverter::MakeLoopFromEdges(ACIS::Container* container, ACIS::Edge* con
                                      int mode, ACIS::Loop** out) {
     if (!container || !edges || count == 0 || !out) return kNullArgument;
     *out = nullptr;
-    return Guarded([&] {
+    return GuardedStep([&] {
         std::vector<ACIS::Coedge*> coedges(count);
         for (size_t i = 0; i < count; ++i)
             coedges[i] = mode == 1 ? CoedgeOn(container, edges[i], false)

@@ -14,25 +14,6 @@ namespace acissolids {
 
 constexpr double kResabs = 1e-7;
 
-ACIS::Vec3 ToKit(const Vector& v) {
-    return {v.x, v.y, v.z};
-}
-
-// A conversion's result with the kit's failures caught at its boundary: an allocation gives 1,
-// any other failure of the kit or the geometry 12.
-template <class Step>
-int Caught(Step&& step) {
-    try {
-        return step();
-    } catch (const std::bad_alloc&) {
-        return kNoMemory;
-    } catch (Error e) {
-        return e;
-    } catch (...) {
-        return kUnsupportedInput;
-    }
-}
-
 } // namespace acissolids
 
 using namespace acissolids;
@@ -123,7 +104,7 @@ int AcisConverter::ConvertPlaced(ConversionInfo* record, const Transform& placem
     TkEntityBody data;
     int result = MakeSolidEntity(&header, &data);
     if (result == 0) {
-        result = Caught([&] {
+        result = GuardedStep([&] {
             ACIS::Container container;
             ACIS::Shell* shell = StartBody(container);
             if (int r = build(container, shell)) return r;
@@ -155,16 +136,34 @@ int AcisConverter::ConvertEllipsoid(const Transform* placement, const Vector* ra
     if (check != 0 && check != kNotHandled) return check;
     const double x = radii->x, y = radii->y, z = radii->z;
     // One threshold decides the sphere and its placement: radii within the tolerance make a sphere
-    // of that radius; others a unit sphere scaled by the insert, or in direct mode the ellipsoid.
+    // of that radius; others a unit sphere scaled by the insert, or in direct mode (where only the
+    // body's transform places it) the exact ellipsoid as a spline surface.
     const bool round = std::fabs(x - y) < kResabs && std::fabs(z - y) < kResabs;
     int direct = 0;
     BaseConverter::GetOption(5, &direct);
-    if (!round && direct) return kUnsupportedInput;
     return ConvertPlaced(record, *placement, round ? Vector(1, 1, 1) : Vector(x, y, z),
                          [&](ACIS::Container& c, ACIS::Shell* shell) {
-                             auto* sphere = c.Make<ACIS::Sphere>(ACIS::Vec3(), round ? x : 1.0);
-                             return shell->AddFace(c, nullptr, sphere) ? 0 : static_cast<int>(kNoMemory);
+                             ACIS::Surface* surface;
+                             if (round || !direct)
+                                 surface = c.Make<ACIS::Sphere>(ACIS::Vec3(), round ? x : 1.0);
+                             else
+                                 surface = c.Make<ACIS::Spline>(EllipsoidData(x, y, z));
+                             return shell->AddFace(c, nullptr, surface) ? 0 : static_cast<int>(kNoMemory);
                          });
+}
+
+ACIS::SplineSurfaceData AcisConverter::EllipsoidData(double x, double y, double z) {
+    // The unit sphere: a half circle from the south to the north pole turned about z, its control
+    // points then scaled per axis (an affine map keeps the rational form exact).
+    const ACIS::EllipseDef meridian(ACIS::Vec3(), ACIS::Vec3(0, -1, 0), ACIS::Vec3(1, 0, 0), 1.0);
+    ACIS::Rot_spl_sur sphere(&meridian, false, ACIS::Vec3(), ACIS::Vec3(0, 0, 1));
+    sphere.SetURange(-kPi / 2, kPi / 2);
+    sphere.SetVRange(0, kTwoPi);
+    ACIS::SplineSurfaceData data;
+    sphere.Nurbs(data);
+    for (ACIS::Vec3& p : data.points)
+        p = ACIS::Vec3(p.x * x, p.y * y, p.z * z);
+    return data;
 }
 
 int AcisConverter::ConvertCone(const Ellipse* first, const Ellipse* second, ConversionInfo* record) {
@@ -254,7 +253,7 @@ int AcisConverter::ConvertBSplineSurface(BSplineSurface* surface, const Transfor
     }
     q.placement = *placement;
     q.parent = record;
-    const int result = Caught([&] { return surface->Convert(&q); });
+    const int result = GuardedStep([&] { return surface->Convert(&q); });
     if (direct) return result;
     EndBlock(&block);
     if (result != 0) return result;
@@ -275,6 +274,27 @@ int AcisConverter::ConvertRuled(Contour* first, Contour* second, ConversionInfo*
     });
 }
 
+int AcisConverter::ConvertRevolution(Contour* contour, double start, double end, ConversionInfo* record) {
+    const int check = BaseConverter::ConvertRevolution(contour, start, end, record);
+    if (check != 0 && check != kNotHandled) return check;
+    // The contour carries the identity while its curves are swept; its placement places the body and
+    // is given back on every path.
+    struct Restore {
+        Contour* contour;
+        Transform placement;
+        ~Restore() { contour->Placement() = placement; }
+    } restore{contour, contour->Placement()};
+    contour->Placement().SetIdentity();
+    return ConvertPlaced(record, restore.placement, Vector(1, 1, 1), [&](ACIS::Container& c, ACIS::Shell* shell) {
+        for (unsigned i = 0; i < contour->GetCurveCount(); ++i) {
+            const Linear* curve = contour->GetCurve(i);
+            if (!curve) continue;
+            if (int r = AddRevolutionFaces(&c, shell, contour->Placement(), curve, start, end)) return r;
+        }
+        return 0;
+    });
+}
+
 int AcisConverter::ConvertReserved(int, int) {
     return kNotHandled;
 }
@@ -286,7 +306,7 @@ int AcisConverter::ConvertTorus(const Transform* placement, double major, double
     TkEntityHeader header;
     TkEntityBody data;
     if (int r = MakeSolidEntity(&header, &data)) return r;
-    int result = Caught([&] {
+    int result = GuardedStep([&] {
         ACIS::Container c;
         ACIS::Shell* shell = StartBody(c);
         Vector axis = placement->Column(2);

@@ -1,5 +1,6 @@
 #include "convert/bss.h"
 
+#include "convert/bssacis.h"
 #include "convert/bsswireframe.h"
 #include "convert/surfaceevaluator.h"
 
@@ -19,6 +20,13 @@ void BSS::FreeLoops() {
     delete[] m_loops;
     m_loops = nullptr;
     m_loopCount = m_loopCapacity = 0;
+}
+
+void BSS::ReplaceLoops(TrimLoop** loops, unsigned count, unsigned capacity) {
+    FreeLoops();
+    m_loops = loops;
+    m_loopCount = count;
+    m_loopCapacity = capacity;
 }
 
 int BSS::ResizeUKnots(unsigned n) {
@@ -279,7 +287,12 @@ int CreateSurfaceConverter(int kind, BSplineSurface** holder) {
         *holder = surface;
         return 0;
     }
-    case 2: // the ACIS surface is not made yet
+    case 2: {
+        BSSAcis* surface = new (std::nothrow) BSSAcis;
+        if (!surface) return kNoMemory;
+        *holder = surface;
+        return 0;
+    }
     case 3:
         return kNotHandled;
     default:

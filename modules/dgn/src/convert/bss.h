@@ -80,6 +80,16 @@ public:
 protected:
     enum Dir { kU = 0, kV = 1 };
     unsigned PoleCount(Dir d) const { return d == kU ? GetUPoleCount() : GetVPoleCount(); }
+    // For the drawing kinds: the loop array (reordered in place, or replaced by an array of loops
+    // with its capacity, which the surface then owns), the closure flags, and the changed flag.
+    TrimLoop** LoopArray() { return m_loops; }
+    void ReplaceLoops(TrimLoop** loops, unsigned count, unsigned capacity);
+    void SetClosure(Dir d, bool periodic, bool closed) {
+        m_periodic[d] = periodic;
+        m_closed[d] = closed;
+        m_changed = true;
+    }
+    void MarkChanged() { m_changed = true; }
 
 private:
     int MakeUniformKnots(Dir d);
@@ -105,9 +115,9 @@ private:
     bool m_changed = true;
 };
 
-// Makes the surface of a converter kind into *holder: 0; 2 for a null holder or an unknown kind;
-// 1000 for a kind that draws no surfaces (tessellation) or whose surface is not made yet (ACIS); 1
-// when it could not be made.
+// Makes the surface of a converter kind into *holder (wireframe or ACIS): 0; 2 for a null holder or
+// an unknown kind; 1000 for a kind that draws no surfaces (tessellation); 1 when it could not be
+// made.
 int CreateSurfaceConverter(int kind, BSplineSurface** holder);
 // Destroys the surface in *holder and clears it: 0; 2 for a null holder, 3 for an empty one.
 int DestroySurfaceConverter(BSplineSurface** holder);

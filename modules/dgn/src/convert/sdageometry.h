@@ -180,6 +180,31 @@ public:
         m_count = n;
         return 0;
     }
+    // Appends one element, the capacity doubled when full (contents kept; 1 when memory runs out).
+    // The value may be an element of the array itself.
+    int PushBack(const T& element) {
+        const T value = element;
+        if (m_count == m_capacity) {
+            const size_t grown = m_capacity < 4 ? 4 : 2 * m_capacity;
+            T* data = grown > kMaxCount ? nullptr : new (std::nothrow) T[grown]();
+            if (!data) return kNoMemory;
+            for (size_t i = 0; i < m_count; ++i)
+                data[i] = m_data[i];
+            delete[] m_data;
+            m_data = data;
+            m_capacity = grown;
+        }
+        m_data[m_count++] = value;
+        return 0;
+    }
+    // Room for n elements without reallocation (contents kept; 1 when memory runs out).
+    int Reserve(size_t n) {
+        const size_t count = m_count;
+        if (n <= m_capacity) return 0;
+        if (int r = ResizeKeep(n)) return r;
+        m_count = count;
+        return 0;
+    }
     size_t size() const { return m_count; }
     size_t capacity() const { return m_capacity; }
     T* data() { return m_data; }
@@ -249,6 +274,12 @@ public:
         return 0;
     }
     size_t Capacity() const { return m_capacity; }
+    void swap(t2DArr& other) {
+        std::swap(this->m_data, other.m_data);
+        std::swap(this->m_rows, other.m_rows);
+        std::swap(this->m_cols, other.m_cols);
+        std::swap(m_capacity, other.m_capacity);
+    }
 
 private:
     size_t m_capacity = 0;
@@ -338,8 +369,9 @@ public:
     double AreaTerm(const Matrix& matrix) const override;
 };
 
-// The base of curves through points, with their point-list interface.
-class CurveBase : public Linear {
+// The base of curves through points, with their point-list interface. Linear is a virtual base, so
+// that a curve through points that is also a B-spline has one placement.
+class CurveBase : public virtual Linear {
 public:
     virtual int SetPointCount(unsigned n) = 0;
     virtual int SetStartTangent(const Vector& tangent);
@@ -360,7 +392,8 @@ protected:
 class StreamCurve : public CurveBase {
 public:
     StreamCurve() = default;
-    StreamCurve(const Matrix& matrix, const Vector& translation) : CurveBase(matrix, translation) {}
+    StreamCurve(const Matrix& matrix, const Vector& translation)
+        : Transform(matrix, translation), CurveBase(matrix, translation) {}
 
     int Prepare() override;
     Vector& LocalPointAt(Vector& out, double t) const override;
@@ -384,8 +417,8 @@ private:
 };
 
 // A B-spline curve: poles, optional weights, knots; open (clamped into [0, 1]) or closed (periodic
-// with period 1).
-class BSpline : public Linear {
+// with period 1). Linear is a virtual base (see CurveBase).
+class BSpline : public virtual Linear {
 public:
     int Prepare() override;
     Vector& LocalPointAt(Vector& out, double t) const override;

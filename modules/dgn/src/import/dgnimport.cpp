@@ -100,10 +100,10 @@ CDgnImport::CDgnImport(AppStruct* app, int third, DrawingStruct* drawing, const 
       m_stream(CImport::GetMeter()), m_path(path ? path : "") {
     const size_t sep = gx::LastSeparator(static_cast<const char*>(m_path));
     if (sep != std::string_view::npos) m_folder = m_path.Left(static_cast<int>(sep) + 1);
-    m_elements.InitHashTable(10);
 }
 
 CDgnImport::~CDgnImport() {
+    if (m_loaded && GetSettings()) DgnLastUorPerMaster() = GetUorPerMaster();
     if (m_holdsToolkit) DgnToolkitRelease();
 }
 
@@ -111,7 +111,7 @@ void CDgnImport::LoadSettings() {
     CString textFont;
     GetDefaultTextFont(textFont, GetDrawing());
     LoadDgnImportSettings(GetIniFileName(), textFont, GetDgnImportSettings());
-    m_patternFormat = LoadFilterString(6);
+    CDgnPatternNames::Get().SetFormat(LoadFilterString(6));
 }
 
 CString CDgnImport::GetFontName(int number) const {

@@ -5,7 +5,9 @@
 #pragma once
 
 #include "import.h"
+#include "import/v7reader.h"
 #include "v7/dgnloader.h"
+#include "v7/isffassoc.h"
 #include "v7/isffstream.h"
 
 #include "bridge/br2tuner.h"
@@ -16,9 +18,17 @@
 #include <afxtempl.h>
 
 #include <list>
+#include <memory>
+#include <vector>
 
 struct TkDatabase;
 class CDgnImport;
+class CBrushedPropertyGr;
+class CDispHeader;
+class CIsffArc;
+class CIsffDimension;
+class CIsffViewInfo;
+class CPropertyGr;
 
 // The reference-load flag the importer hands its loader (set by the V7 reader while it reads a
 // reference file).
@@ -63,9 +73,50 @@ public:
 
     const CString& GetPath() const { return m_path; }
     const CString& GetFolder() const { return m_folder; }
-    const CString& GetPatternFormat() const { return m_patternFormat; }
     // Whether the DGN library's V8 reader refused the file as a V8 design it cannot read.
     bool V8Refused() const { return m_v8Refused; }
+
+    // ---- the own V7 reader, which only CImport::Run runs (DGNREAD takes the road above) ----------
+    // Loads the file (CExceptionKvw FILTER_ERR_NOT_OPEN when it is no design file), places it by its
+    // global origin and makes its views and named levels (neither for a merge or a reference file).
+    void Open() override;
+    // Converts the next element of the current list: non-zero with the graphic, or with none at the
+    // list's end; 0 for an element that gave no graphic to hand out.
+    int ReadElement(CCommonGr*& object) override;
+    // In paper space: the view of the view-number setting, from its origin to origin plus extent.
+    int GetExtents(CRect3D& extents) override;
+    // Empty in paper space, else the host's model view name (host text 28777).
+    void GetLayoutName(CString& name) override;
+    // The master-unit name of the design-file header; null before one is loaded.
+    const char* GetSourceUnits() override;
+    // A 2D file that is not read as a reference goes into paper space.
+    int ImportToPaperSpace() override;
+    // Units of resolution per master unit of the loaded header (0 before one is loaded).
+    int GetUorPerMaster() const;
+    // View record n (0 to 7) of the loaded header; null before one is loaded.
+    const CIsffViewInfo* GetViewInfo(int n) const;
+    // Open reads these bytes (kept by the caller) in place of the file; no reference file is followed.
+    void ReadFromMemory(const void* data, size_t size);
+
+    // Symbology: the host colour of a DGN colour index (0 for the background colour of a file
+    // without a colour table of its own), the pen and layer of an element, the brush of a closed one.
+    int GetRgbColor(int index) const;
+    void ApplySymbology(const CDispHeader& element, CPropertyGr& properties);
+    void ApplyFill(const CDispHeader& element, CCommonGr& graphic, CBrushedPropertyGr& properties);
+    // The point an association record names; (0, 0, 0) when it names none.
+    CVertex ResolveAssocPoint(const CAssocPoint& record);
+    // The layer of a level, made when the drawing has none of its name.
+    const CString& LayerOfLevel(int level);
+
+    // Converters: (element, graphic out) -> ReadElement's answer.
+    int ConvertLine(CRecHeader& element, CCommonGr*& object);
+    int ConvertLineString(CRecHeader& element, CCommonGr*& object);
+    int ConvertArc(CRecHeader& element, CCommonGr*& object);
+    int ConvertCurve(CRecHeader& element, CCommonGr*& object);
+    int ConvertComplexChain(CRecHeader& element, CCommonGr*& object);
+    int ConvertBSplineCurve(CRecHeader& element, CCommonGr*& object);
+    int ConvertHeaderRecord(CRecHeader& element, CCommonGr*& object);
+    int ConvertDimension(CRecHeader& element, CCommonGr*& object);
 
 private:
     // Opens the file with the DGN library and converts model 0: true with the database (and the
@@ -73,16 +124,58 @@ private:
     bool OpenAndConvert(TkDatabase** database, COLORREF& background, bool& hasBackground);
     void SetBackgrounds(COLORREF colour);
 
+    // The reader's steps.
+    void MakeViews();
+    void MakeNamedLevels();
+    // The translation of the file's global origin comes after the scaling into the drawing's unit:
+    // the origin in that unit, and the factor of that scaling.
+    CVertex GlobalOrigin();
+    double SourceScale();
+    // The pen of a graphic made from an element (the reader's default properties with its symbology).
+    CBrushedPropertyGr Properties(const CDispHeader& element);
+    // Colour, line style and width of a symbology word's fields, onto the properties.
+    void SetPen(CPropertyGr& properties, int color, int style, int weight) const;
+    CIsffNodeCursor& Cursor() { return m_cursors.back(); }
+    // The dimension converters.
+    void SetDimensionStyle(const CIsffDimension& element, CDimension3D& dimension);
+    GraphicStruct* CreateDimension(CCommonGr& dimension);
+    CVertex DimensionPoint(const CIsffDimension& element, int i);
+    void ConvertLinearDimension(const CIsffDimension& element, bool labelLine);
+    void ConvertAngularDimension(const CIsffDimension& element);
+    void ConvertRadialDimension(const CIsffDimension& element);
+    void ConvertOrdinateDimension(const CIsffDimension& element);
+    void ConvertNote(const CIsffDimension& element);
+    void ConvertCentreMark(const CIsffDimension& element);
+
     CIsffStream m_stream;
     CString m_path;
     CString m_folder;
     std::list<CString> m_references;
     CMapStringToString m_referenceNames;
-    CMap<int, int, void*, void*> m_elements;
-    CString m_patternFormat;
+    // The elements the file's association records name, by id (made at Open).
+    std::unique_ptr<CAssocTargets> m_targets;
     bool m_holdsToolkit = false;
     bool m_v8Refused = false;
+
+    // The own reader's state: the cursors of the open lists (the last is the current one), the
+    // layers made for levels, the bytes to read in place of the file, whether a header was loaded.
+    std::list<CIsffNodeCursor> m_cursors;
+    CMap<int, int, CString, const CString&> m_levelNames;
+    const void* m_memory = nullptr;
+    size_t m_memorySize = 0;
+    bool m_loaded = false;
+    // Points of the converter at work, reused from element to element.
+    std::vector<CVertex> m_points;
 };
+
+// The last units of resolution per master unit of an importer that loaded a design-file header
+// (1.0 until one did).
+double& DgnLastUorPerMaster();
+
+// DGNREAD's first steps on the own V7 reader: the importer, the [DGN_Import] settings, the merge flag
+// and the pattern names, then CImport::Run. With `data` the bytes are read in place of the file.
+int RunV7Reader(const char* path, DrawingStruct* drawing, AppStruct* app, MatrixStruct* transform, int merge,
+                const void* data = nullptr, size_t size = 0);
 
 // DGNREAD's work: the import road and its fallback, nothing thrown out.
 int DgnRead(const char* path, int third, DrawingStruct* drawing, AppStruct* app, MatrixStruct* transform, int merge);

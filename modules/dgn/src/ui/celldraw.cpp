@@ -50,9 +50,7 @@ void CCellManager::DrawItem(LPDRAWITEMSTRUCT dis) {
     if (row != m_currentRow || m_pActiveEditor) return;
     if ((m_style & (GRID_ROW_SINGLE | GRID_AUTO_SELECT)) && !GetRow(row, TRUE)->m_selected) {
         SelectRow(row, TRUE);
-        if (CWnd* parent = GetParent())
-            parent->SendMessage(WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(), 100),
-                                reinterpret_cast<LPARAM>(m_hWnd));
+        Notify(GRIDN_ROW_SELECTED);
     }
     if (::GetFocus() == m_hWnd && m_currentColumn >= m_leftColumn) {
         const int left = ColumnLeft(m_currentColumn);

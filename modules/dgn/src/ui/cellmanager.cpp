@@ -1,6 +1,7 @@
 #include "ui/cellmanager.h"
 
 #include "ui/combofields.h"
+#include "ui/editfields.h"
 
 #include "dbutil/filterutil.h"
 
@@ -8,10 +9,29 @@
 
 IMPLEMENT_DYNAMIC(CCellManager, CListBox)
 
+const UINT WM_GRID_FINDREPLACE = RegisterWindowMessageA(FINDMSGSTRINGA);
+const UINT WM_GETPOPUPMENU = RegisterWindowMessageA("GETPOPUPMENU");
+
 BEGIN_MESSAGE_MAP(CCellManager, CListBox)
+ON_WM_LBUTTONDOWN()
+ON_WM_LBUTTONUP()
+ON_WM_MOUSEMOVE()
+ON_WM_NCMOUSEMOVE()
+ON_WM_SETCURSOR()
+ON_WM_RBUTTONDOWN()
+ON_WM_HSCROLL()
+ON_WM_VSCROLL()
+ON_WM_KEYDOWN()
+ON_WM_KEYUP()
 ON_WM_CHAR()
-ON_MESSAGE(WM_SETCURSOR, &CCellManager::OnSetCursorMessage)
-ON_MESSAGE(WM_NCMOUSEMOVE, &CCellManager::OnNcMouseMoveMessage)
+ON_WM_SETFOCUS()
+ON_WM_KILLFOCUS()
+ON_WM_CTLCOLOR()
+ON_MESSAGE(WM_FRM_GRIDKEY, &CCellManager::OnGridKey)
+ON_MESSAGE(WM_GRID_BEGINEDIT, &CCellManager::OnBeginEditMessage)
+ON_MESSAGE(WM_FRM_MODIFIED, &CCellManager::OnFieldModified)
+ON_REGISTERED_MESSAGE(WM_GRID_FINDREPLACE, &CCellManager::OnFindReplace)
+ON_REGISTERED_MESSAGE(WM_GETPOPUPMENU, &CCellManager::OnGetPopupMenu)
 END_MESSAGE_MAP()
 
 namespace {
@@ -34,7 +54,6 @@ CCellManager::CCellManager(int editable, int rowSelection, int columnSelection, 
 
 CCellManager::~CCellManager() {
     Reset(TRUE);
-    if (m_listBrush) DeleteObject(m_listBrush);
 }
 
 HCURSOR CCellManager::CursorOf(UINT id) const {
@@ -381,9 +400,9 @@ void CCellManager::HitTest(int x, int y, int& row, int& column, BOOL bSetCursor)
         }
     }
     column = GetColumnCount() - 1;
-    int left = 0, right = 0;
+    int left = 0;
     auto within = [&](int c) {
-        right = left + GetColumn(c, TRUE)->m_pixels;
+        const int right = left + GetColumn(c, TRUE)->m_pixels;
         if (x >= left && x < right) return true;
         left = right;
         return false;
@@ -394,26 +413,26 @@ void CCellManager::HitTest(int x, int y, int& row, int& column, BOOL bSetCursor)
     for (int c = m_leftColumn; !found && c < GetColumnCount(); ++c)
         if (within(c)) column = c, found = true;
     if (!bSetCursor) return;
+    m_cursorZone = HitZone(x, y, row, column);
+    SetCursor(CursorOf(m_cursorZone));
+}
 
+UINT CCellManager::HitZone(int x, int y, int row, int column) {
     const bool titleRow = row < m_fixedRows, titleColumn = column >= 0 && column < m_fixedColumns;
-    const bool selectable = m_rowSelection || m_columnSelection;
     const int tolerance = 2 * m_lineWidth;
-    UINT cursor = IDC_GRID_STANDARD;
-    if (titleRow && titleColumn) {
-        cursor = selectable ? IDC_GRID_CORNER : IDC_GRID_STANDARD;
-    } else if (titleColumn && row < GetRowCount()) {
+    if (titleRow && titleColumn) return m_rowSelection || m_columnSelection ? IDC_GRID_CORNER : IDC_GRID_STANDARD;
+    if (titleColumn && row < GetRowCount()) {
+        RECT line{};
         GetItemRect(RowLine(row), &line);
-        cursor = line.bottom - y <= tolerance ? IDC_GRID_HEIGHT
-                 : m_rowSelection             ? IDC_GRID_ROW
-                                              : IDC_GRID_STANDARD;
-    } else if (titleRow && column >= 0) {
-        cursor = found && right - x <= tolerance ? IDC_GRID_WIDTH
-                 : m_columnSelection             ? IDC_GRID_COLUMN
-                                                 : IDC_GRID_STANDARD;
-    } else if (HasEditorActive() && row == m_currentRow && column == m_currentColumn) {
-        cursor = IDC_GRID_EDIT;
+        return line.bottom - y <= tolerance ? IDC_GRID_HEIGHT : m_rowSelection ? IDC_GRID_ROW : IDC_GRID_STANDARD;
     }
-    SetCursor(CursorOf(cursor));
+    if (titleRow && column >= 0) {
+        const int left = ColumnLeft(column);
+        const bool border = left >= 0 && left + GetColumn(column, TRUE)->m_pixels - x <= tolerance;
+        return border ? IDC_GRID_WIDTH : m_columnSelection ? IDC_GRID_COLUMN : IDC_GRID_STANDARD;
+    }
+    if (HasEditorActive() && row == m_currentRow && column == m_currentColumn) return IDC_GRID_EDIT;
+    return IDC_GRID_STANDARD;
 }
 
 void CCellManager::EnsureVisible(int row, int column) {
@@ -656,15 +675,52 @@ CCommonD* CCellManager::GetCell(int row, int column) {
 
 BOOL CCellManager::IsCellEditable(int row, int column) {
     const CColumn* c = GetColumn(column, TRUE);
-    return !c->m_readOnly && c->m_pixels != 0 && GetCell(row, column) != nullptr;
+    if (c->m_readOnly || c->m_pixels == 0) return FALSE;
+    // A value of a kind that no editor class takes cannot be edited: moves pass over it.
+    const CCommonD* value = GetCell(row, column);
+    return value && value->GetKind() >= kKindString && value->GetKind() <= kKindTime;
 }
 
 CCommonD* CCellManager::GetDisplayValue(int row, int column) {
     return GetCell(row, column);
 }
 
-CFrm* CCellManager::CreateEditor(int, int) {
-    return nullptr;
+CFrm* CCellManager::CreateEditor(int row, int column) {
+    const CCommonD* value = GetCell(row, column);
+    if (!value || column < 0) return nullptr;
+    CFrm* editor = nullptr;
+    switch (value->GetKind()) {
+    case 0:
+        editor = new CEditStr;
+        break;
+    case 1:
+    case 2:
+    case 3:
+        editor = new CEditFloat;
+        break;
+    case 4:
+    case 5:
+        editor = new CEditInt;
+        break;
+    case 6:
+        editor = new CEditDate;
+        break;
+    case 7:
+        editor = new CEditTime;
+        break;
+    default:
+        return nullptr;
+    }
+    if (m_editors.GetSize() <= column) {
+        const INT_PTR old = m_editors.GetSize();
+        m_editors.SetSize(column + 1);
+        for (INT_PTR i = old; i <= column; ++i)
+            m_editors[i] = nullptr;
+    }
+    delete m_editors[column];
+    m_editors[column] = editor;
+    editor->Create(this, 0);
+    return editor;
 }
 
 CFrm* CCellManager::GetCurrentEditor() {
@@ -679,7 +735,12 @@ CFrm* CCellManager::GetEditor(int row, int column) {
 void CCellManager::DestroyEditors() {
     for (INT_PTR i = 0; i < m_editors.GetSize(); ++i) {
         CFrm* editor = m_editors[i];
-        if (auto* edit = dynamic_cast<CCBEdWnd*>(editor); edit && edit->m_pOwner)
+        if (!editor) continue;
+        // The window goes with its object (a combo box's edit with its combo box).
+        auto* edit = dynamic_cast<CCBEdWnd*>(editor);
+        CWnd* window = edit && edit->m_pOwner ? static_cast<CWnd*>(edit->m_pOwner) : editor->GetWindow();
+        if (window && window->GetSafeHwnd()) window->DestroyWindow();
+        if (edit && edit->m_pOwner)
             delete edit->m_pOwner;
         else
             delete editor;
@@ -704,31 +765,31 @@ void CCellManager::FormatCell(CCommonD* value, int, int, CString& text, LPCSTR f
     value->Format(text, flag);
 }
 
-void CCellManager::GotoCell(int row, int column, int, int) {
-    SetCurrentRow(row, TRUE);
-    SetCurrentColumn(column, TRUE);
-}
-
-BOOL CCellManager::CommitEdit() {
-    return m_pActiveEditor ? m_pActiveEditor->Commit() : TRUE;
-}
-
 void CCellManager::PlaceEditor(int x, int y, int width, int height, BOOL bRepaint) {
     if (!m_pActiveEditor) return;
     m_pActiveEditor->ShowAt(x, y, width, height, bRepaint);
+    Notify(GRIDN_EDITOR_PLACED);
 }
 
 BOOL CCellManager::HideEditor() {
-    return m_pActiveEditor ? m_pActiveEditor->Hide() : TRUE;
+    if (!m_pActiveEditor) return TRUE;
+    if (!m_pActiveEditor->Hide()) return FALSE;
+    Notify(GRIDN_EDITOR_HIDDEN);
+    return TRUE;
 }
 
 BOOL CCellManager::OnCommand(WPARAM wParam, LPARAM lParam) {
+    if (OnGridCommand(wParam, lParam)) return TRUE;
     return CListBox::OnCommand(wParam, lParam);
 }
 
-LRESULT CCellManager::OnNcMouseMoveMessage(WPARAM, LPARAM) {
+void CCellManager::OnNcMouseMove(UINT, CPoint) {
     SetCursor(LoadCursorA(nullptr, IDC_ARROW));
-    return 0;
+}
+
+void CCellManager::Notify(int code) {
+    if (CWnd* parent = GetParent())
+        parent->SendMessage(WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(), code), reinterpret_cast<LPARAM>(m_hWnd));
 }
 
 // ---- the field part -----------------------------------------------------------------------------

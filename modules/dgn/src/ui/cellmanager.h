@@ -32,6 +32,83 @@ enum : UINT {
     IDC_GRID_STANDARD = 107, // arrow up and left: elsewhere
 };
 
+// Notifications the grid sends its parent (WM_COMMAND: the grid's id and the code, the grid's window).
+enum : int {
+    GRIDN_MOVING = 4,             // a move of the current cell starts
+    GRIDN_ROW_SELECTED = 100,     // a row was selected
+    GRIDN_COLUMN_SELECTED = 101,  // a column was selected
+    GRIDN_ROWS_DELETED = 102,     // Delete deleted rows
+    GRIDN_ROW_INSERTED = 103,     // Insert inserted a row
+    GRIDN_ROW_DESELECTED = 104,   // a row was deselected
+    GRIDN_COLUMN_DESELECTED = 105, // a column was deselected
+    GRIDN_CELL_CHANGED = 106,     // the current cell changes
+    GRIDN_EDITOR_OPENED = 107,    // an editor was opened on the current cell
+    GRIDN_EDITOR_PLACED = 108,    // the active editor was placed over its cell
+    GRIDN_EDITOR_HIDDEN = 109,    // the active editor committed and was hidden
+};
+
+// Messages the grid answers besides the standard ones.
+enum : UINT {
+    WM_GRID_BEGINEDIT = WM_USER + 114, // 1138: open the editor on the current cell
+};
+
+// The commands of the grid's popup menu, and the find dialogs' captions; each is the string of its id.
+enum : UINT {
+    IDS_GRID_DELETE_ROWS = 30017,
+    IDS_GRID_INSERT_ROW = 30018,
+    IDS_GRID_FIND_COLUMN = 30019,
+    IDS_GRID_HIDE_COLUMNS = 30020,
+    IDS_GRID_FIND_ROW = 30021,
+    IDS_GRID_RESTORE_COLUMNS = 30022,
+    IDS_GRID_SELECT_COLUMNS = 30023,
+    IDS_GRID_SELECT_ROWS = 30024,
+    IDS_GRID_DESELECT_COLUMNS = 30025,
+    IDS_GRID_DESELECT_ROWS = 30026,
+    IDS_GRID_FIND_ROW_CAPTION = 30027,
+    IDS_GRID_FIND_COLUMN_CAPTION = 30028,
+};
+
+// What a window answers to the registered message "GETPOPUPMENU" (lParam points to it): its own popup
+// menu, which stays the answering window's, and the caption to show it under. The asking window owns
+// the record.
+struct PopupMenuReply {
+    HMENU menu = nullptr;
+    CString caption;
+};
+
+// A popup menu of a window (the owner): built item by item without repeating a command, showing
+// the owner's parent's menu as a submenu, and shown at a point for the owner.
+class CPopupMenu : public CMenu {
+public:
+    explicit CPopupMenu(CWnd* pOwner) : m_pOwner(pOwner) {}
+    ~CPopupMenu() override;
+
+    // Takes out the submenus it shows (they belong to other windows), then destroys the menu.
+    BOOL Clear();
+    // Appends the item when its id is 0 (a separator) or no item of the menu or its submenus has it.
+    BOOL AppendUnique(UINT nFlags, UINT_PTR nID, LPCSTR lpszText);
+    // The menu (of `menu` and its submenus, depth first) that holds an item with the command id.
+    static CMenu* FindMenuItem(CMenu* menu, UINT nID);
+    // Asks the owner's parent for its menu ("GETPOPUPMENU") and appends it, titled, after two
+    // separators when it has items.
+    void MergeParentMenu();
+    // Shows the menu at a screen point for the owner (right-button tracking).
+    BOOL TrackAt(int x, int y);
+
+    CWnd* m_pOwner;
+};
+
+// What OnCellChanging gets: the current cell and the requested one. The handler may refuse the move,
+// redirect it (change `to`) and ask for the old row's line to be repainted (from.repaint).
+struct CCellChange {
+    struct From {
+        int row = -1, column = -1, repaint = 0;
+    } from;
+    struct To {
+        int row = -1, column = -1, spare = 0;
+    } to;
+};
+
 class CCellManager : public CListBox, public CFrm {
     DECLARE_DYNAMIC(CCellManager)
 public:
@@ -134,16 +211,41 @@ public:
     virtual void LoadEditor();
     virtual void StoreEditor();
     virtual void FormatCell(CCommonD* value, int row, int column, CString& text, LPCSTR flag);
+    // Makes (row, column) the current cell and opens its editor; an old top row or left column of -1
+    // means the current one.
     virtual void GotoCell(int row, int column, int oldTopRow, int oldLeftColumn);
+    // Closes the active editor after storing its value; false when the editor refuses its text.
     virtual BOOL CommitEdit();
+    virtual BOOL BuildPopupMenu(UINT nFlags, int x, int y, CPopupMenu* pMenu);
     virtual void PlaceEditor(int x, int y, int width, int height, BOOL bRepaint);
     virtual BOOL HideEditor();
     virtual void OnKeyUp(UINT, UINT, UINT) {}
+    virtual void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+    // Key navigation; answers whether the key was used.
+    virtual BOOL ProcessKey(UINT nKey, UINT ignored = 0);
     virtual BOOL OnDeleteRows() { return FALSE; }
     virtual BOOL OnInsertRow() { return FALSE; }
-    virtual BOOL OnCellChanging(int) { return TRUE; }
+    virtual BOOL OnCellChanging(CCellChange&) { return TRUE; }
     virtual BOOL OnRowSelecting(int) { return TRUE; }
     virtual BOOL OnColumnSelecting(int) { return TRUE; }
+    // Relays an editor's report that it was modified (1125) with the grid's id.
+    virtual void OnFieldNotify(WPARAM wParam, LPARAM lParam);
+    // The popup menu's commands (lParam 0); others go to the parent. Answers whether it handled one.
+    virtual BOOL OnGridCommand(WPARAM wParam, LPARAM lParam);
+
+    // CommitEdit, then GotoCell; answers the commit's result.
+    BOOL BeginEditAt(int row, int column, int oldTopRow, int oldLeftColumn);
+    // Whether the current cell may move: no focused field of the dialog holds an uncommitted change.
+    BOOL CanLeaveField();
+    void HideColumns();
+    void RestoreColumns();
+    void OpenFindRowDialog();
+    void OpenFindColumnDialog();
+    // The first scrolling row (column) after `start` whose display text is `text` (the whole of it,
+    // ignoring case unless bMatchCase), searching towards the end given, then from the other side of
+    // the start the other way; -1 when none.
+    int FindRow(int column, const CString& text, int start, BOOL bDown, BOOL bMatchCase);
+    int FindColumn(int row, const CString& text, int start, BOOL bDown, BOOL bMatchCase);
 
     // Overrides of the list box.
     void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) override;
@@ -200,11 +302,17 @@ public:
     COLORREF m_lightEdgeColor = 0xFFFFFF;
     COLORREF m_darkEdgeColor = 0x808080;
     COLORREF m_titleBackground = 0x808080;
-    HBRUSH m_listBrush = nullptr; // solid light grey, made on first use
+    CBrush m_listBrush; // solid light grey, made on first use
     int m_moving = 0;
+    CPopupMenu m_popupMenu{this};
+    CFindReplaceDialog* m_pFindRow = nullptr;
+    CFindReplaceDialog* m_pFindColumn = nullptr;
+    UINT m_cursorZone = 0; // the cursor the last hit test set
 
     // The cursor of an id (101 .. 107), null when not loaded.
     HCURSOR CursorOf(UINT id) const;
+    // The cursor id that HitTest sets for a point whose row and column it found.
+    UINT HitZone(int x, int y, int row, int column);
 
 protected:
     // The left edge of a shown column in line coordinates; -1 for a column that is not shown.
@@ -214,11 +322,51 @@ protected:
     void RepaintAll();
     BOOL HasEditorActive() const { return m_pActiveEditor != nullptr; }
 
+    // WM_COMMAND to the parent with the grid's id and a code.
+    void Notify(int code);
+    // The sum of the heights of the title rows, of the widths of the title columns.
+    int FixedRowsHeight();
+    int FixedColumnsWidth();
+    // Repaints the lines of the scrolling rows.
+    void RepaintScrollingRows();
+    // The editable cell nearest to the current one in a direction; false when none is left.
+    bool FindEditableCell(bool backwards, int& row, int& column);
+    // A toggle of the current row (column) by the keyboard, with its notification.
+    void ToggleRow(int row);
+    void ToggleColumn(int column);
+    // A click on a row (column) title; true when it ends the click (a Shift range).
+    bool ClickRowTitle(int row, UINT nFlags);
+    bool ClickColumnTitle(int column, UINT nFlags);
+    // Where a scroll request of one bar leads: the new first scrolling row (column).
+    int ScrollTarget(int bar, UINT nSBCode, int nPos);
+    void OpenFindDialog(bool rows);
+    // Whether the cell's display text is `text` (the whole of it; ignoring case unless bMatchCase).
+    bool CellShows(int row, int column, const CString& text, BOOL bMatchCase);
+
     afx_msg void OnChar(UINT, UINT, UINT) {}
-    afx_msg LRESULT OnSetCursorMessage(WPARAM, LPARAM) { return TRUE; }
-    afx_msg LRESULT OnNcMouseMoveMessage(WPARAM, LPARAM);
+    afx_msg BOOL OnSetCursor(CWnd*, UINT, UINT) { return TRUE; }
+    afx_msg void OnNcMouseMove(UINT nHitTest, CPoint point);
+    afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+    afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
+    afx_msg void OnMouseMove(UINT nFlags, CPoint point);
+    afx_msg void OnRButtonDown(UINT nFlags, CPoint point);
+    afx_msg void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
+    afx_msg void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
+    afx_msg void OnSetFocus(CWnd* pOldWnd);
+    afx_msg void OnKillFocus(CWnd* pNewWnd);
+    afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
+    afx_msg LRESULT OnGridKey(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnBeginEditMessage(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnFieldModified(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnFindReplace(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnGetPopupMenu(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 
 private:
     void DestroyCursors();
+    int m_skipping = 0; // a move to the editable cell found past an uneditable one is running
 };
+
+// The registered messages of the grid.
+extern const UINT WM_GRID_FINDREPLACE; // "commdlg_FindReplace"
+extern const UINT WM_GETPOPUPMENU;     // "GETPOPUPMENU"

@@ -63,6 +63,18 @@ CDgnLoader::~CDgnLoader() {
 }
 
 int CDgnLoader::Load(CIsffStream& in, BOOL headerOnly) {
+    // A file whose first record is no design-file header (type 9) is refused before anything of it
+    // is read: a file of another kind is no design file, whatever its records would give.
+    const long start = in.GetPosition();
+    unsigned char head[2] = {0xFF, 0xFF};
+    try {
+        in.ReadBytes(head, 2);
+    } catch (CExceptionKvw* e) {
+        e->Delete();
+        throw new CExceptionKvw(FILTER_ERR_NOT_OPEN);
+    }
+    if ((head[1] & 0x7F) != 9) throw new CExceptionKvw(FILTER_ERR_NOT_OPEN);
+    in.Seek(start, SEEK_SET);
     ReadElements(in, -1, m_elements, headerOnly);
     if (m_elements.empty() || m_elements.front().GetElement()->GetType() != 9)
         throw new CExceptionKvw(FILTER_ERR_NOT_OPEN);

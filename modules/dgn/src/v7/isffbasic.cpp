@@ -179,6 +179,33 @@ void CIsffArc::SetArc(const CVertex& centre, double primary, double secondary, d
     m_sweepAngle.FromSignedRadians(sweep);
 }
 
+double CIsffArc::GetLowAngle() const {
+    const double sweep = GetSweepAngle();
+    return sweep >= 0 ? GetStartAngle() : GetStartAngle() + sweep;
+}
+
+double CIsffArc::GetHighAngle() const {
+    const double sweep = GetSweepAngle();
+    return sweep >= 0 ? GetStartAngle() + sweep : GetStartAngle();
+}
+
+CVertex CIsffArc::GetPointAtAngle(double angle, BOOL is3D) const {
+    const double a = m_primaryAxis, b = m_secondaryAxis;
+    // The ellipse's own parameter of the point that lies in the direction `angle`.
+    const double e = std::atan2(a * std::sin(angle), b * std::cos(angle));
+    const double x = a * std::cos(e), y = b * std::sin(e);
+    const CVertex centre = GetOrigin();
+    if (is3D) {
+        CVertex local(x, y, 0);
+        local.TransformBy(GetRotationMatrix());
+        return CVertex(centre.GetX() + local.GetX(), centre.GetY() + local.GetY(), centre.GetZ() + local.GetZ(),
+                       centre.IsPenUp());
+    }
+    const double r = m_rotation.GetAngle2D();
+    return CVertex(centre.GetX() + std::cos(r) * x - std::sin(r) * y, centre.GetY() + std::sin(r) * x + std::cos(r) * y,
+                   centre.GetZ(), centre.IsPenUp());
+}
+
 void CIsffArc::Transform(const CHMatrix& matrix, const CVertex& offset, double scale) {
     CHMatrix rotated = matrix * m_rotation.ToMatrix();
     m_rotation.FromMatrix(rotated);

@@ -4,8 +4,10 @@
 #include "v7/isffstream.h"
 
 #include "filtererror.h"
+#include "model/polylinegr.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 constexpr double kKnotScale = 2147483646.0;
@@ -109,6 +111,79 @@ double CIsffBSplineCurve::GetUniformKnot(int n) const {
     const int p = GetPoleCount(), k = GetOrder();
     if (IsClosed()) return static_cast<double>(n) / (p + k);
     return static_cast<double>(n + k / 2) / (p + k - k / 2 - 1);
+}
+
+void CIsffBSplineCurve::GetBases(int level, int first, int count, double t, double* out) const {
+    // N(0, first + j) for j = 0 .. level + count - 1, then each level from the one below, in place:
+    // the value of a level at j needs j and j + 1 of the level below, so an ascending sweep reads
+    // them before they are overwritten. A term whose knot span is empty counts 0.
+    const int width = level + count;
+    constexpr int kStack = 64;
+    double stack[kStack];
+    std::vector<double> heap;
+    double* n = stack;
+    if (width > kStack) {
+        heap.resize(static_cast<size_t>(width));
+        n = heap.data();
+    }
+    for (int j = 0; j < width; ++j)
+        n[j] = GetUniformKnot(first + j) <= t && t < GetUniformKnot(first + j + 1) ? 1.0 : 0.0;
+    for (int a = 1; a <= level; ++a) {
+        for (int j = 0; j < width - a; ++j) {
+            const int b = first + j;
+            const double ub = GetUniformKnot(b), ub1 = GetUniformKnot(b + 1);
+            const double uab = GetUniformKnot(a + b), uab1 = GetUniformKnot(a + b + 1);
+            const double left = uab != ub ? (t - ub) / (uab - ub) * n[j] : 0.0;
+            const double right = uab1 != ub1 ? (uab1 - t) / (uab1 - ub1) * n[j + 1] : 0.0;
+            n[j] = left + right;
+        }
+    }
+    std::copy(n, n + count, out);
+}
+
+double CIsffBSplineCurve::GetBasis(int level, int index, double t) const {
+    if (level < 0) return 0.0;
+    double value = 0;
+    GetBases(level, index, 1, t, &value);
+    return value;
+}
+
+void CIsffBSplineCurve::AppendPolyline(CPolyLine3D& polyline) const {
+    const int p = GetPoleCount(), k = GetOrder();
+    if (p == 0) return;
+    int n = p + (p == k ? 1 : 0);
+    int s = 0;
+    if (!IsClosed()) {
+        n -= 1;
+        s = -(k / 2);
+        n += s;
+    }
+    constexpr int kSamples = 20;
+    // The order is at most 17: the k + 1 bases of a sample fit.
+    double bases[32];
+    for (int i = s; i < n; ++i) {
+        const double t0 = GetUniformKnot(k + i), t1 = GetUniformKnot(k + i + 1);
+        for (int step = 0; step <= kSamples; ++step) {
+            const double t = t0 + (t1 - t0) * step / kSamples;
+            // N(k, r, t) for the poles r = i .. k + i, in one triangle.
+            GetBases(k, i, k + 1, t, bases);
+            double x = 0, y = 0, z = 0, weights = 0;
+            for (int r = i; r <= k + i; ++r) {
+                const double w = GetWeight(r) * bases[r - i];
+                const CVertex pole = GetPole(r);
+                x += pole.GetX() * w;
+                y += pole.GetY() * w;
+                z += pole.GetZ() * w;
+                weights += w;
+            }
+            if (weights != 0) {
+                x /= weights;
+                y /= weights;
+                z /= weights;
+            }
+            polyline.AddVertex(CVertex3D(x, y, z));
+        }
+    }
 }
 
 void CIsffBSplineCurve::SyncComponents() {

@@ -27,15 +27,6 @@ using Dgn8::Vector3D;
 
 constexpr double kPi = std::numbers::pi;
 
-Matrix3D Turn(const Vector3D& axis, double angle) {
-    Vector3D a = axis;
-    a.Normalize();
-    const double h = std::sin(angle / 2);
-    Matrix3D m;
-    Dgn8::Quaternion{std::cos(angle / 2), a.x * h, a.y * h, a.z * h}.export_(m);
-    return m;
-}
-
 Matrix3D Scale(double sx, double sy, double sz) {
     Matrix3D m;
     m.m[0][0] = sx;
@@ -60,17 +51,17 @@ PeerModel Build() {
     DesignBuilder b;
     const std::vector<Point3D> part = {{0, 0, 0}, {1, 0.5, 0.25}, {2, 1, 0}, {0, 3, -1}};
     b.BeginSharedCellDefinition("PART").Line(part[0], part[1]).Line(part[2], part[3]).End();
-    const Matrix3D outer = Turn({1, 2, 3}, 0.9) * Scale(2, 2, 2);
-    const Matrix3D instance = Turn({0, 0, 1}, 0.5) * Scale(1, -2, 1);
+    const Matrix3D outer = AboutAxis({1, 2, 3}, 0.9) * Scale(2, 2, 2);
+    const Matrix3D instance = AboutAxis({0, 0, 1}, 0.5) * Scale(1, -2, 1);
     b.BeginCell("OUTER", outer, {10, 20, 30});
     b.Line({11, 21, 31}, {12, 25, 29});
-    b.BeginCell("INNER", Turn({0, 1, 0}, kPi / 2), {15, 18, 33}).Line({15, 18, 33}, {16, 19, 35}).End();
+    b.BeginCell("INNER", AboutAxis({0, 1, 0}, kPi / 2), {15, 18, 33}).Line({15, 18, 33}, {16, 19, 35}).End();
     b.SharedCellInstance("PART", instance, {3, 4, 5});
     b.End();
-    b.BeginCell("MIRRORED", Scale(-1, 1, 1) * Turn({0, 0, 1}, 0.4), {1, 1, 1})
+    b.BeginCell("MIRRORED", Scale(-1, 1, 1) * AboutAxis({0, 0, 1}, 0.4), {1, 1, 1})
         .Line({1, 1, 1}, {2, 3, 4})
         .End();
-    const Matrix3D mirrored = Turn({0, 1, 0}, 0.8) * Scale(-1, 1, 1);
+    const Matrix3D mirrored = AboutAxis({0, 1, 0}, 0.8) * Scale(-1, 1, 1);
     b.SharedCellInstance("PART", mirrored, {1, -1, 2});
     b.BeginComplexChain().Line({0, 0, 7}, {1, 0, 7}).Line({2, 0, 7}, {3, 1, 7}).End();
     b.BeginCell("EMPTY").Element(99).End();

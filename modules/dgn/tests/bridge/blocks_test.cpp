@@ -96,15 +96,6 @@ Matrix3D Scaled(const Matrix3D& m, double sx, double sy, double sz) {
     return m * s;
 }
 
-Matrix3D AboutAxis(const Vector3D& axis, double angle) {
-    Vector3D a = axis;
-    a.Normalize();
-    const double h = std::sin(angle / 2);
-    Matrix3D m;
-    Dgn8::Quaternion{std::cos(angle / 2), a.x * h, a.y * h, a.z * h}.export_(m);
-    return m;
-}
-
 Matrix3D Mirror() {
     Matrix3D m;
     m.m[0][0] = -1;

@@ -16,8 +16,10 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -154,6 +156,19 @@ private:
     }
 };
 
+// The rotation by `angle` radians about `axis`, as a quaternion and as a matrix.
+inline Dgn8::Quaternion QuaternionAboutAxis(const Dgn8::Vector3D& axis, double angle) {
+    Dgn8::Vector3D a = axis;
+    a.Normalize();
+    const double h = std::sin(angle / 2);
+    return {std::cos(angle / 2), a.x * h, a.y * h, a.z * h};
+}
+inline Dgn8::Matrix3D AboutAxis(const Dgn8::Vector3D& axis, double angle) {
+    Dgn8::Matrix3D m;
+    QuaternionAboutAxis(axis, angle).export_(m);
+    return m;
+}
+
 // The entities of model space (or of the block given), with their bodies.
 struct Entity {
     TkEntityHeader header;
@@ -172,6 +187,53 @@ inline std::vector<Entity> ModelEntities(TkDatabase* db) {
         if (!TkNextEntity(db, record.entities, &e.header, e.body.get())) break;
         out.push_back(e);
     }
+    return out;
+}
+
+// A dimension of the kind through the points, its text 0.2 high lifted by 0.1 (so h = 0.2), the first
+// point's dimension line `firstOffset` off.
+inline Dgn8::DimensionValues DimensionOf(int kind, std::initializer_list<Dgn8::Point3D> points,
+                                         double firstOffset = 0) {
+    Dgn8::DimensionValues values;
+    values.kind = kind;
+    values.text.height = 0.2;
+    values.geometry.textLift = 0.1;
+    for (const Dgn8::Point3D& p : points) {
+        Dgn8::DimensionPointValues point;
+        point.position = p;
+        values.points.push_back(point);
+    }
+    if (!values.points.empty()) values.points[0].offset = firstOffset;
+    return values;
+}
+
+// The model-space entities of one kind.
+inline std::vector<Entity> EntitiesOfKind(TkDatabase* db, int kind) {
+    std::vector<Entity> out;
+    for (const Entity& e : ModelEntities(db))
+        if (e.header.kind == kind) out.push_back(e);
+    return out;
+}
+
+// Extended data items as text: "1001 ACAD", "1000 DSTYLE", "1070 279" ...
+inline std::vector<std::string> XDataItems(TkDatabase* db, const TkDataBuffer* buffer) {
+    std::vector<std::string> out;
+    if (!buffer) return out;
+    TkDataReader* reader = TkOpenDataBufferForReading(buffer);
+    TkDataItem item;
+    while (TkReadDataItem(reader, &item)) {
+        std::string value;
+        if (item.code == 1001) {
+            TkTableRecord record;
+            value = TkGetTableRecord(db, item.handle, &record) ? record.name : "";
+        } else if (item.code == 1070 || item.code == 1071) {
+            value = std::to_string(item.integer);
+        } else {
+            value = std::string(item.text, item.length);
+        }
+        out.push_back(std::to_string(item.code) + " " + value);
+    }
+    TkCloseDataBuffer(reader);
     return out;
 }
 

@@ -18,39 +18,12 @@ using BridgeText = Bridge;
 
 constexpr double kPi = std::numbers::pi;
 
-std::vector<Entity> OfKind(TkDatabase* db, int kind) {
-    std::vector<Entity> out;
-    for (const Entity& e : ModelEntities(db))
-        if (e.header.kind == kind) out.push_back(e);
-    return out;
-}
-
 std::vector<TkTableRecord> Styles(TkDatabase* db) {
     std::vector<TkTableRecord> out;
     TkRewindStyles(db);
     TkTableRecord record;
     while (TkNextStyle(db, &record))
         out.push_back(record);
-    return out;
-}
-
-// The extended data items as text: "1001 ACAD", "1000 name", "1071 0" ...
-std::vector<std::string> XData(TkDatabase* db, const TkDataBuffer* buffer) {
-    std::vector<std::string> out;
-    if (!buffer) return out;
-    TkDataReader* reader = TkOpenDataBufferForReading(buffer);
-    TkDataItem item;
-    while (TkReadDataItem(reader, &item)) {
-        std::string value;
-        if (item.code == 1001)
-            value = RecordName(db, item.handle);
-        else if (item.code == 1070 || item.code == 1071)
-            value = std::to_string(item.integer);
-        else
-            value = std::string(item.text, item.length);
-        out.push_back(std::to_string(item.code) + " " + value);
-    }
-    TkCloseDataBuffer(reader);
     return out;
 }
 
@@ -94,7 +67,7 @@ TEST_F(BridgeText, FontsBecomeOneStylePerNameWithTheirFamilyAsExtendedData) {
         names.push_back(style.name);
     EXPECT_EQ(names, (std::vector<std::string>{"Standard", "Arial", "Mapped Font", "Dutch801 Rm BT"}));
     const std::vector<TkTableRecord> styles = Styles(run->db);
-    EXPECT_EQ(XData(run->db, styles[1].xdata),
+    EXPECT_EQ(XDataItems(run->db, styles[1].xdata),
               (std::vector<std::string>{"1001 ACAD", "1000 Arial", "1071 0"}));
     EXPECT_STREQ(styles[1].style.fontFile, "");
     EXPECT_EQ(styles[1].flags, 0);
@@ -102,7 +75,7 @@ TEST_F(BridgeText, FontsBecomeOneStylePerNameWithTheirFamilyAsExtendedData) {
     // 1, 3 and 5 ("ARIAL", refused as a duplicate) share Arial; 4 the caller's substitute; 7 the
     // built-in one; 9 (refused) and 300 (unknown) the default style.
     std::vector<std::string> used;
-    for (const Entity& e : OfKind(run->db, TK_TEXT))
+    for (const Entity& e : EntitiesOfKind(run->db, TK_TEXT))
         used.push_back(RecordName(run->db, e.body->text.style));
     EXPECT_EQ(used, (std::vector<std::string>{"Arial", "Arial", "Arial", "Mapped Font", "Dutch801 Rm BT",
                                               "Standard", "Standard"}));
@@ -205,7 +178,7 @@ TEST_F(BridgeText, TextsArePlacedInTheirBlockWithHeightWidthAndSlant) {
                     e.body = std::make_shared<TkEntityBody>();
                 }
         } else {
-            texts = OfKind(run->db, TK_TEXT);
+            texts = EntitiesOfKind(run->db, TK_TEXT);
         }
         ASSERT_EQ(texts.size(), 1u) << c.what;
         const TkTextBody& t = texts[0].body->text;
@@ -240,7 +213,7 @@ TEST_F(BridgeText, UnicodeTextsKeepTheirFirst292UnitsAsEscapes) {
     DesignBuilder b;
     b.Flat().Text(wide, {0, 0, 0}).Text(bytes, {0, 0, 0});
     auto run = Convert(b);
-    const std::vector<Entity> texts = OfKind(run->db, TK_TEXT);
+    const std::vector<Entity> texts = EntitiesOfKind(run->db, TK_TEXT);
     ASSERT_EQ(texts.size(), 2u);
     const std::string escaped = texts[0].body->text.value;
     EXPECT_EQ(escaped.size(), 292u * 7);
@@ -310,7 +283,7 @@ TEST_F(BridgeText, ToleranceFontTextsBecomeFramesWithTheirDimensionStyle) {
     b.Text(empty, {0, 0, 0});
     auto run = Convert(b);
     ASSERT_EQ(run->code, 0u);
-    const std::vector<Entity> frames = OfKind(run->db, TK_TOLERANCE);
+    const std::vector<Entity> frames = EntitiesOfKind(run->db, TK_TOLERANCE);
     ASSERT_EQ(frames.size(), 3u);
     const TkToleranceBody& t = frames[0].body->tolerance;
     EXPECT_STREQ(t.text, "{\\Fgdt;j}%%v0.1%%v{\\Fgdt;A}%%v%%v%%v%%v");
@@ -338,7 +311,7 @@ TEST_F(BridgeText, TextWhoseSlantCannotBeReadIsReportedAndNotWritten) {
     RecordingTuner tuner;
     auto run = Convert(b, &tuner);
     ASSERT_EQ(run->code, 0u);
-    EXPECT_TRUE(OfKind(run->db, TK_TEXT).empty());
+    EXPECT_TRUE(EntitiesOfKind(run->db, TK_TEXT).empty());
     EXPECT_EQ(tuner.errors,
               (std::vector<std::pair<int, uint64_t>>{{13, 42}, {int(br2::kInternalError), 43}}));
 }

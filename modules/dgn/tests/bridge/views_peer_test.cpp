@@ -1,12 +1,7 @@
 // Views and reference attachments saved as DXF and read by ezdxf: the VIEW records, the active
 // viewport and the external-reference blocks with their INSERTs, audited with nothing to fix. A
 // missing peer skips locally and fails under CI=true.
-#include "bridgefixture.h"
-
-#include "commandtest.h"
-
-#include <fstream>
-#include <sstream>
+#include "peerfixture.h"
 
 namespace bridge_views_peer_test {
 
@@ -32,27 +27,10 @@ for e in doc.modelspace():
     print(e.dxftype(), d.name, f(d.insert), f((d.xscale, d.yscale, d.zscale)), "%.6f" % d.rotation, f(d.extrusion))
 )PY";
 
-class BridgeViewPeers : public Bridge {
-protected:
-    void SetUp() override {
-        Bridge::SetUp();
-        dir_ = std::filesystem::temp_directory_path() / ("gx-viewpeers-" + std::to_string(getpid()));
-        std::filesystem::create_directories(dir_);
-    }
-    void TearDown() override {
-        std::filesystem::remove_all(dir_);
-        Bridge::TearDown();
-    }
-    std::filesystem::path dir_;
-};
+using BridgeViewPeers = BridgePeer;
 
 TEST_F(BridgeViewPeers, EzdxfReadsTheViewsTheActiveViewportAndTheExternalReferences) {
-    std::string out;
-    if (translatortest::RunCommand("/usr/bin/python3 -c \"import ezdxf\"", out) != 0) {
-        const char* ci = std::getenv("CI");
-        if (ci && std::string(ci) == "true") FAIL() << "ezdxf is missing (installed by .ci/install)";
-        GTEST_SKIP() << "ezdxf is missing";
-    }
+    REQUIRE_PYTHON_MODULE("ezdxf");
     Dgn8::DesignBuilder b;
     Dgn8::ViewEntry top;
     top.number = 0;
@@ -72,20 +50,7 @@ TEST_F(BridgeViewPeers, EzdxfReadsTheViewsTheActiveViewportAndTheExternalReferen
     site.origin = {1, 2, 0};
     site.scale = 2;
     b.Reference(site).Reference(site);
-    std::shared_ptr<Dgn8::Design> design = b.Build();
-    TkDatabase* db = nullptr;
-    ASSERT_EQ(BR2ConvertModel(design->Model(0), &db, nullptr), 0u);
-    const std::string file = (dir_ / "views.dxf").string();
-    EXPECT_TRUE(TkSaveFile(db, file.c_str(), 0, 7, 1, 12, 1, 1)) << TkLastError();
-    BR2FreeDatabase(&db);
-
-    const std::string script = (dir_ / "peer.py").string();
-    std::ofstream(script) << kViewsScript;
-    ASSERT_EQ(translatortest::RunCommand("/usr/bin/python3 '" + script + "' '" + file + "'", out), 0) << out;
-    std::vector<std::string> lines;
-    std::istringstream in(out);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
+    const std::vector<std::string> lines = RunPython(kViewsScript, Save(b.Build(), "views.dxf"));
     EXPECT_EQ(lines,
               (std::vector<std::string>{
                   "audit 0 0",

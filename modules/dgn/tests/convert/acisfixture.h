@@ -7,9 +7,11 @@
 #include "convert/convertfixture.h"
 
 #include "../../../filtercore/tests/commandtest.h"
+#include "../../../../toolkits/sat/tests/sattest.h"
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -78,54 +80,92 @@ inline size_t CoedgeCount(const ACIS::Loop* loop) {
     return n;
 }
 
-inline bool HaveEzdxf() {
-    std::string out;
-    if (translatortest::RunCommand("/usr/bin/python3 -c \"import ezdxf.acis.api\"", out) == 0) return true;
-    const char* ci = std::getenv("CI");
-    if (ci && std::string(ci) == "true") ADD_FAILURE() << "ezdxf is missing (installed by .ci/install)";
-    return false;
-}
+// ezdxf and the scratch folder: the kit's own test helpers.
+using sattest::EzdxfReport;
+using sattest::HaveEzdxf;
+using sattest::Lines;
+using sattest::WriteScratch;
 
-inline std::string WriteScratch(const std::string& name, const std::string& bytes) {
-    // One folder per test process, removed when the process ends.
-    static const struct Scratch {
-        std::filesystem::path dir =
-            std::filesystem::temp_directory_path() / ("gx-acis-" + std::to_string(getpid()));
-        ~Scratch() {
-            std::error_code ignored;
-            std::filesystem::remove_all(dir, ignored);
-        }
-    } scratch;
-    const auto& dir = scratch.dir;
-    std::filesystem::create_directories(dir);
-    const std::string path = (dir / name).string();
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
-}
-
-// ezdxf's report on the files (toolkits/sat/tests/ezdxf_sat.py).
-inline std::string EzdxfReport(const std::vector<std::string>& paths, const std::string& options) {
-    std::string command =
-        "/usr/bin/python3 " + std::string(GX_SOURCE_DIR) + "/toolkits/sat/tests/ezdxf_sat.py " + options;
-    for (const auto& p : paths)
-        command += " " + p;
+// ezdxf's reading of a saved DXF: its audit's error count, then the face count of every 3DSOLID's
+// body (ezdxf.acis.api.load_dxf), a line each.
+inline std::string EzdxfSolidFaces(const std::string& dxfPath) {
+    const std::string script = WriteScratch("load_solids.py", R"PY(
+import sys, ezdxf
+from ezdxf.acis import api
+doc = ezdxf.readfile(sys.argv[1])
+print("audit", len(doc.audit().errors))
+for e in doc.modelspace().query("3DSOLID"):
+    for body in api.load_dxf(e):
+        print("faces", sum(1 for l in body.lumps() for s in l.shells() for f in s.faces()))
+)PY");
     std::string out;
-    EXPECT_EQ(translatortest::RunCommand(command, out), 0) << out;
+    EXPECT_EQ(translatortest::RunCommand("/usr/bin/python3 " + script + " " + dxfPath, out), 0) << out;
     return out;
 }
 
-// The lines of a report that start with the word.
-inline std::vector<std::string> Lines(const std::string& report, const std::string& word) {
-    std::vector<std::string> lines;
-    size_t at = 0;
-    while (at < report.size()) {
-        size_t end = report.find('\n', at);
-        if (end == std::string::npos) end = report.size();
-        if (report.compare(at, word.size() + 1, word + " ") == 0)
-            lines.push_back(report.substr(at, end - at));
-        at = end + 1;
+// Owns the curves of a test's contours.
+struct Curves {
+    std::vector<std::unique_ptr<SDA::Linear>> owned;
+
+    template <class T, class... Args>
+    T* Make(Args&&... args) {
+        auto made = std::make_unique<T>(std::forward<Args>(args)...);
+        T* raw = made.get();
+        owned.push_back(std::move(made));
+        return raw;
     }
-    return lines;
+    SDA::Ellipse* Circle(const SDA::Vector& centre, double r, uint8_t hole = 0) {
+        auto* e = Make<SDA::Ellipse>(SDA::Transform(), centre, r, r);
+        e->hole = hole;
+        return e;
+    }
+    // Segments around a closed polygon (z = 0).
+    void Polygon(SDA::Contour& k, const std::vector<SDA::Vector>& points, uint8_t hole = 0) {
+        for (size_t i = 0; i < points.size(); ++i) {
+            auto* s = Make<SDA::Segment>(points[i], points[(i + 1) % points.size()]);
+            s->hole = hole;
+            k.AddCurve(s);
+        }
+    }
+    SDA::BSpline* Spline(const std::vector<SDA::Vector>& poles) {
+        auto* b = Make<SDA::BSpline>();
+        b->ResizePoles(static_cast<unsigned>(poles.size()));
+        b->SetOrder(2);
+        for (unsigned i = 0; i < poles.size(); ++i)
+            b->SetPole(i, poles[i]);
+        EXPECT_EQ(b->MakeUniformKnots(), 0);
+        EXPECT_EQ(b->Prepare(), 0);
+        return b;
+    }
+};
+
+// The SAT text of a 3DSOLID entity, and the container restored from it.
+inline std::string SolidText(const convertfixture::Entity& e) {
+    EXPECT_EQ(e.header.kind, TK_3DSOLID);
+    return acisfixture::BufferBytes(e.body.solid3d.data);
+}
+
+inline std::unique_ptr<ACIS::Container> Restored(const std::string& text) {
+    auto c = std::make_unique<ACIS::Container>();
+    AUXFileIN in(text.data(), text.size());
+    c->Restore(in);
+    return c;
+}
+
+template <class T>
+inline std::vector<const T*> All(const ACIS::Container& c) {
+    std::vector<const T*> out;
+    for (const auto& e : c.Entities())
+        if (auto* t = dynamic_cast<const T*>(e.get())) out.push_back(t);
+    return out;
+}
+
+inline std::vector<const ACIS::Face*> FacesOf(const ACIS::Container& c) {
+    std::vector<const ACIS::Face*> faces;
+    for (const ACIS::Shell* s : All<ACIS::Shell>(c))
+        for (const ACIS::Face* f = s->face; f; f = f->next)
+            faces.push_back(f);
+    return faces;
 }
 
 } // namespace acisfixture

@@ -379,4 +379,23 @@ TEST(SdaArrays, SizeLimitsAndKeptContents) {
     EXPECT_EQ(grid.Rows(), 0u);
 }
 
+// Appending grows by doubling and keeps the contents; an element of the array itself may be appended
+// when the array grows (a loop closed on its first point: the splitter's fuzz target found it read
+// after the old block was freed).
+TEST(SdaArrays, PushBackAndReserve) {
+    SDA::tArr<SDA::ParamPoint> points;
+    for (int i = 0; i < 4; ++i)
+        ASSERT_EQ(points.PushBack({static_cast<double>(i), 1}), 0);
+    EXPECT_EQ(points.capacity(), 4u);
+    ASSERT_EQ(points.PushBack(points[0]), 0);
+    EXPECT_EQ(points.capacity(), 8u);
+    EXPECT_EQ(points[4].u, 0);
+    EXPECT_EQ(points[4].v, 1);
+    EXPECT_EQ(points[3].u, 3);
+    ASSERT_EQ(points.Reserve(100), 0);
+    EXPECT_EQ(points.size(), 5u);
+    EXPECT_EQ(points.capacity(), 100u);
+    EXPECT_EQ(points[2].u, 2);
+}
+
 } // namespace geometry_test

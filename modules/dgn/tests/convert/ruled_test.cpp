@@ -13,39 +13,7 @@ using acisfixture::CoedgeCount;
 using acisfixture::LoopCount;
 using SDA::Vector;
 
-// Owns the curves of a test's contours.
-struct Curves {
-    std::vector<std::unique_ptr<SDA::Linear>> owned;
-
-    template <class T, class... Args>
-    T* Make(Args&&... args) {
-        owned.push_back(std::make_unique<T>(std::forward<Args>(args)...));
-        return static_cast<T*>(owned.back().get());
-    }
-    SDA::Ellipse* Circle(const Vector& centre, double r, uint8_t hole = 0) {
-        auto* e = Make<SDA::Ellipse>(SDA::Transform(), centre, r, r);
-        e->hole = hole;
-        return e;
-    }
-    // Segments around a closed polygon (z = 0).
-    void Polygon(SDA::Contour& k, const std::vector<Vector>& points, uint8_t hole = 0) {
-        for (size_t i = 0; i < points.size(); ++i) {
-            auto* s = Make<SDA::Segment>(points[i], points[(i + 1) % points.size()]);
-            s->hole = hole;
-            k.AddCurve(s);
-        }
-    }
-    SDA::BSpline* Spline(const std::vector<Vector>& poles) {
-        auto* b = Make<SDA::BSpline>();
-        b->ResizePoles(static_cast<unsigned>(poles.size()));
-        b->SetOrder(2);
-        for (unsigned i = 0; i < poles.size(); ++i)
-            b->SetPole(i, poles[i]);
-        EXPECT_EQ(b->MakeUniformKnots(), 0);
-        EXPECT_EQ(b->Prepare(), 0);
-        return b;
-    }
-};
+using acisfixture::Curves;
 
 // Contour B as the projection passes it: A's curves under the placement (I, d).
 void Project(const SDA::Contour& a, SDA::Contour& b, const Vector& d) {

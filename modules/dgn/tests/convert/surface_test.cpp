@@ -4,6 +4,7 @@
 #include "convert/convertfixture.h"
 #include "convert/surfacefixture.h"
 
+#include "convert/bssacis.h"
 #include "convert/isolinetrimmer.h"
 
 #include <cmath>
@@ -216,9 +217,6 @@ TEST(BssFactory, KindsAndHolders) {
     EXPECT_EQ(holder, nullptr);
     EXPECT_EQ(SDA::CreateSurfaceConverter(0, &holder), 2);
     EXPECT_EQ(SDA::CreateSurfaceConverter(4, &holder), 2);
-    // The ACIS surface comes later; until then its kind is not handled.
-    EXPECT_EQ(SDA::CreateSurfaceConverter(2, &holder), 1000);
-    EXPECT_EQ(holder, nullptr);
     EXPECT_EQ(SDA::CreateSurfaceConverter(1, nullptr), 2);
     EXPECT_EQ(SDA::DestroySurfaceConverter(nullptr), 2);
     EXPECT_EQ(SDA::DestroySurfaceConverter(&holder), 3);
@@ -227,6 +225,10 @@ TEST(BssFactory, KindsAndHolders) {
     EXPECT_EQ(holder->Convert(nullptr), 2);
     EXPECT_EQ(SDA::DestroySurfaceConverter(&holder), 0);
     EXPECT_EQ(holder, nullptr);
+    ASSERT_EQ(SDA::CreateSurfaceConverter(2, &holder), 0);
+    ASSERT_NE(dynamic_cast<SDA::BSSAcis*>(holder), nullptr);
+    EXPECT_EQ(holder->Convert(nullptr), 2);
+    EXPECT_EQ(SDA::DestroySurfaceConverter(&holder), 0);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -35,8 +35,9 @@ print("audit", len(a.errors), len(a.fixes))
 
 // Kinds GDAL shows whose features are not looked for in the DXF: curves 11 and B-splines 21/24/27
 // (checked by the curve tests), cones 23, dimensions 33 and multi-lines 36 (not mapped by the feed
-// yet), rasters 87/88.
-const std::set<int> kNotConvertedYet = {11, 21, 23, 24, 27, 33, 36, 87, 88};
+// yet), rasters 87/88; 3D surfaces and solids 18/19 become ACIS bodies, which GDAL's DXF reader cannot
+// read (the bridge's solid tests read them with ezdxf).
+const std::set<int> kNotConvertedYet = {11, 18, 19, 21, 23, 24, 27, 33, 36, 87, 88};
 
 // The colour index (62) of each entity of a DXF file by its handle (5); 256 (by layer) when it has none.
 std::map<std::string, int> DxfColors(const std::string& path) {
@@ -242,7 +243,7 @@ protected:
                                        [&](const auto& p) { return ToPolyline(p, g) <= near; });
                 });
                 EXPECT_TRUE(found) << "type " << type << ": " << f.geometry;
-            } else if (type == 12 || type == 14 || type == 18 || type == 19) {
+            } else if (type == 12 || type == 14) {
                 // GDAL joins a complex element's components into one geometry: each of its points lies
                 // on one of our components.
                 for (const Points& want : wanted)

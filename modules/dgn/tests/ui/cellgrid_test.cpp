@@ -2,8 +2,9 @@
 // and reset, and its lines painted into pixels (kept as PNG files beside the test output).
 #include "ui/cellmanager.h"
 
+#include "uitest.h"
+
 #include <gtest/gtest.h>
-#include <gxpng.h>
 #include <gxwin.h>
 
 #include <filesystem>
@@ -13,7 +14,6 @@
 
 namespace cellgrid_test {
 
-int g_anchor;
 
 // A field that refuses to commit, as an editor holding an invalid value does.
 class CRefusingField : public CFrm {
@@ -65,15 +65,17 @@ public:
                 if (At(x, y) == color) return true;
         return false;
     }
-    void Save(const std::string& name) const {
-        GdiFlush();
-        const std::filesystem::path path = std::filesystem::current_path() / ("cellgrid_" + name + ".png");
-        gx::PngWriter png;
-        ASSERT_TRUE(png.Open(path.string(), static_cast<uint32_t>(m_width), static_cast<uint32_t>(m_height)));
-        ASSERT_TRUE(png.WriteRows(m_bits + stride() * static_cast<size_t>(m_height - 1),
-                                  -static_cast<ptrdiff_t>(stride()), static_cast<uint32_t>(m_height)))
-            << png.Error();
-        ASSERT_TRUE(png.Finish()) << png.Error();
+    // Kept beside the test output for people to look at; the probes are the check.
+    void Save(const std::string& name) const { SavePicture(m_bitmap, name); }
+    HBITMAP bitmap() const { return m_bitmap; }
+
+    // The pictures' folder: test-output/cellgrid in the build folder.
+    static void SavePicture(HBITMAP bitmap, const std::string& name) {
+        const std::filesystem::path dir = std::filesystem::path(DGN_TEST_OUTPUT_DIR) / "cellgrid";
+        std::error_code ignored;
+        std::filesystem::create_directories(dir, ignored);
+        std::string error;
+        EXPECT_TRUE(gx::SavePng(bitmap, (dir / (name + ".png")).string(), &error)) << error;
     }
 
 private:
@@ -88,12 +90,8 @@ class CellGridTest : public ::testing::Test {
 protected:
     void SetUp() override {
         gx::PumpMessages();
-        HINSTANCE self = gx::ModuleFromAddress(&g_anchor);
-        HRSRC found = FindResourceA(self, "IDD_UI_GRID", RT_DIALOG);
-        ASSERT_NE(found, nullptr);
-        ASSERT_TRUE(
-            dialog_.CreateIndirect(static_cast<LPCDLGTEMPLATEA>(LockResource(LoadResource(self, found)))));
-        SetActiveWindow(dialog_.GetSafeHwnd());
+        uitest::CreateTestDialog(dialog_, "IDD_UI_GRID");
+        if (HasFatalFailure()) return;
         // The button holds the focus, so the grid draws no focus rectangle unless a test gives it the focus.
         ::SetFocus(::GetDlgItem(dialog_.GetSafeHwnd(), 1094));
     }
@@ -123,10 +121,16 @@ protected:
         grid_->SetFixedRows(1);
         return *grid_;
     }
+    // Sizes the list box so that its client area is width x height: its border and the bars it then
+    // shows lie around it. (The dialog sits at the screen's origin: screen and dialog coordinates agree.)
     void Resize(int width, int height) {
-        RECT r{};
-        grid_->GetWindowRect(&r);
-        grid_->MoveWindow(r.left, r.top, width, height, FALSE);
+        for (int pass = 0; pass < 2; ++pass) {
+            RECT r{}, client{};
+            grid_->GetWindowRect(&r);
+            grid_->GetClientRect(&client);
+            const int dx = r.right - r.left - client.right, dy = r.bottom - r.top - client.bottom;
+            grid_->MoveWindow(r.left, r.top, width + dx, height + dy, FALSE);
+        }
     }
     std::unique_ptr<Pixels> Print() {
         RECT client{};
@@ -134,6 +138,22 @@ protected:
         auto pixels = std::make_unique<Pixels>(client.right, client.bottom);
         grid_->SendMessage(WM_PRINTCLIENT, reinterpret_cast<WPARAM>(pixels->dc()), PRF_CLIENT);
         return pixels;
+    }
+    // The bytes of a 24-bit bitmap's rows.
+    static std::vector<BYTE> RowsOf(HBITMAP bitmap) {
+        DIBSECTION ds{};
+        if (!gx::FlushBitmap(bitmap, &ds)) return {};
+        const auto* bits = static_cast<const BYTE*>(ds.dsBm.bmBits);
+        return std::vector<BYTE>(bits, bits + static_cast<size_t>(ds.dsBm.bmWidthBytes) * ds.dsBm.bmHeight);
+    }
+    // The grid's window as the dialog last painted it.
+    std::vector<BYTE> Painted(const char* picture = nullptr) {
+        gx::PumpMessages();
+        HBITMAP shot = gx::WindowSnapshot(grid_->GetSafeHwnd());
+        if (picture) Pixels::SavePicture(shot, picture);
+        std::vector<BYTE> rows = RowsOf(shot);
+        DeleteObject(shot);
+        return rows;
     }
 
     CDialog dialog_;
@@ -338,9 +358,11 @@ TEST_F(CellGridTest, FitWindowGrowsToWholeRowsAndColumns) {
     EXPECT_EQ(r.bottom % h, 0);
     const int width = grid.GetColumn(0)->m_pixels + grid.GetColumn(1)->m_pixels;
     Resize(width - 10, 2 * h + 5);
-    grid.FitWindow(TRUE, TRUE);
+    grid.FitWindow(TRUE, FALSE);
     grid.GetClientRect(&r);
     EXPECT_EQ(r.right, width);
+    grid.FitWindow(FALSE, TRUE);
+    grid.GetClientRect(&r);
     EXPECT_EQ(r.bottom, 3 * h);
     // Wider than the columns: the width would shrink, so it stays.
     Resize(width + 40, 3 * h);
@@ -441,9 +463,9 @@ TEST_F(CellGridTest, ThumbsFollowTheTopRow) {
         EXPECT_EQ(GetScrollPos(list, SB_VERT), c.position) << c.top;
     }
     // Every row shown: nothing to scroll, the thumb stays at the minimum.
-    SetScrollRange(list, SB_VERT, 5, 60, FALSE);
     grid.m_topRow = 1;
-    Resize(200, 12 * h);
+    Resize(200, 12 * h); // the list sets its own range as it changes size
+    SetScrollRange(list, SB_VERT, 5, 60, FALSE);
     grid.UpdateVertScroll();
     EXPECT_EQ(GetScrollPos(list, SB_VERT), 5);
     SetScrollRange(list, SB_HORZ, 0, 30, FALSE);
@@ -496,6 +518,7 @@ TEST_F(CellGridTest, FocusRectangleOnlyWithFocusAndNoEditor) {
     const int h = grid.m_rowHeight;
     const int w0 = grid.GetColumn(0)->m_pixels;
     const std::vector<BYTE> unfocused = Print()->Bytes();
+    grid.m_editable = 0; // the focus opens no editor
     grid.SetFocus();
     auto focused = Print();
     focused->Save("focus");
@@ -532,6 +555,34 @@ TEST_F(CellGridTest, SuspendedGridAndLinesPastTheEndPaintNothing) {
                        0};
     grid.DrawItem(&dis);
     EXPECT_FALSE(px->Has(RECT{0, 0, client.right, grid.m_rowHeight}, RGB(128, 128, 128)));
+}
+
+TEST_F(CellGridTest, DialogPaintsTheGridInItsWindowAsItPrints) {
+    CCellManager& grid = Make(33, 7);
+    // The dialog paints itself and the grid once the queue is idle: the grid's window holds what the
+    // grid prints.
+    const std::vector<BYTE> painted = Painted("dialog_grid");
+    ASSERT_FALSE(painted.empty());
+    HBITMAP whole = gx::WindowSnapshot(dialog_.GetSafeHwnd());
+    Pixels::SavePicture(whole, "dialog");
+    DeleteObject(whole);
+    EXPECT_EQ(painted, RowsOf(Print()->bitmap()));
+    // The list box shows its border and its vertical bar: the client area lies inside them.
+    RECT window{}, client{};
+    grid.GetWindowRect(&window);
+    grid.GetClientRect(&client);
+    EXPECT_EQ(client.right, window.right - window.left - 2 - 16);
+    EXPECT_EQ(client.bottom, window.bottom - window.top - 2);
+
+    // Suspended, the grid keeps what it showed; lifted, it paints what changed.
+    grid.SendMessage(WM_SETREDRAW, FALSE);
+    grid.m_style = GRID_VERT_LINES | GRID_HORZ_LINES;
+    grid.CWnd::Invalidate(FALSE); // the field part's Invalidate does nothing
+    EXPECT_EQ(Painted(), painted);
+    grid.SendMessage(WM_SETREDRAW, TRUE);
+    const std::vector<BYTE> standard = Painted("dialog_standard_colours");
+    EXPECT_NE(standard, painted);
+    EXPECT_EQ(standard, RowsOf(Print()->bitmap()));
 }
 
 } // namespace cellgrid_test

@@ -43,12 +43,8 @@ protected:
         g_parent.clear();
         gx::ClearMessageBoxLog();
         gx::ClearBeepLog();
-        HINSTANCE self = gx::ModuleFromAddress(reinterpret_cast<const void*>(&g_parent));
-        HRSRC found = FindResourceA(self, "IDD_UI_EDITS", RT_DIALOG);
-        ASSERT_NE(found, nullptr);
-        ASSERT_TRUE(
-            dialog_.CreateIndirect(static_cast<LPCDLGTEMPLATEA>(LockResource(LoadResource(self, found)))));
-        SetActiveWindow(dialog_.GetSafeHwnd());
+        uitest::CreateTestDialog(dialog_, "IDD_UI_EDITS");
+        if (HasFatalFailure()) return;
     }
     void TearDown() override {
         ::SetFocus(nullptr);

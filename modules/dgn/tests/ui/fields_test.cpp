@@ -64,12 +64,8 @@ protected:
         g_parent.clear();
         gx::ClearMessageBoxLog();
         gx::PumpMessages();
-        HINSTANCE self = gx::ModuleFromAddress(reinterpret_cast<const void*>(&g_parent));
-        HRSRC found = FindResourceA(self, "IDD_UI_FIELDS", RT_DIALOG);
-        ASSERT_NE(found, nullptr);
-        ASSERT_TRUE(
-            dialog_.CreateIndirect(static_cast<LPCDLGTEMPLATEA>(LockResource(LoadResource(self, found)))));
-        SetActiveWindow(dialog_.GetSafeHwnd());
+        uitest::CreateTestDialog(dialog_, "IDD_UI_FIELDS");
+        if (HasFatalFailure()) return;
         for (int i = 0; i < 100; ++i) {
             auto* row = new CRecordD;
             auto* text = new CStringD;
@@ -220,9 +216,8 @@ TEST_F(FieldsTest, DeleteKeyAndRightClickGoToTheParent) {
     gx::KeyDown(VK_DELETE);
     gx::KeyUp(VK_DELETE);
     gx::PumpMessages();
-    RECT r;
-    list.GetWindowRect(&r);
-    POINT corner{r.left, r.top};
+    POINT corner{0, 0}; // the list's client origin, inside its border
+    list.ClientToScreen(&corner);
     dialog_.ScreenToClient(&corner);
     list.SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(3, 4));
     EXPECT_EQ(g_parent, (std::vector<std::string>{"1131:0", "rbutton2@" + std::to_string(corner.x + 3) + "," +
@@ -258,10 +253,13 @@ TEST_F(FieldsTest, EditorPlacementHidingAndLoadingFromATextValue) {
     list.ModifyStyle(WS_VISIBLE, 0);
     const int invalidated = gx::Invalidations(list.GetSafeHwnd()).count;
     list.ShowAt(10, 20, 60, 15, TRUE);
-    RECT r;
-    list.GetClientRect(&r);
-    EXPECT_EQ(r.right, 60);
-    EXPECT_EQ(r.bottom, 15);
+    RECT r, parent;
+    list.GetWindowRect(&r);
+    dialog_.GetWindowRect(&parent);
+    EXPECT_EQ(r.left - parent.left, 10);
+    EXPECT_EQ(r.top - parent.top, 20);
+    EXPECT_EQ(r.right - r.left, 60);
+    EXPECT_EQ(r.bottom - r.top, 15);
     EXPECT_EQ(static_cast<HFONT>(*list.GetFont()), font);
     EXPECT_EQ(::GetFocus(), list.GetSafeHwnd());
     EXPECT_TRUE(list.CWnd::GetStyle() & WS_VISIBLE);

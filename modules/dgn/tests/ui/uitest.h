@@ -1,5 +1,5 @@
-// Helpers of the form library's tests: an internal error expected from a call, and a user profile
-// (win.ini) of the test's own.
+// Helpers of the form library's tests: the tests' dialogs, an internal error expected from a call, and a
+// user profile (win.ini) of the test's own.
 #pragma once
 
 #include "ui/cvdata.h"
@@ -14,6 +14,16 @@
 #include <unistd.h>
 
 namespace uitest {
+
+// Makes the tests' own dialog template `name` (ui_test.rc) as a modeless dialog bound to `dialog`, and
+// makes it the active window.
+inline void CreateTestDialog(CDialog& dialog, const char* name) {
+    HINSTANCE self = gx::ModuleFromAddress(reinterpret_cast<const void*>(&CreateTestDialog));
+    HRSRC found = FindResourceA(self, name, RT_DIALOG);
+    ASSERT_NE(found, nullptr) << name;
+    ASSERT_TRUE(dialog.CreateIndirect(static_cast<LPCDLGTEMPLATEA>(LockResource(LoadResource(self, found)))));
+    SetActiveWindow(dialog.GetSafeHwnd());
+}
 
 // Runs `call`, which must raise the internal error `message` from a source file ending in `file`.
 template <class F>

@@ -67,6 +67,9 @@ public:
     // Hatch line i; an index outside 0 .. count - 1 throws CInvalidArgException.
     const CHatchPattern& GetHatchPattern(int i) const { return m_hatches.GetAt(i); }
     void AddHatchPattern(const CHatchPattern& line) { m_hatches.Add(line); }
+    // Appends a solid hatch line at `angle` (radians) with `spacing`, through the base point
+    // (x + cos(angle) spacing / 2, y - sin(angle) spacing / 2), shift 0, scale 1.0, no dashes.
+    void AddHatchLine(double angle, double spacing, double x, double y);
 
     // The bitmap held in memory (a GDI bitmap; empty when none).
     CBitmap& GetBitmap() { return m_bitmap; }

@@ -4,6 +4,7 @@
 #include "dbutil/linetype.h"
 #include "filtererror.h"
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -104,6 +105,11 @@ LPCSTR CFillerGr::GetStyleName() const {
     styleName.Format("%s(%02x%02x%02x)", static_cast<LPCSTR>(m_name), GetRValue(rgb), GetGValue(rgb),
                      GetBValue(rgb));
     return styleName;
+}
+
+void CFillerGr::AddHatchLine(double angle, double spacing, double x, double y) {
+    AddHatchPattern(CHatchPattern(angle, x + std::cos(angle) * spacing / 2, y - std::sin(angle) * spacing / 2, 0.0,
+                                  spacing));
 }
 
 LONG CFillerGr::FindOrCreateStyle(TableStruct* table) const {

@@ -7,6 +7,7 @@
 
 #include <hostapp.h>
 
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -133,6 +134,25 @@ TEST_F(FillerGrTest, AHatchIsCreatedWithItsLinesInOrder) {
     const LONG styles = TableCount(brushes_);
     brush.ApplyTo(graphic_, drawing_);
     EXPECT_EQ(TableCount(brushes_), styles);
+}
+
+TEST_F(FillerGrTest, AHatchLineIsPlacedHalfASpacingOffItsOrigin) {
+    CFillerGr brush("Lines");
+    const double quarter = 3.14159265358979323846 / 4;
+    brush.AddHatchLine(quarter, 2.0, 10.0, 20.0);
+    brush.AddHatchLine(0.0, 1.0, -1.0, 0.0);
+    ASSERT_EQ(brush.GetHatchCount(), 2);
+    const CFillerGr::CHatchPattern& line = brush.GetHatchPattern(0);
+    EXPECT_EQ(line.GetAngle(), quarter);
+    EXPECT_NEAR(line.GetOriginX(), 10.0 + std::sqrt(0.5), 1e-12);
+    EXPECT_NEAR(line.GetOriginY(), 20.0 - std::sqrt(0.5), 1e-12);
+    EXPECT_EQ(line.GetShift(), 0.0);
+    EXPECT_EQ(line.GetSpacing(), 2.0);
+    EXPECT_TRUE(line.GetDashArray().IsEmpty());
+    EXPECT_EQ(brush.GetHatchPattern(1).GetOriginX(), -0.5);
+    EXPECT_EQ(brush.GetHatchPattern(1).GetOriginY(), 0.0);
+    brush.ApplyTo(graphic_, drawing_);
+    EXPECT_EQ(BrushStyleGetFlags(brushes_, BrushStyleGetID(brushes_, "Lines")) & 3, 3u);
 }
 
 TEST_F(FillerGrTest, MonochromeBitmapStyleNamesCarryTheBrushColour) {

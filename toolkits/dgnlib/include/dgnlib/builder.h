@@ -40,6 +40,7 @@ enum class Failing : uint32_t {
     Model = 1 << 11,  // IDPElement::GetModel
     Slant = 1 << 12,  // IDPText::GetSlant
     DefinitionId = 1 << 13, // IDPAttribute::GetDefinitionId
+    Knot = 1 << 24,         // IDPBSplineSurface::GetKnotU and GetKnotV
 };
 
 // A text element's content: its string (narrow, or wide when `wide` is set), font, height, width
@@ -76,10 +77,31 @@ struct TagValues {
     double rotation = 0; // 2D tags; a 3D tag's orientation comes from Orientation
 };
 
+// A dimension point's values; a point marked `missing` is one the dimension cannot give, and one
+// with `hasNote` also offers IDPDimensionPoint2 (with `noteText` unless `withoutNoteText`).
+struct DimensionPointValues {
+    int32_t kind = 0;
+    Point3D position;
+    double offset = 0;
+    bool noExtensionLine = false;
+    bool hasAssociation = false;
+    DimAssociation association;
+    bool hasNote = false;
+    bool withoutNoteText = false;
+    std::string noteText;
+    double textSize = 1;
+    bool missing = false;
+};
+
 // A dimension's values and settings groups; a group whose `has` flag is false is missing, and
-// without `hasDimension2` the dimension does not offer IDPDimension2.
+// without `hasDimension2` the dimension does not offer IDPDimension2. A 2D dimension offers
+// IDPDimension2D with `rotation` (radians), a 3D one IDPDimension3D (see Orientation).
 struct DimensionValues {
     int32_t kind = 1;
+    std::vector<DimensionPointValues> points;
+    double rotation = 0;
+    int32_t angularAccuracy = 0;
+    int32_t angleFormat = 0;
     int32_t accuracy = 0;
     double scale = 1;
     int32_t dimensionLineMode = 0;
@@ -92,6 +114,20 @@ struct DimensionValues {
     bool hasDimension2 = true;
     int32_t toleranceLimits = 0;
     int32_t extensionColor = 0;
+};
+
+// A multiline's values: its lines, its vertices with their breaks (`breaks[k]` those of vertex k;
+// vertices past the list have none), caps and normal; `filled` offers IDPFillStyle.
+struct MultiLineValues {
+    std::vector<MultiLineProfile> lines;
+    std::vector<Point3D> vertices;
+    std::vector<std::vector<MultiLineBreak>> breaks;
+    bool closed = false;
+    MultiLineCap startCap, endCap;
+    double startAngle = 1.5707963267948966, endAngle = 1.5707963267948966;
+    Vector3D normal{0, 0, 1};
+    bool filled = false;
+    int32_t fillColor = 0;
 };
 
 // A reference attachment's values; a name whose `has` flag is false is missing.
@@ -118,6 +154,33 @@ struct BSplineCurveData {
     bool rational = false;
     int interpolation = 0;
     bool fullKnots = false;
+};
+
+// What a built cone answers; a centre or orientation whose `has` flag is false is missing.
+struct ConeValues {
+    Point3D firstCenter;
+    Point3D secondCenter{0, 0, 1};
+    double firstRadius = 1;
+    double secondRadius = 1;
+    Matrix3D orientation;
+    bool hasFirstCenter = true, hasSecondCenter = true, hasOrientation = true;
+};
+
+// What a built B-spline surface answers. `poles` (and `weights`) hold poleCountU rows of poleCountV
+// poles. The grid it hands out is gridRows x gridColumns, or when those are 0 the pole counts plus a
+// wrap row (column) repeating the first for a closed direction of order above 2; a pole outside the
+// stored ones repeats them cyclically.
+struct BSplineSurfaceData {
+    int orderU = 4, orderV = 4;
+    bool closedU = false, closedV = false, rational = false;
+    uint32_t poleCountU = 0, poleCountV = 0;
+    std::vector<Point3D> poles;
+    std::vector<double> weights;
+    std::vector<double> knotsU, knotsV;
+    uint32_t gridRows = 0, gridColumns = 0;
+    std::vector<std::vector<Vector2D>> boundaries;
+    bool hasDisplayFlags = false;
+    uint32_t displayFlags = 0;
 };
 
 class DGN_API DesignBuilder {
@@ -189,10 +252,15 @@ public:
     DesignBuilder& Text(const TextValues& values, const Point3D& origin, double rotation = 0);
     // A dimension element (type 33).
     DesignBuilder& Dimension(const DimensionValues& values);
+    // A multiline (type 36).
+    DesignBuilder& MultiLine(const MultiLineValues& values);
     // A reference attachment (type 100).
     DesignBuilder& Reference(const ReferenceValues& values);
     // An element of `type` offering only the facets every element has.
     DesignBuilder& Element(int type);
+    // A cone (type 23) and a B-spline surface (type 24).
+    DesignBuilder& Cone(const ConeValues& values);
+    DesignBuilder& BSplineSurface(const BSplineSurfaceData& surface);
 
     // Complex elements: their components are the elements started until the matching End.
     DesignBuilder& BeginCell(const char* name, const Matrix3D& matrix = {}, const Point3D& origin = {});
@@ -204,6 +272,9 @@ public:
     // A smart-data cell (type 2) of `kind` (1 OLE, 2 solid) holding `data`; a solid also offers its
     // B-rep facet with `form`.
     DesignBuilder& BeginSmartData(int kind, std::span<const uint8_t> data, int form = 1);
+    // A 3D surface (type 18) or solid (type 19) of `kind` whose boundaries have `boundaryElements`
+    // elements each; its components are the boundaries, then the rules.
+    DesignBuilder& Begin3DObject(int type, int kind, uint32_t boundaryElements);
     // Closes the complex element begun last; its range, unless given, spans its components'.
     DesignBuilder& End();
 
@@ -218,8 +289,14 @@ public:
     DesignBuilder& Weight(int32_t weight);
     DesignBuilder& LineStyle(int32_t kind, int32_t number);
     DesignBuilder& Range(const BoundingBox& range);
-    DesignBuilder& Orientation(const Quaternion& orientation); // 3D ellipses, arcs, text nodes, texts, tags
+    DesignBuilder& Orientation(const Quaternion& orientation); // 3D ellipses, arcs, text nodes, texts, tags,
+                                                               // dimensions
     DesignBuilder& WithoutOrientation();                       // 3D texts and tags
+    // The properties word's bits above the class (IDPElementProperties; Hole sets kHole).
+    DesignBuilder& Properties(uint32_t word);
+    DesignBuilder& Hole() { return Properties(IDPElementProperties::kHole); }
+    // An arc's rule value (IDPRuleArc); a built arc's is its primary radius.
+    DesignBuilder& RuleValue(double value);
     DesignBuilder& Withhold(const Iid& facet);
     DesignBuilder& Offer(const Iid& facet);
     // The operations named fail with `code`.

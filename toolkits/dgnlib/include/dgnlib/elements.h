@@ -443,6 +443,7 @@ public:
 // The settings groups of a dimension. Each group is optional: a dimension without it answers 1168.
 struct DimTextSettings {
     double height = 0;
+    double width = 0;
     int32_t color = 0;          // as a display header's colour
     int32_t box = 0;            // 1: the text is framed by a box
     int32_t capsule = 0;        // 1: the text is framed by a capsule
@@ -464,6 +465,7 @@ struct DimGeometrySettings {
     double textLift = 0;
     double extensionOffset = 0;
     double extensionBeyond = 0;
+    double centerMarkSize = 0;
 };
 struct DimToleranceSettings {
     double textSize = 0;
@@ -478,10 +480,55 @@ struct DimUnitSettings {
     int32_t subSystem = 0;
 };
 
+// Where an associated dimension point lies on another element: `kind` 1 a fraction numerator /
+// divisor along the segment that starts at vertex `vertex`, 2 that vertex, 4 and 6 a projection
+// value along that segment, other kinds points the library resolves itself (arc points, origins).
+struct DimAssociation {
+    int32_t kind = 0;
+    uint64_t elementId = 0;
+    uint32_t vertex = 0;
+    uint32_t numerator = 0;
+    uint32_t divisor = 0;
+    double value = 0;
+};
+
+// A point of a dimension: its kind (0 absolute, 1 associated with another element, 2 relative to the
+// dimension's first point), its position, the offset of the dimension line there, whether its
+// extension line is left out, and an associated point's association.
+class DGN_API IDPDimensionPoint : public virtual IDPUnknown {
+public:
+    virtual int32_t GetKind() = 0;
+    virtual Point3D GetPosition() = 0;
+    virtual double GetOffset() = 0;
+    virtual int HasNoExtensionLine() = 0;
+    // A point without an association answers 1168.
+    virtual Error GetAssociation(DimAssociation& association) = 0;
+
+    static const Iid m_iid;
+};
+
+// The text of a note's point and its size.
+class DGN_API IDPDimensionPoint2 : public virtual IDPUnknown {
+public:
+    // A point without a text answers 1168 and null.
+    virtual Error GetNoteText(IDPString** text) = 0;
+    virtual double GetTextSize() = 0;
+
+    static const Iid m_iid;
+};
+
 // A dimension element (type 33): its kind, accuracy and scale, and its settings groups.
 class DGN_API IDPDimension : public virtual IDPUnknown {
 public:
     virtual int32_t GetKind() = 0;
+    virtual uint32_t GetPointCount() = 0;
+    // Point `index`: 87 past the count; a point the element cannot give answers 1168 and null.
+    virtual Error GetPoint(uint32_t index, IDPDimensionPoint** point) = 0;
+    // The angular accuracy, and whether it is an angle format (else an accuracy code).
+    virtual int32_t GetAngularAccuracy() = 0;
+    virtual int32_t IsAngleFormat() = 0;
+    // Brings the element's derived values up to date before it is read.
+    virtual Error Prepare() = 0;
     // The accuracy code (decimal places or fraction denominators, the library's numbering).
     virtual int32_t GetAccuracy() = 0;
     virtual double GetScale() = 0;
@@ -505,6 +552,74 @@ public:
     static const Iid m_iid;
 };
 
+// The plane of a 2D dimension: its rotation.
+class DGN_API IDPDimension2D : public virtual IDPUnknown {
+public:
+    virtual Matrix2D GetRotation2D() = 0;
+
+    static const Iid m_iid;
+};
+
+// The orientation of a 3D dimension.
+class DGN_API IDPDimension3D : public virtual IDPUnknown {
+public:
+    virtual Quaternion GetOrientation() = 0;
+
+    static const Iid m_iid;
+};
+
+// A multiline's line: its offset from the reference line, and its own colour and line style when it
+// has them (else the element's).
+struct MultiLineProfile {
+    double offset = 0;
+    int32_t hasColor = 0;
+    int32_t color = 0;
+    int32_t hasStyle = 0;
+    int32_t style = 0;
+};
+// A break of lines at a vertex: the lines it applies to as a bit mask (bit i: line i), its start as a
+// distance from the vertex along the segment, and its length.
+struct MultiLineBreak {
+    uint32_t lines = 0;
+    double start = 0;
+    double length = 0;
+};
+// An end cap: three shape flags (inner arcs, outer arcs, the cap line; 1 drawn) and its own colour
+// when it has one.
+struct MultiLineCap {
+    int32_t shape[3] = {0, 0, 0};
+    int32_t hasColor = 0;
+    int32_t color = 0;
+};
+
+// A multiline (type 36): parallel lines along its vertices.
+class DGN_API IDPMultiLine : public virtual IDPUnknown {
+public:
+    virtual uint32_t GetVertexCount() = 0;
+    virtual uint32_t GetLineCount() = 0;
+    // Line `index`'s profile: 87 past the count.
+    virtual Error GetLineProfile(uint32_t index, MultiLineProfile& profile) = 0;
+    // Vertex `index` and its breaks: 87 past the counts.
+    virtual Error GetVertex(uint32_t index, Point3D& point) = 0;
+    virtual uint32_t GetBreakCount(uint32_t vertex) = 0;
+    virtual Error GetBreak(uint32_t vertex, uint32_t index, MultiLineBreak& lineBreak) = 0;
+    virtual int IsClosed() = 0;
+    // The start (0) or end (1) cap, and its angle to the multiline in radians.
+    virtual void GetCap(int end, MultiLineCap& cap) = 0;
+    virtual double GetCapAngle(int end) = 0;
+    virtual Vector3D GetNormal() = 0;
+
+    static const Iid m_iid;
+};
+
+// The fill of a closed element.
+class DGN_API IDPFillStyle : public virtual IDPUnknown {
+public:
+    virtual int32_t GetFillColor() = 0; // as a display header's colour
+
+    static const Iid m_iid;
+};
+
 // A reference attachment (type 100): another design file, or model, shown in this one.
 class DGN_API IDPReferenceElement2 : public virtual IDPUnknown {
 public:
@@ -519,6 +634,109 @@ public:
     virtual void GetTransformation(Matrix3D& matrix) = 0;
     virtual void GetOrigin(Point3D& origin) = 0;
     virtual double GetScale() = 0;
+
+    static const Iid m_iid;
+};
+
+// ---- Cones, B-spline surfaces, 3D surfaces and solids ----------------------------------------
+
+// An element's properties word: its class in the low four bits, kHole set for an element that is a
+// hole of the solid or surface it bounds.
+class DGN_API IDPElementProperties : public virtual IDPUnknown {
+public:
+    static constexpr uint32_t kHole = 0x8000;
+
+    virtual uint32_t GetProperties() = 0;
+
+    static const Iid m_iid;
+};
+
+// A point handed out as an object of its own (a cone's centres).
+class DGN_API IDPPoint : public virtual IDPUnknown {
+public:
+    virtual Point3D GetPoint() = 0;
+
+    static const Iid m_iid;
+};
+
+// A 3x3 matrix handed out as an object of its own (a cone's orientation).
+class DGN_API IDPRotation : public virtual IDPUnknown {
+public:
+    virtual Matrix3D GetMatrix() = 0;
+
+    static const Iid m_iid;
+};
+
+// A cone (type 23) between two circles: their centres, their radii and the orientation whose third
+// column is the cone's axis. A missing centre or orientation answers 1168 and null.
+class DGN_API IDPCone : public virtual IDPUnknown {
+public:
+    virtual Error GetFirstCenter(IDPPoint** center) = 0;
+    virtual Error GetSecondCenter(IDPPoint** center) = 0;
+    virtual double GetFirstRadius() = 0;
+    virtual double GetSecondRadius() = 0;
+    virtual Error GetOrientation(IDPRotation** orientation) = 0;
+
+    static const Iid m_iid;
+};
+
+// A word of flags handed out as an object of its own (a B-spline surface's display flags).
+class DGN_API IDPFlagWord : public virtual IDPUnknown {
+public:
+    virtual uint32_t GetValue() = 0;
+
+    static const Iid m_iid;
+};
+
+// A B-spline surface (type 24). u is the first direction, v the second. The pole counts are the
+// stored ones; the pole grid of a closed direction of order above 2 carries a wrap row (u) or column
+// (v) repeating the first, so that it holds one more. Boundaries are closed polylines of (u, v)
+// parameter points. Reads past a count answer 87.
+class DGN_API IDPBSplineSurface : public virtual IDPUnknown {
+public:
+    virtual int IsClosedU() = 0;
+    virtual int IsClosedV() = 0;
+    virtual int IsRational() = 0;
+    virtual int GetOrderU() = 0;
+    virtual int GetOrderV() = 0;
+    virtual uint32_t GetPoleCountU() = 0;
+    virtual uint32_t GetPoleCountV() = 0;
+    virtual uint32_t GetKnotCountU() = 0;
+    virtual uint32_t GetKnotCountV() = 0;
+    virtual Error GetKnotU(uint32_t index, double& knot) = 0;
+    virtual Error GetKnotV(uint32_t index, double& knot) = 0;
+    // The pole grid: rows along u, columns along v.
+    virtual uint32_t GetGridRows() = 0;
+    virtual uint32_t GetGridColumns() = 0;
+    virtual Error GetGridPole(uint32_t row, uint32_t column, Point3D& pole) = 0;
+    virtual Error GetGridWeight(uint32_t row, uint32_t column, double& weight) = 0;
+    virtual uint32_t GetBoundaryCount() = 0;
+    virtual uint32_t GetBoundaryPointCount(uint32_t boundary) = 0;
+    virtual Error GetBoundaryPoint(uint32_t boundary, uint32_t index, Vector2D& point) = 0;
+    // The display flags; a surface without them answers 1168 and null.
+    virtual Error GetDisplayFlags(IDPFlagWord** flags) = 0;
+
+    static const Iid m_iid;
+};
+
+// A 3D surface (type 18) or solid (type 19): its kind (0 projection, 1 revolution, 5 tabulated
+// cylinder, 7 convolute, 8 surface of revolution, others the library's), the number of elements
+// each boundary has (a complex element counting with its components) and its components: the
+// boundaries, then the rules between them.
+class DGN_API IDP3DObject : public virtual IDPUnknown {
+public:
+    virtual int GetSurfaceKind() = 0;
+    virtual uint32_t GetBoundaryElementCount() = 0;
+    virtual Error GetComponents(IDPElementList** components) = 0;
+
+    static const Iid m_iid;
+};
+
+// An arc that is a rule of a surface of revolution: its value, by which the bridge picks the rule
+// of a section that places its profile (the largest wins).
+class DGN_API IDPRuleArc : public virtual IDPUnknown {
+public:
+    virtual double GetRuleValue() = 0;
 
     static const Iid m_iid;
 };

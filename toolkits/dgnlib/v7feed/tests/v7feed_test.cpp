@@ -11,6 +11,7 @@
 #include "v7/isffbasic.h"
 #include "v7/isffcell.h"
 #include "v7/isffcurve.h"
+#include "v7/isffdim.h"
 #include "v7/isffseed.h"
 #include "v7/isffsettings.h"
 #include "v7/isffstream.h"
@@ -287,6 +288,311 @@ TEST_F(V7Feed, RotationsGiveTheElementsMatrixBack) {
     ASSERT_TRUE(ellipse);
     EXPECT_NEAR(ellipse->GetRotation(), 0.75, 1e-6);
     EXPECT_NEAR(ellipse->GetCenter2D().y, 2, 1e-9);
+}
+
+TEST_F(V7Feed, DimensionsGiveTheirKindPointsSettingsAndRotation) {
+    const Bytes bytes = DesignFile(0, 1000, DPoint3(10, 20, 0), [&](CIsffOutStream& out) {
+        CIsffDimension linear(1000);
+        linear.SetDimensionType(1);
+        linear.AddPoint(CVertex(11, 21, 0), 2.5, FALSE, 0);
+        linear.AddPoint(CVertex(15, 21, 0), 0, FALSE, 0);
+        linear.SetTextHeight(0.2);
+        linear.SetTextMargin(0.1);
+        CHMatrix turn(1);
+        turn.RotateZ(0.5, CHVertex(0, 0, 0));
+        linear.SetRotation(turn);
+        linear.Write(out);
+        CIsffDimension radial(1000);
+        radial.SetDimensionType(17);
+        radial.AddPoint(CVertex(12, 22, 0), 0, FALSE, 0);
+        radial.AddPoint(CVertex(3, 0, 0), 0, FALSE, 2);
+        radial.AddPoint(CVertex(6, 0, 0), 0, FALSE, 2);
+        radial.Write(out);
+        CIsffDimension note(1000);
+        note.SetDimensionType(53);
+        note.AddPoint(CVertex(10, 20, 0), 0, FALSE, 0);
+        note.AddPoint(CVertex(14, 22, 0), 0, FALSE, 0);
+        note.SetText(1, "Check");
+        note.Write(out);
+    });
+    Opened opened(Read(bytes));
+    ASSERT_EQ(opened.error.Code(), 0u);
+    auto elements = TopElements(opened.model.Get());
+    ASSERT_EQ(elements.size(), 3u);
+    auto point = [](IDPDimension* d, uint32_t i) {
+        IDPDimensionPoint* raw = nullptr;
+        EXPECT_EQ(d->GetPoint(i, &raw).Code(), 0u);
+        return Ref<IDPDimensionPoint>(raw);
+    };
+    Ref<IDPDimension> linear(Query<IDPDimension>(elements[0].Get()));
+    ASSERT_TRUE(linear);
+    EXPECT_EQ(elements[0]->GetType(), 33);
+    EXPECT_EQ(linear->GetKind(), 1);
+    EXPECT_EQ(linear->GetAccuracy(), 130);
+    ASSERT_EQ(linear->GetPointCount(), 2u);
+    EXPECT_NEAR(point(linear.Get(), 0)->GetPosition().x, 1, 1e-9);
+    EXPECT_NEAR(point(linear.Get(), 0)->GetOffset(), 2.5, 1e-3);
+    EXPECT_NEAR(point(linear.Get(), 1)->GetPosition().y, 1, 1e-9);
+    DimTextSettings text;
+    ASSERT_EQ(linear->GetTextSettings(text).Code(), 0u);
+    EXPECT_NEAR(text.height, 0.2, 1e-3);
+    DimGeometrySettings geometry;
+    ASSERT_EQ(linear->GetGeometrySettings(geometry).Code(), 0u);
+    EXPECT_NEAR(geometry.textLift, 0.1, 1e-3);
+    Ref<IDPDimension2D> flat(Query<IDPDimension2D>(elements[0].Get()));
+    ASSERT_TRUE(flat);
+    EXPECT_NEAR(std::atan2(flat->GetRotation2D().m[1][0], flat->GetRotation2D().m[0][0]), 0.5, 1e-6);
+    // Relative points as stored, not moved by the global origin.
+    Ref<IDPDimension> radial(Query<IDPDimension>(elements[1].Get()));
+    EXPECT_EQ(radial->GetKind(), 17);
+    EXPECT_EQ(point(radial.Get(), 1)->GetKind(), 2);
+    EXPECT_NEAR(point(radial.Get(), 1)->GetPosition().x, 3, 1e-9);
+    EXPECT_NEAR(point(radial.Get(), 0)->GetPosition().x, 2, 1e-9);
+    // A note's text on its point.
+    Ref<IDPDimension> note(Query<IDPDimension>(elements[2].Get()));
+    Ref<IDPDimensionPoint2> last(Query<IDPDimensionPoint2>(point(note.Get(), 1).Get()));
+    ASSERT_TRUE(last);
+    IDPString* raw = nullptr;
+    ASSERT_EQ(last->GetNoteText(&raw).Code(), 0u);
+    Ref<IDPString> noteText(raw);
+    EXPECT_STREQ(noteText->GetA(), "Check");
+    Ref<IDPDimensionPoint2> first(Query<IDPDimensionPoint2>(point(note.Get(), 0).Get()));
+    EXPECT_EQ(first->GetNoteText(&raw).Code(), 1168u);
+}
+
+// Associated points give their record and the point it names: a fraction along a vertex's segment, a
+// projection, an arc's end, a cell's origin; a record naming no element, or a vertex past the
+// element's count, names the origin. A multiline's associative vertex resolves the same way.
+TEST_F(V7Feed, AssociatedPointsResolveThroughTheElementsTheyName) {
+    const CAssocPoint records[] = {
+        CAssocPoint::Vertex(7, 1, 1, 4),
+        CAssocPoint::Projection(7, CAssocPoint::KIND_PROJECTION, 0, 0, TRUE, FALSE),
+        CAssocPoint::Arc(8, CAssocPoint::ARC_END),
+        CAssocPoint::Origin(9),
+        CAssocPoint::Vertex(99, 0),
+        CAssocPoint::Vertex(7, 5),
+        CAssocPoint::Vertex(21, 0), // the multiline by the id field of its own
+    };
+    const Point3D expected[] = {{10, 2.5, 0}, {5, 0, 0}, {18, 2, 0}, {5, 6, 0}, {}, {}, {30, 0, 0}};
+    const Bytes bytes = DesignFile(0, 1000, DPoint3(), [&](CIsffOutStream& out) {
+        CIsffShape line(4, 3);
+        line.SetVertex(0, CVertex(0, 0, 0));
+        line.SetVertex(1, CVertex(10, 0, 0));
+        line.SetVertex(2, CVertex(10, 10, 0));
+        AddId(line, 7);
+        line.Write(out);
+        CIsffArc arc(16);
+        arc.SetArc(CVertex(18, 0, 0), 2, 2, 0, std::numbers::pi / 2, 0, FALSE);
+        AddId(arc, 8);
+        arc.Write(out);
+        WriteCell(out, "C", 1, 9);
+        CIsffDimension dimension(1000);
+        dimension.SetDimensionType(52);
+        for (const CAssocPoint& record : records) {
+            dimension.AddPoint(CVertex(), 0, FALSE, 1);
+            CIsffDimension::DimPoint& p = dimension.m_points[dimension.GetPointCount() - 1];
+            p.m_x = record.GetValue(0);
+            p.m_y = record.GetValue(1);
+            p.m_z = record.GetValue(2);
+        }
+        dimension.Write(out);
+        CIsffMultiLine multiline;
+        multiline.SetUorFactor(1000);
+        multiline.SetLineCount(1);
+        multiline.SetPointCount(2);
+        multiline.SetPoint(0, CVertex(30, 0, 0), 0, 0, 0);
+        const CAssocPoint corner = CAssocPoint::Vertex(7, 2);
+        multiline.SetPoint(1, corner.ToVertex(), 1, 0, 0);
+        multiline.m_long = 21;
+        multiline.Write(out);
+    });
+    Opened opened(Read(bytes));
+    ASSERT_EQ(opened.error.Code(), 0u);
+    auto elements = TopElements(opened.model.Get());
+    ASSERT_EQ(elements.size(), 5u);
+    Ref<IDPDimension> dimension(Query<IDPDimension>(elements[3].Get()));
+    ASSERT_TRUE(dimension);
+    ASSERT_EQ(dimension->GetPointCount(), std::size(records));
+    for (uint32_t i = 0; i < std::size(records); ++i) {
+        SCOPED_TRACE(i);
+        IDPDimensionPoint* raw = nullptr;
+        ASSERT_EQ(dimension->GetPoint(i, &raw).Code(), 0u);
+        Ref<IDPDimensionPoint> point(raw);
+        EXPECT_EQ(point->GetKind(), 1);
+        const Point3D at = point->GetPosition();
+        EXPECT_NEAR(at.x, expected[i].x, 1e-9);
+        EXPECT_NEAR(at.y, expected[i].y, 1e-9);
+        DimAssociation association;
+        ASSERT_EQ(point->GetAssociation(association).Code(), 0u);
+        EXPECT_EQ(association.kind, records[i].GetKind());
+        EXPECT_EQ(association.elementId, records[i].GetElementId());
+        EXPECT_EQ(association.vertex, static_cast<uint32_t>(records[i].GetVertexIndex()));
+    }
+    IDPDimensionPoint* raw = nullptr;
+    ASSERT_EQ(dimension->GetPoint(0, &raw).Code(), 0u);
+    Ref<IDPDimensionPoint> fraction(raw);
+    DimAssociation association;
+    fraction->GetAssociation(association);
+    EXPECT_EQ(association.numerator, 1u);
+    EXPECT_EQ(association.divisor, 4u);
+    Ref<IDPMultiLine> multiline(Query<IDPMultiLine>(elements[4].Get()));
+    ASSERT_TRUE(multiline);
+    Point3D corner;
+    ASSERT_EQ(multiline->GetVertex(1, corner).Code(), 0u);
+    EXPECT_NEAR(corner.x, 10, 1e-9);
+    EXPECT_NEAR(corner.y, 10, 1e-9);
+}
+
+TEST_F(V7Feed, MultilinesGiveTheirLinesVerticesBreaksCapsAndFill) {
+    const Bytes bytes = DesignFile(0, 1000, DPoint3(10, 0, 0), [&](CIsffOutStream& out) {
+        CIsffMultiLine line;
+        line.SetUorFactor(1000);
+        line.SetLineCount(2);
+        line.SetLineOffset(0, 0.5);
+        line.SetLineColor(0, TRUE, 3);
+        line.SetLineOffset(1, -0.5);
+        line.SetLineStyle(1, TRUE, 2);
+        line.SetPointCount(3);
+        line.SetPoint(0, CVertex(10, 0, 0), 0, 0, 0);
+        line.SetPoint(1, CVertex(20, 0, 0), 0, 1, 0);
+        line.SetPoint(2, CVertex(20, 10, 0), 0, 0, 0);
+        line.m_breaks.SetSize(1);
+        line.m_breaks[0].m_words[0] = 2;
+        line.m_breaks[0].m_offset = 1;
+        line.m_breaks[0].m_length = 2;
+        line.SetOriginCapLine(TRUE);
+        line.SetEndCapOutArc(TRUE);
+        line.SetOriginCapAngle(1.25);
+        line.SetFilled(TRUE);
+        line.SetFillColor(4);
+        line.Write(out);
+        // Cut short: its points count three breaks, it holds one.
+        CIsffMultiLine cut = line;
+        cut.SetPoint(0, CVertex(10, 0, 0), 0, 3, 0);
+        cut.SetFilled(FALSE);
+        cut.SetClosed(TRUE);
+        cut.Write(out);
+    });
+    Opened opened(Read(bytes));
+    ASSERT_EQ(opened.error.Code(), 0u);
+    auto elements = TopElements(opened.model.Get());
+    ASSERT_EQ(elements.size(), 2u);
+    Ref<IDPMultiLine> line(Query<IDPMultiLine>(elements[0].Get()));
+    ASSERT_TRUE(line);
+    EXPECT_EQ(elements[0]->GetType(), 36);
+    ASSERT_EQ(line->GetLineCount(), 2u);
+    MultiLineProfile profile;
+    ASSERT_EQ(line->GetLineProfile(0, profile).Code(), 0u);
+    EXPECT_NEAR(profile.offset, 0.5, 1e-3);
+    EXPECT_EQ(profile.hasColor, 1);
+    EXPECT_EQ(profile.color, 3);
+    EXPECT_EQ(profile.hasStyle, 0);
+    ASSERT_EQ(line->GetLineProfile(1, profile).Code(), 0u);
+    EXPECT_EQ(profile.hasStyle, 1);
+    EXPECT_EQ(profile.style, 2);
+    ASSERT_EQ(line->GetVertexCount(), 3u);
+    Point3D vertex;
+    ASSERT_EQ(line->GetVertex(2, vertex).Code(), 0u);
+    EXPECT_NEAR(vertex.x, 10, 1e-9);
+    EXPECT_NEAR(vertex.y, 10, 1e-9);
+    EXPECT_EQ(line->GetBreakCount(0), 0u);
+    ASSERT_EQ(line->GetBreakCount(1), 1u);
+    MultiLineBreak lineBreak;
+    ASSERT_EQ(line->GetBreak(1, 0, lineBreak).Code(), 0u);
+    EXPECT_EQ(lineBreak.lines, 2u);
+    EXPECT_NEAR(lineBreak.length, 2, 1e-3);
+    MultiLineCap cap;
+    line->GetCap(0, cap);
+    EXPECT_EQ(cap.shape[2], 1);
+    line->GetCap(1, cap);
+    EXPECT_EQ(cap.shape[1], 1);
+    EXPECT_NEAR(line->GetCapAngle(0), 1.25, 1e-9);
+    Ref<IDPFillStyle> fill(Query<IDPFillStyle>(elements[0].Get()));
+    ASSERT_TRUE(fill);
+    EXPECT_EQ(fill->GetFillColor(), 4);
+    // The cut-short one gives the break it holds and no more.
+    Ref<IDPMultiLine> cut(Query<IDPMultiLine>(elements[1].Get()));
+    ASSERT_TRUE(cut);
+    EXPECT_EQ(cut->IsClosed(), 1);
+    EXPECT_EQ(cut->GetBreakCount(0), 1u);
+    EXPECT_EQ(cut->GetBreakCount(1), 0u);
+    EXPECT_FALSE(Query<IDPFillStyle>(elements[1].Get()));
+}
+
+TEST_F(V7Feed, HeaderViewsAndReferenceAttachments) {
+    const Bytes bytes = DesignFile(
+        0, 100, DPoint3(5, 5, 0),
+        [&](CIsffOutStream& out) {
+            CDispHeader header;
+            header.SetType(5);
+            header.SetLevel(9);
+            CIsffReference reference(header);
+            reference.m_fileNumber = 3;
+            reference.m_fileName.Set("site.dgn");
+            reference.m_logicalName.Set("Site");
+            const double identity[9] = {2, 0, 0, 0, 2, 0, 0, 0, 2};
+            std::copy(identity, identity + 9, reference.m_transform);
+            reference.m_scale = 2;
+            reference.m_masterOrigin = DPoint3(6, 7, 0);
+            reference.Write(out);
+        },
+        [](CIsffSettings& settings) {
+            for (int i = 0; i < 8; ++i) settings.GetViewInfo(i).m_flags = 0;
+            CIsffViewInfo& top = settings.GetViewInfo(0);
+            top.m_flags = 0x80;
+            top.m_origin = DPoint3(10, 20, 0);
+            top.m_delta = DPoint3(100, 50, 0);
+            settings.GetViewInfo(2).m_flags = 0x80;
+        });
+    Opened opened(Read(bytes));
+    ASSERT_EQ(opened.error.Code(), 0u);
+    auto elements = TopElements(opened.model.Get());
+    ASSERT_EQ(elements.size(), 1u);
+    EXPECT_EQ(elements[0]->GetType(), 100);
+    Ref<IDPReferenceElement2> reference(Query<IDPReferenceElement2>(elements[0].Get()));
+    ASSERT_TRUE(reference);
+    EXPECT_EQ(reference->GetAttachmentNumber(), 3);
+    IDPString* raw = nullptr;
+    ASSERT_EQ(reference->GetLogicalName(&raw).Code(), 0u);
+    Ref<IDPString> logical(raw);
+    EXPECT_STREQ(logical->GetA(), "Site");
+    ASSERT_EQ(reference->GetFileName(&raw).Code(), 0u);
+    Ref<IDPString> file(raw);
+    EXPECT_STREQ(file->GetA(), "site.dgn");
+    EXPECT_EQ(reference->GetScale(), 2);
+    Point3D origin;
+    reference->GetOrigin(origin);
+    EXPECT_NEAR(origin.x, 1, 1e-9);
+    EXPECT_NEAR(origin.y, 2, 1e-9);
+
+    Ref<IDPModelViews> views(Query<IDPModelViews>(opened.model.Get()));
+    ASSERT_TRUE(views);
+    IDPViewGroupCollection* rawGroups = nullptr;
+    ASSERT_EQ(views->GetViewGroups(&rawGroups).Code(), 0u);
+    Ref<IDPViewGroupCollection> groups(rawGroups);
+    groups->Rewind();
+    IDPViewGroup* rawGroup = nullptr;
+    ASSERT_EQ(groups->GetCurrent(&rawGroup).Code(), 0u);
+    Ref<IDPViewGroup> group(rawGroup);
+    ASSERT_EQ(group->GetViewCount(), 8u);
+    std::vector<int32_t> open;
+    for (uint32_t i = 0; i < 8; ++i) {
+        IDPView* rawView = nullptr;
+        ASSERT_EQ(group->GetView(i, &rawView).Code(), 0u);
+        Ref<IDPView> view(rawView);
+        if (!view->IsOpen()) continue;
+        open.push_back(view->GetNumber());
+        if (view->GetNumber() != 0) continue;
+        Point3D at;
+        view->GetOrigin(at);
+        EXPECT_NEAR(at.x, 5, 1e-9);
+        EXPECT_NEAR(at.y, 15, 1e-9);
+        double dx = 0, dy = 0;
+        view->GetExtent(dx, dy);
+        EXPECT_EQ(dx, 100);
+        EXPECT_EQ(dy, 50);
+    }
+    EXPECT_EQ(open, (std::vector<int32_t>{0, 2}));
 }
 
 TEST_F(V7Feed, CurvesAndBSplineCurvesOfferTheirFacets) {
@@ -857,6 +1163,115 @@ TEST_F(V7Feed, TheElementTreeLivesAsLongAsTheFileObject) {
     const Bytes cut(bytes.begin(), bytes.end() - 7);
     EXPECT_EQ(ReadV7Design(cut.data(), cut.size(), design).Code(), 13u);
     EXPECT_EQ(Ledger::Live("V7ElementTree"), 0);
+}
+
+// A surface of revolution (type 18, kind 8, two elements per boundary) of a hole shape and a line with
+// a rule arc, and a cone: their facets give what was written. The sample's two solids are
+// projections (kind 0) with one element per boundary.
+TEST_F(V7Feed, SurfacesSolidsAndConesOfferTheirFacets) {
+    const Matrix3D rotation = TestRotation();
+    const Bytes bytes = DesignFile(1, 100, DPoint3(10, 0, 0), [&](CIsffOutStream& out) {
+        CIsffSurface3D header(18);
+        header.SetSurfaceType(8);
+        header.m_boundaryCount = 1; // the file stores the count less one
+        header.SetElementCount(3);
+        header.Write(out);
+        CIsffShape hole(6, 5);
+        const CVertex corners[] = {CVertex(11, 0, 0), CVertex(12, 0, 0), CVertex(12, 1, 0), CVertex(11, 1, 0),
+                                   CVertex(11, 0, 0)};
+        for (int i = 0; i < 5; ++i)
+            hole.SetVertex(i, corners[i]);
+        hole.SetComplex(1);
+        hole.SetProperties(hole.GetProperties() | 0x8000);
+        hole.Write(out);
+        CIsffLine line;
+        line.SetComplex(1);
+        line.SetStartPoint(CVertex(13, 0, 0));
+        line.SetEndPoint(CVertex(13, 0, 2));
+        line.Write(out);
+        CIsffArc rule(16);
+        rule.SetComplex(1);
+        rule.SetEllipse(CVertex(10, 0, 0), 3, 3, 0);
+        rule.SetClass(4);
+        rule.Write(out);
+        out.FinishElement();
+        CIsffCellEnd end;
+        end.SetLength(static_cast<unsigned short>((out.GetPosition() - header.GetLengthPosition()) / 2),
+                      header.GetLengthPosition());
+        end.Write(out);
+
+        CIsffCone3D cone;
+        cone.SetCenter1(CVertex(11, 2, 3));
+        cone.SetCenter2(CVertex(11, 2, 8));
+        cone.SetRadius1(2);
+        cone.SetRadius2(0.5);
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                cone.m_rotation.m[3 * r + c] = rotation.m[r][c];
+        cone.Write(out);
+    });
+    Opened opened(Read(bytes));
+    ASSERT_EQ(opened.error.Code(), 0u);
+    const auto elements = TopElements(opened.model.Get());
+    ASSERT_EQ(elements.size(), 2u);
+
+    EXPECT_EQ(elements[0]->GetType(), 18);
+    const Ref<IDP3DObject> object(Query<IDP3DObject>(elements[0].Get()));
+    ASSERT_TRUE(object);
+    EXPECT_EQ(object->GetSurfaceKind(), 8);
+    EXPECT_EQ(object->GetBoundaryElementCount(), 2u);
+    const auto components = Components(elements[0].Get());
+    ASSERT_EQ(components.size(), 3u);
+    const Ref<IDPElementProperties> holeFacet(Query<IDPElementProperties>(components[0].Get()));
+    const Ref<IDPElementProperties> lineFacet(Query<IDPElementProperties>(components[1].Get()));
+    EXPECT_NE(holeFacet->GetProperties() & IDPElementProperties::kHole, 0u);
+    EXPECT_EQ(lineFacet->GetProperties() & IDPElementProperties::kHole, 0u);
+    EXPECT_EQ(components[2]->GetClass(), 4);
+    const Ref<IDPRuleArc> rule(Query<IDPRuleArc>(components[2].Get()));
+    ASSERT_TRUE(rule);
+    EXPECT_NEAR(rule->GetRuleValue(), 3, 1e-9);
+
+    EXPECT_EQ(elements[1]->GetType(), 23);
+    const Ref<IDPCone> cone(Query<IDPCone>(elements[1].Get()));
+    ASSERT_TRUE(cone);
+    IDPPoint* first = nullptr;
+    IDPPoint* second = nullptr;
+    IDPRotation* orientation = nullptr;
+    ASSERT_EQ(cone->GetFirstCenter(&first).Code(), 0u);
+    ASSERT_EQ(cone->GetSecondCenter(&second).Code(), 0u);
+    ASSERT_EQ(cone->GetOrientation(&orientation).Code(), 0u);
+    const Point3D a = first->GetPoint(), b = second->GetPoint(); // from the global origin
+    EXPECT_NEAR(a.x, 1, 1e-9);
+    EXPECT_NEAR(a.z, 3, 1e-9);
+    EXPECT_NEAR(b.z, 8, 1e-9);
+    EXPECT_NEAR(cone->GetFirstRadius(), 2, 1e-9);
+    EXPECT_NEAR(cone->GetSecondRadius(), 0.5, 1e-9);
+    const Matrix3D back = orientation->GetMatrix();
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(back.m[r][c], rotation.m[r][c], 1e-6) << r << c;
+    first->Release();
+    second->Release();
+    orientation->Release();
+
+    if (!std::filesystem::exists(SamplePath("dgnlib_e4"))) GTEST_SKIP() << "no samples at " << GX_SAMPLES_DIR;
+    std::shared_ptr<Design> design;
+    ASSERT_EQ(ReadV7Design(SamplePath("dgnlib_e4"), design).Code(), 0u);
+    Opened e4(std::move(design));
+    std::vector<Ref<IDPElement>> solids;
+    for (const Ref<IDPElement>& element : TopElements(e4.model.Get()))
+        if (element->GetType() == 19) solids.push_back(element);
+    ASSERT_EQ(solids.size(), 2u);
+    for (const Ref<IDPElement>& solid : solids) {
+        const Ref<IDP3DObject> facet(Query<IDP3DObject>(solid.Get()));
+        ASSERT_TRUE(facet);
+        EXPECT_EQ(facet->GetSurfaceKind(), 0);
+        EXPECT_EQ(facet->GetBoundaryElementCount(), 1u);
+        const auto parts = Components(solid.Get());
+        ASSERT_EQ(parts.size(), 6u);
+        for (size_t i = 0; i < 6; ++i)
+            EXPECT_EQ(parts[i]->GetClass(), i < 2 ? 0 : 4) << i;
+    }
 }
 
 } // namespace v7feed_test

@@ -23,9 +23,11 @@ namespace v7records {
 using Bytes = std::vector<unsigned char>;
 
 // A design file of our seed's records with the given units of resolution per master unit and
-// global origin (in master units), then what `body` writes, then the end word.
+// global origin (in master units), then what `body` writes, then the end word; `header`, when given,
+// changes the settings record before it is written.
 inline Bytes DesignFile(int is3D, int uorPerMaster, const DPoint3& origin,
-                        const std::function<void(CIsffOutStream&)>& body) {
+                        const std::function<void(CIsffOutStream&)>& body,
+                        const std::function<void(CIsffSettings&)>& header = {}) {
     CIsffOutStream seedOut;
     seedOut.OpenMemory();
     WriteSeedDesignFile(seedOut, is3D);
@@ -39,6 +41,7 @@ inline Bytes DesignFile(int is3D, int uorPerMaster, const DPoint3& origin,
     settings->SetSubunitsPerMaster(1);
     settings->SetUorPerSubunit(uorPerMaster);
     settings->m_globalOrigin = origin;
+    if (header) header(*settings);
     CIsffOutStream out;
     out.OpenMemory();
     out.Set3D(is3D);

@@ -446,6 +446,61 @@ struct Tk3dSolidBody {
     int16_t version;        // 70
     TkDataBuffer* data;     // 1 and 3
 };
+// DIMENSION (23): the definition points of one dimension. The geometry block (2) may be null: a
+// reader then draws the dimension from its points and style. The points each type uses: rotated and
+// aligned 13, 14 (and 50 for rotated); angular two-line 13-16; angular three-point 13-15; radius and
+// diameter 15; ordinate 13, 14. Points and values of zero are not written (zero is their default).
+struct TkDimensionBody {
+    TkHandle block;            // 2 (the block record, written by name; null: none)
+    double definition[3];      // 10
+    double textMidpoint[3];    // 11 (object coordinates)
+    int16_t flags;             // 70: type 0 rotated, 1 aligned, 2 angular, 3 diameter, 4 radius,
+                               // 5 angular three-point, 6 ordinate; +64 ordinate along X,
+                               // +128 text at its own position
+    int16_t attachment;        // 71
+    double measurement;        // 42
+    double textRotation;       // 53
+    TkHandle style;            // 3 (the DIMSTYLE record, written by name)
+    double point13[3];         // 13
+    double point14[3];         // 14
+    double point15[3];         // 15
+    double point16[3];         // 16
+    double leaderLength;       // 40 (radius and diameter)
+    double rotation;           // 50 (rotated)
+    char text[TK_MAX_TEXT];    // 1: the text override (kept last: stored up to its end)
+};
+// LEADER (29): its vertices in the buffer as x, y, z doubles.
+struct TkLeaderBody {
+    TkHandle style;            // 3 (the DIMSTYLE record, written by name)
+    int16_t arrowhead;         // 71: 1 with an arrowhead
+    int16_t pathType;          // 72: 0 straight segments
+    int16_t annotationType;    // 73: 0 MTEXT, 1 tolerance, 2 block reference, 3 none
+    int16_t hookDirection;     // 74
+    int16_t hookLine;          // 75
+    double textHeight;         // 40
+    double textWidth;          // 41
+    int32_t count;             // 76: vertices
+    int16_t color;             // 77: colour of BYBLOCK dimension lines
+    TkHandle annotation;       // 340: the annotation entity, or null
+    double horizontal[3];      // 211
+    double blockOffset[3];     // 212
+    double annotationOffset[3];  // 213
+    TkDataBuffer* vertices;    // 10
+};
+// MLINE (31). Its buffer holds, per vertex, the vertex (11), its segment direction (12) and its miter
+// direction (13) as nine doubles, then per line a 16-bit parameter count with that many doubles
+// (74 and 41) and a 16-bit area-fill parameter count with that many doubles (75 and 42). The save
+// refuses a buffer that disagrees with the vertex and line counts (TK_CHECK_COUNT).
+struct TkMlineBody {
+    TkHandle style;            // 340, and 2 written as the style's name (an MLINESTYLE object)
+    double scale;              // 40
+    int16_t justification;     // 70: 0 top, 1 zero, 2 bottom
+    int16_t flags;             // 71: 1 has vertices, 2 closed, 4 and 8 start and end caps suppressed
+    int16_t vertexCount;       // 72
+    int16_t lineCount;         // 73
+    double start[3];           // 10
+    TkDataBuffer* data;        // 11 ...
+};
 // Any other kind: its DXF name and its groups after the name and the handle (5), verbatim.
 struct TkOtherBody {
     char dxfName[64];
@@ -469,6 +524,9 @@ union TkEntityBody {
     TkAttributeBody attribute;
     TkToleranceBody tolerance;
     Tk3dSolidBody solid3d;
+    TkDimensionBody dimension;
+    TkLeaderBody leader;
+    TkMlineBody mline;
     TkOtherBody other;
 };
 
@@ -539,6 +597,8 @@ enum TkTable : int16_t {
     TK_TABLE_DIMSTYLE,
     TK_TABLE_COUNT,
 };
+// The name-reference target of an MLINE's style (TkField::aux): an MLINESTYLE object.
+enum { TK_NAMEREF_MLINESTYLE = TK_TABLE_COUNT + 1 };
 DWGDB_API const char* TkTableName(TkTable table);  // "VPORT" ...
 
 enum { TK_MAX_DASHES = 12 };
@@ -772,6 +832,66 @@ DWGDB_API TkHandle TkRootDictionary(TkDatabase* db);
 // Removes every object (the loader replaces the skeleton's objects with the file's).
 DWGDB_API void TkClearObjects(TkDatabase* db);
 
+// Replaces the object of object->handle with object's name and tags (the database takes the new
+// buffer and frees the old one). TK_ERR_HANDLE_NOT_FOUND for no such object.
+DWGDB_API int TkReplaceObject(TkDatabase* db, TkObject* object);
+
+// Dictionaries: DICTIONARY objects whose entries are (3 name, 350 handle) pairs.
+struct TkDictionaryEntry {
+    char name[TK_MAX_NAME];
+    TkHandle handle;
+};
+// The entries of a dictionary in order: their number, of which the first `capacity` are written; -1
+// (TK_ERR_HANDLE_NOT_FOUND or TK_ERR_BAD_ARGUMENT) when the handle names no DICTIONARY.
+DWGDB_API long TkDictionaryEntries(TkDatabase* db, const TkHandle& dictionary, TkDictionaryEntry* entries,
+                                   long capacity);
+// Replaces a dictionary's entries, keeping the groups before them.
+DWGDB_API int TkSetDictionaryEntries(TkDatabase* db, const TkHandle& dictionary, const TkDictionaryEntry* entries,
+                                     long count);
+// A new DICTIONARY owned by `owner` (null: the root dictionary) with the entries; the handle written
+// back.
+DWGDB_API int TkAddDictionary(TkDatabase* db, const TkHandle& owner, const TkDictionaryEntry* entries, long count,
+                              TkHandle* handle);
+// The entry of the root dictionary with the name (case-insensitive): TK_ERR_HANDLE_NOT_FOUND when
+// none.
+DWGDB_API int TkFindNamedObject(TkDatabase* db, const char* name, TkHandle* handle);
+
+// Multiline styles: MLINESTYLE objects. An element's line type is an index: 32766 BYBLOCK, 32767
+// BYLAYER, else the position among the ordinary line types (the line types other than BYBLOCK and
+// BYLAYER: Continuous 0, then the others in the order they were made); the object names it.
+enum { TK_MAX_MLINE_ELEMENTS = 16, TK_MLINE_BYBLOCK = 32766, TK_MLINE_BYLAYER = 32767 };
+struct TkMlineStyleElement {
+    double offset;             // 49
+    int16_t color;             // 62
+    int16_t lineType;          // 6 (an index, written as the line type's name)
+};
+struct TkMlineStyle {
+    TkHandle handle;
+    TkHandle owner;            // 330: null on add names the ACAD_MLINESTYLE dictionary (else the root)
+    char name[TK_MAX_NAME];    // 2
+    int16_t flags;             // 70: 1 fill on, 2 miters shown; 16, 32, 64 start cap line, inner and
+                               // outer arcs; 256, 512, 1024 the end cap's
+    char description[256];     // 3
+    int16_t fillColor;         // 62
+    double startAngle;         // 51 (radians; degrees in DXF)
+    double endAngle;           // 52
+    int16_t elementCount;      // 71
+    TkMlineStyleElement elements[TK_MAX_MLINE_ELEMENTS];
+};
+// The values of the new database's "Standard" style: two elements at 0.5 and -0.5, BYLAYER
+// (colour 256, line type 32767), fill colour 256, cap angles of 90 degrees.
+DWGDB_API int TkMlineStyleDefaults(TkDatabase* db, TkMlineStyle* style);
+// Adds an MLINESTYLE object (a null handle gets a new one, written back). It is not entered into a
+// dictionary. TK_ERR_BAD_ARGUMENT for an element count outside 0..16 or an empty name.
+DWGDB_API int TkAddMlineStyle(TkDatabase* db, TkMlineStyle* style);
+DWGDB_API int TkReplaceMlineStyle(TkDatabase* db, const TkMlineStyle* style);
+// The style of an MLINESTYLE object: TK_ERR_HANDLE_NOT_FOUND when the handle names none. Values the
+// object lacks keep the defaults; a line type name the database lacks reads as BYLAYER.
+DWGDB_API int TkGetMlineStyle(TkDatabase* db, const TkHandle& handle, TkMlineStyle* style);
+// The MLINESTYLE entry of the ACAD_MLINESTYLE dictionary with the name: TK_ERR_HANDLE_NOT_FOUND when
+// none.
+DWGDB_API int TkFindMlineStyle(TkDatabase* db, const char* name, TkHandle* handle);
+
 // ---------------------------------------------------------------------------------------------
 // Schemas: one table per entity kind, one per table, one for the entity header. The DXF reader and
 // writer work from them: fields and subclass markers in DXF order, each field with its group code,
@@ -790,7 +910,7 @@ enum TkFieldType : uint8_t {
     TK_FIELD_STRING,     // char array of aux bytes
     TK_FIELD_HANDLE,     // a handle written as hex
     TK_FIELD_NAMEREF,    // a handle written as the name of a record of table aux (TK_TABLE_COUNT:
-                         // a block record)
+                         // a block record; TK_NAMEREF_MLINESTYLE: an MLINESTYLE object)
     TK_FIELD_BUFFER,     // a TkDataBuffer*; its layout is the kind's (see the bodies)
     TK_FIELD_EXTRUSION,  // the header's extrusion (210; offset in TkEntityHeader), written when the
                          // header's flag is set

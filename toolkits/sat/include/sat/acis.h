@@ -84,6 +84,7 @@ class Container;
 class Writer;
 class Reader;
 class Attrib;
+class Unknown;
 
 // ---------------------------------------------------------------------------------------------
 // Entities. Each belongs to the container that made it and is freed with it. Pointers between
@@ -98,6 +99,8 @@ public:
     // The SAT record name ("face", "plane-surface" ...).
     virtual std::string_view TypeName() const = 0;
     virtual bool IsAttrib() const { return false; }
+    // Whether the record can be written in the layout (records kept as read only in their own).
+    virtual bool WritableIn(int layout) const { return true; }
 
     Entity* attrib = nullptr; // first attribute (an Attrib, or an attribute record kept as read)
     long id = -1;             // the record's id field (700 layout)
@@ -389,56 +392,316 @@ protected:
 };
 
 // ---------------------------------------------------------------------------------------------
-// Curves: the curve's own data, then its parameter range (unbounded unless set).
-class Curve : public Topology {
+// Exact rational B-spline data, as SAT records it: per direction the distinct knots and their
+// multiplicities, the end multiplicities given as the degree (a clamped end); the control points
+// with the u index running slowest, point (i, k) at i x CountV() + k; weights in the same order
+// when the data is rational in a direction.
+enum class SplineForm : uint8_t { kOpen, kClosed, kPeriodic };
+
+struct NurbsCurveData {
+    int degree = 1;
+    bool rational = false;
+    std::vector<double> knots;
+    std::vector<int> mults;
+    std::vector<Vec3> points;
+    std::vector<double> weights; // when rational
+
+    // The control point count the knots give: the sum of the multiplicities - degree + 1.
+    size_t Count() const;
+    // The point at t (clamped to the knots' range), by de Boor's rule on homogeneous points.
+    Vec3 PointAt(double t) const;
+    // Throws kBadGeometry for data that makes no curve (fewer than two knots, knots not increasing,
+    // multiplicities out of range, counts that disagree, values not finite, weights not positive).
+    void Check() const;
+};
+
+struct SplineSurfaceData {
+    int degreeU = 1, degreeV = 1;
+    bool rationalU = false, rationalV = false;
+    SplineForm formU = SplineForm::kOpen, formV = SplineForm::kOpen;
+    std::vector<double> knotsU, knotsV;
+    std::vector<int> multsU, multsV;
+    std::vector<Vec3> points;
+    std::vector<double> weights; // when rational in either direction
+
+    bool Rational() const { return rationalU || rationalV; }
+    size_t CountU() const;
+    size_t CountV() const;
+    // Throws kBadGeometry as NurbsCurveData::Check does.
+    void Check() const;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Curve definitions: the geometry of a curve without an entity, with its queries and its parameter
+// range (unbounded unless set).
+class CurveDef {
 public:
+    virtual ~CurveDef() = default;
     // The curve's parameter at (the foot of) a point.
     virtual double ParameterAt(const Vec3& point) const = 0;
     virtual bool IsPeriodic() const = 0;
     virtual double Period() const = 0;
+    virtual Vec3 PointAt(double t) const = 0;
+    // The exact rational piece between two parameters (from < to).
+    virtual void Piece(double from, double to, NurbsCurveData& out) const = 0;
+    virtual std::unique_ptr<CurveDef> Clone() const = 0;
     void SetRange(double low, double high);
 
     bool bounded = false;
     double low = 0, high = 0;
+};
+
+class StraightDef : public CurveDef {
+public:
+    // Root point and unit direction (normalised here).
+    StraightDef(const Vec3& root, const Vec3& direction);
+    StraightDef() = default;
+    double ParameterAt(const Vec3& point) const override;
+    bool IsPeriodic() const override { return false; }
+    double Period() const override { return 0; }
+    Vec3 PointAt(double t) const override { return root + direction * t; }
+    void Piece(double from, double to, NurbsCurveData& out) const override;
+    std::unique_ptr<CurveDef> Clone() const override { return std::make_unique<StraightDef>(*this); }
+
+    Vec3 root, direction{1, 0, 0};
+};
+
+// c + cos t M + sin t (ratio N x M): centre c, unit normal N, major-axis vector M.
+class EllipseDef : public CurveDef {
+public:
+    EllipseDef(const Vec3& centre, const Vec3& normal, const Vec3& major, double ratio);
+    EllipseDef() = default;
+    double ParameterAt(const Vec3& point) const override;
+    bool IsPeriodic() const override { return true; }
+    double Period() const override;
+    Vec3 PointAt(double t) const override;
+    // Rational quadratic spans of at most 90 degrees, knots at the span ends' angles.
+    void Piece(double from, double to, NurbsCurveData& out) const override;
+    std::unique_ptr<CurveDef> Clone() const override { return std::make_unique<EllipseDef>(*this); }
+
+    Vec3 centre, normal{0, 0, 1}, major{1, 0, 0};
+    double ratio = 1;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Curves: the entities of the definitions; the curve's own data, then its parameter range.
+class Curve : public Topology {
+public:
+    virtual const CurveDef& Def() const = 0;
+    CurveDef& Def() { return const_cast<CurveDef&>(static_cast<const Curve*>(this)->Def()); }
 
 protected:
     void SaveRange(Writer& out) const;
     void RestoreRange(Reader& in);
 };
 
-class Straight : public Curve {
+class Straight : public Curve, public StraightDef {
 public:
     std::string_view TypeName() const override { return "straight-curve"; }
     // Root point and unit direction (normalised here).
-    Straight(const Vec3& root, const Vec3& direction);
+    Straight(const Vec3& root, const Vec3& direction) : StraightDef(root, direction) {}
     Straight() = default;
-    double ParameterAt(const Vec3& point) const override;
-    bool IsPeriodic() const override { return false; }
-    double Period() const override { return 0; }
-
-    Vec3 root, direction{1, 0, 0};
+    const CurveDef& Def() const override { return *this; }
 
 protected:
     void Save(Writer& out) const override;
     void Restore(Reader& in) override;
 };
 
-class Ellipse : public Curve {
+class Ellipse : public Curve, public EllipseDef {
 public:
     std::string_view TypeName() const override { return "ellipse-curve"; }
     // Centre, unit normal, major-axis vector, radius ratio and parameter range.
     Ellipse(const Vec3& centre, const Vec3& normal, const Vec3& major, double ratio, double low, double high);
     Ellipse() = default;
-    double ParameterAt(const Vec3& point) const override;
-    bool IsPeriodic() const override { return true; }
-    double Period() const override;
-
-    Vec3 centre, normal{0, 0, 1}, major{1, 0, 0};
-    double ratio = 1;
+    const CurveDef& Def() const override { return *this; }
 
 protected:
     void Save(Writer& out) const override;
     void Restore(Reader& in) override;
+};
+
+// A B-spline curve (its parameter that of the knots), and its entity, "intcurve-curve".
+class BSplineCurveDef : public CurveDef {
+public:
+    explicit BSplineCurveDef(NurbsCurveData data);
+    BSplineCurveDef() = default;
+    // The parameter of the nearest point (exact for degree 1, refined from samples otherwise).
+    double ParameterAt(const Vec3& point) const override;
+    bool IsPeriodic() const override { return false; }
+    double Period() const override { return 0; }
+    Vec3 PointAt(double t) const override;
+    // Not provided (kBadGeometry).
+    void Piece(double from, double to, NurbsCurveData& out) const override;
+    std::unique_ptr<CurveDef> Clone() const override { return std::make_unique<BSplineCurveDef>(*this); }
+
+    NurbsCurveData data;
+
+protected:
+    // After the data changed: its flat knots and its range.
+    void Prepare();
+    std::vector<double> m_flat;
+};
+
+class IntCurve : public Curve, public BSplineCurveDef {
+public:
+    std::string_view TypeName() const override { return "intcurve-curve"; }
+    // The curve over its knots' range.
+    explicit IntCurve(NurbsCurveData data);
+    IntCurve();
+    ~IntCurve() override;
+    const CurveDef& Def() const override { return *this; }
+    // A restored definition of a kind the kit does not read is kept as read (no points then).
+    bool Kept() const { return m_kept != nullptr; }
+    bool WritableIn(int layout) const override;
+
+    bool reversed = false;
+
+protected:
+    void Save(Writer& out) const override;
+    void Restore(Reader& in) override;
+
+private:
+    std::unique_ptr<Unknown> m_kept;
+};
+
+// A curve in a surface's parameter space, "pcurve": its points' x and y are u and v (z is 0). It
+// runs with the curve of its coedge's edge, over the same parameters.
+class PCurve : public Topology {
+public:
+    std::string_view TypeName() const override { return "pcurve"; }
+    explicit PCurve(NurbsCurveData data);
+    PCurve();
+    ~PCurve() override;
+    bool Kept() const { return m_kept != nullptr; }
+    bool WritableIn(int layout) const override;
+
+    NurbsCurveData data;
+    bool reversed = false;
+
+protected:
+    void Save(Writer& out) const override;
+    void Restore(Reader& in) override;
+
+private:
+    std::unique_ptr<Unknown> m_kept;
+    bool m_whole = false; // a curve that refers to another, kept whole
+};
+
+// ---------------------------------------------------------------------------------------------
+// Spline surfaces.
+
+// A surface of revolution: a generating curve definition (owned or not) turned about an axis,
+// right-handed about its direction; u runs along the curve, v is the angle.
+class Rot_spl_sur {
+public:
+    Rot_spl_sur(const CurveDef* curve, bool owned, const Vec3& axisPoint, const Vec3& axisDirection);
+    Rot_spl_sur(const Rot_spl_sur&) = delete;
+    Rot_spl_sur& operator=(const Rot_spl_sur&) = delete;
+    ~Rot_spl_sur();
+    void SetURange(double low, double high);
+    void SetVRange(double low, double high);
+    // The exact rational surface: the curve's piece over the u range times rational quadratic arcs
+    // of at most 90 degrees over the v range.
+    void Nurbs(SplineSurfaceData& out) const;
+
+    const CurveDef* curve;
+    bool ownsCurve;
+    Vec3 axisPoint, axisDirection;
+    double uLow = 0, uHigh = 1, vLow = 0, vHigh = 0;
+};
+
+// A spline surface: exact rational B-spline data, or a surface of revolution it is made from when
+// written. Reversed: the surface's normal is turned over.
+class Spline : public Surface {
+public:
+    std::string_view TypeName() const override { return "spline-surface"; }
+    // Takes the surface of revolution over.
+    explicit Spline(std::unique_ptr<Rot_spl_sur> revolution);
+    explicit Spline(SplineSurfaceData data);
+    Spline();
+    ~Spline() override;
+    void SetReversed(bool value) { reversed = value; }
+    // The data as written (kUnwritable for a definition kept as read).
+    SplineSurfaceData Data() const;
+    // A restored definition of a kind the kit does not read is kept as read, and written back only
+    // in its own layout.
+    bool Kept() const { return m_kept != nullptr; }
+    bool WritableIn(int layout) const override;
+
+    std::unique_ptr<Rot_spl_sur> revolution;
+    SplineSurfaceData data;
+    bool reversed = false;
+
+protected:
+    void Save(Writer& out) const override;
+    void Restore(Reader& in) override;
+
+private:
+    std::unique_ptr<Unknown> m_kept; // the definition's tokens, from "{" on
+};
+
+// ---------------------------------------------------------------------------------------------
+// The B-spline face builder.
+
+// A trim curve: points in space (with weights, 0 when not rational) and their points (u, v) in the
+// surface's parameter space, one for one.
+class BS_2_3_Curve {
+public:
+    explicit BS_2_3_Curve(size_t count = 0) { Resize(count); }
+    void Resize(size_t count);
+    void SetControlPoint(size_t i, double x, double y, double z, double weight);
+    void SetParameterPoint(size_t i, double u, double v);
+    size_t Count() const { return points.size(); }
+
+    std::vector<Vec3> points;
+    std::vector<double> weights;
+    std::vector<Vec3> parameters; // (u, v, 0)
+};
+
+// Builds a face on a B-spline surface: its type, degrees, forms, distinct knots with multiplicities
+// (the ends given as the degree), control net (sized from them), trim curves and sense. It yields
+// the spline surface and the face's loops: the four sides of the parameter square, clockwise in (u,
+// v), when it has no trims, else one loop per trim curve (a coedge on a curve in parameter space, an
+// edge on a curve in space, both of degree 1 through the given points). Throws on bad input.
+class ABBSSurfCr {
+public:
+    explicit ABBSSurfCr(Container& container) : m_container(container) {}
+    ABBSSurfCr(const ABBSSurfCr&) = delete;
+    ABBSSurfCr& operator=(const ABBSSurfCr&) = delete;
+
+    // "nurbs" (with its rational directions) or "nubs".
+    void SetType(std::string_view type, bool rationalU = true, bool rationalV = true);
+    void SetDegrees(int u, int v);
+    // "open" or "periodic" (a clamped surface that closes on itself).
+    void SetForms(std::string_view u, std::string_view v);
+    void SetUKnotCount(size_t n);
+    void SetVKnotCount(size_t n);
+    void SetUKnot(size_t i, double value, int multiplicity);
+    void SetVKnot(size_t i, double value, int multiplicity);
+    // The control net's size from the knots and degrees (fewer than two knots in a direction throw).
+    void SizeNet();
+    void SetControlPoint(size_t i, size_t k, double x, double y, double z, double weight);
+    void AddTrimCurve(BS_2_3_Curve curve);
+    void SetHasTrims(bool value) { m_hasTrims = value; }
+    void SetReversed(bool value) { m_reversed = value; }
+
+    // The spline surface, made on the first call.
+    Spline* Surface();
+    // The face's loops, chained, made on the first call (none for trims without curves).
+    Loop* Loops();
+    Container& Owner() { return m_container; }
+
+private:
+    Container& m_container;
+    SplineSurfaceData m_data;
+    bool m_sized = false;
+    bool m_hasTrims = false;
+    bool m_reversed = false;
+    std::vector<BS_2_3_Curve> m_trims;
+    Spline* m_surface = nullptr;
+    Loop* m_loops = nullptr;
+    bool m_looped = false;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -493,6 +756,7 @@ public:
 
     std::string_view TypeName() const override { return m_name; }
     bool IsAttrib() const override;
+    bool WritableIn(int layout) const override { return !m_binary && m_layout == layout; }
 
     const std::vector<Token>& Tokens() const { return m_tokens; }
     int ReadLayout() const { return m_layout; }
@@ -506,6 +770,9 @@ private:
     friend class Reader;
     friend class Writer;
     friend class Container;
+    friend class Spline;
+    friend class IntCurve;
+    friend class PCurve;
     std::string_view m_name;
     std::vector<Token> m_tokens;
     int m_layout = 700;

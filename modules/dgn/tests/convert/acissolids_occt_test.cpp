@@ -1,6 +1,8 @@
 // The ACIS converter's conversions: the SAT version option, the frame in direct and block mode,
-// cones, spheres, tori, bodies between two contours and re-saved ACIS data. Each body is read back
-// from the entity's text through the kit; ezdxf reads the saved DXF's 3DSOLIDs.
+// cones, spheres, ellipsoids, tori, bodies between two contours and re-saved ACIS data. Each body is
+// read back from the entity's text through the kit (cones and tori checked for consistency); ezdxf
+// reads the saved DXF's 3DSOLIDs.
+#include "convert/acischeck.h"
 #include "convert/acisfixture.h"
 
 #include <cmath>
@@ -12,34 +14,10 @@ namespace acissolids_test {
 using convertfixture::ConvertTest;
 using SDA::Vector;
 
-// The SAT text of a 3DSOLID entity, and the container restored from it.
-std::string SolidText(const convertfixture::Entity& e) {
-    EXPECT_EQ(e.header.kind, TK_3DSOLID);
-    return acisfixture::BufferBytes(e.body.solid3d.data);
-}
-
-std::unique_ptr<ACIS::Container> Restored(const std::string& text) {
-    auto c = std::make_unique<ACIS::Container>();
-    AUXFileIN in(text.data(), text.size());
-    c->Restore(in);
-    return c;
-}
-
-template <class T>
-std::vector<const T*> All(const ACIS::Container& c) {
-    std::vector<const T*> out;
-    for (const auto& e : c.Entities())
-        if (auto* t = dynamic_cast<const T*>(e.get())) out.push_back(t);
-    return out;
-}
-
-std::vector<const ACIS::Face*> FacesOf(const ACIS::Container& c) {
-    std::vector<const ACIS::Face*> faces;
-    for (const ACIS::Shell* s : All<ACIS::Shell>(c))
-        for (const ACIS::Face* f = s->face; f; f = f->next)
-            faces.push_back(f);
-    return faces;
-}
+using acisfixture::All;
+using acisfixture::FacesOf;
+using acisfixture::Restored;
+using acisfixture::SolidText;
 
 SDA::Transform Placement(const Vector& x, const Vector& y, const Vector& t) {
     return SDA::Transform(SDA::Matrix::FromColumns(x, y, x.Cross(y)), t);
@@ -95,17 +73,20 @@ TEST_F(AcisSolidTest, SpheresDirectAndInBlocks) {
         Vector radii;
         bool direct;
         int result;
-        double radius; // of the sphere written
+        double radius; // of the sphere written (0: the exact ellipsoid)
         Vector scale;  // of the insert (block mode)
     };
     const Case cases[] = {
         {{2, 2, 2}, true, 0, 2, {}},
         {{2, 2, 2}, false, 0, 2, {1, 1, 1}},
         {{1, 2, 3}, false, 0, 1, {1, 2, 3}},
-        // Radii a little apart are no sphere of the first radius scaled by one.
+        // Radii a little apart are no sphere of the first radius: one threshold decides the sphere
+        // and its scale.
         {{5, 5.000001, 5}, false, 0, 1, {5, 5.000001, 5}},
-        // Unequal radii without a block cannot be placed by the body's transform alone.
-        {{1, 2, 3}, true, 12, 0, {}},
+        {{5, 5 + 5e-8, 5}, false, 0, 5, {1, 1, 1}},
+        // Without a block only the body's transform places it: the exact ellipsoid.
+        {{1, 2, 3}, true, 0, 0, {}},
+        {{5, 5.000001, 5}, true, 0, 0, {}},
         {{1, 0, 3}, true, 22, 0, {}},
     };
     for (const Case& k : cases) {
@@ -118,12 +99,27 @@ TEST_F(AcisSolidTest, SpheresDirectAndInBlocks) {
         }
 
         const auto container = Restored(SolidText(Solid(k.direct)));
-        const auto spheres = All<ACIS::Sphere>(*container);
-        ASSERT_EQ(spheres.size(), 1u);
-        EXPECT_DOUBLE_EQ(spheres[0]->radius, k.radius);
-        EXPECT_EQ(spheres[0]->centre.Length(), 0);
         EXPECT_EQ(FacesOf(*container).size(), 1u);
         EXPECT_EQ(FacesOf(*container)[0]->loop, nullptr);
+        const auto spheres = All<ACIS::Sphere>(*container);
+        if (k.radius > 0) {
+            ASSERT_EQ(spheres.size(), 1u);
+            EXPECT_DOUBLE_EQ(spheres[0]->radius, k.radius);
+            EXPECT_EQ(spheres[0]->centre.Length(), 0);
+        } else {
+            // Every point of the spline surface lies on the ellipsoid.
+            EXPECT_TRUE(spheres.empty());
+            const auto splines = All<ACIS::Spline>(*container);
+            ASSERT_EQ(splines.size(), 1u);
+            const ACIS::SplineSurfaceData d = splines[0]->Data();
+            for (int i = 0; i <= 12; ++i)
+                for (int j = 0; j <= 12; ++j) {
+                    const double u = d.knotsU.front() + (d.knotsU.back() - d.knotsU.front()) * i / 12;
+                    const double v = d.knotsV.front() + (d.knotsV.back() - d.knotsV.front()) * j / 12;
+                    const ACIS::Vec3 p = sattest::SurfacePoint(d, u, v);
+                    EXPECT_NEAR(std::hypot(p.x / k.radii.x, p.y / k.radii.y, p.z / k.radii.z), 1, 1e-12);
+                }
+        }
         const auto transforms = All<ACIS::Transform>(*container);
         if (k.direct) {
             ASSERT_EQ(transforms.size(), 1u);
@@ -154,6 +150,7 @@ TEST_F(AcisSolidTest, ConesCylindersAndPointCones) {
         const SDA::Ellipse a(base, 1, 1), b(top, k.topRadius, k.topRadius);
         ASSERT_EQ(c->ConvertCone(&a, &b, &info), 0) << k.topRadius;
         const auto container = Restored(SolidText(Solid(true)));
+        EXPECT_EQ(acischeck::Checker().Check(*container, true), "");
         const auto faces = FacesOf(*container);
         ASSERT_EQ(faces.size(), k.faces);
         const auto planes = All<ACIS::Plane>(*container);
@@ -188,6 +185,7 @@ TEST_F(AcisSolidTest, TorusIsDirectWithoutTransform) {
     const std::string text = SolidText(entity);
     EXPECT_EQ(text.substr(0, 4), "700 ");
     const auto container = Restored(text);
+    EXPECT_EQ(acischeck::Checker().Check(*container, true), "");
     EXPECT_TRUE(All<ACIS::Transform>(*container).empty());
     const auto tori = All<ACIS::Torus>(*container);
     ASSERT_EQ(tori.size(), 1u);
@@ -196,6 +194,7 @@ TEST_F(AcisSolidTest, TorusIsDirectWithoutTransform) {
     EXPECT_DOUBLE_EQ(tori[0]->majorRadius, 5);
     EXPECT_DOUBLE_EQ(tori[0]->minorRadius, 1);
     EXPECT_EQ(c->ConvertTorus(&t, 0, 1, &info), 3);
+
 }
 
 TEST_F(AcisSolidTest, RefusedAddLeavesNothing) {
@@ -210,6 +209,21 @@ TEST_F(AcisSolidTest, RefusedAddLeavesNothing) {
     const SDA::Ellipse a(t, 0, 0), b(Placement({1, 0, 0}, {0, 1, 0}, {0, 0, 1}), 0, 0);
     EXPECT_EQ(c->ConvertCone(&a, &b, &info), 3);
     EXPECT_TRUE(Model().empty());
+}
+
+// A failure of the kit inside a conversion is the conversion's answer 12, not an exception, and
+// nothing stays in the database: here the plane of a side face without area.
+TEST_F(AcisSolidTest, KitFailuresAnswer12) {
+    for (bool direct : {true, false}) {
+        Reset();
+        SDA::SDAConverter* c = Acis(direct);
+        SDA::Segment a(Vector(0, 0, 0), Vector(1, 0, 0)), b(Vector(2, 0, 0), Vector(3, 0, 0));
+        SDA::Contour first, second;
+        first.AddCurve(&a);
+        second.AddCurve(&b);
+        EXPECT_EQ(c->ConvertRuled(&first, &second, &info), SDA::kUnsupportedInput);
+        EXPECT_TRUE(Model().empty());
+    }
 }
 
 TEST_F(AcisSolidTest, RuledPrismKeepsPlacementOutside) {
@@ -283,20 +297,10 @@ TEST_F(AcisSolidTest, EzdxfLoadsTheSolids) {
     ASSERT_EQ(c->ConvertBRep(dice.data(), dice.size(), &info), 0);
     ASSERT_EQ(c->SetOption(6, 700, 0), 0);
     ASSERT_EQ(c->ConvertEllipsoid(&t, &radii, &info), 0);
+    const Vector ellipsoid(1, 2, 3);
+    ASSERT_EQ(c->ConvertEllipsoid(&t, &ellipsoid, &info), 0);
     const std::string path = Save("acis_solids");
-    const std::string script = acisfixture::WriteScratch("load.py", R"PY(
-import sys, ezdxf
-from ezdxf.acis import api
-doc = ezdxf.readfile(sys.argv[1])
-a = doc.audit()
-print("audit", len(a.errors))
-for e in doc.modelspace().query("3DSOLID"):
-    for body in api.load_dxf(e):
-        print("faces", sum(1 for l in body.lumps() for s in l.shells() for f in s.faces()))
-)PY");
-    std::string out;
-    ASSERT_EQ(translatortest::RunCommand("/usr/bin/python3 " + script + " " + path, out), 0) << out;
-    EXPECT_EQ(out, "audit 0\nfaces 1\nfaces 3\nfaces 1\nfaces 47\nfaces 1\n");
+    EXPECT_EQ(acisfixture::EzdxfSolidFaces(path), "audit 0\nfaces 1\nfaces 3\nfaces 1\nfaces 47\nfaces 1\nfaces 1\n");
 }
 
 } // namespace acissolids_test

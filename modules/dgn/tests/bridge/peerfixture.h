@@ -1,0 +1,57 @@
+// The peer tests' fixture: a folder of the test's own, the converted model saved in it as DXF (its
+// database kept open until the test ends), and a Python script of the test run on the file. A
+// missing peer skips locally and fails under CI=true.
+#pragma once
+
+#include "bridgefixture.h"
+
+#include "commandtest.h"
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace bridgetest {
+
+class BridgePeer : public Bridge {
+protected:
+    void SetUp() override {
+        Bridge::SetUp();
+        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir_ = std::filesystem::temp_directory_path() /
+               ("gx-peers-" + std::to_string(getpid()) + "-" + test->test_suite_name());
+        std::filesystem::create_directories(dir_);
+    }
+    void TearDown() override {
+        std::filesystem::remove_all(dir_);
+        if (converted_.db) BR2FreeDatabase(&converted_.db);
+        Bridge::TearDown();
+    }
+    // Model 0 of `design` converted and saved as `name` in the folder: the file's path.
+    std::string Save(const std::shared_ptr<Dgn8::Design>& design, const char* name) {
+        EXPECT_EQ(BR2ConvertModel(design->Model(0), &converted_.db, nullptr), 0u);
+        const std::string path = (dir_ / name).string();
+        EXPECT_TRUE(converted_.db && TkSaveFile(converted_.db, path.c_str(), 0, 7, 1, 12, 1, 1)) << TkLastError();
+        return path;
+    }
+    // The lines `script` prints when python3 runs it on `file`; a failing run fails the test.
+    std::vector<std::string> RunPython(const char* script, const std::string& file) {
+        const std::string path = (dir_ / "peer.py").string();
+        std::ofstream(path) << script;
+        std::string out;
+        EXPECT_EQ(translatortest::RunCommand("/usr/bin/python3 '" + path + "' '" + file + "'", out), 0) << out;
+        std::vector<std::string> lines;
+        std::istringstream in(out);
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    }
+    std::filesystem::path dir_;
+    Converted converted_;
+};
+
+} // namespace bridgetest
+

@@ -1,0 +1,80 @@
+// Process attach and detach: the language resource module from the host's language library.
+#include "module.h"
+
+#include <langpack.h>
+
+#include <gxwin.h>
+
+#include <mutex>
+
+namespace {
+
+struct State {
+    std::mutex mutex;
+    bool attached = false;
+    HINSTANCE own = nullptr;
+    HINSTANCE language = nullptr;
+};
+
+// Static storage, no allocation: the module may be loaded and unloaded many times.
+State g_state;
+
+State& S() {
+    return g_state;
+}
+
+// Asks "langpack" for the module's language resource module; the library is freed again at once.
+HINSTANCE FindLanguageModule(HINSTANCE own) {
+    HINSTANCE found = nullptr;
+    if (HMODULE langpack = LoadLibraryA("langpack")) {
+        using LoadResExt = HINSTANCE (*)(HINSTANCE, int);
+        if (auto load = reinterpret_cast<LoadResExt>(
+                reinterpret_cast<void*>(GetProcAddress(langpack, "LoadResExtDLL"))))
+            found = load(own, 0);
+        FreeLibrary(langpack);
+    }
+    return found ? found : own;
+}
+
+void Attach(State& s, HINSTANCE own) {
+    s.own = own;
+    s.language = FindLanguageModule(own);
+    s.attached = true;
+}
+
+void Detach(State& s) {
+    if (s.attached && s.language && s.language != s.own) FreeLibrary(s.language);
+    s.language = nullptr;
+    s.attached = false;
+}
+
+} // namespace
+
+namespace gxsupport {
+
+HINSTANCE OwnModule() {
+    return gx::ModuleFromAddress(reinterpret_cast<const void*>(&OwnModule));
+}
+
+HINSTANCE LanguageModule() {
+    State& s = S();
+    std::lock_guard lock(s.mutex);
+    if (!s.attached) Attach(s, OwnModule());
+    return s.language;
+}
+
+} // namespace gxsupport
+
+extern "C" GX_API BOOL DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
+    State& s = S();
+    if (reason == DLL_PROCESS_ATTACH) {
+        DisableThreadLibraryCalls(instance);
+        std::lock_guard lock(s.mutex);
+        Detach(s);
+        Attach(s, instance);
+    } else if (reason == DLL_PROCESS_DETACH) {
+        std::lock_guard lock(s.mutex);
+        Detach(s);
+    }
+    return TRUE;
+}

@@ -1,0 +1,22 @@
+// The C runtime's multibyte string functions over the ANSI page. The page is Windows-1252, a
+// single-byte page, so every character is one byte: the multibyte-aware steps of a caller run
+// single-byte here.
+#pragma once
+
+#include "wintypes.h"
+
+#include <cstddef>
+
+extern "C" {
+
+// The character before `current` (one byte back), or null when `current` is not after `start`.
+GX_API unsigned char* _mbsdec(const unsigned char* start, const unsigned char* current);
+// The last occurrence of character `c` in `str` (the terminator when c is 0), or null.
+GX_API unsigned char* _mbsrchr(const unsigned char* str, unsigned int c);
+// Copies at most `count` bytes of `src` and pads the rest of the `count` bytes with NULs, as strncpy
+// does: a source of `count` bytes or more leaves `dest` unterminated. Answers `dest`.
+GX_API unsigned char* _mbsnbcpy(unsigned char* dest, const unsigned char* src, size_t count);
+// Compares case-insensitively (the page's letters folded to lower case): < 0, 0 or > 0.
+GX_API int _mbsicmp(const unsigned char* a, const unsigned char* b);
+
+} // extern "C"
