@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -139,15 +140,35 @@ TEST_F(V7Road, AV7CopyReadsBackThroughGdalWithTheSameGeometry) {
 // A dump with block names left out (the writer renames a block whose name is no cell name, and the
 // name is then shown with its element's offset) and without its texts, whose heights the road does
 // not keep yet: the writer stores a text's cap height, and the DWG translator reads it as the height.
+// Views are compared as a set without their numbers and names: the bridge lists a file's named views
+// from its last to its first, and the writer fills the file's views in the table's order.
 std::string Comparable(const std::string& dump) {
     static const std::regex name("\"[^\"\n]*(\\([0-9]+\\))\"");
+    static const std::regex view("^  [0-9]+ \"[^\"\n]*\" ");
     std::istringstream in(std::regex_replace(dump, name, "\"$1\""));
     std::string out, line;
+    std::vector<std::string> views;
+    auto flushViews = [&] {
+        std::sort(views.begin(), views.end());
+        for (const std::string& v : views)
+            out += v + "\n";
+        views.clear();
+    };
+    bool inViews = false;
     std::getline(in, line); // the file's name
-    while (std::getline(in, line))
+    while (std::getline(in, line)) {
+        if (line.rfind("  ", 0) != 0) {
+            flushViews();
+            inViews = line == "views";
+        } else if (inViews) {
+            views.push_back(std::regex_replace(line, view, "  view "));
+            continue;
+        }
         if (line.find(" info \"") == std::string::npos && line.rfind("extents:", 0) != 0 &&
             line.rfind("blocks:", 0) != 0)
             out += line + "\n";
+    }
+    flushViews();
     return out;
 }
 
