@@ -10,7 +10,8 @@
 //                  ogr2ogr is there)
 //
 // All three in wall time, as ogr2ogr runs in a process of its own. At N = 10^6 the file is about
-// 50 MB.
+// 70 MB. V7FeedToDxf also counts the seconds of its steps (read_s, bridge_s, save_s, free_s) and the
+// memory held once the file is read (read_MB: the element tree and the design).
 #include "bridge/br2functions.h"
 #include "import/toolkitio.h"
 #include "v7feed.h"
@@ -31,6 +32,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -56,6 +58,17 @@ const std::filesystem::path& Folder() {
         return dir;
     }();
     return folder;
+}
+
+// The resident memory of the process in MB (0 where /proc does not say).
+double ResidentMB() {
+    std::FILE* f = std::fopen("/proc/self/statm", "r");
+    long size = 0, resident = 0;
+    if (f) {
+        if (std::fscanf(f, "%ld %ld", &size, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return static_cast<double>(resident) * 4096 / 1e6;
 }
 
 // The file of `n` elements (written once per size).
@@ -134,23 +147,48 @@ std::string V7File(int64_t n) {
 void V7FeedToDxf(benchmark::State& state) {
     const std::string path = V7File(state.range(0));
     const std::string dxf = (Folder() / "out.dxf").string();
+    // Seconds of each step, for the counters: the V7 read, the bridge, the DXF save, the frees; and
+    // the memory held once the file is read (the element tree and the design).
+    double steps[4] = {};
+    double residentAfterRead = 0;
+    using Clock = std::chrono::steady_clock;
     for (auto _ : state) {
+        auto t = Clock::now();
+        auto lap = [&](int step) {
+            const auto now = Clock::now();
+            steps[step] += std::chrono::duration<double>(now - t).count();
+            t = now;
+        };
         std::shared_ptr<Dgn8::Design> design;
         if (Dgn8::ReadV7Design(path, design) != 0) {
             state.SkipWithError("the V7 reader refused the file");
             return;
         }
+        lap(0);
+        residentAfterRead = ResidentMB();
         TkDatabase* db = nullptr;
-        if (BR2ConvertModel(design->Model(0), &db, nullptr) != 0 ||
-            !TkSaveFile(db, dxf.c_str(), 0, 7, 1, 12, 1, 1)) {
+        if (BR2ConvertModel(design->Model(0), &db, nullptr) != 0) {
             state.SkipWithError("the conversion failed");
             if (db) BR2FreeDatabase(&db);
             return;
         }
+        lap(1);
+        if (!TkSaveFile(db, dxf.c_str(), 0, 7, 1, 12, 1, 1)) {
+            state.SkipWithError("the save failed");
+            BR2FreeDatabase(&db);
+            return;
+        }
+        lap(2);
         BR2FreeDatabase(&db);
+        design.reset();
+        lap(3);
     }
     state.counters["elements/s"] = benchmark::Counter(static_cast<double>(state.range(0)),
                                                       benchmark::Counter::kIsIterationInvariantRate);
+    const char* names[] = {"read_s", "bridge_s", "save_s", "free_s"};
+    for (int i = 0; i < 4; ++i)
+        state.counters[names[i]] = benchmark::Counter(steps[i], benchmark::Counter::kAvgIterations);
+    state.counters["read_MB"] = residentAfterRead;
     std::filesystem::remove(dxf);
 }
 

@@ -2,6 +2,8 @@
 
 #include "tracelib.h"
 
+#include <coredb/layouts.h>
+
 #include <cmath>
 #include <cstdio>
 
@@ -124,22 +126,27 @@ int16_t ColorIndex(LONG color) {
     return static_cast<int16_t>(best);
 }
 
-double HostWidth(int lineWeight) {
+double HostWidth(int lineWeight, double unitInMm) {
     if (lineWeight == -1) return kWidthByLayer;
     if (lineWeight == -2) return kWidthByBlock;
     // Below the three special values the DGN import writes a width in hundredths of a millimetre with
     // a minus sign, so that no standard weight stands in for it.
-    if (lineWeight < -3) return -lineWeight / 100.0;
+    if (lineWeight < -3) return -lineWeight / 100.0 / unitInMm;
     if (lineWeight < 0) return 0.0;
-    return lineWeight / 100.0;
+    return lineWeight / 100.0 / unitInMm;
 }
 
-int16_t LineWeight(double width) {
+int16_t LineWeight(double width, double unitInMm) {
     if (width == kWidthByLayer) return -1;
     if (width == kWidthByBlock) return -2;
-    if (!(width > 0.0) || !std::isfinite(width)) return -3;
+    const double mm = width * unitInMm;
+    if (!(mm > 0.0) || !std::isfinite(mm)) return -3;
     // The standard weights stop at 2.11 mm.
-    return static_cast<int16_t>(std::lround(std::fmin(width, 2.11) * 100.0));
+    return static_cast<int16_t>(std::lround(std::fmin(mm, 2.11) * 100.0));
+}
+
+double DrawingUnitInMm(DrawingStruct* drawing) {
+    return UnitsGetLinearUnitInMm(drawing ? DrawingGetTableEx(drawing, DRAWING_TABLE_VARIABLES) : nullptr);
 }
 
 bool Finite(const Vec3& p) {

@@ -68,9 +68,12 @@ LONG HostColor(int index);
 // The nearest palette index (1..255) of a host RGB; BYLAYER 256 and BYBLOCK 0; any other code 7.
 int16_t ColorIndex(LONG color);
 // Line weights (hundredths of a millimetre; -1 BYLAYER, -2 BYBLOCK, -3 default) to host pen widths
-// (millimetres; the host's BYLAYER and BYBLOCK width codes) and back.
-double HostWidth(int lineWeight);
-int16_t LineWeight(double width);
+// (in the drawing's unit, unitInMm millimetres long; the host's BYLAYER and BYBLOCK width codes) and
+// back.
+double HostWidth(int lineWeight, double unitInMm);
+int16_t LineWeight(double width, double unitInMm);
+// The length of the drawing's linear unit in millimetres (an inch when the unit is not known).
+double DrawingUnitInMm(DrawingStruct* drawing);
 
 // Host pen width codes.
 inline constexpr double kWidthByLayer = -3.0;

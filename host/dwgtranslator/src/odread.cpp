@@ -45,6 +45,7 @@ struct Reader {
     TableStruct* blocks;
     TableStruct* lineStyles;
     TableEntry layerZero;
+    double unitInMm; // the drawing's unit, which pen widths are in
     SkipReport skipped{"ODREAD"};
     std::unordered_map<uint64_t, TableEntry> layers;
     std::unordered_map<uint64_t, LONG> lineTypes; // host line-style id or code
@@ -88,7 +89,7 @@ void ApplyProperties(Reader& r, const TkEntityHeader& header, GraphicStruct* g) 
     GraphicSetPenColor(g, HostColor(header.color));
     const auto style = r.lineTypes.find(TkHandleValue(header.lineType));
     GraphicSetPenStyle(g, style != r.lineTypes.end() ? style->second : HOST_LINESTYLE_BYLAYER);
-    GraphicSetPenWidth(g, HostWidth(header.lineWeight));
+    GraphicSetPenWidth(g, HostWidth(header.lineWeight, r.unitInMm));
     if (header.invisible) GraphicRecSetFlags(g, GraphicRecFlags(g) & ~static_cast<DWORD>(GRAPHIC_FLAG_VISIBLE));
 }
 
@@ -1124,7 +1125,7 @@ void ReadLayers(Reader& r) {
         if (lineStyle < 0) lineStyle = HOST_LINESTYLE_SOLID; // a layer's own style is never by layer
         const int visible = f.color >= 0 ? 1 : 0;
         const LONG colour = HostColor(f.color < 0 ? -f.color : (f.color == 0 || f.color > 255 ? 7 : f.color));
-        const double width = f.lineWeight >= -3 && f.lineWeight < 0 ? 0.0 : HostWidth(f.lineWeight);
+        const double width = f.lineWeight >= -3 && f.lineWeight < 0 ? 0.0 : HostWidth(f.lineWeight, r.unitInMm);
         TableEntry id = LayerGetID(r.drawing, record.name);
         if (!id) id = LayerNew(r.drawing, record.name, visible, 0, 0, colour, lineStyle, 0, width);
         if (id) r.layers[TkHandleValue(record.handle)] = id;
@@ -1297,6 +1298,7 @@ int Run(TkDatabase* db, DrawingStruct* drawing, AppStruct* app) {
     r.blocks = BlocksFromDrawing(drawing);
     r.lineStyles = LineStyleGetHandle(drawing);
     r.layerZero = LayerGetID(drawing, "0");
+    r.unitInMm = DrawingUnitInMm(drawing);
     TkHandle model{}, paper{};
     if (!r.blocks || !r.lineStyles || !TkSpaceBlockHandle(db, &model, 1)) return DWGTRANSLATOR_ERR_DATABASE;
     r.pointMethod = RegenMethodFromName(r.app, "KVW30POINT");

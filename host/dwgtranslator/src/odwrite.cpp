@@ -26,6 +26,7 @@ struct Writer {
     AppStruct* app;
     TableStruct* blocks;
     TableStruct* lineStyles;
+    double unitInMm; // the drawing's unit, which pen widths are in
     SkipReport skipped{"ODWRITE"};
     std::unordered_map<TableEntry, TkHandle> layers;
     std::unordered_map<LONG, TkHandle> lineTypes;
@@ -56,7 +57,7 @@ bool Header(Writer& w, int16_t kind, GraphicStruct* g, TkEntityHeader& header, T
         const auto found = w.lineTypes.find(style);
         header.lineType = found != w.lineTypes.end() ? found->second : w.continuous;
     }
-    header.lineWeight = LineWeight(GraphicGetPenWidth(g));
+    header.lineWeight = LineWeight(GraphicGetPenWidth(g), w.unitInMm);
     header.invisible = (GraphicRecFlags(g) & GRAPHIC_FLAG_VISIBLE) ? 0 : 1;
     return true;
 }
@@ -442,7 +443,7 @@ void WriteLayers(Writer& w) {
         if (!LayerGetVisible(w.drawing, id)) colour = static_cast<int16_t>(-colour);
         const LONG style = LayerGetType(w.drawing, id);
         const auto lineType = w.lineTypes.find(style);
-        const int16_t weight = LineWeight(LayerGetWidth(w.drawing, id));
+        const int16_t weight = LineWeight(LayerGetWidth(w.drawing, id), w.unitInMm);
         TkHandle existing{};
         if (TkFindTableRecord(w.db, TK_TABLE_LAYER, name, &existing)) {
             TkTableRecord record{};
@@ -514,6 +515,7 @@ int Run(TkDatabase* db, DrawingStruct* drawing, AppStruct* app) {
     w.app = app ? app : DrawingGetApp(drawing);
     w.blocks = BlocksFromDrawing(drawing);
     w.lineStyles = LineStyleGetHandle(drawing);
+    w.unitInMm = DrawingUnitInMm(drawing);
     TkHandle model{}, paper{};
     if (!w.blocks || !w.lineStyles || !TkSpaceBlockHandle(db, &model, 1) || !TkSpaceBlockHandle(db, &paper, 0))
         return DWGTRANSLATOR_ERR_DATABASE;

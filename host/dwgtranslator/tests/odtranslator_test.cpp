@@ -96,7 +96,7 @@ TEST_F(OdTranslatorTest, ReadsEachKind) {
     EXPECT_EQ(GraphicGetPenColor(g[0]), 0x00FF00);
     EXPECT_EQ(LayerGetVisible(d_, walls), 0);
     EXPECT_EQ(LayerGetColor(d_, walls), 0x0000FF);
-    EXPECT_DOUBLE_EQ(LayerGetWidth(d_, walls), 0.5);
+    EXPECT_DOUBLE_EQ(LayerGetWidth(d_, walls), 0.5 / 25.4); // 0.5 mm in the drawing's inches
     const LONG dash = LineStyleGetID(LineStyleGetHandle(d_), "DASH2");
     EXPECT_EQ(LayerGetType(d_, walls), dash);
     EXPECT_EQ(LineStyleGetDLItems(LineStyleGetHandle(d_), dash), 2);
@@ -396,16 +396,28 @@ TEST_F(OdTranslatorTest, RoundTripGivesTheSameDrawing) {
     HostDrawingClose(&second);
 }
 
-// Line weights as pen widths: the special values, standard weights, and the DGN import's widths in
-// hundredths of a millimetre with a minus sign, which must not all become width 0.
-TEST(OdLineWeights, BecomeHostWidths) {
+// Line weights as pen widths in the drawing's unit: the special values, standard weights, and the DGN
+// import's widths in hundredths of a millimetre with a minus sign, which must not all become width 0;
+// and widths back to weights, in a millimetre drawing and in an inch drawing.
+TEST(OdLineWeights, BecomeHostWidthsInTheDrawingsUnit) {
     const struct {
         int weight;
+        double unitInMm;
         double width;
-    } cases[] = {{-1, odtrans::kWidthByLayer}, {-2, odtrans::kWidthByBlock}, {-3, 0.0}, {0, 0.0},
-                 {25, 0.25}, {211, 2.11}, {-10, 0.10}, {-25, 0.25}, {-26, 0.26}};
+    } cases[] = {{-1, 25.4, odtrans::kWidthByLayer}, {-2, 1, odtrans::kWidthByBlock}, {-3, 25.4, 0.0},
+                 {0, 1, 0.0},          {25, 1, 0.25},        {211, 1, 2.11},       {-10, 1, 0.10},
+                 {-25, 1, 0.25},       {-26, 1, 0.26},       {25, 25.4, 0.25 / 25.4},
+                 {-10, 25.4, 0.10 / 25.4}, {-254, 25.4, 0.1}};
     for (const auto& c : cases)
-        EXPECT_DOUBLE_EQ(odtrans::HostWidth(c.weight), c.width) << c.weight;
+        EXPECT_DOUBLE_EQ(odtrans::HostWidth(c.weight, c.unitInMm), c.width) << c.weight << " in " << c.unitInMm;
+    const struct {
+        double width;
+        double unitInMm;
+        int weight;
+    } back[] = {{odtrans::kWidthByLayer, 25.4, -1}, {odtrans::kWidthByBlock, 1, -2}, {0.0, 1, -3},
+                {0.25, 1, 25},   {0.25 / 25.4, 25.4, 25}, {0.004, 25.4, 10}, {0.1, 25.4, 211}, {5.0, 1, 211}};
+    for (const auto& c : back)
+        EXPECT_EQ(odtrans::LineWeight(c.width, c.unitInMm), c.weight) << c.width << " in " << c.unitInMm;
 }
 
 // A style's font: the first 1000 item of its "ACAD" data, else its font file, else its name; an item

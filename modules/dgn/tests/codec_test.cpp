@@ -95,6 +95,10 @@ TEST(Codecs, StoredIntegersGoBackToTheIntegerTheyCameFrom) {
     for (int32_t n = -3000; n <= 3000; ++n)
         for (double uor : {100.0, 1000.0, 10000.0, 254.0})
             ASSERT_EQ(StoredInteger(n / uor, uor), n) << n << " / " << uor;
+    // A point of a block moved by its insertion point and back: -4.98 + 5 is a little below 0.02.
+    for (double uor : {100.0, 10000.0})
+        EXPECT_EQ(StoredInteger(-4.98 + 5, uor), static_cast<int32_t>(0.02 * uor)) << uor;
+    EXPECT_EQ(StoredInteger(12.99998), 12); // a real fraction is still cut
     for (double v : {2147483648.0, -2147483649.0, HUGE_VAL, std::nan("")})
         EXPECT_EQ(FilterCode([&] { StoredInteger(v); }), FILTER_ERR_VALUE) << v;
 }

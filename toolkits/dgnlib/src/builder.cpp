@@ -5,10 +5,13 @@
 #include "dgnlib/ledger.h"
 #include "lists.h"
 
+#include <gxarena.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <stdexcept>
 #include <utility>
 
@@ -103,10 +106,15 @@ struct Common {
     std::shared_ptr<const HatchValues> hatch; // IDPHatch's values (shared by copies of the element)
 };
 
-// The builder's side of a built element.
+// The builder's side of a built element. Built elements are made in the builder's arena when it has
+// one (see DesignBuilder::Reserve), else on the heap; either way the last release gives them back.
 class Built {
 public:
     virtual ~Built() = default;
+    static void* operator new(size_t bytes) { return gx::Arena::AllocateTagged(nullptr, bytes); }
+    static void* operator new(size_t bytes, gx::Arena* arena) { return gx::Arena::AllocateTagged(arena, bytes); }
+    static void operator delete(void* block) { gx::Arena::FreeTagged(block); }
+    static void operator delete(void* block, gx::Arena*) { gx::Arena::FreeTagged(block); }
     virtual IDPElement* Element() = 0;
     virtual Elements* Components() { return nullptr; }
     virtual void SetOrientation(const Quaternion&) {}
@@ -250,8 +258,14 @@ private:
 // Its vertex-list facets are reached as the curve facets' bases; which ones it offers is its kind's.
 class VerticesElement final : public BuiltElement<IDPExtensiveElement, IDPCurve2D, IDPCurve3D> {
 public:
-    explicit VerticesElement(std::span<const Point3D> points)
-        : BuiltElement(g_verticesKind), m_points(points.begin(), points.end()) {}
+    // The points are kept in a block of `arena` (the heap when it is null).
+    VerticesElement(std::span<const Point3D> points, gx::Arena* arena) : BuiltElement(g_verticesKind) {
+        if (points.empty()) return;
+        auto* copy = static_cast<Point3D*>(gx::Arena::AllocateTagged(arena, points.size_bytes()));
+        std::uninitialized_copy(points.begin(), points.end(), copy);
+        m_points = {copy, points.size()};
+    }
+    ~VerticesElement() override { gx::Arena::FreeTagged(const_cast<Point3D*>(m_points.data())); }
 
     Error GetStartPoint(Point3D& point) override {
         if (m_points.empty()) return DGN_ERROR(13);
@@ -274,7 +288,7 @@ public:
     }
 
 private:
-    std::vector<Point3D> m_points;
+    std::span<const Point3D> m_points;
 };
 
 class BSplineElement final : public BuiltElement<IDPExtensiveElement, IDPBSpline> {
@@ -988,6 +1002,12 @@ const uint64_t kEveryElement = Bits<IDPElement, IDPElementHeader, IDPDisplayHead
 
 using namespace built;
 
+namespace {
+// From this many elements on, Reserve makes them in an arena, in pieces of at most kArenaPieceBytes.
+constexpr size_t kArenaElements = 1000;
+constexpr size_t kArenaPieceBytes = size_t{32} << 20;
+} // namespace
+
 struct DesignBuilder::State {
     std::shared_ptr<Design> design;
     size_t model = 0;
@@ -997,6 +1017,11 @@ struct DesignBuilder::State {
     Built* current = nullptr;     // the element started last (held by its container)
     std::vector<Built*> open;     // complex elements begun and not ended
     std::vector<std::pair<std::string, Ref<IDPElement>>> definitions; // by name, in build order
+    gx::Arena* arena = nullptr; // where elements are made (Reserve), else the heap
+
+    ~State() {
+        if (arena) arena->Release(); // the elements made in it keep it as long as they live
+    }
 
     // Takes over `element`, appends it where elements go now and makes it current.
     template <class T>
@@ -1019,7 +1044,7 @@ struct DesignBuilder::State {
     }
 
     ComplexElement* BeginComplex(int type, uint64_t facets) {
-        auto* element = Add(new ComplexElement, type, Bits<IDPComplexElement>() | facets);
+        auto* element = Add(new (arena) ComplexElement, type, Bits<IDPComplexElement>() | facets);
         open.push_back(element);
         return element;
     }
@@ -1099,6 +1124,12 @@ DesignBuilder& DesignBuilder::WithoutList(int list) {
     return *this;
 }
 
+DesignBuilder& DesignBuilder::Reserve(size_t elements) {
+    if (elements < kArenaElements || m_state->arena) return *this;
+    m_state->arena = gx::Arena::Create(std::min(elements * 256, kArenaPieceBytes));
+    return *this;
+}
+
 DesignBuilder& DesignBuilder::Flat(bool flat) {
     m_state->flat = flat;
     return *this;
@@ -1106,7 +1137,7 @@ DesignBuilder& DesignBuilder::Flat(bool flat) {
 
 DesignBuilder& DesignBuilder::Line(const Point3D& start, const Point3D& end) {
     const bool flat = m_state->flat;
-    auto* line = m_state->Add(new LineElement(start, end), 3,
+    auto* line = m_state->Add(new (m_state->arena) LineElement(start, end), 3,
                               Bits<IDPExtensiveElement>() | (flat ? Bits<IDPLine2D>() : Bits<IDPLine3D>()));
     const Point3D points[2] = {start, end};
     line->c.range = BoxOf(points);
@@ -1115,7 +1146,7 @@ DesignBuilder& DesignBuilder::Line(const Point3D& start, const Point3D& end) {
 
 DesignBuilder& DesignBuilder::Vertices(int type, std::span<const Point3D> points) {
     const bool flat = m_state->flat;
-    auto* element = m_state->Add(new VerticesElement(points), type,
+    auto* element = m_state->Add(new (m_state->arena) VerticesElement(points, m_state->arena), type,
                                  Bits<IDPExtensiveElement, IDPMultiVertices>() |
                                      (flat ? Bits<IDPMultiVertices2D>() : Bits<IDPMultiVertices3D>()));
     element->c.range = BoxOf(points);
@@ -1128,7 +1159,7 @@ DesignBuilder& DesignBuilder::Curve(std::span<const Point3D> points) {
 }
 
 DesignBuilder& DesignBuilder::BSplineCurve(const BSplineCurveData& curve) {
-    auto* element = m_state->Add(new BSplineElement(curve), 27, Bits<IDPExtensiveElement, IDPBSpline>());
+    auto* element = m_state->Add(new (m_state->arena) BSplineElement(curve), 27, Bits<IDPExtensiveElement, IDPBSpline>());
     element->c.range = BoxOf(curve.poles);
     if (m_state->flat) element->c.range.low.z = element->c.range.high.z = 0;
     return *this;
@@ -1136,7 +1167,7 @@ DesignBuilder& DesignBuilder::BSplineCurve(const BSplineCurveData& curve) {
 
 DesignBuilder& DesignBuilder::Ellipse(const Point3D& center, double primary, double secondary, double rotation) {
     const bool flat = m_state->flat;
-    auto* element = m_state->Add(new EllipseElement(center, primary, secondary), 15,
+    auto* element = m_state->Add(new (m_state->arena) EllipseElement(center, primary, secondary), 15,
                                  Bits<IDPEllipse>() | (flat ? Bits<IDPEllipse2D>() : Bits<IDPEllipse3D>()));
     element->SetOrientation(AboutZ(rotation));
     const double r = std::max(std::abs(primary), std::abs(secondary));
@@ -1148,7 +1179,7 @@ DesignBuilder& DesignBuilder::Ellipse(const Point3D& center, double primary, dou
 DesignBuilder& DesignBuilder::Arc(const Point3D& center, double primary, double secondary, double start, double sweep,
                                   double rotation) {
     const bool flat = m_state->flat;
-    auto* element = m_state->Add(new ArcElement(center, primary, secondary, start, sweep), 16,
+    auto* element = m_state->Add(new (m_state->arena) ArcElement(center, primary, secondary, start, sweep), 16,
                                  Bits<IDPExtensiveElement, IDPArc, IDPRuleArc>() |
                                      (flat ? Bits<IDPArc2D>() : Bits<IDPArc3D>()));
     element->SetOrientation(AboutZ(rotation));
@@ -1160,7 +1191,7 @@ DesignBuilder& DesignBuilder::Arc(const Point3D& center, double primary, double 
 
 DesignBuilder& DesignBuilder::GridMesh(uint32_t m, uint32_t n, std::span<const Point3D> points, bool closedInM,
                                        bool closedInN) {
-    auto* mesh = m_state->Add(new MeshElement(0, points), 105, Bits<IDPMeshHeader, IDPMeshHeaderNonIndexed>());
+    auto* mesh = m_state->Add(new (m_state->arena) MeshElement(0, points), 105, Bits<IDPMeshHeader, IDPMeshHeaderNonIndexed>());
     mesh->SetGrid(m, n, closedInM, closedInN);
     mesh->c.range = BoxOf(points);
     return *this;
@@ -1168,7 +1199,7 @@ DesignBuilder& DesignBuilder::GridMesh(uint32_t m, uint32_t n, std::span<const P
 
 DesignBuilder& DesignBuilder::IndexedMesh(std::span<const Point3D> points,
                                           const std::vector<std::vector<int32_t>>& faces, int kind) {
-    auto* mesh = m_state->Add(new MeshElement(kind, points), 105, Bits<IDPMeshHeader, IDPMeshHeaderIndexed>());
+    auto* mesh = m_state->Add(new (m_state->arena) MeshElement(kind, points), 105, Bits<IDPMeshHeader, IDPMeshHeaderIndexed>());
     mesh->SetFaces(faces);
     mesh->c.range = BoxOf(points);
     return *this;
@@ -1182,7 +1213,7 @@ DesignBuilder& DesignBuilder::SharedCellInstance(const char* definition, const M
             break;
         }
     auto* instance =
-        m_state->Add(new InstanceElement(std::move(found), matrix, origin), 35, Bits<IDPSharedCellInstance>());
+        m_state->Add(new (m_state->arena) InstanceElement(std::move(found), matrix, origin), 35, Bits<IDPSharedCellInstance>());
     instance->c.range = {origin, origin};
     return *this;
 }
@@ -1193,7 +1224,7 @@ DesignBuilder& DesignBuilder::Tag(uint64_t target) {
 
 DesignBuilder& DesignBuilder::Tag(uint64_t target, const TagValues& values) {
     const bool flat = m_state->flat;
-    auto* tag = m_state->Add(new TagElement(target, values), 37,
+    auto* tag = m_state->Add(new (m_state->arena) TagElement(target, values), 37,
                              Bits<IDPAttribute>() | (flat ? Bits<IDPAttribute2D>() : Bits<IDPAttribute3D>()));
     const Point3D at = values.placement1 + Vector3D{values.placement2.x, values.placement2.y, values.placement2.z};
     tag->c.range = {at, at};
@@ -1202,7 +1233,7 @@ DesignBuilder& DesignBuilder::Tag(uint64_t target, const TagValues& values) {
 
 DesignBuilder& DesignBuilder::Text(const TextValues& values, const Point3D& origin, double rotation) {
     const bool flat = m_state->flat;
-    auto* text = m_state->Add(new TextElement(values, origin, rotation), 17,
+    auto* text = m_state->Add(new (m_state->arena) TextElement(values, origin, rotation), 17,
                               Bits<IDPText>() | (flat ? Bits<IDPText2D>() : Bits<IDPText3D>()));
     text->c.range = {origin, origin};
     return *this;
@@ -1225,7 +1256,7 @@ DesignBuilder& DesignBuilder::ModelUnits(const DimUnitSettings& units) {
 }
 
 DesignBuilder& DesignBuilder::Dimension(const DimensionValues& values) {
-    m_state->Add(new DimensionElement(values), 33,
+    m_state->Add(new (m_state->arena) DimensionElement(values), 33,
                  Bits<IDPDimension>() | (values.hasDimension2 ? Bits<IDPDimension2>() : 0) |
                      (m_state->flat ? Bits<IDPDimension2D>() : Bits<IDPDimension3D>()));
     return *this;
@@ -1237,20 +1268,20 @@ DesignBuilder& DesignBuilder::TableTagDefinition(const TagDefinitionEntry& defin
 }
 
 DesignBuilder& DesignBuilder::MultiLine(const MultiLineValues& values) {
-    auto* element = m_state->Add(new MultiLineElement(values), 36,
+    auto* element = m_state->Add(new (m_state->arena) MultiLineElement(values), 36,
                                  Bits<IDPMultiLine>() | (values.filled ? Bits<IDPFillStyle>() : 0));
     element->c.fillColor = values.fillColor;
     return *this;
 }
 
 DesignBuilder& DesignBuilder::RasterHeader(const RasterValues& values) {
-    auto* raster = m_state->Add(new RasterElement(values), 87, Bits<IDPRasterHeader2>());
+    auto* raster = m_state->Add(new (m_state->arena) RasterElement(values), 87, Bits<IDPRasterHeader2>());
     raster->c.range = {values.origin, values.origin};
     return *this;
 }
 
 DesignBuilder& DesignBuilder::RasterReference(const RasterReferenceValues& values) {
-    auto* reference = m_state->Add(new RasterReferenceElement(values), 90, Bits<IDPRasterReference>());
+    auto* reference = m_state->Add(new (m_state->arena) RasterReferenceElement(values), 90, Bits<IDPRasterReference>());
     reference->c.range = {values.origin, values.origin};
     return *this;
 }
@@ -1271,12 +1302,12 @@ DesignBuilder& DesignBuilder::Hatch(const HatchValues& values) {
 }
 
 DesignBuilder& DesignBuilder::Reference(const ReferenceValues& values) {
-    m_state->Add(new ReferenceElement(values), 100, Bits<IDPReferenceElement2>());
+    m_state->Add(new (m_state->arena) ReferenceElement(values), 100, Bits<IDPReferenceElement2>());
     return *this;
 }
 
 DesignBuilder& DesignBuilder::Element(int type) {
-    m_state->Add(new PlainElement(g_plainKind), type, 0);
+    m_state->Add(new (m_state->arena) PlainElement(g_plainKind), type, 0);
     return *this;
 }
 
@@ -1333,7 +1364,7 @@ DesignBuilder& DesignBuilder::BeginTextNode(const Point3D& origin, double rotati
 
 DesignBuilder& DesignBuilder::BeginSharedCellDefinition(const char* name) {
     State& state = *m_state;
-    auto* definition = new ComplexElement;
+    auto* definition = new (state.arena) ComplexElement;
     Common& c = definition->c;
     c.type = 34;
     c.is3D = !state.flat;

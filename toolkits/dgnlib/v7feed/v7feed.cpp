@@ -22,12 +22,15 @@
 
 #include "filtererror.h"
 
+#include <gxwin.h>
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <limits>
 #include <memory>
 #include <span>
 #include <string>
@@ -119,6 +122,7 @@ public:
 
     std::shared_ptr<Design> Run(const CIsffStream& in) {
         m_is3D = in.Is3D() != 0;
+        m_uor = in.GetUorFactor() > 0 ? in.GetUorFactor() : 1.0;
         m_targets = std::make_unique<CAssocTargets>(m_loader.GetElements(), m_is3D);
         if (const CIsffSettings* settings = m_loader.GetSettings()) {
             const DPoint3& origin = settings->m_globalOrigin;
@@ -126,7 +130,7 @@ public:
         }
         Tables();
         TagSets();
-        m_builder.Flat(!m_is3D);
+        m_builder.Reserve(static_cast<size_t>(m_loader.GetElementCount())).Flat(!m_is3D);
         Views();
         List(m_loader.GetElements());
         return m_builder.Build();
@@ -263,7 +267,19 @@ private:
     }
 
     Point3D Point(const CVertex& v) const {
-        return {v.GetX() - m_origin.x, v.GetY() - m_origin.y, m_is3D ? v.GetZ() - m_origin.z : 0.0};
+        return {Coordinate(v.GetX(), m_origin.x), Coordinate(v.GetY(), m_origin.y),
+                m_is3D ? Coordinate(v.GetZ(), m_origin.z) : 0.0};
+    }
+    // A coordinate less the origin's, in master units. A coordinate of whole units of resolution has
+    // the origin taken off in those units: a point the file holds exactly arrives exactly, where the
+    // difference of two large master-unit values would lose its last digits (and a writer that
+    // truncates would lose a unit of resolution on every pass).
+    double Coordinate(double v, double origin) const {
+        if (origin == 0.0) return v;
+        const double units = v * m_uor, whole = std::nearbyint(units);
+        if (std::fabs(units - whole) > 16 * std::numeric_limits<double>::epsilon() * std::fmax(1.0, std::fabs(whole)))
+            return v - origin;
+        return (whole - origin * m_uor) / m_uor;
     }
     Point3D Point(const DPoint3& p) const { return Point(p.ToVertex()); }
 
@@ -797,6 +813,7 @@ private:
     std::unique_ptr<CAssocTargets> m_targets; // the elements association records name
     bool m_is3D = false;
     Point3D m_origin;
+    double m_uor = 1.0; // units of resolution per master unit
     std::vector<Point3D> m_points;
     const CIsffRasterHeader* m_raster = nullptr; // the raster header whose rows are being gathered
     std::vector<const CIsffRasterData*> m_rows;
@@ -820,6 +837,31 @@ Error Read(CIsffStream& stream, std::shared_ptr<Design>& design) {
 
 } // namespace
 
+namespace {
+
+// A file's bytes in large blocks, given back when it goes.
+struct LargeBuffer {
+    unsigned char* data = nullptr;
+    size_t size = 0;
+    size_t mapped = 0;
+
+    LargeBuffer() = default;
+    LargeBuffer(const LargeBuffer&) = delete;
+    LargeBuffer& operator=(const LargeBuffer&) = delete;
+    ~LargeBuffer() { Unmap(); }
+    void Map(size_t bytes) {
+        mapped = (bytes + gx::kLargeBlockBytes - 1) / gx::kLargeBlockBytes * gx::kLargeBlockBytes;
+        data = static_cast<unsigned char*>(gx::MapLargeBlock(mapped));
+    }
+    void Unmap() {
+        if (data) gx::UnmapLargeBlock(data, mapped);
+        data = nullptr;
+        size = mapped = 0;
+    }
+};
+
+} // namespace
+
 Error ReadV7Design(const void* data, size_t size, std::shared_ptr<Design>& design) {
     if (data == nullptr && size != 0) return DGN_ERROR(87);
     static const unsigned char kNothing = 0;
@@ -831,19 +873,33 @@ Error ReadV7Design(const void* data, size_t size, std::shared_ptr<Design>& desig
 Error ReadV7Design(const std::string& path, std::shared_ptr<Design>& design) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) return errno == ENOENT || errno == ENOTDIR ? DGN_ERROR(2) : DGN_ERROR(13);
-    // A regular file in one piece at its size; anything else (or a file that grew) in chunks.
+    // A regular file in one piece at its size (a large one in large blocks, which cost a page fault
+    // per 2 MiB); anything else, or what a file grew by, in chunks after it.
     std::vector<unsigned char> bytes;
+    LargeBuffer large;
     struct stat status {};
     if (fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0) {
-        bytes.resize(static_cast<size_t>(status.st_size));
-        bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
+        const size_t size = static_cast<size_t>(status.st_size);
+        if (size >= gx::kLargeBlockBytes) {
+            large.Map(size);
+            large.size = std::fread(large.data, 1, size, file);
+        } else {
+            bytes.resize(size);
+            bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
+        }
     }
     unsigned char chunk[65536];
-    for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;)
+    for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;) {
+        if (large.data) { // the file grew: on in the vector
+            bytes.assign(large.data, large.data + large.size);
+            large.Unmap();
+        }
         bytes.insert(bytes.end(), chunk, chunk + got);
+    }
     const bool failed = std::ferror(file) != 0;
     std::fclose(file);
     if (failed) return DGN_ERROR(13);
+    if (large.data) return ReadV7Design(large.data, large.size, design);
     return ReadV7Design(bytes.data(), bytes.size(), design);
 }
 

@@ -5,8 +5,12 @@
 
 #include "dwgdb/dwgdb.h"
 
+#include <gxwin.h>
+
 #include <cstring>
 #include <memory>
+#include <new>
+#include <type_traits>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -44,43 +48,74 @@ private:
     size_t used_ = 0;  // live and erased
 };
 
+// The storage pieces of the entity records and bodies, 2 MiB each: the first from the heap (a small
+// database touches only what it uses), the others large blocks with transparent huge pages (a large
+// database costs a page fault per piece, not per 4 KiB).
+class Pieces {
+public:
+    static constexpr size_t kBytes = gx::kLargeBlockBytes;
+    Pieces() = default;
+    Pieces(const Pieces&) = delete;
+    Pieces& operator=(const Pieces&) = delete;
+    ~Pieces() {
+        for (size_t i = 0; i < pieces_.size(); ++i)
+            if (i == 0) ::operator delete(pieces_[i]);
+            else gx::UnmapLargeBlock(pieces_[i], kBytes);
+    }
+    size_t size() const { return pieces_.size(); }
+    uint8_t* operator[](size_t i) const { return pieces_[i]; }
+    uint8_t* Add() {
+        pieces_.reserve(pieces_.size() + 1);
+        void* piece = pieces_.empty() ? ::operator new(kBytes) : gx::MapLargeBlock(kBytes);
+        pieces_.push_back(static_cast<uint8_t*>(piece));
+        return pieces_.back();
+    }
+
+private:
+    std::vector<uint8_t*> pieces_;
+};
+
 // A vector kept in fixed chunks: growing never moves or copies an element.
 template <typename T>
 class ChunkedVector {
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+
 public:
-    static constexpr size_t kChunk = 4096;
-    T& operator[](size_t i) { return chunks_[i / kChunk][i % kChunk]; }
-    const T& operator[](size_t i) const { return chunks_[i / kChunk][i % kChunk]; }
+    static constexpr size_t kChunk = Pieces::kBytes / sizeof(T);
+    T& operator[](size_t i) { return Chunk(i / kChunk)[i % kChunk]; }
+    const T& operator[](size_t i) const { return Chunk(i / kChunk)[i % kChunk]; }
     size_t size() const { return size_; }
     void push_back(const T& value) {
-        if (size_ == chunks_.size() * kChunk) chunks_.emplace_back(new T[kChunk]);
-        (*this)[size_++] = value;
+        if (size_ == chunks_.size() * kChunk) chunks_.Add();
+        new (&Chunk(size_ / kChunk)[size_ % kChunk]) T(value);
+        ++size_;
     }
 
 private:
-    std::vector<std::unique_ptr<T[]>> chunks_;
+    T* Chunk(size_t i) const { return reinterpret_cast<T*>(chunks_[i]); }
+    Pieces chunks_;
     size_t size_ = 0;
 };
 
-// The bodies of the entities, back to back in 1 MB chunks; a body never straddles two.
+// The bodies of the entities, back to back in chunks; a body never straddles two.
 class BodyArena {
 public:
-    static constexpr size_t kChunk = size_t{1} << 20;
+    static constexpr size_t kChunk = Pieces::kBytes;
     uint64_t Append(const void* bytes, size_t n) {
-        if (chunks_.empty() || used_ + n > kChunk) {
-            chunks_.emplace_back(new uint8_t[kChunk]);
+        if (chunks_.size() == 0 || used_ + n > kChunk) {
+            chunks_.Add();
             used_ = 0;
         }
         uint64_t offset = (chunks_.size() - 1) * kChunk + used_;
-        std::memcpy(chunks_.back().get() + used_, bytes, n);
+        std::memcpy(chunks_[chunks_.size() - 1] + used_, bytes, n);
         used_ += n;
         return offset;
     }
-    uint8_t* At(uint64_t offset) { return chunks_[offset / kChunk].get() + offset % kChunk; }
-    const uint8_t* At(uint64_t offset) const { return chunks_[offset / kChunk].get() + offset % kChunk; }
+    uint8_t* At(uint64_t offset) { return chunks_[offset / kChunk] + offset % kChunk; }
+    const uint8_t* At(uint64_t offset) const { return chunks_[offset / kChunk] + offset % kChunk; }
 
 private:
-    std::vector<std::unique_ptr<uint8_t[]>> chunks_;
+    Pieces chunks_;
     size_t used_ = 0;
 };
 

@@ -7,6 +7,8 @@
 #include "v7/isffsettings.h"
 #include "v7/isfftables.h"
 
+#include <gxarena.h>
+
 #include <list>
 #include <memory>
 #include <string>
@@ -16,7 +18,9 @@ class CIsffOutStream;
 class CProgressMeter;
 class CIsffNode;
 
-using CIsffNodeList = std::list<CIsffNode>;
+// Nodes come from the loader's arena while it reads (see CRecHeader's operator new), and splice
+// between any lists.
+using CIsffNodeList = std::list<CIsffNode, gx::ArenaAllocator<CIsffNode>>;
 
 // An element and the list of its components (none for a simple element). The node owns both.
 class CIsffNode {
@@ -93,6 +97,8 @@ private:
     CArray<CRecHeader*, CRecHeader*> m_tagSets;
     bool m_inReference = false;
     int m_referenceLoad = 0;
+    // Where the elements of a large file and their nodes are made (none for a small file: the heap).
+    gx::Arena* m_arena = nullptr;
 };
 
 // The tree as text, one line per element (indented by depth): offset (unless omitted), type,

@@ -10,9 +10,9 @@ void EncodeDFloat(double x, unsigned char bytes[8]);
 // The value of 8 D-float bytes in file order, rounded to the nearest double.
 double DecodeDFloat(const unsigned char bytes[8]);
 
-// A double product that is to be stored as a 32-bit integer: within a few ulps of an integer it is
-// that integer (so that a value read from an integer field goes back to the same integer), else it
-// is truncated toward zero. Not finite or outside the 32-bit range: CExceptionKvw(FILTER_ERR_VALUE).
+// A double product that is to be stored as a 32-bit integer: within a few ulps of an integer, or
+// within 1e-5 of it, it is that integer (so that a value read from an integer field goes back to the
+// same integer, also after it was moved by an offset and back), else it is truncated toward zero. Not finite or outside the 32-bit range: CExceptionKvw(FILTER_ERR_VALUE).
 int32_t StoredInteger(double product);
 // value * scale through StoredInteger.
 inline int32_t StoredInteger(double value, double scale) {

@@ -11,6 +11,8 @@
 #include "geometry/matrix.h"
 #include "geometry/vertex.h"
 
+#include <gxarena.h>
+
 #include <afx.h>
 
 #include <cstdint>
@@ -141,6 +143,11 @@ public:
     CRecHeader(const CRecHeader& other) = default;
     CRecHeader& operator=(const CRecHeader& other) = default;
     virtual ~CRecHeader();
+
+    // Elements made with new come from the thread's current arena (the loader sets its own while it
+    // reads a large file), else from the heap; delete gives each back where it came from.
+    static void* operator new(size_t bytes) { return gx::Arena::AllocateTagged(gx::Arena::Current(), bytes); }
+    static void operator delete(void* block) { gx::Arena::FreeTagged(block); }
 
     // The element as a display header, or null.
     virtual CDispHeader* GetDispHeader();

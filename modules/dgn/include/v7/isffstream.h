@@ -45,6 +45,8 @@ public:
     int GetFileMode() const { return m_fileMode; }
     // The path given to Open (empty for seeds and buffers).
     const CString& GetPath() const { return m_path; }
+    // The byte length of what was opened.
+    long GetLength() const { return m_length; }
 
     // The byte offset of the read position.
     long GetPosition() const { return m_inElement ? m_elementStart + static_cast<long>(m_cursor) : m_streamPos; }
@@ -140,6 +142,7 @@ private:
     CFileBuffWithPosition* m_file = nullptr;
     CMemoryBuffWithPosition* m_memory = nullptr;
     long m_streamPos = 0;
+    long m_length = 0;
     // The current record: its body, size, start offset and read position.
     std::vector<unsigned char> m_element;
     size_t m_elementSize = 0;

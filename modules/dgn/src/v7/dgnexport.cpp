@@ -272,13 +272,10 @@ void CDgnExport::WriteDesignHeader(int is3D) {
     SetUnits(*settings, root);
     SetViews(*settings, header, root, is3D);
     // A stored header measured in other units may hold values beyond this file's coordinates.
-    auto fit = [&](DPoint3& p) {
-        if (!Fits(p, is3D)) p = DPoint3();
-    };
-    fit(settings->m_auxView.m_origin);
-    fit(settings->m_auxView.m_delta);
-    fit(settings->m_point1216);
-    fit(settings->m_point1228);
+    FitSettingsPoint(settings->m_auxView.m_origin, is3D);
+    FitSettingsPoint(settings->m_auxView.m_delta, is3D);
+    FitSettingsPoint(settings->m_point1216, is3D);
+    FitSettingsPoint(settings->m_point1228, is3D);
     for (CIsffNode& node : merged)
         if (auto* element = dynamic_cast<CElHeader*>(node.GetElement())) {
             DPoint3 low(element->GetRangeLow()), high(element->GetRangeHigh());
@@ -316,6 +313,15 @@ bool CDgnExport::Fits(const DPoint3& p, int is3D) const {
     for (double c : {p.x, p.y, is3D ? p.z : 0.0})
         if (!(std::fabs(c * GetUorFactor()) <= 2147483647.0)) return false;
     return true;
+}
+
+// The settings block keeps a z for each of its points in 2D files too: there a z beyond this file's
+// coordinates becomes 0; a point whose x or y is beyond them becomes the origin.
+void CDgnExport::FitSettingsPoint(DPoint3& p, int is3D) const {
+    if (!Fits(p, is3D))
+        p = DPoint3();
+    else if (!Fits(p, 1))
+        p.z = 0;
 }
 
 void CDgnExport::SetViews(CIsffSettings& settings, CDgnLoader& header, GraphicStruct* root, int is3D) {
@@ -371,6 +377,8 @@ void CDgnExport::SetViews(CIsffSettings& settings, CDgnLoader& header, GraphicSt
             view.m_origin = DPoint3();
             if (!Fits(view.m_delta, is3D)) view.m_delta = DPoint3();
         }
+        FitSettingsPoint(view.m_origin, is3D);
+        FitSettingsPoint(view.m_delta, is3D);
         view.m_levels.SetAll(0);
         CLayer3D layer(CPropertyGr(0, "CONTINUOUS", 0.0, "0"));
         int count = 0;

@@ -151,6 +151,7 @@ private:
     void SetViews(CIsffSettings& settings, CDgnLoader& header, GraphicStruct* root, int is3D);
     // Whether a point is a coordinate of this file (every value within 32 bits at its units).
     bool Fits(const DPoint3& p, int is3D) const;
+    void FitSettingsPoint(DPoint3& p, int is3D) const;
     // Counts a component of the open surface.
     void CountSurfaceComponent() {
         if (m_surface && m_cellDepth == m_surfaceDepth) ++m_surfaceComponents;

@@ -207,11 +207,19 @@ void CDgnExport::ExportPolyline(CPolyLine3D& polyline) {
 int CDgnExport::ExportArc(CArc3D& arc) {
     const int ellipse = arc.IsEllipse();
     CIsffArc element(ellipse ? 15 : 16);
-    if (ellipse)
-        element.SetEllipse(arc.GetCenter(), arc.GetPrimaryRadius(), arc.GetSecondaryRadius(), arc.GetRotation());
-    else
-        element.SetArc(arc.GetCenter(), arc.GetPrimaryRadius(), arc.GetSecondaryRadius(), arc.GetStartAngle(),
-                       arc.GetEndAngle(), arc.GetRotation(), arc.IsClockwise());
+    const double a = arc.GetPrimaryRadius(), b = arc.GetSecondaryRadius();
+    if (ellipse) {
+        element.SetEllipse(arc.GetCenter(), a, b, arc.GetRotation());
+    } else {
+        // The element's angles are ellipse parameters, as the file's readers draw them; the arc's are
+        // polar angles. A circle's are both.
+        double start = arc.GetStartAngle(), end = arc.GetEndAngle();
+        if (!DoublesEqual(a, b)) {
+            start = CArc3D::ParametricAngle(start, a, b);
+            end = CArc3D::ParametricAngle(end, a, b);
+        }
+        element.SetArc(arc.GetCenter(), a, b, start, end, arc.GetRotation(), arc.IsClockwise());
+    }
     element.SetComplex(m_cellDepth != 0 || m_surface);
     CBrushedPropertyGr pen(arc.GetBrushedProperties());
     SetElementProperties(pen, element, &arc.GetBrushedProperties().GetBrush());

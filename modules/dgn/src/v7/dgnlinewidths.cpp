@@ -2,6 +2,7 @@
 
 #include <coredb.h>
 
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -24,6 +25,10 @@ void CDgnLineWidths::LoadUnitStep() {
     AppGetINIFileName(AppGetCurrentApp(), ini, sizeof ini);
     dbGetPrivateProfileString("Drawing_Defaults", "$LUNAME", "in", m_unitName, sizeof m_unitName, ini);
     m_step = CString(m_unitName).CompareNoCase("mm") == 0 ? 0.1 : 0.004;
+    double mm = 25.4;
+    if (!AppGetLUnitValue(AppGetCurrentApp(), m_unitName, 0, &mm, nullptr) || !(mm > 0.0) || !std::isfinite(mm))
+        mm = 25.4;
+    m_slack = 0.005 / mm;
 }
 
 void CDgnLineWidths::SetWidth(int index, double width) {
@@ -35,9 +40,10 @@ double CDgnLineWidths::GetWidth(int index) const {
 }
 
 int CDgnLineWidths::GetWeight(double width) const {
-    // "Wider" under the host's tolerance, so that a width equal to an entry gives that entry.
+    // "Wider" under the host's tolerance and by more than the rounding of a DWG line weight, so that
+    // a width equal to an entry, or that entry rounded to hundredths of a millimetre, gives that entry.
     int i = 0;
-    while (i < kWeights && DoubleVsDouble(&m_widths[i], &width) <= 0)
+    while (i < kWeights && (DoubleVsDouble(&m_widths[i], &width) <= 0 || m_widths[i] - width <= m_slack))
         ++i;
     if (i == kWeights) return kWeights - 1;
     if (i == 0) return 0;

@@ -20,11 +20,14 @@ public:
     double GetWidth(int index) const;
     double GetStep() const { return m_step; }
     const char* GetUnitName() const { return m_unitName; }
-    // The weight of a pen width: the first entry wider than w decides (see the source).
+    // The weight of a pen width: the first entry wider than w decides (see the source). An entry is
+    // wider only by more than half a hundredth of a millimetre: widths that came through a DWG line
+    // weight are rounded to hundredths, and such a width still gives the entry it was made from.
     int GetWeight(double width) const;
 
 private:
     double m_step = 0.004;
+    double m_slack = 0.005 / 25.4; // half a hundredth of a millimetre in the unit of the widths
     double m_widths[kWeights];
     char m_unitName[16] = "in";
 };

@@ -17,6 +17,9 @@
 namespace {
 
 constexpr int kMaxDepth = 64;
+// Files from this size on are read into an arena, in pieces of at most kArenaPieceBytes.
+constexpr long kArenaFileBytes = 256 * 1024;
+constexpr size_t kArenaPieceBytes = size_t{32} << 20;
 
 template <class T>
 T* ReadAs(CIsffStream& in, const CRecHeader& header) {
@@ -56,6 +59,7 @@ CDgnLoader::CDgnLoader(CProgressMeter* meter, int referenceLoad) : m_meter(meter
 CDgnLoader::~CDgnLoader() {
     m_tagSets.RemoveAll();
     m_elements.clear();
+    if (m_arena) m_arena->Release(); // elements spliced elsewhere keep it as long as they live
 }
 
 int CDgnLoader::Load(CIsffStream& in, BOOL headerOnly) {
@@ -79,6 +83,11 @@ int CDgnLoader::Load(CIsffStream& in, BOOL headerOnly) {
 
 void CDgnLoader::ReadElements(CIsffStream& in, long limit, CIsffNodeList& target, BOOL headerOnly, int depth) {
     if (depth > kMaxDepth) throw new CExceptionKvw(FILTER_ERR_FORMAT);
+    // A large file's elements and nodes are cut from large blocks, in pieces of about the file's
+    // size: no allocator call and no page fault per element.
+    if (!m_arena && !headerOnly && in.GetLength() >= kArenaFileBytes)
+        m_arena = gx::Arena::Create(std::min<size_t>(static_cast<size_t>(in.GetLength()), kArenaPieceBytes));
+    gx::Arena::Scope scope(m_arena);
     while (!headerOnly || m_settings == nullptr) {
         in.SkipToElementEnd();
         if (limit >= 0 && in.GetPosition() >= limit) break;

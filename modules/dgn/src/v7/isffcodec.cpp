@@ -50,9 +50,10 @@ double DecodeDFloat(const unsigned char b[8]) {
 int32_t StoredInteger(double product) {
     if (!std::isfinite(product)) ThrowIllegalValue();
     double nearest = std::nearbyint(product);
-    double stored = std::fabs(product - nearest) <= 4 * std::numeric_limits<double>::epsilon() * std::fabs(nearest)
-                        ? nearest
-                        : std::trunc(product);
+    // A coordinate computed as a block's point plus its insertion point carries the rounding of the
+    // larger operand: far more than an ulp of the product, far less than a unit.
+    const double slack = std::max(1e-5, 4 * std::numeric_limits<double>::epsilon() * std::fabs(nearest));
+    double stored = std::fabs(product - nearest) <= slack ? nearest : std::trunc(product);
     if (stored < -2147483648.0 || stored > 2147483647.0) ThrowIllegalValue();
     return static_cast<int32_t>(stored);
 }

@@ -54,6 +54,7 @@ void CIsffStream::Attach(std::streambuf* buffer, int fileMode, long length) {
     m_fileMode = fileMode;
     m_path.Empty();
     m_streamPos = 0;
+    m_length = length;
     m_inElement = false;
     m_pushedBack = false;
     m_elementSize = 0;

@@ -192,6 +192,29 @@ TEST_F(ElementTest, ArcsEllipsesAndTheirTransforms) {
     EXPECT_NEAR(arcAt(3)->GetOrigin().GetX(), 1, 1e-4);
 }
 
+// An elliptical arc's angles are polar angles of its points in the host's terms and ellipse
+// parameters in the file, where GDAL and the DGN library read them as parameters: an arc on axes 3
+// and 2 is stored with the parameters it was made from, also when it runs across the angle pi.
+TEST_F(ElementTest, EllipticalArcsStoreEllipseParameters) {
+    auto polar = [](double t) { return std::atan2(2 * std::sin(t), 3 * std::cos(t)); };
+    const struct {
+        double start, end;
+    } arcs[] = {{-3 * kPi / 4, kPi / 6}, {2.5, 4.0}};
+    Direct w = Writer();
+    for (const auto& a : arcs) {
+        CArc3D arc(Pen(), CVertex(0, 3, 0), CVertex(), CVertex(), polar(a.start), polar(a.end), 0, 3, 2, 0);
+        w->ExportArc(arc);
+    }
+    ReadBack r = w.Finish();
+    const auto g = Graphics(r);
+    ASSERT_EQ(g.size(), std::size(arcs));
+    for (size_t i = 0; i < std::size(arcs); ++i) {
+        auto* element = static_cast<CIsffArc*>(g[i]->GetElement());
+        EXPECT_NEAR(element->GetStartAngle(), std::remainder(arcs[i].start, 2 * kPi), 1e-7) << i;
+        EXPECT_NEAR(element->GetSweepAngle(), arcs[i].end - arcs[i].start, 1e-7) << i;
+    }
+}
+
 TEST_F(ElementTest, TextJustificationsFontsAndHeights) {
     HostRegisterFont(app_, "Numbered", HostFontMetrics{0.75, 0.25, 0.5, 0, 0});
     SetIni("DGN_Export", "Numbered", "12");

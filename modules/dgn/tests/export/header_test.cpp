@@ -242,6 +242,34 @@ TEST_F(StoredHeaderTest, AStoredHeaderWinsOverTheSeed) {
     EXPECT_NEAR(n[5], 3, 1e-3);
 }
 
+// A 2D file's views keep a z too. Some of gdal_written_2d.dgn's lie at its global origin's depth,
+// -21474836 m: at the units of a drawing of ten metres that is no coordinate of the file, and those
+// views are written at depth 0 where they failed the export.
+TEST_F(StoredHeaderTest, A2DHeaderWhoseViewDepthsDoNotFitIsWrittenAtDepth0) {
+    const std::string sample = std::string(GX_SAMPLES_DIR) + "/dgn/gdal_written_2d.dgn";
+    const Bytes header = HeaderRecords(ReadBytes(sample));
+    ASSERT_GT(header.size(), 1000u) << "the sample gdal_written_2d.dgn is missing";
+    ReadBack stored = Read(sample);
+    ASSERT_NE(stored.Settings(), nullptr);
+    // View 4 lies at x -1122.98 m, y -76.2 m and z -21474836 m.
+    const DPoint3 stored4 = stored.Settings()->GetViewInfo(3).m_origin;
+    ASSERT_LT(stored4.z, -2.2e5);
+    UsePaper();
+    StoreHeader(Paper(), header);
+    Line(Paper(), {CVertex(0, 0, 0), CVertex(10, 5, 0)});
+    ReadBack r = WriteRead("out.dgn", Paper());
+    ASSERT_NE(r.Settings(), nullptr);
+    EXPECT_EQ(r.in->Is3D(), 0);
+    EXPECT_EQ(r.Settings()->GetUorPerSubunit(), 10000);
+    // Its x and y are coordinates of the file: only its depth goes.
+    const DPoint3 written4 = r.Settings()->GetViewInfo(3).m_origin;
+    EXPECT_NEAR(written4.x, stored4.x, 1e-4);
+    EXPECT_NEAR(written4.y, stored4.y, 1e-4);
+    EXPECT_EQ(written4.z, 0);
+    EXPECT_EQ(r.Settings()->GetViewInfo(0).m_flags & 0x80, 0x80);
+    ASSERT_EQ(r.OfType(3).size(), 1u);
+}
+
 TEST_F(StoredHeaderTest, DamagedOrForeignHeadersAreDropped) {
     const LOGPALETTE& defaults = kDefaultDgnColorTable;
     const COLORREF default10 = RGB(defaults.palPalEntry[10].peRed, defaults.palPalEntry[10].peGreen,

@@ -4,6 +4,7 @@
 
 #include "dgngeometry.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace dgnexport {
@@ -31,6 +32,16 @@ TEST_F(ExportTest, LineWidthTablesAndWeights) {
     inch.SetWidth(32, 9); // ignored
     EXPECT_DOUBLE_EQ(inch.GetWidth(3), 1.5);
     EXPECT_DOUBLE_EQ(inch.GetWidth(-1), 0.004);
+
+    // Inch widths that came through a DWG line weight (hundredths of a millimetre) give their weight
+    // again; a width a little further below an entry gives the weight below.
+    SetIni("Drawing_Defaults", "$LUNAME", "in");
+    CDgnLineWidths inches;
+    for (int w = 0; w < CDgnLineWidths::kWeights; ++w) {
+        const double rounded = std::round(inches.GetWidth(w) * 2540) / 2540;
+        EXPECT_EQ(inches.GetWeight(rounded), w) << rounded;
+        if (w > 0) EXPECT_EQ(inches.GetWeight(inches.GetWidth(w) - 0.006 / 25.4), w - 1) << w;
+    }
 }
 
 TEST(UniqString, ShortNamesStayLongOnesArePatterned) {

@@ -12,6 +12,7 @@
 #include "dgnlib/builder.h"
 
 #include <coredb.h>
+#include <coredb/arcs.h>
 #include <hostapp.h>
 #include <hostloader.h>
 
@@ -181,6 +182,61 @@ TEST_F(V7Curves, BSplineCurvesSurviveReadWriteReadWrite) {
         ExpectSameCurve(c[i], b[i], 1e-9);
         ExpectNear(c[i].knots, b[i].knots, 1e-9, "knot");
         ExpectNear(c[i].weights, b[i].weights, 1e-9, "weight");
+    }
+}
+
+// Pen widths and arcs through read, write, read, write, read in the drawing's default unit (inches):
+// each DGN weight comes back as the same width (a width in the drawing's unit, not in millimetres,
+// and the writer takes the width rounded to a DWG line weight as its weight again), and each arc
+// keeps its points (the file holds ellipse parameters, as the design that was read does).
+TEST_F(V7Curves, PenWidthsAndArcsSurviveReadWriteReadWrite) {
+    const double kPi = std::acos(-1.0);
+    struct ArcCase {
+        double primary, secondary, start, sweep, rotation;
+    } arcs[] = {{3, 2, -3 * kPi / 4, 11 * kPi / 12, 0}, {3, 2, 2.5, 1.5, 0.3}, {1, 2.5, 0.2, 4, 0},
+                {2, 2, 1, 2, 0}};
+    DesignBuilder b;
+    for (int w = 0; w < 32; ++w)
+        b.Line({0, double(w), 0}, {10, double(w), 0}).Weight(w);
+    for (const ArcCase& a : arcs)
+        b.Arc({0, 3, 0}, a.primary, a.secondary, a.start, a.sweep, a.rotation).Weight(5);
+    const std::string built = File("widths.dgn");
+    b.Register(built, Dgn8::DesignVersion::V8);
+
+    const std::vector<GraphicStruct*> first = Read(built);
+    ASSERT_EQ(first.size(), 32 + std::size(arcs));
+    Write(first, File("once.dgn"));
+    const std::vector<GraphicStruct*> second = Read(File("once.dgn"));
+    Write(second, File("twice.dgn"));
+    const std::vector<GraphicStruct*> third = Read(File("twice.dgn"));
+    ASSERT_EQ(second.size(), first.size());
+    ASSERT_EQ(third.size(), first.size());
+    for (size_t i = 0; i < first.size(); ++i) {
+        SCOPED_TRACE("graphic " + std::to_string(i));
+        EXPECT_DOUBLE_EQ(GraphicGetPenWidth(second[i]), GraphicGetPenWidth(first[i]));
+        EXPECT_DOUBLE_EQ(GraphicGetPenWidth(third[i]), GraphicGetPenWidth(first[i]));
+    }
+    // Weight 0 is the table's first width, 0.004 in, as a line weight of 0.10 mm.
+    EXPECT_DOUBLE_EQ(GraphicGetPenWidth(first[0]), 0.1 / 25.4);
+    for (size_t k = 0; k < std::size(arcs); ++k) {
+        SCOPED_TRACE("arc " + std::to_string(k));
+        const ArcCase& a = arcs[k];
+        auto ends = [](GraphicStruct* g) {
+            ArcRecord r{};
+            EXPECT_NE(ArcGetCRRSERotF(g, nullptr, &r), 0);
+            return std::vector<double>{r.sx, r.sy, r.ex, r.ey};
+        };
+        // The design's start and end: centre + primary (cos t) + secondary (sin t), turned.
+        auto at = [&](double t) {
+            const double x = a.primary * std::cos(t), y = a.secondary * std::sin(t);
+            return std::pair{x * std::cos(a.rotation) - y * std::sin(a.rotation),
+                             3 + x * std::sin(a.rotation) + y * std::cos(a.rotation)};
+        };
+        const auto [sx, sy] = at(a.start);
+        const auto [ex, ey] = at(a.start + a.sweep);
+        ExpectNear(ends(first[32 + k]), {sx, sy, ex, ey}, 1e-9, "read");
+        ExpectNear(ends(second[32 + k]), {sx, sy, ex, ey}, 2 * kUor, "written and read");
+        ExpectNear(ends(third[32 + k]), ends(second[32 + k]), 1e-9, "written and read again");
     }
 }
 

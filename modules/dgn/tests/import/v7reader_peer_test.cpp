@@ -40,17 +40,14 @@ struct Cell {
 struct SampleCase {
     const char* file;
     std::vector<Cell> cells;
-    // The writer refuses to write the stored header of this sample again (its 2D views hold
-    // z values beyond the coordinates it chooses): no round trip.
-    bool roundTrip = true;
     // The font number of the sample's texts.
     int font = 0;
 };
 
 const SampleCase kSamples[] = {
-    {"smalltest.dgn", {}, true, 3},
+    {"smalltest.dgn", {}, 3},
     {"dgnlib_out.dgn", {{"BE70", {"Level 10", "Level 9"}}}},
-    {"gdal_written_2d.dgn", {{"", {"Level 0", "Level 0"}}}, false, 1},
+    {"gdal_written_2d.dgn", {{"", {"Level 0", "Level 0"}}}, 1},
     {"gdal_written_3d.dgn", {}},
     {"dgnlib_e4.dgn", {}},
     {"seed_2d.dgn", {}},
@@ -328,7 +325,7 @@ TEST_F(V7ReaderPeerTest, SamplesAgreeWithGdal) {
         }
 
         // Written again from the drawing: GDAL finds every converted feature where it was.
-        if (!sample.roundTrip || shown.empty()) continue;
+        if (shown.empty()) continue;
         if (!is3D) DrawingSetSpaceMode(d_, 0);
         const std::string copyPath = File("copy.dgn");
         ASSERT_EQ(DGNWRITE(copyPath.c_str(), 0, Root(!is3D), d_, app_, GRAPHIC_CHILD_NORMAL), 0);
@@ -369,6 +366,20 @@ TEST_F(V7ReaderPeerTest, SamplesAgreeWithGdal) {
                 const std::optional<LONG> brushBefore = BrushColour(f.style);
                 if (brushBefore) EXPECT_EQ(BrushColour(g.style), brushBefore);
                 break;
+            }
+            if (!found && type == 12) {
+                // The reader gives a complex chain's components, written back as line strings: each
+                // point lies on one of them.
+                std::vector<CVertex> copied;
+                for (const ogrinfo::Feature& g : again.features)
+                    if (g.Int("Type") == 4) {
+                        const std::vector<CVertex> v = Vertices(g);
+                        copied.insert(copied.end(), v.begin(), v.end());
+                    }
+                found = std::all_of(points.begin(), points.end(), [&](const CVertex& p) {
+                    return std::any_of(copied.begin(), copied.end(),
+                                       [&](const CVertex& q) { return (p - q).Length() <= tolerance; });
+                });
             }
             EXPECT_TRUE(found) << "type " << type << " " << f.geometry.substr(0, 120);
         }

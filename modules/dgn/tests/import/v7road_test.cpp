@@ -9,10 +9,13 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -131,6 +134,64 @@ TEST_F(V7Road, AV7CopyReadsBackThroughGdalWithTheSameGeometry) {
             }
             EXPECT_TRUE(found) << "type " << type << " " << f.geometry;
         }
+    }
+}
+
+// A dump with block names left out (the writer renames a block whose name is no cell name, and the
+// name is then shown with its element's offset) and without its texts, whose heights the road does
+// not keep yet: the writer stores a text's cap height, and the DWG translator reads it as the height.
+// Views are compared as a set without their numbers and names: the bridge lists a file's named views
+// from its last to its first, and the writer fills the file's views in the table's order.
+std::string Comparable(const std::string& dump) {
+    static const std::regex name("\"[^\"\n]*(\\([0-9]+\\))\"");
+    static const std::regex view("^  [0-9]+ \"[^\"\n]*\" ");
+    std::istringstream in(std::regex_replace(dump, name, "\"$1\""));
+    std::string out, line;
+    std::vector<std::string> views;
+    auto flushViews = [&] {
+        std::sort(views.begin(), views.end());
+        for (const std::string& v : views)
+            out += v + "\n";
+        views.clear();
+    };
+    bool inViews = false;
+    std::getline(in, line); // the file's name
+    while (std::getline(in, line)) {
+        if (line.rfind("  ", 0) != 0) {
+            flushViews();
+            inViews = line == "views";
+        } else if (inViews) {
+            views.push_back(std::regex_replace(line, view, "  view "));
+            continue;
+        }
+        if (line.find(" info \"") == std::string::npos && line.rfind("extents:", 0) != 0 &&
+            line.rfind("blocks:", 0) != 0)
+            out += line + "\n";
+    }
+    flushViews();
+    return out;
+}
+
+// A V7 copy of a V7 copy: converted once more, a copy gives the same drawing again. Pen widths stay
+// (a DGN weight reaches the host as a width in the drawing's unit, not in millimetres), elliptical
+// arcs keep their angles (the file holds ellipse parameters), and points near a large global origin,
+// or moved by a cell's origin, keep their last unit of resolution.
+TEST_F(V7Road, ACopyOfACopyIsTheSameDrawing) {
+    std::vector<std::string> sources;
+    for (const char* name : {"smalltest", "dgnlib_out", "dgnlib_e4", "gdal_written_2d", "gdal_written_3d"})
+        sources.push_back(Sample(name));
+    sources.push_back(std::string(GX_SAMPLES_DIR) + "/iges/sample_curves.igs");
+    for (const std::string& source : sources) {
+        SCOPED_TRACE(source);
+        const std::string once = Path("once.dgn"), twice = Path("twice.dgn");
+        int status = -1;
+        std::string out = Gxhost("convert '" + source + "' '" + once + "'", status);
+        ASSERT_EQ(status, 0) << out;
+        out = Gxhost("convert '" + once + "' '" + twice + "'", status);
+        ASSERT_EQ(status, 0) << out;
+        const std::string first = Gxhost("info --dump '" + once + "'", status);
+        const std::string second = Gxhost("info --dump '" + twice + "'", status);
+        EXPECT_EQ(Comparable(second), Comparable(first));
     }
 }
 

@@ -81,6 +81,9 @@ public:
     double GetSecondaryRadius() const;
     // A whole circle or ellipse.
     int IsEllipse() const { return m_closed; }
+    // The angles above are polar angles of the ellipse's points: this is the ellipse parameter of the
+    // point at polar angle theta (0 when both terms are 0), in -pi..pi.
+    static double ParametricAngle(double theta, double primaryRadius, double secondaryRadius);
     int IsClockwise() const { return m_clockwise; }
     int GetForm() const { return m_form; }
 

@@ -101,13 +101,12 @@ constexpr double kStepsPerRadian = 9.549296585513721;
 // Sweeps within this of a full turn are a full turn.
 constexpr double kFullTurnSlack = 1e-6;
 
-// The parametric angle of an ellipse point at polar angle theta.
-double ParametricAngle(double theta, double a, double b) {
+} // namespace
+
+double CArc3D::ParametricAngle(double theta, double a, double b) {
     const double y = a * std::sin(theta), x = b * std::cos(theta);
     return x == 0.0 && y == 0.0 ? 0.0 : std::atan2(y, x);
 }
-
-} // namespace
 
 void CArc3D::AppendToPolyline(CPolyLine3D& polyline, int flag) {
     double s = m_startAngle, e = m_endAngle;

@@ -253,6 +253,9 @@ public:
     // The current model answers no view group collection.
     DesignBuilder& WithoutViewGroups();
     // Elements started from now on are 2D (true) or 3D (false).
+    // Room for about `elements` elements: from a thousand on they are made in large blocks, which
+    // the elements hold, instead of one by one on the heap (a reader calls it with what it read).
+    DesignBuilder& Reserve(size_t elements);
     DesignBuilder& Flat(bool flat = true);
 
     // Simple elements.

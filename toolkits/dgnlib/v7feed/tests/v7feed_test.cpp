@@ -163,6 +163,27 @@ TEST_F(V7Feed, CoordinatesAreInMasterUnitsFromTheGlobalOrigin) {
     }
 }
 
+// Near a large global origin a point the file holds exactly arrives exactly: the origin is taken off
+// in units of resolution, not as the difference of two large master-unit values.
+TEST_F(V7Feed, PointsNearALargeGlobalOriginArriveExactly) {
+    const Bytes bytes = DesignFile(0, 100, DPoint3(-21474836, -21474836, 0), [&](CIsffOutStream& out) {
+        CIsffLine line;
+        line.SetStartPoint(CVertex(-21474835.98, -21474833.35, 0));
+        line.SetEndPoint(CVertex(-21474826.75, -21474836, 0));
+        line.Write(out);
+    });
+    Opened opened(Read(bytes));
+    ASSERT_EQ(opened.error.Code(), 0u);
+    const auto elements = TopElements(opened.model.Get());
+    ASSERT_EQ(elements.size(), 1u);
+    Ref<IDPLine2D> line(Query<IDPLine2D>(elements[0].Get()));
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->GetStartPoint2D().x, 0.02);
+    EXPECT_EQ(line->GetStartPoint2D().y, 2.65);
+    EXPECT_EQ(line->GetEndPoint2D().x, 9.25);
+    EXPECT_EQ(line->GetEndPoint2D().y, 0.0);
+}
+
 TEST_F(V7Feed, IdsComeFromTheLinkageElseTheFileOffset) {
     long offset = -1;
     const Bytes bytes = DesignFile(0, 10, DPoint3(), [&](CIsffOutStream& out) {
@@ -1208,6 +1229,52 @@ TEST_F(V7Feed, TagsCarryTheirTargetDefinitionValueAndPlacement) {
         Ref<IDPAttribDef> small(raw);
         EXPECT_EQ(small->GetDefaultInt16(), -3);
         EXPECT_EQ(sets->GetDefinition(1, tags[0].definition, &raw).Code(), 1168u);
+    }
+}
+
+// A large file (its tree and its elements made in large blocks) reads as a small one does, and its
+// elements outlive the design and the file object.
+TEST_F(V7Feed, ALargeFileReadsAsASmallOne) {
+    constexpr int kCount = 6000;
+    const Bytes bytes = DesignFile(0, 10, DPoint3(), [](CIsffOutStream& out) {
+        for (int i = 0; i < kCount; ++i) {
+            if (i % 2 == 0) {
+                CIsffLine line;
+                line.SetStartPoint(CVertex(i, 1, 0));
+                line.SetEndPoint(CVertex(i, 2, 0));
+                line.Write(out);
+            } else {
+                CIsffShape string(4, 3);
+                for (int k = 0; k < 3; ++k)
+                    string.SetVertex(k, CVertex(i, k, 0));
+                string.Write(out);
+            }
+        }
+    });
+    ASSERT_GE(bytes.size(), 256u * 1024);
+    std::vector<Ref<IDPElement>> elements;
+    {
+        Opened opened(Read(bytes));
+        ASSERT_EQ(opened.error.Code(), 0u);
+        elements = TopElements(opened.model.Get());
+    }
+    ASSERT_EQ(elements.size(), static_cast<size_t>(kCount));
+    for (int i = 0; i < kCount; i += 997) {
+        SCOPED_TRACE(i);
+        if (i % 2 == 0) {
+            Ref<IDPLine2D> line(Query<IDPLine2D>(elements[i].Get()));
+            ASSERT_TRUE(line);
+            EXPECT_EQ(line->GetStartPoint2D().x, i);
+            EXPECT_EQ(line->GetEndPoint2D().y, 2);
+            continue;
+        }
+        Ref<IDPMultiVertices2D> points(Query<IDPMultiVertices2D>(elements[i].Get()));
+        ASSERT_TRUE(points);
+        ASSERT_EQ(points->GetCount(), 3u);
+        Vector2D last;
+        ASSERT_EQ(points->GetPoint(2, last).Code(), 0u);
+        EXPECT_EQ(last.x, i);
+        EXPECT_EQ(last.y, 2);
     }
 }
 
