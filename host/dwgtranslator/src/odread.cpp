@@ -23,6 +23,7 @@
 #include <oleauto.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -30,6 +31,7 @@
 #include <span>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace odread {
@@ -71,6 +73,12 @@ struct Reader {
     std::vector<std::vector<Vec3>> hatchPaths;     // a HATCH's paths as points, reused
     size_t hatchPathCount = 0;
     bool hatchBroken = false;
+    // The polyline the last entity made (with its parent and its points, closed), and the one the
+    // entity before the current one made: a solid HATCH of exactly its outline fills it.
+    GraphicStruct* lastPolyline = nullptr;
+    GraphicStruct* lastPolylineParent = nullptr;
+    std::vector<Vec3> lastPolylinePoints;
+    GraphicStruct* precedingPolyline = nullptr;
     std::vector<double> edgeValues;                // a spline edge's knots and control points, reused
     std::unordered_map<uint64_t, TkMlineStyle> mlineStyles; // read once each
     // 3DSOLIDs: the solid class, and the reader of their SAT text (made at the first one).
@@ -129,7 +137,11 @@ bool MakePolyline(Reader& r, const TkEntityHeader& header, std::span<const Vec3>
         if (a.x != b.x || a.y != b.y || a.z != b.z) AddVertex(r, g, a);
         GraphicRecSetClosed(g, static_cast<WORD>(GraphicRecClosed(g) | GRAPHIC_CLOSED));
     }
-    return Place(g, parent);
+    if (!Place(g, parent)) return false;
+    r.lastPolyline = g;
+    r.lastPolylineParent = parent;
+    r.lastPolylinePoints.assign(points.begin(), points.end());
+    return true;
 }
 
 // ---- entities ----------------------------------------------------------------------------------
@@ -977,6 +989,32 @@ LONG HatchBrush(Reader& r, const TkEntityHeader& header, const TkHatchBody& h) {
 
 // A HATCH: its first path a polygon holding the others, with the solid brush of its colour or the
 // brush of its pattern lines.
+// True when two closed point rings (each closed by a repeated first point or not) hold the same
+// points in the same order, each within a millionth of the second ring's size: a fill keeps its
+// outline's points only as nearly as its plane holds them.
+bool SameRing(const std::vector<Vec3>& a, const std::vector<Vec3>& b) {
+    auto count = [](const std::vector<Vec3>& v) {
+        size_t n = v.size();
+        while (n > 1 && v[n - 1].x == v[0].x && v[n - 1].y == v[0].y && v[n - 1].z == v[0].z) --n;
+        return n;
+    };
+    const size_t n = count(a);
+    if (n < 3 || n != count(b)) return false;
+    Vec3 low = b[0], high = b[0];
+    for (size_t i = 1; i < n; ++i) {
+        low = {std::min(low.x, b[i].x), std::min(low.y, b[i].y), std::min(low.z, b[i].z)};
+        high = {std::max(high.x, b[i].x), std::max(high.y, b[i].y), std::max(high.z, b[i].z)};
+    }
+    const double tolerance = 1e-6 * std::max({high.x - low.x, high.y - low.y, high.z - low.z});
+    for (size_t i = 0; i < n; ++i) {
+        const Vec3 &p = a[i], &q = b[i];
+        if (!(std::fabs(p.x - q.x) <= tolerance && std::fabs(p.y - q.y) <= tolerance &&
+              std::fabs(p.z - q.z) <= tolerance))
+            return false;
+    }
+    return true;
+}
+
 bool ReadHatch(Reader& r, const TkEntityHeader& header, const TkEntityBody& body, GraphicStruct* parent) {
     const TkHatchBody& h = body.hatch;
     if (h.pathCount <= 0 || !std::isfinite(h.elevation[2])) return false;
@@ -990,11 +1028,8 @@ bool ReadHatch(Reader& r, const TkEntityHeader& header, const TkEntityBody& body
     };
     if (!TkWalkHatchPaths(&h, start, &GatherEdge, nullptr, &r) || r.hatchBroken) return false;
     const Ocs ocs = OcsOf(header);
-    GraphicStruct* outer = nullptr;
-    for (size_t i = 0; i < r.hatchPathCount; ++i) {
-        std::vector<Vec3>& path = r.hatchPaths[i];
-        // Joined edges share their ends: each point once.
-        std::vector<Vec3>& points = r.points;
+    // A path's points in world coordinates, each once (joined edges share their ends).
+    auto worldPoints = [&](const std::vector<Vec3>& path, std::vector<Vec3>& points) {
         points.clear();
         for (const Vec3& p : path) {
             const Vec3 world = ocs.ToWorld({p.x, p.y, h.elevation[2]});
@@ -1003,6 +1038,27 @@ bool ReadHatch(Reader& r, const TkEntityHeader& header, const TkEntityBody& body
                 continue;
             points.push_back(world);
         }
+    };
+    // A solid fill of exactly the outline of the polyline just before it (how a filled shape is
+    // written: its outline, then its fill) fills that polyline: one filled polygon, not two graphics.
+    if (h.solid && r.hatchPathCount == 1 && r.precedingPolyline && r.lastPolylineParent == parent) {
+        std::vector<Vec3>& points = r.points;
+        worldPoints(r.hatchPaths[0], points);
+        if (SameRing(points, r.lastPolylinePoints)) {
+            TableStruct* brushes = DrawingGetTableEx(r.drawing, DRAWING_TABLE_BRUSHSTYLES);
+            if (const LONG brush = brushes ? BrushStyleGetID(brushes, "Solid Fill") : 0) {
+                GraphicStruct* filled = r.precedingPolyline;
+                GraphicRecSetClosed(filled, static_cast<WORD>(GraphicRecClosed(filled) | GRAPHIC_CLOSED));
+                GraphicSetBrushStyle(filled, brush);
+                GraphicSetBrushColor(filled, HostColor(header.color));
+                return true;
+            }
+        }
+    }
+    GraphicStruct* outer = nullptr;
+    for (size_t i = 0; i < r.hatchPathCount; ++i) {
+        std::vector<Vec3>& points = r.points;
+        worldPoints(r.hatchPaths[i], points);
         if (points.size() < 2) continue;
         bool finite = true;
         for (const Vec3& p : points) finite = finite && Finite(p);
@@ -1226,6 +1282,7 @@ void ReadEntityList(Reader& r, TkEntityList* list, GraphicStruct* parent, TableE
             if (!FinishPolyline(r, parent)) r.skipped.Add("POLYLINE");
         }
         if (header.kind != TK_ATTRIB) r.inInsertAttributes = false;
+        r.precedingPolyline = std::exchange(r.lastPolyline, nullptr);
         const EntityReader read = FindReader(header.kind);
         if (!read || !read(r, header, body, parent)) r.skipped.Add(KindName(header, body));
     }

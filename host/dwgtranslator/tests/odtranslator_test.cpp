@@ -970,4 +970,65 @@ TEST_F(OdTranslatorTest, HatchesGetTheirBrushAndImagesTheirBitmap) {
     EXPECT_TRUE(Skipped("ODREAD: skipped 1 IMAGE"));
 }
 
+// A solid HATCH of exactly the outline of the polyline just before it fills that polyline (a filled
+// shape is written as its outline, then its fill); a fill of another outline, or one that does not
+// follow its outline at once, stays a polygon of its own.
+TEST_F(OdTranslatorTest, ASolidFillRightAfterItsOutlineFillsIt) {
+    auto outline = [&](std::initializer_list<double> xy) {
+        Start(TK_LWPOLYLINE);
+        h_.color = 2;
+        b_.lwpolyline.count = static_cast<int32_t>(xy.size() / 2);
+        b_.lwpolyline.flags = 1;
+        b_.lwpolyline.vertices = TkNewDataBuffer(256);
+        TkDataWriter* w = TkOpenDataBuffer(b_.lwpolyline.vertices);
+        const std::vector<double> v(xy);
+        TkWriteData(w, v.data(), v.size() * sizeof(double));
+        TkCloseDataBuffer(w);
+        Add();
+    };
+    auto fill = [&](std::initializer_list<std::array<double, 2>> corners) {
+        std::string bytes;
+        auto put = [&](const auto& v) { bytes.append(reinterpret_cast<const char*>(&v), sizeof v); };
+        put(int32_t{1});
+        put(static_cast<int32_t>(corners.size()));
+        const std::vector<std::array<double, 2>> c(corners);
+        for (size_t i = 0; i < c.size(); ++i) {
+            put(int8_t{1});
+            put(c[i]);
+            put(c[(i + 1) % c.size()]);
+        }
+        put(int32_t{0});
+        Start(TK_HATCH);
+        h_.color = 1;
+        b_.hatch.pathCount = 1;
+        b_.hatch.paths = TkNewDataBuffer(512);
+        TkDataWriter* w = TkOpenDataBuffer(b_.hatch.paths);
+        TkWriteData(w, bytes.data(), bytes.size());
+        TkCloseDataBuffer(w);
+        Add();
+    };
+    outline({0, 0, 4, 0, 4, 4});
+    fill({{0, 0}, {4, 0}, {4, 4}}); // fills the triangle
+    outline({0, 0, 4, 0, 4, 4});
+    fill({{0, 0}, {4, 0}, {4, 5}}); // another outline: a polygon of its own
+    outline({0, 0, 4, 0, 4, 4});
+    Start(TK_LINE);
+    Add();
+    fill({{0, 0}, {4, 0}, {4, 4}}); // not right after its outline
+
+    ASSERT_EQ(ODREAD("x", db_, d_, nullptr, 10), DWGTRANSLATOR_OK);
+    const auto g = Model();
+    // The filled triangle; the second outline and the other fill; the third outline, the line and
+    // the fill that did not follow its outline.
+    ASSERT_EQ(g.size(), 6u);
+    const LONG solid = BrushStyleGetID(DrawingGetTableEx(d_, DRAWING_TABLE_BRUSHSTYLES), "Solid Fill");
+    const bool filled[] = {true, false, true, false, false, true};
+    for (size_t i = 0; i < g.size(); ++i)
+        EXPECT_EQ(GraphicGetBrushStyle(g[i]) == solid, filled[i]) << i;
+    // The filled outline keeps its own points, closed, with the fill's colour as its brush.
+    EXPECT_EQ(Points(g[0]), (std::vector<std::array<double, 3>>{{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 0, 0}}));
+    EXPECT_TRUE(GraphicRecClosed(g[0]) & GRAPHIC_CLOSED);
+    EXPECT_EQ(GraphicGetBrushColor(g[0]), odtrans::HostColor(1));
+}
+
 } // namespace
