@@ -7,6 +7,7 @@
 #include "dgnlib/design.h"
 
 #include <memory>
+#include <string>
 
 class DgnHostTest : public TranslatorHostTest {
 protected:
@@ -26,5 +27,7 @@ protected:
         if (!module_) module_ = translatortest::LoadModule("DgnTranslator.so");
         return *module_;
     }
+    // Reads `path` through DgnTranslator into the test's drawing.
+    int Read(const std::string& path) { return Module().Read(path.c_str(), 0, 0, d_, app_, nullptr, 0); }
     std::unique_ptr<HostTranslator> module_;
 };

@@ -8,7 +8,7 @@
 
 #include "filtererror.h"
 #include "progressmeter.h"
-#include "translatorfixture.h"
+#include "dgnhostfixture.h"
 
 #include "dgnlib/builder.h"
 #include "dwgdb/dwgdb.h"
@@ -33,27 +33,18 @@ const std::string kDxf = std::string(GX_SAMPLES_DIR) + "/dwg/b16_n.dxf";
 const std::string kDwg = std::string(GX_SAMPLES_DIR) + "/dwg/b16_n.dwg";
 const std::string kV8 = std::string(GX_SAMPLES_DIR) + "/dgn/test_dgnv8.dgn";
 
-class DgnImportTest : public TranslatorHostTest {
+class DgnImportTest : public DgnHostTest {
 protected:
     void SetUp() override {
-        TranslatorHostTest::SetUp();
-        HostSetPlugInDir(GX_MODULE_DIR);
-        Dgn8::Registry::Clear();
+        DgnHostTest::SetUp();
         TkResetCounters();
     }
     void TearDown() override {
         module_.reset();
-        Dgn8::Registry::Clear();
-        HostSetPlugInDir("");
         HostSet3DModelerAvailable(true);
         gx::MapModuleName("dwgtranslator", "libgxdwgtranslator.so");
-        TranslatorHostTest::TearDown();
+        DgnHostTest::TearDown();
     }
-    HostTranslator& Module() {
-        if (!module_) module_ = translatortest::LoadModule("DgnTranslator.so");
-        return *module_;
-    }
-    int Read(const std::string& path) { return Module().Read(path.c_str(), 0, 0, d_, app_, nullptr, 0); }
     // A copy of a file under a .dgn name.
     std::string AsDgn(const std::string& source, const char* name) {
         const std::string path = File(name);
@@ -70,7 +61,6 @@ protected:
         dbWritePrivateProfileString("DGN_Import", key, value, Ini().c_str());
     }
 
-    std::unique_ptr<HostTranslator> module_;
 };
 
 // ---- settings ----------------------------------------------------------------------------------

@@ -6,7 +6,7 @@
 #include "dgnlib/builder.h"
 #include "dwgdb/dwgdb.h"
 #include "peer/ogrinfo.h"
-#include "translatorfixture.h"
+#include "dgnhostfixture.h"
 #include "v7records.h"
 
 #include <coredb.h>
@@ -24,23 +24,8 @@
 
 namespace dgnread_texts_test {
 
-class DgnReadTextsTest : public TranslatorHostTest {
+class DgnReadTextsTest : public DgnHostTest {
 protected:
-    void SetUp() override {
-        TranslatorHostTest::SetUp();
-        HostSetPlugInDir(GX_MODULE_DIR);
-        Dgn8::Registry::Clear();
-    }
-    void TearDown() override {
-        module_.reset();
-        Dgn8::Registry::Clear();
-        HostSetPlugInDir("");
-        TranslatorHostTest::TearDown();
-    }
-    int Read(const std::string& path) {
-        if (!module_) module_ = translatortest::LoadModule("DgnTranslator.so");
-        return module_->Read(path.c_str(), 0, 0, d_, app_, nullptr, 0);
-    }
     static std::string Info(GraphicStruct* g) {
         char text[128] = "";
         GraphicGetInfoString(g, text, sizeof text);
@@ -77,7 +62,6 @@ protected:
         }
         return attributes;
     }
-    std::unique_ptr<HostTranslator> module_;
 };
 
 TEST_F(DgnReadTextsTest, TextsKeepTheirFontsAndTagsBecomeAttributesOfTheirInsert) {

@@ -4,7 +4,7 @@
 // built V8 and V7 designs import to the drawing kept in tests/data (GX_UPDATE_GOLDEN=1 rewrites it).
 #include "dgnlib/builder.h"
 #include "dwgdb/dwgdb.h"
-#include "translatorfixture.h"
+#include "dgnhostfixture.h"
 
 #include <coredb.h>
 #include <gxwin.h>
@@ -44,24 +44,13 @@ struct RecordedCall {
     int result = 0;
 };
 
-class DgnReadTranslatorTest : public TranslatorHostTest {
+class DgnReadTranslatorTest : public DgnHostTest {
 protected:
-    void SetUp() override {
-        TranslatorHostTest::SetUp();
-        HostSetPlugInDir(GX_MODULE_DIR);
-        Dgn8::Registry::Clear();
-    }
     void TearDown() override {
         module_.reset();
         if (recorder_) FreeLibrary(recorder_);
-        Dgn8::Registry::Clear();
-        HostSetPlugInDir("");
         gx::MapModuleName("dwgtranslator", "libgxdwgtranslator.so");
-        TranslatorHostTest::TearDown();
-    }
-    int Read(const std::string& path) {
-        if (!module_) module_ = translatortest::LoadModule("DgnTranslator.so");
-        return module_->Read(path.c_str(), 0, 0, d_, app_, nullptr, 0);
+        DgnHostTest::TearDown();
     }
     template <class Fn>
     Fn Entry(const char* name) {
@@ -127,7 +116,6 @@ protected:
         return counts;
     }
 
-    std::unique_ptr<HostTranslator> module_;
     HMODULE recorder_ = nullptr;
     std::string real_; // the real translator's file
 };

@@ -2,7 +2,7 @@
 // translator): without the host's 3D modeller the tuner answers solid mode 0 and the sample's two
 // solids arrive as wireframe blocks inserted into model space; with it they become 3DSOLIDs, which the
 // host's DWG translator restores into the modeller as solid graphics.
-#include "translatorfixture.h"
+#include "dgnhostfixture.h"
 
 #include "dgnlib/design.h"
 #include "dwgdb/dwgdb.h"
@@ -20,24 +20,15 @@
 
 namespace solidimport_test {
 
-class SolidImport : public TranslatorHostTest {
+class SolidImport : public DgnHostTest {
 protected:
     void SetUp() override {
-        TranslatorHostTest::SetUp();
-        HostSetPlugInDir(GX_MODULE_DIR);
-        Dgn8::Registry::Clear();
+        DgnHostTest::SetUp();
         TkResetCounters();
     }
     void TearDown() override {
-        module_.reset();
-        Dgn8::Registry::Clear();
-        HostSetPlugInDir("");
         HostSet3DModelerAvailable(true);
-        TranslatorHostTest::TearDown();
-    }
-    int Read(const std::string& path) {
-        if (!module_) module_ = translatortest::LoadModule("DgnTranslator.so");
-        return module_->Read(path.c_str(), 0, 0, d_, app_, nullptr, 0);
+        DgnHostTest::TearDown();
     }
     std::vector<std::string> BlockNames() const {
         std::vector<std::string> names;
@@ -49,7 +40,6 @@ protected:
         return names;
     }
 
-    std::unique_ptr<HostTranslator> module_;
 };
 
 TEST_F(SolidImport, WithoutTheModellerTheSampleSolidsBecomeBlocks) {
