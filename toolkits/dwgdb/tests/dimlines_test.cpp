@@ -2,7 +2,7 @@
 // the groups each DIMENSION type writes, an MLINE's counts against its buffer at save and on load,
 // MLINESTYLE objects with their line types named, dictionary entries, and the external-reference
 // path of a block through a save and a load.
-#include "dxftestdb.h"
+#include "entityfixture.h"
 #include "dxftesthooks.h"
 
 #include <gtest/gtest.h>
@@ -15,25 +15,8 @@ namespace dimlines_test {
 
 using dxftest::Db;
 
-class DimLines : public ::testing::Test {
+class DimLines : public dxftest::EntityTest {
 protected:
-    void SetUp() override {
-        dxftest::StartToolkit(true);
-        db.reset(TkNewDatabase(nullptr, nullptr, 0, 7));
-        ASSERT_TRUE(db);
-        TkHandle model{};
-        TkSpaceBlockHandle(db.get(), &model, 1);
-        TkBlockRecord r{};
-        TkGetBlockRecord(db.get(), model, &r);
-        space = r.entities;
-    }
-    TkEntityBody& Start(int kind) {
-        header = TkEntityHeader{};
-        header.kind = static_cast<int16_t>(kind);
-        EXPECT_TRUE(TkEntityDefaults(db.get(), &header, &body));
-        return body;
-    }
-    bool Add() { return TkAddEntity(db.get(), space, &header, &body) != 0; }
     // An MLINE buffer: per vertex nine doubles, per line two counts with their values.
     static TkDataBuffer* MlineData(int vertices, int lines, int extraBytes = 0) {
         TkDataBuffer* d = TkNewDataBuffer(512);
@@ -55,10 +38,6 @@ protected:
         return d;
     }
 
-    Db db;
-    TkEntityList* space = nullptr;
-    TkEntityHeader header{};
-    TkEntityBody body;
 };
 
 // The DXF groups between the DIMENSION's subclass marker and the next record.

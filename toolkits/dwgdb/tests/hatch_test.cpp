@@ -1,7 +1,7 @@
 // Hatches and images: a HATCH's buffers against its counts at save, the pattern groups a solid fill
 // leaves out, a HATCH the body cannot hold kept as the file wrote it, and an IMAGE linked to its
 // IMAGEDEF through the reactor the toolkit makes, with the raster classes written.
-#include "dxftestdb.h"
+#include "entityfixture.h"
 #include "dxftesthooks.h"
 
 #include <gtest/gtest.h>
@@ -18,28 +18,8 @@ namespace hatch_test {
 using dxftest::Db;
 using dxftest::RawBytes;
 
-class Hatches : public ::testing::Test {
+class Hatches : public dxftest::EntityTest {
 protected:
-    void SetUp() override {
-        dxftest::StartToolkit(true);
-        Reset();
-    }
-    void Reset() {
-        db.reset(TkNewDatabase(nullptr, nullptr, 0, 7));
-        ASSERT_TRUE(db);
-        TkHandle model{};
-        TkSpaceBlockHandle(db.get(), &model, 1);
-        TkBlockRecord r{};
-        TkGetBlockRecord(db.get(), model, &r);
-        space = r.entities;
-    }
-    TkEntityBody& Start(int kind) {
-        header = TkEntityHeader{};
-        header.kind = static_cast<int16_t>(kind);
-        EXPECT_TRUE(TkEntityDefaults(db.get(), &header, &body));
-        return body;
-    }
-    bool Add() { return TkAddEntity(db.get(), space, &header, &body) != 0; }
     // The groups of the first record named `name` after its subclass marker `marker`.
     static std::string Record(const std::string& dxf, const char* marker) {
         const size_t start = dxf.find(marker);
@@ -53,10 +33,6 @@ protected:
         return text;
     }
 
-    Db db;
-    TkEntityList* space = nullptr;
-    TkEntityHeader header{};
-    TkEntityBody body;
 };
 
 TEST_F(Hatches, BuffersThatDisagreeWithTheirCountsAreNotSaved) {
