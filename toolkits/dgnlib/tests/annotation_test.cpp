@@ -1,8 +1,9 @@
 // Annotation of built designs: the fonts table, texts with their string, sizes, slant and
 // placement, tags with their values and text, the models' tag sets and units, and dimensions with
 // their settings groups, each missing group answering 1168.
+#include "ledgerfixture.h"
+
 #include <dgnlib/builder.h>
-#include <dgnlib/ledger.h>
 
 #include <gtest/gtest.h>
 
@@ -12,20 +13,7 @@ namespace dgnlib_annotation_test {
 
 using namespace Dgn8;
 
-class DgnAnnotation : public ::testing::Test {
-protected:
-    void SetUp() override { Ledger::SetPoison(true); }
-    void TearDown() override {
-        Registry::Clear();
-        Ledger::SetPoison(false);
-        EXPECT_EQ(Ledger::LiveReport(), "");
-    }
-    static Ref<IDPElement> ById(const std::shared_ptr<Design>& design, uint64_t id) {
-        IDPElement* raw = nullptr;
-        design->Model(0)->GetElementById(id, &raw);
-        return Ref<IDPElement>(raw);
-    }
-};
+class DgnAnnotation : public LedgerTest {};
 
 TEST_F(DgnAnnotation, FontsTableAnswersNumbersAndNames) {
     DesignBuilder b;

@@ -1,8 +1,9 @@
 // Designs made by the builder: every element kind answers the facets and values it was built with and
 // refuses the rest, the withheld and failing cases reach their errors, and a walk of everything built
 // leaves no live object. Every test runs in poison mode.
+#include "ledgerfixture.h"
+
 #include <dgnlib/builder.h>
-#include <dgnlib/ledger.h>
 
 #include <gtest/gtest.h>
 
@@ -17,15 +18,7 @@ namespace {
 
 using namespace Dgn8;
 
-class DgnBuilder : public ::testing::Test {
-protected:
-    void SetUp() override { Ledger::SetPoison(true); }
-    void TearDown() override {
-        Registry::Clear();
-        Ledger::SetPoison(false);
-        EXPECT_EQ(Ledger::LiveReport(), "");
-    }
-};
+class DgnBuilder : public LedgerTest {};
 
 // The elements of list `list` of model 0, in order.
 std::vector<Ref<IDPElement>> ListOf(const std::shared_ptr<Design>& design, int list = 0) {

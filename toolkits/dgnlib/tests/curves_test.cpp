@@ -1,8 +1,9 @@
 // Built curves and B-spline curves: a curve answers its points through its curve facet and its vertex
 // list, a 2D one with z dropped; a B-spline curve answers every value it was built with, refuses
 // indexes past its counts, and a 2D one gives its poles at z = 0.
+#include "ledgerfixture.h"
+
 #include <dgnlib/builder.h>
-#include <dgnlib/ledger.h>
 
 #include <gtest/gtest.h>
 
@@ -10,14 +11,8 @@ namespace curves_test {
 
 using namespace Dgn8;
 
-class DgnCurves : public ::testing::Test {
+class DgnCurves : public LedgerTest {
 protected:
-    void SetUp() override { Ledger::SetPoison(true); }
-    void TearDown() override {
-        Registry::Clear();
-        Ledger::SetPoison(false);
-        EXPECT_EQ(Ledger::LiveReport(), "");
-    }
     // The first element of model 0.
     static Ref<IDPElement> First(const std::shared_ptr<Design>& design) {
         IDPElementList* raw = nullptr;

@@ -1,8 +1,9 @@
 // Fills, hatches and rasters of built designs: the fill and hatch facets any element can be given,
 // with the hatch's values, cell name and DWG definition (each missing one answering 1168), an
 // element's pattern origin, and rasters with their data in each form and raster references.
+#include "ledgerfixture.h"
+
 #include <dgnlib/builder.h>
-#include <dgnlib/ledger.h>
 
 #include <gtest/gtest.h>
 
@@ -13,19 +14,8 @@ namespace dgnlib_fills_test {
 
 using namespace Dgn8;
 
-class DgnFills : public ::testing::Test {
+class DgnFills : public LedgerTest {
 protected:
-    void SetUp() override { Ledger::SetPoison(true); }
-    void TearDown() override {
-        Registry::Clear();
-        Ledger::SetPoison(false);
-        EXPECT_EQ(Ledger::LiveReport(), "");
-    }
-    static Ref<IDPElement> ById(const std::shared_ptr<Design>& design, uint64_t id) {
-        IDPElement* raw = nullptr;
-        design->Model(0)->GetElementById(id, &raw);
-        return Ref<IDPElement>(raw);
-    }
     static std::string Text(IDPString* text) {
         Ref<IDPString> held(text);
         return text ? text->GetA() : "(none)";
