@@ -11,7 +11,8 @@
 //                     N, in turn, so that both see the same load of the machine: the counters give the
 //                     faces per second of each and their ratio, which is 1 when nothing costs more as
 //                     the drawing grows (figures across the other benchmarks' N are as steady as the
-//                     machine's load over their runs, which last minutes at 10^3 bodies)
+//                     machine's load over their runs, which last minutes at 10^3 bodies); a fixed
+//                     count of turns, so that the drawing of N is made once
 #include "dwgtranslator.h"
 
 #include "coredb.h"
@@ -295,5 +296,5 @@ void OcctPrismFaces(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(OdreadSolids)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(OdreadSolidsBeside)->Arg(1000)->MinTime(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(OdreadSolidsBeside)->Arg(1000)->Iterations(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(OcctPrismFaces)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
