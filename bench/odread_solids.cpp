@@ -7,6 +7,12 @@
 //   OcctPrismFaces/N  Open CASCADE alone building the same N bodies from the same corner points: each
 //                     face a polygon on its plane, the faces sewn and made a solid; the solids are kept
 //                     until the N are made, as the drawing keeps ODREAD's
+//   OdreadSolidsBeside/N  ODREAD of 10 such solids into a new drawing and into one that already holds
+//                     N, in turn, so that both see the same load of the machine: the counters give the
+//                     faces per second of each and their ratio, which is 1 when nothing costs more as
+//                     the drawing grows (figures across the other benchmarks' N are as steady as the
+//                     machine's load over their runs, which last minutes at 10^3 bodies); a fixed
+//                     count of turns, so that the drawing of N is made once
 #include "dwgtranslator.h"
 
 #include "coredb.h"
@@ -26,6 +32,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -152,12 +159,8 @@ bool Toolkit() {
     return ready;
 }
 
-void OdreadSolids(benchmark::State& state) {
-    if (!Toolkit()) {
-        state.SkipWithError("no toolkit");
-        return;
-    }
-    const int64_t n = state.range(0);
+// A database of n prisms as 3DSOLIDs, 3 units apart along x from x0.
+TkDatabase* PrismDatabase(int64_t n, double x0) {
     TkDatabase* db = TkNewDatabase(nullptr, nullptr, 0, 7);
     TkHandle model{};
     TkSpaceBlockHandle(db, &model, 1);
@@ -168,7 +171,7 @@ void OdreadSolids(benchmark::State& state) {
         TkEntityBody b{};
         h.kind = TK_3DSOLID;
         TkEntityDefaults(db, &h, &b);
-        const std::string sat = PrismSat(3.0 * static_cast<double>(i));
+        const std::string sat = PrismSat(x0 + 3.0 * static_cast<double>(i));
         b.solid3d.data = TkNewDataBuffer(sat.size() + 64);
         TkDataWriter* w = TkOpenDataBuffer(b.solid3d.data);
         for (size_t at = 0; at < sat.size();) {
@@ -180,6 +183,16 @@ void OdreadSolids(benchmark::State& state) {
         TkCloseDataBuffer(w);
         TkAddEntity(db, record.entities, &h, &b);
     }
+    return db;
+}
+
+void OdreadSolids(benchmark::State& state) {
+    if (!Toolkit()) {
+        state.SkipWithError("no toolkit");
+        return;
+    }
+    const int64_t n = state.range(0);
+    TkDatabase* db = PrismDatabase(n, 0);
     HostSet3DModelerAvailable(true);
     AppStruct* app = AppGetCurrentApp();
     long solids = 0;
@@ -193,6 +206,49 @@ void OdreadSolids(benchmark::State& state) {
     if (solids != n) state.SkipWithError("not every body became a solid");
     state.SetItemsProcessed(state.iterations() * n * (kSides + 2));
     state.counters["faces"] = static_cast<double>(n * (kSides + 2));
+}
+
+void OdreadSolidsBeside(benchmark::State& state) {
+    if (!Toolkit()) {
+        state.SkipWithError("no toolkit");
+        return;
+    }
+    constexpr int64_t kFew = 10;
+    const int64_t n = state.range(0);
+    TkDatabase* many = PrismDatabase(n, 0);
+    TkDatabase* few = PrismDatabase(kFew, 3.0 * static_cast<double>(n));
+    HostSet3DModelerAvailable(true);
+    AppStruct* app = AppGetCurrentApp();
+    DrawingStruct* full = HostDrawingNew(app);
+    ODREAD("bench", many, full, app, 10);
+    const long held = GraphicCount(DrawingGetModelRoot(full));
+    using Clock = std::chrono::steady_clock;
+    Clock::duration alone{}, beside{};
+    long read = 0;
+    for (auto _ : state) {
+        DrawingStruct* drawing = HostDrawingNew(app);
+        const Clock::time_point t0 = Clock::now();
+        ODREAD("bench", few, drawing, app, 10);
+        const Clock::time_point t1 = Clock::now();
+        read = GraphicCount(DrawingGetModelRoot(drawing));
+        HostDrawingClose(&drawing);
+        const Clock::time_point t2 = Clock::now();
+        ODREAD("bench", few, full, app, 10);
+        alone += t1 - t0;
+        beside += Clock::now() - t2;
+    }
+    const long total = GraphicCount(DrawingGetModelRoot(full));
+    HostDrawingClose(&full);
+    TkCloseDatabase(few);
+    TkCloseDatabase(many);
+    if (held != n || read != kFew || total != held + kFew * static_cast<long>(state.iterations()))
+        state.SkipWithError("not every body became a solid");
+    const double faces = static_cast<double>(state.iterations() * kFew * (kSides + 2));
+    const double a = std::chrono::duration<double>(alone).count(), b = std::chrono::duration<double>(beside).count();
+    state.SetItemsProcessed(2 * state.iterations() * kFew * (kSides + 2));
+    state.counters["alone_faces/s"] = a > 0 ? faces / a : 0;
+    state.counters["beside_faces/s"] = b > 0 ? faces / b : 0;
+    state.counters["beside/alone"] = a > 0 && b > 0 ? a / b : 0;
 }
 
 void OcctPrismFaces(benchmark::State& state) {
@@ -240,4 +296,5 @@ void OcctPrismFaces(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(OdreadSolids)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(OdreadSolidsBeside)->Arg(1000)->Iterations(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(OcctPrismFaces)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
