@@ -2,7 +2,7 @@
 // bridge and the host's DWG translator into host curves ("KVW30CURVE"), a curve as its fit points, a
 // B-spline curve as its poles, completed knots and weights (a closed one in its periodic form).
 #include "hostcurves.h"
-#include "translatorfixture.h"
+#include "import/dgnhostfixture.h"
 
 #include "dgnlib/builder.h"
 #include "dwgdb/dwgdb.h"
@@ -24,26 +24,13 @@ using Dgn8::BSplineCurveData;
 using Dgn8::DesignBuilder;
 using Dgn8::Point3D;
 
-class DgnCurvesToHost : public TranslatorHostTest {
+class DgnCurvesToHost : public DgnHostTest {
 protected:
-    void SetUp() override {
-        TranslatorHostTest::SetUp();
-        HostSetPlugInDir(GX_MODULE_DIR);
-        Dgn8::Registry::Clear();
-    }
-    void TearDown() override {
-        module_.reset();
-        Dgn8::Registry::Clear();
-        HostSetPlugInDir("");
-        TranslatorHostTest::TearDown();
-    }
     int Read(DesignBuilder& b, const char* name) {
         const std::string path = File(name);
         b.Register(path, Dgn8::DesignVersion::V8);
-        if (!module_) module_ = translatortest::LoadModule("DgnTranslator.so");
-        return module_->Read(path.c_str(), 0, 0, d_, app_, nullptr, 0);
+        return DgnHostTest::Read(path);
     }
-    std::unique_ptr<HostTranslator> module_;
 };
 
 TEST_F(DgnCurvesToHost, CurvesAndBSplineCurvesBecomeHostCurves) {
