@@ -107,6 +107,12 @@ GX_API void ViewportSetRenderScene(ViewportStruct* viewport, RenderSceneStruct* 
 // and a drawing).
 GX_API int DrawingRedraw(DrawingStruct* drawing, ViewportStruct* viewport, const RECT* rect, int flags,
                          int reserved1 = 0, int reserved2 = 0);
+// The inserts that the redraws, render scenes and pictures of this process left out since the last
+// call, and the count starts again. A walk of a drawing spells out an insert's block only where it
+// shows (an insert below a pixel is one pixel of its colour; a large block drawn already at the same
+// place is not drawn again) and draws inside blocks at most 1024 graphics and vertices per one the
+// drawing stores (at least 2^20): past that, the inserts still to come are left out.
+GX_API int64_t HostTakeRedrawLeftOut();
 
 // ---- render scenes ------------------------------------------------------------------------------
 // A new render scene; background rendering is allowed.

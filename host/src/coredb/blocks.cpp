@@ -166,3 +166,22 @@ GraphicStruct* GraphicCopyToPaper(GraphicStruct* source, const MatrixStruct* mat
 }
 
 } // extern "C"
+
+namespace hostdb {
+
+bool InsertContents(const GraphicStruct* insert, const MatrixStruct& frame, const GraphicStruct*& block,
+                    MatrixStruct& inner) {
+    const InsertData* data = insert ? insert->insert.get() : nullptr;
+    TableStruct* table = data ? Resolve(data->blocks) : nullptr;
+    const BlockRec* b = IsBlocksTable(table) ? Payload<BlockRec>(table, data->block) : nullptr;
+    if (!b || !b->root) return false;
+    // As InsertGetMatrix: the block's base point to the origin, then the insert's matrix.
+    const double shift[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -b->base[0], -b->base[1], -b->base[2], 1};
+    MatrixStruct place;
+    hostgeom::Multiply4(shift, data->matrix.m, place.m);
+    hostgeom::Multiply4(place.m, frame.m, inner.m);
+    block = b->root;
+    return true;
+}
+
+} // namespace hostdb

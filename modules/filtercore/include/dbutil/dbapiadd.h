@@ -49,6 +49,9 @@ struct RenderBandState {
     double divisor = 0;     // 0 before the first call
     int bandHeight = 0;     // rows of a band (the last one may have fewer)
     int rowsDone = 0;       // rows of the bands rendered so far
+    // Kept from the first band for the next ones: the drawing's extents fitted to the image.
+    int fitted = 0;
+    double fit[6] = {0, 0, 0, 0, 0, 0}; // x1, y1, z1, x2, y2, z2
 };
 
 // The whole drawing fitted into a new 24-bit bottom-up DIB section of width x height pixels, drawn

@@ -92,7 +92,10 @@ public:
     // Steps up to the fitted extents: the temporary viewport with the active viewport's and the
     // drawing's display settings, its camera in model space, a device context to be compatible with,
     // and the extents of the drawing fitted to width x height. False when one of them cannot be had.
-    bool Prepare(int flags, int useViewExtents, int useRenderScene, double width, double height) {
+    // `fitted` (x1, y1, z1, x2, y2, z2), when given, are the fitted extents of an earlier band of the
+    // same image: the drawing is not measured again.
+    bool Prepare(int flags, int useViewExtents, int useRenderScene, double width, double height,
+                 const double* fitted = nullptr) {
         m_viewport = ViewportNewEx(nullptr, 0);
         if (m_viewport == nullptr) return false;
         ViewportSetMultiView(m_viewport, 0);
@@ -120,6 +123,11 @@ public:
 
         m_extents = ExtentsNewEx();
         if (m_extents == nullptr) return false;
+        if (fitted != nullptr) {
+            m_x1 = fitted[0], m_y1 = fitted[1], m_z1 = fitted[2];
+            m_x2 = fitted[3], m_y2 = fitted[4], m_z2 = fitted[5];
+            return true;
+        }
         const ExtentsStruct* activeExtents = m_active != nullptr ? ViewportGetExtents(m_active) : nullptr;
         if (useViewExtents && activeExtents != nullptr) {
             ExtentsCopyFrom(m_extents, activeExtents);
@@ -188,6 +196,12 @@ public:
         SelectObject(m_memory, m_previous);
         m_previous = nullptr;
         return true;
+    }
+
+    // The fitted extents: x1, y1, z1, x2, y2, z2.
+    void Fitted(double out[6]) const {
+        const double values[6] = {m_x1, m_y1, m_z1, m_x2, m_y2, m_z2};
+        std::copy(values, values + 6, out);
     }
 
     // The rendered bitmap, handed to the caller.
@@ -279,6 +293,7 @@ int RenderDrawingBand(RenderBandState* state) {
         state->bandHeight = band;
         state->rowsDone = 0;
         state->percent = 0;
+        state->fitted = 0;
     }
     if (state->rowsDone >= total) {
         state->percent = 100;
@@ -290,10 +305,13 @@ int RenderDrawingBand(RenderBandState* state) {
     state->lower = static_cast<double>(bottom) / static_cast<double>(total);
     state->upper = static_cast<double>(bottom + rows) / static_cast<double>(total);
 
+    // The drawing is measured for the first band; the others take its fitted extents.
     RenderSession session(state->drawing);
     if (!session.Prepare(state->redrawFlags, state->useViewExtents, state->useRenderScene, state->width,
-                         static_cast<double>(total)))
+                         static_cast<double>(total), state->fitted ? state->fit : nullptr))
         return 0;
+    session.Fitted(state->fit);
+    state->fitted = 1;
     if (!session.Render(state->redrawFlags, state->width, static_cast<int>(rows), state->lower, state->upper))
         return 0;
     HGLOBAL dib = nullptr;

@@ -8,6 +8,8 @@
 #include "parsercontext.h"
 #include "progressmeter.h"
 
+#include <coredb/blocks.h>
+
 #include <algorithm>
 #include <memory>
 #include <utility>
@@ -24,7 +26,7 @@ inline constexpr DWORD kGeneratedMask = GRAPHIC_CHILD_GENERATED;
 
 // Graphics nest at most this deep below a space root for the export: every level takes a share of
 // the call stack, and a deeper drawing is refused (FILTER_ERR_FORMAT) before the stack runs out.
-inline constexpr int kMaxNesting = 6000;
+inline constexpr int kMaxNesting = HOST_MAX_NESTING;
 
 // One level of the walk's nesting for the guard's lifetime; a level beyond kMaxNesting raises
 // FILTER_ERR_FORMAT.
