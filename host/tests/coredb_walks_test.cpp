@@ -136,7 +136,7 @@ TEST_F(RedrawTest, BlocksNestAsDeepAsTheExportsFollowAndNoDeeper) {
     const struct {
         int blocks;
         bool within;
-    } rows[] = {{33, true}, {2999, true}, {3000, false}};
+    } rows[] = {{33, true}, {HOST_MAX_NESTING / 2 - 1, true}, {HOST_MAX_NESTING / 2, false}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.blocks);
         HostDrawingClose(&d_);

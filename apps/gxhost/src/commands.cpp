@@ -574,33 +574,6 @@ bool ParseSize(const std::string& text, unsigned& width, unsigned& height) {
     return true;
 }
 
-// The camera variables of a standard view: looking from `view` at the origin.
-bool SetView(DrawingStruct* drawing, const std::string& view) {
-    static const struct {
-        const char* name;
-        double position[3];
-        double up[3];
-    } kViews[] = {{"top", {0, 0, 1}, {0, 1, 0}},
-                  {"front", {0, -1, 0}, {0, 0, 1}},
-                  {"right", {1, 0, 0}, {0, 0, 1}},
-                  {"iso", {1, -1, 1}, {0, 0, 1}}};
-    for (const auto& v : kViews) {
-        if (view != v.name) continue;
-        TableStruct* vars = DrawingGetTableEx(drawing, DRAWING_TABLE_VARIABLES);
-        VertexStruct* position = VertexNewEx(v.position[0], v.position[1], v.position[2]);
-        VertexStruct* target = VertexNewEx();
-        VertexStruct* up = VertexNewEx(v.up[0], v.up[1], v.up[2]);
-        const bool set = TableSetVertexVar(vars, DRAWING_VAR_CAMERA_POSITION, position) &&
-                         TableSetVertexVar(vars, DRAWING_VAR_CAMERA_TARGET, target) &&
-                         TableSetVertexVar(vars, DRAWING_VAR_CAMERA_UP, up);
-        VertexDispose(&up);
-        VertexDispose(&target);
-        VertexDispose(&position);
-        return set;
-    }
-    return false;
-}
-
 // Gives the drawing an active viewport with a camera on its view and a render scene, so the render
 // fills facets in flat shades.
 bool MakeShaded(DrawingStruct* drawing) {
@@ -757,6 +730,32 @@ int Convert(const std::string& moduleDir, const std::string& input, const std::s
 
 int Render(const std::string& moduleDir, const RenderRequest& request, std::ostream& out, std::ostream& err) {
     return RenderWith(OpenModules(moduleDir, err), request, out, err);
+}
+
+bool SetView(DrawingStruct* drawing, const std::string& view) {
+    static const struct {
+        const char* name;
+        double position[3];
+        double up[3];
+    } kViews[] = {{"top", {0, 0, 1}, {0, 1, 0}},
+                  {"front", {0, -1, 0}, {0, 0, 1}},
+                  {"right", {1, 0, 0}, {0, 0, 1}},
+                  {"iso", {1, -1, 1}, {0, 0, 1}}};
+    for (const auto& v : kViews) {
+        if (view != v.name) continue;
+        TableStruct* vars = DrawingGetTableEx(drawing, DRAWING_TABLE_VARIABLES);
+        VertexStruct* position = VertexNewEx(v.position[0], v.position[1], v.position[2]);
+        VertexStruct* target = VertexNewEx();
+        VertexStruct* up = VertexNewEx(v.up[0], v.up[1], v.up[2]);
+        const bool set = TableSetVertexVar(vars, DRAWING_VAR_CAMERA_POSITION, position) &&
+                         TableSetVertexVar(vars, DRAWING_VAR_CAMERA_TARGET, target) &&
+                         TableSetVertexVar(vars, DRAWING_VAR_CAMERA_UP, up);
+        VertexDispose(&up);
+        VertexDispose(&target);
+        VertexDispose(&position);
+        return set;
+    }
+    return false;
 }
 
 int Info(const std::string& moduleDir, const std::string& file, bool dump, std::ostream& out,

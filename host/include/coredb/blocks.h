@@ -7,8 +7,10 @@
 
 // Graphics nest at most this many levels below the root a walk starts from (a child one level below
 // its parent, an insert's block one level below the insert): the host's walks (extents, redraws,
-// pictures) leave out what lies deeper, and the exports refuse such a drawing.
-inline constexpr int HOST_MAX_NESTING = 6000;
+// pictures) leave out what lies deeper, and the exports refuse such a drawing. Every level of an
+// export takes a share of the call stack; this many fit in the stack of a thread twice over, also
+// under the sanitizers.
+inline constexpr int HOST_MAX_NESTING = 2000;
 // The most graphics an export writes beyond those the drawing stores, by spelling out the block of
 // each insert where the insert stands: a drawing that would spell out more is refused.
 inline constexpr int64_t HOST_MAX_SPELLED_GRAPHICS = int64_t(1) << 24;

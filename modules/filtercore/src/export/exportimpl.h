@@ -24,8 +24,9 @@ inline constexpr int kInfoChars = 255;
 // Children the host keeps of a custom graphic: the ones its regen method generated.
 inline constexpr DWORD kGeneratedMask = GRAPHIC_CHILD_GENERATED;
 
-// Graphics nest at most this deep below a space root for the export: every level takes a share of
-// the call stack, and a deeper drawing is refused (FILTER_ERR_FORMAT) before the stack runs out.
+// Graphics nest at most this deep below a space root for the export, as deep as the host's walks
+// follow: every level takes a share of the call stack, and a deeper drawing is refused
+// (FILTER_ERR_FORMAT) before the stack runs out.
 inline constexpr int kMaxNesting = HOST_MAX_NESTING;
 
 // One level of the walk's nesting for the guard's lifetime; a level beyond kMaxNesting raises
