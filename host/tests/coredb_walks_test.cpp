@@ -1,6 +1,8 @@
 // Walks over blocks inserted in one another: extents, nesting, redraws and pictures cost what the
 // drawing stores, not the product of its insert counts, and follow blocks as deep as the exports do;
-// and what the redraw makes of pens, backgrounds and custom graphics.
+// redraws in parts through an index draw what a whole one does; and what the redraw makes of pens,
+// backgrounds and custom graphics.
+#include "coredb/arcs.h"
 #include "coredb/blocks.h"
 #include "coredb_redraw_fixture.h"
 
@@ -12,72 +14,60 @@ namespace walktest {
 
 constexpr COLORREF kInk = RGB(0, 0, 0);
 
-// Blocks B0 .. B<levels>: B0 holds a line from (0, 0) to (1, 1), each next one inserts the one before
-// at (0, 0) and (1, 0), turned by `degrees` about z; model space inserts the last. Answers the insert.
-GraphicStruct* Doubling(DrawingStruct* d, int levels, double degrees) {
+// A line from (x0, y0) to (x1, y1) under `parent`.
+void Segment(GraphicStruct* parent, double x0, double y0, double x1, double y1, LONG colour) {
+    GraphicStruct* line = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_PLAIN, 0, 1);
+    for (const auto& [x, y] : {std::pair{x0, y0}, std::pair{x1, y1}}) {
+        VertexStruct* v = VertexNewEx(x, y, 0);
+        GraphicVertexAdd(line, v);
+        VertexDispose(&v);
+    }
+    GraphicSetPenColor(line, colour);
+    GraphicAdd(parent, line);
+}
+
+// An insert of `block` under `parent`, turned by `degrees` about z, then moved to (x, y).
+void Place(DrawingStruct* d, GraphicStruct* parent, TableEntry block, double x, double y, double degrees,
+           LONG colour) {
+    MatrixStruct* turned = MatrixRotateZEx(nullptr, degrees * std::numbers::pi / 180);
+    VertexStruct* at = VertexNewEx(x, y, 0);
+    MatrixStruct* placed = MatrixOffsetEx(turned, at);
+    GraphicStruct* insert = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_INSERT, 0, 1);
+    InsertSetData(insert, BlocksFromDrawing(d), block, placed);
+    GraphicSetPenColor(insert, colour);
+    GraphicAdd(parent, insert);
+    MatrixDispose(&placed);
+    VertexDispose(&at);
+    MatrixDispose(&turned);
+}
+
+// Blocks `name`0 .. `name`<levels>: the first holds `first` (a line from (0, 0) to (tip x, tip y)), each
+// next one places the one before at each x of `places`, turned by `degrees`; model space places the
+// last at `top` x.
+void Nest(DrawingStruct* d, const std::string& name, int levels, std::initializer_list<double> places,
+          double degrees, double tipX, double tipY, double top) {
     TableStruct* blocks = BlocksFromDrawing(d);
     TableEntry previous = 0;
     for (int i = 0; i <= levels; ++i) {
         GraphicStruct* root = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_BLOCK, 0, 1);
-        if (i == 0) {
-            GraphicStruct* line = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_PLAIN, 0, 1);
-            for (double t : {0.0, 1.0}) {
-                VertexStruct* v = VertexNewEx(t, t, 0);
-                GraphicVertexAdd(line, v);
-                VertexDispose(&v);
-            }
-            GraphicSetPenColor(line, HOST_COLOR_BYBLOCK);
-            GraphicAdd(root, line);
-        }
-        for (int copy = 0; i > 0 && copy < 2; ++copy) {
-            MatrixStruct* turned = MatrixRotateZEx(nullptr, degrees * std::numbers::pi / 180);
-            VertexStruct* at = VertexNewEx(copy, 0, 0);
-            MatrixStruct* placed = MatrixOffsetEx(turned, at);
-            GraphicStruct* insert = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_INSERT, 0, 1);
-            InsertSetData(insert, blocks, previous, placed);
-            GraphicSetPenColor(insert, HOST_COLOR_BYBLOCK);
-            GraphicAdd(root, insert);
-            MatrixDispose(&placed);
-            VertexDispose(&at);
-            MatrixDispose(&turned);
-        }
-        previous = BlocksAddBlock(blocks, ("B" + std::to_string(i)).c_str(), root);
+        if (i == 0) Segment(root, 0, 0, tipX, tipY, HOST_COLOR_BYBLOCK);
+        for (double x : places)
+            if (i > 0) Place(d, root, previous, x, 0, degrees, HOST_COLOR_BYBLOCK);
+        previous = BlocksAddBlock(blocks, (name + std::to_string(i)).c_str(), root);
     }
-    GraphicStruct* top = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_INSERT, 0, 1);
-    InsertSetData(top, blocks, previous, nullptr);
-    GraphicSetPenColor(top, static_cast<LONG>(kInk));
-    GraphicAdd(DrawingGetModelRoot(d), top);
-    return top;
+    Place(d, DrawingGetModelRoot(d), previous, top, 0, 0, static_cast<LONG>(kInk));
 }
 
-// Blocks C0 .. C<count - 1>: C0 holds a line from (0, 0) to (0, 1), each next one inserts the one
-// before one unit further along x; model space inserts the last, so the line lies at x = count.
+// B0 .. B<levels>: B0 holds a line from (0, 0) to (1, 1), each next one inserts the one before at
+// (0, 0) and (1, 0), turned by `degrees` about z; model space inserts the last.
+void Doubling(DrawingStruct* d, int levels, double degrees) {
+    Nest(d, "B", levels, {0.0, 1.0}, degrees, 1, 1, 0);
+}
+
+// C0 .. C<count - 1>: C0 holds a line from (0, 0) to (0, 1), each next one inserts the one before one
+// unit further along x; model space inserts the last there too, so the line lies at x = count.
 void Chain(DrawingStruct* d, int count) {
-    TableStruct* blocks = BlocksFromDrawing(d);
-    TableEntry previous = 0;
-    VertexStruct* step = VertexNewEx(1, 0, 0);
-    MatrixStruct* moved = MatrixOffsetEx(nullptr, step);
-    for (int i = 0; i <= count; ++i) {
-        GraphicStruct* root = i < count ? GraphicNewEx(nullptr, -1, GRAPHIC_KIND_BLOCK, 0, 1)
-                                        : DrawingGetModelRoot(d);
-        if (i == 0) {
-            GraphicStruct* line = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_PLAIN, 0, 1);
-            for (double y : {0.0, 1.0}) {
-                VertexStruct* v = VertexNewEx(0, y, 0);
-                GraphicVertexAdd(line, v);
-                VertexDispose(&v);
-            }
-            GraphicSetPenColor(line, static_cast<LONG>(kInk));
-            GraphicAdd(root, line);
-        } else {
-            GraphicStruct* insert = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_INSERT, 0, 1);
-            InsertSetData(insert, blocks, previous, moved);
-            GraphicAdd(root, insert);
-        }
-        if (i < count) previous = BlocksAddBlock(blocks, ("C" + std::to_string(i)).c_str(), root);
-    }
-    MatrixDispose(&moved);
-    VertexDispose(&step);
+    Nest(d, "C", count - 1, {1.0}, 0, 0, 1, 1);
 }
 
 } // namespace walktest
@@ -94,7 +84,9 @@ TEST_F(RedrawTest, InsertsDoublingThirtyLevelsCostWhatTheDrawingStores) {
         SCOPED_TRACE(row.degrees);
         HostDrawingClose(&d_);
         d_ = HostDrawingNew(app_);
-        GraphicStruct* top = Doubling(d_, 30, row.degrees);
+        Doubling(d_, 30, row.degrees);
+        HostPosition first = 0;
+        GraphicStruct* top = GraphicFirst(DrawingGetModelRoot(d_), &first);
         const HostInsertMeasure m = HostMeasureInserts(DrawingGetModelRoot(d_));
         EXPECT_EQ(m.depth, 2 * 31 + 1); // insert, block, insert ... B0, its line
         // B0: its root and line; each next: its root, two inserts and two of the one before.
@@ -173,18 +165,10 @@ TEST_F(RedrawTest, AWalkPastItsBudgetLeavesTheRestOutAndSaysSo) {
 
 TEST_F(RedrawTest, AnInsertBelowAPixelIsOnePixelOfItsColour) {
     // A block a hundredth of a unit wide, inserted at (50, 25): at two pixels a unit, one pixel.
-    TableStruct* blocks = BlocksFromDrawing(d_);
     GraphicStruct* root = NewGraphic(GRAPHIC_KIND_BLOCK);
     Line({{0, 0}, {0.01, 0.01}}, HOST_COLOR_BYBLOCK, root);
-    const TableEntry block = BlocksAddBlock(blocks, "Speck", root);
-    VertexStruct* at = VertexNewEx(50.25, 25.25, 0);
-    MatrixStruct* placed = MatrixOffsetEx(nullptr, at);
-    GraphicStruct* insert = NewGraphic(GRAPHIC_KIND_INSERT);
-    InsertSetData(insert, blocks, block, placed);
-    GraphicSetPenColor(insert, static_cast<LONG>(RGB(0, 0, 255)));
-    GraphicAdd(DrawingGetModelRoot(d_), insert);
-    MatrixDispose(&placed);
-    VertexDispose(&at);
+    const TableEntry block = BlocksAddBlock(BlocksFromDrawing(d_), "Speck", root);
+    Place(d_, DrawingGetModelRoot(d_), block, 50.25, 25.25, 0, static_cast<LONG>(RGB(0, 0, 255)));
     Show(0, 0, 100, 50, 300, 100);
     ASSERT_EQ(Redraw(), 1);
     const std::vector<POINT> ink = canvas_->Ink();
@@ -260,4 +244,54 @@ TEST_F(RedrawTest, ACustomGraphicWithoutGeneratedChildrenIsDrawnByItsClass) {
         }
     EXPECT_EQ(dot, 9);
     EXPECT_EQ(canvas_->At(150, 79), RGB(0, 0, 255));
+}
+
+TEST_F(RedrawTest, RedrawsInPartsThroughAnIndexDrawWhatAWholeRedrawDoes) {
+    // Short lines spread over the view, a long one across it, an arc, a block inserted twice and a text
+    // that was never laid out (no box: walked in every part).
+    uint32_t state = 7;
+    auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) * (100.0 / 16777216.0);
+    };
+    for (int i = 0; i < 300; ++i) {
+        const double x = next(), y = next() / 2;
+        Line({{x, y}, {x + next() / 20, y + next() / 40}}, static_cast<LONG>(RGB(i % 250, 0, 255 - i % 250)));
+    }
+    Line({{0, 0}, {100, 50}}, static_cast<LONG>(kInk));
+    GraphicStruct* arc = NewGraphic(GRAPHIC_KIND_ARC);
+    ArcSetXYR(arc, 50, 25, 0, 20);
+    GraphicAdd(DrawingGetModelRoot(d_), arc);
+    GraphicStruct* root = NewGraphic(GRAPHIC_KIND_BLOCK);
+    Line({{0, 0}, {10, 5}}, HOST_COLOR_BYBLOCK, root);
+    const TableEntry block = BlocksAddBlock(BlocksFromDrawing(d_), "Part", root);
+    for (double at : {10.0, 70.0})
+        Place(d_, DrawingGetModelRoot(d_), block, at, at / 3, 0, static_cast<LONG>(RGB(0, 128, 0)));
+    GraphicAdd(DrawingGetModelRoot(d_), NewGraphic(GRAPHIC_KIND_TEXT));
+
+    Show(0, 0, 100, 50, 300, 100);
+    ASSERT_EQ(Redraw(), 1);
+    const std::vector<POINT> whole = canvas_->Ink();
+    std::vector<COLORREF> colours;
+    for (const POINT& p : whole)
+        colours.push_back(canvas_->At(p.x, p.y));
+    for (int rows : {1, 7, 25}) {
+        SCOPED_TRACE(rows);
+        Show(0, 0, 100, 50, 300, 100);
+        RedrawIndexStruct* index = RedrawIndexNew();
+        ViewportSetRedrawIndex(vp_, index);
+        for (int top = 0; top < 100; top += rows) {
+            const RECT part{0, top, 300, std::min(top + rows, 100)};
+            ASSERT_EQ(DrawingRedraw(d_, vp_, &part, 1, 0, 0), 1);
+        }
+        ViewportSetRedrawIndex(vp_, nullptr);
+        RedrawIndexDispose(&index);
+        EXPECT_EQ(index, nullptr);
+        const std::vector<POINT> parts = canvas_->Ink();
+        ASSERT_EQ(parts.size(), whole.size());
+        for (size_t i = 0; i < parts.size(); ++i) {
+            EXPECT_TRUE(parts[i].x == whole[i].x && parts[i].y == whole[i].y) << i;
+            EXPECT_EQ(canvas_->At(parts[i].x, parts[i].y), colours[i]) << i;
+        }
+    }
 }

@@ -88,14 +88,16 @@ TEST_F(RenderRuns, PeersReadTheImagesAsThePixelsWeWrote) {
     }
 }
 
+// A command line and what its error message holds.
+struct Case {
+    std::vector<std::string> args;
+    std::string message;
+};
+
 TEST_F(RenderRuns, MistakesOnTheCommandLineAreUsageErrors) {
     const std::string in = std::string(GX_SOURCE_DIR) + "/modules/stl/tests/data/pyramid.stl";
     const std::string out = work_.Path() + "/p.png";
-    const std::string tooDeep = "nest deeper than " + std::to_string(HOST_MAX_NESTING) + " levels";
-    struct Case {
-        std::vector<std::string> args;
-        std::string message;
-    } cases[] = {
+    const Case cases[] = {
         {{"render", "--size", "0x10", in, out}, "--size needs WxH"},
         {{"render", "--size", "100", in, out}, "--size needs WxH"},
         {{"render", "--size", "100x100000000", in, out}, "--size needs WxH"},
@@ -120,20 +122,10 @@ TEST_F(RenderRuns, MistakesOnTheCommandLineAreUsageErrors) {
 class Projection {
 public:
     Projection(DrawingStruct* d, unsigned width, unsigned height) : width_(width), height_(height) {
-        TableStruct* vars = DrawingGetTableEx(d, DRAWING_TABLE_VARIABLES);
-        VertexStruct* position = VertexNewEx();
-        VertexStruct* target = VertexNewEx();
-        VertexStruct* up = VertexNewEx();
-        TableGetVertexVar(vars, DRAWING_VAR_CAMERA_POSITION, position);
-        TableGetVertexVar(vars, DRAWING_VAR_CAMERA_TARGET, target);
-        const bool hasUp = TableGetVertexVar(vars, DRAWING_VAR_CAMERA_UP, up) != 0;
         CameraStruct* camera = CameraNewEx();
-        CameraSetParameters(camera, position, target, hasUp ? up : nullptr);
+        CameraSetFromDrawing(camera, d);
         view_ = CameraGetMatrix(camera);
         CameraDispose(&camera);
-        VertexDispose(&up);
-        VertexDispose(&target);
-        VertexDispose(&position);
         ExtentsStruct* e = ExtentsNewEx();
         valid_ = GraphicGetExactExtents(DrawingGetModelRoot(d), e, view_) != 0;
         double x1 = ExtentsGetX1(e), y1 = ExtentsGetY1(e), x2 = ExtentsGetX2(e), y2 = ExtentsGetY2(e);
@@ -313,10 +305,7 @@ TEST_F(RenderRuns, FailuresAreToldInWordsAndAnExistingPictureStays) {
     gxhost_test::WriteFile(deep, chain);
     const std::string out = work_.Path() + "/kept.png";
     const std::string tooDeep = "nest deeper than " + std::to_string(HOST_MAX_NESTING) + " levels";
-    struct Case {
-        std::vector<std::string> args;
-        std::string message;
-    } cases[] = {
+    const Case cases[] = {
         {{"render", "--size", "40000x100", pyramid, out}, "more than the 32767 pixels a picture can have"},
         {{"render", "--size", "100x32768", pyramid, out}, "more than the 32767 pixels a picture can have"},
         {{"render", empty, out}, "the drawing holds nothing to draw"},

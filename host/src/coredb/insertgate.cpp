@@ -92,7 +92,8 @@ InsertVerdict InsertGate::Decide(const GraphicStruct* block, const MatrixStruct&
             }
         }
     }
-    const int64_t budget = Budget();
+    // What the drawing stores is counted only once the least budget is spent.
+    const int64_t budget = m_spent < kLeastBudget ? kLeastBudget : Budget();
     if (m_spent >= budget) {
         ++m_leftOut;
         return InsertVerdict::Skip;

@@ -201,6 +201,7 @@ struct ViewportStruct {
     bool multiView = false;
     DWORD displayFlags = VIEWPORT_DISPLAY_LINE_WIDTHS | VIEWPORT_DISPLAY_FILLS;
     std::unique_ptr<RenderSceneStruct> renderScene;
+    RedrawIndexStruct* redrawIndex = nullptr; // borrowed (ViewportSetRedrawIndex)
     ~ViewportStruct();
 };
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -757,17 +758,23 @@ void Redrawer::Walk(GraphicStruct* g, const MatrixStruct& frameIn, const Attrs& 
     if (m_insideBlocks) m_gate.Charge(g->vertices.size());
     MatrixStruct frame = frameIn;
     if (g->matrix) hostgeom::Multiply4(g->matrix->m, frameIn.m, frame.m); // own frame, then the parent's
+    // What lies off the clip by its own box, with nothing below it, is done with.
+    const bool outside = OutsideClip(g, frame);
+    if (outside && !g->first && !g->insert) return;
     const Attrs attrs = g->owned ? inherited : Resolve(g, inherited);
     const bool facets = m_pass == Pass::Facets;
-    bool generated = false;
-    for (const GraphicStruct* c = g->first; c && !generated; c = c->next)
-        generated = (c->childClass & GRAPHIC_CHILD_GENERATED) != 0;
+    // Generated children draw in place of the graphic's own outline (looked for only where there is one).
+    auto generated = [g] {
+        for (const GraphicStruct* c = g->first; c; c = c->next)
+            if (c->childClass & GRAPHIC_CHILD_GENERATED) return true;
+        return false;
+    };
 
     if (g->body) {
         if (m_pass != Pass::NoFacets) DrawSolid(g, frame, attrs);
     } else if (g->kind == GRAPHIC_KIND_VIEWPORT) {
         DrawViewportGraphic(g, frame, attrs, depth);
-    } else if (OutsideClip(g, frame)) {
+    } else if (outside) {
         // Nothing of its own shows here.
     } else if (g->kind == GRAPHIC_KIND_SURFACE || g->kind == GRAPHIC_KIND_MESH) {
         if (m_pass != Pass::NoFacets) DrawFacets(g, frame, attrs);
@@ -777,13 +784,75 @@ void Redrawer::Walk(GraphicStruct* g, const MatrixStruct& frameIn, const Attrs& 
             DrawText(g, frame, attrs);
         } else if (g->kind == GRAPHIC_KIND_IMAGE) {
             DrawImage(g, frame);
-        } else if (!generated) {
+        } else if ((g->arc || !g->vertices.empty()) && !generated()) {
             DrawOutline(g, frame, attrs);
         }
     }
     if (g->insert) WalkInsert(g, frame, attrs, depth);
+    if (m_index && g == m_index->root) {
+        WalkIndexed(frame, attrs, depth + 1);
+        return;
+    }
     for (GraphicStruct* c = g->first; c; c = c->next)
         Walk(c, frame, attrs, depth + 1);
+}
+
+void Redrawer::FillIndex(RedrawIndexStruct& index, GraphicStruct* root, const MatrixStruct& frame) {
+    index = RedrawIndexStruct{};
+    index.root = root;
+    index.frame = frame;
+    double low = HUGE_VAL, high = -HUGE_VAL;
+    for (GraphicStruct* c = root->first; c; c = c->next) {
+        const auto child = static_cast<uint32_t>(index.children.size());
+        index.children.push_back(c);
+        ExtentsStruct box;
+        m_gate.Measures().AddExtents(c, frame, &box, 1);
+        if (ExtentsValid(&box) && std::isfinite(box.y1) && std::isfinite(box.y2) && box.y1 <= box.y2) {
+            index.spans.push_back({box.y1, box.y2, child});
+            low = std::min(low, box.y1), high = std::max(high, box.y2);
+        } else {
+            index.always.push_back(child);
+        }
+    }
+    // The tall ones apart, so that a part need look back only as far as the tallest of the others.
+    const double tall = (high - low) / 16;
+    auto isTall = [tall](const RedrawIndexStruct::Span& s) { return s.high - s.low > tall; };
+    std::copy_if(index.spans.begin(), index.spans.end(), std::back_inserter(index.tall), isTall);
+    index.spans.erase(std::remove_if(index.spans.begin(), index.spans.end(), isTall), index.spans.end());
+    std::sort(index.spans.begin(), index.spans.end(),
+              [](const RedrawIndexStruct::Span& a, const RedrawIndexStruct::Span& b) { return a.low < b.low; });
+    for (const RedrawIndexStruct::Span& s : index.spans)
+        index.tallest = std::max(index.tallest, s.high - s.low);
+}
+
+void Redrawer::WalkIndexed(const MatrixStruct& frame, const Attrs& attrs, int depth) {
+    RedrawIndexStruct& index = *m_index;
+    // The clip box's rows in view y, grown by what a line or a dot may reach beyond its points.
+    const double margin = (m_widest + kPointSide + 2.0) / m_map.s;
+    const double high = m_map.cy + (m_map.oy - m_clip[1]) / m_map.s + margin;
+    const double low = m_map.cy + (m_map.oy - m_clip[3]) / m_map.s - margin;
+    std::vector<uint32_t>& picked = index.picked;
+    picked.assign(index.always.begin(), index.always.end());
+    if (!(low <= high)) { // no range: every child
+        picked.resize(index.children.size());
+        for (uint32_t i = 0; i < picked.size(); ++i)
+            picked[i] = i;
+    } else {
+        for (const RedrawIndexStruct::Span& s : index.tall)
+            if (s.high >= low && s.low <= high) picked.push_back(s.child);
+        // Spans that start from a tallest span's height below the part up to its top.
+        auto from = std::lower_bound(index.spans.begin(), index.spans.end(), low - index.tallest,
+                                     [](const RedrawIndexStruct::Span& s, double y) { return s.low < y; });
+        for (auto it = from; it != index.spans.end() && it->low <= high; ++it)
+            if (it->high >= low) picked.push_back(it->child);
+        std::sort(picked.begin(), picked.end());
+    }
+    // In the graphics' order; the graphic a few ahead is asked for while this one is drawn.
+    constexpr size_t kAhead = 4;
+    for (size_t i = 0; i < picked.size(); ++i) {
+        if (i + kAhead < picked.size()) __builtin_prefetch(index.children[picked[i + kAhead]]);
+        Walk(index.children[picked[i]], frame, attrs, depth);
+    }
 }
 
 void Redrawer::WalkInsert(GraphicStruct* g, const MatrixStruct& frame, const Attrs& attrs, int depth) {
@@ -811,20 +880,39 @@ void Redrawer::WalkInsert(GraphicStruct* g, const MatrixStruct& frame, const Att
 }
 
 bool Redrawer::OutsideClip(const GraphicStruct* g, const MatrixStruct& frame) const {
-    if (g->vertices.empty() && !g->arc) return false;
+    if (g->body || g->kind == GRAPHIC_KIND_VIEWPORT || (g->vertices.empty() && !g->arc)) return false;
     if (g->kind == GRAPHIC_KIND_TEXT && g->vertices.size() < 5) return false; // not laid out
     const double* e = frame.m;
     if (e[3] != 0.0 || e[7] != 0.0 || e[11] != 0.0 || e[15] != 1.0) return false;
-    ExtentsStruct box;
+    // The box in view coordinates: of the vertices (their kept box carried through the frame: its two
+    // corners when the frame keeps boxes, else its eight), and of the arc.
+    double lo[2] = {HUGE_VAL, HUGE_VAL}, hi[2] = {-HUGE_VAL, -HUGE_VAL};
+    auto add = [&](double x, double y) {
+        lo[0] = std::min(lo[0], x), hi[0] = std::max(hi[0], x);
+        lo[1] = std::min(lo[1], y), hi[1] = std::max(hi[1], y);
+    };
     if (!g->vertices.empty()) {
-        double lo[3], hi[3];
-        g->vertices.Box(lo, hi);
-        ExtentsSet(&box, lo[0], lo[1], lo[2], hi[0], hi[1], hi[2]);
-        ExtentsTransform(&box, &frame);
+        double a[3], b[3];
+        g->vertices.Box(a, b);
+        // Corner k takes b's coordinate on the axes of its bits; corners 0 and 7 alone when the frame
+        // keeps boxes.
+        const bool two = KeepsBoxes(frame);
+        for (int k = 0; k < 8; k += two ? 7 : 1) {
+            double x = k & 1 ? b[0] : a[0], y = k & 2 ? b[1] : a[1], z = k & 4 ? b[2] : a[2];
+            hostgeom::TransformPoint(&frame, x, y, z);
+            add(x, y);
+        }
     }
-    if (g->arc) AddArcExtents(*g->arc, &frame, &box);
-    double x1 = m_map.ox + (box.x1 - m_map.cx) * m_map.s, x2 = m_map.ox + (box.x2 - m_map.cx) * m_map.s;
-    double y1 = m_map.oy - (box.y2 - m_map.cy) * m_map.s, y2 = m_map.oy - (box.y1 - m_map.cy) * m_map.s;
+    if (g->arc) {
+        ExtentsStruct box;
+        AddArcExtents(*g->arc, &frame, &box);
+        if (ExtentsValid(&box)) {
+            add(box.x1, box.y1);
+            add(box.x2, box.y2);
+        }
+    }
+    const double x1 = m_map.ox + (lo[0] - m_map.cx) * m_map.s, x2 = m_map.ox + (hi[0] - m_map.cx) * m_map.s;
+    const double y1 = m_map.oy - (hi[1] - m_map.cy) * m_map.s, y2 = m_map.oy - (lo[1] - m_map.cy) * m_map.s;
     if (!std::isfinite(x1) || !std::isfinite(x2) || !std::isfinite(y1) || !std::isfinite(y2)) return false;
     const double margin = m_widest + kPointSide + 2.0;
     return x2 + margin < m_clip[0] || x1 - margin > m_clip[2] || y2 + margin < m_clip[1] ||
@@ -914,6 +1002,11 @@ void Redrawer::DrawSpace(const RECT& clip, Pass pass) {
     GraphicStruct* root =
         paper ? DrawingGetPrintSpaceGraphic(m_drawing, m_drawing->activePaperSpace) : m_drawing->modelRoot;
     if (!root && paper) root = m_drawing->paperRoot;
+    // The viewport's index serves the root and frame it was filled for; an empty one is filled now.
+    m_index = m_viewport->redrawIndex;
+    if (m_index && root && !m_index->root) FillIndex(*m_index, root, frame);
+    if (m_index && (m_index->root != root || std::memcmp(m_index->frame.m, frame.m, sizeof frame.m) != 0))
+        m_index = nullptr;
     Attrs ground;
     ground.colour = static_cast<LONG>(OnBackground(RGB(0, 0, 0)));
     if (root) Walk(root, frame, ground, 0);
@@ -925,6 +1018,20 @@ void Redrawer::DrawSpace(const RECT& clip, Pass pass) {
 } // namespace hostdb
 
 extern "C" {
+
+RedrawIndexStruct* RedrawIndexNew() {
+    return new RedrawIndexStruct;
+}
+
+void RedrawIndexDispose(RedrawIndexStruct** index) {
+    if (!index) return;
+    delete *index;
+    *index = nullptr;
+}
+
+void ViewportSetRedrawIndex(ViewportStruct* viewport, RedrawIndexStruct* index) {
+    if (viewport) viewport->redrawIndex = index;
+}
 
 int DrawingRedraw(DrawingStruct* drawing, ViewportStruct* viewport, const RECT* rect, int, int, int) {
     if (!viewport) return 0;

@@ -11,6 +11,24 @@
 #include <unordered_set>
 #include <vector>
 
+// Where the top-level graphics of a space lie along the view's y: the graphics with a box ordered by
+// the low end of their span, so that a part looks only at those that may reach into it, and those
+// without one, which every part walks.
+struct RedrawIndexStruct {
+    const GraphicStruct* root = nullptr; // the space root it was filled for (null: empty)
+    MatrixStruct frame;                  // the frame the root was seen through
+    std::vector<GraphicStruct*> children;
+    struct Span {
+        double low, high;
+        uint32_t child;
+    };
+    std::vector<Span> spans;     // by low; each no taller than `tallest`
+    double tallest = 0.0;
+    std::vector<Span> tall;      // spans taller than a sixteenth of the whole, looked at by every part
+    std::vector<uint32_t> always; // children without a box
+    std::vector<uint32_t> picked; // a part's children, in their order
+};
+
 namespace hostdb {
 
 // A viewport's extents in its rectangle: view (x, y) lands at pixel (ox + (x - cx) s, oy - (y - cy) s).
@@ -49,6 +67,10 @@ private:
     };
 
     void Walk(GraphicStruct* g, const MatrixStruct& frameIn, const Attrs& inherited, int depth);
+    // Fills the viewport's index with the root's children seen through `frame`.
+    void FillIndex(RedrawIndexStruct& index, GraphicStruct* root, const MatrixStruct& frame);
+    // Walks the children of the indexed root that reach into the clip box.
+    void WalkIndexed(const MatrixStruct& frame, const Attrs& attrs, int depth);
     // The graphic's own outline (not its children nor an insert's block) lies off the clip box, by the
     // box of its vertices and arc; false when that cannot be told cheaply.
     bool OutsideClip(const GraphicStruct* g, const MatrixStruct& frame) const;
@@ -113,6 +135,7 @@ private:
     uint64_t m_scope = 0;  // tells apart the layers shown: each viewport graphic's view is one of its own
     uint64_t m_scopes = 0; // the scopes given out
     InsertGate m_gate;
+    RedrawIndexStruct* m_index = nullptr; // the viewport's, filled for the root being walked
     int m_insideBlocks = 0; // inserts being spelled out around the graphic drawn
 
     std::vector<Facet> m_facets;

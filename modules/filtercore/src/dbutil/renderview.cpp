@@ -62,6 +62,20 @@ int PlanBandHeight(int64_t width, int64_t totalHeight, int64_t pixelLimit, doubl
     return static_cast<int>(band(k) < 1 ? 1 : band(k));
 }
 
+void CameraSetFromDrawing(CameraStruct* camera, DrawingStruct* drawing) {
+    TableStruct* vars = DrawingGetTableEx(drawing, DRAWING_TABLE_VARIABLES);
+    VertexStruct* position = VertexNewEx();
+    VertexStruct* target = VertexNewEx();
+    VertexStruct* up = VertexNewEx();
+    TableGetVertexVar(vars, DRAWING_VAR_CAMERA_POSITION, position);
+    TableGetVertexVar(vars, DRAWING_VAR_CAMERA_TARGET, target);
+    const bool hasUp = TableGetVertexVar(vars, DRAWING_VAR_CAMERA_UP, up) != 0;
+    CameraSetParameters(camera, position, target, hasUp ? up : nullptr);
+    VertexDispose(&up);
+    VertexDispose(&target);
+    VertexDispose(&position);
+}
+
 namespace {
 
 // What a render changes and must give back on every path: the drawing's render setting (variable
@@ -147,7 +161,8 @@ public:
 
     // Renders rows [lower, upper) of the fitted extents' height (fractions, 0 the bottom) into a new
     // 24-bit DIB section of width x rows pixels on the background colour; the session keeps it.
-    bool Render(int flags, int width, int rows, double lower, double upper) {
+    // `index` (null: none) keeps where the drawing's graphics lie from one band of an image to the next.
+    bool Render(int flags, int width, int rows, double lower, double upper, RedrawIndexStruct* index = nullptr) {
         const double height = m_y2 - m_y1;
         const double y1 = lower <= 0 ? m_y1 : m_y1 + height * lower;
         const double y2 = upper >= 1 ? m_y2 : m_y1 + height * upper;
@@ -177,6 +192,7 @@ public:
             return false;
         }
         ViewportSetDrawing(m_viewport, m_drawing);
+        ViewportSetRedrawIndex(m_viewport, index);
         HBRUSH ground = CreateSolidBrush(ViewportGetBackgroundColor(m_viewport));
         if (ground == nullptr) return false;
         HGDIOBJ brush = SelectObject(m_memory, ground);
@@ -226,16 +242,7 @@ private:
             if (camera == nullptr) return;
             ViewportSetCamera(m_viewport, camera);
         }
-        VertexStruct* position = VertexNewEx();
-        VertexStruct* target = VertexNewEx();
-        VertexStruct* up = VertexNewEx();
-        TableGetVertexVar(m_vars, DRAWING_VAR_CAMERA_POSITION, position);
-        TableGetVertexVar(m_vars, DRAWING_VAR_CAMERA_TARGET, target);
-        const bool hasUp = TableGetVertexVar(m_vars, DRAWING_VAR_CAMERA_UP, up) != 0;
-        CameraSetParameters(camera, position, target, hasUp ? up : nullptr);
-        VertexDispose(&up);
-        VertexDispose(&target);
-        VertexDispose(&position);
+        CameraSetFromDrawing(camera, m_drawing);
         ViewportSetMatrix(m_viewport, CameraGetMatrix(camera));
     }
 
@@ -294,6 +301,7 @@ int RenderDrawingBand(RenderBandState* state) {
         state->rowsDone = 0;
         state->percent = 0;
         state->fitted = 0;
+        state->index.reset(RedrawIndexNew(), [](RedrawIndexStruct* index) { RedrawIndexDispose(&index); });
     }
     if (state->rowsDone >= total) {
         state->percent = 100;
@@ -312,7 +320,8 @@ int RenderDrawingBand(RenderBandState* state) {
         return 0;
     session.Fitted(state->fit);
     state->fitted = 1;
-    if (!session.Render(state->redrawFlags, state->width, static_cast<int>(rows), state->lower, state->upper))
+    if (!session.Render(state->redrawFlags, state->width, static_cast<int>(rows), state->lower, state->upper,
+                        state->index.get()))
         return 0;
     HGLOBAL dib = nullptr;
     if (DibFromBitmap(session.Bitmap(), 0, 0, 0, &dib) == nullptr) return 0;
