@@ -278,19 +278,22 @@ GraphicStruct* NewText(Reader& r, const TkEntityHeader& header, const Fields& t,
     if (!g) return nullptr;
     GraphicSetStyle(g, r.drawing, HOST_TEXTSTYLE_STANDARD, 1, 0);
     const auto font = r.fonts.find(TkHandleValue(t.style));
-    if (font != r.fonts.end() && !font->second.empty()) GraphicSetTextFont(g, font->second.c_str());
+    const char* face = font != r.fonts.end() && !font->second.empty() ? font->second.c_str() : nullptr;
+    if (face) GraphicSetTextFont(g, face);
+    // The record's height is that of the capitals; the host's is the font's full height.
+    const double height = t.height / CapHeightRatio(face);
     char text[TK_MAX_TEXT + 1];
     std::memcpy(text, value, TK_MAX_TEXT);
     text[TK_MAX_TEXT] = '\0';
     const WORD just = Justification(t.horizontal, vertical);
     VertexSet(r.scratch, at.x, at.y, at.z);
-    if (!TextSetVWHAEx(g, r.scratch, 0.0, t.height, t.rotation, text, just)) {
+    if (!TextSetVWHAEx(g, r.scratch, 0.0, height, t.rotation, text, just)) {
         GraphicDispose(&g);
         return nullptr;
     }
     if (std::isfinite(t.widthFactor) && t.widthFactor > 0 && t.widthFactor != 1.0) {
         const double natural = TextGetW(g, nullptr);
-        if (natural > 0) TextSetVWHAEx(g, r.scratch, t.widthFactor * natural, t.height, t.rotation, text, just);
+        if (natural > 0) TextSetVWHAEx(g, r.scratch, t.widthFactor * natural, height, t.rotation, text, just);
     }
     TextUpdate(g);
     if (!ocs.IsWorld()) {
