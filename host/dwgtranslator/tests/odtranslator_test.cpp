@@ -536,7 +536,11 @@ TEST_F(OdTranslatorTest, AttributesJoinTheirInsert) {
         const VertexStruct* p = GraphicVertexAt(a, 0);
         EXPECT_NEAR(VertexGetX(p), expected[i].x, 1e-9);
         EXPECT_NEAR(VertexGetY(p), expected[i].y, 1e-9);
-        EXPECT_NEAR(TextGetH(a), 0.5, 1e-9);
+        // The record's height is that of the capitals of its style's font ("txt": half its full height).
+        char font[64] = "";
+        GraphicGetTextFont(a, font, sizeof font);
+        EXPECT_NEAR(odtrans::CapHeightRatio(font), 0.5, 1e-12) << font;
+        EXPECT_NEAR(TextGetH(a), 1.0, 1e-9);
         EXPECT_NEAR(TextGetA(a), M_PI / 2, 1e-9);
     }
     bool counted = false;
@@ -568,7 +572,7 @@ TEST_F(OdTranslatorTest, ToleranceFramesBecomeTexts) {
     const VertexStruct* p = GraphicVertexAt(g[0], 0);
     EXPECT_NEAR(VertexGetX(p), 5, 1e-12);
     EXPECT_NEAR(VertexGetY(p), 6, 1e-12);
-    EXPECT_NEAR(TextGetH(g[0]), 0.25, 1e-12);
+    EXPECT_NEAR(TextGetH(g[0]), 0.25 / odtrans::CapHeightRatio(nullptr), 1e-12);
     EXPECT_NEAR(TextGetA(g[0]), M_PI / 2, 1e-12);
     bool counted = false;
     for (const HostTraceLine& line : HostTraceLines())

@@ -108,7 +108,7 @@ TEST_F(ExportTest, CoordinatesRoundToTheNearestUnitOfResolution) {
     } cases[] = {{0.71525 * 100000, 71525}, {2.5, 2}, {3.5, 4}, {-2.6, -3}, {-0.4, 0}, {2147483647.4, 2147483647}};
     for (const Case& c : cases)
         EXPECT_EQ(RoundedInteger(c.value), c.stored) << c.value;
-    for (double bad : {2147483647.6, -2147483648.6, INFINITY, NAN}) {
+    for (double bad : {2147483647.6, -2147483648.6, double(INFINITY), double(NAN)}) {
         try {
             RoundedInteger(bad);
             ADD_FAILURE() << bad;
