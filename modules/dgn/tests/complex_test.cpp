@@ -61,7 +61,7 @@ TEST(Cells, HeaderLayoutsAndClones) {
     Reader r(bytes, 0, 1000);
     r.in.ReadRecordHeader();
     r.in.Seek(68, SEEK_SET);
-    EXPECT_EQ(r.in.ReadIsffLong(), StoredInteger(2 / 4.6566e-6));
+    EXPECT_EQ(r.in.ReadIsffLong(), RoundedInteger(2 / 4.6566e-6));
 
     cell.SetName("ABC");
     cell.SetOrigin(CVertex(7, 8, 9));

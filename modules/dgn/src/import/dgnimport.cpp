@@ -45,11 +45,6 @@ COdaTuner::COdaTuner(CDgnImport* importer) : m_importer(importer) {
     m_3d = AppIs3DModelerEnable(app) ? 1 : 0;
     DrawingStruct* drawing = importer ? importer->GetDrawing() : nullptr;
     m_unitInMm = UnitsGetLinearUnitInMm(drawing ? DrawingGetTableEx(drawing, DRAWING_TABLE_VARIABLES) : nullptr);
-    // The widths of the import's table are in the unit the table was made for, whatever the drawing's.
-    double tableUnit = 0;
-    if (importer && AppGetLUnitValue(app, GetDgnImportSettings().lineWidths.GetUnitName(), 0, &tableUnit, nullptr) &&
-        tableUnit > 0)
-        m_unitInMm = tableUnit;
 }
 
 COdaTuner::~COdaTuner() {

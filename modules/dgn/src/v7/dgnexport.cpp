@@ -193,12 +193,6 @@ int CDgnExport::GetLineStyleNumber(const char* name) {
 }
 
 int CDgnExport::GetLineWeight(double penWidth) {
-    // Pen widths are in the drawing's unit, the table's widths in the unit it was made for.
-    double drawingUnit = 0, tableUnit = 0;
-    if (penWidth > 0 && AppGetLUnitValue(GetApp(), GetUnitName(), 0, &drawingUnit, nullptr) &&
-        AppGetLUnitValue(GetApp(), m_lineWidths.GetUnitName(), 0, &tableUnit, nullptr) && drawingUnit > 0 &&
-        tableUnit > 0)
-        penWidth *= drawingUnit / tableUnit;
     return m_lineWidths.GetWeight(penWidth * GetFitScale());
 }
 

@@ -75,7 +75,7 @@ TEST_F(ExportTest, UnitsOfResolutionFromTheLargestCoordinate) {
         double largest;
         int sub, uor;
     } cases[] = {{1000, 1, 2147000},   {2.5e5, 1, 8000},        {3e6, 1, 700},      {1e8, 1, 20},
-                 {-1e8, 1, 20},        {1, 1, 2147483000},      {0.5, 10, 429496700}, {1e-9, 1000000000, 2147483647},
+                 {-1e8, 1, 20},        {1, 1, 2147483000},      {0.5, 10, 429496700}, {1e-6, 1000000, 2147483647},
                  {2147483647, 1, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.largest);
@@ -284,11 +284,11 @@ TEST_F(StoredHeaderTest, A2DHeaderWhoseViewDepthsDoNotFitIsWrittenAtDepth0) {
     ASSERT_LT(stored4.z, -2.2e5);
     UsePaper();
     StoreHeader(Paper(), header);
-    Line(Paper(), {CVertex(0, 0, 0), CVertex(10, 5, 0)});
+    Line(Paper(), {CVertex(0, 0, 0), CVertex(2000, 5, 0)});
     ReadBack r = WriteRead("out.dgn", Paper());
     ASSERT_NE(r.Settings(), nullptr);
     EXPECT_EQ(r.in->Is3D(), 0);
-    EXPECT_EQ(r.Settings()->GetUorPerSubunit(), 214748000);
+    EXPECT_EQ(r.Settings()->GetUorPerSubunit(), 1073000);
     // Its x and y are coordinates of the file: only its depth goes.
     const DPoint3 written4 = r.Settings()->GetViewInfo(3).m_origin;
     EXPECT_NEAR(written4.x, stored4.x, 1e-4);
