@@ -164,8 +164,9 @@ double TextSize(const ogrinfo::Feature& f) {
 // of its type with the same points, within the resolution of both files (a text: its string, its
 // size, its angle, and its point within two thousandths of its size, where the writer puts the
 // glyphs' baseline start); each point of a complex chain or shape, or of a solid, lies on a feature of
-// the copy (they come back as their components, faces and fills). A copy of a 2D sample is 3D, its
-// points at z 0.
+// the copy (they come back as their components, faces and fills). No point of the copy lies outside
+// the box of the sample's points (a fill stays on its shape's outline). A copy of a 2D sample is 3D,
+// its points at z 0.
 TEST_F(V7Road, ADgnCopyKeepsTypesLevelsTextSizesAndCoordinates) {
     REQUIRE_OGRINFO();
     const struct {
@@ -185,6 +186,22 @@ TEST_F(V7Road, ADgnCopyKeepsTypesLevelsTextSizesAndCoordinates) {
         EXPECT_EQ(original.features.size(), sample.features);
         EXPECT_EQ(written.errors.find("ERROR"), std::string::npos) << written.errors;
         const double resolution = 1 / UorOf(Sample(sample.name)) + 1 / UorOf(copy) + 1e-9;
+        std::array<double, 3> low{INFINITY, INFINITY, INFINITY}, high{-INFINITY, -INFINITY, -INFINITY};
+        for (const ogrinfo::Feature& f : original.features)
+            if (f.Int("Type") != 17)
+                for (const auto& list : PointLists(f.geometry))
+                    for (const auto& p : list)
+                        for (int k = 0; k < 3; ++k) {
+                            low[k] = std::min(low[k], p[k]);
+                            high[k] = std::max(high[k], p[k]);
+                        }
+        for (const ogrinfo::Feature& g : written.features)
+            if (g.Int("Type") != 17)
+                for (const auto& list : PointLists(g.geometry))
+                    for (const auto& p : list)
+                        for (int k = 0; k < 3; ++k)
+                            EXPECT_TRUE(p[k] >= low[k] - resolution && p[k] <= high[k] + resolution)
+                                << g.geometry;
         for (const ogrinfo::Feature& f : original.features) {
             const int type = f.Int("Type");
             const int level = f.Int("Level");
