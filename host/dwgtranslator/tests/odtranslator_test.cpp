@@ -172,14 +172,7 @@ TEST_F(OdTranslatorTest, ReadsPolyfaceMeshesWithHiddenEdgesAndTrustsNoIndex) {
 }
 
 TEST_F(OdTranslatorTest, BlocksAndInsertsKeepBasePointsAndPlacement) {
-    TkBlockRecord block{};
-    TkBlockRecordDefaults(&block);
-    std::strcpy(block.name, "DOOR");
-    ASSERT_TRUE(TkAddBlockRecord(db_, &block));
-    Start(TK_BLOCK);
-    std::strcpy(b_.block.name, "DOOR");
-    b_.block.base[0] = 1;
-    Add(block.entities);
+    const TkBlockRecord block = NewBlock("DOOR", 1);
     Start(TK_LINE);
     b_.line.start[0] = 1, b_.line.end[0] = 2;
     Add(block.entities);
@@ -472,13 +465,7 @@ TEST_F(OdTranslatorTest, TextFontsComeFromTheStylesAcadData) {
 // point, not the point through the insert's placement again); an ATTRIB with no INSERT before it,
 // or after the SEQEND, is skipped and counted.
 TEST_F(OdTranslatorTest, AttributesJoinTheirInsert) {
-    TkBlockRecord block{};
-    TkBlockRecordDefaults(&block);
-    std::strcpy(block.name, "TAGGED");
-    ASSERT_TRUE(TkAddBlockRecord(db_, &block));
-    Start(TK_BLOCK);
-    std::strcpy(b_.block.name, "TAGGED");
-    Add(block.entities);
+    const TkBlockRecord block = NewBlock("TAGGED");
     Start(TK_LINE);
     b_.line.end[0] = 1;
     Add(block.entities);
@@ -1064,13 +1051,7 @@ TEST_F(OdFillTest, AFillOfAShapeThatIsNotFlatLiesOnItsOutline) {
     Polyline3D({{0, 0, 0}, {4, 0, 1}, {4, 4, 0}, {0, 4, 1}});
     Fill({{0, 0}, {4, 0}, {4, 4}, {0, 4}});
 
-    TkBlockRecord block{};
-    TkBlockRecordDefaults(&block);
-    std::strcpy(block.name, "SHAPE");
-    ASSERT_TRUE(TkAddBlockRecord(db_, &block));
-    Start(TK_BLOCK);
-    std::strcpy(b_.block.name, "SHAPE");
-    Add(block.entities);
+    const TkBlockRecord block = NewBlock("SHAPE");
     Polyline3D({{0, 0, 0}, {4, 0, 1}, {4, 4, 0}}, block.entities);
     Polyline3D({{4, 4, 0}, {0, 4, 1}, {0, 0, 0}}, block.entities);
     Start(TK_ENDBLK);

@@ -338,7 +338,7 @@ TEST(MultiLines, LayoutAndSetters) {
     ml.SetColor(4);
     EXPECT_EQ(ml.GetLineColor(0), 4);
     ml.SetPoint(0, CVertex(0.0015, 2, -3), 0, 1, 0);
-    EXPECT_EQ(ml.m_points[0].m_x, 1);
+    EXPECT_EQ(ml.m_points[0].m_x, 2); // 1.5 units of resolution, rounded to the nearest
     EXPECT_EQ(ml.m_points[0].m_y, 2000);
     EXPECT_EQ(ml.m_points[0].m_z, -3000);
     ml.SetPoint(1, CVertex(5, 6, 7), 1, 0, 0);

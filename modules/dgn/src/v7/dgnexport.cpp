@@ -91,7 +91,12 @@ double RoundResolution(double x) {
 
 Resolution ChooseResolution(double largest) {
     constexpr double kLimit = 2147483647.0;
-    const double units = RoundResolution(kLimit / largest);
+    constexpr double kCoarsest = 10000;
+    // A small drawing as finely as keeps 16 times its largest coordinate within 32 bits (room for
+    // the ranges and placements that reach past its extents); a large one as finely as fits, at most
+    // kCoarsest units.
+    double units = RoundResolution(kLimit / (16 * largest));
+    if (units < kCoarsest) units = std::min(kCoarsest, RoundResolution(kLimit / largest));
     if (!(units >= 1)) return {};
     // As few sub units per master as the units of resolution per sub unit need, rounded down to
     // whole units per sub unit (never more than the coordinates allow).

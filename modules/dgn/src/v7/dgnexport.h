@@ -206,9 +206,10 @@ bool DecomposeUniformTransform(const CHMatrix& matrix, CVertex& origin, double& 
 // hundredths or thousandths below.
 double RoundResolution(double x);
 // The units of resolution per master unit of a file whose largest absolute coordinate is `largest`
-// (> 0): RoundResolution(2^31 - 1 / largest), as sub units per master (a power of ten) times units of
-// resolution per sub unit, each within 32 bits; both 0 when not even one unit of resolution per master
-// unit keeps the coordinates within 32 bits.
+// (> 0): RoundResolution(2^31 - 1 / (16 x largest)) where that is 10000 or more, else
+// RoundResolution(2^31 - 1 / largest) up to 10000; as sub units per master (a power of ten) times
+// units of resolution per sub unit, each within 32 bits; both 0 when not even one unit of resolution
+// per master unit keeps the coordinates within 32 bits.
 struct Resolution {
     int32_t subunitsPerMaster = 0;
     int32_t uorPerSubunit = 0;

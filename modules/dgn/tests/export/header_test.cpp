@@ -69,14 +69,15 @@ void StoreHeader(GraphicStruct* root, const Bytes& bytes, Damage damage = Damage
 }
 
 TEST_F(ExportTest, UnitsOfResolutionFromTheLargestCoordinate) {
-    // As many units of resolution as keep the largest coordinate within 32 bits, rounded down to the
-    // leading digit's step; beyond 2^31 - 1 per sub unit the sub units per master take powers of ten.
+    // A small drawing: as many units of resolution as keep 16 times the largest coordinate within 32
+    // bits; a large one: as many as keep it within 32 bits, at most 10000; each rounded down to the
+    // leading digit's step. Beyond 2^31 - 1 per sub unit the sub units per master take powers of ten.
     struct Case {
         double largest;
         int sub, uor;
-    } cases[] = {{1000, 1, 2147000},   {2.5e5, 1, 8000},        {3e6, 1, 700},      {1e8, 1, 20},
-                 {-1e8, 1, 20},        {1, 1, 2147483000},      {0.5, 10, 429496700}, {1e-6, 1000000, 2147483647},
-                 {2147483647, 1, 1}};
+    } cases[] = {{1000, 1, 134000},     {2.5e5, 1, 8000},         {3e6, 1, 700},
+                 {1e8, 1, 20},          {-1e8, 1, 20},            {1, 1, 134217000},
+                 {0.5, 1, 268435000},   {1e-6, 100000, 1342177279}, {2147483647, 1, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.largest);
         GraphicStruct* line = Line(Model(), {CVertex(0, 0, 0), CVertex(c.largest, c.largest / 2, -c.largest / 3)});
@@ -288,7 +289,7 @@ TEST_F(StoredHeaderTest, A2DHeaderWhoseViewDepthsDoNotFitIsWrittenAtDepth0) {
     ReadBack r = WriteRead("out.dgn", Paper());
     ASSERT_NE(r.Settings(), nullptr);
     EXPECT_EQ(r.in->Is3D(), 0);
-    EXPECT_EQ(r.Settings()->GetUorPerSubunit(), 1073000);
+    EXPECT_EQ(r.Settings()->GetUorPerSubunit(), 67000);
     // Its x and y are coordinates of the file: only its depth goes.
     const DPoint3 written4 = r.Settings()->GetViewInfo(3).m_origin;
     EXPECT_NEAR(written4.x, stored4.x, 1e-4);

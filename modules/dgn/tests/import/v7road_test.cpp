@@ -3,11 +3,8 @@
 // conversions to OBJ, IGES and STL, a V8 file refused, and a V7 copy that GDAL reads with the same
 // geometry and colours. A missing ogrinfo skips locally and fails under CI=true.
 #include "commandtest.h"
+#include "dgntest.h"
 #include "peer/ogrinfo.h"
-
-#include "filtererror.h"
-#include "v7/dgnloader.h"
-#include "v7/isffstream.h"
 
 #include <gtest/gtest.h>
 
@@ -140,20 +137,6 @@ double ToPolyline(const std::array<double, 3>& p, const std::vector<std::array<d
     return best;
 }
 
-// The units of resolution per master unit of a design file (1 when it cannot be read).
-double UorOf(const std::string& path) {
-    CIsffStream in;
-    if (!in.Open(path.c_str())) return 1;
-    CDgnLoader loader;
-    try {
-        loader.Load(in, TRUE);
-    } catch (CExceptionKvw* e) {
-        e->Delete();
-        return 1;
-    }
-    return in.GetUorFactor() > 0 ? in.GetUorFactor() : 1;
-}
-
 double TextSize(const ogrinfo::Feature& f) {
     // GDAL keeps a stored height's sign.
     return std::fabs(std::atof(f.StyleValue("LABEL", "s").c_str()));
@@ -185,7 +168,7 @@ TEST_F(V7Road, ADgnCopyKeepsTypesLevelsTextSizesAndCoordinates) {
         const ogrinfo::Listing written = ogrinfo::Run(copy);
         EXPECT_EQ(original.features.size(), sample.features);
         EXPECT_EQ(written.errors.find("ERROR"), std::string::npos) << written.errors;
-        const double resolution = 1 / UorOf(Sample(sample.name)) + 1 / UorOf(copy) + 1e-9;
+        const double resolution = 1 / dgntest::DesignUor(Sample(sample.name)) + 1 / dgntest::DesignUor(copy) + 1e-9;
         std::array<double, 3> low{INFINITY, INFINITY, INFINITY}, high{-INFINITY, -INFINITY, -INFINITY};
         for (const ogrinfo::Feature& f : original.features)
             if (f.Int("Type") != 17)
