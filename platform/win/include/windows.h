@@ -268,3 +268,4 @@ GX_API int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 #include "wingdi.h"
 #include "winuser.h"
 #include "commdlg.h"
+#include "winver.h"
