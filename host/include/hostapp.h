@@ -19,8 +19,12 @@ GX_API std::string HostGetHomeDir();
 // The folder GetPlugInDir answers (a trailing separator is added); empty restores the default, the
 // build's module folder (the "modules" folder beside the host library's folder).
 GX_API void HostSetPlugInDir(const std::string& dir);
-// Drops the current application and every drawing it holds (tests start from a clean host).
+// Drops every application record (the current one too) and every drawing they hold (tests start from
+// a clean host). A wrapper of a record is told (SetObject(null)) before its record goes.
 GX_API void HostResetApplication();
+// Where the host's executable stands, as GetModuleFileNameA(null) answers it ("<dir>/gxhost"): files
+// read beside the program (LANGPACK.INI) are read there. Empty restores the program's own folder.
+GX_API void HostSetExecutableFolder(const std::string& dir);
 
 // ---- linear units -------------------------------------------------------------------------------
 struct HostLinearUnit {

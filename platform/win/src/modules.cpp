@@ -225,6 +225,12 @@ Module* Register(State& s, const void* base, std::string path) {
 // program) and then takes no lock. The program's entry is never removed.
 std::atomic<uint32_t> g_executableHandle{0};
 
+// GetModuleFileNameA(nullptr)'s answer when a test set one (guarded by the state's mutex).
+std::string& ProgramPathOverride() {
+    static std::string* path = new std::string;
+    return *path;
+}
+
 Module* ExecutableModule(State& s) {
     const void* base = ExecutableBase();
     if (!base) return nullptr;
@@ -302,6 +308,12 @@ HMODULE ModuleFromAddress(const void* addr) {
     State& s = GetState();
     std::lock_guard lock(s.mutex);
     return ToHandle(Register(s, info.dli_fbase, info.dli_fname ? info.dli_fname : ""));
+}
+
+void SetProgramPathOverride(std::string_view path) {
+    State& s = GetState();
+    std::lock_guard lock(s.mutex);
+    ProgramPathOverride() = ToNativePath(path);
 }
 
 const void* ModuleBaseAddress(HMODULE module) {
@@ -460,7 +472,7 @@ DWORD GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size) {
             SetLastError(ERROR_MOD_NOT_FOUND);
             return 0;
         }
-        path = m->path;
+        path = !module && !ProgramPathOverride().empty() ? ProgramPathOverride() : m->path;
     }
     if (!fileName || size == 0) {
         SetLastError(ERROR_INSUFFICIENT_BUFFER);
