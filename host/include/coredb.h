@@ -158,8 +158,8 @@ extern "C" {
 // ---- application --------------------------------------------------------------------------------
 // The running application (made on first use).
 GX_API AppStruct* AppGetCurrentApp();
-// Copies the path of the host INI file ("<home>/gxhost.ini") into buf; answers its length. The home
-// folder is created when missing.
+// Copies the path of the host INI file ("<home>/gxhost.ini", or the profile an application was made
+// with by AppNewEx) into buf; answers its length. The home folder is created when missing.
 GX_API int AppGetINIFileName(AppStruct* app, char* buf, int size);
 // Copies the host's plug-in folder, with a trailing separator, into buf; answers its length. It is
 // the build's module folder unless the host set another (HostSetPlugInDir).

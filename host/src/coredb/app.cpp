@@ -165,6 +165,8 @@ AppStruct* AppGetCurrentApp() {
 }
 
 int AppGetINIFileName(AppStruct* app, char* buf, int size) {
+    // An application made with a profile of its own keeps its settings there.
+    if (app && hostdb::IsLiveApp(app) && !app->profile.empty()) return hostdb::CopyText(app->profile, buf, size);
     std::string home = HostGetHomeDir();
     // The home folder appears with the first setting saved, not on a read.
     gx::CreateFolderOnWrite(home);

@@ -683,7 +683,13 @@ std::string EmitProxy(const File& file, const std::string& stem) {
         if (d->kind == DeclKind::Interface)
             for (const FuncDecl& f : d->funcs)
                 methods = std::max<unsigned>(methods, f.slot + 1u);
-        o << "    {{" << GuidInit(d->uuid) << "}, \"" << d->name << "\", " << methods << "},\n";
+        const GUID& g = d->uuid;
+        char guid[120];
+        std::snprintf(guid, sizeof guid,
+                      "{0x%08X, 0x%04X, 0x%04X, {0x%02X, 0x%02X, 0x%02X, 0x%02X, 0x%02X, 0x%02X, 0x%02X, 0x%02X}}",
+                      g.Data1, g.Data2, g.Data3, g.Data4[0], g.Data4[1], g.Data4[2], g.Data4[3], g.Data4[4],
+                      g.Data4[5], g.Data4[6], g.Data4[7]);
+        o << "    {" << guid << ", \"" << d->name << "\", " << methods << "},\n";
     }
     o << "};\n\n} // namespace\n\n";
     o << "GX_EXPORT HRESULT DllRegisterServer() {\n    return gx::ole::RegisterProxyInterfaces(" << stem
