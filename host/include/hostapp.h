@@ -86,7 +86,8 @@ GX_API void HostMeterClearEvents();
 
 // ---- failures on request ------------------------------------------------------------------------
 // Makes a host call fail as it would when memory runs out: the call after the next `skip` calls of
-// `function` ("DBAPINewEx", "GraphicCopyEx", "ViewportNewEx") answers null, once. An empty name clears every
+// `function` ("DBAPINewEx", "GraphicCopyEx", "ViewportNewEx", "dbLoadPrivateProfile") answers null
+// (FALSE), once. An empty name clears every
 // request.
 GX_API void HostFailCall(const std::string& function, int skip = 0);
 

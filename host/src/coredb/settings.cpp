@@ -303,7 +303,7 @@ std::string DefaultProfile() {
 extern "C" {
 
 BOOL dbLoadPrivateProfile(const void* data, DWORD size, const char* file) {
-    if (!data || !file || !*file) return FALSE;
+    if (!data || !file || !*file || hostdb::FailsNow("dbLoadPrivateProfile")) return FALSE;
     Document doc;
     if (!SettingsReader(static_cast<const char*>(data), size).Read(doc)) return FALSE;
     Defaults& d = D();

@@ -40,9 +40,10 @@ struct Registry {
     std::map<std::u16string, GUID, NameLess> names;
 };
 
+// Destroyed with the module: the module may be unloaded.
 Registry& Reg() {
-    static Registry* r = new Registry;
-    return *r;
+    static Registry r;
+    return r;
 }
 
 std::u16string Lower(std::u16string s) {

@@ -4,6 +4,7 @@
 #include "internal.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <dlfcn.h>
 #include <link.h>
 #include <sys/auxv.h>
@@ -326,6 +327,31 @@ const void* ModuleBaseAddress(HMODULE module) {
 
 namespace {
 
+// False for an ELF file whose loadable segments do not lie within it: the loader maps them and touches
+// their pages, so a library cut short would fault in the loader instead of failing to load. Other
+// files are left to the loader.
+bool SegmentsWithinFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return true;
+    struct stat st;
+    ElfW(Ehdr) header;
+    if (::fstat(fd, &st) != 0 || ::pread(fd, &header, sizeof header, 0) != ssize_t(sizeof header) ||
+        std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0) {
+        ::close(fd);
+        return true;
+    }
+    bool ok = header.e_phentsize == sizeof(ElfW(Phdr));
+    const uint64_t size = ok ? uint64_t(st.st_size) : 0;
+    for (unsigned i = 0; ok && i < header.e_phnum; ++i) {
+        ElfW(Phdr) segment;
+        ok = ::pread(fd, &segment, sizeof segment, off_t(header.e_phoff + uint64_t(i) * sizeof segment)) ==
+             ssize_t(sizeof segment);
+        if (ok && segment.p_type == PT_LOAD) ok = segment.p_offset <= size && segment.p_filesz <= size - segment.p_offset;
+    }
+    ::close(fd);
+    return ok;
+}
+
 // LoadLibraryA, and LoadLibraryExA as a data file when `attach` is false: DllMain is not told (until
 // a LoadLibraryA of the same module).
 HMODULE LoadModule(LPCSTR fileName, bool attach) {
@@ -342,6 +368,11 @@ HMODULE LoadModule(LPCSTR fileName, bool attach) {
     }
     void* dl = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
     bool fresh = dl == nullptr;
+    if (fresh && !SegmentsWithinFile(path)) {
+        std::fprintf(stderr, "LoadLibraryA(%s): not a loadable library (cut short?)\n", fileName);
+        SetLastError(ERROR_BAD_EXE_FORMAT);
+        return nullptr;
+    }
     if (fresh) dl = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!dl) {
         // The file exists but does not load (a missing symbol or dependency): say why.
