@@ -83,6 +83,12 @@ struct Object {
         if (!disp) Fail(E_NOINTERFACE, "the object answers no IDispatch");
         return disp;
     }
+    // Members met before: their id and what the type information says of them (-1: not asked yet).
+    struct Member {
+        DISPID id;
+        int kind;
+    };
+    std::map<std::string, Member> members;
 };
 
 py::object g_missing;   // gxcom.Missing
@@ -212,13 +218,13 @@ py::object ListFromArray(SAFEARRAY* sa) {
             }
             out.append(row);
         }
-        return std::move(out);
+        return out;
     }
     for (LONG i = lo1; i <= hi1; ++i) {
         LONG index[1] = {i};
         out.append(element(index));
     }
-    return std::move(out);
+    return out;
 }
 
 // ---- the event sink ----------------------------------------------------------------------------------
@@ -596,6 +602,18 @@ int MemberKind(IDispatch* disp, DISPID id) {
     return kind;
 }
 
+Object::Member& MemberOf(Object& o, const std::string& name) {
+    auto it = o.members.find(name);
+    if (it == o.members.end()) it = o.members.emplace(name, Object::Member{IdOf(o.Dispatch(), name), -1}).first;
+    return it->second;
+}
+
+int KindOf(Object& o, const std::string& name) {
+    Object::Member& m = MemberOf(o, name);
+    if (m.kind < 0) m.kind = MemberKind(o.Dispatch(), m.id);
+    return m.kind;
+}
+
 py::object CreateObject(const std::string& progId) {
     CLSID clsid;
     const std::u16string w = Wide(progId);
@@ -695,16 +713,16 @@ IConnectionPoint* FirstPoint(Object& o) {
 PYBIND11_MODULE(_gxcom, m) {
     m.doc() = "The core of gxcom: objects by ProgID, called by name through IDispatch.";
     py::class_<Object>(m, "Object")
-        .def("_id", [](Object& o, const std::string& name) { return IdOf(o.Dispatch(), name); })
-        .def("_kind", [](Object& o, const std::string& name) { return MemberKind(o.Dispatch(), IdOf(o.Dispatch(), name)); })
+        .def("_id", [](Object& o, const std::string& name) { return MemberOf(o, name).id; })
+        .def("_kind", [](Object& o, const std::string& name) { return KindOf(o, name); })
         .def("_invoke",
              [](Object& o, const std::string& name, int flags, const py::sequence& args, const py::dict& named) {
-                 const DISPID id = name.empty() ? DISPID_VALUE : IdOf(o.Dispatch(), name);
+                 const DISPID id = name.empty() ? DISPID_VALUE : MemberOf(o, name).id;
                  return Invoke(o.Dispatch(), id, WORD(flags), args, named, name.empty() ? "value" : name);
              })
         .def("_put",
              [](Object& o, const std::string& name, const py::object& value, bool ref) {
-                 const DISPID id = IdOf(o.Dispatch(), name);
+                 const DISPID id = MemberOf(o, name).id;
                  DISPID put = DISPID_PROPERTYPUT;
                  VARIANT v = ToVariant(value);
                  DISPPARAMS params{&v, &put, 1, 1};

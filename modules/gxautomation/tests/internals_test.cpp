@@ -62,6 +62,21 @@ TEST_F(Internals, ProfileNameOfALongHome) {
     HostSetHomeDir(home_.string());
 }
 
+TEST_F(Internals, AnOuterTakesOnlyIUnknown) {
+    struct Outer : IUnknown {
+        STDMETHODIMP QueryInterface(REFIID, void** ppv) override {
+            *ppv = nullptr;
+            return E_NOINTERFACE;
+        }
+        STDMETHODIMP_(ULONG) AddRef() override { return 2; }
+        STDMETHODIMP_(ULONG) Release() override { return 1; }
+    } outer;
+    IUnknown* out = reinterpret_cast<IUnknown*>(1);
+    EXPECT_EQ(HookApplication(&outer, IID_IApplication, &out, app_), E_NOINTERFACE);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(GetApplicationObject(FALSE), nullptr);
+}
+
 TEST_F(Internals, PendingDrawingTemplateIsTakenOnce) {
     IUnknown* unk = nullptr;
     ASSERT_EQ(HookApplication(nullptr, IID_IUnknown, &unk, app_), S_OK);

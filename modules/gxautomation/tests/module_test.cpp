@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 namespace module_test {
 
@@ -57,6 +58,49 @@ TEST_F(ModuleTest, RegistersAndUnregisters) {
     EXPECT_EQ(ReadKey(HKEY_CURRENT_USER, kProfileKey), "<none>");
     // The type library stays registered.
     EXPECT_NE(ReadKey(HKEY_CLASSES_ROOT, "TypeLib\\{6A481400-E531-11CF-A115-00A024158DAF}\\4.0\\0\\win32"), "<none>");
+}
+
+TEST_F(ModuleTest, ProxyRegistersEveryInterface) {
+    HMODULE proxy = LoadLibraryA(GXPROXY_MODULE);
+    ASSERT_NE(proxy, nullptr);
+    using Entry = HRESULT (*)();
+    auto call = [&](const char* name) {
+        return reinterpret_cast<Entry>(reinterpret_cast<void*>(GetProcAddress(proxy, name)))();
+    };
+    ITypeLib* lib = nullptr;
+    const std::u16string file = gx::AnsiToWide(ZEMOGX_TLB);
+    ASSERT_EQ(LoadTypeLibEx(file.c_str(), REGKIND_NONE, &lib), S_OK);
+    std::vector<std::string> keys;
+    for (UINT i = 0; i < lib->GetTypeInfoCount(); ++i) {
+        TYPEKIND kind;
+        lib->GetTypeInfoType(i, &kind);
+        if (kind != TKIND_INTERFACE && kind != TKIND_DISPATCH) continue;
+        ITypeInfo* info = nullptr;
+        lib->GetTypeInfo(i, &info);
+        TYPEATTR* attr = nullptr;
+        info->GetTypeAttr(&attr);
+        OLECHAR text[40];
+        StringFromGUID2(attr->guid, text, 40);
+        keys.push_back("Interface\\" + gx::WideToAnsi(text));
+        info->ReleaseTypeAttr(attr);
+        info->Release();
+    }
+    lib->Release();
+    ASSERT_EQ(keys.size(), 65u);
+    ASSERT_EQ(call("DllRegisterServer"), S_OK);
+    const std::string proxyClass = ReadKey(HKEY_CLASSES_ROOT, keys[0] + "\\ProxyStubClsid32");
+    EXPECT_EQ(ReadKey(HKEY_CLASSES_ROOT, "CLSID\\" + proxyClass + "\\InprocServer32"),
+              std::filesystem::canonical(GXPROXY_MODULE).string());
+    for (const std::string& key : keys) {
+        EXPECT_NE(ReadKey(HKEY_CLASSES_ROOT, key), "<none>") << key;
+        EXPECT_EQ(ReadKey(HKEY_CLASSES_ROOT, key + "\\ProxyStubClsid32"), proxyClass) << key;
+    }
+    EXPECT_EQ(ReadKey(HKEY_CLASSES_ROOT, "Interface\\{6A481101-E531-11CF-A115-00A024158DAF}\\NumMethods"), "124");
+    ASSERT_EQ(call("DllUnregisterServer"), S_OK);
+    for (const std::string& key : keys)
+        EXPECT_EQ(ReadKey(HKEY_CLASSES_ROOT, key), "<none>") << key;
+    EXPECT_EQ(ReadKey(HKEY_CLASSES_ROOT, "CLSID\\" + proxyClass), "<none>");
+    FreeLibrary(proxy);
 }
 
 TEST_F(ModuleTest, ClassObjectsAndTheUnloadTest) {
