@@ -70,6 +70,10 @@ GX_API std::string ResolveModulePath(std::string_view name);
 // first use; null when addr lies in no loaded binary. A module linked into a program finds its own
 // instance with ModuleFromAddress(&someFunctionOfIt).
 GX_API HMODULE ModuleFromAddress(const void* addr);
+// What GetModuleFileNameA(nullptr) answers from now on, a test's stand-in for the program's path
+// (files beside the program); empty restores the program's own path. Handles of the program are
+// not affected.
+GX_API void SetProgramPathOverride(std::string_view path);
 // The load address of a module's binary (dladdr's dli_fbase); GetModuleHandleA(nullptr) is the
 // executable. Null for a value that is no module.
 GX_API const void* ModuleBaseAddress(HMODULE module);

@@ -4,6 +4,7 @@
 #include "internal.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <dlfcn.h>
 #include <link.h>
 #include <sys/auxv.h>
@@ -225,6 +226,12 @@ Module* Register(State& s, const void* base, std::string path) {
 // program) and then takes no lock. The program's entry is never removed.
 std::atomic<uint32_t> g_executableHandle{0};
 
+// GetModuleFileNameA(nullptr)'s answer when a test set one (guarded by the state's mutex).
+std::string& ProgramPathOverride() {
+    static std::string* path = new std::string;
+    return *path;
+}
+
 Module* ExecutableModule(State& s) {
     const void* base = ExecutableBase();
     if (!base) return nullptr;
@@ -304,6 +311,12 @@ HMODULE ModuleFromAddress(const void* addr) {
     return ToHandle(Register(s, info.dli_fbase, info.dli_fname ? info.dli_fname : ""));
 }
 
+void SetProgramPathOverride(std::string_view path) {
+    State& s = GetState();
+    std::lock_guard lock(s.mutex);
+    ProgramPathOverride() = ToNativePath(path);
+}
+
 const void* ModuleBaseAddress(HMODULE module) {
     if (!module) return ExecutableBase();
     const Module* m = FromHandle(module);
@@ -313,6 +326,31 @@ const void* ModuleBaseAddress(HMODULE module) {
 } // namespace gx
 
 namespace {
+
+// False for an ELF file whose loadable segments do not lie within it: the loader maps them and touches
+// their pages, so a library cut short would fault in the loader instead of failing to load. Other
+// files are left to the loader.
+bool SegmentsWithinFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return true;
+    struct stat st;
+    ElfW(Ehdr) header;
+    if (::fstat(fd, &st) != 0 || ::pread(fd, &header, sizeof header, 0) != ssize_t(sizeof header) ||
+        std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0) {
+        ::close(fd);
+        return true;
+    }
+    bool ok = header.e_phentsize == sizeof(ElfW(Phdr));
+    const uint64_t size = ok ? uint64_t(st.st_size) : 0;
+    for (unsigned i = 0; ok && i < header.e_phnum; ++i) {
+        ElfW(Phdr) segment;
+        ok = ::pread(fd, &segment, sizeof segment, off_t(header.e_phoff + uint64_t(i) * sizeof segment)) ==
+             ssize_t(sizeof segment);
+        if (ok && segment.p_type == PT_LOAD) ok = segment.p_offset <= size && segment.p_filesz <= size - segment.p_offset;
+    }
+    ::close(fd);
+    return ok;
+}
 
 // LoadLibraryA, and LoadLibraryExA as a data file when `attach` is false: DllMain is not told (until
 // a LoadLibraryA of the same module).
@@ -330,6 +368,11 @@ HMODULE LoadModule(LPCSTR fileName, bool attach) {
     }
     void* dl = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
     bool fresh = dl == nullptr;
+    if (fresh && !SegmentsWithinFile(path)) {
+        std::fprintf(stderr, "LoadLibraryA(%s): not a loadable library (cut short?)\n", fileName);
+        SetLastError(ERROR_BAD_EXE_FORMAT);
+        return nullptr;
+    }
     if (fresh) dl = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!dl) {
         // The file exists but does not load (a missing symbol or dependency): say why.
@@ -460,7 +503,7 @@ DWORD GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size) {
             SetLastError(ERROR_MOD_NOT_FOUND);
             return 0;
         }
-        path = m->path;
+        path = !module && !ProgramPathOverride().empty() ? ProgramPathOverride() : m->path;
     }
     if (!fileName || size == 0) {
         SetLastError(ERROR_INSUFFICIENT_BUFFER);

@@ -190,3 +190,16 @@ TEST_F(Modules, TheProgramAndLinkedLibrariesAreModulesToo) {
 }
 
 } // namespace
+
+// A library cut short is refused before the loader maps it (the loader would fault on its pages).
+TEST(ModuleLoading, LibraryCutShortIsRefused) {
+    const std::string whole = GXWIN_TEST_MODULE_DIR "/GxWinPlainMod.so";
+    const std::string cut = std::string(::testing::TempDir()) + "gxwin_cut_short.so";
+    std::ifstream in(whole, std::ios::binary);
+    std::string head(4096, '\0');
+    in.read(head.data(), std::streamsize(head.size()));
+    std::ofstream(cut, std::ios::binary) << head;
+    EXPECT_EQ(LoadLibraryExA(cut.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE), nullptr);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_BAD_EXE_FORMAT));
+    std::remove(cut.c_str());
+}
