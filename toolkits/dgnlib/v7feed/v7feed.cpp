@@ -799,13 +799,15 @@ private:
         values.corner = 0;
         if (format == 2) {
             const size_t width = values.width, height = values.height;
-            m_lines.assign(height, false);
-            size_t lines = 0;
-            for (const CIsffRasterData* row : m_rows) {
-                const size_t r = row->m_offsets[1];
-                if (r < height && !m_lines[r]) {
-                    m_lines[r] = true;
-                    ++lines;
+            size_t lines = 0; // the lines a row fills; fewer rows than lines cannot fill them all
+            if (m_rows.size() >= height) {
+                m_lines.assign(height, false);
+                for (const CIsffRasterData* row : m_rows) {
+                    const size_t r = row->m_offsets[1];
+                    if (r < height && !m_lines[r]) {
+                        m_lines[r] = true;
+                        ++lines;
+                    }
                 }
             }
             if (lines == height && width > 0) {
