@@ -16,7 +16,8 @@ struct Cost {
     int code = -1;            // the work's answer; -1 when a signal ended the child
     int signal = 0;           // the signal that ended it
     double cpuSeconds = 0;    // user and system time
-    long peakGrowthKiB = -1;  // peak resident memory less the child's at its start
+    long peakGrowthKiB = -1;  // peak resident memory less the child's at its start (-1 after an exec)
+    long peakKiB = -1;        // the child's peak resident memory
 };
 
 inline long PeakKiB() {
@@ -26,7 +27,8 @@ inline long PeakKiB() {
 }
 
 // Runs `work` (its answer 0-255) in a forked child limited to `cpuLimit` CPU seconds; `prepare` runs
-// in the child first (to set further limits) and is not counted.
+// in the child first (to set further limits) and is not counted. Work that replaces the child with a
+// program (exec) is measured by the peak and the CPU time alone.
 inline Cost Run(const std::function<int()>& work, int cpuLimit, const std::function<void()>& prepare = {}) {
     Cost cost;
     int channel[2];
@@ -55,6 +57,7 @@ inline Cost Run(const std::function<int()>& work, int cpuLimit, const std::funct
     int status = 0;
     rusage usage{};
     if (wait4(child, &status, 0, &usage) != child) return cost;
+    cost.peakKiB = usage.ru_maxrss;
     cost.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                       static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     if (WIFEXITED(status)) cost.code = WEXITSTATUS(status);
