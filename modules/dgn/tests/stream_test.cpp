@@ -6,6 +6,7 @@
 #include "v7/isffbasic.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -115,7 +116,9 @@ TEST(IsffStreams, ReadsNeverPassTheRecordsEnd) {
         auto read = ReadOne<CIsffShape>(bytes);
         ASSERT_EQ(read->GetVertexCount(), std::min(count, 2u));
         EXPECT_EQ(read->GetVertex(0).GetY(), 2.0);
-        if (count >= 2) EXPECT_EQ(read->GetVertex(1).GetY(), 4.0);
+        if (count >= 2) {
+            EXPECT_EQ(read->GetVertex(1).GetY(), 4.0);
+        }
     }
     // With linkages after the vertices, the count stops where they begin.
     CIsffShape filled(shape);
