@@ -234,6 +234,7 @@ OdDbObjectId OdDbDatabase::addOdDbObject(OdDbObject* object, const OdDbObjectId&
     if (!tags) throw OdError(eOutOfMemory);
     TkHandle added = TkMakeHandle(handle);
     const bool entity = object->isKindOf(OdDbEntity::desc());
+    OdDbObjectId owner = ownerId;
     int done = 0;
     if (entity) {
         // A new entity of another kind: in the owner's block, else in model space.
@@ -258,6 +259,8 @@ OdDbObjectId OdDbDatabase::addOdDbObject(OdDbObject* object, const OdDbObjectId&
         body->other.tags = tags;
         done = TkAddEntity(m_tk, block.entities, &header, body.get());
         added = header.handle;
+        // Its owner is the block it went into.
+        owner = getOdDbObjectId(TkHandleValue(block.handle), true);
     } else {
         TkObject record{};
         record.handle = added;
@@ -275,7 +278,7 @@ OdDbObjectId OdDbDatabase::addOdDbObject(OdDbObject* object, const OdDbObjectId&
     object->addRef();
     stub->object = object;
     object->m_stub = stub;
-    object->m_owner = ownerId;
+    object->m_owner = owner;
     object->m_openMode = OdDb::kForWrite;
     object->m_undoRecorded = true;  // a new object has nothing to restore
     m_impl->records.push_back(Impl::Record{stub, rxClass, eOk, entity ? RecordKind::Entity : RecordKind::Object});

@@ -77,12 +77,8 @@ OdResult OdDbSchemaData::dxfIn(OdDbDxfFiler* filer, OdArray<OdResBuf>& others) {
         const TkField& marker = m_schema->fields[i];
         if (marker.type != TK_FIELD_MARKER || !marker.subclass) continue;
         if (!filer->atSubclassData(OdString(marker.subclass, kCodePageAnsi1252))) return eBadDxfSequence;
-        while (!filer->atEndOfObject()) {
-            const int code = filer->nextItem(item);
-            if (code == 100) {
-                filer->pushBackItem();
-                break;
-            }
+        while (filer->nextInSubclass(item)) {
+            const int code = item.restype();
             if (code == OdResBuf::kBadValue) return eBadDxfSequence;
             const TkField* f = TkFindField(m_schema, code);
             if (!f) {

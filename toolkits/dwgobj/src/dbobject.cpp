@@ -99,12 +99,8 @@ OdResult OdDbObject::dxfInFields(OdDbDxfFiler* filer) {
     m_leading.clear();
     OdResBuf item;
     bool inGroup = false;
-    while (!filer->atEndOfObject()) {
-        const int code = filer->nextItem(item);
-        if (code == 100) {
-            filer->pushBackItem();
-            break;
-        }
+    while (filer->nextInSubclass(item)) {
+        const int code = item.restype();
         if (code == OdResBuf::kBadValue) return eBadDxfSequence;
         if (code == 102) {
             const OdString& text = item.getString();

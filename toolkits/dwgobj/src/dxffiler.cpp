@@ -10,6 +10,13 @@
 
 OdDbDxfFiler::~OdDbDxfFiler() = default;
 
+bool OdDbDxfFiler::nextInSubclass(OdResBuf& item) {
+    if (atEndOfObject()) return false;
+    if (nextItem(item) != 100) return true;
+    pushBackItem();
+    return false;
+}
+
 void OdDbDxfFiler::wrResBuf(const OdResBuf& item) {
     const int code = item.restype();
     switch (item.kind()) {

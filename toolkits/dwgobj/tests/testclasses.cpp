@@ -37,13 +37,12 @@ OdResult TestThing::dxfInFields(OdDbDxfFiler* filer) {
     if (OdResult r = OdDbObject::dxfInFields(filer); r != eOk) return r;
     if (!filer->atSubclassData(OdString(u"TestThing"))) return eBadDxfSequence;
     OdResBuf item;
-    while (!filer->atEndOfObject()) {
-        switch (filer->nextItem(item)) {
+    while (filer->nextInSubclass(item)) {
+        switch (item.restype()) {
         case 70: m_count = item.getInt16(); break;
         case 40: m_size = item.getDouble(); break;
         case 1: m_name = item.getString(); break;
         case 10: m_where = item.getPoint3d(); break;
-        case 100: filer->pushBackItem(); return eOk;
         default: return eBadDxfSequence;
         }
     }

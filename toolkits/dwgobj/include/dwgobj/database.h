@@ -28,6 +28,7 @@ public:
     TkDatabase* toolkitDatabase() const { return m_tk; }
 
     // Adds an object (not yet in a database) with the owner; a null handle takes the next free one.
+    // An entity goes into the block record the owner names, else into model space (its owner then).
     // Answers its id; OdError(eHandleInUse) for a handle the drawing holds, OdError(eInvalidInput)
     // for an object already in a database or of a class without a DXF name. The database holds a
     // reference, and the object is open for writing until its users release it.

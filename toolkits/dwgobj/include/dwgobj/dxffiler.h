@@ -29,6 +29,9 @@ public:
     virtual bool atEndOfObject() = 0;
     // At most as many items as remain in the object.
     virtual OdUInt32 groupsLeft() const = 0;
+    // The next item of the current subclass: false at the end of the object and at the next subclass
+    // marker (which stays to be read). A bad value comes as an item of code OdResBuf::kBadValue.
+    bool nextInSubclass(OdResBuf& item);
 
     // Writing. Reals are written as the shortest text that reads back the same.
     virtual void wrSubclassMarker(const OdString& subclassName) { wrString(100, subclassName); }
