@@ -166,6 +166,11 @@ OdDbDatabasePtr OdDbDatabase::readDxfFile(const OdString& path, OdResult* result
     ClassCache classes;
     auto read = [&](OdRxClass* rxClass, const TkHandle& handle, const TkDataBuffer* tags, RecordKind kind) {
         OdDbStub* stub = db->getOdDbObjectId(TkHandleValue(handle), true).stub();
+        // A second record of a handle (the toolkit keeps both) stays as read.
+        if (stub->object) {
+            db->m_impl->records.push_back(Impl::Record{stub, rxClass, eHandleInUse, kind});
+            return;
+        }
         OdResult r = eOk;
         OdDbObjectPtr object;
         try {
@@ -293,7 +298,7 @@ OdResult OdDbDatabase::writeDxfFile(const OdString& path) {
     auto body = std::make_unique<TkEntityBody>();
     for (const Impl::Record& r : m_impl->records) {
         OdDbObject* object = r.stub->object;
-        if (!object) continue;
+        if (!object || r.result != eOk) continue;
         filer.clear();
         const OdUInt8 mode = object->m_openMode;
         if (mode == OdDb::kNotOpen) object->m_openMode = OdDb::kForRead;

@@ -217,4 +217,19 @@ TEST_F(DwgObj, UndoRestoresWhatTheFirstChangeOfAnOpenRecorded) {
     EXPECT_THROW(db->addOdDbObject(other.get(), OdDbObjectId(), id.getHandle()), OdError);
 }
 
+TEST_F(DwgObj, ASecondRecordOfAHandleStaysAsRead) {
+    // Two records of one handle: the first becomes the object, the second is kept as read (the
+    // toolkit then refuses to save the drawing), and nothing is left behind.
+    OdResult r = eFileError;
+    OdDbDatabasePtr db = OdDbDatabase::readDxfFile(OdString(GX_TEST_DATA_DIR "/two_records_one_handle.dxf"), &r);
+    ASSERT_EQ(r, eOk);
+    ASSERT_EQ(db->numClassRecords(), 2u);
+    EXPECT_EQ(db->classRecordAt(0).result, eOk);
+    EXPECT_EQ(db->classRecordAt(1).result, eHandleInUse);
+    EXPECT_EQ(db->classRecordAt(0).id, db->classRecordAt(1).id);
+    EXPECT_EQ(TestThingPtr(db->classRecordAt(0).id.openObject())->count(), 1);
+    EXPECT_EQ(db->writeDxfFile(OdString(TempFile("two.dxf").c_str())), eFileError);
+    EXPECT_EQ(OdDbDatabase::lastToolkitError(), TK_ERR_INCONSISTENT);
+}
+
 } // namespace
