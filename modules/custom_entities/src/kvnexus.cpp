@@ -59,7 +59,7 @@ void KvNexus::dwgOutFields(OdDbDwgFiler* filer) const {
 
 OdResult KvNexus::dxfInFields(OdDbDxfFiler* filer) {
     if (OdResult r = OdDbObject::dxfInFields(filer); r != eOk) return r;
-    if (!filer->atSubclassData(OdString(u"KvNexus"))) return eBadDxfSequence;
+    if (!filer->atSubclassData(u"KvNexus")) return eBadDxfSequence;
     // Each group must have its code (70, 90, then a 90 per value): another code, or an object that
     // ends early, answers eBadDxfSequence with the list as far as it was read.
     OdResBuf item;
@@ -83,7 +83,7 @@ OdResult KvNexus::dxfInFields(OdDbDxfFiler* filer) {
 
 void KvNexus::dxfOutFields(OdDbDxfFiler* filer) const {
     OdDbObject::dxfOutFields(filer);
-    filer->wrSubclassMarker(OdString(u"KvNexus"));
+    filer->wrSubclassMarker(u"KvNexus");
     filer->wrInt16(70, static_cast<OdInt16>(lastKnownVersion));
     filer->wrInt32(90, static_cast<OdInt32>(m_values.size()));
     // Values above the signed range go out as their 32-bit pattern (4294967295 as -1).

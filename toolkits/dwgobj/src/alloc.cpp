@@ -1,6 +1,8 @@
-// The allocator: the C heap, with counters, the ledger of live blocks and the failure control.
+// The allocator: the C heap, with counters, the ledger of live blocks and the failure control. With
+// the ledger off an allocation costs the heap's call and two counter updates; the ledger takes a lock.
 #include "dwgobj/alloc.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <mutex>
 #include <unordered_map>
@@ -8,10 +10,13 @@
 namespace {
 
 struct Ledger {
-    std::mutex mutex;
-    bool on = false;
-    long failAt = 0;
-    OdAllocCounts counts{};
+    std::atomic<bool> on{false};
+    std::atomic<long> failAt{0};
+    std::atomic<OdUInt64> allocations{0};
+    std::atomic<OdUInt64> frees{0};
+    std::mutex mutex;  // guards what follows
+    OdUInt64 liveBytes = 0;
+    OdUInt64 foreignFrees = 0;
     std::unordered_map<const void*, size_t> blocks;
 };
 
@@ -23,21 +28,22 @@ Ledger& GetLedger() {
 
 // The failure control counts down; true when this allocation fails.
 bool Fails(Ledger& l) {
-    return l.failAt > 0 && --l.failAt == 0;
+    if (l.failAt.load(std::memory_order_relaxed) <= 0) return false;
+    return l.failAt.fetch_sub(1, std::memory_order_relaxed) == 1;
 }
 
 } // namespace
 
 void* odrxAlloc(size_t nBytes) {
     Ledger& l = GetLedger();
-    std::lock_guard lock(l.mutex);
     if (Fails(l)) return nullptr;
     void* p = std::malloc(nBytes ? nBytes : 1);
     if (!p) return nullptr;
-    ++l.counts.allocations;
-    if (l.on) {
+    l.allocations.fetch_add(1, std::memory_order_relaxed);
+    if (l.on.load(std::memory_order_relaxed)) {
+        std::lock_guard lock(l.mutex);
         l.blocks.emplace(p, nBytes);
-        l.counts.liveBytes += nBytes;
+        l.liveBytes += nBytes;
     }
     return p;
 }
@@ -45,75 +51,74 @@ void* odrxAlloc(size_t nBytes) {
 void* odrxRealloc(void* block, size_t newBytes, size_t) {
     if (!block) return odrxAlloc(newBytes);
     Ledger& l = GetLedger();
+    if (!l.on.load(std::memory_order_relaxed)) return Fails(l) ? nullptr : std::realloc(block, newBytes ? newBytes : 1);
     std::lock_guard lock(l.mutex);
-    auto it = l.on ? l.blocks.find(block) : l.blocks.end();
-    if (l.on && it == l.blocks.end()) {
-        ++l.counts.foreignFrees;
+    auto it = l.blocks.find(block);
+    if (it == l.blocks.end()) {
+        ++l.foreignFrees;
         return nullptr;
     }
     if (Fails(l)) return nullptr;
     void* p = std::realloc(block, newBytes ? newBytes : 1);
     if (!p) return nullptr;
-    if (l.on) {
-        l.counts.liveBytes += newBytes;
-        l.counts.liveBytes -= it->second;
-        l.blocks.erase(it);
-        l.blocks.emplace(p, newBytes);
-    }
+    l.liveBytes += newBytes;
+    l.liveBytes -= it->second;
+    l.blocks.erase(it);
+    l.blocks.emplace(p, newBytes);
     return p;
 }
 
 void odrxFree(void* block) {
     if (!block) return;
     Ledger& l = GetLedger();
-    std::lock_guard lock(l.mutex);
-    if (l.on) {
+    if (l.on.load(std::memory_order_relaxed)) {
+        std::lock_guard lock(l.mutex);
         auto it = l.blocks.find(block);
         if (it == l.blocks.end()) {
             // Not one of ours: left alone, and counted.
-            ++l.counts.foreignFrees;
+            ++l.foreignFrees;
             return;
         }
-        l.counts.liveBytes -= it->second;
+        l.liveBytes -= it->second;
         l.blocks.erase(it);
     }
-    ++l.counts.frees;
+    l.frees.fetch_add(1, std::memory_order_relaxed);
     std::free(block);
 }
 
 OdAllocCounts odrxAllocCounts() {
     Ledger& l = GetLedger();
     std::lock_guard lock(l.mutex);
-    OdAllocCounts c = l.counts;
+    OdAllocCounts c{};
+    c.allocations = l.allocations.load();
+    c.frees = l.frees.load();
     c.liveBlocks = c.allocations - c.frees;
+    c.liveBytes = l.liveBytes;
+    c.foreignFrees = l.foreignFrees;
     return c;
 }
 
 bool odrxSetLedger(bool on) {
     Ledger& l = GetLedger();
     std::lock_guard lock(l.mutex);
-    if (on == l.on) return true;
-    if (l.counts.allocations != l.counts.frees) return false;
-    l.on = on;
+    if (on == l.on.load()) return true;
+    if (l.allocations.load() != l.frees.load()) return false;
+    l.on.store(on);
     l.blocks.clear();
-    l.counts.liveBytes = 0;
+    l.liveBytes = 0;
     return true;
 }
 
 bool odrxLedgerOn() {
-    Ledger& l = GetLedger();
-    std::lock_guard lock(l.mutex);
-    return l.on;
+    return GetLedger().on.load();
 }
 
 bool odrxLedgerHolds(const void* block) {
     Ledger& l = GetLedger();
     std::lock_guard lock(l.mutex);
-    return l.on && l.blocks.count(block) != 0;
+    return l.on.load() && l.blocks.count(block) != 0;
 }
 
 void odrxFailAllocation(long n) {
-    Ledger& l = GetLedger();
-    std::lock_guard lock(l.mutex);
-    l.failAt = n > 0 ? n : 0;
+    GetLedger().failAt.store(n > 0 ? n : 0);
 }

@@ -311,7 +311,9 @@ OdResult OdDbDatabase::writeDxfFile(const OdString& path) {
         object->m_openMode = mode;
         for (const OdResBuf& kept : object->keptGroups()) filer.wrResBuf(kept);
 
-        TkDataBuffer* tags = TkNewDataBuffer(256);
+        // One block for the whole list (each tag takes its text and 7 bytes), sized as the toolkit's
+        // loader sizes a record's list, so that the block a replaced list frees serves the next one.
+        TkDataBuffer* tags = TkNewDataBuffer(filer.byteSize() + 8 * filer.groupCount() + 64);
         TkDataWriter* writer = tags ? TkOpenDataBuffer(tags) : nullptr;
         const bool written = writer && filer.writeTo(writer);
         if (writer) TkCloseDataBuffer(writer);

@@ -69,6 +69,22 @@ bool IsPoint(uint8_t type) {
 
 constexpr double kDegree = 3.14159265358979323846 / 180.0;
 
+// A subclass marker of the toolkit's schemas (ASCII) as wide text.
+class Marker {
+public:
+    explicit Marker(const char* name) {
+        while (name[m_length] && m_length < sizeof m_text / sizeof m_text[0]) {
+            m_text[m_length] = static_cast<unsigned char>(name[m_length]);
+            ++m_length;
+        }
+    }
+    operator std::u16string_view() const { return {m_text, m_length}; }
+
+private:
+    char16_t m_text[64];
+    size_t m_length = 0;
+};
+
 } // namespace
 
 OdResult OdDbSchemaData::dxfIn(OdDbDxfFiler* filer, OdArray<OdResBuf>& others) {
@@ -76,7 +92,7 @@ OdResult OdDbSchemaData::dxfIn(OdDbDxfFiler* filer, OdArray<OdResBuf>& others) {
     for (size_t i = 0; i < m_schema->fieldCount; ++i) {
         const TkField& marker = m_schema->fields[i];
         if (marker.type != TK_FIELD_MARKER || !marker.subclass) continue;
-        if (!filer->atSubclassData(OdString(marker.subclass, kCodePageAnsi1252))) return eBadDxfSequence;
+        if (!filer->atSubclassData(Marker(marker.subclass))) return eBadDxfSequence;
         while (filer->nextInSubclass(item)) {
             const int code = item.restype();
             if (code == OdResBuf::kBadValue) return eBadDxfSequence;
@@ -116,7 +132,7 @@ void OdDbSchemaData::dxfOut(OdDbDxfFiler* filer, const OdArray<OdResBuf>& others
         const bool isZero = v.v[0] == 0 && v.v[1] == 0 && v.v[2] == 0;
         switch (f.type) {
         case TK_FIELD_MARKER:
-            if (f.subclass) filer->wrSubclassMarker(OdString(f.subclass, kCodePageAnsi1252));
+            if (f.subclass) filer->wrSubclassMarker(Marker(f.subclass));
             break;
         case TK_FIELD_INT8:
         case TK_FIELD_INT16:

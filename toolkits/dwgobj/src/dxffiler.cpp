@@ -126,18 +126,17 @@ std::string OdDxfTagFiler::describe(OdUInt32 first) const {
 
 // ---- reading ------------------------------------------------------------------------------------------
 
-bool OdDxfTagFiler::atSubclassData(const OdString& subclassName) {
+bool OdDxfTagFiler::atSubclassData(std::u16string_view subclassName) {
     if (m_position >= m_objectEnd || m_groups[m_position].code != 100) return false;
     const std::string_view value = text(m_groups[m_position]);
-    const char16_t* name = subclassName.c_str();
-    const size_t n = static_cast<size_t>(subclassName.getLength());
     bool same;
-    if (IsPlain(name, n)) {
-        same = value.size() == n;
-        for (size_t i = 0; same && i < n; ++i) same = static_cast<unsigned char>(value[i]) == name[i];
+    if (IsPlain(subclassName.data(), subclassName.size())) {
+        same = value.size() == subclassName.size();
+        for (size_t i = 0; same && i < subclassName.size(); ++i)
+            same = static_cast<unsigned char>(value[i]) == subclassName[i];
     } else {
         TkUnescapeText(value.data(), value.size(), m_scratch);
-        same = OdString(m_scratch, kCodePageAnsi1252) == subclassName;
+        same = std::u16string_view(OdString(m_scratch, kCodePageAnsi1252)) == subclassName;
     }
     if (!same) return false;
     m_lastItem = m_position++;
@@ -240,6 +239,15 @@ OdUInt32 OdDxfTagFiler::groupsLeft() const {
 }
 
 // ---- writing ------------------------------------------------------------------------------------------
+
+void OdDxfTagFiler::wrSubclassMarker(std::u16string_view subclassName) {
+    if (IsPlain(subclassName.data(), subclassName.size())) {
+        m_scratch.assign(subclassName.begin(), subclassName.end());
+        append(100, m_scratch.data(), m_scratch.size());
+        return;
+    }
+    wrString(100, OdString(subclassName));
+}
 
 void OdDxfTagFiler::wrString(int code, const OdString& value) {
     const char16_t* w = value.c_str();

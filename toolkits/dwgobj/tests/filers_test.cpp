@@ -132,7 +132,7 @@ std::vector<DxfRow> DxfRows() {
     return {
         {"string with control characters and carets", [](OdDbDxfFiler& f) { f.wrString(1, OdString(u"a^b\t^J\u00E9")); },
          {"1 a^b^I^ J\xE9"}, [](const OdResBuf& r) { EXPECT_EQ(r.getString(), OdString(u"a^b\t^J\u00E9")); }},
-        {"marker", [](OdDbDxfFiler& f) { f.wrSubclassMarker(OdString(u"KvNexus")); }, {"100 KvNexus"},
+        {"marker", [](OdDbDxfFiler& f) { f.wrSubclassMarker(u"KvNexus"); }, {"100 KvNexus"},
          [](const OdResBuf& r) { EXPECT_EQ(r.getString(), OdString(u"KvNexus")); }},
         {"8-bit", [](OdDbDxfFiler& f) { f.wrInt8(280, -5); }, {"280 -5"},
          [](const OdResBuf& r) { EXPECT_EQ(r.getInt8(), -5); }},
@@ -217,9 +217,9 @@ TEST_F(DwgObj, TheDxfTagFilerTellsBadValuesTheEndAndTheSubclass) {
     // last item again (a point with its three groups); extended data is outside the object.
     OdDxfTagFiler filer;
     SetGroups(filer, {"100 TestThing", "10 1", "20 2", "30 3", "70 1", "1001 ACAD", "1000 note"});
-    EXPECT_FALSE(filer.atSubclassData(OdString(u"Other")));
+    EXPECT_FALSE(filer.atSubclassData(u"Other"));
     EXPECT_EQ(filer.position(), 0u);
-    EXPECT_TRUE(filer.atSubclassData(OdString(u"TestThing")));
+    EXPECT_TRUE(filer.atSubclassData(u"TestThing"));
     EXPECT_EQ(filer.groupsLeft(), 4u);
     OdResBuf item;
     EXPECT_EQ(filer.nextItem(item), 10);
@@ -233,7 +233,7 @@ TEST_F(DwgObj, TheDxfTagFilerTellsBadValuesTheEndAndTheSubclass) {
     EXPECT_EQ(filer.groupCount(), 7u);
     // A marker with characters beyond ASCII.
     SetGroups(filer, {"100 Gr\xFC\xDF"});
-    EXPECT_TRUE(filer.atSubclassData(OdString(u"Gr\u00FC\u00DF")));
+    EXPECT_TRUE(filer.atSubclassData(u"Gr\u00FC\u00DF"));
 }
 
 TEST_F(DwgObj, ObjectsFileThroughBothFilersAndCopy) {

@@ -35,7 +35,7 @@ void TestThing::dwgOutFields(OdDbDwgFiler* filer) const {
 
 OdResult TestThing::dxfInFields(OdDbDxfFiler* filer) {
     if (OdResult r = OdDbObject::dxfInFields(filer); r != eOk) return r;
-    if (!filer->atSubclassData(OdString(u"TestThing"))) return eBadDxfSequence;
+    if (!filer->atSubclassData(u"TestThing")) return eBadDxfSequence;
     OdResBuf item;
     while (filer->nextInSubclass(item)) {
         switch (item.restype()) {
@@ -51,7 +51,7 @@ OdResult TestThing::dxfInFields(OdDbDxfFiler* filer) {
 
 void TestThing::dxfOutFields(OdDbDxfFiler* filer) const {
     OdDbObject::dxfOutFields(filer);
-    filer->wrSubclassMarker(OdString(u"TestThing"));
+    filer->wrSubclassMarker(u"TestThing");
     filer->wrInt16(70, m_count);
     filer->wrDouble(40, m_size);
     filer->wrString(1, m_name);

@@ -19,7 +19,7 @@ public:
 
     // Reading. atSubclassData: when the next group is the subclass marker (100) of the name it is
     // read and the answer is true; otherwise nothing is read.
-    virtual bool atSubclassData(const OdString& subclassName) = 0;
+    virtual bool atSubclassData(std::u16string_view subclassName) = 0;
     // The next group (a point's 10, 20, 30 as one item; successive binary chunks of one code as one):
     // its code, also in item.restype(). At the end of the object: OdResBuf::kEndOfObject; for a value
     // that is none of its code's type: OdResBuf::kBadValue (the group is read).
@@ -34,7 +34,7 @@ public:
     bool nextInSubclass(OdResBuf& item);
 
     // Writing. Reals are written as the shortest text that reads back the same.
-    virtual void wrSubclassMarker(const OdString& subclassName) { wrString(100, subclassName); }
+    virtual void wrSubclassMarker(std::u16string_view subclassName) { wrString(100, OdString(subclassName)); }
     virtual void wrString(int code, const OdString& value) = 0;
     virtual void wrInt8(int code, OdInt8 value) = 0;
     virtual void wrInt16(int code, OdInt16 value) = 0;
@@ -79,6 +79,8 @@ public:
     void appendRaw(int code, std::string_view text);
 
     OdUInt32 groupCount() const { return static_cast<OdUInt32>(m_groups.size()); }
+    // The bytes of the groups' texts.
+    size_t byteSize() const { return m_arena.size(); }
     Group group(OdUInt32 index) const;
     // The next group to read, and the end of the object's groups (the first extended-data group,
     // else groupCount()).
@@ -89,7 +91,8 @@ public:
     // The groups from `first` on as "code text | code text ...".
     std::string describe(OdUInt32 first = 0) const;
 
-    bool atSubclassData(const OdString& subclassName) override;
+    bool atSubclassData(std::u16string_view subclassName) override;
+    void wrSubclassMarker(std::u16string_view subclassName) override;
     int nextItem(OdResBuf& item) override;
     void pushBackItem() override;
     bool atEndOfObject() override;
