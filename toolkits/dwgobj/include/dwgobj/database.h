@@ -17,12 +17,12 @@ public:
 
     // A new drawing (the toolkit's skeleton); null with *result set when the toolkit fails.
     static OdSmartPtr<OdDbDatabase> createDatabase(OdResult* result = nullptr);
-    // A drawing loaded from a DXF file; null with *result set (eFileError: toolkitError() of the
-    // result tells the toolkit's error) when it cannot be loaded.
+    // A drawing loaded from a DXF file; null with *result set (eFileError: lastToolkitError() tells
+    // the toolkit's error) when it cannot be loaded.
     static OdSmartPtr<OdDbDatabase> readDxfFile(const OdString& path, OdResult* result = nullptr);
     // Saves the drawing as DXF: eFileError when the toolkit fails (lastToolkitError()).
     OdResult writeDxfFile(const OdString& path);
-    // The toolkit's error of the last failed load or save of this thread's framework.
+    // The toolkit's error of the last load, save or add that the toolkit refused.
     static int lastToolkitError();
 
     TkDatabase* toolkitDatabase() const { return m_tk; }
