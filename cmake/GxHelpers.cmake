@@ -11,6 +11,10 @@
 #       as the shared module <Deliverable>.so in modules/, exporting only EXPORTS (unmangled) and the
 #       C++ names that CXX_EXPORTS match (demangled: "GXError*", "FileName::*", "vtable for X").
 #
+#   gx_dwg_module_name(<Deliverable> <Name.drx|Name.krx>)
+#       The file name the DWG provider finds a DWG module by: a link of that name to the module in the
+#       module folder (the provider loads every .drx and .krx module of its folder).
+#
 #   gx_test(NAME <target> SOURCES ... [LINKS ...] [RC <file.rc>...])
 #       One GoogleTest binary per component, registered with CTest once.
 #
@@ -248,6 +252,12 @@ function(gx_module)
         PREFIX "" SUFFIX ".so"
         LIBRARY_OUTPUT_DIRECTORY ${GX_MODULE_DIR}
         BUILD_RPATH "$ORIGIN/../lib")
+endfunction()
+
+function(gx_dwg_module_name target name)
+    add_custom_command(TARGET ${target} POST_BUILD
+        COMMAND ${CMAKE_COMMAND} -E create_symlink $<TARGET_FILE_NAME:${target}> ${GX_MODULE_DIR}/${name}
+        VERBATIM)
 endfunction()
 
 # The precompiled GoogleTest headers that every test binary reuses, made by a small program of their

@@ -1,5 +1,7 @@
 #include "commands.h"
 
+#include "dwgobjcmd.h"
+
 #include "files.h"
 #include "summary.h"
 
@@ -379,8 +381,9 @@ void PrintUsage(std::ostream& out) {
            "                        classes; the script's exit status is gxhost's\n"
            "  typelib MODULE[/N]|FILE\n"
            "                        print a type library as IDL: resource TYPELIB 1 (or N) of a module,\n"
-           "                        or a type-library file\n"
-           "\n"
+           "                        or a type-library file\n";
+    PrintDwgObjUsage(out);
+    out << "\n"
            "options:\n"
            "  --modules DIR         the folder of the modules\n"
            "  --option SECTION.KEY=VALUE\n"
@@ -885,6 +888,10 @@ int Run(const std::vector<std::string>& args, const std::string& defaultModuleDi
             continue;
         }
         if (optionsEnded || a.empty() || a[0] != '-' || a == "-") {
+            // The dwgobj command takes its own options.
+            if (words.empty() && a == "dwgobj")
+                return DwgObj(ResolveModuleDir(modules, defaultModuleDir),
+                              std::vector<std::string>(args.begin() + long(i) + 1, args.end()), out, err);
             words.push_back(a);
         } else if (a == "--") {
             optionsEnded = true;

@@ -48,9 +48,9 @@ GX_API UINT GetTempFileNameA(LPCSTR folder, LPCSTR prefix, UINT unique, LPSTR pa
 GX_API BOOL DeleteFileA(LPCSTR path);
 
 // ---- modules ------------------------------------------------------------------------------------
-// LoadLibraryA maps module file names ("langpack.dll", "DgnTranslator.dll" ...) case-insensitively
-// to built libraries through the platform's module table (see gxwin.h), dlopens them and calls their
-// DllMain. Loading a loaded module again counts a reference and gives the same HMODULE.
+// LoadLibraryA maps module file names ("langpack.dll", "DgnTranslator.dll", "CustomEntities.drx" ...)
+// case-insensitively to built libraries through the platform's module table (see gxwin.h), dlopens
+// them and calls their DllMain. Loading a loaded module again counts a reference and gives the same HMODULE.
 GX_API HMODULE LoadLibraryA(LPCSTR fileName);
 // As a data file the module is loaded (a loaded one reused) without telling its DllMain.
 #define LOAD_LIBRARY_AS_DATAFILE 0x00000002
@@ -59,6 +59,8 @@ GX_API BOOL FreeLibrary(HMODULE module);
 GX_API FARPROC GetProcAddress(HMODULE module, LPCSTR procName);
 GX_API HMODULE GetModuleHandleA(LPCSTR moduleName);
 GX_API DWORD GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size);
+// The same path as UTF-16 (size in characters).
+GX_API DWORD GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size);
 #define DLL_PROCESS_DETACH 0
 #define DLL_PROCESS_ATTACH 1
 #define DLL_THREAD_ATTACH 2

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -56,9 +57,20 @@ std::string Lower(std::string_view s) {
     return out;
 }
 
-// The key of the name table: the lower-case name without its ".dll".
+// Whether the name ends in an extension of Windows libraries: ".dll", and the DWG modules' ".drx"
+// and ".krx". Such a library is built as ".so".
+bool HasLibraryExtension(std::string_view name) {
+    return EndsWithNoCase(name, ".dll") || EndsWithNoCase(name, ".drx") || EndsWithNoCase(name, ".krx");
+}
+
+// The name with ".so" in place of its library extension.
+std::string AsSharedObject(std::string_view name) {
+    return std::string(name.substr(0, name.size() - 4)) + ".so";
+}
+
+// The key of the name table: the lower-case name without its library extension.
 std::string NameKey(std::string_view name) {
-    if (EndsWithNoCase(name, ".dll")) name.remove_suffix(4);
+    if (HasLibraryExtension(name)) name.remove_suffix(4);
     return Lower(name);
 }
 
@@ -149,7 +161,7 @@ std::vector<std::string> SearchDirs(State& s) {
 std::string MappedName(State& s, const std::string& name) {
     auto mapped = s.names.find(NameKey(name));
     if (mapped != s.names.end()) return mapped->second;
-    if (EndsWithNoCase(name, ".dll")) return name.substr(0, name.size() - 4) + ".so";
+    if (HasLibraryExtension(name)) return AsSharedObject(name);
     if (name.find('.') == std::string::npos) return name + ".so";
     return name;
 }
@@ -163,8 +175,7 @@ std::string Resolve(State& s, std::string_view name) {
         std::string dir = sep == 0 ? "/" : native.substr(0, sep);
         std::string file = native.substr(sep + 1);
         std::string found = FindInDir(dir, file);
-        if (found.empty() && EndsWithNoCase(file, ".dll"))
-            found = FindInDir(dir, file.substr(0, file.size() - 4) + ".so");
+        if (found.empty() && HasLibraryExtension(file)) found = FindInDir(dir, AsSharedObject(file));
         return found;
     }
     std::string file = MappedName(s, native);
@@ -476,7 +487,7 @@ HMODULE GetModuleHandleA(LPCSTR moduleName) {
         std::string native = gx::ToNativePath(moduleName);
         file = FileNameOf(native);
         file = Lower(gx::LastSeparator(native) == std::string::npos ? FileNameOf(MappedName(s, file))
-                     : EndsWithNoCase(file, ".dll")                 ? file.substr(0, file.size() - 4) + ".so"
+                     : HasLibraryExtension(file)                    ? AsSharedObject(file)
                                                                     : file);
     }
     for (const auto& [base, m] : s.byBase)
@@ -516,6 +527,27 @@ DWORD GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size) {
     // Windows' truncation: size - 1 characters and the NUL, the result is size.
     std::memcpy(fileName, path.data(), size - 1);
     fileName[size - 1] = '\0';
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return size;
+}
+
+DWORD GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size) {
+    char path[4096];
+    const DWORD n = GetModuleFileNameA(module, path, sizeof path);
+    if (n == 0) return 0;
+    if (!fileName || size == 0) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return 0;
+    }
+    // The path's bytes are UTF-8 (the file system's).
+    const std::u16string wide = gx::Utf8ToWide(std::string_view(path, std::min<size_t>(n, sizeof path - 1)));
+    if (wide.size() < size) {
+        std::memcpy(fileName, wide.c_str(), (wide.size() + 1) * sizeof(WCHAR));
+        return static_cast<DWORD>(wide.size());
+    }
+    // Windows' truncation: size - 1 characters and the NUL, the result is size.
+    std::memcpy(fileName, wide.data(), (size - 1) * sizeof(WCHAR));
+    fileName[size - 1] = 0;
     SetLastError(ERROR_INSUFFICIENT_BUFFER);
     return size;
 }
