@@ -352,10 +352,10 @@ constexpr bool kSanitized = __has_feature(address_sanitizer);
 constexpr bool kSanitized = false;
 #endif
 
-// The CPU seconds and the peak memory (MB) of gxhost run on its own with the arguments; false when it
-// fails. The peak is the new program's own (VmHWM, read while it runs: what the forked copy of this
-// process held does not count).
-bool Measure(const std::vector<std::string>& args, double& seconds, double& megabytes) {
+// The CPU seconds and the peak memory (MB) of gxhost run on its own with the arguments, and its exit
+// status (-1 when it could not run or ended by a signal). The peak is the new program's own (VmHWM,
+// read while it runs: what the forked copy of this process held does not count).
+int Measure(const std::vector<std::string>& args, double& seconds, double& megabytes) {
     const std::string program = std::string(GX_BIN_DIR) + "/gxhost";
     std::vector<char*> argv{const_cast<char*>("gxhost"), const_cast<char*>("--modules"),
                             const_cast<char*>(GX_MODULE_DIR)};
@@ -367,7 +367,7 @@ bool Measure(const std::vector<std::string>& args, double& seconds, double& mega
         execv(program.c_str(), argv.data());
         _exit(127);
     }
-    if (child < 0) return false;
+    if (child < 0) return -1;
     const std::string status = "/proc/" + std::to_string(child) + "/status";
     megabytes = 0;
     int code = 0;
@@ -378,26 +378,40 @@ bool Measure(const std::vector<std::string>& args, double& seconds, double& mega
             if (line.rfind("VmHWM:", 0) == 0) megabytes = std::max(megabytes, std::stod(line.substr(6)) / 1024);
         const pid_t done = wait4(child, &code, WNOHANG, &usage);
         if (done == child) break;
-        if (done < 0) return false;
+        if (done < 0) return -1;
         usleep(2000);
     }
     seconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
               double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-    return WIFEXITED(code) && WEXITSTATUS(code) == 0;
+    return WIFEXITED(code) ? WEXITSTATUS(code) : -1;
 }
 
 TEST_F(RenderRuns, BlocksInsertedTwiceInOneAnotherThirtyDeepCostWhatTheFileHolds) {
-    // 2^30 lines when every insert is spelled out, in a file of a few kilobytes.
+    // 2^30 lines when every insert is spelled out, in a file of a few kilobytes: measured and drawn,
+    // and refused by the exports that would spell them out.
     const std::string file = std::string(GX_SOURCE_DIR) + "/modules/dgn/tests/data/blocks_doubled_30_deep.dgn";
     const double slower = kSanitized ? 5 : 1; // what the sanitizers cost
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"info", file}, {"render", file, work_.Path() + "/doubled.png"}}) {
-        SCOPED_TRACE(args[0]);
+    const struct {
+        std::vector<std::string> args;
+        int code;
+    } runs[] = {
+        {{"info", file}, 0},
+        {{"render", file, work_.Path() + "/doubled.png"}, 0},
+        {{"convert", file, work_.Path() + "/doubled.stl"}, 1},
+        {{"convert", file, work_.Path() + "/doubled.igs"}, 1},
+    };
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.args[0] + " " + run.args.back());
         double seconds = 0, megabytes = 0;
-        ASSERT_TRUE(Measure(args, seconds, megabytes));
+        EXPECT_EQ(Measure(run.args, seconds, megabytes), run.code);
         EXPECT_LT(seconds, 2 * slower);
         EXPECT_LT(megabytes, 200);
     }
+    // The exports' refusal in words.
+    std::string err;
+    EXPECT_EQ(Gxhost({"convert", file, work_.Path() + "/doubled.obj"}, err), 1);
+    EXPECT_NE(err.find("the drawing cannot be exported: its inserts spell out"), std::string::npos) << err;
+    EXPECT_FALSE(fs::exists(work_.Path() + "/doubled.obj"));
 }
 
 } // namespace render_test
