@@ -235,7 +235,8 @@ function(gx_module)
     set_target_properties(${A_NAME} PROPERTIES
         PREFIX "" SUFFIX ".so"
         LIBRARY_OUTPUT_DIRECTORY ${GX_MODULE_DIR}
-        BUILD_RPATH "$ORIGIN/../lib")
+        # The build's libraries, or libraries copied beside the module into a folder of modules.
+        BUILD_RPATH "$ORIGIN/../lib;$ORIGIN")
 endfunction()
 
 # The precompiled GoogleTest headers that every test binary reuses, made by a small program of their

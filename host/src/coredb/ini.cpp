@@ -2,9 +2,15 @@
 // for a missing file name.
 #include "records.h"
 
+#include "hostapp.h"
+
 #include <windows.h>
 
+#include <atomic>
+
 namespace {
+
+std::atomic<unsigned> g_writeFailures{0};
 
 // The file to use: the caller's, or the host INI file when none is named.
 std::string FileOr(const char* iniFile) {
@@ -29,7 +35,13 @@ UINT dbGetPrivateProfileInt(const char* section, const char* key, INT defaultVal
 
 BOOL dbWritePrivateProfileString(const char* section, const char* key, const char* value,
                                  const char* iniFile) {
-    return WritePrivateProfileStringA(section, key, value, FileOr(iniFile).c_str());
+    const BOOL written = WritePrivateProfileStringA(section, key, value, FileOr(iniFile).c_str());
+    if (!written) ++g_writeFailures;
+    return written;
 }
 
 } // extern "C"
+
+unsigned HostIniWriteFailures() {
+    return g_writeFailures.load();
+}
