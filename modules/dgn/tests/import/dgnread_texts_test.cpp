@@ -6,6 +6,7 @@
 #include "dgnlib/builder.h"
 #include "dwgdb/dwgdb.h"
 #include "peer/ogrinfo.h"
+#include "dbutil/dbapiadd.h"
 #include "dgnhostfixture.h"
 #include "v7records.h"
 
@@ -23,6 +24,13 @@
 #include <vector>
 
 namespace dgnread_texts_test {
+
+// A design's text height is that of its capitals; the host's text height is its font's full height.
+double CapitalsOf(GraphicStruct* text) {
+    char font[64] = "";
+    GraphicGetTextFont(text, font, sizeof font);
+    return TextGetH(text, nullptr) * GetFontCapHeightRatio(FontGetID(FontGetHandle(nullptr, font, 0, 0)));
+}
 
 class DgnReadTextsTest : public DgnHostTest {
 protected:
@@ -121,13 +129,13 @@ TEST_F(DgnReadTextsTest, TextsKeepTheirFontsAndTagsBecomeAttributesOfTheirInsert
     ASSERT_EQ(texts.size(), 4u);
     EXPECT_EQ(Info(texts[0]), "Demo Text");
     EXPECT_EQ(Font(texts[0]), "Arial");
-    EXPECT_NEAR(TextGetH(texts[0]), 2.5, 1e-9);
+    EXPECT_NEAR(CapitalsOf(texts[0]), 2.5, 1e-9);
     EXPECT_NEAR(TextGetA(texts[0]), std::numbers::pi / 6, 1e-9);
     EXPECT_EQ(Info(texts[1]), "mapped");
     EXPECT_EQ(Font(texts[1]), "romans.shx");
     // The frame: its text in the tolerance font's codes, at its height.
     EXPECT_NE(Info(texts[2]).find("%%v0.1%%v"), std::string::npos) << Info(texts[2]);
-    EXPECT_NEAR(TextGetH(texts[2]), 0.5, 1e-9);
+    EXPECT_NEAR(CapitalsOf(texts[2]), 0.5, 1e-9);
     EXPECT_EQ(Info(texts[3]), "line tag");
 
     const std::vector<GraphicStruct*> attributes = CountAndOwner();
@@ -138,7 +146,7 @@ TEST_F(DgnReadTextsTest, TextsKeepTheirFontsAndTagsBecomeAttributesOfTheirInsert
     const VertexStruct* at = GraphicVertexAt(attributes[1], 0);
     EXPECT_NEAR(VertexGetX(at), 21, 1e-9);
     EXPECT_NEAR(VertexGetY(at), 1, 1e-9);
-    EXPECT_NEAR(TextGetH(attributes[1]), 0.6, 1e-9);
+    EXPECT_NEAR(CapitalsOf(attributes[1]), 0.6, 1e-9);
 }
 
 std::string Sample(const char* name) {
@@ -180,7 +188,7 @@ TEST_F(DgnReadTextsTest, V7SampleTextsReachTheHostAsGdalShowsThem) {
             ASSERT_NE(text, nullptr) << string;
             // GDAL keeps the sign of a height stored negative, and prints three digits.
             const double height = std::fabs(std::atof(f.StyleValue("LABEL", "s").c_str()));
-            EXPECT_NEAR(TextGetH(text), height, 5e-3 * height) << f.style;
+            EXPECT_NEAR(CapitalsOf(text), height, 5e-3 * height) << f.style;
             // GDAL gives 3D texts no angle: dgnlib_out's texts name theirs.
             double angle = std::atof(f.StyleValue("LABEL", "a").c_str());
             if (sample.is3D) angle = string.find("30 degrees") != std::string::npos   ? 30
@@ -230,7 +238,7 @@ TEST_F(DgnReadTextsTest, V7TagsBecomeAttributesOfTheirCellsInsert) {
     const std::vector<GraphicStruct*> attributes = CountAndOwner();
     ASSERT_EQ(attributes.size(), 2u);
     for (GraphicStruct* attribute : attributes)
-        EXPECT_NEAR(TextGetH(attribute), 0.6, 1e-6);
+        EXPECT_NEAR(CapitalsOf(attribute), 0.6, 1e-6);
     // At the tag's origin plus its offset.
     const VertexStruct* at = GraphicVertexAt(attributes[1], 0);
     EXPECT_NEAR(VertexGetX(at), 21.5, 1e-6);
