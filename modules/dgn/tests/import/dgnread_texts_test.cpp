@@ -211,24 +211,37 @@ TEST_F(DgnReadTextsTest, V7SampleTextsReachTheHostAsGdalShowsThem) {
 
 TEST_F(DgnReadTextsTest, V7TagsBecomeAttributesOfTheirCellsInsert) {
     using namespace v7records;
-    // No sample holds tags: a tag set, a cell with the id 500 and its two tags, written field by field.
-    const Bytes bytes = DesignFile(0, 1000, DPoint3(), [](CIsffOutStream& out) {
+    // No sample holds tags: a tag set, a cell with the id 500 far from the design's origin and its two
+    // tags, whose origins name the cell's origin, and a tag whose origin names no element; each tag's
+    // range is the box of its text. The tags are written byte by byte as the format lays them out.
+    const DPoint3 cell(1.5e6, 2e6, 0);
+    const Bytes bytes = DesignFile(0, 1000, DPoint3(), [&](CIsffOutStream& out) {
         WriteTagSet(out, 3, "DOOR", {{"OWNER", 1, "Owner", 1, "nobody", 0}, {"COUNT", 2, "Count", 3, "", 0}});
         TagRecord owner;
-        owner.target = 500;
+        owner.origin = CAssocPoint::Origin(500);
         owner.setId = 3;
         owner.tagId = 1;
         owner.text = "me";
-        owner.origin = DPoint3(21, 1, 0);
         owner.offset = DPoint3(0.5, 0, 0);
         owner.height = owner.length = 0.6;
+        owner.low = DPoint3(cell.x + 0.5, cell.y, 0);
+        owner.high = DPoint3(cell.x + 0.5 + 1.2, cell.y + 0.6, 0);
         WriteTag(out, owner); // before its cell
-        WriteCell(out, "DOOR", 2, 500);
+        WriteCell(out, "DOOR", 2, 500, cell);
         TagRecord count = owner;
         count.tagId = 2;
         count.type = 3;
         count.integer = 7;
+        count.high.x = cell.x + 0.5 + 0.6;
         WriteTag(out, count);
+        // Left at the bottom of its range, a text of its own.
+        TagRecord loose = owner;
+        loose.origin = CAssocPoint::Origin(999);
+        loose.text = "loose";
+        loose.justification = 2;
+        loose.low = DPoint3(cell.x + 10, cell.y + 20, 0);
+        loose.high = DPoint3(cell.x + 10 + 3, cell.y + 20 + 0.6, 0);
+        WriteTag(out, loose);
     });
     const std::string path = File("tags.dgn");
     std::ofstream(path, std::ios::binary)
@@ -237,12 +250,19 @@ TEST_F(DgnReadTextsTest, V7TagsBecomeAttributesOfTheirCellsInsert) {
 
     const std::vector<GraphicStruct*> attributes = CountAndOwner();
     ASSERT_EQ(attributes.size(), 2u);
-    for (GraphicStruct* attribute : attributes)
+    for (GraphicStruct* attribute : attributes) {
         EXPECT_NEAR(CapitalsOf(attribute), 0.6, 1e-6);
-    // At the tag's origin plus its offset.
-    const VertexStruct* at = GraphicVertexAt(attributes[1], 0);
-    EXPECT_NEAR(VertexGetX(at), 21.5, 1e-6);
-    EXPECT_NEAR(VertexGetY(at), 1, 1e-6);
+        // At the cell's origin plus the offset, where the tag's range begins.
+        const VertexStruct* at = GraphicVertexAt(attribute, 0);
+        EXPECT_NEAR(VertexGetX(at), cell.x + 0.5, 1e-6);
+        EXPECT_NEAR(VertexGetY(at), cell.y, 1e-6);
+    }
+    const std::vector<GraphicStruct*> texts = ModelGraphics(GRAPHIC_KIND_TEXT);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(Info(texts[0]), "loose");
+    const VertexStruct* at = GraphicVertexAt(texts[0], 0);
+    EXPECT_NEAR(VertexGetX(at), cell.x + 10, 0.6);
+    EXPECT_NEAR(VertexGetY(at), cell.y + 20, 0.6);
 }
 
 } // namespace dgnread_texts_test

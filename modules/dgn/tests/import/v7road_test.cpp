@@ -2,12 +2,15 @@
 // golden dump (DGNREAD, the DGN library's V7 reader, the bridge and the host's DWG translator), the
 // conversions to OBJ, IGES and STL, a V8 file refused, and a V7 copy that GDAL reads with the same
 // geometry and colours. A missing ogrinfo skips locally and fails under CI=true.
+#include "boundedrun.h"
 #include "commandtest.h"
 #include "dgntest.h"
 #include "peer/ogrinfo.h"
+#include "v7records.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -283,6 +286,89 @@ TEST_F(V7Road, ACopyOfACopyIsTheSameDrawing) {
         const std::string first = Gxhost("info --dump '" + once + "'", status);
         const std::string second = Gxhost("info --dump '" + twice + "'", status);
         EXPECT_EQ(Comparable(second), Comparable(first));
+    }
+}
+
+// Small hostile files through `gxhost info`, each in a process of its own: a raster header of 65535 x
+// 65535 pixels without its rows (1.6 KB) and line strings that claim more vertices than they hold.
+// Each answers with a peak under 200 MB (under a limit of 10 s of CPU: the raster once took minutes
+// and gigabytes), the raster as nothing to show, the line strings with the vertices they hold.
+TEST_F(V7Road, SmallHostileFilesCostLittle) {
+    const struct {
+        const char* name;
+        const char* shown;
+    } cases[] = {{"raster_header_without_rows", "extents: none"},
+                 {"linestring_count_beyond_element", "extents: (0, 0, 0) - (5, 1, 0)"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = std::string(GX_SOURCE_DIR) + "/toolkits/dgnlib/tests/data/" + c.name + ".dgn";
+        const std::string listing = Path("listing.txt"), gxhost = std::string(GX_BIN_DIR) + "/gxhost";
+        const boundedrun::Cost cost = boundedrun::Run(
+            [&] {
+                execl(gxhost.c_str(), "gxhost", "info", file.c_str(), static_cast<char*>(nullptr));
+                return 127;
+            },
+            10,
+            [&] {
+                const int out = open(listing.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+                dup2(out, 1);
+                dup2(out, 2);
+                close(out);
+            });
+        EXPECT_EQ(cost.code, 0) << "signal " << cost.signal;
+        EXPECT_GT(cost.peakKiB, 0);
+        EXPECT_LT(cost.peakKiB, 200 * 1024);
+        const std::string shown = Slurp(listing);
+        EXPECT_NE(shown.find(c.shown), std::string::npos) << shown;
+    }
+}
+
+// Tags as the format stores them, on a cell 1.5 million master units from the design's origin: one
+// whose origin names the cell's origin, one whose origin names no element (placed by its range). In a
+// copy gxhost makes, GDAL finds each tag's text where the tag's range is (within the text's height).
+TEST_F(V7Road, ACopyKeepsTagTextsWhereTheirRangesAre) {
+    REQUIRE_OGRINFO();
+    using namespace v7records;
+    const DPoint3 cell(1.5e6, 2e6, 0);
+    const struct {
+        CAssocPoint origin;
+        int32_t id;
+        DPoint3 low, high;
+    } tags[] = {{CAssocPoint::Origin(500), 0, {cell.x + 2, cell.y + 1, 0}, {cell.x + 3.2, cell.y + 1.6, 0}},
+                {CAssocPoint::Origin(999), 500, {cell.x + 10, cell.y + 20, 0}, {cell.x + 11.2, cell.y + 20.6, 0}}};
+    const Bytes bytes = DesignFile(0, 1000, DPoint3(), [&](CIsffOutStream& out) {
+        WriteTagSet(out, 3, "DOOR", {{"OWNER", 1, "Owner", 1, "", 0}});
+        WriteCell(out, "DOOR", 1, 500, cell);
+        for (const auto& t : tags) {
+            TagRecord tag;
+            tag.id = t.id;
+            tag.origin = t.origin;
+            tag.setId = 3;
+            tag.text = "me";
+            tag.offset = DPoint3(2, 1, 0);
+            tag.height = tag.length = 0.6;
+            tag.justification = 2; // left, at the bottom
+            tag.low = t.low;
+            tag.high = t.high;
+            WriteTag(out, tag);
+        }
+    });
+    const std::string design = Path("tags.dgn"), copy = Path("tags_copy.dgn");
+    std::ofstream(design, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    int status = -1;
+    const std::string out = Gxhost("convert '" + design + "' '" + copy + "'", status);
+    ASSERT_EQ(status, 0) << out;
+    std::vector<std::vector<double>> texts;
+    for (const ogrinfo::Feature& f : ogrinfo::Run(copy).features)
+        if (f.Int("Type") == 17) texts.push_back(f.Numbers());
+    ASSERT_EQ(texts.size(), std::size(tags));
+    for (const auto& t : tags) {
+        const bool found = std::any_of(texts.begin(), texts.end(), [&](const std::vector<double>& at) {
+            return at.size() >= 2 && at[0] >= t.low.x - 0.6 && at[0] <= t.high.x + 0.6 && at[1] >= t.low.y - 0.6 &&
+                   at[1] <= t.high.y + 0.6;
+        });
+        EXPECT_TRUE(found) << "no text in the range from " << t.low.x << ", " << t.low.y;
     }
 }
 
