@@ -16,6 +16,12 @@ struct RenderSceneStruct;
 // made when the first file is written into it, never on a read.
 GX_API void HostSetHomeDir(const std::string& dir);
 GX_API std::string HostGetHomeDir();
+// The INI file AppGetINIFileName answers instead of the home's "gxhost.ini" (a run's own copy of the
+// settings); empty restores the home's.
+GX_API void HostSetIniFile(const std::string& path);
+// How many writes of a setting have failed since the process began (the file could not be saved):
+// a caller compares the count before and after the work that writes settings.
+GX_API unsigned HostIniWriteFailures();
 // The folder GetPlugInDir answers (a trailing separator is added); empty restores the default, the
 // build's module folder (the "modules" folder beside the host library's folder).
 GX_API void HostSetPlugInDir(const std::string& dir);

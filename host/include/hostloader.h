@@ -120,8 +120,9 @@ struct TranslatorScan {
     };
     std::vector<Failure> failures; // libraries that failed to load or gave no usable descriptor
 };
-// Loads every "*.so" of the folder that exports FilterInit. A folder that does not exist gives an
-// empty scan.
+// Loads every "*.so" of the folder that exports FilterInit. Libraries beside the modules ("lib*.so",
+// which the modules find there) are not modules and are not loaded. A folder that does not exist
+// gives an empty scan.
 GX_API TranslatorScan ScanTranslators(const std::string& folder);
 
 // ---- external-reference content -----------------------------------------------------------------

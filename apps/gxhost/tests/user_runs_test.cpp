@@ -79,6 +79,20 @@ const char* const kArchObj = "v 0 0 0\nv 1 2 0\nv 2 0 0\ncstype bspline\ndeg 2\n
                              "parm u 0 0 0 1 1 1\nend\n"; // a quadratic arch topping at y = 1
 const char* const kPoints = "1 0 0 0 10 0 0\n2 1 2 3\n";  // the test translator's format
 
+// A drawing of the DWG toolkit (R12 DXF, read through the DGN import's fallback) far from the origin,
+// with twelve blocks of a point each.
+std::string FarDrawingWithBlocks() {
+    std::string dxf = "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1009\n  0\nENDSEC\n"
+                      "  0\nSECTION\n  2\nBLOCKS\n";
+    for (int i = 0; i < 12; ++i) {
+        const std::string name = (i < 10 ? "B0" : "B") + std::to_string(i);
+        dxf += "  0\nBLOCK\n  8\n0\n  2\n" + name + "\n 70\n0\n 10\n0.0\n 20\n0.0\n 30\n0.0\n  3\n" + name +
+               "\n  0\nPOINT\n  8\n0\n 10\n1.0\n 20\n1.0\n 30\n0.0\n  0\nENDBLK\n  8\n0\n";
+    }
+    return dxf + "  0\nENDSEC\n  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n  8\n0\n 10\n2549380.0\n 20\n1000000.25\n"
+                 " 30\n0.0\n 11\n2549383.5\n 21\n1000010.0\n 31\n0.0\n  0\nENDSEC\n  0\nEOF\n";
+}
+
 // One run: made in a fresh folder, the arguments ("{w}" the folder, "{t}" the test translators; the
 // build's translators unless --modules says otherwise), the exit status, text that stderr and stdout
 // hold ("{w}" again; an empty message: nothing on stderr), and the files the run writes. Everything
@@ -293,6 +307,12 @@ TEST_F(UserRuns, FileProblemsAreToldInTheSystemsWords) {
          {"convert", "{w}/s.stl", "{w}/o.dgn"},
          1,
          "gxhost: cannot write {w}/o.dgn: No such file or directory\n"},
+        // A file anyone may write (the name of the running program) where no one may set it aside.
+        {"OUT a link to a file in a folder that may not be written",
+         {stl, Link("o.dgn", "/proc/self/comm")},
+         {"convert", "{w}/s.stl", "{w}/o.dgn"},
+         1,
+         "gxhost: cannot write {w}/o.dgn: its folder /proc/self cannot be written: "},
     };
     for (const UserRun& r : runs)
         Check(r);
@@ -378,6 +398,14 @@ TEST_F(UserRuns, InfoMeasuresSolidsAndSplinesAndLongExtensionsFindTheirTranslato
          2,
          "gxhost: no translator claims '{w}/a.iges' (extension IGES); installed: XRO, XYZ"},
         {"the help says so", {}, {"--help"}, 0, "", "Files named .iges or .mts"},
+        // Coordinates to a millionth of the drawing's size, and the first ten names of a long list.
+        {"far from the origin, with many blocks",
+         {File("far.dgn", FarDrawingWithBlocks())},
+         {"info", "{w}/far.dgn"},
+         0,
+         "",
+         "blocks: 12 (B00, B01, B02, B03, B04, B05, B06, B07, B08, B09 and 2 more)\n"
+         "extents: (2549380, 1000000.25, 0) - (2549383.5, 1000010, 0)\n"},
     };
     for (const UserRun& r : runs)
         Check(r);
@@ -453,12 +481,154 @@ TEST_F(UserRuns, FilesThatMayNotBeWrittenAreToldBeforeTheTranslatorRuns) {
          {stl, Link("o.dgn", locked.File("o.dgn"))},
          {"convert", "{w}/s.stl", "{w}/o.dgn"},
          1,
-         "gxhost: cannot write {w}/o.dgn: Permission denied\n"},
+         "gxhost: cannot write {w}/o.dgn: its folder " + locked.Path() + " cannot be written: Permission denied\n"},
     };
     for (const UserRun& r : runs)
         Check(r);
     EXPECT_EQ(ReadFile(locked.File("o.dgn")), "old\n");
     fs::permissions(locked.Path(), fs::perms::owner_all);
+}
+
+namespace settings_runs {
+
+// The home's settings before a run: none, a file of these bytes, or a folder under the name.
+struct Settings {
+    enum Kind { None, File, Folder } kind;
+    std::string bytes;
+};
+
+struct SettingsRun {
+    const char* what;
+    Settings before;
+    std::vector<std::string> args; // "{s}": the samples folder, "{w}": a fresh folder
+    int exit;
+    std::string message;       // in stderr; empty: nothing on stderr
+    bool written = false;      // the run saves settings: the file changes
+};
+
+} // namespace settings_runs
+
+// Commands that only read leave the home's settings as they were, whatever the translators write
+// for the run (a DGN import keeps its font table in the settings); setup saves them with OK, and says
+// so when they cannot be saved.
+TEST_F(UserRuns, OnlySetupWritesTheSettings) {
+    using settings_runs::Settings;
+    const std::string noise("\x93\x00\xff[DGN_Import\n\x01=\x02", 17);
+    const std::string ini = home_.File("gxhost.ini");
+    const settings_runs::SettingsRun runs[] = {
+        {"info of a design, no settings", {Settings::None, ""}, {"info", "{s}/dgn/smalltest.dgn"}, 0, ""},
+        {"info of a design, settings of random bytes",
+         {Settings::File, noise},
+         {"info", "{s}/dgn/smalltest.dgn"},
+         0,
+         ""},
+        {"render of a design",
+         {Settings::File, "[DGN_Import]\r\nDefaultFont=Arial\r\n"},
+         {"render", "--size", "40x30", "{s}/dgn/smalltest.dgn", "{w}/s.png"},
+         0,
+         ""},
+        {"convert with an option", {Settings::None, ""},
+         {"--option", "DGN_Import.ViewNumber=2", "convert", "{s}/dgn/smalltest.dgn", "{w}/s.dxf.stl"},
+         1,
+         "No solid objects found"},
+        {"formats, the settings a folder", {Settings::Folder, ""}, {"formats"}, 0, ""},
+        {"setup saves with OK", {Settings::File, noise}, {"setup", "STL", "export", "--ok"}, 0, "", true},
+        {"setup that cannot save", {Settings::Folder, ""}, {"setup", "STL", "export", "--ok"}, 1,
+         "gxhost: the settings could not be saved in " + ini + ": Is a directory\n"},
+        {"setup by the name formats lists", {Settings::None, ""}, {"setup", "IGS", "import"}, 0, ""},
+        {"setup pressing a control the dialog lacks", {Settings::File, "[Other]\r\na=1\r\n"},
+         {"setup", "DGN", "import", "--press", "5000", "--ok"}, 2,
+         "gxhost: the dialog has no control 5000: it was cancelled\n"},
+    };
+    for (const settings_runs::SettingsRun& r : runs) {
+        SCOPED_TRACE(r.what);
+        std::error_code ec;
+        fs::remove_all(ini, ec);
+        if (r.before.kind == Settings::File) WriteFile(ini, r.before.bytes);
+        if (r.before.kind == Settings::Folder) fs::create_directory(ini);
+        TempDir work;
+        std::vector<std::string> args = {"--modules", GX_MODULE_DIR};
+        for (std::string a : r.args) {
+            for (const auto& [token, value] : {std::pair{"{s}", kSamples}, std::pair{"{w}", work.Path()}})
+                if (const size_t at = a.find(token); at != std::string::npos) a.replace(at, 3, value);
+            args.push_back(a);
+        }
+        std::ostringstream out, err;
+        EXPECT_EQ(gxhost::Run(args, emptyModules_.Path(), out, err), r.exit) << err.str();
+        if (r.message.empty())
+            EXPECT_EQ(err.str(), "");
+        else
+            EXPECT_NE(err.str().find(r.message), std::string::npos) << err.str();
+        switch (r.before.kind) {
+        case Settings::None:
+            EXPECT_FALSE(fs::exists(ini)) << ReadFile(ini);
+            break;
+        case Settings::File:
+            EXPECT_EQ(ReadFile(ini) == r.before.bytes, !r.written);
+            break;
+        case Settings::Folder:
+            EXPECT_TRUE(fs::is_directory(ini));
+            break;
+        }
+    }
+}
+
+// The build's modules and libraries in one folder elsewhere (linked, not copied, where the file
+// system allows): each module finds its libraries beside it, and the libraries are not taken for
+// modules.
+TEST_F(UserRuns, AFolderOfModulesWithTheirLibrariesLoadsAnywhere) {
+    const fs::path folder = fs::path(GX_BIN_DIR).parent_path() / "test-output" /
+                            ("modules-elsewhere-" + std::to_string(getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    for (const std::string& from : {std::string(GX_MODULE_DIR), std::string(GX_BIN_DIR) + "/../lib"})
+        for (const fs::directory_entry& e : fs::directory_iterator(from)) {
+            if (!e.is_regular_file()) continue;
+            std::error_code ec;
+            fs::create_hard_link(e.path(), folder / e.path().filename(), ec);
+            if (ec) fs::copy_file(e.path(), folder / e.path().filename());
+        }
+    TempDir home;
+    const std::string command = "GX_HOME=" + home.Path() + " " + GX_BIN_DIR + "/gxhost --modules " + folder.string() +
+                                " formats 2>&1";
+    std::string output;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            output.append(buffer, n);
+        EXPECT_EQ(pclose(pipe), 0) << output;
+    }
+    EXPECT_NE(output.find("6 translators in " + folder.string()), std::string::npos) << output;
+    EXPECT_NE(output.find("DgnTranslator.so"), std::string::npos) << output;
+    EXPECT_EQ(output.find("warning"), std::string::npos) << output;
+    fs::remove_all(folder);
+}
+
+// The module folder of $GX_MODULE_DIR must hold translators, as one named with --modules must.
+TEST_F(UserRuns, TheEnvironmentsModuleFolderMustServe) {
+    const char* saved = std::getenv("GX_MODULE_DIR");
+    const std::string savedValue = saved != nullptr ? saved : "";
+    TempDir work;
+    const struct {
+        std::string folder;
+        int exit;
+        std::string message;
+    } cases[] = {
+        {work.File("none"), 2, "gxhost: GX_MODULE_DIR " + work.File("none") + ": No such file or directory\n"},
+        {work.Path(), 2, "gxhost: GX_MODULE_DIR " + work.Path() + ": no translator in this folder\n"},
+        {GX_MODULE_DIR, 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        setenv("GX_MODULE_DIR", c.folder.c_str(), 1);
+        std::ostringstream out, err;
+        EXPECT_EQ(gxhost::Run({"formats"}, emptyModules_.Path(), out, err), c.exit);
+        EXPECT_EQ(err.str(), c.message);
+    }
+    if (saved != nullptr)
+        setenv("GX_MODULE_DIR", savedValue.c_str(), 1);
+    else
+        unsetenv("GX_MODULE_DIR");
 }
 
 } // namespace
