@@ -90,6 +90,14 @@ GX_API void HostMeterRecordEvents(bool on);
 GX_API const std::vector<HostMeterEvent>& HostMeterEvents();
 GX_API void HostMeterClearEvents();
 
+// ---- notices ------------------------------------------------------------------------------------
+// What the host's own readers (its DWG translator, the loader of external references) have to tell
+// the user while a drawing still comes in: what they left out, with its count and reason, and the
+// references they could not read. Kept in order until taken, at most HostNoticeCapacity of them.
+GX_API void HostNotice(const std::string& text);
+GX_API std::vector<std::string> HostTakeNotices();
+constexpr size_t HostNoticeCapacity = 10000;
+
 // ---- failures on request ------------------------------------------------------------------------
 // Makes a host call fail as it would when memory runs out: the call after the next `skip` calls of
 // `function` ("DBAPINewEx", "GraphicCopyEx", "ViewportNewEx", "dbLoadPrivateProfile") answers null

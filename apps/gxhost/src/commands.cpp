@@ -198,11 +198,20 @@ bool BeginOutput(OutputGuard& guard, const std::string& output, std::ostream& er
     return error == 0;
 }
 
-// READ of file into the drawing; false (and a message) on failure.
+// READ of file into the drawing; false (and a message) on failure. What the host's own readers had
+// to tell on the way (what they left out, references they could not read) comes first.
 bool Import(const HostTranslator& t, const std::string& file, const Drawing& drawing, std::ostream& err) {
     int result = 0;
     auto read = [&] { return t.Read(file.c_str(), 0, 0, drawing.Get(), drawing.App(), nullptr, 0); };
-    if (!RunEntry(file, read, result, err)) return false;
+    bool ran = false;
+    {
+        // A reference of the file back to itself is refused.
+        const XRefReadingScope reading(file);
+        ran = RunEntry(file, read, result, err);
+    }
+    for (const std::string& notice : HostTakeNotices())
+        err << "gxhost: warning: " << notice << "\n";
+    if (!ran) return false;
     if (result < 0) {
         ReportFailure(t, file, result, err);
         return false;

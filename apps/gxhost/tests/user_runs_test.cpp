@@ -631,4 +631,267 @@ TEST_F(UserRuns, TheEnvironmentsModuleFolderMustServe) {
         unsetenv("GX_MODULE_DIR");
 }
 
+// ---- what a read takes, refuses and cannot read ------------------------------------------------
+
+// A DXF drawing, which the DGN translator reads under a .dgn name through the DWG toolkit: a line from
+// (x, y) to (x + 1, y + 1) and, with a reference file, an insert at (5, 0) turned by `degrees` of a
+// block that refers to that file.
+std::string DxfDrawing(double x, double y, const std::string& reference = "", double degrees = 0) {
+    std::ostringstream dxf;
+    if (!reference.empty())
+        dxf << "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nPART\n70\n4\n1\n" << reference
+            << "\n10\n0\n20\n0\n30\n0\n0\nENDBLK\n0\nENDSEC\n";
+    dxf << "0\nSECTION\n2\nENTITIES\n";
+    if (!reference.empty()) dxf << "0\nINSERT\n2\nPART\n10\n5\n20\n0\n30\n0\n50\n" << degrees << "\n";
+    dxf << "0\nLINE\n8\n0\n10\n" << x << "\n20\n" << y << "\n30\n0\n11\n" << x + 1 << "\n21\n" << y + 1
+        << "\n31\n0\n0\nENDSEC\n0\nEOF\n";
+    return dxf.str();
+}
+
+// A DXF drawing of 3DSOLIDs with these SAT texts (coded as DXF codes them: 159 less each character
+// but the blank, a caret written as caret and blank), and a line when `line` is set.
+std::string DxfSolids(const std::vector<std::string>& sats, bool line = false) {
+    std::string dxf = "0\nSECTION\n2\nENTITIES\n";
+    for (const std::string& sat : sats) {
+        dxf += "0\n3DSOLID\n8\n0\n70\n1\n";
+        std::istringstream lines(sat);
+        for (std::string text; std::getline(lines, text);) {
+            dxf += "1\n";
+            for (const char c : text) {
+                const char coded = c == ' ' ? ' ' : static_cast<char>(159 - static_cast<unsigned char>(c));
+                dxf += coded;
+                if (coded == '^') dxf += ' ';
+            }
+            dxf += "\n";
+        }
+    }
+    if (line) dxf += "0\nLINE\n8\n0\n10\n0\n20\n0\n30\n0\n11\n1\n21\n1\n31\n0\n";
+    return dxf + "0\nENDSEC\n0\nEOF\n";
+}
+
+// Where a design file's elements end (its end-of-design word), walking its records.
+size_t DesignEnd(const std::string& design) {
+    size_t at = 0;
+    while (at + 4 <= design.size() && !(design[at] == '\xFF' && design[at + 1] == '\xFF'))
+        at += 4 + 2 * (static_cast<unsigned char>(design[at + 2]) | static_cast<unsigned char>(design[at + 3]) << 8);
+    return at;
+}
+
+// The 2D seed design with `depth` cells, each holding the ones after it.
+std::string NestedCells(int depth) {
+    const std::string seed = ReadFile(kSamples + "/dgn/seed_2d.dgn");
+    std::string cell(92, '\0');
+    cell[0] = 1;    // level 1
+    cell[1] = 2;    // type 2, a cell
+    cell[2] = 44;   // words to follow
+    cell[36] = cell[37] = '\xFF'; // the cell's length: to the end of what holds it
+    std::string design = seed.substr(0, DesignEnd(seed));
+    for (int i = 0; i < depth; ++i)
+        design += cell;
+    return design + "\xFF\xFF";
+}
+
+// Bytes of no format, the same in every run.
+std::string NoiseBytes(size_t n) {
+    std::string bytes(n, '\0');
+    uint32_t x = 12345;
+    for (char& b : bytes) {
+        x = x * 1103515245u + 12345u;
+        b = static_cast<char>(x >> 16);
+    }
+    return bytes;
+}
+
+TEST_F(UserRuns, ReadFailuresSayWhatFailed) {
+    const std::string small = ReadFile(kSamples + "/dgn/smalltest.dgn");
+    const std::string dxf = ReadFile(kSamples + "/dwg/b16_n.dxf");
+    const UserRun runs[] = {
+        {"a design cut inside an element",
+         {File("cut.dgn", small.substr(0, 5000))},
+         {"info", "{w}/cut.dgn"},
+         1,
+         "{w}/cut.dgn: a DGN file cut short: the element at byte 4416 runs past its end (5000 bytes) (-31451)\n"},
+        {"garbage after the last element",
+         {File("g.dgn", small.substr(0, DesignEnd(small)) + "garbage after the last element\n")},
+         {"info", "{w}/g.dgn"},
+         1,
+         "{w}/g.dgn: a DGN file cut short: the element at byte 10424 runs past its end (10455 bytes) (-31451)\n"},
+        {"cells nested 65 deep",
+         {File("deep.dgn", NestedCells(66))},
+         {"info", "{w}/deep.dgn"},
+         1,
+         "{w}/deep.dgn: a DGN file whose cells nest too deep (more than 64 levels) (-31451)\n"},
+        {"cells nested 60 deep", {File("deep.dgn", NestedCells(60))}, {"info", "{w}/deep.dgn"}, 0, "", "model space"},
+        {"random bytes",
+         {File("r.dgn", NoiseBytes(3000))},
+         {"info", "{w}/r.dgn"},
+         1,
+         "{w}/r.dgn: not a DGN file, nor a DWG or DXF drawing (-31451)\n"},
+        {"an empty file", {File("e.dgn", "")}, {"info", "{w}/e.dgn"}, 1, "{w}/e.dgn: an empty file (-31453)\n"},
+        {"a DWG under a .dgn name",
+         {Sample("d.dgn", "dwg/b16_n.dwg")},
+         {"info", "{w}/d.dgn"},
+         1,
+         "{w}/d.dgn: a binary DWG drawing, which is not read (-31452)\n"},
+        {"a DXF syntax error",
+         {File("s.dgn", "0\nSECTION\n2\nENTITIES\n0\nLINE\nten\n0\n0\nENDSEC\n0\nEOF\n")},
+         {"info", "{w}/s.dgn"},
+         1,
+         "{w}/s.dgn: a DXF syntax error at line 7 (-31451)\n"},
+        {"a DXF cut inside its header",
+         {File("h.dgn", "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n")},
+         {"info", "{w}/h.dgn"},
+         1,
+         "{w}/h.dgn: a DXF syntax error at line 9 (-31451)\n"},
+        {"a DXF cut at a tenth",
+         {File("t.dgn", dxf.substr(0, dxf.size() / 10))},
+         {"info", "{w}/t.dgn"},
+         1,
+         "{w}/t.dgn: a DXF syntax error at line "},
+        // A failure leaves OUT as it was.
+        {"a design cut short, converted over a file",
+         {File("cut.dgn", small.substr(0, 5000)), File("out.stl", "keep\n")},
+         {"convert", "{w}/cut.dgn", "{w}/out.stl"},
+         1,
+         "{w}/cut.dgn: a DGN file cut short"},
+    };
+    for (const UserRun& r : runs)
+        Check(r);
+}
+
+TEST_F(UserRuns, WhatIsRefusedIsToldAndNothingReadFails) {
+    const std::string cube = ReadFile(kSamples + "/sat/cube_written_by_ezdxf.sat");
+    const std::string version = "21800" + cube.substr(cube.find(' '));
+    const std::string cut = cube.substr(0, cube.find('\n', cube.size() / 2) + 1); // whole records
+    std::string dangling = cube;
+    dangling.replace(dangling.find("$2 "), 3, "$999 ");
+    const std::string refusedVersion = "1 3DSOLID left out: an ACIS version this kit does not read\n";
+    const std::string nothing = ": nothing of the drawing could be read: every entity in it was left out (-3)\n";
+    const UserRun runs[] = {
+        {"a solid of an ACIS version the kit does not read",
+         {File("v.dgn", DxfSolids({version}))},
+         {"info", "{w}/v.dgn"},
+         1,
+         "gxhost: warning: {w}/v.dgn: " + refusedVersion + "{w}/v.dgn" + nothing},
+        {"a cut SAT text",
+         {File("c.dgn", DxfSolids({cut}))},
+         {"info", "{w}/c.dgn"},
+         1,
+         "gxhost: warning: {w}/c.dgn: 1 3DSOLID left out: the SAT text ends without its end marker\n{w}/c.dgn" +
+             nothing},
+        {"a SAT text pointing past its records",
+         {File("p.dgn", DxfSolids({dangling}))},
+         {"info", "{w}/p.dgn"},
+         1,
+         "gxhost: warning: {w}/p.dgn: 1 3DSOLID left out: a pointer out of range"},
+        {"refused solids beside one that reads and a line",
+         {File("m.dgn", DxfSolids({version, cube, version}, true))},
+         {"info", "{w}/m.dgn"},
+         0,
+         "gxhost: warning: {w}/m.dgn: 2 3DSOLID left out: an ACIS version this kit does not read\n",
+         "model space: 2 graphics"},
+        {"an empty OBJ",
+         {File("e.obj", "")},
+         {"info", "{w}/e.obj"},
+         1,
+         "{w}/e.obj: nothing to import: the file holds no faces, lines, points, curves or surfaces (-32762)\n"},
+        {"an OBJ of comments",
+         {File("c.obj", "# nothing\n")},
+         {"convert", "{w}/c.obj", "{w}/o.stl"},
+         1,
+         "{w}/c.obj: nothing to import"},
+        {"an OBJ whose only face is not finite, over a design",
+         {File("n.obj", "v 0 0 0\nv 1 0 0\nv 0 nan 0\nf 1 2 3\n"), File("o.dgn", "an old design\n")},
+         {"convert", "{w}/n.obj", "{w}/o.dgn"},
+         1,
+         "{w}/n.obj: nothing could be imported: 1 left out, 1 with a coordinate that is not finite (-32762)\n"},
+        {"an MTS export without surfaces, over a file",
+         {Sample("l.obj", "obj/testline.obj"), File("o.mts", "old surfaces\n")},
+         {"convert", "{w}/l.obj", "{w}/o.mts"},
+         1,
+         "{w}/o.mts: No surfaces or meshes found (an MTS file holds only those) (-32755)\n"},
+    };
+    for (const UserRun& r : runs)
+        Check(r);
+}
+
+TEST_F(UserRuns, ReferencesAreReadThroughTheirTranslators) {
+    const std::string part = DxfDrawing(100, 200);
+    const std::string readPart = "vertices (100 200 0) (101 201 0)";
+    const UserRun runs[] = {
+        {"a reference beside the drawing",
+         {File("main.dgn", DxfDrawing(0, 0, "part.dgn")), File("part.dgn", part)},
+         {"info", "--dump", "{w}/main.dgn"},
+         0,
+         "",
+         readPart},
+        {"a reference given by another machine's path",
+         {File("main.dgn", DxfDrawing(0, 0, "C:\\proj\\part.dgn")), File("part.dgn", part)},
+         {"info", "--dump", "{w}/main.dgn"},
+         0,
+         "",
+         readPart},
+        {"a V7 design as the reference",
+         {File("main.dgn", DxfDrawing(0, 0, "part.dgn")), Sample("part.dgn", "dgn/smalltest.dgn")},
+         {"info", "{w}/main.dgn"},
+         0,
+         "",
+         "layers: 3"},
+        {"a missing reference",
+         {File("main.dgn", DxfDrawing(0, 0, "none.dgn"))},
+         {"info", "{w}/main.dgn"},
+         0,
+         "gxhost: warning: {w}/main.dgn: the reference PART (none.dgn) is left empty: cannot find {w}/none.dgn\n",
+         "model space: 2 graphics"},
+        {"a reference to itself",
+         {File("main.dgn", DxfDrawing(0, 0, "main.dgn"))},
+         {"info", "{w}/main.dgn"},
+         0,
+         "gxhost: warning: {w}/main.dgn: the reference PART (main.dgn) is left empty: {w}/main.dgn is being read "
+         "already: a reference that leads back to it is left out\n"},
+        {"two drawings that refer to each other",
+         {File("a.dgn", DxfDrawing(0, 0, "b.dgn")), File("b.dgn", DxfDrawing(100, 200, "a.dgn"))},
+         {"info", "--dump", "{w}/a.dgn"},
+         0,
+         "gxhost: warning: {w}/b.dgn: the reference PART (a.dgn) is left empty: {w}/a.dgn is being read already",
+         readPart},
+        {"a reference that cannot be read",
+         {File("main.dgn", DxfDrawing(0, 0, "part.dgn")), File("part.dgn", NoiseBytes(300))},
+         {"info", "{w}/main.dgn"},
+         0,
+         "gxhost: warning: {w}/main.dgn: the reference PART (part.dgn) is left empty: {w}/part.dgn: not a DGN file, "
+         "nor a DWG or DXF drawing (-31451)\n"},
+        {"a reference no translator claims",
+         {File("main.dgn", DxfDrawing(0, 0, "part.xyz")), File("part.xyz", "1 0 0 0 1 1 1\n")},
+         {"info", "{w}/main.dgn"},
+         0,
+         "the reference PART (part.xyz) is left empty: no translator reads {w}/part.xyz\n"},
+    };
+    for (const UserRun& r : runs)
+        Check(r);
+}
+
+// A design copied to another design keeps its reference as an attachment, placed as it was, which
+// the copy reads again.
+TEST_F(UserRuns, ADesignCopyKeepsItsReferencesAsAttachments) {
+    TempDir work;
+    WriteFile(work.File("main.dgn"), DxfDrawing(0, 0, "part.dgn", 30));
+    WriteFile(work.File("part.dgn"), DxfDrawing(100, 200));
+    std::ostringstream out, err;
+    ASSERT_EQ(gxhost::Run({"--modules", GX_MODULE_DIR, "convert", work.File("main.dgn"), work.File("copy.dgn")}, "",
+                          out, err),
+              0)
+        << err.str();
+    EXPECT_NE(ReadFile(work.File("copy.dgn")).find("part.dgn"), std::string::npos);
+    std::ostringstream dump;
+    ASSERT_EQ(gxhost::Run({"--modules", GX_MODULE_DIR, "info", "--dump", work.File("copy.dgn")}, "", dump, err), 0)
+        << err.str();
+    EXPECT_EQ(err.str(), "");
+    const std::string text = dump.str();
+    EXPECT_NE(text.find("xref \"part.dgn\""), std::string::npos) << text;
+    EXPECT_NE(text.find("vertices (100 200 0) (101 201 0)"), std::string::npos) << text;
+    EXPECT_NE(text.find("insert \"PART\" [0.866025 0.5 0 0 -0.5 0.866025 0 0 0 0 1 0 5 0 0 1]"), std::string::npos)
+        << text;
+}
+
 } // namespace
