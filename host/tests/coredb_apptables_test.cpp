@@ -5,6 +5,8 @@
 
 #include "hostcom.h"
 
+#include <objbase.h>
+
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -168,6 +170,7 @@ TEST_F(AppTables, HeaderVariablesAreNamedDescribedAndValuedFromTheProfile) {
         EXPECT_EQ(info.type, c.type);
         EXPECT_STREQ(info.name, c.name);
         EXPECT_EQ(flags, 1u);
+        CoTaskMemFree(info.text);
         char text[64];
         EXPECT_TRUE(TableGetStringVar(vars, id, text, sizeof text));
         EXPECT_STREQ(text, c.text);

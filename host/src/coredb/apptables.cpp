@@ -111,9 +111,9 @@ HostPropertyInfoDef Describe(const HeaderVariable& h) {
     case VarType::Integer:
         info.type = VT_I4;
         break;
-    case VarType::Vertex:
+    case VarType::Vertex: // three reals, as the description lists them
         info.type = VT_R8 | VT_VECTOR;
-        info.count = 3;
+        info.text = "X,Y,Z";
         break;
     }
     return info;
