@@ -4,16 +4,10 @@
 // from its start on every call. GxAutomation is loaded from the module folder as the host loads it.
 #include <benchmark/benchmark.h>
 
-#include "hostapp.h"
-#include "zemogx.h"
+#include "automationbench.h"
 
-#include <gxwin.h>
 #include <oleauto.h>
-#include <windows.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 namespace {
@@ -21,32 +15,20 @@ namespace {
 constexpr int kProperties = 500;
 
 struct Session {
-    HMODULE module = nullptr;
-    IApplication* app = nullptr;
+    IApplication* app = HookedApplication("gxbench_tables");
     Properties* properties = nullptr;
     Property* textSize = nullptr;
     NamedColor* ochre = nullptr;
-    std::string last; // the host name of the last property
 
     Session() {
-        HostSetHomeDir((std::filesystem::temp_directory_path() / "gxbench_tables").string());
-        module = LoadLibraryA(GX_MODULE_DIR "/GxAutomation.so");
-        if (!module) Fail("GxAutomation.so is not built");
-        using Hook = HRESULT (*)(AppStruct*, IUnknown*, IUnknown**);
-        auto hook = reinterpret_cast<Hook>(reinterpret_cast<void*>(GetProcAddress(module, "AppHook")));
-        IUnknown* unk = nullptr;
-        if (!hook || FAILED(hook(AppGetCurrentApp(), nullptr, &unk)) ||
-            FAILED(unk->QueryInterface(IID_IApplication, reinterpret_cast<void**>(&app))))
-            Fail("no Application");
-        unk->Release();
-        if (FAILED(app->get_Properties(&properties))) Fail("no Properties");
+        if (FAILED(app->get_Properties(&properties))) AutomationBenchFail("no Properties");
         // The host's own variables, and more up to 500.
         TableStruct* vars = AppGetTableEx(AppGetCurrentApp(), APP_TABLE_VARIABLES);
         for (int id = 30000; TableCount(vars) < kProperties; ++id) {
-            last = "$BENCH" + std::to_string(id);
-            HostNameVariable(vars, id, last);
+            const std::string name = "$BENCH" + std::to_string(id);
+            HostNameVariable(vars, id, name);
             TableSetNumericVar(vars, id, id / 8.0);
-            HostSetPropertyInfo(vars, id, {"", 0, VT_R8, last, true});
+            HostSetPropertyInfo(vars, id, {"", 0, VT_R8, name, true});
         }
         VARIANT name = Text(u"TextSize");
         properties->get_Item(&name, &textSize);
@@ -57,11 +39,7 @@ struct Session {
         colors->Add(ochreName, 0x2277CC, &ochre);
         SysFreeString(ochreName);
         colors->Release();
-        if (!textSize || !ochre) Fail("no property or colour");
-    }
-    [[noreturn]] static void Fail(const char* what) {
-        std::fprintf(stderr, "%s\n", what);
-        std::exit(1);
+        if (!textSize || !ochre) AutomationBenchFail("no property or colour");
     }
     static VARIANT Text(const char16_t* text) {
         VARIANT v;
@@ -69,12 +47,6 @@ struct Session {
         v.vt = VT_BSTR;
         v.bstrVal = SysAllocString(text);
         return v;
-    }
-    static DISPID Id(IDispatch* object, const char16_t* name) {
-        LPOLESTR names[1] = {const_cast<LPOLESTR>(name)};
-        DISPID id = DISPID_UNKNOWN;
-        object->GetIDsOfNames(IID_NULL, names, 1, 0, &id);
-        return id;
     }
 };
 
@@ -85,7 +57,7 @@ Session& S() {
 
 // IDispatch::Invoke of a get with the given arguments; the result cleared each time.
 void InvokeGet(benchmark::State& state, IDispatch* object, const char16_t* name, VARIANT* args, UINT count) {
-    const DISPID id = Session::Id(object, name);
+    const DISPID id = DispatchId(object, name);
     DISPPARAMS params{args, nullptr, count, 0};
     for (auto _ : state) {
         VARIANT result;

@@ -2,6 +2,7 @@
 // replaced and removed with their wrappers told; the header variables of the variable table; filter
 // strings and storage files; the descriptions and types of regen methods.
 #include "coredb_fixture.h"
+#include "coredb_sink.h"
 
 #include "hostcom.h"
 
@@ -13,27 +14,6 @@
 #include <vector>
 
 namespace apptables_test {
-
-// A wrapper that records what the host tells it; it may clear its own registration as it is told,
-// as an automation wrapper does.
-struct EntrySink : IWrapperNotifySink {
-    std::vector<void*> told;
-    STDMETHODIMP QueryInterface(REFIID, void** ppv) override {
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return 1; }
-    STDMETHODIMP_(ULONG) Release() override { return 1; }
-    STDMETHODIMP Notify(LONG, LONG) override { return S_OK; }
-    STDMETHODIMP SetObject(void* record) override {
-        told.push_back(record);
-        return S_OK;
-    }
-    STDMETHODIMP GetUnknown(IUnknown** unknown) override {
-        *unknown = nullptr;
-        return E_NOTIMPL;
-    }
-};
 
 std::vector<std::string> Names(TableStruct* t) {
     std::vector<std::string> out;
@@ -108,11 +88,11 @@ TEST_F(AppTables, BlockEntriesAreMadeRenamedReplacedAndRemoved) {
     EXPECT_EQ(TableEntryGetData(methods, curve), record);
 
     // Removal tells the wrapper first and frees the block.
-    EntrySink sink;
+    RecordingSink sink;
     TableEntrySetWrapper(colors, moved, &sink);
     EXPECT_EQ(TableEntryGetWrapper(colors, moved), &sink);
     EXPECT_TRUE(TableEntryDelete(colors, moved, 1));
-    EXPECT_EQ(sink.told, std::vector<void*>{nullptr});
+    EXPECT_EQ(sink.objects, std::vector<void*>{nullptr});
     EXPECT_FALSE(TableEntryDelete(colors, moved, 1));
     EXPECT_FALSE(TableEntryDelete(methods, curve, 1));
     EXPECT_EQ(TableEntryGetWrapper(colors, moved), nullptr);
@@ -120,12 +100,12 @@ TEST_F(AppTables, BlockEntriesAreMadeRenamedReplacedAndRemoved) {
     EXPECT_EQ(HostBlockCount(), blocks);
 
     // Disposing of the table tells every wrapper.
-    EntrySink black, white;
+    RecordingSink black, white;
     TableEntrySetWrapper(colors, TableEntryGetIDFirst(colors, nullptr, "Black"), &black);
     TableEntrySetWrapper(colors, TableEntryGetIDFirst(colors, nullptr, "White"), &white);
     HostResetApplication();
-    EXPECT_EQ(black.told.size(), 1u);
-    EXPECT_EQ(white.told.size(), 1u);
+    EXPECT_EQ(black.objects.size(), 1u);
+    EXPECT_EQ(white.objects.size(), 1u);
 }
 
 TEST_F(AppTables, WalksEndWithTheCursorAtMinusOne) {

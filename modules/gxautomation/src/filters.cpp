@@ -9,6 +9,11 @@ std::string FieldText(const char* field, size_t size) {
     return std::string(field, strnlen(field, size));
 }
 
+template <size_t N>
+BSTR FieldBstr(const char (&field)[N]) {
+    return gxauto::AnsiToBstr(FieldText(field, N).c_str(), -1);
+}
+
 } // namespace
 
 HRESULT CreateFiltersObject(IApplication*, Filters** out) {
@@ -30,42 +35,42 @@ HostFilterRecord* CFilterObject::Record(HRESULT* hr) {
     return record;
 }
 
-STDMETHODIMP CFilterObject::get_Description(BSTR* pVal) {
-    if (!pVal) return Err_Report_InvalidPointer(CLSID_XApplication, __LINE__, __FILE__);
-    *pVal = nullptr;
+template <class T, class F>
+HRESULT CFilterObject::ReadRecord(T* out, F read) {
+    if (!out) return Err_Report_InvalidPointer(CLSID_XApplication, __LINE__, __FILE__);
+    *out = T{};
     HRESULT hr;
     const HostFilterRecord* r = Record(&hr);
     if (!r) return hr;
-    *pVal = gxauto::AnsiToBstr(FieldText(r->description, sizeof r->description).c_str(), -1);
-    return S_OK;
+    return read(*r, *out);
+}
+
+STDMETHODIMP CFilterObject::get_Description(BSTR* pVal) {
+    return ReadRecord(pVal, [](const HostFilterRecord& r, BSTR& out) {
+        out = FieldBstr(r.description);
+        return S_OK;
+    });
 }
 
 STDMETHODIMP CFilterObject::get_Error(BSTR* pVal) {
-    if (!pVal) return Err_Report_InvalidPointer(CLSID_XApplication, __LINE__, __FILE__);
-    *pVal = nullptr;
-    HRESULT hr;
-    if (!Record(&hr)) return hr;
-    return Err_Report_Unimplemented(CLSID_XApplication, __LINE__, __FILE__);
+    return ReadRecord(pVal, [](const HostFilterRecord&, BSTR&) {
+        return Err_Report_Unimplemented(CLSID_XApplication, __LINE__, __FILE__);
+    });
 }
 
 // A filter has one extension, whatever index is asked for.
 STDMETHODIMP CFilterObject::get_Extension(VARIANT*, BSTR* pVal) {
-    if (!pVal) return Err_Report_InvalidPointer(CLSID_XApplication, __LINE__, __FILE__);
-    *pVal = nullptr;
-    HRESULT hr;
-    const HostFilterRecord* r = Record(&hr);
-    if (!r) return hr;
-    *pVal = gxauto::AnsiToBstr(FieldText(r->extension, sizeof r->extension).c_str(), -1);
-    return S_OK;
+    return ReadRecord(pVal, [](const HostFilterRecord& r, BSTR& out) {
+        out = FieldBstr(r.extension);
+        return S_OK;
+    });
 }
 
 STDMETHODIMP CFilterObject::get_ExtensionCount(LONG* pVal) {
-    if (!pVal) return Err_Report_InvalidPointer(CLSID_XApplication, __LINE__, __FILE__);
-    *pVal = 0;
-    HRESULT hr;
-    if (!Record(&hr)) return hr;
-    *pVal = 1;
-    return S_OK;
+    return ReadRecord(pVal, [](const HostFilterRecord&, LONG& out) {
+        out = 1;
+        return S_OK;
+    });
 }
 
 STDMETHODIMP CFilterObject::get_FilterString(BSTR* pVal) {
@@ -80,16 +85,13 @@ STDMETHODIMP CFilterObject::get_FilterString(BSTR* pVal) {
 }
 
 HRESULT CFilterObject::Storage(ZEMO_BOOL* out, bool stream) {
-    if (!out) return Err_Report_InvalidPointer(CLSID_XApplication, __LINE__, __FILE__);
-    *out = VARIANT_FALSE;
-    HRESULT hr;
-    const HostFilterRecord* r = Record(&hr);
-    if (!r) return hr;
-    // "*." and the extension, however long it is.
-    const std::string pattern = "*." + FieldText(r->extension, sizeof r->extension);
-    const bool storage = AppIsStorageFile(AppGetCurrentApp(), pattern.c_str()) != FALSE;
-    *out = storage == stream ? VARIANT_TRUE : VARIANT_FALSE;
-    return S_OK;
+    return ReadRecord(out, [stream](const HostFilterRecord& r, ZEMO_BOOL& answer) {
+        // "*." and the extension, however long it is.
+        const std::string pattern = "*." + FieldText(r.extension, sizeof r.extension);
+        const bool storage = AppIsStorageFile(AppGetCurrentApp(), pattern.c_str()) != FALSE;
+        answer = storage == stream ? VARIANT_TRUE : VARIANT_FALSE;
+        return S_OK;
+    });
 }
 
 STDMETHODIMP CFilterObject::get_OpenFlat(ZEMO_BOOL* pVal) {
@@ -106,13 +108,10 @@ STDMETHODIMP CFilterObject::get_SaveStream(ZEMO_BOOL* pVal) {
 }
 
 STDMETHODIMP CFilterObject::get_Priority(SHORT* pVal) {
-    if (!pVal) return Err_Report_InvalidPointer(CLSID_XApplication, __LINE__, __FILE__);
-    *pVal = 0;
-    HRESULT hr;
-    const HostFilterRecord* r = Record(&hr);
-    if (!r) return hr;
-    *pVal = r->priority;
-    return S_OK;
+    return ReadRecord(pVal, [](const HostFilterRecord& r, SHORT& out) {
+        out = r.priority;
+        return S_OK;
+    });
 }
 
 STDMETHODIMP CFilterObject::put_Priority(SHORT value) {

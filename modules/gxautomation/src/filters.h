@@ -63,6 +63,9 @@ public:
 private:
     // The entry's record after the common checks (ObjectDeleted, DbapiFail); null with the report in *hr.
     HostFilterRecord* Record(HRESULT* hr);
+    // A getter of the record: a null out refused, the out cleared, the common checks, then `read`.
+    template <class T, class F>
+    HRESULT ReadRecord(T* out, F read);
     // The capability record, taken once from the flags as they are then.
     HRESULT TakeCapability();
     // Whether files of the filter's extension are storage files; the answer as a ZEMO_BOOL.
