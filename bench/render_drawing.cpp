@@ -1,6 +1,7 @@
-// A drawing of 10^5 polylines of 20 vertices, 10^4 texts and 10^3 inserts rendered at 4000 x 4000
-// pixels band by band (the whole height in one band and in many: the time should not grow with the
-// count), the same polylines drawn straight onto a cairo image surface (one-pixel lines, no
+// A drawing of 10^5 polylines of 20 vertices, 10^4 texts and 10^3 inserts rendered band by band: at
+// 4000 x 4000 pixels (the whole height in one band and in many: the time should not grow with the
+// count) and at 20000 x 20000 pixels in 5, 17 and 63 bands, with and without what the bands keep from
+// the first; the same polylines drawn straight onto a cairo image surface (one-pixel lines, no
 // antialiasing) as the floor to compare with, and the rendered image written as PNG.
 #include "dbutil/dbapiadd.h"
 
@@ -156,6 +157,48 @@ void BM_RenderDrawingBand(benchmark::State& state) {
         benchmark::Counter(double(kPolylines), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_RenderDrawingBand)->Arg(kPixels)->Arg(1000)->Arg(250)->Arg(64)->Unit(benchmark::kMillisecond);
+
+// The drawing at 20000 x 20000 pixels in 5, 17 or 63 bands (range 0). Range 1 = 1: the bands keep the
+// fitted extents and the index of where the graphics lie from the first band, as a render does; 0:
+// both are dropped before every band, so that each band measures the drawing again and walks all of
+// it, as renders did before the bands kept them.
+void BM_RenderBands(benchmark::State& state) {
+    constexpr int kSide = 20000;
+    DrawingStruct* drawing = TheDrawing();
+    const int64_t wanted = state.range(0);
+    const bool keep = state.range(1) != 0;
+    // Bands of total / (n - 0.5) rows: the band planner's divisors run 1.5, 2.5, 3.5 ...
+    const int64_t rows = static_cast<int64_t>(kSide / (double(wanted) - 0.5));
+    int bands = 0;
+    for (auto _ : state) {
+        RenderBandState band;
+        band.app = DrawingGetApp(drawing);
+        band.drawing = drawing;
+        band.redrawFlags = 1;
+        band.pixelLimit = int64_t{kSide} * rows;
+        band.width = kSide;
+        band.totalHeight = kSide;
+        bands = 0;
+        while (band.percent < 100) {
+            if (!keep && band.divisor != 0) {
+                band.fitted = 0;
+                band.index.reset();
+            }
+            if (!RenderDrawingBand(&band)) {
+                state.SkipWithError("RenderDrawingBand failed");
+                break;
+            }
+            if (band.dib != nullptr) ++bands;
+        }
+        if (band.dib != nullptr) GlobalFree(band.dib);
+    }
+    if (bands != wanted) state.SkipWithError("another count of bands");
+    state.counters["bands"] = bands;
+}
+BENCHMARK(BM_RenderBands)
+    ->ArgNames({"bands", "kept"})
+    ->ArgsProduct({{5, 17, 63}, {1, 0}})
+    ->Unit(benchmark::kMillisecond);
 
 // The polylines alone, drawn straight with cairo at the same scale, one pixel wide, no antialiasing.
 void BM_CairoPolylines(benchmark::State& state) {
