@@ -129,29 +129,41 @@ DrawingStruct* TheDrawing() {
     return drawing;
 }
 
+// Renders every band of a side x side picture of the drawing with bands of `rows` rows; the count of
+// bands, or -1 when one fails. `keep` false drops the fitted extents and the index before every band.
+int RenderAllBands(DrawingStruct* drawing, int side, int64_t rows, bool keep) {
+    RenderBandState band;
+    band.app = DrawingGetApp(drawing);
+    band.drawing = drawing;
+    band.redrawFlags = 1;
+    band.pixelLimit = int64_t{side} * rows;
+    band.width = side;
+    band.totalHeight = side;
+    int bands = 0;
+    while (band.percent < 100) {
+        if (!keep && band.divisor != 0) {
+            band.fitted = 0;
+            band.index.reset();
+        }
+        if (!RenderDrawingBand(&band)) {
+            bands = -1;
+            break;
+        }
+        if (band.dib != nullptr) ++bands;
+    }
+    if (band.dib != nullptr) GlobalFree(band.dib);
+    return bands;
+}
+
 // Every band of the 4000 x 4000 image under a pixel limit of `rows` rows.
 void BM_RenderDrawingBand(benchmark::State& state) {
     DrawingStruct* drawing = TheDrawing();
-    const int64_t rows = state.range(0);
     int bands = 0;
-    for (auto _ : state) {
-        RenderBandState band;
-        band.app = DrawingGetApp(drawing);
-        band.drawing = drawing;
-        band.redrawFlags = 1;
-        band.pixelLimit = int64_t{kPixels} * rows;
-        band.width = kPixels;
-        band.totalHeight = kPixels;
-        bands = 0;
-        while (band.percent < 100) {
-            if (!RenderDrawingBand(&band)) {
-                state.SkipWithError("RenderDrawingBand failed");
-                break;
-            }
-            if (band.dib != nullptr) ++bands;
+    for (auto _ : state)
+        if ((bands = RenderAllBands(drawing, kPixels, state.range(0), true)) < 0) {
+            state.SkipWithError("RenderDrawingBand failed");
+            break;
         }
-        if (band.dib != nullptr) GlobalFree(band.dib);
-    }
     state.counters["bands"] = bands;
     state.counters["polylines/s"] =
         benchmark::Counter(double(kPolylines), benchmark::Counter::kIsIterationInvariantRate);
@@ -166,33 +178,15 @@ void BM_RenderBands(benchmark::State& state) {
     constexpr int kSide = 20000;
     DrawingStruct* drawing = TheDrawing();
     const int64_t wanted = state.range(0);
-    const bool keep = state.range(1) != 0;
     // Bands of total / (n - 0.5) rows: the band planner's divisors run 1.5, 2.5, 3.5 ...
-    const int64_t rows = static_cast<int64_t>(kSide / (double(wanted) - 0.5));
+    const auto rows = static_cast<int64_t>(kSide / (double(wanted) - 0.5));
     int bands = 0;
-    for (auto _ : state) {
-        RenderBandState band;
-        band.app = DrawingGetApp(drawing);
-        band.drawing = drawing;
-        band.redrawFlags = 1;
-        band.pixelLimit = int64_t{kSide} * rows;
-        band.width = kSide;
-        band.totalHeight = kSide;
-        bands = 0;
-        while (band.percent < 100) {
-            if (!keep && band.divisor != 0) {
-                band.fitted = 0;
-                band.index.reset();
-            }
-            if (!RenderDrawingBand(&band)) {
-                state.SkipWithError("RenderDrawingBand failed");
-                break;
-            }
-            if (band.dib != nullptr) ++bands;
+    for (auto _ : state)
+        if ((bands = RenderAllBands(drawing, kSide, rows, state.range(1) != 0)) < 0) {
+            state.SkipWithError("RenderDrawingBand failed");
+            break;
         }
-        if (band.dib != nullptr) GlobalFree(band.dib);
-    }
-    if (bands != wanted) state.SkipWithError("another count of bands");
+    if (bands >= 0 && bands != wanted) state.SkipWithError("another count of bands");
     state.counters["bands"] = bands;
 }
 BENCHMARK(BM_RenderBands)
