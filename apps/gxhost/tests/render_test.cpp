@@ -18,8 +18,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -354,7 +356,7 @@ constexpr bool kSanitized = false;
 
 // The CPU seconds and the peak memory (MB) of gxhost run on its own with the arguments, and its exit
 // status (-1 when it could not run or ended by a signal). The peak is the new program's own (VmHWM,
-// read while it runs: what the forked copy of this process held does not count).
+// read from the exec on while it runs: what the forked copy of this process held does not count).
 int Measure(const std::vector<std::string>& args, double& seconds, double& megabytes) {
     const std::string program = std::string(GX_BIN_DIR) + "/gxhost";
     std::vector<char*> argv{const_cast<char*>("gxhost"), const_cast<char*>("--modules"),
@@ -362,11 +364,19 @@ int Measure(const std::vector<std::string>& args, double& seconds, double& megab
     for (const std::string& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    // The pipe closes at the exec: until then the child is a copy of this process, as large.
+    int exec[2];
+    if (pipe2(exec, O_CLOEXEC) != 0) return -1;
     const pid_t child = fork();
     if (child == 0) {
         execv(program.c_str(), argv.data());
         _exit(127);
     }
+    close(exec[1]);
+    char ignored;
+    while (child > 0 && read(exec[0], &ignored, 1) < 0 && errno == EINTR) {
+    }
+    close(exec[0]);
     if (child < 0) return -1;
     const std::string status = "/proc/" + std::to_string(child) + "/status";
     megabytes = 0;
