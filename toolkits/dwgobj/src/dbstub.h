@@ -7,6 +7,8 @@ struct OdDbStub {
     OdDbDatabase* database;
     OdUInt64 handle;
     OdDbObject* object;  // the database's reference, or null for a record the framework does not hold
+    bool tried = false;  // the record was looked at for an object of the framework (and had none)
+    bool gone = false;   // the record was removed (an erased object saved)
 };
 
 namespace dwgobj {

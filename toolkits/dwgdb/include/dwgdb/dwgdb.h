@@ -1172,4 +1172,8 @@ DWGDB_API int TkParseInteger(const char* text, size_t length, int64_t* value);
 DWGDB_API int TkParseHandleText(const char* text, size_t length, uint64_t* value);
 // A string value's text from its bytes, and back; both replace out. The escaping stops at a NUL.
 DWGDB_API void TkEscapeText(const char* text, size_t length, std::string& out);
+// A SAT text item as a 3DSOLID's, BODY's or REGION's 1 and 3 groups carry it (each printable
+// character c as 159 - c, others but the blank with bits 0x5F flipped), and back: the coding is its
+// own inverse.
+DWGDB_API void TkCodeSatText(const char* text, size_t length, std::string& out);
 DWGDB_API void TkUnescapeText(const char* text, size_t length, std::string& out);
