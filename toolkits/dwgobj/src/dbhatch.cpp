@@ -77,7 +77,7 @@ public:
         return false;
     }
     // The loop's plane points: vertices (with chords of arcs), or the edges' points with the joints
-    // once.
+    // once and the end that meets the start left out (a loop closes on itself).
     void sample(OdGePoint2dArray& points) const {
         if (isPolyline()) {
             const OdUInt32 n = vertices.size();
@@ -100,6 +100,12 @@ public:
             e->appendSamplePoints(edge, kChordAngle);
             for (OdUInt32 i = 0; i < edge.size(); ++i)
                 if (i > 0 || points.isEmpty() || points.last() != edge[i]) points.append(edge[i]);
+        }
+        if (points.size() > 1) {
+            const OdGePoint2d& a = points[0];
+            const OdGePoint2d& b = points.last();
+            const double tol = 1e-9 * (1 + std::fabs(a.x) + std::fabs(a.y));
+            if (std::fabs(a.x - b.x) <= tol && std::fabs(a.y - b.y) <= tol) points.removeLast();
         }
     }
 

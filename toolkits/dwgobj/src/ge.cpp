@@ -251,7 +251,7 @@ void OdGeCircArc2d::appendSamplePoints(OdGePoint2dArray& points, double chordAng
     const double base = refLength > 0 ? std::atan2(m_ref.y, m_ref.x) : 0.0;
     const double direction = m_clockwise ? -1.0 : 1.0;
     const double step = chordAngle > 1e-3 ? chordAngle : 1e-3;
-    const int n = std::max(1, static_cast<int>(std::ceil(sweep / step)));
+    const int n = std::max(1, static_cast<int>(std::ceil(sweep / step - 1e-9)));
     points.reserve(points.size() + static_cast<OdUInt32>(n) + 1);
     for (int i = 0; i <= n; ++i) {
         const double a = base + direction * (m_start + sweep * i / n);
@@ -277,7 +277,7 @@ void odgeAppendBulgeSegment(const OdGePoint2d& from, const OdGePoint2d& to, doub
     const double cx = mx - uy * sagitta, cy = my + ux * sagitta;
     const double start = std::atan2(from.y - cy, from.x - cx);
     const double step = chordAngle > 1e-3 ? chordAngle : 1e-3;
-    const int n = std::max(1, static_cast<int>(std::ceil(std::fabs(angle) / step)));
+    const int n = std::max(1, static_cast<int>(std::ceil(std::fabs(angle) / step - 1e-9)));
     for (int i = 1; i < n; ++i) {
         const double a = start + angle * i / n;
         points.append(OdGePoint2d(cx + radius * std::cos(a), cy + radius * std::sin(a)));
