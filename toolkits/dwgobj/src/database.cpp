@@ -40,7 +40,12 @@ bool RecordExists(TkDatabase* db, OdUInt64 handle) {
     auto body = std::make_unique<TkEntityBody>();
     if (TkGetEntity(db, h, &header, body.get())) return true;
     TkTableRecord record;
-    return TkGetTableRecord(db, h, &record) != 0;
+    if (TkGetTableRecord(db, h, &record)) return true;
+    // The tables themselves.
+    if (h == TkBlockTableHandle(db)) return true;
+    for (int table = 0; table < TK_TABLE_COUNT; ++table)
+        if (h == TkTableHandle(db, static_cast<TkTable>(table))) return true;
+    return false;
 }
 
 } // namespace dwgobj

@@ -13,7 +13,8 @@ struct OdDbStub {
 
 namespace dwgobj {
 
-// Whether the toolkit's drawing holds a record (object, entity, block or table record) of the handle.
+// Whether the toolkit's drawing holds a record (object, entity, block or table record, a table) of the
+// handle.
 bool RecordExists(TkDatabase* db, OdUInt64 handle);
 
 } // namespace dwgobj
