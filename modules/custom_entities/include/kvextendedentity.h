@@ -105,7 +105,8 @@ public:
 
 private:
     // A block's entity drawn simply: a body, 3D solid or region draws itself; another explodes, and
-    // two parts or more go through here again; else it draws itself.
+    // two parts or more go through here again; else it draws itself. Past 64 levels (a block that
+    // holds an insert of itself) an entity draws itself without exploding.
     bool simpleDraw(OdGiWorldDraw* draw, const OdDbEntityPtr& entity) const;
     void setFlag(OdInt32 bit, bool on);
     bool flag(OdInt32 bit) const;

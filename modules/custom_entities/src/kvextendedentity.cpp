@@ -446,8 +446,25 @@ bool KvExtendedEntity::worldDraw(OdGiWorldDraw* draw) const {
     return true;
 }
 
+namespace {
+
+// How deep simpleDraw recurses: a block that holds an insert of itself explodes without end, so past
+// this depth an entity draws itself.
+thread_local int g_simpleDepth = 0;
+constexpr int kMaxSimpleDepth = 64;
+
+struct SimpleDepth {
+    SimpleDepth() { ++g_simpleDepth; }
+    ~SimpleDepth() { --g_simpleDepth; }
+    SimpleDepth(const SimpleDepth&) = delete;
+    SimpleDepth& operator=(const SimpleDepth&) = delete;
+};
+
+} // namespace
+
 bool KvExtendedEntity::simpleDraw(OdGiWorldDraw* draw, const OdDbEntityPtr& entity) const {
     assertReadEnabled();
+    const SimpleDepth depth;
     auto drawItself = [&] {
         OdGiSubEntityTraits& traits = draw->subEntityTraits();
         traits.setTrueColor(entity->color());
@@ -462,7 +479,7 @@ bool KvExtendedEntity::simpleDraw(OdGiWorldDraw* draw, const OdDbEntityPtr& enti
     OdRxObjectPtrArray parts;
     OdResult exploded = eNotApplicable;
     try {
-        exploded = entity->explode(parts);
+        if (g_simpleDepth < kMaxSimpleDepth) exploded = entity->explode(parts);
     } catch (const OdError& e) {
         exploded = e.code();
     }

@@ -476,6 +476,21 @@ TEST_F(CustomEntitiesModule, ExtendedEntitiesDrawTheirPolylineOrTheirBlock) {
     EXPECT_EQ(drawn(), std::vector<std::string>{});
     e->setDrawBlock(OdDbBlockTableRecordPtr());
     EXPECT_EQ(drawn().size(), 1u);
+
+    // A block that holds an insert of itself explodes only so deep; then the insert draws itself.
+    OdDbBlockTableRecordPtr loop = OdDbBlockTableRecord::createObject();
+    loop->setName(OdString(u"Loop"));
+    const OdDbObjectId loopId = table->add(loop.get());
+    OdDbLinePtr line = OdDbLine::createObject();
+    line->setEndPoint(OdGePoint3d(1, 0, 0));
+    loop->appendOdDbEntity(line.get());
+    OdDbBlockReferencePtr self = OdDbBlockReference::createObject();
+    self->setBlockTableRecord(loopId);
+    loop->appendOdDbEntity(self.get());
+    e->setDrawBlock(loop);
+    const std::vector<std::string> looped = drawn();
+    EXPECT_EQ(looped.size(), 65u);  // a line at each of the 64 levels, and the insert's own
+    EXPECT_EQ(looped.front(), "polyline (0,0,0) (1,0,0) [bylayer, 0]");
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "dwgobj/dwgfiler.h"
 #include "dwgobj/dxffiler.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -280,9 +281,16 @@ OdGeMatrix3d OdDbBlockReference::blockTransform() const {
 
 namespace {
 
-// How deep inserts nest while drawing: a block met again inside itself stops there.
-thread_local int g_insertDepth = 0;
-constexpr int kMaxInsertDepth = 64;
+// The blocks being drawn through inserts, outermost first: a block met again inside itself is not
+// drawn again. The entities drawn under the outermost insert are counted: blocks nest, so a small
+// file can ask for more than it is worth drawing; past the budget the rest is left out.
+struct InsertDrawing {
+    std::vector<OdDbObjectId> blocks;
+    size_t drawn = 0;
+    bool traced = false;
+};
+thread_local InsertDrawing g_inserts;
+constexpr size_t kInsertBudget = 1u << 20;
 
 } // namespace
 
@@ -290,11 +298,26 @@ bool OdDbBlockReference::worldDraw(OdGiWorldDraw* draw) const {
     assertReadEnabled();
     applyTraits(draw);
     OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::cast(m_block.openObject().get());
-    if (block.isNull() || g_insertDepth >= kMaxInsertDepth) return true;
-    ++g_insertDepth;
+    InsertDrawing& state = g_inserts;
+    if (block.isNull() || std::find(state.blocks.begin(), state.blocks.end(), m_block) != state.blocks.end())
+        return true;
+    if (state.blocks.empty()) {
+        state.drawn = 0;
+        state.traced = false;
+    }
+    state.blocks.push_back(m_block);
     draw->geometry().pushModelTransform(blockTransform());
+    auto done = [&] {
+        draw->geometry().popModelTransform();
+        state.blocks.pop_back();
+    };
     try {
         for (OdDbObjectIteratorPtr it = block->newIterator(); !it->done(); it->step()) {
+            if (++state.drawn > kInsertBudget) {
+                if (!state.traced) odTrace("inserts nest beyond what is drawn: the rest left out");
+                state.traced = true;
+                break;
+            }
             OdDbEntityPtr entity = it->entity();
             if (entity.isNull()) continue;
             OdGiSubEntityTraits& traits = draw->subEntityTraits();
@@ -303,12 +326,10 @@ bool OdDbBlockReference::worldDraw(OdGiWorldDraw* draw) const {
             entity->worldDraw(draw);
         }
     } catch (...) {
-        draw->geometry().popModelTransform();
-        --g_insertDepth;
+        done();
         throw;
     }
-    draw->geometry().popModelTransform();
-    --g_insertDepth;
+    done();
     return true;
 }
 

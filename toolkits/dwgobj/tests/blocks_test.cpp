@@ -188,6 +188,50 @@ TEST_F(DwgObj, BlocksKeepTheirEntitiesInTheToolkitAndGiveThemBackFromAFile) {
     EXPECT_EQ(drawn[1], "polyline (0,1,0) (1,1,1) (2,1,0) (9,9,9) [bylayer, Paths]");
 }
 
+TEST_F(DwgObj, ABlockThatInsertsItselfIsDrawnOnceAndNestingHasABudget) {
+    OdDbDatabasePtr db = OdDbDatabase::createDatabase();
+    OdDbBlockTablePtr table = db->getBlockTableId().safeOpenObject(OdDb::kForWrite);
+    OdDbBlockTableRecordPtr loop = OdDbBlockTableRecord::createObject();
+    loop->setName(OdString(u"Loop"));
+    const OdDbObjectId loopId = table->add(loop.get());
+    OdDbLinePtr line = OdDbLine::createObject();
+    line->setEndPoint(OdGePoint3d(1, 0, 0));
+    loop->appendOdDbEntity(line.get());
+    OdDbBlockReferencePtr self = OdDbBlockReference::createObject();
+    self->setBlockTableRecord(loopId);
+    self->setPosition(OdGePoint3d(5, 0, 0));
+    loop->appendOdDbEntity(self.get());
+    OdDbBlockReferencePtr insert = OdDbBlockReference::createObject();
+    insert->setBlockTableRecord(loopId);
+    OdGiRecordingDraw draw;
+    draw.draw(insert.get());
+    EXPECT_EQ(draw.describeAll(), std::vector<std::string>{"polyline (0,0,0) (1,0,0)"});
+
+    // Twenty blocks each inserting the next twice ask for 2^20 lines: the budget stops them.
+    OdDbObjectId inner;
+    for (int level = 0; level < 21; ++level) {
+        OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::createObject();
+        block->setName(OdString(u"L" + std::u16string(1, static_cast<char16_t>(u'A' + level))));
+        const OdDbObjectId id = table->add(block.get());
+        if (inner.isNull()) {
+            block->appendOdDbEntity(OdDbLine::createObject().get());
+        } else {
+            for (int twice = 0; twice < 2; ++twice) {
+                OdDbBlockReferencePtr ref = OdDbBlockReference::createObject();
+                ref->setBlockTableRecord(inner);
+                block->appendOdDbEntity(ref.get());
+            }
+        }
+        inner = id;
+    }
+    odTraceClear();
+    insert->setBlockTableRecord(inner);
+    OdGiExtentsDraw measure;
+    measure.draw(insert.get());
+    ASSERT_EQ(odTraceLineCount(), 1u);
+    EXPECT_STREQ(odTraceLine(0), "inserts nest beyond what is drawn: the rest left out");
+}
+
 TEST_F(DwgObj, AnEntityOwnedByAnEntityLivesAmongTheObjectsAndComesBackWithItsId) {
     const std::string path = TempFile("owned.dxf");
     OdDbHandle parentHandle, childHandle;

@@ -87,8 +87,8 @@ public:
     // From the block's coordinates to the world.
     OdGeMatrix3d blockTransform() const;
 
-    // The block's entities under the block transform (a block met again inside itself stops the
-    // nesting).
+    // The block's entities under the block transform. A block met again inside itself is not drawn
+    // again, and nested inserts draw at most 2^20 entities under the outermost one (traced).
     bool worldDraw(OdGiWorldDraw* draw) const override;
     // Copies of the block's entities moved by the block transform.
     OdResult explode(OdRxObjectPtrArray& entitySet) const override;
