@@ -36,9 +36,7 @@ bool RecordExists(TkDatabase* db, OdUInt64 handle) {
     TkObject object;
     TkBlockRecord block;
     if (TkGetObject(db, h, &object) || TkGetBlockRecord(db, h, &block)) return true;
-    TkEntityHeader header;
-    auto body = std::make_unique<TkEntityBody>();
-    if (TkGetEntity(db, h, &header, body.get())) return true;
+    if (TkEntityPlace(db, h, nullptr, nullptr, nullptr)) return true;
     TkTableRecord record;
     if (TkGetTableRecord(db, h, &record)) return true;
     // The tables themselves.
@@ -219,7 +217,7 @@ OdDbDatabasePtr OdDbDatabase::readDxfFile(const OdString& path, OdResult* result
     while (TkNextObject(tk, &record))
         if (OdRxClass* c = classes.Find(record.dxfName)) read(c, record.handle, record.tags, RecordKind::Object);
     TkEntityHeader header;
-    auto body = std::make_unique<TkEntityBody>();
+    auto body = std::make_unique_for_overwrite<TkEntityBody>();
     TkBlockRecord block;
     TkRewindBlockRecords(tk);
     while (TkNextBlockRecord(tk, &block)) {
@@ -260,7 +258,7 @@ bool OdDbDatabase::materialize(OdDbStub* stub) {
     stub->tried = true;
     const TkHandle handle = TkMakeHandle(stub->handle);
     TkEntityHeader header;
-    auto body = std::make_unique<TkEntityBody>();
+    auto body = std::make_unique_for_overwrite<TkEntityBody>();
     if (TkGetEntity(m_tk, handle, &header, body.get())) {
         // Tag lists are read by their classes when the drawing loads; only the toolkit's bodies here,
         // by the framework's own classes.
@@ -392,7 +390,7 @@ OdDbObjectId OdDbDatabase::addOdDbObject(OdDbObject* object, const OdDbObjectId&
             auto [at, fresh] = m_impl->blockEnds.try_emplace(TkHandleValue(block.handle), 0);
             if (fresh) {
                 TkEntityHeader h;
-                auto body = std::make_unique<TkEntityBody>();
+                auto body = std::make_unique_for_overwrite<TkEntityBody>();
                 TkRewindEntities(m_tk, block.entities);
                 while (TkNextEntity(m_tk, block.entities, &h, body.get()))
                     if (h.kind == TK_ENDBLK) at->second = TkHandleValue(h.handle);
@@ -456,7 +454,7 @@ OdDbObjectId OdDbDatabase::addOdDbObject(OdDbObject* object, const OdDbObjectId&
 OdResult OdDbDatabase::writeDxfFile(const OdString& path) {
     OdDxfTagFiler filer(this);
     TkEntityHeader header;
-    auto body = std::make_unique<TkEntityBody>();
+    auto body = std::make_unique_for_overwrite<TkEntityBody>();
     auto fail = [](TkDataBuffer* tags = nullptr) {
         g_lastToolkitError = TkLastError();
         if (tags) TkFreeDataBuffer(tags);

@@ -23,7 +23,7 @@ public:
     BlockIterator(OdDbDatabase* db, const TkBlockRecord& block) {
         TkDatabase* tk = db->toolkitDatabase();
         TkEntityHeader header;
-        auto body = std::make_unique<TkEntityBody>();
+        auto body = std::make_unique_for_overwrite<TkEntityBody>();
         TkRewindEntities(tk, block.entities);
         while (TkNextEntity(tk, block.entities, &header, body.get())) {
             switch (header.kind) {
@@ -103,7 +103,7 @@ OdGePoint3d OdDbBlockTableRecord::origin() const {
     TkBlockRecord block;
     if (!tk || !TkGetBlockRecord(tk, TkMakeHandle(getDbHandle()), &block)) return m_origin;
     TkEntityHeader header;
-    auto body = std::make_unique<TkEntityBody>();
+    auto body = std::make_unique_for_overwrite<TkEntityBody>();
     if (!BlockEntity(tk, block, header, *body)) return OdGePoint3d();
     return OdGePoint3d(body->block.base[0], body->block.base[1], body->block.base[2]);
 }
@@ -115,7 +115,7 @@ void OdDbBlockTableRecord::setOrigin(const OdGePoint3d& origin) {
     TkBlockRecord block;
     if (!tk || !TkGetBlockRecord(tk, TkMakeHandle(getDbHandle()), &block)) return;
     TkEntityHeader header;
-    auto body = std::make_unique<TkEntityBody>();
+    auto body = std::make_unique_for_overwrite<TkEntityBody>();
     if (!BlockEntity(tk, block, header, *body)) return;
     body->block.base[0] = origin.x;
     body->block.base[1] = origin.y;
@@ -290,9 +290,15 @@ struct InsertDrawing {
     bool traced = false;
 };
 thread_local InsertDrawing g_inserts;
-constexpr size_t kInsertBudget = 1u << 20;
+size_t g_insertBudget = size_t{1} << 20;
 
 } // namespace
+
+size_t odSetInsertDrawBudget(size_t entities) {
+    const size_t previous = g_insertBudget;
+    g_insertBudget = entities;
+    return previous;
+}
 
 bool OdDbBlockReference::worldDraw(OdGiWorldDraw* draw) const {
     assertReadEnabled();
@@ -313,7 +319,7 @@ bool OdDbBlockReference::worldDraw(OdGiWorldDraw* draw) const {
     };
     try {
         for (OdDbObjectIteratorPtr it = block->newIterator(); !it->done(); it->step()) {
-            if (++state.drawn > kInsertBudget) {
+            if (++state.drawn > g_insertBudget) {
                 if (!state.traced) odTrace("inserts nest beyond what is drawn: the rest left out");
                 state.traced = true;
                 break;

@@ -532,7 +532,7 @@ OdResult OdDb3dPolyline::bodyFromToolkit(TkDatabase* db, const TkEntityHeader& h
     // Only the 3D kind: a 2D polyline or a mesh has no class here.
     if (!(body.polyline.flags & kPolyline3d) || (body.polyline.flags & kMeshes)) return eNotApplicable;
     m_following.clear();
-    auto record = std::make_unique<TkEntityBody>();
+    auto record = std::make_unique_for_overwrite<TkEntityBody>();
     TkEntityHeader h{};
     TkHandle next{};
     TkHandle at = header.handle;

@@ -207,9 +207,9 @@ TEST_F(DwgObj, ABlockThatInsertsItselfIsDrawnOnceAndNestingHasABudget) {
     draw.draw(insert.get());
     EXPECT_EQ(draw.describeAll(), std::vector<std::string>{"polyline (0,0,0) (1,0,0)"});
 
-    // Twenty blocks each inserting the next twice ask for 2^20 lines: the budget stops them.
+    // Blocks each inserting the next twice ask for 2^12 lines: a budget of 1000 stops them.
     OdDbObjectId inner;
-    for (int level = 0; level < 21; ++level) {
+    for (int level = 0; level < 13; ++level) {
         OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::createObject();
         block->setName(OdString(u"L" + std::u16string(1, static_cast<char16_t>(u'A' + level))));
         const OdDbObjectId id = table->add(block.get());
@@ -226,8 +226,11 @@ TEST_F(DwgObj, ABlockThatInsertsItselfIsDrawnOnceAndNestingHasABudget) {
     }
     odTraceClear();
     insert->setBlockTableRecord(inner);
-    OdGiExtentsDraw measure;
+    const size_t budget = odSetInsertDrawBudget(1000);
+    OdGiRecordingDraw measure;
     measure.draw(insert.get());
+    EXPECT_EQ(odSetInsertDrawBudget(budget), 1000u);
+    EXPECT_LT(measure.size(), 1000u);
     ASSERT_EQ(odTraceLineCount(), 1u);
     EXPECT_STREQ(odTraceLine(0), "inserts nest beyond what is drawn: the rest left out");
 }

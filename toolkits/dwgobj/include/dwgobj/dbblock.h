@@ -88,7 +88,7 @@ public:
     OdGeMatrix3d blockTransform() const;
 
     // The block's entities under the block transform. A block met again inside itself is not drawn
-    // again, and nested inserts draw at most 2^20 entities under the outermost one (traced).
+    // again, and nested inserts draw at most the budget's entities under the outermost one (traced).
     bool worldDraw(OdGiWorldDraw* draw) const override;
     // Copies of the block's entities moved by the block transform.
     OdResult explode(OdRxObjectPtrArray& entitySet) const override;
@@ -106,3 +106,7 @@ private:
     OdDbObjectId m_block;
 };
 using OdDbBlockReferencePtr = OdSmartPtr<OdDbBlockReference>;
+
+// How many entities nested inserts draw at most under the outermost insert (by default 2^20); answers
+// the budget it replaces.
+DWGOBJ_API size_t odSetInsertDrawBudget(size_t entities);
