@@ -251,9 +251,9 @@ OdResult KvExtendedEntity::dwgInFields(OdDbDwgFiler* filer) {
     if (m_flags & kMatrix) {
         const OdGePoint3d origin = filer->rdPoint3d();
         const OdGeVector3d x = filer->rdVector3d(), y = filer->rdVector3d(), z = filer->rdVector3d();
-        OdGeMatrix3d placement;
-        placement.setCoordSystem(origin, x, y, z);
-        m_matrix.preMultBy(placement);
+        // The matrix read replaces the identity (the same as pre-multiplying it, and exact for any
+        // value).
+        m_matrix.setCoordSystem(origin, x, y, z);
     }
     if (m_flags & kThickness) m_thickness = filer->rdDouble();
     // Counts never reserve: entries come while the stream holds them; 0 or below reads none.
@@ -345,9 +345,7 @@ OdResult KvExtendedEntity::dxfInFields(OdDbDxfFiler* filer) {
             if (!next(210)) return eBadDxfSequence;
             axis = item.getPoint3d().asVector();
         }
-        OdGeMatrix3d placement;
-        placement.setCoordSystem(origin, axes[0], axes[1], axes[2]);
-        m_matrix.preMultBy(placement);
+        m_matrix.setCoordSystem(origin, axes[0], axes[1], axes[2]);
     }
     if (m_flags & kThickness) {
         if (!next(40)) return eBadDxfSequence;

@@ -5,6 +5,9 @@
 #include "module_fixture.h"
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <limits>
 #include <functional>
 #include <string>
 #include <vector>
@@ -273,6 +276,26 @@ TEST_F(CustomEntitiesModule, ASecondReadReplacesTheListsAndTheMatrix) {
     ASSERT_EQ(target->dwgInFields(&none), eOk);
     EXPECT_TRUE(target->matrix().isEqualTo(OdGeMatrix3d::kIdentity));
     EXPECT_EQ(target->pointNumber(), 0u);
+}
+
+TEST_F(CustomEntitiesModule, ARecordWithAnInfiniteAxisReadsBackTheSame) {
+    // A fuzz finding: the matrix read was multiplied into the identity, making NaN of an infinite
+    // axis, so the record written again differed from the one read.
+    std::ifstream in(std::string(GX_TEST_DATA_DIR) + "/extended_infinite_axis.bin", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(bytes.empty());
+    OdDwgStreamFiler stream;
+    stream.setData(reinterpret_cast<const OdUInt8*>(bytes.data()), static_cast<OdUInt32>(bytes.size()));
+    KvExtendedEntityPtr e = KvExtendedEntity::createObject();
+    ASSERT_EQ(e->dwgInFields(&stream), eOk);
+    OdDwgStreamFiler out;
+    e->dwgOutFields(&out);
+    out.rewind();
+    KvExtendedEntityPtr back = KvExtendedEntity::createObject();
+    ASSERT_EQ(back->dwgInFields(&out), eOk);
+    EXPECT_EQ(OwnCalls(*back), OwnCalls(*e));
+    EXPECT_EQ(e->matrix().entry[0][0], std::numeric_limits<double>::infinity());
+    EXPECT_EQ(e->matrix().entry[1][0], 0.0);
 }
 
 TEST_F(CustomEntitiesModule, ExtendedReadersCheckEachGroupAndEachCount) {
