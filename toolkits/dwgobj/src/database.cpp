@@ -21,12 +21,18 @@ namespace {
 
 int g_lastToolkitError = 0;
 
+} // namespace
+
+namespace dwgobj {
+
 // What a record of the framework is in the toolkit: a tag list among the objects or in a block, an
 // entity of one of the toolkit's bodies, or a block record or the block table (kept by the toolkit
 // itself).
 enum class RecordKind : OdUInt8 { Object, Entity, Native, Block };
 
-} // namespace
+} // namespace dwgobj
+
+using dwgobj::RecordKind;
 
 namespace dwgobj {
 
