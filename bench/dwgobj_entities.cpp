@@ -17,6 +17,7 @@
 #include "kvpointentity.h"
 
 #include "benchfolder.h"
+#include "dwgobjbench.h"
 
 #include <benchmark/benchmark.h>
 
@@ -30,15 +31,6 @@
 #include <vector>
 
 namespace {
-
-void Start() {
-    static const bool started = [] {
-        if (odInitialize() != eOk) std::abort();
-        if (odrxDynamicLinker()->loadModule(OdString(u"CustomEntities.drx"), false).isNull()) std::abort();
-        return true;
-    }();
-    (void)started;
-}
 
 const std::string& Folder() {
     return BenchFolder("bench_dwgobj_entities");
@@ -70,7 +62,7 @@ const std::string& File(const char* kind, int64_t n) {
     const std::string key = std::string(kind) + "_" + std::to_string(n);
     auto [it, fresh] = files.try_emplace(key);
     if (fresh) {
-        Start();
+        StartDwgObj();
         it->second = Folder() + "/" + key + ".dxf";
         OdDbDatabasePtr db = OdDbDatabase::createDatabase();
         for (int64_t i = 0; i < n; ++i) {
@@ -153,7 +145,7 @@ void ToolkitLoadExtended(benchmark::State& state) {
 }
 
 void RecordPoints(benchmark::State& state) {
-    Start();
+    StartDwgObj();
     std::vector<KvPointEntityPtr> pool;
     for (int64_t i = 0; i < 10000; ++i) pool.push_back(Point(i));
     size_t held = 0;
