@@ -186,4 +186,60 @@ TEST(RegionTrace, AtACrossingTheRightmostWayWins) {
     ExpectPoints(out, {{0, 0}, {0, 2}, {2, 2}, {2, 1}, {2, 0}, {0, 0}});
 }
 
+TEST(RegionTrace, LongLoopsAndManyCrossingsOnAnEdgeTrace) {
+    // Ten teeth through a bar: the walk along the bar's top meets 20 crossings on that one edge. The
+    // union's outline encloses the nine gaps under the bar: 119 + 21 - 10 + 45.
+    const Contour comb = regionfigures::Comb(10, 0, 0, 1, 10);
+    const Contour bar = Loop({{-1, 5}, {20, 5}, {20, 6}, {-1, 6}});
+    TraceTables tables;
+    double x = 0, y = 0;
+    ASSERT_TRUE(FindTraceStart(comb, bar, x, y, kEps));
+    Contour out;
+    ASSERT_TRUE(TraceBoundary(comb, bar, x, y, out, kEps, tables));
+    EXPECT_NEAR(regionfigures::SignedArea(out), 175, 1e-9);
+    EXPECT_GE(tables.CrossingTable.capacity(), 20u);
+
+    // A loop of more than 10^5 points: a 10^5-gon with a square over part of its rim.
+    const int n = 100000;
+    const Contour polygon = regionfigures::RegularPolygon(n, 0, 0, 100, 0.1);
+    const Contour square = Loop({{90, -5}, {110, -5}, {110, 5}, {90, 5}});
+    const Contour outline = Outline(polygon, square);
+    EXPECT_GT(outline.PointCount, n - 2000); // the square covers some 1600 vertices
+    const double polygonArea = regionfigures::SignedArea(polygon);
+    EXPECT_GT(regionfigures::SignedArea(outline), polygonArea);
+    EXPECT_LT(regionfigures::SignedArea(outline), polygonArea + 200);
+}
+
+TEST(RegionTrace, AFailedTraceLeavesTheOutputAlone) {
+    const Contour a = Loop({{0, 0}, {2, 0}, {2, 2}, {0, 2}});
+    const Contour b = Loop({{1, 1}, {3, 1}, {3, 3}, {1, 3}});
+    Contour broken = a;
+    broken.PointCount = 12;
+    Contour out = Loop({{7, 7}, {8, 8}, {7, 8}});
+    const Contour before = out;
+    struct Case {
+        const char* what;
+        const Contour &first, &second;
+        double x, y;
+    };
+    const Case cases[] = {
+        {"no edge to the left of the point", a, b, -1, 1},
+        {"a contour whose PointCount is beyond its arrays", broken, b, 2.5, 2.5},
+        {"a start that is not a number", a, b, NAN, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(TraceBoundary(c.first, c.second, c.x, c.y, out, kEps));
+        EXPECT_EQ(out.PointCount, before.PointCount);
+        EXPECT_EQ(out.X, before.X);
+    }
+    EXPECT_FALSE(FindTraceStart(broken, b, out.X[0], out.Y[0], kEps));
+    // The output may be one of the contours: the second square becomes the union's outline.
+    Contour second = b;
+    double x = 0, y = 0;
+    ASSERT_TRUE(FindTraceStart(a, second, x, y, kEps));
+    ASSERT_TRUE(TraceBoundary(a, second, x, y, second, kEps));
+    EXPECT_EQ(second.PointCount, 9);
+}
+
 } // namespace
