@@ -31,6 +31,10 @@ TEST(RegionStartPoints, ProbesAroundTheFirstCrossing) {
     // Edges at 45° and 315° cross at (1, 1): the probes start at θ = π, which is horizontal.
     const Contour wedgeA = Loop({{0, 0}, {2, 2}, {-2, 2}});
     const Contour wedgeB = Loop({{0, 2}, {2, 0}, {2, 2}});
+    // Edges of slopes 0.3 and -0.3 cross at the origin; B has a bump down around (-0.05, 0).
+    const Contour slopeA = Loop({{-1, -0.3}, {1, 0.3}, {1, 1}, {-1, 1}});
+    const Contour bumpB =
+        Loop({{-1, 0.3}, {-0.06, 0.018}, {-0.06, -0.01}, {-0.04, -0.01}, {-0.04, 0.012}, {1, -0.3}, {1, 1}, {-1, 1}});
     struct Case {
         const char* what;
         bool overlap;
@@ -43,6 +47,9 @@ TEST(RegionStartPoints, ProbesAroundTheFirstCrossing) {
         {"overlap: the fourth probe", true, wedgeA, wedgeB, Towards(1, 1, 0.05, kPi + 3 * kPi / 2)},
         // Accepted at θ = π: replaced by the point at π + 0.05, 1000·eps away.
         {"merge: a horizontal probe turned", false, wedgeA, wedgeB, Towards(1, 1, 1000 * kEpsilon, kPi + 0.05)},
+        // The probe at θ = π lands in a bump of B and is inside both, but the turned point close to the
+        // crossing lies inside A only: the probe stands.
+        {"overlap: a turned point outside the overlap", true, slopeA, bumpB, Towards(0, 0, 0.05, kPi)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -84,9 +84,15 @@ private:
             y = cy + m_d.atCrossing * std::sin(theta);
             if (!m_accept(x, y)) continue;
             if (NearHalfTurns(theta)) {
+                // Turned off the nearly horizontal direction and brought close to the crossing. That
+                // point can lie in another face than the probe (the probe's distance spans small
+                // features): it is tested, and the probe itself kept when it fails.
                 const double turned = theta <= 0 ? theta - 0.05 : theta + 0.05;
-                x = cx + m_d.turned * std::cos(turned);
-                y = cy + m_d.turned * std::sin(turned);
+                const double tx = cx + m_d.turned * std::cos(turned), ty = cy + m_d.turned * std::sin(turned);
+                if (m_accept(tx, ty)) {
+                    x = tx;
+                    y = ty;
+                }
             }
             if (m_d.useVisited) m_list.Visited[size_t(k)] = true;
             return CrossingProbe::Found;

@@ -76,7 +76,9 @@ private:
         if (m_dir == 1 && m_index == Points(m_slot) - 1) m_index = 0;
     }
     bool FindFirstEdge(double sx, double sy);
-    bool Append(TracePoint p);
+    // Appends a point reached at a vertex (atCrossing false) or a crossing; false when the walk has
+    // gone round without closing.
+    bool Append(TracePoint p, bool atCrossing);
     Outcome WalkEdge();
     Outcome Continue();
 
@@ -91,10 +93,21 @@ private:
     // The edge's direction and line while it is walked.
     double m_ux = 0, m_uy = 0;
     std::vector<double> m_outX, m_outY;
-    // Past this many points the walk has gone round without closing; it grows once to the longest
-    // loop the two contours can have when a walk comes near it.
+    // Past this many points the walk has gone round without closing: first the loop along every edge
+    // once, grown once to the longest loop the contours' crossings allow when a walk comes near it.
     size_t m_limit = 0;
     bool m_limitGrown = false;
+    // The walk goes on from a point by its state alone: a state seen again means a walk round and round
+    // that never closes. A state saved at every power of two finds the repetition within twice the
+    // length of the walk up to it.
+    struct WalkState {
+        bool atCrossing;
+        int32_t slot, index, dir;
+        double x, y;
+        bool operator==(const WalkState&) const = default;
+    };
+    WalkState m_saved{};
+    size_t m_sinceSaved = 0, m_saveEvery = 1;
 };
 
 bool BoundaryWalker::FindFirstEdge(double sx, double sy) {
@@ -165,13 +178,20 @@ bool BoundaryWalker::FindFirstEdge(double sx, double sy) {
     return true;
 }
 
-bool BoundaryWalker::Append(TracePoint p) {
+bool BoundaryWalker::Append(TracePoint p, bool atCrossing) {
     m_outX.push_back(p.x);
     m_outY.push_back(p.y);
+    const WalkState state{atCrossing, m_slot, m_index, m_dir, p.x, p.y};
+    if (m_outX.size() > 2 && state == m_saved) return false;
+    if (++m_sinceSaved == m_saveEvery) {
+        m_saved = state;
+        m_sinceSaved = 0;
+        m_saveEvery *= 2;
+    }
     if (m_outX.size() <= m_limit) return true;
     if (m_limitGrown) return false;
-    // A loop uses each side of each piece of an edge at most once, and an edge falls into pieces only
-    // where an edge of the other contour comes near it: bound the walk by the near pairs.
+    // A closing loop uses each side of each piece of an edge at most once, and an edge falls into
+    // pieces only where an edge of the other contour comes near it: counted once a walk gets long.
     m_limitGrown = true;
     size_t pairs = 0;
     const Contour& a = *m_shape[0];
@@ -180,7 +200,7 @@ bool BoundaryWalker::Append(TracePoint p) {
                         2 * m_margin, m_tables.NearEdges);
         pairs += m_tables.NearEdges.size();
     }
-    m_limit = std::max(m_limit, 2 * size_t(m_edges[0].Count() + m_edges[1].Count()) + 4 * pairs + 16);
+    m_limit += 4 * pairs;
     return m_outX.size() <= m_limit;
 }
 
@@ -330,7 +350,7 @@ BoundaryWalker::Outcome BoundaryWalker::Continue() {
     m_index = way.VertexIndex;
     m_dir = way.Direction;
     m_next = Vertex(m_slot, m_index + m_dir);
-    if (!Append(m_cur)) return Outcome::Failed;
+    if (!Append(m_cur, true)) return Outcome::Failed;
     // A crossing closes the loop within 10·eps of the start.
     if (std::fabs(m_cur.x - m_start.x) < band && std::fabs(m_cur.y - m_start.y) < band) return Outcome::Closed;
     return Outcome::Onward;
@@ -340,8 +360,9 @@ bool BoundaryWalker::Run(double sx, double sy) {
     const double eps = m_eps;
     m_margin = SearchMargin(eps, std::max({m_edges[0].Scale(), m_edges[1].Scale(), std::fabs(sx), std::fabs(sy)}));
     if (!FindFirstEdge(sx, sy)) return false;
-    // No closing loop is longer than its pieces of edges; the walk has failed when it runs past that.
-    m_limit = std::max<size_t>(5001, 2 * size_t(m_edges[0].Count() + m_edges[1].Count()) + 16);
+    // No closing loop is longer than the pieces of edges it can visit: a walk that runs past that has
+    // gone round without closing.
+    m_limit = 2 * size_t(m_edges[0].Count() + m_edges[1].Count()) + 16;
     m_outX.assign(1, m_start.x);
     m_outY.assign(1, m_start.y);
     bool first = true;
@@ -351,7 +372,7 @@ bool BoundaryWalker::Run(double sx, double sy) {
             m_cur = m_start;
         } else {
             m_cur = Vertex(m_slot, m_index);
-            if (!Append(m_cur)) return false;
+            if (!Append(m_cur, false)) return false;
         }
         m_next = Vertex(m_slot, m_index + m_dir);
         if (!first && SamePoint(m_cur.x, m_cur.y, m_start.x, m_start.y, eps)) return true;
