@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace regionanswers {
@@ -43,26 +44,40 @@ public:
     std::string text;
 };
 
-// Repeats a start-point search (at most `rounds` times) and traces a loop from every point it finds.
-template <class Search>
-std::vector<Contour> TraceEach(const Contour& a, const Contour& b, double eps, AnswerText& out, int rounds,
-                               const Search& search) {
+// Repeats a start-point search with the loops traced so far (at most `rounds` times) and traces a loop
+// from every point it finds. report(x, y, loop) hears of each start and its loop (nullptr when the
+// trace failed, which ends the repeats).
+template <class Search, class Report>
+std::vector<Contour> LoopsFromStarts(const Contour& a, const Contour& b, double eps, int rounds, const Search& search,
+                                     const Report& report) {
     std::vector<Contour> loops;
     for (int round = 0; round < rounds; ++round) {
         double x = 0, y = 0;
         if (!search(loops, x, y)) break;
+        Contour loop;
+        if (!TraceBoundary(a, b, x, y, loop, eps)) {
+            report(x, y, nullptr);
+            break;
+        }
+        report(x, y, &loop);
+        loops.push_back(std::move(loop));
+    }
+    return loops;
+}
+
+// The same, writing each start and loop into `out`.
+template <class Search>
+std::vector<Contour> TraceEach(const Contour& a, const Contour& b, double eps, AnswerText& out, int rounds,
+                               const Search& search) {
+    return LoopsFromStarts(a, b, eps, rounds, search, [&](double x, double y, const Contour* loop) {
         out.Add("start ");
         out.Add(x);
         out.Add(y);
-        Contour loop;
-        if (!TraceBoundary(a, b, x, y, loop, eps)) {
+        if (loop)
+            out.Add(*loop, eps);
+        else
             out.Add("no loop ");
-            break;
-        }
-        out.Add(loop, eps);
-        loops.push_back(loop);
-    }
-    return loops;
+    });
 }
 
 inline std::string Answers(const Contour& a, const Contour& b, double eps, int rounds = 12) {

@@ -2,6 +2,7 @@
 // search against the rings of GEOS's union, difference and intersection, crossings against the
 // points where the boundaries meet, relations against GEOS's predicates, the point tests against
 // GEOSContains and GEOSCovers. Skipped without GEOS, failed under CI=true.
+#include "answers.h"
 #include "crossings.h"
 #include "figures.h"
 #include "pointtest.h"
@@ -185,17 +186,9 @@ struct Traced {
 
 template <class Search>
 std::vector<Contour> TraceWhileFound(const Contour& a, const Contour& b, const Search& search) {
-    std::vector<Contour> loops;
-    double x = 0, y = 0;
-    while (loops.size() < 200 && search(loops, x, y)) {
-        Contour loop;
-        if (!TraceBoundary(a, b, x, y, loop, kTol)) {
-            ADD_FAILURE() << "no loop from (" << x << ", " << y << ")";
-            break;
-        }
-        loops.push_back(loop);
-    }
-    return loops;
+    return regionanswers::LoopsFromStarts(a, b, kTol, 200, search, [](double x, double y, const Contour* loop) {
+        if (!loop) ADD_FAILURE() << "no loop from (" << x << ", " << y << ")";
+    });
 }
 
 Traced TraceAll(const Contour& a, const Contour& b) {
@@ -327,6 +320,13 @@ Contour RandomFigure(std::mt19937_64& rng, double cx, double cy, double r) {
     return regionfigures::RandomStar(rng, n, cx, cy, r, 1.0 / 4096, 0.25 * unit(rng), 0.15 * unit(rng));
 }
 
+// A random figure of radius r whose centre lies `distance` from the origin in a random direction.
+Contour FigureAt(std::mt19937_64& rng, double distance, double r) {
+    std::uniform_real_distribution<double> unit(0, 1);
+    const double angle = unit(rng) * 2 * M_PI;
+    return RandomFigure(rng, distance * std::cos(angle), distance * std::sin(angle), r);
+}
+
 #endif
 
 TEST(RegionGeos, FixedFiguresMatchGeosRings) {
@@ -362,8 +362,8 @@ TEST(RegionGeos, RandomPairsMatchGeosRings) {
     while (pairs < 1000 && attempts < 20000) {
         ++attempts;
         const Contour a = RandomFigure(rng, 0, 0, 1);
-        const double angle = unit(rng) * 2 * M_PI, distance = 0.3 + 1.2 * unit(rng);
-        const Contour b = RandomFigure(rng, distance * std::cos(angle), distance * std::sin(angle), 0.5 + 0.7 * unit(rng));
+        const double distance = 0.3 + 1.2 * unit(rng), r = 0.5 + 0.7 * unit(rng);
+        const Contour b = FigureAt(rng, distance, r);
         CrossingList list;
         if (!FindCrossings(a, b, list, kTol) || !geos.Valid(geos.Polygon(a).get()) ||
             !geos.Valid(geos.Polygon(b).get()) || !GeneralPosition(a, b))
@@ -390,11 +390,9 @@ TEST(RegionGeos, RelationsAndPointTestsMatchGeosPredicates) {
     for (int round = 0; round < 1000; ++round) {
         const Contour a = RandomFigure(rng, 0, 0, 1);
         // Crossing, nested either way, or apart.
-        const double angle = unit(rng) * 2 * M_PI;
         const int kind = round % 4;
         const double distance = kind == 0 ? 1 : kind == 3 ? 4 : 0.05 * unit(rng);
-        const double r = kind == 1 ? 0.2 : kind == 2 ? 3 : 0.8;
-        const Contour b = RandomFigure(rng, distance * std::cos(angle), distance * std::sin(angle), r);
+        const Contour b = FigureAt(rng, distance, kind == 1 ? 0.2 : kind == 2 ? 3 : 0.8);
         const Geos::Geometry pa = geos.Polygon(a), pb = geos.Polygon(b);
         if (!geos.Valid(pa.get()) || !geos.Valid(pb.get()) || !GeneralPosition(a, b)) continue;
         SCOPED_TRACE("round " + std::to_string(round));

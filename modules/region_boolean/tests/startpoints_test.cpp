@@ -1,5 +1,6 @@
 // Start-point searches: probes around crossings, the edge middles after a nearly parallel crossing,
 // visited crossings, loops already traced, holes of the union.
+#include "answers.h"
 #include "crossings.h"
 #include "figures.h"
 #include "pointtest.h"
@@ -91,14 +92,8 @@ TEST(RegionStartPoints, WithoutCrossingsNothingIsFound) {
 // Repeats a search with the loops traced so far until it finds nothing; the loops.
 template <class Search>
 std::vector<Contour> LoopsFrom(const Contour& a, const Contour& b, const Search& search) {
-    std::vector<Contour> loops;
-    double x = 0, y = 0;
-    while (loops.size() < 20 && search(loops, x, y)) {
-        Contour loop;
-        EXPECT_TRUE(TraceBoundary(a, b, x, y, loop, kEpsilon));
-        loops.push_back(loop);
-    }
-    return loops;
+    return regionanswers::LoopsFromStarts(a, b, kEpsilon, 20, search,
+                                          [](double, double, const Contour* loop) { EXPECT_TRUE(loop); });
 }
 
 TEST(RegionStartPoints, OneStartPerPieceOfTheOverlap) {

@@ -25,6 +25,13 @@ void ExpectPoints(const Contour& c, const std::vector<Pt>& expected, double tole
     }
 }
 
+// A start point's answer: found, at (ex, ey).
+void ExpectFoundAt(bool found, double x, double y, double ex, double ey) {
+    ASSERT_TRUE(found);
+    EXPECT_DOUBLE_EQ(x, ex);
+    EXPECT_DOUBLE_EQ(y, ey);
+}
+
 // Traces from FindTraceStart.
 Contour Outline(const Contour& a, const Contour& b, double eps = kEps) {
     double x = 0, y = 0;
@@ -90,9 +97,8 @@ TEST(RegionTrace, ProbeBesideVertexGoesHalfAUnitRightAndATenthTowardsTheNeighbou
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         double x = 0, y = 0;
-        ASSERT_TRUE(ProbeBesideVertex(c.c, c.k, x, y, kEps));
-        EXPECT_DOUBLE_EQ(x, c.x);
-        EXPECT_DOUBLE_EQ(y, c.y);
+        const bool found = ProbeBesideVertex(c.c, c.k, x, y, kEps);
+        ExpectFoundAt(found, x, y, c.x, c.y);
     }
     double x = 0, y = 0;
     EXPECT_FALSE(ProbeBesideVertex(cases[0].c, 4, x, y, kEps));
@@ -118,9 +124,8 @@ TEST(RegionTrace, TraceStartTakesTheFirstRightmostVertexOfTheFartherFigure) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         double x = 0, y = 0;
-        ASSERT_TRUE(FindTraceStart(c.a, c.b, x, y, kEps));
-        EXPECT_DOUBLE_EQ(x, c.x);
-        EXPECT_DOUBLE_EQ(y, c.y);
+        const bool found = FindTraceStart(c.a, c.b, x, y, kEps);
+        ExpectFoundAt(found, x, y, c.x, c.y);
     }
 }
 

@@ -147,50 +147,46 @@ bool OffEveryLoop(const std::vector<ContourEdges>& loops, double x, double y, do
     return true;
 }
 
+// Probes strictly inside `a`, at the location `inB` for `b` (inside it, or outside and off its
+// boundary) and outside every loop traced so far, around the given crossings.
+bool SearchAround(const Contour& a, const Contour& b, PointLocation inB, std::span<const Contour> loops,
+                  CrossingList& crossings, const ProbeDistances& d, double& x, double& y, double eps) {
+    const ContourEdges ea(a), eb(b);
+    const std::vector<ContourEdges> traced = LoopEdges(loops);
+    const auto accept = [&](double px, double py) {
+        return LocatePoint(ea, px, py, eps) == PointLocation::Inside && LocatePoint(eb, px, py, eps) == inB &&
+               OffEveryLoop(traced, px, py, eps);
+    };
+    return SearchStart(a, b, crossings, d, accept, x, y, eps);
+}
+
+// The same around the crossings of `a` with `b`, without loops.
+bool SearchAroundCrossings(const Contour& a, const Contour& b, PointLocation inB, double& x, double& y, double eps) {
+    CrossingList list;
+    FindCrossings(a, b, list, eps);
+    return SearchAround(a, b, inB, {}, list, {0.05, 1000 * eps, 1000 * eps, false}, x, y, eps);
+}
+
 } // namespace
 
 bool FindMergeStart(const Contour& a, const Contour& b, double& x, double& y, double eps) {
-    CrossingList list;
-    FindCrossings(a, b, list, eps);
-    const ContourEdges ea(a), eb(b);
-    const auto accept = [&](double px, double py) {
-        return LocatePoint(ea, px, py, eps) == PointLocation::Inside &&
-               LocatePoint(eb, px, py, eps) == PointLocation::Outside;
-    };
-    return SearchStart(a, b, list, {0.05, 1000 * eps, 1000 * eps, false}, accept, x, y, eps);
+    return SearchAroundCrossings(a, b, PointLocation::Outside, x, y, eps);
 }
 
 bool FindOverlapStart(const Contour& a, const Contour& b, double& x, double& y, double eps) {
-    CrossingList list;
-    FindCrossings(a, b, list, eps);
-    const ContourEdges ea(a), eb(b);
-    const auto accept = [&](double px, double py) {
-        return LocatePoint(ea, px, py, eps) == PointLocation::Inside &&
-               LocatePoint(eb, px, py, eps) == PointLocation::Inside;
-    };
-    return SearchStart(a, b, list, {0.05, 1000 * eps, 1000 * eps, false}, accept, x, y, eps);
+    return SearchAroundCrossings(a, b, PointLocation::Inside, x, y, eps);
 }
 
 bool FindOverlapPieceStart(const Contour& a, const Contour& b, std::span<const Contour> loops, double& x, double& y,
                            CrossingList& crossings, double eps) {
-    const ContourEdges ea(a), eb(b);
-    const std::vector<ContourEdges> traced = LoopEdges(loops);
-    const auto accept = [&](double px, double py) {
-        return LocatePoint(ea, px, py, eps) == PointLocation::Inside &&
-               LocatePoint(eb, px, py, eps) == PointLocation::Inside && OffEveryLoop(traced, px, py, eps);
-    };
-    return SearchStart(a, b, crossings, {100 * eps, 1000 * eps, 1000 * eps, true}, accept, x, y, eps);
+    return SearchAround(a, b, PointLocation::Inside, loops, crossings, {100 * eps, 1000 * eps, 1000 * eps, true}, x,
+                        y, eps);
 }
 
 bool FindCutStart(const Contour& a, const Contour& b, std::span<const Contour> loops, double& x, double& y,
                   CrossingList& crossings, double eps) {
-    const ContourEdges ea(a), eb(b);
-    const std::vector<ContourEdges> traced = LoopEdges(loops);
-    const auto accept = [&](double px, double py) {
-        return LocatePoint(ea, px, py, eps) == PointLocation::Inside &&
-               LocatePoint(eb, px, py, eps) == PointLocation::Outside && OffEveryLoop(traced, px, py, eps);
-    };
-    return SearchStart(a, b, crossings, {1000 * eps, 1000 * eps, 100 * eps, true}, accept, x, y, eps);
+    return SearchAround(a, b, PointLocation::Outside, loops, crossings, {1000 * eps, 1000 * eps, 100 * eps, true}, x,
+                        y, eps);
 }
 
 bool FindHoleStart(const Contour& first, const Contour& second, const Contour& outline,
