@@ -32,6 +32,10 @@ TEST(RegionStartPoints, ProbesAroundTheFirstCrossing) {
     // Edges at 45° and 315° cross at (1, 1): the probes start at θ = π, which is horizontal.
     const Contour wedgeA = Loop({{0, 0}, {2, 2}, {-2, 2}});
     const Contour wedgeB = Loop({{0, 2}, {2, 0}, {2, 2}});
+    // Edges at 5π/4 - 0.049 and 7π/4 - 0.049 cross at the origin; the overlap lies to the right.
+    const auto at = [](double r, double theta) { return Towards(0, 0, r, theta); };
+    const Contour xA = Loop({at(2, kPi / 4 - 0.049), at(2, 5 * kPi / 4 - 0.049), {2.5, -2.5}});
+    const Contour xB = Loop({at(2, 3 * kPi / 4 - 0.049), at(2, 7 * kPi / 4 - 0.049), {2.5, 2.5}});
     // Edges of slopes 0.3 and -0.3 cross at the origin; B has a bump down around (-0.05, 0).
     const Contour slopeA = Loop({{-1, -0.3}, {1, 0.3}, {1, 1}, {-1, 1}});
     const Contour bumpB =
@@ -51,6 +55,9 @@ TEST(RegionStartPoints, ProbesAroundTheFirstCrossing) {
         // The probe at θ = π lands in a bump of B and is inside both, but the turned point close to the
         // crossing lies inside A only: the probe stands.
         {"overlap: a turned point outside the overlap", true, slopeA, bumpB, Towards(0, 0, 0.05, kPi)},
+        // Accepted at θ = 2π - 0.049: turned down to 2π - 0.099, not up onto the horizontal.
+        {"overlap: a probe just below the horizontal turned down", true, xA, xB,
+         Towards(0, 0, 1000 * kEpsilon, kTwoPi - 0.099)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -59,6 +66,14 @@ TEST(RegionStartPoints, ProbesAroundTheFirstCrossing) {
         EXPECT_NEAR(x, c.expected.x, 1e-12);
         EXPECT_NEAR(y, c.expected.y, 1e-12);
     }
+    // From the turned point the trace gives the overlap, as from a point well inside it.
+    double x = 0, y = 0;
+    ASSERT_TRUE(FindOverlapStart(xA, xB, x, y, kEpsilon));
+    Contour fromStart, fromInside;
+    ASSERT_TRUE(TraceBoundary(xA, xB, x, y, fromStart, kEpsilon));
+    ASSERT_TRUE(TraceBoundary(xA, xB, 0.5, 0, fromInside, kEpsilon));
+    EXPECT_NEAR(regionfigures::SignedArea(fromStart), regionfigures::SignedArea(fromInside), 1e-12);
+    EXPECT_LT(regionfigures::SignedArea(fromInside), 0);
 }
 
 TEST(RegionStartPoints, ANearlyParallelCrossingMovesToTheEdgeMiddles) {

@@ -25,6 +25,14 @@ bool NearHalfTurns(double angle) {
     return std::fabs(angle) < 0.1 || std::fabs(angle - kPi) < 0.1 || std::fabs(angle - kTwoPi) < 0.1;
 }
 
+// A nearly horizontal direction turned 0.05 further away from the horizontal it is near (at 0 itself,
+// downwards). Turning always upwards would bring a direction just below π or 2π onto the horizontal,
+// where the trace's ray from the point passes through the crossing.
+double TurnedOffHorizontal(double angle) {
+    const bool below = (angle > kPi - 0.1 && angle < kPi) || (angle > kTwoPi - 0.1 && angle < kTwoPi);
+    return angle <= 0 || below ? angle - 0.05 : angle + 0.05;
+}
+
 enum class CrossingProbe { Found, Nothing, Parallel, Fault };
 
 template <class Accept>
@@ -87,7 +95,7 @@ private:
                 // Turned off the nearly horizontal direction and brought close to the crossing. That
                 // point can lie in another face than the probe (the probe's distance spans small
                 // features): it is tested, and the probe itself kept when it fails.
-                const double turned = theta <= 0 ? theta - 0.05 : theta + 0.05;
+                const double turned = TurnedOffHorizontal(theta);
                 const double tx = cx + m_d.turned * std::cos(turned), ty = cy + m_d.turned * std::sin(turned);
                 if (m_accept(tx, ty)) {
                     x = tx;

@@ -13,12 +13,12 @@ namespace regionbool {
 //
 // Around a crossing c the probes lie at c + d·(cos θ, sin θ) for θ = β + j·π/2, j = 0..3, β the mean
 // direction of the two crossing edges; an accepted probe whose θ is within 0.1 of 0, π or 2π is
-// replaced by the point at θ ± 0.05 and 1000·eps from c when that point passes the test too (else the
-// probe stands). As soon as two crossing edges are within 0.1 rad of parallel, the search moves to the
-// edge middles: edges of the first
-// contour, then of the second, with 0.1 <= |dy|/length <= 0.9, offset in y when |dy|/length < 0.7 and in
-// x otherwise, + first. When the middles give nothing either, the remaining crossings are probed
-// before the search gives up.
+// replaced by the point 1000·eps from c in the direction turned 0.05 further off that horizontal, when
+// that point passes the test too (else the probe stands). As soon as two crossing edges are within 0.1
+// rad of parallel, the search moves to the edge middles: edges of the first contour, then of the
+// second, with 0.1 <= |dy|/length <= 0.9, offset in y when |dy|/length < 0.7 and in x otherwise, +
+// first. When the middles give nothing either, the remaining crossings are probed before the search
+// gives up.
 
 // Strictly inside `a` and outside `b` (and off its boundary); d = 0.05, middles offset by 1000·eps.
 bool FindMergeStart(const Contour& a, const Contour& b, double& x, double& y, double eps);
