@@ -652,6 +652,8 @@ int InfoWith(const Modules& modules, const std::string& file, bool dump, std::os
     return kExitOk;
 }
 
+} // namespace
+
 // "WxH": two whole numbers from 1 to 100000.
 bool ParseSize(const std::string& text, unsigned& width, unsigned& height) {
     unsigned w = 0, h = 0;
@@ -664,6 +666,8 @@ bool ParseSize(const std::string& text, unsigned& width, unsigned& height) {
     height = h;
     return true;
 }
+
+namespace {
 
 // Gives the drawing an active viewport with a camera on its view and a render scene, so the render
 // fills facets in flat shades.

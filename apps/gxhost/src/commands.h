@@ -55,6 +55,8 @@ int Render(const std::string& moduleDir, const RenderRequest& request, std::ostr
 // The camera variables of the drawing set to look from `view` (top, front, right, iso) at the origin;
 // false for another name or when the variables cannot be set.
 bool SetView(DrawingStruct* drawing, const std::string& view);
+// "WxH": two whole numbers from 1 to 100000.
+bool ParseSize(const std::string& text, unsigned& width, unsigned& height);
 
 // gxhost setup STEM import|export: the SETUP entry of the translator with that stem, its dialog run by a
 // responder that clicks `presses` in order, saves the dialog's pixels to `snapshot` (when given) and

@@ -16,9 +16,10 @@
 
 namespace setup_test {
 
+using gxhost_test::TempDir;
+
 using gxhost_test::Image;
 using gxhost_test::ReadPng;
-using gxhost_test::TempDir;
 
 class SetupRuns : public testing::Test {
 protected:

@@ -1,5 +1,5 @@
-// Helpers shared by the gxhost tests: the test translator modules, temporary folders and the pixels of
-// PNG files.
+// Helpers shared by the gxhost tests: the test translator modules, temporary folders, and the pixels
+// of PNG files.
 #pragma once
 
 #include <png.h>
