@@ -149,6 +149,8 @@ std::string HostGetHomeDir() {
 
 void HostResetApplication() {
     HostFailCall("");
+    HostFailAppSlot(-1, S_OK);
+    HostClearAppCalls();
     while (!g_apps.empty())
         DestroyApp(g_apps.back());
     g_app = nullptr;

@@ -38,6 +38,7 @@ HRESULT CApplicationObject::Init(AppStruct* application) {
 
 void CApplicationObject::FinalRelease() {
     AppStruct* host = m_app;
+    ReleaseChildren();
     SetObject(nullptr);
     if (host) {
         AppDispose(&host);
