@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <dlfcn.h>
 
 namespace {
@@ -38,6 +39,9 @@ AppStruct* MakeApp() {
     app->materials = hostdb::NewTable(TableKind::Materials, app, nullptr);
     app->variables = hostdb::NewTable(TableKind::Variables, app, nullptr);
     TableSetIntVar(app->variables, APP_VAR_IGES_READ_FLAG, 0);
+    // The profiles folder, as an installed host has it: profile files are written there.
+    std::error_code ignored;
+    std::filesystem::create_directories(HostGetHomeDir() + "/Profiles", ignored);
     return app;
 }
 
@@ -62,6 +66,8 @@ void DestroyApp(AppStruct* app) {
     hostdb::DisposeTable(app->regenMethods);
     hostdb::DisposeTable(app->materials);
     hostdb::DisposeTable(app->variables);
+    hostdb::DisposeTable(app->filters);
+    hostdb::DisposeTable(app->namedColors);
     HostHandleRelease(app);
     delete app;
 }
@@ -151,6 +157,7 @@ void HostResetApplication() {
     HostFailCall("");
     HostFailAppSlot(-1, S_OK);
     HostClearAppCalls();
+    hostdb::ClearStorageFiles();
     while (!g_apps.empty())
         DestroyApp(g_apps.back());
     g_app = nullptr;
@@ -211,7 +218,11 @@ TableStruct* AppGetTableEx(AppStruct* app, int tableId) {
     case APP_TABLE_MATERIALS:
         return app->materials;
     case APP_TABLE_VARIABLES:
-        return app->variables;
+        return hostdb::AppVariables(app);
+    case APP_TABLE_FILTERS:
+        return hostdb::AppFilters(app);
+    case APP_TABLE_NAMEDCOLORS:
+        return hostdb::AppNamedColors(app);
     default:
         return nullptr;
     }

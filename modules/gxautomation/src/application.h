@@ -228,6 +228,13 @@ private:
     static HRESULT PushDefaults(std::vector<DWORD>& stack, DWORD empty, std::initializer_list<VARIANT*> args,
                                 const DWORD* bits, DWORD inverted, LONG* level);
     static void PopDefaults(std::vector<DWORD>& stack, VARIANT* level);
+    // A child collection: made by `create` on the first request and kept in its slot; handed out with
+    // a reference.
+    template <class Itf>
+    HRESULT Child(Itf*& slot, HRESULT (*create)(IApplication*, Itf**), Itf** out);
+    // The table collections let go of the host's tables (the host record goes, or this object does).
+    void DetachCollections();
+    void ReleaseCollections();
 
     AppStruct* m_app = nullptr;
     HWND m_window = nullptr;
@@ -243,6 +250,11 @@ private:
     std::vector<DWORD> m_graphicDefaults;
     std::vector<DWORD> m_vertexDefaults;
     std::map<HWND, CWindowObject*> m_windowMap;
+    // Child collections, one reference each.
+    Filters* m_filters = nullptr;
+    NamedColors* m_namedColors = nullptr;
+    Properties* m_properties = nullptr;
+    RegenMethods* m_regenMethods = nullptr;
 };
 
 namespace gxauto {

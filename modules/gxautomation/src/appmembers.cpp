@@ -138,10 +138,6 @@ STDMETHODIMP CApplicationObject::get_Drawings(Drawings** pVal) {
     return NotBuilt(pVal);
 }
 
-STDMETHODIMP CApplicationObject::get_Filters(Filters** pVal) {
-    return NotBuilt(pVal);
-}
-
 STDMETHODIMP CApplicationObject::get_Height(DOUBLE* pVal) {
     return NotBuilt(pVal);
 }
@@ -174,23 +170,11 @@ STDMETHODIMP CApplicationObject::put_LibraryPath(BSTR) {
     return NotBuilt();
 }
 
-STDMETHODIMP CApplicationObject::get_NamedColors(NamedColors** pVal) {
-    return NotBuilt(pVal);
-}
-
 STDMETHODIMP CApplicationObject::get_OperatingSystem(BSTR* pVal) {
     return gxauto::NotProvided(kSource, pVal); // no checks
 }
 
 STDMETHODIMP CApplicationObject::get_OrganizationName(BSTR* pVal) {
-    return NotBuilt(pVal);
-}
-
-STDMETHODIMP CApplicationObject::get_Properties(Properties** pVal) {
-    return NotBuilt(pVal);
-}
-
-STDMETHODIMP CApplicationObject::get_RegenMethods(RegenMethods** pVal) {
     return NotBuilt(pVal);
 }
 

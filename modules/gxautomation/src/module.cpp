@@ -11,6 +11,7 @@
 
 #include <gxwin.h>
 
+#include <atomic>
 #include <mutex>
 
 CZEMOGXModule _Module;
@@ -204,6 +205,12 @@ HRESULT ReadOwnVersionValue(const char* name, char* buffer, size_t length) {
     return ReadVersionValue(path.c_str(), 0, 0, name, buffer, length);
 }
 
+std::string VersionPart(const std::string& text, int part) {
+    const size_t dot = text.rfind('.');
+    if (dot == std::string::npos || part == 0) return text;
+    return part == 1 ? text.substr(0, dot) : text.substr(dot + 1);
+}
+
 AnsiText::AnsiText(BSTR text) : m_null(text == nullptr) {
     const int units = text ? int(SysStringLen(text)) : 0;
     if (units == 0) return;
@@ -222,6 +229,22 @@ BSTR AnsiToBstr(const char* text, int length) {
     if (!out) return nullptr;
     MultiByteToWideChar(CP_THREAD_ACP, 0, view.data(), int(view.size()), out, units);
     return out;
+}
+
+namespace {
+std::atomic<int> g_failCreation{-1}; // creations to go before the one that fails; -1: none
+} // namespace
+
+void FailObjectCreation(int skip) {
+    g_failCreation = skip < 0 ? -1 : skip;
+}
+
+bool CreationFails() {
+    int left = g_failCreation.load();
+    while (left >= 0) {
+        if (g_failCreation.compare_exchange_weak(left, left - 1)) return left == 0;
+    }
+    return false;
 }
 
 } // namespace gxauto

@@ -63,6 +63,10 @@ inline HRESULT NotProvided(const GUID& source) {
     return Err_Report_Unimplemented(source, __LINE__, __FILE__);
 }
 
+// A part of a version text: 0 the whole text, 1 up to its last '.', 2 after it (all of it when there
+// is none).
+std::string VersionPart(const std::string& text, int part);
+
 // The ANSI text of a BSTR (the module's code page) for the host; null for a null BSTR.
 class AnsiText {
 public:
@@ -78,5 +82,17 @@ private:
 // A new BSTR of ANSI text (the module's code page); -1 runs to the NUL. Null for null text, length 0,
 // or a failed conversion.
 BSTR AnsiToBstr(const char* text, int length);
+
+// Object creation of the collections, their entries and enumerators. FailObjectCreation makes the
+// creation after the next `skip` ones answer E_OUTOFMEMORY, once, as when memory runs out (a negative
+// skip clears the request); CreationFails answers whether the creation now is that one.
+void FailObjectCreation(int skip);
+bool CreationFails();
+template <class T>
+HRESULT NewObject(CComObject<T>** out) {
+    *out = nullptr;
+    if (CreationFails()) return E_OUTOFMEMORY;
+    return CComObject<T>::CreateInstance(out);
+}
 
 } // namespace gxauto
