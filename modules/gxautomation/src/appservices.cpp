@@ -338,8 +338,11 @@ STDMETHODIMP CApplicationObject::put_SnapModes(LONG value) {
     return S_OK;
 }
 
-// A host flag read through its slot: True when non-zero.
+// A host flag read through its slot after the common checks: True when non-zero.
 static HRESULT ReadHostFlag(CApplicationObject* app, HRESULT (IHostApplication::*read)(INT*), ZEMO_BOOL* out) {
+    if (!out) return Err_Report_InvalidPointer(kAppSource, __LINE__, __FILE__);
+    if (!app->HostApplication()) return Err_Report_ObjectDeleted(kAppSource, __LINE__, __FILE__);
+    *out = 0;
     IHostApplication* host = nullptr;
     HRESULT hr = app->HostInterface(&host);
     if (FAILED(hr)) return hr;
@@ -350,7 +353,9 @@ static HRESULT ReadHostFlag(CApplicationObject* app, HRESULT (IHostApplication::
     return hr;
 }
 
+// A host flag written through its slot with the 16-bit value; a detached Application has no host.
 static HRESULT WriteHostFlag(CApplicationObject* app, HRESULT (IHostApplication::*write)(SHORT), ZEMO_BOOL value) {
+    if (!app->HostApplication()) return Err_Report_ObjectDeleted(kAppSource, __LINE__, __FILE__);
     IHostApplication* host = nullptr;
     HRESULT hr = app->HostInterface(&host);
     if (FAILED(hr)) return hr;
@@ -360,26 +365,18 @@ static HRESULT WriteHostFlag(CApplicationObject* app, HRESULT (IHostApplication:
 }
 
 STDMETHODIMP CApplicationObject::get_UserControl(ZEMO_BOOL* pVal) {
-    if (!pVal) return Err_Report_InvalidPointer(kAppSource, __LINE__, __FILE__);
-    if (!m_app) return Err_Report_ObjectDeleted(kAppSource, __LINE__, __FILE__);
-    *pVal = 0;
     return ReadHostFlag(this, &IHostApplication::GetUserControl, pVal);
 }
 
 STDMETHODIMP CApplicationObject::put_UserControl(ZEMO_BOOL value) {
-    if (!m_app) return Err_Report_ObjectDeleted(kAppSource, __LINE__, __FILE__);
     return WriteHostFlag(this, &IHostApplication::SetUserControl, value);
 }
 
 STDMETHODIMP CApplicationObject::get_Visible(ZEMO_BOOL* pVal) {
-    if (!pVal) return Err_Report_InvalidPointer(kAppSource, __LINE__, __FILE__);
-    if (!m_app) return Err_Report_ObjectDeleted(kAppSource, __LINE__, __FILE__);
-    *pVal = 0;
     return ReadHostFlag(this, &IHostApplication::GetVisible, pVal);
 }
 
 STDMETHODIMP CApplicationObject::put_Visible(ZEMO_BOOL value) {
-    if (!m_app) return Err_Report_ObjectDeleted(kAppSource, __LINE__, __FILE__);
     return WriteHostFlag(this, &IHostApplication::SetVisible, value);
 }
 

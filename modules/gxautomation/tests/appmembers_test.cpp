@@ -694,3 +694,31 @@ TEST_F(AppMembersTest, WithoutTheHostInterface) {
 }
 
 } // namespace appmembers_test
+
+namespace appmembers_test {
+
+// IGlobal's members are the Application's own: the same kept children, texts and answers.
+TEST_F(AppMembersTest, GlobalMembersAreTheApplications) {
+    IGlobal* global = nullptr;
+    ASSERT_EQ(app_object_->QueryInterface(IID_IGlobal, reinterpret_cast<void**>(&global)), S_OK);
+    ApplicationOptions* viaGlobal = nullptr;
+    ApplicationOptions* viaApp = nullptr;
+    ASSERT_EQ(global->get_Options(&viaGlobal), S_OK);
+    ASSERT_EQ(app_object_->get_Options(&viaApp), S_OK);
+    EXPECT_EQ(viaGlobal, viaApp);
+    viaGlobal->Release();
+    viaApp->Release();
+    BSTR name = nullptr;
+    ASSERT_EQ(global->get_Name(&name), S_OK);
+    EXPECT_EQ(Text(name), Text(Get(u"Name").value.bstrVal));
+    SysFreeString(name);
+    IApplication* parent = nullptr;
+    ASSERT_EQ(global->get_Parent(&parent), S_OK);
+    EXPECT_EQ(parent, app_object_);
+    parent->Release();
+    EXPECT_EQ(global->put_StatusBar(nullptr), E_NOTIMPL);
+    EXPECT_EQ(global->get_Windows(nullptr), E_POINTER);
+    global->Release();
+}
+
+} // namespace appmembers_test
