@@ -48,11 +48,6 @@ VARIANT Disp(IDispatch* d) {
     return v;
 }
 
-// The scode a call reports: the exception's for DISP_E_EXCEPTION, else the HRESULT.
-HRESULT Code(const DispatchResult& r) {
-    return r.hr == DISP_E_EXCEPTION ? r.excep.scode : r.hr;
-}
-
 class AppMembersTest : public ModuleTest {
 protected:
     void SetUp() override {
@@ -420,7 +415,7 @@ TEST_F(AppMembersTest, HelpByContextIdOnly) {
     HostClearAppCalls();
     for (const auto& c : cases) {
         DispatchResult r = Method(u"Help", {c.file, c.context});
-        EXPECT_EQ(Code(r), c.expected);
+        EXPECT_EQ(ScriptCode(r), c.expected);
     }
     const auto calls = HostAppCalls();
     ASSERT_EQ(calls.size(), 1u);
@@ -428,7 +423,7 @@ TEST_F(AppMembersTest, HelpByContextIdOnly) {
     EXPECT_EQ(calls[0].value, 42);
     HostFailAppSlot(52, E_ACCESSDENIED);
     VARIANT missing = Missing(), context = Int(5);
-    EXPECT_EQ(Code(Method(u"Help", {missing, context})), E_ACCESSDENIED); // the host's answer
+    EXPECT_EQ(ScriptCode(Method(u"Help", {missing, context})), E_ACCESSDENIED); // the host's answer
     for (const auto& c : cases) {
         VARIANT f = c.file, x = c.context;
         VariantClear(&f);
@@ -480,11 +475,11 @@ TEST_F(AppMembersTest, SnapModesAndCoordinateStyleShareTheModeWord) {
     EXPECT_EQ(ModeWord(), 0x3F8F0000 | 0x2000 | 0x22); // the snap modes unchanged
     // The host's failures come back unchanged.
     HostFailAppSlot(26, E_ACCESSDENIED);
-    EXPECT_EQ(Code(gx::ole::DispatchGet(opts, u"CoordinateStyle")), E_ACCESSDENIED);
-    EXPECT_EQ(Code(Put(opts, u"CoordinateStyle", Int(4096))), E_ACCESSDENIED);
+    EXPECT_EQ(ScriptCode(gx::ole::DispatchGet(opts, u"CoordinateStyle")), E_ACCESSDENIED);
+    EXPECT_EQ(ScriptCode(Put(opts, u"CoordinateStyle", Int(4096))), E_ACCESSDENIED);
     HostFailAppSlot(26, S_OK);
     HostFailAppSlot(25, E_ACCESSDENIED);
-    EXPECT_EQ(Code(Put(opts, u"CoordinateStyle", Int(4096))), E_ACCESSDENIED);
+    EXPECT_EQ(ScriptCode(Put(opts, u"CoordinateStyle", Int(4096))), E_ACCESSDENIED);
     HostFailAppSlot(25, S_OK);
     // Kept: the same object on every request.
     DispatchResult again = Get(u"Options");
@@ -501,9 +496,9 @@ TEST_F(AppMembersTest, UserControlAndVisibilityThroughTheHost) {
     EXPECT_TRUE(IsWindowVisible(main));
     EXPECT_EQ(Get(u"Visible").value.boolVal, VARIANT_TRUE);
     HostFailAppSlot(30, E_ACCESSDENIED);
-    EXPECT_EQ(Code(Get(u"Visible")), E_ACCESSDENIED);
+    EXPECT_EQ(ScriptCode(Get(u"Visible")), E_ACCESSDENIED);
     HostFailAppSlot(29, E_ACCESSDENIED);
-    EXPECT_EQ(Code(Put(app_object_, u"UserControl", Bool(true))), E_ACCESSDENIED);
+    EXPECT_EQ(ScriptCode(Put(app_object_, u"UserControl", Bool(true))), E_ACCESSDENIED);
 }
 
 // ---- quitting and events ------------------------------------------------------------------------------------
@@ -569,13 +564,13 @@ TEST_F(AppMembersTest, BeforeExitCancelsTheQuitAndTheMaskAndDisconnectHold) {
     EXPECT_EQ(refusing.calls_, 1); // disconnected: nothing arrives
     EXPECT_EQ(watching.calls_, 2);
     EXPECT_EQ(HostAppCalls()[1].value, 1);
-    EXPECT_EQ(Code(Method(u"DisconnectEvents", {Int(first.value.lVal)})), E_INVALIDARG);
+    EXPECT_EQ(ScriptCode(Method(u"DisconnectEvents", {Int(first.value.lVal)})), E_INVALIDARG);
     for (DispatchResult* r : {&second, &third})
         Method(u"DisconnectEvents", {Int(r->value.lVal)});
     EXPECT_EQ(watching.refs_, 1u); // the host let every sink go
     EXPECT_EQ(masked.refs_, 1u);
     HostFailAppSlot(9, E_ACCESSDENIED);
-    EXPECT_EQ(Code(Method(u"Quit")), E_ACCESSDENIED);
+    EXPECT_EQ(ScriptCode(Method(u"Quit")), E_ACCESSDENIED);
 }
 
 // ---- LISP and objects ---------------------------------------------------------------------------------------
