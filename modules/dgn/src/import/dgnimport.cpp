@@ -4,6 +4,8 @@
 #include "import/dgnimportsettings.h"
 #include "import/dgntoolkit.h"
 
+#include "v7/isfftables.h"
+
 #include "bridge/br2functions.h"
 
 #include "dbutil/dbapiadd.h"
@@ -18,6 +20,7 @@
 #include <modeler3d.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -81,7 +84,9 @@ uint8_t COdaTuner::GetFontSubstitute(int font, Dgn8::IDPString** name) {
     const CString mapped = LookupMappedString(GetDgnImportSettings().fonts, font);
     if (mapped.IsEmpty()) return 0;
     *name = Dgn8::IDPString::CreateA(mapped);
-    return *name ? 1 : 0;
+    if (!*name) return 0;
+    m_importer->NoteDesignFont(font, mapped);
+    return 1;
 }
 
 uint8_t COdaTuner::GetTextNodeMode(int* value) {
@@ -115,6 +120,15 @@ void CDgnImport::LoadSettings() {
     GetDefaultTextFont(textFont, GetDrawing());
     LoadDgnImportSettings(GetIniFileName(), textFont, GetDgnImportSettings());
     CDgnPatternNames::Get().SetFormat(LoadFilterString(6));
+}
+
+void CDgnImport::NoteDesignFont(int number, const CString& name) {
+    for (auto& [font, kept] : m_designFonts)
+        if (font == name) {
+            if (kept != number) kept = -1;
+            return;
+        }
+    m_designFonts.emplace_back(name, number);
 }
 
 CString CDgnImport::GetFontName(int number) const {
@@ -164,8 +178,31 @@ bool CDgnImport::OpenAndConvert(TkDatabase** database, COLORREF& background, boo
             background = model2->GetBackgroundColor();
             hasBackground = true;
         }
+        KeepDesignColours(model.Get(), background);
     }
     return success;
+}
+
+void CDgnImport::KeepDesignColours(Dgn8::IDPModel* model, COLORREF background) {
+    using namespace Dgn8;
+    m_designColours.clear();
+    IDPFileObject* rawFile = nullptr;
+    if (model->GetFileObject(&rawFile) != 0 || !rawFile) return;
+    Ref<IDPFileObject> file(rawFile);
+    IDPColorTable* rawTable = nullptr;
+    if (file->GetColorTable(&rawTable) != 0 || !rawTable) return;
+    Ref<IDPColorTable> table(rawTable);
+    // Entries the table lacks are the default table's, as the bridge takes them.
+    const uint32_t count = std::min<uint32_t>(table->GetCount(), DGN_PALETTE_SIZE);
+    std::vector<uint8_t> entries(4 * size_t{count});
+    if (count > 0 && table->GetEntries(count, entries.data()) != 0) return;
+    const LOGPALETTE& defaults = GetDefaultDgnColorTable();
+    for (uint32_t i = 0; i < DGN_PALETTE_SIZE; ++i) {
+        const PALETTEENTRY& d = defaults.palPalEntry[i];
+        const uint8_t* e = i < count ? &entries[4 * size_t{i}] : nullptr;
+        m_designColours.push_back(e ? RGB(e[0], e[1], e[2]) : RGB(d.peRed, d.peGreen, d.peBlue));
+    }
+    m_designBackground = background & 0xFFFFFF;
 }
 
 void CDgnImport::SetBackgrounds(COLORREF colour) {
@@ -180,15 +217,18 @@ void CDgnImport::KeepDesignUnit() {
     if (IsMergeImport() || !variables) return;
     CIsffStream in;
     if (m_path.IsEmpty() || !in.Open(m_path)) return;
-    CDgnLoader header;
+    auto header = std::make_unique<CDgnLoader>();
     try {
-        header.Load(in, TRUE);
+        header->Load(in, TRUE);
     } catch (CExceptionKvw* e) {
         e->Delete(); // no V7 design file: no unit to keep
         return;
     }
-    const CIsffSettings* settings = header.GetSettings();
+    const CIsffSettings* settings = header->GetSettings();
     if (!settings) return;
+    m_designHeader = std::move(header);
+    m_design3D = in.Is3D();
+    m_designUor = in.GetUorFactor();
     CString name = settings->GetMasterUnitName();
     name.Trim();
     if (name.IsEmpty()) return;
@@ -208,6 +248,16 @@ void CDgnImport::KeepDesignUnit() {
     }
 }
 
+void CDgnImport::StoreDesignHeader() {
+    CIsffSettings* settings = m_designHeader ? m_designHeader->GetSettings() : nullptr;
+    if (!settings) return;
+    std::vector<std::pair<CString, int>> fonts;
+    for (const auto& font : m_designFonts)
+        if (font.second >= 0) fonts.push_back(font);
+    ::StoreDesignHeader(DrawingGetModelRoot(GetDrawing()), *settings, m_design3D, m_designUor, m_designColours,
+                        m_designBackground, fonts);
+}
+
 int CDgnImport::ReadDesign() {
     CODKV translator;
     if (const int error = DgnToolkitAcquire()) throw new CExceptionKvw(error);
@@ -225,6 +275,7 @@ int CDgnImport::ReadDesign() {
             if (hasBackground) SetBackgrounds(background);
             result = translator.Read(m_path, database, GetDrawing(), GetApp(), 10);
             BR2FreeDatabase(&database);
+            if (result >= 0) StoreDesignHeader();
         }
     } catch (...) {
         if (database) TkCloseDatabase(database);

@@ -202,7 +202,9 @@ int CDgnExport::GetLineWeight(double penWidth) {
 }
 
 int CDgnExport::GetFontNumber(const char* fontName) {
-    const int number = m_fonts.Find(fontName ? fontName : "");
+    // A font that a DGN import made of one of the design's font numbers takes that number back.
+    int number = m_designFonts.Find(fontName ? fontName : "");
+    if (number < 0) number = m_fonts.Find(fontName ? fontName : "");
     return number < 0 || number > 255 ? m_defaultFont : number;
 }
 
@@ -221,8 +223,9 @@ void CDgnExport::EndExport() {
     Flush();
 }
 
-BYTE* CDgnExport::ReadStoredHeader(GraphicStruct* root, int is3D, int& length) {
+BYTE* CDgnExport::ReadStoredHeader(GraphicStruct* root, int is3D, int& length, bool& sameDimension) {
     length = 0;
+    sameDimension = false;
     BYTE* block = nullptr;
     HostPosition position = 0;
     for (GraphicStruct* child = GraphicFirst(root, &position, 0, GRAPHIC_CHILD_NORMAL); child;
@@ -243,13 +246,20 @@ BYTE* CDgnExport::ReadStoredHeader(GraphicStruct* root, int is3D, int& length) {
             const int want = std::min(CEedGraphic::kMaxChunk, n - at);
             whole = eed.NextEntry() && eed.GetGroup() == CEedGraphic::kBinary && eed.ReadBinary(block + at, want) == want;
         }
-        // A header of the other dimension is no header of this file (bit 7 of the first word).
-        if (whole && n >= 2 && ((block[0] >> 7) & 1) != (is3D ? 1 : 0)) whole = false;
         if (!whole) {
             DBAPIDisposeEx(block);
             block = nullptr;
-        } else {
-            length = n;
+            break;
+        }
+        length = n;
+        // A header of the other dimension is no header of this file (bit 7 of the first word); its
+        // colour table still is the design's.
+        sameDimension = n < 2 || ((block[0] >> 7) & 1) == (is3D ? 1 : 0);
+        // The fonts the design's font numbers became follow the header: name, number.
+        while (eed.NextEntry() && eed.GetGroup() == CEedGraphic::kString) {
+            const CString name = eed.GetString();
+            if (!eed.NextEntry() || eed.GetGroup() != CEedGraphic::kInt32) break;
+            m_designFonts.Insert(name, eed.ReadInt32());
         }
         break;
     }
@@ -267,12 +277,13 @@ void CDgnExport::WriteDesignHeader(int is3D) {
     seed.Load(seedIn);
 
     CIsffStream storedIn(meter);
-    CDgnLoader header(meter);
+    CDgnLoader stored(meter), none(meter);
     int length = 0;
-    if (BYTE* block = ReadStoredHeader(root, is3D, length)) {
+    bool sameDimension = false;
+    if (BYTE* block = ReadStoredHeader(root, is3D, length, sameDimension)) {
         try {
             storedIn.OpenBuffer(block, static_cast<size_t>(length));
-            header.Load(storedIn);
+            stored.Load(storedIn);
         } catch (...) {
             DBAPIDisposeEx(block);
             throw;
@@ -281,6 +292,8 @@ void CDgnExport::WriteDesignHeader(int is3D) {
         m_backgroundColor = 0;
         CopyPalette(m_exportPalette, m_defaultPalette, m_defaultPalette.GetColorCount());
     }
+    // A stored header of the other dimension gives the file its colours, not its elements.
+    CDgnLoader& header = sameDimension ? stored : none;
 
     // The stored header's elements, then the seed's of a type and level it lacks.
     CIsffNodeList& merged = header.GetElements();
@@ -293,10 +306,10 @@ void CDgnExport::WriteDesignHeader(int is3D) {
         it = next;
     }
 
-    if (header.HasColorTable()) {
-        m_backgroundColor = header.GetBackgroundColor();
-        CopyPalette(m_defaultPalette, header.GetPalette(), header.GetPalette().GetColorCount());
-        CopyPalette(m_exportPalette, header.GetPalette(), header.GetPalette().GetColorCount());
+    if (stored.HasColorTable()) {
+        m_backgroundColor = stored.GetBackgroundColor();
+        CopyPalette(m_defaultPalette, stored.GetPalette(), stored.GetPalette().GetColorCount());
+        CopyPalette(m_exportPalette, stored.GetPalette(), stored.GetPalette().GetColorCount());
     }
 
     auto* settings = merged.empty() ? nullptr : dynamic_cast<CIsffSettings*>(merged.front().GetElement());
