@@ -248,13 +248,13 @@ void CDgnImport::KeepDesignUnit() {
     }
 }
 
-void CDgnImport::StoreDesignHeader() {
+void CDgnImport::StoreDesign() {
     CIsffSettings* settings = m_designHeader ? m_designHeader->GetSettings() : nullptr;
     if (!settings) return;
     std::vector<std::pair<CString, int>> fonts;
     for (const auto& font : m_designFonts)
         if (font.second >= 0) fonts.push_back(font);
-    ::StoreDesignHeader(DrawingGetModelRoot(GetDrawing()), *settings, m_design3D, m_designUor, m_designColours,
+    StoreDesignHeader(DrawingGetModelRoot(GetDrawing()), *settings, m_design3D, m_designUor, m_designColours,
                         m_designBackground, fonts);
 }
 
@@ -275,7 +275,7 @@ int CDgnImport::ReadDesign() {
             if (hasBackground) SetBackgrounds(background);
             result = translator.Read(m_path, database, GetDrawing(), GetApp(), 10);
             BR2FreeDatabase(&database);
-            if (result >= 0) StoreDesignHeader();
+            if (result >= 0) StoreDesign();
         }
     } catch (...) {
         if (database) TkCloseDatabase(database);

@@ -152,13 +152,13 @@ private:
     bool OpenAndConvert(TkDatabase** database, COLORREF& background, bool& hasBackground);
     void SetBackgrounds(COLORREF colour);
     // The master unit of a V7 design as the drawing's unit (not for a merge): the graphics are in
-    // master units. The design-file header read for it is kept for StoreDesignHeader.
+    // master units. The design-file header read for it is kept for StoreDesign.
     void KeepDesignUnit();
     // The colour table and background the DGN library gives the model.
     void KeepDesignColours(Dgn8::IDPModel* model, COLORREF background);
     // After the graphics of a V7 design: its header, colour table and fonts in the drawing, where a
     // V7 export of the drawing finds them again.
-    void StoreDesignHeader();
+    void StoreDesign();
 
     // The reader's steps.
     void MakeViews();
@@ -205,7 +205,7 @@ private:
     std::unique_ptr<CAssocTargets> m_targets;
     bool m_holdsToolkit = false;
     bool m_v8Refused = false;
-    // What StoreDesignHeader keeps: the design-file header (read without its elements), the stream's
+    // What StoreDesign keeps: the design-file header (read without its elements), the stream's
     // dimension and units when it was read, the colour table (entries 0-254) with the background,
     // and the fonts of the design's numbers (-1: a name of several numbers).
     std::unique_ptr<CDgnLoader> m_designHeader;

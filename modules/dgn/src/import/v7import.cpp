@@ -283,7 +283,7 @@ int CDgnImport::ConvertHeaderRecord(CRecHeader&, CCommonGr*&) {
     if (HasColorTable())
         for (int i = 0; i < DGN_PALETTE_SIZE; ++i)
             colours.push_back(GetPalette().GetColor(i));
-    ::StoreDesignHeader(GetTargetRoot(), *settings, m_stream.Is3D(), m_stream.GetUorFactor(), colours,
+    StoreDesignHeader(GetTargetRoot(), *settings, m_stream.Is3D(), m_stream.GetUorFactor(), colours,
                       GetBackgroundColor(), {});
     return 0;
 }

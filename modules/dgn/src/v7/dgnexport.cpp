@@ -324,7 +324,7 @@ void CDgnExport::WriteDesignHeader(int is3D) {
     // Readers subtract the global origin from every coordinate; the writer's are absolute.
     settings->m_globalOrigin = DPoint3();
     SetUnits(*settings, root);
-    SetViews(*settings, header, root, is3D);
+    SetViews(*settings, header, seed.GetSettings(), root, is3D);
     // A stored header measured in other units may hold values beyond this file's coordinates.
     FitSettingsPoint(settings->m_auxView.m_origin, is3D);
     FitSettingsPoint(settings->m_auxView.m_delta, is3D);
@@ -384,7 +384,8 @@ void CDgnExport::FitSettingsPoint(DPoint3& p, int is3D) const {
         p.z = 0;
 }
 
-void CDgnExport::SetViews(CIsffSettings& settings, CDgnLoader& header, GraphicStruct* root, int is3D) {
+void CDgnExport::SetViews(CIsffSettings& settings, CDgnLoader& header, const CIsffSettings* seed, GraphicStruct* root,
+                          int is3D) {
     TableStruct* views = GetViewTable();
     HostPosition cursor = 0;
     TableEntry entry = TableEntryFirst(views, &cursor);
@@ -403,6 +404,12 @@ void CDgnExport::SetViews(CIsffSettings& settings, CDgnLoader& header, GraphicSt
         // Corners that are no coordinates of this file (extents not valid, or beyond its range) leave
         // the view where the seed has it.
         auto place = [&](const ExtentsStruct* e, const CHMatrix& matrix) {
+            if (seed && &seed->GetViewInfo(v) != &view) {
+                // Not where a stored header has it: that view of the design would come back as one
+                // the drawing does not have.
+                view.m_origin = seed->GetViewInfo(v).m_origin;
+                view.m_delta = seed->GetViewInfo(v).m_delta;
+            }
             if (!e || ExtentsGetDirty(e) != 0) return;
             CVertex low(ExtentsGetX1(e), ExtentsGetY1(e), ExtentsGetZ1(e));
             CVertex high(ExtentsGetX2(e), ExtentsGetY2(e), ExtentsGetZ2(e));

@@ -161,7 +161,10 @@ private:
     BYTE* ReadStoredHeader(GraphicStruct* root, int is3D, int& length, bool& sameDimension);
     // Units of resolution from the largest coordinate of the root and of the blocks.
     void SetUnits(CIsffSettings& settings, GraphicStruct* root);
-    void SetViews(CIsffSettings& settings, CDgnLoader& header, GraphicStruct* root, int is3D);
+    // The eight views from the space's viewports; a view a viewport turns on without a placement of
+    // its own stays where `seed` (the seed's header) has it.
+    void SetViews(CIsffSettings& settings, CDgnLoader& header, const CIsffSettings* seed, GraphicStruct* root,
+                  int is3D);
     // Whether a point is a coordinate of this file (every value within 32 bits at its units).
     bool Fits(const DPoint3& p, int is3D) const;
     void FitSettingsPoint(DPoint3& p, int is3D) const;

@@ -1,12 +1,14 @@
 // V7 design files as a user meets them, through gxhost: `info --dump` of each sample against its
 // golden dump (DGNREAD, the DGN library's V7 reader, the bridge and the host's DWG translator), the
 // conversions to OBJ, IGES and STL, a V8 file refused, and a V7 copy that GDAL reads with the same
-// geometry and colours. A missing ogrinfo skips locally and fails under CI=true.
+// geometry, colours and fonts. A missing ogrinfo skips locally and fails under CI=true.
 #include "boundedrun.h"
 #include "commandtest.h"
 #include "dgntest.h"
 #include "peer/ogrinfo.h"
 #include "v7records.h"
+
+#include "v7/isfftables.h"
 
 #include <gtest/gtest.h>
 
@@ -145,15 +147,38 @@ double TextSize(const ogrinfo::Feature& f) {
     return std::fabs(std::atof(f.StyleValue("LABEL", "s").c_str()));
 }
 
+// The colours a reader of the design file numbers 0-254: the file's colour table, else the default
+// one; none when the file cannot be read.
+std::vector<COLORREF> ColourTable(const std::string& path) {
+    std::vector<COLORREF> colours;
+    CIsffStream in;
+    if (!in.Open(path.c_str())) return colours;
+    CDgnLoader loader;
+    try {
+        loader.Load(in);
+    } catch (CExceptionKvw* e) {
+        e->Delete();
+        return colours;
+    }
+    const LOGPALETTE& defaults = kDefaultDgnColorTable;
+    for (int i = 0; i < DGN_PALETTE_SIZE; ++i) {
+        const PALETTEENTRY& d = defaults.palPalEntry[i];
+        colours.push_back(loader.HasColorTable() ? loader.GetPalette().GetColor(i) : RGB(d.peRed, d.peGreen, d.peBlue));
+    }
+    return colours;
+}
+
 // Each sample copied DGN -> DGN by gxhost and both read by GDAL: every feature of the sample is in
-// the copy on the same level. A line, line string, shape, arc, ellipse or text comes back as a feature
-// of its type with the same points, within the resolution of both files (a text: its string, its
-// size, its angle, and its point within two thousandths of its size, where the writer puts the
-// glyphs' baseline start); each point of a complex chain or shape, or of a solid, lies on a feature of
-// the copy (they come back as their components, faces and fills). No point of the copy lies outside
-// the box of the sample's points (a fill stays on its shape's outline). A copy of a 2D sample is 3D,
-// its points at z 0.
-TEST_F(V7Road, ADgnCopyKeepsTypesLevelsTextSizesAndCoordinates) {
+// the copy on the same level and in the same colour index, and the copy's colour table is the
+// sample's (the default table for a sample without one). A line, line string, shape, arc, ellipse or
+// text comes back as a feature of its type with the same points, within the resolution of both files
+// (a text: its string, its font, its size, its angle, and its point within two thousandths of its
+// size, where the writer puts the glyphs' baseline start); each point of a complex chain or shape, or
+// of a solid, lies on a feature of the copy in its colour (they come back as their components, faces
+// and fills). A 2D shape may come back as a line string that closes on its first point: the road
+// keeps no closed flag of a 2D shape. No point of the copy lies outside the box of the sample's
+// points (a fill stays on its shape's outline). A copy of a 2D sample is 3D, its points at z 0.
+TEST_F(V7Road, ADgnCopyKeepsTypesLevelsColoursFontsTextSizesAndCoordinates) {
     REQUIRE_OGRINFO();
     const struct {
         const char* name;
@@ -171,6 +196,9 @@ TEST_F(V7Road, ADgnCopyKeepsTypesLevelsTextSizesAndCoordinates) {
         const ogrinfo::Listing written = ogrinfo::Run(copy);
         EXPECT_EQ(original.features.size(), sample.features);
         EXPECT_EQ(written.errors.find("ERROR"), std::string::npos) << written.errors;
+        const std::vector<COLORREF> table = ColourTable(Sample(sample.name));
+        ASSERT_EQ(table.size(), size_t{DGN_PALETTE_SIZE});
+        EXPECT_EQ(ColourTable(copy), table);
         const double resolution = 1 / dgntest::DesignUor(Sample(sample.name)) + 1 / dgntest::DesignUor(copy) + 1e-9;
         std::array<double, 3> low{INFINITY, INFINITY, INFINITY}, high{-INFINITY, -INFINITY, -INFINITY};
         for (const ogrinfo::Feature& f : original.features)
@@ -191,14 +219,16 @@ TEST_F(V7Road, ADgnCopyKeepsTypesLevelsTextSizesAndCoordinates) {
         for (const ogrinfo::Feature& f : original.features) {
             const int type = f.Int("Type");
             const int level = f.Int("Level");
+            const int colour = f.Int("ColorIndex");
             const auto want = PointLists(f.geometry);
-            SCOPED_TRACE("type " + std::to_string(type) + " level " + std::to_string(level) + " " + f.geometry);
+            SCOPED_TRACE("type " + std::to_string(type) + " level " + std::to_string(level) + " colour " +
+                         std::to_string(colour) + " " + f.geometry);
             if (want.empty()) continue;
             if (type == 12 || type == 14 || type == 18 || type == 19) {
                 for (const auto& list : want)
                     for (const auto& p : list) {
                         const bool on = std::any_of(written.features.begin(), written.features.end(), [&](const auto& g) {
-                            if (g.Int("Level") != level) return false;
+                            if (g.Int("Level") != level || g.Int("ColorIndex") != colour) return false;
                             const auto lists = PointLists(g.geometry);
                             return std::any_of(lists.begin(), lists.end(),
                                                [&](const auto& l) { return ToPolyline(p, l) <= resolution; });
@@ -210,9 +240,13 @@ TEST_F(V7Road, ADgnCopyKeepsTypesLevelsTextSizesAndCoordinates) {
             double tolerance = resolution;
             if (type == 17) tolerance += 2e-3 * TextSize(f);
             const bool found = std::any_of(written.features.begin(), written.features.end(), [&](const auto& g) {
-                if (g.Int("Type") != type || g.Int("Level") != level) return false;
+                const int gotType = g.Int("Type");
+                if ((gotType != type && !(type == 6 && gotType == 4)) || g.Int("Level") != level ||
+                    g.Int("ColorIndex") != colour)
+                    return false;
                 if (type == 17 &&
                     (g.StyleValue("LABEL", "t") != f.StyleValue("LABEL", "t") ||
+                     g.StyleValue("LABEL", "f") != f.StyleValue("LABEL", "f") ||
                      std::fabs(TextSize(g) - TextSize(f)) > 1e-3 * TextSize(f) ||
                      std::fabs(std::atof(g.StyleValue("LABEL", "a").c_str()) -
                                std::atof(f.StyleValue("LABEL", "a").c_str())) > 1e-3))
@@ -235,11 +269,13 @@ TEST_F(V7Road, ADgnCopyKeepsTypesLevelsTextSizesAndCoordinates) {
 // name is then shown with its element's offset) and without its texts, whose heights the road does
 // not keep yet: the writer stores a text's cap height, and the DWG translator reads it as the height.
 // Views are compared as a set without their numbers and names: the bridge lists a file's named views
-// from its last to its first, and the writer fills the file's views in the table's order.
+// from its last to its first, and the writer fills the file's views in the table's order. The design
+// header a DGN import keeps is compared without its bytes, which hold those views.
 std::string Comparable(const std::string& dump) {
     static const std::regex name("\"[^\"\n]*(\\([0-9]+\\))\"");
     static const std::regex view("^  [0-9]+ \"[^\"\n]*\" ");
-    std::istringstream in(std::regex_replace(dump, name, "\"$1\""));
+    static const std::regex bytes("1004 <[0-9a-f.]*>");
+    std::istringstream in(std::regex_replace(std::regex_replace(dump, name, "\"$1\""), bytes, "1004"));
     std::string out, line;
     std::vector<std::string> views;
     auto flushViews = [&] {
