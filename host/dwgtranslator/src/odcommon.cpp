@@ -107,7 +107,8 @@ LONG HostColor(int index) {
 }
 
 LONG HostColor(const TkEntityHeader& header) {
-    if (!(header.trueColor & TK_TRUE_COLOR) || header.color == 0 || header.color == 256) return HostColor(header.color);
+    if (!(header.trueColor & TK_TRUE_COLOR) || header.color == 0 || header.color == 256)
+        return HostColor(header.color);
     const uint32_t rgb = header.trueColor;
     return static_cast<LONG>(((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16));
 }

@@ -95,7 +95,8 @@ void BR2ColorMap::BuildColorMap(uint32_t count, const uint8_t* table) {
         const uint8_t* entry = i < count ? table + 4 * i : g_defaultTable.data() + 4 * i;
         const bool usable = (entry[3] & kUnusable) == 0;
         m_map[i] = usable ? NearestPaletteIndex(entry[0], entry[1], entry[2]) : 0;
-        m_trueColors[i] = usable ? TK_TRUE_COLOR | uint32_t{entry[0]} << 16 | uint32_t{entry[1]} << 8 | entry[2] : 0;
+        m_trueColors[i] =
+            usable ? TK_TRUE_COLOR | uint32_t{entry[0]} << 16 | uint32_t{entry[1]} << 8 | entry[2] : 0;
     }
 }
 

@@ -591,8 +591,7 @@ Error BR2Hatch::ConvertHatch(Dgn8::IDPElement* element) {
     h.doubled = 0;
     h.pixelSize = 0;
     const uint32_t flags = hatch->GetHatchFlags();
-    if (flags & Dgn8::IDPHatch::kOwnColor)
-        m_wrapper.ApplyColor(hatch->GetHatchColor(), header);
+    if (flags & Dgn8::IDPHatch::kOwnColor) m_wrapper.ApplyColor(hatch->GetHatchColor(), header);
     if (Error code = WriteBoundary(element); code != br2::kSuccess) return code;
 
     // The pattern's origin: the element's own, moved by the hatch's offset.

@@ -255,7 +255,7 @@ void CDgnImport::StoreDesign() {
     for (const auto& font : m_designFonts)
         if (font.second >= 0) fonts.push_back(font);
     StoreDesignHeader(DrawingGetModelRoot(GetDrawing()), *settings, m_design3D, m_designUor, m_designColours,
-                        m_designBackground, fonts);
+                      m_designBackground, fonts);
 }
 
 int CDgnImport::ReadDesign() {

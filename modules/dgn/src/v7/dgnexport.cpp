@@ -384,8 +384,8 @@ void CDgnExport::FitSettingsPoint(DPoint3& p, int is3D) const {
         p.z = 0;
 }
 
-void CDgnExport::SetViews(CIsffSettings& settings, CDgnLoader& header, const CIsffSettings* seed, GraphicStruct* root,
-                          int is3D) {
+void CDgnExport::SetViews(CIsffSettings& settings, CDgnLoader& header, const CIsffSettings* seed,
+                          GraphicStruct* root, int is3D) {
     TableStruct* views = GetViewTable();
     HostPosition cursor = 0;
     TableEntry entry = TableEntryFirst(views, &cursor);

@@ -46,7 +46,7 @@ TEST(BridgeColorMap, AFilesTableReplacesTheDefaultAndAShortTableIsCompletedFromI
     const struct {
         int dgn;
         uint32_t trueColor;
-    } exact[] = {{0, TK_TRUE_COLOR | 0xFF0000}, {1, 0},   {2, TK_TRUE_COLOR | 0xFFFFFF},
+    } exact[] = {{0, TK_TRUE_COLOR | 0xFF0000}, {1, 0},  {2, TK_TRUE_COLOR | 0xFFFFFF},
                  {6, TK_TRUE_COLOR | 0xFF7F00}, {-1, 0}, {256, 0}};
     for (const auto& c : exact) {
         TkEntityHeader header{};

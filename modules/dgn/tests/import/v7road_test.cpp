@@ -163,7 +163,8 @@ std::vector<COLORREF> ColourTable(const std::string& path) {
     const LOGPALETTE& defaults = kDefaultDgnColorTable;
     for (int i = 0; i < DGN_PALETTE_SIZE; ++i) {
         const PALETTEENTRY& d = defaults.palPalEntry[i];
-        colours.push_back(loader.HasColorTable() ? loader.GetPalette().GetColor(i) : RGB(d.peRed, d.peGreen, d.peBlue));
+        colours.push_back(loader.HasColorTable() ? loader.GetPalette().GetColor(i)
+                                                 : RGB(d.peRed, d.peGreen, d.peBlue));
     }
     return colours;
 }
@@ -227,39 +228,41 @@ TEST_F(V7Road, ADgnCopyKeepsTypesLevelsColoursFontsTextSizesAndCoordinates) {
             if (type == 12 || type == 14 || type == 18 || type == 19) {
                 for (const auto& list : want)
                     for (const auto& p : list) {
-                        const bool on = std::any_of(written.features.begin(), written.features.end(), [&](const auto& g) {
-                            if (g.Int("Level") != level || g.Int("ColorIndex") != colour) return false;
-                            const auto lists = PointLists(g.geometry);
-                            return std::any_of(lists.begin(), lists.end(),
-                                               [&](const auto& l) { return ToPolyline(p, l) <= resolution; });
-                        });
+                        const bool on =
+                            std::any_of(written.features.begin(), written.features.end(), [&](const auto& g) {
+                                if (g.Int("Level") != level || g.Int("ColorIndex") != colour) return false;
+                                const auto lists = PointLists(g.geometry);
+                                return std::any_of(lists.begin(), lists.end(), [&](const auto& l) {
+                                    return ToPolyline(p, l) <= resolution;
+                                });
+                            });
                         EXPECT_TRUE(on) << p[0] << " " << p[1] << " " << p[2];
                     }
                 continue;
             }
             double tolerance = resolution;
             if (type == 17) tolerance += 2e-3 * TextSize(f);
-            const bool found = std::any_of(written.features.begin(), written.features.end(), [&](const auto& g) {
-                const int gotType = g.Int("Type");
-                if ((gotType != type && !(type == 6 && gotType == 4)) || g.Int("Level") != level ||
-                    g.Int("ColorIndex") != colour)
-                    return false;
-                if (type == 17 &&
-                    (g.StyleValue("LABEL", "t") != f.StyleValue("LABEL", "t") ||
-                     g.StyleValue("LABEL", "f") != f.StyleValue("LABEL", "f") ||
-                     std::fabs(TextSize(g) - TextSize(f)) > 1e-3 * TextSize(f) ||
-                     std::fabs(std::atof(g.StyleValue("LABEL", "a").c_str()) -
-                               std::atof(f.StyleValue("LABEL", "a").c_str())) > 1e-3))
-                    return false;
-                const auto got = PointLists(g.geometry);
-                if (got.size() != want.size()) return false;
-                for (size_t i = 0; i < want.size(); ++i) {
-                    if (got[i].size() != want[i].size()) return false;
-                    for (size_t k = 0; k < want[i].size(); ++k)
-                        if (Distance(want[i][k], got[i][k]) > tolerance) return false;
-                }
-                return true;
-            });
+            const bool found =
+                std::any_of(written.features.begin(), written.features.end(), [&](const auto& g) {
+                    const int gotType = g.Int("Type");
+                    if ((gotType != type && !(type == 6 && gotType == 4)) || g.Int("Level") != level ||
+                        g.Int("ColorIndex") != colour)
+                        return false;
+                    if (type == 17 && (g.StyleValue("LABEL", "t") != f.StyleValue("LABEL", "t") ||
+                                       g.StyleValue("LABEL", "f") != f.StyleValue("LABEL", "f") ||
+                                       std::fabs(TextSize(g) - TextSize(f)) > 1e-3 * TextSize(f) ||
+                                       std::fabs(std::atof(g.StyleValue("LABEL", "a").c_str()) -
+                                                 std::atof(f.StyleValue("LABEL", "a").c_str())) > 1e-3))
+                        return false;
+                    const auto got = PointLists(g.geometry);
+                    if (got.size() != want.size()) return false;
+                    for (size_t i = 0; i < want.size(); ++i) {
+                        if (got[i].size() != want[i].size()) return false;
+                        for (size_t k = 0; k < want[i].size(); ++k)
+                            if (Distance(want[i][k], got[i][k]) > tolerance) return false;
+                    }
+                    return true;
+                });
             EXPECT_TRUE(found);
         }
     }
