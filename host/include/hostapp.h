@@ -16,6 +16,12 @@ struct RenderSceneStruct;
 // made when the first file is written into it, never on a read.
 GX_API void HostSetHomeDir(const std::string& dir);
 GX_API std::string HostGetHomeDir();
+// The INI file AppGetINIFileName answers instead of the home's "gxhost.ini" (a run's own copy of the
+// settings); empty restores the home's.
+GX_API void HostSetIniFile(const std::string& path);
+// How many writes of a setting have failed since the process began (the file could not be saved):
+// a caller compares the count before and after the work that writes settings.
+GX_API unsigned HostIniWriteFailures();
 // The folder GetPlugInDir answers (a trailing separator is added); empty restores the default, the
 // build's module folder (the "modules" folder beside the host library's folder).
 GX_API void HostSetPlugInDir(const std::string& dir);
@@ -83,6 +89,14 @@ struct HostMeterEvent {
 GX_API void HostMeterRecordEvents(bool on);
 GX_API const std::vector<HostMeterEvent>& HostMeterEvents();
 GX_API void HostMeterClearEvents();
+
+// ---- notices ------------------------------------------------------------------------------------
+// What the host's own readers (its DWG translator, the loader of external references) have to tell
+// the user while a drawing still comes in: what they left out, with its count and reason, and the
+// references they could not read. Kept in order until taken, at most HostNoticeCapacity of them.
+GX_API void HostNotice(const std::string& text);
+GX_API std::vector<std::string> HostTakeNotices();
+constexpr size_t HostNoticeCapacity = 10000;
 
 // ---- failures on request ------------------------------------------------------------------------
 // Makes a host call fail as it would when memory runs out: the call after the next `skip` calls of

@@ -16,6 +16,7 @@ AppStruct* g_app = nullptr;
 std::vector<AppStruct*> g_apps; // every live application record, the current one too
 std::string g_homeDir; // set by HostSetHomeDir; empty: from the environment
 std::string g_plugInDir; // set by HostSetPlugInDir; empty: the build's module folder
+std::string g_iniFile;   // set by HostSetIniFile; empty: gxhost.ini in the home folder
 
 // The module folder beside this library's folder (lib/../modules), with a trailing separator.
 std::string DefaultPlugInDir() {
@@ -126,6 +127,10 @@ void HostSetHomeDir(const std::string& dir) {
     gx::SetUserProfileFolder(dir);
 }
 
+void HostSetIniFile(const std::string& path) {
+    g_iniFile = path;
+}
+
 void HostSetPlugInDir(const std::string& dir) {
     g_plugInDir = dir;
     if (!g_plugInDir.empty() && gx::LastSeparator(g_plugInDir) != g_plugInDir.size() - 1) g_plugInDir += '/';
@@ -167,6 +172,7 @@ AppStruct* AppGetCurrentApp() {
 int AppGetINIFileName(AppStruct* app, char* buf, int size) {
     // An application made with a profile of its own keeps its settings there.
     if (app && hostdb::IsLiveApp(app) && !app->profile.empty()) return hostdb::CopyText(app->profile, buf, size);
+    if (!g_iniFile.empty()) return hostdb::CopyText(g_iniFile, buf, size);
     std::string home = HostGetHomeDir();
     // The home folder appears with the first setting saved, not on a read.
     gx::CreateFolderOnWrite(home);
