@@ -24,6 +24,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace v7road_test {
@@ -147,6 +148,14 @@ double TextSize(const ogrinfo::Feature& f) {
     return std::fabs(std::atof(f.StyleValue("LABEL", "s").c_str()));
 }
 
+// The colour GDAL shows a feature in, through the file's colour table: a text's, else its outline's,
+// else its fill's.
+std::string ShownColour(const ogrinfo::Feature& f) {
+    for (const auto& [tool, key] : {std::pair{"LABEL", "c"}, std::pair{"PEN", "c"}, std::pair{"BRUSH", "fc"}})
+        if (std::string colour = f.StyleValue(tool, key); !colour.empty()) return colour;
+    return "";
+}
+
 // The colours a reader of the design file numbers 0-254: the file's colour table, else the default
 // one; none when the file cannot be read.
 std::vector<COLORREF> ColourTable(const std::string& path) {
@@ -170,9 +179,9 @@ std::vector<COLORREF> ColourTable(const std::string& path) {
 }
 
 // Each sample copied DGN -> DGN by gxhost and both read by GDAL: every feature of the sample is in
-// the copy on the same level and in the same colour index, and the copy's colour table is the
-// sample's (the default table for a sample without one). A line, line string, shape, arc, ellipse or
-// text comes back as a feature of its type with the same points, within the resolution of both files
+// the copy on the same level, in the same colour index and in the colour GDAL shows for it, and the
+// copy's colour table is the sample's (the default table for a sample without one). A line, line
+// string, shape, arc, ellipse or text comes back as a feature of its type with the same points, within the resolution of both files
 // (a text: its string, its font, its size, its angle, and its point within two thousandths of its
 // size, where the writer puts the glyphs' baseline start); each point of a complex chain or shape, or
 // of a solid, lies on a feature of the copy in its colour (they come back as their components, faces
@@ -221,16 +230,19 @@ TEST_F(V7Road, ADgnCopyKeepsTypesLevelsColoursFontsTextSizesAndCoordinates) {
             const int type = f.Int("Type");
             const int level = f.Int("Level");
             const int colour = f.Int("ColorIndex");
+            const std::string shown = ShownColour(f);
             const auto want = PointLists(f.geometry);
             SCOPED_TRACE("type " + std::to_string(type) + " level " + std::to_string(level) + " colour " +
-                         std::to_string(colour) + " " + f.geometry);
+                         std::to_string(colour) + " " + shown + " " + f.geometry);
             if (want.empty()) continue;
             if (type == 12 || type == 14 || type == 18 || type == 19) {
                 for (const auto& list : want)
                     for (const auto& p : list) {
                         const bool on =
                             std::any_of(written.features.begin(), written.features.end(), [&](const auto& g) {
-                                if (g.Int("Level") != level || g.Int("ColorIndex") != colour) return false;
+                                if (g.Int("Level") != level || g.Int("ColorIndex") != colour ||
+                                    ShownColour(g) != shown)
+                                    return false;
                                 const auto lists = PointLists(g.geometry);
                                 return std::any_of(lists.begin(), lists.end(), [&](const auto& l) {
                                     return ToPolyline(p, l) <= resolution;
@@ -246,7 +258,7 @@ TEST_F(V7Road, ADgnCopyKeepsTypesLevelsColoursFontsTextSizesAndCoordinates) {
                 std::any_of(written.features.begin(), written.features.end(), [&](const auto& g) {
                     const int gotType = g.Int("Type");
                     if ((gotType != type && !(type == 6 && gotType == 4)) || g.Int("Level") != level ||
-                        g.Int("ColorIndex") != colour)
+                        g.Int("ColorIndex") != colour || ShownColour(g) != shown)
                         return false;
                     if (type == 17 && (g.StyleValue("LABEL", "t") != f.StyleValue("LABEL", "t") ||
                                        g.StyleValue("LABEL", "f") != f.StyleValue("LABEL", "f") ||
