@@ -121,6 +121,20 @@ struct HostPropertyInfoDef {
 };
 // Describes property `id` of a variable table (a later call replaces it); non-zero on success.
 GX_API int HostSetPropertyInfo(TableStruct* vars, int id, const HostPropertyInfoDef& info);
+// Names variable `id` of a variable table (made empty text when it has no value yet): a named variable
+// is an entry that the table's walk visits and TableEntryGetIDFirst finds. Non-zero on success; 0 for
+// an empty name, a name in use or a variable named already.
+GX_API int HostNameVariable(TableStruct* vars, int id, const std::string& name);
+
+// ---- tables -------------------------------------------------------------------------------------
+// Makes renames (TableEntrySetName) in a table give the entry a new id, as some host tables do, or
+// keep it (the default).
+GX_API void HostTableSetRenameGivesNewId(TableStruct* table, bool on);
+// Marks files of an extension (without the dot, any case) as storage files for AppIsStorageFile, or
+// unmarks them. No extension is marked at start.
+GX_API void HostSetStorageFileExtension(const std::string& extension, bool storage);
+// The number of DBAPINewEx blocks alive now.
+GX_API size_t HostBlockCount();
 
 // ---- regen-method registry ----------------------------------------------------------------------
 // A property of a regen class's schema. Its id is the class's base property id + offset; an offset
@@ -143,6 +157,9 @@ struct HostRegenClass {
     std::function<void(GraphicStruct*)> regen;
     // Optional: answers a request code for a graphic (RegenMethodRequest); -1 means not handled.
     std::function<int(GraphicStruct*, int code, void* data)> request;
+    // What RegenMethodDescription and RegenMethodGetType answer (0 vtable, 1 automation, 2 script).
+    std::string description;
+    WORD type = 0;
 };
 // Registers a class and answers its regen-method id (an existing name answers its id and leaves the
 // class unchanged). The built-in classes of the host are registered when the application starts.

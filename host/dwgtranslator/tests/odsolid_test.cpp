@@ -366,7 +366,8 @@ TEST_F(OdSolids, ChainsThatComeBackAreRefusedAtTheCostOfTheirText) {
     const gxtest::Cost cost = gxtest::CostOf([&] { read = ODREAD("x", db_, d_, nullptr, 10); });
     EXPECT_LT(cost.seconds, 2.0);
     EXPECT_LT(cost.megabytes, 200.0);
-    ASSERT_EQ(read, DWGTRANSLATOR_OK);
+    // Every entity was refused: nothing of the drawing came in, and the read says so.
+    ASSERT_EQ(read, DWGTRANSLATOR_ERR_NOTHING_READ);
     EXPECT_TRUE(Model().empty());
     const std::vector<std::string> trace = Trace();
     ASSERT_EQ(trace.size(), cases.size() + 1);

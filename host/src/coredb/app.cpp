@@ -62,6 +62,8 @@ void DestroyApp(AppStruct* app) {
     hostdb::DisposeTable(app->regenMethods);
     hostdb::DisposeTable(app->materials);
     hostdb::DisposeTable(app->variables);
+    hostdb::DisposeTable(app->filters);
+    hostdb::DisposeTable(app->namedColors);
     HostHandleRelease(app);
     delete app;
 }
@@ -149,6 +151,7 @@ std::string HostGetHomeDir() {
 
 void HostResetApplication() {
     HostFailCall("");
+    hostdb::ClearStorageFiles();
     while (!g_apps.empty())
         DestroyApp(g_apps.back());
     g_app = nullptr;
@@ -209,7 +212,11 @@ TableStruct* AppGetTableEx(AppStruct* app, int tableId) {
     case APP_TABLE_MATERIALS:
         return app->materials;
     case APP_TABLE_VARIABLES:
-        return app->variables;
+        return hostdb::AppVariables(app);
+    case APP_TABLE_FILTERS:
+        return hostdb::AppFilters(app);
+    case APP_TABLE_NAMEDCOLORS:
+        return hostdb::AppNamedColors(app);
     default:
         return nullptr;
     }
