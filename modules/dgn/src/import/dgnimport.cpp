@@ -83,7 +83,12 @@ uint8_t COdaTuner::GetFontSubstitute(int font, Dgn8::IDPString** name) {
     // Only mapped numbers are answered: the others keep the bridge's own substitutes.
     if (!m_importer || !name) return 0;
     const CString mapped = LookupMappedString(GetDgnImportSettings().fonts, font);
-    if (mapped.IsEmpty()) return 0;
+    if (mapped.IsEmpty()) {
+        // The bridge then writes the number's texts in the toolkit's default style, whose font is
+        // "txt": that font stands for the number in a copy, unless another number shares it.
+        m_importer->NoteDesignFont(font, "txt");
+        return 0;
+    }
     *name = Dgn8::IDPString::CreateA(mapped);
     if (!*name) return 0;
     m_importer->NoteDesignFont(font, mapped);
@@ -125,7 +130,7 @@ void CDgnImport::LoadSettings() {
 
 void CDgnImport::NoteDesignFont(int number, const CString& name) {
     for (auto& [font, kept] : m_designFonts)
-        if (font == name) {
+        if (font.CompareNoCase(name) == 0) {
             if (kept != number) kept = -1;
             return;
         }

@@ -77,8 +77,8 @@ public:
     const CString& GetFolder() const { return m_folder; }
     // Whether the DGN library's V8 reader refused the file as a V8 design it cannot read.
     bool V8Refused() const { return m_v8Refused; }
-    // A font name the tuner gave the bridge for a DGN font number: the design's number of that font,
-    // unless another number became the same name.
+    // A font name a DGN font number became: the design's number of that font, unless another number
+    // became the same name (in any case).
     void NoteDesignFont(int number, const CString& name);
     // Whether the DGN library opened the file as a design (its road may still have failed after).
     bool DesignOpened() const { return m_designOpened; }

@@ -202,8 +202,10 @@ int CDgnExport::GetLineWeight(double penWidth) {
 }
 
 int CDgnExport::GetFontNumber(const char* fontName) {
-    // A font that a DGN import made of one of the design's font numbers takes that number back.
-    int number = m_designFonts.Find(fontName ? fontName : "");
+    // A font that a DGN import made of one of the design's font numbers takes that number back. Font
+    // names are the host's, which match in any case: the design's are kept in lower case.
+    CString designName(fontName ? fontName : "");
+    int number = m_designFonts.Find(designName.MakeLower());
     if (number < 0) number = m_fonts.Find(fontName ? fontName : "");
     return number < 0 || number > 255 ? m_defaultFont : number;
 }
@@ -257,7 +259,8 @@ BYTE* CDgnExport::ReadStoredHeader(GraphicStruct* root, int is3D, int& length, b
         sameDimension = n < 2 || ((block[0] >> 7) & 1) == (is3D ? 1 : 0);
         // The fonts the design's font numbers became follow the header: name, number.
         while (eed.NextEntry() && eed.GetGroup() == CEedGraphic::kString) {
-            const CString name = eed.GetString();
+            CString name = eed.GetString();
+            name.MakeLower();
             if (!eed.NextEntry() || eed.GetGroup() != CEedGraphic::kInt32) break;
             m_designFonts.Insert(name, eed.ReadInt32());
         }

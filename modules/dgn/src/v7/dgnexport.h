@@ -182,7 +182,8 @@ private:
     COLORREF m_backgroundColor;
     int m_is3D = 0;
     CFontNumberMap m_fonts;
-    // Fonts that a DGN import made of the design's font numbers, with those numbers.
+    // Fonts that a DGN import made of the design's font numbers (names in lower case), with those
+    // numbers.
     CFontNumberMap m_designFonts;
     int m_defaultFont = 0;
     CMap<CString, LPCSTR, int, int> m_lineStyles;

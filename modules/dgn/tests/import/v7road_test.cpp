@@ -21,7 +21,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -181,11 +183,11 @@ std::vector<COLORREF> ColourTable(const std::string& path) {
 // Each sample copied DGN -> DGN by gxhost and both read by GDAL: every feature of the sample is in
 // the copy on the same level, in the same colour index and in the colour GDAL shows for it, and the
 // copy's colour table is the sample's (the default table for a sample without one). A line, line
-// string, shape, arc, ellipse or text comes back as a feature of its type with the same points, within the resolution of both files
-// (a text: its string, its font, its size, its angle, and its point within two thousandths of its
-// size, where the writer puts the glyphs' baseline start); each point of a complex chain or shape, or
-// of a solid, lies on a feature of the copy in its colour (they come back as their components, faces
-// and fills). A 2D shape may come back as a line string that closes on its first point: the road
+// string, shape, arc, ellipse or text comes back as a feature of its type with the same points,
+// within the resolution of both files (a text: its string, its font, its size, its angle, and its
+// point within two thousandths of its size, where the writer puts the glyphs' baseline start); each
+// point of a complex chain or shape, or of a solid, lies on a feature of the copy in its colours
+// (they come back as their components, faces and fills). A 2D shape may come back as a line string that closes on its first point: the road
 // keeps no closed flag of a 2D shape. No point of the copy lies outside the box of the sample's
 // points (a fill stays on its shape's outline). A copy of a 2D sample is 3D, its points at z 0.
 TEST_F(V7Road, ADgnCopyKeepsTypesLevelsColoursFontsTextSizesAndCoordinates) {
@@ -372,6 +374,38 @@ TEST_F(V7Road, SmallHostileFilesCostLittle) {
         const std::string shown = Slurp(listing);
         EXPECT_NE(shown.find(c.shown), std::string::npos) << shown;
     }
+}
+
+// Texts in fonts the import maps to names of their own (3, 43) and in one it does not map (5): a copy
+// gxhost makes gives each its font number back, as GDAL shows it.
+TEST_F(V7Road, ACopyKeepsTheFontNumbersOfItsTexts) {
+    REQUIRE_OGRINFO();
+    using namespace v7records;
+    const int fonts[] = {3, 43, 5};
+    const Bytes bytes = DesignFile(0, 1000, DPoint3(), [&](CIsffOutStream& out) {
+        for (size_t i = 0; i < std::size(fonts); ++i) {
+            CIsffText text = Text(("Font " + std::to_string(fonts[i])).c_str(), DPoint3(0, 3.0 * i, 0), 1, 1);
+            text.SetFontNumber(fonts[i]);
+            text.Write(out);
+        }
+    });
+    const std::string design = Path("fonts.dgn"), copy = Path("fonts_copy.dgn");
+    std::ofstream(design, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    int status = -1;
+    const std::string out = Gxhost("convert '" + design + "' '" + copy + "'", status);
+    ASSERT_EQ(status, 0) << out;
+    auto shown = [](const std::string& path) {
+        std::map<std::string, std::string> fontOf;
+        for (const ogrinfo::Feature& f : ogrinfo::Run(path).features)
+            if (f.Int("Type") == 17) fontOf[f.StyleValue("LABEL", "t")] = f.StyleValue("LABEL", "f");
+        return fontOf;
+    };
+    const std::map<std::string, std::string> original = shown(design);
+    ASSERT_EQ(original.size(), std::size(fonts));
+    EXPECT_EQ(std::set<std::string>({original.at("Font 3"), original.at("Font 43"), original.at("Font 5")}).size(),
+              std::size(fonts));
+    EXPECT_EQ(shown(copy), original);
 }
 
 // Tags as the format stores them, on a cell 1.5 million master units from the design's origin: one
