@@ -60,6 +60,16 @@ protected:
         unsetenv("GX_HOME");
     }
     std::string Path(const char* name) const { return (dir_ / name).string(); }
+    // Writes `bytes` as the design file `design` and has gxhost copy it to `copy`: the copy's exit
+    // status, with its output in `out`.
+    int Copy(const std::vector<unsigned char>& bytes, const std::string& design, const std::string& copy,
+             std::string& out) const {
+        std::ofstream(design, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        int status = -1;
+        out = Gxhost("convert '" + design + "' '" + copy + "'", status);
+        return status;
+    }
     std::filesystem::path dir_;
 };
 
@@ -390,11 +400,8 @@ TEST_F(V7Road, ACopyKeepsTheFontNumbersOfItsTexts) {
         }
     });
     const std::string design = Path("fonts.dgn"), copy = Path("fonts_copy.dgn");
-    std::ofstream(design, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    int status = -1;
-    const std::string out = Gxhost("convert '" + design + "' '" + copy + "'", status);
-    ASSERT_EQ(status, 0) << out;
+    std::string out;
+    ASSERT_EQ(Copy(bytes, design, copy, out), 0) << out;
     auto shown = [](const std::string& path) {
         std::map<std::string, std::string> fontOf;
         for (const ogrinfo::Feature& f : ogrinfo::Run(path).features)
@@ -439,11 +446,8 @@ TEST_F(V7Road, ACopyKeepsTagTextsWhereTheirRangesAre) {
         }
     });
     const std::string design = Path("tags.dgn"), copy = Path("tags_copy.dgn");
-    std::ofstream(design, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    int status = -1;
-    const std::string out = Gxhost("convert '" + design + "' '" + copy + "'", status);
-    ASSERT_EQ(status, 0) << out;
+    std::string out;
+    ASSERT_EQ(Copy(bytes, design, copy, out), 0) << out;
     std::vector<std::vector<double>> texts;
     for (const ogrinfo::Feature& f : ogrinfo::Run(copy).features)
         if (f.Int("Type") == 17) texts.push_back(f.Numbers());
