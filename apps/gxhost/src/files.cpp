@@ -114,7 +114,10 @@ std::string WriteProblem(const std::string& path) {
     const std::string folder = FolderOf(file);
     if (::stat(folder.c_str(), &st) != 0) return std::strerror(errno);
     if (!S_ISDIR(st.st_mode)) return std::strerror(ENOTDIR);
-    return ::access(folder.c_str(), W_OK | X_OK) == 0 ? std::string() : std::strerror(errno);
+    if (::access(folder.c_str(), W_OK | X_OK) == 0) return std::string();
+    // An existing file that may be written is set aside in its folder: the folder is what refuses.
+    const std::string problem = std::strerror(errno);
+    return exists ? "its folder " + folder + " cannot be written: " + problem : problem;
 }
 
 OutputGuard::OutputGuard(const std::string& path) : native_(gx::ToNativePath(path)) {
