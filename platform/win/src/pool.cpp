@@ -2,51 +2,21 @@
 // above, each served by large blocks of its own with a free list and a part never handed out.
 #include "gxpool.h"
 #include "gxwin.h"
+#include "poison.h"
 
 #include <bit>
 #include <cstdint>
 #include <mutex>
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define GX_POOL_ASAN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) && !defined(GX_POOL_ASAN)
-#define GX_POOL_ASAN 1
-#endif
-
-#ifdef GX_POOL_ASAN
-#include <sanitizer/asan_interface.h>
-#include <sanitizer/lsan_interface.h>
-#endif
 
 namespace gx {
 
 namespace {
 
-// Under AddressSanitizer what is not handed out is poisoned, so that a read of a freed block is
-// reported as on the heap; the large blocks are searched for pointers by the leak checker.
-#ifdef GX_POOL_ASAN
-void Poison(void* p, size_t n) {
-    ASAN_POISON_MEMORY_REGION(p, n);
-}
-void Unpoison(void* p, size_t n) {
-    ASAN_UNPOISON_MEMORY_REGION(p, n);
-}
-void Mapped(void* p, size_t n) {
-    __lsan_register_root_region(p, n);
-}
-void Unmapping(void* p, size_t n) {
-    Unpoison(p, n);
-    __lsan_unregister_root_region(p, n);
-}
-#else
-void Poison(void*, size_t) {}
-void Unpoison(void*, size_t) {}
-void Mapped(void*, size_t) {}
-void Unmapping(void*, size_t) {}
-#endif
+using poison::Mapped;
+using poison::Poison;
+using poison::Unmapping;
+using poison::Unpoison;
 
 constexpr size_t kSmallStep = 16;
 constexpr size_t kSmallClasses = 128 / kSmallStep;
