@@ -447,7 +447,14 @@ struct TkSplineBody {
     double endTangent[3];   // 13 (written when not zero)
     TkDataBuffer* data;
 };
-// 3DSOLID buffer: SAT text items (each text then CR LF).
+// SOLID (11): a filled quadrilateral (a triangle when the last two corners agree), its corners in the
+// order 10, 11, 12, 13 (the third and fourth make the far edge crosswise).
+struct TkSolidBody {
+    double thickness;       // 39
+    double corners[4][3];   // 10, 11, 12, 13
+};
+// 3DSOLID, BODY (35) and REGION (10): the modeller's geometry. Buffer: SAT text items (each text then
+// CR LF).
 struct Tk3dSolidBody {
     int16_t version;        // 70
     TkDataBuffer* data;     // 1 and 3
@@ -581,7 +588,8 @@ union TkEntityBody {
     TkSplineBody spline;
     TkAttributeBody attribute;
     TkToleranceBody tolerance;
-    Tk3dSolidBody solid3d;
+    TkSolidBody solid;
+    Tk3dSolidBody solid3d;  // also BODY and REGION
     TkDimensionBody dimension;
     TkLeaderBody leader;
     TkMlineBody mline;
@@ -601,6 +609,10 @@ DWGDB_API int TkAddEntity(TkDatabase* db, TkEntityList* list, TkEntityHeader* he
 DWGDB_API int TkInsertEntityAfter(TkDatabase* db, const TkHandle& after, TkEntityHeader* header,
                                   const TkEntityBody* body);
 DWGDB_API int TkDeleteEntity(TkDatabase* db, TkEntityList* list, const TkHandle& handle);
+// Where an entity stands: the handle of its block record, and those of the entities before and
+// after it in the list (null handles at the list's ends). TK_ERR_HANDLE_NOT_FOUND for no such entity.
+DWGDB_API int TkEntityPlace(TkDatabase* db, const TkHandle& handle, TkHandle* block, TkHandle* previous,
+                            TkHandle* next);
 DWGDB_API int TkGetEntity(TkDatabase* db, const TkHandle& handle, TkEntityHeader* header,
                           TkEntityBody* body);
 // Replaces the entity of header->handle (kind unchanged).
@@ -1160,4 +1172,8 @@ DWGDB_API int TkParseInteger(const char* text, size_t length, int64_t* value);
 DWGDB_API int TkParseHandleText(const char* text, size_t length, uint64_t* value);
 // A string value's text from its bytes, and back; both replace out. The escaping stops at a NUL.
 DWGDB_API void TkEscapeText(const char* text, size_t length, std::string& out);
+// A SAT text item as a 3DSOLID's, BODY's or REGION's 1 and 3 groups carry it (each printable
+// character c as 159 - c, others but the blank with bits 0x5F flipped), and back: the coding is its
+// own inverse.
+DWGDB_API void TkCodeSatText(const char* text, size_t length, std::string& out);
 DWGDB_API void TkUnescapeText(const char* text, size_t length, std::string& out);
