@@ -127,18 +127,19 @@ int CreateXRef(GraphicStruct** graphic, DrawingStruct* drawing, const char* file
     hostdb::SetResult(ok);
     if (!ok) return 0;
     GraphicStruct* root = GraphicNewEx(drawing, -1, GRAPHIC_KIND_BLOCK);
-    root->xrefPath = fileName;
+    hostdb::RareOf(root).xrefPath = fileName;
     *graphic = root;
     return 1;
 }
 
 int XRefGetFileName(GraphicStruct* block, char* buf, int size) {
-    if (!block || block->xrefPath.empty()) {
+    if (!block || hostdb::Rare(block).xrefPath.empty()) {
         hostdb::CopyText("", buf, size);
         return -1;
     }
-    hostdb::CopyText(block->xrefPath, buf, size);
-    return static_cast<int>(block->xrefPath.size());
+    const std::string& path = hostdb::Rare(block).xrefPath;
+    hostdb::CopyText(path, buf, size);
+    return static_cast<int>(path.size());
 }
 
 GraphicStruct* AttributeInsert_w(GraphicStruct* insert, GraphicStruct* definition, int) {
