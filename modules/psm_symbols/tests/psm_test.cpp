@@ -415,3 +415,41 @@ TEST_F(PsmSymbols, UndoOfAChangedSymbolGivesBackTheSameRecord) {
 }
 
 } // namespace
+
+namespace {
+
+std::string FileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST_F(PsmSymbols, TheFixtureFileLoadsItsSymbolAndSavesItAgain) {
+    const std::string fixture = std::string(GX_TEST_DATA_DIR) + "/symbol.dxf";
+    OdResult r = eFileError;
+    OdDbDatabasePtr db = OdDbDatabase::readDxfFile(OdString(fixture.c_str()), &r);
+    ASSERT_EQ(r, eOk);
+    ASSERT_EQ(db->numClassRecords(), 1u);
+    ASSERT_EQ(db->classRecordAt(0).result, eOk);
+    SvPsmSymbolImplPtr s = db->classRecordAt(0).id.safeOpenObject();
+    OdString script;
+    s->getPsmScript(script);
+    EXPECT_EQ(script, OdString(u"window(1200, 1500)"));
+    EXPECT_EQ(s->getHandle(), 0x1234u);
+    EXPECT_EQ(s->getPointCount(), 3);
+    OdGePoint3d p;
+    unsigned short flag = 0;
+    s->getPoint(2, p, flag);
+    EXPECT_EQ(p, OdGePoint3d(1200, 1500, 0));
+    EXPECT_EQ(flag, 0x8001);
+    EXPECT_TRUE(s->getReferencePoint(p));
+    EXPECT_EQ(p, OdGePoint3d(600, 750, 0));
+    s = nullptr;
+    const std::string out = ::testing::TempDir() + "psm_symbols_copy.dxf";
+    ASSERT_EQ(db->writeDxfFile(OdString(out.c_str())), eOk);
+    EXPECT_EQ(FileText(out), FileText(fixture));
+    std::remove(out.c_str());
+}
+
+} // namespace
