@@ -98,26 +98,36 @@ public:
     // Null, or the roof bytes while the roof size is above 0; answers the roof size.
     virtual int roofData(const unsigned char*& bytes) const;
 
+    // The parts a record holds (the roof bytes apart from the group blocks); the records' reader
+    // and writer work on them.
+    struct Parts {
+        OdUInt16 flags = 0;
+        OdString infoString;
+        OdGePoint3d referencePoint;
+        OdArray<OdString> valueNames;
+        OdArray<VARIANT> values;  // each owned: cleared with the parts
+        OdArray<OdBinaryData> groups;
+        OdString textFontName;
+        OdUInt16 textStyle = 0;
+        double deviceWidth = 0;
+        OdInt32 layerOrder = 0;
+        OdString acisBody;
+        OdUInt16 splineType = 0;
+        OdInt32 roofSize = 0;
+        OdBinaryData roof;
+
+        Parts() = default;
+        ~Parts();
+        Parts(const Parts&) = delete;
+        Parts& operator=(const Parts&) = delete;
+        void swap(Parts& other) noexcept;
+    };
 private:
     struct Reader;
     OdResult readFields(Reader& in);
     void setFlag(OdUInt16 bit, bool on);
-    void clearValues();
 
     bool m_modified = false;
-    OdUInt16 m_flags = 0;
-    OdString m_infoString;
-    OdGePoint3d m_referencePoint;
-    OdArray<OdString> m_valueNames;
-    OdArray<VARIANT> m_values;  // each owned: cleared by clearValues
-    OdArray<OdBinaryData> m_groups;
-    OdString m_textFontName;
-    OdUInt16 m_textStyle = 0;
-    double m_deviceWidth = 0;
-    OdInt32 m_layerOrder = 0;
-    OdString m_acisBody;
-    OdUInt16 m_splineType = 0;
-    OdInt32 m_roofSize = 0;
-    OdBinaryData m_roof;
+    Parts m_parts;
 };
 using KvOptionalDataPtr = OdSmartPtr<KvOptionalData>;

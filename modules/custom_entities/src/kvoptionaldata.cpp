@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 
 DWGOBJ_DEFINE_MEMBERS(KvOptionalData, OdDbObject, 23, 0, 0, u"KVOPTIONALDATA", KV_APP_NAME(KV_DATA_OBJECT_DESCRIPTION))
 
@@ -337,18 +338,31 @@ struct KvOptionalData::Reader {
 
 KvOptionalData::KvOptionalData() = default;
 
-KvOptionalData::~KvOptionalData() {
-    clearValues();
+KvOptionalData::~KvOptionalData() = default;
+
+KvOptionalData::Parts::~Parts() {
+    for (VARIANT& v : values) VariantClear(&v);
 }
 
-void KvOptionalData::clearValues() {
-    for (VARIANT& v : m_values) VariantClear(&v);
-    m_values.clear();
-    m_valueNames.clear();
+void KvOptionalData::Parts::swap(Parts& other) noexcept {
+    std::swap(flags, other.flags);
+    std::swap(infoString, other.infoString);
+    std::swap(referencePoint, other.referencePoint);
+    valueNames.swap(other.valueNames);
+    values.swap(other.values);
+    groups.swap(other.groups);
+    std::swap(textFontName, other.textFontName);
+    std::swap(textStyle, other.textStyle);
+    std::swap(deviceWidth, other.deviceWidth);
+    std::swap(layerOrder, other.layerOrder);
+    std::swap(acisBody, other.acisBody);
+    std::swap(splineType, other.splineType);
+    std::swap(roofSize, other.roofSize);
+    roof.swap(other.roof);
 }
 
 void KvOptionalData::setFlag(OdUInt16 bit, bool on) {
-    m_flags = on ? static_cast<OdUInt16>(m_flags | bit) : static_cast<OdUInt16>(m_flags & ~bit);
+    m_parts.flags = on ? static_cast<OdUInt16>(m_parts.flags | bit) : static_cast<OdUInt16>(m_parts.flags & ~bit);
 }
 
 void KvOptionalData::setModified(bool modified) {
@@ -361,15 +375,15 @@ bool KvOptionalData::isModified() const {
 
 void KvOptionalData::setInfoString(const OdString& text) {
     assertWriteEnabled();
-    m_modified = text != m_infoString;
-    m_infoString = text;
+    m_modified = text != m_parts.infoString;
+    m_parts.infoString = text;
     setFlag(kInfoString, !text.isEmpty());
 }
 
 void KvOptionalData::setReferencePoint(const OdGePoint3d& point) {
     assertWriteEnabled();
-    m_modified = !point.isEqualTo(m_referencePoint);
-    m_referencePoint = point;
+    m_modified = !point.isEqualTo(m_parts.referencePoint);
+    m_parts.referencePoint = point;
     setFlag(kReferencePoint, !point.isEqualTo(OdGePoint3d()));
 }
 
@@ -380,14 +394,14 @@ bool KvOptionalData::appendValue(const OdString& name, const VARIANT& value) {
     VariantInit(&copy);
     if (FAILED(VariantCopy(&copy, &value))) return false;
     try {
-        m_valueNames.reserve(m_valueNames.size() + 1);
-        m_values.reserve(m_values.size() + 1);
+        m_parts.valueNames.reserve(m_parts.valueNames.size() + 1);
+        m_parts.values.reserve(m_parts.values.size() + 1);
     } catch (...) {
         VariantClear(&copy);
         throw;
     }
-    m_valueNames.append(name);
-    m_values.append(copy);
+    m_parts.valueNames.append(name);
+    m_parts.values.append(copy);
     setFlag(kValues, true);
     m_modified = true;
     return true;
@@ -395,7 +409,7 @@ bool KvOptionalData::appendValue(const OdString& name, const VARIANT& value) {
 
 void KvOptionalData::setGroup(bool group) {
     assertWriteEnabled();
-    m_modified = group != ((m_flags & kGroup) != 0);
+    m_modified = group != ((m_parts.flags & kGroup) != 0);
     setFlag(kGroup, group);
 }
 
@@ -405,61 +419,61 @@ void KvOptionalData::appendGroupData(const unsigned char* bytes, int size) {
     OdBinaryData block;
     block.resize(static_cast<OdUInt32>(size));
     std::memcpy(block.asArrayPtr(), bytes, static_cast<size_t>(size));
-    m_groups.append(std::move(block));
+    m_parts.groups.append(std::move(block));
     setFlag(kGroup, true);
     m_modified = true;
 }
 
 void KvOptionalData::setArcLength(bool arcLength) {
     assertWriteEnabled();
-    m_modified = arcLength != ((m_flags & kArcLength) != 0);
+    m_modified = arcLength != ((m_parts.flags & kArcLength) != 0);
     setFlag(kArcLength, arcLength);
 }
 
 void KvOptionalData::setTextFontName(const OdString& name) {
     assertWriteEnabled();
-    m_modified = name != m_textFontName;
-    m_textFontName = name;
-    setFlag(kText, !m_textFontName.isEmpty() || m_textStyle != 0);
+    m_modified = name != m_parts.textFontName;
+    m_parts.textFontName = name;
+    setFlag(kText, !m_parts.textFontName.isEmpty() || m_parts.textStyle != 0);
 }
 
 void KvOptionalData::setTextStyle(OdUInt16 style) {
     assertWriteEnabled();
-    m_modified = style != m_textStyle;
-    m_textStyle = style;
-    setFlag(kText, !m_textFontName.isEmpty() || m_textStyle != 0);
+    m_modified = style != m_parts.textStyle;
+    m_parts.textStyle = style;
+    setFlag(kText, !m_parts.textFontName.isEmpty() || m_parts.textStyle != 0);
 }
 
 void KvOptionalData::setDeviceWidth(double width) {
     assertWriteEnabled();
-    m_modified = width != m_deviceWidth;
-    m_deviceWidth = width;
+    m_modified = width != m_parts.deviceWidth;
+    m_parts.deviceWidth = width;
     setFlag(kDeviceWidth, width != 0);
 }
 
 void KvOptionalData::setLayerOrder(int order) {
     assertWriteEnabled();
-    m_modified = order != m_layerOrder;
-    m_layerOrder = order;
+    m_modified = order != m_parts.layerOrder;
+    m_parts.layerOrder = order;
     setFlag(kLayerOrder, order != 0);
 }
 
 void KvOptionalData::setAcisBody(const OdString& body) {
     assertWriteEnabled();
-    m_acisBody = body;
+    m_parts.acisBody = body;
     setFlag(kAcisBody, !body.isEmpty());
 }
 
 void KvOptionalData::setWall2D(bool wall2D) {
     assertWriteEnabled();
-    m_modified = wall2D != ((m_flags & kWall2D) != 0);
+    m_modified = wall2D != ((m_parts.flags & kWall2D) != 0);
     setFlag(kWall2D, wall2D);
 }
 
 void KvOptionalData::setSplineType(OdUInt16 type) {
     assertWriteEnabled();
-    m_modified = type != m_splineType;
-    m_splineType = type;
+    m_modified = type != m_parts.splineType;
+    m_parts.splineType = type;
     setFlag(kSplineType, true);
 }
 
@@ -467,142 +481,124 @@ void KvOptionalData::setRoofData(const unsigned char* bytes, int size) {
     assertWriteEnabled();
     if (!bytes || size <= 0) {
         setFlag(kRoofData, false);
-        m_roofSize = size;
-        m_roof.clear();
+        m_parts.roofSize = size;
+        m_parts.roof.clear();
         m_modified = true;
         return;
     }
-    if (size == m_roofSize && m_roof.size() == static_cast<OdUInt32>(size) &&
-        std::memcmp(m_roof.asArrayPtr(), bytes, static_cast<size_t>(size)) == 0) {
-        m_roofSize = size;
+    if (size == m_parts.roofSize && m_parts.roof.size() == static_cast<OdUInt32>(size) &&
+        std::memcmp(m_parts.roof.asArrayPtr(), bytes, static_cast<size_t>(size)) == 0) {
+        m_parts.roofSize = size;
         return;
     }
     OdBinaryData roof;
     roof.resize(static_cast<OdUInt32>(size));
     std::memcpy(roof.asArrayPtr(), bytes, static_cast<size_t>(size));
-    m_roof = std::move(roof);
+    m_parts.roof = std::move(roof);
     setFlag(kRoofData, true);
     m_modified = true;
-    m_roofSize = size;
+    m_parts.roofSize = size;
 }
 
 bool KvOptionalData::isGroup() const {
     assertReadEnabled();
-    return (m_flags & kGroup) != 0;
+    return (m_parts.flags & kGroup) != 0;
 }
 
 bool KvOptionalData::isArcLength() const {
     assertReadEnabled();
-    return (m_flags & kArcLength) != 0;
+    return (m_parts.flags & kArcLength) != 0;
 }
 
 bool KvOptionalData::isText() const {
     assertReadEnabled();
-    return (m_flags & kText) != 0;
+    return (m_parts.flags & kText) != 0;
 }
 
 bool KvOptionalData::isWall2D() const {
     assertReadEnabled();
-    return (m_flags & kWall2D) != 0;
+    return (m_parts.flags & kWall2D) != 0;
 }
 
 OdString KvOptionalData::infoString() const {
     assertReadEnabled();
-    return m_infoString;
+    return m_parts.infoString;
 }
 
 OdGePoint3d KvOptionalData::referencePoint() const {
     assertReadEnabled();
-    return m_referencePoint;
+    return m_parts.referencePoint;
 }
 
 int KvOptionalData::valueNumber() const {
     assertReadEnabled();
-    return static_cast<int>(m_values.size());
+    return static_cast<int>(m_parts.values.size());
 }
 
 void KvOptionalData::value(int index, OdString& name, VARIANT& value) const {
     assertReadEnabled();
     name.empty();
     VariantInit(&value);
-    if (index < 0 || static_cast<OdUInt32>(index) >= m_values.size()) return;
-    name = m_valueNames[static_cast<OdUInt32>(index)];
-    VariantCopy(&value, &m_values[static_cast<OdUInt32>(index)]);
+    if (index < 0 || static_cast<OdUInt32>(index) >= m_parts.values.size()) return;
+    name = m_parts.valueNames[static_cast<OdUInt32>(index)];
+    VariantCopy(&value, &m_parts.values[static_cast<OdUInt32>(index)]);
 }
 
 int KvOptionalData::groupDataNumber() const {
     assertReadEnabled();
-    return static_cast<int>(m_groups.size());
+    return static_cast<int>(m_parts.groups.size());
 }
 
 void KvOptionalData::groupData(int index, const unsigned char*& bytes, int& size) const {
     assertReadEnabled();
     bytes = nullptr;
     size = 0;
-    if (index < 0 || static_cast<OdUInt32>(index) >= m_groups.size()) return;
-    const OdBinaryData& block = m_groups[static_cast<OdUInt32>(index)];
+    if (index < 0 || static_cast<OdUInt32>(index) >= m_parts.groups.size()) return;
+    const OdBinaryData& block = m_parts.groups[static_cast<OdUInt32>(index)];
     bytes = block.asArrayPtr();
     size = static_cast<int>(block.size());
 }
 
 OdString KvOptionalData::textFontName() const {
     assertReadEnabled();
-    return m_textFontName;
+    return m_parts.textFontName;
 }
 
 OdUInt16 KvOptionalData::textStyle() const {
     assertReadEnabled();
-    return m_textStyle;
+    return m_parts.textStyle;
 }
 
 double KvOptionalData::deviceWidth() const {
     assertReadEnabled();
-    return m_deviceWidth;
+    return m_parts.deviceWidth;
 }
 
 int KvOptionalData::layerOrder() const {
     assertReadEnabled();
-    return m_layerOrder;
+    return m_parts.layerOrder;
 }
 
 OdString KvOptionalData::acisBody() const {
-    return m_acisBody;
+    return m_parts.acisBody;
 }
 
 OdUInt16 KvOptionalData::splineType() const {
-    return m_splineType;
+    return m_parts.splineType;
 }
 
 int KvOptionalData::roofData(const unsigned char*& bytes) const {
     assertReadEnabled();
     bytes = nullptr;
-    if (m_roofSize > 0 && !m_roof.isEmpty()) bytes = m_roof.asArrayPtr();
-    return m_roofSize;
+    if (m_parts.roofSize > 0 && !m_parts.roof.isEmpty()) bytes = m_parts.roof.asArrayPtr();
+    return m_parts.roofSize;
 }
 
 // ---- the records -----------------------------------------------------------------------------------
 
 namespace {
 
-// The fields after the version and the flags, as both forms hold them.
-struct OptionalFields {
-    OdUInt16 flags;
-    const OdString& infoString;
-    const OdGePoint3d& referencePoint;
-    const OdArray<OdString>& names;
-    const OdArray<VARIANT>& values;
-    const OdArray<OdBinaryData>& groups;
-    const OdString& textFontName;
-    OdUInt16 textStyle;
-    double deviceWidth;
-    OdInt32 layerOrder;
-    const OdString& acisBody;
-    OdUInt16 splineType;
-    OdInt32 roofSize;
-    const OdBinaryData& roof;
-};
-
-void WriteFields(FieldWriter& w, const OptionalFields& f) {
+void WriteFields(FieldWriter& w, const KvOptionalData::Parts& f) {
     w.int16(static_cast<OdInt16>(KvOptionalData::lastKnownVersion));
     w.int16(static_cast<OdInt16>(f.flags));
     if (f.flags & KvOptionalData::kInfoString) w.text(f.infoString);
@@ -610,7 +606,7 @@ void WriteFields(FieldWriter& w, const OptionalFields& f) {
     if (f.flags & KvOptionalData::kValues) {
         w.int32(static_cast<OdInt32>(f.values.size()));
         for (OdUInt32 i = 0; i < f.values.size(); ++i) {
-            w.text(f.names[i]);
+            w.text(f.valueNames[i]);
             WriteValue(w, f.values[i]);
         }
     }
@@ -650,17 +646,11 @@ OdBinaryData ReadBlock(FieldReader& r, OdInt32 announced) {
 
 } // namespace
 
-#define KV_OPTIONAL_FIELDS                                                                             \
-    OptionalFields {                                                                                   \
-        m_flags, m_infoString, m_referencePoint, m_valueNames, m_values, m_groups, m_textFontName,   \
-            m_textStyle, m_deviceWidth, m_layerOrder, m_acisBody, m_splineType, m_roofSize, m_roof   \
-    }
-
 void KvOptionalData::dwgOutFields(OdDbDwgFiler* filer) const {
     assertReadEnabled();
     OdDbObject::dwgOutFields(filer);
     DwgFieldWriter w(filer);
-    WriteFields(w, KV_OPTIONAL_FIELDS);
+    WriteFields(w, m_parts);
 }
 
 void KvOptionalData::dxfOutFields(OdDbDxfFiler* filer) const {
@@ -668,37 +658,14 @@ void KvOptionalData::dxfOutFields(OdDbDxfFiler* filer) const {
     OdDbObject::dxfOutFields(filer);
     filer->wrSubclassMarker(u"KvOptionalData");
     DxfFieldWriter w(filer);
-    WriteFields(w, KV_OPTIONAL_FIELDS);
+    WriteFields(w, m_parts);
 }
-
-#undef KV_OPTIONAL_FIELDS
 
 namespace {
 
-// What a read gives: the fields of the record, replacing the object's.
-struct ReadFields {
-    OdUInt16 flags = 0;
-    OdString infoString;
-    OdGePoint3d referencePoint;
-    OdArray<OdString> names;
-    OdArray<VARIANT> values;
-    OdArray<OdBinaryData> groups;
-    OdString textFontName;
-    OdUInt16 textStyle = 0;
-    double deviceWidth = 0;
-    OdInt32 layerOrder = 0;
-    OdString acisBody;
-    OdUInt16 splineType = 0;
-    OdInt32 roofSize = 0;
-    OdBinaryData roof;
-    ~ReadFields() {
-        for (VARIANT& v : values) VariantClear(&v);
-    }
-};
-
 // After the version: the flags and the parts they name. Counts are unsigned and never reserve: each
 // entry is read until the record fails.
-void ReadRecord(FieldReader& r, ReadFields& f) {
+void ReadRecord(FieldReader& r, KvOptionalData::Parts& f) {
     f.flags = static_cast<OdUInt16>(r.int16());
     if (f.flags & KvOptionalData::kInfoString) f.infoString = r.text();
     if (f.flags & KvOptionalData::kReferencePoint) f.referencePoint = r.point();
@@ -711,7 +678,7 @@ void ReadRecord(FieldReader& r, ReadFields& f) {
             VARIANT v;
             ReadValue(r, typeField, v);
             f.values.append(v);  // owned from here (a throw of the append leaves v to the reader)
-            f.names.append(std::move(name));
+            f.valueNames.append(std::move(name));
         }
     }
     if (f.flags & KvOptionalData::kGroup) {
@@ -746,24 +713,10 @@ OdResult KvOptionalData::readFields(KvOptionalData::Reader& in) {
     const OdInt16 version = reader.int16();
     if (!reader.ok()) return reader.result();
     if (version > lastKnownVersion) return eReadError;
-    ReadFields f;
+    Parts f;
     ReadRecord(reader, f);
     if (!reader.ok()) return reader.result();
-    clearValues();
-    m_flags = f.flags;
-    m_infoString = std::move(f.infoString);
-    m_referencePoint = f.referencePoint;
-    m_valueNames.swap(f.names);
-    m_values.swap(f.values);
-    m_groups.swap(f.groups);
-    m_textFontName = std::move(f.textFontName);
-    m_textStyle = f.textStyle;
-    m_deviceWidth = f.deviceWidth;
-    m_layerOrder = f.layerOrder;
-    m_acisBody = std::move(f.acisBody);
-    m_splineType = f.splineType;
-    m_roofSize = f.roofSize;
-    m_roof.swap(f.roof);
+    m_parts.swap(f);
     return eOk;
 }
 
