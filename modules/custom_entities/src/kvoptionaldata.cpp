@@ -147,7 +147,10 @@ public:
     OdGePoint3d point() override { return next(10) ? m_item.getPoint3d() : OdGePoint3d(); }
     void block(OdUInt32, OdBinaryData& out) override {
         out.clear();
-        if (next(310)) out = m_item.getBinaryChunk();
+        if (!next(310)) return;
+        const OdBinaryData& chunk = m_item.getBinaryChunk();
+        out.resize(chunk.size());
+        if (!chunk.isEmpty()) std::memcpy(out.asArrayPtr(), chunk.asArrayPtr(), chunk.size());
     }
     void fail() override { m_result = eBadDxfSequence; }
 
