@@ -14,6 +14,11 @@
 
 #include <string>
 
+// The failure a script sees: the exception's code for DISP_E_EXCEPTION, else the HRESULT.
+inline HRESULT ScriptCode(const gx::ole::DispatchResult& r) {
+    return r.hr == DISP_E_EXCEPTION ? r.excep.scode : r.hr;
+}
+
 class ModuleTest : public HostTest {
 protected:
     void SetUp() override {
