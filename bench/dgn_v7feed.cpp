@@ -14,7 +14,7 @@
 // memory held once the file is read (read_MB: the element tree and the design).
 #include "bridge/br2functions.h"
 #include "import/toolkitio.h"
-#include "v7feed.h"
+#include "dgnlib/v7feed.h"
 
 #include "v7/dgnloader.h"
 #include "v7/isffbasic.h"

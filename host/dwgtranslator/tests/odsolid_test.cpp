@@ -6,7 +6,6 @@
 // ezdxf's reading gives them.
 #include "odfixture.h"
 
-#include "modeler/occtmodel.h"
 #include "sattest.h"
 #include "shapemeasure.h"
 
@@ -192,10 +191,7 @@ std::string TrimmedPatch() {
 }
 
 using shapetest::Measure;
-
-Measure Measured(const ModelerBody* body) {
-    return shapetest::Measured(body->shape);
-}
+using shapetest::Measured;
 
 class OdSolids : public OdTranslatorTest {
 protected:

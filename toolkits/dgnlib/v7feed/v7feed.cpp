@@ -3,7 +3,7 @@
 // design with the facets its kind offers here, and the header, colour table, named levels, level
 // symbology and tag sets become the file object's tables. The element tree stays with the design's
 // file object (Design::Hold) for as long as that lives.
-#include "v7feed.h"
+#include "dgnlib/v7feed.h"
 
 #include "dgnlib/builder.h"
 #include "dgnlib/ledger.h"

@@ -4,7 +4,7 @@
 #include "dxftestdb.h"
 #include "dxftesthooks.h"
 
-#include "../../../modules/filtercore/tests/commandtest.h"
+#include "commandtest.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "dxftestdb.h"
 #include "dxftesthooks.h"
 
-#include "../../../modules/filtercore/tests/commandtest.h"
+#include "commandtest.h"
 
 #if DWGDB_HAVE_DXFLIB
 #include "dxflibcounter.h"

@@ -6,7 +6,7 @@
 #include "peerfixture.h"
 
 #if DGN_HAVE_DXFLIB
-#include "../../../../toolkits/dwgdb/tests/dxflibcounter.h"
+#include "dxflibcounter.h"
 #endif
 
 #include <cmath>

@@ -8,7 +8,7 @@
 #include "commandtest.h"
 
 #if DGN_HAVE_DXFLIB
-#include "../../../../toolkits/dwgdb/tests/dxflibcounter.h"
+#include "dxflibcounter.h"
 #endif
 
 #include <fstream>

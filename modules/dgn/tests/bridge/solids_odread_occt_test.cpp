@@ -4,7 +4,6 @@
 #include "solidfixture.h"
 
 #include "dwgtranslator.h"
-#include "modeler/occtmodel.h"
 #include "shapemeasure.h"
 
 #include <coredb.h>
@@ -203,7 +202,7 @@ TEST_F(BridgeSolidsThroughOdread, EachKindHasTheMeasuresOfOpenCascadesShape) {
     for (size_t i = 0; i < kinds.size(); ++i) {
         SCOPED_TRACE(kinds[i].name);
         ASSERT_NE(bodies[i], nullptr);
-        const Measure got = Measured(bodies[i]->shape);
+        const Measure got = Measured(bodies[i]);
         Measure want = Measured(kinds[i].shape);
         if (!kinds[i].hole.IsNull()) want.area -= Measured(kinds[i].hole).area;
         EXPECT_EQ(got.faces, want.faces);

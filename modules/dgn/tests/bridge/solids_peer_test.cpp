@@ -7,7 +7,7 @@
 #include "convert/acisfixture.h"
 
 #include "commandtest.h"
-#include "v7feed.h"
+#include "dgnlib/v7feed.h"
 
 #include <cmath>
 #include <filesystem>

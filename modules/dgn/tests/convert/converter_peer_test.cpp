@@ -5,7 +5,7 @@
 // fails under CI=true.
 #include "convert/convertfixture.h"
 
-#include "../../filtercore/tests/commandtest.h"
+#include "commandtest.h"
 
 #include <cmath>
 #include <fstream>

@@ -4,7 +4,7 @@
 #include "convert/convertfixture.h"
 #include "convert/surfacefixture.h"
 
-#include "../../filtercore/tests/commandtest.h"
+#include "commandtest.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -2,7 +2,7 @@
 // the host's 3D modeller: to STL, which admesh finds closed and without degenerate facets, and to IGES
 // through the modeller's writer, which Open CASCADE reads back with the cubes' box.
 #include "commandtest.h"
-#include "modeler/occtmodel.h"
+#include "shapemeasure.h"
 
 #include <gtest/gtest.h>
 
@@ -64,7 +64,7 @@ TEST_F(V7RoadSolids, TheSampleSolidsReachStlClosed) {
 
 TEST_F(V7RoadSolids, TheSampleSolidsReachIgesWithTheirBox) {
     const std::string igs = Convert("e4.igs");
-    hostmodeler::PrepareIgesExchange();
+    shapetest::PrepareIgesExchange();
     IGESControl_Reader reader;
     ASSERT_EQ(reader.ReadFile(igs.c_str()), IFSelect_RetDone);
     reader.TransferRoots();

@@ -1,6 +1,6 @@
 // The V7 feed: design files written with the V7 element classes and the shared sample files, read into
 // designs and walked through the library's interfaces. Every test ends with no live object.
-#include "v7feed.h"
+#include "dgnlib/v7feed.h"
 #include "v7records.h"
 
 #include <dgnlib/design.h>
