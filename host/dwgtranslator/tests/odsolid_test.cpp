@@ -288,8 +288,12 @@ TEST_F(OdSolids, KitBodiesBecomeSolidsWithTheirShapesMeasures) {
         const Measure m = Measured(body);
         EXPECT_EQ(m.faces, c.faces) << c.name;
         EXPECT_EQ(m.solid, c.volume > 0) << c.name;
-        if (c.volume > 0) EXPECT_NEAR(m.volume, c.volume, 1e-4 * c.volume) << c.name;
-        if (c.area > 0) EXPECT_NEAR(m.area, c.area, 1e-4 * c.area) << c.name;
+        if (c.volume > 0) {
+            EXPECT_NEAR(m.volume, c.volume, 1e-4 * c.volume) << c.name;
+        }
+        if (c.area > 0) {
+            EXPECT_NEAR(m.area, c.area, 1e-4 * c.area) << c.name;
+        }
         for (int k = 0; k < 6; ++k)
             EXPECT_NEAR(m.box[k], c.box[static_cast<size_t>(k)], 1e-6 * (1 + std::fabs(c.box[static_cast<size_t>(k)])))
                 << c.name << " box " << k;

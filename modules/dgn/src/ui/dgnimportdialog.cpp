@@ -169,7 +169,7 @@ void CFontsGrid::Load(const char*, int) {
     title->Add(NewTextCell(LoadResText(IDS_DGN_FONT)));
     m_records.Add(title);
     for (int number = 0; number <= 255; ++number) {
-        char key[16];
+        char key[24];
         std::snprintf(key, sizeof key, "Font_%d", number);
         auto* row = new CRecordD;
         row->Add(new CIntD(number));
@@ -189,7 +189,7 @@ void CFontsGrid::Save(const char*) {
     for (int row = m_fixedRows; row < m_records.GetSize(); ++row) {
         const auto* font = dynamic_cast<const CStringD*>(m_records.GetAt(row)->GetAt(1));
         if (!font || !font->m_changed) continue;
-        char key[16];
+        char key[24];
         std::snprintf(key, sizeof key, "Font_%d", row - m_fixedRows);
         const CString name = font->GetValueOrEmpty();
         WriteEntryText(key, name.IsEmpty() ? nullptr : name.GetString());

@@ -207,7 +207,9 @@ TEST_F(BridgeSolidsThroughOdread, EachKindHasTheMeasuresOfOpenCascadesShape) {
         if (!kinds[i].hole.IsNull()) want.area -= Measured(kinds[i].hole).area;
         EXPECT_EQ(got.faces, want.faces);
         EXPECT_EQ(got.solid, want.solid);
-        if (want.solid) EXPECT_NEAR(got.volume, want.volume, 1e-3 * want.volume);
+        if (want.solid) {
+            EXPECT_NEAR(got.volume, want.volume, 1e-3 * want.volume);
+        }
         EXPECT_NEAR(got.area, want.area, 1e-3 * want.area);
         const double size = std::hypot(want.box[3] - want.box[0], want.box[4] - want.box[1], want.box[5] - want.box[2]);
         for (size_t k = 0; k < 6; ++k)

@@ -148,9 +148,10 @@ TEST_F(BridgeSolidCodes, TheSolidModeChoosesTheConverterAndItsOptions) {
             EXPECT_EQ(TheRecorder().options, c.options);
             EXPECT_EQ(TheRecorder().live, c.kinds.empty() ? 0 : 1);
             EXPECT_EQ(converter.Wrapper().SolidConverter() != nullptr, !c.kinds.empty());
-            if (!c.kinds.empty())
+            if (!c.kinds.empty()) {
                 EXPECT_EQ(TheRecorder().hooks, std::vector<SDA::HeaderConverter*>{
                                                    static_cast<SDA::HeaderConverter*>(&converter.Wrapper())});
+            }
             converter.Wrapper().ReleaseDatabase();
             EXPECT_EQ(TheRecorder().live, 0);
         }

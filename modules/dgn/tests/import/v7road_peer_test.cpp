@@ -302,10 +302,11 @@ protected:
         const double height = std::fabs(std::atof(f.StyleValue("LABEL", "s").c_str()));
         EXPECT_NEAR(std::atof(match->StyleValue("LABEL", "s").c_str()), height, 5e-3 * height)
             << f.style << " against " << match->style;
-        if (!is3D)
+        if (!is3D) {
             EXPECT_NEAR(std::atof(match->StyleValue("LABEL", "a").c_str()),
                         std::atof(f.StyleValue("LABEL", "a").c_str()), 1e-3)
                 << f.style << " against " << match->style;
+        }
         EXPECT_EQ(ColorOf(*match, colors), ColorIndexOf(f.StyleValue("LABEL", "c"))) << f.style;
     }
 
