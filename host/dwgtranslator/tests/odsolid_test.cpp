@@ -5,6 +5,7 @@
 // counted; the shared SAT samples wrapped in a DXF by ezdxf arrive with the faces and the box that
 // ezdxf's reading gives them.
 #include "odfixture.h"
+#include "commandtest.h"
 
 #include "sattest.h"
 #include "shapemeasure.h"
@@ -334,7 +335,7 @@ TEST_F(OdSolids, RefusedBodiesAreTracedAndCountedAndTheReadGoesOn) {
 // refused with the kit's reason.
 TEST_F(OdSolids, SatSamplesThroughEzdxfsDxfKeepTheirFacesAndBoxes) {
     const std::string dir = std::string(GX_SAMPLES_DIR) + "/sat/";
-    if (!std::filesystem::exists(dir)) GTEST_SKIP() << "no samples at " << dir;
+    REQUIRE_SAMPLE(dir);
     if (!sattest::HaveEzdxf()) GTEST_SKIP() << "ezdxf is missing";
     const std::vector<std::string> names = {"cube_written_by_ezdxf.sat", "Dice.sat", "flat_plate_abaqus_1x1.sat",
                                             "single_beam_sesam.sat"};

@@ -2,6 +2,7 @@
 // the tests that need it skip, except on CI (CI=true), where they fail.
 #pragma once
 
+#include "commandtest.h"
 #include "igessample.h"
 #include "igestest.h"
 
@@ -48,8 +49,7 @@ inline const char* OcctChecker() {
 #define GX_REQUIRE_OCCT()                                                                                    \
     do {                                                                                                     \
         if (!igestest::OcctChecker() || !std::filesystem::exists(igestest::OcctChecker())) {                 \
-            const char* ci = std::getenv("CI");                                                              \
-            if (ci && std::strcmp(ci, "true") == 0) FAIL() << "Open CASCADE's checker is missing on CI";     \
+            translatortest::ReportMissing("Open CASCADE's checker");                                         \
             GTEST_SKIP() << "Open CASCADE is not installed (bash .ci/install)";                              \
         }                                                                                                    \
     } while (0)

@@ -144,7 +144,7 @@ TEST_F(BridgeSolidPeers, ConesAreAcisBodies) {
 // dgnlib_e4.dgn holds two solids of projection between two squares.
 TEST_F(BridgeSolidPeers, TheSampleSolidsAreAcisBodiesOrWireframeBlocks) {
     const std::string sample = std::string(GX_SAMPLES_DIR) + "/dgn/dgnlib_e4.dgn";
-    if (!std::filesystem::exists(sample)) GTEST_SKIP() << "no samples at " << GX_SAMPLES_DIR;
+    REQUIRE_SAMPLE(sample);
     if (!acisfixture::HaveEzdxf()) GTEST_SKIP() << "ezdxf is missing";
     std::shared_ptr<Dgn8::Design> design;
     ASSERT_EQ(Dgn8::ReadV7Design(sample, design), 0u);

@@ -4,6 +4,7 @@
 // B-rep bytes) in the top block's coordinates; and the elements the converter cannot take, which
 // the walk draws by their components.
 #include "solidfixture.h"
+#include "commandtest.h"
 
 #include "bridge/br2errors.h"
 #include "bridge/br2main.h"
@@ -686,7 +687,7 @@ TEST_F(BridgeSolids, RevolutionsWithoutSectionsAreDrawnByTheirComponents) {
 // dgnlib_e4.dgn through the DGN library's V7 reader: two solids of projection between squares.
 TEST_F(BridgeSolids, TheSampleSolidsGiveTheirSquares) {
     const std::string sample = std::string(GX_SAMPLES_DIR) + "/dgn/dgnlib_e4.dgn";
-    if (!std::filesystem::exists(sample)) GTEST_SKIP() << "no samples at " << GX_SAMPLES_DIR;
+    REQUIRE_SAMPLE(sample);
     std::shared_ptr<Dgn8::Design> design;
     ASSERT_EQ(Dgn8::ReadV7Design(sample, design), 0u);
     caller_.answers["GetSolidMode"] = 1;

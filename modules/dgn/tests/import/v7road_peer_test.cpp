@@ -341,13 +341,7 @@ protected:
         EXPECT_EQ(out, "audit 0 0\n") << dxf;
     }
 
-    void RequirePeers() {
-        std::string out;
-        haveEzdxf_ = translatortest::RunCommand("/usr/bin/python3 -c \"import ezdxf\"", out) == 0;
-        const char* ci = std::getenv("CI");
-        if (!haveEzdxf_ && ci && std::string(ci) == "true")
-            ADD_FAILURE() << "ezdxf is missing (installed by .ci/install)";
-    }
+    void RequirePeers() { haveEzdxf_ = translatortest::HavePythonModule("ezdxf"); }
 
     std::filesystem::path dir_;
     bool haveEzdxf_ = false;
@@ -359,7 +353,7 @@ std::string Sample(const char* name) {
 
 TEST_F(V7RoadPeers, SamplesMatchGdal) {
     REQUIRE_OGRINFO();
-    if (!std::filesystem::exists(Sample("smalltest"))) GTEST_SKIP() << "no samples at " << GX_SAMPLES_DIR;
+    REQUIRE_SAMPLE(Sample("smalltest"));
     RequirePeers();
     for (const char* name : {"smalltest", "dgnlib_out", "dgnlib_e4", "gdal_written_2d", "gdal_written_3d",
                              "seed_2d", "seed_3d", "knot_oob"})

@@ -39,7 +39,7 @@ std::string Slurp(const std::string& path) {
 class V7Road : public testing::Test {
 protected:
     void SetUp() override {
-        if (!std::filesystem::exists(Sample("smalltest"))) GTEST_SKIP() << "no samples at " << GX_SAMPLES_DIR;
+        REQUIRE_SAMPLE(Sample("smalltest"));
         dir_ = std::filesystem::temp_directory_path() / ("gx-v7road-host-" + std::to_string(getpid()));
         std::filesystem::create_directories(dir_);
         // The host's settings stay in the test's own home.
