@@ -32,14 +32,15 @@ TEST(Arena, CutsAlignedZeroedBlocksFromLargePieces) {
             EXPECT_GE(p, blocks[i - 1].first + blocks[i - 1].second) << i;
         }
     }
-    char* large = static_cast<char*>(arena->Allocate(gx::kLargeBlockBytes));
+    // A piece of its own in whole large blocks: one more byte than a large block takes two.
+    char* large = static_cast<char*>(arena->Allocate(gx::kLargeBlockBytes + 1));
     EXPECT_EQ(arena->Mapped(), 3 * gx::kLargeBlockBytes);
     char* after = static_cast<char*>(arena->Allocate(32));
     // The first piece goes on.
     EXPECT_GE(after, blocks.back().first + 3000);
     EXPECT_LT(after - blocks.front().first, static_cast<std::ptrdiff_t>(gx::kLargeBlockBytes));
     EXPECT_GE(arena->Used(), gx::kLargeBlockBytes + 3000);
-    arena->Free(large, gx::kLargeBlockBytes);
+    arena->Free(large, gx::kLargeBlockBytes + 1);
     arena->Free(after, 32);
     for (auto [p, bytes] : blocks)
         arena->Free(p, bytes);
