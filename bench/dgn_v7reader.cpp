@@ -195,14 +195,12 @@ void V7ReaderBlocks(benchmark::State& state) {
             anchor.Write(out);
             CIsffText text = v7records::Text("LABEL", DPoint3(x, y, 0), 0.2, 0.15);
             text.Write(out);
-            // The tag sits on the anchor's second vertex: its origin's three longs are the record.
-            const CAssocPoint record = CAssocPoint::Vertex(static_cast<uint32_t>(i + 1), 1);
+            // The tag sits on the anchor's second vertex: its origin is the record naming it.
             v7records::TagRecord tag;
-            tag.target = static_cast<int32_t>(i + 1);
+            tag.origin = CAssocPoint::Vertex(static_cast<uint32_t>(i + 1), 1);
             tag.setId = 1;
             tag.type = 3;
             tag.integer = static_cast<int32_t>(i);
-            tag.origin = DPoint3(record.GetValue(0) / 1000.0, record.GetValue(1) / 1000.0, record.GetValue(2) / 1000.0);
             tag.height = 0.2;
             tag.length = 0.15;
             v7records::WriteTag(out, tag);

@@ -18,6 +18,8 @@
 #include "dxflibcounter.h"
 #endif
 
+#include "benchfolder.h"
+
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -115,15 +117,7 @@ TkDatabase* Build(int64_t n) {
 }
 
 const std::string& Folder() {
-    static const std::string dir = [] {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "bench_dwgdb_XXXXXX").string();
-        if (!mkdtemp(tmpl.data())) std::abort();
-        // Removed at exit (through a copy that outlives the static strings).
-        static const std::string* made = new std::string(tmpl);
-        std::atexit([] { std::filesystem::remove_all(*made); });
-        return tmpl;
-    }();
-    return dir;
+    return BenchFolder("bench_dwgdb");
 }
 
 // The file of n entities, saved once.

@@ -11,6 +11,10 @@
 #       as the shared module <Deliverable>.so in modules/, exporting only EXPORTS (unmangled) and the
 #       C++ names that CXX_EXPORTS match (demangled: "GXError*", "FileName::*", "vtable for X").
 #
+#   gx_dwg_module_name(<Deliverable> <Name.drx|Name.krx>)
+#       The file name the DWG provider finds a DWG module by: a link of that name to the module in the
+#       module folder (the provider loads every .drx and .krx module of its folder).
+#
 #   gx_test(NAME <target> SOURCES ... [LINKS ...] [RC <file.rc>...])
 #       One GoogleTest binary per component, registered with CTest once.
 #
@@ -71,21 +75,27 @@ function(gx_resources target)
     add_dependencies(${target} ${target}_resources)
 endfunction()
 
-# gx_typelib(NAME IDL file [IMPORTS other_typelib...] [RESOURCE n]): runs gxidl on the IDL file and
-# makes three targets: NAME_headers (the generated header and the test recorder: what importers and
-# early-binding clients link), NAME_invokers (the invokers, registered by IID while the linking binary
-# is loaded: what implementers link) and NAME_typelib (the library as resource TYPELIB n of the linking
-# binary: what the owning module links, and only it). NAME_GXTLB holds the path of the library file.
+# gx_typelib(NAME IDL file [IMPORTS other_typelib...] [RESOURCE n] [HEADER_ONLY]): runs gxidl on the IDL
+# file and makes four targets: NAME_headers (the generated header and the test recorder: what importers
+# and early-binding clients link), NAME_invokers (the invokers, registered by IID while the linking binary
+# is loaded: what implementers link), NAME_typelib (the library as resource TYPELIB n of the linking
+# binary: what the owning module links, and only it) and NAME_proxy (DllRegisterServer and
+# DllUnregisterServer of the library's proxy/stub module). NAME_GXTLB holds the path of the library file.
+# HEADER_ONLY is for an IDL file without a library block (interfaces of the host): NAME_headers alone.
 function(gx_typelib name)
-    cmake_parse_arguments(A "" "IDL;RESOURCE" "IMPORTS" ${ARGN})
+    cmake_parse_arguments(A "HEADER_ONLY" "IDL;RESOURCE" "IMPORTS" ${ARGN})
     if(NOT A_RESOURCE)
         set(A_RESOURCE 1)
     endif()
     get_filename_component(idl ${A_IDL} ABSOLUTE)
     set(dir ${CMAKE_CURRENT_BINARY_DIR}/gxidl/${name})
     file(MAKE_DIRECTORY ${dir})
-    set(outputs ${dir}/${name}.h ${dir}/${name}.gxtlb ${dir}/${name}_invoke.cpp ${dir}/${name}_recorder.h
-                ${dir}/${name}_typelib.cpp)
+    if(A_HEADER_ONLY)
+        set(outputs ${dir}/${name}.h)
+    else()
+        set(outputs ${dir}/${name}.h ${dir}/${name}.gxtlb ${dir}/${name}_invoke.cpp ${dir}/${name}_recorder.h
+                    ${dir}/${name}_typelib.cpp ${dir}/${name}_proxy.cpp)
+    endif()
     set(import_args)
     set(import_deps)
     foreach(imp IN LISTS A_IMPORTS)
@@ -100,8 +110,6 @@ function(gx_typelib name)
         COMMENT "Generating the type library ${name}"
         VERBATIM)
     add_custom_target(${name}_generated DEPENDS ${outputs})
-    set_property(GLOBAL PROPERTY GX_TYPELIB_${name}_GXTLB ${dir}/${name}.gxtlb)
-    set(${name}_GXTLB ${dir}/${name}.gxtlb PARENT_SCOPE)
     add_library(${name}_headers INTERFACE)
     target_include_directories(${name}_headers INTERFACE ${dir})
     target_link_libraries(${name}_headers INTERFACE platform_ole)
@@ -109,14 +117,22 @@ function(gx_typelib name)
         target_link_libraries(${name}_headers INTERFACE ${imp}_headers)
     endforeach()
     add_dependencies(${name}_headers ${name}_generated)
+    if(A_HEADER_ONLY)
+        return()
+    endif()
+    set_property(GLOBAL PROPERTY GX_TYPELIB_${name}_GXTLB ${dir}/${name}.gxtlb)
+    set(${name}_GXTLB ${dir}/${name}.gxtlb PARENT_SCOPE)
     add_library(${name}_invokers INTERFACE)
     target_sources(${name}_invokers INTERFACE ${dir}/${name}_invoke.cpp)
     target_link_libraries(${name}_invokers INTERFACE ${name}_headers)
     add_library(${name}_typelib INTERFACE)
     target_sources(${name}_typelib INTERFACE ${dir}/${name}_typelib.cpp)
     target_link_libraries(${name}_typelib INTERFACE platform_win ${name}_headers)
-    set_source_files_properties(${dir}/${name}_invoke.cpp ${dir}/${name}_typelib.cpp PROPERTIES
-        GENERATED TRUE SKIP_UNITY_BUILD_INCLUSION ON)
+    add_library(${name}_proxy INTERFACE)
+    target_sources(${name}_proxy INTERFACE ${dir}/${name}_proxy.cpp)
+    target_link_libraries(${name}_proxy INTERFACE platform_atl ${name}_headers)
+    set_source_files_properties(${dir}/${name}_invoke.cpp ${dir}/${name}_typelib.cpp ${dir}/${name}_proxy.cpp
+        PROPERTIES GENERATED TRUE SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()
 
 # The standard headers that most sources include: in a library's source, parsing them takes more time
@@ -236,6 +252,12 @@ function(gx_module)
         PREFIX "" SUFFIX ".so"
         LIBRARY_OUTPUT_DIRECTORY ${GX_MODULE_DIR}
         BUILD_RPATH "$ORIGIN/../lib")
+endfunction()
+
+function(gx_dwg_module_name target name)
+    add_custom_command(TARGET ${target} POST_BUILD
+        COMMAND ${CMAKE_COMMAND} -E create_symlink $<TARGET_FILE_NAME:${target}> ${GX_MODULE_DIR}/${name}
+        VERBATIM)
 endfunction()
 
 # The precompiled GoogleTest headers that every test binary reuses, made by a small program of their

@@ -23,6 +23,7 @@
 #include <wintypes.h>
 
 struct AppStruct;
+struct IWrapperNotifySink;
 struct DrawingStruct;
 struct GraphicStruct;
 struct ViewportStruct;
@@ -157,8 +158,8 @@ extern "C" {
 // ---- application --------------------------------------------------------------------------------
 // The running application (made on first use).
 GX_API AppStruct* AppGetCurrentApp();
-// Copies the path of the host INI file ("<home>/gxhost.ini") into buf; answers its length. The home
-// folder is created when missing.
+// Copies the path of the host INI file ("<home>/gxhost.ini", or the profile an application was made
+// with by AppNewEx) into buf; answers its length. The home folder is created when missing.
 GX_API int AppGetINIFileName(AppStruct* app, char* buf, int size);
 // Copies the host's plug-in folder, with a trailing separator, into buf; answers its length. It is
 // the build's module folder unless the host set another (HostSetPlugInDir).
@@ -170,6 +171,34 @@ GX_API TableStruct* AppGetLUnits(AppStruct* app);
 GX_API int AppGetLUnitValue(AppStruct* app, const char* name, int reserved, double* size, WORD* flags);
 // An application table by id (APP_TABLE_...), or null for an id the host does not keep.
 GX_API TableStruct* AppGetTableEx(AppStruct* app, int tableId);
+
+// ---- application records and their COM objects ---------------------------------------------------
+// A new application record that becomes the current one, named `name`, with the profile file
+// `profile` and its COM object, which hooks the Application of `module` into itself (the module's
+// AppHook export, given the record and the object as outer; a module without the export adds
+// nothing). The object answers IHostApplication and passes every other request to the module's
+// aggregate; it is aggregated into `outer` when one is given. *out receives the object's (inner)
+// IUnknown with one reference; the record does not hold the object, whose last release ends the
+// Application. Null when the hook fails (nothing is left then).
+GX_API AppStruct* AppNewEx(HINSTANCE module, int reserved1, const char* profile, int reserved2, const char* name,
+                           int reserved3, IUnknown* outer, IUnknown** out);
+// Brings the application's windows up to date (nothing to do headless).
+GX_API void AppUpdate(AppStruct* app);
+// Disposes of an application record: its wrapper is told first (SetObject(null)), its drawings and
+// window go; the current one gone, AppGetCurrentApp makes a fresh one. Nulls *app.
+GX_API void AppDispose(AppStruct** app);
+// The name AppNewEx gave (empty for the implicit application).
+GX_API int AppGetAppName(AppStruct* app, char* buf, int size);
+// The application's main window, a headless top-level window titled with its name (made on first use).
+GX_API HWND AppGetWindow(AppStruct* app);
+// The application's wrapper: one sink per record, kept without a reference.
+GX_API void AppSetWrapper(AppStruct* app, IWrapperNotifySink* sink);
+GX_API IWrapperNotifySink* AppGetWrapper(AppStruct* app);
+// Points the classes root at the user's classes (HKEY_CURRENT_USER\Software\Classes) while on, so
+// that registrations made meanwhile stay the user's; calls nest. *state receives the nesting depth.
+GX_API BOOL DBAPIRemapHKCR(BOOL on, DWORD* state);
+// CoCreateInstance for the modules.
+GX_API HRESULT dbCoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID riid, void** out);
 
 // ---- progress meter -----------------------------------------------------------------------------
 // Shows the meter with a range and a title; the two trailing values are accepted and recorded.
@@ -212,6 +241,17 @@ GX_API UINT dbGetPrivateProfileInt(const char* section, const char* key, INT def
                                    const char* iniFile);
 GX_API BOOL dbWritePrivateProfileString(const char* section, const char* key, const char* value,
                                         const char* iniFile);
+// A null file name above means the default profile (dbSetDefaultPrivateProfile), else the host INI file.
+// A key the file lacks takes its value from the settings document loaded for that file, when one
+// gives it, before the caller's default.
+// Reads a settings document (XML: Settings / Table name / Var name type / UI control and Value) as the
+// defaults of `file`, replacing those loaded for it before; FALSE, with nothing loaded, for a document
+// that does not parse or does not follow that form.
+GX_API BOOL dbLoadPrivateProfile(const void* data, DWORD size, const char* file);
+// Drops every loaded settings document.
+GX_API void dbUnloadPrivateProfile(int all);
+// The file the profile functions use for a null file name; null restores the host INI file.
+GX_API void dbSetDefaultPrivateProfile(const char* file, int reserved1, void* reserved2);
 
 // ---- drawings -----------------------------------------------------------------------------------
 // The space roots (kind 1), borrowed.

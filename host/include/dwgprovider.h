@@ -1,5 +1,6 @@
 // The host's DWG provider library. What the translators use of it: the SKP import, ImportFilter.
-// This stand-in reads no SKP file; a test hook stands in for a reader.
+// This stand-in reads no SKP file; a test hook stands in for a reader. Its start brings up the DWG
+// object framework and the DWG modules, as the host does before it reads or writes a DWG drawing.
 #pragma once
 
 #include "coredb.h"
@@ -7,6 +8,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 extern "C" {
 
@@ -19,6 +21,24 @@ GX_API int ImportFilter(const char* path, AppStruct* app, DrawingStruct* drawing
                         GSmartMeter* meter, const void* callback = nullptr);
 
 } // extern "C"
+
+// ---- the provider's start ----------------------------------------------------------------------
+// What became of a DWG module the start tried: its name (as given, or its file in the module folder)
+// and the framework's result (0 loaded; eModuleNotFound, eNotAModule, eIncompatibleModule ...; or the
+// result its initApp threw).
+struct DwgProviderModule {
+    std::string name;
+    int result;
+};
+// Starts the DWG object framework (the toolkit's setup file: "adinit.dat" of the host's plug-in folder,
+// else the framework's own) and loads DWG modules through its dynamic linker: those of `only` (module
+// names, looked for in the module folder first, or paths), else every ".drx" module of the folder and
+// then every ".krx" one, each kind in name order. Answers 0, or the framework's result when it does not
+// start; `modules` (when given) gets what became of each module. Each start needs a DwgProviderStop.
+GX_API int DwgProviderStart(const std::string& moduleDir, const std::vector<std::string>& only,
+                            std::vector<DwgProviderModule>* modules);
+// Unloads the modules and ends the framework (the drawings of the framework must be gone).
+GX_API void DwgProviderStop();
 
 // ---- the stand-in host's own controls -----------------------------------------------------------
 // What ImportFilter was given.

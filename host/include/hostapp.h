@@ -19,8 +19,12 @@ GX_API std::string HostGetHomeDir();
 // The folder GetPlugInDir answers (a trailing separator is added); empty restores the default, the
 // build's module folder (the "modules" folder beside the host library's folder).
 GX_API void HostSetPlugInDir(const std::string& dir);
-// Drops the current application and every drawing it holds (tests start from a clean host).
+// Drops every application record (the current one too) and every drawing they hold (tests start from
+// a clean host). A wrapper of a record is told (SetObject(null)) before its record goes.
 GX_API void HostResetApplication();
+// Where the host's executable stands, as GetModuleFileNameA(null) answers it ("<dir>/gxhost"): files
+// read beside the program (LANGPACK.INI) are read there. Empty restores the program's own folder.
+GX_API void HostSetExecutableFolder(const std::string& dir);
 
 // ---- linear units -------------------------------------------------------------------------------
 struct HostLinearUnit {
@@ -82,7 +86,8 @@ GX_API void HostMeterClearEvents();
 
 // ---- failures on request ------------------------------------------------------------------------
 // Makes a host call fail as it would when memory runs out: the call after the next `skip` calls of
-// `function` ("DBAPINewEx", "GraphicCopyEx", "ViewportNewEx") answers null, once. An empty name clears every
+// `function` ("DBAPINewEx", "GraphicCopyEx", "ViewportNewEx", "dbLoadPrivateProfile") answers null
+// (FALSE), once. An empty name clears every
 // request.
 GX_API void HostFailCall(const std::string& function, int skip = 0);
 

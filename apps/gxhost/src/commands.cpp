@@ -1,5 +1,7 @@
 #include "commands.h"
 
+#include "dwgobjcmd.h"
+
 #include "files.h"
 #include "summary.h"
 
@@ -27,6 +29,9 @@
 #include <ostream>
 #include <string_view>
 #include <system_error>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace gxhost {
 
@@ -371,10 +376,14 @@ void PrintUsage(std::ostream& out) {
            "                        register the named modules (by default every module of the module\n"
            "                        folder that can register itself) into the registry of the host's\n"
            "                        home, or unregister them\n"
+           "  script FILE.py [ARGS] run a Python script with /usr/bin/python3 and the gxcom binding;\n"
+           "                        registers the module folder first when the home has no ZEMOGX\n"
+           "                        classes; the script's exit status is gxhost's\n"
            "  typelib MODULE[/N]|FILE\n"
            "                        print a type library as IDL: resource TYPELIB 1 (or N) of a module,\n"
-           "                        or a type-library file\n"
-           "\n"
+           "                        or a type-library file\n";
+    PrintDwgObjUsage(out);
+    out << "\n"
            "options:\n"
            "  --modules DIR         the folder of the modules\n"
            "  --option SECTION.KEY=VALUE\n"
@@ -802,6 +811,63 @@ int TypeLib(const std::string& moduleDir, const std::string& name, std::ostream&
     return kExitOk;
 }
 
+int Script(const std::string& moduleDir, const std::string& file, const std::vector<std::string>& args,
+           std::ostream& out, std::ostream& err) {
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec)) {
+        err << "gxhost: script: there is no file " << file << "\n";
+        return kExitUsage;
+    }
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_CLASSES_ROOT, "ZEMOGX.Application\\CLSID", 0, KEY_READ, &key) == ERROR_SUCCESS) {
+        RegCloseKey(key);
+    } else {
+        std::ostringstream quiet;
+        const int registered = RegisterModules(moduleDir, {}, false, quiet, quiet);
+        out << "registered the modules of " << moduleDir << " into " << gx::RegistryFile()
+            << (registered == kExitOk ? "" : " (some failed)") << "\n";
+    }
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    const std::string binding = (exe.parent_path().parent_path() / "python").string();
+    auto prepend = [](const char* name, const std::string& value, char separator) {
+        const char* old = std::getenv(name);
+        const std::string joined = old && *old ? value + separator + old : value;
+        setenv(name, joined.c_str(), 1);
+    };
+    prepend("PYTHONPATH", binding, ':');
+    setenv("GX_HOME", HostGetHomeDir().c_str(), 1);
+    setenv("GX_MODULE_DIR", moduleDir.c_str(), 1);
+    const std::string runtime = GXHOST_SANITIZER_RUNTIME;
+    if (!runtime.empty()) {
+        prepend("LD_PRELOAD", runtime, ':');
+        // The interpreter's own allocations are not ours to account for.
+        const char* old = std::getenv("ASAN_OPTIONS");
+        setenv("ASAN_OPTIONS", ((old && *old ? std::string(old) + ":" : std::string()) + "detect_leaks=0").c_str(), 1);
+    }
+    std::vector<std::string> words{"/usr/bin/python3", file};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& w : words)
+        argv.push_back(w.data());
+    argv.push_back(nullptr);
+    out.flush();
+    err.flush();
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid < 0) {
+        err << "gxhost: script: cannot start /usr/bin/python3\n";
+        return kExitFailed;
+    }
+    if (pid == 0) {
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
 int Run(const std::vector<std::string>& args, const std::string& defaultModuleDir, std::ostream& out,
         std::ostream& err) {
     std::string modules;
@@ -816,7 +882,16 @@ int Run(const std::vector<std::string>& args, const std::string& defaultModuleDi
     bool optionsEnded = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
+        // A script's arguments are its own.
+        if (words.size() >= 2 && words[0] == "script") {
+            words.push_back(a);
+            continue;
+        }
         if (optionsEnded || a.empty() || a[0] != '-' || a == "-") {
+            // The dwgobj command takes its own options.
+            if (words.empty() && a == "dwgobj")
+                return DwgObj(ResolveModuleDir(modules, defaultModuleDir),
+                              std::vector<std::string>(args.begin() + long(i) + 1, args.end()), out, err);
             words.push_back(a);
         } else if (a == "--") {
             optionsEnded = true;
@@ -908,6 +983,11 @@ int Run(const std::vector<std::string>& args, const std::string& defaultModuleDi
     if (command == "typelib") {
         if (words.size() != 2) return usage("typelib needs one MODULE[/N] or FILE");
         return TypeLib(ResolveModuleDir(modules, defaultModuleDir), words[1], out, err);
+    }
+    if (command == "script") {
+        if (words.size() < 2) return usage("script needs FILE.py");
+        return Script(ResolveModuleDir(modules, defaultModuleDir), words[1],
+                      std::vector<std::string>(words.begin() + 2, words.end()), out, err);
     }
     if (command == "registry") {
         if (words.size() > 2) return usage("registry takes at most one KEY");

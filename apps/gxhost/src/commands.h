@@ -72,6 +72,13 @@ int RegisterModules(const std::string& moduleDir, const std::vector<std::string>
 // gxhost typelib MODULE[/N]|FILE: the type library as IDL.
 int TypeLib(const std::string& moduleDir, const std::string& name, std::ostream& out, std::ostream& err);
 
+// gxhost script FILE.py [ARGS]: runs /usr/bin/python3 on the file with the binding's folder
+// (<folder of gxhost>/../python), the host's home and the module folder set, and answers its exit
+// status (128 + the signal when it was killed). When ZEMOGX.Application is not registered in the home,
+// the module folder is registered first, as `register` does, and one line says so.
+int Script(const std::string& moduleDir, const std::string& file, const std::vector<std::string>& args,
+           std::ostream& out, std::ostream& err);
+
 // Parses the command line (without the program name) and runs the command. A folder named with
 // --modules must hold translators, and every --option must be one the INI file can hold.
 int Run(const std::vector<std::string>& args, const std::string& defaultModuleDir, std::ostream& out,

@@ -217,7 +217,8 @@ TEST_F(UserRuns, AFailedConversionLeavesOutAsItWas) {
          {File("huge.obj", kHugeObj), File("h.dgn", "an old design\n")},
          {"convert", "{w}/huge.obj", "{w}/h.dgn"},
          1,
-         "{w}/h.dgn: Illegal Value (-32761)"},
+         "{w}/h.dgn: The drawing is too large for a DGN V7 design file: a coordinate reaches beyond "
+         "2147483647 drawing units (-32754)"},
         {"a writer that fails after its sidecar",
          {File("in.xyz", kPoints), File("out.xyz", "old points\n")},
          {"--modules", "{t}", "--option", "XYZ_Export.Sidecar=1", "--option", "XYZ_Export.Fail=1", "convert",

@@ -149,6 +149,15 @@ double DrawingUnitInMm(DrawingStruct* drawing) {
     return UnitsGetLinearUnitInMm(drawing ? DrawingGetTableEx(drawing, DRAWING_TABLE_VARIABLES) : nullptr);
 }
 
+double CapHeightRatio(const char* font) {
+    TableEntry id = font && *font ? FontGetID(FontGetHandle(nullptr, font, 0, 0), nullptr, 0, 0) : 0;
+    if (id == 0 || FontIsDummy(id)) id = FontGetDefaultId();
+    double ascent = 0, descent = 0, cap = 0;
+    if (id == 0 || !FontGetData(FontGetHandle(nullptr, nullptr, 0, 0), id, &ascent, &descent, &cap)) return 2.0 / 3.0;
+    const double ratio = cap / (ascent + descent);
+    return ratio > 1e-12 && std::isfinite(ratio) ? ratio : 2.0 / 3.0;
+}
+
 bool Finite(const Vec3& p) {
     return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
 }

@@ -75,6 +75,11 @@ int16_t LineWeight(double width, double unitInMm);
 // The length of the drawing's linear unit in millimetres (an inch when the unit is not known).
 double DrawingUnitInMm(DrawingStruct* drawing);
 
+// The share of its full height that a font's capitals take: a DWG text height is the height of its
+// capitals, a host text height the font's full height. A font the host does not know stands for the
+// host's default font; a font without metrics gives 2/3.
+double CapHeightRatio(const char* font);
+
 // Host pen width codes.
 inline constexpr double kWidthByLayer = -3.0;
 inline constexpr double kWidthByBlock = -4.0;

@@ -79,6 +79,11 @@ struct Reader {
     GraphicStruct* lastPolylineParent = nullptr;
     std::vector<Vec3> lastPolylinePoints;
     GraphicStruct* precedingPolyline = nullptr;
+    // The INSERT the last entity made, and the one the entity before the current one made: a solid
+    // HATCH of its block's outline (a complex shape's) fills that outline.
+    GraphicStruct* lastPlacedInsert = nullptr;
+    GraphicStruct* precedingInsert = nullptr;
+    std::vector<Vec3> outline; // that block's outline, reused
     std::vector<double> edgeValues;                // a spline edge's knots and control points, reused
     std::unordered_map<uint64_t, TkMlineStyle> mlineStyles; // read once each
     // 3DSOLIDs: the solid class, and the reader of their SAT text (made at the first one).
@@ -278,19 +283,22 @@ GraphicStruct* NewText(Reader& r, const TkEntityHeader& header, const Fields& t,
     if (!g) return nullptr;
     GraphicSetStyle(g, r.drawing, HOST_TEXTSTYLE_STANDARD, 1, 0);
     const auto font = r.fonts.find(TkHandleValue(t.style));
-    if (font != r.fonts.end() && !font->second.empty()) GraphicSetTextFont(g, font->second.c_str());
+    const char* face = font != r.fonts.end() && !font->second.empty() ? font->second.c_str() : nullptr;
+    if (face) GraphicSetTextFont(g, face);
+    // The record's height is that of the capitals; the host's is the font's full height.
+    const double height = t.height / CapHeightRatio(face);
     char text[TK_MAX_TEXT + 1];
     std::memcpy(text, value, TK_MAX_TEXT);
     text[TK_MAX_TEXT] = '\0';
     const WORD just = Justification(t.horizontal, vertical);
     VertexSet(r.scratch, at.x, at.y, at.z);
-    if (!TextSetVWHAEx(g, r.scratch, 0.0, t.height, t.rotation, text, just)) {
+    if (!TextSetVWHAEx(g, r.scratch, 0.0, height, t.rotation, text, just)) {
         GraphicDispose(&g);
         return nullptr;
     }
     if (std::isfinite(t.widthFactor) && t.widthFactor > 0 && t.widthFactor != 1.0) {
         const double natural = TextGetW(g, nullptr);
-        if (natural > 0) TextSetVWHAEx(g, r.scratch, t.widthFactor * natural, t.height, t.rotation, text, just);
+        if (natural > 0) TextSetVWHAEx(g, r.scratch, t.widthFactor * natural, height, t.rotation, text, just);
     }
     TextUpdate(g);
     if (!ocs.IsWorld()) {
@@ -375,6 +383,7 @@ bool ReadInsert(Reader& r, const TkEntityHeader& header, const TkEntityBody& bod
     }
     if (!Place(g, parent)) return false;
     r.lastInsert = g;
+    r.lastPlacedInsert = g;
     return true;
 }
 
@@ -1015,6 +1024,30 @@ bool SameRing(const std::vector<Vec3>& a, const std::vector<Vec3>& b) {
     return true;
 }
 
+// The outline an INSERT places: its block's polylines joined in order (a point shared by two of them
+// once), placed by the insert; false when the block holds anything else.
+bool InsertOutline(Reader& r, GraphicStruct* insert, std::vector<Vec3>& outline) {
+    outline.clear();
+    GraphicStruct* block = BlockGetGraphic(r.blocks, InsertGetBlockID(insert));
+    MatrixStruct* placement = block ? InsertGetMatrix(insert) : nullptr;
+    if (!placement) return false;
+    const Mat4 m = FromHost(placement);
+    MatrixDispose(&placement);
+    HostPosition position = 0;
+    for (GraphicStruct* g = GraphicFirst(block, &position); g; g = GraphicNext(block, &position)) {
+        if (GraphicRecKind(g) != GRAPHIC_KIND_PLAIN || GraphicGetMatrix(g)) return false;
+        const LONG count = GraphicVertexCount(g);
+        for (LONG i = 0; i < count; ++i) {
+            const VertexStruct* v = GraphicVertexAt(g, i);
+            const Vec3 p = Transform({VertexGetX(v), VertexGetY(v), VertexGetZ(v)}, m);
+            if (!outline.empty() && outline.back().x == p.x && outline.back().y == p.y && outline.back().z == p.z)
+                continue;
+            outline.push_back(p);
+        }
+    }
+    return outline.size() >= 3;
+}
+
 bool ReadHatch(Reader& r, const TkEntityHeader& header, const TkEntityBody& body, GraphicStruct* parent) {
     const TkHatchBody& h = body.hatch;
     if (h.pathCount <= 0 || !std::isfinite(h.elevation[2])) return false;
@@ -1039,12 +1072,22 @@ bool ReadHatch(Reader& r, const TkEntityHeader& header, const TkEntityBody& body
             points.push_back(world);
         }
     };
+    // An outline's points as the fill's plane holds them: a fill of a shape that is not flat keeps its
+    // outline only projected onto its plane.
+    auto projected = [&](const std::vector<Vec3>& outline) {
+        std::vector<Vec3> onPlane;
+        for (const Vec3& p : outline) {
+            const Vec3 local = ocs.ToOcs(p);
+            onPlane.push_back(ocs.ToWorld({local.x, local.y, h.elevation[2]}));
+        }
+        return onPlane;
+    };
     // A solid fill of exactly the outline of the polyline just before it (how a filled shape is
     // written: its outline, then its fill) fills that polyline: one filled polygon, not two graphics.
     if (h.solid && r.hatchPathCount == 1 && r.precedingPolyline && r.lastPolylineParent == parent) {
         std::vector<Vec3>& points = r.points;
         worldPoints(r.hatchPaths[0], points);
-        if (SameRing(points, r.lastPolylinePoints)) {
+        if (SameRing(points, projected(r.lastPolylinePoints))) {
             TableStruct* brushes = DrawingGetTableEx(r.drawing, DRAWING_TABLE_BRUSHSTYLES);
             if (const LONG brush = brushes ? BrushStyleGetID(brushes, "Solid Fill") : 0) {
                 GraphicStruct* filled = r.precedingPolyline;
@@ -1055,10 +1098,22 @@ bool ReadHatch(Reader& r, const TkEntityHeader& header, const TkEntityBody& body
             }
         }
     }
+    bool onOutline = false;
+    // A solid fill of exactly the outline of the block the INSERT just before it places (a complex
+    // shape: its components in a block, then its fill) gets the outline's own points, on the shape.
+    if (h.solid && r.hatchPathCount == 1 && r.precedingInsert && InsertOutline(r, r.precedingInsert, r.outline)) {
+        std::vector<Vec3>& points = r.points;
+        worldPoints(r.hatchPaths[0], points);
+        onOutline = SameRing(points, projected(r.outline));
+        if (onOutline) r.hatchPaths[0] = r.outline;
+    }
     GraphicStruct* outer = nullptr;
     for (size_t i = 0; i < r.hatchPathCount; ++i) {
         std::vector<Vec3>& points = r.points;
-        worldPoints(r.hatchPaths[i], points);
+        if (i == 0 && onOutline)
+            points = r.hatchPaths[0]; // world points already
+        else
+            worldPoints(r.hatchPaths[i], points);
         if (points.size() < 2) continue;
         bool finite = true;
         for (const Vec3& p : points) finite = finite && Finite(p);
@@ -1283,6 +1338,7 @@ void ReadEntityList(Reader& r, TkEntityList* list, GraphicStruct* parent, TableE
         }
         if (header.kind != TK_ATTRIB) r.inInsertAttributes = false;
         r.precedingPolyline = std::exchange(r.lastPolyline, nullptr);
+        r.precedingInsert = std::exchange(r.lastPlacedInsert, nullptr);
         const EntityReader read = FindReader(header.kind);
         if (!read || !read(r, header, body, parent)) r.skipped.Add(KindName(header, body));
     }

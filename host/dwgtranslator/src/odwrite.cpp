@@ -281,7 +281,10 @@ bool WriteText(Writer& w, GraphicStruct* g, TkEntityList* list) {
     const MatrixStruct* matrix = GraphicGetMatrix(g);
     Vec3 p{VertexGetX(at), VertexGetY(at), VertexGetZ(at)};
     if (matrix) p = Transform(p, FromHost(matrix));
-    const double height = TextGetH(g, nullptr) / lines;
+    char font[TK_MAX_PATH] = "";
+    GraphicGetTextFont(g, font, sizeof font);
+    // The host's height is the font's full height; the record's that of the capitals.
+    const double height = TextGetH(g, nullptr) / lines * CapHeightRatio(font);
     const double angle = TextGetA(g, matrix);
     if (!Finite(p) || !(height > 0) || !std::isfinite(height) || !std::isfinite(angle)) return false;
     TkEntityHeader header;
@@ -298,8 +301,6 @@ bool WriteText(Writer& w, GraphicStruct* g, TkEntityList* list) {
     const WORD just = GraphicTextGetRefPointJustEx(g);
     t.horizontal = (just & TEXT_JUST_CENTRE) ? 1 : (just & TEXT_JUST_RIGHT) ? 2 : 0;
     t.vertical = (just & TEXT_JUST_BOTTOM) ? 1 : (just & TEXT_JUST_MIDDLE) ? 2 : (just & TEXT_JUST_TOP) ? 3 : 0;
-    char font[TK_MAX_PATH] = "";
-    GraphicGetTextFont(g, font, sizeof font);
     t.style = StyleFor(w, font);
     // One line of the text: DXF TEXT holds no line breaks.
     std::string value = text.substr(0, text.find_first_of("\r\n"));

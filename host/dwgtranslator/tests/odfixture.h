@@ -80,6 +80,19 @@ protected:
         ASSERT_TRUE(TkEntityDefaults(db_, &h_, &b_));
     }
     void Add(TkEntityList* list = nullptr) { ASSERT_TRUE(TkAddEntity(db_, list ? list : list_, &h_, &b_)); }
+    // A new block record of that name with its BLOCK entity (base point (baseX, 0, 0)); the test adds
+    // the block's entities and its ENDBLK to its entity list.
+    TkBlockRecord NewBlock(const char* name, double baseX = 0) {
+        TkBlockRecord block{};
+        TkBlockRecordDefaults(&block);
+        std::strcpy(block.name, name);
+        EXPECT_TRUE(TkAddBlockRecord(db_, &block));
+        Start(TK_BLOCK);
+        std::strcpy(b_.block.name, name);
+        b_.block.base[0] = baseX;
+        Add(block.entities);
+        return block;
+    }
     // The line type DASH2, a dash of 0.5 and a gap of 0.25: its handle.
     TkHandle AddDash2() {
         TkTableRecord lt{};

@@ -172,14 +172,7 @@ TEST_F(OdTranslatorTest, ReadsPolyfaceMeshesWithHiddenEdgesAndTrustsNoIndex) {
 }
 
 TEST_F(OdTranslatorTest, BlocksAndInsertsKeepBasePointsAndPlacement) {
-    TkBlockRecord block{};
-    TkBlockRecordDefaults(&block);
-    std::strcpy(block.name, "DOOR");
-    ASSERT_TRUE(TkAddBlockRecord(db_, &block));
-    Start(TK_BLOCK);
-    std::strcpy(b_.block.name, "DOOR");
-    b_.block.base[0] = 1;
-    Add(block.entities);
+    const TkBlockRecord block = NewBlock("DOOR", 1);
     Start(TK_LINE);
     b_.line.start[0] = 1, b_.line.end[0] = 2;
     Add(block.entities);
@@ -472,13 +465,7 @@ TEST_F(OdTranslatorTest, TextFontsComeFromTheStylesAcadData) {
 // point, not the point through the insert's placement again); an ATTRIB with no INSERT before it,
 // or after the SEQEND, is skipped and counted.
 TEST_F(OdTranslatorTest, AttributesJoinTheirInsert) {
-    TkBlockRecord block{};
-    TkBlockRecordDefaults(&block);
-    std::strcpy(block.name, "TAGGED");
-    ASSERT_TRUE(TkAddBlockRecord(db_, &block));
-    Start(TK_BLOCK);
-    std::strcpy(b_.block.name, "TAGGED");
-    Add(block.entities);
+    const TkBlockRecord block = NewBlock("TAGGED");
     Start(TK_LINE);
     b_.line.end[0] = 1;
     Add(block.entities);
@@ -536,7 +523,11 @@ TEST_F(OdTranslatorTest, AttributesJoinTheirInsert) {
         const VertexStruct* p = GraphicVertexAt(a, 0);
         EXPECT_NEAR(VertexGetX(p), expected[i].x, 1e-9);
         EXPECT_NEAR(VertexGetY(p), expected[i].y, 1e-9);
-        EXPECT_NEAR(TextGetH(a), 0.5, 1e-9);
+        // The record's height is that of the capitals of its style's font ("txt": half its full height).
+        char font[64] = "";
+        GraphicGetTextFont(a, font, sizeof font);
+        EXPECT_NEAR(odtrans::CapHeightRatio(font), 0.5, 1e-12) << font;
+        EXPECT_NEAR(TextGetH(a), 1.0, 1e-9);
         EXPECT_NEAR(TextGetA(a), M_PI / 2, 1e-9);
     }
     bool counted = false;
@@ -568,7 +559,7 @@ TEST_F(OdTranslatorTest, ToleranceFramesBecomeTexts) {
     const VertexStruct* p = GraphicVertexAt(g[0], 0);
     EXPECT_NEAR(VertexGetX(p), 5, 1e-12);
     EXPECT_NEAR(VertexGetY(p), 6, 1e-12);
-    EXPECT_NEAR(TextGetH(g[0]), 0.25, 1e-12);
+    EXPECT_NEAR(TextGetH(g[0]), 0.25 / odtrans::CapHeightRatio(nullptr), 1e-12);
     EXPECT_NEAR(TextGetA(g[0]), M_PI / 2, 1e-12);
     bool counted = false;
     for (const HostTraceLine& line : HostTraceLines())
@@ -970,11 +961,11 @@ TEST_F(OdTranslatorTest, HatchesGetTheirBrushAndImagesTheirBitmap) {
     EXPECT_TRUE(Skipped("ODREAD: skipped 1 IMAGE"));
 }
 
-// A solid HATCH of exactly the outline of the polyline just before it fills that polyline (a filled
-// shape is written as its outline, then its fill); a fill of another outline, or one that does not
-// follow its outline at once, stays a polygon of its own.
-TEST_F(OdTranslatorTest, ASolidFillRightAfterItsOutlineFillsIt) {
-    auto outline = [&](std::initializer_list<double> xy) {
+// Outlines and the solid fills that follow them.
+class OdFillTest : public OdTranslatorTest {
+protected:
+    // A closed outline of x, y pairs (an LWPOLYLINE of colour 2).
+    void Outline(std::initializer_list<double> xy) {
         Start(TK_LWPOLYLINE);
         h_.color = 2;
         b_.lwpolyline.count = static_cast<int32_t>(xy.size() / 2);
@@ -985,8 +976,23 @@ TEST_F(OdTranslatorTest, ASolidFillRightAfterItsOutlineFillsIt) {
         TkWriteData(w, v.data(), v.size() * sizeof(double));
         TkCloseDataBuffer(w);
         Add();
-    };
-    auto fill = [&](std::initializer_list<std::array<double, 2>> corners) {
+    }
+    // A 3D POLYLINE of the points, into `list` (the model's when null).
+    void Polyline3D(std::initializer_list<std::array<double, 3>> points, TkEntityList* list = nullptr) {
+        Start(TK_POLYLINE);
+        b_.polyline.flags = 8;
+        Add(list);
+        for (const auto& p : points) {
+            Start(TK_VERTEX);
+            b_.vertex.position[0] = p[0], b_.vertex.position[1] = p[1], b_.vertex.position[2] = p[2];
+            b_.vertex.flags = 32;
+            Add(list);
+        }
+        Start(TK_SEQEND);
+        Add(list);
+    }
+    // A solid HATCH of colour 1 with one path of line edges between the corners (in the XY plane).
+    void Fill(std::initializer_list<std::array<double, 2>> corners) {
         std::string bytes;
         auto put = [&](const auto& v) { bytes.append(reinterpret_cast<const char*>(&v), sizeof v); };
         put(int32_t{1});
@@ -1006,15 +1012,21 @@ TEST_F(OdTranslatorTest, ASolidFillRightAfterItsOutlineFillsIt) {
         TkWriteData(w, bytes.data(), bytes.size());
         TkCloseDataBuffer(w);
         Add();
-    };
-    outline({0, 0, 4, 0, 4, 4});
-    fill({{0, 0}, {4, 0}, {4, 4}}); // fills the triangle
-    outline({0, 0, 4, 0, 4, 4});
-    fill({{0, 0}, {4, 0}, {4, 5}}); // another outline: a polygon of its own
-    outline({0, 0, 4, 0, 4, 4});
+    }
+};
+
+// A solid HATCH of exactly the outline of the polyline just before it fills that polyline (a filled
+// shape is written as its outline, then its fill); a fill of another outline, or one that does not
+// follow its outline at once, stays a polygon of its own.
+TEST_F(OdFillTest, ASolidFillRightAfterItsOutlineFillsIt) {
+    Outline({0, 0, 4, 0, 4, 4});
+    Fill({{0, 0}, {4, 0}, {4, 4}}); // fills the triangle
+    Outline({0, 0, 4, 0, 4, 4});
+    Fill({{0, 0}, {4, 0}, {4, 5}}); // another outline: a polygon of its own
+    Outline({0, 0, 4, 0, 4, 4});
     Start(TK_LINE);
     Add();
-    fill({{0, 0}, {4, 0}, {4, 4}}); // not right after its outline
+    Fill({{0, 0}, {4, 0}, {4, 4}}); // not right after its outline
 
     ASSERT_EQ(ODREAD("x", db_, d_, nullptr, 10), DWGTRANSLATOR_OK);
     const auto g = Model();
@@ -1029,6 +1041,39 @@ TEST_F(OdTranslatorTest, ASolidFillRightAfterItsOutlineFillsIt) {
     EXPECT_EQ(Points(g[0]), (std::vector<std::array<double, 3>>{{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 0, 0}}));
     EXPECT_TRUE(GraphicRecClosed(g[0]) & GRAPHIC_CLOSED);
     EXPECT_EQ(GraphicGetBrushColor(g[0]), odtrans::HostColor(1));
+}
+
+// A shape that is not flat is filled in a plane, which holds its outline only projected: a fill of
+// that projection right after the outline fills the outline itself, a polyline or the block of
+// components an INSERT places (a complex shape). Its points stay on the shape, never in the plane.
+TEST_F(OdFillTest, AFillOfAShapeThatIsNotFlatLiesOnItsOutline) {
+    using Points3 = std::vector<std::array<double, 3>>;
+    Polyline3D({{0, 0, 0}, {4, 0, 1}, {4, 4, 0}, {0, 4, 1}});
+    Fill({{0, 0}, {4, 0}, {4, 4}, {0, 4}});
+
+    const TkBlockRecord block = NewBlock("SHAPE");
+    Polyline3D({{0, 0, 0}, {4, 0, 1}, {4, 4, 0}}, block.entities);
+    Polyline3D({{4, 4, 0}, {0, 4, 1}, {0, 0, 0}}, block.entities);
+    Start(TK_ENDBLK);
+    Add(block.entities);
+    Start(TK_INSERT);
+    b_.insert.block = block.handle;
+    b_.insert.insertion[0] = 10;
+    b_.insert.scale[0] = b_.insert.scale[1] = b_.insert.scale[2] = 1;
+    Add();
+    Fill({{10, 0}, {14, 0}, {14, 4}, {10, 4}});
+
+    ASSERT_EQ(ODREAD("x", db_, d_, nullptr, 10), DWGTRANSLATOR_OK);
+    const auto g = Model();
+    // The filled polyline; the insert and the fill of its outline.
+    ASSERT_EQ(g.size(), 3u);
+    const LONG solid = BrushStyleGetID(DrawingGetTableEx(d_, DRAWING_TABLE_BRUSHSTYLES), "Solid Fill");
+    EXPECT_EQ(GraphicGetBrushStyle(g[0]), solid);
+    EXPECT_EQ(Points(g[0]), (Points3{{0, 0, 0}, {4, 0, 1}, {4, 4, 0}, {0, 4, 1}}));
+    EXPECT_TRUE(GraphicRecClosed(g[0]) & GRAPHIC_CLOSED);
+    EXPECT_EQ(GraphicRecKind(g[1]), GRAPHIC_KIND_INSERT);
+    EXPECT_EQ(GraphicGetBrushStyle(g[2]), solid);
+    EXPECT_EQ(Points(g[2]), (Points3{{10, 0, 0}, {14, 0, 1}, {14, 4, 0}, {10, 4, 1}, {10, 0, 0}}));
 }
 
 } // namespace

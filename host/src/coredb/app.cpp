@@ -2,14 +2,18 @@
 // linear units, fonts, regen-method registry, materials and variables.
 #include "records.h"
 
+#include "hostcom.h"
+
 #include <gxwin.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <dlfcn.h>
 
 namespace {
 
 AppStruct* g_app = nullptr;
+std::vector<AppStruct*> g_apps; // every live application record, the current one too
 std::string g_homeDir; // set by HostSetHomeDir; empty: from the environment
 std::string g_plugInDir; // set by HostSetPlugInDir; empty: the build's module folder
 
@@ -37,6 +41,17 @@ AppStruct* MakeApp() {
 }
 
 void DestroyApp(AppStruct* app) {
+    // The wrapper hears first, before anything of the record goes (it may ask for nothing then).
+    if (IWrapperNotifySink* sink = app->wrapper) {
+        app->wrapper = nullptr;
+        sink->SetObject(nullptr);
+    }
+    if (app->comObject) hostdb::DetachAppComObject(app->comObject);
+    app->comObject = nullptr;
+    if (app->window) DestroyWindow(app->window);
+    app->window = nullptr;
+    g_apps.erase(std::remove(g_apps.begin(), g_apps.end(), app), g_apps.end());
+    if (g_app == app) g_app = nullptr;
     while (!app->drawings.empty()) {
         DrawingStruct* d = app->drawings.back();
         hostdb::DestroyDrawing(d); // removes itself from app->drawings
@@ -80,6 +95,21 @@ AppStruct* CurrentAppOrNull() {
     return g_app;
 }
 
+AppStruct* NewCurrentApp() {
+    AppStruct* app = MakeApp();
+    g_apps.push_back(app);
+    g_app = app;
+    return app;
+}
+
+bool IsLiveApp(const AppStruct* app) {
+    return app && std::find(g_apps.begin(), g_apps.end(), app) != g_apps.end();
+}
+
+void DisposeApp(AppStruct* app) {
+    if (IsLiveApp(app)) DestroyApp(app);
+}
+
 void FillDefaultLinearUnits(AppStruct* app) {
     std::vector<HostLinearUnit> units;
     for (const DefaultUnit& u : kDefaultUnits)
@@ -101,6 +131,10 @@ void HostSetPlugInDir(const std::string& dir) {
     if (!g_plugInDir.empty() && gx::LastSeparator(g_plugInDir) != g_plugInDir.size() - 1) g_plugInDir += '/';
 }
 
+void HostSetExecutableFolder(const std::string& dir) {
+    gx::SetProgramPathOverride(dir.empty() ? std::string() : dir + "/gxhost");
+}
+
 std::string HostGetHomeDir() {
     if (!g_homeDir.empty()) return g_homeDir;
     if (const char* env = std::getenv("GX_HOME"); env && *env) return env;
@@ -110,7 +144,8 @@ std::string HostGetHomeDir() {
 
 void HostResetApplication() {
     HostFailCall("");
-    if (g_app) DestroyApp(g_app);
+    while (!g_apps.empty())
+        DestroyApp(g_apps.back());
     g_app = nullptr;
 }
 
@@ -125,11 +160,13 @@ void HostSetLinearUnits(AppStruct* app, const std::vector<HostLinearUnit>& units
 extern "C" {
 
 AppStruct* AppGetCurrentApp() {
-    if (!g_app) g_app = MakeApp();
+    if (!g_app) hostdb::NewCurrentApp();
     return g_app;
 }
 
 int AppGetINIFileName(AppStruct* app, char* buf, int size) {
+    // An application made with a profile of its own keeps its settings there.
+    if (app && hostdb::IsLiveApp(app) && !app->profile.empty()) return hostdb::CopyText(app->profile, buf, size);
     std::string home = HostGetHomeDir();
     // The home folder appears with the first setting saved, not on a read.
     gx::CreateFolderOnWrite(home);

@@ -514,6 +514,11 @@ struct DrawingStruct {
     DWORD displayFlags = DRAWING_DISPLAY_FILLS;
 };
 
+struct IWrapperNotifySink;
+namespace hostdb {
+class AppComObject;
+}
+
 struct AppStruct {
     TableStruct* linearUnits = nullptr; // null: the host has no linear units
     TableStruct* fonts = nullptr;
@@ -524,12 +529,29 @@ struct AppStruct {
     TableEntry defaultFont = 0;
     std::vector<DrawingStruct*> drawings;
     std::unique_ptr<IHost3DModeler> modeler; // made on first use (AppGet3DModeler)
+    // Made by AppNewEx: the module that asked, its profile and name, the application's COM object
+    // (owned by its clients), the wrapper's sink (AppSetWrapper, no reference) and the main window
+    // (made on first AppGetWindow).
+    HINSTANCE module = nullptr;
+    std::string profile;
+    std::string name;
+    hostdb::AppComObject* comObject = nullptr;
+    IWrapperNotifySink* wrapper = nullptr;
+    HWND window = nullptr;
 };
 
 namespace hostdb {
 
+// Tells the application's COM object that its record is gone.
+void DetachAppComObject(AppComObject* object);
+
 // The current application without making one (null when none was made yet).
 AppStruct* CurrentAppOrNull();
+// A new application record that becomes the current one (the previous one stays alive).
+AppStruct* NewCurrentApp();
+// Whether the record is a live application; disposing of one that is not does nothing.
+bool IsLiveApp(const AppStruct* app);
+void DisposeApp(AppStruct* app);
 // Closes a drawing and everything it owns.
 void DestroyDrawing(DrawingStruct* d);
 // Fills the default linear units / fonts of a new application.

@@ -9,6 +9,8 @@
 #include "filtererror.h"
 #include "filterentry.h"
 
+#include <iterator>
+
 // The module's detach also shuts down a DWG toolkit it still holds.
 GX_EXPORT BOOL DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
     if (reason == DLL_PROCESS_DETACH) DgnToolkitDetach();
@@ -46,9 +48,27 @@ GX_EXPORT int DGNWRITE(const char* path, int reserved, GraphicStruct* root, Draw
     AppGetINIFileName(app, ini, sizeof ini);
     // "varV7" = 0 asks for the V8 road, which stops before its save.
     if (dbGetPrivateProfileInt("DGN_Export", "varV7", 1, ini) == 0) return DgnWriteV8(path, drawing, app, selection);
-    return FilterExportGuarded<CDgnExport>(path, root, drawing, app, selection, 0);
+    // A text the resolution of the drawing's extents cannot hold: once more at the resolution that
+    // holds the largest text too.
+    double largestText = 0;
+    auto write = [&] {
+        return FilterRunGuarded([&] {
+            CDgnExport exporter(app, root, drawing, CHMatrix(), static_cast<DWORD>(selection), path);
+            exporter.SetLargestText(largestText);
+            const int result = exporter.ExportDrawing();
+            largestText = exporter.GetLargestText();
+            return result;
+        });
+    };
+    int result = write();
+    if (result == kErrorResolutionRedo) result = write();
+    return result == kErrorResolutionRedo ? kErrorTooLarge : result;
 }
 
+// The DGN translator's own codes and their texts (string ids of dgn.rc).
+constexpr UINT IDS_DGN_TOO_LARGE = 21000;
+const FilterCodeText kDgnCodes[] = {{kErrorTooLarge, IDS_DGN_TOO_LARGE}};
+
 GX_EXPORT int DGNEXPLAIN(int code, char* buffer, int length) {
-    return FilterExplainCode(code, buffer, length);
+    return FilterExplainCode(code, buffer, length, kDgnCodes, std::size(kDgnCodes));
 }

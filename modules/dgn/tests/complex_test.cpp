@@ -61,7 +61,7 @@ TEST(Cells, HeaderLayoutsAndClones) {
     Reader r(bytes, 0, 1000);
     r.in.ReadRecordHeader();
     r.in.Seek(68, SEEK_SET);
-    EXPECT_EQ(r.in.ReadIsffLong(), StoredInteger(2 / 4.6566e-6));
+    EXPECT_EQ(r.in.ReadIsffLong(), RoundedInteger(2 / 4.6566e-6));
 
     cell.SetName("ABC");
     cell.SetOrigin(CVertex(7, 8, 9));
@@ -338,7 +338,7 @@ TEST(MultiLines, LayoutAndSetters) {
     ml.SetColor(4);
     EXPECT_EQ(ml.GetLineColor(0), 4);
     ml.SetPoint(0, CVertex(0.0015, 2, -3), 0, 1, 0);
-    EXPECT_EQ(ml.m_points[0].m_x, 1);
+    EXPECT_EQ(ml.m_points[0].m_x, 2); // 1.5 units of resolution, rounded to the nearest
     EXPECT_EQ(ml.m_points[0].m_y, 2000);
     EXPECT_EQ(ml.m_points[0].m_z, -3000);
     ml.SetPoint(1, CVertex(5, 6, 7), 1, 0, 0);

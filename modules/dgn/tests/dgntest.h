@@ -2,6 +2,7 @@
 // shown as hex.
 #pragma once
 
+#include "v7/dgnloader.h"
 #include "v7/isffstream.h"
 
 #include "filtererror.h"
@@ -16,6 +17,21 @@
 #include <vector>
 
 namespace dgntest {
+
+// The units of resolution per master unit of the design file at `path`, as the V7 stream counts them
+// (1 when it cannot be read).
+inline double DesignUor(const std::string& path) {
+    CIsffStream in;
+    if (!in.Open(path.c_str())) return 1;
+    CDgnLoader loader;
+    try {
+        loader.Load(in, TRUE);
+    } catch (CExceptionKvw* e) {
+        e->Delete();
+        return 1;
+    }
+    return in.GetUorFactor() > 0 ? in.GetUorFactor() : 1;
+}
 
 using Bytes = std::vector<unsigned char>;
 

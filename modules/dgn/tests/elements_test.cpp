@@ -229,8 +229,8 @@ TEST(BasicElements, Texts) {
     Reader r(bytes, 0, 1000);
     r.in.ReadRecordHeader();
     r.in.Seek(38, SEEK_SET);
-    EXPECT_EQ(r.in.ReadIsffLong(), static_cast<int32_t>(0.25 / 0.006 * 1000));
-    EXPECT_EQ(r.in.ReadIsffLong(), static_cast<int32_t>(0.5 / 0.006 * 1000));
+    EXPECT_EQ(r.in.ReadIsffLong(), std::lround(0.25 / 0.006 * 1000)); // rounded to the nearest
+    EXPECT_EQ(r.in.ReadIsffLong(), std::lround(0.5 / 0.006 * 1000));
     auto read = ReadOne<CIsffText>(bytes, 0, 1000);
     EXPECT_EQ(read->GetText(), CString("ABC"));
     EXPECT_NEAR(read->GetHeightMultiplier(), 0.5, 0.006 / 1000);

@@ -5,6 +5,8 @@
 #include "v7/isffattrib.h"
 #include "v7/isffbasic.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -105,12 +107,28 @@ TEST(IsffStreams, ReadsNeverPassTheRecordsEnd) {
     bytes[37] = 0x03;
     Bytes next = RawRecord(13, 1, HexBytes("AA BB"));
     bytes.insert(bytes.end(), next.begin(), next.end());
-    auto read = ReadOne<CIsffShape>(bytes);
+    // The count is a word without sign: any count beyond the body keeps the vertices it holds, and
+    // a count below them keeps that many.
+    for (const unsigned count : {1000u, 0x7FFFu, 0x8000u, 0xFFE8u, 0xFFFFu, 2u, 1u}) {
+        SCOPED_TRACE(count);
+        bytes[36] = static_cast<unsigned char>(count & 0xFF);
+        bytes[37] = static_cast<unsigned char>(count >> 8);
+        auto read = ReadOne<CIsffShape>(bytes);
+        ASSERT_EQ(read->GetVertexCount(), std::min(count, 2u));
+        EXPECT_EQ(read->GetVertex(0).GetY(), 2.0);
+        if (count >= 2) {
+            EXPECT_EQ(read->GetVertex(1).GetY(), 4.0);
+        }
+    }
+    // With linkages after the vertices, the count stops where they begin.
+    CIsffShape filled(shape);
+    filled.AddLinkage(new CFillAttrib);
+    Bytes linked = WriteOne(filled);
+    linked[36] = 0xFF;
+    linked[37] = 0xFF;
+    auto read = ReadOne<CIsffShape>(linked);
     ASSERT_EQ(read->GetVertexCount(), 2);
-    EXPECT_EQ(read->GetVertex(1).GetY(), 4.0);
-    // A negative count holds nothing.
-    bytes[37] = 0xFF;
-    EXPECT_EQ(ReadOne<CIsffShape>(bytes)->GetVertexCount(), 0);
+    EXPECT_NE(FindAttribLinkage(read->GetLinkages(), FILL_LINKAGE_ID), nullptr);
 
     // Fixed fields beyond the end read as 0; a file that ends inside a record fails.
     Reader r(RawRecord(3, 1, HexBytes("01 02")));

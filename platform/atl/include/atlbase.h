@@ -295,11 +295,14 @@ public:
 
     // Objects of the module release cached state here when the module terminates.
     void AddTermFunc(void (*func)(void*), void* data);
+    // The process's global interface table, obtained on first use and released by Term.
+    HRESULT GetGITPtr(IGlobalInterfaceTable** git);
 
     _ATL_OBJMAP_ENTRY* m_pObjMap = nullptr;
     HINSTANCE m_hInst = nullptr;
     const GUID* m_plibid = nullptr;
     CComAutoCriticalSection m_csObjMap;
+    IGlobalInterfaceTable* m_pGIT = nullptr;
 
 private:
     std::atomic<LONG> m_locks{0};

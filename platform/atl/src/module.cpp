@@ -29,6 +29,26 @@ void CComModule::Term() {
     for (auto& [func, data] : m_termFuncs)
         func(data);
     m_termFuncs.clear();
+    if (IGlobalInterfaceTable* git = m_pGIT) {
+        m_pGIT = nullptr;
+        git->Release();
+    }
+}
+
+HRESULT CComModule::GetGITPtr(IGlobalInterfaceTable** git) {
+    if (!git) return E_POINTER;
+    *git = nullptr;
+    m_csObjMap.Lock();
+    HRESULT hr = S_OK;
+    if (!m_pGIT)
+        hr = CoCreateInstance(CLSID_StdGlobalInterfaceTable, nullptr, CLSCTX_INPROC_SERVER, IID_IGlobalInterfaceTable,
+                              reinterpret_cast<void**>(&m_pGIT));
+    if (SUCCEEDED(hr)) {
+        *git = m_pGIT;
+        m_pGIT->AddRef();
+    }
+    m_csObjMap.Unlock();
+    return hr;
 }
 
 void CComModule::AddTermFunc(void (*func)(void*), void* data) {

@@ -202,6 +202,9 @@ LONG Register(HKEY parent, const Key& k) {
 }
 
 void Unregister(HKEY parent, const Key& k) {
+    // Delete acts while registering only (the key goes so that it is made afresh): unregistering
+    // leaves it.
+    if (k.flag == Flag::Delete) return;
     if (k.flag != Flag::NoRemove) {
         DeleteTree(parent, k.name);
         return;

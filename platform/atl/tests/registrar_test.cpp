@@ -31,6 +31,7 @@ TEST_F(Registrar, ScriptsAsATable) {
          "HKEY_CURRENT_USER { ForceRemove K = s 'new' L = s 'new' }", true, S_OK,
          "[HKEY_CURRENT_USER\\K]\n@=\"new\"\n[HKEY_CURRENT_USER\\L]\n\"old\"=\"1\"\n@=\"new\"\n"},
         {"[HKCU\\K\\Sub]\n", "HKCU { Delete K }", true, S_OK, ""},
+        {"[HKCU\\K\\Sub]\n", "HKCU { Delete K }", false, S_OK, "[HKEY_CURRENT_USER\\K\\Sub]\n"},
         // Unregistering: NoRemove keys stay (their vals go), the others go with all below them.
         {"[HKCU\\Keep]\n\"v\"=\"1\"\n\"w\"=\"2\"\n[HKCU\\Keep\\Gone\\Deep]\n",
          "HKCU { NoRemove Keep { val v = s '1' Gone } }", false, S_OK,

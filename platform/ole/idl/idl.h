@@ -128,6 +128,9 @@ std::string EmitHeader(const File& file, const std::string& stem, const std::vec
 std::string EmitInvokers(const File& file, const std::string& stem, uint64_t fingerprint,
                          const std::vector<ImportedLib>& imports);
 std::string EmitRecorder(const File& file, const std::string& stem, const std::vector<ImportedLib>& imports);
+// The registration of the library's proxy/stub module: DllRegisterServer and DllUnregisterServer over
+// the table of its interfaces.
+std::string EmitProxy(const File& file, const std::string& stem);
 std::string EmitTypeLibSource(const std::string& stem, const std::string& blob, unsigned resource);
 
 } // namespace gxidl

@@ -78,6 +78,7 @@ int main(int argc, char** argv) {
                   gxidl::EmitInvokers(file, stem, lib.fingerprint, imports));
         WriteFile(dir + "/" + stem + "_recorder.h", gxidl::EmitRecorder(file, stem, imports));
         WriteFile(dir + "/" + stem + "_typelib.cpp", gxidl::EmitTypeLibSource(stem, blob, resource));
+        WriteFile(dir + "/" + stem + "_proxy.cpp", gxidl::EmitProxy(file, stem));
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "gxidl: %s\n", e.what());

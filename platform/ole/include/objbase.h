@@ -29,6 +29,21 @@
 #define COINIT_MULTITHREADED 0x0
 #define COINIT_APARTMENTTHREADED 0x2
 
+// The process's table of interface references by cookie (CoCreateInstance of
+// CLSID_StdGlobalInterfaceTable gives the one table of the process). Nothing crosses an apartment
+// here, so a reference is handed back as it was registered, queried for the IID asked.
+DEFINE_GUID(CLSID_StdGlobalInterfaceTable, 0x00000323, 0x0000, 0x0000, 0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+            0x46);
+DEFINE_GUID(IID_IGlobalInterfaceTable, 0x00000146, 0x0000, 0x0000, 0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46);
+struct IGlobalInterfaceTable : public IUnknown {
+    // Holds a reference to the object's `iid` interface under a new cookie (from 1).
+    STDMETHOD(RegisterInterfaceInGlobal)(IUnknown* object, REFIID iid, DWORD* cookie) PURE;
+    // Releases the held reference; E_INVALIDARG for a cookie the table does not hold.
+    STDMETHOD(RevokeInterfaceFromGlobal)(DWORD cookie) PURE;
+    // The held object queried for `iid`; E_INVALIDARG for an unknown cookie.
+    STDMETHOD(GetInterfaceFromGlobal)(DWORD cookie, REFIID iid, void** object) PURE;
+};
+
 extern "C" {
 
 // The task allocator: memory that crosses an interface boundary and that the receiver frees.

@@ -201,6 +201,14 @@ static_assert(sizeof(VARIANT) == 24);
 #define VARIANT_NOUSEROVERRIDE 0x04
 #define VARIANT_LOCALBOOL 0x10
 
+#define VARCMP_LT 0
+#define VARCMP_EQ 1
+#define VARCMP_GT 2
+#define VARCMP_NULL 3
+#ifndef NORM_IGNORECASE
+#define NORM_IGNORECASE 0x00000001
+#endif
+
 extern "C" {
 
 // ---- BSTR ---------------------------------------------------------------------------------------
@@ -211,6 +219,11 @@ GX_API INT SysReAllocString(BSTR* target, const OLECHAR* text);
 GX_API void SysFreeString(BSTR text);
 GX_API UINT SysStringLen(BSTR text);
 GX_API UINT SysStringByteLen(BSTR text);
+// Compares two texts: VARCMP_LT, VARCMP_EQ or VARCMP_GT. A null BSTR is an empty text. With locale
+// 0 the UTF-16 units are compared; with any other locale the en-US rules apply: letters first
+// compare without case (Latin-1 letters folded), then a lower-case letter sorts before its
+// upper-case form, then the units decide. NORM_IGNORECASE drops the case steps.
+GX_API HRESULT VarBstrCmp(BSTR left, BSTR right, LCID lcid, ULONG flags);
 
 // ---- VARIANT ------------------------------------------------------------------------------------
 GX_API void VariantInit(VARIANTARG* v);

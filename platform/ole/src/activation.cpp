@@ -86,6 +86,94 @@ void AddServer(HMODULE module, bool sweep) {
 }
 
 using DllGetClassObjectFn = HRESULT (*)(REFCLSID, REFIID, LPVOID*);
+
+// The process's global interface table and its class object, made on first use.
+class GlobalInterfaceTable final : public IGlobalInterfaceTable {
+public:
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
+        if (!ppv) return E_POINTER;
+        *ppv = nullptr;
+        if (!IsEqualIID(riid, IID_IUnknown) && !IsEqualIID(riid, IID_IGlobalInterfaceTable)) return E_NOINTERFACE;
+        *ppv = static_cast<IGlobalInterfaceTable*>(this);
+        return S_OK;
+    }
+    // The table lives as long as the process: counting changes nothing.
+    STDMETHODIMP_(ULONG) AddRef() override { return 2; }
+    STDMETHODIMP_(ULONG) Release() override { return 1; }
+    STDMETHODIMP RegisterInterfaceInGlobal(IUnknown* object, REFIID iid, DWORD* cookie) override {
+        if (!cookie) return E_INVALIDARG;
+        *cookie = 0;
+        if (!object) return E_INVALIDARG;
+        IUnknown* held = nullptr;
+        const HRESULT hr = object->QueryInterface(iid, reinterpret_cast<void**>(&held));
+        if (FAILED(hr)) return hr;
+        std::lock_guard lock(m_mutex);
+        *cookie = m_next++;
+        m_entries.push_back({*cookie, iid, held});
+        return S_OK;
+    }
+    STDMETHODIMP RevokeInterfaceFromGlobal(DWORD cookie) override {
+        IUnknown* held = nullptr;
+        {
+            std::lock_guard lock(m_mutex);
+            auto it = Find(cookie);
+            if (it == m_entries.end()) return E_INVALIDARG;
+            held = it->object;
+            m_entries.erase(it);
+        }
+        held->Release();
+        return S_OK;
+    }
+    STDMETHODIMP GetInterfaceFromGlobal(DWORD cookie, REFIID iid, void** out) override {
+        if (!out) return E_INVALIDARG;
+        *out = nullptr;
+        IUnknown* held = nullptr;
+        {
+            std::lock_guard lock(m_mutex);
+            auto it = Find(cookie);
+            if (it == m_entries.end()) return E_INVALIDARG;
+            held = it->object;
+            held->AddRef();
+        }
+        const HRESULT hr = held->QueryInterface(iid, out);
+        held->Release();
+        return hr;
+    }
+
+private:
+    struct Entry {
+        DWORD cookie;
+        IID iid;
+        IUnknown* object;
+    };
+    std::vector<Entry>::iterator Find(DWORD cookie) {
+        return std::find_if(m_entries.begin(), m_entries.end(), [&](const Entry& e) { return e.cookie == cookie; });
+    }
+    std::mutex m_mutex;
+    std::vector<Entry> m_entries;
+    DWORD m_next = 1;
+};
+
+class GlobalInterfaceTableFactory final : public IClassFactory {
+public:
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
+        if (!ppv) return E_POINTER;
+        *ppv = nullptr;
+        if (!IsEqualIID(riid, IID_IUnknown) && !IsEqualIID(riid, IID_IClassFactory)) return E_NOINTERFACE;
+        *ppv = static_cast<IClassFactory*>(this);
+        return S_OK;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return 2; }
+    STDMETHODIMP_(ULONG) Release() override { return 1; }
+    STDMETHODIMP CreateInstance(IUnknown* outer, REFIID riid, void** ppv) override {
+        if (!ppv) return E_POINTER;
+        *ppv = nullptr;
+        if (outer) return CLASS_E_NOAGGREGATION;
+        static GlobalInterfaceTable* table = new GlobalInterfaceTable; // outlives every module
+        return table->QueryInterface(riid, ppv);
+    }
+    STDMETHODIMP LockServer(BOOL) override { return S_OK; }
+};
 using DllCanUnloadNowFn = HRESULT (*)();
 
 } // namespace
@@ -142,6 +230,10 @@ HRESULT CoGetClassObject(REFCLSID clsid, DWORD context, LPVOID, REFIID riid, LPV
                 registered->AddRef();
                 break;
             }
+    }
+    if (!registered && IsEqualCLSID(clsid, CLSID_StdGlobalInterfaceTable)) {
+        static GlobalInterfaceTableFactory factory;
+        return factory.QueryInterface(riid, object);
     }
     if (registered) {
         const HRESULT hr = registered->QueryInterface(riid, object);

@@ -82,4 +82,44 @@ UINT SysStringLen(BSTR text) {
     return SysStringByteLen(text) / sizeof(OLECHAR);
 }
 
+namespace {
+
+// Latin-1 case folding: A-Z and the accented capitals (but the multiplication sign) to lower case.
+char16_t FoldUnit(char16_t c) {
+    if ((c >= u'A' && c <= u'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) return char16_t(c + 32);
+    return c;
+}
+
+int Sign(int v) {
+    return v < 0 ? VARCMP_LT : v > 0 ? VARCMP_GT : VARCMP_EQ;
+}
+
+} // namespace
+
+HRESULT VarBstrCmp(BSTR left, BSTR right, LCID lcid, ULONG flags) {
+    const UINT nl = SysStringLen(left), nr = SysStringLen(right);
+    if (nl == 0 || nr == 0) return nl == nr ? VARCMP_EQ : nl == 0 ? VARCMP_LT : VARCMP_GT;
+    const bool ignoreCase = (flags & NORM_IGNORECASE) != 0;
+    const UINT n = nl < nr ? nl : nr;
+    if (lcid == 0) {
+        for (UINT i = 0; i < n; ++i) {
+            const char16_t a = ignoreCase ? FoldUnit(left[i]) : left[i];
+            const char16_t b = ignoreCase ? FoldUnit(right[i]) : right[i];
+            if (a != b) return Sign(int(a) - int(b));
+        }
+        return Sign(int(nl) - int(nr));
+    }
+    // Letters without case first, over the whole texts.
+    for (UINT i = 0; i < n; ++i) {
+        const char16_t a = FoldUnit(left[i]), b = FoldUnit(right[i]);
+        if (a != b) return Sign(int(a) - int(b));
+    }
+    if (nl != nr) return Sign(int(nl) - int(nr));
+    if (ignoreCase) return VARCMP_EQ;
+    // Then the first difference of case: lower before upper.
+    for (UINT i = 0; i < n; ++i)
+        if (left[i] != right[i]) return left[i] > right[i] ? VARCMP_LT : VARCMP_GT;
+    return VARCMP_EQ;
+}
+
 } // extern "C"

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "gxwin.h"
+
 namespace {
 
 uint32_t prefixOf(BSTR s) {
@@ -119,6 +121,42 @@ TEST(BstrText, Utf8RoundTripAndMalformedInput) {
                                  "b\xEF\xBF\xBD");
     SysFreeString(s);
     EXPECT_EQ(gx::BstrToUtf8(nullptr), "");
+}
+
+TEST(BstrCompare, LocaleRulesCaseAndEmptyTexts) {
+    const struct {
+        const char16_t* left; // null: a null BSTR
+        const char16_t* right;
+        LCID lcid;
+        ULONG flags;
+        HRESULT expected;
+    } cases[] = {
+        {nullptr, nullptr, 0x409, 0, VARCMP_EQ},
+        {nullptr, u"", 0x409, 0, VARCMP_EQ},
+        {nullptr, u"a", 0x409, 0, VARCMP_LT},
+        {u"a", u"", 0x409, 0, VARCMP_GT},
+        {u"gxlinks.xtiemethods", u"gxlinks.xtiemethods", 0x409, 0, VARCMP_EQ},
+        {u"abc", u"abd", 0x409, 0, VARCMP_LT},
+        {u"ab", u"abc", 0x409, 0, VARCMP_LT},
+        // Letters first without case: "B" after "a", although its unit is smaller.
+        {u"B", u"a", 0x409, 0, VARCMP_GT},
+        {u"B", u"a", 0, 0, VARCMP_LT},
+        // Then lower case before upper case.
+        {u"a", u"A", 0x409, 0, VARCMP_LT},
+        {u"Ab", u"ab", 0x400, 0, VARCMP_GT},
+        {u"Ab", u"ab", 0x409, NORM_IGNORECASE, VARCMP_EQ},
+        {u"\u00C9t\u00E9", u"\u00E9T\u00C9", 0x409, NORM_IGNORECASE, VARCMP_EQ},
+        {u"Ab", u"ab", 0, NORM_IGNORECASE, VARCMP_EQ},
+        {u"Ab", u"ab", 0, 0, VARCMP_LT},
+    };
+    for (const auto& c : cases) {
+        BSTR l = c.left ? SysAllocString(c.left) : nullptr;
+        BSTR r = c.right ? SysAllocString(c.right) : nullptr;
+        EXPECT_EQ(VarBstrCmp(l, r, c.lcid, c.flags), c.expected)
+            << gx::WideToUtf8(c.left ? c.left : u"(null)") << " : " << gx::WideToUtf8(c.right ? c.right : u"(null)");
+        SysFreeString(l);
+        SysFreeString(r);
+    }
 }
 
 } // namespace

@@ -59,4 +59,62 @@ TEST(TaskMemory, AllocateGrowAndFree) {
     CoTaskMemFree(nullptr);
 }
 
+// An object that counts its references.
+struct CountedUnknown : IUnknown {
+    LONG refs = 1;
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
+        if (!IsEqualIID(riid, IID_IUnknown)) {
+            *ppv = nullptr;
+            return E_NOINTERFACE;
+        }
+        *ppv = this;
+        ++refs;
+        return S_OK;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return ULONG(++refs); }
+    STDMETHODIMP_(ULONG) Release() override { return ULONG(--refs); }
+};
+
+TEST(GlobalInterfaceTable, CookiesHoldReferencesUntilRevoked) {
+    IGlobalInterfaceTable* git = nullptr;
+    ASSERT_EQ(CoCreateInstance(CLSID_StdGlobalInterfaceTable, nullptr, CLSCTX_INPROC_SERVER,
+                               IID_IGlobalInterfaceTable, reinterpret_cast<void**>(&git)),
+              S_OK);
+    IGlobalInterfaceTable* again = nullptr;
+    ASSERT_EQ(CoCreateInstance(CLSID_StdGlobalInterfaceTable, nullptr, CLSCTX_INPROC_SERVER,
+                               IID_IGlobalInterfaceTable, reinterpret_cast<void**>(&again)),
+              S_OK);
+    EXPECT_EQ(git, again); // one table per process
+    again->Release();
+    IUnknown* outer = reinterpret_cast<IUnknown*>(git);
+    EXPECT_EQ(CoCreateInstance(CLSID_StdGlobalInterfaceTable, outer, CLSCTX_INPROC_SERVER, IID_IUnknown,
+                               reinterpret_cast<void**>(&again)),
+              CLASS_E_NOAGGREGATION);
+
+    CountedUnknown object;
+    DWORD first = 0, second = 0;
+    ASSERT_EQ(git->RegisterInterfaceInGlobal(&object, IID_IUnknown, &first), S_OK);
+    ASSERT_EQ(git->RegisterInterfaceInGlobal(&object, IID_IUnknown, &second), S_OK);
+    EXPECT_NE(first, 0u);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(object.refs, 3);
+    DWORD none = 9;
+    EXPECT_EQ(git->RegisterInterfaceInGlobal(&object, IID_IDispatch, &none), E_NOINTERFACE);
+    EXPECT_EQ(none, 0u);
+
+    IUnknown* got = nullptr;
+    ASSERT_EQ(git->GetInterfaceFromGlobal(first, IID_IUnknown, reinterpret_cast<void**>(&got)), S_OK);
+    EXPECT_EQ(got, &object);
+    got->Release();
+    EXPECT_EQ(git->GetInterfaceFromGlobal(first, IID_IDispatch, reinterpret_cast<void**>(&got)), E_NOINTERFACE);
+
+    EXPECT_EQ(git->RevokeInterfaceFromGlobal(first), S_OK);
+    EXPECT_EQ(git->RevokeInterfaceFromGlobal(first), E_INVALIDARG);
+    EXPECT_EQ(git->GetInterfaceFromGlobal(first, IID_IUnknown, reinterpret_cast<void**>(&got)), E_INVALIDARG);
+    EXPECT_EQ(got, nullptr);
+    EXPECT_EQ(git->RevokeInterfaceFromGlobal(second), S_OK);
+    EXPECT_EQ(object.refs, 1);
+    git->Release();
+}
+
 } // namespace

@@ -54,15 +54,16 @@ H HandleFromValue(uint32_t value) {
 
 // ---- modules ------------------------------------------------------------------------------------
 // LoadLibraryA and GetModuleHandleA map a module name to a file:
-//  - a name with a separator ('/' or '\\') is a path, used as is (a ".dll" that does not exist is
-//    tried as ".so");
+//  - a name with a separator ('/' or '\\') is a path, used as is (a ".dll", ".drx" or ".krx" that
+//    does not exist is tried as ".so");
 //  - a name in the built-in table of host libraries ("coredb.dll", "langpack.dll" ...) or mapped with
 //    MapModuleName resolves to its library, compared case-insensitively, ".dll" optional;
-//  - any other "Stem.dll" (or "Stem") becomes "Stem.so" (a name with another extension is kept),
+//  - any other "Stem.dll" (or "Stem"), and the DWG modules' "Stem.drx" and "Stem.krx", become
+//    "Stem.so" (a name with another extension is kept),
 //    searched case-insensitively in the directories given to AddModuleSearchDir (in order), then in
 //    $GX_MODULE_DIR (a ':'-separated list), then beside libgxwin.so and in its sibling ../modules.
 GX_API void AddModuleSearchDir(std::string_view dir);
-// Maps a module name ("Name.dll" or "Name") to a library file name (searched as above) or a path.
+// Maps a module name ("Name.dll", "Name.drx", "Name.krx" or "Name") to a library file name (searched as above) or a path.
 GX_API void MapModuleName(std::string_view dllName, std::string_view path);
 // The file a module name resolves to, empty when there is none.
 GX_API std::string ResolveModulePath(std::string_view name);
@@ -70,6 +71,10 @@ GX_API std::string ResolveModulePath(std::string_view name);
 // first use; null when addr lies in no loaded binary. A module linked into a program finds its own
 // instance with ModuleFromAddress(&someFunctionOfIt).
 GX_API HMODULE ModuleFromAddress(const void* addr);
+// What GetModuleFileNameA(nullptr) answers from now on, a test's stand-in for the program's path
+// (files beside the program); empty restores the program's own path. Handles of the program are
+// not affected.
+GX_API void SetProgramPathOverride(std::string_view path);
 // The load address of a module's binary (dladdr's dli_fbase); GetModuleHandleA(nullptr) is the
 // executable. Null for a value that is no module.
 GX_API const void* ModuleBaseAddress(HMODULE module);

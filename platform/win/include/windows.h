@@ -31,6 +31,7 @@ GX_API unsigned int _clearfp();
 #define ERROR_INVALID_FLAGS 1004L
 #define ERROR_NO_UNICODE_TRANSLATION 1113L
 #define ERROR_DLL_INIT_FAILED 1114L
+#define ERROR_BAD_EXE_FORMAT 193L
 #define ERROR_RESOURCE_DATA_NOT_FOUND 1812L
 #define ERROR_RESOURCE_TYPE_NOT_FOUND 1813L
 #define ERROR_RESOURCE_NAME_NOT_FOUND 1814L
@@ -47,9 +48,9 @@ GX_API UINT GetTempFileNameA(LPCSTR folder, LPCSTR prefix, UINT unique, LPSTR pa
 GX_API BOOL DeleteFileA(LPCSTR path);
 
 // ---- modules ------------------------------------------------------------------------------------
-// LoadLibraryA maps module file names ("langpack.dll", "DgnTranslator.dll" ...) case-insensitively
-// to built libraries through the platform's module table (see gxwin.h), dlopens them and calls their
-// DllMain. Loading a loaded module again counts a reference and gives the same HMODULE.
+// LoadLibraryA maps module file names ("langpack.dll", "DgnTranslator.dll", "CustomEntities.drx" ...)
+// case-insensitively to built libraries through the platform's module table (see gxwin.h), dlopens
+// them and calls their DllMain. Loading a loaded module again counts a reference and gives the same HMODULE.
 GX_API HMODULE LoadLibraryA(LPCSTR fileName);
 // As a data file the module is loaded (a loaded one reused) without telling its DllMain.
 #define LOAD_LIBRARY_AS_DATAFILE 0x00000002
@@ -58,6 +59,8 @@ GX_API BOOL FreeLibrary(HMODULE module);
 GX_API FARPROC GetProcAddress(HMODULE module, LPCSTR procName);
 GX_API HMODULE GetModuleHandleA(LPCSTR moduleName);
 GX_API DWORD GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size);
+// The same path as UTF-16 (size in characters).
+GX_API DWORD GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size);
 #define DLL_PROCESS_DETACH 0
 #define DLL_PROCESS_ATTACH 1
 #define DLL_THREAD_ATTACH 2
@@ -268,3 +271,4 @@ GX_API int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 #include "wingdi.h"
 #include "winuser.h"
 #include "commdlg.h"
+#include "winver.h"

@@ -13,6 +13,7 @@ namespace {
 constexpr uint16_t kRtCursor = 1, kRtGroupCursor = 12;
 constexpr uint16_t kRtBitmap = 2, kRtMenu = 4, kRtDialog = 5, kRtString = 6, kRtAccelerator = 9,
                    kRtRcdata = 10,
+                   kRtVersion = 16,
                    kRtToolbar = 241; // the class library's toolbar layout
 
 // Styles the compiler adds on its own.
@@ -350,6 +351,9 @@ private:
             case kRtToolbar:
                 t = "TOOLBAR";
                 break;
+            case kRtVersion:
+                t = "VERSIONINFO";
+                break;
             default:
                 break;
             }
@@ -429,7 +433,11 @@ private:
             ++i_;
             Cursor(r);
             return;
-        } else if (kw == "ICON" || kw == "FONT" || kw == "VERSIONINFO" ||
+        } else if (kw == "VERSIONINFO") {
+            ++i_;
+            r.type.id = kRtVersion;
+            r.data = VersionInfo();
+        } else if (kw == "ICON" || kw == "FONT" ||
                    kw == "MESSAGETABLE" || kw == "STRINGTABLE" || kw == "TEXTINCLUDE" || kw == "DESIGNINFO" ||
                    kw == "AFX_DIALOG_LAYOUT") {
             Fail(typeTok, "resource type " + kw + " is not supported");
@@ -451,6 +459,119 @@ private:
             r.data = RawData();
         }
         out_.push_back(std::move(r));
+    }
+
+    // ---- version information ----------------------------------------------------------------------
+    // A block of the version resource: its key, its value (text in UTF-16 with a NUL, or binary words)
+    // and its child blocks.
+    struct VersionNode {
+        std::u16string key;
+        bool text = false;
+        Bytes value;
+        uint16_t valueLength = 0; // characters with the NUL for text, bytes otherwise
+        std::vector<VersionNode> children;
+    };
+    // Each block: wLength, wValueLength, wType (1 text, 0 binary), the key with its NUL, padding to
+    // 32 bits, the value, padding, then the children, each starting on 32 bits. wLength counts up to
+    // the end of the last child (no trailing padding).
+    static void EncodeVersionNode(const VersionNode& n, Bytes& out) {
+        out.Align4();
+        const size_t start = out.v.size();
+        out.Word(0);
+        out.Word(n.valueLength);
+        out.Word(n.text ? 1 : 0);
+        out.Sz(n.key);
+        out.Align4();
+        out.v.insert(out.v.end(), n.value.v.begin(), n.value.v.end());
+        for (const VersionNode& c : n.children)
+            EncodeVersionNode(c, out);
+        const size_t length = out.v.size() - start;
+        out.v[start] = static_cast<uint8_t>(length);
+        out.v[start + 1] = static_cast<uint8_t>(length >> 8);
+    }
+    // BLOCK "key" BEGIN ... END and VALUE "key", values... up to the END of the enclosing block.
+    void VersionBlockBody(std::vector<VersionNode>& children) {
+        while (!IsEnd(Peek())) {
+            const Token& t = Peek();
+            if (t.kind == TokenKind::End) Fail(t, "END expected, found end of file");
+            VersionNode n;
+            if (AcceptKeyword("BLOCK")) {
+                n.key = Text();
+                ExpectBegin();
+                VersionBlockBody(n.children);
+                ++i_;
+            } else if (AcceptKeyword("VALUE")) {
+                n.key = Text();
+                std::u16string text;
+                while (AcceptPunct(',')) {
+                    if (Peek().kind == TokenKind::String) {
+                        n.text = true;
+                        text += Text();
+                    } else {
+                        bool isLong = false;
+                        const uint32_t v = Expr(&isLong);
+                        isLong ? n.value.Dword(v) : n.value.Word(v);
+                    }
+                }
+                if (n.text) {
+                    // Texts carry one NUL: those written into the literal are dropped first.
+                    while (!text.empty() && text.back() == u'\0')
+                        text.pop_back();
+                    n.value = Bytes();
+                    n.value.Sz(text);
+                    n.valueLength = static_cast<uint16_t>(text.size() + 1);
+                } else {
+                    n.valueLength = static_cast<uint16_t>(n.value.v.size());
+                }
+            } else {
+                Fail(t, "BLOCK or VALUE expected, found " + Show(t));
+            }
+            children.push_back(std::move(n));
+        }
+    }
+    // VERSIONINFO: the fixed part (VS_FIXEDFILEINFO) from the statements before BEGIN, then the blocks.
+    std::vector<uint8_t> VersionInfo() {
+        uint32_t fixed[13] = {0xFEEF04BD, 0x00010000, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+        auto version = [&](uint32_t& ms, uint32_t& ls) {
+            uint32_t parts[4] = {0, 0, 0, 0};
+            for (int k = 0; k < 4; ++k) {
+                if (k > 0 && !AcceptPunct(',')) break;
+                parts[k] = Expr() & 0xFFFF;
+            }
+            ms = parts[0] << 16 | parts[1];
+            ls = parts[2] << 16 | parts[3];
+        };
+        for (;;) {
+            if (AcceptKeyword("FILEVERSION")) {
+                version(fixed[2], fixed[3]);
+            } else if (AcceptKeyword("PRODUCTVERSION")) {
+                version(fixed[4], fixed[5]);
+            } else if (AcceptKeyword("FILEFLAGSMASK")) {
+                fixed[6] = Expr();
+            } else if (AcceptKeyword("FILEFLAGS")) {
+                fixed[7] = Expr();
+            } else if (AcceptKeyword("FILEOS")) {
+                fixed[8] = Expr();
+            } else if (AcceptKeyword("FILETYPE")) {
+                fixed[9] = Expr();
+            } else if (AcceptKeyword("FILESUBTYPE")) {
+                fixed[10] = Expr();
+            } else if (!SkipCommonStatement()) {
+                break;
+            }
+        }
+        VersionNode root;
+        root.key = u"VS_VERSION_INFO";
+        for (uint32_t f : fixed)
+            root.value.Dword(f);
+        root.valueLength = static_cast<uint16_t>(root.value.v.size());
+        ExpectBegin();
+        VersionBlockBody(root.children);
+        ++i_;
+        Bytes out;
+        EncodeVersionNode(root, out);
+        if (out.v.size() > 0xFFFF) Fail(Peek(), "version information longer than 65535 bytes");
+        return std::move(out.v);
     }
 
     // RCDATA and types of the application's own: a file name, or a block of numbers (16-bit, or

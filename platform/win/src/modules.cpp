@@ -4,12 +4,14 @@
 #include "internal.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <dlfcn.h>
 #include <link.h>
 #include <sys/auxv.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -55,9 +57,20 @@ std::string Lower(std::string_view s) {
     return out;
 }
 
-// The key of the name table: the lower-case name without its ".dll".
+// Whether the name ends in an extension of Windows libraries: ".dll", and the DWG modules' ".drx"
+// and ".krx". Such a library is built as ".so".
+bool HasLibraryExtension(std::string_view name) {
+    return EndsWithNoCase(name, ".dll") || EndsWithNoCase(name, ".drx") || EndsWithNoCase(name, ".krx");
+}
+
+// The name with ".so" in place of its library extension.
+std::string AsSharedObject(std::string_view name) {
+    return std::string(name.substr(0, name.size() - 4)) + ".so";
+}
+
+// The key of the name table: the lower-case name without its library extension.
 std::string NameKey(std::string_view name) {
-    if (EndsWithNoCase(name, ".dll")) name.remove_suffix(4);
+    if (HasLibraryExtension(name)) name.remove_suffix(4);
     return Lower(name);
 }
 
@@ -148,7 +161,7 @@ std::vector<std::string> SearchDirs(State& s) {
 std::string MappedName(State& s, const std::string& name) {
     auto mapped = s.names.find(NameKey(name));
     if (mapped != s.names.end()) return mapped->second;
-    if (EndsWithNoCase(name, ".dll")) return name.substr(0, name.size() - 4) + ".so";
+    if (HasLibraryExtension(name)) return AsSharedObject(name);
     if (name.find('.') == std::string::npos) return name + ".so";
     return name;
 }
@@ -162,8 +175,7 @@ std::string Resolve(State& s, std::string_view name) {
         std::string dir = sep == 0 ? "/" : native.substr(0, sep);
         std::string file = native.substr(sep + 1);
         std::string found = FindInDir(dir, file);
-        if (found.empty() && EndsWithNoCase(file, ".dll"))
-            found = FindInDir(dir, file.substr(0, file.size() - 4) + ".so");
+        if (found.empty() && HasLibraryExtension(file)) found = FindInDir(dir, AsSharedObject(file));
         return found;
     }
     std::string file = MappedName(s, native);
@@ -224,6 +236,12 @@ Module* Register(State& s, const void* base, std::string path) {
 // The program's handle once known: GetModuleHandleA(nullptr) is asked often (resource lookups of the
 // program) and then takes no lock. The program's entry is never removed.
 std::atomic<uint32_t> g_executableHandle{0};
+
+// GetModuleFileNameA(nullptr)'s answer when a test set one (guarded by the state's mutex).
+std::string& ProgramPathOverride() {
+    static std::string* path = new std::string;
+    return *path;
+}
 
 Module* ExecutableModule(State& s) {
     const void* base = ExecutableBase();
@@ -304,6 +322,12 @@ HMODULE ModuleFromAddress(const void* addr) {
     return ToHandle(Register(s, info.dli_fbase, info.dli_fname ? info.dli_fname : ""));
 }
 
+void SetProgramPathOverride(std::string_view path) {
+    State& s = GetState();
+    std::lock_guard lock(s.mutex);
+    ProgramPathOverride() = ToNativePath(path);
+}
+
 const void* ModuleBaseAddress(HMODULE module) {
     if (!module) return ExecutableBase();
     const Module* m = FromHandle(module);
@@ -313,6 +337,31 @@ const void* ModuleBaseAddress(HMODULE module) {
 } // namespace gx
 
 namespace {
+
+// False for an ELF file whose loadable segments do not lie within it: the loader maps them and touches
+// their pages, so a library cut short would fault in the loader instead of failing to load. Other
+// files are left to the loader.
+bool SegmentsWithinFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return true;
+    struct stat st;
+    ElfW(Ehdr) header;
+    if (::fstat(fd, &st) != 0 || ::pread(fd, &header, sizeof header, 0) != ssize_t(sizeof header) ||
+        std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0) {
+        ::close(fd);
+        return true;
+    }
+    bool ok = header.e_phentsize == sizeof(ElfW(Phdr));
+    const uint64_t size = ok ? uint64_t(st.st_size) : 0;
+    for (unsigned i = 0; ok && i < header.e_phnum; ++i) {
+        ElfW(Phdr) segment;
+        ok = ::pread(fd, &segment, sizeof segment, off_t(header.e_phoff + uint64_t(i) * sizeof segment)) ==
+             ssize_t(sizeof segment);
+        if (ok && segment.p_type == PT_LOAD) ok = segment.p_offset <= size && segment.p_filesz <= size - segment.p_offset;
+    }
+    ::close(fd);
+    return ok;
+}
 
 // LoadLibraryA, and LoadLibraryExA as a data file when `attach` is false: DllMain is not told (until
 // a LoadLibraryA of the same module).
@@ -330,6 +379,11 @@ HMODULE LoadModule(LPCSTR fileName, bool attach) {
     }
     void* dl = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
     bool fresh = dl == nullptr;
+    if (fresh && !SegmentsWithinFile(path)) {
+        std::fprintf(stderr, "LoadLibraryA(%s): not a loadable library (cut short?)\n", fileName);
+        SetLastError(ERROR_BAD_EXE_FORMAT);
+        return nullptr;
+    }
     if (fresh) dl = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!dl) {
         // The file exists but does not load (a missing symbol or dependency): say why.
@@ -433,7 +487,7 @@ HMODULE GetModuleHandleA(LPCSTR moduleName) {
         std::string native = gx::ToNativePath(moduleName);
         file = FileNameOf(native);
         file = Lower(gx::LastSeparator(native) == std::string::npos ? FileNameOf(MappedName(s, file))
-                     : EndsWithNoCase(file, ".dll")                 ? file.substr(0, file.size() - 4) + ".so"
+                     : HasLibraryExtension(file)                    ? AsSharedObject(file)
                                                                     : file);
     }
     for (const auto& [base, m] : s.byBase)
@@ -460,7 +514,7 @@ DWORD GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size) {
             SetLastError(ERROR_MOD_NOT_FOUND);
             return 0;
         }
-        path = m->path;
+        path = !module && !ProgramPathOverride().empty() ? ProgramPathOverride() : m->path;
     }
     if (!fileName || size == 0) {
         SetLastError(ERROR_INSUFFICIENT_BUFFER);
@@ -473,6 +527,27 @@ DWORD GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size) {
     // Windows' truncation: size - 1 characters and the NUL, the result is size.
     std::memcpy(fileName, path.data(), size - 1);
     fileName[size - 1] = '\0';
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return size;
+}
+
+DWORD GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size) {
+    char path[4096];
+    const DWORD n = GetModuleFileNameA(module, path, sizeof path);
+    if (n == 0) return 0;
+    if (!fileName || size == 0) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return 0;
+    }
+    // The path's bytes are UTF-8 (the file system's).
+    const std::u16string wide = gx::Utf8ToWide(std::string_view(path, std::min<size_t>(n, sizeof path - 1)));
+    if (wide.size() < size) {
+        std::memcpy(fileName, wide.c_str(), (wide.size() + 1) * sizeof(WCHAR));
+        return static_cast<DWORD>(wide.size());
+    }
+    // Windows' truncation: size - 1 characters and the NUL, the result is size.
+    std::memcpy(fileName, wide.data(), (size - 1) * sizeof(WCHAR));
+    fileName[size - 1] = 0;
     SetLastError(ERROR_INSUFFICIENT_BUFFER);
     return size;
 }

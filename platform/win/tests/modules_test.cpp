@@ -136,6 +136,12 @@ TEST_F(Modules, LibraryWithoutDllMainAndMappedNames) {
     gx::MapModuleName("Alias.DLL", "GxWinPlainMod.so");
     EXPECT_EQ(LoadLibraryA("alias.dll"), h);
     EXPECT_EQ(GetModuleHandleA("ALIAS"), h);
+    // The DWG modules' names map as ".dll" names do.
+    EXPECT_EQ(LoadLibraryA("GxWinPlainMod.drx"), h);
+    EXPECT_EQ(GetModuleHandleA("gxwinplainmod.KRX"), h);
+    gx::MapModuleName("Shell.krx", "GxWinPlainMod.so");
+    EXPECT_EQ(gx::ResolveModulePath("SHELL.krx"), gx::ResolveModulePath("GxWinPlainMod.so"));
+    EXPECT_TRUE(FreeLibrary(h));
     EXPECT_TRUE(FreeLibrary(h));
     EXPECT_TRUE(FreeLibrary(h));
     EXPECT_FALSE(Loaded("GxWinPlainMod.so"));
@@ -187,6 +193,28 @@ TEST_F(Modules, TheProgramAndLinkedLibrariesAreModulesToo) {
     EXPECT_EQ(GetModuleFileNameA(exe, small, sizeof small), 5u); // truncated: size - 1 and the NUL
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
     EXPECT_EQ(std::string(small), FileName(exe).substr(0, 4));
+
+    // The wide name is the same path, truncated the same way.
+    char16_t wide[4096];
+    const DWORD n = GetModuleFileNameW(exe, wide, 4096);
+    EXPECT_EQ(gx::WideToUtf8(std::u16string_view(wide, n)), FileName(exe));
+    char16_t shortWide[5];
+    EXPECT_EQ(GetModuleFileNameW(exe, shortWide, 5), 5u);
+    EXPECT_EQ(shortWide[4], 0);
+    EXPECT_EQ(GetModuleFileNameW(nullptr, nullptr, 0), 0u);
 }
 
 } // namespace
+
+// A library cut short is refused before the loader maps it (the loader would fault on its pages).
+TEST(ModuleLoading, LibraryCutShortIsRefused) {
+    const std::string whole = GXWIN_TEST_MODULE_DIR "/GxWinPlainMod.so";
+    const std::string cut = std::string(::testing::TempDir()) + "gxwin_cut_short.so";
+    std::ifstream in(whole, std::ios::binary);
+    std::string head(4096, '\0');
+    in.read(head.data(), std::streamsize(head.size()));
+    std::ofstream(cut, std::ios::binary) << head;
+    EXPECT_EQ(LoadLibraryExA(cut.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE), nullptr);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_BAD_EXE_FORMAT));
+    std::remove(cut.c_str());
+}

@@ -806,7 +806,7 @@ private:
 
 class RasterElement final : public BuiltElement<IDPRasterHeader2> {
 public:
-    explicit RasterElement(const RasterValues& values) : BuiltElement(g_rasterKind), m_values(values) {}
+    explicit RasterElement(RasterValues values) : BuiltElement(g_rasterKind), m_values(std::move(values)) {}
 
     uint16_t GetPixelWidth() override { return m_values.width; }
     uint16_t GetPixelHeight() override { return m_values.height; }
@@ -1274,9 +1274,10 @@ DesignBuilder& DesignBuilder::MultiLine(const MultiLineValues& values) {
     return *this;
 }
 
-DesignBuilder& DesignBuilder::RasterHeader(const RasterValues& values) {
-    auto* raster = m_state->Add(new (m_state->arena) RasterElement(values), 87, Bits<IDPRasterHeader2>());
-    raster->c.range = {values.origin, values.origin};
+DesignBuilder& DesignBuilder::RasterHeader(RasterValues values) {
+    const Point3D origin = values.origin;
+    auto* raster = m_state->Add(new (m_state->arena) RasterElement(std::move(values)), 87, Bits<IDPRasterHeader2>());
+    raster->c.range = {origin, origin};
     return *this;
 }
 

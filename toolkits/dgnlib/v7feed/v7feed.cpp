@@ -32,10 +32,12 @@
 #include <exception>
 #include <limits>
 #include <memory>
+#include <new>
 #include <span>
 #include <string>
 #include <sys/stat.h>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace Dgn8 {
@@ -361,9 +363,12 @@ private:
         if (m_is3D) m_builder.Orientation(QuaternionOf(matrix));
     }
 
-    // A tag: its definition by its set's index, its value, and its text's sizes and placement. The
-    // first size is the height in the library's size units (1/0.006 of a master unit); the second makes
-    // their ratio the width factor. The placement is the tag's origin plus its offset.
+    // A tag: its target, its definition by its set's index, its value, and its text's sizes and
+    // placement. Its origin is an association record naming the target and the point of it the text
+    // hangs from: the target is the element the record names (else the one the tag's first value
+    // names), the placement that point plus the tag's offset, or, when the record names no point, the
+    // point from which the text spans the tag's range. The first size is the height in the library's
+    // size units (1/0.006 of a master unit); the second makes their ratio the width factor.
     void Tag(const CIsffTag& tag) {
         TagValues values;
         const auto set = m_setIndex.find(tag.GetSetId());
@@ -380,14 +385,15 @@ private:
         const double width = std::fabs(tag.GetLengthMultiplier());
         values.size1 = height / 0.006;
         values.size2 = width > 0 ? values.size1 * height / width : 0.0;
-        const double f = tag.GetUorFactor() != 0 ? tag.GetUorFactor() : 1.0;
-        const CLPoint& o = tag.m_origin;
-        values.placement1 = Point(DPoint3(o.m_x / f, o.m_y / f, o.m_z / f));
+        values.placement1 = Point(TagOrigin(tag, *m_targets));
         const CVertex offset = tag.GetOffset();
         values.placement2 = {offset.GetX(), offset.GetY(), m_is3D ? offset.GetZ() : 0.0};
         const Matrix3D matrix = MatrixOf(tag.m_rotation);
         values.rotation = m_is3D ? 0.0 : AngleOf(matrix);
-        m_builder.Tag(static_cast<uint32_t>(tag.GetTargetId()), values);
+        const CRecHeader* named = m_targets->Find(TagOriginRecord(tag).GetElementId());
+        const uint64_t target = named != nullptr && named != &tag ? IdOf(*named)
+                                                                  : static_cast<uint32_t>(tag.GetTargetId());
+        m_builder.Tag(target, values);
         if (m_is3D) m_builder.Orientation(QuaternionOf(matrix));
     }
 
@@ -773,7 +779,10 @@ private:
     }
 
     // The raster gathered: format 2 rows of a byte a pixel placed by their row numbers, bitonal (1)
-    // rows of run lengths in file order (format 9); the origin is its upper-left corner.
+    // rows of run lengths in file order (format 9); the origin is its upper-left corner. A byte
+    // raster gets its pixels only when its rows number every line of the image (a short row padded
+    // with zeros): the header alone claims up to 65535 x 65535 pixels, which the rows that are there
+    // must justify. Without them the raster keeps its header and holds no pixels.
     void FlushRaster() {
         if (m_raster == nullptr) return;
         const CIsffRasterHeader& header = *m_raster;
@@ -789,13 +798,26 @@ private:
         values.origin = Point(header.GetOrigin());
         values.corner = 0;
         if (format == 2) {
-            const size_t width = values.width;
-            values.pixels.assign(width * values.height, 0);
-            for (const CIsffRasterData* row : m_rows) {
-                const size_t r = row->m_offsets[1];
-                auto& data = const_cast<CIsffRasterData*>(row)->GetData();
-                const size_t n = std::min<size_t>(width, static_cast<size_t>(data.GetSize()));
-                if (r < values.height && n > 0) std::copy_n(data.GetData(), n, values.pixels.begin() + r * width);
+            const size_t width = values.width, height = values.height;
+            size_t lines = 0; // the lines a row fills; fewer rows than lines cannot fill them all
+            if (m_rows.size() >= height) {
+                m_lines.assign(height, false);
+                for (const CIsffRasterData* row : m_rows) {
+                    const size_t r = row->m_offsets[1];
+                    if (r < height && !m_lines[r]) {
+                        m_lines[r] = true;
+                        ++lines;
+                    }
+                }
+            }
+            if (lines == height && width > 0) {
+                values.pixels.assign(width * height, 0);
+                for (const CIsffRasterData* row : m_rows) {
+                    const size_t r = row->m_offsets[1];
+                    auto& data = const_cast<CIsffRasterData*>(row)->GetData();
+                    const size_t n = std::min<size_t>(width, static_cast<size_t>(data.GetSize()));
+                    if (r < height && n > 0) std::copy_n(data.GetData(), n, values.pixels.begin() + r * width);
+                }
             }
         } else {
             for (const CIsffRasterData* row : m_rows) {
@@ -804,7 +826,7 @@ private:
             }
         }
         m_rows.clear();
-        m_builder.RasterHeader(values);
+        m_builder.RasterHeader(std::move(values));
         Common(header);
     }
 
@@ -817,6 +839,7 @@ private:
     std::vector<Point3D> m_points;
     const CIsffRasterHeader* m_raster = nullptr; // the raster header whose rows are being gathered
     std::vector<const CIsffRasterData*> m_rows;
+    std::vector<bool> m_lines; // the lines of the raster being built that a row fills
     std::unordered_map<int32_t, uint32_t> m_setIndex; // tag set id to the set's index
 };
 
@@ -874,27 +897,33 @@ Error ReadV7Design(const std::string& path, std::shared_ptr<Design>& design) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) return errno == ENOENT || errno == ENOTDIR ? DGN_ERROR(2) : DGN_ERROR(13);
     // A regular file in one piece at its size (a large one in large blocks, which cost a page fault
-    // per 2 MiB); anything else, or what a file grew by, in chunks after it.
+    // per 2 MiB); anything else, or what a file grew by, in chunks after it. Memory the file's size
+    // asks for and the system refuses fails the read, the file closed.
     std::vector<unsigned char> bytes;
     LargeBuffer large;
-    struct stat status {};
-    if (fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0) {
-        const size_t size = static_cast<size_t>(status.st_size);
-        if (size >= gx::kLargeBlockBytes) {
-            large.Map(size);
-            large.size = std::fread(large.data, 1, size, file);
-        } else {
-            bytes.resize(size);
-            bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
+    try {
+        struct stat status {};
+        if (fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0) {
+            const size_t size = static_cast<size_t>(status.st_size);
+            if (size >= gx::kLargeBlockBytes) {
+                large.Map(size);
+                large.size = std::fread(large.data, 1, size, file);
+            } else {
+                bytes.resize(size);
+                bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
+            }
         }
-    }
-    unsigned char chunk[65536];
-    for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;) {
-        if (large.data) { // the file grew: on in the vector
-            bytes.assign(large.data, large.data + large.size);
-            large.Unmap();
+        unsigned char chunk[65536];
+        for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;) {
+            if (large.data) { // the file grew: on in the vector
+                bytes.assign(large.data, large.data + large.size);
+                large.Unmap();
+            }
+            bytes.insert(bytes.end(), chunk, chunk + got);
         }
-        bytes.insert(bytes.end(), chunk, chunk + got);
+    } catch (const std::bad_alloc&) {
+        std::fclose(file);
+        return DGN_ERROR(8);
     }
     const bool failed = std::ferror(file) != 0;
     std::fclose(file);

@@ -73,11 +73,24 @@ bool AppendValue(TkDataWriter* writer, T value) {
     return Append(writer, &value, sizeof value);
 }
 
+// A tag: its code (16 bits), its length (32 bits), its text and a NUL.
+constexpr size_t kTagHeader = sizeof(int16_t) + sizeof(uint32_t);
+
 bool AppendText(TkDataWriter* writer, int16_t code, const char* text, size_t length) {
     if (length > UINT32_MAX - 1) return Fail(TK_ERR_BAD_ARGUMENT);
+    const auto n = static_cast<uint32_t>(length);
+    // A short tag goes into the buffer in one piece.
+    uint8_t piece[256];
+    if (kTagHeader + length + 1 <= sizeof piece) {
+        std::memcpy(piece, &code, sizeof code);
+        std::memcpy(piece + sizeof code, &n, sizeof n);
+        if (length) std::memcpy(piece + kTagHeader, text, length);
+        piece[kTagHeader + length] = 0;
+        return Append(writer, piece, kTagHeader + length + 1);
+    }
     const char zero = 0;
-    return AppendValue(writer, code) && AppendValue(writer, static_cast<uint32_t>(length)) &&
-           Append(writer, text, length) && Append(writer, &zero, 1);
+    return AppendValue(writer, code) && AppendValue(writer, n) && Append(writer, text, length) &&
+           Append(writer, &zero, 1);
 }
 
 size_t Take(TkDataReader* reader, void* bytes, size_t count) {
@@ -361,11 +374,14 @@ int TkWriteTag(TkDataWriter* writer, int code, const char* value, size_t length)
 
 int TkReadTag(TkDataReader* reader, int* code, const char** value, size_t* length) {
     if (!reader || !code || !value) return Fail(TK_ERR_BAD_ARGUMENT);
-    int16_t c = 0;
-    size_t got = Take(reader, &c, sizeof c);
+    uint8_t header[kTagHeader];
+    const size_t got = Take(reader, header, sizeof header);
     if (got == 0) return 0;
+    if (got != sizeof header) return Fail(TK_ERR_BUFFER_MISUSE);
+    int16_t c = 0;
     uint32_t n = 0;
-    if (got != sizeof c || !TakeValue(reader, &n)) return Fail(TK_ERR_BUFFER_MISUSE);
+    std::memcpy(&c, header, sizeof c);
+    std::memcpy(&n, header + sizeof c, sizeof n);
     const char* text = TakeText(reader, n);
     if (!text) return Fail(TK_ERR_BUFFER_MISUSE);
     *code = c;

@@ -1356,3 +1356,58 @@ void TkClearObjects(TkDatabase* db) {
     db->objectCursor = 0;
     db->rootDictionary = TkHandle{};
 }
+
+// ---- CLASS records -------------------------------------------------------------------------------
+
+namespace {
+
+TkClassRecord* ClassNamed(TkDatabase* db, const char* dxfName) {
+    const std::string key = dwgdb::NameKey(dxfName);
+    for (TkClassRecord& c : db->classes)
+        if (dwgdb::NameKey(c.dxfName) == key) return &c;
+    return nullptr;
+}
+
+} // namespace
+
+int TkAddClass(TkDatabase* db, const TkClassRecord* record) {
+    if (!Usable(db)) return 0;
+    if (!record || !record->dxfName[0]) return Fail(TK_ERR_BAD_ARGUMENT);
+    TkClassRecord copy = *record;
+    copy.dxfName[sizeof copy.dxfName - 1] = 0;
+    copy.className[sizeof copy.className - 1] = 0;
+    copy.appName[sizeof copy.appName - 1] = 0;
+    if (TkClassRecord* existing = ClassNamed(db, copy.dxfName))
+        *existing = copy;
+    else
+        db->classes.push_back(copy);
+    return 1;
+}
+
+long TkClassCount(TkDatabase* db) {
+    if (!Usable(db)) return 0;
+    return static_cast<long>(db->classes.size());
+}
+
+int TkRewindClasses(TkDatabase* db) {
+    if (!Usable(db)) return 0;
+    db->classCursor = 0;
+    return 1;
+}
+
+int TkNextClass(TkDatabase* db, TkClassRecord* record) {
+    if (!Usable(db)) return 0;
+    if (!record) return Fail(TK_ERR_BAD_ARGUMENT);
+    if (db->classCursor >= db->classes.size()) return 0;
+    *record = db->classes[db->classCursor++];
+    return 1;
+}
+
+int TkFindClass(TkDatabase* db, const char* dxfName, TkClassRecord* record) {
+    if (!Usable(db)) return 0;
+    if (!dxfName || !record) return Fail(TK_ERR_BAD_ARGUMENT);
+    const TkClassRecord* found = ClassNamed(db, dxfName);
+    if (!found) return Fail(TK_ERR_HANDLE_NOT_FOUND);
+    *record = *found;
+    return 1;
+}

@@ -197,6 +197,9 @@ struct TkDatabase {
     size_t tableCursor[TK_TABLE_COUNT] = {};
     TkHandle tableHandles[TK_TABLE_COUNT] = {};
 
+    std::vector<TkClassRecord> classes;  // CLASS records, in the order they were added
+    size_t classCursor = 0;
+
     std::vector<dwgdb::ObjectSlot> objects;
     size_t objectCursor = 0;
     uint64_t objectVersion = 0;  // moves on with every change of the objects

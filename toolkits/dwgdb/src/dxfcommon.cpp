@@ -56,20 +56,22 @@ size_t Slot(uint64_t key, size_t mask) {
 
 } // namespace
 
-uint64_t HandleMap::Find(uint64_t key) const {
+} // namespace dwgdb::dxf
+
+uint64_t TkHandleMap::Find(uint64_t key) const {
     if (keys_.empty() || key == 0) return 0;
     size_t mask = keys_.size() - 1;
-    for (size_t i = Slot(key, mask);; i = (i + 1) & mask) {
+    for (size_t i = dwgdb::dxf::Slot(key, mask);; i = (i + 1) & mask) {
         if (keys_[i] == key) return values_[i];
         if (keys_[i] == 0) return 0;
     }
 }
 
-void HandleMap::Set(uint64_t key, uint64_t value) {
+void TkHandleMap::Set(uint64_t key, uint64_t value) {
     if (key == 0) return;
     if ((size_ + 1) * 2 > keys_.size()) Grow();
     size_t mask = keys_.size() - 1;
-    for (size_t i = Slot(key, mask);; i = (i + 1) & mask) {
+    for (size_t i = dwgdb::dxf::Slot(key, mask);; i = (i + 1) & mask) {
         if (keys_[i] == key) {
             values_[i] = value;
             return;
@@ -83,7 +85,7 @@ void HandleMap::Set(uint64_t key, uint64_t value) {
     }
 }
 
-void HandleMap::Grow() {
+void TkHandleMap::Grow() {
     std::vector<uint64_t> keys = std::move(keys_);
     std::vector<uint64_t> values = std::move(values_);
     size_t capacity = keys.empty() ? 1024 : keys.size() * 2;
@@ -94,10 +96,9 @@ void HandleMap::Grow() {
         if (keys[i]) Set(keys[i], values[i]);
 }
 
-void HandleMap::Clear() {
+void TkHandleMap::Clear() {
     keys_.clear();
     values_.clear();
     size_ = 0;
 }
 
-} // namespace dwgdb::dxf

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "dwgdb/dwgdb.h"
+#include "dwgdb/handlemap.h"
 
 #include <cstdint>
 #include <string>
@@ -34,20 +35,7 @@ struct ReaderGuard {
     ReaderGuard& operator=(const ReaderGuard&) = delete;
 };
 
-// Handle to handle, open addressing (no allocation per entry).
-class HandleMap {
-public:
-    // The value for key, or 0.
-    uint64_t Find(uint64_t key) const;
-    void Set(uint64_t key, uint64_t value);
-    size_t Size() const { return size_; }
-    void Clear();
-
-private:
-    void Grow();
-    std::vector<uint64_t> keys_;
-    std::vector<uint64_t> values_;
-    size_t size_ = 0;
-};
+// Handle to handle (no allocation per entry).
+using HandleMap = ::TkHandleMap;
 
 } // namespace dwgdb::dxf

@@ -174,6 +174,7 @@ private:
     void BlocksSection();
     void EntitiesSection();
     void ObjectsSection();
+    void ClassesSection();
     void SkipSection();
 
     uint64_t Map(uint64_t fileHandle);
@@ -456,6 +457,39 @@ void Loader::SkipSection() {
     while (Next(g))
         if (g.code == 0 && g.value == "ENDSEC") return;
     Raise(TK_ERR_DXF_SYNTAX, reader_.ErrorLine());
+}
+
+void Loader::ClassesSection() {
+    Group g;
+    std::string_view none;
+    for (;;) {
+        if (!Next(g)) Raise(TK_ERR_DXF_SYNTAX, reader_.ErrorLine());
+        if (g.code != 0) Raise(TK_ERR_DXF_SYNTAX, g.line);
+        if (g.value == "ENDSEC") return;
+        if (g.value != "CLASS") Raise(TK_ERR_DXF_SYNTAX, g.line);
+        const int64_t line = g.line;
+        ReadRecord(none);
+        TkClassRecord record{};
+        auto copy = [&](const G& x, char* to, size_t capacity) {
+            Text(x, text_);
+            const size_t n = std::min(text_.size(), capacity - 1);
+            std::memcpy(to, text_.data(), n);
+            to[n] = 0;
+        };
+        for (const G& x : groups_) {
+            switch (x.code) {
+            case 1: copy(x, record.dxfName, sizeof record.dxfName); break;
+            case 2: copy(x, record.className, sizeof record.className); break;
+            case 3: copy(x, record.appName, sizeof record.appName); break;
+            case 90: record.proxyFlags = static_cast<int32_t>(Integer(x)); break;
+            case 280: record.wasProxy = static_cast<int16_t>(Integer(x)); break;
+            case 281: record.isEntity = static_cast<int16_t>(Integer(x)); break;
+            default: break; // 91 (instance count) and others: not kept
+            }
+        }
+        if (!record.dxfName[0]) Raise(TK_ERR_DXF_SYNTAX, line);
+        if (!TkAddClass(db_, &record)) Raise(LastErrorOr(TK_ERR_NO_MEMORY), line);
+    }
 }
 
 void Loader::Tables() {
@@ -1530,6 +1564,7 @@ void Loader::Section(std::string_view name) {
     else if (name == "BLOCKS") BlocksSection();
     else if (name == "ENTITIES") EntitiesSection();
     else if (name == "OBJECTS") ObjectsSection();
+    else if (name == "CLASSES") ClassesSection();
     else SkipSection();
 }
 

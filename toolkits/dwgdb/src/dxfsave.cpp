@@ -535,15 +535,27 @@ void Saver::Classes() {
     static const Class kImageClasses[] = {{"IMAGE", "AcDbRasterImage", 127, 1},
                                           {"IMAGEDEF", "AcDbRasterImageDef", 0, 0},
                                           {"IMAGEDEF_REACTOR", "AcDbRasterImageDefReactor", 1, 0}};
-    for (const Class& c : kImageClasses) {
-        if (!images) break;
+    auto write = [&](const char* dxfName, const char* className, const char* appName, int flags, int wasProxy,
+                     int entity) {
         w_.Text(0, "CLASS");
-        w_.Text(1, c.name);
-        w_.Text(2, c.cppName);
-        w_.Text(3, "ISM");
-        w_.Int(90, c.flags);
-        w_.Int(280, 0);
-        w_.Int(281, c.entity);
+        w_.Text(1, dxfName);
+        w_.Text(2, className);
+        w_.Text(3, appName);
+        w_.Int(90, flags);
+        w_.Int(280, wasProxy);
+        w_.Int(281, entity);
+    };
+    for (const Class& c : kImageClasses)
+        if (images) write(c.name, c.cppName, "ISM", c.flags, 0, c.entity);
+    // The database's own records, but those the raster classes wrote already.
+    TkClassRecord record;
+    TkRewindClasses(db_);
+    while (TkNextClass(db_, &record)) {
+        bool written = false;
+        for (const Class& c : kImageClasses) written = written || (images && strcasecmp(record.dxfName, c.name) == 0);
+        if (!written)
+            write(record.dxfName, record.className, record.appName, record.proxyFlags, record.wasProxy,
+                  record.isEntity);
     }
     w_.Text(0, "ENDSEC");
 }

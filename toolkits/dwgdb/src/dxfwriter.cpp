@@ -2,6 +2,8 @@
 
 #include "dxfreader.h"
 
+#include "dwgdb/dwgdb.h"
+
 #include <charconv>
 #include <cstring>
 
@@ -81,13 +83,9 @@ void Writer::Text(int code, std::string_view text) {
     // Runs of plain bytes are copied at once; control characters and the caret are escaped.
     size_t start = 0;
     for (size_t i = 0; i < text.size(); ++i) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x20 && c != '^') continue;
-        // A caret stays as it is unless what follows would read as an escape.
-        if (c == '^' && (i + 1 == text.size() || !((text[i + 1] >= '@' && text[i + 1] <= '_') || text[i + 1] == ' ')))
-            continue;
+        if (!EscapedAt(text, i)) continue;
         Put(text.data() + start, i - start);
-        char escaped[2] = {'^', c == '^' ? ' ' : static_cast<char>(c + 64)};
+        char escaped[2] = {'^', EscapeOf(text[i])};
         Put(escaped, 2);
         start = i + 1;
     }
@@ -105,8 +103,7 @@ void Writer::Real(int code, double value) {
     Code(code);
     Reserve(32);
     char* p = buffer_ + used_;
-    auto [end, ec] = std::to_chars(p, p + 30, value);
-    (void)ec;
+    char* end = p + TkFormatReal(value, p);
     *end++ = '\n';
     used_ += static_cast<size_t>(end - p);
 }

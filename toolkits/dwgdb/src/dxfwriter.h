@@ -12,6 +12,17 @@
 
 namespace dwgdb::dxf {
 
+// Whether the byte at i of a string value is written escaped (^ and the character + 64; a caret as
+// "^ "): control characters, and a caret that would read as such an escape.
+inline bool EscapedAt(std::string_view text, size_t i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c < 0x20) return true;
+    return c == '^' && i + 1 < text.size() && ((text[i + 1] >= '@' && text[i + 1] <= '_') || text[i + 1] == ' ');
+}
+inline char EscapeOf(char c) {
+    return c == '^' ? ' ' : static_cast<char>(c + 64);
+}
+
 class Writer {
 public:
     explicit Writer(const TkHooks& hooks);

@@ -7,9 +7,11 @@
 #include "v7/isffdim.h"
 
 #include <cstdint>
+#include <optional>
 #include <unordered_map>
 
 class CIsffMultiLine;
+class CIsffTag;
 
 // The value of a displayable element's element-id linkage (user id 32047): false when it has none.
 bool GetElementLinkageId(CRecHeader& element, uint32_t& id);
@@ -43,7 +45,9 @@ public:
     // (kind 4) gives on the segment from it to the next; kind 3 on an arc or ellipse: its centre, the
     // point at the record's angle, or the start or end of its swept range; kind 7: the origin of a
     // cell, text node, text or shared-cell instance.
-    CVertex Resolve(const CAssocPoint& record) const { return Resolve(record, 0); }
+    CVertex Resolve(const CAssocPoint& record) const { return Named(record, 0).value_or(CVertex(0, 0, 0)); }
+    // The same, telling whether the record names an element and a point of it (`point` is set then).
+    bool Resolve(const CAssocPoint& record, CVertex& point) const;
     // Point `index` of a multiline: kinds 0 and 2 scaled down by its units of resolution, kind 3 as
     // stored, an associative one (kind 1) as its record resolves.
     CVertex MultiLinePoint(const CIsffMultiLine& multiline, INT_PTR index) const {
@@ -51,7 +55,8 @@ public:
     }
 
 private:
-    CVertex Resolve(const CAssocPoint& record, int depth) const;
+    // The point the record names, none when it names no element or no point of it.
+    std::optional<CVertex> Named(const CAssocPoint& record, int depth) const;
     CVertex MultiLinePoint(const CIsffMultiLine& multiline, INT_PTR index, int depth) const;
     void Index(const CIsffNodeList& list) const;
 
@@ -60,3 +65,11 @@ private:
     mutable bool m_indexed = false;
     mutable std::unordered_map<uint32_t, CRecHeader*> m_byId;
 };
+
+// The association record a tag's origin holds: it names the tag's target and the point of it that
+// the tag's text hangs from.
+CAssocPoint TagOriginRecord(const CIsffTag& tag);
+// The point a tag's text is placed from, its offset still to be added: the point its origin's record
+// names; when the record names none, the point from which the text (offset, justified and turned as
+// the tag says) spans the range the element stores, which is the box of its text.
+CVertex TagOrigin(const CIsffTag& tag, const CAssocTargets& targets);

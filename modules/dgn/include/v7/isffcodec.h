@@ -14,6 +14,9 @@ double DecodeDFloat(const unsigned char bytes[8]);
 // within 1e-5 of it, it is that integer (so that a value read from an integer field goes back to the
 // same integer, also after it was moved by an offset and back), else it is truncated toward zero. Not finite or outside the 32-bit range: CExceptionKvw(FILTER_ERR_VALUE).
 int32_t StoredInteger(double product);
+// A coordinate product as a 32-bit integer: rounded to the nearest integer. Not finite or outside the
+// 32-bit range: CExceptionKvw(FILTER_ERR_VALUE).
+int32_t RoundedInteger(double product);
 // value * scale through StoredInteger.
 inline int32_t StoredInteger(double value, double scale) {
     return StoredInteger(value * scale);

@@ -232,8 +232,9 @@ public:
     void WriteDFloat(double v);
     // A D-float of a design value times the units of resolution.
     void WriteScaledDFloat(double v) { WriteDFloat(v * m_uorFactor); }
-    // A design coordinate in units of resolution (FILTER_ERR_VALUE outside 32 bits).
-    int32_t ToUor(double v) const { return StoredInteger(v * m_uorFactor); }
+    // A design coordinate in units of resolution, rounded to the nearest (FILTER_ERR_VALUE outside
+    // 32 bits).
+    int32_t ToUor(double v) const { return RoundedInteger(v * m_uorFactor); }
     void WritePoint(const DPoint3& p);
     void WriteVertex(const CVertex& v) { WritePoint(DPoint3(v)); }
     void WritePoint2D(const DPoint3& p);

@@ -3,6 +3,7 @@
 #include "bridge/br2adwrapper.h"
 #include "bridge/br2errors.h"
 #include "bridge/br2tuner.h"
+#include "dgnlevels.h"
 
 #include "windows.h"
 
@@ -56,7 +57,7 @@ namespace {
 void LevelName(Dgn8::IDPLevel* level, char* name, size_t capacity) {
     Dgn8::IDPString* raw = nullptr;
     if (level->GetName(&raw) != 0 || !raw) {
-        std::snprintf(name, capacity, "Unnamed Level %ld", static_cast<long>(level->GetNumber()));
+        std::snprintf(name, capacity, kUnnamedLevelFormat, static_cast<long>(level->GetNumber()));
         return;
     }
     Dgn8::Ref<Dgn8::IDPString> text(raw);

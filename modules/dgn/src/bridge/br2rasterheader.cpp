@@ -368,6 +368,9 @@ Error BR2RasterHeader::WriteBmp(Dgn8::IDPRasterHeader2* raster, const uint8_t pa
                          ? Dgn8::IDPRasterHeader2::kFormRuns
                          : Dgn8::IDPRasterHeader2::kFormBytes;
     const uint32_t dataSize = raster->GetDataSize(form);
+    // Data that cannot fill the rows (a byte a pixel, or a pair of runs a row at the least) is refused
+    // before the picture is made: its header alone claims up to 4 GB.
+    if (dataSize < (bitonal ? 4 * static_cast<uint64_t>(height) : pixels)) return BR2_ERROR(br2::kInvalidData);
     std::vector<uint8_t> data;
     try {
         bmp.reserve(static_cast<size_t>(size) + 3);

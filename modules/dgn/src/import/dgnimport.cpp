@@ -28,6 +28,9 @@ constexpr int kRoadFailed = -32755;
 // The DGN library refuses a design in the V8 container with this code.
 constexpr uint32_t kV8NotReadable = 50;
 
+// The drawing variable of the unit's kind: 2 metric, 1 imperial.
+constexpr int kUnitKindVariable = 20530;
+
 } // namespace
 
 int& DgnReferenceLoadFlag() {
@@ -172,12 +175,47 @@ void CDgnImport::SetBackgrounds(COLORREF colour) {
         DrawingSetPaperBackground(drawing, space, colour);
 }
 
+void CDgnImport::KeepDesignUnit() {
+    TableStruct* variables = DrawingRecVarTable(GetDrawing());
+    if (IsMergeImport() || !variables) return;
+    CIsffStream in;
+    if (m_path.IsEmpty() || !in.Open(m_path)) return;
+    CDgnLoader header;
+    try {
+        header.Load(in, TRUE);
+    } catch (CExceptionKvw* e) {
+        e->Delete(); // no V7 design file: no unit to keep
+        return;
+    }
+    const CIsffSettings* settings = header.GetSettings();
+    if (!settings) return;
+    CString name = settings->GetMasterUnitName();
+    name.Trim();
+    if (name.IsEmpty()) return;
+    for (int i = 0; i < name.GetLength(); ++i)
+        if (static_cast<unsigned char>(name[i]) < 0x20 || static_cast<unsigned char>(name[i]) > 0x7E) return;
+    // A unit the host knows under its own name, with its kind; another keeps its name (and the
+    // drawing the size the host gives a unit it does not know).
+    CString known = name;
+    known.MakeLower();
+    WORD flags = 0;
+    double millimetres = 0;
+    if (AppGetLUnitValue(GetApp(), known, 0, &millimetres, &flags)) {
+        TableSetStringVar(variables, DRAWING_VAR_UNIT_NAME, known);
+        TableSetIntVar(variables, kUnitKindVariable, (flags & 1) ? 1 : 2);
+    } else {
+        TableSetStringVar(variables, DRAWING_VAR_UNIT_NAME, name);
+    }
+}
+
 int CDgnImport::ReadDesign() {
     CODKV translator;
     if (const int error = DgnToolkitAcquire()) throw new CExceptionKvw(error);
     m_holdsToolkit = true;
     TkAcceptAllVersions(1);
     BR2Initialize(nullptr);
+    // Before the tuner and the DWG translator measure widths in the drawing's unit.
+    KeepDesignUnit();
     TkDatabase* database = nullptr;
     COLORREF background = 0;
     bool hasBackground = false;

@@ -147,6 +147,9 @@ private:
     // model's background when it gives one).
     bool OpenAndConvert(TkDatabase** database, COLORREF& background, bool& hasBackground);
     void SetBackgrounds(COLORREF colour);
+    // The master unit of a V7 design as the drawing's unit (not for a merge): the graphics are in
+    // master units.
+    void KeepDesignUnit();
 
     // The reader's steps.
     void MakeViews();

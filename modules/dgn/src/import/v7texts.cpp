@@ -103,8 +103,8 @@ int CDgnImport::ConvertTag(CRecHeader& element, CCommonGr*& object) {
     }
     attribute->SetJustification(TagJustification(tag.GetJustification()));
     const CString value = TagText(tag);
-    const CLPoint& raw = tag.m_origin;
-    const CVertex at = ResolveAssocPoint(CAssocPoint(raw.m_x, raw.m_y, raw.m_z)) + tag.GetOffset();
+    // The point the origin's record names, else the one the tag's range gives, plus the offset.
+    const CVertex at = (m_targets ? TagOrigin(tag, *m_targets) : CVertex()) + tag.GetOffset();
     LayOut(*attribute, value, GetFontName(tag.GetFontNumber()), tag.GetRotation(), at, tag.GetHeightMultiplier(),
            value.GetLength() * tag.GetLengthMultiplier());
     object = attribute.release();

@@ -6,6 +6,8 @@
 #include "v7/isffcell.h"
 #include "v7/isffsettings.h"
 
+#include "dgnlevels.h"
+
 #include "dbutil/linetype.h"
 #include "filtererror.h"
 #include "geometry/holders.h"
@@ -87,14 +89,48 @@ double RoundResolution(double x) {
     return x;
 }
 
+Resolution ChooseResolution(double largest) {
+    constexpr double kLimit = 2147483647.0;
+    constexpr double kCoarsest = 10000;
+    // A small drawing as finely as keeps 16 times its largest coordinate within 32 bits (room for
+    // the ranges and placements that reach past its extents); a large one as finely as fits, at most
+    // kCoarsest units.
+    double units = RoundResolution(kLimit / (16 * largest));
+    if (units < kCoarsest) units = std::min(kCoarsest, RoundResolution(kLimit / largest));
+    if (!(units >= 1)) return {};
+    // As few sub units per master as the units of resolution per sub unit need, rounded down to
+    // whole units per sub unit (never more than the coordinates allow).
+    Resolution r;
+    double sub = 1;
+    while (units / sub > kLimit && sub * 10 <= kLimit)
+        sub *= 10;
+    r.subunitsPerMaster = static_cast<int32_t>(sub);
+    r.uorPerSubunit = static_cast<int32_t>(std::min(kLimit, std::floor(units / sub)));
+    return r;
+}
+
 // ---- level index ----------------------------------------------------------------------------------
 
 int CDgnExport::CLevel2Index::GetLevel(const char* name) {
     int level = 0;
     if (Lookup(name, level)) return level;
+    if (const int kept = UnnamedLevelNumber(name); kept >= 0) {
+        Reserve(name);
+        return kept;
+    }
+    while (m_nextLevel < 64 && m_taken[static_cast<size_t>(m_nextLevel)])
+        ++m_nextLevel;
     if (m_nextLevel >= 64) return 0;
     SetAt(name, m_nextLevel);
+    m_taken.set(static_cast<size_t>(m_nextLevel));
     return m_nextLevel++;
+}
+
+void CDgnExport::CLevel2Index::Reserve(const char* name) {
+    const int level = UnnamedLevelNumber(name);
+    if (level < 0) return;
+    SetAt(name, level);
+    m_taken.set(static_cast<size_t>(level));
 }
 
 // ---- construction ---------------------------------------------------------------------------------
@@ -180,6 +216,7 @@ void CDgnExport::BeginExport() {
 }
 
 void CDgnExport::EndExport() {
+    if (m_textTooLarge) throw new CExceptionKvw(kErrorResolutionRedo);
     WriteTermination();
     Flush();
 }
@@ -264,6 +301,10 @@ void CDgnExport::WriteDesignHeader(int is3D) {
 
     auto* settings = merged.empty() ? nullptr : dynamic_cast<CIsffSettings*>(merged.front().GetElement());
     if (!settings) throw new CExceptionKvw(FILTER_ERR_NOT_OPEN);
+    // Layers named after unnamed levels keep their numbers; the others take the free ones.
+    CLayer3D layer(CPropertyGr(0, "CONTINUOUS", 0.0, "0"));
+    for (bool more = FirstLayer(layer); more; more = NextLayer(layer))
+        m_levels.Reserve(layer.GetProperties()->GetLayerName());
     const CString unit = GetUnitName();
     settings->SetMasterUnitName(unit);
     settings->SetSubUnitName(unit);
@@ -296,13 +337,19 @@ void CDgnExport::SetUnits(CIsffSettings& settings, GraphicStruct* root) {
             if (GraphicStruct* g = BlockGetGraphic(blocks, b)) largest = std::max(largest, LargestCoordinate(g));
     }
     if (largest > 0) {
-        double units = RoundResolution(2147483647.0 / largest);
-        if (units > 10000) units = 10000;
+        Resolution resolution = ChooseResolution(largest);
+        // A resolution that holds the coordinates and also the largest text.
+        if (m_largestText > 0) {
+            const Resolution texts = ChooseResolution(m_largestText / kTextMultiplierScale);
+            if (static_cast<double>(texts.subunitsPerMaster) * texts.uorPerSubunit <
+                static_cast<double>(resolution.subunitsPerMaster) * resolution.uorPerSubunit)
+                resolution = texts;
+        }
         // Coordinates beyond 2^31 - 1 design units would all become 0.
-        if (units < 1) throw new CExceptionKvw(FILTER_ERR_VALUE);
-        settings.SetSubunitsPerMaster(1);
-        settings.SetUorPerSubunit(static_cast<int32_t>(units));
-        SetUorFactor(static_cast<int32_t>(units));
+        if (resolution.subunitsPerMaster == 0) throw new CExceptionKvw(kErrorTooLarge);
+        settings.SetSubunitsPerMaster(resolution.subunitsPerMaster);
+        settings.SetUorPerSubunit(resolution.uorPerSubunit);
+        SetUorFactor(static_cast<double>(resolution.subunitsPerMaster) * resolution.uorPerSubunit);
     } else {
         // No extents to measure: the header's own units, which the coordinates must then use too.
         SetUorFactor(settings.GetUorPerMaster() > 0 ? settings.GetUorPerMaster() : 1.0);

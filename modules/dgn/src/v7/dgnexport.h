@@ -13,6 +13,7 @@
 #include "dgnfontmap.h"
 #include "generator.h"
 
+#include <bitset>
 #include <vector>
 
 class CBrushedPropertyGr;
@@ -23,14 +24,18 @@ class CIsffSettings;
 
 class CDgnExport : public CGenerator, public CIsffOutStream {
 public:
-    // The layer-name to level index: levels 1-63 in the order names are first asked for, 0 after.
+    // The layer-name to level index: a layer named after an unnamed level keeps that level's number;
+    // other names get the free levels 1-63 in the order they are first asked for, 0 after.
     class CLevel2Index : public CMap<CString, LPCSTR, int, int> {
     public:
         CLevel2Index() { InitHashTable(10); }
         int GetLevel(const char* name);
+        // Enters a name that keeps its level's number, so that no other name is given that level.
+        void Reserve(const char* name);
 
     private:
         int m_nextLevel = 1;
+        std::bitset<64> m_taken;
     };
 
     // Opens `fileName` for writing; reads the font map and "DefaultFontIndex" of [DGN_Export].
@@ -99,6 +104,11 @@ public:
 
     // Range, symbology, level and (shapes and ellipses) the fill or hatch linkage of an element.
     void SetElementProperties(CPropertyGr& properties, CDispHeader& element, const CFillerGr* brush = nullptr);
+
+    // The largest text size (height or character width) the resolution must hold, from an export
+    // that met a text too large for the resolution it chose; 0 before (the extents alone decide).
+    void SetLargestText(double size) { m_largestText = size; }
+    double GetLargestText() const { return m_largestText; }
 
     int Is3DFile() const { return m_is3D; }
     int GetCellDepth() const { return m_cellDepth; }
@@ -172,6 +182,9 @@ private:
     CUniqStringByString m_groupNames{6, "B%.5d"};
     CUniqStringByString m_blockNames{6, "B%.5d"};
 
+    double m_largestText = 0;
+    // Set when a text was too large for the resolution: the export ends with kErrorResolutionRedo.
+    bool m_textTooLarge = false;
     std::vector<OpenComplex> m_open;
     // Groups open too deep to be cells of their own.
     int m_uncelledGroups = 0;
@@ -192,5 +205,23 @@ bool DecomposeUniformTransform(const CHMatrix& matrix, CVertex& origin, double& 
 // x rounded down to its leading digit's step above 1 (to a whole thousand above 1000), up to tenths,
 // hundredths or thousandths below.
 double RoundResolution(double x);
+// The units of resolution per master unit of a file whose largest absolute coordinate is `largest`
+// (> 0): RoundResolution(2^31 - 1 / (16 x largest)) where that is 10000 or more, else
+// RoundResolution(2^31 - 1 / largest) up to 10000; as sub units per master (a power of ten) times
+// units of resolution per sub unit, each within 32 bits; both 0 when not even one unit of resolution
+// per master unit keeps the coordinates within 32 bits.
+struct Resolution {
+    int32_t subunitsPerMaster = 0;
+    int32_t uorPerSubunit = 0;
+};
+Resolution ChooseResolution(double largest);
+// The export's failure for a drawing whose coordinates no resolution of the format holds.
+constexpr int kErrorTooLarge = -32754;
+// An export whose resolution held its coordinates but not every text: DGNWRITE writes the file again
+// at the resolution the largest text allows (the code never reaches the host).
+constexpr int kErrorResolutionRedo = -32753;
+// The text sizes a resolution holds: a text's height and width are stored in units of resolution
+// divided by this.
+constexpr double kTextMultiplierScale = 0.006;
 // A host dimension terminator code and arrow size as DGN terminator width, type and fill.
 void MapDimensionTerminator(int code, double z, double& width, int& type, int& fill);

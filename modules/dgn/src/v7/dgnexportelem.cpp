@@ -243,6 +243,13 @@ void CDgnExport::ExportText(CText3D& text) {
     element.SetOrigin(origin);
     element.SetHeightMultiplier(text.GetCapHeight());
     element.SetLengthMultiplier(text.GetCharWidth());
+    // A text larger than the resolution holds: the export is done again at a coarser one.
+    const double size = std::max(std::fabs(text.GetCapHeight()), std::fabs(text.GetCharWidth()));
+    if (size * GetUorFactor() / kTextMultiplierScale > 2147483647.0) {
+        m_textTooLarge = true;
+        m_largestText = std::max(m_largestText, size);
+        return;
+    }
     element.SetRotation(text.GetMatrix(), text.GetAngle());
     element.SetText(text.GetText());
     element.SetFontNumber(GetFontNumber(text.GetFontName()));

@@ -6,6 +6,10 @@
 #include "v7/isffcurve.h"
 #include "v7/isffsettings.h"
 
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
 namespace {
 
 // The element's units of resolution per unit, 1 for none.
@@ -91,12 +95,19 @@ CVertex CAssocTargets::MultiLinePoint(const CIsffMultiLine& multiline, INT_PTR i
     const int i = static_cast<int>(index);
     if (!multiline.IsPointAssociative(i)) return multiline.GetPoint(i);
     const CIsffMultiLine::MLPoint& point = multiline.m_points.GetAt(index);
-    return depth + 1 > kMaxDepth ? CVertex(0, 0, 0) : Resolve(CAssocPoint(point.m_x, point.m_y, point.m_z), depth + 1);
+    if (depth + 1 > kMaxDepth) return CVertex(0, 0, 0);
+    return Named(CAssocPoint(point.m_x, point.m_y, point.m_z), depth + 1).value_or(CVertex(0, 0, 0));
 }
 
-CVertex CAssocTargets::Resolve(const CAssocPoint& record, int depth) const {
+bool CAssocTargets::Resolve(const CAssocPoint& record, CVertex& point) const {
+    const std::optional<CVertex> named = Named(record, 0);
+    if (named) point = *named;
+    return named.has_value();
+}
+
+std::optional<CVertex> CAssocTargets::Named(const CAssocPoint& record, int depth) const {
     CRecHeader* target = Find(record.GetElementId());
-    if (!target) return CVertex(0, 0, 0);
+    if (!target) return std::nullopt;
     const int type = target->GetType();
     switch (record.GetKind()) {
     case CAssocPoint::KIND_VERTEX:
@@ -107,16 +118,16 @@ CVertex CAssocTargets::Resolve(const CAssocPoint& record, int depth) const {
         // A vertex past the element's count names nothing.
         if (const auto* shape = type == 3 || type == 4 || type == 6 ? dynamic_cast<const CIsffShape*>(target) : nullptr) {
             const int count = shape->GetVertexCount();
-            if (v >= count) return CVertex(0, 0, 0);
+            if (v >= count) return std::nullopt;
             p = shape->GetVertex(v);
             q = v + 1 < count ? shape->GetVertex(v + 1) : p;
         } else if (const auto* multiline = type == 36 ? dynamic_cast<const CIsffMultiLine*>(target) : nullptr) {
             const INT_PTR count = multiline->m_points.GetSize();
-            if (v >= count) return CVertex(0, 0, 0);
+            if (v >= count) return std::nullopt;
             p = MultiLinePoint(*multiline, v, depth);
             q = v + 1 < count ? MultiLinePoint(*multiline, v + 1, depth) : p;
         } else {
-            return CVertex(0, 0, 0);
+            return std::nullopt;
         }
         if (record.GetKind() == CAssocPoint::KIND_VERTEX) {
             // A zero divisor leaves the vertex itself.
@@ -129,7 +140,7 @@ CVertex CAssocTargets::Resolve(const CAssocPoint& record, int depth) const {
     }
     case CAssocPoint::KIND_ARC: {
         const auto* arc = type == 15 || type == 16 ? dynamic_cast<const CIsffArc*>(target) : nullptr;
-        if (!arc) return CVertex(0, 0, 0);
+        if (!arc) return std::nullopt;
         switch (record.GetArcPoint()) {
         case CAssocPoint::ARC_CENTER:
             return arc->GetOrigin();
@@ -140,7 +151,7 @@ CVertex CAssocTargets::Resolve(const CAssocPoint& record, int depth) const {
         case CAssocPoint::ARC_END:
             return arc->GetPointAtAngle(arc->GetHighAngle(), m_is3D);
         default:
-            return CVertex(0, 0, 0);
+            return std::nullopt;
         }
     }
     case CAssocPoint::KIND_ORIGIN:
@@ -161,8 +172,42 @@ CVertex CAssocTargets::Resolve(const CAssocPoint& record, int depth) const {
         default:
             break;
         }
-        return CVertex(0, 0, 0);
+        return std::nullopt;
     default:
-        return CVertex(0, 0, 0);
+        return std::nullopt;
     }
+}
+
+// ---- tags ---------------------------------------------------------------------------------------
+
+CAssocPoint TagOriginRecord(const CIsffTag& tag) {
+    return CAssocPoint(tag.m_origin.m_x, tag.m_origin.m_y, tag.m_origin.m_z);
+}
+
+CVertex TagOrigin(const CIsffTag& tag, const CAssocTargets& targets) {
+    CVertex named;
+    if (targets.Resolve(TagOriginRecord(tag), named)) return named;
+    // The text's box spans its width along its x axis and its height along its y axis from its
+    // justification point (codes 0-5 at its left, 6-8 at its middle, 9-14 at its right; in each group
+    // of three at its top, middle and bottom; other codes at its lower left), and the range is that
+    // box's extent. The width is what the range leaves along the axis the text runs most along.
+    const int code = tag.GetJustification();
+    const double fx = code > 14 ? 0 : code < 6 ? 0 : code < 9 ? 0.5 : 1;
+    const double fy = code > 14 ? 0 : code % 3 == 0 ? 1 : code % 3 == 1 ? 0.5 : 0;
+    const double* m = tag.m_rotation.m;
+    const double x[3] = {m[0], m[3], m[6]}, y[3] = {m[1], m[4], m[7]};
+    const double low[3] = {tag.m_range[0], tag.m_range[1], tag.m_range[2]};
+    const double high[3] = {tag.m_range[3], tag.m_range[4], tag.m_range[5]};
+    const double height = std::fabs(tag.GetHeightMultiplier());
+    int along = 0;
+    for (int i = 1; i < 3; ++i)
+        if (std::fabs(x[i]) > std::fabs(x[along])) along = i;
+    const double run = std::fabs(x[along]);
+    const double width =
+        run > 1e-9 ? std::max(0.0, (high[along] - low[along] - height * std::fabs(y[along])) / run) : 0.0;
+    double at[3];
+    for (int i = 0; i < 3; ++i)
+        at[i] = low[i] - std::min(-fx * width * x[i], (1 - fx) * width * x[i]) -
+                std::min(-fy * height * y[i], (1 - fy) * height * y[i]);
+    return CVertex(at[0], at[1], at[2]) - tag.GetOffset();
 }

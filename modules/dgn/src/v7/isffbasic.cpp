@@ -64,8 +64,11 @@ void CIsffShape::Write(CIsffOutStream& out) {
 
 void CIsffShape::Read(CIsffStream& in) {
     in.ReadDispHeader(*this);
-    // A count beyond the record is cut to the points it holds.
-    int count = in.Fitting(in.ReadShort(), PointSize(in));
+    // The count is a word without sign (a line string may claim up to 65535 vertices); a count beyond
+    // the body is cut to the points the body holds before its linkages, as other readers do.
+    const long claimed = in.ReadWord();
+    const int count = static_cast<int>(
+        std::min(claimed, std::max(0L, in.GetBodyEnd(*this) - in.GetPosition()) / PointSize(in)));
     m_vertexCount = static_cast<unsigned short>(count);
     m_vertices.SetSize(count);
     for (int i = 0; i < count; ++i)

@@ -283,7 +283,7 @@ CDispHeader* CIsffSharedCellInst::Clone() const {
 
 void CIsffSharedCellInst::SetOrigin(double x, double y, double z) {
     const double f = GetUorFactor();
-    m_originPoint.Set(StoredInteger(x, f), StoredInteger(y, f), StoredInteger(z, f));
+    m_originPoint.Set(RoundedInteger(x * f), RoundedInteger(y * f), RoundedInteger(z * f));
 }
 
 void CIsffSharedCellInst::SetTransform(const CHMatrix& matrix) {

@@ -58,6 +58,13 @@ int32_t StoredInteger(double product) {
     return static_cast<int32_t>(stored);
 }
 
+int32_t RoundedInteger(double product) {
+    if (!std::isfinite(product)) ThrowIllegalValue();
+    const double stored = std::nearbyint(product);
+    if (stored < -2147483648.0 || stored > 2147483647.0) ThrowIllegalValue();
+    return static_cast<int32_t>(stored);
+}
+
 double UnscaledDouble(double stored, double scale) {
     double y = stored / scale;
     if (y * scale == stored || !std::isfinite(y)) return y;

@@ -324,11 +324,14 @@ void CIsffMultiLine::SetPointCount(int n) {
 }
 
 void CIsffMultiLine::SetPoint(int i, const CVertex& v, int kind, int byte1, int byte2) {
-    const double f = (kind == 0 || kind == 2) ? GetUorFactor() : 1.0;
+    // Points (kinds 0 and 2) are coordinates, rounded to the nearest unit of resolution.
+    const bool point = kind == 0 || kind == 2;
+    const double f = point ? GetUorFactor() : 1.0;
+    auto stored = [&](double c) { return point ? RoundedInteger(c * f) : StoredInteger(c); };
     MLPoint& p = m_points[i];
-    p.m_x = StoredInteger(v.GetX(), f);
-    p.m_y = StoredInteger(v.GetY(), f);
-    p.m_z = StoredInteger(v.GetZ(), f);
+    p.m_x = stored(v.GetX());
+    p.m_y = stored(v.GetY());
+    p.m_z = stored(v.GetZ());
     p.m_flags = static_cast<unsigned short>((p.m_flags & ~3u) | (kind & 3));
     p.m_breakCount = static_cast<unsigned char>(byte1);
     p.m_byte = static_cast<unsigned char>(byte2);

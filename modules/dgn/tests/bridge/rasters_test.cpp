@@ -3,6 +3,7 @@
 // entries, refusals that leave no file; raster references at the size their file's header gives
 // (BMP headers of every size, JPEG frames of every kind, anything else 1 x 1), files of one name in
 // two folders, and a database whose root dictionary cannot be found.
+#include "boundedrun.h"
 #include "bridgefixture.h"
 
 #include "bridge/br2main.h"
@@ -255,6 +256,22 @@ TEST_F(BridgeRasters, RefusedRastersLeaveNoFile) {
     tuner.text = (folder / "missing").string();
     b.RasterHeader(Raster(1, 1, 2, {1}));
     EXPECT_EQ(ConvertOne(b), 1359u);
+}
+
+// A byte raster of 40000 x 40000 pixels holding none of them is refused before its picture is made:
+// in a process of its own it costs under 2 s of CPU and 200 MB.
+TEST_F(BridgeRasters, ARasterWithoutItsPixelsIsRefusedAtLittleCost) {
+    const boundedrun::Cost cost = boundedrun::Run(
+        [&] {
+            DesignBuilder b;
+            b.RasterHeader(Raster(40000, 40000, 2, {}));
+            return ConvertOne(b) == 13 && Files().empty() ? 0 : 1;
+        },
+        2);
+    EXPECT_EQ(cost.code, 0) << "signal " << cost.signal;
+    EXPECT_GE(cost.peakGrowthKiB, 0);
+    EXPECT_LT(cost.peakGrowthKiB, 200 * 1024);
+    EXPECT_LT(cost.cpuSeconds, 2.0);
 }
 
 // A BMP file's first bytes: file header and an information header of `size` bytes.

@@ -3,6 +3,7 @@
 #include "exportfixture.h"
 #include "peer/ogrinfo.h"
 
+#include "v7/isffcodec.h"
 #include "v7/isffsettings.h"
 
 #include "model/eedgraphic.h"
@@ -68,27 +69,55 @@ void StoreHeader(GraphicStruct* root, const Bytes& bytes, Damage damage = Damage
 }
 
 TEST_F(ExportTest, UnitsOfResolutionFromTheLargestCoordinate) {
+    // A small drawing: as many units of resolution as keep 16 times the largest coordinate within 32
+    // bits; a large one: as many as keep it within 32 bits, at most 10000; each rounded down to the
+    // leading digit's step. Beyond 2^31 - 1 per sub unit the sub units per master take powers of ten.
     struct Case {
         double largest;
-        int uor;
-    } cases[] = {{1000, 10000}, {2.5e5, 8000}, {3e6, 700}, {1e8, 20}, {-1e8, 20}};
+        int sub, uor;
+    } cases[] = {{1000, 1, 134000},     {2.5e5, 1, 8000},         {3e6, 1, 700},
+                 {1e8, 1, 20},          {-1e8, 1, 20},            {1, 1, 134217000},
+                 {0.5, 1, 268435000},   {1e-6, 100000, 1342177279}, {2147483647, 1, 1}};
     for (const Case& c : cases) {
-        GraphicStruct* line = Line(Model(), {CVertex(0, 0, 0), CVertex(c.largest, 1, -2)});
+        SCOPED_TRACE(c.largest);
+        GraphicStruct* line = Line(Model(), {CVertex(0, 0, 0), CVertex(c.largest, c.largest / 2, -c.largest / 3)});
         ReadBack r = WriteRead();
         ASSERT_NE(r.Settings(), nullptr);
-        EXPECT_EQ(r.Settings()->GetSubunitsPerMaster(), 1) << c.largest;
-        EXPECT_EQ(r.Settings()->GetUorPerSubunit(), c.uor) << c.largest;
+        EXPECT_EQ(r.Settings()->GetSubunitsPerMaster(), c.sub);
+        EXPECT_NEAR(r.Settings()->GetUorPerSubunit(), c.uor, 1);
         auto lines = r.OfType(3);
         ASSERT_EQ(lines.size(), 1u);
+        // Each coordinate within half a unit of resolution: the part keeps its shape.
+        const double half = 0.5 / (static_cast<double>(c.sub) * c.uor) * (1 + 1e-9);
         const CVertex end = static_cast<CIsffLine*>(lines[0])->GetEndPoint();
-        EXPECT_NEAR(end.GetX(), c.largest, 1.0 / c.uor);
-        EXPECT_NEAR(end.GetZ(), -2, 1.0 / c.uor);
+        EXPECT_NEAR(end.GetX(), c.largest, half);
+        EXPECT_NEAR(end.GetY(), c.largest / 2, half);
+        EXPECT_NEAR(end.GetZ(), -c.largest / 3, half);
         GraphicDelete(Model(), line);
         GraphicDispose(&line);
     }
-    // Beyond 2^31 - 1 design units every coordinate would be 0.
+    // Beyond 2^31 - 1 design units every coordinate would be 0: the export is refused.
     Line(Model(), {CVertex(0, 0, 0), CVertex(3e9, 0, 0)});
-    EXPECT_EQ(Write(File("huge.dgn")), -32761);
+    EXPECT_EQ(Write(File("huge.dgn")), kErrorTooLarge);
+}
+
+TEST_F(ExportTest, CoordinatesRoundToTheNearestUnitOfResolution) {
+    // 0.71525 at 10^5 units would be 71524.99999999999 before rounding; the file holds 71525.
+    struct Case {
+        double value;
+        int32_t stored;
+    } cases[] = {{0.71525 * 100000, 71525}, {2.5, 2}, {3.5, 4}, {-2.6, -3}, {-0.4, 0}, {2147483647.4, 2147483647}};
+    for (const Case& c : cases)
+        EXPECT_EQ(RoundedInteger(c.value), c.stored) << c.value;
+    for (double bad : {2147483647.6, -2147483648.6, double(INFINITY), double(NAN)}) {
+        try {
+            RoundedInteger(bad);
+            ADD_FAILURE() << bad;
+        } catch (CExceptionKvw* e) {
+            EXPECT_EQ(e->GetCode(), FILTER_ERR_VALUE);
+            e->Delete();
+        }
+    }
 }
 
 TEST_F(ExportTest, AnEmptySpaceKeepsTheSeedsUnitsAndView) {
@@ -256,11 +285,11 @@ TEST_F(StoredHeaderTest, A2DHeaderWhoseViewDepthsDoNotFitIsWrittenAtDepth0) {
     ASSERT_LT(stored4.z, -2.2e5);
     UsePaper();
     StoreHeader(Paper(), header);
-    Line(Paper(), {CVertex(0, 0, 0), CVertex(10, 5, 0)});
+    Line(Paper(), {CVertex(0, 0, 0), CVertex(2000, 5, 0)});
     ReadBack r = WriteRead("out.dgn", Paper());
     ASSERT_NE(r.Settings(), nullptr);
     EXPECT_EQ(r.in->Is3D(), 0);
-    EXPECT_EQ(r.Settings()->GetUorPerSubunit(), 10000);
+    EXPECT_EQ(r.Settings()->GetUorPerSubunit(), 67000);
     // Its x and y are coordinates of the file: only its depth goes.
     const DPoint3 written4 = r.Settings()->GetViewInfo(3).m_origin;
     EXPECT_NEAR(written4.x, stored4.x, 1e-4);

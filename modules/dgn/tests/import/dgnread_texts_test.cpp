@@ -7,6 +7,7 @@
 #include "dgnlib/builder.h"
 #include "dwgdb/dwgdb.h"
 #include "peer/ogrinfo.h"
+#include "dbutil/dbapiadd.h"
 #include "dgnhostfixture.h"
 #include "v7records.h"
 
@@ -24,6 +25,13 @@
 #include <vector>
 
 namespace dgnread_texts_test {
+
+// A design's text height is that of its capitals; the host's text height is its font's full height.
+double CapitalsOf(GraphicStruct* text) {
+    char font[64] = "";
+    GraphicGetTextFont(text, font, sizeof font);
+    return TextGetH(text, nullptr) * GetFontCapHeightRatio(FontGetID(FontGetHandle(nullptr, font, 0, 0)));
+}
 
 class DgnReadTextsTest : public DgnHostTest {
 protected:
@@ -122,13 +130,13 @@ TEST_F(DgnReadTextsTest, TextsKeepTheirFontsAndTagsBecomeAttributesOfTheirInsert
     ASSERT_EQ(texts.size(), 4u);
     EXPECT_EQ(Info(texts[0]), "Demo Text");
     EXPECT_EQ(Font(texts[0]), "Arial");
-    EXPECT_NEAR(TextGetH(texts[0]), 2.5, 1e-9);
+    EXPECT_NEAR(CapitalsOf(texts[0]), 2.5, 1e-9);
     EXPECT_NEAR(TextGetA(texts[0]), std::numbers::pi / 6, 1e-9);
     EXPECT_EQ(Info(texts[1]), "mapped");
     EXPECT_EQ(Font(texts[1]), "romans.shx");
     // The frame: its text in the tolerance font's codes, at its height.
     EXPECT_NE(Info(texts[2]).find("%%v0.1%%v"), std::string::npos) << Info(texts[2]);
-    EXPECT_NEAR(TextGetH(texts[2]), 0.5, 1e-9);
+    EXPECT_NEAR(CapitalsOf(texts[2]), 0.5, 1e-9);
     EXPECT_EQ(Info(texts[3]), "line tag");
 
     const std::vector<GraphicStruct*> attributes = CountAndOwner();
@@ -139,7 +147,7 @@ TEST_F(DgnReadTextsTest, TextsKeepTheirFontsAndTagsBecomeAttributesOfTheirInsert
     const VertexStruct* at = GraphicVertexAt(attributes[1], 0);
     EXPECT_NEAR(VertexGetX(at), 21, 1e-9);
     EXPECT_NEAR(VertexGetY(at), 1, 1e-9);
-    EXPECT_NEAR(TextGetH(attributes[1]), 0.6, 1e-9);
+    EXPECT_NEAR(CapitalsOf(attributes[1]), 0.6, 1e-9);
 }
 
 std::string Sample(const char* name) {
@@ -181,7 +189,7 @@ TEST_F(DgnReadTextsTest, V7SampleTextsReachTheHostAsGdalShowsThem) {
             ASSERT_NE(text, nullptr) << string;
             // GDAL keeps the sign of a height stored negative, and prints three digits.
             const double height = std::fabs(std::atof(f.StyleValue("LABEL", "s").c_str()));
-            EXPECT_NEAR(TextGetH(text), height, 5e-3 * height) << f.style;
+            EXPECT_NEAR(CapitalsOf(text), height, 5e-3 * height) << f.style;
             // GDAL gives 3D texts no angle: dgnlib_out's texts name theirs.
             double angle = std::atof(f.StyleValue("LABEL", "a").c_str());
             if (sample.is3D) angle = string.find("30 degrees") != std::string::npos   ? 30
@@ -204,24 +212,37 @@ TEST_F(DgnReadTextsTest, V7SampleTextsReachTheHostAsGdalShowsThem) {
 
 TEST_F(DgnReadTextsTest, V7TagsBecomeAttributesOfTheirCellsInsert) {
     using namespace v7records;
-    // No sample holds tags: a tag set, a cell with the id 500 and its two tags, written field by field.
-    const Bytes bytes = DesignFile(0, 1000, DPoint3(), [](CIsffOutStream& out) {
+    // No sample holds tags: a tag set, a cell with the id 500 far from the design's origin and its two
+    // tags, whose origins name the cell's origin, and a tag whose origin names no element; each tag's
+    // range is the box of its text. The tags are written byte by byte as the format lays them out.
+    const DPoint3 cell(1.5e6, 2e6, 0);
+    const Bytes bytes = DesignFile(0, 1000, DPoint3(), [&](CIsffOutStream& out) {
         WriteTagSet(out, 3, "DOOR", {{"OWNER", 1, "Owner", 1, "nobody", 0}, {"COUNT", 2, "Count", 3, "", 0}});
         TagRecord owner;
-        owner.target = 500;
+        owner.origin = CAssocPoint::Origin(500);
         owner.setId = 3;
         owner.tagId = 1;
         owner.text = "me";
-        owner.origin = DPoint3(21, 1, 0);
         owner.offset = DPoint3(0.5, 0, 0);
         owner.height = owner.length = 0.6;
+        owner.low = DPoint3(cell.x + 0.5, cell.y, 0);
+        owner.high = DPoint3(cell.x + 0.5 + 1.2, cell.y + 0.6, 0);
         WriteTag(out, owner); // before its cell
-        WriteCell(out, "DOOR", 2, 500);
+        WriteCell(out, "DOOR", 2, 500, cell);
         TagRecord count = owner;
         count.tagId = 2;
         count.type = 3;
         count.integer = 7;
+        count.high.x = cell.x + 0.5 + 0.6;
         WriteTag(out, count);
+        // Left at the bottom of its range, a text of its own.
+        TagRecord loose = owner;
+        loose.origin = CAssocPoint::Origin(999);
+        loose.text = "loose";
+        loose.justification = 2;
+        loose.low = DPoint3(cell.x + 10, cell.y + 20, 0);
+        loose.high = DPoint3(cell.x + 10 + 3, cell.y + 20 + 0.6, 0);
+        WriteTag(out, loose);
     });
     const std::string path = File("tags.dgn");
     std::ofstream(path, std::ios::binary)
@@ -230,12 +251,19 @@ TEST_F(DgnReadTextsTest, V7TagsBecomeAttributesOfTheirCellsInsert) {
 
     const std::vector<GraphicStruct*> attributes = CountAndOwner();
     ASSERT_EQ(attributes.size(), 2u);
-    for (GraphicStruct* attribute : attributes)
-        EXPECT_NEAR(TextGetH(attribute), 0.6, 1e-6);
-    // At the tag's origin plus its offset.
-    const VertexStruct* at = GraphicVertexAt(attributes[1], 0);
-    EXPECT_NEAR(VertexGetX(at), 21.5, 1e-6);
-    EXPECT_NEAR(VertexGetY(at), 1, 1e-6);
+    for (GraphicStruct* attribute : attributes) {
+        EXPECT_NEAR(CapitalsOf(attribute), 0.6, 1e-6);
+        // At the cell's origin plus the offset, where the tag's range begins.
+        const VertexStruct* at = GraphicVertexAt(attribute, 0);
+        EXPECT_NEAR(VertexGetX(at), cell.x + 0.5, 1e-6);
+        EXPECT_NEAR(VertexGetY(at), cell.y, 1e-6);
+    }
+    const std::vector<GraphicStruct*> texts = ModelGraphics(GRAPHIC_KIND_TEXT);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(Info(texts[0]), "loose");
+    const VertexStruct* at = GraphicVertexAt(texts[0], 0);
+    EXPECT_NEAR(VertexGetX(at), cell.x + 10, 0.6);
+    EXPECT_NEAR(VertexGetY(at), cell.y + 20, 0.6);
 }
 
 } // namespace dgnread_texts_test

@@ -143,14 +143,10 @@ TEST_F(V7TextTest, TagsTakeNamePromptAndTextFromTheirSets) {
             tag.height = 0.3;
             tag.font = 3;
             tag.level = 4;
+            tag.origin = CAssocPoint::Vertex(40, 1); // the anchor's second vertex
             v7records::WriteTag(out, tag);
         });
-        const auto objects = ReadAll(bytes, [](CIsffNodeList& elements) {
-            // The tag's origin: the anchor's second vertex.
-            auto& tag = static_cast<CIsffTag&>(*FindType(elements, 37));
-            const CAssocPoint record = CAssocPoint::Vertex(40, 1);
-            tag.m_origin.Set(record.GetValue(0), record.GetValue(1), record.GetValue(2));
-        });
+        const auto objects = ReadAll(bytes);
         ASSERT_EQ(objects.size(), 2u); // the anchor and the tag
         const auto& attribute = As<CAttdef3D>(objects[1]);
         EXPECT_EQ(attribute.GetText(), c.text);
@@ -165,6 +161,44 @@ TEST_F(V7TextTest, TagsTakeNamePromptAndTextFromTheirSets) {
         EXPECT_EQ(attribute.GetLayerName(), "Level 4");
     }
     std::setlocale(LC_NUMERIC, "C");
+}
+
+// A tag whose origin names no point of the file is placed by its range, the box of its text: a
+// centred text turned by 30 degrees at the range's centre, a text justified right at the bottom and
+// turned by 90 degrees at the range's upper right corner.
+TEST_F(V7TextTest, ATagWhoseOriginNamesNoPointLiesInItsRange) {
+    const double turn = kPi / 6;
+    const double halfX = (2 * std::cos(turn) + 0.6 * std::sin(turn)) / 2;
+    const double halfY = (2 * std::sin(turn) + 0.6 * std::cos(turn)) / 2;
+    const struct {
+        int justification;
+        double rotation;
+        DPoint3 low, high;
+        CVertex at;
+    } cases[] = {{7, turn, {50 - halfX, 60 - halfY, 0}, {50 + halfX, 60 + halfY, 0}, {50, 60, 0}},
+                 {14, kPi / 2, {3, 3, 0}, {3.6, 3.6, 0}, {3.6, 3.6, 0}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.justification);
+        Again();
+        const Bytes bytes = Design2D().Make([&](CIsffOutStream& out) {
+            v7records::WriteTagSet(out, 3, "DOOR", {{"OWNER", 1, "Owner", 1, "", 0}});
+            v7records::TagRecord tag;
+            tag.origin = CAssocPoint::Origin(999);
+            tag.setId = 3;
+            tag.text = "door";
+            tag.height = 0.6;
+            tag.length = 0.5;
+            tag.offset = DPoint3(2, 1, 0);
+            tag.justification = c.justification;
+            tag.rotation = c.rotation;
+            tag.low = c.low;
+            tag.high = c.high;
+            v7records::WriteTag(out, tag);
+        });
+        const auto objects = ReadAll(bytes);
+        ASSERT_EQ(objects.size(), 1u);
+        ExpectNear(Placed(As<CAttdef3D>(objects[0]), CVertex()), c.at, 1e-4);
+    }
 }
 
 TEST_F(V7TextTest, AHiddenTagMakesNothingAndTheNextElementFollows) {

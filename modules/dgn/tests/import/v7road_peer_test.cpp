@@ -9,6 +9,7 @@
 #include "bridge/br2colormap.h"
 #include "bridge/bridgefixture.h"
 #include "commandtest.h"
+#include "dgntest.h"
 #include "peer/ogrinfo.h"
 #include "v7records.h"
 
@@ -191,18 +192,7 @@ protected:
     };
 
     // Units of resolution per master unit of the file, as the V7 stream counts them.
-    static double Uor(const std::string& path) {
-        CIsffStream in;
-        if (!in.Open(path.c_str())) return 1;
-        CDgnLoader loader;
-        try {
-            loader.Load(in, TRUE);
-        } catch (CExceptionKvw* e) {
-            e->Delete();
-            return 1;
-        }
-        return in.GetUorFactor();
-    }
+    static double Uor(const std::string& path) { return dgntest::DesignUor(path); }
 
     // GDAL's features of `dgn` against GDAL's reading of our DXF.
     void Compare(const std::string& dgn) {

@@ -74,10 +74,11 @@ TEST_F(V7RoadSolids, TheSampleSolidsReachIgesWithTheirBox) {
         BRepBndLib::AddOptimal(reader.Shape(i), box, Standard_False, Standard_False);
     std::array<double, 6> got{};
     box.Get(got[0], got[1], got[2], got[3], got[4], got[5]);
-    // The drawing's unit is the inch, Open CASCADE's the millimetre: the cubes span 0.1 by 0.1 by 0.2 in.
+    // The drawing's unit is the design's master unit, the metre, Open CASCADE's the millimetre: the
+    // cubes span 0.1 by 0.1 by 0.2 m.
     const std::array<double, 6> want = {0, -0.05, 394.55, 0.1, 0.05, 394.75};
     for (size_t k = 0; k < 6; ++k)
-        EXPECT_NEAR(got[k], want[k] * 25.4, 1e-3 * 0.25 * 25.4) << k; // 0.1% of the box's diagonal
+        EXPECT_NEAR(got[k], want[k] * 1000, 1e-3 * 0.25 * 1000) << k; // 0.1% of the box's diagonal
 }
 
 // Another writer's 3DSOLID: ezdxf wraps the unit cube's SAT text in a DXF, which gxhost reads under a

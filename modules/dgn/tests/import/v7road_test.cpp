@@ -2,14 +2,19 @@
 // golden dump (DGNREAD, the DGN library's V7 reader, the bridge and the host's DWG translator), the
 // conversions to OBJ, IGES and STL, a V8 file refused, and a V7 copy that GDAL reads with the same
 // geometry and colours. A missing ogrinfo skips locally and fails under CI=true.
+#include "boundedrun.h"
 #include "commandtest.h"
+#include "dgntest.h"
 #include "peer/ogrinfo.h"
+#include "v7records.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -90,49 +95,138 @@ TEST_F(V7Road, ConvertsToObjAndIgesAndHasNoSolidForStl) {
     EXPECT_NE(stl.find("No solid objects found"), std::string::npos) << stl;
 }
 
-// A V7 copy of a sample written by gxhost: GDAL finds every converted feature of the sample again, at
-// the same coordinates, and every text with its string and angle. (Colours pass through the
-// drawing's colour indexes, so they come back as the nearest indexed colour; complex elements come
-// back as their components, which GDAL lists too. The writer stores a text's height as its font's
-// cap height, with its origin on the glyphs' baseline start, as the export tests check: a text's
-// point comes back within two thousandths of its height.)
-TEST_F(V7Road, AV7CopyReadsBackThroughGdalWithTheSameGeometry) {
+// The points of a WKT geometry as (x, y, z) triples (z 0 for a 2D geometry), one list per ring or line.
+std::vector<std::vector<std::array<double, 3>>> PointLists(const std::string& wkt) {
+    const bool hasZ = wkt.find(" Z ") != std::string::npos || wkt.find(" Z(") != std::string::npos;
+    std::vector<std::vector<std::array<double, 3>>> lists;
+    size_t open = std::string::npos;
+    for (size_t i = 0; i < wkt.size(); ++i) {
+        if (wkt[i] == '(') {
+            open = i;
+        } else if (wkt[i] == ')' && open != std::string::npos) {
+            ogrinfo::Feature part;
+            part.geometry = wkt.substr(open, i - open + 1);
+            const std::vector<double> n = part.Numbers();
+            const size_t d = hasZ ? 3 : 2;
+            std::vector<std::array<double, 3>> points;
+            for (size_t k = 0; k + d <= n.size(); k += d)
+                points.push_back({n[k], n[k + 1], hasZ ? n[k + 2] : 0.0});
+            lists.push_back(std::move(points));
+            open = std::string::npos;
+        }
+    }
+    return lists;
+}
+
+double Distance(const std::array<double, 3>& a, const std::array<double, 3>& b) {
+    return std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]);
+}
+
+// The distance from p to the polyline (a single point for a list of one).
+double ToPolyline(const std::array<double, 3>& p, const std::vector<std::array<double, 3>>& line) {
+    double best = line.size() == 1 ? Distance(p, line[0]) : INFINITY;
+    for (size_t i = 0; i + 1 < line.size(); ++i) {
+        std::array<double, 3> ab{}, ap{};
+        double len2 = 0, dot = 0;
+        for (int k = 0; k < 3; ++k) {
+            ab[k] = line[i + 1][k] - line[i][k];
+            ap[k] = p[k] - line[i][k];
+            len2 += ab[k] * ab[k];
+            dot += ab[k] * ap[k];
+        }
+        const double t = len2 > 0 ? std::clamp(dot / len2, 0.0, 1.0) : 0.0;
+        best = std::min(best, Distance(p, {line[i][0] + t * ab[0], line[i][1] + t * ab[1], line[i][2] + t * ab[2]}));
+    }
+    return best;
+}
+
+double TextSize(const ogrinfo::Feature& f) {
+    // GDAL keeps a stored height's sign.
+    return std::fabs(std::atof(f.StyleValue("LABEL", "s").c_str()));
+}
+
+// Each sample copied DGN -> DGN by gxhost and both read by GDAL: every feature of the sample is in
+// the copy on the same level. A line, line string, shape, arc, ellipse or text comes back as a feature
+// of its type with the same points, within the resolution of both files (a text: its string, its
+// size, its angle, and its point within two thousandths of its size, where the writer puts the
+// glyphs' baseline start); each point of a complex chain or shape, or of a solid, lies on a feature of
+// the copy (they come back as their components, faces and fills). No point of the copy lies outside
+// the box of the sample's points (a fill stays on its shape's outline). A copy of a 2D sample is 3D,
+// its points at z 0.
+TEST_F(V7Road, ADgnCopyKeepsTypesLevelsTextSizesAndCoordinates) {
     REQUIRE_OGRINFO();
-    for (const char* name : {"smalltest", "dgnlib_out", "gdal_written_3d"}) {
-        SCOPED_TRACE(name);
+    const struct {
+        const char* name;
+        size_t features; // what GDAL lists of the sample
+    } samples[] = {{"smalltest", 4},       {"dgnlib_out", 10},      {"dgnlib_e4", 2}, {"gdal_written_2d", 4},
+                   {"gdal_written_3d", 1}, {"seed_2d", 0},          {"seed_3d", 0},   {"knot_oob", 0}};
+    for (const auto& sample : samples) {
+        SCOPED_TRACE(sample.name);
         const std::string copy = Path("copy.dgn");
         std::filesystem::remove(copy);
         int status = -1;
-        const std::string out = Gxhost("convert '" + Sample(name) + "' '" + copy + "'", status);
+        const std::string out = Gxhost("convert '" + Sample(sample.name) + "' '" + copy + "'", status);
         ASSERT_EQ(status, 0) << out;
-        const ogrinfo::Listing original = ogrinfo::Run(Sample(name));
+        const ogrinfo::Listing original = ogrinfo::Run(Sample(sample.name));
         const ogrinfo::Listing written = ogrinfo::Run(copy);
+        EXPECT_EQ(original.features.size(), sample.features);
+        EXPECT_EQ(written.errors.find("ERROR"), std::string::npos) << written.errors;
+        const double resolution = 1 / dgntest::DesignUor(Sample(sample.name)) + 1 / dgntest::DesignUor(copy) + 1e-9;
+        std::array<double, 3> low{INFINITY, INFINITY, INFINITY}, high{-INFINITY, -INFINITY, -INFINITY};
+        for (const ogrinfo::Feature& f : original.features)
+            if (f.Int("Type") != 17)
+                for (const auto& list : PointLists(f.geometry))
+                    for (const auto& p : list)
+                        for (int k = 0; k < 3; ++k) {
+                            low[k] = std::min(low[k], p[k]);
+                            high[k] = std::max(high[k], p[k]);
+                        }
+        for (const ogrinfo::Feature& g : written.features)
+            if (g.Int("Type") != 17)
+                for (const auto& list : PointLists(g.geometry))
+                    for (const auto& p : list)
+                        for (int k = 0; k < 3; ++k)
+                            EXPECT_TRUE(p[k] >= low[k] - resolution && p[k] <= high[k] + resolution)
+                                << g.geometry;
         for (const ogrinfo::Feature& f : original.features) {
             const int type = f.Int("Type");
-            if (type == 12 || type == 14 || f.geometry.empty()) continue;
-            const std::vector<double> want = f.Numbers();
-            bool found = false;
-            for (const ogrinfo::Feature& g : written.features) {
-                if ((type == 17) != (g.Int("Type") == 17)) continue;
-                double tolerance = 1e-3;
-                if (type == 17) {
-                    // GDAL keeps a stored height's sign; it gives 3D texts no angle.
-                    tolerance = 2e-3 * std::fabs(std::atof(f.StyleValue("LABEL", "s").c_str()));
-                    if (g.StyleValue("LABEL", "t") != f.StyleValue("LABEL", "t") ||
-                        std::fabs(std::atof(g.StyleValue("LABEL", "a").c_str()) -
-                                  std::atof(f.StyleValue("LABEL", "a").c_str())) > 1e-3)
-                        continue;
-                }
-                const std::vector<double> got = g.Numbers();
-                // A 2D original against a copy whose points carry z = 0.
-                const bool flat = got.size() * 2 == want.size() * 3 && got.size() != want.size();
-                if (got.size() != want.size() && !flat) continue;
-                bool same = true;
-                for (size_t i = 0; i < want.size() && same; ++i)
-                    same = std::abs(want[i] - got[flat ? 3 * (i / 2) + i % 2 : i]) <= tolerance;
-                if (same) found = true;
+            const int level = f.Int("Level");
+            const auto want = PointLists(f.geometry);
+            SCOPED_TRACE("type " + std::to_string(type) + " level " + std::to_string(level) + " " + f.geometry);
+            if (want.empty()) continue;
+            if (type == 12 || type == 14 || type == 18 || type == 19) {
+                for (const auto& list : want)
+                    for (const auto& p : list) {
+                        const bool on = std::any_of(written.features.begin(), written.features.end(), [&](const auto& g) {
+                            if (g.Int("Level") != level) return false;
+                            const auto lists = PointLists(g.geometry);
+                            return std::any_of(lists.begin(), lists.end(),
+                                               [&](const auto& l) { return ToPolyline(p, l) <= resolution; });
+                        });
+                        EXPECT_TRUE(on) << p[0] << " " << p[1] << " " << p[2];
+                    }
+                continue;
             }
-            EXPECT_TRUE(found) << "type " << type << " " << f.geometry;
+            double tolerance = resolution;
+            if (type == 17) tolerance += 2e-3 * TextSize(f);
+            const bool found = std::any_of(written.features.begin(), written.features.end(), [&](const auto& g) {
+                if (g.Int("Type") != type || g.Int("Level") != level) return false;
+                if (type == 17 &&
+                    (g.StyleValue("LABEL", "t") != f.StyleValue("LABEL", "t") ||
+                     std::fabs(TextSize(g) - TextSize(f)) > 1e-3 * TextSize(f) ||
+                     std::fabs(std::atof(g.StyleValue("LABEL", "a").c_str()) -
+                               std::atof(f.StyleValue("LABEL", "a").c_str())) > 1e-3))
+                    return false;
+                const auto got = PointLists(g.geometry);
+                if (got.size() != want.size()) return false;
+                for (size_t i = 0; i < want.size(); ++i) {
+                    if (got[i].size() != want[i].size()) return false;
+                    for (size_t k = 0; k < want[i].size(); ++k)
+                        if (Distance(want[i][k], got[i][k]) > tolerance) return false;
+                }
+                return true;
+            });
+            EXPECT_TRUE(found);
         }
     }
 }
@@ -192,6 +286,89 @@ TEST_F(V7Road, ACopyOfACopyIsTheSameDrawing) {
         const std::string first = Gxhost("info --dump '" + once + "'", status);
         const std::string second = Gxhost("info --dump '" + twice + "'", status);
         EXPECT_EQ(Comparable(second), Comparable(first));
+    }
+}
+
+// Small hostile files through `gxhost info`, each in a process of its own: a raster header of 65535 x
+// 65535 pixels without its rows (1.6 KB) and line strings that claim more vertices than they hold.
+// Each answers with a peak under 200 MB (under a limit of 10 s of CPU: the raster once took minutes
+// and gigabytes), the raster as nothing to show, the line strings with the vertices they hold.
+TEST_F(V7Road, SmallHostileFilesCostLittle) {
+    const struct {
+        const char* name;
+        const char* shown;
+    } cases[] = {{"raster_header_without_rows", "extents: none"},
+                 {"linestring_count_beyond_element", "extents: (0, 0, 0) - (5, 1, 0)"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = std::string(GX_SOURCE_DIR) + "/toolkits/dgnlib/tests/data/" + c.name + ".dgn";
+        const std::string listing = Path("listing.txt"), gxhost = std::string(GX_BIN_DIR) + "/gxhost";
+        const boundedrun::Cost cost = boundedrun::Run(
+            [&] {
+                execl(gxhost.c_str(), "gxhost", "info", file.c_str(), static_cast<char*>(nullptr));
+                return 127;
+            },
+            10,
+            [&] {
+                const int out = open(listing.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+                dup2(out, 1);
+                dup2(out, 2);
+                close(out);
+            });
+        EXPECT_EQ(cost.code, 0) << "signal " << cost.signal;
+        EXPECT_GT(cost.peakKiB, 0);
+        EXPECT_LT(cost.peakKiB, 200 * 1024);
+        const std::string shown = Slurp(listing);
+        EXPECT_NE(shown.find(c.shown), std::string::npos) << shown;
+    }
+}
+
+// Tags as the format stores them, on a cell 1.5 million master units from the design's origin: one
+// whose origin names the cell's origin, one whose origin names no element (placed by its range). In a
+// copy gxhost makes, GDAL finds each tag's text where the tag's range is (within the text's height).
+TEST_F(V7Road, ACopyKeepsTagTextsWhereTheirRangesAre) {
+    REQUIRE_OGRINFO();
+    using namespace v7records;
+    const DPoint3 cell(1.5e6, 2e6, 0);
+    const struct {
+        CAssocPoint origin;
+        int32_t id;
+        DPoint3 low, high;
+    } tags[] = {{CAssocPoint::Origin(500), 0, {cell.x + 2, cell.y + 1, 0}, {cell.x + 3.2, cell.y + 1.6, 0}},
+                {CAssocPoint::Origin(999), 500, {cell.x + 10, cell.y + 20, 0}, {cell.x + 11.2, cell.y + 20.6, 0}}};
+    const Bytes bytes = DesignFile(0, 1000, DPoint3(), [&](CIsffOutStream& out) {
+        WriteTagSet(out, 3, "DOOR", {{"OWNER", 1, "Owner", 1, "", 0}});
+        WriteCell(out, "DOOR", 1, 500, cell);
+        for (const auto& t : tags) {
+            TagRecord tag;
+            tag.id = t.id;
+            tag.origin = t.origin;
+            tag.setId = 3;
+            tag.text = "me";
+            tag.offset = DPoint3(2, 1, 0);
+            tag.height = tag.length = 0.6;
+            tag.justification = 2; // left, at the bottom
+            tag.low = t.low;
+            tag.high = t.high;
+            WriteTag(out, tag);
+        }
+    });
+    const std::string design = Path("tags.dgn"), copy = Path("tags_copy.dgn");
+    std::ofstream(design, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    int status = -1;
+    const std::string out = Gxhost("convert '" + design + "' '" + copy + "'", status);
+    ASSERT_EQ(status, 0) << out;
+    std::vector<std::vector<double>> texts;
+    for (const ogrinfo::Feature& f : ogrinfo::Run(copy).features)
+        if (f.Int("Type") == 17) texts.push_back(f.Numbers());
+    ASSERT_EQ(texts.size(), std::size(tags));
+    for (const auto& t : tags) {
+        const bool found = std::any_of(texts.begin(), texts.end(), [&](const std::vector<double>& at) {
+            return at.size() >= 2 && at[0] >= t.low.x - 0.6 && at[0] <= t.high.x + 0.6 && at[1] >= t.low.y - 0.6 &&
+                   at[1] <= t.high.y + 0.6;
+        });
+        EXPECT_TRUE(found) << "no text in the range from " << t.low.x << ", " << t.low.y;
     }
 }
 

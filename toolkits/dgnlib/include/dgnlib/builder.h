@@ -294,8 +294,9 @@ public:
     DesignBuilder& MultiLine(const MultiLineValues& values);
     // A reference attachment (type 100).
     DesignBuilder& Reference(const ReferenceValues& values);
-    // A raster stored in the design (type 87) and a raster reference (type 90).
-    DesignBuilder& RasterHeader(const RasterValues& values);
+    // A raster stored in the design (type 87), which takes its values over (moved in, its pixels are
+    // not copied), and a raster reference (type 90).
+    DesignBuilder& RasterHeader(RasterValues values);
     DesignBuilder& RasterReference(const RasterReferenceValues& values);
     // An element of `type` offering only the facets every element has.
     DesignBuilder& Element(int type);

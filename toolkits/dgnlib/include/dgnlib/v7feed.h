@@ -13,7 +13,8 @@
 namespace Dgn8 {
 
 // The design held by the V7 file at `path`: a missing file gives 2, a file the V7 classes refuse (not
-// a design file, cut inside an element, nested too deep) 13; `design` is set only on success.
+// a design file, cut inside an element, nested too deep) 13, a file larger than the memory the system
+// gives 8; `design` is set only on success.
 DGN_API Error ReadV7Design(const std::string& path, std::shared_ptr<Design>& design);
 // The same from `size` bytes in memory.
 DGN_API Error ReadV7Design(const void* data, size_t size, std::shared_ptr<Design>& design);

@@ -1,5 +1,6 @@
 // The V7 feed: design files written with the V7 element classes and the shared sample files, read into
 // designs and walked through the library's interfaces. Every test ends with no live object.
+#include "boundedrun.h"
 #include "commandtest.h"
 #include "dgnlib/v7feed.h"
 #include "v7records.h"
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -199,7 +201,7 @@ TEST_F(V7Feed, IdsComeFromTheLinkageElseTheFileOffset) {
         withoutId.Write(out);
         WriteCell(out, "DOOR", 2, 777);
         TagRecord tag;
-        tag.target = 777;
+        tag.origin = CAssocPoint::Origin(777);
         WriteTag(out, tag);
     });
     Opened opened(Read(bytes));
@@ -1129,12 +1131,11 @@ TEST_F(V7Feed, TagsCarryTheirTargetDefinitionValueAndPlacement) {
             WriteTagSet(out, 9, "WINDOWS", {{"MAKER", 1, "Maker", 1, "", 0}});
             WriteCell(out, "DOOR", 1, 500);
             TagRecord owner;
-            owner.target = 500;
+            owner.origin = CAssocPoint::Origin(500); // the cell's origin, (5, 6)
             owner.setId = 7;
             owner.tagId = 1;
             owner.text = "me";
-            owner.origin = DPoint3(101, 2, is3D ? 3 : 0);
-            owner.offset = DPoint3(0.5, 0.25, 0);
+            owner.offset = DPoint3(0.5, 0.25, is3D ? 3 : 0);
             owner.height = 0.6;
             owner.length = 0.3;
             owner.rotation = std::numbers::pi / 3;
@@ -1201,8 +1202,8 @@ TEST_F(V7Feed, TagsCarryTheirTargetDefinitionValueAndPlacement) {
         EXPECT_NEAR(t.size1 / t.size2, 0.5, 1e-6);
         EXPECT_EQ(t.font, 3);
         EXPECT_EQ(t.justification, 7);
-        EXPECT_NEAR(t.placement.x, 1.5, 1e-9);
-        EXPECT_NEAR(t.placement.y, 2.25, 1e-9);
+        EXPECT_NEAR(t.placement.x, 5 - 100 + 0.5, 1e-9);
+        EXPECT_NEAR(t.placement.y, 6.25, 1e-9);
         EXPECT_NEAR(t.placement.z, is3D ? 3 : 0, 1e-9);
         EXPECT_NEAR(t.angle, std::numbers::pi / 3, 1e-6);
 
@@ -1407,6 +1408,214 @@ TEST_F(V7Feed, SurfacesSolidsAndConesOfferTheirFacets) {
         for (size_t i = 0; i < 6; ++i)
             EXPECT_EQ(parts[i]->GetClass(), i < 2 ? 0 : 4) << i;
     }
+}
+
+// ---- tags where their ranges say, and small files that cost little ------------------------------
+
+// Tags as the format stores them, on a cell and a line 1.5 million master units from the global
+// origin: each tag's text lies where its element's range says. The origin's record names the target
+// and its point (the text there plus the offset); a record that names no point leaves the point from
+// which the text spans the range (its centre for a centred text, its corner for a turned one).
+TEST_F(V7Feed, TagTextsLieInTheirRanges) {
+    // A text 2 wide and 0.6 high turned by 30 degrees spans this much about its centre.
+    const double turn = std::numbers::pi / 6;
+    const double halfX = (2 * std::cos(turn) + 0.6 * std::sin(turn)) / 2;
+    const double halfY = (2 * std::sin(turn) + 0.6 * std::cos(turn)) / 2;
+    struct Case {
+        const char* name;
+        CAssocPoint origin;
+        int32_t id; // the tag's own id
+        bool fromVertex; // the points below are from the line's vertex, else from the cell's origin
+        int justification;
+        double rotation;
+        DPoint3 offset, low, high; // the offset and the range
+        DPoint3 at;                // where the text belongs
+        uint64_t target;
+    };
+    const Case cases[] = {
+        {"the cell's origin", CAssocPoint::Origin(500), 0, false, 2, 0, {2, 1, 0}, {2, 1, 0}, {2.6, 1.6, 0},
+         {2, 1, 0}, 500},
+        {"the line's second vertex", CAssocPoint::Vertex(40, 1), 0, true, 2, 0, {0.5, -1, 0}, {0.5, -1, 0},
+         {1.1, -0.4, 0}, {0.5, -1, 0}, 40},
+        {"no element: centred on its range", CAssocPoint::Origin(999), 500, false, 7, turn, {2, 1, 0},
+         {5 - halfX, 5 - halfY, 0}, {5 + halfX, 5 + halfY, 0}, {5, 5, 0}, 500},
+        {"no such vertex: the corner of a turned text", CAssocPoint::Vertex(40, 9), 0, false, 14,
+         std::numbers::pi / 2, {2, 1, 0}, {3, 3, 0}, {3.6, 3.6, 0}, {3.6, 3.6, 0}, 40},
+    };
+    for (const int is3D : {0, 1}) {
+        SCOPED_TRACE(is3D);
+        const double z = is3D ? 7 : 0;
+        const DPoint3 cell(1.5e6, 2e6, z), vertex(1.5e6 + 20, 2e6 + 5, z), global(1000, -500, 0);
+        const Bytes bytes = DesignFile(is3D, 1000, global, [&](CIsffOutStream& out) {
+            WriteTagSet(out, 7, "DOORS", {{"OWNER", 1, "Owner", 1, "", 0}});
+            WriteCell(out, "DOOR", 1, 500, cell);
+            CIsffLine line;
+            line.SetStartPoint(CVertex(vertex.x - 10, vertex.y - 5, z));
+            line.SetEndPoint(vertex.ToVertex());
+            AddId(line, 40);
+            line.Write(out);
+            for (const Case& c : cases) {
+                const DPoint3& from = c.fromVertex ? vertex : cell;
+                TagRecord tag;
+                tag.id = c.id;
+                tag.origin = c.origin;
+                tag.setId = 7;
+                tag.text = "me";
+                tag.height = 0.6;
+                tag.length = 0.3;
+                tag.justification = c.justification;
+                tag.rotation = c.rotation;
+                tag.offset = c.offset;
+                tag.low = DPoint3(from.x + c.low.x, from.y + c.low.y, z);
+                tag.high = DPoint3(from.x + c.high.x, from.y + c.high.y, z);
+                WriteTag(out, tag);
+            }
+        });
+        Opened opened(Read(bytes));
+        ASSERT_EQ(opened.error.Code(), 0u);
+        const auto elements = TopElements(opened.model.Get());
+        ASSERT_EQ(elements.size(), 2 + std::size(cases));
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            const Case& c = cases[i];
+            SCOPED_TRACE(c.name);
+            const DPoint3& from = c.fromVertex ? vertex : cell;
+            IDPElement* element = elements[2 + i].Get();
+            const TagSeen tag = SeeTag(opened.model.Get(), element);
+            EXPECT_EQ(tag.target, c.target);
+            // Within a unit of resolution (the range is stored in those units).
+            EXPECT_NEAR(tag.placement.x, from.x + c.at.x - global.x, 1e-3);
+            EXPECT_NEAR(tag.placement.y, from.y + c.at.y - global.y, 1e-3);
+            EXPECT_NEAR(tag.placement.z, z, 1e-3);
+            BoundingBox range;
+            ASSERT_EQ(element->GetRange(range).Code(), 0u);
+            EXPECT_GE(tag.placement.x, range.low.x - 1e-6);
+            EXPECT_LE(tag.placement.x, range.high.x + 1e-6);
+            EXPECT_GE(tag.placement.y, range.low.y - 1e-6);
+            EXPECT_LE(tag.placement.y, range.high.y + 1e-6);
+        }
+    }
+}
+
+std::string DataPath(const char* name) {
+    return std::string(GX_TEST_DATA_DIR) + "/" + name;
+}
+
+// Line strings that claim more vertices than they hold (32768 and 65535, which a signed count would
+// take for none, and 5): each keeps the three it holds.
+TEST_F(V7Feed, LineStringsKeepTheVerticesTheyHold) {
+    std::shared_ptr<Design> design;
+    ASSERT_EQ(ReadV7Design(DataPath("linestring_count_beyond_element.dgn"), design).Code(), 0u);
+    Opened opened(std::move(design));
+    ASSERT_EQ(opened.error.Code(), 0u);
+    const auto elements = TopElements(opened.model.Get());
+    ASSERT_EQ(elements.size(), 3u);
+    for (size_t i = 0; i < elements.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(elements[i]->GetType(), 4);
+        Ref<IDPMultiVertices2D> points(Query<IDPMultiVertices2D>(elements[i].Get()));
+        ASSERT_TRUE(points);
+        ASSERT_EQ(points->GetCount(), 3u);
+        Vector2D last;
+        ASSERT_EQ(points->GetPoint(2, last).Code(), 0u);
+        EXPECT_EQ(last.x, 2.0 * static_cast<double>(i) + 1);
+        EXPECT_EQ(last.y, 1);
+    }
+}
+
+// A byte raster gets its pixels when its rows fill every line of it, in any order (a row beyond its
+// lines is left out); rows missing or repeated leave it without pixels.
+TEST_F(V7Feed, AByteRasterHoldsPixelsOnlyWhenItsRowsFillIt) {
+    const struct {
+        std::vector<int> rows;
+        size_t pixels;
+    } cases[] = {{{0, 1, 2}, 9}, {{2, 0, 1}, 9}, {{0, 1, 7, 2}, 9}, {{0, 1}, 0}, {{0, 0, 1}, 0}, {{}, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.rows));
+        const Bytes bytes = DesignFile(0, 100, DPoint3(), [&](CIsffOutStream& out) {
+            CIsffRasterHeader header;
+            header.GetFlags().SetFormat(2);
+            header.SetWidth(3);
+            header.SetHeight(3);
+            header.SetPixelSize(0.5);
+            header.SetUorFactor(100);
+            header.Write(out);
+            for (const int row : c.rows) {
+                CIsffRasterData data;
+                data.GetFlags().SetFormat(2);
+                data.SetRow(row);
+                data.SetPixelCount(3);
+                for (int x = 0; x < 3; ++x) data.GetData()[x] = static_cast<unsigned char>(10 * row + x + 1);
+                data.SetUorFactor(100);
+                data.Write(out);
+            }
+        });
+        Opened opened(Read(bytes));
+        ASSERT_EQ(opened.error.Code(), 0u);
+        const auto elements = TopElements(opened.model.Get());
+        ASSERT_EQ(elements.size(), 1u);
+        Ref<IDPRasterHeader2> raster(Query<IDPRasterHeader2>(elements[0].Get()));
+        ASSERT_TRUE(raster);
+        EXPECT_EQ(raster->GetPixelHeight(), 3);
+        ASSERT_EQ(raster->GetDataSize(IDPRasterHeader2::kFormBytes), c.pixels);
+        if (c.pixels == 0) continue;
+        std::vector<uint8_t> pixels(9);
+        ASSERT_EQ(raster->CopyData(IDPRasterHeader2::kFormBytes, pixels.data(), 9).Code(), 0u);
+        EXPECT_EQ(pixels, (std::vector<uint8_t>{1, 2, 3, 11, 12, 13, 21, 22, 23}));
+    }
+}
+
+// A raster header of 65535 x 65535 pixels without its rows, in a file of 1.6 KB: read in a process
+// of its own, it costs under 2 s of CPU and 200 MB, and the raster keeps its size and no pixels.
+TEST_F(V7Feed, ARasterHeaderWithoutItsRowsCostsLittle) {
+    const boundedrun::Cost cost = boundedrun::Run(
+        [] {
+            std::shared_ptr<Design> design;
+            if (ReadV7Design(DataPath("raster_header_without_rows.dgn"), design) != 0) return 1;
+            Opened opened(std::move(design));
+            const auto elements = TopElements(opened.model.Get());
+            if (elements.size() != 1) return 2;
+            Ref<IDPRasterHeader2> raster(Query<IDPRasterHeader2>(elements[0].Get()));
+            if (!raster || raster->GetPixelWidth() != 65535 || raster->GetPixelHeight() != 65535) return 3;
+            return raster->GetDataSize(IDPRasterHeader2::kFormBytes) == 0 ? 0 : 4;
+        },
+        2);
+    EXPECT_EQ(cost.code, 0) << "signal " << cost.signal;
+    EXPECT_GE(cost.peakGrowthKiB, 0);
+    EXPECT_LT(cost.peakGrowthKiB, 200 * 1024);
+    EXPECT_LT(cost.cpuSeconds, 2.0);
+}
+
+// A file larger than the memory the system gives (a sparse one, under a limit on the address space)
+// fails the read with 8, and nothing is thrown past it.
+TEST_F(V7Feed, AFileLargerThanTheMemoryGivenFailsTheRead) {
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("gx-v7feed-large-" + std::to_string(getpid()) + ".dgn")).string();
+    if (!std::filesystem::exists(path)) std::ofstream(path, std::ios::binary).put('\0');
+    std::error_code error;
+    std::filesystem::resize_file(path, uint64_t{64} << 30, error);
+    if (error) {
+        std::filesystem::remove(path);
+        GTEST_SKIP() << "no sparse file of 64 GiB here: " << error.message();
+    }
+    const boundedrun::Cost cost = boundedrun::Run(
+        [&] {
+            std::shared_ptr<Design> design;
+            return ReadV7Design(path, design).Code() == 8 && !design ? 0 : 1;
+        },
+        10,
+        [] {
+            // The address space the child has, and 1 GiB more.
+            long pages = 0;
+            if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+                if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+                std::fclose(statm);
+            }
+            const rlim_t limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (rlim_t{1} << 30);
+            const rlimit space{limit, limit};
+            setrlimit(RLIMIT_AS, &space);
+        });
+    std::filesystem::remove(path);
+    EXPECT_EQ(cost.code, 0) << "signal " << cost.signal;
 }
 
 } // namespace v7feed_test

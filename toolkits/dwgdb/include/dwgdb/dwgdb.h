@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // ---------------------------------------------------------------------------------------------
 // Errors: the toolkit's error numbers, the one list.
@@ -1109,3 +1110,54 @@ struct TkCheckFinding {
 // Lists the inconsistencies (up to capacity findings written) and answers their number. With any
 // finding the last error becomes TK_ERR_INCONSISTENT and TkErrorHandle the first one's handle.
 DWGDB_API size_t TkCheck(TkDatabase* db, TkCheckFinding* findings = nullptr, size_t capacity = 0);
+
+// ---------------------------------------------------------------------------------------------
+// CLASS records: the CLASSES section's records, per database, in the order they were added. The
+// loader reads them from a file (1 DXF name, 2 class name, 3 application name, 90 proxy flags,
+// 280 was-a-proxy, 281 is-entity); the save writes them after the raster classes it writes itself
+// (a record of the same DXF name as one of those is not written twice).
+struct TkClassRecord {
+    char dxfName[64];             // 1
+    char className[TK_MAX_NAME];  // 2
+    char appName[TK_MAX_NAME];    // 3
+    int32_t proxyFlags;           // 90
+    int16_t wasProxy;             // 280
+    int16_t isEntity;             // 281
+};
+// Adds the record, or replaces the one of the same DXF name (case-insensitive). TK_ERR_BAD_ARGUMENT
+// for an empty DXF name.
+DWGDB_API int TkAddClass(TkDatabase* db, const TkClassRecord* record);
+DWGDB_API long TkClassCount(TkDatabase* db);
+DWGDB_API int TkRewindClasses(TkDatabase* db);
+DWGDB_API int TkNextClass(TkDatabase* db, TkClassRecord* record);
+// The record of the DXF name (case-insensitive): TK_ERR_HANDLE_NOT_FOUND when none.
+DWGDB_API int TkFindClass(TkDatabase* db, const char* dxfName, TkClassRecord* record);
+
+// ---------------------------------------------------------------------------------------------
+// DXF values as the reader and the writer treat them, for programs that work on tag lists (whose
+// values are the file's text: numbers in the C convention, strings with control characters as ^
+// and the character + 64).
+enum TkValueType : int8_t {
+    TK_VALUE_NONE = -1,  // a code DXF does not define
+    TK_VALUE_STRING,
+    TK_VALUE_DOUBLE,
+    TK_VALUE_INT16,
+    TK_VALUE_INT32,
+    TK_VALUE_INT64,
+    TK_VALUE_BOOL,
+    TK_VALUE_HANDLE,
+    TK_VALUE_BINARY,
+};
+DWGDB_API int TkGroupValueType(int code);
+// The shortest text that reads back as the same double (at most 32 bytes, not terminated); an
+// angle in radians as the degrees DXF holds (the fewest decimals that read back the same).
+DWGDB_API size_t TkFormatReal(double value, char* out);
+DWGDB_API size_t TkFormatAngle(double radians, char* out);
+// Numbers and handles of a value (blanks around allowed, nothing else): non-zero when it is one.
+// A real must be finite.
+DWGDB_API int TkParseReal(const char* text, size_t length, double* value);
+DWGDB_API int TkParseInteger(const char* text, size_t length, int64_t* value);
+DWGDB_API int TkParseHandleText(const char* text, size_t length, uint64_t* value);
+// A string value's text from its bytes, and back; both replace out. The escaping stops at a NUL.
+DWGDB_API void TkEscapeText(const char* text, size_t length, std::string& out);
+DWGDB_API void TkUnescapeText(const char* text, size_t length, std::string& out);

@@ -1,0 +1,244 @@
+// The application's COM object and its record: AppNewEx makes both, hooks the automation module's
+// Application into the object (AppHook with the object as outer) and makes the record current. The
+// object belongs to its clients; the record keeps a plain pointer to it. Also the registry remap of
+// the type-library scans and the host's CoCreateInstance.
+#include "records.h"
+
+#include "hostcom.h"
+
+#include <gxwin.h>
+#include <objbase.h>
+#include <windows.h>
+
+namespace hostdb {
+
+// Aggregatable: the controlling unknown is the outer object when there is one, else the inner
+// unknown. Interfaces it does not answer itself come from the automation module's aggregate.
+class AppComObject final : public IHostApplication {
+public:
+    AppComObject(AppStruct* app, IUnknown* outer) : m_inner(this), m_outer(outer ? outer : &m_inner), m_app(app) {}
+
+    // Hooks the module's Application; false when the module has the hook and it fails.
+    bool Hook(HINSTANCE module) {
+        if (!module) return true;
+        using AppHookFn = HRESULT (*)(AppStruct*, IUnknown*, IUnknown**);
+        auto hook = reinterpret_cast<AppHookFn>(reinterpret_cast<void*>(GetProcAddress(module, "AppHook")));
+        if (!hook) return true;
+        // Counted while the module works on it, so that its calls through the outer cannot end it.
+        ++m_refs;
+        const HRESULT hr = hook(m_app, m_outer, &m_automation);
+        --m_refs;
+        return SUCCEEDED(hr) && m_automation;
+    }
+    void Detach() { m_app = nullptr; }
+    IUnknown* Inner() { return &m_inner; }
+
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override { return m_outer->QueryInterface(riid, ppv); }
+    STDMETHODIMP_(ULONG) AddRef() override { return m_outer->AddRef(); }
+    STDMETHODIMP_(ULONG) Release() override { return m_outer->Release(); }
+
+    // Every slot answers E_NOTIMPL until a use of it is built.
+    STDMETHODIMP _slot3() override { return E_NOTIMPL; }
+    STDMETHODIMP _slot4() override { return E_NOTIMPL; }
+    STDMETHODIMP _slot5() override { return E_NOTIMPL; }
+    STDMETHODIMP _slot6() override { return E_NOTIMPL; }
+    STDMETHODIMP _slot7() override { return E_NOTIMPL; }
+    STDMETHODIMP _slot8() override { return E_NOTIMPL; }
+    STDMETHODIMP Quit() override { return E_NOTIMPL; }
+    STDMETHODIMP _slot10() override { return E_NOTIMPL; }
+    STDMETHODIMP _slot11() override { return E_NOTIMPL; }
+    STDMETHODIMP _slot12() override { return E_NOTIMPL; }
+    STDMETHODIMP _slot13() override { return E_NOTIMPL; }
+    STDMETHODIMP _slot14() override { return E_NOTIMPL; }
+    STDMETHODIMP _slot15() override { return E_NOTIMPL; }
+    STDMETHODIMP _slot16() override { return E_NOTIMPL; }
+    STDMETHODIMP _slot17() override { return E_NOTIMPL; }
+    STDMETHODIMP _slot18() override { return E_NOTIMPL; }
+    STDMETHODIMP _slot19() override { return E_NOTIMPL; }
+    STDMETHODIMP _slot20() override { return E_NOTIMPL; }
+    STDMETHODIMP _slot21() override { return E_NOTIMPL; }
+    STDMETHODIMP _slot22() override { return E_NOTIMPL; }
+    STDMETHODIMP _slot23() override { return E_NOTIMPL; }
+    STDMETHODIMP _slot24() override { return E_NOTIMPL; }
+    STDMETHODIMP SetModeWord(LONG) override { return E_NOTIMPL; }
+    STDMETHODIMP GetModeWord(INT*) override { return E_NOTIMPL; }
+    STDMETHODIMP _slot27() override { return E_NOTIMPL; }
+    STDMETHODIMP GetUserControl(INT*) override { return E_NOTIMPL; }
+    STDMETHODIMP SetUserControl(SHORT) override { return E_NOTIMPL; }
+    STDMETHODIMP GetVisible(INT*) override { return E_NOTIMPL; }
+    STDMETHODIMP SetVisible(SHORT) override { return E_NOTIMPL; }
+    STDMETHODIMP _slot32() override { return E_NOTIMPL; }
+    STDMETHODIMP _slot33() override { return E_NOTIMPL; }
+    STDMETHODIMP _slot34() override { return E_NOTIMPL; }
+    STDMETHODIMP _slot35() override { return E_NOTIMPL; }
+    STDMETHODIMP _slot36() override { return E_NOTIMPL; }
+    STDMETHODIMP _slot37() override { return E_NOTIMPL; }
+    STDMETHODIMP _slot38() override { return E_NOTIMPL; }
+    STDMETHODIMP _slot39() override { return E_NOTIMPL; }
+    STDMETHODIMP _slot40() override { return E_NOTIMPL; }
+    STDMETHODIMP _slot41() override { return E_NOTIMPL; }
+    STDMETHODIMP ConnectEvents(IDispatch*, ULONG, LONG*) override { return E_NOTIMPL; }
+    STDMETHODIMP DisconnectEvents(LONG) override { return E_NOTIMPL; }
+    STDMETHODIMP _slot44() override { return E_NOTIMPL; }
+    STDMETHODIMP _slot45() override { return E_NOTIMPL; }
+    STDMETHODIMP SelectionChanged(INT) override { return E_NOTIMPL; }
+    STDMETHODIMP _slot47() override { return E_NOTIMPL; }
+    STDMETHODIMP _slot48() override { return E_NOTIMPL; }
+    STDMETHODIMP PrepareLisp(INT) override { return E_NOTIMPL; }
+    STDMETHODIMP _slot50() override { return E_NOTIMPL; }
+    STDMETHODIMP _slot51() override { return E_NOTIMPL; }
+    STDMETHODIMP ShowHelp(LONG) override { return E_NOTIMPL; }
+    STDMETHODIMP _slot53() override { return E_NOTIMPL; }
+    STDMETHODIMP _slot54() override { return E_NOTIMPL; }
+    STDMETHODIMP _slot55() override { return E_NOTIMPL; }
+    STDMETHODIMP _slot56() override { return E_NOTIMPL; }
+    STDMETHODIMP _slot57() override { return E_NOTIMPL; }
+    STDMETHODIMP _slot58() override { return E_NOTIMPL; }
+    STDMETHODIMP _slot59() override { return E_NOTIMPL; }
+    STDMETHODIMP _slot60() override { return E_NOTIMPL; }
+    STDMETHODIMP _slot61() override { return E_NOTIMPL; }
+    STDMETHODIMP _slot62() override { return E_NOTIMPL; }
+    STDMETHODIMP _slot63() override { return E_NOTIMPL; }
+    STDMETHODIMP _slot64() override { return E_NOTIMPL; }
+    STDMETHODIMP _slot65() override { return E_NOTIMPL; }
+
+private:
+    class InnerUnknown final : public IUnknown {
+    public:
+        explicit InnerUnknown(AppComObject* self) : m_self(self) {}
+        STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override { return m_self->InnerQueryInterface(riid, ppv); }
+        STDMETHODIMP_(ULONG) AddRef() override { return ULONG(__atomic_add_fetch(&m_self->m_refs, 1, __ATOMIC_SEQ_CST)); }
+        STDMETHODIMP_(ULONG) Release() override {
+            const LONG left = __atomic_sub_fetch(&m_self->m_refs, 1, __ATOMIC_SEQ_CST);
+            if (left == 0) delete m_self;
+            return ULONG(left);
+        }
+
+    private:
+        AppComObject* m_self;
+    };
+
+    HRESULT InnerQueryInterface(REFIID riid, void** ppv) {
+        if (!ppv) return E_POINTER;
+        *ppv = nullptr;
+        if (IsEqualIID(riid, IID_IUnknown)) {
+            *ppv = &m_inner;
+            m_inner.AddRef();
+            return S_OK;
+        }
+        if (IsEqualIID(riid, IID_IHostApplication)) {
+            *ppv = static_cast<IHostApplication*>(this);
+            AddRef();
+            return S_OK;
+        }
+        return m_automation ? m_automation->QueryInterface(riid, ppv) : E_NOINTERFACE;
+    }
+
+    ~AppComObject() {
+        m_refs = 1; // the aggregate's last calls through the outer must not come back here
+        if (IUnknown* automation = m_automation) {
+            m_automation = nullptr;
+            automation->Release(); // an Application still attached disposes of the record itself
+        }
+        if (m_app) m_app->comObject = nullptr;
+    }
+
+    InnerUnknown m_inner;
+    IUnknown* m_outer;
+    AppStruct* m_app;
+    IUnknown* m_automation = nullptr; // the aggregate's inner unknown
+    LONG m_refs = 0;
+};
+
+void DetachAppComObject(AppComObject* object) {
+    object->Detach();
+}
+
+} // namespace hostdb
+
+namespace {
+
+LRESULT CALLBACK MainFrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+int g_remapDepth = 0;
+
+} // namespace
+
+extern "C" {
+
+AppStruct* AppNewEx(HINSTANCE module, int, const char* profile, int, const char* name, int, IUnknown* outer,
+                    IUnknown** out) {
+    if (out) *out = nullptr;
+    AppStruct* app = hostdb::NewCurrentApp();
+    app->module = module;
+    app->profile = profile ? profile : "";
+    app->name = name ? name : "";
+    auto* object = new hostdb::AppComObject(app, outer);
+    app->comObject = object;
+    IUnknown* inner = object->Inner();
+    inner->AddRef();
+    if (!object->Hook(module)) {
+        inner->Release();
+        hostdb::DisposeApp(app);
+        return nullptr;
+    }
+    if (out)
+        *out = inner;
+    else
+        inner->Release();
+    return app;
+}
+
+void AppUpdate(AppStruct*) {}
+
+void AppDispose(AppStruct** app) {
+    if (!app || !*app) return;
+    hostdb::DisposeApp(*app);
+    *app = nullptr;
+}
+
+int AppGetAppName(AppStruct* app, char* buf, int size) {
+    return hostdb::CopyText(app && hostdb::IsLiveApp(app) ? app->name : std::string(), buf, size);
+}
+
+HWND AppGetWindow(AppStruct* app) {
+    if (!app || !hostdb::IsLiveApp(app)) return nullptr;
+    if (!app->window) {
+        static const char* kClass = "GxHostMainFrame";
+        WNDCLASSA cls{};
+        if (!GetClassInfoA(nullptr, kClass, &cls)) {
+            cls.lpfnWndProc = MainFrameProc;
+            cls.lpszClassName = kClass;
+            RegisterClassA(&cls);
+        }
+        app->window = CreateWindowExA(0, kClass, app->name.c_str(), WS_OVERLAPPEDWINDOW, 0, 0, 1024, 768, nullptr,
+                                      nullptr, nullptr, nullptr);
+    }
+    return app->window;
+}
+
+void AppSetWrapper(AppStruct* app, IWrapperNotifySink* sink) {
+    if (app && hostdb::IsLiveApp(app)) app->wrapper = sink;
+}
+
+IWrapperNotifySink* AppGetWrapper(AppStruct* app) {
+    return app && hostdb::IsLiveApp(app) ? app->wrapper : nullptr;
+}
+
+BOOL DBAPIRemapHKCR(BOOL on, DWORD* state) {
+    if (on) {
+        if (g_remapDepth++ == 0) gx::RegistryRemapClassesRoot(HKEY_CURRENT_USER, "Software\\Classes");
+    } else if (g_remapDepth > 0 && --g_remapDepth == 0) {
+        gx::RegistryRemapClassesRoot(HKEY_LOCAL_MACHINE, "");
+    }
+    if (state) *state = DWORD(g_remapDepth);
+    return TRUE;
+}
+
+HRESULT dbCoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID riid, void** out) {
+    return CoCreateInstance(clsid, outer, context, riid, out);
+}
+
+} // extern "C"

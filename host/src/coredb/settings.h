@@ -1,0 +1,13 @@
+// The defaults that settings documents give profile files (dbLoadPrivateProfile).
+#pragma once
+
+#include <string>
+
+namespace hostdb {
+
+// The default of a key of a profile file, when a settings document loaded for that file gives one.
+bool SettingsDefault(const std::string& file, const char* section, const char* key, std::string& value);
+// The file the profile functions use when given none (dbSetDefaultPrivateProfile); empty: the host INI.
+std::string DefaultProfile();
+
+} // namespace hostdb

@@ -1,0 +1,458 @@
+// The members of IApplication (and IGlobal) that are not built yet: each makes the common checks,
+// clears its out parameter and reports Unimplemented.
+#include "application.h"
+
+#include <type_traits>
+
+namespace {
+
+const GUID& kSource = CLSID_XApplication;
+
+} // namespace
+
+template <class T>
+HRESULT CApplicationObject::NotBuilt(T* out) {
+    if (!out) return Err_Report_InvalidPointer(kSource, __LINE__, __FILE__);
+    if (!m_app) return Err_Report_ObjectDeleted(kSource, __LINE__, __FILE__);
+    if constexpr (std::is_same_v<T, VARIANT>)
+        VariantInit(out);
+    else if constexpr (std::is_pointer_v<T>)
+        *out = nullptr;
+    else
+        *out = T{};
+    return Err_Report_Unimplemented(kSource, __LINE__, __FILE__);
+}
+
+template <class T>
+HRESULT CApplicationObject::NotBuiltMethod(T* out) {
+    return NotBuilt(out);
+}
+
+HRESULT CApplicationObject::NotBuilt() {
+    if (!m_app) return Err_Report_ObjectDeleted(kSource, __LINE__, __FILE__);
+    return Err_Report_Unimplemented(kSource, __LINE__, __FILE__);
+}
+
+STDMETHODIMP CApplicationObject::get_ActiveDrawing(IDrawing** pVal) {
+    return NotBuilt(pVal);
+}
+
+STDMETHODIMP CApplicationObject::get_ActivePrinter(BSTR* pVal) {
+    return NotBuilt(pVal);
+}
+
+STDMETHODIMP CApplicationObject::put_ActivePrinter(BSTR) {
+    return NotBuilt();
+}
+
+STDMETHODIMP CApplicationObject::get_ActiveWindow(Window** pVal) {
+    return NotBuilt(pVal);
+}
+
+STDMETHODIMP CApplicationObject::get_AddIns(AddIns** pVal) {
+    return NotBuilt(pVal);
+}
+
+STDMETHODIMP CApplicationObject::get_Callbacks(ApplicationCallbacks** pVal) {
+    return NotBuilt(pVal);
+}
+
+STDMETHODIMP CApplicationObject::get_Caption(BSTR* pVal) {
+    return NotBuilt(pVal);
+}
+
+STDMETHODIMP CApplicationObject::put_Caption(BSTR) {
+    return NotBuilt();
+}
+
+STDMETHODIMP CApplicationObject::get_DisplayBlocksWindow(ZEMO_BOOL* pVal) {
+    return NotBuilt(pVal);
+}
+
+STDMETHODIMP CApplicationObject::put_DisplayBlocksWindow(ZEMO_BOOL) {
+    return NotBuilt();
+}
+
+STDMETHODIMP CApplicationObject::get_DisplayEditBar(ZEMO_BOOL* pVal) {
+    return NotBuilt(pVal);
+}
+
+STDMETHODIMP CApplicationObject::put_DisplayEditBar(ZEMO_BOOL) {
+    return NotBuilt();
+}
+
+STDMETHODIMP CApplicationObject::get_DisplayFullScreen(ZEMO_BOOL* pVal) {
+    return NotBuilt(pVal);
+}
+
+STDMETHODIMP CApplicationObject::put_DisplayFullScreen(ZEMO_BOOL) {
+    return NotBuilt();
+}
+
+STDMETHODIMP CApplicationObject::get_DisplayInfoWindow(ZEMO_BOOL* pVal) {
+    return NotBuilt(pVal);
+}
+
+STDMETHODIMP CApplicationObject::put_DisplayInfoWindow(ZEMO_BOOL) {
+    return NotBuilt();
+}
+
+STDMETHODIMP CApplicationObject::get_DisplayRulers(ZEMO_BOOL* pVal) {
+    return NotBuilt(pVal);
+}
+
+STDMETHODIMP CApplicationObject::put_DisplayRulers(ZEMO_BOOL) {
+    return NotBuilt();
+}
+
+STDMETHODIMP CApplicationObject::get_DisplayScrollBars(ZEMO_BOOL* pVal) {
+    return NotBuilt(pVal);
+}
+
+STDMETHODIMP CApplicationObject::put_DisplayScrollBars(ZEMO_BOOL) {
+    return NotBuilt();
+}
+
+STDMETHODIMP CApplicationObject::get_DisplayStatusBar(ZEMO_BOOL* pVal) {
+    return NotBuilt(pVal);
+}
+
+STDMETHODIMP CApplicationObject::put_DisplayStatusBar(ZEMO_BOOL) {
+    return NotBuilt();
+}
+
+STDMETHODIMP CApplicationObject::get_DisplayStatusDialog(ZEMO_BOOL* pVal) {
+    return NotBuilt(pVal);
+}
+
+STDMETHODIMP CApplicationObject::put_DisplayStatusDialog(ZEMO_BOOL) {
+    return NotBuilt();
+}
+
+STDMETHODIMP CApplicationObject::get_DisplaySymbolWindow(ZEMO_BOOL* pVal) {
+    return NotBuilt(pVal);
+}
+
+STDMETHODIMP CApplicationObject::put_DisplaySymbolWindow(ZEMO_BOOL) {
+    return NotBuilt();
+}
+
+STDMETHODIMP CApplicationObject::get_Drawings(Drawings** pVal) {
+    return NotBuilt(pVal);
+}
+
+STDMETHODIMP CApplicationObject::get_Filters(Filters** pVal) {
+    return NotBuilt(pVal);
+}
+
+STDMETHODIMP CApplicationObject::get_Height(DOUBLE* pVal) {
+    return NotBuilt(pVal);
+}
+
+STDMETHODIMP CApplicationObject::put_Height(DOUBLE) {
+    return NotBuilt();
+}
+
+STDMETHODIMP CApplicationObject::get_Interactive(ZEMO_BOOL* pVal) {
+    return NotBuilt(pVal);
+}
+
+STDMETHODIMP CApplicationObject::put_Interactive(ZEMO_BOOL) {
+    return NotBuilt();
+}
+
+STDMETHODIMP CApplicationObject::get_KeyBindings(KeyBindings** pVal) {
+    return NotBuilt(pVal);
+}
+
+STDMETHODIMP CApplicationObject::get_Left(DOUBLE* pVal) {
+    return NotBuilt(pVal);
+}
+
+STDMETHODIMP CApplicationObject::put_Left(DOUBLE) {
+    return NotBuilt();
+}
+
+STDMETHODIMP CApplicationObject::get_LibraryPath(BSTR* pVal) {
+    return NotBuilt(pVal);
+}
+
+STDMETHODIMP CApplicationObject::put_LibraryPath(BSTR) {
+    return NotBuilt();
+}
+
+STDMETHODIMP CApplicationObject::get_NamedColors(NamedColors** pVal) {
+    return NotBuilt(pVal);
+}
+
+STDMETHODIMP CApplicationObject::get_OperatingSystem(BSTR* pVal) {
+    return NotBuilt(pVal);
+}
+
+STDMETHODIMP CApplicationObject::get_Options(ApplicationOptions** pVal) {
+    return NotBuilt(pVal);
+}
+
+STDMETHODIMP CApplicationObject::get_OrganizationName(BSTR* pVal) {
+    return NotBuilt(pVal);
+}
+
+STDMETHODIMP CApplicationObject::get_ProfileName(LONG, BSTR* pVal) {
+    return NotBuilt(pVal);
+}
+
+STDMETHODIMP CApplicationObject::put_ProfileName(LONG, BSTR) {
+    return NotBuilt();
+}
+
+STDMETHODIMP CApplicationObject::MessageBox(BSTR, VARIANT*, LONG* pVal) {
+    return NotBuiltMethod(pVal);
+}
+
+STDMETHODIMP CApplicationObject::get_Properties(Properties** pVal) {
+    return NotBuilt(pVal);
+}
+
+STDMETHODIMP CApplicationObject::get_RegenMethods(RegenMethods** pVal) {
+    return NotBuilt(pVal);
+}
+
+STDMETHODIMP CApplicationObject::get_ScaleSystems(ScaleSystems** pVal) {
+    return NotBuilt(pVal);
+}
+
+STDMETHODIMP CApplicationObject::get_ScreenUpdating(ZEMO_BOOL* pVal) {
+    return NotBuilt(pVal);
+}
+
+STDMETHODIMP CApplicationObject::put_ScreenUpdating(ZEMO_BOOL) {
+    return NotBuilt();
+}
+
+STDMETHODIMP CApplicationObject::get_Selection(Selection** pVal) {
+    return NotBuilt(pVal);
+}
+
+STDMETHODIMP CApplicationObject::get_ShowToolTips(ZEMO_BOOL* pVal) {
+    return NotBuilt(pVal);
+}
+
+STDMETHODIMP CApplicationObject::put_ShowToolTips(ZEMO_BOOL) {
+    return NotBuilt();
+}
+
+STDMETHODIMP CApplicationObject::get_SnapModes(LONG* pVal) {
+    return NotBuilt(pVal);
+}
+
+STDMETHODIMP CApplicationObject::put_SnapModes(LONG) {
+    return NotBuilt();
+}
+
+STDMETHODIMP CApplicationObject::put_StatusBar(BSTR) {
+    return NotBuilt();
+}
+
+STDMETHODIMP CApplicationObject::put_StatusDialogText(BSTR) {
+    return NotBuilt();
+}
+
+STDMETHODIMP CApplicationObject::get_Tables(Tables** pVal) {
+    return NotBuilt(pVal);
+}
+
+STDMETHODIMP CApplicationObject::get_TemplatesPath(BSTR* pVal) {
+    return NotBuilt(pVal);
+}
+
+STDMETHODIMP CApplicationObject::put_TemplatesPath(BSTR) {
+    return NotBuilt();
+}
+
+STDMETHODIMP CApplicationObject::get_CommandBars(CommandBars** pVal) {
+    return NotBuilt(pVal);
+}
+
+STDMETHODIMP CApplicationObject::get_Tools(Tools** pVal) {
+    return NotBuilt(pVal);
+}
+
+STDMETHODIMP CApplicationObject::get_Top(DOUBLE* pVal) {
+    return NotBuilt(pVal);
+}
+
+STDMETHODIMP CApplicationObject::put_Top(DOUBLE) {
+    return NotBuilt();
+}
+
+STDMETHODIMP CApplicationObject::get_UsableHeight(DOUBLE* pVal) {
+    return NotBuilt(pVal);
+}
+
+STDMETHODIMP CApplicationObject::get_UsableWidth(DOUBLE* pVal) {
+    return NotBuilt(pVal);
+}
+
+STDMETHODIMP CApplicationObject::get_UserControl(ZEMO_BOOL* pVal) {
+    return NotBuilt(pVal);
+}
+
+STDMETHODIMP CApplicationObject::put_UserControl(ZEMO_BOOL) {
+    return NotBuilt();
+}
+
+STDMETHODIMP CApplicationObject::get_UserName(BSTR* pVal) {
+    return NotBuilt(pVal);
+}
+
+STDMETHODIMP CApplicationObject::put_UserName(BSTR) {
+    return NotBuilt();
+}
+
+STDMETHODIMP CApplicationObject::get_Visible(ZEMO_BOOL* pVal) {
+    return NotBuilt(pVal);
+}
+
+STDMETHODIMP CApplicationObject::put_Visible(ZEMO_BOOL) {
+    return NotBuilt();
+}
+
+STDMETHODIMP CApplicationObject::get_Width(DOUBLE* pVal) {
+    return NotBuilt(pVal);
+}
+
+STDMETHODIMP CApplicationObject::put_Width(DOUBLE) {
+    return NotBuilt();
+}
+
+STDMETHODIMP CApplicationObject::get_WindowState(ZemoWindowState* pVal) {
+    return NotBuilt(pVal);
+}
+
+STDMETHODIMP CApplicationObject::put_WindowState(ZemoWindowState) {
+    return NotBuilt();
+}
+
+STDMETHODIMP CApplicationObject::get_Windows(Windows** pVal) {
+    return NotBuilt(pVal);
+}
+
+STDMETHODIMP CApplicationObject::BuildKeyCode(SAFEARRAY*, LONG* pVal) {
+    return NotBuiltMethod(pVal);
+}
+
+STDMETHODIMP CApplicationObject::CheckSpelling(SAFEARRAY*, ZEMO_BOOL* pVal) {
+    return NotBuiltMethod(pVal);
+}
+
+STDMETHODIMP CApplicationObject::GetOpenFilename(VARIANT*, VARIANT*, VARIANT*, VARIANT*, BSTR* pVal) {
+    return NotBuiltMethod(pVal);
+}
+
+STDMETHODIMP CApplicationObject::GetSaveAsFilename(VARIANT*, VARIANT*, VARIANT*, VARIANT*, BSTR* pVal) {
+    return NotBuiltMethod(pVal);
+}
+
+STDMETHODIMP CApplicationObject::Help(VARIANT*, VARIANT*) {
+    return NotBuilt();
+}
+
+STDMETHODIMP CApplicationObject::InputBox(SAFEARRAY*, VARIANT* pVal) {
+    return NotBuiltMethod(pVal);
+}
+
+STDMETHODIMP CApplicationObject::KeyString(SAFEARRAY*, BSTR* pVal) {
+    return NotBuiltMethod(pVal);
+}
+
+STDMETHODIMP CApplicationObject::PopGraphicDefaults(VARIANT*) {
+    return NotBuilt();
+}
+
+STDMETHODIMP CApplicationObject::PopVertexDefaults(VARIANT*) {
+    return NotBuilt();
+}
+
+STDMETHODIMP CApplicationObject::PushGraphicDefaults(VARIANT*, VARIANT*, VARIANT*, VARIANT*, LONG* pVal) {
+    return NotBuiltMethod(pVal);
+}
+
+STDMETHODIMP CApplicationObject::PushVertexDefaults(VARIANT*, VARIANT*, VARIANT*, VARIANT*, VARIANT*, VARIANT*, LONG* pVal) {
+    return NotBuiltMethod(pVal);
+}
+
+STDMETHODIMP CApplicationObject::Quit() {
+    return NotBuilt();
+}
+
+STDMETHODIMP CApplicationObject::Redo(VARIANT*, ZEMO_BOOL* pVal) {
+    return NotBuiltMethod(pVal);
+}
+
+STDMETHODIMP CApplicationObject::Repeat(SAFEARRAY*) {
+    return NotBuilt();
+}
+
+STDMETHODIMP CApplicationObject::RunMacro(SAFEARRAY*, VARIANT* pVal) {
+    return NotBuiltMethod(pVal);
+}
+
+STDMETHODIMP CApplicationObject::SaveWorkspace(SAFEARRAY*) {
+    return NotBuilt();
+}
+
+STDMETHODIMP CApplicationObject::Undo(VARIANT*, ZEMO_BOOL* pVal) {
+    return NotBuiltMethod(pVal);
+}
+
+STDMETHODIMP CApplicationObject::_GDispatch(LONG, IUnknown*, IGraphic**, Graphics**) {
+    return NotBuilt();
+}
+
+STDMETHODIMP CApplicationObject::_TDispatch(LONG, LONG, Tool**) {
+    return NotBuilt();
+}
+
+STDMETHODIMP CApplicationObject::_VDispatch(LONG, View**, IDrawing**) {
+    return NotBuilt();
+}
+
+STDMETHODIMP CApplicationObject::ConnectEvents(IDispatch*, VARIANT*, LONG* pVal) {
+    return NotBuiltMethod(pVal);
+}
+
+STDMETHODIMP CApplicationObject::DisconnectEvents(LONG) {
+    return NotBuilt();
+}
+
+STDMETHODIMP CApplicationObject::RunVexLISP(BSTR*, BSTR* pVal) {
+    return NotBuiltMethod(pVal);
+}
+
+STDMETHODIMP CApplicationObject::get_ToolEvents(IDispatch** pVal) {
+    return NotBuilt(pVal);
+}
+
+STDMETHODIMP CApplicationObject::CreateObject(BSTR, IDispatch** pVal) {
+    return NotBuiltMethod(pVal);
+}
+
+STDMETHODIMP CApplicationObject::GetProfileString(BSTR, BSTR, BSTR, BSTR* pVal) {
+    return NotBuiltMethod(pVal);
+}
+
+STDMETHODIMP CApplicationObject::PutProfileString(BSTR, BSTR, BSTR) {
+    return NotBuilt();
+}
+
+STDMETHODIMP CApplicationObject::GetProfileInt(BSTR, BSTR, INT, INT* pVal) {
+    return NotBuiltMethod(pVal);
+}
+
+STDMETHODIMP CApplicationObject::PutProfileInt(BSTR, BSTR, INT) {
+    return NotBuilt();
+}
+
+STDMETHODIMP CApplicationObject::GetProcessId(LONG* pVal) {
+    return NotBuiltMethod(pVal);
+}

@@ -1,0 +1,58 @@
+// The server module: the ATL module with its registration variables, the module's instance and
+// resource instance, its own file, the omitted-argument constant and the version reader.
+#pragma once
+
+#include "atlcom.h"
+#include "hostcom.h"
+#include "zemogx.h"
+
+#include <coredb.h>
+
+#include <string>
+
+class CZEMOGXModule : public CComModule {
+public:
+    // Runs the registry script (REGISTRY 5102) with %MODULE% and %PROFNAME%.
+    HRESULT UpdateRegistry(BOOL bRegister);
+};
+
+extern CZEMOGXModule _Module;
+
+namespace gxauto {
+
+// An omitted optional argument (VT_ERROR, DISP_E_PARAMNOTFOUND), for calls between the objects.
+extern const VARIANT vtMissing;
+
+// GxAutomation's module and the module its texts come from (its language module, else itself).
+HINSTANCE ModuleInstance();
+HINSTANCE ResourceInstance();
+// Takes the language module from "langpack" (process attach), or lets it go (detach).
+void AttachResources(HINSTANCE own);
+void DetachResources();
+
+// GxAutomation's full path; false when it cannot be read.
+bool ModulePath(std::string& path);
+// Its folder, up to and including the last separator; empty when the path cannot be read or has none.
+std::string ModuleFolder();
+// A string of the resource instance; empty when missing.
+std::string LoadText(UINT id);
+
+// %PROFNAME%: the host's current profiles folder, a separator and string 5000 ("zemogx.ini"), of any
+// length; empty when GxAutomation's path has no separator.
+std::string ProfileNameVariable();
+
+// A value of a file's version block: the translation chosen by language and code page (language 0:
+// the first; else the first pair of that language with that code page, or any code page when it is
+// 0; a language met only with other code pages: its first pair; an unknown one: the first pair),
+// then "\StringFileInfo\<language><code page>\<name>", at most length - 1 characters and a NUL.
+// E_FAIL when the file has no version block, no translation or no such value.
+HRESULT ReadVersionValue(const char* file, WORD language, WORD codePage, const char* name, char* buffer,
+                         size_t length);
+// The same on GxAutomation's own file, language 0 and code page 0; E_FAIL when its path cannot be read.
+HRESULT ReadOwnVersionValue(const char* name, char* buffer, size_t length);
+
+// A new BSTR of ANSI text (the module's code page); -1 runs to the NUL. Null for null text, length 0,
+// or a failed conversion.
+BSTR AnsiToBstr(const char* text, int length);
+
+} // namespace gxauto

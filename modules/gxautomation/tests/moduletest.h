@@ -1,0 +1,48 @@
+// GxAutomation.so as the host and clients meet it: loaded by the module table, its exports bound by
+// name, in a temporary home with its own registry.
+#pragma once
+
+#include "hostfixture.h"
+
+#include "hostcom.h"
+#include "zemogx.h"
+
+#include <gxdispatch.h>
+#include <gxwin.h>
+#include <objbase.h>
+#include <windows.h>
+
+#include <string>
+
+class ModuleTest : public HostTest {
+protected:
+    void SetUp() override {
+        HostTest::SetUp();
+        gx::RegistrySetFile((home_ / "registry.reg").string());
+        module_ = LoadLibraryA(Path().c_str());
+        ASSERT_NE(module_, nullptr);
+    }
+    void TearDown() override {
+        FreeLibrary(module_);
+        gx::RegistrySetFile("");
+        HostTest::TearDown();
+    }
+    // The module this test loads: the build's, unless a test copied it elsewhere.
+    virtual std::string Path() const { return GXAUTOMATION_MODULE; }
+    template <class F>
+    F Export(const char* name) {
+        return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module_, name)));
+    }
+    HRESULT Call(const char* name) { return Export<HRESULT (*)()>(name)(); }
+    HRESULT Hook(AppStruct* app, IUnknown* outer, IUnknown** out) {
+        return Export<HRESULT (*)(AppStruct*, IUnknown*, IUnknown**)>("AppHook")(app, outer, out);
+    }
+    static IApplication* AsApplication(IUnknown* unk) {
+        IApplication* app = nullptr;
+        if (unk) unk->QueryInterface(IID_IApplication, reinterpret_cast<void**>(&app));
+        return app;
+    }
+    static std::string Text(BSTR s) { return gx::WideToAnsi(s ? s : u""); }
+
+    HMODULE module_ = nullptr;
+};

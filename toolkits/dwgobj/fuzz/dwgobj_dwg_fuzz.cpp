@@ -1,0 +1,28 @@
+// The input as a DWG filer stream, read by each registered class's dwgInFields; what a class read it
+// writes out again, reads back into a new object and writes out the same. No crash, no block left
+// behind.
+#include "fuzzframework.h"
+
+#include <cstring>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    dwgobjfuzz::Start();
+    dwgobjfuzz::LedgerCheck ledger;
+    for (OdRxClass* c : dwgobjfuzz::ObjectClasses()) {
+        OdDbObjectPtr object = OdDbObject::cast(c->create().get());
+        OdDwgStreamFiler in;
+        in.setData(data, static_cast<OdUInt32>(size));
+        if (object->dwgInFields(&in) != eOk) continue;
+        OdDwgStreamFiler out;
+        object->dwgOutFields(&out);
+        out.rewind();
+        OdDbObjectPtr back = OdDbObject::cast(c->create().get());
+        if (back->dwgInFields(&out) != eOk) gxfuzz::Finding("what a class wrote does not read back");
+        OdDwgStreamFiler again;
+        back->dwgOutFields(&again);
+        if (again.data().size() != out.data().size() ||
+            std::memcmp(again.data().asArrayPtr(), out.data().asArrayPtr(), out.data().size()) != 0)
+            gxfuzz::Finding("a record read back writes other bytes");
+    }
+    return 0;
+}
