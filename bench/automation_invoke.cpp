@@ -3,49 +3,15 @@
 // BSTR). GxAutomation is loaded from the module folder as the host loads it.
 #include <benchmark/benchmark.h>
 
-#include "hostapp.h"
-#include "zemogx.h"
+#include "automationbench.h"
 
-#include <gxwin.h>
 #include <oleauto.h>
-#include <windows.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <string>
 
 namespace {
 
 struct Session {
-    HMODULE module = nullptr;
-    IApplication* app = nullptr;
-    std::string home;
-
-    Session() {
-        home = (std::filesystem::temp_directory_path() / "gxbench_automation").string();
-        HostSetHomeDir(home);
-        module = LoadLibraryA(GX_MODULE_DIR "/GxAutomation.so");
-        if (!module) {
-            std::fprintf(stderr, "GxAutomation.so is not built\n");
-            std::exit(1);
-        }
-        using Hook = HRESULT (*)(AppStruct*, IUnknown*, IUnknown**);
-        auto hook = reinterpret_cast<Hook>(reinterpret_cast<void*>(GetProcAddress(module, "AppHook")));
-        IUnknown* unk = nullptr;
-        if (!hook || FAILED(hook(AppGetCurrentApp(), nullptr, &unk)) ||
-            FAILED(unk->QueryInterface(IID_IApplication, reinterpret_cast<void**>(&app)))) {
-            std::fprintf(stderr, "no Application\n");
-            std::exit(1);
-        }
-        unk->Release();
-    }
-    DISPID Id(const char16_t* name) {
-        LPOLESTR names[1] = {const_cast<LPOLESTR>(name)};
-        DISPID id = DISPID_UNKNOWN;
-        app->GetIDsOfNames(IID_NULL, names, 1, 0, &id);
-        return id;
-    }
+    IApplication* app = HookedApplication("gxbench_automation");
+    DISPID Id(const char16_t* name) { return DispatchId(app, name); }
 };
 
 Session& S() {

@@ -251,7 +251,8 @@ function(gx_module)
     set_target_properties(${A_NAME} PROPERTIES
         PREFIX "" SUFFIX ".so"
         LIBRARY_OUTPUT_DIRECTORY ${GX_MODULE_DIR}
-        BUILD_RPATH "$ORIGIN/../lib")
+        # The build's libraries, or libraries copied beside the module into a folder of modules.
+        BUILD_RPATH "$ORIGIN/../lib;$ORIGIN")
 endfunction()
 
 function(gx_dwg_module_name target name)
@@ -282,6 +283,7 @@ function(gx_test)
     # GoogleTest's headers dominate a test file's compile time: compiled once for every test binary.
     _gx_test_pch()
     target_precompile_headers(${A_NAME} REUSE_FROM gx_test_pch)
+    target_include_directories(${A_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/cmake) # gx_test_cost.h
     set_target_properties(${A_NAME} PROPERTIES UNITY_BUILD ${GX_TEST_UNITY} UNITY_BUILD_BATCH_SIZE ${GX_TEST_UNITY_BATCH})
     target_compile_definitions(${A_NAME} PRIVATE
         GX_SOURCE_DIR="${CMAKE_SOURCE_DIR}"

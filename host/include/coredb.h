@@ -110,6 +110,22 @@ enum {
     APP_TABLE_LUNITS = 2,
     APP_TABLE_FONTS = 5,
     APP_TABLE_REGENMETHODS = 8,
+    APP_TABLE_FILTERS = 20,     // the file filters: entries hold a HostFilterRecord
+    APP_TABLE_NAMEDCOLORS = 21, // the named colours: entries hold a 4-byte colour (red in bits 0-7)
+};
+// An entry of the filter table: a block of DBAPINewEx(sizeof(HostFilterRecord)). The table's own
+// entries are the translators of the plug-in folder (read first when the table is first asked for),
+// named by their identifiers, with the descriptor's fourth field as priority.
+struct HostFilterRecord {
+    LONG flags;            // FILTER_FLAG_...
+    SHORT priority;
+    char extension[144];   // without the dot
+    char description[256];
+};
+enum : LONG {
+    FILTER_FLAG_READ = 0x1,   // an import filter
+    FILTER_FLAG_WRITE = 0x4,  // an export filter
+    FILTER_FLAG_HIDDEN = 0x10,
 };
 // Application variables (the table APP_TABLE_VARIABLES).
 enum {
@@ -121,6 +137,7 @@ enum {
     HOST_STRING_BYBLOCK_LINESTYLE = 28760, // line-style name given to blocks' default properties
     HOST_STRING_EXTENTS_VIEW = 28777,      // name of the view whose viewport receives the extents
     HOST_STRING_OUTLINE_LINESTYLE = 28798, // visible line style used in place of "$INVISIBLE"
+    HOST_STRING_NO_ENTRY = 28806,          // the name of no entry at all
 };
 
 // Drawing variables (typed values of the drawing's variable table, keyed by id).
@@ -298,9 +315,12 @@ GX_API TableStruct* ViewGetHandle(DrawingStruct* drawing);
 GX_API TableStruct* LSTableGetHandle(DrawingStruct* drawing); // layer sets
 
 // ---- generic tables -----------------------------------------------------------------------------
-// In-order walk; 0 at the end. A null cursor address uses the table's own cursor.
+// In-order walk; 0 at the end. A null cursor address uses the table's own cursor. The cursor stands at
+// -1 once the walk answered the last entry, and Next on a cursor of -1 answers 0. A variable table
+// walks its named variables (HostNameVariable; the application's header variables).
 GX_API TableEntry TableEntryFirst(TableStruct* table, HostPosition* pos = nullptr);
 GX_API TableEntry TableEntryNext(TableStruct* table, HostPosition* pos = nullptr);
+// The entry's name into buf; with a null buf, the name's length (0 for no entry).
 GX_API int TableEntryGetName(TableStruct* table, TableEntry entry, char* buf, int size);
 // The entry's data record (borrowed): views ViewportStruct*, layer sets a zero-terminated array of
 // layer ids (LONG), brush styles a BrushStyleData, text styles a TextStyleStruct*, extended data the
@@ -308,12 +328,42 @@ GX_API int TableEntryGetName(TableStruct* table, TableEntry entry, char* buf, in
 GX_API void* TableEntryGetData(TableStruct* table, TableEntry entry);
 // The first entry named exactly `name` (case-sensitive), or 0. A non-null cursor is left on it.
 GX_API TableEntry TableEntryGetIDFirst(TableStruct* table, HostPosition* pos, const char* name);
+// The walkable entries; for a variable table, its variables.
 GX_API LONG TableCount(TableStruct* table);
+// A new entry of a block table (filters, named colours) named `name`, holding `data` (a DBAPINewEx
+// block the table takes over); its id, or 0 when refused (no name, a name in use, another table).
+GX_API TableEntry TableEntryNew(TableStruct* table, const char* name, void* data, int reserved = 0);
+// Renames an entry and answers its id after the rename (a table may give the entry a new id); 0 when
+// refused: no entry, an empty name, a name another entry has, or a table whose names are the host's
+// own (variables, regen methods, fonts, linear units).
+GX_API TableEntry TableEntrySetName(TableStruct* table, TableEntry entry, const char* name);
+// Replaces a block entry's data (the previous data is the caller's to free); an entry of another
+// table accepts only null and its own record, as a detach and a re-attach. Non-zero on success.
+GX_API int TableEntrySetData(TableStruct* table, TableEntry entry, void* data);
+// Removes an entry of a block table and frees its data; its wrapper hears first (SetObject(null)).
+// Non-zero when removed. The flag is accepted as the host takes it.
+GX_API int TableEntryDelete(TableStruct* table, TableEntry entry, int flag = 1);
+GX_API BOOL IsTableEntryExists(TableStruct* table, TableEntry entry);
+// The record that owns a table: its drawing (DrawingStruct*), else its application (AppStruct*).
+GX_API void* TableGetOwner(TableStruct* table);
+// The entry's wrapper (one sink per entry, no reference). Before an entry goes (deleted, removed or
+// its table disposed of) the host clears it and calls the sink's SetObject(null).
+GX_API IWrapperNotifySink* TableEntryGetWrapper(TableStruct* table, TableEntry entry);
+GX_API void TableEntrySetWrapper(TableStruct* table, TableEntry entry, IWrapperNotifySink* sink);
+
+// ---- file filters ---------------------------------------------------------------------------------
+// "Description (*.ext)|*.ext|" of a filter entry, host-owned until the next call; null for an entry
+// without a record.
+GX_API const char* FilterGetFilterString(AppStruct* app, TableEntry entry);
+// Whether files of a pattern "*.ext" are storage files (HostSetStorageFileExtension).
+GX_API BOOL AppIsStorageFile(AppStruct* app, const char* pattern);
 
 // ---- drawing variables --------------------------------------------------------------------------
 // Getters answer non-zero when the variable exists with a value of a compatible type (int and
-// numeric convert into each other); otherwise they answer 0 and leave the output untouched, except
-// TableGetStringVar, which then writes "".
+// numeric convert into each other; a text that is wholly a number, or three numbers separated by
+// commas for a vertex, reads as one; TableGetStringVar gives the text of any value, a vertex as
+// "x,y,z"); otherwise they answer 0 and leave the output untouched, except TableGetStringVar, which
+// then writes "".
 GX_API int TableGetStringVar(TableStruct* vars, int id, char* buf, int size);
 GX_API int TableGetVertexVar(TableStruct* vars, int id, VertexStruct* out);
 GX_API int TableGetNumericVar(TableStruct* vars, int id, double* out);
@@ -479,6 +529,10 @@ GX_API int GraphicVertexDelete(GraphicStruct* graphic, VertexStruct* vertex);
 GX_API LONG RegenMethodFromName(AppStruct* app, const char* name);
 // The base property id of a method: property k of its schema has the id base + k.
 GX_API LONG RegenMethodGetBaseID(AppStruct* app, LONG id, int reserved = 0);
+// The description of a method (its class's) into buf; answers its length (0 for none or an unknown id).
+GX_API int RegenMethodDescription(AppStruct* app, LONG id, char* buf, int size);
+// The type of a method (its class's: 0 vtable, 1 automation, 2 script); 0xFFFF for an unknown id.
+GX_API WORD RegenMethodGetType(AppStruct* app, LONG id);
 GX_API void GraphicSetRegenMethod(GraphicStruct* graphic, LONG id);
 // Sets property `propId` of the graphic. The value points to data of VARIANT type `type`:
 // VT_I1/VT_UI1 a byte, VT_I2/VT_UI2 16 bits, VT_I4/VT_UI4/VT_INT/VT_UINT 32 bits, VT_R4 a float,

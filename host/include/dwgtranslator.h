@@ -21,11 +21,14 @@ struct TkDatabase;
 inline constexpr int DWGTRANSLATOR_OK = 1;
 inline constexpr int DWGTRANSLATOR_ERR_ARGUMENT = -1; // no database, or no drawing
 inline constexpr int DWGTRANSLATOR_ERR_DATABASE = -2; // the database lacks its spaces or tables
+inline constexpr int DWGTRANSLATOR_ERR_NOTHING_READ = -3; // entities were refused, and none came in
 
 extern "C" {
 
-// (path, database, drawing, application, mode): the path and mode are the caller's (the DGN import
-// passes 10) and are not read.
+// (path, database, drawing, application, mode): the path names the drawing's file, from whose folder
+// external references are found; the mode is the caller's (the DGN import passes 10) and is not read.
+// An external-reference block is read into by the host's loader (ReadXRef); one that cannot be read
+// stays empty, and what was refused with a reason is told with its count (HostNotice).
 GX_API int ODREAD(const char* path, TkDatabase* database, DrawingStruct* drawing, AppStruct* app, int mode);
 // (path, database, drawing, application, argument, 0): the path and argument are not read.
 GX_API int ODWRITE(const char* path, TkDatabase* database, DrawingStruct* drawing, AppStruct* app, int argument,

@@ -16,6 +16,12 @@ struct RenderSceneStruct;
 // made when the first file is written into it, never on a read.
 GX_API void HostSetHomeDir(const std::string& dir);
 GX_API std::string HostGetHomeDir();
+// The INI file AppGetINIFileName answers instead of the home's "gxhost.ini" (a run's own copy of the
+// settings); empty restores the home's.
+GX_API void HostSetIniFile(const std::string& path);
+// How many writes of a setting have failed since the process began (the file could not be saved):
+// a caller compares the count before and after the work that writes settings.
+GX_API unsigned HostIniWriteFailures();
 // The folder GetPlugInDir answers (a trailing separator is added); empty restores the default, the
 // build's module folder (the "modules" folder beside the host library's folder).
 GX_API void HostSetPlugInDir(const std::string& dir);
@@ -84,6 +90,14 @@ GX_API void HostMeterRecordEvents(bool on);
 GX_API const std::vector<HostMeterEvent>& HostMeterEvents();
 GX_API void HostMeterClearEvents();
 
+// ---- notices ------------------------------------------------------------------------------------
+// What the host's own readers (its DWG translator, the loader of external references) have to tell
+// the user while a drawing still comes in: what they left out, with its count and reason, and the
+// references they could not read. Kept in order until taken, at most HostNoticeCapacity of them.
+GX_API void HostNotice(const std::string& text);
+GX_API std::vector<std::string> HostTakeNotices();
+constexpr size_t HostNoticeCapacity = 10000;
+
 // ---- failures on request ------------------------------------------------------------------------
 // Makes a host call fail as it would when memory runs out: the call after the next `skip` calls of
 // `function` ("DBAPINewEx", "GraphicCopyEx", "ViewportNewEx", "dbLoadPrivateProfile") answers null
@@ -107,6 +121,20 @@ struct HostPropertyInfoDef {
 };
 // Describes property `id` of a variable table (a later call replaces it); non-zero on success.
 GX_API int HostSetPropertyInfo(TableStruct* vars, int id, const HostPropertyInfoDef& info);
+// Names variable `id` of a variable table (made empty text when it has no value yet): a named variable
+// is an entry that the table's walk visits and TableEntryGetIDFirst finds. Non-zero on success; 0 for
+// an empty name, a name in use or a variable named already.
+GX_API int HostNameVariable(TableStruct* vars, int id, const std::string& name);
+
+// ---- tables -------------------------------------------------------------------------------------
+// Makes renames (TableEntrySetName) in a table give the entry a new id, as some host tables do, or
+// keep it (the default).
+GX_API void HostTableSetRenameGivesNewId(TableStruct* table, bool on);
+// Marks files of an extension (without the dot, any case) as storage files for AppIsStorageFile, or
+// unmarks them. No extension is marked at start.
+GX_API void HostSetStorageFileExtension(const std::string& extension, bool storage);
+// The number of DBAPINewEx blocks alive now.
+GX_API size_t HostBlockCount();
 
 // ---- regen-method registry ----------------------------------------------------------------------
 // A property of a regen class's schema. Its id is the class's base property id + offset; an offset
@@ -129,6 +157,9 @@ struct HostRegenClass {
     std::function<void(GraphicStruct*)> regen;
     // Optional: answers a request code for a graphic (RegenMethodRequest); -1 means not handled.
     std::function<int(GraphicStruct*, int code, void* data)> request;
+    // What RegenMethodDescription and RegenMethodGetType answer (0 vtable, 1 automation, 2 script).
+    std::string description;
+    WORD type = 0;
 };
 // Registers a class and answers its regen-method id (an existing name answers its id and leaves the
 // class unchanged). The built-in classes of the host are registered when the application starts.

@@ -120,8 +120,9 @@ struct TranslatorScan {
     };
     std::vector<Failure> failures; // libraries that failed to load or gave no usable descriptor
 };
-// Loads every "*.so" of the folder that exports FilterInit. A folder that does not exist gives an
-// empty scan.
+// Loads every "*.so" of the folder that exports FilterInit. Libraries beside the modules ("lib*.so",
+// which the modules find there) are not modules and are not loaded. A folder that does not exist
+// gives an empty scan.
 GX_API TranslatorScan ScanTranslators(const std::string& folder);
 
 // ---- external-reference content -----------------------------------------------------------------
@@ -130,5 +131,17 @@ GX_API TranslatorScan ScanTranslators(const std::string& folder);
 // (the folder is scanned as ScanTranslators does when the first reference is read) and copies that
 // drawing's model space into the reference's block (XRefCopyModelSpace). A file no translator
 // claims, a READ that fails or throws, and a file already being read (a reference that leads back to
-// itself) fail with a message.
+// a file being read: itself, or one that refers to it) fail with a message.
 GX_API void InstallTranslatorXRefLoader(const std::string& folder);
+// While it lives, `file` counts as being read (by whatever path names it): the loader refuses a
+// reference to it. The host holds one around each READ of a file it opens itself.
+class GX_API XRefReadingScope {
+public:
+    explicit XRefReadingScope(const std::string& file);
+    ~XRefReadingScope();
+    XRefReadingScope(const XRefReadingScope&) = delete;
+    XRefReadingScope& operator=(const XRefReadingScope&) = delete;
+
+private:
+    std::string identity_;
+};

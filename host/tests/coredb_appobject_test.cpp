@@ -1,6 +1,7 @@
 // Application records made by AppNewEx, their COM objects and wrappers; the settings documents that
 // give a profile file its defaults; the profiles folder; the classes-root remap.
 #include "coredb_fixture.h"
+#include "coredb_sink.h"
 
 #include "hostcom.h"
 #include "xmlsettings.h"
@@ -14,26 +15,6 @@
 #include <vector>
 
 namespace {
-
-// A wrapper that records what the host tells it.
-struct RecordingSink : IWrapperNotifySink {
-    std::vector<void*> objects;
-    STDMETHODIMP QueryInterface(REFIID, void** ppv) override {
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return 1; }
-    STDMETHODIMP_(ULONG) Release() override { return 1; }
-    STDMETHODIMP Notify(LONG, LONG) override { return S_OK; }
-    STDMETHODIMP SetObject(void* record) override {
-        objects.push_back(record);
-        return S_OK;
-    }
-    STDMETHODIMP GetUnknown(IUnknown** unknown) override {
-        *unknown = nullptr;
-        return E_NOTIMPL;
-    }
-};
 
 // An outer object that aggregates whatever it is given and counts its own references.
 struct Outer : IUnknown {

@@ -158,9 +158,10 @@ TEST_F(XRefTest, AModelSpaceIsCopiedWithTheEntriesItNamesFoundOrMadeByName) {
     }
     GraphicAdd(DrawingGetPaperRoot(source), NewGraphic(GRAPHIC_KIND_PLAIN)); // not copied
 
-    // The target has its own "Walls" and a text style of the source's id.
+    // The target has its own "Walls", a text style of the source's id and a block "Door" of its own.
     const TableEntry ownWalls = LayerNew(d_, "Walls", 1, 0, 0, 1, HOST_LINESTYLE_SOLID);
     HostTextStyleNew(d_, 0x10005, "Titles", 0);
+    const TableEntry targetsDoor = BlocksAddBlock(BlocksFromDrawing(d_), "Door", NewGraphic(GRAPHIC_KIND_BLOCK));
     GraphicStruct* root = nullptr;
     ASSERT_TRUE(CreateXRef(&root, d_, "site.dwg", "Site"));
     BlocksAddBlock(BlocksFromDrawing(d_), "Site", root);
@@ -199,13 +200,15 @@ TEST_F(XRefTest, AModelSpaceIsCopiedWithTheEntriesItNamesFoundOrMadeByName) {
     EXPECT_EQ(EntryName(DrawingGetTableEx(d_, DRAWING_TABLE_TEXTSTYLES), textStyle), "Notes");
     EXPECT_EQ(GraphicGetPenStyle(copiedText), HOST_LINESTYLE_BYLAYER);
 
-    // Both inserts name one copy of "Door", with its base point, whose own insert names "Knob".
+    // Both inserts name one copy of "Door" (under a name of its own: the target's "Door" is another
+    // block), with its base point, whose own insert names "Knob".
     TableStruct* blocks = BlocksFromDrawing(d_);
+    EXPECT_EQ(GraphicCount(BlockGetGraphic(blocks, targetsDoor)), 0);
     GraphicStruct* first = GraphicNext(root, &position);
     GraphicStruct* second = GraphicNext(root, &position);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(GraphicNext(root, &position), nullptr);
-    const TableEntry ownDoor = BlocksFindBlock(blocks, "Door");
+    const TableEntry ownDoor = BlocksFindBlock(blocks, "Door|1");
     EXPECT_EQ(InsertGetBlockID(first), ownDoor);
     EXPECT_EQ(InsertGetBlockID(second), ownDoor);
     VertexStruct* ownBase = VertexNewEx(0, 0, 0);

@@ -198,11 +198,20 @@ bool BeginOutput(OutputGuard& guard, const std::string& output, std::ostream& er
     return error == 0;
 }
 
-// READ of file into the drawing; false (and a message) on failure.
+// READ of file into the drawing; false (and a message) on failure. What the host's own readers had
+// to tell on the way (what they left out, references they could not read) comes first.
 bool Import(const HostTranslator& t, const std::string& file, const Drawing& drawing, std::ostream& err) {
     int result = 0;
     auto read = [&] { return t.Read(file.c_str(), 0, 0, drawing.Get(), drawing.App(), nullptr, 0); };
-    if (!RunEntry(file, read, result, err)) return false;
+    bool ran = false;
+    {
+        // A reference of the file back to itself is refused.
+        const XRefReadingScope reading(file);
+        ran = RunEntry(file, read, result, err);
+    }
+    for (const std::string& notice : HostTakeNotices())
+        err << "gxhost: warning: " << notice << "\n";
+    if (!ran) return false;
     if (result < 0) {
         ReportFailure(t, file, result, err);
         return false;
@@ -260,10 +269,18 @@ public:
         return name(section) && name(key) && section.find(']') == std::string_view::npos && key[0] != ';' &&
                key[0] != '[' && value.find_first_of("\r\n") == std::string_view::npos;
     }
-    // Sets a well-formed option (see WellFormed).
-    void Set(const std::string& option) {
+    // A well-formed option (see WellFormed) as its section, key and value.
+    struct Option {
+        std::string section, key, value;
+    };
+    static Option Split(const std::string& option) {
         const size_t eq = option.find('=');
         const size_t dot = option.rfind('.', eq);
+        return {option.substr(0, dot), option.substr(dot + 1, eq - dot - 1), option.substr(eq + 1)};
+    }
+    // Sets a well-formed option, to be put back when the object goes.
+    void Set(const std::string& option) {
+        const Option o = Split(option);
         if (file_.empty()) {
             char path[4096] = "";
             AppGetINIFileName(AppGetCurrentApp(), path, sizeof path);
@@ -272,14 +289,14 @@ public:
             fileExisted_ = std::filesystem::exists(file_, ec);
             before_ = ReadAll(file_);
         }
-        Saved s{option.substr(0, dot), option.substr(dot + 1, eq - dot - 1), false, std::string(), false};
+        Saved s{o.section, o.key, false, std::string(), false};
         static const char kAbsent[] = "\x01gxhost-absent\x01";
         char value[4096] = "";
         dbGetPrivateProfileString(s.section.c_str(), s.key.c_str(), kAbsent, value, sizeof value, file_.c_str());
         s.existed = std::string(value) != kAbsent;
         s.value = value;
         s.sectionExisted = HasSection(s.section);
-        dbWritePrivateProfileString(s.section.c_str(), s.key.c_str(), option.substr(eq + 1).c_str(), file_.c_str());
+        dbWritePrivateProfileString(s.section.c_str(), s.key.c_str(), o.value.c_str(), file_.c_str());
         saved_.push_back(std::move(s));
     }
 
@@ -337,6 +354,45 @@ private:
     std::vector<Saved> saved_;
 };
 
+// The settings of a command that only reads (formats, convert, info, render): a copy of the host's
+// INI file in a folder of its own, which the translators read and write for this run alone (a DGN
+// import keeps its font table there, say), so the home's file stays as it was.
+class RunSettings {
+public:
+    RunSettings() = default;
+    RunSettings(const RunSettings&) = delete;
+    RunSettings& operator=(const RunSettings&) = delete;
+    ~RunSettings() {
+        if (folder_.empty()) return;
+        HostSetIniFile("");
+        std::error_code ec;
+        fs::remove_all(folder_, ec);
+    }
+    // Makes the copy and points the host at it; false, with the reason, when it cannot be made.
+    bool Begin(std::string& problem) {
+        char path[4096] = "";
+        AppGetINIFileName(AppGetCurrentApp(), path, sizeof path);
+        std::error_code ec;
+        std::string pattern = (fs::temp_directory_path(ec) / "gxhost-settings-XXXXXX").string();
+        if (ec || mkdtemp(pattern.data()) == nullptr) {
+            problem = ec ? ec.message() : std::strerror(errno);
+            return false;
+        }
+        folder_ = pattern;
+        const std::string copy = folder_ + "/gxhost.ini";
+        // Only a file holds settings; a folder or nothing under the name gives none.
+        if (fs::is_regular_file(path, ec) && !fs::copy_file(path, copy, ec)) {
+            problem = std::string(path) + ": " + ec.message();
+            return false;
+        }
+        HostSetIniFile(copy);
+        return true;
+    }
+
+private:
+    std::string folder_;
+};
+
 } // namespace
 
 std::string ResolveModuleDir(const std::string& option, const std::string& fallback) {
@@ -366,10 +422,12 @@ void PrintUsage(std::ostream& out) {
            "                        (default 1600x1200), written to OUT as PNG (BMP for .bmp);\n"
            "                        --view looks from that side, --shaded fills facets in flat shades\n"
            "  setup STEM import|export [--press ID]... [--ok] [--snapshot FILE.png]\n"
-           "                        run the SETUP entry of the translator with that stem (DGN, STL ...):\n"
-           "                        its options dialog gets a click on each control ID in order, then\n"
-           "                        OK with --ok, else Cancel; --snapshot saves the dialog's pixels just\n"
-           "                        before it ends; prints every message box and the entry's answer\n"
+           "                        run the SETUP entry of the translator that formats lists under\n"
+           "                        that name, or of that stem (DGN, IGS, STL ...): its options dialog\n"
+           "                        gets a click on each control ID in order (one it lacks cancels it),\n"
+           "                        then OK with --ok, which saves the settings, else Cancel; --snapshot\n"
+           "                        saves the dialog's pixels just before it ends; prints every message\n"
+           "                        box and the entry's answer\n"
            "  registry [KEY]        print the registry of the host's home, or KEY and what is below it\n"
            "                        (KEY starts with a root: HKEY_LOCAL_MACHINE or HKLM, HKCR ...)\n"
            "  register [--unregister] [MODULE...]\n"
@@ -392,8 +450,11 @@ void PrintUsage(std::ostream& out) {
            "                        --option Stl_Export.varBin=0 writes ASCII STL\n"
            "  -h, --help            this text\n"
            "\n"
-           "The module folder is --modules DIR when given (it must hold translators), else\n"
-           "$GX_MODULE_DIR when set, else the build's module folder (<folder of gxhost>/../modules).\n"
+           "The module folder is --modules DIR when given, else $GX_MODULE_DIR when set (either\n"
+           "must hold translators), else the build's module folder (<folder of gxhost>/../modules).\n"
+           "Settings are kept in gxhost.ini in the host's home. Only setup writes them (with --ok);\n"
+           "formats, convert, info and render give the translators a copy for the run, and leave\n"
+           "the file as it was.\n"
            "A file goes to the translator that claims its extension. Files named .iges or .mts,\n"
            "when no translator claims those, go to the translator of IGS or MTX files.\n"
            "convert never writes over IN, and leaves an existing OUT as it was when it fails.\n"
@@ -478,14 +539,15 @@ int ConvertWith(const Modules& modules, const std::string& input, const std::str
 }
 
 int SetupWith(const Modules& modules, const SetupRequest& request, std::ostream& out, std::ostream& err) {
+    // By its stem, or by the name formats lists it under.
     const HostTranslator* translator = nullptr;
     for (const auto& t : modules.scan.translators)
-        if (EqualNoCase(t->Descriptor().stem, request.stem)) {
+        if (EqualNoCase(t->Descriptor().stem, request.stem) || EqualNoCase(t->Descriptor().extension, request.stem)) {
             translator = t.get();
             break;
         }
     if (translator == nullptr) {
-        err << "gxhost: no translator has the stem '" << request.stem << "'; installed: " << InstalledList(modules)
+        err << "gxhost: no translator is named '" << request.stem << "'; installed: " << InstalledList(modules)
             << "\n";
         return kExitUsage;
     }
@@ -495,8 +557,11 @@ int SetupWith(const Modules& modules, const SetupRequest& request, std::ostream&
     }
     // The responder acts in the first dialog only: the presses, the snapshot, then OK or Cancel. A dialog
     // that a press opens is cancelled.
+    // A control the dialog lacks ends it with Cancel at once: nothing after it is pressed or saved.
     bool snapshotSaved = request.snapshot.empty();
     bool acted = false;
+    int missing = 0;
+    bool isMissing = false;
     gx::DialogResponder previous = gx::SetDialogResponder([&](HWND dialog, const std::string&) {
         if (acted) {
             gx::ClickDlgItem(dialog, IDCANCEL);
@@ -504,7 +569,12 @@ int SetupWith(const Modules& modules, const SetupRequest& request, std::ostream&
         }
         acted = true;
         for (int id : request.presses) {
-            if (!gx::ClickDlgItem(dialog, id)) err << "gxhost: warning: the dialog has no control " << id << "\n";
+            if (!gx::ClickDlgItem(dialog, id)) {
+                missing = id;
+                isMissing = true;
+                if (IsWindow(dialog)) gx::ClickDlgItem(dialog, IDCANCEL);
+                return;
+            }
             gx::PumpMessages();
         }
         gx::PumpMessages();
@@ -522,6 +592,7 @@ int SetupWith(const Modules& modules, const SetupRequest& request, std::ostream&
         [](HWND, const std::string&, const std::string&, UINT type) { return gx::MessageBoxDefaultAnswer(type); });
     gx::ClearMessageBoxLog();
     int result = 0;
+    const unsigned failedWrites = HostIniWriteFailures();
     const bool ran = RunEntry(request.stem + "SETUP", [&] { return translator->Setup(AppGetCurrentApp(), request.import); },
                               result, err);
     gx::SetDialogResponder(previous);
@@ -531,6 +602,17 @@ int SetupWith(const Modules& modules, const SetupRequest& request, std::ostream&
     if (!ran) return kExitFailed;
     out << translator->Descriptor().stem << "SETUP " << (request.import ? "import" : "export") << " answered "
         << result << "\n";
+    if (isMissing) {
+        err << "gxhost: the dialog has no control " << missing << ": it was cancelled\n";
+        return kExitUsage;
+    }
+    if (HostIniWriteFailures() != failedWrites) {
+        char ini[4096] = "";
+        AppGetINIFileName(AppGetCurrentApp(), ini, sizeof ini);
+        const std::string why = WriteProblem(ini);
+        err << "gxhost: the settings could not be saved in " << ini << (why.empty() ? "" : ": ") << why << "\n";
+        return kExitFailed;
+    }
     if (!request.snapshot.empty() && !acted) err << "gxhost: no dialog was shown: no snapshot written\n";
     return snapshotSaved && (acted || request.snapshot.empty()) ? kExitOk : kExitFailed;
 }
@@ -1016,21 +1098,35 @@ int Run(const std::vector<std::string>& args, const std::string& defaultModuleDi
         if (!IniOverrides::WellFormed(option))
             return usage(("--option '" + option + "' is not SECTION.KEY=VALUE").c_str());
 
-    // The options are in place before the modules start, which may read them.
+    // The options are in place before the modules start, which may read them: in the run's copy of
+    // the settings, or, for setup, which saves settings, in the home's file until the run ends.
+    RunSettings runSettings;
     IniOverrides overrides;
-    for (const std::string& option : options)
-        overrides.Set(option);
+    if (command != "setup") {
+        if (std::string problem; !runSettings.Begin(problem)) {
+            err << "gxhost: cannot copy the settings for this run: " << problem << "\n";
+            return kExitFailed;
+        }
+        for (const std::string& option : options) {
+            const IniOverrides::Option o = IniOverrides::Split(option);
+            dbWritePrivateProfileString(o.section.c_str(), o.key.c_str(), o.value.c_str(), nullptr);
+        }
+    } else {
+        for (const std::string& option : options)
+            overrides.Set(option);
+    }
     const std::string moduleDir = ResolveModuleDir(modules, defaultModuleDir);
     // The host's plug-in folder is the module folder, where the build puts the DWG toolkit's
     // "adinit.dat"; a folder without it leaves the host's default.
     if (std::error_code ec; std::filesystem::is_regular_file(std::filesystem::path(moduleDir) / "adinit.dat", ec))
         HostSetPlugInDir(moduleDir);
     const Modules found = OpenModules(moduleDir, err);
-    // A folder the user named must hold translators; the default one may be empty (then formats
-    // says so).
-    if (!modules.empty()) {
+    // A folder the user named, with --modules or $GX_MODULE_DIR, must hold translators; the default
+    // one may be empty (then formats says so).
+    if (moduleDir != defaultModuleDir || !modules.empty()) {
         if (const std::string problem = ModuleFolderProblem(found); !problem.empty()) {
-            err << "gxhost: --modules " << modules << ": " << problem << "\n";
+            err << "gxhost: " << (modules.empty() ? "GX_MODULE_DIR " : "--modules ") << moduleDir << ": " << problem
+                << "\n";
             return kExitUsage;
         }
     }

@@ -118,10 +118,14 @@ std::string WriteProblem(const std::string& path) {
     // not tell it for the superuser, under access lists, or in file systems such as /proc.
     std::string probe = folder + "/.gxhost-probe-XXXXXX";
     const int fd = ::mkstemp(probe.data());
-    if (fd < 0) return std::strerror(errno);
-    ::close(fd);
-    ::unlink(probe.c_str());
-    return std::string();
+    if (fd >= 0) {
+        ::close(fd);
+        ::unlink(probe.c_str());
+        return std::string();
+    }
+    // An existing file that may be written is set aside in its folder: the folder is what refuses.
+    const std::string problem = std::strerror(errno);
+    return exists ? "its folder " + folder + " cannot be written: " + problem : problem;
 }
 
 OutputGuard::OutputGuard(const std::string& path) : native_(gx::ToNativePath(path)) {

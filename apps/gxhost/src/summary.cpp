@@ -2,7 +2,9 @@
 
 #include "modeler3d.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <map>
 #include <ostream>
 #include <string>
@@ -48,10 +50,24 @@ const char* KindName(int kind) {
     }
 }
 
-std::string Number(double value) {
-    char buffer[32];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
-    return ec == std::errc() ? std::string(buffer, end) : std::string("?");
+// The decimals that show the coordinates of a drawing whose largest side (or, for a point, largest
+// coordinate) is `size` to better than a millionth of it.
+int DecimalsFor(double size) {
+    if (!(size > 0) || !std::isfinite(size)) return 6;
+    return std::clamp(6 - static_cast<int>(std::floor(std::log10(size))), 0, 17);
+}
+
+// A coordinate with that many decimals at most: trailing zeros and a bare point dropped.
+std::string Number(double value, int decimals) {
+    char buffer[400];
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    if (ec != std::errc()) return "?";
+    std::string text(buffer, end);
+    if (text.find('.') != std::string::npos) {
+        text.erase(text.find_last_not_of('0') + 1);
+        if (text.back() == '.') text.pop_back();
+    }
+    return text == "-0" ? "0" : text;
 }
 
 struct SpaceCounts {
@@ -144,10 +160,13 @@ std::vector<std::string> EntryNames(TableStruct* table) {
     return names;
 }
 
+// The count and the first names; a longer list ends with how many more there are.
 void PrintNames(const char* what, const std::vector<std::string>& names, std::ostream& out) {
+    constexpr size_t kShown = 10;
     out << what << ": " << names.size();
-    for (size_t i = 0; i < names.size(); ++i)
+    for (size_t i = 0; i < names.size() && i < kShown; ++i)
         out << (i == 0 ? " (" : ", ") << names[i];
+    if (names.size() > kShown) out << " and " << names.size() - kShown << " more";
     out << (names.empty() ? "\n" : ")\n");
 }
 
@@ -159,11 +178,20 @@ void PrintDrawingSummary(DrawingStruct* drawing, std::ostream& out) {
     PrintSpace("paper space", WalkSpace(DrawingGetPaperRoot(drawing), nullptr), out);
     PrintNames("layers", EntryNames(LayerGetHandle(drawing)), out);
     PrintNames("blocks", EntryNames(BlocksFromDrawing(drawing)), out);
-    if (ExtentsValid(extents))
-        out << "extents: (" << Number(ExtentsGetX1(extents)) << ", " << Number(ExtentsGetY1(extents)) << ", "
-            << Number(ExtentsGetZ1(extents)) << ") - (" << Number(ExtentsGetX2(extents)) << ", "
-            << Number(ExtentsGetY2(extents)) << ", " << Number(ExtentsGetZ2(extents)) << ")\n";
-    else
+    if (ExtentsValid(extents)) {
+        const double low[3] = {ExtentsGetX1(extents), ExtentsGetY1(extents), ExtentsGetZ1(extents)};
+        const double high[3] = {ExtentsGetX2(extents), ExtentsGetY2(extents), ExtentsGetZ2(extents)};
+        double side = 0, reach = 0;
+        for (int i = 0; i < 3; ++i) {
+            side = std::max(side, high[i] - low[i]);
+            reach = std::max({reach, std::fabs(low[i]), std::fabs(high[i])});
+        }
+        const int decimals = DecimalsFor(side > 0 ? side : reach);
+        auto point = [&](const double (&p)[3]) {
+            return "(" + Number(p[0], decimals) + ", " + Number(p[1], decimals) + ", " + Number(p[2], decimals) + ")";
+        };
+        out << "extents: " << point(low) << " - " << point(high) << "\n";
+    } else
         out << "extents: none (nothing in model space to measure)\n";
     ExtentsDispose(&extents);
 }

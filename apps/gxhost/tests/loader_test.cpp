@@ -155,6 +155,7 @@ TEST(Scan, ReportsALibraryThatFailsToLoadAndGoesOn) {
     std::filesystem::copy_file(kXyzPath, dir.File("Xyz.so"));
     gxhost_test::WriteFile(dir.File("Broken.so"), "not a shared library");
     gxhost_test::WriteFile(dir.File("notes.txt"), "not a library at all");
+    gxhost_test::WriteFile(dir.File("libhelper.so"), "a library the modules use, not loaded as one");
     std::filesystem::create_directory(dir.File("Folder.so"));
     TranslatorScan scan = ScanTranslators(dir.Path());
     ASSERT_EQ(scan.translators.size(), 1u);

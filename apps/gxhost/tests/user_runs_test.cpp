@@ -82,6 +82,20 @@ const char* const kArchObj = "v 0 0 0\nv 1 2 0\nv 2 0 0\ncstype bspline\ndeg 2\n
                              "parm u 0 0 0 1 1 1\nend\n"; // a quadratic arch topping at y = 1
 const char* const kPoints = "1 0 0 0 10 0 0\n2 1 2 3\n";  // the test translator's format
 
+// A drawing of the DWG toolkit (R12 DXF, read through the DGN import's fallback) far from the origin,
+// with twelve blocks of a point each.
+std::string FarDrawingWithBlocks() {
+    std::string dxf = "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1009\n  0\nENDSEC\n"
+                      "  0\nSECTION\n  2\nBLOCKS\n";
+    for (int i = 0; i < 12; ++i) {
+        const std::string name = (i < 10 ? "B0" : "B") + std::to_string(i);
+        dxf += "  0\nBLOCK\n  8\n0\n  2\n" + name + "\n 70\n0\n 10\n0.0\n 20\n0.0\n 30\n0.0\n  3\n" + name +
+               "\n  0\nPOINT\n  8\n0\n 10\n1.0\n 20\n1.0\n 30\n0.0\n  0\nENDBLK\n  8\n0\n";
+    }
+    return dxf + "  0\nENDSEC\n  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n  8\n0\n 10\n2549380.0\n 20\n1000000.25\n"
+                 " 30\n0.0\n 11\n2549383.5\n 21\n1000010.0\n 31\n0.0\n  0\nENDSEC\n  0\nEOF\n";
+}
+
 // One run: made in a fresh folder, the arguments ("{w}" the folder, "{t}" the test translators; the
 // build's translators unless --modules says otherwise), the exit status, text that stderr and stdout
 // hold ("{w}" again; an empty message: nothing on stderr), and the files the run writes. Everything
@@ -296,6 +310,12 @@ TEST_F(UserRuns, FileProblemsAreToldInTheSystemsWords) {
          {"convert", "{w}/s.stl", "{w}/o.dgn"},
          1,
          "gxhost: cannot write {w}/o.dgn: No such file or directory\n"},
+        // A file anyone may write (the name of the running program) where no one may set it aside.
+        {"OUT a link to a file in a folder that may not be written",
+         {stl, Link("o.dgn", "/proc/self/comm")},
+         {"convert", "{w}/s.stl", "{w}/o.dgn"},
+         1,
+         "gxhost: cannot write {w}/o.dgn: its folder /proc/self cannot be written: "},
     };
     for (const UserRun& r : runs)
         Check(r);
@@ -381,6 +401,14 @@ TEST_F(UserRuns, InfoMeasuresSolidsAndSplinesAndLongExtensionsFindTheirTranslato
          2,
          "gxhost: no translator claims '{w}/a.iges' (extension IGES); installed: XRO, XYZ"},
         {"the help says so", {}, {"--help"}, 0, "", "Files named .iges or .mts"},
+        // Coordinates to a millionth of the drawing's size, and the first ten names of a long list.
+        {"far from the origin, with many blocks",
+         {File("far.dgn", FarDrawingWithBlocks())},
+         {"info", "{w}/far.dgn"},
+         0,
+         "",
+         "blocks: 12 (B00, B01, B02, B03, B04, B05, B06, B07, B08, B09 and 2 more)\n"
+         "extents: (2549380, 1000000.25, 0) - (2549383.5, 1000010, 0)\n"},
     };
     for (const UserRun& r : runs)
         Check(r);
@@ -483,12 +511,418 @@ TEST_F(UserRuns, FilesThatMayNotBeWrittenAreToldBeforeTheTranslatorRuns) {
                         {stl, Link("o.dgn", locked.File("o.dgn"))},
                         {"convert", "{w}/s.stl", "{w}/o.dgn"},
                         1,
-                        "gxhost: cannot write {w}/o.dgn: Permission denied\n"});
+                        "gxhost: cannot write {w}/o.dgn: its folder " + locked.Path() +
+                            " cannot be written: Permission denied\n"});
     }
     for (const UserRun& r : runs)
         Check(r);
     EXPECT_EQ(ReadFile(locked.File("o.dgn")), "old\n");
     fs::permissions(locked.Path(), fs::perms::owner_all);
+}
+
+namespace settings_runs {
+
+// The home's settings before a run: none, a file of these bytes, or a folder under the name.
+struct Settings {
+    enum Kind { None, File, Folder } kind;
+    std::string bytes;
+};
+
+struct SettingsRun {
+    const char* what;
+    Settings before;
+    std::vector<std::string> args; // "{s}": the samples folder, "{w}": a fresh folder
+    int exit;
+    std::string message;       // in stderr; empty: nothing on stderr
+    bool written = false;      // the run saves settings: the file changes
+};
+
+} // namespace settings_runs
+
+// Commands that only read leave the home's settings as they were, whatever the translators write
+// for the run (a DGN import keeps its font table in the settings); setup saves them with OK, and says
+// so when they cannot be saved.
+TEST_F(UserRuns, OnlySetupWritesTheSettings) {
+    using settings_runs::Settings;
+    const std::string noise("\x93\x00\xff[DGN_Import\n\x01=\x02", 17);
+    const std::string ini = home_.File("gxhost.ini");
+    const settings_runs::SettingsRun runs[] = {
+        {"info of a design, no settings", {Settings::None, ""}, {"info", "{s}/dgn/smalltest.dgn"}, 0, ""},
+        {"info of a design, settings of random bytes",
+         {Settings::File, noise},
+         {"info", "{s}/dgn/smalltest.dgn"},
+         0,
+         ""},
+        {"render of a design",
+         {Settings::File, "[DGN_Import]\r\nDefaultFont=Arial\r\n"},
+         {"render", "--size", "40x30", "{s}/dgn/smalltest.dgn", "{w}/s.png"},
+         0,
+         ""},
+        {"convert with an option", {Settings::None, ""},
+         {"--option", "DGN_Import.ViewNumber=2", "convert", "{s}/dgn/smalltest.dgn", "{w}/s.dxf.stl"},
+         1,
+         "No solid objects found"},
+        {"formats, the settings a folder", {Settings::Folder, ""}, {"formats"}, 0, ""},
+        {"setup saves with OK", {Settings::File, noise}, {"setup", "STL", "export", "--ok"}, 0, "", true},
+        {"setup that cannot save", {Settings::Folder, ""}, {"setup", "STL", "export", "--ok"}, 1,
+         "gxhost: the settings could not be saved in " + ini + ": Is a directory\n"},
+        {"setup by the name formats lists", {Settings::None, ""}, {"setup", "IGS", "import"}, 0, ""},
+        {"setup pressing a control the dialog lacks", {Settings::File, "[Other]\r\na=1\r\n"},
+         {"setup", "DGN", "import", "--press", "5000", "--ok"}, 2,
+         "gxhost: the dialog has no control 5000: it was cancelled\n"},
+    };
+    for (const settings_runs::SettingsRun& r : runs) {
+        SCOPED_TRACE(r.what);
+        std::error_code ec;
+        fs::remove_all(ini, ec);
+        if (r.before.kind == Settings::File) WriteFile(ini, r.before.bytes);
+        if (r.before.kind == Settings::Folder) fs::create_directory(ini);
+        TempDir work;
+        std::vector<std::string> args = {"--modules", GX_MODULE_DIR};
+        for (std::string a : r.args) {
+            for (const auto& [token, value] : {std::pair{"{s}", kSamples}, std::pair{"{w}", work.Path()}})
+                if (const size_t at = a.find(token); at != std::string::npos) a.replace(at, 3, value);
+            args.push_back(a);
+        }
+        std::ostringstream out, err;
+        EXPECT_EQ(gxhost::Run(args, emptyModules_.Path(), out, err), r.exit) << err.str();
+        if (r.message.empty())
+            EXPECT_EQ(err.str(), "");
+        else
+            EXPECT_NE(err.str().find(r.message), std::string::npos) << err.str();
+        switch (r.before.kind) {
+        case Settings::None:
+            EXPECT_FALSE(fs::exists(ini)) << ReadFile(ini);
+            break;
+        case Settings::File:
+            EXPECT_EQ(ReadFile(ini) == r.before.bytes, !r.written);
+            break;
+        case Settings::Folder:
+            EXPECT_TRUE(fs::is_directory(ini));
+            break;
+        }
+    }
+}
+
+// The build's modules and libraries in one folder elsewhere (linked, not copied, where the file
+// system allows): each module finds its libraries beside it, and the libraries are not taken for
+// modules.
+TEST_F(UserRuns, AFolderOfModulesWithTheirLibrariesLoadsAnywhere) {
+    const fs::path folder = fs::path(GX_BIN_DIR).parent_path() / "test-output" /
+                            ("modules-elsewhere-" + std::to_string(getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    for (const std::string& from : {std::string(GX_MODULE_DIR), std::string(GX_BIN_DIR) + "/../lib"})
+        for (const fs::directory_entry& e : fs::directory_iterator(from)) {
+            if (!e.is_regular_file()) continue;
+            std::error_code ec;
+            fs::create_hard_link(e.path(), folder / e.path().filename(), ec);
+            if (ec) fs::copy_file(e.path(), folder / e.path().filename());
+        }
+    TempDir home;
+    const std::string command = "GX_HOME=" + home.Path() + " " + GX_BIN_DIR + "/gxhost --modules " + folder.string() +
+                                " formats 2>&1";
+    std::string output;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            output.append(buffer, n);
+        EXPECT_EQ(pclose(pipe), 0) << output;
+    }
+    EXPECT_NE(output.find("6 translators in " + folder.string()), std::string::npos) << output;
+    EXPECT_NE(output.find("DgnTranslator.so"), std::string::npos) << output;
+    EXPECT_EQ(output.find("warning"), std::string::npos) << output;
+    fs::remove_all(folder);
+}
+
+// The module folder of $GX_MODULE_DIR must hold translators, as one named with --modules must.
+TEST_F(UserRuns, TheEnvironmentsModuleFolderMustServe) {
+    const char* saved = std::getenv("GX_MODULE_DIR");
+    const std::string savedValue = saved != nullptr ? saved : "";
+    TempDir work;
+    const struct {
+        std::string folder;
+        int exit;
+        std::string message;
+    } cases[] = {
+        {work.File("none"), 2, "gxhost: GX_MODULE_DIR " + work.File("none") + ": No such file or directory\n"},
+        {work.Path(), 2, "gxhost: GX_MODULE_DIR " + work.Path() + ": no translator in this folder\n"},
+        {GX_MODULE_DIR, 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        setenv("GX_MODULE_DIR", c.folder.c_str(), 1);
+        std::ostringstream out, err;
+        EXPECT_EQ(gxhost::Run({"formats"}, emptyModules_.Path(), out, err), c.exit);
+        EXPECT_EQ(err.str(), c.message);
+    }
+    if (saved != nullptr)
+        setenv("GX_MODULE_DIR", savedValue.c_str(), 1);
+    else
+        unsetenv("GX_MODULE_DIR");
+}
+
+// ---- what a read takes, refuses and cannot read ------------------------------------------------
+
+// A DXF drawing, which the DGN translator reads under a .dgn name through the DWG toolkit: a line from
+// (x, y) to (x + 1, y + 1) and, with a reference file, an insert at (5, 0) turned by `degrees` of a
+// block that refers to that file.
+std::string DxfDrawing(double x, double y, const std::string& reference = "", double degrees = 0) {
+    std::ostringstream dxf;
+    if (!reference.empty())
+        dxf << "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nPART\n70\n4\n1\n" << reference
+            << "\n10\n0\n20\n0\n30\n0\n0\nENDBLK\n0\nENDSEC\n";
+    dxf << "0\nSECTION\n2\nENTITIES\n";
+    if (!reference.empty()) dxf << "0\nINSERT\n2\nPART\n10\n5\n20\n0\n30\n0\n50\n" << degrees << "\n";
+    dxf << "0\nLINE\n8\n0\n10\n" << x << "\n20\n" << y << "\n30\n0\n11\n" << x + 1 << "\n21\n" << y + 1
+        << "\n31\n0\n0\nENDSEC\n0\nEOF\n";
+    return dxf.str();
+}
+
+// A DXF drawing of 3DSOLIDs with these SAT texts (coded as DXF codes them: 159 less each character
+// but the blank, a caret written as caret and blank), and a line when `line` is set.
+std::string DxfSolids(const std::vector<std::string>& sats, bool line = false) {
+    std::string dxf = "0\nSECTION\n2\nENTITIES\n";
+    for (const std::string& sat : sats) {
+        dxf += "0\n3DSOLID\n8\n0\n70\n1\n";
+        std::istringstream lines(sat);
+        for (std::string text; std::getline(lines, text);) {
+            dxf += "1\n";
+            for (const char c : text) {
+                const char coded = c == ' ' ? ' ' : static_cast<char>(159 - static_cast<unsigned char>(c));
+                dxf += coded;
+                if (coded == '^') dxf += ' ';
+            }
+            dxf += "\n";
+        }
+    }
+    if (line) dxf += "0\nLINE\n8\n0\n10\n0\n20\n0\n30\n0\n11\n1\n21\n1\n31\n0\n";
+    return dxf + "0\nENDSEC\n0\nEOF\n";
+}
+
+// Where a design file's elements end (its end-of-design word), walking its records.
+size_t DesignEnd(const std::string& design) {
+    size_t at = 0;
+    while (at + 4 <= design.size() && !(design[at] == '\xFF' && design[at + 1] == '\xFF'))
+        at += 4 + 2 * (static_cast<unsigned char>(design[at + 2]) | static_cast<unsigned char>(design[at + 3]) << 8);
+    return at;
+}
+
+// The 2D seed design with `depth` cells, each holding the ones after it.
+std::string NestedCells(int depth) {
+    const std::string seed = ReadFile(kSamples + "/dgn/seed_2d.dgn");
+    std::string cell(92, '\0');
+    cell[0] = 1;    // level 1
+    cell[1] = 2;    // type 2, a cell
+    cell[2] = 44;   // words to follow
+    cell[36] = cell[37] = '\xFF'; // the cell's length: to the end of what holds it
+    std::string design = seed.substr(0, DesignEnd(seed));
+    for (int i = 0; i < depth; ++i)
+        design += cell;
+    return design + "\xFF\xFF";
+}
+
+// Bytes of no format, the same in every run.
+std::string NoiseBytes(size_t n) {
+    std::string bytes(n, '\0');
+    uint32_t x = 12345;
+    for (char& b : bytes) {
+        x = x * 1103515245u + 12345u;
+        b = static_cast<char>(x >> 16);
+    }
+    return bytes;
+}
+
+TEST_F(UserRuns, ReadFailuresSayWhatFailed) {
+    const std::string small = ReadFile(kSamples + "/dgn/smalltest.dgn");
+    const std::string dxf = ReadFile(kSamples + "/dwg/b16_n.dxf");
+    const UserRun runs[] = {
+        {"a design cut inside an element",
+         {File("cut.dgn", small.substr(0, 5000))},
+         {"info", "{w}/cut.dgn"},
+         1,
+         "{w}/cut.dgn: a DGN file cut short: the element at byte 4416 runs past its end (5000 bytes) (-31451)\n"},
+        {"garbage after the last element",
+         {File("g.dgn", small.substr(0, DesignEnd(small)) + "garbage after the last element\n")},
+         {"info", "{w}/g.dgn"},
+         1,
+         "{w}/g.dgn: a DGN file cut short: the element at byte 10424 runs past its end (10455 bytes) (-31451)\n"},
+        {"cells nested 65 deep",
+         {File("deep.dgn", NestedCells(66))},
+         {"info", "{w}/deep.dgn"},
+         1,
+         "{w}/deep.dgn: a DGN file whose cells nest too deep (more than 64 levels) (-31451)\n"},
+        {"cells nested 60 deep", {File("deep.dgn", NestedCells(60))}, {"info", "{w}/deep.dgn"}, 0, "", "model space"},
+        {"random bytes",
+         {File("r.dgn", NoiseBytes(3000))},
+         {"info", "{w}/r.dgn"},
+         1,
+         "{w}/r.dgn: not a DGN file, nor a DWG or DXF drawing (-31451)\n"},
+        {"an empty file", {File("e.dgn", "")}, {"info", "{w}/e.dgn"}, 1, "{w}/e.dgn: an empty file (-31453)\n"},
+        {"a DWG under a .dgn name",
+         {Sample("d.dgn", "dwg/b16_n.dwg")},
+         {"info", "{w}/d.dgn"},
+         1,
+         "{w}/d.dgn: a binary DWG drawing, which is not read (-31452)\n"},
+        {"a DXF syntax error",
+         {File("s.dgn", "0\nSECTION\n2\nENTITIES\n0\nLINE\nten\n0\n0\nENDSEC\n0\nEOF\n")},
+         {"info", "{w}/s.dgn"},
+         1,
+         "{w}/s.dgn: a DXF syntax error at line 7 (-31451)\n"},
+        {"a DXF cut inside its header",
+         {File("h.dgn", "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n")},
+         {"info", "{w}/h.dgn"},
+         1,
+         "{w}/h.dgn: a DXF syntax error at line 9 (-31451)\n"},
+        {"a DXF cut at a tenth",
+         {File("t.dgn", dxf.substr(0, dxf.size() / 10))},
+         {"info", "{w}/t.dgn"},
+         1,
+         "{w}/t.dgn: a DXF syntax error at line "},
+        // A failure leaves OUT as it was.
+        {"a design cut short, converted over a file",
+         {File("cut.dgn", small.substr(0, 5000)), File("out.stl", "keep\n")},
+         {"convert", "{w}/cut.dgn", "{w}/out.stl"},
+         1,
+         "{w}/cut.dgn: a DGN file cut short"},
+    };
+    for (const UserRun& r : runs)
+        Check(r);
+}
+
+TEST_F(UserRuns, WhatIsRefusedIsToldAndNothingReadFails) {
+    const std::string cube = ReadFile(kSamples + "/sat/cube_written_by_ezdxf.sat");
+    const std::string version = "21800" + cube.substr(cube.find(' '));
+    const std::string cut = cube.substr(0, cube.find('\n', cube.size() / 2) + 1); // whole records
+    std::string dangling = cube;
+    dangling.replace(dangling.find("$2 "), 3, "$999 ");
+    const std::string refusedVersion = "1 3DSOLID left out: an ACIS version this kit does not read\n";
+    const std::string nothing = ": nothing of the drawing could be read: every entity in it was left out (-3)\n";
+    const UserRun runs[] = {
+        {"a solid of an ACIS version the kit does not read",
+         {File("v.dgn", DxfSolids({version}))},
+         {"info", "{w}/v.dgn"},
+         1,
+         "gxhost: warning: {w}/v.dgn: " + refusedVersion + "{w}/v.dgn" + nothing},
+        {"a cut SAT text",
+         {File("c.dgn", DxfSolids({cut}))},
+         {"info", "{w}/c.dgn"},
+         1,
+         "gxhost: warning: {w}/c.dgn: 1 3DSOLID left out: the SAT text ends without its end marker\n{w}/c.dgn" +
+             nothing},
+        {"a SAT text pointing past its records",
+         {File("p.dgn", DxfSolids({dangling}))},
+         {"info", "{w}/p.dgn"},
+         1,
+         "gxhost: warning: {w}/p.dgn: 1 3DSOLID left out: a pointer out of range"},
+        {"refused solids beside one that reads and a line",
+         {File("m.dgn", DxfSolids({version, cube, version}, true))},
+         {"info", "{w}/m.dgn"},
+         0,
+         "gxhost: warning: {w}/m.dgn: 2 3DSOLID left out: an ACIS version this kit does not read\n",
+         "model space: 2 graphics"},
+        {"an empty OBJ",
+         {File("e.obj", "")},
+         {"info", "{w}/e.obj"},
+         1,
+         "{w}/e.obj: nothing to import: the file holds no faces, lines, points, curves or surfaces (-32762)\n"},
+        {"an OBJ of comments",
+         {File("c.obj", "# nothing\n")},
+         {"convert", "{w}/c.obj", "{w}/o.stl"},
+         1,
+         "{w}/c.obj: nothing to import"},
+        {"an OBJ whose only face is not finite, over a design",
+         {File("n.obj", "v 0 0 0\nv 1 0 0\nv 0 nan 0\nf 1 2 3\n"), File("o.dgn", "an old design\n")},
+         {"convert", "{w}/n.obj", "{w}/o.dgn"},
+         1,
+         "{w}/n.obj: nothing could be imported: 1 left out, 1 with a coordinate that is not finite (-32762)\n"},
+        {"an MTS export without surfaces, over a file",
+         {Sample("l.obj", "obj/testline.obj"), File("o.mts", "old surfaces\n")},
+         {"convert", "{w}/l.obj", "{w}/o.mts"},
+         1,
+         "{w}/o.mts: No surfaces or meshes found (an MTS file holds only those) (-32755)\n"},
+    };
+    for (const UserRun& r : runs)
+        Check(r);
+}
+
+TEST_F(UserRuns, ReferencesAreReadThroughTheirTranslators) {
+    const std::string part = DxfDrawing(100, 200);
+    const std::string readPart = "vertices (100 200 0) (101 201 0)";
+    const UserRun runs[] = {
+        {"a reference beside the drawing",
+         {File("main.dgn", DxfDrawing(0, 0, "part.dgn")), File("part.dgn", part)},
+         {"info", "--dump", "{w}/main.dgn"},
+         0,
+         "",
+         readPart},
+        {"a reference given by another machine's path",
+         {File("main.dgn", DxfDrawing(0, 0, "C:\\proj\\part.dgn")), File("part.dgn", part)},
+         {"info", "--dump", "{w}/main.dgn"},
+         0,
+         "",
+         readPart},
+        {"a V7 design as the reference",
+         {File("main.dgn", DxfDrawing(0, 0, "part.dgn")), Sample("part.dgn", "dgn/smalltest.dgn")},
+         {"info", "{w}/main.dgn"},
+         0,
+         "",
+         "layers: 3"},
+        {"a missing reference",
+         {File("main.dgn", DxfDrawing(0, 0, "none.dgn"))},
+         {"info", "{w}/main.dgn"},
+         0,
+         "gxhost: warning: {w}/main.dgn: the reference PART (none.dgn) is left empty: cannot find {w}/none.dgn\n",
+         "model space: 2 graphics"},
+        {"a reference to itself",
+         {File("main.dgn", DxfDrawing(0, 0, "main.dgn"))},
+         {"info", "{w}/main.dgn"},
+         0,
+         "gxhost: warning: {w}/main.dgn: the reference PART (main.dgn) is left empty: {w}/main.dgn is being read "
+         "already: a reference that leads back to it is left out\n"},
+        {"two drawings that refer to each other",
+         {File("a.dgn", DxfDrawing(0, 0, "b.dgn")), File("b.dgn", DxfDrawing(100, 200, "a.dgn"))},
+         {"info", "--dump", "{w}/a.dgn"},
+         0,
+         "gxhost: warning: {w}/b.dgn: the reference PART (a.dgn) is left empty: {w}/a.dgn is being read already",
+         readPart},
+        {"a reference that cannot be read",
+         {File("main.dgn", DxfDrawing(0, 0, "part.dgn")), File("part.dgn", NoiseBytes(300))},
+         {"info", "{w}/main.dgn"},
+         0,
+         "gxhost: warning: {w}/main.dgn: the reference PART (part.dgn) is left empty: {w}/part.dgn: not a DGN file, "
+         "nor a DWG or DXF drawing (-31451)\n"},
+        {"a reference no translator claims",
+         {File("main.dgn", DxfDrawing(0, 0, "part.xyz")), File("part.xyz", "1 0 0 0 1 1 1\n")},
+         {"info", "{w}/main.dgn"},
+         0,
+         "the reference PART (part.xyz) is left empty: no translator reads {w}/part.xyz\n"},
+    };
+    for (const UserRun& r : runs)
+        Check(r);
+}
+
+// A design copied to another design keeps its reference as an attachment, placed as it was, which
+// the copy reads again.
+TEST_F(UserRuns, ADesignCopyKeepsItsReferencesAsAttachments) {
+    TempDir work;
+    WriteFile(work.File("main.dgn"), DxfDrawing(0, 0, "part.dgn", 30));
+    WriteFile(work.File("part.dgn"), DxfDrawing(100, 200));
+    std::ostringstream out, err;
+    ASSERT_EQ(gxhost::Run({"--modules", GX_MODULE_DIR, "convert", work.File("main.dgn"), work.File("copy.dgn")}, "",
+                          out, err),
+              0)
+        << err.str();
+    EXPECT_NE(ReadFile(work.File("copy.dgn")).find("part.dgn"), std::string::npos);
+    std::ostringstream dump;
+    ASSERT_EQ(gxhost::Run({"--modules", GX_MODULE_DIR, "info", "--dump", work.File("copy.dgn")}, "", dump, err), 0)
+        << err.str();
+    EXPECT_EQ(err.str(), "");
+    const std::string text = dump.str();
+    EXPECT_NE(text.find("xref \"part.dgn\""), std::string::npos) << text;
+    EXPECT_NE(text.find("vertices (100 200 0) (101 201 0)"), std::string::npos) << text;
+    EXPECT_NE(text.find("insert \"PART\" [0.866025 0.5 0 0 -0.5 0.866025 0 0 0 0 1 0 5 0 0 1]"), std::string::npos)
+        << text;
 }
 
 } // namespace

@@ -23,10 +23,14 @@
 #include <oleauto.h>
 #include <windows.h>
 
+#include <gxwin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <map>
 #include <memory>
 #include <span>
 #include <string>
@@ -89,6 +93,13 @@ struct Reader {
     // 3DSOLIDs: the solid class, and the reader of their SAT text (made at the first one).
     LONG solidMethod = 0;
     std::unique_ptr<odsolid::SolidReader> solids;
+    // The drawing's file (references are found from its folder), the external-reference blocks to
+    // read once every block is made, the entities that gave a graphic, and those refused with a
+    // reason, by kind and reason.
+    std::string path;
+    std::vector<std::pair<std::string, std::string>> references; // block name, file as stored
+    long made = 0;
+    std::map<std::pair<std::string, std::string>, long> refused;
 };
 
 // An entity's reader: creates its graphic under `parent`; false when it cannot show the entity.
@@ -605,11 +616,12 @@ bool ReadSolid(Reader& r, const TkEntityHeader& header, const TkEntityBody& body
     GraphicStruct* g = made ? NewGraphic(r, GRAPHIC_KIND_CUSTOM, header) : nullptr;
     if (!g) {
         if (made) modeler->Release(made);
+        if (made) reason = "no graphic";
         char line[400];
         std::snprintf(line, sizeof line, "ODREAD: 3DSOLID %llX refused: %s",
-                      static_cast<unsigned long long>(TkHandleValue(header.handle)),
-                      made ? "no graphic" : reason.c_str());
+                      static_cast<unsigned long long>(TkHandleValue(header.handle)), reason.c_str());
         KVDebugLine("ODREAD", 0, line);
+        ++r.refused[{"3DSOLID", reason}];
         return false;
     }
     GraphicSetRegenMethod(g, r.solidMethod);
@@ -1297,14 +1309,17 @@ void MakeBlocks(Reader& r) {
         record.name[TK_MAX_NAME - 1] = '\0';
         record.xrefPath[TK_MAX_PATH - 1] = '\0';
         GraphicStruct* root = nullptr;
-        // An external reference names its drawing; another block is a root of its own.
-        if ((record.flags & 4) && record.xrefPath[0])
+        // An external reference names its drawing, which is read into it once every block is made;
+        // another block is a root of its own.
+        const bool reference = (record.flags & 4) && record.xrefPath[0];
+        if (reference)
             CreateXRef(&root, r.drawing, record.xrefPath, record.name);
         else
             root = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_BLOCK, 0, 1);
         if (!root) continue;
         const TableEntry id = BlocksAddBlock(r.blocks, record.name, root);
         if (id) r.blockIds[TkHandleValue(record.handle)] = id;
+        if (id && reference) r.references.emplace_back(record.name, record.xrefPath);
     }
 }
 
@@ -1340,7 +1355,10 @@ void ReadEntityList(Reader& r, TkEntityList* list, GraphicStruct* parent, TableE
         r.precedingPolyline = std::exchange(r.lastPolyline, nullptr);
         r.precedingInsert = std::exchange(r.lastPlacedInsert, nullptr);
         const EntityReader read = FindReader(header.kind);
-        if (!read || !read(r, header, body, parent)) r.skipped.Add(KindName(header, body));
+        if (!read || !read(r, header, body, parent))
+            r.skipped.Add(KindName(header, body));
+        else
+            ++r.made;
     }
     if (r.inPolyline && !FinishPolyline(r, parent)) r.skipped.Add("POLYLINE");
     r.inPolyline = false;
@@ -1403,8 +1421,47 @@ void ReadViews(Reader& r) {
     TkClearError();
 }
 
-int Run(TkDatabase* db, DrawingStruct* drawing, AppStruct* app) {
+// The file an external reference names, looked for as the references of a drawing are: the name as
+// it stands when it names a file, else in the folder of the drawing's own file, else its last
+// component there (a path of another machine). When none exists, the first place looked at.
+std::string ReferenceFile(const std::string& drawingFile, const std::string& stored) {
+    std::error_code ec;
+    auto exists = [&ec](const std::string& file) { return std::filesystem::is_regular_file(file, ec); };
+    const std::string native = gx::ToNativePath(stored);
+    if (exists(native)) return native;
+    const size_t sep = gx::LastSeparator(drawingFile);
+    const std::string folder = sep == std::string::npos ? std::string() : gx::ToNativePath(drawingFile.substr(0, sep + 1));
+    // A name of another machine's drive, or a path from the root, is nothing of this folder.
+    const bool anchored = native.find(':') != std::string::npos || (!native.empty() && native.front() == '/');
+    const std::string beside = folder + native;
+    if (!anchored && exists(beside)) return beside;
+    const size_t last = gx::LastSeparator(stored);
+    if (last != std::string::npos && exists(folder + stored.substr(last + 1))) return folder + stored.substr(last + 1);
+    return anchored ? native : beside;
+}
+
+// Each external reference read into its block by the host's loader; one that cannot be read stays
+// an empty reference, and the user is told why.
+void ReadReferences(Reader& r) {
+    for (const auto& [name, stored] : r.references) {
+        const std::string file = ReferenceFile(r.path, stored);
+        std::vector<char> buffer(file.begin(), file.end());
+        buffer.push_back('\0');
+        char message[512] = "";
+        if (!ReadXRef(name.c_str(), r.drawing, r.app, buffer.data(), 0, 0, message, sizeof message, 37, 0, 0))
+            HostNotice(r.path + ": the reference " + name + " (" + stored + ") is left empty: " + message);
+    }
+}
+
+// What was refused with a reason, told to the user with its count.
+void TellRefused(const Reader& r) {
+    for (const auto& [what, count] : r.refused)
+        HostNotice(r.path + ": " + std::to_string(count) + " " + what.first + " left out: " + what.second);
+}
+
+int Run(TkDatabase* db, DrawingStruct* drawing, AppStruct* app, const char* path) {
     Reader r{};
+    r.path = path ? path : "";
     r.db = db;
     r.drawing = drawing;
     r.app = app ? app : DrawingGetApp(drawing);
@@ -1439,13 +1496,16 @@ int Run(TkDatabase* db, DrawingStruct* drawing, AppStruct* app) {
     if (TkSpaceBlockHandle(db, &paper, 0) && TkGetBlockRecord(db, paper, &record) && record.entities)
         ReadEntityList(r, record.entities, DrawingGetPaperRoot(drawing), 0);
     VertexDispose(&r.scratch);
+    ReadReferences(r);
     r.skipped.Trace();
-    return DWGTRANSLATOR_OK;
+    TellRefused(r);
+    // Entities that were there, of which nothing could be taken: nothing of the drawing came in.
+    return r.made == 0 && !r.refused.empty() ? DWGTRANSLATOR_ERR_NOTHING_READ : DWGTRANSLATOR_OK;
 }
 
 } // namespace odread
 
-extern "C" int ODREAD(const char*, TkDatabase* database, DrawingStruct* drawing, AppStruct* app, int) {
+extern "C" int ODREAD(const char* path, TkDatabase* database, DrawingStruct* drawing, AppStruct* app, int) {
     if (!database || !drawing) return DWGTRANSLATOR_ERR_ARGUMENT;
-    return odread::Run(database, drawing, app);
+    return odread::Run(database, drawing, app, path);
 }

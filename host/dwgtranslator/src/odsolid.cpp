@@ -14,8 +14,8 @@
 // The modeller projects what the text holds only in space, sews the faces and makes a solid where
 // they close. The kit's resabs is the tolerance of both, in the body's own coordinates, which its
 // transform then carries into the drawing's. Nothing of the text is trusted: the kit checks its
-// records, every chain is walked at most as far as the container has entities, and geometry that
-// makes no face is a refused body.
+// records, each lump, shell, face, loop and coedge is walked once (a chain that reaches one again
+// refuses its body), and geometry that makes no face is a refused body.
 #include "odsolid.h"
 
 #include "sat/acis.h"
@@ -24,6 +24,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <unordered_set>
 
 namespace odsolid {
 
@@ -45,6 +46,18 @@ struct Refused {
 [[noreturn]] void Refuse(std::string why) {
     throw Refused{std::move(why)};
 }
+
+// The topology a read has walked: each entity once, so that the work follows the text's size whatever
+// its chains point at.
+class Walked {
+public:
+    void Enter(const ACIS::Entity* entity, const char* kind) {
+        if (!m_seen.insert(entity).second) Refuse(std::string("a ") + kind + " reached twice");
+    }
+
+private:
+    std::unordered_set<const ACIS::Entity*> m_seen;
+};
 
 bool Finite(const Vec3& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
@@ -215,17 +228,15 @@ struct FaceLoops {
     std::vector<Vec3> vertices;            // of every coedge, stretches without a curve too
 };
 
-void ReadLoops(const ACIS::Face& face, size_t limit, double resabs, FaceLoops& out) {
-    size_t loopsWalked = 0;
+void ReadLoops(const ACIS::Face& face, Walked& walked, double resabs, FaceLoops& out) {
     for (const ACIS::Loop* loop = face.loop; loop; loop = loop->next) {
-        if (++loopsWalked > limit) Refuse("a chain of loops that does not end");
+        walked.Enter(loop, "loop");
         std::vector<FaceLoops::Coedge> coedges;
         std::vector<Vec3> points;
         const ACIS::Coedge* first = loop->coedge;
         const ACIS::Coedge* c = first;
-        size_t walked = 0;
         while (c) {
-            if (++walked > limit) Refuse("a loop that does not close");
+            walked.Enter(c, "coedge");
             if (!c->edge) Refuse("a coedge without its edge");
             out.vertices.push_back(PositionOf(c->edge->start));
             out.vertices.push_back(PositionOf(c->edge->end));
@@ -557,9 +568,9 @@ bool SurfaceRecord(const ACIS::Face& face, const FaceLoops& loops, double resabs
 }
 
 // The modeller's record of one face.
-void FaceRecord(const ACIS::Face& face, size_t limit, double resabs, ModelerFace& out) {
+void FaceRecord(const ACIS::Face& face, Walked& walked, double resabs, ModelerFace& out) {
     FaceLoops loops;
-    ReadLoops(face, limit, resabs, loops);
+    ReadLoops(face, walked, resabs, loops);
     PlaneFrame frame;
     out.reversed = SurfaceRecord(face, loops, resabs, out.surface, frame) ? 1 : 0;
     out.edges.clear();
@@ -641,21 +652,19 @@ ModelerBody* SolidReader::Read(const Tk3dSolidBody& solid, std::string& reason) 
         ACIS::Container container;
         TextIn in(m_text);
         container.Restore(in);
-        const size_t limit = container.Entities().size();
+        Walked walked;
         const double resabs = std::isfinite(container.resabs) && container.resabs > 0 ? container.resabs : 1e-6;
         const std::vector<ACIS::Body*> bodies = container.Bodies();
         for (const ACIS::Body* body : bodies) {
             size_t count = 0;
-            size_t lumps = 0, shells = 0;
             for (const ACIS::Lump* lump = body->lump; lump; lump = lump->next) {
-                if (++lumps > limit) return fail("a chain of lumps that does not end");
+                walked.Enter(lump, "lump");
                 for (const ACIS::Shell* shell = lump->shell; shell; shell = shell->next) {
-                    if (++shells > limit) return fail("a chain of shells that does not end");
-                    size_t faces = 0;
+                    walked.Enter(shell, "shell");
                     for (const ACIS::Face* face = shell->face; face; face = face->next) {
-                        if (++faces > limit) return fail("a chain of faces that does not end");
+                        walked.Enter(face, "face");
                         if (m_faces.size() <= count) m_faces.resize(count + 1);
-                        FaceRecord(*face, limit, resabs, m_faces[count]);
+                        FaceRecord(*face, walked, resabs, m_faces[count]);
                         ++count;
                     }
                 }

@@ -7,6 +7,7 @@
 #include "odfixture.h"
 #include "commandtest.h"
 
+#include "gx_test_cost.h"
 #include "sattest.h"
 #include "shapemeasure.h"
 
@@ -326,6 +327,53 @@ TEST_F(OdSolids, RefusedBodiesAreTracedAndCountedAndTheReadGoesOn) {
         EXPECT_NE(trace[i].find(refused[i].second), std::string::npos) << trace[i];
     }
     EXPECT_EQ(trace.back(), "ODREAD: skipped 4 3DSOLID");
+}
+
+// Chains that come back on themselves: each lump, shell, face, loop and coedge is walked once, so a
+// small text refuses its body at a cost that follows its size. The first case is a shell of 600
+// whole spheres that is its own next shell.
+TEST_F(OdSolids, ChainsThatComeBackAreRefusedAtTheCostOfTheirText) {
+    Kit shell;
+    for (int i = 0; i < 600; ++i)
+        shell.shell->AddFace(shell.c, nullptr, shell.c.Make<ACIS::Sphere>(Vec3(i, 0, 0), 0.25));
+    shell.shell->next = shell.shell;
+    Kit face; // the last face of a chain of spheres names the first as its next
+    for (int i = 0; i < 600; ++i)
+        face.shell->AddFace(face.c, nullptr, face.c.Make<ACIS::Sphere>(Vec3(i, 0, 0), 0.25));
+    ACIS::Face* last = face.shell->face;
+    while (last->next)
+        last = last->next;
+    last->next = face.shell->face;
+    // A disc whose loop is its own next loop, and one whose loop's second coedge is its own next.
+    auto disc = [](const std::function<void(ACIS::Loop*)>& spoil) {
+        Kit k;
+        ACIS::Vertex* a = k.V({1, 0, 0});
+        ACIS::Vertex* b = k.V({-1, 0, 0});
+        const Vec3 z(0, 0, 1);
+        k.Face(k.c.Make<ACIS::Plane>(Vec3(), z), {{{k.Arc({}, z, {1, 0, 0}, 0, kPi, a, b), false},
+                                                   {k.Arc({}, z, {1, 0, 0}, kPi, 2 * kPi, b, a), false}}});
+        spoil(k.shell->face->loop);
+        return k.Sat();
+    };
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {shell.Sat(), "refused: a shell reached twice"},
+        {face.Sat(), "refused: a face reached twice"},
+        {disc([](ACIS::Loop* l) { l->next = l; }), "refused: a loop reached twice"},
+        {disc([](ACIS::Loop* l) { l->coedge->next->next = l->coedge->next; }), "refused: a coedge reached twice"},
+    };
+    for (const auto& [sat, reason] : cases)
+        AddSolid(sat);
+    int read = 0;
+    const gxtest::Cost cost = gxtest::CostOf([&] { read = ODREAD("x", db_, d_, nullptr, 10); });
+    EXPECT_LT(cost.seconds, 2.0);
+    EXPECT_LT(cost.megabytes, 200.0);
+    // Every entity was refused: nothing of the drawing came in, and the read says so.
+    ASSERT_EQ(read, DWGTRANSLATOR_ERR_NOTHING_READ);
+    EXPECT_TRUE(Model().empty());
+    const std::vector<std::string> trace = Trace();
+    ASSERT_EQ(trace.size(), cases.size() + 1);
+    for (size_t i = 0; i < cases.size(); ++i)
+        EXPECT_NE(trace[i].find(cases[i].second), std::string::npos) << trace[i];
 }
 
 // ezdxf writes the samples into 3DSOLIDs of a DXF file (R2000, SAT text); ODREAD reads the DXF the

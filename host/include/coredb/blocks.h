@@ -46,8 +46,9 @@ GX_API void XRefSetLoader(XRefLoaderProc loader, void* context, XRefLoaderProc* 
                           void** previousContext = nullptr);
 // Copies the model space of `source` into the block root `root` of the drawing `target`, each graphic
 // with its descendants. Layers, line styles, brush styles and text styles are taken by name from
-// `target`, made there as `source` has them when missing; the blocks of inserts are copied the same
-// way, each once. Answers the number of graphics copied into the root.
+// `target`, made there as `source` has them when missing; the blocks of inserts are copied, each
+// once, under their names ("NAME|1", "NAME|2" ... when the target has a block of the name already).
+// Answers the number of graphics copied into the root.
 GX_API LONG XRefCopyModelSpace(DrawingStruct* source, GraphicStruct* root, DrawingStruct* target);
 // Appends to an insert graphic, as a normal child, a copy of the attribute definition `definition`
 // made an attribute value: its attribute flag word without TEXT_ATTRIBUTE_DEFINITION, the tag kept,

@@ -16,6 +16,7 @@ AppStruct* g_app = nullptr;
 std::vector<AppStruct*> g_apps; // every live application record, the current one too
 std::string g_homeDir; // set by HostSetHomeDir; empty: from the environment
 std::string g_plugInDir; // set by HostSetPlugInDir; empty: the build's module folder
+std::string g_iniFile;   // set by HostSetIniFile; empty: gxhost.ini in the home folder
 
 // The module folder beside this library's folder (lib/../modules), with a trailing separator.
 std::string DefaultPlugInDir() {
@@ -61,6 +62,8 @@ void DestroyApp(AppStruct* app) {
     hostdb::DisposeTable(app->regenMethods);
     hostdb::DisposeTable(app->materials);
     hostdb::DisposeTable(app->variables);
+    hostdb::DisposeTable(app->filters);
+    hostdb::DisposeTable(app->namedColors);
     HostHandleRelease(app);
     delete app;
 }
@@ -126,6 +129,10 @@ void HostSetHomeDir(const std::string& dir) {
     gx::SetUserProfileFolder(dir);
 }
 
+void HostSetIniFile(const std::string& path) {
+    g_iniFile = path;
+}
+
 void HostSetPlugInDir(const std::string& dir) {
     g_plugInDir = dir;
     if (!g_plugInDir.empty() && gx::LastSeparator(g_plugInDir) != g_plugInDir.size() - 1) g_plugInDir += '/';
@@ -144,6 +151,7 @@ std::string HostGetHomeDir() {
 
 void HostResetApplication() {
     HostFailCall("");
+    hostdb::ClearStorageFiles();
     while (!g_apps.empty())
         DestroyApp(g_apps.back());
     g_app = nullptr;
@@ -167,6 +175,7 @@ AppStruct* AppGetCurrentApp() {
 int AppGetINIFileName(AppStruct* app, char* buf, int size) {
     // An application made with a profile of its own keeps its settings there.
     if (app && hostdb::IsLiveApp(app) && !app->profile.empty()) return hostdb::CopyText(app->profile, buf, size);
+    if (!g_iniFile.empty()) return hostdb::CopyText(g_iniFile, buf, size);
     std::string home = HostGetHomeDir();
     // The home folder appears with the first setting saved, not on a read.
     gx::CreateFolderOnWrite(home);
@@ -203,7 +212,11 @@ TableStruct* AppGetTableEx(AppStruct* app, int tableId) {
     case APP_TABLE_MATERIALS:
         return app->materials;
     case APP_TABLE_VARIABLES:
-        return app->variables;
+        return hostdb::AppVariables(app);
+    case APP_TABLE_FILTERS:
+        return hostdb::AppFilters(app);
+    case APP_TABLE_NAMEDCOLORS:
+        return hostdb::AppNamedColors(app);
     default:
         return nullptr;
     }

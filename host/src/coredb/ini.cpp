@@ -4,11 +4,16 @@
 #include "records.h"
 #include "settings.h"
 
+#include "hostapp.h"
+
 #include <windows.h>
 
+#include <atomic>
 #include <cstdlib>
 
 namespace {
+
+std::atomic<unsigned> g_writeFailures{0};
 
 // The file to use: the caller's, else the default profile, else the host INI file.
 std::string FileOr(const char* iniFile) {
@@ -55,7 +60,13 @@ UINT dbGetPrivateProfileInt(const char* section, const char* key, INT defaultVal
 
 BOOL dbWritePrivateProfileString(const char* section, const char* key, const char* value,
                                  const char* iniFile) {
-    return WritePrivateProfileStringA(section, key, value, FileOr(iniFile).c_str());
+    const BOOL written = WritePrivateProfileStringA(section, key, value, FileOr(iniFile).c_str());
+    if (!written) ++g_writeFailures;
+    return written;
 }
 
 } // extern "C"
+
+unsigned HostIniWriteFailures() {
+    return g_writeFailures.load();
+}

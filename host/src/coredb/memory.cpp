@@ -40,6 +40,7 @@ constexpr HostString kHostStrings[] = {
     {HOST_STRING_BYBLOCK_LINESTYLE, "By Block"},
     {HOST_STRING_EXTENTS_VIEW, "Full View"},
     {HOST_STRING_OUTLINE_LINESTYLE, "Solid"},
+    {HOST_STRING_NO_ENTRY, "<None>"},
 };
 
 } // namespace
@@ -138,3 +139,7 @@ int DBAPIResult(int) {
 }
 
 } // extern "C"
+
+size_t HostBlockCount() {
+    return LiveBlocks().size();
+}

@@ -36,6 +36,8 @@ enum class TableKind {
     Eed,
     TextStyles,
     Materials,
+    Filters,     // the application's file filters: entries hold a HostFilterRecord block
+    NamedColors, // the application's named colours: entries hold a 4-byte colour block
 };
 
 // What an entry carries beside its id and name. Data() is what TableEntryGetData answers.
@@ -48,6 +50,15 @@ struct TableEntryRec {
     LONG id = 0;
     std::string name;
     std::unique_ptr<EntryPayload> payload;
+    IWrapperNotifySink* wrapper = nullptr; // the entry's automation wrapper (no reference)
+};
+
+// The payload of the entries of block tables (TableEntryNew): a DBAPINewEx block the entry owns, or
+// whatever TableEntrySetData gave, freed only when it is a block of the host.
+struct BlockEntryRec : EntryPayload {
+    void* block = nullptr;
+    ~BlockEntryRec() override;
+    void* Data() override { return block; }
 };
 
 // A typed drawing variable.
@@ -75,6 +86,7 @@ struct TableStruct {
     std::map<int, Variable> variables; // the variable table
     std::map<int, HostPropertyInfoDef> propertyInfo; // descriptions of the variables' properties
     uint64_t liveSerial = 0;           // this table's number in the registry of live tables
+    bool renameGivesNewId = false;     // HostTableSetRenameGivesNewId
 
     explicit TableStruct(TableKind k) : kind(k) {}
     ~TableStruct();
@@ -109,6 +121,10 @@ T* Payload(TableStruct* table, LONG id) {
 // Entries that walks visit (the brush-style table's reserved entry 0 is skipped).
 inline bool Walkable(const TableEntryRec& e) {
     return e.id != 0;
+}
+// Tables whose entries are plain blocks, made and removed by TableEntryNew and TableEntryDelete.
+inline bool IsBlockTable(const TableStruct* t) {
+    return t && (t->kind == TableKind::Filters || t->kind == TableKind::NamedColors);
 }
 
 } // namespace hostdb
@@ -538,12 +554,28 @@ struct AppStruct {
     hostdb::AppComObject* comObject = nullptr;
     IWrapperNotifySink* wrapper = nullptr;
     HWND window = nullptr;
+    // The application tables made on first request (AppGetTableEx): the file filters of the plug-in
+    // folder, the named colours, and the header variables of the variable table (named once); the
+    // text FilterGetFilterString answered last.
+    TableStruct* filters = nullptr;
+    TableStruct* namedColors = nullptr;
+    bool headerVariables = false;
+    std::string filterString;
 };
 
 namespace hostdb {
 
 // Tells the application's COM object that its record is gone.
 void DetachAppComObject(AppComObject* object);
+
+// The application tables of AppGetTableEx that are filled on first request: the variables with the
+// header variables named and valued from the profile's [Drawing_Defaults], the filters of the plug-in
+// folder, the named colours with their defaults.
+TableStruct* AppVariables(AppStruct* app);
+TableStruct* AppFilters(AppStruct* app);
+TableStruct* AppNamedColors(AppStruct* app);
+// Unmarks every storage-file extension (a clean host).
+void ClearStorageFiles();
 
 // The current application without making one (null when none was made yet).
 AppStruct* CurrentAppOrNull();

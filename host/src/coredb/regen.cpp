@@ -320,6 +320,22 @@ bool Store(GraphicStruct* g, LONG id, std::string_view name, bool added, VARTYPE
     return true;
 }
 
+// The descriptions of the built-in classes that have one (the others leave it empty).
+std::string BuiltinDescription(std::string_view name) {
+    static const struct {
+        const char* name;
+        const char* description;
+    } kDescriptions[] = {
+        {"KVW25DblLine", "Double line"}, {"KVW30CURVE", "Curve"},      {"KVW30POINT", "Point"},
+        {"KVW40SPHERE", "Sphere"},       {"KVW40CUBE", "Cube"},        {"KVW40TEXT", "Text"},
+        {"KV_Multiline", "Multiline"},   {"KVW60Wall", "Wall"},        {"KVCamera", "Camera"},
+        {"KVLight", "Light"},            {"KVW70Region", "Region"},    {"KVW90Image", "Image"},
+    };
+    for (const auto& d : kDescriptions)
+        if (name == d.name) return d.description;
+    return {};
+}
+
 } // namespace
 
 namespace hostdb {
@@ -363,7 +379,7 @@ LONG RegisterRegenClass(AppStruct* app, const HostRegenClass& cls) {
 void RegisterBuiltinRegenClasses(AppStruct* app) {
     for (const char* name : kBuiltinNames)
         RegisterRegenClass(app, HostRegenClass{name, BuiltinSchema(name), BuiltinRegen(name),
-                                                hostmodeler::BuiltinRequest(name)});
+                                                hostmodeler::BuiltinRequest(name), BuiltinDescription(name)});
     app->baseRegenId = RegenMethodFromName(app, "Internal");
 }
 
@@ -448,6 +464,16 @@ LONG RegenMethodFromName(AppStruct* app, const char* name) {
 LONG RegenMethodGetBaseID(AppStruct* app, LONG id, int) {
     RegenClassRec* cls = hostdb::FindRegenClass(app, id);
     return cls ? cls->baseId : 0;
+}
+
+int RegenMethodDescription(AppStruct* app, LONG id, char* buf, int size) {
+    RegenClassRec* cls = hostdb::FindRegenClass(app, id);
+    return hostdb::CopyText(cls ? cls->cls.description : std::string(), buf, size);
+}
+
+WORD RegenMethodGetType(AppStruct* app, LONG id) {
+    RegenClassRec* cls = hostdb::FindRegenClass(app, id);
+    return cls ? cls->cls.type : WORD(0xFFFF);
 }
 
 void GraphicSetRegenMethod(GraphicStruct* g, LONG id) {

@@ -1,5 +1,8 @@
-// Generic tables: entries with an id, a name and a payload, walked in insertion order.
+// Generic tables: entries with an id, a name and a payload, walked in insertion order; the entries of
+// block tables, and the wrappers of entries.
 #include "records.h"
+
+#include "hostcom.h"
 
 #include <unordered_map>
 
@@ -22,6 +25,22 @@ TableStruct::~TableStruct() {
     Live().bySerial.erase(liveSerial);
     HostHandleRelease(this);
 }
+
+BlockEntryRec::~BlockEntryRec() {
+    DBAPIDisposeEx(block); // leaves anything that is not a host block alone
+}
+
+namespace {
+
+// The entry's wrapper hears that its entry goes; the registration is cleared first.
+void TellWrapperGone(TableEntryRec& e) {
+    if (IWrapperNotifySink* sink = e.wrapper) {
+        e.wrapper = nullptr;
+        sink->SetObject(nullptr);
+    }
+}
+
+} // namespace
 
 namespace hostdb {
 
@@ -46,6 +65,10 @@ TableStruct* Resolve(const TableRef& ref) {
 }
 
 void DisposeTable(TableStruct*& table) {
+    if (!table) return;
+    // Wrappers hear while the whole table still stands.
+    for (auto& [serial, e] : table->entries)
+        TellWrapperGone(e);
     delete table;
     table = nullptr;
 }
@@ -80,6 +103,7 @@ TableEntryRec* FindEntryByName(TableStruct* table, std::string_view name) {
 
 bool RemoveEntry(TableStruct* table, LONG id) {
     if (!table) return false;
+    if (TableEntryRec* e = FindEntry(table, id)) TellWrapperGone(*e);
     auto it = table->serialOf.find(id);
     if (it == table->serialOf.end()) return false;
     uint64_t serial = it->second;
@@ -100,15 +124,38 @@ HostPosition* CursorOf(TableStruct* table, HostPosition* pos) {
     return pos ? pos : &table->cursor;
 }
 
-// The first walkable entry with a serial above `after`.
+using EntryIt = std::map<uint64_t, TableEntryRec>::iterator;
+
+EntryIt NextWalkable(TableStruct* table, EntryIt it) {
+    while (it != table->entries.end() && !hostdb::Walkable(it->second))
+        ++it;
+    return it;
+}
+
+// The first walkable entry with a serial above `after`. The cursor stands on it, or at -1 when it is
+// the last one or there is none (Next then keeps answering 0).
 TableEntry WalkFrom(TableStruct* table, HostPosition* cursor, uint64_t after) {
-    for (auto it = table->entries.upper_bound(after); it != table->entries.end(); ++it) {
-        if (!hostdb::Walkable(it->second)) continue;
-        *cursor = static_cast<HostPosition>(it->first);
-        return it->second.id;
+    const EntryIt it = NextWalkable(table, table->entries.upper_bound(after));
+    if (it == table->entries.end()) {
+        *cursor = -1;
+        return 0;
     }
-    *cursor = static_cast<HostPosition>(table->nextSerial); // at the end: Next keeps answering 0
-    return 0;
+    const bool last = NextWalkable(table, std::next(it)) == table->entries.end();
+    *cursor = last ? -1 : static_cast<HostPosition>(it->first);
+    return it->second.id;
+}
+
+// Names of these tables are the host's own.
+bool FixedNames(const TableStruct* table) {
+    switch (table->kind) {
+    case TableKind::Variables:
+    case TableKind::RegenMethods:
+    case TableKind::Fonts:
+    case TableKind::LinearUnits:
+        return true;
+    default:
+        return false;
+    }
 }
 
 } // namespace
@@ -123,6 +170,7 @@ TableEntry TableEntryFirst(TableStruct* table, HostPosition* pos) {
 TableEntry TableEntryNext(TableStruct* table, HostPosition* pos) {
     if (!table) return 0;
     HostPosition* cursor = CursorOf(table, pos);
+    if (*cursor == -1) return 0;                         // the walk is over
     if (*cursor <= 0) return WalkFrom(table, cursor, 0); // a cursor never started walks from the top
     return WalkFrom(table, cursor, static_cast<uint64_t>(*cursor));
 }
@@ -133,6 +181,7 @@ int TableEntryGetName(TableStruct* table, TableEntry entry, char* buf, int size)
         hostdb::CopyText("", buf, size);
         return 0;
     }
+    if (!buf) return static_cast<int>(e->name.size()); // the length a caller's buffer needs, less one
     return hostdb::CopyText(e->name, buf, size);
 }
 
@@ -157,4 +206,68 @@ LONG TableCount(TableStruct* table) {
     return n;
 }
 
+TableEntry TableEntryNew(TableStruct* table, const char* name, void* data, int) {
+    if (!hostdb::IsBlockTable(table) || !name || !*name || hostdb::FindEntryByName(table, name)) return 0;
+    auto payload = std::make_unique<BlockEntryRec>();
+    payload->block = data;
+    return hostdb::AddEntry(table, name, std::move(payload)).id;
+}
+
+TableEntry TableEntrySetName(TableStruct* table, TableEntry entry, const char* name) {
+    TableEntryRec* e = hostdb::FindEntry(table, entry);
+    if (!e || FixedNames(table) || !name || !*name) return 0;
+    if (TableEntryRec* other = hostdb::FindEntryByName(table, name)) return other == e ? entry : 0;
+    const uint64_t serial = table->serialOf.at(entry);
+    auto names = table->byName.find(e->name);
+    names->second.erase(serial);
+    if (names->second.empty()) table->byName.erase(names);
+    e->name = name;
+    table->byName[e->name].insert(serial);
+    if (table->renameGivesNewId) {
+        table->serialOf.erase(entry);
+        e->id = table->nextId++;
+        table->serialOf[e->id] = serial;
+    }
+    return e->id;
+}
+
+int TableEntrySetData(TableStruct* table, TableEntry entry, void* data) {
+    TableEntryRec* e = hostdb::FindEntry(table, entry);
+    if (!e) return 0;
+    if (hostdb::IsBlockTable(table)) {
+        static_cast<BlockEntryRec*>(e->payload.get())->block = data;
+        return 1;
+    }
+    // A record of the host stays where it is: detaching and attaching it again changes nothing.
+    return !data || (e->payload && data == e->payload->Data()) ? 1 : 0;
+}
+
+int TableEntryDelete(TableStruct* table, TableEntry entry, int) {
+    if (!hostdb::IsBlockTable(table)) return 0;
+    return hostdb::RemoveEntry(table, entry) ? 1 : 0;
+}
+
+BOOL IsTableEntryExists(TableStruct* table, TableEntry entry) {
+    return hostdb::FindEntry(table, entry) ? TRUE : FALSE;
+}
+
+void* TableGetOwner(TableStruct* table) {
+    if (!table) return nullptr;
+    if (table->drawing) return table->drawing;
+    return table->app;
+}
+
+IWrapperNotifySink* TableEntryGetWrapper(TableStruct* table, TableEntry entry) {
+    TableEntryRec* e = hostdb::FindEntry(table, entry);
+    return e ? e->wrapper : nullptr;
+}
+
+void TableEntrySetWrapper(TableStruct* table, TableEntry entry, IWrapperNotifySink* sink) {
+    if (TableEntryRec* e = hostdb::FindEntry(table, entry)) e->wrapper = sink;
+}
+
 } // extern "C"
+
+void HostTableSetRenameGivesNewId(TableStruct* table, bool on) {
+    if (table) table->renameGivesNewId = on;
+}

@@ -4,9 +4,53 @@
 
 #include <objbase.h>
 
+#include <charconv>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
+
+// A number as text that reads back as the same double.
+std::string NumberText(double d) {
+    char buf[32];
+    return std::string(buf, std::to_chars(buf, buf + sizeof buf, d).ptr);
+}
+
+// The text of a value, as TableGetStringVar gives it.
+std::string ValueText(const Variable& v) {
+    switch (v.type) {
+    case Variable::Type::Int:
+        return std::to_string(v.i);
+    case Variable::Type::Numeric:
+        return NumberText(v.d);
+    case Variable::Type::Vertex:
+        return NumberText(v.v[0]) + "," + NumberText(v.v[1]) + "," + NumberText(v.v[2]);
+    default:
+        return v.s;
+    }
+}
+
+// A text that is wholly one number (blanks around it aside).
+bool TextNumber(const std::string& text, double* out) {
+    int whole = 0;
+    const double d = StringToDouble('.', text.c_str(), &whole);
+    if (!whole) return false;
+    *out = d;
+    return true;
+}
+
+// Three numbers separated by commas.
+bool TextVertex(const std::string& text, double out[3]) {
+    size_t from = 0;
+    for (int k = 0; k < 3; ++k) {
+        const size_t comma = k < 2 ? text.find(',', from) : std::string::npos;
+        if (k < 2 && comma == std::string::npos) return false;
+        if (!TextNumber(text.substr(from, comma == std::string::npos ? std::string::npos : comma - from), &out[k]))
+            return false;
+        from = comma + 1;
+    }
+    return true;
+}
 
 Variable* Find(TableStruct* vars, int id) {
     if (!vars || vars->kind != TableKind::Variables) return nullptr;
@@ -32,18 +76,22 @@ extern "C" {
 
 int TableGetStringVar(TableStruct* vars, int id, char* buf, int size) {
     Variable* v = Find(vars, id);
-    if (!v || v->type != Variable::Type::String) {
+    if (!v) {
         hostdb::CopyText("", buf, size);
         return 0;
     }
-    hostdb::CopyText(v->s, buf, size);
+    hostdb::CopyText(ValueText(*v), buf, size);
     return 1;
 }
 
 int TableGetVertexVar(TableStruct* vars, int id, VertexStruct* out) {
     Variable* v = Find(vars, id);
-    if (!v || v->type != Variable::Type::Vertex) return 0;
-    if (out) VertexSet(out, v->v[0], v->v[1], v->v[2]);
+    double xyz[3];
+    if (v && v->type == Variable::Type::Vertex)
+        std::memcpy(xyz, v->v, sizeof xyz);
+    else if (!v || v->type != Variable::Type::String || !TextVertex(v->s, xyz))
+        return 0;
+    if (out) VertexSet(out, xyz[0], xyz[1], xyz[2]);
     return 1;
 }
 
@@ -55,7 +103,7 @@ int TableGetNumericVar(TableStruct* vars, int id, double* out) {
         d = v->d;
     else if (v->type == Variable::Type::Int)
         d = v->i;
-    else
+    else if (v->type != Variable::Type::String || !TextNumber(v->s, &d))
         return 0;
     if (out) *out = d;
     return 1;
@@ -65,10 +113,12 @@ int TableGetIntVar(TableStruct* vars, int id, int* out) {
     Variable* v = Find(vars, id);
     if (!v) return 0;
     int i;
+    double d;
     if (v->type == Variable::Type::Int)
         i = v->i;
-    else if (v->type == Variable::Type::Numeric && v->d >= INT32_MIN && v->d <= INT32_MAX)
-        i = static_cast<int>(v->d); // truncated toward zero, as a C cast does
+    else if ((v->type == Variable::Type::Numeric || v->type == Variable::Type::String) &&
+             TableGetNumericVar(vars, id, &d) && d >= INT32_MIN && d <= INT32_MAX)
+        i = static_cast<int>(d); // truncated toward zero, as a C cast does
     else
         return 0;
     if (out) *out = i;
@@ -131,5 +181,14 @@ int TableGetPropertyInfo(TableStruct* table, int index, HostPropertyInfo* record
 int HostSetPropertyInfo(TableStruct* vars, int id, const HostPropertyInfoDef& info) {
     if (!vars || vars->kind != TableKind::Variables) return 0;
     vars->propertyInfo[id] = info;
+    return 1;
+}
+
+int HostNameVariable(TableStruct* vars, int id, const std::string& name) {
+    if (!vars || vars->kind != TableKind::Variables || id == 0 || name.empty() ||
+        hostdb::FindEntryByName(vars, name) || hostdb::FindEntry(vars, id))
+        return 0;
+    if (!vars->variables.count(id)) vars->variables[id].type = Variable::Type::String;
+    hostdb::AddEntry(vars, name, nullptr, id);
     return 1;
 }

@@ -136,10 +136,12 @@ private:
         const std::string* name = NameOf(source_->blocks, id);
         const BlockRec* block = hostdb::Payload<BlockRec>(source_->blocks, id);
         if (!name || !block || !block->root) return blocks_[id] = 0;
-        LONG mapped = BlocksFindBlock(target_->blocks, name->c_str());
-        if (mapped != 0) return blocks_[id] = mapped;
+        // A block of the name in the target is another drawing's: the copy takes a free name.
+        std::string free = *name;
+        for (int n = 1; BlocksFindBlock(target_->blocks, free.c_str()) != 0; ++n)
+            free = *name + "|" + std::to_string(n);
         GraphicStruct* root = hostdb::CopyGraphic(block->root);
-        mapped = BlocksAddBlock(target_->blocks, name->c_str(), root);
+        LONG mapped = BlocksAddBlock(target_->blocks, free.c_str(), root);
         if (mapped == 0) {
             hostdb::DestroyGraphic(root);
             return blocks_[id] = 0;

@@ -187,7 +187,8 @@ TranslatorScan ScanTranslators(const std::string& folder) {
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const fs::directory_entry& entry = *it;
         std::error_code typeError;
-        if (entry.path().extension() == ".so" && entry.is_regular_file(typeError))
+        if (entry.path().extension() == ".so" && entry.path().filename().string().rfind("lib", 0) != 0 &&
+            entry.is_regular_file(typeError))
             libraries.push_back(entry.path().string());
     }
     std::sort(libraries.begin(), libraries.end());

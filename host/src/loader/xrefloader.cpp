@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <optional>
 #include <set>
 #include <string>
@@ -17,13 +18,23 @@ namespace {
 struct TranslatorXRefLoader {
     std::string folder;
     std::optional<TranslatorScan> scan;
-    // The files being read now.
-    std::set<std::string> reading;
 };
 
 TranslatorXRefLoader& Loader() {
     static TranslatorXRefLoader loader;
     return loader;
+}
+
+// The files being read now, each as many times as it is, by the one name every path to it has.
+std::multiset<std::string>& Reading() {
+    static std::multiset<std::string> reading;
+    return reading;
+}
+
+std::string Identity(const std::string& file) {
+    std::error_code ec;
+    const std::filesystem::path canonical = std::filesystem::weakly_canonical(file, ec);
+    return ec ? file : canonical.string();
 }
 
 void Say(const std::string& text, char* message, int size) {
@@ -33,32 +44,29 @@ void Say(const std::string& text, char* message, int size) {
     message[n] = '\0';
 }
 
-// Frees the drawing and takes the file off the list of those being read, however the read ends.
-class Reading {
+// The drawing a referenced file is read into, freed however the read ends, while the file counts as
+// being read.
+class ReferenceRead {
 public:
-    Reading(TranslatorXRefLoader& loader, std::string file, AppStruct* app)
-        : loader_(loader), file_(std::move(file)), drawing_(HostDrawingNew(app)) {
-        loader_.reading.insert(file_);
-    }
-    ~Reading() {
+    ReferenceRead(const std::string& file, AppStruct* app) : reading_(file), drawing_(HostDrawingNew(app)) {}
+    ~ReferenceRead() {
         if (drawing_) HostDrawingClose(&drawing_);
-        loader_.reading.erase(file_);
     }
-    Reading(const Reading&) = delete;
-    Reading& operator=(const Reading&) = delete;
+    ReferenceRead(const ReferenceRead&) = delete;
+    ReferenceRead& operator=(const ReferenceRead&) = delete;
     DrawingStruct* Drawing() const { return drawing_; }
 
 private:
-    TranslatorXRefLoader& loader_;
-    std::string file_;
+    XRefReadingScope reading_;
     DrawingStruct* drawing_;
 };
 
 int LoadThroughTranslator(void*, DrawingStruct* drawing, const char* file, GraphicStruct* root, char* message,
                           int size) {
     TranslatorXRefLoader& loader = Loader();
-    if (loader.reading.count(file)) {
-        Say(std::string(file) + " refers back to itself", message, size);
+    if (Reading().count(Identity(file))) {
+        Say(std::string(file) + " is being read already: a reference that leads back to it is left out", message,
+            size);
         return 0;
     }
     if (!loader.scan) loader.scan = ScanTranslators(loader.folder);
@@ -73,7 +81,7 @@ int LoadThroughTranslator(void*, DrawingStruct* drawing, const char* file, Graph
         return 0;
     }
     AppStruct* app = DrawingGetApp(drawing);
-    const Reading reading(loader, file, app);
+    const ReferenceRead reading(file, app);
     if (!reading.Drawing()) {
         Say("the host made no drawing", message, size);
         return 0;
@@ -99,6 +107,15 @@ int LoadThroughTranslator(void*, DrawingStruct* drawing, const char* file, Graph
 }
 
 } // namespace
+
+XRefReadingScope::XRefReadingScope(const std::string& file) : identity_(Identity(file)) {
+    Reading().insert(identity_);
+}
+
+XRefReadingScope::~XRefReadingScope() {
+    auto& reading = Reading();
+    if (const auto it = reading.find(identity_); it != reading.end()) reading.erase(it);
+}
 
 void InstallTranslatorXRefLoader(const std::string& folder) {
     TranslatorXRefLoader& loader = Loader();

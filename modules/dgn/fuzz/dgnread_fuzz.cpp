@@ -25,6 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     AppStruct* app = AppGetCurrentApp();
     DrawingStruct* drawing = HostDrawingNew(app);
     DgnRead(path.c_str(), 0, drawing, app, nullptr, 0);
+    HostTakeNotices();
     HostDrawingClose(&drawing);
     return 0;
 }

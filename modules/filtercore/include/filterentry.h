@@ -37,10 +37,15 @@ int FilterInitDescriptor(SAFEARRAY** descriptor);
 // CHECK: 0 when mode is 0 and the text after the last '.' of the path equals the descriptor's
 // extension ignoring case; -1 otherwise (a path without '.' too).
 int FilterCheckPath(const char* path, int mode);
-// EXPLAIN: the framework's error codes map to their texts, then the translator's own codes (`own`,
-// `count` entries), anything else to "Unknown Error". Copies at most length - 1 characters and a
+// EXPLAIN: the failure words kept for the code when there are any, else the framework's error codes
+// map to their texts, then the translator's own codes (`own`, `count` entries), anything else to
+// "Unknown Error". Copies at most length - 1 characters and a
 // NUL into the buffer and answers the number of characters copied.
 int FilterExplainCode(int code, char* buffer, int length, const FilterCodeText* own = nullptr, size_t count = 0);
+// Words that tell why an entry failed, kept for the code it answers: EXPLAIN of that code gives them
+// in place of the code's own text until other words are kept or they are cleared (each translator
+// module keeps its own). An empty text clears them.
+void FilterSetFailureWords(int code, const CString& words);
 // SETUP of a direction without options: a message box on the active window, caption "<extension>
 // File Import" (or Export), the matching "nothing to set up" text, an OK button; answers 0.
 int FilterSetupNothing(int import);

@@ -12,7 +12,22 @@ namespace {
 // The string buffers of the protocol entries.
 constexpr int kStringBuffer = 256;
 
+// The words kept for the last failure and its code.
+struct FailureWords {
+    int code = 0;
+    CString words;
+};
+
+FailureWords& KeptWords() {
+    static FailureWords kept;
+    return kept;
+}
+
 } // namespace
+
+void FilterSetFailureWords(int code, const CString& words) {
+    KeptWords() = FailureWords{words.IsEmpty() ? 0 : code, words};
+}
 
 CString LoadFilterString(UINT id) {
     char text[kStringBuffer] = "";
@@ -46,11 +61,15 @@ int FilterCheckPath(const char* path, int mode) {
 
 int FilterExplainCode(int code, char* buffer, int length, const FilterCodeText* own, size_t count) {
     if (buffer == nullptr || length <= 0) return 0;
-    UINT id = static_cast<UINT>(GetErrorStringId(code));
-    for (size_t i = 0; id == 0 && i < count; ++i)
-        if (own[i].code == code) id = own[i].stringId;
-    if (id == 0) id = IDS_FILTER_ERR_UNKNOWN;
-    CString text = LoadFilterString(id);
+    const FailureWords& kept = KeptWords();
+    CString text = kept.words;
+    if (kept.words.IsEmpty() || kept.code != code) {
+        UINT id = static_cast<UINT>(GetErrorStringId(code));
+        for (size_t i = 0; id == 0 && i < count; ++i)
+            if (own[i].code == code) id = own[i].stringId;
+        if (id == 0) id = IDS_FILTER_ERR_UNKNOWN;
+        text = LoadFilterString(id);
+    }
     const int n = text.GetLength() < length - 1 ? text.GetLength() : length - 1;
     std::memcpy(buffer, text.GetString(), static_cast<size_t>(n));
     buffer[n] = '\0';

@@ -1,6 +1,12 @@
 // The Application object: construction, attach and detach, final release, and the members built so
-// far (the version values, the path, the application itself and its extension objects).
+// far (the version values, the path, the application itself, its extension objects and its table
+// collections).
 #include "application.h"
+
+#include "filters.h"
+#include "namedcolors.h"
+#include "properties.h"
+#include "regenmethods.h"
 
 #include <gxwin.h>
 
@@ -37,6 +43,10 @@ HRESULT CApplicationObject::Init(AppStruct* application) {
 }
 
 void CApplicationObject::FinalRelease() {
+    // The collections forget the host's tables before they are let go: a script may hold one still,
+    // and the host record (with its tables) goes below.
+    DetachCollections();
+    ReleaseCollections();
     AppStruct* host = m_app;
     SetObject(nullptr);
     if (host) {
@@ -74,8 +84,35 @@ STDMETHODIMP CApplicationObject::Notify(LONG, LONG) {
     return S_OK;
 }
 
+void CApplicationObject::DetachCollections() {
+    if (m_regenMethods) static_cast<CRegenMethodsObject*>(m_regenMethods)->DetachTable();
+    if (m_filters) static_cast<CFiltersObject*>(m_filters)->DetachTable();
+    if (m_properties) static_cast<CAppPropertiesObject*>(m_properties)->DetachTable();
+    if (m_namedColors) static_cast<CNamedColorsObject*>(m_namedColors)->DetachTable();
+}
+
+namespace {
+template <class T>
+void ReleaseSlot(T*& slot) {
+    if (T* child = slot) {
+        slot = nullptr;
+        child->Release();
+    }
+}
+} // namespace
+
+void CApplicationObject::ReleaseCollections() {
+    ReleaseSlot(m_regenMethods);
+    ReleaseSlot(m_filters);
+    ReleaseSlot(m_properties);
+    ReleaseSlot(m_namedColors);
+}
+
 STDMETHODIMP CApplicationObject::SetObject(void* record) {
-    if (m_app) AppSetWrapper(m_app, nullptr);
+    if (m_app) {
+        AppSetWrapper(m_app, nullptr);
+        DetachCollections();
+    }
     m_app = static_cast<AppStruct*>(record);
     if (m_app) {
         AppSetWrapper(m_app, static_cast<IWrapperNotifySink*>(this));
@@ -183,4 +220,39 @@ STDMETHODIMP CApplicationObject::get_Environments(IDispatch** pVal) {
 
 STDMETHODIMP CApplicationObject::get_Luminances(IDispatch** pVal) {
     return Extension(gxauto::IID_LuminancesExtension, pVal);
+}
+
+// ---- child collections --------------------------------------------------------------------------------------
+
+template <class Itf>
+HRESULT CApplicationObject::Child(Itf*& slot, HRESULT (*create)(IApplication*, Itf**), Itf** out) {
+    if (!out) return Err_Report_InvalidPointer(CLSID_XApplication, __LINE__, __FILE__);
+    if (!m_app) return Err_Report_ObjectDeleted(CLSID_XApplication, __LINE__, __FILE__);
+    *out = nullptr;
+    if (!slot) {
+        Itf* made = nullptr;
+        const HRESULT hr = create(this, &made);
+        if (FAILED(hr)) return hr;
+        made->AddRef();
+        slot = made;
+    }
+    slot->AddRef();
+    *out = slot;
+    return S_OK;
+}
+
+STDMETHODIMP CApplicationObject::get_Filters(Filters** pVal) {
+    return Child(m_filters, &CreateFiltersObject, pVal);
+}
+
+STDMETHODIMP CApplicationObject::get_NamedColors(NamedColors** pVal) {
+    return Child(m_namedColors, &CreateNamedColorsObject, pVal);
+}
+
+STDMETHODIMP CApplicationObject::get_Properties(Properties** pVal) {
+    return Child(m_properties, &CreateAppPropertiesObject, pVal);
+}
+
+STDMETHODIMP CApplicationObject::get_RegenMethods(RegenMethods** pVal) {
+    return Child(m_regenMethods, &CreateRegenMethodsObject, pVal);
 }

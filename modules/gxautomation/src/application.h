@@ -203,6 +203,13 @@ private:
     HRESULT NotBuilt();
     HRESULT VersionText(const char* name, BSTR* out, int part);
     HRESULT Extension(REFIID iid, IDispatch** out);
+    // A child collection: made by `create` on the first request and kept in its slot; handed out with
+    // a reference.
+    template <class Itf>
+    HRESULT Child(Itf*& slot, HRESULT (*create)(IApplication*, Itf**), Itf** out);
+    // The table collections let go of the host's tables (the host record goes, or this object does).
+    void DetachCollections();
+    void ReleaseCollections();
 
     AppStruct* m_app = nullptr;
     HWND m_window = nullptr;
@@ -211,6 +218,11 @@ private:
     std::string m_template;
     int m_templateFlag = 1;
     ITypeLib* m_typeLib = nullptr;
+    // Child collections, one reference each.
+    Filters* m_filters = nullptr;
+    NamedColors* m_namedColors = nullptr;
+    Properties* m_properties = nullptr;
+    RegenMethods* m_regenMethods = nullptr;
 };
 
 namespace gxauto {

@@ -141,10 +141,6 @@ STDMETHODIMP CApplicationObject::get_Drawings(Drawings** pVal) {
     return NotBuilt(pVal);
 }
 
-STDMETHODIMP CApplicationObject::get_Filters(Filters** pVal) {
-    return NotBuilt(pVal);
-}
-
 STDMETHODIMP CApplicationObject::get_Height(DOUBLE* pVal) {
     return NotBuilt(pVal);
 }
@@ -181,10 +177,6 @@ STDMETHODIMP CApplicationObject::put_LibraryPath(BSTR) {
     return NotBuilt();
 }
 
-STDMETHODIMP CApplicationObject::get_NamedColors(NamedColors** pVal) {
-    return NotBuilt(pVal);
-}
-
 STDMETHODIMP CApplicationObject::get_OperatingSystem(BSTR* pVal) {
     return NotBuilt(pVal);
 }
@@ -207,14 +199,6 @@ STDMETHODIMP CApplicationObject::put_ProfileName(LONG, BSTR) {
 
 STDMETHODIMP CApplicationObject::MessageBox(BSTR, VARIANT*, LONG* pVal) {
     return NotBuiltMethod(pVal);
-}
-
-STDMETHODIMP CApplicationObject::get_Properties(Properties** pVal) {
-    return NotBuilt(pVal);
-}
-
-STDMETHODIMP CApplicationObject::get_RegenMethods(RegenMethods** pVal) {
-    return NotBuilt(pVal);
 }
 
 STDMETHODIMP CApplicationObject::get_ScaleSystems(ScaleSystems** pVal) {

@@ -11,6 +11,7 @@
 
 #include <gxwin.h>
 
+#include <atomic>
 #include <mutex>
 
 CZEMOGXModule _Module;
@@ -213,6 +214,22 @@ BSTR AnsiToBstr(const char* text, int length) {
     if (!out) return nullptr;
     MultiByteToWideChar(CP_THREAD_ACP, 0, view.data(), int(view.size()), out, units);
     return out;
+}
+
+namespace {
+std::atomic<int> g_failCreation{-1}; // creations to go before the one that fails; -1: none
+} // namespace
+
+void FailObjectCreation(int skip) {
+    g_failCreation = skip < 0 ? -1 : skip;
+}
+
+bool CreationFails() {
+    int left = g_failCreation.load();
+    while (left >= 0) {
+        if (g_failCreation.compare_exchange_weak(left, left - 1)) return left == 0;
+    }
+    return false;
 }
 
 } // namespace gxauto

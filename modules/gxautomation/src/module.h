@@ -55,4 +55,16 @@ HRESULT ReadOwnVersionValue(const char* name, char* buffer, size_t length);
 // or a failed conversion.
 BSTR AnsiToBstr(const char* text, int length);
 
+// Object creation of the collections, their entries and enumerators. FailObjectCreation makes the
+// creation after the next `skip` ones answer E_OUTOFMEMORY, once, as when memory runs out (a negative
+// skip clears the request); CreationFails answers whether the creation now is that one.
+void FailObjectCreation(int skip);
+bool CreationFails();
+template <class T>
+HRESULT NewObject(CComObject<T>** out) {
+    *out = nullptr;
+    if (CreationFails()) return E_OUTOFMEMORY;
+    return CComObject<T>::CreateInstance(out);
+}
+
 } // namespace gxauto

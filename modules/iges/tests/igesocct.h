@@ -22,7 +22,7 @@ struct OcctReport {
     std::vector<std::string> fails;
     std::map<std::pair<int, int>, int> census;
     int status = -1;
-    int roots = 0, faces = 0, shells = 0, solids = 0, valid = -1;
+    int roots = 0, faces = 0, shells = 0, solids = 0, edges = 0, valid = -1;
     bool hasBox = false;
     double box[6] = {};
     double area = 0, volume = 0;
@@ -85,6 +85,8 @@ inline OcctReport RunOcct(const std::string& path, const char* option = "") {
             in >> r.shells;
         } else if (key == "solids") {
             in >> r.solids;
+        } else if (key == "edges") {
+            in >> r.edges;
         } else if (key == "valid") {
             in >> r.valid;
         } else if (key == "bbox") {

@@ -20,6 +20,8 @@ namespace {
 
 // The update level of a surface whose facets changed.
 constexpr int kUpdateLevel = 1002;
+// The code of an export that found no surface or mesh to write (as the STL export has it).
+constexpr int kNoSurfaces = -32755;
 
 // A graphic made here and disposed of at the end.
 struct GraphicOwner {
@@ -308,6 +310,11 @@ void CGenerateMTS::GetCameraFloats(float camera[12]) {
 }
 
 void CGenerateMTS::EndExport() {
+    // A file without a surface would hold nothing of the drawing: nothing is written.
+    if (m_records.GetSize() == 0) {
+        FilterSetFailureWords(kNoSurfaces, "No surfaces or meshes found (an MTS file holds only those)");
+        throw new CExceptionKvw(kNoSurfaces);
+    }
     float camera[12];
     GetCameraFloats(camera);
     const int saved =

@@ -19,7 +19,8 @@ public:
     // Inst<n>.mt? file there.
     void BeginExport() override;
     // Saves the records with the drawing's camera into the work file and gives it the output's name
-    // (replacing a file of that name). Raises "Write Error" when either fails, leaving no work file.
+    // (replacing a file of that name). Raises "Write Error" when either fails, leaving no work file,
+    // and -32755 ("No surfaces or meshes found") without writing when no record was made.
     void EndExport() override;
     // One record of a copy of the surface (a mesh's surface for a mesh), triangulated and moved into
     // world coordinates; the drawing keeps its own. Answers 0 for a surface without vertices or facets.

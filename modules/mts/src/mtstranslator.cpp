@@ -24,6 +24,7 @@ GX_EXPORT int MTSREAD(const char* path, int reserved, int flags, DrawingStruct* 
 
 GX_EXPORT int MTSWRITE(const char* path, int reserved, GraphicStruct* root, DrawingStruct* drawing,
                        AppStruct* app, int selection) {
+    FilterSetFailureWords(0, CString());
     return FilterExportGuarded<CGenerateMTS>(path, root, drawing, app, selection, 1);
 }
 

@@ -42,12 +42,13 @@ TEST_F(MtsTest, FailuresReportWriteErrorsAndLeaveNoWorkFile) {
     EXPECT_EQ(Write(File("taken.mtx")), FILTER_ERR_WRITE);
     EXPECT_EQ(Names(), before);
     EXPECT_TRUE(std::filesystem::is_directory(File("taken.mtx")));
-    // Nothing to write is no failure: a file of no records.
+    // Nothing to write fails, says so and writes nothing, as the STL export does.
     GraphicDispose(&Graphics()[0]);
-    int result = 0;
-    ASSERT_EQ(Write(File("empty.mtx")), 1);
-    EXPECT_TRUE(LoadRecords(File("empty.mtx"), nullptr, &result).empty());
-    EXPECT_EQ(result, MTS_RESULT_OK);
+    EXPECT_EQ(Write(File("empty.mtx")), -32755);
+    EXPECT_EQ(Names(), before);
+    char text[128] = "";
+    MTSEXPLAIN(-32755, text, sizeof text);
+    EXPECT_STREQ(text, "No surfaces or meshes found (an MTS file holds only those)");
 }
 
 TEST_F(MtsTest, RecordsHoldNamesColoursTrianglesAndThePlacement) {

@@ -1,5 +1,6 @@
 #include "objimp.h"
 
+#include "filterentry.h"
 #include "filtererror.h"
 #include "geometry/vertex.h"
 #include "model/curvegr.h"
@@ -170,10 +171,12 @@ void CObjImp::Step() {
 
 void CObjImp::ImportGraphics(GraphicStruct* parent) {
     SetTargetRoot(parent);
+    const LONG before = GraphicCount(parent);
     CProgressMeter* meter = GetMeter();
     meter->Start(static_cast<UINT>(m_db->GetEntityCount()));
     m_done = 0;
     m_nonFinite = 0;
+    m_refused = 0;
     AppStruct* app = GetApp();
     // The curves and surfaces of the file counted so far, to name one that is skipped.
     int curves = 0, surfaces = 0;
@@ -218,6 +221,7 @@ void CObjImp::ImportGraphics(GraphicStruct* parent) {
                     else
                         Modeler()->UniteIntoGroup(b, &body);
                 } else if (Modeler() && surface.GetTrimCount() > 0) {
+                    ++m_refused;
                     Trace(__LINE__, Named("surf", surfaces) + " skipped: the modeller could not build it.");
                 }
                 break;
@@ -247,14 +251,29 @@ void CObjImp::ImportGraphics(GraphicStruct* parent) {
               std::to_string(m_nonFinite) + " elements with a coordinate that is not finite dropped.");
     meter->SetPos(m_done);
     meter->Kill();
+    // A file of which nothing at all could be taken fails, and says why.
+    if (GraphicCount(parent) == before) {
+        std::string words = "nothing to import: the file holds no faces, lines, points, curves or surfaces";
+        if (m_nonFinite + m_refused > 0) {
+            words = "nothing could be imported: " + std::to_string(m_nonFinite + m_refused) + " left out";
+            if (m_nonFinite > 0)
+                words += ", " + std::to_string(m_nonFinite) + " with a coordinate that is not finite";
+            if (m_refused > 0)
+                words += ", " + std::to_string(m_refused) + " malformed or not built by the modeller";
+        }
+        FilterSetFailureWords(FILTER_ERR_FORMAT, CString(words.c_str()));
+        throw new CExceptionKvw(FILTER_ERR_FORMAT);
+    }
 }
 
 bool CObjImp::Accept(const char* fault, const char* keyword, int ordinal) {
     if (!fault) return true;
-    if (fault == kNonFinite)
+    if (fault == kNonFinite) {
         ++m_nonFinite;
-    else
+    } else {
+        ++m_refused;
         Trace(__LINE__, Named(keyword, ordinal) + " skipped: " + fault + ".");
+    }
     return false;
 }
 
@@ -264,6 +283,7 @@ void CObjImp::ImportFaces(const ObjLib::CObjGroup& group) {
     CHVertex point(0.0, 0.0, 0.0);
     VertexStruct* v = point.GetHandle();
     int next = 0;
+    int facets = 0;
     std::vector<int> indices;
     for (int e = 0; e < group.GetEntityCount(); ++e) {
         const ObjLib::CObjEntity* entity = group.GetEntity(e);
@@ -280,9 +300,12 @@ void CObjImp::ImportFaces(const ObjLib::CObjGroup& group) {
             }
             FacetStruct* facet = SurfaceFacetAdd(g, nullptr);
             if (!facet || !FacetSet(facet, indices.data(), n)) AfxThrowMemoryException();
+            ++facets;
         }
         Step();
     }
+    // Faces that were all left out make no surface.
+    if (facets == 0) return;
     G3SurfaceEngine::Update(g, kImportUpdateLevel);
     surface.CreateGraphic(GetApp(), GetTargetRoot(), GetDrawing());
 }

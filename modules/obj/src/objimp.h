@@ -3,7 +3,8 @@
 // polylines, points point graphics, free-form curves curve graphics, and trimmed B-spline surfaces
 // faces built by the host's 3D modeller, united per group into one solid graphic. An element on a
 // vertex with a coordinate that is not finite is dropped, and a curve or surface whose B-spline data
-// make no sense is skipped; the rest imports, and the host's trace tells what was left out.
+// make no sense is skipped; the rest imports, and the host's trace tells what was left out. A file of
+// which nothing at all is imported fails ("Illegal Format", with words that say why).
 #pragma once
 
 #include "import.h"
@@ -51,4 +52,5 @@ private:
     CString m_path;
     UINT m_done = 0;
     UINT m_nonFinite = 0; // elements dropped for a coordinate that is not finite
+    UINT m_refused = 0;   // curves and surfaces skipped as malformed, or that the modeller did not build
 };

@@ -22,6 +22,7 @@ GX_EXPORT int OBJSETUP(AppStruct* app, int import) {
 
 GX_EXPORT int OBJREAD(const char* path, int reserved, int flags, DrawingStruct* drawing, AppStruct* app,
                       MatrixStruct* transform, int merge) {
+    FilterSetFailureWords(0, CString());
     CObjImp importer(path, app, flags, drawing);
     return importer.Run();
 }

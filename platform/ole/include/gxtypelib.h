@@ -103,6 +103,10 @@ struct Library {
     }
 };
 
+// The type whose functions come first in the dispatch view of a dual interface: the interface's base
+// when that is a dual interface of the same library, else kNone.
+GX_API uint32_t DualBase(const Library& lib, uint32_t type);
+
 // The blob of a library, with its fingerprint (a 64-bit hash of the blob whose fingerprint field is
 // zero) written into it and into `lib`.
 GX_API std::string Write(Library& lib);

@@ -331,20 +331,44 @@ bool Read(std::string_view blob, Library& lib, std::string* error) {
         if (t.funcCount > 0xFFFF || t.varCount > 0xFFFF || t.implCount > 0xFFFF)
             return fail("too many members");
     }
-    // Base interfaces end.
+    // Base interfaces end, and the dispatch view of each dual (its functions after those of its dual
+    // bases) fits the count a type's attributes hold. Each chain is followed once: a walk stops at a
+    // type an earlier walk has passed.
+    enum : uint8_t { kUnseen, kOnWalk, kDone };
+    std::vector<uint8_t> state(lib.types.size(), kUnseen);
+    std::vector<uint64_t> viewFuncs(lib.types.size(), 0);
+    std::vector<uint32_t> walk;
     for (size_t i = 0; i < lib.types.size(); ++i) {
-        size_t cur = i;
-        for (size_t steps = 0;; ++steps) {
+        walk.clear();
+        for (uint32_t cur = uint32_t(i);;) {
+            if (state[cur] == kOnWalk) return fail("base interfaces form a cycle");
+            if (state[cur] == kDone) break;
+            state[cur] = kOnWalk;
+            walk.push_back(cur);
             const Type& t = lib.types[cur];
-            if (t.kind != TKIND_INTERFACE && t.kind != TKIND_DISPATCH) break;
-            if (t.implCount == 0) break;
+            if ((t.kind != TKIND_INTERFACE && t.kind != TKIND_DISPATCH) || t.implCount == 0) break;
             const uint32_t base = lib.impls[t.firstImpl].ref;
             if (base & kImportBit) break;
-            if (steps > lib.types.size()) return fail("base interfaces form a cycle");
             cur = base;
+        }
+        // Bases were settled first: the walk's end, or a type an earlier walk settled.
+        for (auto it = walk.rbegin(); it != walk.rend(); ++it) {
+            const uint32_t base = DualBase(lib, *it);
+            viewFuncs[*it] = lib.types[*it].funcCount + (base == kNone ? 0 : viewFuncs[base]);
+            if (viewFuncs[*it] > 0xFFFF) return fail("too many members");
+            state[*it] = kDone;
         }
     }
     return true;
+}
+
+uint32_t DualBase(const Library& lib, uint32_t type) {
+    const Type& t = lib.types[type];
+    if ((t.kind != TKIND_INTERFACE && t.kind != TKIND_DISPATCH) || !(t.flags & TYPEFLAG_FDUAL) || t.implCount == 0)
+        return kNone;
+    const uint32_t base = lib.impls[t.firstImpl].ref;
+    if ((base & kImportBit) || !(lib.types[base].flags & TYPEFLAG_FDUAL)) return kNone;
+    return base;
 }
 
 } // namespace gx::ole::tlb

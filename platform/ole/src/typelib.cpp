@@ -88,8 +88,8 @@ public:
     const Type& T() const;
     bool IsDispatchView() const { return m_dispatchView; }
     uint32_t Index() const { return m_index; }
-    // The functions of this view, in order (bases first in a dual's dispatch view).
-    const std::vector<uint32_t>& Funcs() const { return m_funcs; }
+    // The functions of this view, in order (bases first in a dual's dispatch view), listed on first use.
+    const std::vector<uint32_t>& Funcs() const;
     // The interface whose invokers serve this view's functions.
     const GUID& Guid() const { return T().guid; }
     TypeLib* Owner() const { return m_lib; }
@@ -100,7 +100,8 @@ private:
     TypeLib* m_lib;
     uint32_t m_index;
     bool m_dispatchView; // a dispinterface, or the dispatch view of a dual
-    std::vector<uint32_t> m_funcs;
+    mutable std::once_flag m_listed;
+    mutable std::vector<uint32_t> m_funcs;
 };
 
 class TypeLib final : public ITypeLib {
@@ -371,24 +372,24 @@ HRESULT TypeLib::RefInfo(HREFTYPE ref, ITypeInfo** info) {
 // ---- type information ---------------------------------------------------------------------------
 
 TypeInfo::TypeInfo(TypeLib* lib, uint32_t index, bool vtableView) : m_lib(lib), m_index(index) {
-    const Library& l = lib->Lib();
-    const Type& t = l.types[index];
+    const Type& t = lib->Lib().types[index];
     m_dispatchView = t.kind == TKIND_DISPATCH || ((t.flags & TYPEFLAG_FDUAL) && !vtableView);
-    if (m_dispatchView && (t.flags & TYPEFLAG_FDUAL)) {
-        // Bases first: the chain of local dual interfaces up to IDispatch.
-        std::vector<uint32_t> chain{index};
-        for (uint32_t cur = index; l.types[cur].implCount && chain.size() <= l.types.size();) {
-            const uint32_t base = l.impls[l.types[cur].firstImpl].ref;
-            if ((base & kImportBit) || !(l.types[base].flags & TYPEFLAG_FDUAL)) break;
-            chain.push_back(cur = base);
-        }
+}
+
+const std::vector<uint32_t>& TypeInfo::Funcs() const {
+    std::call_once(m_listed, [this] {
+        const Library& l = Lib();
+        std::vector<uint32_t> chain{m_index};
+        // A dual's dispatch view: the chain of local dual interfaces up to IDispatch, bases first. The
+        // reader has checked that the chain ends.
+        if (m_dispatchView)
+            for (uint32_t base = DualBase(l, m_index); base != kNone; base = DualBase(l, base))
+                chain.push_back(base);
         for (auto it = chain.rbegin(); it != chain.rend(); ++it)
             for (uint32_t f = 0; f < l.types[*it].funcCount; ++f)
                 m_funcs.push_back(l.types[*it].firstFunc + f);
-    } else {
-        for (uint32_t f = 0; f < t.funcCount; ++f)
-            m_funcs.push_back(t.firstFunc + f);
-    }
+    });
+    return m_funcs;
 }
 
 const Library& TypeInfo::Lib() const {
@@ -419,7 +420,7 @@ STDMETHODIMP_(ULONG) TypeInfo::Release() {
 }
 
 const Func* TypeInfo::FindFunc(MEMBERID memid) const {
-    for (uint32_t f : m_funcs)
+    for (uint32_t f : Funcs())
         if (Lib().funcs[f].memid == memid) return &Lib().funcs[f];
     return nullptr;
 }
@@ -435,7 +436,7 @@ STDMETHODIMP TypeInfo::GetTypeAttr(TYPEATTR** attr) {
     a->memidConstructor = MEMBERID_NIL;
     a->memidDestructor = MEMBERID_NIL;
     a->typekind = m_dispatchView ? TKIND_DISPATCH : TYPEKIND(t.kind);
-    a->cFuncs = WORD(m_funcs.size());
+    a->cFuncs = WORD(Funcs().size());
     a->cVars = WORD(t.varCount);
     a->cImplTypes = WORD(m_dispatchView ? 1 : t.implCount);
     a->cbAlignment = 8;
@@ -448,7 +449,7 @@ STDMETHODIMP TypeInfo::GetTypeAttr(TYPEATTR** attr) {
         a->cbSizeVft = 7 * 8;
     } else if (t.kind == TKIND_INTERFACE) {
         WORD slots = 0;
-        for (uint32_t f : m_funcs)
+        for (uint32_t f : Funcs())
             slots = std::max<WORD>(slots, WORD(l.funcs[f].slot + 1));
         a->cbSizeVft = WORD(slots * 8);
     }
@@ -502,9 +503,9 @@ void FillTypeDesc(const Library& l, uint32_t index, TYPEDESC& out, std::deque<TY
 STDMETHODIMP TypeInfo::GetFuncDesc(UINT index, FUNCDESC** desc) {
     if (!desc) return E_INVALIDARG;
     *desc = nullptr;
-    if (index >= m_funcs.size()) return TYPE_E_ELEMENTNOTFOUND;
+    if (index >= Funcs().size()) return TYPE_E_ELEMENTNOTFOUND;
     const Library& l = Lib();
-    const Func& f = l.funcs[m_funcs[index]];
+    const Func& f = l.funcs[Funcs()[index]];
     auto* b = new (std::nothrow) FuncDescBlock;
     if (!b) return E_OUTOFMEMORY;
     FUNCDESC& fd = b->fd;
@@ -619,7 +620,7 @@ STDMETHODIMP TypeInfo::GetIDsOfNames(LPOLESTR* names, UINT count, MEMBERID* ids)
         ids[i] = DISPID_UNKNOWN;
     const Library& l = Lib();
     const Func* found = nullptr;
-    for (uint32_t f : m_funcs)
+    for (uint32_t f : Funcs())
         if (SameName(l.Text(l.funcs[f].name), names[0])) {
             found = &l.funcs[f];
             break;

@@ -2,6 +2,7 @@
 // resources, registration, and what ITypeLib and ITypeInfo answer for each kind of type.
 #include "testlib.h"
 
+#include "gx_test_cost.h"
 #include "gxole.h"
 #include "gxwin.h"
 #include "objbase.h"
@@ -128,6 +129,16 @@ TEST_F(TypeLibTest, BlobRoundTripsAndTheReaderRefusesDamage) {
              l.types[2].funcCount = 100;
              return tlb::Write(l);
          }()},
+        // IGxBase with the most functions a type holds: IGxDerived's dispatch view, one more, would
+        // not count them.
+        {"dispatch view too large",
+         [&] {
+             tlb::Library l = MakeTestLibrary();
+             l.types[2].firstFunc = uint32_t(l.funcs.size());
+             l.types[2].funcCount = 0xFFFF;
+             l.funcs.insert(l.funcs.end(), 0xFFFF, l.funcs[0]);
+             return tlb::Write(l);
+         }()},
     };
     for (const Case& c : cases) {
         tlb::Library out;
@@ -139,6 +150,37 @@ TEST_F(TypeLibTest, BlobRoundTripsAndTheReaderRefusesDamage) {
     }
     (void)typesOffset;
     (void)typeDescsOffset;
+}
+
+// A chain of tens of thousands of dual interfaces below IGxDerived: the reader's checks and the load
+// follow each base once, and a dispatch view is listed when asked for.
+TEST_F(TypeLibTest, LongChainsOfBasesLoadInLinearCost) {
+    constexpr uint32_t kChain = 60'000;
+    tlb::Library l = MakeTestLibrary();
+    const tlb::Type derived = l.types[3];
+    for (uint32_t i = 0; i < kChain; ++i) {
+        tlb::Type t = derived;
+        l.impls.push_back({i == 0 ? 3 : uint32_t(l.types.size() - 1), 0});
+        t.firstImpl = uint32_t(l.impls.size() - 1);
+        t.firstFunc = uint32_t(l.funcs.size());
+        l.funcs.push_back(l.funcs[derived.firstFunc]);
+        l.types.push_back(t);
+    }
+    const std::string blob = tlb::Write(l);
+    ITypeLib* lib = nullptr;
+    const gxtest::Cost cost = gxtest::CostOf([&] { ASSERT_EQ(LoadTypeLibFromBlob(blob, &lib), S_OK); });
+    EXPECT_LT(cost.seconds, 2.0);
+    EXPECT_LT(cost.megabytes, 200.0);
+    ASSERT_NE(lib, nullptr);
+    ITypeInfo* last = nullptr;
+    ASSERT_EQ(lib->GetTypeInfo(UINT(l.types.size() - 1), &last), S_OK);
+    TYPEATTR* attr = nullptr;
+    ASSERT_EQ(last->GetTypeAttr(&attr), S_OK);
+    EXPECT_EQ(attr->cFuncs, 3 + kChain); // IGxBase's two, IGxDerived's one, one of each in the chain
+    last->ReleaseTypeAttr(attr);
+    EXPECT_EQ(Name(last, 0), "Name");
+    last->Release();
+    lib->Release();
 }
 
 TEST_F(TypeLibTest, LoadsModulesResourcesAndFiles) {

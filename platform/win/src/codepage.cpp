@@ -6,8 +6,8 @@
 
 namespace {
 
-using gx::detail::AnsiToWideChar;
-using gx::detail::WideCharToAnsi;
+using gx::Cp1252ToWide;
+using gx::WideToCp1252;
 
 constexpr char16_t kReplacement = 0xFFFD;
 
@@ -127,7 +127,7 @@ Status EncodeUtf8(const char16_t* s, size_t n, bool strict, Out& out) {
 template <class Out>
 Status EncodeAnsi(const char16_t* s, size_t n, char fallback, bool* usedDefault, Out& out) {
     for (size_t i = 0; i < n; ++i) {
-        int b = WideCharToAnsi(s[i]);
+        int b = WideToCp1252(s[i]);
         if (b < 0) {
             if (s[i] >= 0xD800 && s[i] <= 0xDBFF && i + 1 < n && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF)
                 ++i;
@@ -181,7 +181,7 @@ int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR src, int srcLen, LPWS
         status = DecodeUtf8(s, n, (flags & MB_ERR_INVALID_CHARS) != 0, out);
     } else {
         for (size_t i = 0; i < n && status == Status::Ok; ++i)
-            if (!out.put(AnsiToWideChar(s[i]))) status = Status::NoRoom;
+            if (!out.put(Cp1252ToWide(s[i]))) status = Status::NoRoom;
     }
     return Finish(status, out.n);
 }
@@ -244,7 +244,7 @@ struct Grow {
 std::u16string AnsiToWide(std::string_view text) {
     std::u16string out(text.size(), u'\0');
     for (size_t i = 0; i < text.size(); ++i)
-        out[i] = AnsiToWideChar(static_cast<unsigned char>(text[i]));
+        out[i] = Cp1252ToWide(static_cast<unsigned char>(text[i]));
     return out;
 }
 

@@ -135,7 +135,7 @@ const GlyphSource* DefaultGlyphs() {
         return nullptr;
     }
     for (int c = 0x20; c < 256; ++c) {
-        const char16_t u = AnsiToWideChar(static_cast<unsigned char>(c));
+        const char16_t u = gx::Cp1252ToWide(static_cast<unsigned char>(c));
         if (u >= 0x80 && u < 0xA0) continue; // a byte the page leaves undefined
         glyphs->index[c] = FT_Get_Char_Index(face, u);
     }

@@ -1,6 +1,8 @@
 // Helpers shared by the sources of the Win32 stand-in (not exported).
 #pragma once
 
+#include "gxcp1252.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -16,26 +18,6 @@ namespace gx::detail {
 // Writes a whole file through a temporary file beside it and a rename, making a folder registered
 // with CreateFolderOnWrite first; answers a Windows error code.
 uint32_t SaveFileAtomically(const std::string& path, const std::string& data);
-
-// Windows-1252 bytes 0x80-0x9F as UTF-16. The five bytes the page leaves undefined map to the C1
-// control of the same value, so every byte survives a round trip through UTF-16.
-inline constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
-inline char16_t AnsiToWideChar(unsigned char c) {
-    return (c >= 0x80 && c < 0xA0) ? kCp1252High[c - 0x80] : char16_t(c);
-}
-
-// The Windows-1252 byte of a UTF-16 unit, -1 when the page has none.
-inline int WideCharToAnsi(char16_t c) {
-    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return c;
-    for (int i = 0; i < 32; ++i)
-        if (kCp1252High[i] == c) return 0x80 + i;
-    return -1;
-}
 
 // Lower-case mapping of Windows-1252: A-Z, the Latin-1 capitals (not the multiplication sign) and
 // the four capitals of 0x80-0x9F (S and Z with caron, the OE ligature, Y with diaeresis).

@@ -37,9 +37,15 @@ struct RegValue {
     std::string data; // the exact bytes
 };
 
+// The system's bounds: a key's name holds at most 255 characters, and keys nest at most 512 levels
+// below their root.
+constexpr size_t kMaxKeyName = 255;
+constexpr size_t kMaxKeyDepth = 512;
+
 struct RegKey {
     using Subkeys = std::map<std::string, std::shared_ptr<RegKey>, NoCaseLess>;
     std::string name;
+    size_t depth = 0; // levels below the root
     Subkeys subkeys;
     std::vector<RegValue> values; // in the order first set
     bool deleted = false;
@@ -74,6 +80,26 @@ struct RegKey {
         for (RegValue& v : values)
             if (EqualNoCase(v.name, n)) return &v;
         return nullptr;
+    }
+
+    RegKey() = default;
+    RegKey(const RegKey&) = delete;
+    RegKey& operator=(const RegKey&) = delete;
+    // Frees the subtree with a list instead of recursion, so a deep chain of keys cannot exhaust the
+    // stack. A subkey still held elsewhere (an open handle) keeps its own subtree.
+    ~RegKey() {
+        std::vector<std::shared_ptr<RegKey>> pending;
+        auto take = [&](Subkeys& from) {
+            for (auto& entry : from)
+                pending.push_back(std::move(entry.second));
+            from.clear();
+        };
+        take(subkeys);
+        while (!pending.empty()) {
+            std::shared_ptr<RegKey> key = std::move(pending.back());
+            pending.pop_back();
+            if (key.use_count() == 1) take(key->subkeys);
+        }
     }
 };
 
@@ -175,17 +201,38 @@ void AppendValue(std::string& out, const RegValue& v) {
     out += '\n';
 }
 
-// A key without values whose subkeys imply it gets no section of its own.
-void AppendKey(std::string& out, const std::string& path, const RegKey& key) {
-    if (!key.values.empty() || key.subkeys.empty()) {
-        out += '[';
-        out += AnsiToUtf8(path);
-        out += "]\n";
+// The key and its subtree, depth first, each key's path built on one buffer. A key without values
+// whose subkeys imply it gets no section of its own.
+void AppendKey(std::string& out, std::string path, const RegKey& top) {
+    struct Frame {
+        const RegKey* key;
+        RegKey::Subkeys::const_iterator next;
+        size_t pathLength;
+    };
+    std::vector<Frame> stack;
+    auto enter = [&](const RegKey& key) {
+        if (!key.values.empty() || key.subkeys.empty()) {
+            out += '[';
+            out += AnsiToUtf8(path);
+            out += "]\n";
+        }
+        for (const RegValue& v : key.values)
+            AppendValue(out, v);
+        stack.push_back(Frame{&key, key.subkeys.begin(), path.size()});
+    };
+    enter(top);
+    while (!stack.empty()) {
+        Frame& frame = stack.back();
+        if (frame.next == frame.key->subkeys.end()) {
+            stack.pop_back();
+            continue;
+        }
+        const RegKey& sub = *(frame.next++)->second;
+        path.resize(frame.pathLength);
+        path += '\\';
+        path += sub.name;
+        enter(sub);
     }
-    for (const RegValue& v : key.values)
-        AppendValue(out, v);
-    for (const auto& [name, sub] : key.subkeys)
-        AppendKey(out, path + "\\" + sub->name, *sub);
 }
 
 std::string ExportAll(Registry& r) {
@@ -299,14 +346,15 @@ int RootIndex(std::string_view name) {
     return -1;
 }
 
-std::vector<std::string_view> SplitPath(std::string_view path) {
-    std::vector<std::string_view> parts;
-    size_t start = 0;
-    for (;;) {
+// Calls part(name) for each '\\'-separated part of the path, in order, until it answers false;
+// answers whether every part was taken.
+template <class Part>
+bool ForEachPart(std::string_view path, Part&& part) {
+    for (size_t start = 0;;) {
         const size_t sep = path.find('\\', start);
-        parts.push_back(
-            path.substr(start, sep == std::string_view::npos ? std::string_view::npos : sep - start));
-        if (sep == std::string_view::npos) return parts;
+        if (!part(path.substr(start, sep == std::string_view::npos ? std::string_view::npos : sep - start)))
+            return false;
+        if (sep == std::string_view::npos) return true;
         start = sep + 1;
     }
 }
@@ -319,29 +367,39 @@ std::shared_ptr<RegKey> ClassesRoot(Registry& r, bool create);
 
 std::shared_ptr<RegKey> Walk(std::shared_ptr<RegKey> key, std::string_view path) {
     if (path.empty()) return key;
-    for (std::string_view part : SplitPath(path)) {
-        if (part.empty()) return nullptr;
+    const bool found = ForEachPart(path, [&](std::string_view part) {
+        if (part.empty()) return false;
         auto it = key->subkeys.find(part);
-        if (it == key->subkeys.end()) return nullptr;
+        if (it == key->subkeys.end()) return false;
         key = it->second;
-    }
-    return key;
+        return true;
+    });
+    return found ? key : nullptr;
 }
 
+// The key at the path below `key`, made with the keys on the way when missing; null for a path the
+// registry cannot hold (an empty name, one longer than the system allows, or nesting too deep), of
+// which nothing is made.
 std::shared_ptr<RegKey> CreatePath(std::shared_ptr<RegKey> key, std::string_view path, bool* created) {
     if (created) *created = false;
     if (path.empty()) return key;
-    for (std::string_view part : SplitPath(path)) {
-        if (part.empty()) return nullptr;
+    size_t depth = key->depth;
+    const bool valid = ForEachPart(path, [&](std::string_view part) {
+        return !part.empty() && part.size() <= kMaxKeyName && ++depth <= kMaxKeyDepth;
+    });
+    if (!valid) return nullptr;
+    ForEachPart(path, [&](std::string_view part) {
         auto it = key->subkeys.find(part);
         if (it == key->subkeys.end()) {
             auto sub = std::make_shared<RegKey>();
             sub->name = std::string(part);
+            sub->depth = key->depth + 1;
             it = key->AddSubkey(std::move(sub));
             if (created) *created = true;
         }
         key = it->second;
-    }
+        return true;
+    });
     return key;
 }
 
@@ -350,6 +408,12 @@ std::shared_ptr<RegKey> ClassesRoot(Registry& r, bool create) {
     const uint32_t idx = v - kFirstRoot;
     if (idx < 1 || idx > 3) return nullptr;
     return create ? CreatePath(r.roots[idx], r.classesPath) : Walk(r.roots[idx], r.classesPath);
+}
+
+// Whether a path names a key the registry cannot hold for its depth or the length of a name.
+bool BeyondBounds(std::string_view path) {
+    size_t parts = 0;
+    return !ForEachPart(path, [&](std::string_view part) { return part.size() <= kMaxKeyName && ++parts <= kMaxKeyDepth + 1; });
 }
 
 // The key a file section or an exported path names.
@@ -370,6 +434,7 @@ size_t ParseText(Registry& r, std::string_view text, bool report, const std::str
     std::shared_ptr<RegKey> current;
     size_t lineNo = 0;
     size_t pos = 0;
+    const char* why = nullptr; // of the first line skipped, when more than "cannot read"
     while (pos < text.size()) {
         size_t end = text.find('\n', pos);
         if (end == std::string_view::npos) end = text.size();
@@ -391,6 +456,8 @@ size_t ParseText(Registry& r, std::string_view text, bool report, const std::str
                 const bool printable = std::none_of(
                     path.begin(), path.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
                 current = printable ? ResolveText(r, path, true) : nullptr;
+                if (!current && bad == 0 && BeyondBounds(path))
+                    why = "keys nest at most 512 levels and a name holds at most 255 characters";
             }
             ok = current != nullptr;
         } else if (current) {
@@ -411,8 +478,9 @@ size_t ParseText(Registry& r, std::string_view text, bool report, const std::str
         }
         if (!ok) {
             if (report && bad == 0)
-                std::fprintf(stderr, "registry %s, line %zu: cannot read \"%.*s\"; the line is skipped\n",
-                             origin.c_str(), lineNo, int(std::min<size_t>(line.size(), 80)), line.data());
+                std::fprintf(stderr, "registry %s, line %zu: cannot read \"%.*s\"%s%s; the line is skipped\n",
+                             origin.c_str(), lineNo, int(std::min<size_t>(line.size(), 80)), line.data(),
+                             why ? ": " : "", why ? why : "");
             ++bad;
         }
     }
@@ -492,10 +560,16 @@ bool ValidName(std::string_view path) {
                         [](char c) { return static_cast<unsigned char>(c) < 0x20; });
 }
 
-void MarkDeleted(RegKey& key) {
-    key.deleted = true;
-    for (auto& [name, sub] : key.subkeys)
-        MarkDeleted(*sub);
+// Marks the key and its whole subtree deleted, for the handles still open on them.
+void MarkDeleted(RegKey& top) {
+    std::vector<RegKey*> pending{&top};
+    while (!pending.empty()) {
+        RegKey* key = pending.back();
+        pending.pop_back();
+        key->deleted = true;
+        for (auto& entry : key->subkeys)
+            pending.push_back(entry.second.get());
+    }
 }
 
 // Copies text into a buffer of `chars` characters with its NUL; `chars` becomes the length without

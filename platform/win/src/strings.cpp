@@ -103,7 +103,7 @@ void WriteString(Writer& w, const Field& field, const C* s) {
         if constexpr (sizeof(C) == 1) {
             w.put(s[i]);
         } else {
-            int b = gx::detail::WideCharToAnsi(s[i]);
+            int b = gx::WideToCp1252(s[i]);
             w.put(b < 0 ? '?' : static_cast<char>(b));
         }
     }
@@ -253,7 +253,7 @@ int wvsprintfA(LPSTR out, LPCSTR format, va_list args) {
             int v = va_arg(ap, int);
             bool wide = conv == 'C' ? field.size != Size::Short : field.size == Size::Long;
             if (wide) {
-                int b = gx::detail::WideCharToAnsi(static_cast<char16_t>(v));
+                int b = gx::WideToCp1252(static_cast<char16_t>(v));
                 WriteChar(w, field, b < 0 ? '?' : static_cast<char>(b));
             } else {
                 WriteChar(w, field, static_cast<char>(v));

@@ -1,6 +1,8 @@
 // The registry: the API's answers as tables, HKEY_CLASSES_ROOT as a view, the file and its reader.
 #include <gxwin.h>
 
+#include "gx_test_cost.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -240,6 +242,86 @@ TEST_F(Registry, MalformedFileIsReadInPartAndNeverRewritten) {
     RegCloseKey(k);
     EXPECT_EQ(ReadAll(file), text);
     EXPECT_EQ(gx::RegistryImport(text), 6u);
+    std::filesystem::remove_all(dir);
+}
+
+// Keys hold names of at most 255 characters and nest at most 512 levels below their root; a path
+// beyond either makes no key at all.
+TEST_F(Registry, NamesAndDepthAreBoundedAsTheSystemBoundsThem) {
+    auto path = [](size_t levels, const std::string& name) {
+        std::string p = name;
+        for (size_t i = 1; i < levels; ++i)
+            p += "\\" + name;
+        return p;
+    };
+    struct Case {
+        std::string path;
+        LONG expected;
+    };
+    const Case cases[] = {
+        {std::string(255, 'n'), ERROR_SUCCESS},
+        {std::string(256, 'n'), ERROR_INVALID_PARAMETER},
+        {path(512, "d"), ERROR_SUCCESS},
+        {path(513, "e"), ERROR_INVALID_PARAMETER},
+        {"ok\\" + std::string(256, 'x'), ERROR_INVALID_PARAMETER},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.substr(0, 20) + " (" + std::to_string(c.path.size()) + " bytes)");
+        HKEY k = nullptr;
+        EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, c.path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k,
+                                  nullptr),
+                  c.expected);
+        if (k) RegCloseKey(k);
+        HKEY opened = nullptr;
+        EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, c.path.c_str(), 0, KEY_READ, &opened),
+                  c.expected == ERROR_SUCCESS ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND);
+        if (opened) RegCloseKey(opened);
+    }
+    // Below the deepest key nothing more is made; the first key of the refused path was not made.
+    HKEY deepest = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, path(512, "d").c_str(), 0, KEY_READ, &deepest), ERROR_SUCCESS);
+    HKEY below = nullptr;
+    EXPECT_EQ(RegCreateKeyExA(deepest, "x", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &below, nullptr),
+              ERROR_INVALID_PARAMETER);
+    RegCloseKey(deepest);
+    EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "e", 0, KEY_READ, &below), ERROR_FILE_NOT_FOUND);
+    // The deepest key goes out and comes back whole, on one line.
+    const std::string exported = gx::RegistryExport();
+    EXPECT_EQ(gx::RegistryImport(exported), 0u);
+    EXPECT_EQ(gx::RegistryExport(), exported);
+}
+
+// A file's key path of tens or hundreds of thousands of levels: its section and the values below it
+// are skipped at a cost that follows the line's bytes, the keys around it are read, and the file is
+// left as it is.
+TEST_F(Registry, KeyPathsBeyondTheBoundsAreSkippedCheaply) {
+    auto file = [](size_t levels) {
+        std::string text = "GXREG 1\n[HKEY_CURRENT_USER\\Before]\n\"v\"=dword:00000001\n[HKEY_CURRENT_USER";
+        text.reserve(text.size() + 2 * levels + 64);
+        for (size_t i = 0; i < levels; ++i)
+            text += "\\k";
+        return text + "]\n\"x\"=\"y\"\n[HKEY_CURRENT_USER\\After]\n@=\"a\"\n";
+    };
+    for (size_t levels : {size_t{513}, size_t{30'000}, size_t{300'000}}) {
+        SCOPED_TRACE(levels);
+        const std::string text = file(levels);
+        size_t skipped = 0;
+        const gxtest::Cost cost = gxtest::CostOf([&] { skipped = gx::RegistryImport(text); });
+        EXPECT_LT(cost.seconds, 2.0);
+        EXPECT_LT(cost.megabytes, 200.0);
+        EXPECT_EQ(skipped, 2u);
+        EXPECT_EQ(gx::RegistryExport(), "GXREG 1\n[HKEY_CURRENT_USER\\After]\n@=\"a\"\n"
+                                        "[HKEY_CURRENT_USER\\Before]\n\"v\"=dword:00000001\n");
+    }
+    const auto dir = std::filesystem::path(testing::TempDir()) / "gx_registry_deep";
+    std::filesystem::create_directories(dir);
+    const auto path = dir / "registry.reg";
+    const std::string text = file(30'000);
+    std::ofstream(path, std::ios::binary) << text;
+    gx::RegistrySetFile(path.string());
+    HKEY k = Create(HKEY_CURRENT_USER, "Before\\New");
+    RegCloseKey(k);
+    EXPECT_EQ(ReadAll(path), text);
     std::filesystem::remove_all(dir);
 }
 

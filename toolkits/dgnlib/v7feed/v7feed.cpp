@@ -591,9 +591,10 @@ private:
         values.hasLogicalName = !values.logicalName.empty();
         values.fileName = Trimmed(reference.GetFileName());
         values.hasFileName = !values.fileName.empty();
+        // The attachment keeps its rotation row by row as a shared-cell instance does.
         for (int r = 0; r < 3; ++r)
             for (int c = 0; c < 3; ++c)
-                values.matrix.m[r][c] = reference.m_transform[3 * r + c];
+                values.matrix.m[r][c] = reference.m_transform[3 * c + r];
         values.origin = Point(reference.m_masterOrigin);
         values.scale = reference.m_scale;
         m_builder.Reference(values);

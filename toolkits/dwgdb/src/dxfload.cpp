@@ -148,6 +148,8 @@ public:
     }
     TkDatabase* Run(const char* path);
     Reader& GetReader() { return reader_; }
+    // The line after the last pair read: where a file that ends too early ends.
+    int64_t EndLine() const { return lastLine_ + 1; }
 
 private:
     // One record's groups, values kept raw in one arena.
@@ -211,6 +213,7 @@ private:
     Group pending_;
     std::string pendingText_;
     bool hasPending_ = false;
+    int64_t lastLine_ = 0; // the line of the last value read
     bool utf8_ = false;
     std::vector<G> groups_;
     std::string arena_;
@@ -254,6 +257,7 @@ bool Loader::Next(Group& g) {
     }
     int r = reader_.Next(g);
     if (r == 1) {
+        lastLine_ = g.line + 1;
         ValueType type;
         if (!TypeOfCode(g.code, type)) Raise(TK_ERR_DXF_SYNTAX, g.line);
         Progress();
@@ -414,9 +418,11 @@ void Loader::Header() {
     Group g;
     std::string text;
     bool skipping = true; // before the first variable, or inside one the database keeps itself
+    bool ended = false;
     while (Next(g)) {
         if (g.code == 0) {
             if (g.value != "ENDSEC") Raise(TK_ERR_DXF_SYNTAX, g.line);
+            ended = true;
             break;
         }
         if (g.code == 9) {
@@ -448,6 +454,8 @@ void Loader::Header() {
         Text(one, text, false);
         if (!TkWriteTag(tags.Open(), g.code, text.data(), text.size())) Raise(TkLastError());
     }
+    // A file that ends inside its header (cut short) is no whole drawing.
+    if (!ended) Raise(TK_ERR_DXF_SYNTAX, reader_.ErrorLine());
     if (tags.buffer) TkSetHeaderTags(db_, tags.Take());
     if (fileSeed_ > TkHandleValue(TkHandleSeed(db_))) TkSetHandleSeed(db_, TkMakeHandle(fileSeed_));
 }
@@ -1642,7 +1650,8 @@ TkDatabase* TkLoadFile(const char* path, int mode, int reserved) {
         return db;
     } catch (const dxf::Failure& f) {
         Fail(static_cast<int16_t>(f.error));
-        if (f.error == TK_ERR_DXF_SYNTAX) state.errorLine = static_cast<long>(f.line);
+        // A file that ends too early fails where it ends.
+        if (f.error == TK_ERR_DXF_SYNTAX) state.errorLine = static_cast<long>(f.line ? f.line : loader.EndLine());
         return nullptr;
     }
 }

@@ -1,5 +1,7 @@
 #include "dxfreader.h"
 
+#include "windows.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -11,17 +13,32 @@ namespace {
 constexpr size_t kFirstLine = 4096;
 constexpr size_t kChunk = 65536;
 
-// Unicode of the bytes 0x80..0x9F in Windows-1252 (0 where the code page has none).
-constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
-int ToCp1252(uint32_t u) {
-    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) return static_cast<int>(u);
-    for (int i = 0; i < 32; ++i)
-        if (kCp1252High[i] && kCp1252High[i] == u) return 0x80 + i;
-    return -1;
+// A UTF-8 sequence at the start of `text` as Windows-1252, through the platform's conversions: the
+// byte the page has for it into `out`, else "\U+XXXX"; its length, or 0 when it is malformed.
+size_t AppendUtf8Char(std::string_view text, std::string& out) {
+    const unsigned char lead = static_cast<unsigned char>(text[0]);
+    const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    if (length > text.size()) return 0;
+    WCHAR units[2];
+    const int count = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(length),
+                                          reinterpret_cast<LPWSTR>(units), 2);
+    if (count <= 0) return 0;
+    char byte = 0;
+    BOOL missing = FALSE;
+    if (WideCharToMultiByte(1252, 0, reinterpret_cast<LPCWSTR>(units), count, &byte, 1, nullptr, &missing) == 1 &&
+        !missing) {
+        out.push_back(byte);
+        return length;
+    }
+    const uint32_t u = count == 2 ? 0x10000 + ((uint32_t(units[0]) - 0xD800) << 10) + (uint32_t(units[1]) - 0xDC00)
+                                  : uint32_t(units[0]);
+    char hex[16];
+    auto [end, ec] = std::to_chars(hex, hex + sizeof hex, u, 16);
+    (void)ec;
+    out += "\\U+";
+    for (size_t pad = static_cast<size_t>(end - hex); pad < 4; ++pad) out.push_back('0');
+    for (char* p = hex; p != end; ++p) out.push_back(*p >= 'a' ? static_cast<char>(*p - 32) : *p);
+    return length;
 }
 
 std::string_view Trim(std::string_view s) {
@@ -121,35 +138,11 @@ void DecodeText(std::string_view text, bool utf8, std::string& out) {
             continue;
         }
         // A UTF-8 sequence; a malformed one keeps its bytes.
-        int extra = c >= 0xF0 && c < 0xF8 ? 3 : c >= 0xE0 ? 2 : c >= 0xC2 && c < 0xE0 ? 1 : 0;
-        if (c >= 0xF8) extra = 0;
-        uint32_t u = extra == 3 ? c & 0x07u : extra == 2 ? c & 0x0Fu : c & 0x1Fu;
-        bool ok = extra > 0 && i + extra < text.size() + 0;
-        for (int k = 1; ok && k <= extra; ++k) {
-            if (i + k >= text.size()) {
-                ok = false;
-                break;
-            }
-            unsigned char t = static_cast<unsigned char>(text[i + k]);
-            if ((t & 0xC0) != 0x80) ok = false;
-            else u = (u << 6) | (t & 0x3Fu);
-        }
-        if (!ok) {
+        const size_t length = AppendUtf8Char(text.substr(i), out);
+        if (length == 0)
             out.push_back(static_cast<char>(c));
-            continue;
-        }
-        i += extra;
-        int b = ToCp1252(u);
-        if (b >= 0) {
-            out.push_back(static_cast<char>(b));
-        } else {
-            char hex[16];
-            auto [end, ec] = std::to_chars(hex, hex + sizeof hex, u, 16);
-            (void)ec;
-            out += "\\U+";
-            for (size_t pad = static_cast<size_t>(end - hex); pad < 4; ++pad) out.push_back('0');
-            for (char* p = hex; p != end; ++p) out.push_back(*p >= 'a' ? static_cast<char>(*p - 32) : *p);
-        }
+        else
+            i += length - 1;
     }
 }
 

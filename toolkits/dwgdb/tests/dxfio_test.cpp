@@ -164,15 +164,25 @@ TEST(DxfReader, ValuesParseStrictly) {
 }
 
 TEST(DxfText, CaretEscapesAndUtf8Decode) {
-    std::string out;
-    dwgdb::dxf::DecodeText("a^Jb^ c^", false, out);
-    EXPECT_EQ(out, "a\nb^c^");
-    dwgdb::dxf::DecodeText("\xC3\xA9\xE2\x82\xAC\xE4\xB8\xAD\xF0\x9F\x98\x80", true, out); // é € 中 😀
-    EXPECT_EQ(out, "\xE9\x80\\U+4E2D\\U+1F600");
-    dwgdb::dxf::DecodeText("\xE9", false, out); // Windows-1252 kept as it is
-    EXPECT_EQ(out, "\xE9");
-    dwgdb::dxf::DecodeText("\xC3", true, out); // a cut sequence keeps its byte
-    EXPECT_EQ(out, "\xC3");
+    struct Case {
+        const char* text;
+        bool utf8;
+        const char* decoded;
+    };
+    const Case cases[] = {
+        {"a^Jb^ c^", false, "a\nb^c^"},
+        {"\xC3\xA9\xE2\x82\xAC\xE4\xB8\xAD\xF0\x9F\x98\x80", true, "\xE9\x80\\U+4E2D\\U+1F600"}, // é € 中 😀
+        // The five bytes Windows-1252 leaves undefined come back as themselves, so they are written back.
+        {"\xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D", true, "\x81\x8D\x8F\x90\x9D"},
+        {"\xE9", false, "\xE9"}, // Windows-1252 kept as it is
+        {"\xC3", true, "\xC3"},  // a cut sequence keeps its byte
+        {"\xC0\xAF\xED\xA0\x80x", true, "\xC0\xAF\xED\xA0\x80x"}, // an overlong form, a surrogate
+    };
+    for (const Case& c : cases) {
+        std::string out;
+        dwgdb::dxf::DecodeText(c.text, c.utf8, out);
+        EXPECT_EQ(out, c.decoded) << c.text;
+    }
 }
 
 // Writes with the writer into an in-memory file.

@@ -61,6 +61,7 @@ TEST_P(DxfLoadSave, LoadErrorsTellWhatWentWrong) {
     files["mem:syntax.dxf"] = "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n 10\n1.0\nxx\n2.0\n  0\nENDSEC\n  0\nEOF\n";
     files["mem:badnumber.dxf"] = "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n 10\n1.0\n 20\nabc\n  0\nENDSEC\n  0\nEOF\n";
     files["mem:truncated.dxf"] = "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n 10\n1.0\n";
+    files["mem:cutheader.dxf"] = "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1015\n  9\n$INSBASE\n";
     files["mem:empty.dxf"] = "";
     files["mem:text.dxf"] = "hello\nworld\n";
     files["mem:binary.dxf"] = std::string("AutoCAD Binary DXF\r\n\x1a\0", 22) + "rest";
@@ -74,7 +75,9 @@ TEST_P(DxfLoadSave, LoadErrorsTellWhatWentWrong) {
         {"mem:syntax.dxf", false, TK_ERR_VERSION_REFUSED, 0},
         {"mem:syntax.dxf", true, TK_ERR_DXF_SYNTAX, 9},
         {"mem:badnumber.dxf", true, TK_ERR_DXF_SYNTAX, 9},
-        {"mem:truncated.dxf", true, TK_ERR_DXF_SYNTAX, 0},
+        // A file that ends early fails at the line after its last pair.
+        {"mem:truncated.dxf", true, TK_ERR_DXF_SYNTAX, 9},
+        {"mem:cutheader.dxf", true, TK_ERR_DXF_SYNTAX, 11},
         {"mem:empty.dxf", true, TK_ERR_NOT_A_DRAWING, 0},
         {"mem:text.dxf", true, TK_ERR_DXF_SYNTAX, 1},
         {"mem:binary.dxf", true, TK_ERR_BINARY_INPUT, 0},

@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         OdDwgStreamFiler again;
         back->dwgOutFields(&again);
         if (again.data().size() != out.data().size() ||
-            std::memcmp(again.data().asArrayPtr(), out.data().asArrayPtr(), out.data().size()) != 0)
+            (out.data().size() != 0 && std::memcmp(again.data().asArrayPtr(), out.data().asArrayPtr(), out.data().size()) != 0))
             gxfuzz::Finding("a record read back writes other bytes");
     }
     return 0;

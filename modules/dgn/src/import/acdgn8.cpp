@@ -83,7 +83,11 @@ int CAcImportDGN8::Import() {
         TkSetLoadProgressCallback(&ToolkitProgressCallback);
         TkInstallStandardLoadCallbacks();
         database.db = TkLoadFile(m_path, 1, 0);
-        if (!database.db) throw new CExceptionKvw(TkLastError() - TOOLKIT_ERROR_BASE);
+        if (!database.db) {
+            m_toolkitError = TkLastError();
+            m_errorLine = TkErrorLine();
+            throw new CExceptionKvw(m_toolkitError - TOOLKIT_ERROR_BASE);
+        }
         CODKV translator;
         return translator.Read(m_path, database.db, GetDrawing(), GetApp(), 10);
     });

@@ -40,9 +40,15 @@ public:
     // Loads the file with the toolkit and hands the database to "ODREAD": its result, or the toolkit's
     // error less 31755 when the file does not load.
     int Import();
+    // Why the file did not load: the toolkit's error and, for a DXF syntax error, its line; 0 when it
+    // loaded.
+    int GetToolkitError() const { return m_toolkitError; }
+    long GetErrorLine() const { return m_errorLine; }
 
 private:
     CString m_path;
+    int m_toolkitError = 0;
+    long m_errorLine = 0;
 };
 
 class CAcExportDGN8 : public CComFilter {

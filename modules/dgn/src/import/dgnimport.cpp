@@ -3,6 +3,7 @@
 #include "import/acdgn8.h"
 #include "import/dgnimportsettings.h"
 #include "import/dgntoolkit.h"
+#include "import/readfailure.h"
 
 #include "bridge/br2functions.h"
 
@@ -149,6 +150,7 @@ bool CDgnImport::OpenAndConvert(TkDatabase** database, COLORREF& background, boo
         if (fileV7) error = design->LoadV7(fileV7.Get());
     }
     if (error != 0) return false;
+    m_designOpened = true;
 
     Ref<IDPModels> models(Query<IDPModels>(design.Get()));
     if (!models) return false;
@@ -237,19 +239,27 @@ int CDgnImport::ReadDesign() {
 }
 
 int DgnRead(const char* path, int third, DrawingStruct* drawing, AppStruct* app, MatrixStruct* transform, int merge) {
-    return FilterRunGuarded([&] {
+    CString words;
+    const int result = FilterRunGuarded([&] {
         CDgnImport importer(app, third, drawing, path, transform);
         importer.LoadSettings();
         if (merge) importer.SetMergeImport(1);
-        int result = importer.ReadDesign();
+        const int road = importer.ReadDesign();
+        int result = road;
         // A missing translator fails the fallback the same way: it is not tried.
         if (result < 0 && result != FILTER_ERR_API) {
             CAcImportDGN8 fallback(path, app, drawing);
             const int loaded = fallback.Import();
             result = loaded < 0 && importer.V8Refused() ? FILTER_ERR_VERSION : loaded;
+            // Why, in words: what the file is to the V7 classes, and to the toolkit as a drawing.
+            if (result < 0 && result != FILTER_ERR_VERSION)
+                words = DescribeReadFailure(importer.DesignOpened() ? DesignRefusal{} : RefuseDesign(path),
+                                            fallback.GetToolkitError(), fallback.GetErrorLine(), road, result);
         }
         return result;
     });
+    FilterSetFailureWords(result, result < 0 ? words : CString());
+    return result;
 }
 
 int DgnWriteV8(const char* path, DrawingStruct* drawing, AppStruct* app, int writeArgument) {

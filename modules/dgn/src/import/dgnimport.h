@@ -76,6 +76,8 @@ public:
     const CString& GetFolder() const { return m_folder; }
     // Whether the DGN library's V8 reader refused the file as a V8 design it cannot read.
     bool V8Refused() const { return m_v8Refused; }
+    // Whether the DGN library opened the file as a design (its road may still have failed after).
+    bool DesignOpened() const { return m_designOpened; }
 
     // ---- the own V7 reader, which only CImport::Run runs (DGNREAD takes the road above) ----------
     // Loads the file (CExceptionKvw FILTER_ERR_NOT_OPEN when it is no design file), places it by its
@@ -196,6 +198,7 @@ private:
     std::unique_ptr<CAssocTargets> m_targets;
     bool m_holdsToolkit = false;
     bool m_v8Refused = false;
+    bool m_designOpened = false;
 
     // The own reader's state: the cursors of the open lists (the last is the current one), the
     // layers made for levels, the bytes to read in place of the file, whether a header was loaded.
@@ -219,7 +222,8 @@ double& DgnLastUorPerMaster();
 int RunV7Reader(const char* path, DrawingStruct* drawing, AppStruct* app, MatrixStruct* transform, int merge,
                 const void* data = nullptr, size_t size = 0);
 
-// DGNREAD's work: the import road and its fallback, nothing thrown out.
+// DGNREAD's work: the import road and its fallback, nothing thrown out. A failure keeps words for its
+// code (FilterSetFailureWords): what the file is to the V7 classes and to the toolkit as a drawing.
 int DgnRead(const char* path, int third, DrawingStruct* drawing, AppStruct* app, MatrixStruct* transform, int merge);
 // DGNWRITE's V8 road ([DGN_Export] varV7 = 0).
 int DgnWriteV8(const char* path, DrawingStruct* drawing, AppStruct* app, int writeArgument);

@@ -189,7 +189,7 @@ void CFontsGrid::Save(const char*) {
     for (int row = m_fixedRows; row < m_records.GetSize(); ++row) {
         const auto* font = dynamic_cast<const CStringD*>(m_records.GetAt(row)->GetAt(1));
         if (!font || !font->m_changed) continue;
-        char key[24];
+        char key[24]; // "Font_" and any int
         std::snprintf(key, sizeof key, "Font_%d", row - m_fixedRows);
         const CString name = font->GetValueOrEmpty();
         WriteEntryText(key, name.IsEmpty() ? nullptr : name.GetString());

@@ -64,6 +64,10 @@ public:
     void BeginBlock(CBlock3D& block) override;
     void EndBlock(CBlock3D& block) override;
     void ExportInsert(CInsert3D& insert) override;
+    // An external reference at the top level as a reference attachment (type 5, level 9) placed by
+    // a uniform transform; 0 for one inside a cell, placed otherwise or naming a file the element
+    // cannot hold, which the walk then exports by what it shows.
+    int ExportXReference(CXReferenceGr& reference) override;
     void BeginGroup(CGroup3D& group) override;
     void CloseGroup() override;
     int ExportMultiLine(CMultiLine3D& multiLine) override;
@@ -186,6 +190,8 @@ private:
     // Set when a text was too large for the resolution: the export ends with kErrorResolutionRedo.
     bool m_textTooLarge = false;
     std::vector<OpenComplex> m_open;
+    // Reference attachments written, which number them.
+    int m_attachments = 0;
     // Groups open too deep to be cells of their own.
     int m_uncelledGroups = 0;
     // Set while the element being built has no source graphic to take its range from.

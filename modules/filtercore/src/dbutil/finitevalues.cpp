@@ -5,8 +5,10 @@
 #include <afx.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <initializer_list>
+#include <thread>
 #include <unordered_set>
 #include <vector>
 
@@ -34,8 +36,17 @@ struct CFiniteValuesScope::Memo {
 
 namespace {
 
-// The memo of the outermost live scope on this thread, if any.
-thread_local CFiniteValuesScope::Memo* t_memo = nullptr;
+// The memo of the outermost live scope, and the thread it serves: a scope on another thread at the
+// same time goes without one (the memo only spares work). No thread_local: a translator module is
+// opened at run time, and clang 14's LeakSanitizer fails at exit on the dynamic TLS of one that was
+// unloaded.
+std::atomic<std::thread::id> g_memoThread{};
+CFiniteValuesScope::Memo* g_memo = nullptr;
+
+// The memo serving this thread, if any.
+CFiniteValuesScope::Memo* ThreadMemo() {
+    return g_memoThread.load(std::memory_order_acquire) == std::this_thread::get_id() ? g_memo : nullptr;
+}
 
 // The host's extents stop this many levels below the graphic they measure.
 constexpr int kMaxExtentsDepth = 64;
@@ -173,21 +184,25 @@ void AddFinite(GraphicStruct* graphic, const CHMatrix& frame, ExtentsStruct* ext
 } // namespace
 
 CFiniteValuesScope::CFiniteValuesScope(std::initializer_list<GraphicStruct*> roots) {
-    if (t_memo) return;
+    std::thread::id none;
+    if (!g_memoThread.compare_exchange_strong(none, std::this_thread::get_id(), std::memory_order_acq_rel)) return;
     m_memo = std::make_unique<Memo>();
     for (GraphicStruct* root : roots)
         if (root) m_memo->roots.push_back(root);
-    t_memo = m_memo.get();
+    g_memo = m_memo.get();
 }
 
 CFiniteValuesScope::~CFiniteValuesScope() {
-    if (m_memo) t_memo = nullptr;
+    if (!m_memo) return;
+    g_memo = nullptr;
+    g_memoThread.store(std::thread::id(), std::memory_order_release);
 }
 
 const char* NonFiniteValueOf(GraphicStruct* graphic) {
     if (!graphic) return nullptr;
-    const bool remembered = t_memo && t_memo->Holds(graphic);
-    if (remembered && t_memo->finite.contains(graphic)) return nullptr;
+    CFiniteValuesScope::Memo* memo = ThreadMemo();
+    const bool remembered = memo && memo->Holds(graphic);
+    if (remembered && memo->finite.contains(graphic)) return nullptr;
     HostPosition position = 0;
     for (const VertexStruct* v = GraphicVertexFirst(graphic, &position); v; v = GraphicVertexNext(graphic, &position))
         if (!AllFinite({VertexGetX(v), VertexGetY(v), VertexGetZ(v)})) return "a vertex";
@@ -198,7 +213,7 @@ const char* NonFiniteValueOf(GraphicStruct* graphic) {
     if (!AllFinite({scale, angle, x, y})) return "its brush";
     if (!std::isfinite(GraphicGetThickness(graphic))) return "its thickness";
     const char* value = NonFiniteKindValue(graphic);
-    if (remembered && !value) t_memo->finite.insert(graphic);
+    if (remembered && !value) memo->finite.insert(graphic);
     return value;
 }
 

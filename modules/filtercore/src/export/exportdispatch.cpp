@@ -5,6 +5,7 @@
 #include "dbutil/finitevalues.h"
 #include "generator.h"
 #include "model/arraygr.h"
+#include "model/blockgr.h"
 #include "model/insertgr.h"
 #include "model/meshgr.h"
 #include "model/polylinegr.h"
@@ -297,6 +298,19 @@ void CExport::ExportInsertRoute(const CParserContext& context, const CHMatrix& M
         IM = M * placement;
     }
     CGenerator* generator = GetGenerator();
+    // An external reference goes out as the reference, placed like the insert, when the generator
+    // writes references; else what it shows is exported like any block's graphics.
+    char file[kNameBuffer] = "";
+    if (const int length = XRefGetFileName(block, file, kNameBuffer); length > 0 && length < kNameBuffer) {
+        char name[kNameBuffer] = "";
+        TableEntryGetName(GetBlocks(), blockId, name, kNameChars);
+        CXReferenceGr reference{CBrushedPropertyGr()};
+        reference.SetFileName(file);
+        reference.SetName(name);
+        reference.GetBlockProperties()->SetMatrix(IM);
+        reference.GetBlockProperties()->SetVisible(context.IsVisible());
+        if (generator->ExportXReference(reference)) return;
+    }
     CString blockName;
     if (m_blockMap.Lookup(blockId, blockName) && GetSupport()->SupportsBlocks()) {
         CParserContext copy(context);

@@ -4,6 +4,7 @@
 //   status <load status>                0 when the file loaded
 //   roots <n>, shapes <n>               what the transfer made
 //   faces/shells/solids <n>
+//   edges <n>                           every edge of the shape, each time it is placed
 //   bbox <xmin> <ymin> <zmin> <xmax> <ymax> <zmax>   the tight box of the transferred shape
 //   valid <0|1>                         BRepCheck_Analyzer's verdict
 //   area <a>, volume <v>                BRepGProp
@@ -171,6 +172,7 @@ int main(int argc, char** argv) {
     if (shape.IsNull()) return 0;
     std::printf("faces %d\nshells %d\nsolids %d\n", Count(shape, TopAbs_FACE), Count(shape, TopAbs_SHELL),
                 Count(shape, TopAbs_SOLID));
+    std::printf("edges %d\n", Count(shape, TopAbs_EDGE));
     Bnd_Box box;
     BRepBndLib::AddOptimal(shape, box, false, false);
     if (!box.IsVoid()) {

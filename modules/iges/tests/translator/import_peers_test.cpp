@@ -11,9 +11,11 @@ namespace igestest {
 namespace {
 
 // Grows `box` by the geometry of a graphic and its children, each through the matrices on its way
-// to world coordinates (`toWorld`, null: the identity). Curves of the host's "KVW30CURVE" are sampled
-// from their knots, weights and control points; arcs give their exact extents.
-void AddExtents(AppStruct* app, GraphicStruct* g, const MatrixStruct* parentToWorld, Box& box) {
+// to world coordinates (`toWorld`, null: the identity), the blocks of inserts placed by them. Curves
+// of the host's "KVW30CURVE" are sampled from their knots, weights and control points; arcs give
+// their exact extents. Counts the graphics of geometry it met, each time it met one, in `shapes`.
+void AddExtents(AppStruct* app, GraphicStruct* g, const MatrixStruct* parentToWorld, Box& box,
+                int* shapes = nullptr) {
     MatrixStruct* toWorld = GraphicGetMatrix(g) ? MatrixMatrixMultiplyEx(parentToWorld, GraphicGetMatrix(g))
                                                 : MatrixCopyEx(parentToWorld);
     auto add = [&](double x, double y, double z) {
@@ -23,7 +25,14 @@ void AddExtents(AppStruct* app, GraphicStruct* g, const MatrixStruct* parentToWo
         VertexDispose(&v);
     };
     const LONG curve = RegenMethodFromName(app, "KVW30CURVE");
-    if (GraphicRecRegenID(g) == curve) {
+    if (shapes && (GraphicRecRegenID(g) == curve || GraphicVertexCount(g) > 0)) ++*shapes;
+    if (GraphicRecKind(g) == GRAPHIC_KIND_INSERT) {
+        MatrixStruct* placement = InsertGetMatrix(g);
+        MatrixStruct* blockToWorld = MatrixMatrixMultiplyEx(toWorld, placement);
+        if (GraphicStruct* block = InsertGetBlockGraphic(g)) AddExtents(app, block, blockToWorld, box, shapes);
+        MatrixDispose(&blockToWorld);
+        MatrixDispose(&placement);
+    } else if (GraphicRecRegenID(g) == curve) {
         const LONG base = RegenMethodGetBaseID(app, curve, 0);
         VARIANT w, k;
         VariantInit(&w);
@@ -75,7 +84,7 @@ void AddExtents(AppStruct* app, GraphicStruct* g, const MatrixStruct* parentToWo
     }
     HostPosition pos = 0;
     for (GraphicStruct* c = GraphicFirst(g, &pos); c; c = GraphicNext(g, &pos))
-        AddExtents(app, c, toWorld, box);
+        AddExtents(app, c, toWorld, box, shapes);
     MatrixDispose(&toWorld);
 }
 
@@ -155,6 +164,63 @@ TEST_F(ImportTest, ExtentsAgreeWithOpenCascade) {
         for (int i = 0; i < 3; ++i) {
             EXPECT_NEAR(r.box[i], ours.lo[i] * scale, tolerance) << name << " min " << i;
             EXPECT_NEAR(r.box[3 + i], ours.hi[i] * scale, tolerance) << name << " max " << i;
+        }
+    }
+}
+
+// Subfigure instances inside subfigure definitions: each copy placed by every instance around it, as
+// Open CASCADE places it. A chain of two instances moved 10 and 1, and a fan of three levels whose
+// definitions each hold two instances of the one below (eight copies of a line). (Open CASCADE 7.6
+// leaves out an instance of a scale other than 1, so each has scale 1.)
+TEST_F(ImportTest, NestedSubfiguresAgreeWithOpenCascade) {
+    GX_REQUIRE_OCCT();
+    FileBuilder chain;
+    {
+        const int line = chain.Add(110, "110,0.,0.,0.,1.,1.,0.;");
+        const int inner = chain.Add(308, "308,0,5HINNER,1," + std::to_string(line) + ";");
+        const int placed = chain.Add(408, "408," + std::to_string(inner) + ",1.,0.,0.,1.;");
+        const int outer = chain.Add(308, "308,1,5HOUTER,1," + std::to_string(placed) + ";");
+        chain.Add(408, "408," + std::to_string(outer) + ",10.,0.,0.,1.;");
+    }
+    FileBuilder fan;
+    {
+        int below = fan.Add(308, "308,0,2HD0,1," + std::to_string(fan.Add(110, "110,0.,0.,0.,1.,1.,0.;")) + ";");
+        for (int level = 1; level <= 3; ++level) {
+            const int left = fan.Add(408, "408," + std::to_string(below) + ",0.,0.,0.,1.;");
+            const int right = fan.Add(408, "408," + std::to_string(below) + "," + std::to_string(2 * level) + ".,0.,0.,1.;");
+            below = fan.Add(308, "308," + std::to_string(level) + ",2HD" + std::to_string(level) + ",2," +
+                                     std::to_string(left) + "," + std::to_string(right) + ";");
+        }
+        fan.Add(408, "408," + std::to_string(below) + ",0.,3.,0.,1.;");
+    }
+    const struct {
+        const char* name;
+        const FileBuilder& file;
+        double low[3], high[3];
+        int copies;
+    } cases[] = {{"chain", chain, {11, 0, 0}, {12, 1, 0}, 1}, {"fan", fan, {0, 3, 0}, {13, 4, 0}, 8}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = File(std::string(c.name) + ".igs");
+        std::ofstream(path, std::ios::binary) << c.file.Build();
+        HostDrawingClose(&d_);
+        d_ = HostDrawingNew(app_);
+        ASSERT_EQ(Read(path), 1);
+        Box ours;
+        int copies = 0;
+        AddExtents(app_, Model(), nullptr, ours, &copies);
+        EXPECT_EQ(copies, c.copies);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(ours.lo[i], c.low[i], 1e-9) << i;
+            EXPECT_NEAR(ours.hi[i], c.high[i], 1e-9) << i;
+        }
+        const OcctReport r = RunOcct(path);
+        EXPECT_EQ(r.edges, c.copies);
+        ASSERT_TRUE(r.hasBox);
+        const double mm = DrawingMillimetres(d_);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(r.box[i], ours.lo[i] * mm, 1e-6) << "min " << i;
+            EXPECT_NEAR(r.box[3 + i], ours.hi[i] * mm, 1e-6) << "max " << i;
         }
     }
 }

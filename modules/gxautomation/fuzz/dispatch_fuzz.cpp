@@ -1,0 +1,416 @@
+// Drives the objects of the Application's tables by name, as a script does: from the bytes it picks an
+// object (the Properties, Filters, NamedColors and RegenMethods collections, the entries and the
+// enumerators they hand out), a name (a member or parameter of the object's type information in any
+// case, or random text) resolved through GetIDsOfNames, invoke flags and arguments of every VARIANT
+// type, by value or by reference, missing, named, arrays of any type and shape; then Invoke. The host
+// tables hold a few entries, some deleted along the way. No crash or leak; failures come back as
+// HRESULTs.
+#include "application.h"
+
+#include <gx_fuzz.h>
+#include <hostapp.h>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr size_t kMaxOps = 48;
+constexpr size_t kMaxObjects = 24;
+constexpr size_t kMaxEnums = 8;
+
+void Check(bool condition, const char* what) {
+    if (!condition) gxfuzz::Finding(what);
+}
+
+struct Session {
+    IApplication* app = nullptr;
+    IUnknown* identity = nullptr; // the Application's, which is not driven
+    IDispatch* collections[4] = {};
+    TableStruct* colors = nullptr;
+    TableStruct* filters = nullptr;
+
+    Session() {
+        const std::string home = (std::filesystem::temp_directory_path() / "gx-fuzz-dispatch").string();
+        std::filesystem::create_directories(home + "/no-translators");
+        HostSetHomeDir(home);
+        HostSetPlugInDir(home + "/no-translators");
+        HostMeterSetQuiet(true);
+        AppStruct* host = AppGetCurrentApp();
+        IUnknown* unk = nullptr;
+        if (FAILED(HookApplication(nullptr, IID_IUnknown, &unk, host))) std::abort();
+        unk->QueryInterface(IID_IApplication, reinterpret_cast<void**>(&app));
+        unk->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identity));
+        unk->Release();
+        Properties* p = nullptr;
+        Filters* f = nullptr;
+        NamedColors* n = nullptr;
+        RegenMethods* r = nullptr;
+        app->get_Properties(&p);
+        app->get_Filters(&f);
+        app->get_NamedColors(&n);
+        app->get_RegenMethods(&r);
+        collections[0] = p;
+        collections[1] = f;
+        collections[2] = n;
+        collections[3] = r;
+        colors = AppGetTableEx(host, APP_TABLE_NAMEDCOLORS);
+        filters = AppGetTableEx(host, APP_TABLE_FILTERS);
+    }
+
+    // The two block tables hold three entries each again.
+    void ResetTables() {
+        for (TableStruct* t : {colors, filters}) {
+            HostPosition cursor = 0;
+            while (TableEntry e = TableEntryFirst(t, &cursor))
+                TableEntryDelete(t, e, 1);
+        }
+        const char* names[] = {"Red", "Green", "Blue"};
+        for (int i = 0; i < 3; ++i) {
+            AddColor(names[i], LONG(0xFF) << (8 * i));
+            AddFilter(names[i], i == 0 ? 0x1 : i == 1 ? 0x5 : 0x15);
+        }
+    }
+    void AddColor(const char* name, LONG color) {
+        auto* block = static_cast<LONG*>(DBAPINewEx(sizeof(LONG)));
+        *block = color;
+        if (!TableEntryNew(colors, name, block, 0)) DBAPIDisposeEx(block);
+    }
+    void AddFilter(const char* name, LONG flags) {
+        auto* r = static_cast<HostFilterRecord*>(DBAPINewEx(sizeof(HostFilterRecord)));
+        r->flags = flags;
+        std::strcpy(r->extension, name);
+        std::strcpy(r->description, "Fuzzed files");
+        if (!TableEntryNew(filters, name, r, 0)) DBAPIDisposeEx(r);
+    }
+};
+
+Session& S() {
+    static Session* s = new Session; // lives to the end of the process
+    return *s;
+}
+
+// The names of an object's members and their parameters, from its type information.
+std::vector<std::vector<std::u16string>> MemberNames(IDispatch* d) {
+    std::vector<std::vector<std::u16string>> out;
+    ITypeInfo* info = nullptr;
+    if (FAILED(d->GetTypeInfo(0, 0, &info)) || !info) return out;
+    TYPEATTR* attr = nullptr;
+    if (SUCCEEDED(info->GetTypeAttr(&attr))) {
+        for (UINT i = 0; i < attr->cFuncs; ++i) {
+            FUNCDESC* f = nullptr;
+            if (FAILED(info->GetFuncDesc(i, &f))) continue;
+            BSTR names[8] = {};
+            UINT n = 0;
+            info->GetNames(f->memid, names, 8, &n);
+            std::vector<std::u16string> member;
+            for (UINT k = 0; k < n; ++k) {
+                member.emplace_back(names[k] ? names[k] : u"");
+                SysFreeString(names[k]);
+            }
+            if (!member.empty()) out.push_back(std::move(member));
+            info->ReleaseFuncDesc(f);
+        }
+        info->ReleaseTypeAttr(attr);
+    }
+    info->Release();
+    return out;
+}
+
+constexpr VARTYPE kTypes[] = {VT_EMPTY, VT_NULL, VT_I2,   VT_I4,  VT_R4,   VT_R8,   VT_CY,      VT_DATE,
+                              VT_BSTR,  VT_DISPATCH, VT_ERROR, VT_BOOL, VT_VARIANT, VT_UNKNOWN, VT_DECIMAL,
+                              VT_I1,    VT_UI1,  VT_UI2,  VT_UI4, VT_I8,   VT_UI8,  VT_INT,     VT_UINT};
+
+class Run {
+public:
+    Run(const uint8_t* data, size_t size) : in_(data, size) {}
+    ~Run() {
+        for (IDispatch* d : objects_)
+            d->Release();
+        for (IEnumVARIANT* e : enums_)
+            e->Release();
+    }
+
+    void Go() {
+        Session& s = S();
+        s.ResetTables();
+        for (IDispatch* c : s.collections) {
+            c->AddRef();
+            objects_.push_back(c);
+        }
+        for (size_t op = 0; op < kMaxOps && !in_.AtEnd(); ++op) {
+            const uint8_t what = in_.Byte();
+            if (what < 200)
+                Call(objects_[in_.Byte() % objects_.size()]);
+            else if (what < 230)
+                Enumerate();
+            else
+                ChangeHost();
+        }
+    }
+
+private:
+    // Text of single bytes, or of any units when the first byte says so.
+    std::u16string Text(size_t max) {
+        const uint8_t how = in_.Byte();
+        std::u16string t(how % (max + 1), u'\0');
+        for (char16_t& c : t) {
+            const uint8_t low = in_.Byte();
+            c = char16_t(how & 0x80 ? low | (in_.Byte() << 8) : low);
+        }
+        return t;
+    }
+    std::u16string AnyCase(std::u16string name) {
+        for (char16_t& c : name)
+            if (in_.Byte() & 1) {
+                if (c >= u'a' && c <= u'z')
+                    c = char16_t(c - u'a' + u'A');
+                else if (c >= u'A' && c <= u'Z')
+                    c = char16_t(c - u'A' + u'a');
+            }
+        return name;
+    }
+    LONGLONG Bits() {
+        uint64_t v = 0;
+        for (int i = 0; i < 8; ++i)
+            v |= uint64_t(in_.Byte()) << (8 * i);
+        return LONGLONG(v);
+    }
+
+    // A value of a scalar type (objects from the pool or null).
+    VARIANT Scalar(VARTYPE vt) {
+        VARIANT v;
+        std::memset(&v, 0, sizeof v);
+        if (vt == VT_VARIANT) vt = VT_I4;
+        v.vt = vt;
+        switch (vt) {
+        case VT_BSTR: {
+            const std::u16string t = Text(10);
+            v.bstrVal = SysAllocStringLen(t.data(), UINT(t.size()));
+            break;
+        }
+        case VT_DISPATCH:
+        case VT_UNKNOWN:
+            if (in_.Byte() & 1) {
+                IDispatch* d = objects_[in_.Byte() % objects_.size()];
+                d->AddRef();
+                v.pdispVal = d;
+            }
+            break;
+        case VT_DECIMAL:
+            v.decVal.Lo64 = uint64_t(Bits());
+            v.decVal.scale = in_.Byte() % 29;
+            v.vt = VT_DECIMAL;
+            break;
+        case VT_ERROR:
+            v.scode = in_.Byte() & 1 ? DISP_E_PARAMNOTFOUND : HRESULT(Bits());
+            break;
+        default:
+            v.llVal = Bits();
+            break;
+        }
+        return v;
+    }
+
+    // An array of one or two dimensions of at most 5 x 5 elements.
+    SAFEARRAY* Array(VARTYPE vt) {
+        const UINT dims = 1 + in_.Byte() % 2;
+        SAFEARRAYBOUND bounds[2];
+        for (UINT d = 0; d < dims; ++d)
+            bounds[d] = {ULONG(in_.Byte() % 6), LONG(int8_t(in_.Byte()))};
+        SAFEARRAY* a = SafeArrayCreate(vt, dims, bounds);
+        if (!a) return nullptr;
+        for (ULONG j = 0; j < (dims == 2 ? bounds[1].cElements : 1); ++j)
+            for (ULONG i = 0; i < bounds[0].cElements; ++i) {
+                LONG idx[2] = {LONG(bounds[0].lLbound + LONG(i)), LONG(bounds[dims - 1].lLbound + LONG(j))};
+                VARIANT e = Scalar(vt == VT_VARIANT ? kTypes[in_.Byte() % std::size(kTypes)] : vt);
+                if (vt == VT_VARIANT)
+                    SafeArrayPutElement(a, idx, &e);
+                else if (vt == VT_BSTR)
+                    SafeArrayPutElement(a, idx, e.bstrVal);
+                else if (vt == VT_DISPATCH || vt == VT_UNKNOWN)
+                    SafeArrayPutElement(a, idx, e.punkVal);
+                else
+                    SafeArrayPutElement(a, idx, vt == VT_DECIMAL ? static_cast<void*>(&e.decVal) : &e.llVal);
+                VariantClear(&e);
+            }
+        return a;
+    }
+
+    // An argument: its value in `owned`, passed by value (arg is owned) or by reference into `owned`.
+    void Argument(VARIANT& arg, VARIANT& owned) {
+        VariantInit(&owned);
+        const uint8_t shape = in_.Byte();
+        VARTYPE vt = kTypes[in_.Byte() % std::size(kTypes)];
+        VARIANT value;
+        VariantInit(&value);
+        if (shape & 1) {
+            if (vt == VT_EMPTY || vt == VT_NULL || vt == VT_ERROR) vt = VT_I4;
+            if (SAFEARRAY* a = Array(vt)) {
+                value.vt = VARTYPE(VT_ARRAY | vt);
+                value.parray = a;
+            }
+        } else {
+            value = Scalar(vt);
+        }
+        if (!(shape & 2) || value.vt == VT_EMPTY || value.vt == VT_NULL) {
+            arg = value;
+            return;
+        }
+        owned = value;
+        VariantInit(&arg);
+        if (shape & 4) { // a VARIANT by reference
+            arg.vt = VT_BYREF | VT_VARIANT;
+            arg.pvarVal = &owned;
+        } else {
+            arg.vt = VARTYPE(VT_BYREF | owned.vt);
+            arg.byref = owned.vt & VT_ARRAY      ? static_cast<void*>(&owned.parray)
+                        : owned.vt == VT_DECIMAL ? static_cast<void*>(&owned.decVal)
+                                                 : static_cast<void*>(&owned.llVal);
+        }
+    }
+
+    void Call(IDispatch* object) {
+        // The name.
+        const std::vector<std::vector<std::u16string>> members = MemberNames(object);
+        std::vector<std::u16string> names;
+        const uint8_t kind = in_.Byte() % 3;
+        if (kind < 2 && !members.empty()) {
+            const std::vector<std::u16string>& m = members[in_.Byte() % members.size()];
+            names.push_back(AnyCase(m[0]));
+            if (kind == 1 && m.size() > 1) names.push_back(AnyCase(m[1 + in_.Byte() % (m.size() - 1)]));
+        } else {
+            names.push_back(Text(12));
+        }
+        std::vector<LPOLESTR> pointers;
+        for (std::u16string& n : names)
+            pointers.push_back(n.data());
+        std::vector<DISPID> ids(names.size(), 0);
+        const HRESULT found = object->GetIDsOfNames(IID_NULL, pointers.data(), UINT(pointers.size()), 0, ids.data());
+        if (SUCCEEDED(found)) Check(ids[0] != DISPID_UNKNOWN, "a name resolved to no member");
+        if (ids[0] == DISPID_UNKNOWN || (FAILED(found) && found != DISP_E_UNKNOWNNAME)) return; // nothing is called
+
+        // The flags and arguments.
+        static const WORD kFlags[] = {DISPATCH_METHOD, DISPATCH_PROPERTYGET, DISPATCH_METHOD | DISPATCH_PROPERTYGET,
+                                      DISPATCH_PROPERTYPUT, DISPATCH_PROPERTYPUTREF};
+        const uint8_t f = in_.Byte();
+        const WORD flags = f < 250 ? kFlags[f % std::size(kFlags)] : WORD(f & 0xF);
+        const UINT count = in_.Byte() % 5;
+        std::vector<VARIANT> args(count), owned(count);
+        for (UINT i = 0; i < count; ++i)
+            Argument(args[i], owned[i]);
+        std::vector<DISPID> named;
+        const UINT namedCount = count ? in_.Byte() % (count + 1) : 0;
+        for (UINT i = 0; i < namedCount; ++i) {
+            const uint8_t how = in_.Byte();
+            named.push_back(i == 0 && (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) && (how & 1)
+                                ? DISPID_PROPERTYPUT
+                            : ids.size() > 1 && (how & 2) ? ids[1]
+                                                          : DISPID(how % 5));
+        }
+        DISPPARAMS params{args.data(), named.empty() ? nullptr : named.data(), count, namedCount};
+        VARIANT result;
+        VariantInit(&result);
+        EXCEPINFO excep{};
+        UINT argErr = 0;
+        const HRESULT hr = object->Invoke(ids[0], IID_NULL, 0, flags, &params, in_.Byte() & 1 ? &result : nullptr,
+                                          &excep, &argErr);
+        if (hr == DISP_E_EXCEPTION) Check(FAILED(excep.scode), "an exception that reports success");
+        SysFreeString(excep.bstrSource);
+        SysFreeString(excep.bstrDescription);
+        SysFreeString(excep.bstrHelpFile);
+        for (UINT i = 0; i < count; ++i) {
+            VariantClear(&args[i]);
+            VariantClear(&owned[i]);
+        }
+        Keep(result);
+    }
+
+    // Objects a call handed out join the pool (the Application excepted); the rest is let go.
+    void Keep(VARIANT& result) {
+        if ((result.vt == VT_DISPATCH || result.vt == VT_UNKNOWN) && result.punkVal) {
+            IUnknown* identity = nullptr;
+            result.punkVal->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identity));
+            const bool application = identity == S().identity;
+            if (identity) identity->Release();
+            IEnumVARIANT* e = nullptr;
+            IDispatch* d = nullptr;
+            if (!application && enums_.size() < kMaxEnums &&
+                SUCCEEDED(result.punkVal->QueryInterface(IID_IEnumVARIANT, reinterpret_cast<void**>(&e))))
+                enums_.push_back(e);
+            else if (!application && objects_.size() < kMaxObjects &&
+                     SUCCEEDED(result.punkVal->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&d))))
+                objects_.push_back(d);
+        }
+        VariantClear(&result);
+    }
+
+    void Enumerate() {
+        if (enums_.empty()) return;
+        IEnumVARIANT* e = enums_[in_.Byte() % enums_.size()];
+        switch (in_.Byte() % 5) {
+        case 0: {
+            const ULONG count = in_.Byte() % 5;
+            VARIANT items[4];
+            for (VARIANT& v : items)
+                VariantInit(&v);
+            ULONG fetched = 0;
+            const HRESULT hr = e->Next(count, count ? items : nullptr, in_.Byte() & 1 ? &fetched : nullptr);
+            Check(hr != S_OK || count == 0 || fetched <= count, "more elements than asked for");
+            for (VARIANT& v : items)
+                Keep(v);
+            break;
+        }
+        case 1:
+            e->Skip(in_.Byte() % 4);
+            break;
+        case 2:
+            e->Reset();
+            break;
+        default: {
+            IEnumVARIANT* clone = nullptr;
+            if (SUCCEEDED(e->Clone(&clone)) && clone) {
+                if (enums_.size() < kMaxEnums)
+                    enums_.push_back(clone);
+                else
+                    clone->Release();
+            }
+            break;
+        }
+        }
+    }
+
+    // The host changes its tables under the objects: an entry deleted, one added.
+    void ChangeHost() {
+        Session& s = S();
+        TableStruct* t = in_.Byte() & 1 ? s.colors : s.filters;
+        if (in_.Byte() & 1) {
+            HostPosition cursor = 0;
+            TableEntry e = TableEntryFirst(t, &cursor);
+            for (uint8_t skip = in_.Byte() % 4; e && skip; --skip)
+                e = TableEntryNext(t, &cursor);
+            if (e) TableEntryDelete(t, e, 1);
+        } else if (TableCount(t) < 8) {
+            const std::string name = "E" + std::to_string(in_.Byte());
+            if (t == s.colors)
+                s.AddColor(name.c_str(), LONG(Bits() & 0xFFFFFF));
+            else
+                s.AddFilter(name.c_str(), LONG(in_.Byte()));
+        }
+    }
+
+    gxfuzz::ByteReader in_;
+    std::vector<IDispatch*> objects_;
+    std::vector<IEnumVARIANT*> enums_;
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    Run run(data, size);
+    run.Go();
+    return 0;
+}
