@@ -31,9 +31,10 @@ protected:
         Bridge::TearDown();
     }
     // Model 0 of `design` converted (with `tuner`, when given) and saved as `name` in the folder: the
-    // file's path.
+    // file's path. The database of an earlier save in the test is freed first.
     std::string Save(const std::shared_ptr<Dgn8::Design>& design, const char* name,
                      BR2Dgn2DwgTuner* tuner = nullptr) {
+        if (converted_.db) BR2FreeDatabase(&converted_.db);
         EXPECT_EQ(BR2ConvertModel(design->Model(0), &converted_.db, tuner), 0u);
         const std::string path = (dir_ / name).string();
         EXPECT_TRUE(converted_.db && TkSaveFile(converted_.db, path.c_str(), 0, 7, 1, 12, 1, 1)) << TkLastError();

@@ -80,10 +80,7 @@ protected:
     }
     // Open CASCADE loads the file with no fail message and with the census of our own reader.
     static OcctReport CheckWithOcct(const std::string& path) {
-        if (!OcctChecker() || !std::filesystem::exists(OcctChecker())) {
-            translatortest::ReportMissing("Open CASCADE's checker");
-            return {};
-        }
+        if (!HaveOcctChecker()) return {};
         const OcctReport r = RunOcct(path);
         EXPECT_EQ(r.status, 0) << path;
         const auto fails = UnexpectedFails(r);
