@@ -3,6 +3,7 @@
 // and box of Open CASCADE's own shape built from the same DGN values.
 #include "solidfixture.h"
 
+#include "commandtest.h"
 #include "dwgtranslator.h"
 #include "shapemeasure.h"
 
@@ -190,8 +191,9 @@ TEST_F(BridgeSolidsThroughOdread, EachKindHasTheMeasuresOfOpenCascadesShape) {
                      BRepBuilderAPI_MakeFace(patch, 0.6, 0.9, 0.6, 0.9, 1e-7).Shape()});
 
     // A solid cell: the unit cube of another writer's SAT text, centred on the origin.
-    const std::string cube = Slurp(std::string(GX_SAMPLES_DIR) + "/sat/cube_written_by_ezdxf.sat");
-    if (!cube.empty()) {
+    const std::string cubePath = std::string(GX_SAMPLES_DIR) + "/sat/cube_written_by_ezdxf.sat";
+    if (translatortest::HaveSample(cubePath)) {
+        const std::string cube = Slurp(cubePath);
         const std::vector<uint8_t> bytes(cube.begin(), cube.end());
         b.BeginSmartData(2, bytes).Line({0, 0, 0}, {1, 0, 0}).End().Id(105);
         kinds.push_back({"B-rep cell", BRepPrimAPI_MakeBox(gp_Pnt(-0.5, -0.5, -0.5), 1, 1, 1).Shape(), {}});
