@@ -20,11 +20,12 @@ namespace {
 
 int g_lastToolkitError = 0;
 
-enum class RecordKind : OdUInt8 { Object, Entity };
-
 } // namespace
 
 namespace dwgobj {
+
+// Whether a record of the drawing is written back as an object or an entity.
+enum class RecordKind : OdUInt8 { Object, Entity };
 
 bool RecordExists(TkDatabase* db, OdUInt64 handle) {
     if (!db || !handle) return false;
@@ -40,6 +41,8 @@ bool RecordExists(TkDatabase* db, OdUInt64 handle) {
 }
 
 } // namespace dwgobj
+
+using dwgobj::RecordKind;
 
 struct OdDbDatabase::Impl {
     struct Record {
