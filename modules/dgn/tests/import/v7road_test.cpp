@@ -181,13 +181,14 @@ TEST_F(V7Road, ADgnCopyKeepsTypesLevelsTextSizesAndCoordinates) {
                             low[k] = std::min(low[k], p[k]);
                             high[k] = std::max(high[k], p[k]);
                         }
-        for (const ogrinfo::Feature& g : written.features)
-            if (g.Int("Type") != 17)
-                for (const auto& list : PointLists(g.geometry))
-                    for (const auto& p : list)
-                        for (int k = 0; k < 3; ++k)
-                            EXPECT_TRUE(p[k] >= low[k] - resolution && p[k] <= high[k] + resolution)
-                                << g.geometry;
+        for (const ogrinfo::Feature& g : written.features) {
+            if (g.Int("Type") == 17) continue;
+            for (const auto& list : PointLists(g.geometry))
+                for (const auto& p : list)
+                    for (int k = 0; k < 3; ++k)
+                        EXPECT_TRUE(p[k] >= low[k] - resolution && p[k] <= high[k] + resolution)
+                            << g.geometry;
+        }
         for (const ogrinfo::Feature& f : original.features) {
             const int type = f.Int("Type");
             const int level = f.Int("Level");
