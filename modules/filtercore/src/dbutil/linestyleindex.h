@@ -40,7 +40,8 @@ private:
     void ProportionalCandidates(int count, const double* dashes, std::vector<size_t>& out) const;
 
     TableStruct* m_table;
-    HostPosition m_cursor = 0;   // on the last style taken in
+    HostPosition m_cursor = 0;   // before the last style seen, when it is the table's last
+    LONG m_lastSeen = 0;         // the last style seen
     std::vector<Style> m_styles; // in table order
     // The first style of each exact pattern.
     std::unordered_map<uint64_t, std::vector<size_t>> m_exact;
