@@ -1,0 +1,225 @@
+#include "startpoints.h"
+
+#include "crossings.h"
+#include "edgesearch.h"
+#include "pointtest.h"
+#include "primitives.h"
+
+#include <cmath>
+#include <vector>
+
+namespace regionbool {
+
+namespace {
+
+// The settings that tell the members of the family apart.
+struct ProbeDistances {
+    double atCrossing; // probes around a crossing
+    double turned;     // the point turned off a nearly horizontal direction
+    double atMiddle;   // offset from an edge's middle
+    bool useVisited;   // pass over visited crossings and mark the one that yields the point
+};
+
+// Within 0.1 of 0, π or 2π.
+bool NearHalfTurns(double angle) {
+    return std::fabs(angle) < 0.1 || std::fabs(angle - kPi) < 0.1 || std::fabs(angle - kTwoPi) < 0.1;
+}
+
+// A nearly horizontal direction turned 0.05 further away from the horizontal it is near (at 0 itself,
+// downwards). Turning always upwards would bring a direction just below π or 2π onto the horizontal,
+// where the trace's ray from the point passes through the crossing.
+double TurnedOffHorizontal(double angle) {
+    const bool below = (angle > kPi - 0.1 && angle < kPi) || (angle > kTwoPi - 0.1 && angle < kTwoPi);
+    return angle <= 0 || below ? angle - 0.05 : angle + 0.05;
+}
+
+enum class CrossingProbe { Found, Nothing, Parallel, Fault };
+
+template <class Accept>
+class StartSearch {
+public:
+    StartSearch(const Contour& a, const Contour& b, CrossingList& list, const ProbeDistances& d, const Accept& accept,
+                double eps)
+        : m_a(a), m_b(b), m_list(list), m_d(d), m_accept(accept), m_eps(eps) {}
+
+    bool Run(double& x, double& y) {
+        if (!m_list.Consistent() || !PointCountFits(m_a) || !PointCountFits(m_b)) return false;
+        const int32_t n = m_list.LastIndex + 1;
+        int32_t k = 0;
+        for (; k < n; ++k) {
+            if (m_d.useVisited && m_list.Visited[size_t(k)]) continue;
+            const CrossingProbe r = AtCrossing(k, true, x, y);
+            if (r == CrossingProbe::Found) return true;
+            if (r == CrossingProbe::Fault) return false;
+            if (r == CrossingProbe::Parallel) break;
+        }
+        if (k == n) return false;
+        if (AtMiddles(m_a, x, y) || AtMiddles(m_b, x, y)) return true;
+        // Leaving the crossings at a nearly parallel pair must not lose the pieces that only the
+        // crossings after it lead to.
+        for (; k < n; ++k) {
+            if (m_d.useVisited && m_list.Visited[size_t(k)]) continue;
+            const CrossingProbe r = AtCrossing(k, false, x, y);
+            if (r == CrossingProbe::Found) return true;
+            if (r == CrossingProbe::Fault) return false;
+        }
+        return false;
+    }
+
+private:
+    CrossingProbe AtCrossing(int32_t k, bool parallelLeaves, double& x, double& y) {
+        const int32_t ea = m_list.EdgeA[size_t(k)], eb = m_list.EdgeB[size_t(k)];
+        if (ea < 0 || ea > m_a.PointCount - 2 || eb < 0 || eb > m_b.PointCount - 2) return CrossingProbe::Fault;
+        double angle[2];
+        const Contour* shapes[2] = {&m_a, &m_b};
+        const int32_t edges[2] = {ea, eb};
+        for (int s = 0; s < 2; ++s) {
+            const Contour& c = *shapes[s];
+            const size_t e = size_t(edges[s]);
+            const double dx = c.X[e + 1] - c.X[e], dy = c.Y[e + 1] - c.Y[e];
+            const double length = std::sqrt(dx * dx + dy * dy);
+            if (length < m_eps) return CrossingProbe::Nothing;
+            angle[s] = DirectionAngle(dy / length, dx / length);
+        }
+        const double apart = std::fabs(angle[0] - angle[1]);
+        if (parallelLeaves && (apart < 0.1 || std::fabs(apart - kPi) < 0.1 || std::fabs(apart - kTwoPi) < 0.1))
+            return CrossingProbe::Parallel;
+        const double cx = m_list.X[size_t(k)], cy = m_list.Y[size_t(k)];
+        const double mean = (angle[0] + angle[1]) / 2;
+        for (int j = 0; j < 4; ++j) {
+            const double theta = mean + j * kPi / 2;
+            x = cx + m_d.atCrossing * std::cos(theta);
+            y = cy + m_d.atCrossing * std::sin(theta);
+            if (!m_accept(x, y)) continue;
+            if (NearHalfTurns(theta)) {
+                // Turned off the nearly horizontal direction and brought close to the crossing. That
+                // point can lie in another face than the probe (the probe's distance spans small
+                // features): it is tested, and the probe itself kept when it fails.
+                const double turned = TurnedOffHorizontal(theta);
+                const double tx = cx + m_d.turned * std::cos(turned), ty = cy + m_d.turned * std::sin(turned);
+                if (m_accept(tx, ty)) {
+                    x = tx;
+                    y = ty;
+                }
+            }
+            if (m_d.useVisited) m_list.Visited[size_t(k)] = true;
+            return CrossingProbe::Found;
+        }
+        return CrossingProbe::Nothing;
+    }
+
+    bool AtMiddles(const Contour& c, double& x, double& y) {
+        for (int32_t i = 0; i + 1 < c.PointCount; ++i) {
+            const double x0 = c.X[size_t(i)], y0 = c.Y[size_t(i)], x1 = c.X[size_t(i) + 1], y1 = c.Y[size_t(i) + 1];
+            const double length = std::sqrt((x1 - x0) * (x1 - x0) + (y1 - y0) * (y1 - y0));
+            if (length < m_eps) continue;
+            const double slope = std::fabs(y1 - y0) / length;
+            if (slope < 0.1 || slope > 0.9) continue;
+            const double mx = (x0 + x1) / 2, my = (y0 + y1) / 2;
+            const bool inY = slope < 0.7;
+            for (const double sign : {1.0, -1.0}) {
+                x = inY ? mx : mx + sign * m_d.atMiddle;
+                y = inY ? my + sign * m_d.atMiddle : my;
+                if (m_accept(x, y)) return true;
+            }
+        }
+        return false;
+    }
+
+    const Contour& m_a;
+    const Contour& m_b;
+    CrossingList& m_list;
+    ProbeDistances m_d;
+    const Accept& m_accept;
+    double m_eps;
+};
+
+template <class Accept>
+bool SearchStart(const Contour& a, const Contour& b, CrossingList& list, const ProbeDistances& d,
+                 const Accept& accept, double& x, double& y, double eps) {
+    return StartSearch<Accept>(a, b, list, d, accept, eps).Run(x, y);
+}
+
+// Searchable edges of the loops traced so far.
+std::vector<ContourEdges> LoopEdges(std::span<const Contour> loops) {
+    std::vector<ContourEdges> edges;
+    edges.reserve(loops.size());
+    for (const Contour& loop : loops)
+        edges.emplace_back(loop);
+    return edges;
+}
+
+bool OffEveryLoop(const std::vector<ContourEdges>& loops, double x, double y, double eps) {
+    for (const ContourEdges& loop : loops)
+        if (LocatePoint(loop, x, y, eps) != PointLocation::Outside) return false;
+    return true;
+}
+
+// Probes strictly inside `a`, at the location `inB` for `b` (inside it, or outside and off its
+// boundary) and outside every loop traced so far, around the given crossings.
+bool SearchAround(const Contour& a, const Contour& b, PointLocation inB, std::span<const Contour> loops,
+                  CrossingList& crossings, const ProbeDistances& d, double& x, double& y, double eps) {
+    const ContourEdges ea(a), eb(b);
+    const std::vector<ContourEdges> traced = LoopEdges(loops);
+    const auto accept = [&](double px, double py) {
+        return LocatePoint(ea, px, py, eps) == PointLocation::Inside && LocatePoint(eb, px, py, eps) == inB &&
+               OffEveryLoop(traced, px, py, eps);
+    };
+    return SearchStart(a, b, crossings, d, accept, x, y, eps);
+}
+
+// The same around the crossings of `a` with `b`, without loops.
+bool SearchAroundCrossings(const Contour& a, const Contour& b, PointLocation inB, double& x, double& y, double eps) {
+    CrossingList list;
+    FindCrossings(a, b, list, eps);
+    return SearchAround(a, b, inB, {}, list, {0.05, 1000 * eps, 1000 * eps, false}, x, y, eps);
+}
+
+} // namespace
+
+bool FindMergeStart(const Contour& a, const Contour& b, double& x, double& y, double eps) {
+    return SearchAroundCrossings(a, b, PointLocation::Outside, x, y, eps);
+}
+
+bool FindOverlapStart(const Contour& a, const Contour& b, double& x, double& y, double eps) {
+    return SearchAroundCrossings(a, b, PointLocation::Inside, x, y, eps);
+}
+
+bool FindOverlapPieceStart(const Contour& a, const Contour& b, std::span<const Contour> loops, double& x, double& y,
+                           CrossingList& crossings, double eps) {
+    return SearchAround(a, b, PointLocation::Inside, loops, crossings, {100 * eps, 1000 * eps, 1000 * eps, true}, x,
+                        y, eps);
+}
+
+bool FindCutStart(const Contour& a, const Contour& b, std::span<const Contour> loops, double& x, double& y,
+                  CrossingList& crossings, double eps) {
+    return SearchAround(a, b, PointLocation::Outside, loops, crossings, {1000 * eps, 1000 * eps, 100 * eps, true}, x,
+                        y, eps);
+}
+
+bool FindHoleStart(const Contour& first, const Contour& second, const Contour& outline,
+                   std::span<const Contour> loops, double& x, double& y, double eps) {
+    const ContourEdges ef(first), es(second), eo(outline);
+    const std::vector<ContourEdges> traced = LoopEdges(loops);
+    std::vector<int32_t> near;
+    bool found = false;
+    ForEachCrossing(ef, es, eps, near, [&](int32_t, int32_t, double cx, double cy) {
+        // A crossing on the outline, or on or inside a hole already traced, leads to no new hole.
+        if (LocatePoint(eo, cx, cy, eps) != PointLocation::Inside || !OffEveryLoop(traced, cx, cy, eps)) return true;
+        for (const double step : {kTwoPi / 35, kTwoPi / 100}) {
+            for (double theta = 0.5; theta <= 6.78318530718; theta += step) {
+                x = cx + 1000 * eps * std::cos(theta);
+                y = cy + 1000 * eps * std::sin(theta);
+                if (LocatePoint(ef, x, y, eps) != PointLocation::Inside &&
+                    LocatePoint(es, x, y, eps) == PointLocation::Outside) {
+                    found = true;
+                    return false;
+                }
+            }
+        }
+        return true;
+    });
+    return found;
+}
+
+} // namespace regionbool
