@@ -13,15 +13,9 @@ struct Row {
     std::function<void(CustomEntitiesModule&)> run;
 };
 
-// The module's entry `name`, cast through void (*)(), which any function type may be cast to and from.
-template <class Fn>
-Fn Entry(const char* name) {
-    const FARPROC entry = GetProcAddress(GetModuleHandleA("CustomEntities.drx"), name);
-    return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(entry));
-}
-
 OdRxCreateModuleObjectFn CreateEntry() {
-    return Entry<OdRxCreateModuleObjectFn>("odrxCreateModuleObject");
+    return reinterpret_cast<OdRxCreateModuleObjectFn>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("CustomEntities.drx"), "odrxCreateModuleObject")));
 }
 
 void ExpectThrows(OdResult code, const std::function<void()>& call) {
@@ -36,7 +30,8 @@ void ExpectThrows(OdResult code, const std::function<void()>& call) {
 const Row kRows[] = {
     {"odrxGetAPIVersion answers 2, 6, 1, 0",
      [](CustomEntitiesModule&) {
-         auto version = Entry<OdRxGetApiVersionFn>("odrxGetAPIVersion");
+         auto version = reinterpret_cast<OdRxGetApiVersionFn>(
+             reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("CustomEntities.drx"), "odrxGetAPIVersion")));
          ASSERT_NE(version, nullptr);
          int a = -1, b = -1, c = -1, d = -1;
          version(a, b, c, d);

@@ -15,6 +15,11 @@
 #include <filesystem>
 #include <string>
 
+// The failure a script sees: the exception's code for DISP_E_EXCEPTION, else the HRESULT.
+inline HRESULT ScriptCode(const gx::ole::DispatchResult& r) {
+    return r.hr == DISP_E_EXCEPTION ? r.excep.scode : r.hr;
+}
+
 class ModuleTest : public HostTest {
 protected:
     // Copies the module into `folder` with the library it links, which a module finds beside it (the test

@@ -140,19 +140,18 @@ void CLineStyleIndex::CatchUp() {
         HostPosition next = m_cursor;
         const LONG id = TableEntryNext(m_table, &next);
         if (id == 0) return;
-        if (id != m_lastSeen) {
-            m_lastSeen = id;
-            const LONG count = LineStyleGetDLItems(m_table, id);
-            // Styles of more items than a pattern holds never match; nor do styles whose items cannot
-            // be read.
-            if (count >= 0 && count <= kMaxLineStyleItems &&
-                (count == 0 || LineStyleGetPattern(m_table, id, pattern, kMaxLineStyleItems) == count))
-                Add(id, std::vector<double>(pattern, pattern + count));
+        // A walk that reached the table's last entry ends at -1: the look starts again before it.
+        if (next != -1) m_cursor = next;
+        if (id == m_lastId) {
+            if (next == -1) return;
+            continue;
         }
-        // On the table's last style the walk's cursor turns -1, past which it finds nothing: the cursor
-        // stays before that style, which the next look meets again (and passes over) before later ones.
-        if (next == -1) return;
-        m_cursor = next;
+        m_lastId = id;
+        const LONG count = LineStyleGetDLItems(m_table, id);
+        // Styles of more items than a pattern holds never match; nor do styles whose items cannot be read.
+        if (count < 0 || count > kMaxLineStyleItems) continue;
+        if (count > 0 && LineStyleGetPattern(m_table, id, pattern, kMaxLineStyleItems) != count) continue;
+        Add(id, std::vector<double>(pattern, pattern + count));
     }
 }
 
