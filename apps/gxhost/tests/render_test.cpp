@@ -72,7 +72,7 @@ TEST_F(RenderRuns, PeersReadTheImagesAsThePixelsWeWrote) {
     };
     int index = 0;
     for (const Case& c : cases) {
-        if (!fs::exists(c.input)) GTEST_SKIP() << "no sample " << c.input;
+        REQUIRE_SAMPLE(c.input);
         const std::string stem = work_.Path() + "/r" + std::to_string(index++);
         for (const char* extension : {".png", ".bmp"}) {
             std::vector<std::string> args = {"render"};

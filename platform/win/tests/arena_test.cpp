@@ -28,7 +28,9 @@ TEST(Arena, CutsAlignedZeroedBlocksFromLargePieces) {
         for (size_t k = 0; k < bytes; ++k)
             ASSERT_EQ(p[k], 0) << i;
         std::memset(p, 0xA5, bytes);
-        if (i > 0) EXPECT_GE(p, blocks[i - 1].first + blocks[i - 1].second) << i;
+        if (i > 0) {
+            EXPECT_GE(p, blocks[i - 1].first + blocks[i - 1].second) << i;
+        }
     }
     // A byte more than a large block takes two, with or without the sanitizer's gap.
     char* large = static_cast<char*>(arena->Allocate(gx::kLargeBlockBytes + 1));

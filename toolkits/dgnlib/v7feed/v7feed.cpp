@@ -3,7 +3,7 @@
 // design with the facets its kind offers here, and the header, colour table, named levels, level
 // symbology and tag sets become the file object's tables. The design holds copies of all it takes:
 // the file's bytes go once the element tree is read, and the tree once the design is built.
-#include "v7feed.h"
+#include "dgnlib/v7feed.h"
 
 #include "dgnlib/builder.h"
 

@@ -1,6 +1,7 @@
 // The DGN import: its settings and their parsers, the tuner's answers, the font lookup, DGNREAD
 // through the module (the DGN road on built designs, the fallback on DWG and DXF files, the V8
 // refusal, the toolkit's use), the progress callback and the V8 save road.
+#include "commandtest.h"
 #include "import/acdgn8.h"
 #include "import/dgnimport.h"
 #include "import/dgnimportsettings.h"
@@ -265,7 +266,7 @@ TEST_F(DgnImportTest, TheMeterMovesThroughTheReadTheBridgeAndOdread) {
 }
 
 TEST_F(DgnImportTest, OtherFilesGoThroughTheFallback) {
-    if (!std::filesystem::exists(kDxf)) GTEST_SKIP() << "no samples";
+    REQUIRE_SAMPLE(kDxf);
     EXPECT_EQ(Read(AsDgn(kDxf, "b16.dgn")), 1);
     const std::map<int, int> counts = KindCounts();
     EXPECT_EQ(counts.at(GRAPHIC_KIND_PLAIN), 114);
@@ -341,7 +342,7 @@ TEST_F(DgnImportTest, AMissingTranslatorIsAnApiErrorWithoutFallback) {
 
 // The V8 road fills a database through ODWRITE (seen through the seam) and refuses the save.
 TEST_F(DgnImportTest, TheV8RoadFillsADatabaseAndWritesNoFile) {
-    if (!std::filesystem::exists(kDxf)) GTEST_SKIP() << "no samples";
+    REQUIRE_SAMPLE(kDxf);
     EXPECT_EQ(Read(AsDgn(kDxf, "b16.dgn")), 1);
     module_.reset();
     long entities = -1;

@@ -1,6 +1,6 @@
 #include "dbutil/finitevalues.h"
 
-#include "../hostfixture.h"
+#include "hostfixture.h"
 
 #include <coredb/arcs.h>
 #include <coredb/blocks.h>

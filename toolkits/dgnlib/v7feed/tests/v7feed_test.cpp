@@ -1,7 +1,8 @@
 // The V7 feed: design files written with the V7 element classes and the shared sample files, read into
 // designs and walked through the library's interfaces. Every test ends with no live object.
 #include "boundedrun.h"
-#include "v7feed.h"
+#include "commandtest.h"
+#include "dgnlib/v7feed.h"
 #include "v7records.h"
 
 #include <dgnlib/design.h>
@@ -737,7 +738,7 @@ std::map<int, int> TypeCounts(IDPModel* model) {
 }
 
 TEST_F(V7Feed, SamplesOpenThroughTheFileFactory) {
-    if (!std::filesystem::exists(SamplePath("smalltest"))) GTEST_SKIP() << "no samples at " << GX_SAMPLES_DIR;
+    REQUIRE_SAMPLE(SamplePath("smalltest"));
     struct Case {
         const char* name;
         uint32_t error;
@@ -1414,7 +1415,7 @@ TEST_F(V7Feed, SurfacesSolidsAndConesOfferTheirFacets) {
     second->Release();
     orientation->Release();
 
-    if (!std::filesystem::exists(SamplePath("dgnlib_e4"))) GTEST_SKIP() << "no samples at " << GX_SAMPLES_DIR;
+    REQUIRE_SAMPLE(SamplePath("dgnlib_e4"));
     std::shared_ptr<Design> design;
     ASSERT_EQ(ReadV7Design(SamplePath("dgnlib_e4"), design).Code(), 0u);
     Opened e4(std::move(design));
