@@ -261,6 +261,8 @@ enum TkKind : int16_t {
 DWGDB_API int TkClassKind(const char* className);
 
 enum { TK_EXTRUSION_SET = 2 };  // TkEntityHeader::extrusionFlag: the extrusion is not +Z
+// TkEntityHeader::trueColor: the entity's exact colour is set (0x00RRGGBB in the low 24 bits).
+enum : uint32_t { TK_TRUE_COLOR = 0x01000000u };
 
 struct TkEntityHeader {
     int16_t kind;
@@ -268,6 +270,9 @@ struct TkEntityHeader {
     TkHandle layer;          // 8
     TkHandle lineType;       // 6
     int16_t color;           // 62: 256 BYLAYER, 0 BYBLOCK, 1..255
+    // The exact colour beside the index (TK_TRUE_COLOR with 0x00RRGGBB), 0 when the index alone
+    // names it. Kept in memory only: the DXF version the toolkit writes has no true colours.
+    uint32_t trueColor;
     double lineTypeScale;    // 48
     int8_t invisible;        // 60
     int16_t lineWeight;      // 370: -1 BYLAYER, -2 BYBLOCK, -3 default
