@@ -119,7 +119,9 @@ TEST_F(SolidRedrawTest, SeenFromACornerACubeShowsThreeShadesOfItsColourEvenWhenB
         EXPECT_EQ(shades.size(), 3u);
         for (COLORREF shade : shades) {
             EXPECT_NE(shade, RGB(0, 0, 0)); // a black body shows its slopes in greys
-            if (colour != RGB(0, 0, 0)) EXPECT_EQ(shade & 0xFFFF00, 0u) << std::hex << shade; // red only
+            if (colour != RGB(0, 0, 0)) {
+                EXPECT_EQ(shade & 0xFFFF00, 0u) << std::hex << shade; // red only
+            }
         }
         RenderSceneDispose(&scene);
         VertexDispose(&up);

@@ -247,7 +247,9 @@ TEST_F(RenderRuns, EverySampleIsDrawnWithInkWhereEachOfItsGraphicsLiesAndInShade
                 // The same drawing read here: where its graphics lie in the picture.
                 DrawingStruct* d = HostDrawingNew(AppGetCurrentApp());
                 ASSERT_GE(reader->Read(input.c_str(), 0, 0, d, AppGetCurrentApp(), nullptr, 0), 0);
-                if (shaded) ASSERT_TRUE(gxhost::SetView(d, "iso"));
+                if (shaded) {
+                    ASSERT_TRUE(gxhost::SetView(d, "iso"));
+                }
                 const Projection projection(d, kWidth, kHeight);
                 ASSERT_TRUE(projection.Valid());
                 const COLORREF ground = DrawingGetModelBackground(d);

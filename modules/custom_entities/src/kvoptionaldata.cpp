@@ -23,7 +23,8 @@ OdInt32 KvOptionalData::getVersion() {
     return lastKnownVersion;
 }
 
-namespace {
+// The field readers and writers have a name of their own: the object's reader record holds one.
+namespace optional_fields {
 
 constexpr OdUInt16 kArrayField = VT_ARRAY;
 // An array whose data would exceed what its record holds by more than this reads as a null array:
@@ -331,7 +332,9 @@ void ReadValue(FieldReader& r, OdUInt16 typeField, VARIANT& v) {
     }
 }
 
-} // namespace
+} // namespace optional_fields
+
+using namespace optional_fields;
 
 struct KvOptionalData::Reader {
     FieldReader& reader;

@@ -395,7 +395,9 @@ TEST_F(CustomEntitiesModule, OptionalReadersRefuseWhatTheyDoNotExpect) {
         KvOptionalDataPtr o = KvOptionalData::createObject();
         o->setInfoString(OdString(u"kept"));
         EXPECT_EQ(o->dxfInFields(&filer), c.result);
-        if (c.result != eOk) EXPECT_EQ(o->infoString(), OdString(u"kept"));
+        if (c.result != eOk) {
+            EXPECT_EQ(o->infoString(), OdString(u"kept"));
+        }
     }
 
     // DWG: a group block larger than the stream is a read error before anything is sized for it.

@@ -466,7 +466,9 @@ TEST_F(AppMembersTest, SnapModesAndCoordinateStyleShareTheModeWord) {
         ApplicationOptions* direct = nullptr;
         opts->QueryInterface(IID_ApplicationOptions, reinterpret_cast<void**>(&direct));
         EXPECT_EQ(direct->get_CoordinateStyle(&style), s.hr) << s.bits;
-        if (s.hr == S_OK) EXPECT_EQ(style, s.style) << s.bits;
+        if (s.hr == S_OK) {
+            EXPECT_EQ(style, s.style) << s.bits;
+        }
         direct->Release();
     }
     SetModeWord(0x3F8F0000 | 0x22);

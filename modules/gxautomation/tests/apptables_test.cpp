@@ -148,7 +148,9 @@ TEST_F(AppTables, PropertiesByPublicAndHostNames) {
         EXPECT_EQ(Num(p, u"ID"), TableEntryGetIDFirst(vars, nullptr, c.host));
         EXPECT_EQ(Str(p, u"Name"), c.name);
         // One object per entry while it lives.
-        if (seen.count(c.host)) EXPECT_EQ(p, seen[c.host]);
+        if (seen.count(c.host)) {
+            EXPECT_EQ(p, seen[c.host]);
+        }
         p->AddRef();
         held_.push_back(p);
         seen[c.host] = p;
@@ -304,7 +306,9 @@ TEST_F(AppFilters, CapabilityHiddenAndPriority) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.filter) + " " + std::to_string(c.put));
         IDispatch* f = filter(c.filter);
-        if (c.put >= 0) EXPECT_EQ(Put(f, u"Capability", Var(VT_I4, c.put)), c.hr);
+        if (c.put >= 0) {
+            EXPECT_EQ(Put(f, u"Capability", Var(VT_I4, c.put)), c.hr);
+        }
         EXPECT_EQ(Num(f, u"Capability"), c.capability);
         EXPECT_EQ(records[c.filter]->flags, c.flags);
     }
@@ -508,7 +512,9 @@ TEST_F(AppTables, RegenMethodsDescriptionsTypesAndAdd) {
         ASSERT_NE(m, nullptr);
         DispatchResult d = Get(m, u"Description");
         EXPECT_EQ(ScriptCode(d), c.description);
-        if (c.text) EXPECT_EQ(Text(d.value.bstrVal), c.text);
+        if (c.text) {
+            EXPECT_EQ(Text(d.value.bstrVal), c.text);
+        }
         EXPECT_EQ(Num(m, u"Type"), c.type);
         EXPECT_EQ(Str(m, u"Name"), c.name);
         DispatchResult at = Get(methods, u"_FindIndex", {Var(VT_I4, LONG(Num(m, u"_TableEntryID")))});
