@@ -57,6 +57,7 @@ void DestroyApp(AppStruct* app) {
         DrawingStruct* d = app->drawings.back();
         hostdb::DestroyDrawing(d); // removes itself from app->drawings
     }
+    hostdb::DisposeTools(app);
     hostdb::DisposeTable(app->linearUnits);
     hostdb::DisposeTable(app->fonts);
     hostdb::DisposeTable(app->regenMethods);
@@ -151,6 +152,7 @@ std::string HostGetHomeDir() {
 
 void HostResetApplication() {
     HostFailCall("");
+    HostClearSlotCalls();
     hostdb::ClearStorageFiles();
     while (!g_apps.empty())
         DestroyApp(g_apps.back());
