@@ -9,6 +9,10 @@
 
 #include <gxsupport.h>
 
+#include <map>
+
+class CToolObject;
+
 class CApplicationObject : public CComObjectRootEx<CComMultiThreadModel>,
                            public IDispatchImpl<IApplication, &IID_IApplication, &LIBID_ZEMOGX, 4, 0>,
                            public IDispatchImpl<IGlobal, &IID_IGlobal, &LIBID_ZEMOGX, 4, 0>,
@@ -63,6 +67,8 @@ public:
     void TakeNewDrawingTemplate(char** fileName, int* flag);
 
     AppStruct* HostApplication() const { return m_app; }
+    // The tool map: the Tool objects by (tool << 16) | (family & 0xFFFF), one reference each.
+    std::map<ULONG, CToolObject*>& ToolMap() { return m_toolMap; }
     const std::string& ProfileFileName() const { return m_profile; }
 
     // IWrapperNotifySink
@@ -223,6 +229,9 @@ private:
     NamedColors* m_namedColors = nullptr;
     Properties* m_properties = nullptr;
     RegenMethods* m_regenMethods = nullptr;
+    Tools* m_tools = nullptr;
+    CommandBars* m_commandBars = nullptr;
+    std::map<ULONG, CToolObject*> m_toolMap;
 };
 
 namespace gxauto {

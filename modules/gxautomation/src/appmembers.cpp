@@ -253,14 +253,6 @@ STDMETHODIMP CApplicationObject::put_TemplatesPath(BSTR) {
     return NotBuilt();
 }
 
-STDMETHODIMP CApplicationObject::get_CommandBars(CommandBars** pVal) {
-    return NotBuilt(pVal);
-}
-
-STDMETHODIMP CApplicationObject::get_Tools(Tools** pVal) {
-    return NotBuilt(pVal);
-}
-
 STDMETHODIMP CApplicationObject::get_Top(DOUBLE* pVal) {
     return NotBuilt(pVal);
 }
@@ -390,10 +382,6 @@ STDMETHODIMP CApplicationObject::Undo(VARIANT*, ZEMO_BOOL* pVal) {
 }
 
 STDMETHODIMP CApplicationObject::_GDispatch(LONG, IUnknown*, IGraphic**, Graphics**) {
-    return NotBuilt();
-}
-
-STDMETHODIMP CApplicationObject::_TDispatch(LONG, LONG, Tool**) {
     return NotBuilt();
 }
 

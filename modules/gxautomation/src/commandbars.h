@@ -1,0 +1,266 @@
+// The CommandBars collection, CommandBar, CommandBarControls and CommandBarControl over the host's
+// command-bar tree. Each bar or control object is registered in its record's wrapper field, so every
+// lookup of one record gives one object; the host tells it (SetObject(null)) when the record goes.
+#pragma once
+
+#include "application.h"
+#include "gxtempl.h"
+
+class CCommandBarControlsObject;
+
+// A wrapper of one record: SetObject moves the record's wrapper field to this object.
+template <class Derived, class Primary>
+class CBarRecordSink : public IWrapperNotifySink {
+public:
+    STDMETHODIMP Notify(LONG, LONG) override { return S_OK; }
+    STDMETHODIMP SetObject(void* record) override {
+        if (m_record && m_record->wrapper == this) m_record->wrapper = nullptr;
+        m_record = static_cast<CommandBarRecord*>(record);
+        if (m_record) m_record->wrapper = this;
+        return S_OK;
+    }
+    STDMETHODIMP GetUnknown(IUnknown** unknown) override {
+        if (!unknown) return E_POINTER;
+        *unknown = static_cast<Primary*>(static_cast<Derived*>(this));
+        return S_OK;
+    }
+
+protected:
+    CommandBarRecord* m_record = nullptr;
+};
+
+class CCommandBarsObject : public CComObjectRootEx<CComMultiThreadModel>,
+                           public IDispatchImpl<CommandBars, &IID_CommandBars, &LIBID_ZEMOGX, 4, 0>,
+                           public ISupportErrorInfoImpl<&IID_CommandBars>,
+                           public CBarRecordSink<CCommandBarsObject, CommandBars> {
+public:
+    BEGIN_COM_MAP(CCommandBarsObject)
+    COM_INTERFACE_ENTRY2(IDispatch, CommandBars)
+    COM_INTERFACE_ENTRY(CommandBars)
+    COM_INTERFACE_ENTRY(ISupportErrorInfo)
+    COM_INTERFACE_ENTRY(IWrapperNotifySink)
+    END_COM_MAP()
+
+    ~CCommandBarsObject();
+    // The given Application, else the process's (made when there is none): its root record.
+    HRESULT Bind(CApplicationObject* app);
+
+    STDMETHODIMP get_ActiveMenuBar(CommandBar** pVal) override;
+    STDMETHODIMP get_Application(IApplication** pVal) override;
+    STDMETHODIMP get_Count(LONG* pVal) override;
+    STDMETHODIMP get_Item(VARIANT* Index, CommandBar** pVal) override;
+    STDMETHODIMP get_Parent(IDispatch** pVal) override;
+    STDMETHODIMP get__NewEnum(IUnknown** pVal) override;
+    STDMETHODIMP Add(BSTR Name, VARIANT* Position, VARIANT* MenuBar, VARIANT* Temporary, CommandBar** pVal) override;
+    STDMETHODIMP AddTabbedBar(CommandBar* Bar, VARIANT* Position) override;
+    STDMETHODIMP FindControl(ZemoControlType Type, VARIANT* ID, VARIANT* Tag, VARIANT* Visible,
+                             CommandBarControl** pVal) override;
+    STDMETHODIMP FindControlId(ZemoControlType Type, VARIANT* CommandName, VARIANT* Caption, VARIANT* Tag,
+                               VARIANT* Visible, LONG* pVal) override;
+    STDMETHODIMP Open(BSTR Filename, VARIANT* Sections) override;
+    STDMETHODIMP Save(BSTR Filename, VARIANT* Sections) override;
+
+private:
+    HRESULT File(BSTR name, VARIANT* sections, bool save);
+
+    CApplicationObject* m_app = nullptr; // not counted: the Application owns the collection
+};
+
+class CCommandBarObject : public CComObjectRootEx<CComMultiThreadModel>,
+                          public IDispatchImpl<CommandBar, &IID_CommandBar, &LIBID_ZEMOGX, 4, 0>,
+                          public ISupportErrorInfoImpl<&IID_CommandBar>,
+                          public CBarRecordSink<CCommandBarObject, CommandBar> {
+public:
+    BEGIN_COM_MAP(CCommandBarObject)
+    COM_INTERFACE_ENTRY2(IDispatch, CommandBar)
+    COM_INTERFACE_ENTRY(CommandBar)
+    COM_INTERFACE_ENTRY(ISupportErrorInfo)
+    COM_INTERFACE_ENTRY(IWrapperNotifySink)
+    END_COM_MAP()
+
+    ~CCommandBarObject();
+    HRESULT Bind(CommandBarRecord* record, CApplicationObject* app);
+
+    STDMETHODIMP get_Application(IApplication** pVal) override;
+    STDMETHODIMP get_Builtin(ZEMO_BOOL* pVal) override;
+    STDMETHODIMP get_Controls(CommandBarControls** pVal) override;
+    STDMETHODIMP get_Enabled(ZEMO_BOOL* pVal) override;
+    STDMETHODIMP put_Enabled(ZEMO_BOOL value) override;
+    STDMETHODIMP get_Height(DOUBLE* pVal) override;
+    STDMETHODIMP put_Height(DOUBLE value) override;
+    STDMETHODIMP get_Index(LONG* pVal) override;
+    STDMETHODIMP get_Left(DOUBLE* pVal) override;
+    STDMETHODIMP put_Left(DOUBLE value) override;
+    STDMETHODIMP get_Name(BSTR* pVal) override;
+    STDMETHODIMP put_Name(BSTR value) override;
+    STDMETHODIMP get_Parent(IDispatch** pVal) override;
+    STDMETHODIMP get_Position(ZemoBarPosition* pVal) override;
+    STDMETHODIMP put_Position(ZemoBarPosition value) override;
+    STDMETHODIMP get_Protection(ZemoBarProtection* pVal) override;
+    STDMETHODIMP put_Protection(ZemoBarProtection value) override;
+    STDMETHODIMP get_RowIndex(LONG* pVal) override;
+    STDMETHODIMP put_RowIndex(LONG value) override;
+    STDMETHODIMP get_TabIndex(LONG* pVal) override;
+    STDMETHODIMP put_TabIndex(LONG value) override;
+    STDMETHODIMP get_Tabs(CommandBars** pVal) override;
+    STDMETHODIMP get_Temporary(ZEMO_BOOL* pVal) override;
+    STDMETHODIMP put_Temporary(ZEMO_BOOL value) override;
+    STDMETHODIMP get_Top(DOUBLE* pVal) override;
+    STDMETHODIMP put_Top(DOUBLE value) override;
+    STDMETHODIMP get_Type(ZemoBarType* pVal) override;
+    STDMETHODIMP get_Visible(ZEMO_BOOL* pVal) override;
+    STDMETHODIMP put_Visible(ZEMO_BOOL value) override;
+    STDMETHODIMP get_Width(DOUBLE* pVal) override;
+    STDMETHODIMP put_Width(DOUBLE value) override;
+    STDMETHODIMP get__Info(LONG* pVal) override;
+    STDMETHODIMP Delete() override;
+    STDMETHODIMP FindControl(ZemoControlType Type, VARIANT* ID, VARIANT* Tag, VARIANT* Visible, VARIANT* Recursive,
+                             CommandBarControl** pVal) override;
+    STDMETHODIMP Reset() override;
+
+private:
+    // A getter of the record: InvalidPointer for a null out, E_FAIL without a record.
+    template <class T, class F>
+    HRESULT Read(T* out, F read);
+
+    CApplicationObject* m_app = nullptr;
+    CommandBarControls* m_controls = nullptr;
+};
+
+class CCommandBarControlObject : public CComObjectRootEx<CComMultiThreadModel>,
+                                 public IDispatchImpl<CommandBarControl, &IID_CommandBarControl, &LIBID_ZEMOGX, 4, 0>,
+                                 public ISupportErrorInfoImpl<&IID_CommandBarControl>,
+                                 public CBarRecordSink<CCommandBarControlObject, CommandBarControl> {
+public:
+    BEGIN_COM_MAP(CCommandBarControlObject)
+    COM_INTERFACE_ENTRY2(IDispatch, CommandBarControl)
+    COM_INTERFACE_ENTRY(CommandBarControl)
+    COM_INTERFACE_ENTRY(ISupportErrorInfo)
+    COM_INTERFACE_ENTRY(IWrapperNotifySink)
+    END_COM_MAP()
+
+    ~CCommandBarControlObject();
+    HRESULT Bind(CommandBarRecord* record, CApplicationObject* app);
+
+    STDMETHODIMP get_Application(IApplication** pVal) override;
+    STDMETHODIMP get_BeginGroup(ZEMO_BOOL* pVal) override;
+    STDMETHODIMP put_BeginGroup(ZEMO_BOOL value) override;
+    STDMETHODIMP get_Builtin(ZEMO_BOOL* pVal) override;
+    STDMETHODIMP get_Caption(BSTR* pVal) override;
+    STDMETHODIMP put_Caption(BSTR value) override;
+    STDMETHODIMP get_CommandBar(CommandBar** pVal) override;
+    STDMETHODIMP get_Controls(CommandBarControls** pVal) override;
+    STDMETHODIMP get_Description(BSTR* pVal) override;
+    STDMETHODIMP put_Description(BSTR value) override;
+    STDMETHODIMP get_Enabled(ZEMO_BOOL* pVal) override;
+    STDMETHODIMP put_Enabled(ZEMO_BOOL value) override;
+    STDMETHODIMP get_Height(DOUBLE* pVal) override;
+    STDMETHODIMP put_Height(DOUBLE value) override;
+    STDMETHODIMP get_ID(LONG* pVal) override;
+    STDMETHODIMP get_Index(LONG* pVal) override;
+    STDMETHODIMP get_Left(DOUBLE* pVal) override;
+    STDMETHODIMP get_OLEMenuGroup(ZemoOleMenuGroup* pVal) override;
+    STDMETHODIMP put_OLEMenuGroup(ZemoOleMenuGroup value) override;
+    STDMETHODIMP get_OnAction(VARIANT* pVal) override;
+    STDMETHODIMP put_OnAction(VARIANT* value) override;
+    STDMETHODIMP get_Parameter(BSTR* pVal) override;
+    STDMETHODIMP put_Parameter(BSTR value) override;
+    STDMETHODIMP get_Parent(IDispatch** pVal) override;
+    STDMETHODIMP get_Tag(BSTR* pVal) override;
+    STDMETHODIMP put_Tag(BSTR value) override;
+    STDMETHODIMP get_Temporary(ZEMO_BOOL* pVal) override;
+    STDMETHODIMP put_Temporary(ZEMO_BOOL value) override;
+    STDMETHODIMP get_TooltipText(LONG lcid, BSTR* pVal) override;
+    STDMETHODIMP put_TooltipText(LONG lcid, BSTR value) override;
+    STDMETHODIMP get_Top(DOUBLE* pVal) override;
+    STDMETHODIMP get_Type(ZemoControlType* pVal) override;
+    STDMETHODIMP get_Visible(ZEMO_BOOL* pVal) override;
+    STDMETHODIMP put_Visible(ZEMO_BOOL value) override;
+    STDMETHODIMP get_Width(DOUBLE* pVal) override;
+    STDMETHODIMP put_Width(DOUBLE value) override;
+    STDMETHODIMP get__Info(LONG* pVal) override;
+    STDMETHODIMP Copy(CommandBar* Bar, VARIANT* Before, CommandBarControl** pVal) override;
+    STDMETHODIMP Delete(VARIANT* Temporary) override;
+    STDMETHODIMP Execute() override;
+    STDMETHODIMP Move(CommandBar* Bar, VARIANT* Before, CommandBarControl** pVal) override;
+    STDMETHODIMP Reset() override;
+    STDMETHODIMP SetFocus() override;
+
+private:
+    // A getter of the record: InvalidPointer for a null out, Unexpected without a record.
+    template <class T, class F>
+    HRESULT Read(T* out, F read);
+    // The record's BeginGroup state: its previous sibling is a separator.
+    bool BeginsGroup() const;
+
+    CApplicationObject* m_app = nullptr;
+    CommandBarControls* m_controls = nullptr;
+};
+
+class CCommandBarControlsObject : public CComObjectRootEx<CComMultiThreadModel>,
+                                  public IDispatchImpl<CommandBarControls, &IID_CommandBarControls, &LIBID_ZEMOGX, 4, 0>,
+                                  public ISupportErrorInfoImpl<&IID_CommandBarControls>,
+                                  public IWrapperNotifySink {
+public:
+    BEGIN_COM_MAP(CCommandBarControlsObject)
+    COM_INTERFACE_ENTRY2(IDispatch, CommandBarControls)
+    COM_INTERFACE_ENTRY(CommandBarControls)
+    COM_INTERFACE_ENTRY(ISupportErrorInfo)
+    COM_INTERFACE_ENTRY(IWrapperNotifySink)
+    END_COM_MAP()
+
+    // The owner (a CommandBar or CommandBarControl object, not counted) and the Application.
+    HRESULT Bind(IUnknown* parent, CApplicationObject* app);
+    // The owner goes: the collection has no record from now on.
+    void ClearParent() { m_parent = nullptr; }
+    // The owner's record, through its _Info; null without one.
+    CommandBarRecord* GetControlList();
+
+    STDMETHODIMP Notify(LONG, LONG) override { return S_OK; }
+    STDMETHODIMP SetObject(void*) override { return S_OK; }
+    STDMETHODIMP GetUnknown(IUnknown** unknown) override;
+
+    STDMETHODIMP get_Application(IApplication** pVal) override;
+    STDMETHODIMP get_Count(LONG* pVal) override;
+    STDMETHODIMP get_Item(VARIANT* Index, CommandBarControl** pVal) override;
+    STDMETHODIMP get_Parent(IDispatch** pVal) override;
+    STDMETHODIMP get__NewEnum(IUnknown** pVal) override;
+    STDMETHODIMP Add(ZemoControlType Type, VARIANT* ID, VARIANT* Parameter, VARIANT* Before, VARIANT* Temporary,
+                     CommandBarControl** pVal) override;
+
+private:
+    IUnknown* m_parent = nullptr;
+    CApplicationObject* m_app = nullptr;
+};
+
+namespace gxbars {
+// The Application an object was bound to while it is still the process's; null once it is gone.
+CApplicationObject* LiveApplication(CApplicationObject* app);
+// The children of a record that its siblings count (skip flag 0), and the n-th of them (from 0; null
+// out of range).
+LONG ChildCount(const CommandBarRecord* record);
+CommandBarRecord* NthChild(const CommandBarRecord* record, LONG n);
+// The position among the counted children of the parent: -1 for a skipped record, 0 without parent.
+LONG IndexOf(const CommandBarRecord* record);
+// The child an Item index names among a record's children (a position among the counted ones, or a
+// caption in any case); its failure reported with the Application's class.
+HRESULT ChildOfIndex(const CommandBarRecord* parent, VARIANT* index, CommandBarRecord** out);
+// A control search: type (0: any), id (0: not used), texts (empty: not used), visible.
+struct Criteria {
+    LONG type = 0;
+    ULONG id = 0;
+    std::string commandName, caption, tag;
+    bool visible = true;
+};
+} // namespace gxbars
+
+HRESULT CommandBarObjectFromHost(CommandBarRecord* record, CCommandBarObject** out, BOOL create,
+                                 CApplicationObject* app);
+HRESULT CommandBarControlObjectFromHost(CommandBarRecord* record, CCommandBarControlObject** out, BOOL create,
+                                        CApplicationObject* app);
+// Depth first from `first` and its siblings (children before the next sibling): the first control
+// matching, with a reference; E_FAIL when none does.
+HRESULT FindCommandBarControl(CommandBarRecord* first, const gxbars::Criteria& criteria, CommandBarControl** out,
+                              CApplicationObject* app);
+// The CommandBars collection of an Application (its owner).
+HRESULT CreateCommandBarsObject(IApplication* owner, CommandBars** out);
