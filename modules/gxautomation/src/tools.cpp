@@ -319,13 +319,16 @@ STDMETHODIMP CToolObject::get_Properties(Properties** pVal) {
 // ---- Tools --------------------------------------------------------------------------------------
 
 HRESULT CreateToolsObject(IApplication* owner, Tools** out) {
+    *out = nullptr;
     CComObject<CToolsObject>* made = nullptr;
     if (FAILED(gxauto::NewObject(&made))) return gxauto::Bare(E_FAIL);
-    made->AddRef();
-    HRESULT hr = made->Bind(static_cast<CApplicationObject*>(owner));
-    if (SUCCEEDED(hr)) hr = made->QueryInterface(IID_Tools, reinterpret_cast<void**>(out));
-    made->Release();
-    return hr;
+    const HRESULT hr = made->Bind(static_cast<CApplicationObject*>(owner));
+    if (FAILED(hr)) {
+        delete made;
+        return hr;
+    }
+    *out = made; // without a reference: the Application's slot takes the first
+    return S_OK;
 }
 
 HRESULT CToolsObject::Bind(CApplicationObject* app) {
