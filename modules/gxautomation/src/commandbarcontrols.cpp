@@ -40,47 +40,11 @@ BSTR ControlText(const std::string& field) {
 
 HRESULT CommandBarControlObjectFromHost(CommandBarRecord* record, CCommandBarControlObject** out, BOOL create,
                                         CApplicationObject* app) {
-    if (!out) return Err_Report_InvalidPointer(kControlSource, __LINE__, __FILE__);
-    *out = nullptr;
-    if (record->wrapper) {
-        // The record's object, when it is a control's (a bar's record is not made a control).
-        IUnknown* unk = nullptr;
-        CommandBarControl* control = nullptr;
-        if (FAILED(record->wrapper->GetUnknown(&unk)) || !unk ||
-            FAILED(unk->QueryInterface(IID_CommandBarControl, reinterpret_cast<void**>(&control))))
-            return Err_Report_Unexpected(kControlSource, __LINE__, __FILE__);
-        control->Release();
-        *out = static_cast<CCommandBarControlObject*>(control);
-        return S_OK;
-    }
-    CComObject<CCommandBarControlObject>* made = nullptr;
-    if (!create || FAILED(gxauto::NewObject(&made))) return Err_Report_Unexpected(kControlSource, __LINE__, __FILE__);
-    const HRESULT hr = made->Bind(record, app);
-    if (FAILED(hr)) {
-        delete made;
-        return hr;
-    }
-    *out = made;
-    return S_OK;
+    return BarObjectOfRecord<CCommandBarControlObject, CommandBarControl>(record, out, create, app,
+                                                                          IID_CommandBarControl);
 }
 
 // ---- CommandBarControl --------------------------------------------------------------------------
-
-CCommandBarControlObject::~CCommandBarControlObject() {
-    SetObject(nullptr);
-    if (CommandBarControls* controls = m_controls) {
-        m_controls = nullptr;
-        static_cast<CCommandBarControlsObject*>(controls)->ClearParent();
-        controls->Release();
-    }
-}
-
-HRESULT CCommandBarControlObject::Bind(CommandBarRecord* record, CApplicationObject* app) {
-    if (!app) app = GetApplicationObject(TRUE);
-    if (!app) return Err_Report_DbapiFail(kControlSource, __LINE__, __FILE__);
-    m_app = app;
-    return SetObject(record);
-}
 
 template <class T, class F>
 HRESULT CCommandBarControlObject::Read(T* out, F read) {
@@ -138,20 +102,7 @@ STDMETHODIMP CCommandBarControlObject::get_Controls(CommandBarControls** pVal) {
     if (!pVal) return Err_Report_InvalidPointer(kControlSource, __LINE__, __FILE__);
     *pVal = nullptr;
     if (!m_record || m_record->type != BAR_CONTROL_POPUP) return ControlNoRecord();
-    if (!m_controls) {
-        CComObject<CCommandBarControlsObject>* made = nullptr;
-        if (FAILED(gxauto::NewObject(&made))) return gxauto::Bare(E_FAIL);
-        made->AddRef();
-        const HRESULT hr = made->Bind(static_cast<CommandBarControl*>(this), m_app);
-        if (FAILED(hr)) {
-            made->Release();
-            return hr;
-        }
-        m_controls = made;
-    }
-    m_controls->AddRef();
-    *pVal = m_controls;
-    return S_OK;
+    return KeptControls(pVal);
 }
 
 STDMETHODIMP CCommandBarControlObject::get_Description(BSTR* pVal) {

@@ -189,11 +189,7 @@ STDMETHODIMP CCommandBarsObject::get_ActiveMenuBar(CommandBar** pVal) {
 }
 
 STDMETHODIMP CCommandBarsObject::get_Application(IApplication** pVal) {
-    if (!pVal) return Err_Report_InvalidPointer(kBarSource, __LINE__, __FILE__);
-    *pVal = nullptr;
-    CApplicationObject* app = gxbars::LiveApplication(m_app);
-    if (!app) return gxauto::Bare(E_FAIL);
-    return static_cast<IApplication*>(app)->QueryInterface(IID_IApplication, reinterpret_cast<void**>(pVal));
+    return gxauto::BoundApplication(gxbars::LiveApplication(m_app), pVal);
 }
 
 STDMETHODIMP CCommandBarsObject::get_Parent(IDispatch** pVal) {
@@ -295,44 +291,7 @@ STDMETHODIMP CCommandBarsObject::Save(BSTR Filename, VARIANT* Sections) {
 
 HRESULT CommandBarObjectFromHost(CommandBarRecord* record, CCommandBarObject** out, BOOL create,
                                  CApplicationObject* app) {
-    if (!out) return Err_Report_InvalidPointer(kBarSource, __LINE__, __FILE__);
-    *out = nullptr;
-    if (record->wrapper) {
-        // The record's object, when it is a bar's (a search may have made a control's of it).
-        IUnknown* unk = nullptr;
-        CommandBar* bar = nullptr;
-        if (FAILED(record->wrapper->GetUnknown(&unk)) || !unk ||
-            FAILED(unk->QueryInterface(IID_CommandBar, reinterpret_cast<void**>(&bar))))
-            return Err_Report_Unexpected(kBarSource, __LINE__, __FILE__);
-        bar->Release();
-        *out = static_cast<CCommandBarObject*>(bar);
-        return S_OK;
-    }
-    CComObject<CCommandBarObject>* made = nullptr;
-    if (!create || FAILED(gxauto::NewObject(&made))) return Err_Report_Unexpected(kBarSource, __LINE__, __FILE__);
-    const HRESULT hr = made->Bind(record, app);
-    if (FAILED(hr)) {
-        delete made;
-        return hr;
-    }
-    *out = made;
-    return S_OK;
-}
-
-CCommandBarObject::~CCommandBarObject() {
-    SetObject(nullptr);
-    if (CommandBarControls* controls = m_controls) {
-        m_controls = nullptr;
-        static_cast<CCommandBarControlsObject*>(controls)->ClearParent();
-        controls->Release();
-    }
-}
-
-HRESULT CCommandBarObject::Bind(CommandBarRecord* record, CApplicationObject* app) {
-    if (!app) app = GetApplicationObject(TRUE);
-    if (!app) return Err_Report_DbapiFail(kBarSource, __LINE__, __FILE__);
-    m_app = app;
-    return SetObject(record);
+    return BarObjectOfRecord<CCommandBarObject, CommandBar>(record, out, create, app, IID_CommandBar);
 }
 
 template <class T, class F>
@@ -345,11 +304,7 @@ HRESULT CCommandBarObject::Read(T* out, F read) {
 }
 
 STDMETHODIMP CCommandBarObject::get_Application(IApplication** pVal) {
-    if (!pVal) return Err_Report_InvalidPointer(kBarSource, __LINE__, __FILE__);
-    *pVal = nullptr;
-    CApplicationObject* app = gxbars::LiveApplication(m_app);
-    if (!app) return gxauto::Bare(E_FAIL);
-    return static_cast<IApplication*>(app)->QueryInterface(IID_IApplication, reinterpret_cast<void**>(pVal));
+    return gxauto::BoundApplication(gxbars::LiveApplication(m_app), pVal);
 }
 
 STDMETHODIMP CCommandBarObject::get_Parent(IDispatch** pVal) {
@@ -363,20 +318,7 @@ STDMETHODIMP CCommandBarObject::get_Builtin(ZEMO_BOOL* pVal) {
 STDMETHODIMP CCommandBarObject::get_Controls(CommandBarControls** pVal) {
     if (!pVal) return Err_Report_InvalidPointer(kBarSource, __LINE__, __FILE__);
     *pVal = nullptr;
-    if (!m_controls) {
-        CComObject<CCommandBarControlsObject>* made = nullptr;
-        if (FAILED(gxauto::NewObject(&made))) return gxauto::Bare(E_FAIL);
-        made->AddRef();
-        const HRESULT hr = made->Bind(static_cast<CommandBar*>(this), m_app);
-        if (FAILED(hr)) {
-            made->Release();
-            return hr;
-        }
-        m_controls = made;
-    }
-    m_controls->AddRef();
-    *pVal = m_controls;
-    return S_OK;
+    return KeptControls(pVal);
 }
 
 STDMETHODIMP CCommandBarObject::get_Enabled(ZEMO_BOOL* pVal) {

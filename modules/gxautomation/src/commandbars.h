@@ -29,6 +29,24 @@ protected:
     CommandBarRecord* m_record = nullptr;
 };
 
+// A bar or control object: its record, its Application (not counted) and its Controls collection
+// (counted, made on first request), which forgets its owner when the owner goes.
+template <class Derived, class Primary>
+class CBarOwner : public CBarRecordSink<Derived, Primary> {
+public:
+    ~CBarOwner();
+    // The given Application, else the process's (made when there is none; DbapiFail without one),
+    // then the record.
+    HRESULT Bind(CommandBarRecord* record, CApplicationObject* app);
+
+protected:
+    // The kept Controls, made and bound to this object on the first request (E_FAIL without memory).
+    HRESULT KeptControls(CommandBarControls** out);
+
+    CApplicationObject* m_app = nullptr;
+    CommandBarControls* m_controls = nullptr;
+};
+
 class CCommandBarsObject : public CComObjectRootEx<CComMultiThreadModel>,
                            public IDispatchImpl<CommandBars, &IID_CommandBars, &LIBID_ZEMOGX, 4, 0>,
                            public ISupportErrorInfoImpl<&IID_CommandBars>,
@@ -69,7 +87,7 @@ private:
 class CCommandBarObject : public CComObjectRootEx<CComMultiThreadModel>,
                           public IDispatchImpl<CommandBar, &IID_CommandBar, &LIBID_ZEMOGX, 4, 0>,
                           public ISupportErrorInfoImpl<&IID_CommandBar>,
-                          public CBarRecordSink<CCommandBarObject, CommandBar> {
+                          public CBarOwner<CCommandBarObject, CommandBar> {
 public:
     BEGIN_COM_MAP(CCommandBarObject)
     COM_INTERFACE_ENTRY2(IDispatch, CommandBar)
@@ -78,8 +96,6 @@ public:
     COM_INTERFACE_ENTRY(IWrapperNotifySink)
     END_COM_MAP()
 
-    ~CCommandBarObject();
-    HRESULT Bind(CommandBarRecord* record, CApplicationObject* app);
 
     STDMETHODIMP get_Application(IApplication** pVal) override;
     STDMETHODIMP get_Builtin(ZEMO_BOOL* pVal) override;
@@ -122,15 +138,12 @@ private:
     // A getter of the record: InvalidPointer for a null out, E_FAIL without a record.
     template <class T, class F>
     HRESULT Read(T* out, F read);
-
-    CApplicationObject* m_app = nullptr;
-    CommandBarControls* m_controls = nullptr;
 };
 
 class CCommandBarControlObject : public CComObjectRootEx<CComMultiThreadModel>,
                                  public IDispatchImpl<CommandBarControl, &IID_CommandBarControl, &LIBID_ZEMOGX, 4, 0>,
                                  public ISupportErrorInfoImpl<&IID_CommandBarControl>,
-                                 public CBarRecordSink<CCommandBarControlObject, CommandBarControl> {
+                                 public CBarOwner<CCommandBarControlObject, CommandBarControl> {
 public:
     BEGIN_COM_MAP(CCommandBarControlObject)
     COM_INTERFACE_ENTRY2(IDispatch, CommandBarControl)
@@ -139,8 +152,6 @@ public:
     COM_INTERFACE_ENTRY(IWrapperNotifySink)
     END_COM_MAP()
 
-    ~CCommandBarControlObject();
-    HRESULT Bind(CommandBarRecord* record, CApplicationObject* app);
 
     STDMETHODIMP get_Application(IApplication** pVal) override;
     STDMETHODIMP get_BeginGroup(ZEMO_BOOL* pVal) override;
@@ -192,9 +203,6 @@ private:
     HRESULT Read(T* out, F read);
     // The record's BeginGroup state: its previous sibling is a separator.
     bool BeginsGroup() const;
-
-    CApplicationObject* m_app = nullptr;
-    CommandBarControls* m_controls = nullptr;
 };
 
 class CCommandBarControlsObject : public CComObjectRootEx<CComMultiThreadModel>,
@@ -264,3 +272,69 @@ HRESULT FindCommandBarControl(CommandBarRecord* first, const gxbars::Criteria& c
                               CApplicationObject* app);
 // The CommandBars collection of an Application (its owner).
 HRESULT CreateCommandBarsObject(IApplication* owner, CommandBars** out);
+
+// ---- the owners ---------------------------------------------------------------------------------
+
+template <class Derived, class Primary>
+CBarOwner<Derived, Primary>::~CBarOwner() {
+    this->SetObject(nullptr);
+    if (CommandBarControls* controls = m_controls) {
+        m_controls = nullptr;
+        static_cast<CCommandBarControlsObject*>(controls)->ClearParent();
+        controls->Release();
+    }
+}
+
+template <class Derived, class Primary>
+HRESULT CBarOwner<Derived, Primary>::Bind(CommandBarRecord* record, CApplicationObject* app) {
+    if (!app) app = GetApplicationObject(TRUE);
+    if (!app) return Err_Report_DbapiFail(CLSID_XApplication, __LINE__, __FILE__);
+    m_app = app;
+    return this->SetObject(record);
+}
+
+template <class Derived, class Primary>
+HRESULT CBarOwner<Derived, Primary>::KeptControls(CommandBarControls** out) {
+    if (!m_controls) {
+        CComObject<CCommandBarControlsObject>* made = nullptr;
+        if (FAILED(gxauto::NewObject(&made))) return gxauto::Bare(E_FAIL);
+        made->AddRef();
+        const HRESULT hr = made->Bind(static_cast<Primary*>(static_cast<Derived*>(this)), m_app);
+        if (FAILED(hr)) {
+            made->Release();
+            return hr;
+        }
+        m_controls = made;
+    }
+    m_controls->AddRef();
+    *out = m_controls;
+    return S_OK;
+}
+
+// The object of a record: the one its wrapper field holds when it is of this kind (Unexpected when a
+// search made the other kind of it), else, with `create`, a new one bound to the record (Unexpected
+// without `create` or memory). Answered without a reference.
+template <class Object, class Itf>
+HRESULT BarObjectOfRecord(CommandBarRecord* record, Object** out, BOOL create, CApplicationObject* app, REFIID iid) {
+    if (!out) return Err_Report_InvalidPointer(CLSID_XApplication, __LINE__, __FILE__);
+    *out = nullptr;
+    if (record->wrapper) {
+        IUnknown* unk = nullptr;
+        Itf* itf = nullptr;
+        if (FAILED(record->wrapper->GetUnknown(&unk)) || !unk ||
+            FAILED(unk->QueryInterface(iid, reinterpret_cast<void**>(&itf))))
+            return Err_Report_Unexpected(CLSID_XApplication, __LINE__, __FILE__);
+        itf->Release();
+        *out = static_cast<Object*>(itf);
+        return S_OK;
+    }
+    CComObject<Object>* made = nullptr;
+    if (!create || FAILED(gxauto::NewObject(&made))) return Err_Report_Unexpected(CLSID_XApplication, __LINE__, __FILE__);
+    const HRESULT hr = made->Bind(record, app);
+    if (FAILED(hr)) {
+        delete made;
+        return hr;
+    }
+    *out = made;
+    return S_OK;
+}

@@ -29,13 +29,6 @@ ULONG MapKey(LONG family, LONG tool) {
     return (ULONG(tool) << 16) | (ULONG(family) & 0xFFFF);
 }
 
-HRESULT ToolApplicationOf(CApplicationObject* app, IApplication** out) {
-    if (!out) return Err_Report_InvalidPointer(kToolSource, __LINE__, __FILE__);
-    *out = nullptr;
-    if (!app) return gxauto::Bare(E_FAIL);
-    return static_cast<IApplication*>(app)->QueryInterface(IID_IApplication, reinterpret_cast<void**>(out));
-}
-
 // The (family, tool) of a command id: items 3 and 10 with the id in the family argument.
 bool PairOfCommand(IHostApplication* host, LONG id, LONG& family, LONG& tool) {
     return SUCCEEDED(host->GetToolInt(id, 0, kItemFamilyOfId, &family)) &&
@@ -97,6 +90,13 @@ bool ArrayElement(SAFEARRAY* array, VARTYPE type, LONG i, LONG& out) {
 }
 
 } // namespace
+
+HRESULT gxauto::BoundApplication(CApplicationObject* app, IApplication** out) {
+    if (!out) return Err_Report_InvalidPointer(kToolSource, __LINE__, __FILE__);
+    *out = nullptr;
+    if (!app) return gxauto::Bare(E_FAIL);
+    return static_cast<IApplication*>(app)->QueryInterface(IID_IApplication, reinterpret_cast<void**>(out));
+}
 
 HRESULT gxauto::HostOf(CApplicationObject* app, IHostApplication** out) {
     *out = nullptr;
@@ -199,11 +199,11 @@ STDMETHODIMP CToolObject::get_Active(ZEMO_BOOL* pVal) {
 }
 
 STDMETHODIMP CToolObject::get_Application(IApplication** pVal) {
-    return ToolApplicationOf(m_app, pVal);
+    return gxauto::BoundApplication(m_app, pVal);
 }
 
 STDMETHODIMP CToolObject::get_Parent(IApplication** pVal) {
-    return ToolApplicationOf(m_app, pVal);
+    return gxauto::BoundApplication(m_app, pVal);
 }
 
 STDMETHODIMP CToolObject::get_Builtin(ZEMO_BOOL* pVal) {
@@ -344,11 +344,11 @@ STDMETHODIMP CToolsObject::get_ActiveTool(Tool** pVal) {
 }
 
 STDMETHODIMP CToolsObject::get_Application(IApplication** pVal) {
-    return ToolApplicationOf(m_app, pVal);
+    return gxauto::BoundApplication(m_app, pVal);
 }
 
 STDMETHODIMP CToolsObject::get_Parent(IApplication** pVal) {
-    return ToolApplicationOf(m_app, pVal);
+    return gxauto::BoundApplication(m_app, pVal);
 }
 
 STDMETHODIMP CToolsObject::get_Count(LONG* pVal) {

@@ -118,6 +118,9 @@ private:
 };
 
 namespace gxauto {
+// The Application an object is bound to, with a reference: InvalidPointer for a null out, a bare
+// E_FAIL without one.
+HRESULT BoundApplication(CApplicationObject* app, IApplication** out);
 // The Application's IHostApplication (its outer answers it); the caller releases it.
 HRESULT HostOf(CApplicationObject* app, IHostApplication** out);
 } // namespace gxauto

@@ -13,33 +13,10 @@ namespace commandbars_test {
 using gx::ole::DispatchCall;
 using gx::ole::DispatchResult;
 
-HRESULT Code(const DispatchResult& r) {
-    return r.hr == DISP_E_EXCEPTION ? r.excep.scode : r.hr;
-}
-
-VARIANT Long(LONG v) {
-    VARIANT r;
-    VariantInit(&r);
-    r.vt = VT_I4;
-    r.lVal = v;
-    return r;
-}
-
-VARIANT Bool(bool b) {
-    VARIANT r;
-    VariantInit(&r);
-    r.vt = VT_BOOL;
-    r.boolVal = b ? VARIANT_TRUE : VARIANT_FALSE;
-    return r;
-}
-
-VARIANT Skip() {
-    VARIANT r;
-    VariantInit(&r);
-    r.vt = VT_ERROR;
-    r.scode = DISP_E_PARAMNOTFOUND;
-    return r;
-}
+using moduletest::Code;
+using moduletest::VarBool;
+using moduletest::VarI4;
+using moduletest::VarMissing;
 
 // Text arguments, freed with the test.
 struct Texts {
@@ -130,7 +107,7 @@ TEST_F(CommandBarsTest, BarsByPositionAndNameSkipFlagged) {
     VariantInit(&real);
     real.vt = VT_R8;
     real.dblVal = 1.0;
-    VARIANT ui2 = Long(1);
+    VARIANT ui2 = VarI4(1);
     ui2.vt = VT_UI2;
     struct Row {
         const char* what;
@@ -139,14 +116,14 @@ TEST_F(CommandBarsTest, BarsByPositionAndNameSkipFlagged) {
         HRESULT hr;
     };
     const Row rows[] = {
-        {"position 1 passes over the skipped bar", Long(1), "C", S_OK},
+        {"position 1 passes over the skipped bar", VarI4(1), "C", S_OK},
         {"a UI2 position", ui2, "C", S_OK},
-        {"past the end", Long(2), nullptr, DISP_E_BADINDEX},
-        {"negative", Long(-1), nullptr, DISP_E_BADINDEX},
+        {"past the end", VarI4(2), nullptr, DISP_E_BADINDEX},
+        {"negative", VarI4(-1), nullptr, DISP_E_BADINDEX},
         {"a name in any case, skipped bars too", t_("b"), "B", S_OK},
         {"a name of nothing", t_("Z"), nullptr, DISP_E_BADINDEX},
         {"a real", real, nullptr, DISP_E_TYPEMISMATCH},
-        {"a Boolean", Bool(true), nullptr, DISP_E_TYPEMISMATCH},
+        {"a Boolean", VarBool(true), nullptr, DISP_E_TYPEMISMATCH},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -158,15 +135,15 @@ TEST_F(CommandBarsTest, BarsByPositionAndNameSkipFlagged) {
         ASSERT_EQ(r.value.vt, VT_DISPATCH);
         EXPECT_EQ(Str(r.value.pdispVal, u"Name"), row.name);
     }
-    IDispatch* c = Obj(bars, u"Item", {Long(1)});
+    IDispatch* c = Obj(bars, u"Item", {VarI4(1)});
     EXPECT_EQ(c, Obj(bars, u"Item", {t_("c")})) << "one object per record";
     EXPECT_EQ(Num(c, u"Index"), 1);
     EXPECT_EQ(Num(Obj(bars, u"Item", {t_("B")}), u"Index"), -1);
 
-    EXPECT_EQ(Code(DispatchCall(bars, u"Add", DISPATCH_METHOD, {t_("New"), Skip(), Bool(true)})), E_INVALIDARG);
-    EXPECT_EQ(Code(DispatchCall(bars, u"Add", DISPATCH_METHOD, {t_("New"), Skip(), Bool(false)})), E_NOTIMPL);
-    EXPECT_EQ(Code(gx::ole::DispatchPut(c, u"Height", Long(3))), E_FAIL);
-    EXPECT_EQ(Code(gx::ole::DispatchPut(c, u"Left", Long(3))), E_NOTIMPL);
+    EXPECT_EQ(Code(DispatchCall(bars, u"Add", DISPATCH_METHOD, {t_("New"), VarMissing(), VarBool(true)})), E_INVALIDARG);
+    EXPECT_EQ(Code(DispatchCall(bars, u"Add", DISPATCH_METHOD, {t_("New"), VarMissing(), VarBool(false)})), E_NOTIMPL);
+    EXPECT_EQ(Code(gx::ole::DispatchPut(c, u"Height", VarI4(3))), E_FAIL);
+    EXPECT_EQ(Code(gx::ole::DispatchPut(c, u"Left", VarI4(3))), E_NOTIMPL);
     EXPECT_EQ(Code(Get(c, u"Position")), E_NOTIMPL);
 }
 
@@ -185,20 +162,20 @@ TEST_F(CommandBarsTest, FindControlWalksDepthFirst) {
         DispatchResult r = DispatchCall(bars, u"FindControl", DISPATCH_METHOD, args);
         return r.value.vt == VT_DISPATCH ? Str(r.value.pdispVal, u"Caption") : "<" + std::to_string(Code(r)) + ">";
     };
-    EXPECT_EQ(find({Long(0), Long(123)}), "deep") << "children before the next sibling; invisible passed over";
-    EXPECT_EQ(find({Long(0), Long(123), Skip(), Bool(false)}), "hidden");
-    EXPECT_EQ(find({Long(BAR_CONTROL_POPUP), Long(123)}), "<" + std::to_string(E_FAIL) + ">");
-    EXPECT_EQ(find({Long(0), Skip(), t_("T")}), "tagged");
-    EXPECT_EQ(find({Long(0)}), "<" + std::to_string(E_FAIL) + ">");
-    EXPECT_EQ(find({Long(0), Skip(), t_("")}), "<" + std::to_string(E_FAIL) + ">");
+    EXPECT_EQ(find({VarI4(0), VarI4(123)}), "deep") << "children before the next sibling; invisible passed over";
+    EXPECT_EQ(find({VarI4(0), VarI4(123), VarMissing(), VarBool(false)}), "hidden");
+    EXPECT_EQ(find({VarI4(BAR_CONTROL_POPUP), VarI4(123)}), "<" + std::to_string(E_FAIL) + ">");
+    EXPECT_EQ(find({VarI4(0), VarMissing(), t_("T")}), "tagged");
+    EXPECT_EQ(find({VarI4(0)}), "<" + std::to_string(E_FAIL) + ">");
+    EXPECT_EQ(find({VarI4(0), VarMissing(), t_("")}), "<" + std::to_string(E_FAIL) + ">");
 
     auto findId = [&](std::vector<VARIANT> args) {
         DispatchResult r = DispatchCall(bars, u"FindControlId", DISPATCH_METHOD, args);
         return SUCCEEDED(r.hr) ? r.value.lVal : Code(r);
     };
-    EXPECT_EQ(findId({Long(BAR_CONTROL_BUTTON), Skip(), t_("Test")}), 55);
-    EXPECT_EQ(findId({Long(BAR_CONTROL_BUTTON), Skip(), t_("TEST")}), E_FAIL) << "texts compare byte for byte";
-    EXPECT_EQ(findId({Long(0)}), E_FAIL);
+    EXPECT_EQ(findId({VarI4(BAR_CONTROL_BUTTON), VarMissing(), t_("Test")}), 55);
+    EXPECT_EQ(findId({VarI4(BAR_CONTROL_BUTTON), VarMissing(), t_("TEST")}), E_FAIL) << "texts compare byte for byte";
+    EXPECT_EQ(findId({VarI4(0)}), E_FAIL);
 }
 
 // ---- CommandBarControls and CommandBarControl ----------------------------------------------------
@@ -207,17 +184,17 @@ TEST_F(CommandBarsTest, ControlsOfTheStandInMenu) {
     IDispatch* file = Popup("Menu", "File");
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(Num(file, u"Count"), 2);
-    IDispatch* open = Obj(file, u"Item", {Long(0)});
-    IDispatch* save = Obj(file, u"Item", {Long(1)});
+    IDispatch* open = Obj(file, u"Item", {VarI4(0)});
+    IDispatch* save = Obj(file, u"Item", {VarI4(1)});
     EXPECT_EQ(Str(save, u"Caption"), "Save");
     EXPECT_EQ(save, Obj(file, u"Item", {t_("SAVE")}));
-    EXPECT_EQ(Code(Get(file, u"Item", {Long(2)})), DISP_E_BADINDEX);
+    EXPECT_EQ(Code(Get(file, u"Item", {VarI4(2)})), DISP_E_BADINDEX);
     EXPECT_EQ(Num(save, u"Index"), 1);
     EXPECT_EQ(Get(save, u"BeginGroup").value.boolVal, VARIANT_TRUE);
     EXPECT_EQ(Get(open, u"BeginGroup").value.boolVal, VARIANT_FALSE);
-    EXPECT_EQ(Code(gx::ole::DispatchPut(save, u"BeginGroup", Bool(true))), S_OK);
-    EXPECT_EQ(Code(gx::ole::DispatchPut(open, u"BeginGroup", Bool(true))), E_NOTIMPL);
-    EXPECT_EQ(Code(gx::ole::DispatchPut(open, u"BeginGroup", Bool(false))), S_OK);
+    EXPECT_EQ(Code(gx::ole::DispatchPut(save, u"BeginGroup", VarBool(true))), S_OK);
+    EXPECT_EQ(Code(gx::ole::DispatchPut(open, u"BeginGroup", VarBool(true))), E_NOTIMPL);
+    EXPECT_EQ(Code(gx::ole::DispatchPut(open, u"BeginGroup", VarBool(false))), S_OK);
     EXPECT_EQ(Num(save, u"ID"), 57603);
     EXPECT_EQ(Num(save, u"Type"), BAR_CONTROL_BUTTON);
     EXPECT_EQ(Str(save, u"OnAction"), "Save");
@@ -242,12 +219,12 @@ TEST_F(CommandBarsTest, AddPassesTheDescriptionToTheHost) {
         const char* first;              // the first control's caption after the call
     };
     const Row rows[] = {
-        {"a button at the end", menu, {Long(102)}, S_OK, {0, 0, 102, -1, 0, 1, 1}, "File"},
-        {"a pop-up with an ID before the first", menu, {Long(106), Long(5), Skip(), Long(0)}, S_OK,
+        {"a button at the end", menu, {VarI4(102)}, S_OK, {0, 0, 102, -1, 0, 1, 1}, "File"},
+        {"a pop-up with an ID before the first", menu, {VarI4(106), VarI4(5), VarMissing(), VarI4(0)}, S_OK,
          {0, 5, 106, 0, 0, 1, 1}, "Test"},
-        {"a dropdown", menu, {Long(104)}, E_INVALIDARG, {}, "Test"},
-        {"a button on a toolbar", toolbar, {Long(102)}, E_NOTIMPL, {}, "Open"},
-        {"a pop-up on a toolbar", toolbar, {Long(106)}, E_INVALIDARG, {}, "Open"},
+        {"a dropdown", menu, {VarI4(104)}, E_INVALIDARG, {}, "Test"},
+        {"a button on a toolbar", toolbar, {VarI4(102)}, E_NOTIMPL, {}, "Open"},
+        {"a pop-up on a toolbar", toolbar, {VarI4(106)}, E_INVALIDARG, {}, "Open"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -267,13 +244,13 @@ TEST_F(CommandBarsTest, AddPassesTheDescriptionToTheHost) {
             ASSERT_EQ(r.value.vt, VT_DISPATCH);
             EXPECT_EQ(Num(r.value.pdispVal, u"ID"), row.description[1]);
         }
-        EXPECT_EQ(Str(Obj(row.where, u"Item", {Long(0)}), u"Caption"), row.first);
+        EXPECT_EQ(Str(Obj(row.where, u"Item", {VarI4(0)}), u"Caption"), row.first);
     }
     EXPECT_EQ(Num(menu, u"Count"), 4);
-    EXPECT_EQ(Str(Obj(menu, u"Item", {Long(3)}), u"Caption"), "Test");
+    EXPECT_EQ(Str(Obj(menu, u"Item", {VarI4(3)}), u"Caption"), "Test");
     // The new pop-up takes controls of its own.
-    IDispatch* added = Obj(Obj(menu, u"Item", {Long(0)}), u"Controls");
-    EXPECT_EQ(Code(DispatchCall(added, u"Add", DISPATCH_METHOD, {Long(102), Long(8)})), S_OK);
+    IDispatch* added = Obj(Obj(menu, u"Item", {VarI4(0)}), u"Controls");
+    EXPECT_EQ(Code(DispatchCall(added, u"Add", DISPATCH_METHOD, {VarI4(102), VarI4(8)})), S_OK);
     EXPECT_EQ(Num(added, u"Count"), 1);
 }
 
@@ -281,7 +258,7 @@ TEST_F(CommandBarsTest, AddPassesTheDescriptionToTheHost) {
 TEST_F(CommandBarsTest, ControlsOutliveTheirBar) {
     IDispatch* bar = nullptr;
     {
-        DispatchResult r = Get(Bars(), u"Item", {Long(0)});
+        DispatchResult r = Get(Bars(), u"Item", {VarI4(0)});
         ASSERT_EQ(r.value.vt, VT_DISPATCH);
         bar = r.value.pdispVal;
         bar->AddRef();
@@ -296,9 +273,9 @@ TEST_F(CommandBarsTest, ControlsOutliveTheirBar) {
     EXPECT_EQ(Num(controls, u"Count"), 2);
     bar->Release();
     EXPECT_EQ(Num(controls, u"Count"), 0);
-    EXPECT_EQ(Code(Get(controls, u"Item", {Long(0)})), E_UNEXPECTED);
+    EXPECT_EQ(Code(Get(controls, u"Item", {VarI4(0)})), E_UNEXPECTED);
     EXPECT_EQ(Code(Get(controls, u"Parent")), E_UNEXPECTED);
-    EXPECT_EQ(Code(DispatchCall(controls, u"Add", DISPATCH_METHOD, {Long(102)})), E_UNEXPECTED);
+    EXPECT_EQ(Code(DispatchCall(controls, u"Add", DISPATCH_METHOD, {VarI4(102)})), E_UNEXPECTED);
     controls->Release();
 }
 
@@ -308,13 +285,13 @@ TEST_F(CommandBarsTest, SaveAndOpenGiveTheSameTree) {
     IDispatch* bars = Bars();
     const std::string file = (home_ / "bars.txt").string();
     const std::string saved = HostDumpCommandBars(record_);
-    EXPECT_EQ(Code(DispatchCall(bars, u"Save", DISPATCH_METHOD, {t_(file.c_str()), Long(3)})), S_OK);
+    EXPECT_EQ(Code(DispatchCall(bars, u"Save", DISPATCH_METHOD, {t_(file.c_str()), VarI4(3)})), S_OK);
     EXPECT_EQ(HostSlotCalls().back().args, std::vector<LONG>{3});
 
     // A control whose record Open replaces forgets it.
-    IDispatch* save = Obj(Popup("Menu", "File"), u"Item", {Long(1)});
+    IDispatch* save = Obj(Popup("Menu", "File"), u"Item", {VarI4(1)});
     IDispatch* file_controls = Popup("Menu", "File");
-    ASSERT_EQ(Code(DispatchCall(file_controls, u"Add", DISPATCH_METHOD, {Long(102), Long(1)})), S_OK);
+    ASSERT_EQ(Code(DispatchCall(file_controls, u"Add", DISPATCH_METHOD, {VarI4(102), VarI4(1)})), S_OK);
     EXPECT_NE(HostDumpCommandBars(record_), saved);
 
     const std::string broken = (home_ / "broken.txt").string();

@@ -14,6 +14,36 @@
 
 #include <string>
 
+// Arguments and results of calls by name.
+namespace moduletest {
+// The failure a script sees: the exception's code, or the HRESULT.
+inline HRESULT Code(const gx::ole::DispatchResult& r) {
+    return r.hr == DISP_E_EXCEPTION ? r.excep.scode : r.hr;
+}
+inline VARIANT VarI4(LONG value) {
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_I4;
+    v.lVal = value;
+    return v;
+}
+inline VARIANT VarBool(bool value) {
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_BOOL;
+    v.boolVal = value ? VARIANT_TRUE : VARIANT_FALSE;
+    return v;
+}
+// An omitted optional argument.
+inline VARIANT VarMissing() {
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_ERROR;
+    v.scode = DISP_E_PARAMNOTFOUND;
+    return v;
+}
+} // namespace moduletest
+
 class ModuleTest : public HostTest {
 protected:
     void SetUp() override {

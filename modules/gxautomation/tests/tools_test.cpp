@@ -12,16 +12,10 @@ namespace tools_test {
 using gx::ole::DispatchCall;
 using gx::ole::DispatchResult;
 
-HRESULT Code(const DispatchResult& r) {
-    return r.hr == DISP_E_EXCEPTION ? r.excep.scode : r.hr;
-}
+using moduletest::Code;
 
 VARIANT I4(LONG v) {
-    VARIANT r;
-    VariantInit(&r);
-    r.vt = VT_I4;
-    r.lVal = v;
-    return r;
+    return moduletest::VarI4(v);
 }
 
 // An owned VARIANT argument (strings and arrays freed with it).
@@ -38,14 +32,6 @@ VARIANT Str(const char* text) {
     VariantInit(&r);
     r.vt = VT_BSTR;
     r.bstrVal = gx::BstrFromAnsi(text);
-    return r;
-}
-
-VARIANT Missing() {
-    VARIANT r;
-    VariantInit(&r);
-    r.vt = VT_ERROR;
-    r.scode = DISP_E_PARAMNOTFOUND;
     return r;
 }
 
@@ -520,7 +506,7 @@ TEST_F(ToolPropertiesTest, AddAndDelete) {
         SCOPED_TRACE(row.name);
         HostClearSlotCalls();
         Arg name(Str(row.name));
-        DispatchResult r = DispatchCall(props, u"Add", DISPATCH_METHOD, {name.v, I4(5), Missing(), I4(77)});
+        DispatchResult r = DispatchCall(props, u"Add", DISPATCH_METHOD, {name.v, I4(5), moduletest::VarMissing(), I4(77)});
         EXPECT_EQ(Code(r), row.hr);
         bool reached = false;
         for (const HostSlotCall& c : HostSlotCalls())
