@@ -1,4 +1,4 @@
-"""Calls per second of the Application's Parent and Path from a script through gxcom (the binding's
+"""Calls per second of the Application's Parent, Path, GetProfileInt and SnapModes from a script through gxcom (the binding's
 folder on PYTHONPATH, GxAutomation registered in GX_HOME)."""
 
 import time
@@ -16,5 +16,7 @@ def rate(fn, seconds=1.0):
 
 
 app = gxcom.CreateObject("ZEMOGX.Application")
-for name in ("Parent", "Path"):
-    print("%-8s %10.0f calls/s" % (name, rate(lambda: getattr(app, name))))
+for name in ("Parent", "Path", "SnapModes"):
+    print("%-14s %10.0f calls/s" % (name, rate(lambda: getattr(app, name))))
+app.PutProfileInt("Bench", "Count", 42)
+print("%-14s %10.0f calls/s" % ("GetProfileInt", rate(lambda: app.GetProfileInt("Bench", "Count", 0))))

@@ -16,6 +16,7 @@
 #include "kvnexus.h"
 
 #include "benchfolder.h"
+#include "dwgobjbench.h"
 
 #include <benchmark/benchmark.h>
 
@@ -29,15 +30,6 @@
 
 namespace {
 
-void Start() {
-    static const bool started = [] {
-        if (odInitialize() != eOk) std::abort();
-        if (odrxDynamicLinker()->loadModule(OdString(u"CustomEntities.drx"), false).isNull()) std::abort();
-        return true;
-    }();
-    (void)started;
-}
-
 const std::string& Folder() {
     return BenchFolder("bench_dwgobj");
 }
@@ -47,7 +39,7 @@ const std::string& File(int64_t n) {
     static std::map<int64_t, std::string> files;
     auto [it, fresh] = files.try_emplace(n);
     if (fresh) {
-        Start();
+        StartDwgObj();
         it->second = Folder() + "/nexus_" + std::to_string(n) + ".dxf";
         OdDbDatabasePtr db = OdDbDatabase::createDatabase();
         const OdDbObjectId root = db->getOdDbObjectId(TkHandleValue(TkRootDictionary(db->toolkitDatabase())), true);

@@ -129,6 +129,7 @@ enum : LONG {
 };
 // Application variables (the table APP_TABLE_VARIABLES).
 enum {
+    APP_VAR_MODE_WORD = 20910,      // int: the mode word (snap modes, coordinate style ...)
     APP_VAR_IGES_READ_FLAG = 20950, // int, default 0: passed to the modeller's IGES reader
 };
 
@@ -216,6 +217,11 @@ GX_API IWrapperNotifySink* AppGetWrapper(AppStruct* app);
 GX_API BOOL DBAPIRemapHKCR(BOOL on, DWORD* state);
 // CoCreateInstance for the modules.
 GX_API HRESULT dbCoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID riid, void** out);
+
+// The filter list of the open (kind 1) or save (kind 4) dialog: the host's "description|pattern|"
+// pairs for the kind, followed by `last` (the caller's "All Files (*.*)|*.*|"), in a block of
+// DBAPINewEx that the caller disposes of (DBAPIDisposeEx); null for no application.
+GX_API char* AppGetFileFilter(AppStruct* app, int kind, const char* last);
 
 // ---- progress meter -----------------------------------------------------------------------------
 // Shows the meter with a range and a title; the two trailing values are accepted and recorded.

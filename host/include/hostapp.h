@@ -8,6 +8,7 @@ struct RenderSceneStruct;
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // ---- application and its home -------------------------------------------------------------------
@@ -31,6 +32,28 @@ GX_API void HostResetApplication();
 // Where the host's executable stands, as GetModuleFileNameA(null) answers it ("<dir>/gxhost"): files
 // read beside the program (LANGPACK.INI) are read there. Empty restores the program's own folder.
 GX_API void HostSetExecutableFolder(const std::string& dir);
+
+// ---- the application's COM object (IHostApplication) --------------------------------------------
+// Makes a slot of IHostApplication (3 to 65, counted with IUnknown's three) answer `hr` from now on;
+// a success restores the slot, a negative slot restores them all (as HostResetApplication does).
+// Slots 9, 25, 26, 28 to 31, 42, 43, 49 and 52 heed it.
+GX_API void HostFailAppSlot(int slot, HRESULT hr);
+// The calls of slots 9 (value 1 when the quit went ahead, 0 when a sink cancelled it), 49 (the flag)
+// and 52 (the help context id), in order; cleared by HostClearAppCalls and HostResetApplication.
+struct HostAppCall {
+    int slot;
+    long value;
+};
+GX_API std::vector<HostAppCall> HostAppCalls();
+GX_API void HostClearAppCalls();
+// Fires an event of the application's COM object by name: every connected sink whose mask has `bit`
+// is called (arguments in source order; a by-reference value a sink sets is read back by the caller).
+// Answers how many sinks had the member; 0 for an application without a COM object.
+GX_API int HostFireAppEvent(AppStruct* app, std::u16string_view name, DWORD bit, const std::vector<VARIANT>& args);
+
+// The host's filter pairs ("description|pattern|...") of a file-dialog kind (1 open, 4 save) that
+// AppGetFileFilter lists; empty removes them (none are set at start).
+GX_API void HostSetFileFilters(int kind, const std::string& filters);
 
 // ---- linear units -------------------------------------------------------------------------------
 struct HostLinearUnit {

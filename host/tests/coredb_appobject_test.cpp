@@ -53,9 +53,7 @@ TEST_F(AppObjectTest, NewRecordIsCurrentWithNameWindowAndObject) {
 
     IHostApplication* host = nullptr;
     ASSERT_EQ(object->QueryInterface(IID_IHostApplication, reinterpret_cast<void**>(&host)), S_OK);
-    EXPECT_EQ(host->Quit(), E_NOTIMPL);
-    INT word = 0;
-    EXPECT_EQ(host->GetModeWord(&word), E_NOTIMPL);
+    EXPECT_EQ(host->_slot10(), E_NOTIMPL); // a slot no module uses yet
     IUnknown* identity = nullptr;
     host->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identity));
     EXPECT_EQ(identity, object);
@@ -74,6 +72,98 @@ TEST_F(AppObjectTest, NewRecordIsCurrentWithNameWindowAndObject) {
     AppStruct* fresh = AppGetCurrentApp();
     ASSERT_NE(fresh, nullptr);
     EXPECT_EQ(AppGetAppName(fresh, name, sizeof name), 0);
+}
+
+// An event sink of a script: BeforeExit counted, the cancel it is told to give written back.
+struct ExitSink : IDispatch {
+    int exits = 0;
+    bool cancel = false;
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
+        *ppv = IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDispatch) ? this : nullptr;
+        return *ppv ? S_OK : E_NOINTERFACE;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return 1; }
+    STDMETHODIMP_(ULONG) Release() override { return 1; }
+    STDMETHODIMP GetTypeInfoCount(UINT* n) override {
+        *n = 0;
+        return S_OK;
+    }
+    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR* names, UINT, LCID, DISPID* ids) override {
+        const bool known = std::u16string_view(names[0]) == u"BeforeExit";
+        ids[0] = known ? 1 : DISPID_UNKNOWN;
+        return known ? S_OK : DISP_E_UNKNOWNNAME;
+    }
+    STDMETHODIMP Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*, UINT*) override {
+        ++exits;
+        // Arguments come last first: the cancel flag, then the application.
+        if (params->cArgs == 2 && params->rgvarg[0].vt == (VT_BOOL | VT_BYREF) && cancel)
+            *params->rgvarg[0].pboolVal = VARIANT_TRUE;
+        return S_OK;
+    }
+};
+
+// The slots the automation module uses: the mode word in its application variable, the user-control
+// and visibility flags, event connections with their masks and a quit a sink may cancel, the LISP and
+// help calls recorded; a slot made to fail answers its failure.
+TEST_F(AppObjectTest, SlotsOfTheAutomationModule) {
+    IUnknown* object = nullptr;
+    AppStruct* app = AppNewEx(nullptr, 0, "", 0, "Korvan SDK", 0, nullptr, &object);
+    IHostApplication* host = nullptr;
+    ASSERT_EQ(object->QueryInterface(IID_IHostApplication, reinterpret_cast<void**>(&host)), S_OK);
+
+    EXPECT_EQ(host->SetModeWord(0x10002024), S_OK);
+    int word = 0;
+    TableGetIntVar(AppGetTableEx(app, APP_TABLE_VARIABLES), APP_VAR_MODE_WORD, &word);
+    EXPECT_EQ(word, 0x10002024);
+    INT read = 0;
+    EXPECT_EQ(host->GetModeWord(&read), S_OK);
+    EXPECT_EQ(read, 0x10002024);
+    HostFailAppSlot(26, E_ACCESSDENIED);
+    EXPECT_EQ(host->GetModeWord(&read), E_ACCESSDENIED);
+    HostFailAppSlot(-1, S_OK);
+    EXPECT_EQ(host->GetModeWord(&read), S_OK);
+
+    EXPECT_EQ(host->SetUserControl(1), S_OK);
+    EXPECT_EQ(host->GetUserControl(&read), S_OK);
+    EXPECT_EQ(read, 1);
+    EXPECT_EQ(host->SetVisible(-1), S_OK);
+    EXPECT_TRUE(IsWindowVisible(AppGetWindow(app)));
+    EXPECT_EQ(host->GetVisible(&read), S_OK);
+    EXPECT_EQ(read, 1);
+    EXPECT_EQ(host->SetVisible(0), S_OK);
+    EXPECT_FALSE(IsWindowVisible(AppGetWindow(app)));
+
+    // BeforeExit reaches the sinks whose mask has it; one that cancels stops the quit.
+    ExitSink all, masked;
+    all.cancel = true;
+    LONG first = 0, second = 0;
+    EXPECT_EQ(host->ConnectEvents(&all, 0xFFFFFFFF, &first), S_OK);
+    EXPECT_EQ(host->ConnectEvents(&masked, 2, &second), S_OK);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(host->ConnectEvents(nullptr, 1, &second), E_INVALIDARG);
+    EXPECT_EQ(host->Quit(), S_OK);
+    EXPECT_EQ(all.exits, 1);
+    EXPECT_EQ(masked.exits, 0);
+    EXPECT_EQ(host->DisconnectEvents(first), S_OK);
+    EXPECT_EQ(host->DisconnectEvents(first), E_INVALIDARG);
+    EXPECT_EQ(host->Quit(), S_OK);
+    EXPECT_EQ(all.exits, 1);
+    EXPECT_EQ(host->PrepareLisp(1), S_OK);
+    HostFailAppSlot(52, E_FAIL);
+    EXPECT_EQ(host->ShowHelp(77), E_FAIL);
+    const std::vector<HostAppCall> calls = HostAppCalls();
+    ASSERT_EQ(calls.size(), 4u);
+    EXPECT_EQ(calls[0].slot, 9);
+    EXPECT_EQ(calls[0].value, 0); // cancelled
+    EXPECT_EQ(calls[1].slot, 9);
+    EXPECT_EQ(calls[1].value, 1); // went ahead
+    EXPECT_EQ(calls[2].slot, 49);
+    EXPECT_EQ(calls[3].slot, 52);
+    EXPECT_EQ(calls[3].value, 77);
+    host->Release();
+    object->Release();
+    AppDispose(&app);
 }
 
 TEST_F(AppObjectTest, WrapperHearsBeforeItsRecordGoes) {

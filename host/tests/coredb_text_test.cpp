@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <tuple>
 
 namespace {
 
@@ -82,8 +83,24 @@ TEST_F(TextTest, TextFieldsAndFontCharacterSet) {
     EXPECT_STREQ(buf, "Symbols");
     EXPECT_EQ(GraphicGetFontCharSet(text), 2);
     EXPECT_EQ(GraphicGetTextGlyphSlant(text), 0.25);
+    // A face the application lacks enters its font table as a placeholder by its name, measured as
+    // the default face, and only once.
+    const int before = TableCount(static_cast<TableStruct*>(FontGetHandle(nullptr)));
     GraphicSetTextFont(text, "Unknown Face", 0);
+    GraphicSetTextFont(text, "unknown face", 0);
     EXPECT_EQ(GraphicGetFontCharSet(text), 0);
+    void* fonts = FontGetHandle(nullptr);
+    EXPECT_EQ(TableCount(static_cast<TableStruct*>(fonts)), before + 1);
+    const TableEntry unknown = FontGetID(fonts, "Unknown Face");
+    ASSERT_NE(unknown, 0);
+    EXPECT_TRUE(FontIsDummy(unknown));
+    char face[256] = "";
+    FontGetName(fonts, unknown, face, sizeof face, 0, 1);
+    EXPECT_STREQ(face, "Unknown Face");
+    double a = 0, d = 0, cap = 0, da = 0, dd = 0, dc = 0;
+    ASSERT_TRUE(FontGetData(fonts, unknown, &a, &d, &cap));
+    ASSERT_TRUE(FontGetData(fonts, FontGetDefaultId(), &da, &dd, &dc));
+    EXPECT_EQ(std::make_tuple(a, d, cap), std::make_tuple(da, dd, dc));
     GraphicDispose(&text);
 
     // Dimensions carry text fields too (a custom graphic has no text record).

@@ -444,6 +444,9 @@ TEST_F(ModelerTest, TheSolidGraphicOwnsItsBody) {
         HostPosition pos = 0;
         GraphicStruct* mesh = GraphicFirst(holder, &pos);
         EXPECT_EQ(GraphicRecKind(mesh), GRAPHIC_KIND_SURFACE);
+        // Drawn and exported in the solid's colour.
+        EXPECT_EQ(GraphicGetPenColor(holder), HOST_COLOR_BYBLOCK);
+        EXPECT_EQ(GraphicGetPenColor(mesh), HOST_COLOR_BYBLOCK);
         EXPECT_NEAR(MeshArea(mesh), area, 0.01 * area);
         ExtentsStruct* e = ExtentsNewEx();
         GraphicGetExactExtents(mesh, e);

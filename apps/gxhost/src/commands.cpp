@@ -630,6 +630,8 @@ int InfoWith(const Modules& modules, const std::string& file, bool dump, std::os
     return kExitOk;
 }
 
+} // namespace
+
 // "WxH": two whole numbers from 1 to 100000.
 bool ParseSize(const std::string& text, unsigned& width, unsigned& height) {
     unsigned w = 0, h = 0;
@@ -642,6 +644,8 @@ bool ParseSize(const std::string& text, unsigned& width, unsigned& height) {
     height = h;
     return true;
 }
+
+namespace {
 
 // The camera variables of a standard view: looking from `view` at the origin.
 bool SetView(DrawingStruct* drawing, const std::string& view) {

@@ -48,6 +48,8 @@ struct RenderRequest {
     bool shaded = false;
 };
 int Render(const std::string& moduleDir, const RenderRequest& request, std::ostream& out, std::ostream& err);
+// "WxH": two whole numbers from 1 to 100000.
+bool ParseSize(const std::string& text, unsigned& width, unsigned& height);
 
 // gxhost setup STEM import|export: the SETUP entry of the translator with that stem, its dialog run by a
 // responder that clicks `presses` in order, saves the dialog's pixels to `snapshot` (when given) and

@@ -1,7 +1,9 @@
 #include "dwgobjcmd.h"
 
 #include "commands.h"
+#include "dwgdraw.h"
 
+#include "dbutil/dbapiadd.h"
 #include "dwgprovider.h"
 #include "dwgobj/dwgobj.h"
 
@@ -16,11 +18,14 @@ namespace gxhost {
 
 void PrintDwgObjUsage(std::ostream& out) {
     out << "  dwgobj [--load MODULE]... classes | dump IN.dxf | copy IN.dxf OUT.dxf\n"
+           "  dwgobj [--load MODULE]... draw [--size WxH] IN.dxf OUT.png\n"
            "                        start the DWG modules of the module folder (.drx, then .krx; or\n"
            "                        only the --load ones) as the host's DWG provider does; classes\n"
            "                        lists the classes they register; dump prints each record of such\n"
            "                        a class with the groups its class writes; copy reads those records\n"
-           "                        through their classes and saves the drawing as DXF\n";
+           "                        through their classes and saves the drawing as DXF; draw draws\n"
+           "                        every entity of model space through its worldDraw, fitted into a\n"
+           "                        picture (1600 x 1200 unless given) written as PNG\n";
 }
 
 namespace {
@@ -92,11 +97,45 @@ int Copy(const std::string& in, const std::string& output, std::ostream& out, st
     return kExitOk;
 }
 
+int Draw(const std::string& in, const std::string& output, unsigned width, unsigned height, std::ostream& out,
+         std::ostream& err) {
+    OdDbDatabasePtr db = Load(in, err);
+    if (db.isNull()) return kExitFailed;
+    OdGiRecordingDraw draw;
+    std::string failures;
+    RecordModelSpace(db.get(), draw, &failures);
+    if (!failures.empty()) err << "gxhost: dwgobj: entities that could not be drawn:\n" << failures;
+    // Fitted as gxhost render fits a drawing: the box grown to the picture's aspect, 1 % margins.
+    const OdGeExtents3d& box = draw.extents();
+    double x1 = box.minPoint().x, y1 = box.minPoint().y, x2 = box.maxPoint().x, y2 = box.maxPoint().y;
+    if (!box.isValidExtents() || !FitExtentsToPixels(x1, y1, x2, y2, width, height)) {
+        err << "gxhost: dwgobj: " << in << " has nothing to draw\n";
+        return kExitFailed;
+    }
+    HBITMAP picture = PaintPrimitives(db.get(), draw, x1, y1, x2, y2, static_cast<int>(width), static_cast<int>(height));
+    if (!picture) {
+        err << "gxhost: dwgobj: no picture of " << width << " x " << height << " pixels can be made\n";
+        return kExitFailed;
+    }
+    std::string why;
+    const bool saved = gx::SavePng(picture, output, &why);
+    DeleteObject(picture);
+    if (!saved) {
+        err << "gxhost: dwgobj: cannot write " << output << ": " << why << "\n";
+        return kExitFailed;
+    }
+    out << "drew " << in << " to " << output << " (" << width << " x " << height << "): " << draw.size()
+        << " primitives\n";
+    return kExitOk;
+}
+
 } // namespace
 
 int DwgObj(const std::string& moduleDir, const std::vector<std::string>& args, std::ostream& out,
            std::ostream& err) {
     std::vector<std::string> loads, words;
+    unsigned width = 1600, height = 1200;
+    bool sized = false;
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--load") {
             if (i + 1 == args.size() || args[i + 1].empty()) {
@@ -104,6 +143,13 @@ int DwgObj(const std::string& moduleDir, const std::vector<std::string>& args, s
                 return kExitUsage;
             }
             loads.push_back(args[++i]);
+        } else if (args[i] == "--size") {
+            if (i + 1 == args.size() || !ParseSize(args[i + 1], width, height)) {
+                err << "gxhost: dwgobj: --size needs WxH, two whole numbers from 1 to 100000\n";
+                return kExitUsage;
+            }
+            ++i;
+            sized = true;
         } else if (args[i].size() > 1 && args[i][0] == '-') {
             err << "gxhost: dwgobj: unknown option '" << args[i] << "'\n";
             PrintDwgObjUsage(err);
@@ -113,10 +159,17 @@ int DwgObj(const std::string& moduleDir, const std::vector<std::string>& args, s
         }
     }
     const std::string command = words.empty() ? std::string() : words[0];
-    const size_t wanted = command == "classes" ? 1 : command == "dump" ? 2 : command == "copy" ? 3 : 0;
+    const size_t wanted = command == "classes"                     ? 1
+                          : command == "dump"                        ? 2
+                          : command == "copy" || command == "draw" ? 3
+                                                                     : 0;
     if (wanted == 0 || words.size() != wanted) {
-        err << "gxhost: dwgobj needs classes, dump IN.dxf or copy IN.dxf OUT.dxf\n";
+        err << "gxhost: dwgobj needs classes, dump IN.dxf, copy IN.dxf OUT.dxf or draw IN.dxf OUT.png\n";
         PrintDwgObjUsage(err);
+        return kExitUsage;
+    }
+    if (sized && command != "draw") {
+        err << "gxhost: dwgobj: --size belongs to draw\n";
         return kExitUsage;
     }
 
@@ -140,6 +193,7 @@ int DwgObj(const std::string& moduleDir, const std::vector<std::string>& args, s
     if (status == kExitOk) {
         if (command == "classes") status = Classes(out);
         else if (command == "dump") status = Dump(words[1], out, err);
+        else if (command == "draw") status = Draw(words[1], words[2], width, height, out, err);
         else status = Copy(words[1], words[2], out, err);
     }
     DwgProviderStop();

@@ -1,22 +1,30 @@
-// gxhost dwgobj run as a user runs it: the classes the build's DWG modules register, the nexus
-// fixture's records, and a copy that ezdxf reads (its classes, each KVNEXUS record's groups after the
-// marker, an audit with nothing to report); a record its class cannot read is copied as it was.
+// gxhost dwgobj run as a user runs it: the classes the build's DWG modules register, the nexus and
+// marks fixtures' records, copies that ezdxf reads (its classes, each record's groups after the
+// marker, an audit with nothing to report); a record its class cannot read is copied as it was; the
+// marks drawn into a picture that pngcheck reads, with ink at each mark.
 #include "commandtest.h"
 #include "test_util.h"
+
+#include "dbutil/dbapiadd.h"
+#include "dwgobj/cmcolor.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
+using gxhost_test::Image;
 using gxhost_test::ReadFile;
+using gxhost_test::ReadPng;
 using gxhost_test::TempDir;
 using gxhost_test::WriteFile;
 using translatortest::RunCommand;
 
 const std::string kGxhost = std::string(GX_BIN_DIR) + "/gxhost";
 const std::string kNexus = std::string(GX_SOURCE_DIR) + "/modules/custom_entities/tests/data/nexus.dxf";
+const std::string kMarks = std::string(GX_SOURCE_DIR) + "/modules/custom_entities/tests/data/marks.dxf";
 
 // ezdxf's reading: the audit, the classes, then each KVNEXUS record's groups after its marker.
 const char* const kEzdxfScript = R"PY(
@@ -38,7 +46,8 @@ TEST(GxhostDwgObj, ClassesDumpAndCopyRunAsTheUserSeesThem) {
               "KvPointEntity      parent OdDbPoint   dxf KVPOINTENTITY     proxy 1023  dwg 23.0  CustomEntities|Description: Korvan point\n"
               "KvExtendedEntity   parent OdDbEntity  dxf KVEXTENDEDENTITY  proxy 1023  dwg 23.0  CustomEntities|Description: Korvan extended entity\n"
               "KvOptionalData     parent OdDbObject  dxf KVOPTIONALDATA    proxy 0     dwg 23.0  CustomEntities|Description: Korvan extension data object\n"
-              "KvNexus            parent OdDbObject  dxf KVNEXUS           proxy 0     dwg 23.0  CustomEntities|Description: Korvan extension data object\n");
+              "KvNexus            parent OdDbObject  dxf KVNEXUS           proxy 0     dwg 23.0  CustomEntities|Description: Korvan extension data object\n"
+              "DrxKvGroup         parent OdDbEntity  dxf DRXMESHSAMP       proxy 1021  dwg 23.0  DrxKvGroup|Description: DWGdirect Run-time Extension Class\n");
     ASSERT_EQ(RunCommand(kGxhost + " dwgobj --load CustomEntities.drx dump " + kNexus, output), 0) << output;
     EXPECT_EQ(output, "KVNEXUS 2A (KvNexus): 100 KvNexus | 70 1 | 90 3 | 90 7 | 90 -1 | 90 0\n"
                       "KVNEXUS 2B (KvNexus): 100 KvNexus | 70 1 | 90 0\n"
@@ -58,6 +67,7 @@ TEST(GxhostDwgObj, ClassesDumpAndCopyRunAsTheUserSeesThem) {
                       "class KVEXTENDEDENTITY KvExtendedEntity 1023 1\n"
                       "class KVOPTIONALDATA KvOptionalData 0 0\n"
                       "class KVNEXUS KvNexus 0 0\n"
+                      "class DRXMESHSAMP DrxKvGroup 1021 1\n"
                       "2A 70:1 90:3 90:7 90:-1 90:0\n"
                       "2B 70:1 90:0\n"
                       "2C 70:1 90:10 90:1 90:2 90:3 90:4 90:5 90:6 90:7 90:8 90:9 90:10\n");
@@ -91,6 +101,117 @@ TEST(GxhostDwgObj, RecordsTheirClassCannotReadAreCopiedAsTheyWere) {
     EXPECT_NE(output.find("cannot load"), std::string::npos) << output;
     ASSERT_EQ(RunCommand(kGxhost + " --help", output), 0);
     EXPECT_NE(output.find("dwgobj [--load MODULE]... classes | dump IN.dxf | copy IN.dxf OUT.dxf"), std::string::npos);
+}
+
+// ezdxf's reading of the marks: the audit, the classes, then each entity of model space with the
+// groups after its class's marker.
+const char* const kEzdxfMarksScript = R"PY(
+import sys, ezdxf
+doc = ezdxf.readfile(sys.argv[1])
+a = doc.audit()
+print("audit", len(a.errors), len(a.fixes))
+for c in doc.classes:
+    if c.dxf.name in ("KVPOINTENTITY", "KVEXTENDEDENTITY", "DRXMESHSAMP"):
+        print("class", c.dxf.name, c.dxf.cpp_class_name, c.dxf.flags, c.dxf.is_an_entity)
+for e in doc.modelspace():
+    marker = {"KVPOINTENTITY": "KvPointEntity", "KVEXTENDEDENTITY": "KvExtendedEntity"}.get(e.dxftype())
+    tags = e.xtags.get_subclass(marker)[1:] if marker else []
+    print(e.dxf.handle, e.dxftype(), " ".join("%d:%s" % (t.code, t.value) for t in tags))
+)PY";
+
+TEST(GxhostDwgObj, TheMarksDumpCopyAndDrawAsTheUserSeesThem) {
+    std::string output;
+    ASSERT_EQ(RunCommand(kGxhost + " dwgobj dump " + kMarks, output), 0) << output;
+    EXPECT_EQ(output,
+              "KVPOINTENTITY 1F (KvPointEntity): 100 AcDbEntity | 8 0 | 62 1 | 100 AcDbPoint | 10 0 | 20 0 | 30 0 | "
+              "100 KvPointEntity | 70 1 | 71 0 | 40 0.6\n"
+              "KVPOINTENTITY 20 (KvPointEntity): 100 AcDbEntity | 8 0 | 62 5 | 100 AcDbPoint | 10 1 | 20 0 | 30 0 | "
+              "100 KvPointEntity | 70 1 | 71 1 | 40 0.6\n"
+              "KVPOINTENTITY 21 (KvPointEntity): 100 AcDbEntity | 8 0 | 62 3 | 100 AcDbPoint | 10 2 | 20 0 | 30 0 | "
+              "100 KvPointEntity | 70 1 | 71 2 | 40 0.6\n"
+              "KVPOINTENTITY 22 (KvPointEntity): 100 AcDbEntity | 8 0 | 62 6 | 100 AcDbPoint | 10 3 | 20 0 | 30 0 | "
+              "100 KvPointEntity | 70 1 | 71 3 | 40 0.6\n"
+              "KVPOINTENTITY 23 (KvPointEntity): 100 AcDbEntity | 8 0 | 62 30 | 100 AcDbPoint | 10 4 | 20 0 | 30 0 | "
+              "100 KvPointEntity | 70 1 | 71 4 | 40 0.6\n"
+              "KVEXTENDEDENTITY 24 (KvExtendedEntity): 100 AcDbEntity | 8 0 | 62 150 | 100 KvExtendedEntity | 70 1 | "
+              "1 KVW30CURVE | 70 1050 | 40 0 | 1 Bricks | 90 16711680 | 40 1.5 | 10 5 | 20 -0.3 | 30 0 | 210 1 | "
+              "220 0 | 230 0 | 210 0 | 220 1 | 230 0 | 210 0 | 220 0 | 230 1 | 40 0.25 | 90 4 | 10 0 | 20 0 | 30 0 | "
+              "70 0 | 10 0.4 | 20 0.6 | 30 0 | 70 0 | 10 0.8 | 20 0 | 30 0 | 70 0 | 10 1.2 | 20 0.6 | 30 0 | 70 0 | "
+              "90 0 | 70 16\n"
+              "DRXMESHSAMP 25 (DrxKvGroup): 100 AcDbEntity | 8 0\n");
+
+    TempDir dir;
+    const std::string copy = dir.File("marks.dxf");
+    ASSERT_EQ(RunCommand(kGxhost + " dwgobj copy " + kMarks + " " + copy, output), 0) << output;
+    EXPECT_EQ(ReadFile(copy), ReadFile(kMarks));
+
+    // The picture: ink of each mark's colour where the mark is, at the fit gxhost render makes.
+    const std::string png = dir.File("marks.png");
+    ASSERT_EQ(RunCommand(kGxhost + " dwgobj draw " + kMarks + " " + png, output), 0) << output;
+    EXPECT_EQ(output, "drew " + kMarks + " to " + png + " (1600 x 1200): 8 primitives\n");
+    Image image;
+    ASSERT_TRUE(ReadPng(png, image));
+    ASSERT_EQ(image.width, 1600u);
+    ASSERT_EQ(image.height, 1200u);
+    double x1 = 0, y1 = -0.3, x2 = 6.2, y2 = 0.3;  // the marks' box: the dot to the extended entity's end
+    ASSERT_TRUE(FitExtentsToPixels(x1, y1, x2, y2, 1600, 1200));
+    struct Probe {
+        const char* mark;
+        double x, y;
+        OdUInt16 colour;  // of the palette
+    };
+    const Probe probes[] = {
+        {"dot", 0, 0, 1},       {"star", 1, 0, 5},  {"square", 2, 0, 3},           {"cross", 3, 0, 6},
+        {"disc", 4, 0, 30},     {"disc's outline", 4.3, 0, 30}, {"extended entity", 5, -0.3, 150},
+        {"its third vertex", 5.8, -0.3, 150},
+    };
+    for (const Probe& p : probes) {
+        const auto px = static_cast<uint32_t>((p.x - x1) / (x2 - x1) * 1600);
+        const auto py = static_cast<uint32_t>((y2 - p.y) / (y2 - y1) * 1200);
+        OdCmColor ink;
+        ink.setColorIndex(p.colour);
+        const uint32_t rgb = uint32_t{ink.red()} << 16 | uint32_t{ink.green()} << 8 | ink.blue();
+        EXPECT_GT(image.Count(px - 3, py - 3, px + 4, py + 4, rgb), 0) << p.mark << " at " << px << "," << py;
+    }
+    // White between the marks.
+    const auto between = static_cast<uint32_t>((0.5 - x1) / (x2 - x1) * 1600);
+    EXPECT_EQ(image.Count(between - 3, 590, between + 4, 610, 0xFFFFFF), 7 * 20);
+    ASSERT_EQ(RunCommand(kGxhost + " dwgobj draw --size 400x300 " + kMarks + " " + png, output), 0) << output;
+    ASSERT_TRUE(ReadPng(png, image));
+    EXPECT_EQ(image.width, 400u);
+    EXPECT_EQ(image.height, 300u);
+
+    // Usage: draw needs IN and OUT; --size needs WxH and belongs to draw; nothing to draw fails.
+    EXPECT_EQ(RunCommand(kGxhost + " dwgobj draw " + kMarks, output), 2) << output;
+    EXPECT_EQ(RunCommand(kGxhost + " dwgobj draw --size 10 " + kMarks + " " + png, output), 2) << output;
+    EXPECT_EQ(RunCommand(kGxhost + " dwgobj --size 10x10 dump " + kMarks, output), 2) << output;
+    EXPECT_EQ(RunCommand(kGxhost + " dwgobj draw " + kNexus + " " + png, output), 1) << output;
+    EXPECT_NE(output.find("has nothing to draw"), std::string::npos) << output;
+    ASSERT_EQ(RunCommand(kGxhost + " --help", output), 0);
+    EXPECT_NE(output.find("dwgobj [--load MODULE]... draw [--size WxH] IN.dxf OUT.png"), std::string::npos);
+
+    REQUIRE_TOOL("pngcheck");
+    ASSERT_EQ(RunCommand(kGxhost + " dwgobj draw " + kMarks + " " + png, output), 0) << output;
+    EXPECT_EQ(RunCommand("pngcheck -v " + png, output), 0) << output;
+    EXPECT_NE(output.find("No errors detected"), std::string::npos) << output;
+
+    REQUIRE_PYTHON_MODULE("ezdxf");
+    WriteFile(dir.File("check.py"), kEzdxfMarksScript);
+    ASSERT_EQ(RunCommand("/usr/bin/python3 " + dir.File("check.py") + " " + copy, output), 0) << output;
+    EXPECT_EQ(output, "audit 0 0\n"
+                      "class KVPOINTENTITY KvPointEntity 1023 1\n"
+                      "class KVEXTENDEDENTITY KvExtendedEntity 1023 1\n"
+                      "class DRXMESHSAMP DrxKvGroup 1021 1\n"
+                      "1F KVPOINTENTITY 70:1 71:0 40:0.6\n"
+                      "20 KVPOINTENTITY 70:1 71:1 40:0.6\n"
+                      "21 KVPOINTENTITY 70:1 71:2 40:0.6\n"
+                      "22 KVPOINTENTITY 70:1 71:3 40:0.6\n"
+                      "23 KVPOINTENTITY 70:1 71:4 40:0.6\n"
+                      "24 KVEXTENDEDENTITY 70:1 1:KVW30CURVE 70:1050 40:0.0 1:Bricks 90:16711680 40:1.5 "
+                      "10:(5.0, -0.3, 0.0) 210:(1.0, 0.0, 0.0) 210:(0.0, 1.0, 0.0) 210:(0.0, 0.0, 1.0) 40:0.25 90:4 "
+                      "10:(0.0, 0.0, 0.0) 70:0 10:(0.4, 0.6, 0.0) 70:0 10:(0.8, 0.0, 0.0) 70:0 10:(1.2, 0.6, 0.0) "
+                      "70:0 90:0 70:16\n"
+                      "25 DRXMESHSAMP \n");
 }
 
 } // namespace

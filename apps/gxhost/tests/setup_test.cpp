@@ -7,7 +7,6 @@
 #include "hostapp.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -19,36 +18,8 @@ namespace setup_test {
 
 using gxhost_test::TempDir;
 
-// A PNG file's pixels as RGB rows.
-struct Image {
-    uint32_t width = 0;
-    uint32_t height = 0;
-    std::vector<uint8_t> rgb;
-
-    uint32_t At(uint32_t x, uint32_t y) const {
-        const uint8_t* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
-        return (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
-    }
-    // How many pixels of the box [x0, x1) x [y0, y1) have the colour.
-    int Count(uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1, uint32_t colour) const {
-        int n = 0;
-        for (uint32_t y = y0; y < y1 && y < height; ++y)
-            for (uint32_t x = x0; x < x1 && x < width; ++x)
-                n += At(x, y) == colour;
-        return n;
-    }
-};
-
-bool ReadPng(const std::string& path, Image& image) {
-    png_image png{};
-    png.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&png, path.c_str())) return false;
-    png.format = PNG_FORMAT_RGB;
-    image.width = png.width;
-    image.height = png.height;
-    image.rgb.resize(PNG_IMAGE_SIZE(png));
-    return png_image_finish_read(&png, nullptr, image.rgb.data(), 0, nullptr) != 0;
-}
+using gxhost_test::Image;
+using gxhost_test::ReadPng;
 
 class SetupRuns : public testing::Test {
 protected:

@@ -1,10 +1,15 @@
-// Helpers shared by the gxhost tests: the test translator modules and temporary folders.
+// Helpers shared by the gxhost tests: the test translator modules, temporary folders, and the pixels
+// of PNG files.
 #pragma once
 
+#include <png.h>
+
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace gxhost_test {
 
@@ -42,6 +47,37 @@ inline std::string ReadFile(const std::string& path) {
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// A PNG file's pixels as RGB rows.
+struct Image {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    std::vector<uint8_t> rgb;
+
+    uint32_t At(uint32_t x, uint32_t y) const {
+        const uint8_t* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+        return (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
+    }
+    // How many pixels of the box [x0, x1) x [y0, y1) have the colour.
+    int Count(uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1, uint32_t colour) const {
+        int n = 0;
+        for (uint32_t y = y0; y < y1 && y < height; ++y)
+            for (uint32_t x = x0; x < x1 && x < width; ++x)
+                n += At(x, y) == colour;
+        return n;
+    }
+};
+
+inline bool ReadPng(const std::string& path, Image& image) {
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&png, path.c_str())) return false;
+    png.format = PNG_FORMAT_RGB;
+    image.width = png.width;
+    image.height = png.height;
+    image.rgb.resize(PNG_IMAGE_SIZE(png));
+    return png_image_finish_read(&png, nullptr, image.rgb.data(), 0, nullptr) != 0;
 }
 
 } // namespace gxhost_test

@@ -106,6 +106,13 @@ LONG HostColor(int index) {
     return static_cast<LONG>(e.red | (e.green << 8) | (e.blue << 16));
 }
 
+LONG HostColor(const TkEntityHeader& header) {
+    if (!(header.trueColor & TK_TRUE_COLOR) || header.color == 0 || header.color == 256)
+        return HostColor(header.color);
+    const uint32_t rgb = header.trueColor;
+    return static_cast<LONG>(((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16));
+}
+
 int16_t ColorIndex(LONG color) {
     if (color == HOST_COLOR_BYLAYER) return 256;
     if (color == HOST_COLOR_BYBLOCK) return 0;

@@ -65,6 +65,9 @@ Vec3 Transform(const Vec3& p, const Mat4& m);
 
 // Colour index (1..255) to the host's RGB through the toolkit's palette; 256 BYLAYER, 0 BYBLOCK.
 LONG HostColor(int index);
+// An entity's host colour: its true colour when it has one (BYLAYER and BYBLOCK stay codes), else
+// its index's.
+LONG HostColor(const TkEntityHeader& header);
 // The nearest palette index (1..255) of a host RGB; BYLAYER 256 and BYBLOCK 0; any other code 7.
 int16_t ColorIndex(LONG color);
 // Line weights (hundredths of a millimetre; -1 BYLAYER, -2 BYBLOCK, -3 default) to host pen widths

@@ -110,7 +110,7 @@ using EntityReader = bool (*)(Reader& r, const TkEntityHeader& header, const TkE
 void ApplyProperties(Reader& r, const TkEntityHeader& header, GraphicStruct* g) {
     const auto layer = r.layers.find(TkHandleValue(header.layer));
     GraphicSetLayer(g, layer != r.layers.end() ? layer->second : r.layerZero);
-    GraphicSetPenColor(g, HostColor(header.color));
+    GraphicSetPenColor(g, HostColor(header));
     const auto style = r.lineTypes.find(TkHandleValue(header.lineType));
     GraphicSetPenStyle(g, style != r.lineTypes.end() ? style->second : HOST_LINESTYLE_BYLAYER);
     GraphicSetPenWidth(g, HostWidth(header.lineWeight, r.unitInMm));
@@ -1105,7 +1105,7 @@ bool ReadHatch(Reader& r, const TkEntityHeader& header, const TkEntityBody& body
                 GraphicStruct* filled = r.precedingPolyline;
                 GraphicRecSetClosed(filled, static_cast<WORD>(GraphicRecClosed(filled) | GRAPHIC_CLOSED));
                 GraphicSetBrushStyle(filled, brush);
-                GraphicSetBrushColor(filled, HostColor(header.color));
+                GraphicSetBrushColor(filled, HostColor(header));
                 return true;
             }
         }
@@ -1143,7 +1143,7 @@ bool ReadHatch(Reader& r, const TkEntityHeader& header, const TkEntityBody& body
     const LONG brush = h.solid ? (brushes ? BrushStyleGetID(brushes, "Solid Fill") : 0) : HatchBrush(r, header, h);
     if (brush) {
         GraphicSetBrushStyle(outer, brush);
-        GraphicSetBrushColor(outer, HostColor(header.color));
+        GraphicSetBrushColor(outer, HostColor(header));
     }
     return true;
 }

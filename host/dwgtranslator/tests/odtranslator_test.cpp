@@ -991,8 +991,9 @@ protected:
         Start(TK_SEQEND);
         Add(list);
     }
-    // A solid HATCH of colour 1 with one path of line edges between the corners (in the XY plane).
-    void Fill(std::initializer_list<std::array<double, 2>> corners) {
+    // A solid HATCH of colour 1 (and the true colour given) with one path of line edges between the
+    // corners (in the XY plane).
+    void Fill(std::initializer_list<std::array<double, 2>> corners, uint32_t trueColor = 0) {
         std::string bytes;
         auto put = [&](const auto& v) { bytes.append(reinterpret_cast<const char*>(&v), sizeof v); };
         put(int32_t{1});
@@ -1006,6 +1007,7 @@ protected:
         put(int32_t{0});
         Start(TK_HATCH);
         h_.color = 1;
+        h_.trueColor = trueColor;
         b_.hatch.pathCount = 1;
         b_.hatch.paths = TkNewDataBuffer(512);
         TkDataWriter* w = TkOpenDataBuffer(b_.hatch.paths);
@@ -1041,6 +1043,40 @@ TEST_F(OdFillTest, ASolidFillRightAfterItsOutlineFillsIt) {
     EXPECT_EQ(Points(g[0]), (std::vector<std::array<double, 3>>{{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 0, 0}}));
     EXPECT_TRUE(GraphicRecClosed(g[0]) & GRAPHIC_CLOSED);
     EXPECT_EQ(GraphicGetBrushColor(g[0]), odtrans::HostColor(1));
+}
+
+// An entity's true colour is its host colour, its index standing in for it only; by layer and by
+// block stay codes whatever true colour comes with them. A fill's true colour is its brush, whether
+// it fills its outline or is a polygon of its own.
+TEST_F(OdFillTest, TrueColoursComeBeforeTheIndex) {
+    constexpr uint32_t kExact = TK_TRUE_COLOR | 0x0078FF; // red 0, green 0x78, blue 0xFF
+    const struct {
+        int16_t index;
+        uint32_t trueColor;
+        LONG host;
+    } lines[] = {{1, kExact, RGB(0, 0x78, 0xFF)},
+                 {1, 0, odtrans::HostColor(1)},
+                 {1, 0x0078FF, odtrans::HostColor(1)}, // no flag: no true colour
+                 {256, kExact, HOST_COLOR_BYLAYER},
+                 {0, kExact, HOST_COLOR_BYBLOCK}};
+    for (const auto& l : lines) {
+        Start(TK_LINE);
+        h_.color = l.index;
+        h_.trueColor = l.trueColor;
+        b_.line.end[0] = 1;
+        Add();
+    }
+    Outline({0, 0, 4, 0, 4, 4});
+    Fill({{0, 0}, {4, 0}, {4, 4}}, TK_TRUE_COLOR | 0xB40000);
+    Fill({{0, 0}, {4, 0}, {4, 5}}, TK_TRUE_COLOR | 0xB40000);
+
+    ASSERT_EQ(ODREAD("x", db_, d_, nullptr, 10), DWGTRANSLATOR_OK);
+    const auto g = Model();
+    ASSERT_EQ(g.size(), std::size(lines) + 2);
+    for (size_t i = 0; i < std::size(lines); ++i)
+        EXPECT_EQ(GraphicGetPenColor(g[i]), lines[i].host) << i;
+    for (size_t i = std::size(lines); i < g.size(); ++i)
+        EXPECT_EQ(GraphicGetBrushColor(g[i]), RGB(0xB4, 0, 0)) << i;
 }
 
 // A shape that is not flat is filled in a plane, which holds its outline only projected: a fill of

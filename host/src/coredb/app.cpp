@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <dlfcn.h>
 
 namespace {
@@ -38,6 +39,9 @@ AppStruct* MakeApp() {
     app->materials = hostdb::NewTable(TableKind::Materials, app, nullptr);
     app->variables = hostdb::NewTable(TableKind::Variables, app, nullptr);
     TableSetIntVar(app->variables, APP_VAR_IGES_READ_FLAG, 0);
+    // The profiles folder, as an installed host has it: profile files are written there.
+    std::error_code ignored;
+    std::filesystem::create_directories(HostGetHomeDir() + "/Profiles", ignored);
     return app;
 }
 
@@ -152,6 +156,8 @@ std::string HostGetHomeDir() {
 
 void HostResetApplication() {
     HostFailCall("");
+    HostFailAppSlot(-1, S_OK);
+    HostClearAppCalls();
     HostClearSlotCalls();
     hostdb::ClearStorageFiles();
     while (!g_apps.empty())

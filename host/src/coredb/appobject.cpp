@@ -1,14 +1,51 @@
 // The application's COM object and its record: AppNewEx makes both, hooks the automation module's
 // Application into the object (AppHook with the object as outer) and makes the record current. The
-// object belongs to its clients; the record keeps a plain pointer to it. Also the registry remap of
-// the type-library scans and the host's CoCreateInstance.
+// object belongs to its clients; the record keeps a plain pointer to it. It answers the slots of
+// IHostApplication that the automation objects use: quit, the mode word, user control and
+// visibility, event connections (events fired by name), the LISP preparation and help. Also the
+// registry remap of the type-library scans and the host's CoCreateInstance.
 #include "records.h"
 
 #include "hostcom.h"
 
+#include <hostapp.h>
+
+#include <gxdispatch.h>
 #include <gxwin.h>
 #include <objbase.h>
 #include <windows.h>
+
+#include <map>
+#include <mutex>
+
+namespace {
+
+// The test controls: slots made to fail, and the calls recorded.
+struct SlotControl {
+    std::mutex mutex;
+    std::map<int, HRESULT> failures;
+    std::vector<HostAppCall> calls;
+};
+
+SlotControl& Slots() {
+    static SlotControl* control = new SlotControl;
+    return *control;
+}
+
+HRESULT SlotFailure(int slot) {
+    SlotControl& c = Slots();
+    std::lock_guard lock(c.mutex);
+    const auto it = c.failures.find(slot);
+    return it == c.failures.end() ? S_OK : it->second;
+}
+
+void RecordCall(int slot, long value) {
+    SlotControl& c = Slots();
+    std::lock_guard lock(c.mutex);
+    c.calls.push_back({slot, value});
+}
+
+} // namespace
 
 namespace hostdb {
 
@@ -33,6 +70,25 @@ public:
     void Detach() { m_app = nullptr; }
     IUnknown* Inner() { return &m_inner; }
 
+    // Calls `name` by name on every sink whose mask has `bit`, the arguments in source order; a
+    // by-reference value one sink sets is what the next one sees. Sinks without the member are passed
+    // over. Answers how many sinks were called.
+    int FireEvent(std::u16string_view name, DWORD bit, const std::vector<VARIANT>& args) {
+        std::vector<IDispatch*> sinks;
+        for (const Connection& c : m_connections)
+            if (c.mask & bit) {
+                c.sink->AddRef();
+                sinks.push_back(c.sink);
+            }
+        // The sinks are held: one may disconnect itself or another while it is called.
+        int called = 0;
+        for (IDispatch* sink : sinks) {
+            if (gx::ole::DispatchCall(sink, name, DISPATCH_METHOD, args).hr != DISP_E_UNKNOWNNAME) ++called;
+            sink->Release();
+        }
+        return called;
+    }
+
     STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override { return m_outer->QueryInterface(riid, ppv); }
     STDMETHODIMP_(ULONG) AddRef() override { return m_outer->AddRef(); }
     STDMETHODIMP_(ULONG) Release() override { return m_outer->Release(); }
@@ -44,7 +100,28 @@ public:
     STDMETHODIMP _slot6() override { return E_NOTIMPL; }
     STDMETHODIMP _slot7() override { return E_NOTIMPL; }
     STDMETHODIMP _slot8() override { return E_NOTIMPL; }
-    STDMETHODIMP Quit() override { return E_NOTIMPL; }
+    // BeforeExit to the sinks, with the application and a cancel flag; unless one cancelled, the
+    // application's drawings are closed.
+    STDMETHODIMP Quit() override {
+        if (const HRESULT hr = SlotFailure(9); FAILED(hr)) return hr;
+        VARIANT_BOOL cancel = VARIANT_FALSE;
+        IDispatch* application = nullptr;
+        m_outer->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&application));
+        VARIANT args[2];
+        args[0].vt = VT_DISPATCH;
+        args[0].pdispVal = application;
+        args[1].vt = VT_BOOL | VT_BYREF;
+        args[1].pboolVal = &cancel;
+        FireEvent(u"BeforeExit", kEventBeforeExit, {args[0], args[1]});
+        if (application) application->Release();
+        RecordCall(9, cancel ? 0 : 1);
+        if (cancel || !m_app) return S_OK;
+        while (!m_app->drawings.empty()) {
+            DrawingStruct* d = m_app->drawings.back();
+            HostDrawingClose(&d);
+        }
+        return S_OK;
+    }
     STDMETHODIMP _slot10() override { return E_NOTIMPL; }
     STDMETHODIMP _slot11() override { return E_NOTIMPL; }
     STDMETHODIMP _slot12() override { return E_NOTIMPL; }
@@ -60,13 +137,45 @@ public:
     STDMETHODIMP _slot22() override { return E_NOTIMPL; }
     STDMETHODIMP _slot23() override { return E_NOTIMPL; }
     STDMETHODIMP _slot24() override { return E_NOTIMPL; }
-    STDMETHODIMP SetModeWord(LONG) override { return E_NOTIMPL; }
-    STDMETHODIMP GetModeWord(INT*) override { return E_NOTIMPL; }
+    // The mode word lives in the application variable APP_VAR_MODE_WORD (0 until written).
+    STDMETHODIMP SetModeWord(LONG word) override {
+        if (const HRESULT hr = SlotFailure(25); FAILED(hr)) return hr;
+        if (!m_app) return E_UNEXPECTED;
+        return TableSetIntVar(m_app->variables, APP_VAR_MODE_WORD, int(word)) ? S_OK : E_FAIL;
+    }
+    STDMETHODIMP GetModeWord(INT* word) override {
+        if (!word) return E_POINTER;
+        if (const HRESULT hr = SlotFailure(26); FAILED(hr)) return hr;
+        if (!m_app) return E_UNEXPECTED;
+        *word = 0;
+        TableGetIntVar(m_app->variables, APP_VAR_MODE_WORD, word);
+        return S_OK;
+    }
     STDMETHODIMP _slot27() override { return E_NOTIMPL; }
-    STDMETHODIMP GetUserControl(INT*) override { return E_NOTIMPL; }
-    STDMETHODIMP SetUserControl(SHORT) override { return E_NOTIMPL; }
-    STDMETHODIMP GetVisible(INT*) override { return E_NOTIMPL; }
-    STDMETHODIMP SetVisible(SHORT) override { return E_NOTIMPL; }
+    STDMETHODIMP GetUserControl(INT* value) override {
+        if (!value) return E_POINTER;
+        if (const HRESULT hr = SlotFailure(28); FAILED(hr)) return hr;
+        *value = m_userControl;
+        return S_OK;
+    }
+    STDMETHODIMP SetUserControl(SHORT value) override {
+        if (const HRESULT hr = SlotFailure(29); FAILED(hr)) return hr;
+        m_userControl = value != 0;
+        return S_OK;
+    }
+    // Visibility is the main window's.
+    STDMETHODIMP GetVisible(INT* value) override {
+        if (!value) return E_POINTER;
+        if (const HRESULT hr = SlotFailure(30); FAILED(hr)) return hr;
+        *value = m_app && IsWindowVisible(AppGetWindow(m_app)) ? 1 : 0;
+        return S_OK;
+    }
+    STDMETHODIMP SetVisible(SHORT value) override {
+        if (const HRESULT hr = SlotFailure(31); FAILED(hr)) return hr;
+        if (!m_app) return E_UNEXPECTED;
+        ShowWindow(AppGetWindow(m_app), value ? SW_SHOW : SW_HIDE);
+        return S_OK;
+    }
     STDMETHODIMP FindToolCommand(char* name, LONG* id) override { return hostdb::FindToolCommand(m_app, name, id); }
     STDMETHODIMP _slot33() override { return E_NOTIMPL; }
     // The tools, their properties and the command-bar tree: apptools.cpp and commandbars.cpp.
@@ -86,8 +195,28 @@ public:
     STDMETHODIMP ActivateTool(LONG f, LONG t) override { return hostdb::ActivateTool(m_app, f, t); }
     STDMETHODIMP _slot40() override { return E_NOTIMPL; }
     STDMETHODIMP GetCommandBarRoot(void** root, INT* flag) override { return hostdb::GetCommandBarRoot(m_app, root, flag); }
-    STDMETHODIMP ConnectEvents(IDispatch*, ULONG, LONG*) override { return E_NOTIMPL; }
-    STDMETHODIMP DisconnectEvents(LONG) override { return E_NOTIMPL; }
+    // Connection ids count from 1; the sink is held until it is disconnected or the object goes.
+    STDMETHODIMP ConnectEvents(IDispatch* sink, ULONG mask, LONG* connection) override {
+        if (!connection) return E_POINTER;
+        *connection = 0;
+        if (const HRESULT hr = SlotFailure(42); FAILED(hr)) return hr;
+        if (!sink) return E_INVALIDARG;
+        sink->AddRef();
+        m_connections.push_back({++m_lastConnection, sink, mask});
+        *connection = m_lastConnection;
+        return S_OK;
+    }
+    STDMETHODIMP DisconnectEvents(LONG connection) override {
+        if (const HRESULT hr = SlotFailure(43); FAILED(hr)) return hr;
+        for (auto it = m_connections.begin(); it != m_connections.end(); ++it)
+            if (it->id == connection) {
+                IDispatch* sink = it->sink;
+                m_connections.erase(it);
+                sink->Release();
+                return S_OK;
+            }
+        return E_INVALIDARG;
+    }
     STDMETHODIMP _slot44() override { return E_NOTIMPL; }
     STDMETHODIMP AddCommandBarControl(INT reserved, void** parent, void* description) override {
         return hostdb::AddCommandBarControl(m_app, reserved, parent, description);
@@ -95,10 +224,16 @@ public:
     STDMETHODIMP SelectionChanged(INT) override { return E_NOTIMPL; }
     STDMETHODIMP OpenCommandBars(char* file, LONG sections) override { return hostdb::OpenCommandBars(m_app, file, sections); }
     STDMETHODIMP SaveCommandBars(char* file, LONG sections) override { return hostdb::SaveCommandBars(m_app, file, sections); }
-    STDMETHODIMP PrepareLisp(INT) override { return E_NOTIMPL; }
+    STDMETHODIMP PrepareLisp(INT flag) override {
+        RecordCall(49, flag);
+        return SlotFailure(49);
+    }
     STDMETHODIMP _slot50() override { return E_NOTIMPL; }
     STDMETHODIMP _slot51() override { return E_NOTIMPL; }
-    STDMETHODIMP ShowHelp(LONG) override { return E_NOTIMPL; }
+    STDMETHODIMP ShowHelp(LONG contextId) override {
+        RecordCall(52, contextId);
+        return SlotFailure(52);
+    }
     STDMETHODIMP _slot53() override { return E_NOTIMPL; }
     STDMETHODIMP _slot54() override { return E_NOTIMPL; }
     STDMETHODIMP GetToolPropertyValue(LONG f, LONG t, VARIANT* name, VARIANT* value) override {
@@ -167,6 +302,9 @@ private:
 
     ~AppComObject() {
         m_refs = 1; // the aggregate's last calls through the outer must not come back here
+        for (Connection& c : m_connections)
+            c.sink->Release();
+        m_connections.clear();
         if (IUnknown* automation = m_automation) {
             m_automation = nullptr;
             automation->Release(); // an Application still attached disposes of the record itself
@@ -179,6 +317,15 @@ private:
     AppStruct* m_app;
     IUnknown* m_automation = nullptr; // the aggregate's inner unknown
     LONG m_refs = 0;
+    struct Connection {
+        LONG id;
+        IDispatch* sink;
+        DWORD mask;
+    };
+    std::vector<Connection> m_connections;
+    LONG m_lastConnection = 0;
+    int m_userControl = 1; // the user has control until a script takes it
+    static constexpr DWORD kEventBeforeExit = 1;
 };
 
 void DetachAppComObject(AppComObject* object) {
@@ -186,6 +333,35 @@ void DetachAppComObject(AppComObject* object) {
 }
 
 } // namespace hostdb
+
+// ---- host controls ------------------------------------------------------------------------------
+void HostFailAppSlot(int slot, HRESULT hr) {
+    SlotControl& c = Slots();
+    std::lock_guard lock(c.mutex);
+    if (slot < 0)
+        c.failures.clear();
+    else if (SUCCEEDED(hr))
+        c.failures.erase(slot);
+    else
+        c.failures[slot] = hr;
+}
+
+std::vector<HostAppCall> HostAppCalls() {
+    SlotControl& c = Slots();
+    std::lock_guard lock(c.mutex);
+    return c.calls;
+}
+
+void HostClearAppCalls() {
+    SlotControl& c = Slots();
+    std::lock_guard lock(c.mutex);
+    c.calls.clear();
+}
+
+int HostFireAppEvent(AppStruct* app, std::u16string_view name, DWORD bit, const std::vector<VARIANT>& args) {
+    if (!app || !hostdb::IsLiveApp(app) || !app->comObject) return 0;
+    return app->comObject->FireEvent(name, bit, args);
+}
 
 namespace {
 

@@ -222,6 +222,13 @@ void GraphicSetTextFont(GraphicStruct* g, const char* name, int) {
     t.font = name ? name : "";
     AppStruct* app = GraphicGetApp(g);
     auto* font = name ? static_cast<FontRec*>(FontGetHandle(app, name)) : nullptr;
+    // A face the application lacks enters its font table as a placeholder measured as the default
+    // face, so that the text's font keeps its name wherever it is looked up.
+    double ascent = 0, descent = 0, cap = 0;
+    if (!font && name && *name && FontGetData(nullptr, FontGetDefaultId(), &ascent, &descent, &cap)) {
+        HostRegisterFont(app, name, HostFontMetrics{ascent, descent, cap, 0, 1});
+        font = static_cast<FontRec*>(FontGetHandle(app, name));
+    }
     t.charSet = font ? font->metrics.charSet : 0;
 }
 

@@ -36,8 +36,11 @@ int SolidRequest(GraphicStruct* graphic, int code, void* data) {
     GraphicStruct* mesh = modeler->Tessellate(body);
     if (!mesh) return -1;
     // The polyface comes as the child of a plain graphic: the caller disposes of the holder, and the
-    // polyface is never a free graphic that a wrapper of it would take for its own.
+    // polyface is never a free graphic that a wrapper of it would take for its own. Both are drawn in
+    // the solid's colour (by block), not in a colour of their own.
     GraphicStruct* holder = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_PLAIN, 0, 1);
+    if (holder) GraphicSetPenColor(holder, HOST_COLOR_BYBLOCK);
+    GraphicSetPenColor(mesh, HOST_COLOR_BYBLOCK);
     if (!holder || !GraphicAdd(holder, mesh)) {
         GraphicDispose(&mesh);
         GraphicDispose(&holder);

@@ -15,7 +15,7 @@ struct Row {
 
 OdRxCreateModuleObjectFn CreateEntry() {
     return reinterpret_cast<OdRxCreateModuleObjectFn>(
-        GetProcAddress(GetModuleHandleA("CustomEntities.drx"), "odrxCreateModuleObject"));
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("CustomEntities.drx"), "odrxCreateModuleObject")));
 }
 
 void ExpectThrows(OdResult code, const std::function<void()>& call) {
@@ -31,7 +31,7 @@ const Row kRows[] = {
     {"odrxGetAPIVersion answers 2, 6, 1, 0",
      [](CustomEntitiesModule&) {
          auto version = reinterpret_cast<OdRxGetApiVersionFn>(
-             GetProcAddress(GetModuleHandleA("CustomEntities.drx"), "odrxGetAPIVersion"));
+             reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("CustomEntities.drx"), "odrxGetAPIVersion")));
          ASSERT_NE(version, nullptr);
          int a = -1, b = -1, c = -1, d = -1;
          version(a, b, c, d);

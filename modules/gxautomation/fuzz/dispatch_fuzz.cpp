@@ -1,13 +1,17 @@
-// Drives the objects of the Application's tables by name, as a script does: from the bytes it picks an
-// object (the Properties, Filters, NamedColors and RegenMethods collections, the entries and the
-// enumerators they hand out), a name (a member or parameter of the object's type information in any
+// Drives the Application and its objects by name, as a script does: from the bytes it picks an object
+// (the Application, its Properties, Filters, NamedColors and RegenMethods collections, its options, a
+// Window on a headless window, the objects and enumerators they hand out), a name (a member or parameter of the object's type information in any
 // case, or random text) resolved through GetIDsOfNames, invoke flags and arguments of every VARIANT
 // type, by value or by reference, missing, named, arrays of any type and shape; then Invoke. The host
-// tables hold a few entries, some deleted along the way. No crash or leak; failures come back as
-// HRESULTs.
+// tables hold a few entries, some deleted along the way; the window may be destroyed. Message boxes and
+// file dialogs are answered by responders that cancel; the profile functions write one file of the
+// fuzzer's home whatever profile name a call set. No crash or leak; failures come back as HRESULTs.
 #include "application.h"
+#include "appwindows.h"
+#include "tools.h"
 
 #include <gx_fuzz.h>
+#include <gxwin.h>
 #include <hostapp.h>
 
 #include <cstdint>
@@ -28,8 +32,9 @@ void Check(bool condition, const char* what) {
 
 struct Session {
     IApplication* app = nullptr;
-    IUnknown* identity = nullptr; // the Application's, which is not driven
-    IDispatch* collections[4] = {};
+    IUnknown* identity = nullptr; // the Application's, which joins the pool once
+    IDispatch* collections[6] = {};
+    BSTR profile = nullptr;
     TableStruct* colors = nullptr;
     TableStruct* filters = nullptr;
 
@@ -57,8 +62,35 @@ struct Session {
         collections[1] = f;
         collections[2] = n;
         collections[3] = r;
+        ApplicationOptions* o = nullptr;
+        app->get_Options(&o);
+        collections[4] = o;
+        app->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&collections[5]));
+        profile = SysAllocString(gx::AnsiToWide(home + "/Profiles/fuzz.ini").c_str());
+        std::filesystem::create_directories(home + "/Profiles");
+        // No user answers: every box and dialog is cancelled.
+        gx::SetMessageBoxResponder([](HWND, const std::string&, const std::string&, UINT) { return IDCANCEL; });
+        gx::SetFileDialogResponder([](const gx::FileDialogRequest&) { return std::optional<std::string>(); });
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = DefWindowProcA;
+        wc.lpszClassName = "GxFuzzWindow";
+        RegisterClassA(&wc);
         colors = AppGetTableEx(host, APP_TABLE_NAMEDCOLORS);
         filters = AppGetTableEx(host, APP_TABLE_FILTERS);
+    }
+
+    // The Application as a run starts: empty defaults stacks, its own profile file, no logs, no Tool
+    // objects (a run's _TDispatch calls would otherwise fill the tool map run after run).
+    void ResetApplication() {
+        if (CApplicationObject* a = gxauto::ApplicationSlot()) ReleaseToolMap(a->ToolMap());
+        VARIANT none;
+        none.vt = VT_I4;
+        none.lVal = 0;
+        app->PopGraphicDefaults(&none);
+        app->PopVertexDefaults(&none);
+        app->put_ProfileName(0, profile);
+        gx::ClearMessageBoxLog();
+        gx::ClearFileDialogLog();
     }
 
     // The two block tables hold three entries each again.
@@ -132,17 +164,28 @@ public:
             d->Release();
         for (IEnumVARIANT* e : enums_)
             e->Release();
+        if (window_) DestroyWindow(window_);
     }
 
     void Go() {
         Session& s = S();
         s.ResetTables();
+        s.ResetApplication();
         for (IDispatch* c : s.collections) {
             c->AddRef();
             objects_.push_back(c);
         }
+        window_ = CreateWindowExA(0, "GxFuzzWindow", "Fuzz", WS_OVERLAPPEDWINDOW, 10, 20, 300, 200, nullptr, nullptr,
+                                  nullptr, nullptr);
+        CWindowObject* window = nullptr;
+        IDispatch* d = nullptr;
+        if (window_ && SUCCEEDED(WindowObjectFromHost(window_, &window, TRUE, nullptr)) && window &&
+            SUCCEEDED(window->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&d))))
+            objects_.push_back(d);
         for (size_t op = 0; op < kMaxOps && !in_.AtEnd(); ++op) {
             const uint8_t what = in_.Byte();
+            // A call may have named another profile file: the profile functions keep to the fuzzer's.
+            s.app->put_ProfileName(0, s.profile);
             if (what < 200)
                 Call(objects_[in_.Byte() % objects_.size()]);
             else if (what < 230)
@@ -383,9 +426,15 @@ private:
         }
     }
 
-    // The host changes its tables under the objects: an entry deleted, one added.
+    // The host changes its tables under the objects: an entry deleted, one added; or it destroys the
+    // window.
     void ChangeHost() {
         Session& s = S();
+        if (in_.Byte() % 8 == 0) {
+            if (window_) DestroyWindow(window_);
+            window_ = nullptr;
+            return;
+        }
         TableStruct* t = in_.Byte() & 1 ? s.colors : s.filters;
         if (in_.Byte() & 1) {
             HostPosition cursor = 0;
@@ -405,6 +454,7 @@ private:
     gxfuzz::ByteReader in_;
     std::vector<IDispatch*> objects_;
     std::vector<IEnumVARIANT*> enums_;
+    HWND window_ = nullptr;
 };
 
 } // namespace

@@ -3,7 +3,6 @@
 // collections).
 #include "application.h"
 
-#include "commandbars.h"
 #include "filters.h"
 #include "namedcolors.h"
 #include "properties.h"
@@ -50,6 +49,7 @@ void CApplicationObject::FinalRelease() {
     DetachCollections();
     ReleaseCollections();
     AppStruct* host = m_app;
+    ReleaseChildren();
     SetObject(nullptr);
     if (host) {
         AppDispose(&host);
@@ -136,17 +136,12 @@ STDMETHODIMP CApplicationObject::GetUnknown(IUnknown** unknown) {
 
 // ---- members ----------------------------------------------------------------------------------------------
 
-// part 0: the whole text; 1: up to the last '.'; 2: after it (all of it when there is none).
 HRESULT CApplicationObject::VersionText(const char* name, BSTR* out, int part) {
     *out = nullptr;
     char text[200];
     if (FAILED(gxauto::ReadOwnVersionValue(name, text, sizeof text)))
         return Err_Report_Unexpected(CLSID_XApplication, __LINE__, __FILE__);
-    std::string value = text;
-    const size_t dot = value.rfind('.');
-    if (part == 1 && dot != std::string::npos) value.resize(dot);
-    if (part == 2 && dot != std::string::npos) value = value.substr(dot + 1);
-    *out = gxauto::AnsiToBstr(value.c_str(), -1);
+    *out = gxauto::AnsiToBstr(gxauto::VersionPart(text, part).c_str(), -1);
     return S_OK;
 }
 
@@ -260,14 +255,6 @@ STDMETHODIMP CApplicationObject::get_Properties(Properties** pVal) {
 
 STDMETHODIMP CApplicationObject::get_RegenMethods(RegenMethods** pVal) {
     return Child(m_regenMethods, &CreateRegenMethodsObject, pVal);
-}
-
-STDMETHODIMP CApplicationObject::get_Tools(Tools** pVal) {
-    return Child(m_tools, &CreateToolsObject, pVal);
-}
-
-STDMETHODIMP CApplicationObject::get_CommandBars(CommandBars** pVal) {
-    return Child(m_commandBars, &CreateCommandBarsObject, pVal);
 }
 
 // No detach check: a Tool made here is bound to this Application.

@@ -10,8 +10,10 @@
 #include <gxsupport.h>
 
 #include <map>
+#include <vector>
 
 class CToolObject;
+class CWindowObject;
 
 class CApplicationObject : public CComObjectRootEx<CComMultiThreadModel>,
                            public IDispatchImpl<IApplication, &IID_IApplication, &LIBID_ZEMOGX, 4, 0>,
@@ -70,6 +72,16 @@ public:
     // The tool map: the Tool objects by (tool << 16) | (family & 0xFFFF), one reference each.
     std::map<ULONG, CToolObject*>& ToolMap() { return m_toolMap; }
     const std::string& ProfileFileName() const { return m_profile; }
+
+    // The host's private interface, through the Application (its outer): released by the caller.
+    HRESULT HostInterface(IHostApplication** out);
+    // The defaults stacks: the flag words new graphics and vertices take (the top), oldest first.
+    const std::vector<DWORD>& GraphicDefaults() const { return m_graphicDefaults; }
+    const std::vector<DWORD>& VertexDefaults() const { return m_vertexDefaults; }
+    // The window map: the Window objects by window handle, without references.
+    CWindowObject* FindWindowObject(HWND window) const;
+    void AddWindowObject(HWND window, CWindowObject* object);
+    void RemoveWindowObject(HWND window);
 
     // IWrapperNotifySink
     STDMETHODIMP Notify(LONG code, LONG parameter) override;
@@ -209,6 +221,16 @@ private:
     HRESULT NotBuilt();
     HRESULT VersionText(const char* name, BSTR* out, int part);
     HRESULT Extension(REFIID iid, IDispatch** out);
+    // The child kept in `slot`, made and bound (Object::Bind) on the first request; with `attached`,
+    // a detached Application reports ObjectDeleted. A failed allocation gives E_FAIL.
+    template <class Object, class Itf>
+    HRESULT KeptChild(Itf*& slot, Itf** out, bool attached);
+    // Options, Windows and KeyBindings let go; the Windows of the map forget the Application.
+    void ReleaseChildren();
+    // The defaults stacks' push and pop.
+    static HRESULT PushDefaults(std::vector<DWORD>& stack, DWORD empty, std::initializer_list<VARIANT*> args,
+                                const DWORD* bits, DWORD inverted, LONG* level);
+    static void PopDefaults(std::vector<DWORD>& stack, VARIANT* level);
     // A child collection: made by `create` on the first request and kept in its slot; handed out with
     // a reference.
     template <class Itf>
@@ -224,6 +246,13 @@ private:
     std::string m_template;
     int m_templateFlag = 1;
     ITypeLib* m_typeLib = nullptr;
+    // Child objects of the Application's own, one reference each.
+    ApplicationOptions* m_options = nullptr;
+    Windows* m_windows = nullptr;
+    KeyBindings* m_keyBindings = nullptr;
+    std::vector<DWORD> m_graphicDefaults;
+    std::vector<DWORD> m_vertexDefaults;
+    std::map<HWND, CWindowObject*> m_windowMap;
     // Child collections, one reference each.
     Filters* m_filters = nullptr;
     NamedColors* m_namedColors = nullptr;

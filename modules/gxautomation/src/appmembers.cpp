@@ -1,5 +1,6 @@
-// The members of IApplication (and IGlobal) that are not built yet: each makes the common checks,
-// clears its out parameter and reports Unimplemented.
+// The members of IApplication (and IGlobal) that the object model does not provide, or not yet: each
+// makes the common checks (or the variant its member has), clears its out parameter and reports
+// Unimplemented.
 #include "application.h"
 
 #include <type_traits>
@@ -54,11 +55,7 @@ STDMETHODIMP CApplicationObject::get_AddIns(AddIns** pVal) {
 }
 
 STDMETHODIMP CApplicationObject::get_Callbacks(ApplicationCallbacks** pVal) {
-    return NotBuilt(pVal);
-}
-
-STDMETHODIMP CApplicationObject::get_Caption(BSTR* pVal) {
-    return NotBuilt(pVal);
+    return gxauto::NotProvided(kSource, pVal); // no checks
 }
 
 STDMETHODIMP CApplicationObject::put_Caption(BSTR) {
@@ -157,10 +154,6 @@ STDMETHODIMP CApplicationObject::put_Interactive(ZEMO_BOOL) {
     return NotBuilt();
 }
 
-STDMETHODIMP CApplicationObject::get_KeyBindings(KeyBindings** pVal) {
-    return NotBuilt(pVal);
-}
-
 STDMETHODIMP CApplicationObject::get_Left(DOUBLE* pVal) {
     return NotBuilt(pVal);
 }
@@ -178,27 +171,11 @@ STDMETHODIMP CApplicationObject::put_LibraryPath(BSTR) {
 }
 
 STDMETHODIMP CApplicationObject::get_OperatingSystem(BSTR* pVal) {
-    return NotBuilt(pVal);
-}
-
-STDMETHODIMP CApplicationObject::get_Options(ApplicationOptions** pVal) {
-    return NotBuilt(pVal);
+    return gxauto::NotProvided(kSource, pVal); // no checks
 }
 
 STDMETHODIMP CApplicationObject::get_OrganizationName(BSTR* pVal) {
     return NotBuilt(pVal);
-}
-
-STDMETHODIMP CApplicationObject::get_ProfileName(LONG, BSTR* pVal) {
-    return NotBuilt(pVal);
-}
-
-STDMETHODIMP CApplicationObject::put_ProfileName(LONG, BSTR) {
-    return NotBuilt();
-}
-
-STDMETHODIMP CApplicationObject::MessageBox(BSTR, VARIANT*, LONG* pVal) {
-    return NotBuiltMethod(pVal);
 }
 
 STDMETHODIMP CApplicationObject::get_ScaleSystems(ScaleSystems** pVal) {
@@ -222,14 +199,6 @@ STDMETHODIMP CApplicationObject::get_ShowToolTips(ZEMO_BOOL* pVal) {
 }
 
 STDMETHODIMP CApplicationObject::put_ShowToolTips(ZEMO_BOOL) {
-    return NotBuilt();
-}
-
-STDMETHODIMP CApplicationObject::get_SnapModes(LONG* pVal) {
-    return NotBuilt(pVal);
-}
-
-STDMETHODIMP CApplicationObject::put_SnapModes(LONG) {
     return NotBuilt();
 }
 
@@ -269,27 +238,11 @@ STDMETHODIMP CApplicationObject::get_UsableWidth(DOUBLE* pVal) {
     return NotBuilt(pVal);
 }
 
-STDMETHODIMP CApplicationObject::get_UserControl(ZEMO_BOOL* pVal) {
-    return NotBuilt(pVal);
-}
-
-STDMETHODIMP CApplicationObject::put_UserControl(ZEMO_BOOL) {
-    return NotBuilt();
-}
-
 STDMETHODIMP CApplicationObject::get_UserName(BSTR* pVal) {
     return NotBuilt(pVal);
 }
 
 STDMETHODIMP CApplicationObject::put_UserName(BSTR) {
-    return NotBuilt();
-}
-
-STDMETHODIMP CApplicationObject::get_Visible(ZEMO_BOOL* pVal) {
-    return NotBuilt(pVal);
-}
-
-STDMETHODIMP CApplicationObject::put_Visible(ZEMO_BOOL) {
     return NotBuilt();
 }
 
@@ -309,28 +262,12 @@ STDMETHODIMP CApplicationObject::put_WindowState(ZemoWindowState) {
     return NotBuilt();
 }
 
-STDMETHODIMP CApplicationObject::get_Windows(Windows** pVal) {
-    return NotBuilt(pVal);
-}
-
 STDMETHODIMP CApplicationObject::BuildKeyCode(SAFEARRAY*, LONG* pVal) {
-    return NotBuiltMethod(pVal);
+    return gxauto::NotProvided(kSource, pVal); // no checks
 }
 
 STDMETHODIMP CApplicationObject::CheckSpelling(SAFEARRAY*, ZEMO_BOOL* pVal) {
     return NotBuiltMethod(pVal);
-}
-
-STDMETHODIMP CApplicationObject::GetOpenFilename(VARIANT*, VARIANT*, VARIANT*, VARIANT*, BSTR* pVal) {
-    return NotBuiltMethod(pVal);
-}
-
-STDMETHODIMP CApplicationObject::GetSaveAsFilename(VARIANT*, VARIANT*, VARIANT*, VARIANT*, BSTR* pVal) {
-    return NotBuiltMethod(pVal);
-}
-
-STDMETHODIMP CApplicationObject::Help(VARIANT*, VARIANT*) {
-    return NotBuilt();
 }
 
 STDMETHODIMP CApplicationObject::InputBox(SAFEARRAY*, VARIANT* pVal) {
@@ -338,27 +275,7 @@ STDMETHODIMP CApplicationObject::InputBox(SAFEARRAY*, VARIANT* pVal) {
 }
 
 STDMETHODIMP CApplicationObject::KeyString(SAFEARRAY*, BSTR* pVal) {
-    return NotBuiltMethod(pVal);
-}
-
-STDMETHODIMP CApplicationObject::PopGraphicDefaults(VARIANT*) {
-    return NotBuilt();
-}
-
-STDMETHODIMP CApplicationObject::PopVertexDefaults(VARIANT*) {
-    return NotBuilt();
-}
-
-STDMETHODIMP CApplicationObject::PushGraphicDefaults(VARIANT*, VARIANT*, VARIANT*, VARIANT*, LONG* pVal) {
-    return NotBuiltMethod(pVal);
-}
-
-STDMETHODIMP CApplicationObject::PushVertexDefaults(VARIANT*, VARIANT*, VARIANT*, VARIANT*, VARIANT*, VARIANT*, LONG* pVal) {
-    return NotBuiltMethod(pVal);
-}
-
-STDMETHODIMP CApplicationObject::Quit() {
-    return NotBuilt();
+    return gxauto::NotProvided(kSource, pVal); // no checks
 }
 
 STDMETHODIMP CApplicationObject::Redo(VARIANT*, ZEMO_BOOL* pVal) {
@@ -370,7 +287,10 @@ STDMETHODIMP CApplicationObject::Repeat(SAFEARRAY*) {
 }
 
 STDMETHODIMP CApplicationObject::RunMacro(SAFEARRAY*, VARIANT* pVal) {
-    return NotBuiltMethod(pVal);
+    // No detach check.
+    if (!pVal) return Err_Report_InvalidPointer(kSource, __LINE__, __FILE__);
+    VariantInit(pVal);
+    return Err_Report_Unimplemented(kSource, __LINE__, __FILE__);
 }
 
 STDMETHODIMP CApplicationObject::SaveWorkspace(SAFEARRAY*) {
@@ -381,50 +301,13 @@ STDMETHODIMP CApplicationObject::Undo(VARIANT*, ZEMO_BOOL* pVal) {
     return NotBuiltMethod(pVal);
 }
 
-STDMETHODIMP CApplicationObject::_GDispatch(LONG, IUnknown*, IGraphic**, Graphics**) {
-    return NotBuilt();
+STDMETHODIMP CApplicationObject::_GDispatch(LONG, IUnknown*, IGraphic** ppGraphic, Graphics** ppGraphics) {
+    if (ppGraphics) *ppGraphics = nullptr;
+    return NotBuilt(ppGraphic);
 }
 
-STDMETHODIMP CApplicationObject::_VDispatch(LONG, View**, IDrawing**) {
-    return NotBuilt();
+STDMETHODIMP CApplicationObject::_VDispatch(LONG, View** ppView, IDrawing** ppDrawing) {
+    if (ppDrawing && ppView) *ppDrawing = nullptr;
+    return NotBuilt(ppView);
 }
 
-STDMETHODIMP CApplicationObject::ConnectEvents(IDispatch*, VARIANT*, LONG* pVal) {
-    return NotBuiltMethod(pVal);
-}
-
-STDMETHODIMP CApplicationObject::DisconnectEvents(LONG) {
-    return NotBuilt();
-}
-
-STDMETHODIMP CApplicationObject::RunVexLISP(BSTR*, BSTR* pVal) {
-    return NotBuiltMethod(pVal);
-}
-
-STDMETHODIMP CApplicationObject::get_ToolEvents(IDispatch** pVal) {
-    return NotBuilt(pVal);
-}
-
-STDMETHODIMP CApplicationObject::CreateObject(BSTR, IDispatch** pVal) {
-    return NotBuiltMethod(pVal);
-}
-
-STDMETHODIMP CApplicationObject::GetProfileString(BSTR, BSTR, BSTR, BSTR* pVal) {
-    return NotBuiltMethod(pVal);
-}
-
-STDMETHODIMP CApplicationObject::PutProfileString(BSTR, BSTR, BSTR) {
-    return NotBuilt();
-}
-
-STDMETHODIMP CApplicationObject::GetProfileInt(BSTR, BSTR, INT, INT* pVal) {
-    return NotBuiltMethod(pVal);
-}
-
-STDMETHODIMP CApplicationObject::PutProfileInt(BSTR, BSTR, INT) {
-    return NotBuilt();
-}
-
-STDMETHODIMP CApplicationObject::GetProcessId(LONG* pVal) {
-    return NotBuiltMethod(pVal);
-}

@@ -145,19 +145,6 @@ HRESULT FindCommandBarControl(CommandBarRecord* first, const gxbars::Criteria& c
 
 // ---- CommandBars --------------------------------------------------------------------------------
 
-HRESULT CreateCommandBarsObject(IApplication* owner, CommandBars** out) {
-    *out = nullptr;
-    CComObject<CCommandBarsObject>* made = nullptr;
-    if (FAILED(gxauto::NewObject(&made))) return Err_Report_OutOfMemory(kBarSource, __LINE__, __FILE__);
-    const HRESULT hr = made->Bind(static_cast<CApplicationObject*>(owner));
-    if (FAILED(hr)) {
-        delete made;
-        return hr;
-    }
-    *out = made; // without a reference: the Application's slot takes the first
-    return S_OK;
-}
-
 CCommandBarsObject::~CCommandBarsObject() {
     SetObject(nullptr);
 }

@@ -270,8 +270,6 @@ HRESULT CommandBarControlObjectFromHost(CommandBarRecord* record, CCommandBarCon
 // matching, with a reference; E_FAIL when none does.
 HRESULT FindCommandBarControl(CommandBarRecord* first, const gxbars::Criteria& criteria, CommandBarControl** out,
                               CApplicationObject* app);
-// The CommandBars collection of an Application (its owner).
-HRESULT CreateCommandBarsObject(IApplication* owner, CommandBars** out);
 
 // ---- the owners ---------------------------------------------------------------------------------
 

@@ -205,6 +205,21 @@ HRESULT ReadOwnVersionValue(const char* name, char* buffer, size_t length) {
     return ReadVersionValue(path.c_str(), 0, 0, name, buffer, length);
 }
 
+std::string VersionPart(const std::string& text, int part) {
+    const size_t dot = text.rfind('.');
+    if (dot == std::string::npos || part == 0) return text;
+    return part == 1 ? text.substr(0, dot) : text.substr(dot + 1);
+}
+
+AnsiText::AnsiText(BSTR text) : m_null(text == nullptr) {
+    const int units = text ? int(SysStringLen(text)) : 0;
+    if (units == 0) return;
+    const int bytes = WideCharToMultiByte(CP_THREAD_ACP, 0, text, units, nullptr, 0, nullptr, nullptr);
+    if (bytes <= 0) return;
+    m_text.resize(size_t(bytes));
+    WideCharToMultiByte(CP_THREAD_ACP, 0, text, units, m_text.data(), bytes, nullptr, nullptr);
+}
+
 BSTR AnsiToBstr(const char* text, int length) {
     if (!text || length == 0) return nullptr;
     const std::string_view view = length < 0 ? std::string_view(text) : std::string_view(text, size_t(length));

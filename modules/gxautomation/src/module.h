@@ -7,6 +7,7 @@
 #include "zemogx.h"
 
 #include <coredb.h>
+#include <gxsupport.h>
 
 #include <string>
 
@@ -50,6 +51,33 @@ HRESULT ReadVersionValue(const char* file, WORD language, WORD codePage, const c
                          size_t length);
 // The same on GxAutomation's own file, language 0 and code page 0; E_FAIL when its path cannot be read.
 HRESULT ReadOwnVersionValue(const char* name, char* buffer, size_t length);
+
+// A member the object model does not provide: its out value written when one is given, then
+// Unimplemented with `source` as the error's class id.
+template <class T>
+HRESULT NotProvided(const GUID& source, T* out, T value = T{}) {
+    if (out) *out = value;
+    return Err_Report_Unimplemented(source, __LINE__, __FILE__);
+}
+inline HRESULT NotProvided(const GUID& source) {
+    return Err_Report_Unimplemented(source, __LINE__, __FILE__);
+}
+
+// A part of a version text: 0 the whole text, 1 up to its last '.', 2 after it (all of it when there
+// is none).
+std::string VersionPart(const std::string& text, int part);
+
+// The ANSI text of a BSTR (the module's code page) for the host; null for a null BSTR.
+class AnsiText {
+public:
+    explicit AnsiText(BSTR text);
+    const char* c_str() const { return m_null ? nullptr : m_text.c_str(); }
+    const std::string& str() const { return m_text; }
+
+private:
+    std::string m_text;
+    bool m_null;
+};
 
 // A new BSTR of ANSI text (the module's code page); -1 runs to the NUL. Null for null text, length 0,
 // or a failed conversion.

@@ -100,8 +100,7 @@ HRESULT gxauto::BoundApplication(CApplicationObject* app, IApplication** out) {
 
 HRESULT gxauto::HostOf(CApplicationObject* app, IHostApplication** out) {
     *out = nullptr;
-    if (!app) return E_FAIL;
-    return static_cast<IApplication*>(app)->QueryInterface(IID_IHostApplication, reinterpret_cast<void**>(out));
+    return app ? app->HostInterface(out) : E_FAIL;
 }
 
 // ---- the tool map -------------------------------------------------------------------------------
@@ -317,19 +316,6 @@ STDMETHODIMP CToolObject::get_Properties(Properties** pVal) {
 }
 
 // ---- Tools --------------------------------------------------------------------------------------
-
-HRESULT CreateToolsObject(IApplication* owner, Tools** out) {
-    *out = nullptr;
-    CComObject<CToolsObject>* made = nullptr;
-    if (FAILED(gxauto::NewObject(&made))) return gxauto::Bare(E_FAIL);
-    const HRESULT hr = made->Bind(static_cast<CApplicationObject*>(owner));
-    if (FAILED(hr)) {
-        delete made;
-        return hr;
-    }
-    *out = made; // without a reference: the Application's slot takes the first
-    return S_OK;
-}
 
 HRESULT CToolsObject::Bind(CApplicationObject* app) {
     if (!app) app = GetApplicationObject(TRUE);

@@ -121,14 +121,13 @@ namespace gxauto {
 // The Application an object is bound to, with a reference: InvalidPointer for a null out, a bare
 // E_FAIL without one.
 HRESULT BoundApplication(CApplicationObject* app, IApplication** out);
-// The Application's IHostApplication (its outer answers it); the caller releases it.
+// The Application's IHostApplication (its outer answers it); E_FAIL without an Application. The
+// caller releases it.
 HRESULT HostOf(CApplicationObject* app, IHostApplication** out);
 } // namespace gxauto
 
 // The Tool object of a pair: found in the Application's tool map, or (with `create`) made and entered
 // there. Answered without a reference.
 HRESULT ToolObjectFromHost(LONG family, LONG tool, CToolObject** out, BOOL create, CApplicationObject* app);
-// The Tools collection of an Application (its owner); a failed allocation gives E_FAIL.
-HRESULT CreateToolsObject(IApplication* owner, Tools** out);
 // The Application detaches: every Tool of the map forgets it and the map's references go.
 void ReleaseToolMap(std::map<ULONG, CToolObject*>& map);

@@ -44,11 +44,6 @@ struct Strings {
     }
 };
 
-// The failure a script sees: the exception's code, or the HRESULT.
-HRESULT Code(const DispatchResult& r) {
-    return r.hr == DISP_E_EXCEPTION ? r.excep.scode : r.hr;
-}
-
 class AppTables : public ModuleTest {
 protected:
     void SetUp() override {
@@ -69,7 +64,7 @@ protected:
         return gx::ole::DispatchCall(o, name, DISPATCH_PROPERTYGET | DISPATCH_METHOD, args);
     }
     static HRESULT Put(IDispatch* o, const char16_t* name, const VARIANT& value) {
-        return Code(gx::ole::DispatchPut(o, name, value));
+        return ScriptCode(gx::ole::DispatchPut(o, name, value));
     }
     // An object member; kept until the test ends (null when the call fails).
     IDispatch* Obj(IDispatch* o, const char16_t* name, const std::vector<VARIANT>& args = {}) {
@@ -88,7 +83,7 @@ protected:
     }
     static std::string Str(IDispatch* o, const char16_t* name) {
         DispatchResult r = Get(o, name);
-        return r.value.vt == VT_BSTR ? Text(r.value.bstrVal) : "<" + std::to_string(Code(r)) + ">";
+        return r.value.vt == VT_BSTR ? Text(r.value.bstrVal) : "<" + std::to_string(ScriptCode(r)) + ">";
     }
     // The names an enumeration of a collection gives.
     static std::vector<std::string> Walk(IDispatch* coll) {
@@ -144,7 +139,7 @@ TEST_F(AppTables, PropertiesByPublicAndHostNames) {
         SCOPED_TRACE(c.item);
         DispatchResult r = Get(props, u"Item", {s_(c.item)});
         if (!c.host) {
-            EXPECT_EQ(Code(r), DISP_E_BADINDEX);
+            EXPECT_EQ(ScriptCode(r), DISP_E_BADINDEX);
             EXPECT_EQ(Text(r.excep.bstrDescription), "Element requested was not found in collection.");
             continue;
         }
@@ -165,8 +160,8 @@ TEST_F(AppTables, PropertiesByPublicAndHostNames) {
     EXPECT_EQ(Get(size, u"IsAttribute").value.boolVal, VARIANT_FALSE);
     EXPECT_EQ(Num(size, u"Domain"), 1);
     EXPECT_EQ(Put(size, u"ReadOnly", Var(VT_BOOL, -1)), E_FAIL);
-    EXPECT_EQ(Code(Get(size, u"Delete")), E_NOTIMPL);
-    EXPECT_EQ(Code(Get(size, u"Duplicate", {s_("Copy")})), E_NOTIMPL);
+    EXPECT_EQ(ScriptCode(Get(size, u"Delete")), E_NOTIMPL);
+    EXPECT_EQ(ScriptCode(Get(size, u"Duplicate", {s_("Copy")})), E_NOTIMPL);
     EXPECT_EQ(Obj(size, u"Parent"), static_cast<IDispatch*>(app_disp_));
     EXPECT_EQ(Obj(size, u"Application"), static_cast<IDispatch*>(app_disp_));
     EXPECT_EQ(Num(size, u"Index"), 9); // the host's tenth variable
@@ -175,8 +170,8 @@ TEST_F(AppTables, PropertiesByPublicAndHostNames) {
     EXPECT_EQ(double(names.size()), Num(props, u"Count"));
     EXPECT_EQ(names[9], "TextSize");
     // The collection's own members.
-    EXPECT_EQ(Code(Get(props, u"Add", {s_("New")})), E_NOTIMPL);
-    EXPECT_EQ(Code(Get(props, u"Edit")), E_NOTIMPL);
+    EXPECT_EQ(ScriptCode(Get(props, u"Add", {s_("New")})), E_NOTIMPL);
+    EXPECT_EQ(ScriptCode(Get(props, u"Edit")), E_NOTIMPL);
     VARIANT a = Var(VT_EMPTY), b = Var(VT_EMPTY), c = Var(VT_EMPTY);
     Properties* itf = nullptr;
     props->QueryInterface(IID_Properties, reinterpret_cast<void**>(&itf));
@@ -313,7 +308,7 @@ TEST_F(AppFilters, CapabilityHiddenAndPriority) {
         EXPECT_EQ(Num(f, u"Capability"), c.capability);
         EXPECT_EQ(records[c.filter]->flags, c.flags);
     }
-    EXPECT_EQ(Code(Get(filter("GX.NONE"), u"Capability")), dbapiFail); // neither read nor write
+    EXPECT_EQ(ScriptCode(Get(filter("GX.NONE"), u"Capability")), dbapiFail); // neither read nor write
 
     // Hidden reads 1, not -1; putting False clears the bit only.
     IDispatch* h = filter("GX.H");
@@ -360,8 +355,8 @@ TEST_F(AppFilters, TextsStorageAndMembersNotOffered) {
         EXPECT_EQ(Get(f, u"SaveFlat").value.boolVal, storage ? VARIANT_FALSE : VARIANT_TRUE);
     }
     for (const char16_t* member : {u"Check", u"OpenSetupDialog", u"SaveSetupDialog", u"Delete", u"Error"})
-        EXPECT_EQ(Code(Get(longer, member)), E_NOTIMPL) << gx::WideToAnsi(member);
-    EXPECT_EQ(Code(Get(filters, u"Add", {s_("x.flt")})), E_NOTIMPL);
+        EXPECT_EQ(ScriptCode(Get(longer, member)), E_NOTIMPL) << gx::WideToAnsi(member);
+    EXPECT_EQ(ScriptCode(Get(filters, u"Add", {s_("x.flt")})), E_NOTIMPL);
     Filters* itf = nullptr;
     filters->QueryInterface(IID_Filters, reinterpret_cast<void**>(&itf));
     EXPECT_EQ(itf->Add(nullptr, nullptr), E_POINTER);
@@ -370,8 +365,8 @@ TEST_F(AppFilters, TextsStorageAndMembersNotOffered) {
     const TableEntry bare = TableEntryGetIDFirst(table_, nullptr, "GX.SHORT");
     void* data = TableEntryGetData(table_, bare);
     TableEntrySetData(table_, bare, nullptr);
-    EXPECT_EQ(Code(Get(shorter, u"Description")), E_FAIL); // DbapiFail
-    EXPECT_EQ(Code(Get(shorter, u"FilterString")), E_OUTOFMEMORY);
+    EXPECT_EQ(ScriptCode(Get(shorter, u"Description")), E_FAIL); // DbapiFail
+    EXPECT_EQ(ScriptCode(Get(shorter, u"FilterString")), E_OUTOFMEMORY);
     TableEntrySetData(table_, bare, data);
 }
 
@@ -445,9 +440,9 @@ TEST_F(AppColors, ColorWritesAddAndDuplicate) {
     EXPECT_EQ(Obj(colors_, u"Item", {s_("Ochre")}), ochre); // the added object is the registered one
     void* block = Block(ochre);
     // A negative colour is refused plainly, after an error that left its information behind.
-    EXPECT_EQ(Code(Get(colors_, u"Item", {Var(VT_I4, 99)})), DISP_E_BADINDEX);
+    EXPECT_EQ(ScriptCode(Get(colors_, u"Item", {Var(VT_I4, 99)})), DISP_E_BADINDEX);
     DispatchResult refused = gx::ole::DispatchPut(ochre, u"Color", Var(VT_I4, -1));
-    EXPECT_EQ(Code(refused), E_INVALIDARG);
+    EXPECT_EQ(ScriptCode(refused), E_INVALIDARG);
     EXPECT_EQ(refused.excep.bstrDescription, nullptr);
     EXPECT_EQ(Block(ochre), block);
     EXPECT_EQ(Put(ochre, u"Color", Var(VT_I4, 0x2277CC)), S_OK); // equal: nothing written
@@ -468,21 +463,21 @@ TEST_F(AppColors, ColorWritesAddAndDuplicate) {
 
     // Refused by the host (a name in use): no block is left behind.
     const size_t blocks = HostBlockCount();
-    EXPECT_EQ(Code(Get(colors_, u"Add", {s_("Copy"), Var(VT_I4, 1)})), E_FAIL); // DbapiFail
+    EXPECT_EQ(ScriptCode(Get(colors_, u"Add", {s_("Copy"), Var(VT_I4, 1)})), E_FAIL); // DbapiFail
     EXPECT_EQ(HostBlockCount(), blocks);
-    EXPECT_EQ(Code(Get(colors_, u"Add", {s_("Negative"), Var(VT_I4, -5)})), E_INVALIDARG);
+    EXPECT_EQ(ScriptCode(Get(colors_, u"Add", {s_("Negative"), Var(VT_I4, -5)})), E_INVALIDARG);
     EXPECT_EQ(Obj(colors_, u"Add", {Var(VT_BSTR), Var(VT_I4, 1)}), nullptr); // no name
 
     // Rename and delete through the entry.
     EXPECT_EQ(Put(copy, u"Name", s_("Umber")), S_OK);
     EXPECT_EQ(Obj(colors_, u"Item", {s_("Umber")}), copy);
-    EXPECT_EQ(Code(Get(copy, u"Delete")), S_OK);
+    EXPECT_EQ(ScriptCode(Get(copy, u"Delete")), S_OK);
     EXPECT_EQ(Num(copy, u"_TableEntryID"), 0);
-    EXPECT_EQ(Code(Get(copy, u"Delete")), S_FALSE);
+    EXPECT_EQ(ScriptCode(Get(copy, u"Delete")), S_FALSE);
     // Without an entry only Color answers.
-    EXPECT_EQ(Code(Get(copy, u"Red")), E_FAIL);
+    EXPECT_EQ(ScriptCode(Get(copy, u"Red")), E_FAIL);
     EXPECT_EQ(Put(copy, u"Red", Real(1)), E_FAIL);
-    EXPECT_EQ(Code(Get(copy, u"Duplicate", {s_("Again")})), E_FAIL);
+    EXPECT_EQ(ScriptCode(Get(copy, u"Duplicate", {s_("Again")})), E_FAIL);
     EXPECT_EQ(Num(copy, u"Color"), 0);
 }
 
@@ -512,7 +507,7 @@ TEST_F(AppTables, RegenMethodsDescriptionsTypesAndAdd) {
         IDispatch* m = Obj(methods, u"Item", {s_(c.name)});
         ASSERT_NE(m, nullptr);
         DispatchResult d = Get(m, u"Description");
-        EXPECT_EQ(Code(d), c.description);
+        EXPECT_EQ(ScriptCode(d), c.description);
         if (c.text) EXPECT_EQ(Text(d.value.bstrVal), c.text);
         EXPECT_EQ(Num(m, u"Type"), c.type);
         EXPECT_EQ(Str(m, u"Name"), c.name);
@@ -522,15 +517,15 @@ TEST_F(AppTables, RegenMethodsDescriptionsTypesAndAdd) {
     // An id the host does not know: type 0xFFFF.
     IDispatch* unknown = Obj(methods, u"_ObjectFromID", {Var(VT_I4, 99999)});
     ASSERT_NE(unknown, nullptr);
-    EXPECT_EQ(Code(Get(unknown, u"Type")), E_FAIL);
+    EXPECT_EQ(ScriptCode(Get(unknown, u"Type")), E_FAIL);
     for (const char16_t* member : {u"WizardCount", u"PropertyPageCount", u"Detail", u"BasedOn", u"Properties"})
-        EXPECT_EQ(Code(Get(unknown, member)), E_NOTIMPL);
+        EXPECT_EQ(ScriptCode(Get(unknown, member)), E_NOTIMPL);
 
     VARIANT added = Var(VT_BSTR);
     added.bstrVal = SysAllocString(u"left over");
     VARIANT byRef = Var(VT_BYREF | VT_VARIANT);
     byRef.pvarVal = &added;
-    EXPECT_EQ(Code(gx::ole::DispatchCall(methods, u"Add", DISPATCH_METHOD, {s_("x.rgn"), byRef})), E_NOTIMPL);
+    EXPECT_EQ(ScriptCode(gx::ole::DispatchCall(methods, u"Add", DISPATCH_METHOD, {s_("x.rgn"), byRef})), E_NOTIMPL);
     EXPECT_EQ(added.vt, VT_EMPTY);
     EXPECT_EQ(Num(methods, u"Count"), double(Walk(methods).size()));
 }
@@ -557,9 +552,9 @@ TEST_F(AppTables, CollectionsLiveWithTheApplication) {
     IDispatch* red = Obj(colors, u"Item", {s_("Red")});
     app_disp_->Release();
     app_disp_ = nullptr;
-    EXPECT_EQ(Code(Get(colors, u"Count")), HRESULT(0x80040007));
-    EXPECT_EQ(Code(Get(red, u"Name")), HRESULT(0x80040007));
-    EXPECT_EQ(Code(Get(colors, u"Parent")), E_FAIL);
+    EXPECT_EQ(ScriptCode(Get(colors, u"Count")), HRESULT(0x80040007));
+    EXPECT_EQ(ScriptCode(Get(red, u"Name")), HRESULT(0x80040007));
+    EXPECT_EQ(ScriptCode(Get(colors, u"Parent")), E_FAIL);
 }
 
 TEST_F(AppTables, DetachedApplicationLetsGoOfTheTables) {
@@ -572,8 +567,8 @@ TEST_F(AppTables, DetachedApplicationLetsGoOfTheTables) {
     EXPECT_EQ(TableEntryGetWrapper(AppGetTableEx(app_, APP_TABLE_NAMEDCOLORS),
                                    TableEntryGetIDFirst(AppGetTableEx(app_, APP_TABLE_NAMEDCOLORS), nullptr, "Red")),
               nullptr);
-    EXPECT_EQ(Code(Get(red, u"Red")), HRESULT(0x80040007));
-    EXPECT_EQ(Code(Get(app_disp_, u"NamedColors")), HRESULT(0x80040007));
+    EXPECT_EQ(ScriptCode(Get(red, u"Red")), HRESULT(0x80040007));
+    EXPECT_EQ(ScriptCode(Get(app_disp_, u"NamedColors")), HRESULT(0x80040007));
 }
 
 } // namespace apptables_test

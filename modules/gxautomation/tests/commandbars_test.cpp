@@ -13,7 +13,6 @@ namespace commandbars_test {
 using gx::ole::DispatchCall;
 using gx::ole::DispatchResult;
 
-using moduletest::Code;
 using moduletest::VarBool;
 using moduletest::VarI4;
 using moduletest::VarMissing;
@@ -81,7 +80,7 @@ protected:
     static std::string Str(IDispatch* o, const char16_t* name) {
         if (!o) return "<null>";
         DispatchResult r = Get(o, name);
-        return r.value.vt == VT_BSTR ? gx::BstrToAnsi(r.value.bstrVal) : "<" + std::to_string(Code(r)) + ">";
+        return r.value.vt == VT_BSTR ? gx::BstrToAnsi(r.value.bstrVal) : "<" + std::to_string(ScriptCode(r)) + ">";
     }
     IDispatch* Bars() { return Obj(app_object_, u"CommandBars"); }
     IDispatch* Popup(const char* bar, const char* popup) {
@@ -129,7 +128,7 @@ TEST_F(CommandBarsTest, BarsByPositionAndNameSkipFlagged) {
         SCOPED_TRACE(row.what);
         DispatchResult r = Get(bars, u"Item", {row.index});
         if (!row.name) {
-            EXPECT_EQ(Code(r), row.hr);
+            EXPECT_EQ(ScriptCode(r), row.hr);
             continue;
         }
         ASSERT_EQ(r.value.vt, VT_DISPATCH);
@@ -140,11 +139,11 @@ TEST_F(CommandBarsTest, BarsByPositionAndNameSkipFlagged) {
     EXPECT_EQ(Num(c, u"Index"), 1);
     EXPECT_EQ(Num(Obj(bars, u"Item", {t_("B")}), u"Index"), -1);
 
-    EXPECT_EQ(Code(DispatchCall(bars, u"Add", DISPATCH_METHOD, {t_("New"), VarMissing(), VarBool(true)})), E_INVALIDARG);
-    EXPECT_EQ(Code(DispatchCall(bars, u"Add", DISPATCH_METHOD, {t_("New"), VarMissing(), VarBool(false)})), E_NOTIMPL);
-    EXPECT_EQ(Code(gx::ole::DispatchPut(c, u"Height", VarI4(3))), E_FAIL);
-    EXPECT_EQ(Code(gx::ole::DispatchPut(c, u"Left", VarI4(3))), E_NOTIMPL);
-    EXPECT_EQ(Code(Get(c, u"Position")), E_NOTIMPL);
+    EXPECT_EQ(ScriptCode(DispatchCall(bars, u"Add", DISPATCH_METHOD, {t_("New"), VarMissing(), VarBool(true)})), E_INVALIDARG);
+    EXPECT_EQ(ScriptCode(DispatchCall(bars, u"Add", DISPATCH_METHOD, {t_("New"), VarMissing(), VarBool(false)})), E_NOTIMPL);
+    EXPECT_EQ(ScriptCode(gx::ole::DispatchPut(c, u"Height", VarI4(3))), E_FAIL);
+    EXPECT_EQ(ScriptCode(gx::ole::DispatchPut(c, u"Left", VarI4(3))), E_NOTIMPL);
+    EXPECT_EQ(ScriptCode(Get(c, u"Position")), E_NOTIMPL);
 }
 
 TEST_F(CommandBarsTest, FindControlWalksDepthFirst) {
@@ -160,7 +159,7 @@ TEST_F(CommandBarsTest, FindControlWalksDepthFirst) {
     IDispatch* bars = Bars();
     auto find = [&](std::vector<VARIANT> args) {
         DispatchResult r = DispatchCall(bars, u"FindControl", DISPATCH_METHOD, args);
-        return r.value.vt == VT_DISPATCH ? Str(r.value.pdispVal, u"Caption") : "<" + std::to_string(Code(r)) + ">";
+        return r.value.vt == VT_DISPATCH ? Str(r.value.pdispVal, u"Caption") : "<" + std::to_string(ScriptCode(r)) + ">";
     };
     EXPECT_EQ(find({VarI4(0), VarI4(123)}), "deep") << "children before the next sibling; invisible passed over";
     EXPECT_EQ(find({VarI4(0), VarI4(123), VarMissing(), VarBool(false)}), "hidden");
@@ -171,7 +170,7 @@ TEST_F(CommandBarsTest, FindControlWalksDepthFirst) {
 
     auto findId = [&](std::vector<VARIANT> args) {
         DispatchResult r = DispatchCall(bars, u"FindControlId", DISPATCH_METHOD, args);
-        return SUCCEEDED(r.hr) ? r.value.lVal : Code(r);
+        return SUCCEEDED(r.hr) ? r.value.lVal : ScriptCode(r);
     };
     EXPECT_EQ(findId({VarI4(BAR_CONTROL_BUTTON), VarMissing(), t_("Test")}), 55);
     EXPECT_EQ(findId({VarI4(BAR_CONTROL_BUTTON), VarMissing(), t_("TEST")}), E_FAIL) << "texts compare byte for byte";
@@ -188,19 +187,19 @@ TEST_F(CommandBarsTest, ControlsOfTheStandInMenu) {
     IDispatch* save = Obj(file, u"Item", {VarI4(1)});
     EXPECT_EQ(Str(save, u"Caption"), "Save");
     EXPECT_EQ(save, Obj(file, u"Item", {t_("SAVE")}));
-    EXPECT_EQ(Code(Get(file, u"Item", {VarI4(2)})), DISP_E_BADINDEX);
+    EXPECT_EQ(ScriptCode(Get(file, u"Item", {VarI4(2)})), DISP_E_BADINDEX);
     EXPECT_EQ(Num(save, u"Index"), 1);
     EXPECT_EQ(Get(save, u"BeginGroup").value.boolVal, VARIANT_TRUE);
     EXPECT_EQ(Get(open, u"BeginGroup").value.boolVal, VARIANT_FALSE);
-    EXPECT_EQ(Code(gx::ole::DispatchPut(save, u"BeginGroup", VarBool(true))), S_OK);
-    EXPECT_EQ(Code(gx::ole::DispatchPut(open, u"BeginGroup", VarBool(true))), E_NOTIMPL);
-    EXPECT_EQ(Code(gx::ole::DispatchPut(open, u"BeginGroup", VarBool(false))), S_OK);
+    EXPECT_EQ(ScriptCode(gx::ole::DispatchPut(save, u"BeginGroup", VarBool(true))), S_OK);
+    EXPECT_EQ(ScriptCode(gx::ole::DispatchPut(open, u"BeginGroup", VarBool(true))), E_NOTIMPL);
+    EXPECT_EQ(ScriptCode(gx::ole::DispatchPut(open, u"BeginGroup", VarBool(false))), S_OK);
     EXPECT_EQ(Num(save, u"ID"), 57603);
     EXPECT_EQ(Num(save, u"Type"), BAR_CONTROL_BUTTON);
     EXPECT_EQ(Str(save, u"OnAction"), "Save");
-    EXPECT_EQ(Code(Get(save, u"Controls")), E_UNEXPECTED);
-    EXPECT_EQ(Code(gx::ole::DispatchPut(save, u"Caption", t_("x"))), E_NOTIMPL);
-    EXPECT_EQ(Code(Get(save, u"OLEMenuGroup")), E_NOTIMPL);
+    EXPECT_EQ(ScriptCode(Get(save, u"Controls")), E_UNEXPECTED);
+    EXPECT_EQ(ScriptCode(gx::ole::DispatchPut(save, u"Caption", t_("x"))), E_NOTIMPL);
+    EXPECT_EQ(ScriptCode(Get(save, u"OLEMenuGroup")), E_NOTIMPL);
     IDispatch* parent = Obj(file, u"Parent");
     EXPECT_EQ(Str(parent, u"Caption"), "File");
 }
@@ -230,7 +229,7 @@ TEST_F(CommandBarsTest, AddPassesTheDescriptionToTheHost) {
         SCOPED_TRACE(row.what);
         HostClearSlotCalls();
         DispatchResult r = DispatchCall(row.where, u"Add", DISPATCH_METHOD, row.args);
-        EXPECT_EQ(Code(r), row.hr);
+        EXPECT_EQ(ScriptCode(r), row.hr);
         std::vector<LONG> received;
         std::string caption;
         for (const HostSlotCall& c : HostSlotCalls())
@@ -250,7 +249,7 @@ TEST_F(CommandBarsTest, AddPassesTheDescriptionToTheHost) {
     EXPECT_EQ(Str(Obj(menu, u"Item", {VarI4(3)}), u"Caption"), "Test");
     // The new pop-up takes controls of its own.
     IDispatch* added = Obj(Obj(menu, u"Item", {VarI4(0)}), u"Controls");
-    EXPECT_EQ(Code(DispatchCall(added, u"Add", DISPATCH_METHOD, {VarI4(102), VarI4(8)})), S_OK);
+    EXPECT_EQ(ScriptCode(DispatchCall(added, u"Add", DISPATCH_METHOD, {VarI4(102), VarI4(8)})), S_OK);
     EXPECT_EQ(Num(added, u"Count"), 1);
 }
 
@@ -273,9 +272,9 @@ TEST_F(CommandBarsTest, ControlsOutliveTheirBar) {
     EXPECT_EQ(Num(controls, u"Count"), 2);
     bar->Release();
     EXPECT_EQ(Num(controls, u"Count"), 0);
-    EXPECT_EQ(Code(Get(controls, u"Item", {VarI4(0)})), E_UNEXPECTED);
-    EXPECT_EQ(Code(Get(controls, u"Parent")), E_UNEXPECTED);
-    EXPECT_EQ(Code(DispatchCall(controls, u"Add", DISPATCH_METHOD, {VarI4(102)})), E_UNEXPECTED);
+    EXPECT_EQ(ScriptCode(Get(controls, u"Item", {VarI4(0)})), E_UNEXPECTED);
+    EXPECT_EQ(ScriptCode(Get(controls, u"Parent")), E_UNEXPECTED);
+    EXPECT_EQ(ScriptCode(DispatchCall(controls, u"Add", DISPATCH_METHOD, {VarI4(102)})), E_UNEXPECTED);
     controls->Release();
 }
 
@@ -285,13 +284,13 @@ TEST_F(CommandBarsTest, SaveAndOpenGiveTheSameTree) {
     IDispatch* bars = Bars();
     const std::string file = (home_ / "bars.txt").string();
     const std::string saved = HostDumpCommandBars(record_);
-    EXPECT_EQ(Code(DispatchCall(bars, u"Save", DISPATCH_METHOD, {t_(file.c_str()), VarI4(3)})), S_OK);
+    EXPECT_EQ(ScriptCode(DispatchCall(bars, u"Save", DISPATCH_METHOD, {t_(file.c_str()), VarI4(3)})), S_OK);
     EXPECT_EQ(HostSlotCalls().back().args, std::vector<LONG>{3});
 
     // A control whose record Open replaces forgets it.
     IDispatch* save = Obj(Popup("Menu", "File"), u"Item", {VarI4(1)});
     IDispatch* file_controls = Popup("Menu", "File");
-    ASSERT_EQ(Code(DispatchCall(file_controls, u"Add", DISPATCH_METHOD, {VarI4(102), VarI4(1)})), S_OK);
+    ASSERT_EQ(ScriptCode(DispatchCall(file_controls, u"Add", DISPATCH_METHOD, {VarI4(102), VarI4(1)})), S_OK);
     EXPECT_NE(HostDumpCommandBars(record_), saved);
 
     const std::string broken = (home_ / "broken.txt").string();
@@ -299,14 +298,14 @@ TEST_F(CommandBarsTest, SaveAndOpenGiveTheSameTree) {
     const std::string changed = HostDumpCommandBars(record_);
     for (const std::string& bad : {broken, (home_ / "missing.txt").string()}) {
         SCOPED_TRACE(bad);
-        EXPECT_TRUE(FAILED(Code(DispatchCall(bars, u"Open", DISPATCH_METHOD, {t_(bad.c_str())}))));
+        EXPECT_TRUE(FAILED(ScriptCode(DispatchCall(bars, u"Open", DISPATCH_METHOD, {t_(bad.c_str())}))));
         EXPECT_EQ(HostDumpCommandBars(record_), changed);
         EXPECT_EQ(Str(save, u"Caption"), "Save");
     }
 
-    EXPECT_EQ(Code(DispatchCall(bars, u"Open", DISPATCH_METHOD, {t_(file.c_str())})), S_OK);
+    EXPECT_EQ(ScriptCode(DispatchCall(bars, u"Open", DISPATCH_METHOD, {t_(file.c_str())})), S_OK);
     EXPECT_EQ(HostDumpCommandBars(record_), saved);
-    EXPECT_EQ(Code(Get(save, u"Caption")), E_UNEXPECTED);
+    EXPECT_EQ(ScriptCode(Get(save, u"Caption")), E_UNEXPECTED);
     EXPECT_EQ(Num(file_controls, u"Count"), 0) << "the pop-up's record went: its handle gives no record";
     EXPECT_EQ(Num(Popup("Menu", "File"), u"Count"), 2);
     EXPECT_EQ(Num(bars, u"Count"), 2) << "the collection keeps the root";
@@ -317,8 +316,8 @@ TEST_F(CommandBarsTest, DroppedBarReportsEFail) {
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(Str(bar, u"Name"), "Standard");
     ASSERT_TRUE(HostRemoveCommandBarRecord(record_, HostCommandBarRoot(record_)->firstChild->next));
-    EXPECT_EQ(Code(Get(bar, u"Name")), E_FAIL);
-    EXPECT_EQ(Code(Get(bar, u"Index")), E_FAIL);
+    EXPECT_EQ(ScriptCode(Get(bar, u"Name")), E_FAIL);
+    EXPECT_EQ(ScriptCode(Get(bar, u"Index")), E_FAIL);
     EXPECT_EQ(Num(Bars(), u"Count"), 1);
 }
 

@@ -14,12 +14,13 @@
 
 #include <string>
 
-// Arguments and results of calls by name.
-namespace moduletest {
-// The failure a script sees: the exception's code, or the HRESULT.
-inline HRESULT Code(const gx::ole::DispatchResult& r) {
+// The failure a script sees: the exception's code for DISP_E_EXCEPTION, else the HRESULT.
+inline HRESULT ScriptCode(const gx::ole::DispatchResult& r) {
     return r.hr == DISP_E_EXCEPTION ? r.excep.scode : r.hr;
 }
+
+// Arguments and results of calls by name.
+namespace moduletest {
 inline VARIANT VarI4(LONG value) {
     VARIANT v;
     VariantInit(&v);

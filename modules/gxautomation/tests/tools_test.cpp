@@ -12,7 +12,6 @@ namespace tools_test {
 using gx::ole::DispatchCall;
 using gx::ole::DispatchResult;
 
-using moduletest::Code;
 
 VARIANT I4(LONG v) {
     return moduletest::VarI4(v);
@@ -150,7 +149,7 @@ protected:
     }
     static std::string Text(IDispatch* o, const char16_t* name) {
         DispatchResult r = Get(o, name);
-        return r.value.vt == VT_BSTR ? gx::BstrToAnsi(r.value.bstrVal) : "<" + std::to_string(Code(r)) + ">";
+        return r.value.vt == VT_BSTR ? gx::BstrToAnsi(r.value.bstrVal) : "<" + std::to_string(ScriptCode(r)) + ">";
     }
     IDispatch* Tools() { return Obj(app_object_, u"Tools"); }
 
@@ -218,7 +217,7 @@ TEST_F(ToolsTest, ItemResolvesPositionsIdsNamesAndArrays) {
         Arg index(row.index());
         DispatchResult r = Get(tools, u"Item", {index.v});
         if (row.id == 0) {
-            EXPECT_EQ(Code(r), E_INVALIDARG);
+            EXPECT_EQ(ScriptCode(r), E_INVALIDARG);
             continue;
         }
         ASSERT_EQ(r.value.vt, VT_DISPATCH);
@@ -258,19 +257,19 @@ TEST_F(ToolsTest, ToolMembersReadAndWriteTheHost) {
     EXPECT_EQ(enabled.value.boolVal, VARIANT_TRUE);
     VARIANT off = I4(0);
     off.vt = VT_BOOL;
-    EXPECT_EQ(Code(gx::ole::DispatchPut(tool, u"Enabled", off)), S_OK);
+    EXPECT_EQ(ScriptCode(gx::ole::DispatchPut(tool, u"Enabled", off)), S_OK);
     EXPECT_EQ(Get(tool, u"Enabled").value.boolVal, VARIANT_FALSE);
     off.boolVal = VARIANT_TRUE;
     HostClearSlotCalls();
-    EXPECT_EQ(Code(gx::ole::DispatchPut(tool, u"Enabled", off)), S_OK);
+    EXPECT_EQ(ScriptCode(gx::ole::DispatchPut(tool, u"Enabled", off)), S_OK);
     ASSERT_FALSE(HostSlotCalls().empty());
     EXPECT_EQ(HostSlotCalls()[0].slot, 35);
     EXPECT_EQ(HostSlotCalls()[0].args, (std::vector<LONG>{0, 2, 8, -1}));
 
     Arg name(Str("Renamed"));
-    EXPECT_EQ(Code(gx::ole::DispatchPut(tool, u"MenuText", name.v)), S_OK);
+    EXPECT_EQ(ScriptCode(gx::ole::DispatchPut(tool, u"MenuText", name.v)), S_OK);
     EXPECT_EQ(Text(tool, u"MenuText"), "Renamed");
-    EXPECT_EQ(Code(gx::ole::DispatchPut(tool, u"Status", I4(9))), S_OK);
+    EXPECT_EQ(ScriptCode(gx::ole::DispatchPut(tool, u"Status", I4(9))), S_OK);
     EXPECT_EQ(Long(tool, u"Status"), 9);
 
     // The lcid reaches the host unchanged.
@@ -289,10 +288,10 @@ TEST_F(ToolsTest, ToolMembersReadAndWriteTheHost) {
 
     // Activate, then Active; another tool is not active.
     EXPECT_EQ(Get(tool, u"Active").value.boolVal, VARIANT_FALSE);
-    EXPECT_EQ(Code(DispatchCall(tool, u"Activate", DISPATCH_METHOD)), S_OK);
+    EXPECT_EQ(ScriptCode(DispatchCall(tool, u"Activate", DISPATCH_METHOD)), S_OK);
     EXPECT_EQ(Get(tool, u"Active").value.boolVal, VARIANT_TRUE);
     EXPECT_EQ(Get(Obj(Tools(), u"Item", {I4(0)}), u"Active").value.boolVal, VARIANT_FALSE);
-    EXPECT_EQ(Code(DispatchCall(tool, u"Delete", DISPATCH_METHOD)), E_NOTIMPL);
+    EXPECT_EQ(ScriptCode(DispatchCall(tool, u"Delete", DISPATCH_METHOD)), E_NOTIMPL);
 }
 
 TEST_F(ToolsTest, CountStopsAtTheFirstFailingFamilyAndTDispatchNeedsNoHostTool) {
@@ -427,8 +426,8 @@ TEST_F(ToolPropertiesTest, ItemByIndexAndNameIsOneObject) {
     EXPECT_EQ(Long(byIndex, u"Domain"), 6);
     EXPECT_EQ(Get(byIndex, u"Builtin").value.boolVal, VARIANT_TRUE);
     Arg unknown(Str("Nothing"));
-    EXPECT_EQ(Code(Get(props, u"Item", {unknown.v})), DISP_E_BADINDEX);
-    EXPECT_EQ(Code(Get(props, u"Item", {I4(3)})), DISP_E_BADINDEX);
+    EXPECT_EQ(ScriptCode(Get(props, u"Item", {unknown.v})), DISP_E_BADINDEX);
+    EXPECT_EQ(ScriptCode(Get(props, u"Item", {I4(3)})), DISP_E_BADINDEX);
     // The parent is the Tool; the property's parent the collection.
     IDispatch* parent = Obj(props, u"Parent");
     ASSERT_NE(parent, nullptr);
@@ -451,7 +450,7 @@ TEST_F(ToolPropertiesTest, ValuesRoundTripAndReadOnlyKeepsTheOtherBits) {
     Arg text(Str("words"));
     for (const VARIANT& value : {I4(42), r8, text.v, b}) {
         SCOPED_TRACE(value.vt);
-        ASSERT_EQ(Code(gx::ole::DispatchPut(spacing, u"Value", value)), S_OK);
+        ASSERT_EQ(ScriptCode(gx::ole::DispatchPut(spacing, u"Value", value)), S_OK);
         DispatchResult r = Get(spacing, u"Value");
         EXPECT_EQ(r.value.vt, value.vt);
         EXPECT_EQ(AsText(r.value), AsText(value));
@@ -461,14 +460,14 @@ TEST_F(ToolPropertiesTest, ValuesRoundTripAndReadOnlyKeepsTheOtherBits) {
     Arg modeName(Str("Mode"));
     IDispatch* mode = Obj(props, u"Item", {modeName.v});
     EXPECT_EQ(Get(mode, u"ReadOnly").value.boolVal, VARIANT_TRUE);
-    EXPECT_EQ(Code(gx::ole::DispatchPut(mode, u"Value", I4(1))), E_ACCESSDENIED);
+    EXPECT_EQ(ScriptCode(gx::ole::DispatchPut(mode, u"Value", I4(1))), E_ACCESSDENIED);
     VARIANT no = b;
     no.boolVal = VARIANT_FALSE;
-    EXPECT_EQ(Code(gx::ole::DispatchPut(mode, u"ReadOnly", no)), S_OK);
+    EXPECT_EQ(ScriptCode(gx::ole::DispatchPut(mode, u"ReadOnly", no)), S_OK);
     EXPECT_EQ(HostSlotCalls().back().slot, 60);
     EXPECT_EQ(HostSlotCalls().back().args, (std::vector<LONG>{0, 0, 0x1}));
-    EXPECT_EQ(Code(gx::ole::DispatchPut(mode, u"Value", I4(1))), S_OK);
-    EXPECT_EQ(Code(gx::ole::DispatchPut(mode, u"ReadOnly", b)), S_OK);
+    EXPECT_EQ(ScriptCode(gx::ole::DispatchPut(mode, u"Value", I4(1))), S_OK);
+    EXPECT_EQ(ScriptCode(gx::ole::DispatchPut(mode, u"ReadOnly", b)), S_OK);
     EXPECT_EQ(HostSlotCalls().back().args, (std::vector<LONG>{0, 0, 0x5}));
 
     Property* p = nullptr;
@@ -507,7 +506,7 @@ TEST_F(ToolPropertiesTest, AddAndDelete) {
         HostClearSlotCalls();
         Arg name(Str(row.name));
         DispatchResult r = DispatchCall(props, u"Add", DISPATCH_METHOD, {name.v, I4(5), moduletest::VarMissing(), I4(77)});
-        EXPECT_EQ(Code(r), row.hr);
+        EXPECT_EQ(ScriptCode(r), row.hr);
         bool reached = false;
         for (const HostSlotCall& c : HostSlotCalls())
             if (c.slot == 64) {
@@ -520,15 +519,15 @@ TEST_F(ToolPropertiesTest, AddAndDelete) {
     EXPECT_EQ(Long(Obj(props, u"Item", {fresh.v}), u"Value"), 5);
 
     // A built-in tool's property stays; an add-in tool's goes from the host and the cache.
-    EXPECT_EQ(Code(DispatchCall(handed, u"Delete", DISPATCH_METHOD)), E_UNEXPECTED);
+    EXPECT_EQ(ScriptCode(DispatchCall(handed, u"Delete", DISPATCH_METHOD)), E_UNEXPECTED);
     EXPECT_EQ(Obj(props, u"Item", {fresh.v}), Obj(props, u"Item", {fresh.v}));
     IDispatch* addIn = PropertiesOf(1);
     Arg size(Str("Size"));
     IDispatch* sizeProp = Obj(addIn, u"Item", {size.v});
-    EXPECT_EQ(Code(DispatchCall(sizeProp, u"Delete", DISPATCH_METHOD)), S_OK);
+    EXPECT_EQ(ScriptCode(DispatchCall(sizeProp, u"Delete", DISPATCH_METHOD)), S_OK);
     EXPECT_EQ(Long(addIn, u"Count"), 1);
-    EXPECT_EQ(Code(Get(addIn, u"Item", {size.v})), DISP_E_BADINDEX);
-    EXPECT_EQ(Code(DispatchCall(addIn, u"Edit", DISPATCH_METHOD)), E_NOTIMPL);
+    EXPECT_EQ(ScriptCode(Get(addIn, u"Item", {size.v})), DISP_E_BADINDEX);
+    EXPECT_EQ(ScriptCode(DispatchCall(addIn, u"Edit", DISPATCH_METHOD)), E_NOTIMPL);
 }
 
 TEST_F(ToolPropertiesTest, EnumeratorSkipsAndClones) {

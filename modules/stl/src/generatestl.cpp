@@ -4,6 +4,7 @@
 #include "stlres.h"
 #include "stlwrite.h"
 
+#include "dbutil/finitevalues.h"
 #include "filtererror.h"
 #include "filterentry.h"
 #include "geometry/holders.h"
@@ -169,22 +170,28 @@ void CGenerateStl::EndExport() {
     if (m_solids == 0) throw new CExceptionKvw(kNoSolids);
 }
 
-StlVector CGenerateStl::Point(const VertexStruct* v, const double* m) const {
-    double x = VertexGetX(v), y = VertexGetY(v), z = VertexGetZ(v);
-    if (m) {
-        const double px = x * m[0] + y * m[4] + z * m[8] + m[12];
-        const double py = x * m[1] + y * m[5] + z * m[9] + m[13];
-        const double pz = x * m[2] + y * m[6] + z * m[10] + m[14];
-        const double w = x * m[3] + y * m[7] + z * m[11] + m[15];
-        x = px;
-        y = py;
-        z = pz;
-        if (w != 1.0 && w != 0.0) {
-            x /= w;
-            y /= w;
-            z /= w;
-        }
+// (x, y, z) through the frame m, divided by w unless w is 0 or 1.
+[[gnu::noinline]] static void TransformStlPoint(double& x, double& y, double& z, const double* m) {
+    const double px = x * m[0] + y * m[4] + z * m[8] + m[12];
+    const double py = x * m[1] + y * m[5] + z * m[9] + m[13];
+    const double pz = x * m[2] + y * m[6] + z * m[10] + m[14];
+    const double w = x * m[3] + y * m[7] + z * m[11] + m[15];
+    x = px;
+    y = py;
+    z = pz;
+    if (w != 1.0 && w != 0.0) {
+        x /= w;
+        y /= w;
+        z /= w;
     }
+}
+
+// Called three times a facet: inlined, the frame applied out of line.
+[[gnu::always_inline]] inline StlVector CGenerateStl::Point(const VertexStruct* v, const double* m,
+                                                            double& check) const {
+    double x = VertexGetX(v), y = VertexGetY(v), z = VertexGetZ(v);
+    check += (x - x) + (y - y) + (z - z);
+    if (m) TransformStlPoint(x, y, z, m);
     return StlVector{static_cast<float>(x) - m_offsetX, static_cast<float>(y) - m_offsetY,
                      static_cast<float>(z) - m_offsetZ};
 }
@@ -207,10 +214,34 @@ void CGenerateStl::WriteBlock(COLORREF colour, int written) {
     GetMeter()->SetPos(static_cast<UINT>(written));
 }
 
+void CGenerateStl::StopForNonFinite() {
+    m_foundNonFinite = true;
+    throw new CExceptionKvw(FILTER_ERR_VALUE);
+}
+
+void CGenerateStl::ConfirmFinite(GraphicStruct* surface, double check, const std::vector<uint64_t>& read) {
+    if (check != 0.0) StopForNonFinite();
+    // The vertices no facet took are looked at now.
+    const size_t count = static_cast<size_t>(GraphicVertexCount(surface, 0, 0xFFFF));
+    for (size_t word = 0; word < read.size(); ++word) {
+        if (read[word] == ~uint64_t{0}) continue;
+        for (size_t i = 64 * word; i < count && i < 64 * word + 64; ++i) {
+            if (read[word] >> (i % 64) & 1) continue;
+            const VertexStruct* v = GraphicVertexAt(surface, static_cast<LONG>(i));
+            const double x = VertexGetX(v), y = VertexGetY(v), z = VertexGetZ(v);
+            if ((x - x) + (y - y) + (z - z) != 0.0) StopForNonFinite();
+        }
+    }
+    FiniteVerticesConfirmed(surface);
+}
+
 int CGenerateStl::ExportSurface(CSurface& surface) {
     ++m_solids;
     const double* m = FrameOf(surface);
     GraphicStruct* g = surface.GetGraphic().GetGraphic();
+    // Vertices taken as finite unseen are looked at as they are read: each one is read once.
+    GraphicStruct* trusted = FiniteVerticesTrusted(g) ? g : nullptr;
+    double check = 0.0;
     // The count is raised by the surface's facets now and set to the records written at the end.
     int total = SurfaceFacetCount(g, 0);
     m_writer->AddFacetCount(total);
@@ -223,12 +254,19 @@ int CGenerateStl::ExportSurface(CSurface& surface) {
     // with each block.
     StlFacetBlock& block = *m_block;
     block.count = 0;
+    if (trusted) m_read.assign((static_cast<size_t>(vertexCount) + 63) / 64, 0);
     int written = 0, visited = 0;
     HostPosition pos = 0;
     int idx[3];
     for (FacetStruct* f = SurfaceFacetFirst(g, &pos); f; f = SurfaceFacetNext(g, &pos), ++visited) {
         int corners = RecordCorners(f, vertexCount, idx);
         if (corners > 3 && !copy.graphic) {
+            // The copy's vertices are looked at through the surface's, all of them, first.
+            if (trusted) {
+                if (!AllVerticesFinite(trusted)) StopForNonFinite();
+                FiniteVerticesConfirmed(trusted);
+                trusted = nullptr;
+            }
             // Facets of more than three corners are triangulated in a copy (the drawing keeps its
             // own). The facets before this one are the same there: the walk goes on from it.
             copy.graphic = GraphicCopyEx(g, nullptr, nullptr, 15);
@@ -249,9 +287,12 @@ int CGenerateStl::ExportSurface(CSurface& surface) {
             corners = RecordCorners(f, vertexCount, idx);
         }
         if (corners != 3) continue;
-        const StlVector p1 = Point(GraphicVertexAt(g, idx[0]), m);
-        const StlVector p2 = Point(GraphicVertexAt(g, idx[1]), m);
-        const StlVector p3 = Point(GraphicVertexAt(g, idx[2]), m);
+        if (trusted)
+            for (int k : idx)
+                m_read[static_cast<unsigned>(k) / 64] |= uint64_t{1} << (static_cast<unsigned>(k) % 64);
+        const StlVector p1 = Point(GraphicVertexAt(g, idx[0]), m, check);
+        const StlVector p2 = Point(GraphicVertexAt(g, idx[1]), m, check);
+        const StlVector p3 = Point(GraphicVertexAt(g, idx[2]), m, check);
         // A stored normal outside the surface's normals is no normal: the computed one stands.
         const double* stored = nullptr;
         int normalIndex[3];
@@ -262,6 +303,7 @@ int CGenerateStl::ExportSurface(CSurface& surface) {
         ++written;
         if (block.Full()) WriteBlock(colour, written);
     }
+    if (trusted) ConfirmFinite(trusted, check, m_read);
     WriteBlock(colour, written);
     if (written != total) m_writer->AddFacetCount(written - total);
     return 1;
@@ -314,8 +356,9 @@ int CGenerateStl::ExportMesh(C3DMesh& mesh) {
         idx.resize(static_cast<size_t>(count));
         FacetGetIndexes(facet.GetHandle(), idx.data(), count);
         corners.clear();
+        double check = 0.0; // meshes are looked at before the walk
         for (int i : idx)
-            if (i >= 0 && i < vertexCount) corners.push_back(Point(GraphicVertexAt(g, i), m));
+            if (i >= 0 && i < vertexCount) corners.push_back(Point(GraphicVertexAt(g, i), m, check));
         if (corners.size() != idx.size()) continue;
         if (count == 3) {
             WriteTriangle(corners[0], corners[1], corners[2], nullptr, colour);

@@ -5,7 +5,9 @@
 #include "generator.h"
 #include "stlread.h"
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 class StlWrite;
 struct StlFacetBlock;
@@ -35,10 +37,18 @@ public:
     // The offset subtracted from every coordinate: the model's minimum where it is below zero.
     void UpdateOffset();
     StlWrite* GetWriter() const { return m_writer.get(); }
+    // Whether a surface whose vertices the export took as finite unseen held a value that is not
+    // finite: the export then stopped, and must be made again looking at every value first.
+    bool FoundNonFinite() const { return m_foundNonFinite; }
 
 private:
-    // The point of a vertex through the transform, as float, less the offset.
-    StlVector Point(const VertexStruct* vertex, const double* matrix) const;
+    // The point of a vertex through the transform, as float, less the offset; `check` grows by 0 for
+    // finite coordinates and becomes NaN otherwise.
+    StlVector Point(const VertexStruct* vertex, const double* matrix, double& check) const;
+    // Confirms the vertices of a surface taken on trust, of which the walk read those marked in
+    // `read` and summed them in `check`; stops the export when one is not finite.
+    void ConfirmFinite(GraphicStruct* surface, double check, const std::vector<uint64_t>& read);
+    [[noreturn]] void StopForNonFinite();
     // The triangles of the block to the file, the meter moved to `written`; the block is then empty.
     void WriteBlock(COLORREF colour, int written);
     // Writes a triangle with its computed normal (turned to the stored normal's side when given).
@@ -51,6 +61,8 @@ private:
     std::unique_ptr<StlWrite> m_writer;
     std::unique_ptr<StlFacetBlock> m_block; // a surface's triangles, a block at a time
     int m_solids = 0;
+    bool m_foundNonFinite = false;
+    std::vector<uint64_t> m_read; // the vertices of a trusted surface that the walk read, one bit each
     float m_offsetX = 0.0f, m_offsetY = 0.0f, m_offsetZ = 0.0f;
 };
 

@@ -5,6 +5,7 @@
 #include "stlimport.h"
 #include "stlres.h"
 
+#include "dbutil/finitevalues.h"
 #include "filtererror.h"
 #include "filterentry.h"
 
@@ -35,7 +36,22 @@ GX_EXPORT int STLREAD(const char* path, int reserved, int flags, DrawingStruct* 
 
 GX_EXPORT int STLWRITE(const char* path, int reserved, GraphicStruct* root, DrawingStruct* drawing, AppStruct* app,
                        int selection) {
-    return FilterExportGuarded<CGenerateStl>(path, root, drawing, app, selection, 1);
+    return FilterRunGuarded([&] {
+        // The writer reads every vertex of a surface as it writes it: the export first takes large
+        // surfaces as finite and has the writer look at their values on the way, so each is read once.
+        // Should one hold a value that is not finite, the export is made again, every value looked at
+        // before the walk, so that the file is the one written without that surface.
+        for (const bool trust : {true, false}) {
+            CFiniteValuesScope finiteValues({root, DrawingGetModelRoot(drawing)}, trust);
+            CGenerateStl generator(app, root, drawing, CHMatrix(), static_cast<DWORD>(selection), path);
+            const int result = generator.ExportDrawing();
+            if (trust && result != FILTER_ERR_CANCELLED &&
+                (generator.FoundNonFinite() || !finiteValues.TrustedVerticesFinite()))
+                continue;
+            return result == 0 ? 1 : result;
+        }
+        return FILTER_ERR_UNKNOWN;
+    });
 }
 
 GX_EXPORT int STLEXPLAIN(int code, char* buffer, int length) {

@@ -136,7 +136,8 @@ StlWrite::~StlWrite() {
 void StlWrite::Open(const char* path) {
     m_fd = path ? gx::OpenFileDescriptor(path, O_WRONLY | O_CREAT | O_TRUNC) : -1;
     if (m_fd < 0) throw new CExceptionKvw(FILTER_ERR_NOT_OPEN);
-    m_buffer.resize(kBufferSize);
+    m_buffer.reset(new unsigned char[kBufferSize]);
+    m_capacity = kBufferSize;
 }
 
 void StlWrite::WriteOut(const void* data, size_t size, uint64_t offset) {
@@ -157,13 +158,13 @@ void StlWrite::Drain() {
     m_used = 0;
     const uint64_t at = m_drained;
     m_drained += used;
-    WriteOut(m_buffer.data(), used, at);
+    WriteOut(m_buffer.get(), used, at);
 }
 
 void StlWrite::PutLarge(const void* data, size_t size) {
     Drain();
-    if (size <= m_buffer.size()) {
-        std::memcpy(m_buffer.data(), data, size);
+    if (size <= m_capacity) {
+        std::memcpy(m_buffer.get(), data, size);
         m_used = size;
         return;
     }
@@ -178,7 +179,7 @@ bool StlWrite::Buffered(uint64_t offset, size_t size) const {
 
 void StlWrite::PutAt(uint64_t offset, const void* data, size_t size) {
     if (Buffered(offset, size)) {
-        std::memcpy(m_buffer.data() + (offset - m_drained), data, size);
+        std::memcpy(m_buffer.get() + (offset - m_drained), data, size);
         return;
     }
     Drain();

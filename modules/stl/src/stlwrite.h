@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 struct StlFacetBlock;
@@ -33,18 +34,18 @@ protected:
     void Open(const char* path);
     // Appends bytes; raises the write error when the file refuses them.
     void Put(const void* data, size_t size) {
-        if (m_buffer.size() - m_used < size) {
+        if (m_capacity - m_used < size) {
             PutLarge(data, size);
             return;
         }
-        std::memcpy(m_buffer.data() + m_used, data, size);
+        std::memcpy(m_buffer.get() + m_used, data, size);
         m_used += size;
     }
     // Room for `size` more bytes in the buffer (size at most the buffer's); the caller fills them
     // and moves on with Advance.
     unsigned char* Reserve(size_t size) {
-        if (m_buffer.size() - m_used < size) Drain();
-        return m_buffer.data() + m_used;
+        if (m_capacity - m_used < size) Drain();
+        return m_buffer.get() + m_used;
     }
     void Advance(size_t size) { m_used += size; }
     // Whether the bytes at a file offset are still in the buffer.
@@ -65,8 +66,10 @@ private:
     // Writes bytes at a file offset, all of them or the write error.
     void WriteOut(const void* data, size_t size, uint64_t offset);
 
-    // Output goes to the file in large pieces.
-    std::vector<unsigned char> m_buffer;
+    // Output goes to the file in large pieces; the buffer is not cleared first (only what was put in it
+    // is written).
+    std::unique_ptr<unsigned char[]> m_buffer;
+    size_t m_capacity = 0;
     size_t m_used = 0;
     uint64_t m_drained = 0; // bytes handed to the file so far
 };

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <limits>
 #include <sstream>
 
 namespace stltest {
@@ -298,6 +300,70 @@ TEST_F(StlTest, NothingToWriteAndFailuresLeaveACountThatMatches) {
     // A device that takes nothing: the write error, not success.
     EXPECT_EQ(STLWRITE("/dev/full", 0, DrawingGetModelRoot(d_), d_, app_, 1), -32766);
     EXPECT_EQ(Write(File("no/such/folder/x.stl")), -32765);
+}
+
+TEST_F(StlTest, ALargeSurfaceHoldingANonFiniteValueIsLeftOutOfTheFile) {
+    // Large surfaces (their vertices read once, as they are written) with a value that is not finite,
+    // below the good one: the file is the one written without them, shift included.
+    const double nan = std::nan(""), inf = std::numeric_limits<double>::infinity();
+    auto strip = [&](double x0, int triangles) { // its own three vertices per facet
+        Points points;
+        std::vector<std::vector<int>> facets;
+        for (int i = 0; i < triangles; ++i) {
+            points.insert(points.end(), {{x0 + i, 0, 1}, {x0 + i + 1, 0, 1}, {x0 + i, 1, 1}});
+            facets.push_back({3 * i, 3 * i + 1, 3 * i + 2});
+        }
+        return AddSurface(points, facets);
+    };
+    auto spoil = [](GraphicStruct* s, LONG vertex, double value) {
+        VertexStruct* v = GraphicVertexAt(s, vertex);
+        VertexSet(v, value, VertexGetY(v), VertexGetZ(v));
+    };
+    struct Case {
+        const char* name;
+        std::function<void(GraphicStruct*)> spoilt; // made on a strip at x = -50
+    };
+    const Case cases[] = {
+        {"a NaN in a facet", [&](GraphicStruct* s) { spoil(s, 70, nan); }},
+        {"minus infinity in a facet", [&](GraphicStruct* s) { spoil(s, 70, -inf); }},
+        {"a NaN in a vertex of no facet",
+         [&](GraphicStruct* s) {
+             VertexStruct* v = VertexNewEx(nan, 0, 0);
+             GraphicVertexAdd(s, v);
+             VertexDispose(&v);
+         }},
+        {"a NaN, and a facet of four corners",
+         [&](GraphicStruct* s) {
+             const int quad[] = {0, 1, 4, 2};
+             FacetSet(SurfaceFacetAdd(s, nullptr), quad, 4);
+             spoil(s, 100, nan);
+         }},
+        {"a NaN in a surface the walk does not hand over",
+         [&](GraphicStruct* s) {
+             spoil(s, 70, nan);
+             GraphicRecSetFlags(s, GraphicRecFlags(s) | GRAPHIC_FLAG_NOT_EXPORTED);
+         }},
+    };
+    for (const char* bin : {"1", "0"}) {
+        SetFormat(bin, "1");
+        GraphicStruct* good = strip(0, 40);
+        ASSERT_EQ(Write(File("good.stl")), 1);
+        const std::string expected = ReadFile(File("good.stl"));
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (*bin == '1' ? ", binary" : ", ASCII"));
+            GraphicStruct* spoilt = strip(-50, 40);
+            c.spoilt(spoilt);
+            EXPECT_EQ(Write(File("spoilt.stl")), 1);
+            EXPECT_EQ(ReadFile(File("spoilt.stl")), expected);
+            GraphicDispose(&spoilt);
+        }
+        // The same surface, finite throughout, moves the good one.
+        GraphicStruct* fine = strip(-50, 40);
+        ASSERT_EQ(Write(File("both.stl")), 1);
+        EXPECT_NE(ReadFile(File("both.stl")), expected);
+        GraphicDispose(&fine);
+        GraphicDispose(&good);
+    }
 }
 
 TEST_F(StlTest, BackslashesInAPathSeparateFolders) {

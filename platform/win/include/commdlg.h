@@ -1,4 +1,11 @@
-// The common dialogs' subset: the modeless find dialog (FindTextA). Its window is owned by the caller's
+// The common dialogs' subset: the open and save dialogs (GetOpenFileNameA, GetSaveFileNameA) and the
+// modeless find dialog (FindTextA).
+//
+// The open and save dialogs are modal: the file-dialog responder of gxwin.h answers them in place of a
+// user. Without a responder a dialog is unanswered: it is logged as such, written to standard error
+// and cancelled.
+//
+// The find dialog's window is owned by the caller's
 // window, and each request goes to that owner as the registered message FINDMSGSTRINGA with lParam
 // the caller's FINDREPLACEA record, its text and flags brought up to date: FR_FINDNEXT for Find Next,
 // FR_DIALOGTERM when the dialog closes (the window is destroyed right after). gx:: helpers (gxwin.h)
@@ -6,6 +13,8 @@
 #pragma once
 
 #include "wintypes.h"
+
+#include <cstddef>
 
 extern "C" {
 
@@ -46,6 +55,63 @@ typedef struct tagFINDREPLACEA {
 #define FIND_MATCHCASE_ID 1041
 #define FIND_UP_ID 1056
 #define FIND_DOWN_ID 1057
+
+// ---- open and save dialogs ---------------------------------------------------------------------
+typedef UINT_PTR(CALLBACK* LPOFNHOOKPROC)(HWND, UINT, WPARAM, LPARAM);
+
+typedef struct tagOFNA {
+    DWORD lStructSize; // sizeof(OPENFILENAMEA) or OPENFILENAME_SIZE_VERSION_400A
+    HWND hwndOwner;
+    HINSTANCE hInstance;
+    LPCSTR lpstrFilter; // pairs of description and pattern, each ended by a zero, the list by a second one
+    LPSTR lpstrCustomFilter; // not read
+    DWORD nMaxCustFilter;
+    DWORD nFilterIndex;
+    LPSTR lpstrFile; // in: the initial name; out: the chosen name (with OFN_ALLOWMULTISELECT and several
+                     // files: the folder, then each name, each ended by a zero, and a second zero)
+    DWORD nMaxFile;  // bytes of lpstrFile
+    LPSTR lpstrFileTitle; // not written
+    DWORD nMaxFileTitle;
+    LPCSTR lpstrInitialDir;
+    LPCSTR lpstrTitle; // null: the dialog's own caption
+    DWORD Flags;
+    WORD nFileOffset;    // set: where the file name starts in lpstrFile
+    WORD nFileExtension; // set: where its extension starts (0 without one)
+    LPCSTR lpstrDefExt;
+    LPARAM lCustData;
+    LPOFNHOOKPROC lpfnHook; // not called
+    LPCSTR lpTemplateName;  // not read
+    void* pvReserved;
+    DWORD dwReserved;
+    DWORD FlagsEx;
+} OPENFILENAMEA, *LPOPENFILENAMEA;
+
+// The size of the record without its last three members, which older callers pass.
+#define OPENFILENAME_SIZE_VERSION_400A offsetof(OPENFILENAMEA, pvReserved)
+
+#define OFN_READONLY 0x00000001
+#define OFN_OVERWRITEPROMPT 0x00000002
+#define OFN_HIDEREADONLY 0x00000004
+#define OFN_NOCHANGEDIR 0x00000008
+#define OFN_ALLOWMULTISELECT 0x00000200
+#define OFN_PATHMUSTEXIST 0x00000800
+#define OFN_FILEMUSTEXIST 0x00001000
+#define OFN_CREATEPROMPT 0x00002000
+#define OFN_EXPLORER 0x00080000
+
+// CommDlgExtendedError's codes.
+#define CDERR_STRUCTSIZE 0x0001
+#define CDERR_INITIALIZATION 0x0002
+#define FNERR_BUFFERTOOSMALL 0x3003
+
+// TRUE when the user chose a file (written into lpstrFile); FALSE when the dialog was cancelled
+// (CommDlgExtendedError 0) or failed: a record of another size (CDERR_STRUCTSIZE), no file buffer
+// (CDERR_INITIALIZATION), a chosen name that does not fit (FNERR_BUFFERTOOSMALL, the size needed in
+// the buffer's first two bytes).
+GX_API BOOL GetOpenFileNameA(LPOPENFILENAMEA ofn);
+GX_API BOOL GetSaveFileNameA(LPOPENFILENAMEA ofn);
+// The error of the last common dialog of the thread, 0 when it succeeded or was cancelled.
+GX_API DWORD CommDlgExtendedError();
 
 // Makes and shows the dialog: its box holds the record's text, its options the record's flags (the
 // FR_HIDE... options are not shown). Null, with the last error set, for a record without an owner

@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace gx {
@@ -231,6 +233,32 @@ struct MessageBoxRecord {
 };
 GX_API std::vector<MessageBoxRecord> MessageBoxLog();
 GX_API void ClearMessageBoxLog();
+
+// ---- open and save dialogs ----------------------------------------------------------------------
+// What GetOpenFileNameA or GetSaveFileNameA shows: the record's owner, title, filter pairs
+// (description, pattern), flags, the initial name in the file buffer and the buffer's size.
+struct FileDialogRequest {
+    bool save = false;
+    HWND owner = nullptr;
+    std::string title;
+    std::vector<std::pair<std::string, std::string>> filters;
+    DWORD flags = 0;
+    std::string initialName;
+    DWORD bufferSize = 0;
+};
+// A responder answers a file dialog in place of a user: the chosen name (for several files with
+// OFN_ALLOWMULTISELECT, the folder and the names separated by zeros), or nothing to cancel.
+using FileDialogResponder = std::function<std::optional<std::string>(const FileDialogRequest& request)>;
+// Installs a responder (an empty one removes it) and returns the previous one.
+GX_API FileDialogResponder SetFileDialogResponder(FileDialogResponder responder);
+// Every file dialog shown since the last clear, with its answer.
+struct FileDialogRecord {
+    FileDialogRequest request;
+    std::optional<std::string> answer;
+    bool answered = false; // a responder was installed
+};
+GX_API std::vector<FileDialogRecord> FileDialogLog();
+GX_API void ClearFileDialogLog();
 
 // ---- popup menus --------------------------------------------------------------------------------
 // A responder chooses in TrackPopupMenu in place of a user: (menu, flags, screen point) -> the command

@@ -128,6 +128,14 @@ GX_API int GetDlgCtrlID(HWND window);
 GX_API BOOL EnableWindow(HWND window, BOOL enable);
 GX_API BOOL IsWindowEnabled(HWND window);
 GX_API HWND GetActiveWindow();
+// Shows (SW_SHOW, SW_SHOWNORMAL) or hides (SW_HIDE) the window: its WS_VISIBLE changes, WM_SHOWWINDOW
+// is sent when it does, and a window shown is to be painted. Answers whether it was visible before.
+#define SW_HIDE 0
+#define SW_SHOWNORMAL 1
+#define SW_SHOW 5
+GX_API BOOL ShowWindow(HWND window, int command);
+// Whether the window and every parent up to its top-level window have WS_VISIBLE.
+GX_API BOOL IsWindowVisible(HWND window);
 // Makes a top-level window the active one (WM_ACTIVATE to both); answers the previous one.
 GX_API HWND SetActiveWindow(HWND window);
 GX_API HWND GetFocus();
@@ -147,6 +155,7 @@ GX_API HWND SetFocus(HWND window);
 #define WM_GETTEXT 0x000D
 #define WM_GETTEXTLENGTH 0x000E
 #define WM_CLOSE 0x0010
+#define WM_SHOWWINDOW 0x0018
 #define WM_SETFONT 0x0030
 #define WM_GETFONT 0x0031
 #define WM_HELP 0x0053
@@ -273,6 +282,8 @@ GX_API HHOOK SetWindowsHookExA(int idHook, HOOKPROC proc, HINSTANCE module, DWOR
 GX_API BOOL UnhookWindowsHookEx(HHOOK hook);
 GX_API LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM wParam, LPARAM lParam);
 GX_API DWORD GetCurrentThreadId();
+// The id of this process (the system's).
+GX_API DWORD GetCurrentProcessId();
 
 #define ERROR_INVALID_WINDOW_HANDLE 1400L
 #define ERROR_TLW_WITH_WSCHILD 1406L

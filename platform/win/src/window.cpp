@@ -523,6 +523,24 @@ BOOL IsWindowEnabled(HWND window) {
     return w && !(w->style & WS_DISABLED);
 }
 
+BOOL ShowWindow(HWND window, int command) {
+    Window* w = Find(window);
+    if (!w) return FALSE;
+    const BOOL wasVisible = (w->style & WS_VISIBLE) != 0;
+    const BOOL show = command != SW_HIDE;
+    if (show == wasVisible) return wasVisible;
+    if (show) w->style |= WS_VISIBLE;
+    else w->style &= ~static_cast<DWORD>(WS_VISIBLE);
+    SendMessageA(window, WM_SHOWWINDOW, show, 0);
+    if (show) InvalidateRect(window, nullptr, TRUE);
+    return wasVisible;
+}
+
+BOOL IsWindowVisible(HWND window) {
+    Window* w = Find(window);
+    return w && gx::win::IsShown(*w);
+}
+
 HWND GetActiveWindow() {
     auto& s = gx::win::S();
     if (s.active && !IsWindow(s.active)) s.active = nullptr;
@@ -595,6 +613,10 @@ LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM wParam, LPARAM lParam) {
 
 DWORD GetCurrentThreadId() {
     return static_cast<DWORD>(syscall(SYS_gettid));
+}
+
+DWORD GetCurrentProcessId() {
+    return static_cast<DWORD>(getpid());
 }
 
 } // extern "C"

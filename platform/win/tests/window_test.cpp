@@ -36,6 +36,9 @@ LRESULT CALLBACK RecordingProc(HWND w, UINT message, WPARAM wParam, LPARAM lPara
     case WM_HELP:
         g_seen.push_back(Name(w) + ":help");
         return 77;
+    case WM_SHOWWINDOW:
+        g_seen.push_back(Name(w) + (wParam ? ":show" : ":hide"));
+        break;
     default:
         break;
     }
@@ -111,6 +114,25 @@ TEST_F(WindowTest, TreeOwnershipAndDestructionOrder) {
     for (HWND w : {frame, a, b, inner, popup})
         EXPECT_FALSE(IsWindow(w));
     EXPECT_EQ(SendMessageA(a, WM_GETTEXTLENGTH, 0, 0), 0);
+}
+
+TEST_F(WindowTest, ShowAndHideFollowTheParentChain) {
+    HWND top = Make("top", WS_OVERLAPPEDWINDOW, nullptr);
+    HWND child = Make("child", WS_CHILD | WS_VISIBLE, top, 1);
+    g_seen.clear();
+    EXPECT_FALSE(IsWindowVisible(top));
+    EXPECT_FALSE(IsWindowVisible(child)); // its parent is hidden
+    EXPECT_FALSE(ShowWindow(top, SW_SHOW));
+    EXPECT_TRUE(IsWindowVisible(child));
+    EXPECT_TRUE(ShowWindow(top, SW_SHOWNORMAL)); // no change: no message
+    EXPECT_TRUE(ShowWindow(child, SW_HIDE));
+    EXPECT_FALSE(IsWindowVisible(child));
+    EXPECT_TRUE(IsWindowVisible(top));
+    EXPECT_EQ(g_seen, (std::vector<std::string>{"top:show", "child:hide"}));
+    DestroyWindow(top);
+    EXPECT_FALSE(IsWindowVisible(top));
+    EXPECT_FALSE(ShowWindow(top, SW_SHOW));
+    EXPECT_NE(GetCurrentProcessId(), 0u);
 }
 
 TEST_F(WindowTest, CreationFailsWithoutClassParentOrConsent) {

@@ -152,7 +152,9 @@ size_t BufferOffsets(int kind, size_t* offsets) {
     case TK_LWPOLYLINE: offsets[0] = offsetof(TkLwPolylineBody, vertices); return 1;
     case TK_OLE2FRAME: offsets[0] = offsetof(TkOle2FrameBody, data); return 1;
     case TK_SPLINE: offsets[0] = offsetof(TkSplineBody, data); return 1;
-    case TK_3DSOLID: offsets[0] = offsetof(Tk3dSolidBody, data); return 1;
+    case TK_3DSOLID:
+    case TK_BODY:
+    case TK_REGION: offsets[0] = offsetof(Tk3dSolidBody, data); return 1;
     case TK_LEADER: offsets[0] = offsetof(TkLeaderBody, vertices); return 1;
     case TK_MLINE: offsets[0] = offsetof(TkMlineBody, data); return 1;
     case TK_HATCH:
@@ -798,6 +800,17 @@ int TkDeleteEntity(TkDatabase* db, TkEntityList* list, const TkHandle& handle) {
     if (index == kNone) return Fail(TK_ERR_HANDLE_NOT_FOUND);
     if (list && ListOf(db, db->entities[index]) != list) return Fail(TK_ERR_BAD_ARGUMENT);
     DestroyEntity(db, index);
+    return 1;
+}
+
+int TkEntityPlace(TkDatabase* db, const TkHandle& handle, TkHandle* block, TkHandle* previous, TkHandle* next) {
+    if (!Usable(db)) return 0;
+    const uint32_t index = EntityAt(db, handle);
+    if (index == kNone) return Fail(TK_ERR_HANDLE_NOT_FOUND);
+    const StoredEntity& e = db->entities[index];
+    if (block) *block = e.block < db->blocks.size() ? db->blocks[e.block].record.handle : TkHandle{};
+    if (previous) *previous = e.prev != kNone ? db->entities[e.prev].header.handle : TkHandle{};
+    if (next) *next = e.next != kNone ? db->entities[e.next].header.handle : TkHandle{};
     return 1;
 }
 

@@ -11,6 +11,7 @@
 #include "database.h"
 #include "dxfcommon.h"
 #include "dxfreader.h"
+#include "schema.h"
 #include "state.h"
 
 #include <bitset>
@@ -1182,7 +1183,7 @@ void Loader::Entity(std::string_view name, TkEntityList* list, bool inEntitiesSe
             }
             continue;
         }
-        if (kind == TK_3DSOLID && (c == 1 || c == 3)) {
+        if (IsModelerKind(kind) && (c == 1 || c == 3)) {
             DecodeText(Value(g), utf8_, line);
             if (c == 1) {
                 if (satLine) {
@@ -1307,7 +1308,9 @@ void Loader::Entity(std::string_view name, TkEntityList* list, bool inEntitiesSe
         s.data = data.Finish();
         break;
     }
-    case TK_3DSOLID: {
+    case TK_3DSOLID:
+    case TK_BODY:
+    case TK_REGION: {
         if (satLine) {
             CodeSatText(std::string_view(sat), text_);
             if (!TkWriteTextItem(data.Open(), text_.c_str())) Raise(TkLastError());

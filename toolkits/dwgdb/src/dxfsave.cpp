@@ -279,7 +279,9 @@ void Saver::BufferField(const TkField& f, const void* base) {
         for (int32_t i = 0; i < s->fitCount; ++i) Point(11, d + 3 * static_cast<size_t>(i), 3);
         break;
     }
-    case TK_3DSOLID: {
+    case TK_3DSOLID:
+    case TK_BODY:
+    case TK_REGION: {
         const auto* s = static_cast<const Tk3dSolidBody*>(base);
         ReaderGuard r(s->data);
         if (!r.reader) return;

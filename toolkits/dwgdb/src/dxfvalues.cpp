@@ -76,3 +76,8 @@ void TkUnescapeText(const char* text, size_t length, std::string& out) {
     out.clear();
     if (text) dwgdb::dxf::DecodeText(std::string_view(text, length), false, out);
 }
+
+void TkCodeSatText(const char* text, size_t length, std::string& out) {
+    if (!text) length = 0;
+    dwgdb::dxf::CodeSatText(std::string_view(text ? text : "", length), out);
+}

@@ -289,6 +289,15 @@ const TkField kSpline[] = {
     NonZero(13, TK_FIELD_POINT3, B(TkSplineBody, endTangent), "end tangent"),
     Buffer(40, B(TkSplineBody, data), "knots, control points, fit points"),
 };
+const TkField kSolid[] = {
+    Marker("AcDbTrace"),
+    Field(10, TK_FIELD_POINT3, B(TkSolidBody, corners[0]), "first corner"),
+    Field(11, TK_FIELD_POINT3, B(TkSolidBody, corners[1]), "second corner"),
+    Field(12, TK_FIELD_POINT3, B(TkSolidBody, corners[2]), "third corner"),
+    Field(13, TK_FIELD_POINT3, B(TkSolidBody, corners[3]), "fourth corner"),
+    Optional(39, TK_FIELD_DOUBLE, B(TkSolidBody, thickness), "thickness"),
+    Extrusion(),
+};
 const TkField kSolid3d[] = {
     Marker("AcDbModelerGeometry"),
     Field(70, TK_FIELD_INT16, B(Tk3dSolidBody, version), "version", 1),
@@ -435,6 +444,9 @@ const TkSchema kEntitySchemas[] = {
     Schema(TK_POLYLINE, "POLYLINE", sizeof(TkPolylineBody), kPolyline),
     Schema(TK_VERTEX, "VERTEX", sizeof(TkVertexBody), kVertex),
     Schema(TK_3DSOLID, "3DSOLID", sizeof(Tk3dSolidBody), kSolid3d),
+    Schema(TK_BODY, "BODY", sizeof(Tk3dSolidBody), kSolid3d),
+    Schema(TK_REGION, "REGION", sizeof(Tk3dSolidBody), kSolid3d),
+    Schema(TK_SOLID, "SOLID", sizeof(TkSolidBody), kSolid),
     Schema(TK_LWPOLYLINE, "LWPOLYLINE", sizeof(TkLwPolylineBody), kLwPolyline),
     Schema(TK_OLE2FRAME, "OLE2FRAME", sizeof(TkOle2FrameBody), kOle2Frame),
     Schema(TK_DIMENSION, "DIMENSION", sizeof(TkDimensionBody), kDimension),

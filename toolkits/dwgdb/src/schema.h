@@ -17,6 +17,10 @@ void ApplyDefaults(const TkSchema& schema, void* body);
 bool DimensionWrites(const void* body, int code);
 // Whether a HATCH writes the group: a solid fill leaves out the pattern's (52, 41, 77, 78, lines).
 bool HatchWrites(const void* body, int code);
+// The kinds of the modeller's geometry, one layout: 3DSOLID, BODY and REGION.
+inline bool IsModelerKind(int kind) {
+    return kind == TK_3DSOLID || kind == TK_BODY || kind == TK_REGION;
+}
 // Names compare without regard to ASCII case.
 bool NamesEqual(const char* a, const char* b);
 

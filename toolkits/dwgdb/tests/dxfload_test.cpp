@@ -10,6 +10,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -146,6 +147,62 @@ TEST_P(DxfLoadSave, AnUnknownKindAndUnknownObjectsSurvive) {
     ASSERT_TRUE(again);
     EXPECT_EQ(dxftest::SaveBytes(again.get(), "mem:unknown-again.dxf"), saved);
     EXPECT_GE(TkHandleValue(TkHandleSeed(again.get())), 0x300u);
+}
+
+TEST_P(DxfLoadSave, SolidsBodiesAndRegionsLoadAsBodiesAndKeepTheirPlaces) {
+    // A SOLID between two lines, then a BODY and a REGION of SAT text: each file kind loads as the
+    // toolkit's body, saves the same, and each entity knows its block and neighbours.
+    const std::string file =
+        "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1015\n  0\nENDSEC\n"
+        "  0\nSECTION\n  2\nENTITIES\n"
+        "  0\nLINE\n  5\n2A\n100\nAcDbEntity\n  8\n0\n100\nAcDbLine\n 10\n0\n 20\n0\n 30\n0\n 11\n1\n 21\n0\n 31\n0\n"
+        "  0\nSOLID\n  5\n2B\n100\nAcDbEntity\n  8\n0\n100\nAcDbTrace\n 10\n1\n 20\n2\n 30\n3\n 11\n4\n 21\n2\n 31\n3\n"
+        " 12\n1\n 22\n5\n 32\n3\n 13\n4\n 23\n5\n 33\n3\n 39\n0.5\n"
+        "  0\nLINE\n  5\n2C\n100\nAcDbEntity\n  8\n0\n100\nAcDbLine\n 10\n0\n 20\n0\n 30\n0\n 11\n1\n 21\n0\n 31\n0\n"
+        "  0\nBODY\n  5\n2D\n100\nAcDbEntity\n  8\n0\n100\nAcDbModelerGeometry\n 70\n1\n  1\nmno\n"
+        "  0\nREGION\n  5\n2E\n100\nAcDbEntity\n  8\n0\n100\nAcDbModelerGeometry\n 70\n1\n  1\nmno\n  1\npqr\n"
+        "  0\nENDSEC\n  0\nEOF\n";
+    dxftest::MemoryFiles()["mem:solids.dxf"] = file;
+    Db db(TkLoadFile("mem:solids.dxf", 1, 0));
+    ASSERT_TRUE(db) << TkLastError() << " line " << TkErrorLine();
+    EXPECT_EQ(dxftest::CountsByKind(db.get()), "BODY=1 LINE=2 REGION=1 SOLID=1 ");
+    TkEntityHeader h{};
+    auto body = std::make_unique<TkEntityBody>();
+    ASSERT_TRUE(TkGetEntity(db.get(), TkMakeHandle(0x2B), &h, body.get()));
+    EXPECT_EQ(h.kind, TK_SOLID);
+    EXPECT_EQ(std::vector<double>(&body->solid.corners[0][0], &body->solid.corners[0][0] + 12),
+              (std::vector<double>{1, 2, 3, 4, 2, 3, 1, 5, 3, 4, 5, 3}));
+    EXPECT_EQ(body->solid.thickness, 0.5);
+    for (const auto& [handle, kind, items] : {std::tuple{0x2D, TK_BODY, 1}, std::tuple{0x2E, TK_REGION, 2}}) {
+        ASSERT_TRUE(TkGetEntity(db.get(), TkMakeHandle(handle), &h, body.get()));
+        EXPECT_EQ(h.kind, kind);
+        EXPECT_EQ(body->solid3d.version, 1);
+        EXPECT_EQ(TkDataBufferSize(body->solid3d.data), 5u * items); // 3 bytes and CR LF each
+    }
+    // Places: the model space's list, the ends null.
+    TkHandle model{}, block{}, previous{}, next{};
+    TkSpaceBlockHandle(db.get(), &model, 1);
+    ASSERT_TRUE(TkEntityPlace(db.get(), TkMakeHandle(0x2B), &block, &previous, &next));
+    EXPECT_EQ(TkHandleValue(block), TkHandleValue(model));
+    EXPECT_EQ(TkHandleValue(previous), 0x2Au);
+    EXPECT_EQ(TkHandleValue(next), 0x2Cu);
+    ASSERT_TRUE(TkEntityPlace(db.get(), TkMakeHandle(0x2A), nullptr, &previous, nullptr));
+    EXPECT_TRUE(TkIsNullHandle(previous));
+    ASSERT_TRUE(TkEntityPlace(db.get(), TkMakeHandle(0x2E), nullptr, nullptr, &next));
+    EXPECT_TRUE(TkIsNullHandle(next));
+    EXPECT_FALSE(TkEntityPlace(db.get(), TkMakeHandle(0x99), &block, &previous, &next));
+    EXPECT_EQ(TkLastError(), TK_ERR_HANDLE_NOT_FOUND);
+
+    const std::string saved = dxftest::SaveBytes(db.get(), "mem:solids-saved.dxf");
+    ASSERT_FALSE(saved.empty()) << TkLastError();
+    EXPECT_NE(saved.find("100\nAcDbTrace\n 10\n1\n 20\n2\n 30\n3\n 11\n4\n 21\n2\n 31\n3\n 12\n1\n 22\n5\n 32\n3\n"
+                         " 13\n4\n 23\n5\n 33\n3\n 39\n0.5\n"),
+              std::string::npos)
+        << saved;
+    EXPECT_NE(saved.find("  0\nREGION\n"), std::string::npos);
+    Db again(TkLoadFile("mem:solids-saved.dxf", 1, 0));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(dxftest::SaveBytes(again.get(), "mem:solids-again.dxf"), saved);
 }
 
 TEST_P(DxfLoadSave, AFailedCheckWritesNothingAndNamesTheRecord) {

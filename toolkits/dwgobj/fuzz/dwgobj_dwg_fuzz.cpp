@@ -1,6 +1,6 @@
-// The input as a DWG filer stream, read by each registered class's dwgInFields; what a class read it
-// writes out again, reads back into a new object and writes out the same. No crash, no block left
-// behind.
+// The input as a DWG filer stream, read by each registered class's dwgInFields (the framework's own
+// and the modules'); what a class read it writes out again, reads back into a new object and writes
+// out the same, and an entity is drawn and exploded. No crash, no block left behind.
 #include "fuzzframework.h"
 
 #include <cstring>
@@ -23,6 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (again.data().size() != out.data().size() ||
             (out.data().size() != 0 && std::memcmp(again.data().asArrayPtr(), out.data().asArrayPtr(), out.data().size()) != 0))
             gxfuzz::Finding("a record read back writes other bytes");
+        if (OdDbEntityPtr entity = OdDbEntity::cast(object.get()); !entity.isNull()) dwgobjfuzz::Exercise(entity);
     }
     return 0;
 }

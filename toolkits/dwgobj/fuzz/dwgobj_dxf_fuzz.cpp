@@ -1,7 +1,8 @@
-// The input as a DXF file, with CustomEntities loaded: loaded (every record of a registered class
-// read through its class), each object written through its class, saved, and loaded again. No
-// crash, no block left behind, memory within a small factor of the input's size, and the saved file
-// reads back with the same records read through their classes.
+// The input as a DXF file, with the build's DWG modules loaded: loaded (every record of a registered
+// class read through its class), each object written through its class, every entity of every block
+// opened (the toolkit's bodies become objects), drawn, measured and exploded, saved, and loaded again.
+// No crash, no block left behind, memory within a small factor of the input's size, and the saved
+// file reads back with the same records read through their classes.
 #include "fuzzframework.h"
 
 #include <string>
@@ -27,7 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         object->dxfOutFields(&dxf);
         OdDwgStreamFiler dwg(db.get());
         object->dwgOutFields(&dwg);
+        if (OdDbEntityPtr entity = OdDbEntity::cast(object.get()); !entity.isNull()) dwgobjfuzz::Exercise(entity);
     }
+    dwgobjfuzz::ExerciseBlocks(db.get());
     const std::string out = in + ".out.dxf";
     if (db->writeDxfFile(OdString(out.c_str())) != eOk) return 0;
     db = nullptr;

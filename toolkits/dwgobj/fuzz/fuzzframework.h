@@ -1,5 +1,5 @@
 // The framework as the fuzz targets run it: the ledger on, the framework started and the DWG modules
-// of the build loaded through the dynamic linker, once per process.
+// of the build (CustomEntities, DrxGroup) loaded through the dynamic linker, once per process.
 #pragma once
 
 #include "dwgobj/dwgobj.h"
@@ -13,7 +13,8 @@ namespace dwgobjfuzz {
 inline void Start() {
     static const bool started = [] {
         if (!odrxSetLedger(true) || odInitialize() != eOk) std::abort();
-        if (odrxDynamicLinker()->loadModule(OdString(u"CustomEntities.drx"), true).isNull()) std::abort();
+        for (const char16_t* module : {u"CustomEntities.drx", u"DrxGroup.drx"})
+            if (odrxDynamicLinker()->loadModule(OdString(module), true).isNull()) std::abort();
         return true;
     }();
     (void)started;
@@ -28,6 +29,36 @@ inline std::vector<OdRxClass*> ObjectClasses() {
         if (c->constructor() && c->isDerivedFrom(OdDbObject::desc())) classes.push_back(c);
     }
     return classes;
+}
+
+// What an entity does with what it read: drawn, measured and exploded (the parts drawn too).
+inline void Exercise(const OdDbEntityPtr& entity) {
+    try {
+        OdGiExtentsDraw draw;
+        draw.draw(entity.get());
+        OdGeExtents3d box;
+        entity->getGeomExtents(box);
+        OdRxObjectPtrArray parts;
+        if (entity->explode(parts) == eOk)
+            for (const OdRxObjectPtr& part : parts) draw.draw(OdDbEntity::cast(part.get()).get());
+    } catch (const OdError&) {
+        // A refusal is an answer.
+    }
+}
+
+// Every entity of every block record, opened (the toolkit's bodies become objects) and exercised.
+inline void ExerciseBlocks(OdDbDatabase* db) {
+    TkDatabase* tk = db->toolkitDatabase();
+    std::vector<OdDbObjectId> blocks;
+    TkBlockRecord record;
+    TkRewindBlockRecords(tk);
+    while (TkNextBlockRecord(tk, &record)) blocks.push_back(db->getOdDbObjectId(TkHandleValue(record.handle), true));
+    for (const OdDbObjectId& id : blocks) {
+        OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::cast(id.openObject().get());
+        if (block.isNull()) continue;
+        for (OdDbObjectIteratorPtr it = block->newIterator(); !it->done(); it->step())
+            if (OdDbEntityPtr entity = it->entity(); !entity.isNull()) Exercise(entity);
+    }
 }
 
 // Every block the input took went back.

@@ -3,6 +3,7 @@
 #include "dwgobj/database.h"
 
 #include "dbstub.h"
+#include "dwgobj/dbblock.h"
 #include "dwgobj/dbentity.h"
 #include "dwgobj/dwgfiler.h"
 #include "dwgobj/dwgobj.h"
@@ -20,9 +21,18 @@ namespace {
 
 int g_lastToolkitError = 0;
 
-enum class RecordKind : OdUInt8 { Object, Entity };
-
 } // namespace
+
+namespace dwgobj {
+
+// What a record of the framework is in the toolkit: a tag list among the objects or in a block, an
+// entity of one of the toolkit's bodies, or a block record or the block table (kept by the toolkit
+// itself).
+enum class RecordKind : OdUInt8 { Object, Entity, Native, Block };
+
+} // namespace dwgobj
+
+using dwgobj::RecordKind;
 
 namespace dwgobj {
 
@@ -32,11 +42,14 @@ bool RecordExists(TkDatabase* db, OdUInt64 handle) {
     TkObject object;
     TkBlockRecord block;
     if (TkGetObject(db, h, &object) || TkGetBlockRecord(db, h, &block)) return true;
-    TkEntityHeader header;
-    auto body = std::make_unique<TkEntityBody>();
-    if (TkGetEntity(db, h, &header, body.get())) return true;
+    if (TkEntityPlace(db, h, nullptr, nullptr, nullptr)) return true;
     TkTableRecord record;
-    return TkGetTableRecord(db, h, &record) != 0;
+    if (TkGetTableRecord(db, h, &record)) return true;
+    // The tables themselves.
+    if (h == TkBlockTableHandle(db)) return true;
+    for (int table = 0; table < TK_TABLE_COUNT; ++table)
+        if (h == TkTableHandle(db, static_cast<TkTable>(table))) return true;
+    return false;
 }
 
 } // namespace dwgobj
@@ -51,11 +64,14 @@ struct OdDbDatabase::Impl {
     struct UndoStep {
         OdDbStub* stub;
         OdBinaryData data;
+        bool erased;
     };
 
     std::deque<OdDbStub> stubs;
     TkHandleMap index;  // handle -> 1 + position in stubs
     std::vector<Record> records;
+    std::vector<OdDbStub*> natives;  // entities of the toolkit's bodies with their objects
+    std::unordered_map<OdUInt64, OdUInt64> blockEnds;  // a named block's ENDBLK (0: none)
     std::vector<UndoStep> steps;
     std::vector<size_t> marks;
     bool undoDisabled = false;
@@ -177,9 +193,7 @@ OdDbDatabasePtr OdDbDatabase::readDxfFile(const OdString& path, OdResult* result
             object = OdDbObject::cast(rxClass->create().get());
             if (object.isNull() || object->isDBRO()) throw OdError(eNotThatKindOfClass);
             // Resident and open for writing while it reads (no undo while loading).
-            object->addRef();
-            stub->object = object.get();
-            object->m_stub = stub;
+            db->attach(stub, object.get(), static_cast<int>(kind));
             object->m_openMode = OdDb::kForWrite;
             object->m_undoRecorded = true;
             r = filer.openForRead(tags);
@@ -199,10 +213,7 @@ OdDbDatabasePtr OdDbDatabase::readDxfFile(const OdString& path, OdResult* result
             object->setKeptGroups(std::move(kept));
         } else if (stub->object) {
             // The record stays as the toolkit read it.
-            stub->object = nullptr;
-            object->m_stub = nullptr;
-            object->m_openMode = OdDb::kNotOpen;
-            object->release();
+            db->detach(stub);
         }
         db->m_impl->records.push_back(Impl::Record{stub, rxClass, r, kind});
     };
@@ -212,7 +223,7 @@ OdDbDatabasePtr OdDbDatabase::readDxfFile(const OdString& path, OdResult* result
     while (TkNextObject(tk, &record))
         if (OdRxClass* c = classes.Find(record.dxfName)) read(c, record.handle, record.tags, RecordKind::Object);
     TkEntityHeader header;
-    auto body = std::make_unique<TkEntityBody>();
+    auto body = std::make_unique_for_overwrite<TkEntityBody>();
     TkBlockRecord block;
     TkRewindBlockRecords(tk);
     while (TkNextBlockRecord(tk, &block)) {
@@ -226,7 +237,114 @@ OdDbDatabasePtr OdDbDatabase::readDxfFile(const OdString& path, OdResult* result
     return db;
 }
 
+// ---- objects of records ---------------------------------------------------------------------------------
+
+void OdDbDatabase::attach(OdDbStub* stub, OdDbObject* object, int kind) {
+    object->addRef();
+    stub->object = object;
+    stub->tried = true;
+    object->m_stub = stub;
+    object->m_openMode = OdDb::kNotOpen;
+    object->m_undoRecorded = false;
+    if (static_cast<RecordKind>(kind) == RecordKind::Native) m_impl->natives.push_back(stub);
+}
+
+void OdDbDatabase::detach(OdDbStub* stub) {
+    OdDbObject* object = stub->object;
+    if (!object) return;
+    stub->object = nullptr;
+    object->m_stub = nullptr;
+    object->m_openMode = OdDb::kNotOpen;
+    object->release();
+}
+
+bool OdDbDatabase::materialize(OdDbStub* stub) {
+    if (stub->object) return true;
+    if (stub->tried || stub->gone || !m_tk) return false;
+    stub->tried = true;
+    const TkHandle handle = TkMakeHandle(stub->handle);
+    TkEntityHeader header;
+    auto body = std::make_unique_for_overwrite<TkEntityBody>();
+    if (TkGetEntity(m_tk, handle, &header, body.get())) {
+        // Tag lists are read by their classes when the drawing loads; only the toolkit's bodies here,
+        // by the framework's own classes.
+        const TkSchema* schema = header.kind == TK_OTHER ? nullptr : TkEntitySchema(header.kind);
+        OdRxClass* c = schema && schema->dxfName ? odrxClassByDxfName(OdString(schema->dxfName, kCodePageAnsi1252)) : nullptr;
+        if (!c || !c->isBuiltIn() || !c->constructor()) return false;
+        OdDbEntityPtr entity = OdDbEntity::cast(c->create().get());
+        if (entity.isNull()) return false;
+        attach(stub, entity.get(), static_cast<int>(RecordKind::Native));
+        TkHandle block{};
+        TkEntityPlace(m_tk, handle, &block, nullptr, nullptr);
+        entity->m_owner = getOdDbObjectId(TkHandleValue(block), true);
+        OdResult r = eNotApplicable;
+        try {
+            r = entity->readToolkitRecord(m_tk, header, *body);
+        } catch (const OdError& e) {
+            r = e.code();
+        }
+        if (r != eOk) {
+            m_impl->natives.pop_back();
+            detach(stub);
+            return false;
+        }
+        return true;
+    }
+    TkBlockRecord block;
+    if (TkGetBlockRecord(m_tk, handle, &block)) {
+        OdDbBlockTableRecordPtr record = OdDbBlockTableRecord::createObject();
+        attach(stub, record.get(), static_cast<int>(RecordKind::Block));
+        record->m_owner = getBlockTableId();
+        return true;
+    }
+    if (handle == TkBlockTableHandle(m_tk)) {
+        OdDbBlockTablePtr table = OdDbBlockTable::createObject();
+        attach(stub, table.get(), static_cast<int>(RecordKind::Block));
+        return true;
+    }
+    return false;
+}
+
+OdDbObjectId OdDbDatabase::getBlockTableId() {
+    return getOdDbObjectId(TkHandleValue(TkBlockTableHandle(m_tk)), true);
+}
+
+OdDbObjectId OdDbDatabase::getModelSpaceId() {
+    TkHandle h{};
+    TkSpaceBlockHandle(m_tk, &h, 1);
+    return getOdDbObjectId(TkHandleValue(h), true);
+}
+
+OdDbObjectId OdDbDatabase::getPaperSpaceId() {
+    TkHandle h{};
+    TkSpaceBlockHandle(m_tk, &h, 0);
+    return getOdDbObjectId(TkHandleValue(h), true);
+}
+
 // ---- adding -------------------------------------------------------------------------------------------
+
+namespace {
+
+// A new block record with its BLOCK and ENDBLK; false with the toolkit's error.
+bool AddBlock(TkDatabase* tk, TkBlockRecord& record, const OdGePoint3d& origin) {
+    if (!TkAddBlockRecord(tk, &record)) return false;
+    auto body = std::make_unique<TkEntityBody>();
+    for (int kind : {TK_BLOCK, TK_ENDBLK}) {
+        TkEntityHeader header{};
+        header.kind = static_cast<int16_t>(kind);
+        if (!TkEntityDefaults(tk, &header, body.get())) return false;
+        if (kind == TK_BLOCK) {
+            std::snprintf(body->block.name, sizeof body->block.name, "%s", record.name);
+            body->block.base[0] = origin.x;
+            body->block.base[1] = origin.y;
+            body->block.base[2] = origin.z;
+        }
+        if (!TkAddEntity(tk, record.entities, &header, body.get())) return false;
+    }
+    return true;
+}
+
+} // namespace
 
 OdDbObjectId OdDbDatabase::addOdDbObject(OdDbObject* object, const OdDbObjectId& ownerId, const OdDbHandle& handle) {
     if (!object || object->isDBRO()) throw OdError(eInvalidInput);
@@ -234,25 +352,77 @@ OdDbObjectId OdDbDatabase::addOdDbObject(OdDbObject* object, const OdDbObjectId&
     if (!rxClass || rxClass->dxfName().isEmpty()) throw OdError(eInvalidInput);
     if (!handle.isNull() && (getOdDbObjectId(handle).stub() || dwgobj::RecordExists(m_tk, handle)))
         throw OdError(eHandleInUse);
-    const std::string dxfName = rxClass->dxfName().toAnsi();
-    TkDataBuffer* tags = TkNewDataBuffer(256);
-    if (!tags) throw OdError(eOutOfMemory);
-    TkHandle added = TkMakeHandle(handle);
+    auto resident = [&](const TkHandle& added, RecordKind kind, const OdDbObjectId& owner) {
+        OdDbStub* stub = getOdDbObjectId(TkHandleValue(added), true).stub();
+        attach(stub, object, static_cast<int>(kind));
+        object->m_owner = owner;
+        object->m_openMode = OdDb::kForWrite;
+        object->m_undoRecorded = true;  // a new object has nothing to restore
+        if (kind == RecordKind::Object || kind == RecordKind::Entity)
+            m_impl->records.push_back(Impl::Record{stub, rxClass, eOk, kind});
+        return OdDbObjectId(stub);
+    };
+
+    if (auto* block = dynamic_cast<OdDbBlockTableRecord*>(object)) {
+        TkBlockRecord record;
+        TkBlockRecordDefaults(&record);
+        const std::string name = block->m_name.toAnsi();
+        TkHandle existing{};
+        if (name.size() >= sizeof record.name || !TkIsValidName(name.c_str()) ||
+            TkFindBlockRecord(m_tk, name.c_str(), &existing))
+            throw OdError(eInvalidInput);
+        std::snprintf(record.name, sizeof record.name, "%s", name.c_str());
+        record.handle = TkMakeHandle(handle);
+        if (!AddBlock(m_tk, record, block->m_origin)) {
+            g_lastToolkitError = TkLastError();
+            throw OdError(eOutOfMemory);
+        }
+        return resident(record.handle, RecordKind::Block, getBlockTableId());
+    }
+
     const bool entity = object->isKindOf(OdDbEntity::desc());
-    OdDbObjectId owner = ownerId;
-    int done = 0;
-    if (entity) {
-        // A new entity of another kind: in the owner's block, else in model space.
+    OdDbObject* ownerObject = ownerId.stub() && materialize(ownerId.stub()) ? ownerId.stub()->object : nullptr;
+    const bool ownedByEntity = entity && ownerObject && ownerObject->isKindOf(OdDbEntity::desc());
+    if (entity && !ownedByEntity) {
+        // In the owner's block, else in model space; in a named block before its ENDBLK.
         TkBlockRecord block{};
         TkHandle space{};
         if (ownerId.isNull() || !TkGetBlockRecord(m_tk, TkMakeHandle(ownerId.getHandle()), &block))
-            if (!TkSpaceBlockHandle(m_tk, &space, 1) || !TkGetBlockRecord(m_tk, space, &block)) {
-                TkFreeDataBuffer(tags);
+            if (!TkSpaceBlockHandle(m_tk, &space, 1) || !TkGetBlockRecord(m_tk, space, &block))
                 throw OdError(eInvalidInput);
+        OdDbToolkitPlace place{m_tk, block.entities, TkHandle{}, false};
+        if (TkHandle model{}, paper{}; !(TkSpaceBlockHandle(m_tk, &model, 1) && block.handle == model) &&
+                                       !(TkSpaceBlockHandle(m_tk, &paper, 0) && block.handle == paper)) {
+            auto [at, fresh] = m_impl->blockEnds.try_emplace(TkHandleValue(block.handle), 0);
+            if (fresh) {
+                TkEntityHeader h;
+                auto body = std::make_unique_for_overwrite<TkEntityBody>();
+                TkRewindEntities(m_tk, block.entities);
+                while (TkNextEntity(m_tk, block.entities, &h, body.get()))
+                    if (h.kind == TK_ENDBLK) at->second = TkHandleValue(h.handle);
             }
+            if (at->second) TkEntityPlace(m_tk, TkMakeHandle(at->second), nullptr, &place.after, nullptr);
+        }
+        const OdDbObjectId owner = getOdDbObjectId(TkHandleValue(block.handle), true);
+        auto* e = static_cast<OdDbEntity*>(object);
+        if (e->toolkitKind() != TK_OTHER) {
+            TkEntityHeader header{};
+            header.handle = TkMakeHandle(handle);
+            const OdUInt8 mode = object->m_openMode;
+            object->m_openMode = OdDb::kForRead;
+            const OdResult r = e->writeToolkitRecord(place, header);
+            object->m_openMode = mode;
+            if (r != eOk) {
+                g_lastToolkitError = TkLastError();
+                throw OdError(r);
+            }
+            return resident(header.handle, RecordKind::Native, owner);
+        }
+        TkDataBuffer* tags = TkNewDataBuffer(256);
+        if (!tags) throw OdError(eOutOfMemory);
         TkEntityHeader header{};
         header.kind = TK_OTHER;
-        header.handle = added;
+        header.handle = TkMakeHandle(handle);
         header.color = 256;
         header.lineTypeScale = 1.0;
         header.lineWeight = -1;
@@ -260,34 +430,29 @@ OdDbObjectId OdDbDatabase::addOdDbObject(OdDbObject* object, const OdDbObjectId&
         TkFindTableRecord(m_tk, TK_TABLE_LAYER, "0", &header.layer);
         TkFindTableRecord(m_tk, TK_TABLE_LTYPE, "ByLayer", &header.lineType);
         auto body = std::make_unique<TkEntityBody>();
-        std::snprintf(body->other.dxfName, sizeof body->other.dxfName, "%s", dxfName.c_str());
+        std::snprintf(body->other.dxfName, sizeof body->other.dxfName, "%s", rxClass->dxfName().toAnsi().c_str());
         body->other.tags = tags;
-        done = TkAddEntity(m_tk, block.entities, &header, body.get());
-        added = header.handle;
-        // Its owner is the block it went into.
-        owner = getOdDbObjectId(TkHandleValue(block.handle), true);
-    } else {
-        TkObject record{};
-        record.handle = added;
-        std::snprintf(record.dxfName, sizeof record.dxfName, "%s", dxfName.c_str());
-        record.tags = tags;
-        done = TkAddObject(m_tk, &record);
-        added = record.handle;
+        if (!place.put(header, body.get())) {
+            g_lastToolkitError = TkLastError();
+            TkFreeDataBuffer(tags);
+            throw OdError(eOutOfMemory);
+        }
+        return resident(header.handle, RecordKind::Entity, owner);
     }
-    if (!done) {
+
+    // An object, or an entity owned by an entity: a tag list among the objects.
+    TkDataBuffer* tags = TkNewDataBuffer(256);
+    if (!tags) throw OdError(eOutOfMemory);
+    TkObject record{};
+    record.handle = TkMakeHandle(handle);
+    std::snprintf(record.dxfName, sizeof record.dxfName, "%s", rxClass->dxfName().toAnsi().c_str());
+    record.tags = tags;
+    if (!TkAddObject(m_tk, &record)) {
         g_lastToolkitError = TkLastError();
         TkFreeDataBuffer(tags);
         throw OdError(eOutOfMemory);
     }
-    OdDbStub* stub = getOdDbObjectId(TkHandleValue(added), true).stub();
-    object->addRef();
-    stub->object = object;
-    object->m_stub = stub;
-    object->m_owner = owner;
-    object->m_openMode = OdDb::kForWrite;
-    object->m_undoRecorded = true;  // a new object has nothing to restore
-    m_impl->records.push_back(Impl::Record{stub, rxClass, eOk, entity ? RecordKind::Entity : RecordKind::Object});
-    return OdDbObjectId(stub);
+    return resident(record.handle, RecordKind::Object, ownerId);
 }
 
 // ---- saving -------------------------------------------------------------------------------------------
@@ -295,10 +460,24 @@ OdDbObjectId OdDbDatabase::addOdDbObject(OdDbObject* object, const OdDbObjectId&
 OdResult OdDbDatabase::writeDxfFile(const OdString& path) {
     OdDxfTagFiler filer(this);
     TkEntityHeader header;
-    auto body = std::make_unique<TkEntityBody>();
-    for (const Impl::Record& r : m_impl->records) {
+    auto body = std::make_unique_for_overwrite<TkEntityBody>();
+    auto fail = [](TkDataBuffer* tags = nullptr) {
+        g_lastToolkitError = TkLastError();
+        if (tags) TkFreeDataBuffer(tags);
+        return eFileError;
+    };
+    for (Impl::Record& r : m_impl->records) {
         OdDbObject* object = r.stub->object;
         if (!object || r.result != eOk) continue;
+        const TkHandle handle = TkMakeHandle(r.stub->handle);
+        if (object->m_erased) {
+            // An erased object's record goes, and so does the object.
+            if (r.kind == RecordKind::Object) TkDeleteObject(m_tk, handle);
+            else TkDeleteEntity(m_tk, nullptr, handle);
+            r.stub->gone = true;
+            detach(r.stub);
+            continue;
+        }
         filer.clear();
         const OdUInt8 mode = object->m_openMode;
         if (mode == OdDb::kNotOpen) object->m_openMode = OdDb::kForRead;
@@ -317,7 +496,6 @@ OdResult OdDbDatabase::writeDxfFile(const OdString& path) {
         TkDataWriter* writer = tags ? TkOpenDataBuffer(tags) : nullptr;
         const bool written = writer && filer.writeTo(writer);
         if (writer) TkCloseDataBuffer(writer);
-        const TkHandle handle = TkMakeHandle(r.stub->handle);
         int done = 0;
         if (written && r.kind == RecordKind::Object) {
             TkObject record;
@@ -329,12 +507,31 @@ OdResult OdDbDatabase::writeDxfFile(const OdString& path) {
             body->other.tags = tags;
             done = TkReplaceEntity(m_tk, &header, body.get());
         }
-        if (!done) {
-            g_lastToolkitError = TkLastError();
-            if (tags) TkFreeDataBuffer(tags);
-            return eFileError;
-        }
+        if (!done) return fail(tags);
     }
+    // Entities of the toolkit's bodies: the changed ones into their records, the erased ones out.
+    size_t kept = 0;
+    for (OdDbStub* stub : m_impl->natives) {
+        auto* entity = static_cast<OdDbEntity*>(stub->object);
+        if (!entity) continue;
+        if (entity->m_erased) {
+            if (!entity->removeToolkitRecords(m_tk, TkMakeHandle(stub->handle))) return fail();
+            stub->gone = true;
+            detach(stub);
+            continue;
+        }
+        m_impl->natives[kept++] = stub;
+        if (!entity->m_modified) continue;
+        TkEntityHeader record{};
+        record.handle = TkMakeHandle(stub->handle);
+        OdDbToolkitPlace place{m_tk, nullptr, TkHandle{}, true};
+        const OdUInt8 mode = entity->m_openMode;
+        entity->m_openMode = OdDb::kForRead;
+        const OdResult r = entity->writeToolkitRecord(place, record);
+        entity->m_openMode = mode;
+        if (r != eOk) return fail();
+    }
+    m_impl->natives.resize(kept);
     // A CLASS record for each class a module registered.
     OdRxDictionaryPtr dictionary = odrxClassDictionary();
     for (OdUInt32 i = 0; dictionary && i < dictionary->numEntries(); ++i) {
@@ -346,15 +543,9 @@ OdResult OdDbDatabase::writeDxfFile(const OdString& path) {
         std::snprintf(record.appName, sizeof record.appName, "%s", c->appName().toAnsi().c_str());
         record.proxyFlags = static_cast<int32_t>(c->proxyFlags());
         record.isEntity = c->isDerivedFrom(OdDbEntity::desc()) ? 1 : 0;
-        if (!TkAddClass(m_tk, &record)) {
-            g_lastToolkitError = TkLastError();
-            return eFileError;
-        }
+        if (!TkAddClass(m_tk, &record)) return fail();
     }
-    if (!TkSaveFile(m_tk, path.toUtf8().c_str(), 1, 7, 1, 12, 1, 1)) {
-        g_lastToolkitError = TkLastError();
-        return eFileError;
-    }
+    if (!TkSaveFile(m_tk, path.toUtf8().c_str(), 1, 7, 1, 12, 1, 1)) return fail();
     return eOk;
 }
 
@@ -365,7 +556,7 @@ void OdDbDatabase::recordUndo(OdDbObject* object) {
     OdDwgStreamFiler filer(this);
     object->dwgOutFields(&filer);
     OdBinaryData data(filer.data());
-    m_impl->steps.push_back(Impl::UndoStep{object->m_stub, std::move(data)});
+    m_impl->steps.push_back(Impl::UndoStep{object->m_stub, std::move(data), object->m_erased});
 }
 
 void OdDbDatabase::startUndoRecord() {
@@ -391,6 +582,7 @@ void OdDbDatabase::undo() {
         const OdResult r = object->dwgInFields(&filer);
         object->m_openMode = mode;
         object->m_modified = true;
+        object->m_erased = step.erased;
         if (r != eOk) {
             m_impl->undoing = false;
             m_impl->steps.resize(start);

@@ -22,7 +22,8 @@ const OdDbObjectId OdDbObjectId::kNull;
 
 bool OdDbObjectId::isValid() const {
     if (!m_stub) return false;
-    return m_stub->object || dwgobj::RecordExists(m_stub->database->toolkitDatabase(), m_stub->handle);
+    if (m_stub->object) return true;
+    return !m_stub->gone && dwgobj::RecordExists(m_stub->database->toolkitDatabase(), m_stub->handle);
 }
 
 OdDbHandle OdDbObjectId::getHandle() const {
@@ -33,9 +34,11 @@ OdDbDatabase* OdDbObjectId::database() const {
     return m_stub ? m_stub->database : nullptr;
 }
 
-OdDbObjectPtr OdDbObjectId::openObject(OdDb::OpenMode mode) const {
-    if (!m_stub || !m_stub->object) return OdDbObjectPtr();
+OdDbObjectPtr OdDbObjectId::openObject(OdDb::OpenMode mode, bool openErasedOne) const {
+    if (!m_stub) return OdDbObjectPtr();
+    if (!m_stub->object && !m_stub->database->materialize(m_stub)) return OdDbObjectPtr();
     OdDbObject* object = m_stub->object;
+    if (object->m_erased && !openErasedOne) return OdDbObjectPtr();
     if (mode == OdDb::kForWrite) {
         if (object->m_openMode != OdDb::kForWrite) {
             object->m_openMode = OdDb::kForWrite;
@@ -47,11 +50,15 @@ OdDbObjectPtr OdDbObjectId::openObject(OdDb::OpenMode mode) const {
     return OdDbObjectPtr(object);
 }
 
-OdDbObjectPtr OdDbObjectId::safeOpenObject(OdDb::OpenMode mode) const {
+OdDbObjectPtr OdDbObjectId::safeOpenObject(OdDb::OpenMode mode, bool openErasedOne) const {
     if (!m_stub) throw OdError(eNullObjectId);
-    OdDbObjectPtr object = openObject(mode);
-    if (object.isNull()) throw OdError(eNotApplicable);
+    OdDbObjectPtr object = openObject(mode, openErasedOne);
+    if (object.isNull()) throw OdError(isErased() ? eWasErased : eNotApplicable);
     return object;
+}
+
+bool OdDbObjectId::isErased() const {
+    return m_stub && m_stub->object && m_stub->object->m_erased;
 }
 
 // ---- OdDbObject ---------------------------------------------------------------------------------------
@@ -79,7 +86,8 @@ void OdDbObject::closeObject() {
 void OdDbObject::copyFrom(const OdRxObject* other) {
     const OdDbObject* source = other && other->isA() == isA() ? static_cast<const OdDbObject*>(other) : nullptr;
     if (!source) throw OdError_NotThatKindOfClass(other ? other->isA() : nullptr, isA());
-    OdDwgStreamFiler filer(database());
+    // Ids in the data belong to the source's drawing when this object has none.
+    OdDwgStreamFiler filer(database() ? database() : source->database());
     source->dwgOutFields(&filer);
     filer.rewind();
     if (OdResult r = dwgInFields(&filer); r != eOk) throw OdError(r);
@@ -155,6 +163,12 @@ void OdDbObject::upgradeOpen() {
 
 void OdDbObject::downgradeOpen() {
     if (m_stub && m_openMode == OdDb::kForWrite) m_openMode = OdDb::kForRead;
+}
+
+void OdDbObject::erase(bool erasing) {
+    if (m_erased == erasing) return;
+    assertWriteEnabled();
+    m_erased = erasing;
 }
 
 void OdDbObject::assertReadEnabled() const {

@@ -303,7 +303,7 @@ void OdDxfTagFiler::wrBinaryChunk(int code, const OdUInt8* bytes, OdUInt32 size)
     static const char kHex[] = "0123456789ABCDEF";
     constexpr OdUInt32 kChunk = 127;
     char text[2 * kChunk];
-    if (size == 0) append(code, text, 0);
+    if (size == 0) append(code, "", 0);
     for (OdUInt32 start = 0; start < size; start += kChunk) {
         const OdUInt32 n = std::min(kChunk, size - start);
         for (OdUInt32 i = 0; i < n; ++i) {

@@ -3,6 +3,11 @@
 
 #include "framework.h"
 
+#include "dwgobj/dbblock.h"
+#include "dwgobj/dbcurves.h"
+#include "dwgobj/dbhatch.h"
+#include "dwgobj/dbmodeler.h"
+
 #include <dlfcn.h>
 
 #include <cstdio>
@@ -79,6 +84,19 @@ const BuiltIn kBuiltIns[] = {
     {&OdDbObject::rxInit, &OdDbObject::rxUninit},
     {&OdDbEntity::rxInit, &OdDbEntity::rxUninit},
     {&OdDbPoint::rxInit, &OdDbPoint::rxUninit},
+    {&OdDbLine::rxInit, &OdDbLine::rxUninit},
+    {&OdDbSolid::rxInit, &OdDbSolid::rxUninit},
+    {&OdDbPolyline::rxInit, &OdDbPolyline::rxUninit},
+    {&OdDb3dPolylineVertex::rxInit, &OdDb3dPolylineVertex::rxUninit},
+    {&OdDb3dPolyline::rxInit, &OdDb3dPolyline::rxUninit},
+    {&OdDbHatch::rxInit, &OdDbHatch::rxUninit},
+    {&OdDbBlockReference::rxInit, &OdDbBlockReference::rxUninit},
+    {&OdDb3dSolid::rxInit, &OdDb3dSolid::rxUninit},
+    {&OdDbBody::rxInit, &OdDbBody::rxUninit},
+    {&OdDbRegion::rxInit, &OdDbRegion::rxUninit},
+    {&OdDbObjectIterator::rxInit, &OdDbObjectIterator::rxUninit},
+    {&OdDbBlockTableRecord::rxInit, &OdDbBlockTableRecord::rxUninit},
+    {&OdDbBlockTable::rxInit, &OdDbBlockTable::rxUninit},
 };
 
 } // namespace

@@ -75,8 +75,11 @@ OdRxModulePtr OdRxDynamicLinker::loadModule(const OdString& moduleFileName, bool
         }
     const HMODULE library = LoadLibraryA(key.c_str());
     if (!library) return fail(eModuleNotFound);
-    auto version = reinterpret_cast<OdRxGetApiVersionFn>(GetProcAddress(library, "odrxGetAPIVersion"));
-    auto create = reinterpret_cast<OdRxCreateModuleObjectFn>(GetProcAddress(library, "odrxCreateModuleObject"));
+    // Through void* so that the cast between function types is not diagnosed.
+    auto version =
+        reinterpret_cast<OdRxGetApiVersionFn>(reinterpret_cast<void*>(GetProcAddress(library, "odrxGetAPIVersion")));
+    auto create = reinterpret_cast<OdRxCreateModuleObjectFn>(
+        reinterpret_cast<void*>(GetProcAddress(library, "odrxCreateModuleObject")));
     if (!version || !create) {
         FreeLibrary(library);
         return fail(eNotAModule);

@@ -290,8 +290,9 @@ TEST_F(DwgObj, EntitiesFileTheToolkitsHeaderAndPointSchemas) {
                                                         "230 -1", "50 90"}));
     OdDwgRecordingFiler dwg;
     point->dwgOutFields(&dwg);
+    // The header, then the colour of its own (none: 0), then the point's body.
     EXPECT_EQ(dwg.calls(), (std::vector<std::string>{"String Walls", "String ByLayer", "Int16 3", "Int16 -1",
-                                                      "Double 1", "Int8 0", "Point3d 1 2 3", "Double 0",
+                                                      "Double 1", "Int8 0", "Int32 0", "Point3d 1 2 3", "Double 0",
                                                       "Vector3d 0 0 -1", "Double 1.5707963267948966"}));
     OdDwgStreamFiler stream;
     point->dwgOutFields(&stream);

@@ -155,7 +155,7 @@ Error BR2ADWrapper::ApplyElementHeader(Dgn8::IDPElement* element, TkEntityHeader
         // A level whose layer cannot be made leaves the entity on the layer the header holds.
         if (GetLayerHandle(level.Get(), &layer) == br2::kSuccess) header->layer = layer;
     }
-    header->color = static_cast<int16_t>(TranslateColor(display->GetColor()));
+    ApplyColor(display->GetColor(), *header);
     if (display->GetFlags() & Dgn8::IDPDisplayHeader::kFlagInvisible) header->invisible = 1;
     const int32_t weight = display->GetWeight();
     if (weight == -1 || weight == -2) {

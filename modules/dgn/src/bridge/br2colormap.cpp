@@ -93,7 +93,10 @@ void BR2ColorMap::BuildColorMap(uint32_t count, const uint8_t* table) {
     if (!table) count = 0;
     for (uint32_t i = 0; i < kColors; ++i) {
         const uint8_t* entry = i < count ? table + 4 * i : g_defaultTable.data() + 4 * i;
-        m_map[i] = (entry[3] & kUnusable) ? 0 : NearestPaletteIndex(entry[0], entry[1], entry[2]);
+        const bool usable = (entry[3] & kUnusable) == 0;
+        m_map[i] = usable ? NearestPaletteIndex(entry[0], entry[1], entry[2]) : 0;
+        m_trueColors[i] =
+            usable ? TK_TRUE_COLOR | uint32_t{entry[0]} << 16 | uint32_t{entry[1]} << 8 | entry[2] : 0;
     }
 }
 
@@ -101,4 +104,13 @@ int BR2ColorMap::TranslateColor(int32_t color) const {
     if (color >= 0 && color < kColors) return m_map[color];
     if (color == -1 || color == -2) return kByLayer;
     return kByBlock;
+}
+
+uint32_t BR2ColorMap::TrueColor(int32_t color) const {
+    return color >= 0 && color < kColors ? m_trueColors[color] : 0;
+}
+
+void BR2ColorMap::ApplyColor(int32_t color, TkEntityHeader& header) const {
+    header.color = static_cast<int16_t>(TranslateColor(color));
+    header.trueColor = TrueColor(color);
 }

@@ -1,8 +1,12 @@
 // DGN colour index -> DWG colour index: for each of the 256 DGN colours the DWG palette entry
-// nearest to it, built from the built-in default DGN colour table or from a design file's own.
+// nearest to it, built from the built-in default DGN colour table or from a design file's own. The
+// table's own colours go beside the index as the entity's true colour, so that a reader of the
+// database finds the design's exact colour again.
 #pragma once
 
 #include <cstdint>
+
+struct TkEntityHeader;
 
 class BR2ColorMap {
 public:
@@ -18,10 +22,16 @@ public:
     void BuildColorMap(uint32_t count, const uint8_t* table);
     // 0-255: the map's entry; -1 (by level) and -2 (by cell): 256 (BYLAYER); any other: 0 (BYBLOCK).
     int TranslateColor(int32_t color) const;
+    // The table's colour of a DGN colour 0-255 as a true colour (TK_TRUE_COLOR | 0x00RRGGBB); 0 for
+    // an unusable entry and for any other value.
+    uint32_t TrueColor(int32_t color) const;
+    // The entity's colour index and true colour from a DGN colour value.
+    void ApplyColor(int32_t color, TkEntityHeader& header) const;
 
     // The built-in default DGN colour table, 4 bytes per entry.
     static const uint8_t* DefaultColorTable();
 
 private:
     int m_map[kColors];
+    uint32_t m_trueColors[kColors];
 };

@@ -552,7 +552,7 @@ Error BR2Hatch::ConvertFill(Dgn8::IDPElement* element) {
     TkEntityHeader header;
     TkEntityBody body;
     if (Error code = StartHatch(element, header, body); code != br2::kSuccess) return code;
-    header.color = static_cast<int16_t>(m_wrapper.TranslateColor(fill->GetFillColor()));
+    m_wrapper.ApplyColor(fill->GetFillColor(), header);
     std::strcpy(body.hatch.pattern, "_U");
     body.hatch.solid = 1;
     if (Error code = WriteBoundary(element); code != br2::kSuccess) return code;
@@ -591,8 +591,7 @@ Error BR2Hatch::ConvertHatch(Dgn8::IDPElement* element) {
     h.doubled = 0;
     h.pixelSize = 0;
     const uint32_t flags = hatch->GetHatchFlags();
-    if (flags & Dgn8::IDPHatch::kOwnColor)
-        header.color = static_cast<int16_t>(m_wrapper.TranslateColor(hatch->GetHatchColor()));
+    if (flags & Dgn8::IDPHatch::kOwnColor) m_wrapper.ApplyColor(hatch->GetHatchColor(), header);
     if (Error code = WriteBoundary(element); code != br2::kSuccess) return code;
 
     // The pattern's origin: the element's own, moved by the hatch's offset.

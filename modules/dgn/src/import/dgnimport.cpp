@@ -5,6 +5,8 @@
 #include "import/dgntoolkit.h"
 #include "import/readfailure.h"
 
+#include "v7/isfftables.h"
+
 #include "bridge/br2functions.h"
 
 #include "dbutil/dbapiadd.h"
@@ -19,6 +21,7 @@
 #include <modeler3d.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -80,9 +83,16 @@ uint8_t COdaTuner::GetFontSubstitute(int font, Dgn8::IDPString** name) {
     // Only mapped numbers are answered: the others keep the bridge's own substitutes.
     if (!m_importer || !name) return 0;
     const CString mapped = LookupMappedString(GetDgnImportSettings().fonts, font);
-    if (mapped.IsEmpty()) return 0;
+    if (mapped.IsEmpty()) {
+        // The bridge then writes the number's texts in the toolkit's default style, whose font is
+        // "txt": that font stands for the number in a copy, unless another number shares it.
+        m_importer->NoteDesignFont(font, "txt");
+        return 0;
+    }
     *name = Dgn8::IDPString::CreateA(mapped);
-    return *name ? 1 : 0;
+    if (!*name) return 0;
+    m_importer->NoteDesignFont(font, mapped);
+    return 1;
 }
 
 uint8_t COdaTuner::GetTextNodeMode(int* value) {
@@ -116,6 +126,15 @@ void CDgnImport::LoadSettings() {
     GetDefaultTextFont(textFont, GetDrawing());
     LoadDgnImportSettings(GetIniFileName(), textFont, GetDgnImportSettings());
     CDgnPatternNames::Get().SetFormat(LoadFilterString(6));
+}
+
+void CDgnImport::NoteDesignFont(int number, const CString& name) {
+    for (auto& [font, kept] : m_designFonts)
+        if (font.CompareNoCase(name) == 0) {
+            if (kept != number) kept = -1;
+            return;
+        }
+    m_designFonts.emplace_back(name, number);
 }
 
 CString CDgnImport::GetFontName(int number) const {
@@ -166,8 +185,31 @@ bool CDgnImport::OpenAndConvert(TkDatabase** database, COLORREF& background, boo
             background = model2->GetBackgroundColor();
             hasBackground = true;
         }
+        KeepDesignColours(model.Get(), background);
     }
     return success;
+}
+
+void CDgnImport::KeepDesignColours(Dgn8::IDPModel* model, COLORREF background) {
+    using namespace Dgn8;
+    m_designColours.clear();
+    IDPFileObject* rawFile = nullptr;
+    if (model->GetFileObject(&rawFile) != 0 || !rawFile) return;
+    Ref<IDPFileObject> file(rawFile);
+    IDPColorTable* rawTable = nullptr;
+    if (file->GetColorTable(&rawTable) != 0 || !rawTable) return;
+    Ref<IDPColorTable> table(rawTable);
+    // Entries the table lacks are the default table's, as the bridge takes them.
+    const uint32_t count = std::min<uint32_t>(table->GetCount(), DGN_PALETTE_SIZE);
+    std::vector<uint8_t> entries(4 * size_t{count});
+    if (count > 0 && table->GetEntries(count, entries.data()) != 0) return;
+    const LOGPALETTE& defaults = GetDefaultDgnColorTable();
+    for (uint32_t i = 0; i < DGN_PALETTE_SIZE; ++i) {
+        const PALETTEENTRY& d = defaults.palPalEntry[i];
+        const uint8_t* e = i < count ? &entries[4 * size_t{i}] : nullptr;
+        m_designColours.push_back(e ? RGB(e[0], e[1], e[2]) : RGB(d.peRed, d.peGreen, d.peBlue));
+    }
+    m_designBackground = background & 0xFFFFFF;
 }
 
 void CDgnImport::SetBackgrounds(COLORREF colour) {
@@ -182,15 +224,18 @@ void CDgnImport::KeepDesignUnit() {
     if (IsMergeImport() || !variables) return;
     CIsffStream in;
     if (m_path.IsEmpty() || !in.Open(m_path)) return;
-    CDgnLoader header;
+    auto header = std::make_unique<CDgnLoader>();
     try {
-        header.Load(in, TRUE);
+        header->Load(in, TRUE);
     } catch (CExceptionKvw* e) {
         e->Delete(); // no V7 design file: no unit to keep
         return;
     }
-    const CIsffSettings* settings = header.GetSettings();
+    const CIsffSettings* settings = header->GetSettings();
     if (!settings) return;
+    m_designHeader = std::move(header);
+    m_design3D = in.Is3D();
+    m_designUor = in.GetUorFactor();
     CString name = settings->GetMasterUnitName();
     name.Trim();
     if (name.IsEmpty()) return;
@@ -210,6 +255,16 @@ void CDgnImport::KeepDesignUnit() {
     }
 }
 
+void CDgnImport::StoreDesign() {
+    CIsffSettings* settings = m_designHeader ? m_designHeader->GetSettings() : nullptr;
+    if (!settings) return;
+    std::vector<std::pair<CString, int>> fonts;
+    for (const auto& font : m_designFonts)
+        if (font.second >= 0) fonts.push_back(font);
+    StoreDesignHeader(DrawingGetModelRoot(GetDrawing()), *settings, m_design3D, m_designUor, m_designColours,
+                      m_designBackground, fonts);
+}
+
 int CDgnImport::ReadDesign() {
     CODKV translator;
     if (const int error = DgnToolkitAcquire()) throw new CExceptionKvw(error);
@@ -227,6 +282,7 @@ int CDgnImport::ReadDesign() {
             if (hasBackground) SetBackgrounds(background);
             result = translator.Read(m_path, database, GetDrawing(), GetApp(), 10);
             BR2FreeDatabase(&database);
+            if (result >= 0) StoreDesign();
         }
     } catch (...) {
         if (database) TkCloseDatabase(database);

@@ -19,6 +19,7 @@
 
 #include <list>
 #include <memory>
+#include <utility>
 #include <vector>
 
 struct TkDatabase;
@@ -76,6 +77,9 @@ public:
     const CString& GetFolder() const { return m_folder; }
     // Whether the DGN library's V8 reader refused the file as a V8 design it cannot read.
     bool V8Refused() const { return m_v8Refused; }
+    // A font name a DGN font number became: the design's number of that font, unless another number
+    // became the same name (in any case).
+    void NoteDesignFont(int number, const CString& name);
     // Whether the DGN library opened the file as a design (its road may still have failed after).
     bool DesignOpened() const { return m_designOpened; }
 
@@ -150,8 +154,13 @@ private:
     bool OpenAndConvert(TkDatabase** database, COLORREF& background, bool& hasBackground);
     void SetBackgrounds(COLORREF colour);
     // The master unit of a V7 design as the drawing's unit (not for a merge): the graphics are in
-    // master units.
+    // master units. The design-file header read for it is kept for StoreDesign.
     void KeepDesignUnit();
+    // The colour table and background the DGN library gives the model.
+    void KeepDesignColours(Dgn8::IDPModel* model, COLORREF background);
+    // After the graphics of a V7 design: its header, colour table and fonts in the drawing, where a
+    // V7 export of the drawing finds them again.
+    void StoreDesign();
 
     // The reader's steps.
     void MakeViews();
@@ -198,6 +207,15 @@ private:
     std::unique_ptr<CAssocTargets> m_targets;
     bool m_holdsToolkit = false;
     bool m_v8Refused = false;
+    // What StoreDesign keeps: the design-file header (read without its elements), the stream's
+    // dimension and units when it was read, the colour table (entries 0-254) with the background,
+    // and the fonts of the design's numbers (-1: a name of several numbers).
+    std::unique_ptr<CDgnLoader> m_designHeader;
+    int m_design3D = 0;
+    double m_designUor = 1.0;
+    std::vector<COLORREF> m_designColours;
+    COLORREF m_designBackground = 0;
+    std::vector<std::pair<CString, int>> m_designFonts;
     bool m_designOpened = false;
 
     // The own reader's state: the cursors of the open lists (the last is the current one), the
@@ -212,6 +230,13 @@ private:
     // One raster row as the bitmap takes it, reused from row to row.
     std::vector<BYTE> m_rasterRow;
 };
+
+// A holder graphic under `root` that keeps a design-file header for a V7 export of the drawing: the
+// settings (written in the dimension and units given), the colour table when `colours` holds its 255
+// entries, and then each font name with the DGN font number it stands for.
+void StoreDesignHeader(GraphicStruct* root, CIsffSettings& settings, int is3D, double uorFactor,
+                       const std::vector<COLORREF>& colours, COLORREF background,
+                       const std::vector<std::pair<CString, int>>& fonts);
 
 // The last units of resolution per master unit of an importer that loaded a design-file header
 // (1.0 until one did).

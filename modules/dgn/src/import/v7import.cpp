@@ -279,16 +279,27 @@ int CDgnImport::ReadElement(CCommonGr*& object) {
 int CDgnImport::ConvertHeaderRecord(CRecHeader&, CCommonGr*&) {
     CIsffSettings* settings = GetSettings();
     if (!settings) return 0;
+    std::vector<COLORREF> colours;
+    if (HasColorTable())
+        for (int i = 0; i < DGN_PALETTE_SIZE; ++i)
+            colours.push_back(GetPalette().GetColor(i));
+    StoreDesignHeader(GetTargetRoot(), *settings, m_stream.Is3D(), m_stream.GetUorFactor(), colours,
+                      GetBackgroundColor(), {});
+    return 0;
+}
+
+void StoreDesignHeader(GraphicStruct* root, CIsffSettings& settings, int is3D, double uorFactor,
+                       const std::vector<COLORREF>& colours, COLORREF background,
+                       const std::vector<std::pair<CString, int>>& fonts) {
     CIsffOutStream out;
     out.OpenMemory();
-    out.Set3D(m_stream.Is3D());
-    out.SetUorFactor(m_stream.GetUorFactor());
-    out.WriteSettings(*settings);
-    if (HasColorTable()) {
-        CIsffColorMap map(GetBackgroundColor());
+    out.Set3D(is3D);
+    out.SetUorFactor(uorFactor);
+    out.WriteSettings(settings);
+    if (colours.size() == DGN_PALETTE_SIZE) {
+        CIsffColorMap map(background);
         out.WriteColorMap(map);
-        for (int i = 0; i < DGN_PALETTE_SIZE; ++i) {
-            const COLORREF colour = GetPalette().GetColor(i);
+        for (const COLORREF colour : colours) {
             out.WriteByte(GetRValue(colour));
             out.WriteByte(GetGValue(colour));
             out.WriteByte(GetBValue(colour));
@@ -305,9 +316,12 @@ int CDgnImport::ConvertHeaderRecord(CRecHeader&, CCommonGr*&) {
     holder.AddString("DGN_Import");
     holder.AddInt32(size);
     holder.AddBinary(bytes, size);
+    for (const auto& [name, number] : fonts) {
+        holder.AddString(name);
+        holder.AddInt32(number);
+    }
     GraphicSetUnlimited(holder.GetGraphic(), 1);
-    GraphicAdd(GetTargetRoot(), holder.GetGraphic());
-    return 0;
+    GraphicAdd(root, holder.GetGraphic());
 }
 
 // ---- symbology ----------------------------------------------------------------------------------

@@ -202,7 +202,11 @@ int CDgnExport::GetLineWeight(double penWidth) {
 }
 
 int CDgnExport::GetFontNumber(const char* fontName) {
-    const int number = m_fonts.Find(fontName ? fontName : "");
+    // A font that a DGN import made of one of the design's font numbers takes that number back. Font
+    // names are the host's, which match in any case: the design's are kept in lower case.
+    CString designName(fontName ? fontName : "");
+    int number = m_designFonts.Find(designName.MakeLower());
+    if (number < 0) number = m_fonts.Find(fontName ? fontName : "");
     return number < 0 || number > 255 ? m_defaultFont : number;
 }
 
@@ -221,8 +225,9 @@ void CDgnExport::EndExport() {
     Flush();
 }
 
-BYTE* CDgnExport::ReadStoredHeader(GraphicStruct* root, int is3D, int& length) {
+BYTE* CDgnExport::ReadStoredHeader(GraphicStruct* root, int is3D, int& length, bool& sameDimension) {
     length = 0;
+    sameDimension = false;
     BYTE* block = nullptr;
     HostPosition position = 0;
     for (GraphicStruct* child = GraphicFirst(root, &position, 0, GRAPHIC_CHILD_NORMAL); child;
@@ -243,13 +248,21 @@ BYTE* CDgnExport::ReadStoredHeader(GraphicStruct* root, int is3D, int& length) {
             const int want = std::min(CEedGraphic::kMaxChunk, n - at);
             whole = eed.NextEntry() && eed.GetGroup() == CEedGraphic::kBinary && eed.ReadBinary(block + at, want) == want;
         }
-        // A header of the other dimension is no header of this file (bit 7 of the first word).
-        if (whole && n >= 2 && ((block[0] >> 7) & 1) != (is3D ? 1 : 0)) whole = false;
         if (!whole) {
             DBAPIDisposeEx(block);
             block = nullptr;
-        } else {
-            length = n;
+            break;
+        }
+        length = n;
+        // A header of the other dimension is no header of this file (bit 7 of the first word); its
+        // colour table still is the design's.
+        sameDimension = n < 2 || ((block[0] >> 7) & 1) == (is3D ? 1 : 0);
+        // The fonts the design's font numbers became follow the header: name, number.
+        while (eed.NextEntry() && eed.GetGroup() == CEedGraphic::kString) {
+            CString name = eed.GetString();
+            name.MakeLower();
+            if (!eed.NextEntry() || eed.GetGroup() != CEedGraphic::kInt32) break;
+            m_designFonts.Insert(name, eed.ReadInt32());
         }
         break;
     }
@@ -267,12 +280,13 @@ void CDgnExport::WriteDesignHeader(int is3D) {
     seed.Load(seedIn);
 
     CIsffStream storedIn(meter);
-    CDgnLoader header(meter);
+    CDgnLoader stored(meter), none(meter);
     int length = 0;
-    if (BYTE* block = ReadStoredHeader(root, is3D, length)) {
+    bool sameDimension = false;
+    if (BYTE* block = ReadStoredHeader(root, is3D, length, sameDimension)) {
         try {
             storedIn.OpenBuffer(block, static_cast<size_t>(length));
-            header.Load(storedIn);
+            stored.Load(storedIn);
         } catch (...) {
             DBAPIDisposeEx(block);
             throw;
@@ -281,6 +295,8 @@ void CDgnExport::WriteDesignHeader(int is3D) {
         m_backgroundColor = 0;
         CopyPalette(m_exportPalette, m_defaultPalette, m_defaultPalette.GetColorCount());
     }
+    // A stored header of the other dimension gives the file its colours, not its elements.
+    CDgnLoader& header = sameDimension ? stored : none;
 
     // The stored header's elements, then the seed's of a type and level it lacks.
     CIsffNodeList& merged = header.GetElements();
@@ -293,10 +309,10 @@ void CDgnExport::WriteDesignHeader(int is3D) {
         it = next;
     }
 
-    if (header.HasColorTable()) {
-        m_backgroundColor = header.GetBackgroundColor();
-        CopyPalette(m_defaultPalette, header.GetPalette(), header.GetPalette().GetColorCount());
-        CopyPalette(m_exportPalette, header.GetPalette(), header.GetPalette().GetColorCount());
+    if (stored.HasColorTable()) {
+        m_backgroundColor = stored.GetBackgroundColor();
+        CopyPalette(m_defaultPalette, stored.GetPalette(), stored.GetPalette().GetColorCount());
+        CopyPalette(m_exportPalette, stored.GetPalette(), stored.GetPalette().GetColorCount());
     }
 
     auto* settings = merged.empty() ? nullptr : dynamic_cast<CIsffSettings*>(merged.front().GetElement());
@@ -311,7 +327,7 @@ void CDgnExport::WriteDesignHeader(int is3D) {
     // Readers subtract the global origin from every coordinate; the writer's are absolute.
     settings->m_globalOrigin = DPoint3();
     SetUnits(*settings, root);
-    SetViews(*settings, header, root, is3D);
+    SetViews(*settings, header, seed.GetSettings(), root, is3D);
     // A stored header measured in other units may hold values beyond this file's coordinates.
     FitSettingsPoint(settings->m_auxView.m_origin, is3D);
     FitSettingsPoint(settings->m_auxView.m_delta, is3D);
@@ -371,7 +387,8 @@ void CDgnExport::FitSettingsPoint(DPoint3& p, int is3D) const {
         p.z = 0;
 }
 
-void CDgnExport::SetViews(CIsffSettings& settings, CDgnLoader& header, GraphicStruct* root, int is3D) {
+void CDgnExport::SetViews(CIsffSettings& settings, CDgnLoader& header, const CIsffSettings* seed,
+                          GraphicStruct* root, int is3D) {
     TableStruct* views = GetViewTable();
     HostPosition cursor = 0;
     TableEntry entry = TableEntryFirst(views, &cursor);
@@ -390,6 +407,12 @@ void CDgnExport::SetViews(CIsffSettings& settings, CDgnLoader& header, GraphicSt
         // Corners that are no coordinates of this file (extents not valid, or beyond its range) leave
         // the view where the seed has it.
         auto place = [&](const ExtentsStruct* e, const CHMatrix& matrix) {
+            if (seed && &seed->GetViewInfo(v) != &view) {
+                // Not where a stored header has it: that view of the design would come back as one
+                // the drawing does not have.
+                view.m_origin = seed->GetViewInfo(v).m_origin;
+                view.m_delta = seed->GetViewInfo(v).m_delta;
+            }
             if (!e || ExtentsGetDirty(e) != 0) return;
             CVertex low(ExtentsGetX1(e), ExtentsGetY1(e), ExtentsGetZ1(e));
             CVertex high(ExtentsGetX2(e), ExtentsGetY2(e), ExtentsGetZ2(e));

@@ -90,7 +90,8 @@ public:
     int GetLineStyleNumber(const char* name);
     int GetLineWeight(double penWidth);
     int GetLevelNumber(const char* layerName) { return m_levels.GetLevel(layerName); }
-    // The font map's number, or the default font number for a font without one.
+    // The number of a font that a DGN import made of the design's font number (kept with the
+    // imported header), else the font map's, else the default font number.
     int GetFontNumber(const char* fontName);
     const CString& GetGroupCellName(const char* name) { return m_groupNames.GetUniqueName(name); }
     const CString& GetBlockCellName(const char* name) { return m_blockNames.GetUniqueName(name); }
@@ -158,11 +159,16 @@ private:
     // A 2D file takes only dimensions without a frame of their own (3D files take every one).
     bool FrameFits(const CParserContext& context);
     void WriteDimension(CIsffDimension& element);
-    // The stored header block of an import under the root (null when none); `length` its bytes.
-    BYTE* ReadStoredHeader(GraphicStruct* root, int is3D, int& length);
+    // The stored header block of an import under the root (null when none); `length` its bytes,
+    // `sameDimension` whether it is a header of a file of this dimension. The fonts stored after it
+    // go into the design's font map.
+    BYTE* ReadStoredHeader(GraphicStruct* root, int is3D, int& length, bool& sameDimension);
     // Units of resolution from the largest coordinate of the root and of the blocks.
     void SetUnits(CIsffSettings& settings, GraphicStruct* root);
-    void SetViews(CIsffSettings& settings, CDgnLoader& header, GraphicStruct* root, int is3D);
+    // The eight views from the space's viewports; a view a viewport turns on without a placement of
+    // its own stays where `seed` (the seed's header) has it.
+    void SetViews(CIsffSettings& settings, CDgnLoader& header, const CIsffSettings* seed, GraphicStruct* root,
+                  int is3D);
     // Whether a point is a coordinate of this file (every value within 32 bits at its units).
     bool Fits(const DPoint3& p, int is3D) const;
     void FitSettingsPoint(DPoint3& p, int is3D) const;
@@ -176,6 +182,9 @@ private:
     COLORREF m_backgroundColor;
     int m_is3D = 0;
     CFontNumberMap m_fonts;
+    // Fonts that a DGN import made of the design's font numbers (names in lower case), with those
+    // numbers.
+    CFontNumberMap m_designFonts;
     int m_defaultFont = 0;
     CMap<CString, LPCSTR, int, int> m_lineStyles;
     CArray<long, long> m_cellPositions;

@@ -1,4 +1,5 @@
-// The colour map (nearest palette entries of the default and a file's table, the special values)
+// The colour map (nearest palette entries of the default and a file's table, the special values, the
+// table's colours as true colours)
 // and the object map (pages, repeated ids, 64-bit keys, a page that cannot be had).
 #include "bridge/br2colormap.h"
 #include "bridge/br2errors.h"
@@ -40,6 +41,21 @@ TEST(BridgeColorMap, AFilesTableReplacesTheDefaultAndAShortTableIsCompletedFromI
     EXPECT_EQ(map.TranslateColor(6), 30);
     EXPECT_EQ(map.TranslateColor(31), 132);
     EXPECT_EQ(map.TranslateColor(255), 0);
+    // Beside the index, the table's own colour as the entity's true colour: none for a flagged entry
+    // and for the special values.
+    const struct {
+        int dgn;
+        uint32_t trueColor;
+    } exact[] = {{0, TK_TRUE_COLOR | 0xFF0000}, {1, 0},  {2, TK_TRUE_COLOR | 0xFFFFFF},
+                 {6, TK_TRUE_COLOR | 0xFF7F00}, {-1, 0}, {256, 0}};
+    for (const auto& c : exact) {
+        TkEntityHeader header{};
+        header.color = 77;
+        header.trueColor = 0x12345678;
+        map.ApplyColor(c.dgn, header);
+        EXPECT_EQ(header.color, map.TranslateColor(c.dgn)) << c.dgn;
+        EXPECT_EQ(header.trueColor, c.trueColor) << c.dgn;
+    }
     // A count above 256 reads 256 entries.
     std::vector<uint8_t> large(4 * 300, 0);
     for (size_t i = 0; i < 300; ++i)

@@ -52,9 +52,15 @@ Bytes ColorTable(COLORREF background) {
 
 enum class Damage { None, Interrupted, Short };
 
-// Stores a header under the space root as an import leaves it: "DGN_Import", the byte count and
-// chunks of 127 bytes.
-void StoreHeader(GraphicStruct* root, const Bytes& bytes, Damage damage = Damage::None) {
+struct StoredFont {
+    const char* name;
+    int number;
+};
+
+// Stores a header under the space root as an import leaves it: "DGN_Import", the byte count, chunks
+// of 127 bytes, and the fonts the design's font numbers became (name, number).
+void StoreHeader(GraphicStruct* root, const Bytes& bytes, Damage damage = Damage::None,
+                 std::initializer_list<StoredFont> fonts = {}) {
     CEedGraphic holder;
     holder.CreateHolder();
     holder.AddString("DGN_Import");
@@ -64,6 +70,10 @@ void StoreHeader(GraphicStruct* root, const Bytes& bytes, Damage damage = Damage
         int n = static_cast<int>(std::min<size_t>(127, bytes.size() - at));
         if (at + 127 >= bytes.size() && damage == Damage::Short) n -= 1;
         holder.AddBinary(bytes.data() + at, n);
+    }
+    for (const StoredFont& font : fonts) {
+        holder.AddString(font.name);
+        holder.AddInt32(font.number);
     }
     GraphicAdd(root, holder.GetGraphic());
 }
@@ -245,8 +255,16 @@ protected:
 TEST_F(StoredHeaderTest, AStoredHeaderWinsOverTheSeed) {
     const Bytes header = Header3D();
     ASSERT_GT(header.size(), 1000u) << "the sample seed_3d.dgn is missing";
-    StoreHeader(Model(), header);
+    // The fonts after it: a font the host lacks and one it has take the design's numbers back; a
+    // number beyond a font number is none.
+    StoreHeader(Model(), header, Damage::None, {{"romans.shx", 3}, {"Courier New", 23}, {"Txt", 300}});
     Line(Model(), {CVertex(0, 0, 0), CVertex(10, 5, 3)}, Pen("0", static_cast<int>(RGB(30, 245, 70))));
+    const struct {
+        const char* font;
+        int number;
+    } texts[] = {{"romans.shx", 3}, {"Courier New", 23}, {"Txt", 0}, {"Arial", 0}};
+    for (const auto& t : texts)
+        Text(Model(), CVertex(1, 1, 0), "Abc", 1, 0, 2049, t.font);
     ReadBack r = WriteRead();
     ASSERT_NE(r.Settings(), nullptr);
     // Its colours, its units' names kept apart from the drawing's, and no global origin.
@@ -258,12 +276,16 @@ TEST_F(StoredHeaderTest, AStoredHeaderWinsOverTheSeed) {
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(static_cast<CDispHeader*>(lines[0])->GetColor(), 10);
     EXPECT_NEAR(static_cast<CIsffLine*>(lines[0])->GetEndPoint().GetZ(), 3, 1e-3);
+    const auto written = r.OfType(17);
+    ASSERT_EQ(written.size(), std::size(texts));
+    for (size_t i = 0; i < std::size(texts); ++i)
+        EXPECT_EQ(static_cast<CIsffText*>(written[i])->GetFontNumber(), texts[i].number) << texts[i].font;
 
     // GDAL shows the stored table's colour, and coordinates without the sample's global origin.
     REQUIRE_OGRINFO();
     ogrinfo::Listing listing = ogrinfo::Run(File("out.dgn"));
     EXPECT_EQ(listing.errors.find("ERROR"), std::string::npos) << listing.errors;
-    ASSERT_EQ(listing.features.size(), 1u) << listing.output;
+    ASSERT_EQ(listing.features.size(), 1 + std::size(texts)) << listing.output;
     EXPECT_NE(listing.features[0].style.find("c:#1ef546"), std::string::npos) << listing.features[0].style;
     const std::vector<double> n = listing.features[0].Numbers();
     ASSERT_EQ(n.size(), 6u) << listing.features[0].geometry;
@@ -299,6 +321,8 @@ TEST_F(StoredHeaderTest, A2DHeaderWhoseViewDepthsDoNotFitIsWrittenAtDepth0) {
     ASSERT_EQ(r.OfType(3).size(), 1u);
 }
 
+// A damaged header is dropped whole; one of the other dimension (a 2D design's, in a drawing whose
+// model space is written) gives the file its colour table and background, not its elements.
 TEST_F(StoredHeaderTest, DamagedOrForeignHeadersAreDropped) {
     const LOGPALETTE& defaults = kDefaultDgnColorTable;
     const COLORREF default10 = RGB(defaults.palPalEntry[10].peRed, defaults.palPalEntry[10].peGreen,
@@ -316,8 +340,10 @@ TEST_F(StoredHeaderTest, DamagedOrForeignHeadersAreDropped) {
         StoreHeader(Model(), header, c.damage);
         Line(Model(), {CVertex(0, 0, 0), CVertex(10, 5, 3)});
         ReadBack r = WriteRead();
-        EXPECT_NE(r.loader->GetBackgroundColor(), RGB(1, 2, 3));
-        EXPECT_EQ(r.loader->GetPalette().GetColor(10), default10);
+        ASSERT_NE(r.Settings(), nullptr);
+        EXPECT_EQ(r.in->Is3D(), 1);
+        EXPECT_EQ(r.loader->GetBackgroundColor() == RGB(1, 2, 3), c.other2D);
+        EXPECT_EQ(r.loader->GetPalette().GetColor(10), c.other2D ? RGB(30, 245, 70) : default10);
     }
 }
 

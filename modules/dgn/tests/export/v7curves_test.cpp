@@ -58,11 +58,12 @@ protected:
         DrawingStruct* d = HostDrawingNew(app_);
         drawings_.push_back(d);
         EXPECT_EQ(module_->Read(path.c_str(), 0, 0, d, app_, nullptr, 0), 1) << path;
+        // The graphics, without the holder of a V7 design's header.
         std::vector<GraphicStruct*> out;
         HostPosition pos = 0;
         GraphicStruct* root = DrawingGetModelRoot(d);
         for (GraphicStruct* g = GraphicFirst(root, &pos); g; g = GraphicNext(root, &pos))
-            out.push_back(g);
+            if (GraphicRecKind(g) != GRAPHIC_KIND_EED) out.push_back(g);
         return out;
     }
     std::vector<HostCurve> Curves(const std::vector<GraphicStruct*>& graphics) const {

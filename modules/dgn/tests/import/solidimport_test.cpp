@@ -49,7 +49,9 @@ TEST_F(SolidImport, WithoutTheModellerTheSampleSolidsBecomeBlocks) {
     ASSERT_EQ(Read(sample), 1);
     const std::vector<GraphicStruct*> inserts = ModelGraphics(GRAPHIC_KIND_INSERT);
     EXPECT_EQ(inserts.size(), 2u);
-    EXPECT_EQ(ModelGraphics().size(), 2u);
+    // Beside them only the holder of the design's header.
+    EXPECT_EQ(ModelGraphics(GRAPHIC_KIND_EED).size(), 1u);
+    EXPECT_EQ(ModelGraphics().size(), 3u);
     std::vector<std::string> solids;
     for (const std::string& name : BlockNames())
         if (name.rfind("Solid(", 0) == 0) solids.push_back(name);
@@ -61,8 +63,9 @@ TEST_F(SolidImport, WithoutTheModellerTheSampleSolidsBecomeBlocks) {
     d_ = HostDrawingNew(app_);
     HostSet3DModelerAvailable(true);
     ASSERT_EQ(Read(sample), 1);
-    const std::vector<GraphicStruct*> bodies = ModelGraphics();
+    const std::vector<GraphicStruct*> bodies = ModelGraphics(GRAPHIC_KIND_CUSTOM);
     ASSERT_EQ(bodies.size(), 2u);
+    EXPECT_EQ(ModelGraphics().size(), 3u);
     ExtentsStruct* box = ExtentsNewEx();
     for (GraphicStruct* g : bodies) {
         EXPECT_EQ(GraphicRecRegenID(g), RegenMethodFromName(app_, "KVW60ACISSOLID"));

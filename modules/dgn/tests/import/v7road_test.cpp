@@ -1,12 +1,14 @@
 // V7 design files as a user meets them, through gxhost: `info --dump` of each sample against its
 // golden dump (DGNREAD, the DGN library's V7 reader, the bridge and the host's DWG translator), the
 // conversions to OBJ, IGES and STL, a V8 file refused, and a V7 copy that GDAL reads with the same
-// geometry and colours. A missing ogrinfo skips locally and fails under CI=true.
+// geometry, colours and fonts. A missing ogrinfo skips locally and fails under CI=true.
 #include "boundedrun.h"
 #include "commandtest.h"
 #include "dgntest.h"
 #include "peer/ogrinfo.h"
 #include "v7records.h"
+
+#include "v7/isfftables.h"
 
 #include <gtest/gtest.h>
 
@@ -19,9 +21,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace v7road_test {
@@ -55,6 +60,16 @@ protected:
         unsetenv("GX_HOME");
     }
     std::string Path(const char* name) const { return (dir_ / name).string(); }
+    // Writes `bytes` as the design file `design` and has gxhost copy it to `copy`: the copy's exit
+    // status, with its output in `out`.
+    int Copy(const std::vector<unsigned char>& bytes, const std::string& design, const std::string& copy,
+             std::string& out) const {
+        std::ofstream(design, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        int status = -1;
+        out = Gxhost("convert '" + design + "' '" + copy + "'", status);
+        return status;
+    }
     std::filesystem::path dir_;
 };
 
@@ -145,15 +160,47 @@ double TextSize(const ogrinfo::Feature& f) {
     return std::fabs(std::atof(f.StyleValue("LABEL", "s").c_str()));
 }
 
+// The colour GDAL shows a feature in, through the file's colour table: a text's, else its outline's,
+// else its fill's.
+std::string ShownColour(const ogrinfo::Feature& f) {
+    for (const auto& [tool, key] : {std::pair{"LABEL", "c"}, std::pair{"PEN", "c"}, std::pair{"BRUSH", "fc"}})
+        if (std::string colour = f.StyleValue(tool, key); !colour.empty()) return colour;
+    return "";
+}
+
+// The colours a reader of the design file numbers 0-254: the file's colour table, else the default
+// one; none when the file cannot be read.
+std::vector<COLORREF> ColourTable(const std::string& path) {
+    std::vector<COLORREF> colours;
+    CIsffStream in;
+    if (!in.Open(path.c_str())) return colours;
+    CDgnLoader loader;
+    try {
+        loader.Load(in);
+    } catch (CExceptionKvw* e) {
+        e->Delete();
+        return colours;
+    }
+    const LOGPALETTE& defaults = kDefaultDgnColorTable;
+    for (int i = 0; i < DGN_PALETTE_SIZE; ++i) {
+        const PALETTEENTRY& d = defaults.palPalEntry[i];
+        colours.push_back(loader.HasColorTable() ? loader.GetPalette().GetColor(i)
+                                                 : RGB(d.peRed, d.peGreen, d.peBlue));
+    }
+    return colours;
+}
+
 // Each sample copied DGN -> DGN by gxhost and both read by GDAL: every feature of the sample is in
-// the copy on the same level. A line, line string, shape, arc, ellipse or text comes back as a feature
-// of its type with the same points, within the resolution of both files (a text: its string, its
-// size, its angle, and its point within two thousandths of its size, where the writer puts the
-// glyphs' baseline start); each point of a complex chain or shape, or of a solid, lies on a feature of
-// the copy (they come back as their components, faces and fills). No point of the copy lies outside
-// the box of the sample's points (a fill stays on its shape's outline). A copy of a 2D sample is 3D,
-// its points at z 0.
-TEST_F(V7Road, ADgnCopyKeepsTypesLevelsTextSizesAndCoordinates) {
+// the copy on the same level, in the same colour index and in the colour GDAL shows for it, and the
+// copy's colour table is the sample's (the default table for a sample without one). A line, line
+// string, shape, arc, ellipse or text comes back as a feature of its type with the same points,
+// within the resolution of both files (a text: its string, its font, its size, its angle, and its
+// point within two thousandths of its size, where the writer puts the glyphs' baseline start); each
+// point of a complex chain or shape, or of a solid, lies on a feature of the copy in its colours
+// (they come back as their components, faces and fills). A 2D shape may come back as a line string that closes on its first point: the road
+// keeps no closed flag of a 2D shape. No point of the copy lies outside the box of the sample's
+// points (a fill stays on its shape's outline). A copy of a 2D sample is 3D, its points at z 0.
+TEST_F(V7Road, ADgnCopyKeepsTypesLevelsColoursFontsTextSizesAndCoordinates) {
     REQUIRE_OGRINFO();
     const struct {
         const char* name;
@@ -171,6 +218,9 @@ TEST_F(V7Road, ADgnCopyKeepsTypesLevelsTextSizesAndCoordinates) {
         const ogrinfo::Listing written = ogrinfo::Run(copy);
         EXPECT_EQ(original.features.size(), sample.features);
         EXPECT_EQ(written.errors.find("ERROR"), std::string::npos) << written.errors;
+        const std::vector<COLORREF> table = ColourTable(Sample(sample.name));
+        ASSERT_EQ(table.size(), size_t{DGN_PALETTE_SIZE});
+        EXPECT_EQ(ColourTable(copy), table);
         const double resolution = 1 / dgntest::DesignUor(Sample(sample.name)) + 1 / dgntest::DesignUor(copy) + 1e-9;
         std::array<double, 3> low{INFINITY, INFINITY, INFINITY}, high{-INFINITY, -INFINITY, -INFINITY};
         for (const ogrinfo::Feature& f : original.features)
@@ -191,41 +241,52 @@ TEST_F(V7Road, ADgnCopyKeepsTypesLevelsTextSizesAndCoordinates) {
         for (const ogrinfo::Feature& f : original.features) {
             const int type = f.Int("Type");
             const int level = f.Int("Level");
+            const int colour = f.Int("ColorIndex");
+            const std::string shown = ShownColour(f);
             const auto want = PointLists(f.geometry);
-            SCOPED_TRACE("type " + std::to_string(type) + " level " + std::to_string(level) + " " + f.geometry);
+            SCOPED_TRACE("type " + std::to_string(type) + " level " + std::to_string(level) + " colour " +
+                         std::to_string(colour) + " " + shown + " " + f.geometry);
             if (want.empty()) continue;
             if (type == 12 || type == 14 || type == 18 || type == 19) {
                 for (const auto& list : want)
                     for (const auto& p : list) {
-                        const bool on = std::any_of(written.features.begin(), written.features.end(), [&](const auto& g) {
-                            if (g.Int("Level") != level) return false;
-                            const auto lists = PointLists(g.geometry);
-                            return std::any_of(lists.begin(), lists.end(),
-                                               [&](const auto& l) { return ToPolyline(p, l) <= resolution; });
-                        });
+                        const bool on =
+                            std::any_of(written.features.begin(), written.features.end(), [&](const auto& g) {
+                                if (g.Int("Level") != level || g.Int("ColorIndex") != colour ||
+                                    ShownColour(g) != shown)
+                                    return false;
+                                const auto lists = PointLists(g.geometry);
+                                return std::any_of(lists.begin(), lists.end(), [&](const auto& l) {
+                                    return ToPolyline(p, l) <= resolution;
+                                });
+                            });
                         EXPECT_TRUE(on) << p[0] << " " << p[1] << " " << p[2];
                     }
                 continue;
             }
             double tolerance = resolution;
             if (type == 17) tolerance += 2e-3 * TextSize(f);
-            const bool found = std::any_of(written.features.begin(), written.features.end(), [&](const auto& g) {
-                if (g.Int("Type") != type || g.Int("Level") != level) return false;
-                if (type == 17 &&
-                    (g.StyleValue("LABEL", "t") != f.StyleValue("LABEL", "t") ||
-                     std::fabs(TextSize(g) - TextSize(f)) > 1e-3 * TextSize(f) ||
-                     std::fabs(std::atof(g.StyleValue("LABEL", "a").c_str()) -
-                               std::atof(f.StyleValue("LABEL", "a").c_str())) > 1e-3))
-                    return false;
-                const auto got = PointLists(g.geometry);
-                if (got.size() != want.size()) return false;
-                for (size_t i = 0; i < want.size(); ++i) {
-                    if (got[i].size() != want[i].size()) return false;
-                    for (size_t k = 0; k < want[i].size(); ++k)
-                        if (Distance(want[i][k], got[i][k]) > tolerance) return false;
-                }
-                return true;
-            });
+            const bool found =
+                std::any_of(written.features.begin(), written.features.end(), [&](const auto& g) {
+                    const int gotType = g.Int("Type");
+                    if ((gotType != type && !(type == 6 && gotType == 4)) || g.Int("Level") != level ||
+                        g.Int("ColorIndex") != colour || ShownColour(g) != shown)
+                        return false;
+                    if (type == 17 && (g.StyleValue("LABEL", "t") != f.StyleValue("LABEL", "t") ||
+                                       g.StyleValue("LABEL", "f") != f.StyleValue("LABEL", "f") ||
+                                       std::fabs(TextSize(g) - TextSize(f)) > 1e-3 * TextSize(f) ||
+                                       std::fabs(std::atof(g.StyleValue("LABEL", "a").c_str()) -
+                                                 std::atof(f.StyleValue("LABEL", "a").c_str())) > 1e-3))
+                        return false;
+                    const auto got = PointLists(g.geometry);
+                    if (got.size() != want.size()) return false;
+                    for (size_t i = 0; i < want.size(); ++i) {
+                        if (got[i].size() != want[i].size()) return false;
+                        for (size_t k = 0; k < want[i].size(); ++k)
+                            if (Distance(want[i][k], got[i][k]) > tolerance) return false;
+                    }
+                    return true;
+                });
             EXPECT_TRUE(found);
         }
     }
@@ -235,11 +296,13 @@ TEST_F(V7Road, ADgnCopyKeepsTypesLevelsTextSizesAndCoordinates) {
 // name is then shown with its element's offset) and without its texts, whose heights the road does
 // not keep yet: the writer stores a text's cap height, and the DWG translator reads it as the height.
 // Views are compared as a set without their numbers and names: the bridge lists a file's named views
-// from its last to its first, and the writer fills the file's views in the table's order.
+// from its last to its first, and the writer fills the file's views in the table's order. The design
+// header a DGN import keeps is compared without its bytes, which hold those views.
 std::string Comparable(const std::string& dump) {
     static const std::regex name("\"[^\"\n]*(\\([0-9]+\\))\"");
     static const std::regex view("^  [0-9]+ \"[^\"\n]*\" ");
-    std::istringstream in(std::regex_replace(dump, name, "\"$1\""));
+    static const std::regex bytes("1004 <[0-9a-f.]*>");
+    std::istringstream in(std::regex_replace(std::regex_replace(dump, name, "\"$1\""), bytes, "1004"));
     std::string out, line;
     std::vector<std::string> views;
     auto flushViews = [&] {
@@ -323,6 +386,35 @@ TEST_F(V7Road, SmallHostileFilesCostLittle) {
     }
 }
 
+// Texts in fonts the import maps to names of their own (3, 43) and in one it does not map (5): a copy
+// gxhost makes gives each its font number back, as GDAL shows it.
+TEST_F(V7Road, ACopyKeepsTheFontNumbersOfItsTexts) {
+    REQUIRE_OGRINFO();
+    using namespace v7records;
+    const int fonts[] = {3, 43, 5};
+    const Bytes bytes = DesignFile(0, 1000, DPoint3(), [&](CIsffOutStream& out) {
+        for (size_t i = 0; i < std::size(fonts); ++i) {
+            CIsffText text = Text(("Font " + std::to_string(fonts[i])).c_str(), DPoint3(0, 3.0 * i, 0), 1, 1);
+            text.SetFontNumber(fonts[i]);
+            text.Write(out);
+        }
+    });
+    const std::string design = Path("fonts.dgn"), copy = Path("fonts_copy.dgn");
+    std::string out;
+    ASSERT_EQ(Copy(bytes, design, copy, out), 0) << out;
+    auto shown = [](const std::string& path) {
+        std::map<std::string, std::string> fontOf;
+        for (const ogrinfo::Feature& f : ogrinfo::Run(path).features)
+            if (f.Int("Type") == 17) fontOf[f.StyleValue("LABEL", "t")] = f.StyleValue("LABEL", "f");
+        return fontOf;
+    };
+    const std::map<std::string, std::string> original = shown(design);
+    ASSERT_EQ(original.size(), std::size(fonts));
+    EXPECT_EQ(std::set<std::string>({original.at("Font 3"), original.at("Font 43"), original.at("Font 5")}).size(),
+              std::size(fonts));
+    EXPECT_EQ(shown(copy), original);
+}
+
 // Tags as the format stores them, on a cell 1.5 million master units from the design's origin: one
 // whose origin names the cell's origin, one whose origin names no element (placed by its range). In a
 // copy gxhost makes, GDAL finds each tag's text where the tag's range is (within the text's height).
@@ -354,11 +446,8 @@ TEST_F(V7Road, ACopyKeepsTagTextsWhereTheirRangesAre) {
         }
     });
     const std::string design = Path("tags.dgn"), copy = Path("tags_copy.dgn");
-    std::ofstream(design, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    int status = -1;
-    const std::string out = Gxhost("convert '" + design + "' '" + copy + "'", status);
-    ASSERT_EQ(status, 0) << out;
+    std::string out;
+    ASSERT_EQ(Copy(bytes, design, copy, out), 0) << out;
     std::vector<std::vector<double>> texts;
     for (const ogrinfo::Feature& f : ogrinfo::Run(copy).features)
         if (f.Int("Type") == 17) texts.push_back(f.Numbers());

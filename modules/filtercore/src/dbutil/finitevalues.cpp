@@ -15,6 +15,9 @@
 struct CFiniteValuesScope::Memo {
     std::vector<const GraphicStruct*> roots;
     std::unordered_set<const GraphicStruct*> finite;
+    bool trustSurfaces = false;
+    // Large surfaces whose vertices were taken as finite unseen, and not yet confirmed.
+    std::unordered_set<GraphicStruct*> trusted;
 
     // Whether the graphic is one to remember: a large one in one of the roots' trees.
     bool Holds(GraphicStruct* graphic) const {
@@ -183,10 +186,11 @@ void AddFinite(GraphicStruct* graphic, const CHMatrix& frame, ExtentsStruct* ext
 
 } // namespace
 
-CFiniteValuesScope::CFiniteValuesScope(std::initializer_list<GraphicStruct*> roots) {
+CFiniteValuesScope::CFiniteValuesScope(std::initializer_list<GraphicStruct*> roots, bool trustLargeSurfaces) {
     std::thread::id none;
     if (!g_memoThread.compare_exchange_strong(none, std::this_thread::get_id(), std::memory_order_acq_rel)) return;
     m_memo = std::make_unique<Memo>();
+    m_memo->trustSurfaces = trustLargeSurfaces;
     for (GraphicStruct* root : roots)
         if (root) m_memo->roots.push_back(root);
     g_memo = m_memo.get();
@@ -198,14 +202,44 @@ CFiniteValuesScope::~CFiniteValuesScope() {
     g_memoThread.store(std::thread::id(), std::memory_order_release);
 }
 
+bool CFiniteValuesScope::TrustedVerticesFinite() {
+    if (!m_memo) return true;
+    for (auto it = m_memo->trusted.begin(); it != m_memo->trusted.end(); it = m_memo->trusted.erase(it)) {
+        if (!AllVerticesFinite(*it)) return false;
+        m_memo->finite.insert(*it);
+    }
+    return true;
+}
+
+bool AllVerticesFinite(GraphicStruct* graphic) {
+    // x - x is 0 for a finite x and NaN for an infinity or a NaN: one test at the end.
+    double sum = 0.0;
+    HostPosition position = 0;
+    for (const VertexStruct* v = GraphicVertexFirst(graphic, &position); v; v = GraphicVertexNext(graphic, &position)) {
+        const double x = VertexGetX(v), y = VertexGetY(v), z = VertexGetZ(v);
+        sum += (x - x) + (y - y) + (z - z);
+    }
+    return sum == 0.0;
+}
+
+bool FiniteVerticesTrusted(GraphicStruct* graphic) {
+    CFiniteValuesScope::Memo* memo = ThreadMemo();
+    return memo && graphic && memo->trusted.contains(graphic);
+}
+
+void FiniteVerticesConfirmed(GraphicStruct* graphic) {
+    CFiniteValuesScope::Memo* memo = ThreadMemo();
+    if (!memo || !memo->trusted.erase(graphic)) return;
+    memo->finite.insert(graphic);
+}
+
 const char* NonFiniteValueOf(GraphicStruct* graphic) {
     if (!graphic) return nullptr;
     CFiniteValuesScope::Memo* memo = ThreadMemo();
     const bool remembered = memo && memo->Holds(graphic);
-    if (remembered && memo->finite.contains(graphic)) return nullptr;
-    HostPosition position = 0;
-    for (const VertexStruct* v = GraphicVertexFirst(graphic, &position); v; v = GraphicVertexNext(graphic, &position))
-        if (!AllFinite({VertexGetX(v), VertexGetY(v), VertexGetZ(v)})) return "a vertex";
+    if (remembered && (memo->finite.contains(graphic) || memo->trusted.contains(graphic))) return nullptr;
+    const bool trust = remembered && memo->trustSurfaces && GraphicRecKind(graphic) == GRAPHIC_KIND_SURFACE;
+    if (!trust && !AllVerticesFinite(graphic)) return "a vertex";
     if (!FiniteMatrix(GraphicGetMatrix(graphic))) return "its matrix";
     if (!AllFinite({GraphicGetPenWidth(graphic), GraphicGetPenScale(graphic)})) return "its pen";
     double scale = 1.0, angle = 0.0, x = 0.0, y = 0.0;
@@ -213,7 +247,12 @@ const char* NonFiniteValueOf(GraphicStruct* graphic) {
     if (!AllFinite({scale, angle, x, y})) return "its brush";
     if (!std::isfinite(GraphicGetThickness(graphic))) return "its thickness";
     const char* value = NonFiniteKindValue(graphic);
-    if (remembered && !value) memo->finite.insert(graphic);
+    if (remembered && !value) {
+        if (trust)
+            memo->trusted.insert(graphic);
+        else
+            memo->finite.insert(graphic);
+    }
     return value;
 }
 

@@ -139,8 +139,14 @@ void CLineStyleIndex::CatchUp() {
     for (;;) {
         HostPosition next = m_cursor;
         const LONG id = TableEntryNext(m_table, &next);
-        if (id == 0) return; // the cursor stays on the last style, so later ones are found from it
-        m_cursor = next;
+        if (id == 0) return;
+        // A walk that reached the table's last entry ends at -1: the look starts again before it.
+        if (next != -1) m_cursor = next;
+        if (id == m_lastId) {
+            if (next == -1) return;
+            continue;
+        }
+        m_lastId = id;
         const LONG count = LineStyleGetDLItems(m_table, id);
         // Styles of more items than a pattern holds never match; nor do styles whose items cannot be read.
         if (count < 0 || count > kMaxLineStyleItems) continue;

@@ -40,7 +40,10 @@ private:
     void ProportionalCandidates(int count, const double* dashes, std::vector<size_t>& out) const;
 
     TableStruct* m_table;
-    HostPosition m_cursor = 0;   // on the last style taken in
+    // Where the next look starts: on the last style taken in, or before it when it was the table's last
+    // (the host's walk ends there at -1), whose id `m_lastId` the next look passes over.
+    HostPosition m_cursor = 0;
+    LONG m_lastId = 0;
     std::vector<Style> m_styles; // in table order
     // The first style of each exact pattern.
     std::unordered_map<uint64_t, std::vector<size_t>> m_exact;

@@ -261,6 +261,8 @@ enum TkKind : int16_t {
 DWGDB_API int TkClassKind(const char* className);
 
 enum { TK_EXTRUSION_SET = 2 };  // TkEntityHeader::extrusionFlag: the extrusion is not +Z
+// TkEntityHeader::trueColor: the entity's exact colour is set (0x00RRGGBB in the low 24 bits).
+enum : uint32_t { TK_TRUE_COLOR = 0x01000000u };
 
 struct TkEntityHeader {
     int16_t kind;
@@ -268,6 +270,9 @@ struct TkEntityHeader {
     TkHandle layer;          // 8
     TkHandle lineType;       // 6
     int16_t color;           // 62: 256 BYLAYER, 0 BYBLOCK, 1..255
+    // The exact colour beside the index (TK_TRUE_COLOR with 0x00RRGGBB), 0 when the index alone
+    // names it. Kept in memory only: the DXF version the toolkit writes has no true colours.
+    uint32_t trueColor;
     double lineTypeScale;    // 48
     int8_t invisible;        // 60
     int16_t lineWeight;      // 370: -1 BYLAYER, -2 BYBLOCK, -3 default
@@ -447,7 +452,14 @@ struct TkSplineBody {
     double endTangent[3];   // 13 (written when not zero)
     TkDataBuffer* data;
 };
-// 3DSOLID buffer: SAT text items (each text then CR LF).
+// SOLID (11): a filled quadrilateral (a triangle when the last two corners agree), its corners in the
+// order 10, 11, 12, 13 (the third and fourth make the far edge crosswise).
+struct TkSolidBody {
+    double thickness;       // 39
+    double corners[4][3];   // 10, 11, 12, 13
+};
+// 3DSOLID, BODY (35) and REGION (10): the modeller's geometry. Buffer: SAT text items (each text then
+// CR LF).
 struct Tk3dSolidBody {
     int16_t version;        // 70
     TkDataBuffer* data;     // 1 and 3
@@ -581,7 +593,8 @@ union TkEntityBody {
     TkSplineBody spline;
     TkAttributeBody attribute;
     TkToleranceBody tolerance;
-    Tk3dSolidBody solid3d;
+    TkSolidBody solid;
+    Tk3dSolidBody solid3d;  // also BODY and REGION
     TkDimensionBody dimension;
     TkLeaderBody leader;
     TkMlineBody mline;
@@ -601,6 +614,10 @@ DWGDB_API int TkAddEntity(TkDatabase* db, TkEntityList* list, TkEntityHeader* he
 DWGDB_API int TkInsertEntityAfter(TkDatabase* db, const TkHandle& after, TkEntityHeader* header,
                                   const TkEntityBody* body);
 DWGDB_API int TkDeleteEntity(TkDatabase* db, TkEntityList* list, const TkHandle& handle);
+// Where an entity stands: the handle of its block record, and those of the entities before and
+// after it in the list (null handles at the list's ends). TK_ERR_HANDLE_NOT_FOUND for no such entity.
+DWGDB_API int TkEntityPlace(TkDatabase* db, const TkHandle& handle, TkHandle* block, TkHandle* previous,
+                            TkHandle* next);
 DWGDB_API int TkGetEntity(TkDatabase* db, const TkHandle& handle, TkEntityHeader* header,
                           TkEntityBody* body);
 // Replaces the entity of header->handle (kind unchanged).
@@ -1160,4 +1177,8 @@ DWGDB_API int TkParseInteger(const char* text, size_t length, int64_t* value);
 DWGDB_API int TkParseHandleText(const char* text, size_t length, uint64_t* value);
 // A string value's text from its bytes, and back; both replace out. The escaping stops at a NUL.
 DWGDB_API void TkEscapeText(const char* text, size_t length, std::string& out);
+// A SAT text item as a 3DSOLID's, BODY's or REGION's 1 and 3 groups carry it (each printable
+// character c as 159 - c, others but the blank with bits 0x5F flipped), and back: the coding is its
+// own inverse.
+DWGDB_API void TkCodeSatText(const char* text, size_t length, std::string& out);
 DWGDB_API void TkUnescapeText(const char* text, size_t length, std::string& out);

@@ -38,11 +38,22 @@ enum OdResult : int {
     eNotAModule = 13,         // a library without the module entry points
     eIncompatibleModule = 14, // a module built for another interface release
     eNotApplicable = 15,      // the object does not offer the operation
+    eWasErased = 16,          // the object was erased
+    eInvalidExtents = 17,     // an entity that draws nothing has no extents
+    eCannotScaleNonUniformly = 18,  // an entity that a transform would distort out of its kind
     eEndOfObject = 68,        // a DXF object ended before the group a reader needs
     eBadDxfSequence = 69,     // a DXF reader did not find the group it needs
     eNotRegistered = 253,     // a class that is not registered
     eAlreadyRegistered = 311, // a class that is registered already
 };
+
+// A line of the framework's trace (a record dropped, a member skipped): kept for odTraceLines, and
+// written to standard error while $GX_TRACE is 1.
+DWGOBJ_API void odTrace(const char* text);
+// The lines traced so far (at most the last 1000), oldest first; and forgetting them.
+DWGOBJ_API size_t odTraceLineCount();
+DWGOBJ_API const char* odTraceLine(size_t index);
+DWGOBJ_API void odTraceClear();
 
 // A short text of a result ("eOk", "eBadDxfSequence" ...); "unknown result" for another number.
 DWGOBJ_API const char* odResultName(OdResult result);

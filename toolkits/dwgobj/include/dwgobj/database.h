@@ -20,7 +20,9 @@ public:
     // A drawing loaded from a DXF file; null with *result set (eFileError: lastToolkitError() tells
     // the toolkit's error) when it cannot be loaded.
     static OdSmartPtr<OdDbDatabase> readDxfFile(const OdString& path, OdResult* result = nullptr);
-    // Saves the drawing as DXF: eFileError when the toolkit fails (lastToolkitError()).
+    // Saves the drawing as DXF: each object of a registered class filed out into its record, each
+    // changed entity of the toolkit's kinds into its body, each erased object's record removed (the
+    // object then goes). eFileError when the toolkit fails (lastToolkitError()).
     OdResult writeDxfFile(const OdString& path);
     // The toolkit's error of the last load, save or add that the toolkit refused.
     static int lastToolkitError();
@@ -28,12 +30,20 @@ public:
     TkDatabase* toolkitDatabase() const { return m_tk; }
 
     // Adds an object (not yet in a database) with the owner; a null handle takes the next free one.
-    // An entity goes into the block record the owner names, else into model space (its owner then).
-    // Answers its id; OdError(eHandleInUse) for a handle the drawing holds, OdError(eInvalidInput)
-    // for an object already in a database or of a class without a DXF name. The database holds a
-    // reference, and the object is open for writing until its users release it.
+    // An entity goes into the block record the owner names (a named block's before its end), else,
+    // when the owner is an entity, among the objects (the OBJECTS section, its owner as 330, outside
+    // every block), else into model space (its owner then). An entity of a kind the toolkit has a body
+    // for becomes the toolkit's record of that kind. A block record becomes a named block (with its
+    // BLOCK and ENDBLK). Answers its id; OdError(eHandleInUse) for a handle the drawing holds,
+    // OdError(eInvalidInput) for an object already in a database, of a class without a DXF name, or a
+    // block of a name the drawing has or cannot take. The database holds a reference, and the object
+    // is open for writing until its users release it.
     OdDbObjectId addOdDbObject(OdDbObject* object, const OdDbObjectId& ownerId = OdDbObjectId::kNull,
                                const OdDbHandle& handle = OdDbHandle());
+    // The block table, and the records of the two spaces.
+    OdDbObjectId getBlockTableId();
+    OdDbObjectId getModelSpaceId();
+    OdDbObjectId getPaperSpaceId();
     // The id of the record of the handle: the null id when the drawing holds none (unless
     // createIfNotFound, which makes one).
     OdDbObjectId getOdDbObjectId(const OdDbHandle& handle, bool createIfNotFound = false);
@@ -64,6 +74,11 @@ private:
     OdDbDatabase();
     struct Impl;
     void recordUndo(OdDbObject* object);
+    // Makes the framework's object of a record that has none yet (an entity of the toolkit's kinds, a
+    // block record, the block table): false when the record has no class here.
+    bool materialize(OdDbStub* stub);
+    void attach(OdDbStub* stub, OdDbObject* object, int kind);
+    void detach(OdDbStub* stub);
     Impl* m_impl = nullptr;
     TkDatabase* m_tk = nullptr;
 };

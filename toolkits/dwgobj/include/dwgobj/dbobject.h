@@ -48,11 +48,15 @@ public:
     OdDbHandle getHandle() const;
     OdDbDatabase* database() const;
     // The object opened for reading or writing (a reference added), or null: a null id, a record
-    // without an object of the framework. An object open for reading opens for writing too.
-    OdDbObjectPtr openObject(OdDb::OpenMode mode = OdDb::kForRead) const;
-    // The same, but throws: OdError(eNullObjectId) for a null id, OdError(eNotApplicable) for a
-    // record without an object.
-    OdDbObjectPtr safeOpenObject(OdDb::OpenMode mode = OdDb::kForRead) const;
+    // without an object of the framework, an erased object (unless openErasedOne). An object open for
+    // reading opens for writing too. A record of a kind the framework has a class for (an entity of the
+    // toolkit, a block record) becomes its object when it is first opened.
+    OdDbObjectPtr openObject(OdDb::OpenMode mode = OdDb::kForRead, bool openErasedOne = false) const;
+    // The same, but throws: OdError(eNullObjectId) for a null id, OdError(eWasErased) for an erased
+    // object, OdError(eNotApplicable) for a record without an object.
+    OdDbObjectPtr safeOpenObject(OdDb::OpenMode mode = OdDb::kForRead, bool openErasedOne = false) const;
+    // Whether the id names an erased object.
+    bool isErased() const;
 
     bool operator==(const OdDbObjectId& other) const { return m_stub == other.m_stub; }
     bool operator!=(const OdDbObjectId& other) const { return m_stub != other.m_stub; }
@@ -89,6 +93,12 @@ public:
     // Database residency: whether a database holds the object.
     bool isDBRO() const { return m_stub != nullptr; }
 
+    // Erases the object (with the write check): it stays in memory but no longer opens, a block's
+    // iterator passes over it, and a save leaves it out (and removes its record). erase(false) brings
+    // it back. Undo restores the state with the data.
+    void erase(bool erasing = true);
+    bool isErased() const { return m_erased; }
+
     OdDb::OpenMode openMode() const { return static_cast<OdDb::OpenMode>(m_openMode); }
     bool isReadEnabled() const;
     bool isWriteEnabled() const;
@@ -116,6 +126,7 @@ private:
     OdUInt8 m_openMode = OdDb::kNotOpen;
     bool m_undoRecorded = false;
     bool m_modified = false;
+    bool m_erased = false;
     OdArray<OdResBuf> m_leading;  // the groups before the owner (reactors, extension dictionary)
     OdArray<OdResBuf> m_kept;
 };

@@ -49,6 +49,11 @@ public:
     virtual void wrBinaryChunk(int code, const OdUInt8* bytes, OdUInt32 size) = 0;
     // code, code + 10, code + 20.
     virtual void wrPoint3d(int code, const OdGePoint3d& value) = 0;
+    // code, code + 10.
+    virtual void wrPoint2d(int code, const OdGePoint2d& value) {
+        wrDouble(code, value.x);
+        wrDouble(code + 10, value.y);
+    }
     virtual void wrVector3d(int code, const OdGeVector3d& value) = 0;
     virtual void wrObjectId(int code, const OdDbObjectId& value) = 0;
     virtual void wrHandle(int code, const OdDbHandle& value) = 0;
