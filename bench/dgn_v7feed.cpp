@@ -1,20 +1,27 @@
-// V7 design files through the DGN library's V7 reader and the bridge, beside GDAL's reader, in
+// V7 design files through the DGN import and the DGN library's V7 reader, beside GDAL's reader, in
 // elements per second (which must stay flat as N grows):
 //
-//   V7FeedToDxf/N  a V7 file of N elements (lines, line strings of 10 points, shapes of 5, arcs and
-//                  cells of 4 lines, in equal parts) read by the V7 reader, model 0 converted by the
-//                  bridge and the database saved as DXF
-//   GdalReadsV7/N  the same file read with GDAL's OGR API, every feature and its geometry fetched
-//                  (when GDAL's development files are there)
-//   Ogr2ogrToDxf/N the same file converted to DXF by GDAL's ogr2ogr, the whole process (when
-//                  ogr2ogr is there)
+//   DgnImportV7/own/N   DGNREAD of a V7 file of N elements (lines, line strings of 10 points, shapes of 5,
+//                       arcs and cells of 4 lines, in equal parts) written by the V7 element classes:
+//                       the DGN library's V7 reader, the bridge and "ODREAD" into a host drawing
+//   DgnImportV7/gdal/N  the same for a file of N shapes of 5 points and line strings of 10 (in equal
+//                       parts) written by GDAL (when its development files are there)
+//   GdalReadsV7/own/N, GdalReadsV7/gdal/N
+//                       the same files read with GDAL's OGR API, every feature and its geometry fetched
+//   V7FeedToDxf/N       the first file read by the V7 reader, model 0 converted by the bridge and the
+//                       database saved as DXF
+//   Ogr2ogrToDxf/N      the first file converted to DXF by GDAL's ogr2ogr, the whole process (when
+//                       ogr2ogr is there)
 //
-// All three in wall time, as ogr2ogr runs in a process of its own. At N = 10^6 the file is about
-// 70 MB. V7FeedToDxf also counts the seconds of its steps (read_s, bridge_s, save_s, free_s) and the
-// memory held once the file is read (read_MB: the element tree and the design).
+// All in wall time, as ogr2ogr runs in a process of its own; run each in a process of its own
+// (bench/separate.sh). At N = 10^6 the first file is about 70 MB. The imports and GDAL's reader count
+// their peak memory: the most the process held while they ran beyond what it held before (peak_MB, and
+// per element B/element). V7FeedToDxf also counts the seconds of its steps (read_s, bridge_s, save_s,
+// free_s) and the memory held once the file is read (read_MB: the element tree and the design).
 #include "bridge/br2functions.h"
+#include "import/dgnimport.h"
 #include "import/toolkitio.h"
-#include "v7feed.h"
+#include "dgnlib/v7feed.h"
 
 #include "v7/dgnloader.h"
 #include "v7/isffbasic.h"
@@ -25,6 +32,9 @@
 
 #include "dwgdb/dwgdb.h"
 
+#include <coredb.h>
+#include <hostapp.h>
+
 #if GX_BENCH_GDAL
 #include <gdal.h>
 #include <ogr_api.h>
@@ -32,9 +42,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -55,6 +67,9 @@ const std::filesystem::path& Folder() {
         int16_t error = 0;
         TkInitialize((dir / "adinit.dat").c_str(), &error);
         BR2Initialize(nullptr);
+        HostSetHomeDir(dir.string());
+        HostSetPlugInDir(dir.string());
+        HostMeterSetQuiet(true);
         return dir;
     }();
     return folder;
@@ -71,10 +86,43 @@ double ResidentMB() {
     return static_cast<double>(resident) * 4096 / 1e6;
 }
 
-// The file of `n` elements (written once per size).
-std::string V7File(int64_t n) {
-    const std::string path = (Folder() / ("elements_" + std::to_string(n) + ".dgn")).string();
-    if (std::filesystem::exists(path)) return path;
+// A field of /proc/self/status in MB (0 where it is missing).
+double StatusMB(const char* field) {
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f) return 0;
+    char line[256];
+    double kb = 0;
+    const size_t n = std::strlen(field);
+    while (std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, field, n) == 0 && line[n] == ':') kb = std::atof(line + n + 1);
+    std::fclose(f);
+    return kb * 1024 / 1e6;
+}
+
+// The peak memory of a piece of work: the process's high-water mark is reset when it starts, and the
+// peak is what the process held at its highest beyond what it held at the start.
+class PeakMemory {
+public:
+    PeakMemory() {
+        if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+            std::fputs("5", f);
+            std::fclose(f);
+        }
+        m_base = StatusMB("VmRSS");
+    }
+    double MB() const { return std::max(0.0, StatusMB("VmHWM") - m_base); }
+    // The counters of the peak for `elements` elements.
+    void Count(benchmark::State& state, int64_t elements) const {
+        state.counters["peak_MB"] = MB();
+        state.counters["B/element"] = MB() * 1e6 / static_cast<double>(elements);
+    }
+
+private:
+    double m_base = 0;
+};
+
+// Writes a V7 file of `n` elements with the V7 element classes.
+void WriteOwnV7(const std::string& path, int64_t n) {
     CIsffOutStream seedOut;
     seedOut.OpenMemory();
     WriteSeedDesignFile(seedOut, 0);
@@ -141,6 +189,21 @@ std::string V7File(int64_t n) {
     }
     out.WriteTermination();
     out.Flush();
+}
+
+// The file of `n` elements of `source` (once per size and source; written under another name and
+// renamed, so that a run cut short leaves no half file).
+enum Source { kOwn, kGdal };
+void WriteGdalV7(const std::string& path, int64_t n);
+std::string V7File(int64_t n, Source source = kOwn) {
+    const std::string path =
+        (Folder() / ((source == kOwn ? "elements_" : "gdal_") + std::to_string(n) + ".dgn")).string();
+    if (std::filesystem::exists(path)) return path;
+    const std::string part = path + ".part";
+    if (source == kOwn) WriteOwnV7(part, n);
+    else WriteGdalV7(part, n);
+    std::error_code error;
+    std::filesystem::rename(part, path, error);
     return path;
 }
 
@@ -193,11 +256,45 @@ void V7FeedToDxf(benchmark::State& state) {
 }
 
 #if GX_BENCH_GDAL
-void GdalReadsV7(benchmark::State& state) {
-    const std::string path = V7File(state.range(0));
+// N features in equal parts shapes of 5 points (closed) and line strings of 10, written by GDAL's
+// DGN driver on its 2D seed file.
+void WriteGdalV7(const std::string& path, int64_t n) {
+    GDALAllRegister();
+    GDALDriverH driver = GDALGetDriverByName("DGN");
+    if (!driver) return;
+    GDALDatasetH ds = GDALCreate(driver, path.c_str(), 0, 0, 0, GDT_Unknown, nullptr);
+    if (!ds) return;
+    OGRLayerH layer = GDALDatasetCreateLayer(ds, "elements", nullptr, wkbUnknown, nullptr);
+    for (int64_t i = 0; layer && i < n; ++i) {
+        const double y = static_cast<double>(i % 10000);
+        OGRFeatureH f = OGR_F_Create(OGR_L_GetLayerDefn(layer));
+        OGRGeometryH g;
+        if (i % 2 == 0) {
+            OGRGeometryH ring = OGR_G_CreateGeometry(wkbLinearRing);
+            const double xs[5] = {0, 4, 4, 0, 0}, ys[5] = {0, 0, 1, 1, 0};
+            for (int k = 0; k < 5; ++k)
+                OGR_G_AddPoint_2D(ring, xs[k], y + ys[k]);
+            g = OGR_G_CreateGeometry(wkbPolygon);
+            OGR_G_AddGeometryDirectly(g, ring);
+        } else {
+            g = OGR_G_CreateGeometry(wkbLineString);
+            for (int k = 0; k < 10; ++k)
+                OGR_G_AddPoint_2D(g, k, y + (k % 2));
+        }
+        OGR_F_SetGeometryDirectly(f, g);
+        const OGRErr error = OGR_L_CreateFeature(layer, f);
+        OGR_F_Destroy(f);
+        if (error != OGRERR_NONE) break;
+    }
+    GDALClose(ds);
+}
+
+void GdalReadsV7(benchmark::State& state, Source source) {
+    const std::string path = V7File(state.range(0), source);
     GDALAllRegister();
     int64_t features = 0;
     for (auto _ : state) {
+        const PeakMemory memory;
         GDALDatasetH ds =
             GDALOpenEx(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, nullptr, nullptr);
         if (!ds) {
@@ -215,18 +312,63 @@ void GdalReadsV7(benchmark::State& state) {
             }
         }
         GDALClose(ds);
+        memory.Count(state, state.range(0));
     }
     state.counters["elements/s"] = benchmark::Counter(static_cast<double>(state.range(0)),
                                                       benchmark::Counter::kIsIterationInvariantRate);
     state.counters["features"] = static_cast<double>(features);
 }
-BENCHMARK(GdalReadsV7)
+BENCHMARK_CAPTURE(GdalReadsV7, own, kOwn)
     ->RangeMultiplier(10)
     ->Range(10000, 1000000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->UseRealTime();
+BENCHMARK_CAPTURE(GdalReadsV7, gdal, kGdal)
+    ->RangeMultiplier(10)
+    ->Range(10000, 1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
+#else
+void WriteGdalV7(const std::string&, int64_t) {}
 #endif
+
+// DGNREAD of the file into a new drawing (closed outside the timing), with the graphics it made.
+void DgnImportV7(benchmark::State& state, Source source) {
+    const std::string path = V7File(state.range(0), source);
+    if (!std::filesystem::exists(path)) {
+        state.SkipWithError("no file of this source (GDAL is missing)");
+        return;
+    }
+    AppStruct* app = AppGetCurrentApp();
+    long graphics = 0;
+    for (auto _ : state) {
+        const PeakMemory memory;
+        DrawingStruct* d = HostDrawingNew(app);
+        if (DgnRead(path.c_str(), 0, d, app, nullptr, 0) != 1) state.SkipWithError("import failed");
+        graphics = GraphicCount(DrawingGetModelRoot(d));
+        memory.Count(state, state.range(0));
+        state.PauseTiming();
+        HostDrawingClose(&d);
+        state.ResumeTiming();
+    }
+    state.counters["elements/s"] = benchmark::Counter(static_cast<double>(state.range(0)),
+                                                      benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["graphics"] = static_cast<double>(graphics);
+}
+BENCHMARK_CAPTURE(DgnImportV7, own, kOwn)
+    ->RangeMultiplier(10)
+    ->Range(10000, 1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(DgnImportV7, gdal, kGdal)
+    ->RangeMultiplier(10)
+    ->Range(10000, 1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 void Ogr2ogrToDxf(benchmark::State& state) {
     const std::string path = V7File(state.range(0));

@@ -1,6 +1,7 @@
-// A drawing of 10^5 polylines of 20 vertices, 10^4 texts and 10^3 inserts rendered at 4000 x 4000
-// pixels band by band (the whole height in one band and in many: the time should not grow with the
-// count), the same polylines drawn straight onto a cairo image surface (one-pixel lines, no
+// A drawing of 10^5 polylines of 20 vertices, 10^4 texts and 10^3 inserts rendered band by band: at
+// 4000 x 4000 pixels (the whole height in one band and in many: the time should not grow with the
+// count) and at 20000 x 20000 pixels in 5, 17 and 63 bands, with and without what the bands keep from
+// the first; the same polylines drawn straight onto a cairo image surface (one-pixel lines, no
 // antialiasing) as the floor to compare with, and the rendered image written as PNG.
 #include "dbutil/dbapiadd.h"
 
@@ -128,34 +129,70 @@ DrawingStruct* TheDrawing() {
     return drawing;
 }
 
+// Renders every band of a side x side picture of the drawing with bands of `rows` rows; the count of
+// bands, or -1 when one fails. `keep` false drops the fitted extents and the index before every band.
+int RenderAllBands(DrawingStruct* drawing, int side, int64_t rows, bool keep) {
+    RenderBandState band;
+    band.app = DrawingGetApp(drawing);
+    band.drawing = drawing;
+    band.redrawFlags = 1;
+    band.pixelLimit = int64_t{side} * rows;
+    band.width = side;
+    band.totalHeight = side;
+    int bands = 0;
+    while (band.percent < 100) {
+        if (!keep && band.divisor != 0) {
+            band.fitted = 0;
+            band.index.reset();
+        }
+        if (!RenderDrawingBand(&band)) {
+            bands = -1;
+            break;
+        }
+        if (band.dib != nullptr) ++bands;
+    }
+    if (band.dib != nullptr) GlobalFree(band.dib);
+    return bands;
+}
+
 // Every band of the 4000 x 4000 image under a pixel limit of `rows` rows.
 void BM_RenderDrawingBand(benchmark::State& state) {
     DrawingStruct* drawing = TheDrawing();
-    const int64_t rows = state.range(0);
     int bands = 0;
-    for (auto _ : state) {
-        RenderBandState band;
-        band.app = DrawingGetApp(drawing);
-        band.drawing = drawing;
-        band.redrawFlags = 1;
-        band.pixelLimit = int64_t{kPixels} * rows;
-        band.width = kPixels;
-        band.totalHeight = kPixels;
-        bands = 0;
-        while (band.percent < 100) {
-            if (!RenderDrawingBand(&band)) {
-                state.SkipWithError("RenderDrawingBand failed");
-                break;
-            }
-            if (band.dib != nullptr) ++bands;
+    for (auto _ : state)
+        if ((bands = RenderAllBands(drawing, kPixels, state.range(0), true)) < 0) {
+            state.SkipWithError("RenderDrawingBand failed");
+            break;
         }
-        if (band.dib != nullptr) GlobalFree(band.dib);
-    }
     state.counters["bands"] = bands;
     state.counters["polylines/s"] =
         benchmark::Counter(double(kPolylines), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_RenderDrawingBand)->Arg(kPixels)->Arg(1000)->Arg(250)->Arg(64)->Unit(benchmark::kMillisecond);
+
+// The drawing at 20000 x 20000 pixels in 5, 17 or 63 bands (range 0). Range 1 = 1: the bands keep the
+// fitted extents and the index of where the graphics lie from the first band, as a render does; 0:
+// both are dropped before every band, so that each band measures the drawing again and walks all of
+// it, as renders did before the bands kept them.
+void BM_RenderBands(benchmark::State& state) {
+    constexpr int kSide = 20000;
+    DrawingStruct* drawing = TheDrawing();
+    const int64_t wanted = state.range(0);
+    // Bands of total / (n - 0.5) rows: the band planner's divisors run 1.5, 2.5, 3.5 ...
+    const auto rows = static_cast<int64_t>(kSide / (double(wanted) - 0.5));
+    int bands = 0;
+    for (auto _ : state)
+        if ((bands = RenderAllBands(drawing, kSide, rows, state.range(1) != 0)) < 0) {
+            state.SkipWithError("RenderDrawingBand failed");
+            break;
+        }
+    if (bands >= 0 && bands != wanted) state.SkipWithError("another count of bands");
+    state.counters["bands"] = bands;
+}
+BENCHMARK(BM_RenderBands)
+    ->ArgNames({"bands", "kept"})
+    ->ArgsProduct({{5, 17, 63}, {1, 0}})
+    ->Unit(benchmark::kMillisecond);
 
 // The polylines alone, drawn straight with cairo at the same scale, one pixel wide, no antialiasing.
 void BM_CairoPolylines(benchmark::State& state) {

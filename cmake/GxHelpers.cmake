@@ -283,7 +283,8 @@ function(gx_test)
     # GoogleTest's headers dominate a test file's compile time: compiled once for every test binary.
     _gx_test_pch()
     target_precompile_headers(${A_NAME} REUSE_FROM gx_test_pch)
-    target_include_directories(${A_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/cmake) # gx_test_cost.h
+    # Every test may bound the cost of its work (gx_test_cost.h of the shared test support).
+    target_link_libraries(${A_NAME} PRIVATE testsupport_headers)
     set_target_properties(${A_NAME} PROPERTIES UNITY_BUILD ${GX_TEST_UNITY} UNITY_BUILD_BATCH_SIZE ${GX_TEST_UNITY_BATCH})
     target_compile_definitions(${A_NAME} PRIVATE
         GX_SOURCE_DIR="${CMAKE_SOURCE_DIR}"

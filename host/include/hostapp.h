@@ -112,6 +112,9 @@ struct HostMeterEvent {
 GX_API void HostMeterRecordEvents(bool on);
 GX_API const std::vector<HostMeterEvent>& HostMeterEvents();
 GX_API void HostMeterClearEvents();
+// The running meter's range and the value it shows last; false when no meter runs. A part of the
+// host that works for a module's import (the DWG translator) moves the meter on from there.
+GX_API bool HostMeterState(unsigned* range, unsigned* value);
 
 // ---- notices ------------------------------------------------------------------------------------
 // What the host's own readers (its DWG translator, the loader of external references) have to tell

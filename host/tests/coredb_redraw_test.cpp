@@ -387,8 +387,10 @@ TEST_F(RedrawTest, RenderScenesPaintFacetsFarToNearAndABackgroundRenderByItsEnd)
     EXPECT_TRUE(canvas_->Ink().empty()); // owed until the end
     ASSERT_EQ(RenderSceneEndRender(scene), 1);
     EXPECT_EQ(RenderGetBusy(scene), 0);
-    EXPECT_EQ(canvas_->At(Col(30), Row(25)), kRed); // where both lie
-    EXPECT_EQ(canvas_->At(Col(50), Row(35)), kBlue);
+    // Facets facing the viewer, lit from above, right and in front: a shade of their colour.
+    const COLORREF red = RGB(224, 0, 0), blue = RGB(0, 0, 224);
+    EXPECT_EQ(canvas_->At(Col(30), Row(25)), red); // where both lie
+    EXPECT_EQ(canvas_->At(Col(50), Row(35)), blue);
     EXPECT_EQ(canvas_->At(Col(50), Row(45.25)), kBlack);
 
     // Without background rendering the pixels come at once; the host may hold a scene busy.
@@ -399,7 +401,7 @@ TEST_F(RedrawTest, RenderScenesPaintFacetsFarToNearAndABackgroundRenderByItsEnd)
     EXPECT_EQ(RenderGetBusy(scene), 1);
     ASSERT_EQ(RenderSceneBeginRender(scene, vp_, nullptr), 1);
     ASSERT_EQ(RenderSceneDoRender(scene), 1);
-    EXPECT_EQ(canvas_->At(Col(30), Row(25)), kRed);
+    EXPECT_EQ(canvas_->At(Col(30), Row(25)), red);
     RenderSceneEndRender(scene);
     EXPECT_EQ(RenderGetBusy(scene), 1);
     HostRenderSceneSetBusy(scene, false);
@@ -421,7 +423,7 @@ TEST_F(RedrawTest, RenderScenesPaintFacetsFarToNearAndABackgroundRenderByItsEnd)
     RenderSceneEndRender(scene);
     EXPECT_EQ(canvas_->At(static_cast<int>(150 + 2 * VertexGetX(both)),
                           static_cast<int>(50 - 2 * VertexGetY(both))),
-              kBlue);
+              blue);
     VertexDispose(&both);
     VertexDispose(&eye);
     VertexDispose(&target);
@@ -546,11 +548,14 @@ TEST_F(RedrawTest, NonFiniteHugeAndTinyValuesDrawWhatIsFiniteAndNothingElse) {
     EXPECT_EQ(canvas_->At(Col(90), Row(25)), kRed);      // after the gap
     EXPECT_EQ(canvas_->At(Col(50), Row(20.25)), kWhite); // the segments through the gap
     EXPECT_EQ(canvas_->At(Col(50), Row(40.25)), kBlue);
-    // A line of a vast width covers the view.
+    // A line of a vast width is as wide as a line gets: four pixels here.
     GraphicSetPenWidth(Line({{10, 5}, {90, 5}}, kBlack), huge);
     Show(0, 0, 100, 50, 300, 100);
     ASSERT_EQ(Redraw(), 1);
-    EXPECT_EQ(canvas_->At(Col(50), 0), kBlack);
+    int thickness = 0;
+    for (int y = Row(5) - 8; y <= Row(5) + 8; ++y)
+        thickness += canvas_->At(Col(50), y) == kBlack;
+    EXPECT_EQ(thickness, 4);
 }
 
 TEST_F(RedrawTest, ACustomGraphicShowsItsGeneratedChildrenInPlaceOfItsOwnPoints) {

@@ -1,4 +1,5 @@
 #include "coredb_fixture.h"
+#include "commandtest.h"
 
 #include <array>
 #include <cmath>
@@ -304,8 +305,9 @@ TEST_F(SurfacesTest, ConcaveFacetsAreCoveredExactly) {
 }
 
 TEST_F(SurfacesTest, TheSixtySixCornerFaceOfASampleIsCoveredExactly) {
-    std::ifstream in(std::string(GX_SAMPLES_DIR) + "/obj/space_in_material_name.obj");
-    if (!in) GTEST_SKIP() << "sample missing";
+    const std::string sample = std::string(GX_SAMPLES_DIR) + "/obj/space_in_material_name.obj";
+    REQUIRE_SAMPLE(sample);
+    std::ifstream in(sample);
     std::vector<std::array<double, 3>> points;
     std::vector<int> face;
     for (std::string line; std::getline(in, line);) {

@@ -1,6 +1,7 @@
 // Boxes from exact geometry: a solid graphic's body under moves the kernel makes exactly, and a
 // B-spline curve graphic's curve rather than its control points, with the refusals that leave the
 // caller to the vertices.
+#include "coredb_redraw_fixture.h"
 #include "modeler_fixture.h"
 
 #include <BRepPrimAPI_MakeSphere.hxx>
@@ -192,6 +193,47 @@ TEST_F(ExtentsTest, ACurvesBoxIsTheCurvesNotItsControlPoints) {
     ASSERT_EQ(GraphicAddCurveExtents(NewCurve(Curve{}), e_, turn), 1);
     ExpectBox({4, 0, 1, 5, 2, 1});
     MatrixDispose(&turn);
+}
+
+TEST_F(ExtentsTest, ACurveIsDrawnWithinHalfAPixelOfItsCurve) {
+    // The rational arch: (4 t - 2 t^2, 8 t (1 - t)) / w(t) with w = (1 - t)^2 + 4 t (1 - t) + t^2, its top at
+    // 4/3, drawn at 200 pixels a unit; its control points reach 2.
+    Curve rational;
+    rational.weights = {1, 2, 1};
+    GraphicStruct* curve = NewCurve(rational);
+    GraphicSetPenColor(curve, static_cast<LONG>(RGB(0, 0, 0)));
+    GraphicAdd(DrawingGetModelRoot(d_), curve);
+    redrawtest::Canvas canvas(400, 300);
+    ViewportStruct* vp = ViewportNewEx();
+    const RECT rect{0, 0, 400, 300};
+    ViewportSetRect(vp, &rect);
+    ViewportSetExtentsEx(vp, 0, 0, 0, 2, 4.0 / 3, 0, VIEWPORT_EXTENTS_MODEL);
+    ViewportSetDrawing(vp, d_);
+    ViewportSetGDIStuff(vp, nullptr, canvas.dc());
+    ASSERT_EQ(DrawingRedraw(d_, vp, nullptr, 1), 1);
+    ViewportDispose(&vp);
+    std::vector<std::array<double, 2>> along; // the curve in pixels
+    for (int i = 0; i <= 4000; ++i) {
+        const double t = i / 4000.0, w = (1 - t) * (1 - t) + 4 * t * (1 - t) + t * t;
+        along.push_back({200 + ((4 * t - 2 * t * t) / w - 1) * 200, 150 - (8 * t * (1 - t) / w - 2.0 / 3) * 200});
+    }
+    auto nearest = [&](double x, double y) {
+        double best = HUGE_VAL;
+        for (const auto& p : along)
+            best = std::min(best, std::hypot(p[0] - x, p[1] - y));
+        return best;
+    };
+    const std::vector<POINT> ink = canvas.Ink();
+    ASSERT_GT(ink.size(), 400u);
+    for (const POINT& p : ink) // the chords' half pixel and the pixel's own
+        EXPECT_LE(nearest(p.x + 0.5, p.y + 0.5), 1.25) << p.x << ", " << p.y;
+    for (size_t i = 0; i < along.size(); i += 100) {
+        bool inked = false;
+        for (const POINT& p : ink)
+            inked = inked || std::hypot(p.x + 0.5 - along[i][0], p.y + 0.5 - along[i][1]) <= 1.5;
+        EXPECT_TRUE(inked) << along[i][0] << ", " << along[i][1];
+    }
+    GraphicDelete(DrawingGetModelRoot(d_), curve);
 }
 
 TEST_F(ExtentsTest, CurvesTheModellerRefusesAddNothing) {

@@ -5,6 +5,7 @@
 // files load in Open CASCADE with the bodies' area and box, and the samples of other programs read
 // as Open CASCADE's own transfer reads them.
 #include "modeler_fixture.h"
+#include "commandtest.h"
 
 #include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
@@ -907,7 +908,7 @@ TEST_F(ModelerIgesTest, SamplesReadAsOpenCascadeTransfersThem) {
     for (const char* name : {"single_rounded_cube.igs", "RLF_12545.igs", "unit_sphere.igs"}) {
         SCOPED_TRACE(name);
         const std::string path = std::string(GX_SAMPLES_DIR) + "/iges/" + name;
-        if (!std::filesystem::exists(path)) GTEST_SKIP() << "sample missing: " << path;
+        REQUIRE_SAMPLE(path);
         const OcctRead occt = ReadWithOcct(path);
         ASSERT_TRUE(occt.loaded);
         ASSERT_FALSE(occt.shapes.empty());

@@ -5,6 +5,8 @@
 
 #include <BRepPrimAPI_MakeBox.hxx>
 
+#include <set>
+
 namespace modelerredraw {
 
 class SolidRedrawTest : public ModelerFixture {
@@ -79,7 +81,8 @@ TEST_F(SolidRedrawTest, TheRedrawDrawsASolidsMeshEdgesAndARenderSceneFillsItsFac
     }
     EXPECT_EQ(canvas_->At(20, 50), RGB(255, 0, 0)); // the left side
 
-    // Flat-shaded: the top face, facing the viewer, in its full colour.
+    // Flat-shaded: the top face, facing the viewer, in one shade of its colour (lit from above, right
+    // and in front).
     Show();
     RenderSceneStruct* scene = RenderSceneNew();
     RenderSetAllowBkRender(scene, 0);
@@ -88,7 +91,42 @@ TEST_F(SolidRedrawTest, TheRedrawDrawsASolidsMeshEdgesAndARenderSceneFillsItsFac
     RenderSceneEndRender(scene);
     for (int y = 32; y < 68; y += 5)
         for (int x = 22; x < 58; x += 5)
-            EXPECT_EQ(canvas_->At(x, y), RGB(255, 0, 0)) << x << ", " << y;
+            EXPECT_EQ(canvas_->At(x, y), RGB(224, 0, 0)) << x << ", " << y;
     EXPECT_EQ(canvas_->At(70, 50), redrawtest::kWhite);
     RenderSceneDispose(&scene);
+}
+
+TEST_F(SolidRedrawTest, SeenFromACornerACubeShowsThreeShadesOfItsColourEvenWhenBlack) {
+    for (COLORREF colour : {RGB(255, 0, 0), RGB(0, 0, 0)}) {
+        SCOPED_TRACE(colour);
+        GraphicStruct* cube = Box(-25, -25, -25, 25, 25, 25, colour);
+        Show();
+        ViewportSetExtentsEx(vp_, -50, -50, -50, 50, 50, 50, VIEWPORT_EXTENTS_MODEL);
+        CameraStruct* camera = CameraNewEx();
+        VertexStruct* eye = VertexNewEx(100, -100, 100);
+        VertexStruct* target = VertexNewEx(0, 0, 0);
+        VertexStruct* up = VertexNewEx(0, 0, 1);
+        ASSERT_NE(CameraSetParameters(camera, eye, target, up), 0);
+        ViewportSetMatrix(vp_, CameraGetMatrix(camera));
+        RenderSceneStruct* scene = RenderSceneNew();
+        RenderSetAllowBkRender(scene, 0);
+        ASSERT_EQ(RenderSceneBeginRender(scene, vp_, d_), 1);
+        ASSERT_EQ(RenderSceneDoRender(scene), 1);
+        RenderSceneEndRender(scene);
+        std::set<COLORREF> shades;
+        for (const POINT& p : canvas_->Ink())
+            shades.insert(canvas_->At(p.x, p.y));
+        EXPECT_EQ(shades.size(), 3u);
+        for (COLORREF shade : shades) {
+            EXPECT_NE(shade, RGB(0, 0, 0)); // a black body shows its slopes in greys
+            if (colour != RGB(0, 0, 0)) EXPECT_EQ(shade & 0xFFFF00, 0u) << std::hex << shade; // red only
+        }
+        RenderSceneDispose(&scene);
+        VertexDispose(&up);
+        VertexDispose(&target);
+        VertexDispose(&eye);
+        CameraDispose(&camera);
+        GraphicDelete(DrawingGetModelRoot(d_), cube);
+        GraphicDispose(&cube);
+    }
 }

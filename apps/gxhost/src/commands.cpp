@@ -6,6 +6,7 @@
 #include "summary.h"
 
 #include "afx.h"
+#include "coredb/blocks.h"
 #include "coredb/redraw.h"
 #include "dbutil/dbapiadd.h"
 #include "gxpng.h"
@@ -228,6 +229,19 @@ bool ReadInto(const Drawing& drawing, const HostTranslator& t, const std::string
     return Import(t, file, drawing, err);
 }
 
+// Why the walks of the host cannot take the drawing's tree under `root` as a whole, in words: blocks
+// nested deeper than the walks follow, or (for an export) more graphics spelled out of inserts than an
+// export writes. Empty when they can.
+std::string WalkProblem(GraphicStruct* root, bool exporting) {
+    const HostInsertMeasure m = HostMeasureInserts(root);
+    if (m.depth > HOST_MAX_NESTING)
+        return "its blocks and groups nest deeper than " + std::to_string(HOST_MAX_NESTING) + " levels";
+    if (exporting && m.graphics > HOST_MAX_SPELLED_GRAPHICS)
+        return "its inserts spell out " + std::to_string(m.graphics) + " graphics, more than the " +
+               std::to_string(HOST_MAX_SPELLED_GRAPHICS) + " an export writes";
+    return std::string();
+}
+
 // Host INI settings for one run: each is written before the command and put back after it. A key
 // that was not there is removed again, so is a section that was not there once it is empty, and so
 // is the file itself when the run made it and left nothing in it.
@@ -419,7 +433,8 @@ void PrintUsage(std::ostream& out) {
            "  info [--dump] FILE    import FILE and summarise the drawing; --dump prints all of it\n"
            "  render [--size WxH] [--view top|front|right|iso] [--shaded] IN OUT\n"
            "                        import IN and draw its active space fitted into a WxH image\n"
-           "                        (default 1600x1200), written to OUT as PNG (BMP for .bmp);\n"
+           "                        (default 1600x1200, at most 32767 a side), written to OUT as PNG\n"
+           "                        (.png) or BMP (.bmp);\n"
            "                        --view looks from that side, --shaded fills facets in flat shades\n"
            "  setup STEM import|export [--press ID]... [--ok] [--snapshot FILE.png]\n"
            "                        run the SETUP entry of the translator that formats lists under\n"
@@ -530,6 +545,8 @@ int ConvertWith(const Modules& modules, const std::string& input, const std::str
     if (result < 0) {
         guard.Rollback(err);
         ReportFailure(*exporter, output, result, err);
+        if (const std::string problem = WalkProblem(DrawingGetModelRoot(drawing.Get()), true); !problem.empty())
+            err << output << ": the drawing cannot be exported: " << problem << "\n";
         return kExitFailed;
     }
     guard.Commit(err);
@@ -627,6 +644,11 @@ int InfoWith(const Modules& modules, const std::string& file, bool dump, std::os
     out << file << " (" << importer->Descriptor().identifier << ")\n";
     PrintDrawingSummary(drawing.Get(), out);
     if (dump) out << HostDumpDrawing(drawing.Get());
+    // What lies deeper than the walks follow is not in the extents: said, not passed over.
+    if (const std::string problem = WalkProblem(DrawingGetModelRoot(drawing.Get()), false); !problem.empty()) {
+        err << "gxhost: " << file << ": the extents leave out part of the drawing: " << problem << "\n";
+        return kExitFailed;
+    }
     return kExitOk;
 }
 
@@ -647,33 +669,6 @@ bool ParseSize(const std::string& text, unsigned& width, unsigned& height) {
 
 namespace {
 
-// The camera variables of a standard view: looking from `view` at the origin.
-bool SetView(DrawingStruct* drawing, const std::string& view) {
-    static const struct {
-        const char* name;
-        double position[3];
-        double up[3];
-    } kViews[] = {{"top", {0, 0, 1}, {0, 1, 0}},
-                  {"front", {0, -1, 0}, {0, 0, 1}},
-                  {"right", {1, 0, 0}, {0, 0, 1}},
-                  {"iso", {1, -1, 1}, {0, 0, 1}}};
-    for (const auto& v : kViews) {
-        if (view != v.name) continue;
-        TableStruct* vars = DrawingGetTableEx(drawing, DRAWING_TABLE_VARIABLES);
-        VertexStruct* position = VertexNewEx(v.position[0], v.position[1], v.position[2]);
-        VertexStruct* target = VertexNewEx();
-        VertexStruct* up = VertexNewEx(v.up[0], v.up[1], v.up[2]);
-        const bool set = TableSetVertexVar(vars, DRAWING_VAR_CAMERA_POSITION, position) &&
-                         TableSetVertexVar(vars, DRAWING_VAR_CAMERA_TARGET, target) &&
-                         TableSetVertexVar(vars, DRAWING_VAR_CAMERA_UP, up);
-        VertexDispose(&up);
-        VertexDispose(&target);
-        VertexDispose(&position);
-        return set;
-    }
-    return false;
-}
-
 // Gives the drawing an active viewport with a camera on its view and a render scene, so the render
 // fills facets in flat shades.
 bool MakeShaded(DrawingStruct* drawing) {
@@ -691,6 +686,29 @@ bool MakeShaded(DrawingStruct* drawing) {
     return true;
 }
 
+// The root of the space a render draws: model space, or the paper space when it is the active one.
+GraphicStruct* ActiveRoot(DrawingStruct* drawing) {
+    return DrawingGetSpaceMode(drawing) != 0 ? DrawingGetModelRoot(drawing) : DrawingGetPaperRoot(drawing);
+}
+
+// The largest side of a picture the render draws, in pixels.
+constexpr unsigned kMostRenderSide = 32767;
+
+// The meter shows the render's progress, band by band, and goes when the render ends.
+class RenderMeter {
+public:
+    RenderMeter(AppStruct* app, const std::string& output) : app_(app) {
+        AppStartMeter(app_, 100, ("Rendering " + output).c_str(), 0);
+    }
+    ~RenderMeter() { AppKillMeter(app_); }
+    RenderMeter(const RenderMeter&) = delete;
+    RenderMeter& operator=(const RenderMeter&) = delete;
+    void Show(int percent) { AppIncMeter(app_, static_cast<unsigned>(std::clamp(percent, 0, 100))); }
+
+private:
+    AppStruct* app_;
+};
+
 int RenderWith(const Modules& modules, const RenderRequest& request, std::ostream& out, std::ostream& err) {
     const std::string& input = request.input;
     const std::string& output = request.output;
@@ -698,12 +716,34 @@ int RenderWith(const Modules& modules, const RenderRequest& request, std::ostrea
         err << "gxhost: IN and OUT are the same file (" << input << ", " << output << ")\n";
         return kExitUsage;
     }
+    // Only PNG and BMP are written: another name would hold bytes it does not promise.
+    const std::string outExtension = ExtensionOf(output);
+    if (outExtension != "PNG" && outExtension != "BMP") {
+        err << "gxhost: render writes PNG or BMP images: OUT must end in .png or .bmp, not '" << output << "'\n";
+        return kExitUsage;
+    }
     const HostTranslator* importer = FindTranslator(modules, input, Direction::Import, err);
     if (importer == nullptr) return kExitUsage;
+    if (request.width > kMostRenderSide || request.height > kMostRenderSide) {
+        err << "gxhost: cannot render " << input << " into " << output << ": a side of " << request.width << " x "
+            << request.height << " pixels is more than the " << kMostRenderSide << " pixels a picture can have\n";
+        return kExitFailed;
+    }
     if (!CanRead(input, err)) return kExitFailed;
     if (!CanWrite(output, err)) return kExitFailed;
     Drawing drawing;
     if (!ReadInto(drawing, *importer, input, err)) return kExitFailed;
+    auto refuse = [&](const std::string& why) {
+        err << "gxhost: cannot render " << input << " into " << output << ": " << why << "\n";
+        return kExitFailed;
+    };
+    GraphicStruct* root = ActiveRoot(drawing.Get());
+    if (const std::string problem = WalkProblem(root, false); !problem.empty())
+        return refuse("the drawing cannot be drawn: " + problem);
+    ExtentsStruct* extents = ExtentsNewEx();
+    const bool empty = root == nullptr || GraphicGetExactExtents(root, extents, nullptr) == 0;
+    ExtentsDispose(&extents);
+    if (empty) return refuse("the drawing holds nothing to draw");
     if (!request.view.empty() && !SetView(drawing.Get(), request.view)) {
         err << "gxhost: the view cannot be set\n";
         return kExitFailed;
@@ -718,9 +758,8 @@ int RenderWith(const Modules& modules, const RenderRequest& request, std::ostrea
     std::unique_ptr<gx::ImageWriter> writer = gx::MakeImageWriter(output);
     auto fail = [&](const std::string& why) {
         writer->Abort();
-        err << "gxhost: cannot render " << input << " into " << output << ": " << why << "\n";
         guard.Rollback(err);
-        return kExitFailed;
+        return refuse(why);
     };
     if (!writer->Open(output, request.width, request.height)) return fail(writer->Error());
 
@@ -734,8 +773,11 @@ int RenderWith(const Modules& modules, const RenderRequest& request, std::ostrea
     state.width = static_cast<int>(request.width);
     state.totalHeight = static_cast<int>(request.height);
     state.direction = 0;
+    HostTakeRedrawLeftOut();
+    RenderMeter meter(drawing.App(), output);
     while (state.percent < 100) {
         if (!RenderDrawingBand(&state)) return fail("the drawing could not be drawn");
+        meter.Show(state.percent);
         if (state.dib == nullptr) break;
         const auto* header = static_cast<const BITMAPINFOHEADER*>(GlobalLock(state.dib));
         const auto rows = static_cast<uint32_t>(header->biHeight);
@@ -751,6 +793,9 @@ int RenderWith(const Modules& modules, const RenderRequest& request, std::ostrea
     if (state.dib != nullptr) state.dib = GlobalFree(state.dib);
     if (!writer->Finish()) return fail(writer->Error());
     guard.Commit(err);
+    if (const int64_t leftOut = HostTakeRedrawLeftOut())
+        err << "gxhost: warning: " << output << " leaves out " << leftOut
+            << " block insertions: the drawing's inserts spell out more than a render draws\n";
     out << input << " (" << importer->Descriptor().identifier << ") -> " << output << " (" << request.width
         << " x " << request.height << ")\n";
     return kExitOk;
@@ -780,6 +825,32 @@ int Convert(const std::string& moduleDir, const std::string& input, const std::s
 
 int Render(const std::string& moduleDir, const RenderRequest& request, std::ostream& out, std::ostream& err) {
     return RenderWith(OpenModules(moduleDir, err), request, out, err);
+}
+
+bool SetView(DrawingStruct* drawing, const std::string& view) {
+    static const struct {
+        const char* name;
+        double position[3];
+        double up[3];
+    } kViews[] = {{"top", {0, 0, 1}, {0, 1, 0}},
+                  {"front", {0, -1, 0}, {0, 0, 1}},
+                  {"right", {1, 0, 0}, {0, 0, 1}},
+                  {"iso", {1, -1, 1}, {0, 0, 1}}};
+    for (const auto& v : kViews) {
+        if (view != v.name) continue;
+        TableStruct* vars = DrawingGetTableEx(drawing, DRAWING_TABLE_VARIABLES);
+        VertexStruct* position = VertexNewEx(v.position[0], v.position[1], v.position[2]);
+        VertexStruct* target = VertexNewEx();
+        VertexStruct* up = VertexNewEx(v.up[0], v.up[1], v.up[2]);
+        const bool set = TableSetVertexVar(vars, DRAWING_VAR_CAMERA_POSITION, position) &&
+                         TableSetVertexVar(vars, DRAWING_VAR_CAMERA_TARGET, target) &&
+                         TableSetVertexVar(vars, DRAWING_VAR_CAMERA_UP, up);
+        VertexDispose(&up);
+        VertexDispose(&target);
+        VertexDispose(&position);
+        return set;
+    }
+    return false;
 }
 
 int Info(const std::string& moduleDir, const std::string& file, bool dump, std::ostream& out,

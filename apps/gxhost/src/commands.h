@@ -1,6 +1,8 @@
 // The commands of gxhost, kept apart from main() so that tests call them directly.
 #pragma once
 
+#include "coredb.h"
+
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -36,9 +38,11 @@ int Info(const std::string& moduleDir, const std::string& file, bool dump, std::
          std::ostream& err);
 
 // gxhost render IN OUT: READ into a new drawing and draw its active space fitted into a width x height
-// image (bands of at most 16 million pixels), written to OUT as PNG, or BMP for a name ending in .bmp.
-// `view` (top, front, right, iso; empty keeps the drawing's) sets the drawing's camera; `shaded` gives
-// it an active viewport with a render scene, which fills facets in flat shades.
+// image (bands of at most 16 million pixels, the meter moving with them), written to OUT as PNG (.png)
+// or BMP (.bmp); another name is a usage error. `view` (top, front, right, iso; empty keeps the
+// drawing's) sets the drawing's camera; `shaded` gives it an active viewport with a render scene, which
+// fills facets in flat shades. A side above 32767 pixels, a drawing with nothing to draw or nested
+// deeper than the host's walks follow fails with the reason, an existing OUT kept.
 struct RenderRequest {
     std::string input;
     std::string output;
@@ -48,6 +52,9 @@ struct RenderRequest {
     bool shaded = false;
 };
 int Render(const std::string& moduleDir, const RenderRequest& request, std::ostream& out, std::ostream& err);
+// The camera variables of the drawing set to look from `view` (top, front, right, iso) at the origin;
+// false for another name or when the variables cannot be set.
+bool SetView(DrawingStruct* drawing, const std::string& view);
 // "WxH": two whole numbers from 1 to 100000.
 bool ParseSize(const std::string& text, unsigned& width, unsigned& height);
 

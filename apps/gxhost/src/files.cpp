@@ -114,7 +114,15 @@ std::string WriteProblem(const std::string& path) {
     const std::string folder = FolderOf(file);
     if (::stat(folder.c_str(), &st) != 0) return std::strerror(errno);
     if (!S_ISDIR(st.st_mode)) return std::strerror(ENOTDIR);
-    if (::access(folder.c_str(), W_OK | X_OK) == 0) return std::string();
+    // Whether a file can be made there is asked of the system by making one: the permission bits do
+    // not tell it for the superuser, under access lists, or in file systems such as /proc.
+    std::string probe = folder + "/.gxhost-probe-XXXXXX";
+    const int fd = ::mkstemp(probe.data());
+    if (fd >= 0) {
+        ::close(fd);
+        ::unlink(probe.c_str());
+        return std::string();
+    }
     // An existing file that may be written is set aside in its folder: the folder is what refuses.
     const std::string problem = std::strerror(errno);
     return exists ? "its folder " + folder + " cannot be written: " + problem : problem;

@@ -19,9 +19,9 @@ bool SameFile(const std::string& a, const std::string& b);
 // error ("No such file or directory", "Is a directory" ...).
 std::string ReadProblem(const std::string& path);
 
-// Empty when a translator may write `path` (an existing file that may be written, in a folder that
-// may be written so that the file can be set aside, or a new name in a folder that may be written),
-// else why not, in the system's words.
+// Empty when a translator may write `path` (an existing file that may be written, in a folder where
+// a file can be made so that it can be set aside, or a new name in such a folder: a file is made there
+// and removed to tell), else why not, in the system's words.
 std::string WriteProblem(const std::string& path);
 
 // Keeps OUT as it was unless its writer succeeds. Begin moves an existing OUT (the file it names,

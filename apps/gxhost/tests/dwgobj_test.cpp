@@ -1,7 +1,8 @@
-// gxhost dwgobj run as a user runs it: the classes the build's DWG modules register, the nexus and
-// marks fixtures' records, copies that ezdxf reads (its classes, each record's groups after the
-// marker, an audit with nothing to report); a record its class cannot read is copied as it was; the
-// marks drawn into a picture that pngcheck reads, with ink at each mark.
+// gxhost dwgobj run as a user runs it: the classes the build's DWG modules register, the records of
+// the nexus, marks, optional-data and symbol fixtures, copies that ezdxf reads (its classes, each
+// record's groups after the marker, arrays decoded from their chunks, an audit with nothing to
+// report); a record its class cannot read is copied as it was; the marks drawn into a picture that
+// pngcheck reads, with ink at each mark.
 #include "commandtest.h"
 #include "test_util.h"
 
@@ -25,6 +26,8 @@ using translatortest::RunCommand;
 const std::string kGxhost = std::string(GX_BIN_DIR) + "/gxhost";
 const std::string kNexus = std::string(GX_SOURCE_DIR) + "/modules/custom_entities/tests/data/nexus.dxf";
 const std::string kMarks = std::string(GX_SOURCE_DIR) + "/modules/custom_entities/tests/data/marks.dxf";
+const std::string kOptional = std::string(GX_SOURCE_DIR) + "/modules/custom_entities/tests/data/optional.dxf";
+const std::string kSymbol = std::string(GX_SOURCE_DIR) + "/modules/psm_symbols/tests/data/symbol.dxf";
 
 // ezdxf's reading: the audit, the classes, then each KVNEXUS record's groups after its marker.
 const char* const kEzdxfScript = R"PY(
@@ -47,7 +50,9 @@ TEST(GxhostDwgObj, ClassesDumpAndCopyRunAsTheUserSeesThem) {
               "KvExtendedEntity   parent OdDbEntity  dxf KVEXTENDEDENTITY  proxy 1023  dwg 23.0  CustomEntities|Description: Korvan extended entity\n"
               "KvOptionalData     parent OdDbObject  dxf KVOPTIONALDATA    proxy 0     dwg 23.0  CustomEntities|Description: Korvan extension data object\n"
               "KvNexus            parent OdDbObject  dxf KVNEXUS           proxy 0     dwg 23.0  CustomEntities|Description: Korvan extension data object\n"
-              "DrxKvGroup         parent OdDbEntity  dxf DRXMESHSAMP       proxy 1021  dwg 23.0  DrxKvGroup|Description: DWGdirect Run-time Extension Class\n");
+              "DrxKvGroup         parent OdDbEntity  dxf DRXMESHSAMP       proxy 1021  dwg 23.0  DrxKvGroup|Description: DWGdirect Run-time Extension Class\n"
+              "SvPsmSymbol        parent OdDbEntity  dxf                   proxy 0     dwg 0.0  \n"
+              "SvPsmSymbolImpl    parent SvPsmSymbol dxf SVPSMSYMBOLIMPL   proxy 0     dwg 23.0  VAZUDIZAZIV|Description: DWGdirect Run-time Extension\n");
     ASSERT_EQ(RunCommand(kGxhost + " dwgobj --load CustomEntities.drx dump " + kNexus, output), 0) << output;
     EXPECT_EQ(output, "KVNEXUS 2A (KvNexus): 100 KvNexus | 70 1 | 90 3 | 90 7 | 90 -1 | 90 0\n"
                       "KVNEXUS 2B (KvNexus): 100 KvNexus | 70 1 | 90 0\n"
@@ -68,6 +73,7 @@ TEST(GxhostDwgObj, ClassesDumpAndCopyRunAsTheUserSeesThem) {
                       "class KVOPTIONALDATA KvOptionalData 0 0\n"
                       "class KVNEXUS KvNexus 0 0\n"
                       "class DRXMESHSAMP DrxKvGroup 1021 1\n"
+                      "class SVPSMSYMBOLIMPL SvPsmSymbolImpl 0 1\n"
                       "2A 70:1 90:3 90:7 90:-1 90:0\n"
                       "2B 70:1 90:0\n"
                       "2C 70:1 90:10 90:1 90:2 90:3 90:4 90:5 90:6 90:7 90:8 90:9 90:10\n");
@@ -212,6 +218,79 @@ TEST(GxhostDwgObj, TheMarksDumpCopyAndDrawAsTheUserSeesThem) {
                       "10:(0.0, 0.0, 0.0) 70:0 10:(0.4, 0.6, 0.0) 70:0 10:(0.8, 0.0, 0.0) 70:0 10:(1.2, 0.6, 0.0) "
                       "70:0 90:0 70:16\n"
                       "25 DRXMESHSAMP \n");
+}
+
+
+// ezdxf's reading of the optional data and the symbol: the audit, their classes, each record's groups
+// after its marker (binary chunks as hexadecimal), and each array value decoded from its chunks.
+const char* const kEzdxfOptionalScript = R"PY(
+import sys, struct, ezdxf
+doc = ezdxf.readfile(sys.argv[1])
+a = doc.audit()
+print("audit", len(a.errors), len(a.fixes))
+for c in doc.classes:
+    if c.dxf.name in ("KVOPTIONALDATA", "SVPSMSYMBOLIMPL"):
+        print("class", c.dxf.name, c.dxf.cpp_class_name, c.dxf.flags, c.dxf.is_an_entity)
+def text(t):
+    v = t.value
+    return v.hex().upper() if isinstance(v, (bytes, bytearray)) else str(v)
+def show(e, marker):
+    tags = e.xtags.get_subclass(marker)[1:]
+    print(e.dxf.handle, e.dxftype(), " ".join("%d:%s" % (t.code, text(t)) for t in tags))
+    return tags
+for o in doc.objects.query("KVOPTIONALDATA"):
+    tags = show(o, "KvOptionalData")
+    for i, t in enumerate(tags):
+        if t.code == 70 and t.value == 8192:
+            bounds = bytes(tags[i + 3].value)
+            dims = [struct.unpack_from("<Ii", bounds, 8 * d) for d in range(len(bounds) // 8)]
+            data = bytes(tags[i + 5].value)
+            print("array", tags[i + 1].value, dims, tags[i + 4].value, list(struct.unpack("<%dd" % (len(data) // 8), data)))
+for e in doc.modelspace().query("SVPSMSYMBOLIMPL"):
+    show(e, "SvPsmSymbolImpl")
+)PY";
+
+TEST(GxhostDwgObj, OptionalDataAndASymbolDumpAndCopyAsTheUserSeesThem) {
+    std::string output;
+    ASSERT_EQ(RunCommand(kGxhost + " dwgobj dump " + kOptional, output), 0) << output;
+    EXPECT_EQ(output.rfind("KVOPTIONALDATA 1F (KvOptionalData): 100 KvOptionalData | 70 1 | 70 2263 | 1 door 3 | "
+                           "10 10 | 20 20 | 30 0 | 90 3 | 1 offset | 70 2 | 70 -300 | 1 street | 70 8 | 1 Stra", 0),
+              0u) << output;
+    EXPECT_NE(output.find(" | 1 grid | 70 8192 | 70 5 | 70 16 | 310 03000000000000000200000001000000 | 70 8 | 310 "
+                          "000000000000E03F000000000000F03F000000000000F83F000000000000004000000000000004400000000000000840"
+                          " | 90 2 | 90 4 | 310 01020304 | 90 2 | 310 FEFF | 1 Arial | 70 0 | 90 2 | 90 3 | 310 070809\n"),
+              std::string::npos) << output;
+    ASSERT_EQ(RunCommand(kGxhost + " dwgobj dump " + kSymbol, output), 0) << output;
+    EXPECT_EQ(output, "SVPSMSYMBOLIMPL 1F (SvPsmSymbolImpl): 100 AcDbEntity | 8 0 | 100 SvPsmSymbolImpl | 90 2 | 90 12 | "
+                      "90 1 | 1 window(1200, 1500) | 90 4660 | 90 77 | 40 2.5 | 40 100 | 40 50 | 40 0 | 40 0 | 40 1 | "
+                      "40 0 | 40 -1 | 40 0 | 40 0 | 40 0 | 40 0 | 40 1 | 40 600 | 40 750 | 40 0 | 90 3 | 10 0 | 20 0 | "
+                      "30 0 | 70 1 | 10 1200 | 20 0 | 30 0 | 70 2 | 10 1200 | 20 1500 | 30 0 | 70 -32767\n");
+
+    TempDir dir;
+    const std::string optional = dir.File("optional.dxf"), symbol = dir.File("symbol.dxf");
+    ASSERT_EQ(RunCommand(kGxhost + " dwgobj copy " + kOptional + " " + optional, output), 0) << output;
+    EXPECT_EQ(ReadFile(optional), ReadFile(kOptional));
+    ASSERT_EQ(RunCommand(kGxhost + " dwgobj copy " + kSymbol + " " + symbol, output), 0) << output;
+    EXPECT_EQ(ReadFile(symbol), ReadFile(kSymbol));
+
+    REQUIRE_PYTHON_MODULE("ezdxf");
+    WriteFile(dir.File("check.py"), kEzdxfOptionalScript);
+    ASSERT_EQ(RunCommand("/usr/bin/python3 " + dir.File("check.py") + " " + optional, output), 0) << output;
+    EXPECT_EQ(output, "audit 0 0\n"
+                      "class KVOPTIONALDATA KvOptionalData 0 0\n"
+                      "class SVPSMSYMBOLIMPL SvPsmSymbolImpl 0 1\n"
+                      "1F KVOPTIONALDATA 70:1 70:2263 1:door 3 10:(10.0, 20.0, 0.0) 90:3 1:offset 70:2 70:-300 "
+                      "1:street 70:8 1:Stra\u00dfe 1:grid 70:8192 70:5 70:16 310:03000000000000000200000001000000 70:8 "
+                      "310:000000000000E03F000000000000F03F000000000000F83F000000000000004000000000000004400000000000000840 "
+                      "90:2 90:4 310:01020304 90:2 310:FEFF 1:Arial 70:0 90:2 90:3 310:070809\n"
+                      "array 5 [(3, 0), (2, 1)] 8 [0.5, 1.0, 1.5, 2.0, 2.5, 3.0]\n");
+    ASSERT_EQ(RunCommand("/usr/bin/python3 " + dir.File("check.py") + " " + symbol, output), 0) << output;
+    EXPECT_EQ(output, "audit 0 0\n"
+                      "class KVOPTIONALDATA KvOptionalData 0 0\n"
+                      "class SVPSMSYMBOLIMPL SvPsmSymbolImpl 0 1\n"
+                      "1F SVPSMSYMBOLIMPL 90:2 90:12 90:1 1:window(1200, 1500) 90:4660 90:77 40:2.5 40:100.0 40:50.0 "
+                      "40:0.0 40:0.0 40:1.0 40:0.0 40:-1.0 40:0.0 40:0.0 40:0.0 40:0.0 40:1.0 40:600.0 40:750.0 40:0.0 "
+                      "90:3 10:(0.0, 0.0, 0.0) 70:1 10:(1200.0, 0.0, 0.0) 70:2 10:(1200.0, 1500.0, 0.0) 70:-32767\n");
 }
 
 } // namespace

@@ -13,8 +13,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -459,30 +462,58 @@ TEST_F(UserRuns, AnInterruptedConversionPutsOutBack) {
     }
 }
 
-// Without write permission (which the superuser always has).
+// The reason the system gives for making the file at `path` (which must fail).
+std::string MakeFileError(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    if (fd >= 0) {
+        ::close(fd);
+        ::unlink(path.c_str());
+        ADD_FAILURE() << path << " could be made";
+        return "";
+    }
+    return std::strerror(errno);
+}
+
+// Without write permission. Under /proc no user, the superuser included, may make a file; the folder
+// and file that only their permission bits protect are refused to other users (the superuser may write
+// them).
 TEST_F(UserRuns, FilesThatMayNotBeWrittenAreToldBeforeTheTranslatorRuns) {
-    if (geteuid() == 0) GTEST_SKIP() << "the superuser may write anything";
     const Made stl = Sample("s.stl", "stl/triangle.stl");
+    const std::string procFile = "/proc/gx-user-runs-" + std::to_string(getpid()) + ".dgn";
+    const std::string procError = MakeFileError(procFile);
+    std::vector<UserRun> runs = {
+        {"a folder where no user may make a file",
+         {stl},
+         {"convert", "{w}/s.stl", procFile},
+         1,
+         "gxhost: cannot write " + procFile + ": " + procError + "\n"},
+        {"a link to a name in such a folder",
+         {stl, Link("o.dgn", procFile)},
+         {"convert", "{w}/s.stl", "{w}/o.dgn"},
+         1,
+         "gxhost: cannot write {w}/o.dgn: " + procError + "\n"},
+    };
     TempDir locked;
     WriteFile(locked.File("o.dgn"), "old\n");
     fs::permissions(locked.Path(), fs::perms::owner_read | fs::perms::owner_exec);
-    const UserRun runs[] = {
-        {"a folder that may not be written",
-         {stl},
-         {"convert", "{w}/s.stl", locked.File("new.dgn")},
-         1,
-         "gxhost: cannot write " + locked.File("new.dgn") + ": Permission denied\n"},
-        {"a file that may not be written",
-         {stl, ReadOnlyFile("o.dgn", "old\n")},
-         {"convert", "{w}/s.stl", "{w}/o.dgn"},
-         1,
-         "gxhost: cannot write {w}/o.dgn: Permission denied\n"},
-        {"a file in a folder that may not be written, where it cannot be set aside",
-         {stl, Link("o.dgn", locked.File("o.dgn"))},
-         {"convert", "{w}/s.stl", "{w}/o.dgn"},
-         1,
-         "gxhost: cannot write {w}/o.dgn: its folder " + locked.Path() + " cannot be written: Permission denied\n"},
-    };
+    if (geteuid() != 0) {
+        runs.push_back({"a folder that may not be written",
+                        {stl},
+                        {"convert", "{w}/s.stl", locked.File("new.dgn")},
+                        1,
+                        "gxhost: cannot write " + locked.File("new.dgn") + ": Permission denied\n"});
+        runs.push_back({"a file that may not be written",
+                        {stl, ReadOnlyFile("o.dgn", "old\n")},
+                        {"convert", "{w}/s.stl", "{w}/o.dgn"},
+                        1,
+                        "gxhost: cannot write {w}/o.dgn: Permission denied\n"});
+        runs.push_back({"a file in a folder that may not be written, where it cannot be set aside",
+                        {stl, Link("o.dgn", locked.File("o.dgn"))},
+                        {"convert", "{w}/s.stl", "{w}/o.dgn"},
+                        1,
+                        "gxhost: cannot write {w}/o.dgn: its folder " + locked.Path() +
+                            " cannot be written: Permission denied\n"});
+    }
     for (const UserRun& r : runs)
         Check(r);
     EXPECT_EQ(ReadFile(locked.File("o.dgn")), "old\n");

@@ -100,7 +100,27 @@ struct Reader {
     std::vector<std::pair<std::string, std::string>> references; // block name, file as stored
     long made = 0;
     std::map<std::pair<std::string, std::string>, long> refused;
+    // The host's meter, moved on from where the caller left it to the end of its range as the
+    // entities are read (when one runs).
+    struct Meter {
+        bool running = false;
+        unsigned from = 0, range = 0, shown = 0;
+        size_t total = 0, done = 0;
+    } meter;
 };
+
+// One more entity read: the meter moves when the value it shows changes. A cancel stops the meter,
+// not the read, which the caller's import is about to finish.
+void Advance(Reader& r) {
+    Reader::Meter& m = r.meter;
+    if (!m.running) return;
+    ++m.done;
+    const auto value = m.from + static_cast<unsigned>(static_cast<double>(m.range - m.from) *
+                                                      static_cast<double>(m.done) / static_cast<double>(m.total));
+    if (value == m.shown) return;
+    m.shown = value;
+    if (!AppIncMeter(r.app, value)) m.running = false;
+}
 
 // An entity's reader: creates its graphic under `parent`; false when it cannot show the entity.
 using EntityReader = bool (*)(Reader& r, const TkEntityHeader& header, const TkEntityBody& body, GraphicStruct* parent);
@@ -1330,6 +1350,7 @@ void ReadEntityList(Reader& r, TkEntityList* list, GraphicStruct* parent, TableE
     r.inInsertAttributes = false;
     TkRewindEntities(r.db, list);
     while (TkNextEntity(r.db, list, &header, &body)) {
+        Advance(r);
         if (header.kind == TK_BLOCK) {
             if (block) {
                 const Vec3 base{body.block.base[0], body.block.base[1], body.block.base[2]};
@@ -1489,12 +1510,20 @@ int Run(TkDatabase* db, DrawingStruct* drawing, AppStruct* app, const char* path
         const auto id = r.blockIds.find(TkHandleValue(record.handle));
         if (id != r.blockIds.end() && record.entities) lists.emplace_back(record.entities, id->second);
     }
+    TkEntityList* modelList = TkGetBlockRecord(db, model, &record) ? record.entities : nullptr;
+    TkEntityList* paperList =
+        TkSpaceBlockHandle(db, &paper, 0) && TkGetBlockRecord(db, paper, &record) ? record.entities : nullptr;
+    Reader::Meter& meter = r.meter;
+    for (const auto& entry : lists)
+        meter.total += static_cast<size_t>(std::max(0L, TkListEntityCount(db, entry.first)));
+    for (TkEntityList* list : {modelList, paperList})
+        if (list) meter.total += static_cast<size_t>(std::max(0L, TkListEntityCount(db, list)));
+    meter.running = meter.total > 0 && HostMeterState(&meter.range, &meter.from) && meter.from < meter.range;
+    meter.shown = meter.from;
     for (const auto& [list, id] : lists)
         ReadEntityList(r, list, BlockGetGraphic(r.blocks, id), id);
-    if (TkGetBlockRecord(db, model, &record) && record.entities)
-        ReadEntityList(r, record.entities, DrawingGetModelRoot(drawing), 0);
-    if (TkSpaceBlockHandle(db, &paper, 0) && TkGetBlockRecord(db, paper, &record) && record.entities)
-        ReadEntityList(r, record.entities, DrawingGetPaperRoot(drawing), 0);
+    if (modelList) ReadEntityList(r, modelList, DrawingGetModelRoot(drawing), 0);
+    if (paperList) ReadEntityList(r, paperList, DrawingGetPaperRoot(drawing), 0);
     VertexDispose(&r.scratch);
     ReadReferences(r);
     r.skipped.Trace();

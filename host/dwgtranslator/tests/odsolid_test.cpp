@@ -5,9 +5,9 @@
 // counted; the shared SAT samples wrapped in a DXF by ezdxf arrive with the faces and the box that
 // ezdxf's reading gives them.
 #include "odfixture.h"
+#include "commandtest.h"
 
 #include "gx_test_cost.h"
-#include "modeler/occtmodel.h"
 #include "sattest.h"
 #include "shapemeasure.h"
 
@@ -193,10 +193,7 @@ std::string TrimmedPatch() {
 }
 
 using shapetest::Measure;
-
-Measure Measured(const ModelerBody* body) {
-    return shapetest::Measured(body->shape);
-}
+using shapetest::Measured;
 
 class OdSolids : public OdTranslatorTest {
 protected:
@@ -293,8 +290,12 @@ TEST_F(OdSolids, KitBodiesBecomeSolidsWithTheirShapesMeasures) {
         const Measure m = Measured(body);
         EXPECT_EQ(m.faces, c.faces) << c.name;
         EXPECT_EQ(m.solid, c.volume > 0) << c.name;
-        if (c.volume > 0) EXPECT_NEAR(m.volume, c.volume, 1e-4 * c.volume) << c.name;
-        if (c.area > 0) EXPECT_NEAR(m.area, c.area, 1e-4 * c.area) << c.name;
+        if (c.volume > 0) {
+            EXPECT_NEAR(m.volume, c.volume, 1e-4 * c.volume) << c.name;
+        }
+        if (c.area > 0) {
+            EXPECT_NEAR(m.area, c.area, 1e-4 * c.area) << c.name;
+        }
         for (int k = 0; k < 6; ++k)
             EXPECT_NEAR(m.box[k], c.box[static_cast<size_t>(k)], 1e-6 * (1 + std::fabs(c.box[static_cast<size_t>(k)])))
                 << c.name << " box " << k;
@@ -382,7 +383,7 @@ TEST_F(OdSolids, ChainsThatComeBackAreRefusedAtTheCostOfTheirText) {
 // refused with the kit's reason.
 TEST_F(OdSolids, SatSamplesThroughEzdxfsDxfKeepTheirFacesAndBoxes) {
     const std::string dir = std::string(GX_SAMPLES_DIR) + "/sat/";
-    if (!std::filesystem::exists(dir)) GTEST_SKIP() << "no samples at " << dir;
+    REQUIRE_SAMPLE(dir);
     if (!sattest::HaveEzdxf()) GTEST_SKIP() << "ezdxf is missing";
     const std::vector<std::string> names = {"cube_written_by_ezdxf.sat", "Dice.sat", "flat_plate_abaqus_1x1.sat",
                                             "single_beam_sesam.sat"};

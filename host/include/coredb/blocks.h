@@ -3,6 +3,24 @@
 
 #include "coredb.h"
 
+#include <cstdint>
+
+// Graphics nest at most this many levels below the root a walk starts from (a child one level below
+// its parent, an insert's block one level below the insert): the host's walks (extents, redraws,
+// pictures) leave out what lies deeper, and the exports refuse such a drawing. Every level of an
+// export takes a share of the call stack; this many fit in the stack of a thread twice over, also
+// under the sanitizers.
+inline constexpr int HOST_MAX_NESTING = 2000;
+// The most graphics an export writes beyond those the drawing stores, by spelling out the block of
+// each insert where the insert stands: a drawing that would spell out more is refused.
+inline constexpr int64_t HOST_MAX_SPELLED_GRAPHICS = int64_t(1) << 24;
+
+// What a walk that spells out every insert would meet below a root (see HostMeasureInserts).
+struct HostInsertMeasure {
+    int depth;        // the deepest level; HOST_MAX_NESTING + 1: deeper than the bound
+    int64_t graphics; // the graphics spelled out of the blocks of inserts (held at 2^60)
+};
+
 extern "C" {
 
 // Sets the base point of a block (the point of the block that an insert places). Non-zero when the
@@ -55,6 +73,11 @@ GX_API LONG XRefCopyModelSpace(DrawingStruct* source, GraphicStruct* root, Drawi
 // no prompt, placed by the insert (InsertGetMatrix). Answers the new attribute (borrowed); null when
 // `insert` is no insert with a block or `definition` is no attribute text.
 GX_API GraphicStruct* AttributeInsert_w(GraphicStruct* insert, GraphicStruct* definition, int reserved = 0);
+// The deepest level below `root`, and the graphics spelled out when every insert's block is written
+// where the insert stands (each block with what it inserts in turn), a block met again inside itself
+// adding nothing; each block is measured once, so the answer costs what the drawing stores. Zeros for
+// null.
+GX_API HostInsertMeasure HostMeasureInserts(GraphicStruct* root);
 // A new free copy of `source` for paper space: GraphicCopyEx with the matrix, in space mode 0.
 GX_API GraphicStruct* GraphicCopyToPaper(GraphicStruct* source, const MatrixStruct* matrix, int reserved = 0);
 

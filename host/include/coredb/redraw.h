@@ -12,11 +12,13 @@
 #pragma once
 
 #include "coredb.h"
+#include "coredb/blocks.h"
 #include "coredb/views.h"
 
 #include <wingdi.h>
 
 struct RenderSceneStruct;
+struct RedrawIndexStruct;
 
 // Bits of a viewport's display word (ViewportGetDisplayFlags): the redraw draws line widths (else
 // every line one pixel wide) and fills (else only outlines) when the bit is set. New viewports have
@@ -97,16 +99,37 @@ GX_API void ViewportSetRenderScene(ViewportStruct* viewport, RenderSceneStruct* 
 // vertices; closed ones filled by their brush: solid, or hatched through BrushExplode), arcs, texts
 // (at the text engine's advances, inside the frame TextUpdate lays out), groups, inserts, meshes and
 // surfaces (their visible facet edges), solids (the mesh of regen request 46), images, the generated
-// children of custom graphics (in place of the graphic's own outline) and viewports. Left out: hidden
-// graphics (visible flag clear, kinds 14, 16 and 128, hidden attributes), graphics on invisible layers
-// (and what they hold), outlines in the
-// pen colour none or the invisible line style. Colours, line styles and widths by layer take the
-// layer's, by block those of the insert (or group) the graphic is drawn in. Dashes are the line
-// style's items times the pen scale; widths are drawing units (0: one pixel). The flags are accepted
-// as the host takes them. Non-zero when something could be drawn on (a viewport with a device context
-// and a drawing).
+// children of custom graphics (in place of the graphic's own outline; without them, a "KVW30CURVE" of
+// the B-spline form along its curve within half a pixel, a "KVW30POINT" as a dot of three pixels, any
+// other by its points) and viewports. Left out: hidden graphics (visible flag clear, kinds 14, 16 and
+// 128, hidden attributes), graphics on invisible layers (and what they hold), outlines in the pen
+// colour none or the invisible line style, and graphics whose box lies off `rect`. Colours, line styles
+// and widths by layer take the layer's, by block those of the insert (or group) the graphic is drawn
+// in; the one colour that equals the viewport's background is drawn in the contrasting one (black, or
+// white on a dark background). Dashes are the line style's items times the pen scale; widths are
+// drawing units seen through the view, from one pixel (0 included) up to a 500th of the rectangle's
+// diagonal, at least four pixels. Inserts nest at most HOST_MAX_NESTING levels (see
+// HostTakeRedrawLeftOut for what else decides an insert). The flags are accepted as the host takes
+// them. Non-zero when something could be drawn on (a viewport with a device context and a drawing).
 GX_API int DrawingRedraw(DrawingStruct* drawing, ViewportStruct* viewport, const RECT* rect, int flags,
                          int reserved1 = 0, int reserved2 = 0);
+// ---- redraws in parts ---------------------------------------------------------------------------
+// What the redraws of one view of a drawing in parts (the bands of a large picture) keep from one to
+// the next: where the top-level graphics of the space lie across the view, so that each part walks
+// only those that reach into it. A new index is empty; the first redraw through a viewport holding it
+// fills it. The drawing, the view's matrix and the viewport's display settings must stay as they are
+// while an index is held; an index filled for another space or view is not used.
+GX_API RedrawIndexStruct* RedrawIndexNew();
+// Frees an index and nulls the handle (no viewport may hold it any more).
+GX_API void RedrawIndexDispose(RedrawIndexStruct** index);
+// The index the viewport's redraws and render scenes use (borrowed; null: none).
+GX_API void ViewportSetRedrawIndex(ViewportStruct* viewport, RedrawIndexStruct* index);
+// The inserts that the redraws, render scenes and pictures of this process left out since the last
+// call, and the count starts again. A walk of a drawing spells out an insert's block only where it
+// shows (an insert below a pixel is one pixel of its colour; a large block drawn already at the same
+// place is not drawn again) and draws inside blocks at most 1024 graphics and vertices per one the
+// drawing stores (at least 2^20): past that, the inserts still to come are left out.
+GX_API int64_t HostTakeRedrawLeftOut();
 
 // ---- render scenes ------------------------------------------------------------------------------
 // A new render scene; background rendering is allowed.
@@ -118,9 +141,12 @@ GX_API void RenderSceneDispose(RenderSceneStruct** scene);
 GX_API int RenderSceneBeginRender(RenderSceneStruct* scene, ViewportStruct* viewport,
                                   DrawingStruct* drawing = nullptr);
 // Renders what Begin set up: the facets of meshes, surfaces and solids (regen request 46) filled in
-// flat shades of their colour (lit from the viewer), far to near along the view's z; then the other
-// graphics as DrawingRedraw draws them. With background rendering allowed the pixels are made by the
-// end of the render (EndRender), else now. Non-zero after a Begin.
+// flat shades of the colour they are drawn in, far to near along the view's z; then the other graphics
+// as DrawingRedraw draws them. The light comes from above, right and in front of the viewer, so that
+// facets turned different ways get different shades (a quarter of the colour facing away, all of it
+// facing the light); a colour whose brightest channel is below half is first lifted toward white.
+// With background rendering allowed the pixels are made by the end of the render (EndRender), else
+// now. Non-zero after a Begin.
 GX_API int RenderSceneDoRender(RenderSceneStruct* scene);
 // Ends the render (making the pixels a background render still owes); the scene is no longer busy.
 GX_API int RenderSceneEndRender(RenderSceneStruct* scene);

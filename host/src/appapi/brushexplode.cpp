@@ -37,14 +37,15 @@ GraphicStruct* BrushExplode(GraphicStruct* g, DrawingStruct* d) {
     HostPosition pos = 0;
     for (BrushPatternStruct* pattern = BrushStyleGetFirstPattern(styles, style, &pos); pattern;
          pattern = BrushStyleGetNextPattern(styles, style, &pos)) {
-        const double scale = g->brushScale;
+        const GraphicRare& rare = hostdb::Rare(g);
+        const double scale = rare.brushScale;
         const double spacing = std::fabs(pattern->spacing * scale);
         if (!(spacing > 1e-12) || !std::isfinite(spacing)) continue;
-        const double angle = pattern->angle + g->brushAngle;
+        const double angle = pattern->angle + rare.brushAngle;
         const double dx = std::cos(angle), dy = std::sin(angle); // along the lines
         const double nx = -dy, ny = dx;                          // across them
-        const double ox = pattern->originX * scale + g->brushOriginX,
-                     oy = pattern->originY * scale + g->brushOriginY;
+        const double ox = pattern->originX * scale + rare.brushOriginX,
+                     oy = pattern->originY * scale + rare.brushOriginY;
         double lo = INFINITY, hi = -INFINITY;
         for (const hostdb::Path& ring : rings)
             for (const hostdb::PathPoint& p : ring) {

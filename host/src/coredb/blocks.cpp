@@ -127,18 +127,19 @@ int CreateXRef(GraphicStruct** graphic, DrawingStruct* drawing, const char* file
     hostdb::SetResult(ok);
     if (!ok) return 0;
     GraphicStruct* root = GraphicNewEx(drawing, -1, GRAPHIC_KIND_BLOCK);
-    root->xrefPath = fileName;
+    hostdb::RareOf(root).xrefPath = fileName;
     *graphic = root;
     return 1;
 }
 
 int XRefGetFileName(GraphicStruct* block, char* buf, int size) {
-    if (!block || block->xrefPath.empty()) {
+    if (!block || hostdb::Rare(block).xrefPath.empty()) {
         hostdb::CopyText("", buf, size);
         return -1;
     }
-    hostdb::CopyText(block->xrefPath, buf, size);
-    return static_cast<int>(block->xrefPath.size());
+    const std::string& path = hostdb::Rare(block).xrefPath;
+    hostdb::CopyText(path, buf, size);
+    return static_cast<int>(path.size());
 }
 
 GraphicStruct* AttributeInsert_w(GraphicStruct* insert, GraphicStruct* definition, int) {
@@ -166,3 +167,22 @@ GraphicStruct* GraphicCopyToPaper(GraphicStruct* source, const MatrixStruct* mat
 }
 
 } // extern "C"
+
+namespace hostdb {
+
+bool InsertContents(const GraphicStruct* insert, const MatrixStruct& frame, const GraphicStruct*& block,
+                    MatrixStruct& inner) {
+    const InsertData* data = insert ? insert->insert.get() : nullptr;
+    TableStruct* table = data ? Resolve(data->blocks) : nullptr;
+    const BlockRec* b = IsBlocksTable(table) ? Payload<BlockRec>(table, data->block) : nullptr;
+    if (!b || !b->root) return false;
+    // As InsertGetMatrix: the block's base point to the origin, then the insert's matrix.
+    const double shift[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -b->base[0], -b->base[1], -b->base[2], 1};
+    MatrixStruct place;
+    hostgeom::Multiply4(shift, data->matrix.m, place.m);
+    hostgeom::Multiply4(place.m, frame.m, inner.m);
+    block = b->root;
+    return true;
+}
+
+} // namespace hostdb

@@ -67,41 +67,18 @@ GraphicStruct* CopyGraphic(const GraphicStruct* g) {
     c->closed = g->closed;
     c->meshRows = g->meshRows;
     c->meshCols = g->meshCols;
-    if (g->info && g->infoLength > 0) {
-        c->info = static_cast<char*>(DBAPINewEx(DBAPIGetSize(g->info)));
-        if (c->info) {
-            std::memcpy(c->info, g->info, DBAPIGetSize(g->info));
-            c->infoLength = g->infoLength;
-        }
-    }
-    c->eed = CopyEedTable(g->eed);
     c->layer = g->layer;
     c->penColor = g->penColor;
     c->penStyle = g->penStyle;
     c->penWidth = g->penWidth;
     c->brushStyle = g->brushStyle;
     c->brushColor = g->brushColor;
-    c->brushBackground = g->brushBackground;
     c->penScale = g->penScale;
-    c->scaleSystem = g->scaleSystem;
-    c->widthGeometric = g->widthGeometric;
     c->brushWinding = g->brushWinding;
-    c->brushScale = g->brushScale;
-    c->brushAngle = g->brushAngle;
-    c->brushOriginX = g->brushOriginX;
-    c->brushOriginY = g->brushOriginY;
-    c->hatchCross = g->hatchCross;
-    c->thickness = g->thickness;
-    c->thicknessBody = g->thicknessBody;
-    c->solid = g->solid;
-    c->hyperlink = g->hyperlink;
-    c->material = g->material;
     c->dirty = g->dirty;
     c->extentsDirty = g->extentsDirty;
     c->selected = g->selected;
     c->spaceMode = g->spaceMode;
-    c->textStyles = g->textStyles;
-    c->textStyleId = g->textStyleId;
     if (g->text) c->text = std::make_unique<TextData>(*g->text);
     if (g->arc) c->arc = std::make_unique<ArcData>(*g->arc);
     if (g->surface) {
@@ -111,28 +88,54 @@ GraphicStruct* CopyGraphic(const GraphicStruct* g) {
         s.normals = g->surface->normals;
     }
     if (g->insert) c->insert = std::make_unique<InsertData>(*g->insert);
-    if (g->viewportGraphic) {
-        c->viewportGraphic = std::make_unique<ViewportGraphicData>();
-        c->viewportGraphic->viewport.owned = true;
-        CopyViewportSettings(&c->viewportGraphic->viewport, &g->viewportGraphic->viewport);
-        c->viewportGraphic->view = g->viewportGraphic->view;
-        c->viewportGraphic->layerSet = g->viewportGraphic->layerSet;
-        c->viewportGraphic->paper = g->viewportGraphic->paper;
-    }
     if (g->image) c->image = std::make_unique<ImageData>(*g->image);
-    c->xrefPath = g->xrefPath;
     if (g->matrix) c->matrix = std::make_unique<MatrixStruct>(*g->matrix);
     c->vertices = g->vertices;
-    for (const GraphicProperty& p : g->properties) {
-        c->properties.push_back(GraphicProperty{p.id, p.name, p.added, {}, nullptr});
-        GraphicProperty& q = c->properties.back();
-        VariantCopy(&q.value, &p.value);
-        if (p.block) { // the copy keeps a block of its own, answered by its own handle
-            q.block = CopyBlock(p.block);
-            q.value.lVal = q.block ? HostHandleToI4(q.block) : 0;
+    if (const GraphicRare* r = g->rare.get()) {
+        GraphicRare& d = RareOf(c);
+        if (r->info && r->infoLength > 0) {
+            d.info = static_cast<char*>(DBAPINewEx(DBAPIGetSize(r->info)));
+            if (d.info) {
+                std::memcpy(d.info, r->info, DBAPIGetSize(r->info));
+                d.infoLength = r->infoLength;
+            }
         }
+        d.eed = CopyEedTable(r->eed);
+        d.brushBackground = r->brushBackground;
+        d.scaleSystem = r->scaleSystem;
+        d.widthGeometric = r->widthGeometric;
+        d.brushScale = r->brushScale;
+        d.brushAngle = r->brushAngle;
+        d.brushOriginX = r->brushOriginX;
+        d.brushOriginY = r->brushOriginY;
+        d.hatchCross = r->hatchCross;
+        d.thickness = r->thickness;
+        d.thicknessBody = r->thicknessBody;
+        d.solid = r->solid;
+        d.hyperlink = r->hyperlink;
+        d.material = r->material;
+        d.textStyles = r->textStyles;
+        d.textStyleId = r->textStyleId;
+        if (r->viewportGraphic) {
+            d.viewportGraphic = std::make_unique<ViewportGraphicData>();
+            d.viewportGraphic->viewport.owned = true;
+            CopyViewportSettings(&d.viewportGraphic->viewport, &r->viewportGraphic->viewport);
+            d.viewportGraphic->view = r->viewportGraphic->view;
+            d.viewportGraphic->layerSet = r->viewportGraphic->layerSet;
+            d.viewportGraphic->paper = r->viewportGraphic->paper;
+        }
+        d.xrefPath = r->xrefPath;
+        for (const GraphicProperty& p : r->properties) {
+            d.properties.push_back(GraphicProperty{p.id, p.name, p.added, {}, nullptr});
+            GraphicProperty& q = d.properties.back();
+            VariantCopy(&q.value, &p.value);
+            if (p.block) { // the copy keeps a block of its own, answered by its own handle
+                q.block = CopyBlock(p.block);
+                q.value.lVal = q.block ? HostHandleToI4(q.block) : 0;
+            }
+        }
+        d.nextAddedProperty = r->nextAddedProperty;
     }
-    c->nextAddedProperty = g->nextAddedProperty;
     if (g->body) c->body.reset(hostmodeler::CopyBody(g->body.get()));
     for (const GraphicStruct* child = g->first; child; child = child->next)
         LinkChild(c, nullptr, CopyGraphic(child), child->childClass, true);

@@ -87,7 +87,7 @@ int DoubleLineGetCutLine(GraphicStruct* graphic, const VertexStruct* endVertex, 
     if (endVertex == &graphic->vertices.front()) end = 0;
     else if (endVertex == &graphic->vertices.back()) end = 1;
     else return 0;
-    for (const GraphicProperty& p : graphic->properties) {
+    for (const GraphicProperty& p : hostdb::Rare(graphic).properties) {
         if (!p.added || p.name != CutLineName(end) || p.value.vt != VT_BSTR || !p.value.bstrVal) continue;
         const std::string text(reinterpret_cast<const char*>(p.value.bstrVal), SysStringByteLen(p.value.bstrVal));
         double v[6];

@@ -103,6 +103,7 @@ struct Dumper {
     }
 
     void Graphic(const GraphicStruct* g, int depth) {
+        const GraphicRare& r = hostdb::Rare(g);
         std::string s =
             "#" + std::to_string(++serial) + " kind " + std::to_string(g->kind) + " flags " + Hex(g->flags);
         if (g->childClass != GRAPHIC_CHILD_NORMAL) s += " child " + Hex(g->childClass);
@@ -115,14 +116,14 @@ struct Dumper {
             s += " pen " + std::to_string(g->penColor) + " " + std::to_string(g->penStyle) + " " +
                  hostdb::FormatNumber(g->penWidth);
         if (g->brushStyle != 0 || g->brushColor != HOST_COLOR_PEN ||
-            g->brushBackground != HOST_COLOR_NO_BACKGROUND)
+            r.brushBackground != HOST_COLOR_NO_BACKGROUND)
             s += " brush " + std::to_string(g->brushStyle) + " " + std::to_string(g->brushColor) + " " +
-                 std::to_string(g->brushBackground);
+                 std::to_string(r.brushBackground);
         if (g->closed) s += " closed " + Hex(g->closed);
         if (g->meshRows || g->meshCols)
             s += " mesh " + std::to_string(g->meshRows) + "x" + std::to_string(g->meshCols);
-        if (g->info && g->infoLength > 0)
-            s += " info " + Quote(std::string_view(g->info, strnlen(g->info, g->infoLength)));
+        if (r.info && r.infoLength > 0)
+            s += " info " + Quote(std::string_view(r.info, strnlen(r.info, r.infoLength)));
         if (g->matrix) s += " matrix " + Matrix(*g->matrix);
         if (!g->vertices.empty()) {
             s += " vertices";
@@ -133,10 +134,10 @@ struct Dumper {
                 s += ")";
             }
         }
-        if (!g->properties.empty()) {
+        if (!r.properties.empty()) {
             s += " props {";
             bool first = true;
-            for (const GraphicProperty& p : g->properties) {
+            for (const GraphicProperty& p : r.properties) {
                 // A block property shows the bytes of its block, not the handle (which varies by run).
                 const std::string value =
                     p.block ? "block[" + std::to_string(DBAPIGetSize(p.block)) + " " +
@@ -147,10 +148,10 @@ struct Dumper {
             }
             s += "}";
         }
-        if (g->eed) {
+        if (r.eed) {
             s += " eed {";
             bool first = true;
-            for (auto& [serial_, e] : g->eed->entries) {
+            for (auto& [serial_, e] : r.eed->entries) {
                 auto* rec = dynamic_cast<EedEntryRec*>(e.payload.get());
                 if (!rec || !rec->data) continue;
                 s += (first ? "" : ", ") + std::to_string(rec->data->group) + " " + EedValue(*rec->data);
@@ -166,24 +167,25 @@ struct Dumper {
 
     // The data of the later areas, each only when it differs from a new graphic's.
     void Extras(const GraphicStruct* g, std::string& s) {
-        if (g->penScale != 1.0 || g->scaleSystem != SCALE_SYSTEM_DEFAULT || g->widthGeometric)
-            s += " penx " + Num(g->penScale) + " " + std::to_string(g->scaleSystem) + " " +
-                 std::to_string(g->widthGeometric);
-        if (g->brushWinding != 1 || g->brushScale != 1.0 || g->brushAngle != 0.0 || g->brushOriginX != 0.0 ||
-            g->brushOriginY != 0.0 || g->hatchCross)
-            s += " brushx " + std::to_string(g->brushWinding) + " " + Num(g->brushScale) + " " +
-                 Num(g->brushAngle) + " " + Num(g->brushOriginX) + " " + Num(g->brushOriginY) + " " +
-                 std::to_string(g->hatchCross);
-        if (g->thickness != 0.0 || g->thicknessBody || g->solid)
-            s += " thickness " + Num(g->thickness) + " " + std::to_string(g->thicknessBody) + " solid " +
-                 std::to_string(g->solid);
-        if (!g->hyperlink.empty()) s += " hyperlink " + Quote(g->hyperlink);
-        if (!g->material.empty()) s += " material " + Quote(g->material);
+        const GraphicRare& r = hostdb::Rare(g);
+        if (g->penScale != 1.0 || r.scaleSystem != SCALE_SYSTEM_DEFAULT || r.widthGeometric)
+            s += " penx " + Num(g->penScale) + " " + std::to_string(r.scaleSystem) + " " +
+                 std::to_string(r.widthGeometric);
+        if (g->brushWinding != 1 || r.brushScale != 1.0 || r.brushAngle != 0.0 || r.brushOriginX != 0.0 ||
+            r.brushOriginY != 0.0 || r.hatchCross)
+            s += " brushx " + std::to_string(g->brushWinding) + " " + Num(r.brushScale) + " " +
+                 Num(r.brushAngle) + " " + Num(r.brushOriginX) + " " + Num(r.brushOriginY) + " " +
+                 std::to_string(r.hatchCross);
+        if (r.thickness != 0.0 || r.thicknessBody || r.solid)
+            s += " thickness " + Num(r.thickness) + " " + std::to_string(r.thicknessBody) + " solid " +
+                 std::to_string(r.solid);
+        if (!r.hyperlink.empty()) s += " hyperlink " + Quote(r.hyperlink);
+        if (!r.material.empty()) s += " material " + Quote(r.material);
         if (g->dirty || g->extentsDirty || g->selected)
             s += std::string(" marks") + (g->dirty ? " dirty" : "") + (g->extentsDirty ? " extents" : "") +
                  (g->selected ? " selected" : "");
         if (g->spaceMode >= 0) s += " space " + std::to_string(g->spaceMode);
-        if (g->textStyleId) s += " textstyle " + std::to_string(g->textStyleId);
+        if (r.textStyleId) s += " textstyle " + std::to_string(r.textStyleId);
         if (const TextData* t = g->text.get()) {
             if (t->mode != TEXT_MODE_DEFAULT || t->style || t->format || t->hasFont || t->slant != 0.0)
                 s += " text " + std::to_string(t->mode) + " " + Hex(t->style) + " " + Hex(t->format) +
@@ -210,7 +212,7 @@ struct Dumper {
         if (const InsertData* ins = g->insert.get())
             s += " insert " + Quote(EntryName(hostdb::Resolve(ins->blocks), ins->block)) + " " +
                  Matrix(ins->matrix);
-        if (const ViewportGraphicData* v = g->viewportGraphic.get()) {
+        if (const ViewportGraphicData* v = r.viewportGraphic.get()) {
             s += " view " + std::to_string(v->view) + " layerset " + std::to_string(v->layerSet) +
                  " vpspace " + std::to_string(v->viewport.spaceMode);
             PaperData(*v, s);
@@ -227,7 +229,7 @@ struct Dumper {
                      " " + std::to_string(im->dib.size()) + " bytes";
             }
         }
-        if (!g->xrefPath.empty()) s += " xref " + Quote(g->xrefPath);
+        if (!r.xrefPath.empty()) s += " xref " + Quote(r.xrefPath);
     }
 
     // A viewport graphic's page data, only what differs from a new one's.

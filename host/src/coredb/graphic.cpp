@@ -20,6 +20,20 @@ VertexStruct* VertexAtPos(GraphicStruct* g, HostPosition* pos, HostPosition inde
 
 } // namespace
 
+namespace hostdb {
+
+const GraphicRare& Rare(const GraphicStruct* g) {
+    static const GraphicRare kNone;
+    return g && g->rare ? *g->rare : kNone;
+}
+
+GraphicRare& RareOf(GraphicStruct* g) {
+    if (!g->rare) g->rare = std::make_unique<GraphicRare>();
+    return *g->rare;
+}
+
+} // namespace hostdb
+
 extern "C" {
 
 // ---- pen and brush ------------------------------------------------------------------------------
@@ -75,10 +89,10 @@ void GraphicSetBrushColor(GraphicStruct* g, LONG colour) {
     if (g) g->brushColor = colour;
 }
 LONG GraphicGetBrushBackgroundColor(GraphicStruct* g) {
-    return g ? g->brushBackground : HOST_COLOR_NONE;
+    return g ? hostdb::Rare(g).brushBackground : HOST_COLOR_NONE;
 }
 void GraphicSetBrushBackgroundColor(GraphicStruct* g, LONG colour) {
-    if (g) g->brushBackground = colour;
+    if (g && (g->rare || colour != HOST_COLOR_NO_BACKGROUND)) hostdb::RareOf(g).brushBackground = colour;
 }
 
 // ---- matrix -------------------------------------------------------------------------------------
@@ -96,13 +110,14 @@ MatrixStruct* GraphicGetMatrix(GraphicStruct* g) {
 
 // ---- info string --------------------------------------------------------------------------------
 int GraphicGetInfoString(GraphicStruct* g, char* buf, int size, int) {
-    if (!g || !g->info || g->infoLength <= 0) {
+    const GraphicRare* rare = g ? g->rare.get() : nullptr;
+    if (!rare || !rare->info || rare->infoLength <= 0) {
         hostdb::CopyText("", buf, size);
         return -1;
     }
     // The stored length counts the NUL; the text itself may be shorter if a module wrote it so.
-    size_t len = strnlen(g->info, static_cast<size_t>(g->infoLength));
-    std::string_view text(g->info, len);
+    size_t len = strnlen(rare->info, static_cast<size_t>(rare->infoLength));
+    std::string_view text(rare->info, len);
     if (buf) hostdb::CopyText(text, buf, size);
     return static_cast<int>(len);
 }
@@ -198,23 +213,24 @@ void GraphicRecSetMeshSize(GraphicStruct* g, LONG rows, LONG cols) {
     g->meshCols = cols;
 }
 char* GraphicRecInfoBuffer(const GraphicStruct* g) {
-    return g ? g->info : nullptr;
+    return g ? hostdb::Rare(g).info : nullptr;
 }
 LONG GraphicRecInfoLength(const GraphicStruct* g) {
-    return g ? g->infoLength : 0;
+    return g ? hostdb::Rare(g).infoLength : 0;
 }
 
 void GraphicRecSetInfo(GraphicStruct* g, char* block, LONG length) {
-    if (!g) return;
-    if (g->info != block) DBAPIDisposeEx(g->info);
-    g->info = block;
+    if (!g || (!block && !g->rare)) return;
+    GraphicRare& rare = hostdb::RareOf(g);
+    if (rare.info != block) DBAPIDisposeEx(rare.info);
+    rare.info = block;
     // The length may not reach past the block (a module's length is trusted only that far).
     LONG cap = block ? static_cast<LONG>(std::min<size_t>(DBAPIGetSize(block), INT32_MAX)) : 0;
-    g->infoLength = block ? std::clamp<LONG>(length, 0, cap) : 0;
+    rare.infoLength = block ? std::clamp<LONG>(length, 0, cap) : 0;
 }
 
 TableStruct* GraphicRecEEDTable(const GraphicStruct* g) {
-    return g ? g->eed : nullptr;
+    return g ? hostdb::Rare(g).eed : nullptr;
 }
 
 } // extern "C"

@@ -10,7 +10,7 @@
 namespace {
 
 ViewportPaperData* Paper(GraphicStruct* g) {
-    return g && g->viewportGraphic ? &g->viewportGraphic->paper : nullptr;
+    return g && hostdb::Rare(g).viewportGraphic ? &g->rare->viewportGraphic->paper : nullptr;
 }
 
 } // namespace

@@ -11,6 +11,7 @@ namespace {
 struct Meter {
     bool running = false;
     unsigned range = 0;
+    unsigned value = 0; // shown last
     std::string title;
     bool quiet = false;
     int cancelCountdown = 0; // > 0: the countdown-th AppIncMeter from now answers 0
@@ -84,6 +85,13 @@ void HostMeterClearEvents() {
     M().events.clear();
 }
 
+bool HostMeterState(unsigned* range, unsigned* value) {
+    const Meter& m = M();
+    if (range) *range = m.running ? m.range : 0;
+    if (value) *value = m.running ? m.value : 0;
+    return m.running;
+}
+
 void HostMeterRecordEvents(bool on) {
     M().recording = on;
     M().events.clear();
@@ -96,6 +104,7 @@ void AppStartMeter(AppStruct*, unsigned range, const char* title, int, int) {
     Erase();
     m.running = true;
     m.range = range;
+    m.value = 0;
     m.title = title ? title : "";
     Record(HostMeterEvent::Start, range);
     Draw(0);
@@ -106,6 +115,7 @@ int AppIncMeter(AppStruct*, unsigned value, const char* title) {
     // Callers pass the same title with every step: it is copied only when it changes.
     if (title && std::strncmp(title, m.title.c_str(), m.title.size() + 1) != 0) m.title = title;
     const unsigned shown = value > m.range ? m.range : value;
+    m.value = shown;
     if (m.recording) Record(HostMeterEvent::Inc, shown);
     if (m.cancelCountdown > 0 && --m.cancelCountdown == 0) return 0; // the user pressed cancel
     if (m.running && !m.quiet) Draw(shown);

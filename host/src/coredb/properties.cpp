@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -60,6 +61,14 @@ bool SubtreeFlat(const GraphicStruct* g) {
     return true;
 }
 
+// Sets a rare value: a graphic without rare values that is given the default keeps none.
+template <class T, class V>
+void SetRare(GraphicStruct* g, T GraphicRare::*field, V&& value) {
+    static const GraphicRare kDefaults;
+    if (!g || (!g->rare && kDefaults.*field == value)) return;
+    hostdb::RareOf(g).*field = std::forward<V>(value);
+}
+
 } // namespace
 
 extern "C" {
@@ -72,16 +81,16 @@ void GraphicSetPenScale(GraphicStruct* g, double scale) {
     if (g) g->penScale = scale;
 }
 BYTE GraphicGetScaleSystem(GraphicStruct* g) {
-    return g ? g->scaleSystem : BYTE{SCALE_SYSTEM_DEFAULT};
+    return g ? hostdb::Rare(g).scaleSystem : BYTE{SCALE_SYSTEM_DEFAULT};
 }
 void GraphicSetScaleSystem(GraphicStruct* g, int system) {
-    if (g) g->scaleSystem = static_cast<BYTE>(system);
+    SetRare(g, &GraphicRare::scaleSystem, static_cast<BYTE>(system));
 }
 int GraphicGetWidthGeometric(GraphicStruct* g) {
-    return g ? g->widthGeometric : 0;
+    return g ? hostdb::Rare(g).widthGeometric : 0;
 }
 void GraphicSetWidthGeometric(GraphicStruct* g, int geometric) {
-    if (g) g->widthGeometric = geometric ? 1 : 0;
+    SetRare(g, &GraphicRare::widthGeometric, geometric ? 1 : 0);
 }
 
 void GraphicSetPen(GraphicStruct* target, GraphicStruct* source) {
@@ -90,21 +99,29 @@ void GraphicSetPen(GraphicStruct* target, GraphicStruct* source) {
     target->penStyle = source->penStyle;
     target->penWidth = source->penWidth;
     target->penScale = source->penScale;
-    target->scaleSystem = source->scaleSystem;
-    target->widthGeometric = source->widthGeometric;
+    if (source->rare || target->rare) {
+        GraphicRare& t = hostdb::RareOf(target);
+        const GraphicRare& s = hostdb::Rare(source);
+        t.scaleSystem = s.scaleSystem;
+        t.widthGeometric = s.widthGeometric;
+    }
 }
 
 void GraphicSetBrush(GraphicStruct* target, GraphicStruct* source) {
     if (!target || !source || target == source) return;
     target->brushStyle = source->brushStyle;
     target->brushColor = source->brushColor;
-    target->brushBackground = source->brushBackground;
     target->brushWinding = source->brushWinding;
-    target->brushScale = source->brushScale;
-    target->brushAngle = source->brushAngle;
-    target->brushOriginX = source->brushOriginX;
-    target->brushOriginY = source->brushOriginY;
-    target->hatchCross = source->hatchCross;
+    if (source->rare || target->rare) {
+        GraphicRare& t = hostdb::RareOf(target);
+        const GraphicRare& s = hostdb::Rare(source);
+        t.brushBackground = s.brushBackground;
+        t.brushScale = s.brushScale;
+        t.brushAngle = s.brushAngle;
+        t.brushOriginX = s.brushOriginX;
+        t.brushOriginY = s.brushOriginY;
+        t.hatchCross = s.hatchCross;
+    }
 }
 
 // ---- brush --------------------------------------------------------------------------------------
@@ -115,79 +132,80 @@ void GraphicSetBrushWinding(GraphicStruct* g, int winding) {
     if (g) g->brushWinding = static_cast<WORD>(winding);
 }
 double GraphicGetBrushScale(GraphicStruct* g) {
-    return g ? g->brushScale : 1.0;
+    return g ? hostdb::Rare(g).brushScale : 1.0;
 }
 void GraphicSetBrushScale(GraphicStruct* g, double scale) {
-    if (g) g->brushScale = scale;
+    SetRare(g, &GraphicRare::brushScale, scale);
 }
 double GraphicGetBrushAngle(GraphicStruct* g) {
-    return g ? g->brushAngle : 0.0;
+    return g ? hostdb::Rare(g).brushAngle : 0.0;
 }
 void GraphicSetBrushAngle(GraphicStruct* g, double angle) {
-    if (g) g->brushAngle = angle;
+    SetRare(g, &GraphicRare::brushAngle, angle);
 }
 void GraphicSetBrushOrigin(GraphicStruct* g, double x, double y) {
-    if (!g) return;
-    g->brushOriginX = x;
-    g->brushOriginY = y;
+    SetRare(g, &GraphicRare::brushOriginX, x);
+    SetRare(g, &GraphicRare::brushOriginY, y);
 }
 BYTE GraphicGetHatchCross(GraphicStruct* g) {
-    return g ? g->hatchCross : 0;
+    return g ? hostdb::Rare(g).hatchCross : 0;
 }
 void GraphicSetHatchCross(GraphicStruct* g, int cross) {
-    if (g) g->hatchCross = cross ? 1 : 0;
+    SetRare(g, &GraphicRare::hatchCross, BYTE{cross ? BYTE{1} : BYTE{0}});
 }
 
 int BrushGetAttributes(GraphicStruct* g, double* scale, double* angle, void*, void*, void*, double* originX,
                        double* originY) {
     if (!g) return 0;
-    if (scale) *scale = g->brushScale;
-    if (angle) *angle = g->brushAngle;
-    if (originX) *originX = g->brushOriginX;
-    if (originY) *originY = g->brushOriginY;
+    const GraphicRare& rare = hostdb::Rare(g);
+    if (scale) *scale = rare.brushScale;
+    if (angle) *angle = rare.brushAngle;
+    if (originX) *originX = rare.brushOriginX;
+    if (originY) *originY = rare.brushOriginY;
     return 1;
 }
 
 // ---- thickness and solids -----------------------------------------------------------------------
 double GraphicGetThickness(GraphicStruct* g) {
-    return g ? g->thickness : 0.0;
+    return g ? hostdb::Rare(g).thickness : 0.0;
 }
 void GraphicSetThickness(GraphicStruct* g, double thickness) {
-    if (g) g->thickness = thickness;
+    SetRare(g, &GraphicRare::thickness, thickness);
 }
 int GraphicGetThicknessBody(GraphicStruct* g) {
-    return g ? g->thicknessBody : 0;
+    return g ? hostdb::Rare(g).thicknessBody : 0;
 }
 void GraphicSetThicknessBody(GraphicStruct* g, int body) {
-    if (g) g->thicknessBody = body ? 1 : 0;
+    SetRare(g, &GraphicRare::thicknessBody, body ? 1 : 0);
 }
 int GraphicGetSolid(GraphicStruct* g) {
-    return g ? g->solid : 0;
+    return g ? hostdb::Rare(g).solid : 0;
 }
 void GraphicSetSolid(GraphicStruct* g, int solid) {
-    if (g) g->solid = solid ? 1 : 0;
+    SetRare(g, &GraphicRare::solid, solid ? 1 : 0);
 }
 
 // ---- hyperlink and material ---------------------------------------------------------------------
 int GraphicGetHyperlink(GraphicStruct* g, char** text) {
     if (!text) return -1;
     *text = nullptr;
-    if (!g || g->hyperlink.empty()) return -1;
-    *text = new char[g->hyperlink.size() + 1];
-    std::memcpy(*text, g->hyperlink.c_str(), g->hyperlink.size() + 1);
-    return static_cast<int>(g->hyperlink.size());
+    const std::string& link = hostdb::Rare(g).hyperlink;
+    if (link.empty()) return -1;
+    *text = new char[link.size() + 1];
+    std::memcpy(*text, link.c_str(), link.size() + 1);
+    return static_cast<int>(link.size());
 }
 
 void GraphicSetHyperlink(GraphicStruct* g, const char* text) {
-    if (g) g->hyperlink = text ? text : "";
+    SetRare(g, &GraphicRare::hyperlink, std::string(text ? text : ""));
 }
 
 int GraphicGetMaterial(GraphicStruct* g, char* buf, int size, int) {
-    return hostdb::CopyText(g ? g->material : std::string(), buf, size);
+    return hostdb::CopyText(g ? hostdb::Rare(g).material : std::string(), buf, size);
 }
 
 void GraphicSetMaterial(GraphicStruct* g, const char* name) {
-    if (g) g->material = name ? name : "";
+    SetRare(g, &GraphicRare::material, std::string(name ? name : ""));
 }
 
 // ---- state marks --------------------------------------------------------------------------------
@@ -213,7 +231,8 @@ int GraphicGetSelected(GraphicStruct* g) {
 // ---- placement ----------------------------------------------------------------------------------
 VertexStruct* GraphicGetReferencePoint(GraphicStruct* g) {
     if (!g) return nullptr;
-    VertexStruct& r = g->refPoint;
+    if (!g->arc && !g->insert) return g->vertices.empty() ? nullptr : &g->vertices.front();
+    VertexStruct& r = hostdb::RareOf(g).refPoint;
     if (g->arc) {
         r.x = g->arc->cx;
         r.y = g->arc->cy;

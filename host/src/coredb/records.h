@@ -9,6 +9,8 @@
 #include "stablevector.h"
 #include "vertexlist.h"
 
+#include <gxpool.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <deque>
@@ -217,6 +219,7 @@ struct ViewportStruct {
     bool multiView = false;
     DWORD displayFlags = VIEWPORT_DISPLAY_LINE_WIDTHS | VIEWPORT_DISPLAY_FILLS;
     std::unique_ptr<RenderSceneStruct> renderScene;
+    RedrawIndexStruct* redrawIndex = nullptr; // borrowed (ViewportSetRedrawIndex)
     ~ViewportStruct();
 };
 
@@ -384,69 +387,76 @@ struct GraphicProperty {
     void* block = nullptr; // the host's copy of a block property's block (DBAPINewEx), owned
 };
 
-struct GraphicStruct {
-    DWORD flags = GRAPHIC_FLAG_VISIBLE;
-    BYTE kind = GRAPHIC_KIND_PLAIN;
-    LONG regenId = 0;
+// What few graphics carry beside their geometry and pen: made on first write (hostdb::RareOf), so that
+// a plain graphic stays small.
+struct GraphicRare {
+    char* info = nullptr; // DBAPINewEx block
+    LONG infoLength = 0;  // including the NUL; 0 without info
+    TableStruct* eed = nullptr;
+    LONG brushBackground = HOST_COLOR_NO_BACKGROUND;
+    BYTE scaleSystem = SCALE_SYSTEM_DEFAULT;
+    BYTE hatchCross = 0;
+    int widthGeometric = 0;
+    double brushScale = 1.0;
+    double brushAngle = 0.0;
+    double brushOriginX = 0.0;
+    double brushOriginY = 0.0;
+    double thickness = 0.0;
+    int thicknessBody = 0;
+    int solid = 0;
+    std::string hyperlink;
+    std::string material;
+    hostdb::TableRef textStyles; // text style (table and id)
+    LONG textStyleId = 0;
+    std::unique_ptr<ViewportGraphicData> viewportGraphic;
+    std::string xrefPath; // a block root that refers to another drawing
+    VertexStruct refPoint; // answered by GraphicGetReferencePoint for computed points
+    std::vector<GraphicProperty> properties;
+    LONG nextAddedProperty = 0;
+};
+
+// Graphics come from the platform's pool of small blocks: a large drawing holds millions of them.
+struct GraphicStruct : gx::PoolObject {
     // Tree links. childClass is the class bit this graphic carries among its parent's children.
     GraphicStruct* parent = nullptr;
     GraphicStruct* prev = nullptr;
     GraphicStruct* next = nullptr;
     GraphicStruct* first = nullptr;
     GraphicStruct* last = nullptr;
-    DWORD childClass = GRAPHIC_CHILD_NORMAL;
     DrawingStruct* drawing = nullptr; // the drawing a parentless graphic is attached to
-    bool owned = false;               // a drawing root or block root: not disposable by callers
+    DWORD flags = GRAPHIC_FLAG_VISIBLE;
+    LONG regenId = 0;
+    DWORD childClass = GRAPHIC_CHILD_NORMAL;
+    BYTE kind = GRAPHIC_KIND_PLAIN;
+    bool owned = false; // a drawing root or block root: not disposable by callers
     WORD closed = 0;
     LONG meshRows = 0;
     LONG meshCols = 0;
-    char* info = nullptr; // DBAPINewEx block
-    LONG infoLength = 0;  // including the NUL; 0 without info
-    TableStruct* eed = nullptr;
     // Pen and brush.
     TableEntry layer = 0;
     LONG penColor = HOST_COLOR_BYLAYER;
     LONG penStyle = HOST_LINESTYLE_BYLAYER;
-    double penWidth = 0.0;
     LONG brushStyle = 0;
     LONG brushColor = HOST_COLOR_PEN;
-    LONG brushBackground = HOST_COLOR_NO_BACKGROUND;
-    double penScale = 1.0;
-    BYTE scaleSystem = SCALE_SYSTEM_DEFAULT;
-    int widthGeometric = 0;
     WORD brushWinding = 1;
-    double brushScale = 1.0;
-    double brushAngle = 0.0;
-    double brushOriginX = 0.0;
-    double brushOriginY = 0.0;
-    BYTE hatchCross = 0;
-    // Thickness, links, state marks, space mode (-1: the parent's).
-    double thickness = 0.0;
-    int thicknessBody = 0;
-    int solid = 0;
-    std::string hyperlink;
-    std::string material;
+    // State marks, space mode (-1: the parent's).
     bool dirty = false;
     bool extentsDirty = false;
     bool selected = false;
     int spaceMode = -1;
-    // Text style (table and id) and the data of particular kinds.
-    hostdb::TableRef textStyles;
-    LONG textStyleId = 0;
+    double penWidth = 0.0;
+    double penScale = 1.0;
+    // The data of particular kinds.
     std::unique_ptr<TextData> text;
     std::unique_ptr<ArcData> arc;
     std::unique_ptr<SurfaceData> surface;
     std::unique_ptr<InsertData> insert;
-    std::unique_ptr<ViewportGraphicData> viewportGraphic;
     std::unique_ptr<ImageData> image;
-    std::string xrefPath; // a block root that refers to another drawing
     std::unique_ptr<ExtentsStruct> extentsCache;
-    VertexStruct refPoint; // answered by GraphicGetReferencePoint for computed points
     std::unique_ptr<MatrixStruct> matrix;
+    std::unique_ptr<GraphicRare> rare;
     hostdb::VertexList vertices; // stable addresses on append
-    std::vector<GraphicProperty> properties;
-    LONG nextAddedProperty = 0;
-    hostmodeler::BodyPtr body; // the modeller's body of a solid (GraphicSetAcisProperty)
+    hostmodeler::BodyPtr body;   // the modeller's body of a solid (GraphicSetAcisProperty)
 };
 
 namespace hostdb {
@@ -474,6 +484,10 @@ GraphicStruct* CopyGraphic(const GraphicStruct* g);
 TableStruct* CopyEedTable(const TableStruct* src);
 // The graphic's text data, made on first use.
 TextData& TextOf(GraphicStruct* g);
+// The graphic's rare values: to read (the defaults when it has none or is null), and to write (made on
+// first use).
+const GraphicRare& Rare(const GraphicStruct* g);
+GraphicRare& RareOf(GraphicStruct* g);
 SurfaceData& SurfaceOf(GraphicStruct* g);
 // The drawing a graphic belongs to through its top ancestor, or null.
 DrawingStruct* DrawingOfGraphic(const GraphicStruct* g);

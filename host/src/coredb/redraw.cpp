@@ -7,11 +7,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
-// Inserts may nest blocks; a block that (indirectly) inserts itself stops at this depth.
-constexpr int kRedrawMaxDepth = 64;
 // Pixel coordinates beyond this reach are clipped in doubles before they become GDI integers.
 constexpr double kPixelReach = double(1 << 24);
 // An arc's chords stray at most this many pixels from it; at most this many chords per arc.
@@ -19,6 +18,15 @@ constexpr double kArcTolerance = 0.25;
 constexpr int kArcMaxChords = 4096;
 // GDI objects kept for one walk before the cache is emptied.
 constexpr size_t kMaxCachedObjects = 256;
+// A line is at most this share of the rectangle's diagonal wide, and at least this many pixels may be.
+constexpr double kWidestShare = 1.0 / 500;
+constexpr int kWidestLeast = 4;
+// The side of a point's dot in pixels; the most points a curve is drawn with.
+constexpr int kPointSide = 3;
+constexpr int kCurveMostPoints = 1 << 16;
+// The direction light comes from in view coordinates (x right, y up, z to the viewer): above, to the
+// right and in front, so that faces turned different ways get different shades.
+constexpr double kLight[3] = {0.29320, 0.46074, 0.83771};
 
 COLORREF AsColour(LONG value) {
     return static_cast<COLORREF>(value) & 0xFFFFFF;
@@ -69,6 +77,19 @@ bool ClipSegment(double& x0, double& y0, double& x1, double& y1, double lo, doub
     return true;
 }
 
+// The shade of a facet of a colour lit at `lit` (the cosine of its normal to the light): a dark colour
+// is first lifted toward white, so that black faces, too, show their slopes.
+COLORREF Shade(COLORREF colour, double lit) {
+    const int r = GetRValue(colour), g = GetGValue(colour), b = GetBValue(colour);
+    const int top = std::max({r, g, b});
+    const double lift = top < 128 ? 0.75 * (1.0 - top / 128.0) : 0.0;
+    const double light = 0.25 + 0.75 * std::clamp(std::isfinite(lit) ? lit : 1.0, 0.0, 1.0);
+    auto channel = [&](int c) {
+        return static_cast<BYTE>(std::lround((c + (255 - c) * lift) * light));
+    };
+    return RGB(channel(r), channel(g), channel(b));
+}
+
 // The pixel a coordinate falls in. A point a rounding error short of a pixel's edge counts as on it, so
 // that the same drawing seen through extents computed another way (a band of a larger image) puts it in
 // the same pixel.
@@ -99,8 +120,17 @@ bool MappingOf(const ViewportStruct* vp, ViewMapping& m) {
 }
 
 Redrawer::Redrawer(HDC dc, DrawingStruct* drawing, ViewportStruct* viewport, const ViewMapping& mapping)
-    : m_dc(dc), m_drawing(drawing), m_viewport(viewport), m_map(mapping) {
+    : m_dc(dc), m_drawing(drawing), m_viewport(viewport), m_map(mapping),
+      m_gate(drawing, PixelMap{mapping.s, mapping.ox - mapping.cx * mapping.s, -mapping.s,
+                               mapping.oy + mapping.cy * mapping.s}) {
     m_widths = (viewport->displayFlags & VIEWPORT_DISPLAY_LINE_WIDTHS) != 0;
+    m_background = ViewportGetBackgroundColor(viewport) & 0xFFFFFF;
+    const double luminance = 0.299 * GetRValue(m_background) + 0.587 * GetGValue(m_background) +
+                             0.114 * GetBValue(m_background);
+    m_contrast = luminance >= 128.0 ? RGB(0, 0, 0) : RGB(255, 255, 255);
+    const double diagonal =
+        std::hypot(double(viewport->rect.right) - viewport->rect.left, double(viewport->rect.bottom) - viewport->rect.top);
+    m_widest = std::max(kWidestLeast, static_cast<int>(std::min(diagonal * kWidestShare, 4096.0)));
     m_fills = (viewport->displayFlags & VIEWPORT_DISPLAY_FILLS) != 0;
     for (const auto& [serial, entry] : drawing->layers->entries)
         if (auto* layer = dynamic_cast<LayerRec*>(entry.payload.get()); layer && !layer->visible)
@@ -142,11 +172,15 @@ bool Redrawer::LayerShown(TableEntry layer) const {
     return layer == 0 || !m_hiddenLayers.count(layer);
 }
 
+COLORREF Redrawer::OnBackground(COLORREF colour) const {
+    return colour == m_background ? m_contrast : colour;
+}
+
 COLORREF Redrawer::ResolveColour(LONG colour, TableEntry layer, const Attrs& inherited) const {
     if (colour == HOST_COLOR_BYLAYER) colour = LayerGetColor(m_drawing, layer);
     if (colour == HOST_COLOR_BYBLOCK) return static_cast<COLORREF>(inherited.colour);
     if (colour == HOST_COLOR_NONE) return static_cast<COLORREF>(HOST_COLOR_NONE);
-    return colour < 0 ? RGB(0, 0, 0) : AsColour(colour);
+    return OnBackground(colour < 0 ? RGB(0, 0, 0) : AsColour(colour));
 }
 
 Redrawer::Attrs Redrawer::Resolve(const GraphicStruct* g, const Attrs& inherited) const {
@@ -164,7 +198,7 @@ Redrawer::Attrs Redrawer::Resolve(const GraphicStruct* g, const Attrs& inherited
     else if (IsCode(w, -4.0))
         a.width = inherited.width;
     else
-        a.width = std::isfinite(w) ? std::fabs(w) : 0.0;
+        a.width = std::isnan(w) ? 0.0 : std::fabs(w);
     return a;
 }
 
@@ -269,9 +303,10 @@ bool Redrawer::SelectPen(const Attrs& attrs) {
         attrs.width == m_lastAttrs.width && attrs.dashScale == m_lastAttrs.dashScale)
         return true;
     PenKey key{static_cast<COLORREF>(attrs.colour), 0, {}};
+    // Widths scale with the view, from one pixel up to the widest line.
     const double pixels = attrs.width * m_map.s;
-    if (m_widths && std::isfinite(pixels) && pixels >= 1.5)
-        key.width = static_cast<int>(std::min(pixels + 0.5, 4096.0));
+    if (m_widths && !std::isnan(pixels) && pixels >= 1.5)
+        key.width = static_cast<int>(std::min(pixels + 0.5, double(m_widest)));
     // The line style's dashes in pixels, on and off in turn from a dash.
     if (attrs.style > 0) {
         const int n = LineStyleGetPattern(m_drawing->lineStyles, attrs.style, m_penDashes, 32);
@@ -556,20 +591,20 @@ void Redrawer::DrawFacets(const GraphicStruct* g, const MatrixStruct& frame, con
                 depth += s.vz;
                 m_facetPoints.push_back(POINT{PixelOf(s.px), PixelOf(s.py)});
             }
-            // Lit from the viewer: the shade follows the facet's slope to the view direction.
-            const Seen& a = seen[size_t(idx[0])];
-            const Seen& b = seen[size_t(idx[1])];
-            const Seen& c = seen[size_t(idx[2])];
-            const double ux = b.vx - a.vx, uy = b.vy - a.vy, uz = b.vz - a.vz;
-            const double wx = c.vx - a.vx, wy = c.vy - a.vy, wz = c.vz - a.vz;
-            const double nx = uy * wz - uz * wy, ny = uz * wx - ux * wz, nz = ux * wy - uy * wx;
+            // The facet's normal (by Newell's method, so that any ring of corners serves), turned to the
+            // viewer.
+            double nx = 0.0, ny = 0.0, nz = 0.0;
+            for (LONG k = 0; k < count; ++k) {
+                const Seen& a = seen[size_t(idx[k])];
+                const Seen& b = seen[size_t(idx[(k + 1) % count])];
+                nx += (a.vy - b.vy) * (a.vz + b.vz);
+                ny += (a.vz - b.vz) * (a.vx + b.vx);
+                nz += (a.vx - b.vx) * (a.vy + b.vy);
+            }
+            if (nz < 0.0) nx = -nx, ny = -ny, nz = -nz;
             const double len = std::sqrt(nx * nx + ny * ny + nz * nz);
-            const double light = 0.25 + 0.75 * (len > 0 ? std::fabs(nz) / len : 1.0);
-            const auto colour = static_cast<COLORREF>(attrs.colour);
-            auto shade = [&](int shift) {
-                return static_cast<BYTE>(std::lround(((colour >> shift) & 0xFF) * light));
-            };
-            m_facets.push_back(Facet{depth / double(count), RGB(shade(0), shade(8), shade(16)), first,
+            const double lit = len > 0.0 ? (nx * kLight[0] + ny * kLight[1] + nz * kLight[2]) / len : kLight[2];
+            m_facets.push_back(Facet{depth / double(count), Shade(static_cast<COLORREF>(attrs.colour), lit), first,
                                      static_cast<uint32_t>(count)});
             return;
         }
@@ -696,7 +731,15 @@ void Redrawer::ShowThroughViewport(GraphicStruct* g, const MatrixStruct& frame, 
     const int level = SaveDC(m_dc);
     IntersectClipRect(m_dc, left, top, right, bottom);
     m_inViewport = true;
+    double clip[4];
+    std::copy(m_clip, m_clip + 4, clip);
+    m_clip[0] = std::max(m_clip[0], double(left)), m_clip[1] = std::max(m_clip[1], double(top));
+    m_clip[2] = std::min(m_clip[2], double(right)), m_clip[3] = std::min(m_clip[3], double(bottom));
+    const uint64_t scope = m_scope;
+    m_scope = ++m_scopes;
     Walk(model, inner, attrs, depth + 1);
+    m_scope = scope;
+    std::copy(clip, clip + 4, m_clip);
     m_inViewport = false;
     if (m_pass == Pass::Facets) PaintFacets();
     SelectStock();
@@ -707,52 +750,221 @@ void Redrawer::ShowThroughViewport(GraphicStruct* g, const MatrixStruct& frame, 
 }
 
 void Redrawer::Walk(GraphicStruct* g, const MatrixStruct& frameIn, const Attrs& inherited, int depth) {
-    if (depth > kRedrawMaxDepth || !(g->flags & GRAPHIC_FLAG_VISIBLE)) return;
+    if (depth > HOST_MAX_NESTING || !(g->flags & GRAPHIC_FLAG_VISIBLE)) return;
     if (g->kind == GRAPHIC_KIND_EED || g->kind == GRAPHIC_KIND_HIDDEN || g->kind == GRAPHIC_KIND_INTERNAL)
         return;
     if (!LayerShown(g->layer)) return;
     if (g->text && (g->text->record.attributeFlags & TEXT_ATTRIBUTE_HIDDEN)) return;
+    if (m_insideBlocks) m_gate.Charge(g->vertices.size());
     MatrixStruct frame = frameIn;
     if (g->matrix) hostgeom::Multiply4(g->matrix->m, frameIn.m, frame.m); // own frame, then the parent's
+    // What lies off the clip by its own box, with nothing below it, is done with.
+    const bool outside = OutsideClip(g, frame);
+    if (outside && !g->first && !g->insert) return;
     const Attrs attrs = g->owned ? inherited : Resolve(g, inherited);
     const bool facets = m_pass == Pass::Facets;
-    bool generated = false;
-    for (const GraphicStruct* c = g->first; c && !generated; c = c->next)
-        generated = (c->childClass & GRAPHIC_CHILD_GENERATED) != 0;
+    // Generated children draw in place of the graphic's own outline (looked for only where there is one).
+    auto generated = [g] {
+        for (const GraphicStruct* c = g->first; c; c = c->next)
+            if (c->childClass & GRAPHIC_CHILD_GENERATED) return true;
+        return false;
+    };
 
     if (g->body) {
         if (m_pass != Pass::NoFacets) DrawSolid(g, frame, attrs);
-    } else if (g->kind == GRAPHIC_KIND_SURFACE || g->kind == GRAPHIC_KIND_MESH) {
-        if (m_pass != Pass::NoFacets) DrawFacets(g, frame, attrs);
     } else if (g->kind == GRAPHIC_KIND_VIEWPORT) {
         DrawViewportGraphic(g, frame, attrs, depth);
+    } else if (outside) {
+        // Nothing of its own shows here.
+    } else if (g->kind == GRAPHIC_KIND_SURFACE || g->kind == GRAPHIC_KIND_MESH) {
+        if (m_pass != Pass::NoFacets) DrawFacets(g, frame, attrs);
     } else if (!facets && !(g->flags & GRAPHIC_FLAG_OUTLINE_HIDDEN)) {
         DrawFill(g, frameIn, attrs, inherited);
         if (g->kind == GRAPHIC_KIND_TEXT) {
             DrawText(g, frame, attrs);
         } else if (g->kind == GRAPHIC_KIND_IMAGE) {
             DrawImage(g, frame);
-        } else if (!generated && g->kind != GRAPHIC_KIND_CUSTOM) {
-            if (g->arc) {
-                ArcRuns(*g->arc, frame);
-                StrokeRuns(attrs);
-            } else if (!g->vertices.empty()) {
-                OutlineRuns(g, frame);
-                StrokeRuns(attrs);
-            }
+        } else if ((g->arc || !g->vertices.empty()) && !generated()) {
+            DrawOutline(g, frame, attrs);
         }
     }
-    const GraphicStruct* block = nullptr;
-    MatrixStruct inner;
-    if (g->insert && InsertContents(g, frame, block, inner) &&
-        std::find(m_openBlocks.begin(), m_openBlocks.end(), block) == m_openBlocks.end()) {
-        // A block met again inside itself is not drawn again: its copies would grow as 2^depth.
-        m_openBlocks.push_back(block);
-        Walk(const_cast<GraphicStruct*>(block), inner, attrs, depth + 1);
-        m_openBlocks.pop_back();
+    if (g->insert) WalkInsert(g, frame, attrs, depth);
+    if (m_index && g == m_index->root) {
+        WalkIndexed(frame, attrs, depth + 1);
+        return;
     }
     for (GraphicStruct* c = g->first; c; c = c->next)
         Walk(c, frame, attrs, depth + 1);
+}
+
+void Redrawer::FillIndex(RedrawIndexStruct& index, GraphicStruct* root, const MatrixStruct& frame) {
+    index = RedrawIndexStruct{};
+    index.root = root;
+    index.frame = frame;
+    double low = HUGE_VAL, high = -HUGE_VAL;
+    for (GraphicStruct* c = root->first; c; c = c->next) {
+        const auto child = static_cast<uint32_t>(index.children.size());
+        index.children.push_back(c);
+        ExtentsStruct box;
+        m_gate.Measures().AddExtents(c, frame, &box, 1);
+        if (ExtentsValid(&box) && std::isfinite(box.y1) && std::isfinite(box.y2) && box.y1 <= box.y2) {
+            index.spans.push_back({box.y1, box.y2, child});
+            low = std::min(low, box.y1), high = std::max(high, box.y2);
+        } else {
+            index.always.push_back(child);
+        }
+    }
+    // The tall ones apart, so that a part need look back only as far as the tallest of the others.
+    const double tall = (high - low) / 16;
+    auto isTall = [tall](const RedrawIndexStruct::Span& s) { return s.high - s.low > tall; };
+    std::copy_if(index.spans.begin(), index.spans.end(), std::back_inserter(index.tall), isTall);
+    index.spans.erase(std::remove_if(index.spans.begin(), index.spans.end(), isTall), index.spans.end());
+    std::sort(index.spans.begin(), index.spans.end(),
+              [](const RedrawIndexStruct::Span& a, const RedrawIndexStruct::Span& b) { return a.low < b.low; });
+    for (const RedrawIndexStruct::Span& s : index.spans)
+        index.tallest = std::max(index.tallest, s.high - s.low);
+}
+
+void Redrawer::WalkIndexed(const MatrixStruct& frame, const Attrs& attrs, int depth) {
+    RedrawIndexStruct& index = *m_index;
+    // The clip box's rows in view y, grown by what a line or a dot may reach beyond its points.
+    const double margin = (m_widest + kPointSide + 2.0) / m_map.s;
+    const double high = m_map.cy + (m_map.oy - m_clip[1]) / m_map.s + margin;
+    const double low = m_map.cy + (m_map.oy - m_clip[3]) / m_map.s - margin;
+    std::vector<uint32_t>& picked = index.picked;
+    picked.assign(index.always.begin(), index.always.end());
+    if (!(low <= high)) { // no range: every child
+        picked.resize(index.children.size());
+        for (uint32_t i = 0; i < picked.size(); ++i)
+            picked[i] = i;
+    } else {
+        for (const RedrawIndexStruct::Span& s : index.tall)
+            if (s.high >= low && s.low <= high) picked.push_back(s.child);
+        // Spans that start from a tallest span's height below the part up to its top.
+        auto from = std::lower_bound(index.spans.begin(), index.spans.end(), low - index.tallest,
+                                     [](const RedrawIndexStruct::Span& s, double y) { return s.low < y; });
+        for (auto it = from; it != index.spans.end() && it->low <= high; ++it)
+            if (it->high >= low) picked.push_back(it->child);
+        std::sort(picked.begin(), picked.end());
+    }
+    // In the graphics' order; the graphic a few ahead is asked for while this one is drawn.
+    constexpr size_t kAhead = 4;
+    for (size_t i = 0; i < picked.size(); ++i) {
+        if (i + kAhead < picked.size()) __builtin_prefetch(index.children[picked[i + kAhead]]);
+        Walk(index.children[picked[i]], frame, attrs, depth);
+    }
+}
+
+void Redrawer::WalkInsert(GraphicStruct* g, const MatrixStruct& frame, const Attrs& attrs, int depth) {
+    const GraphicStruct* block = nullptr;
+    MatrixStruct inner;
+    if (!InsertContents(g, frame, block, inner)) return;
+    const uint64_t pen = uint64_t(uint32_t(attrs.colour)) << 32 ^ uint64_t(uint32_t(attrs.style)) << 8 ^
+                         std::hash<double>{}(attrs.width) ^ std::hash<double>{}(attrs.dashScale) << 1 ^
+                         m_scope << 48 ^ uint64_t(m_pass);
+    switch (m_gate.Decide(block, inner, depth + 1, m_clip[0], m_clip[1], m_clip[2], m_clip[3], m_widest + 2.0,
+                          pen)) {
+    case InsertVerdict::Walk:
+        m_gate.Measures().Enter(block);
+        ++m_insideBlocks;
+        Walk(const_cast<GraphicStruct*>(block), inner, attrs, depth + 1);
+        --m_insideBlocks;
+        m_gate.Measures().Leave();
+        break;
+    case InsertVerdict::Dot:
+        if (m_pass != Pass::Facets) Dot(m_gate.DotX(), m_gate.DotY(), 1, attrs);
+        break;
+    case InsertVerdict::Skip:
+        break;
+    }
+}
+
+bool Redrawer::OutsideClip(const GraphicStruct* g, const MatrixStruct& frame) const {
+    if (g->body || g->kind == GRAPHIC_KIND_VIEWPORT || (g->vertices.empty() && !g->arc)) return false;
+    if (g->kind == GRAPHIC_KIND_TEXT && g->vertices.size() < 5) return false; // not laid out
+    const double* e = frame.m;
+    if (e[3] != 0.0 || e[7] != 0.0 || e[11] != 0.0 || e[15] != 1.0) return false;
+    // The box in view coordinates: of the vertices (their kept box carried through the frame: its two
+    // corners when the frame keeps boxes, else its eight), and of the arc.
+    double lo[2] = {HUGE_VAL, HUGE_VAL}, hi[2] = {-HUGE_VAL, -HUGE_VAL};
+    auto add = [&](double x, double y) {
+        lo[0] = std::min(lo[0], x), hi[0] = std::max(hi[0], x);
+        lo[1] = std::min(lo[1], y), hi[1] = std::max(hi[1], y);
+    };
+    if (!g->vertices.empty()) {
+        double a[3], b[3];
+        g->vertices.Box(a, b);
+        // Corner k takes b's coordinate on the axes of its bits; corners 0 and 7 alone when the frame
+        // keeps boxes.
+        const bool two = KeepsBoxes(frame);
+        for (int k = 0; k < 8; k += two ? 7 : 1) {
+            double x = k & 1 ? b[0] : a[0], y = k & 2 ? b[1] : a[1], z = k & 4 ? b[2] : a[2];
+            hostgeom::TransformPoint(&frame, x, y, z);
+            add(x, y);
+        }
+    }
+    if (g->arc) {
+        ExtentsStruct box;
+        AddArcExtents(*g->arc, &frame, &box);
+        if (ExtentsValid(&box)) {
+            add(box.x1, box.y1);
+            add(box.x2, box.y2);
+        }
+    }
+    const double x1 = m_map.ox + (lo[0] - m_map.cx) * m_map.s, x2 = m_map.ox + (hi[0] - m_map.cx) * m_map.s;
+    const double y1 = m_map.oy - (hi[1] - m_map.cy) * m_map.s, y2 = m_map.oy - (lo[1] - m_map.cy) * m_map.s;
+    if (!std::isfinite(x1) || !std::isfinite(x2) || !std::isfinite(y1) || !std::isfinite(y2)) return false;
+    const double margin = m_widest + kPointSide + 2.0;
+    return x2 + margin < m_clip[0] || x1 - margin > m_clip[2] || y2 + margin < m_clip[1] ||
+           y1 - margin > m_clip[3];
+}
+
+void Redrawer::Dot(double px, double py, int side, const Attrs& attrs) {
+    if (attrs.colour == HOST_COLOR_NONE || !std::isfinite(px) || !std::isfinite(py) ||
+        std::fabs(px) > kPixelReach || std::fabs(py) > kPixelReach)
+        return;
+    const LONG x = PixelOf(px) - (side - 1) / 2, y = PixelOf(py) - (side - 1) / 2;
+    const RECT r{x, y, x + side, y + side};
+    SelectBrush(static_cast<COLORREF>(attrs.colour));
+    FillRect(m_dc, &r, static_cast<HBRUSH>(m_brush));
+}
+
+void Redrawer::DrawOutline(GraphicStruct* g, const MatrixStruct& frame, const Attrs& attrs) {
+    AppStruct* app = g->regenId != 0 ? GraphicGetApp(g) : nullptr;
+    const RegenClassRec* cls = app ? FindRegenClass(app, g->regenId) : nullptr;
+    const std::string_view name = cls ? std::string_view(cls->cls.name) : std::string_view();
+    if (name == "KVW30POINT") {
+        if (g->vertices.empty()) return;
+        double px, py;
+        const VertexStruct& v = g->vertices.front();
+        if (ToPixel(frame, v.x, v.y, v.z, px, py)) Dot(px, py, kPointSide, attrs);
+        return;
+    }
+    // A B-spline curve by points no farther than half a pixel from it.
+    if (name == "KVW30CURVE" &&
+        hostmodeler::CurvePoints(g, &frame, 0.5 / m_map.s, kCurveMostPoints, m_curve)) {
+        m_points.clear();
+        m_runs.clear();
+        m_runOpen = false;
+        for (size_t i = 0; i + 2 < m_curve.size(); i += 3) {
+            const double px = m_map.ox + (m_curve[i] - m_map.cx) * m_map.s;
+            const double py = m_map.oy - (m_curve[i + 1] - m_map.cy) * m_map.s;
+            if (!std::isfinite(px) || !std::isfinite(py)) {
+                m_runOpen = false;
+                continue;
+            }
+            AddPoint(px, py, true);
+        }
+        StrokeRuns(attrs);
+        return;
+    }
+    if (g->arc) {
+        ArcRuns(*g->arc, frame);
+        StrokeRuns(attrs);
+    } else if (!g->vertices.empty()) {
+        OutlineRuns(g, frame);
+        StrokeRuns(attrs);
+    }
 }
 
 void Redrawer::PaintFacets() {
@@ -778,6 +990,8 @@ void Redrawer::PaintFacets() {
 
 void Redrawer::DrawSpace(const RECT& clip, Pass pass) {
     m_pass = pass;
+    m_gate.BeginWalk();
+    m_clip[0] = clip.left, m_clip[1] = clip.top, m_clip[2] = clip.right, m_clip[3] = clip.bottom;
     SelectStock();
     const int level = SaveDC(m_dc);
     IntersectClipRect(m_dc, clip.left, clip.top, clip.right, clip.bottom);
@@ -788,7 +1002,14 @@ void Redrawer::DrawSpace(const RECT& clip, Pass pass) {
     GraphicStruct* root =
         paper ? DrawingGetPrintSpaceGraphic(m_drawing, m_drawing->activePaperSpace) : m_drawing->modelRoot;
     if (!root && paper) root = m_drawing->paperRoot;
-    if (root) Walk(root, frame, Attrs{}, 0);
+    // The viewport's index serves the root and frame it was filled for; an empty one is filled now.
+    m_index = m_viewport->redrawIndex;
+    if (m_index && root && !m_index->root) FillIndex(*m_index, root, frame);
+    if (m_index && (m_index->root != root || std::memcmp(m_index->frame.m, frame.m, sizeof frame.m) != 0))
+        m_index = nullptr;
+    Attrs ground;
+    ground.colour = static_cast<LONG>(OnBackground(RGB(0, 0, 0)));
+    if (root) Walk(root, frame, ground, 0);
     if (pass == Pass::Facets) PaintFacets();
     SelectStock();
     RestoreDC(m_dc, level);
@@ -797,6 +1018,20 @@ void Redrawer::DrawSpace(const RECT& clip, Pass pass) {
 } // namespace hostdb
 
 extern "C" {
+
+RedrawIndexStruct* RedrawIndexNew() {
+    return new RedrawIndexStruct;
+}
+
+void RedrawIndexDispose(RedrawIndexStruct** index) {
+    if (!index) return;
+    delete *index;
+    *index = nullptr;
+}
+
+void ViewportSetRedrawIndex(ViewportStruct* viewport, RedrawIndexStruct* index) {
+    if (viewport) viewport->redrawIndex = index;
+}
 
 int DrawingRedraw(DrawingStruct* drawing, ViewportStruct* viewport, const RECT* rect, int, int, int) {
     if (!viewport) return 0;

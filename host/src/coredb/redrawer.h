@@ -1,6 +1,7 @@
 // The walk that draws a viewport's space on a device context (DrawingRedraw and render scenes).
 #pragma once
 
+#include "blockmeasures.h"
 #include "records.h"
 
 #include <windows.h>
@@ -9,6 +10,24 @@
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
+
+// Where the top-level graphics of a space lie along the view's y: the graphics with a box ordered by
+// the low end of their span, so that a part looks only at those that may reach into it, and those
+// without one, which every part walks.
+struct RedrawIndexStruct {
+    const GraphicStruct* root = nullptr; // the space root it was filled for (null: empty)
+    MatrixStruct frame;                  // the frame the root was seen through
+    std::vector<GraphicStruct*> children;
+    struct Span {
+        double low, high;
+        uint32_t child;
+    };
+    std::vector<Span> spans;     // by low; each no taller than `tallest`
+    double tallest = 0.0;
+    std::vector<Span> tall;      // spans taller than a sixteenth of the whole, looked at by every part
+    std::vector<uint32_t> always; // children without a box
+    std::vector<uint32_t> picked; // a part's children, in their order
+};
 
 namespace hostdb {
 
@@ -48,6 +67,21 @@ private:
     };
 
     void Walk(GraphicStruct* g, const MatrixStruct& frameIn, const Attrs& inherited, int depth);
+    // Fills the viewport's index with the root's children seen through `frame`.
+    void FillIndex(RedrawIndexStruct& index, GraphicStruct* root, const MatrixStruct& frame);
+    // Walks the children of the indexed root that reach into the clip box.
+    void WalkIndexed(const MatrixStruct& frame, const Attrs& attrs, int depth);
+    // The graphic's own outline (not its children nor an insert's block) lies off the clip box, by the
+    // box of its vertices and arc; false when that cannot be told cheaply.
+    bool OutsideClip(const GraphicStruct* g, const MatrixStruct& frame) const;
+    void WalkInsert(GraphicStruct* g, const MatrixStruct& frame, const Attrs& attrs, int depth);
+    // A graphic's own outline, by its class: a curve's curve, a point's dot, else its arc or its
+    // vertices.
+    void DrawOutline(GraphicStruct* g, const MatrixStruct& frame, const Attrs& attrs);
+    // A square dot of `side` pixels about a pixel point.
+    void Dot(double px, double py, int side, const Attrs& attrs);
+    // The colour as drawn on the background: the background's own colour in the contrasting one.
+    COLORREF OnBackground(COLORREF colour) const;
     void DrawViewportGraphic(GraphicStruct* g, const MatrixStruct& frame, const Attrs& attrs, int depth);
     void ShowThroughViewport(GraphicStruct* g, const MatrixStruct& frame, const Attrs& attrs, int depth);
     Attrs Resolve(const GraphicStruct* g, const Attrs& inherited) const;
@@ -89,9 +123,20 @@ private:
     bool m_runOpen = false;
     double m_lastX = 0.0, m_lastY = 0.0; // the point added last
     bool m_lastNear = false;
-    bool m_inViewport = false;                      // drawing what a viewport graphic shows
-    std::vector<const GraphicStruct*> m_openBlocks; // the blocks being drawn, outermost first
-    std::vector<INT> m_dx;                          // a text's advances
+    bool m_inViewport = false; // drawing what a viewport graphic shows
+    std::vector<INT> m_dx;     // a text's advances
+    std::vector<double> m_curve; // points of a curve being drawn
+
+    // What the walk draws on: the clip box in pixels, the ground and the one colour drawn in its place.
+    double m_clip[4] = {0, 0, 0, 0}; // left, top, right, bottom
+    COLORREF m_background = RGB(255, 255, 255);
+    COLORREF m_contrast = RGB(0, 0, 0);
+    int m_widest = 4;      // the widest line drawn, in pixels
+    uint64_t m_scope = 0;  // tells apart the layers shown: each viewport graphic's view is one of its own
+    uint64_t m_scopes = 0; // the scopes given out
+    InsertGate m_gate;
+    RedrawIndexStruct* m_index = nullptr; // the viewport's, filled for the root being walked
+    int m_insideBlocks = 0; // inserts being spelled out around the graphic drawn
 
     std::vector<Facet> m_facets;
     std::vector<POINT> m_facetPoints;

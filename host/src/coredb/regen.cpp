@@ -123,13 +123,15 @@ std::vector<HostPropertyDef> BuiltinSchema(std::string_view name) {
 }
 
 GraphicProperty* FindProperty(GraphicStruct* g, LONG id) {
-    for (GraphicProperty& p : g->properties)
+    if (!g->rare) return nullptr;
+    for (GraphicProperty& p : g->rare->properties)
         if (p.id == id) return &p;
     return nullptr;
 }
 
 GraphicProperty* FindAddedByName(GraphicStruct* g, std::string_view name) {
-    for (GraphicProperty& p : g->properties)
+    if (!g->rare) return nullptr;
+    for (GraphicProperty& p : g->rare->properties)
         if (p.added && hostdb::EqualNoCase(p.name, name)) return &p;
     return nullptr;
 }
@@ -310,8 +312,9 @@ bool Store(GraphicStruct* g, LONG id, std::string_view name, bool added, VARTYPE
     }
     GraphicProperty* p = FindProperty(g, id);
     if (!p) {
-        g->properties.push_back(GraphicProperty{id, std::string(name), added, {}, nullptr});
-        p = &g->properties.back();
+        std::vector<GraphicProperty>& properties = hostdb::RareOf(g).properties;
+        properties.push_back(GraphicProperty{id, std::string(name), added, {}, nullptr});
+        p = &properties.back();
     } else {
         hostdb::ClearProperty(*p);
     }
@@ -352,9 +355,10 @@ void ClearProperty(GraphicProperty& p) {
 }
 
 void ClearProperties(GraphicStruct* g) {
-    for (GraphicProperty& p : g->properties)
+    if (!g->rare) return;
+    for (GraphicProperty& p : g->rare->properties)
         ClearProperty(p);
-    g->properties.clear();
+    g->rare->properties.clear();
 }
 
 LONG RegisterRegenClass(AppStruct* app, const HostRegenClass& cls) {
@@ -564,7 +568,7 @@ int GraphicAddProperty(GraphicStruct* g, const char* name, const VARIANT* value)
                 ok = Store(g, schemaId, {}, false, def.type, v, def.block);
             } else {
                 GraphicProperty* p = FindAddedByName(g, name);
-                LONG pid = p ? p->id : kAddedPropertyBase + ++g->nextAddedProperty;
+                LONG pid = p ? p->id : kAddedPropertyBase + ++hostdb::RareOf(g).nextAddedProperty;
                 ok = Store(g, pid, name, true, VT_EMPTY, v);
             }
         }
@@ -578,10 +582,12 @@ int GraphicDeleteProperty(GraphicStruct* g, const char* name) {
     LONG pid = SchemaIdOf(GraphicGetApp(g), g->regenId, name);
     if (!pid)
         if (GraphicProperty* p = FindAddedByName(g, name)) pid = p->id;
-    for (auto it = g->properties.begin(); it != g->properties.end(); ++it) {
+    if (!g->rare) return 0;
+    std::vector<GraphicProperty>& properties = g->rare->properties;
+    for (auto it = properties.begin(); it != properties.end(); ++it) {
         if (it->id != pid) continue;
         hostdb::ClearProperty(*it);
-        g->properties.erase(it);
+        properties.erase(it);
         return 1;
     }
     return 0;

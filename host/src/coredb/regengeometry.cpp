@@ -366,8 +366,10 @@ GraphicStruct* NewPathGraphic(const GraphicStruct* source, const Path& path) {
     GraphicSetPen(g, const_cast<GraphicStruct*>(source));
     g->penStyle = HOST_LINESTYLE_SOLID;
     g->penWidth = 0.0;
-    g->scaleSystem = SCALE_SYSTEM_DEFAULT;
-    g->widthGeometric = 0;
+    if (g->rare) {
+        g->rare->scaleSystem = SCALE_SYSTEM_DEFAULT;
+        g->rare->widthGeometric = 0;
+    }
     g->layer = source->layer;
     for (const PathPoint& p : path) {
         VertexStruct& v = g->vertices.emplace_back();
@@ -417,8 +419,9 @@ int GraphicRegen(GraphicStruct* g, int) {
     const LONG base = app ? app->baseRegenId : 0;
     if (g->regenId != 0 && g->regenId != base) return RegenMethodRegen(app, g->regenId, g);
     if (g->kind != GRAPHIC_KIND_PLAIN && g->kind != GRAPHIC_KIND_CUSTOM && g->kind != GRAPHIC_KIND_ARC) return 0;
-    const bool thick = std::fabs(g->thickness) > 1e-7;
-    const bool wide = g->scaleSystem == SCALE_SYSTEM_GEOMETRIC && g->penWidth != 0.0;
+    const GraphicRare& rare = hostdb::Rare(g);
+    const bool thick = std::fabs(rare.thickness) > 1e-7;
+    const bool wide = rare.scaleSystem == SCALE_SYSTEM_GEOMETRIC && g->penWidth != 0.0;
     const std::vector<double> dashes = hostdb::DashesOf(g);
     if (!thick && !wide && dashes.empty()) return 0;
     // Drop what an earlier regeneration made.
@@ -429,7 +432,7 @@ int GraphicRegen(GraphicStruct* g, int) {
     }
     g->regenId = base;
     const hostdb::Path path = hostdb::PathOf(g);
-    if (thick) hostdb::AddGeneratedPath(g, hostdb::ExtrudedPath(path, g->thickness), "Thickness Data");
+    if (thick) hostdb::AddGeneratedPath(g, hostdb::ExtrudedPath(path, rare.thickness), "Thickness Data");
     if (wide || !dashes.empty()) {
         hostdb::Path outline = dashes.empty() ? path : hostdb::DashPath(path, dashes, g->penScale);
         if (wide) outline = hostdb::WidePath(outline, std::fabs(g->penWidth));

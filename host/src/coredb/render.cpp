@@ -1,4 +1,5 @@
 // Pictures of graphics: a graphic drawn into a packed 24-bit DIB (GraphicMakeDIB), for previews.
+#include "blockmeasures.h"
 #include "records.h"
 
 #include <windows.h>
@@ -9,8 +10,6 @@
 
 namespace {
 
-// Inserts may nest blocks; a block that (indirectly) inserts itself stops at this depth.
-constexpr int kMaxDepth = 64;
 // The largest picture side and pixel count made.
 constexpr LONG kMaxSide = 16384;
 constexpr int64_t kMaxPixels = int64_t(1) << 26;
@@ -154,6 +153,9 @@ private:
 struct Painter {
     Canvas& canvas;
     double x0, y0, scale, dx, dy;
+    hostdb::InsertGate gate{nullptr, hostdb::PixelMap{scale, dx - x0 * scale, -scale,
+                                                      canvas.height - 1 - dy + y0 * scale}};
+    int insideBlocks = 0;
 
     void ToPixel(const MatrixStruct& frame, double x, double y, double z, double& px, double& py) const {
         hostgeom::TransformPoint(&frame, x, y, z);
@@ -228,7 +230,8 @@ struct Painter {
     }
 
     void Draw(const GraphicStruct* g, const MatrixStruct& frameIn, int depth) {
-        if (depth > kMaxDepth || g->kind == GRAPHIC_KIND_EED || !(g->flags & GRAPHIC_FLAG_VISIBLE)) return;
+        if (depth > HOST_MAX_NESTING || g->kind == GRAPHIC_KIND_EED || !(g->flags & GRAPHIC_FLAG_VISIBLE)) return;
+        if (insideBlocks) gate.Charge(g->vertices.size());
         MatrixStruct frame = frameIn;
         if (g->matrix) hostgeom::Multiply4(g->matrix->m, frameIn.m, frame.m); // own frame, then the parent's
         if (!(g->flags & GRAPHIC_FLAG_OUTLINE_HIDDEN)) {
@@ -240,7 +243,23 @@ struct Painter {
         }
         const GraphicStruct* block = nullptr;
         MatrixStruct inner;
-        if (g->insert && hostdb::InsertContents(g, frame, block, inner)) Draw(block, inner, depth + 1);
+        if (g->insert && hostdb::InsertContents(g, frame, block, inner)) {
+            switch (gate.Decide(block, inner, depth + 1, 0, 0, canvas.width, canvas.height, 2, uint64_t(g->penColor))) {
+            case hostdb::InsertVerdict::Walk:
+                gate.Measures().Enter(block);
+                ++insideBlocks;
+                Draw(block, inner, depth + 1);
+                --insideBlocks;
+                gate.Measures().Leave();
+                break;
+            case hostdb::InsertVerdict::Dot:
+                canvas.Plot(static_cast<int>(std::floor(gate.DotX())), static_cast<int>(std::floor(gate.DotY())),
+                            ColourOf(g));
+                break;
+            case hostdb::InsertVerdict::Skip:
+                break;
+            }
+        }
         for (const GraphicStruct* c = g->first; c; c = c->next)
             Draw(c, frame, depth + 1);
     }

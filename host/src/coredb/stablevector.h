@@ -1,13 +1,15 @@
 // A sequence whose elements never move: appending keeps the address of every element, as the host's
-// vertex, normal and facet handles need. Elements live in blocks from the allocator that double in
-// size from a few elements up to a cap (about 32 KiB, which the allocator keeps in its heap and hands
-// out again), then stay at the cap; once the list holds about 1 MiB, every further block is 2 MiB,
-// mapped from the system on a 2 MiB boundary with transparent huge pages asked for (a large import is
-// otherwise bound by the kernel handing out 4 KiB pages one fault at a time). Small lists cost little,
-// a large one holds at most one block more than it fills, large ones are nearly contiguous, and none
-// reallocates or copies on growth. Nothing is allocated before the first element.
+// vertex, normal and facet handles need. Elements live in blocks that double in size from two elements
+// up to a cap (about 32 KiB), cut by the platform's pool of small blocks (a short list, such as a
+// line's two vertices, costs one small block and no allocator header), then stay at the cap; once the
+// list holds about 1 MiB, every further block is 2 MiB, mapped from the system on a 2 MiB boundary
+// with transparent huge pages asked for (a large import is otherwise bound by the kernel handing out
+// 4 KiB pages one fault at a time). Small lists cost little, a large one holds at most one block more
+// than it fills, large ones are nearly contiguous, and none reallocates or copies on growth. Nothing
+// is allocated before the first element.
 #pragma once
 
+#include <gxpool.h>
 #include <gxwin.h>
 #include <sanitizer/asan_interface.h>
 
@@ -30,9 +32,9 @@ inline constexpr size_t kSmallListBytes = size_t{1} << 20;
 template <class T>
 class StableVector {
     static_assert(sizeof(T) <= kLargeBlockBytes / 16, "an element fills a small part of a large block");
-    static_assert(alignof(T) <= 4096, "mapped blocks are page-aligned");
+    static_assert(alignof(T) <= 16, "pool blocks are aligned to 16");
 
-    static constexpr size_t kFirstShift = 3; // the first block holds 8
+    static constexpr size_t kFirstShift = 1; // the first block holds 2
     // Blocks grow up to the largest power of two of elements within 32 KiB.
     static constexpr size_t kLastShift = static_cast<size_t>(std::bit_width(size_t{32768} / sizeof(T))) - 1;
     static constexpr size_t kFirst = size_t{1} << kFirstShift;
@@ -200,13 +202,13 @@ private:
         const size_t b = m_blocks.size();
         const size_t capacity = Capacity(b);
         // Room in the list first (it grows geometrically), so that a block is never lost.
-        if (m_blocks.size() == m_blocks.capacity()) m_blocks.reserve(m_blocks.empty() ? 16 : 2 * m_blocks.size());
+        if (m_blocks.size() == m_blocks.capacity()) m_blocks.reserve(m_blocks.empty() ? 4 : 2 * m_blocks.size());
         T* data;
         if (IsLarge(b)) {
             data = static_cast<T*>(gx::MapLargeBlock());
             ASAN_POISON_MEMORY_REGION(data, kLargeBlockBytes);
         } else {
-            data = static_cast<T*>(::operator new(capacity * sizeof(T), std::align_val_t{alignof(T)}));
+            data = static_cast<T*>(gx::PoolAllocate(capacity * sizeof(T)));
         }
         m_blocks.push_back(data);
         m_next = data;
@@ -220,7 +222,7 @@ private:
             ASAN_UNPOISON_MEMORY_REGION(data, kLargeBlockBytes);
             gx::UnmapLargeBlock(data);
         } else {
-            ::operator delete(data, std::align_val_t{alignof(T)});
+            gx::PoolFree(data, Capacity(b) * sizeof(T));
         }
     }
 
@@ -238,7 +240,7 @@ private:
         std::swap(m_blockEnd, other.m_blockEnd);
     }
 
-    std::vector<T*> m_blocks;
+    std::vector<T*, gx::PoolAllocator<T*>> m_blocks;
     size_t m_size = 0;
     T* m_next = nullptr;     // where the next element goes in the last block
     T* m_blockEnd = nullptr; // the end of the last block

@@ -56,8 +56,9 @@ double GraphicTextDescent(TableEntry font) {
 
 // The text of a text graphic (its info string).
 std::string_view InfoText(const GraphicStruct* g) {
-    const char* info = g->info;
-    return std::string_view(info ? info : "", info ? strnlen(info, static_cast<size_t>(g->infoLength)) : 0);
+    const GraphicRare& rare = hostdb::Rare(g);
+    const char* info = rare.info;
+    return std::string_view(info ? info : "", info ? strnlen(info, static_cast<size_t>(rare.infoLength)) : 0);
 }
 
 } // namespace
@@ -159,8 +160,9 @@ int GraphicSetStyle(GraphicStruct* g, DrawingStruct* d, LONG styleId, int, int) 
     bool ok = g && d && StyleRec(d->textStyles, styleId);
     hostdb::SetResult(ok);
     if (!ok) return 0;
-    g->textStyles = hostdb::RefOf(d->textStyles);
-    g->textStyleId = styleId;
+    GraphicRare& rare = hostdb::RareOf(g);
+    rare.textStyles = hostdb::RefOf(d->textStyles);
+    rare.textStyleId = styleId;
     return 1;
 }
 
@@ -349,7 +351,7 @@ GraphicStruct* TextOutLine(GraphicStruct* g, int) {
     GraphicStruct* group = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_GROUP, 0, 1);
     GraphicSetPen(group, g);
     group->layer = g->layer;
-    group->thickness = g->thickness;
+    if (g->rare) hostdb::RareOf(group).thickness = g->rare->thickness;
 
     const TableEntry font = TextFontOf(g);
     double ascent = 0.0, descent = 0.0, cap = 0.0;
@@ -441,13 +443,13 @@ TextRecordStruct* GraphicRecTextRecord(const GraphicStruct* g) {
 }
 
 TextStyleStruct* GraphicRecTextStyle(const GraphicStruct* g) {
-    if (!g || !g->textStyleId) return nullptr;
-    TextStyleRec* rec = StyleRec(hostdb::Resolve(g->textStyles), g->textStyleId);
+    if (!g || !hostdb::Rare(g).textStyleId) return nullptr;
+    TextStyleRec* rec = StyleRec(hostdb::Resolve(g->rare->textStyles), g->rare->textStyleId);
     return rec ? &rec->style : nullptr;
 }
 
 LONG GraphicRecTextStyleID(const GraphicStruct* g) {
-    return g ? g->textStyleId : 0;
+    return g ? hostdb::Rare(g).textStyleId : 0;
 }
 
 } // extern "C"

@@ -81,9 +81,11 @@ void DestroyGraphic(GraphicStruct* g) {
         }
         GraphicStruct* parent = node == g ? nullptr : node->parent;
         UnlinkChild(node);
-        DBAPIDisposeEx(node->info);
-        node->info = nullptr;
-        DisposeTable(node->eed);
+        if (node->rare) {
+            DBAPIDisposeEx(node->rare->info);
+            node->rare->info = nullptr;
+            DisposeTable(node->rare->eed);
+        }
         ClearProperties(node);
         HostHandleRelease(node);
         delete node;
@@ -105,11 +107,12 @@ extern "C" {
 GraphicStruct* GraphicNewEx(DrawingStruct* drawing, int, int kind, int, int) {
     auto* g = new GraphicStruct;
     g->kind = static_cast<BYTE>(kind);
-    if (g->kind == GRAPHIC_KIND_EED) g->eed = hostdb::NewTable(TableKind::Eed, nullptr, drawing);
+    if (g->kind == GRAPHIC_KIND_EED) hostdb::RareOf(g).eed = hostdb::NewTable(TableKind::Eed, nullptr, drawing);
     if (g->kind == GRAPHIC_KIND_TEXT) hostdb::TextOf(g);
     if (g->kind == GRAPHIC_KIND_VIEWPORT) {
-        g->viewportGraphic = std::make_unique<ViewportGraphicData>();
-        g->viewportGraphic->viewport.owned = true;
+        auto& viewport = hostdb::RareOf(g).viewportGraphic;
+        viewport = std::make_unique<ViewportGraphicData>();
+        viewport->viewport.owned = true;
     }
     if (drawing) hostdb::SetAttached(g, drawing);
     hostdb::SetResult(true);

@@ -12,7 +12,7 @@ ViewportStruct::~ViewportStruct() {
 namespace {
 
 ViewportGraphicData* ViewportGraphic(GraphicStruct* g) {
-    return g ? g->viewportGraphic.get() : nullptr;
+    return g ? hostdb::Rare(g).viewportGraphic.get() : nullptr;
 }
 
 } // namespace

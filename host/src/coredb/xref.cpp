@@ -46,9 +46,9 @@ private:
         if (g->layer != 0) g->layer = Layer(g->layer);
         g->penStyle = LineStyle(g->penStyle);
         g->brushStyle = BrushStyle(g->brushStyle);
-        if (hostdb::Resolve(g->textStyles) == source_->textStyles) {
-            g->textStyles = hostdb::RefOf(target_->textStyles);
-            g->textStyleId = TextStyle(g->textStyleId);
+        if (g->rare && hostdb::Resolve(g->rare->textStyles) == source_->textStyles) {
+            g->rare->textStyles = hostdb::RefOf(target_->textStyles);
+            g->rare->textStyleId = TextStyle(g->rare->textStyleId);
         }
         if (g->insert && hostdb::Resolve(g->insert->blocks) == source_->blocks) {
             g->insert->block = Block(g->insert->block);
@@ -191,11 +191,11 @@ int ReadXRef(const char* blockName, DrawingStruct* drawing, AppStruct*, char* pa
              int messageSize, int, int, int) {
     TableStruct* table = BlocksFromDrawing(drawing);
     GraphicStruct* root = blockName ? BlockGetGraphic(table, BlocksFindBlock(table, blockName)) : nullptr;
-    if (!root || root->xrefPath.empty()) {
+    if (!root || hostdb::Rare(root).xrefPath.empty()) {
         hostdb::CopyText("not an external reference", message, messageSize);
         return 0;
     }
-    std::string file = path && *path ? std::string(path) : root->xrefPath;
+    std::string file = path && *path ? std::string(path) : hostdb::Rare(root).xrefPath;
     std::error_code ec;
     if (!std::filesystem::is_regular_file(gx::ToNativePath(file), ec)) {
         hostdb::CopyText("cannot find " + file, message, messageSize);

@@ -1,15 +1,18 @@
 // Boxes from exact geometry: a solid graphic's body, and a B-spline curve graphic's curve (which lies
 // inside the box of its control points but seldom fills it).
+#include "modelerhost.h"
 #include "occtmodel.h"
 
 #include <BRepBndLib.hxx>
 #include <Bnd_Box.hxx>
 #include <BndLib_Add3dCurve.hxx>
+#include <GCPnts_QuasiUniformDeflection.hxx>
 #include <GeomAdaptor_Curve.hxx>
 #include <TColStd_Array1OfInteger.hxx>
 #include <TColStd_Array1OfReal.hxx>
 #include <TColgp_Array1OfPnt.hxx>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -121,6 +124,46 @@ Handle(Geom_BSplineCurve) CurveOf(GraphicStruct* g, const MatrixStruct* matrix) 
 }
 
 } // namespace
+
+namespace hostmodeler {
+
+bool CurvePoints(GraphicStruct* graphic, const MatrixStruct* frame, double tolerance, int most,
+                 std::vector<double>& xyz) {
+    xyz.clear();
+    if (!graphic || !IsAffine(frame) || most < 2) return false;
+    return Guard(
+        [&] {
+            const Handle(Geom_BSplineCurve) curve = CurveOf(graphic, frame);
+            if (curve.IsNull()) return false;
+            const GeomAdaptor_Curve adaptor(curve);
+            // The chords of a tolerance t number about sqrt(length / t): a tolerance below what `most`
+            // chords reach along the control polygon is raised to it.
+            double polygon = 0.0;
+            for (int i = 2; i <= curve->NbPoles(); ++i)
+                polygon += curve->Pole(i - 1).Distance(curve->Pole(i));
+            const double least = 8.0 * polygon / (double(most) * double(most));
+            const double deflection = std::max(tolerance, least);
+            if (!std::isfinite(deflection) || !(deflection > 0.0)) return false;
+            GCPnts_QuasiUniformDeflection points(adaptor, deflection);
+            if (points.IsDone() && points.NbPoints() >= 2 && points.NbPoints() <= most) {
+                for (int i = 1; i <= points.NbPoints(); ++i) {
+                    const gp_Pnt p = points.Value(i);
+                    xyz.insert(xyz.end(), {p.X(), p.Y(), p.Z()});
+                }
+                return true;
+            }
+            // Too many: `most` points evenly along the parameter.
+            const double first = adaptor.FirstParameter(), last = adaptor.LastParameter();
+            for (int i = 0; i < most; ++i) {
+                const gp_Pnt p = adaptor.Value(first + (last - first) * i / (most - 1));
+                xyz.insert(xyz.end(), {p.X(), p.Y(), p.Z()});
+            }
+            return true;
+        },
+        false);
+}
+
+} // namespace hostmodeler
 
 extern "C" {
 

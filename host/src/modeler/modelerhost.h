@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 namespace hostmodeler {
 
@@ -33,6 +34,12 @@ IHostIgesTranslator* OwnIgesTranslator(AppStruct* app);
 // A new free "KVW60ACISSOLID" graphic that takes the body over; null (the body released) when the
 // graphic cannot be made.
 GraphicStruct* NewSolidGraphic(AppStruct* app, ModelerBody* body);
+// Points along the curve of a "KVW30CURVE" graphic of the B-spline form, its control points carried
+// through the affine `frame`: the chords between them stray at most `tolerance` from the curve (at most
+// `most` points; a longer curve gets a coarser tolerance). `xyz` receives x, y, z of each point in
+// turn. False for another graphic or form, a curve the modeller refuses, or a matrix that is not affine.
+bool CurvePoints(GraphicStruct* graphic, const MatrixStruct* frame, double tolerance, int most,
+                 std::vector<double>& xyz);
 // Requests 116 and 130 of "KVW30CURVE".
 int CurveRequest(GraphicStruct* graphic, int code, void* data);
 // The request callback of a built-in regen class, or an empty function.

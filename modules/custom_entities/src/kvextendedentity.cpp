@@ -424,10 +424,7 @@ bool KvExtendedEntity::worldDraw(OdGiWorldDraw* draw) const {
     assertReadEnabled();
     if (!m_drawBlock.isNull()) {
         // The block's entities as they are; this entity's points and matrix are not used.
-        for (OdDbObjectIteratorPtr it = m_drawBlock->newIterator(true, true); !it->done(); it->step(true, true)) {
-            OdDbEntityPtr entity = it->entity(OdDb::kForRead);
-            if (!entity.isNull()) simpleDraw(draw, entity);
-        }
+        odDrawBlockSimply(draw, *m_drawBlock);
         return true;
     }
     if (m_points.size() < 2) return true;
@@ -444,51 +441,8 @@ bool KvExtendedEntity::worldDraw(OdGiWorldDraw* draw) const {
     return true;
 }
 
-namespace {
-
-// How deep simpleDraw recurses: a block that holds an insert of itself explodes without end, so past
-// this depth an entity draws itself.
-thread_local int g_simpleDepth = 0;
-constexpr int kMaxSimpleDepth = 64;
-
-struct SimpleDepth {
-    SimpleDepth() { ++g_simpleDepth; }
-    ~SimpleDepth() { --g_simpleDepth; }
-    SimpleDepth(const SimpleDepth&) = delete;
-    SimpleDepth& operator=(const SimpleDepth&) = delete;
-};
-
-} // namespace
-
 bool KvExtendedEntity::simpleDraw(OdGiWorldDraw* draw, const OdDbEntityPtr& entity) const {
     assertReadEnabled();
-    const SimpleDepth depth;
-    auto drawItself = [&] {
-        OdGiSubEntityTraits& traits = draw->subEntityTraits();
-        traits.setTrueColor(entity->color());
-        traits.setLayer(entity->layer());
-        entity->worldDraw(draw);
-    };
-    if (entity->isKindOf(OdDbBody::desc()) || entity->isKindOf(OdDb3dSolid::desc()) ||
-        entity->isKindOf(OdDbRegion::desc())) {
-        drawItself();
-        return true;
-    }
-    OdRxObjectPtrArray parts;
-    OdResult exploded = eNotApplicable;
-    try {
-        if (g_simpleDepth < kMaxSimpleDepth) exploded = entity->explode(parts);
-    } catch (const OdError& e) {
-        exploded = e.code();
-    }
-    if (exploded != eOk || parts.size() < 2) {
-        drawItself();
-        return true;
-    }
-    for (const OdRxObjectPtr& part : parts) {
-        // A part that is no entity throws OdError_NotThatKindOfClass.
-        const OdDbEntityPtr piece = part.get();
-        simpleDraw(draw, piece);
-    }
+    odDrawEntitySimply(draw, entity);
     return true;
 }

@@ -13,6 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
 inline const bool kCustomEntitiesLedgerOn = odrxSetLedger(true);
 
 inline const OdString kModuleName(u"CustomEntities.drx");
@@ -60,3 +65,30 @@ public:
 private:
     OdUInt64 m_live = 0;
 };
+
+// The groups of a tag filer from `first` on, as "code text".
+inline std::vector<std::string> Groups(const OdDxfTagFiler& filer, OdUInt32 first = 0) {
+    std::vector<std::string> out;
+    for (OdUInt32 i = first; i < filer.groupCount(); ++i)
+        out.push_back(std::to_string(filer.group(i).code) + " " + std::string(filer.group(i).text));
+    return out;
+}
+
+// A tag filer to read the groups ("code text") of an object after its owner.
+inline void Fill(OdDxfTagFiler& filer, const std::vector<std::string>& groups) {
+    filer.clear();
+    filer.appendRaw(330, "0");
+    for (const std::string& g : groups) {
+        const size_t blank = g.find(' ');
+        filer.appendRaw(std::stoi(g.substr(0, blank)), g.substr(blank + 1));
+    }
+    filer.startReading();
+}
+
+// A file's bytes.
+inline std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}

@@ -11,25 +11,6 @@
 
 namespace {
 
-// The groups of a tag filer from `first` on, as "code text".
-std::vector<std::string> Groups(const OdDxfTagFiler& filer, OdUInt32 first = 0) {
-    std::vector<std::string> out;
-    for (OdUInt32 i = first; i < filer.groupCount(); ++i)
-        out.push_back(std::to_string(filer.group(i).code) + " " + std::string(filer.group(i).text));
-    return out;
-}
-
-// A tag filer to read the groups ("code text") of an object after its owner.
-void Fill(OdDxfTagFiler& filer, const std::vector<std::string>& groups) {
-    filer.clear();
-    filer.appendRaw(330, "0");
-    for (const std::string& g : groups) {
-        const size_t blank = g.find(' ');
-        filer.appendRaw(std::stoi(g.substr(0, blank)), g.substr(blank + 1));
-    }
-    filer.startReading();
-}
-
 std::vector<OdUInt32> Values(const KvNexus& nexus) {
     std::vector<OdUInt32> values;
     for (OdUInt32 i = 0; i < nexus.count(); ++i) values.push_back(nexus.get(i));
@@ -188,12 +169,6 @@ TEST_F(CustomEntitiesModule, NexusChangesRunNoCheck) {
     EXPECT_FALSE(db->hasUndo());
 }
 
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 TEST_F(CustomEntitiesModule, TheFixtureFileLoadsItsNexusRecordsAndSavesThemAgain) {
     const std::string fixture = std::string(GX_TEST_DATA_DIR) + "/nexus.dxf";

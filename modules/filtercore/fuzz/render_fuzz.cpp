@@ -1,7 +1,7 @@
-// Builds a small drawing from the bytes (polylines with pen-up vertices, arcs, texts, inserts of a
-// block, layers on and off, dash patterns, widths and colours, with NaN, huge and zero values among
-// them) and renders it whole and band by band at a few dozen pixels. A crash, a leak or a sanitizer
-// report is a fault; a refused request is not.
+// Builds a small drawing from the bytes (polylines with pen-up vertices, arcs, texts, inserts of up to
+// four blocks, each block inserting those made before it, layers on and off, dash patterns, widths and
+// colours, with NaN, huge and zero values among them) and renders it whole and band by band at a few
+// dozen pixels. A crash, a leak or a sanitizer report is a fault; a refused request is not.
 #include "dbutil/dbapiadd.h"
 
 #include <coredb.h>
@@ -68,6 +68,7 @@ private:
 
 constexpr int kMaxGraphics = 48;
 constexpr int kMaxVertices = 12;
+constexpr int kMaxBlocks = 4;
 
 LONG Colour(Bytes& in) {
     const uint8_t b = in.Byte();
@@ -231,7 +232,8 @@ void Run(const uint8_t* data, size_t size) {
     int styleCount = 0;
     TableEntry layers[4];
     int layerCount = 0;
-    TableEntry block = 0;
+    TableEntry made[kMaxBlocks]; // the blocks closed into the table
+    int blockCount = 0;
     GraphicStruct* blockRoot = nullptr; // the block being filled, owned by the table once added
 
     const Request request = ReadRequest(in);
@@ -250,7 +252,8 @@ void Run(const uint8_t* data, size_t size) {
             g = Text(in);
             break;
         case 4:
-            if (block != 0) g = Insert(in, blocks, block);
+            // Of a block made before: in the block being filled, blocks nest in one another.
+            if (blockCount > 0) g = Insert(in, blocks, made[in.Byte() % blockCount]);
             break;
         case 5: {
             // A dash pattern of up to 6 items.
@@ -276,13 +279,17 @@ void Run(const uint8_t* data, size_t size) {
             break;
         }
         default:
-            // Starts the block: what follows until the next such step goes into it; a second one
+            // Starts a block: what follows until the next such step goes into it; a second one
             // closes it into the table.
-            if (blockRoot == nullptr && block == 0) {
+            if (blockRoot == nullptr && blockCount < kMaxBlocks) {
                 blockRoot = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_BLOCK, 0, 1);
             } else if (blockRoot != nullptr) {
-                block = BlocksAddBlock(blocks, "B", blockRoot);
-                if (block == 0) GraphicDispose(&blockRoot);
+                const std::string name = "B" + std::to_string(blockCount);
+                const TableEntry block = BlocksAddBlock(blocks, name.c_str(), blockRoot);
+                if (block == 0)
+                    GraphicDispose(&blockRoot);
+                else
+                    made[blockCount++] = block;
                 blockRoot = nullptr;
             }
             break;

@@ -10,6 +10,7 @@
 
 #include <afxtempl.h>
 
+#include <map>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -99,10 +100,11 @@ public:
     void CloseExplodedGroup(CGroup3D& group);
 
     // ---- the walk's steps ---------------------------------------------------------------------------
-    int CountBlockGraphics();
-    // The graphics at and below `graphic` the dispatcher will be given.
-    int CountGraphic(GraphicStruct* graphic, DWORD mask);
-    int CountViewport(GraphicStruct* viewport, DWORD mask);
+    int64_t CountBlockGraphics();
+    // The graphics at and below `graphic` the dispatcher will be given (held at 2^60); a block's count
+    // is taken once and kept for its other inserts.
+    int64_t CountGraphic(GraphicStruct* graphic, DWORD mask);
+    int64_t CountViewport(GraphicStruct* viewport, DWORD mask);
     void CollectGraphicColors(GraphicStruct* graphic);
     // The extents of a graphic through the export transform; (0,0,0)-(1,1,0) when it has none.
     void GetGraphicExtents(CRect3D& rect, GraphicStruct* graphic);
@@ -193,8 +195,14 @@ private:
     CMap<INT32, INT32, CHGraphic*, CHGraphic*> m_graphicMap;
     // The answers of IsFlat, by host handle number.
     std::unordered_map<INT32, bool> m_flatness;
-    int m_modelSpaceCount = 0;
-    int m_activeSpaceCount = 0;
+    int64_t m_modelSpaceCount = 0;
+    int64_t m_activeSpaceCount = 0;
+    // The counts of the blocks counted so far, by block root and child mask.
+    std::map<std::pair<GraphicStruct*, DWORD>, int64_t> m_blockCounts;
+    // The graphics the walk spells out of the blocks of inserts met outside blocks, and whether a
+    // block is being counted.
+    int64_t m_spelledOut = 0;
+    int m_countingBlocks = 0;
     int m_modelSpaceBlock = 0;
     int m_insideViewport = 0;
     int m_openGroupDepth = 0;

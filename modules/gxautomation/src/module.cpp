@@ -4,6 +4,7 @@
 #include "module.h"
 
 #include "application.h"
+#include "inet.h"
 
 #include <gxsupport.h>
 #include <tracelib.h>
@@ -258,6 +259,7 @@ GX_EXPORT BOOL DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
     } else if (reason == DLL_PROCESS_DETACH) {
         ReleaseKeptApplication();
         gxauto::DetachResources();
+        gxauto::InetUnbind();
     }
     return TRUE;
 }

@@ -19,7 +19,7 @@ protected:
         while (deep.string().size() < 1200)
             deep /= "a-folder-with-a-long-name-for-the-extensions";
         std::filesystem::create_directories(deep / "zemogxaddins");
-        std::filesystem::copy_file(GXAUTOMATION_MODULE, deep / "GxAutomation.so");
+        CopyModuleTo(deep);
         const std::filesystem::path addins = deep / "zemogxaddins";
         for (const char* server : {"GxTestTies.so", "GxTestRenders.so"})
             std::filesystem::copy_file(std::filesystem::path(GXAUTO_TEST_MODULES) / server, addins / server);

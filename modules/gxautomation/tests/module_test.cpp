@@ -338,8 +338,7 @@ protected:
     void SetUp() override {
         folder_ = std::filesystem::temp_directory_path() / ("gxautomation_copy_" + std::to_string(getpid()));
         std::filesystem::create_directories(folder_);
-        std::filesystem::copy_file(GXAUTOMATION_MODULE, folder_ / "GxAutomation.so",
-                                   std::filesystem::copy_options::overwrite_existing);
+        CopyModuleTo(folder_);
         ModuleTest::SetUp();
     }
     void TearDown() override {

@@ -12,6 +12,7 @@
 #include <objbase.h>
 #include <windows.h>
 
+#include <filesystem>
 #include <string>
 
 // The failure a script sees: the exception's code for DISP_E_EXCEPTION, else the HRESULT.
@@ -47,6 +48,14 @@ inline VARIANT VarMissing() {
 
 class ModuleTest : public HostTest {
 protected:
+    // Copies the module into `folder` with the library it links, which a module finds beside it (the test
+    // program need not have loaded it).
+    static void CopyModuleTo(const std::filesystem::path& folder) {
+        const std::filesystem::path built = GXAUTOMATION_MODULE;
+        for (const char* name : {"GxAutomation.so", "GxSupport.so"})
+            std::filesystem::copy_file(built.parent_path() / name, folder / name,
+                                       std::filesystem::copy_options::overwrite_existing);
+    }
     void SetUp() override {
         HostTest::SetUp();
         gx::RegistrySetFile((home_ / "registry.reg").string());

@@ -3,6 +3,7 @@
 // and deletion, and the deleted state.
 #include "gxtempl.h"
 
+#include "fakes.h"
 #include "hostfixture.h"
 
 #include <string>
@@ -15,17 +16,7 @@ DEFINE_GUID(IID_ITestEntry, 0x6F1D3311, 0x5A3B, 0x4C2D, 0x9E, 0x8F, 0x0A, 0x1B, 
 
 struct ITestEntries : IUnknown {};
 // Enumerators hand out entries as IDispatch; the test calls the objects directly.
-struct ITestEntry : IDispatch {
-    STDMETHODIMP GetTypeInfoCount(UINT* count) override {
-        *count = 0;
-        return S_OK;
-    }
-    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-    STDMETHODIMP Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
-        return E_NOTIMPL;
-    }
-};
+struct ITestEntry : oletest::UntypedDispatch {};
 
 class CTestEntry;
 

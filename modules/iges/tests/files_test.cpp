@@ -2,6 +2,7 @@
 // around both, and the golden files of the databases the fixtures build.
 #include "igesfixtures.h"
 
+#include "commandtest.h"
 #include "curvesimpl.h"
 #include "reader.h"
 #include "structureimpl.h"
@@ -192,7 +193,7 @@ TEST(IgesFiles, GlobalSectionReading) {
     }
 
     const std::string sphere = std::string(GX_SAMPLES_DIR) + "/iges/unit_sphere.igs";
-    if (std::filesystem::exists(sphere)) {
+    if (translatortest::HaveSample(sphere)) {
         DbHolder db;
         ASSERT_EQ(db->Read(sphere.c_str()), 0);
         const SGlobalSection& g = *db->GetGlobal();

@@ -2,6 +2,7 @@
 // the tests that need it skip, except on CI (CI=true), where they fail.
 #pragma once
 
+#include "commandtest.h"
 #include "igessample.h"
 #include "igestest.h"
 
@@ -44,14 +45,17 @@ inline const char* OcctChecker() {
 #endif
 }
 
+// Whether Open CASCADE's checker is built; under CI=true a missing one is a failure.
+inline bool HaveOcctChecker() {
+    if (OcctChecker() && std::filesystem::exists(OcctChecker())) return true;
+    translatortest::ReportMissing("Open CASCADE's checker");
+    return false;
+}
+
 // Skips the test (or fails it on CI) when Open CASCADE's checker is not built.
 #define GX_REQUIRE_OCCT()                                                                                    \
     do {                                                                                                     \
-        if (!igestest::OcctChecker() || !std::filesystem::exists(igestest::OcctChecker())) {                 \
-            const char* ci = std::getenv("CI");                                                              \
-            if (ci && std::strcmp(ci, "true") == 0) FAIL() << "Open CASCADE's checker is missing on CI";     \
-            GTEST_SKIP() << "Open CASCADE is not installed (bash .ci/install)";                              \
-        }                                                                                                    \
+        if (!igestest::HaveOcctChecker()) GTEST_SKIP() << "Open CASCADE is not installed (.ci/install)";     \
     } while (0)
 
 // `path` is the file, or (when it holds a quoted path) the checker's arguments as they stand; `option`

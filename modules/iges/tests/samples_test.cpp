@@ -1,6 +1,7 @@
 // Files written by other programs: each reads with the census its README gives (from Open
 // CASCADE), the malformed ones fail cleanly, and every one reaches a fixed point when written and
 // read again.
+#include "commandtest.h"
 #include "igestest.h"
 
 #include "igeslib/igeslib.h"
@@ -16,7 +17,7 @@ TEST(IgesSamples, FixedPointOfWriteAndRead) {
     const char* names[] = {"sample_curves.igs", "single_rounded_cube.igs", "unit_sphere.igs", "RLF_12545.igs"};
     for (const char* name : names) {
         const std::string path = SamplePath(name);
-        if (!std::filesystem::exists(path)) GTEST_SKIP() << "no samples at " << path;
+        REQUIRE_SAMPLE(path);
         int rc = 1;
         DbHolder a(ReadText(LoadFile(path), &rc));
         ASSERT_EQ(rc, 0) << name;
@@ -35,7 +36,7 @@ TEST(IgesSamples, FixedPointOfWriteAndRead) {
 TEST(IgesSamples, MalformedFilesFail) {
     for (const char* name : {"first_line_82_cols.iges", "first_line_without_80_cols.iges"}) {
         const std::string path = SamplePath(name);
-        if (!std::filesystem::exists(path)) GTEST_SKIP() << "no samples at " << path;
+        REQUIRE_SAMPLE(path);
         DbHolder db;
         EXPECT_EQ(db->Read(path.c_str()), -1) << name;
         EXPECT_EQ(db->GetReadFailure(), EIgesReadFailure::Invalid) << name;

@@ -286,17 +286,9 @@ int CGenerateMTS::ExportSurface(CSurface& surface) {
 }
 
 void CGenerateMTS::GetCameraFloats(float camera[12]) {
-    TableStruct* vars = DrawingGetTableEx(GetDrawing(), DRAWING_TABLE_VARIABLES);
-    VertexStruct* position = VertexNewEx();
-    VertexStruct* target = VertexNewEx();
-    VertexStruct* up = VertexNewEx();
-    TableGetVertexVar(vars, DRAWING_VAR_CAMERA_POSITION, position);
-    TableGetVertexVar(vars, DRAWING_VAR_CAMERA_TARGET, target);
-    // Without an up variable the host chooses the up direction.
-    const bool hasUp = TableGetVertexVar(vars, DRAWING_VAR_CAMERA_UP, up) != 0;
     CameraStruct* view = CameraNewEx();
     // A drawing without a view of its own keeps the new camera's.
-    if (view) CameraSetParameters(view, position, target, hasUp ? up : nullptr);
+    if (view) CameraSetFromDrawing(view, GetDrawing());
     MatrixStruct* m = CameraGetMatrix(view);
     const int order[12][2] = {{0, 0}, {1, 0}, {2, 0}, {0, 1}, {1, 1}, {2, 1},
                               {0, 2}, {1, 2}, {2, 2}, {3, 0}, {3, 1}, {3, 2}};
@@ -304,9 +296,6 @@ void CGenerateMTS::GetCameraFloats(float camera[12]) {
         camera[i] = static_cast<float>(MatrixGetElement(m, order[i][0], order[i][1]));
     MatrixDispose(&m);
     CameraDispose(&view);
-    VertexDispose(&up);
-    VertexDispose(&target);
-    VertexDispose(&position);
 }
 
 void CGenerateMTS::EndExport() {

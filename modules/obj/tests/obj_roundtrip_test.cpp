@@ -3,6 +3,7 @@
 // programs check us: assimp reads what we write, tinyobjloader reads the samples as we do, admesh
 // reads the STL of a trimmed surface. A missing program skips its check, except under CI=true.
 #include "objfixture.h"
+#include "commandtest.h"
 
 #include <array>
 #include <cstdlib>
@@ -205,9 +206,7 @@ TEST_F(ObjRoundTripTest, AssimpReadsWhatWeWrite) {
 
 TEST_F(ObjRoundTripTest, TinyObjLoaderReadsTheSamplesAsWeDo) {
 #ifndef GX_HAVE_TINYOBJLOADER
-    const char* ci = std::getenv("CI");
-    if (ci && std::string(ci) == "true") FAIL() << "tinyobjloader is missing (installed by .ci/install)";
-    GTEST_SKIP() << "tinyobjloader is missing";
+    SKIP_MISSING_PEER("tinyobjloader");
 #else
     for (const char* name : {"box.obj", "box_without_lineending.obj", "cube_usemtl.obj",
                              "cube_with_vertexcolors.obj", "number_formats.obj", "space_in_material_name.obj",

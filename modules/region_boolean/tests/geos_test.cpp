@@ -9,6 +9,8 @@
 #include "startpoints.h"
 #include "trace.h"
 
+#include "commandtest.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -28,20 +30,14 @@ namespace {
 using namespace regionbool;
 using regionfigures::Loop;
 
-bool GeosMissing() {
+// Skips the test when the build found no GEOS (and fails it under CI=true).
 #ifdef GX_HAVE_GEOS
-    return false;
-#else
-    const char* ci = std::getenv("CI");
-    if (ci && std::string(ci) == "true") ADD_FAILURE() << "GEOS is missing (libgeos-dev, installed by .ci/install)";
-    return true;
-#endif
-}
-
 #define REQUIRE_GEOS()                                                                                       \
     do {                                                                                                     \
-        if (GeosMissing()) GTEST_SKIP() << "GEOS is missing";                                                \
     } while (0)
+#else
+#define REQUIRE_GEOS() SKIP_MISSING_PEER("GEOS (libgeos-dev)")
+#endif
 
 constexpr double kTol = 1e-7;
 

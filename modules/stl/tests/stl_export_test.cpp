@@ -1,6 +1,7 @@
 // STL export: the writers' layouts, the generator's shift, normals, meshes and inserts, the drawing
 // left as it was, and the failures.
 #include "stlfixture.h"
+#include "commandtest.h"
 
 #include <algorithm>
 #include <array>
@@ -390,7 +391,7 @@ TEST_F(StlTest, BackslashesInAPathSeparateFolders) {
 TEST_F(StlTest, RoundTripsKeepTheFacets) {
     const std::string samples = std::string(GX_SAMPLES_DIR) + "/stl/";
     for (const char* file : {"Spider_binary.stl", "sphereWithHole.stl", "triangle_with_two_solids.stl"}) {
-        if (!std::filesystem::exists(samples + file)) GTEST_SKIP() << "samples missing";
+        REQUIRE_SAMPLE(samples + file);
         for (const char* variant : {"bin", "ascii", "colour"}) {
             SetFormat(variant[0] == 'b' ? "1" : "0", variant[0] == 'a' ? "1" : "0");
             HostDrawingClose(&d_);

@@ -1,5 +1,6 @@
 // STL import: the samples of other programs, the ASCII and binary edge cases, and the failures.
 #include "stlfixture.h"
+#include "commandtest.h"
 
 #include <algorithm>
 #include <array>
@@ -30,7 +31,7 @@ TEST_F(StlTest, SamplesOfOtherPrograms) {
         {"triangle_with_empty_solid.stl", {1}, {"testTriangle"}},
     };
     for (const Case& c : cases) {
-        if (!std::filesystem::exists(kSamples + c.file)) GTEST_SKIP() << "samples missing";
+        REQUIRE_SAMPLE(kSamples + c.file);
         HostDrawingClose(&d_);
         d_ = HostDrawingNew(app_);
         ASSERT_EQ(Read(kSamples + c.file), 1) << c.file;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -98,6 +100,21 @@ TEST(SafeArray, VectorBoundsAndIndexing) {
     SAFEARRAY* copy = nullptr;
     EXPECT_EQ(SafeArrayCopy(empty.get(), &copy), S_OK);
     EXPECT_EQ(SafeArrayDestroy(copy), S_OK);
+}
+
+// The bounds as stored files read them raw: per dimension a 32-bit element count then a 32-bit
+// lower bound, 8 bytes each, last dimension first, right after the descriptor's fixed part.
+TEST(SafeArray, BoundsAreLaidOutAsCountThenLowerBound) {
+    static_assert(sizeof(SAFEARRAYBOUND) == 8);
+    static_assert(offsetof(SAFEARRAYBOUND, cElements) == 0 && offsetof(SAFEARRAYBOUND, lLbound) == 4);
+    SAFEARRAYBOUND bounds[2] = {{2, -1}, {3, 0}};
+    Array a(SafeArrayCreate(VT_UI1, 1, bounds));
+    ASSERT_NE(a, nullptr);
+    Array b(SafeArrayCreate(VT_R8, 2, bounds));
+    ASSERT_NE(b, nullptr);
+    const unsigned char expected[16] = {3, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF};
+    EXPECT_EQ(std::memcmp(b->rgsabound, expected, 16), 0);
+    EXPECT_EQ(std::memcmp(a->rgsabound, expected + 8, 8), 0);
 }
 
 // Dimension d of the caller's bounds is addressed by indices[d - 1], and indices[0] varies fastest.

@@ -35,6 +35,7 @@ enum class HandleKind : uint8_t {
     RegistryKey,
     Hook,
     Other,
+    File, // a file opened with CreateFileA
 };
 // Issues a new value for the object. kind must not be Any.
 GX_API uint32_t HandleAlloc(HandleKind kind, void* object);

@@ -46,6 +46,23 @@ GX_API DWORD GetTempPathA(DWORD size, LPSTR buffer);
 // failure.
 GX_API UINT GetTempFileNameA(LPCSTR folder, LPCSTR prefix, UINT unique, LPSTR path);
 GX_API BOOL DeleteFileA(LPCSTR path);
+// Files opened for writing: CreateFileA answers INVALID_HANDLE_VALUE and sets the error on failure
+// (ERROR_FILE_EXISTS when CREATE_NEW meets an existing file). Sharing modes and attributes are taken
+// as given and not enforced.
+#define GENERIC_READ 0x80000000u
+#define GENERIC_WRITE 0x40000000u
+#define CREATE_NEW 1
+#define CREATE_ALWAYS 2
+#define OPEN_EXISTING 3
+#define OPEN_ALWAYS 4
+#define TRUNCATE_EXISTING 5
+#define FILE_ATTRIBUTE_NORMAL 0x80
+#define ERROR_FILE_EXISTS 80L
+#define INVALID_HANDLE_VALUE ((HANDLE)(LONG_PTR)-1)
+GX_API HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD share, void* security, DWORD disposition,
+                          DWORD flags, HANDLE templateFile);
+GX_API BOOL WriteFile(HANDLE file, const void* data, DWORD size, DWORD* written, void* overlapped);
+GX_API BOOL CloseHandle(HANDLE handle);
 
 // ---- modules ------------------------------------------------------------------------------------
 // LoadLibraryA maps module file names ("langpack.dll", "DgnTranslator.dll", "CustomEntities.drx" ...)

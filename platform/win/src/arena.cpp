@@ -1,54 +1,28 @@
 // Arenas: blocks cut from large blocks one after the other, with the arena held by each block.
 #include "gxarena.h"
 #include "gxwin.h"
+#include "poison.h"
 
 #include <algorithm>
 #include <cstdint>
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define GX_ARENA_ASAN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) && !defined(GX_ARENA_ASAN)
-#define GX_ARENA_ASAN 1
-#endif
-
-#ifdef GX_ARENA_ASAN
-#include <sanitizer/asan_interface.h>
-#include <sanitizer/lsan_interface.h>
-#endif
 
 namespace gx {
 
 namespace {
 
-// Under AddressSanitizer the memory not handed out is poisoned, and a poisoned gap follows each
-// block, so that a read past a block or of a freed one is reported as it would be on the heap; the
-// pieces are searched for pointers by the leak checker, as the heap is.
-#ifdef GX_ARENA_ASAN
-constexpr size_t kGap = 16;
-void Poison(void* p, size_t n) {
-    ASAN_POISON_MEMORY_REGION(p, n);
-}
-void Unpoison(void* p, size_t n) {
-    ASAN_UNPOISON_MEMORY_REGION(p, n);
-}
+// Under AddressSanitizer a poisoned gap follows each block, so that a read past a block is reported
+// as it would be on the heap.
+constexpr size_t kGap = poison::kOn ? 16 : 0;
+using poison::Poison;
+using poison::Unpoison;
 void PieceMapped(void* p, size_t n) {
-    __lsan_register_root_region(p, n);
+    poison::Mapped(p, n);
     Poison(p, n);
 }
 void PieceUnmapping(void* p, size_t n) {
-    Unpoison(p, n);
-    __lsan_unregister_root_region(p, n);
+    poison::Unmapping(p, n);
 }
-#else
-constexpr size_t kGap = 0;
-void Unpoison(void*, size_t) {}
-void Poison(void*, size_t) {}
-void PieceMapped(void*, size_t) {}
-void PieceUnmapping(void*, size_t) {}
-#endif
 
 constexpr size_t kAlign = 16;
 

@@ -77,6 +77,69 @@ BOOL DeleteFileA(LPCSTR path) {
     return FALSE;
 }
 
+HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD, void*, DWORD disposition, DWORD, HANDLE) {
+    if (!path) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return INVALID_HANDLE_VALUE;
+    }
+    const bool write = access & GENERIC_WRITE;
+    int flags = (access & GENERIC_READ) && write ? O_RDWR : write ? O_WRONLY : O_RDONLY;
+    switch (disposition) {
+    case CREATE_NEW: flags |= O_CREAT | O_EXCL; break;
+    case CREATE_ALWAYS: flags |= O_CREAT | O_TRUNC; break;
+    case OPEN_EXISTING: break;
+    case OPEN_ALWAYS: flags |= O_CREAT; break;
+    case TRUNCATE_EXISTING: flags |= O_TRUNC; break;
+    default: SetLastError(ERROR_INVALID_PARAMETER); return INVALID_HANDLE_VALUE;
+    }
+    const int fd = gx::OpenFileDescriptor(path, flags, 0644);
+    if (fd < 0) {
+        if (errno == EEXIST)
+            SetLastError(ERROR_FILE_EXISTS);
+        else
+            SetErrorFromErrno();
+        return INVALID_HANDLE_VALUE;
+    }
+    // The descriptor, offset by one so that descriptor 0 is no null object, is the handle's object.
+    return gx::HandleFromValue<HANDLE>(
+        gx::HandleAlloc(gx::HandleKind::File, reinterpret_cast<void*>(static_cast<intptr_t>(fd) + 1)));
+}
+
+BOOL WriteFile(HANDLE file, const void* data, DWORD size, DWORD* written, void*) {
+    if (written) *written = 0;
+    void* object = gx::HandleGet(gx::HandleValue(file), gx::HandleKind::File);
+    if (!object || (!data && size)) {
+        SetLastError(object ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    const int fd = static_cast<int>(reinterpret_cast<intptr_t>(object) - 1);
+    const char* p = static_cast<const char*>(data);
+    DWORD done = 0;
+    while (done < size) {
+        const ssize_t n = ::write(fd, p + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            if (written) *written = done;
+            return FALSE;
+        }
+        done += static_cast<DWORD>(n);
+    }
+    if (written) *written = done;
+    return TRUE;
+}
+
+BOOL CloseHandle(HANDLE handle) {
+    const uint32_t value = gx::HandleValue(handle);
+    void* object = gx::HandleGet(value, gx::HandleKind::File);
+    if (!object || !gx::HandleFree(value, gx::HandleKind::File)) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    ::close(static_cast<int>(reinterpret_cast<intptr_t>(object) - 1));
+    return TRUE;
+}
+
 } // extern "C"
 
 namespace gx {

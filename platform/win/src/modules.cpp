@@ -48,6 +48,7 @@ constexpr const char* kHostLibraryFile = "libgxhostapi.so";
 // The host's libraries that are libraries of their own.
 constexpr const char* kOwnHostLibraries[][2] = {
     {"dwgtranslator", "libgxdwgtranslator.so"},
+    {"wininet", "libgxwininet.so"},
 };
 
 std::string Lower(std::string_view s) {

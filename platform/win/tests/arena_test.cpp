@@ -28,16 +28,19 @@ TEST(Arena, CutsAlignedZeroedBlocksFromLargePieces) {
         for (size_t k = 0; k < bytes; ++k)
             ASSERT_EQ(p[k], 0) << i;
         std::memset(p, 0xA5, bytes);
-        if (i > 0) EXPECT_GE(p, blocks[i - 1].first + blocks[i - 1].second) << i;
+        if (i > 0) {
+            EXPECT_GE(p, blocks[i - 1].first + blocks[i - 1].second) << i;
+        }
     }
-    char* large = static_cast<char*>(arena->Allocate(gx::kLargeBlockBytes));
+    // A byte more than a large block takes two, with or without the sanitizer's gap.
+    char* large = static_cast<char*>(arena->Allocate(gx::kLargeBlockBytes + 1));
     EXPECT_EQ(arena->Mapped(), 3 * gx::kLargeBlockBytes);
     char* after = static_cast<char*>(arena->Allocate(32));
     // The first piece goes on.
     EXPECT_GE(after, blocks.back().first + 3000);
     EXPECT_LT(after - blocks.front().first, static_cast<std::ptrdiff_t>(gx::kLargeBlockBytes));
     EXPECT_GE(arena->Used(), gx::kLargeBlockBytes + 3000);
-    arena->Free(large, gx::kLargeBlockBytes);
+    arena->Free(large, gx::kLargeBlockBytes + 1);
     arena->Free(after, 32);
     for (auto [p, bytes] : blocks)
         arena->Free(p, bytes);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <unistd.h>
 
 TEST(TempFiles, UniqueNewFilesInTheTemporaryFolderAndTheirDeletion) {
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "gxwin_tempfiles";
@@ -36,4 +37,27 @@ TEST(TempFiles, UniqueNewFilesInTheTemporaryFolderAndTheirDeletion) {
     EXPECT_FALSE(DeleteFileA(a));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
     std::filesystem::remove_all(folder);
+}
+
+TEST(TempFiles, CreateNewWriteAndClose) {
+    const auto dir = std::filesystem::temp_directory_path() / ("gxwin-create-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "new.bin").string();
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    EXPECT_TRUE(WriteFile(file, "abc", 3, &written, nullptr));
+    EXPECT_EQ(written, 3u);
+    EXPECT_TRUE(CloseHandle(file));
+    EXPECT_FALSE(CloseHandle(file)); // closed once only
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    EXPECT_FALSE(WriteFile(file, "x", 1, &written, nullptr));
+
+    // A second CREATE_NEW meets the file and leaves it as it was.
+    EXPECT_EQ(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_EXISTS));
+    EXPECT_EQ(std::filesystem::file_size(path), 3u);
+    EXPECT_EQ(CreateFileA((dir / "no/such/dir").string().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr),
+              INVALID_HANDLE_VALUE);
+    std::filesystem::remove_all(dir);
 }

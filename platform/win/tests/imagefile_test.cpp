@@ -1,5 +1,6 @@
 // The PNG and BMP writers: rows handed in bands read back through libpng and from the BMP's own layout,
 // independent readers agree on the pixels, and failures are reported with no file left behind.
+#include "commandtest.h"
 #include "gxpng.h"
 #include "gxwin.h"
 
@@ -17,7 +18,6 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <vector>
 
 namespace imagefile_test {
@@ -217,28 +217,9 @@ TEST(ImageFiles, FailuresAreReportedAndLeaveNoFile) {
 
 // ---- independent readers ----
 
-int RunTool(const std::string& command, std::string& output) {
-    output.clear();
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (!pipe) return -1;
-    char buffer[4096];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        output.append(buffer, n);
-    const int status = pclose(pipe);
-    return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// Whether a program is on the PATH; its absence fails the test under CI=true.
-bool Have(const char* tool) {
-    std::string out;
-    if (RunTool(std::string("command -v ") + tool, out) == 0) return true;
-    const char* ci = std::getenv("CI");
-    if (ci && std::string(ci) == "true") ADD_FAILURE() << tool << " is missing (installed by .ci/install)";
-    return false;
-}
-
 TEST(ImageFiles, PeersReadTheSamePixels) {
-    if (!Have("pngcheck") || !Have("compare")) GTEST_SKIP() << "pngcheck or ImageMagick is missing";
+    REQUIRE_TOOL("pngcheck");
+    REQUIRE_TOOL("compare");
     const Image image{37, 23};
     const std::string png = TempPath("peer.png"), bmp = TempPath("peer.bmp");
     gx::PngWriter pngWriter;
@@ -246,9 +227,10 @@ TEST(ImageFiles, PeersReadTheSamePixels) {
     ASSERT_TRUE(WriteImage(pngWriter, png, image, gx::PixelOrder::Bgr));
     ASSERT_TRUE(WriteImage(bmpWriter, bmp, image, gx::PixelOrder::Rgb));
     std::string out;
-    EXPECT_EQ(RunTool("pngcheck -v '" + png + "'", out), 0) << out;
+    EXPECT_EQ(translatortest::RunCommand("pngcheck -v '" + png + "'", out), 0) << out;
     EXPECT_NE(out.find("37 x 23 image, 24-bit RGB"), std::string::npos) << out;
-    const int status = RunTool("compare -metric AE '" + png + "' '" + bmp + "' null:", out);
+    const int status =
+        translatortest::RunCommand("compare -metric AE '" + png + "' '" + bmp + "' null:", out);
     EXPECT_EQ(status, 0) << out;
     EXPECT_EQ(out, "0") << out;
     std::remove(png.c_str());

@@ -20,7 +20,9 @@ std::vector<char> ReadBlock(const std::string& path) {
     const DWORD size = GetFileVersionInfoSizeA(path.c_str(), &handle);
     EXPECT_EQ(handle, 0u);
     std::vector<char> block(size);
-    if (size) EXPECT_TRUE(GetFileVersionInfoA(path.c_str(), 0, size, block.data()));
+    if (size) {
+        EXPECT_TRUE(GetFileVersionInfoA(path.c_str(), 0, size, block.data()));
+    }
     return block;
 }
 

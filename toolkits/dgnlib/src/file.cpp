@@ -2,7 +2,7 @@
 // that loads them.
 #include "dgnlib/design.h"
 #include "dgnlib/ledger.h"
-#include "v7feed.h"
+#include "dgnlib/v7feed.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,12 +1,11 @@
 // V7 design files into designs: the loader of the V7 element classes reads the file (from memory, so
 // that it follows no file a settings block names), then each element becomes an element of the
 // design with the facets its kind offers here, and the header, colour table, named levels, level
-// symbology and tag sets become the file object's tables. The element tree stays with the design's
-// file object (Design::Hold) for as long as that lives.
-#include "v7feed.h"
+// symbology and tag sets become the file object's tables. The design holds copies of all it takes:
+// the file's bytes go once the element tree is read, and the tree once the design is built.
+#include "dgnlib/v7feed.h"
 
 #include "dgnlib/builder.h"
-#include "dgnlib/ledger.h"
 
 #include "v7/dgnloader.h"
 #include "v7/isffassoc.h"
@@ -87,15 +86,6 @@ std::string Trimmed(const CString& text) {
     return name;
 }
 
-detail::LedgerKind g_treeKind("V7ElementTree");
-
-// The loader with the element tree it read, held by the design's file object.
-class ElementTree final : public detail::Object<IDPUnknown> {
-public:
-    ElementTree() : Object(g_treeKind) {}
-    CDgnLoader loader;
-};
-
 // A V7 text's bytes as a text: UTF-16 (little-endian units) after the marker 0xFF 0xFD, else the
 // bytes up to the first NUL.
 void TextOf(const CString& bytes, TextValues& values) {
@@ -122,7 +112,16 @@ class Feed {
 public:
     explicit Feed(CDgnLoader& loader) : m_loader(loader) {}
 
+    // The design of the loader's whole tree.
     std::shared_ptr<Design> Run(const CIsffStream& in) {
+        Begin(in, m_loader.GetElements(), static_cast<size_t>(m_loader.GetElementCount()), nullptr);
+        List(m_loader.GetElements());
+        return m_builder.Build();
+    }
+
+    // The tables and views, from the header the stream has read: the levels named by the elements of
+    // `nodes` and used by them or, when given, by `used`; `elements` elements to come.
+    void Begin(const CIsffStream& in, const CIsffNodeList& nodes, size_t elements, const std::array<bool, 64>* used) {
         m_is3D = in.Is3D() != 0;
         m_uor = in.GetUorFactor() > 0 ? in.GetUorFactor() : 1.0;
         m_targets = std::make_unique<CAssocTargets>(m_loader.GetElements(), m_is3D);
@@ -130,16 +129,59 @@ public:
             const DPoint3& origin = settings->m_globalOrigin;
             m_origin = {origin.x, origin.y, m_is3D ? origin.z : 0.0};
         }
-        Tables();
+        Tables(nodes, used);
         TagSets();
-        m_builder.Reserve(static_cast<size_t>(m_loader.GetElementCount())).Flat(!m_is3D);
+        m_builder.Reserve(elements).Flat(!m_is3D);
         Views();
-        List(m_loader.GetElements());
-        return m_builder.Build();
     }
 
+    // The elements of a list. The loader keeps a text node's texts beside it: the complex elements
+    // that follow it within its length become its components. A raster gathered in the list is
+    // built before a text node and at the list's end.
+    void List(const CIsffNodeList& nodes) {
+        for (auto at = nodes.begin(); at != nodes.end();) {
+            const auto* node = dynamic_cast<const CIsffTextNode*>(at->GetElement());
+            if (node == nullptr) {
+                Node(*at++);
+                continue;
+            }
+            const long end = node->GetComplexByteLength();
+            auto last = std::next(at);
+            while (last != nodes.end() && last->GetElement()->IsComplex() != 0 &&
+                   OffsetOf(*last->GetElement()) < end)
+                ++last;
+            FlushRaster();
+            TextNode(*node, std::next(at), last);
+            at = last;
+        }
+        FlushRaster(); // a raster's rows end with their list
+    }
+
+    std::shared_ptr<Design> Build() { return m_builder.Build(); }
+
+    // Control elements (the header, colour table, level symbology, settings, named levels, tag sets)
+    // are read into the tables, not into the element lists.
+    static bool IsGraphic(int type, int level) {
+        switch (type) {
+        case 1:
+        case 8:
+        case 9:
+        case 10:
+        case 66:
+            return false;
+        case 5:
+            return level == 9; // a reference attachment
+        default:
+            return true;
+        }
+    }
+    static bool IsGraphic(const CRecHeader& element) { return IsGraphic(element.GetType(), element.GetLevel()); }
+
+    // The record's offset in the file.
+    static long OffsetOf(const CRecHeader& element) { return element.GetWordsToFollow().m_position - 4; }
+
 private:
-    void Tables() {
+    void Tables(const CIsffNodeList& nodes, const std::array<bool, 64>* usedToo) {
         // 0-254 as the file's colour table (else the default table) numbers them, 255 the background.
         const COLORREF background = m_loader.GetBackgroundColor();
         if (m_loader.HasColorTable()) {
@@ -163,7 +205,10 @@ private:
         std::array<bool, 64> used{};
         std::array<std::string, 64> names;
         std::array<unsigned short, 64> symbology{};
-        CollectLevels(m_loader.GetElements(), used, names);
+        CollectLevels(nodes, used, names);
+        if (usedToo)
+            for (size_t i = 0; i < used.size(); ++i)
+                used[i] = used[i] || (*usedToo)[i];
         if (const CIsffLevelSymbology* levels = m_loader.GetLevelSymbology())
             for (int i = 0; i < 64; ++i)
                 symbology[static_cast<size_t>(i)] = levels->m_symbologies[i].m_word;
@@ -251,23 +296,6 @@ private:
         return type >= kAttributeString && type <= kAttributeDouble ? type : kAttributeBinary;
     }
 
-    // Control elements (the header, colour table, level symbology, settings, named levels, tag sets)
-    // are read into the tables, not into the element lists.
-    static bool IsGraphic(const CRecHeader& element) {
-        switch (element.GetType()) {
-        case 1:
-        case 8:
-        case 9:
-        case 10:
-        case 66:
-            return false;
-        case 5:
-            return element.GetLevel() == 9; // a reference attachment
-        default:
-            return true;
-        }
-    }
-
     Point3D Point(const CVertex& v) const {
         return {Coordinate(v.GetX(), m_origin.x), Coordinate(v.GetY(), m_origin.y),
                 m_is3D ? Coordinate(v.GetZ(), m_origin.z) : 0.0};
@@ -313,31 +341,6 @@ private:
     void Components(const CIsffNode& node) {
         if (const CIsffNodeList* children = node.GetChildren()) List(*children);
         m_builder.End();
-    }
-
-    // The record's offset in the file.
-    static long OffsetOf(const CRecHeader& element) { return element.GetWordsToFollow().m_position - 4; }
-
-    // The elements of a list. The loader keeps a text node's texts beside it: the complex elements
-    // that follow it within its length become its components. A raster gathered in the list is
-    // built before a text node and at the list's end.
-    void List(const CIsffNodeList& nodes) {
-        for (auto at = nodes.begin(); at != nodes.end();) {
-            const auto* node = dynamic_cast<const CIsffTextNode*>(at->GetElement());
-            if (node == nullptr) {
-                Node(*at++);
-                continue;
-            }
-            const long end = node->GetComplexByteLength();
-            auto last = std::next(at);
-            while (last != nodes.end() && last->GetElement()->IsComplex() != 0 &&
-                   OffsetOf(*last->GetElement()) < end)
-                ++last;
-            FlushRaster();
-            TextNode(*node, std::next(at), last);
-            at = last;
-        }
-        FlushRaster(); // a raster's rows end with their list
     }
 
     void TextNode(const CIsffTextNode& node, CIsffNodeList::const_iterator first,
@@ -844,13 +847,150 @@ private:
     std::unordered_map<int32_t, uint32_t> m_setIndex; // tag set id to the set's index
 };
 
-Error Read(CIsffStream& stream, std::shared_ptr<Design>& design) {
-    Ref<ElementTree> tree(new ElementTree);
+// The stream over `size` bytes (none: an empty buffer of its own).
+void OpenBytes(CIsffStream& stream, const void* data, size_t size) {
+    static const unsigned char kNothing = 0;
+    stream.OpenBuffer(size != 0 ? data : &kNothing, size);
+}
+
+// What a walk over the records tells before any element is made: whether the design can be read and
+// fed a piece at a time (no element that names others anywhere in the file: no dimension, multiline,
+// tag or tag set; no raster whose rows follow it), the levels its graphic elements use, how many
+// elements there are, and where the records lie that the tables come from beside the header (colour
+// tables, level symbology, named levels). The records are walked as the loader reads them.
+struct Survey {
+    bool pieces = false;
+    std::array<bool, 64> used{};
+    size_t elements = 0;
+    std::vector<long> tables;
+};
+
+Survey SurveyRecords(const void* data, size_t size) {
+    Survey survey;
+    CIsffStream in;
+    OpenBytes(in, data, size);
+    bool header = false, symbology = false;
     try {
-        tree->loader.Load(stream);
-        std::shared_ptr<Design> read = Feed(tree->loader).Run(stream);
-        read->Hold(tree.Share());
-        design = std::move(read);
+        for (;;) {
+            const CRecHeader& record = in.ReadRecordHeader();
+            if (record.GetHeaderWord() == 0xFFFF) break;
+            const int type = record.GetType(), level = record.GetLevel();
+            if (!header && (type != 9 || record.IsDeleted())) return survey; // no design: the loader says so
+            if (record.IsDeleted()) continue;
+            const long offset = Feed::OffsetOf(record);
+            switch (type) {
+            case 5:
+                if (level == 1) { // a colour table: no element
+                    survey.tables.push_back(offset);
+                    continue;
+                }
+                break;
+            case 9:
+                if (header) continue;
+                header = true;
+                break;
+            case 10:
+                if (symbology) continue;
+                symbology = true;
+                survey.tables.push_back(offset);
+                break;
+            case 66:
+                if (level == 9) continue; // application settings: not kept
+                if (level == 24) return survey;
+                if (level == 6) survey.tables.push_back(offset);
+                break;
+            case 33:
+            case 36:
+            case 37:
+            case 87:
+            case 88:
+                return survey;
+            default:
+                break;
+            }
+            ++survey.elements;
+            if (Feed::IsGraphic(type, level)) survey.used[static_cast<size_t>(level)] = true;
+        }
+    } catch (CExceptionKvw* e) {
+        e->Delete();
+        return survey; // the loader says what is wrong
+    }
+    survey.pieces = header;
+    return survey;
+}
+
+// Top-level elements read and fed at a time.
+constexpr size_t kPieceElements = 1024;
+
+LoadProgressCallback g_progress = nullptr;
+
+// Tells the callback the percent of `done` in `total` when it changed since `told`.
+void Progress(size_t done, size_t total, short& told) {
+    if (!g_progress || total == 0) return;
+    const auto percent = static_cast<short>(std::min<size_t>(done, total) * 100 / total);
+    if (percent == told) return;
+    told = percent;
+    g_progress(percent);
+}
+
+// The design, read and fed a piece at a time: the header, then the records of the tables, then the
+// elements. Each piece goes once fed, so no element tree of the whole file is ever held; a text node
+// whose texts may go on past a piece waits for the next with what follows it.
+std::shared_ptr<Design> ReadInPieces(const void* data, size_t size, const Survey& survey) {
+    CDgnLoader loader;
+    CIsffNodeList tables, pending, ready;
+    CIsffStream in;
+    OpenBytes(in, data, size);
+    loader.ReadPiece(in, tables, 1); // the header sets the stream's kind and units
+    for (const long offset : survey.tables) {
+        CIsffStream at;
+        OpenBytes(at, data, size);
+        at.Set3D(in.Is3D());
+        at.SetUorFactor(in.GetUorFactor());
+        at.Seek(offset, SEEK_SET);
+        loader.ReadElements(at, offset + 1, tables, FALSE);
+    }
+    Feed feed(loader);
+    feed.Begin(in, tables, survey.elements, &survey.used);
+    short told = -1;
+    for (bool more = true; more;) {
+        more = loader.ReadPiece(in, pending, kPieceElements);
+        Progress(static_cast<size_t>(std::max(0L, in.GetPosition())), size, told);
+        auto cut = pending.end();
+        if (more)
+            for (auto at = pending.begin(); at != pending.end(); ++at)
+                if (const auto* node = dynamic_cast<const CIsffTextNode*>(at->GetElement());
+                    node != nullptr && node->GetComplexByteLength() > in.GetPosition()) {
+                    cut = at;
+                    break;
+                }
+        ready.splice(ready.end(), pending, pending.begin(), cut);
+        feed.List(ready);
+        ready.clear();
+    }
+    return feed.Build();
+}
+
+// The design of `size` bytes: a piece at a time when the survey allows it, else from the element
+// tree of the whole file; `read` runs once the bytes are no longer needed (the caller may give them
+// back there).
+Error Read(const void* data, size_t size, std::shared_ptr<Design>& design, void (*read)(void*) = nullptr,
+           void* context = nullptr) {
+    try {
+        const Survey survey = SurveyRecords(data, size);
+        if (survey.pieces) {
+            design = ReadInPieces(data, size, survey);
+            return Error();
+        }
+        CIsffStream stream;
+        OpenBytes(stream, data, size);
+        CDgnLoader loader;
+        short told = -1;
+        loader.Load(stream);
+        Progress(1, 2, told);
+        if (read) read(context);
+        design = Feed(loader).Run(stream);
+        Progress(2, 2, told);
         return Error();
     } catch (CExceptionKvw* e) {
         e->Delete();
@@ -886,12 +1026,13 @@ struct LargeBuffer {
 
 } // namespace
 
+void SetLoadProgressCallback(LoadProgressCallback callback) {
+    g_progress = callback;
+}
+
 Error ReadV7Design(const void* data, size_t size, std::shared_ptr<Design>& design) {
     if (data == nullptr && size != 0) return DGN_ERROR(87);
-    static const unsigned char kNothing = 0;
-    CIsffStream stream;
-    stream.OpenBuffer(size != 0 ? data : &kNothing, size);
-    return Read(stream, design);
+    return Read(data, size, design);
 }
 
 Error ReadV7Design(const std::string& path, std::shared_ptr<Design>& design) {
@@ -929,8 +1070,18 @@ Error ReadV7Design(const std::string& path, std::shared_ptr<Design>& design) {
     const bool failed = std::ferror(file) != 0;
     std::fclose(file);
     if (failed) return DGN_ERROR(13);
-    if (large.data) return ReadV7Design(large.data, large.size, design);
-    return ReadV7Design(bytes.data(), bytes.size(), design);
+    // The bytes go as soon as they are no longer needed.
+    struct Bytes {
+        LargeBuffer& large;
+        std::vector<unsigned char>& bytes;
+    } held{large, bytes};
+    const void* data = large.data ? large.data : bytes.data();
+    const size_t size = large.data ? large.size : bytes.size();
+    return Read(data, size, design, [](void* context) {
+        auto* held = static_cast<Bytes*>(context);
+        held->large.Unmap();
+        std::vector<unsigned char>().swap(held->bytes);
+    }, &held);
 }
 
 } // namespace Dgn8

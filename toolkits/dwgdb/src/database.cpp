@@ -93,7 +93,7 @@ void HandleIndex::Erase(uint64_t key) {
 }
 
 void HandleIndex::Grow() {
-    std::vector<Slot> old = std::move(slots_);
+    std::vector<Slot, gx::LargeAllocator<Slot>> old = std::move(slots_);
     size_t size = old.empty() ? 64 : old.size();
     // Double when live keys fill half the table; else only the erased slots are dropped.
     while ((count_ + 1) * 2 >= size) size *= 2;

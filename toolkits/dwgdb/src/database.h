@@ -5,6 +5,7 @@
 
 #include "dwgdb/dwgdb.h"
 
+#include <gxpool.h>
 #include <gxwin.h>
 
 #include <cstring>
@@ -43,7 +44,7 @@ public:
 
 private:
     void Grow();
-    std::vector<Slot> slots_;
+    std::vector<Slot, gx::LargeAllocator<Slot>> slots_;
     size_t count_ = 0;
     size_t used_ = 0;  // live and erased
 };

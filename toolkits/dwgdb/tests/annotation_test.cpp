@@ -4,7 +4,7 @@
 #include "dxftestdb.h"
 #include "dxftesthooks.h"
 
-#include "../../../modules/filtercore/tests/commandtest.h"
+#include "commandtest.h"
 
 #include <gtest/gtest.h>
 
@@ -277,12 +277,8 @@ for x in doc.blocks.get("TAGGED"):
 )PY";
 
 TEST_F(Annotation, EzdxfReadsAttributesFramesDimensionStylesAndExtendedData) {
+    REQUIRE_PYTHON_MODULE("ezdxf");
     std::string out;
-    if (translatortest::RunCommand("/usr/bin/python3 -c \"import ezdxf\"", out) != 0) {
-        const char* ci = std::getenv("CI");
-        if (ci && std::string(ci) == "true") FAIL() << "ezdxf is missing (installed by .ci/install)";
-        GTEST_SKIP() << "ezdxf is missing";
-    }
     Build();
     ASSERT_FALSE(HasFailure());
     const auto dir = std::filesystem::temp_directory_path() / ("gx-annotation-" + std::to_string(getpid()));

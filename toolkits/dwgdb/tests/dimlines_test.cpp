@@ -168,8 +168,12 @@ TEST_F(DimLines, AnMlineFileWhoseGroupsBreakTheLayoutIsRefused) {
         dxftest::MemoryFiles()["mem:mline.dxf"] = c.text;
         Db loaded(TkLoadFile("mem:mline.dxf", 1, 0));
         EXPECT_EQ(loaded != nullptr, c.loads) << c.text.substr(mline, 200);
-        if (!c.loads) EXPECT_EQ(TkLastError(), TK_ERR_DXF_SYNTAX);
-        if (loaded) EXPECT_EQ(TkCheck(loaded.get()), 0u);
+        if (!c.loads) {
+            EXPECT_EQ(TkLastError(), TK_ERR_DXF_SYNTAX);
+        }
+        if (loaded) {
+            EXPECT_EQ(TkCheck(loaded.get()), 0u);
+        }
     }
 }
 

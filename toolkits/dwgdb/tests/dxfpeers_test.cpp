@@ -5,7 +5,7 @@
 #include "dxftestdb.h"
 #include "dxftesthooks.h"
 
-#include "../../../modules/filtercore/tests/commandtest.h"
+#include "commandtest.h"
 
 #if DWGDB_HAVE_DXFLIB
 #include "dxflibcounter.h"
@@ -96,14 +96,6 @@ for b in doc.blocks:
     print("block", b.name, p(b.block.dxf.base_point), " ".join(dump(e) for e in b) + x)
 )PY";
 
-bool HaveEzdxf() {
-    std::string out;
-    if (translatortest::RunCommand("/usr/bin/python3 -c \"import ezdxf\"", out) == 0) return true;
-    const char* ci = std::getenv("CI");
-    if (ci && std::string(ci) == "true") ADD_FAILURE() << "ezdxf is missing (installed by .ci/install)";
-    return false;
-}
-
 class DxfPeers : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -133,7 +125,7 @@ protected:
 };
 
 TEST_F(DxfPeers, EzdxfReadsEveryKindWithNothingToFix) {
-    if (!HaveEzdxf()) GTEST_SKIP() << "ezdxf is missing";
+    REQUIRE_PYTHON_MODULE("ezdxf");
     Db db(dxftest::BuildEveryKind());
     ASSERT_TRUE(db);
     const std::string file = SaveFile(db.get(), "every.dxf");
@@ -173,7 +165,7 @@ TEST_F(DxfPeers, EzdxfReadsEveryKindWithNothingToFix) {
 }
 
 TEST_F(DxfPeers, EzdxfReadsTheSavedSamplesWithNothingToFix) {
-    if (!HaveEzdxf()) GTEST_SKIP() << "ezdxf is missing";
+    REQUIRE_PYTHON_MODULE("ezdxf");
     struct Case {
         const char* file;
         const char* layers;
@@ -269,9 +261,7 @@ TEST_F(DxfPeers, DxflibReadsTheSameCountsAndCoordinates) {
         EXPECT_EQ(saved.lines, ModelLines(db.get())) << sample;
     }
 #else
-    const char* ci = std::getenv("CI");
-    if (ci && std::string(ci) == "true") FAIL() << "dxflib is missing (installed by .ci/install)";
-    GTEST_SKIP() << "dxflib is missing";
+    SKIP_MISSING_PEER("dxflib");
 #endif
 }
 

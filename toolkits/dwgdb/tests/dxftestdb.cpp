@@ -13,7 +13,7 @@ namespace dxftest {
 
 const char* const kSatBlock[] = {
     "700 0 1 0 ",
-    "@33 Open Design Alliance ACIS Builder @12 ACIS 218.00 @24 Thu Jan 01 00:00:00 2026 ",
+    "@10 gx SAT kit @12 ACIS 7.00 NT @24 Thu Jan 01 00:00:00 2026 ",
     "1 9.9999999999999995e-07 1e-10 ",
     "body $-1 -1 $-1 $1 $-1 $-1 #",
     "lump $-1 -1 $-1 $-1 $2 $0 #",

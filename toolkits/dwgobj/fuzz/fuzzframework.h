@@ -1,5 +1,5 @@
 // The framework as the fuzz targets run it: the ledger on, the framework started and the DWG modules
-// of the build (CustomEntities, DrxGroup) loaded through the dynamic linker, once per process.
+// of the build (CustomEntities, DrxGroup, PsmSymbols) loaded through the dynamic linker, once per process.
 #pragma once
 
 #include "dwgobj/dwgobj.h"
@@ -13,7 +13,7 @@ namespace dwgobjfuzz {
 inline void Start() {
     static const bool started = [] {
         if (!odrxSetLedger(true) || odInitialize() != eOk) std::abort();
-        for (const char16_t* module : {u"CustomEntities.drx", u"DrxGroup.drx"})
+        for (const char16_t* module : {u"CustomEntities.drx", u"DrxGroup.drx", u"PsmSymbols.drx"})
             if (odrxDynamicLinker()->loadModule(OdString(module), true).isNull()) std::abort();
         return true;
     }();

@@ -1,5 +1,7 @@
 // Entities over the toolkit's schemas: the entity header and the POINT body.
 #include "dwgobj/dbentity.h"
+#include "dwgobj/dbblock.h"
+#include "dwgobj/dbmodeler.h"
 
 #include "entityshared.h"
 
@@ -774,4 +776,60 @@ double OdDbPoint::ecsRotation() const {
 }
 void OdDbPoint::setEcsRotation(double radians) {
     bodyForWrite().setReal(50, radians);
+}
+
+// ---- drawing an entity simply --------------------------------------------------------------------
+
+namespace {
+
+// How deep the simple drawing recurses: a block that holds an insert of itself explodes without
+// end, so past this depth an entity draws itself.
+thread_local int g_simpleDepth = 0;
+constexpr int kMaxSimpleDepth = 64;
+
+struct SimpleDepth {
+    SimpleDepth() { ++g_simpleDepth; }
+    ~SimpleDepth() { --g_simpleDepth; }
+    SimpleDepth(const SimpleDepth&) = delete;
+    SimpleDepth& operator=(const SimpleDepth&) = delete;
+};
+
+} // namespace
+
+void odDrawEntitySimply(OdGiWorldDraw* draw, const OdDbEntityPtr& entity) {
+    const SimpleDepth depth;
+    auto drawItself = [&] {
+        OdGiSubEntityTraits& traits = draw->subEntityTraits();
+        traits.setTrueColor(entity->color());
+        traits.setLayer(entity->layer());
+        entity->worldDraw(draw);
+    };
+    if (entity->isKindOf(OdDbBody::desc()) || entity->isKindOf(OdDb3dSolid::desc()) ||
+        entity->isKindOf(OdDbRegion::desc())) {
+        drawItself();
+        return;
+    }
+    OdRxObjectPtrArray parts;
+    OdResult exploded = eNotApplicable;
+    try {
+        if (g_simpleDepth < kMaxSimpleDepth) exploded = entity->explode(parts);
+    } catch (const OdError& e) {
+        exploded = e.code();
+    }
+    if (exploded != eOk || parts.size() < 2) {
+        drawItself();
+        return;
+    }
+    for (const OdRxObjectPtr& part : parts) {
+        // A part that is no entity throws OdError_NotThatKindOfClass.
+        const OdDbEntityPtr piece = part.get();
+        odDrawEntitySimply(draw, piece);
+    }
+}
+
+void odDrawBlockSimply(OdGiWorldDraw* draw, const OdDbBlockTableRecord& block) {
+    for (OdDbObjectIteratorPtr it = block.newIterator(true, true); !it->done(); it->step(true, true)) {
+        OdDbEntityPtr entity = it->entity(OdDb::kForRead);
+        if (!entity.isNull()) odDrawEntitySimply(draw, entity);
+    }
 }

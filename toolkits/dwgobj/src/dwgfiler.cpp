@@ -8,6 +8,10 @@
 
 OdDbDwgFiler::~OdDbDwgFiler() = default;
 
+OdUInt32 OdDbDwgFiler::bytesLeft() const {
+    return 0xFFFFFFFFu;
+}
+
 // ---- the typed stream ------------------------------------------------------------------------------
 
 OdDwgStreamFiler::~OdDwgStreamFiler() = default;

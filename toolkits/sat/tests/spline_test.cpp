@@ -124,7 +124,9 @@ TEST_F(SatSpline, RevolutionIsExact) {
                 const Vec3 back(std::hypot(p.x, p.y), 0, p.z);
                 EXPECT_NEAR(Distance(k.curve->PointAt(k.curve->ParameterAt(back)), back), 0, 1e-12)
                     << u << " " << v;
-                if (j % 5 == 0 && k.v1 - k.v0 < 6) EXPECT_NEAR(angle, v, 1e-12);
+                if (j % 5 == 0 && k.v1 - k.v0 < 6) {
+                    EXPECT_NEAR(angle, v, 1e-12);
+                }
             }
     }
     ACIS::Rot_spl_sur surface(&slant, false, Vec3(), Vec3(0, 0, 1));

@@ -57,6 +57,13 @@ public:
     // design. Complex headers take their components into a child list, cut to the parent's end;
     // nesting deeper than 64 levels is refused (FILTER_ERR_FORMAT).
     void ReadElements(CIsffStream& in, long limit, CIsffNodeList& target, BOOL headerOnly, int depth = 0);
+    // Reads the next `count` elements of the top level (each with its components) into `target`, as
+    // ReadElements does; false when the design ended before. Elements read a piece at a time come
+    // from the heap from then on, as the caller frees each piece once it has used it (an arena would
+    // keep them all).
+    bool ReadPiece(CIsffStream& in, CIsffNodeList& target, size_t count);
+    // Elements come from the heap from now on, however large the file.
+    void ReadOnHeap() { m_onHeap = true; }
     // Writes every node, each followed by its components; a complex header's length becomes the
     // words written after it.
     void WriteAll(CIsffOutStream& out);
@@ -99,6 +106,8 @@ private:
     int m_referenceLoad = 0;
     // Where the elements of a large file and their nodes are made (none for a small file: the heap).
     gx::Arena* m_arena = nullptr;
+    bool m_onHeap = false;
+    size_t m_pieceLeft = 0; // top-level elements still to read in the current piece (0: no bound)
 };
 
 // The tree as text, one line per element (indented by depth): offset (unless omitted), type,

@@ -24,5 +24,10 @@ Dgn8::Error BR2ConvertModelWithFolder(Dgn8::IDPModel* model, TkDatabase** databa
 // Closes a database the bridge handed out and nulls the pointer: 87 for a null pointer or database.
 Dgn8::Error BR2FreeDatabase(TkDatabase** database);
 
+// Progress of the conversions: the callback gets 0..100 as BR2ConvertModel walks the model's
+// elements (none by default; null clears it).
+using BR2ProgressCallback = void (*)(short percent);
+void BR2SetProgressCallback(BR2ProgressCallback callback);
+
 // The adinit file name BR2Initialize makes of a path ('\\' and '/' both separate).
 std::string BR2AdinitName(const char* path);

@@ -129,6 +129,33 @@ BR2Main::~BR2Main() {
     ReleaseField(m_model);
 }
 
+namespace {
+
+BR2ProgressCallback g_progress = nullptr;
+
+// The elements of a list, walked without taking them.
+size_t CountElements(Dgn8::IDPElementList* list) {
+    size_t count = 0;
+    for (list->GoFirst(0); !list->IsAtEnd(); list->GoNext(0))
+        ++count;
+    return count;
+}
+
+} // namespace
+
+void BR2SetProgressCallback(BR2ProgressCallback callback) {
+    g_progress = callback;
+}
+
+void BR2Main::Advance() {
+    if (!g_progress || !m_progress.counting || m_progress.depth != 1 || m_progress.total == 0) return;
+    ++m_progress.done;
+    const auto percent = static_cast<short>(m_progress.done * 100 / m_progress.total);
+    if (percent == m_progress.told) return;
+    m_progress.told = percent;
+    g_progress(percent);
+}
+
 Error BR2Main::Run(TkDatabase** database) {
     if (!database) return BR2_ERROR(br2::kInvalidParameter);
     *database = nullptr;
@@ -141,15 +168,16 @@ Error BR2Main::Run(TkDatabase** database) {
     // Definitions first, so that every instance finds its block.
     status = ConvertSharedCellDefinitions();
     // Each list's walk replaces the status: only a missing last list fails the run.
+    Ref<Dgn8::IDPElementList> lists[2];
     for (int which = 0; which < 2; ++which) {
         Dgn8::IDPElementList* raw = nullptr;
-        if (m_model && m_model->GetElementList(which, &raw) == br2::kSuccess && raw) {
-            Ref<Dgn8::IDPElementList> list(raw);
-            status = ConvertElementList(list.Get());
-        } else {
-            status = BR2_ERROR(br2::kNotEnoughMemory);
-        }
+        if (m_model && m_model->GetElementList(which, &raw) == br2::kSuccess && raw) lists[which] = Ref(raw);
+        if (g_progress && lists[which]) m_progress.total += CountElements(lists[which].Get());
     }
+    m_progress.counting = true;
+    for (const Ref<Dgn8::IDPElementList>& list : lists)
+        status = list ? ConvertElementList(list.Get()) : BR2_ERROR(br2::kNotEnoughMemory);
+    m_progress.counting = false;
 
     // Tags kept for cells become attributes once every INSERT is written.
     if (status == br2::kSuccess) m_texts.AttachTags(m_model);
@@ -176,7 +204,9 @@ Error BR2Main::ConvertElementList(Dgn8::IDPElementList* list) {
     }
     const bool chain = ownerType == kTypeComplexChain || ownerType == kTypeComplexShape;
     Ref<Dgn8::IDPElement> previous;
+    ++m_progress.depth;
     for (list->GoFirst(0); !list->IsAtEnd(); list->GoNext(0)) {
+        Advance();
         Dgn8::IDPElement* raw = nullptr;
         if (list->GetCurrent(&raw) != br2::kSuccess || !raw) continue;
         Ref<Dgn8::IDPElement> element(raw);
@@ -204,6 +234,7 @@ Error BR2Main::ConvertElementList(Dgn8::IDPElementList* list) {
             m_hatches.ConvertHatch(element.Get());
         previous = std::move(element);
     }
+    --m_progress.depth;
     return BR2_ERROR(br2::kSuccess);
 }
 

@@ -125,6 +125,15 @@ private:
     // Adds the VERTEXes of m_points and a SEQEND with the element's header: the last add's code.
     Dgn8::Error WriteVertices(Dgn8::IDPElement* element, int16_t flags);
 
+    // Progress of the walk of the model's lists: their elements, those converted, the percent told.
+    struct Progress {
+        size_t total = 0, done = 0;
+        short told = -1;
+        bool counting = false; // while the model's lists are walked
+        int depth = 0;         // of the list being walked (1: the model's own)
+    } m_progress;
+    void Advance();
+
     std::vector<Dgn8::Point3D> m_points; // scratch of the converters, kept between elements
     std::vector<int32_t> m_indexes;
     std::vector<uint32_t> m_faceEnds;

@@ -2,8 +2,11 @@
 
 #include "bridge/br2errors.h"
 
+#include <gxpool.h>
+
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -12,6 +15,15 @@ void* AllocateWithMalloc(size_t bytes) {
 }
 
 BR2ObjectMap::Allocator g_allocate = AllocateWithMalloc;
+
+bool DefaultAllocator() {
+    return g_allocate == AllocateWithMalloc;
+}
+
+// An index of this size or more is a large block with the default allocator.
+size_t MappedBytes(size_t bytes) {
+    return bytes < gx::kLargeBlockBytes ? 0 : (bytes + gx::kLargeBlockBytes - 1) / gx::kLargeBlockBytes * gx::kLargeBlockBytes;
+}
 
 uint32_t HashId(uint64_t id) {
     id ^= id >> 33;
@@ -29,12 +41,23 @@ void BR2ObjectMap::SetAllocator(Allocator allocator) {
 }
 
 void BR2ObjectMap::PageFree::operator()(Page* page) const {
-    std::free(page);
+    if (page && page->pooled)
+        gx::PoolFree(page, sizeof(Page));
+    else
+        std::free(page);
 }
 
 BR2ObjectMap::Page* BR2ObjectMap::NewPage() {
-    auto* page = static_cast<Page*>(g_allocate(sizeof(Page)));
-    if (page) page->count = 0;
+    const bool pooled = DefaultAllocator();
+    Page* page = nullptr;
+    try {
+        page = static_cast<Page*>(pooled ? gx::PoolAllocate(sizeof(Page)) : g_allocate(sizeof(Page)));
+    } catch (const std::bad_alloc&) {
+    }
+    if (page) {
+        page->count = 0;
+        page->pooled = pooled;
+    }
     return page;
 }
 
@@ -44,14 +67,31 @@ BR2ObjectMap::BR2ObjectMap() {
 }
 
 BR2ObjectMap::~BR2ObjectMap() {
-    std::free(m_slots);
+    FreeIndex(m_slots, m_slotCount, m_slotsMapped);
+}
+
+void BR2ObjectMap::FreeIndex(Slot* slots, size_t count, bool mapped) {
+    if (mapped)
+        gx::UnmapLargeBlock(slots, MappedBytes(count * sizeof(Slot)));
+    else
+        std::free(slots);
 }
 
 bool BR2ObjectMap::GrowIndex() {
     const size_t count = m_slotCount ? m_slotCount * 2 : 1024;
-    auto* slots = static_cast<Slot*>(g_allocate(count * sizeof(Slot)));
-    if (!slots) return false;
-    std::memset(static_cast<void*>(slots), 0, count * sizeof(Slot));
+    const size_t mapped = DefaultAllocator() ? MappedBytes(count * sizeof(Slot)) : 0;
+    Slot* slots = nullptr;
+    if (mapped) {
+        try {
+            slots = static_cast<Slot*>(gx::MapLargeBlock(mapped)); // zeroed
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+    } else {
+        slots = static_cast<Slot*>(g_allocate(count * sizeof(Slot)));
+        if (!slots) return false;
+        std::memset(static_cast<void*>(slots), 0, count * sizeof(Slot));
+    }
     for (size_t i = 0; i < m_slotCount; ++i) {
         if (!m_slots[i].used) continue;
         size_t at = HashId(m_slots[i].id) & (count - 1);
@@ -59,9 +99,10 @@ bool BR2ObjectMap::GrowIndex() {
             at = (at + 1) & (count - 1);
         slots[at] = m_slots[i];
     }
-    std::free(m_slots);
+    FreeIndex(m_slots, m_slotCount, m_slotsMapped);
     m_slots = slots;
     m_slotCount = count;
+    m_slotsMapped = mapped != 0;
     return true;
 }
 

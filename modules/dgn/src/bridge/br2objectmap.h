@@ -1,6 +1,8 @@
 // DGN element id -> DWG handle of what the bridge made of the element: pairs in the order added, in
 // pages of 1024, with an index by id so that a lookup does not walk the pages. An id added twice
-// keeps the handle added first.
+// keeps the handle added first. Unless a test replaced the allocator, pages come from the platform's
+// pool and a large index is a large block (a model of millions of elements costs no page fault per
+// 4 KiB).
 #pragma once
 
 #include "dgnlib/base.h"
@@ -35,6 +37,7 @@ private:
     };
     struct Page {
         int count;
+        bool pooled; // from the platform's pool, else from the allocator
         Entry entries[kPageEntries];
     };
     struct PageFree {
@@ -50,9 +53,11 @@ private:
 
     Page* NewPage();
     bool GrowIndex();
+    static void FreeIndex(Slot* slots, size_t count, bool mapped);
 
     std::vector<std::unique_ptr<Page, PageFree>> m_pages; // the first created with the map
     Slot* m_slots = nullptr;
     size_t m_slotCount = 0; // a power of two
+    bool m_slotsMapped = false; // the index is a large block, else from the allocator
     size_t m_indexed = 0;
 };

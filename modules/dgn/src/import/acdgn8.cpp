@@ -18,13 +18,6 @@ std::function<void(TkDatabase*)>& Inspector() {
     return inspector;
 }
 
-// The meter's text: the resource string (or its literal) followed by the meter's title.
-CString MeterText(UINT id, const char* literal, const CString& title) {
-    CString text = LoadFilterString(id);
-    if (text.IsEmpty()) text = literal;
-    return text + title;
-}
-
 // Closes a database on every path out of a driver.
 struct DatabaseCloser {
     TkDatabase* db = nullptr;
@@ -79,7 +72,7 @@ int CAcImportDGN8::Import() {
     CToolkitMeterScope meter(GetMeter());
     return FilterRunGuarded([&] {
         TkAcceptAllVersions(1);
-        GetMeter()->Start(100, MeterText(1105, "Loading ", GetMeter()->GetTitle()));
+        GetMeter()->Start(100, DgnMeterText(1105, "Loading ", GetMeter()->GetTitle()));
         TkSetLoadProgressCallback(&ToolkitProgressCallback);
         TkInstallStandardLoadCallbacks();
         database.db = TkLoadFile(m_path, 1, 0);
@@ -103,7 +96,7 @@ int CAcExportDGN8::Export() {
     CToolkitMeterScope meter(GetMeter());
     return FilterRunGuarded([&] {
         if (const int error = DgnToolkitHoldForSaves()) throw new CExceptionKvw(error);
-        const CString text = MeterText(1104, "Saving ", GetMeter()->GetTitle());
+        const CString text = DgnMeterText(1104, "Saving ", GetMeter()->GetTitle());
         TkSetOptionWord(0);
         database.db = TkNewDatabase(nullptr, nullptr, 0, 7);
         if (!database.db) throw new CExceptionKvw(TkLastError() - TOOLKIT_ERROR_BASE);

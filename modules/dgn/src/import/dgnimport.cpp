@@ -35,6 +35,59 @@ constexpr uint32_t kV8NotReadable = 50;
 // The drawing variable of the unit's kind: 2 metric, 1 imperial.
 constexpr int kUnitKindVariable = 20530;
 
+// The import's meter on the DGN road (a range of 100): the DGN library's read moves it up to
+// kReadEnd, the bridge up to kBridgeEnd, and "ODREAD" on to the end. A cancel pressed while the
+// library or the bridge runs is kept and raised once they return: nothing is thrown through them.
+constexpr UINT kReadEnd = 45;
+constexpr UINT kBridgeEnd = 75;
+
+struct RoadMeter {
+    CProgressMeter* meter = nullptr;
+    bool cancelled = false;
+};
+RoadMeter g_road;
+
+void MoveRoadMeter(UINT from, UINT to, short percent) {
+    if (!g_road.meter || g_road.cancelled) return;
+    try {
+        g_road.meter->SetPos(from + (to - from) * static_cast<UINT>(percent) / 100);
+    } catch (CExceptionKvw* e) {
+        e->Delete();
+        g_road.cancelled = true;
+    }
+}
+
+void ReadProgress(short percent) {
+    MoveRoadMeter(0, kReadEnd, percent);
+}
+
+void BridgeProgress(short percent) {
+    MoveRoadMeter(kReadEnd, kBridgeEnd, percent);
+}
+
+// The road's meter while it lives: started, and told by the library's and the bridge's progress.
+class RoadMeterScope {
+public:
+    explicit RoadMeterScope(CProgressMeter* meter) {
+        g_road = RoadMeter{meter, false};
+        meter->Start(100, DgnMeterText(1105, "Loading ", meter->GetTitle()));
+        Dgn8::SetLoadProgressCallback(&ReadProgress);
+        BR2SetProgressCallback(&BridgeProgress);
+    }
+    ~RoadMeterScope() {
+        Dgn8::SetLoadProgressCallback(nullptr);
+        BR2SetProgressCallback(nullptr);
+        g_road = RoadMeter{};
+    }
+    RoadMeterScope(const RoadMeterScope&) = delete;
+    RoadMeterScope& operator=(const RoadMeterScope&) = delete;
+
+    // Raises the cancel the user pressed while the library or the bridge ran.
+    static void RaiseCancel() {
+        if (g_road.cancelled) throw new CExceptionKvw(FILTER_ERR_CANCELLED);
+    }
+};
+
 } // namespace
 
 int& DgnReferenceLoadFlag() {
@@ -168,6 +221,7 @@ bool CDgnImport::OpenAndConvert(TkDatabase** database, COLORREF& background, boo
         Ref<IDPFile7> fileV7(v7);
         if (fileV7) error = design->LoadV7(fileV7.Get());
     }
+    RoadMeterScope::RaiseCancel();
     if (error != 0) return false;
     m_designOpened = true;
 
@@ -180,6 +234,7 @@ bool CDgnImport::OpenAndConvert(TkDatabase** database, COLORREF& background, boo
     if (model) {
         COdaTuner tuner(this);
         success = BR2ConvertModel(model.Get(), database, &tuner).Code() == 0;
+        RoadMeterScope::RaiseCancel();
         Ref<IDPModel2> model2(Query<IDPModel2>(model.Get()));
         if (model2) {
             background = model2->GetBackgroundColor();
@@ -269,6 +324,7 @@ int CDgnImport::ReadDesign() {
     CODKV translator;
     if (const int error = DgnToolkitAcquire()) throw new CExceptionKvw(error);
     m_holdsToolkit = true;
+    const RoadMeterScope meter(CImport::GetMeter());
     TkAcceptAllVersions(1);
     BR2Initialize(nullptr);
     // Before the tuner and the DWG translator measure widths in the drawing's unit.

@@ -3,6 +3,7 @@
 #include "import/toolkitio.h"
 #include "import/toolkitreadstream.h"
 
+#include "filterentry.h"
 #include "progressmeter.h"
 
 #include "dwgdb/dwgdb.h"
@@ -82,4 +83,10 @@ CToolkitMeterScope::~CToolkitMeterScope() {
 
 CProgressMeter* GetToolkitMeter() {
     return g_meter;
+}
+
+CString DgnMeterText(UINT id, const char* literal, const CString& title) {
+    CString text = LoadFilterString(id);
+    if (text.IsEmpty()) text = literal;
+    return text + title;
 }

@@ -36,3 +36,6 @@ private:
     CProgressMeter* m_previous;
 };
 CProgressMeter* GetToolkitMeter();
+
+// A meter's text: the resource string (or its literal) followed by the meter's title.
+CString DgnMeterText(UINT id, const char* literal, const CString& title);

@@ -169,7 +169,7 @@ void CFontsGrid::Load(const char*, int) {
     title->Add(NewTextCell(LoadResText(IDS_DGN_FONT)));
     m_records.Add(title);
     for (int number = 0; number <= 255; ++number) {
-        char key[16];
+        char key[24];
         std::snprintf(key, sizeof key, "Font_%d", number);
         auto* row = new CRecordD;
         row->Add(new CIntD(number));

@@ -85,7 +85,7 @@ void CDgnLoader::ReadElements(CIsffStream& in, long limit, CIsffNodeList& target
     if (depth > kMaxDepth) throw new CExceptionKvw(FILTER_ERR_FORMAT);
     // A large file's elements and nodes are cut from large blocks, in pieces of about the file's
     // size: no allocator call and no page fault per element.
-    if (!m_arena && !headerOnly && in.GetLength() >= kArenaFileBytes)
+    if (!m_arena && !m_onHeap && !headerOnly && in.GetLength() >= kArenaFileBytes)
         m_arena = gx::Arena::Create(std::min<size_t>(static_cast<size_t>(in.GetLength()), kArenaPieceBytes));
     gx::Arena::Scope scope(m_arena);
     while (!headerOnly || m_settings == nullptr) {
@@ -195,7 +195,23 @@ void CDgnLoader::ReadElements(CIsffStream& in, long limit, CIsffNodeList& target
         target.emplace_back(element);
         ++m_elementCount;
         if (end >= 0) ReadElements(in, childLimit(end), target.back().MakeChildren(), FALSE, depth + 1);
+        if (depth == 0 && m_pieceLeft != 0 && --m_pieceLeft == 0) break;
     }
+}
+
+bool CDgnLoader::ReadPiece(CIsffStream& in, CIsffNodeList& target, size_t count) {
+    if (count == 0) return true;
+    m_onHeap = true;
+    m_pieceLeft = count;
+    try {
+        ReadElements(in, -1, target, FALSE);
+    } catch (...) {
+        m_pieceLeft = 0;
+        throw;
+    }
+    const bool full = m_pieceLeft == 0;
+    m_pieceLeft = 0;
+    return full;
 }
 
 void CDgnLoader::ReadColorTable(CIsffStream& in, const CRecHeader& header) {

@@ -2,9 +2,9 @@
 // the file with nothing to fix and shows the INSERT, ARC, ELLIPSE and mesh fields; dxflib reads the
 // same entity counts; ezdxf's and GDAL's own block expansion give every component at its DGN world
 // point. A missing peer skips locally and fails under CI=true.
-#include "bridgefixture.h"
-
+#include "peerfixture.h"
 #include "commandtest.h"
+
 #include "peer/ogrinfo.h"
 
 #if DGN_HAVE_DXFLIB
@@ -13,7 +13,6 @@
 #endif
 
 #include <cmath>
-#include <fstream>
 #include <numbers>
 #include <sstream>
 
@@ -112,23 +111,12 @@ for e in doc.modelspace():
 world(doc.modelspace())
 )PY";
 
-class BridgeBlockPeers : public Bridge {
+class BridgeBlockPeers : public BridgePeer {
 protected:
-    void SetUp() override {
-        Bridge::SetUp();
-        dir_ = std::filesystem::temp_directory_path() / ("gx-blockpeers-" + std::to_string(getpid()));
-        std::filesystem::create_directories(dir_);
-    }
-    void TearDown() override {
-        std::filesystem::remove_all(dir_);
-        Bridge::TearDown();
-    }
     // The model converted and saved as DXF: its path; the entity counts by kind over every block.
     std::string Saved(const PeerModel& model, std::map<int, int>* counts = nullptr) {
-        TkDatabase* db = nullptr;
-        EXPECT_EQ(BR2ConvertModel(model.design->Model(0), &db, nullptr), 0u);
-        const std::string path = (dir_ / "blocks.dxf").string();
-        EXPECT_TRUE(db && TkSaveFile(db, path.c_str(), 0, 7, 1, 12, 1, 1)) << TkLastError();
+        const std::string path = Save(model.design, "blocks.dxf");
+        TkDatabase* db = converted_.db;
         if (db && counts) {
             TkRewindBlockRecords(db);
             TkBlockRecord record;
@@ -141,10 +129,8 @@ protected:
                     ++(*counts)[header.kind == TK_VERTEX && body.vertex.flags == 128 ? -1 : header.kind];
             }
         }
-        if (db) BR2FreeDatabase(&db);
         return path;
     }
-    std::filesystem::path dir_;
 };
 
 void ExpectWorld(const std::vector<std::vector<double>>& got, const std::vector<Point3D>& expected) {
@@ -159,22 +145,11 @@ void ExpectWorld(const std::vector<std::vector<double>>& got, const std::vector<
 }
 
 TEST_F(BridgeBlockPeers, EzdxfReadsTheBlocksAndElementsAndExpandsThemToWorldPoints) {
-    std::string out;
-    if (translatortest::RunCommand("/usr/bin/python3 -c \"import ezdxf\"", out) != 0) {
-        const char* ci = std::getenv("CI");
-        if (ci && std::string(ci) == "true") FAIL() << "ezdxf is missing (installed by .ci/install)";
-        GTEST_SKIP() << "ezdxf is missing";
-    }
+    REQUIRE_PYTHON_MODULE("ezdxf");
     const PeerModel model = Build();
-    const std::string file = Saved(model);
-    const std::string script = (dir_ / "peer.py").string();
-    std::ofstream(script) << kEzdxfScript;
-    ASSERT_EQ(translatortest::RunCommand("/usr/bin/python3 '" + script + "' '" + file + "'", out), 0) << out;
-    std::istringstream lines(out);
-    std::string line;
     std::vector<std::string> listed;
     std::vector<std::vector<double>> world;
-    while (std::getline(lines, line)) {
+    for (const std::string& line : RunPython(kEzdxfScript, Saved(model))) {
         if (line.rfind("world ", 0) == 0) {
             std::istringstream numbers(line.substr(6));
             world.emplace_back(6);
@@ -260,9 +235,7 @@ TEST_F(BridgeBlockPeers, DxflibReadsTheSameCounts) {
     EXPECT_EQ(kinds[TK_INSERT], 6);
     EXPECT_EQ(kinds[-1], 2);
 #else
-    const char* ci = std::getenv("CI");
-    if (ci && std::string(ci) == "true") FAIL() << "dxflib is missing (installed by .ci/install)";
-    GTEST_SKIP() << "dxflib is missing";
+    SKIP_MISSING_PEER("dxflib");
 #endif
 }
 

@@ -1,16 +1,13 @@
 // The database of a built model, saved as DXF, read by the peers: ezdxf (readfile, and an audit with
 // nothing to report or fix) lists the layers, line types and OLE frames the conversion made, and
 // dxflib reads the same layers and line types. A missing peer skips locally and fails under CI=true.
-#include "bridgefixture.h"
-
+#include "peerfixture.h"
 #include "commandtest.h"
 
 #if DGN_HAVE_DXFLIB
 #include <dxflib/dl_creationadapter.h>
 #include <dxflib/dl_dxf.h>
 #endif
-
-#include <fstream>
 
 namespace bridge_peer_test {
 
@@ -55,70 +52,40 @@ std::shared_ptr<Dgn8::Design> PeerDesign() {
     return b.Build();
 }
 
-class BridgePeers : public Bridge {
-protected:
-    void SetUp() override {
-        Bridge::SetUp();
-        dir_ = std::filesystem::temp_directory_path() / ("gx-bridgepeers-" + std::to_string(getpid()));
-        std::filesystem::create_directories(dir_);
-    }
-    void TearDown() override {
-        std::filesystem::remove_all(dir_);
-        Bridge::TearDown();
-    }
-    // The converted design saved as DXF: its path.
-    std::string Saved() {
-        std::shared_ptr<Dgn8::Design> design = PeerDesign();
-        TkDatabase* db = nullptr;
-        EXPECT_EQ(BR2ConvertModel(design->Model(0), &db, nullptr), 0u);
-        const std::string path = (dir_ / "bridge.dxf").string();
-        EXPECT_TRUE(db && TkSaveFile(db, path.c_str(), 0, 7, 1, 12, 1, 1)) << TkLastError();
-        if (db) BR2FreeDatabase(&db);
-        return path;
-    }
-    std::filesystem::path dir_;
-};
+using BridgePeers = BridgePeer;
 
 TEST_F(BridgePeers, EzdxfReadsLayersLineTypesAndOleFramesWithNothingToFix) {
-    std::string out;
-    if (translatortest::RunCommand("/usr/bin/python3 -c \"import ezdxf\"", out) != 0) {
-        const char* ci = std::getenv("CI");
-        if (ci && std::string(ci) == "true") FAIL() << "ezdxf is missing (installed by .ci/install)";
-        GTEST_SKIP() << "ezdxf is missing";
-    }
-    const std::string file = Saved();
-    const std::string script = (dir_ / "peer.py").string();
-    std::ofstream(script) << kEzdxfScript;
-    ASSERT_EQ(translatortest::RunCommand("/usr/bin/python3 '" + script + "' '" + file + "'", out), 0) << out;
-    EXPECT_EQ(out, "audit 0 0\n"
-                   "layer 0 7 -3 Continuous\n"
-                   "layer Defpoints 7 -3 Continuous\n"
-                   "layer Doors 5 100 Continuous\n"
-                   "layer Unnamed Level 7 7 -1 Continuous\n"
-                   "layer Walls 1 30 Continuous\n"
-                   "ltype Border 0\n"
-                   "ltype ByBlock 0\n"
-                   "ltype ByLayer 0\n"
-                   "ltype Center 0\n"
-                   "ltype Continuous 0\n"
-                   "ltype DashDDot 0.9 0.5 -0.1 0.05 -0.1 0.05 -0.1\n"
-                   "ltype DashDot 1.05 0.5 -0.25 0.05 -0.25\n"
-                   "ltype Dotted 0.25 0.05 -0.2\n"
-                   "ltype LDash 2 1 -1\n"
-                   "ltype LDash-SDash 1.75 1 -0.25 0.25 -0.25\n"
-                   "ltype MDashed 1 0.5 -0.5\n"
-                   "ltype SDash 0.5 0.25 -0.25\n"
-                   "OLE2FRAME Walls 256 -1 Continuous 0 138 8055 10,1\n"
-                   "OLE2FRAME Walls 256 -1 Dotted 0 138 8055 10,2\n"
-                   "OLE2FRAME Walls 256 -1 MDashed 0 138 8055 10,3\n"
-                   "OLE2FRAME Walls 256 -1 LDash 0 138 8055 10,4\n"
-                   "OLE2FRAME Doors 6 40 DashDot 0 138 8055 10,5\n"
-                   "OLE2FRAME Doors 6 40 SDash 0 138 8055 10,6\n"
-                   "OLE2FRAME Doors 6 40 DashDDot 0 138 8055 10,7\n"
-                   "OLE2FRAME Doors 6 40 LDash-SDash 0 138 8055 10,8\n"
-                   "OLE2FRAME Doors 6 40 Border 0 138 8055 10,101\n"
-                   "OLE2FRAME Doors 6 40 Center 0 138 8055 10,201\n"
-                   "OLE2FRAME Unnamed Level 7 7 -1 Continuous 1 138 8055 5,5\n");
+    REQUIRE_PYTHON_MODULE("ezdxf");
+    EXPECT_EQ(PythonOutput(kEzdxfScript, Save(PeerDesign(), "bridge.dxf")),
+              "audit 0 0\n"
+              "layer 0 7 -3 Continuous\n"
+              "layer Defpoints 7 -3 Continuous\n"
+              "layer Doors 5 100 Continuous\n"
+              "layer Unnamed Level 7 7 -1 Continuous\n"
+              "layer Walls 1 30 Continuous\n"
+              "ltype Border 0\n"
+              "ltype ByBlock 0\n"
+              "ltype ByLayer 0\n"
+              "ltype Center 0\n"
+              "ltype Continuous 0\n"
+              "ltype DashDDot 0.9 0.5 -0.1 0.05 -0.1 0.05 -0.1\n"
+              "ltype DashDot 1.05 0.5 -0.25 0.05 -0.25\n"
+              "ltype Dotted 0.25 0.05 -0.2\n"
+              "ltype LDash 2 1 -1\n"
+              "ltype LDash-SDash 1.75 1 -0.25 0.25 -0.25\n"
+              "ltype MDashed 1 0.5 -0.5\n"
+              "ltype SDash 0.5 0.25 -0.25\n"
+              "OLE2FRAME Walls 256 -1 Continuous 0 138 8055 10,1\n"
+              "OLE2FRAME Walls 256 -1 Dotted 0 138 8055 10,2\n"
+              "OLE2FRAME Walls 256 -1 MDashed 0 138 8055 10,3\n"
+              "OLE2FRAME Walls 256 -1 LDash 0 138 8055 10,4\n"
+              "OLE2FRAME Doors 6 40 DashDot 0 138 8055 10,5\n"
+              "OLE2FRAME Doors 6 40 SDash 0 138 8055 10,6\n"
+              "OLE2FRAME Doors 6 40 DashDDot 0 138 8055 10,7\n"
+              "OLE2FRAME Doors 6 40 LDash-SDash 0 138 8055 10,8\n"
+              "OLE2FRAME Doors 6 40 Border 0 138 8055 10,101\n"
+              "OLE2FRAME Doors 6 40 Center 0 138 8055 10,201\n"
+              "OLE2FRAME Unnamed Level 7 7 -1 Continuous 1 138 8055 5,5\n");
 }
 
 #if DGN_HAVE_DXFLIB
@@ -135,7 +102,7 @@ struct TableReader : DL_CreationAdapter {
 
 TEST_F(BridgePeers, DxflibReadsTheSameLayersAndLineTypes) {
 #if DGN_HAVE_DXFLIB
-    const std::string file = Saved();
+    const std::string file = Save(PeerDesign(), "bridge.dxf");
     TableReader reader;
     DL_Dxf dxf;
     ASSERT_TRUE(dxf.in(file, &reader));
@@ -147,9 +114,7 @@ TEST_F(BridgePeers, DxflibReadsTheSameLayersAndLineTypes) {
                                         "DashDDot 6", "DashDot 4", "Dotted 2", "LDash 2", "LDash-SDash 4",
                                         "MDashed 2", "SDash 2"}));
 #else
-    const char* ci = std::getenv("CI");
-    if (ci && std::string(ci) == "true") FAIL() << "dxflib is missing (installed by .ci/install)";
-    GTEST_SKIP() << "dxflib is missing";
+    SKIP_MISSING_PEER("dxflib");
 #endif
 }
 

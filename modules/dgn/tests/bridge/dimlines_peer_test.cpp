@@ -4,9 +4,10 @@
 // then audits with nothing to report; dxflib's dimension and leader callbacks get the definition
 // points the database holds. A missing peer skips locally and fails under CI=true.
 #include "peerfixture.h"
+#include "commandtest.h"
 
 #if DGN_HAVE_DXFLIB
-#include "../../../../toolkits/dwgdb/tests/dxflibcounter.h"
+#include "dxflibcounter.h"
 #endif
 
 #include <cmath>
@@ -210,9 +211,7 @@ TEST_F(BridgeDimLinePeers, DxflibGetsTheDefinitionPointsOfEveryDimensionAndLeade
     EXPECT_EQ(expected.size(), 17u);
     EXPECT_EQ(reader.dimensions, expected);
 #else
-    const char* ci = std::getenv("CI");
-    if (ci && std::string(ci) == "true") FAIL() << "dxflib is missing (installed by .ci/install)";
-    GTEST_SKIP() << "dxflib is missing";
+    SKIP_MISSING_PEER("dxflib");
 #endif
 }
 

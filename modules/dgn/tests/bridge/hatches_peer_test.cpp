@@ -3,12 +3,11 @@
 // nothing to report; dxflib gets the hatches with their loops and edges and the images linked to
 // their files; pngcheck accepts the PNG files written and Pillow decodes the PNG and BMP files to the
 // palette colours of the raster's pixels. A missing peer skips locally and fails under CI=true.
-#include "bridgefixture.h"
-
+#include "peerfixture.h"
 #include "commandtest.h"
 
 #if DGN_HAVE_DXFLIB
-#include "../../../../toolkits/dwgdb/tests/dxflibcounter.h"
+#include "dxflibcounter.h"
 #endif
 
 #include <fstream>
@@ -55,20 +54,12 @@ for name in sys.argv[1:]:
     print(name.split("/")[-1], im.format, im.size[0], im.size[1], " ".join("%d,%d,%d" % p for p in rgb.getdata()))
 )PY";
 
-class BridgeHatchPeers : public Bridge {
+class BridgeHatchPeers : public BridgePeer {
 protected:
     void SetUp() override {
-        Bridge::SetUp();
-        dir_ = std::filesystem::temp_directory_path() / ("gx-hatchpeers-" + std::to_string(getpid()));
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
+        BridgePeer::SetUp();
         tuner_.answers["GetImageFolder"] = 1;
         tuner_.text = dir_.string();
-    }
-    void TearDown() override {
-        std::filesystem::remove_all(dir_);
-        if (converted_.db) BR2FreeDatabase(&converted_.db);
-        Bridge::TearDown();
     }
     // The colour of palette index i: table entry i - 1, which is (i - 1, 256 - i, 7).
     static std::string Color(int index) {
@@ -124,41 +115,32 @@ protected:
         one.format = 4;
         one.pixels = {200};
         b.RasterHeader(one);
-        std::shared_ptr<Dgn8::Design> design = b.Build();
-        EXPECT_EQ(BR2ConvertModel(design->Model(0), &converted_.db, &tuner_), 0u);
-        const std::string path = (dir_ / "hatches.dxf").string();
-        EXPECT_TRUE(converted_.db && TkSaveFile(converted_.db, path.c_str(), 0, 7, 1, 12, 1, 1)) << TkLastError();
-        return path;
+        return Save(b.Build(), "hatches.dxf", &tuner_);
     }
-    std::filesystem::path dir_;
-    Converted converted_;
     RecordingTuner tuner_;
 };
 
 TEST_F(BridgeHatchPeers, EzdxfReadsThePathsPatternsImagesAndDictionary) {
     REQUIRE_PYTHON_MODULE("ezdxf");
-    std::string out;
-    const std::string file = Saved();
-    const std::string script = (dir_ / "peer.py").string();
-    std::ofstream(script) << kScript;
-    ASSERT_EQ(translatortest::RunCommand("/usr/bin/python3 '" + script + "' '" + file + "'", out), 0) << out;
-    EXPECT_EQ(out, "LWPOLYLINE\n"
-                   "HATCH _U 1 1 ['Line Line Line Line'] 0\n"
-                   "HATCH _USER 0 1 ['Line Line Line Line'] 2\n"
-                   "LWPOLYLINE\n"
-                   "HATCH TILE 0 1 ['Line Line Line Line'] 1\n"
-                   "ELLIPSE\n"
-                   "HATCH _U 1 1 ['Ellipse'] 0\n"
-                   "SPLINE\n"
-                   "HATCH _U 1 1 ['Spline'] 0\n"
-                   "INSERT\n"
-                   "HATCH _U 1 2 ['Line Line Line Line', 'Line Line Line'] 0\n"
-                   "IMAGE ['3', '2'] EmbeddedImage000.bmp ['3', '2']\n"
-                   "IMAGE ['10', '2'] EmbeddedImage001.bmp ['10', '2']\n"
-                   "IMAGE ['2', '2'] EmbeddedImage002.png ['2', '2']\n"
-                   "IMAGE ['1', '1'] EmbeddedImage003.png ['1', '1']\n"
-                   "ACAD_IMAGE_DICT ['EmbeddedImage000', 'EmbeddedImage001', 'EmbeddedImage002', 'EmbeddedImage003']\n"
-                   "audit 0 0\n");
+    EXPECT_EQ(
+        PythonOutput(kScript, Saved()),
+        "LWPOLYLINE\n"
+        "HATCH _U 1 1 ['Line Line Line Line'] 0\n"
+        "HATCH _USER 0 1 ['Line Line Line Line'] 2\n"
+        "LWPOLYLINE\n"
+        "HATCH TILE 0 1 ['Line Line Line Line'] 1\n"
+        "ELLIPSE\n"
+        "HATCH _U 1 1 ['Ellipse'] 0\n"
+        "SPLINE\n"
+        "HATCH _U 1 1 ['Spline'] 0\n"
+        "INSERT\n"
+        "HATCH _U 1 2 ['Line Line Line Line', 'Line Line Line'] 0\n"
+        "IMAGE ['3', '2'] EmbeddedImage000.bmp ['3', '2']\n"
+        "IMAGE ['10', '2'] EmbeddedImage001.bmp ['10', '2']\n"
+        "IMAGE ['2', '2'] EmbeddedImage002.png ['2', '2']\n"
+        "IMAGE ['1', '1'] EmbeddedImage003.png ['1', '1']\n"
+        "ACAD_IMAGE_DICT ['EmbeddedImage000', 'EmbeddedImage001', 'EmbeddedImage002', 'EmbeddedImage003']\n"
+        "audit 0 0\n");
 }
 
 TEST_F(BridgeHatchPeers, DxflibGetsTheHatchesAndTheImagesFiles) {
@@ -177,9 +159,7 @@ TEST_F(BridgeHatchPeers, DxflibGetsTheHatchesAndTheImagesFiles) {
         EXPECT_NE(counter.images[i].find(" " + (dir_ / name).string()), std::string::npos) << counter.images[i];
     }
 #else
-    const char* ci = std::getenv("CI");
-    if (ci && std::string(ci) == "true") FAIL() << "dxflib is missing (installed by .ci/install)";
-    GTEST_SKIP() << "dxflib is missing";
+    SKIP_MISSING_PEER("dxflib");
 #endif
 }
 

@@ -3,8 +3,8 @@
 // and box of Open CASCADE's own shape built from the same DGN values.
 #include "solidfixture.h"
 
+#include "commandtest.h"
 #include "dwgtranslator.h"
-#include "modeler/occtmodel.h"
 #include "shapemeasure.h"
 
 #include <coredb.h>
@@ -191,8 +191,9 @@ TEST_F(BridgeSolidsThroughOdread, EachKindHasTheMeasuresOfOpenCascadesShape) {
                      BRepBuilderAPI_MakeFace(patch, 0.6, 0.9, 0.6, 0.9, 1e-7).Shape()});
 
     // A solid cell: the unit cube of another writer's SAT text, centred on the origin.
-    const std::string cube = Slurp(std::string(GX_SAMPLES_DIR) + "/sat/cube_written_by_ezdxf.sat");
-    if (!cube.empty()) {
+    const std::string cubePath = std::string(GX_SAMPLES_DIR) + "/sat/cube_written_by_ezdxf.sat";
+    if (translatortest::HaveSample(cubePath)) {
+        const std::string cube = Slurp(cubePath);
         const std::vector<uint8_t> bytes(cube.begin(), cube.end());
         b.BeginSmartData(2, bytes).Line({0, 0, 0}, {1, 0, 0}).End().Id(105);
         kinds.push_back({"B-rep cell", BRepPrimAPI_MakeBox(gp_Pnt(-0.5, -0.5, -0.5), 1, 1, 1).Shape(), {}});
@@ -203,12 +204,14 @@ TEST_F(BridgeSolidsThroughOdread, EachKindHasTheMeasuresOfOpenCascadesShape) {
     for (size_t i = 0; i < kinds.size(); ++i) {
         SCOPED_TRACE(kinds[i].name);
         ASSERT_NE(bodies[i], nullptr);
-        const Measure got = Measured(bodies[i]->shape);
+        const Measure got = Measured(bodies[i]);
         Measure want = Measured(kinds[i].shape);
         if (!kinds[i].hole.IsNull()) want.area -= Measured(kinds[i].hole).area;
         EXPECT_EQ(got.faces, want.faces);
         EXPECT_EQ(got.solid, want.solid);
-        if (want.solid) EXPECT_NEAR(got.volume, want.volume, 1e-3 * want.volume);
+        if (want.solid) {
+            EXPECT_NEAR(got.volume, want.volume, 1e-3 * want.volume);
+        }
         EXPECT_NEAR(got.area, want.area, 1e-3 * want.area);
         const double size = std::hypot(want.box[3] - want.box[0], want.box[4] - want.box[1], want.box[5] - want.box[2]);
         for (size_t k = 0; k < 6; ++k)

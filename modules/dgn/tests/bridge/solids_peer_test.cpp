@@ -5,13 +5,12 @@
 #include "solidfixture.h"
 
 #include "convert/acisfixture.h"
+#include "peerfixture.h"
 
 #include "commandtest.h"
-#include "v7feed.h"
+#include "dgnlib/v7feed.h"
 
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <numbers>
 
 namespace bridge_solids_peer_test {
@@ -48,39 +47,16 @@ def walk(entities, depth):
 walk(doc.modelspace(), 0)
 )PY";
 
-class BridgeSolidPeers : public Bridge {
+class BridgeSolidPeers : public BridgePeer {
 protected:
-    void SetUp() override {
-        Bridge::SetUp();
-        dir_ = std::filesystem::temp_directory_path() / ("gx-solidpeers-" + std::to_string(getpid()));
-        std::filesystem::create_directories(dir_);
-    }
-    void TearDown() override {
-        std::filesystem::remove_all(dir_);
-        Bridge::TearDown();
-    }
     // Model 0 of the design converted in solid mode `mode`, saved as DXF, listed by ezdxf.
     std::vector<std::string> Listed(const std::shared_ptr<Dgn8::Design>& design, int mode) {
         RecordingTuner caller;
         caller.answers["GetSolidMode"] = mode;
-        TkDatabase* db = nullptr;
-        EXPECT_EQ(BR2ConvertModel(design->Model(0), &db, &caller), 0u);
+        const std::string path = Save(design, "solids.dxf", &caller);
         EXPECT_TRUE(caller.errors.empty());
-        const std::string path = (dir_ / "solids.dxf").string();
-        EXPECT_TRUE(db && TkSaveFile(db, path.c_str(), 0, 7, 1, 12, 1, 1)) << TkLastError();
-        if (db) BR2FreeDatabase(&db);
-        const std::string script = (dir_ / "peer.py").string();
-        std::ofstream(script) << kEzdxfScript;
-        std::string out;
-        EXPECT_EQ(translatortest::RunCommand("/usr/bin/python3 '" + script + "' '" + path + "'", out), 0)
-            << out;
-        std::vector<std::string> lines;
-        std::istringstream in(out);
-        for (std::string line; std::getline(in, line);)
-            lines.push_back(line);
-        return lines;
+        return RunPython(kEzdxfScript, path);
     }
-    std::filesystem::path dir_;
 };
 
 TEST_F(BridgeSolidPeers, WireframeBlocksPassEzdxfsAudit) {
@@ -144,7 +120,7 @@ TEST_F(BridgeSolidPeers, ConesAreAcisBodies) {
 // dgnlib_e4.dgn holds two solids of projection between two squares.
 TEST_F(BridgeSolidPeers, TheSampleSolidsAreAcisBodiesOrWireframeBlocks) {
     const std::string sample = std::string(GX_SAMPLES_DIR) + "/dgn/dgnlib_e4.dgn";
-    if (!std::filesystem::exists(sample)) GTEST_SKIP() << "no samples at " << GX_SAMPLES_DIR;
+    REQUIRE_SAMPLE(sample);
     if (!acisfixture::HaveEzdxf()) GTEST_SKIP() << "ezdxf is missing";
     std::shared_ptr<Dgn8::Design> design;
     ASSERT_EQ(Dgn8::ReadV7Design(sample, design), 0u);

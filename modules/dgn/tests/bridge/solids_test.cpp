@@ -4,11 +4,12 @@
 // B-rep bytes) in the top block's coordinates; and the elements the converter cannot take, which
 // the walk draws by their components.
 #include "solidfixture.h"
+#include "commandtest.h"
 
 #include "bridge/br2errors.h"
 #include "bridge/br2main.h"
 #include "bridge/br2solid.h"
-#include "v7feed.h"
+#include "dgnlib/v7feed.h"
 
 #include <cmath>
 #include <filesystem>
@@ -148,9 +149,10 @@ TEST_F(BridgeSolidCodes, TheSolidModeChoosesTheConverterAndItsOptions) {
             EXPECT_EQ(TheRecorder().options, c.options);
             EXPECT_EQ(TheRecorder().live, c.kinds.empty() ? 0 : 1);
             EXPECT_EQ(converter.Wrapper().SolidConverter() != nullptr, !c.kinds.empty());
-            if (!c.kinds.empty())
+            if (!c.kinds.empty()) {
                 EXPECT_EQ(TheRecorder().hooks, std::vector<SDA::HeaderConverter*>{
                                                    static_cast<SDA::HeaderConverter*>(&converter.Wrapper())});
+            }
             converter.Wrapper().ReleaseDatabase();
             EXPECT_EQ(TheRecorder().live, 0);
         }
@@ -685,7 +687,7 @@ TEST_F(BridgeSolids, RevolutionsWithoutSectionsAreDrawnByTheirComponents) {
 // dgnlib_e4.dgn through the DGN library's V7 reader: two solids of projection between squares.
 TEST_F(BridgeSolids, TheSampleSolidsGiveTheirSquares) {
     const std::string sample = std::string(GX_SAMPLES_DIR) + "/dgn/dgnlib_e4.dgn";
-    if (!std::filesystem::exists(sample)) GTEST_SKIP() << "no samples at " << GX_SAMPLES_DIR;
+    REQUIRE_SAMPLE(sample);
     std::shared_ptr<Dgn8::Design> design;
     ASSERT_EQ(Dgn8::ReadV7Design(sample, design), 0u);
     caller_.answers["GetSolidMode"] = 1;

@@ -3,7 +3,7 @@
 // points and end tangents as the database holds them. A missing peer skips locally and fails under
 // CI=true.
 #include "curvefixture.h"
-
+#include "peerfixture.h"
 #include "commandtest.h"
 
 #if DGN_HAVE_DXFLIB
@@ -13,7 +13,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 
 namespace bridge_splines_peer_test {
@@ -108,39 +107,18 @@ std::shared_ptr<Dgn8::Design> PeerDesign() {
     return b.Build();
 }
 
-class BridgeSplinePeers : public Bridge {
+class BridgeSplinePeers : public BridgePeer {
 protected:
-    void SetUp() override {
-        Bridge::SetUp();
-        dir_ = std::filesystem::temp_directory_path() / ("gx-splinepeers-" + std::to_string(getpid()));
-        std::filesystem::create_directories(dir_);
-    }
-    void TearDown() override {
-        std::filesystem::remove_all(dir_);
-        Bridge::TearDown();
-    }
     // The converted design saved as DXF: its path, and the SPLINEs the database held.
     std::string Saved(std::vector<Spline>& splines) {
-        std::shared_ptr<Dgn8::Design> design = PeerDesign();
-        TkDatabase* db = nullptr;
-        EXPECT_EQ(BR2ConvertModel(design->Model(0), &db, nullptr), 0u);
-        const std::string path = (dir_ / "splines.dxf").string();
-        if (!db) return path;
-        splines = Splines(db);
-        EXPECT_TRUE(TkSaveFile(db, path.c_str(), 0, 7, 1, 12, 1, 1)) << TkLastError();
-        BR2FreeDatabase(&db);
+        const std::string path = Save(PeerDesign(), "splines.dxf");
+        if (converted_.db) splines = Splines(converted_.db);
         return path;
     }
-    std::filesystem::path dir_;
 };
 
 TEST_F(BridgeSplinePeers, EzdxfReadsEverySplineAsTheDatabaseHoldsIt) {
-    std::string out;
-    if (translatortest::RunCommand("/usr/bin/python3 -c \"import ezdxf\"", out) != 0) {
-        const char* ci = std::getenv("CI");
-        if (ci && std::string(ci) == "true") FAIL() << "ezdxf is missing (installed by .ci/install)";
-        GTEST_SKIP() << "ezdxf is missing";
-    }
+    REQUIRE_PYTHON_MODULE("ezdxf");
     std::vector<Spline> splines;
     const std::string file = Saved(splines);
     ASSERT_EQ(splines.size(), 7u);
@@ -150,10 +128,7 @@ TEST_F(BridgeSplinePeers, EzdxfReadsEverySplineAsTheDatabaseHoldsIt) {
     EXPECT_EQ(splines[3].body.flags, 3);
     EXPECT_EQ(splines[4].controls.size(), 8u);
     EXPECT_EQ(splines[5].fits.size(), 4u);
-    const std::string script = (dir_ / "peer.py").string();
-    std::ofstream(script) << kEzdxfScript;
-    ASSERT_EQ(translatortest::RunCommand("/usr/bin/python3 '" + script + "' '" + file + "'", out), 0) << out;
-    EXPECT_EQ(out, Expected(splines));
+    EXPECT_EQ(PythonOutput(kEzdxfScript, file), Expected(splines));
 }
 
 #if DGN_HAVE_DXFLIB
@@ -194,9 +169,7 @@ TEST_F(BridgeSplinePeers, DxflibReadsTheSameCountsAndValues) {
     }
     EXPECT_EQ(reader.text.str(), expected.str());
 #else
-    const char* ci = std::getenv("CI");
-    if (ci && std::string(ci) == "true") FAIL() << "dxflib is missing (installed by .ci/install)";
-    GTEST_SKIP() << "dxflib is missing";
+    SKIP_MISSING_PEER("dxflib");
 #endif
 }
 

@@ -1,8 +1,7 @@
 // Texts, tolerance frames, text styles and attributes of a converted model, saved as DXF and read by
 // the peers: ezdxf (exact group values, escapes decoded) and dxflib. A missing peer skips locally
 // and fails under CI=true.
-#include "bridgefixture.h"
-
+#include "peerfixture.h"
 #include "commandtest.h"
 
 #if DGN_HAVE_DXFLIB
@@ -10,7 +9,6 @@
 #include <dxflib/dl_dxf.h>
 #endif
 
-#include <fstream>
 #include <numbers>
 
 namespace bridge_text_peer_test {
@@ -90,53 +88,21 @@ std::shared_ptr<Dgn8::Design> PeerDesign() {
     return b.Build();
 }
 
-class BridgeTextPeers : public Bridge {
-protected:
-    void SetUp() override {
-        Bridge::SetUp();
-        dir_ = std::filesystem::temp_directory_path() / ("gx-textpeers-" + std::to_string(getpid()));
-        std::filesystem::create_directories(dir_);
-    }
-    void TearDown() override {
-        std::filesystem::remove_all(dir_);
-        Bridge::TearDown();
-    }
-    std::string Saved() {
-        std::shared_ptr<Dgn8::Design> design = PeerDesign();
-        TkDatabase* db = nullptr;
-        EXPECT_EQ(BR2ConvertModel(design->Model(0), &db, nullptr), 0u);
-        const std::string path = (dir_ / "texts.dxf").string();
-        EXPECT_TRUE(db && TkSaveFile(db, path.c_str(), 0, 7, 1, 12, 1, 1)) << TkLastError();
-        if (db) BR2FreeDatabase(&db);
-        return path;
-    }
-    std::filesystem::path dir_;
-};
+using BridgeTextPeers = BridgePeer;
 
 TEST_F(BridgeTextPeers, EzdxfReadsTextsFramesStylesAndAttributes) {
-    std::string out;
-    if (translatortest::RunCommand("/usr/bin/python3 -c \"import ezdxf\"", out) != 0) {
-        const char* ci = std::getenv("CI");
-        if (ci && std::string(ci) == "true") FAIL() << "ezdxf is missing (installed by .ci/install)";
-        GTEST_SKIP() << "ezdxf is missing";
-    }
-    const std::string file = Saved();
-    const std::string script = (dir_ / "peer.py").string();
-    std::ofstream(script) << kEzdxfScript;
-    ASSERT_EQ(translatortest::RunCommand(
-                  "PYTHONIOENCODING=utf-8 /usr/bin/python3 '" + script + "' '" + file + "'", out),
-              0)
-        << out;
-    EXPECT_EQ(out, "audit 0 0\n"
-                   "style Standard 'txt' []\n"
-                   "style Arial '' [(1000, 'Arial'), (1071, 0)]\n"
-                   "style Courier '' [(1000, 'Courier'), (1071, 0)]\n"
-                   "TEXT Demo Text 2.5 30 1 Arial 0 0 1,2\n"
-                   "TEXT \xCE\xB1\xCE\xB2 x 1 0 1 Arial 0 0 0,0\n"
-                   "TOLERANCE {\\Fgdt;j}%%v0.1%%v{\\Fgdt;A}%%v%%v%%v%%v MSSTYLE 0.5 5,5.5\n"
-                   "INSERT DOOR(50) [('COUNT', '7', 'Courier', 4, 2), ('OWNER', 'me', 'Courier', 0, 1)]\n"
-                   "ATTDEF DOOR(50) OWNER Owner nobody\n"
-                   "ATTDEF DOOR(50) COUNT  42\n");
+    REQUIRE_PYTHON_MODULE("ezdxf");
+    EXPECT_EQ(PythonOutput(kEzdxfScript, Save(PeerDesign(), "texts.dxf")),
+              "audit 0 0\n"
+              "style Standard 'txt' []\n"
+              "style Arial '' [(1000, 'Arial'), (1071, 0)]\n"
+              "style Courier '' [(1000, 'Courier'), (1071, 0)]\n"
+              "TEXT Demo Text 2.5 30 1 Arial 0 0 1,2\n"
+              "TEXT \xCE\xB1\xCE\xB2 x 1 0 1 Arial 0 0 0,0\n"
+              "TOLERANCE {\\Fgdt;j}%%v0.1%%v{\\Fgdt;A}%%v%%v%%v%%v MSSTYLE 0.5 5,5.5\n"
+              "INSERT DOOR(50) [('COUNT', '7', 'Courier', 4, 2), ('OWNER', 'me', 'Courier', 0, 1)]\n"
+              "ATTDEF DOOR(50) OWNER Owner nobody\n"
+              "ATTDEF DOOR(50) COUNT  42\n");
 }
 
 #if DGN_HAVE_DXFLIB
@@ -154,7 +120,7 @@ struct TextReader : DL_CreationAdapter {
 
 TEST_F(BridgeTextPeers, DxflibReadsTheSameTextsStylesAndAttributes) {
 #if DGN_HAVE_DXFLIB
-    const std::string file = Saved();
+    const std::string file = Save(PeerDesign(), "texts.dxf");
     TextReader reader;
     DL_Dxf dxf;
     ASSERT_TRUE(dxf.in(file, &reader));
@@ -164,9 +130,7 @@ TEST_F(BridgeTextPeers, DxflibReadsTheSameTextsStylesAndAttributes) {
                                         "style Standard", "text Demo Text Arial 2.500000",
                                         "text \\U+03B1\\U+03B2\\U+0020\\U+0078 Arial 1.000000"}));
 #else
-    const char* ci = std::getenv("CI");
-    if (ci && std::string(ci) == "true") FAIL() << "dxflib is missing (installed by .ci/install)";
-    GTEST_SKIP() << "dxflib is missing";
+    SKIP_MISSING_PEER("dxflib");
 #endif
 }
 

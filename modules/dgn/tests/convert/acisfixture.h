@@ -6,8 +6,8 @@
 #include "convert/acisstream.h"
 #include "convert/convertfixture.h"
 
-#include "../../../filtercore/tests/commandtest.h"
-#include "../../../../toolkits/sat/tests/sattest.h"
+#include "commandtest.h"
+#include "sattest.h"
 
 #include <filesystem>
 #include <fstream>

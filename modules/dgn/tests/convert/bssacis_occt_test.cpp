@@ -311,7 +311,9 @@ TEST_F(BSSAcisTest, TrimmedFaceReadBack) {
             loopList.push_back(l);
         }
         EXPECT_EQ(loops, s->GetLoopCount());
-        if (k.loops) EXPECT_EQ(loops, k.loops);
+        if (k.loops) {
+            EXPECT_EQ(loops, k.loops);
+        }
         EXPECT_EQ(acischeck::Checker().Check(*body, false), "");
         const auto surface = acischeck::ToOcct(All<ACIS::Spline>(*body)[0]->Data());
         for (const ACIS::Loop* l : loopList) {

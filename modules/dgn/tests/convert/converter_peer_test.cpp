@@ -5,7 +5,7 @@
 // fails under CI=true.
 #include "convert/convertfixture.h"
 
-#include "../../filtercore/tests/commandtest.h"
+#include "commandtest.h"
 
 #include <cmath>
 #include <fstream>
@@ -41,14 +41,6 @@ for e in doc.modelspace():
     elif t == "POLYLINE":
         print("MESH", e.get_mode(), e.dxf.m_count, e.dxf.n_count, e.is_m_closed, e.is_n_closed, len(e.vertices))
 )PY";
-
-bool HaveEzdxf() {
-    std::string out;
-    if (translatortest::RunCommand("/usr/bin/python3 -c \"import ezdxf\"", out) == 0) return true;
-    const char* ci = std::getenv("CI");
-    if (ci && std::string(ci) == "true") ADD_FAILURE() << "ezdxf is missing (installed by .ci/install)";
-    return false;
-}
 
 // One drawn primitive: a line's two ends or an ellipse's nine points.
 struct Primitive {
@@ -137,7 +129,7 @@ void Compare(const std::vector<Primitive>& got, const std::vector<Primitive>& wa
 }
 
 TEST_F(ConvertTest, EzdxfSeesTheSolidsWhereTheGeometryPutsThem) {
-    if (!HaveEzdxf()) GTEST_SKIP() << "ezdxf is missing";
+    REQUIRE_PYTHON_MODULE("ezdxf");
     SDA::SDAConverter* c = Make(1);
     std::mt19937 rng(20261213);
     std::vector<SDA::Transform> placements;

@@ -4,7 +4,7 @@
 #include "convert/convertfixture.h"
 #include "convert/surfacefixture.h"
 
-#include "../../filtercore/tests/commandtest.h"
+#include "commandtest.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -32,16 +32,8 @@ for e in doc.modelspace():
             print("POLYLINE", int(m.is_3d_polyline), len(m.vertices))
 )PY";
 
-bool HaveEzdxfForSurfaces() {
-    std::string out;
-    if (translatortest::RunCommand("/usr/bin/python3 -c \"import ezdxf\"", out) == 0) return true;
-    const char* ci = std::getenv("CI");
-    if (ci && std::string(ci) == "true") ADD_FAILURE() << "ezdxf is missing (installed by .ci/install)";
-    return false;
-}
-
 TEST_F(ConvertTest, EzdxfSeesIsolinesStopAtARoundHole) {
-    if (!HaveEzdxfForSurfaces()) GTEST_SKIP() << "ezdxf is not installed";
+    REQUIRE_PYTHON_MODULE("ezdxf");
     // 6 x 6 bicubic poles at the Greville points of the uniform knots: the surface maps (u, v) to
     // (u, v, z), so the drawing's x and y are the parameters.
     SDA::BSSWireframe s;

@@ -40,7 +40,9 @@ TEST_F(ExportTest, LineWidthTablesAndWeights) {
     for (int w = 0; w < CDgnLineWidths::kWeights; ++w) {
         const double rounded = std::round(inches.GetWidth(w) * 2540) / 2540;
         EXPECT_EQ(inches.GetWeight(rounded), w) << rounded;
-        if (w > 0) EXPECT_EQ(inches.GetWeight(inches.GetWidth(w) - 0.006 / 25.4), w - 1) << w;
+        if (w > 0) {
+            EXPECT_EQ(inches.GetWeight(inches.GetWidth(w) - 0.006 / 25.4), w - 1) << w;
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 // host's DWG translator), twice; GDAL lists the poles of every curve written; and the IGES curve
 // sample goes to DGN and back through gxhost as the same host curve.
 #include "bridge/hostcurves.h"
+#include "commandtest.h"
 #include "peer/ogrinfo.h"
 #include "translatorfixture.h"
 
@@ -298,7 +299,7 @@ std::vector<Element> BSplineElements(const std::string& path) {
 // weights, and `gxhost convert splines.dgn back.dgn` writes the same element again.
 TEST_F(V7Curves, TheIgesCurveSampleGoesToDgnAndBackAsAHostCurve) {
     const std::string sample = std::string(GX_SAMPLES_DIR) + "/iges/sample_curves.igs";
-    if (!std::filesystem::exists(sample)) GTEST_SKIP() << "no samples at " << GX_SAMPLES_DIR;
+    REQUIRE_SAMPLE(sample);
     const std::string splines = File("splines.dgn"), back = File("back.dgn");
     // The host's settings stay in the test's own home.
     setenv("GX_HOME", dir_.c_str(), 1);

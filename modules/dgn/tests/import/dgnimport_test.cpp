@@ -1,6 +1,7 @@
 // The DGN import: its settings and their parsers, the tuner's answers, the font lookup, DGNREAD
 // through the module (the DGN road on built designs, the fallback on DWG and DXF files, the V8
 // refusal, the toolkit's use), the progress callback and the V8 save road.
+#include "commandtest.h"
 #include "import/acdgn8.h"
 #include "import/dgnimport.h"
 #include "import/dgnimportsettings.h"
@@ -9,6 +10,7 @@
 #include "filtererror.h"
 #include "progressmeter.h"
 #include "dgnhostfixture.h"
+#include "import/v7fixture.h"
 
 #include "dgnlib/builder.h"
 #include "dwgdb/dwgdb.h"
@@ -20,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -218,8 +221,52 @@ TEST_F(DgnImportTest, DesignsOfTheDgnLibraryImportWithTheirBackground) {
     EXPECT_EQ(DrawingGetModelBackground(d_), before);
 }
 
+// A V7 file on disk: the meter goes up through the DGN library's read (to 45), the bridge (to 75) and
+// "ODREAD" (to the end), never back, with steps in each of the three; a cancel stops the import.
+TEST_F(DgnImportTest, TheMeterMovesThroughTheReadTheBridgeAndOdread) {
+    const v7fixture::Bytes bytes = v7fixture::Design2D().Make([](CIsffOutStream& out) {
+        for (int i = 0; i < 5000; ++i) {
+            CIsffLine line;
+            line.SetStartPoint(CVertex(0, i, 0));
+            line.SetEndPoint(CVertex(10, i, 0));
+            line.Write(out);
+        }
+    });
+    const std::string path = File("lines.dgn");
+    translatortest::WriteFile(path, std::string(bytes.begin(), bytes.end()));
+    HostMeterRecordEvents(true);
+    EXPECT_EQ(Read(path), 1);
+    std::vector<HostMeterEvent> events = HostMeterEvents();
+    HostMeterRecordEvents(false);
+    EXPECT_EQ(KindCounts()[GRAPHIC_KIND_PLAIN], 5000);
+    const auto start = std::find_if(events.begin(), events.end(),
+                                    [](const HostMeterEvent& e) { return e.kind == HostMeterEvent::Start; });
+    ASSERT_NE(start, events.end());
+    EXPECT_EQ(start->value, 100u);
+    std::vector<unsigned> shown;
+    for (auto e = std::next(start); e != events.end() && e->kind == HostMeterEvent::Inc; ++e)
+        shown.push_back(e->value);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
+    EXPECT_EQ(shown.back(), 100u);
+    const auto within = [&](unsigned low, unsigned high) {
+        return std::count_if(shown.begin(), shown.end(), [&](unsigned v) { return v > low && v <= high; });
+    };
+    EXPECT_GE(within(0, 45), 2);
+    EXPECT_GE(within(45, 75), 2);
+    EXPECT_GE(within(75, 100), 2);
+    // Cancel pressed while the library reads: the import stops with the cancel, no fallback runs and
+    // nothing comes in.
+    HostDrawingClose(&d_);
+    d_ = HostDrawingNew(app_);
+    HostMeterCancelAt(3);
+    EXPECT_EQ(Read(path), FILTER_ERR_CANCELLED);
+    HostMeterCancelAt(0);
+    EXPECT_TRUE(ModelGraphics().empty());
+}
+
 TEST_F(DgnImportTest, OtherFilesGoThroughTheFallback) {
-    if (!std::filesystem::exists(kDxf)) GTEST_SKIP() << "no samples";
+    REQUIRE_SAMPLE(kDxf);
     EXPECT_EQ(Read(AsDgn(kDxf, "b16.dgn")), 1);
     const std::map<int, int> counts = KindCounts();
     EXPECT_EQ(counts.at(GRAPHIC_KIND_PLAIN), 114);
@@ -295,7 +342,7 @@ TEST_F(DgnImportTest, AMissingTranslatorIsAnApiErrorWithoutFallback) {
 
 // The V8 road fills a database through ODWRITE (seen through the seam) and refuses the save.
 TEST_F(DgnImportTest, TheV8RoadFillsADatabaseAndWritesNoFile) {
-    if (!std::filesystem::exists(kDxf)) GTEST_SKIP() << "no samples";
+    REQUIRE_SAMPLE(kDxf);
     EXPECT_EQ(Read(AsDgn(kDxf, "b16.dgn")), 1);
     module_.reset();
     long entities = -1;

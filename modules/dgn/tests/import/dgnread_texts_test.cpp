@@ -3,6 +3,7 @@
 // line: host texts with their fonts, heights and angles, and the cell's tags as attributes of its
 // insert. Then V7 files: the samples' texts as GDAL shows them, and tags of a V7 file.
 #include "bridge/br2colormap.h"
+#include "commandtest.h"
 #include "dgnlib/builder.h"
 #include "dwgdb/dwgdb.h"
 #include "peer/ogrinfo.h"
@@ -167,7 +168,7 @@ LONG HostColor(const std::string& rgb) {
 
 TEST_F(DgnReadTextsTest, V7SampleTextsReachTheHostAsGdalShowsThem) {
     REQUIRE_OGRINFO();
-    if (!std::filesystem::exists(Sample("smalltest"))) GTEST_SKIP() << "no samples at " << GX_SAMPLES_DIR;
+    REQUIRE_SAMPLE(Sample("smalltest"));
     const struct {
         const char* name;
         bool is3D;

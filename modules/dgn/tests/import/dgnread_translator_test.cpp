@@ -2,6 +2,7 @@
 // arguments and the database of each call (saved as DXF and read by ezdxf), the database is closed
 // after the call, and a refused read runs the fallback on the same file; with the real translator,
 // built V8 and V7 designs import to the drawing kept in tests/data (GX_UPDATE_GOLDEN=1 rewrites it).
+#include "commandtest.h"
 #include "dgnlib/builder.h"
 #include "dwgdb/dwgdb.h"
 #include "dgnhostfixture.h"
@@ -86,13 +87,8 @@ protected:
     }
     // The ezdxf lines for a DXF file, or empty when ezdxf is missing (a failure under CI=true).
     std::string Ezdxf(const std::string& dxf) {
+        if (!translatortest::HavePythonModule("ezdxf")) return "";
         std::string out;
-        if (translatortest::RunCommand("/usr/bin/python3 -c \"import ezdxf\"", out) != 0) {
-            const char* ci = std::getenv("CI");
-            if (ci && std::string(ci) == "true")
-                ADD_FAILURE() << "ezdxf is missing (installed by .ci/install)";
-            return "";
-        }
         translatortest::WriteFile(File("peer.py"), kEzdxfScript);
         EXPECT_EQ(translatortest::RunCommand("/usr/bin/python3 " + File("peer.py") + " " + dxf, out), 0)
             << out;
@@ -151,7 +147,7 @@ TEST_F(DgnReadTranslatorTest, TheTranslatorGetsTheConvertedDatabaseClosedAfterTh
 // A refused read of the design goes on to the fallback, which loads the same file as a drawing and
 // hands the translator a second database.
 TEST_F(DgnReadTranslatorTest, ARefusedReadRunsTheFallbackOnTheSameFile) {
-    if (!std::filesystem::exists(kSampleDxf)) GTEST_SKIP() << "no samples";
+    REQUIRE_SAMPLE(kSampleDxf);
     const std::string path = File("both.dgn");
     std::filesystem::copy_file(kSampleDxf, path);
     Dgn8::DesignBuilder b;

@@ -3,6 +3,7 @@
 // solids arrive as wireframe blocks inserted into model space; with it they become 3DSOLIDs, which the
 // host's DWG translator restores into the modeller as solid graphics.
 #include "dgnhostfixture.h"
+#include "commandtest.h"
 
 #include "dgnlib/design.h"
 #include "dwgdb/dwgdb.h"
@@ -44,7 +45,7 @@ protected:
 
 TEST_F(SolidImport, WithoutTheModellerTheSampleSolidsBecomeBlocks) {
     const std::string sample = std::string(GX_SAMPLES_DIR) + "/dgn/dgnlib_e4.dgn";
-    if (!std::filesystem::exists(sample)) GTEST_SKIP() << "no samples at " << GX_SAMPLES_DIR;
+    REQUIRE_SAMPLE(sample);
     HostSet3DModelerAvailable(false);
     ASSERT_EQ(Read(sample), 1);
     const std::vector<GraphicStruct*> inserts = ModelGraphics(GRAPHIC_KIND_INSERT);

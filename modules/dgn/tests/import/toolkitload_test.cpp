@@ -1,6 +1,7 @@
 // DXF drawings loaded by the DWG toolkit through the module's own hooks: the read stream takes each
 // block once, in order, and its failures pass through the toolkit's loader as the framework's
 // exceptions, leaving no file open, no block allocated and no database alive.
+#include "commandtest.h"
 #include "import/toolkitfiles.h"
 #include "import/toolkitio.h"
 #include "import/toolkitreadstream.h"
@@ -27,7 +28,7 @@ const std::string kSample = std::string(GX_SAMPLES_DIR) + "/dwg/b16step1.dxf";
 class ToolkitLoadTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!std::filesystem::exists(kSample)) GTEST_SKIP() << "no sample " << kSample;
+        REQUIRE_SAMPLE(kSample);
         TkHooks hooks{};
         FillToolkitHooks(hooks);
         hooks.stream.open = &OpenOnCountingFiles;

@@ -141,7 +141,7 @@ TEST_F(V7Rasters, AHostBitmapComesBackAsABmpBesideTheFile) {
 TEST_F(V7Rasters, SmalltestsFilledShapeBecomesOneSolidHatch) {
     REQUIRE_OGRINFO();
     const std::string sample = std::string(GX_SAMPLES_DIR) + "/dgn/smalltest.dgn";
-    if (!std::filesystem::exists(sample)) GTEST_SKIP() << "no samples at " << GX_SAMPLES_DIR;
+    REQUIRE_SAMPLE(sample);
     TkHooks hooks{};
     FillToolkitHooks(hooks);
     TkSetHooks(&hooks);

@@ -242,7 +242,9 @@ TEST_F(V7CellTest, SharedCellInstancesAreInsertsOrRecolouredCopies) {
         const LONG dashed = LineStyleGetID(LineStyleGetHandle(d_), GetDgnLineStyleName(2));
         for (GraphicStruct* g : {styled[0], Children(styled[1])[0]}) {
             EXPECT_EQ(GraphicGetPenWidth(g), width);
-            if (dashed != 0) EXPECT_EQ(GraphicGetPenStyle(g), dashed);
+            if (dashed != 0) {
+                EXPECT_EQ(GraphicGetPenStyle(g), dashed);
+            }
             EXPECT_NE(GraphicGetPenColor(g), colour);
         }
     }

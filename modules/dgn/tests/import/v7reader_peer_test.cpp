@@ -269,7 +269,9 @@ TEST_F(V7ReaderPeerTest, SamplesAgreeWithGdal) {
             }
         }
         // seed_2d, seed_3d and knot_oob: GDAL lists nothing, and nothing but the header arrives.
-        if (listing.features.empty()) EXPECT_TRUE(Graphics(!is3D).empty());
+        if (listing.features.empty()) {
+            EXPECT_TRUE(Graphics(!is3D).empty());
+        }
         // Cells: groups named after them, holding their members on their own layers.
         std::vector<GraphicStruct*> groups;
         for (GraphicStruct* g : AllGraphics(!is3D))
@@ -361,10 +363,13 @@ TEST_F(V7ReaderPeerTest, SamplesAgreeWithGdal) {
                 found = true;
                 // The same colours, but for white that the background rule made 0.
                 const std::optional<LONG> before = PenColour(f.style), after = PenColour(g.style);
-                if (before && (colourTable || *before != static_cast<LONG>(RGB(255, 255, 255))))
+                if (before && (colourTable || *before != static_cast<LONG>(RGB(255, 255, 255)))) {
                     EXPECT_EQ(after, before) << g.style;
+                }
                 const std::optional<LONG> brushBefore = BrushColour(f.style);
-                if (brushBefore) EXPECT_EQ(BrushColour(g.style), brushBefore);
+                if (brushBefore) {
+                    EXPECT_EQ(BrushColour(g.style), brushBefore);
+                }
                 break;
             }
             if (!found && type == 12) {

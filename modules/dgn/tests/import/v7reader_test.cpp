@@ -343,7 +343,9 @@ TEST_F(V7ReaderTest, ThePenOfAnElementFollowsTheTables) {
         // The background colour reads 0 only for a file without a colour table of its own.
         EXPECT_EQ(importer.GetRgbColor(0), table ? static_cast<int>(RGB(255, 255, 255)) : 0);
         EXPECT_EQ(importer.GetRgbColor(255), importer.GetRgbColor(0)); // past the table: entry 0
-        if (table) EXPECT_EQ(importer.GetRgbColor(3), static_cast<int>(RGB(9, 8, 7)));
+        if (table) {
+            EXPECT_EQ(importer.GetRgbColor(3), static_cast<int>(RGB(9, 8, 7)));
+        }
 
         CIsffLine line;
         Look(line, 7, 3, 5, 31);

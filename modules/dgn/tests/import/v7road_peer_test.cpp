@@ -292,10 +292,11 @@ protected:
         const double height = std::fabs(std::atof(f.StyleValue("LABEL", "s").c_str()));
         EXPECT_NEAR(std::atof(match->StyleValue("LABEL", "s").c_str()), height, 5e-3 * height)
             << f.style << " against " << match->style;
-        if (!is3D)
+        if (!is3D) {
             EXPECT_NEAR(std::atof(match->StyleValue("LABEL", "a").c_str()),
                         std::atof(f.StyleValue("LABEL", "a").c_str()), 1e-3)
                 << f.style << " against " << match->style;
+        }
         EXPECT_EQ(ColorOf(*match, colors), ColorIndexOf(f.StyleValue("LABEL", "c"))) << f.style;
     }
 
@@ -330,13 +331,7 @@ protected:
         EXPECT_EQ(out, "audit 0 0\n") << dxf;
     }
 
-    void RequirePeers() {
-        std::string out;
-        haveEzdxf_ = translatortest::RunCommand("/usr/bin/python3 -c \"import ezdxf\"", out) == 0;
-        const char* ci = std::getenv("CI");
-        if (!haveEzdxf_ && ci && std::string(ci) == "true")
-            ADD_FAILURE() << "ezdxf is missing (installed by .ci/install)";
-    }
+    void RequirePeers() { haveEzdxf_ = translatortest::HavePythonModule("ezdxf"); }
 
     std::filesystem::path dir_;
     bool haveEzdxf_ = false;
@@ -348,7 +343,7 @@ std::string Sample(const char* name) {
 
 TEST_F(V7RoadPeers, SamplesMatchGdal) {
     REQUIRE_OGRINFO();
-    if (!std::filesystem::exists(Sample("smalltest"))) GTEST_SKIP() << "no samples at " << GX_SAMPLES_DIR;
+    REQUIRE_SAMPLE(Sample("smalltest"));
     RequirePeers();
     for (const char* name : {"smalltest", "dgnlib_out", "dgnlib_e4", "gdal_written_2d", "gdal_written_3d",
                              "seed_2d", "seed_3d", "knot_oob"})

@@ -2,7 +2,7 @@
 // the host's 3D modeller: to STL, which admesh finds closed and without degenerate facets, and to IGES
 // through the modeller's writer, which Open CASCADE reads back with the cubes' box.
 #include "commandtest.h"
-#include "modeler/occtmodel.h"
+#include "shapemeasure.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +30,7 @@ long Count(const std::string& report, const std::string& label) {
 class V7RoadSolids : public testing::Test {
 protected:
     void SetUp() override {
-        if (!std::filesystem::exists(sample_)) GTEST_SKIP() << "no samples at " << GX_SAMPLES_DIR;
+        REQUIRE_SAMPLE(sample_);
         dir_ = std::filesystem::temp_directory_path() / ("gx-v7solids-" + std::to_string(getpid()));
         std::filesystem::create_directories(dir_);
         setenv("GX_HOME", dir_.c_str(), 1);
@@ -64,7 +64,7 @@ TEST_F(V7RoadSolids, TheSampleSolidsReachStlClosed) {
 
 TEST_F(V7RoadSolids, TheSampleSolidsReachIgesWithTheirBox) {
     const std::string igs = Convert("e4.igs");
-    hostmodeler::PrepareIgesExchange();
+    shapetest::PrepareIgesExchange();
     IGESControl_Reader reader;
     ASSERT_EQ(reader.ReadFile(igs.c_str()), IFSelect_RetDone);
     reader.TransferRoots();
@@ -85,7 +85,7 @@ TEST_F(V7RoadSolids, TheSampleSolidsReachIgesWithTheirBox) {
 // .dgn name through the DGN road's fallback to the toolkit's DXF load; its STL holds the closed cube.
 TEST_F(V7RoadSolids, AnotherWritersCubeReachesStlThroughTheDxfFallback) {
     const std::string sat = std::string(GX_SAMPLES_DIR) + "/sat/cube_written_by_ezdxf.sat";
-    if (!std::filesystem::exists(sat)) GTEST_SKIP() << "no samples at " << GX_SAMPLES_DIR;
+    REQUIRE_SAMPLE(sat);
     REQUIRE_TOOL("admesh");
     REQUIRE_PYTHON_MODULE("ezdxf");
     const std::string dxf = (dir_ / "cube.dgn").string();

@@ -49,7 +49,7 @@ std::string Slurp(const std::string& path) {
 class V7Road : public testing::Test {
 protected:
     void SetUp() override {
-        if (!std::filesystem::exists(Sample("smalltest"))) GTEST_SKIP() << "no samples at " << GX_SAMPLES_DIR;
+        REQUIRE_SAMPLE(Sample("smalltest"));
         dir_ = std::filesystem::temp_directory_path() / ("gx-v7road-host-" + std::to_string(getpid()));
         std::filesystem::create_directories(dir_);
         // The host's settings stay in the test's own home.
@@ -231,13 +231,14 @@ TEST_F(V7Road, ADgnCopyKeepsTypesLevelsColoursFontsTextSizesAndCoordinates) {
                             low[k] = std::min(low[k], p[k]);
                             high[k] = std::max(high[k], p[k]);
                         }
-        for (const ogrinfo::Feature& g : written.features)
-            if (g.Int("Type") != 17)
-                for (const auto& list : PointLists(g.geometry))
-                    for (const auto& p : list)
-                        for (int k = 0; k < 3; ++k)
-                            EXPECT_TRUE(p[k] >= low[k] - resolution && p[k] <= high[k] + resolution)
-                                << g.geometry;
+        for (const ogrinfo::Feature& g : written.features) {
+            if (g.Int("Type") == 17) continue;
+            for (const auto& list : PointLists(g.geometry))
+                for (const auto& p : list)
+                    for (int k = 0; k < 3; ++k)
+                        EXPECT_TRUE(p[k] >= low[k] - resolution && p[k] <= high[k] + resolution)
+                            << g.geometry;
+        }
         for (const ogrinfo::Feature& f : original.features) {
             const int type = f.Int("Type");
             const int level = f.Int("Level");

@@ -2,6 +2,7 @@
 // entities) and by GDAL's ogrinfo (no error): for the STL samples and for a drawing with lines, arcs,
 // texts, points, a block with its insert and a surface. A missing ezdxf or ogrinfo skips locally and
 // fails under CI=true.
+#include "commandtest.h"
 #include "import/acdgn8.h"
 #include "import/dgntoolkit.h"
 
@@ -61,13 +62,6 @@ protected:
         EXPECT_EQ(translatortest::RunCommand("/usr/bin/python3 " + script + " " + dxf, out), 0) << out;
         return out;
     }
-    static bool HaveEzdxf() {
-        std::string out;
-        if (translatortest::RunCommand("/usr/bin/python3 -c \"import ezdxf\"", out) == 0) return true;
-        const char* ci = std::getenv("CI");
-        if (ci && std::string(ci) == "true") ADD_FAILURE() << "ezdxf is missing (installed by .ci/install)";
-        return false;
-    }
     void ExpectOgrinfoReads(const std::string& dxf) {
         const ogrinfo::Listing listing = ogrinfo::Run(dxf);
         EXPECT_EQ(listing.errors.find("ERROR"), std::string::npos) << listing.errors;
@@ -76,7 +70,7 @@ protected:
 };
 
 TEST_F(V8RoadPeerTest, StlSamples) {
-    if (!HaveEzdxf()) GTEST_SKIP() << "ezdxf is missing";
+    REQUIRE_PYTHON_MODULE("ezdxf");
     REQUIRE_OGRINFO();
     const auto stl = translatortest::LoadModule("StlTranslator.so");
     ASSERT_TRUE(stl);
@@ -91,10 +85,10 @@ TEST_F(V8RoadPeerTest, StlSamples) {
 }
 
 TEST_F(V8RoadPeerTest, LinesArcsTextsBlocksAndASurface) {
-    if (!HaveEzdxf()) GTEST_SKIP() << "ezdxf is missing";
+    REQUIRE_PYTHON_MODULE("ezdxf");
     REQUIRE_OGRINFO();
     const std::string sample = std::string(GX_SAMPLES_DIR) + "/dwg/b16_n.dxf";
-    if (!std::filesystem::exists(sample)) GTEST_SKIP() << "no samples";
+    REQUIRE_SAMPLE(sample);
     // Lines, arcs, texts and points from the sample through the import's fallback.
     std::filesystem::copy_file(sample, File("b16.dgn"));
     {

@@ -1,6 +1,7 @@
 // Design files written by other programs, read at run time from the shared samples: they load, write
 // back to the same tree, and GDAL lists for them what our tree holds and the same features after
 // our rewrite.
+#include "commandtest.h"
 #include "dgntest.h"
 #include "peer/ogrinfo.h"
 
@@ -22,10 +23,6 @@ const char* const kSamples[] = {"seed_2d", "seed_3d", "smalltest", "dgnlib_out",
 
 std::string SamplePath(const std::string& name) {
     return std::string(GX_SAMPLES_DIR) + "/dgn/" + name + ".dgn";
-}
-
-bool HaveSamples() {
-    return std::filesystem::exists(SamplePath("smalltest"));
 }
 
 // A loaded file and its settings.
@@ -51,7 +48,7 @@ std::string Rewrite(LoadedFile& file, const std::string& name) {
 }
 
 TEST(Samples, LoadWriteAllAndLoadGiveTheSameTree) {
-    if (!HaveSamples()) GTEST_SKIP() << "no samples at " << GX_SAMPLES_DIR;
+    REQUIRE_SAMPLE(SamplePath("smalltest"));
     for (const char* name : kSamples) {
         SCOPED_TRACE(name);
         LoadedFile file(SamplePath(name));
@@ -64,7 +61,7 @@ TEST(Samples, LoadWriteAllAndLoadGiveTheSameTree) {
 }
 
 TEST(Samples, UnitsAndTheV8File) {
-    if (!HaveSamples()) GTEST_SKIP() << "no samples at " << GX_SAMPLES_DIR;
+    REQUIRE_SAMPLE(SamplePath("smalltest"));
     // Zero units per master: the factor is 1, not a division by zero.
     LoadedFile knots(SamplePath("knot_oob"));
     EXPECT_EQ(knots.in.GetUorFactor(), 1.0);
@@ -123,7 +120,7 @@ void Collect(const CIsffNodeList& nodes, int is3D, const DPoint3& origin, std::v
 
 TEST(Samples, GdalListsWhatOurTreeHolds) {
     REQUIRE_OGRINFO();
-    if (!HaveSamples()) GTEST_SKIP() << "no samples at " << GX_SAMPLES_DIR;
+    REQUIRE_SAMPLE(SamplePath("smalltest"));
     for (const char* name : {"smalltest", "dgnlib_out", "dgnlib_e4", "gdal_written_2d", "gdal_written_3d", "seed_2d", "seed_3d", "knot_oob"}) {
         SCOPED_TRACE(name);
         LoadedFile file(SamplePath(name));
@@ -156,7 +153,7 @@ TEST(Samples, GdalListsWhatOurTreeHolds) {
 
 TEST(Samples, GdalListsTheSameFeaturesAfterOurRewrite) {
     REQUIRE_OGRINFO();
-    if (!HaveSamples()) GTEST_SKIP() << "no samples at " << GX_SAMPLES_DIR;
+    REQUIRE_SAMPLE(SamplePath("smalltest"));
     for (const char* name : kSamples) {
         SCOPED_TRACE(name);
         LoadedFile file(SamplePath(name));

@@ -11,6 +11,8 @@
 #include <afx.h>
 #include <cstdint>
 #include <coredb.h>
+#include <coredb/redraw.h>
+#include <memory>
 #include <windows.h>
 
 // ---- line styles --------------------------------------------------------------------------------
@@ -49,6 +51,11 @@ struct RenderBandState {
     double divisor = 0;     // 0 before the first call
     int bandHeight = 0;     // rows of a band (the last one may have fewer)
     int rowsDone = 0;       // rows of the bands rendered so far
+    // Kept from the first band for the next ones: the drawing's extents fitted to the image, and where
+    // its graphics lie, so that each band walks those that reach into it.
+    int fitted = 0;
+    double fit[6] = {0, 0, 0, 0, 0, 0}; // x1, y1, z1, x2, y2, z2
+    std::shared_ptr<RedrawIndexStruct> index;
 };
 
 // The whole drawing fitted into a new 24-bit bottom-up DIB section of width x height pixels, drawn
@@ -61,6 +68,10 @@ HBITMAP RenderViewToBitmap(DrawingStruct* drawing, int redrawFlags, int useViewE
 // once the whole height is done (state->percent 100; nothing is rendered then).
 int RenderDrawingBand(RenderBandState* state);
 
+// Sets the camera's position, target and up direction from the drawing's view variables (20742, 20744
+// and 20743; without an up variable the camera chooses its own). A render sees model space through
+// CameraGetMatrix of such a camera.
+void CameraSetFromDrawing(CameraStruct* camera, DrawingStruct* drawing);
 // The box (x1, y1)-(x2, y2) fitted to a width x height image: the side short of the image's aspect
 // grows about its middle, then 1 % of each side is added on each side. A box of no size widens to one
 // drawing unit about its centre first. False, leaving the box, for sizes below 1 or values that are

@@ -3,12 +3,14 @@
 #include "geometry/holders.h"
 
 #include <afx.h>
+#include <coredb/blocks.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <initializer_list>
 #include <thread>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -50,9 +52,6 @@ CFiniteValuesScope::Memo* g_memo = nullptr;
 CFiniteValuesScope::Memo* ThreadMemo() {
     return g_memoThread.load(std::memory_order_acquire) == std::this_thread::get_id() ? g_memo : nullptr;
 }
-
-// The host's extents stop this many levels below the graphic they measure.
-constexpr int kMaxExtentsDepth = 64;
 
 bool AllFinite(std::initializer_list<double> values) {
     for (double v : values)
@@ -111,78 +110,122 @@ const char* NonFiniteKindValue(GraphicStruct* graphic) {
     }
 }
 
-bool FiniteThroughout(GraphicStruct* graphic, int depth);
-
-// Whether what the host's extents take in below the graphic (children of every class, an insert's
-// block) holds finite values only, to the host's depth; the graphic's own values are not looked at.
-bool FiniteBelow(GraphicStruct* graphic, int depth) {
-    if (GraphicRecKind(graphic) == GRAPHIC_KIND_INSERT)
-        if (GraphicStruct* block = InsertGetBlockGraphic(graphic))
-            if (!FiniteThroughout(block, depth + 1)) return false;
-    HostPosition position = 0;
-    for (GraphicStruct* c = GraphicFirst(graphic, &position, 0, GRAPHIC_CHILD_ALL); c;
-         c = GraphicNext(graphic, &position, 0, GRAPHIC_CHILD_ALL))
-        if (!FiniteThroughout(c, depth + 1)) return false;
-    return true;
-}
-
-// Whether the graphic and what lies below it hold finite values only, to the host's depth.
-bool FiniteThroughout(GraphicStruct* graphic, int depth) {
-    if (depth > kMaxExtentsDepth || GraphicRecKind(graphic) == GRAPHIC_KIND_EED) return true;
-    return !NonFiniteValueOf(graphic) && FiniteBelow(graphic, depth);
-}
-
-// Grows `extents` by what the host measures of the graphic through `frame` (empty: the identity),
-// passing over the graphics that hold a value that is not finite. A graphic whose part is finite
-// throughout is measured by the host; one with such a graphic below it is taken apart.
-void AddFinite(GraphicStruct* graphic, const CHMatrix& frame, ExtentsStruct* extents, int depth) {
-    if (depth > kMaxExtentsDepth || GraphicRecKind(graphic) == GRAPHIC_KIND_EED || NonFiniteValueOf(graphic)) return;
-    CHExtents part;
-    part.Create();
-    if (FiniteBelow(graphic, depth)) {
-        GraphicGetExactExtents(graphic, part.GetHandle(), frame.GetHandle());
-        ExtentsUnion(extents, part.GetHandle());
-        return;
-    }
-    // The graphic's own frame: its matrix, then the frame.
-    CHMatrix inner;
-    if (const MatrixStruct* own = GraphicGetMatrix(graphic))
-        inner.Attach(frame.IsEmpty() ? MatrixCopyEx(own) : MatrixMatrixMultiplyEx(frame.GetHandle(), own));
-    else
-        inner = frame;
-    if (!(GraphicRecFlags(graphic) & GRAPHIC_FLAG_OUTLINE_HIDDEN)) {
-        CHVertex point(0.0, 0.0, 0.0);
+// Measures a graphic without what holds a value that is not finite. Each block is looked at once:
+// whether it is finite throughout, and, when it is not, the box of its finite part in its own
+// coordinates, which every insert of it carries to its place.
+class FiniteMeasure {
+public:
+    // Whether what the host's extents take in below the graphic (children of every class, an insert's
+    // block) holds finite values only, to the host's depth; the graphic's own values are not looked at.
+    bool FiniteBelow(GraphicStruct* graphic, int depth) {
+        if (GraphicRecKind(graphic) == GRAPHIC_KIND_INSERT)
+            if (GraphicStruct* block = InsertGetBlockGraphic(graphic))
+                if (!FiniteBlock(block, depth + 1)) return false;
         HostPosition position = 0;
-        for (const VertexStruct* v = GraphicVertexFirst(graphic, &position); v;
-             v = GraphicVertexNext(graphic, &position)) {
-            VertexSetFrom(point.GetHandle(), v);
-            VertexTransform(point.GetHandle(), inner.GetHandle());
-            ExtentsAddPoint(extents, VertexGetX(point.GetHandle()), VertexGetY(point.GetHandle()),
-                            VertexGetZ(point.GetHandle()));
-        }
-        ArcRecord r{};
-        if (ArcGetCRRSERotF(graphic, nullptr, &r)) {
-            // The arc alone, without what lies below it, as the host measures it.
-            GraphicStruct* arc = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_ARC);
-            if (!arc) AfxThrowMemoryException();
-            ArcSetXYRRSERot(arc, r.cx, r.cy, r.cz, r.r1, r.r2, r.start, r.end, r.rotation);
-            GraphicGetExactExtents(arc, part.GetHandle(), inner.GetHandle());
-            GraphicDispose(&arc);
-            ExtentsUnion(extents, part.GetHandle());
-        }
+        for (GraphicStruct* c = GraphicFirst(graphic, &position, 0, GRAPHIC_CHILD_ALL); c;
+             c = GraphicNext(graphic, &position, 0, GRAPHIC_CHILD_ALL))
+            if (!FiniteThroughout(c, depth + 1)) return false;
+        return true;
     }
-    if (GraphicRecKind(graphic) == GRAPHIC_KIND_INSERT)
-        if (GraphicStruct* block = InsertGetBlockGraphic(graphic)) {
-            CHMatrix placement;
-            placement.Attach(InsertGetMatrix(graphic, block));
-            if (!inner.IsEmpty()) placement.Attach(MatrixMatrixMultiplyEx(inner.GetHandle(), placement.GetHandle()));
-            AddFinite(block, placement, extents, depth + 1);
+
+    // Grows `extents` by what the host measures of the graphic through `frame` (empty: the identity),
+    // passing over the graphics that hold a value that is not finite. A graphic whose part is finite
+    // throughout is measured by the host; one with such a graphic below it is taken apart.
+    void Add(GraphicStruct* graphic, const CHMatrix& frame, ExtentsStruct* extents, int depth) {
+        if (depth > HOST_MAX_NESTING || GraphicRecKind(graphic) == GRAPHIC_KIND_EED || NonFiniteValueOf(graphic))
+            return;
+        CHExtents part;
+        part.Create();
+        if (FiniteBelow(graphic, depth)) {
+            GraphicGetExactExtents(graphic, part.GetHandle(), frame.GetHandle());
+            ExtentsUnion(extents, part.GetHandle());
+            return;
         }
-    HostPosition position = 0;
-    for (GraphicStruct* c = GraphicFirst(graphic, &position, 0, GRAPHIC_CHILD_ALL); c;
-         c = GraphicNext(graphic, &position, 0, GRAPHIC_CHILD_ALL))
-        AddFinite(c, inner, extents, depth + 1);
-}
+        // The graphic's own frame: its matrix, then the frame.
+        CHMatrix inner;
+        if (const MatrixStruct* own = GraphicGetMatrix(graphic))
+            inner.Attach(frame.IsEmpty() ? MatrixCopyEx(own) : MatrixMatrixMultiplyEx(frame.GetHandle(), own));
+        else
+            inner = frame;
+        if (!(GraphicRecFlags(graphic) & GRAPHIC_FLAG_OUTLINE_HIDDEN)) {
+            CHVertex point(0.0, 0.0, 0.0);
+            HostPosition position = 0;
+            for (const VertexStruct* v = GraphicVertexFirst(graphic, &position); v;
+                 v = GraphicVertexNext(graphic, &position)) {
+                VertexSetFrom(point.GetHandle(), v);
+                VertexTransform(point.GetHandle(), inner.GetHandle());
+                ExtentsAddPoint(extents, VertexGetX(point.GetHandle()), VertexGetY(point.GetHandle()),
+                                VertexGetZ(point.GetHandle()));
+            }
+            ArcRecord r{};
+            if (ArcGetCRRSERotF(graphic, nullptr, &r)) {
+                // The arc alone, without what lies below it, as the host measures it.
+                GraphicStruct* arc = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_ARC);
+                if (!arc) AfxThrowMemoryException();
+                ArcSetXYRRSERot(arc, r.cx, r.cy, r.cz, r.r1, r.r2, r.start, r.end, r.rotation);
+                GraphicGetExactExtents(arc, part.GetHandle(), inner.GetHandle());
+                GraphicDispose(&arc);
+                ExtentsUnion(extents, part.GetHandle());
+            }
+        }
+        if (GraphicRecKind(graphic) == GRAPHIC_KIND_INSERT)
+            if (GraphicStruct* block = InsertGetBlockGraphic(graphic); block && !IsOpen(block)) {
+                // The block's finite part, measured once in its own coordinates, carried to its place.
+                CHMatrix placement;
+                placement.Attach(InsertGetMatrix(graphic, block));
+                if (!inner.IsEmpty()) placement.Attach(MatrixMatrixMultiplyEx(inner.GetHandle(), placement.GetHandle()));
+                ExtentsStruct* box = BlockBox(block, depth + 1);
+                if (box && ExtentsValid(box)) {
+                    CHExtents placed;
+                    placed.Create();
+                    ExtentsCopyFrom(placed.GetHandle(), box);
+                    ExtentsTransform(placed.GetHandle(), placement.GetHandle());
+                    ExtentsUnion(extents, placed.GetHandle());
+                }
+            }
+        HostPosition position = 0;
+        for (GraphicStruct* c = GraphicFirst(graphic, &position, 0, GRAPHIC_CHILD_ALL); c;
+             c = GraphicNext(graphic, &position, 0, GRAPHIC_CHILD_ALL))
+            Add(c, inner, extents, depth + 1);
+    }
+
+private:
+    // Whether the graphic and what lies below it hold finite values only, to the host's depth.
+    bool FiniteThroughout(GraphicStruct* graphic, int depth) {
+        if (depth > HOST_MAX_NESTING || GraphicRecKind(graphic) == GRAPHIC_KIND_EED) return true;
+        return !NonFiniteValueOf(graphic) && FiniteBelow(graphic, depth);
+    }
+
+    bool FiniteBlock(GraphicStruct* block, int depth) {
+        if (IsOpen(block)) return true; // walked once; the host's walks do not go round again
+        const auto [at, added] = m_finite.try_emplace(block, true);
+        if (added) {
+            m_open.push_back(block);
+            const bool finite = FiniteThroughout(block, depth);
+            m_open.pop_back();
+            m_finite[block] = finite; // `at` may have moved
+            return finite;
+        }
+        return at->second;
+    }
+
+    // The box of the block's finite part in its own coordinates (null while it is being measured).
+    ExtentsStruct* BlockBox(GraphicStruct* block, int depth) {
+        if (auto it = m_boxes.find(block); it != m_boxes.end()) return it->second.GetHandle();
+        CHExtents box;
+        box.Create();
+        m_open.push_back(block);
+        Add(block, CHMatrix(), box.GetHandle(), depth);
+        m_open.pop_back();
+        return m_boxes.emplace(block, std::move(box)).first->second.GetHandle();
+    }
+
+    bool IsOpen(GraphicStruct* block) const { return std::find(m_open.begin(), m_open.end(), block) != m_open.end(); }
+
+    std::unordered_map<GraphicStruct*, bool> m_finite;
+    std::unordered_map<GraphicStruct*, CHExtents> m_boxes;
+    std::vector<GraphicStruct*> m_open;
+};
 
 } // namespace
 
@@ -262,6 +305,6 @@ int GetFiniteExtents(GraphicStruct* graphic, ExtentsStruct* extents, const Matri
     if (!graphic) return 0;
     CHMatrix frame;
     if (matrix) frame.AssignCopy(matrix);
-    AddFinite(graphic, frame, extents, 0);
+    FiniteMeasure().Add(graphic, frame, extents, 0);
     return ExtentsValid(extents) ? 1 : 0;
 }

@@ -62,6 +62,20 @@ int PlanBandHeight(int64_t width, int64_t totalHeight, int64_t pixelLimit, doubl
     return static_cast<int>(band(k) < 1 ? 1 : band(k));
 }
 
+void CameraSetFromDrawing(CameraStruct* camera, DrawingStruct* drawing) {
+    TableStruct* vars = DrawingGetTableEx(drawing, DRAWING_TABLE_VARIABLES);
+    VertexStruct* position = VertexNewEx();
+    VertexStruct* target = VertexNewEx();
+    VertexStruct* up = VertexNewEx();
+    TableGetVertexVar(vars, DRAWING_VAR_CAMERA_POSITION, position);
+    TableGetVertexVar(vars, DRAWING_VAR_CAMERA_TARGET, target);
+    const bool hasUp = TableGetVertexVar(vars, DRAWING_VAR_CAMERA_UP, up) != 0;
+    CameraSetParameters(camera, position, target, hasUp ? up : nullptr);
+    VertexDispose(&up);
+    VertexDispose(&target);
+    VertexDispose(&position);
+}
+
 namespace {
 
 // What a render changes and must give back on every path: the drawing's render setting (variable
@@ -92,7 +106,10 @@ public:
     // Steps up to the fitted extents: the temporary viewport with the active viewport's and the
     // drawing's display settings, its camera in model space, a device context to be compatible with,
     // and the extents of the drawing fitted to width x height. False when one of them cannot be had.
-    bool Prepare(int flags, int useViewExtents, int useRenderScene, double width, double height) {
+    // `fitted` (x1, y1, z1, x2, y2, z2), when given, are the fitted extents of an earlier band of the
+    // same image: the drawing is not measured again.
+    bool Prepare(int flags, int useViewExtents, int useRenderScene, double width, double height,
+                 const double* fitted = nullptr) {
         m_viewport = ViewportNewEx(nullptr, 0);
         if (m_viewport == nullptr) return false;
         ViewportSetMultiView(m_viewport, 0);
@@ -120,6 +137,11 @@ public:
 
         m_extents = ExtentsNewEx();
         if (m_extents == nullptr) return false;
+        if (fitted != nullptr) {
+            m_x1 = fitted[0], m_y1 = fitted[1], m_z1 = fitted[2];
+            m_x2 = fitted[3], m_y2 = fitted[4], m_z2 = fitted[5];
+            return true;
+        }
         const ExtentsStruct* activeExtents = m_active != nullptr ? ViewportGetExtents(m_active) : nullptr;
         if (useViewExtents && activeExtents != nullptr) {
             ExtentsCopyFrom(m_extents, activeExtents);
@@ -139,7 +161,8 @@ public:
 
     // Renders rows [lower, upper) of the fitted extents' height (fractions, 0 the bottom) into a new
     // 24-bit DIB section of width x rows pixels on the background colour; the session keeps it.
-    bool Render(int flags, int width, int rows, double lower, double upper) {
+    // `index` (null: none) keeps where the drawing's graphics lie from one band of an image to the next.
+    bool Render(int flags, int width, int rows, double lower, double upper, RedrawIndexStruct* index = nullptr) {
         const double height = m_y2 - m_y1;
         const double y1 = lower <= 0 ? m_y1 : m_y1 + height * lower;
         const double y2 = upper >= 1 ? m_y2 : m_y1 + height * upper;
@@ -169,6 +192,7 @@ public:
             return false;
         }
         ViewportSetDrawing(m_viewport, m_drawing);
+        ViewportSetRedrawIndex(m_viewport, index);
         HBRUSH ground = CreateSolidBrush(ViewportGetBackgroundColor(m_viewport));
         if (ground == nullptr) return false;
         HGDIOBJ brush = SelectObject(m_memory, ground);
@@ -188,6 +212,12 @@ public:
         SelectObject(m_memory, m_previous);
         m_previous = nullptr;
         return true;
+    }
+
+    // The fitted extents: x1, y1, z1, x2, y2, z2.
+    void Fitted(double out[6]) const {
+        const double values[6] = {m_x1, m_y1, m_z1, m_x2, m_y2, m_z2};
+        std::copy(values, values + 6, out);
     }
 
     // The rendered bitmap, handed to the caller.
@@ -212,16 +242,7 @@ private:
             if (camera == nullptr) return;
             ViewportSetCamera(m_viewport, camera);
         }
-        VertexStruct* position = VertexNewEx();
-        VertexStruct* target = VertexNewEx();
-        VertexStruct* up = VertexNewEx();
-        TableGetVertexVar(m_vars, DRAWING_VAR_CAMERA_POSITION, position);
-        TableGetVertexVar(m_vars, DRAWING_VAR_CAMERA_TARGET, target);
-        const bool hasUp = TableGetVertexVar(m_vars, DRAWING_VAR_CAMERA_UP, up) != 0;
-        CameraSetParameters(camera, position, target, hasUp ? up : nullptr);
-        VertexDispose(&up);
-        VertexDispose(&target);
-        VertexDispose(&position);
+        CameraSetFromDrawing(camera, m_drawing);
         ViewportSetMatrix(m_viewport, CameraGetMatrix(camera));
     }
 
@@ -279,6 +300,8 @@ int RenderDrawingBand(RenderBandState* state) {
         state->bandHeight = band;
         state->rowsDone = 0;
         state->percent = 0;
+        state->fitted = 0;
+        state->index.reset(RedrawIndexNew(), [](RedrawIndexStruct* index) { RedrawIndexDispose(&index); });
     }
     if (state->rowsDone >= total) {
         state->percent = 100;
@@ -290,11 +313,15 @@ int RenderDrawingBand(RenderBandState* state) {
     state->lower = static_cast<double>(bottom) / static_cast<double>(total);
     state->upper = static_cast<double>(bottom + rows) / static_cast<double>(total);
 
+    // The drawing is measured for the first band; the others take its fitted extents.
     RenderSession session(state->drawing);
     if (!session.Prepare(state->redrawFlags, state->useViewExtents, state->useRenderScene, state->width,
-                         static_cast<double>(total)))
+                         static_cast<double>(total), state->fitted ? state->fit : nullptr))
         return 0;
-    if (!session.Render(state->redrawFlags, state->width, static_cast<int>(rows), state->lower, state->upper))
+    session.Fitted(state->fit);
+    state->fitted = 1;
+    if (!session.Render(state->redrawFlags, state->width, static_cast<int>(rows), state->lower, state->upper,
+                        state->index.get()))
         return 0;
     HGLOBAL dib = nullptr;
     if (DibFromBitmap(session.Bitmap(), 0, 0, 0, &dib) == nullptr) return 0;

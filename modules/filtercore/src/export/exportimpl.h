@@ -8,6 +8,8 @@
 #include "parsercontext.h"
 #include "progressmeter.h"
 
+#include <coredb/blocks.h>
+
 #include <algorithm>
 #include <memory>
 #include <utility>
@@ -22,9 +24,10 @@ inline constexpr int kInfoChars = 255;
 // Children the host keeps of a custom graphic: the ones its regen method generated.
 inline constexpr DWORD kGeneratedMask = GRAPHIC_CHILD_GENERATED;
 
-// Graphics nest at most this deep below a space root for the export: every level takes a share of
-// the call stack, and a deeper drawing is refused (FILTER_ERR_FORMAT) before the stack runs out.
-inline constexpr int kMaxNesting = 6000;
+// Graphics nest at most this deep below a space root for the export, as deep as the host's walks
+// follow: every level takes a share of the call stack, and a deeper drawing is refused
+// (FILTER_ERR_FORMAT) before the stack runs out.
+inline constexpr int kMaxNesting = HOST_MAX_NESTING;
 
 // One level of the walk's nesting for the guard's lifetime; a level beyond kMaxNesting raises
 // FILTER_ERR_FORMAT.

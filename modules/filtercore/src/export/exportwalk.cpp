@@ -8,6 +8,10 @@
 #include "model/blockgr.h"
 #include "model/hgraphic.h"
 
+#include <tracelib.h>
+
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -20,6 +24,12 @@ namespace {
 constexpr DWORD kBlockCountMask = 4269680639u;
 // A block the walk writes itself when viewports share the model space.
 constexpr const char* kModelSpaceBlock = "$MODEL_SPACE";
+
+// a + b for counts, held at a bound far below overflow.
+int64_t AddCounts(int64_t a, int64_t b) {
+    constexpr int64_t kMost = int64_t(1) << 60;
+    return a >= kMost - b ? kMost : a + b;
+}
 
 bool IsNeverExported(BYTE kind) {
     return kind == GRAPHIC_KIND_HIDDEN || kind == GRAPHIC_KIND_EED || kind == GRAPHIC_KIND_INTERNAL;
@@ -203,21 +213,23 @@ void CExport::Walk() {
     if (CDrawingPalette* palette = generator->GetPalette()) palette->AddColor(static_cast<COLORREF>(m_layer0Color));
 
     // Counting, which also collects the writer's colours.
-    int total = CountBlockGraphics();
+    m_blockCounts.clear();
+    m_spelledOut = 0;
+    int64_t total = CountBlockGraphics();
     HostPosition position = 0;
     if (model || !active) {
         for (GraphicStruct* g = GraphicFirst(GetModelRoot(), &position, 0, m_selectionMask); g;
              g = GraphicNext(GetModelRoot(), &position, 0, m_selectionMask))
-            m_modelSpaceCount += CountGraphic(g, 1);
+            m_modelSpaceCount = AddCounts(m_modelSpaceCount, CountGraphic(g, 1));
     }
     if (active || !model) {
         position = 0;
         for (GraphicStruct* g = GraphicFirst(activeRoot, &position, 0, m_selectionMask); g;
              g = GraphicNext(activeRoot, &position, 0, m_selectionMask))
-            m_activeSpaceCount += CountGraphic(g, 1);
+            m_activeSpaceCount = AddCounts(m_activeSpaceCount, CountGraphic(g, 1));
     }
-    total += (model || !active ? m_modelSpaceCount : 0) + (active || !model ? m_activeSpaceCount : 0);
-    GetMeter()->Start(static_cast<UINT>(total), nullptr);
+    total = AddCounts(total, AddCounts(model || !active ? m_modelSpaceCount : 0, active || !model ? m_activeSpaceCount : 0));
+    GetMeter()->Start(static_cast<UINT>(std::min<int64_t>(total, UINT_MAX)), nullptr);
 
     // Extents.
     CRect3D extents;
@@ -339,9 +351,9 @@ CHMatrix CExport::ActiveSpaceTransform() {
 
 // ---- counting -----------------------------------------------------------------------------------
 
-int CExport::CountBlockGraphics() {
+int64_t CExport::CountBlockGraphics() {
     if (!GetSupport()->SupportsBlocks()) return 0;
-    int total = 0;
+    int64_t total = 0;
     TableStruct* blocks = GetBlocks();
     HostPosition position = 0;
     for (TableEntry block = TableEntryFirst(blocks, &position); block; block = TableEntryNext(blocks, &position)) {
@@ -349,15 +361,16 @@ int CExport::CountBlockGraphics() {
         if (!root) throw new CExceptionKvw(FILTER_ERR_FORMAT);
         char name[kNameBuffer] = "";
         TableEntryGetName(blocks, block, name, kNameChars);
-        if (std::strcmp(name, kModelSpaceBlock) != 0) total += CountGraphic(root, kBlockCountMask);
+        if (std::strcmp(name, kModelSpaceBlock) != 0) total = AddCounts(total, CountGraphic(root, kBlockCountMask));
     }
     return total;
 }
 
-// The transforms a count would carry down do not change it, so counting leaves them out.
-int CExport::CountGraphic(GraphicStruct* graphic, DWORD mask) {
+// The transforms a count would carry down do not change it, so counting leaves them out; nor does the
+// place of an insert, so a block is counted (and its colours collected) once.
+int64_t CExport::CountGraphic(GraphicStruct* graphic, DWORD mask) {
     const NestingLevel level(m_nesting);
-    int count = 1;
+    int64_t count = 1;
     const BYTE kind = GraphicRecKind(graphic);
     if (IsNeverExported(kind)) return count;
     CollectGraphicColors(graphic);
@@ -369,22 +382,40 @@ int CExport::CountGraphic(GraphicStruct* graphic, DWORD mask) {
         TableEntryGetName(GetBlocks(), InsertGetBlockID(graphic), name, kNameChars);
         if (!(GetSupport()->SupportsBlocks() && std::strcmp(name, kModelSpaceBlock) == 0)) {
             InsertPathEntry entry(m_insertPath, block);
-            count += CountGraphic(block, mask);
+            const auto [at, added] = m_blockCounts.try_emplace({block, mask}, 0);
+            int64_t inside = at->second;
+            if (added) {
+                ++m_countingBlocks;
+                ScopeExit counted([this] { --m_countingBlocks; });
+                inside = CountGraphic(block, mask);
+                m_blockCounts[{block, mask}] = inside;
+            }
+            count = AddCounts(count, inside);
+            if (!m_countingBlocks) {
+                // Spelled out where the insert stands: a drawing that would spell out too much is refused
+                // before anything is written.
+                m_spelledOut = AddCounts(m_spelledOut, inside);
+                if (m_spelledOut > HOST_MAX_SPELLED_GRAPHICS) {
+                    if (g_bKVDebugEnable)
+                        KVDebugLine(__FILE__, __LINE__, "the drawing's inserts spell out more than the most an export writes");
+                    throw new CExceptionKvw(FILTER_ERR_FORMAT);
+                }
+            }
         }
         if (!GetSupport()->KeepAttributes())
             for (GraphicStruct* c = GraphicFirst(graphic, &position, 0, mask); c;
                  c = GraphicNext(graphic, &position, 0, mask))
-                count += CountGraphic(c, mask);
+                count = AddCounts(count, CountGraphic(c, mask));
     } else if (kind == GRAPHIC_KIND_VIEWPORT) {
-        count += CountViewport(graphic, mask);
+        count = AddCounts(count, CountViewport(graphic, mask));
     }
     position = 0;
     for (GraphicStruct* c = GraphicFirst(graphic, &position, 0, mask); c; c = GraphicNext(graphic, &position, 0, mask))
-        count += CountGraphic(c, 1);
+        count = AddCounts(count, CountGraphic(c, 1));
     return count;
 }
 
-int CExport::CountViewport(GraphicStruct*, DWORD) {
+int64_t CExport::CountViewport(GraphicStruct*, DWORD) {
     if (GetSupport()->SupportsViewports()) return 0;
     if (m_modelSpaceCount == 0) {
         // A viewport inside the model space it shows would count that space without end.

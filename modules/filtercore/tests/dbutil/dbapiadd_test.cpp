@@ -1,5 +1,5 @@
 #include "dbutil/dbapiadd.h"
-#include "../hostfixture.h"
+#include "hostfixture.h"
 
 #include <wingdi.h>
 

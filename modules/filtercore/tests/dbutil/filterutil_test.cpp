@@ -1,7 +1,7 @@
 #include "dbutil/filterutil.h"
 #include "filtererror.h"
 #include "filterres.h"
-#include "../hostfixture.h"
+#include "hostfixture.h"
 
 #include <gxres.h>
 

@@ -1,6 +1,6 @@
 #include "dbutil/finitevalues.h"
 
-#include "../hostfixture.h"
+#include "hostfixture.h"
 
 #include <coredb/arcs.h>
 #include <coredb/blocks.h>
@@ -183,6 +183,28 @@ TEST_F(FiniteValuesTest, ExtentsAreTheHostsWithoutTheGraphicsLeftOut) {
              InsertSetData(insert, blocks, block, place);
              MatrixDispose(&place);
              VertexDispose(&offset);
+             return group;
+         }},
+        {"blocks inserted twice in one another, thirty deep, a spoilt line in the last", [&](bool spoil) {
+             // 2^30 lines spelled out: measured block by block, each once.
+             TableStruct* blocks = DrawingGetTableEx(drawing_, DRAWING_TABLE_BLOCKS);
+             static int made = 0;
+             TableEntry inner = 0;
+             for (int level = 0; level <= 30; ++level) {
+                 GraphicStruct* root = New(GRAPHIC_KIND_BLOCK);
+                 if (level == 0) Line(0, root);
+                 if (level == 0 && spoil) Point(Line(7, root), kNaN, 0, 0);
+                 for (int copy = 0; level > 0 && copy < 2; ++copy) {
+                     VertexStruct* offset = VertexNewEx(copy, 0, 0);
+                     MatrixStruct* place = MatrixOffsetEx(nullptr, offset);
+                     InsertSetData(New(GRAPHIC_KIND_INSERT, root), blocks, inner, place);
+                     MatrixDispose(&place);
+                     VertexDispose(&offset);
+                 }
+                 inner = BlocksAddBlock(blocks, ("Doubled" + std::to_string(made++)).c_str(), root);
+             }
+             GraphicStruct* group = New(GRAPHIC_KIND_GROUP);
+             InsertSetData(New(GRAPHIC_KIND_INSERT, group), blocks, inner, nullptr);
              return group;
          }},
         {"a group whose own outline is hidden", [&](bool spoil) {

@@ -1,7 +1,7 @@
 #include "dbutil/dbapiadd.h"
 #include "dbutil/linetype.h"
 #include "filter.h"
-#include "../hostfixture.h"
+#include "hostfixture.h"
 
 #include <cstdio>
 #include <string>

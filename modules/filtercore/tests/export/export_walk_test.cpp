@@ -4,9 +4,12 @@
 #include "model/blockgr.h"
 #include "model/insertgr.h"
 
+#include <coredb/blocks.h>
+
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <string>
 
 namespace {
 
@@ -277,6 +280,49 @@ TEST_F(ExportWalkTest, ABlockInsideItselfIsAFormatError) {
             CRecorder r(drawing_, answers);
             EXPECT_EQ(r.ExportDrawing(), FILTER_ERR_FORMAT);
         }
+        GraphicDispose(&top);
+    }
+}
+
+TEST_F(ExportWalkTest, DrawingsBeyondWhatAnExportSpellsOutAreRefusedBeforeAnythingIsWritten) {
+    // Blocks L0 .. L<n>: L0 holds a line, each next one inserts the one before `copies` times; model
+    // space inserts the last. Counting takes each block once, so a refusal comes at once.
+    auto nest = [&](const std::string& prefix, int levels, int copies) {
+        for (int i = 0; i <= levels; ++i) {
+            CBlock3D block(CBrushedPropertyGr{});
+            block.SetName((prefix + std::to_string(i)).c_str());
+            GraphicStruct* root = block.CreateGraphic(app_, Model(), drawing_);
+            if (i == 0) Mark(root, 1);
+            for (int k = 0; i > 0 && k < copies; ++k) {
+                CInsert3D insert(Pen());
+                insert.SetBlockName((prefix + std::to_string(i - 1)).c_str());
+                insert.CreateGraphic(app_, root, drawing_);
+            }
+        }
+        CInsert3D top(Pen());
+        top.SetBlockName((prefix + std::to_string(levels)).c_str());
+        return top.CreateGraphic(app_, Model(), drawing_);
+    };
+    const struct {
+        const char* prefix;
+        int levels, copies;
+        int code;
+        int lines; // written when it is not refused
+    } rows[] = {
+        {"D", 12, 2, 0, 4096},
+        {"E", 30, 2, FILTER_ERR_FORMAT, 0}, // 2^30 lines
+        // The line at level 3 + 2 levels: within the host's walks, and past them.
+        {"F", HOST_MAX_NESTING / 2 - 2, 1, 0, 1},
+        {"G", HOST_MAX_NESTING / 2 - 1, 1, FILTER_ERR_FORMAT, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.prefix);
+        GraphicStruct* top = nest(row.prefix, row.levels, row.copies);
+        CRecorder r(drawing_);
+        EXPECT_EQ(r.ExportDrawing(), row.code);
+        EXPECT_EQ(r.Count("BeginExport"), row.code == 0 ? 1 : 0);
+        EXPECT_EQ(r.Count("Polyline"), row.lines);
+        GraphicDelete(Model(), top);
         GraphicDispose(&top);
     }
 }

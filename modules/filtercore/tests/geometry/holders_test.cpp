@@ -1,6 +1,6 @@
 #include "geometry/holders.h"
 
-#include "../hostfixture.h"
+#include "hostfixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Lists, groups, blocks, external references and inserts: their defaults and copies.
 #include "dbutil/linetype.h"
-#include "../hostfixture.h"
+#include "hostfixture.h"
 #include "model/arraygr.h"
 #include "model/blockgr.h"
 #include "model/insertgr.h"

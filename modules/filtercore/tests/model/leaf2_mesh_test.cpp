@@ -1,5 +1,5 @@
 // The mesh wrapper: a C3DMesh over a host polygon mesh, or a new one.
-#include "../hostfixture.h"
+#include "hostfixture.h"
 #include "model/meshgr.h"
 #include "model/polylinegr.h"
 

@@ -2,7 +2,7 @@
 #include "comfilter.h"
 #include "dbutil/linetype.h"
 #include "filtererror.h"
-#include "../hostfixture.h"
+#include "hostfixture.h"
 #include "model/bitmapgr.h"
 #include "model/gridgr.h"
 #include "model/layergr.h"

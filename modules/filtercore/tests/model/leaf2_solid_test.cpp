@@ -1,6 +1,6 @@
 // Spheres, lofts, spins and cones: defaults, reading a host sphere, copies and the profile graphics
 // that lofts and spins share with their copies.
-#include "../hostfixture.h"
+#include "hostfixture.h"
 #include "model/solidgr.h"
 
 #include <memory>

@@ -1,7 +1,7 @@
 // Surfaces: the host surface they build up, their facet walk, and the numbering of their vertices and
 // normals, which must be the one a CMap keyed by CHVertexRef gives.
 #include "geometry/vertexkeys.h"
-#include "../hostfixture.h"
+#include "hostfixture.h"
 #include "model/polylinegr.h"
 #include "model/surfacegr.h"
 

@@ -3,6 +3,7 @@
 // and a drawing nested thousands of levels deep is written, or refused beyond the walk's bound.
 #include "translatorfixture.h"
 
+#include <coredb/blocks.h>
 #include <tracelib.h>
 
 #include <functional>
@@ -168,15 +169,16 @@ TEST_F(WritersTest, AGraphicHoldingANonFiniteNumberIsLeftOutOfEveryFile) {
 }
 
 TEST_F(WritersTest, ADrawingNestedThousandsDeepIsWrittenUpToTheWalksBound) {
-    // 5,000 levels are written (plain graphics take their children in layer-order passes on the way);
-    // the walk refuses a graphic more than 6,000 levels below the space root.
+    // As deep as the host's walks follow is written (plain graphics take their children in layer-order
+    // passes on the way); the walk refuses a graphic deeper below the space root.
     struct Case {
         int depth;
         int kind;
         bool written;
     };
-    for (const Case c : {Case{5000, GRAPHIC_KIND_GROUP, true}, Case{5000, GRAPHIC_KIND_PLAIN, true},
-                         Case{6001, GRAPHIC_KIND_GROUP, false}}) {
+    for (const Case c : {Case{HOST_MAX_NESTING, GRAPHIC_KIND_GROUP, true},
+                         Case{HOST_MAX_NESTING, GRAPHIC_KIND_PLAIN, true},
+                         Case{HOST_MAX_NESTING + 1, GRAPHIC_KIND_GROUP, false}}) {
         ClearModel();
         GraphicStruct* parent = Model();
         for (int i = 1; i < c.depth; ++i) {

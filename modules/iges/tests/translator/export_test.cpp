@@ -1,6 +1,7 @@
 // IGESWRITE: drawings built in the host stand-in, written through the module and read back by the
 // library (and by Open CASCADE), and written files read again through IGESREAD.
 #include "importfixture.h"
+#include "commandtest.h"
 
 #include "igesexp.h"
 #include "igesocct.h"
@@ -79,11 +80,7 @@ protected:
     }
     // Open CASCADE loads the file with no fail message and with the census of our own reader.
     static OcctReport CheckWithOcct(const std::string& path) {
-        if (!OcctChecker() || !std::filesystem::exists(OcctChecker())) {
-            const char* ci = std::getenv("CI");
-            EXPECT_FALSE(ci && std::strcmp(ci, "true") == 0) << "Open CASCADE's checker is missing on CI";
-            return {};
-        }
+        if (!HaveOcctChecker()) return {};
         const OcctReport r = RunOcct(path);
         EXPECT_EQ(r.status, 0) << path;
         const auto fails = UnexpectedFails(r);

@@ -1,6 +1,7 @@
 // The command-line host on IGES files: `gxhost info` summarises an import, `gxhost convert` writes it
 // again through the OBJ, DGN, STL and IGES translators, and GDAL reads the DGN file, Open CASCADE the
 // IGES files.
+#include "commandtest.h"
 #include "igesfixtures.h"
 #include "igesocct.h"
 #include "igestranslatortest.h"
@@ -42,7 +43,7 @@ protected:
 
 TEST_F(GxhostTest, TheCurveSampleIsShownAndConverted) {
     const std::string sample = SamplePath("sample_curves.igs");
-    if (!std::filesystem::exists(sample)) GTEST_SKIP() << "no samples at " << sample;
+    REQUIRE_SAMPLE(sample);
 
     // Arcs, the composite curve as a group of its members, lines, copious data and the spline as
     // host curves, in the file's unit.
@@ -162,7 +163,8 @@ StlMeasure MeasureBinaryStl(const std::string& path) {
 TEST_F(GxhostTest, SamplesWrittenAsIgesLoadInOpenCascade) {
     const std::string stl = std::string(GX_SAMPLES_DIR) + "/stl/Spider_binary.stl";
     const std::string curves = SamplePath("sample_curves.igs");
-    if (!std::filesystem::exists(stl) || !std::filesystem::exists(curves)) GTEST_SKIP() << "no samples";
+    REQUIRE_SAMPLE(stl);
+    REQUIRE_SAMPLE(curves);
     GX_REQUIRE_OCCT();
 
     // The mesh as trimmed planes over tabulated cylinders: no fail, our census, the mesh's box and
@@ -204,7 +206,7 @@ TEST_F(GxhostTest, SurfaceSamplesGoThroughTheModeller) {
     GX_REQUIRE_OCCT();
     for (const char* name : {"single_rounded_cube.igs", "RLF_12545.igs", "unit_sphere.igs"}) {
         const std::string sample = SamplePath(name);
-        if (!std::filesystem::exists(sample)) GTEST_SKIP() << "no samples at " << sample;
+        REQUIRE_SAMPLE(sample);
         const std::string stl = File(std::string(name) + ".stl");
         Host({"convert", sample, stl});
         const StlMeasure mesh = MeasureBinaryStl(stl);
@@ -242,7 +244,7 @@ TEST_F(GxhostTest, SurfaceSamplesGoThroughTheModeller) {
 // faces, area and box), and reads back into the same bodies.
 TEST_F(GxhostTest, TheRoundedCubeGoesBothWays) {
     const std::string sample = SamplePath("single_rounded_cube.igs");
-    if (!std::filesystem::exists(sample)) GTEST_SKIP() << "no samples at " << sample;
+    REQUIRE_SAMPLE(sample);
     GX_REQUIRE_OCCT();
     const std::string copy = File("cube2.igs");
     Host({"convert", sample, copy});

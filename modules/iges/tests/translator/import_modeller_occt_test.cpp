@@ -1,6 +1,7 @@
 // IGESREAD of surfaces and solids through the host's own 3D modeller (Open CASCADE's IGES reader):
 // every temporary file the import hands it is kept and loaded by Open CASCADE on its own, which must
 // find there what it finds of the same entity in the original file.
+#include "commandtest.h"
 #include "igesocct.h"
 #include "importfixture.h"
 
@@ -139,7 +140,7 @@ TEST_F(OcctModellerTest, TheSamplesImportOneBodyPerEntity) {
         int groups;
     } samples[] = {{"single_rounded_cube.igs", 7, 0}, {"RLF_12545.igs", 47, 1}, {"unit_sphere.igs", 1, 0}};
     for (const auto& s : samples) {
-        if (!std::filesystem::exists(SamplePath(s.name))) GTEST_SKIP() << "no samples";
+        REQUIRE_SAMPLE(SamplePath(s.name));
         HostDrawingClose(&d_);
         d_ = HostDrawingNew(app_);
         HostTraceClear();

@@ -1,6 +1,7 @@
 // Imports set beside other programs: the samples through the loaded module, and the extents of what
 // the import made against the box of the curves Open CASCADE transfers from the same file.
 #include "importfixture.h"
+#include "commandtest.h"
 
 #include "igesocct.h"
 
@@ -98,7 +99,7 @@ TEST_F(ImportTest, SamplesThroughTheLoadedModule) {
                    {"first_line_82_cols.iges", -32761}, {"first_line_without_80_cols.iges", -32761}};
     for (const Sample& s : samples) {
         const std::string path = SamplePath(s.name);
-        if (!std::filesystem::exists(path)) GTEST_SKIP() << "no samples at " << path;
+        REQUIRE_SAMPLE(path);
         HostDrawingClose(&d_);
         d_ = HostDrawingNew(app_);
         EXPECT_EQ(loaded.translator->Read(path.c_str(), 0, 0, d_, app_, nullptr, 0), s.result) << s.name;

@@ -1,6 +1,7 @@
 // IGESREAD of curves, points, structure and drawings: databases built by the tests, written by the
 // library and imported into the host stand-in.
 #include "importfixture.h"
+#include "commandtest.h"
 
 #include "filtererror.h"
 
@@ -468,7 +469,7 @@ TEST_F(ImportTest, TruncatedAndForeignFilesImportNothing) {
     std::vector<Case> cases;
     for (const char* name : {"sample_curves.igs", "single_rounded_cube.igs", "unit_sphere.igs", "RLF_12545.igs"}) {
         const std::string path = SamplePath(name);
-        if (!std::filesystem::exists(path)) GTEST_SKIP() << "no samples at " << path;
+        REQUIRE_SAMPLE(path);
         const std::string whole = translatortest::ReadFile(path);
         cases.push_back({name, whole.substr(0, whole.size() * 99 / 100), FILTER_ERR_EOF});
     }

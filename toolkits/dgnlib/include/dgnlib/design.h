@@ -144,6 +144,11 @@ private:
 
 enum class DesignVersion { V7, V8 };
 
+// Progress of the design files read from disk (IDPFile7::CreateFromFile): the callback gets 0..100
+// as a file is read (none by default; null clears it).
+using LoadProgressCallback = void (*)(short percent);
+DGN_API void SetLoadProgressCallback(LoadProgressCallback callback);
+
 // The designs registered by path: IDPFile::CreateFromFile opens the V8 ones, IDPFile7 the V7 ones.
 class DGN_API Registry {
 public:

@@ -1,7 +1,8 @@
 // The V7 feed: design files written with the V7 element classes and the shared sample files, read into
 // designs and walked through the library's interfaces. Every test ends with no live object.
 #include "boundedrun.h"
-#include "v7feed.h"
+#include "commandtest.h"
+#include "dgnlib/v7feed.h"
 #include "v7records.h"
 
 #include <dgnlib/design.h>
@@ -737,7 +738,7 @@ std::map<int, int> TypeCounts(IDPModel* model) {
 }
 
 TEST_F(V7Feed, SamplesOpenThroughTheFileFactory) {
-    if (!std::filesystem::exists(SamplePath("smalltest"))) GTEST_SKIP() << "no samples at " << GX_SAMPLES_DIR;
+    REQUIRE_SAMPLE(SamplePath("smalltest"));
     struct Case {
         const char* name;
         uint32_t error;
@@ -1279,25 +1280,50 @@ TEST_F(V7Feed, ALargeFileReadsAsASmallOne) {
     }
 }
 
-TEST_F(V7Feed, TheElementTreeLivesAsLongAsTheFileObject) {
-    const Bytes bytes = DesignFile(0, 10, DPoint3(), [](CIsffOutStream& out) { CIsffLine().Write(out); });
+// The design is read a thousand-odd elements at a time and keeps copies of what it takes: a text node
+// whose texts run on past a piece keeps them all, and the model still answers once the design, its
+// file and the bytes are gone.
+TEST_F(V7Feed, ATextNodeAcrossPiecesKeepsItsTextsAndTheModelOutlivesTheRead) {
+    constexpr int kLines = 1020;
+    const Bytes bytes = DesignFile(0, 10, DPoint3(), [](CIsffOutStream& out) {
+        for (int i = 0; i < kLines; ++i) {
+            CIsffLine line;
+            line.SetStartPoint(CVertex(i, 1, 0));
+            line.SetEndPoint(CVertex(i, 2, 0));
+            line.Write(out);
+        }
+        WriteTextNode(out, DPoint3(4, 5, 0), 0, 10, [&] {
+            for (int k = 0; k < 10; ++k) {
+                CIsffText text = Text(("line " + std::to_string(k)).c_str(), DPoint3(4, 5 - k, 0), 1, 1);
+                text.SetComplex(1);
+                text.Write(out);
+            }
+        });
+        Text("after", DPoint3(9, 9, 0), 1, 1).Write(out);
+    });
     Ref<IDPModel> model;
     {
-        Opened opened(Read(bytes));
+        std::vector<unsigned char> copy(bytes);
+        Opened opened(Read(copy));
         ASSERT_EQ(opened.error.Code(), 0u);
-        EXPECT_EQ(Ledger::Live("V7ElementTree"), 1);
         model = opened.model;
+        std::fill(copy.begin(), copy.end(), 0xAA);
     }
-    // The design and its file are gone; the model still holds the file object, and so the tree.
-    EXPECT_EQ(Ledger::Live("V7ElementTree"), 1);
-    model = Ref<IDPModel>();
-    Ledger::FreeReleased(); // the model, kept dead by poison mode, lets go of the file object
-    EXPECT_EQ(Ledger::Live("V7ElementTree"), 0);
-    // A refused file leaves no tree behind.
+    const auto elements = TopElements(model.Get());
+    ASSERT_EQ(elements.size(), static_cast<size_t>(kLines + 2));
+    Ref<IDPLine2D> line(Query<IDPLine2D>(elements[kLines - 1].Get()));
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->GetStartPoint2D().x, kLines - 1);
+    ASSERT_EQ(elements[kLines]->GetType(), 7);
+    const auto components = Components(elements[kLines].Get());
+    ASSERT_EQ(components.size(), 10u);
+    for (int k = 0; k < 10; ++k)
+        EXPECT_EQ(SeeText(components[static_cast<size_t>(k)].Get()).text, "line " + std::to_string(k));
+    EXPECT_EQ(SeeText(elements[kLines + 1].Get()).text, "after");
+    // A file cut short is refused.
     std::shared_ptr<Design> design;
     const Bytes cut(bytes.begin(), bytes.end() - 7);
     EXPECT_EQ(ReadV7Design(cut.data(), cut.size(), design).Code(), 13u);
-    EXPECT_EQ(Ledger::Live("V7ElementTree"), 0);
 }
 
 // A surface of revolution (type 18, kind 8, two elements per boundary) of a hole shape and a line with
@@ -1389,7 +1415,7 @@ TEST_F(V7Feed, SurfacesSolidsAndConesOfferTheirFacets) {
     second->Release();
     orientation->Release();
 
-    if (!std::filesystem::exists(SamplePath("dgnlib_e4"))) GTEST_SKIP() << "no samples at " << GX_SAMPLES_DIR;
+    REQUIRE_SAMPLE(SamplePath("dgnlib_e4"));
     std::shared_ptr<Design> design;
     ASSERT_EQ(ReadV7Design(SamplePath("dgnlib_e4"), design).Code(), 0u);
     Opened e4(std::move(design));

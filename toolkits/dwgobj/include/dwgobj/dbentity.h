@@ -239,4 +239,13 @@ public:
     void setEcsRotation(double radians);
 };
 using OdDbEntityPtr = OdSmartPtr<OdDbEntity>;
+
+// An entity drawn simply: a body, 3D solid or region draws itself; another explodes, and two parts
+// or more are drawn so again; else it draws itself (its colour and layer as the traits). A part that
+// is no entity throws OdError_NotThatKindOfClass. Past 64 levels (a block that holds an insert of
+// itself) an entity draws itself without exploding.
+DWGOBJ_API void odDrawEntitySimply(OdGiWorldDraw* draw, const OdDbEntityPtr& entity);
+class OdDbBlockTableRecord;
+// Each entity of the block (erased ones passed over, in the block's order) drawn simply.
+DWGOBJ_API void odDrawBlockSimply(OdGiWorldDraw* draw, const OdDbBlockTableRecord& block);
 using OdDbPointPtr = OdSmartPtr<OdDbPoint>;

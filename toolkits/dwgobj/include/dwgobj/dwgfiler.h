@@ -15,6 +15,9 @@ public:
     virtual OdDbDatabase* database() const = 0;
     // eOk until a read fails; then eReadError, and every later read fails too.
     virtual OdResult filerStatus() const = 0;
+    // At most how many bytes the reads may still take: a reader sizes nothing beyond it (a filer
+    // that cannot tell answers 0xFFFFFFFF).
+    virtual OdUInt32 bytesLeft() const;
 
     virtual bool rdBool() = 0;
     virtual OdInt8 rdInt8() = 0;
@@ -61,6 +64,7 @@ public:
     void rewind();
     OdUInt32 position() const { return m_position; }
     bool atEnd() const { return m_position >= m_data.size(); }
+    OdUInt32 bytesLeft() const override { return m_status == eOk ? m_data.size() - m_position : 0; }
 
     bool rdBool() override;
     OdInt8 rdInt8() override;
@@ -111,6 +115,7 @@ public:
 
     OdDbDatabase* database() const override { return m_database; }
     OdResult filerStatus() const override { return m_status; }
+    OdUInt32 bytesLeft() const override { return 0; }
     bool rdBool() override;
     OdInt8 rdInt8() override;
     OdInt16 rdInt16() override;

@@ -1,11 +1,25 @@
-// A reference-counted COM object for the tests: answers IUnknown, and IDispatch when asked to.
+// COM objects for the tests: IDispatch without type information, and a reference-counted object that
+// answers IUnknown, and IDispatch when asked to.
 #pragma once
 
 #include "oleauto.h"
 
 namespace oletest {
 
-class CountedObject : public IDispatch {
+// IDispatch of an object that a test calls directly: no type information, no names, no late calls.
+struct UntypedDispatch : IDispatch {
+    STDMETHODIMP GetTypeInfoCount(UINT* count) override {
+        *count = 0;
+        return S_OK;
+    }
+    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+    STDMETHODIMP Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
+        return E_NOTIMPL;
+    }
+};
+
+class CountedObject : public UntypedDispatch {
 public:
     explicit CountedObject(bool dispatch = true) : dispatch_(dispatch) {}
 
@@ -22,15 +36,6 @@ public:
     }
     STDMETHODIMP_(ULONG) AddRef() override { return ++refs_; }
     STDMETHODIMP_(ULONG) Release() override { return --refs_; }
-    STDMETHODIMP GetTypeInfoCount(UINT* count) override {
-        *count = 0;
-        return S_OK;
-    }
-    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-    STDMETHODIMP Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
-        return E_NOTIMPL;
-    }
 
 private:
     bool dispatch_;

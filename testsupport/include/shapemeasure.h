@@ -1,6 +1,9 @@
 // What the tests measure of an Open CASCADE shape (a modeller body's or one built for comparison): its
-// type, faces, whether it holds a solid, its volume, area and tight box.
+// type, faces, whether it holds a solid, its volume, area and tight box; and the shape of a body of the
+// host's 3D modeller, which the modeller's public interface keeps opaque.
 #pragma once
+
+#include "modeler3d.h"
 
 #include <BRepBndLib.hxx>
 #include <BRepGProp.hxx>
@@ -40,5 +43,15 @@ inline Measure Measured(const TopoDS_Shape& shape) {
     box.Get(m.box[0], m.box[1], m.box[2], m.box[3], m.box[4], m.box[5]);
     return m;
 }
+
+// The shape of a modeller body, and its measure.
+const TopoDS_Shape& BodyShape(const ModelerBody* body);
+inline Measure Measured(const ModelerBody* body) {
+    return Measured(BodyShape(body));
+}
+
+// Open CASCADE's IGES exchange set up as the modeller sets it before each read or write (its unit the
+// millimetre, its messages off the standard output), for a test that reads the modeller's files itself.
+void PrepareIgesExchange();
 
 } // namespace shapetest

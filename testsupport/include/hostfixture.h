@@ -13,7 +13,7 @@ class HostTest : public ::testing::Test {
 protected:
     void SetUp() override {
         home_ = std::filesystem::temp_directory_path() /
-                ("filtercore_tests_" + std::to_string(::getpid()) + "_" +
+                ("gx-hosttest-" + std::to_string(::getpid()) + "_" +
                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(home_);
         HostSetHomeDir(home_.string());

@@ -1,14 +1,21 @@
-// The kit's tests: streams over strings, a fixed save clock, small bodies built through the kit, and
-// ezdxf's reading of SAT text.
+// The SAT kit's test helpers, shared by the tests of the kit and of those who restore or write SAT
+// text: streams over strings, a fixed save clock, small bodies built through the kit, and ezdxf's
+// reading of SAT text.
 #pragma once
+
+#include "commandtest.h"
 
 #include "sat/acis.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -168,28 +175,13 @@ inline ACIS::Vec3 CurvePoint(const ACIS::NurbsCurveData& c, double t) {
     return {h.x / h.w, h.y / h.w, h.z / h.w};
 }
 
-} // namespace sattest
-
-#include "../../../modules/filtercore/tests/commandtest.h"
-
-#include <filesystem>
-#include <fstream>
-#include <unistd.h>
-#include <vector>
-
-namespace sattest {
-
 inline std::string ScriptPath() {
-    return std::string(GX_SOURCE_DIR) + "/toolkits/sat/tests/ezdxf_sat.py";
+    return std::string(GX_SOURCE_DIR) + "/testsupport/scripts/ezdxf_sat.py";
 }
 
 // Whether ezdxf is at hand (skips locally, fails under CI=true).
 inline bool HaveEzdxf() {
-    std::string out;
-    if (translatortest::RunCommand("/usr/bin/python3 -c \"import ezdxf.acis.api\"", out) == 0) return true;
-    const char* ci = std::getenv("CI");
-    if (ci && std::string(ci) == "true") ADD_FAILURE() << "ezdxf is missing (installed by .ci/install)";
-    return false;
+    return translatortest::HavePythonModule("ezdxf.acis.api");
 }
 
 // A file in the tests' scratch folder holding the bytes.
