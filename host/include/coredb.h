@@ -639,6 +639,7 @@ GX_API LONG AppRecBaseRegenID(const AppStruct* app);
 // The areas that grew later, one header each.
 #include "coredb/arcs.h"
 #include "coredb/blocks.h"
+#include "coredb/commandbars.h"
 #include "coredb/eed.h"
 #include "coredb/images.h"
 #include "coredb/materials.h"

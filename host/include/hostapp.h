@@ -200,3 +200,64 @@ GX_API int HostRemoveRegenClass(const std::string& name);
 // Appends a generated child (child class GRAPHIC_CHILD_GENERATED) to a custom graphic; the parent
 // owns it. Non-zero on success.
 GX_API int HostGraphicAddGenerated(GraphicStruct* parent, GraphicStruct* child);
+
+// ---- tools --------------------------------------------------------------------------------------
+// The host's tools come in families (one per tool library); a tool is (family index, tool index),
+// both from 0, and its command id is the family's base id plus its index.
+struct HostToolProperty {
+    std::string name; // unique within the tool, any case
+    LONG id = 0;
+    VARIANT value{};  // copied by HostSetToolFamilies; the caller keeps its own
+    LONG flags = 0;   // bit 0x4: read-only (a put of the value is refused)
+};
+struct HostTool {
+    std::string commandName, menuText, prompt, tooltip, category;
+    LONG enabled = 1;
+    LONG type = 1;   // 1: a built-in tool (its properties cannot be deleted)
+    LONG status = 0;
+    std::vector<HostToolProperty> properties;
+};
+struct HostToolFamily {
+    LONG baseId = 0;
+    std::vector<HostTool> tools;
+};
+// Replaces the application's tool families (none active afterwards). Until it is called an
+// application has one family of its own, based at HostDefaultToolBase: the commands LINE, CIRCLE,
+// RECTANGLE and TEXT.
+GX_API void HostSetToolFamilies(AppStruct* app, const std::vector<HostToolFamily>& families);
+constexpr LONG HostDefaultToolBase = 32000;
+
+// ---- command bars -------------------------------------------------------------------------------
+// A record of the command-bar tree as a test describes it.
+struct HostBarDef {
+    INT32 type = BAR_CONTROL_BUTTON;
+    INT32 id = 0;
+    std::string caption, commandName, tag, description, tooltip, parameter;
+    INT32 skip = 0, builtin = 1, enabled = 1, visible = 1;
+    INT32 left = 0, top = 0, width = 0, height = 0;
+    std::vector<HostBarDef> children;
+};
+// Replaces the bars below the root (the old records' wrappers are told first). Until it is called an
+// application has a menu bar "Menu" with the pop-ups "File" (Open, a separator with its skip flag set,
+// Save) and "Edit", and a toolbar "Standard".
+GX_API void HostSetCommandBars(AppStruct* app, const std::vector<HostBarDef>& bars);
+// The root record of the application's tree (made on first request).
+GX_API CommandBarRecord* HostCommandBarRoot(AppStruct* app);
+// Drops a record with its records below it, their wrappers told first; non-zero when it was found
+// below the root (the root itself cannot be dropped).
+GX_API int HostRemoveCommandBarRecord(AppStruct* app, CommandBarRecord* record);
+// The tree below the root as text, the same form the bar files have.
+GX_API std::string HostDumpCommandBars(AppStruct* app);
+
+// ---- calls of the tool and command-bar slots ------------------------------------------------------
+// Each call of IHostApplication's tool, tool-property and command-bar slots is recorded with its
+// integer arguments and its text or name (slot 45: the description's id, type, insert position,
+// built-in, enabled and visible flags, and its caption). Cleared by HostClearSlotCalls and
+// HostResetApplication.
+struct HostSlotCall {
+    int slot;
+    std::vector<LONG> args;
+    std::string text;
+};
+GX_API std::vector<HostSlotCall> HostSlotCalls();
+GX_API void HostClearSlotCalls();

@@ -61,6 +61,7 @@ void DestroyApp(AppStruct* app) {
         DrawingStruct* d = app->drawings.back();
         hostdb::DestroyDrawing(d); // removes itself from app->drawings
     }
+    hostdb::DisposeTools(app);
     hostdb::DisposeTable(app->linearUnits);
     hostdb::DisposeTable(app->fonts);
     hostdb::DisposeTable(app->regenMethods);
@@ -157,6 +158,7 @@ void HostResetApplication() {
     HostFailCall("");
     HostFailAppSlot(-1, S_OK);
     HostClearAppCalls();
+    HostClearSlotCalls();
     hostdb::ClearStorageFiles();
     while (!g_apps.empty())
         DestroyApp(g_apps.back());

@@ -176,16 +176,25 @@ public:
         ShowWindow(AppGetWindow(m_app), value ? SW_SHOW : SW_HIDE);
         return S_OK;
     }
-    STDMETHODIMP _slot32() override { return E_NOTIMPL; }
+    STDMETHODIMP FindToolCommand(char* name, LONG* id) override { return hostdb::FindToolCommand(m_app, name, id); }
     STDMETHODIMP _slot33() override { return E_NOTIMPL; }
-    STDMETHODIMP _slot34() override { return E_NOTIMPL; }
-    STDMETHODIMP _slot35() override { return E_NOTIMPL; }
-    STDMETHODIMP _slot36() override { return E_NOTIMPL; }
-    STDMETHODIMP _slot37() override { return E_NOTIMPL; }
-    STDMETHODIMP _slot38() override { return E_NOTIMPL; }
-    STDMETHODIMP _slot39() override { return E_NOTIMPL; }
+    // The tools, their properties and the command-bar tree: apptools.cpp and commandbars.cpp.
+    STDMETHODIMP GetToolInt(LONG f, LONG t, LONG item, LONG* value) override {
+        return hostdb::GetToolInt(m_app, f, t, item, value);
+    }
+    STDMETHODIMP SetToolInt(LONG f, LONG t, LONG item, LONG value) override {
+        return hostdb::SetToolInt(m_app, f, t, item, value);
+    }
+    STDMETHODIMP GetToolText(LONG f, LONG t, LONG item, LONG lcid, BSTR* text) override {
+        return hostdb::GetToolText(m_app, f, t, item, lcid, text);
+    }
+    STDMETHODIMP SetToolText(LONG f, LONG t, LONG item, LONG lcid, BSTR text) override {
+        return hostdb::SetToolText(m_app, f, t, item, lcid, text);
+    }
+    STDMETHODIMP GetToolActive(LONG f, LONG t, INT* active) override { return hostdb::GetToolActive(m_app, f, t, active); }
+    STDMETHODIMP ActivateTool(LONG f, LONG t) override { return hostdb::ActivateTool(m_app, f, t); }
     STDMETHODIMP _slot40() override { return E_NOTIMPL; }
-    STDMETHODIMP _slot41() override { return E_NOTIMPL; }
+    STDMETHODIMP GetCommandBarRoot(void** root, INT* flag) override { return hostdb::GetCommandBarRoot(m_app, root, flag); }
     // Connection ids count from 1; the sink is held until it is disconnected or the object goes.
     STDMETHODIMP ConnectEvents(IDispatch* sink, ULONG mask, LONG* connection) override {
         if (!connection) return E_POINTER;
@@ -209,10 +218,12 @@ public:
         return E_INVALIDARG;
     }
     STDMETHODIMP _slot44() override { return E_NOTIMPL; }
-    STDMETHODIMP _slot45() override { return E_NOTIMPL; }
+    STDMETHODIMP AddCommandBarControl(INT reserved, void** parent, void* description) override {
+        return hostdb::AddCommandBarControl(m_app, reserved, parent, description);
+    }
     STDMETHODIMP SelectionChanged(INT) override { return E_NOTIMPL; }
-    STDMETHODIMP _slot47() override { return E_NOTIMPL; }
-    STDMETHODIMP _slot48() override { return E_NOTIMPL; }
+    STDMETHODIMP OpenCommandBars(char* file, LONG sections) override { return hostdb::OpenCommandBars(m_app, file, sections); }
+    STDMETHODIMP SaveCommandBars(char* file, LONG sections) override { return hostdb::SaveCommandBars(m_app, file, sections); }
     STDMETHODIMP PrepareLisp(INT flag) override {
         RecordCall(49, flag);
         return SlotFailure(49);
@@ -225,17 +236,37 @@ public:
     }
     STDMETHODIMP _slot53() override { return E_NOTIMPL; }
     STDMETHODIMP _slot54() override { return E_NOTIMPL; }
-    STDMETHODIMP _slot55() override { return E_NOTIMPL; }
-    STDMETHODIMP _slot56() override { return E_NOTIMPL; }
+    STDMETHODIMP GetToolPropertyValue(LONG f, LONG t, VARIANT* name, VARIANT* value) override {
+        return hostdb::GetToolPropertyValue(m_app, f, t, name, value);
+    }
+    STDMETHODIMP SetToolPropertyValue(LONG f, LONG t, VARIANT* name, VARIANT* value) override {
+        return hostdb::SetToolPropertyValue(m_app, f, t, name, value);
+    }
     STDMETHODIMP _slot57() override { return E_NOTIMPL; }
-    STDMETHODIMP _slot58() override { return E_NOTIMPL; }
-    STDMETHODIMP _slot59() override { return E_NOTIMPL; }
-    STDMETHODIMP _slot60() override { return E_NOTIMPL; }
-    STDMETHODIMP _slot61() override { return E_NOTIMPL; }
-    STDMETHODIMP _slot62() override { return E_NOTIMPL; }
-    STDMETHODIMP _slot63() override { return E_NOTIMPL; }
-    STDMETHODIMP _slot64() override { return E_NOTIMPL; }
-    STDMETHODIMP _slot65() override { return E_NOTIMPL; }
+    STDMETHODIMP GetToolPropertyName(LONG f, LONG t, VARIANT* index, BSTR* name) override {
+        return hostdb::GetToolPropertyName(m_app, f, t, index, name);
+    }
+    STDMETHODIMP GetToolPropertyFlags(LONG f, LONG t, VARIANT* name, LONG* flags) override {
+        return hostdb::GetToolPropertyFlags(m_app, f, t, name, flags);
+    }
+    STDMETHODIMP SetToolPropertyFlags(LONG f, LONG t, VARIANT* name, LONG flags) override {
+        return hostdb::SetToolPropertyFlags(m_app, f, t, name, flags);
+    }
+    STDMETHODIMP GetToolPropertyId(LONG f, LONG t, VARIANT* index, LONG* id) override {
+        return hostdb::GetToolPropertyId(m_app, f, t, index, id);
+    }
+    STDMETHODIMP GetToolPropertyIndex(LONG f, LONG t, VARIANT* name, LONG* index) override {
+        return hostdb::GetToolPropertyIndex(m_app, f, t, name, index);
+    }
+    STDMETHODIMP GetToolPropertyCount(LONG f, LONG t, LONG* count) override {
+        return hostdb::GetToolPropertyCount(m_app, f, t, count);
+    }
+    STDMETHODIMP AddToolProperty(LONG f, LONG t, BSTR name, LONG id, VARIANT* value, LONG* index) override {
+        return hostdb::AddToolProperty(m_app, f, t, name, id, value, index);
+    }
+    STDMETHODIMP DeleteToolProperty(LONG f, LONG t, VARIANT* name) override {
+        return hostdb::DeleteToolProperty(m_app, f, t, name);
+    }
 
 private:
     class InnerUnknown final : public IUnknown {

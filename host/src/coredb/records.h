@@ -549,6 +549,10 @@ namespace hostdb {
 class AppComObject;
 }
 
+namespace hostdb {
+struct AppTools;
+}
+
 struct AppStruct {
     TableStruct* linearUnits = nullptr; // null: the host has no linear units
     TableStruct* fonts = nullptr;
@@ -575,12 +579,58 @@ struct AppStruct {
     TableStruct* namedColors = nullptr;
     bool headerVariables = false;
     std::string filterString;
+    // The tool families and the command-bar tree (made on first request, apptools.cpp).
+    hostdb::AppTools* tools = nullptr;
 };
 
 namespace hostdb {
 
 // Tells the application's COM object that its record is gone.
 void DetachAppComObject(AppComObject* object);
+
+// The application's tools and command-bar tree (apptools.cpp, commandbars.cpp): made on first
+// request; freed, the bar records' wrappers told first, with the application.
+AppTools& Tools(AppStruct* app);
+void DisposeTools(AppStruct* app);
+// The root of the application's command-bar tree, null until commandbars.cpp makes it.
+CommandBarRecord*& BarRoot(AppStruct* app);
+// The slots of IHostApplication over them (the application's COM object passes its record, null once
+// the record is gone: E_UNEXPECTED).
+HRESULT FindToolCommand(AppStruct* app, const char* name, LONG* id);
+HRESULT GetToolInt(AppStruct* app, LONG family, LONG tool, LONG item, LONG* value);
+HRESULT SetToolInt(AppStruct* app, LONG family, LONG tool, LONG item, LONG value);
+HRESULT GetToolText(AppStruct* app, LONG family, LONG tool, LONG item, LONG lcid, BSTR* text);
+HRESULT SetToolText(AppStruct* app, LONG family, LONG tool, LONG item, LONG lcid, BSTR text);
+HRESULT GetToolActive(AppStruct* app, LONG family, LONG tool, INT* active);
+HRESULT ActivateTool(AppStruct* app, LONG family, LONG tool);
+HRESULT GetToolPropertyValue(AppStruct* app, LONG family, LONG tool, const VARIANT* name, VARIANT* value);
+HRESULT SetToolPropertyValue(AppStruct* app, LONG family, LONG tool, const VARIANT* name, const VARIANT* value);
+HRESULT GetToolPropertyName(AppStruct* app, LONG family, LONG tool, const VARIANT* index, BSTR* name);
+HRESULT GetToolPropertyFlags(AppStruct* app, LONG family, LONG tool, const VARIANT* name, LONG* flags);
+HRESULT SetToolPropertyFlags(AppStruct* app, LONG family, LONG tool, const VARIANT* name, LONG flags);
+HRESULT GetToolPropertyId(AppStruct* app, LONG family, LONG tool, const VARIANT* index, LONG* id);
+HRESULT GetToolPropertyIndex(AppStruct* app, LONG family, LONG tool, const VARIANT* name, LONG* index);
+HRESULT GetToolPropertyCount(AppStruct* app, LONG family, LONG tool, LONG* count);
+HRESULT AddToolProperty(AppStruct* app, LONG family, LONG tool, BSTR name, LONG id, const VARIANT* value,
+                        LONG* index);
+HRESULT DeleteToolProperty(AppStruct* app, LONG family, LONG tool, const VARIANT* name);
+HRESULT GetCommandBarRoot(AppStruct* app, void** root, INT* flag);
+HRESULT AddCommandBarControl(AppStruct* app, INT reserved, void** parent, void* description);
+HRESULT OpenCommandBars(AppStruct* app, const char* file, LONG sections);
+HRESULT SaveCommandBars(AppStruct* app, const char* file, LONG sections);
+
+// The command-bar tree (commandbars.cpp). A record is freed with the records below it, each
+// record's wrapper told (SetObject(null)) and its 32-bit handle dropped before anything is freed.
+void FreeBarRecord(CommandBarRecord* record);
+// Unlinks a record from its parent's list.
+void UnlinkBarRecord(CommandBarRecord* record);
+// The records below `root` as text (one a line, indented by depth), and the reader of that text:
+// false, with nothing made, for text that is not that form. The records read are linked below
+// `root`, which must have no children.
+std::string WriteBarTree(const CommandBarRecord* root);
+bool ReadBarTree(std::string_view text, CommandBarRecord* root);
+// Records the call of a slot for the tests.
+void RecordSlotCall(int slot, std::vector<LONG> args, std::string text = {});
 
 // The application tables of AppGetTableEx that are filled on first request: the variables with the
 // header variables named and valued from the profile's [Drawing_Defaults], the filters of the plug-in

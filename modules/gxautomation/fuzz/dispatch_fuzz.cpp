@@ -8,6 +8,7 @@
 // fuzzer's home whatever profile name a call set. No crash or leak; failures come back as HRESULTs.
 #include "application.h"
 #include "appwindows.h"
+#include "tools.h"
 
 #include <gx_fuzz.h>
 #include <gxwin.h>
@@ -78,8 +79,10 @@ struct Session {
         filters = AppGetTableEx(host, APP_TABLE_FILTERS);
     }
 
-    // The Application as a run starts: empty defaults stacks, its own profile file, no logs.
+    // The Application as a run starts: empty defaults stacks, its own profile file, no logs, no Tool
+    // objects (a run's _TDispatch calls would otherwise fill the tool map run after run).
     void ResetApplication() {
+        if (CApplicationObject* a = gxauto::ApplicationSlot()) ReleaseToolMap(a->ToolMap());
         VARIANT none;
         none.vt = VT_I4;
         none.lVal = 0;

@@ -7,6 +7,7 @@
 #include "namedcolors.h"
 #include "properties.h"
 #include "regenmethods.h"
+#include "tools.h"
 
 #include <gxwin.h>
 
@@ -107,6 +108,9 @@ void CApplicationObject::ReleaseCollections() {
     ReleaseSlot(m_filters);
     ReleaseSlot(m_properties);
     ReleaseSlot(m_namedColors);
+    ReleaseSlot(m_commandBars);
+    ReleaseToolMap(m_toolMap);
+    ReleaseSlot(m_tools);
 }
 
 STDMETHODIMP CApplicationObject::SetObject(void* record) {
@@ -251,4 +255,14 @@ STDMETHODIMP CApplicationObject::get_Properties(Properties** pVal) {
 
 STDMETHODIMP CApplicationObject::get_RegenMethods(RegenMethods** pVal) {
     return Child(m_regenMethods, &CreateRegenMethodsObject, pVal);
+}
+
+// No detach check: a Tool made here is bound to this Application.
+STDMETHODIMP CApplicationObject::_TDispatch(LONG nFamilyIndex, LONG nToolIndex, Tool** ppTool) {
+    if (!ppTool) return Err_Report_InvalidPointer(CLSID_XApplication, __LINE__, __FILE__);
+    *ppTool = nullptr;
+    CToolObject* tool = nullptr;
+    const HRESULT hr = ToolObjectFromHost(nFamilyIndex, nToolIndex, &tool, TRUE, this);
+    if (FAILED(hr)) return hr;
+    return tool->QueryInterface(IID_Tool, reinterpret_cast<void**>(ppTool));
 }

@@ -12,6 +12,7 @@
 #include <map>
 #include <vector>
 
+class CToolObject;
 class CWindowObject;
 
 class CApplicationObject : public CComObjectRootEx<CComMultiThreadModel>,
@@ -68,6 +69,8 @@ public:
     void TakeNewDrawingTemplate(char** fileName, int* flag);
 
     AppStruct* HostApplication() const { return m_app; }
+    // The tool map: the Tool objects by (tool << 16) | (family & 0xFFFF), one reference each.
+    std::map<ULONG, CToolObject*>& ToolMap() { return m_toolMap; }
     const std::string& ProfileFileName() const { return m_profile; }
 
     // The host's private interface, through the Application (its outer): released by the caller.
@@ -255,6 +258,9 @@ private:
     NamedColors* m_namedColors = nullptr;
     Properties* m_properties = nullptr;
     RegenMethods* m_regenMethods = nullptr;
+    Tools* m_tools = nullptr;
+    CommandBars* m_commandBars = nullptr;
+    std::map<ULONG, CToolObject*> m_toolMap;
 };
 
 namespace gxauto {

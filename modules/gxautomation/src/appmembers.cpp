@@ -222,14 +222,6 @@ STDMETHODIMP CApplicationObject::put_TemplatesPath(BSTR) {
     return NotBuilt();
 }
 
-STDMETHODIMP CApplicationObject::get_CommandBars(CommandBars** pVal) {
-    return NotBuilt(pVal);
-}
-
-STDMETHODIMP CApplicationObject::get_Tools(Tools** pVal) {
-    return NotBuilt(pVal);
-}
-
 STDMETHODIMP CApplicationObject::get_Top(DOUBLE* pVal) {
     return NotBuilt(pVal);
 }
@@ -312,13 +304,6 @@ STDMETHODIMP CApplicationObject::Undo(VARIANT*, ZEMO_BOOL* pVal) {
 STDMETHODIMP CApplicationObject::_GDispatch(LONG, IUnknown*, IGraphic** ppGraphic, Graphics** ppGraphics) {
     if (ppGraphics) *ppGraphics = nullptr;
     return NotBuilt(ppGraphic);
-}
-
-STDMETHODIMP CApplicationObject::_TDispatch(LONG, LONG, Tool** ppTool) {
-    // No detach check.
-    if (!ppTool) return Err_Report_InvalidPointer(kSource, __LINE__, __FILE__);
-    *ppTool = nullptr;
-    return Err_Report_Unimplemented(kSource, __LINE__, __FILE__);
 }
 
 STDMETHODIMP CApplicationObject::_VDispatch(LONG, View** ppView, IDrawing** ppDrawing) {

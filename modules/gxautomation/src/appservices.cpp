@@ -5,7 +5,9 @@
 
 #include "appoptions.h"
 #include "appwindows.h"
+#include "commandbars.h"
 #include "keybindings.h"
+#include "tools.h"
 
 #include <commdlg.h>
 #include <gxwin.h>
@@ -123,6 +125,14 @@ STDMETHODIMP CApplicationObject::get_Windows(Windows** pVal) {
 
 STDMETHODIMP CApplicationObject::get_KeyBindings(KeyBindings** pVal) {
     return KeptChild<CKeyBindingsObject>(m_keyBindings, pVal, true);
+}
+
+STDMETHODIMP CApplicationObject::get_Tools(Tools** pVal) {
+    return KeptChild<CToolsObject>(m_tools, pVal, true);
+}
+
+STDMETHODIMP CApplicationObject::get_CommandBars(CommandBars** pVal) {
+    return KeptChild<CCommandBarsObject>(m_commandBars, pVal, true);
 }
 
 // ---- caption, profile file, process -------------------------------------------------------------------------

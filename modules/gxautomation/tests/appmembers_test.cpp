@@ -130,7 +130,7 @@ TEST_F(AppMembersTest, CommonCheckVariantsOnADetachedApplication) {
         {"GetProfileInt", Checks::NullThenDetach, [](IApplication* a, bool n) { INT v = 0; return a->GetProfileInt(nullptr, nullptr, 0, n ? nullptr : &v); }},
         {"RunVexLISP", Checks::NullThenDetach, [](IApplication* a, bool n) { BSTR s = nullptr; return a->RunVexLISP(nullptr, n ? nullptr : &s); }},
         {"RunMacro", Checks::NullOnly, [](IApplication* a, bool n) { VARIANT v; VariantInit(&v); return a->RunMacro(nullptr, n ? nullptr : &v); }},
-        {"_TDispatch", Checks::NullOnly, [](IApplication* a, bool n) { Tool* t = nullptr; return a->_TDispatch(0, 0, n ? nullptr : &t); }},
+        {"_TDispatch", Checks::NullOnly, [](IApplication* a, bool n) { Tool* t = nullptr; HRESULT hr = a->_TDispatch(0, 0, n ? nullptr : &t); if (t) t->Release(); return hr; }},
         {"OperatingSystem", Checks::None, Getter(&IApplication::get_OperatingSystem)},
         {"Callbacks", Checks::None, Getter(&IApplication::get_Callbacks)},
     };
@@ -205,7 +205,6 @@ TEST_F(AppMembersTest, UnprovidedMembersClearTheirOutAndAnswerUnimplemented) {
         {u"CheckSpelling", 0x60020053, DISPATCH_METHOD},      {u"BuildKeyCode", 0x60020052, DISPATCH_METHOD},
         {u"KeyString", 0x60020058, DISPATCH_METHOD},          {u"ActiveDrawing", 0x60020000, DISPATCH_PROPERTYGET},
         {u"Drawings", 0x6002001c, DISPATCH_PROPERTYGET},      {u"Selection", 0x60020036, DISPATCH_PROPERTYGET},
-        {u"Tools", 0x60020041, DISPATCH_PROPERTYGET},         {u"CommandBars", 0x60020040, DISPATCH_PROPERTYGET},
         {u"Undo", 0x60020062, DISPATCH_METHOD},               {u"Redo", 0x6002005e, DISPATCH_METHOD},
     };
     for (const auto& m : byId) {

@@ -20,6 +20,32 @@ inline HRESULT ScriptCode(const gx::ole::DispatchResult& r) {
     return r.hr == DISP_E_EXCEPTION ? r.excep.scode : r.hr;
 }
 
+// Arguments and results of calls by name.
+namespace moduletest {
+inline VARIANT VarI4(LONG value) {
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_I4;
+    v.lVal = value;
+    return v;
+}
+inline VARIANT VarBool(bool value) {
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_BOOL;
+    v.boolVal = value ? VARIANT_TRUE : VARIANT_FALSE;
+    return v;
+}
+// An omitted optional argument.
+inline VARIANT VarMissing() {
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_ERROR;
+    v.scode = DISP_E_PARAMNOTFOUND;
+    return v;
+}
+} // namespace moduletest
+
 class ModuleTest : public HostTest {
 protected:
     // Copies the module into `folder` with the library it links, which a module finds beside it (the test

@@ -1,0 +1,56 @@
+"""Tools and command bars from a script: the user's script of the tools, their properties and the
+menus, inline and as the example through `gxhost script`."""
+
+import os
+import subprocess
+
+import pytest
+
+import gxcom
+from conftest import GXHOST, host_env
+
+
+def test_tools_properties_and_menus(registered_home, tmp_path):
+    app = gxcom.CreateObject("ZEMOGX.Application")
+    rows = [(t.ID, t.CommandName, t.MenuText, t.Enabled) for t in app.Tools]
+    assert [r[1] for r in rows] == ["LINE", "CIRCLE", "RECTANGLE", "TEXT"]
+    assert rows[0][0] + 3 == rows[3][0] and rows[0][2] == "&Line" and rows[0][3] is True
+    line = app.Tools.Item("LINE")
+    assert line == app.Tools.Item(0) == app.Tools(0)
+    line.Properties.Add("Spacing", 2.5)
+    assert line.Properties.Item("Spacing").Value == 2.5
+    with pytest.raises(gxcom.ComError) as again:
+        line.Properties.Add("Spacing", 1)
+    assert again.value.hresult == 0x80070057  # E_INVALIDARG: the name was handed out
+    assert not line.Active
+    line.Activate()
+    assert line.Active
+
+    bars = app.CommandBars
+    menu = bars.Item("menu")
+    assert menu == bars.Item(0) and menu.Name == "Menu"
+    popup = menu.Controls.Item("File")
+    assert popup.Controls.Count == 2
+    btn = popup.Controls.Add(102, 5001)
+    assert (btn.Caption, btn.ID, btn.Index) == ("Test", 5001, 2)
+    assert bars.FindControlId(102, Caption="Test") == 5001
+    saved = tmp_path / "bars.txt"
+    bars.Save(str(saved))
+    assert '"Test"' in saved.read_text()
+    with pytest.raises(gxcom.ComError):
+        bars.Open(str(tmp_path / "missing.txt"))
+    assert popup.Controls.Count == 3
+
+
+def test_the_example_script(registered_home, tmp_path):
+    script = os.path.join(os.environ["GX_SOURCE_DIR"], "examples", "tools.py")
+    saved = tmp_path / "bars.txt"
+    run = subprocess.run([GXHOST, "script", script, str(saved)], env=host_env(registered_home),
+                         capture_output=True, text=True)
+    assert run.returncode == 0, run.stderr
+    lines = run.stdout.splitlines()
+    assert lines[0].split()[1:] == ["LINE", "&Line", "True"]
+    assert len(lines) == 4 + 2
+    assert lines[4] == "2.5"
+    assert lines[5] == "5001"
+    assert saved.read_text().startswith("gxbars 1\n")

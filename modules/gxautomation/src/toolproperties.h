@@ -1,0 +1,111 @@
+// A tool's named properties: the Properties collection aggregated into its Tool, its Property objects
+// (cached by exact name while the collection lives) and their enumerator. Every value lives in the
+// host and is reached through IHostApplication.
+#pragma once
+
+#include "gxobject.h"
+#include "module.h"
+
+#include <gxsupport.h>
+
+#include <utility>
+#include <vector>
+
+class CToolPropertyObject;
+
+class CToolPropertiesObject : public CComObjectRootEx<CComMultiThreadModel>,
+                              public IDispatchImpl<Properties, &IID_Properties, &LIBID_ZEMOGX, 4, 0>,
+                              public ISupportErrorInfoImpl<&IID_Properties> {
+public:
+    BEGIN_COM_MAP(CToolPropertiesObject)
+    COM_INTERFACE_ENTRY2(IDispatch, Properties)
+    COM_INTERFACE_ENTRY(Properties)
+    COM_INTERFACE_ENTRY(ISupportErrorInfo)
+    END_COM_MAP()
+
+    HRESULT Bind(LONG family, LONG tool);
+    // The cache goes; its properties forget the collection. Harmless a second time.
+    void FinalRelease();
+    // Drops the cache entry of a property (its Delete).
+    void Forget(CToolPropertyObject* property);
+
+    STDMETHODIMP get_Application(IApplication** pVal) override;
+    STDMETHODIMP get_Count(LONG* pVal) override;
+    STDMETHODIMP get_Item(VARIANT* Index, Property** pVal) override;
+    STDMETHODIMP get_Parent(IDispatch** pVal) override;
+    STDMETHODIMP get__NewEnum(IUnknown** pVal) override;
+    STDMETHODIMP Add(BSTR Name, VARIANT* Value, VARIANT* ReadOnly, VARIANT* ID, Property** pVal) override;
+    STDMETHODIMP Edit() override;
+    STDMETHODIMP Enumerate(VARIANT* IDs, VARIANT* Names, VARIANT* Types) override;
+
+private:
+    // Makes a property of `name`, enters it in the cache and hands out its Property interface.
+    HRESULT Make(BSTR name, LONG id, Property** out);
+
+    LONG m_family = -1;
+    LONG m_tool = -1;
+    std::vector<std::pair<BSTR, CToolPropertyObject*>> m_cache; // one reference each
+};
+
+class CToolPropertyObject : public CComObjectRootEx<CComMultiThreadModel>,
+                            public IDispatchImpl<Property, &IID_Property, &LIBID_ZEMOGX, 4, 0>,
+                            public ISupportErrorInfoImpl<&IID_Property> {
+public:
+    BEGIN_COM_MAP(CToolPropertyObject)
+    COM_INTERFACE_ENTRY2(IDispatch, Property)
+    COM_INTERFACE_ENTRY(Property)
+    COM_INTERFACE_ENTRY(ISupportErrorInfo)
+    END_COM_MAP()
+
+    ~CToolPropertyObject();
+    HRESULT Bind(CToolPropertiesObject* collection, LONG family, LONG tool, BSTR name, LONG id);
+    // The collection is gone.
+    void ForgetCollection() { m_collection = nullptr; }
+
+    STDMETHODIMP get_Application(IApplication** pVal) override;
+    STDMETHODIMP get_Builtin(ZEMO_BOOL* pVal) override;
+    STDMETHODIMP get_Domain(ZemoDomain* pVal) override;
+    STDMETHODIMP get_ID(LONG* pVal) override;
+    STDMETHODIMP get_Index(LONG* pVal) override;
+    STDMETHODIMP get_Name(BSTR* pVal) override;
+    STDMETHODIMP get_Parent(IDispatch** pVal) override;
+    STDMETHODIMP get_ReadOnly(ZEMO_BOOL* pVal) override;
+    STDMETHODIMP put_ReadOnly(ZEMO_BOOL value) override;
+    STDMETHODIMP get_Type(SHORT* pVal) override;
+    STDMETHODIMP get_Value(LONG lcid, VARIANT* pVal) override;
+    STDMETHODIMP put_Value(LONG lcid, VARIANT* value) override;
+    STDMETHODIMP Delete() override;
+    STDMETHODIMP Duplicate(BSTR Name, Property** pVal) override;
+    STDMETHODIMP get_IsAttribute(ZEMO_BOOL* pVal) override;
+
+private:
+    // One host call with the property's name as a VT_BSTR VARIANT: Unexpected when the host is
+    // unreachable, OutOfMemory when the name cannot be copied.
+    template <class F>
+    HRESULT WithName(F call);
+
+    CToolPropertiesObject* m_collection = nullptr; // not counted; cleared when it goes
+    LONG m_family = -1;
+    LONG m_tool = -1;
+    BSTR m_name = nullptr;
+    LONG m_id = 0;
+};
+
+class CToolEnumProperties : public CComObjectRootEx<CComMultiThreadModel>, public IEnumVARIANT {
+public:
+    BEGIN_COM_MAP(CToolEnumProperties)
+    COM_INTERFACE_ENTRY(IEnumVARIANT)
+    END_COM_MAP()
+
+    ~CToolEnumProperties();
+    void Bind(CToolPropertiesObject* collection, ULONG position);
+
+    STDMETHODIMP Next(ULONG count, VARIANT* elements, ULONG* fetched) override;
+    STDMETHODIMP Skip(ULONG count) override;
+    STDMETHODIMP Reset() override;
+    STDMETHODIMP Clone(IEnumVARIANT** out) override;
+
+private:
+    CToolPropertiesObject* m_collection = nullptr; // counted
+    ULONG m_position = 0;
+};
