@@ -8,7 +8,8 @@
 
 #include <mutex>
 
-namespace {
+// Named, not anonymous: the application's tool record holds these.
+namespace apptools {
 
 // A VARIANT that owns its contents.
 class OwnedVariant {
@@ -68,7 +69,9 @@ CallLog& Calls() {
     return *log;
 }
 
-} // namespace
+} // namespace apptools
+
+using namespace apptools;
 
 namespace hostdb {
 
