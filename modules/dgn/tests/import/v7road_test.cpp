@@ -416,6 +416,52 @@ TEST_F(V7Road, ACopyKeepsTheFontNumbersOfItsTexts) {
     EXPECT_EQ(shown(copy), original);
 }
 
+// Lines in colours 83 and 91, which the default colour table gives one colour, and texts in fonts 1,
+// 3, 23 and 127, which the import maps to one font name, in both colours: a copy gxhost makes gives
+// each element its own colour index and font number back, as GDAL shows them.
+TEST_F(V7Road, ACopyKeepsColourIndicesAndFontNumbersThatShareAColourOrAFont) {
+    REQUIRE_OGRINFO();
+    using namespace v7records;
+    const int colours[] = {83, 91};
+    const int fonts[] = {1, 3, 23, 127};
+    const Bytes bytes = DesignFile(0, 1000, DPoint3(), [&](CIsffOutStream& out) {
+        for (size_t i = 0; i < std::size(colours); ++i) {
+            CIsffLine line;
+            line.SetStartPoint(CVertex(0, 3.0 * i, 0));
+            line.SetEndPoint(CVertex(10, 3.0 * i, 0));
+            line.SetLevel(static_cast<int>(i) + 1);
+            line.SetColor(colours[i]);
+            line.Write(out);
+        }
+        for (size_t i = 0; i < std::size(fonts); ++i) {
+            CIsffText text = Text(("Font " + std::to_string(fonts[i])).c_str(), DPoint3(20, 3.0 * i, 0), 1, 1);
+            text.SetFontNumber(fonts[i]);
+            text.SetColor(colours[i % 2]);
+            text.Write(out);
+        }
+    });
+    const std::string design = Path("shared.dgn"), copy = Path("shared_copy.dgn");
+    std::string out;
+    ASSERT_EQ(Copy(bytes, design, copy, out), 0) << out;
+    // Each element (a line by its level, a text by its string): its colour index, the colour GDAL
+    // shows it in and its font.
+    auto shown = [](const std::string& path) {
+        std::map<std::string, std::string> of;
+        for (const ogrinfo::Feature& f : ogrinfo::Run(path).features)
+            of[f.Int("Type") == 17 ? f.StyleValue("LABEL", "t") : "level " + std::to_string(f.Int("Level"))] =
+                std::to_string(f.Int("ColorIndex")) + " " + ShownColour(f) + " " + f.StyleValue("LABEL", "f");
+        return of;
+    };
+    const std::map<std::string, std::string> original = shown(design);
+    ASSERT_EQ(original.size(), std::size(colours) + std::size(fonts));
+    EXPECT_EQ(original.at("level 1").substr(2), original.at("level 2").substr(2)) << "one colour, two indices";
+    std::set<std::string> distinct;
+    for (const int font : fonts)
+        distinct.insert(original.at("Font " + std::to_string(font)));
+    EXPECT_EQ(distinct.size(), std::size(fonts));
+    EXPECT_EQ(shown(copy), original);
+}
+
 // Tags as the format stores them, on a cell 1.5 million master units from the design's origin: one
 // whose origin names the cell's origin, one whose origin names no element (placed by its range). In a
 // copy gxhost makes, GDAL finds each tag's text where the tag's range is (within the text's height).
