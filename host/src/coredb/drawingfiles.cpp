@@ -47,9 +47,12 @@ const HostTranslator* Choose(AppStruct* app, const std::string& path, bool impor
     }
     const TranslatorChoice choice = ChooseTranslator(FilterTranslators(app, import, nullptr), path, import);
     if (!choice.translator) {
-        const std::string ext = TranslatorFileExtension(path);
+        // The extension as the file name writes it.
+        const size_t sep = path.find_last_of("/\\");
+        const std::string name = sep == std::string::npos ? path : path.substr(sep + 1);
+        const size_t dot = name.rfind('.');
         why = std::string(import ? "cannot open " : "cannot save ") + path + ": no filter for " +
-              (ext.empty() ? std::string("files without an extension") : "." + ext);
+              (dot == std::string::npos ? std::string("files without an extension") : name.substr(dot));
     }
     return choice.translator;
 }
