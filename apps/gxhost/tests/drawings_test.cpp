@@ -8,6 +8,7 @@
 #include "gxwin.h"
 #include "hostapp.h"
 #include "hostcom.h"
+#include "fakes.h"
 #include "objbase.h"
 
 #include <gtest/gtest.h>
@@ -23,13 +24,27 @@ using gxhost_test::ReadFile;
 using gxhost_test::TempDir;
 using gxhost_test::WriteFile;
 
+// The host keeps the translators of its plug-in folder loaded for the process: the tests give it
+// copies of the test translators in a folder of their own, so that the other tests see the test
+// module folder's translators come and go.
+const std::string& PlugInDir() {
+    static TempDir dir;
+    static const bool copied = [] {
+        for (const std::string& name : {"XyzTranslator.so", "XroTranslator.so"})
+            std::filesystem::copy_file(kModuleDir + "/" + name, dir.File(name));
+        return true;
+    }();
+    (void)copied;
+    return dir.Path();
+}
+
 class DrawingFiles : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_FALSE(dir_.Path().empty());
         HostSetHomeDir(dir_.Path());
         HostResetApplication();
-        HostSetPlugInDir(kModuleDir);
+        HostSetPlugInDir(PlugInDir());
         app_ = AppGetCurrentApp();
     }
     void TearDown() override {
@@ -141,8 +156,8 @@ TEST_F(DrawingFiles, FailuresReportTheTranslatorsText) {
 // The choice the command-line host and the file calls share: a claim first, then a long extension's
 // short form.
 TEST_F(DrawingFiles, OneChoiceOfTranslator) {
-    const TranslatorScan& scan = HostTranslatorsOf(kModuleDir);
-    EXPECT_EQ(&HostTranslatorsOf(kModuleDir), &scan);
+    const TranslatorScan& scan = HostTranslatorsOf(PlugInDir());
+    EXPECT_EQ(&HostTranslatorsOf(PlugInDir()), &scan);
     TranslatorChoice c = ChooseTranslator(scan, "a.XYZ", true);
     ASSERT_NE(c.translator, nullptr);
     EXPECT_EQ(c.translator->Descriptor().stem, "XYZ");
@@ -159,7 +174,7 @@ TEST_F(DrawingFiles, OneChoiceOfTranslator) {
 
 // An application sink of the drawing events: it records each event with the drawing it was given, and
 // cancels the closing of drawings while told to.
-struct EventSink : IDispatch {
+struct EventSink : oletest::UntypedDispatch {
     std::vector<std::pair<std::u16string, IDispatch*>> events;
     bool cancelClose = false;
     std::u16string pending;
@@ -169,11 +184,6 @@ struct EventSink : IDispatch {
     }
     STDMETHODIMP_(ULONG) AddRef() override { return 1; }
     STDMETHODIMP_(ULONG) Release() override { return 1; }
-    STDMETHODIMP GetTypeInfoCount(UINT* n) override {
-        *n = 0;
-        return S_OK;
-    }
-    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
     STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR* names, UINT, LCID, DISPID* ids) override {
         const std::u16string_view name(reinterpret_cast<const char16_t*>(names[0]));
         for (const auto* known : {u"DrawingNew", u"DrawingOpen", u"DrawingBeforeClose"})
@@ -199,7 +209,7 @@ class HostDrawingObjects : public DrawingFiles {
 protected:
     void SetUp() override {
         DrawingFiles::SetUp();
-        module_ = LoadLibraryA((kModuleDir + "/HookModule.so").c_str());
+        module_ = LoadLibraryA((kModuleDir + "/hook/HookModule.so").c_str());
         ASSERT_NE(module_, nullptr);
         app_ = AppNewEx(module_, 0, "", 0, "drawings", 0, nullptr, &object_);
         ASSERT_NE(app_, nullptr);
