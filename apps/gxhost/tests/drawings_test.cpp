@@ -31,7 +31,7 @@ const std::string& PlugInDir() {
     static TempDir dir;
     static const bool copied = [] {
         for (const std::string& name : {"XyzTranslator.so", "XroTranslator.so"})
-            std::filesystem::copy_file(kModuleDir + "/" + name, dir.File(name));
+            std::filesystem::copy_file(kModuleDir + "/" + name, dir.File("PlugIn" + name));
         return true;
     }();
     (void)copied;
