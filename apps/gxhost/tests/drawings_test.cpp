@@ -30,8 +30,8 @@ using gxhost_test::WriteFile;
 const std::string& PlugInDir() {
     static TempDir dir;
     static const bool copied = [] {
-        for (const std::string& name : {"XyzTranslator.so", "XroTranslator.so"})
-            std::filesystem::copy_file(kModuleDir + "/" + name, dir.File("PlugIn" + name));
+        for (const char* name : {"XyzTranslator.so", "XroTranslator.so"})
+            std::filesystem::copy_file(kModuleDir + "/" + name, dir.File(std::string("PlugIn") + name));
         return true;
     }();
     (void)copied;
