@@ -641,6 +641,7 @@ GX_API LONG AppRecBaseRegenID(const AppStruct* app);
 #include "coredb/arcs.h"
 #include "coredb/blocks.h"
 #include "coredb/commandbars.h"
+#include "coredb/drawings.h"
 #include "coredb/eed.h"
 #include "coredb/images.h"
 #include "coredb/materials.h"

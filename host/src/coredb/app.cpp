@@ -160,6 +160,7 @@ void HostResetApplication() {
     HostClearAppCalls();
     HostClearSlotCalls();
     HostClearDbCalls();
+    HostSetDrawingComObjects(true);
     hostdb::ClearStorageFiles();
     while (!g_apps.empty())
         DestroyApp(g_apps.back());
