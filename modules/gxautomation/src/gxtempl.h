@@ -40,15 +40,29 @@ inline std::string NoEntryName() {
 template <class IOwner>
 struct GxTableOwner;
 
+// The object of a record's wrapper asked for the owner's interface (with a reference), or null.
+template <class IOwner>
+IOwner* GxOwnerOfSink(IWrapperNotifySink* sink, REFIID iid) {
+    IUnknown* unk = nullptr;
+    if (!sink || FAILED(sink->GetUnknown(&unk)) || !unk) return nullptr;
+    IOwner* owner = nullptr;
+    unk->QueryInterface(iid, reinterpret_cast<void**>(&owner));
+    return owner;
+}
+
 template <>
 struct GxTableOwner<IApplication> {
     static IApplication* Find(void* record) {
-        IWrapperNotifySink* sink = record ? AppGetWrapper(static_cast<AppStruct*>(record)) : nullptr;
-        IUnknown* unk = nullptr;
-        if (!sink || FAILED(sink->GetUnknown(&unk)) || !unk) return nullptr;
-        IApplication* owner = nullptr;
-        unk->QueryInterface(IID_IApplication, reinterpret_cast<void**>(&owner));
-        return owner;
+        return GxOwnerOfSink<IApplication>(record ? AppGetWrapper(static_cast<AppStruct*>(record)) : nullptr,
+                                           IID_IApplication);
+    }
+};
+
+template <>
+struct GxTableOwner<IDrawing> {
+    static IDrawing* Find(void* record) {
+        return GxOwnerOfSink<IDrawing>(
+            record ? DrawingGetWrapper(static_cast<DrawingStruct*>(record)) : nullptr, IID_IDrawing);
     }
 };
 
@@ -125,7 +139,8 @@ public:
         }
         case VT_I4: {
             const LONG position = value.lVal;
-            if (position < 0 || position >= count) return Err_Report_ArrayOutOfBounds(*pclsid, __LINE__, __FILE__);
+            if (position < 0 || position >= count)
+                return Err_Report_ArrayOutOfBounds(*pclsid, __LINE__, __FILE__);
             id = EntryAt(position);
             if (!id) return Err_Report_ArrayOutOfBounds(*pclsid, __LINE__, __FILE__);
             break;
@@ -199,7 +214,8 @@ public:
     LONG PositionOf(TableEntry id) const {
         HostPosition cursor = 0;
         LONG position = 0;
-        for (TableEntry e = TableEntryFirst(m_table, &cursor); e; e = TableEntryNext(m_table, &cursor), ++position)
+        for (TableEntry e = TableEntryFirst(m_table, &cursor); e;
+             e = TableEntryNext(m_table, &cursor), ++position)
             if (e == id) return position;
         return -1;
     }
@@ -271,7 +287,8 @@ public:
         if (!Table()) return Err_Report_ObjectDeleted(*pclsid, __LINE__, __FILE__);
         try {
             TableStruct* table = Table();
-            if (m_id && TableEntryGetWrapper(table, m_id) == Sink()) TableEntrySetWrapper(table, m_id, nullptr);
+            if (m_id && TableEntryGetWrapper(table, m_id) == Sink())
+                TableEntrySetWrapper(table, m_id, nullptr);
             m_id = static_cast<TableEntry>(reinterpret_cast<intptr_t>(record));
             if (m_id) TableEntrySetWrapper(table, m_id, Sink());
         } catch (...) {
@@ -487,13 +504,21 @@ private:
 // A collection's Application, Count, Item, Parent and _NewEnum; EntryItf is the entry interface.
 #define GX_TABLE_COLLECTION_MEMBERS(EntryItf)                                                                \
     using TableImpl::get_Item;                                                                               \
-    STDMETHODIMP get_Application(IApplication** pVal) override { return TableImpl::get_Application(pVal); } \
-    STDMETHODIMP get_Count(LONG* pVal) override { return TableImpl::get_Count(pVal); }                       \
-    STDMETHODIMP get_Item(VARIANT* Index, EntryItf** pVal) override {                                        \
-        return TableImpl::get_Item(Index, IID_##EntryItf, reinterpret_cast<void**>(pVal));                  \
+    STDMETHODIMP get_Application(IApplication** pVal) override {                                             \
+        return TableImpl::get_Application(pVal);                                                             \
     }                                                                                                        \
-    STDMETHODIMP get_Parent(IDispatch** pVal) override { return TableImpl::get_Parent(pVal); }               \
-    STDMETHODIMP get__NewEnum(IUnknown** pVal) override { return TableImpl::get__NewEnum(pVal); }
+    STDMETHODIMP get_Count(LONG* pVal) override {                                                            \
+        return TableImpl::get_Count(pVal);                                                                   \
+    }                                                                                                        \
+    STDMETHODIMP get_Item(VARIANT* Index, EntryItf** pVal) override {                                        \
+        return TableImpl::get_Item(Index, IID_##EntryItf, reinterpret_cast<void**>(pVal));                   \
+    }                                                                                                        \
+    STDMETHODIMP get_Parent(IDispatch** pVal) override {                                                     \
+        return TableImpl::get_Parent(pVal);                                                                  \
+    }                                                                                                        \
+    STDMETHODIMP get__NewEnum(IUnknown** pVal) override {                                                    \
+        return TableImpl::get__NewEnum(pVal);                                                                \
+    }
 
 // The lookups of a collection whose interface shows them.
 #define GX_TABLE_LOOKUP_MEMBERS(EntryItf)                                                                    \
@@ -502,16 +527,26 @@ private:
         return TableImpl::_FindIndex(TableEntryID, pVal);                                                    \
     }                                                                                                        \
     STDMETHODIMP _ObjectFromID(LONG TableEntryID, EntryItf** pVal) override {                                \
-        return TableImpl::_ObjectFromID(TableEntryID, IID_##EntryItf, reinterpret_cast<void**>(pVal));      \
+        return TableImpl::_ObjectFromID(TableEntryID, IID_##EntryItf, reinterpret_cast<void**>(pVal));       \
     }
 
 // An entry's Application, Parent, Index and Name.
 #define GX_TABLE_ENTRY_MEMBERS                                                                               \
-    STDMETHODIMP get_Application(IApplication** pVal) override { return EntryImpl::CollectionApplication(pVal); } \
-    STDMETHODIMP get_Parent(IDispatch** pVal) override { return EntryImpl::CollectionParent(pVal); }         \
-    STDMETHODIMP get_Index(LONG* pVal) override { return EntryImpl::get_Index(pVal); }                       \
-    STDMETHODIMP get_Name(BSTR* pVal) override { return EntryImpl::get_Name(pVal); }
+    STDMETHODIMP get_Application(IApplication** pVal) override {                                             \
+        return EntryImpl::CollectionApplication(pVal);                                                       \
+    }                                                                                                        \
+    STDMETHODIMP get_Parent(IDispatch** pVal) override {                                                     \
+        return EntryImpl::CollectionParent(pVal);                                                            \
+    }                                                                                                        \
+    STDMETHODIMP get_Index(LONG* pVal) override {                                                            \
+        return EntryImpl::get_Index(pVal);                                                                   \
+    }                                                                                                        \
+    STDMETHODIMP get_Name(BSTR* pVal) override {                                                             \
+        return EntryImpl::get_Name(pVal);                                                                    \
+    }
 
 // An entry's _TableEntryID.
 #define GX_TABLE_ENTRY_ID                                                                                    \
-    STDMETHODIMP get__TableEntryID(LONG* pVal) override { return EntryImpl::get__TableEntryID(pVal); }
+    STDMETHODIMP get__TableEntryID(LONG* pVal) override {                                                    \
+        return EntryImpl::get__TableEntryID(pVal);                                                           \
+    }
