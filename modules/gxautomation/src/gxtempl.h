@@ -61,8 +61,8 @@ struct GxTableOwner<IApplication> {
 template <>
 struct GxTableOwner<IDrawing> {
     static IDrawing* Find(void* record) {
-        return GxOwnerOfSink<IDrawing>(
-            record ? DrawingGetWrapper(static_cast<DrawingStruct*>(record)) : nullptr, IID_IDrawing);
+        return GxOwnerOfSink<IDrawing>(record ? DrawingGetWrapper(static_cast<DrawingStruct*>(record)) : nullptr,
+                                       IID_IDrawing);
     }
 };
 
@@ -139,8 +139,7 @@ public:
         }
         case VT_I4: {
             const LONG position = value.lVal;
-            if (position < 0 || position >= count)
-                return Err_Report_ArrayOutOfBounds(*pclsid, __LINE__, __FILE__);
+            if (position < 0 || position >= count) return Err_Report_ArrayOutOfBounds(*pclsid, __LINE__, __FILE__);
             id = EntryAt(position);
             if (!id) return Err_Report_ArrayOutOfBounds(*pclsid, __LINE__, __FILE__);
             break;
@@ -214,8 +213,7 @@ public:
     LONG PositionOf(TableEntry id) const {
         HostPosition cursor = 0;
         LONG position = 0;
-        for (TableEntry e = TableEntryFirst(m_table, &cursor); e;
-             e = TableEntryNext(m_table, &cursor), ++position)
+        for (TableEntry e = TableEntryFirst(m_table, &cursor); e; e = TableEntryNext(m_table, &cursor), ++position)
             if (e == id) return position;
         return -1;
     }
@@ -287,8 +285,7 @@ public:
         if (!Table()) return Err_Report_ObjectDeleted(*pclsid, __LINE__, __FILE__);
         try {
             TableStruct* table = Table();
-            if (m_id && TableEntryGetWrapper(table, m_id) == Sink())
-                TableEntrySetWrapper(table, m_id, nullptr);
+            if (m_id && TableEntryGetWrapper(table, m_id) == Sink()) TableEntrySetWrapper(table, m_id, nullptr);
             m_id = static_cast<TableEntry>(reinterpret_cast<intptr_t>(record));
             if (m_id) TableEntrySetWrapper(table, m_id, Sink());
         } catch (...) {
@@ -504,21 +501,13 @@ private:
 // A collection's Application, Count, Item, Parent and _NewEnum; EntryItf is the entry interface.
 #define GX_TABLE_COLLECTION_MEMBERS(EntryItf)                                                                \
     using TableImpl::get_Item;                                                                               \
-    STDMETHODIMP get_Application(IApplication** pVal) override {                                             \
-        return TableImpl::get_Application(pVal);                                                             \
-    }                                                                                                        \
-    STDMETHODIMP get_Count(LONG* pVal) override {                                                            \
-        return TableImpl::get_Count(pVal);                                                                   \
-    }                                                                                                        \
+    STDMETHODIMP get_Application(IApplication** pVal) override { return TableImpl::get_Application(pVal); } \
+    STDMETHODIMP get_Count(LONG* pVal) override { return TableImpl::get_Count(pVal); }                       \
     STDMETHODIMP get_Item(VARIANT* Index, EntryItf** pVal) override {                                        \
-        return TableImpl::get_Item(Index, IID_##EntryItf, reinterpret_cast<void**>(pVal));                   \
+        return TableImpl::get_Item(Index, IID_##EntryItf, reinterpret_cast<void**>(pVal));                  \
     }                                                                                                        \
-    STDMETHODIMP get_Parent(IDispatch** pVal) override {                                                     \
-        return TableImpl::get_Parent(pVal);                                                                  \
-    }                                                                                                        \
-    STDMETHODIMP get__NewEnum(IUnknown** pVal) override {                                                    \
-        return TableImpl::get__NewEnum(pVal);                                                                \
-    }
+    STDMETHODIMP get_Parent(IDispatch** pVal) override { return TableImpl::get_Parent(pVal); }               \
+    STDMETHODIMP get__NewEnum(IUnknown** pVal) override { return TableImpl::get__NewEnum(pVal); }
 
 // The lookups of a collection whose interface shows them.
 #define GX_TABLE_LOOKUP_MEMBERS(EntryItf)                                                                    \
@@ -527,26 +516,16 @@ private:
         return TableImpl::_FindIndex(TableEntryID, pVal);                                                    \
     }                                                                                                        \
     STDMETHODIMP _ObjectFromID(LONG TableEntryID, EntryItf** pVal) override {                                \
-        return TableImpl::_ObjectFromID(TableEntryID, IID_##EntryItf, reinterpret_cast<void**>(pVal));       \
+        return TableImpl::_ObjectFromID(TableEntryID, IID_##EntryItf, reinterpret_cast<void**>(pVal));      \
     }
 
 // An entry's Application, Parent, Index and Name.
 #define GX_TABLE_ENTRY_MEMBERS                                                                               \
-    STDMETHODIMP get_Application(IApplication** pVal) override {                                             \
-        return EntryImpl::CollectionApplication(pVal);                                                       \
-    }                                                                                                        \
-    STDMETHODIMP get_Parent(IDispatch** pVal) override {                                                     \
-        return EntryImpl::CollectionParent(pVal);                                                            \
-    }                                                                                                        \
-    STDMETHODIMP get_Index(LONG* pVal) override {                                                            \
-        return EntryImpl::get_Index(pVal);                                                                   \
-    }                                                                                                        \
-    STDMETHODIMP get_Name(BSTR* pVal) override {                                                             \
-        return EntryImpl::get_Name(pVal);                                                                    \
-    }
+    STDMETHODIMP get_Application(IApplication** pVal) override { return EntryImpl::CollectionApplication(pVal); } \
+    STDMETHODIMP get_Parent(IDispatch** pVal) override { return EntryImpl::CollectionParent(pVal); }         \
+    STDMETHODIMP get_Index(LONG* pVal) override { return EntryImpl::get_Index(pVal); }                       \
+    STDMETHODIMP get_Name(BSTR* pVal) override { return EntryImpl::get_Name(pVal); }
 
 // An entry's _TableEntryID.
 #define GX_TABLE_ENTRY_ID                                                                                    \
-    STDMETHODIMP get__TableEntryID(LONG* pVal) override {                                                    \
-        return EntryImpl::get__TableEntryID(pVal);                                                           \
-    }
+    STDMETHODIMP get__TableEntryID(LONG* pVal) override { return EntryImpl::get__TableEntryID(pVal); }
