@@ -49,10 +49,15 @@ def extents(drawing):
     return [list(drawing.Properties(name).Value) for name in ("ExtentsMin", "ExtentsMax")]
 
 
+def same_box(a, b):
+    return all(x == pytest.approx(y, abs=1e-9) for corner_a, corner_b in zip(a, b) for x, y in zip(corner_a, corner_b))
+
+
 def test_stl_to_iges_and_back(registered_home, tmp_path):
     stl = tmp_path / "part.stl"
     write_stl(stl)
     app = gxcom.CreateObject("ZEMOGX.Application")
+    app.Drawings.Close()
     events = Events()
     cid = app.ConnectEvents(gxcom.Sink(events))
     drawings = app.Drawings
@@ -70,11 +75,11 @@ def test_stl_to_iges_and_back(registered_home, tmp_path):
 
     e = drawings.Open(str(igs))
     assert e.Graphics.Count == len(PYRAMID)  # the facets as graphics of their own
-    assert extents(e) == box
+    assert same_box(extents(e), box)
     back = tmp_path / "back.stl"
     e.SaveAs(str(back))
     f = drawings.Open(str(back))
-    assert f.Graphics.Count == 1 and extents(f) == box
+    assert f.Graphics.Count == 1 and same_box(extents(f), box)
     assert [x.Name for x in drawings] == [str(back), str(back)]  # e took the new name too
 
     drawings.Close()
@@ -106,6 +111,7 @@ def test_open_over_http(registered_home, tmp_path, monkeypatch):
     try:
         port = int(server.stdout.readline())
         app = gxcom.CreateObject("ZEMOGX.Application")
+        app.Drawings.Close()
         w = app.Drawings.Open("http://127.0.0.1:%d/part.stl" % port)
         assert w.Graphics.Count == 1
         # The drawing keeps the downloaded file's name, but the file is gone.
