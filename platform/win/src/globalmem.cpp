@@ -19,6 +19,7 @@ struct Block {
     char* data = nullptr;
     size_t size = 0;     // what the caller asked for
     size_t capacity = 0; // what is allocated (at least 1 byte)
+    size_t mapped = 0;   // the bytes mapped from the system; 0 for heap memory
     unsigned locks = 0;  // moveable blocks only
     bool fixed = false;
 };
@@ -44,9 +45,32 @@ Block* Find(State& s, HGLOBAL mem) {
     return it == s.fixedBlocks.end() ? nullptr : it->second;
 }
 
-char* Allocate(size_t bytes, bool zero) {
+// Blocks from this size on (a picture's rows) are mapped from the system with huge pages asked for:
+// one page fault per 2 MiB when they are first written. Mapped memory is zeroed.
+constexpr size_t kMappedBytes = size_t{4} * gx::kLargeBlockBytes;
+
+// `bytes` of memory (zeroed when asked); *mapped gets the bytes mapped, 0 for heap memory.
+char* Allocate(size_t bytes, bool zero, size_t* mapped) {
+    *mapped = 0;
+    if (bytes >= kMappedBytes && bytes <= SIZE_MAX - gx::kLargeBlockBytes) {
+        const size_t size = (bytes + gx::kLargeBlockBytes - 1) & ~(gx::kLargeBlockBytes - 1);
+        try {
+            auto* data = static_cast<char*>(gx::MapLargeBlock(size));
+            *mapped = size;
+            return data;
+        } catch (const std::bad_alloc&) {
+            return nullptr;
+        }
+    }
     size_t n = bytes ? bytes : 1;
     return static_cast<char*>(zero ? std::calloc(n, 1) : std::malloc(n));
+}
+
+void Release(char* data, size_t mapped) {
+    if (mapped != 0)
+        gx::UnmapLargeBlock(data, mapped);
+    else
+        std::free(data);
 }
 
 HGLOBAL Invalid() {
@@ -60,7 +84,7 @@ extern "C" {
 
 HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes) {
     auto* block = new Block;
-    block->data = Allocate(bytes, (flags & GMEM_ZEROINIT) != 0);
+    block->data = Allocate(bytes, (flags & GMEM_ZEROINIT) != 0, &block->mapped);
     if (!block->data) {
         delete block;
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
@@ -79,10 +103,10 @@ HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes) {
                gx::HandleGet(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(block->data)),
                              gx::HandleKind::GlobalMemory)) {
             rejected.push_back(block->data);
-            block->data = Allocate(bytes, (flags & GMEM_ZEROINIT) != 0);
+            block->data = Allocate(bytes, (flags & GMEM_ZEROINIT) != 0, &block->mapped);
         }
         for (char* p : rejected)
-            std::free(p);
+            Release(p, block->mapped); // the same size as the block's
         if (!block->data) {
             delete block;
             SetLastError(ERROR_NOT_ENOUGH_MEMORY);
@@ -139,7 +163,7 @@ HGLOBAL GlobalFree(HGLOBAL mem) {
         s.fixedBlocks.erase(reinterpret_cast<uintptr_t>(mem));
     else
         gx::HandleFree(gx::HandleValue(mem), gx::HandleKind::GlobalMemory);
-    std::free(b->data);
+    Release(b->data, b->mapped);
     delete b;
     return nullptr;
 }
@@ -174,15 +198,17 @@ HGLOBAL GlobalReAlloc(HGLOBAL mem, SIZE_T bytes, UINT flags) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
-    char* data = Allocate(bytes, false);
+    size_t mapped = 0;
+    char* data = Allocate(bytes, false, &mapped);
     if (!data) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
     std::memcpy(data, b->data, b->size);
     if (zero) std::memset(data + b->size, 0, bytes - b->size);
-    std::free(b->data);
+    Release(b->data, b->mapped);
     b->data = data;
+    b->mapped = mapped;
     b->size = bytes;
     b->capacity = bytes;
     if (!b->fixed) return mem;
