@@ -22,24 +22,15 @@ WORD RoundBitCount(UINT bitCount) {
 // Rows larger than this are refused: sizes stay within LONG, as GetBitmapBits answers them.
 constexpr uint64_t kMaxBytes = 0x7FFFFFFF;
 
-// Images from this size on are mapped from the system (a fourth at most of it rounding).
-constexpr size_t kMappedPixelBytes = size_t{4} * gx::kLargeBlockBytes;
-
 } // namespace
 
 namespace gx::detail {
 
 bool PixelBuffer::Allocate(size_t bytes) {
     reset();
-    if (bytes >= kMappedPixelBytes && bytes <= SIZE_MAX - kLargeBlockBytes) {
-        const size_t mapped = (bytes + kLargeBlockBytes - 1) & ~(kLargeBlockBytes - 1);
-        try {
-            m_data = static_cast<BYTE*>(MapLargeBlock(mapped)); // zeroed
-            m_mapped = mapped;
-            return true;
-        } catch (const std::bad_alloc&) {
-            return false;
-        }
+    if (bytes >= kLargePictureBytes) {
+        m_data = static_cast<BYTE*>(MapPicture(bytes, &m_mapped));
+        return m_data != nullptr;
     }
     m_data = static_cast<BYTE*>(std::calloc(bytes ? bytes : 1, 1));
     return m_data != nullptr;
@@ -47,7 +38,7 @@ bool PixelBuffer::Allocate(size_t bytes) {
 
 void PixelBuffer::reset() {
     if (m_mapped != 0)
-        UnmapLargeBlock(m_data, m_mapped);
+        UnmapPicture(m_data, m_mapped);
     else
         std::free(m_data);
     m_data = nullptr;

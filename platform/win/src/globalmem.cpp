@@ -2,6 +2,7 @@
 // address (as on Windows, where a fixed block's handle is its pointer); large blocks mapped from the
 // system for large lists.
 #include "gxwin.h"
+#include "internal.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <mutex>
 #include <new>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <sys/mman.h>
@@ -45,32 +47,37 @@ Block* Find(State& s, HGLOBAL mem) {
     return it == s.fixedBlocks.end() ? nullptr : it->second;
 }
 
-// Blocks from this size on (a picture's rows) are mapped from the system with huge pages asked for:
-// one page fault per 2 MiB when they are first written. Mapped memory is zeroed.
-constexpr size_t kMappedBytes = size_t{4} * gx::kLargeBlockBytes;
-
-// `bytes` of memory (zeroed when asked); *mapped gets the bytes mapped, 0 for heap memory.
+// `bytes` of memory (zeroed when asked; large blocks, a picture's rows, always are); *mapped gets the
+// bytes mapped, 0 for heap memory.
 char* Allocate(size_t bytes, bool zero, size_t* mapped) {
     *mapped = 0;
-    if (bytes >= kMappedBytes && bytes <= SIZE_MAX - gx::kLargeBlockBytes) {
-        const size_t size = (bytes + gx::kLargeBlockBytes - 1) & ~(gx::kLargeBlockBytes - 1);
-        try {
-            auto* data = static_cast<char*>(gx::MapLargeBlock(size));
-            *mapped = size;
-            return data;
-        } catch (const std::bad_alloc&) {
-            return nullptr;
-        }
-    }
+    if (bytes >= gx::detail::kLargePictureBytes)
+        return static_cast<char*>(gx::detail::MapPicture(bytes, mapped));
     size_t n = bytes ? bytes : 1;
     return static_cast<char*>(zero ? std::calloc(n, 1) : std::malloc(n));
 }
 
 void Release(char* data, size_t mapped) {
     if (mapped != 0)
-        gx::UnmapLargeBlock(data, mapped);
+        gx::detail::UnmapPicture(data, mapped);
     else
         std::free(data);
+}
+
+// The large blocks given back last, kept for the next that they can hold.
+struct Spare {
+    char* data = nullptr;
+    size_t bytes = 0;
+};
+
+struct Spares {
+    std::mutex mutex;
+    Spare kept[2];
+};
+
+Spares& GetSpares() {
+    static Spares* spares = new Spares;
+    return *spares;
 }
 
 HGLOBAL Invalid() {
@@ -241,5 +248,55 @@ void* MapLargeBlock(size_t bytes) {
 void UnmapLargeBlock(void* block, size_t bytes) {
     if (block) ::munmap(block, bytes);
 }
+
+namespace detail {
+
+void* MapPicture(size_t bytes, size_t* mapped) {
+    *mapped = 0;
+    if (bytes == 0 || bytes > SIZE_MAX - kLargeBlockBytes) return nullptr;
+    const size_t size = (bytes + kLargeBlockBytes - 1) & ~(kLargeBlockBytes - 1);
+    Spare taken;
+    {
+        Spares& spares = GetSpares();
+        std::lock_guard lock(spares.mutex);
+        Spare* best = nullptr;
+        for (Spare& spare : spares.kept)
+            if (spare.data && spare.bytes >= size && spare.bytes / 2 <= size &&
+                (!best || spare.bytes < best->bytes))
+                best = &spare;
+        if (best) taken = std::exchange(*best, Spare{});
+    }
+    if (taken.data) {
+        if (taken.bytes > size) UnmapLargeBlock(taken.data + size, taken.bytes - size);
+        std::memset(taken.data, 0, bytes);
+        *mapped = size;
+        return taken.data;
+    }
+    try {
+        void* block = MapLargeBlock(size);
+        *mapped = size;
+        return block;
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+void UnmapPicture(void* block, size_t mapped) {
+    if (!block) return;
+    ::madvise(block, mapped, MADV_FREE); // the kernel may take the pages while they wait
+    Spare given{static_cast<char*>(block), mapped};
+    {
+        // It takes an empty place, else the place of the smaller one kept when it is larger.
+        Spares& spares = GetSpares();
+        std::lock_guard lock(spares.mutex);
+        Spare* place = &spares.kept[0];
+        for (Spare& spare : spares.kept)
+            if (!spare.data || (place->data && spare.bytes < place->bytes)) place = &spare;
+        if (!place->data || place->bytes < given.bytes) std::swap(*place, given);
+    }
+    UnmapLargeBlock(given.data, given.bytes);
+}
+
+} // namespace detail
 
 } // namespace gx
