@@ -102,6 +102,21 @@ TEST(GlobalMemory, LargeBlocksKeepTheirBytesThroughEveryChangeOfSize) {
     EXPECT_EQ(GlobalFree(fixed), nullptr);
 }
 
+TEST(GlobalMemory, ALargeBlockFreedServesASmallerOneZeroed) {
+    // The pages of a block given back may serve the next one: they come zeroed all the same.
+    for (size_t size : {size_t{20} << 20, size_t{12} << 20, size_t{11} << 20}) {
+        SCOPED_TRACE(size);
+        HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
+        ASSERT_NE(h, nullptr);
+        auto* p = static_cast<unsigned char*>(GlobalLock(h));
+        ASSERT_NE(p, nullptr);
+        EXPECT_TRUE(AllZero(p, size));
+        std::memset(p, 0xFF, size);
+        GlobalUnlock(h);
+        EXPECT_EQ(GlobalFree(h), nullptr);
+    }
+}
+
 } // namespace
 
 namespace {
