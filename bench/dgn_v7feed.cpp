@@ -263,6 +263,11 @@ void V7FeedToDxf(benchmark::State& state, Source source) {
     std::filesystem::remove(dxf);
 }
 
+// 10^4, 10^5 and 10^6 elements, once each, in wall time.
+void Sizes(benchmark::internal::Benchmark* b) {
+    b->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+}
+
 #if GX_BENCH_GDAL
 // N features in equal parts shapes of 5 points (closed) and line strings of 10, written by GDAL's
 // DGN driver on its 2D seed file.
@@ -326,18 +331,8 @@ void GdalReadsV7(benchmark::State& state, Source source) {
                                                       benchmark::Counter::kIsIterationInvariantRate);
     state.counters["features"] = static_cast<double>(features);
 }
-BENCHMARK_CAPTURE(GdalReadsV7, own, kOwn)
-    ->RangeMultiplier(10)
-    ->Range(10000, 1000000)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(GdalReadsV7, gdal, kGdal)
-    ->RangeMultiplier(10)
-    ->Range(10000, 1000000)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->UseRealTime();
+BENCHMARK_CAPTURE(GdalReadsV7, own, kOwn)->Apply(Sizes);
+BENCHMARK_CAPTURE(GdalReadsV7, gdal, kGdal)->Apply(Sizes);
 #else
 void WriteGdalV7(const std::string&, int64_t) {}
 #endif
@@ -365,18 +360,8 @@ void DgnImportV7(benchmark::State& state, Source source) {
                                                       benchmark::Counter::kIsIterationInvariantRate);
     state.counters["graphics"] = static_cast<double>(graphics);
 }
-BENCHMARK_CAPTURE(DgnImportV7, own, kOwn)
-    ->RangeMultiplier(10)
-    ->Range(10000, 1000000)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(DgnImportV7, gdal, kGdal)
-    ->RangeMultiplier(10)
-    ->Range(10000, 1000000)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->UseRealTime();
+BENCHMARK_CAPTURE(DgnImportV7, own, kOwn)->Apply(Sizes);
+BENCHMARK_CAPTURE(DgnImportV7, gdal, kGdal)->Apply(Sizes);
 
 void Ogr2ogrToDxf(benchmark::State& state) {
     const std::string path = V7File(state.range(0));
@@ -399,24 +384,9 @@ void Ogr2ogrToDxf(benchmark::State& state) {
                                                       benchmark::Counter::kIsIterationInvariantRate);
     std::filesystem::remove(dxf);
 }
-BENCHMARK(Ogr2ogrToDxf)
-    ->RangeMultiplier(10)
-    ->Range(10000, 1000000)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->UseRealTime();
+BENCHMARK(Ogr2ogrToDxf)->Apply(Sizes);
 
 } // namespace
 
-BENCHMARK_CAPTURE(V7FeedToDxf, own, kOwn)
-    ->RangeMultiplier(10)
-    ->Range(10000, 1000000)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(V7FeedToDxf, gdal, kGdal)
-    ->RangeMultiplier(10)
-    ->Range(10000, 1000000)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->UseRealTime();
+BENCHMARK_CAPTURE(V7FeedToDxf, own, kOwn)->Apply(Sizes);
+BENCHMARK_CAPTURE(V7FeedToDxf, gdal, kGdal)->Apply(Sizes);
