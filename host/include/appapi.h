@@ -13,4 +13,8 @@ extern "C" {
 // nothing inside the outline. The caller disposes it.
 GX_API GraphicStruct* BrushExplode(GraphicStruct* graphic, DrawingStruct* drawing);
 
+// Makes an insert show another block of the blocks table, keeping its placement; non-zero on success
+// (an insert graphic and an existing block).
+GX_API int kvReplaceBlockInstanceEx(GraphicStruct* insert, TableStruct* blocks, TableEntry block);
+
 } // extern "C"

@@ -5,6 +5,7 @@
 
 #include "application.h"
 #include "inet.h"
+#include "matobj.h"
 
 #include <gxsupport.h>
 #include <tracelib.h>
@@ -26,7 +27,7 @@ OBJECT_ENTRY(CLSID_XApplication, CApplicationClass)
 OBJECT_ENTRY(CLSID_XDrawing, CPlainClass<&CLSID_XDrawing>)
 OBJECT_ENTRY(CLSID_XGraphic, CPlainClass<&CLSID_XGraphic>)
 OBJECT_ENTRY(CLSID_XVertex, CPlainClass<&CLSID_XVertex>)
-OBJECT_ENTRY(CLSID_XMatrix, CPlainClass<&CLSID_XMatrix>)
+OBJECT_ENTRY(CLSID_XMatrix, CMatrixClass)
 END_OBJECT_MAP()
 
 struct Resources {
