@@ -36,7 +36,7 @@ GX_API void HostSetExecutableFolder(const std::string& dir);
 // ---- the application's COM object (IHostApplication) --------------------------------------------
 // Makes a slot of IHostApplication (3 to 65, counted with IUnknown's three) answer `hr` from now on;
 // a success restores the slot, a negative slot restores them all (as HostResetApplication does).
-// Slots 9, 25, 26, 28 to 31, 42, 43, 49 and 52 heed it.
+// Slots 7, 8, 9, 25, 26, 28 to 31, 42, 43, 49, 51 and 52 heed it.
 GX_API void HostFailAppSlot(int slot, HRESULT hr);
 // The calls of slots 9 (value 1 when the quit went ahead, 0 when a sink cancelled it), 49 (the flag)
 // and 52 (the help context id), in order; cleared by HostClearAppCalls and HostResetApplication.
@@ -130,6 +130,23 @@ constexpr size_t HostNoticeCapacity = 10000;
 // (FALSE), once. An empty name clears every
 // request.
 GX_API void HostFailCall(const std::string& function, int skip = 0);
+
+// ---- notify records and edit content (calls recorded for tests) -------------------------------
+// Every call of the notify engine and of the edit-content functions (appapi.h), in order: the
+// function's name, the drawing, the graphic (null for Start and End) and the mode (AddGroup: the
+// start function's result). Cleared by HostClearDbCalls and HostResetApplication.
+struct HostDbCall {
+    std::string function;
+    DrawingStruct* drawing;
+    GraphicStruct* graphic;
+    int mode;
+};
+GX_API std::vector<HostDbCall> HostDbCalls();
+GX_API void HostClearDbCalls();
+// The nesting depth of open notify records of a drawing (0 when none is open).
+GX_API int HostNotifyRecordDepth(DrawingStruct* drawing);
+// Marks the drawing as worked on through a paper-space viewport (DrawingStateIsFloatingModelSpace).
+GX_API void HostDrawingSetFloatingModelSpace(DrawingStruct* drawing, bool on);
 
 // ---- render scenes ------------------------------------------------------------------------------
 // Holds a render scene busy (RenderGetBusy answers non-zero) as a render of another view would, or
@@ -261,3 +278,16 @@ struct HostSlotCall {
 };
 GX_API std::vector<HostSlotCall> HostSlotCalls();
 GX_API void HostClearSlotCalls();
+
+// ---- the host's drawing COM objects --------------------------------------------------------------
+// Turns the host's drawing COM objects on (the default) or off. Off, IHostApplication's OpenDrawing,
+// NewDrawing and CloseAllDrawings answer E_NOTIMPL, so that the automation objects take their road
+// through coredb alone. HostResetApplication turns them on again.
+GX_API void HostSetDrawingComObjects(bool on);
+// The host's COM object of a drawing (borrowed; its inner IUnknown), null when the host made none.
+GX_API IUnknown* HostDrawingComObject(DrawingStruct* drawing);
+// Fires an event of the application's COM object about a drawing (DrawingNew 2, DrawingOpen 4,
+// DrawingBeforeClose 32 ...): the first argument is the drawing's automation object
+// (DrawingGetDispatch), followed by `more`. Answers how many sinks had the member.
+GX_API int HostFireDrawingEvent(DrawingStruct* drawing, std::u16string_view name, DWORD bit,
+                                const std::vector<VARIANT>& more = {});

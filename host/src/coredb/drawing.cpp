@@ -69,6 +69,7 @@ namespace hostdb {
 
 void DestroyDrawing(DrawingStruct* d) {
     if (!d) return;
+    ReleaseDrawingDocument(d);
     // Graphics attached from outside stay alive but forget the drawing.
     std::vector<GraphicStruct*> attached(d->attached.begin(), d->attached.end());
     for (GraphicStruct* g : attached)
@@ -103,6 +104,7 @@ DrawingStruct* HostDrawingNew(AppStruct* app) {
     if (!app) app = AppGetCurrentApp();
     auto* d = new DrawingStruct;
     d->app = app;
+    hostdb::AssignDrawingSerial(d);
     app->drawings.push_back(d);
     d->modelRoot = NewRoot(d);
     d->paperRoot = NewRoot(d);
