@@ -2,15 +2,12 @@
 #include "matobj.h"
 
 #include "application.h"
+#include "dbapiex.h"
 
 #include <array>
 #include <cstring>
 
 namespace {
-
-const GUID& Source() {
-    return CLSID_XMatrix;
-}
 
 // References to VARIANTs are followed at most this deep: a chain that loops would never end.
 constexpr int kMaxReferenceDepth = 16;
@@ -168,12 +165,16 @@ HRESULT PutVariantElement(SAFEARRAY* array, LONG* index, double value) {
     return S_OK;
 }
 
-// The frame of the plane of three points (origin, p1, p2): the plane's coordinate system.
-// MatrixPlaneFrom takes the unit directions from the origin itself.
+// The frame of the plane of three points (origin, p1, p2): the plane's coordinate system, with p1
+// and p2 moved to distance 1 from the origin first.
 HRESULT PlaneMatrixFromPoints(MatrixStruct* matrix, const double* values) {
     VertexStruct* origin = VertexNewEx(values[0], values[1], values[2]);
     VertexStruct* p1 = VertexNewEx(values[3], values[4], values[5]);
     VertexStruct* p2 = VertexNewEx(values[6], values[7], values[8]);
+    if (origin && p1 && p2) {
+        gxauto::NormalizeFromOrigin(origin, p1);
+        gxauto::NormalizeFromOrigin(origin, p2);
+    }
     MatrixStruct* plane = origin && p1 && p2 ? MatrixPlaneFrom(origin, p1, p2) : nullptr;
     VertexDispose(&origin);
     VertexDispose(&p1);
@@ -364,20 +365,20 @@ HRESULT CMatrixObject::Init(const MatrixStruct* values, CApplicationObject* appl
 }
 
 HRESULT CMatrixObject::Take(MatrixStruct* result) {
-    if (!result) return Err_Report_DbapiFail(Source(), __LINE__, __FILE__);
+    if (!result) return Err_Report_DbapiFail(gxauto::MatrixSource(), __LINE__, __FILE__);
     gxauto::CopyMatrixValues(m_matrix, result);
     MatrixDispose(&result);
     return S_OK;
 }
 
 #define GX_MATRIX_CHECK()                                                                                \
-    if (!m_matrix) return Err_Report_ObjectDeleted(Source(), __LINE__, __FILE__)
+    if (!m_matrix) return Err_Report_ObjectDeleted(gxauto::MatrixSource(), __LINE__, __FILE__)
 
 STDMETHODIMP CMatrixObject::GetEntry(LONG i, LONG j, DOUBLE* pVal) {
     GX_MATRIX_CHECK();
-    if (!pVal) return Err_Report_InvalidPointer(Source(), __LINE__, __FILE__);
+    if (!pVal) return Err_Report_InvalidPointer(gxauto::MatrixSource(), __LINE__, __FILE__);
     int index = 0;
-    if (!gxauto::EntryIndex(i, j, &index)) return Err_Report_ArrayOutOfBounds(Source(), __LINE__, __FILE__);
+    if (!gxauto::EntryIndex(i, j, &index)) return Err_Report_ArrayOutOfBounds(gxauto::MatrixSource(), __LINE__, __FILE__);
     *pVal = MatrixGetData(m_matrix)[index];
     return S_OK;
 }
@@ -385,7 +386,7 @@ STDMETHODIMP CMatrixObject::GetEntry(LONG i, LONG j, DOUBLE* pVal) {
 STDMETHODIMP CMatrixObject::SetEntry(LONG i, LONG j, DOUBLE e) {
     GX_MATRIX_CHECK();
     int index = 0;
-    if (!gxauto::EntryIndex(i, j, &index)) return Err_Report_ArrayOutOfBounds(Source(), __LINE__, __FILE__);
+    if (!gxauto::EntryIndex(i, j, &index)) return Err_Report_ArrayOutOfBounds(gxauto::MatrixSource(), __LINE__, __FILE__);
     MatrixGetData(m_matrix)[index] = e;
     return S_OK;
 }
@@ -397,7 +398,7 @@ STDMETHODIMP CMatrixObject::GetEntries(DOUBLE* e00, DOUBLE* e01, DOUBLE* e02, DO
     GX_MATRIX_CHECK();
     DOUBLE* out[16] = {e00, e01, e02, e03, e10, e11, e12, e13, e20, e21, e22, e23, e30, e31, e32, e33};
     for (DOUBLE* p : out)
-        if (!p) return Err_Report_InvalidPointer(Source(), __LINE__, __FILE__);
+        if (!p) return Err_Report_InvalidPointer(gxauto::MatrixSource(), __LINE__, __FILE__);
     const double* e = MatrixGetData(m_matrix);
     for (int k = 0; k < 16; ++k)
         *out[k] = e[k];
@@ -414,7 +415,7 @@ STDMETHODIMP CMatrixObject::SetEntries(DOUBLE e00, DOUBLE e01, DOUBLE e02, DOUBL
 }
 
 STDMETHODIMP CMatrixObject::get__Handle(LONG* pVal) {
-    if (!pVal) return Err_Report_InvalidPointer(Source(), __LINE__, __FILE__);
+    if (!pVal) return Err_Report_InvalidPointer(gxauto::MatrixSource(), __LINE__, __FILE__);
     if (!m_matrix) return E_FAIL;
     *pVal = HostHandleToI4(m_matrix);
     return S_OK;
@@ -422,10 +423,10 @@ STDMETHODIMP CMatrixObject::get__Handle(LONG* pVal) {
 
 STDMETHODIMP CMatrixObject::Duplicate(IMatrix** pVal) {
     GX_MATRIX_CHECK();
-    if (!pVal) return Err_Report_InvalidPointer(Source(), __LINE__, __FILE__);
+    if (!pVal) return Err_Report_InvalidPointer(gxauto::MatrixSource(), __LINE__, __FILE__);
     *pVal = nullptr;
     MatrixStruct* copy = MatrixCopyEx(m_matrix);
-    if (!copy) return Err_Report_DbapiFail(Source(), __LINE__, __FILE__);
+    if (!copy) return Err_Report_DbapiFail(gxauto::MatrixSource(), __LINE__, __FILE__);
     const HRESULT hr = gxauto::NewMatrixObject(copy, m_application, pVal);
     MatrixDispose(&copy);
     return hr;
@@ -433,13 +434,13 @@ STDMETHODIMP CMatrixObject::Duplicate(IMatrix** pVal) {
 
 STDMETHODIMP CMatrixObject::GetArray(VARIANT* ArrayEntries) {
     GX_MATRIX_CHECK();
-    if (!ArrayEntries) return Err_Report_InvalidPointer(Source(), __LINE__, __FILE__);
+    if (!ArrayEntries) return Err_Report_InvalidPointer(gxauto::MatrixSource(), __LINE__, __FILE__);
     return gxauto::MatrixToVariant(m_matrix, ArrayEntries);
 }
 
 STDMETHODIMP CMatrixObject::SetArray(VARIANT* ArrayEntries) {
     GX_MATRIX_CHECK();
-    if (!ArrayEntries) return Err_Report_InvalidPointer(Source(), __LINE__, __FILE__);
+    if (!ArrayEntries) return Err_Report_InvalidPointer(gxauto::MatrixSource(), __LINE__, __FILE__);
     return gxauto::VariantToMatrix(m_matrix, ArrayEntries);
 }
 
@@ -450,9 +451,8 @@ STDMETHODIMP CMatrixObject::Identity() {
 
 STDMETHODIMP CMatrixObject::Invert() {
     GX_MATRIX_CHECK();
-    if (!MatrixIsOrtho(m_matrix)) return Err_Report_MatrixIsNotOrthiogonal(Source(), __LINE__, __FILE__);
-    // The inverse of an orthonormal matrix; MatrixInvert gives it exactly as the orthogonal inverse would.
-    return Take(MatrixInvert(m_matrix));
+    if (!MatrixIsOrtho(m_matrix)) return Err_Report_MatrixIsNotOrthiogonal(gxauto::MatrixSource(), __LINE__, __FILE__);
+    return Take(MatrixOrthoInvertEx(m_matrix));
 }
 
 STDMETHODIMP CMatrixObject::Rotate(DOUBLE XAxis, DOUBLE YAxis, DOUBLE ZAxis, DOUBLE Angle, VARIANT* XCenter,
@@ -467,7 +467,7 @@ STDMETHODIMP CMatrixObject::Rotate(DOUBLE XAxis, DOUBLE YAxis, DOUBLE ZAxis, DOU
         VertexNewEx(VertexGetX(centre) + XAxis, VertexGetY(centre) + YAxis, VertexGetZ(centre) + ZAxis);
     if (!second) {
         VertexDispose(&centre);
-        return Err_Report_DbapiFail(Source(), __LINE__, __FILE__);
+        return Err_Report_DbapiFail(gxauto::MatrixSource(), __LINE__, __FILE__);
     }
     MatrixStruct* r = MatrixRotateAxis(centre, second, Angle);
     VertexDispose(&centre);
@@ -502,7 +502,7 @@ STDMETHODIMP CMatrixObject::Translate(DOUBLE X, DOUBLE Y, DOUBLE Z, VARIANT* Con
     HRESULT hr = gxauto::VarGetConcatFlag(Concat, &concat);
     if (FAILED(hr)) return hr;
     VertexStruct* offset = VertexNewEx(X, Y, Z);
-    if (!offset) return Err_Report_DbapiFail(Source(), __LINE__, __FILE__);
+    if (!offset) return Err_Report_DbapiFail(gxauto::MatrixSource(), __LINE__, __FILE__);
     MatrixStruct* r = MatrixOffsetEx(concat ? m_matrix : nullptr, offset);
     VertexDispose(&offset);
     return Take(r);
@@ -557,7 +557,7 @@ STDMETHODIMP CMatrixObject::TranslateScaleAndRotateZ(DOUBLE X, DOUBLE Y, DOUBLE 
 
 STDMETHODIMP CMatrixObject::IsEqual(IDispatch* pIDisp, ZEMO_BOOL* pVal) {
     GX_MATRIX_CHECK();
-    if (!pVal) return Err_Report_InvalidPointer(Source(), __LINE__, __FILE__);
+    if (!pVal) return Err_Report_InvalidPointer(gxauto::MatrixSource(), __LINE__, __FILE__);
     MatrixStruct* other = nullptr;
     const HRESULT hr = gxauto::MatrixFromDispatch(pIDisp, &other);
     if (FAILED(hr)) return hr;

@@ -6,6 +6,8 @@
 
 #include "module.h"
 
+#include <coredb/drawingdb.h>
+
 class CApplicationObject;
 
 class CMatrixObject : public CComObjectRootEx<CComMultiThreadModel>,
@@ -71,6 +73,10 @@ public:
 
 namespace gxauto {
 
+// The class the matrix objects report their errors with.
+inline const GUID& MatrixSource() {
+    return CLSID_XMatrix;
+}
 // A new Matrix object holding a copy of `values` (the identity for null) for `application` (null:
 // the process's), as `IMatrix` with one reference.
 HRESULT NewMatrixObject(const MatrixStruct* values, CApplicationObject* application, IMatrix** out);
