@@ -46,7 +46,7 @@ bool IsOpenDrawing(DrawingStruct* drawing);
 
 class CGraphicObject : public CComObjectRootEx<CComMultiThreadModel>,
                        public IDispatchImpl<IGraphic, &IID_IGraphic, &LIBID_ZEMOGX, 4, 0>,
-                       public ISupportErrorInfoImpl<&IID_IGraphic>,
+                       public ISupportErrorInfo,
                        public IWrapperNotifySink {
 public:
     ~CGraphicObject();
@@ -83,6 +83,12 @@ public:
     IUnknown* GetControllingUnknown() { return _GetRawUnknown(); }
     // The Drawing object of the reference drawing (made when missing), without a reference.
     HRESULT GetDrawingObject(IDrawing** out);
+
+    // ISupportErrorInfo: IGraphic, and IMatrix for the coordinate-system matrix inside the object,
+    // which is asked through its outer object.
+    STDMETHODIMP InterfaceSupportsErrorInfo(REFIID iid) override {
+        return IsEqualIID(iid, IID_IGraphic) || IsEqualIID(iid, IID_IMatrix) ? S_OK : S_FALSE;
+    }
 
     // IWrapperNotifySink
     STDMETHODIMP Notify(LONG code, LONG parameter) override;

@@ -290,7 +290,10 @@ HRESULT VarGetConcatFlag(const VARIANT* value, bool* concat) {
             if (!value->pboolVal) return E_INVALIDARG;
             *concat = *value->pboolVal != 0;
             return S_OK;
-        case VT_BYREF | VT_VARIANT: value = value->pvarVal; continue;
+        case VT_BYREF | VT_VARIANT:
+            if (!value->pvarVal) return E_INVALIDARG;
+            value = value->pvarVal;
+            continue;
         default: {
             double number = 0;
             if (value->vt == VT_EMPTY || !VarToDouble(value, &number)) return E_INVALIDARG;
