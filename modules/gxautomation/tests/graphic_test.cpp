@@ -21,7 +21,7 @@ using gx::ole::DispatchGet;
 
 // A put by name that frees its value afterwards.
 gx::ole::DispatchResult Put(IDispatch* object, const char16_t* name, VARIANT value) {
-    auto r = gx::ole::Put(object, name, value);
+    auto r = gx::ole::DispatchPut(object, name, value);
     VariantClear(&value);
     return r;
 }
