@@ -283,6 +283,7 @@ private:
     RegenMethods* m_regenMethods = nullptr;
     Tools* m_tools = nullptr;
     CommandBars* m_commandBars = nullptr;
+    Drawings* m_drawings = nullptr; // one reference
     std::map<ULONG, CToolObject*> m_toolMap;
     std::unordered_map<gxauto::DetachedGraphicKey, CGraphicObject*, gxauto::DetachedGraphicKeyHash> m_detached;
     std::unordered_map<CGraphicObject*, gxauto::DetachedGraphicKey> m_detachedKeys;
