@@ -27,6 +27,10 @@ SAFEARRAY* ArrayOf(const VARIANT* v, VARTYPE* element) {
     return nullptr;
 }
 
+// Whether the array holds elements of the declared type: its own type and element size must agree
+// with it, or its elements would be read (and written) as what they are not.
+bool HoldsElements(SAFEARRAY* array, VARTYPE element);
+
 // The size an element of that type must have.
 ULONG ElementSize(VARTYPE vt) {
     switch (vt) {
@@ -38,6 +42,12 @@ ULONG ElementSize(VARTYPE vt) {
     case VT_VARIANT: return sizeof(VARIANT);
     default: return 0;
     }
+}
+
+bool HoldsElements(SAFEARRAY* array, VARTYPE element) {
+    VARTYPE actual = VT_EMPTY;
+    return ElementSize(element) != 0 && SafeArrayGetElemsize(array) == ElementSize(element) &&
+           SUCCEEDED(SafeArrayGetVartype(array, &actual)) && actual == element;
 }
 
 // The shape of a one- or two-dimensional array: the bounds of each dimension (a second dimension of
@@ -205,6 +215,11 @@ bool EntryIndex(LONG i, LONG j, int* index) {
 }
 
 HRESULT MatrixToVariant(const MatrixStruct* matrix, VARIANT* value) {
+    // A reference to a VARIANT: the referenced one receives the values (a chain that loops is refused).
+    for (int depth = 0; value->vt == (VT_BYREF | VT_VARIANT); ++depth) {
+        if (!value->pvarVal || depth == kMaxReferenceDepth) return E_INVALIDARG;
+        value = value->pvarVal;
+    }
     MatrixStruct* identity = matrix ? nullptr : MatrixSingle();
     const double* e = MatrixGetData(const_cast<MatrixStruct*>(matrix ? matrix : identity));
     double values[16];
@@ -220,9 +235,6 @@ HRESULT MatrixToVariant(const MatrixStruct* matrix, VARIANT* value) {
         array = SafeArrayCreate(VT_R8, 2, bounds);
         if (!array) return E_OUTOFMEMORY;
         made = true;
-    } else if (value->vt == (VT_BYREF | VT_VARIANT)) {
-        // A reference to a VARIANT: the referenced one receives the values.
-        return value->pvarVal ? MatrixToVariant(matrix, value->pvarVal) : E_INVALIDARG;
     } else if (type == (VT_ARRAY | VT_R8) || type == (VT_ARRAY | VT_VARIANT)) {
         array = ArrayOf(value, &element);
         if (!array) return E_INVALIDARG;
@@ -230,7 +242,7 @@ HRESULT MatrixToVariant(const MatrixStruct* matrix, VARIANT* value) {
         return E_INVALIDARG;
     }
     Shape shape;
-    if (!ShapeOf(array, &shape) || SafeArrayGetElemsize(array) != ElementSize(element)) {
+    if (!ShapeOf(array, &shape) || !HoldsElements(array, element)) {
         if (made) SafeArrayDestroy(array);
         return E_INVALIDARG;
     }
@@ -252,8 +264,7 @@ HRESULT VariantToMatrix(MatrixStruct* matrix, const VARIANT* value) {
     SAFEARRAY* array = ArrayOf(value, &element);
     Shape shape;
     if (!array || !ShapeOf(array, &shape)) return E_INVALIDARG;
-    const ULONG size = ElementSize(element);
-    if (size == 0 || SafeArrayGetElemsize(array) != size) return E_INVALIDARG;
+    if (!HoldsElements(array, element)) return E_INVALIDARG;
     if (shape.dims == 1 && int64_t(shape.high[0]) - shape.low[0] + 1 == 9) {
         if (element != VT_R8) return E_INVALIDARG;
         double points[9];

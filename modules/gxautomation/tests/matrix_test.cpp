@@ -201,6 +201,13 @@ TEST_F(MatrixTest, GetArrayTargets) {
     ASSERT_EQ(matrix_->GetArray(&vv), S_OK);
     EXPECT_EQ(target, 1);
     VariantClear(&vv);
+    // References that loop are refused, by both readers.
+    VARIANT loop[2];
+    loop[0].vt = loop[1].vt = VT_BYREF | VT_VARIANT;
+    loop[0].pvarVal = &loop[1];
+    loop[1].pvarVal = &loop[0];
+    EXPECT_EQ(matrix_->GetArray(&loop[0]), E_INVALIDARG);
+    EXPECT_EQ(matrix_->SetArray(&loop[0]), E_INVALIDARG);
     // Other kinds of VARIANT are refused; a null array as well.
     VARIANT text;
     text.vt = VT_BSTR;
