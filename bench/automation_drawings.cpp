@@ -78,20 +78,6 @@ Session& S() {
     return session;
 }
 
-// IDispatch::Invoke of a get; the result cleared each time.
-void InvokeGet(benchmark::State& state, IDispatch* object, const char16_t* name, VARIANT* args, UINT count) {
-    const DISPID id = DispatchId(object, name);
-    DISPPARAMS params{args, nullptr, count, 0};
-    for (auto _ : state) {
-        VARIANT result;
-        VariantInit(&result);
-        if (FAILED(object->Invoke(id, IID_NULL, 0, DISPATCH_PROPERTYGET, &params, &result, nullptr, nullptr)))
-            state.SkipWithError("Invoke failed");
-        VariantClear(&result);
-    }
-    state.SetItemsProcessed(state.iterations());
-}
-
 // The index of a position, or the title of the drawing there.
 VARIANT IndexArg(const benchmark::State& state, bool byName) {
     const LONG position = LONG(state.range(0));

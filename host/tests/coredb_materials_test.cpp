@@ -4,7 +4,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace {
+namespace materialstest {
 
 class MaterialTest : public HostTest {
 protected:
@@ -87,4 +87,4 @@ TEST_F(MaterialTest, MalformedTextIsRefusedWhole) {
     HostSetMaterialSupport(true);
 }
 
-} // namespace
+} // namespace materialstest
