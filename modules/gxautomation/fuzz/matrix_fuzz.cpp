@@ -198,6 +198,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (VARIANT& v : pool.variants)
             FillScalar(r, &v, pool, 1);
         VARIANT arg;
+        VariantInit(&arg);
         SAFEARRAY* held = nullptr;
         MakeArgument(r, &arg, pool, &held);
         IMatrix* target = (r.Byte() & 1) && csMatrix ? csMatrix : matrix;

@@ -112,33 +112,22 @@ bool VarToDouble(const VARIANT* v, double* out) {
     return false;
 }
 
+// One element of a number type, as a double.
+template <class T>
+bool NumberElement(SAFEARRAY* array, LONG* index, double* out) {
+    T value{};
+    if (FAILED(SafeArrayGetElement(array, index, &value))) return false;
+    *out = double(value);
+    return true;
+}
+
 // One element of the array as a double.
 bool ElementToDouble(SAFEARRAY* array, VARTYPE vt, LONG* index, double* out) {
     switch (vt) {
-    case VT_UI1: {
-        BYTE b = 0;
-        if (FAILED(SafeArrayGetElement(array, index, &b))) return false;
-        *out = b;
-        return true;
-    }
-    case VT_I2: {
-        SHORT s = 0;
-        if (FAILED(SafeArrayGetElement(array, index, &s))) return false;
-        *out = s;
-        return true;
-    }
-    case VT_I4: {
-        LONG l = 0;
-        if (FAILED(SafeArrayGetElement(array, index, &l))) return false;
-        *out = l;
-        return true;
-    }
-    case VT_R4: {
-        float f = 0;
-        if (FAILED(SafeArrayGetElement(array, index, &f))) return false;
-        *out = f;
-        return true;
-    }
+    case VT_UI1: return NumberElement<BYTE>(array, index, out);
+    case VT_I2: return NumberElement<SHORT>(array, index, out);
+    case VT_I4: return NumberElement<LONG>(array, index, out);
+    case VT_R4: return NumberElement<float>(array, index, out);
     case VT_R8: return SUCCEEDED(SafeArrayGetElement(array, index, out));
     case VT_VARIANT: {
         // The element is read in place: a copy would follow nothing the conversion does not.
