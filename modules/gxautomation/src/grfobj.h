@@ -211,6 +211,9 @@ private:
     // A getter's start: the out pointer checked, the graphic resolved, the out cleared.
     template <class T>
     HRESULT Begin(T* out, GraphicStruct** graphic);
+    // A getter of a value of the graphic: Begin, then the value.
+    template <class T, class Value>
+    HRESULT Get(T* out, Value value);
     // A member not provided: ObjectDeleted when the graphic is gone, else Unimplemented.
     HRESULT NotProvidedOnGraphic();
     HRESULT GetFlag(ZEMO_BOOL* out, DWORD bit, bool set);

@@ -76,12 +76,17 @@ HRESULT CGraphicObject::Begin(T* out, GraphicStruct** graphic) {
     return S_OK;
 }
 
-HRESULT CGraphicObject::GetFlag(ZEMO_BOOL* out, DWORD bit, bool set) {
+template <class T, class Value>
+HRESULT CGraphicObject::Get(T* out, Value value) {
     GraphicStruct* g = nullptr;
     const HRESULT hr = Begin(out, &g);
     if (FAILED(hr)) return hr;
-    *out = Bool(((GraphicRecFlags(g) & bit) != 0) == set);
+    *out = value(g);
     return S_OK;
+}
+
+HRESULT CGraphicObject::GetFlag(ZEMO_BOOL* out, DWORD bit, bool set) {
+    return Get(out, [bit, set](GraphicStruct* g) { return Bool(((GraphicRecFlags(g) & bit) != 0) == set); });
 }
 
 HRESULT CGraphicObject::PutFlag(ZEMO_BOOL value, DWORD bit, bool set) {
@@ -148,11 +153,7 @@ STDMETHODIMP CGraphicObject::get_Builtin(ZEMO_BOOL* pVal) {
 }
 
 STDMETHODIMP CGraphicObject::get_Closed(ZEMO_BOOL* pVal) {
-    GraphicStruct* g = nullptr;
-    const HRESULT hr = Begin(pVal, &g);
-    if (FAILED(hr)) return hr;
-    *pVal = Bool(GraphicRecClosed(g) & GRAPHIC_CLOSED);
-    return S_OK;
+    return Get(pVal, [](GraphicStruct* g) { return Bool(GraphicRecClosed(g) & GRAPHIC_CLOSED); });
 }
 
 STDMETHODIMP CGraphicObject::put_Closed(ZEMO_BOOL value) {
@@ -211,35 +212,19 @@ STDMETHODIMP CGraphicObject::put_Visible(ZEMO_BOOL value) {
 }
 
 STDMETHODIMP CGraphicObject::get_Selected(ZEMO_BOOL* pVal) {
-    GraphicStruct* g = nullptr;
-    const HRESULT hr = Begin(pVal, &g);
-    if (FAILED(hr)) return hr;
-    *pVal = Bool(GraphicGetSelected(g) != 0);
-    return S_OK;
+    return Get(pVal, [](GraphicStruct* g) { return Bool(GraphicGetSelected(g) != 0); });
 }
 
 STDMETHODIMP CGraphicObject::get_Root(ZEMO_BOOL* pVal) {
-    GraphicStruct* g = nullptr;
-    const HRESULT hr = Begin(pVal, &g);
-    if (FAILED(hr)) return hr;
-    *pVal = Bool(GraphicRecKind(g) == GRAPHIC_KIND_PLAIN);
-    return S_OK;
+    return Get(pVal, [](GraphicStruct* g) { return Bool(GraphicRecKind(g) == GRAPHIC_KIND_PLAIN); });
 }
 
 STDMETHODIMP CGraphicObject::get_TypeByValue(LONG* pVal) {
-    GraphicStruct* g = nullptr;
-    const HRESULT hr = Begin(pVal, &g);
-    if (FAILED(hr)) return hr;
-    *pVal = GraphicRecKind(g);
-    return S_OK;
+    return Get(pVal, [](GraphicStruct* g) { return LONG(GraphicRecKind(g)); });
 }
 
 STDMETHODIMP CGraphicObject::get__Handle(LONG* pVal) {
-    GraphicStruct* g = nullptr;
-    const HRESULT hr = Begin(pVal, &g);
-    if (FAILED(hr)) return hr;
-    *pVal = HostHandleToI4(g);
-    return S_OK;
+    return Get(pVal, [](GraphicStruct* g) { return LONG(HostHandleToI4(g)); });
 }
 
 STDMETHODIMP CGraphicObject::get_FixCS(ZEMO_BOOL* pVal) {
@@ -260,11 +245,7 @@ STDMETHODIMP CGraphicObject::put_FixCS(ZEMO_BOOL value) {
 }
 
 STDMETHODIMP CGraphicObject::get_ID(LONG* pVal) {
-    GraphicStruct* g = nullptr;
-    const HRESULT hr = Begin(pVal, &g);
-    if (FAILED(hr)) return hr;
-    *pVal = GraphicGetID(g);
-    return S_OK;
+    return Get(pVal, [](GraphicStruct* g) { return GraphicGetID(g); });
 }
 
 STDMETHODIMP CGraphicObject::put_ID(LONG value) {
