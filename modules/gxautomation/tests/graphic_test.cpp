@@ -458,6 +458,12 @@ TEST_F(GraphicTest, NodesInWorldCoordinates) {
     copy->Release();
     nodes->Release(); // the copy goes with the collection
     EXPECT_EQ(I4ToHostHandle(handle), nullptr);
+    // No memory for the copy's object: the module's own text.
+    gxauto::FailObjectCreation(0);
+    const auto failed = DispatchGet(g, u"Nodes");
+    gxauto::FailObjectCreation(-1);
+    EXPECT_EQ(Code(failed), E_OUTOFMEMORY);
+    EXPECT_EQ(Description(failed), "Unable to allocate memory for new object.");
 }
 
 TEST_F(GraphicTest, CoordinateSystemMatrix) {
