@@ -3,6 +3,7 @@
 
 #include "coredb.h"
 #include "hostapp.h"
+#include "coredb/drawingdb.h"
 #include "coredb/geometry_records.h"
 #include "coredb/redraw.h"
 #include "modeler/modelerhost.h"
@@ -40,6 +41,7 @@ enum class TableKind {
     Materials,
     Filters,     // the application's file filters: entries hold a HostFilterRecord block
     NamedColors, // the application's named colours: entries hold a 4-byte colour block
+    PropertyTrees, // a drawing's property trees: entries hold a tree graphic (PropertyTreeRec)
 };
 
 // What an entry carries beside its id and name. Data() is what TableEntryGetData answers.
@@ -187,6 +189,8 @@ struct CameraStruct {
     double target[3] = {0.0, 0.0, -1.0};
     double up[3] = {0.0, 1.0, 0.0}; // unit, perpendicular to the view direction
     DWORD modes[2] = {0, 0};        // display mode words (CAMERA_MODES_...)
+    double angle = 0.0;             // view angle of a perspective camera; 0: parallel
+    CameraRenderSettings render;
 };
 
 // A render scene: whether it may render in the background and what a render in progress draws.
@@ -203,6 +207,7 @@ struct RenderSceneStruct {
 struct ViewportStruct {
     ExtentsStruct extents;
     int spaceMode = VIEWPORT_SPACE_MODEL;
+    DWORD flags = 0; // VIEWPORT_FLAG_...
     std::unique_ptr<MatrixStruct> matrix;
     std::unique_ptr<CameraStruct> camera;
     bool owned = false; // belongs to a named view or a viewport graphic
@@ -393,6 +398,7 @@ struct GraphicRare {
     char* info = nullptr; // DBAPINewEx block
     LONG infoLength = 0;  // including the NUL; 0 without info
     TableStruct* eed = nullptr;
+    GraphicStruct* styleTree = nullptr; // a tree of the drawing's property trees
     LONG brushBackground = HOST_COLOR_NO_BACKGROUND;
     BYTE scaleSystem = SCALE_SYSTEM_DEFAULT;
     BYTE hatchCross = 0;
@@ -416,6 +422,7 @@ struct GraphicRare {
 };
 
 // Graphics come from the platform's pool of small blocks: a large drawing holds millions of them.
+struct IWrapperNotifySink;
 struct GraphicStruct : gx::PoolObject {
     // Tree links. childClass is the class bit this graphic carries among its parent's children.
     GraphicStruct* parent = nullptr;
@@ -429,6 +436,7 @@ struct GraphicStruct : gx::PoolObject {
     DWORD childClass = GRAPHIC_CHILD_NORMAL;
     BYTE kind = GRAPHIC_KIND_PLAIN;
     bool owned = false; // a drawing root or block root: not disposable by callers
+    bool deleted = false; // GraphicSetNormal(g, 0): on the undo list, passed over by every walk
     WORD closed = 0;
     LONG meshRows = 0;
     LONG meshCols = 0;
@@ -456,13 +464,27 @@ struct GraphicStruct : gx::PoolObject {
     std::unique_ptr<MatrixStruct> matrix;
     std::unique_ptr<GraphicRare> rare;
     hostdb::VertexList vertices; // stable addresses on append
+    // The ID within idDrawing, handed out on first request (0: none yet), and the automation wrapper.
+    LONG id = 0;
+    DrawingStruct* idDrawing = nullptr;
+    IWrapperNotifySink* wrapper = nullptr; // no reference
     hostmodeler::BodyPtr body;   // the modeller's body of a solid (GraphicSetAcisProperty)
 };
 
 namespace hostdb {
 
-// Disposes of a graphic and its subtree (unlinking it from its parent first), owned or not.
+// Disposes of a graphic and its subtree (unlinking it from its parent first), owned or not. The
+// wrapper of each is told first (SetObject(null)).
 void DestroyGraphic(GraphicStruct* g);
+// A graphic that every walk passes over (deleted); the walks that ask for deleted ones (mask
+// GRAPHIC_CHILD_DELETED) still meet them.
+inline bool Skipped(const GraphicStruct* g) {
+    return g->deleted;
+}
+// Forgets a graphic's ID (its drawing's map entry).
+void DropGraphicId(GraphicStruct* g);
+// Forgets every ID of a drawing that closes (graphics attached from outside survive it).
+void DropDrawingIds(DrawingStruct* d);
 // Appends child to parent with a child class; false when either is null or child has a parent.
 bool LinkChild(GraphicStruct* parent, GraphicStruct* after, GraphicStruct* child, DWORD childClass,
                bool atEnd);
@@ -520,8 +542,25 @@ struct PrintSpaceRec {
     COLORREF background = 0xFFFFFF;
 };
 
+// What a drawing keeps for the automation objects' shared work: its property trees, blueprint style
+// names, the floating-model-space state and the depth of open notify records (made on first use).
+struct DrawingDbData {
+    TableStruct* propertyTrees = nullptr;
+    std::vector<std::string> blueprintStyles; // number k is blueprintStyles[k - 1]
+    bool floatingModelSpace = false;
+    int notifyDepth = 0;
+    ~DrawingDbData();
+};
+// The tree graphic of a property-tree entry, owned.
+struct PropertyTreeRec : EntryPayload {
+    GraphicStruct* tree = nullptr;
+    ~PropertyTreeRec() override;
+    void* Data() override { return tree; }
+};
+
 struct DrawingStruct {
     AppStruct* app = nullptr;
+    std::unique_ptr<DrawingDbData> db;
     GraphicStruct* modelRoot = nullptr;
     GraphicStruct* paperRoot = nullptr;
     GraphicStruct* graphicList = nullptr;
@@ -542,6 +581,9 @@ struct DrawingStruct {
     std::vector<PrintSpaceRec> printSpaces;         // print space 1 first, then in creation order
     LONG activePaperSpace = 1;
     DWORD displayFlags = DRAWING_DISPLAY_FILLS;
+    // Graphic IDs handed out (GraphicGetID), found again by DrawingGetGraphicFromID.
+    std::unordered_map<LONG, GraphicStruct*> graphicIds;
+    LONG nextGraphicId = 1;
     // The document side (drawings.cpp): the walk serial (creation order), the flag word, the
     // modification tick, the current root, path name and title, the template flag, the wrapper's
     // sink (no reference), the host's COM object (one reference), the default property trees (owned

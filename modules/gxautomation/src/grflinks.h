@@ -1,0 +1,23 @@
+// What the Graphic object reaches of the drawing objects: its child Graphics collection and the
+// Drawing object of a host drawing.
+#pragma once
+
+#include "gxobject.h"
+#include "module.h"
+
+class CApplicationObject;
+class CGraphicObject;
+class CGraphicsObject;
+
+namespace gxauto {
+
+// The Graphics collection of a Graphic's children, aggregated into the Graphic; null (S_OK) while the
+// collection is not provided.
+HRESULT CreateGraphicsAggregate(CGraphicObject* owner, CGXAggObject<CGraphicsObject>** out);
+void DeleteGraphicsAggregate(CGXAggObject<CGraphicsObject>* aggregate);
+// Its Graphics interface, with a reference.
+HRESULT QueryGraphicsAggregate(CGXAggObject<CGraphicsObject>* aggregate, Graphics** out);
+// The Drawing object of a host drawing, with a reference.
+HRESULT DrawingObjectOf(DrawingStruct* drawing, CApplicationObject* application, IDrawing** out);
+
+} // namespace gxauto
