@@ -42,6 +42,7 @@ enum class TableKind {
     Filters,     // the application's file filters: entries hold a HostFilterRecord block
     NamedColors, // the application's named colours: entries hold a 4-byte colour block
     PropertyTrees, // a drawing's property trees: entries hold a tree graphic (PropertyTreeRec)
+    Ucs,           // a drawing's named coordinate systems: entries hold a matrix or none (UcsRec)
 };
 
 // What an entry carries beside its id and name. Data() is what TableEntryGetData answers.
@@ -232,6 +233,11 @@ namespace hostdb {
 // Copies space mode, matrix, camera and extents (not the ownership).
 void CopyViewportSettings(ViewportStruct* dst, const ViewportStruct* src);
 } // namespace hostdb
+
+struct UcsRec : EntryPayload {
+    std::unique_ptr<MatrixStruct> matrix;
+    void* Data() override { return matrix.get(); }
+};
 
 struct ViewRec : EntryPayload {
     std::unique_ptr<ViewportStruct> viewport;
@@ -572,6 +578,8 @@ struct DrawingStruct {
     TableStruct* views = nullptr;
     TableStruct* variables = nullptr;
     TableStruct* textStyles = nullptr;
+    TableStruct* ucs = nullptr;               // the table "_Ucs_"
+    std::unique_ptr<MatrixStruct> workPlane; // the current work plane; null: the identity
     COLORREF background = 0xFFFFFF;
     int spaceMode = 1;
     LONG paperWidth = 2159;

@@ -110,3 +110,27 @@ HRESULT GxChildEntry(void* p, REFIID, LPVOID* ppv, DWORD_PTR) {
 }
 #define GX_CHILD_ENTRY(iid, itf, getter) \
     COM_INTERFACE_ENTRY_FUNC(iid, 0, (&GxChildEntry<_ComMapClass, itf, &_ComMapClass::getter>))
+
+// The creator of a class made only as an aggregate (CGXAggObject<T>): without an outer E_FAIL and a
+// null out pointer; with one the aggregate is built, T::InitFromOwner runs as its final construction,
+// and a failure there destroys it and is returned.
+template <class T>
+class CGXAggOnlyCreator {
+public:
+    static HRESULT CreateInstance(void* outer, REFIID riid, LPVOID* ppv) {
+        if (!ppv) return E_POINTER;
+        *ppv = nullptr;
+        if (!outer) return E_FAIL;
+        HRESULT hr = S_OK;
+        CGXAggObject<T>* p = CGXAggObject<T>::Create(static_cast<IUnknown*>(outer), &hr);
+        if (!p) return hr;
+        p->AddRef();
+        hr = p->m_contained.InitFromOwner();
+        if (SUCCEEDED(hr)) hr = p->QueryInterface(riid, ppv);
+        p->Release(); // the caller's reference remains, or the aggregate goes
+        return hr;
+    }
+};
+#define DECLARE_GX_ONLY_AGGREGATABLE(x)                                                                      \
+public:                                                                                                      \
+    typedef CGXAggOnlyCreator<x> _CreatorClass;
