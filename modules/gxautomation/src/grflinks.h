@@ -11,13 +11,15 @@ class CGraphicsObject;
 
 namespace gxauto {
 
-// The Graphics collection of a Graphic's children, aggregated into the Graphic; null (S_OK) while the
-// collection is not provided.
+// The Graphics collection of a Graphic's children, aggregated into the Graphic and bound to its graphic.
 HRESULT CreateGraphicsAggregate(CGraphicObject* owner, CGXAggObject<CGraphicsObject>** out);
 void DeleteGraphicsAggregate(CGXAggObject<CGraphicsObject>* aggregate);
+// Binds the collection to the graphic (and the Drawing object of its drawing), or lets it go (null).
+void BindGraphicsAggregate(CGXAggObject<CGraphicsObject>* aggregate, GraphicStruct* graphic,
+                           CApplicationObject* application);
 // Its Graphics interface, with a reference.
 HRESULT QueryGraphicsAggregate(CGXAggObject<CGraphicsObject>* aggregate, Graphics** out);
-// The Drawing object of a host drawing, with a reference.
+// The Drawing object of a host drawing (made when missing), with a reference.
 HRESULT DrawingObjectOf(DrawingStruct* drawing, CApplicationObject* application, IDrawing** out);
 
 } // namespace gxauto

@@ -209,6 +209,13 @@ CGraphicObject::~CGraphicObject() {
         if (*p) (*p)->Release();
         *p = nullptr;
     }
+    HoldDrawing(nullptr);
+}
+
+void CGraphicObject::HoldDrawing(IDrawing* drawing) {
+    if (drawing) drawing->AddRef();
+    if (IDrawing* old = m_heldDrawing) old->Release();
+    m_heldDrawing = drawing;
 }
 
 // ---- the wrapper sink ----------------------------------------------------------------------------
@@ -220,6 +227,7 @@ STDMETHODIMP CGraphicObject::Notify(LONG code, LONG) {
         RegisterDetached();
         m_ref.DetachToID();
         if (graphic && GraphicGetWrapper(graphic) == this) GraphicSetWrapper(graphic, nullptr);
+        gxauto::BindGraphicsAggregate(m_graphics, nullptr, nullptr);
         return S_OK;
     }
     case 11:
@@ -238,6 +246,7 @@ STDMETHODIMP CGraphicObject::SetObject(void* record) {
         m_ref.graphic = graphic;
         GraphicSetWrapper(graphic, this);
     }
+    gxauto::BindGraphicsAggregate(m_graphics, m_ref.graphic, m_ref.application);
     return S_OK;
 }
 

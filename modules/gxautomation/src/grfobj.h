@@ -81,8 +81,10 @@ public:
 
     GraphicRef& Ref() { return m_ref; }
     IUnknown* GetControllingUnknown() { return _GetRawUnknown(); }
-    // The Drawing object of the reference drawing (made when missing), without a reference.
+    // The Drawing object of the reference drawing (made when missing), with a reference.
     HRESULT GetDrawingObject(IDrawing** out);
+    // A Drawing the object keeps alive (the root graphic's Drawing), or none.
+    void HoldDrawing(IDrawing* drawing);
 
     // ISupportErrorInfo: IGraphic, and IMatrix for the coordinate-system matrix inside the object,
     // which is asked through its outer object.
@@ -226,6 +228,7 @@ private:
     Properties* m_attributes = nullptr;
     ZEMO_BOOL m_fixCS = 0;
     IUnknown* m_cs = nullptr;
+    IDrawing* m_heldDrawing = nullptr;
 };
 
 // The Graphic object of a host graphic, without a reference: the graphic's wrapper, else an object

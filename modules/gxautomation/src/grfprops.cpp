@@ -9,6 +9,7 @@
 #include "vrtsobj.h"
 
 #include <appapi.h>
+#include <coredb/layouts.h>
 
 namespace {
 

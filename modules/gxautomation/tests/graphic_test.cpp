@@ -311,6 +311,33 @@ TEST_F(GraphicTest, AccessorsByState) {
                                                "kvNotifyEngineEndNotifyRecord"}));
 }
 
+TEST_F(GraphicTest, DrawingParentAndChildren) {
+    GraphicStruct* group = Add(root_, GRAPHIC_KIND_GROUP);
+    GraphicStruct* child = Add(group);
+    IGraphic* top = Wrap(group);
+    IGraphic* inner = Wrap(child);
+    // The Drawing of both is the drawing's one object, and the parent of a top graphic.
+    auto d1 = DispatchGet(top, u"Drawing");
+    auto d2 = DispatchGet(inner, u"Drawing");
+    ASSERT_EQ(d1.hr, S_OK);
+    ASSERT_NE(d1.value.pdispVal, nullptr);
+    EXPECT_EQ(d1.value.pdispVal, d2.value.pdispVal);
+    auto parentOfTop = DispatchGet(top, u"Parent");
+    IDrawing* asDrawing = nullptr;
+    ASSERT_EQ(parentOfTop.value.pdispVal->QueryInterface(IID_IDrawing, reinterpret_cast<void**>(&asDrawing)), S_OK);
+    EXPECT_EQ(static_cast<IDispatch*>(asDrawing), d1.value.pdispVal);
+    asDrawing->Release();
+    // The parent of a child is its parent's one Graphic object; its Graphics count the children.
+    auto parentOfChild = DispatchGet(inner, u"Parent");
+    EXPECT_EQ(parentOfChild.value.pdispVal, static_cast<IDispatch*>(top));
+    auto graphics = DispatchGet(top, u"Graphics");
+    ASSERT_EQ(graphics.hr, S_OK);
+    EXPECT_EQ(DispatchGet(graphics.value.pdispVal, u"Count").value.lVal, 1);
+    GraphicSetNormal(child, 0);
+    EXPECT_EQ(DispatchGet(graphics.value.pdispVal, u"Count").value.lVal, 0);
+    GraphicSetNormal(child, 1);
+}
+
 TEST_F(GraphicTest, VisibleMarksTheDrawingOnlyOnChange) {
     IGraphic* g = Wrap(Add(root_));
     DrawingRecSetFlags(drawing_, DrawingRecFlags(drawing_) & ~DWORD{DRAWING_FLAG_MODIFIED});
@@ -391,11 +418,11 @@ TEST_F(GraphicTest, QueryInterfaceCallsTheGetters) {
     const std::vector<Entry> entries = {
         {"IApplication", &IID_IApplication, S_OK},
         {"Block", &IID_Block, E_FAIL},
-        {"BrushStyle", &IID_BrushStyle, E_UNEXPECTED}, // no Drawing object
+        {"BrushStyle", &IID_BrushStyle, E_NOTIMPL}, // the Drawing's collection, not provided yet
         {"GraphicCallbacks", &IID_GraphicCallbacks, E_NOTIMPL},
-        {"Graphics", &IID_Graphics, E_NOTIMPL},
+        {"Graphics", &IID_Graphics, S_OK},
         {"Layer", &IID_Layer, E_UNEXPECTED},
-        {"LineStyle", &IID_LineStyle, E_UNEXPECTED},
+        {"LineStyle", &IID_LineStyle, E_NOTIMPL},
         {"Vertices", &IID_Vertices, S_OK},
         {"Properties", &IID_Properties, E_NOTIMPL},
         {"RegenMethod", &IID_RegenMethod, DISP_E_BADINDEX},
