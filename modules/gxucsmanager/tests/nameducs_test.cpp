@@ -146,6 +146,11 @@ TEST_F(NamedUCSsTest, AddByNameActivateAndReadBack) {
               DispatchGet(drawing_, u"_Handle").value.lVal);
     // The drawing answers the one collection each time.
     EXPECT_EQ(Get(drawing_, u"NamedUCSs"), ucss_);
+    // The module stays while its objects live.
+    HMODULE server = GetModuleHandleA("GxUcsManager.so");
+    ASSERT_NE(server, nullptr);
+    EXPECT_EQ(reinterpret_cast<HRESULT (*)()>(reinterpret_cast<void*>(GetProcAddress(server, "DllCanUnloadNow")))(),
+              S_FALSE);
 }
 
 TEST_F(NamedUCSsTest, AddWithoutMatrixTakesTheWorkPlaneAndWithoutOneGivesTheIdentity) {
