@@ -1,7 +1,7 @@
 // The aggregation templates of the object model. CGXObject<T> is an object of its own that keeps a
 // reference to its owner and passes the requests its map cannot answer to it. CGXAggObject<T> is an
-// aggregate living inside an outer object; its contained part, CGXContainedObject<T>, answers IUnknown
-// and IDispatch from T's own map first and every other interface from the outer first. Both bend the
+// aggregate living inside an outer object; its contained part, CGXContainedObject<T>, answers IUnknown,
+// IDispatch and ISupportErrorInfo from T's own map first and every other interface from the outer first. Both bend the
 // COM identity rule on purpose: a child answers IDispatch as itself, so late-bound calls reach the
 // child's members, and the owner's interfaces are reachable from the child.
 #pragma once
@@ -41,7 +41,8 @@ public:
         // once, as the object's own map.
         IUnknown* outer = this->m_pOuterUnknown;
         const bool own = outer == this->_GetRawUnknown();
-        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch)) {
+        // Whether an interface gives error information only the object of that interface can tell.
+        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch) || IsEqualIID(iid, IID_ISupportErrorInfo)) {
             const HRESULT hr = this->_InternalQueryInterface(iid, ppv);
             if (FAILED(hr) && !own) return outer->QueryInterface(iid, ppv);
             return hr;
