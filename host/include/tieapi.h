@@ -49,6 +49,11 @@ GX_API LONG TieMethodGetType(AppStruct* app, TableEntry method);
 // The drawing's graph (made on first use; null without drawing) and its number of tie sets.
 GX_API CKvwMap* TieGetGraph(DrawingStruct* drawing);
 GX_API LONG TieGraphGetCount(const CKvwMap* graph);
+// How many sets were made or removed in the graph so far: a walk position kept while it is unchanged
+// still stands.
+GX_API LONG TieGraphGetChanges(const CKvwMap* graph);
+// The set after `set` in the walk's order (null at the end), without the walk's position.
+GX_API TieInfoStruct* TieInfoGetNext(const TieInfoStruct* set);
 // The walk over the drawing's tie sets in the order they were made: the first, then the one after the
 // last answered; null at the end.
 GX_API TieInfoStruct* TieGetStartPosition(DrawingStruct* drawing);

@@ -29,7 +29,10 @@ struct TieDataStruct {
     }
 };
 
+struct CKvwMap;
+
 struct TieInfoStruct {
+    CKvwMap* graph = nullptr;
     LONG subject = 0;
     LONG subordinate = 0;
     WORD flags = 0;
@@ -43,6 +46,7 @@ struct CKvwMap {
     std::list<TieInfoStruct> sets;
     std::map<std::pair<LONG, LONG>, std::list<TieInfoStruct>::iterator> byPair;
     std::list<TieInfoStruct>::iterator cursor = sets.end();
+    LONG changes = 0; // sets made or removed so far
 
     ~CKvwMap() {
         for (TieInfoStruct& set : sets)
@@ -147,6 +151,18 @@ LONG TieGraphGetCount(const CKvwMap* graph) {
     return graph ? LONG(graph->sets.size()) : 0;
 }
 
+LONG TieGraphGetChanges(const CKvwMap* graph) {
+    return graph ? graph->changes : 0;
+}
+
+TieInfoStruct* TieInfoGetNext(const TieInfoStruct* set) {
+    if (!set || !set->graph) return nullptr;
+    auto it = set->graph->byPair.find({set->subject, set->subordinate});
+    if (it == set->graph->byPair.end()) return nullptr;
+    auto next = std::next(it->second);
+    return next == set->graph->sets.end() ? nullptr : &*next;
+}
+
 TieInfoStruct* TieGetStartPosition(DrawingStruct* d) {
     CKvwMap* g = GraphOf(d, false);
     if (!g) return nullptr;
@@ -175,6 +191,8 @@ TieInfoStruct* TieNew(DrawingStruct* d, LONG subject, LONG subordinate, WORD fla
     if (TieInfoStruct* existing = TieGetInfoStruct(d, subject, subordinate)) return existing;
     g->sets.emplace_back();
     TieInfoStruct& set = g->sets.back();
+    set.graph = g;
+    ++g->changes;
     set.subject = subject;
     set.subordinate = subordinate;
     set.flags = flags;
@@ -192,6 +210,7 @@ int TieDelete(DrawingStruct* d, LONG subject, LONG subordinate, int) {
     if (g->cursor == set) ++g->cursor;
     g->byPair.erase(it);
     g->sets.erase(set);
+    ++g->changes;
     return 1;
 }
 

@@ -149,11 +149,26 @@ STDMETHODIMP CTieSetsObject::get_Item(VARIANT* varInd, TieSet** pVal) {
     *pVal = nullptr;
     LONG n = 0;
     if (!VarGetLong(varInd, &n, FALSE)) return Err_Report_InvalidArg(CLSID_XTieSets, __LINE__, "TieSets");
-    // A negative index walks no step: the first set.
-    TieInfoStruct* set = dbTieGetStartPosition(m_drawing);
-    for (LONG at = 0; set && at < n; ++at)
-        set = dbTieGetNextPosition(m_drawing);
+    // A negative index walks no step: the first set. While the graph is unchanged the walk goes on from
+    // the last position asked, so that an indexed loop over the sets is linear.
+    if (n < 0) n = 0;
+    const LONG changes = TieGraphGetChanges(m_graph);
+    TieInfoStruct* set = nullptr;
+    LONG at = 0;
+    if (m_lastSet && m_lastChanges == changes && m_lastIndex <= n) {
+        set = m_lastSet;
+        at = m_lastIndex;
+        for (; set && at < n; ++at)
+            set = TieInfoGetNext(set);
+    } else {
+        set = dbTieGetStartPosition(m_drawing);
+        for (; set && at < n; ++at)
+            set = dbTieGetNextPosition(m_drawing);
+    }
     if (!set) return Err_Report_ArrayOutOfBounds(CLSID_XTieSets, __LINE__, "TieSets");
+    m_lastSet = set;
+    m_lastIndex = n;
+    m_lastChanges = changes;
     return TieSetInterface(set, m_drawing, pVal);
 }
 
@@ -205,6 +220,7 @@ STDMETHODIMP CTieSetsObject::SetObject(void* record) {
             if (IWrapperNotifySink* sink = TieInfoGetWrapper(set)) sink->SetObject(nullptr);
     m_drawing = nullptr;
     m_graph = nullptr;
+    m_lastSet = nullptr;
     if (record) { // the Drawing object passes its host drawing, or null when it closes
 
         m_drawing = static_cast<DrawingStruct*>(record);

@@ -88,6 +88,10 @@ public:
 
 private:
     HRESULT Check();
+    // The set Item answered last, its index and the graph's changes then.
+    TieInfoStruct* m_lastSet = nullptr;
+    LONG m_lastIndex = 0;
+    LONG m_lastChanges = -1;
 };
 
 class CTieSetObject : public CComObjectRootEx<CComSingleThreadModel>,
