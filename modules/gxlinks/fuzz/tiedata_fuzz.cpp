@@ -8,6 +8,7 @@
 #include <hostapp.h>
 
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 
 namespace {
@@ -56,8 +57,9 @@ struct Value {
 };
 
 void MakeValue(gxfuzz::ByteReader& in, Value& value) {
-    VariantInit(&value.v);
-    VariantInit(&value.inner);
+    // Payloads start null: a caller's VARIANT is well formed, whatever its type word.
+    std::memset(&value.v, 0, sizeof value.v);
+    std::memset(&value.inner, 0, sizeof value.inner);
     switch (in.Byte() % 9) {
     case 0: // an array
         value.v.parray = MakeArray(in);

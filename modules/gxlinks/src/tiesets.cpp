@@ -92,11 +92,9 @@ HRESULT CTieSetsObject::InitFromOwner() {
     IDrawing* owner = nullptr;
     HRESULT hr = QueryInterface(IID_IDrawing, reinterpret_cast<void**>(&owner));
     if (FAILED(hr)) return hr;
-    LONG handle = 0;
-    hr = owner->get__Handle(&handle);
+    hr = GxDrawingOf(owner, &m_drawing);
     owner->Release();
     if (FAILED(hr)) return hr;
-    m_drawing = static_cast<DrawingStruct*>(I4ToHostHandle(handle));
     if (!m_drawing) return Report(CLSID_XTieSets, kNoDrawing, __LINE__, "TieSets");
     m_graph = TieGetGraph(m_drawing);
     if (!m_graph) return Report(CLSID_XTieSets, kNoGraph, __LINE__, "TieSets");

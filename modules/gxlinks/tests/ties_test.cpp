@@ -1,7 +1,7 @@
 // Tie methods, tie sets and ties as a script meets them, late-bound through the Application and a
 // Drawing of GxAutomation, with the test tie-method server entered in the host's servers table; and
 // the module's registration and aggregation-only classes.
-#include "moduletest.h"
+#include "extensionserver.h"
 
 #include "gxlinks.h"
 
@@ -345,45 +345,23 @@ protected:
 };
 
 TEST_F(LinksModule, RegistersItsKeyAndBothLibrariesAndMakesOnlyAggregates) {
-    const char* parent = "Software\\ZemoWorks\\Korvan\\14\\SDK\\Extensions";
-    const std::string key = std::string(parent) + "\\GxLinks";
     ASSERT_EQ(Call("DllRegisterServer"), S_OK);
-    char value[128] = {};
-    LONG size = sizeof value;
-    EXPECT_EQ(RegQueryValueA(HKEY_LOCAL_MACHINE, key.c_str(), value, &size), ERROR_SUCCESS);
-    EXPECT_STREQ(value, "{6A481404-E531-11CF-A115-00A024158DAF}");
-    HKEY opened = nullptr;
-    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ, &opened), ERROR_SUCCESS);
-    DWORD bytes = sizeof value;
-    EXPECT_EQ(RegQueryValueExA(opened, "Server", nullptr, nullptr, reinterpret_cast<BYTE*>(value), &bytes),
-              ERROR_SUCCESS);
-    EXPECT_STREQ(value, "gxlinks14.dll");
-    RegCloseKey(opened);
+    EXPECT_EQ(ExtensionKey("GxLinks"),
+              std::make_pair(std::string("{6A481404-E531-11CF-A115-00A024158DAF}"), std::string("gxlinks14.dll")));
     const GUID tieServerLib = {0x6A481401, 0xE531, 0x11CF, {0xA1, 0x15, 0x00, 0xA0, 0x24, 0x15, 0x8D, 0xAF}};
     for (auto [libid, major] : {std::pair{&LIBID_GXLINKSLib, WORD(8)}, std::pair{&tieServerLib, WORD(7)}}) {
         ITypeLib* lib = nullptr;
         EXPECT_EQ(LoadRegTypeLib(*libid, major, 0, 0, &lib), S_OK);
         if (lib) lib->Release();
     }
-    using GetClassObject = HRESULT (*)(REFCLSID, REFIID, LPVOID*);
-    for (const CLSID* clsid : {&CLSID_XTieMethods, &CLSID_XTieSets}) {
-        OLECHAR text[64];
-        StringFromGUID2(*clsid, text, 64);
-        EXPECT_NE(RegOpenKeyExA(HKEY_CLASSES_ROOT, ("CLSID\\" + gx::WideToAnsi(text)).c_str(), 0, KEY_READ, &opened),
-                  ERROR_SUCCESS);
-        IClassFactory* factory = nullptr;
-        ASSERT_EQ(Export<GetClassObject>("DllGetClassObject")(*clsid, IID_IClassFactory,
-                                                               reinterpret_cast<void**>(&factory)),
-                  S_OK);
-        IUnknown* object = reinterpret_cast<IUnknown*>(1);
-        EXPECT_EQ(factory->CreateInstance(nullptr, IID_IUnknown, reinterpret_cast<void**>(&object)), E_FAIL);
-        EXPECT_EQ(object, nullptr);
-        factory->Release();
-    }
+    for (const CLSID* clsid : {&CLSID_XTieMethods, &CLSID_XTieSets})
+        ExpectOnlyAggregates(module_, *clsid);
     ASSERT_EQ(Call("DllUnregisterServer"), S_OK);
-    EXPECT_NE(RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ, &opened), ERROR_SUCCESS);
-    EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, parent, 0, KEY_READ, &opened), ERROR_SUCCESS);
-    RegCloseKey(opened);
+    EXPECT_EQ(ExtensionKey("GxLinks").first, "");
+    EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, kExtensionsKey));
+    ITypeLib* lib = nullptr;
+    EXPECT_NE(LoadRegTypeLib(tieServerLib, 7, 0, 0, &lib), S_OK);
+    if (lib) lib->Release();
 }
 
 } // namespace ties_test

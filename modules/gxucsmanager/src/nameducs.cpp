@@ -31,11 +31,9 @@ HRESULT CNamedUCSsObject::InitFromOwner() {
     IDrawing* owner = nullptr;
     HRESULT hr = QueryInterface(IID_IDrawing, reinterpret_cast<void**>(&owner));
     if (FAILED(hr)) return hr;
-    LONG handle = 0;
-    hr = owner->get__Handle(&handle);
+    hr = GxDrawingOf(owner, &m_drawing);
     owner->Release();
     if (FAILED(hr)) return hr;
-    m_drawing = static_cast<DrawingStruct*>(I4ToHostHandle(handle));
     m_table = m_drawing ? DrawingGetTable(m_drawing, "_Ucs_") : nullptr;
     return S_OK;
 }
@@ -96,11 +94,12 @@ STDMETHODIMP CNamedUCSsObject::Add(BSTR ucsName, IDispatch* pMat, NamedUCS** pVa
 
 DrawingStruct* CNamedUCSObject::GetDrawingHandle() {
     IDrawing* owner = m_pCollection ? m_pCollection->GetOwner() : nullptr;
-    if (!owner) return nullptr;
-    LONG handle = 0;
-    const HRESULT hr = owner->get__Handle(&handle);
-    owner->Release();
-    return SUCCEEDED(hr) ? static_cast<DrawingStruct*>(I4ToHostHandle(handle)) : nullptr;
+    DrawingStruct* drawing = nullptr;
+    if (owner) {
+        GxDrawingOf(owner, &drawing);
+        owner->Release();
+    }
+    return drawing;
 }
 
 TableEntry CNamedUCSObject::GetEntryID() {

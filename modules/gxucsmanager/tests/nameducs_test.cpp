@@ -1,6 +1,6 @@
 // The named coordinate systems of a drawing as a script meets them: the module's registration and its
 // aggregation-only class, then NamedUCSs and NamedUCS late-bound through a Drawing of GxAutomation.
-#include "moduletest.h"
+#include "extensionserver.h"
 
 #include "gxucsmanager.h"
 
@@ -236,43 +236,16 @@ protected:
 };
 
 TEST_F(UcsModule, RegistersItsKeyAndLibraryAndMakesOnlyAggregates) {
-    const char* parent = "Software\\ZemoWorks\\Korvan\\14\\SDK\\Extensions";
-    const std::string key = std::string(parent) + "\\GXUCSS";
     ASSERT_EQ(Call("DllRegisterServer"), S_OK);
-    char value[128] = {};
-    LONG size = sizeof value;
-    EXPECT_EQ(RegQueryValueA(HKEY_LOCAL_MACHINE, key.c_str(), value, &size), ERROR_SUCCESS);
-    EXPECT_STREQ(value, "{6A48180F-E531-11CF-A115-00A024158DAF}");
-    HKEY opened = nullptr;
-    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ, &opened), ERROR_SUCCESS);
-    DWORD bytes = sizeof value;
-    EXPECT_EQ(RegQueryValueExA(opened, "Server", nullptr, nullptr, reinterpret_cast<BYTE*>(value), &bytes),
-              ERROR_SUCCESS);
-    EXPECT_STREQ(value, "GxUcsManager14.dll");
-    RegCloseKey(opened);
+    EXPECT_EQ(ExtensionKey("GXUCSS"),
+              std::make_pair(std::string("{6A48180F-E531-11CF-A115-00A024158DAF}"), std::string("GxUcsManager14.dll")));
     ITypeLib* lib = nullptr;
     EXPECT_EQ(LoadRegTypeLib(LIBID_GXUCSMANAGERLib, 11, 0, 0, &lib), S_OK);
     if (lib) lib->Release();
-    // No class under HKCR.
-    EXPECT_NE(RegOpenKeyExA(HKEY_CLASSES_ROOT, "CLSID\\{6A48180F-E531-11CF-A115-00A024158DAF}", 0, KEY_READ,
-                            &opened),
-              ERROR_SUCCESS);
-
-    using GetClassObject = HRESULT (*)(REFCLSID, REFIID, LPVOID*);
-    IClassFactory* factory = nullptr;
-    ASSERT_EQ(Export<GetClassObject>("DllGetClassObject")(CLSID_XNamedUCSs, IID_IClassFactory,
-                                                           reinterpret_cast<void**>(&factory)),
-              S_OK);
-    IUnknown* object = reinterpret_cast<IUnknown*>(1);
-    EXPECT_EQ(factory->CreateInstance(nullptr, IID_IUnknown, reinterpret_cast<void**>(&object)), E_FAIL);
-    EXPECT_EQ(object, nullptr);
-    EXPECT_EQ(factory->CreateInstance(nullptr, IID_IUnknown, nullptr), E_POINTER);
-    factory->Release();
-
+    ExpectOnlyAggregates(module_, CLSID_XNamedUCSs);
     ASSERT_EQ(Call("DllUnregisterServer"), S_OK);
-    EXPECT_NE(RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ, &opened), ERROR_SUCCESS);
-    EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, parent, 0, KEY_READ, &opened), ERROR_SUCCESS);
-    RegCloseKey(opened);
+    EXPECT_EQ(ExtensionKey("GXUCSS").first, "");
+    EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, kExtensionsKey));
 }
 
 } // namespace nameducs_test
