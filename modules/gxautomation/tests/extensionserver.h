@@ -4,6 +4,23 @@
 
 #include "moduletest.h"
 
+// Arguments of calls by name: a new BSTR, an object with a reference (VariantClear drops both).
+inline VARIANT ExtBstr(const char16_t* text) {
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_BSTR;
+    v.bstrVal = SysAllocString(text);
+    return v;
+}
+inline VARIANT ExtObject(IDispatch* object) {
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_DISPATCH;
+    v.pdispVal = object;
+    object->AddRef();
+    return v;
+}
+
 constexpr const char* kExtensionsKey = "Software\\ZemoWorks\\Korvan\\14\\SDK\\Extensions";
 
 // The extension's key: its default value and its Server value, empty when it is missing.

@@ -17,21 +17,6 @@ using gx::ole::DispatchResult;
 const HRESULT kGone = HRESULT(0x80040007);
 const CLSID kTestServer = {0x7B1E2A10, 0x3C4D, 0x4E5F, {0x80, 0x91, 0xA2, 0xB3, 0xC4, 0xD5, 0xE6, 0xF7}};
 
-VARIANT Bstr(const char16_t* text) {
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_BSTR;
-    v.bstrVal = SysAllocString(text);
-    return v;
-}
-VARIANT Object(IDispatch* object) {
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_DISPATCH;
-    v.pdispVal = object;
-    object->AddRef();
-    return v;
-}
 // A VT_ARRAY | VT_R8 of the values.
 VARIANT Doubles(std::initializer_list<double> values) {
     VARIANT v;
@@ -124,7 +109,7 @@ protected:
         return static_cast<GraphicStruct*>(I4ToHostHandle(DispatchGet(graphic, u"_Handle").value.lVal));
     }
     DispatchResult Add(const char16_t* method, IDispatch* a, IDispatch* b) {
-        std::vector<VARIANT> args{Bstr(method), Object(a), Object(b), moduletest::VarI4(0), moduletest::VarI4(0)};
+        std::vector<VARIANT> args{ExtBstr(method), ExtObject(a), ExtObject(b), moduletest::VarI4(0), moduletest::VarI4(0)};
         DispatchResult r = DispatchCall(sets_, u"Add", DISPATCH_METHOD, args);
         for (VARIANT& v : args)
             VariantClear(&v);
@@ -168,7 +153,7 @@ TEST_F(TiesTest, TieMethodsListTheServersTable) {
     EXPECT_EQ(Text(DispatchGet(method, u"Description").value.bstrVal), "Ties for the tests");
     EXPECT_EQ(Long(method, u"_TableEntryID"), method_);
     // Not offered: Add, Kinds, Delete.
-    VARIANT file = Bstr(u"ties.dll");
+    VARIANT file = ExtBstr(u"ties.dll");
     DispatchResult add = DispatchCall(methods, u"Add", DISPATCH_METHOD, {file});
     VariantClear(&file);
     EXPECT_EQ(ScriptCode(add), E_NOTIMPL);
@@ -254,7 +239,7 @@ TEST_F(TiesTest, LookupsAndFlags) {
 TEST_F(TiesTest, TieDataArraysAndRefusedAddresses) {
     IDispatch* set = NewSet();
     ASSERT_NE(set, nullptr);
-    VARIANT method = Bstr(u"TestTies");
+    VARIANT method = ExtBstr(u"TestTies");
     VARIANT priority;
     priority.vt = VT_R8;
     priority.dblVal = 2.5;

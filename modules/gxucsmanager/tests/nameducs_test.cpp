@@ -22,22 +22,6 @@ const Entries kTurned = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 5, 6, 7, 1}; // a 
 const Entries kSheared = {1, 0, 0, 0, 0.5, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 const Entries kScaled = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1};
 
-VARIANT Bstr(const char16_t* text) {
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_BSTR;
-    v.bstrVal = SysAllocString(text);
-    return v;
-}
-VARIANT Object(IDispatch* object) {
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_DISPATCH;
-    v.pdispVal = object;
-    object->AddRef();
-    return v;
-}
-
 Entries EntriesOf(const MatrixStruct* m) {
     Entries e{};
     for (int i = 0; i < 16; ++i)
@@ -99,8 +83,8 @@ protected:
     }
     // Add(name) or Add(name, matrix): the call's result.
     DispatchResult Add(const char16_t* name, IDispatch* matrix = nullptr) {
-        std::vector<VARIANT> args{Bstr(name)};
-        if (matrix) args.push_back(Object(matrix));
+        std::vector<VARIANT> args{ExtBstr(name)};
+        if (matrix) args.push_back(ExtObject(matrix));
         DispatchResult r = DispatchCall(ucss_, u"Add", DISPATCH_METHOD, args);
         for (VARIANT& v : args)
             VariantClear(&v);
@@ -128,7 +112,7 @@ TEST_F(NamedUCSsTest, AddByNameActivateAndReadBack) {
     IDispatch* ucs = Keep(front);
     EXPECT_EQ(DispatchGet(ucss_, u"Count").value.lVal, 1);
     // The same object by name and by index, once per entry.
-    VARIANT name = Bstr(u"Front");
+    VARIANT name = ExtBstr(u"Front");
     DispatchResult byName = DispatchGet(ucss_, u"Item", {name});
     VariantClear(&name);
     ASSERT_EQ(byName.hr, S_OK);
@@ -163,7 +147,7 @@ TEST_F(NamedUCSsTest, AddWithoutMatrixTakesTheWorkPlaneAndWithoutOneGivesTheIden
     DispatchResult work = Add(u"Work");
     ASSERT_EQ(work.hr, S_OK);
     EXPECT_EQ(MatrixOf(Keep(work)), kTurned);
-    VARIANT name = Bstr(u"Plain");
+    VARIANT name = ExtBstr(u"Plain");
     IDispatch* plain = Get(ucss_, u"Item", {name});
     VariantClear(&name);
     EXPECT_EQ(UcsGetMatrix(host_, DispatchGet(plain, u"_TableEntryID").value.lVal), nullptr);
@@ -188,12 +172,12 @@ TEST_F(NamedUCSsTest, RefusalsChangeNothing) {
     EXPECT_EQ(Count(), 1);
     // Matrix put of a non-orthogonal matrix leaves the UCS as it was; an orthogonal one is stored.
     for (const Entries& bad : {kSheared, kScaled}) {
-        VARIANT m = Object(NewMatrix(bad));
+        VARIANT m = ExtObject(NewMatrix(bad));
         EXPECT_EQ(ScriptCode(DispatchPut(front, u"Matrix", m)), E_FAIL);
         VariantClear(&m);
     }
     EXPECT_EQ(MatrixOf(front), kTurned);
-    VARIANT identity = Object(NewMatrix(kIdentity));
+    VARIANT identity = ExtObject(NewMatrix(kIdentity));
     EXPECT_EQ(DispatchPut(front, u"Matrix", identity).hr, S_OK);
     VariantClear(&identity);
     EXPECT_EQ(MatrixOf(front), kIdentity);
@@ -203,7 +187,7 @@ TEST_F(NamedUCSsTest, RenameDeleteAndDetached) {
     DispatchResult added = Add(u"Front", NewMatrix(kTurned));
     ASSERT_EQ(added.hr, S_OK);
     IDispatch* ucs = Keep(added);
-    VARIANT name = Bstr(u"Side");
+    VARIANT name = ExtBstr(u"Side");
     EXPECT_EQ(DispatchPut(ucs, u"Name", name).hr, S_OK);
     DispatchResult found = DispatchGet(ucss_, u"Item", {name});
     VariantClear(&name);
