@@ -4,7 +4,7 @@
 // and change the graphic inside one notify record of its drawing.
 #pragma once
 
-#include "module.h"
+#include "matobj.h"
 
 class CCsMatrixObject : public CComObjectRootEx<CComMultiThreadModel>,
                         public IDispatchImpl<IMatrix, &IID_IMatrix, &LIBID_ZEMOGX, 4, 0>,
@@ -21,30 +21,7 @@ public:
     // The owner's host graphic, null when there is none.
     GraphicStruct* GetGraphic() const;
 
-    STDMETHODIMP GetEntry(LONG i, LONG j, DOUBLE* pVal) override;
-    STDMETHODIMP SetEntry(LONG i, LONG j, DOUBLE e) override;
-    STDMETHODIMP GetEntries(DOUBLE* e00, DOUBLE* e01, DOUBLE* e02, DOUBLE* e03, DOUBLE* e10, DOUBLE* e11,
-                            DOUBLE* e12, DOUBLE* e13, DOUBLE* e20, DOUBLE* e21, DOUBLE* e22, DOUBLE* e23,
-                            DOUBLE* e30, DOUBLE* e31, DOUBLE* e32, DOUBLE* e33) override;
-    STDMETHODIMP SetEntries(DOUBLE e00, DOUBLE e01, DOUBLE e02, DOUBLE e03, DOUBLE e10, DOUBLE e11, DOUBLE e12,
-                            DOUBLE e13, DOUBLE e20, DOUBLE e21, DOUBLE e22, DOUBLE e23, DOUBLE e30, DOUBLE e31,
-                            DOUBLE e32, DOUBLE e33) override;
-    STDMETHODIMP get__Handle(LONG* pVal) override;
-    STDMETHODIMP Duplicate(IMatrix** pVal) override;
-    STDMETHODIMP GetArray(VARIANT* ArrayEntries) override;
-    STDMETHODIMP Identity() override;
-    STDMETHODIMP Invert() override;
-    STDMETHODIMP Rotate(DOUBLE XAxis, DOUBLE YAxis, DOUBLE ZAxis, DOUBLE Angle, VARIANT* XCenter, VARIANT* YCenter,
-                        VARIANT* ZCenter, VARIANT* Concat) override;
-    STDMETHODIMP Scale(DOUBLE XScale, DOUBLE YScale, DOUBLE ZScale, VARIANT* XCenter, VARIANT* YCenter,
-                       VARIANT* ZCenter, VARIANT* Concat) override;
-    STDMETHODIMP SetArray(VARIANT* ArrayEntries) override;
-    STDMETHODIMP Translate(DOUBLE X, DOUBLE Y, DOUBLE Z, VARIANT* Concat) override;
-    STDMETHODIMP Transpose() override;
-    STDMETHODIMP TranslateScaleAndRotateZ(DOUBLE X, DOUBLE Y, DOUBLE Z, DOUBLE XScale, DOUBLE YScale, DOUBLE ZScale,
-                                          DOUBLE Angle, VARIANT* XCenter, VARIANT* YCenter, VARIANT* ZCenter,
-                                          VARIANT* Concat) override;
-    STDMETHODIMP IsEqual(IDispatch* pIDisp, ZEMO_BOOL* pVal) override;
+    GX_IMATRIX_MEMBERS
 
 private:
     // The graphic, when it is one whose coordinate system the object may touch (else the report).

@@ -12,7 +12,7 @@ HRESULT CreateGraphicsAggregate(CGraphicObject* owner, CGXAggObject<CGraphicsObj
     HRESULT hr = S_OK;
     *out = CGXAggObject<CGraphicsObject>::Create(owner->GetControllingUnknown(), &hr);
     if (!*out) return hr == E_OUTOFMEMORY ? Err_Report_OutOfMemory(GraphicSource(), __LINE__, __FILE__) : hr;
-    BindGraphicsAggregate(*out, owner->Ref().GetGraphic(), owner->Ref().application);
+    BindGraphicsAggregate(*out, owner->Ref().GetGraphic(), owner->Ref().App());
     return S_OK;
 }
 

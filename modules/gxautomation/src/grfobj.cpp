@@ -57,6 +57,10 @@ GraphicStruct* GraphicRef::GetParentGraphic() const {
     return parent && !IsDrawingRoot(parent) ? parent : nullptr;
 }
 
+CApplicationObject* GraphicRef::App() const {
+    return application && application == GetApplicationObject(FALSE) ? application : nullptr;
+}
+
 void GraphicRef::DetachToID() {
     if (!graphic) return;
     id = GraphicGetID(graphic);
@@ -246,7 +250,7 @@ STDMETHODIMP CGraphicObject::SetObject(void* record) {
         m_ref.graphic = graphic;
         GraphicSetWrapper(graphic, this);
     }
-    gxauto::BindGraphicsAggregate(m_graphics, m_ref.graphic, m_ref.application);
+    gxauto::BindGraphicsAggregate(m_graphics, m_ref.graphic, m_ref.App());
     return S_OK;
 }
 
@@ -259,7 +263,7 @@ STDMETHODIMP CGraphicObject::GetUnknown(IUnknown** unknown) {
 // ---- the registry of detached objects ------------------------------------------------------------
 
 void CGraphicObject::RegisterDetached() {
-    CApplicationObject* app = m_ref.application ? m_ref.application : GetApplicationObject(FALSE);
+    CApplicationObject* app = m_ref.App();
     if (!app) return;
     DrawingStruct* d = m_ref.GetDrawing();
     const LONG id = m_ref.graphic ? GraphicGetID(m_ref.graphic) : m_ref.id;
@@ -267,7 +271,7 @@ void CGraphicObject::RegisterDetached() {
 }
 
 void CGraphicObject::UnregisterDetached() {
-    CApplicationObject* app = m_ref.application ? m_ref.application : GetApplicationObject(FALSE);
+    CApplicationObject* app = m_ref.App();
     if (app) app->UnregisterDetachedGraphic(this);
 }
 
@@ -294,5 +298,5 @@ HRESULT CGraphicObject::GetDrawingObject(IDrawing** out) {
     if (!m_ref.GetGraphic()) return Err_Report_ObjectDeleted(gxauto::GraphicSource(), __LINE__, __FILE__);
     DrawingStruct* d = m_ref.GetDrawing();
     if (!d) return Err_Report_Unexpected(gxauto::GraphicSource(), __LINE__, __FILE__);
-    return gxauto::DrawingObjectOf(d, m_ref.application, out);
+    return gxauto::DrawingObjectOf(d, m_ref.App(), out);
 }

@@ -39,6 +39,8 @@ struct GraphicRef {
     GraphicStruct* GetParentGraphic() const;
     // Switches from the graphic to its drawing and ID.
     void DetachToID();
+    // The Application while it lives (it is not counted: at the end of a process it may go first).
+    CApplicationObject* App() const;
 };
 
 // Whether a drawing is one of the host application's open drawings.
@@ -209,18 +211,23 @@ private:
     // A getter's start: the out pointer checked, the graphic resolved, the out cleared.
     template <class T>
     HRESULT Begin(T* out, GraphicStruct** graphic);
+    // A getter of a value of the graphic: Begin, then the value.
+    template <class T, class Value>
+    HRESULT Get(T* out, Value value);
+    // A member not provided: ObjectDeleted when the graphic is gone, else Unimplemented.
+    HRESULT NotProvidedOnGraphic();
     HRESULT GetFlag(ZEMO_BOOL* out, DWORD bit, bool set);
     HRESULT PutFlag(ZEMO_BOOL value, DWORD bit, bool set);
     // Registry of detached objects: enters on deletion, leaves on destruction.
     void RegisterDetached();
     void UnregisterDetached();
-    // The Drawing object's table collection `Itf` through `get` of IDrawing, the entry by ID into *out.
+    // The entry of one of the Drawing object's table collections (`get` of IDrawing): by ID through
+    // _ObjectFromID, or by its index (_FindIndex, then Item).
     template <class Coll, class Entry>
     HRESULT TableEntryByID(HRESULT (STDMETHODCALLTYPE IDrawing::*get)(Coll**), LONG id, Entry** out);
     template <class Coll, class Entry>
     HRESULT TableEntryByIndex(DrawingStruct* drawing, HRESULT (STDMETHODCALLTYPE IDrawing::*get)(Coll**), LONG id,
                               Entry** out);
-    // Opens a notify record on a drawing for the scope of one change.
     GraphicRef m_ref;
     CGXAggObject<CGraphicsObject>* m_graphics = nullptr;
     CGXAggObject<CVerticesObject>* m_vertices = nullptr;

@@ -76,12 +76,17 @@ HRESULT CGraphicObject::Begin(T* out, GraphicStruct** graphic) {
     return S_OK;
 }
 
-HRESULT CGraphicObject::GetFlag(ZEMO_BOOL* out, DWORD bit, bool set) {
+template <class T, class Value>
+HRESULT CGraphicObject::Get(T* out, Value value) {
     GraphicStruct* g = nullptr;
     const HRESULT hr = Begin(out, &g);
     if (FAILED(hr)) return hr;
-    *out = Bool(((GraphicRecFlags(g) & bit) != 0) == set);
+    *out = value(g);
     return S_OK;
+}
+
+HRESULT CGraphicObject::GetFlag(ZEMO_BOOL* out, DWORD bit, bool set) {
+    return Get(out, [bit, set](GraphicStruct* g) { return Bool(((GraphicRecFlags(g) & bit) != 0) == set); });
 }
 
 HRESULT CGraphicObject::PutFlag(ZEMO_BOOL value, DWORD bit, bool set) {
@@ -111,7 +116,7 @@ template <class Coll, class Entry>
 HRESULT CGraphicObject::TableEntryByIndex(DrawingStruct* d, HRESULT (STDMETHODCALLTYPE IDrawing::*get)(Coll**),
                                           LONG id, Entry** out) {
     IDrawing* drawing = nullptr;
-    HRESULT hr = gxauto::DrawingObjectOf(d, m_ref.application, &drawing);
+    HRESULT hr = gxauto::DrawingObjectOf(d, m_ref.App(), &drawing);
     if (FAILED(hr)) return hr;
     Coll* collection = nullptr;
     hr = (drawing->*get)(&collection);
@@ -134,8 +139,8 @@ HRESULT CGraphicObject::TableEntryByIndex(DrawingStruct* d, HRESULT (STDMETHODCA
 STDMETHODIMP CGraphicObject::get_Application(IApplication** pVal) {
     if (!pVal) return Err_Report_InvalidPointer(gxauto::GraphicSource(), __LINE__, __FILE__);
     *pVal = nullptr;
-    if (!m_ref.application) return Err_Report_Unexpected(gxauto::GraphicSource(), __LINE__, __FILE__);
-    return m_ref.application->QueryInterface(IID_IApplication, reinterpret_cast<void**>(pVal));
+    if (!m_ref.App()) return Err_Report_Unexpected(gxauto::GraphicSource(), __LINE__, __FILE__);
+    return m_ref.App()->QueryInterface(IID_IApplication, reinterpret_cast<void**>(pVal));
 }
 
 STDMETHODIMP CGraphicObject::get_Builtin(ZEMO_BOOL* pVal) {
@@ -148,11 +153,7 @@ STDMETHODIMP CGraphicObject::get_Builtin(ZEMO_BOOL* pVal) {
 }
 
 STDMETHODIMP CGraphicObject::get_Closed(ZEMO_BOOL* pVal) {
-    GraphicStruct* g = nullptr;
-    const HRESULT hr = Begin(pVal, &g);
-    if (FAILED(hr)) return hr;
-    *pVal = Bool(GraphicRecClosed(g) & GRAPHIC_CLOSED);
-    return S_OK;
+    return Get(pVal, [](GraphicStruct* g) { return Bool(GraphicRecClosed(g) & GRAPHIC_CLOSED); });
 }
 
 STDMETHODIMP CGraphicObject::put_Closed(ZEMO_BOOL value) {
@@ -211,35 +212,19 @@ STDMETHODIMP CGraphicObject::put_Visible(ZEMO_BOOL value) {
 }
 
 STDMETHODIMP CGraphicObject::get_Selected(ZEMO_BOOL* pVal) {
-    GraphicStruct* g = nullptr;
-    const HRESULT hr = Begin(pVal, &g);
-    if (FAILED(hr)) return hr;
-    *pVal = Bool(GraphicGetSelected(g) != 0);
-    return S_OK;
+    return Get(pVal, [](GraphicStruct* g) { return Bool(GraphicGetSelected(g) != 0); });
 }
 
 STDMETHODIMP CGraphicObject::get_Root(ZEMO_BOOL* pVal) {
-    GraphicStruct* g = nullptr;
-    const HRESULT hr = Begin(pVal, &g);
-    if (FAILED(hr)) return hr;
-    *pVal = Bool(GraphicRecKind(g) == GRAPHIC_KIND_PLAIN);
-    return S_OK;
+    return Get(pVal, [](GraphicStruct* g) { return Bool(GraphicRecKind(g) == GRAPHIC_KIND_PLAIN); });
 }
 
 STDMETHODIMP CGraphicObject::get_TypeByValue(LONG* pVal) {
-    GraphicStruct* g = nullptr;
-    const HRESULT hr = Begin(pVal, &g);
-    if (FAILED(hr)) return hr;
-    *pVal = GraphicRecKind(g);
-    return S_OK;
+    return Get(pVal, [](GraphicStruct* g) { return LONG(GraphicRecKind(g)); });
 }
 
 STDMETHODIMP CGraphicObject::get__Handle(LONG* pVal) {
-    GraphicStruct* g = nullptr;
-    const HRESULT hr = Begin(pVal, &g);
-    if (FAILED(hr)) return hr;
-    *pVal = HostHandleToI4(g);
-    return S_OK;
+    return Get(pVal, [](GraphicStruct* g) { return LONG(HostHandleToI4(g)); });
 }
 
 STDMETHODIMP CGraphicObject::get_FixCS(ZEMO_BOOL* pVal) {
@@ -260,11 +245,7 @@ STDMETHODIMP CGraphicObject::put_FixCS(ZEMO_BOOL value) {
 }
 
 STDMETHODIMP CGraphicObject::get_ID(LONG* pVal) {
-    GraphicStruct* g = nullptr;
-    const HRESULT hr = Begin(pVal, &g);
-    if (FAILED(hr)) return hr;
-    *pVal = GraphicGetID(g);
-    return S_OK;
+    return Get(pVal, [](GraphicStruct* g) { return GraphicGetID(g); });
 }
 
 STDMETHODIMP CGraphicObject::put_ID(LONG value) {
@@ -304,7 +285,7 @@ STDMETHODIMP CGraphicObject::get_Drawing(IDrawing** pVal) {
     if (FAILED(hr)) return hr;
     DrawingStruct* d = m_ref.GetDrawing();
     if (!d) return S_OK; // a graphic outside every drawing: Nothing
-    return gxauto::DrawingObjectOf(d, m_ref.application, pVal);
+    return gxauto::DrawingObjectOf(d, m_ref.App(), pVal);
 }
 
 STDMETHODIMP CGraphicObject::get_Graphics(Graphics** pVal) {
@@ -332,7 +313,7 @@ STDMETHODIMP CGraphicObject::get_Parent(IDispatch** pVal) {
         if (SUCCEEDED(hr)) parent->AddRef();
     } else if (DrawingStruct* d = m_ref.GetDrawing()) {
         IDrawing* drawing = nullptr;
-        hr = gxauto::DrawingObjectOf(d, m_ref.application, &drawing);
+        hr = gxauto::DrawingObjectOf(d, m_ref.App(), &drawing);
         parent = drawing;
     } else {
         AppStruct* app = AppGetCurrentApp();
@@ -367,9 +348,9 @@ STDMETHODIMP CGraphicObject::get_RegenType(RegenMethod** pVal) {
     if (FAILED(hr)) return hr;
     const LONG regen = GraphicRecRegenID(g);
     if (regen == 0) return Err_Report_NotInCollection(gxauto::GraphicSource(), __LINE__, __FILE__);
-    if (!m_ref.application) return Err_Report_Unexpected(gxauto::GraphicSource(), __LINE__, __FILE__);
+    if (!m_ref.App()) return Err_Report_Unexpected(gxauto::GraphicSource(), __LINE__, __FILE__);
     RegenMethods* methods = nullptr;
-    hr = m_ref.application->get_RegenMethods(&methods);
+    hr = m_ref.App()->get_RegenMethods(&methods);
     if (FAILED(hr)) return hr;
     LONG index = 0;
     hr = methods->_FindIndex(regen, &index);
@@ -582,7 +563,7 @@ STDMETHODIMP CGraphicObject::get_Nodes(Vertices** pVal) {
     CComObject<CGraphicObject>* copy = nullptr;
     if (FAILED(gxauto::NewObject(&copy)) || !copy) return outOfMemory();
     copy->AddRef();
-    HRESULT hr = copy->Init(nullptr, m_ref.application);
+    HRESULT hr = copy->Init(nullptr, m_ref.App());
     MatrixStruct* world = SUCCEEDED(hr) ? gxauto::GetGraphicWorldMatrix(graphic, nullptr) : nullptr;
     GraphicStruct* target = copy->Ref().graphic;
     HostPosition cursor = 0;
@@ -621,10 +602,16 @@ STDMETHODIMP CGraphicObject::get_UCS(IMatrix** pVal) {
     const HRESULT hr = Resolve(&g);
     if (FAILED(hr)) return hr;
     if (!pVal) return Err_Report_InvalidPointer(gxauto::GraphicSource(), __LINE__, __FILE__);
-    return gxauto::NewMatrixObject(GraphicGetMatrix(g), m_ref.application, pVal);
+    return gxauto::NewMatrixObject(GraphicGetMatrix(g), m_ref.App(), pVal);
 }
 
 // ---- members not provided -------------------------------------------------------------------------
+
+HRESULT CGraphicObject::NotProvidedOnGraphic() {
+    GraphicStruct* g = nullptr;
+    const HRESULT hr = Resolve(&g);
+    return FAILED(hr) ? hr : gxauto::NotProvided(gxauto::GraphicSource());
+}
 
 STDMETHODIMP CGraphicObject::get_Callbacks(GraphicCallbacks** pVal) {
     if (!pVal) return Err_Report_InvalidPointer(gxauto::GraphicSource(), __LINE__, __FILE__);
@@ -632,39 +619,31 @@ STDMETHODIMP CGraphicObject::get_Callbacks(GraphicCallbacks** pVal) {
 }
 
 STDMETHODIMP CGraphicObject::put_RegenType(VARIANT*) {
-    GraphicStruct* g = nullptr;
-    const HRESULT hr = Resolve(&g);
-    return FAILED(hr) ? hr : gxauto::NotProvided(gxauto::GraphicSource());
+    return NotProvidedOnGraphic();
 }
 
 STDMETHODIMP CGraphicObject::put_Root(ZEMO_BOOL) {
-    GraphicStruct* g = nullptr;
-    const HRESULT hr = Resolve(&g);
-    return FAILED(hr) ? hr : gxauto::NotProvided(gxauto::GraphicSource());
+    return NotProvidedOnGraphic();
 }
 
 STDMETHODIMP CGraphicObject::get_Style(Style** pVal) {
     GraphicStruct* g = nullptr;
     const HRESULT hr = Begin(pVal, &g);
-    return FAILED(hr) ? hr : gxauto::NotProvided(gxauto::GraphicSource(), pVal);
+    return FAILED(hr) ? hr : NotProvidedOnGraphic();
 }
 
 STDMETHODIMP CGraphicObject::put_Style(VARIANT*) {
-    GraphicStruct* g = nullptr;
-    const HRESULT hr = Resolve(&g);
-    return FAILED(hr) ? hr : gxauto::NotProvided(gxauto::GraphicSource());
+    return NotProvidedOnGraphic();
 }
 
 STDMETHODIMP CGraphicObject::get_ZOrder(LONG* pVal) {
     GraphicStruct* g = nullptr;
     const HRESULT hr = Begin(pVal, &g);
-    return FAILED(hr) ? hr : gxauto::NotProvided(gxauto::GraphicSource(), pVal);
+    return FAILED(hr) ? hr : NotProvidedOnGraphic();
 }
 
 STDMETHODIMP CGraphicObject::CheckSpelling(SAFEARRAY*) {
-    GraphicStruct* g = nullptr;
-    const HRESULT hr = Resolve(&g);
-    return FAILED(hr) ? hr : gxauto::NotProvided(gxauto::GraphicSource());
+    return NotProvidedOnGraphic();
 }
 
 STDMETHODIMP CGraphicObject::ConvertType(SAFEARRAY*) {

@@ -27,6 +27,10 @@ SAFEARRAY* ArrayOf(const VARIANT* v, VARTYPE* element) {
     return nullptr;
 }
 
+// Whether the array holds elements of the declared type: its own type and element size must agree
+// with it, or its elements would be read (and written) as what they are not.
+bool HoldsElements(SAFEARRAY* array, VARTYPE element);
+
 // The size an element of that type must have.
 ULONG ElementSize(VARTYPE vt) {
     switch (vt) {
@@ -38,6 +42,12 @@ ULONG ElementSize(VARTYPE vt) {
     case VT_VARIANT: return sizeof(VARIANT);
     default: return 0;
     }
+}
+
+bool HoldsElements(SAFEARRAY* array, VARTYPE element) {
+    VARTYPE actual = VT_EMPTY;
+    return ElementSize(element) != 0 && SafeArrayGetElemsize(array) == ElementSize(element) &&
+           SUCCEEDED(SafeArrayGetVartype(array, &actual)) && actual == element;
 }
 
 // The shape of a one- or two-dimensional array: the bounds of each dimension (a second dimension of
@@ -102,33 +112,22 @@ bool VarToDouble(const VARIANT* v, double* out) {
     return false;
 }
 
+// One element of a number type, as a double.
+template <class T>
+bool NumberElement(SAFEARRAY* array, LONG* index, double* out) {
+    T value{};
+    if (FAILED(SafeArrayGetElement(array, index, &value))) return false;
+    *out = double(value);
+    return true;
+}
+
 // One element of the array as a double.
 bool ElementToDouble(SAFEARRAY* array, VARTYPE vt, LONG* index, double* out) {
     switch (vt) {
-    case VT_UI1: {
-        BYTE b = 0;
-        if (FAILED(SafeArrayGetElement(array, index, &b))) return false;
-        *out = b;
-        return true;
-    }
-    case VT_I2: {
-        SHORT s = 0;
-        if (FAILED(SafeArrayGetElement(array, index, &s))) return false;
-        *out = s;
-        return true;
-    }
-    case VT_I4: {
-        LONG l = 0;
-        if (FAILED(SafeArrayGetElement(array, index, &l))) return false;
-        *out = l;
-        return true;
-    }
-    case VT_R4: {
-        float f = 0;
-        if (FAILED(SafeArrayGetElement(array, index, &f))) return false;
-        *out = f;
-        return true;
-    }
+    case VT_UI1: return NumberElement<BYTE>(array, index, out);
+    case VT_I2: return NumberElement<SHORT>(array, index, out);
+    case VT_I4: return NumberElement<LONG>(array, index, out);
+    case VT_R4: return NumberElement<float>(array, index, out);
     case VT_R8: return SUCCEEDED(SafeArrayGetElement(array, index, out));
     case VT_VARIANT: {
         // The element is read in place: a copy would follow nothing the conversion does not.
@@ -205,6 +204,11 @@ bool EntryIndex(LONG i, LONG j, int* index) {
 }
 
 HRESULT MatrixToVariant(const MatrixStruct* matrix, VARIANT* value) {
+    // A reference to a VARIANT: the referenced one receives the values (a chain that loops is refused).
+    for (int depth = 0; value->vt == (VT_BYREF | VT_VARIANT); ++depth) {
+        if (!value->pvarVal || depth == kMaxReferenceDepth) return E_INVALIDARG;
+        value = value->pvarVal;
+    }
     MatrixStruct* identity = matrix ? nullptr : MatrixSingle();
     const double* e = MatrixGetData(const_cast<MatrixStruct*>(matrix ? matrix : identity));
     double values[16];
@@ -220,9 +224,6 @@ HRESULT MatrixToVariant(const MatrixStruct* matrix, VARIANT* value) {
         array = SafeArrayCreate(VT_R8, 2, bounds);
         if (!array) return E_OUTOFMEMORY;
         made = true;
-    } else if (value->vt == (VT_BYREF | VT_VARIANT)) {
-        // A reference to a VARIANT: the referenced one receives the values.
-        return value->pvarVal ? MatrixToVariant(matrix, value->pvarVal) : E_INVALIDARG;
     } else if (type == (VT_ARRAY | VT_R8) || type == (VT_ARRAY | VT_VARIANT)) {
         array = ArrayOf(value, &element);
         if (!array) return E_INVALIDARG;
@@ -230,7 +231,7 @@ HRESULT MatrixToVariant(const MatrixStruct* matrix, VARIANT* value) {
         return E_INVALIDARG;
     }
     Shape shape;
-    if (!ShapeOf(array, &shape) || SafeArrayGetElemsize(array) != ElementSize(element)) {
+    if (!ShapeOf(array, &shape) || !HoldsElements(array, element)) {
         if (made) SafeArrayDestroy(array);
         return E_INVALIDARG;
     }
@@ -252,8 +253,7 @@ HRESULT VariantToMatrix(MatrixStruct* matrix, const VARIANT* value) {
     SAFEARRAY* array = ArrayOf(value, &element);
     Shape shape;
     if (!array || !ShapeOf(array, &shape)) return E_INVALIDARG;
-    const ULONG size = ElementSize(element);
-    if (size == 0 || SafeArrayGetElemsize(array) != size) return E_INVALIDARG;
+    if (!HoldsElements(array, element)) return E_INVALIDARG;
     if (shape.dims == 1 && int64_t(shape.high[0]) - shape.low[0] + 1 == 9) {
         if (element != VT_R8) return E_INVALIDARG;
         double points[9];

@@ -10,6 +10,33 @@
 
 class CApplicationObject;
 
+// The members of IMatrix, declared alike by both matrix classes.
+#define GX_IMATRIX_MEMBERS \
+    STDMETHODIMP GetEntry(LONG i, LONG j, DOUBLE* pVal) override; \
+    STDMETHODIMP SetEntry(LONG i, LONG j, DOUBLE e) override; \
+    STDMETHODIMP GetEntries(DOUBLE* e00, DOUBLE* e01, DOUBLE* e02, DOUBLE* e03, DOUBLE* e10, DOUBLE* e11, \
+                            DOUBLE* e12, DOUBLE* e13, DOUBLE* e20, DOUBLE* e21, DOUBLE* e22, DOUBLE* e23, \
+                            DOUBLE* e30, DOUBLE* e31, DOUBLE* e32, DOUBLE* e33) override; \
+    STDMETHODIMP SetEntries(DOUBLE e00, DOUBLE e01, DOUBLE e02, DOUBLE e03, DOUBLE e10, DOUBLE e11, DOUBLE e12, \
+                            DOUBLE e13, DOUBLE e20, DOUBLE e21, DOUBLE e22, DOUBLE e23, DOUBLE e30, DOUBLE e31, \
+                            DOUBLE e32, DOUBLE e33) override; \
+    STDMETHODIMP get__Handle(LONG* pVal) override; \
+    STDMETHODIMP Duplicate(IMatrix** pVal) override; \
+    STDMETHODIMP GetArray(VARIANT* ArrayEntries) override; \
+    STDMETHODIMP Identity() override; \
+    STDMETHODIMP Invert() override; \
+    STDMETHODIMP Rotate(DOUBLE XAxis, DOUBLE YAxis, DOUBLE ZAxis, DOUBLE Angle, VARIANT* XCenter, VARIANT* YCenter, \
+                        VARIANT* ZCenter, VARIANT* Concat) override; \
+    STDMETHODIMP Scale(DOUBLE XScale, DOUBLE YScale, DOUBLE ZScale, VARIANT* XCenter, VARIANT* YCenter, \
+                       VARIANT* ZCenter, VARIANT* Concat) override; \
+    STDMETHODIMP SetArray(VARIANT* ArrayEntries) override; \
+    STDMETHODIMP Translate(DOUBLE X, DOUBLE Y, DOUBLE Z, VARIANT* Concat) override; \
+    STDMETHODIMP Transpose() override; \
+    STDMETHODIMP TranslateScaleAndRotateZ(DOUBLE X, DOUBLE Y, DOUBLE Z, DOUBLE XScale, DOUBLE YScale, DOUBLE ZScale, \
+                                          DOUBLE Angle, VARIANT* XCenter, VARIANT* YCenter, VARIANT* ZCenter, \
+                                          VARIANT* Concat) override; \
+    STDMETHODIMP IsEqual(IDispatch* pIDisp, ZEMO_BOOL* pVal) override;
+
 class CMatrixObject : public CComObjectRootEx<CComMultiThreadModel>,
                       public IDispatchImpl<IMatrix, &IID_IMatrix, &LIBID_ZEMOGX, 4, 0>,
                       public ISupportErrorInfoImpl<&IID_IMatrix> {
@@ -28,30 +55,7 @@ public:
     HRESULT InitEmpty() { return Init(nullptr, nullptr); }
     MatrixStruct* HostMatrix() const { return m_matrix; }
 
-    STDMETHODIMP GetEntry(LONG i, LONG j, DOUBLE* pVal) override;
-    STDMETHODIMP SetEntry(LONG i, LONG j, DOUBLE e) override;
-    STDMETHODIMP GetEntries(DOUBLE* e00, DOUBLE* e01, DOUBLE* e02, DOUBLE* e03, DOUBLE* e10, DOUBLE* e11,
-                            DOUBLE* e12, DOUBLE* e13, DOUBLE* e20, DOUBLE* e21, DOUBLE* e22, DOUBLE* e23,
-                            DOUBLE* e30, DOUBLE* e31, DOUBLE* e32, DOUBLE* e33) override;
-    STDMETHODIMP SetEntries(DOUBLE e00, DOUBLE e01, DOUBLE e02, DOUBLE e03, DOUBLE e10, DOUBLE e11, DOUBLE e12,
-                            DOUBLE e13, DOUBLE e20, DOUBLE e21, DOUBLE e22, DOUBLE e23, DOUBLE e30, DOUBLE e31,
-                            DOUBLE e32, DOUBLE e33) override;
-    STDMETHODIMP get__Handle(LONG* pVal) override;
-    STDMETHODIMP Duplicate(IMatrix** pVal) override;
-    STDMETHODIMP GetArray(VARIANT* ArrayEntries) override;
-    STDMETHODIMP Identity() override;
-    STDMETHODIMP Invert() override;
-    STDMETHODIMP Rotate(DOUBLE XAxis, DOUBLE YAxis, DOUBLE ZAxis, DOUBLE Angle, VARIANT* XCenter, VARIANT* YCenter,
-                        VARIANT* ZCenter, VARIANT* Concat) override;
-    STDMETHODIMP Scale(DOUBLE XScale, DOUBLE YScale, DOUBLE ZScale, VARIANT* XCenter, VARIANT* YCenter,
-                       VARIANT* ZCenter, VARIANT* Concat) override;
-    STDMETHODIMP SetArray(VARIANT* ArrayEntries) override;
-    STDMETHODIMP Translate(DOUBLE X, DOUBLE Y, DOUBLE Z, VARIANT* Concat) override;
-    STDMETHODIMP Transpose() override;
-    STDMETHODIMP TranslateScaleAndRotateZ(DOUBLE X, DOUBLE Y, DOUBLE Z, DOUBLE XScale, DOUBLE YScale, DOUBLE ZScale,
-                                          DOUBLE Angle, VARIANT* XCenter, VARIANT* YCenter, VARIANT* ZCenter,
-                                          VARIANT* Concat) override;
-    STDMETHODIMP IsEqual(IDispatch* pIDisp, ZEMO_BOOL* pVal) override;
+    GX_IMATRIX_MEMBERS
 
 private:
     // Takes `result` (a new host matrix, disposed here) as the object's values; DbapiFail when null.

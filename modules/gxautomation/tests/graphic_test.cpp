@@ -6,6 +6,7 @@
 #include "grfobj.h"
 
 #include "hostfixture.h"
+#include "varianttest.h"
 #include "zemogx_recorder.h"
 
 #include <gxdispatch.h>
@@ -26,32 +27,11 @@ gx::ole::DispatchResult Put(IDispatch* object, const char16_t* name, VARIANT val
     return r;
 }
 
-HRESULT Code(const gx::ole::DispatchResult& r) {
-    return r.hr == DISP_E_EXCEPTION ? r.excep.scode : r.hr;
-}
-std::string Description(const gx::ole::DispatchResult& r) {
-    return r.excep.bstrDescription ? gx::WideToAnsi(r.excep.bstrDescription) : "";
-}
-VARIANT Text(const char16_t* text) {
-    VARIANT v;
-    v.vt = VT_BSTR;
-    v.bstrVal = SysAllocString(text);
-    return v;
-}
-VARIANT Long(LONG value) {
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_I4;
-    v.lVal = value;
-    return v;
-}
-VARIANT Boolean(bool value) {
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_BOOL;
-    v.boolVal = value ? VARIANT_TRUE : VARIANT_FALSE;
-    return v;
-}
+using varianttest::Boolean;
+using varianttest::Code;
+using varianttest::Description;
+using varianttest::Text;
+using varianttest::I4;
 
 // An owner that counts its references and the requests it was asked.
 struct Outer : IUnknown {
@@ -301,7 +281,7 @@ TEST_F(GraphicTest, AccessorsByState) {
               DWORD{GRAPHIC_FLAG_COSMETIC | GRAPHIC_FLAG_UNBOUNDED | GRAPHIC_FLAG_NOT_EDITABLE});
     EXPECT_EQ(GraphicRecClosed(attached) & GRAPHIC_CLOSED, GRAPHIC_CLOSED);
     // ID put: a new ID inside one notify record.
-    ASSERT_EQ(Put(g, u"ID", Long(500)).hr, S_OK);
+    ASSERT_EQ(Put(g, u"ID", I4(500)).hr, S_OK);
     EXPECT_EQ(GraphicGetID(attached), 500);
     std::vector<std::string> calls;
     for (const HostDbCall& c : HostDbCalls())
@@ -345,7 +325,7 @@ TEST_F(GraphicTest, VisibleMarksTheDrawingOnlyOnChange) {
     ASSERT_EQ(Put(g, u"Visible", Boolean(true)).hr, S_OK);
     EXPECT_EQ(DrawingRecFlags(drawing_) & DRAWING_FLAG_MODIFIED, 0u);
     EXPECT_EQ(DrawingRecModTick(drawing_), 7u);
-    ASSERT_EQ(Put(g, u"Visible", Long(0)).hr, S_OK);
+    ASSERT_EQ(Put(g, u"Visible", I4(0)).hr, S_OK);
     EXPECT_EQ(DrawingRecFlags(drawing_) & DRAWING_FLAG_MODIFIED, DWORD{DRAWING_FLAG_MODIFIED});
     EXPECT_NE(DrawingRecModTick(drawing_), 7u);
     EXPECT_EQ(DispatchGet(g, u"Visible").value.boolVal, VARIANT_FALSE);
@@ -362,8 +342,9 @@ TEST_F(GraphicTest, TableEntryPuts) {
     EXPECT_EQ(LayerGetColor(drawing_, construction), 0xD8D8BF);
     EXPECT_EQ(GraphicGetLayer(host), construction);
     EXPECT_EQ(Code(Put(g, u"Layer", Text(u"no such layer"))), E_UNEXPECTED);
-    EXPECT_EQ(Code(Put(g, u"Layer", Long(1))), DISP_E_TYPEMISMATCH);
+    EXPECT_EQ(Code(Put(g, u"Layer", I4(1))), DISP_E_TYPEMISMATCH);
     VARIANT nullName;
+    VariantInit(&nullName);
     nullName.vt = VT_BSTR;
     nullName.bstrVal = nullptr;
     EXPECT_EQ(Code(Put(g, u"Layer", nullName)), E_UNEXPECTED); // a null name is an empty one
@@ -374,7 +355,7 @@ TEST_F(GraphicTest, TableEntryPuts) {
     EXPECT_EQ(GraphicGetBrushStyle(host), 0);
     EXPECT_EQ(Put(g, u"BrushStyle", nullName).hr, S_OK);
     EXPECT_EQ(Code(Put(g, u"BrushStyle", Text(u"no such brush"))), DISP_E_BADINDEX);
-    EXPECT_EQ(Code(Put(g, u"BrushStyle", Long(1))), DISP_E_TYPEMISMATCH);
+    EXPECT_EQ(Code(Put(g, u"BrushStyle", I4(1))), DISP_E_TYPEMISMATCH);
     // Block put: inserts only; a block whose ID cannot be read leaves the insert its block.
     BlockRecorder block;
     EXPECT_EQ(g->put_Block(&block), E_INVALIDARG);
@@ -477,6 +458,12 @@ TEST_F(GraphicTest, NodesInWorldCoordinates) {
     copy->Release();
     nodes->Release(); // the copy goes with the collection
     EXPECT_EQ(I4ToHostHandle(handle), nullptr);
+    // No memory for the copy's object: the module's own text.
+    gxauto::FailObjectCreation(0);
+    const auto failed = DispatchGet(g, u"Nodes");
+    gxauto::FailObjectCreation(-1);
+    EXPECT_EQ(Code(failed), E_OUTOFMEMORY);
+    EXPECT_EQ(Description(failed), "Unable to allocate memory for new object.");
 }
 
 TEST_F(GraphicTest, CoordinateSystemMatrix) {
@@ -490,7 +477,7 @@ TEST_F(GraphicTest, CoordinateSystemMatrix) {
     ASSERT_EQ(cs.hr, S_OK);
     IDispatch* matrix = cs.value.pdispVal; // held by the result
     // No matrix reads as the identity.
-    EXPECT_EQ(gx::ole::DispatchCall(matrix, u"GetEntry", DISPATCH_METHOD, {Long(2), Long(2)}).value.dblVal, 1);
+    EXPECT_EQ(gx::ole::DispatchCall(matrix, u"GetEntry", DISPATCH_METHOD, {I4(2), I4(2)}).value.dblVal, 1);
     // A quarter turn: orthonormal, taken; the ancestors' extents up to the flagged one are dirty.
     GraphicSetExtentsDirty(middle, 0);
     GraphicSetExtentsDirty(top, 0);
@@ -501,6 +488,7 @@ TEST_F(GraphicTest, CoordinateSystemMatrix) {
     for (LONG k = 0; k < 16; ++k)
         SafeArrayPutElement(values, &k, const_cast<double*>(&turn[k]));
     VARIANT array;
+    VariantInit(&array);
     array.vt = VT_ARRAY | VT_R8;
     array.parray = values;
     ASSERT_EQ(gx::ole::DispatchCall(matrix, u"SetArray", DISPATCH_METHOD, {array}).hr, S_OK);
@@ -516,7 +504,7 @@ TEST_F(GraphicTest, CoordinateSystemMatrix) {
                                                "kvNotifyEngineEndNotifyRecord"}));
     // Breaking orthogonality is refused and leaves the graphic unchanged.
     const auto broken =
-        gx::ole::DispatchCall(matrix, u"SetEntry", DISPATCH_METHOD, {Long(0), Long(0), Long(7)});
+        gx::ole::DispatchCall(matrix, u"SetEntry", DISPATCH_METHOD, {I4(0), I4(0), I4(7)});
     EXPECT_EQ(Code(broken), E_FAIL);
     EXPECT_EQ(Description(broken), "Matrix is not orhogonal");
     EXPECT_EQ(MatrixGetData(GraphicGetMatrix(host))[0], 0);
@@ -531,7 +519,7 @@ TEST_F(GraphicTest, CoordinateSystemMatrix) {
         EXPECT_EQ(Code(gx::ole::DispatchCall(matrix, member, DISPATCH_METHOD, args)), E_UNEXPECTED)
             << gx::WideToAnsi(member);
     }
-    EXPECT_EQ(Code(gx::ole::DispatchCall(matrix, u"GetEntry", DISPATCH_METHOD, {Long(0), Long(0)})), E_UNEXPECTED);
+    EXPECT_EQ(Code(gx::ole::DispatchCall(matrix, u"GetEntry", DISPATCH_METHOD, {I4(0), I4(0)})), E_UNEXPECTED);
     EXPECT_EQ(Code(DispatchGet(matrix, u"_Handle")), E_UNEXPECTED);
     VariantClear(&array);
 }

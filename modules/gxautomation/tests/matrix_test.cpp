@@ -4,6 +4,7 @@
 #include "matobj.h"
 
 #include "hostfixture.h"
+#include "varianttest.h"
 
 #include <gxdispatch.h>
 #include <gxwin.h>
@@ -16,25 +17,8 @@ namespace matrix_test {
 
 using gx::ole::DispatchCall;
 
-VARIANT R8(double value) {
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_R8;
-    v.dblVal = value;
-    return v;
-}
-VARIANT I4(LONG value) {
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_I4;
-    v.lVal = value;
-    return v;
-}
-
-// The failure a script sees: the exception's code for DISP_E_EXCEPTION, else the HRESULT.
-HRESULT ScriptCodeOf(const gx::ole::DispatchResult& r) {
-    return r.hr == DISP_E_EXCEPTION ? r.excep.scode : r.hr;
-}
+using varianttest::I4;
+using varianttest::R8;
 
 // The description of the thread's error information, empty when there is none.
 std::string LastError() {
@@ -139,6 +123,7 @@ TEST_F(MatrixTest, GetArrayTargets) {
         SAFEARRAY* array = SafeArrayCreate(c.element, UINT(c.bounds.size()), b);
         ASSERT_NE(array, nullptr);
         VARIANT v;
+        VariantInit(&v);
         v.vt = VT_ARRAY | c.element;
         v.parray = array;
         EXPECT_EQ(matrix_->GetArray(&v), c.hr) << c.what;
@@ -180,6 +165,7 @@ TEST_F(MatrixTest, GetArrayTargets) {
     // By reference: the referenced array is filled; an element referencing a double is written through.
     SAFEARRAY* held = empty.parray;
     VARIANT ref;
+    VariantInit(&ref);
     ref.vt = VT_BYREF | VT_ARRAY | VT_R8;
     ref.pparray = &held;
     matrix_->Identity();
@@ -196,17 +182,27 @@ TEST_F(MatrixTest, GetArrayTargets) {
     slot->vt = VT_BYREF | VT_R8;
     slot->pdblVal = &target;
     VARIANT vv;
+    VariantInit(&vv);
     vv.vt = VT_ARRAY | VT_VARIANT;
     vv.parray = variants;
     ASSERT_EQ(matrix_->GetArray(&vv), S_OK);
     EXPECT_EQ(target, 1);
     VariantClear(&vv);
+    // References that loop are refused, by both readers.
+    VARIANT loop[2];
+    loop[0].vt = loop[1].vt = VT_BYREF | VT_VARIANT;
+    loop[0].pvarVal = &loop[1];
+    loop[1].pvarVal = &loop[0];
+    EXPECT_EQ(matrix_->GetArray(&loop[0]), E_INVALIDARG);
+    EXPECT_EQ(matrix_->SetArray(&loop[0]), E_INVALIDARG);
     // Other kinds of VARIANT are refused; a null array as well.
     VARIANT text;
+    VariantInit(&text);
     text.vt = VT_BSTR;
     text.bstrVal = nullptr;
     EXPECT_EQ(matrix_->GetArray(&text), E_INVALIDARG);
     VARIANT none;
+    VariantInit(&none);
     none.vt = VT_ARRAY | VT_R8;
     none.parray = nullptr;
     EXPECT_EQ(matrix_->GetArray(&none), E_INVALIDARG);
@@ -228,6 +224,7 @@ TEST_F(MatrixTest, SetArrayForms) {
             }
         }
         VARIANT v;
+        VariantInit(&v);
         v.vt = VT_ARRAY | vt;
         v.parray = a;
         return v;
@@ -262,6 +259,7 @@ TEST_F(MatrixTest, SetArrayForms) {
     VARIANT texts = vector(VT_VARIANT, sixteen);
     LONG last = 16;
     VARIANT text;
+    VariantInit(&text);
     text.vt = VT_BSTR;
     text.bstrVal = SysAllocString(u"1");
     SafeArrayPutElement(texts.parray, &last, &text);
@@ -387,7 +385,7 @@ TEST_F(MatrixTest, Transforms) {
     copy->Release();
     matrix_->SetEntry(1, 0, 0.5); // a shear
     const auto inverted = Call(u"Invert");
-    EXPECT_EQ(ScriptCodeOf(inverted), E_FAIL);
+    EXPECT_EQ(varianttest::Code(inverted), E_FAIL);
     EXPECT_EQ(gx::WideToAnsi(inverted.excep.bstrDescription ? inverted.excep.bstrDescription : u""),
               "Matrix is not orhogonal");
     // IsEqual of something that is no matrix answers the query's failure.
