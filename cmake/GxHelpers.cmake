@@ -339,3 +339,16 @@ function(gx_fuzzer)
         COMMAND ${A_NAME} -max_total_time=${GX_FUZZ_SECONDS} -timeout=10 -rss_limit_mb=2048 ${max_len}
                 -print_final_stats=1 -artifact_prefix=${artifacts}/${A_NAME}- ${work} ${A_CORPUS})
 endfunction()
+
+# An extension server of the object model: the module lies in the module folder, where `gxhost
+# register` finds it, and a link of the same name in "zemogxaddins/" beside GxAutomation, where
+# GxAutomation's extension registry finds it. Loaded through the link, its libraries are found one
+# folder up.
+function(gx_extension_link target)
+    set_target_properties(${target} PROPERTIES BUILD_RPATH "$ORIGIN/../lib;$ORIGIN;$ORIGIN/..;$ORIGIN/../../lib")
+    add_custom_command(TARGET ${target} POST_BUILD
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${GX_MODULE_DIR}/zemogxaddins
+        COMMAND ${CMAKE_COMMAND} -E create_symlink ../$<TARGET_FILE_NAME:${target}>
+                ${GX_MODULE_DIR}/zemogxaddins/$<TARGET_FILE_NAME:${target}>
+        VERBATIM)
+endfunction()

@@ -505,6 +505,9 @@ GX_API void GraphicSetNormal(GraphicStruct* graphic, int normal);
 // the wrapper of it and of each of its children SetObject(null) first.
 GX_API void GraphicSetWrapper(GraphicStruct* graphic, IWrapperNotifySink* sink);
 GX_API IWrapperNotifySink* GraphicGetWrapper(GraphicStruct* graphic);
+// The wrapper's automation object with a reference, null without wrapper; the flag is accepted as the
+// host takes it.
+GX_API IDispatch* GraphicGetDispatch(GraphicStruct* graphic, int flag);
 
 // ---- graphic attributes -------------------------------------------------------------------------
 GX_API TableEntry GraphicGetLayer(GraphicStruct* graphic);

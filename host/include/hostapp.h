@@ -280,6 +280,11 @@ struct HostSlotCall {
 GX_API std::vector<HostSlotCall> HostSlotCalls();
 GX_API void HostClearSlotCalls();
 
+// ---- tie-method servers --------------------------------------------------------------------------
+// Enters a tie-method server in the servers table (tieapi's application table 32): its name, type,
+// description and class; the entry ID, 0 for an empty or taken name.
+GX_API TableEntry HostTieMethodAdd(const char* name, LONG type, const char* description, REFCLSID clsid);
+
 // ---- the host's drawing COM objects --------------------------------------------------------------
 // Turns the host's drawing COM objects on (the default) or off. Off, IHostApplication's OpenDrawing,
 // NewDrawing and CloseAllDrawings answer E_NOTIMPL, so that the automation objects take their road

@@ -38,7 +38,7 @@ def test_errors_a_script_sees(registered_home):
     assert unknown.value.scode == 0x800401F3 - (1 << 32)
     app = gxcom.CreateObject("ZEMOGX.Application")
     with pytest.raises(gxcom.ComError) as missing:
-        app.TieMethods  # no extension server installed
+        app.Renders  # no extension server installed
     assert missing.value.hresult == 0x80040154  # REGDB_E_CLASSNOTREG
     with pytest.raises(gxcom.ComError) as unbuilt:
         app.Selection

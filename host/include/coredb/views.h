@@ -94,4 +94,21 @@ GX_API int CameraSetParameters(CameraStruct* camera, const VertexStruct* positio
 // The camera's view matrix (new).
 GX_API MatrixStruct* CameraGetMatrix(const CameraStruct* camera);
 
+// ---- named coordinate systems and the work plane -------------------------------------------------
+// A drawing's table by its name ("_Ucs_": the named coordinate systems), or null.
+GX_API TableStruct* DrawingGetTable(DrawingStruct* drawing, const char* name);
+// The drawing's "_Ucs_" table, or null.
+GX_API TableStruct* UcsGetHandle(DrawingStruct* drawing);
+// A new named coordinate system holding a copy of `matrix` (null: none): its entry ID, 0 for a
+// duplicate or empty name.
+GX_API TableEntry UcsNew(DrawingStruct* drawing, const char* name, const MatrixStruct* matrix);
+// The matrix of an entry (borrowed: the entry keeps it), null when it holds none or is unknown.
+GX_API MatrixStruct* UcsGetMatrix(DrawingStruct* drawing, TableEntry id);
+// Stores a copy of `matrix` (null: none) in the entry; 0 for an unknown entry.
+GX_API int UcsSetMatrix(DrawingStruct* drawing, TableEntry id, const MatrixStruct* matrix);
+// The drawing's current work plane (borrowed: the drawing keeps it; null reads as the identity).
+GX_API MatrixStruct* DrawingGetWorkPlaneMatrix(DrawingStruct* drawing);
+// Makes a copy of `matrix` the work plane (null: the identity).
+GX_API void WorkPlaneSetMatrix(DrawingStruct* drawing, const MatrixStruct* matrix);
+
 } // extern "C"

@@ -69,6 +69,7 @@ void DestroyApp(AppStruct* app) {
     hostdb::DisposeTable(app->variables);
     hostdb::DisposeTable(app->filters);
     hostdb::DisposeTable(app->namedColors);
+    hostdb::DisposeTable(app->tieServers);
     HostHandleRelease(app);
     delete app;
 }
@@ -227,6 +228,8 @@ TableStruct* AppGetTableEx(AppStruct* app, int tableId) {
         return hostdb::AppFilters(app);
     case APP_TABLE_NAMEDCOLORS:
         return hostdb::AppNamedColors(app);
+    case 32: // APP_TABLE_TIESERVERS of tieapi.h
+        return hostdb::AppTieServers(app);
     default:
         return nullptr;
     }

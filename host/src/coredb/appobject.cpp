@@ -457,7 +457,11 @@ BOOL DBAPIRemapHKCR(BOOL on, DWORD* state) {
 }
 
 HRESULT dbCoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID riid, void** out) {
-    return CoCreateInstance(clsid, outer, context, riid, out);
+    // The object model's Matrix coclass is registered by no server: its objects come from XMatrix's
+    // class object.
+    static const CLSID matrix = {0x6A481005, 0xE531, 0x11CF, {0xA1, 0x15, 0x00, 0xA0, 0x24, 0x15, 0x8D, 0xAF}};
+    static const CLSID xmatrix = {0x6A481805, 0xE531, 0x11CF, {0xA1, 0x15, 0x00, 0xA0, 0x24, 0x15, 0x8D, 0xAF}};
+    return CoCreateInstance(IsEqualCLSID(clsid, matrix) ? xmatrix : clsid, outer, context, riid, out);
 }
 
 } // extern "C"

@@ -89,6 +89,7 @@ void DestroyDrawing(DrawingStruct* d) {
     DisposeTable(d->brushStyles);
     DisposeTable(d->variables);
     DisposeTable(d->textStyles);
+    DisposeTable(d->ucs);
     DropDrawingIds(d);
     if (d->app) {
         auto& list = d->app->drawings;
@@ -117,6 +118,7 @@ DrawingStruct* HostDrawingNew(AppStruct* app) {
     d->views = hostdb::NewTable(TableKind::Views, app, d);
     d->variables = hostdb::NewTable(TableKind::Variables, app, d);
     d->textStyles = hostdb::NewTable(TableKind::TextStyles, app, d);
+    d->ucs = hostdb::NewTable(TableKind::Ucs, app, d);
     d->modelRoot->spaceMode = 1;
     d->paperRoot->spaceMode = 0;
     d->graphicList->spaceMode = 1;

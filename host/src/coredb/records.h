@@ -24,6 +24,8 @@
 #include <unordered_set>
 #include <vector>
 
+struct CKvwMap; // tieapi's tie graph of a drawing
+
 // ---- tables -------------------------------------------------------------------------------------
 enum class TableKind {
     LinearUnits,
@@ -41,7 +43,9 @@ enum class TableKind {
     Materials,
     Filters,     // the application's file filters: entries hold a HostFilterRecord block
     NamedColors, // the application's named colours: entries hold a 4-byte colour block
+    TieServers,  // the tie-method servers: entries hold a TieServerRecord block
     PropertyTrees, // a drawing's property trees: entries hold a tree graphic (PropertyTreeRec)
+    Ucs,           // a drawing's named coordinate systems: entries hold a matrix or none (UcsRec)
 };
 
 // What an entry carries beside its id and name. Data() is what TableEntryGetData answers.
@@ -128,7 +132,7 @@ inline bool Walkable(const TableEntryRec& e) {
 }
 // Tables whose entries are plain blocks, made and removed by TableEntryNew and TableEntryDelete.
 inline bool IsBlockTable(const TableStruct* t) {
-    return t && (t->kind == TableKind::Filters || t->kind == TableKind::NamedColors);
+    return t && (t->kind == TableKind::Filters || t->kind == TableKind::NamedColors || t->kind == TableKind::TieServers);
 }
 
 } // namespace hostdb
@@ -232,6 +236,11 @@ namespace hostdb {
 // Copies space mode, matrix, camera and extents (not the ownership).
 void CopyViewportSettings(ViewportStruct* dst, const ViewportStruct* src);
 } // namespace hostdb
+
+struct UcsRec : EntryPayload {
+    std::unique_ptr<MatrixStruct> matrix;
+    void* Data() override { return matrix.get(); }
+};
 
 struct ViewRec : EntryPayload {
     std::unique_ptr<ViewportStruct> viewport;
@@ -574,6 +583,9 @@ struct DrawingStruct {
     TableStruct* views = nullptr;
     TableStruct* variables = nullptr;
     TableStruct* textStyles = nullptr;
+    TableStruct* ucs = nullptr;               // the table "_Ucs_"
+    std::unique_ptr<MatrixStruct> workPlane; // the current work plane; null: the identity
+    std::shared_ptr<CKvwMap> ties;           // the tie graph, made on first use
     COLORREF background = 0xFFFFFF;
     int spaceMode = 1;
     LONG paperWidth = 2159;
@@ -636,6 +648,7 @@ struct AppStruct {
     // text FilterGetFilterString answered last.
     TableStruct* filters = nullptr;
     TableStruct* namedColors = nullptr;
+    TableStruct* tieServers = nullptr; // made on first use
     bool headerVariables = false;
     std::string filterString;
     // The tool families and the command-bar tree (made on first request, apptools.cpp).
@@ -700,6 +713,7 @@ void RecordSlotCall(int slot, std::vector<LONG> args, std::string text = {});
 TableStruct* AppVariables(AppStruct* app);
 TableStruct* AppFilters(AppStruct* app);
 TableStruct* AppNamedColors(AppStruct* app);
+TableStruct* AppTieServers(AppStruct* app);
 // Unmarks every storage-file extension (a clean host).
 void ClearStorageFiles();
 

@@ -1,7 +1,7 @@
 // The aggregation templates of the object model. CGXObject<T> is an object of its own that keeps a
 // reference to its owner and passes the requests its map cannot answer to it. CGXAggObject<T> is an
-// aggregate living inside an outer object; its contained part, CGXContainedObject<T>, answers IUnknown
-// and IDispatch from T's own map first and every other interface from the outer first. Both bend the
+// aggregate living inside an outer object; its contained part, CGXContainedObject<T>, answers IUnknown,
+// IDispatch and ISupportErrorInfo from T's own map first and every other interface from the outer first. Both bend the
 // COM identity rule on purpose: a child answers IDispatch as itself, so late-bound calls reach the
 // child's members, and the owner's interfaces are reachable from the child.
 #pragma once
@@ -41,7 +41,8 @@ public:
         // once, as the object's own map.
         IUnknown* outer = this->m_pOuterUnknown;
         const bool own = outer == this->_GetRawUnknown();
-        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch)) {
+        // Whether an interface gives error information only the object of that interface can tell.
+        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch) || IsEqualIID(iid, IID_ISupportErrorInfo)) {
             const HRESULT hr = this->_InternalQueryInterface(iid, ppv);
             if (FAILED(hr) && !own) return outer->QueryInterface(iid, ppv);
             return hr;
@@ -110,6 +111,30 @@ HRESULT GxChildEntry(void* p, REFIID, LPVOID* ppv, DWORD_PTR) {
 }
 #define GX_CHILD_ENTRY(iid, itf, getter) \
     COM_INTERFACE_ENTRY_FUNC(iid, 0, (&GxChildEntry<_ComMapClass, itf, &_ComMapClass::getter>))
+
+// The creator of a class made only as an aggregate (CGXAggObject<T>): without an outer E_FAIL and a
+// null out pointer; with one the aggregate is built, T::InitFromOwner runs as its final construction,
+// and a failure there destroys it and is returned.
+template <class T>
+class CGXAggOnlyCreator {
+public:
+    static HRESULT CreateInstance(void* outer, REFIID riid, LPVOID* ppv) {
+        if (!ppv) return E_POINTER;
+        *ppv = nullptr;
+        if (!outer) return E_FAIL;
+        HRESULT hr = S_OK;
+        CGXAggObject<T>* p = CGXAggObject<T>::Create(static_cast<IUnknown*>(outer), &hr);
+        if (!p) return hr;
+        p->AddRef();
+        hr = p->m_contained.InitFromOwner();
+        if (SUCCEEDED(hr)) hr = p->QueryInterface(riid, ppv);
+        p->Release(); // the caller's reference remains, or the aggregate goes
+        return hr;
+    }
+};
+#define DECLARE_GX_ONLY_AGGREGATABLE(x)                                                                      \
+public:                                                                                                      \
+    typedef CGXAggOnlyCreator<x> _CreatorClass;
 
 // A child object an owner keeps in `slot` with one reference: made by `create(Itf**)` on the first
 // request (a failure keeps nothing, so the next request tries again) and handed out with a further

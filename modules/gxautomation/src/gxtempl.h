@@ -66,6 +66,16 @@ struct GxTableOwner<IDrawing> {
     }
 };
 
+// The host drawing behind a Drawing object (its _Handle); null when it has none or the call fails, whose
+// result is answered.
+inline HRESULT GxDrawingOf(IDrawing* drawing, DrawingStruct** out) {
+    *out = nullptr;
+    LONG handle = 0;
+    const HRESULT hr = drawing ? drawing->get__Handle(&handle) : E_POINTER;
+    if (SUCCEEDED(hr)) *out = static_cast<DrawingStruct*>(I4ToHostHandle(handle));
+    return hr;
+}
+
 template <class CTable, class CEntry>
 class CEnumTable;
 

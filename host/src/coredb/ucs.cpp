@@ -1,0 +1,55 @@
+// Named coordinate systems (the drawing's "_Ucs_" table) and the drawing's work plane.
+#include "records.h"
+
+#include <cstring>
+
+namespace {
+
+std::unique_ptr<MatrixStruct> CopyOf(const MatrixStruct* m) {
+    return m ? std::make_unique<MatrixStruct>(*m) : nullptr;
+}
+
+UcsRec* UcsOf(DrawingStruct* d, TableEntry id) {
+    TableEntryRec* e = d ? hostdb::FindEntry(d->ucs, id) : nullptr;
+    return e ? dynamic_cast<UcsRec*>(e->payload.get()) : nullptr;
+}
+
+} // namespace
+
+TableStruct* DrawingGetTable(DrawingStruct* d, const char* name) {
+    if (!d || !name) return nullptr;
+    return std::strcmp(name, "_Ucs_") == 0 ? d->ucs : nullptr;
+}
+
+TableStruct* UcsGetHandle(DrawingStruct* d) {
+    return d ? d->ucs : nullptr;
+}
+
+TableEntry UcsNew(DrawingStruct* d, const char* name, const MatrixStruct* matrix) {
+    const bool ok = d && d->ucs && name && *name && !hostdb::FindEntryByName(d->ucs, name);
+    hostdb::SetResult(ok);
+    if (!ok) return 0;
+    auto rec = std::make_unique<UcsRec>();
+    rec->matrix = CopyOf(matrix);
+    return hostdb::AddEntry(d->ucs, name, std::move(rec)).id;
+}
+
+MatrixStruct* UcsGetMatrix(DrawingStruct* d, TableEntry id) {
+    UcsRec* rec = UcsOf(d, id);
+    return rec ? rec->matrix.get() : nullptr;
+}
+
+int UcsSetMatrix(DrawingStruct* d, TableEntry id, const MatrixStruct* matrix) {
+    UcsRec* rec = UcsOf(d, id);
+    if (!rec) return 0;
+    rec->matrix = CopyOf(matrix);
+    return 1;
+}
+
+MatrixStruct* DrawingGetWorkPlaneMatrix(DrawingStruct* d) {
+    return d ? d->workPlane.get() : nullptr;
+}
+
+void WorkPlaneSetMatrix(DrawingStruct* d, const MatrixStruct* matrix) {
+    if (d) d->workPlane = CopyOf(matrix);
+}
