@@ -15,6 +15,9 @@ bool GdiFailsNow(const char* function);
 
 namespace gx::detail {
 
+// The error the common dialogs of this thread report through CommDlgExtendedError.
+uint32_t& CommDlgErrorSlot();
+
 // Writes a whole file through a temporary file beside it and a rename, making a folder registered
 // with CreateFolderOnWrite first; answers a Windows error code.
 uint32_t SaveFileAtomically(const std::string& path, const std::string& data);
