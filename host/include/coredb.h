@@ -648,7 +648,7 @@ GX_API LONG AppRecBaseRegenID(const AppStruct* app);
 #include "coredb/arcs.h"
 #include "coredb/blocks.h"
 #include "coredb/commandbars.h"
-#include "coredb/drawingstate.h"
+#include "coredb/drawings.h"
 #include "coredb/pagesetup.h"
 #include "coredb/eed.h"
 #include "coredb/images.h"

@@ -36,7 +36,7 @@ GX_API void HostSetExecutableFolder(const std::string& dir);
 // ---- the application's COM object (IHostApplication) --------------------------------------------
 // Makes a slot of IHostApplication (3 to 65, counted with IUnknown's three) answer `hr` from now on;
 // a success restores the slot, a negative slot restores them all (as HostResetApplication does).
-// Slots 9, 25, 26, 28 to 31, 42, 43, 49 and 52 heed it.
+// Slots 7, 8, 9, 25, 26, 28 to 31, 42, 43, 49, 51 and 52 heed it.
 GX_API void HostFailAppSlot(int slot, HRESULT hr);
 // The calls of slots 9 (value 1 when the quit went ahead, 0 when a sink cancelled it), 49 (the flag)
 // and 52 (the help context id), in order; cleared by HostClearAppCalls and HostResetApplication.
@@ -261,3 +261,19 @@ struct HostSlotCall {
 };
 GX_API std::vector<HostSlotCall> HostSlotCalls();
 GX_API void HostClearSlotCalls();
+
+// ---- the host's drawing COM objects --------------------------------------------------------------
+// Turns the host's drawing COM objects on (the default) or off. Off, IHostApplication's OpenDrawing,
+// NewDrawing and CloseAllDrawings answer E_NOTIMPL, so that the automation objects take their road
+// through coredb alone. HostResetApplication turns them on again.
+GX_API void HostSetDrawingComObjects(bool on);
+// The host's COM object of a drawing (borrowed; its inner IUnknown), null when the host made none.
+GX_API IUnknown* HostDrawingComObject(DrawingStruct* drawing);
+// The last page-setup record the drawing's COM object was handed (IHostDrawing's SetPageSetup);
+// false when it has been handed none.
+GX_API bool HostDrawingPageSetup(DrawingStruct* drawing, PageSetupStruct* record);
+// Fires an event of the application's COM object about a drawing (DrawingNew 2, DrawingOpen 4,
+// DrawingBeforeClose 32 ...): the first argument is the drawing's automation object
+// (DrawingGetDispatch), followed by `more`. Answers how many sinks had the member.
+GX_API int HostFireDrawingEvent(DrawingStruct* drawing, std::u16string_view name, DWORD bit,
+                                const std::vector<VARIANT>& more = {});

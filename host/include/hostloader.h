@@ -145,3 +145,23 @@ public:
 private:
     std::string identity_;
 };
+
+// ---- the choice of a translator for a file ------------------------------------------------------
+// Which translator takes a file, one rule for the command-line host and the host's file calls: the
+// first that claims the file (CHECK(file, 0) == 0) and has the entry the direction needs (READ to
+// import, WRITE to export); when none claims it, a file of a long extension in common use (".iges",
+// ".mts") goes to a translator of the short one ("IGS", "MTX").
+struct TranslatorChoice {
+    const HostTranslator* translator = nullptr; // the one to run; null when none
+    const HostTranslator* claimant = nullptr;   // without one: a translator that claims the file but
+                                                // lacks the entry
+};
+GX_API TranslatorChoice ChooseTranslator(const std::vector<const HostTranslator*>& translators,
+                                         const std::string& file, bool import);
+GX_API TranslatorChoice ChooseTranslator(const TranslatorScan& scan, const std::string& file, bool import);
+// The extension of a path's file name (the text after its last '.') in capitals, without the dot;
+// empty when there is none.
+GX_API std::string TranslatorFileExtension(const std::string& path);
+
+// The translators of a folder, scanned on the first request and kept loaded for the process.
+GX_API const TranslatorScan& HostTranslatorsOf(const std::string& folder);

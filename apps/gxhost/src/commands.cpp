@@ -52,16 +52,6 @@ std::string FileName(const std::string& path) {
     return sep == std::string::npos ? path : path.substr(sep + 1);
 }
 
-// The text after the last '.' of the file name, in capitals; empty when there is none.
-std::string ExtensionOf(const std::string& path) {
-    std::string name = FileName(path);
-    size_t dot = name.rfind('.');
-    if (dot == std::string::npos) return std::string();
-    std::string ext = name.substr(dot + 1);
-    for (char& c : ext)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return ext;
-}
 
 // The translators of the module folder.
 struct Modules {
@@ -92,40 +82,18 @@ std::string InstalledList(const Modules& modules) {
 
 enum class Direction { Import, Export };
 
-// Extensions in common use for formats whose translators go by a shorter one: a file of the long
-// extension goes to the translator of the short one when no translator claims it.
-const std::pair<std::string_view, std::string_view> kLongExtensions[] = {{"IGES", "IGS"}, {"MTS", "MTX"}};
-
-// The first translator that claims the file (CHECK(file, 0) == 0) and has the entry the direction
-// needs, else the translator of the short form of a long extension. Says why on err when there is
-// none.
+// The translator that takes the file in that direction (the host loader's rule). Says why on err when
+// there is none.
 const HostTranslator* FindTranslator(const Modules& modules, const std::string& file, Direction direction,
                                      std::ostream& err) {
-    auto usable = [direction](const HostTranslator& t) {
-        return direction == Direction::Import ? t.CanImport() : t.CanExport();
-    };
-    const HostTranslator* claimant = nullptr;
-    for (const auto& t : modules.scan.translators) {
-        if (t->Check(file.c_str(), 0) != 0) continue;
-        if (usable(*t)) return t.get();
-        if (claimant == nullptr) claimant = t.get();
-    }
-    const std::string ext = ExtensionOf(file);
-    if (claimant == nullptr) {
-        for (const auto& [longForm, shortForm] : kLongExtensions) {
-            if (ext != longForm) continue;
-            for (const auto& t : modules.scan.translators) {
-                if (!EqualNoCase(t->Descriptor().extension, shortForm)) continue;
-                if (usable(*t)) return t.get();
-                if (claimant == nullptr) claimant = t.get();
-            }
-        }
-    }
-    if (claimant != nullptr) {
-        err << "gxhost: translator " << claimant->Descriptor().identifier << " claims '" << file
+    const TranslatorChoice choice = ChooseTranslator(modules.scan, file, direction == Direction::Import);
+    if (choice.translator != nullptr) return choice.translator;
+    if (choice.claimant != nullptr) {
+        err << "gxhost: translator " << choice.claimant->Descriptor().identifier << " claims '" << file
             << "' but cannot " << (direction == Direction::Import ? "import" : "export") << " it\n";
         return nullptr;
     }
+    const std::string ext = TranslatorFileExtension(file);
     err << "gxhost: no translator claims '" << file << "' ("
         << (ext.empty() ? std::string("no extension") : "extension " + ext)
         << "); installed: " << InstalledList(modules) << "\n";
@@ -717,7 +685,7 @@ int RenderWith(const Modules& modules, const RenderRequest& request, std::ostrea
         return kExitUsage;
     }
     // Only PNG and BMP are written: another name would hold bytes it does not promise.
-    const std::string outExtension = ExtensionOf(output);
+    const std::string outExtension = TranslatorFileExtension(output);
     if (outExtension != "PNG" && outExtension != "BMP") {
         err << "gxhost: render writes PNG or BMP images: OUT must end in .png or .bmp, not '" << output << "'\n";
         return kExitUsage;

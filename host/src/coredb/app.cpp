@@ -159,6 +159,7 @@ void HostResetApplication() {
     HostFailAppSlot(-1, S_OK);
     HostClearAppCalls();
     HostClearSlotCalls();
+    HostSetDrawingComObjects(true);
     hostdb::ClearStorageFiles();
     while (!g_apps.empty())
         DestroyApp(g_apps.back());

@@ -98,8 +98,17 @@ public:
     STDMETHODIMP _slot4() override { return E_NOTIMPL; }
     STDMETHODIMP _slot5() override { return E_NOTIMPL; }
     STDMETHODIMP _slot6() override { return E_NOTIMPL; }
-    STDMETHODIMP _slot7() override { return E_NOTIMPL; }
-    STDMETHODIMP _slot8() override { return E_NOTIMPL; }
+    // The drawing slots: drawingobject.cpp.
+    STDMETHODIMP OpenDrawing(char* path, IUnknown** drawing) override {
+        if (drawing) *drawing = nullptr;
+        if (const HRESULT hr = SlotFailure(7); FAILED(hr)) return hr;
+        return hostdb::OpenDrawing(m_app, path, drawing);
+    }
+    STDMETHODIMP NewDrawing(char* templatePath, IUnknown** drawing) override {
+        if (drawing) *drawing = nullptr;
+        if (const HRESULT hr = SlotFailure(8); FAILED(hr)) return hr;
+        return hostdb::NewDrawing(m_app, templatePath, drawing);
+    }
     // BeforeExit to the sinks, with the application and a cancel flag; unless one cancelled, the
     // application's drawings are closed.
     STDMETHODIMP Quit() override {
@@ -229,7 +238,10 @@ public:
         return SlotFailure(49);
     }
     STDMETHODIMP _slot50() override { return E_NOTIMPL; }
-    STDMETHODIMP _slot51() override { return E_NOTIMPL; }
+    STDMETHODIMP CloseAllDrawings(LONG* cancelled) override {
+        if (const HRESULT hr = SlotFailure(51); FAILED(hr)) return hr;
+        return hostdb::CloseAllDrawings(m_app, cancelled);
+    }
     STDMETHODIMP ShowHelp(LONG contextId) override {
         RecordCall(52, contextId);
         return SlotFailure(52);

@@ -182,7 +182,7 @@ TableStruct* AppFilters(AppStruct* app) {
     app->filters = NewTable(TableKind::Filters, app, nullptr);
     char folder[4096];
     GetPlugInDir(0, folder, sizeof folder);
-    const TranslatorScan scan = ScanTranslators(folder);
+    const TranslatorScan& scan = HostTranslatorsOf(folder);
     for (const auto& t : scan.translators) {
         const TranslatorDescriptor& d = t->Descriptor();
         const LONG flags = (t->CanImport() ? FILTER_FLAG_READ : 0) | (t->CanExport() ? FILTER_FLAG_WRITE : 0);

@@ -70,6 +70,7 @@ namespace hostdb {
 
 void DestroyDrawing(DrawingStruct* d) {
     if (!d) return;
+    ReleaseDrawingDocument(d);
     // Graphics attached from outside stay alive but forget the drawing.
     std::vector<GraphicStruct*> attached(d->attached.begin(), d->attached.end());
     for (GraphicStruct* g : attached)
@@ -99,10 +100,17 @@ void DestroyDrawing(DrawingStruct* d) {
 
 } // namespace hostdb
 
+bool HostDrawingPageSetup(DrawingStruct* d, PageSetupStruct* record) {
+    if (!d || !d->pageSetupRecorded) return false;
+    if (record) *record = d->pageSetup;
+    return true;
+}
+
 DrawingStruct* HostDrawingNew(AppStruct* app) {
     if (!app) app = AppGetCurrentApp();
     auto* d = new DrawingStruct;
     d->app = app;
+    hostdb::AssignDrawingSerial(d);
     app->drawings.push_back(d);
     d->modelRoot = NewRoot(d);
     d->paperRoot = NewRoot(d);

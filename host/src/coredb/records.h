@@ -538,13 +538,29 @@ struct DrawingStruct {
     LONG paperWidth = 2159;
     LONG paperHeight = 2794;
     double paperMargins[4] = {}; // left, top, right, bottom, millimetres
-    DWORD flags = 0;             // DRAWING_FLAG_...
-    DWORD modTick = 0;
+    // The last page-setup record the host's drawing object was handed (valid when recorded).
+    PageSetupStruct pageSetup{};
+    bool pageSetupRecorded = false;
     std::unordered_set<GraphicStruct*> attached;    // parentless graphics attached to the drawing
     std::unique_ptr<ViewportStruct> activeViewport; // null until the host sets one
     std::vector<PrintSpaceRec> printSpaces;         // print space 1 first, then in creation order
     LONG activePaperSpace = 1;
     DWORD displayFlags = DRAWING_DISPLAY_FILLS;
+    // The document side (drawings.cpp): the walk serial (creation order), the flag word, the
+    // modification tick, the current root, path name and title, the template flag, the wrapper's
+    // sink (no reference), the host's COM object (one reference), the default property trees (owned
+    // holders) and whether the property table's variables are named yet.
+    LONG serial = 0;
+    DWORD flags = 0;
+    DWORD modTick = 0;
+    GraphicStruct* currentRoot = nullptr;
+    std::string pathName;
+    std::string title;
+    int templateFlag = 0;
+    IWrapperNotifySink* wrapper = nullptr;
+    IUnknown* comObject = nullptr;
+    std::map<std::string, GraphicStruct*> defaultTrees;
+    bool propertiesNamed = false;
 };
 
 struct IWrapperNotifySink;
@@ -584,6 +600,9 @@ struct AppStruct {
     std::string filterString;
     // The tool families and the command-bar tree (made on first request, apptools.cpp).
     hostdb::AppTools* tools = nullptr;
+    // The active drawing (null when none) and the number the next new drawing's title takes.
+    DrawingStruct* activeDrawing = nullptr;
+    int nextTitle = 1;
 };
 
 namespace hostdb {
@@ -653,6 +672,18 @@ bool IsLiveApp(const AppStruct* app);
 void DisposeApp(AppStruct* app);
 // Closes a drawing and everything it owns.
 void DestroyDrawing(DrawingStruct* d);
+// The document side of a drawing (drawings.cpp, drawingobject.cpp): its walk serial, given when it is
+// made; what goes first when it closes (the wrapper told, the host's COM object let go, the active
+// drawing, the default trees); the host's COM object of a drawing, which hooks the application
+// module's Drawing into itself (held by the record: one reference), and its detaching.
+void AssignDrawingSerial(DrawingStruct* d);
+void ReleaseDrawingDocument(DrawingStruct* d);
+IUnknown* NewDrawingComObject(DrawingStruct* d);
+void DetachDrawingComObject(IUnknown* object);
+// IHostApplication's drawing slots (E_NOTIMPL while HostSetDrawingComObjects is off).
+HRESULT OpenDrawing(AppStruct* app, const char* path, IUnknown** out);
+HRESULT NewDrawing(AppStruct* app, const char* templatePath, IUnknown** out);
+HRESULT CloseAllDrawings(AppStruct* app, LONG* cancelled);
 // Fills the default linear units / fonts of a new application.
 void FillDefaultLinearUnits(AppStruct* app);
 void FillDefaultFonts(AppStruct* app);

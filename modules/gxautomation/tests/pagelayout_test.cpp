@@ -298,7 +298,7 @@ TEST_F(PageLoad, SheetCentredOnTheGraphics) {
         GraphicVertexAdd(line, v);
         VertexDispose(&v);
     }
-    ASSERT_TRUE(GraphicAdd(DrawingRecCurrentRoot(drawing_), line));
+    ASSERT_TRUE(GraphicAdd(DrawingCreateRootGraphic(drawing_), line));
     const CPageLayout l = Load();
     EXPECT_NEAR(l.sheetWidth, 4, 1e-12);
     EXPECT_NEAR(l.sheetHeight, 2, 1e-12);

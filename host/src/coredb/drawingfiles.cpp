@@ -1,0 +1,194 @@
+// Reading a file into a drawing and writing a drawing to a file through the translators of the
+// application's file filters: the filter is chosen by the file (the loader's rule), its READ or WRITE
+// runs, and a failure leaves the translator's own text in the caller's error buffer.
+#include "records.h"
+
+#include "hostloader.h"
+
+#include <coredb/drawings.h>
+
+#include <exception>
+
+namespace {
+
+// The translators behind the filters of the application that read (import) or write.
+std::vector<const HostTranslator*> FilterTranslators(AppStruct* app, bool import, const char* description) {
+    std::vector<const HostTranslator*> found;
+    TableStruct* filters = AppGetTableEx(app, APP_TABLE_FILTERS);
+    if (!filters) return found;
+    char folder[4096];
+    GetPlugInDir(0, folder, sizeof folder);
+    const TranslatorScan& scan = HostTranslatorsOf(folder);
+    const LONG need = import ? FILTER_FLAG_READ : FILTER_FLAG_WRITE;
+    HostPosition pos = 0;
+    for (TableEntry e = TableEntryFirst(filters, &pos); e; e = TableEntryNext(filters, &pos)) {
+        const auto* r = static_cast<const HostFilterRecord*>(TableEntryGetData(filters, e));
+        if (!r || !(r->flags & need)) continue;
+        if (description && !hostdb::EqualNoCase(description, std::string(r->description, strnlen(r->description, sizeof r->description))))
+            continue;
+        char name[512];
+        TableEntryGetName(filters, e, name, sizeof name);
+        for (const auto& t : scan.translators)
+            if (t->Descriptor().identifier == name) {
+                found.push_back(t.get());
+                break;
+            }
+    }
+    return found;
+}
+
+// The translator that takes the file, or null with the reason in `why`.
+const HostTranslator* Choose(AppStruct* app, const std::string& path, bool import, const char* description,
+                             std::string& why) {
+    if (description && *description) {
+        // The filter the caller named, when there is one that writes.
+        const std::vector<const HostTranslator*> named = FilterTranslators(app, import, description);
+        if (!named.empty()) return named.front();
+    }
+    const TranslatorChoice choice = ChooseTranslator(FilterTranslators(app, import, nullptr), path, import);
+    if (!choice.translator) {
+        // The extension as the file name writes it.
+        const size_t sep = path.find_last_of("/\\");
+        const std::string name = sep == std::string::npos ? path : path.substr(sep + 1);
+        const size_t dot = name.rfind('.');
+        why = std::string(import ? "cannot open " : "cannot save ") + path + ": no filter for " +
+              (dot == std::string::npos ? std::string("files without an extension") : name.substr(dot));
+    }
+    return choice.translator;
+}
+
+// Runs a translator entry; exceptions that pass out of it become a failure with their text.
+template <typename Call>
+bool RunEntry(Call call, int& result, std::string& why) {
+    try {
+        result = call();
+        return true;
+    } catch (const std::exception& e) {
+        why = std::string("the translator failed: ") + e.what();
+    } catch (...) {
+        why = "the translator failed with an exception";
+    }
+    return false;
+}
+
+std::string FailureText(const HostTranslator& t, const std::string& path, int code) {
+    std::string text = t.Explain(code);
+    if (text.empty()) text = path + ": translator error " + std::to_string(code);
+    return text;
+}
+
+// The model space's extents in the drawing's extents variables (nothing for an empty drawing).
+void StoreExtents(DrawingStruct* d) {
+    ExtentsStruct* e = ExtentsNewEx();
+    if (!e) return;
+    if (GraphicGetExactExtents(d->modelRoot, e) && ExtentsValid(e)) {
+        VertexStruct lo{}, hi{};
+        lo.x = ExtentsGetX1(e);
+        lo.y = ExtentsGetY1(e);
+        lo.z = ExtentsGetZ1(e);
+        hi.x = ExtentsGetX2(e);
+        hi.y = ExtentsGetY2(e);
+        hi.z = ExtentsGetZ2(e);
+        TableSetVertexVar(d->variables, DRAWING_VAR_EXT_MIN, &lo);
+        TableSetVertexVar(d->variables, DRAWING_VAR_EXT_MAX, &hi);
+    }
+    ExtentsDispose(&e);
+}
+
+int OpenInto(DrawingStruct* d, AppStruct* app, const char* path, char* error, int errorSize) {
+    hostdb::CopyText("", error, errorSize);
+    if (!d || !path) {
+        hostdb::CopyText("cannot open: no drawing or no file", error, errorSize);
+        return 0;
+    }
+    if (!app) app = d->app;
+    std::string why;
+    const std::string file = path;
+    const HostTranslator* t = Choose(app, file, true, nullptr, why);
+    if (!t) {
+        hostdb::CopyText(why, error, errorSize);
+        return 0;
+    }
+    int result = 0;
+    bool ran = false;
+    {
+        // A reference of the file back to itself is refused.
+        const XRefReadingScope reading(file);
+        ran = RunEntry([&] { return t->Read(path, 0, 0, d, app, nullptr, 0); }, result, why);
+    }
+    if (ran && result < 0) why = FailureText(*t, file, result);
+    if (!ran || result < 0) {
+        hostdb::CopyText(why, error, errorSize);
+        return 0;
+    }
+    StoreExtents(d);
+    d->flags &= ~DWORD(DRAWING_FLAG_MODIFIED);
+    return 1;
+}
+
+// A free plain root holding copies of the selected children of `root`, for a selection-only write;
+// the caller disposes of it.
+GraphicStruct* SelectionCopy(GraphicStruct* root, DrawingStruct* d) {
+    GraphicStruct* holder = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_PLAIN, 0, 1);
+    if (!holder) return nullptr;
+    holder->spaceMode = root->spaceMode;
+    hostdb::SetAttached(holder, d);
+    HostPosition pos = 0;
+    for (GraphicStruct* g = GraphicFirst(root, &pos); g; g = GraphicNext(root, &pos)) {
+        if (!GraphicGetSelected(g)) continue;
+        if (GraphicStruct* copy = GraphicCopyEx(g)) {
+            GraphicSetSelected(copy, 0);
+            if (!GraphicAdd(holder, copy)) GraphicDispose(&copy);
+        }
+    }
+    return holder;
+}
+
+} // namespace
+
+extern "C" {
+
+int GraphicFileOpenEx(GraphicStruct*, DrawingStruct* d, AppStruct* app, const char* path, int, char* error,
+                      int errorSize, int, int, int) {
+    return OpenInto(d, app, path, error, errorSize);
+}
+
+int GraphicStgOpenEx(GraphicStruct*, DrawingStruct* d, AppStruct* app, const char* path, int, int, char* error,
+                     int errorSize, int, int, int) {
+    return OpenInto(d, app, path, error, errorSize);
+}
+
+int GraphicFileSaveEx(GraphicStruct* root, DrawingStruct* d, AppStruct* app, const char* path, int, char* error,
+                      int errorSize, int flags, int, const char* filterDescription) {
+    hostdb::CopyText("", error, errorSize);
+    if (!d || !path) {
+        hostdb::CopyText("cannot save: no drawing or no file", error, errorSize);
+        return 0;
+    }
+    if (!app) app = d->app;
+    if (!root) root = d->currentRoot ? d->currentRoot : d->modelRoot;
+    std::string why;
+    const std::string file = path;
+    const HostTranslator* t = Choose(app, file, false, filterDescription, why);
+    if (!t) {
+        hostdb::CopyText(why, error, errorSize);
+        return 0;
+    }
+    GraphicStruct* selection = (flags & GRAPHIC_FILE_SELECTION) ? SelectionCopy(root, d) : nullptr;
+    if ((flags & GRAPHIC_FILE_SELECTION) && !selection) {
+        hostdb::CopyText("cannot save " + file + ": out of memory", error, errorSize);
+        return 0;
+    }
+    int result = 0;
+    const bool ran = RunEntry(
+        [&] { return t->Write(path, 0, selection ? selection : root, d, app, GRAPHIC_CHILD_NORMAL); }, result, why);
+    GraphicDispose(&selection);
+    if (ran && result < 0) why = FailureText(*t, file, result);
+    if (!ran || result < 0) {
+        hostdb::CopyText(why, error, errorSize);
+        return 0;
+    }
+    return 1;
+}
+
+} // extern "C"

@@ -1,0 +1,293 @@
+// The host's drawing COM object and the application COM object's drawing slots. The object is made
+// when the host opens or makes a drawing through IHostApplication; it hooks the application module's
+// Drawing into itself (DwgHook with the object as owner), answers IHostDrawing (save, close) and
+// passes every other request to the Drawing. The drawing record holds one reference; the Drawing
+// holds another as its owner until the record goes and lets go of it.
+#include "records.h"
+
+#include "hostcom.h"
+
+#include <coredb/drawings.h>
+#include <hostapp.h>
+
+#include <objbase.h>
+#include <oleauto.h>
+#include <windows.h>
+
+namespace {
+
+bool g_drawingComObjects = true;
+
+// Event bits of the application's events.
+constexpr DWORD kEventDrawingNew = 2;
+constexpr DWORD kEventDrawingOpen = 4;
+constexpr DWORD kEventDrawingBeforeClose = 32;
+
+// Leaves `text` as the thread's error information (source "gxhost") and answers E_FAIL.
+HRESULT FailWithText(const std::string& text) {
+    ICreateErrorInfo* create = nullptr;
+    if (SUCCEEDED(CreateErrorInfo(&create)) && create) {
+        std::u16string wide(text.begin(), text.end());
+        create->SetDescription(const_cast<LPOLESTR>(reinterpret_cast<const OLECHAR*>(wide.c_str())));
+        create->SetSource(const_cast<LPOLESTR>(reinterpret_cast<const OLECHAR*>(u"gxhost")));
+        IErrorInfo* info = nullptr;
+        if (SUCCEEDED(create->QueryInterface(IID_IErrorInfo, reinterpret_cast<void**>(&info))) && info) {
+            SetErrorInfo(0, info);
+            info->Release();
+        }
+        create->Release();
+    }
+    return E_FAIL;
+}
+
+// DrawingBeforeClose to the sinks; true when one cancelled.
+bool BeforeCloseCancelled(DrawingStruct* d) {
+    VARIANT_BOOL cancel = VARIANT_FALSE;
+    VARIANT arg;
+    VariantInit(&arg);
+    arg.vt = VT_BOOL | VT_BYREF;
+    arg.pboolVal = &cancel;
+    HostFireDrawingEvent(d, u"DrawingBeforeClose", kEventDrawingBeforeClose, {arg});
+    return cancel != VARIANT_FALSE;
+}
+
+// Closes a drawing of the application: the next active drawing is the active one, or the one after
+// the closed drawing, or the first left.
+void CloseDrawing(DrawingStruct* d) {
+    AppStruct* app = d->app;
+    DrawingStruct* next = app->activeDrawing;
+    if (next == d) {
+        HostPosition cookie = DrawingGetCookie(d);
+        next = AppDrawingNext(app, &cookie);
+    }
+    DrawingDispose(&d);
+    if (!next) {
+        HostPosition cookie = 0;
+        next = AppDrawingFirst(app, &cookie);
+    }
+    AppRecSetActiveDrawing(app, next);
+}
+
+class DrawingComObject final : public IHostDrawing {
+public:
+    explicit DrawingComObject(DrawingStruct* d) : m_drawing(d) {}
+
+    // Hooks the application module's Drawing; false when the module has the hook and it fails.
+    bool Hook() {
+        HINSTANCE module = m_drawing->app ? m_drawing->app->module : nullptr;
+        if (!module) return true;
+        using DwgHookFn = HRESULT (*)(DrawingStruct*, IUnknown*, IUnknown**);
+        auto hook = reinterpret_cast<DwgHookFn>(reinterpret_cast<void*>(GetProcAddress(module, "DwgHook")));
+        if (!hook) return true;
+        AddRef(); // the module's calls through the owner cannot end the object meanwhile
+        const HRESULT hr = hook(m_drawing, static_cast<IHostDrawing*>(this), &m_automation);
+        Release();
+        return SUCCEEDED(hr) && m_automation;
+    }
+
+    // The record is going: the Drawing is let go.
+    void Detach() {
+        m_drawing = nullptr;
+        if (IUnknown* automation = m_automation) {
+            m_automation = nullptr;
+            automation->Release();
+        }
+    }
+
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
+        if (!ppv) return E_POINTER;
+        *ppv = nullptr;
+        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IHostDrawing)) {
+            *ppv = static_cast<IHostDrawing*>(this);
+            AddRef();
+            return S_OK;
+        }
+        // The Drawing passes what it does not answer back to its owner, this object: asked once.
+        if (!m_automation || m_forwarding) return E_NOINTERFACE;
+        m_forwarding = true;
+        const HRESULT hr = m_automation->QueryInterface(riid, ppv);
+        m_forwarding = false;
+        return hr;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return ULONG(__atomic_add_fetch(&m_refs, 1, __ATOMIC_SEQ_CST)); }
+    STDMETHODIMP_(ULONG) Release() override {
+        const LONG left = __atomic_sub_fetch(&m_refs, 1, __ATOMIC_SEQ_CST);
+        if (left == 0) delete this;
+        return ULONG(left);
+    }
+
+    STDMETHODIMP Save(char* path, char* filterDescription, INT makeCurrent, INT selectionOnly) override {
+        if (!m_drawing) return E_UNEXPECTED;
+        if (!path || !*path) return E_INVALIDARG;
+        char error[512];
+        if (!GraphicFileSaveEx(nullptr, m_drawing, m_drawing->app, path, 0, error, sizeof error,
+                               selectionOnly ? 37 : 33, 0, filterDescription))
+            return FailWithText(error);
+        if (makeCurrent) {
+            DrawingSetPathName(m_drawing, path);
+            DrawingSetTitle(m_drawing, nullptr);
+            m_drawing->flags &= ~DWORD(DRAWING_FLAG_MODIFIED);
+        }
+        return S_OK;
+    }
+
+    STDMETHODIMP Close(LONG saveChanges) override {
+        if (!m_drawing) return E_UNEXPECTED;
+        AddRef(); // the record's reference goes with the drawing
+        HRESULT hr = S_OK;
+        if (BeforeCloseCancelled(m_drawing)) {
+            hr = S_FALSE;
+        } else if (m_drawing && saveChanges && (m_drawing->flags & DRAWING_FLAG_MODIFIED) &&
+                   !m_drawing->pathName.empty()) {
+            const std::string path = m_drawing->pathName;
+            hr = Save(const_cast<char*>(path.c_str()), nullptr, 1, 0);
+        }
+        if (hr == S_OK && m_drawing) CloseDrawing(m_drawing);
+        Release();
+        return hr;
+    }
+
+    STDMETHODIMP _slot5() override { return E_NOTIMPL; }
+    STDMETHODIMP SetPageSetup(void* record) override {
+        if (!m_drawing) return E_UNEXPECTED;
+        if (!record) return E_POINTER;
+        m_drawing->pageSetup = *static_cast<const PageSetupStruct*>(record);
+        m_drawing->pageSetupRecorded = true;
+        return S_OK;
+    }
+    STDMETHODIMP _slot7() override { return E_NOTIMPL; }
+    STDMETHODIMP _slot8() override { return E_NOTIMPL; }
+    STDMETHODIMP _slot9() override { return E_NOTIMPL; }
+    STDMETHODIMP _slot10() override { return E_NOTIMPL; }
+    STDMETHODIMP _slot11() override { return E_NOTIMPL; }
+    STDMETHODIMP _slot12() override { return E_NOTIMPL; }
+    STDMETHODIMP _slot13() override { return E_NOTIMPL; }
+    STDMETHODIMP _slot14() override { return E_NOTIMPL; }
+    STDMETHODIMP _slot15() override { return E_NOTIMPL; }
+    STDMETHODIMP _slot16() override { return E_NOTIMPL; }
+    STDMETHODIMP _slot17() override { return E_NOTIMPL; }
+
+private:
+    ~DrawingComObject() {
+        m_refs = 1; // the Drawing's last calls through its owner must not come back here
+        Detach();
+    }
+
+    DrawingStruct* m_drawing;
+    IUnknown* m_automation = nullptr; // the hooked Drawing
+    LONG m_refs = 1;                  // the record's
+    bool m_forwarding = false;
+};
+
+// Gives a new drawing its COM object and makes it the active drawing; *out receives the object.
+HRESULT Publish(DrawingStruct* d, IUnknown** out) {
+    if (!hostdb::NewDrawingComObject(d)) {
+        DrawingDispose(&d);
+        return E_FAIL;
+    }
+    AppRecSetActiveDrawing(d->app, d);
+    *out = d->comObject;
+    (*out)->AddRef();
+    return S_OK;
+}
+
+} // namespace
+
+namespace hostdb {
+
+IUnknown* NewDrawingComObject(DrawingStruct* d) {
+    if (!d) return nullptr;
+    if (d->comObject) return d->comObject;
+    auto* object = new DrawingComObject(d);
+    d->comObject = static_cast<IHostDrawing*>(object);
+    if (!object->Hook()) {
+        d->comObject = nullptr;
+        object->Detach();
+        object->Release();
+        return nullptr;
+    }
+    return d->comObject;
+}
+
+void DetachDrawingComObject(IUnknown* object) {
+    static_cast<DrawingComObject*>(static_cast<IHostDrawing*>(object))->Detach();
+}
+
+HRESULT OpenDrawing(AppStruct* app, const char* path, IUnknown** out) {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (!g_drawingComObjects) return E_NOTIMPL;
+    if (!app) return E_UNEXPECTED;
+    if (!path || !*path) return E_INVALIDARG;
+    DrawingStruct* d = HostDrawingNew(app);
+    char error[512];
+    if (!GraphicStgOpenEx(nullptr, d, app, path, 0, 0, error, sizeof error, 35)) {
+        DrawingDispose(&d);
+        return FailWithText(error);
+    }
+    DrawingSetPathName(d, path);
+    const HRESULT hr = Publish(d, out);
+    if (SUCCEEDED(hr)) HostFireDrawingEvent(d, u"DrawingOpen", kEventDrawingOpen);
+    return hr;
+}
+
+HRESULT NewDrawing(AppStruct* app, const char* templatePath, IUnknown** out) {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (!g_drawingComObjects) return E_NOTIMPL;
+    if (!app) return E_UNEXPECTED;
+    DrawingStruct* d = AppDrawingNewEx(app, 1);
+    if (templatePath && *templatePath) {
+        char error[512];
+        if (!GraphicFileOpenEx(nullptr, d, app, templatePath, 0, error, sizeof error, 35)) {
+            DrawingDispose(&d);
+            return FailWithText(error);
+        }
+    }
+    const HRESULT hr = Publish(d, out);
+    if (SUCCEEDED(hr)) HostFireDrawingEvent(d, u"DrawingNew", kEventDrawingNew);
+    return hr;
+}
+
+HRESULT CloseAllDrawings(AppStruct* app, LONG* cancelled) {
+    if (!cancelled) return E_POINTER;
+    *cancelled = 0;
+    if (!g_drawingComObjects) return E_NOTIMPL;
+    if (!app) return E_UNEXPECTED;
+    // Each drawing once, in order; a drawing a sink keeps open stays.
+    std::vector<DrawingStruct*> drawings = app->drawings;
+    for (DrawingStruct* d : drawings) {
+        if (std::find(app->drawings.begin(), app->drawings.end(), d) == app->drawings.end()) continue;
+        if (BeforeCloseCancelled(d)) {
+            *cancelled = 1;
+            continue;
+        }
+        if (std::find(app->drawings.begin(), app->drawings.end(), d) != app->drawings.end()) CloseDrawing(d);
+    }
+    return S_OK;
+}
+
+} // namespace hostdb
+
+void HostSetDrawingComObjects(bool on) {
+    g_drawingComObjects = on;
+}
+
+IUnknown* HostDrawingComObject(DrawingStruct* d) {
+    return d ? d->comObject : nullptr;
+}
+
+int HostFireDrawingEvent(DrawingStruct* d, std::u16string_view name, DWORD bit, const std::vector<VARIANT>& more) {
+    if (!d || !d->app) return 0;
+    IDispatch* dispatch = DrawingGetDispatch(d);
+    std::vector<VARIANT> args;
+    VARIANT which;
+    VariantInit(&which);
+    which.vt = VT_DISPATCH;
+    which.pdispVal = dispatch;
+    args.push_back(which);
+    args.insert(args.end(), more.begin(), more.end());
+    const int called = HostFireAppEvent(d->app, name, bit, args);
+    if (dispatch) dispatch->Release();
+    return called;
+}
