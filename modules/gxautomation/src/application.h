@@ -260,6 +260,7 @@ private:
     RegenMethods* m_regenMethods = nullptr;
     Tools* m_tools = nullptr;
     CommandBars* m_commandBars = nullptr;
+    Drawings* m_drawings = nullptr; // one reference
     std::map<ULONG, CToolObject*> m_toolMap;
 };
 

@@ -34,10 +34,6 @@ HRESULT CApplicationObject::NotBuilt() {
     return Err_Report_Unimplemented(kSource, __LINE__, __FILE__);
 }
 
-STDMETHODIMP CApplicationObject::get_ActiveDrawing(IDrawing** pVal) {
-    return NotBuilt(pVal);
-}
-
 STDMETHODIMP CApplicationObject::get_ActivePrinter(BSTR* pVal) {
     return NotBuilt(pVal);
 }
@@ -132,10 +128,6 @@ STDMETHODIMP CApplicationObject::get_DisplaySymbolWindow(ZEMO_BOOL* pVal) {
 
 STDMETHODIMP CApplicationObject::put_DisplaySymbolWindow(ZEMO_BOOL) {
     return NotBuilt();
-}
-
-STDMETHODIMP CApplicationObject::get_Drawings(Drawings** pVal) {
-    return NotBuilt(pVal);
 }
 
 STDMETHODIMP CApplicationObject::get_Height(DOUBLE* pVal) {

@@ -6,6 +6,7 @@
 #include "appoptions.h"
 #include "appwindows.h"
 #include "commandbars.h"
+#include "drawings.h"
 #include "keybindings.h"
 #include "tools.h"
 
@@ -104,6 +105,11 @@ void CApplicationObject::ReleaseChildren() {
         static_cast<CWindowsObject*>(windows)->Unbind();
         windows->Release();
     }
+    if (Drawings* drawings = m_drawings) {
+        m_drawings = nullptr;
+        static_cast<CDrawingsObject*>(drawings)->Unbind();
+        drawings->Release();
+    }
     if (KeyBindings* keyBindings = m_keyBindings) {
         m_keyBindings = nullptr;
         static_cast<CKeyBindingsObject*>(keyBindings)->Unbind();
@@ -125,6 +131,25 @@ STDMETHODIMP CApplicationObject::get_Windows(Windows** pVal) {
 
 STDMETHODIMP CApplicationObject::get_KeyBindings(KeyBindings** pVal) {
     return KeptChild<CKeyBindingsObject>(m_keyBindings, pVal, true);
+}
+
+STDMETHODIMP CApplicationObject::get_Drawings(Drawings** pVal) {
+    return KeptChild<CDrawingsObject>(m_drawings, pVal, true);
+}
+
+// The host application's active drawing through its Drawing object (made when it has none).
+STDMETHODIMP CApplicationObject::get_ActiveDrawing(IDrawing** pVal) {
+    if (!pVal) return Err_Report_InvalidPointer(kAppSource, __LINE__, __FILE__);
+    if (!m_app) return Err_Report_ObjectDeleted(kAppSource, __LINE__, __FILE__);
+    *pVal = nullptr;
+    DrawingStruct* active = AppRecActiveDrawing(m_app);
+    if (!active)
+        return GXError(gxauto::ResourceInstance(), kAppSource, 5201, IID_IApplication, gxauto::kObjectDeleted,
+                       __LINE__, __FILE__);
+    CDrawingObject* drawing = nullptr;
+    const HRESULT hr = DrawingObjectFromHost(active, &drawing, TRUE, this);
+    if (FAILED(hr)) return hr;
+    return drawing->GetControllingUnknown()->QueryInterface(IID_IDrawing, reinterpret_cast<void**>(pVal));
 }
 
 STDMETHODIMP CApplicationObject::get_Tools(Tools** pVal) {
@@ -533,8 +558,17 @@ STDMETHODIMP CApplicationObject::CreateObject(BSTR bstrProgID, IDispatch** pVal)
     CLSID clsid;
     hr = CLSIDFromProgID(bstrProgID ? bstrProgID : u"", &clsid);
     if (FAILED(hr)) return hr;
-    // New drawings come from the Drawings collection, which is not provided yet.
-    if (IsEqualCLSID(clsid, CLSID_XDrawing)) return Err_Report_Unimplemented(kAppSource, __LINE__, __FILE__);
+    // New drawings come from the Drawings collection, made first when there is none yet.
+    if (IsEqualCLSID(clsid, CLSID_XDrawing)) {
+        Drawings* drawings = nullptr;
+        hr = get_Drawings(&drawings);
+        if (FAILED(hr)) return hr;
+        CDrawingObject* drawing = nullptr;
+        hr = static_cast<CDrawingsObject*>(drawings)->AddDrawing(nullptr, 1, &drawing);
+        drawings->Release();
+        if (FAILED(hr)) return hr;
+        return drawing->GetControllingUnknown()->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(pVal));
+    }
     return dbCoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER, IID_IDispatch,
                               reinterpret_cast<void**>(pVal));
 }

@@ -40,15 +40,29 @@ inline std::string NoEntryName() {
 template <class IOwner>
 struct GxTableOwner;
 
+// The object of a record's wrapper asked for the owner's interface (with a reference), or null.
+template <class IOwner>
+IOwner* GxOwnerOfSink(IWrapperNotifySink* sink, REFIID iid) {
+    IUnknown* unk = nullptr;
+    if (!sink || FAILED(sink->GetUnknown(&unk)) || !unk) return nullptr;
+    IOwner* owner = nullptr;
+    unk->QueryInterface(iid, reinterpret_cast<void**>(&owner));
+    return owner;
+}
+
 template <>
 struct GxTableOwner<IApplication> {
     static IApplication* Find(void* record) {
-        IWrapperNotifySink* sink = record ? AppGetWrapper(static_cast<AppStruct*>(record)) : nullptr;
-        IUnknown* unk = nullptr;
-        if (!sink || FAILED(sink->GetUnknown(&unk)) || !unk) return nullptr;
-        IApplication* owner = nullptr;
-        unk->QueryInterface(IID_IApplication, reinterpret_cast<void**>(&owner));
-        return owner;
+        return GxOwnerOfSink<IApplication>(record ? AppGetWrapper(static_cast<AppStruct*>(record)) : nullptr,
+                                           IID_IApplication);
+    }
+};
+
+template <>
+struct GxTableOwner<IDrawing> {
+    static IDrawing* Find(void* record) {
+        return GxOwnerOfSink<IDrawing>(record ? DrawingGetWrapper(static_cast<DrawingStruct*>(record)) : nullptr,
+                                       IID_IDrawing);
     }
 };
 

@@ -4,6 +4,7 @@
 #include "module.h"
 
 #include "application.h"
+#include "drawing.h"
 #include "inet.h"
 
 #include <gxsupport.h>
@@ -23,7 +24,7 @@ constexpr UINT kProfileFile = 5000; // "zemogx.ini"
 
 BEGIN_OBJECT_MAP(ObjectMap)
 OBJECT_ENTRY(CLSID_XApplication, CApplicationClass)
-OBJECT_ENTRY(CLSID_XDrawing, CPlainClass<&CLSID_XDrawing>)
+OBJECT_ENTRY(CLSID_XDrawing, CDrawingClass)
 OBJECT_ENTRY(CLSID_XGraphic, CPlainClass<&CLSID_XGraphic>)
 OBJECT_ENTRY(CLSID_XVertex, CPlainClass<&CLSID_XVertex>)
 OBJECT_ENTRY(CLSID_XMatrix, CPlainClass<&CLSID_XMatrix>)

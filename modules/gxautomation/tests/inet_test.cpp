@@ -1,6 +1,7 @@
 // The download service against servers the tests start on 127.0.0.1: a Python HTTP server and a
 // small FTP responder of the test's own. Every download runs with a fresh temporary folder, so that
 // what it leaves behind is seen.
+#include "drawings.h"
 #include "inet.h"
 
 #include <gxwin.h>
@@ -374,6 +375,55 @@ TEST_F(InetTest, FtpDownloads) {
     EXPECT_EQ(gxauto::InetDownloadFtpFile(("127.0.0.1:" + std::to_string(FreePort())).c_str(), "", "f.stl", path),
               E_FAIL);
     EXPECT_TRUE(FilesIn(m_tmp).empty());
+}
+
+// ---- Drawings.Open of web addresses ----------------------------------------------------------------
+
+// Open downloads into a temporary file, reads it into a new drawing that keeps the file's name, and
+// removes the file whatever the outcome.
+TEST_F(InetTest, DrawingsOpenRemovesTheDownloadedFile) {
+    const std::string facet = "solid t\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\n"
+                              "vertex 0 1 0\nendloop\nendfacet\nendsolid t\n";
+    FtpServer ftp({{"a/b/f.stl", facet}, {"bad.stl", "solid broken\nfacet\n"}});
+    HttpServer http;
+    ASSERT_GT(http.Port(), 0) << "python3 did not start the server";
+    HostResetApplication();
+    IUnknown* unknown = nullptr;
+    ASSERT_EQ(HookApplication(nullptr, IID_IUnknown, &unknown, AppGetCurrentApp()), S_OK);
+    Drawings* drawings = nullptr;
+    ASSERT_EQ(GetApplicationObject(FALSE)->get_Drawings(&drawings), S_OK);
+    const struct {
+        std::string url;
+        HRESULT hr;
+        LONG count; // drawings open afterwards
+    } cases[] = {
+        {"ftp://" + ftp.Server() + "/a/b/f.stl", S_OK, 1},
+        {"ftp://" + ftp.Server() + "/gone.stl", E_FAIL, 1},  // the download fails
+        {"ftp://" + ftp.Server() + "/bad.stl", E_FAIL, 1},   // downloaded, but no drawing
+        {"http://" + http.Server() + "/missing", E_FAIL, 1}, // an error page is no drawing
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        BSTR name = SysAllocString(gx::AnsiToWide(c.url).c_str());
+        IDrawing* d = nullptr;
+        EXPECT_EQ(drawings->Open(name, nullptr, nullptr, &d), c.hr);
+        SysFreeString(name);
+        LONG count = 0;
+        drawings->get_Count(&count);
+        EXPECT_EQ(count, c.count);
+        EXPECT_TRUE(FilesIn(m_tmp).empty());
+        if (d) {
+            BSTR full = nullptr;
+            EXPECT_EQ(d->get_FullName(&full), S_OK);
+            EXPECT_EQ(gx::WideToAnsi(full), (m_tmp / "f.stl").string());
+            SysFreeString(full);
+            d->Release();
+        }
+    }
+    EXPECT_EQ(drawings->Close(), S_OK);
+    drawings->Release();
+    unknown->Release();
+    HostResetApplication();
 }
 
 } // namespace inet_test

@@ -1,4 +1,5 @@
-// The C runtime's multibyte string functions over the ANSI page. The page is Windows-1252, a
+// The C runtime's multibyte string functions over the ANSI page, and its case-insensitive comparison of
+// wide strings. The page is Windows-1252, a
 // single-byte page, so every character is one byte: the multibyte-aware steps of a caller run
 // single-byte here.
 #pragma once
@@ -18,5 +19,8 @@ GX_API unsigned char* _mbsrchr(const unsigned char* str, unsigned int c);
 GX_API unsigned char* _mbsnbcpy(unsigned char* dest, const unsigned char* src, size_t count);
 // Compares case-insensitively (the page's letters folded to lower case): < 0, 0 or > 0.
 GX_API int _mbsicmp(const unsigned char* a, const unsigned char* b);
+// Compares UTF-16 strings case-insensitively (ASCII and Latin-1 letters folded to lower case): < 0, 0
+// or > 0. A null string is an empty one.
+GX_API int _wcsicmp(const char16_t* a, const char16_t* b);
 
 } // extern "C"

@@ -30,4 +30,18 @@ int _mbsicmp(const unsigned char* a, const unsigned char* b) {
     }
 }
 
+int _wcsicmp(const char16_t* a, const char16_t* b) {
+    const auto fold = [](char16_t c) -> int {
+        if ((c >= u'A' && c <= u'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) return c + 0x20;
+        return c;
+    };
+    static const char16_t empty[] = u"";
+    if (!a) a = empty;
+    if (!b) b = empty;
+    for (;; ++a, ++b) {
+        const int x = fold(*a), y = fold(*b);
+        if (x != y || !x) return x - y;
+    }
+}
+
 } // extern "C"

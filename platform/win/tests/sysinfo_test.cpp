@@ -75,6 +75,20 @@ TEST(SysInfo, MultibyteFunctionsRunSingleByte) {
                                reinterpret_cast<const unsigned char*>(c.b));
         EXPECT_EQ((r > 0) - (r < 0), c.sign);
     }
+
+    struct WideCase {
+        const char16_t *a, *b;
+        int sign;
+    };
+    const WideCase wide[] = {{u"/Tmp/Part.STL", u"/tmp/part.stl", 0},
+                             {u"\u00c9t\u00e9", u"\u00e9T\u00c9", 0},
+                             {u"\u00d7", u"\u00f7", -1}, // multiplication and division signs are no letters
+                             {u"abc", u"ab", 1},
+                             {nullptr, u"", 0}};
+    for (const WideCase& c : wide) {
+        const int r = _wcsicmp(c.a, c.b);
+        EXPECT_EQ((r > 0) - (r < 0), c.sign);
+    }
 }
 
 struct Listed {

@@ -1,0 +1,152 @@
+"""Drawings from a script: an STL file opened, saved as IGES and opened again, saved as STL and opened
+again; the same file over a loopback web server; the drawing events reaching a sink; and the conversion
+example through `gxhost script`."""
+
+import os
+import shutil
+import subprocess
+import sys
+
+import pytest
+
+import gxcom
+from conftest import GXHOST, host_env
+
+# A square pyramid: two facets of the base and four sides.
+PYRAMID = [
+    ((0, 0, 0), (0, 10, 0), (10, 10, 0)),
+    ((0, 0, 0), (10, 10, 0), (10, 0, 0)),
+    ((0, 0, 0), (10, 0, 0), (5, 5, 8)),
+    ((10, 0, 0), (10, 10, 0), (5, 5, 8)),
+    ((10, 10, 0), (0, 10, 0), (5, 5, 8)),
+    ((0, 10, 0), (0, 0, 0), (5, 5, 8)),
+]
+
+
+def write_stl(path):
+    lines = ["solid pyramid"]
+    for facet in PYRAMID:
+        lines += ["facet normal 0 0 0", "outer loop"]
+        lines += ["vertex %g %g %g" % v for v in facet]
+        lines += ["endloop", "endfacet"]
+    lines.append("endsolid pyramid")
+    path.write_text("\n".join(lines) + "\n")
+
+
+class Events:
+    def __init__(self):
+        self.opened = []
+        self.closing = []
+
+    def DrawingOpen(self, drawing):
+        self.opened.append(drawing.Name)
+
+    def DrawingBeforeClose(self, drawing, cancel):
+        self.closing.append(drawing.Name)
+
+
+def extents(drawing):
+    return [list(drawing.Properties(name).Value) for name in ("ExtentsMin", "ExtentsMax")]
+
+
+def same_box(a, b):
+    return all(x == pytest.approx(y, abs=1e-9) for corner_a, corner_b in zip(a, b) for x, y in zip(corner_a, corner_b))
+
+
+def test_stl_to_iges_and_back(registered_home, tmp_path):
+    stl = tmp_path / "part.stl"
+    write_stl(stl)
+    app = gxcom.CreateObject("ZEMOGX.Application")
+    app.Drawings.Close()
+    events = Events()
+    cid = app.ConnectEvents(gxcom.Sink(events))
+    drawings = app.Drawings
+
+    d = drawings.Open(str(stl))
+    assert (d.Name, d.FullName, d.Graphics.Count) == (str(stl), str(stl), 1)  # one mesh surface
+    assert app.ActiveDrawing == d == drawings(0) == drawings.Item(str(stl).upper())
+    box = extents(d)
+    assert box == [[0, 0, 0], [10, 10, 8]]
+    igs = tmp_path / "part.igs"
+    d.SaveAs(str(igs))
+    assert d.Name == str(igs)
+    d.Close()
+    assert drawings.Count == 0
+
+    e = drawings.Open(str(igs))
+    assert e.Graphics.Count == len(PYRAMID)  # the facets as graphics of their own
+    assert same_box(extents(e), box)
+    back = tmp_path / "back.stl"
+    e.SaveAs(str(back))
+    f = drawings.Open(str(back))
+    assert f.Graphics.Count == 1 and same_box(extents(f), box)
+    assert [x.Name for x in drawings] == [str(back), str(back)]  # e took the new name too
+
+    drawings.Close()
+    assert drawings.Count == 0
+    assert events.opened == [str(stl), str(igs), str(back)]
+    assert events.closing == [str(igs), str(back), str(back)]
+    app.DisconnectEvents(cid)
+
+    # The written STL is one that other programs read.
+    if shutil.which("assimp") is None:
+        if os.environ.get("CI") == "true":
+            pytest.fail("assimp is missing")
+        pytest.skip("assimp is missing")
+    info = subprocess.run(["assimp", "info", str(back)], capture_output=True, text=True)
+    assert info.returncode == 0, info.stdout + info.stderr
+    assert "Faces:" in info.stdout and " 6" in info.stdout.split("Faces:")[1].splitlines()[0]
+
+
+def test_open_over_http(registered_home, tmp_path, monkeypatch):
+    served = tmp_path / "served"
+    served.mkdir()
+    write_stl(served / "part.stl")
+    downloads = tmp_path / "downloads"
+    downloads.mkdir()
+    monkeypatch.setenv("TMPDIR", str(downloads))
+    server = subprocess.Popen(
+        [sys.executable, "-c", SERVER, str(served)], stdout=subprocess.PIPE, text=True, env=host_env(tmp_path)
+    )
+    try:
+        port = int(server.stdout.readline())
+        app = gxcom.CreateObject("ZEMOGX.Application")
+        app.Drawings.Close()
+        w = app.Drawings.Open("http://127.0.0.1:%d/part.stl" % port)
+        assert w.Graphics.Count == 1
+        # The drawing keeps the downloaded file's name, but the file is gone.
+        assert os.path.basename(w.Name) == "part.stl" and not os.path.exists(w.Name)
+        assert os.listdir(downloads) == []
+        with pytest.raises(gxcom.ComError) as missing:
+            app.Drawings.Open("http://127.0.0.1:%d/nothing.stl" % port)
+        assert missing.value.hresult == 0x80004005  # E_FAIL: an error page is no drawing
+        assert os.listdir(downloads) == [] and app.Drawings.Count == 1
+        app.Drawings.Close()
+    finally:
+        server.kill()
+        server.wait()
+
+
+# A loopback file server that prints its port first.
+SERVER = """
+import functools, http.server, sys
+handler = functools.partial(http.server.SimpleHTTPRequestHandler, directory=sys.argv[1])
+handler.func.log_message = lambda *args: None
+server = http.server.HTTPServer(("127.0.0.1", 0), handler)
+print(server.server_address[1], flush=True)
+server.serve_forever()
+"""
+
+
+def test_the_conversion_example(registered_home, tmp_path):
+    folder = tmp_path / "parts"
+    folder.mkdir()
+    write_stl(folder / "a.stl")
+    write_stl(folder / "b.stl")
+    example = os.path.join(os.environ["GX_SOURCE_DIR"], "examples", "convert_all.py")
+    run = subprocess.run(
+        [GXHOST, "script", example, str(folder), "igs"], env=host_env(registered_home), capture_output=True, text=True
+    )
+    assert run.returncode == 0, run.stdout + run.stderr
+    assert run.stdout.splitlines() == ["a.stl -> a.igs: 1 graphics, 6 written", "b.stl -> b.igs: 1 graphics, 6 written"]
+    assert (folder / "a.igs").exists() and (folder / "b.igs").exists()

@@ -1,0 +1,450 @@
+// The members of IDrawing. Provided: the application and parent, the drawing's names and handle, the
+// children of its root graphic, its Properties, saving and closing. Every other member makes its checks,
+// clears its out value and reports Unimplemented.
+#include "drawing.h"
+
+#include "properties.h"
+
+#include <cstring>
+#include <string>
+#include <type_traits>
+
+namespace {
+
+constexpr DWORD kModified = DRAWING_FLAG_MODIFIED;
+
+// The text of a host text getter, of any length: the buffer grows while the text fills it.
+template <class Getter>
+std::string HostText(DrawingStruct* drawing, Getter get) {
+    std::string text(260, '\0');
+    for (;;) {
+        const int length = get(drawing, text.data(), int(text.size()));
+        if (length < int(text.size()) - 1 || text.size() >= (1u << 20)) {
+            text.resize(size_t(length > 0 ? length : 0));
+            return text;
+        }
+        text.assign(text.size() * 2, '\0');
+    }
+}
+
+} // namespace
+
+template <class T>
+HRESULT CDrawingObject::Checked(T* out) {
+    if (!out) return Err_Report_InvalidPointer(gxauto::kDwgSource, __LINE__, __FILE__);
+    if (!m_drawing) return Err_Report_ObjectDeleted(gxauto::kDwgSource, __LINE__, __FILE__);
+    if constexpr (std::is_same_v<T, VARIANT>)
+        VariantInit(out);
+    else
+        *out = T{};
+    return S_OK;
+}
+
+template <class T>
+HRESULT CDrawingObject::NotBuilt(T* out) {
+    const HRESULT hr = Checked(out);
+    return FAILED(hr) ? hr : gxauto::NotProvided(gxauto::kDwgSource);
+}
+
+HRESULT CDrawingObject::NotBuilt() {
+    if (!m_drawing) return Err_Report_ObjectDeleted(gxauto::kDwgSource, __LINE__, __FILE__);
+    return gxauto::NotProvided(gxauto::kDwgSource);
+}
+
+std::string CDrawingObject::PathName() const {
+    return m_drawing ? HostText(m_drawing, DrawingGetPathName) : std::string();
+}
+
+// ---- the application, names, handle -----------------------------------------------------------------------
+
+STDMETHODIMP CDrawingObject::get_Application(IApplication** pVal) {
+    if (!pVal) return Err_Report_InvalidPointer(gxauto::kDwgSource, __LINE__, __FILE__);
+    *pVal = nullptr;
+    if (!m_application) return Err_Report_Unexpected(gxauto::kDwgSource, __LINE__, __FILE__);
+    return static_cast<IApplication*>(m_application)
+        ->QueryInterface(IID_IApplication, reinterpret_cast<void**>(pVal));
+}
+
+STDMETHODIMP CDrawingObject::get_Parent(IApplication** pVal) {
+    const HRESULT hr = Checked(pVal);
+    return FAILED(hr) ? hr : get_Application(pVal);
+}
+
+STDMETHODIMP CDrawingObject::get_FullName(BSTR* pVal) {
+    const HRESULT hr = Checked(pVal);
+    if (FAILED(hr)) return hr;
+    const std::string path = PathName();
+    *pVal = path.empty() ? SysAllocString(u"") : gxauto::AnsiToBstr(path.c_str(), -1);
+    return S_OK;
+}
+
+STDMETHODIMP CDrawingObject::get_Path(LONG, BSTR* pVal) {
+    return get_FullName(pVal);
+}
+
+// The path name, else the title.
+STDMETHODIMP CDrawingObject::get_Name(BSTR* pVal) {
+    const HRESULT hr = Checked(pVal);
+    if (FAILED(hr)) return hr;
+    std::string name = PathName();
+    if (name.empty()) name = HostText(m_drawing, DrawingGetTitle);
+    if (name.empty()) return Err_Report_Unexpected(gxauto::kDwgSource, __LINE__, __FILE__);
+    *pVal = gxauto::AnsiToBstr(name.c_str(), -1);
+    return S_OK;
+}
+
+STDMETHODIMP CDrawingObject::get__Handle(LONG* pVal) {
+    const HRESULT hr = Checked(pVal);
+    if (FAILED(hr)) return hr;
+    *pVal = HostHandleToI4(m_drawing);
+    return S_OK;
+}
+
+// ---- children -------------------------------------------------------------------------------------------
+
+STDMETHODIMP CDrawingObject::get_Graphics(Graphics** pVal) {
+    const HRESULT hr = Checked(pVal);
+    return FAILED(hr) ? hr : RootGraphics(pVal);
+}
+
+STDMETHODIMP CDrawingObject::get_Properties(Properties** pVal) {
+    const HRESULT hr = Checked(pVal);
+    if (FAILED(hr)) return hr;
+    if (!m_properties) {
+        Properties* made = nullptr;
+        const HRESULT created = CreateDwgPropertiesObject(m_drawing, &made);
+        if (FAILED(created)) return created;
+        made->AddRef();
+        m_properties = made;
+    }
+    m_properties->AddRef();
+    *pVal = m_properties;
+    return S_OK;
+}
+
+HRESULT CDrawingObject::Extension(REFIID iid, IDispatch** out) {
+    const HRESULT hr = Checked(out);
+    if (FAILED(hr)) return hr;
+    // What the creation reports is the answer; nothing older.
+    SetErrorInfo(0, nullptr);
+    // The extensions' interfaces are dual: the pointer serves as their IDispatch.
+    return GetControllingUnknown()->QueryInterface(iid, reinterpret_cast<void**>(out));
+}
+
+STDMETHODIMP CDrawingObject::get_TieSets(IDispatch** pVal) {
+    return Extension(gxauto::IID_TieSetsExtension, pVal);
+}
+
+STDMETHODIMP CDrawingObject::get_PaperSpaces(IDispatch** pVal) {
+    return Extension(gxauto::IID_PaperSpacesExtension, pVal);
+}
+
+STDMETHODIMP CDrawingObject::get_NamedUCSs(IDispatch** pVal) {
+    return Extension(gxauto::IID_NamedUCSsExtension, pVal);
+}
+
+// ---- saving and closing
+// ------------------------------------------------------------------------------------
+
+STDMETHODIMP CDrawingObject::Save() {
+    if (!m_drawing) return Err_Report_ObjectDeleted(gxauto::kDwgSource, __LINE__, __FILE__);
+    const std::string path = PathName();
+    if (path.empty()) return Err_Report_Unexpected(gxauto::kDwgSource, __LINE__, __FILE__);
+    const HRESULT hr = SaveToFile(path.c_str(), nullptr, 1, 0);
+    if (SUCCEEDED(hr) && m_drawing) DrawingRecSetFlags(m_drawing, DrawingRecFlags(m_drawing) & ~kModified);
+    return hr;
+}
+
+STDMETHODIMP CDrawingObject::SaveAs(BSTR Filename, VARIANT* Filter) {
+    if (!Filename) return Err_Report_InvalidPointer(gxauto::kDwgSource, __LINE__, __FILE__);
+    if (!m_drawing) return Err_Report_ObjectDeleted(gxauto::kDwgSource, __LINE__, __FILE__);
+    const gxauto::AnsiText name(Filename);
+    // The filter's description, when the Application's Filters collection knows it; else the save goes
+    // on without one.
+    std::string description;
+    bool described = false;
+    if (!IsMissing(Filter) && m_application) {
+        Filters* filters = nullptr;
+        if (SUCCEEDED(m_application->get_Filters(&filters)) && filters) {
+            struct Filter* filter = nullptr;
+            if (SUCCEEDED(filters->get_Item(Filter, &filter)) && filter) {
+                BSTR text = nullptr;
+                if (SUCCEEDED(filter->get_Description(&text))) {
+                    description = gxauto::AnsiText(text).str();
+                    described = true;
+                }
+                SysFreeString(text);
+                filter->Release();
+            }
+            filters->Release();
+        }
+        SetErrorInfo(0, nullptr);
+    }
+    const HRESULT hr = SaveToFile(name.str().c_str(), described ? description.c_str() : nullptr, 1, 0);
+    if (SUCCEEDED(hr) && m_drawing) {
+        DrawingSetPathName(m_drawing, name.str().c_str());
+        DrawingSetTitle(m_drawing, nullptr);
+        DrawingRecSetFlags(m_drawing, DrawingRecFlags(m_drawing) & ~kModified);
+    }
+    return hr;
+}
+
+STDMETHODIMP CDrawingObject::Close(VARIANT* SaveChanges, VARIANT*, VARIANT*) {
+    if (!m_drawing) return Err_Report_ObjectDeleted(gxauto::kDwgSource, __LINE__, __FILE__);
+    int save = 1;
+    VarGetBoolean(SaveChanges, &save);
+    IHostDrawing* host = nullptr;
+    if (SUCCEEDED(HostDrawingInterface(&host)) && host) {
+        const HRESULT hr = host->Close(save);
+        host->Release();
+        return hr;
+    }
+    if (!m_application) return Err_Report_Unexpected(gxauto::kDwgSource, __LINE__, __FILE__);
+    AppStruct* app = m_application->HostApplication();
+    // The next active drawing: the active one, or the one after this when this is it.
+    DrawingStruct* next = app ? AppRecActiveDrawing(app) : nullptr;
+    if (next == m_drawing) {
+        HostPosition cookie = DrawingGetCookie(m_drawing);
+        next = AppDrawingNext(app, &cookie);
+    }
+    // The host lets this object go while it disposes of the drawing: it holds itself meanwhile.
+    IUnknown* self = GetControllingUnknown();
+    self->AddRef();
+    DrawingStruct* drawing = m_drawing;
+    DrawingDispose(&drawing);
+    if (!next && app) {
+        HostPosition cookie = 0;
+        next = AppDrawingFirst(app, &cookie);
+    }
+    if (app) AppRecSetActiveDrawing(app, next);
+    self->Release();
+    return S_OK;
+}
+
+// ---- members not provided yet
+// ---------------------------------------------------------------------------------
+
+STDMETHODIMP CDrawingObject::get_ActiveWindow(Window** pVal) {
+    return gxauto::NotProvided<Window*>(gxauto::kDwgSource, pVal, nullptr);
+}
+
+STDMETHODIMP CDrawingObject::get_Blocks(Blocks** pVal) {
+    return NotBuilt(pVal);
+}
+
+STDMETHODIMP CDrawingObject::get_BrushStyles(BrushStyles** pVal) {
+    return NotBuilt(pVal);
+}
+
+STDMETHODIMP CDrawingObject::get_BuiltinDocumentProperties(IDispatch** pVal) {
+    return NotBuilt(pVal);
+}
+
+STDMETHODIMP CDrawingObject::get_CustomDocumentProperties(IDispatch** pVal) {
+    return NotBuilt(pVal);
+}
+
+STDMETHODIMP CDrawingObject::get_Embedded(ZEMO_BOOL* pVal) {
+    if (!m_drawing) return Err_Report_ObjectDeleted(gxauto::kDwgSource, __LINE__, __FILE__);
+    return gxauto::NotProvided<ZEMO_BOOL>(gxauto::kDwgSource, pVal, 0);
+}
+
+STDMETHODIMP CDrawingObject::get_GraphicSets(GraphicSets** pVal) {
+    return NotBuilt(pVal);
+}
+
+STDMETHODIMP CDrawingObject::get_Grid(IGrid** pVal) {
+    return NotBuilt(pVal);
+}
+
+STDMETHODIMP CDrawingObject::put_Grid(IGrid*) {
+    return NotBuilt();
+}
+
+STDMETHODIMP CDrawingObject::get_Index(LONG* pVal) {
+    return NotBuilt(pVal);
+}
+
+STDMETHODIMP CDrawingObject::get_Layers(Layers** pVal) {
+    return NotBuilt(pVal);
+}
+
+STDMETHODIMP CDrawingObject::get_LineStyles(LineStyles** pVal) {
+    return NotBuilt(pVal);
+}
+
+STDMETHODIMP CDrawingObject::get_NamedViews(NamedViews** pVal) {
+    return NotBuilt(pVal);
+}
+
+STDMETHODIMP CDrawingObject::get_Options(DrawingOptions** pVal) {
+    return NotBuilt(pVal);
+}
+
+STDMETHODIMP CDrawingObject::get_PageSetup(PageSetup** pVal) {
+    return NotBuilt(pVal);
+}
+
+STDMETHODIMP CDrawingObject::get_ReadOnly(ZEMO_BOOL* pVal) {
+    return NotBuilt(pVal);
+}
+
+STDMETHODIMP CDrawingObject::get_Saved(ZEMO_BOOL* pVal) {
+    return NotBuilt(pVal);
+}
+
+STDMETHODIMP CDrawingObject::put_Saved(ZEMO_BOOL) {
+    return NotBuilt();
+}
+
+STDMETHODIMP CDrawingObject::get_Selection(Selection** pVal) {
+    return NotBuilt(pVal);
+}
+
+STDMETHODIMP CDrawingObject::get_Styles(Styles** pVal) {
+    return NotBuilt(pVal);
+}
+
+STDMETHODIMP CDrawingObject::get_Tables(Tables** pVal) {
+    return NotBuilt(pVal);
+}
+
+STDMETHODIMP CDrawingObject::get_Type(ZemoDrawingType* pVal) {
+    const HRESULT hr = Checked(pVal);
+    if (FAILED(hr)) return hr;
+    return gxauto::NotProvided(gxauto::kDwgSource, pVal, zemoDrawing);
+}
+
+STDMETHODIMP CDrawingObject::get_UserControl(ZEMO_BOOL* pVal) {
+    if (!m_drawing) return Err_Report_ObjectDeleted(gxauto::kDwgSource, __LINE__, __FILE__);
+    return gxauto::NotProvided<ZEMO_BOOL>(gxauto::kDwgSource, pVal, 0);
+}
+
+STDMETHODIMP CDrawingObject::get_Views(Views** pVal) {
+    return NotBuilt(pVal);
+}
+
+STDMETHODIMP CDrawingObject::get_Windows(Windows** pVal) {
+    return NotBuilt(pVal);
+}
+
+STDMETHODIMP CDrawingObject::Activate() {
+    return NotBuilt();
+}
+
+STDMETHODIMP CDrawingObject::AddUndoRecord(BSTR, UndoRecord** pVal) {
+    return NotBuilt(pVal);
+}
+
+STDMETHODIMP CDrawingObject::InsertFile(BSTR, VARIANT*) {
+    return NotBuilt();
+}
+
+STDMETHODIMP CDrawingObject::NewWindow(Window** pVal) {
+    return NotBuilt(pVal);
+}
+
+STDMETHODIMP CDrawingObject::Paste() {
+    return NotBuilt();
+}
+
+STDMETHODIMP CDrawingObject::PasteSpecial(SAFEARRAY*) {
+    return NotBuilt();
+}
+
+STDMETHODIMP CDrawingObject::PickInteractive(ZemoPickType, VARIANT*, VARIANT*, VARIANT*, VARIANT*, VARIANT*,
+                                             VARIANT*, PickResult** pVal) {
+    return NotBuilt(pVal);
+}
+
+STDMETHODIMP CDrawingObject::PrintOut(SAFEARRAY*) {
+    return NotBuilt();
+}
+
+STDMETHODIMP CDrawingObject::Redo(VARIANT*, ZEMO_BOOL* pVal) {
+    return NotBuilt(pVal);
+}
+
+STDMETHODIMP CDrawingObject::Repeat(VARIANT*, ZEMO_BOOL* pVal) {
+    return NotBuilt(pVal);
+}
+
+STDMETHODIMP CDrawingObject::SaveCopyAs(BSTR, VARIANT*) {
+    return NotBuilt();
+}
+
+STDMETHODIMP CDrawingObject::SelectAll() {
+    return NotBuilt();
+}
+
+STDMETHODIMP CDrawingObject::Send(VARIANT*, SAFEARRAY*) {
+    return NotBuilt();
+}
+
+STDMETHODIMP CDrawingObject::SendMail() {
+    return NotBuilt();
+}
+
+STDMETHODIMP CDrawingObject::Undo(VARIANT*, ZEMO_BOOL* pVal) {
+    return NotBuilt(pVal);
+}
+
+STDMETHODIMP CDrawingObject::UndoClear() {
+    return NotBuilt();
+}
+
+STDMETHODIMP CDrawingObject::UnselectAll() {
+    return NotBuilt();
+}
+
+STDMETHODIMP CDrawingObject::UpdateLink(VARIANT*) {
+    return NotBuilt();
+}
+
+STDMETHODIMP CDrawingObject::get_RelativeOrigin(IVertex** pVal) {
+    return NotBuilt(pVal);
+}
+
+STDMETHODIMP CDrawingObject::put_RelativeOrigin(IVertex*) {
+    return NotBuilt();
+}
+
+STDMETHODIMP CDrawingObject::get_Macros(Macros** pVal) {
+    return NotBuilt(pVal);
+}
+
+STDMETHODIMP CDrawingObject::RenderScenesGraphicsUpdate(IDispatch*, ZemoRenderGraphicUpdate) {
+    return NotBuilt();
+}
+
+STDMETHODIMP CDrawingObject::RenderScenesUpdateChanges() {
+    return NotBuilt();
+}
+
+STDMETHODIMP CDrawingObject::get_UCS(IMatrix** pVal) {
+    return NotBuilt(pVal);
+}
+
+STDMETHODIMP CDrawingObject::put_UCS(IMatrix*) {
+    return NotBuilt();
+}
+
+STDMETHODIMP CDrawingObject::get_ActiveView(View** pVal) {
+    return NotBuilt(pVal);
+}
+
+STDMETHODIMP CDrawingObject::StartEditContent(IDispatch*, ZemoEditContentModeType* pVal) {
+    return NotBuilt(pVal);
+}
+
+STDMETHODIMP CDrawingObject::FinishEditContent(ZemoEditContentModeType* pVal) {
+    return NotBuilt(pVal);
+}
+
+STDMETHODIMP CDrawingObject::get_EditContent(ZemoEditContentModeType* pVal) {
+    return NotBuilt(pVal);
+}
+
+STDMETHODIMP CDrawingObject::get_LayersSets(LayersSets** pVal) {
+    return NotBuilt(pVal);
+}
