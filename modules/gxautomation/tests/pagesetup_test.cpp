@@ -4,7 +4,7 @@
 #include "application.h"
 #include "pagesetup.h"
 
-#include "hostfixture.h"
+#include "moduletest.h"
 #include "zemogx_recorder.h"
 
 #include <gxdispatch.h>
@@ -16,25 +16,9 @@
 
 namespace pagesetup_test {
 
-HRESULT Code(const gx::ole::DispatchResult& r) {
-    return r.hr == DISP_E_EXCEPTION ? r.excep.scode : r.hr;
-}
-
-VARIANT R8(double value) {
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_R8;
-    v.dblVal = value;
-    return v;
-}
-
-VARIANT I2(short value) {
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_I2;
-    v.iVal = value;
-    return v;
-}
+using moduletest::VarBool;
+using moduletest::VarI2;
+using moduletest::VarR8;
 
 // The host's drawing object as the PageSetup meets it: it records the page-setup records.
 class HostDrawingStub : public IHostDrawing {
@@ -114,7 +98,7 @@ protected:
     }
     IDispatch* Dispatch() { return static_cast<IDispatch*>(object_); }
     HRESULT Put(const char16_t* member, const VARIANT& value) {
-        return Code(gx::ole::DispatchPut(Dispatch(), member, value));
+        return ScriptCode(gx::ole::DispatchPut(Dispatch(), member, value));
     }
     double Get(const char16_t* member) {
         gx::ole::DispatchResult r = gx::ole::DispatchGet(Dispatch(), member);
@@ -191,9 +175,7 @@ TEST_F(PageSetupTest, PutsWithoutTheHostObject) {
     VariantInit(&text);
     text.vt = VT_BSTR;
     text.bstrVal = SysAllocString(u"1 = 4");
-    VARIANT boolean;
-    VariantInit(&boolean);
-    boolean.vt = VT_BOOL;
+    const VARIANT boolean = VarBool(false);
     const struct {
         const char* what;
         const char16_t* member;
@@ -202,19 +184,19 @@ TEST_F(PageSetupTest, PutsWithoutTheHostObject) {
         const char16_t* read;
         double expected;
     } rows[] = {
-        {"Columns 100", u"Columns", I2(100), E_INVALIDARG, u"Columns", 1},
-        {"Columns 0", u"Columns", I2(0), E_INVALIDARG, u"Columns", 1},
-        {"PrinterWidth 3200.01", u"PrinterWidth", R8(3200.01), E_INVALIDARG, u"PrinterWidth", 215.9},
-        {"PrinterWidth 0.05 (0 tenths)", u"PrinterWidth", R8(0.05), E_INVALIDARG, u"PrinterWidth", 215.9},
-        {"PrinterWidth -1", u"PrinterWidth", R8(-1), E_INVALIDARG, u"PrinterWidth", 215.9},
-        {"LeftMargin -0.5", u"LeftMargin", R8(-0.5), E_INVALIDARG, u"LeftMargin", 0},
-        {"Scale 0", u"Scale", R8(0), E_INVALIDARG, u"Scale", 1},
+        {"Columns 100", u"Columns", VarI2(100), E_INVALIDARG, u"Columns", 1},
+        {"Columns 0", u"Columns", VarI2(0), E_INVALIDARG, u"Columns", 1},
+        {"PrinterWidth 3200.01", u"PrinterWidth", VarR8(3200.01), E_INVALIDARG, u"PrinterWidth", 215.9},
+        {"PrinterWidth 0.05 (0 tenths)", u"PrinterWidth", VarR8(0.05), E_INVALIDARG, u"PrinterWidth", 215.9},
+        {"PrinterWidth -1", u"PrinterWidth", VarR8(-1), E_INVALIDARG, u"PrinterWidth", 215.9},
+        {"LeftMargin -0.5", u"LeftMargin", VarR8(-0.5), E_INVALIDARG, u"LeftMargin", 0},
+        {"Scale 0", u"Scale", VarR8(0), E_INVALIDARG, u"Scale", 1},
         {"Scale of a Boolean", u"Scale", boolean, Err_Report_WrongVariantType(CLSID_XDrawing, 0, ""), u"Scale", 1},
         {"Scale by text", u"Scale", text, S_OK, u"Scale", 4},
-        {"Scale as an I2", u"Scale", I2(8), S_OK, u"Scale", 8},
-        {"PrinterWidth 3200", u"PrinterWidth", R8(3200), S_OK, u"PrinterWidth", 3200},
-        {"PrinterWidth truncated to tenths", u"PrinterHeight", R8(200.09), S_OK, u"PrinterHeight", 200},
-        {"LeftMargin 1 cm", u"LeftMargin", R8(1), S_OK, u"LeftMargin", 1},
+        {"Scale as an I2", u"Scale", VarI2(8), S_OK, u"Scale", 8},
+        {"PrinterWidth 3200", u"PrinterWidth", VarR8(3200), S_OK, u"PrinterWidth", 3200},
+        {"PrinterWidth truncated to tenths", u"PrinterHeight", VarR8(200.09), S_OK, u"PrinterHeight", 200},
+        {"LeftMargin 1 cm", u"LeftMargin", VarR8(1), S_OK, u"LeftMargin", 1},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.what);
@@ -236,9 +218,9 @@ TEST_F(PageSetupTest, PutsWithoutTheHostObject) {
     // Scale put to its own value changes nothing, not even the modification tick.
     gx::AdvanceClock(50);
     const DWORD tick = DrawingRecModTick(drawing_);
-    EXPECT_EQ(Put(u"Scale", R8(8)), S_OK);
+    EXPECT_EQ(Put(u"Scale", VarR8(8)), S_OK);
     EXPECT_EQ(DrawingRecModTick(drawing_), tick);
-    EXPECT_EQ(Code(gx::ole::DispatchPut(Dispatch(), u"PrinterSize", R8(1))), E_NOTIMPL);
+    EXPECT_EQ(ScriptCode(gx::ole::DispatchPut(Dispatch(), u"PrinterSize", VarR8(1))), E_NOTIMPL);
     EXPECT_EQ(object_->FitOnOnePage(100, 100), E_NOTIMPL);
     VARIANT sizes;
     VariantInit(&sizes);
@@ -249,11 +231,11 @@ TEST_F(PageSetupTest, PutsWithoutTheHostObject) {
 // the sheet corners; the drawing is marked modified.
 TEST_F(PageSetupTest, ColumnsWriteTheSheetCorners) {
     Make(false);
-    ASSERT_EQ(Put(u"LeftMargin", R8(1)), S_OK);
-    ASSERT_EQ(Put(u"RightMargin", R8(1)), S_OK);
+    ASSERT_EQ(Put(u"LeftMargin", VarR8(1)), S_OK);
+    ASSERT_EQ(Put(u"RightMargin", VarR8(1)), S_OK);
     DrawingRecSetFlags(drawing_, 0);
     gx::AdvanceClock(100);
-    ASSERT_EQ(Put(u"Columns", I2(3)), S_OK);
+    ASSERT_EQ(Put(u"Columns", VarI2(3)), S_OK);
     const double inches = (20 + 3 * (215.9 - 20)) / 25.4;
     const HostPage page = ReadHost();
     EXPECT_NEAR(page.corners[2] - page.corners[0], inches, 1e-9);
@@ -266,7 +248,7 @@ TEST_F(PageSetupTest, ColumnsWriteTheSheetCorners) {
 TEST_F(PageSetupTest, OrientationSwapsThePaper) {
     Make(false);
     ASSERT_EQ(object_->Layout()->landscape, 0);
-    ASSERT_EQ(Put(u"PrinterOrientation", I2(zemoLandscape)), S_OK);
+    ASSERT_EQ(Put(u"PrinterOrientation", VarI2(zemoLandscape)), S_OK);
     EXPECT_EQ(Get(u"PrinterOrientation"), zemoLandscape);
     EXPECT_EQ(Get(u"PrinterWidth"), 279.4);
     EXPECT_EQ(Get(u"PrinterHeight"), 215.9);
@@ -274,11 +256,11 @@ TEST_F(PageSetupTest, OrientationSwapsThePaper) {
     // The orientation it has already: nothing changes.
     gx::AdvanceClock(100);
     const DWORD tick = DrawingRecModTick(drawing_);
-    ASSERT_EQ(Put(u"PrinterOrientation", I2(zemoLandscape)), S_OK);
+    ASSERT_EQ(Put(u"PrinterOrientation", VarI2(zemoLandscape)), S_OK);
     EXPECT_EQ(Get(u"PrinterWidth"), 279.4);
     EXPECT_EQ(DrawingRecModTick(drawing_), tick);
     // The sheet turns too, on its own.
-    ASSERT_EQ(Put(u"SheetOrientation", I2(zemoLandscape)), S_OK);
+    ASSERT_EQ(Put(u"SheetOrientation", VarI2(zemoLandscape)), S_OK);
     EXPECT_NEAR(Get(u"SheetWidth"), 279.4, 1e-9);
     EXPECT_EQ(Get(u"SheetOrientation"), zemoLandscape);
 }
@@ -288,11 +270,11 @@ TEST_F(PageSetupTest, PutsThroughTheHostObject) {
     Make(true);
     const HostPage before = ReadHost();
     const DWORD flags = DrawingRecFlags(drawing_);
-    ASSERT_EQ(Put(u"PrinterOrientation", I2(zemoLandscape)), S_OK);
-    ASSERT_EQ(Put(u"LeftMargin", R8(1)), S_OK);
-    ASSERT_EQ(Put(u"Columns", I2(3)), S_OK);
-    ASSERT_EQ(Put(u"Scale", R8(2)), S_OK);
-    EXPECT_EQ(Put(u"Columns", I2(100)), E_INVALIDARG); // refused: no record
+    ASSERT_EQ(Put(u"PrinterOrientation", VarI2(zemoLandscape)), S_OK);
+    ASSERT_EQ(Put(u"LeftMargin", VarR8(1)), S_OK);
+    ASSERT_EQ(Put(u"Columns", VarI2(3)), S_OK);
+    ASSERT_EQ(Put(u"Scale", VarR8(2)), S_OK);
+    EXPECT_EQ(Put(u"Columns", VarI2(100)), E_INVALIDARG); // refused: no record
     ASSERT_EQ(hostStub_.records.size(), 4u);
     const PageSetupStruct& r = hostStub_.records.back();
     const CPageLayout& l = *object_->Layout();
@@ -344,7 +326,7 @@ TEST_F(PageSetupTest, NullOutsAndValuesNotFinite) {
     const HostPage host = ReadHost();
     for (const char16_t* member : puts)
         for (double value : values)
-            EXPECT_EQ(Put(member, R8(value)), E_INVALIDARG) << gx::WideToAnsi(member) << " " << value;
+            EXPECT_EQ(Put(member, VarR8(value)), E_INVALIDARG) << gx::WideToAnsi(member) << " " << value;
     const CPageLayout& after = *object_->Layout();
     EXPECT_TRUE(after.leftMargin == before.leftMargin && after.topMargin == before.topMargin &&
                 after.rightMargin == before.rightMargin && after.bottomMargin == before.bottomMargin &&
@@ -362,7 +344,7 @@ TEST_F(PageSetupTest, WithoutItsDrawing) {
     EXPECT_EQ(object_->get_Drawing(&d), E_UNEXPECTED);
     EXPECT_EQ(d, nullptr);
     EXPECT_EQ(object_->get_Parent(&d), E_UNEXPECTED);
-    EXPECT_EQ(Put(u"Columns", I2(2)), E_UNEXPECTED);
+    EXPECT_EQ(Put(u"Columns", VarI2(2)), E_UNEXPECTED);
     VARIANT text;
     VariantInit(&text);
     text.vt = VT_BSTR;
