@@ -55,20 +55,6 @@ Session& S() {
     return session;
 }
 
-// IDispatch::Invoke of a get with the given arguments; the result cleared each time.
-void InvokeGet(benchmark::State& state, IDispatch* object, const char16_t* name, VARIANT* args, UINT count) {
-    const DISPID id = DispatchId(object, name);
-    DISPPARAMS params{args, nullptr, count, 0};
-    for (auto _ : state) {
-        VARIANT result;
-        VariantInit(&result);
-        if (FAILED(object->Invoke(id, IID_NULL, 0, DISPATCH_PROPERTYGET, &params, &result, nullptr, nullptr)))
-            state.SkipWithError("Invoke failed");
-        VariantClear(&result);
-    }
-    state.SetItemsProcessed(state.iterations());
-}
-
 void BM_ItemByNameVtable(benchmark::State& state) {
     VARIANT name = Session::Text(u"TextSize");
     for (auto _ : state) {

@@ -2,6 +2,8 @@
 // it, and an Application hooked into the current host application of a home of the benchmark's own.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 #include "hostapp.h"
 #include "zemogx.h"
 
@@ -39,4 +41,19 @@ inline DISPID DispatchId(IDispatch* object, const char16_t* name) {
     DISPID id = DISPID_UNKNOWN;
     object->GetIDsOfNames(IID_NULL, names, 1, 0, &id);
     return id;
+}
+
+// IDispatch::Invoke of a get with the given arguments (its id looked up once); the result cleared each
+// time.
+inline void InvokeGet(benchmark::State& state, IDispatch* object, const char16_t* name, VARIANT* args, UINT count) {
+    const DISPID id = DispatchId(object, name);
+    DISPPARAMS params{args, nullptr, count, 0};
+    for (auto _ : state) {
+        VARIANT result;
+        VariantInit(&result);
+        if (FAILED(object->Invoke(id, IID_NULL, 0, DISPATCH_PROPERTYGET, &params, &result, nullptr, nullptr)))
+            state.SkipWithError("Invoke failed");
+        VariantClear(&result);
+    }
+    state.SetItemsProcessed(state.iterations());
 }

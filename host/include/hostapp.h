@@ -74,6 +74,7 @@ GX_API void HostSetLinearUnits(AppStruct* app, const std::vector<HostLinearUnit>
 // (US Letter in that unit), scale 20595 (1, 1, 1) and 20640 "1 = 1.000000", 20569 = 1,
 // grid 20598 = 20599 = 0. Paper US Letter (2159 x 2794), model space active, white background.
 GX_API DrawingStruct* HostDrawingNew(AppStruct* app);
+// Closes a drawing as DrawingDispose does (its wrapper told first) and nulls *drawing.
 GX_API void HostDrawingClose(DrawingStruct** drawing);
 // Gives the drawing an active viewport with the settings (space mode, matrix, camera, extents) of
 // `settings`, or removes it with null (DrawingGetActiveViewport).

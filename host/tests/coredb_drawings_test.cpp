@@ -4,6 +4,7 @@
 #include "coredb_fixture.h"
 
 #include "hostcom.h"
+#include "fakes.h"
 
 #include <coredb/drawings.h>
 #include <coredb/layouts.h>
@@ -16,7 +17,7 @@ namespace drawings_test {
 
 // A drawing's wrapper that records what the host tells it, and whether the drawing was still open
 // when it was told of its end.
-struct DrawingSink : IWrapperNotifySink, IDispatch {
+struct DrawingSink : IWrapperNotifySink, oletest::UntypedDispatch {
     std::vector<LONG> notices;
     std::vector<void*> objects;
     AppStruct* app = nullptr;
@@ -43,15 +44,6 @@ struct DrawingSink : IWrapperNotifySink, IDispatch {
     STDMETHODIMP GetUnknown(IUnknown** unknown) override {
         *unknown = static_cast<IDispatch*>(this);
         return S_OK;
-    }
-    STDMETHODIMP GetTypeInfoCount(UINT* n) override {
-        *n = 0;
-        return S_OK;
-    }
-    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
-    STDMETHODIMP Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
-        return DISP_E_MEMBERNOTFOUND;
     }
 };
 

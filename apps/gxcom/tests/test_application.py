@@ -41,7 +41,7 @@ def test_errors_a_script_sees(registered_home):
         app.TieMethods  # no extension server installed
     assert missing.value.hresult == 0x80040154  # REGDB_E_CLASSNOTREG
     with pytest.raises(gxcom.ComError) as unbuilt:
-        app.Drawings
+        app.Selection
     assert unbuilt.value.hresult == 0x80004001
     assert unbuilt.value.description == "Method not implemented."
     with pytest.raises(AttributeError):

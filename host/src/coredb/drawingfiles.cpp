@@ -57,24 +57,30 @@ const HostTranslator* Choose(AppStruct* app, const std::string& path, bool impor
     return choice.translator;
 }
 
-// Runs a translator entry; exceptions that pass out of it become a failure with their text.
+// Runs a READ or WRITE of `t`; false with the reason in `why` when it failed: the translator's own
+// text for its code, or the text of an exception that passed out of it.
 template <typename Call>
-bool RunEntry(Call call, int& result, std::string& why) {
+bool Run(const HostTranslator& t, const std::string& path, Call call, std::string& why) {
+    int result = 0;
     try {
         result = call();
-        return true;
     } catch (const std::exception& e) {
         why = std::string("the translator failed: ") + e.what();
+        return false;
     } catch (...) {
         why = "the translator failed with an exception";
+        return false;
     }
+    if (result >= 0) return true;
+    why = t.Explain(result);
+    if (why.empty()) why = path + ": translator error " + std::to_string(result);
     return false;
 }
 
-std::string FailureText(const HostTranslator& t, const std::string& path, int code) {
-    std::string text = t.Explain(code);
-    if (text.empty()) text = path + ": translator error " + std::to_string(code);
-    return text;
+// Leaves the reason in the caller's buffer; answers 0.
+int Failed(const std::string& why, char* error, int errorSize) {
+    hostdb::CopyText(why, error, errorSize);
+    return 0;
 }
 
 // The model space's extents in the drawing's extents variables (nothing for an empty drawing).
@@ -97,30 +103,19 @@ void StoreExtents(DrawingStruct* d) {
 
 int OpenInto(DrawingStruct* d, AppStruct* app, const char* path, char* error, int errorSize) {
     hostdb::CopyText("", error, errorSize);
-    if (!d || !path) {
-        hostdb::CopyText("cannot open: no drawing or no file", error, errorSize);
-        return 0;
-    }
+    if (!d || !path) return Failed("cannot open: no drawing or no file", error, errorSize);
     if (!app) app = d->app;
     std::string why;
     const std::string file = path;
     const HostTranslator* t = Choose(app, file, true, nullptr, why);
-    if (!t) {
-        hostdb::CopyText(why, error, errorSize);
-        return 0;
-    }
-    int result = 0;
-    bool ran = false;
+    if (!t) return Failed(why, error, errorSize);
+    bool read = false;
     {
         // A reference of the file back to itself is refused.
         const XRefReadingScope reading(file);
-        ran = RunEntry([&] { return t->Read(path, 0, 0, d, app, nullptr, 0); }, result, why);
+        read = Run(*t, file, [&] { return t->Read(path, 0, 0, d, app, nullptr, 0); }, why);
     }
-    if (ran && result < 0) why = FailureText(*t, file, result);
-    if (!ran || result < 0) {
-        hostdb::CopyText(why, error, errorSize);
-        return 0;
-    }
+    if (!read) return Failed(why, error, errorSize);
     StoreExtents(d);
     d->flags &= ~DWORD(DRAWING_FLAG_MODIFIED);
     return 1;
@@ -161,34 +156,22 @@ int GraphicStgOpenEx(GraphicStruct*, DrawingStruct* d, AppStruct* app, const cha
 int GraphicFileSaveEx(GraphicStruct* root, DrawingStruct* d, AppStruct* app, const char* path, int, char* error,
                       int errorSize, int flags, int, const char* filterDescription) {
     hostdb::CopyText("", error, errorSize);
-    if (!d || !path) {
-        hostdb::CopyText("cannot save: no drawing or no file", error, errorSize);
-        return 0;
-    }
+    if (!d || !path) return Failed("cannot save: no drawing or no file", error, errorSize);
     if (!app) app = d->app;
     if (!root) root = d->currentRoot ? d->currentRoot : d->modelRoot;
     std::string why;
     const std::string file = path;
     const HostTranslator* t = Choose(app, file, false, filterDescription, why);
-    if (!t) {
-        hostdb::CopyText(why, error, errorSize);
-        return 0;
+    if (!t) return Failed(why, error, errorSize);
+    GraphicStruct* selection = nullptr;
+    if (flags & GRAPHIC_FILE_SELECTION) {
+        selection = SelectionCopy(root, d);
+        if (!selection) return Failed("cannot save " + file + ": out of memory", error, errorSize);
     }
-    GraphicStruct* selection = (flags & GRAPHIC_FILE_SELECTION) ? SelectionCopy(root, d) : nullptr;
-    if ((flags & GRAPHIC_FILE_SELECTION) && !selection) {
-        hostdb::CopyText("cannot save " + file + ": out of memory", error, errorSize);
-        return 0;
-    }
-    int result = 0;
-    const bool ran = RunEntry(
-        [&] { return t->Write(path, 0, selection ? selection : root, d, app, GRAPHIC_CHILD_NORMAL); }, result, why);
+    GraphicStruct* written = selection ? selection : root;
+    const bool ok = Run(*t, file, [&] { return t->Write(path, 0, written, d, app, GRAPHIC_CHILD_NORMAL); }, why);
     GraphicDispose(&selection);
-    if (ran && result < 0) why = FailureText(*t, file, result);
-    if (!ran || result < 0) {
-        hostdb::CopyText(why, error, errorSize);
-        return 0;
-    }
-    return 1;
+    return ok ? 1 : Failed(why, error, errorSize);
 }
 
 } // extern "C"

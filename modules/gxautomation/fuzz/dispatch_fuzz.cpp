@@ -1,13 +1,17 @@
 // Drives the Application and its objects by name, as a script does: from the bytes it picks an object
-// (the Application, its Properties, Filters, NamedColors and RegenMethods collections, its options, a
-// Window on a headless window, the objects and enumerators they hand out), a name (a member or parameter of the object's type information in any
+// (the Application, its Properties, Filters, NamedColors and RegenMethods collections, its options, its
+// Drawings and a Drawing, a Window on a headless window, the objects and enumerators they hand out), a name (a member or parameter of the object's type information in any
 // case, or random text) resolved through GetIDsOfNames, invoke flags and arguments of every VARIANT
 // type, by value or by reference, missing, named, arrays of any type and shape; then Invoke. The host
 // tables hold a few entries, some deleted along the way; the window may be destroyed. Message boxes and
 // file dialogs are answered by responders that cancel; the profile functions write one file of the
-// fuzzer's home whatever profile name a call set. No crash or leak; failures come back as HRESULTs.
+// fuzzer's home whatever profile name a call set. Drawings are opened from a small list of files of the
+// fuzzer's home (a filter reads STL there; none writes, so no call writes a file) and of unreachable
+// loopback addresses; the host may dispose of a drawing under its objects. No crash or leak; failures
+// come back as HRESULTs.
 #include "application.h"
 #include "appwindows.h"
+#include "drawings.h"
 #include "tools.h"
 
 #include <gx_fuzz.h>
@@ -33,16 +37,28 @@ void Check(bool condition, const char* what) {
 struct Session {
     IApplication* app = nullptr;
     IUnknown* identity = nullptr; // the Application's, which joins the pool once
-    IDispatch* collections[6] = {};
+    IDispatch* collections[7] = {};
+    Drawings* drawings = nullptr;
+    std::string home;
     BSTR profile = nullptr;
     TableStruct* colors = nullptr;
     TableStruct* filters = nullptr;
 
     Session() {
-        const std::string home = (std::filesystem::temp_directory_path() / "gx-fuzz-dispatch").string();
-        std::filesystem::create_directories(home + "/no-translators");
+        home = (std::filesystem::temp_directory_path() / "gx-fuzz-dispatch").string();
+        // The plug-in folder holds the STL translator alone (with the build's libraries beside it, where
+        // the translator looks for them).
+        std::filesystem::create_directories(home + "/translators");
+        std::error_code ignored;
+        std::filesystem::create_symlink(GX_MODULE_DIR "/StlTranslator.so", home + "/translators/StlTranslator.so",
+                                        ignored);
+        std::filesystem::create_directory_symlink(GX_MODULE_DIR "/../lib", home + "/lib", ignored);
         HostSetHomeDir(home);
-        HostSetPlugInDir(home + "/no-translators");
+        HostSetPlugInDir(home + "/translators");
+        WriteFile("part.stl", "solid t\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\n"
+                              "endloop\nendfacet\nendsolid t\n");
+        WriteFile("bad.stl", "solid broken\nfacet normal\n");
+        WriteFile("notes.txt", "no drawing\n");
         HostMeterSetQuiet(true);
         AppStruct* host = AppGetCurrentApp();
         IUnknown* unk = nullptr;
@@ -66,6 +82,8 @@ struct Session {
         app->get_Options(&o);
         collections[4] = o;
         app->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&collections[5]));
+        app->get_Drawings(&drawings);
+        drawings->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&collections[6]));
         profile = SysAllocString(gx::AnsiToWide(home + "/Profiles/fuzz.ini").c_str());
         std::filesystem::create_directories(home + "/Profiles");
         // No user answers: every box and dialog is cancelled.
@@ -93,7 +111,14 @@ struct Session {
         gx::ClearFileDialogLog();
     }
 
-    // The two block tables hold three entries each again.
+    void WriteFile(const char* name, const char* text) {
+        if (FILE* f = std::fopen((home + "/" + name).c_str(), "w")) {
+            std::fputs(text, f);
+            std::fclose(f);
+        }
+    }
+
+    // The two block tables hold three entries each again; the filters also the STL reader.
     void ResetTables() {
         for (TableStruct* t : {colors, filters}) {
             HostPosition cursor = 0;
@@ -105,6 +130,7 @@ struct Session {
             AddColor(names[i], LONG(0xFF) << (8 * i));
             AddFilter(names[i], i == 0 ? 0x1 : i == 1 ? 0x5 : 0x15);
         }
+        AddFilter("ZEMOGX.STL.4", FILTER_FLAG_READ);
     }
     void AddColor(const char* name, LONG color) {
         auto* block = static_cast<LONG*>(DBAPINewEx(sizeof(LONG)));
@@ -175,6 +201,12 @@ public:
             c->AddRef();
             objects_.push_back(c);
         }
+        // No drawing of an earlier run, and one new one in the pool.
+        s.drawings->Close();
+        VARIANT none;
+        VariantInit(&none);
+        IDrawing* drawing = nullptr;
+        if (SUCCEEDED(s.drawings->Add(&none, &drawing)) && drawing) objects_.push_back(drawing);
         window_ = CreateWindowExA(0, "GxFuzzWindow", "Fuzz", WS_OVERLAPPEDWINDOW, 10, 20, 300, 200, nullptr, nullptr,
                                   nullptr, nullptr);
         CWindowObject* window = nullptr;
@@ -190,6 +222,8 @@ public:
                 Call(objects_[in_.Byte() % objects_.size()]);
             else if (what < 230)
                 Enumerate();
+            else if (what < 240)
+                OpenListed();
             else
                 ChangeHost();
         }
@@ -426,13 +460,37 @@ private:
         }
     }
 
-    // The host changes its tables under the objects: an entry deleted, one added; or it destroys the
-    // window.
+    // Drawings.Open of a name from the list: a file the STL filter reads, one it cannot, a missing one, one
+    // no filter takes, and addresses where nothing listens.
+    void OpenListed() {
+        static const char* const kNames[] = {"part.stl", "bad.stl", "missing.stl", "notes.txt",
+                                             "http://127.0.0.1:1/part.stl", "ftp://127.0.0.1:1/a/b.stl"};
+        const std::string listed = kNames[in_.Byte() % std::size(kNames)];
+        const std::string path = listed.find("://") == std::string::npos ? S().home + "/" + listed : listed;
+        BSTR name = SysAllocString(gx::AnsiToWide(path).c_str());
+        IDrawing* drawing = nullptr;
+        if (SUCCEEDED(S().drawings->Open(name, nullptr, nullptr, &drawing)) && drawing) {
+            if (objects_.size() < kMaxObjects)
+                objects_.push_back(drawing);
+            else
+                drawing->Release();
+        }
+        SysFreeString(name);
+    }
+
+    // The host changes its tables under the objects: an entry deleted, one added; it disposes of a
+    // drawing; or it destroys the window.
     void ChangeHost() {
         Session& s = S();
-        if (in_.Byte() % 8 == 0) {
+        const uint8_t how = in_.Byte();
+        if (how % 8 == 0) {
             if (window_) DestroyWindow(window_);
             window_ = nullptr;
+            return;
+        }
+        if (how % 8 == 1) {
+            HostPosition cookie = 0;
+            if (DrawingStruct* d = AppDrawingFirst(s.app ? AppGetCurrentApp() : nullptr, &cookie)) DrawingDispose(&d);
             return;
         }
         TableStruct* t = in_.Byte() & 1 ? s.colors : s.filters;

@@ -203,8 +203,7 @@ TEST_F(AppMembersTest, UnprovidedMembersClearTheirOutAndAnswerUnimplemented) {
         {u"Repeat", 0x6002005f, DISPATCH_METHOD},             {u"SaveWorkspace", 0x60020061, DISPATCH_METHOD},
         {u"InputBox", 0x60020057, DISPATCH_METHOD},           {u"RunMacro", 0x60020060, DISPATCH_METHOD},
         {u"CheckSpelling", 0x60020053, DISPATCH_METHOD},      {u"BuildKeyCode", 0x60020052, DISPATCH_METHOD},
-        {u"KeyString", 0x60020058, DISPATCH_METHOD},          {u"ActiveDrawing", 0x60020000, DISPATCH_PROPERTYGET},
-        {u"Drawings", 0x6002001c, DISPATCH_PROPERTYGET},      {u"Selection", 0x60020036, DISPATCH_PROPERTYGET},
+        {u"KeyString", 0x60020058, DISPATCH_METHOD},          {u"Selection", 0x60020036, DISPATCH_PROPERTYGET},
         {u"Undo", 0x60020062, DISPATCH_METHOD},               {u"Redo", 0x6002005e, DISPATCH_METHOD},
     };
     for (const auto& m : byId) {
@@ -231,7 +230,7 @@ TEST_F(AppMembersTest, UnprovidedMembersClearTheirOutAndAnswerUnimplemented) {
     EXPECT_EQ(app_object_->get_ActivePrinter(&text), E_NOTIMPL);
     EXPECT_EQ(text, nullptr);
     IDrawing* drawing = static_cast<IDrawing*>(junk);
-    EXPECT_EQ(app_object_->get_ActiveDrawing(&drawing), E_NOTIMPL);
+    EXPECT_EQ(app_object_->get_ActiveDrawing(&drawing), HRESULT(0x80040007)); // no drawing open
     EXPECT_EQ(drawing, nullptr);
     ZEMO_BOOL flag = 7;
     EXPECT_EQ(app_object_->get_DisplayRulers(&flag), E_NOTIMPL);
@@ -628,7 +627,7 @@ TEST_F(AppMembersTest, CreateObjectByProgID) {
     const struct {
         const char16_t* progid;
         HRESULT hr;
-    } failures[] = {{u"GxTest.NotRegistered", CO_E_CLASSSTRING}, {u"ZEMOGX.Drawing", E_NOTIMPL}};
+    } failures[] = {{u"GxTest.NotRegistered", CO_E_CLASSSTRING}};
     for (const auto& f : failures) {
         IDispatch* out = reinterpret_cast<IDispatch*>(1);
         BSTR name = SysAllocString(f.progid);
