@@ -13,4 +13,29 @@ extern "C" {
 // nothing inside the outline. The caller disposes it.
 GX_API GraphicStruct* BrushExplode(GraphicStruct* graphic, DrawingStruct* drawing);
 
+// ---- notify records -----------------------------------------------------------------------------
+// A notify record groups the changes of one edit of a drawing. Start and End nest; every call is
+// recorded (HostNotifyCalls). AddGraphicDeleteNotify deletes a graphic inside the open record: with
+// a drawing the graphic is unlinked from its parent and disposed of; without one nothing changes
+// (the caller disposes of a free graphic itself). Non-zero on success.
+GX_API int kvNotifyEngineStartNotifyRecord(DrawingStruct* drawing, void* reserved1, int reserved2);
+GX_API int kvNotifyEngineEndNotifyRecord(DrawingStruct* drawing);
+GX_API int kvNotifyEngineAddGraphicDeleteNotify(DrawingStruct* drawing, GraphicStruct* graphic, int mode,
+                                                int reserved);
+
+// ---- edit content -------------------------------------------------------------------------------
+// An edit-content group: the graphic edited and the functions that start and end its editing.
+typedef int (*EditContentFunction)(DrawingStruct* drawing, GraphicStruct* graphic);
+struct EditContentRecord {
+    GraphicStruct* graphic;
+    EditContentFunction start;
+    EditContentFunction end;
+};
+// Starts a group on the drawing: the call is recorded and the record's start function runs; answers
+// its result (0 for no drawing or record).
+GX_API int kvDrawingECAddGroup(DrawingStruct* drawing, void* reserved, const EditContentRecord* record);
+// The host's start and end of a parametric part's editing (recorded; non-zero).
+GX_API int ptStartPartEdit(DrawingStruct* drawing, GraphicStruct* graphic);
+GX_API int ptEndPartEdit(DrawingStruct* drawing, GraphicStruct* graphic);
+
 } // extern "C"

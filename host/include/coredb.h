@@ -136,6 +136,7 @@ enum {
 // Host strings of DBAPILoadString.
 enum {
     HOST_STRING_BYBLOCK_LINESTYLE = 28760, // line-style name given to blocks' default properties
+    HOST_STRING_BYLAYER_LINESTYLE = 28761, // line-style name of "by layer"
     HOST_STRING_EXTENTS_VIEW = 28777,      // name of the view whose viewport receives the extents
     HOST_STRING_OUTLINE_LINESTYLE = 28798, // visible line style used in place of "$INVISIBLE"
     HOST_STRING_NO_ENTRY = 28806,          // the name of no entry at all

@@ -132,6 +132,23 @@ constexpr size_t HostNoticeCapacity = 10000;
 // request.
 GX_API void HostFailCall(const std::string& function, int skip = 0);
 
+// ---- notify records and edit content (calls recorded for tests) -------------------------------
+// Every call of the notify engine and of the edit-content functions (appapi.h), in order: the
+// function's name, the drawing, the graphic (null for Start and End) and the mode (AddGroup: the
+// start function's result). Cleared by HostClearDbCalls and HostResetApplication.
+struct HostDbCall {
+    std::string function;
+    DrawingStruct* drawing;
+    GraphicStruct* graphic;
+    int mode;
+};
+GX_API std::vector<HostDbCall> HostDbCalls();
+GX_API void HostClearDbCalls();
+// The nesting depth of open notify records of a drawing (0 when none is open).
+GX_API int HostNotifyRecordDepth(DrawingStruct* drawing);
+// Marks the drawing as worked on through a paper-space viewport (DrawingStateIsFloatingModelSpace).
+GX_API void HostDrawingSetFloatingModelSpace(DrawingStruct* drawing, bool on);
+
 // ---- render scenes ------------------------------------------------------------------------------
 // Holds a render scene busy (RenderGetBusy answers non-zero) as a render of another view would, or
 // lets it go.

@@ -159,6 +159,7 @@ void HostResetApplication() {
     HostFailAppSlot(-1, S_OK);
     HostClearAppCalls();
     HostClearSlotCalls();
+    HostClearDbCalls();
     HostSetDrawingComObjects(true);
     hostdb::ClearStorageFiles();
     while (!g_apps.empty())

@@ -38,6 +38,7 @@ struct HostString {
 // The host strings modules ask for.
 constexpr HostString kHostStrings[] = {
     {HOST_STRING_BYBLOCK_LINESTYLE, "By Block"},
+    {HOST_STRING_BYLAYER_LINESTYLE, "By Layer"},
     {HOST_STRING_EXTENTS_VIEW, "Full View"},
     {HOST_STRING_OUTLINE_LINESTYLE, "Solid"},
     {HOST_STRING_NO_ENTRY, "<None>"},

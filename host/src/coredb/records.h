@@ -3,6 +3,7 @@
 
 #include "coredb.h"
 #include "hostapp.h"
+#include "coredb/drawingdb.h"
 #include "coredb/geometry_records.h"
 #include "coredb/redraw.h"
 #include "modeler/modelerhost.h"
@@ -40,6 +41,7 @@ enum class TableKind {
     Materials,
     Filters,     // the application's file filters: entries hold a HostFilterRecord block
     NamedColors, // the application's named colours: entries hold a 4-byte colour block
+    PropertyTrees, // a drawing's property trees: entries hold a tree graphic (PropertyTreeRec)
 };
 
 // What an entry carries beside its id and name. Data() is what TableEntryGetData answers.
@@ -187,6 +189,8 @@ struct CameraStruct {
     double target[3] = {0.0, 0.0, -1.0};
     double up[3] = {0.0, 1.0, 0.0}; // unit, perpendicular to the view direction
     DWORD modes[2] = {0, 0};        // display mode words (CAMERA_MODES_...)
+    double angle = 0.0;             // view angle of a perspective camera; 0: parallel
+    CameraRenderSettings render;
 };
 
 // A render scene: whether it may render in the background and what a render in progress draws.
@@ -203,6 +207,7 @@ struct RenderSceneStruct {
 struct ViewportStruct {
     ExtentsStruct extents;
     int spaceMode = VIEWPORT_SPACE_MODEL;
+    DWORD flags = 0; // VIEWPORT_FLAG_...
     std::unique_ptr<MatrixStruct> matrix;
     std::unique_ptr<CameraStruct> camera;
     bool owned = false; // belongs to a named view or a viewport graphic
@@ -393,6 +398,7 @@ struct GraphicRare {
     char* info = nullptr; // DBAPINewEx block
     LONG infoLength = 0;  // including the NUL; 0 without info
     TableStruct* eed = nullptr;
+    GraphicStruct* styleTree = nullptr; // a tree of the drawing's property trees
     LONG brushBackground = HOST_COLOR_NO_BACKGROUND;
     BYTE scaleSystem = SCALE_SYSTEM_DEFAULT;
     BYTE hatchCross = 0;
@@ -520,8 +526,25 @@ struct PrintSpaceRec {
     COLORREF background = 0xFFFFFF;
 };
 
+// What a drawing keeps for the automation objects' shared work: its property trees, blueprint style
+// names, the floating-model-space state and the depth of open notify records (made on first use).
+struct DrawingDbData {
+    TableStruct* propertyTrees = nullptr;
+    std::vector<std::string> blueprintStyles; // number k is blueprintStyles[k - 1]
+    bool floatingModelSpace = false;
+    int notifyDepth = 0;
+    ~DrawingDbData();
+};
+// The tree graphic of a property-tree entry, owned.
+struct PropertyTreeRec : EntryPayload {
+    GraphicStruct* tree = nullptr;
+    ~PropertyTreeRec() override;
+    void* Data() override { return tree; }
+};
+
 struct DrawingStruct {
     AppStruct* app = nullptr;
+    std::unique_ptr<DrawingDbData> db;
     GraphicStruct* modelRoot = nullptr;
     GraphicStruct* paperRoot = nullptr;
     GraphicStruct* graphicList = nullptr;

@@ -1,0 +1,63 @@
+// Walks over every graphic of a drawing, and backwards over a graphic's children.
+#include "records.h"
+
+namespace {
+
+GraphicStruct* LastMatching(GraphicStruct* from, DWORD mask) {
+    while (from && !(from->childClass & mask))
+        from = from->prev;
+    return from;
+}
+
+} // namespace
+
+extern "C" {
+
+int DrawingGraphicWalk(DrawingStruct* drawing, GraphicWalkVisitor visitor, int, int, int, void* data) {
+    if (!drawing || !visitor) return 0;
+    std::vector<GraphicStruct*> roots{drawing->modelRoot};
+    for (const PrintSpaceRec& space : drawing->printSpaces)
+        roots.push_back(space.root);
+    roots.push_back(drawing->graphicList);
+    // Depth first with an explicit stack of the next graphic to visit at each level.
+    std::vector<GraphicStruct*> stack;
+    for (GraphicStruct* root : roots) {
+        if (!root) continue;
+        stack.assign(1, root);
+        while (!stack.empty()) {
+            GraphicStruct* g = stack.back();
+            if (!g) {
+                stack.pop_back();
+                if (!stack.empty()) stack.back() = stack.back()->next;
+                continue;
+            }
+            const int answer = visitor(g, data);
+            if (answer == GRAPHIC_WALK_STOP) return 1;
+            if (answer != GRAPHIC_WALK_SKIP && g->first) {
+                stack.push_back(g->first);
+                continue;
+            }
+            // Move on to the next sibling; a root has none to go on with.
+            if (stack.size() == 1) break;
+            stack.back() = g->next;
+        }
+    }
+    return 0;
+}
+
+GraphicStruct* GraphicLast(GraphicStruct* parent, HostPosition* pos, int, DWORD mask) {
+    GraphicStruct* c = parent ? LastMatching(parent->last, mask) : nullptr;
+    if (pos) *pos = reinterpret_cast<HostPosition>(c);
+    return c;
+}
+
+GraphicStruct* GraphicPrev(GraphicStruct* parent, HostPosition* pos, int, DWORD mask) {
+    if (!parent || !pos || !*pos) return nullptr;
+    auto* cur = reinterpret_cast<GraphicStruct*>(*pos);
+    // A cursor whose graphic left the parent has nowhere to go on from.
+    GraphicStruct* c = cur->parent == parent ? LastMatching(cur->prev, mask) : nullptr;
+    *pos = reinterpret_cast<HostPosition>(c);
+    return c;
+}
+
+} // extern "C"
