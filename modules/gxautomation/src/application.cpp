@@ -229,16 +229,7 @@ HRESULT CApplicationObject::Child(Itf*& slot, HRESULT (*create)(IApplication*, I
     if (!out) return Err_Report_InvalidPointer(CLSID_XApplication, __LINE__, __FILE__);
     if (!m_app) return Err_Report_ObjectDeleted(CLSID_XApplication, __LINE__, __FILE__);
     *out = nullptr;
-    if (!slot) {
-        Itf* made = nullptr;
-        const HRESULT hr = create(this, &made);
-        if (FAILED(hr)) return hr;
-        made->AddRef();
-        slot = made;
-    }
-    slot->AddRef();
-    *out = slot;
-    return S_OK;
+    return KeptChildObject(slot, [&](Itf** made) { return create(this, made); }, out);
 }
 
 STDMETHODIMP CApplicationObject::get_Filters(Filters** pVal) {

@@ -110,16 +110,8 @@ STDMETHODIMP CDrawingObject::get_Graphics(Graphics** pVal) {
 STDMETHODIMP CDrawingObject::get_Properties(Properties** pVal) {
     const HRESULT hr = Checked(pVal);
     if (FAILED(hr)) return hr;
-    if (!m_properties) {
-        Properties* made = nullptr;
-        const HRESULT created = CreateDwgPropertiesObject(m_drawing, &made);
-        if (FAILED(created)) return created;
-        made->AddRef();
-        m_properties = made;
-    }
-    m_properties->AddRef();
-    *pVal = m_properties;
-    return S_OK;
+    return KeptChildObject(
+        m_properties, [this](Properties** made) { return CreateDwgPropertiesObject(m_drawing, made); }, pVal);
 }
 
 HRESULT CDrawingObject::Extension(REFIID iid, IDispatch** out) {

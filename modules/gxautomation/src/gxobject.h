@@ -110,3 +110,20 @@ HRESULT GxChildEntry(void* p, REFIID, LPVOID* ppv, DWORD_PTR) {
 }
 #define GX_CHILD_ENTRY(iid, itf, getter) \
     COM_INTERFACE_ENTRY_FUNC(iid, 0, (&GxChildEntry<_ComMapClass, itf, &_ComMapClass::getter>))
+
+// A child object an owner keeps in `slot` with one reference: made by `create(Itf**)` on the first
+// request (a failure keeps nothing, so the next request tries again) and handed out with a further
+// reference.
+template <class Itf, class Create>
+HRESULT KeptChildObject(Itf*& slot, Create create, Itf** out) {
+    if (!slot) {
+        Itf* made = nullptr;
+        const HRESULT hr = create(&made);
+        if (FAILED(hr)) return hr;
+        made->AddRef();
+        slot = made;
+    }
+    slot->AddRef();
+    *out = slot;
+    return S_OK;
+}

@@ -21,7 +21,7 @@ protected:
         std::filesystem::create_directories(deep / "zemogxaddins");
         CopyModuleTo(deep);
         const std::filesystem::path addins = deep / "zemogxaddins";
-        for (const char* server : {"GxTestTies.so", "GxTestRenders.so"})
+        for (const char* server : {"GxTestTies.so", "GxTestRenders.so", "GxTestTieSets.so"})
             std::filesystem::copy_file(std::filesystem::path(GXAUTO_TEST_MODULES) / server, addins / server);
         std::ofstream(addins / "notes.txt") << "not a library\n";
         // A library cut short.
@@ -85,6 +85,37 @@ TEST_F(FreshFolder, ExtensionsFromTheFolder) {
     rendersObj->Release();
     tiesAgain->Release();
     ties->Release();
+    app->Release();
+    unk->Release();
+}
+
+// A drawing's tie sets come from the folder's server: made on the first request, aggregated into the
+// Drawing, and kept.
+TEST_F(FreshFolder, DrawingTieSetsMadeOnce) {
+    IUnknown* unk = nullptr;
+    ASSERT_EQ(Hook(app_, nullptr, &unk), S_OK);
+    IApplication* app = AsApplication(unk);
+    ASSERT_NE(app, nullptr);
+    Drawings* drawings = nullptr;
+    ASSERT_EQ(app->get_Drawings(&drawings), S_OK);
+    VARIANT none;
+    VariantInit(&none);
+    IDrawing* drawing = nullptr;
+    ASSERT_EQ(drawings->Add(&none, &drawing), S_OK);
+    IDispatch *ties = nullptr, *again = nullptr;
+    ASSERT_EQ(drawing->get_TieSets(&ties), S_OK);
+    EXPECT_EQ(Kind(ties), "tiesets");
+    ASSERT_EQ(drawing->get_TieSets(&again), S_OK);
+    EXPECT_EQ(again, ties);
+    IDrawing* owner = nullptr;
+    ASSERT_EQ(ties->QueryInterface(IID_IDrawing, reinterpret_cast<void**>(&owner)), S_OK);
+    EXPECT_EQ(owner, drawing);
+    owner->Release();
+    again->Release();
+    ties->Release();
+    EXPECT_EQ(drawings->Close(), S_OK);
+    drawing->Release();
+    drawings->Release();
     app->Release();
     unk->Release();
 }

@@ -12,6 +12,7 @@
 #include "model/meshgr.h"
 #include "model/surfacegr.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -186,11 +187,8 @@ void CGenerateStl::EndExport() {
     }
 }
 
-// Called three times a facet: inlined, the frame applied out of line.
-[[gnu::always_inline]] inline StlVector CGenerateStl::Point(const VertexStruct* v, const double* m,
-                                                            double& check) const {
+StlVector CGenerateStl::Point(const VertexStruct* v, const double* m) const {
     double x = VertexGetX(v), y = VertexGetY(v), z = VertexGetZ(v);
-    check += (x - x) + (y - y) + (z - z);
     if (m) TransformStlPoint(x, y, z, m);
     return StlVector{static_cast<float>(x) - m_offsetX, static_cast<float>(y) - m_offsetY,
                      static_cast<float>(z) - m_offsetZ};
@@ -219,18 +217,38 @@ void CGenerateStl::StopForNonFinite() {
     throw new CExceptionKvw(FILTER_ERR_VALUE);
 }
 
-void CGenerateStl::ConfirmFinite(GraphicStruct* surface, double check, const std::vector<uint64_t>& read) {
-    if (check != 0.0) StopForNonFinite();
+// Corner k of the block's next triangle from a vertex: through the frame m (null: none), as float,
+// less the offset. Without a frame each coordinate goes to the block as it is read.
+[[gnu::always_inline]] inline void CGenerateStl::SetCorner(StlFacetBlock& block, size_t k, const VertexStruct* v,
+                                                           const double* m) const {
+    if (!m) {
+        block.SetCorner(k, static_cast<float>(VertexGetX(v)) - m_offsetX, static_cast<float>(VertexGetY(v)) - m_offsetY,
+                        static_cast<float>(VertexGetZ(v)) - m_offsetZ);
+        return;
+    }
+    double x = VertexGetX(v), y = VertexGetY(v), z = VertexGetZ(v);
+    TransformStlPoint(x, y, z, m);
+    block.SetCorner(k, static_cast<float>(x) - m_offsetX, static_cast<float>(y) - m_offsetY,
+                    static_cast<float>(z) - m_offsetZ);
+}
+
+void CGenerateStl::CheckTrustedBlock(GraphicStruct*& trusted) {
+    // A value that is not finite here came from one that was not finite, or from a finite one past
+    // what a float holds: the surface's vertices, all of them, tell which.
+    if (!trusted || m_block->CornersFinite()) return;
+    if (!AllVerticesFinite(trusted)) StopForNonFinite();
+    FiniteVerticesConfirmed(trusted);
+    trusted = nullptr;
+}
+
+void CGenerateStl::ConfirmFinite(GraphicStruct* surface, const std::vector<uint8_t>& read) {
     // The vertices no facet took are looked at now.
-    const size_t count = static_cast<size_t>(GraphicVertexCount(surface, 0, 0xFFFF));
-    for (size_t word = 0; word < read.size(); ++word) {
-        if (read[word] == ~uint64_t{0}) continue;
-        for (size_t i = 64 * word; i < count && i < 64 * word + 64; ++i) {
-            if (read[word] >> (i % 64) & 1) continue;
-            const VertexStruct* v = GraphicVertexAt(surface, static_cast<LONG>(i));
-            const double x = VertexGetX(v), y = VertexGetY(v), z = VertexGetZ(v);
-            if ((x - x) + (y - y) + (z - z) != 0.0) StopForNonFinite();
-        }
+    const size_t count = std::min(read.size(), static_cast<size_t>(GraphicVertexCount(surface, 0, 0xFFFF)));
+    for (auto i = std::find(read.begin(), read.begin() + count, 0); i != read.begin() + count;
+         i = std::find(i + 1, read.begin() + count, 0)) {
+        const VertexStruct* v = GraphicVertexAt(surface, static_cast<LONG>(i - read.begin()));
+        const double x = VertexGetX(v), y = VertexGetY(v), z = VertexGetZ(v);
+        if ((x - x) + (y - y) + (z - z) != 0.0) StopForNonFinite();
     }
     FiniteVerticesConfirmed(surface);
 }
@@ -241,7 +259,6 @@ int CGenerateStl::ExportSurface(CSurface& surface) {
     GraphicStruct* g = surface.GetGraphic().GetGraphic();
     // Vertices taken as finite unseen are looked at as they are read: each one is read once.
     GraphicStruct* trusted = FiniteVerticesTrusted(g) ? g : nullptr;
-    double check = 0.0;
     // The count is raised by the surface's facets now and set to the records written at the end.
     int total = SurfaceFacetCount(g, 0);
     m_writer->AddFacetCount(total);
@@ -254,7 +271,7 @@ int CGenerateStl::ExportSurface(CSurface& surface) {
     // with each block.
     StlFacetBlock& block = *m_block;
     block.count = 0;
-    if (trusted) m_read.assign((static_cast<size_t>(vertexCount) + 63) / 64, 0);
+    if (trusted) m_read.assign(static_cast<size_t>(vertexCount), 0);
     int written = 0, visited = 0;
     HostPosition pos = 0;
     int idx[3];
@@ -289,21 +306,25 @@ int CGenerateStl::ExportSurface(CSurface& surface) {
         if (corners != 3) continue;
         if (trusted)
             for (int k : idx)
-                m_read[static_cast<unsigned>(k) / 64] |= uint64_t{1} << (static_cast<unsigned>(k) % 64);
-        const StlVector p1 = Point(GraphicVertexAt(g, idx[0]), m, check);
-        const StlVector p2 = Point(GraphicVertexAt(g, idx[1]), m, check);
-        const StlVector p3 = Point(GraphicVertexAt(g, idx[2]), m, check);
+                m_read[static_cast<size_t>(k)] = 1;
+        SetCorner(block, 0, GraphicVertexAt(g, idx[0]), m);
+        SetCorner(block, 1, GraphicVertexAt(g, idx[1]), m);
+        SetCorner(block, 2, GraphicVertexAt(g, idx[2]), m);
         // A stored normal outside the surface's normals is no normal: the computed one stands.
         const double* stored = nullptr;
         int normalIndex[3];
         if (!normals.empty() && FacetGetNormalsIndexes(f, normalIndex, 3) > 0 && normalIndex[0] >= 0 &&
             static_cast<size_t>(normalIndex[0]) < normals.size() / 3)
             stored = &normals[3 * static_cast<size_t>(normalIndex[0])];
-        block.Add(p1, p2, p3, stored);
+        block.Append(stored);
         ++written;
-        if (block.Full()) WriteBlock(colour, written);
+        if (block.Full()) {
+            CheckTrustedBlock(trusted);
+            WriteBlock(colour, written);
+        }
     }
-    if (trusted) ConfirmFinite(trusted, check, m_read);
+    CheckTrustedBlock(trusted);
+    if (trusted) ConfirmFinite(trusted, m_read);
     WriteBlock(colour, written);
     if (written != total) m_writer->AddFacetCount(written - total);
     return 1;
@@ -356,9 +377,9 @@ int CGenerateStl::ExportMesh(C3DMesh& mesh) {
         idx.resize(static_cast<size_t>(count));
         FacetGetIndexes(facet.GetHandle(), idx.data(), count);
         corners.clear();
-        double check = 0.0; // meshes are looked at before the walk
+        // (Meshes are looked at before the walk.)
         for (int i : idx)
-            if (i >= 0 && i < vertexCount) corners.push_back(Point(GraphicVertexAt(g, i), m, check));
+            if (i >= 0 && i < vertexCount) corners.push_back(Point(GraphicVertexAt(g, i), m));
         if (corners.size() != idx.size()) continue;
         if (count == 3) {
             WriteTriangle(corners[0], corners[1], corners[2], nullptr, colour);

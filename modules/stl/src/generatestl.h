@@ -42,12 +42,17 @@ public:
     bool FoundNonFinite() const { return m_foundNonFinite; }
 
 private:
-    // The point of a vertex through the transform, as float, less the offset; `check` grows by 0 for
-    // finite coordinates and becomes NaN otherwise.
-    StlVector Point(const VertexStruct* vertex, const double* matrix, double& check) const;
-    // Confirms the vertices of a surface taken on trust, of which the walk read those marked in
-    // `read` and summed them in `check`; stops the export when one is not finite.
-    void ConfirmFinite(GraphicStruct* surface, double check, const std::vector<uint64_t>& read);
+    // The point of a vertex through the transform, as float, less the offset.
+    StlVector Point(const VertexStruct* vertex, const double* matrix) const;
+    // Corner k of the block's next triangle: the vertex through the transform, as float, less the offset.
+    void SetCorner(StlFacetBlock& block, size_t k, const VertexStruct* vertex, const double* matrix) const;
+    // Looks at the corners of the block when `trusted` (a surface taken as finite unseen, or null) is
+    // set: one that is not finite has the surface's vertices looked at, the export stopped when one
+    // of them is not finite, else the surface confirmed and `trusted` cleared.
+    void CheckTrustedBlock(GraphicStruct*& trusted);
+    // Confirms the vertices of a surface taken on trust, of which the walk read those marked in `read`
+    // (found finite); stops the export when one of the others is not finite.
+    void ConfirmFinite(GraphicStruct* surface, const std::vector<uint8_t>& read);
     [[noreturn]] void StopForNonFinite();
     // The triangles of the block to the file, the meter moved to `written`; the block is then empty.
     void WriteBlock(COLORREF colour, int written);
@@ -62,7 +67,7 @@ private:
     std::unique_ptr<StlFacetBlock> m_block; // a surface's triangles, a block at a time
     int m_solids = 0;
     bool m_foundNonFinite = false;
-    std::vector<uint64_t> m_read; // the vertices of a trusted surface that the walk read, one bit each
+    std::vector<uint8_t> m_read; // the vertices of a trusted surface that the walk read: 1 each, else 0
     float m_offsetX = 0.0f, m_offsetY = 0.0f, m_offsetZ = 0.0f;
 };
 

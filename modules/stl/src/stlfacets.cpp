@@ -2,9 +2,10 @@
 // loop then becomes vector code.
 #include "stlfacets.h"
 
-#include "stlread.h"
-
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <initializer_list>
 
 namespace {
 
@@ -15,17 +16,24 @@ static_assert(StlFacetBlock::kCapacity % kLanes == 0);
 
 } // namespace
 
-void StlFacetBlock::Add(const StlVector& a, const StlVector& b, const StlVector& c, const double* storedNormal) {
+void StlFacetBlock::Append(const double* storedNormal) {
     const size_t i = count++;
-    x[0][i] = a.x, y[0][i] = a.y, z[0][i] = a.z;
-    x[1][i] = b.x, y[1][i] = b.y, z[1][i] = b.z;
-    x[2][i] = c.x, y[2][i] = c.y, z[2][i] = c.z;
     if (storedNormal) {
         sx[i] = static_cast<float>(storedNormal[0]);
         sy[i] = static_cast<float>(storedNormal[1]);
         sz[i] = static_cast<float>(storedNormal[2]);
     }
     stored[i] = storedNormal ? 1 : 0;
+}
+
+bool StlFacetBlock::CornersFinite() const {
+    // A float is an infinity or a NaN when its exponent bits are all set.
+    constexpr uint32_t kExponent = 0x7F800000u;
+    uint32_t found = 0;
+    for (const float* values : {x[0], x[1], x[2], y[0], y[1], y[2], z[0], z[1], z[2]})
+        for (size_t i = 0; i < count; ++i)
+            found |= (std::bit_cast<uint32_t>(values[i]) & kExponent) == kExponent;
+    return found == 0;
 }
 
 void StlFacetBlock::ComputeNormals() {

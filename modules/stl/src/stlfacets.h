@@ -6,14 +6,21 @@
 #include <cstddef>
 #include <cstdint>
 
-struct StlVector;
-
 struct StlFacetBlock {
     static constexpr size_t kCapacity = 1024;
 
-    // Appends a triangle; `stored` (x, y and z, or null) is the normal the facet carries.
-    void Add(const StlVector& a, const StlVector& b, const StlVector& c, const double* stored);
+    // Corner k (0, 1 or 2) of the triangle being added.
+    void SetCorner(size_t k, float cx, float cy, float cz) {
+        x[k][count] = cx;
+        y[k][count] = cy;
+        z[k][count] = cz;
+    }
+    // Appends the triangle whose corners were set; `stored` (x, y and z, or null) is the normal the
+    // facet carries.
+    void Append(const double* stored);
     bool Full() const { return count == kCapacity; }
+    // Whether every corner held is finite (a corner of an infinity or a NaN is not).
+    bool CornersFinite() const;
     // nx, ny and nz of the triangles held: StlFacetNormal of the corners, turned to the side of the
     // stored normal where there is one, the same bits as one facet at a time.
     void ComputeNormals();

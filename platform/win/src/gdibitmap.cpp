@@ -3,6 +3,7 @@
 #include "internal.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -22,6 +23,29 @@ WORD RoundBitCount(UINT bitCount) {
 constexpr uint64_t kMaxBytes = 0x7FFFFFFF;
 
 } // namespace
+
+namespace gx::detail {
+
+bool PixelBuffer::Allocate(size_t bytes) {
+    reset();
+    if (bytes >= kLargePictureBytes) {
+        m_data = static_cast<BYTE*>(MapPicture(bytes, &m_mapped));
+        return m_data != nullptr;
+    }
+    m_data = static_cast<BYTE*>(std::calloc(bytes ? bytes : 1, 1));
+    return m_data != nullptr;
+}
+
+void PixelBuffer::reset() {
+    if (m_mapped != 0)
+        UnmapPicture(m_data, m_mapped);
+    else
+        std::free(m_data);
+    m_data = nullptr;
+    m_mapped = 0;
+}
+
+} // namespace gx::detail
 
 HBITMAP CreateBitmap(int nWidth, int nHeight, UINT nPlanes, UINT nBitCount, const VOID* lpBits) {
     if (nWidth < 0 || nHeight < 0 || nPlanes != 1) {
@@ -51,15 +75,11 @@ HBITMAP CreateBitmap(int nWidth, int nHeight, UINT nPlanes, UINT nBitCount, cons
     bitmap->widthBytes = static_cast<LONG>(widthBytes);
     bitmap->stride = bitmap->widthBytes;
     bitmap->bitsPixel = bitsPixel;
-    bitmap->bits.reset(new (std::nothrow) BYTE[size]);
-    if (!bitmap->bits) {
+    if (!bitmap->bits.Allocate(size)) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
-    if (lpBits)
-        std::memcpy(bitmap->bits.get(), lpBits, size);
-    else
-        std::memset(bitmap->bits.get(), 0, size);
+    if (lpBits) std::memcpy(bitmap->bits.get(), lpBits, size);
 
     return GdiRegister<HBITMAP>(std::move(bitmap));
 }
@@ -127,8 +147,7 @@ HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* pbmi, UINT usage, VOID** ppv
     bitmap->header.biSize = sizeof(BITMAPINFOHEADER);
     bitmap->header.biSizeImage = static_cast<DWORD>(size);
     bitmap->header.biClrUsed = bitmap->header.biClrImportant = 0;
-    bitmap->bits.reset(new (std::nothrow) BYTE[size]());
-    if (!bitmap->bits) {
+    if (!bitmap->bits.Allocate(size)) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }

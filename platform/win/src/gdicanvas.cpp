@@ -57,6 +57,7 @@ void StoreImage(GdiBitmap& bitmap) {
 void ReleaseImage(GdiBitmap& bitmap) {
     if (bitmap.cr) cairo_destroy(bitmap.cr);
     if (bitmap.surface) cairo_surface_destroy(bitmap.surface);
+    bitmap.image.reset();
     bitmap.cr = nullptr;
     bitmap.surface = nullptr;
     bitmap.dirty = bitmap.stale = false;
@@ -478,13 +479,21 @@ CanvasState BeginCanvas(GdiDc& dc, Canvas& canvas, bool writing) {
     }
     if (!bitmap || bitmap->stock || !bitmap->Drawable()) return CanvasState::NoPixels;
     if (!bitmap->surface) {
-        cairo_surface_t* surface =
-            cairo_image_surface_create(CAIRO_FORMAT_RGB24, bitmap->width, bitmap->height);
+        // The surface's pixels are the bitmap's own memory (large images mapped with huge pages).
+        const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, bitmap->width);
+        if (stride <= 0 ||
+            !bitmap->image.Allocate(static_cast<size_t>(stride) * static_cast<size_t>(bitmap->height))) {
+            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+            return CanvasState::Failed;
+        }
+        cairo_surface_t* surface = cairo_image_surface_create_for_data(
+            bitmap->image.get(), CAIRO_FORMAT_RGB24, bitmap->width, bitmap->height, stride);
         cairo_t* cr = cairo_create(surface);
         if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS ||
             cairo_status(cr) != CAIRO_STATUS_SUCCESS) {
             cairo_destroy(cr);
             cairo_surface_destroy(surface);
+            bitmap->image.reset();
             SetLastError(ERROR_NOT_ENOUGH_MEMORY);
             return CanvasState::Failed;
         }

@@ -67,7 +67,7 @@ std::unique_ptr<GdiObject> MakeStock(int index) {
         bitmap->width = bitmap->height = 1;
         bitmap->widthBytes = bitmap->stride = 2;
         bitmap->bitsPixel = 1;
-        bitmap->bits.reset(new BYTE[2]());
+        if (!bitmap->bits.Allocate(2)) return nullptr;
         return bitmap;
     }
     default:

@@ -28,6 +28,27 @@ struct GdiObject {
     uint32_t selections = 0; // how many states of device contexts (current or saved) hold it
 };
 
+// Zeroed pixel memory. Large images are mapped from the system with huge pages asked for: one page
+// fault per 2 MiB when they are first touched, and lines drawn across them miss the TLB less. Small
+// ones come from the heap.
+class PixelBuffer {
+public:
+    PixelBuffer() = default;
+    ~PixelBuffer() { reset(); }
+    PixelBuffer(const PixelBuffer&) = delete;
+    PixelBuffer& operator=(const PixelBuffer&) = delete;
+
+    // `bytes` of zeros in place of what is held; false, holding nothing, when there is no room.
+    bool Allocate(size_t bytes);
+    void reset();
+    BYTE* get() const { return m_data; }
+    explicit operator bool() const { return m_data != nullptr; }
+
+private:
+    BYTE* m_data = nullptr;
+    size_t m_mapped = 0; // the bytes mapped; 0 for heap memory
+};
+
 // A bitmap: a device-dependent one has rows top to bottom, each widthBytes long (padded to 16 bits); a
 // DIB section (24 bits) has them bottom to top, each stride long (padded to 4 bytes). While selected
 // into a device context it may have a 32-bit image that holds newer pixels than its rows.
@@ -39,15 +60,16 @@ struct GdiBitmap : GdiObject {
     LONG height = 0;
     LONG widthBytes = 0; // bytes per row of the device-dependent layout
     WORD bitsPixel = 0;
-    std::unique_ptr<BYTE[]> bits; // height x stride bytes
-    LONG stride = 0;              // bytes per row of `bits`: widthBytes, or the DIB section's row size
-    bool dib = false;             // a bottom-up DIB section
-    BITMAPINFOHEADER header{};    // the DIB section's
+    PixelBuffer bits;          // height x stride bytes
+    LONG stride = 0;           // bytes per row of `bits`: widthBytes, or the DIB section's row size
+    bool dib = false;          // a bottom-up DIB section
+    BITMAPINFOHEADER header{}; // the DIB section's
 
     // Drawing. The image exists while the bitmap is selected and drawn on; `dirty` when it holds pixels
     // the rows have not received, `stale` when the rows were handed out since it was loaded.
     GdiDc* dc = nullptr; // the device context it is selected into (not for the stock bitmap)
     cairo_surface_t* surface = nullptr;
+    PixelBuffer image; // the surface's pixels
     cairo_t* cr = nullptr;
     bool dirty = false;
     bool stale = false;

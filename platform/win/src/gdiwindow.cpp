@@ -28,8 +28,7 @@ std::unique_ptr<GdiBitmap> NewSurface(LONG width, LONG height) {
     surface->height = height;
     surface->bitsPixel = 32;
     surface->widthBytes = surface->stride = width * 4;
-    surface->bits.reset(new (std::nothrow) BYTE[surface->BufferSize()]());
-    if (!surface->bits) return nullptr;
+    if (!surface->bits.Allocate(surface->BufferSize())) return nullptr;
     return surface;
 }
 

@@ -2,6 +2,7 @@
 // address (as on Windows, where a fixed block's handle is its pointer); large blocks mapped from the
 // system for large lists.
 #include "gxwin.h"
+#include "internal.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <mutex>
 #include <new>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <sys/mman.h>
@@ -19,6 +21,7 @@ struct Block {
     char* data = nullptr;
     size_t size = 0;     // what the caller asked for
     size_t capacity = 0; // what is allocated (at least 1 byte)
+    size_t mapped = 0;   // the bytes mapped from the system; 0 for heap memory
     unsigned locks = 0;  // moveable blocks only
     bool fixed = false;
 };
@@ -44,9 +47,37 @@ Block* Find(State& s, HGLOBAL mem) {
     return it == s.fixedBlocks.end() ? nullptr : it->second;
 }
 
-char* Allocate(size_t bytes, bool zero) {
+// `bytes` of memory (zeroed when asked; large blocks, a picture's rows, always are); *mapped gets the
+// bytes mapped, 0 for heap memory.
+char* Allocate(size_t bytes, bool zero, size_t* mapped) {
+    *mapped = 0;
+    if (bytes >= gx::detail::kLargePictureBytes)
+        return static_cast<char*>(gx::detail::MapPicture(bytes, mapped));
     size_t n = bytes ? bytes : 1;
     return static_cast<char*>(zero ? std::calloc(n, 1) : std::malloc(n));
+}
+
+void Release(char* data, size_t mapped) {
+    if (mapped != 0)
+        gx::detail::UnmapPicture(data, mapped);
+    else
+        std::free(data);
+}
+
+// The large blocks given back last, kept for the next that they can hold.
+struct Spare {
+    char* data = nullptr;
+    size_t bytes = 0;
+};
+
+struct Spares {
+    std::mutex mutex;
+    Spare kept[2];
+};
+
+Spares& GetSpares() {
+    static Spares* spares = new Spares;
+    return *spares;
 }
 
 HGLOBAL Invalid() {
@@ -60,7 +91,7 @@ extern "C" {
 
 HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes) {
     auto* block = new Block;
-    block->data = Allocate(bytes, (flags & GMEM_ZEROINIT) != 0);
+    block->data = Allocate(bytes, (flags & GMEM_ZEROINIT) != 0, &block->mapped);
     if (!block->data) {
         delete block;
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
@@ -79,10 +110,10 @@ HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes) {
                gx::HandleGet(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(block->data)),
                              gx::HandleKind::GlobalMemory)) {
             rejected.push_back(block->data);
-            block->data = Allocate(bytes, (flags & GMEM_ZEROINIT) != 0);
+            block->data = Allocate(bytes, (flags & GMEM_ZEROINIT) != 0, &block->mapped);
         }
         for (char* p : rejected)
-            std::free(p);
+            Release(p, block->mapped); // the same size as the block's
         if (!block->data) {
             delete block;
             SetLastError(ERROR_NOT_ENOUGH_MEMORY);
@@ -139,7 +170,7 @@ HGLOBAL GlobalFree(HGLOBAL mem) {
         s.fixedBlocks.erase(reinterpret_cast<uintptr_t>(mem));
     else
         gx::HandleFree(gx::HandleValue(mem), gx::HandleKind::GlobalMemory);
-    std::free(b->data);
+    Release(b->data, b->mapped);
     delete b;
     return nullptr;
 }
@@ -174,15 +205,17 @@ HGLOBAL GlobalReAlloc(HGLOBAL mem, SIZE_T bytes, UINT flags) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
-    char* data = Allocate(bytes, false);
+    size_t mapped = 0;
+    char* data = Allocate(bytes, false, &mapped);
     if (!data) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
     std::memcpy(data, b->data, b->size);
     if (zero) std::memset(data + b->size, 0, bytes - b->size);
-    std::free(b->data);
+    Release(b->data, b->mapped);
     b->data = data;
+    b->mapped = mapped;
     b->size = bytes;
     b->capacity = bytes;
     if (!b->fixed) return mem;
@@ -215,5 +248,55 @@ void* MapLargeBlock(size_t bytes) {
 void UnmapLargeBlock(void* block, size_t bytes) {
     if (block) ::munmap(block, bytes);
 }
+
+namespace detail {
+
+void* MapPicture(size_t bytes, size_t* mapped) {
+    *mapped = 0;
+    if (bytes == 0 || bytes > SIZE_MAX - kLargeBlockBytes) return nullptr;
+    const size_t size = (bytes + kLargeBlockBytes - 1) & ~(kLargeBlockBytes - 1);
+    Spare taken;
+    {
+        Spares& spares = GetSpares();
+        std::lock_guard lock(spares.mutex);
+        Spare* best = nullptr;
+        for (Spare& spare : spares.kept)
+            if (spare.data && spare.bytes >= size && spare.bytes / 2 <= size &&
+                (!best || spare.bytes < best->bytes))
+                best = &spare;
+        if (best) taken = std::exchange(*best, Spare{});
+    }
+    if (taken.data) {
+        if (taken.bytes > size) UnmapLargeBlock(taken.data + size, taken.bytes - size);
+        std::memset(taken.data, 0, bytes);
+        *mapped = size;
+        return taken.data;
+    }
+    try {
+        void* block = MapLargeBlock(size);
+        *mapped = size;
+        return block;
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+void UnmapPicture(void* block, size_t mapped) {
+    if (!block) return;
+    ::madvise(block, mapped, MADV_FREE); // the kernel may take the pages while they wait
+    Spare given{static_cast<char*>(block), mapped};
+    {
+        // It takes an empty place, else the place of the smaller one kept when it is larger.
+        Spares& spares = GetSpares();
+        std::lock_guard lock(spares.mutex);
+        Spare* place = &spares.kept[0];
+        for (Spare& spare : spares.kept)
+            if (!spare.data || (place->data && spare.bytes < place->bytes)) place = &spare;
+        if (!place->data || place->bytes < given.bytes) std::swap(*place, given);
+    }
+    UnmapLargeBlock(given.data, given.bytes);
+}
+
+} // namespace detail
 
 } // namespace gx

@@ -4,6 +4,7 @@
 #include "gxcp1252.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -17,6 +18,15 @@ namespace gx::detail {
 
 // The error the common dialogs of this thread report through CommDlgExtendedError.
 uint32_t& CommDlgErrorSlot();
+
+// Memory of large pictures and blocks (from kLargePictureBytes on): `bytes` of zeros mapped with huge
+// pages asked for; *mapped gets the size to give back. The two blocks given back last are kept, left
+// to the kernel to take when it needs the room (MADV_FREE), and serve a later request that they hold
+// within twice its size: a picture made again smaller (a render's last, shorter band) reuses their
+// pages instead of fresh ones. Null when the system has no room.
+inline constexpr size_t kLargePictureBytes = size_t{8} << 20;
+void* MapPicture(size_t bytes, size_t* mapped);
+void UnmapPicture(void* block, size_t mapped);
 
 // Writes a whole file through a temporary file beside it and a rename, making a folder registered
 // with CreateFolderOnWrite first; answers a Windows error code.

@@ -78,6 +78,23 @@ TEST(GdiPixelRules, LinesFarOutsideAreClippedWithoutWalkingThem) {
     EXPECT_EQ(canvas.At(1, 5), kWhite);
 }
 
+TEST(GdiPixelRules, LargeImagesDrawAndReadBackAsSmallOnesDo) {
+    // 9 MB of rows and 12 MB of drawing surface: both mapped from the system, not the heap.
+    Canvas canvas(2000, 1500);
+    Selected pen(canvas.dc(), CreatePen(PS_SOLID, 0, kInk));
+    MoveToEx(canvas.dc(), 0, 1499, nullptr);
+    ASSERT_TRUE(LineTo(canvas.dc(), 2000, 1499)); // the bottom row
+    EXPECT_EQ(canvas.At(0, 1499), kInk);
+    EXPECT_EQ(canvas.At(1999, 1499), kInk);
+    // Drawn on again after the rows were read: the surface takes them in first.
+    MoveToEx(canvas.dc(), 1999, 0, nullptr);
+    ASSERT_TRUE(LineTo(canvas.dc(), 1999, 1500)); // the right column
+    EXPECT_EQ(canvas.At(1999, 0), kInk);
+    EXPECT_EQ(canvas.At(0, 1499), kInk);
+    EXPECT_EQ(canvas.At(0, 0), kWhite);
+    EXPECT_EQ(canvas.At(1998, 1498), kWhite);
+}
+
 TEST(GdiPixelRules, RectangleLeavesOutItsRightAndBottomEdges) {
     Canvas canvas(8, 6);
     HDC dc = canvas.dc();

@@ -1,6 +1,7 @@
 #include "gxwin.h"
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -64,6 +65,56 @@ TEST(GlobalMemory, FixedBlockIsItsOwnPointer) {
     EXPECT_TRUE(AllZero(q + 64, 4096 - 64));
     EXPECT_EQ(GlobalSize(q), 4096u);
     EXPECT_EQ(GlobalFree(q), nullptr);
+}
+
+TEST(GlobalMemory, LargeBlocksKeepTheirBytesThroughEveryChangeOfSize) {
+    // From 8 MiB on a block is mapped from the system: zeroed, grown, shrunk and freed as any other.
+    const size_t large = size_t{9} << 20;
+    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, large);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(GlobalSize(h), large);
+    auto* p = static_cast<unsigned char*>(GlobalLock(h));
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(AllZero(p, large));
+    p[0] = 1;
+    p[large - 1] = 2;
+    GlobalUnlock(h);
+    // Grown (moving to a new mapping), shrunk in place, grown again from what was kept.
+    for (size_t size : {size_t{20} << 20, size_t{100}, size_t{30} << 20}) {
+        SCOPED_TRACE(size);
+        const size_t kept = std::min<size_t>(GlobalSize(h), size);
+        ASSERT_EQ(GlobalReAlloc(h, size, GMEM_ZEROINIT), h);
+        p = static_cast<unsigned char*>(GlobalLock(h));
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(GlobalSize(h), size);
+        EXPECT_EQ(p[0], 1);
+        EXPECT_EQ(p[kept - 1], kept == large ? 2 : 0);
+        EXPECT_TRUE(AllZero(p + kept, size - kept));
+        GlobalUnlock(h);
+    }
+    EXPECT_EQ(GlobalFree(h), nullptr);
+
+    auto* fixed = static_cast<unsigned char*>(GlobalAlloc(GPTR, large));
+    ASSERT_NE(fixed, nullptr);
+    EXPECT_TRUE(AllZero(fixed, large));
+    fixed[large - 1] = 3;
+    EXPECT_EQ(GlobalSize(fixed), large);
+    EXPECT_EQ(GlobalFree(fixed), nullptr);
+}
+
+TEST(GlobalMemory, ALargeBlockFreedServesASmallerOneZeroed) {
+    // The pages of a block given back may serve the next one: they come zeroed all the same.
+    for (size_t size : {size_t{20} << 20, size_t{12} << 20, size_t{11} << 20}) {
+        SCOPED_TRACE(size);
+        HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
+        ASSERT_NE(h, nullptr);
+        auto* p = static_cast<unsigned char*>(GlobalLock(h));
+        ASSERT_NE(p, nullptr);
+        EXPECT_TRUE(AllZero(p, size));
+        std::memset(p, 0xFF, size);
+        GlobalUnlock(h);
+        EXPECT_EQ(GlobalFree(h), nullptr);
+    }
 }
 
 } // namespace

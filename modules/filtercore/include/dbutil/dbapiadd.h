@@ -32,6 +32,8 @@ LONG CreateLineStyle(TableStruct* lineStyles, WORD kind, int second, int count, 
                      const char* name);
 
 // ---- rendering a drawing to a bitmap ------------------------------------------------------------
+struct RenderBandCanvas;
+
 // What RenderDrawingBand keeps between calls; the caller fills the request, zeroes the rest
 // (divisor 0: no band yet) and frees the last band's DIB (GlobalFree).
 struct RenderBandState {
@@ -56,6 +58,9 @@ struct RenderBandState {
     int fitted = 0;
     double fit[6] = {0, 0, 0, 0, 0, 0}; // x1, y1, z1, x2, y2, z2
     std::shared_ptr<RedrawIndexStruct> index;
+    // Kept from one band to the next of the same size: the bitmap drawn on (with its drawing surface)
+    // and the DIB handed out, refilled rather than made afresh; let go after the last band.
+    std::shared_ptr<RenderBandCanvas> canvas;
 };
 
 // The whole drawing fitted into a new 24-bit bottom-up DIB section of width x height pixels, drawn

@@ -5,8 +5,11 @@
 #include <coredb/redraw.h>
 #include <tracelib.h>
 
+#include <gxwin.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 bool FitExtentsToPixels(double& x1, double& y1, double& x2, double& y2, double width, double height) {
@@ -76,6 +79,112 @@ void CameraSetFromDrawing(CameraStruct* camera, DrawingStruct* drawing) {
     VertexDispose(&position);
 }
 
+// The memory context and the 24-bit DIB section a render draws on. RenderViewToBitmap makes one for its
+// picture; the bands of an image share one while their size stays, so that neither the bitmap nor the
+// drawing surface that comes with it is made afresh for every band.
+struct RenderBandCanvas {
+    HDC memory = nullptr;
+    HBITMAP bitmap = nullptr;
+    HGDIOBJ previous = nullptr; // what the context held before the bitmap; null while it is not selected
+    int width = 0;
+    int rows = 0;
+    // The DIB last made of the bitmap for the caller, and its header as made.
+    HGLOBAL dib = nullptr;
+    BITMAPINFOHEADER dibHeader{};
+
+    RenderBandCanvas() = default;
+    ~RenderBandCanvas() { Release(); }
+    RenderBandCanvas(const RenderBandCanvas&) = delete;
+    RenderBandCanvas& operator=(const RenderBandCanvas&) = delete;
+
+    // The bitmap deselected and deleted, the context deleted.
+    void Release() {
+        if (memory != nullptr) {
+            if (previous != nullptr) SelectObject(memory, previous);
+            DeleteDC(memory);
+        }
+        if (bitmap != nullptr) DeleteObject(bitmap);
+        memory = nullptr;
+        bitmap = nullptr;
+        previous = nullptr;
+        width = rows = 0;
+    }
+
+    // A width x rows bitmap selected into a context compatible with `screen`: the one held when it has
+    // that size, else a new one, the old one let go first. False when one cannot be had.
+    bool Ready(HDC screen, int w, int h) {
+        if (previous != nullptr && width == w && rows == h) return true;
+        Release();
+        memory = CreateCompatibleDC(screen);
+        if (memory == nullptr) return false;
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        info.bmiHeader.biWidth = w;
+        info.bmiHeader.biHeight = h; // bottom-up
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 24;
+        info.bmiHeader.biCompression = BI_RGB;
+        void* bits = nullptr;
+        bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        if (bitmap == nullptr) return false;
+        previous = SelectObject(memory, bitmap);
+        if (previous == nullptr) return false;
+        width = w;
+        rows = h;
+        return true;
+    }
+
+    // The bitmap handed over, deselected (its pixels in its rows); the context is deleted.
+    HBITMAP Take() {
+        if (previous != nullptr) SelectObject(memory, previous);
+        previous = nullptr;
+        HBITMAP taken = std::exchange(bitmap, nullptr);
+        Release();
+        return taken;
+    }
+
+    // The bitmap as a packed DIB: `last` (the caller's last one, null for none) refilled when it is the
+    // DIB made here for a bitmap of this size, else freed and a new one made (DibFromBitmap). Null when
+    // none can be had.
+    HGLOBAL Dib(HGLOBAL last) {
+        if (last != nullptr && last == dib && Refill(last)) return last;
+        if (last != nullptr) GlobalFree(last);
+        dib = nullptr;
+        HGLOBAL made = nullptr;
+        if (DibFromBitmap(bitmap, 0, 0, 0, &made) == nullptr) return nullptr;
+        if (const void* header = GlobalLock(made)) {
+            std::memcpy(&dibHeader, header, sizeof dibHeader);
+            GlobalUnlock(made);
+            dib = made;
+        }
+        return made;
+    }
+
+private:
+    // The bitmap's rows into a DIB made for a bitmap of its size (its header written back as made);
+    // false, leaving it, when the sizes differ.
+    bool Refill(HGLOBAL target) {
+        DIBSECTION section{};
+        if (!gx::FlushBitmap(bitmap, &section)) return false;
+        const BITMAP& bm = section.dsBm;
+        const size_t stride = (size_t(bm.bmWidth) * 3 + 3) & ~size_t{3};
+        if (bm.bmBits == nullptr || bm.bmBitsPixel != 24 || size_t(bm.bmWidthBytes) != stride ||
+            dibHeader.biWidth != bm.bmWidth || dibHeader.biHeight != bm.bmHeight ||
+            GlobalSize(target) != sizeof dibHeader + stride * size_t(bm.bmHeight))
+            return false;
+        auto* out = static_cast<BYTE*>(GlobalLock(target));
+        if (out == nullptr) return false;
+        std::memcpy(out, &dibHeader, sizeof dibHeader);
+        // Row by row, as DibFromBitmap copies them: the padding stays as it was made.
+        const auto* in = static_cast<const BYTE*>(bm.bmBits);
+        const size_t bytes = size_t(bm.bmWidth) * 3;
+        for (size_t y = 0; y < size_t(bm.bmHeight); ++y)
+            std::memcpy(out + sizeof dibHeader + y * stride, in + y * stride, bytes);
+        GlobalUnlock(target);
+        return true;
+    }
+};
+
 namespace {
 
 // What a render changes and must give back on every path: the drawing's render setting (variable
@@ -89,11 +198,6 @@ public:
         m_active = DrawingGetActiveViewport(drawing);
     }
     ~RenderSession() {
-        if (m_memory != nullptr) {
-            if (m_previous != nullptr) SelectObject(m_memory, m_previous);
-            DeleteDC(m_memory);
-        }
-        if (m_bitmap != nullptr) DeleteObject(m_bitmap);
         if (m_screen != nullptr && m_releaseScreen) ReleaseDC(m_screenWindow, m_screen);
         if (m_active != nullptr) ViewportSetDrawing(m_active, m_drawing);
         ExtentsDispose(&m_extents);
@@ -159,10 +263,12 @@ public:
         return FitExtentsToPixels(m_x1, m_y1, m_x2, m_y2, width, height);
     }
 
-    // Renders rows [lower, upper) of the fitted extents' height (fractions, 0 the bottom) into a new
-    // 24-bit DIB section of width x rows pixels on the background colour; the session keeps it.
-    // `index` (null: none) keeps where the drawing's graphics lie from one band of an image to the next.
-    bool Render(int flags, int width, int rows, double lower, double upper, RedrawIndexStruct* index = nullptr) {
+    // Renders rows [lower, upper) of the fitted extents' height (fractions, 0 the bottom) into the
+    // canvas's DIB section of width x rows pixels (made when it has another size), on the background
+    // colour; the bitmap stays selected in the canvas's context. `index` (null: none) keeps where the
+    // drawing's graphics lie from one band of an image to the next.
+    bool Render(RenderBandCanvas& canvas, int flags, int width, int rows, double lower, double upper,
+                RedrawIndexStruct* index = nullptr) {
         const double height = m_y2 - m_y1;
         const double y1 = lower <= 0 ? m_y1 : m_y1 + height * lower;
         const double y2 = upper >= 1 ? m_y2 : m_y1 + height * upper;
@@ -174,43 +280,29 @@ public:
             return false;
         if (m_model) ViewportNormalizeEx(m_viewport);
 
-        m_memory = CreateCompatibleDC(m_screen);
-        if (m_memory == nullptr) return false;
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = rows; // bottom-up
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 24;
-        info.bmiHeader.biCompression = BI_RGB;
-        void* bits = nullptr;
-        m_bitmap = CreateDIBSection(m_memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        if (m_bitmap == nullptr) return false;
-        m_previous = SelectObject(m_memory, m_bitmap);
-        if (m_previous == nullptr) {
-            m_previous = nullptr;
-            return false;
-        }
+        if (!canvas.Ready(m_screen, width, rows)) return false;
+        HDC memory = canvas.memory;
         ViewportSetDrawing(m_viewport, m_drawing);
         ViewportSetRedrawIndex(m_viewport, index);
         HBRUSH ground = CreateSolidBrush(ViewportGetBackgroundColor(m_viewport));
         if (ground == nullptr) return false;
-        HGDIOBJ brush = SelectObject(m_memory, ground);
-        PatBlt(m_memory, 0, 0, width, rows, PATCOPY);
-        SelectObject(m_memory, brush);
+        // The context as it is now comes back after the drawing, for the next band.
+        const int level = SaveDC(memory);
+        HGDIOBJ brush = SelectObject(memory, ground);
+        PatBlt(memory, 0, 0, width, rows, PATCOPY);
+        SelectObject(memory, brush);
         DeleteObject(ground);
 
-        ViewportSetGDIStuff(m_viewport, m_screenWindow, m_memory, m_active ? ViewportGetMapMode(m_active) : MM_TEXT);
+        ViewportSetGDIStuff(m_viewport, m_screenWindow, memory, m_active ? ViewportGetMapMode(m_active) : MM_TEXT);
         if (m_scene != nullptr) {
             RenderScene();
         } else {
-            ViewportAttachDC(m_viewport, m_memory);
+            ViewportAttachDC(m_viewport, memory);
             DrawingRedraw(m_drawing, m_viewport, &rect, flags == 1 ? 1 | 4 : flags, 0, 0);
             ViewportDetachDC(m_viewport);
         }
         GdiFlush();
-        SelectObject(m_memory, m_previous);
-        m_previous = nullptr;
+        if (level > 0) RestoreDC(memory, level);
         return true;
     }
 
@@ -219,10 +311,6 @@ public:
         const double values[6] = {m_x1, m_y1, m_z1, m_x2, m_y2, m_z2};
         std::copy(values, values + 6, out);
     }
-
-    // The rendered bitmap, handed to the caller.
-    HBITMAP TakeBitmap() { return static_cast<HBITMAP>(std::exchange(m_bitmap, nullptr)); }
-    HBITMAP Bitmap() const { return m_bitmap; }
 
 private:
     // The viewport's camera from the drawing's view variables: its own camera, else a copy of the
@@ -269,9 +357,6 @@ private:
     HWND m_screenWindow = nullptr;
     HDC m_screen = nullptr;
     bool m_releaseScreen = false;
-    HDC m_memory = nullptr;
-    HBITMAP m_bitmap = nullptr;
-    HGDIOBJ m_previous = nullptr;
     ExtentsStruct* m_extents = nullptr;
     double m_x1 = 0, m_y1 = 0, m_z1 = 0, m_x2 = 0, m_y2 = 0, m_z2 = 0;
 };
@@ -281,15 +366,22 @@ private:
 HBITMAP RenderViewToBitmap(DrawingStruct* drawing, int redrawFlags, int useViewExtents, int useRenderScene,
                            void* /*unused*/, int width, int height) {
     if (drawing == nullptr || width < 1 || height < 1) return nullptr;
+    RenderBandCanvas canvas;
     RenderSession session(drawing);
     if (!session.Prepare(redrawFlags, useViewExtents, useRenderScene, width, height)) return nullptr;
-    if (!session.Render(redrawFlags, width, height, 0, 1)) return nullptr;
-    return session.TakeBitmap();
+    if (!session.Render(canvas, redrawFlags, width, height, 0, 1)) return nullptr;
+    return canvas.Take();
 }
 
 int RenderDrawingBand(RenderBandState* state) {
     if (state == nullptr) return 0;
-    if (state->dib != nullptr) state->dib = GlobalFree(state->dib);
+    // The last band's DIB: refilled when this band has its size, else freed.
+    struct Last {
+        HGLOBAL dib;
+        ~Last() {
+            if (dib != nullptr) GlobalFree(dib);
+        }
+    } last{std::exchange(state->dib, nullptr)};
     const int64_t total = state->totalHeight;
     if (state->drawing == nullptr || state->width < 1 || total < 1) return 0;
     if (state->divisor == 0) {
@@ -320,13 +412,15 @@ int RenderDrawingBand(RenderBandState* state) {
         return 0;
     session.Fitted(state->fit);
     state->fitted = 1;
-    if (!session.Render(state->redrawFlags, state->width, static_cast<int>(rows), state->lower, state->upper,
-                        state->index.get()))
+    if (!state->canvas) state->canvas = std::make_shared<RenderBandCanvas>();
+    if (!session.Render(*state->canvas, state->redrawFlags, state->width, static_cast<int>(rows),
+                        state->lower, state->upper, state->index.get()))
         return 0;
-    HGLOBAL dib = nullptr;
-    if (DibFromBitmap(session.Bitmap(), 0, 0, 0, &dib) == nullptr) return 0;
-    state->dib = dib;
+    state->dib = state->canvas->Dib(std::exchange(last.dib, nullptr));
+    if (state->dib == nullptr) return 0;
     state->rowsDone += static_cast<int>(rows);
     state->percent = state->rowsDone >= total ? 100 : static_cast<int>(state->rowsDone * int64_t{100} / total);
+    // The image is done: its bitmap goes.
+    if (state->percent == 100) state->canvas.reset();
     return 1;
 }
