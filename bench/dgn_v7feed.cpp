@@ -8,7 +8,8 @@
 //                       parts) written by GDAL (when its development files are there)
 //   GdalReadsV7/own/N, GdalReadsV7/gdal/N
 //                       the same files read with GDAL's OGR API, every feature and its geometry fetched
-//   V7FeedToDxf/N       the first file read by the V7 reader, model 0 converted by the bridge and the
+//   V7FeedToDxf/own/N, V7FeedToDxf/gdal/N
+//                       the file read by the V7 reader, model 0 converted by the bridge and the
 //                       database saved as DXF
 //   Ogr2ogrToDxf/N      the first file converted to DXF by GDAL's ogr2ogr, the whole process (when
 //                       ogr2ogr is there)
@@ -17,7 +18,8 @@
 // (bench/separate.sh). At N = 10^6 the first file is about 70 MB. The imports and GDAL's reader count
 // their peak memory: the most the process held while they ran beyond what it held before (peak_MB, and
 // per element B/element). V7FeedToDxf also counts the seconds of its steps (read_s, bridge_s, save_s,
-// free_s) and the memory held once the file is read (read_MB: the element tree and the design).
+// free_s) and the memory held once the file is read (read_MB: the design) and once it is converted
+// (bridge_MB: the design and the DWG database).
 #include "bridge/br2functions.h"
 #include "import/dgnimport.h"
 #include "import/toolkitio.h"
@@ -207,13 +209,17 @@ std::string V7File(int64_t n, Source source = kOwn) {
     return path;
 }
 
-void V7FeedToDxf(benchmark::State& state) {
-    const std::string path = V7File(state.range(0));
+void V7FeedToDxf(benchmark::State& state, Source source) {
+    const std::string path = V7File(state.range(0), source);
+    if (!std::filesystem::exists(path)) {
+        state.SkipWithError("no file of this source (GDAL is missing)");
+        return;
+    }
     const std::string dxf = (Folder() / "out.dxf").string();
     // Seconds of each step, for the counters: the V7 read, the bridge, the DXF save, the frees; and
     // the memory held once the file is read (the element tree and the design).
     double steps[4] = {};
-    double residentAfterRead = 0;
+    double residentAfterRead = 0, residentAfterBridge = 0;
     using Clock = std::chrono::steady_clock;
     for (auto _ : state) {
         auto t = Clock::now();
@@ -236,6 +242,7 @@ void V7FeedToDxf(benchmark::State& state) {
             return;
         }
         lap(1);
+        residentAfterBridge = ResidentMB();
         if (!TkSaveFile(db, dxf.c_str(), 0, 7, 1, 12, 1, 1)) {
             state.SkipWithError("the save failed");
             BR2FreeDatabase(&db);
@@ -252,7 +259,13 @@ void V7FeedToDxf(benchmark::State& state) {
     for (int i = 0; i < 4; ++i)
         state.counters[names[i]] = benchmark::Counter(steps[i], benchmark::Counter::kAvgIterations);
     state.counters["read_MB"] = residentAfterRead;
+    state.counters["bridge_MB"] = residentAfterBridge;
     std::filesystem::remove(dxf);
+}
+
+// 10^4, 10^5 and 10^6 elements, once each, in wall time.
+void Sizes(benchmark::internal::Benchmark* b) {
+    b->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 }
 
 #if GX_BENCH_GDAL
@@ -318,18 +331,8 @@ void GdalReadsV7(benchmark::State& state, Source source) {
                                                       benchmark::Counter::kIsIterationInvariantRate);
     state.counters["features"] = static_cast<double>(features);
 }
-BENCHMARK_CAPTURE(GdalReadsV7, own, kOwn)
-    ->RangeMultiplier(10)
-    ->Range(10000, 1000000)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(GdalReadsV7, gdal, kGdal)
-    ->RangeMultiplier(10)
-    ->Range(10000, 1000000)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->UseRealTime();
+BENCHMARK_CAPTURE(GdalReadsV7, own, kOwn)->Apply(Sizes);
+BENCHMARK_CAPTURE(GdalReadsV7, gdal, kGdal)->Apply(Sizes);
 #else
 void WriteGdalV7(const std::string&, int64_t) {}
 #endif
@@ -357,18 +360,8 @@ void DgnImportV7(benchmark::State& state, Source source) {
                                                       benchmark::Counter::kIsIterationInvariantRate);
     state.counters["graphics"] = static_cast<double>(graphics);
 }
-BENCHMARK_CAPTURE(DgnImportV7, own, kOwn)
-    ->RangeMultiplier(10)
-    ->Range(10000, 1000000)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(DgnImportV7, gdal, kGdal)
-    ->RangeMultiplier(10)
-    ->Range(10000, 1000000)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->UseRealTime();
+BENCHMARK_CAPTURE(DgnImportV7, own, kOwn)->Apply(Sizes);
+BENCHMARK_CAPTURE(DgnImportV7, gdal, kGdal)->Apply(Sizes);
 
 void Ogr2ogrToDxf(benchmark::State& state) {
     const std::string path = V7File(state.range(0));
@@ -391,18 +384,9 @@ void Ogr2ogrToDxf(benchmark::State& state) {
                                                       benchmark::Counter::kIsIterationInvariantRate);
     std::filesystem::remove(dxf);
 }
-BENCHMARK(Ogr2ogrToDxf)
-    ->RangeMultiplier(10)
-    ->Range(10000, 1000000)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->UseRealTime();
+BENCHMARK(Ogr2ogrToDxf)->Apply(Sizes);
 
 } // namespace
 
-BENCHMARK(V7FeedToDxf)
-    ->RangeMultiplier(10)
-    ->Range(10000, 1000000)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->UseRealTime();
+BENCHMARK_CAPTURE(V7FeedToDxf, own, kOwn)->Apply(Sizes);
+BENCHMARK_CAPTURE(V7FeedToDxf, gdal, kGdal)->Apply(Sizes);

@@ -13,6 +13,10 @@ extern "C" {
 // nothing inside the outline. The caller disposes it.
 GX_API GraphicStruct* BrushExplode(GraphicStruct* graphic, DrawingStruct* drawing);
 
+// Makes an insert show another block of the blocks table, keeping its placement; non-zero on success
+// (an insert graphic and an existing block).
+GX_API int kvReplaceBlockInstanceEx(GraphicStruct* insert, TableStruct* blocks, TableEntry block);
+
 // ---- notify records -----------------------------------------------------------------------------
 // A notify record groups the changes of one edit of a drawing. Start and End nest; every call is
 // recorded (HostNotifyCalls). AddGraphicDeleteNotify deletes a graphic inside the open record: with
@@ -22,6 +26,11 @@ GX_API int kvNotifyEngineStartNotifyRecord(DrawingStruct* drawing, void* reserve
 GX_API int kvNotifyEngineEndNotifyRecord(DrawingStruct* drawing);
 GX_API int kvNotifyEngineAddGraphicDeleteNotify(DrawingStruct* drawing, GraphicStruct* graphic, int mode,
                                                 int reserved);
+// A graphic's matrix changed inside the open record (`old` its matrix before, null for the identity),
+// and a graphic's ID is about to change: recorded, nothing else. Non-zero for a drawing and graphic.
+GX_API int kvNotifyEngineAddGraphicChangeNotify(DrawingStruct* drawing, GraphicStruct* graphic, void* reserved1,
+                                                const MatrixStruct* old, int reserved2);
+GX_API int kvNotifyEngineAddGraphicIDChangeNotify(DrawingStruct* drawing, GraphicStruct* graphic, int reserved);
 
 // ---- edit content -------------------------------------------------------------------------------
 // An edit-content group: the graphic edited and the functions that start and end its editing.

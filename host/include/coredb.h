@@ -55,7 +55,9 @@ enum : BYTE {
 
 // Bits of a graphic's flag word.
 enum : DWORD {
+    GRAPHIC_FLAG_NORMAL = 0x1, // not deleted (GraphicSetNormal); kept apart from the stored word
     GRAPHIC_FLAG_VISIBLE = 0x2,
+    GRAPHIC_FLAG_EXTENTS = 0x10, // a transform marks the extents of the ancestors up to the next such one
     GRAPHIC_FLAG_REGEN_TEXT = 0x20,          // text whose children are regenerated before flexible export
     GRAPHIC_FLAG_EXPLODED = 0x80,            // cleared on exploded insert copies; loft child not a profile
     GRAPHIC_FLAG_NO_PARENT = 0x100,          // parent link not valid / attributes not passed on
@@ -64,12 +66,17 @@ enum : DWORD {
     GRAPHIC_FLAG_KEEP = 0x2000,              // never disposed by a holder
     GRAPHIC_FLAG_OUTLINE_HIDDEN = 0x4000000, // own outline not exported, only the children
     GRAPHIC_FLAG_FLAT = 0x10000000,          // flat polyline
+    // The same bits under the names of the automation members.
+    GRAPHIC_FLAG_COSMETIC = GRAPHIC_FLAG_EXPLODED,
+    GRAPHIC_FLAG_UNBOUNDED = GRAPHIC_FLAG_NOT_EXPORTED,
+    GRAPHIC_FLAG_NOT_EDITABLE = GRAPHIC_FLAG_PROPERTY,
 };
 
 // Child classes: each child of a graphic carries one class bit; the mask of GraphicCount,
 // GraphicFirst and GraphicNext selects the children whose bit it holds.
 enum : DWORD {
     GRAPHIC_CHILD_NORMAL = 0x1,     // children added with GraphicAdd / GraphicInsert
+    GRAPHIC_CHILD_DELETED = 0x8,    // in a walk's mask: deleted children too (every other walk skips them)
     GRAPHIC_CHILD_GENERATED = 0x80, // children a regen method generated for a custom graphic
     GRAPHIC_CHILD_ALL = 0xFFFFFFFF,
 };
@@ -489,6 +496,23 @@ GX_API GraphicStruct* GraphicNext(GraphicStruct* parent, HostPosition* pos, int 
 GX_API DrawingStruct* GraphicGetDrawing(GraphicStruct* graphic);
 GX_API AppStruct* GraphicGetApp(GraphicStruct* graphic);
 GX_API int GraphicGetIsGroup(GraphicStruct* graphic);
+
+// ---- graphic IDs, deleted state and wrappers ----------------------------------------------------
+// The graphic's ID within its drawing (handed out on first request, kept while the graphic stays in
+// that drawing); 0 for a graphic outside every drawing.
+GX_API LONG GraphicGetID(GraphicStruct* graphic);
+// Gives the graphic another ID in its drawing; 0 (nothing changed) outside every drawing, for an ID
+// below 1 or one another graphic of the drawing holds.
+GX_API int GraphicSetID(GraphicStruct* graphic, LONG id);
+// The graphic holding an ID in a drawing, in O(1); null for an unknown ID or a deleted graphic.
+GX_API GraphicStruct* DrawingGetGraphicFromID(DrawingStruct* drawing, LONG id);
+// 0 deletes the graphic (it stays in its parent, passed over by every walk, its wrapper told with
+// Notify(16)); 1 restores it. GraphicRecFlags answers the state as GRAPHIC_FLAG_NORMAL.
+GX_API void GraphicSetNormal(GraphicStruct* graphic, int normal);
+// The graphic's automation wrapper: one sink, kept without a reference. Disposing of a graphic tells
+// the wrapper of it and of each of its children SetObject(null) first.
+GX_API void GraphicSetWrapper(GraphicStruct* graphic, IWrapperNotifySink* sink);
+GX_API IWrapperNotifySink* GraphicGetWrapper(GraphicStruct* graphic);
 
 // ---- graphic attributes -------------------------------------------------------------------------
 GX_API TableEntry GraphicGetLayer(GraphicStruct* graphic);

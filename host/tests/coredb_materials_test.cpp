@@ -19,14 +19,14 @@ protected:
     }
 };
 
-const char kRed[] = "<Material>; MTS, MTS0, -1; LW Version, 5a0; <Shader>; plain, 1; <Properties>; "
+const char kRedMaterial[] = "<Material>; MTS, MTS0, -1; LW Version, 5a0; <Shader>; plain, 1; <Properties>; "
                     "colour, 4, 255, 0, 0; <EndProperties>; <EndShader>; <Shader>; plain coverage, 3; "
                     "<Properties>; coverage, 2, 0, 1, 0.7500; <EndProperties>; <EndShader>; <EndMaterial>; ";
 
 TEST_F(MaterialTest, BlocksFillTheTableAndARepeatedNameReplaces) {
     EXPECT_TRUE(dbIsMaterialSupportPresent());
     EXPECT_EQ(TableCount(Table()), 0);
-    const std::string two = std::string(kRed) +
+    const std::string two = std::string(kRedMaterial) +
                             "<Material>; MTS, MTS1, -1; <Shader>; none, 4; <Properties>; <EndProperties>; "
                             "<EndShader>; <EndMaterial>; ";
     ASSERT_EQ(Read(two), 2);
@@ -46,7 +46,7 @@ TEST_F(MaterialTest, BlocksFillTheTableAndARepeatedNameReplaces) {
     EXPECT_EQ(m->shaders[0].properties[0].values, (std::vector<std::string>{"255", "0", "0"}));
     EXPECT_EQ(m->shaders[1].properties[0].values, (std::vector<std::string>{"0", "1", "0.7500"}));
 
-    std::string green = kRed;
+    std::string green = kRedMaterial;
     green.replace(green.find("255, 0, 0"), 9, "0, 255, 0");
     ASSERT_EQ(Read(green), 1);
     EXPECT_EQ(TableCount(Table()), 2);
@@ -77,7 +77,7 @@ TEST_F(MaterialTest, MalformedTextIsRefusedWhole) {
         "<Material>; MTS, MTS0, -1; LW Version, zz; <EndMaterial>; ",
     };
     for (const char* text : bad) {
-        EXPECT_EQ(Read(std::string(kRed) + text), -1) << text;
+        EXPECT_EQ(Read(std::string(kRedMaterial) + text), -1) << text;
         EXPECT_EQ(TableCount(Table()), 0) << text;
     }
     EXPECT_EQ(dbReadMaterial(nullptr), -1);

@@ -24,6 +24,8 @@ enum : LONG {
 
 extern "C" {
 
+// Non-zero when an arc graphic sweeps a full turn (a circle or a whole ellipse).
+GX_API int ArcIsComplete(GraphicStruct* graphic);
 // Fills the record with the arc as seen through `matrix` (null: in the arc's own coordinates); the
 // arc's own matrix is not applied. A matrix that shears or mirrors the arc gives the principal axes
 // and a counter-clockwise parameter range. Non-zero for an arc graphic with geometry.

@@ -62,6 +62,8 @@ GX_API void VertexSetFlags(VertexStruct* v, WORD flags);
 GX_API void VertexTransform(VertexStruct* v, const MatrixStruct* m);
 // True when x, y and z are each equal under DoubleVsDouble; the flags are ignored.
 GX_API BOOL VertexEqual(const VertexStruct* a, const VertexStruct* b);
+// A new copy of v (coordinates and flag word) transformed by m; null for a null vertex.
+GX_API VertexStruct* VertexCopy(const VertexStruct* v, const MatrixStruct* m);
 
 // ---- matrices -----------------------------------------------------------------------------------
 GX_API MatrixStruct* MatrixNewEx();
@@ -106,6 +108,21 @@ GX_API double MatrixGetElement(const MatrixStruct* m, int r, int c);
 GX_API void MatrixSetElement(MatrixStruct* m, int r, int c, double value);
 // The 16 elements in place (row-major), or null for a null matrix.
 GX_API double* MatrixGetData(MatrixStruct* m);
+// A new identity matrix.
+GX_API MatrixStruct* MatrixSingle();
+// True when the rotation part (rows 0..2, columns 0..2) is orthonormal within the host tolerance and
+// the last column is (0, 0, 0, 1); null reads as the identity.
+GX_API BOOL MatrixIsOrtho(const MatrixStruct* m);
+// A rotation by `angle` about the axis through `centre` towards `second`, in the rotation sense above
+// (positive turns counter-clockwise seen from `second` looking back to `centre`). Null when the two
+// points coincide within the host tolerance.
+GX_API MatrixStruct* MatrixRotateAxis(const VertexStruct* centre, const VertexStruct* second, double angle);
+// True when every element of a equals b's under DoubleVsDouble (null reads as the identity).
+GX_API BOOL MatrixEqual(const MatrixStruct* a, const MatrixStruct* b);
+// Plane frame -> world of three points, the inverse of MatrixPlaneTo's: rows 0..2 are the frame's
+// unit x (towards p1), y (in the half-plane of p2) and z, row 3 is p0. Collinear points give the
+// identity translated to p0.
+GX_API MatrixStruct* MatrixPlaneFrom(const VertexStruct* p0, const VertexStruct* p1, const VertexStruct* p2);
 
 // ---- extents ------------------------------------------------------------------------------------
 // A box (x1, y1, z1) - (x2, y2, z2) with a dirty flag. New extents are empty: dirty, with all six

@@ -33,6 +33,8 @@ GX_API LONG LineStyleGetDLItems(TableStruct* table, LONG id);
 // Copies the style's dash items into buf (at most `capacity` of them) and answers the number copied.
 GX_API int LineStyleGetPattern(TableStruct* table, LONG id, double* buf, int capacity = 32);
 
+// The brush-style table of a drawing (the table BrushStyleGetID looks names up in), or null.
+GX_API TableStruct* BrushStyleGetHandle(DrawingStruct* drawing);
 // ---- brush styles -------------------------------------------------------------------------------
 // A new brush style of a kind (BRUSH_KIND_...): hatch styles get the flags BRUSH_FLAG_HATCH, bitmap
 // styles BRUSH_FLAG_BITMAP, solid ones BRUSH_FLAG_SOLID. Answers the id; 0 when the name is empty or

@@ -48,6 +48,17 @@ int kvNotifyEngineAddGraphicDeleteNotify(DrawingStruct* drawing, GraphicStruct* 
     return 1;
 }
 
+int kvNotifyEngineAddGraphicChangeNotify(DrawingStruct* drawing, GraphicStruct* graphic, void*, const MatrixStruct*,
+                                          int) {
+    Record("kvNotifyEngineAddGraphicChangeNotify", drawing, graphic, 0);
+    return drawing && graphic ? 1 : 0;
+}
+
+int kvNotifyEngineAddGraphicIDChangeNotify(DrawingStruct* drawing, GraphicStruct* graphic, int) {
+    Record("kvNotifyEngineAddGraphicIDChangeNotify", drawing, graphic, 0);
+    return drawing && graphic ? 1 : 0;
+}
+
 int kvDrawingECAddGroup(DrawingStruct* drawing, void*, const EditContentRecord* record) {
     const int result = drawing && record && record->start ? record->start(drawing, record->graphic) : 0;
     Record("kvDrawingECAddGroup", drawing, record ? record->graphic : nullptr, result);

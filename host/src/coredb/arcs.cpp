@@ -161,6 +161,13 @@ void AddArcExtents(const ArcData& a, const MatrixStruct* m, ExtentsStruct* e) {
 
 extern "C" {
 
+int ArcIsComplete(GraphicStruct* g) {
+    if (!g || g->kind != GRAPHIC_KIND_ARC || !g->arc) return 0;
+    const double sweep = g->arc->end - g->arc->start;
+    const double turn = 2 * M_PI;
+    return DoubleVsDouble(&sweep, &turn) >= 0 ? 1 : 0;
+}
+
 int ArcGetCRRSERotF(GraphicStruct* g, const MatrixStruct* matrix, ArcRecord* record) {
     if (!g || g->kind != GRAPHIC_KIND_ARC || !g->arc || !record) return 0;
     const ArcData a = matrix ? Through(*g->arc, matrix->m) : *g->arc;

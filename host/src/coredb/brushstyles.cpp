@@ -42,6 +42,10 @@ void FillDefaultBrushStyles(TableStruct* table) {
 
 extern "C" {
 
+TableStruct* BrushStyleGetHandle(DrawingStruct* drawing) {
+    return DrawingGetTableEx(drawing, DRAWING_TABLE_BRUSHSTYLES);
+}
+
 LONG BrushStyleGetID(TableStruct* table, const char* name) {
     if (!IsBrushTable(table) || !name) return 0;
     TableEntryRec* e = hostdb::FindEntryByName(table, name);

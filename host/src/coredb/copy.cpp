@@ -138,7 +138,7 @@ GraphicStruct* CopyGraphic(const GraphicStruct* g) {
     }
     if (g->body) c->body.reset(hostmodeler::CopyBody(g->body.get()));
     for (const GraphicStruct* child = g->first; child; child = child->next)
-        LinkChild(c, nullptr, CopyGraphic(child), child->childClass, true);
+        if (!Skipped(child)) LinkChild(c, nullptr, CopyGraphic(child), child->childClass, true);
     return c;
 }
 

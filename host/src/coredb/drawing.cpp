@@ -90,6 +90,7 @@ void DestroyDrawing(DrawingStruct* d) {
     DisposeTable(d->brushStyles);
     DisposeTable(d->variables);
     DisposeTable(d->textStyles);
+    DropDrawingIds(d);
     if (d->app) {
         auto& list = d->app->drawings;
         list.erase(std::remove(list.begin(), list.end(), d), list.end());

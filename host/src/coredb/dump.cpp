@@ -162,7 +162,7 @@ struct Dumper {
         Extras(g, s);
         Line(depth, s);
         for (const GraphicStruct* c = g->first; c; c = c->next)
-            Graphic(c, depth + 1);
+            if (!hostdb::Skipped(c)) Graphic(c, depth + 1);
     }
 
     // The data of the later areas, each only when it differs from a new graphic's.

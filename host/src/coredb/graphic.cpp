@@ -184,10 +184,12 @@ int GraphicVertexDelete(GraphicStruct* g, VertexStruct* v) {
 
 // ---- record fields ------------------------------------------------------------------------------
 DWORD GraphicRecFlags(const GraphicStruct* g) {
-    return g ? g->flags : 0;
+    if (!g) return 0;
+    // The normal bit lives in a field of its own, out of the stored word.
+    return (g->flags & ~DWORD{GRAPHIC_FLAG_NORMAL}) | (g->deleted ? 0 : DWORD{GRAPHIC_FLAG_NORMAL});
 }
 void GraphicRecSetFlags(GraphicStruct* g, DWORD flags) {
-    if (g) g->flags = flags;
+    if (g) g->flags = (flags & ~DWORD{GRAPHIC_FLAG_NORMAL}) | (g->flags & GRAPHIC_FLAG_NORMAL);
 }
 BYTE GraphicRecKind(const GraphicStruct* g) {
     return g ? g->kind : 0;

@@ -107,7 +107,7 @@ double BlockMeasures::Reach(const GraphicStruct* g, const MatrixStruct& frameIn,
             }
         }
     for (const GraphicStruct* c = g->first; c; c = c->next)
-        add(Reach(c, frame, centre, depth + 1));
+        if (!hostdb::Skipped(c)) add(Reach(c, frame, centre, depth + 1));
     return reach;
 }
 
@@ -132,7 +132,7 @@ int64_t BlockMeasures::SizeOf(const GraphicStruct* g, int depth) {
         if (const GraphicStruct* block = InsertGetBlockGraphic(const_cast<GraphicStruct*>(g)))
             if (const Measure* m = Of(block, depth + 1)) size = AddSizes(size, m->size);
     for (const GraphicStruct* c = g->first; c; c = c->next)
-        size = AddSizes(size, SizeOf(c, depth + 1));
+        if (!hostdb::Skipped(c)) size = AddSizes(size, SizeOf(c, depth + 1));
     return size;
 }
 
@@ -163,7 +163,7 @@ void BlockMeasures::AddExtents(const GraphicStruct* g, const MatrixStruct& frame
     MatrixStruct inner;
     if (g->insert && InsertContents(g, frame, block, inner)) AddInsert(block, inner, e, depth + 1);
     for (const GraphicStruct* c = g->first; c; c = c->next)
-        AddExtents(c, frame, e, depth + 1);
+        if (!hostdb::Skipped(c)) AddExtents(c, frame, e, depth + 1);
 }
 
 void BlockMeasures::AddInsert(const GraphicStruct* block, const MatrixStruct& inner, ExtentsStruct* e,
@@ -226,6 +226,7 @@ public:
             if (m_open.empty()) spelled = AddSizes(spelled, AddSizes(it->second.graphics, 1));
         }
         for (const GraphicStruct* c = g->first; c; c = c->next) {
+            if (hostdb::Skipped(c)) continue;
             add(Below(c, level + 1));
             if (cut) return n;
         }

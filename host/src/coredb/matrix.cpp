@@ -1,5 +1,6 @@
 // Host matrices: 4x4, row-major, row-vector convention (p' = p * M, row 3 = translation).
 #include "coredb/geometry_records.h"
+#include "coredb.h"
 
 #include <algorithm>
 #include <cmath>
@@ -200,6 +201,7 @@ GX_API MatrixStruct* MatrixCopyEx(const MatrixStruct* m) {
 
 GX_API void MatrixDispose(MatrixStruct** m) {
     if (!m) return;
+    HostHandleRelease(*m); // a 32-bit handle handed out for it must not outlive it
     delete *m;
     *m = nullptr;
 }
@@ -340,6 +342,56 @@ GX_API void MatrixSetElement(MatrixStruct* m, int r, int c, double value) {
 
 GX_API double* MatrixGetData(MatrixStruct* m) {
     return m ? m->m : nullptr;
+}
+
+GX_API MatrixStruct* MatrixSingle() {
+    return new MatrixStruct;
+}
+
+GX_API BOOL MatrixIsOrtho(const MatrixStruct* m) {
+    const double* e = hostgeom::MatrixElements(m);
+    if (!IsAffine(e)) return FALSE;
+    for (int i = 0; i < 3; ++i)
+        for (int j = i; j < 3; ++j) {
+            const double dot = e[4 * i] * e[4 * j] + e[4 * i + 1] * e[4 * j + 1] + e[4 * i + 2] * e[4 * j + 2];
+            const double want = i == j ? 1.0 : 0.0;
+            if (DoubleVsDouble(&dot, &want) != 0) return FALSE;
+        }
+    return TRUE;
+}
+
+GX_API MatrixStruct* MatrixRotateAxis(const VertexStruct* centre, const VertexStruct* second, double angle) {
+    const Vec3 c = Read(centre);
+    const Vec3 k = Sub(Read(second), c);
+    const double len = Length(k);
+    const double zero = 0.0;
+    if (DoubleVsDouble(&len, &zero) == 0) return nullptr;
+    double r[16];
+    AxisRotation(r, Scaled(k, 1.0 / len), angle);
+    return AppendAbout(nullptr, r, centre);
+}
+
+GX_API BOOL MatrixEqual(const MatrixStruct* a, const MatrixStruct* b) {
+    const double* x = hostgeom::MatrixElements(a);
+    const double* y = hostgeom::MatrixElements(b);
+    for (int i = 0; i < 16; ++i)
+        if (DoubleVsDouble(&x[i], &y[i]) != 0) return FALSE;
+    return TRUE;
+}
+
+GX_API MatrixStruct* MatrixPlaneFrom(const VertexStruct* p0, const VertexStruct* p1, const VertexStruct* p2) {
+    BOOL ok = FALSE;
+    MatrixStruct* to = MatrixPlaneTo(p0, p1, p2, &ok);
+    MatrixStruct* r = nullptr;
+    if (ok) {
+        r = MatrixInvert(to);
+    }
+    if (!r) {
+        r = new MatrixStruct;
+        SetTranslation(r->m, Read(p0));
+    }
+    delete to;
+    return r;
 }
 
 } // extern "C"

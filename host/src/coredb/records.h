@@ -422,6 +422,7 @@ struct GraphicRare {
 };
 
 // Graphics come from the platform's pool of small blocks: a large drawing holds millions of them.
+struct IWrapperNotifySink;
 struct GraphicStruct : gx::PoolObject {
     // Tree links. childClass is the class bit this graphic carries among its parent's children.
     GraphicStruct* parent = nullptr;
@@ -435,6 +436,7 @@ struct GraphicStruct : gx::PoolObject {
     DWORD childClass = GRAPHIC_CHILD_NORMAL;
     BYTE kind = GRAPHIC_KIND_PLAIN;
     bool owned = false; // a drawing root or block root: not disposable by callers
+    bool deleted = false; // GraphicSetNormal(g, 0): on the undo list, passed over by every walk
     WORD closed = 0;
     LONG meshRows = 0;
     LONG meshCols = 0;
@@ -462,13 +464,27 @@ struct GraphicStruct : gx::PoolObject {
     std::unique_ptr<MatrixStruct> matrix;
     std::unique_ptr<GraphicRare> rare;
     hostdb::VertexList vertices; // stable addresses on append
+    // The ID within idDrawing, handed out on first request (0: none yet), and the automation wrapper.
+    LONG id = 0;
+    DrawingStruct* idDrawing = nullptr;
+    IWrapperNotifySink* wrapper = nullptr; // no reference
     hostmodeler::BodyPtr body;   // the modeller's body of a solid (GraphicSetAcisProperty)
 };
 
 namespace hostdb {
 
-// Disposes of a graphic and its subtree (unlinking it from its parent first), owned or not.
+// Disposes of a graphic and its subtree (unlinking it from its parent first), owned or not. The
+// wrapper of each is told first (SetObject(null)).
 void DestroyGraphic(GraphicStruct* g);
+// A graphic that every walk passes over (deleted); the walks that ask for deleted ones (mask
+// GRAPHIC_CHILD_DELETED) still meet them.
+inline bool Skipped(const GraphicStruct* g) {
+    return g->deleted;
+}
+// Forgets a graphic's ID (its drawing's map entry).
+void DropGraphicId(GraphicStruct* g);
+// Forgets every ID of a drawing that closes (graphics attached from outside survive it).
+void DropDrawingIds(DrawingStruct* d);
 // Appends child to parent with a child class; false when either is null or child has a parent.
 bool LinkChild(GraphicStruct* parent, GraphicStruct* after, GraphicStruct* child, DWORD childClass,
                bool atEnd);
@@ -569,6 +585,9 @@ struct DrawingStruct {
     std::vector<PrintSpaceRec> printSpaces;         // print space 1 first, then in creation order
     LONG activePaperSpace = 1;
     DWORD displayFlags = DRAWING_DISPLAY_FILLS;
+    // Graphic IDs handed out (GraphicGetID), found again by DrawingGetGraphicFromID.
+    std::unordered_map<LONG, GraphicStruct*> graphicIds;
+    LONG nextGraphicId = 1;
     // The document side (drawings.cpp): the walk serial (creation order), the flag word, the
     // modification tick, the current root, path name and title, the template flag, the wrapper's
     // sink (no reference), the host's COM object (one reference), the default property trees (owned

@@ -794,7 +794,7 @@ void Redrawer::Walk(GraphicStruct* g, const MatrixStruct& frameIn, const Attrs& 
         return;
     }
     for (GraphicStruct* c = g->first; c; c = c->next)
-        Walk(c, frame, attrs, depth + 1);
+        if (!hostdb::Skipped(c)) Walk(c, frame, attrs, depth + 1);
 }
 
 void Redrawer::FillIndex(RedrawIndexStruct& index, GraphicStruct* root, const MatrixStruct& frame) {
@@ -803,6 +803,7 @@ void Redrawer::FillIndex(RedrawIndexStruct& index, GraphicStruct* root, const Ma
     index.frame = frame;
     double low = HUGE_VAL, high = -HUGE_VAL;
     for (GraphicStruct* c = root->first; c; c = c->next) {
+        if (hostdb::Skipped(c)) continue;
         const auto child = static_cast<uint32_t>(index.children.size());
         index.children.push_back(c);
         ExtentsStruct box;

@@ -2,9 +2,12 @@
 // drawing, and child walks selected by class masks.
 #include "records.h"
 
+#include <hostcom.h>
+
 namespace {
 
 bool Matches(const GraphicStruct* child, DWORD mask) {
+    if (child->deleted && !(mask & GRAPHIC_CHILD_DELETED)) return false;
     return (child->childClass & mask) != 0;
 }
 
@@ -87,6 +90,11 @@ void DestroyGraphic(GraphicStruct* g) {
             DisposeTable(node->rare->eed);
         }
         ClearProperties(node);
+        if (IWrapperNotifySink* wrapper = node->wrapper) {
+            node->wrapper = nullptr;
+            wrapper->SetObject(nullptr);
+        }
+        DropGraphicId(node);
         HostHandleRelease(node);
         delete node;
         if (!parent) return;

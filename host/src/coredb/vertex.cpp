@@ -72,4 +72,11 @@ GX_API BOOL VertexEqual(const VertexStruct* a, const VertexStruct* b) {
            DoubleVsDouble(&a->z, &b->z) == 0;
 }
 
+GX_API VertexStruct* VertexCopy(const VertexStruct* v, const MatrixStruct* m) {
+    if (!v) return nullptr;
+    VertexStruct* copy = VertexNewFromEx(v);
+    hostgeom::TransformPoint(m, copy->x, copy->y, copy->z);
+    return copy;
+}
+
 } // extern "C"

@@ -257,3 +257,32 @@ STDMETHODIMP CApplicationObject::_TDispatch(LONG nFamilyIndex, LONG nToolIndex, 
     if (FAILED(hr)) return hr;
     return tool->QueryInterface(IID_Tool, reinterpret_cast<void**>(ppTool));
 }
+
+void CApplicationObject::RegisterDetachedGraphic(DrawingStruct* drawing, LONG id, CGraphicObject* object) {
+    const gxauto::DetachedGraphicKey key{drawing, id};
+    if (!m_detached.emplace(key, object).second) return;
+    // An object stands under one key: a stale entry of its own goes.
+    auto old = m_detachedKeys.find(object);
+    if (old != m_detachedKeys.end()) {
+        m_detached.erase(old->second);
+        old->second = key;
+    } else {
+        m_detachedKeys.emplace(object, key);
+    }
+}
+
+CGraphicObject* CApplicationObject::TakeDetachedGraphic(DrawingStruct* drawing, LONG id) {
+    auto it = m_detached.find({drawing, id});
+    if (it == m_detached.end()) return nullptr;
+    CGraphicObject* object = it->second;
+    m_detached.erase(it);
+    m_detachedKeys.erase(object);
+    return object;
+}
+
+void CApplicationObject::UnregisterDetachedGraphic(CGraphicObject* object) {
+    auto it = m_detachedKeys.find(object);
+    if (it == m_detachedKeys.end()) return;
+    m_detached.erase(it->second);
+    m_detachedKeys.erase(it);
+}

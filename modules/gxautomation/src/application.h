@@ -10,10 +10,26 @@
 #include <gxsupport.h>
 
 #include <map>
+#include <unordered_map>
 #include <vector>
 
+class CGraphicObject;
 class CToolObject;
 class CWindowObject;
+
+namespace gxauto {
+// The key of a Graphic object whose graphic was deleted: the drawing and the graphic's ID in it.
+struct DetachedGraphicKey {
+    DrawingStruct* drawing = nullptr;
+    LONG id = 0;
+    bool operator==(const DetachedGraphicKey& other) const { return drawing == other.drawing && id == other.id; }
+};
+struct DetachedGraphicKeyHash {
+    size_t operator()(const DetachedGraphicKey& key) const {
+        return std::hash<const void*>()(key.drawing) ^ (std::hash<LONG>()(key.id) * 0x9E3779B97F4A7C15ull);
+    }
+};
+} // namespace gxauto
 
 class CApplicationObject : public CComObjectRootEx<CComMultiThreadModel>,
                            public IDispatchImpl<IApplication, &IID_IApplication, &LIBID_ZEMOGX, 4, 0>,
@@ -78,6 +94,13 @@ public:
     // The defaults stacks: the flag words new graphics and vertices take (the top), oldest first.
     const std::vector<DWORD>& GraphicDefaults() const { return m_graphicDefaults; }
     const std::vector<DWORD>& VertexDefaults() const { return m_vertexDefaults; }
+    // The registry of Graphic objects whose graphic was deleted (no references), by drawing and ID:
+    // an undone deletion finds its object again. Registering keeps an entry already there; taking
+    // answers the object of a key and drops it; an object that goes drops its entry.
+    void RegisterDetachedGraphic(DrawingStruct* drawing, LONG id, CGraphicObject* object);
+    CGraphicObject* TakeDetachedGraphic(DrawingStruct* drawing, LONG id);
+    void UnregisterDetachedGraphic(CGraphicObject* object);
+    bool HasDetachedGraphics() const { return !m_detached.empty(); }
     // The window map: the Window objects by window handle, without references.
     CWindowObject* FindWindowObject(HWND window) const;
     void AddWindowObject(HWND window, CWindowObject* object);
@@ -262,6 +285,8 @@ private:
     CommandBars* m_commandBars = nullptr;
     Drawings* m_drawings = nullptr; // one reference
     std::map<ULONG, CToolObject*> m_toolMap;
+    std::unordered_map<gxauto::DetachedGraphicKey, CGraphicObject*, gxauto::DetachedGraphicKeyHash> m_detached;
+    std::unordered_map<CGraphicObject*, gxauto::DetachedGraphicKey> m_detachedKeys;
 };
 
 namespace gxauto {

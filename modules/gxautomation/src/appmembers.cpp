@@ -2,6 +2,7 @@
 // makes the common checks (or the variant its member has), clears its out parameter and reports
 // Unimplemented.
 #include "application.h"
+#include "grfobj.h"
 
 #include <type_traits>
 
@@ -293,9 +294,23 @@ STDMETHODIMP CApplicationObject::Undo(VARIANT*, ZEMO_BOOL* pVal) {
     return NotBuiltMethod(pVal);
 }
 
-STDMETHODIMP CApplicationObject::_GDispatch(LONG, IUnknown*, IGraphic** ppGraphic, Graphics** ppGraphics) {
+STDMETHODIMP CApplicationObject::_GDispatch(LONG hGraphic, IUnknown* pIUnkOuter, IGraphic** ppGraphic,
+                                            Graphics** ppGraphics) {
+    if (!ppGraphic) return Err_Report_InvalidPointer(CLSID_XApplication, __LINE__, __FILE__);
+    *ppGraphic = nullptr;
     if (ppGraphics) *ppGraphics = nullptr;
-    return NotBuilt(ppGraphic);
+    auto* graphic = static_cast<GraphicStruct*>(I4ToHostHandle(hGraphic));
+    CGraphicObject* object = nullptr;
+    HRESULT hr = GraphicObjectFromHost(graphic, &object, TRUE, this, pIUnkOuter);
+    if (FAILED(hr)) return hr;
+    hr = object->QueryInterface(IID_IGraphic, reinterpret_cast<void**>(ppGraphic));
+    if (FAILED(hr) || !ppGraphics) return hr;
+    hr = (*ppGraphic)->get_Graphics(ppGraphics);
+    if (FAILED(hr)) {
+        (*ppGraphic)->Release();
+        *ppGraphic = nullptr;
+    }
+    return hr;
 }
 
 STDMETHODIMP CApplicationObject::_VDispatch(LONG, View** ppView, IDrawing** ppDrawing) {

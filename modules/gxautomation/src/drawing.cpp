@@ -4,6 +4,8 @@
 // the Drawings collection and the default property trees of new graphics.
 #include "drawing.h"
 
+#include "grfobj.h"
+
 #include "graphics.h"
 #include "properties.h"
 
@@ -33,29 +35,29 @@ namespace {
 
 HRESULT RootGraphicWrapper(GraphicStruct* root, CDrawingObject* drawing, CRootGraphicObject** out) {
     *out = nullptr;
-    CComObject<CGraphicsObject>* made = nullptr;
-    if (FAILED(gxauto::NewObject(&made)))
-        return Err_Report_OutOfMemory(gxauto::kDwgSource, __LINE__, __FILE__);
-    made->AddRef();
-    made->Bind(root, static_cast<IDrawing*>(drawing));
+    CGraphicObject* made = nullptr;
+    const HRESULT hr = GraphicObjectFromHost(root, &made, TRUE, drawing->ApplicationObject(), nullptr);
+    if (FAILED(hr)) return hr;
+    static_cast<IGraphic*>(made)->AddRef();
+    made->HoldDrawing(static_cast<IDrawing*>(drawing));
     *out = made;
     return S_OK;
 }
 
 GraphicStruct* RootGraphicHost(CRootGraphicObject* wrapper) {
-    return wrapper ? wrapper->HostGraphic() : nullptr;
+    return wrapper ? wrapper->Ref().GetGraphic() : nullptr;
 }
 
 HRESULT RootGraphicChildren(CRootGraphicObject* wrapper, Graphics** out) {
-    return wrapper->QueryInterface(IID_Graphics, reinterpret_cast<void**>(out));
+    return wrapper->get_Graphics(out);
 }
 
-// The wrapper lets go of its root graphic and of its reference (the Drawing's, when it is the last).
+// The wrapper lets go of the Drawing and of its reference (the Drawing's, when it is the last).
 void ReleaseRootGraphic(CRootGraphicObject*& wrapper) {
     if (CRootGraphicObject* w = wrapper) {
         wrapper = nullptr;
-        w->Unbind();
-        w->Release();
+        w->HoldDrawing(nullptr);
+        static_cast<IGraphic*>(w)->Release();
     }
 }
 

@@ -34,7 +34,8 @@ const HRESULT kObjectDeleted = HRESULT(0x80040007u);
 } // namespace gxauto
 
 // The wrapper the Drawing keeps for its root graphic (made in one place: RootGraphicWrapper).
-using CRootGraphicObject = CComObject<CGraphicsObject>;
+class CGraphicObject;
+using CRootGraphicObject = CGraphicObject;
 
 class CDrawingObject : public CComObjectRootEx<CComMultiThreadModel>,
                        public IDispatchImpl<IDrawing, &IID_IDrawing, &LIBID_ZEMOGX, 4, 0>,

@@ -5,7 +5,9 @@
 
 #include "application.h"
 #include "drawing.h"
+#include "grfobj.h"
 #include "inet.h"
+#include "matobj.h"
 
 #include <gxsupport.h>
 #include <tracelib.h>
@@ -25,9 +27,9 @@ constexpr UINT kProfileFile = 5000; // "zemogx.ini"
 BEGIN_OBJECT_MAP(ObjectMap)
 OBJECT_ENTRY(CLSID_XApplication, CApplicationClass)
 OBJECT_ENTRY(CLSID_XDrawing, CDrawingClass)
-OBJECT_ENTRY(CLSID_XGraphic, CPlainClass<&CLSID_XGraphic>)
+OBJECT_ENTRY(CLSID_XGraphic, CGraphicClass)
 OBJECT_ENTRY(CLSID_XVertex, CPlainClass<&CLSID_XVertex>)
-OBJECT_ENTRY(CLSID_XMatrix, CPlainClass<&CLSID_XMatrix>)
+OBJECT_ENTRY(CLSID_XMatrix, CMatrixClass)
 END_OBJECT_MAP()
 
 struct Resources {

@@ -248,11 +248,6 @@ TEST_F(AppMembersTest, UnprovidedMembersClearTheirOutAndAnswerUnimplemented) {
     LONG code = 9;
     EXPECT_EQ(app_object_->BuildKeyCode(nullptr, &code), E_NOTIMPL);
     EXPECT_EQ(code, 0);
-    IGraphic* graphic = static_cast<IGraphic*>(junk);
-    Graphics* graphics = static_cast<Graphics*>(junk);
-    EXPECT_EQ(app_object_->_GDispatch(0, nullptr, &graphic, &graphics), E_NOTIMPL);
-    EXPECT_EQ(graphic, nullptr);
-    EXPECT_EQ(graphics, nullptr);
     View* view = static_cast<View*>(junk);
     EXPECT_EQ(app_object_->_VDispatch(0, &view, nullptr), E_NOTIMPL);
     EXPECT_EQ(view, nullptr);

@@ -8,6 +8,7 @@
 #include <gxarena.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -82,6 +83,14 @@ BoundingBox BoxOf(std::span<const Point3D> points) {
 
 Quaternion AboutZ(double angle) { return {std::cos(angle / 2), 0, 0, std::sin(angle / 2)}; }
 
+// What few built elements hold: the operations made to fail, the fill colour and the hatch.
+struct Rare {
+    uint32_t failing = 0;
+    uint32_t failCode = 0;
+    int32_t fillColor = 0;
+    std::shared_ptr<const HatchValues> hatch; // IDPHatch's values (shared by copies of the element)
+};
+
 // What every built element holds.
 struct Common {
     IDPModel* model = nullptr;   // not referenced: the model holds its elements
@@ -90,8 +99,7 @@ struct Common {
     uint64_t id = 0;
     BoundingBox range;
     uint64_t offered = 0;
-    uint32_t failing = 0;
-    uint32_t failCode = 0;
+    Rare* rare = nullptr; // made in the element's arena when first needed, freed with the element
     int32_t color = 0;
     uint32_t flags = 0;
     int32_t weight = 0;
@@ -102,15 +110,17 @@ struct Common {
     uint32_t properties = 0; // the properties word's bits above the class
     bool is3D = true;
     bool rangeGiven = false;
-    int32_t fillColor = 0;
-    std::shared_ptr<const HatchValues> hatch; // IDPHatch's values (shared by copies of the element)
 };
 
 // The builder's side of a built element. Built elements are made in the builder's arena when it has
 // one (see DesignBuilder::Reserve), else on the heap; either way the last release gives them back.
 class Built {
 public:
-    virtual ~Built() = default;
+    virtual ~Built() {
+        if (c.rare == nullptr) return;
+        c.rare->~Rare();
+        gx::Arena::FreeTagged(c.rare);
+    }
     static void* operator new(size_t bytes) { return gx::Arena::AllocateTagged(nullptr, bytes); }
     static void* operator new(size_t bytes, gx::Arena* arena) { return gx::Arena::AllocateTagged(arena, bytes); }
     static void operator delete(void* block) { gx::Arena::FreeTagged(block); }
@@ -125,8 +135,10 @@ public:
     Common c;
 
 protected:
-    bool Fails(Failing operation) const { return (c.failing & static_cast<uint32_t>(operation)) != 0; }
-    Error Failure() const { return Error(c.failCode, __FILE__, __LINE__); }
+    bool Fails(Failing operation) const {
+        return c.rare != nullptr && (c.rare->failing & static_cast<uint32_t>(operation)) != 0;
+    }
+    Error Failure() const { return Error(c.rare ? c.rare->failCode : 0, __FILE__, __LINE__); }
 };
 
 template <class... Facets>
@@ -190,7 +202,7 @@ public:
     int32_t GetLineStyleKind() override { return c.styleKind; }
     int32_t GetLineStyleNumber() override { return c.styleNumber; }
 
-    int32_t GetFillColor() override { return c.fillColor; }
+    int32_t GetFillColor() override { return c.rare ? c.rare->fillColor : 0; }
 
     uint32_t GetHatchFlags() override { return Hatch().flags; }
     double GetSpacing1() override { return Hatch().spacing1; }
@@ -224,7 +236,7 @@ public:
 protected:
     const HatchValues& Hatch() const {
         static const HatchValues none;
-        return c.hatch ? *c.hatch : none;
+        return c.rare && c.rare->hatch ? *c.rare->hatch : none;
     }
 
     bool Offers(const Iid& iid) const override { return (c.offered & Bit(iid)) != 0; }
@@ -256,39 +268,56 @@ private:
 };
 
 // Its vertex-list facets are reached as the curve facets' bases; which ones it offers is its kind's.
+// Points whose z are all +0 (every point of a 2D design) are kept as x and y alone.
 class VerticesElement final : public BuiltElement<IDPExtensiveElement, IDPCurve2D, IDPCurve3D> {
 public:
     // The points are kept in a block of `arena` (the heap when it is null).
     VerticesElement(std::span<const Point3D> points, gx::Arena* arena) : BuiltElement(g_verticesKind) {
         if (points.empty()) return;
-        auto* copy = static_cast<Point3D*>(gx::Arena::AllocateTagged(arena, points.size_bytes()));
-        std::uninitialized_copy(points.begin(), points.end(), copy);
-        m_points = {copy, points.size()};
+        m_flat = std::all_of(points.begin(), points.end(),
+                             [](const Point3D& p) { return std::bit_cast<uint64_t>(p.z) == 0; });
+        const size_t stride = m_flat ? 2 : 3;
+        auto* copy = static_cast<double*>(gx::Arena::AllocateTagged(arena, points.size() * stride * sizeof(double)));
+        for (size_t i = 0; i < points.size(); ++i) {
+            copy[i * stride] = points[i].x;
+            copy[i * stride + 1] = points[i].y;
+            if (!m_flat) copy[i * stride + 2] = points[i].z;
+        }
+        m_values = copy;
+        m_count = static_cast<uint32_t>(points.size());
     }
-    ~VerticesElement() override { gx::Arena::FreeTagged(const_cast<Point3D*>(m_points.data())); }
+    ~VerticesElement() override { gx::Arena::FreeTagged(const_cast<double*>(m_values)); }
 
     Error GetStartPoint(Point3D& point) override {
-        if (m_points.empty()) return DGN_ERROR(13);
-        return Give(Failing::StartPoint, m_points.front(), point);
+        if (m_count == 0) return DGN_ERROR(13);
+        return Give(Failing::StartPoint, At(0), point);
     }
     Error GetEndPoint(Point3D& point) override {
-        if (m_points.empty()) return DGN_ERROR(13);
-        return Give(Failing::EndPoint, m_points.back(), point);
+        if (m_count == 0) return DGN_ERROR(13);
+        return Give(Failing::EndPoint, At(m_count - 1), point);
     }
-    uint32_t GetCount() override { return static_cast<uint32_t>(m_points.size()); }
+    uint32_t GetCount() override { return m_count; }
     Error GetPoint(uint32_t index, Vector2D& point) override {
-        if (index >= m_points.size()) return DGN_ERROR(87);
-        point = {m_points[index].x, m_points[index].y};
+        if (index >= m_count) return DGN_ERROR(87);
+        const double* p = m_values + size_t{index} * (m_flat ? 2 : 3);
+        point = {p[0], p[1]};
         return Error();
     }
     Error GetPoint(uint32_t index, Point3D& point) override {
-        if (index >= m_points.size()) return DGN_ERROR(87);
-        point = m_points[index];
+        if (index >= m_count) return DGN_ERROR(87);
+        point = At(index);
         return Error();
     }
 
 private:
-    std::span<const Point3D> m_points;
+    Point3D At(uint32_t index) const {
+        const double* p = m_values + size_t{index} * (m_flat ? 2 : 3);
+        return {p[0], p[1], m_flat ? 0.0 : p[2]};
+    }
+
+    const double* m_values = nullptr; // x, y (and z unless flat) of each point
+    uint32_t m_count = 0;
+    bool m_flat = false;
 };
 
 class BSplineElement final : public BuiltElement<IDPExtensiveElement, IDPBSpline> {
@@ -1043,6 +1072,12 @@ struct DesignBuilder::State {
         return element;
     }
 
+    // The rare values of an element, made in the arena the first time they are asked for.
+    Rare& RareOf(Common& c) {
+        if (c.rare == nullptr) c.rare = new (gx::Arena::AllocateTagged(arena, sizeof(Rare))) Rare;
+        return *c.rare;
+    }
+
     ComplexElement* BeginComplex(int type, uint64_t facets) {
         auto* element = Add(new (arena) ComplexElement, type, Bits<IDPComplexElement>() | facets);
         open.push_back(element);
@@ -1270,7 +1305,7 @@ DesignBuilder& DesignBuilder::TableTagDefinition(const TagDefinitionEntry& defin
 DesignBuilder& DesignBuilder::MultiLine(const MultiLineValues& values) {
     auto* element = m_state->Add(new (m_state->arena) MultiLineElement(values), 36,
                                  Bits<IDPMultiLine>() | (values.filled ? Bits<IDPFillStyle>() : 0));
-    element->c.fillColor = values.fillColor;
+    m_state->RareOf(element->c).fillColor = values.fillColor;
     return *this;
 }
 
@@ -1289,7 +1324,7 @@ DesignBuilder& DesignBuilder::RasterReference(const RasterReferenceValues& value
 
 DesignBuilder& DesignBuilder::Fill(int32_t color) {
     return Modify([&](Common& c) {
-        c.fillColor = color;
+        m_state->RareOf(c).fillColor = color;
         c.offered |= Bit(IDPFillStyle::m_iid);
     });
 }
@@ -1297,7 +1332,7 @@ DesignBuilder& DesignBuilder::Fill(int32_t color) {
 DesignBuilder& DesignBuilder::Hatch(const HatchValues& values) {
     auto shared = std::make_shared<const HatchValues>(values);
     return Modify([&](Common& c) {
-        c.hatch = shared;
+        m_state->RareOf(c).hatch = shared;
         c.offered |= Bit(IDPHatch::m_iid);
     });
 }
@@ -1488,8 +1523,9 @@ DesignBuilder& DesignBuilder::Offer(const Iid& facet) {
 
 DesignBuilder& DesignBuilder::Fail(Failing operations, uint32_t code) {
     return Modify([&](Common& c) {
-        c.failing |= static_cast<uint32_t>(operations);
-        c.failCode = code;
+        Rare& rare = m_state->RareOf(c);
+        rare.failing |= static_cast<uint32_t>(operations);
+        rare.failCode = code;
     });
 }
 

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <numbers>
 #include <string>
@@ -252,6 +253,62 @@ TEST_F(DgnBuilder, ElementsGiveTheValuesTheyWereBuiltWith) {
     EXPECT_EQ(Ref<IDPEllipse>(Query<IDPEllipse>(ellipse))->GetSecondaryRadius(), 1);
     Ref<IDPElementHeader>(Query<IDPElementHeader>(ellipse))->GetLevel(&raw);
     EXPECT_EQ(Ref<IDPLevel>(raw)->GetNumber(), 77);
+}
+
+// Vertex lists hand back each point bit for bit, whether kept with or without z: a list whose z are all
+// +0 (a 2D design's) and lists with -0, a z elsewhere, or one point, 2D and 3D, in and out of an arena.
+TEST_F(DgnBuilder, VertexListsGiveBackEveryPointAsBuilt) {
+    const std::vector<std::vector<Point3D>> lists = {
+        {{1, 2, 0}, {3, 4, 0}, {5, -6, 0}},
+        {{1, 2, 0}, {3, 4, -0.0}},
+        {{1, 2, 0}, {3, 4, 7}, {-1e300, 5e-324, 0}},
+        {{0.5, -0.0, 0}},
+    };
+    for (const size_t reserve : {size_t{0}, size_t{5000}}) {
+        for (const bool flat : {true, false}) {
+            DesignBuilder b;
+            b.Reserve(reserve).Flat(flat);
+            for (const auto& points : lists) b.Vertices(4, points);
+            const auto elements = ListOf(b.Build());
+            ASSERT_EQ(elements.size(), lists.size());
+            for (size_t e = 0; e < lists.size(); ++e) {
+                const auto& points = lists[e];
+                const Ref<IDPMultiVertices> vertices(Query<IDPMultiVertices>(elements[e].Get()));
+                ASSERT_TRUE(vertices);
+                ASSERT_EQ(vertices->GetCount(), points.size());
+                const auto same = [](const Point3D& a, const Point3D& b) {
+                    return std::memcmp(&a, &b, sizeof a) == 0;
+                };
+                const Ref<IDPExtensiveElement> ends(Query<IDPExtensiveElement>(elements[e].Get()));
+                Point3D start, end;
+                ASSERT_EQ(ends->GetStartPoint(start), 0u);
+                ASSERT_EQ(ends->GetEndPoint(end), 0u);
+                EXPECT_TRUE(same(start, points.front())) << e;
+                EXPECT_TRUE(same(end, points.back())) << e;
+                const Ref<IDPMultiVertices2D> flat2D(Query<IDPMultiVertices2D>(elements[e].Get()));
+                const Ref<IDPMultiVertices3D> full3D(Query<IDPMultiVertices3D>(elements[e].Get()));
+                ASSERT_EQ(!flat2D, !flat);
+                ASSERT_EQ(!full3D, flat);
+                for (uint32_t i = 0; i < points.size(); ++i) {
+                    Point3D p;
+                    Vector2D q;
+                    if (flat) {
+                        ASSERT_EQ(flat2D->GetPoint(i, q), 0u);
+                        EXPECT_TRUE(std::memcmp(&q.x, &points[i].x, 8) == 0 && std::memcmp(&q.y, &points[i].y, 8) == 0)
+                            << e << ' ' << i;
+                    } else {
+                        ASSERT_EQ(full3D->GetPoint(i, p), 0u);
+                        EXPECT_TRUE(same(p, points[i])) << e << ' ' << i;
+                    }
+                }
+                Point3D p;
+                Vector2D q;
+                EXPECT_EQ(flat ? flat2D->GetPoint(static_cast<uint32_t>(points.size()), q)
+                               : full3D->GetPoint(static_cast<uint32_t>(points.size()), p),
+                          87u);
+            }
+        }
+    }
 }
 
 TEST_F(DgnBuilder, ComplexElementsHoldTheirComponentsAndSharedCellsTheirDefinitions) {

@@ -39,6 +39,13 @@ uint64_t Mix(uint64_t key) {
     key ^= key >> 33;
     return key;
 }
+
+// The first slot to probe for a key: eight keys in a row share a run of eight slots (a handle seed
+// hands them out in a row, so a large database is filled a cache line at a time, not a miss per
+// handle), the runs spread by the mixed rest of the key.
+size_t Home(uint64_t key, size_t mask) {
+    return static_cast<size_t>((Mix(key >> 3) << 3) | (key & 7)) & mask;
+}
 bool Erased(const HandleIndex::Slot& s) {
     return s.key == 0 && s.ref.kind == RefKind::Erased;
 }
@@ -47,7 +54,7 @@ bool Erased(const HandleIndex::Slot& s) {
 const Ref* HandleIndex::Find(uint64_t key) const {
     if (slots_.empty() || key == 0) return nullptr;
     size_t mask = slots_.size() - 1;
-    for (size_t i = Mix(key) & mask;; i = (i + 1) & mask) {
+    for (size_t i = Home(key, mask);; i = (i + 1) & mask) {
         const Slot& s = slots_[i];
         if (s.key == key) return &s.ref;
         if (s.key == 0 && !Erased(s)) return nullptr;
@@ -58,7 +65,7 @@ bool HandleIndex::Insert(uint64_t key, Ref ref) {
     if ((used_ + 1) * 4 >= slots_.size() * 3) Grow();
     size_t mask = slots_.size() - 1;
     size_t target = SIZE_MAX;
-    for (size_t i = Mix(key) & mask;; i = (i + 1) & mask) {
+    for (size_t i = Home(key, mask);; i = (i + 1) & mask) {
         Slot& s = slots_[i];
         if (s.key == key) return false;
         if (s.key == 0) {
@@ -81,7 +88,7 @@ bool HandleIndex::Insert(uint64_t key, Ref ref) {
 void HandleIndex::Erase(uint64_t key) {
     if (slots_.empty() || key == 0) return;
     size_t mask = slots_.size() - 1;
-    for (size_t i = Mix(key) & mask;; i = (i + 1) & mask) {
+    for (size_t i = Home(key, mask);; i = (i + 1) & mask) {
         Slot& s = slots_[i];
         if (s.key == key) {
             s = Slot{0, Ref{RefKind::Erased, 0, 0}};
@@ -103,7 +110,7 @@ void HandleIndex::Grow() {
     size_t mask = size - 1;
     for (const Slot& s : old) {
         if (s.key == 0) continue;
-        size_t i = Mix(s.key) & mask;
+        size_t i = Home(s.key, mask);
         while (slots_[i].key != 0) i = (i + 1) & mask;
         slots_[i] = s;
         ++count_;

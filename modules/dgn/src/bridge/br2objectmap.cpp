@@ -106,9 +106,44 @@ bool BR2ObjectMap::GrowIndex() {
     return true;
 }
 
+size_t BR2ObjectMap::Pairs() const {
+    return m_pages.empty() ? 0 : (m_pages.size() - 1) * kPageEntries + static_cast<size_t>(m_pages.back()->count);
+}
+
+uint64_t BR2ObjectMap::IdAt(size_t pair) const {
+    const Entry& e = m_pages[pair / kPageEntries]->entries[pair % kPageEntries];
+    return uint64_t{e.high} << 32 | e.low;
+}
+
+bool BR2ObjectMap::BuildIndex() {
+    const size_t pairs = Pairs();
+    while ((pairs + 1) * 2 > m_slotCount)
+        if (!GrowIndex()) return false;
+    for (size_t pair = 0; pair < pairs; ++pair) {
+        const uint64_t id = IdAt(pair);
+        size_t at = HashId(id) & (m_slotCount - 1);
+        while (m_slots[at].used)
+            at = (at + 1) & (m_slotCount - 1);
+        m_slots[at] = {id, m_pages[pair / kPageEntries]->entries[pair % kPageEntries].handle, 1};
+    }
+    m_indexed = pairs;
+    return true;
+}
+
 Dgn8::Error BR2ObjectMap::AddObject(uint64_t id, const TkHandle& handle) {
     if (m_pages.empty()) return BR2_ERROR(br2::kNotEnoughMemory);
-    if ((m_indexed + 1) * 2 > m_slotCount && !GrowIndex()) return BR2_ERROR(br2::kNotEnoughMemory);
+    const size_t pairs = Pairs();
+    if (m_rising && pairs > 0 && id <= IdAt(pairs - 1)) {
+        if (!BuildIndex()) {
+            FreeIndex(m_slots, m_slotCount, m_slotsMapped);
+            m_slots = nullptr;
+            m_slotCount = 0;
+            m_indexed = 0;
+            return BR2_ERROR(br2::kNotEnoughMemory);
+        }
+        m_rising = false;
+    }
+    if (!m_rising && (m_indexed + 1) * 2 > m_slotCount && !GrowIndex()) return BR2_ERROR(br2::kNotEnoughMemory);
     if (m_pages.back()->count == kPageEntries) {
         Page* page = NewPage();
         if (!page) return BR2_ERROR(br2::kNotEnoughMemory);
@@ -116,6 +151,7 @@ Dgn8::Error BR2ObjectMap::AddObject(uint64_t id, const TkHandle& handle) {
     }
     Page& page = *m_pages.back();
     page.entries[page.count++] = {static_cast<uint32_t>(id), static_cast<uint32_t>(id >> 32), handle};
+    if (m_rising) return BR2_ERROR(br2::kSuccess);
 
     // The index keeps the first entry of each id.
     size_t at = HashId(id) & (m_slotCount - 1);
@@ -127,6 +163,20 @@ Dgn8::Error BR2ObjectMap::AddObject(uint64_t id, const TkHandle& handle) {
 }
 
 Dgn8::Error BR2ObjectMap::FindObject(uint64_t id, TkHandle* handle) const {
+    if (m_rising) {
+        // The first pair whose id is not below the one asked for.
+        size_t low = 0, high = Pairs();
+        while (low < high) {
+            const size_t middle = low + (high - low) / 2;
+            if (IdAt(middle) < id)
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        if (low == Pairs() || IdAt(low) != id) return BR2_ERROR(br2::kNotFound);
+        if (handle) *handle = m_pages[low / kPageEntries]->entries[low % kPageEntries].handle;
+        return BR2_ERROR(br2::kSuccess);
+    }
     if (m_slotCount == 0) return BR2_ERROR(br2::kNotFound);
     for (size_t at = HashId(id) & (m_slotCount - 1); m_slots[at].used; at = (at + 1) & (m_slotCount - 1)) {
         if (m_slots[at].id != id) continue;

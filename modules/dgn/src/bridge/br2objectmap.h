@@ -1,6 +1,7 @@
 // DGN element id -> DWG handle of what the bridge made of the element: pairs in the order added, in
-// pages of 1024, with an index by id so that a lookup does not walk the pages. An id added twice
-// keeps the handle added first. Unless a test replaced the allocator, pages come from the platform's
+// pages of 1024. While every id added is above the one before (a design walked in file order), a
+// lookup searches the pages by halves and there is no index; the first id out of order builds an index
+// by id, so that a lookup does not walk the pages. An id added twice keeps the handle added first. Unless a test replaced the allocator, pages come from the platform's
 // pool and a large index is a large block (a model of millions of elements costs no page fault per
 // 4 KiB).
 #pragma once
@@ -53,6 +54,10 @@ private:
 
     Page* NewPage();
     bool GrowIndex();
+    // The index of every pair added so far, when the ids stop rising.
+    bool BuildIndex();
+    uint64_t IdAt(size_t pair) const;
+    size_t Pairs() const;
     static void FreeIndex(Slot* slots, size_t count, bool mapped);
 
     std::vector<std::unique_ptr<Page, PageFree>> m_pages; // the first created with the map
@@ -60,4 +65,5 @@ private:
     size_t m_slotCount = 0; // a power of two
     bool m_slotsMapped = false; // the index is a large block, else from the allocator
     size_t m_indexed = 0;
+    bool m_rising = true; // every id above the one before: the pages are sorted and there is no index
 };

@@ -225,7 +225,7 @@ Error BR2Main::WriteLightweightPolyline(Dgn8::IDPElement* element) {
     header.kind = static_cast<int16_t>(TkClassKind("LWPOLYLINE"));
     TkEntityBody body;
     if (!TkEntityDefaults(m_database, &header, &body)) return BR2_TOOLKIT_FAILURE();
-    TkDataBuffer* buffer = TkNewDataBuffer((static_cast<size_t>(count) + 2) * 16);
+    TkDataBuffer* buffer = TkNewDataBuffer(static_cast<size_t>(count) * 16); // the points, one block
     TkDataWriter* writer = buffer ? TkOpenDataBuffer(buffer) : nullptr;
     if (!writer) {
         if (buffer) TkFreeDataBuffer(buffer);

@@ -112,7 +112,7 @@ TEST(BridgeObjectMap, APageThatCannotBeAllocatedGivesEightAndStoresNothing) {
         EXPECT_EQ(none.AddObject(1, H(1)), br2::kNotEnoughMemory);
         EXPECT_EQ(none.FindObject(1, nullptr), br2::kNotFound);
     }
-    g_allocationsLeft = 4; // the first page, and the index's room for 1024, 2048 and 4096 ids
+    g_allocationsLeft = 1; // the first page: rising ids need no index
     {
         BR2ObjectMap map;
         for (uint64_t id = 1; id <= 1024; ++id)
@@ -126,6 +126,27 @@ TEST(BridgeObjectMap, APageThatCannotBeAllocatedGivesEightAndStoresNothing) {
         EXPECT_EQ(map.AddObject(1025, H(7)), 0u);
         EXPECT_EQ(map.FindObject(1025, &found), 0u);
         EXPECT_EQ(found, H(7));
+    }
+    // The first id out of order needs the index of all pairs: without room for it the pair is refused,
+    // the rising pairs are still found, and with room it is added.
+    g_allocationsLeft = 3; // two pages, and an index of 1024 slots only
+    {
+        BR2ObjectMap map;
+        for (uint64_t id = 10; id < 10 + 1030; ++id)
+            ASSERT_EQ(map.AddObject(id, H(id)), 0u);
+        EXPECT_EQ(map.AddObject(3, H(3)), br2::kNotEnoughMemory);
+        TkHandle found{};
+        EXPECT_EQ(map.FindObject(3, nullptr), br2::kNotFound);
+        EXPECT_EQ(map.FindObject(1039, &found), 0u);
+        EXPECT_EQ(found, H(1039));
+        g_allocationsLeft = 100;
+        EXPECT_EQ(map.AddObject(3, H(3)), 0u);
+        EXPECT_EQ(map.AddObject(500, H(1)), 0u);
+        for (const uint64_t id : {uint64_t{3}, uint64_t{10}, uint64_t{500}, uint64_t{1039}}) {
+            EXPECT_EQ(map.FindObject(id, &found), 0u) << id;
+            EXPECT_EQ(found, H(id)) << id;
+        }
+        EXPECT_EQ(map.FindObject(1040, nullptr), br2::kNotFound);
     }
     BR2ObjectMap::SetAllocator(nullptr);
 }

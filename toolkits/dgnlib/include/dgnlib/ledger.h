@@ -67,7 +67,7 @@ private:
     friend class Dgn8::Ledger;
     LedgerKind& m_kind;
     uint64_t m_serial;
-    long m_references = 1;
+    int32_t m_references = 1; // 32 bits, sharing a word with m_dead: a large design holds millions
     bool m_dead = false;
 };
 

@@ -1,0 +1,25 @@
+// What the Graphic object reaches of the drawing objects: its child Graphics collection and the
+// Drawing object of a host drawing.
+#pragma once
+
+#include "gxobject.h"
+#include "module.h"
+
+class CApplicationObject;
+class CGraphicObject;
+class CGraphicsObject;
+
+namespace gxauto {
+
+// The Graphics collection of a Graphic's children, aggregated into the Graphic and bound to its graphic.
+HRESULT CreateGraphicsAggregate(CGraphicObject* owner, CGXAggObject<CGraphicsObject>** out);
+void DeleteGraphicsAggregate(CGXAggObject<CGraphicsObject>* aggregate);
+// Binds the collection to the graphic (and the Drawing object of its drawing), or lets it go (null).
+void BindGraphicsAggregate(CGXAggObject<CGraphicsObject>* aggregate, GraphicStruct* graphic,
+                           CApplicationObject* application);
+// Its Graphics interface, with a reference.
+HRESULT QueryGraphicsAggregate(CGXAggObject<CGraphicsObject>* aggregate, Graphics** out);
+// The Drawing object of a host drawing (made when missing), with a reference.
+HRESULT DrawingObjectOf(DrawingStruct* drawing, CApplicationObject* application, IDrawing** out);
+
+} // namespace gxauto

@@ -1,0 +1,48 @@
+// Arguments of calls by name and what a script sees of their results, for the object tests.
+#pragma once
+
+#include <gxdispatch.h>
+#include <gxwin.h>
+#include <oleauto.h>
+
+#include <string>
+
+namespace varianttest {
+
+inline VARIANT R8(double value) {
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_R8;
+    v.dblVal = value;
+    return v;
+}
+inline VARIANT I4(LONG value) {
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_I4;
+    v.lVal = value;
+    return v;
+}
+inline VARIANT Boolean(bool value) {
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_BOOL;
+    v.boolVal = value ? VARIANT_TRUE : VARIANT_FALSE;
+    return v;
+}
+// A new BSTR: the caller clears it.
+inline VARIANT Text(const char16_t* text) {
+    VARIANT v;
+    v.vt = VT_BSTR;
+    v.bstrVal = SysAllocString(text);
+    return v;
+}
+// The failure a script sees: the exception's code for DISP_E_EXCEPTION, else the HRESULT.
+inline HRESULT Code(const gx::ole::DispatchResult& r) {
+    return r.hr == DISP_E_EXCEPTION ? r.excep.scode : r.hr;
+}
+inline std::string Description(const gx::ole::DispatchResult& r) {
+    return r.excep.bstrDescription ? gx::WideToAnsi(r.excep.bstrDescription) : "";
+}
+
+} // namespace varianttest
