@@ -56,6 +56,38 @@ TEST_F(PropertiesTest, NewGraphicDefaultsAndPenAndBrushCopies) {
     GraphicDispose(&dst);
 }
 
+// The colour index and font number a graphic had in the file it was read from stay while its pen
+// colour and font stay, go with its pen and its copies, and are forgotten when either changes.
+TEST_F(PropertiesTest, FileColourIndexAndFontNumberGoWithTheColourAndTheFont) {
+    GraphicStruct* g = NewGraphic(GRAPHIC_KIND_TEXT);
+    EXPECT_EQ(GraphicGetColorIndex(g), -1);
+    EXPECT_EQ(GraphicGetTextFontNumber(g), -1);
+    GraphicSetPenColor(g, 0x123456);
+    GraphicSetColorIndex(g, 91);
+    GraphicSetTextFont(g, "romans.shx");
+    GraphicSetTextFontNumber(g, 127);
+    GraphicSetPenColor(g, 0x123456);
+    GraphicSetTextFont(g, "romans.shx");
+    EXPECT_EQ(GraphicGetColorIndex(g), 91);
+    EXPECT_EQ(GraphicGetTextFontNumber(g), 127);
+    GraphicStruct* copy = GraphicCopyEx(g);
+    GraphicStruct* pen = NewGraphic(GRAPHIC_KIND_PLAIN);
+    GraphicSetPen(pen, g);
+    EXPECT_EQ(GraphicGetColorIndex(copy), 91);
+    EXPECT_EQ(GraphicGetTextFontNumber(copy), 127);
+    EXPECT_EQ(GraphicGetColorIndex(pen), 91);
+    GraphicSetPenColor(g, 0x654321);
+    GraphicSetTextFont(g, "Arial");
+    EXPECT_EQ(GraphicGetColorIndex(g), -1);
+    EXPECT_EQ(GraphicGetTextFontNumber(g), -1);
+    EXPECT_EQ(GraphicGetColorIndex(copy), 91);
+    GraphicSetColorIndex(copy, 0x8000); // out of range: unknown
+    EXPECT_EQ(GraphicGetColorIndex(copy), -1);
+    GraphicDispose(&g);
+    GraphicDispose(&copy);
+    GraphicDispose(&pen);
+}
+
 TEST_F(PropertiesTest, ThicknessLinksAndMarks) {
     GraphicStruct* g = NewGraphic(GRAPHIC_KIND_CUSTOM);
     GraphicSetThickness(g, 2.5);

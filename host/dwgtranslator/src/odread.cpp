@@ -131,6 +131,7 @@ void ApplyProperties(Reader& r, const TkEntityHeader& header, GraphicStruct* g) 
     const auto layer = r.layers.find(TkHandleValue(header.layer));
     GraphicSetLayer(g, layer != r.layers.end() ? layer->second : r.layerZero);
     GraphicSetPenColor(g, HostColor(header));
+    if (header.fileColor & TK_FILE_NUMBER) GraphicSetColorIndex(g, header.fileColor & ~TK_FILE_NUMBER);
     const auto style = r.lineTypes.find(TkHandleValue(header.lineType));
     GraphicSetPenStyle(g, style != r.lineTypes.end() ? style->second : HOST_LINESTYLE_BYLAYER);
     GraphicSetPenWidth(g, HostWidth(header.lineWeight, r.unitInMm));
@@ -316,6 +317,7 @@ GraphicStruct* NewText(Reader& r, const TkEntityHeader& header, const Fields& t,
     const auto font = r.fonts.find(TkHandleValue(t.style));
     const char* face = font != r.fonts.end() && !font->second.empty() ? font->second.c_str() : nullptr;
     if (face) GraphicSetTextFont(g, face);
+    if (header.fileFont & TK_FILE_NUMBER) GraphicSetTextFontNumber(g, header.fileFont & ~TK_FILE_NUMBER);
     // The record's height is that of the capitals; the host's is the font's full height.
     const double height = t.height / CapHeightRatio(face);
     char text[TK_MAX_TEXT + 1];

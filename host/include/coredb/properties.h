@@ -23,7 +23,13 @@ GX_API void GraphicSetScaleSystem(GraphicStruct* graphic, int system);
 // Non-zero: the width is drawn as geometry.
 GX_API int GraphicGetWidthGeometric(GraphicStruct* graphic);
 GX_API void GraphicSetWidthGeometric(GraphicStruct* graphic, int geometric);
-// Copies the whole pen (colour, style, width, scale, scale system, geometric flag) from source.
+// The index the pen colour had in the colour table of the file the graphic was read from (0-32767),
+// -1 when unknown (new graphics): a writer of that format gives it back where the table holds the
+// colour more than once. Another pen colour forgets it.
+GX_API int GraphicGetColorIndex(GraphicStruct* graphic);
+GX_API void GraphicSetColorIndex(GraphicStruct* graphic, int index);
+// Copies the whole pen (colour and its index, style, width, scale, scale system, geometric flag) from
+// source.
 GX_API void GraphicSetPen(GraphicStruct* target, GraphicStruct* source);
 // Copies the whole brush (style, colours, winding, scale, angle, origin, hatch cross) from source.
 GX_API void GraphicSetBrush(GraphicStruct* target, GraphicStruct* source);

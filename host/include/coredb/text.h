@@ -72,7 +72,12 @@ GX_API void GraphicSetTextFormat(GraphicStruct* graphic, int format);
 // The face name of the text's font; answers its length, -1 when the graphic has no font.
 GX_API int GraphicGetTextFont(GraphicStruct* graphic, char* buf, int size, int reserved = 0);
 // Sets the face name; the character set follows the font table's entry of that name (0 when unknown).
+// Another name than the text's forgets the font's number in the file read.
 GX_API void GraphicSetTextFont(GraphicStruct* graphic, const char* name, int reserved = 0);
+// The number the text's font had in the file the text was read from (0-32767), -1 when unknown: a
+// writer of that format gives it back where several numbers of the file share one face.
+GX_API int GraphicGetTextFontNumber(GraphicStruct* graphic);
+GX_API void GraphicSetTextFontNumber(GraphicStruct* graphic, int number);
 GX_API BYTE GraphicGetFontCharSet(GraphicStruct* graphic);
 // Glyph slant in radians.
 GX_API void GraphicSetTextGlyphSlant(GraphicStruct* graphic, double slant);

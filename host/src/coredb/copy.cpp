@@ -103,6 +103,7 @@ GraphicStruct* CopyGraphic(const GraphicStruct* g) {
         d.eed = CopyEedTable(r->eed);
         d.brushBackground = r->brushBackground;
         d.scaleSystem = r->scaleSystem;
+        d.fileColorIndex = r->fileColorIndex;
         d.widthGeometric = r->widthGeometric;
         d.brushScale = r->brushScale;
         d.brushAngle = r->brushAngle;

@@ -47,7 +47,9 @@ LONG GraphicGetPenColor(GraphicStruct* g) {
     return g ? g->penColor : HOST_COLOR_NONE;
 }
 void GraphicSetPenColor(GraphicStruct* g, LONG colour) {
-    if (g) g->penColor = colour;
+    if (!g) return;
+    if (g->rare && g->penColor != colour) g->rare->fileColorIndex = -1;
+    g->penColor = colour;
 }
 LONG GraphicGetPenStyle(GraphicStruct* g) {
     return g ? g->penStyle : HOST_LINESTYLE_NONE;

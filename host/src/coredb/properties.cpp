@@ -93,6 +93,13 @@ void GraphicSetWidthGeometric(GraphicStruct* g, int geometric) {
     SetRare(g, &GraphicRare::widthGeometric, geometric ? 1 : 0);
 }
 
+int GraphicGetColorIndex(GraphicStruct* g) {
+    return g ? hostdb::Rare(g).fileColorIndex : -1;
+}
+void GraphicSetColorIndex(GraphicStruct* g, int index) {
+    SetRare(g, &GraphicRare::fileColorIndex, static_cast<int16_t>(index >= 0 && index <= 0x7FFF ? index : -1));
+}
+
 void GraphicSetPen(GraphicStruct* target, GraphicStruct* source) {
     if (!target || !source || target == source) return;
     target->penColor = source->penColor;
@@ -104,6 +111,7 @@ void GraphicSetPen(GraphicStruct* target, GraphicStruct* source) {
         const GraphicRare& s = hostdb::Rare(source);
         t.scaleSystem = s.scaleSystem;
         t.widthGeometric = s.widthGeometric;
+        t.fileColorIndex = s.fileColorIndex;
     }
 }
 

@@ -344,6 +344,7 @@ struct TextData {
     bool hasFont = false;
     std::string font;
     BYTE charSet = 0;
+    int16_t fileFontNumber = -1; // the font's number in the file read, -1 unknown
     double slant = 0.0;
     TextRecordStruct record{0};
     bool attribute = false;
@@ -402,6 +403,7 @@ struct GraphicRare {
     LONG brushBackground = HOST_COLOR_NO_BACKGROUND;
     BYTE scaleSystem = SCALE_SYSTEM_DEFAULT;
     BYTE hatchCross = 0;
+    int16_t fileColorIndex = -1; // the pen colour's index in the file read, -1 unknown
     int widthGeometric = 0;
     double brushScale = 1.0;
     double brushAngle = 0.0;

@@ -220,6 +220,7 @@ int GraphicGetTextFont(GraphicStruct* g, char* buf, int size, int) {
 void GraphicSetTextFont(GraphicStruct* g, const char* name, int) {
     if (!g) return;
     TextData& t = hostdb::TextOf(g);
+    if (t.hasFont != (name != nullptr) || t.font != (name ? name : "")) t.fileFontNumber = -1;
     t.hasFont = name != nullptr;
     t.font = name ? name : "";
     AppStruct* app = GraphicGetApp(g);
@@ -232,6 +233,15 @@ void GraphicSetTextFont(GraphicStruct* g, const char* name, int) {
         font = static_cast<FontRec*>(FontGetHandle(app, name));
     }
     t.charSet = font ? font->metrics.charSet : 0;
+}
+
+int GraphicGetTextFontNumber(GraphicStruct* g) {
+    const TextData* t = TextIfAny(g);
+    return t ? t->fileFontNumber : -1;
+}
+
+void GraphicSetTextFontNumber(GraphicStruct* g, int number) {
+    if (g) hostdb::TextOf(g).fileFontNumber = static_cast<int16_t>(number >= 0 && number <= 0x7FFF ? number : -1);
 }
 
 BYTE GraphicGetFontCharSet(GraphicStruct* g) {

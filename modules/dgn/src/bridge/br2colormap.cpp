@@ -97,6 +97,9 @@ void BR2ColorMap::BuildColorMap(uint32_t count, const uint8_t* table) {
         m_map[i] = usable ? NearestPaletteIndex(entry[0], entry[1], entry[2]) : 0;
         m_trueColors[i] =
             usable ? TK_TRUE_COLOR | uint32_t{entry[0]} << 16 | uint32_t{entry[1]} << 8 | entry[2] : 0;
+        m_repeated[i] = false;
+        for (uint32_t j = 0; usable && j < i && !m_repeated[i]; ++j)
+            m_repeated[i] = m_trueColors[j] == m_trueColors[i];
     }
 }
 
@@ -113,4 +116,6 @@ uint32_t BR2ColorMap::TrueColor(int32_t color) const {
 void BR2ColorMap::ApplyColor(int32_t color, TkEntityHeader& header) const {
     header.color = static_cast<int16_t>(TranslateColor(color));
     header.trueColor = TrueColor(color);
+    const bool repeated = color >= 0 && color < kColors && m_repeated[color];
+    header.fileColor = repeated ? static_cast<uint16_t>(TK_FILE_NUMBER | color) : uint16_t{0};
 }

@@ -1,7 +1,8 @@
 // DGN colour index -> DWG colour index: for each of the 256 DGN colours the DWG palette entry
 // nearest to it, built from the built-in default DGN colour table or from a design file's own. The
 // table's own colours go beside the index as the entity's true colour, so that a reader of the
-// database finds the design's exact colour again.
+// database finds the design's exact colour again; a colour the table holds at an earlier index too
+// goes with its own index, which the colour no longer names.
 #pragma once
 
 #include <cstdint>
@@ -25,7 +26,8 @@ public:
     // The table's colour of a DGN colour 0-255 as a true colour (TK_TRUE_COLOR | 0x00RRGGBB); 0 for
     // an unusable entry and for any other value.
     uint32_t TrueColor(int32_t color) const;
-    // The entity's colour index and true colour from a DGN colour value.
+    // The entity's colour index, true colour and (a colour of an earlier entry too) DGN colour index
+    // from a DGN colour value.
     void ApplyColor(int32_t color, TkEntityHeader& header) const;
 
     // The built-in default DGN colour table, 4 bytes per entry.
@@ -34,4 +36,5 @@ public:
 private:
     int m_map[kColors];
     uint32_t m_trueColors[kColors];
+    bool m_repeated[kColors]; // the entry's colour is an earlier entry's too
 };

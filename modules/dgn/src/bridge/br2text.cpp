@@ -216,6 +216,12 @@ bool TagAlignment(int justification, int16_t* horizontal, int16_t* vertical) {
     return true;
 }
 
+// A font number as the entity's number of the file's font: several numbers of a design may share one
+// font name, which the style alone then names.
+uint16_t FileFont(int number) {
+    return number >= 0 && number < TK_FILE_NUMBER ? static_cast<uint16_t>(TK_FILE_NUMBER | number) : uint16_t{0};
+}
+
 } // namespace br2text
 
 BR2Text::BR2Text(BR2ADWrapper& wrapper, BR2Font& fonts, BR2DimStyleCache& dimStyles, BR2Tuner* tuner)
@@ -251,6 +257,7 @@ Error BR2Text::ConvertText(Dgn8::IDPElement* element) {
     Ref<Dgn8::IDPString> string(rawString);
     br2text::StringText(string.Get(), br2text::kTextBytes, body.text.value, sizeof body.text.value);
     m_fonts.GetStyleForFontNumber(text->GetFont(), &body.text.style);
+    header.fileFont = br2text::FileFont(text->GetFont());
     const double height = text->GetHeight();
     body.text.height = height;
     body.text.widthFactor = WidthFactor(text->GetWidth(), height);
@@ -368,6 +375,7 @@ Error BR2Text::FillAttributeText(Dgn8::IDPAttribute* tag, const char* value, con
     // The tag's own font; 100 when it names none.
     const int font = tag->GetFont() >= 0 ? tag->GetFont() : 100;
     m_fonts.GetStyleForFontNumber(font, &params->style);
+    header->fileFont = br2text::FileFont(tag->GetFont());
 
     const Matrix3D inverse = InverseOf(rotation);
     const Point3D p1 = tag->GetPlacement1(), p2 = tag->GetPlacement2();

@@ -192,6 +192,13 @@ int CDgnExport::GetColorIndex(COLORREF colour) {
     return index < 0 ? 0 : index;
 }
 
+int CDgnExport::GetColorIndex(COLORREF colour, GraphicStruct* source) {
+    const int kept = source ? GraphicGetColorIndex(source) : -1;
+    if (kept >= 0 && kept < m_exportPalette.GetColorCount() && m_exportPalette.GetColor(kept) == (colour & 0xFFFFFF))
+        return kept;
+    return GetColorIndex(colour);
+}
+
 int CDgnExport::GetLineStyleNumber(const char* name) {
     int style = 0;
     return m_lineStyles.Lookup(name ? name : "", style) ? style : 0;
@@ -199,6 +206,11 @@ int CDgnExport::GetLineStyleNumber(const char* name) {
 
 int CDgnExport::GetLineWeight(double penWidth) {
     return m_lineWidths.GetWeight(penWidth * GetFitScale());
+}
+
+int CDgnExport::GetFontNumber(const char* fontName, GraphicStruct* source) {
+    const int kept = source ? GraphicGetTextFontNumber(source) : -1;
+    return kept >= 0 && kept <= 255 ? kept : GetFontNumber(fontName);
 }
 
 int CDgnExport::GetFontNumber(const char* fontName) {

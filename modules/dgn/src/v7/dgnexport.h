@@ -86,6 +86,9 @@ public:
     // ---- symbology and names ------------------------------------------------------------------------
     // The nearest colour of the export palette; the background colour is looked up as white.
     int GetColorIndex(COLORREF colour);
+    // A graphic's colour: the index it had in the design it was read from while the export palette
+    // holds the colour there (a table may hold one colour at several indices), else as above.
+    int GetColorIndex(COLORREF colour, GraphicStruct* source);
     // The style of a standard line-type name (case matters), 0 for any other.
     int GetLineStyleNumber(const char* name);
     int GetLineWeight(double penWidth);
@@ -93,6 +96,9 @@ public:
     // The number of a font that a DGN import made of the design's font number (kept with the
     // imported header), else the font map's, else the default font number.
     int GetFontNumber(const char* fontName);
+    // A text's font: the number it had in the design it was read from (several numbers may share a
+    // font), else as above.
+    int GetFontNumber(const char* fontName, GraphicStruct* source);
     const CString& GetGroupCellName(const char* name) { return m_groupNames.GetUniqueName(name); }
     const CString& GetBlockCellName(const char* name) { return m_blockNames.GetUniqueName(name); }
 

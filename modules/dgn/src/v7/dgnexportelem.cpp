@@ -130,7 +130,7 @@ void CDgnExport::SetElementProperties(CPropertyGr& properties, CDispHeader& elem
     }
     m_ownRange = !valid;
 
-    element.SetColor(GetColorIndex(static_cast<COLORREF>(properties.GetColor())));
+    element.SetColor(GetColorIndex(static_cast<COLORREF>(properties.GetColor()), source));
     element.SetLevel(GetLevelNumber(properties.GetLayerName()));
     element.SetLineStyle(GetLineStyleNumber(properties.GetLineStyleName()));
     element.SetWeight(GetLineWeight(properties.GetPenWidth()));
@@ -141,7 +141,7 @@ void CDgnExport::SetElementProperties(CPropertyGr& properties, CDispHeader& elem
     const LONG fillColour = brush->GetColor() < 0 ? properties.GetColor() : brush->GetColor();
     if (brush->GetName() == GetSolidBrushName()) {
         auto* fill = new CFillAttrib;
-        fill->SetFillColor(GetColorIndex(static_cast<COLORREF>(fillColour)));
+        fill->SetFillColor(GetColorIndex(static_cast<COLORREF>(fillColour), brush->GetColor() < 0 ? source : nullptr));
         element.AddLinkage(fill);
         return;
     }
@@ -252,7 +252,7 @@ void CDgnExport::ExportText(CText3D& text) {
     }
     element.SetRotation(text.GetMatrix(), text.GetAngle());
     element.SetText(text.GetText());
-    element.SetFontNumber(GetFontNumber(text.GetFontName()));
+    element.SetFontNumber(GetFontNumber(text.GetFontName(), text.GetSourceGraphic()));
     element.SetJustification(MapJustification(text.GetJustification()));
     WriteElement(element);
 }

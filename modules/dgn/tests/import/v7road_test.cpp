@@ -387,33 +387,61 @@ TEST_F(V7Road, SmallHostileFilesCostLittle) {
     }
 }
 
-// Texts in fonts the import maps to names of their own (3, 43) and in one it does not map (5): a copy
-// gxhost makes gives each its font number back, as GDAL shows it.
-TEST_F(V7Road, ACopyKeepsTheFontNumbersOfItsTexts) {
+// Designs copied by gxhost, as GDAL shows them: each element of the copy has the colour index, the
+// colour and the font number of the design's. Texts in fonts the import maps to names of their own
+// (3, 43) and in one it does not map (5); lines in colours 83 and 91, which the default colour table
+// gives one colour, and texts in both colours in fonts 1, 3, 23 and 127, which the import maps to one
+// font name.
+TEST_F(V7Road, ACopyKeepsTheColourIndicesAndFontNumbersOfItsElements) {
     REQUIRE_OGRINFO();
     using namespace v7records;
-    const int fonts[] = {3, 43, 5};
-    const Bytes bytes = DesignFile(0, 1000, DPoint3(), [&](CIsffOutStream& out) {
-        for (size_t i = 0; i < std::size(fonts); ++i) {
-            CIsffText text = Text(("Font " + std::to_string(fonts[i])).c_str(), DPoint3(0, 3.0 * i, 0), 1, 1);
-            text.SetFontNumber(fonts[i]);
-            text.Write(out);
-        }
-    });
-    const std::string design = Path("fonts.dgn"), copy = Path("fonts_copy.dgn");
-    std::string out;
-    ASSERT_EQ(Copy(bytes, design, copy, out), 0) << out;
+    const struct {
+        const char* name;
+        std::vector<int> fonts;
+        std::vector<int> colours; // of the lines, and in turn of the texts (none: the default)
+    } cases[] = {{"own", {3, 43, 5}, {}}, {"shared", {1, 3, 23, 127}, {83, 91}}};
+    // Each element (a line by its level, a text by its string): its colour index, the colour GDAL
+    // shows it in and its font.
     auto shown = [](const std::string& path) {
-        std::map<std::string, std::string> fontOf;
+        std::map<std::string, std::string> of;
         for (const ogrinfo::Feature& f : ogrinfo::Run(path).features)
-            if (f.Int("Type") == 17) fontOf[f.StyleValue("LABEL", "t")] = f.StyleValue("LABEL", "f");
-        return fontOf;
+            of[f.Int("Type") == 17 ? f.StyleValue("LABEL", "t") : "level " + std::to_string(f.Int("Level"))] =
+                std::to_string(f.Int("ColorIndex")) + " " + ShownColour(f) + " " + f.StyleValue("LABEL", "f");
+        return of;
     };
-    const std::map<std::string, std::string> original = shown(design);
-    ASSERT_EQ(original.size(), std::size(fonts));
-    EXPECT_EQ(std::set<std::string>({original.at("Font 3"), original.at("Font 43"), original.at("Font 5")}).size(),
-              std::size(fonts));
-    EXPECT_EQ(shown(copy), original);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes bytes = DesignFile(0, 1000, DPoint3(), [&](CIsffOutStream& out) {
+            for (size_t i = 0; i < c.colours.size(); ++i) {
+                CIsffLine line;
+                line.SetStartPoint(CVertex(0, 3.0 * i, 0));
+                line.SetEndPoint(CVertex(10, 3.0 * i, 0));
+                line.SetLevel(static_cast<int>(i) + 1);
+                line.SetColor(c.colours[i]);
+                line.Write(out);
+            }
+            for (size_t i = 0; i < c.fonts.size(); ++i) {
+                CIsffText text = Text(("Font " + std::to_string(c.fonts[i])).c_str(), DPoint3(20, 3.0 * i, 0), 1, 1);
+                text.SetFontNumber(c.fonts[i]);
+                if (!c.colours.empty()) text.SetColor(c.colours[i % c.colours.size()]);
+                text.Write(out);
+            }
+        });
+        const std::string design = Path("design.dgn"), copy = Path("copy.dgn");
+        std::string out;
+        ASSERT_EQ(Copy(bytes, design, copy, out), 0) << out;
+        const std::map<std::string, std::string> original = shown(design);
+        ASSERT_EQ(original.size(), c.colours.size() + c.fonts.size());
+        // The lines: one colour at two indices.
+        if (c.colours.size() == 2) {
+            EXPECT_EQ(original.at("level 1").substr(2), original.at("level 2").substr(2));
+        }
+        std::set<std::string> distinct;
+        for (const int font : c.fonts)
+            distinct.insert(original.at("Font " + std::to_string(font)));
+        EXPECT_EQ(distinct.size(), c.fonts.size());
+        EXPECT_EQ(shown(copy), original);
+    }
 }
 
 // Tags as the format stores them, on a cell 1.5 million master units from the design's origin: one

@@ -263,6 +263,8 @@ DWGDB_API int TkClassKind(const char* className);
 enum { TK_EXTRUSION_SET = 2 };  // TkEntityHeader::extrusionFlag: the extrusion is not +Z
 // TkEntityHeader::trueColor: the entity's exact colour is set (0x00RRGGBB in the low 24 bits).
 enum : uint32_t { TK_TRUE_COLOR = 0x01000000u };
+// TkEntityHeader::fileColor and fileFont: the number is set (in the low 15 bits).
+enum : uint16_t { TK_FILE_NUMBER = 0x8000u };
 
 struct TkEntityHeader {
     int16_t kind;
@@ -275,8 +277,13 @@ struct TkEntityHeader {
     uint32_t trueColor;
     double lineTypeScale;    // 48
     int8_t invisible;        // 60
-    int16_t lineWeight;      // 370: -1 BYLAYER, -2 BYBLOCK, -3 default
     uint8_t extrusionFlag;   // TK_EXTRUSION_SET when extrusion holds the direction
+    int16_t lineWeight;      // 370: -1 BYLAYER, -2 BYBLOCK, -3 default
+    // The colour index and (texts) font number the entity had in the file of another format it was
+    // converted from, where its colour and style do not name them again (TK_FILE_NUMBER | number), 0
+    // without one. Kept in memory only.
+    uint16_t fileColor;
+    uint16_t fileFont;
     double extrusion[3];     // 210
     TkDataBuffer* xdata;     // extended data items, or null
 };
