@@ -298,13 +298,21 @@ GX_API void DrawingSetSpaceMode(DrawingStruct* drawing, int mode);
 // Paper size in tenths of a millimetre (new drawings: US Letter, 2159 x 2794).
 GX_API void DrawingGetPaperSize(DrawingStruct* drawing, LONG* width, LONG* height);
 GX_API void DrawingSetPaperSize(DrawingStruct* drawing, LONG width, LONG height);
+// Paper margins in millimetres (new drawings: 0 each). Outputs may be null.
+GX_API void DrawingGetPaperMargins(DrawingStruct* drawing, double* left, double* top, double* right, double* bottom);
+GX_API void DrawingSetPaperMargins(DrawingStruct* drawing, double left, double top, double right, double bottom);
+// The drawing's scale text (variable 20640), at most size - 1 characters and a NUL; the length
+// written, 0 (and "") when the drawing has none.
+GX_API int DrawingGetScaleString(DrawingStruct* drawing, char* buf, int size);
+// Replaces the scale text; non-zero on success.
+GX_API int DrawingSetScaleString(DrawingStruct* drawing, const char* text);
 GX_API AppStruct* DrawingGetApp(DrawingStruct* drawing);
 // The viewport the drawing is shown through (borrowed), or null: a new drawing has none until the
 // host sets one (HostDrawingSetActiveViewport). The trailing value is accepted as the host takes it.
 GX_API ViewportStruct* DrawingGetActiveViewport(DrawingStruct* drawing, int reserved = 0);
-// The scale a scale text "a = b" stands for (the form of drawing variable 20640): b / a, read in the
-// C numeric convention with blanks around the "=" optional; 0 when the text is not of that form, a
-// is 0 or the quotient is not finite.
+// The scale a scale text "a = b" or "a : b" stands for (the form of drawing variable 20640): b / a,
+// read in the C numeric convention with blanks around the "=" or ":" optional (a text with an "="
+// splits there); 0 when the text is not of that form, a is 0 or the quotient is not finite.
 GX_API double DrawingGetScaleValue(DrawingStruct* drawing, const char* text);
 // Print spaces, the drawing's pages. Print space 1 is the paper space (its root is the paper root);
 // the host adds others. They are walked in print order, which need not be the order they were made
@@ -669,6 +677,7 @@ GX_API LONG AppRecBaseRegenID(const AppStruct* app);
 #include "coredb/blocks.h"
 #include "coredb/commandbars.h"
 #include "coredb/drawings.h"
+#include "coredb/pagesetup.h"
 #include "coredb/eed.h"
 #include "coredb/images.h"
 #include "coredb/materials.h"

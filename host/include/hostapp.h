@@ -292,6 +292,9 @@ GX_API TableEntry HostTieMethodAdd(const char* name, LONG type, const char* desc
 GX_API void HostSetDrawingComObjects(bool on);
 // The host's COM object of a drawing (borrowed; its inner IUnknown), null when the host made none.
 GX_API IUnknown* HostDrawingComObject(DrawingStruct* drawing);
+// The last page-setup record the drawing's COM object was handed (IHostDrawing's SetPageSetup);
+// false when it has been handed none.
+GX_API bool HostDrawingPageSetup(DrawingStruct* drawing, PageSetupStruct* record);
 // Fires an event of the application's COM object about a drawing (DrawingNew 2, DrawingOpen 4,
 // DrawingBeforeClose 32 ...): the first argument is the drawing's automation object
 // (DrawingGetDispatch), followed by `more`. Answers how many sinks had the member.

@@ -113,6 +113,39 @@ TEST_F(VariablesTest, DefaultsOfANewDrawing) {
     EXPECT_NE(DrawingGetSpaceMode(d_), 0);
 }
 
+// Page calls: margins (0 for a new drawing), the scale text over variable 20640 (cut to the buffer),
+// null drawings and outputs are let be.
+TEST_F(VariablesTest, PageMarginsScaleTextAndState) {
+    double m[4] = {9, 9, 9, 9};
+    DrawingGetPaperMargins(d_, &m[0], &m[1], &m[2], &m[3]);
+    EXPECT_EQ(std::vector<double>(m, m + 4), std::vector<double>(4, 0.0));
+    DrawingSetPaperMargins(d_, 10, 12.5, 7, 3);
+    DrawingGetPaperMargins(d_, &m[0], nullptr, &m[2], &m[3]);
+    EXPECT_EQ(m[0], 10);
+    EXPECT_EQ(m[2], 7);
+    EXPECT_EQ(m[3], 3);
+    DrawingGetPaperMargins(d_, nullptr, &m[1], nullptr, nullptr);
+    EXPECT_EQ(m[1], 12.5);
+    DrawingGetPaperMargins(nullptr, &m[0], &m[1], &m[2], &m[3]);
+    EXPECT_EQ(m[0] + m[1] + m[2] + m[3], 0.0);
+    DrawingSetPaperMargins(nullptr, 1, 1, 1, 1);
+
+    char text[256];
+    EXPECT_EQ(DrawingGetScaleString(d_, text, sizeof text), 12);
+    EXPECT_STREQ(text, "1 = 1.000000");
+    EXPECT_TRUE(DrawingSetScaleString(d_, "1 : 50"));
+    EXPECT_EQ(DrawingGetScaleString(d_, text, 4), 3);
+    EXPECT_STREQ(text, "1 :");
+    char var[256];
+    TableGetStringVar(vars_, DRAWING_VAR_SCALE_TEXT, var, sizeof var);
+    EXPECT_STREQ(var, "1 : 50");
+    EXPECT_DOUBLE_EQ(DrawingGetScaleValue(d_, var), 50.0);
+    EXPECT_FALSE(DrawingSetScaleString(d_, nullptr));
+    EXPECT_FALSE(DrawingSetScaleString(nullptr, "1 = 2"));
+    EXPECT_EQ(DrawingGetScaleString(nullptr, text, sizeof text), 0);
+    EXPECT_STREQ(text, "");
+}
+
 // Property descriptions of a variable table: the record with its text copied for the caller to free,
 // the flags, and nothing for an undescribed id or a table of another kind.
 TEST_F(VariablesTest, PropertyInfoDescribesVariables) {

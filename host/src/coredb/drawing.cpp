@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -100,6 +101,12 @@ void DestroyDrawing(DrawingStruct* d) {
 }
 
 } // namespace hostdb
+
+bool HostDrawingPageSetup(DrawingStruct* d, PageSetupStruct* record) {
+    if (!d || !d->pageSetupRecorded) return false;
+    if (record) *record = d->pageSetup;
+    return true;
+}
 
 DrawingStruct* HostDrawingNew(AppStruct* app) {
     if (!app) app = AppGetCurrentApp();
@@ -211,6 +218,31 @@ void DrawingSetPaperSize(DrawingStruct* d, LONG width, LONG height) {
     d->paperHeight = height;
 }
 
+void DrawingGetPaperMargins(DrawingStruct* d, double* left, double* top, double* right, double* bottom) {
+    double* outs[4] = {left, top, right, bottom};
+    for (int i = 0; i < 4; ++i)
+        if (outs[i]) *outs[i] = d ? d->paperMargins[i] : 0.0;
+}
+
+void DrawingSetPaperMargins(DrawingStruct* d, double left, double top, double right, double bottom) {
+    if (!d) return;
+    d->paperMargins[0] = left;
+    d->paperMargins[1] = top;
+    d->paperMargins[2] = right;
+    d->paperMargins[3] = bottom;
+}
+
+int DrawingGetScaleString(DrawingStruct* d, char* buf, int size) {
+    if (!buf || size <= 0) return 0;
+    buf[0] = '\0';
+    if (!d || !TableGetStringVar(d->variables, DRAWING_VAR_SCALE_TEXT, buf, size)) return 0;
+    return int(std::strlen(buf));
+}
+
+int DrawingSetScaleString(DrawingStruct* d, const char* text) {
+    return d && text ? TableSetStringVar(d->variables, DRAWING_VAR_SCALE_TEXT, text) : 0;
+}
+
 AppStruct* DrawingGetApp(DrawingStruct* d) {
     return d ? d->app : nullptr;
 }
@@ -222,7 +254,8 @@ ViewportStruct* DrawingGetActiveViewport(DrawingStruct* d, int) {
 double DrawingGetScaleValue(DrawingStruct*, const char* text) {
     if (!text) return 0.0;
     const std::string_view s(text);
-    const size_t eq = s.find('=');
+    size_t eq = s.find('=');
+    if (eq == std::string_view::npos) eq = s.find(':');
     if (eq == std::string_view::npos) return 0.0;
     double a = 0.0, b = 0.0;
     if (!ReadScaleNumber(s.substr(0, eq), a) || !ReadScaleNumber(s.substr(eq + 1), b) || a == 0.0) return 0.0;

@@ -148,7 +148,13 @@ public:
     }
 
     STDMETHODIMP _slot5() override { return E_NOTIMPL; }
-    STDMETHODIMP _slot6() override { return E_NOTIMPL; }
+    STDMETHODIMP SetPageSetup(void* record) override {
+        if (!m_drawing) return E_UNEXPECTED;
+        if (!record) return E_POINTER;
+        m_drawing->pageSetup = *static_cast<const PageSetupStruct*>(record);
+        m_drawing->pageSetupRecorded = true;
+        return S_OK;
+    }
     STDMETHODIMP _slot7() override { return E_NOTIMPL; }
     STDMETHODIMP _slot8() override { return E_NOTIMPL; }
     STDMETHODIMP _slot9() override { return E_NOTIMPL; }

@@ -590,6 +590,10 @@ struct DrawingStruct {
     int spaceMode = 1;
     LONG paperWidth = 2159;
     LONG paperHeight = 2794;
+    double paperMargins[4] = {}; // left, top, right, bottom, millimetres
+    // The last page-setup record the host's drawing object was handed (valid when recorded).
+    PageSetupStruct pageSetup{};
+    bool pageSetupRecorded = false;
     std::unordered_set<GraphicStruct*> attached;    // parentless graphics attached to the drawing
     std::unique_ptr<ViewportStruct> activeViewport; // null until the host sets one
     std::vector<PrintSpaceRec> printSpaces;         // print space 1 first, then in creation order

@@ -116,6 +116,11 @@ HRESULT CDrawingObject::Init(DrawingStruct* drawing, CApplicationObject* applica
 
 void CDrawingObject::FinalRelease() {
     ReleaseRootGraphic(m_root);
+    if (CComObject<CPageSetupObject>* pageSetup = m_pageSetup) {
+        m_pageSetup = nullptr;
+        pageSetup->ClearDrawing();
+        pageSetup->Release();
+    }
     if (Properties* properties = m_properties) {
         m_properties = nullptr;
         static_cast<CDwgPropertiesObject*>(properties)->DetachTable();

@@ -10,6 +10,7 @@
 #include "graphics.h"
 #include "gxobject.h"
 #include "gxtempl.h"
+#include "pagesetup.h"
 
 #include <string>
 
@@ -194,6 +195,7 @@ private:
     CApplicationObject* m_application = nullptr; // not counted: the Application outlives its drawings
     CRootGraphicObject* m_root = nullptr;        // the root graphic's wrapper, counted
     Properties* m_properties = nullptr;          // counted
+    CComObject<CPageSetupObject>* m_pageSetup = nullptr; // counted; loaded from the drawing once
     DrawingStruct* m_drawing = nullptr;          // null: unbound
 };
 

@@ -274,7 +274,22 @@ STDMETHODIMP CDrawingObject::get_Options(DrawingOptions** pVal) {
 }
 
 STDMETHODIMP CDrawingObject::get_PageSetup(PageSetup** pVal) {
-    return NotBuilt(pVal);
+    const HRESULT hr = Checked(pVal);
+    if (FAILED(hr)) return hr;
+    if (!m_pageSetup) {
+        CComObject<CPageSetupObject>* made = nullptr;
+        if (FAILED(gxauto::NewObject(&made))) return Err_Report_OutOfMemory(gxauto::kDwgSource, __LINE__, __FILE__);
+        made->AddRef();
+        const HRESULT bound = made->Init(this, m_application);
+        if (FAILED(bound)) {
+            made->Release();
+            return bound;
+        }
+        m_pageSetup = made;
+    }
+    m_pageSetup->AddRef();
+    *pVal = m_pageSetup;
+    return S_OK;
 }
 
 STDMETHODIMP CDrawingObject::get_ReadOnly(ZEMO_BOOL* pVal) {

@@ -29,6 +29,20 @@ inline VARIANT VarI4(LONG value) {
     v.lVal = value;
     return v;
 }
+inline VARIANT VarI2(SHORT value) {
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_I2;
+    v.iVal = value;
+    return v;
+}
+inline VARIANT VarR8(double value) {
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_R8;
+    v.dblVal = value;
+    return v;
+}
 inline VARIANT VarBool(bool value) {
     VARIANT v;
     VariantInit(&v);

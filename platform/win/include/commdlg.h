@@ -118,4 +118,55 @@ GX_API DWORD CommDlgExtendedError();
 // window or a text buffer.
 GX_API HWND FindTextA(LPFINDREPLACEA findReplace);
 
+// ---- the print dialog -----------------------------------------------------------------------------
+typedef UINT_PTR(CALLBACK* LPPRINTHOOKPROC)(HWND, UINT, WPARAM, LPARAM);
+typedef UINT_PTR(CALLBACK* LPSETUPHOOKPROC)(HWND, UINT, WPARAM, LPARAM);
+
+typedef struct tagPDA {
+    DWORD lStructSize; // sizeof(PRINTDLGA)
+    HWND hwndOwner;
+    HGLOBAL hDevMode;  // in: null with PD_RETURNDEFAULT; out: a moveable block holding a DEVMODEA
+    HGLOBAL hDevNames; // in: null with PD_RETURNDEFAULT; out: a moveable block holding a DEVNAMES
+    HDC hDC;           // out with PD_RETURNDC or PD_RETURNIC
+    DWORD Flags;
+    WORD nFromPage;
+    WORD nToPage;
+    WORD nMinPage;
+    WORD nMaxPage;
+    WORD nCopies;
+    HINSTANCE hInstance;
+    LPARAM lCustData;
+    LPPRINTHOOKPROC lpfnPrintHook; // not called
+    LPSETUPHOOKPROC lpfnSetupHook; // not called
+    LPCSTR lpPrintTemplateName;    // not read
+    LPCSTR lpSetupTemplateName;    // not read
+    HGLOBAL hPrintTemplate;
+    HGLOBAL hSetupTemplate;
+} PRINTDLGA, *LPPRINTDLGA;
+
+// The driver, device and port of a printer: offsets, in characters from the record's start, of
+// three zero-ended texts that follow it in the same block.
+typedef struct tagDEVNAMES {
+    WORD wDriverOffset;
+    WORD wDeviceOffset;
+    WORD wOutputOffset;
+    WORD wDefault; // DN_DEFAULTPRN: the default printer
+} DEVNAMES, *LPDEVNAMES;
+#define DN_DEFAULTPRN 0x0001
+
+#define PD_RETURNDC 0x00000100
+#define PD_RETURNIC 0x00000200
+#define PD_RETURNDEFAULT 0x00000400
+
+#define PDERR_RETDEFFAILURE 0x1009
+#define PDERR_NODEFAULTPRN 0x1008
+
+// With PD_RETURNDEFAULT: the default printer without a dialog. TRUE with new moveable blocks of its
+// DEVMODEA and DEVNAMES (the caller frees them with GlobalFree) and, with PD_RETURNDC or
+// PD_RETURNIC, a context of it that draws nothing (freed with DeleteDC). FALSE when there is no
+// default printer (PDERR_NODEFAULTPRN), for a record of another size (CDERR_STRUCTSIZE) or with
+// blocks given in (PDERR_RETDEFFAILURE). Without PD_RETURNDEFAULT the dialog has no one to answer
+// it: FALSE, cancelled (CommDlgExtendedError 0).
+GX_API BOOL PrintDlgA(LPPRINTDLGA printDlg);
+
 } // extern "C"

@@ -261,6 +261,29 @@ struct FileDialogRecord {
 GX_API std::vector<FileDialogRecord> FileDialogLog();
 GX_API void ClearFileDialogLog();
 
+// ---- the default printer ------------------------------------------------------------------------
+// The printer that PrintDlgA answers with PD_RETURNDEFAULT and DeviceCapabilitiesA describes. The
+// three lists answer DC_PAPERS, DC_PAPERNAMES and DC_PAPERSIZE each on its own (a test may give
+// them different lengths); a size is (width, length) in tenths of a millimetre. The device-mode
+// fields are copied as they are (fields: DM_... bits).
+struct PrinterSetup {
+    std::string driver = "winspool";
+    std::string device = "Generic";
+    std::string port = "LPT1:";
+    std::vector<WORD> paperCodes{1, 5, 9, 8};
+    std::vector<std::string> paperNames{"Letter", "Legal", "A4", "A3"};
+    std::vector<std::pair<LONG, LONG>> paperSizes{{2159, 2794}, {2159, 3556}, {2100, 2970}, {2970, 4200}};
+    DWORD fields = 0x0F; // orientation, paper size, length and width
+    short orientation = 1;
+    short paperSize = 1;
+    short paperLength = 2794;
+    short paperWidth = 2159;
+};
+// Installs the default printer (none: no default printer) and returns the previous one. Until a
+// test installs one it is the default-constructed "Generic": Letter, Legal, A4 and A3, Letter and
+// portrait chosen.
+GX_API std::optional<PrinterSetup> SetDefaultPrinter(std::optional<PrinterSetup> printer);
+
 // ---- popup menus --------------------------------------------------------------------------------
 // A responder chooses in TrackPopupMenu in place of a user: (menu, flags, screen point) -> the command
 // id of an item, or 0 to close the menu. Without a responder the menu is unanswered: it closes without

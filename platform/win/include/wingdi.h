@@ -543,3 +543,48 @@ GX_API BOOL DrawFocusRect(HDC hdc, const RECT* lprc);
 GX_API int DrawTextA(HDC hdc, LPCSTR lpchText, int cchText, LPRECT lprc, UINT format);
 
 } // extern "C"
+
+// ---- printers -----------------------------------------------------------------------------------
+// The device mode of a printer: the device name and the paper fields the platform's one printer
+// answers (see commdlg.h's PrintDlgA and gx::SetDefaultPrinter in gxwin.h). dmFields says which of
+// the fields hold a value.
+#define CCHDEVICENAME 32
+typedef struct _devicemodeA {
+    BYTE dmDeviceName[CCHDEVICENAME];
+    WORD dmSpecVersion;
+    WORD dmDriverVersion;
+    WORD dmSize;        // sizeof(DEVMODEA)
+    WORD dmDriverExtra; // 0: no driver bytes follow
+    DWORD dmFields;     // DM_...
+    short dmOrientation; // DMORIENT_...
+    short dmPaperSize;   // DMPAPER_... code
+    short dmPaperLength; // tenths of a millimetre
+    short dmPaperWidth;  // tenths of a millimetre
+    short dmScale;
+    short dmCopies;
+    short dmDefaultSource;
+    short dmPrintQuality;
+} DEVMODEA, *LPDEVMODEA;
+
+#define DM_ORIENTATION 0x00000001
+#define DM_PAPERSIZE 0x00000002
+#define DM_PAPERLENGTH 0x00000004
+#define DM_PAPERWIDTH 0x00000008
+#define DMORIENT_PORTRAIT 1
+#define DMORIENT_LANDSCAPE 2
+#define DMPAPER_LETTER 1
+#define DMPAPER_LEGAL 5
+#define DMPAPER_A3 8
+#define DMPAPER_A4 9
+#define DMPAPER_USER 256
+
+// What DeviceCapabilitiesA answers.
+#define DC_PAPERS 2     // the paper codes, a WORD each
+#define DC_PAPERSIZE 3  // the paper sizes, a POINT each (width, length) in tenths of a millimetre
+#define DC_PAPERNAMES 16 // the paper names, 64 characters each (zero-padded)
+
+// A capability of the printer named `device` (the port is not read, nor is the device mode): with a
+// null output the number of entries, else the entries written and their number; -1 for another
+// device, a null device or a capability not listed above.
+extern "C" GX_API int DeviceCapabilitiesA(LPCSTR device, LPCSTR port, WORD capability, LPSTR output,
+                                         const DEVMODEA* devMode);

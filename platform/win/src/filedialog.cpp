@@ -2,6 +2,7 @@
 // dialog is written to standard error.
 #include "commdlg.h"
 #include "gxwin.h"
+#include "internal.h"
 
 #include <cstdio>
 #include <cstring>
@@ -123,6 +124,10 @@ void ClearFileDialogLog() {
 }
 
 } // namespace gx
+
+uint32_t& gx::detail::CommDlgErrorSlot() {
+    return t_extendedError;
+}
 
 extern "C" {
 

@@ -16,6 +16,9 @@ bool GdiFailsNow(const char* function);
 
 namespace gx::detail {
 
+// The error the common dialogs of this thread report through CommDlgExtendedError.
+uint32_t& CommDlgErrorSlot();
+
 // Memory of large pictures and blocks (from kLargePictureBytes on): `bytes` of zeros mapped with huge
 // pages asked for; *mapped gets the size to give back. The two blocks given back last are kept, left
 // to the kernel to take when it needs the room (MADV_FREE), and serve a later request that they hold
