@@ -160,8 +160,9 @@ HRESULT ClearGraphics(int kind, void* object, int filter) {
         if (kind == kClearLayer && GraphicGetLayer(child) != layer) continue;
         if (kind == kClearGraphic) {
             kvNotifyEngineAddGraphicDeleteNotify(drawing, child, 0, 0);
-            // Outside a drawing no record keeps the child: it goes now.
-            if (!drawing) GraphicDispose(&child);
+            // Outside a drawing no record keeps the child: it goes now, unless a Graphic
+            // object still wraps it (the script's object keeps its graphic).
+            if (!drawing && !GraphicGetWrapper(child)) GraphicDispose(&child);
         } else {
             kvNotifyEngineAddGraphicDeleteNotify(drawing, child, 1, 0);
         }

@@ -440,12 +440,17 @@ TEST_F(Dbapiex, ClearGraphicsOfADrawingAndAGraphic) {
     EXPECT_EQ(CallsOf("kvNotifyEngineAddGraphicDeleteNotify").size(), 2u);
     EXPECT_EQ(CallsOf("kvNotifyEngineEndNotifyRecord").size(), 1u);
 
-    // A free graphic's children go at once (no drawing keeps them).
+    // A free graphic's children go at once (no drawing keeps them), except one that a Graphic
+    // object still wraps.
     GraphicStruct* free = GraphicNewEx(nullptr, 0, GRAPHIC_KIND_PLAIN);
     Add(free);
+    GraphicStruct* wrapped = Add(free);
     Add(free);
+    SinkDouble wrapper;
+    GraphicSetWrapper(wrapped, &wrapper);
     ASSERT_EQ(gxauto::ClearGraphics(gxauto::kClearGraphic, free, GRAPHIC_CHILD_NORMAL), S_OK);
-    EXPECT_TRUE(Children(free).empty());
+    EXPECT_EQ(Children(free), std::vector<GraphicStruct*>{wrapped});
+    GraphicSetWrapper(wrapped, nullptr);
     GraphicDispose(&free);
 
     EXPECT_EQ(gxauto::ClearGraphics(gxauto::kClearGraphic, nullptr, 1), E_FAIL);
