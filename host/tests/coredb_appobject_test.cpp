@@ -152,15 +152,15 @@ TEST_F(AppObjectTest, SlotsOfTheAutomationModule) {
     EXPECT_EQ(host->PrepareLisp(1), S_OK);
     HostFailAppSlot(52, E_FAIL);
     EXPECT_EQ(host->ShowHelp(77), E_FAIL);
-    const std::vector<HostAppCall> calls = HostAppCalls();
+    const std::vector<HostSlotCall> calls = HostSlotCalls();
     ASSERT_EQ(calls.size(), 4u);
     EXPECT_EQ(calls[0].slot, 9);
-    EXPECT_EQ(calls[0].value, 0); // cancelled
+    EXPECT_EQ(calls[0].args[0], 0); // cancelled
     EXPECT_EQ(calls[1].slot, 9);
-    EXPECT_EQ(calls[1].value, 1); // went ahead
+    EXPECT_EQ(calls[1].args[0], 1); // went ahead
     EXPECT_EQ(calls[2].slot, 49);
     EXPECT_EQ(calls[3].slot, 52);
-    EXPECT_EQ(calls[3].value, 77);
+    EXPECT_EQ(calls[3].args[0], 77);
     host->Release();
     object->Release();
     AppDispose(&app);

@@ -158,7 +158,6 @@ std::string HostGetHomeDir() {
 void HostResetApplication() {
     HostFailCall("");
     HostFailAppSlot(-1, S_OK);
-    HostClearAppCalls();
     HostClearSlotCalls();
     HostClearDbCalls();
     HostSetDrawingComObjects(true);

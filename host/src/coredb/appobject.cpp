@@ -20,11 +20,10 @@
 
 namespace {
 
-// The test controls: slots made to fail, and the calls recorded.
+// The test control: slots made to fail (their calls go to the host's one slot-call log).
 struct SlotControl {
     std::mutex mutex;
     std::map<int, HRESULT> failures;
-    std::vector<HostAppCall> calls;
 };
 
 SlotControl& Slots() {
@@ -40,9 +39,7 @@ HRESULT SlotFailure(int slot) {
 }
 
 void RecordCall(int slot, long value) {
-    SlotControl& c = Slots();
-    std::lock_guard lock(c.mutex);
-    c.calls.push_back({slot, value});
+    hostdb::RecordSlotCall(slot, {LONG(value)});
 }
 
 } // namespace
@@ -358,17 +355,6 @@ void HostFailAppSlot(int slot, HRESULT hr) {
         c.failures[slot] = hr;
 }
 
-std::vector<HostAppCall> HostAppCalls() {
-    SlotControl& c = Slots();
-    std::lock_guard lock(c.mutex);
-    return c.calls;
-}
-
-void HostClearAppCalls() {
-    SlotControl& c = Slots();
-    std::lock_guard lock(c.mutex);
-    c.calls.clear();
-}
 
 int HostFireAppEvent(AppStruct* app, std::u16string_view name, DWORD bit, const std::vector<VARIANT>& args) {
     if (!app || !hostdb::IsLiveApp(app) || !app->comObject) return 0;

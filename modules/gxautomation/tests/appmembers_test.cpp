@@ -405,15 +405,15 @@ TEST_F(AppMembersTest, HelpByContextIdOnly) {
         {Str(u"help.chm"), Int(1), E_NOTIMPL},
         {Missing(), Missing(), E_NOTIMPL},
     };
-    HostClearAppCalls();
+    HostClearSlotCalls();
     for (const auto& c : cases) {
         DispatchResult r = Method(u"Help", {c.file, c.context});
         EXPECT_EQ(ScriptCode(r), c.expected);
     }
-    const auto calls = HostAppCalls();
+    const auto calls = HostSlotCalls();
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].slot, 52);
-    EXPECT_EQ(calls[0].value, 42);
+    EXPECT_EQ(calls[0].args[0], 42);
     HostFailAppSlot(52, E_ACCESSDENIED);
     VARIANT missing = Missing(), context = Int(5);
     EXPECT_EQ(ScriptCode(Method(u"Help", {missing, context})), E_ACCESSDENIED); // the host's answer
@@ -545,20 +545,20 @@ TEST_F(AppMembersTest, BeforeExitCancelsTheQuitAndTheMaskAndDisconnectHold) {
     DispatchResult second = Method(u"ConnectEvents", {Disp(&watching), Int(zemoEventBeforeExit)});
     DispatchResult third = Method(u"ConnectEvents", {Disp(&masked), Int(zemoEventDrawingNew)});
     EXPECT_NE(first.value.lVal, second.value.lVal);
-    HostClearAppCalls();
+    HostClearSlotCalls();
     EXPECT_EQ(Method(u"Quit").hr, S_OK);
     EXPECT_EQ(refusing.calls_, 1);
     EXPECT_EQ(watching.calls_, 1);
     EXPECT_EQ(masked.calls_, 0);
-    ASSERT_EQ(HostAppCalls().size(), 1u);
-    EXPECT_EQ(HostAppCalls()[0].value, 0); // refused
+    ASSERT_EQ(HostSlotCalls().size(), 1u);
+    EXPECT_EQ(HostSlotCalls()[0].args[0], 0); // refused
     EXPECT_EQ(AppGetCurrentApp(), record_);
 
     EXPECT_EQ(Method(u"DisconnectEvents", {Int(first.value.lVal)}).hr, S_OK);
     EXPECT_EQ(Method(u"Quit").hr, S_OK);
     EXPECT_EQ(refusing.calls_, 1); // disconnected: nothing arrives
     EXPECT_EQ(watching.calls_, 2);
-    EXPECT_EQ(HostAppCalls()[1].value, 1);
+    EXPECT_EQ(HostSlotCalls()[1].args[0], 1);
     EXPECT_EQ(ScriptCode(Method(u"DisconnectEvents", {Int(first.value.lVal)})), E_INVALIDARG);
     for (DispatchResult* r : {&second, &third})
         Method(u"DisconnectEvents", {Int(r->value.lVal)});
@@ -578,7 +578,7 @@ TEST_F(AppMembersTest, RunVexLISPThroughTheHostsModule) {
     HMODULE lisp = LoadLibraryA(GXAUTO_TEST_MODULES "/lisp/kvadsapi.so");
     ASSERT_NE(lisp, nullptr);
     auto freed = reinterpret_cast<int (*)()>(reinterpret_cast<void*>(GetProcAddress(lisp, "kvadsapi_freed")));
-    HostClearAppCalls();
+    HostClearSlotCalls();
     VARIANT byRef;
     byRef.vt = VT_BSTR | VT_BYREF;
     byRef.pbstrVal = &expression;
@@ -586,9 +586,9 @@ TEST_F(AppMembersTest, RunVexLISPThroughTheHostsModule) {
     EXPECT_EQ(ok.hr, S_OK);
     EXPECT_EQ(Text(ok.value.bstrVal), "= (+ 1 2)");
     EXPECT_EQ(freed(), 1);
-    ASSERT_EQ(HostAppCalls().size(), 1u);
-    EXPECT_EQ(HostAppCalls()[0].slot, 49);
-    EXPECT_EQ(HostAppCalls()[0].value, 1);
+    ASSERT_EQ(HostSlotCalls().size(), 1u);
+    EXPECT_EQ(HostSlotCalls()[0].slot, 49);
+    EXPECT_EQ(HostSlotCalls()[0].args[0], 1);
     // Another code: Unexpected, no result.
     SysFreeString(expression);
     expression = SysAllocString(u"(error)");
