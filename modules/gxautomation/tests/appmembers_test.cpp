@@ -48,23 +48,17 @@ VARIANT Disp(IDispatch* d) {
     return v;
 }
 
-class AppMembersTest : public ModuleTest {
+class AppMembersTest : public ClientAppTest {
 protected:
     void SetUp() override {
-        ModuleTest::SetUp();
-        ASSERT_EQ(Call("DllRegisterServer"), S_OK);
-        ASSERT_EQ(CoCreateInstance(CLSID_XApplication, nullptr, CLSCTX_INPROC_SERVER, IID_IApplication,
-                                   reinterpret_cast<void**>(&app_object_)),
-                  S_OK);
-        record_ = AppGetCurrentApp();
+        ClientAppTest::SetUp();
         gx::ClearMessageBoxLog();
         gx::ClearFileDialogLog();
     }
     void TearDown() override {
         gx::SetMessageBoxResponder(nullptr);
         gx::SetFileDialogResponder(nullptr);
-        if (app_object_) app_object_->Release();
-        ModuleTest::TearDown();
+        ClientAppTest::TearDown();
     }
     DispatchResult Get(const char16_t* name, const std::vector<VARIANT>& args = {}) {
         return DispatchCall(app_object_, name, DISPATCH_PROPERTYGET, args);
@@ -85,9 +79,6 @@ protected:
         return word;
     }
     void SetModeWord(int word) { TableSetIntVar(AppGetTableEx(record_, APP_TABLE_VARIABLES), APP_VAR_MODE_WORD, word); }
-
-    IApplication* app_object_ = nullptr;
-    AppStruct* record_ = nullptr;
 };
 
 // ---- the checks ------------------------------------------------------------------------------------------

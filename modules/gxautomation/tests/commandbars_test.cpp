@@ -43,53 +43,13 @@ HostBarDef Def(INT32 type, const char* caption, INT32 id = 0, std::vector<HostBa
     return d;
 }
 
-class CommandBarsTest : public ModuleTest {
+class CommandBarsTest : public ClientAppTest {
 protected:
-    void SetUp() override {
-        ModuleTest::SetUp();
-        ASSERT_EQ(Call("DllRegisterServer"), S_OK);
-        ASSERT_EQ(CoCreateInstance(CLSID_XApplication, nullptr, CLSCTX_INPROC_SERVER, IID_IApplication,
-                                   reinterpret_cast<void**>(&app_object_)),
-                  S_OK);
-        record_ = AppGetCurrentApp();
-    }
-    void TearDown() override {
-        for (IDispatch* d : held_)
-            d->Release();
-        if (app_object_) app_object_->Release();
-        ModuleTest::TearDown();
-    }
-    static DispatchResult Get(IDispatch* o, const char16_t* name, const std::vector<VARIANT>& args = {}) {
-        return DispatchCall(o, name, DISPATCH_PROPERTYGET | DISPATCH_METHOD, args);
-    }
-    IDispatch* Obj(IDispatch* o, const char16_t* name, const std::vector<VARIANT>& args = {}) {
-        if (!o) return nullptr;
-        DispatchResult r = Get(o, name, args);
-        if (FAILED(r.hr) || r.value.vt != VT_DISPATCH || !r.value.pdispVal) return nullptr;
-        r.value.pdispVal->AddRef();
-        held_.push_back(r.value.pdispVal);
-        return r.value.pdispVal;
-    }
-    static LONG Num(IDispatch* o, const char16_t* name, const std::vector<VARIANT>& args = {}) {
-        DispatchResult r = Get(o, name, args);
-        VARIANT v;
-        VariantInit(&v);
-        VariantChangeType(&v, &r.value, 0, VT_I4);
-        return v.lVal;
-    }
-    static std::string Str(IDispatch* o, const char16_t* name) {
-        if (!o) return "<null>";
-        DispatchResult r = Get(o, name);
-        return r.value.vt == VT_BSTR ? gx::BstrToAnsi(r.value.bstrVal) : "<" + std::to_string(ScriptCode(r)) + ">";
-    }
     IDispatch* Bars() { return Obj(app_object_, u"CommandBars"); }
     IDispatch* Popup(const char* bar, const char* popup) {
         return Obj(Obj(Obj(Obj(Bars(), u"Item", {t_(bar)}), u"Controls"), u"Item", {t_(popup)}), u"Controls");
     }
 
-    IApplication* app_object_ = nullptr;
-    AppStruct* record_ = nullptr;
-    std::vector<IDispatch*> held_;
     Texts t_;
 };
 
@@ -101,7 +61,7 @@ TEST_F(CommandBarsTest, BarsByPositionAndNameSkipFlagged) {
     HostSetCommandBars(record_, {Def(BAR_TYPE_MENU_BAR, "A"), b, Def(BAR_TYPE_TOOLBAR, "C")});
     IDispatch* bars = Bars();
     ASSERT_NE(bars, nullptr);
-    EXPECT_EQ(Num(bars, u"Count"), 2);
+    EXPECT_EQ(Long(bars, u"Count"), 2);
     VARIANT real;
     VariantInit(&real);
     real.vt = VT_R8;
@@ -132,12 +92,12 @@ TEST_F(CommandBarsTest, BarsByPositionAndNameSkipFlagged) {
             continue;
         }
         ASSERT_EQ(r.value.vt, VT_DISPATCH);
-        EXPECT_EQ(Str(r.value.pdispVal, u"Name"), row.name);
+        EXPECT_EQ(TextOf(r.value.pdispVal, u"Name"), row.name);
     }
     IDispatch* c = Obj(bars, u"Item", {VarI4(1)});
     EXPECT_EQ(c, Obj(bars, u"Item", {t_("c")})) << "one object per record";
-    EXPECT_EQ(Num(c, u"Index"), 1);
-    EXPECT_EQ(Num(Obj(bars, u"Item", {t_("B")}), u"Index"), -1);
+    EXPECT_EQ(Long(c, u"Index"), 1);
+    EXPECT_EQ(Long(Obj(bars, u"Item", {t_("B")}), u"Index"), -1);
 
     EXPECT_EQ(ScriptCode(DispatchCall(bars, u"Add", DISPATCH_METHOD, {t_("New"), VarMissing(), VarBool(true)})), E_INVALIDARG);
     EXPECT_EQ(ScriptCode(DispatchCall(bars, u"Add", DISPATCH_METHOD, {t_("New"), VarMissing(), VarBool(false)})), E_NOTIMPL);
@@ -159,7 +119,7 @@ TEST_F(CommandBarsTest, FindControlWalksDepthFirst) {
     IDispatch* bars = Bars();
     auto find = [&](std::vector<VARIANT> args) {
         DispatchResult r = DispatchCall(bars, u"FindControl", DISPATCH_METHOD, args);
-        return r.value.vt == VT_DISPATCH ? Str(r.value.pdispVal, u"Caption") : "<" + std::to_string(ScriptCode(r)) + ">";
+        return r.value.vt == VT_DISPATCH ? TextOf(r.value.pdispVal, u"Caption") : "<" + std::to_string(ScriptCode(r)) + ">";
     };
     EXPECT_EQ(find({VarI4(0), VarI4(123)}), "deep") << "children before the next sibling; invisible passed over";
     EXPECT_EQ(find({VarI4(0), VarI4(123), VarMissing(), VarBool(false)}), "hidden");
@@ -182,26 +142,26 @@ TEST_F(CommandBarsTest, FindControlWalksDepthFirst) {
 TEST_F(CommandBarsTest, ControlsOfTheStandInMenu) {
     IDispatch* file = Popup("Menu", "File");
     ASSERT_NE(file, nullptr);
-    EXPECT_EQ(Num(file, u"Count"), 2);
+    EXPECT_EQ(Long(file, u"Count"), 2);
     IDispatch* open = Obj(file, u"Item", {VarI4(0)});
     IDispatch* save = Obj(file, u"Item", {VarI4(1)});
-    EXPECT_EQ(Str(save, u"Caption"), "Save");
+    EXPECT_EQ(TextOf(save, u"Caption"), "Save");
     EXPECT_EQ(save, Obj(file, u"Item", {t_("SAVE")}));
     EXPECT_EQ(ScriptCode(Get(file, u"Item", {VarI4(2)})), DISP_E_BADINDEX);
-    EXPECT_EQ(Num(save, u"Index"), 1);
+    EXPECT_EQ(Long(save, u"Index"), 1);
     EXPECT_EQ(Get(save, u"BeginGroup").value.boolVal, VARIANT_TRUE);
     EXPECT_EQ(Get(open, u"BeginGroup").value.boolVal, VARIANT_FALSE);
     EXPECT_EQ(ScriptCode(gx::ole::DispatchPut(save, u"BeginGroup", VarBool(true))), S_OK);
     EXPECT_EQ(ScriptCode(gx::ole::DispatchPut(open, u"BeginGroup", VarBool(true))), E_NOTIMPL);
     EXPECT_EQ(ScriptCode(gx::ole::DispatchPut(open, u"BeginGroup", VarBool(false))), S_OK);
-    EXPECT_EQ(Num(save, u"ID"), 57603);
-    EXPECT_EQ(Num(save, u"Type"), BAR_CONTROL_BUTTON);
-    EXPECT_EQ(Str(save, u"OnAction"), "Save");
+    EXPECT_EQ(Long(save, u"ID"), 57603);
+    EXPECT_EQ(Long(save, u"Type"), BAR_CONTROL_BUTTON);
+    EXPECT_EQ(TextOf(save, u"OnAction"), "Save");
     EXPECT_EQ(ScriptCode(Get(save, u"Controls")), E_UNEXPECTED);
     EXPECT_EQ(ScriptCode(gx::ole::DispatchPut(save, u"Caption", t_("x"))), E_NOTIMPL);
     EXPECT_EQ(ScriptCode(Get(save, u"OLEMenuGroup")), E_NOTIMPL);
     IDispatch* parent = Obj(file, u"Parent");
-    EXPECT_EQ(Str(parent, u"Caption"), "File");
+    EXPECT_EQ(TextOf(parent, u"Caption"), "File");
 }
 
 TEST_F(CommandBarsTest, AddPassesTheDescriptionToTheHost) {
@@ -241,16 +201,16 @@ TEST_F(CommandBarsTest, AddPassesTheDescriptionToTheHost) {
         if (!row.description.empty()) {
             EXPECT_EQ(caption, "Test");
             ASSERT_EQ(r.value.vt, VT_DISPATCH);
-            EXPECT_EQ(Num(r.value.pdispVal, u"ID"), row.description[1]);
+            EXPECT_EQ(Long(r.value.pdispVal, u"ID"), row.description[1]);
         }
-        EXPECT_EQ(Str(Obj(row.where, u"Item", {VarI4(0)}), u"Caption"), row.first);
+        EXPECT_EQ(TextOf(Obj(row.where, u"Item", {VarI4(0)}), u"Caption"), row.first);
     }
-    EXPECT_EQ(Num(menu, u"Count"), 4);
-    EXPECT_EQ(Str(Obj(menu, u"Item", {VarI4(3)}), u"Caption"), "Test");
+    EXPECT_EQ(Long(menu, u"Count"), 4);
+    EXPECT_EQ(TextOf(Obj(menu, u"Item", {VarI4(3)}), u"Caption"), "Test");
     // The new pop-up takes controls of its own.
     IDispatch* added = Obj(Obj(menu, u"Item", {VarI4(0)}), u"Controls");
     EXPECT_EQ(ScriptCode(DispatchCall(added, u"Add", DISPATCH_METHOD, {VarI4(102), VarI4(8)})), S_OK);
-    EXPECT_EQ(Num(added, u"Count"), 1);
+    EXPECT_EQ(Long(added, u"Count"), 1);
 }
 
 // A collection kept after its bar went has no record; it never reaches the bar again.
@@ -269,9 +229,9 @@ TEST_F(CommandBarsTest, ControlsOutliveTheirBar) {
         controls = r.value.pdispVal;
         controls->AddRef();
     }
-    EXPECT_EQ(Num(controls, u"Count"), 2);
+    EXPECT_EQ(Long(controls, u"Count"), 2);
     bar->Release();
-    EXPECT_EQ(Num(controls, u"Count"), 0);
+    EXPECT_EQ(Long(controls, u"Count"), 0);
     EXPECT_EQ(ScriptCode(Get(controls, u"Item", {VarI4(0)})), E_UNEXPECTED);
     EXPECT_EQ(ScriptCode(Get(controls, u"Parent")), E_UNEXPECTED);
     EXPECT_EQ(ScriptCode(DispatchCall(controls, u"Add", DISPATCH_METHOD, {VarI4(102)})), E_UNEXPECTED);
@@ -300,25 +260,25 @@ TEST_F(CommandBarsTest, SaveAndOpenGiveTheSameTree) {
         SCOPED_TRACE(bad);
         EXPECT_TRUE(FAILED(ScriptCode(DispatchCall(bars, u"Open", DISPATCH_METHOD, {t_(bad.c_str())}))));
         EXPECT_EQ(HostDumpCommandBars(record_), changed);
-        EXPECT_EQ(Str(save, u"Caption"), "Save");
+        EXPECT_EQ(TextOf(save, u"Caption"), "Save");
     }
 
     EXPECT_EQ(ScriptCode(DispatchCall(bars, u"Open", DISPATCH_METHOD, {t_(file.c_str())})), S_OK);
     EXPECT_EQ(HostDumpCommandBars(record_), saved);
     EXPECT_EQ(ScriptCode(Get(save, u"Caption")), E_UNEXPECTED);
-    EXPECT_EQ(Num(file_controls, u"Count"), 0) << "the pop-up's record went: its handle gives no record";
-    EXPECT_EQ(Num(Popup("Menu", "File"), u"Count"), 2);
-    EXPECT_EQ(Num(bars, u"Count"), 2) << "the collection keeps the root";
+    EXPECT_EQ(Long(file_controls, u"Count"), 0) << "the pop-up's record went: its handle gives no record";
+    EXPECT_EQ(Long(Popup("Menu", "File"), u"Count"), 2);
+    EXPECT_EQ(Long(bars, u"Count"), 2) << "the collection keeps the root";
 }
 
 TEST_F(CommandBarsTest, DroppedBarReportsEFail) {
     IDispatch* bar = Obj(Bars(), u"Item", {t_("Standard")});
     ASSERT_NE(bar, nullptr);
-    EXPECT_EQ(Str(bar, u"Name"), "Standard");
+    EXPECT_EQ(TextOf(bar, u"Name"), "Standard");
     ASSERT_TRUE(HostRemoveCommandBarRecord(record_, HostCommandBarRoot(record_)->firstChild->next));
     EXPECT_EQ(ScriptCode(Get(bar, u"Name")), E_FAIL);
     EXPECT_EQ(ScriptCode(Get(bar, u"Index")), E_FAIL);
-    EXPECT_EQ(Num(Bars(), u"Count"), 1);
+    EXPECT_EQ(Long(Bars(), u"Count"), 1);
 }
 
 } // namespace commandbars_test

@@ -100,3 +100,61 @@ protected:
 
     HMODULE module_ = nullptr;
 };
+
+// An Application made as a client makes one (the module registered, then CoCreateInstance), with the
+// objects a test takes through Obj held until the test ends.
+class ClientAppTest : public ModuleTest {
+protected:
+    void SetUp() override {
+        ModuleTest::SetUp();
+        ASSERT_EQ(Call("DllRegisterServer"), S_OK);
+        CreateApplication();
+    }
+    void TearDown() override {
+        ReleaseApplication();
+        ModuleTest::TearDown();
+    }
+    void CreateApplication() {
+        ASSERT_EQ(CoCreateInstance(CLSID_XApplication, nullptr, CLSCTX_INPROC_SERVER, IID_IApplication,
+                                   reinterpret_cast<void**>(&app_object_)),
+                  S_OK);
+        record_ = AppGetCurrentApp();
+    }
+    void ReleaseApplication() {
+        for (IDispatch* d : held_)
+            d->Release();
+        held_.clear();
+        if (app_object_) app_object_->Release();
+        app_object_ = nullptr;
+    }
+    static gx::ole::DispatchResult Get(IDispatch* o, const char16_t* name, const std::vector<VARIANT>& args = {}) {
+        return gx::ole::DispatchCall(o, name, DISPATCH_PROPERTYGET | DISPATCH_METHOD, args);
+    }
+    // An object member, held until the test ends; null when the call fails or `o` is null.
+    IDispatch* Obj(IDispatch* o, const char16_t* name, const std::vector<VARIANT>& args = {}) {
+        if (!o) return nullptr;
+        gx::ole::DispatchResult r = Get(o, name, args);
+        if (FAILED(r.hr) || r.value.vt != VT_DISPATCH || !r.value.pdispVal) return nullptr;
+        r.value.pdispVal->AddRef();
+        held_.push_back(r.value.pdispVal);
+        return r.value.pdispVal;
+    }
+    static LONG Long(IDispatch* o, const char16_t* name, const std::vector<VARIANT>& args = {}) {
+        gx::ole::DispatchResult r = Get(o, name, args);
+        VARIANT v;
+        VariantInit(&v);
+        VariantChangeType(&v, &r.value, 0, VT_I4);
+        return v.lVal;
+    }
+    // A text member, "<null>" for no object, "<code>" when the call fails.
+    static std::string TextOf(IDispatch* o, const char16_t* name) {
+        if (!o) return "<null>";
+        gx::ole::DispatchResult r = Get(o, name);
+        return r.value.vt == VT_BSTR ? gx::BstrToAnsi(r.value.bstrVal)
+                                     : "<" + std::to_string(ScriptCode(r)) + ">";
+    }
+
+    IApplication* app_object_ = nullptr;
+    AppStruct* record_ = nullptr;
+    std::vector<IDispatch*> held_;
+};

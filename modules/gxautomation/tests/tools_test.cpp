@@ -103,59 +103,10 @@ HostToolFamily Family(LONG base, std::initializer_list<const char*> commands, LO
     return f;
 }
 
-class ToolsTest : public ModuleTest {
+class ToolsTest : public ClientAppTest {
 protected:
-    void SetUp() override {
-        ModuleTest::SetUp();
-        ASSERT_EQ(Call("DllRegisterServer"), S_OK);
-        CreateApplication();
-    }
-    void TearDown() override {
-        for (IDispatch* d : held_)
-            d->Release();
-        if (app_object_) app_object_->Release();
-        ModuleTest::TearDown();
-    }
-    void CreateApplication() {
-        ASSERT_EQ(CoCreateInstance(CLSID_XApplication, nullptr, CLSCTX_INPROC_SERVER, IID_IApplication,
-                                   reinterpret_cast<void**>(&app_object_)),
-                  S_OK);
-        record_ = AppGetCurrentApp();
-    }
-    void ReleaseApplication() {
-        for (IDispatch* d : held_)
-            d->Release();
-        held_.clear();
-        app_object_->Release();
-        app_object_ = nullptr;
-    }
-    static DispatchResult Get(IDispatch* o, const char16_t* name, const std::vector<VARIANT>& args = {}) {
-        return DispatchCall(o, name, DISPATCH_PROPERTYGET | DISPATCH_METHOD, args);
-    }
-    // An object member, kept until the test ends; null when the call fails.
-    IDispatch* Obj(IDispatch* o, const char16_t* name, const std::vector<VARIANT>& args = {}) {
-        DispatchResult r = Get(o, name, args);
-        if (FAILED(r.hr) || r.value.vt != VT_DISPATCH || !r.value.pdispVal) return nullptr;
-        r.value.pdispVal->AddRef();
-        held_.push_back(r.value.pdispVal);
-        return r.value.pdispVal;
-    }
-    static LONG Long(IDispatch* o, const char16_t* name) {
-        DispatchResult r = Get(o, name);
-        VARIANT v;
-        VariantInit(&v);
-        VariantChangeType(&v, &r.value, 0, VT_I4);
-        return v.lVal;
-    }
-    static std::string Text(IDispatch* o, const char16_t* name) {
-        DispatchResult r = Get(o, name);
-        return r.value.vt == VT_BSTR ? gx::BstrToAnsi(r.value.bstrVal) : "<" + std::to_string(ScriptCode(r)) + ">";
-    }
+    static std::string Text(IDispatch* o, const char16_t* name) { return TextOf(o, name); }
     IDispatch* Tools() { return Obj(app_object_, u"Tools"); }
-
-    IApplication* app_object_ = nullptr;
-    AppStruct* record_ = nullptr;
-    std::vector<IDispatch*> held_;
 };
 
 // ---- Tools.Item ---------------------------------------------------------------------------------
