@@ -8,6 +8,7 @@
 #include "zemogx.h"
 
 #include <gxdispatch.h>
+#include <gxole.h>
 #include <gxwin.h>
 #include <objbase.h>
 #include <windows.h>
