@@ -48,24 +48,17 @@ IUnknown* Identity(IUnknown* object) {
     return unk;
 }
 
-class DrawingsRoads : public ModuleTest, public ::testing::WithParamInterface<bool> {
+class DrawingsRoads : public DrawingRoadsTest {
 protected:
     void SetUp() override {
-        ModuleTest::SetUp();
-        ASSERT_EQ(Call("DllRegisterServer"), S_OK);
-        HostSetDrawingComObjects(GetParam());
-        ASSERT_EQ(CoCreateInstance(CLSID_XApplication, nullptr, CLSCTX_INPROC_SERVER, IID_IApplication,
-                                   reinterpret_cast<void**>(&app_object_)),
-                  S_OK);
+        DrawingRoadsTest::SetUp();
         ASSERT_EQ(app_object_->get_Drawings(&drawings_), S_OK);
         stl_ = (home_ / "part.stl").string();
         WriteStl(stl_);
     }
     void TearDown() override {
         if (drawings_) drawings_->Release();
-        if (app_object_) app_object_->Release();
-        HostSetDrawingComObjects(true);
-        ModuleTest::TearDown();
+        DrawingRoadsTest::TearDown();
     }
     IDrawing* Open(const std::string& path) {
         BSTR name = SysAllocString(gx::AnsiToWide(path).c_str());
@@ -92,7 +85,6 @@ protected:
         return hr;
     }
 
-    IApplication* app_object_ = nullptr;
     Drawings* drawings_ = nullptr;
     std::string stl_;
 };

@@ -109,12 +109,15 @@ protected:
     void SetUp() override {
         ModuleTest::SetUp();
         ASSERT_EQ(Call("DllRegisterServer"), S_OK);
+        BeforeApplication();
         CreateApplication();
     }
     void TearDown() override {
         ReleaseApplication();
         ModuleTest::TearDown();
     }
+    // What a fixture sets in the host before the Application is made.
+    virtual void BeforeApplication() {}
     void CreateApplication() {
         ASSERT_EQ(CoCreateInstance(CLSID_XApplication, nullptr, CLSCTX_INPROC_SERVER, IID_IApplication,
                                    reinterpret_cast<void**>(&app_object_)),
@@ -158,4 +161,15 @@ protected:
     IApplication* app_object_ = nullptr;
     AppStruct* record_ = nullptr;
     std::vector<IDispatch*> held_;
+};
+
+// The client Application on both roads: with the host's drawing objects (true) and without them.
+class DrawingRoadsTest : public ClientAppTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void BeforeApplication() override { HostSetDrawingComObjects(GetParam()); }
+    void TearDown() override {
+        ReleaseApplication();
+        HostSetDrawingComObjects(true);
+        ModuleTest::TearDown();
+    }
 };

@@ -4,27 +4,11 @@
 
 namespace pagesetup_roads_test {
 
-class PageSetupRoads : public ModuleTest, public ::testing::WithParamInterface<bool> {
-protected:
-    void SetUp() override {
-        ModuleTest::SetUp();
-        ASSERT_EQ(Call("DllRegisterServer"), S_OK);
-        HostSetDrawingComObjects(GetParam());
-        ASSERT_EQ(CoCreateInstance(CLSID_XApplication, nullptr, CLSCTX_INPROC_SERVER, IID_IApplication,
-                                   reinterpret_cast<void**>(&app_)),
-                  S_OK);
-    }
-    void TearDown() override {
-        if (app_) app_->Release();
-        HostSetDrawingComObjects(true);
-        ModuleTest::TearDown();
-    }
-    IApplication* app_ = nullptr;
-};
+class PageSetupRoads : public DrawingRoadsTest {};
 
 TEST_P(PageSetupRoads, LayoutGoesToTheHostObjectOrIntoTheDrawing) {
     Drawings* drawings = nullptr;
-    ASSERT_EQ(app_->get_Drawings(&drawings), S_OK);
+    ASSERT_EQ(app_object_->get_Drawings(&drawings), S_OK);
     VARIANT missing = moduletest::VarMissing();
     IDrawing* drawing = nullptr;
     ASSERT_EQ(drawings->Add(&missing, &drawing), S_OK);
