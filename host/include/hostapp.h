@@ -294,3 +294,17 @@ GX_API bool HostDrawingPageSetup(DrawingStruct* drawing, PageSetupStruct* record
 // (DrawingGetDispatch), followed by `more`. Answers how many sinks had the member.
 GX_API int HostFireDrawingEvent(DrawingStruct* drawing, std::u16string_view name, DWORD bit,
                                 const std::vector<VARIANT>& more = {});
+
+// ---- graphic edits: drawing one graphic and a drawing's viewports --------------------------------
+// Every GraphicDrawEx2 call in order: the graphic, the viewport and the mode. Cleared by
+// HostClearGraphicDrawCalls.
+struct HostGraphicDrawCall {
+    GraphicStruct* graphic;
+    ViewportStruct* viewport;
+    int mode;
+};
+GX_API std::vector<HostGraphicDrawCall> HostGraphicDrawCalls();
+GX_API void HostClearGraphicDrawCalls();
+// Adds a viewport (the drawing's, with the settings of `settings` when given) after the active one
+// and those added before it (DrawingViewportFirst/Next); answers it.
+GX_API ViewportStruct* HostDrawingAddViewport(DrawingStruct* drawing, const ViewportStruct* settings);
