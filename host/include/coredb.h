@@ -688,3 +688,4 @@ GX_API LONG AppRecBaseRegenID(const AppStruct* app);
 #include "coredb/text.h"
 #include "coredb/views.h"
 #include "coredb/edits.h"
+#include "coredb/notify.h"
