@@ -284,6 +284,21 @@ TEST_F(EditsTest, MembersByGraphicState) {
     }
 }
 
+// A new action forgets the undone one: the graphic it deletes, held by the undone step alone until
+// then, stays for the new step.
+TEST_F(EditsTest, DeleteAfterAnUndoneMove) {
+    GraphicStruct* g = Line({{1, 0}, {2, 0}}, root_);
+    IGraphic* object = Wrap(g);
+    auto r = Call(object, u"MoveRelative", {R8(1), R8(0), R8(0)});
+    VariantClear(&r.value);
+    ASSERT_EQ(UndoEngineUndo(drawing_), 1);
+    ASSERT_EQ(Call(object, u"Delete").hr, S_OK);
+    EXPECT_FALSE(GraphicRecFlags(g) & GRAPHIC_FLAG_NORMAL);
+    ASSERT_EQ(UndoEngineUndo(drawing_), 1);
+    EXPECT_EQ(Xs(g), (std::vector<double>{1, 2}));
+    EXPECT_EQ(Code(DispatchGet(object, u"Name")), S_OK);
+}
+
 TEST_F(EditsTest, DeleteOfAProgIdGraphicDisposesItAndTheObjectAnswersDeleted) {
     IGraphic* g = Created();
     ASSERT_EQ(Call(g, u"Delete").hr, S_OK);
