@@ -27,8 +27,7 @@ HRESULT TieSetInterface(TieInfoStruct* set, DrawingStruct* drawing, TieSet** out
 bool VarGetTieData(VARIANT* data, SAFEARRAY** array) {
     *array = nullptr;
     if (IsMissing(data)) return false;
-    // A bare reference is a raw address, which a script could make anything: refused. Records are
-    // refused by the copy, which does not carry them.
+    // A bare reference is a raw address, which a script could make anything: refused.
     if (data->vt == VT_BYREF) return false;
     VARIANT copy;
     VariantInit(&copy);
@@ -36,6 +35,12 @@ bool VarGetTieData(VARIANT* data, SAFEARRAY** array) {
     bool ok = false;
     if ((copy.vt & VT_ARRAY) && copy.parray) {
         ok = SUCCEEDED(SafeArrayCopy(copy.parray, array));
+    } else if (copy.vt == VT_RECORD) {
+        // A record is kept as a one-element array of its type.
+        SAFEARRAYBOUND one{1, 0};
+        LONG first = 0;
+        *array = SafeArrayCreateEx(VT_RECORD, 1, &one, copy.brecVal.pRecInfo);
+        ok = *array && SUCCEEDED(SafeArrayPutElement(*array, &first, copy.brecVal.pvRecord));
     }
     VariantClear(&copy);
     if (!ok && *array) {
