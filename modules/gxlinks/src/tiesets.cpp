@@ -22,6 +22,26 @@ HRESULT TieSetInterface(TieInfoStruct* set, DrawingStruct* drawing, TieSet** out
     return object->QueryInterface(IID_TieSet, reinterpret_cast<void**>(out));
 }
 
+// The ID of a graphic argument: a number is the ID itself; a Graphic object gives its handle, and the
+// ID is that graphic's, so that a pair of Graphic objects finds their tie set as their IDs do.
+bool TieGraphicID(VARIANT* v, LONG* id) {
+    LONG value = 0;
+    if (!VarGraphicGetID(v, &value)) return false;
+    VARIANT plain;
+    VariantInit(&plain);
+    if (FAILED(VariantCopyInd(&plain, v))) return false;
+    const bool object = plain.vt == VT_DISPATCH || plain.vt == VT_UNKNOWN;
+    VariantClear(&plain);
+    if (!object) {
+        *id = value;
+        return true;
+    }
+    auto* graphic = static_cast<GraphicStruct*>(I4ToHostHandle(value));
+    if (!graphic) return false;
+    *id = GraphicGetID(graphic);
+    return true;
+}
+
 } // namespace
 
 bool VarGetTieData(VARIANT* data, SAFEARRAY** array) {
@@ -140,7 +160,7 @@ STDMETHODIMP CTieSetsObject::get_TieSet(VARIANT* varSbj, VARIANT* varSbd, TieSet
     GX_CHECKED(pVal, CLSID_XTieSets, "TieSets");
     *pVal = nullptr;
     LONG subject = 0, subordinate = 0;
-    if (!VarGraphicGetID(varSbj, &subject) || !VarGraphicGetID(varSbd, &subordinate))
+    if (!TieGraphicID(varSbj, &subject) || !TieGraphicID(varSbd, &subordinate))
         return Err_Report_InvalidArg(CLSID_XTieSets, __LINE__, "TieSets");
     TieInfoStruct* set = dbTieGetInfoStruct(m_drawing, subject, subordinate);
     if (!set) return Err_Report_NotInCollection(CLSID_XTieSets, __LINE__, "TieSets");

@@ -188,6 +188,10 @@ TEST_F(TiesTest, AddAsksTheServerAndARefusalLeavesNoNewSet) {
     // One object per record, on every road.
     EXPECT_EQ(Get(sets_, u"Item", {moduletest::VarI4(0)}), set);
     EXPECT_EQ(Get(sets_, u"TieSet", {moduletest::VarI4(id1_), moduletest::VarI4(id2_)}), set);
+    VARIANT subject = ExtObject(g_[0]), subordinate = ExtObject(g_[1]);
+    EXPECT_EQ(Get(sets_, u"TieSet", {subject, subordinate}), set); // the Graphic objects name their IDs
+    VariantClear(&subject);
+    VariantClear(&subordinate);
     EXPECT_EQ(Get(drawing_, u"TieSets"), sets_);
 }
 
