@@ -294,3 +294,7 @@ GX_API bool HostDrawingPageSetup(DrawingStruct* drawing, PageSetupStruct* record
 // (DrawingGetDispatch), followed by `more`. Answers how many sinks had the member.
 GX_API int HostFireDrawingEvent(DrawingStruct* drawing, std::u16string_view name, DWORD bit,
                                 const std::vector<VARIANT>& more = {});
+
+// ---- graphic properties ---------------------------------------------------------------------------
+// How often GraphicEditProperties was asked, and (when `last` is given) for which graphic last.
+GX_API int HostEditPropertiesCalls(GraphicStruct** last = nullptr);
