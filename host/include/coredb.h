@@ -687,4 +687,6 @@ GX_API LONG AppRecBaseRegenID(const AppStruct* app);
 #include "coredb/surfaces.h"
 #include "coredb/text.h"
 #include "coredb/views.h"
+#include "coredb/edits.h"
+#include "coredb/notify.h"
 #include "coredb/graphicprops.h"
