@@ -11,6 +11,7 @@
 #include <gxdispatch.h>
 #include <gxwin.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -227,6 +228,34 @@ TEST_F(PropertiesTest, ValuesOfEveryType) {
         EXPECT_EQ(DispatchGet(q, u"Type").value.iVal, road.type) << gx::WideToAnsi(road.name);
         EXPECT_EQ(DispatchGet(q, u"Builtin").value.boolVal, road.builtin ? VARIANT_TRUE : VARIANT_FALSE);
         EXPECT_EQ(DispatchGet(q, u"Domain").value.lVal, 3);
+    }
+
+    // Host types scripts have an equal for, and one they have not (no error information then).
+    struct Added {
+        const char* name;
+        VARTYPE vt;
+        HRESULT hr;
+        SHORT type;
+    };
+    const Added added[] = {
+        {"Signed8", VT_I1, S_OK, VT_UI1},
+        {"Unsigned32", VT_UI4, S_OK, VT_I4},
+        {"When", VT_DATE, E_UNEXPECTED, 0},
+    };
+    for (const Added& a : added) {
+        VARIANT v{};
+        v.vt = a.vt;
+        ASSERT_TRUE(GraphicAddProperty(g, a.name, &v)) << a.name;
+        const std::u16string wide(a.name, a.name + std::strlen(a.name));
+        auto* property = static_cast<Property*>(ItemObject(props, Text(wide.c_str())));
+        ASSERT_NE(property, nullptr) << a.name;
+        SetErrorInfo(0, nullptr);
+        SHORT type = -1;
+        EXPECT_EQ(property->get_Type(&type), a.hr) << a.name;
+        EXPECT_EQ(type, a.type) << a.name;
+        IErrorInfo* info = nullptr;
+        EXPECT_EQ(GetErrorInfo(0, &info), S_FALSE) << a.name; // none set, failing or not
+        if (info) info->Release();
     }
 
     // A host value that is empty reads as a failure.
