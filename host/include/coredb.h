@@ -697,3 +697,4 @@ GX_API LONG AppRecBaseRegenID(const AppStruct* app);
 #include "coredb/text.h"
 #include "coredb/views.h"
 #include "coredb/childwalks.h"
+#include "coredb/notify.h"
