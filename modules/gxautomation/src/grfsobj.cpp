@@ -25,8 +25,6 @@ namespace grfs {
 constexpr DWORD kChildren = GRAPHIC_CHILD_NORMAL;
 // The root graphic of a tree (a drawing's space or a block).
 constexpr BYTE kRootKind = GRAPHIC_KIND_PLAIN;
-// The selection notification of the notify engine.
-constexpr int kSelectionNotify = 31;
 
 HRESULT Unexpected() {
     return Err_Report_Unexpected(GraphicsSource(), __LINE__, __FILE__);
