@@ -72,23 +72,29 @@ struct AddArguments {
     DrawingStruct* drawing = nullptr;
 };
 
+// The integers an Add argument takes, as a 32-bit value.
+bool IsInteger(const VARIANT& v) {
+    return v.vt == VT_I2 || v.vt == VT_I4 || v.vt == VT_UI2 || v.vt == VT_UI4;
+}
+HRESULT IntegerValue(CComVariant& v, LONG* out) {
+    const HRESULT hr = v.ChangeType(VT_I4);
+    if (SUCCEEDED(hr)) *out = v.lVal;
+    return hr;
+}
+
 HRESULT ReadType(VARIANT* value, int* type) {
     if (IsMissing(value)) return S_OK;
     CComVariant v;
     HRESULT hr = VariantCopyInd(&v, value);
     if (FAILED(hr)) return hr;
-    switch (v.vt) {
-    case VT_I2:
-    case VT_I4:
-    case VT_UI2:
-    case VT_UI4:
-        hr = v.ChangeType(VT_I4);
-        if (FAILED(hr)) return hr;
-        *type = BYTE(v.lVal);
-        return S_OK;
-    case VT_BSTR: return S_OK; // a name keeps the default type
-    default: return Err_Report_WrongVariantType(GraphicsSource(), __LINE__, __FILE__);
+    LONG number = 0;
+    if (IsInteger(v)) {
+        hr = IntegerValue(v, &number);
+        if (SUCCEEDED(hr)) *type = BYTE(number);
+        return hr;
     }
+    if (v.vt == VT_BSTR) return S_OK; // a name keeps the default type
+    return Err_Report_WrongVariantType(GraphicsSource(), __LINE__, __FILE__);
 }
 
 HRESULT ReadRegenMethod(CApplicationObject* application, VARIANT* value, LONG* id) {
@@ -96,14 +102,8 @@ HRESULT ReadRegenMethod(CApplicationObject* application, VARIANT* value, LONG* i
     CComVariant v;
     HRESULT hr = VariantCopyInd(&v, value);
     if (FAILED(hr)) return hr;
+    if (IsInteger(v)) return IntegerValue(v, id);
     switch (v.vt) {
-    case VT_I2:
-    case VT_I4:
-    case VT_UI2:
-    case VT_UI4:
-        hr = v.ChangeType(VT_I4);
-        if (SUCCEEDED(hr)) *id = v.lVal;
-        return hr;
     case VT_BSTR: {
         const AnsiText name(v.bstrVal);
         *id = RegenMethodFromName(application ? application->HostApplication() : nullptr,

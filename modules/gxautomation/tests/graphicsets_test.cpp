@@ -123,6 +123,25 @@ protected:
         GraphicStruct* out = nullptr;
         return SUCCEEDED(GraphicFromDispatch(g, &out)) ? out : nullptr;
     }
+    // Item of each row's index: its failure, text and item (strings freed).
+    struct ItemRow {
+        const char* what;
+        VARIANT index;
+        HRESULT hr;
+        GraphicStruct* item;
+        const char* text;
+    };
+    template <size_t N>
+    static void CheckItems(IDispatch* collection, ItemRow (&rows)[N]) {
+        for (ItemRow& row : rows) {
+            auto r = Call(collection, u"Item", {row.index});
+            EXPECT_EQ(Code(r), row.hr) << row.what;
+            EXPECT_EQ(Description(r), row.text) << row.what;
+            EXPECT_EQ(HostOf(Dispatch(r)), row.item) << row.what;
+            if (row.index.vt == VT_BSTR) VariantClear(&row.index);
+        }
+    }
+
     CApplicationObject* app = nullptr;
     IUnknown* unknown_ = nullptr;
     LONG locks_ = 0;
@@ -142,13 +161,7 @@ TEST_F(SetsFixture, ItemByIndexNameAndObject) {
     VARIANT ref;
     ref.vt = VT_BYREF | VT_VARIANT;
     ref.pvarVal = &byRef;
-    struct Row {
-        const char* what;
-        VARIANT index;
-        HRESULT hr;
-        GraphicStruct* item;
-        const char* text;
-    } rows[] = {
+    ItemRow rows[] = {
         {"I4", I4(0), S_OK, c[0], ""},
         {"I2", Typed(VT_I2, 1), S_OK, c[1], ""},
         {"UI2", Typed(VT_UI2, 2), S_OK, c[2], ""},
@@ -164,13 +177,7 @@ TEST_F(SetsFixture, ItemByIndexNameAndObject) {
         {"child object", Object(Wrap(c[2])), S_OK, c[2], ""},
         {"object of another parent", Object(Wrap(other)), E_INVALIDARG, nullptr, "One or more arguments are invalid"},
     };
-    for (Row& row : rows) {
-        auto r = Call(graphics_, u"Item", {row.index});
-        EXPECT_EQ(Code(r), row.hr) << row.what;
-        EXPECT_EQ(Description(r), row.text) << row.what;
-        EXPECT_EQ(HostOf(Dispatch(r)), row.item) << row.what;
-        if (row.index.vt == VT_BSTR) VariantClear(&row.index);
-    }
+    CheckItems(graphics_, rows);
     // Item is the default member, and a name compares with the other case.
     auto child = Take(Call(graphics_, u"Item", {I4(0)}));
     auto sub = Take(Call(child, u"Graphics"));
@@ -545,13 +552,7 @@ TEST_F(SetFixture, GraphicSetMembers) {
     for (GraphicStruct* g : {a, b, a})
         EXPECT_EQ(Call(set, u"AddGraphic", {Object(Wrap(g))}, DISPATCH_METHOD).hr, S_OK);
     EXPECT_EQ(Long(Call(set, u"Count")), 3);
-    struct Row {
-        const char* what;
-        VARIANT index;
-        HRESULT hr;
-        GraphicStruct* item;
-        const char* text;
-    } rows[] = {
+    ItemRow rows[] = {
         {"I4", I4(1), S_OK, b, ""},
         {"UI4", Typed(VT_UI4, 2), S_OK, a, ""},
         {"lower case, the first of two", Text(u"abc"), S_OK, a, ""},
@@ -561,13 +562,7 @@ TEST_F(SetFixture, GraphicSetMembers) {
         {"UI1", Typed(VT_UI1, 0), DISP_E_TYPEMISMATCH, nullptr, kMismatch},
         {"no such name", Text(u"x"), DISP_E_BADINDEX, nullptr, kNotFound},
     };
-    for (Row& row : rows) {
-        auto r = Call(set, u"Item", {row.index});
-        EXPECT_EQ(Code(r), row.hr) << row.what;
-        EXPECT_EQ(Description(r), row.text) << row.what;
-        EXPECT_EQ(HostOf(Dispatch(r)), row.item) << row.what;
-        if (row.index.vt == VT_BSTR) VariantClear(&row.index);
-    }
+    CheckItems(set, rows);
     // Remove takes out the first of the repeated member only; a null result changes nothing.
     GraphicSet* direct = nullptr;
     ASSERT_EQ(set->QueryInterface(IID_GraphicSet, reinterpret_cast<void**>(&direct)), S_OK);
