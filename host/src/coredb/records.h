@@ -431,6 +431,10 @@ struct GraphicRare {
     VertexStruct refPoint; // answered by GraphicGetReferencePoint for computed points
     std::vector<GraphicProperty> properties;
     LONG nextAddedProperty = 0;
+    // Edits (edits.h): the regen-lock count, and the parent whose child the graphic stays while
+    // GraphicSetParent cleared its link.
+    LONG regenLocks = 0;
+    GraphicStruct* heldParent = nullptr;
 };
 
 // Graphics come from the platform's pool of small blocks: a large drawing holds millions of them.
@@ -621,6 +625,10 @@ struct DrawingStruct {
     bool pageSetupRecorded = false;
     std::unordered_set<GraphicStruct*> attached;    // parentless graphics attached to the drawing
     std::unique_ptr<ViewportStruct> activeViewport; // null until the host sets one
+    // The viewports after the active one (HostDrawingAddViewport) and the drawing's own walk cursor
+    // over them (DrawingViewportFirst).
+    std::vector<std::unique_ptr<ViewportStruct>> viewports;
+    HostPosition viewportCursor = 0;
     std::vector<PrintSpaceRec> printSpaces;         // print space 1 first, then in creation order
     LONG activePaperSpace = 1;
     DWORD displayFlags = DRAWING_DISPLAY_FILLS;

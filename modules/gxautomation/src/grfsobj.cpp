@@ -45,14 +45,6 @@ HRESULT CopyIndex(const VARIANT* index, CComVariant* out) {
     return hr;
 }
 
-void NotifySelectionChanged(CApplicationObject* application) {
-    IHostApplication* host = nullptr;
-    if (application && SUCCEEDED(application->HostInterface(&host)) && host) {
-        host->SelectionChanged(1);
-        host->Release();
-    }
-}
-
 void SetSelectedNotified(DrawingStruct* drawing, GraphicStruct* graphic, int selected) {
     GraphicSetSelected(graphic, selected);
     NotifyGraphicSelection(drawing, graphic);
@@ -454,7 +446,7 @@ HRESULT CGraphicsObject::SetSelected(int selected) {
         next = GraphicNext(parent, &pos, 0, grfs::kChildren); // on before the child changes
         gxauto::SetSelectedNotified(drawing, child, selected);
     }
-    gxauto::NotifySelectionChanged(m_application);
+    if (CApplicationObject* app = m_owner ? m_owner->Ref().App() : nullptr) app->NotifySelectionChanged(drawing);
     return S_OK;
 }
 

@@ -13,8 +13,6 @@ namespace gxauto {
 
 // An index argument copied by value, 16-bit and unsigned integers made VT_I4.
 HRESULT CopyIndex(const VARIANT* index, CComVariant* out);
-// Asks the host to refresh its selection (the Application's host interface), result ignored.
-void NotifySelectionChanged(CApplicationObject* application);
 // Selects or unselects a graphic and tells the drawing's notify engine.
 void SetSelectedNotified(DrawingStruct* drawing, GraphicStruct* graphic, int selected);
 // The selection notification of one graphic of a drawing.

@@ -242,7 +242,7 @@ HRESULT CGraphicSetObject::SetSelected(int selected) {
         if (drawing && GraphicGetDrawing(g) == drawing && !(GraphicRecFlags(g) & gset::kNoSelectionNotify))
             gxauto::NotifyGraphicSelection(drawing, g);
     }
-    gxauto::NotifySelectionChanged(m_application);
+    if (m_application) m_application->NotifySelectionChanged(drawing);
     return pending;
 }
 
@@ -297,7 +297,7 @@ STDMETHODIMP CGraphicSetObject::Delete() {
     return S_OK;
 }
 
-HRESULT gxauto::NewGraphicSet(GraphicSet** out) {
+HRESULT gxauto::NewUnownedGraphicSet(GraphicSet** out) {
     if (!out) return E_POINTER;
     *out = nullptr;
     CComObject<CGraphicSetObject>* set = nullptr;

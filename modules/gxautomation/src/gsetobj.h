@@ -89,6 +89,6 @@ private:
 };
 
 namespace gxauto {
-// A new empty set without owner (IGraphic.Explode's), with one reference.
-HRESULT NewGraphicSet(GraphicSet** out);
+// A new empty set without owner, with one reference: what NewGraphicSet makes for Explode.
+HRESULT NewUnownedGraphicSet(GraphicSet** out);
 } // namespace gxauto

@@ -380,6 +380,33 @@ TEST_F(SetsFixture, MembersOfADeletedParent) {
         EXPECT_EQ(Code(Call(children, row.member, row.args)), row.hr) << gx::WideToAnsi(row.member);
 }
 
+// Explode hands a group's three pieces to a set of its own, which has no owner: Delete keeps them.
+TEST_F(SetsFixture, ExplodeOfAGroupFillsASetOfThree) {
+    GraphicStruct* group = Child(root_, "group", GRAPHIC_KIND_GROUP);
+    GraphicStruct* pieces[] = {Child(group, "p0"), Child(group, "p1"), Child(group, "p2")};
+    auto r = Call(Take(Call(graphics_, u"Item", {I4(0)})), u"Explode", {}, DISPATCH_METHOD);
+    ASSERT_EQ(r.hr, S_OK) << Description(r);
+    IDispatch* set = Dispatch(r);
+    ASSERT_EQ(Long(Call(set, u"Count")), 3);
+    for (LONG i = 0; i < 3; ++i)
+        EXPECT_EQ(HostOf(Dispatch(Call(set, u"Item", {I4(i)}))), pieces[i]) << i;
+    EXPECT_EQ(Code(Call(set, u"Drawing")), E_UNEXPECTED);
+    EXPECT_EQ(Call(set, u"Delete", {}, DISPATCH_METHOD).hr, S_OK);
+    EXPECT_EQ(Long(Call(set, u"Count")), 3);
+    EXPECT_EQ(Long(Call(graphics_, u"Count")), 3); // the pieces took the group's place
+}
+
+// The transforms of a drawing's Graphics move the root with its children, in one undo step.
+TEST_F(SetsFixture, TransformsForwardToTheParent) {
+    Child(root_, "a");
+    Child(root_, "b");
+    const int steps = UndoEngineGetStepCount(drawing_, 0);
+    auto r = Call(graphics_, u"MoveRelative", {R8(0), R8(5), R8(0)}, DISPATCH_METHOD);
+    EXPECT_EQ(r.hr, S_OK) << Description(r);
+    EXPECT_NE(Dispatch(r), nullptr);
+    EXPECT_EQ(UndoEngineGetStepCount(drawing_, 0), steps + 1);
+}
+
 // ---- the enumerator -----------------------------------------------------------------------------------
 
 class EnumFixture : public SetsFixture {
@@ -692,7 +719,7 @@ TEST_F(SetFixture, LifetimesOfSets) {
 
     // Without owner: Explode's sets keep their members through Delete.
     GraphicSet* loose = nullptr;
-    ASSERT_EQ(gxauto::NewGraphicSet(&loose), S_OK);
+    ASSERT_EQ(gxauto::NewGraphicSet(&loose), S_OK); // Explode's maker
     held_.push_back(loose);
     Call(loose, u"AddGraphic", {Object(member)}, DISPATCH_METHOD);
     EXPECT_EQ(Call(loose, u"Delete", {}, DISPATCH_METHOD).hr, S_OK);
