@@ -2,6 +2,7 @@
 #include "propobj.h"
 
 #include "application.h"
+#include "grfobj.h"
 
 using gxauto::GraphicSource;
 
