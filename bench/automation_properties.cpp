@@ -1,6 +1,7 @@
 // A graphic's Properties late-bound: Item by name on one graphic (no property-ID map is made for a
 // name; Item by index beside it makes one per call), and three properties (PenColor, PenWidth, Layer)
-// read by name from each graphic of a drawing through its Graphic object. GxAutomation is loaded from
+// read by name from each graphic of a drawing through its Graphic object; Graphics.QuerySet over the
+// children of a large drawing (one load of the query library per call). GxAutomation is loaded from
 // the module folder.
 #include <benchmark/benchmark.h>
 
@@ -129,5 +130,35 @@ void ThreePropertiesOfEachGraphic(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0) * 3);
 }
 BENCHMARK(ThreePropertiesOfEachGraphic)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// Graphics.QuerySet by name over a drawing of n lines, every tenth of them named "door".
+void QuerySetOverChildren(benchmark::State& state) {
+    Drawing d(state.range(0));
+    for (size_t k = 0; k < d.lines.size(); k += 10)
+        GraphicSetInfoString(d.lines[k], "door");
+    IDispatch* root = GraphicObject(DrawingGetModelRoot(d.drawing));
+    if (!root) AutomationBenchFail("no root Graphic");
+    VARIANT graphics, set;
+    VariantInit(&graphics);
+    VariantInit(&set);
+    if (!Get(root, DispatchId(root, u"Graphics"), nullptr, 0, &graphics)) AutomationBenchFail("no Graphics");
+    const DISPID query = DispatchId(graphics.pdispVal, u"QuerySet");
+    VARIANT text;
+    VariantInit(&text);
+    text.vt = VT_BSTR;
+    text.bstrVal = SysAllocString(u"Name = \"door\" and Type <> \"TEXT\"");
+    DISPPARAMS params{&text, nullptr, 1, 0};
+    for (auto _ : state) {
+        VariantClear(&set);
+        if (FAILED(graphics.pdispVal->Invoke(query, IID_NULL, 0, DISPATCH_METHOD, &params, &set, nullptr, nullptr)))
+            state.SkipWithError("QuerySet failed");
+    }
+    VariantClear(&set);
+    VariantClear(&text);
+    VariantClear(&graphics);
+    root->Release();
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(QuerySetOverChildren)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 } // namespace
