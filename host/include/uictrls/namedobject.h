@@ -81,22 +81,26 @@ GX_API BOOL AddPropInfo(UINT nId, int nEditKind, UINT nNameId, UINT nDescId, UIN
 
 // ---- column settings ----------------------------------------------------------------------------
 
+// A column of a list: its name, position, size, flags (bit 0: hidden) and a value of the caller's.
 struct GX_API SControlSetting {
     CString strName;
-    int nValues[4] = {0, 0, 0, 0};
-    DWORD dwFlags = 0; // bit 0: hidden
+    int nIndex = -1;
+    int cx = 0;
+    int cy = 0;
+    DWORD dwFlags = 0;
+    DWORD dwData = 0;
 };
 
 class GX_API CControlsSettings {
 public:
-    void Add(LPCSTR lpszName, int n0, int n1, int n2, int n3, DWORD dwFlags);
+    void Add(LPCSTR lpszName, int nIndex, int cx, int cy, DWORD dwFlags, DWORD dwData);
     int GetSize() const { return static_cast<int>(m_entries.size()); }
     SControlSetting& GetAt(int index) { return m_entries[static_cast<size_t>(index)]; }
     const SControlSetting& GetAt(int index) const { return m_entries[static_cast<size_t>(index)]; }
     // The first entry of the name (exact), null when none.
     SControlSetting* Find(LPCSTR lpszName);
     void RemoveAll() { m_entries.clear(); }
-    // An entry as settings text: name, then the four values and the flags as "%08X".
+    // An entry as settings text: the name, then its four values as "%08X" and the last as "%X".
     static CString Format(const SControlSetting& entry);
     static BOOL Parse(LPCSTR lpszText, SControlSetting& entry);
 

@@ -88,14 +88,14 @@ BOOL AddPropInfo(UINT nId, int nEditKind, UINT nNameId, UINT nDescId, UINT nBitm
 
 // ---- column settings ----------------------------------------------------------------------------
 
-void CControlsSettings::Add(LPCSTR lpszName, int n0, int n1, int n2, int n3, DWORD dwFlags) {
+void CControlsSettings::Add(LPCSTR lpszName, int nIndex, int cx, int cy, DWORD dwFlags, DWORD dwData) {
     SControlSetting entry;
     entry.strName = lpszName ? lpszName : "";
-    entry.nValues[0] = n0;
-    entry.nValues[1] = n1;
-    entry.nValues[2] = n2;
-    entry.nValues[3] = n3;
+    entry.nIndex = nIndex;
+    entry.cx = cx;
+    entry.cy = cy;
     entry.dwFlags = dwFlags;
+    entry.dwData = dwData;
     m_entries.push_back(entry);
 }
 
@@ -108,9 +108,9 @@ SControlSetting* CControlsSettings::Find(LPCSTR lpszName) {
 CString CControlsSettings::Format(const SControlSetting& entry) {
     CString text;
     text.Format("%s,%08X,%08X,%08X,%08X,%X", static_cast<LPCSTR>(entry.strName),
-                static_cast<unsigned>(entry.nValues[0]), static_cast<unsigned>(entry.nValues[1]),
-                static_cast<unsigned>(entry.nValues[2]), static_cast<unsigned>(entry.nValues[3]),
-                static_cast<unsigned>(entry.dwFlags));
+                static_cast<unsigned>(entry.nIndex), static_cast<unsigned>(entry.cx),
+                static_cast<unsigned>(entry.cy), static_cast<unsigned>(entry.dwFlags),
+                static_cast<unsigned>(entry.dwData));
     return text;
 }
 
@@ -137,9 +137,11 @@ BOOL CControlsSettings::Parse(LPCSTR lpszText, SControlSetting& entry) {
         if (*stop) return FALSE;
     }
     entry.strName = text.substr(0, commas[0]).c_str();
-    for (int i = 0; i < 4; ++i)
-        entry.nValues[i] = static_cast<int>(values[i]);
-    entry.dwFlags = values[4];
+    entry.nIndex = static_cast<int>(values[0]);
+    entry.cx = static_cast<int>(values[1]);
+    entry.cy = static_cast<int>(values[2]);
+    entry.dwFlags = values[3];
+    entry.dwData = values[4];
     return TRUE;
 }
 

@@ -257,17 +257,19 @@ TEST_F(Framework, PropertyCollectionAnswersByNameAndAsNamedValues) {
 
 TEST(ControlsSettings, EntriesByNameAndTheirText) {
     CControlsSettings settings;
-    settings.Add("Name, first", -1, 0, 120, 16, 1);
+    settings.Add("Name, first", -1, 120, 16, 1, 0xA);
     settings.Add("Color", 1, 2, 3, 4, 0);
     ASSERT_NE(settings.Find("Color"), nullptr);
     EXPECT_EQ(settings.Find("color"), nullptr);
     const CString text = CControlsSettings::Format(settings.GetAt(0));
-    EXPECT_STREQ(text, "Name, first,FFFFFFFF,00000000,00000078,00000010,1");
+    EXPECT_STREQ(text, "Name, first,FFFFFFFF,00000078,00000010,00000001,A");
     SControlSetting back;
     ASSERT_TRUE(CControlsSettings::Parse(text, back));
     EXPECT_STREQ(back.strName, "Name, first");
-    EXPECT_EQ(back.nValues[0], -1);
+    EXPECT_EQ(back.nIndex, -1);
+    EXPECT_EQ(back.cx, 120);
     EXPECT_EQ(back.dwFlags, 1u);
+    EXPECT_EQ(back.dwData, 0xAu);
     EXPECT_FALSE(CControlsSettings::Parse("Name,1,2", back));
     EXPECT_FALSE(CControlsSettings::Parse("Name,1,2,3,4,ZZ", back));
 }
