@@ -565,9 +565,17 @@ BOOL CNamedObject::OnLoad(LPCSTR lpszSection, LPCSTR lpszFile) {
         if (ParseInt(text, 0, INT32_MAX, count)) {
             m_pMembers->RemoveAll();
             m_pMembers->SetStyle(1);
+            // Only objects of the set's member kind, which hold no members themselves: a file cannot
+            // nest sets.
+            const SNamedObjectTypeInfo* info = GetNamedObjectTypeInfo(m_nKind);
+            const long long memberKind = info ? info->nMemberKind : 0;
             for (long long i = 0; i < count; ++i) {
                 const std::string section = std::string(lpszSection) + "." + std::to_string(i);
                 if (!FileHasSection(lpszFile, section.c_str())) break;
+                long long kind = 0;
+                if (!FileGet(lpszFile, section.c_str(), "Kind", text) || !ParseInt(text, 1, 0xFFFF, kind) ||
+                    kind != memberKind)
+                    continue;
                 if (CNamedObject* member = LoadNamedObject(section.c_str(), lpszFile)) m_pMembers->Add(member);
             }
         }

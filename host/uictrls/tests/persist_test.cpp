@@ -218,6 +218,7 @@ TEST_F(Persist, BadInputLeavesValuesAndMakesNoObjects) {
         "[2]", "Kind=1",
         "[3]", "Kind=77", "Name=UnknownKind",
         "[4]", "Kind=2", "Name=Set", "Members=1000000", "[4.0]", "Kind=1", "Name=Member",
+        "[4.1]", "Kind=2", "Name=NestedSet", "Members=1", "[4.1.0]", "Kind=1", "Name=Deep",
     };
     for (const char* line : text)
         lines.Add(line);
@@ -238,7 +239,7 @@ TEST_F(Persist, BadInputLeavesValuesAndMakesNoObjects) {
     EXPECT_EQ(v.vt, VT_ARRAY | VT_R8);
     VariantClear(&v);
     ASSERT_NE(objects.GetAt(1)->GetMembers(), nullptr);
-    EXPECT_EQ(objects.GetAt(1)->GetMembers()->GetSize(), 1);
+    EXPECT_EQ(objects.GetAt(1)->GetMembers()->GetSize(), 1); // a nested set is no member
     // An object of another kind refuses the section.
     CTestSet set("S");
     EXPECT_FALSE(set.OnLoad("0", file));
