@@ -2,6 +2,8 @@
 // by their host attachment, saved to a string array and a stream and loaded back.
 #include <uictrls.h>
 
+#include "../host/uictrls/tests/testkinds.h"
+
 #include <gxole.h>
 
 #include <benchmark/benchmark.h>
@@ -10,9 +12,10 @@
 
 namespace {
 
-class CBenchObject : public CNamedObject {
+// A kind of its own number with two values besides Name and Active.
+class CBenchObject : public uictrls_test::CTestKind {
 public:
-    CBenchObject(int kind, const char* name) : CNamedObject(kind, name) {
+    CBenchObject(int kind, const char* name) : CTestKind(kind, name) {
         CNamedObject::InitProps();
         VARIANT v;
         v.vt = VT_I4;
@@ -22,20 +25,12 @@ public:
         v.dblVal = 0.25;
         AddProperty(10104, v);
     }
-    void DeleteThis() override { delete this; }
     CNamedObject* CreateCopy(DWORD flags) override {
         auto* copy = new CBenchObject(GetKind(), GetName());
         CopyTo(copy, flags);
         return copy;
     }
     CNamedObject* CreateNew() override { return new CBenchObject(GetKind(), ""); }
-    BOOL CanUpdate() override { return TRUE; }
-    BOOL CanCreateFromSelection() override { return FALSE; }
-    BOOL CanActivate() override { return TRUE; }
-    BOOL CanDelete() override { return TRUE; }
-    BOOL CanEditProperties() override { return TRUE; }
-    BOOL CanSave() override { return TRUE; }
-    BOOL CanLoad() override { return TRUE; }
 };
 
 constexpr int kKinds[] = {5, 1, 9}; // mixed: each add lands inside the kinds already there
@@ -90,6 +85,13 @@ void BM_FromAttachment(benchmark::State& state) {
     state.SetComplexityN(n);
 }
 
+// The objects of Fill saved into a string array (its lines kept until the caller removes them).
+void SaveFilled(int n, CStringArray& lines) {
+    CNamedObjectsArray objects(1);
+    Fill(objects, n);
+    SaveNamedObjectCollection(&objects, "Objects", StringArrayFileName(&lines));
+}
+
 void BM_SaveToStringArray(benchmark::State& state) {
     Register();
     const int n = static_cast<int>(state.range(0));
@@ -123,11 +125,9 @@ void BM_SaveToStream(benchmark::State& state) {
 void BM_LoadFromStringArray(benchmark::State& state) {
     Register();
     const int n = static_cast<int>(state.range(0));
-    CNamedObjectsArray objects(1);
-    Fill(objects, n);
     CStringArray lines;
+    SaveFilled(n, lines);
     const CString file = StringArrayFileName(&lines);
-    SaveNamedObjectCollection(&objects, "Objects", file);
     for (auto _ : state) {
         CNamedObjectsArray loaded(1);
         benchmark::DoNotOptimize(LoadNamedObjectCollection(&loaded, "Objects", file));
@@ -139,10 +139,8 @@ void BM_LoadFromStringArray(benchmark::State& state) {
 void BM_LoadFromStream(benchmark::State& state) {
     Register();
     const int n = static_cast<int>(state.range(0));
-    CNamedObjectsArray objects(1);
-    Fill(objects, n);
     CStringArray lines;
-    SaveNamedObjectCollection(&objects, "Objects", StringArrayFileName(&lines));
+    SaveFilled(n, lines);
     IStream* stream = nullptr;
     CreateStreamOnHGlobal(nullptr, TRUE, &stream);
     StringArrayWriteToStream(&lines, stream);

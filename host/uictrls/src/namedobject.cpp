@@ -296,18 +296,7 @@ SAFEARRAY* CObjXDBPropColl::CreateNamedValues() const {
     return array;
 }
 
-STDMETHODIMP_(ULONG) CObjXDBPropColl::XDBCollection::AddRef() {
-    METHOD_PROLOGUE(CObjXDBPropColl, DBCollection)
-    return pThis->ExternalAddRef();
-}
-STDMETHODIMP_(ULONG) CObjXDBPropColl::XDBCollection::Release() {
-    METHOD_PROLOGUE(CObjXDBPropColl, DBCollection)
-    return pThis->ExternalRelease();
-}
-STDMETHODIMP CObjXDBPropColl::XDBCollection::QueryInterface(REFIID iid, LPVOID* ppvObj) {
-    METHOD_PROLOGUE(CObjXDBPropColl, DBCollection)
-    return pThis->ExternalQueryInterface(iid, ppvObj);
-}
+IMPLEMENT_NESTED_IUNKNOWN(CObjXDBPropColl, DBCollection)
 STDMETHODIMP CObjXDBPropColl::XDBCollection::GetCount(LONG* pCount) {
     METHOD_PROLOGUE(CObjXDBPropColl, DBCollection)
     if (!pCount) return E_POINTER;

@@ -120,18 +120,7 @@ STDMETHODIMP_(ULONG) CDynAggContainer::Release() {
 
 // ---- XDBOBJECT ----------------------------------------------------------------------------------
 
-STDMETHODIMP_(ULONG) CXCmdTarget::XXDBOBJECT::AddRef() {
-    METHOD_PROLOGUE(CXCmdTarget, XDBOBJECT)
-    return pThis->ExternalAddRef();
-}
-STDMETHODIMP_(ULONG) CXCmdTarget::XXDBOBJECT::Release() {
-    METHOD_PROLOGUE(CXCmdTarget, XDBOBJECT)
-    return pThis->ExternalRelease();
-}
-STDMETHODIMP CXCmdTarget::XXDBOBJECT::QueryInterface(REFIID iid, LPVOID* ppvObj) {
-    METHOD_PROLOGUE(CXCmdTarget, XDBOBJECT)
-    return pThis->ExternalQueryInterface(iid, ppvObj);
-}
+IMPLEMENT_NESTED_IUNKNOWN(CXCmdTarget, XDBOBJECT)
 STDMETHODIMP CXCmdTarget::XXDBOBJECT::GetTypeInfoCount(UINT* pctinfo) {
     METHOD_PROLOGUE(CXCmdTarget, XDBOBJECT)
     return pThis->GetIDispatch(FALSE)->GetTypeInfoCount(pctinfo);

@@ -46,9 +46,32 @@ inline VARIANT MakeRect(double a, double b, double c, double d) {
     return v;
 }
 
-class CTestMember : public CNamedObject {
+// The answers every test kind gives alike.
+class CTestKind : public CNamedObject {
 public:
-    explicit CTestMember(const char* name = "") : CNamedObject(kMemberKind, name) { CTestMember::InitProps(); }
+    using CNamedObject::CNamedObject;
+    void DeleteThis() override { delete this; }
+    BOOL CanUpdate() override { return TRUE; }
+    BOOL CanCreateFromSelection() override { return FALSE; }
+    BOOL CanActivate() override { return TRUE; }
+    BOOL CanDelete() override { return TRUE; }
+    BOOL CanEditProperties() override { return TRUE; }
+    BOOL CanSave() override { return TRUE; }
+    BOOL CanLoad() override { return TRUE; }
+
+protected:
+    // A new object of the same class and name with the values copied as CopyTo copies them.
+    template <class T>
+    static CNamedObject* CopyAs(T* source, DWORD flags) {
+        auto* copy = new T(source->GetName());
+        source->CopyTo(copy, flags);
+        return copy;
+    }
+};
+
+class CTestMember : public CTestKind {
+public:
+    explicit CTestMember(const char* name = "") : CTestKind(kMemberKind, name) { CTestMember::InitProps(); }
     void InitProps() override {
         CNamedObject::InitProps();
         VARIANT v = MakeBool(true);
@@ -64,20 +87,8 @@ public:
         AddProperty(10212, v);
         VariantClear(&v);
     }
-    void DeleteThis() override { delete this; }
-    CNamedObject* CreateCopy(DWORD flags) override {
-        auto* copy = new CTestMember(GetName());
-        CopyTo(copy, flags);
-        return copy;
-    }
+    CNamedObject* CreateCopy(DWORD flags) override { return CopyAs<CTestMember>(this, flags); }
     CNamedObject* CreateNew() override { return new CTestMember; }
-    BOOL CanUpdate() override { return TRUE; }
-    BOOL CanCreateFromSelection() override { return FALSE; }
-    BOOL CanActivate() override { return TRUE; }
-    BOOL CanDelete() override { return TRUE; }
-    BOOL CanEditProperties() override { return TRUE; }
-    BOOL CanSave() override { return TRUE; }
-    BOOL CanLoad() override { return TRUE; }
     BOOL OnActivate() override {
         ++activations;
         return TRUE;
@@ -90,9 +101,9 @@ public:
     int deactivations = 0;
 };
 
-class CTestSet : public CNamedObject {
+class CTestSet : public CTestKind {
 public:
-    explicit CTestSet(const char* name = "") : CNamedObject(kSetKind, name) {
+    explicit CTestSet(const char* name = "") : CTestKind(kSetKind, name) {
         CTestSet::InitProps();
         CTestSet::InitNObjects();
     }
@@ -103,20 +114,9 @@ public:
         v = MakeBool(false);
         AddProperty(10201, v); // switches 10102
     }
-    void DeleteThis() override { delete this; }
-    CNamedObject* CreateCopy(DWORD flags) override {
-        auto* copy = new CTestSet(GetName());
-        CopyTo(copy, flags);
-        return copy;
-    }
+    CNamedObject* CreateCopy(DWORD flags) override { return CopyAs<CTestSet>(this, flags); }
     CNamedObject* CreateNew() override { return new CTestSet; }
-    BOOL CanUpdate() override { return TRUE; }
-    BOOL CanCreateFromSelection() override { return FALSE; }
     BOOL CanActivate() override { return FALSE; }
-    BOOL CanDelete() override { return TRUE; }
-    BOOL CanEditProperties() override { return TRUE; }
-    BOOL CanSave() override { return TRUE; }
-    BOOL CanLoad() override { return TRUE; }
 };
 
 // Registers the properties, the two kinds (named directly, without a string table) and their

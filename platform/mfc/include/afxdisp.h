@@ -322,6 +322,21 @@ public:                                                                         
     theClass* pThis = static_cast<theClass*>(m_pOwner);                                                      \
     AFX_MANAGE_STATE(pThis->m_pModuleState);
 
+// The IUnknown methods of a nested interface: the owner's external counting and QueryInterface.
+#define IMPLEMENT_NESTED_IUNKNOWN(theClass, localClass)                                                      \
+    STDMETHODIMP_(ULONG) theClass::X##localClass::AddRef() {                                                 \
+        METHOD_PROLOGUE(theClass, localClass)                                                                \
+        return pThis->ExternalAddRef();                                                                      \
+    }                                                                                                        \
+    STDMETHODIMP_(ULONG) theClass::X##localClass::Release() {                                                \
+        METHOD_PROLOGUE(theClass, localClass)                                                                \
+        return pThis->ExternalRelease();                                                                     \
+    }                                                                                                        \
+    STDMETHODIMP theClass::X##localClass::QueryInterface(REFIID iid, LPVOID* ppvObj) {                       \
+        METHOD_PROLOGUE(theClass, localClass)                                                                \
+        return pThis->ExternalQueryInterface(iid, ppvObj);                                                   \
+    }
+
 // ---- connection maps ----------------------------------------------------------------------------
 struct AFX_CONNECTIONMAP_ENTRY {
     const IID* piid; // null ends the map

@@ -72,45 +72,31 @@ HRESULT Convert(VARIANT* result, VARTYPE vt, VARIANT& value) {
 }
 } // namespace
 
-HRESULT SetResult(VARIANT* result, VARTYPE vt, LONG value) {
+// A value of the member's type, set into a VARIANT of its own type, then converted to the map's.
+template <class Set>
+HRESULT Wrapped(VARIANT* result, VARTYPE vt, Set set) {
     VARIANT v;
     VariantInit(&v);
-    if (vt == VT_BOOL) {
-        v.vt = VT_BOOL;
-        v.boolVal = value ? VARIANT_TRUE : VARIANT_FALSE;
-    } else {
-        v.vt = VT_I4;
-        v.lVal = value;
-    }
+    set(v);
     return Convert(result, vt, v);
 }
+
 HRESULT SetResult(VARIANT* result, VARTYPE vt, double value) {
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_R8;
-    v.dblVal = value;
-    return Convert(result, vt, v);
+    return Wrapped(result, vt, [&](VARIANT& v) { v.vt = VT_R8, v.dblVal = value; });
 }
 HRESULT SetResult(VARIANT* result, VARTYPE vt, IDispatch* value) {
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_DISPATCH;
-    v.pdispVal = value;
-    return Convert(result, vt, v);
+    return Wrapped(result, vt, [&](VARIANT& v) { v.vt = VT_DISPATCH, v.pdispVal = value; });
 }
 HRESULT SetResult(VARIANT* result, VARTYPE vt, IUnknown* value) {
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_UNKNOWN;
-    v.punkVal = value;
-    return Convert(result, vt, v);
+    return Wrapped(result, vt, [&](VARIANT& v) { v.vt = VT_UNKNOWN, v.punkVal = value; });
 }
 HRESULT SetResult(VARIANT* result, VARTYPE vt, BSTR value) {
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_BSTR;
-    v.bstrVal = value;
-    return Convert(result, vt, v);
+    return Wrapped(result, vt, [&](VARIANT& v) { v.vt = VT_BSTR, v.bstrVal = value; });
+}
+HRESULT SetResult(VARIANT* result, VARTYPE vt, LONG value) {
+    if (vt == VT_BOOL)
+        return Wrapped(result, vt, [&](VARIANT& v) { v.vt = VT_BOOL, v.boolVal = value ? VARIANT_TRUE : VARIANT_FALSE; });
+    return Wrapped(result, vt, [&](VARIANT& v) { v.vt = VT_I4, v.lVal = value; });
 }
 HRESULT SetResult(VARIANT* result, VARTYPE vt, const CString& value) {
     return SetResult(result, vt, gx::BstrFromAnsi(static_cast<LPCSTR>(value)));

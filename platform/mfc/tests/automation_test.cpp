@@ -52,18 +52,7 @@ BEGIN_INTERFACE_MAP(CAutoBase, CCmdTarget)
 INTERFACE_PART(CAutoBase, IID_IAutoTestNested, Nested)
 END_INTERFACE_MAP()
 
-STDMETHODIMP_(ULONG) CAutoBase::XNested::AddRef() {
-    METHOD_PROLOGUE(CAutoBase, Nested)
-    return pThis->ExternalAddRef();
-}
-STDMETHODIMP_(ULONG) CAutoBase::XNested::Release() {
-    METHOD_PROLOGUE(CAutoBase, Nested)
-    return pThis->ExternalRelease();
-}
-STDMETHODIMP CAutoBase::XNested::QueryInterface(REFIID iid, LPVOID* ppv) {
-    METHOD_PROLOGUE(CAutoBase, Nested)
-    return pThis->ExternalQueryInterface(iid, ppv);
-}
+IMPLEMENT_NESTED_IUNKNOWN(CAutoBase, Nested)
 STDMETHODIMP CAutoBase::XNested::Owner(AFX_MODULE_STATE** state) {
     METHOD_PROLOGUE(CAutoBase, Nested)
     *state = AfxGetModuleState();
