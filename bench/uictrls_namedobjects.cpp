@@ -92,7 +92,8 @@ void SaveFilled(int n, CStringArray& lines) {
     SaveNamedObjectCollection(&objects, "Objects", StringArrayFileName(&lines));
 }
 
-void BM_SaveToStringArray(benchmark::State& state) {
+// Saves to a string array, and with `stream` writes the array's text to a memory stream.
+void BM_Save(benchmark::State& state, bool stream) {
     Register();
     const int n = static_cast<int>(state.range(0));
     CNamedObjectsArray objects(1);
@@ -100,23 +101,12 @@ void BM_SaveToStringArray(benchmark::State& state) {
     for (auto _ : state) {
         CStringArray lines;
         SaveNamedObjectCollection(&objects, "Objects", StringArrayFileName(&lines));
-        RemoveStringArray(&lines);
-    }
-    state.SetComplexityN(n);
-}
-
-void BM_SaveToStream(benchmark::State& state) {
-    Register();
-    const int n = static_cast<int>(state.range(0));
-    CNamedObjectsArray objects(1);
-    Fill(objects, n);
-    for (auto _ : state) {
-        CStringArray lines;
-        SaveNamedObjectCollection(&objects, "Objects", StringArrayFileName(&lines));
-        IStream* stream = nullptr;
-        CreateStreamOnHGlobal(nullptr, TRUE, &stream);
-        StringArrayWriteToStream(&lines, stream);
-        stream->Release();
+        if (stream) {
+            IStream* memory = nullptr;
+            CreateStreamOnHGlobal(nullptr, TRUE, &memory);
+            StringArrayWriteToStream(&lines, memory);
+            memory->Release();
+        }
         RemoveStringArray(&lines);
     }
     state.SetComplexityN(n);
@@ -162,7 +152,7 @@ void BM_LoadFromStream(benchmark::State& state) {
 
 BENCHMARK(BM_AddMixedKinds)->RangeMultiplier(10)->Range(10000, 100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 BENCHMARK(BM_FromAttachment)->RangeMultiplier(10)->Range(10000, 100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
-BENCHMARK(BM_SaveToStringArray)->RangeMultiplier(10)->Range(10000, 100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
-BENCHMARK(BM_SaveToStream)->RangeMultiplier(10)->Range(10000, 100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK_CAPTURE(BM_Save, ToStringArray, false)->RangeMultiplier(10)->Range(10000, 100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK_CAPTURE(BM_Save, ToStream, true)->RangeMultiplier(10)->Range(10000, 100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 BENCHMARK(BM_LoadFromStringArray)->RangeMultiplier(10)->Range(10000, 100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 BENCHMARK(BM_LoadFromStream)->RangeMultiplier(10)->Range(10000, 100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
