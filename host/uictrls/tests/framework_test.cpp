@@ -18,6 +18,16 @@ HINSTANCE TestModule() {
     return gx::ModuleFromAddress(reinterpret_cast<const void*>(&TestModule));
 }
 
+
+// Records WM_NOBJECT_NOTIFY as (object, flags).
+std::vector<std::pair<WPARAM, LPARAM>> g_notes;
+LRESULT CALLBACK NoteProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+    if (m == WM_NOBJECT_NOTIFY) g_notes.emplace_back(wp, lp);
+    return DefWindowProcA(w, m, wp, lp);
+}
+
+} // namespace
+
 class Framework : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -31,15 +41,6 @@ protected:
     CPropertiesInfo props_;
     CNamedObjectsArray templates_{1};
 };
-
-// Records WM_NOBJECT_NOTIFY as (object, flags).
-std::vector<std::pair<WPARAM, LPARAM>> g_notes;
-LRESULT CALLBACK NoteProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
-    if (m == WM_NOBJECT_NOTIFY) g_notes.emplace_back(wp, lp);
-    return DefWindowProcA(w, m, wp, lp);
-}
-
-} // namespace
 
 TEST_F(Framework, RegistrationLoadsTextsFromTheCurrentResources) {
     const SPropInfo* visible = props_.Find(10101);

@@ -32,6 +32,9 @@ std::string ReadFile(const std::string& path) {
     return s.str();
 }
 
+
+} // namespace
+
 class Persist : public ::testing::Test {
 protected:
     void SetUp() override { RegisterTestKinds(props_, templates_); }
@@ -102,8 +105,6 @@ protected:
     CPropertiesInfo props_;
     CNamedObjectsArray templates_{1};
 };
-
-} // namespace
 
 TEST_F(Persist, TemplateFileRoundTripReadableByConfigparser) {
     CNamedObjectsArray saved(1), loaded(1);

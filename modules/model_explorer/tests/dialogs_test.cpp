@@ -44,6 +44,12 @@ bool Checked(HWND d, int id) {
     return IsDlgButtonChecked(d, id) == BST_CHECKED;
 }
 
+
+constexpr int kKindBoxes[] = {IDC_SHOW_LAYERS, IDC_SHOW_WORKPLANES, IDC_SHOW_VIEWS, IDC_SHOW_CAMERAS,
+                              IDC_SHOW_LIGHTS, IDC_SHOW_GRAPHICS, IDC_SHOW_CATEGORIES};
+
+} // namespace
+
 class Dialogs : public ::testing::Test {
 protected:
     void SetUp() override { AfxSetResourceHandle(TestModule()); }
@@ -52,11 +58,6 @@ protected:
         AfxSetResourceHandle(nullptr);
     }
 };
-
-constexpr int kKindBoxes[] = {IDC_SHOW_LAYERS, IDC_SHOW_WORKPLANES, IDC_SHOW_VIEWS, IDC_SHOW_CAMERAS,
-                              IDC_SHOW_LIGHTS, IDC_SHOW_GRAPHICS, IDC_SHOW_CATEGORIES};
-
-} // namespace
 
 TEST_F(Dialogs, OptionsWithInitialValuesTurnTheMaskInto0xFDF) {
     COptionsDlg dialog;
