@@ -35,6 +35,25 @@ std::string ReadFile(const std::string& path) {
 
 } // namespace
 
+// What python's configparser finds in an INI text: the keys asked for, joined by ';'. Empty when
+// python3 is missing (a failure under CI).
+std::string Configparser(const std::string& path, const std::string& keys) {
+    if (!std::filesystem::exists("/usr/bin/python3")) {
+        if (std::getenv("CI")) {
+            ADD_FAILURE() << "python3 is missing";
+        }
+        return {};
+    }
+    const std::string script = path + ".py", out = path + ".out";
+    std::ofstream(script) << "import configparser, sys\n"
+                             "c = configparser.ConfigParser(interpolation=None, strict=False)\n"
+                             "c.optionxform = str\n"
+                             "c.read(sys.argv[1], encoding='cp1252')\n"
+                             "print(" << keys << ", sep=';')\n";
+    EXPECT_EQ(std::system(("/usr/bin/python3 " + script + " " + path + " > " + out).c_str()), 0);
+    return ReadFile(out);
+}
+
 class Persist : public ::testing::Test {
 protected:
     void SetUp() override { RegisterTestKinds(props_, templates_); }
@@ -116,20 +135,11 @@ TEST_F(Persist, TemplateFileRoundTripReadableByConfigparser) {
     ExpectEqualCollections(saved, loaded);
 
     // A reader of INI files finds the sections and keys (python's configparser).
-    if (!std::filesystem::exists("/usr/bin/python3")) {
-        if (std::getenv("CI")) FAIL() << "python3 is missing";
-        GTEST_SKIP() << "python3 is missing";
+    const std::string found = Configparser(path, "c['Objects']['Count'], c['0']['Name'], c['0']['10102'], "
+                                                 "c['1']['Name'], c['2']['Members'], c['2.1']['Kind'], c['0']['10106.2']");
+    if (!found.empty()) {
+        EXPECT_EQ(found, "3;Walls;I4:-5;\\x20 Doors=2\\x20;2;1;1.0000000000000001e+300\n");
     }
-    const std::string script = OutputDir() + "/read.py";
-    std::ofstream(script) << "import configparser, sys\n"
-                             "c = configparser.ConfigParser(interpolation=None, strict=False)\n"
-                             "c.optionxform = str\n"
-                             "c.read(sys.argv[1], encoding='cp1252')\n"
-                             "print(c['Objects']['Count'], c['0']['Name'], c['0']['10102'], c['1']['Name'],"
-                             " c['2']['Members'], c['2.1']['Kind'], c['0']['10106.2'], sep=';')\n";
-    const std::string out = OutputDir() + "/read.txt";
-    ASSERT_EQ(std::system(("/usr/bin/python3 " + script + " " + path + " > " + out).c_str()), 0);
-    EXPECT_EQ(ReadFile(out), "3;Walls;I4:-5;\\x20 Doors=2\\x20;2;1;1.0000000000000001e+300\n");
 }
 
 TEST_F(Persist, StringArrayAndStreamRoundTrips) {
@@ -156,7 +166,12 @@ TEST_F(Persist, StringArrayAndStreamRoundTrips) {
     stream->Read(bytes.data(), static_cast<ULONG>(bytes.size()), &got);
     EXPECT_EQ(got, bytes.size());
     EXPECT_EQ(bytes.substr(0, 18), "[Objects]\r\nCount=3");
-    std::ofstream(OutputDir() + "/objects.txt", std::ios::binary) << bytes;
+    const std::string text = OutputDir() + "/objects.txt";
+    std::ofstream(text, std::ios::binary) << bytes;
+    const std::string found = Configparser(text, "c['Objects']['Count'], c['2']['Name'], c['2.0']['Name']");
+    if (!found.empty()) {
+        EXPECT_EQ(found, "3;Plan;Walls\n");
+    }
     // A read at the end answers S_OK with no bytes.
     EXPECT_EQ(stream->Read(bytes.data(), 4, &got), S_OK);
     EXPECT_EQ(got, 0u);

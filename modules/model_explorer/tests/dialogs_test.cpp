@@ -34,7 +34,9 @@ void SaveSnapshot(HWND window, const std::string& path) {
 // pngcheck reads the picture (skipped when it is missing, except under CI).
 void CheckPng(const std::string& path) {
     if (!std::filesystem::exists("/usr/bin/pngcheck")) {
-        if (std::getenv("CI")) ADD_FAILURE() << "pngcheck is missing";
+        if (std::getenv("CI")) {
+            ADD_FAILURE() << "pngcheck is missing";
+        }
         return;
     }
     EXPECT_EQ(std::system(("/usr/bin/pngcheck -q " + path).c_str()), 0) << path;
