@@ -223,7 +223,7 @@ public:
     ~CNamedObject() override;
     // Adds Name and Active to the property collection.
     virtual void InitProps();
-    // Makes the member collection of a set (style 2).
+    // Makes the member collection of a set, which owns its members (copies of objects).
     virtual void InitNObjects();
     // A new object of the same kind with this one's values (flags as CopyTo).
     virtual CNamedObject* CreateCopy(DWORD dwFlags) = 0;

@@ -380,7 +380,7 @@ void CNamedObject::InitProps() {
 }
 
 void CNamedObject::InitNObjects() {
-    if (!m_pMembers) m_pMembers = std::make_unique<CNamedObjectsArray>(2);
+    if (!m_pMembers) m_pMembers = std::make_unique<CNamedObjectsArray>(1);
 }
 
 BOOL CNamedObject::OnSetPropValue(UINT nId, const VARIANT& value) {
@@ -548,8 +548,6 @@ BOOL CNamedObject::CopyTo(CNamedObject* pTarget, DWORD dwFlags) {
                 CNamedObject* copy = member->CreateCopy(NOBJ_COPY_VALUES | (dwFlags & NOBJ_COPY_NOATTACH));
                 if (!copy) continue;
                 copy->SetName(member->GetName());
-                // A set's member collection refers to its objects; the copies belong to the set.
-                pTarget->m_pMembers->SetStyle(1);
                 pTarget->m_pMembers->Add(copy);
             }
     }

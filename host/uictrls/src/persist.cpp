@@ -564,7 +564,6 @@ BOOL CNamedObject::OnLoad(LPCSTR lpszSection, LPCSTR lpszFile) {
         long long count = 0;
         if (ParseInt(text, 0, INT32_MAX, count)) {
             m_pMembers->RemoveAll();
-            m_pMembers->SetStyle(1);
             // Only objects of the set's member kind, which hold no members themselves: a file cannot
             // nest sets.
             const SNamedObjectTypeInfo* info = GetNamedObjectTypeInfo(m_nKind);

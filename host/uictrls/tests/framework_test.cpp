@@ -179,7 +179,6 @@ TEST_F(Framework, CopiesOfValuesMembersAndSwitchedValues) {
         member->SetPropValue(10101, v);
         v = MakeI4(99);
         member->SetPropValue(10102, v);
-        set.GetMembers()->SetStyle(1);
         set.GetMembers()->Add(member);
     }
     EXPECT_EQ(set.CopyNObjCollectionTo(&layers, set.Props(), 1), 1);

@@ -77,8 +77,6 @@ protected:
         v = MakeBool(false);
         b->SetPropValue(10101, v);
         auto* set = new CTestSet("Plan");
-        a->CopyTo(set, 0); // nothing
-        set->GetMembers()->SetStyle(1);
         for (CTestMember* m : {a, b}) {
             CNamedObject* copy = m->CreateCopy(NOBJ_COPY_VALUES | NOBJ_COPY_NOATTACH);
             set->GetMembers()->Add(copy);
