@@ -8,6 +8,7 @@
 #include "tracelib.h"
 
 #include <cstring>
+#include <type_traits>
 
 // Notify codes the automation objects send.
 enum : int {
@@ -69,8 +70,8 @@ GX_API int NotifyEngineLockNotifyRecordSink(void* object, int lock, DbNotifyCall
 // A graphic's notify count: the notify arguments that hold it (CDbnfGraphicVariant).
 GX_API WORD GraphicRecNotifyCount(const GraphicStruct* graphic);
 GX_API void GraphicRecSetNotifyCount(GraphicStruct* graphic, WORD count);
-// A graphic's undo count: the undo steps (either side of the history) that hold it while it is out
-// of its drawing (deleted, or removed by its collection); positive while only the history keeps it.
+// A graphic's undo count: while it is out of its drawing (deleted, or removed by its collection), the
+// entries of undo steps (either side of the history) that name it; 0 while it is in its drawing.
 GX_API WORD GraphicRecUndoCount(const GraphicStruct* graphic);
 
 // ---- undo engine --------------------------------------------------------------------------------
@@ -107,6 +108,16 @@ GX_API int kvNotifyEngineEndNotifyRecord(DrawingStruct* drawing);
 GX_API int LoadStringA(HINSTANCE instance, UINT id, LPSTR buffer, int bufferMax);
 
 } // extern "C"
+
+// C++ callers pass the arguments as VARIANT-derived objects (the scope classes below): each is taken
+// as a VARIANT*, at most argc of them.
+template <class... Args>
+    requires(sizeof...(Args) > 0 && (std::is_convertible_v<Args*, VARIANT*> && ...))
+inline int NotifyEngineNotify(void* engine, const char* file, int line, int code, int flag, int argc, Args*... args) {
+    VARIANT* argv[] = {static_cast<VARIANT*>(args)...};
+    const int count = argc < int(sizeof...(Args)) ? argc : int(sizeof...(Args));
+    return NotifyEngineNotifyArgs(engine, file, line, code, flag, count, argv);
+}
 
 // ---- the SDK's scope classes ----------------------------------------------------------------------
 // A notify argument: a VT_UI4 VARIANT holding the 32-bit handle of a host record (HostHandleToI4) or a
@@ -209,8 +220,8 @@ private:
 // NotifyEngineLockNotifyRecord) or the freeze flag before the scope ends.
 class CDbnfDrawingNotifyRecord {
 public:
-    CDbnfDrawingNotifyRecord(DrawingStruct* drawing, const VARIANT* argument)
-        : m_drawing(static_cast<const void*>(drawing)) {
+    // `object`: the drawing, or another notified object such as one of its tables.
+    CDbnfDrawingNotifyRecord(const void* object, const VARIANT* argument) : m_drawing(object) {
         NotifyEngineOpenNotifyRecord(EngineDrawing(), argument);
     }
     ~CDbnfDrawingNotifyRecord() {
