@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -253,6 +255,27 @@ TEST_F(Framework, PropertyCollectionAnswersByNameAndAsNamedValues) {
     SafeArrayDestroy(rows);
     values->Release();
     layer.ReleaseProps(props);
+}
+
+TEST_F(Framework, ThumbnailsDrawIntoTheContextOnlyAndUnattachedObjectsCheck) {
+    CTestMember layer("Walls");
+    EXPECT_TRUE(layer.CheckAttachment());
+    EXPECT_FALSE(layer.IsAttached());
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 16, 16);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    const std::string path = std::string(GX_BIN_DIR) + "/../test-output/uictrls-thumbnail.bmp";
+    std::remove(path.c_str());
+    const RECT r{0, 0, 16, 16};
+    EXPECT_TRUE(layer.DrawThumbnail(CDC::FromHandle(memory), r, path.c_str()));
+    EXPECT_FALSE(std::filesystem::exists(path)); // the path is never written
+    EXPECT_FALSE(layer.DrawThumbnail(nullptr, r, path.c_str()));
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    CWnd::DeleteTempMap();
 }
 
 TEST(ControlsSettings, EntriesByNameAndTheirText) {
