@@ -22,27 +22,14 @@ Session& S() {
     return *s;
 }
 
-VARIANT Real(double d) {
+// A number (VT_R8 or VT_I4), or an omitted argument (VT_ERROR).
+VARIANT Value(VARTYPE vt, double d = 0) {
     VARIANT v;
     VariantInit(&v);
-    v.vt = VT_R8;
-    v.dblVal = d;
-    return v;
-}
-
-VARIANT Long(LONG i) {
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_I4;
-    v.lVal = i;
-    return v;
-}
-
-VARIANT Missing() {
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_ERROR;
-    v.scode = DISP_E_PARAMNOTFOUND;
+    v.vt = vt;
+    if (vt == VT_R8) v.dblVal = d;
+    else if (vt == VT_I4) v.lVal = LONG(d);
+    else v.scode = DISP_E_PARAMNOTFOUND;
     return v;
 }
 
@@ -106,10 +93,10 @@ void AddAtTheEnd(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         Polyline p(0);
-        VARIANT missing = Missing();
+        VARIANT missing = Value(VT_ERROR);
         state.ResumeTiming();
         for (int64_t k = 0; k < state.range(0); ++k) {
-            VARIANT x = Real(double(k)), y = Real(0), z = Real(0);
+            VARIANT x = Value(VT_R8, double(k)), y = Value(VT_R8), z = Value(VT_R8);
             IVertex* v = nullptr;
             p.vertices->Add(&x, &y, &z, &missing, &missing, &missing, &missing, &missing, &missing, &missing,
                             &missing, &v);
@@ -127,7 +114,7 @@ void IndexedItems(benchmark::State& state) {
     Polyline p(state.range(0));
     for (auto _ : state) {
         for (LONG i = 0; i < LONG(state.range(0)); ++i) {
-            VARIANT index = Long(i);
+            VARIANT index = Value(VT_I4, i);
             IVertex* v = nullptr;
             p.vertices->get_Item(&index, &v);
             v->Release();
@@ -140,7 +127,7 @@ BENCHMARK(IndexedItems)->Arg(100000)->Unit(benchmark::kMillisecond);
 void WorldX(benchmark::State& state) {
     Polyline p(16, 10);
     p.vertices->put_UseWorldCS(VARIANT_TRUE);
-    VARIANT index = Long(5);
+    VARIANT index = Value(VT_I4, 5);
     IVertex* v = nullptr;
     p.vertices->get_Item(&index, &v);
     for (auto _ : state) {
@@ -160,12 +147,12 @@ void DeleteFirstWithWrapped(benchmark::State& state) {
         std::vector<IVertex*> wrapped;
         const int64_t step = state.range(0) / 1000;
         for (int64_t k = 1; k < state.range(0); k += step) {
-            VARIANT index = Long(LONG(k));
+            VARIANT index = Value(VT_I4, double(k));
             IVertex* v = nullptr;
             p.vertices->get_Item(&index, &v);
             wrapped.push_back(v);
         }
-        VARIANT first = Long(0);
+        VARIANT first = Value(VT_I4);
         IVertex* head = nullptr;
         p.vertices->get_Item(&first, &head);
         state.ResumeTiming();

@@ -115,7 +115,7 @@ CRefPointObject::~CRefPointObject() {
 }
 
 STDMETHODIMP CRefPointObject::SetObject(void* record) {
-    gxauto::RebindVertexSink(m_vertex, static_cast<VertexStruct*>(record), this);
+    Rebind(record, this);
     return S_OK;
 }
 
@@ -142,26 +142,17 @@ GraphicStruct* CRefPointObject::GetOwnerGraphic() {
 // ---- members ----------------------------------------------------------------------------------------
 
 HRESULT CRefPointObject::Unsupported() {
-    if (!m_vertex) return Err_Report_ObjectDeleted(VertexSource(), __LINE__, __FILE__);
-    return Err_Report_Unsupported(VertexSource(), __LINE__, __FILE__);
-}
-
-template <class T>
-HRESULT CRefPointObject::Begin(T* out) {
-    if (!out) return Err_Report_InvalidPointer(VertexSource(), __LINE__, __FILE__);
-    if (!m_vertex) return Err_Report_ObjectDeleted(VertexSource(), __LINE__, __FILE__);
-    return S_OK;
+    const HRESULT hr = Attached();
+    return FAILED(hr) ? hr : Err_Report_Unsupported(VertexSource(), __LINE__, __FILE__);
 }
 
 HRESULT CRefPointObject::GetCoordinate(double* out, int axis) {
-    const HRESULT hr = Begin(out);
-    if (FAILED(hr)) return hr;
-    *out = gxauto::ReadVertexCoordinate(m_vertex, m_world ? GetOwnerGraphic() : nullptr, axis);
-    return S_OK;
+    return CoordinateOf(out, m_world && m_vertex && out ? GetOwnerGraphic() : nullptr, axis);
 }
 
 HRESULT CRefPointObject::PutCoordinate(double value, int axis) {
-    if (!m_vertex) return Err_Report_ObjectDeleted(VertexSource(), __LINE__, __FILE__);
+    const HRESULT hr = Attached();
+    if (FAILED(hr)) return hr;
     GraphicStruct* g = GetOwnerGraphic();
     gxauto::WriteVertexCoordinate(m_vertex, m_world ? g : nullptr, axis, value);
     if (m_own && g) {
@@ -178,11 +169,7 @@ HRESULT CRefPointObject::PutCoordinate(double value, int axis) {
 }
 
 STDMETHODIMP CRefPointObject::get_Application(IApplication** pVal) {
-    if (!pVal) return Err_Report_InvalidPointer(VertexSource(), __LINE__, __FILE__);
-    *pVal = nullptr;
-    CApplicationObject* app = GetApplicationObject(FALSE);
-    if (!app) return Err_Report_Unexpected(VertexSource(), __LINE__, __FILE__);
-    return app->QueryInterface(IID_IApplication, reinterpret_cast<void**>(pVal));
+    return gxauto::ApplicationInterface(GetApplicationObject(FALSE), pVal);
 }
 
 STDMETHODIMP CRefPointObject::get_Parent(IDispatch** pVal) {
@@ -196,14 +183,12 @@ STDMETHODIMP CRefPointObject::get_Parent(IDispatch** pVal) {
 }
 
 STDMETHODIMP CRefPointObject::get__Handle(LONG* pVal) {
-    const HRESULT hr = Begin(pVal);
-    if (FAILED(hr)) return hr;
-    *pVal = HostHandleToI4(m_vertex);
-    return S_OK;
+    return HandleOf(pVal);
 }
 
 STDMETHODIMP CRefPointObject::Delete() {
-    if (!m_vertex) return Err_Report_ObjectDeleted(VertexSource(), __LINE__, __FILE__);
+    const HRESULT hr = Attached();
+    if (FAILED(hr)) return hr;
     if (GraphicStruct* g = GetOwnerGraphic()) {
         GraphicSetReferencePoint(g, nullptr);
     } else {
@@ -214,15 +199,5 @@ STDMETHODIMP CRefPointObject::Delete() {
 }
 
 STDMETHODIMP CRefPointObject::Duplicate(IVertex** pVal) {
-    HRESULT hr = Begin(pVal);
-    if (FAILED(hr)) return hr;
-    *pVal = nullptr;
-    VertexStruct* copy = VertexCopy(m_vertex, nullptr);
-    if (!copy) return Err_Report_OutOfMemory(VertexSource(), __LINE__, __FILE__);
-    IVertex* object = nullptr;
-    hr = VertexObjectFromHost(copy, &object, TRUE, nullptr);
-    if (FAILED(hr)) return hr;
-    object->AddRef();
-    *pVal = object;
-    return S_OK;
+    return DuplicateOf(pVal, nullptr);
 }

@@ -6,12 +6,14 @@
 #pragma once
 
 #include "module.h"
+#include "vrtobj.h"
 
 #include <coredb.h>
 
 class CGraphicObject;
 
 class CRefPointObject : public CComObjectRootEx<CComMultiThreadModel>,
+                        public CVertexHolder,
                         public IDispatchImpl<IVertex, &IID_IVertex, &LIBID_ZEMOGX, 4, 0>,
                         public IWrapperNotifySink,
                         public ISupportErrorInfoImpl<&IID_IVertex> {
@@ -74,15 +76,11 @@ public:
 
 private:
     HRESULT Unsupported();
-    // A getter's checks: the out pointer, then the vertex.
-    template <class T>
-    HRESULT Begin(T* out);
     HRESULT GetCoordinate(double* out, int axis);
     HRESULT PutCoordinate(double value, int axis);
 
     bool m_world = false; // coordinates in world coordinates
     bool m_own = false;   // the vertex is the object's (a point the graphic does not hold)
-    VertexStruct* m_vertex = nullptr;
 };
 
 // The reference-point object of a host vertex without an added reference: the vertex's wrapper, else

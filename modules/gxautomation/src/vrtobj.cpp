@@ -80,6 +80,17 @@ void VarSetFlagBit(DWORD* word, VARIANT* value, DWORD bit, BOOL invert) {
     VariantClear(&copy);
 }
 
+CApplicationObject* LiveApplication(CApplicationObject* application) {
+    return application && application == GetApplicationObject(FALSE) ? application : nullptr;
+}
+
+HRESULT ApplicationInterface(CApplicationObject* application, IApplication** out) {
+    if (!out) return Err_Report_InvalidPointer(VertexSource(), __LINE__, __FILE__);
+    *out = nullptr;
+    if (!application) return Err_Report_Unexpected(VertexSource(), __LINE__, __FILE__);
+    return application->QueryInterface(IID_IApplication, reinterpret_cast<void**>(out));
+}
+
 HRESULT NewVertexObject(VertexStruct* vertex, CApplicationObject* application, CVertexObject** out) {
     *out = nullptr;
     CComObject<CVertexObject>* object = nullptr;
@@ -153,6 +164,36 @@ HRESULT CVertexClass::_CreatorClass::CreateInstance(void* outer, REFIID iid, LPV
     return hr;
 }
 
+// ---- the shared members ---------------------------------------------------------------------------------
+
+HRESULT CVertexHolder::HandleOf(LONG* out) const {
+    const HRESULT hr = Begin(out);
+    if (FAILED(hr)) return hr;
+    *out = HostHandleToI4(m_vertex);
+    return S_OK;
+}
+
+HRESULT CVertexHolder::CoordinateOf(double* out, GraphicStruct* world, int axis) const {
+    const HRESULT hr = Begin(out);
+    if (FAILED(hr)) return hr;
+    *out = gxauto::ReadVertexCoordinate(m_vertex, world, axis);
+    return S_OK;
+}
+
+HRESULT CVertexHolder::DuplicateOf(IVertex** out, CApplicationObject* application) const {
+    HRESULT hr = Begin(out);
+    if (FAILED(hr)) return hr;
+    *out = nullptr;
+    VertexStruct* copy = VertexCopy(m_vertex, nullptr);
+    if (!copy) return Err_Report_OutOfMemory(VertexSource(), __LINE__, __FILE__);
+    IVertex* object = nullptr;
+    hr = VertexObjectFromHost(copy, &object, TRUE, application);
+    if (FAILED(hr)) return hr; // the failed object disposed of the copy it was bound to
+    object->AddRef();
+    *out = object;
+    return S_OK;
+}
+
 // ---- lifetime ---------------------------------------------------------------------------------------
 
 HRESULT CVertexObject::Init(VertexStruct* vertex, CApplicationObject* application) {
@@ -176,7 +217,7 @@ CVertexObject::~CVertexObject() {
 }
 
 STDMETHODIMP CVertexObject::SetObject(void* record) {
-    gxauto::RebindVertexSink(m_vertex, static_cast<VertexStruct*>(record), this);
+    Rebind(record, this);
     return S_OK;
 }
 
@@ -187,7 +228,7 @@ STDMETHODIMP CVertexObject::GetUnknown(IUnknown** unknown) {
 }
 
 CApplicationObject* CVertexObject::App() const {
-    return m_application && m_application == GetApplicationObject(FALSE) ? m_application : nullptr;
+    return gxauto::LiveApplication(m_application);
 }
 
 HRESULT CVertexObject::GetVerticesCollection(Vertices** out) {
@@ -217,13 +258,6 @@ GraphicStruct* CVertexObject::WorldGraphic() {
 
 // ---- members ----------------------------------------------------------------------------------------
 
-template <class T>
-HRESULT CVertexObject::Begin(T* out) {
-    if (!out) return Err_Report_InvalidPointer(VertexSource(), __LINE__, __FILE__);
-    if (!m_vertex) return Err_Report_ObjectDeleted(VertexSource(), __LINE__, __FILE__);
-    return S_OK;
-}
-
 HRESULT CVertexObject::GetFlag(ZEMO_BOOL* out, WORD bit) {
     const HRESULT hr = Begin(out);
     if (FAILED(hr)) return hr;
@@ -232,7 +266,8 @@ HRESULT CVertexObject::GetFlag(ZEMO_BOOL* out, WORD bit) {
 }
 
 HRESULT CVertexObject::PutFlag(ZEMO_BOOL value, WORD bit) {
-    if (!m_vertex) return Err_Report_ObjectDeleted(VertexSource(), __LINE__, __FILE__);
+    const HRESULT hr = Attached();
+    if (FAILED(hr)) return hr;
     const WORD flags = VertexGetFlags(m_vertex);
     const bool on = value != 0; // the 16-bit value: a wider one counts by its low 16 bits
     VertexSetFlags(m_vertex, on ? WORD(flags | bit) : WORD(flags & ~bit));
@@ -242,14 +277,12 @@ HRESULT CVertexObject::PutFlag(ZEMO_BOOL value, WORD bit) {
 }
 
 HRESULT CVertexObject::GetCoordinate(double* out, int axis) {
-    const HRESULT hr = Begin(out);
-    if (FAILED(hr)) return hr;
-    *out = gxauto::ReadVertexCoordinate(m_vertex, WorldGraphic(), axis);
-    return S_OK;
+    return CoordinateOf(out, m_vertex && out ? WorldGraphic() : nullptr, axis);
 }
 
 HRESULT CVertexObject::PutCoordinate(double value, int axis) {
-    if (!m_vertex) return Err_Report_ObjectDeleted(VertexSource(), __LINE__, __FILE__);
+    const HRESULT hr = Attached();
+    if (FAILED(hr)) return hr;
     GraphicStruct* world = WorldGraphic();
     gxauto::WriteVertexCoordinate(m_vertex, world, axis, value);
     if (axis == 2 && world) {
@@ -262,11 +295,7 @@ HRESULT CVertexObject::PutCoordinate(double value, int axis) {
 }
 
 STDMETHODIMP CVertexObject::get_Application(IApplication** pVal) {
-    if (!pVal) return Err_Report_InvalidPointer(VertexSource(), __LINE__, __FILE__);
-    *pVal = nullptr;
-    CApplicationObject* app = App();
-    if (!app) return Err_Report_Unexpected(VertexSource(), __LINE__, __FILE__);
-    return app->QueryInterface(IID_IApplication, reinterpret_cast<void**>(pVal));
+    return gxauto::ApplicationInterface(App(), pVal);
 }
 
 STDMETHODIMP CVertexObject::get_Index(LONG* pVal) {
@@ -294,14 +323,12 @@ STDMETHODIMP CVertexObject::get_Parent(IDispatch** pVal) {
 }
 
 STDMETHODIMP CVertexObject::get__Handle(LONG* pVal) {
-    const HRESULT hr = Begin(pVal);
-    if (FAILED(hr)) return hr;
-    *pVal = HostHandleToI4(m_vertex);
-    return S_OK;
+    return HandleOf(pVal);
 }
 
 STDMETHODIMP CVertexObject::Delete() {
-    if (!m_vertex) return Err_Report_ObjectDeleted(VertexSource(), __LINE__, __FILE__);
+    const HRESULT hr = Attached();
+    if (FAILED(hr)) return hr;
     // The host detaches this object (SetObject(NULL)) as the vertex goes.
     VertexStruct* vertex = m_vertex;
     VertexDispose(&vertex);
@@ -309,28 +336,20 @@ STDMETHODIMP CVertexObject::Delete() {
 }
 
 STDMETHODIMP CVertexObject::Duplicate(IVertex** pVal) {
-    HRESULT hr = Begin(pVal);
-    if (FAILED(hr)) return hr;
-    *pVal = nullptr;
-    VertexStruct* copy = VertexCopy(m_vertex, nullptr);
-    if (!copy) return Err_Report_OutOfMemory(VertexSource(), __LINE__, __FILE__);
-    IVertex* object = nullptr;
-    hr = VertexObjectFromHost(copy, &object, TRUE, App());
-    if (FAILED(hr)) return hr; // the failed object disposed of the copy it was bound to
-    object->AddRef();
-    *pVal = object;
-    return S_OK;
+    return DuplicateOf(pVal, App());
 }
 
 STDMETHODIMP CVertexObject::get_ID(LONG* pVal) {
-    if (!m_vertex) return Err_Report_ObjectDeleted(VertexSource(), __LINE__, __FILE__);
+    const HRESULT hr = Attached();
+    if (FAILED(hr)) return hr;
     if (!pVal) return Err_Report_InvalidPointer(VertexSource(), __LINE__, __FILE__);
     *pVal = VertexGetID(m_vertex);
     return S_OK;
 }
 
 STDMETHODIMP CVertexObject::put_ID(LONG value) {
-    if (!m_vertex) return Err_Report_ObjectDeleted(VertexSource(), __LINE__, __FILE__);
+    const HRESULT hr = Attached();
+    if (FAILED(hr)) return hr;
     GraphicStruct* g = VertexGetOwner(m_vertex);
     DrawingStruct* mapIn = nullptr;
     if (g) {

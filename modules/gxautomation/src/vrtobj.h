@@ -6,6 +6,8 @@
 
 #include "module.h"
 
+#include <gxsupport.h>
+
 #include <coredb.h>
 
 class CApplicationObject;
@@ -32,13 +34,45 @@ void PromoteToWidePolyline(VertexStruct* vertex);
 // Sets or clears `bit` of the word from a VT_BOOL argument (the reverse with `invert`); any other
 // argument, an omitted one included, leaves the word as it is.
 void VarSetFlagBit(DWORD* word, VARIANT* value, DWORD bit, BOOL invert);
+// The application while it lives (the objects do not count it: at the end of a process it may go
+// first), and its IApplication for a getter (Unexpected without one).
+CApplicationObject* LiveApplication(CApplicationObject* application);
+HRESULT ApplicationInterface(CApplicationObject* application, IApplication** out);
 // A new Vertex object over the vertex (none: a new free-standing one) for the application (none:
 // the process's), with reference count 0.
 HRESULT NewVertexObject(VertexStruct* vertex, CApplicationObject* application, CVertexObject** out);
 
 } // namespace gxauto
 
+// What the Vertex and reference-point objects share: the host vertex they wrap (null when detached)
+// and the members that only read it.
+class CVertexHolder {
+protected:
+    // A getter's checks: the out pointer, then the vertex.
+    template <class T>
+    HRESULT Begin(T* out) const {
+        if (!out) return Err_Report_InvalidPointer(gxauto::VertexSource(), __LINE__, __FILE__);
+        if (!m_vertex) return Err_Report_ObjectDeleted(gxauto::VertexSource(), __LINE__, __FILE__);
+        return S_OK;
+    }
+    // A setter's check.
+    HRESULT Attached() const {
+        return m_vertex ? S_OK : Err_Report_ObjectDeleted(gxauto::VertexSource(), __LINE__, __FILE__);
+    }
+    HRESULT HandleOf(LONG* out) const;
+    HRESULT CoordinateOf(double* out, GraphicStruct* world, int axis) const;
+    // A new free-standing Vertex object over a copy of the vertex, with a reference.
+    HRESULT DuplicateOf(IVertex** out, CApplicationObject* application) const;
+    // The wrapper sink's SetObject.
+    void Rebind(void* record, IWrapperNotifySink* sink) {
+        gxauto::RebindVertexSink(m_vertex, static_cast<VertexStruct*>(record), sink);
+    }
+
+    VertexStruct* m_vertex = nullptr;
+};
+
 class CVertexObject : public CComObjectRootEx<CComMultiThreadModel>,
+                      public CVertexHolder,
                       public IDispatchImpl<IVertex, &IID_IVertex, &LIBID_ZEMOGX, 4, 0>,
                       public ISupportErrorInfoImpl<&IID_IVertex>,
                       public IWrapperNotifySink {
@@ -100,9 +134,6 @@ public:
     STDMETHODIMP put_ID(LONG value) override;
 
 private:
-    // A getter's checks: the out pointer, then the vertex.
-    template <class T>
-    HRESULT Begin(T* out);
     HRESULT GetFlag(ZEMO_BOOL* out, WORD bit);
     HRESULT PutFlag(ZEMO_BOOL value, WORD bit);
     HRESULT GetCoordinate(double* out, int axis);
@@ -113,7 +144,6 @@ private:
 
     CApplicationObject* m_application = nullptr; // not counted
     [[maybe_unused]] LONG m_reserved = 0; // no member reads it
-    VertexStruct* m_vertex = nullptr;
 };
 
 // The Vertex object of a host vertex without an added reference: the vertex's wrapper, else (with

@@ -76,7 +76,7 @@ GraphicStruct* CVerticesObject::Graphic() const {
 }
 
 CApplicationObject* CVerticesObject::App() const {
-    return m_application && m_application == GetApplicationObject(FALSE) ? m_application : nullptr;
+    return gxauto::LiveApplication(m_application);
 }
 
 HRESULT CVerticesObject::Resolve(GraphicStruct** graphic) {
@@ -119,11 +119,7 @@ VertexStruct* CVerticesObject::VertexAt(GraphicStruct* graphic, LONG i) {
 }
 
 STDMETHODIMP CVerticesObject::get_Application(IApplication** pVal) {
-    if (!pVal) return Err_Report_InvalidPointer(VertexSource(), __LINE__, __FILE__);
-    *pVal = nullptr;
-    CApplicationObject* app = App();
-    if (!app) return Err_Report_Unexpected(VertexSource(), __LINE__, __FILE__);
-    return app->QueryInterface(IID_IApplication, reinterpret_cast<void**>(pVal));
+    return gxauto::ApplicationInterface(App(), pVal);
 }
 
 STDMETHODIMP CVerticesObject::get_Count(LONG* pVal) {
