@@ -691,3 +691,5 @@ GX_API LONG AppRecBaseRegenID(const AppStruct* app);
 #include "coredb/text.h"
 #include "coredb/views.h"
 #include "coredb/vertices.h"
+#include "coredb/edits.h"
+#include "coredb/notify.h"

@@ -36,10 +36,11 @@ GX_API void HostSetExecutableFolder(const std::string& dir);
 // ---- the application's COM object (IHostApplication) --------------------------------------------
 // Makes a slot of IHostApplication (3 to 65, counted with IUnknown's three) answer `hr` from now on;
 // a success restores the slot, a negative slot restores them all (as HostResetApplication does).
-// Slots 7, 8, 9, 25, 26, 28 to 31, 42, 43, 49, 51 and 52 heed it.
+// Slots 7, 8, 9, 25, 26, 28 to 31, 42, 43, 46, 49, 51 and 52 heed it.
 GX_API void HostFailAppSlot(int slot, HRESULT hr);
-// The application object's slots 9 (1 when the quit went ahead, 0 when a sink cancelled it), 49 (the
-// flag) and 52 (the help context id) are recorded with the other slot calls (HostSlotCalls).
+// The application object's slots 9 (1 when the quit went ahead, 0 when a sink cancelled it), 46 (the
+// selection refresh's argument), 49 (the flag) and 52 (the help context id) are recorded with the
+// other slot calls (HostSlotCalls).
 // Fires an event of the application's COM object by name: every connected sink whose mask has `bit`
 // is called (arguments in source order; a by-reference value a sink sets is read back by the caller).
 // Answers how many sinks had the member; 0 for an application without a COM object.
@@ -127,9 +128,12 @@ constexpr size_t HostNoticeCapacity = 10000;
 GX_API void HostFailCall(const std::string& function, int skip = 0);
 
 // ---- notify records and edit content (calls recorded for tests) -------------------------------
-// Every call of the notify engine and of the edit-content functions (appapi.h), in order: the
-// function's name, the drawing, the graphic (null for Start and End) and the mode (AddGroup: the
-// start function's result). Cleared by HostClearDbCalls and HostResetApplication.
+// Every call of the notify and undo engines (coredb/notify.h), of the notify records and of the
+// edit-content functions (appapi.h), in order: the function's name, the drawing, the graphic and
+// the mode (AddGroup: the start function's result; NotifyEngineNotify: the notified object as
+// drawing, argument 1's record as graphic and the code; Open/Close/Lock/Freeze and the sink lock:
+// their argument; UndoEngineClear: the mode). Cleared by HostClearDbCalls and HostResetApplication;
+// past HostDbCallCapacity calls the older half goes.
 struct HostDbCall {
     std::string function;
     DrawingStruct* drawing;
@@ -138,6 +142,9 @@ struct HostDbCall {
 };
 GX_API std::vector<HostDbCall> HostDbCalls();
 GX_API void HostClearDbCalls();
+constexpr size_t HostDbCallCapacity = 1u << 20;
+// Turns the log off (benchmarks) or on again (the default).
+GX_API void HostSetDbCallLog(bool on);
 // The nesting depth of open notify records of a drawing (0 when none is open).
 GX_API int HostNotifyRecordDepth(DrawingStruct* drawing);
 // Marks the drawing as worked on through a paper-space viewport (DrawingStateIsFloatingModelSpace).
@@ -294,3 +301,48 @@ GX_API bool HostDrawingPageSetup(DrawingStruct* drawing, PageSetupStruct* record
 // (DrawingGetDispatch), followed by `more`. Answers how many sinks had the member.
 GX_API int HostFireDrawingEvent(DrawingStruct* drawing, std::u16string_view name, DWORD bit,
                                 const std::vector<VARIANT>& more = {});
+
+// ---- graphic edits: drawing one graphic and a drawing's viewports --------------------------------
+// Every GraphicDrawEx2 call in order: the graphic, the viewport and the mode. Cleared by
+// HostClearGraphicDrawCalls.
+struct HostGraphicDrawCall {
+    GraphicStruct* graphic;
+    ViewportStruct* viewport;
+    int mode;
+};
+GX_API std::vector<HostGraphicDrawCall> HostGraphicDrawCalls();
+GX_API void HostClearGraphicDrawCalls();
+// Adds a viewport (the drawing's, with the settings of `settings` when given) after the active one
+// and those added before it (DrawingViewportFirst/Next); answers it.
+GX_API ViewportStruct* HostDrawingAddViewport(DrawingStruct* drawing, const ViewportStruct* settings);
+
+// ---- notify engine and undo engine (coredb/notify.h) ---------------------------------------------
+// A test listener: advised on an object (null: every object) for codes, it keeps what it hears; a
+// vetoing one sets every VT_BYREF|VT_BOOL argument to VARIANT_TRUE.
+struct HostNotifyArg {
+    VARTYPE vt = VT_EMPTY;
+    ULONG value = 0;              // VT_UI4: the value; VT_BYREF|VT_BOOL: 1 when it was set on arrival
+    void* record = nullptr;       // VT_UI4: the record of the handle
+    std::vector<double> values;   // VT_ARRAY|VT_R8
+};
+struct HostNotification {
+    int code = 0;
+    int flag = 0;
+    std::vector<HostNotifyArg> args;
+    WORD notifyCount = 0; // the notify count of argument 1's record during the call
+    std::string file;
+    int line = 0;
+};
+// Answers the cookie (0 for no code); HostUnadviseTestListener removes one, ...Listeners all.
+GX_API int HostAdviseTestListener(void* object, const std::vector<int>& codes, bool veto = false);
+GX_API void HostUnadviseTestListener(int cookie);
+GX_API void HostUnadviseTestListeners();
+// What the test listeners heard, oldest first (at most HostNotificationCapacity).
+GX_API std::vector<HostNotification> HostTestNotifications();
+GX_API void HostClearTestNotifications();
+constexpr size_t HostNotificationCapacity = 100000;
+// Calls of RenderSceneUpdateChanges so far.
+GX_API int HostRenderSceneUpdateCount();
+// Unadvises the test listeners and clears what they heard and the render count (HostResetApplication
+// does it).
+GX_API void HostResetNotifyEngine();

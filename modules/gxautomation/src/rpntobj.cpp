@@ -17,11 +17,10 @@ using gxauto::VertexSource;
 namespace gxauto {
 
 int GraphicHotPointsExtents(GraphicStruct* graphic, ExtentsStruct* extents) {
-    // The exact extents stand for the hot points' until the host offers those.
     GraphicStruct* parent =
         (GraphicRecFlags(graphic) & GRAPHIC_FLAG_NO_PARENT) ? nullptr : GraphicRecParent(graphic);
     MatrixStruct* above = GetGraphicWorldMatrix(parent, nullptr);
-    const int valid = GraphicGetExactExtents(graphic, extents, above);
+    const int valid = GraphicGetHotPointsExtents(graphic, extents, above, 1);
     MatrixDispose(&above);
     return valid;
 }
