@@ -8,6 +8,7 @@
 #include "grflinks.h"
 
 #include <appapi.h>
+#include <coredb/redraw.h>
 
 #include <optional>
 #include <vector>
