@@ -21,6 +21,7 @@ void DropDrawingIds(DrawingStruct* d) {
         g->idDrawing = nullptr;
     }
     d->graphicIds.clear();
+    DropDrawingVertexMap(d);
 }
 
 } // namespace hostdb
@@ -67,6 +68,7 @@ void GraphicSetNormal(GraphicStruct* graphic, int normal) {
     const bool deleted = normal == 0;
     if (graphic->deleted == deleted) return;
     graphic->deleted = deleted;
+    hostdb::TreeChanged();
     if (deleted) {
         if (IWrapperNotifySink* sink = graphic->wrapper) sink->Notify(16, 0);
     }

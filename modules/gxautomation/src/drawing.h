@@ -7,7 +7,8 @@
 
 #include "application.h"
 #include "extensions.h"
-#include "graphics.h"
+#include "grfsobj.h"
+#include "gsetsobj.h"
 #include "gxobject.h"
 #include "gxtempl.h"
 #include "pagesetup.h"
@@ -196,6 +197,7 @@ private:
     CRootGraphicObject* m_root = nullptr;        // the root graphic's wrapper, counted
     Properties* m_properties = nullptr;          // counted
     CComObject<CPageSetupObject>* m_pageSetup = nullptr; // counted; loaded from the drawing once
+    CComObject<CGraphicSetsObject>* m_graphicSets = nullptr; // counted; made on first use
     DrawingStruct* m_drawing = nullptr;          // null: unbound
 };
 
