@@ -227,6 +227,11 @@ void UndoActionClosed(DrawingStruct*, NotifyDrawingState& s) {
 void UndoAnnounce(DrawingStruct* d, UndoEntry entry, const MatrixStruct* matrix) {
     NotifyDrawingState* s = NotifyStateOf(d, true);
     if (!s || s->replaying || !entry.graphic) return;
+    // The new entry holds its graphics first: forgetting the undone steps below must not dispose of
+    // a graphic this entry names (one just deleted that only an undone step held).
+    UndoRef(entry.graphic);
+    UndoRef(entry.parent);
+    UndoRef(entry.prev);
     // A new action forgets what was undone.
     if (s->done < s->steps.size()) {
         const size_t done = s->done;
@@ -236,9 +241,6 @@ void UndoAnnounce(DrawingStruct* d, UndoEntry entry, const MatrixStruct* matrix)
         s->matrices.push_back(matrix ? *matrix : MatrixStruct{});
         entry.matrix = uint32_t(s->matrices.size() - 1);
     }
-    UndoRef(entry.graphic);
-    UndoRef(entry.parent);
-    UndoRef(entry.prev);
     s->actionSpaces |= UndoSpaceBit(d, entry.graphic);
     s->entries.push_back(entry);
     if (s->notifyDepth == 0 && s->undoDepth == 0) UndoActionClosed(d, *s);
