@@ -272,6 +272,13 @@ STDMETHODIMP CGraphicsObject::get_Drawing(IDrawing** pVal) {
     return m_owner->get_Drawing(pVal);
 }
 
+LONG CGraphicsObject::CountChildren(GraphicStruct* parent) {
+    const ULONGLONG serial = GraphicTreeSerial();
+    if (m_cursor.parent != parent || m_cursor.version != serial)
+        m_cursor = {parent, serial, GraphicCount(parent, 0, grfs::kChildren), -1, 0};
+    return m_cursor.count;
+}
+
 HRESULT CGraphicsObject::ChildAt(GraphicStruct* parent, LONG index, LONG count, GraphicStruct** child) {
     // From the nearer end, or from the last index asked while the children stay the same: a loop
     // over the indices then costs one step each.
@@ -298,7 +305,7 @@ HRESULT CGraphicsObject::ChildAt(GraphicStruct* parent, LONG index, LONG count, 
     }
     // The walk ended before the index: the children changed since they were counted.
     if (!c) return Err_Report_ArrayOutOfBounds(GraphicsSource(), __LINE__, __FILE__);
-    m_cursor = {parent, serial, index, pos};
+    m_cursor = {parent, serial, count, index, pos};
     *child = c;
     return S_OK;
 }
@@ -311,7 +318,7 @@ HRESULT CGraphicsObject::FindChild(VARIANT* index, CGraphicObject** out) {
     GraphicStruct* parent = nullptr;
     hr = LiveParent(&parent, false);
     if (FAILED(hr)) return hr;
-    const LONG count = GraphicCount(parent, 0, grfs::kChildren);
+    const LONG count = CountChildren(parent);
     switch (v.vt) {
     case VT_I4: {
         if (v.lVal < 0 || v.lVal >= count) return Err_Report_ArrayOutOfBounds(GraphicsSource(), __LINE__, __FILE__);

@@ -88,6 +88,8 @@ private:
     // The child an Item index names, as its Graphic object (no reference).
     HRESULT FindChild(VARIANT* index, CGraphicObject** out);
     HRESULT ChildAt(GraphicStruct* parent, LONG index, LONG count, GraphicStruct** child);
+    // The number of children, kept while the children stay the same.
+    LONG CountChildren(GraphicStruct* parent);
     // The owner's transform member, after the checks the collection makes.
     template <class Call>
     HRESULT ForwardTransform(IMatrix** pVal, Call call);
@@ -95,10 +97,12 @@ private:
 
     CGraphicObject* m_owner = nullptr;            // not counted: the collection lives inside it
     CApplicationObject* m_application = nullptr;  // not counted
-    // The last indexed child: an Item loop steps from it while the children are unchanged.
+    // The count and the last indexed child: an Item loop steps on from it while the children are
+    // unchanged (the host's tree serial stays the same).
     struct IndexCursor {
         GraphicStruct* parent = nullptr;
         ULONGLONG version = 0;
+        LONG count = 0;
         LONG index = -1;
         HostPosition pos = 0;
     } m_cursor;
