@@ -229,6 +229,9 @@ struct ViewportStruct {
     DWORD displayFlags = VIEWPORT_DISPLAY_LINE_WIDTHS | VIEWPORT_DISPLAY_FILLS;
     std::unique_ptr<RenderSceneStruct> renderScene;
     RedrawIndexStruct* redrawIndex = nullptr; // borrowed (ViewportSetRedrawIndex)
+    IWrapperNotifySink* wrapper = nullptr;    // the automation object made for it, no reference
+    LONG paperSpaceId = 0;                    // the print space a paper-space view shows (0: none yet)
+    LONG layerSetId = 0;                      // the layer set it shows (0: none)
     ~ViewportStruct();
 };
 

@@ -72,7 +72,7 @@ DrawingStruct* ViewportGetDrawing(ViewportStruct* vp) {
     return vp ? vp->drawing : nullptr;
 }
 
-void ViewportSetGDIStuff(ViewportStruct* vp, HWND window, HDC dc, int mapMode) {
+void ViewportSetGDIStuff(ViewportStruct* vp, HWND window, HDC dc, int mapMode, int) {
     if (!vp) return;
     vp->window = window;
     vp->dc = dc;
