@@ -294,3 +294,15 @@ GX_API bool HostDrawingPageSetup(DrawingStruct* drawing, PageSetupStruct* record
 // (DrawingGetDispatch), followed by `more`. Answers how many sinks had the member.
 GX_API int HostFireDrawingEvent(DrawingStruct* drawing, std::u16string_view name, DWORD bit,
                                 const std::vector<VARIANT>& more = {});
+
+// ---- viewports (calls recorded for tests) -------------------------------------------------------------
+// While recording is on, ViewportSetRect (left, top, right, bottom), ViewportSetExtentsEx (x1, y1, z1,
+// x2, y2, z2) and DrawingRedraw (the clip rectangle drawn, the viewport's rectangle for none) of every
+// viewport, in order. Taking the calls empties the record; HostResetApplication ends recording.
+struct HostViewportCall {
+    std::string function;
+    ViewportStruct* viewport;
+    double values[6];
+};
+GX_API void HostRecordViewportCalls(bool on);
+GX_API std::vector<HostViewportCall> HostTakeViewportCalls();

@@ -65,8 +65,9 @@ GX_API DrawingStruct* ViewportGetDrawing(ViewportStruct* viewport);
 // The last value is accepted as the host takes it.
 GX_API void ViewportSetGDIStuff(ViewportStruct* viewport, HWND window, HDC dc, int mapMode = MM_TEXT,
                                 int reserved = 0);
-// Attaches a device context to draw on from now on (null: the one of ViewportSetGDIStuff); its state
-// is saved and given back by ViewportDetachDC. Non-zero when the context is one.
+// Attaches a device context to draw on from now on (null: the one of ViewportSetGDIStuff, else the
+// window's, released again by the detach); its state is saved and given back by ViewportDetachDC.
+// Non-zero when the context is one.
 GX_API int ViewportAttachDC(ViewportStruct* viewport, HDC dc = nullptr);
 GX_API void ViewportDetachDC(ViewportStruct* viewport);
 // The device context drawn on: the attached one, else the one of ViewportSetGDIStuff (null when none).

@@ -156,6 +156,7 @@ std::string HostGetHomeDir() {
 }
 
 void HostResetApplication() {
+    HostRecordViewportCalls(false);
     HostFailCall("");
     HostFailAppSlot(-1, S_OK);
     HostClearSlotCalls();

@@ -6,7 +6,11 @@
 
 #include <coredb/redraw.h>
 
+#include <hostapp.h>
+
+#include <algorithm>
 #include <cmath>
+#include <mutex>
 
 namespace {
 
@@ -46,7 +50,43 @@ MatrixStruct WorkPlaneToView(DrawingStruct* d, const MatrixStruct* view) {
     return result;
 }
 
+struct ViewportCallLog {
+    std::mutex mutex;
+    bool on = false;
+    std::vector<HostViewportCall> calls;
+};
+ViewportCallLog& CallLog() {
+    static ViewportCallLog log;
+    return log;
+}
+
 } // namespace
+
+namespace hostdb {
+
+void RecordViewportCall(const char* function, ViewportStruct* viewport, std::initializer_list<double> values) {
+    ViewportCallLog& log = CallLog();
+    std::lock_guard lock(log.mutex);
+    if (!log.on) return;
+    HostViewportCall call{function, viewport, {}};
+    std::copy_n(values.begin(), std::min<size_t>(values.size(), 6), call.values);
+    log.calls.push_back(std::move(call));
+}
+
+} // namespace hostdb
+
+void HostRecordViewportCalls(bool on) {
+    ViewportCallLog& log = CallLog();
+    std::lock_guard lock(log.mutex);
+    log.on = on;
+    log.calls.clear();
+}
+
+std::vector<HostViewportCall> HostTakeViewportCalls() {
+    ViewportCallLog& log = CallLog();
+    std::lock_guard lock(log.mutex);
+    return std::exchange(log.calls, {});
+}
 
 extern "C" {
 

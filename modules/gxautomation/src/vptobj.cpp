@@ -266,7 +266,11 @@ HRESULT CViewObject::ApplyParameters() {
             m_pending |= kPendCamera;
         }
     }
-    ViewportSetExtentsEx(m_viewport, x1, y1, z1, x2, y2, z2, static_cast<WORD>(options));
+    // The display options go to the viewport's flag word; the extents are given in the viewport's space.
+    ViewportRecSetFlags(m_viewport, (ViewportRecFlags(m_viewport) & ~DWORD{7}) | options);
+    ViewportSetExtentsEx(m_viewport, x1, y1, z1, x2, y2, z2,
+                         ViewportGetSpaceMode(m_viewport) & VIEWPORT_SPACE_MODEL ? VIEWPORT_EXTENTS_MODEL
+                                                                                  : VIEWPORT_EXTENTS_PAPER);
     const int viewportSpace = ViewportGetSpaceMode(m_viewport);
     int space = viewportSpace;
     if (m_followDrawingSpace) {
