@@ -668,6 +668,14 @@ HRESULT CViewObject::DragCommon(VARIANT* coords, VARIANT* stateArg, double x, do
     HDC dc = ViewportGetDC(m_viewport);
     if (!dc) {
         hr = E_FAIL;
+        // The context the outline was drawn on is gone: the end still ends the drag and lets its
+        // reference go, else the View could never be freed.
+        if (state == 2) {
+            m_dragging = FALSE;
+            VertexDispose(&p);
+            GetControllingUnknown()->Release();
+            return hr;
+        }
     } else {
         SetROP2(dc, R2_NOTXORPEN);
         if (state == 0) {

@@ -874,6 +874,13 @@ TEST_F(ViewTest, DragArgumentsAreChecked) {
     EXPECT_EQ(view_->RotateDragOutline(&triangle, 1, &end), S_OK);
     EXPECT_EQ(view_->AddRef() - 1, refs);
     view_->Release();
+    // A drag whose device context went away still ends, and lets its reference go.
+    EXPECT_EQ(view_->DragOutline(&triangle, 0, 0, &zero), S_OK);
+    ViewportSetGDIStuff(vp_, nullptr, nullptr, MM_TEXT);
+    EXPECT_EQ(view_->DragOutline(&triangle, 0, 0, &one), E_FAIL);
+    EXPECT_EQ(view_->DragOutline(&triangle, 0, 0, &end), E_FAIL);
+    EXPECT_EQ(view_->AddRef() - 1, refs);
+    view_->Release();
     for (VARIANT* v : {&seven, &two, &triangle, &nan})
         VariantClear(v);
     ViewportSetGDIStuff(vp_, nullptr, nullptr, MM_TEXT);
