@@ -20,7 +20,6 @@ using namespace gxauto;
 
 namespace {
 
-const GUID& kSrc = CLSID_XDrawing;
 constexpr double kEmpty = 1.7976931348623157e308;
 // Outlines are clipped to this square of screen units before they are drawn.
 constexpr double kOutlineLimit = 16000.0;
@@ -353,7 +352,7 @@ STDMETHODIMP CViewObject::InvalidateObject(IDispatch* Object) {
 
 STDMETHODIMP CViewObject::put_DC(LONG value) {
     if (!m_viewport) return Deleted();
-    if (m_dcMode != 0) return Err_Report_Unexpected(kSrc, __LINE__, __FILE__);
+    if (m_dcMode != 0) return Err_Report_Unexpected(kViewSource, __LINE__, __FILE__);
     HDC dc = HandleOfI4<HDC>(value);
     if (dc == ViewportGetDC(m_viewport)) return S_OK;
     if (!(m_pending & kPendMappingMode)) m_mappingMode = ViewportGetMapMode(m_viewport);
@@ -447,7 +446,7 @@ STDMETHODIMP CViewObject::OpenBitmapDC(LONG* pVal) {
         DeleteObject(bitmap);
     }
     if (memory) DeleteDC(memory);
-    return Err_Report_OutOfMemory(kSrc, __LINE__, __FILE__);
+    return Err_Report_OutOfMemory(kViewSource, __LINE__, __FILE__);
 }
 
 STDMETHODIMP CViewObject::CloseBitmapDC(LONG* pVal) {
@@ -517,9 +516,9 @@ HRESULT BytesToVariant(const void* bytes, size_t count, VARIANT* out) {
 } // namespace
 
 STDMETHODIMP CViewObject::CloseBitmapBitsDC(VARIANT* pVal) {
-    if (!pVal) return Err_Report_InvalidPointer(kSrc, __LINE__, __FILE__);
+    if (!pVal) return Err_Report_InvalidPointer(kViewSource, __LINE__, __FILE__);
     if (!m_viewport) return Deleted();
-    if (pVal->vt != VT_EMPTY) return Err_Report_InvalidArg(kSrc, __LINE__, __FILE__);
+    if (pVal->vt != VT_EMPTY) return Err_Report_InvalidArg(kViewSource, __LINE__, __FILE__);
     LONG handle = 0;
     HRESULT hr = CloseBitmapDC(&handle);
     if (FAILED(hr)) return hr;
@@ -532,9 +531,9 @@ STDMETHODIMP CViewObject::CloseBitmapBitsDC(VARIANT* pVal) {
 }
 
 STDMETHODIMP CViewObject::CloseMetafileBitsDC(VARIANT* pVal) {
-    if (!pVal) return Err_Report_InvalidPointer(kSrc, __LINE__, __FILE__);
+    if (!pVal) return Err_Report_InvalidPointer(kViewSource, __LINE__, __FILE__);
     if (!m_viewport) return Deleted();
-    if (pVal->vt != VT_EMPTY) return Err_Report_InvalidArg(kSrc, __LINE__, __FILE__);
+    if (pVal->vt != VT_EMPTY) return Err_Report_InvalidArg(kViewSource, __LINE__, __FILE__);
     LONG handle = 0;
     HRESULT hr = CloseMetafileDC(&handle);
     if (FAILED(hr)) return hr;
@@ -552,7 +551,7 @@ STDMETHODIMP CViewObject::CloseMetafileBitsDC(VARIANT* pVal) {
 }
 
 STDMETHODIMP CViewObject::CloseBitmapPictDC(IDispatch** pVal) {
-    if (!pVal) return Err_Report_InvalidPointer(kSrc, __LINE__, __FILE__);
+    if (!pVal) return Err_Report_InvalidPointer(kViewSource, __LINE__, __FILE__);
     *pVal = nullptr;
     if (!m_viewport) return Deleted();
     LONG handle = 0;
@@ -589,7 +588,7 @@ STDMETHODIMP CViewObject::CloseBitmapPictDC(IDispatch** pVal) {
 }
 
 STDMETHODIMP CViewObject::CloseMetafilePictDC(IDispatch** pVal) {
-    if (!pVal) return Err_Report_InvalidPointer(kSrc, __LINE__, __FILE__);
+    if (!pVal) return Err_Report_InvalidPointer(kViewSource, __LINE__, __FILE__);
     *pVal = nullptr;
     if (!m_viewport) return Deleted();
     RECT r{};
@@ -663,7 +662,7 @@ HRESULT CViewObject::DragCommon(VARIANT* coords, VARIANT* stateArg, double x, do
     if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(angle)) return E_INVALIDARG;
     if (state != 0 && !m_dragging) return E_INVALIDARG;
     VertexStruct* p = VertexNewEx(x, y, 0);
-    if (!p) return Err_Report_OutOfMemory(kSrc, __LINE__, __FILE__);
+    if (!p) return Err_Report_OutOfMemory(kViewSource, __LINE__, __FILE__);
     ViewportAttachDC(m_viewport, nullptr);
     HDC dc = ViewportGetDC(m_viewport);
     if (!dc) {

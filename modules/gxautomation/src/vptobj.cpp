@@ -22,7 +22,6 @@ using namespace gxauto;
 
 namespace {
 
-const GUID& kSrc = CLSID_XDrawing;
 const HRESULT kBlank = HRESULT(0x80040007u);
 
 // A vertex of the host for one conversion, disposed at the end of the scope.
@@ -52,13 +51,13 @@ CViewObject::~CViewObject() {
 
 HRESULT CViewObject::Init(ViewportStruct* viewport, CApplicationObject* application) {
     if (!application) application = GetApplicationObject(TRUE);
-    if (!application) return Err_Report_DbapiFail(kSrc, __LINE__, __FILE__);
+    if (!application) return Err_Report_DbapiFail(kViewSource, __LINE__, __FILE__);
     m_application = application;
     if (viewport) {
         m_update = FALSE;
     } else {
         viewport = ViewportNewEx(nullptr, 0);
-        if (!viewport) return Err_Report_DbapiFail(kSrc, __LINE__, __FILE__);
+        if (!viewport) return Err_Report_DbapiFail(kViewSource, __LINE__, __FILE__);
     }
     const HRESULT hr = SetObject(viewport);
     if (FAILED(hr)) return hr;
@@ -82,7 +81,7 @@ HRESULT HookView(IUnknown* outer, REFIID iid, IUnknown** out, ViewportStruct* vi
         CComObject<CViewObject>* plain = nullptr;
         if (SUCCEEDED(gxauto::NewObject(&plain))) object = plain;
     }
-    if (!object) return Err_Report_OutOfMemory(kSrc, __LINE__, __FILE__);
+    if (!object) return Err_Report_OutOfMemory(kViewSource, __LINE__, __FILE__);
     IUnknown* self = object->GetControllingUnknown();
     self->AddRef();
     HRESULT hr = object->Init(viewport, nullptr);
@@ -98,7 +97,7 @@ GX_EXPORT HRESULT VptHook(ViewportStruct* viewport, IUnknown* outer, IUnknown** 
 }
 
 HRESULT ViewObjectFromHost(ViewportStruct* viewport, CViewObject** out, BOOL create, CApplicationObject* application) {
-    if (!out) return Err_Report_InvalidPointer(kSrc, __LINE__, __FILE__);
+    if (!out) return Err_Report_InvalidPointer(kViewSource, __LINE__, __FILE__);
     *out = nullptr;
     if (IWrapperNotifySink* sink = viewport ? ViewportGetWrapper(viewport) : nullptr) {
         IUnknown* unknown = nullptr;
@@ -109,7 +108,7 @@ HRESULT ViewObjectFromHost(ViewportStruct* viewport, CViewObject** out, BOOL cre
     }
     if (!create) return E_FAIL;
     CComObject<CViewObject>* object = nullptr;
-    if (FAILED(gxauto::NewObject(&object))) return Err_Report_OutOfMemory(kSrc, __LINE__, __FILE__);
+    if (FAILED(gxauto::NewObject(&object))) return Err_Report_OutOfMemory(kViewSource, __LINE__, __FILE__);
     object->InternalAddRef();
     const HRESULT hr = object->Init(viewport, application);
     if (FAILED(hr)) {
@@ -123,7 +122,7 @@ HRESULT ViewObjectFromHost(ViewportStruct* viewport, CViewObject** out, BOOL cre
 }
 
 HRESULT ViewDispatchFromHost(ViewportStruct* viewport, View** out, BOOL create, CApplicationObject* application) {
-    if (!out) return Err_Report_InvalidPointer(kSrc, __LINE__, __FILE__);
+    if (!out) return Err_Report_InvalidPointer(kViewSource, __LINE__, __FILE__);
     CViewObject* object = nullptr;
     const HRESULT hr = ViewObjectFromHost(viewport, &object, create, application);
     *out = object;
@@ -133,7 +132,7 @@ HRESULT ViewDispatchFromHost(ViewportStruct* viewport, View** out, BOOL create, 
 // ---- the host's wrapper protocol -----------------------------------------------------------------------
 
 STDMETHODIMP CViewObject::Notify(LONG code, LONG) {
-    if (code != 32) return Err_Report_Unexpected(kSrc, __LINE__, __FILE__);
+    if (code != 32) return Err_Report_Unexpected(kViewSource, __LINE__, __FILE__);
     return ReadDrawing(TRUE);
 }
 
@@ -168,7 +167,7 @@ HRESULT WINAPI CViewObject::RenderViewEntry(void* self, REFIID iid, void** out, 
 // ---- services --------------------------------------------------------------------------------------------
 
 HRESULT CViewObject::Deleted() {
-    return Err_Report_ObjectDeleted(kSrc, __LINE__, __FILE__);
+    return Err_Report_ObjectDeleted(kViewSource, __LINE__, __FILE__);
 }
 
 HRESULT CViewObject::ReadDrawing(BOOL force) {
@@ -191,7 +190,7 @@ bool CViewObject::IsRenderView() const {
 
 template <class T>
 HRESULT CViewObject::Checked(T* out) {
-    if (!out) return Err_Report_InvalidPointer(kSrc, __LINE__, __FILE__);
+    if (!out) return Err_Report_InvalidPointer(kViewSource, __LINE__, __FILE__);
     *out = T{};
     if (!m_viewport) return Deleted();
     return S_OK;
@@ -287,9 +286,9 @@ HRESULT CViewObject::ApplyParameters() {
 // ---- simple members -------------------------------------------------------------------------------------
 
 STDMETHODIMP CViewObject::get_Application(IApplication** pVal) {
-    if (!pVal) return Err_Report_InvalidPointer(kSrc, __LINE__, __FILE__);
+    if (!pVal) return Err_Report_InvalidPointer(kViewSource, __LINE__, __FILE__);
     *pVal = m_application;
-    if (!m_application) return Err_Report_Unexpected(kSrc, __LINE__, __FILE__);
+    if (!m_application) return Err_Report_Unexpected(kViewSource, __LINE__, __FILE__);
     m_application->AddRef();
     return S_OK;
 }
@@ -297,20 +296,20 @@ STDMETHODIMP CViewObject::get_Application(IApplication** pVal) {
 STDMETHODIMP CViewObject::get_Camera(ICamera** pVal) {
     const HRESULT hr = Checked(pVal);
     if (FAILED(hr)) return hr;
-    if (!ViewportGetCamera(m_viewport)) return GXError(ResourceInstance(), kSrc, 5200, IID_View, kBlank, __LINE__, __FILE__);
+    if (!ViewportGetCamera(m_viewport)) return GXError(ResourceInstance(), kViewSource, 5200, IID_View, kBlank, __LINE__, __FILE__);
     // The Camera object comes with the Views collection and named views.
-    return Err_Report_Unimplemented(kSrc, __LINE__, __FILE__);
+    return Err_Report_Unimplemented(kViewSource, __LINE__, __FILE__);
 }
 
 STDMETHODIMP CViewObject::put_Camera(ICamera* value) {
     if (!m_viewport) return Deleted();
-    if (!value) return Err_Report_InvalidPointer(kSrc, __LINE__, __FILE__);
+    if (!value) return Err_Report_InvalidPointer(kViewSource, __LINE__, __FILE__);
     IWrapperNotifySink* sink = nullptr;
     const HRESULT hr = value->QueryInterface(IID_IWrapperNotifySink, reinterpret_cast<void**>(&sink));
     if (FAILED(hr)) return hr;
     sink->Release();
     // The Camera object that would give its host camera comes with the Views collection and named views.
-    return Err_Report_Unimplemented(kSrc, __LINE__, __FILE__);
+    return Err_Report_Unimplemented(kViewSource, __LINE__, __FILE__);
 }
 
 HRESULT CViewObject::GetOption(ZEMO_BOOL* out, DWORD flag, DWORD bit) {
@@ -385,7 +384,7 @@ STDMETHODIMP CViewObject::get_Parent(IDrawing** pVal) {
     if (FAILED(hr)) return hr;
     hr = ReadDrawing(TRUE);
     if (FAILED(hr)) return hr;
-    if (!m_drawing) return Err_Report_Unexpected(kSrc, __LINE__, __FILE__);
+    if (!m_drawing) return Err_Report_Unexpected(kViewSource, __LINE__, __FILE__);
     *pVal = m_drawing;
     m_drawing->GetControllingUnknown()->AddRef();
     return S_OK;
@@ -395,7 +394,7 @@ STDMETHODIMP CViewObject::get_Index(LONG* pVal) {
     const HRESULT hr = Checked(pVal);
     if (FAILED(hr)) return hr;
     // The Views collection comes with picking.
-    return Err_Report_Unimplemented(kSrc, __LINE__, __FILE__);
+    return Err_Report_Unimplemented(kViewSource, __LINE__, __FILE__);
 }
 
 STDMETHODIMP CViewObject::get_MappingMode(LONG* pVal) {
@@ -414,14 +413,14 @@ STDMETHODIMP CViewObject::put_MappingMode(LONG value) {
 }
 
 STDMETHODIMP CViewObject::get_Name(BSTR* pVal) {
-    if (!pVal) return Err_Report_InvalidPointer(kSrc, __LINE__, __FILE__);
+    if (!pVal) return Err_Report_InvalidPointer(kViewSource, __LINE__, __FILE__);
     *pVal = SysAllocStringLen(m_name, SysStringLen(m_name));
-    return *pVal ? S_OK : Err_Report_OutOfMemory(kSrc, __LINE__, __FILE__);
+    return *pVal ? S_OK : Err_Report_OutOfMemory(kViewSource, __LINE__, __FILE__);
 }
 
 STDMETHODIMP CViewObject::put_Name(BSTR value) {
     BSTR copy = SysAllocStringLen(value, SysStringLen(value));
-    if (!copy) return Err_Report_OutOfMemory(kSrc, __LINE__, __FILE__);
+    if (!copy) return Err_Report_OutOfMemory(kViewSource, __LINE__, __FILE__);
     SysFreeString(m_name);
     m_name = copy;
     return S_OK;
@@ -509,7 +508,7 @@ HRESULT CViewObject::GetView(DOUBLE* out, DWORD bit) {
     if (FAILED(hr)) return hr;
     ExtentsStruct* e = ViewportGetExtents(m_viewport);
     if (!e || !ExtentsValid(e))
-        return bit == kPendViewWidth ? E_FAIL : Err_Report_DbapiFail(kSrc, __LINE__, __FILE__);
+        return bit == kPendViewWidth ? E_FAIL : Err_Report_DbapiFail(kViewSource, __LINE__, __FILE__);
     switch (bit) {
     case kPendViewLeft:
         *out = m_viewLeft = ExtentsGetX1(e);
@@ -582,48 +581,48 @@ STDMETHODIMP CViewObject::Delete() {
 STDMETHODIMP CViewObject::PickPoint(DOUBLE, DOUBLE, VARIANT*, VARIANT*, VARIANT*, VARIANT*, VARIANT*, VARIANT*,
                                     VARIANT*, PickResult** pVal) {
     const HRESULT hr = Checked(pVal);
-    return FAILED(hr) ? hr : Err_Report_Unimplemented(kSrc, __LINE__, __FILE__);
+    return FAILED(hr) ? hr : Err_Report_Unimplemented(kViewSource, __LINE__, __FILE__);
 }
 STDMETHODIMP CViewObject::PickRect(DOUBLE, DOUBLE, DOUBLE, DOUBLE, VARIANT*, VARIANT*, VARIANT*, VARIANT*, VARIANT*,
                                    VARIANT*, PickResult** pVal) {
     const HRESULT hr = Checked(pVal);
-    return FAILED(hr) ? hr : Err_Report_Unimplemented(kSrc, __LINE__, __FILE__);
+    return FAILED(hr) ? hr : Err_Report_Unimplemented(kViewSource, __LINE__, __FILE__);
 }
 STDMETHODIMP CViewObject::PickPolygon(IGraphic*, VARIANT*, VARIANT*, VARIANT*, VARIANT*, VARIANT*, VARIANT*,
                                       PickResult** pVal) {
     const HRESULT hr = Checked(pVal);
-    return FAILED(hr) ? hr : Err_Report_Unimplemented(kSrc, __LINE__, __FILE__);
+    return FAILED(hr) ? hr : Err_Report_Unimplemented(kViewSource, __LINE__, __FILE__);
 }
 STDMETHODIMP CViewObject::PickCube(DOUBLE, DOUBLE, DOUBLE, DOUBLE, DOUBLE, DOUBLE, VARIANT*, VARIANT*, VARIANT*,
                                    VARIANT*, VARIANT*, VARIANT*, PickResult** pVal) {
     const HRESULT hr = Checked(pVal);
-    return FAILED(hr) ? hr : Err_Report_Unimplemented(kSrc, __LINE__, __FILE__);
+    return FAILED(hr) ? hr : Err_Report_Unimplemented(kViewSource, __LINE__, __FILE__);
 }
 STDMETHODIMP CViewObject::_PickPoint(DOUBLE, DOUBLE, DOUBLE, LONG, LONG, ZEMO_BOOL, ZEMO_BOOL, PickResult** pVal) {
     const HRESULT hr = Checked(pVal);
-    return FAILED(hr) ? hr : Err_Report_Unimplemented(kSrc, __LINE__, __FILE__);
+    return FAILED(hr) ? hr : Err_Report_Unimplemented(kViewSource, __LINE__, __FILE__);
 }
 STDMETHODIMP CViewObject::_PickRect(DOUBLE, DOUBLE, DOUBLE, DOUBLE, LONG, LONG, ZEMO_BOOL, ZEMO_BOOL,
                                     PickResult** pVal) {
     const HRESULT hr = Checked(pVal);
-    return FAILED(hr) ? hr : Err_Report_Unimplemented(kSrc, __LINE__, __FILE__);
+    return FAILED(hr) ? hr : Err_Report_Unimplemented(kViewSource, __LINE__, __FILE__);
 }
 STDMETHODIMP CViewObject::_VirtualIntersection(LONG, LONG, LONG, PickResult** pVal) {
     const HRESULT hr = Checked(pVal);
-    return FAILED(hr) ? hr : Err_Report_Unimplemented(kSrc, __LINE__, __FILE__);
+    return FAILED(hr) ? hr : Err_Report_Unimplemented(kViewSource, __LINE__, __FILE__);
 }
 
 // ---- conversions -------------------------------------------------------------------------------------------
 
 STDMETHODIMP CViewObject::ScreenToView(DOUBLE XScreen, DOUBLE YScreen, DOUBLE* XView, DOUBLE* YView) {
-    if (!XView || !YView) return Err_Report_InvalidPointer(kSrc, __LINE__, __FILE__);
+    if (!XView || !YView) return Err_Report_InvalidPointer(kViewSource, __LINE__, __FILE__);
     if (!m_viewport) return Deleted();
     DrawingStruct* drawing = nullptr;
     const HRESULT hr = GetHostDrawing(&drawing);
     if (FAILED(hr)) return hr;
     *XView = *YView = 0;
     ScopedVertex v(VertexNewEx(XScreen, YScreen, 0));
-    if (!v.v) return Err_Report_OutOfMemory(kSrc, __LINE__, __FILE__);
+    if (!v.v) return Err_Report_OutOfMemory(kViewSource, __LINE__, __FILE__);
     ViewportWVtoEV(m_viewport, v.v, v.v, 0);
     *XView = VertexGetX(v.v);
     *YView = VertexGetY(v.v);
@@ -641,12 +640,12 @@ double Tolerant(double d) {
 
 STDMETHODIMP CViewObject::ViewToScreen(DOUBLE XView, DOUBLE YView, DOUBLE* XScreen, DOUBLE* YScreen,
                                        ZEMO_BOOL* pVal) {
-    if (!XScreen || !YScreen) return Err_Report_InvalidPointer(kSrc, __LINE__, __FILE__);
+    if (!XScreen || !YScreen) return Err_Report_InvalidPointer(kViewSource, __LINE__, __FILE__);
     if (!m_viewport) return Deleted();
     if (pVal) *pVal = 0;
     *XScreen = *YScreen = 0;
     ScopedVertex v(VertexNewEx(XView, YView, 0));
-    if (!v.v) return Err_Report_OutOfMemory(kSrc, __LINE__, __FILE__);
+    if (!v.v) return Err_Report_OutOfMemory(kViewSource, __LINE__, __FILE__);
     ViewportEVtoWV(m_viewport, v.v, v.v, 0);
     *XScreen = VertexGetX(v.v);
     *YScreen = VertexGetY(v.v);
@@ -661,12 +660,12 @@ STDMETHODIMP CViewObject::ViewToScreen(DOUBLE XView, DOUBLE YView, DOUBLE* XScre
 
 STDMETHODIMP CViewObject::WorldToView(DOUBLE XWorld, DOUBLE YWorld, DOUBLE ZWorld, DOUBLE* XView, DOUBLE* YView,
                                       DOUBLE* ZView) {
-    if (!XView || !YView || !ZView) return Err_Report_InvalidPointer(kSrc, __LINE__, __FILE__);
+    if (!XView || !YView || !ZView) return Err_Report_InvalidPointer(kViewSource, __LINE__, __FILE__);
     if (!m_viewport) return Deleted();
     DrawingStruct* drawing = nullptr;
     GetHostDrawing(&drawing);
     ScopedVertex in(VertexNewEx(XWorld, YWorld, ZWorld)), out(VertexNewFromEx(nullptr));
-    if (!in.v || !out.v) return Err_Report_OutOfMemory(kSrc, __LINE__, __FILE__);
+    if (!in.v || !out.v) return Err_Report_OutOfMemory(kViewSource, __LINE__, __FILE__);
     WorkPlaneToWorld(drawing, in.v, out.v, ViewportGetMatrix(m_viewport), m_viewport);
     *XView = VertexGetX(out.v);
     *YView = VertexGetY(out.v);
@@ -676,13 +675,13 @@ STDMETHODIMP CViewObject::WorldToView(DOUBLE XWorld, DOUBLE YWorld, DOUBLE ZWorl
 
 STDMETHODIMP CViewObject::ViewToWorld(DOUBLE XView, DOUBLE YView, DOUBLE ZView, DOUBLE* XWorld, DOUBLE* YWorld,
                                       DOUBLE* ZWorld) {
-    if (!XWorld || !YWorld || !ZWorld) return Err_Report_InvalidPointer(kSrc, __LINE__, __FILE__);
+    if (!XWorld || !YWorld || !ZWorld) return Err_Report_InvalidPointer(kViewSource, __LINE__, __FILE__);
     if (!m_viewport) return Deleted();
     DrawingStruct* drawing = nullptr;
     GetHostDrawing(&drawing);
     ScopedVertex in(VertexNewEx(XView, YView, ZView));
     ScopedVertex out(VertexNewFromEx(in.v));
-    if (!in.v || !out.v) return Err_Report_OutOfMemory(kSrc, __LINE__, __FILE__);
+    if (!in.v || !out.v) return Err_Report_OutOfMemory(kViewSource, __LINE__, __FILE__);
     WorldToWorkPlane(drawing, in.v, out.v, ViewportGetMatrix(m_viewport), m_viewport);
     *XWorld = VertexGetX(out.v);
     *YWorld = VertexGetY(out.v);
@@ -735,7 +734,7 @@ STDMETHODIMP CViewObject::ZoomToExtents() {
 }
 
 STDMETHODIMP CViewObject::ZoomToNamedView(VARIANT* NamedView) {
-    if (!NamedView) return Err_Report_InvalidPointer(kSrc, __LINE__, __FILE__);
+    if (!NamedView) return Err_Report_InvalidPointer(kViewSource, __LINE__, __FILE__);
     if (!m_viewport) return Deleted();
     DrawingStruct* drawing = nullptr;
     HRESULT hr = GetHostDrawing(&drawing);
@@ -775,7 +774,7 @@ STDMETHODIMP CViewObject::ZoomToNamedView(VARIANT* NamedView) {
     case VT_UNKNOWN:
         break; // a NamedView object is not taken
     default:
-        hr = Err_Report_WrongVariantType(kSrc, __LINE__, __FILE__);
+        hr = Err_Report_WrongVariantType(kViewSource, __LINE__, __FILE__);
         break;
     }
     VariantClear(&arg);
@@ -792,7 +791,7 @@ STDMETHODIMP CViewObject::ZoomToNamedView(VARIANT* NamedView) {
 }
 
 STDMETHODIMP CViewObject::GetMouseClick(DOUBLE* X, DOUBLE* Y) {
-    if (!X || !Y) return Err_Report_InvalidPointer(kSrc, __LINE__, __FILE__);
+    if (!X || !Y) return Err_Report_InvalidPointer(kViewSource, __LINE__, __FILE__);
     *X = *Y = 0;
     if (!m_application) return E_FAIL;
     IHostApplication* host = nullptr;
@@ -811,7 +810,7 @@ STDMETHODIMP CViewObject::get__Matrix(IMatrix** pVal) {
 }
 
 STDMETHODIMP CViewObject::put__Matrix(IMatrix* value) {
-    if (!value) return Err_Report_InvalidPointer(kSrc, __LINE__, __FILE__);
+    if (!value) return Err_Report_InvalidPointer(kViewSource, __LINE__, __FILE__);
     if (!m_viewport) return Deleted();
     LONG handle = 0;
     const HRESULT hr = value->get__Handle(&handle);
@@ -821,7 +820,7 @@ STDMETHODIMP CViewObject::put__Matrix(IMatrix* value) {
 }
 
 STDMETHODIMP CViewObject::get_SpaceMode(ZemoSpaceModeType* pVal) {
-    if (!pVal) return Err_Report_InvalidPointer(kSrc, __LINE__, __FILE__);
+    if (!pVal) return Err_Report_InvalidPointer(kViewSource, __LINE__, __FILE__);
     if (!m_viewport) return Deleted();
     const int mode = ViewportGetSpaceMode(m_viewport);
     if (mode == 0) *pVal = zemoPaperSpace;
@@ -866,7 +865,7 @@ STDMETHODIMP CViewObject::put_SpaceMode(ZemoSpaceModeType value) {
 }
 
 STDMETHODIMP CViewObject::get_ExternalView(ZEMO_BOOL* pVal) {
-    if (!pVal) return Err_Report_InvalidPointer(kSrc, __LINE__, __FILE__);
+    if (!pVal) return Err_Report_InvalidPointer(kViewSource, __LINE__, __FILE__);
     if (!m_viewport) return Deleted();
     *pVal = m_externalView || IsRenderView() ? -1 : 0;
     return S_OK;
@@ -914,11 +913,11 @@ STDMETHODIMP CViewObject::get_PaperSpace(IDispatch** pVal) {
     HRESULT hr = Checked(pVal);
     if (FAILED(hr)) return hr;
     const LONG id = ViewportRecPaperSpaceID(m_viewport);
-    if (id == 0) return Err_Report_Unexpected(kSrc, __LINE__, __FILE__);
+    if (id == 0) return Err_Report_Unexpected(kViewSource, __LINE__, __FILE__);
     IDrawing* drawing = nullptr;
     hr = get_Drawing(&drawing);
     if (FAILED(hr)) return hr;
-    if (!drawing) return Err_Report_Unexpected(kSrc, __LINE__, __FILE__);
+    if (!drawing) return Err_Report_Unexpected(kViewSource, __LINE__, __FILE__);
     char name[33] = {};
     DrawingGetPrintSpaceName(ViewportGetDrawing(m_viewport), id, name, sizeof name);
     VARIANT index;
@@ -935,12 +934,12 @@ STDMETHODIMP CViewObject::get_PaperSpace(IDispatch** pVal) {
 }
 
 STDMETHODIMP CViewObject::put_PaperSpace(VARIANT* value) {
-    if (!value) return Err_Report_InvalidPointer(kSrc, __LINE__, __FILE__);
+    if (!value) return Err_Report_InvalidPointer(kViewSource, __LINE__, __FILE__);
     if (!m_viewport) return Deleted();
     IDrawing* drawing = nullptr;
     HRESULT hr = get_Drawing(&drawing);
     if (FAILED(hr)) return hr;
-    if (!drawing) return Err_Report_Unexpected(kSrc, __LINE__, __FILE__);
+    if (!drawing) return Err_Report_Unexpected(kViewSource, __LINE__, __FILE__);
     IDispatch* spaces = nullptr;
     IDispatch* entry = nullptr;
     LONG id = 0;
@@ -995,11 +994,11 @@ STDMETHODIMP CViewObject::put_LayersSetID(LONG value) {
 // ---- the View of a viewport from the Drawing and the Application --------------------------------------------
 
 STDMETHODIMP CDrawingObject::get_ActiveView(View** pVal) {
-    if (!pVal) return Err_Report_InvalidPointer(kSrc, __LINE__, __FILE__);
+    if (!pVal) return Err_Report_InvalidPointer(kViewSource, __LINE__, __FILE__);
     *pVal = nullptr;
-    if (!HostDrawing()) return Err_Report_ObjectDeleted(kSrc, __LINE__, __FILE__);
+    if (!HostDrawing()) return Err_Report_ObjectDeleted(kViewSource, __LINE__, __FILE__);
     ViewportStruct* viewport = DrawingGetActiveViewport(HostDrawing());
-    if (!viewport) return Err_Report_Unexpected(kSrc, __LINE__, __FILE__);
+    if (!viewport) return Err_Report_Unexpected(kViewSource, __LINE__, __FILE__);
     CViewObject* view = nullptr;
     const HRESULT hr = ViewObjectFromHost(viewport, &view, TRUE, ApplicationObject());
     if (FAILED(hr)) return hr;
@@ -1007,7 +1006,7 @@ STDMETHODIMP CDrawingObject::get_ActiveView(View** pVal) {
 }
 
 STDMETHODIMP CApplicationObject::_VDispatch(LONG hViewport, View** ppView, IDrawing** ppDrawing) {
-    if (!ppView) return Err_Report_InvalidPointer(kSrc, __LINE__, __FILE__);
+    if (!ppView) return Err_Report_InvalidPointer(kViewSource, __LINE__, __FILE__);
     *ppView = nullptr;
     if (ppDrawing) *ppDrawing = nullptr;
     CViewObject* view = nullptr;

@@ -49,6 +49,9 @@ enum ViewPending : DWORD {
     kPendCamera = 0x2000,
 };
 
+// The class the View's reports carry.
+inline const GUID& kViewSource = CLSID_XDrawing;
+
 // The class name of the host's drawing windows.
 inline constexpr char kDrawingWindowClass[] = "KV25Drawing";
 

@@ -2,6 +2,8 @@
 // deferred parameters against the calls the host records, conversions, zooming, space mode, layer
 // sets, its life, redraws into bitmaps, metafiles and pictures checked by pixels and records, and
 // drag outlines.
+#include "bboxobj.h"
+#include "grfobj.h"
 #include "vptobj.h"
 
 #include "hostfixture.h"
@@ -708,6 +710,43 @@ TEST_F(ViewTest, DrawingWindowInvalidatesItsRoundedRectangle) {
     EXPECT_EQ(r.top, 20);
     EXPECT_EQ(r.right, 32);
     EXPECT_EQ(r.bottom, 41);
+    ViewportSetGDIStuff(vp_, nullptr, nullptr, MM_TEXT);
+    DestroyWindow(window);
+}
+
+TEST_F(ViewTest, InvalidateObjectByItsBox) {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.lpszClassName = gxauto::kDrawingWindowClass;
+    RegisterClassA(&wc);
+    HWND window = CreateWindowExA(0, gxauto::kDrawingWindowClass, "", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr,
+                                  nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    ViewportSetGDIStuff(vp_, window, nullptr, MM_TEXT);
+    ViewportSetExtentsEx(vp_, 0, 0, 0, 200, 100, 0, VIEWPORT_EXTENTS_MODEL); // a pixel a unit
+    auto box = [](double x1, double y1, double x2, double y2) {
+        ExtentsStruct* e = ExtentsNewEx();
+        ExtentsSet(e, x1, y1, 0, x2, y2, 0);
+        BoundingBox* b = nullptr;
+        EXPECT_EQ(gxauto::NewBoundingBox(e, &b), S_OK);
+        ExtentsDispose(&e);
+        return b;
+    };
+    ValidateRect(window, nullptr);
+    BoundingBox* b = box(10, 20, 30, 40); // view y 20 ... 40 is screen 60 ... 80
+    EXPECT_EQ(view_->InvalidateObject(b), S_OK);
+    b->Release();
+    RECT r{};
+    ASSERT_TRUE(GetUpdateRect(window, &r, FALSE));
+    EXPECT_EQ(r.left, 9);
+    EXPECT_EQ(r.top, 59);
+    EXPECT_EQ(r.right, 31);
+    EXPECT_EQ(r.bottom, 81);
+    b = box(10, 20, 30, 20);
+    EXPECT_EQ(view_->InvalidateObject(b), E_INVALIDARG) << "a flat box";
+    b->Release();
+    EXPECT_EQ(view_->InvalidateObject(nullptr), E_INVALIDARG);
+    EXPECT_EQ(view_->InvalidateObject(static_cast<IApplication*>(app)), E_INVALIDARG) << "neither box nor graphic";
     ViewportSetGDIStuff(vp_, nullptr, nullptr, MM_TEXT);
     DestroyWindow(window);
 }
