@@ -83,6 +83,15 @@ struct HostViewOwner : gxauto::IHostView {
     }
 };
 
+// Ends the recording of a metafile context and answers its bytes.
+std::vector<BYTE> CloseToBytes(HDC dc) {
+    HMETAFILE metafile = CloseMetaFile(dc);
+    std::vector<BYTE> bytes(GetMetaFileBitsEx(metafile, 0, nullptr));
+    GetMetaFileBitsEx(metafile, UINT(bytes.size()), bytes.data());
+    DeleteMetaFile(metafile);
+    return bytes;
+}
+
 // A packed 24-bit DIB's pixel (x, y from the top).
 COLORREF DibPixel(const std::vector<BYTE>& dib, int x, int y) {
     BITMAPINFOHEADER h;
@@ -174,6 +183,23 @@ protected:
         GraphicSetPenColor(g, colour);
         GraphicAdd(DrawingGetModelRoot(drawing_), g);
         return g;
+    }
+    // The viewport on a new 200 x 100 window of the class; a pixel a view unit when asked.
+    HWND ShowOnWindow(const char* className, bool pixelPerUnit) {
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = DefWindowProcA;
+        wc.lpszClassName = className;
+        RegisterClassA(&wc);
+        HWND window =
+            CreateWindowExA(0, className, "", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
+        EXPECT_NE(window, nullptr);
+        ViewportSetGDIStuff(vp_, window, nullptr, MM_TEXT);
+        if (pixelPerUnit) ViewportSetExtentsEx(vp_, 0, 0, 0, 200, 100, 0, VIEWPORT_EXTENTS_MODEL);
+        return window;
+    }
+    void LeaveWindow(HWND window) {
+        ViewportSetGDIStuff(vp_, nullptr, nullptr, MM_TEXT);
+        DestroyWindow(window);
     }
     // The calls of one function the host recorded since the last take.
     static std::vector<HostViewportCall> Taken(const char* function, std::vector<HostViewportCall>& all) {
@@ -645,14 +671,8 @@ private:
 };
 
 TEST_F(ViewPixels, InvalidatedAreaAloneIsRedrawnOnAPlainWindow) {
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.lpszClassName = "ViewTestPlain";
-    RegisterClassA(&wc);
-    HWND window = CreateWindowExA(0, "ViewTestPlain", "", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr, nullptr,
-                                  nullptr);
+    HWND window = ShowOnWindow("ViewTestPlain", false);
     ASSERT_NE(window, nullptr);
-    ViewportSetGDIStuff(vp_, window, nullptr, MM_TEXT);
     HDC dc = GetDC(window);
     PatBlt(dc, 0, 0, 200, 100, WHITENESS);
     ReleaseDC(window, dc);
@@ -687,20 +707,12 @@ TEST_F(ViewPixels, InvalidatedAreaAloneIsRedrawnOnAPlainWindow) {
     WindowPixels after(window, 200, 100);
     for (int x = 5; x < 195; ++x)
         EXPECT_EQ(after.At(x, 19), x < 50 ? RGB(0, 160, 0) : Expected(x, 19)) << x;
-    ViewportSetGDIStuff(vp_, nullptr, nullptr, MM_TEXT);
-    DestroyWindow(window);
+    LeaveWindow(window);
 }
 
 TEST_F(ViewTest, DrawingWindowInvalidatesItsRoundedRectangle) {
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.lpszClassName = gxauto::kDrawingWindowClass;
-    RegisterClassA(&wc);
-    HWND window = CreateWindowExA(0, gxauto::kDrawingWindowClass, "", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr,
-                                  nullptr, nullptr, nullptr);
+    HWND window = ShowOnWindow(gxauto::kDrawingWindowClass, true);
     ASSERT_NE(window, nullptr);
-    ViewportSetGDIStuff(vp_, window, nullptr, MM_TEXT);
-    ViewportSetExtentsEx(vp_, 0, 0, 0, 200, 100, 0, VIEWPORT_EXTENTS_MODEL); // a pixel a unit
     ValidateRect(window, nullptr);
     // Screen (10.4, 20.6) - (30.5, 40.2) is view (10.4, 79.4) - (30.5, 59.8).
     EXPECT_EQ(view_->InvalidateViewRect(10.4, 79.4, 20.1, 19.6), S_OK);
@@ -710,20 +722,12 @@ TEST_F(ViewTest, DrawingWindowInvalidatesItsRoundedRectangle) {
     EXPECT_EQ(r.top, 20);
     EXPECT_EQ(r.right, 32);
     EXPECT_EQ(r.bottom, 41);
-    ViewportSetGDIStuff(vp_, nullptr, nullptr, MM_TEXT);
-    DestroyWindow(window);
+    LeaveWindow(window);
 }
 
 TEST_F(ViewTest, InvalidateObjectByItsBox) {
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.lpszClassName = gxauto::kDrawingWindowClass;
-    RegisterClassA(&wc);
-    HWND window = CreateWindowExA(0, gxauto::kDrawingWindowClass, "", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr,
-                                  nullptr, nullptr);
+    HWND window = ShowOnWindow(gxauto::kDrawingWindowClass, true);
     ASSERT_NE(window, nullptr);
-    ViewportSetGDIStuff(vp_, window, nullptr, MM_TEXT);
-    ViewportSetExtentsEx(vp_, 0, 0, 0, 200, 100, 0, VIEWPORT_EXTENTS_MODEL); // a pixel a unit
     auto box = [](double x1, double y1, double x2, double y2) {
         ExtentsStruct* e = ExtentsNewEx();
         ExtentsSet(e, x1, y1, 0, x2, y2, 0);
@@ -747,8 +751,7 @@ TEST_F(ViewTest, InvalidateObjectByItsBox) {
     b->Release();
     EXPECT_EQ(view_->InvalidateObject(nullptr), E_INVALIDARG);
     EXPECT_EQ(view_->InvalidateObject(static_cast<IApplication*>(app)), E_INVALIDARG) << "neither box nor graphic";
-    ViewportSetGDIStuff(vp_, nullptr, nullptr, MM_TEXT);
-    DestroyWindow(window);
+    LeaveWindow(window);
 }
 
 TEST_F(ViewTest, DeviceContextModes) {
@@ -807,11 +810,8 @@ TEST_F(ViewTest, DragOutlinesDrawClosedAndLeaveThePixelsAsTheyWere) {
     EXPECT_EQ(view_->RotateDragOutline(&point, M_PI / 2, &state), S_OK);
     state = I4(2);
     EXPECT_EQ(view_->DragOutline(&triangle, 30, 80, &state), S_OK);
-    HMETAFILE metafile = CloseMetaFile(dc);
+    const std::vector<BYTE> bytes = CloseToBytes(dc);
     ViewportSetGDIStuff(vp_, nullptr, nullptr, MM_TEXT);
-    std::vector<BYTE> bytes(GetMetaFileBitsEx(metafile, 0, nullptr));
-    GetMetaFileBitsEx(metafile, UINT(bytes.size()), bytes.data());
-    DeleteMetaFile(metafile);
     std::vector<std::pair<SHORT, SHORT>> moves;
     int lineTos = 0;
     for (const MetaRecord& r : MetaRecords(bytes)) {
@@ -866,11 +866,8 @@ TEST_F(ViewTest, DragOutlinesOnPixelsRestoreThemAndClip) {
     ASSERT_EQ(view_->DragOutline(&segment, 0, 0, &state), S_OK);
     state = I4(2);
     ASSERT_EQ(view_->DragOutline(&segment, 0, 0, &state), S_OK);
-    HMETAFILE metafile = CloseMetaFile(dc);
+    const std::vector<BYTE> bytes = CloseToBytes(dc);
     ViewportSetGDIStuff(vp_, nullptr, nullptr, MM_TEXT);
-    std::vector<BYTE> bytes(GetMetaFileBitsEx(metafile, 0, nullptr));
-    GetMetaFileBitsEx(metafile, UINT(bytes.size()), bytes.data());
-    DeleteMetaFile(metafile);
     bool found = false;
     for (const MetaRecord& r : MetaRecords(bytes))
         if (r.function == 0x0214) {
