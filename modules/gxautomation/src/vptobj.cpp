@@ -1009,8 +1009,11 @@ STDMETHODIMP CApplicationObject::_VDispatch(LONG hViewport, View** ppView, IDraw
     if (!ppView) return Err_Report_InvalidPointer(kViewSource, __LINE__, __FILE__);
     *ppView = nullptr;
     if (ppDrawing) *ppDrawing = nullptr;
+    // A handle that names no viewport would make a View over a new viewport that nobody disposes.
+    auto* viewport = static_cast<ViewportStruct*>(I4ToHostHandle(hViewport));
+    if (!viewport) return Err_Report_InvalidArg(kViewSource, __LINE__, __FILE__);
     CViewObject* view = nullptr;
-    HRESULT hr = ViewObjectFromHost(static_cast<ViewportStruct*>(I4ToHostHandle(hViewport)), &view, TRUE, this);
+    HRESULT hr = ViewObjectFromHost(viewport, &view, TRUE, this);
     if (FAILED(hr)) return hr;
     hr = view->GetControllingUnknown()->QueryInterface(IID_View, reinterpret_cast<void**>(ppView));
     if (FAILED(hr) || !ppDrawing) return hr;

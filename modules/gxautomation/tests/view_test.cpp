@@ -504,6 +504,9 @@ TEST_F(ViewTest, ActiveViewAndVDispatchFindTheOneView) {
     EXPECT_EQ(first, second);
     EXPECT_EQ(parent, drawing);
     EXPECT_EQ(app->_VDispatch(0, nullptr, nullptr), E_POINTER);
+    View* none = reinterpret_cast<View*>(1);
+    EXPECT_EQ(app->_VDispatch(0, &none, nullptr), E_INVALIDARG) << "a handle naming no viewport";
+    EXPECT_EQ(none, nullptr);
     second->Release();
     parent->Release();
     first->Release();
