@@ -18,19 +18,35 @@ GX_API GraphicStruct* BrushExplode(GraphicStruct* graphic, DrawingStruct* drawin
 GX_API int kvReplaceBlockInstanceEx(GraphicStruct* insert, TableStruct* blocks, TableEntry block);
 
 // ---- notify records -----------------------------------------------------------------------------
-// A notify record groups the changes of one edit of a drawing. Start and End nest; every call is
-// recorded (HostNotifyCalls). AddGraphicDeleteNotify deletes a graphic inside the open record: with
-// a drawing the graphic is unlinked from its parent and disposed of; without one nothing changes
-// (the caller disposes of a free graphic itself). Non-zero on success.
-GX_API int kvNotifyEngineStartNotifyRecord(DrawingStruct* drawing, void* reserved1, int reserved2);
+// A notify record groups the changes of one edit of a drawing: Start and End nest, and what is
+// announced until the outermost End is one action, one undo step (coredb/notify.h). A null drawing
+// records nothing (the calls answer 0). Every call is logged (HostDbCalls, hostapp.h).
+GX_API int kvNotifyEngineStartNotifyRecord(DrawingStruct* drawing, void* name, int operation);
 GX_API int kvNotifyEngineEndNotifyRecord(DrawingStruct* drawing);
+// A graphic of the drawing is deleted (mode 0: here; 1: the caller may have done it already with
+// GraphicSetNormal 0): it ends deleted, stays in its parent, passed over by the walks, held by the
+// undo step.
+// A free graphic (taken out by AddGraphicRemoveNotify) is handed to the drawing's undo, which
+// disposes of it once no step can bring it back. Owned graphics (roots) are refused.
 GX_API int kvNotifyEngineAddGraphicDeleteNotify(DrawingStruct* drawing, GraphicStruct* graphic, int mode,
                                                 int reserved);
-// A graphic's matrix changed inside the open record (`old` its matrix before, null for the identity),
-// and a graphic's ID is about to change: recorded, nothing else. Non-zero for a drawing and graphic.
-GX_API int kvNotifyEngineAddGraphicChangeNotify(DrawingStruct* drawing, GraphicStruct* graphic, void* reserved1,
-                                                const MatrixStruct* old, int reserved2);
+// A graphic was added to the drawing (inserted, or its deletion taken back with GraphicSetNormal 1):
+// undo deletes it again.
+GX_API int kvNotifyEngineAddGraphicAddNotify(DrawingStruct* drawing, GraphicStruct* graphic, void* reserved1,
+                                             int reserved2);
+// A graphic's geometry changes: either `applied` (before GraphicTransform applies it; undo applies
+// its inverse) or `old`, the graphic's own matrix before GraphicSetMatrix changed it (undo sets it
+// back, null for none). With both, the matrix is restored. Non-zero for a drawing and graphic.
+GX_API int kvNotifyEngineAddGraphicChangeNotify(DrawingStruct* drawing, GraphicStruct* graphic,
+                                                const MatrixStruct* applied, const MatrixStruct* old,
+                                                int reserved);
+// The graphic is taken out of its parent (unlinked here, kept alive): undo puts it back at its place.
+GX_API int kvNotifyEngineAddGraphicRemoveNotify(DrawingStruct* drawing, GraphicStruct* graphic, int reserved);
+// The graphic's ID is about to change (GraphicSetID): undo gives it back its ID.
 GX_API int kvNotifyEngineAddGraphicIDChangeNotify(DrawingStruct* drawing, GraphicStruct* graphic, int reserved);
+// The graphic is about to move among its siblings: undo puts it back after its present sibling.
+GX_API int kvNotifyEngineAddGraphicZOrderChangeNotify(DrawingStruct* drawing, GraphicStruct* graphic,
+                                                      int reserved);
 
 // ---- edit content -------------------------------------------------------------------------------
 // An edit-content group: the graphic edited and the functions that start and end its editing.

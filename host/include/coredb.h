@@ -691,3 +691,4 @@ GX_API LONG AppRecBaseRegenID(const AppStruct* app);
 #include "coredb/text.h"
 #include "coredb/views.h"
 #include "coredb/vertices.h"
+#include "coredb/notify.h"

@@ -456,7 +456,9 @@ struct GraphicStruct : gx::PoolObject {
     BYTE kind = GRAPHIC_KIND_PLAIN;
     bool owned = false; // a drawing root or block root: not disposable by callers
     bool deleted = false; // GraphicSetNormal(g, 0): on the undo list, passed over by every walk
+    bool undoHanded = false; // free, and owned by its drawing's undo (disposed when no step names it)
     WORD closed = 0;
+    WORD notifyCount = 0; // notify arguments holding the graphic (CDbnfGraphicVariant)
     LONG meshRows = 0;
     LONG meshCols = 0;
     // Pen and brush.
@@ -485,6 +487,7 @@ struct GraphicStruct : gx::PoolObject {
     hostdb::VertexList vertices{this}; // stable addresses on append
     // The ID within idDrawing, handed out on first request (0: none yet), and the automation wrapper.
     LONG id = 0;
+    uint32_t undoRefs = 0; // entries of undo steps naming the graphic (the undo engine's)
     DrawingStruct* idDrawing = nullptr;
     IWrapperNotifySink* wrapper = nullptr; // no reference
     hostmodeler::BodyPtr body;   // the modeller's body of a solid (GraphicSetAcisProperty)
@@ -564,12 +567,11 @@ struct PrintSpaceRec {
 };
 
 // What a drawing keeps for the automation objects' shared work: its property trees, blueprint style
-// names, the floating-model-space state and the depth of open notify records (made on first use).
+// names and the floating-model-space state (made on first use).
 struct DrawingDbData {
     TableStruct* propertyTrees = nullptr;
     std::vector<std::string> blueprintStyles; // number k is blueprintStyles[k - 1]
     bool floatingModelSpace = false;
-    int notifyDepth = 0;
     ~DrawingDbData();
 };
 // The tree graphic of a property-tree entry, owned.

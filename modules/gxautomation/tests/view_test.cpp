@@ -253,7 +253,9 @@ TEST_F(ViewTest, DeferredParametersReachTheHostTogether) {
             EXPECT_EQ(Put(p.name, R8(p.value)).hr, S_OK) << c.what;
         auto waiting = HostTakeViewportCalls();
         EXPECT_TRUE(waiting.empty()) << c.what << ": nothing reaches the host while Update is off";
-        if (c.get) EXPECT_EQ(GetR8(c.get), c.got) << c.what;
+        if (c.get) {
+            EXPECT_EQ(GetR8(c.get), c.got) << c.what;
+        }
         if (std::u16string(c.finish) == u"Update")
             EXPECT_EQ(Put(u"Update", Bool(true)).hr, S_OK) << c.what;
         else
@@ -395,8 +397,10 @@ TEST_F(ViewTest, ZoomToNamedViewByIndexNameAndType) {
         EXPECT_EQ(view_->ZoomToNamedView(&c.arg), c.hr) << c.what;
         auto calls = HostTakeViewportCalls();
         auto extents = Taken("ViewportSetExtentsEx", calls);
-        if (c.hr == S_OK && !extents.empty()) EXPECT_EQ(extents[0].values[0], c.left) << c.what;
-        if (c.hr == S_OK) EXPECT_EQ(extents.size(), 1u) << c.what;
+        if (c.hr == S_OK) {
+            ASSERT_EQ(extents.size(), 1u) << c.what;
+            EXPECT_EQ(extents[0].values[0], c.left) << c.what;
+        }
     }
     VariantClear(&byName);
 }
