@@ -320,6 +320,18 @@ GX_API void HostClearGraphicDrawCalls();
 // and those added before it (DrawingViewportFirst/Next); answers it.
 GX_API ViewportStruct* HostDrawingAddViewport(DrawingStruct* drawing, const ViewportStruct* settings);
 
+// ---- viewports (calls recorded for tests) -------------------------------------------------------------
+// While recording is on, ViewportSetRect (left, top, right, bottom), ViewportSetExtentsEx (x1, y1, z1,
+// x2, y2, z2) and DrawingRedraw (the clip rectangle drawn, the viewport's rectangle for none) of every
+// viewport, in order. Taking the calls empties the record; HostResetApplication ends recording.
+struct HostViewportCall {
+    std::string function;
+    ViewportStruct* viewport;
+    double values[6];
+};
+GX_API void HostRecordViewportCalls(bool on);
+GX_API std::vector<HostViewportCall> HostTakeViewportCalls();
+
 // ---- notify engine and undo engine (coredb/notify.h) ---------------------------------------------
 // A test listener: advised on an object (null: every object) for codes, it keeps what it hears; a
 // vetoing one sets every VT_BYREF|VT_BOOL argument to VARIANT_TRUE.

@@ -226,14 +226,20 @@ struct ViewportStruct {
     int mapMode = MM_TEXT;
     HDC attachedDc = nullptr;
     int attachedLevel = 0; // SaveDC level of the attached context
+    bool attachedWindowDc = false; // the attached context is the window's, released at the detach
     bool multiView = false;
     DWORD displayFlags = VIEWPORT_DISPLAY_LINE_WIDTHS | VIEWPORT_DISPLAY_FILLS;
     std::unique_ptr<RenderSceneStruct> renderScene;
     RedrawIndexStruct* redrawIndex = nullptr; // borrowed (ViewportSetRedrawIndex)
+    IWrapperNotifySink* wrapper = nullptr;    // the automation object made for it, no reference
+    LONG paperSpaceId = 0;                    // the print space a paper-space view shows (0: none yet)
+    LONG layerSetId = 0;                      // the layer set it shows (0: none)
     ~ViewportStruct();
 };
 
 namespace hostdb {
+// Records a viewport call for HostTakeViewportCalls while recording is on.
+void RecordViewportCall(const char* function, ViewportStruct* viewport, std::initializer_list<double> values);
 // Copies space mode, matrix, camera and extents (not the ownership).
 void CopyViewportSettings(ViewportStruct* dst, const ViewportStruct* src);
 } // namespace hostdb

@@ -206,7 +206,12 @@ public:
         VARIANT none;
         VariantInit(&none);
         IDrawing* drawing = nullptr;
-        if (SUCCEEDED(s.drawings->Add(&none, &drawing)) && drawing) objects_.push_back(drawing);
+        if (SUCCEEDED(s.drawings->Add(&none, &drawing)) && drawing) {
+            objects_.push_back(drawing);
+            // Its active view, where the drawing has one.
+            View* view = nullptr;
+            if (SUCCEEDED(drawing->get_ActiveView(&view)) && view) objects_.push_back(view);
+        }
         window_ = CreateWindowExA(0, "GxFuzzWindow", "Fuzz", WS_OVERLAPPEDWINDOW, 10, 20, 300, 200, nullptr, nullptr,
                                   nullptr, nullptr);
         CWindowObject* window = nullptr;

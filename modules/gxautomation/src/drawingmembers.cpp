@@ -450,10 +450,6 @@ STDMETHODIMP CDrawingObject::put_UCS(IMatrix*) {
     return NotBuilt();
 }
 
-STDMETHODIMP CDrawingObject::get_ActiveView(View** pVal) {
-    return NotBuilt(pVal);
-}
-
 STDMETHODIMP CDrawingObject::StartEditContent(IDispatch*, ZemoEditContentModeType* pVal) {
     return NotBuilt(pVal);
 }
