@@ -687,3 +687,4 @@ GX_API LONG AppRecBaseRegenID(const AppStruct* app);
 #include "coredb/surfaces.h"
 #include "coredb/text.h"
 #include "coredb/views.h"
+#include "coredb/graphicprops.h"

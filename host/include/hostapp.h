@@ -306,3 +306,7 @@ GX_API void HostSetCustomInterface(bool on);
 GX_API GraphicStruct* HostDrawingAddStyle(DrawingStruct* drawing, const char* name, const char* kind);
 // How often DrawingUpdateDefaultTree refreshed the drawing.
 GX_API int HostDrawingDefaultTreeUpdates(DrawingStruct* drawing);
+
+// ---- graphic properties ---------------------------------------------------------------------------
+// How often GraphicEditProperties was asked, and (when `last` is given) for which graphic last.
+GX_API int HostEditPropertiesCalls(GraphicStruct** last = nullptr);
