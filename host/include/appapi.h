@@ -2,6 +2,7 @@
 #pragma once
 
 #include "coredb.h"
+#include "coredb/dbstring.h"
 
 extern "C" {
 
@@ -18,19 +19,34 @@ GX_API GraphicStruct* BrushExplode(GraphicStruct* graphic, DrawingStruct* drawin
 GX_API int kvReplaceBlockInstanceEx(GraphicStruct* insert, TableStruct* blocks, TableEntry block);
 
 // ---- notify records -----------------------------------------------------------------------------
-// A notify record groups the changes of one edit of a drawing. Start and End nest; every call is
-// recorded (HostNotifyCalls). AddGraphicDeleteNotify deletes a graphic inside the open record: with
-// a drawing the graphic is unlinked from its parent and disposed of; without one nothing changes
-// (the caller disposes of a free graphic itself). Non-zero on success.
-GX_API int kvNotifyEngineStartNotifyRecord(DrawingStruct* drawing, void* reserved1, int reserved2);
+// A notify record groups the changes of one edit of a drawing: Start and End nest, and what is
+// announced until the outermost End is one action, one undo step (coredb/notify.h). A null drawing
+// records nothing (the calls answer 0). Every call is logged (HostDbCalls, hostapp.h).
+GX_API int kvNotifyEngineStartNotifyRecord(DrawingStruct* drawing, void* name, int operation);
 GX_API int kvNotifyEngineEndNotifyRecord(DrawingStruct* drawing);
+// A graphic of the drawing is deleted: mode 0 deletes it here (GraphicSetNormal 0), mode 1 tells
+// that the caller did; it stays in its parent, passed over by the walks, held by the undo step.
+// A free graphic (taken out by AddGraphicRemoveNotify) is handed to the drawing's undo, which
+// disposes of it once no step can bring it back. Owned graphics (roots) are refused.
 GX_API int kvNotifyEngineAddGraphicDeleteNotify(DrawingStruct* drawing, GraphicStruct* graphic, int mode,
                                                 int reserved);
-// A graphic's matrix changed inside the open record (`old` its matrix before, null for the identity),
-// and a graphic's ID is about to change: recorded, nothing else. Non-zero for a drawing and graphic.
-GX_API int kvNotifyEngineAddGraphicChangeNotify(DrawingStruct* drawing, GraphicStruct* graphic, void* reserved1,
-                                                const MatrixStruct* old, int reserved2);
+// A graphic was added to the drawing (inserted, or its deletion taken back with GraphicSetNormal 1):
+// undo deletes it again.
+GX_API int kvNotifyEngineAddGraphicAddNotify(DrawingStruct* drawing, GraphicStruct* graphic, void* reserved1,
+                                             int reserved2);
+// A graphic's geometry changes: either `applied` (before GraphicTransform applies it; undo applies
+// its inverse) or `old`, the graphic's own matrix before GraphicSetMatrix changed it (undo sets it
+// back, null for none). With both, the matrix is restored. Non-zero for a drawing and graphic.
+GX_API int kvNotifyEngineAddGraphicChangeNotify(DrawingStruct* drawing, GraphicStruct* graphic,
+                                                const MatrixStruct* applied, const MatrixStruct* old,
+                                                int reserved);
+// The graphic is taken out of its parent (unlinked here, kept alive): undo puts it back at its place.
+GX_API int kvNotifyEngineAddGraphicRemoveNotify(DrawingStruct* drawing, GraphicStruct* graphic, int reserved);
+// The graphic's ID is about to change (GraphicSetID): undo gives it back its ID.
 GX_API int kvNotifyEngineAddGraphicIDChangeNotify(DrawingStruct* drawing, GraphicStruct* graphic, int reserved);
+// The graphic is about to move among its siblings: undo puts it back after its present sibling.
+GX_API int kvNotifyEngineAddGraphicZOrderChangeNotify(DrawingStruct* drawing, GraphicStruct* graphic,
+                                                      int reserved);
 
 // ---- edit content -------------------------------------------------------------------------------
 // An edit-content group: the graphic edited and the functions that start and end its editing.
@@ -56,5 +72,25 @@ GX_API int DrawingGetUniqueBlockName(DrawingStruct* drawing, TableStruct* blocks
 // old content goes). E_HANDLE when the file does not exist, E_INVALIDARG for no such external
 // reference or a missing argument, S_OK otherwise (an unreadable file leaves the block empty).
 GX_API HRESULT DWGXRefBlockSetPath(DrawingStruct* drawing, const char* name, const char* path);
+
+// ---- graphic constructors ------------------------------------------------------------------------
+// The context of a graphic constructor: the drawing and the parent the graphic goes into, and three
+// words the constructor reads as it needs them (zero: none).
+struct DwgContext {
+    DrawingStruct* drawing;
+    GraphicStruct* parent;
+    DWORD words[3];
+};
+// What a constructor answers beside its HRESULT: four words (the first the graphic made or changed)
+// and a message of the host.
+struct DwgResult {
+    GraphicStruct* graphic = nullptr;
+    DWORD words[3] = {0, 0, 0};
+    CDbString message;
+};
+// Closes a polyline (kind 11 without a regen method of its own, or a plain graphic with vertices): sets
+// bit GRAPHIC_CLOSED of its closed word, marks it dirty and its extents dirty, and names it in the
+// result. E_POINTER without a graphic or result; E_INVALIDARG (with a message) for another graphic.
+GX_API HRESULT DwgGraphicClose(const DwgContext* context, GraphicStruct* graphic, DwgResult* result);
 
 } // extern "C"

@@ -688,3 +688,5 @@ GX_API LONG AppRecBaseRegenID(const AppStruct* app);
 #include "coredb/text.h"
 #include "coredb/views.h"
 #include "coredb/graphicprops.h"
+#include "coredb/edits.h"
+#include "coredb/notify.h"

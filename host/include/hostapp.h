@@ -127,9 +127,12 @@ constexpr size_t HostNoticeCapacity = 10000;
 GX_API void HostFailCall(const std::string& function, int skip = 0);
 
 // ---- notify records and edit content (calls recorded for tests) -------------------------------
-// Every call of the notify engine and of the edit-content functions (appapi.h), in order: the
-// function's name, the drawing, the graphic (null for Start and End) and the mode (AddGroup: the
-// start function's result). Cleared by HostClearDbCalls and HostResetApplication.
+// Every call of the notify and undo engines (coredb/notify.h), of the notify records and of the
+// edit-content functions (appapi.h), in order: the function's name, the drawing, the graphic and
+// the mode (AddGroup: the start function's result; NotifyEngineNotify: the notified object as
+// drawing, argument 1's record as graphic and the code; Open/Close/Lock/Freeze and the sink lock:
+// their argument; UndoEngineClear: the mode). Cleared by HostClearDbCalls and HostResetApplication;
+// past HostDbCallCapacity calls the older half goes.
 struct HostDbCall {
     std::string function;
     DrawingStruct* drawing;
@@ -138,6 +141,9 @@ struct HostDbCall {
 };
 GX_API std::vector<HostDbCall> HostDbCalls();
 GX_API void HostClearDbCalls();
+constexpr size_t HostDbCallCapacity = 1u << 20;
+// Turns the log off (benchmarks) or on again (the default).
+GX_API void HostSetDbCallLog(bool on);
 // The nesting depth of open notify records of a drawing (0 when none is open).
 GX_API int HostNotifyRecordDepth(DrawingStruct* drawing);
 // Marks the drawing as worked on through a paper-space viewport (DrawingStateIsFloatingModelSpace).
@@ -310,3 +316,48 @@ GX_API int HostDrawingDefaultTreeUpdates(DrawingStruct* drawing);
 // ---- graphic properties ---------------------------------------------------------------------------
 // How often GraphicEditProperties was asked, and (when `last` is given) for which graphic last.
 GX_API int HostEditPropertiesCalls(GraphicStruct** last = nullptr);
+
+// ---- graphic edits: drawing one graphic and a drawing's viewports --------------------------------
+// Every GraphicDrawEx2 call in order: the graphic, the viewport and the mode. Cleared by
+// HostClearGraphicDrawCalls.
+struct HostGraphicDrawCall {
+    GraphicStruct* graphic;
+    ViewportStruct* viewport;
+    int mode;
+};
+GX_API std::vector<HostGraphicDrawCall> HostGraphicDrawCalls();
+GX_API void HostClearGraphicDrawCalls();
+// Adds a viewport (the drawing's, with the settings of `settings` when given) after the active one
+// and those added before it (DrawingViewportFirst/Next); answers it.
+GX_API ViewportStruct* HostDrawingAddViewport(DrawingStruct* drawing, const ViewportStruct* settings);
+
+// ---- notify engine and undo engine (coredb/notify.h) ---------------------------------------------
+// A test listener: advised on an object (null: every object) for codes, it keeps what it hears; a
+// vetoing one sets every VT_BYREF|VT_BOOL argument to VARIANT_TRUE.
+struct HostNotifyArg {
+    VARTYPE vt = VT_EMPTY;
+    ULONG value = 0;              // VT_UI4: the value; VT_BYREF|VT_BOOL: 1 when it was set on arrival
+    void* record = nullptr;       // VT_UI4: the record of the handle
+    std::vector<double> values;   // VT_ARRAY|VT_R8
+};
+struct HostNotification {
+    int code = 0;
+    int flag = 0;
+    std::vector<HostNotifyArg> args;
+    WORD notifyCount = 0; // the notify count of argument 1's record during the call
+    std::string file;
+    int line = 0;
+};
+// Answers the cookie (0 for no code); HostUnadviseTestListener removes one, ...Listeners all.
+GX_API int HostAdviseTestListener(void* object, const std::vector<int>& codes, bool veto = false);
+GX_API void HostUnadviseTestListener(int cookie);
+GX_API void HostUnadviseTestListeners();
+// What the test listeners heard, oldest first (at most HostNotificationCapacity).
+GX_API std::vector<HostNotification> HostTestNotifications();
+GX_API void HostClearTestNotifications();
+constexpr size_t HostNotificationCapacity = 100000;
+// Calls of RenderSceneUpdateChanges so far.
+GX_API int HostRenderSceneUpdateCount();
+// Unadvises the test listeners and clears what they heard and the render count (HostResetApplication
+// does it).
+GX_API void HostResetNotifyEngine();

@@ -1,62 +1,122 @@
-// The notify engine's records and the edit-content groups, with every call recorded for the tests.
-#include "coredb/records.h"
+// The application library's notify records over the drawing database's notify and undo engines:
+// each announced change becomes an entry of the open action's undo step. Every call of the engines
+// and of the edit-content functions is logged for the tests.
+#include "coredb/undo.h"
 #include "appapi.h"
 
 namespace {
 
-std::vector<HostDbCall> g_calls;
+std::vector<HostDbCall>& DbCallLog() {
+    static std::vector<HostDbCall> calls;
+    return calls;
+}
+
+bool g_logDbCalls = true;
 
 void Record(const char* function, DrawingStruct* drawing, GraphicStruct* graphic, int mode) {
-    g_calls.push_back({function, drawing, graphic, mode});
+    hostdb::LogDbCall(function, drawing, graphic, mode);
 }
 
 } // namespace
 
+namespace hostdb {
+
+bool DbCallLogging() {
+    return g_logDbCalls;
+}
+
+void LogDbCall(const char* function, DrawingStruct* drawing, GraphicStruct* graphic, int mode) {
+    if (!g_logDbCalls) return;
+    auto& calls = DbCallLog();
+    if (calls.size() >= HostDbCallCapacity) calls.erase(calls.begin(), calls.begin() + HostDbCallCapacity / 2);
+    calls.push_back({function, drawing, graphic, mode});
+}
+
+} // namespace hostdb
+
 std::vector<HostDbCall> HostDbCalls() {
-    return g_calls;
+    return DbCallLog();
 }
 
 void HostClearDbCalls() {
-    g_calls.clear();
+    DbCallLog().clear();
+}
+
+void HostSetDbCallLog(bool on) {
+    g_logDbCalls = on;
 }
 
 int HostNotifyRecordDepth(DrawingStruct* drawing) {
-    return drawing && drawing->db ? drawing->db->notifyDepth : 0;
+    const hostdb::NotifyDrawingState* s = hostdb::NotifyStateOf(drawing, false);
+    return s ? s->notifyDepth : 0;
 }
 
 extern "C" {
 
 int kvNotifyEngineStartNotifyRecord(DrawingStruct* drawing, void*, int) {
     Record("kvNotifyEngineStartNotifyRecord", drawing, nullptr, 0);
-    if (!drawing) return 0;
-    if (!drawing->db) drawing->db = std::make_unique<DrawingDbData>();
-    ++drawing->db->notifyDepth;
-    return 1;
+    return hostdb::NotifyRecordOpen(drawing);
 }
 
 int kvNotifyEngineEndNotifyRecord(DrawingStruct* drawing) {
     Record("kvNotifyEngineEndNotifyRecord", drawing, nullptr, 0);
-    if (!drawing || !drawing->db || drawing->db->notifyDepth == 0) return 0;
-    --drawing->db->notifyDepth;
-    return 1;
+    return hostdb::NotifyRecordClose(drawing);
 }
 
 int kvNotifyEngineAddGraphicDeleteNotify(DrawingStruct* drawing, GraphicStruct* graphic, int mode, int) {
     Record("kvNotifyEngineAddGraphicDeleteNotify", drawing, graphic, mode);
     if (!drawing || !graphic || graphic->owned) return 0;
-    GraphicDispose(&graphic);
+    if (!graphic->parent) {
+        hostdb::UndoHandOver(drawing, graphic);
+        return 1;
+    }
+    GraphicSetNormal(graphic, 0);
+    hostdb::UndoAnnounce(drawing, {.kind = hostdb::UndoKind::Delete, .graphic = graphic});
     return 1;
 }
 
-int kvNotifyEngineAddGraphicChangeNotify(DrawingStruct* drawing, GraphicStruct* graphic, void*, const MatrixStruct*,
-                                          int) {
+int kvNotifyEngineAddGraphicAddNotify(DrawingStruct* drawing, GraphicStruct* graphic, void*, int) {
+    Record("kvNotifyEngineAddGraphicAddNotify", drawing, graphic, 0);
+    if (!drawing || !graphic || graphic->owned) return 0;
+    hostdb::UndoAnnounce(drawing, {.kind = hostdb::UndoKind::Add, .graphic = graphic});
+    return 1;
+}
+
+int kvNotifyEngineAddGraphicChangeNotify(DrawingStruct* drawing, GraphicStruct* graphic, const MatrixStruct* applied,
+                                         const MatrixStruct* old, int) {
     Record("kvNotifyEngineAddGraphicChangeNotify", drawing, graphic, 0);
-    return drawing && graphic ? 1 : 0;
+    if (!drawing || !graphic) return 0;
+    const bool transform = applied && !old;
+    hostdb::UndoAnnounce(drawing,
+                         {.kind = hostdb::UndoKind::Change, .transform = transform, .hasMatrix = old != nullptr,
+                          .graphic = graphic},
+                         transform ? applied : old);
+    return 1;
+}
+
+int kvNotifyEngineAddGraphicRemoveNotify(DrawingStruct* drawing, GraphicStruct* graphic, int) {
+    Record("kvNotifyEngineAddGraphicRemoveNotify", drawing, graphic, 0);
+    if (!drawing || !graphic || !graphic->parent || graphic->owned) return 0;
+    GraphicStruct* parent = graphic->parent;
+    hostdb::UndoAnnounce(drawing, {.kind = hostdb::UndoKind::Remove, .id = LONG(graphic->childClass),
+                                   .graphic = graphic, .parent = parent, .prev = graphic->prev});
+    GraphicDelete(parent, graphic);
+    return 1;
 }
 
 int kvNotifyEngineAddGraphicIDChangeNotify(DrawingStruct* drawing, GraphicStruct* graphic, int) {
     Record("kvNotifyEngineAddGraphicIDChangeNotify", drawing, graphic, 0);
-    return drawing && graphic ? 1 : 0;
+    if (!drawing || !graphic) return 0;
+    hostdb::UndoAnnounce(drawing, {.kind = hostdb::UndoKind::Id, .id = GraphicGetID(graphic), .graphic = graphic});
+    return 1;
+}
+
+int kvNotifyEngineAddGraphicZOrderChangeNotify(DrawingStruct* drawing, GraphicStruct* graphic, int) {
+    Record("kvNotifyEngineAddGraphicZOrderChangeNotify", drawing, graphic, 0);
+    if (!drawing || !graphic || !graphic->parent) return 0;
+    hostdb::UndoAnnounce(drawing, {.kind = hostdb::UndoKind::ZOrder, .id = LONG(graphic->childClass),
+                                   .graphic = graphic, .parent = graphic->parent, .prev = graphic->prev});
+    return 1;
 }
 
 int kvDrawingECAddGroup(DrawingStruct* drawing, void*, const EditContentRecord* record) {

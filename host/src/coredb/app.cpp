@@ -1,6 +1,7 @@
 // The application: one current application, made on first use, with its home folder, INI file,
 // linear units, fonts, regen-method registry, materials and variables.
 #include "records.h"
+#include "undo.h"
 
 #include "hostcom.h"
 
@@ -57,6 +58,7 @@ void DestroyApp(AppStruct* app) {
     app->window = nullptr;
     g_apps.erase(std::remove(g_apps.begin(), g_apps.end(), app), g_apps.end());
     if (g_app == app) g_app = nullptr;
+    hostdb::NotifyObjectGone(app);
     while (!app->drawings.empty()) {
         DrawingStruct* d = app->drawings.back();
         hostdb::DestroyDrawing(d); // removes itself from app->drawings
@@ -160,6 +162,7 @@ void HostResetApplication() {
     HostFailAppSlot(-1, S_OK);
     HostClearSlotCalls();
     HostClearDbCalls();
+    HostResetNotifyEngine();
     HostSetDrawingComObjects(true);
     hostdb::ClearStorageFiles();
     while (!g_apps.empty())

@@ -1,5 +1,6 @@
 // Drawings: the two space roots, the graphic list, the standard tables and the variables.
 #include "records.h"
+#include "undo.h"
 
 #include <algorithm>
 #include <charconv>
@@ -70,6 +71,7 @@ namespace hostdb {
 
 void DestroyDrawing(DrawingStruct* d) {
     if (!d) return;
+    NotifyObjectGone(d); // its listeners and undo history first, while its graphics stand
     ReleaseDrawingDocument(d);
     // Graphics attached from outside stay alive but forget the drawing.
     std::vector<GraphicStruct*> attached(d->attached.begin(), d->attached.end());

@@ -437,6 +437,10 @@ struct GraphicRare {
     VertexStruct refPoint; // answered by GraphicGetReferencePoint for computed points
     std::vector<GraphicProperty> properties;
     LONG nextAddedProperty = 0;
+    // Edits (edits.h): the regen-lock count, and the parent whose child the graphic stays while
+    // GraphicSetParent cleared its link.
+    LONG regenLocks = 0;
+    GraphicStruct* heldParent = nullptr;
 };
 
 // Graphics come from the platform's pool of small blocks: a large drawing holds millions of them.
@@ -455,7 +459,9 @@ struct GraphicStruct : gx::PoolObject {
     BYTE kind = GRAPHIC_KIND_PLAIN;
     bool owned = false; // a drawing root or block root: not disposable by callers
     bool deleted = false; // GraphicSetNormal(g, 0): on the undo list, passed over by every walk
+    bool undoHanded = false; // free, and owned by its drawing's undo (disposed when no step names it)
     WORD closed = 0;
+    WORD notifyCount = 0; // notify arguments holding the graphic (CDbnfGraphicVariant)
     LONG meshRows = 0;
     LONG meshCols = 0;
     // Pen and brush.
@@ -484,6 +490,7 @@ struct GraphicStruct : gx::PoolObject {
     hostdb::VertexList vertices; // stable addresses on append
     // The ID within idDrawing, handed out on first request (0: none yet), and the automation wrapper.
     LONG id = 0;
+    uint32_t undoRefs = 0; // entries of undo steps naming the graphic (the undo engine's)
     DrawingStruct* idDrawing = nullptr;
     IWrapperNotifySink* wrapper = nullptr; // no reference
     hostmodeler::BodyPtr body;   // the modeller's body of a solid (GraphicSetAcisProperty)
@@ -561,12 +568,11 @@ struct PrintSpaceRec {
 };
 
 // What a drawing keeps for the automation objects' shared work: its property trees, blueprint style
-// names, the floating-model-space state and the depth of open notify records (made on first use).
+// names and the floating-model-space state (made on first use).
 struct DrawingDbData {
     TableStruct* propertyTrees = nullptr;
     std::vector<std::string> blueprintStyles; // number k is blueprintStyles[k - 1]
     bool floatingModelSpace = false;
-    int notifyDepth = 0;
     // Styles and macros: the macro table, the active style name of each kind of tree, the current
     // default tree (null: the entry "Default"'s) and how often the default tree was refreshed.
     TableStruct* macros = nullptr;
@@ -611,6 +617,10 @@ struct DrawingStruct {
     bool pageSetupRecorded = false;
     std::unordered_set<GraphicStruct*> attached;    // parentless graphics attached to the drawing
     std::unique_ptr<ViewportStruct> activeViewport; // null until the host sets one
+    // The viewports after the active one (HostDrawingAddViewport) and the drawing's own walk cursor
+    // over them (DrawingViewportFirst).
+    std::vector<std::unique_ptr<ViewportStruct>> viewports;
+    HostPosition viewportCursor = 0;
     std::vector<PrintSpaceRec> printSpaces;         // print space 1 first, then in creation order
     LONG activePaperSpace = 1;
     DWORD displayFlags = DRAWING_DISPLAY_FILLS;

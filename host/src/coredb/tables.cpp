@@ -1,6 +1,7 @@
 // Generic tables: entries with an id, a name and a payload, walked in insertion order; the entries of
 // block tables, and the wrappers of entries.
 #include "records.h"
+#include "undo.h"
 
 #include "hostcom.h"
 
@@ -66,6 +67,7 @@ TableStruct* Resolve(const TableRef& ref) {
 
 void DisposeTable(TableStruct*& table) {
     if (!table) return;
+    NotifyObjectGone(table);
     // Wrappers hear while the whole table still stands.
     for (auto& [serial, e] : table->entries)
         TellWrapperGone(e);

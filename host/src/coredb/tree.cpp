@@ -1,6 +1,7 @@
 // The graphic tree: creation, disposal, parent/child links with child classes, attachment to a
 // drawing, and child walks selected by class masks.
 #include "records.h"
+#include "undo.h"
 
 #include <hostcom.h>
 
@@ -73,6 +74,8 @@ bool LinkChild(GraphicStruct* parent, GraphicStruct* after, GraphicStruct* child
 
 void DestroyGraphic(GraphicStruct* g) {
     if (!g) return;
+    // Undo steps naming a graphic forget it while it still stands in its parent.
+    if (g->undoRefs) UndoGraphicDisposing(g);
     UnlinkChild(g);
     // Deepest first, with the parent links as the stack, so that no depth runs the call stack out.
     GraphicStruct* node = g;
@@ -83,6 +86,7 @@ void DestroyGraphic(GraphicStruct* g) {
             continue;
         }
         GraphicStruct* parent = node == g ? nullptr : node->parent;
+        if (node->undoRefs) UndoGraphicDisposing(node);
         UnlinkChild(node);
         if (node->rare) {
             DBAPIDisposeEx(node->rare->info);

@@ -1,0 +1,280 @@
+// The drawing database's notify engine (listeners advised on drawings, tables and the application,
+// notify records grouping the changes of one action), its undo engine (one step per outermost notify
+// record or undo record, undone backwards and redone forwards), the renderer's update of changed
+// scenes, and the SDK's scope classes that bracket a change with them.
+#pragma once
+
+#include "coredb.h"
+#include "tracelib.h"
+
+#include <cstring>
+
+// Notify codes the automation objects send.
+enum : int {
+    NOTIFY_CODE_GRAPHIC_ADDED = 28,
+    NOTIFY_CODE_GRAPHIC_DELETED = 29,
+    NOTIFY_CODE_SELECTION_CHANGED = 31,
+    NOTIFY_CODE_GRAPHIC_TRANSFORM = 43, // before a transform: drawing, graphic, matrix, veto flag
+    NOTIFY_CODE_GRAPHIC_UCS = 45,       // before a new coordinate system: the same arguments
+};
+
+// What a listener receives with a notification: the notified object (argument 0 when it is a
+// VT_UI4 handle, else null) and the arguments as the sender passed them (args[0] the object). A
+// VT_BYREF argument may be written through (a VT_BYREF|VT_BOOL veto flag set to VARIANT_TRUE).
+struct DbNotifyRecord {
+    void* object;
+    int count;
+    VARIANT* const* args;
+    const char* file; // the sender's source position, for tracing
+    int line;
+};
+// A listener: the code, the sink record given to NotifyEngineAdviseDbNotify, the argument count,
+// the notification and the sender's flag. The answer is ignored.
+typedef int (*DbNotifyCallback)(int code, void* sinkRecord, int argc, DbNotifyRecord* record, int flags);
+
+extern "C" {
+
+// ---- notify engine ------------------------------------------------------------------------------
+// Sends a notification: every listener advised on the notified object (argument 0, a VT_UI4 handle
+// of a drawing, table or application) for `code`, and every listener advised on no object for it,
+// is called in advise order, unless the object's drawing is frozen or its open record is locked.
+// Each trailing argument is a VARIANT* (argc of them). `engine` is the host's one engine: pass 0.
+// Answers the number of listeners called.
+GX_API int NotifyEngineNotify(void* engine, const char* file, int line, int code, int flag, int argc, ...);
+// The same with the arguments in an array.
+GX_API int NotifyEngineNotifyArgs(void* engine, const char* file, int line, int code, int flag, int argc,
+                                  VARIANT* const* args);
+// Opens a notify record on a drawing (or on an object of it, such as one of its tables); records nest,
+// and the changes announced until the outermost one closes are one action: one undo step. A null
+// drawing opens nothing and answers 0. `argument` (may be null) is kept for the trace.
+GX_API int NotifyEngineOpenNotifyRecord(DrawingStruct* drawing, const VARIANT* argument);
+// Closes the innermost record (`argument` is accepted as the host takes it); 0 when none is open.
+GX_API int NotifyEngineCloseNotifyRecord(DrawingStruct* drawing, int argument);
+// Locks (non-zero) or unlocks the drawing's open record: while locked, notifications on the drawing
+// reach no listener. Closing the outermost record unlocks it.
+GX_API int NotifyEngineLockNotifyRecord(DrawingStruct* drawing, int lock);
+// Freezes (non-zero) or thaws the drawing's notifications: while frozen no listener is called.
+GX_API int NotifyEngineFreezeDbNotify(DrawingStruct* drawing, int freeze, int reserved);
+// Advises a listener on an object (null: every object) for the `count` codes that follow (ints);
+// answers its cookie (positive), 0 for a null callback or a count below 1.
+GX_API int NotifyEngineAdviseDbNotify(void* object, DbNotifyCallback callback, void* sinkRecord, int count, ...);
+// Removes the listener of that cookie on that object; the trailing codes are accepted as the host
+// takes them. A cookie that names nothing does nothing and answers 0.
+GX_API int NotifyEngineUnadviseDbNotify(void* object, int cookie, int* reserved, int count, ...);
+// Tells the engine that the sink of `callback` on `object` is locked (non-zero) or not; the engine
+// keeps the state for its trace (the sink itself ignores what it is told while locked). 0 when no
+// such sink is advised.
+GX_API int NotifyEngineLockNotifyRecordSink(void* object, int lock, DbNotifyCallback callback);
+
+// A graphic's notify count: the notify arguments that hold it (CDbnfGraphicVariant).
+GX_API WORD GraphicRecNotifyCount(const GraphicStruct* graphic);
+GX_API void GraphicRecSetNotifyCount(GraphicStruct* graphic, WORD count);
+// A graphic's undo count: the undo steps (either side of the history) that hold it while it is out
+// of its drawing (deleted, or removed by its collection); positive while only the history keeps it.
+GX_API WORD GraphicRecUndoCount(const GraphicStruct* graphic);
+
+// ---- undo engine --------------------------------------------------------------------------------
+// Groups everything announced until the matching End into one undo step titled `title` (its first 31
+// characters; null: untitled). Records nest; only the outermost titles the step. Non-zero with a
+// drawing.
+GX_API int UndoEngineStartRecord(DrawingStruct* drawing, const char* title);
+GX_API int UndoEngineEndRecord(DrawingStruct* drawing, int reserved);
+// Forgets steps of the history (both sides): mode bit 1 those that changed model-space graphics
+// (space mode 0), bit 2 those of paper space (space mode 1), bit 4 those made while the drawing was
+// worked on through a paper-space viewport; 0x9F every step. What only a forgotten step held (a
+// deleted or removed graphic) is disposed. Answers the number of steps forgotten.
+GX_API int UndoEngineClear(DrawingStruct* drawing, int mode);
+// Undoes the last done step (its changes backwards) or redoes the first undone one (forwards);
+// non-zero when there was one. Undo and redo run inside the engine: they record nothing.
+GX_API int UndoEngineUndo(DrawingStruct* drawing);
+GX_API int UndoEngineRedo(DrawingStruct* drawing);
+// Steps that Undo (redo 0) or Redo (redo non-zero) can replay.
+GX_API int UndoEngineGetStepCount(DrawingStruct* drawing, int redo);
+// The title of the step the next Undo (redo 0) or Redo replays, `index` steps further back (or
+// forward); copies it into buf (at most size-1 characters and a NUL) and answers its length, -1 when
+// there is no such step.
+GX_API int UndoEngineGetStepTitle(DrawingStruct* drawing, int redo, int index, char* buf, int size);
+
+// ---- renderer -----------------------------------------------------------------------------------
+// Tells the renderer that the scenes' changes are over (HostRenderSceneUpdateCount counts the calls).
+GX_API void RenderSceneUpdateChanges();
+
+// The notify records of appapi.h that CDbnfNotifyRecord opens and closes.
+GX_API int kvNotifyEngineStartNotifyRecord(DrawingStruct* drawing, void* name, int operation);
+GX_API int kvNotifyEngineEndNotifyRecord(DrawingStruct* drawing);
+
+// The language module's strings (windows.h): the undo record's title.
+GX_API int LoadStringA(HINSTANCE instance, UINT id, LPSTR buffer, int bufferMax);
+
+} // extern "C"
+
+// ---- the SDK's scope classes ----------------------------------------------------------------------
+// A notify argument: a VT_UI4 VARIANT holding the 32-bit handle of a host record (HostHandleToI4) or a
+// number; a null pointer gives an empty VARIANT. A counted one holds one notify reference on its
+// graphic while it lives.
+class CDbnfGraphicVariant : public tagVARIANT {
+public:
+    CDbnfGraphicVariant() { ::VariantInit(this); }
+    // Any record, uncounted.
+    explicit CDbnfGraphicVariant(const void* pointer) { Set(pointer); }
+    explicit CDbnfGraphicVariant(DrawingStruct* drawing) { Set(drawing); }
+    // A number, uncounted.
+    explicit CDbnfGraphicVariant(ULONG number) {
+        ::VariantInit(this);
+        vt = VT_UI4;
+        ulVal = number;
+    }
+    // A graphic, counted unless asked otherwise.
+    explicit CDbnfGraphicVariant(GraphicStruct* graphic, int counted = 1) {
+        Set(graphic);
+        if (!graphic || !counted) return;
+        if (g_bKVDebugEnable && (GraphicRecFlags(graphic) & 0x80))
+            KVDebugLine(__FILE__, __LINE__, "Cosmetic graphic shouldn't be passed into notify");
+        GraphicRecSetNotifyCount(graphic, WORD(GraphicRecNotifyCount(graphic) + 1));
+        m_counted = 1;
+    }
+    ~CDbnfGraphicVariant() {
+        // The handle resolves to null once the graphic is disposed: nothing left to release then.
+        if (m_counted && vt == VT_UI4) {
+            if (auto* graphic = static_cast<GraphicStruct*>(I4ToHostHandle(INT32(ulVal)))) {
+                const WORD count = GraphicRecNotifyCount(graphic);
+                if (count == 0) {
+                    if (g_bKVDebugEnable) KVDebugLine(__FILE__, __LINE__, "Wrong DBNF referecence count");
+                } else {
+                    GraphicRecSetNotifyCount(graphic, WORD(count - 1));
+                }
+            }
+        }
+        ::VariantClear(this);
+    }
+    CDbnfGraphicVariant(const CDbnfGraphicVariant&) = delete;
+    CDbnfGraphicVariant& operator=(const CDbnfGraphicVariant&) = delete;
+
+    // The record held (null for none, a number or a disposed record).
+    void* Pointer() const { return vt == VT_UI4 ? I4ToHostHandle(INT32(ulVal)) : nullptr; }
+    int IsCounted() const { return m_counted; }
+
+private:
+    void Set(const void* pointer) {
+        ::VariantInit(this);
+        if (!pointer) return;
+        vt = VT_UI4;
+        ulVal = ULONG(HostHandleToI4(pointer));
+    }
+    int m_counted = 0;
+};
+
+// A matrix as a notify argument: VT_ARRAY|VT_R8 of its 16 values (the identity for null).
+class CDbnfMatrixVariant : public tagVARIANT {
+public:
+    explicit CDbnfMatrixVariant(const MatrixStruct* matrix) {
+        ::VariantInit(this);
+        SAFEARRAY* array = ::SafeArrayCreateVector(VT_R8, 0, 16);
+        if (!array) return;
+        double* data = nullptr;
+        if (FAILED(::SafeArrayAccessData(array, reinterpret_cast<void**>(&data)))) {
+            ::SafeArrayDestroy(array);
+            return;
+        }
+        for (int i = 0; i < 16; ++i)
+            data[i] = matrix ? MatrixGetElement(matrix, i / 4, i % 4) : (i % 5 == 0 ? 1.0 : 0.0);
+        ::SafeArrayUnaccessData(array);
+        vt = VT_ARRAY | VT_R8;
+        parray = array;
+    }
+    ~CDbnfMatrixVariant() { ::VariantClear(this); }
+    CDbnfMatrixVariant(const CDbnfMatrixVariant&) = delete;
+    CDbnfMatrixVariant& operator=(const CDbnfMatrixVariant&) = delete;
+};
+
+// The scope of a notify record opened with kvNotifyEngineStartNotifyRecord (appapi.h): closed on
+// every exit, exceptions included. A null drawing is passed on all the same (the engine records
+// nothing for it).
+class CDbnfNotifyRecord {
+public:
+    explicit CDbnfNotifyRecord(DrawingStruct* drawing, void* name = nullptr, int operation = 0) : m_drawing(drawing) {
+        kvNotifyEngineStartNotifyRecord(drawing, name, operation);
+    }
+    ~CDbnfNotifyRecord() { kvNotifyEngineEndNotifyRecord(m_drawing); }
+    CDbnfNotifyRecord(const CDbnfNotifyRecord&) = delete;
+    CDbnfNotifyRecord& operator=(const CDbnfNotifyRecord&) = delete;
+    DrawingStruct* Drawing() const { return m_drawing; }
+
+private:
+    DrawingStruct* m_drawing;
+};
+
+// The scope of a notify record on a drawing (or another notified object) opened with
+// NotifyEngineOpenNotifyRecord. Set the close argument, the lock flag (the record was locked with
+// NotifyEngineLockNotifyRecord) or the freeze flag before the scope ends.
+class CDbnfDrawingNotifyRecord {
+public:
+    CDbnfDrawingNotifyRecord(DrawingStruct* drawing, const VARIANT* argument)
+        : m_drawing(static_cast<const void*>(drawing)) {
+        NotifyEngineOpenNotifyRecord(EngineDrawing(), argument);
+    }
+    ~CDbnfDrawingNotifyRecord() {
+        DrawingStruct* drawing = EngineDrawing();
+        if (m_lock) NotifyEngineLockNotifyRecord(drawing, 0);
+        NotifyEngineCloseNotifyRecord(drawing, m_close);
+        if (m_freeze) NotifyEngineFreezeDbNotify(drawing, 0, 0);
+    }
+    CDbnfDrawingNotifyRecord(const CDbnfDrawingNotifyRecord&) = delete;
+    CDbnfDrawingNotifyRecord& operator=(const CDbnfDrawingNotifyRecord&) = delete;
+
+    CDbnfGraphicVariant m_drawing;
+    int m_close = 0;
+    int m_lock = 0;
+    int m_freeze = 0;
+
+private:
+    DrawingStruct* EngineDrawing() const { return static_cast<DrawingStruct*>(m_drawing.Pointer()); }
+};
+
+// An undo step's scope: the drawing it was started on and whether it was ended already.
+template <class T>
+class CUndoEngineRecord {
+public:
+    virtual ~CUndoEngineRecord() {
+        if (m_drawing && !m_ended) UndoEngineEndRecord(m_drawing, 0);
+    }
+    DrawingStruct* m_drawing = nullptr;
+    int m_ended = 0;
+
+protected:
+    CUndoEngineRecord() = default;
+};
+
+// Groups a change into one undo step titled with string `titleId` of `resources` (its first 31
+// characters; empty when the string is missing). A null drawing, or a table without owning drawing,
+// starts nothing. The flag is accepted as the SDK takes it.
+class CUndoRecord : public CUndoEngineRecord<CUndoRecord> {
+public:
+    CUndoRecord(HINSTANCE resources, DrawingStruct* drawing, UINT titleId, int flag) { Start(resources, drawing, titleId, flag); }
+    CUndoRecord(HINSTANCE resources, TableStruct* table, UINT titleId, int flag) {
+        Start(resources, table ? static_cast<DrawingStruct*>(TableGetOwner(table)) : nullptr, titleId, flag);
+    }
+    ~CUndoRecord() override = default;
+    CUndoRecord(const CUndoRecord&) = delete;
+    CUndoRecord& operator=(const CUndoRecord&) = delete;
+
+private:
+    void Start(HINSTANCE resources, DrawingStruct* drawing, UINT titleId, int) {
+        m_drawing = drawing;
+        m_ended = 0;
+        if (!drawing) return;
+        char title[32] = {};
+        if (::LoadStringA(resources, titleId, title, sizeof title) <= 0) title[0] = 0;
+        title[31] = 0;
+        UndoEngineStartRecord(drawing, title);
+    }
+};
+
+// Tells the renderer to take the scenes' changes into account when the scope ends.
+class CRenderSceneUpdate {
+public:
+    CRenderSceneUpdate() = default;
+    ~CRenderSceneUpdate() { RenderSceneUpdateChanges(); }
+    CRenderSceneUpdate(const CRenderSceneUpdate&) = delete;
+    CRenderSceneUpdate& operator=(const CRenderSceneUpdate&) = delete;
+};

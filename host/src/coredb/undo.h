@@ -1,0 +1,76 @@
+// The notify and undo engines' shared state of a drawing, and the hooks the rest of the database
+// calls when records go away.
+#pragma once
+
+#include "records.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace hostdb {
+
+// One change an undo step replays. The pointers are counted in the graphics' undoRefs, so that a
+// graphic disposed of outside the engine is taken out of every entry first.
+enum class UndoKind : uint8_t { None, Delete, Add, Change, Remove, Id, ZOrder };
+struct UndoEntry {
+    UndoKind kind = UndoKind::None;
+    bool transform = false;    // Change: `matrix` was applied by GraphicTransform (else it is the swapped own matrix)
+    bool hasMatrix = false;    // Change of the own matrix: the graphic had one
+    LONG id = 0;               // Id: the other ID; Remove, ZOrder: the child class at the other place
+    uint32_t matrix = 0;       // Change: index into the history's matrices
+    GraphicStruct* graphic = nullptr;
+    GraphicStruct* parent = nullptr; // Remove, ZOrder: the other place's parent and sibling before it
+    GraphicStruct* prev = nullptr;
+};
+
+struct UndoStep {
+    uint32_t first = 0; // index of its first entry
+    uint32_t count = 0;
+    uint8_t spaces = 0;  // UndoEngineClear mode bits of what it changed
+    char title[32] = {};
+};
+
+// A drawing's open records and its history: steps [0, done) can be undone, [done, size) redone.
+// The entries of the action being recorded follow the last step's.
+struct NotifyDrawingState {
+    int notifyDepth = 0;
+    int undoDepth = 0;
+    bool recordLocked = false;
+    bool frozen = false;
+    bool replaying = false;
+    char title[32] = {};
+    uint8_t actionSpaces = 0;
+    std::vector<UndoEntry> entries;
+    std::vector<MatrixStruct> matrices;
+    std::vector<UndoStep> steps;
+    size_t done = 0;
+};
+
+// The state of a drawing (made on first use with `make`), or null.
+NotifyDrawingState* NotifyStateOf(const DrawingStruct* d, bool make);
+// An action starts (the first record opens) and ends (the last closes): the end makes one step of
+// what was announced in between.
+void UndoActionOpened(DrawingStruct* d, NotifyDrawingState& s);
+void UndoActionClosed(DrawingStruct* d, NotifyDrawingState& s);
+// Announces a change: recorded into the open action (a step of its own when none is open).
+void UndoAnnounce(DrawingStruct* d, UndoEntry entry, const MatrixStruct* matrix = nullptr);
+// A graphic naming entries is being disposed of: the entries forget it.
+void UndoGraphicDisposing(GraphicStruct* g);
+// Whether a graphic is out of its drawing (deleted, or free after a removal).
+bool UndoOutOfDrawing(const GraphicStruct* g);
+// A free graphic is handed to the drawing's undo: kept while a step holds it, else disposed of.
+void UndoHandOver(DrawingStruct* d, GraphicStruct* g);
+// An object listeners may be advised on goes away (a drawing, a table, the application): its
+// listeners, open records and history go (what only the history kept is disposed of).
+void NotifyObjectGone(const void* object);
+void UndoStateGone(const void* object);
+// Opens and closes a notify record (kvNotifyEngineStart/EndNotifyRecord, NotifyEngineOpen/Close).
+int NotifyRecordOpen(DrawingStruct* d);
+int NotifyRecordClose(DrawingStruct* d);
+// Advises a listener for the codes; answers its cookie (0 for no callback or no code).
+int AdviseListener(const void* object, DbNotifyCallback callback, void* sinkRecord, std::vector<int> codes);
+// Every call of the engines, logged for the tests (HostDbCalls) while logging is on.
+void LogDbCall(const char* function, DrawingStruct* drawing, GraphicStruct* graphic, int mode);
+bool DbCallLogging();
+
+} // namespace hostdb
