@@ -690,3 +690,4 @@ GX_API LONG AppRecBaseRegenID(const AppStruct* app);
 #include "coredb/graphicprops.h"
 #include "coredb/edits.h"
 #include "coredb/notify.h"
+#include "coredb/vertices.h"
