@@ -8,6 +8,7 @@
 #include <coredb/blocks.h>
 #include <coredb/drawingdb.h>
 #include <coredb/geometry.h>
+#include <coredb/vertices.h>
 
 #include <cfloat>
 #include <string>
@@ -49,8 +50,6 @@ void NotifyBlocksChanged(DrawingStruct* drawing) {
 HRESULT BlockAnchor(TableStruct*, TableEntry, IVertex** out) {
     return NotProvided<IVertex*>(CLSID_XDrawing, out, nullptr);
 }
-
-void SetXRefReferencePoint(GraphicStruct*, VertexStruct*) {}
 
 bool IsBlockInUse(DrawingStruct* drawing, TableEntry block) {
     BlockUse use{block};
@@ -124,7 +123,7 @@ STDMETHODIMP CBlocksObject::AddXRef(BSTR Name, BSTR Path, VARIANT* XRef, VARIANT
     for (int i = 0; i < 3; ++i)
         if (reference[i] == DBL_MAX) reference[i] = centre[i];
     VertexSet(vertex, reference[0], reference[1], reference[2]);
-    gxauto::SetXRefReferencePoint(graphic, vertex);
+    GraphicSetReferencePoint(graphic, vertex);
     gxauto::NotifyBlocksChanged(drawing);
     const HRESULT hr = _ObjectFromID(LONG(id), pVal);
     VertexDispose(&vertex);

@@ -70,6 +70,4 @@ void NotifyBlocksChanged(DrawingStruct* drawing);
 bool IsBlockInUse(DrawingStruct* drawing, TableEntry block);
 // A block's base point as a new Vertex object (its out value null on failure).
 HRESULT BlockAnchor(TableStruct* table, TableEntry block, IVertex** out);
-// Gives an external reference's block graphic its reference point (a copy of `vertex`).
-void SetXRefReferencePoint(GraphicStruct* graphic, VertexStruct* vertex);
 } // namespace gxauto
