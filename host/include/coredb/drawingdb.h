@@ -51,7 +51,8 @@ GX_API int DrawingStateIsFloatingModelSpace(DrawingStruct* drawing);
 
 // ---- property trees -----------------------------------------------------------------------------
 // The drawing's property trees: a table whose entries hold tree graphics (TableEntryGetData gives
-// the GraphicStruct*). It starts with the entry "Default" holding the default tree.
+// the GraphicStruct*). It starts with the entry "Default" holding the default tree (of the kind
+// "Generic Properties", whose first child carries its named properties).
 GX_API TableStruct* DrawingGetPropertyTrees(DrawingStruct* drawing);
 // The default tree (a graphic of the table above), and the graphic that holds it: the tree's own.
 GX_API GraphicStruct* DrawingGetDefaultTree(DrawingStruct* drawing);

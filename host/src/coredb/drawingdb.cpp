@@ -42,6 +42,8 @@ TableStruct* DrawingGetPropertyTrees(DrawingStruct* drawing) {
         auto rec = std::make_unique<PropertyTreeRec>();
         rec->tree = GraphicNewEx(nullptr, 0, GRAPHIC_KIND_PLAIN);
         rec->tree->owned = true;
+        // Its first child carries the style's named properties.
+        GraphicAdd(rec->tree, GraphicNewEx(nullptr, 0, GRAPHIC_KIND_PLAIN));
         hostdb::RareOf(rec->tree).treeKind = "Generic Properties";
         hostdb::AddEntry(db.propertyTrees, "Default", std::move(rec));
     }

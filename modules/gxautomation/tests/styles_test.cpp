@@ -3,6 +3,7 @@
 // properties of a style's tree by name, index and enumeration.
 #include "moduletest.h"
 
+#include <coredb/drawingdb.h>
 #include <coredb/graphicprops.h>
 #include <coredb/properties.h>
 
@@ -338,6 +339,9 @@ TEST_P(StyleTables, ValueWritesRefreshTheCurrentDefaultTreeOnly) {
     VariantClear(&names);
     VariantClear(&types);
     // A style without a property tree: the members that need it report the object deleted.
+    HostPosition cursor = 0;
+    GraphicStruct* defaultProperties = GraphicFirst(DrawingGetDefaultTree(host_), &cursor, 0, 0xFE7E27FF);
+    GraphicDispose(&defaultProperties);
     Properties* none = nullptr;
     IDispatch* defaults = Obj(Style("Default"), u"Properties");
     ASSERT_EQ(defaults->QueryInterface(IID_Properties, reinterpret_cast<void**>(&none)), S_OK);
