@@ -3,7 +3,6 @@
 // properties of a style's tree by name, index and enumeration.
 #include "moduletest.h"
 
-#include <coredb/drawingdb.h>
 #include <coredb/graphicprops.h>
 #include <coredb/properties.h>
 
@@ -339,11 +338,14 @@ TEST_P(StyleTables, ValueWritesRefreshTheCurrentDefaultTreeOnly) {
     VariantClear(&names);
     VariantClear(&types);
     // A style without a property tree: the members that need it report the object deleted.
+    IDispatch* defaultStyle = Style("Default");
     HostPosition cursor = 0;
-    GraphicStruct* defaultProperties = GraphicFirst(DrawingGetDefaultTree(host_), &cursor, 0, 0xFE7E27FF);
+    GraphicStruct* defaultProperties = GraphicFirst(
+        static_cast<GraphicStruct*>(I4ToHostHandle(Long(defaultStyle, u"_Defaults"))), &cursor, 0, 0xFE7E27FF);
+    ASSERT_NE(defaultProperties, nullptr);
     GraphicDispose(&defaultProperties);
     Properties* none = nullptr;
-    IDispatch* defaults = Obj(Style("Default"), u"Properties");
+    IDispatch* defaults = Obj(defaultStyle, u"Properties");
     ASSERT_EQ(defaults->QueryInterface(IID_Properties, reinterpret_cast<void**>(&none)), S_OK);
     EXPECT_EQ(none->Enumerate(&ids, &names, &types), kDeleted);
     EXPECT_EQ(none->Edit(), kDeleted);
