@@ -122,7 +122,7 @@ void BM_NamedUCSsIndexedLoop(benchmark::State& state) {
     IndexedLoop(state, ucss, count);
     ucss->Release();
 }
-BENCHMARK(BM_NamedUCSsIndexedLoop)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NamedUCSsIndexedLoop)->Arg(1000)->Arg(10000)->Complexity()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

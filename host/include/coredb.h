@@ -342,6 +342,9 @@ GX_API TableStruct* LSTableGetHandle(DrawingStruct* drawing); // layer sets
 // walks its named variables (HostNameVariable; the application's header variables).
 GX_API TableEntry TableEntryFirst(TableStruct* table, HostPosition* pos = nullptr);
 GX_API TableEntry TableEntryNext(TableStruct* table, HostPosition* pos = nullptr);
+// Counts the entries added to and removed from the table: positions found by a walk stay valid while
+// it answers the same.
+GX_API uint64_t TableGetChangeCount(TableStruct* table);
 // The entry's name into buf; with a null buf, the name's length (0 for no entry).
 GX_API int TableEntryGetName(TableStruct* table, TableEntry entry, char* buf, int size);
 // The entry's data record (borrowed): views ViewportStruct*, layer sets a zero-terminated array of

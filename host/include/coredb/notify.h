@@ -8,6 +8,7 @@
 #include "tracelib.h"
 
 #include <cstring>
+#include <type_traits>
 
 // Notify codes the automation objects send.
 enum : int {
@@ -107,6 +108,16 @@ GX_API int kvNotifyEngineEndNotifyRecord(DrawingStruct* drawing);
 GX_API int LoadStringA(HINSTANCE instance, UINT id, LPSTR buffer, int bufferMax);
 
 } // extern "C"
+
+// C++ callers pass the arguments as VARIANT-derived objects (the scope classes below): each is taken
+// as a VARIANT*, at most argc of them.
+template <class... Args>
+    requires(sizeof...(Args) > 0 && (std::is_convertible_v<Args*, VARIANT*> && ...))
+inline int NotifyEngineNotify(void* engine, const char* file, int line, int code, int flag, int argc, Args*... args) {
+    VARIANT* argv[] = {static_cast<VARIANT*>(args)...};
+    const int count = argc < int(sizeof...(Args)) ? argc : int(sizeof...(Args));
+    return NotifyEngineNotifyArgs(engine, file, line, code, flag, count, argv);
+}
 
 // ---- the SDK's scope classes ----------------------------------------------------------------------
 // A notify argument: a VT_UI4 VARIANT holding the 32-bit handle of a host record (HostHandleToI4) or a

@@ -80,6 +80,7 @@ TableEntryRec& AddEntry(TableStruct* table, std::string name, std::unique_ptr<En
     if (id == kAutoId) id = table->nextId;
     if (id >= table->nextId) table->nextId = id + 1;
     uint64_t serial = table->nextSerial++;
+    ++table->changes;
     TableEntryRec& e = table->entries[serial];
     e.id = id;
     e.name = std::move(name);
@@ -115,6 +116,7 @@ bool RemoveEntry(TableStruct* table, LONG id) {
     names->second.erase(serial);
     if (names->second.empty()) table->byName.erase(names);
     table->entries.erase(entry); // a cursor on it keeps its serial and moves on from there
+    ++table->changes;
     return true;
 }
 
@@ -167,6 +169,10 @@ extern "C" {
 TableEntry TableEntryFirst(TableStruct* table, HostPosition* pos) {
     if (!table) return 0;
     return WalkFrom(table, CursorOf(table, pos), 0);
+}
+
+uint64_t TableGetChangeCount(TableStruct* table) {
+    return table ? table->changes : 0;
 }
 
 TableEntry TableEntryNext(TableStruct* table, HostPosition* pos) {
@@ -229,6 +235,7 @@ TableEntry TableEntrySetName(TableStruct* table, TableEntry entry, const char* n
         table->serialOf.erase(entry);
         e->id = table->nextId++;
         table->serialOf[e->id] = serial;
+        ++table->changes;
     }
     return e->id;
 }

@@ -211,12 +211,18 @@ public:
         m_table = nullptr;
     }
 
-    // The id of the entry at a position of the walk, 0 when the walk ends first.
+    // The id of the entry at a position of the walk, 0 when the walk ends first. While the table is
+    // unchanged the walk goes on from the last position found, so that an indexed loop is linear.
     TableEntry EntryAt(LONG position) const {
-        HostPosition cursor = 0;
-        TableEntry e = TableEntryFirst(m_table, &cursor);
-        for (LONG i = 0; e && i < position; ++i)
+        const uint64_t changes = TableGetChangeCount(m_table);
+        WalkMark& mark = m_mark;
+        const bool resume = mark.table == m_table && mark.changes == changes && mark.entry && mark.position <= position;
+        HostPosition cursor = resume ? mark.cursor : 0;
+        TableEntry e = resume ? mark.entry : TableEntryFirst(m_table, &cursor);
+        LONG i = resume ? mark.position : 0;
+        for (; e && i < position; ++i)
             e = TableEntryNext(m_table, &cursor);
+        if (e) mark = {m_table, changes, i, cursor, e};
         return e;
     }
     // The position of an entry in the walk, -1 when it is not there.
@@ -231,6 +237,17 @@ public:
     static const CLSID& Source() { return *pclsid; }
 
     TableStruct* m_table = nullptr; // the host table, uncounted; null: the collection is deleted
+
+private:
+    // The last position EntryAt found, with the walk's cursor there.
+    struct WalkMark {
+        TableStruct* table = nullptr;
+        uint64_t changes = 0;
+        LONG position = 0;
+        HostPosition cursor = 0;
+        TableEntry entry = 0;
+    };
+    mutable WalkMark m_mark;
 
 protected:
     virtual ~CTableObjectImpl() = default;

@@ -163,11 +163,12 @@ protected:
         EXPECT_TRUE(GraphicAdd(parent, g));
         return g;
     }
+    // The children of every class but the deleted ones (those wait on the undo list).
     std::vector<GraphicStruct*> Children(GraphicStruct* parent) {
         std::vector<GraphicStruct*> out;
         HostPosition pos = 0;
-        for (GraphicStruct* g = GraphicFirst(parent, &pos, 0, GRAPHIC_CHILD_ALL); g;
-             g = GraphicNext(parent, &pos, 0, GRAPHIC_CHILD_ALL))
+        const DWORD mask = GRAPHIC_CHILD_ALL & ~DWORD(GRAPHIC_CHILD_DELETED);
+        for (GraphicStruct* g = GraphicFirst(parent, &pos, 0, mask); g; g = GraphicNext(parent, &pos, 0, mask))
             out.push_back(g);
         return out;
     }
@@ -407,6 +408,9 @@ TEST_F(Dbapiex, ClearGraphicsOfALayer) {
     EXPECT_EQ(gxauto::ClearGraphics(gxauto::kClearLayer, static_cast<Layer*>(&layer), 1), E_ACCESSDENIED);
     EXPECT_TRUE(HostDbCalls().empty());
     EXPECT_EQ(Children(root_).size(), 2u);
+    // The clearing was one undo step.
+    EXPECT_TRUE(UndoEngineUndo(drawing_));
+    EXPECT_EQ(Children(root_).size(), 5u);
 }
 
 TEST_F(Dbapiex, ClearGraphicsOfADrawingAndAGraphic) {

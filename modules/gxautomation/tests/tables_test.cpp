@@ -188,6 +188,40 @@ TEST_F(Tables, ItemByIndexAndByName) {
     nobody->Release();
 }
 
+// Item by index goes on from the last position it found while the table is unchanged; every change
+// (an entry added, deleted or given a new id by a rename) sends it back to the start.
+TEST_F(Tables, IndexedItemsFollowTheTableThroughItsChanges) {
+    auto names = [&] {
+        std::vector<std::string> out;
+        LONG count = 0;
+        coll_->get_Count(&count);
+        for (LONG i = 0; i < count; ++i) {
+            CTestEntry* e = ItemAt(i);
+            out.push_back(e ? Name(e) : "?");
+            if (e) e->Release();
+        }
+        return out;
+    };
+    const std::string longName(127, 'x');
+    EXPECT_EQ(names(), (std::vector<std::string>{"Alpha", "Beta", "Gamma", longName}));
+    CTestEntry* gamma = ItemAt(2); // the mark stands on Gamma
+    TableEntryDelete(table_, Id("Beta"), 1);
+    CTestEntry* third = ItemAt(2);
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(Name(third), longName);
+    third->Release();
+    CTestEntry* second = ItemAt(1); // behind the mark: a walk from the start
+    EXPECT_EQ(second, gamma);
+    if (second) second->Release();
+    gamma->Release();
+    auto* block = static_cast<LONG*>(DBAPINewEx(sizeof(LONG)));
+    ASSERT_NE(TableEntryNew(table_, "Delta", block, 0), 0);
+    TableEntryDelete(table_, Id("Alpha"), 1);
+    EXPECT_EQ(names(), (std::vector<std::string>{"Gamma", longName, "Delta"}));
+    CTestEntry* beyond = nullptr;
+    EXPECT_EQ(Item(Typed(VT_I4, 3), &beyond), DISP_E_BADINDEX);
+}
+
 TEST_F(Tables, EnumeratorNextSkipCloneAndReset) {
     Fill({"One", "Two"});
     IEnumVARIANT* e = NewEnum();

@@ -1,9 +1,11 @@
 // Tie data from outside: the bytes make a Data VARIANT (arrays of any element type, bounds and
-// dimensions, also by reference, references to variants, bare references, records, VT_VOID and
-// every other type), which goes to TieSet.AddTie and to Data put on a tie of each kind. No crash or
-// leak; a refused value leaves the tie as it was, an accepted one is a copy the tie owns.
+// dimensions, also by reference, references to variants, bare references, records with and without
+// their description, VT_VOID and every other type), which goes to TieSet.AddTie and to Data put on a
+// tie of each kind. No crash or leak; a refused value leaves the tie as it was, an accepted one is a
+// copy the tie owns.
 #include "tiesets.h"
 
+#include <fakes.h>
 #include <gx_fuzz.h>
 #include <hostapp.h>
 
@@ -54,7 +56,14 @@ struct Value {
     VARIANT inner;
     SAFEARRAY* array = nullptr;
     double number = 0.0;
+    oletest::TestRecord record{};
 };
+
+// The description of the records the bytes make; it outlives every tie that keeps one.
+oletest::TestRecordInfo& Records() {
+    static oletest::TestRecordInfo info;
+    return info;
+}
 
 void MakeValue(gxfuzz::ByteReader& in, Value& value) {
     // Payloads start null: a caller's VARIANT is well formed, whatever its type word.
@@ -92,9 +101,17 @@ void MakeValue(gxfuzz::ByteReader& in, Value& value) {
         value.v.vt = VT_BYREF;
         value.v.byref = &value.number;
         break;
-    case 4: // a record without record information
-        value.v.vt = VT_RECORD;
+    case 4: { // a record, by value or by reference, with or without its description
+        const uint8_t shape = in.Byte();
+        value.v.vt = VARTYPE(VT_RECORD | (shape & 1 ? VT_BYREF : 0));
+        if (shape & 2) {
+            value.record.number = LONG(in.Byte());
+            if (shape & 4) value.record.text = SysAllocString(u"record");
+            value.v.brecVal.pvRecord = &value.record;
+            value.v.brecVal.pRecInfo = &Records();
+        }
         break;
+    }
     case 5:
         value.v.vt = VT_VOID;
         break;
@@ -118,6 +135,7 @@ void ClearValue(Value& value) {
     if ((value.v.vt & VT_ARRAY) && !(value.v.vt & VT_BYREF)) VariantClear(&value.v);
     VariantClear(&value.inner);
     if (value.array) SafeArrayDestroy(value.array);
+    Records().RecordClear(&value.record);
 }
 
 struct Host {

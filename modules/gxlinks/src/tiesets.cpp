@@ -22,13 +22,32 @@ HRESULT TieSetInterface(TieInfoStruct* set, DrawingStruct* drawing, TieSet** out
     return object->QueryInterface(IID_TieSet, reinterpret_cast<void**>(out));
 }
 
+// The ID of a graphic argument: a number is the ID itself; a Graphic object gives its handle, and the
+// ID is that graphic's, so that a pair of Graphic objects finds their tie set as their IDs do.
+bool TieGraphicID(VARIANT* v, LONG* id) {
+    LONG value = 0;
+    if (!VarGraphicGetID(v, &value)) return false;
+    VARIANT plain;
+    VariantInit(&plain);
+    if (FAILED(VariantCopyInd(&plain, v))) return false;
+    const bool object = plain.vt == VT_DISPATCH || plain.vt == VT_UNKNOWN;
+    VariantClear(&plain);
+    if (!object) {
+        *id = value;
+        return true;
+    }
+    auto* graphic = static_cast<GraphicStruct*>(I4ToHostHandle(value));
+    if (!graphic) return false;
+    *id = GraphicGetID(graphic);
+    return true;
+}
+
 } // namespace
 
 bool VarGetTieData(VARIANT* data, SAFEARRAY** array) {
     *array = nullptr;
     if (IsMissing(data)) return false;
-    // A bare reference is a raw address, which a script could make anything: refused. Records are
-    // refused by the copy, which does not carry them.
+    // A bare reference is a raw address, which a script could make anything: refused.
     if (data->vt == VT_BYREF) return false;
     VARIANT copy;
     VariantInit(&copy);
@@ -36,6 +55,12 @@ bool VarGetTieData(VARIANT* data, SAFEARRAY** array) {
     bool ok = false;
     if ((copy.vt & VT_ARRAY) && copy.parray) {
         ok = SUCCEEDED(SafeArrayCopy(copy.parray, array));
+    } else if (copy.vt == VT_RECORD) {
+        // A record is kept as a one-element array of its type.
+        SAFEARRAYBOUND one{1, 0};
+        LONG first = 0;
+        *array = SafeArrayCreateEx(VT_RECORD, 1, &one, copy.brecVal.pRecInfo);
+        ok = *array && SUCCEEDED(SafeArrayPutElement(*array, &first, copy.brecVal.pvRecord));
     }
     VariantClear(&copy);
     if (!ok && *array) {
@@ -135,7 +160,7 @@ STDMETHODIMP CTieSetsObject::get_TieSet(VARIANT* varSbj, VARIANT* varSbd, TieSet
     GX_CHECKED(pVal, CLSID_XTieSets, "TieSets");
     *pVal = nullptr;
     LONG subject = 0, subordinate = 0;
-    if (!VarGraphicGetID(varSbj, &subject) || !VarGraphicGetID(varSbd, &subordinate))
+    if (!TieGraphicID(varSbj, &subject) || !TieGraphicID(varSbd, &subordinate))
         return Err_Report_InvalidArg(CLSID_XTieSets, __LINE__, "TieSets");
     TieInfoStruct* set = dbTieGetInfoStruct(m_drawing, subject, subordinate);
     if (!set) return Err_Report_NotInCollection(CLSID_XTieSets, __LINE__, "TieSets");

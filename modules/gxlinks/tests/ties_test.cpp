@@ -3,6 +3,7 @@
 // the module's registration and aggregation-only classes.
 #include "extensionserver.h"
 
+#include "fakes.h"
 #include "gxlinks.h"
 
 #include <tieapi.h>
@@ -187,6 +188,10 @@ TEST_F(TiesTest, AddAsksTheServerAndARefusalLeavesNoNewSet) {
     // One object per record, on every road.
     EXPECT_EQ(Get(sets_, u"Item", {moduletest::VarI4(0)}), set);
     EXPECT_EQ(Get(sets_, u"TieSet", {moduletest::VarI4(id1_), moduletest::VarI4(id2_)}), set);
+    VARIANT subject = ExtObject(g_[0]), subordinate = ExtObject(g_[1]);
+    EXPECT_EQ(Get(sets_, u"TieSet", {subject, subordinate}), set); // the Graphic objects name their IDs
+    VariantClear(&subject);
+    VariantClear(&subordinate);
     EXPECT_EQ(Get(drawing_, u"TieSets"), sets_);
 }
 
@@ -269,6 +274,43 @@ TEST_F(TiesTest, TieDataArraysAndRefusedAddresses) {
     EXPECT_EQ(Long(set, u"Count"), 2);
     VariantClear(&method);
     VariantClear(&data);
+}
+
+// A record is kept as a one-element array of its type, copied through its description; the tie's copy
+// and the copy Data get hands out are records of their own.
+TEST_F(TiesTest, TieDataRecordsAreKeptAsOneElementArrays) {
+    IDispatch* set = NewSet();
+    ASSERT_NE(set, nullptr);
+    oletest::TestRecordInfo info;
+    {
+        oletest::TestRecord record{42, SysAllocString(u"part")};
+        VARIANT data;
+        data.vt = VT_RECORD | VT_BYREF; // a script's record, by reference: not the tie's
+        data.brecVal.pvRecord = &record;
+        data.brecVal.pRecInfo = &info;
+        VARIANT method = ExtBstr(u"TestTies");
+        VARIANT priority = moduletest::VarI4(1);
+        DispatchResult added = DispatchCall(set, u"AddTie", DISPATCH_METHOD, {method, priority, data});
+        VariantClear(&method);
+        info.RecordClear(&record);
+        ASSERT_EQ(added.hr, S_OK) << ExcepText(added);
+        IDispatch* tie = Keep(added);
+        DispatchResult got = DispatchGet(tie, u"Data");
+        ASSERT_EQ(got.value.vt, VT_ARRAY | VT_RECORD);
+        LONG upper = -1;
+        SafeArrayGetUBound(got.value.parray, 1, &upper);
+        EXPECT_EQ(upper, 0);
+        oletest::TestRecord out{};
+        LONG first = 0;
+        ASSERT_EQ(SafeArrayGetElement(got.value.parray, &first, &out), S_OK);
+        EXPECT_EQ(out.number, 42);
+        EXPECT_EQ(Text(out.text), "part");
+        info.RecordClear(&out);
+        VariantClear(&got.value);
+        EXPECT_EQ(info.refs(), 2u); // the tie's array keeps its description
+    }
+    ASSERT_EQ(DispatchCall(set, u"Delete", DISPATCH_METHOD).hr, S_OK);
+    EXPECT_EQ(info.refs(), 1u); // the set's ties went with it
 }
 
 TEST_F(TiesTest, DataPutOnATieWithoutDataKeepsTheValue) {

@@ -56,6 +56,24 @@ struct IDispatch : public IUnknown {
 };
 typedef IDispatch* LPDISPATCH;
 
+// ---- records --------------------------------------------------------------------------------------
+DEFINE_GUID(IID_IRecordInfo, 0x0000002F, 0x0000, 0x0000, 0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46);
+
+// The description of a record type: what VARIANTs of VT_RECORD and arrays of records use to size,
+// copy and clear the records they hold. RecordCopy copies into storage that is zeroed or cleared;
+// RecordClear releases what a record owns and leaves it zeroed; RecordCreate answers a new zeroed
+// record that RecordDestroy clears and frees.
+struct IRecordInfo : public IUnknown {
+    STDMETHOD(RecordInit)(PVOID record) PURE;
+    STDMETHOD(RecordClear)(PVOID record) PURE;
+    STDMETHOD(RecordCopy)(PVOID existing, PVOID copy) PURE;
+    STDMETHOD(GetGuid)(GUID* guid) PURE;
+    STDMETHOD(GetName)(BSTR* name) PURE;
+    STDMETHOD(GetSize)(ULONG* size) PURE;
+    STDMETHOD_(PVOID, RecordCreate)() PURE;
+    STDMETHOD(RecordDestroy)(PVOID record) PURE;
+};
+
 // ---- error information --------------------------------------------------------------------------
 DEFINE_GUID(IID_IErrorInfo, 0x1CF2B120, 0x547D, 0x101B, 0x8E, 0x65, 0x08, 0x00, 0x2B, 0x2B, 0xD1, 0x19);
 DEFINE_GUID(IID_ICreateErrorInfo, 0x22F03340, 0x547D, 0x101B, 0x8E, 0x65, 0x08, 0x00, 0x2B, 0x2B, 0xD1, 0x19);

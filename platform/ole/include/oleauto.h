@@ -103,6 +103,7 @@ typedef struct tagSAFEARRAY {
 
 struct IUnknown;
 struct IDispatch;
+struct IRecordInfo;
 struct tagVARIANT;
 
 typedef struct tagVARIANT {
@@ -156,9 +157,12 @@ typedef struct tagVARIANT {
                 ULONGLONG* pullVal;
                 INT* pintVal;
                 UINT* puintVal;
+                // VT_RECORD: the record and the description that copies and clears it. A VARIANT
+                // of VT_RECORD owns its record (made with RecordCreate, freed with RecordDestroy);
+                // by reference it owns nothing.
                 struct {
                     PVOID pvRecord;
-                    PVOID pRecInfo;
+                    IRecordInfo* pRecInfo;
                 } brecVal;
             };
         };
@@ -235,6 +239,11 @@ GX_API HRESULT VariantChangeType(VARIANTARG* dst, const VARIANTARG* src, USHORT 
 // ---- SAFEARRAY ----------------------------------------------------------------------------------
 GX_API SAFEARRAY* SafeArrayCreate(VARTYPE vt, UINT dims, SAFEARRAYBOUND* bounds);
 GX_API SAFEARRAY* SafeArrayCreateVector(VARTYPE vt, LONG lowerBound, ULONG elements);
+// As SafeArrayCreate; for VT_RECORD `extra` is the IRecordInfo of the elements (the array keeps a
+// reference; its elements are copied and cleared through it), for other types it is ignored.
+GX_API SAFEARRAY* SafeArrayCreateEx(VARTYPE vt, UINT dims, SAFEARRAYBOUND* bounds, PVOID extra);
+// The record description of an array of records, with a reference; E_INVALIDARG for other arrays.
+GX_API HRESULT SafeArrayGetRecordInfo(SAFEARRAY* array, IRecordInfo** info);
 GX_API HRESULT SafeArrayDestroy(SAFEARRAY* array);
 GX_API HRESULT SafeArrayCopy(SAFEARRAY* src, SAFEARRAY** dst);
 GX_API HRESULT SafeArrayGetVartype(SAFEARRAY* array, VARTYPE* vt);

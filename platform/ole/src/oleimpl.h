@@ -19,7 +19,7 @@ inline BSTR CopyBstr(BSTR text, bool& ok) {
 
 namespace gx::ole {
 
-// Whether vt is a type a VARIANT may hold (VT_RECORD is not supported).
+// Whether vt is a type a VARIANT may hold.
 bool IsValidVariantType(VARTYPE vt);
 
 // A shallow view of src with one level of VT_BYREF resolved: the value that a VT_BYREF VARIANT

@@ -94,6 +94,17 @@ void freeDescriptor(SAFEARRAY* array) {
     std::free(prefixOf(array));
 }
 
+// An array of records keeps its record description in the prefix, just before the descriptor.
+IRecordInfo* recordInfoOf(SAFEARRAY* array) {
+    if (!(array->fFeatures & FADF_RECORD)) return nullptr;
+    IRecordInfo* info;
+    std::memcpy(&info, prefixOf(array) + kPrefix - sizeof(info), sizeof(info));
+    return info;
+}
+void setRecordInfo(SAFEARRAY* array, IRecordInfo* info) {
+    std::memcpy(prefixOf(array) + kPrefix - sizeof(info), &info, sizeof(info));
+}
+
 // Releases what the elements [first, first + count) own, by the array's own features, and zeroes
 // them.
 void clearElements(SAFEARRAY* array, size_t first, size_t count) {
@@ -111,13 +122,17 @@ void clearElements(SAFEARRAY* array, size_t first, size_t count) {
         VARIANT* items = reinterpret_cast<VARIANT*>(p);
         for (size_t i = 0; i < count; ++i)
             VariantClear(&items[i]);
+    } else if (IRecordInfo* info = recordInfoOf(array)) {
+        for (size_t i = 0; i < count; ++i)
+            info->RecordClear(p + i * array->cbElements);
     }
     if (count) std::memset(p, 0, count * array->cbElements);
 }
 
 // Deep-copies `count` elements from src into the zero-filled dst, by the features. On failure the
 // elements copied so far stay in dst, to be released with it.
-HRESULT copyElements(USHORT features, ULONG elementBytes, char* dst, const char* src, size_t count) {
+HRESULT copyElements(USHORT features, ULONG elementBytes, IRecordInfo* info, char* dst, const char* src,
+                     size_t count) {
     const USHORT kind = features & kElementKinds;
     if (kind & FADF_BSTR) {
         BSTR* out = reinterpret_cast<BSTR*>(dst);
@@ -141,6 +156,12 @@ HRESULT copyElements(USHORT features, ULONG elementBytes, char* dst, const char*
             const HRESULT hr = VariantCopy(&out[i], &in[i]);
             if (FAILED(hr)) return hr;
         }
+    } else if (kind & FADF_RECORD) {
+        if (!info) return E_INVALIDARG;
+        for (size_t i = 0; i < count; ++i) {
+            const HRESULT hr = info->RecordCopy(const_cast<char*>(src) + i * elementBytes, dst + i * elementBytes);
+            if (FAILED(hr)) return hr;
+        }
     } else if (count) {
         std::memcpy(dst, src, count * elementBytes);
     }
@@ -162,9 +183,11 @@ HRESULT offsetOf(const SAFEARRAY* array, const LONG* indices, size_t& offset) {
     return S_OK;
 }
 
-// Creates an array of type vt with the caller's bounds (first dimension first).
-SAFEARRAY* create(VARTYPE vt, UINT dims, const SAFEARRAYBOUND* bounds) {
-    const ULONG size = elementSize(vt);
+// Creates an array of type vt with the caller's bounds (first dimension first); an array of records
+// takes its element size from the record description and keeps a reference on it.
+SAFEARRAY* create(VARTYPE vt, UINT dims, const SAFEARRAYBOUND* bounds, IRecordInfo* info = nullptr) {
+    ULONG size = elementSize(vt);
+    if (vt == VT_RECORD && (!info || FAILED(info->GetSize(&size)))) return nullptr;
     if (!size || !bounds || dims == 0 || dims > 0xFFFF) return nullptr;
     SAFEARRAY* array = allocateDescriptor(dims);
     if (!array) return nullptr;
@@ -187,6 +210,9 @@ SAFEARRAY* create(VARTYPE vt, UINT dims, const SAFEARRAYBOUND* bounds) {
         array->fFeatures = FADF_DISPATCH | FADF_HAVEIID;
         std::memcpy(prefixOf(array), &IID_IDispatch, sizeof(IID));
         break;
+    case VT_RECORD:
+        array->fFeatures = FADF_RECORD;
+        break;
     default:
         array->fFeatures = FADF_HAVEVARTYPE;
         break;
@@ -200,6 +226,10 @@ SAFEARRAY* create(VARTYPE vt, UINT dims, const SAFEARRAYBOUND* bounds) {
         !(array->pvData = allocateData(bytes))) {
         freeDescriptor(array);
         return nullptr;
+    }
+    if (vt == VT_RECORD) {
+        info->AddRef();
+        setRecordInfo(array, info);
     }
     return array;
 }
@@ -217,6 +247,18 @@ SAFEARRAY* SafeArrayCreateVector(VARTYPE vt, LONG lowerBound, ULONG elements) {
     return create(vt, 1, &bound);
 }
 
+SAFEARRAY* SafeArrayCreateEx(VARTYPE vt, UINT dims, SAFEARRAYBOUND* bounds, PVOID extra) {
+    return create(vt, dims, bounds, vt == VT_RECORD ? static_cast<IRecordInfo*>(extra) : nullptr);
+}
+
+HRESULT SafeArrayGetRecordInfo(SAFEARRAY* array, IRecordInfo** info) {
+    if (!array || !info) return E_INVALIDARG;
+    *info = recordInfoOf(array);
+    if (!*info) return E_INVALIDARG;
+    (*info)->AddRef();
+    return S_OK;
+}
+
 HRESULT SafeArrayDestroy(SAFEARRAY* array) {
     if (!array) return S_OK;
     if (array->cLocks) return DISP_E_ARRAYISLOCKED;
@@ -226,6 +268,7 @@ HRESULT SafeArrayDestroy(SAFEARRAY* array) {
         if (!(array->fFeatures & kNotOwnedData)) std::free(array->pvData);
         array->pvData = nullptr;
     }
+    if (IRecordInfo* info = recordInfoOf(array)) info->Release();
     freeDescriptor(array);
     return S_OK;
 }
@@ -234,7 +277,8 @@ HRESULT SafeArrayCopy(SAFEARRAY* src, SAFEARRAY** dst) {
     if (!dst) return E_INVALIDARG;
     *dst = nullptr;
     if (!src) return S_OK;
-    if (src->fFeatures & FADF_RECORD) return E_INVALIDARG;
+    IRecordInfo* info = recordInfoOf(src);
+    if ((src->fFeatures & FADF_RECORD) && !info) return E_INVALIDARG;
     size_t count, bytes;
     if (!elementCount(src, count) || !byteSize(src, count, bytes)) return E_INVALIDARG;
     SAFEARRAY* copy = allocateDescriptor(src->cDims);
@@ -244,13 +288,14 @@ HRESULT SafeArrayCopy(SAFEARRAY* src, SAFEARRAY** dst) {
     copy->fFeatures = src->fFeatures & ~kNotOwnedData;
     copy->cbElements = src->cbElements;
     std::memcpy(boundsOf(copy), boundsOf(src), src->cDims * sizeof(SAFEARRAYBOUND));
+    if (info) info->AddRef(); // the copy's own reference, held from here on
     copy->pvData = allocateData(bytes);
     if (!copy->pvData) {
-        freeDescriptor(copy);
+        SafeArrayDestroy(copy);
         return E_OUTOFMEMORY;
     }
     if (src->pvData) {
-        const HRESULT hr = copyElements(src->fFeatures, src->cbElements, static_cast<char*>(copy->pvData),
+        const HRESULT hr = copyElements(src->fFeatures, src->cbElements, info, static_cast<char*>(copy->pvData),
                                         static_cast<const char*>(src->pvData), count);
         if (FAILED(hr)) {
             SafeArrayDestroy(copy);
@@ -340,7 +385,11 @@ HRESULT SafeArrayPutElement(SAFEARRAY* array, LONG* indices, void* value) {
         if (!value) return E_INVALIDARG;
         hr = VariantCopy(static_cast<VARIANT*>(slot), static_cast<const VARIANT*>(value));
     } else if (kind & FADF_RECORD) {
-        return E_NOTIMPL;
+        IRecordInfo* info = recordInfoOf(array);
+        if (!value || !info) return E_INVALIDARG;
+        if (value == slot) return S_OK;
+        info->RecordClear(slot);
+        hr = info->RecordCopy(value, slot);
     } else {
         if (!value) return E_INVALIDARG;
         std::memmove(slot, value, array->cbElements);
@@ -370,7 +419,11 @@ HRESULT SafeArrayGetElement(SAFEARRAY* array, LONG* indices, void* value) {
         VariantInit(out);
         hr = VariantCopy(out, static_cast<const VARIANT*>(slot));
     } else if (kind & FADF_RECORD) {
-        return E_NOTIMPL;
+        // The destination is taken as uninitialised storage of the element's size.
+        IRecordInfo* info = recordInfoOf(array);
+        if (!info) return E_INVALIDARG;
+        std::memset(value, 0, array->cbElements);
+        hr = info->RecordCopy(slot, value);
     } else {
         std::memmove(value, slot, array->cbElements);
     }

@@ -460,6 +460,7 @@ HRESULT throughValue(const VARIANT& v, USHORT flags, VARTYPE vt, VARIANT& out) {
 HRESULT coerce(const VARIANT& v, USHORT flags, VARTYPE vt, VARIANT& out) {
     if ((vt | v.vt) & VT_ARRAY) return DISP_E_TYPEMISMATCH;
     if (vt == VT_EMPTY) return S_OK;
+    if (vt == VT_RECORD || v.vt == VT_RECORD) return DISP_E_TYPEMISMATCH; // records convert to nothing
     if (vt == VT_NULL || vt == VT_ERROR || vt == VT_DECIMAL) return DISP_E_TYPEMISMATCH;
     if (vt == VT_UNKNOWN || vt == VT_DISPATCH) return toInterface(v, vt, out);
     switch (v.vt) {

@@ -15,6 +15,7 @@ bool IsValidVariantType(VARTYPE vt) {
         return flags == 0;
     case VT_VARIANT:
         return flags != 0;
+    case VT_RECORD:
     case VT_I2:
     case VT_I4:
     case VT_R4:
@@ -115,6 +116,11 @@ HRESULT Dereference(const VARIANT* src, VARIANT* view) {
             // The DECIMAL's first word overlays vt, which is set below.
             view->decVal = *src->pdecVal;
             break;
+        case VT_RECORD:
+            // A record by reference and by value share their fields; the view owns the record no
+            // more than the reference does.
+            view->brecVal = src->brecVal;
+            break;
         case VT_VARIANT:
             // A reference to a VARIANT that is itself a reference is not resolved further.
             if (src->pvarVal->vt & VT_BYREF || !IsValidVariantType(src->pvarVal->vt)) return E_INVALIDARG;
@@ -131,6 +137,27 @@ HRESULT Dereference(const VARIANT* src, VARIANT* view) {
 } // namespace gx::ole
 
 namespace {
+
+// A new record of src's type holding a copy of src's record; dst is left empty on failure.
+HRESULT copyRecord(VARIANT* dst, const VARIANT* src) {
+    IRecordInfo* info = src->brecVal.pRecInfo;
+    VariantInit(dst);
+    if (!info) return E_INVALIDARG;
+    PVOID record = info->RecordCreate();
+    if (!record) return E_OUTOFMEMORY;
+    if (src->brecVal.pvRecord) {
+        const HRESULT hr = info->RecordCopy(src->brecVal.pvRecord, record);
+        if (FAILED(hr)) {
+            info->RecordDestroy(record);
+            return hr;
+        }
+    }
+    info->AddRef();
+    dst->vt = VT_RECORD;
+    dst->brecVal.pvRecord = record;
+    dst->brecVal.pRecInfo = info;
+    return S_OK;
+}
 
 // Deep copy of src (valid, not necessarily by value) into the uninitialised dst.
 HRESULT copyInto(VARIANT* dst, const VARIANT* src) {
@@ -155,6 +182,8 @@ HRESULT copyInto(VARIANT* dst, const VARIANT* src) {
     case VT_DISPATCH:
         if (dst->punkVal) dst->punkVal->AddRef();
         break;
+    case VT_RECORD:
+        return copyRecord(dst, src);
     default:
         break;
     }
@@ -195,6 +224,9 @@ HRESULT VariantClear(VARIANTARG* v) {
             SysFreeString(v->bstrVal);
         } else if ((v->vt == VT_UNKNOWN || v->vt == VT_DISPATCH) && v->punkVal) {
             v->punkVal->Release();
+        } else if (v->vt == VT_RECORD && v->brecVal.pRecInfo) {
+            if (v->brecVal.pvRecord) v->brecVal.pRecInfo->RecordDestroy(v->brecVal.pvRecord);
+            v->brecVal.pRecInfo->Release();
         }
     }
     VariantInit(v);
