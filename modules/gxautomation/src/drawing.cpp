@@ -6,7 +6,7 @@
 
 #include "grfobj.h"
 
-#include "graphics.h"
+#include "grfsobj.h"
 #include "properties.h"
 
 #include <gxwin.h>
@@ -116,6 +116,11 @@ HRESULT CDrawingObject::Init(DrawingStruct* drawing, CApplicationObject* applica
 
 void CDrawingObject::FinalRelease() {
     ReleaseRootGraphic(m_root);
+    if (CComObject<CGraphicSetsObject>* sets = m_graphicSets) {
+        m_graphicSets = nullptr;
+        sets->DrawingGone();
+        sets->Release();
+    }
     if (CComObject<CPageSetupObject>* pageSetup = m_pageSetup) {
         m_pageSetup = nullptr;
         pageSetup->ClearDrawing();

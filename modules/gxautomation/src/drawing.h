@@ -7,7 +7,8 @@
 
 #include "application.h"
 #include "extensions.h"
-#include "graphics.h"
+#include "grfsobj.h"
+#include "gsetsobj.h"
 #include "gxobject.h"
 #include "gxtempl.h"
 #include "pagesetup.h"
@@ -205,6 +206,7 @@ private:
     // from their tables.
     void DetachStyleTables(bool release);
     CComObject<CPageSetupObject>* m_pageSetup = nullptr; // counted; loaded from the drawing once
+    CComObject<CGraphicSetsObject>* m_graphicSets = nullptr; // counted; made on first use
     DrawingStruct* m_drawing = nullptr;          // null: unbound
 };
 

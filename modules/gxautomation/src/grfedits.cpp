@@ -2,6 +2,8 @@
 // selection, regen locks and requests, and its place among its siblings. Each change of a drawing runs
 // in one notify record (one undo step), closed on every exit.
 #include "grfobj.h"
+#include "grfsobj.h"
+#include "gsetobj.h"
 
 #include "application.h"
 #include "dbapiex.h"
@@ -91,8 +93,7 @@ void UpdateGraphicTree(GraphicStruct* top) {
 }
 
 HRESULT ModuleGraphicSet(GraphicSet** out) {
-    *out = nullptr;
-    return E_NOTIMPL;
+    return gxauto::NewUnownedGraphicSet(out);
 }
 
 gxauto::GraphicSetMaker g_graphicSetMaker = nullptr;
@@ -374,12 +375,7 @@ HRESULT CGraphicObject::ChangeSelection(int selected) {
     if (FAILED(hr)) return hr;
     GraphicSetSelected(g, selected);
     DrawingStruct* d = m_ref.GetDrawing();
-    {
-        CDbnfGraphicVariant drawing(d);
-        CDbnfGraphicVariant graphic(g);
-        NotifyEngineNotify(nullptr, __FILE__, __LINE__, NOTIFY_CODE_SELECTION_CHANGED, 1, 2,
-                           static_cast<VARIANT*>(&drawing), static_cast<VARIANT*>(&graphic));
-    }
+    gxauto::NotifyGraphicSelection(d, g);
     if (CApplicationObject* app = m_ref.App()) app->NotifySelectionChanged(d);
     return S_OK;
 }

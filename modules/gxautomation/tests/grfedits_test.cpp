@@ -380,9 +380,12 @@ TEST_F(EditsTest, ExplodeHandsItsPiecesToTheGraphicSet) {
     EXPECT_EQ(Description(r), "Unexpected internal condition encountered.");
     EXPECT_EQ(set.m_refs.load(), 1u);
 
-    // Without a maker the module has no GraphicSet yet: the same failure.
+    // Without a maker the module's own set: a line the host refuses gives it empty.
     gxauto::SetGraphicSetMaker(nullptr);
-    EXPECT_EQ(Code(Call(Wrap(b), u"Explode")), E_UNEXPECTED);
+    r = Call(Wrap(b), u"Explode");
+    EXPECT_EQ(r.hr, S_OK);
+    EXPECT_EQ(Code(DispatchGet(r.value.pdispVal, u"Count")), S_OK);
+    VariantClear(&r.value);
 }
 
 // ---- draw -------------------------------------------------------------------------------------------
