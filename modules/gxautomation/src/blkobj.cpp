@@ -3,6 +3,7 @@
 #include "blkobj.h"
 
 #include "application.h"
+#include "vrtobj.h"
 
 #include <appapi.h>
 #include <coredb/blocks.h>
@@ -47,8 +48,23 @@ void NotifyBlocksChanged(DrawingStruct* drawing) {
     custom->Release();
 }
 
-HRESULT BlockAnchor(TableStruct*, TableEntry, IVertex** out) {
-    return NotProvided<IVertex*>(CLSID_XDrawing, out, nullptr);
+// The base point is copied into a new vertex, which the Vertex object owns.
+HRESULT BlockAnchor(TableStruct* table, TableEntry block, IVertex** out) {
+    VertexStruct* vertex = VertexNewEx();
+    if (!vertex || !BlockGetBasePoint(table, block, vertex)) {
+        VertexDispose(&vertex);
+        return Bare(E_FAIL);
+    }
+    IDispatch* object = nullptr;
+    HRESULT hr = VertexDispatchFromHost(vertex, &object, TRUE, nullptr);
+    if (FAILED(hr) || !object) {
+        VertexDispose(&vertex);
+        return FAILED(hr) ? hr : Bare(E_FAIL);
+    }
+    object->AddRef();
+    hr = object->QueryInterface(IID_IVertex, reinterpret_cast<void**>(out));
+    object->Release(); // the caller's reference remains, or the object goes with its vertex
+    return hr;
 }
 
 bool IsBlockInUse(DrawingStruct* drawing, TableEntry block) {

@@ -305,7 +305,7 @@ TEST_F(BlockTables, XRefPathPutReadsTheNewFileOrReportsAMissingOne) {
               1); // the old content went, the new file's came
 }
 
-TEST_F(BlockTables, GraphicsOfABlockAreTheBlockGraphicsChildren) {
+TEST_F(BlockTables, GraphicsOfABlockAreTheBlockGraphicsChildrenAndWhatIsAddedJoinsIt) {
     const TableEntry id = NewBlock("Parts");
     GraphicStruct* root = BlockGetGraphic(BlocksFromDrawing(host_), id);
     for (int i = 0; i < 3; ++i)
@@ -313,6 +313,47 @@ TEST_F(BlockTables, GraphicsOfABlockAreTheBlockGraphicsChildren) {
     IDispatch* graphics = Obj(Block("Parts"), u"Graphics");
     ASSERT_NE(graphics, nullptr);
     EXPECT_EQ(Long(graphics, u"Count"), 3);
+    EXPECT_EQ(ScriptCode(Call(graphics, u"Add", {VarI4(11)})), S_OK);
+    EXPECT_EQ(GraphicCount(root), 4);
+    EXPECT_EQ(GraphicCount(DrawingGetModelRoot(host_)), 0);
+}
+
+TEST_F(BlockTables, AnchorIsTheBasePoint) {
+    const TableEntry id = NewBlock("Door");
+    TableStruct* table = BlocksFromDrawing(host_);
+    VertexStruct* base = VertexNewEx(1, 2, 3);
+    BlockSetBasePoint(table, id, base);
+    IDispatch* anchor = Obj(Block("Door"), u"Anchor");
+    ASSERT_NE(anchor, nullptr);
+    gx::ole::DispatchResult x = Call(anchor, u"X"), y = Call(anchor, u"Y"), z = Call(anchor, u"Z");
+    EXPECT_EQ(x.value.dblVal, 1);
+    EXPECT_EQ(y.value.dblVal, 2);
+    EXPECT_EQ(z.value.dblVal, 3);
+    // Another vertex's point becomes the base point.
+    VertexSet(base, -4, 5, 6);
+    IVertex* other = nullptr;
+    IDispatch* otherObject = nullptr;
+    ASSERT_EQ(CoCreateInstance(CLSID_XVertex, nullptr, CLSCTX_INPROC_SERVER, IID_IVertex,
+                               reinterpret_cast<void**>(&other)),
+              S_OK);
+    other->put_X(-4);
+    other->put_Y(5);
+    other->put_Z(6);
+    other->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&otherObject));
+    VARIANT value;
+    VariantInit(&value);
+    value.vt = VT_DISPATCH;
+    value.pdispVal = otherObject;
+    EXPECT_EQ(ScriptCode(gx::ole::DispatchPut(Block("Door"), u"Anchor", value)), S_OK);
+    VertexStruct* now = VertexNewEx();
+    ASSERT_NE(BlockGetBasePoint(table, id, now), 0);
+    EXPECT_EQ(VertexGetX(now), -4);
+    EXPECT_EQ(VertexGetY(now), 5);
+    EXPECT_EQ(VertexGetZ(now), 6);
+    VertexDispose(&now);
+    VertexDispose(&base);
+    otherObject->Release();
+    other->Release();
 }
 
 TEST_F(BlockTables, AddForwardsToTheGraphicsCreateBlockAndClearsTheInsertArgument) {
