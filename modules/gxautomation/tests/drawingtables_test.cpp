@@ -1,6 +1,6 @@
 // A drawing's Blocks, BrushStyles, LineStyles and Macros as a client meets them: members called by
 // name through IDispatch, the host's tables looked at directly.
-#include "moduletest.h"
+#include "tablestest.h"
 #include "zemogx_recorder.h"
 
 #include <coredb/blocks.h>
@@ -16,10 +16,12 @@ namespace drawingtables_test {
 
 using moduletest::VarI4;
 using moduletest::VarMissing;
+using tablestest::BstrArg;
+using tablestest::ErrorText;
+using tablestest::kBlank;
 using moduletest::VarR8;
 
 const HRESULT kDeleted = HRESULT(0x80040007);
-const HRESULT kBlank = HRESULT(0x80040007); // OLE_E_BLANK
 
 // VARIANT arguments that free what they hold.
 class Args {
@@ -37,14 +39,6 @@ public:
 private:
     std::vector<VARIANT> m_values;
 };
-
-VARIANT BstrArg(const char* text) {
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_BSTR;
-    v.bstrVal = SysAllocString(gx::AnsiToWide(text).c_str());
-    return v;
-}
 
 // A one-dimensional array of `vt` elements holding `values` (as doubles or as VARIANT numbers).
 VARIANT Array(VARTYPE vt, const std::vector<double>& values) {
@@ -65,23 +59,12 @@ VARIANT Array(VARTYPE vt, const std::vector<double>& values) {
     return v;
 }
 
-// The description of the error information the last call left, empty without one.
-std::string ErrorText(const gx::ole::DispatchResult& r) {
-    return gx::WideToAnsi(r.excep.bstrDescription ? r.excep.bstrDescription : u"");
-}
-
 class DrawingTables : public ClientAppTest {
 protected:
     void SetUp() override {
         ClientAppTest::SetUp();
-        Drawings* drawings = nullptr;
-        ASSERT_EQ(app_object_->get_Drawings(&drawings), S_OK);
-        VARIANT missing = VarMissing();
-        ASSERT_EQ(drawings->Add(&missing, &drawing_), S_OK);
-        drawings->Release();
-        LONG handle = 0;
-        ASSERT_EQ(drawing_->get__Handle(&handle), S_OK);
-        host_ = static_cast<DrawingStruct*>(I4ToHostHandle(handle));
+        tablestest::AddDrawing(app_object_, &drawing_, &host_);
+        if (HasFatalFailure()) return;
         AppRecSetActiveDrawing(record_, host_);
     }
     void TearDown() override {

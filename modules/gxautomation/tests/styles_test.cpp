@@ -1,7 +1,7 @@
 // A drawing's Styles and the Properties of a Style as a client meets them: activation on both roads
 // (with the host's drawing objects, which check the kind of tool, and without), and the named
 // properties of a style's tree by name, index and enumeration.
-#include "moduletest.h"
+#include "tablestest.h"
 
 #include <coredb/graphicprops.h>
 #include <coredb/properties.h>
@@ -13,22 +13,12 @@ namespace styles_test {
 using moduletest::VarI2;
 using moduletest::VarI4;
 using moduletest::VarMissing;
+using tablestest::BstrArg;
+using tablestest::ErrorText;
+using tablestest::kBlank;
 using moduletest::VarR8;
 
 const HRESULT kDeleted = HRESULT(0x80040007);
-const HRESULT kBlank = HRESULT(0x80040007); // OLE_E_BLANK
-
-VARIANT BstrArg(const char* text) {
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_BSTR;
-    v.bstrVal = SysAllocString(gx::AnsiToWide(text).c_str());
-    return v;
-}
-
-std::string ErrorText(const gx::ole::DispatchResult& r) {
-    return gx::WideToAnsi(r.excep.bstrDescription ? r.excep.bstrDescription : u"");
-}
 
 // The styles of a client's drawing: "Walls" and "Floors" of the default tree's kind, "Captions" of
 // another; each style's tree carries what a test adds with AddProperty.
@@ -36,14 +26,8 @@ class StyleTables : public DrawingRoadsTest {
 protected:
     void SetUp() override {
         DrawingRoadsTest::SetUp();
-        Drawings* drawings = nullptr;
-        ASSERT_EQ(app_object_->get_Drawings(&drawings), S_OK);
-        VARIANT missing = VarMissing();
-        ASSERT_EQ(drawings->Add(&missing, &drawing_), S_OK);
-        drawings->Release();
-        LONG handle = 0;
-        ASSERT_EQ(drawing_->get__Handle(&handle), S_OK);
-        host_ = static_cast<DrawingStruct*>(I4ToHostHandle(handle));
+        tablestest::AddDrawing(app_object_, &drawing_, &host_);
+        if (HasFatalFailure()) return;
         walls_ = HostDrawingAddStyle(host_, "Walls", "Generic Properties");
         floors_ = HostDrawingAddStyle(host_, "Floors", "Generic Properties");
         captions_ = HostDrawingAddStyle(host_, "Captions", "Text Properties");

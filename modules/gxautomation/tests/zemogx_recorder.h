@@ -23,14 +23,16 @@ struct GraphicsCall {
     std::vector<VARTYPE> types;
 };
 
-class GraphicsRecorder : public Graphics {
+// IUnknown and IDispatch of a stand-in: references are not counted, no type information.
+template <class Itf, const IID* iid>
+class StandIn : public Itf {
 public:
-    STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
+    STDMETHODIMP QueryInterface(REFIID wanted, void** out) override {
         if (!out) return E_POINTER;
         *out = nullptr;
-        if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IDispatch) && !IsEqualIID(iid, IID_Graphics))
+        if (!IsEqualIID(wanted, IID_IUnknown) && !IsEqualIID(wanted, IID_IDispatch) && !IsEqualIID(wanted, *iid))
             return E_NOINTERFACE;
-        *out = static_cast<Graphics*>(this);
+        *out = static_cast<Itf*>(this);
         return S_OK;
     }
     STDMETHODIMP_(ULONG) AddRef() override { return 2; }
@@ -41,7 +43,10 @@ public:
     STDMETHODIMP Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
         return E_NOTIMPL;
     }
+};
 
+class GraphicsRecorder : public StandIn<Graphics, &IID_Graphics> {
+public:
     STDMETHODIMP CreateBlock(BSTR Name, VARIANT* XRef, VARIANT* YRef, VARIANT* ZRef, VARIANT* CopyGraphics,
                              VARIANT* InsertBlock, VARIANT* Insert, Block** pVal) override {
         calls.push_back({"CreateBlock", gx::WideToAnsi(Name ? Name : u""), {},
@@ -179,25 +184,8 @@ private:
     static VARTYPE Type(const VARIANT* v) { return v ? v->vt : VARTYPE(0xFFFF); }
 };
 
-class GraphicRecorder : public IGraphic {
+class GraphicRecorder : public StandIn<IGraphic, &IID_IGraphic> {
 public:
-    STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
-        if (!out) return E_POINTER;
-        *out = nullptr;
-        if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IDispatch) && !IsEqualIID(iid, IID_IGraphic))
-            return E_NOINTERFACE;
-        *out = static_cast<IGraphic*>(this);
-        return S_OK;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return 2; }
-    STDMETHODIMP_(ULONG) Release() override { return 1; }
-    STDMETHODIMP GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
-    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-    STDMETHODIMP Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
-        return E_NOTIMPL;
-    }
-
     STDMETHODIMP get_Graphics(Graphics** pVal) override {
         *pVal = &graphics;
         return S_OK;
