@@ -419,7 +419,9 @@ TEST_F(DrawingTables, BrushStylesAddByKind) {
         EXPECT_EQ(data && data->bitmap, row.hasBitmap);
         gx::ole::DispatchResult type = Call(style, u"Type");
         EXPECT_EQ(ScriptCode(type), row.type);
-        if (row.type == S_OK) EXPECT_EQ(type.value.lVal, row.typeValue);
+        if (row.type == S_OK) {
+            EXPECT_EQ(type.value.lVal, row.typeValue);
+        }
         const bool described = row.description.vt == VT_BSTR;
         EXPECT_EQ(TextOf(style, u"Description"), described ? "an empty fill" : "<-2147418113>");
     }
