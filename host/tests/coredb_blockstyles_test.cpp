@@ -3,6 +3,7 @@
 // host copies; the property trees' kinds, the current default tree and the active style of a kind;
 // the macro table.
 #include "coredb_fixture.h"
+#include "coredb_redraw_fixture.h"
 
 #include "appapi.h"
 #include "coredb.h"
@@ -197,6 +198,26 @@ TEST_F(BlockStyles, HostCopiesAndResizedBlocks) {
     void* fresh = DBAPIRenewEx(nullptr, 4);
     EXPECT_EQ(DBAPIGetSize(fresh), 4u);
     DBAPIDisposeEx(fresh);
+}
+
+// An empty fill and a Windows hatch are neither drawn nor exploded as a hatch.
+TEST_F(RedrawTest, BrushStylesOfKindsNoneAndWindowsHatchFillNothing) {
+    TableStruct* brushes = DrawingGetTableEx(d_, DRAWING_TABLE_BRUSHSTYLES);
+    const COLORREF fill = RGB(0, 0, 200);
+    for (int kind : {BRUSH_KIND_NONE, BRUSH_KIND_WINHATCH}) {
+        SCOPED_TRACE(kind);
+        const LONG id = BrushStyleNew(brushes, kind == BRUSH_KIND_NONE ? "Empty" : "WinCross", kind);
+        GraphicStruct* square = Line({{20, 10}, {40, 10}, {40, 30}, {20, 30}}, RGB(0, 0, 0));
+        GraphicRecSetClosed(square, GRAPHIC_CLOSED);
+        GraphicSetBrushStyle(square, id);
+        GraphicSetBrushColor(square, static_cast<LONG>(fill));
+        Show(0, 0, 100, 50, 300, 100);
+        ASSERT_EQ(Redraw(), 1);
+        for (const POINT& p : canvas_->Ink())
+            ASSERT_NE(canvas_->At(p.x, p.y), fill) << p.x << ", " << p.y;
+        EXPECT_EQ(BrushExplode(square, d_), nullptr);
+        GraphicDispose(&square);
+    }
 }
 
 // ---- styles ------------------------------------------------------------------------------------------
