@@ -24,8 +24,9 @@ GX_API int kvReplaceBlockInstanceEx(GraphicStruct* insert, TableStruct* blocks, 
 // records nothing (the calls answer 0). Every call is logged (HostDbCalls, hostapp.h).
 GX_API int kvNotifyEngineStartNotifyRecord(DrawingStruct* drawing, void* name, int operation);
 GX_API int kvNotifyEngineEndNotifyRecord(DrawingStruct* drawing);
-// A graphic of the drawing is deleted: mode 0 deletes it here (GraphicSetNormal 0), mode 1 tells
-// that the caller did; it stays in its parent, passed over by the walks, held by the undo step.
+// A graphic of the drawing is deleted (mode 0: here; 1: the caller may have done it already with
+// GraphicSetNormal 0): it ends deleted, stays in its parent, passed over by the walks, held by the
+// undo step.
 // A free graphic (taken out by AddGraphicRemoveNotify) is handed to the drawing's undo, which
 // disposes of it once no step can bring it back. Owned graphics (roots) are refused.
 GX_API int kvNotifyEngineAddGraphicDeleteNotify(DrawingStruct* drawing, GraphicStruct* graphic, int mode,

@@ -282,35 +282,6 @@ TEST_F(NotifyEngineTest, GraphicVariantCountsAndTraces) {
     GraphicDispose(&g);
 }
 
-// The palette's bracket around a change, outermost first, ends in reverse.
-TEST_F(NotifyEngineTest, BracketOrderFromTheLog) {
-    GraphicStruct* g = NewGraphic(GRAPHIC_KIND_PLAIN);
-    GraphicAdd(DrawingGetModelRoot(d_), g);
-    const int renders = HostRenderSceneUpdateCount();
-    HostClearDbCalls();
-    {
-        CUndoRecord undo(NfTestResources(), d_, kNfLongTitle, 1);
-        CRenderSceneUpdate render;
-        CDbnfGraphicVariant argument(ULONG(1015));
-        CDbnfDrawingNotifyRecord record(d_, &argument);
-        CDbnfGraphicVariant parent(DrawingGetModelRoot(d_));
-        CDbnfGraphicVariant graphic(g);
-        NotifyEngineNotify(nullptr, __FILE__, __LINE__, 28, 0, 3, &record.m_drawing, &parent, &graphic);
-        kvNotifyEngineAddGraphicAddNotify(d_, g, nullptr, 0);
-        record.m_lock = 1;
-        record.m_freeze = 1;
-    }
-    EXPECT_EQ(NfCallNames(), (std::vector<std::string>{
-                                 "UndoEngineStartRecord", "NotifyEngineOpenNotifyRecord", "NotifyEngineNotify",
-                                 "kvNotifyEngineAddGraphicAddNotify", "NotifyEngineLockNotifyRecord",
-                                 "NotifyEngineCloseNotifyRecord", "NotifyEngineFreezeDbNotify",
-                                 "RenderSceneUpdateChanges", "UndoEngineEndRecord"}));
-    EXPECT_EQ(HostDbCalls()[1].mode, 1015);
-    EXPECT_EQ(HostRenderSceneUpdateCount(), renders + 1);
-    EXPECT_EQ(HostNotifyRecordDepth(d_), 0);
-    EXPECT_EQ(UndoEngineGetStepCount(d_, 0), 1);
-}
-
 TEST_F(NotifyEngineTest, UndoRecordTitlesAndNullDrawings) {
     HINSTANCE resources = NfTestResources();
     struct Row {

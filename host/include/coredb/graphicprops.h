@@ -6,10 +6,8 @@
 #include "coredb.h"
 
 // Host property types: a VARTYPE, with one of these bits for an array.
-enum : WORD {
-    HOST_PROPERTY_ARRAY_VALUE = 0x1000, // a property of free type that holds an array now
-    HOST_PROPERTY_ARRAY = 0x2000,       // a property whose schema type is an array
-};
+constexpr WORD HOST_PROPERTY_ARRAY_VALUE = 0x1000; // a property of free type that holds an array now
+constexpr WORD HOST_PROPERTY_ARRAY = 0x2000;       // a property whose schema type is an array
 
 // The built-in properties every graphic answers, over its record. GraphicGetIDsOfNames finds their
 // names after those of the schema.

@@ -70,8 +70,8 @@ GX_API int NotifyEngineLockNotifyRecordSink(void* object, int lock, DbNotifyCall
 // A graphic's notify count: the notify arguments that hold it (CDbnfGraphicVariant).
 GX_API WORD GraphicRecNotifyCount(const GraphicStruct* graphic);
 GX_API void GraphicRecSetNotifyCount(GraphicStruct* graphic, WORD count);
-// A graphic's undo count: the undo steps (either side of the history) that hold it while it is out
-// of its drawing (deleted, or removed by its collection); positive while only the history keeps it.
+// A graphic's undo count: while it is out of its drawing (deleted, or removed by its collection), the
+// entries of undo steps (either side of the history) that name it; 0 while it is in its drawing.
 GX_API WORD GraphicRecUndoCount(const GraphicStruct* graphic);
 
 // ---- undo engine --------------------------------------------------------------------------------
@@ -220,8 +220,8 @@ private:
 // NotifyEngineLockNotifyRecord) or the freeze flag before the scope ends.
 class CDbnfDrawingNotifyRecord {
 public:
-    CDbnfDrawingNotifyRecord(DrawingStruct* drawing, const VARIANT* argument)
-        : m_drawing(static_cast<const void*>(drawing)) {
+    // `object`: the drawing, or another notified object such as one of its tables.
+    CDbnfDrawingNotifyRecord(const void* object, const VARIANT* argument) : m_drawing(object) {
         NotifyEngineOpenNotifyRecord(EngineDrawing(), argument);
     }
     ~CDbnfDrawingNotifyRecord() {

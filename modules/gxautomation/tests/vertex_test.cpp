@@ -90,7 +90,9 @@ protected:
     // A polyline under `parent` with the points given.
     GraphicStruct* Polyline(GraphicStruct* parent, const std::vector<std::array<double, 3>>& points) {
         GraphicStruct* g = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_CUSTOM, 0, 1);
-        if (parent) EXPECT_NE(GraphicAdd(parent, g), 0);
+        if (parent) {
+            EXPECT_NE(GraphicAdd(parent, g), 0);
+        }
         for (const auto& p : points) {
             VertexStruct* v = VertexNewEx(p[0], p[1], p[2]);
             GraphicVertexAdd(g, v);

@@ -126,6 +126,7 @@ TEST_F(NotifySinks, BracketOrder) {
     AdviseDrawingNotify(drawing_, TRUE, MeCallback);
     GraphicStruct* g = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_PLAIN, 0, 1);
     GraphicAdd(DrawingGetModelRoot(drawing_), g);
+    const int renders = HostRenderSceneUpdateCount();
     HostClearDbCalls();
     g_meHeard.clear();
     {
@@ -138,12 +139,19 @@ TEST_F(NotifySinks, BracketOrder) {
         CDbnfGraphicVariant graphic(g);
         NotifyEngineNotify(nullptr, __FILE__, __LINE__, 28, 0, 3, &record.m_drawing, &parent, &graphic);
         kvNotifyEngineAddGraphicAddNotify(drawing_, g, nullptr, 0);
+        // The record was locked and the drawing frozen on the way: the scope takes both back.
+        record.m_lock = 1;
+        record.m_freeze = 1;
     }
     EXPECT_EQ(MeCallNames(), (std::vector<std::string>{
                                  "NotifyEngineLockNotifyRecordSink", "UndoEngineStartRecord",
                                  "NotifyEngineOpenNotifyRecord", "NotifyEngineNotify",
-                                 "kvNotifyEngineAddGraphicAddNotify", "NotifyEngineCloseNotifyRecord",
+                                 "kvNotifyEngineAddGraphicAddNotify", "NotifyEngineLockNotifyRecord",
+                                 "NotifyEngineCloseNotifyRecord", "NotifyEngineFreezeDbNotify",
                                  "RenderSceneUpdateChanges", "UndoEngineEndRecord"}));
+    EXPECT_EQ(HostDbCalls()[2].mode, 1015); // the record's argument
+    EXPECT_EQ(HostRenderSceneUpdateCount(), renders + 1);
+    EXPECT_EQ(HostNotifyRecordDepth(drawing_), 0);
     ASSERT_EQ(g_meHeard.size(), 1u);
     EXPECT_EQ(g_meHeard[0].locked, 1); // the palette's own change, ignored by its sink
     EXPECT_EQ(UndoEngineGetStepCount(drawing_, 0), 1);

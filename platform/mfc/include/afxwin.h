@@ -4,6 +4,8 @@
 
 #include "afx.h"
 
+#include <guiddef.h>
+
 // ---- GDI objects --------------------------------------------------------------------------------
 
 // Owns at most one GDI object by its handle: the destructor deletes the object it still holds, Detach
@@ -426,21 +428,83 @@ protected:                                                                      
 #define WM_COMMANDHELP 0x0365
 
 // ---- command targets and windows ----------------------------------------------------------------
+struct IUnknown;
+struct IDispatch;
+struct IConnectionPointContainer;
+struct AFX_MODULE_STATE;
+struct AFX_DISPMAP;
+struct AFX_INTERFACEMAP;
+struct AFX_CONNECTIONMAP;
+struct AfxAutomationParts;
+
+// A command target, and with EnableAutomation an automation object (afxdisp.h has the maps): one
+// reference count that the inner unknown, the dispatch interface and the interface map's nested
+// interfaces share; aggregated (EnableAggregation and an outer unknown), the nested interfaces count
+// and query through the outer object.
 class GX_API CCmdTarget : public CObject {
     DECLARE_DYNAMIC(CCmdTarget)
 public:
     CCmdTarget();
     ~CCmdTarget() override;
+    CCmdTarget(const CCmdTarget&) = delete;
+    CCmdTarget& operator=(const CCmdTarget&) = delete;
 
     // Finds the WM_COMMAND entry of (id, code) in the maps and calls it; FALSE when none.
     virtual BOOL OnCmdMsg(UINT nID, int nCode, LRESULT* pResult);
+
+    // ---- automation ----
+    void EnableAutomation();
+    void EnableAggregation();
+    void EnableConnections();
+    // The object's IDispatch (its dispatch map); null unless automation is enabled.
+    IDispatch* GetIDispatch(BOOL bAddRef);
+    // The object behind an IDispatch that GetIDispatch handed out, else null.
+    static CCmdTarget* FromIDispatch(IDispatch* lpDispatch);
+    // The outer unknown when aggregated, else the object's own (inner) unknown.
+    IUnknown* GetControllingUnknown();
+    // The connection-point container (EnableConnections), no reference added; null without it.
+    IConnectionPointContainer* GetConnectionPointContainer();
+
+    ULONG InternalAddRef();
+    ULONG InternalRelease();
+    HRESULT InternalQueryInterface(const GUID& iid, void** ppvObj);
+    ULONG ExternalAddRef();
+    ULONG ExternalRelease();
+    HRESULT ExternalQueryInterface(const GUID& iid, void** ppvObj);
+
+    // The last reference went: deletes the object.
+    virtual void OnFinalRelease();
+    // Run by AfxCompleteCreation right after construction; FALSE fails the creation.
+    virtual BOOL OnCreateAggregates();
+
+    LONG m_dwRef = 1;
+    IUnknown* m_pOuterUnknown = nullptr;
+    AFX_MODULE_STATE* m_pModuleState = nullptr; // the module state current at construction
+
+    static const AFX_DISPMAP* GetThisDispatchMap();
+    virtual const AFX_DISPMAP* GetDispatchMap() const;
+    static const AFX_INTERFACEMAP* GetThisInterfaceMap();
+    virtual const AFX_INTERFACEMAP* GetInterfaceMap() const;
+    static const AFX_CONNECTIONMAP* GetThisConnectionMap();
+    virtual const AFX_CONNECTIONMAP* GetConnectionMap() const;
 
 protected:
     static const AFX_MSGMAP* GetThisMessageMap();
     virtual const AFX_MSGMAP* GetMessageMap() const;
     // The entry for a message (WM_COMMAND: of that id and code) in the maps, or null.
     const AFX_MSGMAP_ENTRY* FindEntry(UINT message, UINT code, UINT id) const;
+
+private:
+    AfxAutomationParts* m_pAutomation = nullptr; // the inner unknown, dispatch and container objects
+    BOOL m_bAggregation = FALSE;
+    friend struct AfxAutomationParts;
+    friend GX_API BOOL AFXAPI AfxCompleteCreation(CCmdTarget* pObject, IUnknown* pOuterUnknown);
 };
+
+// What a class factory does after constructing an object: it takes the outer unknown (when the class
+// enabled aggregation) and runs OnCreateAggregates. FALSE (the object released) when the class refuses
+// aggregation or OnCreateAggregates fails.
+GX_API BOOL AFXAPI AfxCompleteCreation(CCmdTarget* pObject, IUnknown* pOuterUnknown);
 
 // A window object bound to a window handle. Permanent objects (attached or subclassed) are found
 // again by handle; FromHandle of any other window answers a temporary object, deleted with the
@@ -620,6 +684,14 @@ public:
     void SetCheck(int nCheck);
 };
 
+// A radio group from its first button `nIDC` to the next button with WS_GROUP: the index of the
+// checked button (-1 when none) to and from `value`.
+GX_API void AFXAPI DDX_Radio(CDataExchange* pDX, int nIDC, int& value);
+// A check box's state (0, 1, 2) to and from `value`.
+GX_API void AFXAPI DDX_Check(CDataExchange* pDX, int nIDC, int& value);
+// A control's text to and from `value`.
+GX_API void AFXAPI DDX_Text(CDataExchange* pDX, int nIDC, CString& value);
+
 // A modal dialog from a template: a resource name or id (read from AfxGetResourceHandle()), or a
 // template in memory (InitModalIndirect).
 class GX_API CDialog : public CWnd {
@@ -695,6 +767,35 @@ public:
 
 protected:
     BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+};
+
+// A list box with a check box before each item (owner-drawn, LBS_OWNERDRAWFIXED | LBS_HASSTRINGS):
+// with the automatic style (BS_AUTOCHECKBOX) a click on the box toggles it and the parent gets
+// CLBN_CHKCHANGE.
+#define CLBN_CHKCHANGE 40
+class GX_API CCheckListBox : public CListBox {
+    DECLARE_DYNAMIC(CCheckListBox)
+public:
+    CCheckListBox();
+    ~CCheckListBox() override;
+    void SetCheckStyle(UINT nStyle);
+    UINT GetCheckStyle() const { return m_nStyle; }
+    void SetCheck(int nIndex, int nCheck);
+    int GetCheck(int nIndex) const;
+    // The list's item calls, keeping the check states beside the items.
+    int AddString(LPCSTR lpszItem);
+    int InsertString(int nIndex, LPCSTR lpszItem);
+    int DeleteString(UINT nIndex);
+    void ResetContent();
+
+    void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) override;
+    void MeasureItem(LPMEASUREITEMSTRUCT lpMeasureItemStruct) override;
+
+protected:
+    afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+    UINT m_nStyle = 0;
+    std::vector<int> m_checks;
+    DECLARE_MESSAGE_MAP()
 };
 
 // A single-line edit control.

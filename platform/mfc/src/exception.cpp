@@ -1,4 +1,5 @@
 // The exception family and the module state (resource handle).
+#include <afxdisp.h>
 #include <afx.h>
 
 #include <atomic>
@@ -99,15 +100,12 @@ void AFXAPI AfxThrowInvalidArgException() {
 
 // ---- module state -------------------------------------------------------------------------------
 
-namespace {
-std::atomic<HINSTANCE> g_resourceHandle{nullptr};
-}
-
+// The resource handle of the thread's current module state (the process's by default).
 HINSTANCE AFXAPI AfxGetResourceHandle() {
-    return g_resourceHandle.load();
+    return AfxGetModuleState()->m_hCurrentResourceHandle;
 }
 void AFXAPI AfxSetResourceHandle(HINSTANCE hInstResource) {
-    g_resourceHandle.store(hInstResource);
+    AfxGetModuleState()->m_hCurrentResourceHandle = hInstResource;
 }
 // The running module is the executable, which Win32 names with the null instance.
 HINSTANCE AFXAPI AfxGetInstanceHandle() {

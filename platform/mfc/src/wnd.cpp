@@ -91,8 +91,6 @@ bool ReflectOwnerDraw(Control& control, UINT message, LPARAM lParam, LRESULT* pR
 
 // ---- CCmdTarget ---------------------------------------------------------------------------------
 
-CCmdTarget::CCmdTarget() = default;
-CCmdTarget::~CCmdTarget() = default;
 
 const AFX_MSGMAP* CCmdTarget::GetThisMessageMap() {
     static const AFX_MSGMAP_ENTRY entries[] = {{0, 0, 0, 0, nullptr}};

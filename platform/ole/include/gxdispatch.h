@@ -67,4 +67,29 @@ GX_API DispatchResult DispatchPut(IDispatch* object, std::u16string_view name, c
 GX_API DispatchResult DispatchPutRef(IDispatch* object, std::u16string_view name, const VARIANT& value,
                                      const std::vector<VARIANT>& index = {});
 
+// The argument engine of the dispatcher for members declared without type information (the class
+// library's dispatch maps): parameters in declaration order, each a scalar VT_ type, VT_VARIANT,
+// VT_DISPATCH or VT_UNKNOWN, with VT_BYREF for a by-reference parameter. Arguments are matched,
+// converted and written back as the type-library dispatcher does; named arguments other than a
+// put's value answer DISP_E_PARAMNOTFOUND.
+class GX_API ArgumentFrame {
+public:
+    ArgumentFrame() = default;
+    ArgumentFrame(const ArgumentFrame&) = delete;
+    ArgumentFrame& operator=(const ArgumentFrame&) = delete;
+    ~ArgumentFrame();
+    // isPut: the last parameter takes the value (named DISPID_PROPERTYPUT, else the last
+    // positional argument). A failure sets *argErr where an argument is at fault.
+    HRESULT Prepare(DISPPARAMS* params, bool isPut, const VARTYPE* types, size_t count, UINT* argErr);
+    // The converted arguments in declaration order: a by-value parameter holds its value, a
+    // by-reference one VT_BYREF | type with the pointer.
+    VARIANT* Args() { return args_.data(); }
+    // Writes converted by-reference values back to the caller's arguments (after a successful call).
+    void CopyBack();
+
+private:
+    std::vector<VARIANT> args_, temps_;
+    std::vector<std::pair<size_t, VARIANT*>> backs_;
+};
+
 } // namespace gx::ole

@@ -593,6 +593,89 @@ const InvokerTable* FindInvokers(REFIID iid) {
     return Lookup(iid);
 }
 
+// ---- the argument engine for members without type information ----------------------------------
+
+ArgumentFrame::~ArgumentFrame() {
+    for (VARIANT& t : temps_)
+        VariantClear(&t);
+}
+
+HRESULT ArgumentFrame::Prepare(DISPPARAMS* params, bool isPut, const VARTYPE* types, size_t count, UINT* argErr) {
+    if (!params || params->cNamedArgs > params->cArgs) return E_INVALIDARG;
+    if ((params->cArgs && !params->rgvarg) || (params->cNamedArgs && !params->rgdispidNamedArgs))
+        return E_INVALIDARG;
+    args_.assign(count, VARIANT{});
+    temps_.assign(count, VARIANT{});
+    backs_.clear();
+    std::vector<Slot> slots(count);
+    const UINT named = params->cNamedArgs;
+    UINT positional = params->cArgs - named;
+    for (UINT k = 0; k < named; ++k) {
+        if (params->rgdispidNamedArgs[k] != DISPID_PROPERTYPUT || !isPut || count == 0) {
+            if (argErr) *argErr = k;
+            return DISP_E_PARAMNOTFOUND;
+        }
+        slots.back() = {&params->rgvarg[k], k};
+    }
+    if (isPut && count && !slots.back().arg) {
+        if (positional == 0) return DISP_E_BADPARAMCOUNT;
+        slots.back() = {&params->rgvarg[named], named};
+        --positional;
+    }
+    const size_t fixed = count - (isPut && count ? 1 : 0);
+    if (positional != fixed) return DISP_E_BADPARAMCOUNT;
+    for (UINT j = 0; j < positional; ++j)
+        slots[j] = {&params->rgvarg[params->cArgs - 1 - j], params->cArgs - 1 - j};
+
+    for (size_t p = 0; p < count; ++p) {
+        const bool byref = (types[p] & VT_BYREF) != 0;
+        const VARTYPE vt = VARTYPE(types[p] & ~VT_BYREF);
+        VType t;
+        t.vt = vt;
+        t.kind = vt == VT_VARIANT                         ? Kind::Variant
+                 : vt == VT_DISPATCH || vt == VT_UNKNOWN ? Kind::Interface
+                                                          : Kind::Scalar;
+        t.iid = vt == VT_DISPATCH ? IID_IDispatch : IID_IUnknown;
+        VARIANT* arg = slots[p].arg;
+        if (IsMissing(arg) && t.kind != Kind::Variant) {
+            if (argErr) *argErr = slots[p].argIndex;
+            return DISP_E_PARAMNOTOPTIONAL;
+        }
+        if (t.kind == Kind::Variant) {
+            if (byref) {
+                args_[p].vt = VT_BYREF | VT_VARIANT;
+                args_[p].pvarVal = arg->vt == (VT_BYREF | VT_VARIANT) && arg->pvarVal ? arg->pvarVal : arg;
+            } else {
+                args_[p] = *arg; // shallow: the callee must not keep it
+            }
+            continue;
+        }
+        if (byref && arg->vt == (VT_BYREF | vt)) {
+            args_[p].vt = arg->vt;
+            args_[p].byref = arg->byref;
+            continue;
+        }
+        const HRESULT hr = ToValue(arg, t, temps_[p]);
+        if (FAILED(hr)) {
+            if (argErr) *argErr = slots[p].argIndex;
+            return hr;
+        }
+        if (byref) {
+            args_[p].vt = VARTYPE(VT_BYREF | temps_[p].vt);
+            args_[p].byref = ValueAddress(temps_[p]);
+            backs_.emplace_back(p, arg);
+        } else {
+            args_[p] = temps_[p];
+        }
+    }
+    return S_OK;
+}
+
+void ArgumentFrame::CopyBack() {
+    for (const auto& [p, arg] : backs_)
+        gx::ole::CopyBack(arg, temps_[p]);
+}
+
 // ---- calls by name --------------------------------------------------------------------------------
 
 DispatchResult::DispatchResult(DispatchResult&& other) noexcept {

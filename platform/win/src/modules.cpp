@@ -42,13 +42,14 @@ struct Module {
 constexpr const char* kHostLibraries[] = {
     "appapi",    "calculator", "coredb",   "dwgprovider", "entityext", "exprcalc",
     "exprlib",   "geomlib",    "langpack", "mtsio",       "patternlib",    "profiler",  "proppages",
-    "propsheet", "querydb",    "sdkaddon", "tieapi",      "tracelib",      "uictrls",   "xmlsettings",
+    "propsheet", "querydb",    "sdkaddon", "tieapi",      "tracelib",      "xmlsettings",
 };
 constexpr const char* kHostLibraryFile = "libgxhostapi.so";
 // The host's libraries that are libraries of their own.
 constexpr const char* kOwnHostLibraries[][2] = {
     {"dwgtranslator", "libgxdwgtranslator.so"},
     {"wininet", "libgxwininet.so"},
+    {"uictrls", "libgxuictrls.so"},
 };
 
 std::string Lower(std::string_view s) {

@@ -1,0 +1,6 @@
+// The host's controls library: the named-object framework (kinds, properties, named objects, their
+// collections and their persistence in template files and string arrays).
+#pragma once
+
+#include "uictrls/namedobject.h"
+#include "uictrls/persist.h"
