@@ -191,6 +191,8 @@ TableStruct* DrawingGetTableEx(DrawingStruct* d, int tableId) {
         return d->brushStyles;
     case DRAWING_TABLE_TEXTSTYLES:
         return d->textStyles;
+    case DRAWING_TABLE_MACROS:
+        return hostdb::DrawingMacroTable(d);
     default:
         return nullptr;
     }

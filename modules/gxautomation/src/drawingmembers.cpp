@@ -220,14 +220,6 @@ STDMETHODIMP CDrawingObject::get_ActiveWindow(Window** pVal) {
     return gxauto::NotProvided<Window*>(gxauto::kDwgSource, pVal, nullptr);
 }
 
-STDMETHODIMP CDrawingObject::get_Blocks(Blocks** pVal) {
-    return NotBuilt(pVal);
-}
-
-STDMETHODIMP CDrawingObject::get_BrushStyles(BrushStyles** pVal) {
-    return NotBuilt(pVal);
-}
-
 STDMETHODIMP CDrawingObject::get_BuiltinDocumentProperties(IDispatch** pVal) {
     return NotBuilt(pVal);
 }
@@ -275,10 +267,6 @@ STDMETHODIMP CDrawingObject::get_Layers(Layers** pVal) {
     return NotBuilt(pVal);
 }
 
-STDMETHODIMP CDrawingObject::get_LineStyles(LineStyles** pVal) {
-    return NotBuilt(pVal);
-}
-
 STDMETHODIMP CDrawingObject::get_NamedViews(NamedViews** pVal) {
     return NotBuilt(pVal);
 }
@@ -319,10 +307,6 @@ STDMETHODIMP CDrawingObject::put_Saved(ZEMO_BOOL) {
 }
 
 STDMETHODIMP CDrawingObject::get_Selection(Selection** pVal) {
-    return NotBuilt(pVal);
-}
-
-STDMETHODIMP CDrawingObject::get_Styles(Styles** pVal) {
     return NotBuilt(pVal);
 }
 
@@ -428,10 +412,6 @@ STDMETHODIMP CDrawingObject::get_RelativeOrigin(IVertex** pVal) {
 
 STDMETHODIMP CDrawingObject::put_RelativeOrigin(IVertex*) {
     return NotBuilt();
-}
-
-STDMETHODIMP CDrawingObject::get_Macros(Macros** pVal) {
-    return NotBuilt(pVal);
 }
 
 STDMETHODIMP CDrawingObject::RenderScenesGraphicsUpdate(IDispatch*, ZemoRenderGraphicUpdate) {
