@@ -1,7 +1,7 @@
 // A drawing's Blocks, BrushStyles, LineStyles and Macros as a client meets them: members called by
 // name through IDispatch, the host's tables looked at directly.
 #include "tablestest.h"
-#include "zemogx_recorder.h"
+#include "graphicsstandins.h"
 
 #include <coredb/blocks.h>
 #include <coredb/drawingdb.h>
@@ -343,7 +343,7 @@ TEST_F(BlockTables, AddForwardsToTheGraphicsCreateBlockAndClearsTheInsertArgumen
     IDispatch* blocks = Table(u"Blocks");
     Blocks* typed = nullptr;
     ASSERT_EQ(blocks->QueryInterface(IID_Blocks, reinterpret_cast<void**>(&typed)), S_OK);
-    zemogx_recorder::GraphicRecorder graphic;
+    standins::GraphicRecorder graphic;
     VARIANT x = VarR8(1), missing = VarMissing(), copy = moduletest::VarBool(true);
     VARIANT insert = BstrArg("left over"); // a value the caller passed in is cleared, not leaked
     BSTR name = SysAllocString(u"Made");
@@ -352,7 +352,7 @@ TEST_F(BlockTables, AddForwardsToTheGraphicsCreateBlockAndClearsTheInsertArgumen
     EXPECT_EQ(insert.vt, VT_EMPTY);
     EXPECT_EQ(out, nullptr);
     ASSERT_EQ(graphic.graphics.calls.size(), 1u);
-    const zemogx_recorder::GraphicsCall& call = graphic.graphics.calls[0];
+    const standins::GraphicsCall& call = graphic.graphics.calls[0];
     EXPECT_EQ(call.member, "CreateBlock");
     EXPECT_EQ(call.text, "Made");
     EXPECT_EQ(call.types, (std::vector<VARTYPE>{VT_R8, VT_ERROR, VT_ERROR, VT_BOOL, VT_ERROR, VT_EMPTY}));

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace zemogx_recorder {
+namespace standins {
 
 // A call recorded: its member, its text argument, the numbers passed and the VARIANT arguments'
 // types (VT_ERROR for an omitted one; the in-out Insert as it arrived).
@@ -287,4 +287,4 @@ public:
     GraphicsRecorder graphics;
 };
 
-} // namespace zemogx_recorder
+} // namespace standins
