@@ -102,7 +102,7 @@ WORD BrushStyleGetKind(TableStruct* table, LONG id) {
 
 int BrushStyleSetBitmap(TableStruct* table, LONG id, void* value, int, int, int, int) {
     BrushStyleRec* s = Style(table, id);
-    const int kind = s ? static_cast<int16_t>(s->kind) : BRUSH_KIND_NONE;
+    const int kind = s ? int{static_cast<int16_t>(s->kind)} : int{BRUSH_KIND_NONE};
     if (kind == BRUSH_KIND_BITMAP) {
         // The file name's block is the host's from here on.
         auto* name = static_cast<char*>(value);
