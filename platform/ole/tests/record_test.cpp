@@ -64,6 +64,7 @@ TEST(Record, VariantCopyClearAndReference) {
         Var broken; // a record without its description cannot be copied
         broken.vt = VT_RECORD;
         broken.brecVal.pvRecord = original.brecVal.pvRecord;
+        broken.brecVal.pRecInfo = nullptr;
         Var none;
         EXPECT_EQ(VariantCopy(&none, &broken), E_INVALIDARG);
         EXPECT_EQ(none.vt, VT_EMPTY);
