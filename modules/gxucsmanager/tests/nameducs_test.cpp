@@ -198,7 +198,7 @@ TEST_F(NamedUCSsTest, RenameDeleteAndDetached) {
     EXPECT_EQ(Count(), 0);
     // A deleted entry's object: Activate fails and the work plane stays; the others report deleted.
     EXPECT_EQ(ScriptCode(DispatchCall(ucs, u"Activate", DISPATCH_METHOD)), E_FAIL);
-    EXPECT_EQ(DrawingGetWorkPlaneMatrix(host_), nullptr);
+    EXPECT_EQ(EntriesOf(DrawingGetWorkPlaneMatrix(host_)), kIdentity);
     EXPECT_EQ(ScriptCode(DispatchGet(ucs, u"Matrix")), HRESULT(0x80040007));
     EXPECT_EQ(ScriptCode(DispatchGet(ucs, u"Drawing")), HRESULT(0x80040007));
 }
