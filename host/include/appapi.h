@@ -2,6 +2,7 @@
 #pragma once
 
 #include "coredb.h"
+#include "coredb/dbstring.h"
 
 extern "C" {
 
@@ -78,5 +79,25 @@ GX_API int kvDrawingECIsExtGroupEdit(DrawingStruct* drawing, void* reserved);
 // The host's start and end of a parametric part's editing (recorded; non-zero).
 GX_API int ptStartPartEdit(DrawingStruct* drawing, GraphicStruct* graphic);
 GX_API int ptEndPartEdit(DrawingStruct* drawing, GraphicStruct* graphic);
+
+// ---- graphic constructors ------------------------------------------------------------------------
+// The context of a graphic constructor: the drawing and the parent the graphic goes into, and three
+// words the constructor reads as it needs them (zero: none).
+struct DwgContext {
+    DrawingStruct* drawing;
+    GraphicStruct* parent;
+    DWORD words[3];
+};
+// What a constructor answers beside its HRESULT: four words (the first the graphic made or changed)
+// and a message of the host.
+struct DwgResult {
+    GraphicStruct* graphic = nullptr;
+    DWORD words[3] = {0, 0, 0};
+    CDbString message;
+};
+// Closes a polyline (kind 11 without a regen method of its own, or a plain graphic with vertices): sets
+// bit GRAPHIC_CLOSED of its closed word, marks it dirty and its extents dirty, and names it in the
+// result. E_POINTER without a graphic or result; E_INVALIDARG (with a message) for another graphic.
+GX_API HRESULT DwgGraphicClose(const DwgContext* context, GraphicStruct* graphic, DwgResult* result);
 
 } // extern "C"

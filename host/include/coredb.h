@@ -73,11 +73,19 @@ enum : DWORD {
 };
 
 // Child classes: each child of a graphic carries one class bit; the mask of GraphicCount,
-// GraphicFirst and GraphicNext selects the children whose bit it holds.
+// GraphicFirst and GraphicNext selects the children whose bit it holds. Besides its class bit a
+// child answers a walk for the state bits it shows: 0x2 while visible, 0x4 while selected, 0x200
+// while cosmetic (flag GRAPHIC_FLAG_COSMETIC). Walks in use: 1 the ordinary children; 4 the
+// selected ones (the selection and the selection-only saves); 5 the ordinary and the selected
+// ones; 0xFE7E27FF every class but the host's own; ClearGraphics takes 1, 2, 4, 0x80 and 0x200.
 enum : DWORD {
     GRAPHIC_CHILD_NORMAL = 0x1,     // children added with GraphicAdd / GraphicInsert
+    GRAPHIC_CHILD_VISIBLE = 0x2,    // in a walk's mask: the visible children
+    GRAPHIC_CHILD_SELECTED = 0x4,   // in a walk's mask: the selected children
     GRAPHIC_CHILD_DELETED = 0x8,    // in a walk's mask: deleted children too (every other walk skips them)
     GRAPHIC_CHILD_GENERATED = 0x80, // children a regen method generated for a custom graphic
+    GRAPHIC_CHILD_COSMETIC = 0x200, // in a walk's mask: the cosmetic children
+    GRAPHIC_CHILD_LISTED = 0xFE7E27FF,
     GRAPHIC_CHILD_ALL = 0xFFFFFFFF,
 };
 
@@ -488,8 +496,9 @@ GX_API int GraphicDelete(GraphicStruct* parent, GraphicStruct* child);
 // Attaches a graphic to a drawing (or detaches it with null): the drawing it answers for
 // GraphicGetDrawing when it has no parent.
 GX_API void GraphicAttach(GraphicStruct* graphic, DrawingStruct* drawing);
-// Children whose class bit is in mask. A child walk's cursor stands on the child last answered:
-// unlinking that child ends the walk; disposing it leaves the cursor unusable.
+// Children whose class bit is in mask. A child walk's cursor stands on the child last answered and
+// holds that child's handle (HostHandleToI4), never reused: unlinking or disposing of that child
+// ends the walk, and a walk may start from any child the caller holds.
 GX_API LONG GraphicCount(GraphicStruct* graphic, int reserved = 0, DWORD mask = GRAPHIC_CHILD_NORMAL);
 GX_API GraphicStruct* GraphicFirst(GraphicStruct* parent, HostPosition* pos, int reserved = 0,
                                    DWORD mask = GRAPHIC_CHILD_NORMAL);
@@ -690,4 +699,6 @@ GX_API LONG AppRecBaseRegenID(const AppStruct* app);
 #include "coredb/surfaces.h"
 #include "coredb/text.h"
 #include "coredb/views.h"
+#include "coredb/childwalks.h"
+#include "coredb/edits.h"
 #include "coredb/notify.h"

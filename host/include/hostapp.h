@@ -36,10 +36,11 @@ GX_API void HostSetExecutableFolder(const std::string& dir);
 // ---- the application's COM object (IHostApplication) --------------------------------------------
 // Makes a slot of IHostApplication (3 to 65, counted with IUnknown's three) answer `hr` from now on;
 // a success restores the slot, a negative slot restores them all (as HostResetApplication does).
-// Slots 7, 8, 9, 25, 26, 28 to 31, 42, 43, 49, 51 and 52 heed it.
+// Slots 7, 8, 9, 25, 26, 28 to 31, 42, 43, 46, 49, 51 and 52 heed it.
 GX_API void HostFailAppSlot(int slot, HRESULT hr);
-// The application object's slots 9 (1 when the quit went ahead, 0 when a sink cancelled it), 49 (the
-// flag) and 52 (the help context id) are recorded with the other slot calls (HostSlotCalls).
+// The application object's slots 9 (1 when the quit went ahead, 0 when a sink cancelled it), 46 (the
+// selection refresh's argument), 49 (the flag) and 52 (the help context id) are recorded with the
+// other slot calls (HostSlotCalls).
 // Fires an event of the application's COM object by name: every connected sink whose mask has `bit`
 // is called (arguments in source order; a by-reference value a sink sets is read back by the caller).
 // Answers how many sinks had the member; 0 for an application without a COM object.
@@ -300,6 +301,20 @@ GX_API bool HostDrawingPageSetup(DrawingStruct* drawing, PageSetupStruct* record
 // (DrawingGetDispatch), followed by `more`. Answers how many sinks had the member.
 GX_API int HostFireDrawingEvent(DrawingStruct* drawing, std::u16string_view name, DWORD bit,
                                 const std::vector<VARIANT>& more = {});
+
+// ---- graphic edits: drawing one graphic and a drawing's viewports --------------------------------
+// Every GraphicDrawEx2 call in order: the graphic, the viewport and the mode. Cleared by
+// HostClearGraphicDrawCalls.
+struct HostGraphicDrawCall {
+    GraphicStruct* graphic;
+    ViewportStruct* viewport;
+    int mode;
+};
+GX_API std::vector<HostGraphicDrawCall> HostGraphicDrawCalls();
+GX_API void HostClearGraphicDrawCalls();
+// Adds a viewport (the drawing's, with the settings of `settings` when given) after the active one
+// and those added before it (DrawingViewportFirst/Next); answers it.
+GX_API ViewportStruct* HostDrawingAddViewport(DrawingStruct* drawing, const ViewportStruct* settings);
 
 // ---- notify engine and undo engine (coredb/notify.h) ---------------------------------------------
 // A test listener: advised on an object (null: every object) for codes, it keeps what it hears; a

@@ -84,10 +84,10 @@ TEST_F(DrawingDb, BackwardChildWalks) {
     EXPECT_EQ(GraphicLast(parent, &pos, 0, GRAPHIC_CHILD_ALL), gen);
     EXPECT_EQ(GraphicPrev(parent, &pos, 0, GRAPHIC_CHILD_ALL), n1);
     // A cursor may start on any child held; one that left the parent goes nowhere.
-    pos = reinterpret_cast<HostPosition>(gen);
+    pos = HostHandleToI4(gen);
     EXPECT_EQ(GraphicPrev(parent, &pos, 0, GRAPHIC_CHILD_NORMAL), n1);
     GraphicDelete(parent, n0);
-    pos = reinterpret_cast<HostPosition>(n0);
+    pos = HostHandleToI4(n0);
     EXPECT_EQ(GraphicPrev(parent, &pos), nullptr);
     GraphicDispose(&n0);
     GraphicDispose(&parent);

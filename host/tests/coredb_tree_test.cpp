@@ -120,7 +120,7 @@ TEST_F(TreeTest, ChildMasksSelectChildClasses) {
         {GRAPHIC_CHILD_GENERATED, {gen1, gen2}},
         {GRAPHIC_CHILD_NORMAL | GRAPHIC_CHILD_GENERATED, {normal1, gen1, normal2, gen2}},
         {0xFE7E27FF, {normal1, gen1, normal2, gen2}},
-        {0x2, {}},
+        {GRAPHIC_CHILD_VISIBLE, {normal1, gen1, normal2, gen2}}, // every one is visible
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Children(custom, c.mask), c.expected) << std::hex << c.mask;

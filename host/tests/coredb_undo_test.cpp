@@ -22,7 +22,7 @@ protected:
     std::string Tree(bool deleted = false) {
         std::string out;
         HostPosition pos = 0;
-        const DWORD mask = GRAPHIC_CHILD_NORMAL | (deleted ? GRAPHIC_CHILD_DELETED : 0);
+        const DWORD mask = DWORD(GRAPHIC_CHILD_NORMAL) | (deleted ? DWORD(GRAPHIC_CHILD_DELETED) : 0u);
         for (GraphicStruct* c = GraphicFirst(model_, &pos, 0, mask); c; c = GraphicNext(model_, &pos, 0, mask)) {
             HostPosition vpos = 0;
             const VertexStruct* v = GraphicVertexFirst(c, &vpos);

@@ -38,7 +38,7 @@ extern "C" {
 GX_API int DrawingGraphicWalk(DrawingStruct* drawing, GraphicWalkVisitor visitor, int reserved, int flag,
                               int code, void* data);
 // The last child whose class bit is in mask, and the child before the one the cursor stands on.
-// A cursor standing on a child is that child's handle (HostPosition): a walk may start from any
+// A cursor standing on a child is that child's handle (HostHandleToI4): a walk may start from any
 // child the caller holds. GraphicPrev moves the cursor onto the child it answers (0 at the start).
 GX_API GraphicStruct* GraphicLast(GraphicStruct* parent, HostPosition* pos, int reserved = 0,
                                   DWORD mask = GRAPHIC_CHILD_NORMAL);

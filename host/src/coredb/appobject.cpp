@@ -227,7 +227,10 @@ public:
     STDMETHODIMP AddCommandBarControl(INT reserved, void** parent, void* description) override {
         return hostdb::AddCommandBarControl(m_app, reserved, parent, description);
     }
-    STDMETHODIMP SelectionChanged(INT) override { return E_NOTIMPL; }
+    STDMETHODIMP SelectionChanged(INT refresh) override {
+        RecordCall(46, refresh);
+        return SlotFailure(46);
+    }
     STDMETHODIMP OpenCommandBars(char* file, LONG sections) override { return hostdb::OpenCommandBars(m_app, file, sections); }
     STDMETHODIMP SaveCommandBars(char* file, LONG sections) override { return hostdb::SaveCommandBars(m_app, file, sections); }
     STDMETHODIMP PrepareLisp(INT flag) override {

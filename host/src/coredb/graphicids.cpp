@@ -67,6 +67,7 @@ void GraphicSetNormal(GraphicStruct* graphic, int normal) {
     const bool deleted = normal == 0;
     if (graphic->deleted == deleted) return;
     graphic->deleted = deleted;
+    hostdb::TreeChanged();
     if (deleted) {
         if (IWrapperNotifySink* sink = graphic->wrapper) sink->Notify(16, 0);
     }

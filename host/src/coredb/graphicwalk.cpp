@@ -4,7 +4,7 @@
 namespace {
 
 GraphicStruct* LastMatching(GraphicStruct* from, DWORD mask) {
-    while (from && !(from->childClass & mask))
+    while (from && !hostdb::WalkMatches(from, mask))
         from = from->prev;
     return from;
 }
@@ -47,16 +47,16 @@ int DrawingGraphicWalk(DrawingStruct* drawing, GraphicWalkVisitor visitor, int, 
 
 GraphicStruct* GraphicLast(GraphicStruct* parent, HostPosition* pos, int, DWORD mask) {
     GraphicStruct* c = parent ? LastMatching(parent->last, mask) : nullptr;
-    if (pos) *pos = reinterpret_cast<HostPosition>(c);
+    if (pos) *pos = hostdb::CursorOn(c);
     return c;
 }
 
 GraphicStruct* GraphicPrev(GraphicStruct* parent, HostPosition* pos, int, DWORD mask) {
     if (!parent || !pos || !*pos) return nullptr;
-    auto* cur = reinterpret_cast<GraphicStruct*>(*pos);
-    // A cursor whose graphic left the parent has nowhere to go on from.
-    GraphicStruct* c = cur->parent == parent ? LastMatching(cur->prev, mask) : nullptr;
-    *pos = reinterpret_cast<HostPosition>(c);
+    // A cursor whose graphic was disposed of, or left the parent, has nowhere to go on from.
+    GraphicStruct* cur = hostdb::CursorChild(parent, *pos);
+    GraphicStruct* c = cur ? LastMatching(cur->prev, mask) : nullptr;
+    *pos = hostdb::CursorOn(c);
     return c;
 }
 

@@ -431,6 +431,10 @@ struct GraphicRare {
     VertexStruct refPoint; // answered by GraphicGetReferencePoint for computed points
     std::vector<GraphicProperty> properties;
     LONG nextAddedProperty = 0;
+    // Edits (edits.h): the regen-lock count, and the parent whose child the graphic stays while
+    // GraphicSetParent cleared its link.
+    LONG regenLocks = 0;
+    GraphicStruct* heldParent = nullptr;
 };
 
 // Graphics come from the platform's pool of small blocks: a large drawing holds millions of them.
@@ -498,6 +502,28 @@ inline bool Skipped(const GraphicStruct* g) {
 }
 // Forgets a graphic's ID (its drawing's map entry).
 void DropGraphicId(GraphicStruct* g);
+// Moves the serial of the graphic trees on (a child linked, unlinked, deleted or restored).
+void TreeChanged();
+// Whether a child answers a walk's mask: its class bit, or the state bits it shows (visible,
+// selected, cosmetic); a deleted child only to a mask with GRAPHIC_CHILD_DELETED.
+inline bool WalkMatches(const GraphicStruct* child, DWORD mask) {
+    if (child->deleted && !(mask & GRAPHIC_CHILD_DELETED)) return false;
+    DWORD bits = child->childClass;
+    if (child->flags & GRAPHIC_FLAG_VISIBLE) bits |= GRAPHIC_CHILD_VISIBLE;
+    if (child->selected) bits |= GRAPHIC_CHILD_SELECTED;
+    if (child->flags & GRAPHIC_FLAG_COSMETIC) bits |= GRAPHIC_CHILD_COSMETIC;
+    return (bits & mask) != 0;
+}
+// A child walk's cursor on a child: the child's handle, which is never issued again, so that a
+// cursor whose child was disposed of finds nothing instead of freed memory. 0 for none.
+inline HostPosition CursorOn(const GraphicStruct* child) {
+    return child ? HostPosition(HostHandleToI4(child)) : 0;
+}
+// The child a cursor stands on while it is still a child of parent; null otherwise.
+inline GraphicStruct* CursorChild(const GraphicStruct* parent, HostPosition pos) {
+    auto* child = static_cast<GraphicStruct*>(I4ToHostHandle(INT32(pos)));
+    return child && child->parent == parent ? child : nullptr;
+}
 // Forgets every ID of a drawing that closes (graphics attached from outside survive it).
 void DropDrawingIds(DrawingStruct* d);
 // Appends child to parent with a child class; false when either is null or child has a parent.
@@ -599,6 +625,10 @@ struct DrawingStruct {
     bool pageSetupRecorded = false;
     std::unordered_set<GraphicStruct*> attached;    // parentless graphics attached to the drawing
     std::unique_ptr<ViewportStruct> activeViewport; // null until the host sets one
+    // The viewports after the active one (HostDrawingAddViewport) and the drawing's own walk cursor
+    // over them (DrawingViewportFirst).
+    std::vector<std::unique_ptr<ViewportStruct>> viewports;
+    HostPosition viewportCursor = 0;
     std::vector<PrintSpaceRec> printSpaces;         // print space 1 first, then in creation order
     LONG activePaperSpace = 1;
     DWORD displayFlags = DRAWING_DISPLAY_FILLS;

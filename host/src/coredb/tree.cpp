@@ -8,8 +8,7 @@
 namespace {
 
 bool Matches(const GraphicStruct* child, DWORD mask) {
-    if (child->deleted && !(mask & GRAPHIC_CHILD_DELETED)) return false;
-    return (child->childClass & mask) != 0;
+    return hostdb::WalkMatches(child, mask);
 }
 
 GraphicStruct* FirstMatching(GraphicStruct* from, DWORD mask) {
@@ -53,6 +52,7 @@ void UnlinkChild(GraphicStruct* child) {
     child->prev = child->next = nullptr;
     child->parent = nullptr;
     child->childClass = GRAPHIC_CHILD_NORMAL;
+    TreeChanged();
 }
 
 bool LinkChild(GraphicStruct* parent, GraphicStruct* after, GraphicStruct* child, DWORD childClass,
@@ -69,6 +69,7 @@ bool LinkChild(GraphicStruct* parent, GraphicStruct* after, GraphicStruct* child
     child->next = after ? after->next : parent->first;
     (child->next ? child->next->prev : parent->last) = child;
     (after ? after->next : parent->first) = child;
+    TreeChanged();
     return true;
 }
 
@@ -181,16 +182,16 @@ LONG GraphicCount(GraphicStruct* graphic, int, DWORD mask) {
 GraphicStruct* GraphicFirst(GraphicStruct* parent, HostPosition* pos, int, DWORD mask) {
     if (!parent) return nullptr;
     GraphicStruct* c = FirstMatching(parent->first, mask);
-    if (pos) *pos = reinterpret_cast<HostPosition>(c);
+    if (pos) *pos = hostdb::CursorOn(c);
     return c;
 }
 
 GraphicStruct* GraphicNext(GraphicStruct* parent, HostPosition* pos, int, DWORD mask) {
     if (!parent || !pos || !*pos) return nullptr;
-    auto* cur = reinterpret_cast<GraphicStruct*>(*pos);
-    // A cursor whose graphic left the parent has nowhere to go on from.
-    GraphicStruct* c = cur->parent == parent ? FirstMatching(cur->next, mask) : nullptr;
-    *pos = reinterpret_cast<HostPosition>(c);
+    // A cursor whose graphic was disposed of, or left the parent, has nowhere to go on from.
+    GraphicStruct* cur = hostdb::CursorChild(parent, *pos);
+    GraphicStruct* c = cur ? FirstMatching(cur->next, mask) : nullptr;
+    *pos = hostdb::CursorOn(c);
     return c;
 }
 

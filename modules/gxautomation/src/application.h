@@ -91,6 +91,8 @@ public:
 
     // The host's private interface, through the Application (its outer): released by the caller.
     HRESULT HostInterface(IHostApplication** out);
+    // Asks the host application to refresh its selection (the drawing is not used).
+    HRESULT NotifySelectionChanged(DrawingStruct* drawing);
     // The defaults stacks: the flag words new graphics and vertices take (the top), oldest first.
     const std::vector<DWORD>& GraphicDefaults() const { return m_graphicDefaults; }
     const std::vector<DWORD>& VertexDefaults() const { return m_vertexDefaults; }

@@ -331,8 +331,20 @@ MatrixStruct* GetGraphicInverseWorldMatrix(GraphicStruct* graphic, const MatrixS
 }
 
 VertexStruct* GetGraphicReferencePoint(GraphicStruct* graphic) {
-    const VertexStruct* point = GraphicGetReferencePoint(graphic);
-    return point ? VertexNewFromEx(point) : nullptr;
+    if (const VertexStruct* point = GraphicGetReferencePoint(graphic)) return VertexNewFromEx(point);
+    // Without a point of its own: the centre of its hot points, in its own coordinates.
+    ExtentsStruct* extents = ExtentsNewEx();
+    VertexStruct* centre = nullptr;
+    if (graphic && GraphicGetHotPointsExtents(graphic, extents, nullptr, 1, 0, 0) && ExtentsValid(extents)) {
+        centre = VertexNewEx((ExtentsGetX1(extents) + ExtentsGetX2(extents)) / 2,
+                             (ExtentsGetY1(extents) + ExtentsGetY2(extents)) / 2,
+                             (ExtentsGetZ1(extents) + ExtentsGetZ2(extents)) / 2);
+        MatrixStruct* inverse = GetGraphicInverseWorldMatrix(graphic, nullptr);
+        if (inverse) VertexTransform(centre, inverse);
+        MatrixDispose(&inverse);
+    }
+    ExtentsDispose(&extents);
+    return centre;
 }
 
 HRESULT ResolveGraphicInsertPosition(GraphicStruct* parent, Graphics* graphics, VARIANT* before, VARIANT* after,
@@ -345,8 +357,8 @@ HRESULT ResolveGraphicInsertPosition(GraphicStruct* parent, Graphics* graphics, 
         const bool firstNormal = GraphicFirst(parent, &pos, 0, kNormalChildren) == child;
         const bool firstListed = GraphicFirst(parent, &pos, 0, kListedChildren) == child;
         if (firstNormal && firstListed) return S_OK; // at the start: *out as the caller set it
-        // A cursor standing on a child is the child itself.
-        pos = reinterpret_cast<HostPosition>(child);
+        // A cursor standing on a child is the child's handle.
+        pos = HostHandleToI4(child);
         *out = GraphicPrev(parent, &pos, 0, firstNormal ? kListedChildren : kNormalChildren);
         return S_OK;
     }

@@ -40,7 +40,9 @@ TableEntry GetConstructionLayerID(DrawingStruct* drawing);
 MatrixStruct* GetGraphicWorldMatrix(GraphicStruct* graphic, const MatrixStruct* matrix);
 // The inverse of that product (new); null when it is singular.
 MatrixStruct* GetGraphicInverseWorldMatrix(GraphicStruct* graphic, const MatrixStruct* matrix);
-// A new copy of the graphic's reference point, or null when it has none.
+// A new vertex at the graphic's reference point: a copy of its own, else the centre of its hot-point
+// extents taken into its coordinates (through the inverse of its world matrix); null when it has
+// neither.
 VertexStruct* GetGraphicReferencePoint(GraphicStruct* graphic);
 // The child after which a new graphic goes, from the Before and After arguments (each an IGraphic
 // or an index into `graphics`): the child before Before, else After, else the last child. *out is

@@ -7,7 +7,7 @@
 
 #include "grfobj.h"
 
-#include "graphics.h"
+#include "grfsobj.h"
 #include "properties.h"
 
 #include <gxwin.h>
@@ -119,6 +119,11 @@ void CDrawingObject::FinalRelease() {
     ReleaseRootGraphic(m_root);
     delete m_undoRecord;
     m_undoRecord = nullptr;
+    if (CComObject<CGraphicSetsObject>* sets = m_graphicSets) {
+        m_graphicSets = nullptr;
+        sets->DrawingGone();
+        sets->Release();
+    }
     if (CComObject<CPageSetupObject>* pageSetup = m_pageSetup) {
         m_pageSetup = nullptr;
         pageSetup->ClearDrawing();

@@ -7,7 +7,8 @@
 
 #include "application.h"
 #include "extensions.h"
-#include "graphics.h"
+#include "grfsobj.h"
+#include "gsetsobj.h"
 #include "gxobject.h"
 #include "gxtempl.h"
 #include "pagesetup.h"
@@ -206,6 +207,7 @@ private:
     Properties* m_properties = nullptr;          // counted
     CComObject<CPageSetupObject>* m_pageSetup = nullptr; // counted; loaded from the drawing once
     CGXAggObject<CUndoRecordObject>* m_undoRecord = nullptr; // made by the first AddUndoRecord, owned
+    CComObject<CGraphicSetsObject>* m_graphicSets = nullptr; // counted; made on first use
     DrawingStruct* m_drawing = nullptr;          // null: unbound
 };
 

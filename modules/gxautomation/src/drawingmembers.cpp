@@ -253,7 +253,21 @@ STDMETHODIMP CDrawingObject::get_Embedded(ZEMO_BOOL* pVal) {
 }
 
 STDMETHODIMP CDrawingObject::get_GraphicSets(GraphicSets** pVal) {
-    return NotBuilt(pVal);
+    if (!pVal) return Err_Report_InvalidPointer(gxauto::kDwgSource, __LINE__, __FILE__);
+    *pVal = nullptr;
+    if (!m_drawing) return Err_Report_ObjectDeleted(gxauto::kDwgSource, __LINE__, __FILE__);
+    if (!m_graphicSets) {
+        CComObject<CGraphicSetsObject>* sets = nullptr;
+        if (FAILED(gxauto::NewObject(&sets)) || !sets) return E_FAIL;
+        sets->AddRef();
+        const HRESULT hr = sets->Init(this);
+        if (FAILED(hr)) {
+            sets->Release();
+            return hr;
+        }
+        m_graphicSets = sets;
+    }
+    return m_graphicSets->QueryInterface(IID_GraphicSets, reinterpret_cast<void**>(pVal));
 }
 
 STDMETHODIMP CDrawingObject::get_Grid(IGrid** pVal) {

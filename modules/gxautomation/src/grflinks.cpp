@@ -4,7 +4,7 @@
 #include "application.h"
 #include "drawing.h"
 #include "grfobj.h"
-#include "graphics.h"
+#include "grfsobj.h"
 
 namespace gxauto {
 
@@ -12,25 +12,16 @@ HRESULT CreateGraphicsAggregate(CGraphicObject* owner, CGXAggObject<CGraphicsObj
     HRESULT hr = S_OK;
     *out = CGXAggObject<CGraphicsObject>::Create(owner->GetControllingUnknown(), &hr);
     if (!*out) return hr == E_OUTOFMEMORY ? Err_Report_OutOfMemory(GraphicSource(), __LINE__, __FILE__) : hr;
-    BindGraphicsAggregate(*out, owner->Ref().GetGraphic(), owner->Ref().App());
-    return S_OK;
+    hr = (*out)->m_contained.Init(owner);
+    if (FAILED(hr)) {
+        delete *out;
+        *out = nullptr;
+    }
+    return hr;
 }
 
 void DeleteGraphicsAggregate(CGXAggObject<CGraphicsObject>* aggregate) {
     delete aggregate;
-}
-
-void BindGraphicsAggregate(CGXAggObject<CGraphicsObject>* aggregate, GraphicStruct* graphic,
-                           CApplicationObject* application) {
-    if (!aggregate) return;
-    if (!graphic) {
-        aggregate->m_contained.Unbind();
-        return;
-    }
-    IDrawing* drawing = nullptr;
-    if (DrawingStruct* d = GraphicGetDrawing(graphic))
-        DrawingDispatchFromHost(d, &drawing, TRUE, application);
-    aggregate->m_contained.Bind(graphic, drawing);
 }
 
 HRESULT QueryGraphicsAggregate(CGXAggObject<CGraphicsObject>* aggregate, Graphics** out) {

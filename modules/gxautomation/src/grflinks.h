@@ -11,12 +11,9 @@ class CGraphicsObject;
 
 namespace gxauto {
 
-// The Graphics collection of a Graphic's children, aggregated into the Graphic and bound to its graphic.
+// The Graphics collection of a Graphic's children, aggregated into the Graphic (its owner).
 HRESULT CreateGraphicsAggregate(CGraphicObject* owner, CGXAggObject<CGraphicsObject>** out);
 void DeleteGraphicsAggregate(CGXAggObject<CGraphicsObject>* aggregate);
-// Binds the collection to the graphic (and the Drawing object of its drawing), or lets it go (null).
-void BindGraphicsAggregate(CGXAggObject<CGraphicsObject>* aggregate, GraphicStruct* graphic,
-                           CApplicationObject* application);
 // Its Graphics interface, with a reference.
 HRESULT QueryGraphicsAggregate(CGXAggObject<CGraphicsObject>* aggregate, Graphics** out);
 // The Drawing object of a host drawing (made when missing), with a reference.

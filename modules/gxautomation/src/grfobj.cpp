@@ -231,7 +231,6 @@ STDMETHODIMP CGraphicObject::Notify(LONG code, LONG) {
         RegisterDetached();
         m_ref.DetachToID();
         if (graphic && GraphicGetWrapper(graphic) == this) GraphicSetWrapper(graphic, nullptr);
-        gxauto::BindGraphicsAggregate(m_graphics, nullptr, nullptr);
         return S_OK;
     }
     case 11:
@@ -250,7 +249,6 @@ STDMETHODIMP CGraphicObject::SetObject(void* record) {
         m_ref.graphic = graphic;
         GraphicSetWrapper(graphic, this);
     }
-    gxauto::BindGraphicsAggregate(m_graphics, m_ref.graphic, m_ref.App());
     return S_OK;
 }
 

@@ -228,6 +228,21 @@ private:
     template <class Coll, class Entry>
     HRESULT TableEntryByIndex(DrawingStruct* drawing, HRESULT (STDMETHODCALLTYPE IDrawing::*get)(Coll**), LONG id,
                               Entry** out);
+    // Edits: the selection changed and announced; a move among the siblings to the end or the front.
+    HRESULT ChangeSelection(int selected);
+    HRESULT MoveInParent(bool toFront);
+    // Transforms: the optional reference point (the graphic's own, else the centre of its hot
+    // points); a Matrix object applied; a host matrix applied after listeners were asked (S_FALSE
+    // when one refused), in one notify record.
+    // The start of a transform that answers a Matrix: the out pointer checked and cleared, the graphic
+    // resolved.
+    HRESULT BeginTransform(IMatrix** out);
+    HRESULT GetReferencePointArgs(VARIANT* x, VARIANT* y, VARIANT* z, double point[3]);
+    HRESULT ApplyMatrixObject(IMatrix* matrix);
+    HRESULT ApplyMatrix(MatrixStruct* matrix);
+    // A new Matrix set by `set`, applied, and handed out on success (destroyed on failure).
+    template <class Set>
+    HRESULT TransformBy(IMatrix** out, Set set);
     GraphicRef m_ref;
     CGXAggObject<CGraphicsObject>* m_graphics = nullptr;
     CGXAggObject<CVerticesObject>* m_vertices = nullptr;
@@ -247,6 +262,14 @@ HRESULT GraphicDispatchFromHost(GraphicStruct* graphic, IDispatch** out, BOOL cr
                                 CApplicationObject* application, IUnknown* view);
 // The host graphic behind an object answering `IGraphic`.
 HRESULT GraphicFromDispatch(IUnknown* object, GraphicStruct** out);
+
+namespace gxauto {
+// A new empty GraphicSet (no owning collection, no name, flag 0) with one reference: Explode's result.
+HRESULT NewGraphicSet(GraphicSet** out);
+// Tests put a maker of their own in its place; null gives the module's back.
+typedef HRESULT (*GraphicSetMaker)(GraphicSet** out);
+void SetGraphicSetMaker(GraphicSetMaker maker);
+} // namespace gxauto
 
 // The XGraphic class: a new Graphic object over an empty polyline outside every drawing.
 class CGraphicClass {

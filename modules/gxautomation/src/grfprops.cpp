@@ -673,12 +673,6 @@ STDMETHODIMP CGraphicObject::get_Properties(Properties** pVal) {
 STDMETHODIMP CGraphicObject::get_Attributes(Properties** pVal) {
     return gxauto::NotProvided(gxauto::GraphicSource(), pVal);
 }
-STDMETHODIMP CGraphicObject::put_Deleted(ZEMO_BOOL) {
-    return gxauto::NotProvided(gxauto::GraphicSource());
-}
-STDMETHODIMP CGraphicObject::put_Selected(ZEMO_BOOL) {
-    return gxauto::NotProvided(gxauto::GraphicSource());
-}
 STDMETHODIMP CGraphicObject::ArcSet(VARIANT*, VARIANT*, VARIANT*, VARIANT*, VARIANT*, VARIANT*, VARIANT*,
                                     VARIANT*) {
     return gxauto::NotProvided(gxauto::GraphicSource());
@@ -686,63 +680,10 @@ STDMETHODIMP CGraphicObject::ArcSet(VARIANT*, VARIANT*, VARIANT*, VARIANT*, VARI
 STDMETHODIMP CGraphicObject::CalcBoundingBox(VARIANT*, BoundingBox** pVal) {
     return gxauto::NotProvided(gxauto::GraphicSource(), pVal);
 }
-STDMETHODIMP CGraphicObject::Close() {
-    return gxauto::NotProvided(gxauto::GraphicSource());
-}
-STDMETHODIMP CGraphicObject::Draw(VARIANT*) {
-    return gxauto::NotProvided(gxauto::GraphicSource());
-}
-STDMETHODIMP CGraphicObject::Delete() {
-    return gxauto::NotProvided(gxauto::GraphicSource());
-}
-STDMETHODIMP CGraphicObject::Duplicate(IGraphic** pVal) {
-    return gxauto::NotProvided(gxauto::GraphicSource(), pVal);
-}
 STDMETHODIMP CGraphicObject::GetSubjectLink(VARIANT*, VARIANT*, IGraphic** pVal) {
     return gxauto::NotProvided(gxauto::GraphicSource(), pVal);
 }
-STDMETHODIMP CGraphicObject::RegenLock(LONG* pVal) {
-    return gxauto::NotProvided(gxauto::GraphicSource(), pVal);
-}
-STDMETHODIMP CGraphicObject::RegenUnlock(VARIANT*) {
-    return gxauto::NotProvided(gxauto::GraphicSource());
-}
-STDMETHODIMP CGraphicObject::Select() {
-    return gxauto::NotProvided(gxauto::GraphicSource());
-}
 STDMETHODIMP CGraphicObject::TextSet(VARIANT*, VARIANT*, VARIANT*, VARIANT*, VARIANT*, VARIANT*, VARIANT*) {
-    return gxauto::NotProvided(gxauto::GraphicSource());
-}
-STDMETHODIMP CGraphicObject::Unselect() {
-    return gxauto::NotProvided(gxauto::GraphicSource());
-}
-STDMETHODIMP CGraphicObject::Explode(GraphicSet** pVal) {
-    return gxauto::NotProvided(gxauto::GraphicSource(), pVal);
-}
-STDMETHODIMP CGraphicObject::Scale(DOUBLE, DOUBLE, DOUBLE, VARIANT*, VARIANT*, VARIANT*, IMatrix** pVal) {
-    return gxauto::NotProvided(gxauto::GraphicSource(), pVal);
-}
-STDMETHODIMP CGraphicObject::RotateAxis(DOUBLE, VARIANT*, VARIANT*, VARIANT*, VARIANT*, VARIANT*, VARIANT*,
-                                        IMatrix** pVal) {
-    return gxauto::NotProvided(gxauto::GraphicSource(), pVal);
-}
-STDMETHODIMP CGraphicObject::RotateAbsolute(VARIANT*, VARIANT*, VARIANT*, VARIANT*, VARIANT*, VARIANT*, VARIANT*,
-                                            VARIANT*, VARIANT*, IMatrix** pVal) {
-    return gxauto::NotProvided(gxauto::GraphicSource(), pVal);
-}
-STDMETHODIMP CGraphicObject::MoveAbsolute(DOUBLE, DOUBLE, DOUBLE, VARIANT*, VARIANT*, VARIANT*, IMatrix** pVal) {
-    return gxauto::NotProvided(gxauto::GraphicSource(), pVal);
-}
-STDMETHODIMP CGraphicObject::MoveRelative(DOUBLE, DOUBLE, DOUBLE, IMatrix** pVal) {
-    return gxauto::NotProvided(gxauto::GraphicSource(), pVal);
-}
-STDMETHODIMP CGraphicObject::Transform(IMatrix*) {
-    return gxauto::NotProvided(gxauto::GraphicSource());
-}
-STDMETHODIMP CGraphicObject::BringToFront() {
-    return gxauto::NotProvided(gxauto::GraphicSource());
-}
-STDMETHODIMP CGraphicObject::SendToBack() {
     return gxauto::NotProvided(gxauto::GraphicSource());
 }
 STDMETHODIMP CGraphicObject::GetDistance(DOUBLE, DOUBLE, DOUBLE, VARIANT*, VARIANT*, DOUBLE* pVal) {
@@ -757,9 +698,6 @@ STDMETHODIMP CGraphicObject::CreateDragOutline(VARIANT*) {
 STDMETHODIMP CGraphicObject::GetArcData(VARIANT*) {
     return gxauto::NotProvided(gxauto::GraphicSource());
 }
-STDMETHODIMP CGraphicObject::Update() {
-    return gxauto::NotProvided(gxauto::GraphicSource());
-}
 STDMETHODIMP CGraphicObject::put_UCS(IMatrix*) {
     return gxauto::NotProvided(gxauto::GraphicSource());
 }
@@ -767,8 +705,5 @@ STDMETHODIMP CGraphicObject::GetFaceDimension(LONG*, LONG*, LONG*) {
     return gxauto::NotProvided(gxauto::GraphicSource());
 }
 STDMETHODIMP CGraphicObject::get_ReferencePoint(VARIANT*, IVertex** pVal) {
-    return gxauto::NotProvided(gxauto::GraphicSource(), pVal);
-}
-STDMETHODIMP CGraphicObject::Clone(VARIANT*, IGraphic** pVal) {
     return gxauto::NotProvided(gxauto::GraphicSource(), pVal);
 }

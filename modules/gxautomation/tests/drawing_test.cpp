@@ -81,7 +81,7 @@ TEST_F(DrawingObjects, KeptDrawingAndItsChildrenReportDeletedAfterTheHostDispose
     EXPECT_EQ(drawing->get_Name(&name), kDeleted);
     EXPECT_EQ(name, nullptr);
     EXPECT_EQ(properties->get_Count(&count), kDeleted);
-    EXPECT_EQ(graphics->get_Count(&count), kDeleted);
+    EXPECT_EQ(graphics->get_Count(&count), HRESULT(E_UNEXPECTED)); // the root graphic is gone
     IApplication* application = nullptr;
     EXPECT_EQ(drawing->get_Application(&application), S_OK); // no lost-object check
     application->Release();

@@ -1,32 +1,27 @@
-// The Graphics collection of one host graphic's children. Only what a script needs to look at a
-// drawing is provided so far: Count, Application and Drawing; every other member answers
-// Unimplemented, with its out value cleared.
+// The members the Graphics collection and the GraphicSet share (the GraphicSet repeats the
+// collection's interface and adds its own): every one answers Unimplemented, with its result cleared
+// when it has one, until the class that uses the template provides it. Errors carry the class id
+// that `source` gives.
 #pragma once
 
 #include "module.h"
 
-class CGraphicsObject : public CComObjectRootEx<CComMultiThreadModel>,
-                        public IDispatchImpl<Graphics, &IID_Graphics, &LIBID_ZEMOGX, 4, 0>,
-                        public ISupportErrorInfoImpl<&IID_Graphics> {
+namespace gxauto {
+// The class ids the Graphics collection and the sets report with.
+inline const GUID& GraphicsSource() {
+    return CLSID_XGraphic;
+}
+inline const GUID& SetsSource() {
+    return CLSID_XDrawing;
+}
+} // namespace gxauto
+
+template <class Itf, const IID* piid, const GUID& (*source)()>
+class CGraphicListImpl : public IDispatchImpl<Itf, piid, &LIBID_ZEMOGX, 4, 0> {
 public:
-    BEGIN_COM_MAP(CGraphicsObject)
-    COM_INTERFACE_ENTRY2(IDispatch, Graphics)
-    COM_INTERFACE_ENTRY(Graphics)
-    COM_INTERFACE_ENTRY(ISupportErrorInfo)
-    END_COM_MAP()
-
-    ~CGraphicsObject();
-
-    // Binds the collection to the graphic whose children it holds, and to the drawing that owns it
-    // (kept with a reference).
-    void Bind(GraphicStruct* graphic, IDrawing* drawing);
-    // The graphic goes: every member reports ObjectDeleted from now on.
-    void Unbind() { m_graphic = nullptr; }
-    GraphicStruct* HostGraphic() const { return m_graphic; }
-
-    STDMETHODIMP get_Application(IApplication** pVal) override;
-    STDMETHODIMP get_Count(LONG* pVal) override;
-    STDMETHODIMP get_Drawing(IDrawing** pVal) override;
+    STDMETHODIMP get_Application(IApplication** pVal) override { return Unprovided(pVal); }
+    STDMETHODIMP get_Count(LONG* pVal) override { return Unprovided(pVal); }
+    STDMETHODIMP get_Drawing(IDrawing** pVal) override { return Unprovided(pVal); }
     STDMETHODIMP get_Parent(IDispatch** pVal) override { return Unprovided(pVal); }
     STDMETHODIMP get_Item(VARIANT*, IGraphic** pVal) override { return Unprovided(pVal); }
     STDMETHODIMP get__NewEnum(IUnknown** pVal) override { return Unprovided(pVal); }
@@ -317,14 +312,12 @@ public:
     }
     STDMETHODIMP AddRegion(VARIANT*, VARIANT*, IGraphic** pVal) override { return Unprovided(pVal); }
 
-private:
+
+protected:
     template <class T>
     static HRESULT Unprovided(T* out) {
         if (out) *out = T{};
-        return gxauto::NotProvided(CLSID_XGraphic);
+        return gxauto::NotProvided(source());
     }
-    static HRESULT Unprovided() { return gxauto::NotProvided(CLSID_XGraphic); }
-
-    GraphicStruct* m_graphic = nullptr; // the parent of the children; null: deleted
-    IDrawing* m_drawing = nullptr;      // counted
+    static HRESULT Unprovided() { return gxauto::NotProvided(source()); }
 };

@@ -1,0 +1,113 @@
+// Drawing one graphic into a viewport, and the walk over a drawing's viewports.
+#include "redrawer.h"
+
+#include "hostapp.h"
+
+#include <coredb/edits.h>
+
+namespace {
+
+std::vector<HostGraphicDrawCall> g_drawCalls;
+
+// The viewport at a walk position: 0 the active one, k the k-th added one; null past the end.
+ViewportStruct* ViewportAt(DrawingStruct* d, HostPosition at) {
+    if (at == 0) return d->activeViewport.get();
+    const size_t k = size_t(at) - 1;
+    return k < d->viewports.size() ? d->viewports[k].get() : nullptr;
+}
+
+// The first viewport at or after a position; the cursor stands on it.
+ViewportStruct* ViewportFrom(DrawingStruct* d, HostPosition at, HostPosition* pos) {
+    const HostPosition end = HostPosition(d->viewports.size()) + 1;
+    if (at < 0) at = end;
+    for (; at < end; ++at) {
+        if (ViewportStruct* vp = ViewportAt(d, at)) {
+            *pos = at;
+            if (!vp->drawing) vp->drawing = d;
+            return vp;
+        }
+    }
+    *pos = end;
+    return nullptr;
+}
+
+} // namespace
+
+namespace hostdb {
+
+void Redrawer::DrawGraphic(GraphicStruct* g, const RECT& clip) {
+    m_pass = Pass::All;
+    m_gate.BeginWalk();
+    m_index = nullptr;
+    m_clip[0] = clip.left, m_clip[1] = clip.top, m_clip[2] = clip.right, m_clip[3] = clip.bottom;
+    SelectStock();
+    const int level = SaveDC(m_dc);
+    IntersectClipRect(m_dc, clip.left, clip.top, clip.right, clip.bottom);
+    // The frame and attributes the parents hand down, from the top.
+    std::vector<GraphicStruct*> parents;
+    for (GraphicStruct* p = g->parent; p; p = p->parent)
+        parents.push_back(p);
+    MatrixStruct frame;
+    if (m_viewport->matrix) frame = *m_viewport->matrix;
+    Attrs attrs;
+    attrs.colour = static_cast<LONG>(OnBackground(RGB(0, 0, 0)));
+    for (auto it = parents.rbegin(); it != parents.rend(); ++it) {
+        const GraphicStruct* p = *it;
+        if (p->matrix) {
+            MatrixStruct inner;
+            hostgeom::Multiply4(p->matrix->m, frame.m, inner.m);
+            frame = inner;
+        }
+        if (!p->owned) attrs = Resolve(p, attrs);
+    }
+    Walk(g, frame, attrs, 0);
+    SelectStock();
+    RestoreDC(m_dc, level);
+}
+
+} // namespace hostdb
+
+std::vector<HostGraphicDrawCall> HostGraphicDrawCalls() {
+    return g_drawCalls;
+}
+
+void HostClearGraphicDrawCalls() {
+    g_drawCalls.clear();
+}
+
+ViewportStruct* HostDrawingAddViewport(DrawingStruct* drawing, const ViewportStruct* settings) {
+    if (!drawing) return nullptr;
+    auto viewport = std::make_unique<ViewportStruct>();
+    viewport->owned = true; // the drawing's: ViewportDispose leaves it alone
+    viewport->drawing = drawing;
+    if (settings) hostdb::CopyViewportSettings(viewport.get(), settings);
+    drawing->viewports.push_back(std::move(viewport));
+    return drawing->viewports.back().get();
+}
+
+extern "C" {
+
+int GraphicDrawEx2(GraphicStruct* graphic, int, ViewportStruct* viewport, int mode, int, int) {
+    g_drawCalls.push_back({graphic, viewport, mode});
+    if (!graphic || !viewport) return 0;
+    DrawingStruct* drawing = viewport->drawing ? viewport->drawing : GraphicGetDrawing(graphic);
+    HDC dc = ViewportGetDC(viewport);
+    hostdb::ViewMapping mapping;
+    if (!drawing || !dc || !hostdb::MappingOf(viewport, mapping)) return 0;
+    hostdb::Redrawer redrawer(dc, drawing, viewport, mapping);
+    redrawer.DrawGraphic(graphic, viewport->rect);
+    return 1;
+}
+
+ViewportStruct* DrawingViewportFirst(DrawingStruct* drawing, HostPosition* pos) {
+    if (!drawing) return nullptr;
+    return ViewportFrom(drawing, 0, pos ? pos : &drawing->viewportCursor);
+}
+
+ViewportStruct* DrawingViewportNext(DrawingStruct* drawing, HostPosition* pos) {
+    if (!drawing) return nullptr;
+    HostPosition* cursor = pos ? pos : &drawing->viewportCursor;
+    return ViewportFrom(drawing, *cursor + 1, cursor);
+}
+
+} // extern "C"
