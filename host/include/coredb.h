@@ -700,5 +700,7 @@ GX_API LONG AppRecBaseRegenID(const AppStruct* app);
 #include "coredb/text.h"
 #include "coredb/views.h"
 #include "coredb/childwalks.h"
+#include "coredb/vertices.h"
 #include "coredb/edits.h"
 #include "coredb/notify.h"
+#include "coredb/graphicprops.h"

@@ -302,6 +302,10 @@ GX_API bool HostDrawingPageSetup(DrawingStruct* drawing, PageSetupStruct* record
 GX_API int HostFireDrawingEvent(DrawingStruct* drawing, std::u16string_view name, DWORD bit,
                                 const std::vector<VARIANT>& more = {});
 
+// ---- graphic properties ---------------------------------------------------------------------------
+// How often GraphicEditProperties was asked, and (when `last` is given) for which graphic last.
+GX_API int HostEditPropertiesCalls(GraphicStruct** last = nullptr);
+
 // ---- graphic edits: drawing one graphic and a drawing's viewports --------------------------------
 // Every GraphicDrawEx2 call in order: the graphic, the viewport and the mode. Cleared by
 // HostClearGraphicDrawCalls.

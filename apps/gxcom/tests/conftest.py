@@ -29,3 +29,15 @@ def registered_home(tmp_path_factory):
     register(home)
     gxcom.init(home=str(home))
     return home
+
+
+def script_lines(tmp_path, source):
+    """The output lines of a script run by `gxhost script` from a fresh home (the registration line
+    left out); the run must succeed."""
+    script = tmp_path / "script.py"
+    script.write_text(source)
+    home = tmp_path / "home"
+    home.mkdir()
+    run = subprocess.run([GXHOST, "script", str(script)], env=host_env(home), capture_output=True, text=True)
+    assert run.returncode == 0, run.stderr
+    return [line for line in run.stdout.splitlines() if not line.startswith("registered the modules of ")]

@@ -82,7 +82,7 @@ GX_API int GraphicGetSelected(GraphicStruct* graphic);
 
 // ---- placement ----------------------------------------------------------------------------------
 // The graphic's reference point in its own coordinates (borrowed, valid until the graphic changes):
-// an arc's centre, an insert's insertion point, an image's first corner, otherwise its first vertex;
+// the point GraphicSetReferencePoint stored, else an arc's centre, an insert's insertion point, an image's first corner, otherwise its first vertex;
 // null when it has none.
 GX_API VertexStruct* GraphicGetReferencePoint(GraphicStruct* graphic);
 // 1: a 3D model-space graphic, 0: paper space. A graphic without a mode of its own answers its

@@ -126,6 +126,7 @@ GraphicStruct* CopyGraphic(const GraphicStruct* g) {
             d.viewportGraphic->paper = r->viewportGraphic->paper;
         }
         d.xrefPath = r->xrefPath;
+        d.ownRefPoint = r->ownRefPoint;
         for (const GraphicProperty& p : r->properties) {
             d.properties.push_back(GraphicProperty{p.id, p.name, p.added, {}, nullptr});
             GraphicProperty& q = d.properties.back();

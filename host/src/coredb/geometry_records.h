@@ -8,7 +8,8 @@
 
 struct VertexStruct {
     WORD flags = VERTEX_FLAG_DRAWN;
-    WORD listed = 0; // non-zero for a vertex held in a graphic's vertex list
+    WORD listed = 0;    // hostdb::kVertexListed and hostdb::kVertexSide bits
+    uint32_t owner = 0; // of a listed vertex: the handle of its list (hostdb::VertexList)
     double x = 0.0;
     double y = 0.0;
     double z = 0.0;
@@ -28,7 +29,14 @@ struct ExtentsStruct {
     int dirty = 1;
 };
 
+static_assert(sizeof(VertexStruct) == 32, "the vertex record keeps its size");
+
 namespace hostdb {
+
+// Bits of VertexStruct::listed: held in a graphic's vertex list; has an entry in the side table of
+// wrappers and IDs (vertex.cpp), which moves with the vertex's data.
+inline constexpr WORD kVertexListed = 0x1;
+inline constexpr WORD kVertexSide = 0x2;
 
 // Counts the changes made to listed vertices through their handles (VertexSet and the like): a
 // box of a vertex list taken before a change no longer holds after it.
@@ -36,7 +44,7 @@ extern uint64_t g_listedVertexEpoch;
 
 // A listed vertex is about to change through its handle.
 inline void ListedVertexChanges(const VertexStruct* v) {
-    if (v->listed) ++g_listedVertexEpoch;
+    if (v->listed & kVertexListed) ++g_listedVertexEpoch;
 }
 
 } // namespace hostdb

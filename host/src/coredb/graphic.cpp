@@ -140,7 +140,8 @@ void GraphicSetInfoString(GraphicStruct* g, const char* text, int) {
 // ---- vertices -----------------------------------------------------------------------------------
 VertexStruct* GraphicVertexAdd(GraphicStruct* g, const VertexStruct* v) {
     if (!g) return nullptr;
-    return &g->vertices.Append(v ? *v : VertexStruct{});
+    static const VertexStruct kNone;
+    return &g->vertices.Append(v ? *v : kNone); // v itself, whose ID the copy takes
 }
 
 VertexStruct* GraphicVertexAt(GraphicStruct* g, LONG i) {
@@ -176,12 +177,10 @@ void GraphicVertexClear(GraphicStruct* g) {
 
 int GraphicVertexDelete(GraphicStruct* g, VertexStruct* v) {
     if (!g || !v) return 0;
-    for (size_t i = 0; i < g->vertices.size(); ++i)
-        if (g->vertices.Handle(i) == v) {
-            g->vertices.EraseAt(i);
-            return 1;
-        }
-    return 0;
+    const size_t i = g->vertices.IndexOf(v);
+    if (i == hostdb::VertexList::npos) return 0;
+    g->vertices.EraseAt(i);
+    return 1;
 }
 
 // ---- record fields ------------------------------------------------------------------------------

@@ -21,6 +21,7 @@ void DropDrawingIds(DrawingStruct* d) {
         g->idDrawing = nullptr;
     }
     d->graphicIds.clear();
+    DropDrawingVertexMap(d);
 }
 
 } // namespace hostdb

@@ -239,6 +239,7 @@ int GraphicGetSelected(GraphicStruct* g) {
 // ---- placement ----------------------------------------------------------------------------------
 VertexStruct* GraphicGetReferencePoint(GraphicStruct* g) {
     if (!g) return nullptr;
+    if (VertexStruct* own = GraphicGetOwnReferencePoint(g)) return own;
     if (!g->arc && !g->insert) return g->vertices.empty() ? nullptr : &g->vertices.front();
     VertexStruct& r = hostdb::RareOf(g).refPoint;
     if (g->arc) {

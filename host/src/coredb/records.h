@@ -429,6 +429,7 @@ struct GraphicRare {
     std::unique_ptr<ViewportGraphicData> viewportGraphic;
     std::string xrefPath; // a block root that refers to another drawing
     VertexStruct refPoint; // answered by GraphicGetReferencePoint for computed points
+    hostdb::OwnedVertex ownRefPoint; // the point GraphicSetReferencePoint stored
     std::vector<GraphicProperty> properties;
     LONG nextAddedProperty = 0;
     // Edits (edits.h): the regen-lock count, and the parent whose child the graphic stays while
@@ -481,7 +482,7 @@ struct GraphicStruct : gx::PoolObject {
     std::unique_ptr<ExtentsStruct> extentsCache;
     std::unique_ptr<MatrixStruct> matrix;
     std::unique_ptr<GraphicRare> rare;
-    hostdb::VertexList vertices; // stable addresses on append
+    hostdb::VertexList vertices{this}; // stable addresses on append
     // The ID within idDrawing, handed out on first request (0: none yet), and the automation wrapper.
     LONG id = 0;
     uint32_t undoRefs = 0; // entries of undo steps naming the graphic (the undo engine's)
@@ -526,6 +527,8 @@ inline GraphicStruct* CursorChild(const GraphicStruct* parent, HostPosition pos)
 }
 // Forgets every ID of a drawing that closes (graphics attached from outside survive it).
 void DropDrawingIds(DrawingStruct* d);
+// Forgets a drawing's map of vertex IDs (DrawingMapAddVertex).
+void DropDrawingVertexMap(DrawingStruct* d);
 // Appends child to parent with a child class; false when either is null or child has a parent.
 bool LinkChild(GraphicStruct* parent, GraphicStruct* after, GraphicStruct* child, DWORD childClass,
                bool atEnd);

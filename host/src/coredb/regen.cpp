@@ -1,5 +1,6 @@
 // The regen-method registry (the application's regen-method table) and the per-graphic property
 // values of custom graphics.
+#include "graphicprops_builtin.h"
 #include "records.h"
 #include "regengeometry.h"
 
@@ -549,6 +550,7 @@ int GraphicGetIDsOfNames(GraphicStruct* g, const char* name, int, int, LONG* id)
     LONG found = 0;
     if (g && name) {
         found = SchemaIdOf(GraphicGetApp(g), g->regenId, name);
+        if (!found) found = hostdb::BuiltinPropertyId(name);
         if (!found)
             if (GraphicProperty* p = FindAddedByName(g, name)) found = p->id;
     }

@@ -10,6 +10,7 @@
 #include "grflinks.h"
 
 #include <appapi.h>
+#include <coredb/redraw.h>
 
 #include <optional>
 #include <vector>

@@ -1,6 +1,7 @@
 // The Graphic object: its reference to the host graphic, binding and lifetime, the registry of
 // objects whose graphic was deleted, and the class object of XGraphic.
 #include "grfobj.h"
+#include "propsobj.h"
 
 #include "application.h"
 #include "csmatobj.h"
@@ -192,10 +193,9 @@ CGraphicObject::~CGraphicObject() {
     m_graphics = nullptr;
     delete m_vertices;
     m_vertices = nullptr;
-    for (Properties** p : {&m_properties, &m_attributes}) {
-        if (*p) (*p)->Release();
-        *p = nullptr;
-    }
+    // The collections forget this object first: a script may keep them.
+    gxauto::ReleasePropertiesObject(m_properties);
+    gxauto::ReleasePropertiesObject(m_attributes);
     GraphicStruct* graphic = m_ref.GetGraphic();
     DrawingStruct* removedFrom = m_ref.removedFrom;
     SetObject(nullptr);

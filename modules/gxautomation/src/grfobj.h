@@ -87,6 +87,8 @@ public:
     HRESULT GetDrawingObject(IDrawing** out);
     // A Drawing the object keeps alive (the root graphic's Drawing), or none.
     void HoldDrawing(IDrawing* drawing);
+    // The Properties collection, made on first use, with a reference.
+    HRESULT GetPropertiesObject(Properties** out);
 
     // ISupportErrorInfo: IGraphic, and IMatrix for the coordinate-system matrix inside the object,
     // which is asked through its outer object.

@@ -667,12 +667,6 @@ GX_GRAPHIC_COPY_ARRAY(MirrorCopyAngle)
 
 // The members of the graphic edits, transforms, geometry and properties that other objects provide
 // later: each reports Unimplemented, its result cleared.
-STDMETHODIMP CGraphicObject::get_Properties(Properties** pVal) {
-    return gxauto::NotProvided(gxauto::GraphicSource(), pVal);
-}
-STDMETHODIMP CGraphicObject::get_Attributes(Properties** pVal) {
-    return gxauto::NotProvided(gxauto::GraphicSource(), pVal);
-}
 STDMETHODIMP CGraphicObject::ArcSet(VARIANT*, VARIANT*, VARIANT*, VARIANT*, VARIANT*, VARIANT*, VARIANT*,
                                     VARIANT*) {
     return gxauto::NotProvided(gxauto::GraphicSource());

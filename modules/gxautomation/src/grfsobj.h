@@ -79,6 +79,7 @@ public:
     STDMETHODIMP _FindIndex(LONG g, LONG* pVal) override;
     STDMETHODIMP CreateDragOutline(VARIANT* Coords) override;
     STDMETHODIMP GraphicFromID(LONG ID, IGraphic** pVal) override;
+    STDMETHODIMP QuerySet(BSTR Query, GraphicSet** pVal) override;
 
 private:
     // The parent graphic for a member that needs it: Unexpected without owner or when it was

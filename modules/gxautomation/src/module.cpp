@@ -8,6 +8,7 @@
 #include "grfobj.h"
 #include "inet.h"
 #include "matobj.h"
+#include "vrtobj.h"
 
 #include <gxsupport.h>
 #include <tracelib.h>
@@ -28,7 +29,7 @@ BEGIN_OBJECT_MAP(ObjectMap)
 OBJECT_ENTRY(CLSID_XApplication, CApplicationClass)
 OBJECT_ENTRY(CLSID_XDrawing, CDrawingClass)
 OBJECT_ENTRY(CLSID_XGraphic, CGraphicClass)
-OBJECT_ENTRY(CLSID_XVertex, CPlainClass<&CLSID_XVertex>)
+OBJECT_ENTRY(CLSID_XVertex, CVertexClass)
 OBJECT_ENTRY(CLSID_XMatrix, CMatrixClass)
 END_OBJECT_MAP()
 

@@ -405,7 +405,7 @@ TEST_F(GraphicTest, QueryInterfaceCallsTheGetters) {
         {"Layer", &IID_Layer, E_UNEXPECTED},
         {"LineStyle", &IID_LineStyle, E_NOTIMPL},
         {"Vertices", &IID_Vertices, S_OK},
-        {"Properties", &IID_Properties, E_NOTIMPL},
+        {"Properties", &IID_Properties, S_OK},
         {"RegenMethod", &IID_RegenMethod, DISP_E_BADINDEX},
         {"Style", &IID_Style, E_NOTIMPL},
         {"IMatrix", &IID_IMatrix, E_FAIL},
