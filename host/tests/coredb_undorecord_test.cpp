@@ -128,3 +128,16 @@ TEST_F(UndoRecordEngineTest, RecordEndedWhileFrozenMakesNoStep) {
     kvNotifyEngineAddGraphicIDChangeNotify(d_, g_, 0);
     EXPECT_EQ(UndoEngineGetStepCount(d_, 0), 1);
 }
+
+// Deleting a graphic that only an undone step names: forgetting that step keeps the graphic, which
+// the new step holds and can bring back.
+TEST_F(UndoRecordEngineTest, DeletingAGraphicNamedOnlyByAnUndoneStep) {
+    kvNotifyEngineAddGraphicIDChangeNotify(d_, g_, 0);
+    EXPECT_TRUE(UndoEngineUndo(d_));
+    const INT32 handle = HostHandleToI4(g_);
+    kvNotifyEngineAddGraphicDeleteNotify(d_, g_, 0, 0);
+    ASSERT_EQ(I4ToHostHandle(handle), g_);
+    EXPECT_EQ(UndoEngineGetStepCount(d_, 1), 0);
+    EXPECT_TRUE(UndoEngineUndo(d_));
+    EXPECT_TRUE(GraphicRecFlags(g_) & GRAPHIC_FLAG_NORMAL);
+}

@@ -258,6 +258,11 @@ void UndoAnnounce(DrawingStruct* d, UndoEntry entry, const MatrixStruct* matrix)
         if (entry.custom) entry.custom->Release();
         return;
     }
+    // The new entry's graphics are held first: forgetting the undone steps below must not dispose of
+    // them (a graphic just deleted that only an undone step named).
+    UndoRef(entry.graphic);
+    UndoRef(entry.parent);
+    UndoRef(entry.prev);
     // A new action forgets what was undone.
     if (s->done < s->steps.size()) {
         const size_t done = s->done;
@@ -267,9 +272,6 @@ void UndoAnnounce(DrawingStruct* d, UndoEntry entry, const MatrixStruct* matrix)
         s->matrices.push_back(matrix ? *matrix : MatrixStruct{});
         entry.matrix = uint32_t(s->matrices.size() - 1);
     }
-    UndoRef(entry.graphic);
-    UndoRef(entry.parent);
-    UndoRef(entry.prev);
     s->actionSpaces |= UndoSpaceBit(d, entry.graphic);
     s->entries.push_back(entry);
     if (s->notifyDepth == 0 && s->undoDepth == 0) UndoActionClosed(d, *s);

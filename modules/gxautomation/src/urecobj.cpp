@@ -127,12 +127,21 @@ STDMETHODIMP CUndoRecordObject::AddGraphicForModify(IGraphic* Graphic) {
     GraphicStruct* copy = GraphicCopyEx(graphic, nullptr, nullptr, 7);
     if (!copy) return Err_Report_OutOfMemory(kSource, __LINE__, kFile);
     kvNotifyEngineAddGraphicChangeNotify(drawing, graphic, nullptr, nullptr, 1);
-    // The source leaves normal use (its wrapper stays registered on it) and the copy takes its place.
-    GraphicSetNormal(graphic, 0);
+    // The source's wrapper is taken first: leaving normal use tells it (Notify 16), which lets go of
+    // its registration.
+    IWrapperNotifySink* wrapper = GraphicGetWrapper(graphic);
+    if (wrapper) wrapper->AddRef();
+    // Taking the source out of normal use and putting the copy in are announced as a deletion and an
+    // addition, so that the step's undo brings the source back and takes the copy out.
+    kvNotifyEngineAddGraphicDeleteNotify(drawing, graphic, 0, 1);
     GraphicInsert(GraphicRecParent(graphic), graphic, copy);
+    kvNotifyEngineAddGraphicAddNotify(drawing, copy, nullptr, 1);
     kvNotifyEngineAddGraphicChangeNotify(drawing, copy, nullptr, nullptr, 1);
     // The script's Graphic object goes on with the copy.
-    if (IWrapperNotifySink* wrapper = GraphicGetWrapper(graphic)) wrapper->SetObject(copy);
+    if (wrapper) {
+        wrapper->SetObject(copy);
+        wrapper->Release();
+    }
     GraphicSetSelected(copy, GraphicGetSelected(graphic));
     return S_OK;
 }

@@ -167,6 +167,85 @@ TEST_P(DrawingUndo, RecordMenuTextAndClosedRecord) {
     EXPECT_NE(Obj(rec, u"Parent"), nullptr);
 }
 
+// Graphics declared to a record: added ones go with one Undo and come back with Redo; a graphic
+// kept for modification hands its object to a copy; deletions are undone; graphics inside a group
+// are refused.
+TEST_P(DrawingUndo, RecordGraphics) {
+    GraphicStruct* kept = AddGraphic();
+    IDispatch* graphics = Obj(d_, u"Graphics");
+    ASSERT_NE(graphics, nullptr);
+    IDispatch* rec = Obj(d_, u"AddUndoRecord", {Bstr("Add two")});
+    GraphicStruct* added[2] = {AddGraphic(), AddGraphic()};
+    for (int i = 1; i <= 2; ++i) {
+        VARIANT g;
+        g.vt = VT_DISPATCH;
+        g.pdispVal = Obj(graphics, u"Item", {moduletest::VarI4(i)});
+        EXPECT_EQ(ScriptCode(Get(rec, u"AddGraphic", {g})), S_OK);
+    }
+    EXPECT_EQ(ScriptCode(Get(rec, u"Close")), S_OK);
+    EXPECT_EQ(Count(), 3);
+    EXPECT_EQ(Bool(u"Undo"), 1);
+    EXPECT_EQ(Count(), 1);
+    EXPECT_EQ(Bool(u"Redo"), 1);
+    EXPECT_EQ(Count(), 3);
+    EXPECT_TRUE(GraphicRecFlags(added[0]) & GRAPHIC_FLAG_NORMAL);
+
+    // For modification: the script's object edits a copy in the graphic's place; undo brings the
+    // graphic back.
+    IDispatch* object = Obj(graphics, u"Item", {moduletest::VarI4(0)});
+    ASSERT_NE(object, nullptr);
+    ASSERT_EQ(Long(object, u"_Handle"), HostHandleToI4(kept));
+    rec = Obj(d_, u"AddUndoRecord", {Bstr("Modify")});
+    VARIANT g;
+    g.vt = VT_DISPATCH;
+    g.pdispVal = object;
+    EXPECT_EQ(ScriptCode(Get(rec, u"AddGraphicForModify", {g})), S_OK);
+    auto* copy = static_cast<GraphicStruct*>(I4ToHostHandle(Long(object, u"_Handle")));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, kept);
+    EXPECT_FALSE(GraphicRecFlags(kept) & GRAPHIC_FLAG_NORMAL);
+    EXPECT_EQ(GraphicRecParent(copy), root_);
+    EXPECT_EQ(ScriptCode(Get(rec, u"Close")), S_OK);
+    EXPECT_EQ(Count(), 3);
+    EXPECT_EQ(Bool(u"Undo"), 1);
+    EXPECT_TRUE(GraphicRecFlags(kept) & GRAPHIC_FLAG_NORMAL);
+    EXPECT_FALSE(GraphicRecFlags(copy) & GRAPHIC_FLAG_NORMAL);
+    EXPECT_EQ(Count(), 3);
+
+    // DeleteGraphic and DeleteGraphics, undone; an empty collection deletes nothing.
+    rec = Obj(d_, u"AddUndoRecord", {Bstr("Delete")});
+    g.pdispVal = Obj(graphics, u"Item", {moduletest::VarI4(0)});
+    EXPECT_EQ(ScriptCode(Get(rec, u"DeleteGraphic", {g})), S_OK);
+    EXPECT_EQ(Count(), 2);
+    VARIANT all;
+    all.vt = VT_DISPATCH;
+    all.pdispVal = graphics;
+    EXPECT_EQ(ScriptCode(Get(rec, u"DeleteGraphics", {all})), S_OK);
+    EXPECT_EQ(Count(), 0);
+    EXPECT_EQ(ScriptCode(Get(rec, u"Close")), S_OK);
+    EXPECT_EQ(Bool(u"Undo"), 1);
+    EXPECT_EQ(Count(), 3);
+
+    // Inside a group: refused; its (empty) children collection: S_FALSE.
+    GraphicStruct* child = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_PLAIN, 0, 1);
+    GraphicAdd(kept, child);
+    IDispatch* group = Obj(graphics, u"Item", {moduletest::VarI4(0)});
+    IDispatch* children = Obj(group, u"Graphics");
+    ASSERT_NE(children, nullptr);
+    rec = Obj(d_, u"AddUndoRecord", {Bstr("Group")});
+    g.pdispVal = Obj(children, u"Item", {moduletest::VarI4(0)});
+    ASSERT_NE(g.pdispVal, nullptr);
+    gx::ole::DispatchResult refused = Get(rec, u"AddGraphic", {g});
+    EXPECT_EQ(ScriptCode(refused), kBlank);
+    EXPECT_EQ(ExcepText(refused), "Only top-Level garphic can be added to UndoRecord.");
+    IDispatch* none = Obj(g.pdispVal, u"Graphics");
+    VARIANT empty;
+    empty.vt = VT_DISPATCH;
+    empty.pdispVal = none;
+    EXPECT_EQ(ScriptCode(Get(rec, u"DeleteGraphics", {empty})), S_FALSE);
+    EXPECT_EQ(ScriptCode(Get(rec, u"Close")), S_OK);
+}
+
 // CustomAction takes only an object, held by the step until the undo list is cleared; Delete ends
 // the record leaving its changes and no step.
 TEST_P(DrawingUndo, CustomActionAndDelete) {

@@ -138,7 +138,7 @@ TEST_F(NamedUCSsTest, AddByNameActivateAndReadBack) {
 }
 
 TEST_F(NamedUCSsTest, AddWithoutMatrixTakesTheWorkPlaneAndWithoutOneGivesTheIdentity) {
-    ASSERT_EQ(Add(u"Plain").hr, S_OK); // no work plane yet: no matrix
+    ASSERT_EQ(Add(u"Plain").hr, S_OK); // no work plane set yet: the identity
     MatrixStruct* plane = MatrixSingle();
     for (int i = 0; i < 16; ++i)
         MatrixSetElement(plane, i / 4, i % 4, kTurned[size_t(i)]);
@@ -150,7 +150,7 @@ TEST_F(NamedUCSsTest, AddWithoutMatrixTakesTheWorkPlaneAndWithoutOneGivesTheIden
     VARIANT name = ExtBstr(u"Plain");
     IDispatch* plain = Get(ucss_, u"Item", {name});
     VariantClear(&name);
-    EXPECT_EQ(UcsGetMatrix(host_, DispatchGet(plain, u"_TableEntryID").value.lVal), nullptr);
+    EXPECT_EQ(EntriesOf(UcsGetMatrix(host_, DispatchGet(plain, u"_TableEntryID").value.lVal)), kIdentity);
     EXPECT_EQ(MatrixOf(plain), kIdentity);
     // Activating a UCS without a matrix makes the work plane the identity.
     EXPECT_EQ(DispatchCall(plain, u"Activate", DISPATCH_METHOD).hr, S_OK);
