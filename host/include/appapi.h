@@ -80,6 +80,16 @@ GX_API int kvDrawingECIsExtGroupEdit(DrawingStruct* drawing, void* reserved);
 GX_API int ptStartPartEdit(DrawingStruct* drawing, GraphicStruct* graphic);
 GX_API int ptEndPartEdit(DrawingStruct* drawing, GraphicStruct* graphic);
 
+// ---- blocks -------------------------------------------------------------------------------------
+// A name no block of the table has ("Block1", "Block2" ...) into buf (the text-buffer convention);
+// its length, 0 for no table or no room.
+GX_API int DrawingGetUniqueBlockName(DrawingStruct* drawing, TableStruct* blocks, char* buf, int size,
+                                     int reserved);
+// Points the external-reference block `name` of the drawing at another file and reads it anew (its
+// old content goes). E_HANDLE when the file does not exist, E_INVALIDARG for no such external
+// reference or a missing argument, S_OK otherwise (an unreadable file leaves the block empty).
+GX_API HRESULT DWGXRefBlockSetPath(DrawingStruct* drawing, const char* name, const char* path);
+
 // ---- graphic constructors ------------------------------------------------------------------------
 // The context of a graphic constructor: the drawing and the parent the graphic goes into, and three
 // words the constructor reads as it needs them (zero: none).

@@ -302,7 +302,7 @@ GX_API COLORREF DrawingGetModelBackground(DrawingStruct* drawing);
 GX_API void DrawingSetModelBackground(DrawingStruct* drawing, COLORREF colour);
 // Non-zero: model space is the active space.
 GX_API int DrawingGetSpaceMode(DrawingStruct* drawing);
-GX_API void DrawingSetSpaceMode(DrawingStruct* drawing, int mode);
+GX_API void DrawingSetSpaceMode(DrawingStruct* drawing, int mode, int reserved1 = 0, int reserved2 = 0);
 // Paper size in tenths of a millimetre (new drawings: US Letter, 2159 x 2794).
 GX_API void DrawingGetPaperSize(DrawingStruct* drawing, LONG* width, LONG* height);
 GX_API void DrawingSetPaperSize(DrawingStruct* drawing, LONG width, LONG height);

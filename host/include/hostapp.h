@@ -302,6 +302,18 @@ GX_API bool HostDrawingPageSetup(DrawingStruct* drawing, PageSetupStruct* record
 GX_API int HostFireDrawingEvent(DrawingStruct* drawing, std::u16string_view name, DWORD bit,
                                 const std::vector<VARIANT>& more = {});
 
+// ---- blocks, styles and macros ---------------------------------------------------------------------
+// The calls of slot 53 of the application's custom interface (AppGetCustomInterface) so far.
+GX_API int HostCustomInterfaceCalls();
+// Whether AppGetCustomInterface offers the interface (the default: on).
+GX_API void HostSetCustomInterface(bool on);
+// Adds a style to the drawing's property trees: the entry `name` holding a new tree graphic of the kind
+// `kind`, whose first child (the graphic that carries the style's named properties) is answered.
+// Null for no drawing, an empty name or kind, or a name in use.
+GX_API GraphicStruct* HostDrawingAddStyle(DrawingStruct* drawing, const char* name, const char* kind);
+// How often DrawingUpdateDefaultTree refreshed the drawing.
+GX_API int HostDrawingDefaultTreeUpdates(DrawingStruct* drawing);
+
 // ---- graphic properties ---------------------------------------------------------------------------
 // How often GraphicEditProperties was asked, and (when `last` is given) for which graphic last.
 GX_API int HostEditPropertiesCalls(GraphicStruct** last = nullptr);
@@ -319,6 +331,18 @@ GX_API void HostClearGraphicDrawCalls();
 // Adds a viewport (the drawing's, with the settings of `settings` when given) after the active one
 // and those added before it (DrawingViewportFirst/Next); answers it.
 GX_API ViewportStruct* HostDrawingAddViewport(DrawingStruct* drawing, const ViewportStruct* settings);
+
+// ---- viewports (calls recorded for tests) -------------------------------------------------------------
+// While recording is on, ViewportSetRect (left, top, right, bottom), ViewportSetExtentsEx (x1, y1, z1,
+// x2, y2, z2) and DrawingRedraw (the clip rectangle drawn, the viewport's rectangle for none) of every
+// viewport, in order. Taking the calls empties the record; HostResetApplication ends recording.
+struct HostViewportCall {
+    std::string function;
+    ViewportStruct* viewport;
+    double values[6];
+};
+GX_API void HostRecordViewportCalls(bool on);
+GX_API std::vector<HostViewportCall> HostTakeViewportCalls();
 
 // ---- notify engine and undo engine (coredb/notify.h) ---------------------------------------------
 // A test listener: advised on an object (null: every object) for codes, it keeps what it hears; a

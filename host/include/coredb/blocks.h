@@ -15,6 +15,36 @@ inline constexpr int HOST_MAX_NESTING = 2000;
 // each insert where the insert stands: a drawing that would spell out more is refused.
 inline constexpr int64_t HOST_MAX_SPELLED_GRAPHICS = int64_t(1) << 24;
 
+// The flag bit of a block root that refers to another drawing (CreateXRef).
+enum : DWORD {
+    GRAPHIC_FLAG_XREF = 0x4,
+};
+
+// The application's custom interface (AppGetCustomInterface): slot 53, after the three of IUnknown and
+// fifty the blocks never call, tells the host that a drawing's block list changed.
+#define GX_HOST_CUSTOM_RESERVED(n) \
+    virtual HRESULT STDMETHODCALLTYPE Reserved##n() { return E_NOTIMPL; }
+#define GX_HOST_CUSTOM_RESERVED10(n)                                                                       \
+    GX_HOST_CUSTOM_RESERVED(n##0) GX_HOST_CUSTOM_RESERVED(n##1) GX_HOST_CUSTOM_RESERVED(n##2)             \
+    GX_HOST_CUSTOM_RESERVED(n##3) GX_HOST_CUSTOM_RESERVED(n##4) GX_HOST_CUSTOM_RESERVED(n##5)             \
+    GX_HOST_CUSTOM_RESERVED(n##6) GX_HOST_CUSTOM_RESERVED(n##7) GX_HOST_CUSTOM_RESERVED(n##8)             \
+    GX_HOST_CUSTOM_RESERVED(n##9)
+struct IHostCustomApplication : public IUnknown {
+    GX_HOST_CUSTOM_RESERVED(03) GX_HOST_CUSTOM_RESERVED(04) GX_HOST_CUSTOM_RESERVED(05)
+    GX_HOST_CUSTOM_RESERVED(06) GX_HOST_CUSTOM_RESERVED(07) GX_HOST_CUSTOM_RESERVED(08)
+    GX_HOST_CUSTOM_RESERVED(09)
+    GX_HOST_CUSTOM_RESERVED10(1) GX_HOST_CUSTOM_RESERVED10(2) GX_HOST_CUSTOM_RESERVED10(3)
+    GX_HOST_CUSTOM_RESERVED10(4)
+    GX_HOST_CUSTOM_RESERVED(50) GX_HOST_CUSTOM_RESERVED(51) GX_HOST_CUSTOM_RESERVED(52)
+    // Slot 53: the block list of the application's current drawing changed.
+    virtual HRESULT STDMETHODCALLTYPE BlocksChanged() = 0;
+
+protected:
+    virtual ~IHostCustomApplication() = default;
+};
+#undef GX_HOST_CUSTOM_RESERVED10
+#undef GX_HOST_CUSTOM_RESERVED
+
 // What a walk that spells out every insert would meet below a root (see HostMeasureInserts).
 struct HostInsertMeasure {
     int depth;        // the deepest level; HOST_MAX_NESTING + 1: deeper than the bound
@@ -46,6 +76,12 @@ GX_API int CreateXRef(GraphicStruct** graphic, DrawingStruct* drawing, const cha
                       const char* blockName);
 // The file an external-reference block root refers to; answers its length, -1 when none.
 GX_API int XRefGetFileName(GraphicStruct* block, char* buf, int size);
+// The same for a block graphic: the path of an external reference into buf (size bytes, the
+// text-buffer convention); its length, -1 for a graphic that is no external reference.
+GX_API int GraphicBlockGetXRefPath(GraphicStruct* block, char* buf, int size);
+// The application's custom interface with a reference (its slot 53 calls are recorded:
+// HostCustomInterfaceCalls), null for no application or while the host offers none.
+GX_API IHostCustomApplication* AppGetCustomInterface(AppStruct* app);
 // Reads the drawing that the external-reference block `blockName` of `drawing` refers to. Non-zero
 // when the block was made by CreateXRef, its file exists and the installed loader (XRefSetLoader)
 // filled the block; without a loader the stand-in reads no content. `path` is the reference's file

@@ -32,7 +32,7 @@ extern "C" {
 // ---- walks --------------------------------------------------------------------------------------
 // Visits every graphic of the drawing depth first in child order (all child classes): the model
 // root and its graphics, then the print spaces' roots (the paper root first) and theirs, then the
-// graphic list and its graphics. Answers non-zero when the visitor stopped the walk, 0 when it ran to
+// graphic list and its graphics, then the root of every block and its graphics. Answers non-zero when the visitor stopped the walk, 0 when it ran to
 // the end (or there is no drawing or visitor). The flag and walk code are accepted as the host takes
 // them. Works without recursion, however deep the tree.
 GX_API int DrawingGraphicWalk(DrawingStruct* drawing, GraphicWalkVisitor visitor, int reserved, int flag,
@@ -51,7 +51,8 @@ GX_API int DrawingStateIsFloatingModelSpace(DrawingStruct* drawing);
 
 // ---- property trees -----------------------------------------------------------------------------
 // The drawing's property trees: a table whose entries hold tree graphics (TableEntryGetData gives
-// the GraphicStruct*). It starts with the entry "Default" holding the default tree.
+// the GraphicStruct*). It starts with the entry "Default" holding the default tree (of the kind
+// "Generic Properties", whose first child carries its named properties).
 GX_API TableStruct* DrawingGetPropertyTrees(DrawingStruct* drawing);
 // The default tree (a graphic of the table above), and the graphic that holds it: the tree's own.
 GX_API GraphicStruct* DrawingGetDefaultTree(DrawingStruct* drawing);

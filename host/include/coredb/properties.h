@@ -11,6 +11,10 @@ enum : BYTE {
     SCALE_SYSTEM_DEFAULT = 2,
 };
 
+// The drawing table (DrawingGetTableEx) of macro projects: entries named by the macro, holding the
+// project file's path in a DBAPINewEx block the entry owns.
+enum { DRAWING_TABLE_MACROS = 16 };
+
 extern "C" {
 
 // ---- pen ----------------------------------------------------------------------------------------
@@ -118,5 +122,26 @@ GX_API int GraphicGetExactExtents(GraphicStruct* graphic, ExtentsStruct* extents
 GX_API ExtentsStruct* GraphicGetExtents(GraphicStruct* graphic, const MatrixStruct* matrix = nullptr,
                                         void* reserved1 = nullptr, int flags = 1, int reserved2 = 0,
                                         int reserved3 = 0, int reserved4 = 0);
+
+// ---- styles: property trees, their kinds and the active style of each kind ---------------------
+// The kind of tool a property tree (a graphic of DrawingGetPropertyTrees) belongs to, into buf (the
+// text-buffer convention); its length, -1 for a graphic that names no kind.
+GX_API int PropertyTreeGetKind(GraphicStruct* tree, char* buf, int size);
+// The drawing's table of active styles: one entry per kind of tree, named by the kind, whose data is
+// the active style's name in a DBAPINewEx block the entry owns. Null for no drawing.
+GX_API TableStruct* DrawingGetPropertyStyles(DrawingStruct* drawing);
+// The entry of a kind in that table, made (with an empty name) when missing; 0 for no drawing or an
+// empty kind.
+GX_API TableEntry PropertyStyleGetID(DrawingStruct* drawing, const char* kind);
+// Makes a tree of the drawing's property trees its current default tree (DrawingGetDefaultTree).
+// Non-zero on success; 0 for a graphic that is no tree of the drawing. The flag is accepted as the
+// host takes it.
+GX_API int DrawingInsertDefaultTree(DrawingStruct* drawing, GraphicStruct* tree, int flag);
+// Refreshes what the drawing takes from its current default tree (counted:
+// HostDrawingDefaultTreeUpdates).
+GX_API void DrawingUpdateDefaultTree(DrawingStruct* drawing);
+// A block of DBAPINewEx resized: a new block of `size` bytes holding the old one's first bytes, the
+// old one freed; null `block` makes a new one. Null when no memory is left (the old block stays).
+GX_API void* DBAPIRenewEx(void* block, size_t size);
 
 } // extern "C"

@@ -62,9 +62,12 @@ GX_API int ViewportNormalizeEx(ViewportStruct* viewport, int reserved = 0);
 GX_API void ViewportSetDrawing(ViewportStruct* viewport, DrawingStruct* drawing);
 GX_API DrawingStruct* ViewportGetDrawing(ViewportStruct* viewport);
 // The window, device context and map mode the viewport draws on (borrowed; MM_TEXT is the only mode).
-GX_API void ViewportSetGDIStuff(ViewportStruct* viewport, HWND window, HDC dc, int mapMode = MM_TEXT);
-// Attaches a device context to draw on from now on (null: the one of ViewportSetGDIStuff); its state
-// is saved and given back by ViewportDetachDC. Non-zero when the context is one.
+// The last value is accepted as the host takes it.
+GX_API void ViewportSetGDIStuff(ViewportStruct* viewport, HWND window, HDC dc, int mapMode = MM_TEXT,
+                                int reserved = 0);
+// Attaches a device context to draw on from now on (null: the one of ViewportSetGDIStuff, else the
+// window's, released again by the detach); its state is saved and given back by ViewportDetachDC.
+// Non-zero when the context is one.
 GX_API int ViewportAttachDC(ViewportStruct* viewport, HDC dc = nullptr);
 GX_API void ViewportDetachDC(ViewportStruct* viewport);
 // The device context drawn on: the attached one, else the one of ViewportSetGDIStuff (null when none).
@@ -150,6 +153,10 @@ GX_API int RenderSceneBeginRender(RenderSceneStruct* scene, ViewportStruct* view
 GX_API int RenderSceneDoRender(RenderSceneStruct* scene);
 // Ends the render (making the pixels a background render still owes); the scene is no longer busy.
 GX_API int RenderSceneEndRender(RenderSceneStruct* scene);
+// The extents of what the scene renders (the model space of its drawing, else of its viewport's)
+// in the frame of `matrix`, as GraphicGetExactExtents gives them; 0 (extents empty) when there is none.
+GX_API int RenderSceneGetExtents(RenderSceneStruct* scene, ExtentsStruct* extents, const MatrixStruct* matrix,
+                                 int flags = 1);
 // Whether the scene may render in the background.
 GX_API int RenderGetAllowBkRender(RenderSceneStruct* scene);
 GX_API void RenderSetAllowBkRender(RenderSceneStruct* scene, int allow);

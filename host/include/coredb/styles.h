@@ -16,13 +16,16 @@ enum : DWORD {
     BRUSH_FLAG_SOLID = 0x1,
     BRUSH_FLAG_HATCH = 0x3,
     BRUSH_FLAG_BITMAP = 0x4,
+    BRUSH_FLAG_WINHATCH = 0x8, // a Windows hatch: neither drawn nor exported as a hatch pattern
 };
 
 // Kinds of BrushStyleNew.
 enum {
     BRUSH_KIND_BITMAP = 0,
     BRUSH_KIND_SOLID = 1,
+    BRUSH_KIND_WINHATCH = 2, // a Windows hatch style (BrushStyleSetBitmap gives it 0-5)
     BRUSH_KIND_HATCH = 3,
+    BRUSH_KIND_NONE = -1,    // fills nothing (flags 0, as "No Fill"); BrushStyleGetKind answers 0xFFFF
 };
 
 extern "C" {
@@ -37,11 +40,26 @@ GX_API int LineStyleGetPattern(TableStruct* table, LONG id, double* buf, int cap
 GX_API TableStruct* BrushStyleGetHandle(DrawingStruct* drawing);
 // ---- brush styles -------------------------------------------------------------------------------
 // A new brush style of a kind (BRUSH_KIND_...): hatch styles get the flags BRUSH_FLAG_HATCH, bitmap
-// styles BRUSH_FLAG_BITMAP, solid ones BRUSH_FLAG_SOLID. Answers the id; 0 when the name is empty or
-// already used, or the kind is unknown.
+// styles BRUSH_FLAG_BITMAP, solid ones BRUSH_FLAG_SOLID, Windows hatches BRUSH_FLAG_WINHATCH, kind
+// BRUSH_KIND_NONE no flags. Answers the id; 0 when the name is empty or already used, or the kind is
+// unknown.
 GX_API LONG BrushStyleNew(TableStruct* table, const char* name, int kind);
 // The flag word of a style (0 for an unknown id).
 GX_API DWORD BrushStyleGetFlags(TableStruct* table, LONG id);
+// The kind a style was made with (BRUSH_KIND_..., as 16 bits: BRUSH_KIND_NONE is 0xFFFF); 0xFFFF for
+// the reserved entry 0 ("No Fill") and an unknown id.
+GX_API WORD BrushStyleGetKind(TableStruct* table, LONG id);
+// Sets what a style fills with, by its kind: a Windows hatch style (0-5, carried in `value` as an
+// integer) for BRUSH_KIND_WINHATCH; for BRUSH_KIND_BITMAP a file name in a DBAPINewEx block that the
+// host takes over in every case (freed), read with CreateMemBlockFromFileBMP. The other values are
+// accepted as the host takes them. Non-zero on success.
+GX_API int BrushStyleSetBitmap(TableStruct* table, LONG id, void* value, int reserved1, int reserved2,
+                               int reserved3, int reserved4);
+// The Windows hatch style of a BRUSH_KIND_WINHATCH style, -1 when none was set or for another style.
+GX_API int BrushStyleGetHatchStyle(TableStruct* table, LONG id);
+// A copy of `text` in a new DBAPINewEx block (NUL-terminated): both outputs receive it (either may be
+// null). Non-zero on success; 0 for null text.
+GX_API int DBAPIStrDup(const char* text, int reserved, void** block, char** copy);
 // Gives the style a bitmap: `block` is a DBAPINewEx block holding a packed DIB, which the style takes
 // over in every case (a refused block is freed); the previous bitmap is freed. Non-zero on success.
 GX_API int BrushStyleSetBitmapData(TableStruct* table, LONG id, void* block);

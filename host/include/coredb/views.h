@@ -10,6 +10,14 @@
 #include "coredb.h"
 
 struct CameraStruct;
+struct IWrapperNotifySink;
+
+// Display options of a viewport's flag word (ViewportRecFlags), beside VIEWPORT_FLAG_RENDERED.
+enum : DWORD {
+    VIEWPORT_FLAG_CENTER_ON_EXTENTS = 0x1,
+    VIEWPORT_FLAG_FIXED_ASPECT = 0x2,
+    VIEWPORT_FLAG_MARGINS = 0x4,
+};
 
 // Bits of a viewport's space-mode word.
 enum : int {
@@ -42,6 +50,25 @@ GX_API void ViewportSetPaperSpace(ViewportStruct* viewport, int flag);
 GX_API void ViewportSetModelSpace(ViewportStruct* viewport, int flag);
 GX_API int ViewportIsModelSpace(ViewportStruct* viewport);
 GX_API int ViewportIsPaperSpace(ViewportStruct* viewport);
+
+// The automation object made for the viewport (no reference; one per viewport). ViewportDispose and
+// the end of the record call its SetObject(null) first.
+GX_API void ViewportSetWrapper(ViewportStruct* viewport, IWrapperNotifySink* sink);
+GX_API IWrapperNotifySink* ViewportGetWrapper(ViewportStruct* viewport);
+// Device (screen) coordinates to view coordinates (WVtoEV) and back (EVtoWV), through the viewport's
+// rectangle and extents as the redraw maps them (redraw.h): y runs down on the device and up in the
+// view; z is kept. `in` and `out` may be the same vertex. 0, with out a copy of in, when the viewport
+// has no valid extents or a rectangle under one pixel.
+GX_API int ViewportWVtoEV(ViewportStruct* viewport, const VertexStruct* in, VertexStruct* out, int reserved = 0);
+GX_API int ViewportEVtoWV(ViewportStruct* viewport, const VertexStruct* in, VertexStruct* out, int reserved = 0);
+// The print space a paper-space viewport shows (0: none chosen) and the layer set it shows (0: none).
+GX_API LONG ViewportRecPaperSpaceID(const ViewportStruct* viewport);
+GX_API void ViewportRecSetPaperSpaceID(ViewportStruct* viewport, LONG id);
+GX_API LONG ViewportRecLayerSetID(const ViewportStruct* viewport);
+GX_API void ViewportRecSetLayerSetID(ViewportStruct* viewport, LONG id);
+
+// The viewport of a named view (an entry of ViewGetHandle; borrowed), or null.
+GX_API ViewportStruct* ViewGetViewport(DrawingStruct* drawing, TableEntry view);
 
 // ---- viewport graphics (kind 4) -----------------------------------------------------------------
 // A viewport graphic owns a viewport of its own; null for other kinds.
@@ -77,6 +104,8 @@ GX_API CameraStruct* CameraFromMatrix(const MatrixStruct* matrix);
 // arguments are accepted as the host takes them.
 GX_API CameraStruct* CameraNewEx(void* reserved1 = nullptr, int reserved2 = 0);
 GX_API CameraStruct* CameraCopyEx(const CameraStruct* camera);
+// Gives dst the settings of src (position, target, up, modes, angle, render settings).
+GX_API void CameraCopyFrom(const CameraStruct* src, CameraStruct* dst);
 GX_API void CameraDispose(CameraStruct** camera);
 // The camera's up direction, a unit vector perpendicular to the view direction (new vertex).
 GX_API VertexStruct* CameraGetYVector(const CameraStruct* camera);
@@ -111,5 +140,12 @@ GX_API int UcsSetMatrix(DrawingStruct* drawing, TableEntry id, const MatrixStruc
 GX_API MatrixStruct* DrawingGetWorkPlaneMatrix(DrawingStruct* drawing);
 // Copies `matrix` into the work plane (null: the identity).
 GX_API void WorkPlaneSetMatrix(DrawingStruct* drawing, const MatrixStruct* matrix);
+// A point of the drawing's work plane (null drawing: the identity) into view coordinates: through the
+// work plane into world coordinates, then through `matrix` (null: none). WorldToWorkPlane is the
+// inverse. `in` and `out` may be the same vertex; 0 (out a copy of in) for a singular matrix.
+GX_API int WorkPlaneToWorld(DrawingStruct* drawing, const VertexStruct* in, VertexStruct* out,
+                            const MatrixStruct* matrix, ViewportStruct* viewport);
+GX_API int WorldToWorkPlane(DrawingStruct* drawing, const VertexStruct* in, VertexStruct* out,
+                            const MatrixStruct* matrix, ViewportStruct* viewport);
 
 } // extern "C"

@@ -158,6 +158,7 @@ std::string HostGetHomeDir() {
 }
 
 void HostResetApplication() {
+    HostRecordViewportCalls(false);
     HostFailCall("");
     HostFailAppSlot(-1, S_OK);
     HostClearSlotCalls();

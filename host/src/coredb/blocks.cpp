@@ -35,6 +35,11 @@ TableEntry BlocksFindBlock(TableStruct* table, const char* name) {
 }
 
 GraphicStruct* BlockGetGraphic(TableStruct* table, TableEntry block) {
+    // The property trees hold their trees as blocks hold their roots.
+    if (table && table->kind == TableKind::PropertyTrees) {
+        PropertyTreeRec* tree = hostdb::Payload<PropertyTreeRec>(table, block);
+        return tree ? tree->tree : nullptr;
+    }
     if (!IsBlocksTable(table)) return nullptr;
     BlockRec* b = hostdb::Payload<BlockRec>(table, block);
     return b ? b->root : nullptr;
@@ -128,6 +133,7 @@ int CreateXRef(GraphicStruct** graphic, DrawingStruct* drawing, const char* file
     if (!ok) return 0;
     GraphicStruct* root = GraphicNewEx(drawing, -1, GRAPHIC_KIND_BLOCK);
     hostdb::RareOf(root).xrefPath = fileName;
+    root->flags |= GRAPHIC_FLAG_XREF;
     *graphic = root;
     return 1;
 }

@@ -2,6 +2,8 @@
 // with the brush colour. Hatch styles hold line families (patterns); bitmap styles a packed DIB.
 #include "records.h"
 
+#include <cstring>
+
 BrushStyleRec::~BrushStyleRec() {
     DBAPIDisposeEx(data.bitmap);
 }
@@ -72,10 +74,14 @@ LONG BrushStyleNew(TableStruct* table, const char* name, int kind) {
     case BRUSH_KIND_HATCH:
         flags = BRUSH_FLAG_HATCH;
         break;
+    case BRUSH_KIND_WINHATCH:
+        flags = BRUSH_FLAG_WINHATCH;
+        break;
     default:
         break;
     }
-    bool ok = IsBrushTable(table) && name && *name && flags && !hostdb::FindEntryByName(table, name);
+    const bool known = flags || kind == BRUSH_KIND_NONE;
+    bool ok = IsBrushTable(table) && name && *name && known && !hostdb::FindEntryByName(table, name);
     hostdb::SetResult(ok);
     if (!ok) return 0;
     auto rec = std::make_unique<BrushStyleRec>();
@@ -87,6 +93,51 @@ LONG BrushStyleNew(TableStruct* table, const char* name, int kind) {
 DWORD BrushStyleGetFlags(TableStruct* table, LONG id) {
     BrushStyleRec* s = Style(table, id);
     return s ? s->data.flags : 0;
+}
+
+WORD BrushStyleGetKind(TableStruct* table, LONG id) {
+    BrushStyleRec* s = id ? Style(table, id) : nullptr;
+    return s ? s->kind : WORD{0xFFFF};
+}
+
+int BrushStyleSetBitmap(TableStruct* table, LONG id, void* value, int, int, int, int) {
+    BrushStyleRec* s = Style(table, id);
+    const int kind = s ? static_cast<int16_t>(s->kind) : BRUSH_KIND_NONE;
+    if (kind == BRUSH_KIND_BITMAP) {
+        // The file name's block is the host's from here on.
+        auto* name = static_cast<char*>(value);
+        void* bitmap = name && DBAPIGetSize(name) && std::memchr(name, 0, DBAPIGetSize(name))
+                           ? CreateMemBlockFromFileBMP(name)
+                           : nullptr;
+        DBAPIDisposeEx(name);
+        const bool ok = bitmap && BrushStyleSetBitmapData(table, id, bitmap);
+        hostdb::SetResult(ok);
+        return ok ? 1 : 0;
+    }
+    const auto hatch = reinterpret_cast<intptr_t>(value);
+    const bool ok = kind == BRUSH_KIND_WINHATCH && hatch >= 0 && hatch <= 5;
+    hostdb::SetResult(ok);
+    if (!ok) return 0;
+    s->hatchStyle = static_cast<int>(hatch);
+    return 1;
+}
+
+int BrushStyleGetHatchStyle(TableStruct* table, LONG id) {
+    BrushStyleRec* s = Style(table, id);
+    return s && s->kind == BRUSH_KIND_WINHATCH ? s->hatchStyle : -1;
+}
+
+int DBAPIStrDup(const char* text, int, void** block, char** copy) {
+    if (block) *block = nullptr;
+    if (copy) *copy = nullptr;
+    if (!text) return 0;
+    const size_t length = std::strlen(text);
+    auto* made = static_cast<char*>(DBAPINewEx(length + 1));
+    if (!made) return 0;
+    std::memcpy(made, text, length + 1);
+    if (block) *block = made;
+    if (copy) *copy = made;
+    return 1;
 }
 
 int BrushStyleSetBitmapData(TableStruct* table, LONG id, void* block) {

@@ -5,6 +5,8 @@
 // quoted texts (\\, \" and \xHH escapes).
 #include "records.h"
 
+#include "hostcom.h"
+
 #include <cctype>
 #include <cerrno>
 #include <cstdio>

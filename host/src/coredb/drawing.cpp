@@ -152,6 +152,7 @@ void HostDrawingSetActiveViewport(DrawingStruct* drawing, const ViewportStruct* 
     if (!drawing->activeViewport) {
         drawing->activeViewport = std::make_unique<ViewportStruct>();
         drawing->activeViewport->owned = true; // the drawing's: ViewportDispose leaves it alone
+        drawing->activeViewport->drawing = drawing;
     }
     hostdb::CopyViewportSettings(drawing->activeViewport.get(), settings);
 }
@@ -190,6 +191,8 @@ TableStruct* DrawingGetTableEx(DrawingStruct* d, int tableId) {
         return d->brushStyles;
     case DRAWING_TABLE_TEXTSTYLES:
         return d->textStyles;
+    case DRAWING_TABLE_MACROS:
+        return hostdb::DrawingMacroTable(d);
     default:
         return nullptr;
     }
@@ -205,7 +208,7 @@ void DrawingSetModelBackground(DrawingStruct* d, COLORREF colour) {
 int DrawingGetSpaceMode(DrawingStruct* d) {
     return d ? d->spaceMode : 0;
 }
-void DrawingSetSpaceMode(DrawingStruct* d, int mode) {
+void DrawingSetSpaceMode(DrawingStruct* d, int mode, int, int) {
     if (d) d->spaceMode = mode;
 }
 

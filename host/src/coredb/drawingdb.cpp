@@ -15,10 +15,12 @@ DrawingDbData& DbOf(DrawingStruct* d) {
 
 DrawingDbData::~DrawingDbData() {
     hostdb::DisposeTable(propertyTrees);
+    hostdb::DisposeTable(macros);
+    hostdb::DisposeTable(propertyStyles);
 }
 
 PropertyTreeRec::~PropertyTreeRec() {
-    hostdb::DestroyGraphic(tree);
+    if (owned) hostdb::DestroyGraphic(tree);
 }
 
 void HostDrawingSetFloatingModelSpace(DrawingStruct* drawing, bool on) {
@@ -40,6 +42,9 @@ TableStruct* DrawingGetPropertyTrees(DrawingStruct* drawing) {
         auto rec = std::make_unique<PropertyTreeRec>();
         rec->tree = GraphicNewEx(nullptr, 0, GRAPHIC_KIND_PLAIN);
         rec->tree->owned = true;
+        // Its first child carries the style's named properties.
+        GraphicAdd(rec->tree, GraphicNewEx(nullptr, 0, GRAPHIC_KIND_PLAIN));
+        hostdb::RareOf(rec->tree).treeKind = "Generic Properties";
         hostdb::AddEntry(db.propertyTrees, "Default", std::move(rec));
     }
     return db.propertyTrees;
@@ -47,6 +52,7 @@ TableStruct* DrawingGetPropertyTrees(DrawingStruct* drawing) {
 
 GraphicStruct* DrawingGetDefaultTree(DrawingStruct* drawing) {
     TableStruct* trees = DrawingGetPropertyTrees(drawing);
+    if (trees && drawing->db->currentTree) return drawing->db->currentTree;
     TableEntryRec* e = trees ? hostdb::FindEntryByName(trees, "Default") : nullptr;
     return e ? static_cast<GraphicStruct*>(e->payload->Data()) : nullptr;
 }

@@ -180,7 +180,17 @@ private:
 };
 
 // Gives a new drawing its COM object and makes it the active drawing; *out receives the object.
+// A drawing the application opens or makes is shown through an active viewport of 800 x 600 pixels.
+void GiveActiveViewport(DrawingStruct* d) {
+    if (DrawingGetActiveViewport(d)) return;
+    ViewportStruct settings;
+    HostDrawingSetActiveViewport(d, &settings);
+    const RECT rect{0, 0, 800, 600};
+    ViewportSetRect(DrawingGetActiveViewport(d), &rect);
+}
+
 HRESULT Publish(DrawingStruct* d, IUnknown** out) {
+    GiveActiveViewport(d);
     if (!hostdb::NewDrawingComObject(d)) {
         DrawingDispose(&d);
         return E_FAIL;

@@ -61,8 +61,13 @@ void ReleaseDrawingDocument(DrawingStruct* d) {
         object->Release();
     }
     if (d->app && d->app->activeDrawing == d) d->app->activeDrawing = nullptr;
-    for (auto& [name, tree] : d->defaultTrees)
+    // The default trees leave the property trees before they go.
+    TableStruct* trees = d->db ? d->db->propertyTrees : nullptr;
+    if (d->db) d->db->currentTree = nullptr;
+    for (auto& [name, tree] : d->defaultTrees) {
+        if (TableEntryRec* entry = trees ? FindEntryByName(trees, name) : nullptr) RemoveEntry(trees, entry->id);
         DestroyGraphic(tree);
+    }
     d->defaultTrees.clear();
     d->currentRoot = nullptr;
 }
@@ -231,6 +236,12 @@ GraphicStruct* DrawingGetDefaultsTree(DrawingStruct* d, const char* name, int ki
     tree->owned = true; // the drawing's: disposed with it
     hostdb::SetAttached(tree, d);
     d->defaultTrees.emplace(name, tree);
+    // The tree is a style of the drawing too: an entry of its property trees, of the kind `name`.
+    hostdb::RareOf(tree).treeKind = name;
+    auto rec = std::make_unique<PropertyTreeRec>();
+    rec->tree = tree;
+    rec->owned = false;
+    hostdb::AddEntry(DrawingGetPropertyTrees(d), name, std::move(rec));
     return tree;
 }
 

@@ -19,6 +19,11 @@ int DrawingGraphicWalk(DrawingStruct* drawing, GraphicWalkVisitor visitor, int, 
     for (const PrintSpaceRec& space : drawing->printSpaces)
         roots.push_back(space.root);
     roots.push_back(drawing->graphicList);
+    // Then every block's root and its graphics: an insert inside a block is a use of the drawing too.
+    if (drawing->blocks)
+        for (auto& [serial, entry] : drawing->blocks->entries)
+            if (auto* block = dynamic_cast<BlockRec*>(entry.payload.get()); block && block->root)
+                roots.push_back(block->root);
     // Depth first with an explicit stack of the next graphic to visit at each level.
     std::vector<GraphicStruct*> stack;
     for (GraphicStruct* root : roots) {

@@ -46,6 +46,8 @@ enum class TableKind {
     TieServers,  // the tie-method servers: entries hold a TieServerRecord block
     PropertyTrees, // a drawing's property trees: entries hold a tree graphic (PropertyTreeRec)
     Ucs,           // a drawing's named coordinate systems: entries hold a matrix or none (UcsRec)
+    Macros,         // a drawing's macro projects (table 16): entries hold a DBAPINewEx path block
+    PropertyStyles, // a drawing's active style per kind of tree: entries hold a DBAPINewEx name block
 };
 
 // What an entry carries beside its id and name. Data() is what TableEntryGetData answers.
@@ -132,8 +134,11 @@ inline bool Walkable(const TableEntryRec& e) {
     return e.id != 0;
 }
 // Tables whose entries are plain blocks, made and removed by TableEntryNew and TableEntryDelete.
+// The macro table of a drawing (DrawingGetTableEx 16), made on first use; null for no drawing.
+TableStruct* DrawingMacroTable(DrawingStruct* d);
 inline bool IsBlockTable(const TableStruct* t) {
-    return t && (t->kind == TableKind::Filters || t->kind == TableKind::NamedColors || t->kind == TableKind::TieServers);
+    return t && (t->kind == TableKind::Filters || t->kind == TableKind::NamedColors || t->kind == TableKind::TieServers ||
+                 t->kind == TableKind::Macros || t->kind == TableKind::PropertyStyles);
 }
 
 } // namespace hostdb
@@ -177,6 +182,7 @@ struct BrushPatternStruct {
 struct BrushStyleRec : EntryPayload {
     BrushStyleData data{0, nullptr};
     WORD kind = 0;
+    int hatchStyle = -1; // a Windows hatch's style (BrushStyleSetBitmap)
     std::deque<std::unique_ptr<BrushPatternStruct>> patterns; // walk order
     HostPosition cursor = 0;                                  // the style's own pattern cursor
     ~BrushStyleRec() override;
@@ -226,14 +232,20 @@ struct ViewportStruct {
     int mapMode = MM_TEXT;
     HDC attachedDc = nullptr;
     int attachedLevel = 0; // SaveDC level of the attached context
+    bool attachedWindowDc = false; // the attached context is the window's, released at the detach
     bool multiView = false;
     DWORD displayFlags = VIEWPORT_DISPLAY_LINE_WIDTHS | VIEWPORT_DISPLAY_FILLS;
     std::unique_ptr<RenderSceneStruct> renderScene;
     RedrawIndexStruct* redrawIndex = nullptr; // borrowed (ViewportSetRedrawIndex)
+    IWrapperNotifySink* wrapper = nullptr;    // the automation object made for it, no reference
+    LONG paperSpaceId = 0;                    // the print space a paper-space view shows (0: none yet)
+    LONG layerSetId = 0;                      // the layer set it shows (0: none)
     ~ViewportStruct();
 };
 
 namespace hostdb {
+// Records a viewport call for HostTakeViewportCalls while recording is on.
+void RecordViewportCall(const char* function, ViewportStruct* viewport, std::initializer_list<double> values);
 // Copies space mode, matrix, camera and extents (not the ownership).
 void CopyViewportSettings(ViewportStruct* dst, const ViewportStruct* src);
 } // namespace hostdb
@@ -428,6 +440,7 @@ struct GraphicRare {
     LONG textStyleId = 0;
     std::unique_ptr<ViewportGraphicData> viewportGraphic;
     std::string xrefPath; // a block root that refers to another drawing
+    std::string treeKind; // a property tree: the kind of tool it belongs to
     VertexStruct refPoint; // answered by GraphicGetReferencePoint for computed points
     hostdb::OwnedVertex ownRefPoint; // the point GraphicSetReferencePoint stored
     std::vector<GraphicProperty> properties;
@@ -592,11 +605,19 @@ struct DrawingDbData {
     TableStruct* propertyTrees = nullptr;
     std::vector<std::string> blueprintStyles; // number k is blueprintStyles[k - 1]
     bool floatingModelSpace = false;
+    // Styles and macros: the macro table, the active style name of each kind of tree, the current
+    // default tree (null: the entry "Default"'s) and how often the default tree was refreshed.
+    TableStruct* macros = nullptr;
+    TableStruct* propertyStyles = nullptr;
+    GraphicStruct* currentTree = nullptr;
+    int defaultTreeUpdates = 0;
     ~DrawingDbData();
 };
-// The tree graphic of a property-tree entry, owned.
+// The tree graphic of a property-tree entry, owned unless the drawing keeps it elsewhere (the default
+// trees of new graphics, DrawingGetDefaultsTree).
 struct PropertyTreeRec : EntryPayload {
     GraphicStruct* tree = nullptr;
+    bool owned = true;
     ~PropertyTreeRec() override;
     void* Data() override { return tree; }
 };

@@ -1036,6 +1036,9 @@ void ViewportSetRedrawIndex(ViewportStruct* viewport, RedrawIndexStruct* index) 
 
 int DrawingRedraw(DrawingStruct* drawing, ViewportStruct* viewport, const RECT* rect, int, int, int) {
     if (!viewport) return 0;
+    const RECT& asked = rect ? *rect : viewport->rect;
+    hostdb::RecordViewportCall("DrawingRedraw", viewport,
+                               {double(asked.left), double(asked.top), double(asked.right), double(asked.bottom)});
     if (!drawing) drawing = viewport->drawing;
     HDC dc = ViewportGetDC(viewport);
     hostdb::ViewMapping mapping;

@@ -12,6 +12,9 @@
 extern "C" {
 
 void ViewportSetRect(ViewportStruct* vp, const RECT* rect) {
+    if (vp && rect)
+        hostdb::RecordViewportCall("ViewportSetRect", vp,
+                                   {double(rect->left), double(rect->top), double(rect->right), double(rect->bottom)});
     if (vp && rect) vp->rect = *rect;
 }
 
@@ -31,6 +34,7 @@ int ViewportGetLOGPIXELSX(ViewportStruct* vp) {
 
 int ViewportSetExtentsEx(ViewportStruct* vp, double x1, double y1, double z1, double x2, double y2, double z2,
                          int mode) {
+    hostdb::RecordViewportCall("ViewportSetExtentsEx", vp, {x1, y1, z1, x2, y2, z2});
     if (!vp || (mode != VIEWPORT_EXTENTS_PAPER && mode != VIEWPORT_EXTENTS_MODEL)) return 0;
     for (double v : {x1, y1, z1, x2, y2, z2})
         if (!std::isfinite(v)) return 0;
@@ -72,7 +76,7 @@ DrawingStruct* ViewportGetDrawing(ViewportStruct* vp) {
     return vp ? vp->drawing : nullptr;
 }
 
-void ViewportSetGDIStuff(ViewportStruct* vp, HWND window, HDC dc, int mapMode) {
+void ViewportSetGDIStuff(ViewportStruct* vp, HWND window, HDC dc, int mapMode, int) {
     if (!vp) return;
     vp->window = window;
     vp->dc = dc;
@@ -81,21 +85,30 @@ void ViewportSetGDIStuff(ViewportStruct* vp, HWND window, HDC dc, int mapMode) {
 
 int ViewportAttachDC(ViewportStruct* vp, HDC dc) {
     if (!vp) return 0;
-    if (!dc) dc = vp->dc;
-    if (!dc) return 0;
     ViewportDetachDC(vp);
+    if (!dc) dc = vp->dc;
+    // A viewport on a window without a context of its own draws through the window's.
+    const bool windowDc = !dc && vp->window && IsWindow(vp->window);
+    if (windowDc) dc = GetDC(vp->window);
+    if (!dc) return 0;
     const int level = SaveDC(dc);
-    if (level <= 0) return 0;
+    if (level <= 0) {
+        if (windowDc) ReleaseDC(vp->window, dc);
+        return 0;
+    }
     vp->attachedDc = dc;
     vp->attachedLevel = level;
+    vp->attachedWindowDc = windowDc;
     return 1;
 }
 
 void ViewportDetachDC(ViewportStruct* vp) {
     if (!vp || !vp->attachedDc) return;
     RestoreDC(vp->attachedDc, vp->attachedLevel);
+    if (vp->attachedWindowDc) ReleaseDC(vp->window, vp->attachedDc);
     vp->attachedDc = nullptr;
     vp->attachedLevel = 0;
+    vp->attachedWindowDc = false;
 }
 
 HDC ViewportGetDC(ViewportStruct* vp) {

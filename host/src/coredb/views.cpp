@@ -2,9 +2,14 @@
 // graphics (kind 4) showing a named view through a layer set.
 #include "records.h"
 
+#include "hostcom.h"
+
 #include <algorithm>
+#include <utility>
 
 ViewportStruct::~ViewportStruct() {
+    // The wrapper hears first, while the record is still whole.
+    if (IWrapperNotifySink* sink = std::exchange(wrapper, nullptr)) sink->SetObject(nullptr);
     ViewportDetachDC(this);
     HostHandleRelease(this);
 }
@@ -54,6 +59,9 @@ ViewportStruct* ViewportNewEx(void*, int) {
 
 void ViewportDispose(ViewportStruct** viewport) {
     if (!viewport) return;
+    // The wrapper lets go of every viewport disposed of, also of one that stays with its owner.
+    if (*viewport)
+        if (IWrapperNotifySink* sink = std::exchange((*viewport)->wrapper, nullptr)) sink->SetObject(nullptr);
     if (*viewport && !(*viewport)->owned) delete *viewport;
     *viewport = nullptr;
 }

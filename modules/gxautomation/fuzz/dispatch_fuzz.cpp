@@ -1,6 +1,6 @@
 // Drives the Application and its objects by name, as a script does: from the bytes it picks an object
 // (the Application, its Properties, Filters, NamedColors and RegenMethods collections, its options, its
-// Drawings and a Drawing, a Window on a headless window, the objects and enumerators they hand out), a name (a member or parameter of the object's type information in any
+// Drawings and a Drawing with its Blocks, BrushStyles, LineStyles, Styles and Macros, a Window on a headless window, the objects and enumerators they hand out), a name (a member or parameter of the object's type information in any
 // case, or random text) resolved through GetIDsOfNames, invoke flags and arguments of every VARIANT
 // type, by value or by reference, missing, named, arrays of any type and shape; then Invoke. The host
 // tables hold a few entries, some deleted along the way; the window may be destroyed. Message boxes and
@@ -206,7 +206,13 @@ public:
         VARIANT none;
         VariantInit(&none);
         IDrawing* drawing = nullptr;
-        if (SUCCEEDED(s.drawings->Add(&none, &drawing)) && drawing) objects_.push_back(drawing);
+        if (SUCCEEDED(s.drawings->Add(&none, &drawing)) && drawing) {
+            objects_.push_back(drawing);
+            // Its active view, where the drawing has one.
+            View* view = nullptr;
+            if (SUCCEEDED(drawing->get_ActiveView(&view)) && view) objects_.push_back(view);
+            AddTables(drawing);
+        }
         window_ = CreateWindowExA(0, "GxFuzzWindow", "Fuzz", WS_OVERLAPPEDWINDOW, 10, 20, 300, 200, nullptr, nullptr,
                                   nullptr, nullptr);
         CWindowObject* window = nullptr;
@@ -230,6 +236,20 @@ public:
     }
 
 private:
+    // The drawing's tables of blocks, brush and line styles, styles and macros join the pool.
+    void AddTables(IDrawing* drawing) {
+        Blocks* blocks = nullptr;
+        BrushStyles* brushes = nullptr;
+        LineStyles* lines = nullptr;
+        Styles* styles = nullptr;
+        Macros* macros = nullptr;
+        if (SUCCEEDED(drawing->get_Blocks(&blocks))) objects_.push_back(blocks);
+        if (SUCCEEDED(drawing->get_BrushStyles(&brushes))) objects_.push_back(brushes);
+        if (SUCCEEDED(drawing->get_LineStyles(&lines))) objects_.push_back(lines);
+        if (SUCCEEDED(drawing->get_Styles(&styles))) objects_.push_back(styles);
+        if (SUCCEEDED(drawing->get_Macros(&macros))) objects_.push_back(macros);
+    }
+
     // Text of single bytes, or of any units when the first byte says so.
     std::u16string Text(size_t max) {
         const uint8_t how = in_.Byte();

@@ -324,8 +324,3 @@ STDMETHODIMP CApplicationObject::_GDispatch(LONG hGraphic, IUnknown* pIUnkOuter,
     return hr;
 }
 
-STDMETHODIMP CApplicationObject::_VDispatch(LONG, View** ppView, IDrawing** ppDrawing) {
-    if (ppDrawing && ppView) *ppDrawing = nullptr;
-    return NotBuilt(ppView);
-}
-

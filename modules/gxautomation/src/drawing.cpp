@@ -134,6 +134,7 @@ void CDrawingObject::FinalRelease() {
         static_cast<CDwgPropertiesObject*>(properties)->DetachTable();
         properties->Release();
     }
+    DetachStyleTables(true);
     if (m_drawing) {
         if (DrawingGetWrapper(m_drawing) == static_cast<IWrapperNotifySink*>(this))
             DrawingSetWrapper(m_drawing, nullptr);
@@ -273,6 +274,7 @@ STDMETHODIMP CDrawingObject::SetObject(void* record) {
         ReleaseRootGraphic(m_root);
         // The table collections lose their table: they report ObjectDeleted from now on.
         if (m_properties) static_cast<CDwgPropertiesObject*>(m_properties)->DetachTable();
+        DetachStyleTables(false);
         DrawingSetWrapper(m_drawing, nullptr);
     }
     m_drawing = static_cast<DrawingStruct*>(record);

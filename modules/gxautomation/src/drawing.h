@@ -205,6 +205,15 @@ private:
     CApplicationObject* m_application = nullptr; // not counted: the Application outlives its drawings
     CRootGraphicObject* m_root = nullptr;        // the root graphic's wrapper, counted
     Properties* m_properties = nullptr;          // counted
+    // The drawing's table collections of blocks, styles and macros, counted (made on first use).
+    Blocks* m_blocks = nullptr;
+    BrushStyles* m_brushStyles = nullptr;
+    LineStyles* m_lineStyles = nullptr;
+    Styles* m_styles = nullptr;
+    Macros* m_macros = nullptr;
+    // Lets the table collections above go (release: also the references), or only detaches them
+    // from their tables.
+    void DetachStyleTables(bool release);
     CComObject<CPageSetupObject>* m_pageSetup = nullptr; // counted; loaded from the drawing once
     CGXAggObject<CUndoRecordObject>* m_undoRecord = nullptr; // made by the first AddUndoRecord, owned
     CComObject<CGraphicSetsObject>* m_graphicSets = nullptr; // counted; made on first use

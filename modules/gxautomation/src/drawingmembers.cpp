@@ -231,14 +231,6 @@ STDMETHODIMP CDrawingObject::get_ActiveWindow(Window** pVal) {
     return gxauto::NotProvided<Window*>(gxauto::kDwgSource, pVal, nullptr);
 }
 
-STDMETHODIMP CDrawingObject::get_Blocks(Blocks** pVal) {
-    return NotBuilt(pVal);
-}
-
-STDMETHODIMP CDrawingObject::get_BrushStyles(BrushStyles** pVal) {
-    return NotBuilt(pVal);
-}
-
 STDMETHODIMP CDrawingObject::get_BuiltinDocumentProperties(IDispatch** pVal) {
     return NotBuilt(pVal);
 }
@@ -282,10 +274,6 @@ STDMETHODIMP CDrawingObject::get_Layers(Layers** pVal) {
     return NotBuilt(pVal);
 }
 
-STDMETHODIMP CDrawingObject::get_LineStyles(LineStyles** pVal) {
-    return NotBuilt(pVal);
-}
-
 STDMETHODIMP CDrawingObject::get_NamedViews(NamedViews** pVal) {
     return NotBuilt(pVal);
 }
@@ -318,10 +306,6 @@ STDMETHODIMP CDrawingObject::get_ReadOnly(ZEMO_BOOL* pVal) {
 }
 
 STDMETHODIMP CDrawingObject::get_Selection(Selection** pVal) {
-    return NotBuilt(pVal);
-}
-
-STDMETHODIMP CDrawingObject::get_Styles(Styles** pVal) {
     return NotBuilt(pVal);
 }
 
@@ -405,20 +389,12 @@ STDMETHODIMP CDrawingObject::put_RelativeOrigin(IVertex*) {
     return NotBuilt();
 }
 
-STDMETHODIMP CDrawingObject::get_Macros(Macros** pVal) {
-    return NotBuilt(pVal);
-}
-
 STDMETHODIMP CDrawingObject::RenderScenesGraphicsUpdate(IDispatch*, ZemoRenderGraphicUpdate) {
     return NotBuilt();
 }
 
 STDMETHODIMP CDrawingObject::RenderScenesUpdateChanges() {
     return NotBuilt();
-}
-
-STDMETHODIMP CDrawingObject::get_ActiveView(View** pVal) {
-    return NotBuilt(pVal);
 }
 
 STDMETHODIMP CDrawingObject::get_LayersSets(LayersSets** pVal) {

@@ -238,9 +238,6 @@ TEST_F(AppMembersTest, UnprovidedMembersClearTheirOutAndAnswerUnimplemented) {
     LONG code = 9;
     EXPECT_EQ(app_object_->BuildKeyCode(nullptr, &code), E_NOTIMPL);
     EXPECT_EQ(code, 0);
-    View* view = static_cast<View*>(junk);
-    EXPECT_EQ(app_object_->_VDispatch(0, &view, nullptr), E_NOTIMPL);
-    EXPECT_EQ(view, nullptr);
 }
 
 // ---- version, path, profile ---------------------------------------------------------------------------------

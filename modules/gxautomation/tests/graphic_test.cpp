@@ -399,11 +399,11 @@ TEST_F(GraphicTest, QueryInterfaceCallsTheGetters) {
     const std::vector<Entry> entries = {
         {"IApplication", &IID_IApplication, S_OK},
         {"Block", &IID_Block, E_FAIL},
-        {"BrushStyle", &IID_BrushStyle, E_NOTIMPL}, // the Drawing's collection, not provided yet
+        {"BrushStyle", &IID_BrushStyle, S_OK},
         {"GraphicCallbacks", &IID_GraphicCallbacks, E_NOTIMPL},
         {"Graphics", &IID_Graphics, S_OK},
         {"Layer", &IID_Layer, E_UNEXPECTED},
-        {"LineStyle", &IID_LineStyle, E_NOTIMPL},
+        {"LineStyle", &IID_LineStyle, S_OK},
         {"Vertices", &IID_Vertices, S_OK},
         {"Properties", &IID_Properties, S_OK},
         {"RegenMethod", &IID_RegenMethod, DISP_E_BADINDEX},

@@ -343,8 +343,12 @@ TEST_F(SetsFixture, SelectFindIndexGraphicFromIDAndDragOutline) {
     for (const Row& row : rows) {
         auto r = Call(graphics_, row.member, {I4(row.argument)}, DISPATCH_METHOD);
         EXPECT_EQ(Code(r), row.hr) << row.what;
-        if (row.graphic) EXPECT_EQ(HostOf(Dispatch(r)), row.graphic) << row.what;
-        if (row.index != -999 && SUCCEEDED(row.hr)) EXPECT_EQ(Long(r), row.index) << row.what;
+        if (row.graphic) {
+            EXPECT_EQ(HostOf(Dispatch(r)), row.graphic) << row.what;
+        }
+        if (row.index != -999 && SUCCEEDED(row.hr)) {
+            EXPECT_EQ(Long(r), row.index) << row.what;
+        }
     }
 
     // CreateDragOutline wants a one-dimensional array of doubles.

@@ -3,6 +3,7 @@
 // they leave; explosion into a recorded GraphicSet; drawing into a memory device context; listeners
 // that refuse a move; reference points.
 #include "application.h"
+#include "dbapiex.h"
 #include "grfobj.h"
 
 #include "hostfixture.h"
@@ -282,6 +283,21 @@ TEST_F(EditsTest, MembersByGraphicState) {
         for (GraphicStruct* c : Children(root_))
             GraphicDispose(&c);
     }
+}
+
+// A new action forgets the undone one: the graphic it deletes, held by the undone step alone until
+// then, stays for the new step.
+TEST_F(EditsTest, DeleteAfterAnUndoneMove) {
+    GraphicStruct* g = Line({{1, 0}, {2, 0}}, root_);
+    IGraphic* object = Wrap(g);
+    auto r = Call(object, u"MoveRelative", {R8(1), R8(0), R8(0)});
+    VariantClear(&r.value);
+    ASSERT_EQ(UndoEngineUndo(drawing_), 1);
+    ASSERT_EQ(Call(object, u"Delete").hr, S_OK);
+    EXPECT_FALSE(GraphicRecFlags(g) & GRAPHIC_FLAG_NORMAL);
+    ASSERT_EQ(UndoEngineUndo(drawing_), 1);
+    EXPECT_EQ(Xs(g), (std::vector<double>{1, 2}));
+    EXPECT_EQ(Code(DispatchGet(object, u"Name")), S_OK);
 }
 
 TEST_F(EditsTest, DeleteOfAProgIdGraphicDisposesItAndTheObjectAnswersDeleted) {
@@ -590,6 +606,28 @@ TEST_F(EditsTest, ReferencePointRules) {
         EXPECT_EQ(Call(r.value.pdispVal, u"GetEntry", {varianttest::I4(i), varianttest::I4(3)}).value.dblVal,
                   i < 2 ? -5.0 : 0.0);
     VariantClear(&r.value);
+}
+
+// The module's reference point of a graphic without one of its own: the centre of its hot points,
+// taken into its own coordinates.
+TEST_F(EditsTest, ReferencePointOfHotPoints) {
+    GraphicStruct* group = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_GROUP, 0, 1);
+    GraphicAdd(root_, group);
+    Line({{0, 0}, {4, 0}}, group);
+    Line({{0, 2}, {4, 2}}, group);
+    VertexStruct* shift = VertexNewEx(10, 0, 0);
+    MatrixStruct* move = MatrixOffsetEx(nullptr, shift);
+    GraphicSetMatrix(group, move);
+    VertexStruct* centre = gxauto::GetGraphicReferencePoint(group);
+    ASSERT_NE(centre, nullptr);
+    EXPECT_EQ(VertexGetX(centre), 2.0);
+    EXPECT_EQ(VertexGetY(centre), 1.0);
+    VertexDispose(&centre);
+    GraphicStruct* empty = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_GROUP, 0, 1);
+    EXPECT_EQ(gxauto::GetGraphicReferencePoint(empty), nullptr);
+    GraphicDispose(&empty);
+    VertexDispose(&shift);
+    MatrixDispose(&move);
 }
 
 TEST_F(EditsTest, RotationsAndTheirRefusals) {

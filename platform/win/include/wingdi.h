@@ -113,6 +113,7 @@ static_assert(sizeof(BITMAPINFOHEADER) == 40 && sizeof(RGBQUAD) == 4 && sizeof(B
 #define OBJ_PAL 5
 #define OBJ_FONT 6
 #define OBJ_BITMAP 7
+#define OBJ_METAFILE 9
 #define OBJ_MEMDC 10
 #define OBJ_EXTPEN 11
 
@@ -504,6 +505,36 @@ GX_API BOOL BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, in
 GX_API int StretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth, int DestHeight, int xSrc, int ySrc,
                          int SrcWidth, int SrcHeight, const VOID* lpBits, const BITMAPINFO* lpbmi,
                          UINT iUsage, DWORD rop);
+
+// Writes cLines rows of a DIB (as StretchDIBits reads them; DIB_RGB_COLORS) into the bitmap, starting
+// at the DIB's scan line `start` (counted from the DIB's first row in memory). The bitmap may not be
+// selected into a device context. The number of rows written, 0 on failure.
+GX_API int SetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, const VOID* lpBits, const BITMAPINFO* lpbmi,
+                     UINT ColorUse);
+
+// ---- mapping and clipping queries ---------------------------------------------------------------
+// MM_TEXT maps one to one: the viewport's origin is (0, 0) and its extent (1, 1).
+GX_API BOOL GetViewportOrgEx(HDC hdc, LPPOINT lppoint);
+GX_API BOOL GetViewportExtEx(HDC hdc, LPSIZE lpsize);
+// The box drawing may land in: the clip rectangle within the context's area (a memory context's
+// bitmap, a window's client area, the screen). SIMPLEREGION, NULLREGION when empty, ERROR for a handle
+// that is no device context and for a metafile context (which has no area).
+GX_API int GetClipBox(HDC hdc, LPRECT lprect);
+
+// ---- metafiles ----------------------------------------------------------------------------------
+// A memory metafile (file name null; a file name is refused): a device context that records the calls
+// made on it as standard metafile records and draws nothing: selections of pens, brushes and fonts,
+// text and background colours and modes, SetROP2, SetPolyFillMode, IntersectClipRect, SaveDC,
+// RestoreDC, MoveToEx, LineTo, Polyline, Polygon, PolyPolygon, Rectangle, PatBlt and ExtTextOutA.
+GX_API HDC CreateMetaFileA(LPCSTR pszFile);
+// Ends the recording (the context is freed) and answers the metafile: an 18-byte header (type 1,
+// header size 9 words, version 0x300, size in words, the number of objects, the largest record in
+// words), the records and the end record. Null for a context that is no metafile's.
+GX_API HMETAFILE CloseMetaFile(HDC hdc);
+// Copies the metafile's bytes (at most nSize) into lpData and answers the number copied; with a null
+// lpData answers the metafile's size. 0 for a handle that is no metafile.
+GX_API UINT GetMetaFileBitsEx(HMETAFILE hMF, UINT cbBuffer, LPVOID lpData);
+GX_API BOOL DeleteMetaFile(HMETAFILE hmf);
 
 // ---- text ---------------------------------------------------------------------------------------
 

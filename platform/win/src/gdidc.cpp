@@ -6,6 +6,7 @@
 #include "window.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 using namespace gx::detail;
@@ -107,6 +108,11 @@ HGDIOBJ Swap(T*& slot, GdiObject* object) {
     return gx::HandleFromValue<HGDIOBJ>(previous->handle);
 }
 
+// Records a call of one or two parameter words on a metafile context.
+void Meta(GdiDc* dc, WORD function, std::initializer_list<WORD> params) {
+    if (dc->meta) MetaRecord(*dc->meta, function, params.begin(), params.size());
+}
+
 } // namespace
 
 namespace gx::detail {
@@ -194,7 +200,7 @@ HDC CreateCompatibleDC(HDC hdc) {
 BOOL DeleteDC(HDC hdc) {
     std::lock_guard lock(GdiMutex());
     GdiDc* dc = DcLookup(hdc);
-    if (!dc || (dc->kind != GdiDc::Kind::Memory && !dc->created)) return FALSE;
+    if (!dc || (dc->kind != GdiDc::Kind::Memory && dc->kind != GdiDc::Kind::Metafile && !dc->created)) return FALSE;
     FreeDc(dc);
     return TRUE;
 }
@@ -255,10 +261,13 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h) {
     switch (object->type) {
     case OBJ_PEN:
     case OBJ_EXTPEN:
+        if (dc->meta) MetaSelect(*dc->meta, *object);
         return Swap(state.pen, object);
     case OBJ_BRUSH:
+        if (dc->meta) MetaSelect(*dc->meta, *object);
         return Swap(state.brush, object);
     case OBJ_FONT:
+        if (dc->meta) MetaSelect(*dc->meta, *object);
         return Swap(state.font, object);
     case OBJ_BITMAP: {
         auto* bitmap = static_cast<GdiBitmap*>(object);
@@ -281,6 +290,7 @@ COLORREF SetTextColor(HDC hdc, COLORREF color) {
     std::lock_guard lock(GdiMutex());
     GdiDc* dc = DcLookup(hdc);
     if (!dc) return CLR_INVALID;
+    Meta(dc, 0x0209, {WORD(color & 0xFFFF), WORD((color >> 16) & 0xFF)});
     return std::exchange(dc->state.textColor, color & 0xFFFFFF);
 }
 
@@ -288,6 +298,7 @@ COLORREF SetBkColor(HDC hdc, COLORREF color) {
     std::lock_guard lock(GdiMutex());
     GdiDc* dc = DcLookup(hdc);
     if (!dc) return CLR_INVALID;
+    Meta(dc, 0x0201, {WORD(color & 0xFFFF), WORD((color >> 16) & 0xFF)});
     return std::exchange(dc->state.bkColor, color & 0xFFFFFF);
 }
 
@@ -304,6 +315,7 @@ int SetBkMode(HDC hdc, int mode) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
+    Meta(dc, 0x0102, {WORD(mode), 0});
     return std::exchange(dc->state.bkMode, mode);
 }
 
@@ -315,6 +327,7 @@ int SetROP2(HDC hdc, int rop2) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
+    Meta(dc, 0x0104, {WORD(rop2), 0});
     return std::exchange(dc->state.rop2, rop2);
 }
 
@@ -332,6 +345,7 @@ int SetPolyFillMode(HDC hdc, int mode) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
+    Meta(dc, 0x0106, {WORD(mode), 0});
     return std::exchange(dc->state.polyFillMode, mode);
 }
 
@@ -339,6 +353,7 @@ int IntersectClipRect(HDC hdc, int left, int top, int right, int bottom) {
     std::lock_guard lock(GdiMutex());
     GdiDc* dc = DcLookup(hdc);
     if (!dc) return ERROR;
+    Meta(dc, 0x0416, {MetaCoord(bottom), MetaCoord(right), MetaCoord(top), MetaCoord(left)});
     RECT rect{std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom)};
     DcState& state = dc->state;
     if (state.clipped) {
@@ -357,6 +372,7 @@ int SaveDC(HDC hdc) {
     std::lock_guard lock(GdiMutex());
     GdiDc* dc = DcLookup(hdc);
     if (!dc) return 0;
+    if (dc->meta) MetaSaveDC(*dc->meta);
     dc->saved.push_back(dc->state);
     HoldState(dc->state);
     return static_cast<int>(dc->saved.size());
@@ -373,6 +389,7 @@ BOOL RestoreDC(HDC hdc, int nSavedDC) {
         return FALSE;
     }
     const size_t index = static_cast<size_t>(level - 1);
+    if (dc->meta) MetaRestoreDC(*dc->meta, dc->saved.size() - index);
     LeaveBitmap(*dc, dc->saved[index].bitmap);
     // The saved state becomes the current one, with its counts; the current and later ones go.
     DropState(dc->state);
@@ -382,6 +399,102 @@ BOOL RestoreDC(HDC hdc, int nSavedDC) {
     dc->saved.resize(index);
     dc->clipVersion = NextClipVersion();
     return TRUE;
+}
+
+BOOL GetViewportOrgEx(HDC hdc, LPPOINT lppoint) {
+    std::lock_guard lock(GdiMutex());
+    if (!DcLookup(hdc) || !lppoint) return FALSE;
+    *lppoint = POINT{0, 0};
+    return TRUE;
+}
+
+BOOL GetViewportExtEx(HDC hdc, LPSIZE lpsize) {
+    std::lock_guard lock(GdiMutex());
+    if (!DcLookup(hdc) || !lpsize) return FALSE;
+    *lpsize = SIZE{1, 1};
+    return TRUE;
+}
+
+int GetClipBox(HDC hdc, LPRECT lprect) {
+    std::lock_guard lock(GdiMutex());
+    GdiDc* dc = DcLookup(hdc);
+    if (!dc || !lprect || dc->kind == GdiDc::Kind::Metafile) return ERROR;
+    RECT area{0, 0, kScreenWidth, kScreenHeight};
+    if (dc->kind == GdiDc::Kind::Memory)
+        area = RECT{0, 0, dc->state.bitmap ? dc->state.bitmap->width : 0, dc->state.bitmap ? dc->state.bitmap->height : 0};
+    else if (dc->kind == GdiDc::Kind::Window)
+        area = dc->visible;
+    if (dc->state.clipped) {
+        const RECT& c = dc->state.clip;
+        area = RECT{std::max(area.left, c.left), std::max(area.top, c.top), std::min(area.right, c.right),
+                    std::min(area.bottom, c.bottom)};
+    }
+    if (area.left >= area.right || area.top >= area.bottom) {
+        *lprect = RECT{0, 0, 0, 0};
+        return NULLREGION;
+    }
+    *lprect = area;
+    return SIMPLEREGION;
+}
+
+HDC CreateMetaFileA(LPCSTR pszFile) {
+    if (pszFile) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    std::lock_guard lock(GdiMutex());
+    HDC hdc = NewDc(GdiDc::Kind::Metafile, nullptr);
+    if (GdiDc* dc = hdc ? DcLookup(hdc) : nullptr) dc->meta = std::make_unique<MetaRecorder>();
+    return hdc;
+}
+
+HMETAFILE CloseMetaFile(HDC hdc) {
+    std::lock_guard lock(GdiMutex());
+    GdiDc* dc = DcLookup(hdc);
+    if (!dc || !dc->meta) return nullptr;
+    auto metafile = std::make_unique<GdiMetafile>();
+    MetaRecorder& meta = *dc->meta;
+    MetaRecord(meta, 0x0000, nullptr, 0); // the end record
+    const DWORD words = static_cast<DWORD>(9 + meta.words.size());
+    const WORD header[9] = {1, 9, 0x0300, WORD(words & 0xFFFF), WORD(words >> 16), WORD(meta.used.size()),
+                            WORD(meta.maxRecord & 0xFFFF), WORD(meta.maxRecord >> 16), 0};
+    std::vector<BYTE>& bytes = metafile->bytes;
+    bytes.resize(2 * static_cast<size_t>(words));
+    auto put = [&bytes](size_t at, WORD w) {
+        bytes[2 * at] = static_cast<BYTE>(w & 0xFF);
+        bytes[2 * at + 1] = static_cast<BYTE>(w >> 8);
+    };
+    for (size_t i = 0; i < 9; ++i)
+        put(i, header[i]);
+    for (size_t i = 0; i < meta.words.size(); ++i)
+        put(9 + i, meta.words[i]);
+    FreeDc(dc);
+    return GdiRegister<HMETAFILE>(std::move(metafile));
+}
+
+UINT GetMetaFileBitsEx(HMETAFILE hMF, UINT cbBuffer, LPVOID lpData) {
+    std::lock_guard lock(GdiMutex());
+    auto* metafile = static_cast<GdiMetafile*>(GdiLookup(hMF, OBJ_METAFILE));
+    if (!metafile) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return 0;
+    }
+    const auto size = static_cast<UINT>(metafile->bytes.size());
+    if (!lpData) return size;
+    const UINT n = std::min(size, cbBuffer);
+    std::memcpy(lpData, metafile->bytes.data(), n);
+    return n;
+}
+
+BOOL DeleteMetaFile(HMETAFILE hmf) {
+    {
+        std::lock_guard lock(GdiMutex());
+        if (!GdiLookup(hmf, OBJ_METAFILE)) {
+            SetLastError(ERROR_INVALID_HANDLE);
+            return FALSE;
+        }
+    }
+    return DeleteObject(hmf);
 }
 
 BOOL GdiFlush() {

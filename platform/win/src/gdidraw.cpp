@@ -2,9 +2,11 @@
 #include "gdicanvas.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 using namespace gx::detail;
 
@@ -155,6 +157,7 @@ BOOL MoveToEx(HDC hdc, int x, int y, LPPOINT lppt) {
     GdiDc* dc = DcLookup(hdc);
     if (!dc) return FALSE;
     if (lppt) *lppt = dc->state.position;
+    if (dc->meta) MetaRecord(*dc->meta, 0x0214, std::array<WORD, 2>{MetaCoord(y), MetaCoord(x)}.data(), 2);
     dc->state.position = POINT{x, y};
     return TRUE;
 }
@@ -163,6 +166,7 @@ BOOL LineTo(HDC hdc, int x, int y) {
     DrawCall call(hdc);
     if (!call.dc) return FALSE;
     const POINT line[2] = {call.dc->state.position, POINT{x, y}};
+    if (call.dc->meta) MetaRecord(*call.dc->meta, 0x0213, std::array<WORD, 2>{MetaCoord(y), MetaCoord(x)}.data(), 2);
     if (call.Begin()) StrokePoints(call.canvas, call.dc->state, line, 2, false);
     if (call.answer) call.dc->state.position = line[1];
     return call.answer;
@@ -215,6 +219,10 @@ BOOL Polyline(HDC hdc, const POINT* apt, int cpt) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
+    if (call.dc->meta) {
+        const INT sizes[1] = {cpt};
+        MetaPoly(*call.dc->meta, apt, sizes, 1, false);
+    }
     if (call.Begin()) StrokePoints(call.canvas, call.dc->state, apt, static_cast<size_t>(cpt), false);
     return call.answer;
 }
@@ -226,6 +234,7 @@ BOOL PolyPolygon(HDC hdc, const POINT* apt, const INT* asz, int csz) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
+    if (call.dc->meta) MetaPoly(*call.dc->meta, apt, asz, static_cast<size_t>(csz), true);
     if (!call.Begin()) return call.answer;
     FillPolygons(call.canvas, call.dc->state, apt, asz, static_cast<size_t>(csz));
     size_t offset = 0;
@@ -243,6 +252,9 @@ BOOL Polygon(HDC hdc, const POINT* apt, int cpt) {
 
 BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
     DrawCall call(hdc);
+    if (call.dc && call.dc->meta)
+        MetaRecord(*call.dc->meta, 0x041B,
+                   std::array<WORD, 4>{MetaCoord(bottom), MetaCoord(right), MetaCoord(top), MetaCoord(left)}.data(), 4);
     if (!call.Begin()) return call.answer;
     const RECT r{std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom)};
     if (r.left == r.right || r.top == r.bottom) return TRUE;
@@ -282,6 +294,12 @@ BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
+    if (call.dc->meta)
+        MetaRecord(*call.dc->meta, 0x061D,
+                   std::array<WORD, 6>{WORD(rop & 0xFFFF), WORD(rop >> 16), MetaCoord(h), MetaCoord(w), MetaCoord(y),
+                                       MetaCoord(x)}
+                       .data(),
+                   6);
     if (call.Begin()) PatternFill(call.canvas, call.dc->state, SpanRect(x, y, w, h), rop);
     return call.answer;
 }
@@ -362,4 +380,41 @@ int StretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth, int DestHeight, 
     }
     EndPixelWrites(to);
     return rows;
+}
+
+int SetDIBits(HDC, HBITMAP hbm, UINT start, UINT cLines, const VOID* lpBits, const BITMAPINFO* lpbmi, UINT ColorUse) {
+    BITMAP bm{};
+    if (!lpBits || !lpbmi || ColorUse != DIB_RGB_COLORS || GetObjectType(hbm) != OBJ_BITMAP ||
+        GetObjectA(hbm, sizeof bm, &bm) != sizeof bm) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    const BITMAPINFOHEADER& h = lpbmi->bmiHeader;
+    const int64_t dibHeight = h.biHeight < 0 ? -int64_t{h.biHeight} : h.biHeight;
+    const int64_t lines = std::min<int64_t>({cLines, bm.bmHeight, std::max<int64_t>(dibHeight - start, 0)});
+    if (lines <= 0 || start > static_cast<UINT>(INT32_MAX)) return 0;
+    // The rows given describe a DIB of their own: the header with their count, then the colour table.
+    const size_t colours = h.biClrUsed ? h.biClrUsed : (h.biBitCount <= 8 ? size_t{1} << h.biBitCount : 0);
+    if (colours > 256) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    std::vector<BYTE> info(sizeof(BITMAPINFOHEADER) + colours * sizeof(RGBQUAD));
+    std::memcpy(info.data(), lpbmi, info.size());
+    auto* part = reinterpret_cast<BITMAPINFO*>(info.data());
+    const bool bottomUp = h.biHeight > 0;
+    part->bmiHeader.biHeight = static_cast<LONG>(bottomUp ? lines : -lines);
+    part->bmiHeader.biSizeImage = 0;
+    const auto top = static_cast<int>(bottomUp ? int64_t{bm.bmHeight} - start - lines : int64_t{start});
+    HDC dc = CreateCompatibleDC(nullptr);
+    if (!dc) return 0;
+    HGDIOBJ previous = SelectObject(dc, hbm);
+    int written = 0;
+    if (previous) {
+        written = StretchDIBits(dc, 0, top, bm.bmWidth, static_cast<int>(lines), 0, 0, bm.bmWidth,
+                                static_cast<int>(lines), lpBits, part, DIB_RGB_COLORS, SRCCOPY);
+        SelectObject(dc, previous);
+    }
+    DeleteDC(dc);
+    return written;
 }

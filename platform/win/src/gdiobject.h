@@ -142,8 +142,30 @@ struct DcState {
     RECT clip{};
 };
 
+// What a metafile device context records: standard metafile records (16-bit words) in the order of
+// the calls, and the slots of the object table its playback fills. Each selection of a pen, brush or
+// font creates an object and selects it; an object goes (a delete record) once neither the current
+// state nor a saved one holds it.
+struct MetaRecorder {
+    struct Slots {
+        int pen = -1, brush = -1, font = -1;
+    };
+    std::vector<WORD> words; // the records after the header
+    DWORD maxRecord = 3;     // words of the largest record (the end record's 3 at least)
+    Slots current;
+    std::vector<Slots> saved; // one per SaveDC level
+    std::vector<bool> used;   // the object table
+};
+
+// A closed metafile: the header and records of a memory metafile.
+struct GdiMetafile : GdiObject {
+    GdiMetafile() : GdiObject(OBJ_METAFILE) {}
+
+    std::vector<BYTE> bytes;
+};
+
 struct GdiDc {
-    enum class Kind { Screen, Window, Memory };
+    enum class Kind { Screen, Window, Memory, Metafile };
     Kind kind = Kind::Memory;
     uint32_t handle = 0;
     HWND window = nullptr;
@@ -157,7 +179,21 @@ struct GdiDc {
     DcState state;
     std::vector<DcState> saved;
     uint64_t clipVersion = 1; // changes with the clip rectangle
+    std::unique_ptr<MetaRecorder> meta; // a metafile context's records
 };
+
+// Recording on a metafile context (GdiMutex() held). MetaRecord adds one record of the parameter
+// words; the others add the records of the call they are named after.
+void MetaRecord(MetaRecorder& meta, WORD function, const WORD* params, size_t count);
+void MetaSelect(MetaRecorder& meta, const GdiObject& object);
+void MetaSaveDC(MetaRecorder& meta);
+void MetaRestoreDC(MetaRecorder& meta, size_t levels);
+// Polyline, Polygon (one ring) or PolyPolygon (several) of the points.
+void MetaPoly(MetaRecorder& meta, const POINT* points, const INT* sizes, size_t rings, bool closed);
+void MetaText(MetaRecorder& meta, int x, int y, UINT options, const RECT* rect, const char* text, UINT count,
+              const INT* dx);
+// A 16-bit parameter of a coordinate (clamped to the range a metafile holds).
+WORD MetaCoord(LONG value);
 
 // Gives a new object its handle; the handle table owns it from then on. Null, with the last error
 // set (and the object freed), when no handle can be had.

@@ -95,6 +95,7 @@ BOOL ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT* lprc, LPCSTR l
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
+    if (dc->meta) MetaText(*dc->meta, x, y, options, lprc, lpString, c, lpDx);
     Canvas canvas;
     const CanvasState ready = BeginCanvas(*dc, canvas);
     if (ready != CanvasState::Ready) return ready == CanvasState::NoPixels;

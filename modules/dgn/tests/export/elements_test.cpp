@@ -161,6 +161,25 @@ TEST_F(ElementTest, HatchedShapesCarryThePatternLinkage) {
     EXPECT_NEAR(patterns[1]->m_angle2, kPi - kPi / 4 + 0.1, 1e-9);
 }
 
+// Brush styles that fill with no hatch pattern (an empty fill, a Windows hatch) write their shapes
+// without a pattern linkage.
+TEST_F(ElementTest, ShapesOfStylesWithoutAHatchPatternCarryNone) {
+    TableStruct* styles = DrawingGetTableEx(d_, DRAWING_TABLE_BRUSHSTYLES);
+    for (int kind : {BRUSH_KIND_NONE, BRUSH_KIND_WINHATCH}) {
+        const LONG id = BrushStyleNew(styles, kind == BRUSH_KIND_NONE ? "Empty" : "WinCross", kind);
+        ASSERT_NE(id, 0);
+        GraphicSetBrushStyle(Line(Model(), {CVertex(0, 0, 0), CVertex(10, 0, 0), CVertex(10, 10, 0)}, Pen(), 1), id);
+    }
+    ReadBack r = WriteRead();
+    int shapes = 0;
+    for (const CIsffNode* node : Graphics(r))
+        if (auto* shape = dynamic_cast<CIsffShape*>(node->GetElement())) {
+            ++shapes;
+            EXPECT_EQ(FindAttribLinkage(shape->GetLinkages(), PATTERN_LINKAGE_ID), nullptr);
+        }
+    EXPECT_EQ(shapes, 2);
+}
+
 TEST_F(ElementTest, ArcsEllipsesAndTheirTransforms) {
     Direct w = Writer();
     CArc3D circle(Pen(), CVertex(5, 5, 0), CVertex(), CVertex(), 0, 0, 0, 2, 2, 1);

@@ -1,0 +1,135 @@
+// The Properties collection of a Style: the named properties of the style's property tree (the first
+// child of the style's tree graphic), read and written through the host's graphic property calls,
+// with a cache of the Property objects it handed out, by name.
+#pragma once
+
+#include "module.h"
+
+#include <coredb/dbstring.h>
+
+#include <utility>
+#include <vector>
+
+class CStyleObject;
+class CStlPropertyObject;
+
+class CStlPropertiesObject : public CComObjectRootEx<CComMultiThreadModel>,
+                             public IDispatchImpl<Properties, &IID_Properties, &LIBID_ZEMOGX, 4, 0>,
+                             public ISupportErrorInfoImpl<&IID_Properties> {
+public:
+    BEGIN_COM_MAP(CStlPropertiesObject)
+    COM_INTERFACE_ENTRY2(IDispatch, Properties)
+    COM_INTERFACE_ENTRY(Properties)
+    COM_INTERFACE_ENTRY(ISupportErrorInfo)
+    END_COM_MAP()
+
+    ~CStlPropertiesObject();
+
+    // Binds the collection to its Style (not counted: the Style clears it when it goes, ClearStyle).
+    HRESULT Bind(CStyleObject* style);
+    void ClearStyle() { m_style = nullptr; }
+
+    // The style's property tree, fetched anew; null when the Style, its tree graphic or the tree is
+    // missing.
+    GraphicStruct* Tree() const;
+    // The name of an index (a position or a name, as Item takes it) into `name`.
+    HRESULT IndexToName(const VARIANT* index, CDbString& name);
+    // The name at a position of an ID map (ArrayOutOfBounds when there is none).
+    HRESULT NameAt(LONG position, const std::vector<LONG>& map, CDbString& name);
+    // The cached object of a name, else a new one entering the cache; without a new reference.
+    HRESULT NameToObject(const CDbString& name, CStlPropertyObject** out);
+    // The number of properties of the tree and its ID map (empty without a tree).
+    std::vector<LONG> IdMap() const;
+    // Takes the entries of a name out of the cache; their objects lose the collection.
+    void RemoveEntries(const CDbString& name);
+
+    STDMETHODIMP get_Application(IApplication** pVal) override;
+    STDMETHODIMP get_Count(LONG* pVal) override;
+    STDMETHODIMP get_Item(VARIANT* Index, Property** pVal) override;
+    STDMETHODIMP get_Parent(IDispatch** pVal) override;
+    STDMETHODIMP get__NewEnum(IUnknown** pVal) override;
+    STDMETHODIMP Add(BSTR Name, VARIANT* Value, VARIANT* ReadOnly, VARIANT* ID, Property** pVal) override;
+    STDMETHODIMP Edit() override;
+    STDMETHODIMP Enumerate(VARIANT* IDs, VARIANT* Names, VARIANT* Types) override;
+
+private:
+    friend class CStlPropertyObject;
+    // Makes a property object of a name bound to this collection (in the cache, one reference there)
+    // and, with a value, gives it that value as a new property; `noObject` answers an allocation
+    // failure. The caller receives one reference.
+    HRESULT NewProperty(const CDbString& name, const VARIANT* value, HRESULT (*noObject)(),
+                        CStlPropertyObject** out);
+    // Takes one object's entry out of the cache (the object keeps the collection).
+    void Forget(CStlPropertyObject* object);
+
+    CStyleObject* m_style = nullptr; // not counted
+    std::vector<std::pair<CDbString, CStlPropertyObject*>> m_cache; // one reference each
+};
+
+class CStlPropertyObject : public CComObjectRootEx<CComMultiThreadModel>,
+                           public IDispatchImpl<Property, &IID_Property, &LIBID_ZEMOGX, 4, 0>,
+                           public ISupportErrorInfoImpl<&IID_Property> {
+public:
+    BEGIN_COM_MAP(CStlPropertyObject)
+    COM_INTERFACE_ENTRY2(IDispatch, Property)
+    COM_INTERFACE_ENTRY(Property)
+    COM_INTERFACE_ENTRY(ISupportErrorInfo)
+    END_COM_MAP()
+
+    // Binds the object to its collection under a name; a given value makes it a new property.
+    HRESULT Bind(CStlPropertiesObject* collection, const CDbString& name, bool newProperty);
+    void ClearCollection() { m_collection = nullptr; }
+    const CDbString& Name() const { return m_name; }
+
+    STDMETHODIMP get_Application(IApplication** pVal) override;
+    STDMETHODIMP get_Builtin(ZEMO_BOOL* pVal) override;
+    STDMETHODIMP get_Domain(ZemoDomain* pVal) override;
+    STDMETHODIMP get_ID(LONG* pVal) override;
+    STDMETHODIMP get_Index(LONG* pVal) override;
+    STDMETHODIMP get_Name(BSTR* pVal) override;
+    STDMETHODIMP get_Parent(IDispatch** pVal) override;
+    STDMETHODIMP get_ReadOnly(ZEMO_BOOL* pVal) override;
+    STDMETHODIMP put_ReadOnly(ZEMO_BOOL value) override;
+    STDMETHODIMP get_Type(SHORT* pVal) override;
+    STDMETHODIMP get_Value(LONG lcid, VARIANT* pVal) override;
+    STDMETHODIMP put_Value(LONG lcid, VARIANT* value) override;
+    STDMETHODIMP Delete() override;
+    STDMETHODIMP Duplicate(BSTR Name, Property** pVal) override;
+    STDMETHODIMP get_IsAttribute(ZEMO_BOOL* pVal) override;
+
+private:
+    GraphicStruct* Tree() const { return m_collection ? m_collection->Tree() : nullptr; }
+    // The property's host ID; a failed lookup takes the object out of the cache.
+    HRESULT PropertyID(LONG* id);
+    void LeaveCache();
+
+    CStlPropertiesObject* m_collection = nullptr; // not counted
+    CDbString m_name;
+    bool m_newProperty = false;
+    CComVariant m_last; // the last value read
+};
+
+// The enumerator of a Style's Properties: the count and ID map are taken once, when it is made.
+class CEnumStlProperties : public CComObjectRootEx<CComMultiThreadModel>, public IEnumVARIANT {
+public:
+    BEGIN_COM_MAP(CEnumStlProperties)
+    COM_INTERFACE_ENTRY(IEnumVARIANT)
+    END_COM_MAP()
+
+    ~CEnumStlProperties();
+    // Binds to the collection (counted) at a position; ObjectDeleted when its tree is missing.
+    HRESULT Bind(CComObject<CStlPropertiesObject>* collection, LONG position);
+
+    STDMETHODIMP Next(ULONG count, VARIANT* elements, ULONG* fetched) override;
+    STDMETHODIMP Skip(ULONG count) override;
+    STDMETHODIMP Reset() override;
+    STDMETHODIMP Clone(IEnumVARIANT** copy) override;
+
+private:
+    CComObject<CStlPropertiesObject>* m_collection = nullptr; // counted
+    LONG m_position = 0;
+    std::vector<LONG> m_map;
+};
+
+// A new enumerator of a collection at a position, with one reference.
+HRESULT CreateStlPropertiesEnum(CComObject<CStlPropertiesObject>* collection, LONG position, IEnumVARIANT** out);
