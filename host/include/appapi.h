@@ -49,6 +49,10 @@ GX_API int kvNotifyEngineAddGraphicIDChangeNotify(DrawingStruct* drawing, Graphi
 GX_API int kvNotifyEngineAddGraphicZOrderChangeNotify(DrawingStruct* drawing, GraphicStruct* graphic,
                                                       int reserved);
 
+// Gives an object to the open action (a step of its own when none is open): the step keeps a
+// reference, released when the step is forgotten; undo and redo do not call it.
+GX_API int kvNotifyEngineAddCustomActionNotify(DrawingStruct* drawing, IUnknown* object);
+
 // ---- edit content -------------------------------------------------------------------------------
 // An edit-content group: the graphic edited and the functions that start and end its editing.
 typedef int (*EditContentFunction)(DrawingStruct* drawing, GraphicStruct* graphic);
@@ -57,9 +61,21 @@ struct EditContentRecord {
     EditContentFunction start;
     EditContentFunction end;
 };
-// Starts a group on the drawing: the call is recorded and the record's start function runs; answers
-// its result (0 for no drawing or record).
-GX_API int kvDrawingECAddGroup(DrawingStruct* drawing, void* reserved, const EditContentRecord* record);
+// Each drawing keeps a stack of edit contents; while one is open the graphic it edits is the
+// drawing's current root (DrawingUpdateCurrentRoot tells the drawing's wrapper with code 3). Every
+// call is recorded (HostDbCalls).
+// Edits a block of the drawing's block table in place; non-zero when the block has a graphic.
+GX_API int kvDrawingECAddBlock(DrawingStruct* drawing, TableEntry block, void* reserved);
+// Edits a group in place (`graphic`, with a null record), or, with a record, a part: its start
+// function runs (its result is answered, 0 starting nothing; mode in the log) and its end function
+// runs when the edit finishes.
+GX_API int kvDrawingECAddGroup(DrawingStruct* drawing, GraphicStruct* graphic, const EditContentRecord* record);
+// Ends the innermost edit: the edits left (0 or more), negative when none was open.
+GX_API int kvDrawingECFinish(DrawingStruct* drawing, int reserved);
+// Whether the innermost edit is of a block, a group, a part.
+GX_API int kvDrawingECIsBlockEdit(DrawingStruct* drawing, int reserved);
+GX_API int kvDrawingECIsGroupEdit(DrawingStruct* drawing, void* reserved);
+GX_API int kvDrawingECIsExtGroupEdit(DrawingStruct* drawing, void* reserved);
 // The host's start and end of a parametric part's editing (recorded; non-zero).
 GX_API int ptStartPartEdit(DrawingStruct* drawing, GraphicStruct* graphic);
 GX_API int ptEndPartEdit(DrawingStruct* drawing, GraphicStruct* graphic);

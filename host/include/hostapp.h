@@ -374,3 +374,15 @@ GX_API int HostRenderSceneUpdateCount();
 // Unadvises the test listeners and clears what they heard and the render count (HostResetApplication
 // does it).
 GX_API void HostResetNotifyEngine();
+
+// ---- undo lists (coredb/notify.h) ----------------------------------------------------------------
+// A drawing's undo list (the step the next Undo replays first) and redo list, by title.
+struct HostUndoLists {
+    std::vector<std::string> undo;
+    std::vector<std::string> redo;
+};
+GX_API HostUndoLists HostGetUndoLists(DrawingStruct* drawing);
+
+// ---- edit content (appapi.h) ---------------------------------------------------------------------
+// Marks a graphic as the root of a parametric part (ptGraphicIsPartRoot answers it), or not.
+GX_API void HostMarkPartRoot(GraphicStruct* graphic, bool on);

@@ -71,7 +71,7 @@ GX_API int DrawingGetBlueprintStyleName(DrawingStruct* drawing, LONG number, cha
 GX_API LONG DrawingRegisterBlueprintStyleName(DrawingStruct* drawing, const char* name);
 
 // ---- parametric parts ---------------------------------------------------------------------------
-// Whether the graphic is the root of a parametric part: the stand-in host has none (0).
+// Whether the graphic is the root of a parametric part (HostMarkPartRoot of hostapp.h marks them).
 GX_API int ptGraphicIsPartRoot(DrawingStruct* drawing, GraphicStruct* graphic);
 
 // ---- geometry -----------------------------------------------------------------------------------

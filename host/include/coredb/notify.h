@@ -89,6 +89,15 @@ GX_API int UndoEngineClear(DrawingStruct* drawing, int mode);
 // non-zero when there was one. Undo and redo run inside the engine: they record nothing.
 GX_API int UndoEngineUndo(DrawingStruct* drawing);
 GX_API int UndoEngineRedo(DrawingStruct* drawing);
+// The drawing's open record (notify or undo record, whichever opened the action), or null. A record
+// stays valid until the action's last record ends.
+GX_API void* UndoEngineGetCurrentRecord(DrawingStruct* drawing);
+// The open record's title into buf (at most size-1 characters and a NUL); its length, -1 for none.
+GX_API int UndoEngineGetRecordTitle(void* record, char* buf, int size);
+// Retitles the open record (its first 63 characters); the flag is accepted as the host takes it.
+GX_API int UndoEngineSetRecordTitle(void* record, const char* title, int flag);
+// Flag 0: the number of notify records open on the drawing; flag 1 is accepted (answers 1).
+GX_API int UndoEngineActivate(DrawingStruct* drawing, int flag);
 // Steps that Undo (redo 0) or Redo (redo non-zero) can replay.
 GX_API int UndoEngineGetStepCount(DrawingStruct* drawing, int redo);
 // The title of the step the next Undo (redo 0) or Redo replays, `index` steps further back (or
@@ -103,6 +112,9 @@ GX_API void RenderSceneUpdateChanges();
 // The notify records of appapi.h that CDbnfNotifyRecord opens and closes.
 GX_API int kvNotifyEngineStartNotifyRecord(DrawingStruct* drawing, void* name, int operation);
 GX_API int kvNotifyEngineEndNotifyRecord(DrawingStruct* drawing);
+// Gives an object to the open action: its step keeps a reference, released when the step is
+// forgotten (cleared, cut by a new action after undo, or the drawing closed). 0 for null arguments.
+GX_API int kvNotifyEngineAddCustomActionNotify(DrawingStruct* drawing, IUnknown* object);
 
 // The language module's strings (windows.h): the undo record's title.
 GX_API int LoadStringA(HINSTANCE instance, UINT id, LPSTR buffer, int bufferMax);

@@ -135,9 +135,10 @@ GX_API TableEntry UcsNew(DrawingStruct* drawing, const char* name, const MatrixS
 GX_API MatrixStruct* UcsGetMatrix(DrawingStruct* drawing, TableEntry id);
 // Stores a copy of `matrix` (null: none) in the entry; 0 for an unknown entry.
 GX_API int UcsSetMatrix(DrawingStruct* drawing, TableEntry id, const MatrixStruct* matrix);
-// The drawing's current work plane (borrowed: the drawing keeps it; null reads as the identity).
+// The drawing's current work plane (borrowed: the drawing keeps it and changes it in place); the
+// identity for a drawing that was never given one. Null only without a drawing.
 GX_API MatrixStruct* DrawingGetWorkPlaneMatrix(DrawingStruct* drawing);
-// Makes a copy of `matrix` the work plane (null: the identity).
+// Copies `matrix` into the work plane (null: the identity).
 GX_API void WorkPlaneSetMatrix(DrawingStruct* drawing, const MatrixStruct* matrix);
 // A point of the drawing's work plane (null drawing: the identity) into view coordinates: through the
 // work plane into world coordinates, then through `matrix` (null: none). WorldToWorkPlane is the

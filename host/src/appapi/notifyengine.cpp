@@ -51,11 +51,32 @@ int HostNotifyRecordDepth(DrawingStruct* drawing) {
     return s ? s->notifyDepth : 0;
 }
 
+HostUndoLists HostGetUndoLists(DrawingStruct* drawing) {
+    HostUndoLists lists;
+    char title[64];
+    for (int redo = 0; redo < 2; ++redo)
+        for (int i = 0; UndoEngineGetStepTitle(drawing, redo, i, title, sizeof title) >= 0; ++i)
+            (redo ? lists.redo : lists.undo).emplace_back(title);
+    return lists;
+}
+
 extern "C" {
 
-int kvNotifyEngineStartNotifyRecord(DrawingStruct* drawing, void*, int) {
+int kvNotifyEngineStartNotifyRecord(DrawingStruct* drawing, void* name, int) {
     Record("kvNotifyEngineStartNotifyRecord", drawing, nullptr, 0);
-    return hostdb::NotifyRecordOpen(drawing);
+    const int opened = hostdb::NotifyRecordOpen(drawing);
+    // The first record naming the action titles it.
+    hostdb::NotifyDrawingState* s = hostdb::NotifyStateOf(drawing, false);
+    if (opened && name && s && !s->title[0]) hostdb::UndoSetTitle(*s, static_cast<const char*>(name), 63);
+    return opened;
+}
+
+int kvNotifyEngineAddCustomActionNotify(DrawingStruct* drawing, IUnknown* object) {
+    Record("kvNotifyEngineAddCustomActionNotify", drawing, nullptr, 0);
+    if (!drawing || !object) return 0;
+    object->AddRef();
+    hostdb::UndoAnnounce(drawing, {.kind = hostdb::UndoKind::Custom, .custom = object});
+    return 1;
 }
 
 int kvNotifyEngineEndNotifyRecord(DrawingStruct* drawing) {
@@ -117,12 +138,6 @@ int kvNotifyEngineAddGraphicZOrderChangeNotify(DrawingStruct* drawing, GraphicSt
     hostdb::UndoAnnounce(drawing, {.kind = hostdb::UndoKind::ZOrder, .id = LONG(graphic->childClass),
                                    .graphic = graphic, .parent = graphic->parent, .prev = graphic->prev});
     return 1;
-}
-
-int kvDrawingECAddGroup(DrawingStruct* drawing, void*, const EditContentRecord* record) {
-    const int result = drawing && record && record->start ? record->start(drawing, record->graphic) : 0;
-    Record("kvDrawingECAddGroup", drawing, record ? record->graphic : nullptr, result);
-    return result;
 }
 
 int ptStartPartEdit(DrawingStruct* drawing, GraphicStruct* graphic) {

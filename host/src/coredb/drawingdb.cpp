@@ -98,11 +98,6 @@ LONG DrawingRegisterBlueprintStyleName(DrawingStruct* drawing, const char* name)
     return static_cast<LONG>(names.size());
 }
 
-// ---- parametric parts ---------------------------------------------------------------------------
-int ptGraphicIsPartRoot(DrawingStruct*, GraphicStruct*) {
-    return 0;
-}
-
 // ---- geometry -----------------------------------------------------------------------------------
 MatrixStruct* MatrixOrthoInvertEx(const MatrixStruct* m) {
     return MatrixInvert(m);

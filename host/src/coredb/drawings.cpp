@@ -15,6 +15,8 @@ LONG g_nextSerial = 1;
 
 // The root of the drawing's space: model space, else the active print space's root.
 GraphicStruct* RootOfSpace(DrawingStruct* d) {
+    if (!d->editContent.empty())
+        if (auto* edited = static_cast<GraphicStruct*>(I4ToHostHandle(d->editContent.back().root))) return edited;
     if (d->spaceMode == 1) return d->modelRoot;
     for (const PrintSpaceRec& space : d->printSpaces)
         if (space.id == d->activePaperSpace && space.root) return space.root;

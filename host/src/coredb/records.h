@@ -667,6 +667,14 @@ struct DrawingStruct {
     DWORD flags = 0;
     DWORD modTick = 0;
     GraphicStruct* currentRoot = nullptr;
+    // The edit-content stack (appapi's kvDrawingEC...), innermost last: while it is not empty its
+    // innermost root is the current root.
+    struct EditContent {
+        int kind = 0;                    // 1 group, 2 block, 3 part (external group)
+        INT32 root = 0;                  // handle of the graphic edited
+        int (*end)(DrawingStruct*, GraphicStruct*) = nullptr;
+    };
+    std::vector<EditContent> editContent;
     std::string pathName;
     std::string title;
     int templateFlag = 0;

@@ -47,9 +47,18 @@ int UcsSetMatrix(DrawingStruct* d, TableEntry id, const MatrixStruct* matrix) {
 }
 
 MatrixStruct* DrawingGetWorkPlaneMatrix(DrawingStruct* d) {
-    return d ? d->workPlane.get() : nullptr;
+    if (!d) return nullptr;
+    // A drawing that never had one works on the identity, kept from the first request on.
+    if (!d->workPlane) d->workPlane = std::make_unique<MatrixStruct>();
+    return d->workPlane.get();
 }
 
 void WorkPlaneSetMatrix(DrawingStruct* d, const MatrixStruct* matrix) {
-    if (d) d->workPlane = CopyOf(matrix);
+    if (!d) return;
+    const MatrixStruct value = matrix ? *matrix : MatrixStruct{};
+    // Written in place: a borrowed work plane stays valid.
+    if (d->workPlane)
+        *d->workPlane = value;
+    else
+        d->workPlane = std::make_unique<MatrixStruct>(value);
 }

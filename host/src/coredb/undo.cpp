@@ -32,6 +32,7 @@ void ReleaseUndoEntry(UndoEntry& e) {
     UndoUnref(e.graphic);
     UndoUnref(e.parent);
     UndoUnref(e.prev);
+    if (e.custom) e.custom->Release();
     e = UndoEntry{};
 }
 
@@ -55,6 +56,7 @@ void DisposeUndoOrphans(const std::vector<GraphicStruct*>& named) {
 
 uint8_t UndoSpaceBit(DrawingStruct* d, GraphicStruct* g) {
     if (DrawingStateIsFloatingModelSpace(d)) return 4;
+    if (!g) return 0x10;
     switch (GraphicGetSpaceMode(g)) {
     case 0: return 1;
     case 1: return 2;
@@ -141,6 +143,7 @@ void ReplayUndoEntry(NotifyDrawingState& s, UndoEntry& e, bool undo) {
     GraphicStruct* g = e.graphic;
     switch (e.kind) {
     case UndoKind::None:
+    case UndoKind::Custom: // the script's object is kept, not called
         break;
     case UndoKind::Delete:
     case UndoKind::Add:
@@ -190,6 +193,13 @@ void ReplayUndoEntry(NotifyDrawingState& s, UndoEntry& e, bool undo) {
 
 } // namespace
 
+void UndoSetTitle(NotifyDrawingState& s, const char* title, size_t keep) {
+    keep = std::min(keep, sizeof s.title - 1);
+    const size_t n = title ? strnlen(title, keep) : 0;
+    std::memcpy(s.title, title ? title : "", n);
+    s.title[n] = 0;
+}
+
 NotifyDrawingState* NotifyStateOf(const DrawingStruct* d, bool make) {
     if (!d) return nullptr;
     auto& states = TheUndoEngine().states;
@@ -208,9 +218,27 @@ void UndoActionOpened(DrawingStruct*, NotifyDrawingState& s) {
     s.actionSpaces = 0;
 }
 
+// Forgets the open action's entries (its changes stay made).
+void UndoDropOpenAction(NotifyDrawingState& s) {
+    const size_t first = UndoCommittedEnd(s);
+    std::vector<GraphicStruct*> named;
+    size_t matrices = s.matrices.size();
+    for (size_t k = first; k < s.entries.size(); ++k) {
+        UndoEntry& e = s.entries[k];
+        if (e.kind == UndoKind::Change) matrices = std::min<size_t>(matrices, e.matrix);
+        if (e.graphic) named.push_back(e.graphic);
+        ReleaseUndoEntry(e);
+    }
+    s.entries.resize(first);
+    s.matrices.resize(matrices);
+    DisposeUndoOrphans(named);
+}
+
 void UndoActionClosed(DrawingStruct*, NotifyDrawingState& s) {
     s.recordLocked = false;
     const size_t first = UndoCommittedEnd(s);
+    // An action ended while notification is frozen leaves its changes but no step.
+    if (s.frozen) UndoDropOpenAction(s);
     if (s.entries.size() > first) {
         UndoStep step;
         step.first = uint32_t(first);
@@ -226,9 +254,12 @@ void UndoActionClosed(DrawingStruct*, NotifyDrawingState& s) {
 
 void UndoAnnounce(DrawingStruct* d, UndoEntry entry, const MatrixStruct* matrix) {
     NotifyDrawingState* s = NotifyStateOf(d, true);
-    if (!s || s->replaying || !entry.graphic) return;
-    // The new entry holds its graphics first: forgetting the undone steps below must not dispose of
-    // a graphic this entry names (one just deleted that only an undone step held).
+    if (!s || s->replaying || (!entry.graphic && !entry.custom)) {
+        if (entry.custom) entry.custom->Release();
+        return;
+    }
+    // The new entry's graphics are held first: forgetting the undone steps below must not dispose of
+    // them (a graphic just deleted that only an undone step named).
     UndoRef(entry.graphic);
     UndoRef(entry.parent);
     UndoRef(entry.prev);
@@ -306,10 +337,7 @@ int UndoEngineStartRecord(DrawingStruct* drawing, const char* title) {
     hostdb::NotifyDrawingState* s = hostdb::NotifyStateOf(drawing, true);
     if (!s) return 0;
     if (s->notifyDepth == 0 && s->undoDepth == 0) hostdb::UndoActionOpened(drawing, *s);
-    if (s->undoDepth++ == 0 && !s->title[0] && title) {
-        std::strncpy(s->title, title, sizeof s->title - 1);
-        s->title[sizeof s->title - 1] = 0;
-    }
+    if (s->undoDepth++ == 0 && !s->title[0] && title) hostdb::UndoSetTitle(*s, title, 31);
     return 1;
 }
 
@@ -378,6 +406,40 @@ int UndoEngineGetStepTitle(DrawingStruct* drawing, int redo, int index, char* bu
         buf[n] = 0;
     }
     return length;
+}
+
+} // extern "C"
+
+extern "C" {
+
+void* UndoEngineGetCurrentRecord(DrawingStruct* drawing) {
+    hostdb::NotifyDrawingState* s = hostdb::NotifyStateOf(drawing, false);
+    return s && (s->notifyDepth || s->undoDepth) ? s : nullptr;
+}
+
+int UndoEngineGetRecordTitle(void* record, char* buf, int size) {
+    if (!buf || size <= 0) return -1;
+    buf[0] = 0;
+    if (!record) return -1;
+    const auto* s = static_cast<const hostdb::NotifyDrawingState*>(record);
+    const int n = int(std::min(std::strlen(s->title), size_t(size - 1)));
+    std::memcpy(buf, s->title, size_t(n));
+    buf[n] = 0;
+    return n;
+}
+
+int UndoEngineSetRecordTitle(void* record, const char* title, int) {
+    if (!record) return 0;
+    hostdb::UndoSetTitle(*static_cast<hostdb::NotifyDrawingState*>(record), title, 63);
+    return 1;
+}
+
+int UndoEngineActivate(DrawingStruct* drawing, int flag) {
+    hostdb::LogDbCall("UndoEngineActivate", drawing, nullptr, flag);
+    if (!drawing) return 0;
+    if (flag) return 1;
+    const hostdb::NotifyDrawingState* s = hostdb::NotifyStateOf(drawing, false);
+    return s ? s->notifyDepth : 0;
 }
 
 } // extern "C"

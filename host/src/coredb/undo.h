@@ -11,7 +11,7 @@ namespace hostdb {
 
 // One change an undo step replays. The pointers are counted in the graphics' undoRefs, so that a
 // graphic disposed of outside the engine is taken out of every entry first.
-enum class UndoKind : uint8_t { None, Delete, Add, Change, Remove, Id, ZOrder };
+enum class UndoKind : uint8_t { None, Delete, Add, Change, Remove, Id, ZOrder, Custom };
 struct UndoEntry {
     UndoKind kind = UndoKind::None;
     bool transform = false;    // Change: `matrix` was applied by GraphicTransform (else it is the swapped own matrix)
@@ -21,13 +21,14 @@ struct UndoEntry {
     GraphicStruct* graphic = nullptr;
     GraphicStruct* parent = nullptr; // Remove, ZOrder: the other place's parent and sibling before it
     GraphicStruct* prev = nullptr;
+    IUnknown* custom = nullptr;      // Custom: the script's object, held with a reference
 };
 
 struct UndoStep {
     uint32_t first = 0; // index of its first entry
     uint32_t count = 0;
     uint8_t spaces = 0;  // UndoEngineClear mode bits of what it changed
-    char title[32] = {};
+    char title[64] = {};
 };
 
 // A drawing's open records and its history: steps [0, done) can be undone, [done, size) redone.
@@ -38,7 +39,7 @@ struct NotifyDrawingState {
     bool recordLocked = false;
     bool frozen = false;
     bool replaying = false;
-    char title[32] = {};
+    char title[64] = {};
     uint8_t actionSpaces = 0;
     std::vector<UndoEntry> entries;
     std::vector<MatrixStruct> matrices;
@@ -52,6 +53,8 @@ NotifyDrawingState* NotifyStateOf(const DrawingStruct* d, bool make);
 // what was announced in between.
 void UndoActionOpened(DrawingStruct* d, NotifyDrawingState& s);
 void UndoActionClosed(DrawingStruct* d, NotifyDrawingState& s);
+// Titles the open action with the first `keep` characters of `title` (null: untitled).
+void UndoSetTitle(NotifyDrawingState& s, const char* title, size_t keep);
 // Announces a change: recorded into the open action (a step of its own when none is open).
 void UndoAnnounce(DrawingStruct* d, UndoEntry entry, const MatrixStruct* matrix = nullptr);
 // A graphic naming entries is being disposed of: the entries forget it.

@@ -243,6 +243,9 @@ private:
     HRESULT NotBuilt(T* out);
     template <class T>
     HRESULT NotBuiltMethod(T* out);
+    // Calls `call` with the active drawing (ActiveDrawing's failure as it comes).
+    template <class Call>
+    HRESULT OnActiveDrawing(Call call);
     HRESULT NotBuilt();
     HRESULT VersionText(const char* name, BSTR* out, int part);
     HRESULT Extension(REFIID iid, IDispatch** out);

@@ -271,8 +271,19 @@ STDMETHODIMP CApplicationObject::KeyString(SAFEARRAY*, BSTR* pVal) {
     return gxauto::NotProvided(kSource, pVal); // no checks
 }
 
-STDMETHODIMP CApplicationObject::Redo(VARIANT*, ZEMO_BOOL* pVal) {
-    return NotBuiltMethod(pVal);
+// The active drawing's answer (the failure of ActiveDrawing as it comes).
+template <class Call>
+HRESULT CApplicationObject::OnActiveDrawing(Call call) {
+    IDrawing* drawing = nullptr;
+    const HRESULT hr = get_ActiveDrawing(&drawing);
+    if (FAILED(hr)) return hr;
+    const HRESULT result = call(drawing);
+    drawing->Release();
+    return result;
+}
+
+STDMETHODIMP CApplicationObject::Redo(VARIANT* Times, ZEMO_BOOL* pVal) {
+    return OnActiveDrawing([&](IDrawing* drawing) { return drawing->Redo(Times, pVal); });
 }
 
 STDMETHODIMP CApplicationObject::Repeat(SAFEARRAY*) {
@@ -290,8 +301,8 @@ STDMETHODIMP CApplicationObject::SaveWorkspace(SAFEARRAY*) {
     return NotBuilt();
 }
 
-STDMETHODIMP CApplicationObject::Undo(VARIANT*, ZEMO_BOOL* pVal) {
-    return NotBuiltMethod(pVal);
+STDMETHODIMP CApplicationObject::Undo(VARIANT* Times, ZEMO_BOOL* pVal) {
+    return OnActiveDrawing([&](IDrawing* drawing) { return drawing->Undo(Times, pVal); });
 }
 
 STDMETHODIMP CApplicationObject::_GDispatch(LONG hGraphic, IUnknown* pIUnkOuter, IGraphic** ppGraphic,

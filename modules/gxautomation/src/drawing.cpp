@@ -3,6 +3,7 @@
 // host's wrapper protocol; and the services other objects call: the root graphic, saving to a file,
 // the Drawings collection and the default property trees of new graphics.
 #include "drawing.h"
+#include "urecobj.h"
 
 #include "grfobj.h"
 
@@ -116,6 +117,8 @@ HRESULT CDrawingObject::Init(DrawingStruct* drawing, CApplicationObject* applica
 
 void CDrawingObject::FinalRelease() {
     ReleaseRootGraphic(m_root);
+    delete m_undoRecord;
+    m_undoRecord = nullptr;
     if (CComObject<CGraphicSetsObject>* sets = m_graphicSets) {
         m_graphicSets = nullptr;
         sets->DrawingGone();

@@ -37,6 +37,7 @@ const HRESULT kObjectDeleted = HRESULT(0x80040007u);
 // The wrapper the Drawing keeps for its root graphic (made in one place: RootGraphicWrapper).
 class CGraphicObject;
 using CRootGraphicObject = CGraphicObject;
+class CUndoRecordObject;
 
 class CDrawingObject : public CComObjectRootEx<CComMultiThreadModel>,
                        public IDispatchImpl<IDrawing, &IID_IDrawing, &LIBID_ZEMOGX, 4, 0>,
@@ -192,6 +193,14 @@ private:
     HRESULT Extension(REFIID iid, IDispatch** out);
     // The host's drawing object, when the Drawing lives in one (released by the caller).
     HRESULT HostDrawingInterface(IHostDrawing** out);
+    // The description of a filter of the Application's Filters; false when it cannot be had.
+    bool FilterDescription(VARIANT* filter, std::string& description);
+    // Undo, Redo and UndoClear refuse while an undo record is open (S_OK when none is).
+    HRESULT RefuseWhileRecordOpen();
+    // Undo or Redo: up to Times steps of `step`.
+    HRESULT Replay(VARIANT* Times, ZEMO_BOOL* pVal, int (*step)(DrawingStruct*));
+    // Sets (with a new modification tick) or clears the modified bit.
+    void MarkModified(bool modified);
 
     CApplicationObject* m_application = nullptr; // not counted: the Application outlives its drawings
     CRootGraphicObject* m_root = nullptr;        // the root graphic's wrapper, counted
@@ -206,6 +215,7 @@ private:
     // from their tables.
     void DetachStyleTables(bool release);
     CComObject<CPageSetupObject>* m_pageSetup = nullptr; // counted; loaded from the drawing once
+    CGXAggObject<CUndoRecordObject>* m_undoRecord = nullptr; // made by the first AddUndoRecord, owned
     CComObject<CGraphicSetsObject>* m_graphicSets = nullptr; // counted; made on first use
     DrawingStruct* m_drawing = nullptr;          // null: unbound
 };

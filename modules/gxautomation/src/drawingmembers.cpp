@@ -147,6 +147,28 @@ STDMETHODIMP CDrawingObject::Save() {
     return hr;
 }
 
+bool CDrawingObject::FilterDescription(VARIANT* filter, std::string& description) {
+    // Any failure on this road leaves the save without a description.
+    bool described = false;
+    if (IsMissing(filter) || !m_application) return false;
+    Filters* filters = nullptr;
+    if (SUCCEEDED(m_application->get_Filters(&filters)) && filters) {
+        struct Filter* item = nullptr;
+        if (SUCCEEDED(filters->get_Item(filter, &item)) && item) {
+            BSTR text = nullptr;
+            if (SUCCEEDED(item->get_Description(&text))) {
+                description = gxauto::AnsiText(text).str();
+                described = true;
+            }
+            SysFreeString(text);
+            item->Release();
+        }
+        filters->Release();
+    }
+    SetErrorInfo(0, nullptr);
+    return described;
+}
+
 STDMETHODIMP CDrawingObject::SaveAs(BSTR Filename, VARIANT* Filter) {
     if (!Filename) return Err_Report_InvalidPointer(gxauto::kDwgSource, __LINE__, __FILE__);
     if (!m_drawing) return Err_Report_ObjectDeleted(gxauto::kDwgSource, __LINE__, __FILE__);
@@ -154,24 +176,7 @@ STDMETHODIMP CDrawingObject::SaveAs(BSTR Filename, VARIANT* Filter) {
     // The filter's description, when the Application's Filters collection knows it; else the save goes
     // on without one.
     std::string description;
-    bool described = false;
-    if (!IsMissing(Filter) && m_application) {
-        Filters* filters = nullptr;
-        if (SUCCEEDED(m_application->get_Filters(&filters)) && filters) {
-            struct Filter* filter = nullptr;
-            if (SUCCEEDED(filters->get_Item(Filter, &filter)) && filter) {
-                BSTR text = nullptr;
-                if (SUCCEEDED(filter->get_Description(&text))) {
-                    description = gxauto::AnsiText(text).str();
-                    described = true;
-                }
-                SysFreeString(text);
-                filter->Release();
-            }
-            filters->Release();
-        }
-        SetErrorInfo(0, nullptr);
-    }
+    const bool described = FilterDescription(Filter, description);
     const HRESULT hr = SaveToFile(name.str().c_str(), described ? description.c_str() : nullptr, 1, 0);
     if (SUCCEEDED(hr) && m_drawing) {
         DrawingSetPathName(m_drawing, name.str().c_str());
@@ -190,6 +195,12 @@ STDMETHODIMP CDrawingObject::Close(VARIANT* SaveChanges, VARIANT*, VARIANT*) {
         const HRESULT hr = host->Close(save);
         host->Release();
         return hr;
+    }
+    // A modified drawing asked to keep its changes is saved first; a drawing that cannot be saved
+    // stays open.
+    if (save && (DrawingRecFlags(m_drawing) & kModified)) {
+        const HRESULT saved = Save();
+        if (FAILED(saved)) return saved;
     }
     if (!m_application) return Err_Report_Unexpected(gxauto::kDwgSource, __LINE__, __FILE__);
     AppStruct* app = m_application->HostApplication();
@@ -259,10 +270,6 @@ STDMETHODIMP CDrawingObject::put_Grid(IGrid*) {
     return NotBuilt();
 }
 
-STDMETHODIMP CDrawingObject::get_Index(LONG* pVal) {
-    return NotBuilt(pVal);
-}
-
 STDMETHODIMP CDrawingObject::get_Layers(Layers** pVal) {
     return NotBuilt(pVal);
 }
@@ -298,14 +305,6 @@ STDMETHODIMP CDrawingObject::get_ReadOnly(ZEMO_BOOL* pVal) {
     return NotBuilt(pVal);
 }
 
-STDMETHODIMP CDrawingObject::get_Saved(ZEMO_BOOL* pVal) {
-    return NotBuilt(pVal);
-}
-
-STDMETHODIMP CDrawingObject::put_Saved(ZEMO_BOOL) {
-    return NotBuilt();
-}
-
 STDMETHODIMP CDrawingObject::get_Selection(Selection** pVal) {
     return NotBuilt(pVal);
 }
@@ -330,14 +329,6 @@ STDMETHODIMP CDrawingObject::get_Views(Views** pVal) {
 }
 
 STDMETHODIMP CDrawingObject::get_Windows(Windows** pVal) {
-    return NotBuilt(pVal);
-}
-
-STDMETHODIMP CDrawingObject::Activate() {
-    return NotBuilt();
-}
-
-STDMETHODIMP CDrawingObject::AddUndoRecord(BSTR, UndoRecord** pVal) {
     return NotBuilt(pVal);
 }
 
@@ -366,16 +357,8 @@ STDMETHODIMP CDrawingObject::PrintOut(SAFEARRAY*) {
     return NotBuilt();
 }
 
-STDMETHODIMP CDrawingObject::Redo(VARIANT*, ZEMO_BOOL* pVal) {
-    return NotBuilt(pVal);
-}
-
 STDMETHODIMP CDrawingObject::Repeat(VARIANT*, ZEMO_BOOL* pVal) {
     return NotBuilt(pVal);
-}
-
-STDMETHODIMP CDrawingObject::SaveCopyAs(BSTR, VARIANT*) {
-    return NotBuilt();
 }
 
 STDMETHODIMP CDrawingObject::SelectAll() {
@@ -387,14 +370,6 @@ STDMETHODIMP CDrawingObject::Send(VARIANT*, SAFEARRAY*) {
 }
 
 STDMETHODIMP CDrawingObject::SendMail() {
-    return NotBuilt();
-}
-
-STDMETHODIMP CDrawingObject::Undo(VARIANT*, ZEMO_BOOL* pVal) {
-    return NotBuilt(pVal);
-}
-
-STDMETHODIMP CDrawingObject::UndoClear() {
     return NotBuilt();
 }
 
@@ -420,26 +395,6 @@ STDMETHODIMP CDrawingObject::RenderScenesGraphicsUpdate(IDispatch*, ZemoRenderGr
 
 STDMETHODIMP CDrawingObject::RenderScenesUpdateChanges() {
     return NotBuilt();
-}
-
-STDMETHODIMP CDrawingObject::get_UCS(IMatrix** pVal) {
-    return NotBuilt(pVal);
-}
-
-STDMETHODIMP CDrawingObject::put_UCS(IMatrix*) {
-    return NotBuilt();
-}
-
-STDMETHODIMP CDrawingObject::StartEditContent(IDispatch*, ZemoEditContentModeType* pVal) {
-    return NotBuilt(pVal);
-}
-
-STDMETHODIMP CDrawingObject::FinishEditContent(ZemoEditContentModeType* pVal) {
-    return NotBuilt(pVal);
-}
-
-STDMETHODIMP CDrawingObject::get_EditContent(ZemoEditContentModeType* pVal) {
-    return NotBuilt(pVal);
 }
 
 STDMETHODIMP CDrawingObject::get_LayersSets(LayersSets** pVal) {

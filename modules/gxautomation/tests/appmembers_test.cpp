@@ -195,7 +195,6 @@ TEST_F(AppMembersTest, UnprovidedMembersClearTheirOutAndAnswerUnimplemented) {
         {u"InputBox", 0x60020057, DISPATCH_METHOD},           {u"RunMacro", 0x60020060, DISPATCH_METHOD},
         {u"CheckSpelling", 0x60020053, DISPATCH_METHOD},      {u"BuildKeyCode", 0x60020052, DISPATCH_METHOD},
         {u"KeyString", 0x60020058, DISPATCH_METHOD},          {u"Selection", 0x60020036, DISPATCH_PROPERTYGET},
-        {u"Undo", 0x60020062, DISPATCH_METHOD},               {u"Redo", 0x6002005e, DISPATCH_METHOD},
     };
     for (const auto& m : byId) {
         SCOPED_TRACE(gx::WideToAnsi(m.name));

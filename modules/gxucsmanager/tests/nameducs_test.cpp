@@ -138,7 +138,7 @@ TEST_F(NamedUCSsTest, AddByNameActivateAndReadBack) {
 }
 
 TEST_F(NamedUCSsTest, AddWithoutMatrixTakesTheWorkPlaneAndWithoutOneGivesTheIdentity) {
-    ASSERT_EQ(Add(u"Plain").hr, S_OK); // no work plane yet: no matrix
+    ASSERT_EQ(Add(u"Plain").hr, S_OK); // no work plane set yet: the identity
     MatrixStruct* plane = MatrixSingle();
     for (int i = 0; i < 16; ++i)
         MatrixSetElement(plane, i / 4, i % 4, kTurned[size_t(i)]);
@@ -150,7 +150,7 @@ TEST_F(NamedUCSsTest, AddWithoutMatrixTakesTheWorkPlaneAndWithoutOneGivesTheIden
     VARIANT name = ExtBstr(u"Plain");
     IDispatch* plain = Get(ucss_, u"Item", {name});
     VariantClear(&name);
-    EXPECT_EQ(UcsGetMatrix(host_, DispatchGet(plain, u"_TableEntryID").value.lVal), nullptr);
+    EXPECT_EQ(EntriesOf(UcsGetMatrix(host_, DispatchGet(plain, u"_TableEntryID").value.lVal)), kIdentity);
     EXPECT_EQ(MatrixOf(plain), kIdentity);
     // Activating a UCS without a matrix makes the work plane the identity.
     EXPECT_EQ(DispatchCall(plain, u"Activate", DISPATCH_METHOD).hr, S_OK);
@@ -198,7 +198,7 @@ TEST_F(NamedUCSsTest, RenameDeleteAndDetached) {
     EXPECT_EQ(Count(), 0);
     // A deleted entry's object: Activate fails and the work plane stays; the others report deleted.
     EXPECT_EQ(ScriptCode(DispatchCall(ucs, u"Activate", DISPATCH_METHOD)), E_FAIL);
-    EXPECT_EQ(DrawingGetWorkPlaneMatrix(host_), nullptr);
+    EXPECT_EQ(EntriesOf(DrawingGetWorkPlaneMatrix(host_)), kIdentity);
     EXPECT_EQ(ScriptCode(DispatchGet(ucs, u"Matrix")), HRESULT(0x80040007));
     EXPECT_EQ(ScriptCode(DispatchGet(ucs, u"Drawing")), HRESULT(0x80040007));
 }

@@ -1,0 +1,216 @@
+// The Drawing's undo and redo, its undo record, its saved state and copies, activation, its index,
+// and its coordinate system.
+#include "drawing.h"
+
+#include "drawings.h"
+#include "gxec.h"
+#include "matobj.h"
+#include "urecobj.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr DWORD kModifiedBit = DRAWING_FLAG_MODIFIED;
+
+HRESULT DwgError(UINT id, int line) {
+    return GXError(gxauto::ResourceInstance(), gxauto::kDwgSource, id, IID_IDrawing, gxauto::kObjectDeleted, line,
+                   "DwgObj");
+}
+
+} // namespace
+
+// ---- undo and redo -----------------------------------------------------------------------------------
+
+HRESULT CDrawingObject::RefuseWhileRecordOpen() {
+    UndoEngineActivate(m_drawing, 1);
+    if (UndoEngineActivate(m_drawing, 0) > 0) return DwgError(5202, __LINE__);
+    return S_OK;
+}
+
+HRESULT CDrawingObject::Replay(VARIANT* Times, ZEMO_BOOL* pVal, int (*step)(DrawingStruct*)) {
+    HRESULT hr = Checked(pVal);
+    if (FAILED(hr)) return hr;
+    LONG count = 1;
+    if (!IsMissing(Times) && !VarGetLong(Times, &count, TRUE)) count = 1;
+    hr = RefuseWhileRecordOpen();
+    if (FAILED(hr)) return hr;
+    // No step is asked for: nothing moves.
+    if (count <= 0) return S_OK;
+    for (; count > 0; --count)
+        if (step(m_drawing) <= 0) return S_OK;
+    *pVal = 1;
+    return S_OK;
+}
+
+STDMETHODIMP CDrawingObject::Undo(VARIANT* Times, ZEMO_BOOL* pVal) {
+    return Replay(Times, pVal, UndoEngineUndo);
+}
+
+STDMETHODIMP CDrawingObject::Redo(VARIANT* Times, ZEMO_BOOL* pVal) {
+    return Replay(Times, pVal, UndoEngineRedo);
+}
+
+STDMETHODIMP CDrawingObject::UndoClear() {
+    if (!m_drawing) return Err_Report_ObjectDeleted(gxauto::kDwgSource, __LINE__, __FILE__);
+    const HRESULT hr = RefuseWhileRecordOpen();
+    if (FAILED(hr)) return hr;
+    UndoEngineClear(m_drawing, 0x9F);
+    return S_OK;
+}
+
+STDMETHODIMP CDrawingObject::AddUndoRecord(BSTR MenuText, UndoRecord** pVal) {
+    if (!pVal) return Err_Report_InvalidPointer(gxauto::kDwgSource, __LINE__, __FILE__);
+    if (!m_drawing) return Err_Report_ObjectDeleted(gxauto::kDwgSource, __LINE__, __FILE__);
+    *pVal = nullptr;
+    if (!m_undoRecord) {
+        HRESULT hr = S_OK;
+        auto* made = CGXAggObject<CUndoRecordObject>::Create(GetControllingUnknown(), &hr);
+        if (!made) return hr == E_OUTOFMEMORY ? Err_Report_OutOfMemory(gxauto::kDwgSource, __LINE__, __FILE__) : hr;
+        hr = made->m_contained.Init(this);
+        if (FAILED(hr)) {
+            delete made;
+            return hr;
+        }
+        m_undoRecord = made;
+    }
+    // The menu text: at most 63 bytes of the ANSI text, or the language module's default.
+    char text[64] = {};
+    if (MenuText) {
+        const std::string ansi = gxauto::AnsiText(MenuText).str();
+        std::memcpy(text, ansi.data(), std::min(ansi.size(), sizeof text - 1));
+    } else if (LoadStringA(gxauto::ResourceInstance(), 5009, text, sizeof text) <= 0) {
+        text[0] = 0;
+    }
+    kvNotifyEngineStartNotifyRecord(m_drawing, text, 0);
+    return m_undoRecord->QueryInterface(IID_UndoRecord, reinterpret_cast<void**>(pVal));
+}
+
+// ---- saved state, copies, activation, index ---------------------------------------------------------
+
+STDMETHODIMP CDrawingObject::get_Saved(ZEMO_BOOL* pVal) {
+    const HRESULT hr = Checked(pVal);
+    if (FAILED(hr)) return hr;
+    *pVal = (DrawingRecFlags(m_drawing) & kModifiedBit) ? 0 : -1;
+    return S_OK;
+}
+
+STDMETHODIMP CDrawingObject::put_Saved(ZEMO_BOOL value) {
+    if (!m_drawing) return Err_Report_ObjectDeleted(gxauto::kDwgSource, __LINE__, __FILE__);
+    MarkModified(!value);
+    return S_OK;
+}
+
+void CDrawingObject::MarkModified(bool modified) {
+    if (!m_drawing) return;
+    if (modified) {
+        DrawingRecSetFlags(m_drawing, DrawingRecFlags(m_drawing) | kModifiedBit);
+        DrawingRecSetModTick(m_drawing, GetTickCount());
+    } else {
+        DrawingRecSetFlags(m_drawing, DrawingRecFlags(m_drawing) & ~kModifiedBit);
+    }
+}
+
+STDMETHODIMP CDrawingObject::SaveCopyAs(BSTR Filename, VARIANT* Filter) {
+    if (!Filename) return Err_Report_InvalidPointer(gxauto::kDwgSource, __LINE__, __FILE__);
+    if (!m_drawing) return Err_Report_ObjectDeleted(gxauto::kDwgSource, __LINE__, __FILE__);
+    // The drawing's own file stays open for reading while the copy is written.
+    const std::string path = PathName();
+    HANDLE own = INVALID_HANDLE_VALUE;
+    if (!path.empty())
+        own = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const bool modified = DrawingRecFlags(m_drawing) & kModifiedBit;
+    const gxauto::AnsiText name(Filename);
+    std::string description;
+    const bool described = FilterDescription(Filter, description);
+    const HRESULT hr = SaveToFile(name.str().c_str(), described ? description.c_str() : nullptr, 0, 0);
+    MarkModified(modified);
+    if (own != INVALID_HANDLE_VALUE) CloseHandle(own);
+    return hr;
+}
+
+STDMETHODIMP CDrawingObject::Activate() {
+    if (!m_drawing) return Err_Report_ObjectDeleted(gxauto::kDwgSource, __LINE__, __FILE__);
+    if (!m_application) return Err_Report_Unexpected(gxauto::kDwgSource, __LINE__, __FILE__);
+    LONG handle = 0;
+    if (FAILED(get__Handle(&handle))) return Err_Report_Unexpected(gxauto::kDwgSource, __LINE__, __FILE__);
+    // The host application's own activation when it offers one; else the record's active drawing is
+    // set here, which is success.
+    AppStruct* app = AppGetCurrentApp();
+    if (!app) return Err_Report_Unexpected(gxauto::kDwgSource, __LINE__, __FILE__);
+    AppRecSetActiveDrawing(app, static_cast<DrawingStruct*>(I4ToHostHandle(handle)));
+    return S_OK;
+}
+
+STDMETHODIMP CDrawingObject::get_Index(LONG* pVal) {
+    HRESULT hr = Checked(pVal);
+    if (FAILED(hr)) return hr;
+    Drawings* drawings = nullptr;
+    hr = GetDrawings(&drawings);
+    if (FAILED(hr)) return hr;
+    hr = drawings->_FindIndex(HostHandleToI4(m_drawing), pVal);
+    drawings->Release();
+    return hr;
+}
+
+// ---- the coordinate system -------------------------------------------------------------------------
+
+STDMETHODIMP CDrawingObject::get_UCS(IMatrix** pVal) {
+    HRESULT hr = Checked(pVal);
+    if (FAILED(hr)) return hr;
+    return gxauto::NewMatrixObject(DrawingGetWorkPlaneMatrix(m_drawing), m_application, pVal);
+}
+
+STDMETHODIMP CDrawingObject::put_UCS(IMatrix* value) {
+    if (!m_drawing) return Err_Report_ObjectDeleted(gxauto::kDwgSource, __LINE__, __FILE__);
+    LONG handle = 0;
+    if (!value || FAILED(value->get__Handle(&handle)) || !handle)
+        return Err_Report_Unexpected(gxauto::kDwgSource, __LINE__, __FILE__);
+    const auto* matrix = static_cast<const MatrixStruct*>(I4ToHostHandle(handle));
+    if (!matrix) return Err_Report_Unexpected(gxauto::kDwgSource, __LINE__, __FILE__);
+    if (!MatrixIsOrtho(matrix)) return Err_Report_MatrixIsNotOrthiogonal(gxauto::kDwgSource, __LINE__, __FILE__);
+    WorkPlaneSetMatrix(m_drawing, matrix);
+    return S_OK;
+}
+
+// ---- edit content ------------------------------------------------------------------------------------
+
+STDMETHODIMP CDrawingObject::StartEditContent(IDispatch* prop, ZemoEditContentModeType* pVal) {
+    if (!pVal) return Err_Report_InvalidPointer(gxauto::kDwgSource, __LINE__, __FILE__);
+    if (!m_drawing) return Err_Report_ObjectDeleted(gxauto::kDwgSource, __LINE__, __FILE__);
+    HRESULT hr = E_INVALIDARG;
+    Block* block = nullptr;
+    IGraphic* graphic = nullptr;
+    if (prop && SUCCEEDED(prop->QueryInterface(IID_Block, reinterpret_cast<void**>(&block))) && block) {
+        hr = gxauto::EditContentStartBlock(m_drawing, block);
+        block->Release();
+    } else if (prop && SUCCEEDED(prop->QueryInterface(IID_IGraphic, reinterpret_cast<void**>(&graphic))) && graphic) {
+        hr = gxauto::EditContentStartGroup(m_drawing, graphic);
+        graphic->Release();
+    } else {
+        return Err_Report_InvalidArg(gxauto::kDwgSource, __LINE__, __FILE__);
+    }
+    if (FAILED(hr)) return hr;
+    int mode = zemoECNo;
+    gxauto::EditContentGetMode(m_drawing, &mode);
+    *pVal = ZemoEditContentModeType(mode);
+    return S_OK;
+}
+
+STDMETHODIMP CDrawingObject::FinishEditContent(ZemoEditContentModeType* pVal) {
+    if (!pVal) return Err_Report_InvalidPointer(gxauto::kDwgSource, __LINE__, __FILE__);
+    if (!m_drawing) return Err_Report_ObjectDeleted(gxauto::kDwgSource, __LINE__, __FILE__);
+    int mode = zemoECNo;
+    const HRESULT hr = gxauto::EditContentFinish(m_drawing, &mode);
+    if (SUCCEEDED(hr)) *pVal = ZemoEditContentModeType(mode);
+    return hr;
+}
+
+STDMETHODIMP CDrawingObject::get_EditContent(ZemoEditContentModeType* pVal) {
+    if (!pVal) return Err_Report_InvalidPointer(gxauto::kDwgSource, __LINE__, __FILE__);
+    if (!m_drawing) return Err_Report_ObjectDeleted(gxauto::kDwgSource, __LINE__, __FILE__);
+    int mode = zemoECNo;
+    const HRESULT hr = gxauto::EditContentGetMode(m_drawing, &mode);
+    *pVal = ZemoEditContentModeType(mode);
+    return hr;
+}
