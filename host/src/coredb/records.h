@@ -92,6 +92,7 @@ struct TableStruct {
     std::map<std::string, std::set<uint64_t>, std::less<>> byName;
     uint64_t nextSerial = 1;
     uint64_t changes = 0; // entries added and removed: a walk position stays valid while it is unchanged
+    LONG walkable = 0;    // the entries a walk answers (TableCount)
     LONG nextId = 1;
     HostPosition cursor = 0;
     std::map<int, Variable> variables; // the variable table

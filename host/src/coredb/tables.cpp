@@ -83,6 +83,7 @@ TableEntryRec& AddEntry(TableStruct* table, std::string name, std::unique_ptr<En
     ++table->changes;
     TableEntryRec& e = table->entries[serial];
     e.id = id;
+    if (Walkable(e)) ++table->walkable;
     e.name = std::move(name);
     e.payload = std::move(payload);
     table->serialOf[id] = serial;
@@ -112,6 +113,7 @@ bool RemoveEntry(TableStruct* table, LONG id) {
     uint64_t serial = it->second;
     table->serialOf.erase(it);
     auto entry = table->entries.find(serial);
+    if (Walkable(entry->second)) --table->walkable;
     auto names = table->byName.find(entry->second.name);
     names->second.erase(serial);
     if (names->second.empty()) table->byName.erase(names);
@@ -208,10 +210,7 @@ TableEntry TableEntryGetIDFirst(TableStruct* table, HostPosition* pos, const cha
 LONG TableCount(TableStruct* table) {
     if (!table) return 0;
     if (table->kind == TableKind::Variables) return static_cast<LONG>(table->variables.size());
-    LONG n = 0;
-    for (auto& [serial, e] : table->entries)
-        if (hostdb::Walkable(e)) ++n;
-    return n;
+    return table->walkable;
 }
 
 TableEntry TableEntryNew(TableStruct* table, const char* name, void* data, int) {
@@ -233,6 +232,7 @@ TableEntry TableEntrySetName(TableStruct* table, TableEntry entry, const char* n
     table->byName[e->name].insert(serial);
     if (table->renameGivesNewId) {
         table->serialOf.erase(entry);
+        if (!hostdb::Walkable(*e)) ++table->walkable; // a new id is never 0
         e->id = table->nextId++;
         table->serialOf[e->id] = serial;
         ++table->changes;
