@@ -496,9 +496,9 @@ GX_API int GraphicDelete(GraphicStruct* parent, GraphicStruct* child);
 // Attaches a graphic to a drawing (or detaches it with null): the drawing it answers for
 // GraphicGetDrawing when it has no parent.
 GX_API void GraphicAttach(GraphicStruct* graphic, DrawingStruct* drawing);
-// Children whose class bit is in mask. A child walk's cursor stands on the child last answered and
-// holds that child's handle (HostHandleToI4), never reused: unlinking or disposing of that child
-// ends the walk, and a walk may start from any child the caller holds.
+// Children whose class bit is in mask. A child walk's cursor stands on the child last answered:
+// unlinking or disposing of that child ends the walk, and a walk may start from any child the caller
+// holds (GraphicCursorOn).
 GX_API LONG GraphicCount(GraphicStruct* graphic, int reserved = 0, DWORD mask = GRAPHIC_CHILD_NORMAL);
 GX_API GraphicStruct* GraphicFirst(GraphicStruct* parent, HostPosition* pos, int reserved = 0,
                                    DWORD mask = GRAPHIC_CHILD_NORMAL);

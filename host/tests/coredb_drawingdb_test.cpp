@@ -84,10 +84,10 @@ TEST_F(DrawingDb, BackwardChildWalks) {
     EXPECT_EQ(GraphicLast(parent, &pos, 0, GRAPHIC_CHILD_ALL), gen);
     EXPECT_EQ(GraphicPrev(parent, &pos, 0, GRAPHIC_CHILD_ALL), n1);
     // A cursor may start on any child held; one that left the parent goes nowhere.
-    pos = HostHandleToI4(gen);
+    pos = GraphicCursorOn(gen);
     EXPECT_EQ(GraphicPrev(parent, &pos, 0, GRAPHIC_CHILD_NORMAL), n1);
     GraphicDelete(parent, n0);
-    pos = HostHandleToI4(n0);
+    pos = GraphicCursorOn(n0);
     EXPECT_EQ(GraphicPrev(parent, &pos), nullptr);
     GraphicDispose(&n0);
     GraphicDispose(&parent);

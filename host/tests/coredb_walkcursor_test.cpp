@@ -78,7 +78,7 @@ TEST_F(WalkCursorTest, CursorOnADisposedChildEndsTheWalk) {
     GraphicDispose(&gone);
     EXPECT_EQ(GraphicPrev(parent_, &pos), nullptr);
 
-    pos = HostHandleToI4(children_[0]);
+    pos = GraphicCursorOn(children_[0]);
     EXPECT_EQ(GraphicNext(parent_, &pos), nullptr); // the last one left
     EXPECT_EQ(GraphicCount(parent_), 1);
 }

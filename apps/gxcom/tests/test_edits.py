@@ -1,14 +1,12 @@
 """A Graphic's edits and moves from a script: through `gxhost script` as a user runs one."""
 
-import subprocess
 import textwrap
 
-from conftest import GXHOST, host_env
+from conftest import script_lines
 
 
 def test_graphic_edits_through_gxhost_script(tmp_path):
-    script = tmp_path / "edits.py"
-    script.write_text(textwrap.dedent("""\
+    lines = script_lines(tmp_path, textwrap.dedent("""\
         import gxcom
         app = gxcom.CreateObject("ZEMOGX.Application")
         g = gxcom.CreateObject("ZEMOGX.Graphic")
@@ -26,11 +24,6 @@ def test_graphic_edits_through_gxhost_script(tmp_path):
             print(e.description)
         print(c.Name)
         """))
-    home = tmp_path / "home"
-    home.mkdir()
-    run = subprocess.run([GXHOST, "script", str(script)], env=host_env(home), capture_output=True, text=True)
-    assert run.returncode == 0, run.stderr
-    lines = [line for line in run.stdout.splitlines() if not line.startswith("registered the modules of ")]
     assert lines == [
         "10.0",
         "copy True",

@@ -1,14 +1,12 @@
 """Matrices and a Graphic from a script: by ProgID, through `gxhost script` as a user runs one."""
 
-import subprocess
 import textwrap
 
-from conftest import GXHOST, host_env
+from conftest import script_lines
 
 
 def test_matrix_and_graphic_through_gxhost_script(tmp_path):
-    script = tmp_path / "graphics.py"
-    script.write_text(textwrap.dedent("""\
+    lines = script_lines(tmp_path, textwrap.dedent("""\
         import gxcom, math
         app = gxcom.CreateObject("ZEMOGX.Application")
         m = gxcom.CreateObject("ZEMOGX.Matrix")
@@ -23,11 +21,6 @@ def test_matrix_and_graphic_through_gxhost_script(tmp_path):
         g = gxcom.CreateObject("ZEMOGX.Graphic")
         g.Name = "probe"; print(g.Name, g.Type, g.Drawing)
         """))
-    home = tmp_path / "home"
-    home.mkdir()
-    run = subprocess.run([GXHOST, "script", str(script)], env=host_env(home), capture_output=True, text=True)
-    assert run.returncode == 0, run.stderr
-    lines = [line for line in run.stdout.splitlines() if not line.startswith("registered the modules of ")]
     assert lines == [
         "4 [0.0, 10.0, 0.0, 1.0]",
         "0.0 10.0",

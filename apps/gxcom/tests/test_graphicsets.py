@@ -1,14 +1,12 @@
 """A drawing's Graphics and GraphicSets from a script, through `gxhost script` as a user runs one."""
 
-import subprocess
 import textwrap
 
-from conftest import GXHOST, host_env
+from conftest import script_lines
 
 
 def test_graphics_and_sets_through_gxhost_script(tmp_path):
-    script = tmp_path / "sets.py"
-    script.write_text(textwrap.dedent("""\
+    lines = script_lines(tmp_path, textwrap.dedent("""\
         import gxcom
         app = gxcom.CreateObject("ZEMOGX.Application")
         d = app.Drawings.Add()
@@ -34,11 +32,6 @@ def test_graphics_and_sets_through_gxhost_script(tmp_path):
             print(hex(e.hresult), e.description)
         gs.Clear(); print(gs.Count, walls.Count)
         """))
-    home = tmp_path / "home"
-    home.mkdir()
-    run = subprocess.run([GXHOST, "script", str(script)], env=host_env(home), capture_output=True, text=True)
-    assert run.returncode == 0, run.stderr
-    lines = [line for line in run.stdout.splitlines() if not line.startswith("registered the modules of ")]
     assert lines == [
         "2 1",
         "[True, False, True]",

@@ -1,14 +1,12 @@
 """A graphic's Properties and a query set from a script, through `gxhost script` as a user runs one."""
 
-import subprocess
 import textwrap
 
-from conftest import GXHOST, host_env
+from conftest import script_lines
 
 
 def test_properties_and_query_set_through_gxhost_script(tmp_path):
-    script = tmp_path / "properties.py"
-    script.write_text(textwrap.dedent("""\
+    lines = script_lines(tmp_path, textwrap.dedent("""\
         import gxcom
         app = gxcom.CreateObject("ZEMOGX.Application")
         d = app.Drawings.Add(); gs = d.Graphics
@@ -28,11 +26,6 @@ def test_properties_and_query_set_through_gxhost_script(tmp_path):
         except gxcom.ComError as e:
             print(hex(e.hresult))
         """))
-    home = tmp_path / "home"
-    home.mkdir()
-    run = subprocess.run([GXHOST, "script", str(script)], env=host_env(home), capture_output=True, text=True)
-    assert run.returncode == 0, run.stderr
-    lines = [line for line in run.stdout.splitlines() if not line.startswith("registered the modules of ")]
     assert lines == [
         "0xff0000 3",
         "['PenColor', 'PenStyle', 'PenWidth']",

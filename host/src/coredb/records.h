@@ -485,6 +485,7 @@ struct GraphicStruct : gx::PoolObject {
     bool extentsDirty = false;
     bool selected = false;
     int spaceMode = -1;
+    uint32_t cursorSlot = 0; // the walk-cursor slot standing for the graphic (0: none yet)
     double penWidth = 0.0;
     double penScale = 1.0;
     // The data of particular kinds.
@@ -529,16 +530,15 @@ inline bool WalkMatches(const GraphicStruct* child, DWORD mask) {
     if (child->flags & GRAPHIC_FLAG_COSMETIC) bits |= GRAPHIC_CHILD_COSMETIC;
     return (bits & mask) != 0;
 }
-// A child walk's cursor on a child: the child's handle, which is never issued again, so that a
-// cursor whose child was disposed of finds nothing instead of freed memory. 0 for none.
-inline HostPosition CursorOn(const GraphicStruct* child) {
-    return child ? HostPosition(HostHandleToI4(child)) : 0;
-}
-// The child a cursor stands on while it is still a child of parent; null otherwise.
-inline GraphicStruct* CursorChild(const GraphicStruct* parent, HostPosition pos) {
-    auto* child = static_cast<GraphicStruct*>(I4ToHostHandle(INT32(pos)));
-    return child && child->parent == parent ? child : nullptr;
-}
+// A child walk's cursor on a child: a slot that stands for the child while it lives, with the slot's
+// generation, which moves on when the child is disposed of; so a cursor whose child was disposed of
+// finds nothing instead of freed memory. 0 for none. A graphic takes its slot on the first cursor
+// on it and gives it back when disposed of.
+HostPosition CursorOn(GraphicStruct* child);
+// The child a cursor stands on while it lives and is a child of parent; null otherwise.
+GraphicStruct* CursorChild(const GraphicStruct* parent, HostPosition pos);
+// Gives a disposed graphic's cursor slot back: cursors on it find nothing from now on.
+void ReleaseCursorSlot(GraphicStruct* g);
 // Forgets every ID of a drawing that closes (graphics attached from outside survive it).
 void DropDrawingIds(DrawingStruct* d);
 // Forgets a drawing's map of vertex IDs (DrawingMapAddVertex).

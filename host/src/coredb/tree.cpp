@@ -101,6 +101,7 @@ void DestroyGraphic(GraphicStruct* g) {
         }
         DropGraphicId(node);
         HostHandleRelease(node);
+        if (node->cursorSlot) ReleaseCursorSlot(node);
         delete node;
         if (!parent) return;
         node = parent;

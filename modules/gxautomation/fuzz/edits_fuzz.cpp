@@ -17,17 +17,7 @@
 
 namespace {
 
-class Reader {
-public:
-    Reader(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
-    uint8_t Byte() { return m_at < m_size ? m_data[m_at++] : 0; }
-    bool Empty() const { return m_at >= m_size; }
-
-private:
-    const uint8_t* m_data;
-    size_t m_size;
-    size_t m_at = 0;
-};
+using Reader = gxfuzz::ByteReader;
 
 constexpr size_t kSlots = 6;   // Graphic objects held at once
 constexpr int kMostSteps = 96; // steps of one input
@@ -129,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return itf;
     };
 
-    for (int step = 0; step < kMostSteps && !r.Empty(); ++step) {
+    for (int step = 0; step < kMostSteps && !r.AtEnd(); ++step) {
         const uint8_t op = r.Byte();
         const size_t slot = r.Byte() % kSlots;
         IGraphic* g = slots[slot];

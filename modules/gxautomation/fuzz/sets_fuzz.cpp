@@ -15,17 +15,7 @@
 
 namespace {
 
-class Reader {
-public:
-    Reader(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
-    uint8_t Byte() { return m_at < m_size ? m_data[m_at++] : 0; }
-    bool Empty() const { return m_at >= m_size; }
-
-private:
-    const uint8_t* m_data;
-    size_t m_size;
-    size_t m_at = 0;
-};
+using Reader = gxfuzz::ByteReader;
 
 // What one run holds at most: the work stays within what the bytes pay for.
 constexpr size_t kMaxHeld = 16;
@@ -117,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<IGraphic*> members;
     VARIANT missing = gxauto::vtMissing;
 
-    for (int op = 0; op < kMaxOperations && !r.Empty(); ++op) {
+    for (int op = 0; op < kMaxOperations && !r.AtEnd(); ++op) {
         const uint8_t what = r.Byte(), arg = r.Byte();
         GraphicSet* set = Pick(held, arg);
         switch (what % 12) {

@@ -69,7 +69,7 @@ HRESULT BlockAnchor(TableStruct* table, TableEntry block, IVertex** out) {
 
 bool IsBlockInUse(DrawingStruct* drawing, TableEntry block) {
     BlockUse use{block};
-    return DrawingGraphicWalk(drawing, FindInsertOf, 1, int(0xFE7E27FF), 102, &use) != 0;
+    return DrawingGraphicWalk(drawing, FindInsertOf, 1, int(GRAPHIC_CHILD_LISTED), 102, &use) != 0;
 }
 
 } // namespace gxauto

@@ -357,8 +357,7 @@ HRESULT ResolveGraphicInsertPosition(GraphicStruct* parent, Graphics* graphics, 
         const bool firstNormal = GraphicFirst(parent, &pos, 0, kNormalChildren) == child;
         const bool firstListed = GraphicFirst(parent, &pos, 0, kListedChildren) == child;
         if (firstNormal && firstListed) return S_OK; // at the start: *out as the caller set it
-        // A cursor standing on a child is the child's handle.
-        pos = HostHandleToI4(child);
+        pos = GraphicCursorOn(child);
         *out = GraphicPrev(parent, &pos, 0, firstNormal ? kListedChildren : kNormalChildren);
         return S_OK;
     }

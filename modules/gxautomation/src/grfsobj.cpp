@@ -275,7 +275,7 @@ STDMETHODIMP CGraphicsObject::get_Drawing(IDrawing** pVal) {
 LONG CGraphicsObject::CountChildren(GraphicStruct* parent) {
     const ULONGLONG serial = GraphicTreeSerial();
     if (m_cursor.parent != parent || m_cursor.version != serial)
-        m_cursor = {parent, serial, GraphicCount(parent, 0, grfs::kChildren), -1, 0};
+        m_cursor = {parent, serial, GraphicCount(parent, 0, grfs::kChildren), -1, 0, nullptr};
     return m_cursor.count;
 }
 
@@ -289,7 +289,7 @@ HRESULT CGraphicsObject::ChildAt(GraphicStruct* parent, LONG index, LONG count, 
     GraphicStruct* c = nullptr;
     if (fromCursor < index && fromCursor < count - 1 - index) {
         pos = m_cursor.pos;
-        c = static_cast<GraphicStruct*>(I4ToHostHandle(INT32(pos)));
+        c = m_cursor.child;
         for (LONG i = m_cursor.index; c && i < index; ++i)
             c = GraphicNext(parent, &pos, 0, grfs::kChildren);
         for (LONG i = m_cursor.index; c && i > index; --i)
@@ -305,7 +305,7 @@ HRESULT CGraphicsObject::ChildAt(GraphicStruct* parent, LONG index, LONG count, 
     }
     // The walk ended before the index: the children changed since they were counted.
     if (!c) return Err_Report_ArrayOutOfBounds(GraphicsSource(), __LINE__, __FILE__);
-    m_cursor = {parent, serial, count, index, pos};
+    m_cursor = {parent, serial, count, index, pos, c};
     *child = c;
     return S_OK;
 }

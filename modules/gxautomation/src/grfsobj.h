@@ -105,6 +105,7 @@ private:
         LONG count = 0;
         LONG index = -1;
         HostPosition pos = 0;
+        GraphicStruct* child = nullptr; // the child at index, live while the version holds
     } m_cursor;
 };
 

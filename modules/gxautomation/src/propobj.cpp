@@ -143,26 +143,8 @@ STDMETHODIMP CGrfPropertyObject::get_Type(SHORT* pVal) {
     LONG id = 0;
     const HRESULT hr = ResolveID(&id);
     if (FAILED(hr)) return hr;
-    const WORD t = GraphicPropertyType(graphic, id, 1);
-    const WORD array = (t & (HOST_PROPERTY_ARRAY | HOST_PROPERTY_ARRAY_VALUE)) ? VT_ARRAY : 0;
-    WORD base = t & WORD(~(HOST_PROPERTY_ARRAY | HOST_PROPERTY_ARRAY_VALUE));
-    switch (base) {
-    case VT_EMPTY:
-    case VT_I2:
-    case VT_I4:
-    case VT_R4:
-    case VT_R8:
-    case VT_BSTR:
-    case VT_BOOL:
-    case VT_VARIANT:
-    case VT_UI1: break;
-    case VT_I1: base = VT_UI1; break;
-    case VT_UI2: base = VT_I2; break;
-    case VT_UI4: base = VT_I4; break;
-    default: return E_UNEXPECTED; // a host type scripts have no equal for
-    }
-    *pVal = SHORT(array | base);
-    return S_OK;
+    // A host type scripts have no equal for is E_UNEXPECTED without error information.
+    return gxauto::ScriptPropertyType(GraphicPropertyType(graphic, id, 1), true, pVal) ? S_OK : E_UNEXPECTED;
 }
 
 STDMETHODIMP CGrfPropertyObject::get_Value(LONG, VARIANT* pVal) {

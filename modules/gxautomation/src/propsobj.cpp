@@ -104,6 +104,30 @@ void ReleasePropertiesObject(Properties*& slot) {
     }
 }
 
+bool ScriptPropertyType(WORD host, bool variants, SHORT* out) {
+    const WORD array = (host & (HOST_PROPERTY_ARRAY | HOST_PROPERTY_ARRAY_VALUE)) ? VT_ARRAY : 0;
+    WORD base = host & WORD(~(HOST_PROPERTY_ARRAY | HOST_PROPERTY_ARRAY_VALUE));
+    switch (base) {
+    case VT_VARIANT:
+        if (!variants) return false;
+        break;
+    case VT_EMPTY:
+    case VT_I2:
+    case VT_I4:
+    case VT_R4:
+    case VT_R8:
+    case VT_BSTR:
+    case VT_BOOL:
+    case VT_UI1: break;
+    case VT_I1: base = VT_UI1; break;
+    case VT_UI2: base = VT_I2; break;
+    case VT_UI4: base = VT_I4; break;
+    default: return false;
+    }
+    *out = SHORT(array | base);
+    return true;
+}
+
 } // namespace gxauto
 
 using gxauto::GraphicSource;

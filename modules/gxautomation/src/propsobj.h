@@ -115,6 +115,11 @@ private:
 
 namespace gxauto {
 
+// A host property type word as a script's VARTYPE: the array bit when the word has 0x1000 or 0x2000,
+// the base unchanged or mapped (VT_I1 to VT_UI1, VT_UI2 to VT_I2, VT_UI4 to VT_I4); false for a base
+// scripts have no equal for. `variants` admits VT_VARIANT as a base.
+bool ScriptPropertyType(WORD host, bool variants, SHORT* out);
+
 // Attribute texts of an insert (its direct children that are attribute texts, in walk order); other
 // graphics have none.
 LONG AttributeCount(GraphicStruct* graphic);

@@ -2,6 +2,7 @@
 // properties through the host's graphic property calls.
 #include "stlprops.h"
 
+#include "propsobj.h"
 #include "stlobj.h"
 
 #include <coredb/drawingdb.h>
@@ -12,44 +13,11 @@
 
 namespace {
 
-// The children of a tree graphic that carry properties.
-const DWORD kTreeFilter = 0xFE7E27FF;
-
 // The property ID of a name in a tree, 0 when the host finds none.
 LONG IdOfName(GraphicStruct* tree, const char* name) {
     LONG id = 0;
     if (!GraphicGetIDsOfNames(tree, name, 1, 0, &id) || id == -1) return 0;
     return id;
-}
-
-// A host property type as a script's VARTYPE; false for a base the object model does not know.
-bool ScriptType(WORD host, SHORT* out) {
-    const VARTYPE array = (host & (HOST_PROPERTY_ARRAY | HOST_PROPERTY_ARRAY_VALUE)) ? VT_ARRAY : 0;
-    VARTYPE base = VARTYPE(host & ~(HOST_PROPERTY_ARRAY | HOST_PROPERTY_ARRAY_VALUE));
-    switch (base) {
-    case VT_EMPTY:
-    case VT_I2:
-    case VT_I4:
-    case VT_R4:
-    case VT_R8:
-    case VT_BSTR:
-    case VT_BOOL:
-    case VT_UI1:
-        break;
-    case VT_I1:
-        base = VT_UI1;
-        break;
-    case VT_UI2:
-        base = VT_I2;
-        break;
-    case VT_UI4:
-        base = VT_I4;
-        break;
-    default:
-        return false;
-    }
-    *out = SHORT(array | base);
-    return true;
 }
 
 } // namespace
@@ -73,7 +41,7 @@ HRESULT CStlPropertiesObject::Bind(CStyleObject* style) {
 GraphicStruct* CStlPropertiesObject::Tree() const {
     GraphicStruct* defaults = m_style ? m_style->TreeGraphic() : nullptr;
     HostPosition cursor = 0;
-    return defaults ? GraphicFirst(defaults, &cursor, 0, kTreeFilter) : nullptr;
+    return defaults ? GraphicFirst(defaults, &cursor, 0, GRAPHIC_CHILD_LISTED) : nullptr;
 }
 
 std::vector<LONG> CStlPropertiesObject::IdMap() const {
@@ -380,7 +348,7 @@ STDMETHODIMP CStlPropertyObject::get_Type(SHORT* pVal) {
     const HRESULT hr = PropertyID(&id);
     if (FAILED(hr)) return hr;
     SHORT type = 0;
-    if (!ScriptType(GraphicPropertyType(tree, id, 1), &type)) return gxauto::Bare(E_UNEXPECTED);
+    if (!gxauto::ScriptPropertyType(GraphicPropertyType(tree, id, 1), false, &type)) return gxauto::Bare(E_UNEXPECTED);
     *pVal = type;
     return S_OK;
 }
@@ -427,7 +395,7 @@ STDMETHODIMP CStlPropertyObject::put_Value(LONG, VARIANT* value) {
     DrawingStruct* drawing = GraphicGetDrawing(tree);
     HostPosition cursor = 0;
     GraphicStruct* current = drawing ? DrawingGetDefaultTree(drawing) : nullptr;
-    if (current && GraphicFirst(current, &cursor, 0, kTreeFilter) == tree) DrawingUpdateDefaultTree(drawing);
+    if (current && GraphicFirst(current, &cursor, 0, GRAPHIC_CHILD_LISTED) == tree) DrawingUpdateDefaultTree(drawing);
     return S_OK;
 }
 
