@@ -585,19 +585,7 @@ STDMETHODIMP CGraphicObject::put_UCS(IMatrix* value) {
     if (!plane) return Unexpected();
     if (!MatrixIsOrtho(plane)) return Err_Report_MatrixIsNotOrthiogonal(gxauto::GraphicSource(), __LINE__, __FILE__);
     // Listeners may refuse the new coordinate system; a refusal is no failure.
-    VARIANT_BOOL veto = VARIANT_FALSE;
-    {
-        CDbnfGraphicVariant drawing(GraphicGetDrawing(g));
-        CDbnfGraphicVariant graphic(g);
-        CDbnfMatrixVariant values(plane);
-        VARIANT vetoArg;
-        VariantInit(&vetoArg);
-        vetoArg.vt = VT_BYREF | VT_BOOL;
-        vetoArg.pboolVal = &veto;
-        NotifyEngineNotify(nullptr, __FILE__, __LINE__, NOTIFY_CODE_GRAPHIC_UCS, 1, 4, static_cast<VARIANT*>(&drawing),
-                           static_cast<VARIANT*>(&graphic), static_cast<VARIANT*>(&values), &vetoArg);
-    }
-    if (veto) return S_OK;
+    if (Vetoed(g, NOTIFY_CODE_GRAPHIC_UCS, plane)) return S_OK;
     MatrixStruct* old = MatrixCopyEx(GraphicGetMatrix(g)); // the identity for a graphic without one
     MatrixStruct* applied = nullptr;
     GraphicPlaceToWorkPlane(g, plane, 0, &applied);
