@@ -288,7 +288,9 @@ TEST_F(GeometryTest, ArcDataArrays) {
             EXPECT_EQ(values.size(), row.length);
             if (SUCCEEDED(row.hr)) {
                 ExpectNear(values, {1, 1, 0, 3, 1, 0, 1, 0, kTwoPi, 1});
-                if (row.length > 10) EXPECT_EQ(values[10], 7.0);
+                if (row.length > 10) {
+                    EXPECT_EQ(values[10], 7.0);
+                }
                 LONG lo = -1;
                 SafeArrayGetLBound(row.holder.parray, 1, &lo);
                 EXPECT_EQ(lo, 0);
