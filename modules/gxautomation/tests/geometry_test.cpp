@@ -37,6 +37,15 @@ VARIANT Missing() {
     return v;
 }
 
+// An object argument, not counted.
+VARIANT Object(IDispatch* object) {
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_DISPATCH;
+    v.pdispVal = object;
+    return v;
+}
+
 // A one-dimensional array VARIANT of n elements of `vt` (each 7), by value.
 VARIANT Array(VARTYPE vt, ULONG n) {
     VARIANT v;
@@ -584,14 +593,7 @@ TEST_F(GeometryTest, BoundingBoxTransforms) {
         std::string description;
         std::vector<double> box;
     };
-    VARIANT turnArg;
-    VariantInit(&turnArg);
-    turnArg.vt = VT_DISPATCH;
-    turnArg.pdispVal = turn;
-    VARIANT stretchArg = turnArg;
-    stretchArg.pdispVal = stretch;
-    VARIANT lineArg = turnArg;
-    lineArg.pdispVal = line;
+    const VARIANT turnArg = Object(turn), stretchArg = Object(stretch), lineArg = Object(line);
     const std::vector<Row> rows = {
         {"none", Missing(), S_OK, "", {0, 0, 0, 2, 1, 0}},
         {"a Matrix object", turnArg, S_OK, "", {-1, 0, 0, 0, 2, 0}},
@@ -662,12 +664,7 @@ TEST_F(GeometryTest, UcsPutAndGet) {
     ASSERT_EQ(Call(plane, u"Translate", {R8(0), R8(0), R8(3), missing}).hr, S_OK);
     IMatrix* stretch = NewMatrix();
     ASSERT_EQ(Call(stretch, u"Scale", {R8(2), R8(2), R8(2), R8(0), R8(0), R8(0), missing}).hr, S_OK);
-    VARIANT planeArg;
-    VariantInit(&planeArg);
-    planeArg.vt = VT_DISPATCH;
-    planeArg.pdispVal = plane;
-    VARIANT stretchArg = planeArg;
-    stretchArg.pdispVal = stretch;
+    const VARIANT planeArg = Object(plane), stretchArg = Object(stretch);
 
     // Refused by a listener: S_OK, nothing changed, no step.
     HostClearTestNotifications();
