@@ -2,8 +2,8 @@
 // by reference or not: GetArcData, GetFaceData, CreateDragOutline, CalcBoundingBox's Transform,
 // Property.Value put, GetDistance's out arguments, ArcSet and TextSet, over an arc, a mesh and a
 // surface of any vertex and facet counts, polylines, an insert, a text and an extended-data graphic.
-// No crash or leak; the members that only read leave their graphic as it was, and a refused Value put
-// too.
+// No crash or leak; the members that only read leave their graphic as it was, and so does every
+// member that fails.
 #include "application.h"
 #include "grfobj.h"
 
@@ -220,20 +220,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             break;
         }
         case 6: {
-            reads = false;
             VARIANT* a = pool.variants.data();
-            object->ArcSet(&a[0], &a[1], &a[2], &a[3], &a[4], &a[5], &a[6], &a[7]);
+            reads = FAILED(object->ArcSet(&a[0], &a[1], &a[2], &a[3], &a[4], &a[5], &a[6], &a[7]));
             break;
         }
         default: {
-            reads = false;
             VARIANT* a = pool.variants.data();
             OwnCopy text(args[0]);
-            object->TextSet(&text.v, &a[1], &a[2], &a[3], &a[4], &a[5], &a[6]);
+            reads = FAILED(object->TextSet(&text.v, &a[1], &a[2], &a[3], &a[4], &a[5], &a[6]));
             break;
         }
         }
-        if (g && reads && Snapshot(g) != before) gxfuzz::Finding("a geometry member that only reads changed its graphic");
+        if (g && reads && Snapshot(g) != before) gxfuzz::Finding("a reading or failing member changed its graphic");
         // Arrays made for empty references belong to the caller.
         for (SAFEARRAY* a : held)
             if (a && std::find(pool.arrays.begin(), pool.arrays.end(), a) == pool.arrays.end()) SafeArrayDestroy(a);
