@@ -241,6 +241,9 @@ private:
     HRESULT BeginTransform(IMatrix** out);
     HRESULT GetReferencePointArgs(VARIANT* x, VARIANT* y, VARIANT* z, double point[3]);
     HRESULT ApplyMatrixObject(IMatrix* matrix);
+    // Asks the listeners with `code` (the drawing, the graphic, the matrix's 16 values and a veto
+    // flag) whether the graphic may change; true when one refused.
+    bool Vetoed(GraphicStruct* g, int code, const MatrixStruct* matrix);
     HRESULT ApplyMatrix(MatrixStruct* matrix);
     // A new Matrix set by `set`, applied, and handed out on success (destroyed on failure).
     template <class Set>

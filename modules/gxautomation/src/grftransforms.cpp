@@ -62,23 +62,24 @@ HRESULT CGraphicObject::ApplyMatrixObject(IMatrix* matrix) {
     return ApplyMatrix(m);
 }
 
+bool CGraphicObject::Vetoed(GraphicStruct* g, int code, const MatrixStruct* matrix) {
+    VARIANT_BOOL veto = VARIANT_FALSE;
+    CDbnfGraphicVariant drawing(GraphicGetDrawing(g));
+    CDbnfGraphicVariant graphic(g);
+    CDbnfMatrixVariant values(matrix);
+    VARIANT vetoArg;
+    VariantInit(&vetoArg);
+    vetoArg.vt = VT_BYREF | VT_BOOL;
+    vetoArg.pboolVal = &veto;
+    NotifyEngineNotify(nullptr, __FILE__, __LINE__, code, 1, 4, static_cast<VARIANT*>(&drawing),
+                       static_cast<VARIANT*>(&graphic), static_cast<VARIANT*>(&values), &vetoArg);
+    return veto != VARIANT_FALSE;
+}
+
 HRESULT CGraphicObject::ApplyMatrix(MatrixStruct* matrix) {
     GraphicStruct* g = m_ref.GetGraphic();
     if (!g) return Err_Report_Unexpected(gxauto::GraphicSource(), __LINE__, __FILE__);
-    VARIANT_BOOL veto = VARIANT_FALSE;
-    {
-        CDbnfGraphicVariant drawing(GraphicGetDrawing(g));
-        CDbnfGraphicVariant graphic(g);
-        CDbnfMatrixVariant values(matrix);
-        VARIANT vetoArg;
-        VariantInit(&vetoArg);
-        vetoArg.vt = VT_BYREF | VT_BOOL;
-        vetoArg.pboolVal = &veto;
-        NotifyEngineNotify(nullptr, __FILE__, __LINE__, NOTIFY_CODE_GRAPHIC_TRANSFORM, 1, 4,
-                           static_cast<VARIANT*>(&drawing), static_cast<VARIANT*>(&graphic),
-                           static_cast<VARIANT*>(&values), &vetoArg);
-    }
-    if (veto) return S_FALSE;
+    if (Vetoed(g, NOTIFY_CODE_GRAPHIC_TRANSFORM, matrix)) return S_FALSE;
     DrawingStruct* d = m_ref.GetDrawing();
     CDbnfNotifyRecord record(d);
     kvNotifyEngineAddGraphicChangeNotify(d, g, matrix, nullptr, 0);

@@ -409,7 +409,7 @@ TEST_F(GraphicTest, QueryInterfaceCallsTheGetters) {
         {"RegenMethod", &IID_RegenMethod, DISP_E_BADINDEX},
         {"Style", &IID_Style, E_NOTIMPL},
         {"IMatrix", &IID_IMatrix, E_FAIL},
-        {"IVertex", &IID_IVertex, E_NOTIMPL},
+        {"IVertex", &IID_IVertex, S_OK}, // the reference point
     };
     for (const Entry& e : entries) {
         void* p = reinterpret_cast<void*>(1);
