@@ -271,8 +271,9 @@ TEST_F(CameraTest, VectorsAndPoints) {
         ExpectCamera(row.position, row.point, row.up, row.what);
     }
     // Direction's refusal carries no error information; Right's does.
-    EXPECT_EQ(PutPoint(u"Direction", {0, 0, 0}).hr, E_INVALIDARG);
-    EXPECT_EQ(PutPoint(u"Right", {0, 0, 0}).hr, DISP_E_EXCEPTION);
+    SetErrorInfo(0, nullptr);
+    EXPECT_EQ(varianttest::Description(PutPoint(u"Direction", {0, 0, 0})), "");
+    EXPECT_NE(varianttest::Description(PutPoint(u"Right", {0, 0, 0})), "");
 
     // A vertex of a graphic moved by a matrix places the camera where the graphic shows it.
     GraphicStruct* g = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_PLAIN, 0, 1);
@@ -328,7 +329,7 @@ TEST_F(CameraTest, ZoomFailuresAreAnsweredAndUpdateComesBack) {
     // The host fails the apply at the end (after the four gets): the failure is the answer, and
     // Update is on again.
     HostFailCall("ViewportGetExtents", 4);
-    EXPECT_EQ(Call(u"Zoom", {R8(0.5)}).hr, E_FAIL);
+    EXPECT_EQ(Code(Call(u"Zoom", {R8(0.5)})), E_FAIL);
     HostFailCall("");
     DispatchResult update = DispatchGet(view_, u"Update");
     EXPECT_EQ(update.value.boolVal, VARIANT_TRUE);

@@ -7,6 +7,7 @@
 
 #include <coredb/drawingdb.h>
 #include <coredb/geometry.h>
+#include <coredb/redraw.h>
 
 #include <filesystem>
 
@@ -87,20 +88,27 @@ TEST_P(ViewRoads, NewDrawingsViewAndTheHostsViewportObject) {
 
     // In a drawing window the refresh is the host's object's; without it the window's parent is
     // invalidated.
+    static int paints = 0;
     WNDCLASSA wc{};
-    wc.lpfnWndProc = DefWindowProcA;
+    wc.lpfnWndProc = [](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+        if (m == WM_PAINT) ++paints;
+        return DefWindowProcA(w, m, wp, lp);
+    };
     wc.lpszClassName = "KV25Drawing";
     RegisterClassA(&wc);
     HWND parent = CreateWindowExA(0, "KV25Drawing", "", WS_POPUP, 0, 0, 300, 200, nullptr, nullptr, nullptr, nullptr);
     HWND window = CreateWindowExA(0, "KV25Drawing", "", WS_CHILD, 0, 0, 300, 200, parent, nullptr, nullptr, nullptr);
     gx::PumpMessages();
-    EXPECT_EQ(gx::ole::DispatchPut(view_, u"HWND", VarI4(LONG(HostHandleToI4(window)))).hr, S_OK);
+    EXPECT_EQ(gx::ole::DispatchPut(view_, u"HWND", VarI4(LONG(reinterpret_cast<uintptr_t>(window)))).hr, S_OK);
+    ShowWindow(parent, SW_SHOW);
+    gx::PumpMessages();
     HostTakeViewportCalls();
+    paints = 0;
     EXPECT_EQ(gx::ole::DispatchCall(view_, u"Refresh", DISPATCH_METHOD, {}).hr, S_OK);
+    gx::PumpMessages();
     EXPECT_EQ(HostViewCalls(), GetParam() ? std::vector<std::string>{"IHostView::Refresh"}
                                           : std::vector<std::string>{});
-    RECT dirty{};
-    EXPECT_EQ(GetUpdateRect(parent, &dirty, FALSE) != FALSE, !GetParam());
+    EXPECT_EQ(paints > 0, !GetParam()) << paints;
     ViewportSetGDIStuff(vp_, nullptr, nullptr, MM_TEXT);
     DestroyWindow(window);
     DestroyWindow(parent);
