@@ -130,7 +130,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     View* view = object;
     view->AddRef();
     HDC own = CreateCompatibleDC(nullptr);
-    if (r.Byte() & 1) ViewportSetCamera(vp, CameraNewEx(nullptr, 0));
     ICamera* camera = nullptr;
     // A Vertex object of any coordinates (with a reference), for the Camera's puts.
     auto vertex = [&](double x, double y, double z) {
@@ -144,9 +143,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         double x = 0, y = 0, z = 0;
         ZEMO_BOOL flag = 0;
         LONG handle = 0;
-        const uint8_t member = r.Byte() % 36;
+        // The View's members by the byte's remainder; the top bytes pick the Camera's (so that the
+        // inputs made before it kept their meaning).
+        const uint8_t pick = r.Byte();
+        const uint8_t member = pick < 240 ? pick % 24 : 24 + (pick - 240) % 12;
         if (member >= 24) {
             if (!camera) {
+                if (!ViewportGetCamera(vp) && (r.Byte() & 1)) ViewportSetCamera(vp, CameraNewEx(nullptr, 0));
                 view->get_Camera(&camera);
                 if (!camera) continue;
             }

@@ -36,6 +36,17 @@ struct CameraMatrix {
     ~CameraMatrix() { MatrixDispose(&m); }
 };
 
+// The host vertex behind a Vertex argument: InvalidPointer for none, the failure of its handle, or
+// Unexpected for a handle that names no vertex.
+HRESULT HostVertexOf(IVertex* value, const VertexStruct** out) {
+    if (!value) return Err_Report_InvalidPointer(kCameraSource, __LINE__, __FILE__);
+    LONG handle = 0;
+    const HRESULT hr = value->get__Handle(&handle);
+    if (FAILED(hr)) return hr;
+    *out = static_cast<const VertexStruct*>(I4ToHostHandle(handle));
+    return *out ? S_OK : Err_Report_Unexpected(kCameraSource, __LINE__, __FILE__);
+}
+
 } // namespace
 
 // ---- creation and the wrapper protocol --------------------------------------------------------------
@@ -271,12 +282,8 @@ HRESULT CCameraObject::PutVector(IVertex* value, Frame frame) {
     ViewportStruct* viewport = nullptr;
     CameraStruct* camera = GetHostCamera(&viewport);
     if (!camera) return Deleted();
-    if (!value) return Err_Report_InvalidPointer(kCameraSource, __LINE__, __FILE__);
-    LONG handle = 0;
-    HRESULT hr = value->get__Handle(&handle);
-    if (FAILED(hr)) return hr;
-    const auto* v = static_cast<const VertexStruct*>(I4ToHostHandle(handle));
-    if (!v) return Err_Report_Unexpected(kCameraSource, __LINE__, __FILE__);
+    const VertexStruct* v = nullptr;
+    if (const HRESULT hr = HostVertexOf(value, &v); FAILED(hr)) return hr;
     const double x = VertexGetX(v), y = VertexGetY(v), z = VertexGetZ(v);
     const double length = std::sqrt(x * x + y * y + z * z);
     if (!(length > 1e-7) || !std::isfinite(length))
@@ -327,12 +334,8 @@ HRESULT CCameraObject::PutPoint(IVertex* value, Role role) {
     ViewportStruct* viewport = nullptr;
     CameraStruct* camera = GetHostCamera(&viewport);
     if (!camera) return Deleted();
-    if (!value) return Err_Report_InvalidPointer(kCameraSource, __LINE__, __FILE__);
-    LONG handle = 0;
-    HRESULT hr = value->get__Handle(&handle);
-    if (FAILED(hr)) return hr;
-    const auto* v = static_cast<const VertexStruct*>(I4ToHostHandle(handle));
-    if (!v) return Err_Report_Unexpected(kCameraSource, __LINE__, __FILE__);
+    const VertexStruct* v = nullptr;
+    if (const HRESULT hr = HostVertexOf(value, &v); FAILED(hr)) return hr;
     // A point of a graphic is taken where the graphic puts it in the world.
     CameraVertices t;
     if (GraphicStruct* owner = VertexGetOwner(v)) {
@@ -364,17 +367,11 @@ STDMETHODIMP CCameraObject::CameraSetSpaceParameters(IVertex* pvPos, IVertex* pv
     CameraStruct* camera = GetHostCamera(&viewport);
     if (!camera) return Deleted();
     if (!pvPos || !pvLook || !pvU) return Err_Report_InvalidPointer(kCameraSource, __LINE__, __FILE__);
-    LONG handles[3] = {};
+    const VertexStruct* v[3] = {};
     IVertex* args[3] = {pvPos, pvLook, pvU};
-    for (int i = 0; i < 3; ++i) {
-        const HRESULT hr = args[i]->get__Handle(&handles[i]);
-        if (FAILED(hr)) return hr;
-    }
-    const auto* position = static_cast<const VertexStruct*>(I4ToHostHandle(handles[0]));
-    const auto* point = static_cast<const VertexStruct*>(I4ToHostHandle(handles[1]));
-    const auto* up = static_cast<const VertexStruct*>(I4ToHostHandle(handles[2]));
-    if (!position || !point || !up) return Err_Report_Unexpected(kCameraSource, __LINE__, __FILE__);
-    CameraSetParameters(camera, position, point, up);
+    for (int i = 0; i < 3; ++i)
+        if (const HRESULT hr = HostVertexOf(args[i], &v[i]); FAILED(hr)) return hr;
+    CameraSetParameters(camera, v[0], v[1], v[2]);
     return ApplyCameraChange(viewport, kChangeFrame);
 }
 

@@ -42,40 +42,12 @@ public:
     }
 };
 
-CComModule _Module;
-
-BEGIN_OBJECT_MAP(ObjectMap)
-OBJECT_ENTRY(CLSID_XRenderView, CRenderView)
-END_OBJECT_MAP()
-
-struct ModuleInit {
-    ModuleInit() { _Module.Init(ObjectMap, nullptr, &LIBID_GXTESTRENDERVIEW); }
-    ~ModuleInit() { _Module.Term(); }
-} const moduleInit;
-
 } // namespace
 
-GX_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, LPVOID* ppv) {
-    return _Module.GetClassObject(clsid, riid, ppv);
-}
-
-GX_EXPORT HRESULT DllCanUnloadNow() {
-    return _Module.GetLockCount() == 0 ? S_OK : S_FALSE;
-}
-
-GX_EXPORT HRESULT DllRegisterServer() {
-    const std::string clsid = gx::ole::ProxyGuidText(CLSID_XRenderView);
-    std::string script = "HKCR { NoRemove CLSID { ForceRemove " + clsid +
-                         " = s 'test render view' { InprocServer32 = s '%MODULE%' } } }";
-    std::string expanded;
-    gx::atl::ExpandRegistrarScript(script, {{"MODULE", _Module.ModulePath()}}, expanded);
-    const HRESULT hr = gx::atl::RunRegistrarScript(expanded, true);
-    return FAILED(hr) ? hr : _Module.RegisterServer(TRUE);
-}
-
-GX_EXPORT HRESULT DllUnregisterServer() {
-    return S_OK;
-}
+#define GX_TEST_EXT_CLASS CRenderView
+#define GX_TEST_EXT_CLSID CLSID_XRenderView
+#define GX_TEST_EXT_LIBID LIBID_GXTESTRENDERVIEW
+#include "extmodule.h"
 
 GX_EXPORT int GxTestRenderViewRefreshes() {
     return g_refreshes;
