@@ -1,6 +1,7 @@
 // Viewports (matrix, camera, extents, space mode), named views owning a viewport each, and viewport
 // graphics (kind 4) showing a named view through a layer set.
 #include "records.h"
+#include "viewobjects.h"
 
 #include "hostcom.h"
 
@@ -10,6 +11,7 @@
 ViewportStruct::~ViewportStruct() {
     // The wrapper hears first, while the record is still whole.
     if (IWrapperNotifySink* sink = std::exchange(wrapper, nullptr)) sink->SetObject(nullptr);
+    hostdb::DetachViewportComObject(this);
     ViewportDetachDC(this);
     HostHandleRelease(this);
 }
@@ -62,6 +64,7 @@ void ViewportDispose(ViewportStruct** viewport) {
     // The wrapper lets go of every viewport disposed of, also of one that stays with its owner.
     if (*viewport)
         if (IWrapperNotifySink* sink = std::exchange((*viewport)->wrapper, nullptr)) sink->SetObject(nullptr);
+    hostdb::DetachViewportComObject(*viewport);
     if (*viewport && !(*viewport)->owned) delete *viewport;
     *viewport = nullptr;
 }
@@ -83,6 +86,7 @@ void ViewportSetCamera(ViewportStruct* vp, CameraStruct* camera) {
 }
 
 ExtentsStruct* ViewportGetExtents(ViewportStruct* vp) {
+    if (hostdb::FailsNow("ViewportGetExtents")) return nullptr;
     return vp ? &vp->extents : nullptr;
 }
 
