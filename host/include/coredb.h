@@ -155,12 +155,15 @@ enum {
     HOST_STRING_EXTENTS_VIEW = 28777,      // name of the view whose viewport receives the extents
     HOST_STRING_OUTLINE_LINESTYLE = 28798, // visible line style used in place of "$INVISIBLE"
     HOST_STRING_NO_ENTRY = 28806,          // the name of no entry at all
+    HOST_STRING_DASHED_LINESTYLE = 28814,  // the name of the dashed line style
+    HOST_STRING_DOTTED_LINESTYLE = 28815,  // the name of the dotted line style
 };
 
 // Drawing variables (typed values of the drawing's variable table, keyed by id).
 enum {
     DRAWING_VAR_EXT_MIN = 20485,        // vertex
     DRAWING_VAR_EXT_MAX = 20486,        // vertex
+    DRAWING_VAR_MEASUREMENT_SYSTEM = 20530, // int: 1 imperial, bit value 2 metric
     DRAWING_VAR_UNIT_NAME = 20531,      // string: the drawing's linear unit
     DRAWING_VAR_TO_MODEL_SPACE = 20569, // int
     DRAWING_VAR_PAGE_MIN = 20574,       // vertex: page box corners

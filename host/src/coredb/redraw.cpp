@@ -176,11 +176,12 @@ COLORREF Redrawer::OnBackground(COLORREF colour) const {
     return colour == m_background ? m_contrast : colour;
 }
 
-COLORREF Redrawer::ResolveColour(LONG colour, TableEntry layer, const Attrs& inherited) const {
+COLORREF Redrawer::ResolveColour(LONG colour, TableEntry layer, const Attrs& inherited, bool fill) const {
     if (colour == HOST_COLOR_BYLAYER) colour = LayerGetColor(m_drawing, layer);
     if (colour == HOST_COLOR_BYBLOCK) return static_cast<COLORREF>(inherited.colour);
     if (colour == HOST_COLOR_NONE) return static_cast<COLORREF>(HOST_COLOR_NONE);
-    return OnBackground(colour < 0 ? RGB(0, 0, 0) : AsColour(colour));
+    const COLORREF own = colour < 0 ? RGB(0, 0, 0) : AsColour(colour);
+    return fill ? own : OnBackground(own);
 }
 
 Redrawer::Attrs Redrawer::Resolve(const GraphicStruct* g, const Attrs& inherited) const {
@@ -446,7 +447,7 @@ void Redrawer::DrawFill(GraphicStruct* g, const MatrixStruct& frameIn, const Att
     if ((flags & BRUSH_FLAG_HATCH) != BRUSH_FLAG_SOLID) return; // bitmap brushes are not drawn
     LONG colour = g->brushColor;
     COLORREF fill = colour == HOST_COLOR_PEN ? static_cast<COLORREF>(attrs.colour)
-                                             : ResolveColour(colour, g->layer, inherited);
+                                             : ResolveColour(colour, g->layer, inherited, true);
     if (fill == static_cast<COLORREF>(HOST_COLOR_NONE)) return;
     MatrixStruct frame = frameIn;
     if (g->matrix) hostgeom::Multiply4(g->matrix->m, frameIn.m, frame.m);
