@@ -61,7 +61,7 @@ GX_API void HostSetLinearUnits(AppStruct* app, const std::vector<HostLinearUnit>
 
 // ---- drawings -----------------------------------------------------------------------------------
 // A new empty drawing of the application: model and paper roots, the graphic list, the standard
-// tables (layer "0"; line styles "Solid" (id 1), "$INVISIBLE", "$CONSTRUCTION", "Dashed", "Dotted"; brush
+// tables (layer "0"; line styles "Solid" (id 1), "$INVISIBLE", "$CONSTRUCTION", "Dashed"; brush
 // styles "No Fill" (0) and "Solid Fill" (1); text style "Standard" (HOST_TEXTSTYLE_STANDARD) with the
 // drawing's text font (20668) or else the default font; the view named by host string 28777) and these
 // variables: the unit name (20531) and text font (20668) from the host INI's [Drawing_Defaults]

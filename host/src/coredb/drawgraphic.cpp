@@ -93,7 +93,7 @@ int GraphicDrawEx2(GraphicStruct* graphic, int, ViewportStruct* viewport, int mo
     DrawingStruct* drawing = viewport->drawing ? viewport->drawing : GraphicGetDrawing(graphic);
     HDC dc = ViewportGetDC(viewport);
     hostdb::ViewMapping mapping;
-    if (!drawing || !dc || !hostdb::MappingOf(viewport, mapping)) return 0;
+    if (!dc || !hostdb::MappingOf(viewport, mapping)) return 0;
     hostdb::Redrawer redrawer(dc, drawing, viewport, mapping);
     redrawer.DrawGraphic(graphic, viewport->rect);
     return 1;

@@ -1,5 +1,5 @@
 // Line styles: named dash patterns. A new drawing has a solid style (id 1), the host's invisible
-// and construction styles, a dashed and a dotted style.
+// and construction styles and one dashed style.
 #include "records.h"
 
 #include <algorithm>
@@ -30,9 +30,7 @@ void FillDefaultLineStyles(TableStruct* table) {
     AddStyle(table, "Solid", 0, 1, 0, nullptr); // HOST_LINESTYLE_SOLID
     AddStyle(table, kInvisible, 0, 1, 0, nullptr);
     AddStyle(table, kConstruction, 0, 1, 0, nullptr);
-    static const double kDotted[] = {0.05, -0.15};
     AddStyle(table, "Dashed", 0, 1, 2, kDashed);
-    AddStyle(table, "Dotted", 0, 1, 2, kDotted);
 }
 
 } // namespace hostdb
