@@ -76,6 +76,8 @@ void ExpectNear(const std::vector<ChartPoint>& got, const std::vector<ChartPoint
     }
 }
 
+} // namespace
+
 class ChartDraw : public DrawingTest {
 protected:
     void SetUp() override {
@@ -84,8 +86,6 @@ protected:
         SetChartMetric(false);
     }
 };
-
-} // namespace
 
 TEST_F(ChartDraw, BoxSizesFollowTheMeasuredText) {
     for (bool metric : {false, true}) {
@@ -122,7 +122,9 @@ TEST_F(ChartDraw, BoxSizesFollowTheMeasuredText) {
         const TextMeasure two = MeasureText(e, metric);
         EXPECT_DOUBLE_EQ(two.height, m.height + two.line[1]);
         // Metric units measure ten times larger.
-        if (metric) EXPECT_NEAR(m.width, 10 * MeasureText(Node(1, "A rather long caption"), false).width, 1e-9);
+        if (metric) {
+            EXPECT_NEAR(m.width, 10 * MeasureText(Node(1, "A rather long caption"), false).width, 1e-9);
+        }
     }
 }
 
@@ -287,8 +289,12 @@ TEST_F(ChartDraw, TextLinesFollowTextOnesPlacement) {
             EXPECT_NEAR(ax1 + ax2, 10, 1e-9);
             EXPECT_NEAR(bx1 + bx2, 10, 1e-9);
         }
-        if ((placement & kTextHorizontalMask) == kTextRight) EXPECT_NEAR(ax2, bx2, 1e-9);
-        if ((placement & kTextVerticalMask) == kTextMiddle) EXPECT_NEAR(a2 + b1, 10, 1e-9);
+        if ((placement & kTextHorizontalMask) == kTextRight) {
+            EXPECT_NEAR(ax2, bx2, 1e-9);
+        }
+        if ((placement & kTextVerticalMask) == kTextMiddle) {
+            EXPECT_NEAR(a2 + b1, 10, 1e-9);
+        }
         double w, h;
         BoxSize(e, false, w, h);
         EXPECT_NEAR(cell.x, (10 - w) / 2, 1e-12);
