@@ -47,9 +47,8 @@ GX_API int GraphicSetParent(GraphicStruct* graphic, GraphicStruct* parent);
 // Draws one graphic (and what it holds) as the redraw draws it (DrawingRedraw), through the viewport
 // and the matrices of its parents, on the viewport's device context within its rectangle. The mode is
 // recorded (HostGraphicDrawCalls) with every call. Non-zero when something could be drawn on (a
-// graphic, a viewport with a device context and valid extents). The drawing is the viewport's, else
-// the graphic's; a graphic in none (a preview) is drawn with the standard styles only: every line
-// solid, brush style 1 a solid fill.
+// graphic, a viewport with a device context, valid extents and a drawing: the viewport's, else the
+// graphic's).
 GX_API int GraphicDrawEx2(GraphicStruct* graphic, int reserved1, ViewportStruct* viewport, int mode,
                           int reserved2 = 1, int reserved3 = 0);
 
