@@ -319,8 +319,9 @@ GX_API int DrawingGetScaleString(DrawingStruct* drawing, char* buf, int size);
 GX_API int DrawingSetScaleString(DrawingStruct* drawing, const char* text);
 GX_API AppStruct* DrawingGetApp(DrawingStruct* drawing);
 // The viewport the drawing is shown through (borrowed), or null: a new drawing has none until the
-// host sets one (HostDrawingSetActiveViewport). The trailing value is accepted as the host takes it.
-GX_API ViewportStruct* DrawingGetActiveViewport(DrawingStruct* drawing, int reserved = 0);
+// host sets one (HostDrawingSetActiveViewport). The trailing values are accepted as the host takes them.
+GX_API ViewportStruct* DrawingGetActiveViewport(DrawingStruct* drawing, int reserved1 = 0, int reserved2 = 1,
+                                                int reserved3 = 0, int reserved4 = 0);
 // The scale a scale text "a = b" or "a : b" stands for (the form of drawing variable 20640): b / a,
 // read in the C numeric convention with blanks around the "=" or ":" optional (a text with an "="
 // splits there); 0 when the text is not of that form, a is 0 or the quotient is not finite.

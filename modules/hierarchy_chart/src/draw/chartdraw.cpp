@@ -491,7 +491,7 @@ long DrawChart(const ChartNode& root, DrawingStruct* drawing, const ChartSetting
     for (const ChartNode* top = root.FirstChild(); top; top = top->NextSibling())
         PlaceSubtree(run, top, cursor);
 
-    if (drawing) DrawingRedraw(drawing, DrawingGetActiveViewport(drawing, 0), nullptr, 0);
+    if (drawing) DrawingRedraw(drawing, DrawingGetActiveViewport(drawing, 0, 1, 0, 0), nullptr, 0);
     return run.added;
 }
 
@@ -505,8 +505,7 @@ int PreviewNode(const ChartEntry& entry, HDC dc, const RECT& client, bool metric
     ViewportSetRect(viewport, &r);
     ViewportSetDrawing(viewport, nullptr);
     ViewportSetGDIStuff(viewport, nullptr, dc, 1, 1);
-    const Box b = ExtentsOf(group);
-    ViewportSetExtentsEx(viewport, b.x1, b.y1, 0, b.x2, b.y2, 0, VIEWPORT_EXTENTS_MODEL);
+    ViewportSetExtents(viewport, GraphicGetExtents(group, nullptr, nullptr, 3, 0, 0, 0));
     const int drawn = GraphicDrawEx2(group, 0, viewport, 1, 1, 0);
     GraphicDispose(&group);
     ViewportDispose(&viewport);
