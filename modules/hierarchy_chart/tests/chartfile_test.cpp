@@ -1,5 +1,6 @@
 // Chart files: the mapping of nodes onto records and back, loads that take all or nothing, saves that
 // replace a file only when complete, the text defaults, and Python's csv module as a peer.
+#include "chartdraw.h"
 #include "chartfile.h"
 
 #include <commandtest.h>
@@ -230,7 +231,7 @@ TEST(ChartFile, AFailedSaveKeepsTheEarlierFile) {
         EXPECT_EQ(e.path().filename().string().find(".saving-"), std::string::npos) << e.path();
 }
 
-TEST(ChartFile, AChainAndAFanOfAMillionNodesLoadAndSave) {
+TEST(ChartFile, AChainAndAFanOfAMillionNodesLoadLayOutAndSave) {
     for (bool chain : {true, false}) {
         std::string text = "0,0,Big\n";
         text.reserve(20'000'000);
@@ -246,6 +247,8 @@ TEST(ChartFile, AChainAndAFanOfAMillionNodesLoadAndSave) {
             ++depth;
         EXPECT_EQ(count, 1'000'000);
         EXPECT_EQ(depth, chain ? 1'000'000 : 1);
+        // Measured and laid out without a drawing: every pass over the tree keeps its own stack.
+        EXPECT_EQ(DrawChart(root, nullptr, {}), 0);
         const std::string path = TempPath("big.csv");
         ASSERT_TRUE(SaveChart(path.c_str(), root).ok);
         ChartNode back;

@@ -113,7 +113,14 @@ bool DrawingIsMetric(DrawingStruct* drawing) {
 
 TextMeasure MeasureText(const ChartEntry& entry, bool metric) {
     TextMeasure m;
-    HDC dc = CreateCompatibleDC(nullptr);
+    // One memory device context per thread serves every measuring call (a chart measures each node
+    // twice); it is given back when the thread ends.
+    struct MeasuringDC {
+        HDC dc = CreateCompatibleDC(nullptr);
+        ~MeasuringDC() { DeleteDC(dc); }
+    };
+    thread_local MeasuringDC measuring;
+    HDC dc = measuring.dc;
     const std::optional<std::string>* texts[3] = {&entry.text1, &entry.text2, &entry.text3};
     const TextStyle* styles[3] = {&entry.style1, &entry.style2, &entry.style3};
     for (int i = 0; i < 3; ++i) {
@@ -134,7 +141,6 @@ TextMeasure MeasureText(const ChartEntry& entry, bool metric) {
         m.height += double(size.cy);
         m.tallest = std::max(m.tallest, double(size.cy));
     }
-    DeleteDC(dc);
     const double k = UnitsFor(metric).perPixel;
     m.width *= k;
     m.height *= k;
