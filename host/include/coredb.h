@@ -155,12 +155,15 @@ enum {
     HOST_STRING_EXTENTS_VIEW = 28777,      // name of the view whose viewport receives the extents
     HOST_STRING_OUTLINE_LINESTYLE = 28798, // visible line style used in place of "$INVISIBLE"
     HOST_STRING_NO_ENTRY = 28806,          // the name of no entry at all
+    HOST_STRING_DASHED_LINESTYLE = 28814,  // the name of the dashed line style
+    HOST_STRING_DOTTED_LINESTYLE = 28815,  // the name of the dotted line style
 };
 
 // Drawing variables (typed values of the drawing's variable table, keyed by id).
 enum {
     DRAWING_VAR_EXT_MIN = 20485,        // vertex
     DRAWING_VAR_EXT_MAX = 20486,        // vertex
+    DRAWING_VAR_MEASUREMENT_SYSTEM = 20530, // int: 1 imperial, bit value 2 metric
     DRAWING_VAR_UNIT_NAME = 20531,      // string: the drawing's linear unit
     DRAWING_VAR_TO_MODEL_SPACE = 20569, // int
     DRAWING_VAR_PAGE_MIN = 20574,       // vertex: page box corners
@@ -316,8 +319,9 @@ GX_API int DrawingGetScaleString(DrawingStruct* drawing, char* buf, int size);
 GX_API int DrawingSetScaleString(DrawingStruct* drawing, const char* text);
 GX_API AppStruct* DrawingGetApp(DrawingStruct* drawing);
 // The viewport the drawing is shown through (borrowed), or null: a new drawing has none until the
-// host sets one (HostDrawingSetActiveViewport). The trailing value is accepted as the host takes it.
-GX_API ViewportStruct* DrawingGetActiveViewport(DrawingStruct* drawing, int reserved = 0);
+// host sets one (HostDrawingSetActiveViewport). The trailing values are accepted as the host takes them.
+GX_API ViewportStruct* DrawingGetActiveViewport(DrawingStruct* drawing, int reserved1 = 0, int reserved2 = 1,
+                                                int reserved3 = 0, int reserved4 = 0);
 // The scale a scale text "a = b" or "a : b" stands for (the form of drawing variable 20640): b / a,
 // read in the C numeric convention with blanks around the "=" or ":" optional (a text with an "="
 // splits there); 0 when the text is not of that form, a is 0 or the quotient is not finite.

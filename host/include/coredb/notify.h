@@ -7,6 +7,8 @@
 #include "coredb.h"
 #include "tracelib.h"
 
+#include <windows.h>
+
 #include <cstring>
 #include <type_traits>
 
@@ -141,6 +143,17 @@ public:
     // Any record, uncounted.
     explicit CDbnfGraphicVariant(const void* pointer) { Set(pointer); }
     explicit CDbnfGraphicVariant(DrawingStruct* drawing) { Set(drawing); }
+    // A text, uncounted: a BSTR of the narrow text in the system code page (null: a null BSTR, "": an
+    // empty one).
+    explicit CDbnfGraphicVariant(const char* text) {
+        ::VariantInit(this);
+        vt = VT_BSTR;
+        bstrVal = nullptr;
+        if (!text) return;
+        const int n = ::MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0); // with the NUL
+        bstrVal = ::SysAllocStringLen(nullptr, UINT(n > 1 ? n - 1 : 0));
+        if (bstrVal && n > 1) ::MultiByteToWideChar(CP_ACP, 0, text, -1, bstrVal, n);
+    }
     // A number, uncounted.
     explicit CDbnfGraphicVariant(ULONG number) {
         ::VariantInit(this);
@@ -300,4 +313,21 @@ public:
     ~CRenderSceneUpdate() { RenderSceneUpdateChanges(); }
     CRenderSceneUpdate(const CRenderSceneUpdate&) = delete;
     CRenderSceneUpdate& operator=(const CRenderSceneUpdate&) = delete;
+};
+
+// Groups a change into one undo step named by a menu text (its first 31 characters). A null drawing
+// starts nothing.
+class CDbUndoRecord : public CUndoEngineRecord<CDbUndoRecord> {
+public:
+    CDbUndoRecord(DrawingStruct* drawing, const char* menuText) {
+        m_drawing = drawing;
+        m_ended = 0;
+        if (drawing) UndoEngineStartRecord(drawing, menuText);
+    }
+    ~CDbUndoRecord() override = default;
+    CDbUndoRecord(const CDbUndoRecord&) = delete;
+    CDbUndoRecord& operator=(const CDbUndoRecord&) = delete;
+
+    // A host string (id not 0) into the buffer; the last value is accepted as the SDK takes it.
+    virtual int LoadString(UINT id, char* buffer, int size, int) { return id ? DBAPILoadString(int(id), buffer, size) : 0; }
 };

@@ -169,4 +169,9 @@ GX_API int RenderGetBusy(RenderSceneStruct* scene);
 // written to *out when out is given; null (and *out null) for another bitmap or when memory runs out.
 GX_API HGLOBAL DibFromBitmap(HBITMAP bitmap, int reserved1, int reserved2, int reserved3, HGLOBAL* out);
 
+// ---- extents of a viewport from an extents record -----------------------------------------------
+// ViewportSetExtentsEx with the record's corners (null or empty: nothing changes, 0).
+GX_API int ViewportSetExtents(ViewportStruct* viewport, const ExtentsStruct* extents,
+                              int mode = VIEWPORT_EXTENTS_MODEL);
+
 } // extern "C"

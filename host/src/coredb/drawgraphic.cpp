@@ -95,7 +95,9 @@ int GraphicDrawEx2(GraphicStruct* graphic, int, ViewportStruct* viewport, int mo
     DrawingStruct* drawing = viewport->drawing ? viewport->drawing : GraphicGetDrawing(graphic);
     HDC dc = ViewportGetDC(viewport);
     hostdb::ViewMapping mapping;
-    if (!drawing || !dc || !hostdb::MappingOf(viewport, mapping)) return 0;
+    // A graphic in no drawing (a preview) is drawn with the standard styles only: lines solid, brush
+    // style 1 a solid fill.
+    if (!dc || !hostdb::MappingOf(viewport, mapping)) return 0;
     hostdb::Redrawer redrawer(dc, drawing, viewport, mapping);
     redrawer.DrawGraphic(graphic, viewport->rect);
     return 1;

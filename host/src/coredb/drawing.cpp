@@ -256,7 +256,7 @@ AppStruct* DrawingGetApp(DrawingStruct* d) {
     return d ? d->app : nullptr;
 }
 
-ViewportStruct* DrawingGetActiveViewport(DrawingStruct* d, int) {
+ViewportStruct* DrawingGetActiveViewport(DrawingStruct* d, int, int, int, int) {
     return d ? d->activeViewport.get() : nullptr;
 }
 

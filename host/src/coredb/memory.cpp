@@ -42,6 +42,8 @@ constexpr HostString kHostStrings[] = {
     {HOST_STRING_EXTENTS_VIEW, "Full View"},
     {HOST_STRING_OUTLINE_LINESTYLE, "Solid"},
     {HOST_STRING_NO_ENTRY, "<None>"},
+    {HOST_STRING_DASHED_LINESTYLE, "Dashed"},
+    {HOST_STRING_DOTTED_LINESTYLE, "Dotted"},
 };
 
 } // namespace

@@ -132,12 +132,14 @@ Redrawer::Redrawer(HDC dc, DrawingStruct* drawing, ViewportStruct* viewport, con
         std::hypot(double(viewport->rect.right) - viewport->rect.left, double(viewport->rect.bottom) - viewport->rect.top);
     m_widest = std::max(kWidestLeast, static_cast<int>(std::min(diagonal * kWidestShare, 4096.0)));
     m_fills = (viewport->displayFlags & VIEWPORT_DISPLAY_FILLS) != 0;
-    for (const auto& [serial, entry] : drawing->layers->entries)
-        if (auto* layer = dynamic_cast<LayerRec*>(entry.payload.get()); layer && !layer->visible)
-            m_hiddenLayers.insert(entry.id);
+    // A graphic in no drawing (a preview) has no layers to hide and no styles but the standard ones.
+    if (drawing)
+        for (const auto& [serial, entry] : drawing->layers->entries)
+            if (auto* layer = dynamic_cast<LayerRec*>(entry.payload.get()); layer && !layer->visible)
+                m_hiddenLayers.insert(entry.id);
     m_saved = SaveDC(m_dc);
     SetBkMode(m_dc, TRANSPARENT);
-    m_invisibleStyle = LineStyleInvisible(drawing->lineStyles, 0);
+    m_invisibleStyle = drawing ? LineStyleInvisible(drawing->lineStyles, 0) : 0;
     m_points.reserve(1024);
     m_runs.reserve(64);
 }
@@ -176,11 +178,12 @@ COLORREF Redrawer::OnBackground(COLORREF colour) const {
     return colour == m_background ? m_contrast : colour;
 }
 
-COLORREF Redrawer::ResolveColour(LONG colour, TableEntry layer, const Attrs& inherited) const {
+COLORREF Redrawer::ResolveColour(LONG colour, TableEntry layer, const Attrs& inherited, bool fill) const {
     if (colour == HOST_COLOR_BYLAYER) colour = LayerGetColor(m_drawing, layer);
     if (colour == HOST_COLOR_BYBLOCK) return static_cast<COLORREF>(inherited.colour);
     if (colour == HOST_COLOR_NONE) return static_cast<COLORREF>(HOST_COLOR_NONE);
-    return OnBackground(colour < 0 ? RGB(0, 0, 0) : AsColour(colour));
+    const COLORREF own = colour < 0 ? RGB(0, 0, 0) : AsColour(colour);
+    return fill ? own : OnBackground(own);
 }
 
 Redrawer::Attrs Redrawer::Resolve(const GraphicStruct* g, const Attrs& inherited) const {
@@ -309,7 +312,7 @@ bool Redrawer::SelectPen(const Attrs& attrs) {
         key.width = static_cast<int>(std::min(pixels + 0.5, double(m_widest)));
     // The line style's dashes in pixels, on and off in turn from a dash.
     if (attrs.style > 0) {
-        const int n = LineStyleGetPattern(m_drawing->lineStyles, attrs.style, m_penDashes, 32);
+        const int n = m_drawing ? LineStyleGetPattern(m_drawing->lineStyles, attrs.style, m_penDashes, 32) : 0;
         std::vector<double> runs; // signed: on > 0, off < 0
         for (int i = 0; i < n; ++i) {
             const double item = m_penDashes[i];
@@ -425,7 +428,8 @@ void Redrawer::DrawFill(GraphicStruct* g, const MatrixStruct& frameIn, const Att
     const bool closed = g->arc ? g->arc->closed || g->arc->end - g->arc->start >= 2 * M_PI - 1e-12
                                : (g->closed & GRAPHIC_CLOSED) != 0;
     if (!m_fills || g->brushStyle == 0 || !closed) return;
-    const DWORD flags = BrushStyleGetFlags(m_drawing->brushStyles, g->brushStyle);
+    const DWORD flags = m_drawing ? BrushStyleGetFlags(m_drawing->brushStyles, g->brushStyle)
+                                  : (g->brushStyle == 1 ? DWORD(BRUSH_FLAG_SOLID) : 0); // "Solid Fill"
     if ((flags & BRUSH_FLAG_HATCH) == BRUSH_FLAG_HATCH) {
         GraphicStruct* hatch = BrushExplode(g, m_drawing);
         if (!hatch) return;
@@ -446,7 +450,7 @@ void Redrawer::DrawFill(GraphicStruct* g, const MatrixStruct& frameIn, const Att
     if ((flags & BRUSH_FLAG_HATCH) != BRUSH_FLAG_SOLID) return; // bitmap brushes are not drawn
     LONG colour = g->brushColor;
     COLORREF fill = colour == HOST_COLOR_PEN ? static_cast<COLORREF>(attrs.colour)
-                                             : ResolveColour(colour, g->layer, inherited);
+                                             : ResolveColour(colour, g->layer, inherited, true);
     if (fill == static_cast<COLORREF>(HOST_COLOR_NONE)) return;
     MatrixStruct frame = frameIn;
     if (g->matrix) hostgeom::Multiply4(g->matrix->m, frameIn.m, frame.m);

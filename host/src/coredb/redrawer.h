@@ -88,7 +88,9 @@ private:
     void DrawViewportGraphic(GraphicStruct* g, const MatrixStruct& frame, const Attrs& attrs, int depth);
     void ShowThroughViewport(GraphicStruct* g, const MatrixStruct& frame, const Attrs& attrs, int depth);
     Attrs Resolve(const GraphicStruct* g, const Attrs& inherited) const;
-    COLORREF ResolveColour(LONG colour, TableEntry layer, const Attrs& inherited) const;
+    // A fill keeps the background's own colour (a white box hides what lies behind it on white);
+    // lines and texts in it are drawn in the contrasting one.
+    COLORREF ResolveColour(LONG colour, TableEntry layer, const Attrs& inherited, bool fill = false) const;
     bool LayerShown(TableEntry layer) const;
 
     // Pixels of a point seen through a frame; false for a point that is no finite number.

@@ -272,9 +272,27 @@ void UndoAnnounce(DrawingStruct* d, UndoEntry entry, const MatrixStruct* matrix)
         s->matrices.push_back(matrix ? *matrix : MatrixStruct{});
         entry.matrix = uint32_t(s->matrices.size() - 1);
     }
+    // The same addition reported twice in a row (notified and announced) is one entry.
+    if (entry.kind == UndoKind::Add && s->entries.size() > UndoCommittedEnd(*s) &&
+        s->entries.back().kind == UndoKind::Add && s->entries.back().graphic == entry.graphic) {
+        UndoUnref(entry.graphic);
+        return;
+    }
     s->actionSpaces |= UndoSpaceBit(d, entry.graphic);
     s->entries.push_back(entry);
     if (s->notifyDepth == 0 && s->undoDepth == 0) UndoActionClosed(d, *s);
+}
+
+void UndoNotifiedAddition(int argc, VARIANT* const* args) {
+    void* found[2] = {nullptr, nullptr}; // container, graphic
+    for (int i = argc - 1, n = 1; i >= 0 && n >= 0; --i)
+        if (args && args[i] && args[i]->vt == VT_UI4) found[n--] = I4ToHostHandle(INT32(args[i]->ulVal));
+    auto* container = static_cast<GraphicStruct*>(found[0]);
+    auto* graphic = static_cast<GraphicStruct*>(found[1]);
+    if (!container || !graphic || graphic->parent != container || graphic->owned) return;
+    DrawingStruct* d = GraphicGetDrawing(graphic);
+    if (!d) return;
+    UndoAnnounce(d, {.kind = UndoKind::Add, .graphic = graphic});
 }
 
 void UndoGraphicDisposing(GraphicStruct* x) {

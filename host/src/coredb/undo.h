@@ -57,6 +57,10 @@ void UndoActionClosed(DrawingStruct* d, NotifyDrawingState& s);
 void UndoSetTitle(NotifyDrawingState& s, const char* title, size_t keep);
 // Announces a change: recorded into the open action (a step of its own when none is open).
 void UndoAnnounce(DrawingStruct* d, UndoEntry entry, const MatrixStruct* matrix = nullptr);
+// A notification of an added graphic (code 28): the last two record arguments are the container and
+// the graphic just added to it, which the open action records as added (once, also when the sender
+// reports it through kvNotifyEngineAddGraphicAddNotify as well).
+void UndoNotifiedAddition(int argc, VARIANT* const* args);
 // A graphic naming entries is being disposed of: the entries forget it.
 void UndoGraphicDisposing(GraphicStruct* g);
 // Whether a graphic is out of its drawing (deleted, or free after a removal).

@@ -339,6 +339,10 @@ GX_API HBRUSH CreateHatchBrush(int iHatch, COLORREF color);
 // whose advances at 8 points (lfHeight -11) are whole pixels: a 13-pixel cell (ascent 11, descent 2),
 // no external leading. A name the model does not know ("MS Shell Dlg" ...) takes the default face.
 GX_API HFONT CreateFontIndirectA(const LOGFONTA* lplf);
+// The same font from its fields one by one (the face name cut to LF_FACESIZE - 1 characters).
+GX_API HFONT CreateFontA(int cHeight, int cWidth, int cEscapement, int cOrientation, int cWeight, DWORD bItalic,
+                         DWORD bUnderline, DWORD bStrikeOut, DWORD iCharSet, DWORD iOutPrecision,
+                         DWORD iClipPrecision, DWORD iQuality, DWORD iPitchAndFamily, LPCSTR pszFaceName);
 
 // The metrics of the font selected into a device context (the system font unless one is selected), in
 // pixels: tmHeight the cell, tmAscent the rounded ascent, tmDescent the rest, tmInternalLeading the
