@@ -79,7 +79,9 @@ TEST_F(EditContentTest, StackOfEdits) {
         SCOPED_TRACE(step.left);
         EXPECT_EQ(Innermost(d_), step.innermost);
         EXPECT_EQ(DrawingRecCurrentRoot(d_), step.root);
-        if (step.left) EXPECT_EQ(kvDrawingECFinish(d_, 0), step.left - 1);
+        if (step.left) {
+            EXPECT_EQ(kvDrawingECFinish(d_, 0), step.left - 1);
+        }
     }
     const std::vector<std::pair<char, GraphicStruct*>> expected = {{'s', piece}, {'s', piece}, {'e', piece}};
     EXPECT_EQ(part.calls, expected);

@@ -206,10 +206,14 @@ TEST_P(DrawingUndo, RecordGraphics) {
     VARIANT g;
     g.vt = VT_DISPATCH;
     g.pdispVal = object;
+    GraphicSetSelected(kept, 1);
     EXPECT_EQ(ScriptCode(Get(rec, u"AddGraphicForModify", {g})), S_OK);
     auto* copy = static_cast<GraphicStruct*>(I4ToHostHandle(Long(object, u"_Handle")));
     ASSERT_NE(copy, nullptr);
     EXPECT_NE(copy, kept);
+    EXPECT_TRUE(GraphicGetSelected(copy)); // the copy takes the selection
+    GraphicSetSelected(copy, 0);
+    GraphicSetSelected(kept, 0);
     EXPECT_FALSE(GraphicRecFlags(kept) & GRAPHIC_FLAG_NORMAL);
     EXPECT_EQ(GraphicRecParent(copy), root_);
     EXPECT_EQ(ScriptCode(Get(rec, u"Close")), S_OK);
@@ -251,6 +255,52 @@ TEST_P(DrawingUndo, RecordGraphics) {
     empty.pdispVal = none;
     EXPECT_EQ(ScriptCode(Get(rec, u"DeleteGraphics", {empty})), S_FALSE);
     EXPECT_EQ(ScriptCode(Get(rec, u"Close")), S_OK);
+}
+
+// DeleteGraphics deletes the children of the current root that its filter admits (none given, or 0,
+// is the normal children); a filter that is no number is refused; a graphic marked as a root is
+// never top-level.
+TEST_P(DrawingUndo, DeleteGraphicsFilters) {
+    struct Row {
+        const char* name;
+        std::vector<VARIANT> flags;
+        HRESULT hr;
+        LONG left;
+    };
+    const std::vector<Row> rows = {
+        {"no filter", {}, S_OK, 0},
+        {"filter 0", {moduletest::VarI4(0)}, S_OK, 0},
+        {"the selected", {moduletest::VarI4(GRAPHIC_CHILD_SELECTED)}, S_OK, 2},
+        {"a text", {Bstr("x")}, DISP_E_TYPEMISMATCH, 3},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        NewDrawing();
+        AddGraphic();
+        GraphicSetSelected(AddGraphic(), 1);
+        AddGraphic();
+        IDispatch* rec = Obj(d_, u"AddUndoRecord");
+        VARIANT all;
+        all.vt = VT_DISPATCH;
+        all.pdispVal = Obj(d_, u"Graphics");
+        std::vector<VARIANT> args = {all};
+        args.insert(args.end(), row.flags.begin(), row.flags.end());
+        EXPECT_EQ(ScriptCode(Get(rec, u"DeleteGraphics", args)), row.hr);
+        EXPECT_EQ(Count(), row.left);
+        EXPECT_EQ(ScriptCode(Get(rec, u"Close")), S_OK);
+    }
+    NewDrawing();
+    GraphicStruct* marked = AddGraphic();
+    GraphicRecSetFlags(marked, GraphicRecFlags(marked) | GRAPHIC_FLAG_NO_PARENT);
+    IDispatch* rec = Obj(d_, u"AddUndoRecord");
+    VARIANT g;
+    g.vt = VT_DISPATCH;
+    g.pdispVal = Obj(Obj(d_, u"Graphics"), u"Item", {moduletest::VarI4(0)});
+    ASSERT_NE(g.pdispVal, nullptr);
+    ASSERT_EQ(Long(g.pdispVal, u"_Handle"), HostHandleToI4(marked));
+    EXPECT_EQ(ExcepText(Get(rec, u"AddGraphic", {g})), "Only top-Level garphic can be added to UndoRecord.");
+    EXPECT_EQ(ScriptCode(Get(rec, u"Close")), S_OK);
+    GraphicRecSetFlags(marked, GraphicRecFlags(marked) & ~DWORD(GRAPHIC_FLAG_NO_PARENT));
 }
 
 // CustomAction takes only an object, held by the step until the undo list is cleared; Delete ends
@@ -313,14 +363,22 @@ TEST_P(DrawingUndo, SavedCopyAndClose) {
     auto* openedHost = static_cast<DrawingStruct*>(I4ToHostHandle(Long(opened, u"_Handle")));
     DrawingRecSetFlags(openedHost, DrawingRecFlags(openedHost) | DRAWING_FLAG_MODIFIED);
     const std::filesystem::path copy = home_ / "copy.stl";
+    const DWORD before = DrawingRecModTick(openedHost);
+    gx::AdvanceClock(10);
     EXPECT_EQ(ScriptCode(Get(opened, u"SaveCopyAs", {Bstr(copy.string())})), S_OK);
     EXPECT_TRUE(std::filesystem::exists(copy));
     EXPECT_EQ(TextOf(opened, u"FullName"), part.string());
     EXPECT_TRUE(DrawingRecFlags(openedHost) & DRAWING_FLAG_MODIFIED);
+    EXPECT_NE(DrawingRecModTick(openedHost), before); // marked modified anew
     VARIANT nullName;
     nullName.vt = VT_BSTR;
     nullName.bstrVal = nullptr;
     EXPECT_EQ(ScriptCode(Get(opened, u"SaveCopyAs", {nullName})), E_POINTER);
+    // Close(True) of the modified drawing writes its file first, then closes it.
+    std::filesystem::remove(part);
+    EXPECT_EQ(ScriptCode(Get(opened, u"Close", {moduletest::VarBool(true)})), S_OK);
+    EXPECT_TRUE(std::filesystem::exists(part));
+    EXPECT_EQ(ScriptCode(Get(opened, u"_Handle")), kBlank);
 }
 
 // InsertFile: nothing for an empty name; the host's reason for a file it cannot read, find or take,
@@ -352,7 +410,9 @@ TEST_P(DrawingUndo, InsertFile) {
         if (row.link) args.push_back(moduletest::VarBool(true));
         gx::ole::DispatchResult r = Get(d_, u"InsertFile", args);
         EXPECT_EQ(ScriptCode(r), row.hr);
-        if (!row.reason.empty()) EXPECT_NE(ExcepText(r).find(row.reason), std::string::npos) << ExcepText(r);
+        if (!row.reason.empty()) {
+            EXPECT_NE(ExcepText(r).find(row.reason), std::string::npos) << ExcepText(r);
+        }
         EXPECT_EQ(Count(), 0);
         EXPECT_EQ(UndoEngineGetStepCount(host_, 0), 0);
         EXPECT_EQ(BlocksFindBlock(BlocksFromDrawing(host_), "missing"), 0);
@@ -477,6 +537,14 @@ TEST_P(DrawingUndo, CoordinateSystem) {
     MatrixSetElement(target, 1, 0, 0.5); // a shear
     gx::ole::DispatchResult shear = gx::ole::DispatchPut(d_, u"UCS", value);
     EXPECT_EQ(ScriptCode(shear), E_FAIL);
+    EXPECT_EQ(ExcepText(shear), "Matrix is not orhogonal");
+    value.pdispVal = nullptr; // no matrix to take a handle of
+    EXPECT_EQ(ScriptCode(gx::ole::DispatchPut(d_, u"UCS", value)), E_UNEXPECTED);
+    // Name is the default member.
+    LPOLESTR names[1] = {const_cast<LPOLESTR>(u"Name")};
+    DISPID id = DISPID_UNKNOWN;
+    EXPECT_EQ(d_->GetIDsOfNames(IID_NULL, names, 1, 0, &id), S_OK);
+    EXPECT_EQ(id, DISPID_VALUE);
     EXPECT_EQ(MatrixGetElement(DrawingGetWorkPlaneMatrix(host_), 1, 0), -1.0);
 }
 
