@@ -53,13 +53,13 @@ TEST_F(EditContentTest, StackOfEdits) {
     const TableEntry id = BlocksAddBlock(BlocksFromDrawing(d_), "B", block);
     GraphicStruct* group = NewGraphic(GRAPHIC_KIND_GROUP);
     GraphicAdd(model, group);
-    GraphicStruct* piece = NewGraphic(GRAPHIC_KIND_PLAIN);
-    GraphicAttach(piece, d_);
+    GraphicStruct* inner = NewGraphic(GRAPHIC_KIND_PLAIN);
+    GraphicAttach(inner, d_);
 
     EXPECT_EQ(kvDrawingECAddBlock(d_, id + 1000, nullptr), 0); // no such block
     EXPECT_EQ(kvDrawingECAddGroup(d_, nullptr, nullptr), 0);
     part.startAnswer = 0;
-    const EditContentRecord record{piece, StartPart, EndPart};
+    const EditContentRecord record{inner, StartPart, EndPart};
     EXPECT_EQ(kvDrawingECAddGroup(d_, nullptr, &record), 0); // the part refused to start
     EXPECT_EQ(Innermost(d_), '-');
     part.startAnswer = 1;
@@ -69,13 +69,13 @@ TEST_F(EditContentTest, StackOfEdits) {
     EXPECT_NE(kvDrawingECAddBlock(d_, id, nullptr), 0);
     EXPECT_EQ(DrawingRecCurrentRoot(d_), block);
     EXPECT_NE(kvDrawingECAddGroup(d_, nullptr, &record), 0);
-    EXPECT_EQ(DrawingRecCurrentRoot(d_), piece);
+    EXPECT_EQ(DrawingRecCurrentRoot(d_), inner);
     struct Step {
         int left;
         char innermost;
         GraphicStruct* root;
     };
-    for (const Step& step : {Step{3, 'p', piece}, Step{2, 'b', block}, Step{1, 'g', group}, Step{0, '-', model}}) {
+    for (const Step& step : {Step{3, 'p', inner}, Step{2, 'b', block}, Step{1, 'g', group}, Step{0, '-', model}}) {
         SCOPED_TRACE(step.left);
         EXPECT_EQ(Innermost(d_), step.innermost);
         EXPECT_EQ(DrawingRecCurrentRoot(d_), step.root);
@@ -83,9 +83,9 @@ TEST_F(EditContentTest, StackOfEdits) {
             EXPECT_EQ(kvDrawingECFinish(d_, 0), step.left - 1);
         }
     }
-    const std::vector<std::pair<char, GraphicStruct*>> expected = {{'s', piece}, {'s', piece}, {'e', piece}};
+    const std::vector<std::pair<char, GraphicStruct*>> expected = {{'s', inner}, {'s', inner}, {'e', inner}};
     EXPECT_EQ(part.calls, expected);
-    GraphicDispose(&piece);
+    GraphicDispose(&inner);
     g_part = nullptr;
 }
 

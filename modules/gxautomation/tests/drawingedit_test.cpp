@@ -68,14 +68,14 @@ TEST_P(DrawingEdit, StartByObject) {
     Add(DrawingGetPaperRoot(host_));
     // A parametric part: a root of the drawing outside its spaces and tables, holding a graphic the
     // script's object was taken of.
-    GraphicStruct* piece = Add(model);
-    IDispatch* pieceObject = Item(d_, 1);
-    ASSERT_NE(pieceObject, nullptr);
+    GraphicStruct* inner = Add(model);
+    IDispatch* partObject = Item(d_, 1);
+    ASSERT_NE(partObject, nullptr);
     GraphicStruct* part = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_PLAIN, 0, 1);
     GraphicAttach(part, host_);
     HostMarkPartRoot(part, true);
-    ASSERT_TRUE(GraphicDelete(model, piece));
-    GraphicAdd(part, piece);
+    ASSERT_TRUE(GraphicDelete(model, inner));
+    GraphicAdd(part, inner);
     DrawingStruct* otherHost = nullptr;
     IDispatch* other = NewDrawing(&otherHost);
     ASSERT_NE(other, nullptr);
@@ -90,8 +90,8 @@ TEST_P(DrawingEdit, StartByObject) {
     const std::vector<Row> rows = {
         {"a block of the drawing", [&] { return Block(d_, host_, "Door"); }, 1, 1, zemoECBlock},
         {"a group of the active space", [&] { return Item(d_, 0); }, 1, 1, zemoECGroup},
-        {"a graphic of a part in model space", [&] { return pieceObject; }, 1, 1, zemoECExt},
-        {"a graphic of a part in paper space", [&] { return pieceObject; }, 0, 0, E_INVALIDARG},
+        {"a graphic of a part in model space", [&] { return partObject; }, 1, 1, zemoECExt},
+        {"a graphic of a part in paper space", [&] { return partObject; }, 0, 0, E_INVALIDARG},
         {"a graphic of the other space", [&] { return Item(d_, 0); }, 0, 1, E_INVALIDARG},
         {"a block of another drawing", [&] { return Block(other, otherHost, "Window"); }, 1, 1, E_INVALIDARG},
         {"neither a block nor a graphic", [&] { return Obj(d_, u"Properties"); }, 1, 1, E_INVALIDARG},
