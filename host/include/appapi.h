@@ -111,3 +111,19 @@ struct DwgResult {
 GX_API HRESULT DwgGraphicClose(const DwgContext* context, GraphicStruct* graphic, DwgResult* result);
 
 } // extern "C"
+
+// ---- reading a file into a drawing ---------------------------------------------------------------
+extern "C" {
+// Reads the file `path` into the drawing's current root: its model space, read through the
+// translator the application's file filters choose (as GraphicFileOpenEx reads), copied in with
+// layers and styles taken by name. With `link` the file is referred to instead: an external
+// reference block named after the file ("NAME|1" ... when taken) is made and read (CreateXRef,
+// BlocksAddBlock, ReadXRef) and an insert of it placed in the current root. What is placed is one
+// undo step and marks the drawing modified. Non-zero on success; 0 leaves the reason for
+// kvCustomReadGetMessage. The zero arguments and the last are accepted as the host takes them.
+GX_API int kvCustomRead(AppStruct* app, DrawingStruct* drawing, const char* path, int reserved1, int reserved2,
+                        int reserved3, int reserved4, int link, int reserved5);
+// Why the calling thread's last kvCustomRead failed ("" after a success), by the text-buffer
+// convention.
+GX_API int kvCustomReadGetMessage(char* buf, int size);
+} // extern "C"

@@ -36,11 +36,11 @@ GX_API void HostSetExecutableFolder(const std::string& dir);
 // ---- the application's COM object (IHostApplication) --------------------------------------------
 // Makes a slot of IHostApplication (3 to 65, counted with IUnknown's three) answer `hr` from now on;
 // a success restores the slot, a negative slot restores them all (as HostResetApplication does).
-// Slots 7, 8, 9, 25, 26, 28 to 31, 42, 43, 46, 49, 51 and 52 heed it.
+// Slots 4, 7, 8, 9, 25, 26, 28 to 31, 42, 43, 46, 49, 51 and 52 heed it.
 GX_API void HostFailAppSlot(int slot, HRESULT hr);
-// The application object's slots 9 (1 when the quit went ahead, 0 when a sink cancelled it), 46 (the
-// selection refresh's argument), 49 (the flag) and 52 (the help context id) are recorded with the
-// other slot calls (HostSlotCalls).
+// The application object's slots 4 (the handle of the drawing it made active), 9 (1 when the quit
+// went ahead, 0 when a sink cancelled it), 46 (the selection refresh's argument), 49 (the flag) and
+// 52 (the help context id) are recorded with the other slot calls (HostSlotCalls).
 // Fires an event of the application's COM object by name: every connected sink whose mask has `bit`
 // is called (arguments in source order; a by-reference value a sink sets is read back by the caller).
 // Answers how many sinks had the member; 0 for an application without a COM object.
@@ -288,8 +288,8 @@ GX_API TableEntry HostTieMethodAdd(const char* name, LONG type, const char* desc
 
 // ---- the host's drawing COM objects --------------------------------------------------------------
 // Turns the host's drawing COM objects on (the default) or off. Off, IHostApplication's OpenDrawing,
-// NewDrawing and CloseAllDrawings answer E_NOTIMPL, so that the automation objects take their road
-// through coredb alone. HostResetApplication turns them on again.
+// NewDrawing, CloseAllDrawings and ActivateDrawing answer E_NOTIMPL, so that the automation objects
+// take their road through coredb alone. HostResetApplication turns them on again.
 GX_API void HostSetDrawingComObjects(bool on);
 // The host's COM object of a drawing (borrowed; its inner IUnknown), null when the host made none.
 GX_API IUnknown* HostDrawingComObject(DrawingStruct* drawing);
@@ -413,3 +413,16 @@ GX_API void HostClearScriptedPick();
 GX_API void HostSetViewportComObjects(bool on);
 // The host's COM object of a viewport (borrowed), null when it has none.
 GX_API IUnknown* HostViewportComObject(ViewportStruct* viewport);
+
+// ---- the host's drawing COM objects: relative origin and render scenes ------------------------------
+// Sets the relative origin that IHostDrawing's GetRelativeOrigin answers ((0, 0, 0) for a new
+// object); false when the drawing has no COM object.
+GX_API bool HostDrawingSetRelativeOrigin(DrawingStruct* drawing, double x, double y, double z);
+// The calls of the drawing COM object's render-scene slots in order: slot 16 with the object and flag
+// passed (the object only compared, never called), slot 17 with neither. Empty without a COM object.
+struct HostDrawingSlotCall {
+    int slot;
+    const void* object;
+    LONG flag;
+};
+GX_API std::vector<HostDrawingSlotCall> HostDrawingSlotCalls(DrawingStruct* drawing);

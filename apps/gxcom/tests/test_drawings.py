@@ -1,16 +1,18 @@
 """Drawings from a script: an STL file opened, saved as IGES and opened again, saved as STL and opened
-again; the same file over a loopback web server; the drawing events reaching a sink; and the conversion
-example through `gxhost script`."""
+again; the same file over a loopback web server; the drawing events reaching a sink; the conversion
+example through `gxhost script`; and one undoable step of many deletions, taken back, with a copy
+kept."""
 
 import os
 import shutil
 import subprocess
 import sys
+import textwrap
 
 import pytest
 
 import gxcom
-from conftest import GXHOST, host_env
+from conftest import GXHOST, host_env, script_lines
 
 # A square pyramid: two facets of the base and four sides.
 PYRAMID = [
@@ -150,3 +152,28 @@ def test_the_conversion_example(registered_home, tmp_path):
     assert run.returncode == 0, run.stdout + run.stderr
     assert run.stdout.splitlines() == ["a.stl -> a.igs: 1 graphics, 6 written", "b.stl -> b.igs: 1 graphics, 6 written"]
     assert (folder / "a.igs").exists() and (folder / "b.igs").exists()
+
+
+def test_one_undoable_step_of_deletions(tmp_path):
+    part = tmp_path / "part.stl"
+    write_stl(part)
+    copy = tmp_path / "copy.igs"
+    lines = script_lines(tmp_path, textwrap.dedent("""\
+        import gxcom
+        app = gxcom.CreateObject("ZEMOGX.Application")
+        d = app.Drawings.Open(%r)
+        n = d.Graphics.Count
+        rec = d.AddUndoRecord("Clear all")
+        rec.DeleteGraphics(d.Graphics)
+        rec.Close()
+        print(d.Graphics.Count)
+        print(d.Undo(), d.Graphics.Count == n)
+        print(d.Saved, d.Name)
+        d.SaveCopyAs(%r)
+        print(d.Saved, d.Name)
+        """ % (str(part), str(copy))))
+    assert lines[:2] == ["0", "True True"]
+    # The copy changes neither the saved state nor the name.
+    assert lines[2] == lines[3]
+    assert lines[3].endswith(" " + str(part))
+    assert copy.exists()

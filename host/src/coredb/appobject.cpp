@@ -93,7 +93,13 @@ public:
 
     // Every slot answers E_NOTIMPL until a use of it is built.
     STDMETHODIMP _slot3() override { return E_NOTIMPL; }
-    STDMETHODIMP _slot4() override { return E_NOTIMPL; }
+    STDMETHODIMP ActivateDrawing(LONG handle, IUnknown** drawing) override {
+        if (drawing) *drawing = nullptr;
+        if (const HRESULT hr = SlotFailure(4); FAILED(hr)) return hr;
+        const HRESULT hr = hostdb::ActivateDrawing(m_app, handle, drawing);
+        if (SUCCEEDED(hr)) RecordCall(4, handle);
+        return hr;
+    }
     STDMETHODIMP _slot5() override { return E_NOTIMPL; }
     STDMETHODIMP _slot6() override { return E_NOTIMPL; }
     // The drawing slots: drawingobject.cpp.

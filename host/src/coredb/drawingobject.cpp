@@ -156,16 +156,50 @@ public:
         return S_OK;
     }
     STDMETHODIMP _slot7() override { return E_NOTIMPL; }
-    STDMETHODIMP _slot8() override { return E_NOTIMPL; }
+    STDMETHODIMP GetRelativeOrigin(void* vertex) override {
+        if (!m_drawing) return E_UNEXPECTED;
+        if (!vertex) return E_POINTER;
+        VertexSet(static_cast<VertexStruct*>(vertex), m_origin[0], m_origin[1], m_origin[2]);
+        return S_OK;
+    }
     STDMETHODIMP _slot9() override { return E_NOTIMPL; }
     STDMETHODIMP _slot10() override { return E_NOTIMPL; }
     STDMETHODIMP _slot11() override { return E_NOTIMPL; }
     STDMETHODIMP _slot12() override { return E_NOTIMPL; }
     STDMETHODIMP _slot13() override { return E_NOTIMPL; }
-    STDMETHODIMP _slot14() override { return E_NOTIMPL; }
-    STDMETHODIMP _slot15() override { return E_NOTIMPL; }
-    STDMETHODIMP _slot16() override { return E_NOTIMPL; }
-    STDMETHODIMP _slot17() override { return E_NOTIMPL; }
+    STDMETHODIMP GetSaved(INT* saved) override {
+        if (!saved) return E_POINTER;
+        if (!m_drawing) return E_UNEXPECTED;
+        *saved = (m_drawing->flags & DRAWING_FLAG_MODIFIED) ? 0 : 1;
+        return S_OK;
+    }
+    STDMETHODIMP SetSaved(SHORT saved) override {
+        if (!m_drawing) return E_UNEXPECTED;
+        if (saved) {
+            m_drawing->flags &= ~DWORD(DRAWING_FLAG_MODIFIED);
+        } else {
+            m_drawing->flags |= DRAWING_FLAG_MODIFIED;
+            m_drawing->modTick = GetTickCount();
+        }
+        return S_OK;
+    }
+    STDMETHODIMP RenderScenesGraphicsUpdate(IDispatch* graphic, LONG flag) override {
+        if (!m_drawing) return E_UNEXPECTED;
+        m_calls.push_back({16, graphic, flag});
+        return S_OK;
+    }
+    STDMETHODIMP RenderScenesUpdateChanges() override {
+        if (!m_drawing) return E_UNEXPECTED;
+        m_calls.push_back({17, nullptr, 0});
+        return S_OK;
+    }
+
+    void SetRelativeOrigin(double x, double y, double z) {
+        m_origin[0] = x;
+        m_origin[1] = y;
+        m_origin[2] = z;
+    }
+    const std::vector<HostDrawingSlotCall>& Calls() const { return m_calls; }
 
 private:
     ~DrawingComObject() {
@@ -177,7 +211,13 @@ private:
     IUnknown* m_automation = nullptr; // the hooked Drawing
     LONG m_refs = 1;                  // the record's
     bool m_forwarding = false;
+    double m_origin[3] = {0.0, 0.0, 0.0};    // the relative origin
+    std::vector<HostDrawingSlotCall> m_calls; // the render-scene slots called
 };
+
+DrawingComObject* ComObjectOf(DrawingStruct* d) {
+    return d && d->comObject ? static_cast<DrawingComObject*>(static_cast<IHostDrawing*>(d->comObject)) : nullptr;
+}
 
 // Gives a new drawing its COM object and makes it the active drawing; *out receives the object.
 // A drawing the application opens or makes is shown through an active viewport of 800 x 600 pixels.
@@ -260,6 +300,22 @@ HRESULT NewDrawing(AppStruct* app, const char* templatePath, IUnknown** out) {
     return hr;
 }
 
+HRESULT ActivateDrawing(AppStruct* app, LONG handle, IUnknown** out) {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (!g_drawingComObjects) return E_NOTIMPL;
+    if (!app) return E_UNEXPECTED;
+    auto* d = static_cast<DrawingStruct*>(I4ToHostHandle(handle));
+    // Only a drawing of this application, found among its drawings (a stale handle answers nothing).
+    if (!d || std::find(app->drawings.begin(), app->drawings.end(), d) == app->drawings.end()) return E_INVALIDARG;
+    IUnknown* object = NewDrawingComObject(d);
+    if (!object) return E_FAIL;
+    AppRecSetActiveDrawing(app, d);
+    object->AddRef();
+    *out = object;
+    return S_OK;
+}
+
 HRESULT CloseAllDrawings(AppStruct* app, LONG* cancelled) {
     if (!cancelled) return E_POINTER;
     *cancelled = 0;
@@ -282,6 +338,17 @@ HRESULT CloseAllDrawings(AppStruct* app, LONG* cancelled) {
 
 void HostSetDrawingComObjects(bool on) {
     g_drawingComObjects = on;
+}
+
+bool HostDrawingSetRelativeOrigin(DrawingStruct* d, double x, double y, double z) {
+    DrawingComObject* object = ComObjectOf(d);
+    if (object) object->SetRelativeOrigin(x, y, z);
+    return object != nullptr;
+}
+
+std::vector<HostDrawingSlotCall> HostDrawingSlotCalls(DrawingStruct* d) {
+    const DrawingComObject* object = ComObjectOf(d);
+    return object ? object->Calls() : std::vector<HostDrawingSlotCall>{};
 }
 
 IUnknown* HostDrawingComObject(DrawingStruct* d) {

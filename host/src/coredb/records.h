@@ -820,6 +820,7 @@ void DetachDrawingComObject(IUnknown* object);
 HRESULT OpenDrawing(AppStruct* app, const char* path, IUnknown** out);
 HRESULT NewDrawing(AppStruct* app, const char* templatePath, IUnknown** out);
 HRESULT CloseAllDrawings(AppStruct* app, LONG* cancelled);
+HRESULT ActivateDrawing(AppStruct* app, LONG handle, IUnknown** out);
 // Fills the default linear units / fonts of a new application.
 void FillDefaultLinearUnits(AppStruct* app);
 void FillDefaultFonts(AppStruct* app);

@@ -1,8 +1,12 @@
 // Drives the Graphic object's edits as a script would, in an order the bytes choose: make graphics in a
 // drawing and outside it, move, delete, remove from the drawing, clone, duplicate, explode, reorder,
-// undo, redo, release objects, and advise a listener that refuses moves. After each step every notify
-// record is closed and every live Graphic object either reads its graphic or answers 0x80040007.
+// undo, redo, release objects, and advise a listener that refuses moves; and the Drawing's undo
+// records: open one (nested in an open one), declare graphics added, kept for modification and
+// deleted, delete the drawing's graphics, give it a custom action, close or delete it, and Undo or
+// Redo a number of steps. After each step exactly the undo records opened and not yet ended are open
+// notify records, and every live Graphic object either reads its graphic or answers 0x80040007.
 #include "application.h"
+#include "drawing.h"
 #include "grfobj.h"
 
 #include "zemogx_recorder.h"
@@ -83,9 +87,10 @@ VARIANT R8(double value) {
     return v;
 }
 
-// Every live object reads its graphic or answers that it is gone; no record is left open.
-void Check(DrawingStruct* d, IGraphic* const* slots) {
-    if (HostNotifyRecordDepth(d) != 0) gxfuzz::Finding("a notify record left open");
+// Every live object reads its graphic or answers that it is gone; no record is left open but the
+// undo records the script opened.
+void Check(DrawingStruct* d, IGraphic* const* slots, int openRecords) {
+    if (HostNotifyRecordDepth(d) != openRecords) gxfuzz::Finding("the notify records are not balanced");
     for (size_t k = 0; k < kSlots; ++k) {
         if (!slots[k]) continue;
         BSTR name = nullptr;
@@ -107,6 +112,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     gxauto::SetGraphicSetMaker(&RecordedSet);
     IGraphic* slots[kSlots] = {};
     int listener = 0;
+    // The Drawing of the drawing, its undo record (one object for every AddUndoRecord) and how many
+    // undo records are open.
+    CDrawingObject* drawingObject = nullptr;
+    if (FAILED(DrawingObjectFromHost(d, &drawingObject, TRUE, s.object)) || !drawingObject) std::abort();
+    IDrawing* drawing = drawingObject;
+    drawing->AddRef();
+    UndoRecord* record = nullptr;
+    int open = 0;
     auto put = [&](size_t slot, IGraphic* g) {
         if (slots[slot]) slots[slot]->Release();
         slots[slot] = g;
@@ -126,7 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         IMatrix* matrix = nullptr;
         IGraphic* made = nullptr;
         GraphicSet* pieces = nullptr;
-        switch (op % 14) {
+        switch (op % 20) {
         case 0: put(slot, wrap(NewLine(r, root))); break;
         case 1: { // a script's own graphic, outside every drawing
             IGraphic* created = nullptr;
@@ -176,8 +189,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (g && SUCCEEDED(g->Explode(&pieces)) && pieces) pieces->Release();
             set.RecorderBase::Clear(); // the pieces go with their objects unless they are the drawing's
             break;
-        case 8: UndoEngineUndo(d); break;
-        case 9: UndoEngineRedo(d); break;
+        // The engine's own undo and redo, as the host's commands run them: never while a script's
+        // record is open (the Drawing refuses then).
+        case 8:
+            if (!open) UndoEngineUndo(d);
+            break;
+        case 9:
+            if (!open) UndoEngineRedo(d);
+            break;
         case 10: put(slot, nullptr); break;
         case 11:
             if (listener) {
@@ -190,13 +209,84 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case 12:
             if (g) (r.Byte() & 1) ? g->BringToFront() : g->SendToBack();
             break;
-        default:
+        case 13:
             if (g) g->put_Deleted(r.Byte() & 1 ? VARIANT_TRUE : VARIANT_FALSE);
             break;
+        case 14: { // AddUndoRecord, with a menu text of any length or none
+            const size_t length = r.Byte() % 80;
+            std::u16string text(length, u'a');
+            for (char16_t& c : text)
+                c = char16_t(0x20 + r.Byte() % 0x60);
+            BSTR menu = (r.Byte() & 1) ? SysAllocStringLen(text.data(), UINT(text.size())) : nullptr;
+            UndoRecord* added = nullptr;
+            if (drawing->AddUndoRecord(menu, &added) == S_OK && added) {
+                ++open;
+                if (record) record->Release();
+                record = added;
+            }
+            SysFreeString(menu);
+            break;
+        }
+        case 15: // a graphic declared to the record
+            if (record) {
+                switch (r.Byte() % 3) {
+                case 0: record->AddGraphic(g); break;
+                case 1: record->AddGraphicForModify(g); break;
+                default: record->DeleteGraphic(g); break;
+                }
+            }
+            break;
+        case 16: // the drawing's graphics deleted, with a filter or none
+            if (record) {
+                Graphics* graphics = nullptr;
+                if (SUCCEEDED(drawing->get_Graphics(&graphics)) && graphics) {
+                    VARIANT flags;
+                    VariantInit(&flags);
+                    if (r.Byte() & 1) {
+                        flags.vt = VT_I4;
+                        flags.lVal = LONG(r.Byte() % 8) - 1;
+                    }
+                    record->DeleteGraphics(graphics, &flags);
+                    graphics->Release();
+                }
+            }
+            break;
+        case 17: // a custom action: an object or a number
+            if (record) {
+                VARIANT action;
+                VariantInit(&action);
+                if (g && (r.Byte() & 1)) {
+                    action.vt = VT_DISPATCH;
+                    action.pdispVal = g;
+                } else {
+                    action.vt = VT_I4;
+                    action.lVal = r.Byte();
+                }
+                record->CustomAction(&action);
+            }
+            break;
+        case 18: // the record closed or deleted
+            if (record && ((r.Byte() & 1) ? record->Close() : record->Delete()) == S_OK) --open;
+            break;
+        default: { // Undo or Redo of a number of steps (none, negative or many included)
+            VARIANT times;
+            VariantInit(&times);
+            times.vt = VT_I4;
+            times.lVal = LONG(int8_t(r.Byte()));
+            ZEMO_BOOL done = 0;
+            (r.Byte() & 1) ? drawing->Undo(&times, &done) : drawing->Redo(&times, &done);
+            break;
+        }
         }
         if (matrix) matrix->Release();
-        Check(d, slots);
+        Check(d, slots, open);
     }
+    // The records left open are closed as a script ends them.
+    while (open > 0 && record && record->Close() == S_OK)
+        --open;
+    if (open != 0) gxfuzz::Finding("an undo record cannot be closed");
+    if (record) record->Release();
+    drawing->Release();
     for (size_t k = 0; k < kSlots; ++k)
         put(k, nullptr);
     if (listener) HostUnadviseTestListener(listener);

@@ -1,11 +1,15 @@
 // The Drawing's undo and redo, its undo record, its saved state and copies, activation, its index,
-// and its coordinate system.
+// inserting files, selecting everything, its relative origin and render scenes, its coordinate
+// system and edit content.
 #include "drawing.h"
 
 #include "drawings.h"
 #include "gxec.h"
 #include "matobj.h"
 #include "urecobj.h"
+#include "vrtobj.h"
+
+#include <appapi.h>
 
 #include <cstring>
 
@@ -88,15 +92,31 @@ STDMETHODIMP CDrawingObject::AddUndoRecord(BSTR MenuText, UndoRecord** pVal) {
 
 // ---- saved state, copies, activation, index ---------------------------------------------------------
 
+// The host's drawing object keeps the saved state when there is one (its true is 1); else the
+// modified bit does (true is -1).
 STDMETHODIMP CDrawingObject::get_Saved(ZEMO_BOOL* pVal) {
-    const HRESULT hr = Checked(pVal);
+    HRESULT hr = Checked(pVal);
     if (FAILED(hr)) return hr;
+    IHostDrawing* host = nullptr;
+    if (SUCCEEDED(HostDrawingInterface(&host)) && host) {
+        INT saved = 0;
+        hr = host->GetSaved(&saved);
+        host->Release();
+        *pVal = saved ? 1 : 0;
+        return hr;
+    }
     *pVal = (DrawingRecFlags(m_drawing) & kModifiedBit) ? 0 : -1;
     return S_OK;
 }
 
 STDMETHODIMP CDrawingObject::put_Saved(ZEMO_BOOL value) {
     if (!m_drawing) return Err_Report_ObjectDeleted(gxauto::kDwgSource, __LINE__, __FILE__);
+    IHostDrawing* host = nullptr;
+    if (SUCCEEDED(HostDrawingInterface(&host)) && host) {
+        const HRESULT hr = host->SetSaved(value);
+        host->Release();
+        return hr;
+    }
     MarkModified(!value);
     return S_OK;
 }
@@ -134,11 +154,21 @@ STDMETHODIMP CDrawingObject::Activate() {
     if (!m_application) return Err_Report_Unexpected(gxauto::kDwgSource, __LINE__, __FILE__);
     LONG handle = 0;
     if (FAILED(get__Handle(&handle))) return Err_Report_Unexpected(gxauto::kDwgSource, __LINE__, __FILE__);
-    // The host application's own activation when it offers one; else the record's active drawing is
-    // set here, which is success.
+    // The host application's own activation when it offers one.
+    IHostApplication* host = nullptr;
+    HRESULT hr = m_application->HostInterface(&host);
+    if (SUCCEEDED(hr) && host) {
+        IUnknown* drawing = nullptr;
+        hr = host->ActivateDrawing(handle, &drawing);
+        if (drawing) drawing->Release();
+        host->Release();
+        if (SUCCEEDED(hr)) return hr;
+    }
+    // Else the host record's active drawing is set here: the drawing is active, which is success.
     AppStruct* app = AppGetCurrentApp();
-    if (!app) return Err_Report_Unexpected(gxauto::kDwgSource, __LINE__, __FILE__);
+    if (!app) return FAILED(hr) ? hr : Err_Report_Unexpected(gxauto::kDwgSource, __LINE__, __FILE__);
     AppRecSetActiveDrawing(app, static_cast<DrawingStruct*>(I4ToHostHandle(handle)));
+    SetErrorInfo(0, nullptr);
     return S_OK;
 }
 
@@ -150,6 +180,101 @@ STDMETHODIMP CDrawingObject::get_Index(LONG* pVal) {
     if (FAILED(hr)) return hr;
     hr = drawings->_FindIndex(HostHandleToI4(m_drawing), pVal);
     drawings->Release();
+    return hr;
+}
+
+// ---- inserting files, selecting everything ----------------------------------------------------------
+
+STDMETHODIMP CDrawingObject::InsertFile(BSTR Filename, VARIANT* pReserved) {
+    if (!Filename) return Err_Report_InvalidPointer(gxauto::kDwgSource, __LINE__, __FILE__);
+    if (!m_drawing) return Err_Report_ObjectDeleted(gxauto::kDwgSource, __LINE__, __FILE__);
+    const gxauto::AnsiText name(Filename);
+    if (name.str().empty()) return S_FALSE;
+    LONG handle = 0;
+    const HRESULT hr = get__Handle(&handle);
+    if (FAILED(hr)) return hr;
+    auto* drawing = static_cast<DrawingStruct*>(I4ToHostHandle(handle));
+    AppStruct* app = DrawingRecApp(drawing);
+    if (!app) return E_FAIL;
+    // With a true pReserved the file is linked as an external reference, else read in.
+    int link = 0;
+    VarGetBoolean(pReserved, &link);
+    if (kvCustomRead(app, drawing, name.str().c_str(), 0, 0, 0, 0, link, 1)) return S_OK;
+    // The host's reason for the failure.
+    char reason[512] = {};
+    kvCustomReadGetMessage(reason, sizeof reason);
+    if (!*reason) return Err_Report_DbapiFail(gxauto::kDwgSource, __LINE__, __FILE__);
+    return GXError(gxauto::kDwgSource, reason, IID_IDrawing, E_FAIL, __LINE__, __FILE__);
+}
+
+namespace {
+
+// Select or Unselect of the drawing's Graphics.
+HRESULT ChangeSelection(Graphics* graphics, bool select) {
+    const HRESULT hr = select ? graphics->Select() : graphics->Unselect();
+    graphics->Release();
+    return hr;
+}
+
+} // namespace
+
+STDMETHODIMP CDrawingObject::SelectAll() {
+    if (!m_drawing) return Err_Report_ObjectDeleted(gxauto::kDwgSource, __LINE__, __FILE__);
+    Graphics* graphics = nullptr;
+    const HRESULT hr = get_Graphics(&graphics);
+    return FAILED(hr) ? hr : ChangeSelection(graphics, true);
+}
+
+STDMETHODIMP CDrawingObject::UnselectAll() {
+    if (!m_drawing) return Err_Report_ObjectDeleted(gxauto::kDwgSource, __LINE__, __FILE__);
+    Graphics* graphics = nullptr;
+    const HRESULT hr = get_Graphics(&graphics);
+    return FAILED(hr) ? hr : ChangeSelection(graphics, false);
+}
+
+// ---- the relative origin and the render scenes: the host's drawing object's -------------------------
+
+STDMETHODIMP CDrawingObject::get_RelativeOrigin(IVertex** pVal) {
+    HRESULT hr = Checked(pVal);
+    if (FAILED(hr)) return hr;
+    IHostDrawing* host = nullptr;
+    hr = HostDrawingInterface(&host);
+    if (FAILED(hr) || !host) return FAILED(hr) ? hr : E_NOINTERFACE;
+    VertexStruct* vertex = VertexNewFromEx(nullptr);
+    if (!vertex) {
+        host->Release();
+        return E_OUTOFMEMORY;
+    }
+    hr = host->GetRelativeOrigin(vertex);
+    host->Release();
+    if (FAILED(hr)) {
+        VertexDispose(&vertex);
+        return hr;
+    }
+    // The Vertex object owns the vertex from here on.
+    IVertex* origin = nullptr;
+    hr = VertexObjectFromHost(vertex, &origin, TRUE, m_application);
+    if (FAILED(hr) || !origin) return FAILED(hr) ? hr : E_FAIL;
+    origin->AddRef();
+    *pVal = origin;
+    return S_OK;
+}
+
+STDMETHODIMP CDrawingObject::RenderScenesGraphicsUpdate(IDispatch* pDisp, ZemoRenderGraphicUpdate flag) {
+    if (!m_drawing) return Err_Report_ObjectDeleted(gxauto::kDwgSource, __LINE__, __FILE__);
+    IHostDrawing* host = nullptr;
+    if (FAILED(HostDrawingInterface(&host)) || !host) return gxauto::NotProvided(gxauto::kDwgSource);
+    const HRESULT hr = host->RenderScenesGraphicsUpdate(pDisp, LONG(flag));
+    host->Release();
+    return hr;
+}
+
+STDMETHODIMP CDrawingObject::RenderScenesUpdateChanges() {
+    if (!m_drawing) return Err_Report_ObjectDeleted(gxauto::kDwgSource, __LINE__, __FILE__);
+    IHostDrawing* host = nullptr;
+    if (FAILED(HostDrawingInterface(&host)) || !host) return gxauto::NotProvided(gxauto::kDwgSource);
+    const HRESULT hr = host->RenderScenesUpdateChanges();
+    host->Release();
     return hr;
 }
 

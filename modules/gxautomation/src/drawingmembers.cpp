@@ -1,6 +1,7 @@
-// The members of IDrawing. Provided: the application and parent, the drawing's names and handle, the
-// children of its root graphic, its Properties, saving and closing. Every other member makes its checks,
-// clears its out value and reports Unimplemented.
+// The members of IDrawing: the application and parent, the drawing's names and handle, the children
+// of its root graphic, its Properties, saving and closing (the rest in drawingactions.cpp and beside
+// the objects they hand out). The members the object model does not provide make their checks, clear
+// their out value and report Unimplemented.
 #include "drawing.h"
 
 #include "properties.h"
@@ -332,10 +333,6 @@ STDMETHODIMP CDrawingObject::get_Windows(Windows** pVal) {
     return NotBuilt(pVal);
 }
 
-STDMETHODIMP CDrawingObject::InsertFile(BSTR, VARIANT*) {
-    return NotBuilt();
-}
-
 STDMETHODIMP CDrawingObject::NewWindow(Window** pVal) {
     return NotBuilt(pVal);
 }
@@ -361,10 +358,6 @@ STDMETHODIMP CDrawingObject::Repeat(VARIANT*, ZEMO_BOOL* pVal) {
     return NotBuilt(pVal);
 }
 
-STDMETHODIMP CDrawingObject::SelectAll() {
-    return NotBuilt();
-}
-
 STDMETHODIMP CDrawingObject::Send(VARIANT*, SAFEARRAY*) {
     return NotBuilt();
 }
@@ -373,27 +366,11 @@ STDMETHODIMP CDrawingObject::SendMail() {
     return NotBuilt();
 }
 
-STDMETHODIMP CDrawingObject::UnselectAll() {
-    return NotBuilt();
-}
-
 STDMETHODIMP CDrawingObject::UpdateLink(VARIANT*) {
     return NotBuilt();
 }
 
-STDMETHODIMP CDrawingObject::get_RelativeOrigin(IVertex** pVal) {
-    return NotBuilt(pVal);
-}
-
 STDMETHODIMP CDrawingObject::put_RelativeOrigin(IVertex*) {
-    return NotBuilt();
-}
-
-STDMETHODIMP CDrawingObject::RenderScenesGraphicsUpdate(IDispatch*, ZemoRenderGraphicUpdate) {
-    return NotBuilt();
-}
-
-STDMETHODIMP CDrawingObject::RenderScenesUpdateChanges() {
     return NotBuilt();
 }
 

@@ -4,12 +4,19 @@
 #include "moduletest.h"
 
 #include "appapi.h"
+#include "coredb/blocks.h"
 
 #include <fstream>
 
 namespace drawingundo_test {
 
 const HRESULT kBlank = HRESULT(0x80040007);
+
+// A small STL file of one facet.
+void WritePart(const std::filesystem::path& path) {
+    std::ofstream(path) << "solid t\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 4 0 0\nvertex 0 3 0\n"
+                           "endloop\nendfacet\nendsolid t\n";
+}
 
 std::string ExcepText(const gx::ole::DispatchResult& r) {
     return r.hr == DISP_E_EXCEPTION ? gx::WideToAnsi(r.excep.bstrDescription ? r.excep.bstrDescription : u"")
@@ -199,10 +206,14 @@ TEST_P(DrawingUndo, RecordGraphics) {
     VARIANT g;
     g.vt = VT_DISPATCH;
     g.pdispVal = object;
+    GraphicSetSelected(kept, 1);
     EXPECT_EQ(ScriptCode(Get(rec, u"AddGraphicForModify", {g})), S_OK);
     auto* copy = static_cast<GraphicStruct*>(I4ToHostHandle(Long(object, u"_Handle")));
     ASSERT_NE(copy, nullptr);
     EXPECT_NE(copy, kept);
+    EXPECT_TRUE(GraphicGetSelected(copy)); // the copy takes the selection
+    GraphicSetSelected(copy, 0);
+    GraphicSetSelected(kept, 0);
     EXPECT_FALSE(GraphicRecFlags(kept) & GRAPHIC_FLAG_NORMAL);
     EXPECT_EQ(GraphicRecParent(copy), root_);
     EXPECT_EQ(ScriptCode(Get(rec, u"Close")), S_OK);
@@ -246,6 +257,52 @@ TEST_P(DrawingUndo, RecordGraphics) {
     EXPECT_EQ(ScriptCode(Get(rec, u"Close")), S_OK);
 }
 
+// DeleteGraphics deletes the children of the current root that its filter admits (none given, or 0,
+// is the normal children); a filter that is no number is refused; a graphic marked as a root is
+// never top-level.
+TEST_P(DrawingUndo, DeleteGraphicsFilters) {
+    struct Row {
+        const char* name;
+        std::vector<VARIANT> flags;
+        HRESULT hr;
+        LONG left;
+    };
+    const std::vector<Row> rows = {
+        {"no filter", {}, S_OK, 0},
+        {"filter 0", {moduletest::VarI4(0)}, S_OK, 0},
+        {"the selected", {moduletest::VarI4(GRAPHIC_CHILD_SELECTED)}, S_OK, 2},
+        {"a text", {Bstr("x")}, DISP_E_TYPEMISMATCH, 3},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        NewDrawing();
+        AddGraphic();
+        GraphicSetSelected(AddGraphic(), 1);
+        AddGraphic();
+        IDispatch* rec = Obj(d_, u"AddUndoRecord");
+        VARIANT all;
+        all.vt = VT_DISPATCH;
+        all.pdispVal = Obj(d_, u"Graphics");
+        std::vector<VARIANT> args = {all};
+        args.insert(args.end(), row.flags.begin(), row.flags.end());
+        EXPECT_EQ(ScriptCode(Get(rec, u"DeleteGraphics", args)), row.hr);
+        EXPECT_EQ(Count(), row.left);
+        EXPECT_EQ(ScriptCode(Get(rec, u"Close")), S_OK);
+    }
+    NewDrawing();
+    GraphicStruct* marked = AddGraphic();
+    GraphicRecSetFlags(marked, GraphicRecFlags(marked) | GRAPHIC_FLAG_NO_PARENT);
+    IDispatch* rec = Obj(d_, u"AddUndoRecord");
+    VARIANT g;
+    g.vt = VT_DISPATCH;
+    g.pdispVal = Obj(Obj(d_, u"Graphics"), u"Item", {moduletest::VarI4(0)});
+    ASSERT_NE(g.pdispVal, nullptr);
+    ASSERT_EQ(Long(g.pdispVal, u"_Handle"), HostHandleToI4(marked));
+    EXPECT_EQ(ExcepText(Get(rec, u"AddGraphic", {g})), "Only top-Level garphic can be added to UndoRecord.");
+    EXPECT_EQ(ScriptCode(Get(rec, u"Close")), S_OK);
+    GraphicRecSetFlags(marked, GraphicRecFlags(marked) & ~DWORD(GRAPHIC_FLAG_NO_PARENT));
+}
+
 // CustomAction takes only an object, held by the step until the undo list is cleared; Delete ends
 // the record leaving its changes and no step.
 TEST_P(DrawingUndo, CustomActionAndDelete) {
@@ -279,12 +336,16 @@ TEST_P(DrawingUndo, CustomActionAndDelete) {
 // drawing that cannot be saved.
 TEST_P(DrawingUndo, SavedCopyAndClose) {
     DrawingRecSetFlags(host_, DrawingRecFlags(host_) & ~DWORD(DRAWING_FLAG_MODIFIED));
-    EXPECT_EQ(Bool(u"Saved"), -1);
+    // True as the host's drawing object writes it (1), else as the modified bit is read (-1).
+    EXPECT_EQ(Bool(u"Saved"), GetParam() ? 1 : -1);
     const DWORD tick = DrawingRecModTick(host_);
     gx::AdvanceClock(10);
     EXPECT_EQ(ScriptCode(gx::ole::DispatchPut(d_, u"Saved", moduletest::VarBool(false))), S_OK);
     EXPECT_EQ(Bool(u"Saved"), 0);
     EXPECT_NE(DrawingRecModTick(host_), tick);
+    EXPECT_EQ(ScriptCode(gx::ole::DispatchPut(d_, u"Saved", moduletest::VarBool(true))), S_OK);
+    EXPECT_FALSE(DrawingRecFlags(host_) & DRAWING_FLAG_MODIFIED);
+    EXPECT_EQ(ScriptCode(gx::ole::DispatchPut(d_, u"Saved", moduletest::VarBool(false))), S_OK);
     EXPECT_EQ(Long(d_, u"Index"), 0);
     // Close(True) of a modified drawing without a file: the save fails and the drawing stays.
     if (!GetParam()) {
@@ -296,21 +357,162 @@ TEST_P(DrawingUndo, SavedCopyAndClose) {
 
     // A copy of an opened drawing: the file is written, the name and the modified bit stay.
     const std::filesystem::path part = home_ / "part.stl";
-    std::ofstream(part) << "solid t\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 4 0 0\nvertex 0 3 0\n"
-                           "endloop\nendfacet\nendsolid t\n";
+    WritePart(part);
     IDispatch* opened = Obj(Obj(app_object_, u"Drawings"), u"Open", {Bstr(part.string())});
     ASSERT_NE(opened, nullptr);
     auto* openedHost = static_cast<DrawingStruct*>(I4ToHostHandle(Long(opened, u"_Handle")));
     DrawingRecSetFlags(openedHost, DrawingRecFlags(openedHost) | DRAWING_FLAG_MODIFIED);
     const std::filesystem::path copy = home_ / "copy.stl";
+    const DWORD before = DrawingRecModTick(openedHost);
+    gx::AdvanceClock(10);
     EXPECT_EQ(ScriptCode(Get(opened, u"SaveCopyAs", {Bstr(copy.string())})), S_OK);
     EXPECT_TRUE(std::filesystem::exists(copy));
     EXPECT_EQ(TextOf(opened, u"FullName"), part.string());
     EXPECT_TRUE(DrawingRecFlags(openedHost) & DRAWING_FLAG_MODIFIED);
+    EXPECT_NE(DrawingRecModTick(openedHost), before); // marked modified anew
     VARIANT nullName;
     nullName.vt = VT_BSTR;
     nullName.bstrVal = nullptr;
     EXPECT_EQ(ScriptCode(Get(opened, u"SaveCopyAs", {nullName})), E_POINTER);
+    // Close(True) of the modified drawing writes its file first, then closes it.
+    std::filesystem::remove(part);
+    EXPECT_EQ(ScriptCode(Get(opened, u"Close", {moduletest::VarBool(true)})), S_OK);
+    EXPECT_TRUE(std::filesystem::exists(part));
+    EXPECT_EQ(ScriptCode(Get(opened, u"_Handle")), kBlank);
+}
+
+// InsertFile: nothing for an empty name; the host's reason for a file it cannot read, find or take,
+// leaving the drawing as it was; a readable file's graphics as one undo step; a linked file as an
+// insert of an external-reference block named after it.
+TEST_P(DrawingUndo, InsertFile) {
+    const std::filesystem::path part = home_ / "part.stl";
+    WritePart(part);
+    const std::filesystem::path notes = home_ / "notes.xyz";
+    std::ofstream(notes) << "x";
+    const std::string missing = (home_ / "missing.stl").string();
+    struct Row {
+        const char* name;
+        std::string file;
+        bool link;
+        HRESULT hr;
+        std::string reason; // a part of the error text
+    };
+    const std::vector<Row> rows = {
+        {"an empty name", "", false, S_FALSE, ""},
+        {"a missing file", missing, false, E_FAIL, "missing.stl"},
+        {"a file no filter reads", notes.string(), false, E_FAIL, "no filter for .xyz"},
+        {"a missing file linked", missing, true, E_FAIL, "cannot find " + missing},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        NewDrawing();
+        std::vector<VARIANT> args = {Bstr(row.file)};
+        if (row.link) args.push_back(moduletest::VarBool(true));
+        gx::ole::DispatchResult r = Get(d_, u"InsertFile", args);
+        EXPECT_EQ(ScriptCode(r), row.hr);
+        if (!row.reason.empty()) {
+            EXPECT_NE(ExcepText(r).find(row.reason), std::string::npos) << ExcepText(r);
+        }
+        EXPECT_EQ(Count(), 0);
+        EXPECT_EQ(UndoEngineGetStepCount(host_, 0), 0);
+        EXPECT_EQ(BlocksFindBlock(BlocksFromDrawing(host_), "missing"), 0);
+    }
+
+    // As many graphics as the file gives an opened drawing, one step, and the drawing modified.
+    IDispatch* opened = Obj(Obj(app_object_, u"Drawings"), u"Open", {Bstr(part.string())});
+    ASSERT_NE(opened, nullptr);
+    const LONG n = Long(Obj(opened, u"Graphics"), u"Count");
+    ASSERT_GT(n, 0);
+    NewDrawing();
+    DrawingRecSetFlags(host_, DrawingRecFlags(host_) & ~DWORD(DRAWING_FLAG_MODIFIED));
+    EXPECT_EQ(ScriptCode(Get(d_, u"InsertFile", {Bstr(part.string())})), S_OK);
+    EXPECT_EQ(Count(), n);
+    EXPECT_EQ(Bool(u"Saved"), 0);
+    EXPECT_EQ(Bool(u"Undo"), 1);
+    EXPECT_EQ(Count(), 0);
+
+    EXPECT_EQ(ScriptCode(Get(d_, u"InsertFile", {Bstr(part.string()), moduletest::VarBool(true)})), S_OK);
+    ASSERT_EQ(Count(), 1);
+    GraphicStruct* insert = GraphicFirst(root_, nullptr);
+    HostPosition pos = 0;
+    insert = GraphicFirst(root_, &pos);
+    ASSERT_NE(insert, nullptr);
+    EXPECT_EQ(GraphicRecKind(insert), GRAPHIC_KIND_INSERT);
+    const TableEntry block = BlocksFindBlock(BlocksFromDrawing(host_), "part");
+    ASSERT_NE(block, 0);
+    EXPECT_EQ(InsertGetBlockID(insert), block);
+    char path[512] = {};
+    EXPECT_GT(GraphicBlockGetXRefPath(InsertGetBlockGraphic(insert), path, sizeof path), 0);
+    // A second link of the file takes a block name of its own.
+    EXPECT_EQ(ScriptCode(Get(d_, u"InsertFile", {Bstr(part.string()), moduletest::VarBool(true)})), S_OK);
+    EXPECT_NE(BlocksFindBlock(BlocksFromDrawing(host_), "part|1"), 0);
+}
+
+// Activate makes the drawing the application's active one, through the host's application object
+// when it has the slot, else through the record; a failing slot still leaves the drawing active and
+// is no failure of Activate.
+TEST_P(DrawingUndo, Activate) {
+    IDispatch* first = d_;
+    DrawingStruct* firstHost = host_;
+    NewDrawing();
+    for (const HRESULT slot : {S_OK, E_FAIL}) {
+        SCOPED_TRACE(slot);
+        HostFailAppSlot(4, slot);
+        HostClearSlotCalls();
+        AppRecSetActiveDrawing(record_, host_);
+        EXPECT_EQ(ScriptCode(Get(first, u"Activate")), S_OK);
+        EXPECT_EQ(AppRecActiveDrawing(record_), firstHost);
+        const std::vector<HostSlotCall> calls = HostSlotCalls();
+        const bool bySlot = !calls.empty() && calls.back().slot == 4 && calls.back().args.at(0) == HostHandleToI4(firstHost);
+        EXPECT_EQ(bySlot, GetParam() && slot == S_OK);
+    }
+    HostFailAppSlot(-1, S_OK);
+}
+
+// RelativeOrigin and the render scenes are the host's drawing object's: without it the origin fails
+// as the interface's query does and the render scenes are not provided.
+TEST_P(DrawingUndo, RelativeOriginAndRenderScenes) {
+    AddGraphic();
+    IDispatch* graphic = Obj(Obj(d_, u"Graphics"), u"Item", {moduletest::VarI4(0)});
+    ASSERT_NE(graphic, nullptr);
+    VARIANT g;
+    g.vt = VT_DISPATCH;
+    g.pdispVal = graphic;
+    gx::ole::DispatchResult update = Get(d_, u"RenderScenesGraphicsUpdate", {g, moduletest::VarI4(2)});
+    gx::ole::DispatchResult changes = Get(d_, u"RenderScenesUpdateChanges");
+    if (!GetParam()) {
+        EXPECT_EQ(ScriptCode(Get(d_, u"RelativeOrigin")), E_NOINTERFACE);
+        EXPECT_EQ(ScriptCode(update), E_NOTIMPL);
+        EXPECT_EQ(ScriptCode(changes), E_NOTIMPL);
+        return;
+    }
+    EXPECT_EQ(ScriptCode(update), S_OK);
+    EXPECT_EQ(ScriptCode(changes), S_OK);
+    const std::vector<HostDrawingSlotCall> calls = HostDrawingSlotCalls(host_);
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].slot, 16);
+    EXPECT_EQ(calls[0].object, static_cast<const void*>(graphic));
+    EXPECT_EQ(calls[0].flag, 2);
+    EXPECT_EQ(calls[1].slot, 17);
+
+    ASSERT_TRUE(HostDrawingSetRelativeOrigin(host_, 1.5, -2.0, 3.0));
+    IDispatch* origin = Obj(d_, u"RelativeOrigin");
+    ASSERT_NE(origin, nullptr);
+    EXPECT_EQ(Get(origin, u"X").value.dblVal, 1.5);
+    EXPECT_EQ(Get(origin, u"Y").value.dblVal, -2.0);
+    EXPECT_EQ(Get(origin, u"Z").value.dblVal, 3.0);
+    // A new vertex each time: the object handed out is a copy.
+    IDispatch* again = Obj(d_, u"RelativeOrigin");
+    EXPECT_NE(Long(again, u"_Handle"), Long(origin, u"_Handle"));
+}
+
+// SelectAll and UnselectAll select and unselect every graphic of the current root.
+TEST_P(DrawingUndo, SelectAll) {
+    GraphicStruct* g[2] = {AddGraphic(), AddGraphic()};
+    EXPECT_EQ(ScriptCode(Get(d_, u"SelectAll")), S_OK);
+    EXPECT_TRUE(GraphicGetSelected(g[0]) && GraphicGetSelected(g[1]));
+    EXPECT_EQ(ScriptCode(Get(d_, u"UnselectAll")), S_OK);
+    EXPECT_FALSE(GraphicGetSelected(g[0]) || GraphicGetSelected(g[1]));
 }
 
 // The coordinate system: the work plane, a rotation put and read back, a shear refused.
@@ -335,6 +537,14 @@ TEST_P(DrawingUndo, CoordinateSystem) {
     MatrixSetElement(target, 1, 0, 0.5); // a shear
     gx::ole::DispatchResult shear = gx::ole::DispatchPut(d_, u"UCS", value);
     EXPECT_EQ(ScriptCode(shear), E_FAIL);
+    EXPECT_EQ(ExcepText(shear), "Matrix is not orhogonal");
+    value.pdispVal = nullptr; // no matrix to take a handle of
+    EXPECT_EQ(ScriptCode(gx::ole::DispatchPut(d_, u"UCS", value)), E_UNEXPECTED);
+    // Name is the default member.
+    LPOLESTR names[1] = {const_cast<LPOLESTR>(u"Name")};
+    DISPID id = DISPID_UNKNOWN;
+    EXPECT_EQ(d_->GetIDsOfNames(IID_NULL, names, 1, 0, &id), S_OK);
+    EXPECT_EQ(id, DISPID_VALUE);
     EXPECT_EQ(MatrixGetElement(DrawingGetWorkPlaneMatrix(host_), 1, 0), -1.0);
 }
 
@@ -361,6 +571,9 @@ TEST_P(DrawingUndo, MembersNotProvided) {
         {u"Repeat", {moduletest::VarI4(1)}, VT_BOOL},
         {u"SendMail", {}, VT_EMPTY},
         {u"UpdateLink", {}, VT_EMPTY},
+        {u"PrintOut", {}, VT_EMPTY},
+        {u"PasteSpecial", {}, VT_EMPTY},
+        {u"Send", {moduletest::VarI4(0)}, VT_EMPTY},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(gx::WideToAnsi(row.name));
@@ -369,6 +582,26 @@ TEST_P(DrawingUndo, MembersNotProvided) {
     }
     gx::ole::DispatchResult type = Get(d_, u"Type");
     EXPECT_EQ(ScriptCode(type), E_NOTIMPL);
+    for (const char16_t* name : {u"Grid", u"RelativeOrigin"}) {
+        SCOPED_TRACE(gx::WideToAnsi(name));
+        VARIANT none;
+        none.vt = VT_DISPATCH;
+        none.pdispVal = nullptr;
+        EXPECT_EQ(ScriptCode(gx::ole::DispatchPut(d_, name, none)), E_NOTIMPL);
+    }
+    // The outs, as the interface leaves them: cleared, and Type's 1.
+    IDrawing* drawing = nullptr;
+    ASSERT_EQ(d_->QueryInterface(IID_IDrawing, reinterpret_cast<void**>(&drawing)), S_OK);
+    ZemoDrawingType kind = ZemoDrawingType(7);
+    EXPECT_EQ(drawing->get_Type(&kind), E_NOTIMPL);
+    EXPECT_EQ(kind, zemoDrawing);
+    ZEMO_BOOL flag = 5;
+    EXPECT_EQ(drawing->get_ReadOnly(&flag), E_NOTIMPL);
+    EXPECT_EQ(flag, 0);
+    DrawingOptions* options = reinterpret_cast<DrawingOptions*>(&flag);
+    EXPECT_EQ(drawing->get_Options(&options), E_NOTIMPL);
+    EXPECT_EQ(options, nullptr);
+    drawing->Release();
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, DrawingUndo, ::testing::Bool());

@@ -42,16 +42,16 @@ public:
         return E_FAIL; // not used by the caller
     }
     STDMETHODIMP _slot7() override { return E_NOTIMPL; }
-    STDMETHODIMP _slot8() override { return E_NOTIMPL; }
+    STDMETHODIMP GetRelativeOrigin(void*) override { return E_NOTIMPL; }
     STDMETHODIMP _slot9() override { return E_NOTIMPL; }
     STDMETHODIMP _slot10() override { return E_NOTIMPL; }
     STDMETHODIMP _slot11() override { return E_NOTIMPL; }
     STDMETHODIMP _slot12() override { return E_NOTIMPL; }
     STDMETHODIMP _slot13() override { return E_NOTIMPL; }
-    STDMETHODIMP _slot14() override { return E_NOTIMPL; }
-    STDMETHODIMP _slot15() override { return E_NOTIMPL; }
-    STDMETHODIMP _slot16() override { return E_NOTIMPL; }
-    STDMETHODIMP _slot17() override { return E_NOTIMPL; }
+    STDMETHODIMP GetSaved(INT*) override { return E_NOTIMPL; }
+    STDMETHODIMP SetSaved(SHORT) override { return E_NOTIMPL; }
+    STDMETHODIMP RenderScenesGraphicsUpdate(IDispatch*, LONG) override { return E_NOTIMPL; }
+    STDMETHODIMP RenderScenesUpdateChanges() override { return E_NOTIMPL; }
 
     std::vector<PageSetupStruct> records;
     ULONG refs = 1;
