@@ -18,7 +18,8 @@
 
 #include <wintypes.h>
 
-struct VertexStruct;
+#include <cstdint>
+
 struct MatrixStruct;
 struct ExtentsStruct;
 
@@ -30,6 +31,17 @@ enum : WORD {
     VERTEX_FLAG_DIM3 = 0x0040,
     VERTEX_FLAG_DIM4 = 0x0080,
     VERTEX_FLAG_SECOND = 0x1000, // the second flag, carried with the point
+};
+
+// A vertex record. Its coordinates are read inline (VertexGetX, VertexGetY, VertexGetZ), so a caller
+// walking many vertices pays no call per coordinate; the other fields are the host's own.
+struct VertexStruct {
+    WORD flags = VERTEX_FLAG_DRAWN;
+    WORD listed = 0;    // which of the host's lists and side tables hold the vertex
+    uint32_t owner = 0; // of a listed vertex: the handle of its list
+    double x = 0.0;
+    double y = 0.0;
+    double z = 0.0;
 };
 
 // The value of all six coordinates of empty extents.
@@ -53,9 +65,16 @@ GX_API void VertexDispose(VertexStruct** v);
 GX_API void VertexSet(VertexStruct* v, double x, double y, double z);
 // Copies coordinates and flag word of src into dst.
 GX_API void VertexSetFrom(VertexStruct* dst, const VertexStruct* src);
-GX_API double VertexGetX(const VertexStruct* v);
-GX_API double VertexGetY(const VertexStruct* v);
-GX_API double VertexGetZ(const VertexStruct* v);
+// (Inline, and exported by the host all the same.)
+GX_API inline double VertexGetX(const VertexStruct* v) {
+    return v ? v->x : 0.0;
+}
+GX_API inline double VertexGetY(const VertexStruct* v) {
+    return v ? v->y : 0.0;
+}
+GX_API inline double VertexGetZ(const VertexStruct* v) {
+    return v ? v->z : 0.0;
+}
 GX_API WORD VertexGetFlags(const VertexStruct* v);
 GX_API void VertexSetFlags(VertexStruct* v, WORD flags);
 // In place: v := v * m (w-divided when the last column is not (0, 0, 0, 1)). The flags are kept.

@@ -6,14 +6,8 @@
 
 #include <cstdint>
 
-struct VertexStruct {
-    WORD flags = VERTEX_FLAG_DRAWN;
-    WORD listed = 0;    // hostdb::kVertexListed and hostdb::kVertexSide bits
-    uint32_t owner = 0; // of a listed vertex: the handle of its list (hostdb::VertexList)
-    double x = 0.0;
-    double y = 0.0;
-    double z = 0.0;
-};
+// VertexStruct (coredb/geometry.h): `listed` holds the hostdb::kVertexListed and hostdb::kVertexSide
+// bits, `owner` a listed vertex's hostdb::VertexList.
 
 struct MatrixStruct {
     double m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};

@@ -200,15 +200,8 @@ GX_API void VertexSetFrom(VertexStruct* dst, const VertexStruct* src) {
     if (ids) VertexSetID(dst, id);
 }
 
-GX_API double VertexGetX(const VertexStruct* v) {
-    return v ? v->x : 0.0;
-}
-GX_API double VertexGetY(const VertexStruct* v) {
-    return v ? v->y : 0.0;
-}
-GX_API double VertexGetZ(const VertexStruct* v) {
-    return v ? v->z : 0.0;
-}
+// The inline coordinate getters have an exported copy here too, for callers that bind by name.
+[[gnu::used]] static double (*const kExportedGetters[])(const VertexStruct*) = {&VertexGetX, &VertexGetY, &VertexGetZ};
 GX_API WORD VertexGetFlags(const VertexStruct* v) {
     return v ? v->flags : 0;
 }

@@ -244,11 +244,15 @@ void CGenerateStl::CheckTrustedBlock(GraphicStruct*& trusted) {
 void CGenerateStl::ConfirmFinite(GraphicStruct* surface, const std::vector<uint8_t>& read) {
     // The vertices no facet took are looked at now.
     const size_t count = std::min(read.size(), static_cast<size_t>(GraphicVertexCount(surface, 0, 0xFFFF)));
-    for (auto i = std::find(read.begin(), read.begin() + count, 0); i != read.begin() + count;
-         i = std::find(i + 1, read.begin() + count, 0)) {
-        const VertexStruct* v = GraphicVertexAt(surface, static_cast<LONG>(i - read.begin()));
+    const uint8_t* const marks = read.data();
+    for (size_t at = 0; at < count;) {
+        const void* unread = std::memchr(marks + at, 0, count - at);
+        if (!unread) break;
+        const size_t i = static_cast<size_t>(static_cast<const uint8_t*>(unread) - marks);
+        const VertexStruct* v = GraphicVertexAt(surface, static_cast<LONG>(i));
         const double x = VertexGetX(v), y = VertexGetY(v), z = VertexGetZ(v);
         if ((x - x) + (y - y) + (z - z) != 0.0) StopForNonFinite();
+        at = i + 1;
     }
     FiniteVerticesConfirmed(surface);
 }
@@ -272,6 +276,8 @@ int CGenerateStl::ExportSurface(CSurface& surface) {
     StlFacetBlock& block = *m_block;
     block.count = 0;
     if (trusted) m_read.assign(static_cast<size_t>(vertexCount), 0);
+    // Where the walk marks the vertices it reads, while the surface is taken on trust.
+    uint8_t* read = trusted ? m_read.data() : nullptr;
     int written = 0, visited = 0;
     HostPosition pos = 0;
     int idx[3];
@@ -283,6 +289,7 @@ int CGenerateStl::ExportSurface(CSurface& surface) {
                 if (!AllVerticesFinite(trusted)) StopForNonFinite();
                 FiniteVerticesConfirmed(trusted);
                 trusted = nullptr;
+                read = nullptr;
             }
             // Facets of more than three corners are triangulated in a copy (the drawing keeps its
             // own). The facets before this one are the same there: the walk goes on from it.
@@ -304,22 +311,29 @@ int CGenerateStl::ExportSurface(CSurface& surface) {
             corners = RecordCorners(f, vertexCount, idx);
         }
         if (corners != 3) continue;
-        if (trusted)
-            for (int k : idx)
-                m_read[static_cast<size_t>(k)] = 1;
-        SetCorner(block, 0, GraphicVertexAt(g, idx[0]), m);
-        SetCorner(block, 1, GraphicVertexAt(g, idx[1]), m);
-        SetCorner(block, 2, GraphicVertexAt(g, idx[2]), m);
+        if (read) {
+            read[idx[0]] = 1;
+            read[idx[1]] = 1;
+            read[idx[2]] = 1;
+        }
+        // The host's calls first, then the corners into the block with nothing between them.
+        const VertexStruct* v0 = GraphicVertexAt(g, idx[0]);
+        const VertexStruct* v1 = GraphicVertexAt(g, idx[1]);
+        const VertexStruct* v2 = GraphicVertexAt(g, idx[2]);
         // A stored normal outside the surface's normals is no normal: the computed one stands.
         const double* stored = nullptr;
         int normalIndex[3];
         if (!normals.empty() && FacetGetNormalsIndexes(f, normalIndex, 3) > 0 && normalIndex[0] >= 0 &&
             static_cast<size_t>(normalIndex[0]) < normals.size() / 3)
             stored = &normals[3 * static_cast<size_t>(normalIndex[0])];
+        SetCorner(block, 0, v0, m);
+        SetCorner(block, 1, v1, m);
+        SetCorner(block, 2, v2, m);
         block.Append(stored);
         ++written;
         if (block.Full()) {
             CheckTrustedBlock(trusted);
+            if (!trusted) read = nullptr;
             WriteBlock(colour, written);
         }
     }

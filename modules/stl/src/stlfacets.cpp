@@ -16,16 +16,6 @@ static_assert(StlFacetBlock::kCapacity % kLanes == 0);
 
 } // namespace
 
-void StlFacetBlock::Append(const double* storedNormal) {
-    const size_t i = count++;
-    if (storedNormal) {
-        sx[i] = static_cast<float>(storedNormal[0]);
-        sy[i] = static_cast<float>(storedNormal[1]);
-        sz[i] = static_cast<float>(storedNormal[2]);
-    }
-    stored[i] = storedNormal ? 1 : 0;
-}
-
 bool StlFacetBlock::CornersFinite() const {
     // A float is an infinity or a NaN when its exponent bits are all set.
     constexpr uint32_t kExponent = 0x7F800000u;

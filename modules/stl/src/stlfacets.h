@@ -17,7 +17,15 @@ struct StlFacetBlock {
     }
     // Appends the triangle whose corners were set; `stored` (x, y and z, or null) is the normal the
     // facet carries.
-    void Append(const double* stored);
+    void Append(const double* stored) {
+        const size_t i = count++;
+        if (stored) {
+            sx[i] = static_cast<float>(stored[0]);
+            sy[i] = static_cast<float>(stored[1]);
+            sz[i] = static_cast<float>(stored[2]);
+        }
+        this->stored[i] = stored ? 1 : 0;
+    }
     bool Full() const { return count == kCapacity; }
     // Whether every corner held is finite (a corner of an infinity or a NaN is not).
     bool CornersFinite() const;

@@ -15,6 +15,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Output goes through a large buffer: one write per megabyte.
@@ -322,7 +326,30 @@ void StlBinWrite::WriteFacets(const StlFacetBlock& b, COLORREF attribute) {
     static_assert(StlFacetBlock::kCapacity * 50 <= kBufferSize, "a block's records fit in the buffer");
     const WORD word = AttributeWord(attribute);
     unsigned char* p = Reserve(50 * b.count);
-    for (size_t i = 0; i < b.count; ++i, p += 50) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    if constexpr (std::endian::native == std::endian::little) {
+        // Four records at a time: the twelve columns of four triangles turned into their rows.
+        const float* columns[12] = {b.nx,   b.ny,   b.nz,   b.x[0], b.y[0], b.z[0],
+                                    b.x[1], b.y[1], b.z[1], b.x[2], b.y[2], b.z[2]};
+        for (; i + 4 <= b.count; i += 4, p += 200) {
+            for (int part = 0; part < 3; ++part) {
+                __m128 r0 = _mm_loadu_ps(columns[4 * part] + i), r1 = _mm_loadu_ps(columns[4 * part + 1] + i);
+                __m128 r2 = _mm_loadu_ps(columns[4 * part + 2] + i), r3 = _mm_loadu_ps(columns[4 * part + 3] + i);
+                _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+                _mm_storeu_ps(reinterpret_cast<float*>(p + 16 * part), r0);
+                _mm_storeu_ps(reinterpret_cast<float*>(p + 50 + 16 * part), r1);
+                _mm_storeu_ps(reinterpret_cast<float*>(p + 100 + 16 * part), r2);
+                _mm_storeu_ps(reinterpret_cast<float*>(p + 150 + 16 * part), r3);
+            }
+            for (int k = 0; k < 4; ++k) {
+                p[50 * k + 48] = static_cast<unsigned char>(word);
+                p[50 * k + 49] = static_cast<unsigned char>(word >> 8);
+            }
+        }
+    }
+#endif
+    for (; i < b.count; ++i, p += 50) {
         const float values[12] = {b.nx[i],    b.ny[i],    b.nz[i],    b.x[0][i], b.y[0][i], b.z[0][i],
                                   b.x[1][i], b.y[1][i], b.z[1][i], b.x[2][i], b.y[2][i], b.z[2][i]};
         PutFloatsLE(p, values, 12);
