@@ -386,3 +386,32 @@ GX_API HostUndoLists HostGetUndoLists(DrawingStruct* drawing);
 // ---- edit content (appapi.h) ---------------------------------------------------------------------
 // Marks a graphic as the root of a parametric part (ptGraphicIsPartRoot answers it), or not.
 GX_API void HostMarkPartRoot(GraphicStruct* graphic, bool on);
+
+// ---- the absent application and regen modules -----------------------------------------------------
+// While on, AppGetCurrentApp answers null, as a host does before its application starts (the records
+// stay). HostResetApplication turns it off.
+GX_API void HostSetNoApplication(bool none);
+// Loads a regen module (a name LoadLibraryA resolves, or a path) and keeps it loaded; the first load
+// calls its RegenInit once, later loads reuse the type names it gave. Each type is registered in the
+// current application, and in every application made afterwards, with its operations bound by name
+// (type name + "PropertyCount", "PropertyMap", "PropertyName", "PropertyType", "GetIDsOfNames",
+// "GetProperty", "SetProperty", "SetDefaults", "UpdateDefaults", "Request", "Regen", "Draw",
+// "CanNODEED"). Answers the number of types; 0 when the library does not load or has no RegenInit.
+GX_API int HostLoadRegenModule(const std::string& module);
+// Loads every library of a folder that exports RegenInit (once per folder in a process; the others
+// are let go again); answers the number of types registered.
+GX_API int HostLoadRegenModules(const std::string& folder);
+// The types' captions RegenInit gave, by type name; empty for a type no module gave.
+GX_API std::string HostRegenTypeCaption(const std::string& type);
+// Calls of appapi's RegenMakeDefaultTree and proppages' PropPageInit so far (HostResetApplication
+// clears them).
+struct HostDefaultTreeCall {
+    void* tree;
+    std::string section;
+    std::string displayName;
+    LONG value;
+    int kind;
+    int flag;
+};
+GX_API std::vector<HostDefaultTreeCall> HostRegenDefaultTreeCalls();
+GX_API int HostPropPageInitCalls();

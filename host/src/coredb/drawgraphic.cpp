@@ -35,7 +35,7 @@ ViewportStruct* ViewportFrom(DrawingStruct* d, HostPosition at, HostPosition* po
 
 namespace hostdb {
 
-void Redrawer::DrawGraphic(GraphicStruct* g, const RECT& clip) {
+void Redrawer::DrawGraphic(GraphicStruct* g, const RECT& clip, const MatrixStruct* matrix) {
     m_pass = Pass::All;
     m_gate.BeginWalk();
     m_index = nullptr;
@@ -51,9 +51,14 @@ void Redrawer::DrawGraphic(GraphicStruct* g, const RECT& clip) {
     if (m_viewport->matrix) frame = *m_viewport->matrix;
     Attrs attrs;
     attrs.colour = static_cast<LONG>(OnBackground(RGB(0, 0, 0)));
+    if (matrix) {
+        MatrixStruct inner;
+        hostgeom::Multiply4(matrix->m, frame.m, inner.m);
+        frame = inner;
+    }
     for (auto it = parents.rbegin(); it != parents.rend(); ++it) {
         const GraphicStruct* p = *it;
-        if (p->matrix) {
+        if (p->matrix && !matrix) {
             MatrixStruct inner;
             hostgeom::Multiply4(p->matrix->m, frame.m, inner.m);
             frame = inner;
@@ -87,7 +92,7 @@ ViewportStruct* HostDrawingAddViewport(DrawingStruct* drawing, const ViewportStr
 
 extern "C" {
 
-int GraphicDrawEx2(GraphicStruct* graphic, int, ViewportStruct* viewport, int mode, int, int) {
+int GraphicDrawEx2(GraphicStruct* graphic, const MatrixStruct* matrix, ViewportStruct* viewport, int mode, int, int) {
     g_drawCalls.push_back({graphic, viewport, mode});
     if (!graphic || !viewport) return 0;
     DrawingStruct* drawing = viewport->drawing ? viewport->drawing : GraphicGetDrawing(graphic);
@@ -95,7 +100,7 @@ int GraphicDrawEx2(GraphicStruct* graphic, int, ViewportStruct* viewport, int mo
     hostdb::ViewMapping mapping;
     if (!drawing || !dc || !hostdb::MappingOf(viewport, mapping)) return 0;
     hostdb::Redrawer redrawer(dc, drawing, viewport, mapping);
-    redrawer.DrawGraphic(graphic, viewport->rect);
+    redrawer.DrawGraphic(graphic, viewport->rect, matrix);
     return 1;
 }
 
