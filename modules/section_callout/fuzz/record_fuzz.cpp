@@ -17,7 +17,11 @@ int SectionCalloutSetProperty(GraphicStruct*, LONG, VARTYPE, const void*, int);
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 4096) return 0;
     AppStruct* app = AppGetCurrentApp();
-    static const LONG method = HostRegisterRegenClass(HostRegenClass{"SectionCallout"});
+    static const LONG method = [] {
+        HostRegenClass cls;
+        cls.name = "SectionCallout";
+        return HostRegisterRegenClass(cls);
+    }();
     const LONG base = RegenMethodGetBaseID(app, method, 0);
     GraphicStruct* g = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_CUSTOM, 0, 1);
     GraphicSetRegenMethod(g, method);

@@ -396,7 +396,9 @@ TEST_F(SectionTest, RequestsByCode) {
         RegenTypeNameRequest typeName{0, c.code, 0, &v};
         EXPECT_EQ(Request(g, 104, &typeName), c.answer);
         EXPECT_EQ(v.vt, c.code == 106 ? VT_BSTR : VT_EMPTY);
-        if (v.vt == VT_BSTR) EXPECT_EQ(std::u16string(v.bstrVal), u"Section Line");
+        if (v.vt == VT_BSTR) {
+            EXPECT_EQ(std::u16string(v.bstrVal), u"Section Line");
+        }
         VariantClear(&v);
     }
     // 111: the page title only while the value is 0, at most size - 1 bytes.
@@ -560,8 +562,9 @@ TEST_F(SectionTest, PlaceholdersOfTheGeometry) {
 
 TEST_F(SectionTest, DataChildOfAnyBytesIsReadAtItsOffsets) {
     std::mt19937 random(20261214);
+    const size_t blocks = HostBlockCount();
     for (int round = 0; round < 200; ++round) {
-        GraphicStruct* g = NewSection();
+        GraphicStruct* g = RegenMethodNewGraphic(app_, method_, GRAPHIC_KIND_CUSTOM, nullptr, 0);
         GetDouble(g, 4); // makes the record
         unsigned char* bytes = static_cast<unsigned char*>(GraphicDataGetBlock(DataChild(g)));
         ASSERT_NE(bytes, nullptr);
@@ -581,7 +584,9 @@ TEST_F(SectionTest, DataChildOfAnyBytesIsReadAtItsOffsets) {
         std::memcpy(&stored, bytes + 48, 8);
         EXPECT_EQ(stored, 1.0);
         EXPECT_EQ(GraphicCount(g, 0, 1), 1); // still the one record
+        GraphicDispose(&g);
     }
+    EXPECT_EQ(HostBlockCount(), blocks); // each record went with its graphic
 }
 
 TEST_F(SectionTest, AWrongSizedDataChildIsNoRecord) {
