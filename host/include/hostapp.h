@@ -398,8 +398,8 @@ GX_API void HostSetNoApplication(bool none);
 // "GetProperty", "SetProperty", "SetDefaults", "UpdateDefaults", "Request", "Regen", "Draw",
 // "CanNODEED"). Answers the number of types; 0 when the library does not load or has no RegenInit.
 GX_API int HostLoadRegenModule(const std::string& module);
-// Loads every library of a folder that exports RegenInit (once per folder in a process; the others
-// are let go again); answers the number of types registered.
+// Loads every library of a folder that exports RegenInit (once per folder in a process; a library
+// whose bytes do not name the entry is not even loaded); answers the number of types registered.
 GX_API int HostLoadRegenModules(const std::string& folder);
 // The types' captions RegenInit gave, by type name; empty for a type no module gave.
 GX_API std::string HostRegenTypeCaption(const std::string& type);

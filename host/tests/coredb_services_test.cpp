@@ -1,11 +1,14 @@
 // The drawing-database calls that the regenerated section line, the tolerance tool, the chart
 // wizard, the web publisher and the shell extension share, with the arguments they pass and the
 // answers and effects they rely on.
+#include "coredb/regenmodules.h"
 #include "coredb_redraw_fixture.h"
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 namespace {
 
@@ -200,3 +203,25 @@ TEST_F(ServicesTest, ProfileFile) {
 }
 
 } // namespace
+
+// The scan of a module folder for regen modules: only a library whose bytes name the entry is
+// loaded, a word across two read blocks included.
+
+TEST(RegenModuleScan, FileMentionsAWordAnywhere) {
+    const std::string path = (std::filesystem::temp_directory_path() / "gx-mentions.bin").string();
+    for (size_t at : {size_t{0}, (size_t{1} << 20) - 4, (size_t{1} << 20) + 3, size_t{3} << 20}) {
+        SCOPED_TRACE(at);
+        std::string bytes(at + 20, '\0');
+        bytes.replace(at, 9, "RegenInit");
+        {
+            std::FILE* f = std::fopen(path.c_str(), "wb");
+            ASSERT_NE(f, nullptr);
+            std::fwrite(bytes.data(), 1, bytes.size(), f);
+            std::fclose(f);
+        }
+        EXPECT_TRUE(hostdb::FileMentions(path, "RegenInit"));
+        EXPECT_FALSE(hostdb::FileMentions(path, "RegenInitX"));
+    }
+    std::remove(path.c_str());
+    EXPECT_FALSE(hostdb::FileMentions(path, "RegenInit")); // no file
+}

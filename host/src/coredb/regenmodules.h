@@ -28,6 +28,8 @@ const HostRegenModuleOps* ModuleOpsOf(const GraphicStruct* g);
 const HostRegenModuleOps* ModuleOpsOf(AppStruct* app, LONG regenId);
 // Registers the types of the regen modules loaded so far in a new application.
 void RegisterLoadedRegenModules(AppStruct* app);
+// Whether the bytes of a file hold `word` (read in blocks; false for a file that cannot be read).
+bool FileMentions(const std::string& path, std::string_view word);
 // Forget the recorded calls of RegenMakeDefaultTree and PropPageInit.
 void ClearDefaultTreeCalls();
 void ClearPropPageCalls();

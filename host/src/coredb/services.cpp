@@ -6,6 +6,8 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -142,6 +144,31 @@ void RegisterType(AppStruct* app, const RegenType& type) {
 
 namespace hostdb {
 
+bool FileMentions(const std::string& path, std::string_view word) {
+    if (word.empty()) return true;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    // Blocks of the file with the word's length less one carried over, so that a word across two
+    // blocks is found too.
+    constexpr size_t kBlock = size_t{1} << 20;
+    std::vector<char> buffer(kBlock + word.size());
+    size_t kept = 0;
+    bool found = false;
+    for (;;) {
+        const size_t n = std::fread(buffer.data() + kept, 1, kBlock, f);
+        if (n == 0) break;
+        const std::string_view text(buffer.data(), kept + n);
+        if (text.find(word) != std::string_view::npos) {
+            found = true;
+            break;
+        }
+        kept = std::min(word.size() - 1, text.size());
+        std::memmove(buffer.data(), text.data() + text.size() - kept, kept);
+    }
+    std::fclose(f);
+    return found;
+}
+
 const HostRegenModuleOps* ModuleOpsOf(AppStruct* app, LONG regenId) {
     RegenClassRec* cls = regenId ? FindRegenClass(app, regenId) : nullptr;
     return cls ? cls->module.get() : nullptr;
@@ -219,6 +246,9 @@ int HostLoadRegenModules(const std::string& folder) {
     std::sort(files.begin(), files.end());
     int types = 0;
     for (const std::string& file : files) {
+        // Only a library whose bytes name the entry can export it: the others are never loaded (their
+        // start-up would run in a process that has no use for them).
+        if (!hostdb::FileMentions(file, "RegenInit")) continue;
         HMODULE module = LoadLibraryA(file.c_str());
         if (!module) continue;
         if (GetProcAddress(module, "RegenInit")) types += HostLoadRegenModule(file);
