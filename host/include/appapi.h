@@ -127,3 +127,10 @@ GX_API int kvCustomRead(AppStruct* app, DrawingStruct* drawing, const char* path
 // convention.
 GX_API int kvCustomReadGetMessage(char* buf, int size);
 } // extern "C"
+
+// ---- property trees of regen types ---------------------------------------------------------------
+// Builds the property tree of a regen type's property page: `tree` (the host's tree control data),
+// the section name, the display name, a value and the kind of graphic the page shows. The stand-in
+// shows no page: it records the call (HostRegenDefaultTreeCalls). Answers 1.
+extern "C" GX_API int RegenMakeDefaultTree(void* tree, const char* section, const char* displayName, LONG value,
+                                           int kind, int flag);

@@ -709,3 +709,4 @@ GX_API LONG AppRecBaseRegenID(const AppStruct* app);
 #include "coredb/edits.h"
 #include "coredb/notify.h"
 #include "coredb/graphicprops.h"
+#include "coredb/services.h"

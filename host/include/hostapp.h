@@ -426,3 +426,32 @@ struct HostDrawingSlotCall {
     LONG flag;
 };
 GX_API std::vector<HostDrawingSlotCall> HostDrawingSlotCalls(DrawingStruct* drawing);
+
+// ---- the absent application and regen modules -----------------------------------------------------
+// While on, AppGetCurrentApp answers null, as a host does before its application starts (the records
+// stay). HostResetApplication turns it off.
+GX_API void HostSetNoApplication(bool none);
+// Loads a regen module (a name LoadLibraryA resolves, or a path) and keeps it loaded; the first load
+// calls its RegenInit once, later loads reuse the type names it gave. Each type is registered in the
+// current application, and in every application made afterwards, with its operations bound by name
+// (type name + "PropertyCount", "PropertyMap", "PropertyName", "PropertyType", "GetIDsOfNames",
+// "GetProperty", "SetProperty", "SetDefaults", "UpdateDefaults", "Request", "Regen", "Draw",
+// "CanNODEED"). Answers the number of types; 0 when the library does not load or has no RegenInit.
+GX_API int HostLoadRegenModule(const std::string& module);
+// Loads every library of a folder that exports RegenInit (once per folder in a process; a library
+// whose bytes do not name the entry is not even loaded); answers the number of types registered.
+GX_API int HostLoadRegenModules(const std::string& folder);
+// The types' captions RegenInit gave, by type name; empty for a type no module gave.
+GX_API std::string HostRegenTypeCaption(const std::string& type);
+// Calls of appapi's RegenMakeDefaultTree and proppages' PropPageInit so far (HostResetApplication
+// clears them).
+struct HostDefaultTreeCall {
+    void* tree;
+    std::string section;
+    std::string displayName;
+    LONG value;
+    int kind;
+    int flag;
+};
+GX_API std::vector<HostDefaultTreeCall> HostRegenDefaultTreeCalls();
+GX_API int HostPropPageInitCalls();

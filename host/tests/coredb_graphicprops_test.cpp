@@ -123,8 +123,11 @@ TEST_F(GraphicPropsTest, EveryKindOfPropertyByIdWithItsType) {
     EXPECT_EQ(GraphicPropertyType(g_, Id("Free"), 1), HOST_PROPERTY_ARRAY_VALUE | VT_R8);
     VariantClear(&arr);
 
-    // Only VARIANT transfer; unknown IDs fail.
-    EXPECT_FALSE(GraphicSetProperty(g_, Id("PenColor"), VT_I4, &v));
+    // A value of another type comes in that type's layout; a type without one fails. Unknown IDs fail.
+    const LONG colour = 5;
+    EXPECT_TRUE(GraphicSetProperty(g_, Id("PenColor"), VT_I4, &colour));
+    EXPECT_EQ(GraphicGetPenColor(g_), 5);
+    EXPECT_FALSE(GraphicSetProperty(g_, Id("PenColor"), VT_UNKNOWN, &v));
     EXPECT_FALSE(GraphicGetPropertyEx(g_, 0x7000, 1, VT_VARIANT, &out));
     EXPECT_FALSE(GraphicSetProperty(g_, 0x7000, VT_VARIANT, &v));
     EXPECT_EQ(GraphicPropertyType(g_, 0x7000, 1), VT_EMPTY);

@@ -1164,6 +1164,8 @@ int Run(const std::vector<std::string>& args, const std::string& defaultModuleDi
     if (std::error_code ec; std::filesystem::is_regular_file(std::filesystem::path(moduleDir) / "adinit.dat", ec))
         HostSetPlugInDir(moduleDir);
     const Modules found = OpenModules(moduleDir, err);
+    // The regen modules of the folder add their graphic types to the host.
+    HostLoadRegenModules(moduleDir);
     // A folder the user named, with --modules or $GX_MODULE_DIR, must hold translators; the default
     // one may be empty (then formats says so).
     if (moduleDir != defaultModuleDir || !modules.empty()) {

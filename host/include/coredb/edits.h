@@ -48,8 +48,8 @@ GX_API int GraphicSetParent(GraphicStruct* graphic, GraphicStruct* parent);
 // and the matrices of its parents, on the viewport's device context within its rectangle. The mode is
 // recorded (HostGraphicDrawCalls) with every call. Non-zero when something could be drawn on (a
 // graphic, a viewport with a device context, valid extents and a drawing: the viewport's, else the
-// graphic's).
-GX_API int GraphicDrawEx2(GraphicStruct* graphic, int reserved1, ViewportStruct* viewport, int mode,
+// graphic's). A matrix given stands for the matrices of the parents: the graphic is seen through it.
+GX_API int GraphicDrawEx2(GraphicStruct* graphic, const MatrixStruct* matrix, ViewportStruct* viewport, int mode,
                           int reserved2 = 1, int reserved3 = 0);
 
 // ---- a drawing's viewports ----------------------------------------------------------------------

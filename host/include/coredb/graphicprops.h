@@ -43,8 +43,9 @@ GX_API WORD GraphicPropertyType(GraphicStruct* graphic, LONG id, int reserved = 
 // the property has a value, otherwise *out is left as it was.
 GX_API int GraphicGetPropertyEx(GraphicStruct* graphic, LONG id, int reserved1, VARTYPE type, VARIANT* out,
                                 int reserved2 = 0, int reserved3 = 0);
-// Sets a property from a VARIANT (`type` VT_VARIANT), converted to its type; non-zero on success.
-GX_API int GraphicSetProperty(GraphicStruct* graphic, LONG id, VARTYPE type, const VARIANT* value,
+// Sets a property from a value of `type` in the layouts of RegenMethodSetProperty (VT_VARIANT: a
+// VARIANT), converted to the property's type; non-zero on success.
+GX_API int GraphicSetProperty(GraphicStruct* graphic, LONG id, VARTYPE type, const void* value,
                               int reserved = 0);
 // Three new arrays in the order of GraphicPropertyCount: IDs (VT_I4), names (VT_BSTR) and types
 // (VT_VARIANT holding VT_I2 host types); answers their length. 0 and the outputs null for a graphic

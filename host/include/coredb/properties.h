@@ -77,7 +77,8 @@ GX_API int GraphicGetMaterial(GraphicStruct* graphic, char* buf, int size, int r
 GX_API void GraphicSetMaterial(GraphicStruct* graphic, const char* name);
 
 // ---- state marks --------------------------------------------------------------------------------
-GX_API void GraphicSetDirty(GraphicStruct* graphic, int dirty);
+// Marks (or unmarks) a graphic for regeneration; non-zero for a graphic.
+GX_API int GraphicSetDirty(GraphicStruct* graphic, int dirty);
 GX_API int GraphicGetDirty(GraphicStruct* graphic);
 GX_API void GraphicSetExtentsDirty(GraphicStruct* graphic, int dirty);
 GX_API int GraphicGetExtentsDirty(GraphicStruct* graphic);

@@ -1,6 +1,7 @@
 // The application: one current application, made on first use, with its home folder, INI file,
 // linear units, fonts, regen-method registry, materials and variables.
 #include "records.h"
+#include "regenmodules.h"
 #include "undo.h"
 
 #include "hostcom.h"
@@ -15,6 +16,7 @@
 namespace {
 
 AppStruct* g_app = nullptr;
+bool g_noApplication = false; // HostSetNoApplication
 std::vector<AppStruct*> g_apps; // every live application record, the current one too
 std::string g_homeDir; // set by HostSetHomeDir; empty: from the environment
 std::string g_plugInDir; // set by HostSetPlugInDir; empty: the build's module folder
@@ -37,6 +39,7 @@ AppStruct* MakeApp() {
     hostdb::FillDefaultFonts(app);
     app->regenMethods = hostdb::NewTable(TableKind::RegenMethods, app, nullptr);
     hostdb::RegisterBuiltinRegenClasses(app);
+    hostdb::RegisterLoadedRegenModules(app);
     app->materials = hostdb::NewTable(TableKind::Materials, app, nullptr);
     app->variables = hostdb::NewTable(TableKind::Variables, app, nullptr);
     TableSetIntVar(app->variables, APP_VAR_IGES_READ_FLAG, 0);
@@ -157,7 +160,14 @@ std::string HostGetHomeDir() {
     return std::string(home && *home ? home : ".") + "/.gxhost";
 }
 
+void HostSetNoApplication(bool none) {
+    g_noApplication = none;
+}
+
 void HostResetApplication() {
+    g_noApplication = false;
+    hostdb::ClearDefaultTreeCalls();
+    hostdb::ClearPropPageCalls();
     HostRecordViewportCalls(false);
     HostFailCall("");
     HostFailAppSlot(-1, S_OK);
@@ -184,6 +194,7 @@ void HostSetLinearUnits(AppStruct* app, const std::vector<HostLinearUnit>& units
 extern "C" {
 
 AppStruct* AppGetCurrentApp() {
+    if (g_noApplication) return nullptr;
     if (!g_app) hostdb::NewCurrentApp();
     return g_app;
 }

@@ -392,6 +392,10 @@ AppStruct* AppNewEx(HINSTANCE module, int, const char* profile, int, const char*
                     IUnknown** out) {
     if (out) *out = nullptr;
     AppStruct* app = hostdb::NewCurrentApp();
+    // The application's start loads the regen modules of the plug-in folder (once per process).
+    char plugIns[4096];
+    GetPlugInDir(0, plugIns, sizeof plugIns);
+    HostLoadRegenModules(plugIns);
     app->module = module;
     app->profile = profile ? profile : "";
     app->name = name ? name : "";

@@ -1,6 +1,7 @@
 // The serial of the graphic trees, and new graphics of a regen method with the pen, brush and layer
 // of a source graphic.
 #include "records.h"
+#include "regenmodules.h"
 
 #include <coredb/properties.h>
 
@@ -88,6 +89,9 @@ GraphicStruct* RegenMethodNewGraphic(AppStruct* app, LONG regenMethod, int kind,
         GraphicSetBrush(g, source);
         GraphicSetLayer(g, GraphicGetLayer(source));
     }
+    // A regen module's type sets its own defaults on a new graphic.
+    if (const HostRegenModuleOps* ops = regenMethod ? hostdb::ModuleOpsOf(app, regenMethod) : nullptr)
+        if (ops->setDefaults) ops->setDefaults(g, nullptr);
     hostdb::SetResult(true);
     return g;
 }

@@ -137,6 +137,10 @@ GraphicStruct* CopyGraphic(const GraphicStruct* g) {
             }
         }
         d.nextAddedProperty = r->nextAddedProperty;
+        if (r->data) {
+            d.data = CopyBlock(r->data);
+            d.dataSize = d.data ? r->dataSize : 0;
+        }
     }
     if (g->body) c->body.reset(hostmodeler::CopyBody(g->body.get()));
     for (const GraphicStruct* child = g->first; child; child = child->next)

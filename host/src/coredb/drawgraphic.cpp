@@ -36,7 +36,7 @@ ViewportStruct* ViewportFrom(DrawingStruct* d, HostPosition at, HostPosition* po
 
 namespace hostdb {
 
-void Redrawer::DrawGraphic(GraphicStruct* g, const RECT& clip) {
+void Redrawer::DrawGraphic(GraphicStruct* g, const RECT& clip, const MatrixStruct* matrix) {
     m_pass = Pass::All;
     m_gate.BeginWalk();
     m_index = nullptr;
@@ -52,9 +52,14 @@ void Redrawer::DrawGraphic(GraphicStruct* g, const RECT& clip) {
     if (m_viewport->matrix) frame = *m_viewport->matrix;
     Attrs attrs;
     attrs.colour = static_cast<LONG>(OnBackground(RGB(0, 0, 0)));
+    if (matrix) {
+        MatrixStruct inner;
+        hostgeom::Multiply4(matrix->m, frame.m, inner.m);
+        frame = inner;
+    }
     for (auto it = parents.rbegin(); it != parents.rend(); ++it) {
         const GraphicStruct* p = *it;
-        if (p->matrix) {
+        if (p->matrix && !matrix) {
             MatrixStruct inner;
             hostgeom::Multiply4(p->matrix->m, frame.m, inner.m);
             frame = inner;
@@ -89,7 +94,7 @@ ViewportStruct* HostDrawingAddViewport(DrawingStruct* drawing, const ViewportStr
 
 extern "C" {
 
-int GraphicDrawEx2(GraphicStruct* graphic, int, ViewportStruct* viewport, int mode, int, int) {
+int GraphicDrawEx2(GraphicStruct* graphic, const MatrixStruct* matrix, ViewportStruct* viewport, int mode, int, int) {
     g_drawCalls.push_back({graphic, viewport, mode});
     if (!graphic || !viewport) return 0;
     DrawingStruct* drawing = viewport->drawing ? viewport->drawing : GraphicGetDrawing(graphic);
@@ -99,7 +104,7 @@ int GraphicDrawEx2(GraphicStruct* graphic, int, ViewportStruct* viewport, int mo
     // style 1 a solid fill.
     if (!dc || !hostdb::MappingOf(viewport, mapping)) return 0;
     hostdb::Redrawer redrawer(dc, drawing, viewport, mapping);
-    redrawer.DrawGraphic(graphic, viewport->rect);
+    redrawer.DrawGraphic(graphic, viewport->rect, matrix);
     return 1;
 }
 

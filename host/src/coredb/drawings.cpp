@@ -69,6 +69,8 @@ void ReleaseDrawingDocument(DrawingStruct* d) {
         DestroyGraphic(tree);
     }
     d->defaultTrees.clear();
+    DestroyGraphic(d->defaultsGraphic);
+    d->defaultsGraphic = nullptr;
     d->currentRoot = nullptr;
 }
 

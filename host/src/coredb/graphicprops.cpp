@@ -3,6 +3,7 @@
 // one graphic; coredb's library loader.
 #include "graphicprops_builtin.h"
 #include "records.h"
+#include "regenmodules.h"
 
 #include <windows.h>
 
@@ -75,6 +76,20 @@ bool SetBuiltinValue(GraphicStruct* g, LONG id, const VARIANT* value) {
     return true;
 }
 
+// The ids of a regen module's own properties of the graphic: the base id + each index the module maps.
+std::vector<LONG> ModuleProperties(GraphicStruct* g, const HostRegenModuleOps& ops) {
+    std::vector<LONG> ids;
+    if (!ops.propertyCount || !ops.propertyMap) return ids;
+    const int count = ops.propertyCount(g);
+    if (count <= 0 || count > 4096) return ids;
+    std::vector<LONG> indices(static_cast<size_t>(count), 0);
+    const int n = std::clamp(ops.propertyMap(g, indices.data()), 0, count);
+    const LONG base = RegenMethodGetBaseID(GraphicGetApp(g), g->regenId, 0);
+    for (int i = 0; i < n; ++i)
+        ids.push_back(base + indices[static_cast<size_t>(i)]);
+    return ids;
+}
+
 // The schema properties of the graphic's regen method: per property its lowest ID, in ID order.
 std::vector<std::pair<LONG, const HostPropertyDef*>> SchemaProperties(GraphicStruct* g) {
     std::vector<std::pair<LONG, const HostPropertyDef*>> out;
@@ -105,6 +120,9 @@ std::vector<LONG> PropertyIds(GraphicStruct* g) {
     std::vector<LONG> ids;
     for (const BuiltinProperty& p : kBuiltinProperties)
         ids.push_back(p.id);
+    if (const HostRegenModuleOps* ops = hostdb::ModuleOpsOf(g))
+        for (LONG id : ModuleProperties(g, *ops))
+            ids.push_back(id);
     for (const auto& [id, def] : SchemaProperties(g))
         ids.push_back(id);
     if (g->rare)
@@ -120,11 +138,25 @@ WORD ValueType(const VARIANT& v) {
 }
 
 std::string PropertyName(GraphicStruct* g, LONG id) {
+    if (const HostRegenModuleOps* ops = hostdb::ModuleOpsOf(g); ops && ops->propertyName) {
+        char name[256] = "";
+        const int n = ops->propertyName(g, id, name, sizeof name, 0);
+        return std::string(name, static_cast<size_t>(std::clamp(n, 0, int(sizeof name) - 1)));
+    }
+    return hostdb::StandardPropertyName(g, id);
+}
+
+} // namespace graphicprops
+
+std::string hostdb::StandardPropertyName(GraphicStruct* g, LONG id) {
+    using namespace graphicprops;
     if (const BuiltinProperty* p = Builtin(id)) return p->name;
     if (const HostPropertyDef* def = SchemaDef(g, id)) return def->name;
     if (const GraphicProperty* p = AddedProperty(g, id)) return p->name;
     return {};
 }
+
+namespace graphicprops {
 
 // The requests of the property dialog.
 struct EditRecord {
@@ -238,7 +270,16 @@ int GraphicPropertyName(GraphicStruct* g, LONG id, char* buf, int size, int) {
     return static_cast<int>(name.size());
 }
 
-WORD GraphicPropertyType(GraphicStruct* g, LONG id, int) {
+WORD GraphicPropertyType(GraphicStruct* g, LONG id, int reserved) {
+    if (!g) return VT_EMPTY;
+    if (const HostRegenModuleOps* ops = hostdb::ModuleOpsOf(g); ops && ops->propertyType)
+        return WORD(ops->propertyType(g, id, reserved) & 0xFFFF);
+    return hostdb::StandardPropertyType(g, id);
+}
+
+} // extern "C"
+
+WORD hostdb::StandardPropertyType(GraphicStruct* g, LONG id) {
     if (!g) return VT_EMPTY;
     if (const graphicprops::BuiltinProperty* p = graphicprops::Builtin(id)) return p->type;
     if (const HostPropertyDef* def = graphicprops::SchemaDef(g, id)) {
@@ -249,11 +290,13 @@ WORD GraphicPropertyType(GraphicStruct* g, LONG id, int) {
     }
     VARIANT v;
     VariantInit(&v);
-    if (!RegenMethodGetPropertyEx(GraphicGetApp(g), g->regenId, g, id, 0, VT_VARIANT, &v)) return VT_EMPTY;
+    if (!hostdb::StandardGetProperty(GraphicGetApp(g), g, id, VT_VARIANT, &v)) return VT_EMPTY;
     const WORD type = graphicprops::ValueType(v);
     VariantClear(&v);
     return type;
 }
+
+extern "C" {
 
 int GraphicGetPropertyEx(GraphicStruct* g, LONG id, int, VARTYPE type, VARIANT* out, int, int) {
     if (!g || !out || type != VT_VARIANT) return 0;
@@ -265,10 +308,17 @@ int GraphicGetPropertyEx(GraphicStruct* g, LONG id, int, VARTYPE type, VARIANT* 
     return RegenMethodGetPropertyEx(GraphicGetApp(g), g->regenId, g, id, 0, VT_VARIANT, out);
 }
 
-int GraphicSetProperty(GraphicStruct* g, LONG id, VARTYPE type, const VARIANT* value, int) {
-    if (!g || !value || type != VT_VARIANT) return 0;
-    if (graphicprops::Builtin(id)) return graphicprops::SetBuiltinValue(g, id, value) ? 1 : 0;
-    return RegenMethodSetProperty(GraphicGetApp(g), g->regenId, g, id, VT_VARIANT, value, 0);
+int GraphicSetProperty(GraphicStruct* g, LONG id, VARTYPE type, const void* value, int) {
+    if (!g || !value) return 0;
+    if (graphicprops::Builtin(id)) {
+        if (type == VT_VARIANT) return graphicprops::SetBuiltinValue(g, id, static_cast<const VARIANT*>(value)) ? 1 : 0;
+        VARIANT v;
+        if (!hostdb::TypedToVariant(type, value, 0, v)) return 0;
+        const bool ok = graphicprops::SetBuiltinValue(g, id, &v);
+        VariantClear(&v);
+        return ok ? 1 : 0;
+    }
+    return RegenMethodSetProperty(GraphicGetApp(g), g->regenId, g, id, type, value, 0);
 }
 
 int GraphicEnumerateProperties(GraphicStruct* g, SAFEARRAY** ids, SAFEARRAY** names, SAFEARRAY** types, int) {

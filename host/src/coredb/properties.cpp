@@ -217,8 +217,10 @@ void GraphicSetMaterial(GraphicStruct* g, const char* name) {
 }
 
 // ---- state marks --------------------------------------------------------------------------------
-void GraphicSetDirty(GraphicStruct* g, int dirty) {
-    if (g) g->dirty = dirty != 0;
+int GraphicSetDirty(GraphicStruct* g, int dirty) {
+    if (!g) return 0;
+    g->dirty = dirty != 0;
+    return 1;
 }
 int GraphicGetDirty(GraphicStruct* g) {
     return g && g->dirty ? 1 : 0;

@@ -304,6 +304,7 @@ struct RegenClassRec : EntryPayload {
     HostRegenClass cls;
     LONG baseId = 0;
     std::map<LONG, size_t> propertyAt; // property id -> index into cls.properties
+    std::shared_ptr<const HostRegenModuleOps> module; // the exports of the regen module that gave the type
     void* Data() override { return this; }
 };
 
@@ -461,6 +462,9 @@ struct GraphicRare {
     // GraphicSetParent cleared its link.
     LONG regenLocks = 0;
     GraphicStruct* heldParent = nullptr;
+    // A data graphic's (kind 14) block (DBAPINewEx) and data size.
+    void* data = nullptr;
+    LONG dataSize = 0;
 };
 
 // Graphics come from the platform's pool of small blocks: a large drawing holds millions of them.
@@ -694,6 +698,7 @@ struct DrawingStruct {
     IWrapperNotifySink* wrapper = nullptr;
     IUnknown* comObject = nullptr;
     std::map<std::string, GraphicStruct*> defaultTrees;
+    GraphicStruct* defaultsGraphic = nullptr; // DrawingGetDefaults'
     bool propertiesNamed = false;
 };
 

@@ -52,8 +52,8 @@ public:
     // Draws the viewport's space clipped to `clip` in one pass.
     void DrawSpace(const RECT& clip, Pass pass);
     // Draws one graphic and what it holds, clipped to `clip`, through the viewport and the matrices and
-    // attributes of its parents (GraphicDrawEx2).
-    void DrawGraphic(GraphicStruct* g, const RECT& clip);
+    // attributes of its parents (GraphicDrawEx2); a matrix given stands for the parents' matrices.
+    void DrawGraphic(GraphicStruct* g, const RECT& clip, const MatrixStruct* matrix = nullptr);
 
 private:
     struct Attrs {

@@ -3,6 +3,7 @@
 #include "graphicprops_builtin.h"
 #include "records.h"
 #include "regengeometry.h"
+#include "regenmodules.h"
 
 #include <windows.h>
 
@@ -344,6 +345,52 @@ std::string BuiltinDescription(std::string_view name) {
 
 namespace hostdb {
 
+bool TypedToVariant(VARTYPE type, const void* value, int flag, VARIANT& v) {
+    return MakeVariant(type, value, flag, v);
+}
+
+bool VariantToTyped(const VARIANT& value, VARTYPE type, void* out) {
+    if (!out || !IsStorableType(type)) return false;
+    if (type == VT_VARIANT) return SUCCEEDED(VariantCopy(static_cast<VARIANT*>(out), &value));
+    VARIANT v;
+    VariantInit(&v);
+    if (FAILED(VariantChangeType(&v, &value, 0, type))) return false;
+    WriteOut(v, type, out);
+    VariantClear(&v);
+    return true;
+}
+
+bool StandardSetProperty(AppStruct* app, LONG id, GraphicStruct* g, LONG propId, VARTYPE type, const void* value,
+                         int flag) {
+    if (!g) return false;
+    propId = StoredId(app, id, propId);
+    RegenClassRec* cls = FindRegenClass(app, id);
+    const HostPropertyDef* def = nullptr;
+    if (cls)
+        if (auto it = cls->propertyAt.find(propId); it != cls->propertyAt.end()) def = &cls->cls.properties[it->second];
+    GraphicProperty* added = FindProperty(g, propId);
+    VARIANT v;
+    if (def) return MakeVariant(type, value, flag, v) && Store(g, propId, {}, false, def->type, v, def->block);
+    if (added && added->added) return MakeVariant(type, value, flag, v) && Store(g, propId, added->name, true, VT_EMPTY, v);
+    return false;
+}
+
+bool StandardGetProperty(AppStruct* app, GraphicStruct* g, LONG propId, VARTYPE type, void* out) {
+    GraphicProperty* p = g ? FindProperty(g, StoredId(app, g->regenId, propId)) : nullptr;
+    return p && out && p->value.vt != VT_EMPTY && VariantToTyped(p->value, type, out);
+}
+
+LONG StandardIdOfName(GraphicStruct* g, const char* name) {
+    LONG found = 0;
+    if (g && name) {
+        found = SchemaIdOf(GraphicGetApp(g), g->regenId, name);
+        if (!found) found = BuiltinPropertyId(name);
+        if (!found)
+            if (GraphicProperty* p = FindAddedByName(g, name)) found = p->id;
+    }
+    return found;
+}
+
 RegenClassRec* FindRegenClass(AppStruct* app, LONG id) {
     if (!app) app = CurrentAppOrNull();
     return app && id ? Payload<RegenClassRec>(app->regenMethods, id) : nullptr;
@@ -462,6 +509,7 @@ extern "C" {
 LONG RegenMethodFromName(AppStruct* app, const char* name) {
     if (!name) return 0;
     if (!app) app = AppGetCurrentApp();
+    if (!app) return 0;
     TableEntryRec* e = hostdb::FindEntryByName(app->regenMethods, name);
     return e ? e->id : 0;
 }
@@ -487,42 +535,27 @@ void GraphicSetRegenMethod(GraphicStruct* g, LONG id) {
 
 int RegenMethodSetProperty(AppStruct* app, LONG id, GraphicStruct* g, LONG propId, VARTYPE type,
                            const void* value, int flag) {
-    bool ok = false;
-    if (g) {
-        propId = StoredId(app, id, propId);
-        RegenClassRec* cls = hostdb::FindRegenClass(app, id);
-        const HostPropertyDef* def = nullptr;
-        if (cls)
-            if (auto it = cls->propertyAt.find(propId); it != cls->propertyAt.end())
-                def = &cls->cls.properties[it->second];
-        GraphicProperty* added = FindProperty(g, propId);
-        VARIANT v;
-        if (def) {
-            if (MakeVariant(type, value, flag, v)) ok = Store(g, propId, {}, false, def->type, v, def->block);
-        } else if (added && added->added) {
-            if (MakeVariant(type, value, flag, v)) ok = Store(g, propId, added->name, true, VT_EMPTY, v);
-        }
+    // A module's type answers through its export (which passes foreign ids back to the host).
+    if (const HostRegenModuleOps* ops = g ? hostdb::ModuleOpsOf(app, id) : nullptr; ops && ops->setProperty && flag != 1) {
+        hostdb::SetResult(true);
+        return ops->setProperty(g, propId, type, value, 0);
     }
+    const bool ok = hostdb::StandardSetProperty(app, id, g, propId, type, value, flag);
     hostdb::SetResult(ok);
     return ok ? 1 : 0;
 }
 
-int RegenMethodGetPropertyEx(AppStruct* app, LONG, GraphicStruct* g, LONG propId, int, VARTYPE type, void* out,
-                             int, int) {
-    GraphicProperty* p = g ? FindProperty(g, StoredId(app, g->regenId, propId)) : nullptr;
-    bool ok = p && out && IsStorableType(type) && p->value.vt != VT_EMPTY;
-    if (ok) {
-        VARIANT v;
-        VariantInit(&v);
-        if (type == VT_VARIANT) {
-            ok = SUCCEEDED(VariantCopy(static_cast<VARIANT*>(out), &p->value));
-        } else if (SUCCEEDED(VariantChangeType(&v, &p->value, 0, type))) {
-            WriteOut(v, type, out);
-            VariantClear(&v);
-        } else {
-            ok = false;
-        }
+int RegenMethodGetPropertyEx(AppStruct* app, LONG, GraphicStruct* g, LONG propId, int reserved1, VARTYPE type,
+                             void* out, int reserved2, int reserved3) {
+    if (const HostRegenModuleOps* ops = hostdb::ModuleOpsOf(g); ops && ops->getProperty && out) {
+        // The export answers nothing: a VARIANT asked for tells by its type whether a value came.
+        if (type == VT_VARIANT) VariantClear(static_cast<VARIANT*>(out));
+        ops->getProperty(g, propId, reserved1, type, out, reserved2, reserved3);
+        const bool ok = type != VT_VARIANT || static_cast<VARIANT*>(out)->vt != VT_EMPTY;
+        hostdb::SetResult(ok);
+        return ok ? 1 : 0;
     }
+    const bool ok = hostdb::StandardGetProperty(app, g, propId, type, out);
     hostdb::SetResult(ok);
     return ok ? 1 : 0;
 }
@@ -546,14 +579,14 @@ int RegenMethodRequest(AppStruct* app, GraphicStruct* g, int code, void* data) {
     return cls->cls.request(g, code, data);
 }
 
-int GraphicGetIDsOfNames(GraphicStruct* g, const char* name, int, int, LONG* id) {
-    LONG found = 0;
-    if (g && name) {
-        found = SchemaIdOf(GraphicGetApp(g), g->regenId, name);
-        if (!found) found = hostdb::BuiltinPropertyId(name);
-        if (!found)
-            if (GraphicProperty* p = FindAddedByName(g, name)) found = p->id;
+int GraphicGetIDsOfNames(GraphicStruct* g, const char* name, int, int reserved, LONG* id) {
+    if (const HostRegenModuleOps* ops = hostdb::ModuleOpsOf(g); ops && ops->getIDsOfNames && name) {
+        LONG own = -1;
+        const int found = ops->getIDsOfNames(g, &name, 1, reserved, &own);
+        if (id) *id = found ? own : -1;
+        return found ? 1 : 0;
     }
+    const LONG found = hostdb::StandardIdOfName(g, name);
     if (id) *id = found ? found : -1;
     return found ? 1 : 0;
 }

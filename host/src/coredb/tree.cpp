@@ -92,6 +92,8 @@ void DestroyGraphic(GraphicStruct* g) {
         if (node->rare) {
             DBAPIDisposeEx(node->rare->info);
             node->rare->info = nullptr;
+            DBAPIDisposeEx(node->rare->data);
+            node->rare->data = nullptr;
             DisposeTable(node->rare->eed);
         }
         ClearProperties(node);

@@ -941,3 +941,30 @@ public:
 private:
     HCURSOR m_previous;
 };
+
+// ---- extension modules --------------------------------------------------------------------------
+// The state of an MFC extension module: its own module and the module its resources come from (its
+// own until it says otherwise).
+struct AFX_EXTENSION_MODULE {
+    BOOL bInitialized = FALSE;
+    HMODULE hModule = nullptr;
+    HMODULE hResource = nullptr;
+};
+// Process attach of an extension module: keeps the module as its own and its resource module.
+// AfxGetResourceHandle is left as it is. TRUE.
+GX_API BOOL AFXAPI AfxInitExtensionModule(AFX_EXTENSION_MODULE& state, HMODULE hModule);
+// Process detach: the module's libraries leave the chain and are deleted; the state is forgotten.
+GX_API void AFXAPI AfxTermExtensionModule(AFX_EXTENSION_MODULE& state, BOOL bAll = FALSE);
+// An extension module's entry in the chain of libraries whose resources the application may use
+// (made with new; the chain owns it until AfxTermExtensionModule).
+class GX_API CDynLinkLibrary : public CCmdTarget {
+    DECLARE_DYNAMIC(CDynLinkLibrary)
+public:
+    explicit CDynLinkLibrary(AFX_EXTENSION_MODULE& state, BOOL bSystem = FALSE);
+    ~CDynLinkLibrary() override;
+    HMODULE m_hModule = nullptr;
+    HMODULE m_hResource = nullptr;
+    BOOL m_bSystem = FALSE;
+};
+// The stand-in's own: the libraries of the chain made for a module (all of them for null).
+GX_API int AFXAPI AfxExtensionLibraryCount(HMODULE hModule = nullptr);
