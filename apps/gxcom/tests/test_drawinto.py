@@ -55,7 +55,7 @@ def test_a_script_draws_saves_and_saves_the_selection(tmp_path):
     assert listing.returncode == 0 and "ERROR" not in listing.stdout + listing.stderr, listing.stderr
     # The 100 lines, moved to x 100-150, each at its own y.
     found = set()
-    for m in re.finditer(r"LINESTRING \(([-\d.e]+) ([-\d.e]+)(?: [-\d.e]+)?,([-\d.e]+) ([-\d.e]+)", listing.stdout):
+    for m in re.finditer(r"LINESTRING(?: Z)? \(([-\d.e]+) ([-\d.e]+)(?: [-\d.e]+)?,([-\d.e]+) ([-\d.e]+)", listing.stdout):
         x0, y0, x1, y1 = (float(v) for v in m.groups())
         if abs(x0 - 100) < 1e-6 and abs(x1 - 150) < 1e-6 and abs(y0 - y1) < 1e-6:
             found.add(round(y0))
@@ -68,5 +68,7 @@ def test_a_script_draws_saves_and_saves_the_selection(tmp_path):
     peer(checker)
     check = subprocess.run([checker, str(one)], capture_output=True, text=True)
     assert check.returncode == 0, check.stderr
-    entities = [line.split() for line in check.stdout.splitlines() if line.startswith("entity ")]
-    assert [e[1] for e in entities] == ["110"] and entities[0][3] == "1", check.stdout
+    entities = {e[1]: int(e[3]) for e in (line.split() for line in check.stdout.splitlines()) if e[0] == "entity"}
+    # One line; of the rest only the file's level and property entities, no circle, text or triangle.
+    assert entities.pop("110") == 1, check.stdout
+    assert set(entities) <= {"402", "406"}, check.stdout
