@@ -108,7 +108,9 @@ TEST_F(DrawInto, SimpleConstructorsAsOneTable) {
             GraphicStruct* made = HostOf(Dispatch(r));
             ASSERT_NE(made, nullptr) << member;
             EXPECT_EQ(GraphicRecParent(made), root_) << member;
-            if (isSet) EXPECT_EQ(HostOf(Take(Call(set, u"Item", {I4(Long(Call(set, u"Count")) - 1)}))), made) << member;
+            if (isSet) {
+                EXPECT_EQ(HostOf(Take(Call(set, u"Item", {I4(Long(Call(set, u"Count")) - 1)}))), made) << member;
+            }
         }
         auto stub = Call(selection, row.member, Arguments(row.args, row.integerAt));
         EXPECT_EQ(Code(stub), E_NOTIMPL) << member;
@@ -273,7 +275,9 @@ TEST_F(DrawInto, CoordinateShapes) {
     for (const Row& row : rows) {
         auto polys = Call(graphics_, u"AddPolys", {I4(zemoLineStrip), *row.coords});
         EXPECT_EQ(Code(polys), row.polys) << row.what;
-        if (FAILED(row.polys)) EXPECT_EQ(Dispatch(polys), nullptr) << row.what;
+        if (FAILED(row.polys)) {
+            EXPECT_EQ(Dispatch(polys), nullptr) << row.what;
+        }
         Take(polys);
         auto lines = Call(graphics_, u"AddPolylines", {I4(1), *row.coords, varianttest::Boolean(false)});
         EXPECT_EQ(Code(lines), row.polylines) << row.what;
