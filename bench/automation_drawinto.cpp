@@ -32,7 +32,7 @@ struct Drawing {
     IDispatch* dispatch = nullptr;
     Drawing() {
         IGraphic* root = nullptr;
-        if (FAILED(S().app->_GDispatch(HostHandleToI4(DrawingRecCurrentRoot(drawing)), nullptr, &root, nullptr)) ||
+        if (FAILED(S().app->_GDispatch(HostHandleToI4(DrawingGetModelRoot(drawing)), nullptr, &root, nullptr)) ||
             !root || FAILED(root->get_Graphics(&graphics)) || FAILED(root->get_Drawing(&object)) || !object ||
             FAILED(graphics->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch))))
             AutomationBenchFail("no Graphics");
