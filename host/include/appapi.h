@@ -134,3 +134,108 @@ GX_API int kvCustomReadGetMessage(char* buf, int size);
 // shows no page: it records the call (HostRegenDefaultTreeCalls). Answers 1.
 extern "C" GX_API int RegenMakeDefaultTree(void* tree, const char* section, const char* displayName, LONG value,
                                            int kind, int flag);
+
+extern "C" {
+
+// ---- shape constructors ---------------------------------------------------------------------------
+// Each builds one graphic from its arguments with the application's current layer, pen colour and
+// brush (the drawing's header variables; a non-zero first context word names the layer instead),
+// adds it as the last child of the context's parent inside one notify record (announced as added)
+// and answers it through `out` and in the result. E_POINTER without context, out pointer or result;
+// E_INVALIDARG (with a message in the result) for a context without parent or arguments that make
+// no shape (coordinates that are not finite, coinciding points, points on one line, a polygon of
+// fewer than 3 sides). Points are X, Y, Z; angles are radians. While recording is on
+// (HostRecordConstructorCalls, hostapp.h) every call is logged with its arguments.
+#define GX_DWG_POINT double, double, double
+GX_API HRESULT DwgDot(const DwgContext*, GX_DWG_POINT, GraphicStruct** out, DwgResult*);
+GX_API HRESULT DwgStar(const DwgContext*, GX_DWG_POINT, GraphicStruct** out, DwgResult*);
+GX_API HRESULT DwgSquare(const DwgContext*, GX_DWG_POINT, GraphicStruct** out, DwgResult*);
+GX_API HRESULT DwgCross(const DwgContext*, GX_DWG_POINT, GraphicStruct** out, DwgResult*);
+GX_API HRESULT DwgCircle(const DwgContext*, GX_DWG_POINT, GraphicStruct** out, DwgResult*);
+// Construction lines (through point 0 towards point 1, horizontal, vertical) and circles, on the
+// layer "$CONSTRUCTION" (made when missing).
+GX_API HRESULT DwgConstructionAngularLine(const DwgContext*, GX_DWG_POINT, GX_DWG_POINT, GraphicStruct** out,
+                                          DwgResult*);
+GX_API HRESULT DwgConstructionHorizontalLine(const DwgContext*, GX_DWG_POINT, GraphicStruct** out, DwgResult*);
+GX_API HRESULT DwgConstructionVerticalLine(const DwgContext*, GX_DWG_POINT, GraphicStruct** out, DwgResult*);
+GX_API HRESULT DwgConstructionCenterAndPoint(const DwgContext*, GX_DWG_POINT, GX_DWG_POINT, GraphicStruct** out,
+                                             DwgResult*);
+GX_API HRESULT DwgConstructionDoublePoint(const DwgContext*, GX_DWG_POINT, GX_DWG_POINT, GraphicStruct** out,
+                                          DwgResult*);
+GX_API HRESULT DwgConstructionTriplePoint(const DwgContext*, GX_DWG_POINT, GX_DWG_POINT, GX_DWG_POINT,
+                                          GraphicStruct** out, DwgResult*);
+// Lines and polylines: a segment; a regular polygon about point 0 with a corner at point 1; a
+// rectangle of two corners; a rectangle on the base 0-1 with a height to its left; the perpendicular
+// from a point to, and the parallel from a point to, the first segment of a graphic; and the
+// one-vertex polylines a caller extends (multiline, irregular polygon (closed), Bezier, spline).
+GX_API HRESULT DwgLineSingle(const DwgContext*, GX_DWG_POINT, GX_DWG_POINT, GraphicStruct** out, DwgResult*);
+GX_API HRESULT DwgLinePolygon(const DwgContext*, GX_DWG_POINT, GX_DWG_POINT, LONG sides, GraphicStruct** out,
+                              DwgResult*);
+GX_API HRESULT DwgLineRectangle(const DwgContext*, GX_DWG_POINT, GX_DWG_POINT, GraphicStruct** out, DwgResult*);
+GX_API HRESULT DwgLineRotatedRectangle(const DwgContext*, GX_DWG_POINT, GX_DWG_POINT, double height,
+                                       GraphicStruct** out, DwgResult*);
+GX_API HRESULT DwgLinePerpendicular(const DwgContext*, GraphicStruct* to, GX_DWG_POINT, GraphicStruct** out,
+                                    DwgResult*);
+GX_API HRESULT DwgLineParallel(const DwgContext*, GraphicStruct* to, GX_DWG_POINT, GraphicStruct** out, DwgResult*);
+GX_API HRESULT DwgLineMultiline(const DwgContext*, GX_DWG_POINT, GraphicStruct** out, DwgResult*);
+GX_API HRESULT DwgLineIrregularPolygon(const DwgContext*, GX_DWG_POINT, GraphicStruct** out, DwgResult*);
+GX_API HRESULT DwgCurveBezier(const DwgContext*, GX_DWG_POINT, GraphicStruct** out, DwgResult*);
+GX_API HRESULT DwgCurveSpline(const DwgContext*, GX_DWG_POINT, GraphicStruct** out, DwgResult*);
+// Circles (centre and point; two ends of a diameter; three points), ellipses (centre and box
+// corner; centre, end of the major axis and a point of the minor radius; centre, major end and the
+// minor-to-major ratio) and their arcs from `start` to `end`.
+GX_API HRESULT DwgCircleCenterAndPoint(const DwgContext*, GX_DWG_POINT, GX_DWG_POINT, GraphicStruct** out,
+                                       DwgResult*);
+GX_API HRESULT DwgCircleDoublePoint(const DwgContext*, GX_DWG_POINT, GX_DWG_POINT, GraphicStruct** out, DwgResult*);
+GX_API HRESULT DwgCircleTriplePoint(const DwgContext*, GX_DWG_POINT, GX_DWG_POINT, GX_DWG_POINT, GraphicStruct** out,
+                                    DwgResult*);
+GX_API HRESULT DwgEllipseDoublePoint(const DwgContext*, GX_DWG_POINT, GX_DWG_POINT, GraphicStruct** out,
+                                     DwgResult*);
+GX_API HRESULT DwgEllipseRotated(const DwgContext*, GX_DWG_POINT, GX_DWG_POINT, GX_DWG_POINT, GraphicStruct** out,
+                                 DwgResult*);
+GX_API HRESULT DwgEllipseFixedRatio(const DwgContext*, GX_DWG_POINT, GX_DWG_POINT, double ratio,
+                                    GraphicStruct** out, DwgResult*);
+GX_API HRESULT DwgArcCenterAndPoint(const DwgContext*, GX_DWG_POINT, GX_DWG_POINT, double start, double end,
+                                    GraphicStruct** out, DwgResult*);
+GX_API HRESULT DwgArcDoublePoint(const DwgContext*, GX_DWG_POINT, GX_DWG_POINT, double start, double end,
+                                 GraphicStruct** out, DwgResult*);
+GX_API HRESULT DwgArcTriplePoint(const DwgContext*, GX_DWG_POINT, GX_DWG_POINT, GX_DWG_POINT, GraphicStruct** out,
+                                 DwgResult*);
+GX_API HRESULT DwgArcElliptical(const DwgContext*, GX_DWG_POINT, GX_DWG_POINT, double start, double end,
+                                GraphicStruct** out, DwgResult*);
+GX_API HRESULT DwgArcRotatedElliptical(const DwgContext*, GX_DWG_POINT, GX_DWG_POINT, GX_DWG_POINT, double start,
+                                       double end, GraphicStruct** out, DwgResult*);
+GX_API HRESULT DwgArcEllipticalFixedRatio(const DwgContext*, GX_DWG_POINT, GX_DWG_POINT, double ratio, double start,
+                                          double end, GraphicStruct** out, DwgResult*);
+// A text of the wide string *text at the point, laid out with its justification (the callers' default
+// is 257).
+GX_API HRESULT DwgText(const DwgContext*, GX_DWG_POINT, const BSTR* text, double height, double angle,
+                       GraphicStruct** out, DwgResult*, WORD justification);
+// A filled outline of every selected closed polyline among the parent's children, in the current
+// brush; E_INVALIDARG when none is selected.
+GX_API HRESULT DwgHatchCreate(const DwgContext*, GraphicStruct** out, DwgResult*);
+// A block `name` of the selected children of `parent` (null: the context's): copies of them, or with
+// `copy` 0 the graphics themselves moved into it. The base point is (x, y, z), a coordinate of
+// 1.7976931348623157e308 (not given) being 0. With `insert` an insert of the new block at its base
+// point takes their place in the parent (*insertion). E_INVALIDARG for no drawing, no name or a name
+// in use.
+GX_API HRESULT DwgBlockCreate(const DwgContext*, const char* name, GraphicStruct* parent, int reserved,
+                              GX_DWG_POINT, int copy, int insert, TableEntry* block, GraphicStruct** insertion,
+                              DwgResult*);
+// An insert of a block placed at the point (not given: 0), scaled, then turned by `angle` about z.
+GX_API HRESULT DwgBlockInsert(const DwgContext*, TableEntry block, GX_DWG_POINT, double xScale, double yScale,
+                              double zScale, double angle, GraphicStruct** out, DwgResult*);
+// A group named `name` (null: none); with bit 4 of `mode` (5) the selected children of the parent go
+// into it, else (1) it starts empty.
+GX_API HRESULT DwgGroupCreate(const DwgContext*, const char* name, int reserved, int mode, GraphicStruct** out,
+                              DwgResult*);
+// A region (the "KVW70Region" method when registered) named `name`; with bit 4 of `mode` (7) it takes
+// the selected closed graphics of the parent (none selected: E_INVALIDARG), else (3) it starts empty.
+GX_API HRESULT DwgRegionCreate(const DwgContext*, const char* name, int reserved, int mode, GraphicStruct** out,
+                               DwgResult*);
+#undef GX_DWG_POINT
+// The next group name no group among the drawing's top-level graphics has ("Group1", "Group2" ...)
+// into buf (the text-buffer convention); its length, 0 for no drawing or no room.
+GX_API int DrawingGetGroupName(DrawingStruct* drawing, AppStruct* app, char* buf, int size);
+
+} // extern "C"

@@ -455,3 +455,20 @@ struct HostDefaultTreeCall {
 };
 GX_API std::vector<HostDefaultTreeCall> HostRegenDefaultTreeCalls();
 GX_API int HostPropPageInitCalls();
+
+// ---- shape constructors (appapi.h, calls recorded for tests) ---------------------------------------
+// While recording is on, each call of a Dwg* shape constructor: its name, the context's drawing,
+// parent and three words, its numbers in order (points, then the other numbers), its text (DwgText's
+// string, a block, group or region name) and its graphic argument (DwgLinePerpendicular and
+// DwgLineParallel's, DwgBlockCreate's parent). Switching recording on or off empties the record.
+struct HostConstructorCall {
+    std::string function;
+    DrawingStruct* drawing = nullptr;
+    GraphicStruct* parent = nullptr;
+    DWORD words[3] = {0, 0, 0};
+    std::vector<double> numbers;
+    std::string text;
+    GraphicStruct* graphic = nullptr;
+};
+GX_API void HostRecordConstructorCalls(bool on);
+GX_API std::vector<HostConstructorCall> HostTakeConstructorCalls();

@@ -121,8 +121,8 @@ int OpenInto(DrawingStruct* d, AppStruct* app, const char* path, char* error, in
     return 1;
 }
 
-// A free plain root holding copies of the selected children of `root`, for a selection-only write;
-// the caller disposes of it.
+// A free plain root holding copies of the selected children of `root` (selected too), for a
+// selection-only write; the caller disposes of it.
 GraphicStruct* SelectionCopy(GraphicStruct* root, DrawingStruct* d) {
     GraphicStruct* holder = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_PLAIN, 0, 1);
     if (!holder) return nullptr;
@@ -132,7 +132,7 @@ GraphicStruct* SelectionCopy(GraphicStruct* root, DrawingStruct* d) {
     for (GraphicStruct* g = GraphicFirst(root, &pos); g; g = GraphicNext(root, &pos)) {
         if (!GraphicGetSelected(g)) continue;
         if (GraphicStruct* copy = GraphicCopyEx(g)) {
-            GraphicSetSelected(copy, 0);
+            GraphicSetSelected(copy, 1);
             if (!GraphicAdd(holder, copy)) GraphicDispose(&copy);
         }
     }
@@ -168,8 +168,11 @@ int GraphicFileSaveEx(GraphicStruct* root, DrawingStruct* d, AppStruct* app, con
         selection = SelectionCopy(root, d);
         if (!selection) return Failed("cannot save " + file + ": out of memory", error, errorSize);
     }
+    // A translator walks the root handed over or the drawing's own space, with the mask: for a
+    // selection-only write both meet the selected graphics alone.
     GraphicStruct* written = selection ? selection : root;
-    const bool ok = Run(*t, file, [&] { return t->Write(path, 0, written, d, app, GRAPHIC_CHILD_NORMAL); }, why);
+    const DWORD mask = selection ? GRAPHIC_CHILD_SELECTED : GRAPHIC_CHILD_NORMAL;
+    const bool ok = Run(*t, file, [&] { return t->Write(path, 0, written, d, app, mask); }, why);
     GraphicDispose(&selection);
     return ok ? 1 : Failed(why, error, errorSize);
 }

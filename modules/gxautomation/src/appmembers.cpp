@@ -184,7 +184,7 @@ STDMETHODIMP CApplicationObject::put_ScreenUpdating(ZEMO_BOOL) {
 }
 
 STDMETHODIMP CApplicationObject::get_Selection(Selection** pVal) {
-    return NotBuilt(pVal);
+    return OnActiveDrawing([&](IDrawing* drawing) { return drawing->get_Selection(pVal); });
 }
 
 STDMETHODIMP CApplicationObject::get_ShowToolTips(ZEMO_BOOL* pVal) {

@@ -3,6 +3,7 @@
 // host's wrapper protocol; and the services other objects call: the root graphic, saving to a file,
 // the Drawings collection and the default property trees of new graphics.
 #include "drawing.h"
+#include "selobj.h"
 #include "urecobj.h"
 
 #include "grfobj.h"
@@ -119,6 +120,7 @@ void CDrawingObject::FinalRelease() {
     ReleaseRootGraphic(m_root);
     delete m_undoRecord;
     m_undoRecord = nullptr;
+    gxauto::ReleaseDrawingSelection(m_selection);
     if (CComObject<CGraphicSetsObject>* sets = m_graphicSets) {
         m_graphicSets = nullptr;
         sets->DrawingGone();

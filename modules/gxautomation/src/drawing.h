@@ -217,6 +217,7 @@ private:
     CComObject<CPageSetupObject>* m_pageSetup = nullptr; // counted; loaded from the drawing once
     CGXAggObject<CUndoRecordObject>* m_undoRecord = nullptr; // made by the first AddUndoRecord, owned
     CComObject<CGraphicSetsObject>* m_graphicSets = nullptr; // counted; made on first use
+    IUnknown* m_selection = nullptr; // the Selection aggregate's inner unknown, made on first use
     DrawingStruct* m_drawing = nullptr;          // null: unbound
 };
 

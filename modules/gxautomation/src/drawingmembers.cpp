@@ -5,6 +5,7 @@
 #include "drawing.h"
 
 #include "properties.h"
+#include "selobj.h"
 
 #include <cstring>
 #include <string>
@@ -307,7 +308,10 @@ STDMETHODIMP CDrawingObject::get_ReadOnly(ZEMO_BOOL* pVal) {
 }
 
 STDMETHODIMP CDrawingObject::get_Selection(Selection** pVal) {
-    return NotBuilt(pVal);
+    if (!pVal) return Err_Report_InvalidPointer(gxauto::kDwgSource, __LINE__, __FILE__);
+    *pVal = nullptr;
+    if (!m_drawing) return Err_Report_ObjectDeleted(gxauto::kDwgSource, __LINE__, __FILE__);
+    return gxauto::DrawingSelection(this, m_selection, pVal);
 }
 
 STDMETHODIMP CDrawingObject::get_Tables(Tables** pVal) {

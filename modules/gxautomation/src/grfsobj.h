@@ -4,10 +4,12 @@
 #pragma once
 
 #include "grflist.h"
+#include "grfshapes.h"
 #include "gxobject.h"
 
 class CApplicationObject;
 class CGraphicObject;
+class CGraphicSetsObject;
 
 namespace gxauto {
 
@@ -81,7 +83,44 @@ public:
     STDMETHODIMP GraphicFromID(LONG ID, IGraphic** pVal) override;
     STDMETHODIMP QuerySet(BSTR Query, GraphicSet** pVal) override;
 
+    // ---- drawing into the parent (grfsobj2.cpp) ----
+    static const GUID& ShapeSource() { return gxauto::GraphicsSource(); }
+    // The parent graphic and its drawing (may be none); E_UNEXPECTED without error information when
+    // there is no owner or the parent was deleted.
+    HRESULT GetDwgContext(DwgContext* context);
+    // The new graphic's object into the result; a graphic that gets no object is disposed.
+    HRESULT AdoptNewGraphic(GraphicStruct* graphic, IGraphic** pVal);
+    // A group or region of the parent: empty, or (selection non-zero) of its selected children. The
+    // copy flag is accepted and not passed on.
+    HRESULT CreateGroup(BSTR name, int selection, int copy, IGraphic** pVal);
+    HRESULT CreateRegion(BSTR name, int selection, int copy, IGraphic** pVal);
+    GX_SHAPE_MEMBERS
+    STDMETHODIMP AddConstructionAngularLine(DOUBLE X0, DOUBLE Y0, DOUBLE Z0, DOUBLE X1, DOUBLE Y1, DOUBLE Z1,
+                                            IGraphic** pVal) override;
+    STDMETHODIMP AddConstructionHorizontalLine(DOUBLE X0, DOUBLE Y0, DOUBLE Z0, IGraphic** pVal) override;
+    STDMETHODIMP AddConstructionVerticalLine(DOUBLE X0, DOUBLE Y0, DOUBLE Z0, IGraphic** pVal) override;
+    STDMETHODIMP AddConstructionCenterAndPointCircle(DOUBLE X0, DOUBLE Y0, DOUBLE Z0, DOUBLE X1, DOUBLE Y1,
+                                                     DOUBLE Z1, IGraphic** pVal) override;
+    STDMETHODIMP AddConstructionDoublePointCircle(DOUBLE X0, DOUBLE Y0, DOUBLE Z0, DOUBLE X1, DOUBLE Y1, DOUBLE Z1,
+                                                  IGraphic** pVal) override;
+    STDMETHODIMP AddConstructionTriplePointCircle(DOUBLE X0, DOUBLE Y0, DOUBLE Z0, DOUBLE X1, DOUBLE Y1, DOUBLE Z1,
+                                                  DOUBLE X2, DOUBLE Y2, DOUBLE Z2, IGraphic** pVal) override;
+    STDMETHODIMP AddHatch(IGraphic** pVal) override;
+    STDMETHODIMP AddAttributeDefinition(BSTR Tag, DOUBLE X0, DOUBLE Y0, DOUBLE Z0, DOUBLE Height, VARIANT* Angle,
+                                        VARIANT* Width, VARIANT* Offset, VARIANT* Justification, VARIANT* AttFlags,
+                                        VARIANT* Default, VARIANT* Prompt, IGraphic** pVal) override;
+    STDMETHODIMP CreateBlock(BSTR Name, VARIANT* XRef, VARIANT* YRef, VARIANT* ZRef, VARIANT* CopyGraphics,
+                             VARIANT* InsertBlock, VARIANT* Insert, Block** pVal) override;
+    STDMETHODIMP AddGroup(VARIANT* Name, VARIANT* Copy, IGraphic** pVal) override;
+    STDMETHODIMP AddRegion(VARIANT* pvarName, VARIANT* pvarCopy, IGraphic** pVal) override;
+    STDMETHODIMP AddPolys(ZemoPolyType Type, VARIANT* Coords, GraphicSet** NewPolys) override;
+    STDMETHODIMP AddPolylines(LONG NumberOfPolylines, VARIANT* Coords, ZEMO_BOOL Closed,
+                              GraphicSet** NewPolys) override;
+
 private:
+    HRESULT CreateGroupOrRegion(bool region, BSTR name, int selection, int copy, IGraphic** pVal);
+    // The GraphicSets collection of the collection's drawing (not counted), null without one.
+    CGraphicSetsObject* OwningSets();
     // The parent graphic for a member that needs it: Unexpected without owner or when it was
     // deleted; a pending regeneration is done first.
     HRESULT LiveParent(GraphicStruct** parent, bool regen);

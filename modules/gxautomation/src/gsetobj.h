@@ -22,6 +22,7 @@
 #pragma once
 
 #include "grflist.h"
+#include "grfshapes.h"
 #include "gsetsobj.h"
 
 #include <vector>
@@ -68,7 +69,16 @@ public:
     STDMETHODIMP get_Name(BSTR* pVal) override;
     STDMETHODIMP Delete() override;
     STDMETHODIMP Duplicate(GraphicSet** pVal) override { return Unprovided(pVal); }
-    STDMETHODIMP SetForAll(VARIANT*, VARIANT*) override { return Unprovided(); }
+    // ---- drawing into the set's drawing, per-member operations (gsetobj2.cpp) ----
+    STDMETHODIMP SetForAll(VARIANT* PropertyName, VARIANT* Value) override;
+    STDMETHODIMP GraphicFromID(LONG ID, IGraphic** pVal) override;
+    static const GUID& ShapeSource() { return gxauto::SetsSource(); }
+    // The set's drawing and its root graphic, fifth word 1; E_UNEXPECTED without error information
+    // when the set has no drawing or root.
+    HRESULT GetDwgContext(DwgContext* context);
+    // The new graphic's object into the result, appended to the set; on failure the graphic goes.
+    HRESULT AdoptNewGraphic(GraphicStruct* graphic, IGraphic** pVal);
+    GX_SHAPE_MEMBERS
 
 private:
     friend class CGraphicSetsObject;

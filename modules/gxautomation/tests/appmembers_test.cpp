@@ -194,7 +194,7 @@ TEST_F(AppMembersTest, UnprovidedMembersClearTheirOutAndAnswerUnimplemented) {
         {u"Repeat", 0x6002005f, DISPATCH_METHOD},             {u"SaveWorkspace", 0x60020061, DISPATCH_METHOD},
         {u"InputBox", 0x60020057, DISPATCH_METHOD},           {u"RunMacro", 0x60020060, DISPATCH_METHOD},
         {u"CheckSpelling", 0x60020053, DISPATCH_METHOD},      {u"BuildKeyCode", 0x60020052, DISPATCH_METHOD},
-        {u"KeyString", 0x60020058, DISPATCH_METHOD},          {u"Selection", 0x60020036, DISPATCH_PROPERTYGET},
+        {u"KeyString", 0x60020058, DISPATCH_METHOD},
     };
     for (const auto& m : byId) {
         SCOPED_TRACE(gx::WideToAnsi(m.name));
@@ -238,6 +238,29 @@ TEST_F(AppMembersTest, UnprovidedMembersClearTheirOutAndAnswerUnimplemented) {
     LONG code = 9;
     EXPECT_EQ(app_object_->BuildKeyCode(nullptr, &code), E_NOTIMPL);
     EXPECT_EQ(code, 0);
+}
+
+// The Application's Selection is the active drawing's: without one it answers ActiveDrawing's failure.
+TEST_F(AppMembersTest, SelectionIsTheActiveDrawings) {
+    DispatchResult none = Get(u"Selection");
+    EXPECT_EQ(ScriptCode(none), HRESULT(0x80040007));
+    EXPECT_EQ(Text(none.excep.bstrDescription), "No active drawing found.");
+    Drawings* drawings = nullptr;
+    ASSERT_EQ(app_object_->get_Drawings(&drawings), S_OK);
+    VARIANT missing = Missing();
+    IDrawing* drawing = nullptr;
+    ASSERT_EQ(drawings->Add(&missing, &drawing), S_OK);
+    Selection* own = nullptr;
+    Selection* active = nullptr;
+    EXPECT_EQ(drawing->get_Selection(&own), S_OK);
+    EXPECT_EQ(app_object_->get_Selection(&active), S_OK);
+    EXPECT_EQ(own, active);
+    own->Release();
+    active->Release();
+    VARIANT discard = Int(0);
+    drawing->Close(&discard, &missing, &missing);
+    drawing->Release();
+    drawings->Release();
 }
 
 // ---- version, path, profile ---------------------------------------------------------------------------------

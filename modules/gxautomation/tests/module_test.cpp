@@ -160,10 +160,10 @@ TEST_F(ModuleTest, HooksAndDetaching) {
 
     IApplication* app = AsApplication(first);
     ASSERT_NE(app, nullptr);
-    // Child interfaces come from their getters: one not built yet, and one that needs the host's
-    // application object, which this Application (hooked without it) does not have.
+    // Child interfaces come from their getters: one of the active drawing, when none is open, and one
+    // that needs the host's application object, which this Application (hooked without it) does not have.
     void* child = nullptr;
-    EXPECT_EQ(first->QueryInterface(IID_Selection, &child), E_NOTIMPL);
+    EXPECT_EQ(first->QueryInterface(IID_Selection, &child), HRESULT(0x80040007));
     EXPECT_EQ(first->QueryInterface(IID_CommandBars, &child), E_FAIL);
     EXPECT_EQ(first->QueryInterface(IID_IMatrix, &child), E_NOINTERFACE);
     gx::ole::DispatchResult name = gx::ole::DispatchCall(app, u"Name", DISPATCH_PROPERTYGET, {});

@@ -1,0 +1,595 @@
+// The Graphics collection's Add methods: each draws one new graphic into the collection's parent
+// through the host's constructors (appapi), or many polylines from one coordinate array, and answers
+// the new graphic's object. The constructor itself puts the graphic into the parent the context names.
+#include "grfsobj.h"
+
+#include "application.h"
+#include "dbapiex.h"
+#include "drawing.h"
+#include "grfobj.h"
+#include "gsetobj.h"
+#include "gsetsobj.h"
+
+#include <coredb/blocks.h>
+#include <coredb/geometry.h>
+#include <coredb/notify.h>
+#include <coredb/properties.h>
+#include <coredb/text.h>
+
+#include <vector>
+
+namespace gxauto {
+
+namespace grfadd {
+
+HRESULT GraphicInvalid() {
+    return GXError(ResourceInstance(), GraphicsSource(), 5212, GUID_NULL, HRESULT(0x80040007u), __LINE__, __FILE__);
+}
+HRESULT NoActiveDrawing(const GUID& source) {
+    return GXError(ResourceInstance(), source, 5201, GUID_NULL, HRESULT(0x80040007u), __LINE__, __FILE__);
+}
+
+// A multi-byte copy of a string (the thread's ANSI code page); empty for null.
+std::string Ansi(BSTR text) {
+    const AnsiText ansi(text);
+    return ansi.c_str() ? ansi.c_str() : "";
+}
+
+} // namespace grfadd
+
+HRESULT ShapeArgument(const GUID& source, IGraphic* graphic, GraphicStruct** out) {
+    LONG handle = 0;
+    if (!graphic || FAILED(graphic->get__Handle(&handle)) || !handle)
+        return Err_Report_Unexpected(source, __LINE__, __FILE__);
+    *out = static_cast<GraphicStruct*>(I4ToHostHandle(handle));
+    return S_OK;
+}
+
+void DiscardConstructed(GraphicStruct* graphic) {
+    if (!graphic) return;
+    if (GraphicRecUndoCount(graphic) > 0)
+        if (DrawingStruct* drawing = GraphicGetDrawing(graphic))
+            UndoEngineClear(drawing, GetUndoClearMode(drawing, graphic));
+    GraphicDispose(&graphic);
+}
+
+HRESULT ReadTextOptions(const GUID& source, VARIANT* angle, VARIANT* justification, double* angleOut,
+                        SHORT* justificationOut) {
+    auto integer = [](VARTYPE vt) { return vt == VT_I2 || vt == VT_I4 || vt == VT_UI2 || vt == VT_UI4; };
+    if (!IsMissing(angle)) {
+        CComVariant v;
+        HRESULT hr = VariantCopyInd(&v, angle);
+        if (FAILED(hr)) return hr;
+        if (integer(v.vt)) {
+            hr = v.ChangeType(VT_I4);
+            if (FAILED(hr)) return hr;
+            *angleOut = double(v.lVal);
+        } else if (v.vt == VT_R4 || v.vt == VT_R8) {
+            hr = v.ChangeType(VT_R8);
+            if (FAILED(hr)) return hr;
+            *angleOut = v.dblVal;
+        } else if (v.vt != VT_EMPTY && v.vt != VT_NULL) {
+            return Err_Report_WrongVariantType(source, __LINE__, __FILE__);
+        }
+    }
+    if (!IsMissing(justification)) {
+        CComVariant v;
+        HRESULT hr = VariantCopyInd(&v, justification);
+        if (FAILED(hr)) return hr;
+        if (integer(v.vt)) {
+            hr = v.ChangeType(VT_I2);
+            if (FAILED(hr)) return hr;
+            *justificationOut = v.iVal;
+        } else if (v.vt != VT_EMPTY && v.vt != VT_NULL) {
+            return Err_Report_WrongVariantType(source, __LINE__, __FILE__);
+        }
+    }
+    return S_OK;
+}
+
+InsertPlacement ReadInsertPlacement(VARIANT* x, VARIANT* y, VARIANT* z, VARIANT* xScale, VARIANT* yScale,
+                                    VARIANT* zScale, VARIANT* angle) {
+    InsertPlacement at;
+    VarGetDouble(x, &at.x, FALSE);
+    VarGetDouble(y, &at.y, FALSE);
+    VarGetDouble(z, &at.z, FALSE);
+    VarGetDouble(xScale, &at.xScale, FALSE);
+    VarGetDouble(yScale, &at.yScale, FALSE);
+    VarGetDouble(zScale, &at.zScale, FALSE);
+    VarGetDouble(angle, &at.angle, FALSE);
+    return at;
+}
+
+} // namespace gxauto
+
+using gxauto::GraphicsSource;
+
+namespace grfcall {
+
+HRESULT InvalidPointer() {
+    return Err_Report_InvalidPointer(GraphicsSource(), __LINE__, __FILE__);
+}
+HRESULT Unexpected() {
+    return Err_Report_Unexpected(GraphicsSource(), __LINE__, __FILE__);
+}
+
+} // namespace grfcall
+
+// ---- context and result --------------------------------------------------------------------------------
+
+HRESULT CGraphicsObject::GetDwgContext(DwgContext* context) {
+    *context = DwgContext{};
+    GraphicStruct* parent = ParentGraphic();
+    if (!parent) return E_UNEXPECTED;
+    context->parent = parent;
+    context->drawing = GraphicGetDrawing(parent);
+    return S_OK;
+}
+
+HRESULT CGraphicsObject::AdoptNewGraphic(GraphicStruct* graphic, IGraphic** pVal) {
+    IDispatch* object = nullptr;
+    HRESULT hr = GraphicDispatchFromHost(graphic, &object, TRUE, m_application, nullptr);
+    if (FAILED(hr)) {
+        gxauto::DiscardConstructed(graphic);
+        return hr;
+    }
+    return object->QueryInterface(IID_IGraphic, reinterpret_cast<void**>(pVal));
+}
+
+GX_SHAPE_DEFINITIONS(CGraphicsObject)
+
+// ---- construction lines and circles, hatch ---------------------------------------------------------------
+
+STDMETHODIMP CGraphicsObject::AddConstructionAngularLine(DOUBLE X0, DOUBLE Y0, DOUBLE Z0, DOUBLE X1, DOUBLE Y1,
+                                                         DOUBLE Z1, IGraphic** pVal) {
+    return gxauto::BuildShape(this, pVal, &DwgConstructionAngularLine, X0, Y0, Z0, X1, Y1, Z1);
+}
+
+STDMETHODIMP CGraphicsObject::AddConstructionHorizontalLine(DOUBLE X0, DOUBLE Y0, DOUBLE Z0, IGraphic** pVal) {
+    return gxauto::BuildShape(this, pVal, &DwgConstructionHorizontalLine, X0, Y0, Z0);
+}
+
+STDMETHODIMP CGraphicsObject::AddConstructionVerticalLine(DOUBLE X0, DOUBLE Y0, DOUBLE Z0, IGraphic** pVal) {
+    return gxauto::BuildShape(this, pVal, &DwgConstructionVerticalLine, X0, Y0, Z0);
+}
+
+STDMETHODIMP CGraphicsObject::AddConstructionCenterAndPointCircle(DOUBLE X0, DOUBLE Y0, DOUBLE Z0, DOUBLE X1,
+                                                                  DOUBLE Y1, DOUBLE Z1, IGraphic** pVal) {
+    return gxauto::BuildShape(this, pVal, &DwgConstructionCenterAndPoint, X0, Y0, Z0, X1, Y1, Z1);
+}
+
+STDMETHODIMP CGraphicsObject::AddConstructionDoublePointCircle(DOUBLE X0, DOUBLE Y0, DOUBLE Z0, DOUBLE X1,
+                                                               DOUBLE Y1, DOUBLE Z1, IGraphic** pVal) {
+    return gxauto::BuildShape(this, pVal, &DwgConstructionDoublePoint, X0, Y0, Z0, X1, Y1, Z1);
+}
+
+STDMETHODIMP CGraphicsObject::AddConstructionTriplePointCircle(DOUBLE X0, DOUBLE Y0, DOUBLE Z0, DOUBLE X1,
+                                                               DOUBLE Y1, DOUBLE Z1, DOUBLE X2, DOUBLE Y2,
+                                                               DOUBLE Z2, IGraphic** pVal) {
+    return gxauto::BuildShape(this, pVal, &DwgConstructionTriplePoint, X0, Y0, Z0, X1, Y1, Z1, X2, Y2, Z2);
+}
+
+STDMETHODIMP CGraphicsObject::AddHatch(IGraphic** pVal) {
+    // The owner is checked first; the result pointer only when the hatch is wrapped.
+    if (!ParentGraphic()) return grfcall::Unexpected();
+    if (pVal) *pVal = nullptr;
+    DwgContext context{};
+    HRESULT hr = GetDwgContext(&context);
+    if (FAILED(hr)) return hr;
+    GraphicStruct* made = nullptr;
+    {
+        DwgResult result;
+        hr = DwgHatchCreate(&context, &made, &result);
+    }
+    if (FAILED(hr)) return hr;
+    if (!pVal) {
+        gxauto::DiscardConstructed(made);
+        return E_POINTER;
+    }
+    return AdoptNewGraphic(made, pVal);
+}
+
+// ---- attribute definitions -------------------------------------------------------------------------------
+
+STDMETHODIMP CGraphicsObject::AddAttributeDefinition(BSTR Tag, DOUBLE X0, DOUBLE Y0, DOUBLE Z0, DOUBLE Height,
+                                                     VARIANT* Angle, VARIANT* Width, VARIANT* Offset,
+                                                     VARIANT* Justification, VARIANT* AttFlags, VARIANT* Default,
+                                                     VARIANT* Prompt, IGraphic** pVal) {
+    if (!pVal) return grfcall::InvalidPointer();
+    *pVal = nullptr;
+    if (!ParentGraphic()) return gxauto::grfadd::GraphicInvalid();
+    // The definition's tag is Tag and its prompt Prompt; its text, which an insert's attribute takes
+    // as its value, is Default when that is a string, else the tag.
+    CComBSTR defaultText;
+    const bool hasDefault = VarGetBSTR(Default, &defaultText) != 0;
+    CComPtr<IGraphic> text;
+    HRESULT hr = AddText(hasDefault ? defaultText.m_str : Tag, X0, Y0, Z0, Height, Angle, Width, Offset,
+                         Justification, &text);
+    if (FAILED(hr)) return hr;
+    LONG handle = 0;
+    hr = text->get__Handle(&handle);
+    if (FAILED(hr)) return hr;
+    // The flag word: 0x80 with bits 1, 2, 4 and 8 of AttFlags.
+    WORD flags = 0x80;
+    SHORT given = 0;
+    if (VarGetShort(AttFlags, &given, FALSE)) flags = WORD(flags | (given & 0xF));
+    CComBSTR prompt;
+    const bool hasPrompt = VarGetBSTR(Prompt, &prompt) != 0;
+    const std::string tag = gxauto::grfadd::Ansi(Tag);
+    const std::string promptText = hasPrompt ? gxauto::grfadd::Ansi(prompt) : std::string();
+    GraphicTextSetAttribute(static_cast<GraphicStruct*>(I4ToHostHandle(handle)), &flags, tag.c_str(),
+                            hasPrompt ? promptText.c_str() : nullptr);
+    return S_OK;
+}
+
+// ---- blocks -----------------------------------------------------------------------------------------------
+
+STDMETHODIMP CGraphicsObject::CreateBlock(BSTR Name, VARIANT* XRef, VARIANT* YRef, VARIANT* ZRef,
+                                          VARIANT* CopyGraphics, VARIANT* InsertBlock, VARIANT* Insert,
+                                          Block** pVal) {
+    const bool insertGiven = Insert && !IsMissing(Insert);
+    if (insertGiven) {
+        VariantClear(Insert);
+        Insert->vt = VT_EMPTY;
+    }
+    if (pVal) *pVal = nullptr;
+    if (!ParentGraphic()) return grfcall::Unexpected();
+    DwgContext context{};
+    HRESULT hr = GetDwgContext(&context);
+    if (FAILED(hr)) return hr;
+    if (!context.drawing) return gxauto::grfadd::NoActiveDrawing(GraphicsSource());
+    std::string name = gxauto::grfadd::Ansi(Name);
+    TableStruct* blocks = BlocksFromDrawing(context.drawing);
+    if (!blocks) return Err_Report_DbapiFail(GraphicsSource(), __LINE__, __FILE__);
+    if (name.empty()) {
+        char buffer[261] = {};
+        DrawingGetUniqueBlockName(context.drawing, blocks, buffer, 260, 0);
+        name = buffer;
+    } else if (BlocksFindBlock(blocks, name.c_str())) {
+        return Err_Report_DbapiFail(GraphicsSource(), __LINE__, __FILE__);
+    }
+    gxauto::InsertPlacement at;
+    VarGetDouble(XRef, &at.x, FALSE);
+    VarGetDouble(YRef, &at.y, FALSE);
+    VarGetDouble(ZRef, &at.z, FALSE);
+    int copy = 1, insert = 0;
+    VarGetBoolean(CopyGraphics, &copy);
+    VarGetBoolean(InsertBlock, &insert);
+    TableEntry id = 0;
+    GraphicStruct* insertion = nullptr;
+    {
+        DwgResult result;
+        hr = DwgBlockCreate(&context, name.c_str(), context.parent, 1, at.x, at.y, at.z, copy, insert, &id,
+                            &insertion, &result);
+    }
+    if (FAILED(hr)) return hr;
+    if (pVal) {
+        CComPtr<IDrawing> drawing;
+        CComPtr<Blocks> table;
+        hr = DrawingDispatchFromHost(context.drawing, &drawing.p, TRUE, nullptr);
+        if (SUCCEEDED(hr)) drawing.p->AddRef();
+        if (SUCCEEDED(hr)) hr = drawing->get_Blocks(&table);
+        if (SUCCEEDED(hr) && !table) hr = E_UNEXPECTED;
+        if (SUCCEEDED(hr)) hr = table->_ObjectFromID(LONG(id), pVal);
+        if (FAILED(hr)) return hr;
+    }
+    if (insertGiven && insertion) {
+        CComPtr<IGraphic> object;
+        hr = AdoptNewGraphic(insertion, &object);
+        if (FAILED(hr)) {
+            if (pVal && *pVal) {
+                (*pVal)->Release();
+                *pVal = nullptr;
+            }
+            return hr;
+        }
+        Insert->vt = VT_DISPATCH;
+        Insert->pdispVal = object.Detach();
+    }
+    return hr;
+}
+
+// ---- groups and regions ---------------------------------------------------------------------------------
+
+HRESULT CGraphicsObject::CreateGroupOrRegion(bool region, BSTR name, int selection, int, IGraphic** pVal) {
+    if (!ParentGraphic()) return grfcall::Unexpected();
+    DwgContext context{};
+    HRESULT hr = GetDwgContext(&context);
+    if (FAILED(hr)) return hr;
+    if (!context.drawing) return gxauto::grfadd::NoActiveDrawing(GraphicsSource());
+    std::string text = gxauto::grfadd::Ansi(name);
+    if (!region && !name) {
+        char buffer[257] = {};
+        DrawingGetGroupName(context.drawing, AppGetCurrentApp(), buffer, 256);
+        text = buffer;
+    }
+    const char* given = name || !region ? text.c_str() : nullptr;
+    return gxauto::BuildWith(this, pVal, [&](const DwgContext* c, GraphicStruct** made, DwgResult* r) {
+        return region ? DwgRegionCreate(c, given, 0, selection ? 7 : 3, made, r)
+                      : DwgGroupCreate(c, given, 0, selection ? 5 : 1, made, r);
+    });
+}
+
+HRESULT CGraphicsObject::CreateGroup(BSTR name, int selection, int copy, IGraphic** pVal) {
+    return CreateGroupOrRegion(false, name, selection, copy, pVal);
+}
+
+HRESULT CGraphicsObject::CreateRegion(BSTR name, int selection, int copy, IGraphic** pVal) {
+    return CreateGroupOrRegion(true, name, selection, copy, pVal);
+}
+
+STDMETHODIMP CGraphicsObject::AddGroup(VARIANT* Name, VARIANT* Copy, IGraphic** pVal) {
+    if (!pVal) return grfcall::InvalidPointer();
+    *pVal = nullptr;
+    CComBSTR name;
+    VarGetBSTR(Name, &name); // any other Name gives no name
+    int copy = 0;
+    VarGetBoolean(Copy, &copy);
+    return CreateGroup(name, 0, copy, pVal);
+}
+
+STDMETHODIMP CGraphicsObject::AddRegion(VARIANT* pvarName, VARIANT* pvarCopy, IGraphic** pVal) {
+    if (!pVal) return grfcall::InvalidPointer();
+    *pVal = nullptr;
+    CComBSTR name;
+    if (!VarGetBSTR(pvarName, &name)) return Err_Report_InvalidArg(GraphicsSource(), __LINE__, __FILE__);
+    int copy = 0;
+    VarGetBoolean(pvarCopy, &copy);
+    return CreateRegion(name, 0, copy, pVal);
+}
+
+// ---- many polylines from one array ---------------------------------------------------------------------
+
+namespace grfpolys {
+
+// The coordinates of AddPolys and AddPolylines: the array's doubles, or its VARIANTs read as doubles.
+class CoordinateArray {
+public:
+    ~CoordinateArray() {
+        if (m_locked) SafeArrayUnaccessData(m_array);
+    }
+    // A one-dimensional array of VT_R8 (by value or by reference) or, when allowed, of VARIANTs.
+    HRESULT Open(VARIANT* coords, bool variants) {
+        SAFEARRAY* array = nullptr;
+        if (coords->vt == (VT_ARRAY | VT_R8)) {
+            array = coords->parray;
+        } else if (variants && coords->vt == (VT_ARRAY | VT_VARIANT)) {
+            array = coords->parray;
+            m_variants = true;
+        } else if (variants && coords->vt == (VT_BYREF | VT_ARRAY | VT_R8) && coords->pparray) {
+            array = *coords->pparray;
+        }
+        if (!array || SafeArrayGetDim(array) != 1) return E_INVALIDARG;
+        if (SafeArrayGetElemsize(array) != (m_variants ? sizeof(VARIANT) : sizeof(double))) return E_INVALIDARG;
+        m_array = array;
+        m_points = LONG(array->rgsabound[0].cElements / 3);
+        return S_OK;
+    }
+    HRESULT Lock() {
+        const HRESULT hr = SafeArrayAccessData(m_array, &m_data);
+        m_locked = SUCCEEDED(hr);
+        return hr;
+    }
+    LONG Points() const { return m_points; }
+    // Point n: elements 3n, 3n+1, 3n+2.
+    bool Read(LONG n, double* x, double* y, double* z) const {
+        const size_t k = size_t(n) * 3;
+        if (!m_variants) {
+            const double* d = static_cast<const double*>(m_data);
+            *x = d[k];
+            *y = d[k + 1];
+            *z = d[k + 2];
+            return true;
+        }
+        const VARIANT* v = static_cast<const VARIANT*>(m_data);
+        return VarGetDouble(&v[k], x, FALSE) && VarGetDouble(&v[k + 1], y, FALSE) && VarGetDouble(&v[k + 2], z, FALSE);
+    }
+
+private:
+    SAFEARRAY* m_array = nullptr;
+    void* m_data = nullptr;
+    bool m_locked = false;
+    bool m_variants = false;
+    LONG m_points = 0;
+};
+
+// Which points the polygons of a primitive type take.
+struct PolyCursor {
+    ZemoPolyType type;
+    LONG size = 0;  // vertices per polygon
+    LONG count = 0; // polygons
+
+    PolyCursor(ZemoPolyType t, LONG p) : type(t) {
+        switch (t) {
+        case zemoLineList: size = 2, count = p / 2; break;
+        case zemoLineStrip: size = p, count = 1; break;
+        case zemoTriangleList: size = 3, count = p / 3; break;
+        case zemoTriangleStrip: size = 3, count = p > 2 ? p - 2 : 0; break;
+        case zemoTriangleFan: size = 3, count = p > 3 ? p - 1 : 0; break;
+        case zemoQuadList: size = 4, count = p / 4; break;
+        case zemoIrregPolygon: size = p, count = 1; break;
+        default: size = 0;
+        }
+    }
+    bool Closed() const { return type != zemoLineList && type != zemoLineStrip; }
+    // The point of vertex j of polygon i.
+    LONG PointIndex(LONG i, LONG j) const {
+        switch (type) {
+        case zemoLineList: return 2 * i + j;
+        case zemoTriangleList: return 3 * i + j;
+        case zemoQuadList: return 4 * i + j;
+        case zemoTriangleStrip: return i % 2 == 0 ? i + j : i + (4 - j) % 3; // odd ones run i+1, i, i+2
+        case zemoTriangleFan:
+            if (j == 0) return 0;
+            if (j == 2 && i == count - 1) return 1; // the fan closes on point 1
+            return i + j;
+        default: return j; // line strip, irregular polygon
+        }
+    }
+};
+
+// Appends the remaining vertices of a polyline the constructor began; `close` repeats its first
+// vertex and sets bit GRAPHIC_CLOSED (value 1) of its closure word, the bit Graphic.Closed reads (value
+// 2, GRAPHIC_CLOSED_COLS, is a mesh's). E_INVALIDARG for an element that is no number, E_OUTOFMEMORY
+// when a vertex cannot be added.
+template <class PointAt>
+HRESULT FinishPolyline(GraphicStruct* line, VertexStruct* scratch, LONG vertices, bool close, PointAt pointAt) {
+    HRESULT hr = S_OK;
+    for (LONG j = 1; j < vertices && SUCCEEDED(hr); ++j) {
+        double x = 0, y = 0, z = 0;
+        if (!pointAt(j, &x, &y, &z)) {
+            hr = E_INVALIDARG;
+            break;
+        }
+        VertexSet(scratch, x, y, z);
+        if (!GraphicVertexAdd(line, scratch)) hr = E_OUTOFMEMORY;
+    }
+    if (SUCCEEDED(hr) && close) {
+        HostPosition pos = 0;
+        if (VertexStruct* first = GraphicVertexFirst(line, &pos, nullptr, 0xffff)) {
+            VertexStruct* copy = VertexNewFromEx(first);
+            if (!copy || !GraphicVertexAdd(line, copy)) hr = E_OUTOFMEMORY;
+            VertexDispose(&copy);
+        }
+        GraphicRecSetClosed(line, WORD(GraphicRecClosed(line) | GRAPHIC_CLOSED));
+    }
+    GraphicSetExtentsDirty(line, 1);
+    return hr;
+}
+
+// The scratch vertex of a call, disposed on every way out.
+struct Scratch {
+    VertexStruct* v = VertexNewFromEx(nullptr);
+    ~Scratch() { VertexDispose(&v); }
+};
+
+} // namespace grfpolys
+
+STDMETHODIMP CGraphicsObject::AddPolys(ZemoPolyType Type, VARIANT* Coords, GraphicSet** NewPolys) {
+    if (!Coords) return grfcall::InvalidPointer();
+    if (NewPolys) *NewPolys = nullptr;
+    grfpolys::CoordinateArray coords;
+    HRESULT hr = coords.Open(Coords, true);
+    if (FAILED(hr)) return hr;
+    const grfpolys::PolyCursor cursor(Type, coords.Points());
+    if (cursor.size <= 0) return E_INVALIDARG;
+    // Without a drawing there is no GraphicSets collection to hold the result: nothing is built.
+    if (NewPolys && !GetDrawing()) return E_UNEXPECTED;
+    grfpolys::Scratch scratch;
+    if (!scratch.v) return E_OUTOFMEMORY;
+    hr = coords.Lock();
+    if (FAILED(hr)) return hr;
+    CComPtr<GraphicSet> set;
+    VARIANT missing = gxauto::vtMissing;
+    for (LONG i = 0; i < cursor.count; ++i) {
+        auto pointAt = [&](LONG j, double* x, double* y, double* z) {
+            return coords.Read(cursor.PointIndex(i, j), x, y, z);
+        };
+        DwgContext context{};
+        hr = GetDwgContext(&context);
+        if (FAILED(hr)) break;
+        double x = 0, y = 0, z = 0;
+        if (!pointAt(0, &x, &y, &z)) {
+            hr = E_INVALIDARG;
+            break;
+        }
+        GraphicStruct* line = nullptr;
+        {
+            DwgResult result;
+            hr = DwgLineMultiline(&context, x, y, z, &line, &result);
+        }
+        if (FAILED(hr)) break;
+        hr = grfpolys::FinishPolyline(line, scratch.v, cursor.size, cursor.Closed(), pointAt);
+        if (FAILED(hr)) break;
+        if (!NewPolys) continue;
+        if (!set) {
+            CComPtr<IDrawing> drawing;
+            CComPtr<GraphicSets> sets;
+            CComVariant temporary(true);
+            hr = get_Drawing(&drawing);
+            if (SUCCEEDED(hr) && !drawing) hr = E_UNEXPECTED;
+            if (SUCCEEDED(hr)) hr = drawing->get_GraphicSets(&sets);
+            if (SUCCEEDED(hr) && !sets) hr = E_UNEXPECTED;
+            if (SUCCEEDED(hr)) hr = sets->Add(&missing, &temporary, &set);
+            if (SUCCEEDED(hr) && !set) hr = E_UNEXPECTED;
+            if (FAILED(hr)) break;
+        }
+        CGraphicObject* object = nullptr;
+        hr = GraphicObjectFromHost(line, &object, TRUE, m_application, nullptr);
+        if (SUCCEEDED(hr))
+            hr = set->AddGraphic(static_cast<IGraphic*>(object), &missing, &missing);
+        if (FAILED(hr)) break;
+    }
+    if (FAILED(hr)) return hr; // the polylines made stay in the drawing; the set goes
+    if (NewPolys) *NewPolys = set.Detach();
+    return S_OK;
+}
+
+STDMETHODIMP CGraphicsObject::AddPolylines(LONG NumberOfPolylines, VARIANT* Coords, ZEMO_BOOL Closed,
+                                           GraphicSet** NewPolys) {
+    if (NewPolys) *NewPolys = nullptr;
+    if (NumberOfPolylines <= 0 || !Coords) return E_INVALIDARG;
+    grfpolys::CoordinateArray coords;
+    HRESULT hr = coords.Open(Coords, false);
+    if (FAILED(hr)) return hr;
+    const LONG perLine = coords.Points() / NumberOfPolylines;
+    // Fewer points than polylines would start every polyline past the data.
+    if (perLine <= 0) return E_INVALIDARG;
+    grfpolys::Scratch scratch;
+    if (!scratch.v) return E_OUTOFMEMORY;
+    hr = coords.Lock();
+    if (FAILED(hr)) return hr;
+    CComPtr<GraphicSet> set;
+    VARIANT missing = gxauto::vtMissing;
+    HRESULT firstFailure = S_OK;
+    LONG made = 0;
+    for (LONG i = 0; i < NumberOfPolylines; ++i) {
+        const LONG base = i * perLine;
+        auto pointAt = [&](LONG j, double* x, double* y, double* z) { return coords.Read(base + j, x, y, z); };
+        DwgContext context{};
+        hr = GetDwgContext(&context);
+        GraphicStruct* line = nullptr;
+        double x = 0, y = 0, z = 0;
+        if (SUCCEEDED(hr)) {
+            pointAt(0, &x, &y, &z);
+            DwgResult result;
+            hr = DwgLineMultiline(&context, x, y, z, &line, &result);
+        }
+        if (FAILED(hr) || !line) {
+            if (SUCCEEDED(firstFailure)) firstFailure = FAILED(hr) ? hr : E_FAIL;
+            continue;
+        }
+        ++made;
+        grfpolys::FinishPolyline(line, scratch.v, perLine, Closed != 0, pointAt);
+        if (!NewPolys) continue;
+        if (!set) {
+            CComObject<CGraphicSetObject>* fresh = nullptr;
+            if (SUCCEEDED(gxauto::NewObject(&fresh)) && fresh) {
+                fresh->AddRef();
+                if (SUCCEEDED(fresh->Init(OwningSets(), nullptr, FALSE)))
+                    set.Attach(fresh);
+                else
+                    fresh->Release();
+            }
+            if (!set) continue; // the next polyline tries again
+        }
+        CGraphicObject* object = nullptr;
+        if (SUCCEEDED(GraphicObjectFromHost(line, &object, TRUE, m_application, nullptr)))
+            set->AddGraphic(static_cast<IGraphic*>(object), &missing, &missing);
+    }
+    if (NewPolys) *NewPolys = set.Detach();
+    // Some polyline made: S_FALSE; none: the first failure.
+    if (made > 0) return S_FALSE;
+    if (NewPolys && *NewPolys) {
+        (*NewPolys)->Release();
+        *NewPolys = nullptr;
+    }
+    return FAILED(firstFailure) ? firstFailure : E_FAIL;
+}
+
+CGraphicSetsObject* CGraphicsObject::OwningSets() {
+    CComPtr<IDrawing> drawing;
+    CComPtr<GraphicSets> sets;
+    if (FAILED(get_Drawing(&drawing)) || !drawing || FAILED(drawing->get_GraphicSets(&sets)) || !sets) return nullptr;
+    return static_cast<CGraphicSetsObject*>(sets.p); // the Drawing object keeps it
+}
