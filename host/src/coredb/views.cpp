@@ -1,5 +1,6 @@
 // Viewports (matrix, camera, extents, space mode), named views owning a viewport each, and viewport
 // graphics (kind 4) showing a named view through a layer set.
+#include "picking_walk.h"
 #include "records.h"
 
 #include "hostcom.h"
@@ -62,7 +63,7 @@ void ViewportDispose(ViewportStruct** viewport) {
     // The wrapper lets go of every viewport disposed of, also of one that stays with its owner.
     if (*viewport)
         if (IWrapperNotifySink* sink = std::exchange((*viewport)->wrapper, nullptr)) sink->SetObject(nullptr);
-    if (*viewport && !(*viewport)->owned) delete *viewport;
+    if (*viewport && !(*viewport)->owned && !hostdb::TakeListedViewport(*viewport)) delete *viewport;
     *viewport = nullptr;
 }
 
