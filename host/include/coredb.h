@@ -699,6 +699,7 @@ GX_API LONG AppRecBaseRegenID(const AppStruct* app);
 #include "coredb/surfaces.h"
 #include "coredb/text.h"
 #include "coredb/views.h"
+#include "coredb/cameras.h"
 #include "coredb/childwalks.h"
 #include "coredb/vertices.h"
 #include "coredb/edits.h"

@@ -122,7 +122,7 @@ constexpr size_t HostNoticeCapacity = 10000;
 
 // ---- failures on request ------------------------------------------------------------------------
 // Makes a host call fail as it would when memory runs out: the call after the next `skip` calls of
-// `function` ("DBAPINewEx", "GraphicCopyEx", "ViewportNewEx", "dbLoadPrivateProfile") answers null
+// `function` ("DBAPINewEx", "GraphicCopyEx", "ViewportNewEx", "ViewportGetExtents", "dbLoadPrivateProfile") answers null
 // (FALSE), once. An empty name clears every
 // request.
 GX_API void HostFailCall(const std::string& function, int skip = 0);
@@ -386,3 +386,30 @@ GX_API HostUndoLists HostGetUndoLists(DrawingStruct* drawing);
 // ---- edit content (appapi.h) ---------------------------------------------------------------------
 // Marks a graphic as the root of a parametric part (ptGraphicIsPartRoot answers it), or not.
 GX_API void HostMarkPartRoot(GraphicStruct* graphic, bool on);
+
+// ---- views: the interactive pick -----------------------------------------------------------------
+// What IHostApplication's interactive pick (slot 40) answers, as if the user had picked: the kind (2 a
+// point, 3 a rectangle), the drawing and viewport picked in, and the point (x1, y1, z1) or the
+// rectangle's corners. The pick stays set for every later call until it is cleared (HostClearScriptedPick,
+// HostResetApplication); without one the slot answers E_ABORT, as for a pick the user cancelled. Each
+// call is recorded with its type argument (HostSlotCalls, slot 40); HostFailAppSlot(40, hr) makes it fail.
+struct HostScriptedPick {
+    LONG kind = 2;
+    DrawingStruct* drawing = nullptr;
+    ViewportStruct* viewport = nullptr;
+    double x1 = 0, y1 = 0, z1 = 0, x2 = 0, y2 = 0, z2 = 0;
+};
+GX_API void HostSetScriptedPick(const HostScriptedPick& pick);
+GX_API void HostClearScriptedPick();
+
+// ---- views: the host's viewport COM objects (IHostView) --------------------------------------------
+// Turns the host's viewport COM objects on (the default) or off. On, every viewport the host gives a
+// drawing (HostDrawingSetActiveViewport, HostDrawingAddViewport, the active viewport of IHostApplication's
+// new and open roads) gets an object that hooks the application module's View (VptHook) when the
+// module has the hook; its IHostView Refresh is recorded as "IHostView::Refresh" and SetLayerSet as
+// "IHostView::SetLayerSet" (the id) with the viewport calls (HostRecordViewportCalls), the layer set
+// stored in the viewport. Off, the viewports have none and the View takes its road through coredb
+// alone. HostResetApplication turns them on again.
+GX_API void HostSetViewportComObjects(bool on);
+// The host's COM object of a viewport (borrowed), null when it has none.
+GX_API IUnknown* HostViewportComObject(ViewportStruct* viewport);

@@ -62,3 +62,11 @@ GX_API int UnitsMakeScaleString(TableStruct* variables, float scale, char* buf, 
 GX_API void GraphicSetUnlimited(GraphicStruct* graphic, int unlimited);
 
 } // extern "C"
+
+// ---- the print-space table ------------------------------------------------------------------------
+extern "C" {
+// The drawing's print spaces as a table (TableEntryFirst, TableEntryGetName, TableEntryGetIDFirst ...):
+// an entry per print space, its id and name, as they are at the call (the table is the drawing's;
+// a later call brings it up to date). Null without a drawing.
+GX_API TableStruct* PrintSpaceGetHandle(DrawingStruct* drawing);
+} // extern "C"

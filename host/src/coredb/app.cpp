@@ -162,9 +162,11 @@ void HostResetApplication() {
     HostFailCall("");
     HostFailAppSlot(-1, S_OK);
     HostClearSlotCalls();
+    HostClearScriptedPick();
     HostClearDbCalls();
     HostResetNotifyEngine();
     HostSetDrawingComObjects(true);
+    HostSetViewportComObjects(true);
     hostdb::ClearStorageFiles();
     while (!g_apps.empty())
         DestroyApp(g_apps.back());

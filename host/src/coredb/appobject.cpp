@@ -5,6 +5,7 @@
 // visibility, event connections (events fired by name), the LISP preparation and help. Also the
 // registry remap of the type-library scans and the host's CoCreateInstance.
 #include "records.h"
+#include "viewobjects.h"
 
 #include "hostcom.h"
 
@@ -199,7 +200,12 @@ public:
     }
     STDMETHODIMP GetToolActive(LONG f, LONG t, INT* active) override { return hostdb::GetToolActive(m_app, f, t, active); }
     STDMETHODIMP ActivateTool(LONG f, LONG t) override { return hostdb::ActivateTool(m_app, f, t); }
-    STDMETHODIMP _slot40() override { return E_NOTIMPL; }
+    // The pick comes from the script a test set (interactivepick.cpp).
+    STDMETHODIMP InteractivePick(LONG type, LONG* kind, void** drawing, void** viewport, void** extents,
+                                 LONG* reserved) override {
+        if (const HRESULT hr = SlotFailure(40); FAILED(hr)) return hr;
+        return hostdb::InteractivePick(m_app, type, kind, drawing, viewport, extents, reserved);
+    }
     STDMETHODIMP GetCommandBarRoot(void** root, INT* flag) override { return hostdb::GetCommandBarRoot(m_app, root, flag); }
     // Connection ids count from 1; the sink is held until it is disconnected or the object goes.
     STDMETHODIMP ConnectEvents(IDispatch* sink, ULONG mask, LONG* connection) override {

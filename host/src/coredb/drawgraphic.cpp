@@ -1,5 +1,6 @@
 // Drawing one graphic into a viewport, and the walk over a drawing's viewports.
 #include "redrawer.h"
+#include "viewobjects.h"
 
 #include "hostapp.h"
 
@@ -82,6 +83,7 @@ ViewportStruct* HostDrawingAddViewport(DrawingStruct* drawing, const ViewportStr
     viewport->drawing = drawing;
     if (settings) hostdb::CopyViewportSettings(viewport.get(), settings);
     drawing->viewports.push_back(std::move(viewport));
+    hostdb::GiveViewportComObject(drawing->viewports.back().get());
     return drawing->viewports.back().get();
 }
 

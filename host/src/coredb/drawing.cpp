@@ -1,5 +1,6 @@
 // Drawings: the two space roots, the graphic list, the standard tables and the variables.
 #include "records.h"
+#include "viewobjects.h"
 #include "undo.h"
 
 #include <algorithm>
@@ -153,6 +154,9 @@ void HostDrawingSetActiveViewport(DrawingStruct* drawing, const ViewportStruct* 
         drawing->activeViewport = std::make_unique<ViewportStruct>();
         drawing->activeViewport->owned = true; // the drawing's: ViewportDispose leaves it alone
         drawing->activeViewport->drawing = drawing;
+        hostdb::CopyViewportSettings(drawing->activeViewport.get(), settings);
+        hostdb::GiveViewportComObject(drawing->activeViewport.get());
+        return;
     }
     hostdb::CopyViewportSettings(drawing->activeViewport.get(), settings);
 }

@@ -17,6 +17,7 @@ DrawingDbData::~DrawingDbData() {
     hostdb::DisposeTable(propertyTrees);
     hostdb::DisposeTable(macros);
     hostdb::DisposeTable(propertyStyles);
+    hostdb::DisposeTable(printSpaces);
 }
 
 PropertyTreeRec::~PropertyTreeRec() {

@@ -190,11 +190,12 @@ void GiveActiveViewport(DrawingStruct* d) {
 }
 
 HRESULT Publish(DrawingStruct* d, IUnknown** out) {
-    GiveActiveViewport(d);
     if (!hostdb::NewDrawingComObject(d)) {
         DrawingDispose(&d);
         return E_FAIL;
     }
+    // After the drawing's object: the viewport's View finds the Drawing hooked into it.
+    GiveActiveViewport(d);
     AppRecSetActiveDrawing(d->app, d);
     *out = d->comObject;
     (*out)->AddRef();

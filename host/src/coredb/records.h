@@ -48,6 +48,7 @@ enum class TableKind {
     Ucs,           // a drawing's named coordinate systems: entries hold a matrix or none (UcsRec)
     Macros,         // a drawing's macro projects (table 16): entries hold a DBAPINewEx path block
     PropertyStyles, // a drawing's active style per kind of tree: entries hold a DBAPINewEx name block
+    PrintSpaces,    // a drawing's print spaces by id and name (PrintSpaceGetHandle): no payload
 };
 
 // What an entry carries beside its id and name. Data() is what TableEntryGetData answers.
@@ -203,6 +204,15 @@ struct CameraStruct {
     DWORD modes[2] = {0, 0};        // display mode words (CAMERA_MODES_...)
     double angle = 0.0;             // view angle of a perspective camera; 0: parallel
     CameraRenderSettings render;
+    double parallelAngle = 0.7853981633974483; // the angle a parallel camera takes when made perspective
+    // The automation object made for it (CameraSetWrapper), no reference. A copy of the camera is a
+    // camera of its own: it starts without one.
+    struct Wrapper {
+        IWrapperNotifySink* sink = nullptr;
+        Wrapper() = default;
+        Wrapper(const Wrapper&) {}
+        Wrapper& operator=(const Wrapper&) { return *this; }
+    } wrapper;
 };
 
 // A render scene: whether it may render in the background and what a render in progress draws.
@@ -241,6 +251,7 @@ struct ViewportStruct {
     IWrapperNotifySink* wrapper = nullptr;    // the automation object made for it, no reference
     LONG paperSpaceId = 0;                    // the print space a paper-space view shows (0: none yet)
     LONG layerSetId = 0;                      // the layer set it shows (0: none)
+    IUnknown* comObject = nullptr;            // the host's COM object of the viewport (one reference)
     ~ViewportStruct();
 };
 
@@ -612,6 +623,7 @@ struct DrawingDbData {
     TableStruct* propertyStyles = nullptr;
     GraphicStruct* currentTree = nullptr;
     int defaultTreeUpdates = 0;
+    TableStruct* printSpaces = nullptr; // PrintSpaceGetHandle's table
     ~DrawingDbData();
 };
 // The tree graphic of a property-tree entry, owned unless the drawing keeps it elsewhere (the default

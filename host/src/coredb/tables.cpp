@@ -158,6 +158,7 @@ bool FixedNames(const TableStruct* table) {
     case TableKind::RegenMethods:
     case TableKind::Fonts:
     case TableKind::LinearUnits:
+    case TableKind::PrintSpaces:
         return true;
     default:
         return false;

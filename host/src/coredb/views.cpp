@@ -2,6 +2,7 @@
 // graphics (kind 4) showing a named view through a layer set.
 #include "picking_walk.h"
 #include "records.h"
+#include "viewobjects.h"
 
 #include "hostcom.h"
 
@@ -11,6 +12,7 @@
 ViewportStruct::~ViewportStruct() {
     // The wrapper hears first, while the record is still whole.
     if (IWrapperNotifySink* sink = std::exchange(wrapper, nullptr)) sink->SetObject(nullptr);
+    hostdb::DetachViewportComObject(this);
     ViewportDetachDC(this);
     HostHandleRelease(this);
 }
@@ -63,6 +65,7 @@ void ViewportDispose(ViewportStruct** viewport) {
     // The wrapper lets go of every viewport disposed of, also of one that stays with its owner.
     if (*viewport)
         if (IWrapperNotifySink* sink = std::exchange((*viewport)->wrapper, nullptr)) sink->SetObject(nullptr);
+    hostdb::DetachViewportComObject(*viewport);
     if (*viewport && !(*viewport)->owned && !hostdb::TakeListedViewport(*viewport)) delete *viewport;
     *viewport = nullptr;
 }
@@ -84,6 +87,7 @@ void ViewportSetCamera(ViewportStruct* vp, CameraStruct* camera) {
 }
 
 ExtentsStruct* ViewportGetExtents(ViewportStruct* vp) {
+    if (hostdb::FailsNow("ViewportGetExtents")) return nullptr;
     return vp ? &vp->extents : nullptr;
 }
 

@@ -1,8 +1,11 @@
 // Drives one View over a small drawing with members and values from the bytes: puts of any double
 // (NaN, infinities, huge values), Update and AutoRedraw on and off, conversions, invalidation, device
 // contexts opened and closed in any order, drags with any coordinates and state, zooms and space
-// modes. No crash, leak or undefined behaviour; the View and its viewport go at the end of each run.
+// modes, and the View's Camera moved with any values. No crash, leak or undefined behaviour; the View,
+// its Camera and its viewport go at the end of each run.
 #include "application.h"
+#include "camobj.h"
+#include "vrtobj.h"
 #include "vptobj.h"
 
 #include <gx_fuzz.h>
@@ -127,12 +130,61 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     View* view = object;
     view->AddRef();
     HDC own = CreateCompatibleDC(nullptr);
+    if (r.Byte() & 1) ViewportSetCamera(vp, CameraNewEx(nullptr, 0));
+    ICamera* camera = nullptr;
+    // A Vertex object of any coordinates (with a reference), for the Camera's puts.
+    auto vertex = [&](double x, double y, double z) {
+        IVertex* v = nullptr;
+        if (FAILED(VertexObjectFromHost(VertexNewEx(x, y, z), &v, TRUE, s.object))) gxfuzz::Finding("no Vertex");
+        v->AddRef();
+        return v;
+    };
     for (int step = 0; step < 64 && !r.Empty(); ++step) {
         const double a = r.Double(), b = r.Double();
         double x = 0, y = 0, z = 0;
         ZEMO_BOOL flag = 0;
         LONG handle = 0;
-        switch (r.Byte() % 24) {
+        const uint8_t member = r.Byte() % 36;
+        if (member >= 24) {
+            if (!camera) {
+                view->get_Camera(&camera);
+                if (!camera) continue;
+            }
+            VARIANT axis[4];
+            for (VARIANT& v : axis) {
+                VariantInit(&v);
+                v.vt = VT_R8;
+                v.dblVal = r.Double();
+            }
+            switch (member) {
+            case 24: camera->Zoom(a); break;
+            case 25: camera->Orbit(a, &axis[0], &axis[1], &axis[2], &axis[3]); break;
+            case 26: camera->Rotate(a, &axis[0], &axis[1], &axis[2], &axis[3]); break;
+            case 27: camera->Pan(a); break;
+            case 28: camera->Tilt(a); break;
+            case 29: camera->Track(a); break;
+            case 30: camera->Slide(a, b); break;
+            case 31: camera->put_PerspectiveAngle(a); break;
+            case 32: camera->put_Perspective(r.Byte() & 1 ? -1 : 0); break;
+            default: {
+                IVertex* v = vertex(a, b, axis[0].dblVal);
+                switch (member) {
+                case 33: camera->put_Direction(v); break;
+                case 34: camera->put_Up(v); break;
+                default:
+                    if (r.Byte() & 1)
+                        camera->put_Location(v);
+                    else
+                        camera->put_LookAt(v);
+                    break;
+                }
+                v->Release();
+                break;
+            }
+            }
+            continue;
+        }
+        switch (member) {
         case 0: view->put_ViewLeft(a); break;
         case 1: view->put_ViewTop(a); break;
         case 2: view->put_ViewWidth(a); break;
@@ -205,6 +257,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     end.lVal = 2;
     view->DragOutline(&coords, 0, 0, &end);
     VariantClear(&coords);
+    if (camera) camera->Release();
     view->Release();
     ViewportDispose(&vp);
     DeleteDC(own);

@@ -12,11 +12,8 @@
 
 namespace {
 
-// IHostApplication's slot 40: the host's interactive pick of `type`; *kind 2 a point, 3 a
-// rectangle, in *extents (X1, Y1, and X2, Y2 for a rectangle) of *viewport of *drawing.
-using InteractivePick = HRESULT(STDMETHODCALLTYPE*)(IHostApplication*, LONG type, LONG* kind, void** drawing,
-                                                    void** viewport, void** extents, LONG* reserved);
-constexpr size_t kInteractivePickSlot = 40;
+// The host's interactive pick answers *kind 2 for a point, 3 for a rectangle, in *extents (X1, Y1,
+// and X2, Y2 for a rectangle) of *viewport of *drawing.
 constexpr LONG kPickAsync = 4;
 constexpr LONG kPickedPoint = 2, kPickedRect = 3;
 
@@ -74,8 +71,7 @@ STDMETHODIMP CDrawingObject::PickInteractive(ZemoPickType Type, VARIANT* TopLeve
     if (FAILED(m_application->HostInterface(&host)) || !host) return E_FAIL;
     LONG kind = 0, reserved = 0;
     void *drawing = nullptr, *viewport = nullptr, *extents = nullptr;
-    auto pick = reinterpret_cast<InteractivePick>((*reinterpret_cast<void***>(host))[kInteractivePickSlot]);
-    hr = pick(host, LONG(Type), &kind, &drawing, &viewport, &extents, &reserved);
+    hr = host->InteractivePick(LONG(Type), &kind, &drawing, &viewport, &extents, &reserved);
     host->Release();
     if (FAILED(hr)) return hr;
     if (LONG(Type) & kPickAsync) return S_OK;

@@ -3,11 +3,13 @@
 // camera, paper space and layer set. Redrawing, device contexts and drag outlines are in vptdraw.cpp.
 #include "vptobj.h"
 
+#include "camobj.h"
 #include "dbapiex.h"
 #include "matobj.h"
 
 #include <gxsupport.h>
 
+#include <coredb/cameras.h>
 #include <coredb/drawingdb.h>
 #include <coredb/drawings.h>
 #include <coredb/geometry.h>
@@ -137,8 +139,11 @@ STDMETHODIMP CViewObject::Notify(LONG code, LONG) {
 }
 
 STDMETHODIMP CViewObject::SetObject(void* record) {
-    if (m_viewport && ViewportGetWrapper(m_viewport) == static_cast<IWrapperNotifySink*>(this))
+    if (m_viewport && ViewportGetWrapper(m_viewport) == static_cast<IWrapperNotifySink*>(this)) {
         ViewportSetWrapper(m_viewport, nullptr);
+        // The Camera of this View stays with the View, not with a viewport it leaves behind.
+        if (CameraStruct* camera = ViewportGetCamera(m_viewport)) CameraSetWrapper(camera, nullptr);
+    }
     m_viewport = static_cast<ViewportStruct*>(record);
     if (!m_viewport) {
         m_drawing = nullptr;
@@ -296,9 +301,12 @@ STDMETHODIMP CViewObject::get_Application(IApplication** pVal) {
 STDMETHODIMP CViewObject::get_Camera(ICamera** pVal) {
     const HRESULT hr = Checked(pVal);
     if (FAILED(hr)) return hr;
-    if (!ViewportGetCamera(m_viewport)) return GXError(ResourceInstance(), kViewSource, 5200, IID_View, kBlank, __LINE__, __FILE__);
-    // The Camera object comes with the Views collection and named views.
-    return Err_Report_Unimplemented(kViewSource, __LINE__, __FILE__);
+    CameraStruct* camera = ViewportGetCamera(m_viewport);
+    if (!camera) return GXError(ResourceInstance(), kViewSource, 5200, IID_View, kBlank, __LINE__, __FILE__);
+    CCameraObject* object = nullptr;
+    const HRESULT made = CameraObjectFromHost(camera, this, &object, TRUE);
+    if (FAILED(made)) return made;
+    return static_cast<ICamera*>(object)->QueryInterface(IID_ICamera, reinterpret_cast<void**>(pVal));
 }
 
 STDMETHODIMP CViewObject::put_Camera(ICamera* value) {
@@ -308,8 +316,14 @@ STDMETHODIMP CViewObject::put_Camera(ICamera* value) {
     const HRESULT hr = value->QueryInterface(IID_IWrapperNotifySink, reinterpret_cast<void**>(&sink));
     if (FAILED(hr)) return hr;
     sink->Release();
-    // The Camera object that would give its host camera comes with the Views collection and named views.
-    return Err_Report_Unimplemented(kViewSource, __LINE__, __FILE__);
+    CCameraObject* given = CameraImplementation(value);
+    if (!given) return Err_Report_InvalidArg(kViewSource, __LINE__, __FILE__);
+    // The settings come from the camera the given Camera's View has now.
+    CameraStruct* source = given->GetHostCamera();
+    if (!source) return Deleted();
+    CameraStruct* own = ViewportGetCamera(m_viewport);
+    if (own != source) CameraCopyFrom(source, own);
+    return SetPending(kPendCamera, FALSE);
 }
 
 HRESULT CViewObject::GetOption(ZEMO_BOOL* out, DWORD flag, DWORD bit) {
@@ -773,9 +787,18 @@ STDMETHODIMP CViewObject::GetMouseClick(DOUBLE* X, DOUBLE* Y) {
     if (!m_application) return E_FAIL;
     IHostApplication* host = nullptr;
     if (FAILED(m_application->HostInterface(&host)) || !host) return E_FAIL;
+    LONG kind = 0, reserved = 0;
+    void* drawing = nullptr;
+    void* viewport = nullptr;
+    void* extents = nullptr;
+    const HRESULT hr = host->InteractivePick(0, &kind, &drawing, &viewport, &extents, &reserved);
     host->Release();
-    // The host's interactive pick comes with picking.
-    return E_FAIL;
+    if (FAILED(hr)) return hr;
+    // Only a point picked in this View's own viewport answers.
+    if (!m_viewport || viewport != m_viewport || !extents) return E_FAIL;
+    *X = ExtentsGetX1(static_cast<ExtentsStruct*>(extents));
+    *Y = ExtentsGetY1(static_cast<ExtentsStruct*>(extents));
+    return S_OK;
 }
 
 // ---- matrix, space, camera, paper space and layer set ----------------------------------------------------
@@ -896,7 +919,7 @@ STDMETHODIMP CViewObject::get_PaperSpace(IDispatch** pVal) {
     if (FAILED(hr)) return hr;
     if (!drawing) return Err_Report_Unexpected(kViewSource, __LINE__, __FILE__);
     char name[33] = {};
-    DrawingGetPrintSpaceName(ViewportGetDrawing(m_viewport), id, name, sizeof name);
+    TableEntryGetName(PrintSpaceGetHandle(ViewportGetDrawing(m_viewport)), id, name, sizeof name);
     VARIANT index;
     VariantInit(&index);
     index.vt = VT_BSTR;

@@ -15,18 +15,8 @@
 
 namespace gxauto {
 
-DEFINE_GUID(IID_IHostView, 0x6A481202, 0xE531, 0x11CF, 0xA1, 0x15, 0x00, 0xA0, 0x24, 0x15, 0x8D, 0xAF);
 DEFINE_GUID(IID_IRenderView, 0x6A48114E, 0xE531, 0x11CF, 0xA1, 0x15, 0x00, 0xA0, 0x24, 0x15, 0x8D, 0xAF);
 DEFINE_GUID(CLSID_XRenderView, 0x6A48180E, 0xE531, 0x11CF, 0xA1, 0x15, 0x00, 0xA0, 0x24, 0x15, 0x8D, 0xAF);
-
-// The host's viewport object, where the View lives aggregated in it: slot 3 redraws the viewport,
-// slot 6 shows a layer set in it.
-struct IHostView : public IUnknown {
-    STDMETHOD(Refresh)() PURE;
-    STDMETHOD(Reserved4)() PURE;
-    STDMETHOD(Reserved5)() PURE;
-    STDMETHOD(SetLayerSet)(LONG id) PURE;
-};
 
 // Pending-change bits of the cached parameters.
 enum ViewPending : DWORD {
@@ -77,6 +67,7 @@ public:
     // Binds the View to `viewport` (null: a new host viewport) for `application` (null: the process's).
     HRESULT Init(ViewportStruct* viewport, CApplicationObject* application);
     ViewportStruct* HostViewport() const { return m_viewport; }
+    CApplicationObject* ApplicationObject() const { return m_application; }
     // The object itself (a View owned by the host's viewport object passes what it lacks on to it).
     IUnknown* GetControllingUnknown() { return _GetRawUnknown(); }
 

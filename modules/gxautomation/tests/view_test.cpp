@@ -56,13 +56,13 @@ VARIANT Doubles(const std::vector<double>& values) {
 }
 
 // The host's viewport IHostView, as the owner of a View it hooks: counts its slots' calls.
-struct HostViewOwner : gxauto::IHostView {
+struct HostViewOwner : IHostView {
     ULONG refs = 1;
     int refreshes = 0;
     std::vector<LONG> layerSets;
     STDMETHODIMP QueryInterface(REFIID iid, void** ppv) override {
-        if (IsEqualIID(iid, gxauto::IID_IHostView)) {
-            *ppv = static_cast<gxauto::IHostView*>(this);
+        if (IsEqualIID(iid, IID_IHostView)) {
+            *ppv = static_cast<IHostView*>(this);
             ++refs;
             return S_OK;
         }
@@ -75,8 +75,8 @@ struct HostViewOwner : gxauto::IHostView {
         ++refreshes;
         return S_OK;
     }
-    STDMETHODIMP Reserved4() override { return S_OK; }
-    STDMETHODIMP Reserved5() override { return S_OK; }
+    STDMETHODIMP _slot4() override { return S_OK; }
+    STDMETHODIMP _slot5() override { return S_OK; }
     STDMETHODIMP SetLayerSet(LONG id) override {
         layerSets.push_back(id);
         return S_OK;
