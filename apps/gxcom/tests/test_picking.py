@@ -35,6 +35,7 @@ def test_picks_views_and_named_views_through_gxhost_script(tmp_path):
         box = corner.BoundingBox
         print(corner.Name, box.Min.X, box.Max.X, box.Max.Y)
         v.ZoomToNamedView("Corner")
+        print(round(v.ViewLeft + v.ViewWidth / 2, 6), v.ViewLeft <= 0 and v.ViewLeft + v.ViewWidth >= 50)
         w = dwg.Views.Add()
         print(dwg.Views.Count, w.HWND, dwg.Views.Item(1) is not None)
         for view in dwg.Views:
@@ -51,6 +52,7 @@ def test_picks_views_and_named_views_through_gxhost_script(tmp_path):
         "1 wall [10.0, 20.0]",
         "0",
         "Corner 0.0 50.0 50.0",
+        "25.0 True",
         "2 0 True",
         "True",
         "True",

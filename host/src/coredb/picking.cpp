@@ -281,6 +281,16 @@ struct PickWalk {
     std::vector<Frame> stack;
     GraphicStruct* top = nullptr; // of the graphic Next answered last
 
+    // Starts over at `g`, keeping the stack's memory.
+    void Reset(GraphicStruct* g, bool measureG) {
+        start = g;
+        drawing = GraphicGetDrawing(g);
+        measureStart = measureG;
+        started = false;
+        stack.clear();
+        top = nullptr;
+    }
+
     // The next graphic shown under the start (the start first), with its world frame; what it holds
     // is queued (groups' children, and with PICK_BLOCKS inserts' blocks). Null at the end.
     GraphicStruct* Next(int flags, MatrixStruct& world) {
@@ -336,14 +346,12 @@ double PickDistance(GraphicStruct* g, HostPosition* walk, const VertexStruct* po
         if (walk) GraphicDistanceWalkEnd(walk);
         return walk ? -1.0 : limit;
     }
-    PickMeasure measure;
-    measure.point = *point;
+    thread_local PickMeasure measure; // its scratch memory serves every call of the thread
+    measure.Reset(*point);
     if (!walk) {
         // One graphic: its own geometry and what it holds, the closest of them.
-        PickWalk local;
-        local.start = g;
-        local.measureStart = true;
-        local.drawing = GraphicGetDrawing(g);
+        thread_local PickWalk local; // its memory serves every call of the thread
+        local.Reset(g, true);
         MatrixStruct world;
         while (GraphicStruct* c = local.Next(flags, world))
             measure.Offer(c, world, view, flags);
@@ -408,7 +416,8 @@ void AddOutline(GraphicStruct* g, const MatrixStruct& world, const MatrixStruct*
     MatrixStruct seen = world;
     if (view) hostgeom::Multiply4(world.m, view->m, seen.m);
     const Shape shape = ShapeOf(g);
-    std::vector<P3> pts;
+    thread_local std::vector<P3> pts; // its memory serves every graphic of the thread
+    pts.clear();
     if (shape == Shape::Arc) {
         const ArcData& a = *g->arc;
         const int pieces = ArcPieces(a);
@@ -491,15 +500,16 @@ int GraphicIsSelectable(GraphicStruct* g, ViewportStruct* viewport) {
 
 int GraphicInPolyline(GraphicStruct* g, GraphicStruct* polygon, int insideOnly, const MatrixStruct* matrix, int) {
     if (!g || !polygon || polygon->vertices.size() < 3) return 0;
-    std::vector<P3> area;
+    thread_local std::vector<P3> area; // the memory of these serves every call of the thread
+    thread_local Outline outline;
+    thread_local hostdb::PickWalk walk;
+    area.clear();
+    outline.points.clear();
+    outline.segments.clear();
     for (const VertexStruct& v : polygon->vertices)
         area.push_back({v.x, v.y, v.z});
     if (area.size() > 3 && area.front().x == area.back().x && area.front().y == area.back().y) area.pop_back();
-    Outline outline;
-    hostdb::PickWalk walk;
-    walk.start = g;
-    walk.measureStart = true;
-    walk.drawing = GraphicGetDrawing(g);
+    walk.Reset(g, true);
     MatrixStruct world;
     while (GraphicStruct* c = walk.Next(~0, world))
         AddOutline(c, world, matrix, outline);

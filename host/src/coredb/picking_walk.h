@@ -25,6 +25,13 @@ struct PickMeasure {
     double partA[3] = {}, partB[3] = {};
     LONG segment = 0;
 
+    // Starts a new measure from `p` (the scratch memory is kept).
+    void Reset(const VertexStruct& p) {
+        point = p;
+        found = false;
+        bestD2 = 0.0;
+        hit = nullptr;
+    }
     // Measures the graphic's own geometry admitted by `flags` seen through world * view.
     void Offer(GraphicStruct* g, const MatrixStruct& world, const MatrixStruct* view, int flags);
     // The closest point (view coordinates) and the part hit (world coordinates) into the outputs.

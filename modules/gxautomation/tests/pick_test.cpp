@@ -20,10 +20,11 @@
 
 namespace pick_test {
 
-using gx::ole::DispatchCall;
-using gx::ole::DispatchGet;
+using varianttest::Call;
 using varianttest::Code;
+using varianttest::Get;
 using varianttest::I4;
+using varianttest::Number;
 using varianttest::R8;
 
 // An object answer of a call, kept with one reference.
@@ -50,24 +51,6 @@ public:
     IDispatch* p = nullptr;
 };
 
-gx::ole::DispatchResult Get(IDispatch* o, const char16_t* name, std::vector<VARIANT> args = {}) {
-    auto r = DispatchGet(o, name, args);
-    for (VARIANT& v : args)
-        VariantClear(&v);
-    return r;
-}
-gx::ole::DispatchResult Call(IDispatch* o, const char16_t* name, std::vector<VARIANT> args = {}) {
-    auto r = DispatchCall(o, name, DISPATCH_METHOD, args);
-    for (VARIANT& v : args)
-        VariantClear(&v);
-    return r;
-}
-double Number(const gx::ole::DispatchResult& r) {
-    VARIANT v;
-    VariantInit(&v);
-    VariantChangeType(&v, const_cast<VARIANT*>(&r.value), 0, VT_R8);
-    return v.dblVal;
-}
 VARIANT Bool(bool on) {
     return varianttest::Boolean(on);
 }

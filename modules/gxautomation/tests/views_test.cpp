@@ -19,10 +19,11 @@
 
 namespace views_test {
 
-using gx::ole::DispatchCall;
-using gx::ole::DispatchGet;
+using varianttest::Call;
 using varianttest::Code;
+using varianttest::Get;
 using varianttest::I4;
+using varianttest::Number;
 using varianttest::R8;
 
 const HRESULT kBlank = HRESULT(0x80040007u);
@@ -41,24 +42,6 @@ std::string gxtest_ErrorText() {
     return text;
 }
 
-gx::ole::DispatchResult Get(IDispatch* o, const char16_t* name, std::vector<VARIANT> args = {}) {
-    auto r = DispatchGet(o, name, args);
-    for (VARIANT& v : args)
-        VariantClear(&v);
-    return r;
-}
-gx::ole::DispatchResult Call(IDispatch* o, const char16_t* name, std::vector<VARIANT> args = {}) {
-    auto r = DispatchCall(o, name, DISPATCH_METHOD, args);
-    for (VARIANT& v : args)
-        VariantClear(&v);
-    return r;
-}
-double Number(const gx::ole::DispatchResult& r) {
-    VARIANT v;
-    VariantInit(&v);
-    VariantChangeType(&v, const_cast<VARIANT*>(&r.value), 0, VT_R8);
-    return v.dblVal;
-}
 // The object of a result with a reference of its own (null when none).
 IDispatch* Take(const gx::ole::DispatchResult& r) {
     if (r.value.vt != VT_DISPATCH || !r.value.pdispVal) return nullptr;
