@@ -392,7 +392,7 @@ double PickDistance(GraphicStruct* g, HostPosition* walk, const VertexStruct* po
 }
 
 bool TakeListedViewport(ViewportStruct* viewport) {
-    DrawingStruct* d = viewport ? viewport->drawing : nullptr;
+    DrawingStruct* d = viewport && viewport->listed ? viewport->drawing : nullptr;
     if (!d) return false;
     for (auto& slot : d->viewports)
         if (slot.get() == viewport) {
@@ -452,13 +452,9 @@ LONG DrawingViewportCount(DrawingStruct* d) {
 }
 
 int DrawingViewportAdd(DrawingStruct* d, ViewportStruct* viewport) {
-    if (!d || !viewport || viewport->owned || viewport == d->activeViewport.get()) return 0;
-    for (const auto& vp : d->viewports)
-        if (vp.get() == viewport) return 0;
-    if (viewport->drawing && viewport->drawing != d)
-        for (const auto& vp : viewport->drawing->viewports)
-            if (vp.get() == viewport) return 0;
+    if (!d || !viewport || viewport->owned || viewport->listed || viewport == d->activeViewport.get()) return 0;
     viewport->drawing = d;
+    viewport->listed = true;
     d->viewports.emplace_back(viewport);
     return 1;
 }
