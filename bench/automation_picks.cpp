@@ -1,6 +1,6 @@
 // A View's picks over a drawing of N short polylines in a grid, through GxAutomation loaded from the
 // module folder: a point pick (one walk of the drawing within the aperture) and a rectangle pick of a
-// small box (one pass over the top-level graphics).
+// small box holding two of them (one pass over the top-level graphics).
 #include <benchmark/benchmark.h>
 
 #include "automationbench.h"
@@ -88,7 +88,7 @@ void PickRect(benchmark::State& state) {
         PickResult* result = nullptr;
         LONG count = 0;
         if (FAILED(grid.view->PickRect(9.5, 9.5, 13.5, 11.5, &m, &m, &m, &m, &m, &m, &result)) || !result ||
-            FAILED(result->get_Count(&count)) || count != 4)
+            FAILED(result->get_Count(&count)) || count != 2)
             state.SkipWithError("wrong pick");
         if (result) result->Release();
     }
