@@ -377,7 +377,7 @@ GX_API TableEntry TableEntrySetName(TableStruct* table, TableEntry entry, const 
 // Replaces a block entry's data (the previous data is the caller's to free); an entry of another
 // table accepts only null and its own record, as a detach and a re-attach. Non-zero on success.
 GX_API int TableEntrySetData(TableStruct* table, TableEntry entry, void* data);
-// Removes an entry of a block table and frees its data; its wrapper hears first (SetObject(null)).
+// Removes an entry of a block, named coordinate-system or named-view table and frees its data; its wrapper hears first (SetObject(null)).
 // Non-zero when removed. The flag is accepted as the host takes it.
 GX_API int TableEntryDelete(TableStruct* table, TableEntry entry, int flag = 1);
 GX_API BOOL IsTableEntryExists(TableStruct* table, TableEntry entry);
@@ -710,3 +710,4 @@ GX_API LONG AppRecBaseRegenID(const AppStruct* app);
 #include "coredb/notify.h"
 #include "coredb/graphicprops.h"
 #include "coredb/services.h"
+#include "coredb/picking.h"

@@ -80,9 +80,15 @@ GX_API int GraphicPlaceToWorkPlane(GraphicStruct* graphic, const MatrixStruct* p
 // `closestPart` (a free graphic of the caller) the closest segment as a two-vertex polyline or a copy
 // of the arc, and *index the segment's number (0 for an arc). A graphic with nothing to measure
 // answers `limit` and leaves the outputs unchanged.
-GX_API double GraphicGetDistanceEx(GraphicStruct* graphic, int reserved1, const VertexStruct* point, int reserved2,
-                                   VertexStruct* closestPoint, GraphicStruct* closestPart, LONG* index,
-                                   double limit, int flags, int reserved3, int reserved4, int reserved5);
+// Given a view matrix or a viewport, it picks (coredb/picking.h): the graphic and what it holds are
+// measured in the view plane through their world frames and `viewMatrix`, `flags` admits segments,
+// arcs, texts and block contents (PICK_...), `closestPart` gets the part hit in world coordinates and
+// *index the handle (HostHandleToI4) of the graphic hit. Given a walk cursor (0 to start) it answers,
+// one call at a time, each graphic under `graphic` within `limit`, and a negative distance at the end.
+GX_API double GraphicGetDistanceEx(GraphicStruct* graphic, HostPosition* walk, const VertexStruct* point,
+                                   const MatrixStruct* viewMatrix, VertexStruct* closestPoint,
+                                   GraphicStruct* closestPart, LONG* index, double limit, int flags, int reserved3,
+                                   int reserved4, ViewportStruct* viewport);
 
 // ---- libraries ----------------------------------------------------------------------------------
 // Loads a library of the host by file name (LoadLibraryA's search); null when it does not load.

@@ -124,7 +124,8 @@ GX_API int CameraSetParameters(CameraStruct* camera, const VertexStruct* positio
 GX_API MatrixStruct* CameraGetMatrix(const CameraStruct* camera);
 
 // ---- named coordinate systems and the work plane -------------------------------------------------
-// A drawing's table by its name ("_Ucs_": the named coordinate systems), or null.
+// A drawing's table by its name ("_Ucs_": the named coordinate systems; "_Views_": the named views),
+// or null.
 GX_API TableStruct* DrawingGetTable(DrawingStruct* drawing, const char* name);
 // The drawing's "_Ucs_" table, or null.
 GX_API TableStruct* UcsGetHandle(DrawingStruct* drawing);

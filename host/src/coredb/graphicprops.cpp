@@ -2,6 +2,7 @@
 // method's schema and those added by name; attribute tags; the geometry calls that measure or place
 // one graphic; coredb's library loader.
 #include "graphicprops_builtin.h"
+#include "picking_walk.h"
 #include "records.h"
 #include "regenmodules.h"
 
@@ -409,8 +410,11 @@ int GraphicPlaceToWorkPlane(GraphicStruct* g, const MatrixStruct* plane, int, Ma
     return 1;
 }
 
-double GraphicGetDistanceEx(GraphicStruct* g, int, const VertexStruct* point, int, VertexStruct* closestPoint,
-                            GraphicStruct* closestPart, LONG* index, double limit, int, int, int, int) {
+double GraphicGetDistanceEx(GraphicStruct* g, HostPosition* walk, const VertexStruct* point,
+                            const MatrixStruct* viewMatrix, VertexStruct* closestPoint, GraphicStruct* closestPart,
+                            LONG* index, double limit, int flags, int, int, ViewportStruct* viewport) {
+    if (walk || viewMatrix || viewport)
+        return hostdb::PickDistance(g, walk, point, viewMatrix, closestPoint, closestPart, index, limit, flags);
     if (!g || !point) return limit;
     const graphicprops::Point3 p{point->x, point->y, point->z};
     const MatrixStruct* matrix = GraphicGetMatrix(g);

@@ -252,6 +252,7 @@ struct ViewportStruct {
     LONG paperSpaceId = 0;                    // the print space a paper-space view shows (0: none yet)
     LONG layerSetId = 0;                      // the layer set it shows (0: none)
     IUnknown* comObject = nullptr;            // the host's COM object of the viewport (one reference)
+    bool listed = false;                      // in its drawing's list by DrawingViewportAdd
     ~ViewportStruct();
 };
 

@@ -253,7 +253,8 @@ int TableEntrySetData(TableStruct* table, TableEntry entry, void* data) {
 }
 
 int TableEntryDelete(TableStruct* table, TableEntry entry, int) {
-    if (!hostdb::IsBlockTable(table) && !(table && table->kind == TableKind::Ucs)) return 0;
+    if (!hostdb::IsBlockTable(table) && !(table && (table->kind == TableKind::Ucs || table->kind == TableKind::Views)))
+        return 0;
     return hostdb::RemoveEntry(table, entry) ? 1 : 0;
 }
 

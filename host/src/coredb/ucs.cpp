@@ -18,6 +18,7 @@ UcsRec* UcsOf(DrawingStruct* d, TableEntry id) {
 
 TableStruct* DrawingGetTable(DrawingStruct* d, const char* name) {
     if (!d || !name) return nullptr;
+    if (std::strcmp(name, "_Views_") == 0) return d->views;
     return std::strcmp(name, "_Ucs_") == 0 ? d->ucs : nullptr;
 }
 

@@ -1,5 +1,6 @@
 // Viewports (matrix, camera, extents, space mode), named views owning a viewport each, and viewport
 // graphics (kind 4) showing a named view through a layer set.
+#include "picking_walk.h"
 #include "records.h"
 #include "viewobjects.h"
 
@@ -65,7 +66,7 @@ void ViewportDispose(ViewportStruct** viewport) {
     if (*viewport)
         if (IWrapperNotifySink* sink = std::exchange((*viewport)->wrapper, nullptr)) sink->SetObject(nullptr);
     hostdb::DetachViewportComObject(*viewport);
-    if (*viewport && !(*viewport)->owned) delete *viewport;
+    if (*viewport && !(*viewport)->owned && !hostdb::TakeListedViewport(*viewport)) delete *viewport;
     *viewport = nullptr;
 }
 

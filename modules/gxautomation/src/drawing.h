@@ -218,6 +218,8 @@ private:
     CGXAggObject<CUndoRecordObject>* m_undoRecord = nullptr; // made by the first AddUndoRecord, owned
     CComObject<CGraphicSetsObject>* m_graphicSets = nullptr; // counted; made on first use
     IUnknown* m_selection = nullptr; // the Selection aggregate's inner unknown, made on first use
+    Views* m_views = nullptr; NamedViews* m_namedViews = nullptr; // counted; made on first use
+    void ReleaseViews(bool release); // detaches the named views' table, and with `release` lets both go
     DrawingStruct* m_drawing = nullptr;          // null: unbound
 };
 

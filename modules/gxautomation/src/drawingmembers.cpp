@@ -276,10 +276,6 @@ STDMETHODIMP CDrawingObject::get_Layers(Layers** pVal) {
     return NotBuilt(pVal);
 }
 
-STDMETHODIMP CDrawingObject::get_NamedViews(NamedViews** pVal) {
-    return NotBuilt(pVal);
-}
-
 STDMETHODIMP CDrawingObject::get_Options(DrawingOptions** pVal) {
     return NotBuilt(pVal);
 }
@@ -329,10 +325,6 @@ STDMETHODIMP CDrawingObject::get_UserControl(ZEMO_BOOL* pVal) {
     return gxauto::NotProvided<ZEMO_BOOL>(gxauto::kDwgSource, pVal, 0);
 }
 
-STDMETHODIMP CDrawingObject::get_Views(Views** pVal) {
-    return NotBuilt(pVal);
-}
-
 STDMETHODIMP CDrawingObject::get_Windows(Windows** pVal) {
     return NotBuilt(pVal);
 }
@@ -347,11 +339,6 @@ STDMETHODIMP CDrawingObject::Paste() {
 
 STDMETHODIMP CDrawingObject::PasteSpecial(SAFEARRAY*) {
     return NotBuilt();
-}
-
-STDMETHODIMP CDrawingObject::PickInteractive(ZemoPickType, VARIANT*, VARIANT*, VARIANT*, VARIANT*, VARIANT*,
-                                             VARIANT*, PickResult** pVal) {
-    return NotBuilt(pVal);
 }
 
 STDMETHODIMP CDrawingObject::PrintOut(SAFEARRAY*) {

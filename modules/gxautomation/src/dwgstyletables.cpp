@@ -37,6 +37,7 @@ void CDrawingObject::DetachStyleTables(bool release) {
     LetGo<CLineStylesObject>(m_lineStyles, release);
     LetGo<CStylesObject>(m_styles, release);
     LetGo<CMacrosObject>(m_macros, release);
+    ReleaseViews(release);
 }
 
 STDMETHODIMP CDrawingObject::get_Blocks(Blocks** pVal) {

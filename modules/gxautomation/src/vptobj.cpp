@@ -590,18 +590,8 @@ STDMETHODIMP CViewObject::Delete() {
     return S_OK;
 }
 
-// ---- picking comes with the Views collection ---------------------------------------------------------
+// ---- picking: the other members are in vptpick.cpp ---------------------------------------------------------
 
-STDMETHODIMP CViewObject::PickPoint(DOUBLE, DOUBLE, VARIANT*, VARIANT*, VARIANT*, VARIANT*, VARIANT*, VARIANT*,
-                                    VARIANT*, PickResult** pVal) {
-    const HRESULT hr = Checked(pVal);
-    return FAILED(hr) ? hr : Err_Report_Unimplemented(kViewSource, __LINE__, __FILE__);
-}
-STDMETHODIMP CViewObject::PickRect(DOUBLE, DOUBLE, DOUBLE, DOUBLE, VARIANT*, VARIANT*, VARIANT*, VARIANT*, VARIANT*,
-                                   VARIANT*, PickResult** pVal) {
-    const HRESULT hr = Checked(pVal);
-    return FAILED(hr) ? hr : Err_Report_Unimplemented(kViewSource, __LINE__, __FILE__);
-}
 STDMETHODIMP CViewObject::PickPolygon(IGraphic*, VARIANT*, VARIANT*, VARIANT*, VARIANT*, VARIANT*, VARIANT*,
                                       PickResult** pVal) {
     const HRESULT hr = Checked(pVal);
@@ -609,19 +599,6 @@ STDMETHODIMP CViewObject::PickPolygon(IGraphic*, VARIANT*, VARIANT*, VARIANT*, V
 }
 STDMETHODIMP CViewObject::PickCube(DOUBLE, DOUBLE, DOUBLE, DOUBLE, DOUBLE, DOUBLE, VARIANT*, VARIANT*, VARIANT*,
                                    VARIANT*, VARIANT*, VARIANT*, PickResult** pVal) {
-    const HRESULT hr = Checked(pVal);
-    return FAILED(hr) ? hr : Err_Report_Unimplemented(kViewSource, __LINE__, __FILE__);
-}
-STDMETHODIMP CViewObject::_PickPoint(DOUBLE, DOUBLE, DOUBLE, LONG, LONG, ZEMO_BOOL, ZEMO_BOOL, PickResult** pVal) {
-    const HRESULT hr = Checked(pVal);
-    return FAILED(hr) ? hr : Err_Report_Unimplemented(kViewSource, __LINE__, __FILE__);
-}
-STDMETHODIMP CViewObject::_PickRect(DOUBLE, DOUBLE, DOUBLE, DOUBLE, LONG, LONG, ZEMO_BOOL, ZEMO_BOOL,
-                                    PickResult** pVal) {
-    const HRESULT hr = Checked(pVal);
-    return FAILED(hr) ? hr : Err_Report_Unimplemented(kViewSource, __LINE__, __FILE__);
-}
-STDMETHODIMP CViewObject::_VirtualIntersection(LONG, LONG, LONG, PickResult** pVal) {
     const HRESULT hr = Checked(pVal);
     return FAILED(hr) ? hr : Err_Report_Unimplemented(kViewSource, __LINE__, __FILE__);
 }

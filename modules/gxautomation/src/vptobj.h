@@ -175,6 +175,7 @@ public:
     HRESULT ApplyParameters();
 
 private:
+    friend struct ViewPicking; // the pick members (vptpick.cpp)
     static HRESULT WINAPI CameraEntry(void* self, REFIID iid, void** out, DWORD_PTR);
     static HRESULT WINAPI RenderViewEntry(void* self, REFIID iid, void** out, DWORD_PTR);
 

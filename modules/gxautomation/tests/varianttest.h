@@ -6,6 +6,7 @@
 #include <oleauto.h>
 
 #include <string>
+#include <vector>
 
 namespace varianttest {
 
@@ -43,6 +44,27 @@ inline HRESULT Code(const gx::ole::DispatchResult& r) {
 }
 inline std::string Description(const gx::ole::DispatchResult& r) {
     return r.excep.bstrDescription ? gx::WideToAnsi(r.excep.bstrDescription) : "";
+}
+
+// A get and a method call by name whose arguments are cleared afterwards.
+inline gx::ole::DispatchResult Get(IDispatch* o, const char16_t* name, std::vector<VARIANT> args = {}) {
+    auto r = gx::ole::DispatchGet(o, name, args);
+    for (VARIANT& v : args)
+        VariantClear(&v);
+    return r;
+}
+inline gx::ole::DispatchResult Call(IDispatch* o, const char16_t* name, std::vector<VARIANT> args = {}) {
+    auto r = gx::ole::DispatchCall(o, name, DISPATCH_METHOD, args);
+    for (VARIANT& v : args)
+        VariantClear(&v);
+    return r;
+}
+// A numeric result as a double.
+inline double Number(const gx::ole::DispatchResult& r) {
+    VARIANT v;
+    VariantInit(&v);
+    VariantChangeType(&v, const_cast<VARIANT*>(&r.value), 0, VT_R8);
+    return v.dblVal;
 }
 
 } // namespace varianttest
