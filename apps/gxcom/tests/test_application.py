@@ -40,8 +40,11 @@ def test_errors_a_script_sees(registered_home):
     with pytest.raises(gxcom.ComError) as missing:
         app.Renders  # no extension server installed
     assert missing.value.hresult == 0x80040154  # REGDB_E_CLASSNOTREG
+    with pytest.raises(gxcom.ComError) as none:
+        app.Selection  # the active drawing's
+    assert (none.value.hresult, none.value.description) == (0x80040007, "No active drawing found.")
     with pytest.raises(gxcom.ComError) as unbuilt:
-        app.Selection
+        app.ActivePrinter
     assert unbuilt.value.hresult == 0x80004001
     assert unbuilt.value.description == "Method not implemented."
     with pytest.raises(AttributeError):

@@ -36,8 +36,13 @@ def test_picks_views_and_named_views_through_gxhost_script(tmp_path):
         print(corner.Name, box.Min.X, box.Max.X, box.Max.Y)
         v.ZoomToNamedView("Corner")
         print(round(v.ViewLeft + v.ViewWidth / 2, 6), v.ViewLeft <= 0 and v.ViewLeft + v.ViewWidth >= 50)
+        width = v.ViewWidth
+        cam = v.Camera
+        cam.Zoom(0.5)
+        print(round(v.ViewWidth / width, 6), round(v.ViewLeft + v.ViewWidth / 2, 6))
         w = dwg.Views.Add()
         print(dwg.Views.Count, w.HWND, dwg.Views.Item(1) is not None)
+        gxcom.setref(w, "Camera", cam)
         for view in dwg.Views:
             print(view.Drawing.Name == dwg.Name)
         try:
@@ -53,6 +58,7 @@ def test_picks_views_and_named_views_through_gxhost_script(tmp_path):
         "0",
         "Corner 0.0 50.0 50.0",
         "25.0 True",
+        "0.5 25.0",
         "2 0 True",
         "True",
         "True",

@@ -150,15 +150,18 @@ void HostDrawingSetActiveViewport(DrawingStruct* drawing, const ViewportStruct* 
         drawing->activeViewport.reset();
         return;
     }
-    if (!drawing->activeViewport) {
+    const bool made = !drawing->activeViewport;
+    if (made) {
         drawing->activeViewport = std::make_unique<ViewportStruct>();
         drawing->activeViewport->owned = true; // the drawing's: ViewportDispose leaves it alone
         drawing->activeViewport->drawing = drawing;
-        hostdb::CopyViewportSettings(drawing->activeViewport.get(), settings);
-        hostdb::GiveViewportComObject(drawing->activeViewport.get());
-        return;
     }
-    hostdb::CopyViewportSettings(drawing->activeViewport.get(), settings);
+    ViewportStruct* vp = drawing->activeViewport.get();
+    hostdb::CopyViewportSettings(vp, settings);
+    // A view of the model always looks through a camera: one looking down the z axis when the
+    // settings bring none.
+    if (vp->spaceMode == VIEWPORT_SPACE_MODEL && !vp->camera) vp->camera.reset(CameraNewEx(nullptr, 0));
+    if (made) hostdb::GiveViewportComObject(vp);
 }
 
 void HostDrawingClose(DrawingStruct** drawing) {
