@@ -1,5 +1,5 @@
 // Line styles: named dash patterns. A new drawing has a solid style (id 1), the host's invisible
-// and construction styles and one dashed style.
+// and construction styles, a dashed and a dotted style.
 #include "records.h"
 
 #include <algorithm>
@@ -27,10 +27,12 @@ namespace hostdb {
 
 void FillDefaultLineStyles(TableStruct* table) {
     static const double kDashed[] = {0.5, -0.25};
+    static const double kDotted[] = {0.05, -0.15};
     AddStyle(table, "Solid", 0, 1, 0, nullptr); // HOST_LINESTYLE_SOLID
     AddStyle(table, kInvisible, 0, 1, 0, nullptr);
     AddStyle(table, kConstruction, 0, 1, 0, nullptr);
     AddStyle(table, "Dashed", 0, 1, 2, kDashed);
+    AddStyle(table, "Dotted", 0, 1, 2, kDotted);
 }
 
 } // namespace hostdb

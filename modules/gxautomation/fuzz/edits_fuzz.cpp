@@ -5,6 +5,7 @@
 // deleted, delete the drawing's graphics, give it a custom action, close or delete it, and Undo or
 // Redo a number of steps. After each step exactly the undo records opened and not yet ended are open
 // notify records, and every live Graphic object either reads its graphic or answers 0x80040007.
+#include "fuzzsession.h"
 #include "application.h"
 #include "drawing.h"
 #include "grfobj.h"
@@ -28,17 +29,7 @@ constexpr int kMostSteps = 96; // steps of one input
 
 struct Session {
     CApplicationObject* object = nullptr;
-    Session() {
-        const std::string home = (std::filesystem::temp_directory_path() / "gx-fuzz-edits").string();
-        std::filesystem::create_directories(home);
-        HostSetHomeDir(home);
-        HostMeterSetQuiet(true);
-        HostSetDbCallLog(false);
-        IUnknown* unk = nullptr;
-        if (FAILED(HookApplication(nullptr, IID_IUnknown, &unk, AppGetCurrentApp()))) std::abort();
-        object = GetApplicationObject(FALSE);
-        // The Application lives for the process: the reference is never released.
-    }
+    Session() : object(gxfuzz::StartApplication("edits")) {}
 };
 
 Session& S() {

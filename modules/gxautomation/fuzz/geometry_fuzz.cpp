@@ -4,6 +4,7 @@
 // surface of any vertex and facet counts, polylines, an insert, a text and an extended-data graphic.
 // No crash or leak; the members that only read leave their graphic as it was, and so does every
 // member that fails.
+#include "fuzzsession.h"
 #include "application.h"
 #include "grfobj.h"
 
@@ -25,17 +26,7 @@ using namespace fuzzvariants;
 
 struct Session {
     CApplicationObject* object = nullptr;
-    Session() {
-        const std::string home = (std::filesystem::temp_directory_path() / "gx-fuzz-geometry").string();
-        std::filesystem::create_directories(home);
-        HostSetHomeDir(home);
-        HostMeterSetQuiet(true);
-        HostSetDbCallLog(false);
-        IUnknown* unk = nullptr;
-        if (FAILED(HookApplication(nullptr, IID_IUnknown, &unk, AppGetCurrentApp()))) std::abort();
-        object = GetApplicationObject(FALSE);
-        // The Application lives for the process: the reference is never released.
-    }
+    Session() : object(gxfuzz::StartApplication("geometry")) {}
 };
 
 Session& S() {

@@ -3,6 +3,7 @@
 // refer to one another) and hand it to SetArray and GetArray of a Matrix and of a graphic's
 // coordinate-system matrix, and to the Concat argument of Translate. No crash or leak; a failing
 // SetArray or Translate leaves the matrix as it was.
+#include "fuzzsession.h"
 #include "application.h"
 #include "grfobj.h"
 #include "matobj.h"
@@ -25,15 +26,10 @@ struct Session {
     IApplication* app = nullptr;
     CApplicationObject* object = nullptr;
     Session() {
-        const std::string home = (std::filesystem::temp_directory_path() / "gx-fuzz-matrix").string();
-        std::filesystem::create_directories(home);
-        HostSetHomeDir(home);
-        HostMeterSetQuiet(true);
         IUnknown* unk = nullptr;
-        if (FAILED(HookApplication(nullptr, IID_IUnknown, &unk, AppGetCurrentApp()))) std::abort();
+        object = gxfuzz::StartApplication("matrix", &unk);
         unk->QueryInterface(IID_IApplication, reinterpret_cast<void**>(&app));
         unk->Release();
-        object = GetApplicationObject(FALSE);
     }
 };
 

@@ -4,6 +4,7 @@
 // that answer or refuse IVertex and BoundingBox (a detached vertex and a vertex of another graphic
 // among them), omitted arguments and references. No crash or leak; a failing call changes neither
 // the box nor the graphic.
+#include "fuzzsession.h"
 #include "application.h"
 #include "bboxobj.h"
 #include "grfobj.h"
@@ -134,16 +135,7 @@ void Fill(Bytes& b, VARIANT* v, Arguments& args, const Cast& cast, int depth) {
 
 struct Session {
     CApplicationObject* app = nullptr;
-    Session() {
-        const std::string home = (std::filesystem::temp_directory_path() / "gx-fuzz-points").string();
-        std::filesystem::create_directories(home);
-        HostSetHomeDir(home);
-        HostMeterSetQuiet(true);
-        IUnknown* unk = nullptr;
-        // The Application lives while its unknown is held: for the process.
-        if (FAILED(HookApplication(nullptr, IID_IUnknown, &unk, AppGetCurrentApp()))) std::abort();
-        app = GetApplicationObject(FALSE);
-    }
+    Session() : app(gxfuzz::StartApplication("points")) {}
 };
 
 Session& S() {

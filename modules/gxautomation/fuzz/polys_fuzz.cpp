@@ -3,6 +3,7 @@
 // or not, with elements that may be no numbers; called on a drawing's Graphics and on a set. No call
 // may crash or leak, a failing call hands out no set, and when everything is released the module's
 // lock count is back where it started.
+#include "fuzzsession.h"
 #include "application.h"
 #include "drawing.h"
 
@@ -23,16 +24,7 @@ constexpr int kMaxCalls = 16;
 
 struct Session {
     CApplicationObject* object = nullptr;
-    Session() {
-        const std::string home = (std::filesystem::temp_directory_path() / "gx-fuzz-polys").string();
-        std::filesystem::create_directories(home);
-        HostSetHomeDir(home);
-        HostMeterSetQuiet(true);
-        HostSetDbCallLog(false);
-        IUnknown* unk = nullptr;
-        if (FAILED(HookApplication(nullptr, IID_IUnknown, &unk, AppGetCurrentApp()))) std::abort();
-        object = GetApplicationObject(FALSE);
-    }
+    Session() : object(gxfuzz::StartApplication("polys")) {}
 };
 
 Session& S() {

@@ -3,6 +3,7 @@
 // of a graphic, release a set, the collection or the Drawing object, enumerate, look sets up). After
 // each one every held set must answer Count; when everything is released the module's lock count is
 // back where it started. The sanitizers watch every call.
+#include "fuzzsession.h"
 #include "application.h"
 #include "drawing.h"
 
@@ -23,15 +24,7 @@ constexpr int kMaxOperations = 256;
 
 struct Session {
     CApplicationObject* object = nullptr;
-    Session() {
-        const std::string home = (std::filesystem::temp_directory_path() / "gx-fuzz-sets").string();
-        std::filesystem::create_directories(home);
-        HostSetHomeDir(home);
-        HostMeterSetQuiet(true);
-        IUnknown* unk = nullptr;
-        if (FAILED(HookApplication(nullptr, IID_IUnknown, &unk, AppGetCurrentApp()))) std::abort();
-        object = GetApplicationObject(FALSE); // the hook's reference is kept for the process
-    }
+    Session() : object(gxfuzz::StartApplication("sets")) {}
 };
 
 Session& S() {

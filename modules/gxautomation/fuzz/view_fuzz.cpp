@@ -3,6 +3,7 @@
 // contexts opened and closed in any order, drags with any coordinates and state, zooms and space
 // modes, and the View's Camera moved with any values. No crash, leak or undefined behaviour; the View,
 // its Camera and its viewport go at the end of each run.
+#include "fuzzsession.h"
 #include "application.h"
 #include "camobj.h"
 #include "vrtobj.h"
@@ -61,13 +62,7 @@ struct Session {
     CApplicationObject* object = nullptr;
     DrawingStruct* drawing = nullptr;
     Session() {
-        const std::string home = (std::filesystem::temp_directory_path() / "gx-fuzz-view").string();
-        std::filesystem::create_directories(home);
-        HostSetHomeDir(home);
-        HostMeterSetQuiet(true);
-        IUnknown* unk = nullptr;
-        if (FAILED(HookApplication(nullptr, IID_IUnknown, &unk, AppGetCurrentApp()))) std::abort();
-        object = GetApplicationObject(FALSE);
+        object = gxfuzz::StartApplication("view");
         drawing = HostDrawingNew(AppGetCurrentApp());
         // Two lines and a named view to zoom to.
         for (auto [x1, y1, x2, y2] : {std::array{1.0, 1.0, 9.0, 9.0}, std::array{0.0, 5.0, 10.0, 5.0}}) {

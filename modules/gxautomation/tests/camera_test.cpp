@@ -2,6 +2,7 @@
 // the View, the frame and point members and the moves against the host camera, and the changes the
 // View applies at once or later.
 #include "camobj.h"
+#include "viewfixture.h"
 #include "vptobj.h"
 #include "vrtobj.h"
 
@@ -48,33 +49,18 @@ VARIANT Object(IDispatch* d) {
     return v;
 }
 
-class CameraTest : public DrawingTest {
+class CameraTest : public ViewFixture {
 protected:
+    void PrepareViewport() override { ViewportSetCamera(vp_, HostCamera({0, 0, 10}, {0, 0, 2})); }
     void SetUp() override {
-        DrawingTest::SetUp();
-        ASSERT_EQ(HookApplication(nullptr, IID_IUnknown, &unknown_, app_), S_OK);
-        app = GetApplicationObject(FALSE);
-        vp_ = ViewportNewEx(nullptr, 0);
-        ViewportSetDrawing(vp_, drawing_);
-        const RECT rect{0, 0, 200, 100};
-        ViewportSetRect(vp_, &rect);
-        ViewportSetExtentsEx(vp_, 0, 0, 0, 20, 10, 0, VIEWPORT_EXTENTS_MODEL);
-        ViewportSetCamera(vp_, HostCamera({0, 0, 10}, {0, 0, 2}));
-        CViewObject* object = nullptr;
-        ASSERT_EQ(ViewObjectFromHost(vp_, &object, TRUE, app), S_OK);
-        view_ = object;
-        view_->AddRef();
+        ViewFixture::SetUp();
         camera_ = Camera();
         ASSERT_NE(camera_, nullptr);
     }
     void TearDown() override {
         HostRecordViewportCalls(false);
         if (camera_) camera_->Release();
-        if (view_) view_->Release();
-        ViewportDispose(&vp_);
-        HostDrawingClose(&drawing_);
-        if (unknown_) unknown_->Release();
-        DrawingTest::TearDown();
+        ViewFixture::TearDown();
     }
     static CameraStruct* HostCamera(const Vec& position, const Vec& point) {
         CameraStruct* c = CameraNewEx(nullptr, 0);
@@ -144,10 +130,6 @@ protected:
         }
     }
 
-    CApplicationObject* app = nullptr;
-    IUnknown* unknown_ = nullptr;
-    ViewportStruct* vp_ = nullptr;
-    View* view_ = nullptr;
     IDispatch* camera_ = nullptr;
 };
 

@@ -3,6 +3,7 @@
 // the PickResult and PickEntry members, entries kept after their result, and picks that agree with
 // the pixels the View draws.
 #include "pkresobj.h"
+#include "viewfixture.h"
 #include "vptobj.h"
 
 #include "hostfixture.h"
@@ -70,29 +71,8 @@ std::vector<double> Xyz(IDispatch* vertex) {
     return out;
 }
 
-class PickTest : public DrawingTest {
+class PickTest : public ViewFixture {
 protected:
-    void SetUp() override {
-        DrawingTest::SetUp();
-        ASSERT_EQ(HookApplication(nullptr, IID_IUnknown, &unknown_, app_), S_OK);
-        app = GetApplicationObject(FALSE);
-        vp_ = ViewportNewEx(nullptr, 0);
-        ViewportSetDrawing(vp_, drawing_);
-        const RECT rect{0, 0, 200, 100};
-        ViewportSetRect(vp_, &rect);
-        ViewportSetExtentsEx(vp_, 0, 0, 0, 20, 10, 0, VIEWPORT_EXTENTS_MODEL); // ten pixels a unit
-        CViewObject* object = nullptr;
-        ASSERT_EQ(ViewObjectFromHost(vp_, &object, TRUE, app), S_OK);
-        view_ = object;
-        view_->AddRef();
-    }
-    void TearDown() override {
-        if (view_) view_->Release();
-        ViewportDispose(&vp_);
-        HostDrawingClose(&drawing_);
-        if (unknown_) unknown_->Release();
-        DrawingTest::TearDown();
-    }
     GraphicStruct* Root() { return DrawingGetModelRoot(drawing_); }
     GraphicStruct* Poly(std::vector<std::pair<double, double>> points, GraphicStruct* parent,
                         const char* name = nullptr) {
@@ -165,10 +145,6 @@ protected:
         return Call(view_, u"PickPoint", args);
     }
 
-    CApplicationObject* app = nullptr;
-    IUnknown* unknown_ = nullptr;
-    ViewportStruct* vp_ = nullptr;
-    View* view_ = nullptr;
     std::vector<std::pair<GraphicStruct*, std::string>> names_;
 };
 

@@ -4,6 +4,7 @@
 // drag outlines.
 #include "bboxobj.h"
 #include "grfobj.h"
+#include "viewfixture.h"
 #include "vptobj.h"
 
 #include "hostfixture.h"
@@ -132,29 +133,11 @@ std::vector<MetaRecord> MetaRecords(const std::vector<BYTE>& bytes) {
     return records;
 }
 
-class ViewTest : public DrawingTest {
+class ViewTest : public ViewFixture {
 protected:
     void SetUp() override {
-        DrawingTest::SetUp();
-        ASSERT_EQ(HookApplication(nullptr, IID_IUnknown, &unknown_, app_), S_OK);
-        app = GetApplicationObject(FALSE);
-        vp_ = ViewportNewEx(nullptr, 0);
-        ViewportSetDrawing(vp_, drawing_);
-        const RECT rect{0, 0, 200, 100};
-        ViewportSetRect(vp_, &rect);
-        ViewportSetExtentsEx(vp_, 0, 0, 0, 20, 10, 0, VIEWPORT_EXTENTS_MODEL);
-        CViewObject* object = nullptr;
-        ASSERT_EQ(ViewObjectFromHost(vp_, &object, TRUE, app), S_OK);
-        view_ = object;
-        view_->AddRef();
+        ViewFixture::SetUp();
         HostRecordViewportCalls(true);
-    }
-    void TearDown() override {
-        if (view_) view_->Release();
-        ViewportDispose(&vp_);
-        HostDrawingClose(&drawing_);
-        if (unknown_) unknown_->Release();
-        DrawingTest::TearDown();
     }
     DispatchResult Put(const char16_t* name, VARIANT value) {
         auto r = gx::ole::DispatchPut(view_, name, value);
@@ -209,10 +192,6 @@ protected:
         return out;
     }
 
-    CApplicationObject* app = nullptr;
-    IUnknown* unknown_ = nullptr;
-    ViewportStruct* vp_ = nullptr;
-    View* view_ = nullptr;
 };
 
 TEST_F(ViewTest, DeferredParametersReachTheHostTogether) {

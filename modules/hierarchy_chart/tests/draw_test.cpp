@@ -215,9 +215,8 @@ TEST_F(ChartDraw, PensFollowTheSettingsAndTheUnits) {
     for (bool metric : {false, true})
         for (int thickness : {0, 2}) {
             DrawingStruct* d = HostDrawingNew(app_);
-            // A drawing has "Dashed"; the dotted style joins it here.
-            static const double kDots[] = {0.05, -0.15};
-            ASSERT_NE(LineStyleNew(LineStyleGetHandle(d), "Dotted", 0, 1, 2, kDots), 0);
+            // A drawing has "Dashed" and "Dotted" from the start.
+            ASSERT_NE(LineStyleGetID(LineStyleGetHandle(d), "Dotted"), 0);
             if (metric) TableSetIntVar(DrawingRecVarTable(d), DRAWING_VAR_MEASUREMENT_SYSTEM, 2);
             ASSERT_EQ(DrawingIsMetric(d), metric);
             ChartNode root;
