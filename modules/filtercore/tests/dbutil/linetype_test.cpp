@@ -62,7 +62,7 @@ TEST_F(LineStyleTest, FindsByExactPatternBeforeAScaledOne) {
 }
 
 TEST_F(LineStyleTest, ScaledMatchRules) {
-    LONG dotted = Add("Dotted", {0.5, -0.25, 0.0, -0.25});
+    LONG dotted = Add("DashDot", {0.5, -0.25, 0.0, -0.25});
     LONG triple = Add("Triple", {0.3, -0.1, 0.3});
     LONG dots = Add("Dots", {0.0, 0.0});
 
