@@ -491,8 +491,9 @@ GX_API GraphicStruct* GraphicNewEx(DrawingStruct* drawing, int reserved1, int ki
 // Disposes of a graphic and all its children and nulls the handle. A graphic that still has a
 // parent is unlinked from it first.
 GX_API void GraphicDispose(GraphicStruct** graphic);
-// Appends child (which must be free) to parent, which owns it from then on; non-zero on success.
-GX_API int GraphicAdd(GraphicStruct* parent, GraphicStruct* child);
+// Appends child (which must be free) to parent, which owns it from then on; answers the child, null
+// on failure.
+GX_API GraphicStruct* GraphicAdd(GraphicStruct* parent, GraphicStruct* child);
 // Inserts child after `after` (a child of parent; null: at the front); non-zero on success.
 GX_API int GraphicInsert(GraphicStruct* parent, GraphicStruct* after, GraphicStruct* child);
 // Unlinks child from parent without disposing of it; non-zero when it was a child of parent.

@@ -41,7 +41,7 @@ protected:
         VertexStruct* v = VertexNewEx(1, 2, 0);
         GraphicVertexAdd(g, v);
         VertexDispose(&v);
-        EXPECT_NE(GraphicAdd(parent, g), 0);
+        EXPECT_NE(GraphicAdd(parent, g), nullptr);
         return g;
     }
     std::vector<GraphicStruct*> Children(GraphicStruct* parent, DWORD mask) {

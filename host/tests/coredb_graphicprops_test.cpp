@@ -22,7 +22,7 @@ protected:
         ASSERT_NE(regen_, 0);
         g_ = NewGraphic(GRAPHIC_KIND_CUSTOM);
         GraphicSetRegenMethod(g_, regen_);
-        ASSERT_NE(GraphicAdd(DrawingGetModelRoot(d_), g_), 0);
+        ASSERT_NE(GraphicAdd(DrawingGetModelRoot(d_), g_), nullptr);
     }
     LONG Id(const char* name) {
         LONG id = 0;

@@ -49,12 +49,12 @@ TEST_F(ServicesTest, NewGraphicsOfEachKindLieInNoDrawingUntilAddedOrAttached) {
         EXPECT_EQ(GraphicGetDrawing(child), nullptr);
         EXPECT_EQ(GraphicRecParent(child), nullptr);
         // A child of a graphic, the graphic in the drawing's top-level container.
-        EXPECT_NE(GraphicAdd(parent, child), 0);
+        EXPECT_EQ(GraphicAdd(parent, child), child); // it answers the child
         EXPECT_EQ(GraphicRecParent(child), parent);
         EXPECT_EQ(GraphicGetDrawing(child), nullptr);
-        EXPECT_NE(GraphicAdd(model, parent), 0);
+        EXPECT_NE(GraphicAdd(model, parent), nullptr);
         EXPECT_EQ(GraphicGetDrawing(child), d_);
-        EXPECT_EQ(GraphicAdd(model, child), 0); // it has a parent already
+        EXPECT_EQ(GraphicAdd(model, child), nullptr); // it has a parent already
     }
     // Attached, a free graphic answers the drawing; disposed of, the caller's handle is null.
     GraphicStruct* loose = Free(GRAPHIC_KIND_GROUP);

@@ -35,7 +35,7 @@ protected:
         GraphicSetLayer(text, notes);
         GraphicSetPenColor(text, 0x0000FF);
         for (GraphicStruct* g : {circle, line, arc, text}) {
-            ASSERT_NE(GraphicAdd(root, g), 0);
+            ASSERT_NE(GraphicAdd(root, g), nullptr);
             graphics_.push_back(g);
         }
         GraphicSetID(line, 77);

@@ -157,7 +157,7 @@ HRESULT Place(const DwgContext* context, GraphicStruct* g, GraphicStruct** out, 
     if (!g) return E_OUTOFMEMORY;
     ApplyCurrentSettings(context, g, layer);
     kvNotifyEngineStartNotifyRecord(context->drawing, nullptr, 0);
-    const int added = GraphicAdd(context->parent, g);
+    const bool added = GraphicAdd(context->parent, g) != nullptr;
     if (added) kvNotifyEngineAddGraphicAddNotify(context->drawing, g, nullptr, 0);
     kvNotifyEngineEndNotifyRecord(context->drawing);
     if (!added) {

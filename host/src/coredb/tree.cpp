@@ -146,10 +146,10 @@ void GraphicDispose(GraphicStruct** graphic) {
     hostdb::SetResult(true);
 }
 
-int GraphicAdd(GraphicStruct* parent, GraphicStruct* child) {
+GraphicStruct* GraphicAdd(GraphicStruct* parent, GraphicStruct* child) {
     bool ok = hostdb::LinkChild(parent, nullptr, child, GRAPHIC_CHILD_NORMAL, true);
     hostdb::SetResult(ok);
-    return ok ? 1 : 0;
+    return ok ? child : nullptr;
 }
 
 int GraphicInsert(GraphicStruct* parent, GraphicStruct* after, GraphicStruct* child) {

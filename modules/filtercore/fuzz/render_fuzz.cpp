@@ -296,7 +296,7 @@ void Run(const uint8_t* data, size_t size) {
         }
         if (g == nullptr) continue;
         SetPen(in, g, styles, styleCount, layers, layerCount);
-        if (GraphicAdd(blockRoot != nullptr ? blockRoot : model, g) == 0) GraphicDispose(&g);
+        if (!GraphicAdd(blockRoot != nullptr ? blockRoot : model, g)) GraphicDispose(&g);
     }
     if (blockRoot != nullptr) GraphicDispose(&blockRoot); // a block never closed
 

@@ -137,7 +137,7 @@ protected:
     GraphicStruct* NewInsert(GraphicStruct* parent, TableEntry block) {
         GraphicStruct* insert = GraphicNewEx(host_, -1, GRAPHIC_KIND_INSERT);
         EXPECT_NE(InsertSetData(insert, BlocksFromDrawing(host_), block, nullptr), 0);
-        EXPECT_NE(GraphicAdd(parent, insert), 0);
+        EXPECT_NE(GraphicAdd(parent, insert), nullptr);
         return insert;
     }
     IDispatch* Block(const char* name) {

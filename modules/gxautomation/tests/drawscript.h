@@ -123,7 +123,7 @@ protected:
             VertexDispose(&v);
         }
         if (closed) GraphicRecSetClosed(g, WORD(GraphicRecClosed(g) | GRAPHIC_CLOSED));
-        EXPECT_NE(GraphicAdd(root_, g), 0);
+        EXPECT_NE(GraphicAdd(root_, g), nullptr);
         return g;
     }
     IDispatch* Wrap(GraphicStruct* g) {

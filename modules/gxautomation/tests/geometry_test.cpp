@@ -106,7 +106,7 @@ protected:
     }
     GraphicStruct* Add(int kind, GraphicStruct* parent = nullptr) {
         GraphicStruct* g = GraphicNewEx(nullptr, -1, kind, 0, 1);
-        EXPECT_NE(GraphicAdd(parent ? parent : root_, g), 0);
+        EXPECT_NE(GraphicAdd(parent ? parent : root_, g), nullptr);
         return g;
     }
     static void Points(GraphicStruct* g, std::initializer_list<std::array<double, 3>> points) {

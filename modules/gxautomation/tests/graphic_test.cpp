@@ -65,7 +65,7 @@ protected:
     }
     GraphicStruct* Add(GraphicStruct* parent, int kind = GRAPHIC_KIND_CUSTOM) {
         GraphicStruct* g = GraphicNewEx(nullptr, -1, kind, 0, 1);
-        EXPECT_NE(GraphicAdd(parent, g), 0);
+        EXPECT_NE(GraphicAdd(parent, g), nullptr);
         return g;
     }
     // The object of a graphic, held by the fixture.

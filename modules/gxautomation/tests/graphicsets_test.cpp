@@ -109,7 +109,7 @@ protected:
     GraphicStruct* Child(GraphicStruct* parent, const char* name, int kind = GRAPHIC_KIND_CUSTOM) {
         GraphicStruct* g = GraphicNewEx(nullptr, -1, kind, 0, 1);
         if (name) GraphicSetInfoString(g, name, 0);
-        EXPECT_NE(GraphicAdd(parent, g), 0);
+        EXPECT_NE(GraphicAdd(parent, g), nullptr);
         return g;
     }
     IDispatch* Wrap(GraphicStruct* g) {

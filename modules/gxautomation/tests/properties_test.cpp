@@ -48,7 +48,7 @@ protected:
     }
     GraphicStruct* Add(GraphicStruct* parent, int kind) {
         GraphicStruct* g = GraphicNewEx(nullptr, -1, kind, 0, 1);
-        EXPECT_NE(GraphicAdd(parent, g), 0);
+        EXPECT_NE(GraphicAdd(parent, g), nullptr);
         return g;
     }
     // An insert with attribute texts of the given tags (values "v" + tag) and three added properties.

@@ -38,7 +38,7 @@ protected:
     }
     GraphicStruct* Add(GraphicStruct* parent, int kind) {
         GraphicStruct* g = GraphicNewEx(nullptr, -1, kind, 0, 1);
-        EXPECT_NE(GraphicAdd(parent, g), 0);
+        EXPECT_NE(GraphicAdd(parent, g), nullptr);
         return g;
     }
     // The Graphics collection of a graphic's object (held by the fixture).

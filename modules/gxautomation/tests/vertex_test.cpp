@@ -91,7 +91,7 @@ protected:
     GraphicStruct* Polyline(GraphicStruct* parent, const std::vector<std::array<double, 3>>& points) {
         GraphicStruct* g = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_CUSTOM, 0, 1);
         if (parent) {
-            EXPECT_NE(GraphicAdd(parent, g), 0);
+            EXPECT_NE(GraphicAdd(parent, g), nullptr);
         }
         for (const auto& p : points) {
             VertexStruct* v = VertexNewEx(p[0], p[1], p[2]);
@@ -103,7 +103,7 @@ protected:
     // A group under the root moved by (dx, 0, 0).
     GraphicStruct* MovedGroup(double dx) {
         GraphicStruct* group = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_GROUP, 0, 1);
-        EXPECT_NE(GraphicAdd(root_, group), 0);
+        EXPECT_NE(GraphicAdd(root_, group), nullptr);
         MatrixStruct* move = MatrixSingle();
         MatrixGetData(move)[12] = dx;
         GraphicSetMatrix(group, move, 0);

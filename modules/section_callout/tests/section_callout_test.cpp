@@ -37,7 +37,7 @@ protected:
     // A new section line in model space, as the automation Add makes it.
     GraphicStruct* NewSection() {
         GraphicStruct* g = RegenMethodNewGraphic(app_, method_, GRAPHIC_KIND_CUSTOM, nullptr, 0);
-        EXPECT_NE(GraphicAdd(DrawingGetModelRoot(d_), g), 0);
+        EXPECT_NE(GraphicAdd(DrawingGetModelRoot(d_), g), nullptr);
         return g;
     }
     // The data child holding the record, null when there is none.
@@ -462,7 +462,7 @@ TEST_F(SectionTest, RequestsOnDrawnChildrenAndWithoutAGraphic) {
         ASSERT_NE(HostGraphicAddGenerated(g, child), 0);
     }
     GraphicStruct* plain = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_CUSTOM, 0, 1);
-    ASSERT_NE(GraphicAdd(g, plain), 0);
+    ASSERT_NE(GraphicAdd(g, plain), nullptr);
     const LONG colour = RGB(40, 50, 60);
     RegenSetOnChildrenRequest set{HOST_PROPERTY_PEN_COLOR, VT_I4, &colour};
     EXPECT_EQ(Request(g, 82, &set), 0);
@@ -597,7 +597,7 @@ TEST_F(SectionTest, AWrongSizedDataChildIsNoRecord) {
         void* block = DBAPINewEx(size_t(size));
         std::memset(block, 0xFF, size_t(size));
         ASSERT_NE(GraphicDataSet(data, block, size), 0);
-        ASSERT_NE(GraphicAdd(g, data), 0);
+        ASSERT_NE(GraphicAdd(g, data), nullptr);
     }
     EXPECT_EQ(GetDouble(g, 4), 10.0); // a new record of its own
     EXPECT_EQ(GraphicCount(g, 0, 1), 4);

@@ -110,7 +110,7 @@ GraphicStruct* CSurface::CreateGraphic(AppStruct*, GraphicStruct* parent, Drawin
         G3SurfaceEngine::HealNormals(graphic);
         G3SurfaceEngine::Update(graphic, kSurfaceUpdateLevel);
     }
-    const bool added = GraphicAdd(parent, graphic) != 0;
+    const bool added = GraphicAdd(parent, graphic) != nullptr;
     GraphicSetMatrix(graphic, m_properties.GetMatrix().GetHandle(), 0);
     GraphicSetSolid(graphic, 0);
     // A new surface starts from nothing: both maps refer to the graphic just handed over.
