@@ -247,8 +247,9 @@ int HostLoadRegenModules(const std::string& folder) {
     int types = 0;
     for (const std::string& file : files) {
         // Only a library whose bytes name the entry can export it: the others are never loaded (their
-        // start-up would run in a process that has no use for them).
-        if (!hostdb::FileMentions(file, "RegenInit")) continue;
+        // start-up would run in a process that has no use for them). One the process holds already
+        // (gxhost opens its module folder first) answers from its exports without being read.
+        if (!GetModuleHandleA(file.c_str()) && !hostdb::FileMentions(file, "RegenInit")) continue;
         HMODULE module = LoadLibraryA(file.c_str());
         if (!module) continue;
         if (GetProcAddress(module, "RegenInit")) types += HostLoadRegenModule(file);
