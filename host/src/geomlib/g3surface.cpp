@@ -1,7 +1,7 @@
 // The surface object of a surface graphic: the graphic itself seen as its surface.
 #include "coredb/records.h"
 
-#include <geomlib.h>
+#include <geomlib/surface.h>
 
 G3Surface* G3Surface::Of(GraphicStruct* graphic) {
     return graphic && graphic->kind == GRAPHIC_KIND_SURFACE ? reinterpret_cast<G3Surface*>(graphic) : nullptr;

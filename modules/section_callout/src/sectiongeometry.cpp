@@ -7,7 +7,7 @@
 #include <appapi.h>
 #include <coredb/drawingdb.h>
 #include <coredb/redraw.h>
-#include <geomlib.h>
+#include <geomlib/surface.h>
 
 #include <cmath>
 

@@ -6,7 +6,7 @@
 #include <appapi.h>
 #include <coredb/redraw.h>
 #include <entityext.h>
-#include <geomlib.h>
+#include <geomlib/surface.h>
 #include <hostapp.h>
 
 #include <gxwin.h>

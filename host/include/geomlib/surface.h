@@ -1,8 +1,8 @@
-// The host's geometry library: the surface object of a surface graphic (kind 18), over the drawing
-// database's one surface model (coredb/surfaces.h, G3SurfaceEngine).
+// The host's geometry library (geomlib.h): the surface object of a surface graphic (kind 18), over the
+// drawing database's one surface model (coredb/surfaces.h, G3SurfaceEngine).
 #pragma once
 
-#include "coredb.h"
+#include "../coredb.h"
 
 // Bits of a surface object's flag word.
 enum : DWORD {
