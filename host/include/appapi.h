@@ -239,3 +239,33 @@ GX_API HRESULT DwgRegionCreate(const DwgContext*, const char* name, int reserved
 GX_API int DrawingGetGroupName(DrawingStruct* drawing, AppStruct* app, char* buf, int size);
 
 } // extern "C"
+
+// ---- geometry of edited graphics --------------------------------------------------------------------
+extern "C" {
+// The unit vector from `from` towards `to` (a new vertex); null when the points coincide (VertexEqual)
+// or either is missing.
+GX_API VertexStruct* VectorGetDirection(const VertexStruct* from, const VertexStruct* to);
+// Whether a view through `matrix` (world -> view, row vectors; null: the identity) looks along z: the
+// world's z axis maps onto the view's z axis, so the view's x-y plane shows the world's x-y plane.
+GX_API BOOL IsPlaneView(const MatrixStruct* matrix);
+// The distance of p from the line through a and b; the foot of the perpendicular goes to `foot` when
+// given. With a and b equal, the distance from a (the foot a). 0 for a missing point.
+GX_API double GetProjection(const VertexStruct* a, const VertexStruct* b, const VertexStruct* p,
+                            VertexStruct* foot);
+// A new surface (kind 18) attached to the drawing: the closed outline (its closed word has
+// GRAPHIC_CLOSED; a last vertex repeating the first is dropped) raised along its z by `height`, with
+// one four-cornered side facet per edge and both caps (the bottom turned away from the top), and the
+// outline's matrix. Null for an outline that is not closed, has fewer than three corners, or for a
+// height of 0 or one that is no number. The caller owns it. The reserved value is accepted as the host
+// takes it.
+GX_API GraphicStruct* MakeExtrudeSurface(DrawingStruct* drawing, GraphicStruct* outline, int reserved,
+                                         double height);
+// Fills `shape` (its vertices replaced, closed) with the outline of an arrow `length` long and
+// `width` wide, centred on `position`, that points along the y axis of `basis` (a local -> world frame,
+// MatrixBasisTo; its x axis runs across the arrow): a shaft a third of the width wide, a head of the
+// full width and a third of the length; then the outline goes through `matrix` (null: none). Non-zero on success; 0
+// (the shape unchanged) for a missing shape or position, or sizes that are not positive. The drawing
+// is accepted as the host takes it.
+GX_API int UpdateArrowMark(DrawingStruct* drawing, const MatrixStruct* matrix, const MatrixStruct* basis,
+                           GraphicStruct* shape, const VertexStruct* position, double width, double length);
+} // extern "C"

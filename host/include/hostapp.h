@@ -472,3 +472,46 @@ struct HostConstructorCall {
 };
 GX_API void HostRecordConstructorCalls(bool on);
 GX_API std::vector<HostConstructorCall> HostTakeConstructorCalls();
+
+// ---- node editing (entityext.h), as the tests drive it ----------------------------------------------
+struct IBaseEditEntity;
+class CBaseEditEntity;
+// The number of node-edit entities (CBaseEditEntity and what derives from it) alive now.
+GX_API LONG HostEditEntityCount();
+// The host's node editing of one graphic: asks the graphic's regen module for its edit entity
+// (request 114 through RegenMethodRequest), builds its handles, selects and drags them as the user
+// would, and lets go of the entity at the end.
+class GX_API HostNodeEditDriver {
+public:
+    explicit HostNodeEditDriver(GraphicStruct* graphic);
+    ~HostNodeEditDriver();
+    HostNodeEditDriver(const HostNodeEditDriver&) = delete;
+    HostNodeEditDriver& operator=(const HostNodeEditDriver&) = delete;
+    // The answer of request 114, and the entity it gave (null when none).
+    int StartAnswer() const { return m_start; }
+    IBaseEditEntity* Entity() const { return m_entity; }
+    // Builds the handles anew; the entity's answer (-1 without an entity).
+    int Build();
+    // The handles (the entity's internal edit entities) in their order; empty without an entity.
+    std::vector<CBaseEditEntity*> Handles() const;
+    // The first handle of a type (GetEEType), or null.
+    CBaseEditEntity* HandleOfType(int type) const;
+    // Selects a handle; without `add` every other handle is deselected first.
+    void Select(CBaseEditEntity* handle, bool add = false);
+    // Drags the selected handles by the offset from where the drag began: the first drag of a gesture
+    // begins it at the first selected handle's point (in the drawing). The entity's answer.
+    int Drag(double dx, double dy, double dz);
+    // The entity's lock flag on a word that starts as `lock`: its answer, and the word afterwards.
+    int LockFlag(WORD lock, WORD* after);
+    BOOL CanOrthoOrigin();
+    VertexStruct* OrthoOrigin();
+    // Ends the gesture: the handles stop dragging, a graphic marked for regeneration is regenerated, and
+    // the handles are built anew.
+    void Release();
+
+private:
+    GraphicStruct* m_graphic = nullptr;
+    IBaseEditEntity* m_entity = nullptr;
+    int m_start = 0;
+    bool m_dragging = false;
+};

@@ -104,6 +104,7 @@ int GraphicDrawEx2(GraphicStruct* graphic, const MatrixStruct* matrix, ViewportS
     // style 1 a solid fill.
     if (!dc || !hostdb::MappingOf(viewport, mapping)) return 0;
     hostdb::Redrawer redrawer(dc, drawing, viewport, mapping);
+    redrawer.SetDrawMode(mode);
     redrawer.DrawGraphic(graphic, viewport->rect, matrix);
     return 1;
 }

@@ -349,6 +349,7 @@ struct SurfaceData {
     bool inPool = true;
     std::vector<std::unique_ptr<FacetStruct>> adopted;
     hostdb::StableVector<VertexStruct> normals;
+    DWORD objectFlags = 0; // the flag word of the surface object (G3Surface, geomlib.h)
 
     SurfaceData() = default;
     SurfaceData(const SurfaceData&) = delete;

@@ -766,6 +766,7 @@ void Redrawer::Walk(GraphicStruct* g, const MatrixStruct& frameIn, const Attrs& 
     const bool outside = OutsideClip(g, frame);
     if (outside && !g->first && !g->insert) return;
     const Attrs attrs = g->owned ? inherited : Resolve(g, inherited);
+    if (g->regenId != 0 && DrawByModule(g, frame, attrs, depth)) return;
     const bool facets = m_pass == Pass::Facets;
     // Generated children draw in place of the graphic's own outline (looked for only where there is one).
     auto generated = [g] {

@@ -4,6 +4,7 @@
 #include "blockmeasures.h"
 #include "records.h"
 
+#include <coredb/moduledraw.h>
 #include <windows.h>
 
 #include <cstdint>
@@ -54,6 +55,8 @@ public:
     // Draws one graphic and what it holds, clipped to `clip`, through the viewport and the matrices and
     // attributes of its parents (GraphicDrawEx2); a matrix given stands for the parents' matrices.
     void DrawGraphic(GraphicStruct* g, const RECT& clip, const MatrixStruct* matrix = nullptr);
+    // The mode handed to the Draw of a regen module's graphics (1 unless GraphicDrawEx2 gives its own).
+    void SetDrawMode(int mode) { m_drawMode = mode; }
 
 private:
     struct Attrs {
@@ -70,6 +73,10 @@ private:
     };
 
     void Walk(GraphicStruct* g, const MatrixStruct& frameIn, const Attrs& inherited, int depth);
+    // A graphic of a regen module with a Draw: the module draws it (its children through the
+    // CDrawingRedraw of the draw record). False for any other graphic.
+    bool DrawByModule(GraphicStruct* g, const MatrixStruct& frame, const Attrs& attrs, int depth);
+    friend class ::CDrawingRedraw;
     // Fills the viewport's index with the root's children seen through `frame`.
     void FillIndex(RedrawIndexStruct& index, GraphicStruct* root, const MatrixStruct& frame);
     // Walks the children of the indexed root that reach into the clip box.
@@ -118,6 +125,7 @@ private:
     ViewportStruct* m_viewport;
     ViewMapping m_map;
     Pass m_pass = Pass::All;
+    int m_drawMode = 1;
     bool m_widths = true;
     bool m_fills = true;
     // Layers left out: the drawing's invisible ones, or those a viewport graphic does not show.

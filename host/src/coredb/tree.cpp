@@ -1,6 +1,7 @@
 // The graphic tree: creation, disposal, parent/child links with child classes, attachment to a
 // drawing, and child walks selected by class masks.
 #include "records.h"
+#include "regenmodules.h"
 #include "undo.h"
 
 #include <hostcom.h>
@@ -147,7 +148,9 @@ void GraphicDispose(GraphicStruct** graphic) {
 }
 
 GraphicStruct* GraphicAdd(GraphicStruct* parent, GraphicStruct* child) {
-    bool ok = hostdb::LinkChild(parent, nullptr, child, GRAPHIC_CHILD_NORMAL, true);
+    // A cosmetic child that a regen module's graphic takes is one of its generated (drawn) children.
+    const bool drawn = parent && child && (child->flags & GRAPHIC_FLAG_COSMETIC) && hostdb::ModuleOpsOf(parent);
+    bool ok = hostdb::LinkChild(parent, nullptr, child, drawn ? GRAPHIC_CHILD_GENERATED : GRAPHIC_CHILD_NORMAL, true);
     hostdb::SetResult(ok);
     return ok ? child : nullptr;
 }

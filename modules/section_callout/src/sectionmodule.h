@@ -29,3 +29,11 @@ bool IsSectionGraphic(AppStruct* app, GraphicStruct* graphic);
 unsigned char* FindRecord(GraphicStruct* graphic);
 
 } // namespace section
+
+// The property exports, for the geometry's own reads and writes.
+extern "C" {
+GX_API void SectionCalloutGetProperty(GraphicStruct* graphic, LONG id, int reserved1, VARTYPE type, void* out,
+                                      int reserved2, int reserved3);
+GX_API int SectionCalloutSetProperty(GraphicStruct* graphic, LONG id, VARTYPE type, const void* value,
+                                     int reserved);
+}

@@ -1,6 +1,6 @@
 // The section line as the host meets it: SectionCallout.so loaded through the host's regen-module
 // loader, its exports bound by name and reached through the host's property, request and regen calls.
-#include <hostfixture.h>
+#include "section_fixture.h"
 
 #include <afxwin.h>
 #include <appapi.h>
@@ -17,63 +17,6 @@ namespace {
 
 // An application object of the class library, so that the module's start-up joins it.
 CWinApp g_theApp("section tests");
-
-constexpr const char* kType = "SectionCallout";
-
-class SectionTest : public DrawingTest {
-protected:
-    void SetUp() override {
-        DrawingTest::SetUp();
-        d_ = drawing_;
-        ASSERT_EQ(HostLoadRegenModule("SectionCallout"), 1);
-        method_ = RegenMethodFromName(app_, kType);
-        ASSERT_NE(method_, 0);
-        base_ = RegenMethodGetBaseID(app_, method_, 0);
-        ops_ = RegenMethodModuleOps(app_, method_);
-        ASSERT_NE(ops_, nullptr);
-        // No active drawing: a new section line gets no defaults (DefaultsOnly... sets one).
-        AppRecSetActiveDrawing(app_, nullptr);
-    }
-    // A new section line in model space, as the automation Add makes it.
-    GraphicStruct* NewSection() {
-        GraphicStruct* g = RegenMethodNewGraphic(app_, method_, GRAPHIC_KIND_CUSTOM, nullptr, 0);
-        EXPECT_NE(GraphicAdd(DrawingGetModelRoot(d_), g), nullptr);
-        return g;
-    }
-    // The data child holding the record, null when there is none.
-    static GraphicStruct* DataChild(GraphicStruct* g) {
-        HostPosition pos = 0;
-        for (GraphicStruct* c = GraphicFirst(g, &pos, 0, 1); c; c = GraphicNext(g, &pos, 0, 1))
-            if (GraphicRecKind(c) == GRAPHIC_KIND_HIDDEN && GraphicDataGetSize(c) == 76) return c;
-        return nullptr;
-    }
-    static std::vector<unsigned char> RecordBytes(GraphicStruct* g) {
-        GraphicStruct* c = DataChild(g);
-        if (!c) return {};
-        auto* p = static_cast<unsigned char*>(GraphicDataGetBlock(c));
-        return {p, p + 76};
-    }
-    VARIANT Get(GraphicStruct* g, LONG id) {
-        VARIANT v;
-        VariantInit(&v);
-        GraphicGetPropertyEx(g, id, 1, VT_VARIANT, &v, 0, 0);
-        return v;
-    }
-    double GetDouble(GraphicStruct* g, int index) {
-        double value = -1;
-        ops_->getProperty(g, base_ + index, 0, VT_R8, &value, 0, 0);
-        return value;
-    }
-    int SetDouble(GraphicStruct* g, int index, double value) {
-        return ops_->setProperty(g, base_ + index, VT_R8, &value, 0);
-    }
-    int Request(GraphicStruct* g, int code, void* record) { return ops_->request(g, code, record); }
-
-    DrawingStruct* d_ = nullptr;
-    LONG method_ = 0;
-    LONG base_ = 0;
-    const HostRegenModuleOps* ops_ = nullptr;
-};
 
 // Little-endian bytes of the record as the table lays it out, with the values given.
 std::vector<unsigned char> ExpectedRecord(double height) {
@@ -540,24 +483,6 @@ TEST_F(SectionTest, PropertyNameLimitsAndAnEmptyBuffer) {
     EXPECT_EQ(ops_->propertyName(g, base_ + 4, guard + 1, 0, 1), 0);
     EXPECT_EQ(std::string(guard, 3), "abc");
     EXPECT_EQ(ops_->propertyName(g, base_ + 4, nullptr, 8, 1), 0);
-}
-
-// What the geometry of the section line will bring; until then these stand in.
-TEST_F(SectionTest, PlaceholdersOfTheGeometry) {
-    GraphicStruct* g = NewSection();
-    // $SIDE reads 0 and ignores a set (which still marks).
-    EXPECT_EQ(SetDouble(g, 3, 5.0), 1);
-    EXPECT_EQ(GetDouble(g, 3), 0.0);
-    // Regeneration clears the mark, through the host too.
-    GraphicSetDirty(g, 1);
-    EXPECT_EQ(RegenMethodRegen(app_, method_, g), 1);
-    EXPECT_EQ(GraphicGetDirty(g), 0);
-    // Drawing answers 1; the node-edit entity (with a record) and the section geometry answer -1.
-    EXPECT_EQ(ops_->draw(g, nullptr, nullptr, 1, nullptr), 1);
-    int record = 0;
-    EXPECT_EQ(Request(g, kRegenRequestNodeEdit, &record), -1);
-    EXPECT_EQ(Request(g, kRegenRequestNodeEdit, nullptr), 1);
-    EXPECT_EQ(Request(g, kRegenRequestSectionGeometry, &record), -1);
 }
 
 TEST_F(SectionTest, DataChildOfAnyBytesIsReadAtItsOffsets) {
