@@ -31,8 +31,8 @@ protected:
         return s;
     }
     GraphicStruct* Surface() {
-        GraphicStruct* g = GraphicNewEx(drawing_, 0, GRAPHIC_KIND_SURFACE);
-        GraphicAdd(DrawingGetModelRoot(drawing_), g);
+        GraphicStruct* g = GraphicNewEx(d_, 0, GRAPHIC_KIND_SURFACE);
+        GraphicAdd(DrawingGetModelRoot(d_), g);
         return g;
     }
     long live_ = 0;
@@ -108,7 +108,7 @@ TEST_F(ShellTest, ASurfaceWithoutAShellGivesOneMadeFromItsFacets) {
     EXPECT_FALSE(made->IsEdgeVisible(0, 2));
     EXPECT_EQ(GraphicRecShell(g), made);
     // A graphic of another kind has none.
-    GraphicStruct* line = GraphicNewEx(drawing_, 0, GRAPHIC_KIND_PLAIN);
+    GraphicStruct* line = GraphicNewEx(d_, 0, GRAPHIC_KIND_PLAIN);
     EXPECT_EQ(GraphicRecShell(line), nullptr);
     GraphicDispose(&line);
     // Setting none lets it go (the fixture finds no shell left alive).

@@ -45,7 +45,7 @@ private:
     G3Shell* m_shell = nullptr;
 };
 
-class RevIruri : public OdDbEntity {
+class GX_API RevIruri : public OdDbEntity {
     DWGOBJ_DECLARE_MEMBERS(RevIruri)
 public:
     static const OdInt16 lastKnownVersion;
