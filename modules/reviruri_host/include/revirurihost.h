@@ -45,6 +45,10 @@ public:
     void uninitApp() override;
 };
 
+// The entry points the framework's linker calls.
+extern "C" GX_API void odrxGetAPIVersion(int& major, int& minor, int& build, int& patch);
+extern "C" GX_API OdRxModule* odrxCreateModuleObject(HINSTANCE& instance);
+
 // The module-wide automation objects (for the module's tests): the template graphic and the
 // application read from it; null when initApp could not make them.
 IGraphic* RevIruriTemplateGraphic();
