@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace geomlibshelltest {
 
 class ShellTest : public DrawingTest {
 protected:
@@ -47,7 +47,6 @@ int VisibleEdges(GraphicStruct* g) {
     return n;
 }
 
-} // namespace
 
 TEST_F(ShellTest, AFacetNeedsThreeCornersThatNameVertices) {
     G3Shell* s = Tetrahedron();
@@ -114,3 +113,5 @@ TEST_F(ShellTest, ASurfaceWithoutAShellGivesOneMadeFromItsFacets) {
     // Setting none lets it go (the fixture finds no shell left alive).
     GraphicRecSetShell(g, nullptr);
 }
+
+} // namespace geomlibshelltest

@@ -21,8 +21,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The automation server the extensions create their graphics through, registered as the host has it.
+// The automation server the extensions create their graphics through, registered as the host has it:
+// in a registry of this run's own, so that the user's registry is left as it was.
 void RegisterAutomation(const std::string& moduleDir, std::ostream& err) {
+    gx::RegistrySetFile("");
     const std::string file = (fs::path(moduleDir) / "GxAutomation.so").string();
     HMODULE module = LoadLibraryA(file.c_str());
     auto reg = module ? reinterpret_cast<HRESULT (*)()>(reinterpret_cast<void*>(GetProcAddress(module, "DllRegisterServer")))

@@ -12,7 +12,8 @@ namespace gxhost {
 // "dwgobj". fromhost reads IN through its translator and turns every surface graphic of model space
 // into an entity through the extension that supports it, then saves the DXF; tohost loads the DXF and
 // turns every entity whose class carries an extension into a host graphic, then writes OUT through its
-// translator. The automation server is registered first (the extensions make graphics through it).
+// translator. The automation server is registered first, for the run only (the extensions make
+// graphics through it).
 int DwgObjConvert(const std::string& moduleDir, const std::vector<std::string>& args, std::ostream& out,
                   std::ostream& err);
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace reviruritest {
 
 class RevIruriTest : public ::testing::Test {
 protected:
@@ -111,7 +111,6 @@ std::vector<std::string> Plus(std::vector<std::string> a, const std::vector<std:
 const std::vector<std::string> kThreeVertices = {"90 3", "10 0", "20 0", "30 0", "10 1", "20 0", "30 0",
                                                  "10 0", "20 1", "30 0"};
 
-} // namespace
 
 TEST_F(RevIruriTest, TheRecordReadsBackThroughDxfAndDwg) {
     RevIruriPtr e = Filled();
@@ -214,3 +213,5 @@ TEST_F(RevIruriTest, TheEntityCountsTheShellItHolds) {
     EXPECT_EQ(shell->RefCount(), 1);
     shell->Release();
 }
+
+} // namespace reviruritest

@@ -53,7 +53,7 @@ void OdDbEntityKvPE::scanKvadDb(OdDbDatabase*, DrawingStruct*) {}
 
 // ---- links --------------------------------------------------------------------------------------
 
-namespace {
+namespace dwgproviderpe {
 
 // The graphic ids recorded on entities: by database and handle for an object a database holds, by
 // the object itself for one that is in none. Each entry holds its database, so that no other
@@ -72,11 +72,12 @@ std::pair<const void*, OdUInt64> KeyOf(const OdDbObject* object) {
     return {nullptr, reinterpret_cast<OdUInt64>(object)};
 }
 
-} // namespace
+} // namespace dwgproviderpe
+
 
 // Forgets the graphic ids recorded on entities (the provider stops).
 void DwgProviderForgetGraphicIds() {
-    GraphicIds().clear();
+    dwgproviderpe::GraphicIds().clear();
 }
 
 OdDbObjectId GraphicGetOdDbObjectId(GraphicStruct* graphic) {
@@ -100,14 +101,15 @@ OdString GraphicGetOdDbTrxClass(GraphicStruct* graphic) {
 
 LONG OdDbObjectGetGraphicId(const OdDbObject* object, int) {
     if (!object) return 0;
-    const auto found = GraphicIds().find(KeyOf(object));
-    return found == GraphicIds().end() ? 0 : found->second.graphicId;
+    const auto found = dwgproviderpe::GraphicIds().find(dwgproviderpe::KeyOf(object));
+    return found == dwgproviderpe::GraphicIds().end() ? 0 : found->second.graphicId;
 }
 
 void OdDbObjectAddGraphicId(OdDbObject* object, LONG graphicId) {
     if (!object) return;
     OdDbDatabase* db = object->database();
-    GraphicIds()[KeyOf(object)] = GraphicIdEntry{OdRxObjectPtr(static_cast<OdRxObject*>(db)), graphicId};
+    dwgproviderpe::GraphicIds()[dwgproviderpe::KeyOf(object)] =
+        dwgproviderpe::GraphicIdEntry{OdRxObjectPtr(static_cast<OdRxObject*>(db)), graphicId};
 }
 
 // ---- conversions ----------------------------------------------------------------------------------
@@ -143,7 +145,7 @@ DwgProviderCounts DwgProviderDatabaseToHost(OdDbDatabase* database, DrawingStruc
     return counts;
 }
 
-namespace {
+namespace dwgproviderpe {
 
 // The extensions attached to registered classes, in registration order.
 std::vector<OdDbEntityKvPEPtr> Extensions() {
@@ -158,7 +160,7 @@ std::vector<OdDbEntityKvPEPtr> Extensions() {
     return found;
 }
 
-} // namespace
+} // namespace dwgproviderpe
 
 DwgProviderCounts DwgProviderHostToDatabase(DrawingStruct* drawing, OdDbDatabase* database) {
     DwgProviderCounts counts;
@@ -168,7 +170,7 @@ DwgProviderCounts DwgProviderHostToDatabase(DrawingStruct* drawing, OdDbDatabase
     OdDbBlockTableRecordPtr space =
         OdDbBlockTableRecord::cast(database->getModelSpaceId().openObject(OdDb::kForWrite).get());
     if (space.isNull()) return counts;
-    const std::vector<OdDbEntityKvPEPtr> extensions = Extensions();
+    const std::vector<OdDbEntityKvPEPtr> extensions = dwgproviderpe::Extensions();
     // Depth first with a stack of its own, so that no depth of groups runs the call stack out.
     std::vector<GraphicStruct*> pending;
     HostPosition pos = 0;

@@ -8,14 +8,14 @@
 #include <atomic>
 #include <vector>
 
-namespace {
+namespace geomlib {
 
 std::atomic<long> g_liveShells{0};
 
-} // namespace
+} // namespace geomlib
 
 long G3ShellLiveCount() {
-    return g_liveShells.load();
+    return geomlib::g_liveShells.load();
 }
 
 bool G3Edge::IsVisible() const {
@@ -31,11 +31,11 @@ void* GArrayCollection::get(int index) const {
 }
 
 G3Shell::G3Shell() {
-    ++g_liveShells;
+    ++geomlib::g_liveShells;
 }
 
 G3Shell::~G3Shell() {
-    --g_liveShells;
+    --geomlib::g_liveShells;
 }
 
 G3Shell* G3Shell::Create() {

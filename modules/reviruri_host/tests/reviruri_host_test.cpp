@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace revirurihosttest {
 
 constexpr const char* kCastShadow = "#$AUX@_CastShadow";
 
@@ -149,7 +149,6 @@ OdRxClassPtr ShellClass() {
     return OdRxClassPtr(odrxClassDictionary()->getAt(OdString(u"RevIruri")));
 }
 
-} // namespace
 
 TEST_F(ShellExtensionTest, StartUpAttachesTheExtensionAndShutDownTakesItAway) {
     EXPECT_NE(RevIruriTemplateGraphic(), nullptr);
@@ -373,7 +372,9 @@ TEST_F(ShellExtensionTest, PensByBlockAndByLayerKeepTheirMethods) {
         const OdCmColor c = e->color();
         EXPECT_EQ(c.isByBlock(), pen == -4) << pen;
         EXPECT_EQ(c.isByLayer(), pen == -3) << pen;
-        if (pen > 0) EXPECT_EQ(c.red() + 256 * c.green() + 65536 * c.blue(), pen);
+        if (pen > 0) {
+            EXPECT_EQ(c.red() + 256 * c.green() + 65536 * c.blue(), pen);
+        }
     }
 }
 
@@ -391,3 +392,5 @@ TEST_F(ShellExtensionTest, TheGraphicAndTheEntityEachHoldTheShell) {
     OdGeExtents3d box;
     EXPECT_EQ(e->getGeomExtents(box), eOk);
 }
+
+} // namespace revirurihosttest
