@@ -1,6 +1,7 @@
 #include "dwgobjcmd.h"
 
 #include "commands.h"
+#include "dwgconvert.h"
 #include "dwgdraw.h"
 
 #include "dbutil/dbapiadd.h"
@@ -25,7 +26,11 @@ void PrintDwgObjUsage(std::ostream& out) {
            "                        a class with the groups its class writes; copy reads those records\n"
            "                        through their classes and saves the drawing as DXF; draw draws\n"
            "                        every entity of model space through its worldDraw, fitted into a\n"
-           "                        picture (1600 x 1200 unless given) written as PNG\n";
+           "                        picture (1600 x 1200 unless given) written as PNG\n"
+           "  dwgobj [--load MODULE]... fromhost IN OUT.dxf | tohost IN.dxf OUT\n"
+           "                        surface graphics of IN (read by its translator) to shell\n"
+           "                        entities of a DXF drawing, and shell entities back to\n"
+           "                        surfaces written by OUT's translator\n";
 }
 
 namespace {
@@ -159,6 +164,7 @@ int DwgObj(const std::string& moduleDir, const std::vector<std::string>& args, s
         }
     }
     const std::string command = words.empty() ? std::string() : words[0];
+    if (command == "fromhost" || command == "tohost") return DwgObjConvert(moduleDir, args, out, err);
     const size_t wanted = command == "classes"                     ? 1
                           : command == "dump"                        ? 2
                           : command == "copy" || command == "draw" ? 3

@@ -46,13 +46,15 @@ TEST(GxhostDwgObj, ClassesDumpAndCopyRunAsTheUserSeesThem) {
     std::string output;
     ASSERT_EQ(RunCommand(kGxhost + " dwgobj classes", output), 0) << output;
     EXPECT_EQ(output,
+              "OdDbEntityKvPE     parent OdRxObject  dxf                   proxy 0     dwg 0.0  \n"
               "KvPointEntity      parent OdDbPoint   dxf KVPOINTENTITY     proxy 1023  dwg 23.0  CustomEntities|Description: Korvan point\n"
               "KvExtendedEntity   parent OdDbEntity  dxf KVEXTENDEDENTITY  proxy 1023  dwg 23.0  CustomEntities|Description: Korvan extended entity\n"
               "KvOptionalData     parent OdDbObject  dxf KVOPTIONALDATA    proxy 0     dwg 23.0  CustomEntities|Description: Korvan extension data object\n"
               "KvNexus            parent OdDbObject  dxf KVNEXUS           proxy 0     dwg 23.0  CustomEntities|Description: Korvan extension data object\n"
               "DrxKvGroup         parent OdDbEntity  dxf DRXMESHSAMP       proxy 1021  dwg 23.0  DrxKvGroup|Description: DWGdirect Run-time Extension Class\n"
               "SvPsmSymbol        parent OdDbEntity  dxf                   proxy 0     dwg 0.0  \n"
-              "SvPsmSymbolImpl    parent SvPsmSymbol dxf SVPSMSYMBOLIMPL   proxy 0     dwg 23.0  VAZUDIZAZIV|Description: DWGdirect Run-time Extension\n");
+              "SvPsmSymbolImpl    parent SvPsmSymbol dxf SVPSMSYMBOLIMPL   proxy 0     dwg 23.0  VAZUDIZAZIV|Description: DWGdirect Run-time Extension\n"
+              "RevIruri           parent OdDbEntity  dxf REVIRURI          proxy 1023  dwg 23.0  RevIruri|Description: Shell entity\n");
     ASSERT_EQ(RunCommand(kGxhost + " dwgobj --load CustomEntities.drx dump " + kNexus, output), 0) << output;
     EXPECT_EQ(output, "KVNEXUS 2A (KvNexus): 100 KvNexus | 70 1 | 90 3 | 90 7 | 90 -1 | 90 0\n"
                       "KVNEXUS 2B (KvNexus): 100 KvNexus | 70 1 | 90 0\n"
@@ -74,6 +76,7 @@ TEST(GxhostDwgObj, ClassesDumpAndCopyRunAsTheUserSeesThem) {
                       "class KVNEXUS KvNexus 0 0\n"
                       "class DRXMESHSAMP DrxKvGroup 1021 1\n"
                       "class SVPSMSYMBOLIMPL SvPsmSymbolImpl 0 1\n"
+                      "class REVIRURI RevIruri 1023 1\n"
                       "2A 70:1 90:3 90:7 90:-1 90:0\n"
                       "2B 70:1 90:0\n"
                       "2C 70:1 90:10 90:1 90:2 90:3 90:4 90:5 90:6 90:7 90:8 90:9 90:10\n");

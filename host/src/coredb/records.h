@@ -471,6 +471,19 @@ struct GraphicRare {
 
 // Graphics come from the platform's pool of small blocks: a large drawing holds millions of them.
 struct IWrapperNotifySink;
+namespace hostdb {
+// What the host's geometry library and DWG provider record on a graphic (its shell, the DWG entity it
+// came from), and on a drawing (its DWG database); made on first use, released with the record.
+struct GraphicLinks;
+struct GraphicLinksFree {
+    void operator()(GraphicLinks* links) const;
+};
+struct DrawingDwgTie;
+struct DrawingDwgTieFree {
+    void operator()(DrawingDwgTie* tie) const;
+};
+} // namespace hostdb
+
 struct GraphicStruct : gx::PoolObject {
     // Tree links. childClass is the class bit this graphic carries among its parent's children.
     GraphicStruct* parent = nullptr;
@@ -521,6 +534,7 @@ struct GraphicStruct : gx::PoolObject {
     DrawingStruct* idDrawing = nullptr;
     IWrapperNotifySink* wrapper = nullptr; // no reference
     hostmodeler::BodyPtr body;   // the modeller's body of a solid (GraphicSetAcisProperty)
+    std::unique_ptr<hostdb::GraphicLinks, hostdb::GraphicLinksFree> links;
 };
 
 namespace hostdb {
@@ -699,6 +713,7 @@ struct DrawingStruct {
     int templateFlag = 0;
     IWrapperNotifySink* wrapper = nullptr;
     IUnknown* comObject = nullptr;
+    std::unique_ptr<hostdb::DrawingDwgTie, hostdb::DrawingDwgTieFree> dwgTie;
     std::map<std::string, GraphicStruct*> defaultTrees;
     GraphicStruct* defaultsGraphic = nullptr; // DrawingGetDefaults'
     bool propertiesNamed = false;

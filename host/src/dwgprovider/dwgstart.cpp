@@ -1,6 +1,8 @@
 // The provider's start: the DWG object framework, then the DWG modules of the module folder through
 // the framework's dynamic linker, ".drx" before ".krx".
 #include "dwgprovider.h"
+#include "dwgproviderpe.h"
+#include "hostsurface.h"
 
 #include "dwgobj/dwgobj.h"
 
@@ -13,6 +15,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// The provider's starts not yet stopped.
+int g_starts = 0;
 
 bool EndsWithNoCase(const std::string& name, const char* suffix) {
     const size_t n = std::strlen(suffix);
@@ -56,6 +61,12 @@ int DwgProviderStart(const std::string& moduleDir, const std::vector<std::string
     const std::string setup = std::string(plugIns) + "adinit.dat";
     const bool haveSetup = plugIns[0] && fs::is_regular_file(setup, ec);
     if (const OdResult r = odInitialize(haveSetup ? setup.c_str() : nullptr); r != eOk) return r;
+    // The protocol-extension base the modules attach to their classes, and the surface object the
+    // extensions reach through the automation Graphic.
+    if (g_starts++ == 0) {
+        if (!OdDbEntityKvPE::desc()) OdDbEntityKvPE::rxInit();
+        HostRegisterSurfaceClass();
+    }
     std::vector<std::string> names;
     if (only.empty()) {
         for (const char* extension : {".drx", ".krx"})
@@ -74,6 +85,15 @@ int DwgProviderStart(const std::string& moduleDir, const std::vector<std::string
     return 0;
 }
 
+void DwgProviderForgetGraphicIds();
+
 void DwgProviderStop() {
+    if (g_starts > 0 && --g_starts == 0) {
+        DwgProviderForgetGraphicIds();
+        // The modules detach their extensions as they unload, before the base class goes.
+        if (odrxDynamicLinker()) odrxDynamicLinker()->unloadAll();
+        if (OdDbEntityKvPE::desc()) OdDbEntityKvPE::rxUninit();
+        HostRevokeSurfaceClass();
+    }
     odUninitialize();
 }

@@ -1,5 +1,6 @@
 // The framework as the fuzz targets run it: the ledger on, the framework started and the DWG modules
-// of the build (CustomEntities, DrxGroup, PsmSymbols) loaded through the dynamic linker, once per process.
+// of the build (CustomEntities, DrxGroup, PsmSymbols, the shell entity's RevIruri and RevIruriHost) loaded
+// through the dynamic linker, once per process.
 #pragma once
 
 #include "dwgobj/dwgobj.h"
@@ -13,7 +14,8 @@ namespace dwgobjfuzz {
 inline void Start() {
     static const bool started = [] {
         if (!odrxSetLedger(true) || odInitialize() != eOk) std::abort();
-        for (const char16_t* module : {u"CustomEntities.drx", u"DrxGroup.drx", u"PsmSymbols.drx"})
+        for (const char16_t* module :
+             {u"CustomEntities.drx", u"DrxGroup.drx", u"PsmSymbols.drx", u"RevIruri.drx", u"RevIruriHost.krx"})
             if (odrxDynamicLinker()->loadModule(OdString(module), true).isNull()) std::abort();
         return true;
     }();
