@@ -1,10 +1,11 @@
-// The host's geometry library: shells and their edges. A shell is the geometry of a surface graphic
-// (kind 18): its vertices, its facets (each a loop of vertex indices) and the edges of the facets, each
-// visible or not. It is counted: whoever keeps a shell (a surface graphic, a DWG entity) adds a
-// reference and releases it, and the last release frees it.
+// The host's geometry library: shells and their edges, and the surface object (geomlib/surface.h). A
+// shell is the geometry of a surface graphic (kind 18): its vertices, its facets (each a loop of vertex
+// indices) and the edges of the facets, each visible or not. It is counted: whoever keeps a shell (a
+// surface graphic, a DWG entity) adds a reference and releases it, and the last release frees it.
 #pragma once
 
 #include "coredb.h"
+#include "geomlib/surface.h"
 
 #include <cstdint>
 #include <vector>
