@@ -27,6 +27,9 @@ extern "C" {
 
 // (path, database, drawing, application, mode): the path names the drawing's file, from whose folder
 // external references are found; the mode is the caller's (the DGN import passes 10) and is not read.
+// Each entity read leaves the database once its graphic is made, so that the database gives its
+// memory back as the drawing fills: the caller frees the database afterwards, its tables and objects
+// as they were.
 // An external-reference block is read into by the host's loader (ReadXRef); one that cannot be read
 // stays empty, and what was refused with a reason is told with its count (HostNotice).
 GX_API int ODREAD(const char* path, TkDatabase* database, DrawingStruct* drawing, AppStruct* app, int mode);

@@ -97,6 +97,8 @@ struct Reader {
     // read once every block is made, the entities that gave a graphic, and those refused with a
     // reason, by kind and reason.
     std::string path;
+    // Entities read whose graphics are made, to delete from the database (see ReleaseTaken).
+    std::vector<TkHandle> taken;
     std::vector<std::pair<std::string, std::string>> references; // block name, file as stored
     long made = 0;
     std::map<std::pair<std::string, std::string>, long> refused;
@@ -1345,6 +1347,14 @@ void MakeBlocks(Reader& r) {
     }
 }
 
+// The entities read so far leave the database: each is read once, its graphic holds all it gave,
+// and the memory the database gives back as the read goes serves the drawing.
+void ReleaseTaken(Reader& r, TkEntityList* list) {
+    for (const TkHandle& handle : r.taken)
+        if (!TkDeleteEntity(r.db, list, handle)) TkClearError();
+    r.taken.clear();
+}
+
 void ReadEntityList(Reader& r, TkEntityList* list, GraphicStruct* parent, TableEntry block) {
     TkEntityHeader header{};
     TkEntityBody body{};
@@ -1353,6 +1363,9 @@ void ReadEntityList(Reader& r, TkEntityList* list, GraphicStruct* parent, TableE
     TkRewindEntities(r.db, list);
     while (TkNextEntity(r.db, list, &header, &body)) {
         Advance(r);
+        // A POLYLINE's entities stay until it is made from them.
+        if (!r.inPolyline) ReleaseTaken(r, list);
+        r.taken.push_back(header.handle);
         if (header.kind == TK_BLOCK) {
             if (block) {
                 const Vec3 base{body.block.base[0], body.block.base[1], body.block.base[2]};
@@ -1385,6 +1398,7 @@ void ReadEntityList(Reader& r, TkEntityList* list, GraphicStruct* parent, TableE
     }
     if (r.inPolyline && !FinishPolyline(r, parent)) r.skipped.Add("POLYLINE");
     r.inPolyline = false;
+    ReleaseTaken(r, list);
 }
 
 // A viewport looking along `direction` at `target`, showing the box of `width` by `height` about

@@ -199,6 +199,48 @@ TEST_F(OdTranslatorTest, BlocksAndInsertsKeepBasePointsAndPlacement) {
     MatrixDispose(&m);
 }
 
+// Each entity read leaves the database once its graphic is made (a POLYLINE's VERTEXes once the
+// polyline is made from them); the block records and tables stay for the caller to free.
+TEST_F(OdTranslatorTest, EntitiesLeaveTheDatabaseOnceRead) {
+    const TkBlockRecord block = NewBlock("DOOR");
+    Start(TK_LINE);
+    b_.line.end[0] = 1;
+    Add(block.entities);
+    Start(TK_ENDBLK);
+    Add(block.entities);
+    Start(TK_INSERT);
+    b_.insert.block = block.handle;
+    b_.insert.scale[0] = b_.insert.scale[1] = b_.insert.scale[2] = 1;
+    Add();
+    Start(TK_POLYLINE);
+    Add();
+    for (int i = 0; i < 3; ++i) {
+        Start(TK_VERTEX);
+        b_.vertex.position[0] = i;
+        b_.vertex.position[1] = i * i;
+        Add();
+    }
+    Start(TK_SEQEND);
+    Add();
+    Start(TK_LINE);
+    b_.line.end[1] = 5;
+    Add();
+    ASSERT_EQ(ODREAD("x", db_, d_, nullptr, 10), DWGTRANSLATOR_OK);
+    const auto g = Model();
+    ASSERT_EQ(g.size(), 3u);
+    EXPECT_EQ(GraphicRecKind(g[0]), GRAPHIC_KIND_INSERT);
+    const auto polyline = Points(g[1]);
+    ASSERT_EQ(polyline.size(), 3u);
+    EXPECT_EQ(polyline[2][1], 4);
+    const auto line = Points(g[2]);
+    ASSERT_EQ(line.size(), 2u);
+    EXPECT_EQ(line[1][1], 5);
+    EXPECT_EQ(TkListEntityCount(db_, list_), 0);
+    EXPECT_EQ(TkListEntityCount(db_, block.entities), 0);
+    TkBlockRecord kept{};
+    EXPECT_TRUE(TkGetBlockRecord(db_, block.handle, &kept));
+}
+
 // A curve graphic's property of values (weights, knots).
 std::vector<double> CurveValues(GraphicStruct* g, int offset) {
     AppStruct* app = AppGetCurrentApp();

@@ -6,6 +6,7 @@
 #include "lists.h"
 
 #include <gxarena.h>
+#include <gxpool.h>
 
 #include <algorithm>
 #include <bit>
@@ -92,6 +93,32 @@ struct Rare {
 };
 
 // What every built element holds.
+// Blocks of built elements and their values: in the builder's arena when it has one, else from the
+// platform's pool of small blocks, where a freed block serves the next of its size (so a design whose
+// elements leave as it is walked builds the next ones in their memory). A header before the block
+// says where it came from.
+struct BlockTag {
+    gx::Arena* arena;
+    size_t bytes;
+};
+static_assert(sizeof(BlockTag) % 16 == 0);
+
+void* AllocateBlock(gx::Arena* arena, size_t bytes) {
+    if (bytes > SIZE_MAX / 4) throw std::bad_alloc();
+    const size_t total = bytes + sizeof(BlockTag);
+    void* raw = arena ? arena->Allocate(total) : gx::PoolAllocate(total);
+    *static_cast<BlockTag*>(raw) = BlockTag{arena, total};
+    return static_cast<char*>(raw) + sizeof(BlockTag);
+}
+
+void FreeBlock(void* block) {
+    if (!block) return;
+    void* raw = static_cast<char*>(block) - sizeof(BlockTag);
+    const BlockTag tag = *static_cast<BlockTag*>(raw);
+    if (tag.arena) tag.arena->Free(raw, tag.bytes);
+    else gx::PoolFree(raw, tag.bytes);
+}
+
 struct Common {
     IDPModel* model = nullptr;   // not referenced: the model holds its elements
     IDPElement* owner = nullptr; // not referenced: the owner holds its components
@@ -113,18 +140,18 @@ struct Common {
 };
 
 // The builder's side of a built element. Built elements are made in the builder's arena when it has
-// one (see DesignBuilder::Reserve), else on the heap; either way the last release gives them back.
+// one (see DesignBuilder::Reserve), else in the pool; either way the last release gives them back.
 class Built {
 public:
     virtual ~Built() {
         if (c.rare == nullptr) return;
         c.rare->~Rare();
-        gx::Arena::FreeTagged(c.rare);
+        FreeBlock(c.rare);
     }
-    static void* operator new(size_t bytes) { return gx::Arena::AllocateTagged(nullptr, bytes); }
-    static void* operator new(size_t bytes, gx::Arena* arena) { return gx::Arena::AllocateTagged(arena, bytes); }
-    static void operator delete(void* block) { gx::Arena::FreeTagged(block); }
-    static void operator delete(void* block, gx::Arena*) { gx::Arena::FreeTagged(block); }
+    static void* operator new(size_t bytes) { return AllocateBlock(nullptr, bytes); }
+    static void* operator new(size_t bytes, gx::Arena* arena) { return AllocateBlock(arena, bytes); }
+    static void operator delete(void* block) { FreeBlock(block); }
+    static void operator delete(void* block, gx::Arena*) { FreeBlock(block); }
     virtual IDPElement* Element() = 0;
     virtual Elements* Components() { return nullptr; }
     virtual void SetOrientation(const Quaternion&) {}
@@ -271,13 +298,13 @@ private:
 // Points whose z are all +0 (every point of a 2D design) are kept as x and y alone.
 class VerticesElement final : public BuiltElement<IDPExtensiveElement, IDPCurve2D, IDPCurve3D> {
 public:
-    // The points are kept in a block of `arena` (the heap when it is null).
+    // The points are kept in a block of `arena` (the pool when it is null).
     VerticesElement(std::span<const Point3D> points, gx::Arena* arena) : BuiltElement(g_verticesKind) {
         if (points.empty()) return;
         m_flat = std::all_of(points.begin(), points.end(),
                              [](const Point3D& p) { return std::bit_cast<uint64_t>(p.z) == 0; });
         const size_t stride = m_flat ? 2 : 3;
-        auto* copy = static_cast<double*>(gx::Arena::AllocateTagged(arena, points.size() * stride * sizeof(double)));
+        auto* copy = static_cast<double*>(AllocateBlock(arena, points.size() * stride * sizeof(double)));
         for (size_t i = 0; i < points.size(); ++i) {
             copy[i * stride] = points[i].x;
             copy[i * stride + 1] = points[i].y;
@@ -286,7 +313,7 @@ public:
         m_values = copy;
         m_count = static_cast<uint32_t>(points.size());
     }
-    ~VerticesElement() override { gx::Arena::FreeTagged(const_cast<double*>(m_values)); }
+    ~VerticesElement() override { FreeBlock(const_cast<double*>(m_values)); }
 
     Error GetStartPoint(Point3D& point) override {
         if (m_count == 0) return DGN_ERROR(13);
@@ -1046,7 +1073,7 @@ struct DesignBuilder::State {
     Built* current = nullptr;     // the element started last (held by its container)
     std::vector<Built*> open;     // complex elements begun and not ended
     std::vector<std::pair<std::string, Ref<IDPElement>>> definitions; // by name, in build order
-    gx::Arena* arena = nullptr; // where elements are made (Reserve), else the heap
+    gx::Arena* arena = nullptr; // where elements are made (Reserve), else the pool
 
     ~State() {
         if (arena) arena->Release(); // the elements made in it keep it as long as they live
@@ -1074,7 +1101,7 @@ struct DesignBuilder::State {
 
     // The rare values of an element, made in the arena the first time they are asked for.
     Rare& RareOf(Common& c) {
-        if (c.rare == nullptr) c.rare = new (gx::Arena::AllocateTagged(arena, sizeof(Rare))) Rare;
+        if (c.rare == nullptr) c.rare = new (AllocateBlock(arena, sizeof(Rare))) Rare;
         return *c.rare;
     }
 
@@ -1539,6 +1566,8 @@ std::shared_ptr<Design> DesignBuilder::Build() {
     m_state->design = Design::Create(FileTables{}, models);
     return design;
 }
+
+std::shared_ptr<Design> DesignBuilder::Building() const { return m_state->design; }
 
 std::shared_ptr<Design> DesignBuilder::Register(const std::string& path, DesignVersion version) {
     std::shared_ptr<Design> design = Build();

@@ -154,9 +154,9 @@ Error IDPFile7::CreateFromFile(IDPString* path, IDPFile7** file) {
         return Error();
     }
     if (registered) return DGN_ERROR(13);
-    // A file on disk: read by the V7 feed.
+    // A file on disk: read by the V7 feed, as it is walked where it can be.
     std::shared_ptr<Design> design;
-    const Error error = ReadV7Design(name, design);
+    const Error error = OpenV7Design(name, design);
     if (error != 0) return error;
     *file = new FileV7(std::move(design));
     return Error();

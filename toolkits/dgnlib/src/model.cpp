@@ -71,6 +71,32 @@ private:
     size_t m_position = 0;
 };
 
+class ModelImpl;
+
+// A walk over a model's list that a feed fills as the walk goes (Design::FeedList).
+class FedElementList final : public detail::Object<IDPElementList> {
+public:
+    FedElementList(ModelImpl& model, int list);
+
+    Error GoFirst(int) override {
+        m_position = 0;
+        return Error();
+    }
+    Error GoNext(int) override {
+        if (IsAtEnd()) return DGN_ERROR(1168);
+        ++m_position;
+        return Error();
+    }
+    Error GetCurrent(IDPElement** element) override;
+    int IsAtEnd() override;
+
+private:
+    Ref<IDPModel> m_holder;
+    ModelImpl& m_model;
+    int m_list;
+    size_t m_position = 0; // counted from the list's first element, passed ones included
+};
+
 class Level final : public detail::Object<IDPLevel> {
 public:
     Level(int32_t number, IDPString* name, int32_t color, int32_t weight)
@@ -283,7 +309,8 @@ public:
             *list = nullptr;
             return DGN_ERROR(1168);
         }
-        *list = MakeElementList(static_cast<IDPModel*>(this), m_lists[which]);
+        if (m_walked & (1 << which)) *list = new FedElementList(*this, which);
+        else *list = MakeElementList(static_cast<IDPModel*>(this), m_lists[which]);
         return Error();
     }
     int32_t GetMode() override { return m_mode; }
@@ -345,6 +372,37 @@ public:
         m_lists[list].emplace_back(element);
         m_indexed = false;
     }
+    void Feed(int list, ElementFeed* feed) {
+        if (m_feeds[list] && !feed) m_readError = m_feeds[list]->Failure();
+        m_feeds[list] = feed;
+        if (feed) m_walked |= 1 << list;
+    }
+    bool IsWalked() const { return m_walked != 0; }
+    Error ReadError() const {
+        for (ElementFeed* feed : m_feeds)
+            if (feed && feed->Failure() != 0) return feed->Failure();
+        return m_readError;
+    }
+    // The element at `position` of list `list` (passed ones counted), fed as far as it needs: null
+    // past the end, or for an element already passed and gone.
+    IDPElement* At(int list, size_t position) {
+        Elements& held = m_lists[list];
+        while (position >= m_passed[list] + held.size() && m_feeds[list]) {
+            // The walk is past every element held: they leave before the feed adds more.
+            m_passed[list] += held.size();
+            held.clear();
+            m_byId.clear();
+            m_indexed = false;
+            ElementFeed* feed = m_feeds[list];
+            if (!feed->More() && m_feeds[list] == feed) Feed(list, nullptr);
+        }
+        if (position < m_passed[list] || position >= m_passed[list] + held.size()) return nullptr;
+        return held[position - m_passed[list]].Get();
+    }
+    bool Ends(int list, size_t position) {
+        return At(list, position) == nullptr && position >= m_passed[list];
+    }
+
     void SetBackground(uint32_t color) { m_background = color; }
     void WithholdModel2() { m_model2 = false; }
     void WithholdList(int list) { m_withheldLists |= 1 << list; }
@@ -392,6 +450,10 @@ private:
 
     Ref<IDPFileObject> m_file;
     Elements m_lists[2];
+    ElementFeed* m_feeds[2] = {};
+    size_t m_passed[2] = {}; // elements of a fed list that a walk passed and that left it
+    int m_walked = 0;        // the lists fed as they are walked
+    Error m_readError;
     std::unordered_map<uint64_t, Ref<IDPElement>> m_byId;
     bool m_indexed = false;
     int32_t m_mode = 0;
@@ -403,6 +465,22 @@ private:
 };
 
 ModelImpl* AsModel(IDPModel* model) { return dynamic_cast<ModelImpl*>(model); }
+
+FedElementList::FedElementList(ModelImpl& model, int list)
+    : Object(g_listKind), m_holder(Query<IDPModel>(static_cast<IDPModel*>(&model))), m_model(model), m_list(list) {}
+
+Error FedElementList::GetCurrent(IDPElement** element) {
+    IDPElement* at = m_model.At(m_list, m_position);
+    if (at == nullptr) {
+        *element = nullptr;
+        return DGN_ERROR(1168);
+    }
+    at->AddRef();
+    *element = at;
+    return Error();
+}
+
+int FedElementList::IsAtEnd() { return m_model.Ends(m_list, m_position) ? 1 : 0; }
 
 } // namespace
 
@@ -429,6 +507,20 @@ Design::~Design() {
 
 void Design::Append(size_t model, int list, IDPElement* element) {
     AsModel(m_models.at(model))->Append(list == 1 ? 1 : 0, element);
+}
+
+void Design::FeedList(size_t model, int list, ElementFeed* feed) {
+    AsModel(m_models.at(model))->Feed(list == 1 ? 1 : 0, feed);
+}
+
+bool IsReadAsWalked(IDPModel* model) {
+    const ModelImpl* own = AsModel(model);
+    return own != nullptr && own->IsWalked();
+}
+
+Error ReadAsWalkedError(IDPModel* model) {
+    const ModelImpl* own = AsModel(model);
+    return own != nullptr ? own->ReadError() : Error();
 }
 
 void Design::SetBackground(size_t model, uint32_t color) { AsModel(m_models.at(model))->SetBackground(color); }

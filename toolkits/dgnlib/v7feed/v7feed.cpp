@@ -34,6 +34,7 @@
 #include <new>
 #include <span>
 #include <string>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unordered_map>
 #include <utility>
@@ -158,6 +159,7 @@ public:
     }
 
     std::shared_ptr<Design> Build() { return m_builder.Build(); }
+    std::shared_ptr<Design> Building() const { return m_builder.Building(); }
 
     // Control elements (the header, colour table, level symbology, settings, named levels, tag sets)
     // are read into the tables, not into the element lists.
@@ -860,6 +862,7 @@ void OpenBytes(CIsffStream& stream, const void* data, size_t size) {
 // tables, level symbology, named levels). The records are walked as the loader reads them.
 struct Survey {
     bool pieces = false;
+    bool definitions = false; // shared-cell definitions, which a conversion takes before the elements
     std::array<bool, 64> used{};
     size_t elements = 0;
     std::vector<long> tables;
@@ -899,6 +902,9 @@ Survey SurveyRecords(const void* data, size_t size) {
                 if (level == 24) return survey;
                 if (level == 6) survey.tables.push_back(offset);
                 break;
+            case 34:
+                survey.definitions = true;
+                break;
             case 33:
             case 36:
             case 37:
@@ -933,42 +939,66 @@ void Progress(size_t done, size_t total, short& told) {
     g_progress(percent);
 }
 
-// The design, read and fed a piece at a time: the header, then the records of the tables, then the
-// elements. Each piece goes once fed, so no element tree of the whole file is ever held; a text node
-// whose texts may go on past a piece waits for the next with what follows it.
-std::shared_ptr<Design> ReadInPieces(const void* data, size_t size, const Survey& survey) {
-    CDgnLoader loader;
-    CIsffNodeList tables, pending, ready;
-    CIsffStream in;
-    OpenBytes(in, data, size);
-    loader.ReadPiece(in, tables, 1); // the header sets the stream's kind and units
-    for (const long offset : survey.tables) {
-        CIsffStream at;
-        OpenBytes(at, data, size);
-        at.Set3D(in.Is3D());
-        at.SetUorFactor(in.GetUorFactor());
-        at.Seek(offset, SEEK_SET);
-        loader.ReadElements(at, offset + 1, tables, FALSE);
+// A design read and fed a piece at a time: the header, then the records of the tables, then the
+// elements, a piece each call. Each piece goes once fed, so no element tree of the whole file is ever
+// held; a text node whose texts may go on past a piece waits for the next with what follows it.
+class PieceRead {
+public:
+    // `reserve`: the elements to come, for the builder's arena (0: none).
+    PieceRead(const void* data, size_t size, const Survey& survey, size_t reserve) : m_size(size), m_feed(m_loader) {
+        OpenBytes(m_in, data, size);
+        CIsffNodeList tables;
+        m_loader.ReadPiece(m_in, tables, 1); // the header sets the stream's kind and units
+        for (const long offset : survey.tables) {
+            CIsffStream at;
+            OpenBytes(at, data, size);
+            at.Set3D(m_in.Is3D());
+            at.SetUorFactor(m_in.GetUorFactor());
+            at.Seek(offset, SEEK_SET);
+            m_loader.ReadElements(at, offset + 1, tables, FALSE);
+        }
+        m_feed.Begin(m_in, tables, reserve, &survey.used);
     }
-    Feed feed(loader);
-    feed.Begin(in, tables, survey.elements, &survey.used);
-    short told = -1;
-    for (bool more = true; more;) {
-        more = loader.ReadPiece(in, pending, kPieceElements);
-        Progress(static_cast<size_t>(std::max(0L, in.GetPosition())), size, told);
-        auto cut = pending.end();
+
+    // Reads and feeds the next piece: false once the file's elements are all fed.
+    bool Next() {
+        const bool more = m_loader.ReadPiece(m_in, m_pending, kPieceElements);
+        Progress(static_cast<size_t>(Position()), m_size, m_told);
+        auto cut = m_pending.end();
         if (more)
-            for (auto at = pending.begin(); at != pending.end(); ++at)
+            for (auto at = m_pending.begin(); at != m_pending.end(); ++at)
                 if (const auto* node = dynamic_cast<const CIsffTextNode*>(at->GetElement());
-                    node != nullptr && node->GetComplexByteLength() > in.GetPosition()) {
+                    node != nullptr && node->GetComplexByteLength() > m_in.GetPosition()) {
                     cut = at;
                     break;
                 }
-        ready.splice(ready.end(), pending, pending.begin(), cut);
-        feed.List(ready);
-        ready.clear();
+        m_ready.splice(m_ready.end(), m_pending, m_pending.begin(), cut);
+        m_feed.List(m_ready);
+        m_ready.clear();
+        return more;
     }
-    return feed.Build();
+    // Where the read stands in the bytes.
+    long Position() const { return std::max(0L, m_in.GetPosition()); }
+    std::shared_ptr<Design> Build() {
+        m_pending.clear();
+        return m_feed.Build();
+    }
+    std::shared_ptr<Design> Building() const { return m_feed.Building(); }
+
+private:
+    size_t m_size;
+    CDgnLoader m_loader;
+    CIsffStream m_in;
+    Feed m_feed;
+    CIsffNodeList m_pending, m_ready;
+    short m_told = -1;
+};
+
+std::shared_ptr<Design> ReadInPieces(const void* data, size_t size, const Survey& survey) {
+    PieceRead read(data, size, survey, survey.elements);
+    while (read.Next()) {
+    }
+    return read.Build();
 }
 
 // The design of `size` bytes: a piece at a time when the survey allows it, else from the element
@@ -999,29 +1029,132 @@ Error Read(const void* data, size_t size, std::shared_ptr<Design>& design, void 
     return DGN_ERROR(13);
 }
 
-} // namespace
+// A file's bytes: a large file in large blocks (which cost a page fault per 2 MiB), given back a
+// block at a time once read; a small one in a vector.
+class FileBytes {
+public:
+    FileBytes() = default;
+    FileBytes(const FileBytes&) = delete;
+    FileBytes& operator=(const FileBytes&) = delete;
+    ~FileBytes() { Free(); }
 
-namespace {
+    // The file at `path`, whole: 2 when it is missing, 8 when the system refuses the memory its size
+    // asks for, 13 when it cannot be read.
+    Error Read(const std::string& path) {
+        std::FILE* file = std::fopen(path.c_str(), "rb");
+        if (file == nullptr) return errno == ENOENT || errno == ENOTDIR ? DGN_ERROR(2) : DGN_ERROR(13);
+        // A regular file in one piece at its size; anything else, or what a file grew by, in chunks
+        // after it.
+        try {
+            struct stat status {};
+            if (fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0) {
+                const size_t size = static_cast<size_t>(status.st_size);
+                if (size >= gx::kLargeBlockBytes) {
+                    Map(size);
+                    m_size = std::fread(m_large, 1, size, file);
+                } else {
+                    m_bytes.resize(size);
+                    m_bytes.resize(std::fread(m_bytes.data(), 1, m_bytes.size(), file));
+                }
+            }
+            unsigned char chunk[65536];
+            for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;) {
+                if (m_large) { // the file grew: on in the vector
+                    m_bytes.assign(m_large, m_large + m_size);
+                    Unmap();
+                }
+                m_bytes.insert(m_bytes.end(), chunk, chunk + got);
+            }
+        } catch (const std::bad_alloc&) {
+            std::fclose(file);
+            return DGN_ERROR(8);
+        }
+        const bool failed = std::ferror(file) != 0;
+        std::fclose(file);
+        return failed ? DGN_ERROR(13) : Error();
+    }
 
-// A file's bytes in large blocks, given back when it goes.
-struct LargeBuffer {
-    unsigned char* data = nullptr;
-    size_t size = 0;
-    size_t mapped = 0;
+    const void* Data() const { return m_large ? m_large : m_bytes.data(); }
+    size_t Size() const { return m_large ? m_size : m_bytes.size(); }
 
-    LargeBuffer() = default;
-    LargeBuffer(const LargeBuffer&) = delete;
-    LargeBuffer& operator=(const LargeBuffer&) = delete;
-    ~LargeBuffer() { Unmap(); }
+    // The whole blocks before `offset` are read for good: their memory goes back to the system.
+    void ReleaseBefore(size_t offset) {
+        if (!m_large) return;
+        const size_t end = std::min(offset, m_size) / gx::kLargeBlockBytes * gx::kLargeBlockBytes;
+        if (end <= m_released) return;
+        ::madvise(m_large + m_released, end - m_released, MADV_DONTNEED);
+        m_released = end;
+    }
+    void Free() {
+        Unmap();
+        std::vector<unsigned char>().swap(m_bytes);
+    }
+
+private:
     void Map(size_t bytes) {
-        mapped = (bytes + gx::kLargeBlockBytes - 1) / gx::kLargeBlockBytes * gx::kLargeBlockBytes;
-        data = static_cast<unsigned char*>(gx::MapLargeBlock(mapped));
+        m_mapped = (bytes + gx::kLargeBlockBytes - 1) / gx::kLargeBlockBytes * gx::kLargeBlockBytes;
+        m_large = static_cast<unsigned char*>(gx::MapLargeBlock(m_mapped));
     }
     void Unmap() {
-        if (data) gx::UnmapLargeBlock(data, mapped);
-        data = nullptr;
-        size = mapped = 0;
+        if (m_large) gx::UnmapLargeBlock(m_large, m_mapped);
+        m_large = nullptr;
+        m_size = m_mapped = m_released = 0;
     }
+
+    unsigned char* m_large = nullptr;
+    size_t m_size = 0, m_mapped = 0, m_released = 0;
+    std::vector<unsigned char> m_bytes;
+};
+
+// A design whose model 0 list 0 is read a piece at a time as a walk reaches its end (the survey
+// allows pieces and no shared-cell definition must be converted before the elements): the tables
+// are read at once, the elements as they are asked for, the file's bytes given back as they are
+// read. It lives as long as the design it gives out (through that design's holders) and ends the
+// feeding before it goes.
+class WalkedRead final : public ElementFeed {
+public:
+    // No arena is reserved: the elements the walk has passed give their memory to those that follow.
+    WalkedRead(std::unique_ptr<FileBytes> bytes, const Survey& survey)
+        : m_bytes(std::move(bytes)), m_read(m_bytes->Data(), m_bytes->Size(), survey, 0),
+          m_design(m_read.Building()) {
+        m_design->FeedList(0, 0, this);
+    }
+    ~WalkedRead() override { m_design->FeedList(0, 0, nullptr); }
+    WalkedRead(const WalkedRead&) = delete;
+    WalkedRead& operator=(const WalkedRead&) = delete;
+
+    const std::shared_ptr<Design>& Building() const { return m_design; }
+
+    bool More() override {
+        if (m_done) return false;
+        try {
+            const bool more = m_read.Next();
+            m_bytes->ReleaseBefore(static_cast<size_t>(m_read.Position()));
+            if (more) return true;
+        } catch (CExceptionKvw* e) {
+            e->Delete();
+            m_failure = DGN_ERROR(13);
+        } catch (const std::exception&) {
+            m_failure = DGN_ERROR(13);
+        }
+        // The last complex element closes, the builder lets the design go, the bytes go.
+        m_done = true;
+        try {
+            m_read.Build();
+        } catch (const std::exception&) {
+            if (m_failure == 0) m_failure = DGN_ERROR(13);
+        }
+        m_bytes->Free();
+        return false;
+    }
+    Error Failure() const override { return m_failure; }
+
+private:
+    std::unique_ptr<FileBytes> m_bytes;
+    PieceRead m_read;
+    std::shared_ptr<Design> m_design;
+    bool m_done = false;
+    Error m_failure;
 };
 
 } // namespace
@@ -1036,52 +1169,32 @@ Error ReadV7Design(const void* data, size_t size, std::shared_ptr<Design>& desig
 }
 
 Error ReadV7Design(const std::string& path, std::shared_ptr<Design>& design) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return errno == ENOENT || errno == ENOTDIR ? DGN_ERROR(2) : DGN_ERROR(13);
-    // A regular file in one piece at its size (a large one in large blocks, which cost a page fault
-    // per 2 MiB); anything else, or what a file grew by, in chunks after it. Memory the file's size
-    // asks for and the system refuses fails the read, the file closed.
-    std::vector<unsigned char> bytes;
-    LargeBuffer large;
-    try {
-        struct stat status {};
-        if (fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0) {
-            const size_t size = static_cast<size_t>(status.st_size);
-            if (size >= gx::kLargeBlockBytes) {
-                large.Map(size);
-                large.size = std::fread(large.data, 1, size, file);
-            } else {
-                bytes.resize(size);
-                bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
-            }
-        }
-        unsigned char chunk[65536];
-        for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;) {
-            if (large.data) { // the file grew: on in the vector
-                bytes.assign(large.data, large.data + large.size);
-                large.Unmap();
-            }
-            bytes.insert(bytes.end(), chunk, chunk + got);
-        }
-    } catch (const std::bad_alloc&) {
-        std::fclose(file);
-        return DGN_ERROR(8);
-    }
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed) return DGN_ERROR(13);
+    FileBytes bytes;
+    if (const Error error = bytes.Read(path); error != 0) return error;
     // The bytes go as soon as they are no longer needed.
-    struct Bytes {
-        LargeBuffer& large;
-        std::vector<unsigned char>& bytes;
-    } held{large, bytes};
-    const void* data = large.data ? large.data : bytes.data();
-    const size_t size = large.data ? large.size : bytes.size();
-    return Read(data, size, design, [](void* context) {
-        auto* held = static_cast<Bytes*>(context);
-        held->large.Unmap();
-        std::vector<unsigned char>().swap(held->bytes);
-    }, &held);
+    return Read(bytes.Data(), bytes.Size(), design, [](void* held) { static_cast<FileBytes*>(held)->Free(); }, &bytes);
 }
 
+Error OpenV7Design(const std::string& path, std::shared_ptr<Design>& design) {
+    auto bytes = std::make_unique<FileBytes>();
+    if (const Error error = bytes->Read(path); error != 0) return error;
+    try {
+        const Survey survey = SurveyRecords(bytes->Data(), bytes->Size());
+        if (survey.pieces && !survey.definitions) {
+            auto read = std::make_shared<WalkedRead>(std::move(bytes), survey);
+            // The design's holders hold the read, which holds the design.
+            design = std::shared_ptr<Design>(read, read->Building().get());
+            return Error();
+        }
+    } catch (CExceptionKvw* e) {
+        e->Delete();
+        return DGN_ERROR(13);
+    } catch (const std::bad_alloc&) {
+        return DGN_ERROR(8);
+    } catch (const std::exception&) {
+        return DGN_ERROR(13);
+    }
+    return Read(bytes->Data(), bytes->Size(), design, [](void* held) { static_cast<FileBytes*>(held)->Free(); },
+                bytes.get());
+}
 } // namespace Dgn8

@@ -337,6 +337,27 @@ void Unlink(TkDatabase* db, uint32_t index) {
     e.prev = e.next = kNone;
 }
 
+// One more live entity uses the chunk `chunk` of `live`.
+void Use(std::vector<uint32_t>& live, size_t chunk) {
+    if (live.size() <= chunk) live.resize(chunk + 1);
+    ++live[chunk];
+}
+
+// One live entity fewer uses the chunk: true when none is left.
+bool Leave(std::vector<uint32_t>& live, size_t chunk) {
+    return chunk < live.size() && live[chunk] > 0 && --live[chunk] == 0;
+}
+
+// The entity's body, when it has one, counts for its chunk of the bodies.
+void UseBody(TkDatabase* db, const StoredEntity& e) {
+    if (e.bodySize) Use(db->bodiesLive, e.bodyOffset / dwgdb::BodyArena::kChunk);
+}
+
+void LeaveBody(TkDatabase* db, const StoredEntity& e) {
+    const size_t chunk = e.bodyOffset / dwgdb::BodyArena::kChunk;
+    if (e.bodySize && Leave(db->bodiesLive, chunk)) db->bodies.Release(chunk);
+}
+
 void DestroyEntity(TkDatabase* db, uint32_t index) {
     StoredEntity& e = db->entities[index];
     Unlink(db, index);
@@ -344,6 +365,9 @@ void DestroyEntity(TkDatabase* db, uint32_t index) {
     e.alive = false;
     const dwgdb::Ref* ref = db->Find(e.header.handle);
     if (ref && ref->kind == RefKind::Entity && ref->index == index) db->Forget(e.header.handle);
+    LeaveBody(db, e);
+    const size_t chunk = index / dwgdb::ChunkedVector<StoredEntity>::kChunk;
+    if (Leave(db->entitiesLive, chunk)) db->entities.Release(chunk); // e is gone with it
 }
 
 void ReadBody(const TkDatabase* db, const StoredEntity& e, TkEntityBody* body) {
@@ -438,6 +462,8 @@ int InsertEntity(TkDatabase* db, TkEntityList* list, uint32_t after, TkEntityHea
         e.next = db->entities[after].next;
     }
     db->entities.push_back(e);
+    Use(db->entitiesLive, index / dwgdb::ChunkedVector<StoredEntity>::kChunk);
+    UseBody(db, e);
     if (e.prev != kNone)
         db->entities[e.prev].next = index;
     else
@@ -852,7 +878,9 @@ int TkReplaceEntity(TkDatabase* db, const TkEntityHeader* header, const TkEntity
         if (n) std::memcpy(db->bodies.At(e->bodyOffset), body, n);
         e->bodySize = static_cast<uint32_t>(n);
     } else {
+        LeaveBody(db, *e);
         StoreBody(db, header->kind, body, &e->bodyOffset, &e->bodySize);
+        UseBody(db, *e);
     }
     e->header = *header;
     return 1;

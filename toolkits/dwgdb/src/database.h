@@ -8,6 +8,8 @@
 #include <gxpool.h>
 #include <gxwin.h>
 
+#include <sys/mman.h>
+
 #include <cstring>
 #include <memory>
 #include <new>
@@ -65,6 +67,11 @@ public:
     }
     size_t size() const { return pieces_.size(); }
     uint8_t* operator[](size_t i) const { return pieces_[i]; }
+    // Gives back the memory of piece `i` when it is a large block (the first piece, from the heap,
+    // stays): it reads as zeros afterwards.
+    void Release(size_t i) {
+        if (i > 0 && i < pieces_.size()) ::madvise(pieces_[i], kBytes, MADV_DONTNEED);
+    }
     uint8_t* Add() {
         pieces_.reserve(pieces_.size() + 1);
         void* piece = pieces_.empty() ? ::operator new(kBytes) : gx::MapLargeBlock(kBytes);
@@ -91,6 +98,10 @@ public:
         new (&Chunk(size_ / kChunk)[size_ % kChunk]) T(value);
         ++size_;
     }
+    // Chunk `i`, full and no longer read, gives its memory back: its elements read as zeros.
+    void Release(size_t i) {
+        if ((i + 1) * kChunk <= size_) chunks_.Release(i);
+    }
 
 private:
     T* Chunk(size_t i) const { return reinterpret_cast<T*>(chunks_[i]); }
@@ -114,6 +125,10 @@ public:
     }
     uint8_t* At(uint64_t offset) { return chunks_[offset / kChunk] + offset % kChunk; }
     const uint8_t* At(uint64_t offset) const { return chunks_[offset / kChunk] + offset % kChunk; }
+    // Chunk `i`, no longer appended to nor read, gives its memory back.
+    void Release(size_t i) {
+        if (i + 1 < chunks_.size()) chunks_.Release(i);
+    }
 
 private:
     Pieces chunks_;
@@ -187,6 +202,10 @@ struct TkDatabase {
 
     dwgdb::ChunkedVector<dwgdb::StoredEntity> entities;
     dwgdb::BodyArena bodies;
+    // The live entities in each chunk of `entities`, and those whose body is in each chunk of
+    // `bodies`: a chunk that no live entity uses gives its memory back, so a reader that deletes the
+    // entities it has taken gives the database back as it goes.
+    std::vector<uint32_t> entitiesLive, bodiesLive;
 
     std::vector<dwgdb::BlockSlot> blocks;
     std::unordered_map<std::string, uint32_t> blockNames;

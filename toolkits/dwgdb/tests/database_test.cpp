@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -720,6 +721,49 @@ TEST_F(Database, HandlesStayFoundThroughDeletesAndReAdds) {
     }
     EXPECT_EQ(TkListEntityCount(db, ModelSpace()), 3000 + 40 + 5000);
     EXPECT_EQ(TkCheck(db), 0u);
+}
+
+// The resident memory of the process in MB.
+double ResidentMB() {
+    long size = 0, resident = 0;
+    if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &size, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return static_cast<double>(resident) * 4096 / 1e6;
+}
+
+// A walk that deletes each entity once it has read it (as the DWG translator reads a database) gives
+// the memory of the entities back as it goes; what is added afterwards, and what is left, reads back.
+TEST_F(Database, EntitiesDeletedAsAWalkReadsThemGiveTheirMemoryBack) {
+    constexpr int kLines = 150000;
+    const double start = ResidentMB();
+    for (int i = 0; i < kLines; ++i) AddLine(i, 0, i + 1, 0);
+    const double filled = ResidentMB();
+    TkEntityList* model = ModelSpace();
+    ASSERT_TRUE(TkRewindEntities(db, model));
+    TkEntityHeader h;
+    TkEntityBody b;
+    TkHandle read{};
+    for (int i = 0; TkNextEntity(db, model, &h, &b); ++i) {
+        ASSERT_EQ(b.line.start[0], static_cast<double>(i));
+        if (i > 0) {
+            ASSERT_TRUE(TkDeleteEntity(db, model, read));
+        }
+        read = h.handle;
+    }
+    const double emptied = ResidentMB();
+    std::vector<TkHandle> more;
+    for (int i = 0; i < 1000; ++i) more.push_back(AddLine(0, i, 0, i + 1));
+    ASSERT_TRUE(TkGetEntity(db, read, &h, &b));
+    EXPECT_EQ(b.line.start[0], kLines - 1);
+    for (size_t i = 0; i < more.size(); ++i) {
+        ASSERT_TRUE(TkGetEntity(db, more[i], &h, &b));
+        ASSERT_EQ(b.line.start[1], static_cast<double>(i));
+    }
+    EXPECT_EQ(TkListEntityCount(db, model), 1001);
+    EXPECT_EQ(TkCheck(db), 0u);
+    EXPECT_LT(emptied - start, (filled - start) / 2) << start << " " << filled << " " << emptied;
 }
 
 TEST_F(Database, AWalkGoesOnWhenTheNextEntityIsDeleted) {

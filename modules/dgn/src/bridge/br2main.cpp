@@ -167,12 +167,15 @@ Error BR2Main::Run(TkDatabase** database) {
     if (m_model) m_views.ConvertViews(m_model);
     // Definitions first, so that every instance finds its block.
     status = ConvertSharedCellDefinitions();
-    // Each list's walk replaces the status: only a missing last list fails the run.
+    // Each list's walk replaces the status: only a missing last list fails the run. A model read from
+    // its file as it is walked is not counted first (that would read it whole): the read tells its
+    // own progress.
     Ref<Dgn8::IDPElementList> lists[2];
+    const bool counted = g_progress && !Dgn8::IsReadAsWalked(m_model);
     for (int which = 0; which < 2; ++which) {
         Dgn8::IDPElementList* raw = nullptr;
         if (m_model && m_model->GetElementList(which, &raw) == br2::kSuccess && raw) lists[which] = Ref(raw);
-        if (g_progress && lists[which]) m_progress.total += CountElements(lists[which].Get());
+        if (counted && lists[which]) m_progress.total += CountElements(lists[which].Get());
     }
     m_progress.counting = true;
     for (const Ref<Dgn8::IDPElementList>& list : lists)

@@ -36,7 +36,8 @@ constexpr uint32_t kV8NotReadable = 50;
 constexpr int kUnitKindVariable = 20530;
 
 // The import's meter on the DGN road (a range of 100): the DGN library's read moves it up to
-// kReadEnd, the bridge up to kBridgeEnd, and "ODREAD" on to the end. A cancel pressed while the
+// kReadEnd, the bridge up to kBridgeEnd, and "ODREAD" on to the end; a design the library reads as the
+// bridge walks it moves it up to kBridgeEnd by the read. A cancel pressed while the
 // library or the bridge runs is kept and raised once they return: nothing is thrown through them.
 constexpr UINT kReadEnd = 45;
 constexpr UINT kBridgeEnd = 75;
@@ -44,6 +45,7 @@ constexpr UINT kBridgeEnd = 75;
 struct RoadMeter {
     CProgressMeter* meter = nullptr;
     bool cancelled = false;
+    UINT readEnd = kReadEnd; // kBridgeEnd while the bridge walks a design read as it is walked
 };
 RoadMeter g_road;
 
@@ -58,7 +60,7 @@ void MoveRoadMeter(UINT from, UINT to, short percent) {
 }
 
 void ReadProgress(short percent) {
-    MoveRoadMeter(0, kReadEnd, percent);
+    MoveRoadMeter(0, g_road.readEnd, percent);
 }
 
 void BridgeProgress(short percent) {
@@ -233,8 +235,16 @@ bool CDgnImport::OpenAndConvert(TkDatabase** database, COLORREF& background, boo
     bool success = false;
     if (model) {
         COdaTuner tuner(this);
+        // A design read as the bridge walks it moves the meter through the read and the bridge at once.
+        if (IsReadAsWalked(model.Get())) g_road.readEnd = kBridgeEnd;
         success = BR2ConvertModel(model.Get(), database, &tuner).Code() == 0;
+        g_road.readEnd = kReadEnd;
         RoadMeterScope::RaiseCancel();
+        // A file found unreadable past what the bridge took is refused as a whole, as one read at once.
+        if (ReadAsWalkedError(model.Get()) != 0) {
+            m_designOpened = false;
+            return false;
+        }
         Ref<IDPModel2> model2(Query<IDPModel2>(model.Get()));
         if (model2) {
             background = model2->GetBackgroundColor();

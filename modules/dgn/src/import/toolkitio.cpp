@@ -3,10 +3,12 @@
 #include "import/toolkitreadstream.h"
 
 #include "gxwin.h"
+#include "gxpool.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 // The C library sizes a buffer it allocates itself by the file system's block and ignores the size
 // asked for, so the file gets a buffer of its own, freed when the file is closed.
@@ -53,21 +55,50 @@ size_t ToolkitFileWrite(const void* buffer, size_t size, size_t count, void* fil
     return file ? std::fwrite(buffer, size, count, static_cast<FILE*>(file)) : 0;
 }
 
+// The toolkit's memory comes from the platform's pool of small blocks, with its size in a header
+// before it (the pool takes the size back): the many small buffers of a large database cost no
+// allocator header of their own, and those the import's DWG translator frees as it reads serve the
+// host drawing's graphics.
+namespace {
+
+constexpr size_t kSizeHeader = 16;
+
+void* PoolBlock(size_t bytes) {
+    if (bytes > SIZE_MAX - kSizeHeader) return nullptr;
+    try {
+        auto* block = static_cast<unsigned char*>(gx::PoolAllocate(bytes + kSizeHeader));
+        std::memcpy(block, &bytes, sizeof bytes);
+        return block + kSizeHeader;
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+void FreePoolBlock(void* p) {
+    if (!p) return;
+    auto* block = static_cast<unsigned char*>(p) - kSizeHeader;
+    size_t bytes = 0;
+    std::memcpy(&bytes, block, sizeof bytes);
+    gx::PoolFree(block, bytes + kSizeHeader);
+}
+
+} // namespace
+
 void* ToolkitAllocate(size_t bytes) {
-    return std::malloc(bytes);
+    return PoolBlock(bytes);
 }
 
 void* ToolkitAllocateBuffer(size_t bytes) {
-    return std::malloc(bytes);
+    return PoolBlock(bytes);
 }
 
 int ToolkitFree(void* p) {
-    std::free(p);
+    FreePoolBlock(p);
     return 0;
 }
 
 int ToolkitFreeBuffer(void* p) {
-    std::free(p);
+    FreePoolBlock(p);
     return 1;
 }
 

@@ -221,8 +221,9 @@ TEST_F(DgnImportTest, DesignsOfTheDgnLibraryImportWithTheirBackground) {
     EXPECT_EQ(DrawingGetModelBackground(d_), before);
 }
 
-// A V7 file on disk: the meter goes up through the DGN library's read (to 45), the bridge (to 75) and
-// "ODREAD" (to the end), never back, with steps in each of the three; a cancel stops the import.
+// A V7 file on disk, read by the DGN library as the bridge walks it: the meter goes up through the read
+// and the bridge together (to 75) and "ODREAD" (to the end), never back, with steps all along; a
+// cancel stops the import.
 TEST_F(DgnImportTest, TheMeterMovesThroughTheReadTheBridgeAndOdread) {
     const v7fixture::Bytes bytes = v7fixture::Design2D().Make([](CIsffOutStream& out) {
         for (int i = 0; i < 5000; ++i) {

@@ -351,6 +351,9 @@ public:
 
     // The design (complex elements still open are closed). The builder is empty afterwards.
     std::shared_ptr<Design> Build();
+    // The design being built, shared: the elements built after this still join it (a design whose
+    // lists are fed as they are walked).
+    std::shared_ptr<Design> Building() const;
     // Builds and registers the design under `path`.
     std::shared_ptr<Design> Register(const std::string& path, DesignVersion version);
 

@@ -104,6 +104,16 @@ struct FileTables {
 // A level object for a level table.
 DGN_API IDPLevel* MakeLevel(int32_t number, IDPString* name, int32_t color, int32_t weight);
 
+// What feeds a model's element list while it is walked (Design::FeedList): each call appends the
+// next elements to that list (Design::Append) and answers whether more may follow.
+class DGN_API ElementFeed {
+public:
+    virtual ~ElementFeed() = default;
+    virtual bool More() = 0;
+    // 0, or why the feeding ended before the file did.
+    virtual Error Failure() const { return Error(); }
+};
+
 // A design: one file object and its models. Elements point to their model (Model(i)) without a
 // reference, since the model holds them; they are appended before a file object of the design is
 // loaded. The design holds its file object and models until its last holder goes.
@@ -135,6 +145,11 @@ public:
     // Keeps `source` (its reference taken over) as long as the file object lives: what the design was
     // read from (the V7 reader's element tree). A second call replaces the first.
     void Hold(IDPUnknown* source);
+    // Element list `list` of model `model` is fed by `feed` (not owned; null ends the feeding) as it
+    // is walked: a walk that reaches the end of what the list holds asks the feed for more, and the
+    // elements it has passed then leave the list. Such a list is walked once, from its start (a
+    // second walk finds only the elements not yet passed); the feed's owner ends it before it goes.
+    void FeedList(size_t model, int list, ElementFeed* feed);
 
 private:
     Design() = default;
@@ -143,6 +158,14 @@ private:
 };
 
 enum class DesignVersion { V7, V8 };
+
+// Whether an element list of `model` is read from its file as it is walked (a V7 design file on disk
+// whose elements name no others, opened with IDPFile7::CreateFromFile): the load progress callback
+// then tells the read's progress during that walk.
+DGN_API bool IsReadAsWalked(IDPModel* model);
+// The outcome of that read so far: 13 once the file turned out unreadable past the elements walked
+// (the list then ended early), else 0.
+DGN_API Error ReadAsWalkedError(IDPModel* model);
 
 // Progress of the design files read from disk (IDPFile7::CreateFromFile): the callback gets 0..100
 // as a file is read (none by default; null clears it).

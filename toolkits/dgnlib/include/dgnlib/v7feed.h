@@ -16,6 +16,11 @@ namespace Dgn8 {
 // a design file, cut inside an element, nested too deep) 13, a file larger than the memory the system
 // gives 8; `design` is set only on success.
 DGN_API Error ReadV7Design(const std::string& path, std::shared_ptr<Design>& design);
+// The design of the V7 file at `path`, as ReadV7Design answers it, except that when no element of
+// the file names another and it holds no shared-cell definition, model 0's list 0 is read from the
+// file as it is walked (IsReadAsWalked): the tables at once, the elements a piece at a time, those
+// the walk passed leaving the list, the file's bytes given back as they are read.
+DGN_API Error OpenV7Design(const std::string& path, std::shared_ptr<Design>& design);
 // The same from `size` bytes in memory.
 DGN_API Error ReadV7Design(const void* data, size_t size, std::shared_ptr<Design>& design);
 

@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -1236,22 +1237,26 @@ TEST_F(V7Feed, TagsCarryTheirTargetDefinitionValueAndPlacement) {
 
 // A large file (its tree and its elements made in large blocks) reads as a small one does, and its
 // elements outlive the design and the file object.
+// Element `i` of a long design: a line from (i, 1) to (i, 2) when i is even, else a line string
+// through (i, 0), (i, 1), (i, 2).
+void WriteLineOrString(CIsffOutStream& out, int i) {
+    if (i % 2 == 0) {
+        CIsffLine line;
+        line.SetStartPoint(CVertex(i, 1, 0));
+        line.SetEndPoint(CVertex(i, 2, 0));
+        line.Write(out);
+        return;
+    }
+    CIsffShape string(4, 3);
+    for (int k = 0; k < 3; ++k)
+        string.SetVertex(k, CVertex(i, k, 0));
+    string.Write(out);
+}
+
 TEST_F(V7Feed, ALargeFileReadsAsASmallOne) {
     constexpr int kCount = 6000;
     const Bytes bytes = DesignFile(0, 10, DPoint3(), [](CIsffOutStream& out) {
-        for (int i = 0; i < kCount; ++i) {
-            if (i % 2 == 0) {
-                CIsffLine line;
-                line.SetStartPoint(CVertex(i, 1, 0));
-                line.SetEndPoint(CVertex(i, 2, 0));
-                line.Write(out);
-            } else {
-                CIsffShape string(4, 3);
-                for (int k = 0; k < 3; ++k)
-                    string.SetVertex(k, CVertex(i, k, 0));
-                string.Write(out);
-            }
-        }
+        for (int i = 0; i < kCount; ++i) WriteLineOrString(out, i);
     });
     ASSERT_GE(bytes.size(), 256u * 1024);
     std::vector<Ref<IDPElement>> elements;
@@ -1324,6 +1329,134 @@ TEST_F(V7Feed, ATextNodeAcrossPiecesKeepsItsTextsAndTheModelOutlivesTheRead) {
     std::shared_ptr<Design> design;
     const Bytes cut(bytes.begin(), bytes.end() - 7);
     EXPECT_EQ(ReadV7Design(cut.data(), cut.size(), design).Code(), 13u);
+}
+
+// What a walk shows of a top element: its type and id, a line's or line string's first x, a text's
+// string, a text node's texts.
+std::string Signature(IDPElement* element) {
+    std::string seen = std::to_string(element->GetType()) + "#" + std::to_string(element->GetId()) + ":";
+    if (Ref<IDPLine2D> line(Query<IDPLine2D>(element)); line) return seen + std::to_string(line->GetStartPoint2D().x);
+    if (Ref<IDPMultiVertices2D> points(Query<IDPMultiVertices2D>(element)); points) {
+        Vector2D first;
+        points->GetPoint(0, first);
+        return seen + std::to_string(points->GetCount()) + "@" + std::to_string(first.x);
+    }
+    if (element->GetType() == 17) return seen + SeeText(element).text;
+    for (const Ref<IDPElement>& component : Components(element)) seen += SeeText(component.Get()).text + ";";
+    return seen;
+}
+
+// A design file on disk whose elements name no others is read as model 0's list is walked: the walk
+// gives what the whole read gives, element for element (a text node across two pieces too), while the
+// elements it has passed leave (the live objects stay within about two pieces); a second walk finds
+// them gone. A file with a tag set is read whole; one the V7 classes refuse past the first piece ends
+// the walk there and tells so.
+TEST_F(V7Feed, ADesignOnDiskIsReadAsItsListIsWalked) {
+    constexpr int kElements = 5000;
+    auto write = [](bool tagged, bool nested) {
+        return DesignFile(0, 10, DPoint3(), [&](CIsffOutStream& out) {
+            if (tagged) WriteTagSet(out, 7, "DOORS", {{"OWNER", 1, "Owner", 1, "", 0}});
+            for (int i = 0; i < kElements; ++i) {
+                if (i == 1020)
+                    WriteTextNode(out, DPoint3(4, 5, 0), 0, 10, [&] {
+                        for (int k = 0; k < 10; ++k) {
+                            CIsffText text = Text(("line " + std::to_string(k)).c_str(), DPoint3(4, 5 - k, 0), 1, 1);
+                            text.SetComplex(1);
+                            text.Write(out);
+                        }
+                    });
+                if (nested && i == 3000) {
+                    // Cells nested deeper than the V7 classes take.
+                    std::vector<CIsffCellInst> cells(80);
+                    for (size_t k = 0; k < cells.size(); ++k) {
+                        cells[k].SetName("N");
+                        cells[k].SetComplex(k > 0 ? 1 : 0);
+                        cells[k].Write(out);
+                    }
+                    for (size_t k = cells.size(); k-- > 0;) {
+                        CIsffCellEnd end;
+                        out.FinishElement();
+                        end.SetLength(static_cast<unsigned short>((out.GetPosition() - cells[k].GetLengthPosition()) / 2),
+                                      cells[k].GetLengthPosition());
+                        end.Write(out);
+                    }
+                }
+                WriteLineOrString(out, i);
+            }
+            Text("after", DPoint3(9, 9, 0), 1, 1).Write(out);
+        });
+    };
+    const std::string path = TempPath("v7feed_walked");
+    auto open = [&path](const Bytes& bytes, Ref<IDPDesignFile>& design) {
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        Ref<IDPString> name(IDPString::CreateA(path.c_str()));
+        IDPFile7* raw = nullptr;
+        EXPECT_EQ(IDPFile7::CreateFromFile(name.Get(), &raw).Code(), 0u);
+        Ref<IDPFile7> file(raw);
+        IDPDesignFile* created = nullptr;
+        IDPDesignFile::Create(&created);
+        design = Ref<IDPDesignFile>(created);
+        EXPECT_EQ(design->LoadV7(file.Get()).Code(), 0u);
+        Ref<IDPModels> models(Query<IDPModels>(design.Get()));
+        IDPModel* model = nullptr;
+        models->GetModel(0, &model);
+        return Ref<IDPModel>(model);
+    };
+
+    const Bytes plain = write(false, false);
+    std::vector<std::string> whole;
+    {
+        Opened opened(Read(plain));
+        for (const Ref<IDPElement>& element : TopElements(opened.model.Get())) whole.push_back(Signature(element.Get()));
+    }
+    ASSERT_EQ(whole.size(), static_cast<size_t>(kElements + 2));
+    {
+        Ref<IDPDesignFile> design;
+        const Ref<IDPModel> model = open(plain, design);
+        ASSERT_TRUE(model);
+        EXPECT_TRUE(IsReadAsWalked(model.Get()));
+        IDPElementList* raw = nullptr;
+        ASSERT_EQ(model->GetElementList(0, &raw).Code(), 0u);
+        Ref<IDPElementList> list(raw);
+        const long before = Ledger::Live();
+        long most = 0;
+        std::vector<std::string> walked;
+        for (list->GoFirst(0); !list->IsAtEnd(); list->GoNext(0)) {
+            IDPElement* element = nullptr;
+            ASSERT_EQ(list->GetCurrent(&element).Code(), 0u);
+            Ref<IDPElement> held(element);
+            walked.push_back(Signature(element));
+            most = std::max(most, Ledger::Live() - before);
+        }
+        EXPECT_EQ(walked, whole);
+        EXPECT_LT(most, 3000);
+        EXPECT_EQ(ReadAsWalkedError(model.Get()).Code(), 0u);
+        list->GoFirst(0);
+        IDPElement* first = nullptr;
+        EXPECT_EQ(list->GetCurrent(&first).Code(), 1168u);
+        EXPECT_EQ(first, nullptr);
+    }
+    {
+        Ref<IDPDesignFile> design;
+        const Ref<IDPModel> model = open(write(true, false), design);
+        ASSERT_TRUE(model);
+        EXPECT_FALSE(IsReadAsWalked(model.Get()));
+        EXPECT_EQ(TopElements(model.Get()).size(), static_cast<size_t>(kElements + 2));
+    }
+    {
+        const Bytes refused = write(false, true);
+        std::shared_ptr<Design> whole7;
+        EXPECT_EQ(ReadV7Design(refused.data(), refused.size(), whole7).Code(), 13u);
+        Ref<IDPDesignFile> design;
+        const Ref<IDPModel> model = open(refused, design);
+        ASSERT_TRUE(model);
+        const size_t walked = TopElements(model.Get()).size();
+        EXPECT_GT(walked, 1000u);
+        EXPECT_LT(walked, 3000u);
+        EXPECT_EQ(ReadAsWalkedError(model.Get()).Code(), 13u);
+    }
+    std::filesystem::remove(path);
 }
 
 // A surface of revolution (type 18, kind 8, two elements per boundary) of a hole shape and a line with
