@@ -118,6 +118,7 @@ enum {
     DRAWING_TABLE_VARIABLES = 5,
     DRAWING_TABLE_VIEWS = 6,
     DRAWING_TABLE_BRUSHSTYLES = 10,
+    DRAWING_TABLE_UCS = 22, // the named coordinate systems (UcsGetHandle)
 };
 // Table ids of AppGetTableEx.
 enum {
@@ -712,3 +713,6 @@ GX_API LONG AppRecBaseRegenID(const AppStruct* app);
 #include "coredb/graphicprops.h"
 #include "coredb/services.h"
 #include "coredb/picking.h"
+#include "coredb/propertyundo.h"
+#include "coredb/mainwindow.h"
+#include "coredb/rendermodes.h"

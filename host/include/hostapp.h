@@ -472,3 +472,15 @@ struct HostConstructorCall {
 };
 GX_API void HostRecordConstructorCalls(bool on);
 GX_API std::vector<HostConstructorCall> HostTakeConstructorCalls();
+
+// ---- the main window's log ----------------------------------------------------------------------
+// A message the application's main window received: for WM_COMMAND 50000 the request's fields as
+// they were (three, four for code 11, five for code 8), for 4519 the request's value and flag.
+struct HostWindowMessage {
+    UINT message = 0;
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
+    std::vector<INT32> fields;
+};
+// The messages received since the last call, oldest first.
+GX_API std::vector<HostWindowMessage> HostTakeMainWindowLog();

@@ -49,6 +49,7 @@ enum class TableKind {
     Macros,         // a drawing's macro projects (table 16): entries hold a DBAPINewEx path block
     PropertyStyles, // a drawing's active style per kind of tree: entries hold a DBAPINewEx name block
     PrintSpaces,    // a drawing's print spaces by id and name (PrintSpaceGetHandle): no payload
+    RenderEngines,  // the application's render engines (table 30): no payload
 };
 
 // What an entry carries beside its id and name. Data() is what TableEntryGetData answers.
@@ -205,6 +206,8 @@ struct CameraStruct {
     double angle = 0.0;             // view angle of a perspective camera; 0: parallel
     CameraRenderSettings render;
     double parallelAngle = 0.7853981633974483; // the angle a parallel camera takes when made perspective
+    int centered = 1;                          // turns about the target
+    CameraRenderModes renderModes;
     // The automation object made for it (CameraSetWrapper), no reference. A copy of the camera is a
     // camera of its own: it starts without one.
     struct Wrapper {
@@ -737,6 +740,7 @@ struct AppStruct {
     TableStruct* filters = nullptr;
     TableStruct* namedColors = nullptr;
     TableStruct* tieServers = nullptr; // made on first use
+    TableStruct* renderEngines = nullptr; // made on first use (rendermodes.cpp)
     bool headerVariables = false;
     std::string filterString;
     // The tool families and the command-bar tree (made on first request, apptools.cpp).
@@ -750,6 +754,11 @@ namespace hostdb {
 
 // Tells the application's COM object that its record is gone.
 void DetachAppComObject(AppComObject* object);
+// Asks the application's COM object (and through it the automation module's Application) for an
+// interface; E_NOINTERFACE without one.
+HRESULT QueryAppComObject(AppStruct* app, REFIID iid, void** out);
+// The application's render engines (table 30), made on first use.
+TableStruct* AppRenderEngines(AppStruct* app);
 
 // The application's tools and command-bar tree (apptools.cpp, commandbars.cpp): made on first
 // request; freed, the bar records' wrappers told first, with the application.

@@ -225,6 +225,7 @@ TableEntry TableEntrySetName(TableStruct* table, TableEntry entry, const char* n
     TableEntryRec* e = hostdb::FindEntry(table, entry);
     if (!e || FixedNames(table) || !name || !*name) return 0;
     if (TableEntryRec* other = hostdb::FindEntryByName(table, name)) return other == e ? entry : 0;
+    hostdb::UndoRecordEntryName(table, entry, name);
     const uint64_t serial = table->serialOf.at(entry);
     auto names = table->byName.find(e->name);
     names->second.erase(serial);

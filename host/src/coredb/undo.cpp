@@ -183,6 +183,9 @@ void ReplayUndoEntry(NotifyDrawingState& s, UndoEntry& e, bool undo) {
             e.id = LONG(childClass);
         }
         break;
+    case UndoKind::Swap:
+        if (e.swap) e.swap->Swap();
+        break;
     case UndoKind::Id: {
         const LONG current = GraphicGetID(g);
         if (GraphicSetID(g, e.id)) e.id = current;
@@ -254,7 +257,7 @@ void UndoActionClosed(DrawingStruct*, NotifyDrawingState& s) {
 
 void UndoAnnounce(DrawingStruct* d, UndoEntry entry, const MatrixStruct* matrix) {
     NotifyDrawingState* s = NotifyStateOf(d, true);
-    if (!s || s->replaying || (!entry.graphic && !entry.custom)) {
+    if (!s || s->replaying || (!entry.graphic && !entry.custom && !entry.swap)) {
         if (entry.custom) entry.custom->Release();
         return;
     }
@@ -281,6 +284,17 @@ void UndoAnnounce(DrawingStruct* d, UndoEntry entry, const MatrixStruct* matrix)
     s->actionSpaces |= UndoSpaceBit(d, entry.graphic);
     s->entries.push_back(entry);
     if (s->notifyDepth == 0 && s->undoDepth == 0) UndoActionClosed(d, *s);
+}
+
+bool UndoRecording(const DrawingStruct* d) {
+    const NotifyDrawingState* s = NotifyStateOf(d, false);
+    return s && s->undoDepth > 0 && !s->replaying;
+}
+
+void UndoAnnounceSwap(DrawingStruct* d, std::shared_ptr<UndoSwap> swap, GraphicStruct* graphic, bool always) {
+    const NotifyDrawingState* s = NotifyStateOf(d, false);
+    if (!swap || (!always && (!s || s->undoDepth == 0)) || (s && s->replaying)) return;
+    UndoAnnounce(d, {.kind = UndoKind::Swap, .graphic = graphic, .swap = std::move(swap)});
 }
 
 void UndoNotifiedAddition(int argc, VARIANT* const* args) {

@@ -5,13 +5,20 @@
 #include "records.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace hostdb {
 
 // One change an undo step replays. The pointers are counted in the graphics' undoRefs, so that a
 // graphic disposed of outside the engine is taken out of every entry first.
-enum class UndoKind : uint8_t { None, Delete, Add, Change, Remove, Id, ZOrder, Custom };
+enum class UndoKind : uint8_t { None, Delete, Add, Change, Remove, Id, ZOrder, Custom, Swap };
+// A change of state beside the graphic tree (a property, the selection flag, a table entry): Swap
+// exchanges the state it keeps with the current one, so one call undoes and the next redoes.
+struct UndoSwap {
+    virtual ~UndoSwap() = default;
+    virtual void Swap() = 0;
+};
 struct UndoEntry {
     UndoKind kind = UndoKind::None;
     bool transform = false;    // Change: `matrix` was applied by GraphicTransform (else it is the swapped own matrix)
@@ -22,6 +29,7 @@ struct UndoEntry {
     GraphicStruct* parent = nullptr; // Remove, ZOrder: the other place's parent and sibling before it
     GraphicStruct* prev = nullptr;
     IUnknown* custom = nullptr;      // Custom: the script's object, held with a reference
+    std::shared_ptr<UndoSwap> swap;  // Swap: the state to exchange (graphic: the graphic it belongs to)
 };
 
 struct UndoStep {
@@ -57,6 +65,20 @@ void UndoActionClosed(DrawingStruct* d, NotifyDrawingState& s);
 void UndoSetTitle(NotifyDrawingState& s, const char* title, size_t keep);
 // Announces a change: recorded into the open action (a step of its own when none is open).
 void UndoAnnounce(DrawingStruct* d, UndoEntry entry, const MatrixStruct* matrix = nullptr);
+// Records a swap entry while an undo record is open on the drawing (`always`: into the open action,
+// or a step of its own when none is open); nothing while a step is replayed. `graphic` (may be null)
+// is the graphic whose state it is: its disposal voids the entry.
+void UndoAnnounceSwap(DrawingStruct* d, std::shared_ptr<UndoSwap> swap, GraphicStruct* graphic = nullptr,
+                      bool always = false);
+// Whether swap entries of the drawing are recorded now: an undo record is open and no step is replayed.
+bool UndoRecording(const DrawingStruct* d);
+// The recorders of the changes that are undone while an undo record is open (propertyundo.cpp,
+// ucsundo.cpp): each called before the change, with what it is about to change.
+void UndoRecordSelection(GraphicStruct* g, int selected);
+void UndoRecordPropertyDelete(GraphicStruct* g, const char* name);
+void UndoRecordEntryName(TableStruct* table, TableEntry entry, const char* name);
+// A coordinate system's entry about to change (or, `added`, just made).
+void UndoRecordUcs(DrawingStruct* d, TableEntry id, bool added);
 // A notification of an added graphic (code 28): the last two record arguments are the container and
 // the graphic just added to it, which the open action records as added (once, also when the sender
 // reports it through kvNotifyEngineAddGraphicAddNotify as well).
