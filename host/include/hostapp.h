@@ -472,3 +472,18 @@ struct HostConstructorCall {
 };
 GX_API void HostRecordConstructorCalls(bool on);
 GX_API std::vector<HostConstructorCall> HostTakeConstructorCalls();
+
+// ---- layers (coredb/layers.h, calls recorded for tests) --------------------------------------------
+// While recording is on, each call of LayerNew, a layer setter and LayerDispose: its name, the layer
+// (LayerNew: the id it answered) and its values in order (LayerNew: visible, frozen, read-only,
+// colour, line style, order, width, blueprint style). Switching recording on or off empties the record.
+struct HostLayerCall {
+    std::string function;
+    TableEntry layer = 0;
+    std::vector<double> values;
+};
+GX_API void HostRecordLayerCalls(bool on);
+GX_API std::vector<HostLayerCall> HostTakeLayerCalls();
+// Sets (on) or clears bits of a drawing's flag word (DrawingRecFlags), such as those that block
+// deletes (DRAWING_FLAGS_NO_DELETE).
+GX_API void HostDrawingSetFlagBits(DrawingStruct* drawing, DWORD bits, bool on);
