@@ -712,3 +712,4 @@ GX_API LONG AppRecBaseRegenID(const AppStruct* app);
 #include "coredb/graphicprops.h"
 #include "coredb/services.h"
 #include "coredb/picking.h"
+#include "coredb/layersets.h"

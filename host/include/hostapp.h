@@ -472,3 +472,8 @@ struct HostConstructorCall {
 };
 GX_API void HostRecordConstructorCalls(bool on);
 GX_API std::vector<HostConstructorCall> HostTakeConstructorCalls();
+
+// ---- shape constructors: a failure on request (appapi.h) -------------------------------------------
+// The next Dwg* shape constructor that gets past its argument checks answers `failure` without making
+// a graphic, once; S_OK (or any success) clears the request. HostResetApplication leaves it alone.
+GX_API void HostFailNextConstructor(HRESULT failure);
