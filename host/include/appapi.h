@@ -92,7 +92,8 @@ GX_API HRESULT DWGXRefBlockSetPath(DrawingStruct* drawing, const char* name, con
 
 // ---- graphic constructors ------------------------------------------------------------------------
 // The context of a graphic constructor: the drawing and the parent the graphic goes into, and three
-// words the constructor reads as it needs them (zero: none).
+// words the constructor reads as it needs them (zero: none). The first is the layer the new graphic
+// goes on, which wins over the drawing's current layer.
 struct DwgContext {
     DrawingStruct* drawing;
     GraphicStruct* parent;

@@ -714,3 +714,4 @@ GX_API LONG AppRecBaseRegenID(const AppStruct* app);
 #include "coredb/services.h"
 #include "coredb/picking.h"
 #include "coredb/layers.h"
+#include "coredb/layersets.h"

@@ -487,3 +487,8 @@ GX_API std::vector<HostLayerCall> HostTakeLayerCalls();
 // Sets (on) or clears bits of a drawing's flag word (DrawingRecFlags), such as those that block
 // deletes (DRAWING_FLAGS_NO_DELETE).
 GX_API void HostDrawingSetFlagBits(DrawingStruct* drawing, DWORD bits, bool on);
+
+// ---- shape constructors: a failure on request (appapi.h) -------------------------------------------
+// The next Dwg* shape constructor that gets past its argument checks answers `failure` without making
+// a graphic, once; S_OK (or any success) clears the request. HostResetApplication leaves it alone.
+GX_API void HostFailNextConstructor(HRESULT failure);

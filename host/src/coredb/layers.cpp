@@ -309,11 +309,7 @@ int LayerDispose(DrawingStruct* d, TableEntry layer) {
             if (auto* block = dynamic_cast<BlockRec*>(e.payload.get())) MoveToLayerOne(block->root, layer, memento);
     for (GraphicStruct* g : d->attached)
         MoveToLayerOne(g, layer, memento);
-    if (d->layerSets)
-        for (auto& [serial, e] : d->layerSets->entries)
-            if (auto* set = dynamic_cast<LayerSetRec*>(e.payload.get()); set && !set->layers.empty())
-                set->layers.erase(std::remove(set->layers.begin(), set->layers.end() - 1, layer),
-                                  set->layers.end() - 1);
+    hostdb::LayerLeavesSets(d, layer);
     hostdb::RemoveEntry(d->layers, layer); // the wrapper hears first
     return 1;
 }

@@ -167,6 +167,10 @@ struct LayerSetRec : EntryPayload {
     std::vector<LONG> layers; // zero-terminated
     void* Data() override { return layers.data(); }
 };
+namespace hostdb {
+// A layer that goes leaves every set of the drawing's layer-set table (layersets.cpp).
+void LayerLeavesSets(DrawingStruct* drawing, LONG layer);
+} // namespace hostdb
 
 struct LineStyleRec : EntryPayload {
     WORD kind = 0;
