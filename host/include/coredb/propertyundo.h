@@ -1,5 +1,6 @@
 // Text properties of graphics kept with their named properties, property changes recorded for undo,
-// and the named coordinate systems' deletion and owned copies.
+// the named coordinate systems' deletion and owned copies, the drawing's work-plane graphic, and a
+// layer's settings written at once.
 #pragma once
 
 #include "coredb.h"
@@ -46,3 +47,13 @@ GX_API GraphicStruct* DrawingGetWorkPlaneGraphic(DrawingStruct* drawing);
 // While an undo record is open on the drawing, these changes are recorded too and UndoEngineUndo /
 // UndoEngineRedo take them back and forth: GraphicSetSelected, GraphicDeleteProperty, UcsNew,
 // UcsSetMatrix, UcsDelete and TableEntrySetName.
+
+extern "C" {
+
+// Writes every setting of a layer at once: its name (null or "": kept; refused when another layer has
+// it), visibility, frozen and read-only words, colour, line style, order (16 bits), width and
+// blueprint style. Non-zero when the layer exists. Recorded for undo while an undo record is open.
+GX_API int LayerSet(DrawingStruct* drawing, TableEntry layer, const char* name, int visible, int frozen,
+                    int readOnly, LONG colour, LONG lineStyle, int order, double width, int blueprintStyle);
+
+} // extern "C"

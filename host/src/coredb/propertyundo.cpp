@@ -1,7 +1,7 @@
 // Text properties of graphics, property changes recorded for undo, the selection flag's undo, and
 // the drawing's work-plane graphic.
 #include "regenmodules.h"
-#include "undo.h"
+#include "mementos.h"
 
 #include <coredb/propertyundo.h>
 
@@ -44,13 +44,15 @@ std::string AddedName(GraphicStruct* g, LONG id) {
 
 // One property of one graphic: by id for the pen colour, the layer and schema properties, by name
 // for an added property (which a step may delete and add again under another id).
-class PropertySwap final : public hostdb::UndoSwap {
+class PropertySwap final : public hostdb::CountedMemento {
 public:
     PropertySwap(GraphicStruct* g, LONG id, std::string name) : m_graphic(g), m_id(id), m_name(std::move(name)) {
         VariantInit(&m_value);
         m_present = Read(m_value);
     }
     ~PropertySwap() override { VariantClear(&m_value); }
+    PropertySwap(const PropertySwap&) = delete;
+    PropertySwap& operator=(const PropertySwap&) = delete;
 
     void Swap() override {
         VARIANT current;
@@ -103,9 +105,9 @@ private:
 };
 
 // The selection flag of one graphic.
-class SelectionSwap final : public hostdb::UndoSwap {
+class SelectionSwap final : public hostdb::CountedMemento {
 public:
-    SelectionSwap(GraphicStruct* g) : m_graphic(g), m_selected(GraphicGetSelected(g)) {}
+    explicit SelectionSwap(GraphicStruct* g) : m_graphic(g), m_selected(GraphicGetSelected(g)) {}
     void Swap() override {
         const int current = GraphicGetSelected(m_graphic);
         m_graphic->selected = m_selected != 0;
@@ -131,7 +133,7 @@ namespace hostdb {
 void UndoRecordSelection(GraphicStruct* g, int selected) {
     if (!g || g->selected == (selected != 0)) return;
     DrawingStruct* d = GraphicGetDrawing(g);
-    if (UndoRecording(d)) UndoAnnounceSwap(d, std::make_shared<SelectionSwap>(g), g);
+    if (UndoRecording(d)) UndoAnnounceMemento(d, new SelectionSwap(g), g);
 }
 
 void UndoRecordPropertyDelete(GraphicStruct* g, const char* name) {
@@ -139,7 +141,7 @@ void UndoRecordPropertyDelete(GraphicStruct* g, const char* name) {
     DrawingStruct* d = GraphicGetDrawing(g);
     LONG id = -1;
     if (!UndoRecording(d) || !GraphicGetIDsOfNames(g, name, 1, 0, &id)) return;
-    UndoAnnounceSwap(d, std::make_shared<PropertySwap>(g, id, AddedName(g, id)), g);
+    UndoAnnounceMemento(d, new PropertySwap(g, id, AddedName(g, id)), g);
 }
 
 } // namespace hostdb
@@ -186,25 +188,31 @@ int GraphicSetPropertyUndo(GraphicStruct* g, LONG id, VARTYPE type, const void* 
         if (!hostdb::TypedToVariant(type, value, 0, v)) return 0;
     }
     DrawingStruct* d = GraphicGetDrawing(g);
-    std::shared_ptr<PropertySwap> swap;
+    PropertySwap* swap = nullptr;
     if (id == HOST_UNDO_PROPERTY_PEN_COLOR || id == HOST_UNDO_PROPERTY_LAYER) {
         VARIANT number;
         VariantInit(&number);
         const bool ok = SUCCEEDED(VariantChangeType(&number, &v, 0, VT_I4));
         VariantClear(&v);
         if (!ok) return 0;
-        swap = std::make_shared<PropertySwap>(g, id, std::string());
+        swap = new PropertySwap(g, id, std::string());
         if (id == HOST_UNDO_PROPERTY_PEN_COLOR)
             GraphicSetPenColor(g, number.lVal);
         else
             GraphicSetLayer(g, number.lVal);
     } else {
-        swap = std::make_shared<PropertySwap>(g, id, AddedName(g, id));
+        swap = new PropertySwap(g, id, AddedName(g, id));
         const int ok = GraphicSetProperty(g, id, VT_VARIANT, &v);
         VariantClear(&v);
-        if (!ok) return 0;
+        if (!ok) {
+            swap->Release();
+            return 0;
+        }
     }
-    if (d) hostdb::UndoAnnounceSwap(d, std::move(swap), g, true);
+    if (d)
+        hostdb::UndoAnnounceMemento(d, swap, g, true);
+    else
+        swap->Release();
     return 1;
 }
 

@@ -1,6 +1,6 @@
 // The named coordinate systems' deletion and owned copies, and the undo of what changes them (a new
 // entry, a matrix, a deletion) and of renaming a table entry.
-#include "undo.h"
+#include "mementos.h"
 
 #include <coredb/propertyundo.h>
 
@@ -14,7 +14,7 @@ UcsRec* UcsEntryOf(DrawingStruct* d, TableEntry id) {
 }
 
 // One entry of a drawing's coordinate-system table: whether it exists, its name and its matrix.
-class UcsSwap final : public hostdb::UndoSwap {
+class UcsSwap final : public hostdb::CountedMemento {
 public:
     // `added`: the entry was just made (undo removes it), else its state now.
     UcsSwap(DrawingStruct* d, TableEntry id, bool added) : m_table(hostdb::RefOf(d->ucs)), m_id(id) {
@@ -61,7 +61,7 @@ private:
 };
 
 // The name of one table entry. A table that gives a renamed entry a new id is followed.
-class EntryNameSwap final : public hostdb::UndoSwap {
+class EntryNameSwap final : public hostdb::CountedMemento {
 public:
     EntryNameSwap(TableStruct* table, TableEntry id, std::string name)
         : m_table(hostdb::RefOf(table)), m_id(id), m_name(std::move(name)) {}
@@ -90,11 +90,11 @@ void UndoRecordEntryName(TableStruct* table, TableEntry entry, const char* name)
     DrawingStruct* d = table ? table->drawing : nullptr;
     const TableEntryRec* e = FindEntry(table, entry);
     if (!e || !name || e->name == name || !UndoRecording(d)) return;
-    UndoAnnounceSwap(d, std::make_shared<EntryNameSwap>(table, entry, e->name));
+    UndoAnnounceMemento(d, new EntryNameSwap(table, entry, e->name));
 }
 
 void UndoRecordUcs(DrawingStruct* d, TableEntry id, bool added) {
-    if (d && d->ucs && UndoRecording(d)) UndoAnnounceSwap(d, std::make_shared<UcsSwap>(d, id, added));
+    if (d && d->ucs && UndoRecording(d)) UndoAnnounceMemento(d, new UcsSwap(d, id, added));
 }
 
 } // namespace hostdb

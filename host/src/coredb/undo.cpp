@@ -145,6 +145,9 @@ void ReplayUndoEntry(NotifyDrawingState& s, UndoEntry& e, bool undo) {
     case UndoKind::None:
     case UndoKind::Custom: // the script's object is kept, not called
         break;
+    case UndoKind::Memento:
+        static_cast<UndoMemento*>(e.custom)->Swap();
+        break;
     case UndoKind::Delete:
     case UndoKind::Add:
         GraphicSetNormal(g, (e.kind == UndoKind::Delete) == undo ? 1 : 0);
@@ -182,9 +185,6 @@ void ReplayUndoEntry(NotifyDrawingState& s, UndoEntry& e, bool undo) {
             SetUndoPlace(e, parent, prev);
             e.id = LONG(childClass);
         }
-        break;
-    case UndoKind::Swap:
-        if (e.swap) e.swap->Swap();
         break;
     case UndoKind::Id: {
         const LONG current = GraphicGetID(g);
@@ -257,7 +257,7 @@ void UndoActionClosed(DrawingStruct*, NotifyDrawingState& s) {
 
 void UndoAnnounce(DrawingStruct* d, UndoEntry entry, const MatrixStruct* matrix) {
     NotifyDrawingState* s = NotifyStateOf(d, true);
-    if (!s || s->replaying || (!entry.graphic && !entry.custom && !entry.swap)) {
+    if (!s || s->replaying || (!entry.graphic && !entry.custom)) {
         if (entry.custom) entry.custom->Release();
         return;
     }
@@ -291,10 +291,14 @@ bool UndoRecording(const DrawingStruct* d) {
     return s && s->undoDepth > 0 && !s->replaying;
 }
 
-void UndoAnnounceSwap(DrawingStruct* d, std::shared_ptr<UndoSwap> swap, GraphicStruct* graphic, bool always) {
+void UndoAnnounceMemento(DrawingStruct* d, UndoMemento* memento, GraphicStruct* graphic, bool always) {
+    if (!memento) return;
     const NotifyDrawingState* s = NotifyStateOf(d, false);
-    if (!swap || (!always && (!s || s->undoDepth == 0)) || (s && s->replaying)) return;
-    UndoAnnounce(d, {.kind = UndoKind::Swap, .graphic = graphic, .swap = std::move(swap)});
+    if ((!always && (!s || s->undoDepth == 0)) || (s && s->replaying)) {
+        memento->Release();
+        return;
+    }
+    UndoAnnounce(d, {.kind = UndoKind::Memento, .graphic = graphic, .custom = memento});
 }
 
 void UndoNotifiedAddition(int argc, VARIANT* const* args) {

@@ -5,18 +5,16 @@
 #include "records.h"
 
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 namespace hostdb {
 
 // One change an undo step replays. The pointers are counted in the graphics' undoRefs, so that a
 // graphic disposed of outside the engine is taken out of every entry first.
-enum class UndoKind : uint8_t { None, Delete, Add, Change, Remove, Id, ZOrder, Custom, Swap };
-// A change of state beside the graphic tree (a property, the selection flag, a table entry): Swap
-// exchanges the state it keeps with the current one, so one call undoes and the next redoes.
-struct UndoSwap {
-    virtual ~UndoSwap() = default;
+enum class UndoKind : uint8_t { None, Delete, Add, Change, Remove, Id, ZOrder, Custom, Memento };
+// The kept state of a change that is not a graphic's (a table's entries): each undo and redo swaps it
+// with the live state. An entry of kind Memento holds one in `custom`, with a reference.
+struct UndoMemento : IUnknown {
     virtual void Swap() = 0;
 };
 struct UndoEntry {
@@ -28,8 +26,7 @@ struct UndoEntry {
     GraphicStruct* graphic = nullptr;
     GraphicStruct* parent = nullptr; // Remove, ZOrder: the other place's parent and sibling before it
     GraphicStruct* prev = nullptr;
-    IUnknown* custom = nullptr;      // Custom: the script's object, held with a reference
-    std::shared_ptr<UndoSwap> swap;  // Swap: the state to exchange (graphic: the graphic it belongs to)
+    IUnknown* custom = nullptr;      // Custom: the script's object, Memento: the state, held with a reference
 };
 
 struct UndoStep {
@@ -65,12 +62,12 @@ void UndoActionClosed(DrawingStruct* d, NotifyDrawingState& s);
 void UndoSetTitle(NotifyDrawingState& s, const char* title, size_t keep);
 // Announces a change: recorded into the open action (a step of its own when none is open).
 void UndoAnnounce(DrawingStruct* d, UndoEntry entry, const MatrixStruct* matrix = nullptr);
-// Records a swap entry while an undo record is open on the drawing (`always`: into the open action,
-// or a step of its own when none is open); nothing while a step is replayed. `graphic` (may be null)
-// is the graphic whose state it is: its disposal voids the entry.
-void UndoAnnounceSwap(DrawingStruct* d, std::shared_ptr<UndoSwap> swap, GraphicStruct* graphic = nullptr,
-                      bool always = false);
-// Whether swap entries of the drawing are recorded now: an undo record is open and no step is replayed.
+// Records a memento (taken over with its reference) while an undo record is open on the drawing
+// (`always`: into the open action, or a step of its own when none is open); nothing while a step is
+// replayed. `graphic` (may be null) is the graphic whose state it is: its disposal voids the entry.
+void UndoAnnounceMemento(DrawingStruct* d, UndoMemento* memento, GraphicStruct* graphic = nullptr,
+                         bool always = false);
+// Whether mementos of the drawing are recorded now: an undo record is open and no step is replayed.
 bool UndoRecording(const DrawingStruct* d);
 // The recorders of the changes that are undone while an undo record is open (propertyundo.cpp,
 // ucsundo.cpp): each called before the change, with what it is about to change.
