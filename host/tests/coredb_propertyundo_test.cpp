@@ -33,7 +33,7 @@ class PropertyUndo : public DrawingTest {
 protected:
     void SetUp() override {
         DrawingTest::SetUp();
-        g_ = GraphicAdd(DrawingGetModelRoot(drawing_), GraphicNewEx(nullptr, 0, GRAPHIC_KIND_PLAIN));
+        g_ = GraphicAdd(DrawingGetModelRoot(d_), GraphicNewEx(nullptr, 0, GRAPHIC_KIND_PLAIN));
         ASSERT_NE(g_, nullptr);
     }
     GraphicStruct* g_ = nullptr;
@@ -60,7 +60,7 @@ TEST_F(PropertyUndo, TextPropertiesShareTheStoreOfNamedProperties) {
     number.lVal = 42;
     ASSERT_TRUE(GraphicAddProperty(g_, "Count", &number));
     EXPECT_EQ(StringProperty(g_, "Count"), "42");
-    const TableEntry walls = LayerNew(drawing_, "Walls", 1, 0, 0, 0, 1);
+    const TableEntry walls = LayerNew(d_, "Walls", 1, 0, 0, 0, 1);
     GraphicSetLayer(g_, walls);
     EXPECT_EQ(StringProperty(g_, "Layer"), "Walls");
     EXPECT_EQ(GraphicPropertyType(g_, HOST_PROPERTY_LAYER, 1), VT_BSTR);
@@ -71,7 +71,7 @@ TEST_F(PropertyUndo, TextPropertiesShareTheStoreOfNamedProperties) {
 }
 
 TEST_F(PropertyUndo, TheLayerPropertyIsWrittenByNameOrById) {
-    const TableEntry walls = LayerNew(drawing_, "Walls", 1, 0, 0, 0, 1);
+    const TableEntry walls = LayerNew(d_, "Walls", 1, 0, 0, 0, 1);
     VARIANT v;
     VariantInit(&v);
     v.vt = VT_BSTR;
@@ -92,7 +92,8 @@ TEST_F(PropertyUndo, TheLayerPropertyIsWrittenByNameOrById) {
 // Each change through GraphicSetPropertyUndo is taken back by UndoEngineUndo and made again by
 // UndoEngineRedo, inside an undo record or as a step of its own.
 TEST_F(PropertyUndo, PropertyChangesAreUndoneAndRedone) {
-    const TableEntry walls = LayerNew(drawing_, "Walls", 1, 0, 0, 0, 1);
+    const TableEntry walls = LayerNew(d_, "Walls", 1, 0, 0, 0, 1);
+    GraphicSetLayer(g_, 1);
     GraphicSetPenColor(g_, 7);
     ASSERT_TRUE(GraphicSetStringProperty(g_, "Note", "old"));
     LONG note = -1;
@@ -115,17 +116,17 @@ TEST_F(PropertyUndo, PropertyChangesAreUndoneAndRedone) {
     };
     for (bool record : {true, false}) {
         for (const Case& c : cases) {
-            const int steps = UndoEngineGetStepCount(drawing_, 0);
-            if (record) UndoEngineStartRecord(drawing_, "Change");
+            const int steps = UndoEngineGetStepCount(d_, 0);
+            if (record) UndoEngineStartRecord(d_, "Change");
             ASSERT_TRUE(GraphicSetPropertyUndo(g_, c.id, c.type, c.value)) << c.what;
-            if (record) UndoEngineEndRecord(drawing_, 0);
+            if (record) UndoEngineEndRecord(d_, 0);
             EXPECT_EQ(c.read(), c.after) << c.what;
-            EXPECT_EQ(UndoEngineGetStepCount(drawing_, 0), steps + 1) << c.what;
-            ASSERT_TRUE(UndoEngineUndo(drawing_)) << c.what;
+            EXPECT_EQ(UndoEngineGetStepCount(d_, 0), steps + 1) << c.what;
+            ASSERT_TRUE(UndoEngineUndo(d_)) << c.what;
             EXPECT_EQ(c.read(), c.before) << c.what;
-            ASSERT_TRUE(UndoEngineRedo(drawing_)) << c.what;
+            ASSERT_TRUE(UndoEngineRedo(d_)) << c.what;
             EXPECT_EQ(c.read(), c.after) << c.what;
-            ASSERT_TRUE(UndoEngineUndo(drawing_)) << c.what;
+            ASSERT_TRUE(UndoEngineUndo(d_)) << c.what;
         }
     }
     EXPECT_FALSE(GraphicSetPropertyUndo(nullptr, 1, VT_I4, &red));
@@ -136,23 +137,23 @@ TEST_F(PropertyUndo, PropertyChangesAreUndoneAndRedone) {
 // A property added and deleted inside one step comes back by undo with its text.
 TEST_F(PropertyUndo, ADeletedPropertyComesBack) {
     ASSERT_TRUE(GraphicSetStringProperty(g_, "#$AUX@_CATEGORIES", "a|b"));
-    UndoEngineStartRecord(drawing_, "Remove");
+    UndoEngineStartRecord(d_, "Remove");
     EXPECT_TRUE(GraphicDeleteProperty(g_, "#$AUX@_CATEGORIES"));
-    UndoEngineEndRecord(drawing_, 0);
+    UndoEngineEndRecord(d_, 0);
     EXPECT_EQ(StringProperty(g_, "#$AUX@_CATEGORIES"), "<none>");
-    ASSERT_TRUE(UndoEngineUndo(drawing_));
+    ASSERT_TRUE(UndoEngineUndo(d_));
     EXPECT_EQ(StringProperty(g_, "#$AUX@_CATEGORIES"), "a|b");
-    ASSERT_TRUE(UndoEngineRedo(drawing_));
+    ASSERT_TRUE(UndoEngineRedo(d_));
     EXPECT_EQ(StringProperty(g_, "#$AUX@_CATEGORIES"), "<none>");
 }
 
 // The changes recorded only while an undo record is open: outside one they make no step.
 TEST_F(PropertyUndo, TableAndSelectionChangesUndoInsideAnUndoRecord) {
-    TableStruct* ucs = UcsGetHandle(drawing_);
+    TableStruct* ucs = UcsGetHandle(d_);
     MatrixStruct* turned = MatrixRotateZEx(nullptr, 1.0);
-    const TableEntry front = UcsNew(drawing_, "Front", nullptr);
+    const TableEntry front = UcsNew(d_, "Front", nullptr);
     ASSERT_NE(front, 0);
-    const TableEntry walls = LayerNew(drawing_, "Walls", 1, 0, 0, 0, 1);
+    const TableEntry walls = LayerNew(d_, "Walls", 1, 0, 0, 0, 1);
     TableEntry made = 0;
     struct Case {
         const char* what;
@@ -161,60 +162,60 @@ TEST_F(PropertyUndo, TableAndSelectionChangesUndoInsideAnUndoRecord) {
     };
     const Case cases[] = {
         {"selection", [&] { GraphicSetSelected(g_, 1); }, [&] { return std::to_string(GraphicGetSelected(g_)); }},
-        {"ucs new", [&] { made = UcsNew(drawing_, "Top", turned); },
-         [&] { return EntryName(ucs, made) + (UcsGetMatrix(drawing_, made) ? " matrix" : ""); }},
-        {"ucs matrix", [&] { UcsSetMatrix(drawing_, front, turned); },
-         [&] { return std::to_string(Element(UcsGetMatrix(drawing_, front), 0)); }},
-        {"ucs delete", [&] { UcsDelete(drawing_, front); }, [&] { return EntryName(ucs, front); }},
+        {"ucs new", [&] { made = UcsNew(d_, "Top", turned); },
+         [&] { return EntryName(ucs, made) + (UcsGetMatrix(d_, made) ? " matrix" : ""); }},
+        {"ucs matrix", [&] { UcsSetMatrix(d_, front, turned); },
+         [&] { return std::to_string(Element(UcsGetMatrix(d_, front), 0)); }},
+        {"ucs delete", [&] { UcsDelete(d_, front); }, [&] { return EntryName(ucs, front); }},
         {"ucs rename", [&] { TableEntrySetName(ucs, front, "Side"); }, [&] { return EntryName(ucs, front); }},
-        {"layer rename", [&] { TableEntrySetName(LayerGetHandle(drawing_), walls, "Outer walls"); },
-         [&] { return EntryName(LayerGetHandle(drawing_), walls); }},
+        {"layer rename", [&] { TableEntrySetName(LayerGetHandle(d_), walls, "Outer walls"); },
+         [&] { return EntryName(LayerGetHandle(d_), walls); }},
     };
     for (const Case& c : cases) {
-        const int steps = UndoEngineGetStepCount(drawing_, 0);
+        const int steps = UndoEngineGetStepCount(d_, 0);
         const std::string before = c.read();
-        UndoEngineStartRecord(drawing_, c.what);
+        UndoEngineStartRecord(d_, c.what);
         c.change();
-        UndoEngineEndRecord(drawing_, 0);
+        UndoEngineEndRecord(d_, 0);
         const std::string after = c.read();
         EXPECT_NE(after, before) << c.what;
-        EXPECT_EQ(UndoEngineGetStepCount(drawing_, 0), steps + 1) << c.what;
-        ASSERT_TRUE(UndoEngineUndo(drawing_)) << c.what;
+        EXPECT_EQ(UndoEngineGetStepCount(d_, 0), steps + 1) << c.what;
+        ASSERT_TRUE(UndoEngineUndo(d_)) << c.what;
         EXPECT_EQ(c.read(), before) << c.what;
-        ASSERT_TRUE(UndoEngineRedo(drawing_)) << c.what;
+        ASSERT_TRUE(UndoEngineRedo(d_)) << c.what;
         EXPECT_EQ(c.read(), after) << c.what;
-        ASSERT_TRUE(UndoEngineUndo(drawing_)) << c.what;
+        ASSERT_TRUE(UndoEngineUndo(d_)) << c.what;
         EXPECT_EQ(c.read(), before) << c.what;
     }
     // Outside an undo record the change is made and no step recorded.
-    const int steps = UndoEngineGetStepCount(drawing_, 0);
+    const int steps = UndoEngineGetStepCount(d_, 0);
     GraphicSetSelected(g_, 1);
     TableEntrySetName(ucs, front, "Side");
-    EXPECT_EQ(UndoEngineGetStepCount(drawing_, 0), steps);
+    EXPECT_EQ(UndoEngineGetStepCount(d_, 0), steps);
     EXPECT_EQ(EntryName(ucs, front), "Side");
     MatrixDispose(&turned);
 }
 
 TEST_F(PropertyUndo, CopiesOfCoordinateSystemsAndTheWorkPlaneGraphic) {
-    const TableEntry plain = UcsNew(drawing_, "Plain", nullptr);
-    EXPECT_EQ(UcsGetMatrix(drawing_, plain), nullptr); // made without a matrix
-    MatrixStruct* copy = UcsGetCopyOfMatrix(drawing_, plain);
+    const TableEntry plain = UcsNew(d_, "Plain", nullptr);
+    EXPECT_EQ(UcsGetMatrix(d_, plain), nullptr); // made without a matrix
+    MatrixStruct* copy = UcsGetCopyOfMatrix(d_, plain);
     ASSERT_NE(copy, nullptr);
     EXPECT_TRUE(MatrixIsIdentity(copy));
     MatrixDispose(&copy);
-    EXPECT_EQ(UcsGetCopyOfMatrix(drawing_, 999), nullptr);
+    EXPECT_EQ(UcsGetCopyOfMatrix(d_, 999), nullptr);
     EXPECT_EQ(UcsGetCopyOfMatrix(nullptr, plain), nullptr);
-    EXPECT_FALSE(UcsDelete(drawing_, 999));
-    EXPECT_TRUE(UcsDelete(drawing_, plain));
-    EXPECT_FALSE(IsTableEntryExists(UcsGetHandle(drawing_), plain));
+    EXPECT_FALSE(UcsDelete(d_, 999));
+    EXPECT_TRUE(UcsDelete(d_, plain));
+    EXPECT_FALSE(IsTableEntryExists(UcsGetHandle(d_), plain));
 
-    GraphicStruct* plane = DrawingGetWorkPlaneGraphic(drawing_);
+    GraphicStruct* plane = DrawingGetWorkPlaneGraphic(d_);
     ASSERT_NE(plane, nullptr);
-    EXPECT_EQ(DrawingGetWorkPlaneGraphic(drawing_), plane); // one per drawing
-    EXPECT_EQ(GraphicCount(DrawingGetModelRoot(drawing_)), 1); // outside the spaces
+    EXPECT_EQ(DrawingGetWorkPlaneGraphic(d_), plane); // one per drawing
+    EXPECT_EQ(GraphicCount(DrawingGetModelRoot(d_)), 1); // outside the spaces
     MatrixStruct* turned = MatrixRotateZEx(nullptr, 0.5);
-    WorkPlaneSetMatrix(drawing_, turned);
-    EXPECT_TRUE(MatrixEqual(GraphicGetMatrix(DrawingGetWorkPlaneGraphic(drawing_)), turned));
+    WorkPlaneSetMatrix(d_, turned);
+    EXPECT_TRUE(MatrixEqual(GraphicGetMatrix(DrawingGetWorkPlaneGraphic(d_)), turned));
     MatrixDispose(&turned);
     EXPECT_EQ(DrawingGetWorkPlaneGraphic(nullptr), nullptr);
 }

@@ -7,7 +7,7 @@
 
 #include <mutex>
 
-namespace {
+namespace mainwindow {
 
 struct WindowLog {
     std::mutex lock;
@@ -44,7 +44,8 @@ void ShowNamedView(TableEntry view) {
     if (HWND window = ViewportGetWindow(target)) InvalidateRect(window, nullptr, TRUE);
 }
 
-} // namespace
+} // namespace mainwindow
+
 
 LRESULT hostdb::MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     static const UINT restoreFocus = RegisterWindowMessageA("WM_RESTORE_DRAWING_FOCUS");
@@ -52,32 +53,32 @@ LRESULT hostdb::MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM 
     if (message == HOST_MSG_WORKPLANE && lParam) {
         auto* request = reinterpret_cast<HostWorkPlaneRequest*>(lParam);
         entry.fields = {request->value, request->flag};
-        if (DrawingStruct* d = ActiveDrawing()) WorkPlaneSetMatrix(d, request->matrix);
+        if (DrawingStruct* d = mainwindow::ActiveDrawing()) WorkPlaneSetMatrix(d, request->matrix);
         DBAPIDisposeEx(request);
     } else if (message == WM_COMMAND && LOWORD(wParam) == HOST_CMD_REQUEST && lParam) {
         const auto* fields = reinterpret_cast<const INT32*>(lParam);
         const INT32 code = fields[2];
         const size_t count = code == HOST_REQUEST_REFRESH_VIEWS ? 4 : code == HOST_REQUEST_NAMED_VIEW ? 5 : 3;
         entry.fields.assign(fields, fields + count);
-        if (code == HOST_REQUEST_REFRESH_VIEWS) InvalidateViewWindows();
-        if (code == HOST_REQUEST_NAMED_VIEW && LOWORD(fields[3]) == 2) ShowNamedView(fields[4]);
+        if (code == HOST_REQUEST_REFRESH_VIEWS) mainwindow::InvalidateViewWindows();
+        if (code == HOST_REQUEST_NAMED_VIEW && LOWORD(fields[3]) == 2) mainwindow::ShowNamedView(fields[4]);
     } else if (message == restoreFocus) {
-        DrawingStruct* d = ActiveDrawing();
+        DrawingStruct* d = mainwindow::ActiveDrawing();
         ViewportStruct* vp = d ? DrawingGetActiveViewport(d) : nullptr;
         if (HWND view = vp ? ViewportGetWindow(vp) : nullptr) SetFocus(view);
     }
     {
-        std::lock_guard<std::mutex> guard(Log().lock);
-        Log().messages.push_back(std::move(entry));
+        std::lock_guard<std::mutex> guard(mainwindow::Log().lock);
+        mainwindow::Log().messages.push_back(std::move(entry));
     }
     if (message == HOST_MSG_WORKPLANE || message == restoreFocus) return 1;
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
 std::vector<HostWindowMessage> HostTakeMainWindowLog() {
-    std::lock_guard<std::mutex> guard(Log().lock);
+    std::lock_guard<std::mutex> guard(mainwindow::Log().lock);
     std::vector<HostWindowMessage> taken;
-    taken.swap(Log().messages);
+    taken.swap(mainwindow::Log().messages);
     return taken;
 }
 

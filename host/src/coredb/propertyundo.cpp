@@ -11,7 +11,7 @@
 #include <string>
 #include <unordered_map>
 
-namespace {
+namespace propertyundo {
 
 // A narrow text as a BSTR in the system code page.
 BSTR BstrOfText(const char* text) {
@@ -126,14 +126,15 @@ std::unordered_map<const DrawingStruct*, INT32>& WorkPlaneGraphics() {
     return *graphics;
 }
 
-} // namespace
+} // namespace propertyundo
+
 
 namespace hostdb {
 
 void UndoRecordSelection(GraphicStruct* g, int selected) {
     if (!g || g->selected == (selected != 0)) return;
     DrawingStruct* d = GraphicGetDrawing(g);
-    if (UndoRecording(d)) UndoAnnounceMemento(d, new SelectionSwap(g), g);
+    if (UndoRecording(d)) UndoAnnounceMemento(d, new propertyundo::SelectionSwap(g), g);
 }
 
 void UndoRecordPropertyDelete(GraphicStruct* g, const char* name) {
@@ -141,7 +142,7 @@ void UndoRecordPropertyDelete(GraphicStruct* g, const char* name) {
     DrawingStruct* d = GraphicGetDrawing(g);
     LONG id = -1;
     if (!UndoRecording(d) || !GraphicGetIDsOfNames(g, name, 1, 0, &id)) return;
-    UndoAnnounceMemento(d, new PropertySwap(g, id, AddedName(g, id)), g);
+    UndoAnnounceMemento(d, new propertyundo::PropertySwap(g, id, propertyundo::AddedName(g, id)), g);
 }
 
 } // namespace hostdb
@@ -159,7 +160,7 @@ char* GraphicGetStringProperty(GraphicStruct* g, const char* name) {
     const bool ok = SUCCEEDED(VariantChangeType(&text, &value, 0, VT_BSTR));
     VariantClear(&value);
     if (!ok) return nullptr;
-    const std::string narrow = TextOfBstr(text.bstrVal);
+    const std::string narrow = propertyundo::TextOfBstr(text.bstrVal);
     VariantClear(&text);
     auto* block = static_cast<char*>(DBAPINewEx(narrow.size() + 1));
     if (block) std::memcpy(block, narrow.c_str(), narrow.size() + 1);
@@ -171,7 +172,7 @@ int GraphicSetStringProperty(GraphicStruct* g, const char* name, const char* tex
     VARIANT value;
     VariantInit(&value);
     value.vt = VT_BSTR;
-    value.bstrVal = BstrOfText(text);
+    value.bstrVal = propertyundo::BstrOfText(text);
     const int ok = GraphicAddProperty(g, name, &value);
     VariantClear(&value);
     return ok;
@@ -183,25 +184,25 @@ int GraphicSetPropertyUndo(GraphicStruct* g, LONG id, VARTYPE type, const void* 
     VariantInit(&v);
     if (type == VT_BSTR) {
         v.vt = VT_BSTR;
-        v.bstrVal = BstrOfText(static_cast<const char*>(value));
+        v.bstrVal = propertyundo::BstrOfText(static_cast<const char*>(value));
     } else {
         if (!hostdb::TypedToVariant(type, value, 0, v)) return 0;
     }
     DrawingStruct* d = GraphicGetDrawing(g);
-    PropertySwap* swap = nullptr;
+    propertyundo::PropertySwap* swap = nullptr;
     if (id == HOST_UNDO_PROPERTY_PEN_COLOR || id == HOST_UNDO_PROPERTY_LAYER) {
         VARIANT number;
         VariantInit(&number);
         const bool ok = SUCCEEDED(VariantChangeType(&number, &v, 0, VT_I4));
         VariantClear(&v);
         if (!ok) return 0;
-        swap = new PropertySwap(g, id, std::string());
+        swap = new propertyundo::PropertySwap(g, id, std::string());
         if (id == HOST_UNDO_PROPERTY_PEN_COLOR)
             GraphicSetPenColor(g, number.lVal);
         else
             GraphicSetLayer(g, number.lVal);
     } else {
-        swap = new PropertySwap(g, id, AddedName(g, id));
+        swap = new propertyundo::PropertySwap(g, id, propertyundo::AddedName(g, id));
         const int ok = GraphicSetProperty(g, id, VT_VARIANT, &v);
         VariantClear(&v);
         if (!ok) {
@@ -218,7 +219,7 @@ int GraphicSetPropertyUndo(GraphicStruct* g, LONG id, VARTYPE type, const void* 
 
 GraphicStruct* DrawingGetWorkPlaneGraphic(DrawingStruct* d) {
     if (!d) return nullptr;
-    INT32& handle = WorkPlaneGraphics()[d];
+    INT32& handle = propertyundo::WorkPlaneGraphics()[d];
     auto* g = static_cast<GraphicStruct*>(I4ToHostHandle(handle));
     if (!g || GraphicGetDrawing(g) != d) {
         g = GraphicAdd(DrawingRecGraphicList(d), GraphicNewEx(nullptr, 0, GRAPHIC_KIND_INTERNAL));

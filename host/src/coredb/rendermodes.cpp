@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-namespace {
+namespace rendermodes {
 
 struct EngineMode {
     LONG mode;
@@ -48,13 +48,14 @@ LONG QualityOfMode(LONG mode) {
     }
 }
 
-} // namespace
+} // namespace rendermodes
+
 
 TableStruct* hostdb::AppRenderEngines(AppStruct* app) {
     if (!app) return nullptr;
     if (!app->renderEngines) {
         app->renderEngines = NewTable(TableKind::RenderEngines, app, nullptr);
-        for (const Engine& e : Engines())
+        for (const rendermodes::Engine& e : rendermodes::Engines())
             AddEntry(app->renderEngines, e.name, nullptr, e.id);
     }
     return app->renderEngines;
@@ -64,21 +65,21 @@ extern "C" {
 
 // The engine a mode takes by default: the first that has it (the stand-in's own for another mode).
 LONG RenderQualityGetDefaultTypeByMode(LONG mode) {
-    for (const Engine& e : Engines())
-        if (FindMode(e.id, mode)) return e.id;
+    for (const rendermodes::Engine& e : rendermodes::Engines())
+        if (rendermodes::FindMode(e.id, mode)) return e.id;
     return 3;
 }
 
 BOOL RenderSupportMode(LONG engine, LONG mode) {
-    return FindMode(engine, mode) ? TRUE : FALSE;
+    return rendermodes::FindMode(engine, mode) ? TRUE : FALSE;
 }
 
 BOOL RenderQualityIsModeEnable(LONG mode, LONG quality) {
-    return (QualityOfMode(mode) & quality) ? TRUE : FALSE;
+    return (rendermodes::QualityOfMode(mode) & quality) ? TRUE : FALSE;
 }
 
 int GetRenderModeNameFromID(LONG engine, LONG mode, char* buf, int size) {
-    const EngineMode* m = FindMode(engine, mode);
+    const rendermodes::EngineMode* m = rendermodes::FindMode(engine, mode);
     return hostdb::CopyText(m ? m->name : "", buf, size);
 }
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-namespace {
+namespace ucsundo {
 
 UcsRec* UcsEntryOf(DrawingStruct* d, TableEntry id) {
     return d ? hostdb::Payload<UcsRec>(d->ucs, id) : nullptr;
@@ -82,7 +82,8 @@ private:
     std::string m_name;
 };
 
-} // namespace
+} // namespace ucsundo
+
 
 namespace hostdb {
 
@@ -90,11 +91,11 @@ void UndoRecordEntryName(TableStruct* table, TableEntry entry, const char* name)
     DrawingStruct* d = table ? table->drawing : nullptr;
     const TableEntryRec* e = FindEntry(table, entry);
     if (!e || !name || e->name == name || !UndoRecording(d)) return;
-    UndoAnnounceMemento(d, new EntryNameSwap(table, entry, e->name));
+    UndoAnnounceMemento(d, new ucsundo::EntryNameSwap(table, entry, e->name));
 }
 
 void UndoRecordUcs(DrawingStruct* d, TableEntry id, bool added) {
-    if (d && d->ucs && UndoRecording(d)) UndoAnnounceMemento(d, new UcsSwap(d, id, added));
+    if (d && d->ucs && UndoRecording(d)) UndoAnnounceMemento(d, new ucsundo::UcsSwap(d, id, added));
 }
 
 } // namespace hostdb
@@ -102,13 +103,13 @@ void UndoRecordUcs(DrawingStruct* d, TableEntry id, bool added) {
 extern "C" {
 
 int UcsDelete(DrawingStruct* d, TableEntry id) {
-    if (!UcsEntryOf(d, id)) return 0;
+    if (!ucsundo::UcsEntryOf(d, id)) return 0;
     hostdb::UndoRecordUcs(d, id, false);
     return hostdb::RemoveEntry(d->ucs, id) ? 1 : 0;
 }
 
 MatrixStruct* UcsGetCopyOfMatrix(DrawingStruct* d, TableEntry id) {
-    const UcsRec* rec = UcsEntryOf(d, id);
+    const UcsRec* rec = ucsundo::UcsEntryOf(d, id);
     if (!rec) return nullptr;
     return rec->matrix ? MatrixCopyEx(rec->matrix.get()) : MatrixSingle();
 }

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-namespace {
+namespace workplanes {
 
 constexpr double kTolerance = 1e-10; // the host tolerance of DoubleVsDouble
 
@@ -31,27 +31,28 @@ bool Perpendicular(const Vec& a, const Vec& b) {
     return std::fabs(Dot(a, b)) <= kTolerance * Length(a) * Length(b);
 }
 
-} // namespace
+} // namespace workplanes
+
 
 extern "C" {
 
 BOOL IsOrtoBasis(const VertexStruct* o, const VertexStruct* x, const VertexStruct* y, const VertexStruct* z) {
     if (!o || !x || !y || !z) return FALSE;
-    const Vec a = Minus(x, o), b = Minus(y, o), c = Minus(z, o);
-    for (const Vec* v : {&a, &b, &c})
-        if (!(Length(*v) > 0.0) || !std::isfinite(Length(*v))) return FALSE;
-    return Perpendicular(a, b) && Perpendicular(b, c) && Perpendicular(a, c) ? TRUE : FALSE;
+    const workplanes::Vec a = workplanes::Minus(x, o), b = workplanes::Minus(y, o), c = workplanes::Minus(z, o);
+    for (const workplanes::Vec* v : {&a, &b, &c})
+        if (!(workplanes::Length(*v) > 0.0) || !std::isfinite(workplanes::Length(*v))) return FALSE;
+    return workplanes::Perpendicular(a, b) && workplanes::Perpendicular(b, c) && workplanes::Perpendicular(a, c) ? TRUE : FALSE;
 }
 
 BOOL IsMatrixOnWorkPlane(const MatrixStruct* given, const MatrixStruct* own, int) {
-    const Vec n1 = Row(given, 2), n2 = Row(own, 2);
-    const double l1 = Length(n1), l2 = Length(n2);
+    const workplanes::Vec n1 = workplanes::Row(given, 2), n2 = workplanes::Row(own, 2);
+    const double l1 = workplanes::Length(n1), l2 = workplanes::Length(n2);
     if (!(l1 > 0.0) || !(l2 > 0.0)) return FALSE;
-    if (Length(Cross(n1, n2)) > kTolerance * l1 * l2) return FALSE;
-    const Vec o1 = Row(given, 3), o2 = Row(own, 3);
-    const Vec d{o2.x - o1.x, o2.y - o1.y, o2.z - o1.z};
-    const double scale = std::fmax(1.0, std::fmax(Length(o1), Length(o2)));
-    return std::fabs(Dot(d, n1)) / l1 <= kTolerance * scale ? TRUE : FALSE;
+    if (workplanes::Length(workplanes::Cross(n1, n2)) > workplanes::kTolerance * l1 * l2) return FALSE;
+    const workplanes::Vec o1 = workplanes::Row(given, 3), o2 = workplanes::Row(own, 3);
+    const workplanes::Vec d{o2.x - o1.x, o2.y - o1.y, o2.z - o1.z};
+    const double scale = std::fmax(1.0, std::fmax(workplanes::Length(o1), workplanes::Length(o2)));
+    return std::fabs(workplanes::Dot(d, n1)) / l1 <= workplanes::kTolerance * scale ? TRUE : FALSE;
 }
 
 } // extern "C"

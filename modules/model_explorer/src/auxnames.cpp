@@ -5,7 +5,7 @@
 
 #include <unordered_set>
 
-namespace {
+namespace auxtext {
 
 // Calls f(begin, end) for each piece of the list between separators, empty ones included; stops
 // when f answers true and answers whether it did.
@@ -56,15 +56,15 @@ BOOL RemoveCategory(GraphicStruct* graphic, LPCSTR name, bool undo) {
     return TRUE;
 }
 
-} // namespace
+} // namespace auxtext
 
 bool CategoryListHas(std::string_view list, std::string_view name) {
-    if (!IsCategoryName(name) || list.size() < name.size()) return false;
-    return ForEachPiece(list, [&](size_t begin, size_t end) { return list.substr(begin, end - begin) == name; });
+    if (!auxtext::IsCategoryName(name) || list.size() < name.size()) return false;
+    return auxtext::ForEachPiece(list, [&](size_t begin, size_t end) { return list.substr(begin, end - begin) == name; });
 }
 
 bool CategoryListAdd(std::string& list, std::string_view name) {
-    if (!IsCategoryName(name)) return false;
+    if (!auxtext::IsCategoryName(name)) return false;
     if (CategoryListHas(list, name)) return true;
     if (!list.empty()) list += '|';
     list += name;
@@ -78,7 +78,7 @@ bool CategoryListRemove(std::string& list, std::string_view name) {
     kept.reserve(list.size());
     bool first = true;
     const std::string_view all = list;
-    ForEachPiece(all, [&](size_t begin, size_t end) {
+    auxtext::ForEachPiece(all, [&](size_t begin, size_t end) {
         const std::string_view piece = all.substr(begin, end - begin);
         if (piece == name) return false;
         if (!first) kept += '|';
@@ -91,7 +91,7 @@ bool CategoryListRemove(std::string& list, std::string_view name) {
 }
 
 CString GetGraphicAuxName(GraphicStruct* graphic) {
-    return CString(TextProperty(graphic, AUX_NAME_PROPERTY).c_str());
+    return CString(auxtext::TextProperty(graphic, AUX_NAME_PROPERTY).c_str());
 }
 
 BOOL SetGraphicAuxName(GraphicStruct* graphic, LPCSTR text) {
@@ -105,7 +105,7 @@ BOOL SetGraphicAuxNameUndo(GraphicStruct* graphic, LPCSTR text) {
 BOOL SetGraphicStringPropertyUndo(GraphicStruct* graphic, LPCSTR property, LPCSTR text) {
     if (!graphic || !property) return FALSE;
     LONG id = -1;
-    if (!GraphicGetIDsOfNames(graphic, property, 1, 0, &id) && text) {
+    if (!GraphicGetIDsOfNames(graphic, property, 1, 0, &id) && text && *text) {
         VARIANT empty;
         VariantInit(&empty);
         empty.vt = VT_BSTR;
@@ -120,28 +120,28 @@ BOOL SetGraphicStringPropertyUndo(GraphicStruct* graphic, LPCSTR property, LPCST
 }
 
 CString GetGraphicCategories(GraphicStruct* graphic) {
-    return CString(TextProperty(graphic, AUX_CATEGORIES_PROPERTY).c_str());
+    return CString(auxtext::TextProperty(graphic, AUX_CATEGORIES_PROPERTY).c_str());
 }
 
 BOOL GraphicHasCategory(GraphicStruct* graphic, LPCSTR name) {
     if (!graphic || !name) return FALSE;
-    return CategoryListHas(TextProperty(graphic, AUX_CATEGORIES_PROPERTY), name) ? TRUE : FALSE;
+    return CategoryListHas(auxtext::TextProperty(graphic, AUX_CATEGORIES_PROPERTY), name) ? TRUE : FALSE;
 }
 
 BOOL AddGraphicCategory(GraphicStruct* graphic, LPCSTR name) {
-    return AddCategory(graphic, name, false);
+    return auxtext::AddCategory(graphic, name, false);
 }
 
 BOOL AddGraphicCategoryUndo(GraphicStruct* graphic, LPCSTR name) {
-    return AddCategory(graphic, name, true);
+    return auxtext::AddCategory(graphic, name, true);
 }
 
 BOOL RemoveGraphicCategory(GraphicStruct* graphic, LPCSTR name) {
-    return RemoveCategory(graphic, name, false);
+    return auxtext::RemoveCategory(graphic, name, false);
 }
 
 BOOL RemoveGraphicCategoryUndo(GraphicStruct* graphic, LPCSTR name) {
-    return RemoveCategory(graphic, name, true);
+    return auxtext::RemoveCategory(graphic, name, true);
 }
 
 GraphicStruct* GetGraphicsRoot(DrawingStruct* drawing) {

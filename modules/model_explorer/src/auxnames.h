@@ -28,8 +28,8 @@ bool CategoryListRemove(std::string& list, std::string_view name);
 CString GetGraphicAuxName(GraphicStruct* graphic);
 BOOL SetGraphicAuxName(GraphicStruct* graphic, LPCSTR text);
 BOOL SetGraphicAuxNameUndo(GraphicStruct* graphic, LPCSTR text);
-// Adds the property when a text is given and it is missing; a non-empty text is set through the
-// host's undo setter, an empty or null one deletes the property.
+// Adds the property when it is missing and a text is given; a non-empty text is set through the
+// host's undo setter, an empty or null one deletes the property (FALSE when there is none).
 BOOL SetGraphicStringPropertyUndo(GraphicStruct* graphic, LPCSTR property, LPCSTR text);
 CString GetGraphicCategories(GraphicStruct* graphic);
 BOOL GraphicHasCategory(GraphicStruct* graphic, LPCSTR name);

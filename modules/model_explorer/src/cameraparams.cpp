@@ -3,12 +3,14 @@
 
 #include "resource.h"
 
+#include <coredb/drawingdb.h>
+
 #include <windows.h>
 
 #include <numbers>
 #include <strings.h>
 
-namespace {
+namespace cameranames {
 
 CString LoadText(UINT id) {
     char text[256] = "";
@@ -20,7 +22,7 @@ TableStruct* Engines() {
     return AppGetTableEx(AppGetCurrentApp(), APP_TABLE_RENDERENGINES);
 }
 
-} // namespace
+} // namespace cameranames
 
 BOOL SCameraParams::ReadFromCamera(const CameraStruct* camera, ViewportStruct* viewport) {
     if (!camera) return FALSE;
@@ -89,12 +91,12 @@ BOOL SCameraParams::ApplyToCamera(CameraStruct* camera, ViewportStruct* viewport
 CString GetRenderModeName(LONG engine, LONG mode) {
     if (engine == 0 || !RenderSupportMode(engine, mode)) return CString();
     char engineName[128] = "";
-    TableEntryGetName(Engines(), engine, engineName, sizeof engineName);
+    TableEntryGetName(cameranames::Engines(), engine, engineName, sizeof engineName);
     CString shown(engineName);
-    if (strcasecmp(engineName, LoadText(IDS_OPENGL)) == 0)
-        shown = LoadText(IDS_OPENGL_SHORT);
-    else if (strcasecmp(engineName, LoadText(IDS_LIGHTWORKS)) == 0)
-        shown = LoadText(IDS_LIGHTWORKS_SHORT);
+    if (strcasecmp(engineName, cameranames::LoadText(IDS_OPENGL)) == 0)
+        shown = cameranames::LoadText(IDS_OPENGL_SHORT);
+    else if (strcasecmp(engineName, cameranames::LoadText(IDS_LIGHTWORKS)) == 0)
+        shown = cameranames::LoadText(IDS_LIGHTWORKS_SHORT);
     char modeName[256] = "";
     GetRenderModeNameFromID(engine, mode, modeName, sizeof modeName);
     if (shown == modeName) return shown;
@@ -108,7 +110,7 @@ BOOL FindRenderMode(LPCSTR name, LONG* engine, LONG* mode) {
     BOOL found = !name || !*name;
     if (!found) {
         HostPosition pos = 0;
-        TableStruct* engines = Engines();
+        TableStruct* engines = cameranames::Engines();
         for (TableEntry e = TableEntryFirst(engines, &pos); e && !found; e = TableEntryNext(engines, &pos))
             for (LONG m = 0; m < 20 && !found; ++m)
                 if (GetRenderModeName(e, m) == name) {
@@ -127,7 +129,7 @@ BOOL FindRenderMode(LPCSTR name, LONG* engine, LONG* mode) {
 int CollectRenderModeNames(CStringArray& names, LONG quality) {
     int last = 0;
     HostPosition pos = 0;
-    TableStruct* engines = Engines();
+    TableStruct* engines = cameranames::Engines();
     for (TableEntry e = TableEntryFirst(engines, &pos); e; e = TableEntryNext(engines, &pos))
         for (LONG m = 0; m < 20; ++m) {
             if (!RenderSupportMode(e, m) || (quality && !RenderQualityIsModeEnable(m, quality))) continue;

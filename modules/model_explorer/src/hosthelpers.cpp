@@ -5,7 +5,9 @@
 #include "auxnames.h"
 #include "resource.h"
 
+#include <coredb/drawingdb.h>
 #include <coredb/mainwindow.h>
+#include <coredb/redraw.h>
 #include <gxdispatch.h>
 #include <gxole.h>
 #include <hostcom.h>
@@ -13,7 +15,7 @@
 #include <cmath>
 #include <string>
 
-namespace {
+namespace hosthelp {
 
 // {6A481101-E531-11CF-A115-00A024158DAF}
 const IID kIID_IApplication = {0x6A481101, 0xE531, 0x11CF, {0xA1, 0x15, 0x00, 0xA0, 0x24, 0x15, 0x8D, 0xAF}};
@@ -112,26 +114,26 @@ BOOL AppendProperty(IDispatch*, IDispatch*, IDispatch* graphic, LPCSTR text, CSt
     return TRUE;
 }
 
-} // namespace
+} // namespace hosthelp
 
 // ---- views ------------------------------------------------------------------------------------------
 
 ViewportStruct* GetActiveViewport() {
-    if (g_active.viewport && (!DrawingIsOpen(g_active.drawing) || !ViewportOfDrawing(g_active.drawing, g_active.viewport)))
-        g_active = {};
-    if (!g_active.viewport) {
+    if (hosthelp::g_active.viewport && (!hosthelp::DrawingIsOpen(hosthelp::g_active.drawing) || !hosthelp::ViewportOfDrawing(hosthelp::g_active.drawing, hosthelp::g_active.viewport)))
+        hosthelp::g_active = {};
+    if (!hosthelp::g_active.viewport) {
         DrawingStruct* d = AppRecActiveDrawing(AppGetCurrentApp());
-        if (ViewportStruct* vp = d ? DrawingGetActiveViewport(d) : nullptr) g_active = {d, vp};
+        if (ViewportStruct* vp = d ? DrawingGetActiveViewport(d) : nullptr) hosthelp::g_active = {d, vp};
     }
-    return g_active.viewport;
+    return hosthelp::g_active.viewport;
 }
 
 void SetActiveViewport(ViewportStruct* viewport) {
-    g_active = {viewport ? ViewportGetDrawing(viewport) : nullptr, viewport};
+    hosthelp::g_active = {viewport ? ViewportGetDrawing(viewport) : nullptr, viewport};
 }
 
 void DropActiveViewport(DrawingStruct* closing) {
-    if (g_active.drawing == closing) g_active = {};
+    if (hosthelp::g_active.drawing == closing) hosthelp::g_active = {};
 }
 
 void ZoomToGraphics(DrawingStruct* drawing, const CPtrArray& graphics) {
@@ -142,8 +144,8 @@ void ZoomToGraphics(DrawingStruct* drawing, const CPtrArray& graphics) {
     if (!root || GraphicCount(root) == 0) return;
     if (model) {
         const ExtentsStruct* all = GraphicGetExtents(root);
-        if (NearZero(ExtentsGetX1(all)) && NearZero(ExtentsGetY1(all)) && NearZero(ExtentsGetX2(all)) &&
-            NearZero(ExtentsGetY2(all)))
+        if (hosthelp::NearZero(ExtentsGetX1(all)) && hosthelp::NearZero(ExtentsGetY1(all)) && hosthelp::NearZero(ExtentsGetX2(all)) &&
+            hosthelp::NearZero(ExtentsGetY2(all)))
             return;
     }
     ExtentsStruct* both = ExtentsNewEx();
@@ -161,7 +163,7 @@ void ZoomToGraphics(DrawingStruct* drawing, const CPtrArray& graphics) {
         }
         ++contributed;
     }
-    if (contributed && ExtentsValid(both)) SetViewExtents(drawing, vp, both, model && !ViewportIsPaperSpace(vp));
+    if (contributed && ExtentsValid(both)) hosthelp::SetViewExtents(drawing, vp, both, model && !ViewportIsPaperSpace(vp));
     ExtentsDispose(&one);
     ExtentsDispose(&both);
 }
@@ -204,7 +206,7 @@ void RedrawActiveViewport() {
 
 void RefreshAllViews() {
     IDispatch* drawing = GetActiveDrawingObject();
-    IDispatch* views = GetChild(drawing, u"Views");
+    IDispatch* views = hosthelp::GetChild(drawing, u"Views");
     if (views) {
         gx::ole::DispatchResult count = gx::ole::DispatchGet(views, u"Count");
         VARIANT n;
@@ -215,7 +217,7 @@ void RefreshAllViews() {
             VariantInit(&index);
             index.vt = VT_I4;
             index.lVal = i;
-            if (IDispatch* view = GetChild(views, u"Item", {index})) {
+            if (IDispatch* view = hosthelp::GetChild(views, u"Item", {index})) {
                 gx::ole::DispatchCall(view, u"Refresh", DISPATCH_METHOD);
                 view->Release();
             }
@@ -296,14 +298,14 @@ IDispatch* GetHostApplication() {
     IHostCustomApplication* custom = AppGetCustomInterface(AppGetCurrentApp());
     if (!custom) return nullptr;
     IDispatch* application = nullptr;
-    if (FAILED(custom->QueryInterface(kIID_IApplication, reinterpret_cast<void**>(&application)))) application = nullptr;
+    if (FAILED(custom->QueryInterface(hosthelp::kIID_IApplication, reinterpret_cast<void**>(&application)))) application = nullptr;
     custom->Release();
     return application;
 }
 
 IDispatch* GetActiveDrawingObject() {
     IDispatch* application = GetHostApplication();
-    IDispatch* drawing = GetChild(application, u"ActiveDrawing");
+    IDispatch* drawing = hosthelp::GetChild(application, u"ActiveDrawing");
     if (application) application->Release();
     return drawing;
 }
@@ -323,7 +325,7 @@ BOOL RefreshHostSelection(int value) {
 HRESULT ConnectAppEvents(IDispatch* sink, LONG mask, LONG* cookie) {
     if (!cookie) return E_POINTER;
     if (*cookie) {
-        ShowMessage(IDS_ALREADY_CONNECTED);
+        hosthelp::ShowMessage(IDS_ALREADY_CONNECTED);
         return S_OK;
     }
     IDispatch* application = GetHostApplication();
@@ -341,7 +343,7 @@ HRESULT ConnectAppEvents(IDispatch* sink, LONG mask, LONG* cookie) {
     VARIANT id;
     VariantInit(&id);
     if (FAILED(r.hr) || FAILED(VariantChangeType(&id, &r.value, 0, VT_I4))) {
-        ShowMessage(IDS_NOT_CONNECTED);
+        hosthelp::ShowMessage(IDS_NOT_CONNECTED);
         return FAILED(r.hr) ? r.hr : E_FAIL;
     }
     *cookie = id.lVal;
@@ -359,7 +361,7 @@ HRESULT DisconnectAppEvents(LONG* cookie) {
     gx::ole::DispatchResult r = gx::ole::DispatchCall(application, u"DisconnectEvents", DISPATCH_METHOD, {id});
     application->Release();
     if (FAILED(r.hr)) {
-        ShowMessage(IDS_NOT_DISCONNECTED);
+        hosthelp::ShowMessage(IDS_NOT_DISCONNECTED);
         return r.hr;
     }
     *cookie = 0;
@@ -373,17 +375,17 @@ CString GetCurrentLayerName(BOOL fromSelection) {
         if (found == 1) return layers.GetAt(0);
         if (found > 1) return CString();
     }
-    IDispatch* property = CurrentLayerProperty();
+    IDispatch* property = hosthelp::CurrentLayerProperty();
     if (!property) return CString();
     gx::ole::DispatchResult value = gx::ole::DispatchGet(property, u"Value");
     property->Release();
-    return SUCCEEDED(value.hr) ? Text(value.value) : CString();
+    return SUCCEEDED(value.hr) ? hosthelp::Text(value.value) : CString();
 }
 
 BOOL SetCurrentLayerName(LPCSTR name) {
-    IDispatch* property = CurrentLayerProperty();
+    IDispatch* property = hosthelp::CurrentLayerProperty();
     if (!property) return FALSE;
-    VARIANT value = TextArg(name);
+    VARIANT value = hosthelp::TextArg(name);
     const HRESULT hr = gx::ole::DispatchPut(property, u"Value", value).hr;
     VariantClear(&value);
     property->Release();
@@ -393,7 +395,7 @@ BOOL SetCurrentLayerName(LPCSTR name) {
 int ForEachSelectedGraphic(SelectedGraphicCallback callback, LPCSTR text, CStringArray* array, DWORD flag) {
     if (!callback) return 0;
     IDispatch* drawing = GetActiveDrawingObject();
-    IDispatch* selection = GetChild(drawing, u"Selection");
+    IDispatch* selection = hosthelp::GetChild(drawing, u"Selection");
     int count = 0;
     IEnumVARIANT* items = nullptr;
     if (selection) {
@@ -421,6 +423,6 @@ int ForEachSelectedGraphic(SelectedGraphicCallback callback, LPCSTR text, CStrin
 }
 
 int CollectSelectionProperty(LPCSTR property, CStringArray& values, DWORD flag) {
-    ForEachSelectedGraphic(AppendProperty, property, &values, flag);
+    ForEachSelectedGraphic(hosthelp::AppendProperty, property, &values, flag);
     return static_cast<int>(values.GetSize());
 }

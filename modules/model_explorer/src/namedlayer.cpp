@@ -11,7 +11,7 @@
 #include <cstring>
 #include <strings.h>
 
-namespace {
+namespace layerkind {
 
 VARIANT I4Value(LONG value) {
     VARIANT v;
@@ -46,7 +46,7 @@ bool IsProtectedName(const CString& name) {
 
 constexpr DWORD kDeleteBlockingBits = 0x08 | 0x10 | 0x20;
 
-} // namespace
+} // namespace layerkind
 
 // ---- CNamedLayer --------------------------------------------------------------------------------
 
@@ -77,7 +77,7 @@ void CNamedLayer::InitProps() {
     const std::pair<UINT, LONG> props[] = {
         {NOBJ_PROP_VISIBLE, m_visible}, {NOBJ_PROP_LOCK, m_lock}, {NOBJ_PROP_COLOR, m_colour}, {NOBJ_PROP_ORDER, m_order}};
     for (const auto& [id, value] : props) {
-        VARIANT v = I4Value(value);
+        VARIANT v = layerkind::I4Value(value);
         AddProperty(id, v);
     }
 }
@@ -86,7 +86,7 @@ BOOL CNamedLayer::OnSetPropValue(UINT id, const VARIANT& value) {
     BOOL answer = FALSE;
     if (id >= NOBJ_PROP_VISIBLE && id <= NOBJ_PROP_ORDER) {
         LONG number = 0;
-        if (!ToI4(value, &number)) return FALSE;
+        if (!layerkind::ToI4(value, &number)) return FALSE;
         switch (id) {
         case NOBJ_PROP_VISIBLE: m_visible = number; break;
         case NOBJ_PROP_COLOR: m_colour = number; break;
@@ -94,7 +94,7 @@ BOOL CNamedLayer::OnSetPropValue(UINT id, const VARIANT& value) {
         default: m_order = static_cast<WORD>(number); break;
         }
         m_nLastPropId = id;
-        VARIANT stored = I4Value(number);
+        VARIANT stored = layerkind::I4Value(number);
         if (m_pProps) m_pProps->SetValue(id, stored);
         answer = TRUE;
     } else {
@@ -115,7 +115,7 @@ BOOL CNamedLayer::GetPropValue(UINT id, VARIANT* value) {
     default: return CNamedObject::GetPropValue(id, value);
     }
     VariantClear(value);
-    *value = I4Value(number);
+    *value = layerkind::I4Value(number);
     return TRUE;
 }
 
@@ -146,7 +146,7 @@ BOOL CNamedLayer::OnChangeName(LPCSTR name) {
     if (!CheckAttachment()) return FALSE;
     if (name && std::strlen(name) < 260) return CNamedObject::OnChangeName(name);
     // Refused: the old name stays (the framework keeps a name only when this answers TRUE).
-    RefuseName(this);
+    layerkind::RefuseName(this);
     return FALSE;
 }
 
@@ -200,7 +200,7 @@ BOOL CNamedLayer::GetAttachment(void** handle, DWORD* id) {
 }
 
 BOOL CNamedLayer::IsChangeable() const {
-    return !m_defaultLayer && m_drawing && m_layerId != -1 && m_layerId != 1 && !IsProtectedName(m_strName);
+    return !m_defaultLayer && m_drawing && m_layerId != -1 && m_layerId != 1 && !layerkind::IsProtectedName(m_strName);
 }
 
 BOOL CNamedLayer::CanRename() {
@@ -208,7 +208,7 @@ BOOL CNamedLayer::CanRename() {
 }
 
 BOOL CNamedLayer::CanDelete() {
-    return IsChangeable() && !(DrawingRecFlags(m_drawing) & kDeleteBlockingBits);
+    return IsChangeable() && !(DrawingRecFlags(m_drawing) & layerkind::kDeleteBlockingBits);
 }
 
 BOOL CNamedLayer::Attach(void* drawing, DWORD id) {
@@ -249,7 +249,9 @@ BOOL CNamedLayer::InitFromAttachment(BOOL fire) {
     LayerGetName(m_drawing, m_layerId, name, sizeof name);
     const int colour = LayerGetColor(m_drawing, m_layerId);
     const WORD order = LayerGetOrder(m_drawing, m_layerId);
-    const BOOL active = GetCurrentLayerName(TRUE) == m_strName;
+    // Active: the current layer (an empty name matches none) is this one.
+    const CString current = GetCurrentLayerName(TRUE);
+    const BOOL active = !current.IsEmpty() && current == name;
     const bool changed = m_strName != name || visible != m_visible || colour != m_colour || lock != m_lock ||
                          order != m_order || active != m_bActive;
     m_strName = name;
@@ -269,7 +271,7 @@ BOOL CNamedLayer::InitFromAttachment(BOOL fire) {
                                         {NOBJ_PROP_LOCK, m_lock},
                                         {NOBJ_PROP_COLOR, m_colour},
                                         {NOBJ_PROP_ORDER, m_order}}) {
-            VARIANT number = I4Value(value);
+            VARIANT number = layerkind::I4Value(value);
             m_pProps->SetValue(id, number);
         }
     }
@@ -357,7 +359,7 @@ int* CNamedLayersSet::SwitchOf(UINT id) {
 void CNamedLayersSet::InitProps() {
     CNamedObject::InitProps();
     for (UINT id : {NOBJ_PROP_SET_VISIBLE, NOBJ_PROP_SET_LOCK, NOBJ_PROP_SET_COLOR, NOBJ_PROP_SET_ORDER}) {
-        VARIANT v = I4Value(*SwitchOf(id));
+        VARIANT v = layerkind::I4Value(*SwitchOf(id));
         AddProperty(id, v);
     }
 }
@@ -366,10 +368,10 @@ BOOL CNamedLayersSet::OnSetPropValue(UINT id, const VARIANT& value) {
     int* target = SwitchOf(id);
     if (!target) return CNamedObject::OnSetPropValue(id, value);
     LONG number = 0;
-    if (!ToI4(value, &number)) return FALSE;
+    if (!layerkind::ToI4(value, &number)) return FALSE;
     *target = number;
     m_nLastPropId = id;
-    VARIANT stored = I4Value(number);
+    VARIANT stored = layerkind::I4Value(number);
     if (m_pProps) m_pProps->SetValue(id, stored);
     return TRUE; // the drawing is not touched until the set is activated
 }
@@ -379,7 +381,7 @@ BOOL CNamedLayersSet::GetPropValue(UINT id, VARIANT* value) {
     if (!source) return CNamedObject::GetPropValue(id, value);
     if (!value) return FALSE;
     VariantClear(value);
-    *value = I4Value(*source);
+    *value = layerkind::I4Value(*source);
     return TRUE;
 }
 

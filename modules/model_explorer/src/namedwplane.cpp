@@ -11,7 +11,7 @@
 #include <cmath>
 #include <cstring>
 
-namespace {
+namespace wplane {
 
 VertexStruct Point(double x, double y, double z) {
     VertexStruct v;
@@ -48,7 +48,7 @@ VARIANT I4Value(LONG value) {
     return v;
 }
 
-} // namespace
+} // namespace wplane
 
 CNamedWPlane::CNamedWPlane() : CNamedObject(NOBJ_KIND_WORKPLANE, "") {
     Clear();
@@ -90,10 +90,10 @@ SAFEARRAY*& CNamedWPlane::ArrayOf(UINT id) {
 
 void CNamedWPlane::InitProps() {
     CNamedObject::InitProps();
-    VARIANT v = I4Value(m_viewByWorkPlane);
+    VARIANT v = wplane::I4Value(m_viewByWorkPlane);
     AddProperty(NOBJ_PROP_VIEW_BY_WORKPLANE, v);
     for (UINT id : {NOBJ_PROP_POSITION, NOBJ_PROP_X_VECTOR, NOBJ_PROP_UP_VECTOR}) {
-        v = ArrayValue(ArrayOf(id));
+        v = wplane::ArrayValue(ArrayOf(id));
         AddProperty(id, v);
         VariantClear(&v);
     }
@@ -111,7 +111,7 @@ BOOL CNamedWPlane::OnSetPropValue(UINT id, const VARIANT& value) {
         if (value.vt != (VT_ARRAY | VT_BSTR) || !value.parray) break; // other types are ignored
         (id == NOBJ_PROP_POSITION ? m_positionChanged : id == NOBJ_PROP_X_VECTOR ? m_xChanged : m_upChanged) = 1;
         SAFEARRAY*& member = ArrayOf(id);
-        if (member != value.parray && (!member || FAILED(SafeArrayCopyData(value.parray, member)))) {
+        if (member != value.parray) {
             SAFEARRAY* copy = nullptr;
             if (FAILED(SafeArrayCopy(value.parray, &copy))) return FALSE;
             if (member) SafeArrayDestroy(member);
@@ -154,16 +154,16 @@ BOOL CNamedWPlane::GetPropValue(UINT id, VARIANT* value) {
     case NOBJ_PROP_X_VECTOR:
     case NOBJ_PROP_UP_VECTOR:
         VariantClear(value);
-        *value = ArrayValue(ArrayOf(id));
+        *value = wplane::ArrayValue(ArrayOf(id));
         return TRUE;
     case NOBJ_PROP_VIEW_BY_WORKPLANE:
         VariantClear(value);
-        *value = I4Value(m_viewByWorkPlane);
+        *value = wplane::I4Value(m_viewByWorkPlane);
         return TRUE;
     case NOBJ_PROP_ACTIVE:
         m_bActive = IsActivePlane();
         VariantClear(value);
-        *value = I4Value(m_bActive ? 1 : 0);
+        *value = wplane::I4Value(m_bActive ? 1 : 0);
         return TRUE;
     default:
         return CNamedObject::GetPropValue(id, value);
@@ -358,7 +358,7 @@ BOOL CNamedWPlane::IsActivePlane() {
 VertexStruct CNamedWPlane::CrossPoint(const VertexStruct& a, const VertexStruct& b, const VertexStruct& c) {
     const double ux = b.x - a.x, uy = b.y - a.y, uz = b.z - a.z;
     const double vx = c.x - a.x, vy = c.y - a.y, vz = c.z - a.z;
-    return Point(a.x + uy * vz - uz * vy, a.y + uz * vx - ux * vz, a.z + ux * vy - uy * vx);
+    return wplane::Point(a.x + uy * vz - uz * vy, a.y + uz * vx - ux * vz, a.z + ux * vy - uy * vx);
 }
 
 BOOL CNamedWPlane::GetMatrix(MatrixStruct* matrix) {
@@ -366,9 +366,9 @@ BOOL CNamedWPlane::GetMatrix(MatrixStruct* matrix) {
         m_creating = 0;
         return FALSE;
     }
-    const VertexStruct o = Read(m_position);
-    VertexStruct x = Read(m_xVector, &o);
-    VertexStruct z = Read(m_upVector, &o);
+    const VertexStruct o = wplane::Read(m_position);
+    VertexStruct x = wplane::Read(m_xVector, &o);
+    VertexStruct z = wplane::Read(m_upVector, &o);
     VertexStruct y = CrossPoint(o, z, x);
     if (!IsOrtoBasis(&o, &x, &y, &z)) {
         if (m_xChanged)
@@ -379,7 +379,7 @@ BOOL CNamedWPlane::GetMatrix(MatrixStruct* matrix) {
     }
     if (m_positionChanged || m_xChanged || m_upChanged || m_creating || !m_ucsId) {
         // Unit axes: a plane is a rotation and an offset, whatever the lengths typed.
-        const VertexStruct xe = UnitEnd(o, x), ye = UnitEnd(o, y), ze = UnitEnd(o, z);
+        const VertexStruct xe = wplane::UnitEnd(o, x), ye = wplane::UnitEnd(o, y), ze = wplane::UnitEnd(o, z);
         MatrixStruct* basis = MatrixBasisFm(&o, &xe, &ye, &ze);
         for (int i = 0; i < 16; ++i)
             MatrixSetElement(matrix, i / 4, i % 4, MatrixGetElement(basis, i / 4, i % 4));
@@ -399,7 +399,7 @@ BOOL CNamedWPlane::GetMatrix(MatrixStruct* matrix) {
 BOOL CNamedWPlane::SetFromMatrix(const MatrixStruct* matrix) {
     if (!m_position || !m_xVector || !m_upVector || !matrix) return FALSE;
     MatrixStruct* copy = MatrixCopyEx(matrix);
-    VertexStruct o = Point(0, 0, 0), x = Point(1, 0, 0), z = Point(0, 0, 1);
+    VertexStruct o = wplane::Point(0, 0, 0), x = wplane::Point(1, 0, 0), z = wplane::Point(0, 0, 1);
     for (VertexStruct* v : {&o, &x, &z})
         VertexTransform(v, copy);
     MatrixDispose(&copy);
@@ -411,7 +411,7 @@ BOOL CNamedWPlane::SetFromMatrix(const MatrixStruct* matrix) {
     // The property collection shows the new texts.
     if (m_pProps)
         for (UINT id : {NOBJ_PROP_POSITION, NOBJ_PROP_X_VECTOR, NOBJ_PROP_UP_VECTOR}) {
-            VARIANT v = ArrayValue(ArrayOf(id));
+            VARIANT v = wplane::ArrayValue(ArrayOf(id));
             m_pProps->SetValue(id, v);
             VariantClear(&v);
         }

@@ -5,13 +5,15 @@
 
 #include <string>
 
-namespace {
+namespace auxtest {
 
 std::string Categories(GraphicStruct* g) {
     return static_cast<LPCSTR>(GetGraphicCategories(g));
 }
 
-} // namespace
+} // namespace auxtest
+
+using auxtest::Categories;
 
 class AuxNames : public DrawingTest {
 protected:
@@ -65,11 +67,18 @@ TEST_F(AuxNames, CategoriesOfAGraphicWithAndWithoutUndo) {
     EXPECT_EQ(Categories(g), "a|b");
     EXPECT_TRUE(RemoveGraphicCategory(g, "a"));
     EXPECT_EQ(Categories(g), "b");
-    // With undo: one step each, and removing the last category deletes the property.
-    EXPECT_TRUE(AddGraphicCategoryUndo(g, "c"));
+    // With undo, each inside an undo record as the palette makes them: one step each, and removing
+    // the last category deletes the property.
+    auto step = [&](BOOL (*change)(GraphicStruct*, LPCSTR), const char* name) {
+        UndoEngineStartRecord(drawing_, "Modify");
+        const BOOL done = change(g, name);
+        UndoEngineEndRecord(drawing_, 0);
+        return done;
+    };
+    EXPECT_TRUE(step(AddGraphicCategoryUndo, "c"));
     EXPECT_EQ(Categories(g), "b|c");
-    EXPECT_TRUE(RemoveGraphicCategoryUndo(g, "b"));
-    EXPECT_TRUE(RemoveGraphicCategoryUndo(g, "c"));
+    EXPECT_TRUE(step(RemoveGraphicCategoryUndo, "b"));
+    EXPECT_TRUE(step(RemoveGraphicCategoryUndo, "c"));
     LONG id = -1;
     EXPECT_FALSE(GraphicGetIDsOfNames(g, AUX_CATEGORIES_PROPERTY, 1, 0, &id));
     ASSERT_TRUE(UndoEngineUndo(drawing_));

@@ -3,6 +3,8 @@
 #include "cameraparams.h"
 #include "hosthelpers.h"
 
+#include <coredb/drawingdb.h>
+#include <coredb/redraw.h>
 #include <gxwin.h>
 #include <hostfixture.h>
 
@@ -23,6 +25,7 @@ protected:
         viewport_ = DrawingGetActiveViewport(drawing_);
         ViewportSetGDIStuff(viewport_, view_, nullptr, MM_TEXT);
         AppRecSetActiveDrawing(app_, drawing_);
+        GetHostMainWindow(); // made before the log is read: its creation messages are not the tests'
         HostTakeMainWindowLog();
     }
     void TearDown() override {
@@ -124,6 +127,7 @@ TEST_F(HostHelpers, RequestsToTheMainWindow) {
     SendWorkPlaneMatrix(7, nullptr, 0);
     EXPECT_TRUE(MatrixIsIdentity(DrawingGetWorkPlaneMatrix(drawing_)));
     MatrixDispose(&turned);
+    HostTakeMainWindowLog();
     // A named view for the active viewport (request 8 with 2 in the fourth field).
     ViewportStruct* settings = ViewportNewEx(nullptr, 0);
     ViewportSetExtentsEx(settings, 50, 50, 0, 60, 70, 0, VIEWPORT_EXTENTS_MODEL);
@@ -198,8 +202,9 @@ TEST_F(HostHelpers, TheCameraRecordToAndFromAHostCamera) {
     SCameraParams written;
     written.positionX = 10;
     written.positionY = -4;
-    written.positionZ = 3;
+    written.positionZ = 0; // the up vector stands perpendicular to the view
     written.targetX = 1;
+    written.targetZ = 0;
     written.upZ = 1;
     written.upY = 0;
     written.perspective = 1;

@@ -3,6 +3,7 @@
 // main window, protection, names and undo.
 #include "namedwplane.h"
 
+#include "metest.h"
 #include "textarrays.h"
 
 #include <gxole.h>
@@ -12,7 +13,7 @@
 #include <array>
 #include <cmath>
 
-namespace {
+namespace wplanetest {
 
 using Rows = std::array<double, 16>;
 
@@ -36,13 +37,19 @@ double Dot(const Rows& m, int a, int b) {
            m[size_t(a * 4 + 2)] * m[size_t(b * 4 + 2)];
 }
 
-} // namespace
+} // namespace wplanetest
+
+using wplanetest::Rows;
+using wplanetest::RowsOf;
+using wplanetest::Vector;
+using wplanetest::Dot;
 
 class NamedWPlanes : public DrawingTest {
 protected:
     void SetUp() override {
         DrawingTest::SetUp();
         AppRecSetActiveDrawing(app_, drawing_);
+        AppGetWindow(app_); // made before the log is read: its creation messages are not the tests'
         HostTakeMainWindowLog();
         gx::ClearBeepLog();
     }
@@ -52,15 +59,6 @@ protected:
         EXPECT_TRUE(plane->CreateAttachment(drawing_, 0));
         planes_.Add(plane);
         return plane;
-    }
-    static BOOL Rename(CNamedWPlane* plane, const std::string& name) {
-        VARIANT v;
-        VariantInit(&v);
-        v.vt = VT_BSTR;
-        v.bstrVal = gx::BstrFromAnsi(name);
-        const BOOL ok = plane->SetPropValue(NOBJ_PROP_NAME, v);
-        VariantClear(&v);
-        return ok;
     }
     const MatrixStruct* Stored(CNamedWPlane* plane) { return UcsGetMatrix(drawing_, plane->GetUcsId()); }
 
@@ -206,7 +204,7 @@ TEST_F(NamedWPlanes, ProtectionNamesAndDeletion) {
     for (size_t length : {255u, 256u}) {
         const std::string name(length, 'n');
         const bool accepted = length < 256;
-        EXPECT_EQ(Rename(second, name), accepted) << length;
+        EXPECT_EQ(metest::Rename(second, name), accepted) << length;
         EXPECT_EQ(gx::BeepLog().size(), accepted ? 0u : 1u) << length;
         gx::ClearBeepLog();
     }
@@ -217,7 +215,7 @@ TEST_F(NamedWPlanes, ProtectionNamesAndDeletion) {
     EXPECT_TRUE(second->OnDelete());
     EXPECT_FALSE(IsTableEntryExists(UcsGetHandle(drawing_), id));
     EXPECT_FALSE(second->CheckAttachment());
-    EXPECT_FALSE(Rename(second, "Detached")); // a plane without its entry keeps its name
+    EXPECT_FALSE(metest::Rename(second, "Detached")); // a plane without its entry keeps its name
 }
 
 // A change inside the palette's undo record is one step that UndoEngineUndo takes back.
@@ -228,7 +226,7 @@ TEST_F(NamedWPlanes, EditsInsideAnUndoRecordAreUndone) {
         VARIANT v = Vector("0", "1", "0");
         plane->SetPropValue(NOBJ_PROP_UP_VECTOR, v);
         VariantClear(&v);
-        Rename(plane, "Elevation");
+        metest::Rename(plane, "Elevation");
     }
     ASSERT_NE(Stored(plane), nullptr);
     ASSERT_TRUE(UndoEngineUndo(drawing_));
