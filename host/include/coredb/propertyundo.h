@@ -5,6 +5,10 @@
 
 #include "coredb.h"
 
+// The drawing variable of the current layer's name: "$CLayer" in the drawing's property table
+// (DrawingRecPropertyTable), layer 1's name until it is set.
+enum : int { DRAWING_VAR_CURRENT_LAYER = 20669 };
+
 // Built-in ids that GraphicSetPropertyUndo knows besides the named properties.
 enum : LONG {
     HOST_UNDO_PROPERTY_PEN_COLOR = 1, // the pen colour (VT_I4)

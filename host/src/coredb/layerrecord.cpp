@@ -1,4 +1,6 @@
-// A layer's every setting written at once, recorded for undo while an undo record is open.
+// A layer's every setting written at once, recorded for undo while an undo record is open; the
+// drawing variable of the current layer's name.
+#include "currentlayer.h"
 #include "layertables.h"
 #include "undo.h"
 
@@ -19,4 +21,15 @@ extern "C" int LayerSet(DrawingStruct* d, TableEntry layer, const char* name, in
     rec->width = width;
     rec->blueprintStyle = blueprintStyle;
     return 1;
+}
+
+void hostdb::NameCurrentLayerVariable(DrawingStruct* d, TableStruct* vars) {
+    if (!d || !vars) return;
+    if (!vars->variables.count(DRAWING_VAR_CURRENT_LAYER)) {
+        char name[260] = "";
+        LayerGetName(d, 1, name, sizeof name);
+        TableSetStringVar(vars, DRAWING_VAR_CURRENT_LAYER, name);
+    }
+    HostNameVariable(vars, DRAWING_VAR_CURRENT_LAYER, "$CLayer");
+    HostSetPropertyInfo(vars, DRAWING_VAR_CURRENT_LAYER, {"The current layer", 1, VT_BSTR, "$CLayer", true});
 }

@@ -3,6 +3,7 @@
 
 #include "auxnames.h"
 #include "hosthelpers.h"
+#include "kindhelpers.h"
 #include "notifysinks.h"
 #include "resource.h"
 
@@ -12,32 +13,6 @@
 #include <strings.h>
 
 namespace layerkind {
-
-VARIANT I4Value(LONG value) {
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_I4;
-    v.lVal = value;
-    return v;
-}
-
-bool ToI4(const VARIANT& value, LONG* out) {
-    VARIANT number;
-    VariantInit(&number);
-    if (FAILED(VariantChangeType(&number, &value, 0, VT_I4))) return false;
-    *out = number.lVal;
-    return true;
-}
-
-// Refuses a name: a simple beep, the property list shown the current name again.
-void RefuseName(CNamedObject* object) {
-    MessageBeep(0xFFFFFFFF);
-    VARIANT name;
-    VariantInit(&name);
-    if (object->GetPropValue(NOBJ_PROP_NAME, &name) && object->Props()) object->Props()->SetValue(NOBJ_PROP_NAME, name);
-    VariantClear(&name);
-    object->FireChangeValue(NOBJ_PROP_NAME);
-}
 
 // Names of layers that are never deleted or renamed, in any case.
 bool IsProtectedName(const CString& name) {
@@ -77,7 +52,7 @@ void CNamedLayer::InitProps() {
     const std::pair<UINT, LONG> props[] = {
         {NOBJ_PROP_VISIBLE, m_visible}, {NOBJ_PROP_LOCK, m_lock}, {NOBJ_PROP_COLOR, m_colour}, {NOBJ_PROP_ORDER, m_order}};
     for (const auto& [id, value] : props) {
-        VARIANT v = layerkind::I4Value(value);
+        VARIANT v = I4Value(value);
         AddProperty(id, v);
     }
 }
@@ -86,7 +61,7 @@ BOOL CNamedLayer::OnSetPropValue(UINT id, const VARIANT& value) {
     BOOL answer = FALSE;
     if (id >= NOBJ_PROP_VISIBLE && id <= NOBJ_PROP_ORDER) {
         LONG number = 0;
-        if (!layerkind::ToI4(value, &number)) return FALSE;
+        if (!ToI4(value, &number)) return FALSE;
         switch (id) {
         case NOBJ_PROP_VISIBLE: m_visible = number; break;
         case NOBJ_PROP_COLOR: m_colour = number; break;
@@ -94,7 +69,7 @@ BOOL CNamedLayer::OnSetPropValue(UINT id, const VARIANT& value) {
         default: m_order = static_cast<WORD>(number); break;
         }
         m_nLastPropId = id;
-        VARIANT stored = layerkind::I4Value(number);
+        VARIANT stored = I4Value(number);
         if (m_pProps) m_pProps->SetValue(id, stored);
         answer = TRUE;
     } else {
@@ -115,7 +90,7 @@ BOOL CNamedLayer::GetPropValue(UINT id, VARIANT* value) {
     default: return CNamedObject::GetPropValue(id, value);
     }
     VariantClear(value);
-    *value = layerkind::I4Value(number);
+    *value = I4Value(number);
     return TRUE;
 }
 
@@ -146,7 +121,7 @@ BOOL CNamedLayer::OnChangeName(LPCSTR name) {
     if (!CheckAttachment()) return FALSE;
     if (name && std::strlen(name) < 260) return CNamedObject::OnChangeName(name);
     // Refused: the old name stays (the framework keeps a name only when this answers TRUE).
-    layerkind::RefuseName(this);
+    RefuseName(this);
     return FALSE;
 }
 
@@ -260,18 +235,13 @@ BOOL CNamedLayer::InitFromAttachment(BOOL fire) {
     m_lock = lock;
     m_order = order;
     m_bActive = active;
+    ShowNameProperty(this, name);
     if (m_pProps) {
-        VARIANT v;
-        VariantInit(&v);
-        v.vt = VT_BSTR;
-        v.bstrVal = gx::BstrFromAnsi(name);
-        m_pProps->SetValue(NOBJ_PROP_NAME, v);
-        VariantClear(&v);
         for (const auto& [id, value] : {std::pair<UINT, LONG>{NOBJ_PROP_VISIBLE, m_visible},
                                         {NOBJ_PROP_LOCK, m_lock},
                                         {NOBJ_PROP_COLOR, m_colour},
                                         {NOBJ_PROP_ORDER, m_order}}) {
-            VARIANT number = layerkind::I4Value(value);
+            VARIANT number = I4Value(value);
             m_pProps->SetValue(id, number);
         }
     }
@@ -359,7 +329,7 @@ int* CNamedLayersSet::SwitchOf(UINT id) {
 void CNamedLayersSet::InitProps() {
     CNamedObject::InitProps();
     for (UINT id : {NOBJ_PROP_SET_VISIBLE, NOBJ_PROP_SET_LOCK, NOBJ_PROP_SET_COLOR, NOBJ_PROP_SET_ORDER}) {
-        VARIANT v = layerkind::I4Value(*SwitchOf(id));
+        VARIANT v = I4Value(*SwitchOf(id));
         AddProperty(id, v);
     }
 }
@@ -368,10 +338,10 @@ BOOL CNamedLayersSet::OnSetPropValue(UINT id, const VARIANT& value) {
     int* target = SwitchOf(id);
     if (!target) return CNamedObject::OnSetPropValue(id, value);
     LONG number = 0;
-    if (!layerkind::ToI4(value, &number)) return FALSE;
+    if (!ToI4(value, &number)) return FALSE;
     *target = number;
     m_nLastPropId = id;
-    VARIANT stored = layerkind::I4Value(number);
+    VARIANT stored = I4Value(number);
     if (m_pProps) m_pProps->SetValue(id, stored);
     return TRUE; // the drawing is not touched until the set is activated
 }
@@ -381,7 +351,7 @@ BOOL CNamedLayersSet::GetPropValue(UINT id, VARIANT* value) {
     if (!source) return CNamedObject::GetPropValue(id, value);
     if (!value) return FALSE;
     VariantClear(value);
-    *value = layerkind::I4Value(*source);
+    *value = I4Value(*source);
     return TRUE;
 }
 

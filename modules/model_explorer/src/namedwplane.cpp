@@ -3,6 +3,7 @@
 
 #include "auxnames.h"
 #include "hosthelpers.h"
+#include "kindhelpers.h"
 #include "notifysinks.h"
 #include "textarrays.h"
 
@@ -37,14 +38,6 @@ VARIANT ArrayValue(SAFEARRAY* array) {
     VARIANT v;
     VariantInit(&v);
     if (array && SUCCEEDED(SafeArrayCopy(array, &v.parray))) v.vt = VT_ARRAY | VT_BSTR;
-    return v;
-}
-
-VARIANT I4Value(LONG value) {
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_I4;
-    v.lVal = value;
     return v;
 }
 
@@ -90,7 +83,7 @@ SAFEARRAY*& CNamedWPlane::ArrayOf(UINT id) {
 
 void CNamedWPlane::InitProps() {
     CNamedObject::InitProps();
-    VARIANT v = wplane::I4Value(m_viewByWorkPlane);
+    VARIANT v = I4Value(m_viewByWorkPlane);
     AddProperty(NOBJ_PROP_VIEW_BY_WORKPLANE, v);
     for (UINT id : {NOBJ_PROP_POSITION, NOBJ_PROP_X_VECTOR, NOBJ_PROP_UP_VECTOR}) {
         v = wplane::ArrayValue(ArrayOf(id));
@@ -158,12 +151,12 @@ BOOL CNamedWPlane::GetPropValue(UINT id, VARIANT* value) {
         return TRUE;
     case NOBJ_PROP_VIEW_BY_WORKPLANE:
         VariantClear(value);
-        *value = wplane::I4Value(m_viewByWorkPlane);
+        *value = I4Value(m_viewByWorkPlane);
         return TRUE;
     case NOBJ_PROP_ACTIVE:
         m_bActive = IsActivePlane();
         VariantClear(value);
-        *value = wplane::I4Value(m_bActive ? 1 : 0);
+        *value = I4Value(m_bActive ? 1 : 0);
         return TRUE;
     default:
         return CNamedObject::GetPropValue(id, value);
@@ -202,20 +195,11 @@ BOOL CNamedWPlane::CopyTo(CNamedObject* target, DWORD flags) {
     return TRUE;
 }
 
-void CNamedWPlane::RefuseName() {
-    MessageBeep(0xFFFFFFFF);
-    VARIANT name;
-    VariantInit(&name);
-    if (GetPropValue(NOBJ_PROP_NAME, &name) && m_pProps) m_pProps->SetValue(NOBJ_PROP_NAME, name);
-    VariantClear(&name);
-    Notify(NOBJ_NOTIFY_VALUE | 0x2);
-}
-
 BOOL CNamedWPlane::OnChangeName(LPCSTR name) {
     if (!CheckAttachment()) return FALSE;
     if (name && std::strlen(name) < 256) return CNamedObject::OnChangeName(name);
     // Refused: the old name stays (the framework keeps the name only when this answers TRUE).
-    RefuseName();
+    RefuseName(this);
     return FALSE;
 }
 
@@ -290,12 +274,7 @@ BOOL CNamedWPlane::InitFromAttachment(BOOL fire) {
         char name[260] = "";
         TableEntryGetName(table, m_ucsId, name, sizeof name);
         m_strName = name;
-        VARIANT v;
-        VariantInit(&v);
-        v.vt = VT_BSTR;
-        v.bstrVal = gx::BstrFromAnsi(name);
-        if (m_pProps) m_pProps->SetValue(NOBJ_PROP_NAME, v);
-        VariantClear(&v);
+        ShowNameProperty(this, name);
         if (fire) FireChangeValue(0);
     }
     MatrixDispose(&copy);

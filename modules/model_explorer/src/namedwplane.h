@@ -67,8 +67,6 @@ public:
 private:
     void Clear();
     BOOL IsActivePlane();
-    // Refuses a name with a beep and shows the current name again.
-    void RefuseName();
     SAFEARRAY*& ArrayOf(UINT id);
 
     SAFEARRAY* m_position = nullptr;
