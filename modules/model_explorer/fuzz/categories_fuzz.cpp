@@ -60,18 +60,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             break;
         case 'r':
             if (CategoryListRemove(list, name) != has) gxfuzz::Finding("remove answered wrongly");
-            std::erase(model, name);
+            if (Valid(name)) std::erase(model, name); // no other name is ever removed
             break;
         default: break;
         }
-        if (Tokens(list) != Tokens(Join(model))) gxfuzz::Finding("the list differs from the tokens");
+        model = Tokens(Join(model)); // a list of one empty piece is the empty list
+        if (Tokens(list) != model) gxfuzz::Finding("the list differs from the tokens");
     }
-    // Splitting with unique: each piece once, in the order of first appearance.
+    // Splitting with unique: each piece once, in the order of first appearance (of the text up to a
+    // NUL, as the C string it is handed as).
     CStringArray array;
-    const int last = SplitString(lines.back().c_str(), array, FALSE, TRUE, "|; ");
+    const std::string text = lines.back().substr(0, lines.back().find('\0'));
+    const int last = SplitString(text.c_str(), array, FALSE, TRUE, "|; ");
     std::vector<std::string> pieces;
     std::set<std::string> seen;
-    const std::string& text = lines.back();
     size_t from = 0;
     while (from <= text.size()) {
         const size_t end = std::min(text.find_first_of("|; ", from), text.size());
