@@ -118,6 +118,7 @@ enum {
     DRAWING_TABLE_VARIABLES = 5,
     DRAWING_TABLE_VIEWS = 6,
     DRAWING_TABLE_BRUSHSTYLES = 10,
+    DRAWING_TABLE_UCS = 22, // the named coordinate systems (UcsGetHandle)
 };
 // Table ids of AppGetTableEx.
 enum {
@@ -359,7 +360,7 @@ GX_API TableEntry TableEntryNext(TableStruct* table, HostPosition* pos = nullptr
 GX_API uint64_t TableGetChangeCount(TableStruct* table);
 // The entry's name into buf; with a null buf, the name's length (0 for no entry).
 GX_API int TableEntryGetName(TableStruct* table, TableEntry entry, char* buf, int size);
-// The entry's data record (borrowed): views ViewportStruct*, layer sets a zero-terminated array of
+// The entry's data record (borrowed): views ViewportStruct*, layers the layer's own record, layer sets a zero-terminated array of
 // layer ids (LONG), brush styles a BrushStyleData, text styles a TextStyleStruct*, extended data the
 // entry's data record, fonts a HostFontMetrics, regen methods the class record; null when none.
 GX_API void* TableEntryGetData(TableStruct* table, TableEntry entry);
@@ -432,10 +433,11 @@ GX_API int LayerGetVisible(DrawingStruct* drawing, TableEntry layer);
 GX_API WORD LayerGetOrder(DrawingStruct* drawing, TableEntry layer);
 GX_API double LayerGetWidth(DrawingStruct* drawing, TableEntry layer);
 // Creates a layer and answers its id; a name already in use answers the existing layer's id and
-// changes nothing; an empty or null name answers 0. user1 and user2 are kept with the layer.
-GX_API TableEntry LayerNew(DrawingStruct* drawing, const char* name, int visible, int user1, int user2,
-                           LONG colour, LONG lineStyle, int order = 0, double width = 0.0, int reserved1 = 0,
-                           int reserved2 = -1);
+// changes nothing; an empty or null name answers 0. The frozen and read-only words and the blueprint
+// style are kept with the layer (coredb/layers.h reads them).
+GX_API TableEntry LayerNew(DrawingStruct* drawing, const char* name, int visible, int frozen, int readOnly,
+                           LONG colour, LONG lineStyle, int order = 0, double width = 0.0, int reserved = 0,
+                           int blueprintStyle = -1);
 // Creates a layer set from a zero-terminated array of layer ids; answers its id.
 GX_API TableEntry LayerSetNew(DrawingStruct* drawing, const char* name, const LONG* layers);
 
@@ -713,3 +715,9 @@ GX_API LONG AppRecBaseRegenID(const AppStruct* app);
 #include "coredb/services.h"
 #include "coredb/picking.h"
 #include "coredb/moduledraw.h"
+
+#include "coredb/layers.h"
+#include "coredb/layersets.h"
+#include "coredb/propertyundo.h"
+#include "coredb/mainwindow.h"
+#include "coredb/rendermodes.h"

@@ -97,6 +97,7 @@ GX_API void CameraSetRenderSettings(CameraStruct* camera, const CameraRenderSett
 // ---- render defaults (fixed values of the stand-in host) ----------------------------------------
 GX_API LONG RenderGetDefaultRender();
 GX_API LONG RenderGetDefaultMode(LONG kind);
+// The engine a mode takes by default (rendermodes.cpp): the first engine of table 30 that has it.
 GX_API LONG RenderQualityGetDefaultTypeByMode(LONG mode);
 
 // ---- viewports ----------------------------------------------------------------------------------

@@ -174,3 +174,16 @@ GX_API void ExtentsAddPoint(ExtentsStruct* e, double x, double y, double z);
 GX_API void ExtentsUnion(ExtentsStruct* e, const ExtentsStruct* src);
 
 } // extern "C"
+
+// ---- bases and planes (workplanes.cpp) ----------------------------------------------------------
+extern "C" {
+
+// True when the three axes from the origin o to x, y and z have non-zero length and stand pairwise
+// perpendicular within the host tolerance (relative to their lengths).
+GX_API BOOL IsOrtoBasis(const VertexStruct* o, const VertexStruct* x, const VertexStruct* y, const VertexStruct* z);
+// True when the XY plane of `own` lies in the XY plane of `given`: the same normal (row 2) up to
+// its sign and the origin of `own` (row 3) on the plane of `given`, within the host tolerance. A null
+// matrix reads as the identity; the flag is accepted as the host takes it.
+GX_API BOOL IsMatrixOnWorkPlane(const MatrixStruct* given, const MatrixStruct* own, int flag = 1);
+
+} // extern "C"

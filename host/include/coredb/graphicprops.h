@@ -16,7 +16,7 @@ enum : LONG {
     HOST_PROPERTY_PEN_STYLE = 2,   // "PenStyle" VT_I4 (line-style ID)
     HOST_PROPERTY_PEN_WIDTH = 3,   // "PenWidth" VT_R8
     HOST_PROPERTY_PEN_SCALE = 4,   // "PenScale" VT_R8
-    HOST_PROPERTY_LAYER = 5,       // "Layer" VT_I4 (layer ID)
+    HOST_PROPERTY_LAYER = 5,       // "Layer" VT_BSTR (the layer's name; set by name or by id)
     HOST_PROPERTY_BRUSH_STYLE = 6, // "BrushStyle" VT_I4
     HOST_PROPERTY_BRUSH_COLOR = 7, // "BrushColor" VT_I4
     HOST_PROPERTY_BUILTIN_COUNT = 7,

@@ -36,6 +36,7 @@ enum : DWORD {
 enum {
     VIEWPORT_EXTENTS_PAPER = 2, // extents on the paper (paper space)
     VIEWPORT_EXTENTS_MODEL = 3, // extents in the view coordinates of model space
+    VIEWPORT_EXTENTS_ZOOM = 7,  // the same, chosen by a zoom to graphics
 };
 
 extern "C" {

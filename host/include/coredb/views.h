@@ -134,7 +134,8 @@ GX_API TableStruct* UcsGetHandle(DrawingStruct* drawing);
 GX_API TableEntry UcsNew(DrawingStruct* drawing, const char* name, const MatrixStruct* matrix);
 // The matrix of an entry (borrowed: the entry keeps it), null when it holds none or is unknown.
 GX_API MatrixStruct* UcsGetMatrix(DrawingStruct* drawing, TableEntry id);
-// Stores a copy of `matrix` (null: none) in the entry; 0 for an unknown entry.
+// Stores a copy of `matrix` (null: none) in the entry and answers the entry's id; 0 for an unknown
+// entry.
 GX_API int UcsSetMatrix(DrawingStruct* drawing, TableEntry id, const MatrixStruct* matrix);
 // The drawing's current work plane (borrowed: the drawing keeps it and changes it in place); the
 // identity for a drawing that was never given one. Null only without a drawing.

@@ -75,6 +75,7 @@ void DestroyApp(AppStruct* app) {
     hostdb::DisposeTable(app->filters);
     hostdb::DisposeTable(app->namedColors);
     hostdb::DisposeTable(app->tieServers);
+    hostdb::DisposeTable(app->renderEngines);
     HostHandleRelease(app);
     delete app;
 }
@@ -246,6 +247,8 @@ TableStruct* AppGetTableEx(AppStruct* app, int tableId) {
         return hostdb::AppNamedColors(app);
     case 32: // APP_TABLE_TIESERVERS of tieapi.h
         return hostdb::AppTieServers(app);
+    case APP_TABLE_RENDERENGINES:
+        return hostdb::AppRenderEngines(app);
     default:
         return nullptr;
     }

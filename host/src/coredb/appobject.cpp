@@ -4,6 +4,7 @@
 // IHostApplication that the automation objects use: quit, the mode word, user control and
 // visibility, event connections (events fired by name), the LISP preparation and help. Also the
 // registry remap of the type-library scans and the host's CoCreateInstance.
+#include "mainwindow.h"
 #include "records.h"
 #include "viewobjects.h"
 
@@ -356,6 +357,13 @@ void DetachAppComObject(AppComObject* object) {
     object->Detach();
 }
 
+HRESULT QueryAppComObject(AppStruct* app, REFIID iid, void** out) {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (!app || !IsLiveApp(app) || !app->comObject) return E_NOINTERFACE;
+    return app->comObject->QueryInterface(iid, out);
+}
+
 } // namespace hostdb
 
 // ---- host controls ------------------------------------------------------------------------------
@@ -379,7 +387,7 @@ int HostFireAppEvent(AppStruct* app, std::u16string_view name, DWORD bit, const 
 namespace {
 
 LRESULT CALLBACK MainFrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return DefWindowProcA(window, message, wParam, lParam);
+    return hostdb::MainWindowProc(window, message, wParam, lParam);
 }
 
 int g_remapDepth = 0;

@@ -17,7 +17,8 @@ public:
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
         if (!out) return E_POINTER;
         *out = nullptr;
-        if (!IsEqualIID(iid, IID_IUnknown)) return E_NOINTERFACE;
+        // Other interfaces come from the current application's COM object (its Application).
+        if (!IsEqualIID(iid, IID_IUnknown)) return hostdb::QueryAppComObject(AppGetCurrentApp(), iid, out);
         *out = static_cast<IUnknown*>(this);
         return S_OK;
     }

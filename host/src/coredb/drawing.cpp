@@ -200,6 +200,8 @@ TableStruct* DrawingGetTableEx(DrawingStruct* d, int tableId) {
         return d->textStyles;
     case DRAWING_TABLE_MACROS:
         return hostdb::DrawingMacroTable(d);
+    case DRAWING_TABLE_UCS:
+        return d->ucs;
     default:
         return nullptr;
     }

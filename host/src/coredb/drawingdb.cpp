@@ -151,9 +151,6 @@ LONG RenderGetDefaultMode(LONG) {
     return 2;
 }
 
-LONG RenderQualityGetDefaultTypeByMode(LONG) {
-    return 3;
-}
 
 // ---- viewports ----------------------------------------------------------------------------------
 DWORD ViewportRecFlags(const ViewportStruct* viewport) {

@@ -1,6 +1,7 @@
 // The document side of drawings: the application's walk over its drawings and the active one, new
 // drawings with titles, the wrapper and the current root, path name and title, the record's flags and
 // property table, and the default property trees.
+#include "currentlayer.h"
 #include "records.h"
 
 #include "hostcom.h"
@@ -220,6 +221,7 @@ TableStruct* DrawingRecPropertyTable(DrawingStruct* d) {
             vars->propertyInfo[entry.id] = info->second;
         HostNameVariable(vars, entry.id, entry.name);
     }
+    hostdb::NameCurrentLayerVariable(d, vars);
     return vars;
 }
 

@@ -26,12 +26,43 @@ struct BuiltinProperty {
 const BuiltinProperty kBuiltinProperties[] = {
     {HOST_PROPERTY_PEN_COLOR, "PenColor", VT_I4},     {HOST_PROPERTY_PEN_STYLE, "PenStyle", VT_I4},
     {HOST_PROPERTY_PEN_WIDTH, "PenWidth", VT_R8},     {HOST_PROPERTY_PEN_SCALE, "PenScale", VT_R8},
-    {HOST_PROPERTY_LAYER, "Layer", VT_I4},            {HOST_PROPERTY_BRUSH_STYLE, "BrushStyle", VT_I4},
+    {HOST_PROPERTY_LAYER, "Layer", VT_BSTR},            {HOST_PROPERTY_BRUSH_STYLE, "BrushStyle", VT_I4},
     {HOST_PROPERTY_BRUSH_COLOR, "BrushColor", VT_I4},
 };
 
 const BuiltinProperty* Builtin(LONG id) {
     return id >= 1 && id <= HOST_PROPERTY_BUILTIN_COUNT ? &kBuiltinProperties[id - 1] : nullptr;
+}
+
+// The layer's name (a BSTR in the system code page; empty for a graphic outside every drawing).
+VARIANT LayerNameValue(GraphicStruct* g) {
+    char name[260] = "";
+    LayerGetName(GraphicGetDrawing(g), GraphicGetLayer(g), name, sizeof name);
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_BSTR;
+    const int n = MultiByteToWideChar(CP_ACP, 0, name, -1, nullptr, 0);
+    v.bstrVal = SysAllocStringLen(nullptr, UINT(n > 1 ? n - 1 : 0));
+    if (v.bstrVal && n > 1) MultiByteToWideChar(CP_ACP, 0, name, -1, v.bstrVal, n);
+    return v;
+}
+
+// The layer a value names: a number is the layer id, a text the layer's name.
+bool LayerOfValue(GraphicStruct* g, const VARIANT* value, TableEntry* layer) {
+    VARIANT v;
+    VariantInit(&v);
+    if ((value->vt & ~VT_BYREF) == VT_BSTR) {
+        if (FAILED(VariantChangeType(&v, value, 0, VT_BSTR))) return false;
+        const int n = WideCharToMultiByte(CP_ACP, 0, v.bstrVal, int(SysStringLen(v.bstrVal)), nullptr, 0, nullptr, nullptr);
+        std::string name(size_t(n > 0 ? n : 0), '\0');
+        if (n > 0) WideCharToMultiByte(CP_ACP, 0, v.bstrVal, int(SysStringLen(v.bstrVal)), name.data(), n, nullptr, nullptr);
+        VariantClear(&v);
+        *layer = LayerGetID(GraphicGetDrawing(g), name.c_str());
+        return *layer != 0;
+    }
+    if (FAILED(VariantChangeType(&v, value, 0, VT_I4))) return false;
+    *layer = static_cast<TableEntry>(v.lVal);
+    return true;
 }
 
 // The value of a built-in property of the record.
@@ -42,7 +73,7 @@ VARIANT BuiltinValue(GraphicStruct* g, LONG id) {
     switch (id) {
     case HOST_PROPERTY_PEN_COLOR: v.lVal = GraphicGetPenColor(g); break;
     case HOST_PROPERTY_PEN_STYLE: v.lVal = GraphicGetPenStyle(g); break;
-    case HOST_PROPERTY_LAYER: v.lVal = static_cast<LONG>(GraphicGetLayer(g)); break;
+    case HOST_PROPERTY_LAYER: v = LayerNameValue(g); break;
     case HOST_PROPERTY_BRUSH_STYLE: v.lVal = GraphicGetBrushStyle(g); break;
     case HOST_PROPERTY_BRUSH_COLOR: v.lVal = GraphicGetBrushColor(g); break;
     case HOST_PROPERTY_PEN_WIDTH:
@@ -61,13 +92,18 @@ VARIANT BuiltinValue(GraphicStruct* g, LONG id) {
 bool SetBuiltinValue(GraphicStruct* g, LONG id, const VARIANT* value) {
     const BuiltinProperty* p = Builtin(id);
     if (!p || !value) return false;
+    if (id == HOST_PROPERTY_LAYER) {
+        TableEntry layer = 0;
+        if (!LayerOfValue(g, value, &layer)) return false;
+        GraphicSetLayer(g, layer);
+        return true;
+    }
     VARIANT v;
     VariantInit(&v);
     if (FAILED(VariantChangeType(&v, value, 0, p->type))) return false;
     switch (id) {
     case HOST_PROPERTY_PEN_COLOR: GraphicSetPenColor(g, v.lVal); break;
     case HOST_PROPERTY_PEN_STYLE: GraphicSetPenStyle(g, v.lVal); break;
-    case HOST_PROPERTY_LAYER: GraphicSetLayer(g, static_cast<TableEntry>(v.lVal)); break;
     case HOST_PROPERTY_BRUSH_STYLE: GraphicSetBrushStyle(g, v.lVal); break;
     case HOST_PROPERTY_BRUSH_COLOR: GraphicSetBrushColor(g, v.lVal); break;
     case HOST_PROPERTY_PEN_WIDTH: GraphicSetPenWidth(g, v.dblVal); break;

@@ -1,6 +1,7 @@
 // Graphic properties beyond the basic pen and brush: pen scale and scale system, brush details,
 // thickness, hyperlink, material, state marks, reference point, space mode and flatness.
 #include "records.h"
+#include "undo.h"
 
 #include <cmath>
 #include <cstring>
@@ -232,6 +233,7 @@ int GraphicGetExtentsDirty(GraphicStruct* g) {
     return g && g->extentsDirty ? 1 : 0;
 }
 void GraphicSetSelected(GraphicStruct* g, int selected) {
+    hostdb::UndoRecordSelection(g, selected);
     if (g) g->selected = selected != 0;
 }
 int GraphicGetSelected(GraphicStruct* g) {

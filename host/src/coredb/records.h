@@ -49,6 +49,7 @@ enum class TableKind {
     Macros,         // a drawing's macro projects (table 16): entries hold a DBAPINewEx path block
     PropertyStyles, // a drawing's active style per kind of tree: entries hold a DBAPINewEx name block
     PrintSpaces,    // a drawing's print spaces by id and name (PrintSpaceGetHandle): no payload
+    RenderEngines,  // the application's render engines (table 30): no payload
 };
 
 // What an entry carries beside its id and name. Data() is what TableEntryGetData answers.
@@ -111,10 +112,11 @@ namespace hostdb {
 
 TableStruct* NewTable(TableKind kind, AppStruct* app, DrawingStruct* drawing);
 void DisposeTable(TableStruct*& table);
-// Adds an entry (kAutoId: the table's next id) and answers it; the table owns the payload.
+// Adds an entry (kAutoId: the table's next id) and answers it; the table owns the payload. A serial
+// (the walk place of an entry removed before, none: after the last) puts it back where it stood.
 constexpr LONG kAutoId = INT32_MIN;
 TableEntryRec& AddEntry(TableStruct* table, std::string name, std::unique_ptr<EntryPayload> payload,
-                        LONG id = kAutoId);
+                        LONG id = kAutoId, uint64_t serial = 0);
 TableEntryRec* FindEntry(TableStruct* table, LONG id);
 TableEntryRec* FindEntryByName(TableStruct* table, std::string_view name);
 bool RemoveEntry(TableStruct* table, LONG id);
@@ -157,14 +159,20 @@ struct LayerRec : EntryPayload {
     int visible = 1;
     WORD order = 0;
     double width = 0.0;
-    int user1 = 0;
-    int user2 = 0;
+    int frozen = 0;
+    int readOnly = 0;
+    int blueprintStyle = -1;
+    void* Data() override { return this; } // the record itself: a layer entry has data
 };
 
 struct LayerSetRec : EntryPayload {
     std::vector<LONG> layers; // zero-terminated
     void* Data() override { return layers.data(); }
 };
+namespace hostdb {
+// A layer that goes leaves every set of the drawing's layer-set table (layersets.cpp).
+void LayerLeavesSets(DrawingStruct* drawing, LONG layer);
+} // namespace hostdb
 
 struct LineStyleRec : EntryPayload {
     WORD kind = 0;
@@ -205,6 +213,8 @@ struct CameraStruct {
     double angle = 0.0;             // view angle of a perspective camera; 0: parallel
     CameraRenderSettings render;
     double parallelAngle = 0.7853981633974483; // the angle a parallel camera takes when made perspective
+    int centered = 1;                          // turns about the target
+    CameraRenderModes renderModes;
     // The automation object made for it (CameraSetWrapper), no reference. A copy of the camera is a
     // camera of its own: it starts without one.
     struct Wrapper {
@@ -753,6 +763,7 @@ struct AppStruct {
     TableStruct* filters = nullptr;
     TableStruct* namedColors = nullptr;
     TableStruct* tieServers = nullptr; // made on first use
+    TableStruct* renderEngines = nullptr; // made on first use (rendermodes.cpp)
     bool headerVariables = false;
     std::string filterString;
     // The tool families and the command-bar tree (made on first request, apptools.cpp).
@@ -766,6 +777,11 @@ namespace hostdb {
 
 // Tells the application's COM object that its record is gone.
 void DetachAppComObject(AppComObject* object);
+// Asks the application's COM object (and through it the automation module's Application) for an
+// interface; E_NOINTERFACE without one.
+HRESULT QueryAppComObject(AppStruct* app, REFIID iid, void** out);
+// The application's render engines (table 30), made on first use.
+TableStruct* AppRenderEngines(AppStruct* app);
 
 // The application's tools and command-bar tree (apptools.cpp, commandbars.cpp): made on first
 // request; freed, the bar records' wrappers told first, with the application.

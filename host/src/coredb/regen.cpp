@@ -4,6 +4,7 @@
 #include "records.h"
 #include "regengeometry.h"
 #include "regenmodules.h"
+#include "undo.h"
 
 #include <windows.h>
 
@@ -614,6 +615,7 @@ int GraphicAddProperty(GraphicStruct* g, const char* name, const VARIANT* value)
 
 int GraphicDeleteProperty(GraphicStruct* g, const char* name) {
     if (!g || !name) return 0;
+    hostdb::UndoRecordPropertyDelete(g, name);
     LONG pid = SchemaIdOf(GraphicGetApp(g), g->regenId, name);
     if (!pid)
         if (GraphicProperty* p = FindAddedByName(g, name)) pid = p->id;

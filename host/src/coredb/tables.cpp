@@ -76,10 +76,10 @@ void DisposeTable(TableStruct*& table) {
 }
 
 TableEntryRec& AddEntry(TableStruct* table, std::string name, std::unique_ptr<EntryPayload> payload,
-                        LONG id) {
+                        LONG id, uint64_t serial) {
     if (id == kAutoId) id = table->nextId;
     if (id >= table->nextId) table->nextId = id + 1;
-    uint64_t serial = table->nextSerial++;
+    if (!serial) serial = table->nextSerial++;
     ++table->changes;
     TableEntryRec& e = table->entries[serial];
     e.id = id;
@@ -225,6 +225,7 @@ TableEntry TableEntrySetName(TableStruct* table, TableEntry entry, const char* n
     TableEntryRec* e = hostdb::FindEntry(table, entry);
     if (!e || FixedNames(table) || !name || !*name) return 0;
     if (TableEntryRec* other = hostdb::FindEntryByName(table, name)) return other == e ? entry : 0;
+    hostdb::UndoRecordEntryName(table, entry, name);
     const uint64_t serial = table->serialOf.at(entry);
     auto names = table->byName.find(e->name);
     names->second.erase(serial);

@@ -1,5 +1,6 @@
 // Named coordinate systems (the drawing's "_Ucs_" table) and the drawing's work plane.
 #include "records.h"
+#include "undo.h"
 
 #include <cstring>
 
@@ -32,7 +33,9 @@ TableEntry UcsNew(DrawingStruct* d, const char* name, const MatrixStruct* matrix
     if (!ok) return 0;
     auto rec = std::make_unique<UcsRec>();
     rec->matrix = CopyOf(matrix);
-    return hostdb::AddEntry(d->ucs, name, std::move(rec)).id;
+    const TableEntry id = hostdb::AddEntry(d->ucs, name, std::move(rec)).id;
+    hostdb::UndoRecordUcs(d, id, true);
+    return id;
 }
 
 MatrixStruct* UcsGetMatrix(DrawingStruct* d, TableEntry id) {
@@ -43,8 +46,9 @@ MatrixStruct* UcsGetMatrix(DrawingStruct* d, TableEntry id) {
 int UcsSetMatrix(DrawingStruct* d, TableEntry id, const MatrixStruct* matrix) {
     UcsRec* rec = UcsOf(d, id);
     if (!rec) return 0;
+    hostdb::UndoRecordUcs(d, id, false);
     rec->matrix = CopyOf(matrix);
-    return 1;
+    return id;
 }
 
 MatrixStruct* DrawingGetWorkPlaneMatrix(DrawingStruct* d) {

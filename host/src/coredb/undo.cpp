@@ -145,6 +145,9 @@ void ReplayUndoEntry(NotifyDrawingState& s, UndoEntry& e, bool undo) {
     case UndoKind::None:
     case UndoKind::Custom: // the script's object is kept, not called
         break;
+    case UndoKind::Memento:
+        static_cast<UndoMemento*>(e.custom)->Swap();
+        break;
     case UndoKind::Delete:
     case UndoKind::Add:
         GraphicSetNormal(g, (e.kind == UndoKind::Delete) == undo ? 1 : 0);
@@ -281,6 +284,21 @@ void UndoAnnounce(DrawingStruct* d, UndoEntry entry, const MatrixStruct* matrix)
     s->actionSpaces |= UndoSpaceBit(d, entry.graphic);
     s->entries.push_back(entry);
     if (s->notifyDepth == 0 && s->undoDepth == 0) UndoActionClosed(d, *s);
+}
+
+bool UndoRecording(const DrawingStruct* d) {
+    const NotifyDrawingState* s = NotifyStateOf(d, false);
+    return s && s->undoDepth > 0 && !s->replaying;
+}
+
+void UndoAnnounceMemento(DrawingStruct* d, UndoMemento* memento, GraphicStruct* graphic, bool always) {
+    if (!memento) return;
+    const NotifyDrawingState* s = NotifyStateOf(d, false);
+    if ((!always && (!s || s->undoDepth == 0)) || (s && s->replaying)) {
+        memento->Release();
+        return;
+    }
+    UndoAnnounce(d, {.kind = UndoKind::Memento, .graphic = graphic, .custom = memento});
 }
 
 void UndoNotifiedAddition(int argc, VARIANT* const* args) {

@@ -11,7 +11,12 @@ namespace hostdb {
 
 // One change an undo step replays. The pointers are counted in the graphics' undoRefs, so that a
 // graphic disposed of outside the engine is taken out of every entry first.
-enum class UndoKind : uint8_t { None, Delete, Add, Change, Remove, Id, ZOrder, Custom };
+enum class UndoKind : uint8_t { None, Delete, Add, Change, Remove, Id, ZOrder, Custom, Memento };
+// The kept state of a change that is not a graphic's (a table's entries): each undo and redo swaps it
+// with the live state. An entry of kind Memento holds one in `custom`, with a reference.
+struct UndoMemento : IUnknown {
+    virtual void Swap() = 0;
+};
 struct UndoEntry {
     UndoKind kind = UndoKind::None;
     bool transform = false;    // Change: `matrix` was applied by GraphicTransform (else it is the swapped own matrix)
@@ -21,7 +26,7 @@ struct UndoEntry {
     GraphicStruct* graphic = nullptr;
     GraphicStruct* parent = nullptr; // Remove, ZOrder: the other place's parent and sibling before it
     GraphicStruct* prev = nullptr;
-    IUnknown* custom = nullptr;      // Custom: the script's object, held with a reference
+    IUnknown* custom = nullptr;      // Custom: the script's object, Memento: the state, held with a reference
 };
 
 struct UndoStep {
@@ -57,6 +62,20 @@ void UndoActionClosed(DrawingStruct* d, NotifyDrawingState& s);
 void UndoSetTitle(NotifyDrawingState& s, const char* title, size_t keep);
 // Announces a change: recorded into the open action (a step of its own when none is open).
 void UndoAnnounce(DrawingStruct* d, UndoEntry entry, const MatrixStruct* matrix = nullptr);
+// Records a memento (taken over with its reference) while an undo record is open on the drawing
+// (`always`: into the open action, or a step of its own when none is open); nothing while a step is
+// replayed. `graphic` (may be null) is the graphic whose state it is: its disposal voids the entry.
+void UndoAnnounceMemento(DrawingStruct* d, UndoMemento* memento, GraphicStruct* graphic = nullptr,
+                         bool always = false);
+// Whether mementos of the drawing are recorded now: an undo record is open and no step is replayed.
+bool UndoRecording(const DrawingStruct* d);
+// The recorders of the changes that are undone while an undo record is open (propertyundo.cpp,
+// ucsundo.cpp): each called before the change, with what it is about to change.
+void UndoRecordSelection(GraphicStruct* g, int selected);
+void UndoRecordPropertyDelete(GraphicStruct* g, const char* name);
+void UndoRecordEntryName(TableStruct* table, TableEntry entry, const char* name);
+// A coordinate system's entry about to change (or, `added`, just made).
+void UndoRecordUcs(DrawingStruct* d, TableEntry id, bool added);
 // A notification of an added graphic (code 28): the last two record arguments are the container and
 // the graphic just added to it, which the open action records as added (once, also when the sender
 // reports it through kvNotifyEngineAddGraphicAddNotify as well).

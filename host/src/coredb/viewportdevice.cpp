@@ -35,7 +35,8 @@ int ViewportGetLOGPIXELSX(ViewportStruct* vp) {
 int ViewportSetExtentsEx(ViewportStruct* vp, double x1, double y1, double z1, double x2, double y2, double z2,
                          int mode) {
     hostdb::RecordViewportCall("ViewportSetExtentsEx", vp, {x1, y1, z1, x2, y2, z2});
-    if (!vp || (mode != VIEWPORT_EXTENTS_PAPER && mode != VIEWPORT_EXTENTS_MODEL)) return 0;
+    if (!vp || (mode != VIEWPORT_EXTENTS_PAPER && mode != VIEWPORT_EXTENTS_MODEL && mode != VIEWPORT_EXTENTS_ZOOM))
+        return 0;
     for (double v : {x1, y1, z1, x2, y2, z2})
         if (!std::isfinite(v)) return 0;
     ExtentsSet(&vp->extents, x1, y1, z1, x2, y2, z2);

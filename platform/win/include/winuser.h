@@ -860,4 +860,10 @@ typedef struct tagCOMPAREITEMSTRUCT {
 #define ODS_FOCUS 0x0010
 #define ODS_COMBOBOXEDIT 0x1000
 
+// The cursor's screen position: where the last mouse input (MouseDown, MouseUp, MouseMove of
+// gxwin.h) put it, (0, 0) before any.
+GX_API BOOL GetCursorPos(LPPOINT point);
+// Whether the point lies in the rectangle (left and top inside, right and bottom outside).
+GX_API BOOL PtInRect(const RECT* rect, POINT point);
+
 } // extern "C"

@@ -151,6 +151,7 @@ UINT HitCode(const Window& w, POINT p) {
 }
 
 void QueueMouse(UINT message, POINT point, unsigned keys) {
+    gx::win::RememberCursor(point);
     gx::win::Input in{message, static_cast<WPARAM>(keys & (MK_SHIFT | MK_CONTROL)), 0};
     in.mouse = true;
     in.point = point;

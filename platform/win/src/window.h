@@ -140,3 +140,8 @@ void DropWindowSurface(HWND window);
 HDC MakePaintDc(HWND window, const RECT& area);
 bool FreePaintDc(HDC dc);
 } // namespace gx::detail
+
+namespace gx::win {
+// The screen point where the last mouse input of a test left the cursor (cursor.cpp).
+void RememberCursor(POINT point);
+} // namespace gx::win

@@ -1,0 +1,35 @@
+// A layer's every setting written at once, recorded for undo while an undo record is open; the
+// drawing variable of the current layer's name.
+#include "currentlayer.h"
+#include "layertables.h"
+#include "undo.h"
+
+#include "coredb/layers.h"
+
+extern "C" int LayerSet(DrawingStruct* d, TableEntry layer, const char* name, int visible, int frozen, int readOnly,
+                        LONG colour, LONG lineStyle, int order, double width, int blueprintStyle) {
+    LayerRec* rec = d ? hostdb::Payload<LayerRec>(d->layers, layer) : nullptr;
+    if (!rec) return 0;
+    if (hostdb::UndoRecording(d)) hostdb::AnnounceLayerTables(d, true, false);
+    if (name && *name) TableEntrySetName(d->layers, layer, name);
+    rec->visible = visible ? 1 : 0;
+    rec->frozen = frozen;
+    rec->readOnly = readOnly;
+    rec->colour = colour;
+    rec->lineStyle = lineStyle;
+    rec->order = static_cast<WORD>(order);
+    rec->width = width;
+    rec->blueprintStyle = blueprintStyle;
+    return 1;
+}
+
+void hostdb::NameCurrentLayerVariable(DrawingStruct* d, TableStruct* vars) {
+    if (!d || !vars) return;
+    if (!vars->variables.count(DRAWING_VAR_CURRENT_LAYER)) {
+        char name[260] = "";
+        LayerGetName(d, 1, name, sizeof name);
+        TableSetStringVar(vars, DRAWING_VAR_CURRENT_LAYER, name);
+    }
+    HostNameVariable(vars, DRAWING_VAR_CURRENT_LAYER, "$CLayer");
+    HostSetPropertyInfo(vars, DRAWING_VAR_CURRENT_LAYER, {"The current layer", 1, VT_BSTR, "$CLayer", true});
+}

@@ -1,0 +1,10 @@
+// The application's main window procedure (mainwindow.cpp).
+#pragma once
+
+#include <windows.h>
+
+namespace hostdb {
+
+LRESULT MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+} // namespace hostdb

@@ -1,0 +1,82 @@
+// A named work plane: one entry of a drawing's coordinate-system table, held as its origin, X axis and
+// Z axis in text, from which the plane's matrix is built when it is written, compared or activated.
+#pragma once
+
+#include <coredb.h>
+#include <uictrls.h>
+
+#define NOBJ_KIND_WORKPLANE 3
+#define NOBJ_PROP_POSITION 10107
+#define NOBJ_PROP_UP_VECTOR 10109
+#define NOBJ_PROP_X_VECTOR 10110
+#define NOBJ_PROP_VIEW_BY_WORKPLANE 10116
+
+class CNamedWPlane : public CNamedObject {
+public:
+    CNamedWPlane();
+    CNamedWPlane(LPCSTR name, LONG value, int kind);
+    ~CNamedWPlane() override;
+    void CommonConstruct() override;
+
+    void DeleteThis() override { delete this; }
+    BOOL OnSetPropValue(UINT id, const VARIANT& value) override;
+    BOOL GetPropValue(UINT id, VARIANT* value) override;
+    void InitProps() override;
+    void InitNObjects() override {}
+    CNamedObject* CreateCopy(DWORD flags) override { return CreateCopy(nullptr, flags, nullptr, 0); }
+    CNamedObject* CreateNew() override { return CreateNew(nullptr, 0, nullptr, 0); }
+    CNamedWPlane* CreateCopy(LPCSTR name, DWORD flags, DrawingStruct* drawing, DWORD id);
+    // A copy that takes the drawing's current work plane when a drawing is given.
+    CNamedWPlane* CreateNew(LPCSTR name, DWORD flags, DrawingStruct* drawing, DWORD id);
+    BOOL CopyTo(CNamedObject* target, DWORD flags) override;
+    BOOL OnChangeName(LPCSTR name) override;
+    BOOL OnActivate() override;
+    BOOL OnDelete() override;
+    BOOL CanUpdate() override { return TRUE; }
+    BOOL GetAttachment(void** handle, DWORD* id) override;
+    BOOL CanRename() override { return CanDelete(); }
+    BOOL CanCreateFromSelection() override { return TRUE; }
+    BOOL CanActivate() override { return TRUE; }
+    BOOL CanDelete() override;
+    BOOL CanEditProperties() override { return TRUE; }
+    BOOL CanSave() override { return TRUE; }
+    BOOL CanLoad() override { return TRUE; }
+    BOOL Attach(void* drawing, DWORD id) override;
+    BOOL IsAttached() override { return m_drawing && m_ucsId; }
+    BOOL IsAttached(DrawingStruct* drawing, DWORD id, int kind);
+    BOOL IsKind(int kind) override { return CNamedObject::IsKind(kind); }
+    BOOL IsKind(DrawingStruct* drawing, GraphicStruct* graphic);
+    BOOL InitFromAttachment() override { return InitFromAttachment(TRUE); }
+    BOOL InitFromAttachment(BOOL fire);
+    BOOL UpdateAttachment() override;
+    BOOL CheckAttachment() override;
+    BOOL CreateAttachment(void* drawing, DWORD id) override;
+    BOOL DeleteAttachment() override;
+
+    // Builds the plane's matrix into `matrix`; FALSE when an array is missing or the axes cannot be
+    // made orthogonal.
+    BOOL GetMatrix(MatrixStruct* matrix);
+    // Sets the three arrays from a matrix.
+    BOOL SetFromMatrix(const MatrixStruct* matrix);
+    // a + (b - a) x (c - a).
+    static VertexStruct CrossPoint(const VertexStruct& a, const VertexStruct& b, const VertexStruct& c);
+
+    DrawingStruct* GetDrawing() const { return m_drawing; }
+    TableEntry GetUcsId() const { return m_ucsId; }
+
+private:
+    void Clear();
+    BOOL IsActivePlane();
+    SAFEARRAY*& ArrayOf(UINT id);
+
+    SAFEARRAY* m_position = nullptr;
+    SAFEARRAY* m_xVector = nullptr;
+    SAFEARRAY* m_upVector = nullptr;
+    int m_viewByWorkPlane = 0;
+    DrawingStruct* m_drawing = nullptr;
+    TableEntry m_ucsId = 0;
+    int m_xChanged = 0;
+    int m_upChanged = 0;
+    int m_positionChanged = 0;
+    int m_creating = 0;
+};

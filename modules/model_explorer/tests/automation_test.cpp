@@ -1,0 +1,148 @@
+// The palette's helpers over the host's automation objects, with GxAutomation.so loaded as a client
+// loads it: the current layer read from the selection and from the drawing's "$CLayer", the layer
+// of a selection collected through the graphics' "Layer" property, the event connection and the
+// views' refresh; a named layer is active and activated through them.
+#include "hosthelpers.h"
+#include "metest.h"
+#include "namedlayer.h"
+
+#include <gxdispatch.h>
+#include <gxole.h>
+#include <gxwin.h>
+#include <hostfixture.h>
+#include <objbase.h>
+
+#include <filesystem>
+
+namespace {
+
+// {6A481801-E531-11CF-A115-00A024158DAF}
+const CLSID kCLSID_XApplication = {0x6A481801, 0xE531, 0x11CF, {0xA1, 0x15, 0x00, 0xA0, 0x24, 0x15, 0x8D, 0xAF}};
+
+} // namespace
+
+class PaletteAutomation : public HostTest {
+protected:
+    void SetUp() override {
+        HostTest::SetUp();
+        AfxSetResourceHandle(metest::TestModule());
+        gx::RegistrySetFile((home_ / "registry.reg").string());
+        // No plug-ins to load: the Application's start reads an empty folder.
+        std::filesystem::create_directories(home_ / "plugins");
+        HostSetPlugInDir((home_ / "plugins").string() + "/");
+        module_ = LoadLibraryA(GXAUTOMATION_MODULE);
+        ASSERT_NE(module_, nullptr);
+        auto reg = reinterpret_cast<HRESULT (*)()>(reinterpret_cast<void*>(GetProcAddress(module_, "DllRegisterServer")));
+        ASSERT_NE(reg, nullptr);
+        ASSERT_EQ(reg(), S_OK);
+        ASSERT_EQ(CoCreateInstance(kCLSID_XApplication, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch,
+                                   reinterpret_cast<void**>(&application_)),
+                  S_OK);
+        gx::ole::DispatchResult drawings = gx::ole::DispatchGet(application_, u"Drawings");
+        ASSERT_EQ(drawings.value.vt, VT_DISPATCH);
+        gx::ole::DispatchResult added = gx::ole::DispatchCall(drawings.value.pdispVal, u"Add", DISPATCH_METHOD);
+        ASSERT_EQ(added.value.vt, VT_DISPATCH);
+        drawingObject_ = added.value.pdispVal;
+        drawingObject_->AddRef();
+        gx::ole::DispatchResult handle = gx::ole::DispatchGet(drawingObject_, u"_Handle");
+        drawing_ = static_cast<DrawingStruct*>(I4ToHostHandle(handle.value.lVal));
+        ASSERT_NE(drawing_, nullptr);
+        AppRecSetActiveDrawing(AppGetCurrentApp(), drawing_);
+        walls_ = LayerNew(drawing_, "Walls", 1, 0, 0, 0, 1, 0, 0.0, 0, -1);
+        notes_ = LayerNew(drawing_, "Notes", 1, 0, 0, 0, 1, 0, 0.0, 0, -1);
+        wall_ = Line(walls_);
+        note_ = Line(notes_);
+    }
+    void TearDown() override {
+        layers_.RemoveAll();
+        if (drawingObject_) drawingObject_->Release();
+        if (application_) application_->Release();
+        FreeLibrary(module_);
+        gx::RegistrySetFile("");
+        gx::SetMessageBoxResponder({});
+        HostSetPlugInDir("");
+        AfxSetResourceHandle(nullptr);
+        HostTest::TearDown();
+    }
+    GraphicStruct* Line(TableEntry layer) {
+        GraphicStruct* g = GraphicAdd(DrawingGetModelRoot(drawing_), GraphicNewEx(nullptr, 0, GRAPHIC_KIND_PLAIN));
+        for (double x : {0.0, 10.0}) {
+            VertexStruct* v = VertexNewEx(x, 0, 0);
+            GraphicVertexAdd(g, v);
+            VertexDispose(&v);
+        }
+        GraphicSetLayer(g, layer);
+        return g;
+    }
+    static std::string Current(BOOL fromSelection) { return static_cast<LPCSTR>(GetCurrentLayerName(fromSelection)); }
+
+    HMODULE module_ = nullptr;
+    IDispatch* application_ = nullptr;
+    IDispatch* drawingObject_ = nullptr;
+    DrawingStruct* drawing_ = nullptr;
+    TableEntry walls_ = 0, notes_ = 0;
+    GraphicStruct* wall_ = nullptr;
+    GraphicStruct* note_ = nullptr;
+    CNamedObjectsArray layers_{1};
+};
+
+TEST_F(PaletteAutomation, TheCurrentLayerFromTheSelectionAndTheDrawing) {
+    IDispatch* active = GetActiveDrawingObject();
+    ASSERT_NE(active, nullptr);
+    active->Release();
+    ASSERT_TRUE(SetCurrentLayerName("Notes"));
+    EXPECT_EQ(Current(FALSE), "Notes");
+    char stored[64] = "";
+    TableGetStringVar(DrawingRecVarTable(drawing_), DRAWING_VAR_CURRENT_LAYER, stored, sizeof stored);
+    EXPECT_STREQ(stored, "Notes");
+    EXPECT_EQ(Current(TRUE), "Notes"); // nothing selected: the drawing's
+    GraphicSetSelected(wall_, 1);
+    EXPECT_EQ(Current(TRUE), "Walls"); // the selection's one layer
+    CStringArray values;
+    EXPECT_EQ(CollectSelectionProperty("Layer", values, 0), 1);
+    GraphicSetSelected(note_, 1);
+    EXPECT_EQ(Current(TRUE), ""); // several layers
+    values.RemoveAll();
+    EXPECT_EQ(CollectSelectionProperty("Layer", values, 0), 2);
+    EXPECT_EQ(Current(FALSE), "Notes");
+}
+
+TEST_F(PaletteAutomation, ANamedLayerIsActiveAsTheCurrentLayerAndActivatedSo) {
+    SetCurrentLayerName("Notes");
+    auto* notes = new CNamedLayer("", 0, 0);
+    notes->Attach(drawing_, DWORD(notes_));
+    layers_.Add(notes);
+    auto* walls = new CNamedLayer("", 0, 0);
+    walls->Attach(drawing_, DWORD(walls_));
+    layers_.Add(walls);
+    EXPECT_TRUE(notes->IsActive());
+    EXPECT_FALSE(walls->IsActive());
+    ASSERT_TRUE(walls->SetActive(TRUE)); // nothing selected: only the current layer changes
+    EXPECT_EQ(Current(FALSE), "Walls");
+    EXPECT_TRUE(RefreshHostSelection(1));
+    RefreshAllViews();
+}
+
+TEST_F(PaletteAutomation, ConnectingTheApplicationsEvents) {
+    std::vector<std::string> shown;
+    gx::SetMessageBoxResponder([&](HWND, const std::string& text, const std::string&, UINT) {
+        shown.push_back(text);
+        return IDOK;
+    });
+    LONG cookie = 0;
+    ASSERT_EQ(ConnectAppEvents(drawingObject_, -1, &cookie), S_OK);
+    EXPECT_NE(cookie, 0);
+    const LONG first = cookie;
+    EXPECT_EQ(ConnectAppEvents(drawingObject_, -1, &cookie), S_OK); // already: a message, nothing else
+    EXPECT_EQ(cookie, first);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], "Already connected.");
+    EXPECT_EQ(DisconnectAppEvents(&cookie), S_OK);
+    EXPECT_EQ(cookie, 0);
+    LONG stale = first;
+    if (FAILED(DisconnectAppEvents(&stale))) {
+        ASSERT_EQ(shown.size(), 2u);
+        EXPECT_EQ(shown[1], "Connection not broken.");
+        EXPECT_EQ(stale, first);
+    }
+}
