@@ -9,6 +9,7 @@
 #include "grfobj.h"
 #include "matobj.h"
 #include "module.h"
+#include "rpntobj.h"
 #include "vrtobj.h"
 
 #include "hostfixture.h"
@@ -379,6 +380,27 @@ TEST_F(Services, BindingFunctionsCheckTheirArguments) {
     EXPECT_EQ(dispatch->AddRef(), 1u);
     dispatch->Release(); // the object owns the vertex and disposes of it
     matrix->Release();
+}
+
+// A reference point is an object of its own that holds its graphic and answers for it what it lacks.
+TEST_F(Services, ReferencePointHoldsItsGraphic) {
+    GraphicStruct* g = Add();
+    VertexStruct* p = VertexNewEx(4, 5, 6);
+    GraphicVertexAdd(g, p); // a copy
+    VertexDispose(&p);
+    CGraphicObject* object = nullptr;
+    ASSERT_EQ(GraphicObjectFromHost(g, &object, TRUE, app, nullptr), S_OK);
+    IGraphic* graphic = object;
+    graphic->AddRef();
+    IVertex* point = nullptr;
+    ASSERT_EQ(gxauto::ReferencePointObject(object, false, &point), S_OK);
+    EXPECT_EQ(Refs(graphic), 2u);
+    IGraphic* owner = nullptr;
+    ASSERT_EQ(point->QueryInterface(IID_IGraphic, reinterpret_cast<void**>(&owner)), S_OK);
+    EXPECT_EQ(owner, graphic);
+    owner->Release();
+    point->Release();
+    EXPECT_EQ(graphic->Release(), 0u);
 }
 
 TEST_F(Services, MatrixAndBoundingBoxInitialisation) {
