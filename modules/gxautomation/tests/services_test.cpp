@@ -7,6 +7,7 @@
 #include "bboxobj.h"
 #include "drawing.h"
 #include "grfobj.h"
+#include "grfsobj.h"
 #include "matobj.h"
 #include "module.h"
 #include "rpntobj.h"
@@ -442,6 +443,36 @@ TEST_F(Services, MatrixAndBoundingBoxInitialisation) {
     }
     box->Release();
     ExtentsDispose(&extents);
+}
+
+// An enumerator over one layer's graphics visits the children of its parent on that layer only.
+TEST_F(Services, GraphicsEnumeratorOfALayer) {
+    const TableEntry walls = LayerNew(drawing_, "Walls", 1, 0, 0, 0, 0);
+    ASSERT_NE(walls, 0);
+    GraphicStruct* onWalls[2] = {Add(), nullptr};
+    Add(); // on the drawing's current layer
+    onWalls[1] = Add();
+    for (GraphicStruct* g : onWalls)
+        GraphicSetLayer(g, walls);
+    CGraphicObject* root = nullptr;
+    ASSERT_EQ(GraphicObjectFromHost(DrawingGetModelRoot(drawing_), &root, TRUE, app, nullptr), S_OK);
+    static_cast<IGraphic*>(root)->AddRef();
+    CComObject<CEnumGraphics>* walk = nullptr;
+    ASSERT_EQ(gxauto::NewObject(&walk), S_OK);
+    walk->AddRef();
+    ASSERT_EQ(walk->Init(root, nullptr, 0, walls), S_OK);
+    VARIANT items[3];
+    ULONG fetched = 0;
+    EXPECT_EQ(walk->Next(3, items, &fetched), S_FALSE);
+    ASSERT_EQ(fetched, 2u);
+    for (ULONG i = 0; i < fetched; ++i) {
+        GraphicStruct* host = nullptr;
+        EXPECT_EQ(GraphicFromDispatch(items[i].pdispVal, &host), S_OK);
+        EXPECT_EQ(host, onWalls[i]);
+        VariantClear(&items[i]);
+    }
+    walk->Release();
+    static_cast<IGraphic*>(root)->Release();
 }
 
 // The Selection's enumerator is cloned by the Selection: the clone walks the selected graphics from the
