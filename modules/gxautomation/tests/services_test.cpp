@@ -350,10 +350,19 @@ TEST_F(Services, BindingFunctionsCheckTheirArguments) {
     GraphicStruct* host = nullptr;
     EXPECT_EQ(GraphicFromDispatch(dispatch, &host), S_OK);
     EXPECT_EQ(host, g);
-    // The Surface extension: nothing serves its class here, so the entry answers the creation's failure.
-    void* surface = reinterpret_cast<void*>(1);
-    EXPECT_EQ(dispatch->QueryInterface(gxauto::IID_SurfaceExtension, &surface), REGDB_E_CLASSNOTREG);
-    EXPECT_EQ(surface, nullptr);
+    // The Surface extension is made on the first request and kept; where nothing serves its class, the
+    // creation's failure is the answer each time.
+    IUnknown* surface = reinterpret_cast<IUnknown*>(1);
+    const HRESULT made = dispatch->QueryInterface(gxauto::IID_SurfaceExtension, reinterpret_cast<void**>(&surface));
+    IUnknown* again = nullptr;
+    EXPECT_EQ(dispatch->QueryInterface(gxauto::IID_SurfaceExtension, reinterpret_cast<void**>(&again)), made);
+    if (FAILED(made)) {
+        EXPECT_EQ(surface, nullptr);
+    } else {
+        EXPECT_EQ(again, surface);
+        again->Release();
+        surface->Release();
+    }
     // The host binds the object to another graphic: the object is that graphic's, and no longer the first's.
     GraphicStruct* other = Add();
     auto* sink = static_cast<CGraphicObject*>(static_cast<IGraphic*>(dispatch));
