@@ -505,7 +505,9 @@ void NormalizeFromOrigin(const VertexStruct* origin, VertexStruct* point) {
                  oz = origin ? VertexGetZ(origin) : 0.0;
     const double dx = VertexGetX(point) - ox, dy = VertexGetY(point) - oy, dz = VertexGetZ(point) - oz;
     const double length = std::sqrt(dx * dx + dy * dy + dz * dz);
-    if (length > 1e-7) VertexSet(point, dx / length, dy / length, dz / length);
+    // Too close to the origin for a direction: the point stays where it is.
+    if (length <= 1e-7) return;
+    VertexSet(point, dx / length, dy / length, dz / length);
     if (origin) VertexSetFrom(point, point, ox, oy, oz);
 }
 

@@ -75,7 +75,7 @@ BOOL IsPartRoot(DrawingStruct* drawing, GraphicStruct* graphic);
 // Starts the edit content of a parametric part; the host's answer.
 int AddPartEditContent(DrawingStruct* drawing, GraphicStruct* graphic);
 // The point becomes the unit direction from the origin (null: from (0, 0, 0)) to it, placed at the
-// origin; a point within 1e-7 of the origin is only moved by the origin.
+// origin; a point within 1e-7 of the origin stays where it is.
 void NormalizeFromOrigin(const VertexStruct* origin, VertexStruct* point);
 
 } // namespace gxauto

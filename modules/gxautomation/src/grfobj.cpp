@@ -152,7 +152,9 @@ HRESULT GraphicFromDispatch(IUnknown* object, GraphicStruct** out) {
 HRESULT CGraphicClass::_CreatorClass::CreateInstance(void* outer, REFIID iid, LPVOID* out) {
     if (!out) return E_POINTER;
     *out = nullptr;
-    if (outer) return CLASS_E_NOAGGREGATION;
+    if (outer)
+        return GxCreateAggregate<CGraphicObject>(static_cast<IUnknown*>(outer), iid, out,
+                                                 [](CGraphicObject& object) { return object.InitNew(); });
     CComObject<CGraphicObject>* object = nullptr;
     HRESULT hr = gxauto::NewObject(&object);
     if (FAILED(hr) || !object) return E_FAIL;

@@ -7,6 +7,7 @@
 #include "dbapiex.h"
 #include "drawing.h"
 #include "grfobj.h"
+#include "selobj.h"
 
 #include <appapi.h>
 #include <coredb/childwalks.h>
@@ -703,10 +704,13 @@ STDMETHODIMP CEnumGraphics::Reset() {
 STDMETHODIMP CEnumGraphics::Clone(IEnumVARIANT** out) {
     if (!out) return grfs::InvalidPointer();
     *out = nullptr;
-    // A Layer's or the Selection's enumerator is cloned by its own collection, which makes it.
-    if (!m_source || m_layer || m_selection) return grfs::Unexpected();
+    // The source makes the clone, which starts a walk of its own: the Selection for the selected
+    // graphics, the Graphics collection for all children. A Layer's enumerator is cloned by its Layer.
+    if (!m_source || m_layer) return grfs::Unexpected();
     IEnumVARIANT* e = nullptr;
-    const HRESULT hr = static_cast<CGraphicsObject*>(static_cast<Graphics*>(m_source))->CreateEnum(&e);
+    const HRESULT hr =
+        m_selection ? static_cast<CSelectionObject*>(static_cast<Selection*>(m_source))->CreateGraphicsEnum(&e)
+                    : static_cast<CGraphicsObject*>(static_cast<Graphics*>(m_source))->CreateEnum(&e);
     if (FAILED(hr)) return hr;
     e->AddRef();
     *out = e;

@@ -98,6 +98,26 @@ public:
     CGXContainedObject<T> m_contained;
 };
 
+// The aggregated form that a class object makes for a client's outer (which must ask for IUnknown):
+// a CGXAggObject<T> whose contained object `init` initialises; the inner unknown is the answer, with
+// one reference. A failure destroys the aggregate and is returned.
+template <class T, class Init>
+HRESULT GxCreateAggregate(IUnknown* outer, REFIID iid, void** out, Init init) {
+    *out = nullptr;
+    if (!IsEqualIID(iid, IID_IUnknown)) return CLASS_E_NOAGGREGATION;
+    HRESULT hr = S_OK;
+    CGXAggObject<T>* p = CGXAggObject<T>::Create(outer, &hr);
+    if (!p) return hr;
+    p->AddRef();
+    hr = init(p->m_contained);
+    if (FAILED(hr)) {
+        p->Release();
+        return hr;
+    }
+    *out = static_cast<IUnknown*>(p);
+    return S_OK;
+}
+
 // A map entry whose interface is a child object: the getter `get` of the class gives it (with its
 // reference), and its failure fails the request.
 template <class Class, class Itf, HRESULT (Class::*get)(Itf**)>

@@ -3,6 +3,7 @@
 
 #include "application.h"
 #include "dbapiex.h"
+#include "gxobject.h"
 
 #include <array>
 #include <cstring>
@@ -346,7 +347,9 @@ HRESULT NewMatrixObject(const MatrixStruct* values, CApplicationObject* applicat
 HRESULT CMatrixClass::_CreatorClass::CreateInstance(void* outer, REFIID iid, LPVOID* out) {
     if (!out) return E_POINTER;
     *out = nullptr;
-    if (outer) return CLASS_E_NOAGGREGATION;
+    if (outer)
+        return GxCreateAggregate<CMatrixObject>(static_cast<IUnknown*>(outer), iid, out,
+                                                [](CMatrixObject& object) { return object.InitEmpty(); });
     IMatrix* matrix = nullptr;
     HRESULT hr = gxauto::NewMatrixObject(nullptr, nullptr, &matrix);
     if (FAILED(hr)) return hr;

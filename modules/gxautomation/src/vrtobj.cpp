@@ -153,7 +153,9 @@ HRESULT VertexFromDispatch(IUnknown* object, VertexStruct** out) {
 HRESULT CVertexClass::_CreatorClass::CreateInstance(void* outer, REFIID iid, LPVOID* out) {
     if (!out) return E_POINTER;
     *out = nullptr;
-    if (outer) return CLASS_E_NOAGGREGATION;
+    if (outer)
+        return GxCreateAggregate<CVertexObject>(static_cast<IUnknown*>(outer), iid, out,
+                                                [](CVertexObject& object) { return object.InitNew(); });
     CVertexObject* object = nullptr;
     HRESULT hr = gxauto::NewVertexObject(nullptr, nullptr, &object);
     if (FAILED(hr)) return hr;

@@ -686,7 +686,7 @@ TEST_F(Dbapiex, ConstructionLayerAndReferencePoints) {
     EXPECT_NE(ref, GraphicVertexAt(g, 0)); // a copy of the caller's
     VertexDispose(&ref);
 
-    // Directions from an origin, placed at it; a point at the origin is only moved by it.
+    // Directions from an origin, placed at it; a point at the origin stays there.
     VertexStruct* origin = VertexNewEx(1, 1, 1);
     VertexSet(p, 1, 4, 5);
     gxauto::NormalizeFromOrigin(origin, p);
@@ -696,9 +696,10 @@ TEST_F(Dbapiex, ConstructionLayerAndReferencePoints) {
     VertexSet(p, 0, 0, 2);
     gxauto::NormalizeFromOrigin(nullptr, p);
     EXPECT_EQ(VertexGetZ(p), 1.0);
-    VertexSet(p, 1, 1, 1);
+    VertexSet(p, 1, 1, 1 + 1e-8);
     gxauto::NormalizeFromOrigin(origin, p);
-    EXPECT_EQ(VertexGetX(p), 2.0);
+    EXPECT_EQ(VertexGetX(p), 1.0);
+    EXPECT_EQ(VertexGetZ(p), 1 + 1e-8);
     VertexDispose(&origin);
     VertexDispose(&p);
 }
