@@ -38,6 +38,7 @@ void CDrawingObject::DetachStyleTables(bool release) {
     LetGo<CStylesObject>(m_styles, release);
     LetGo<CMacrosObject>(m_macros, release);
     ReleaseViews(release);
+    ReleaseLayersSets(release);
 }
 
 STDMETHODIMP CDrawingObject::get_Blocks(Blocks** pVal) {
