@@ -240,3 +240,16 @@ GX_API HRESULT DwgRegionCreate(const DwgContext*, const char* name, int reserved
 GX_API int DrawingGetGroupName(DrawingStruct* drawing, AppStruct* app, char* buf, int size);
 
 } // extern "C"
+
+// ---- layer notifications --------------------------------------------------------------------------
+// A layer is about to be added, changed or deleted (LayerNew, a layer setter, LayerDispose), or a
+// layer set added (or changed): the open notify record (a step of its own when none is open) keeps
+// the layer table's state, the set table's, or both for a delete, as it stands now; undo puts it back
+// (with the graphics a delete moved to layer 1) and redo the later state. Every call is logged
+// (HostDbCalls); 0 for a null drawing.
+extern "C" {
+GX_API int kvNotifyEngineAddLayerAddNotify(DrawingStruct* drawing);
+GX_API int kvNotifyEngineAddLayerChangeNotify(DrawingStruct* drawing);
+GX_API int kvNotifyEngineAddLayerDeleteNotify(DrawingStruct* drawing);
+GX_API int kvNotifyEngineAddLayerSetAddNotify(DrawingStruct* drawing);
+} // extern "C"
