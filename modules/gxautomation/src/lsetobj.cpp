@@ -9,7 +9,7 @@
 
 #include <string>
 
-namespace {
+namespace lsetobj {
 
 HRESULT InvalidPointer() {
     return Err_Report_InvalidPointer(CLSID_XDrawing, __LINE__, __FILE__);
@@ -34,7 +34,7 @@ HRESULT LayerObject(DrawingStruct* drawing, TableEntry layer, Layer** out) {
     return layers->get_Item(&index, out);
 }
 
-} // namespace
+} // namespace lsetobj
 
 DrawingStruct* CLayersSetObject::GetDrawingHandle() {
     IDrawing* owner = m_pCollection ? m_pCollection->GetOwner() : nullptr;
@@ -52,13 +52,13 @@ TableEntry CLayersSetObject::LayerByName(DrawingStruct* drawing, BSTR name) {
 }
 
 STDMETHODIMP CLayersSetObject::get_Count(LONG* pVal) {
-    if (!pVal) return InvalidPointer();
+    if (!pVal) return lsetobj::InvalidPointer();
     *pVal = LSetGetLayersCount(Table(), m_id);
     return S_OK;
 }
 
 STDMETHODIMP CLayersSetObject::get_Item(VARIANT* Index, Layer** pVal) {
-    if (!pVal) return InvalidPointer();
+    if (!pVal) return lsetobj::InvalidPointer();
     *pVal = nullptr;
     CComVariant value;
     if (Index) {
@@ -89,16 +89,16 @@ STDMETHODIMP CLayersSetObject::get_Item(VARIANT* Index, Layer** pVal) {
     default:
         return Err_Report_WrongVariantType(CLSID_XDrawing, __LINE__, __FILE__);
     }
-    return LayerObject(drawing, layer, pVal);
+    return lsetobj::LayerObject(drawing, layer, pVal);
 }
 
 STDMETHODIMP CLayersSetObject::get_Active(ZEMO_BOOL* pVal) {
-    if (!pVal) return InvalidPointer();
+    if (!pVal) return lsetobj::InvalidPointer();
     return gxauto::NotProvided<ZEMO_BOOL>(CLSID_XDrawing, pVal, 0);
 }
 
 STDMETHODIMP CLayersSetObject::get_ID(LONG* pVal) {
-    if (!pVal) return InvalidPointer();
+    if (!pVal) return lsetobj::InvalidPointer();
     *pVal = m_id;
     return S_OK;
 }

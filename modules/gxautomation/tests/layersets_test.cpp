@@ -103,6 +103,11 @@ TEST_F(LayerSets, LayersComeAndGoByName) {
     EXPECT_EQ(Code(Call(s, u"AddLayer", {Text(u"Doors")})), S_OK);
     EXPECT_EQ(Members(s), (std::vector<TableEntry>{layers_[1], layers_[0]}));
     EXPECT_EQ(Long(Call(s, u"Count")), 2);
+    // Its items are the drawing's Layer objects, by position in the set or by name.
+    IDispatch* walls = Take(Call(Take(Call(drawingObject_, u"Layers")), u"Item", {Text(u"Walls")}));
+    EXPECT_EQ(Take(Call(s, u"Item", {I4(1)})), walls);
+    EXPECT_EQ(Take(Call(s, u"Item", {Text(u"Walls")})), walls);
+    EXPECT_EQ(Long(Call(Take(Call(s, u"Item", {I4(0)})), u"_TableEntryID")), LONG(layers_[1]));
     EXPECT_EQ(NotifyRecordsOpened(), 3) << "one record a change";
     auto unknown = Call(s, u"AddLayer", {Text(u"Roof")});
     EXPECT_EQ(Code(unknown), DISP_E_BADINDEX);
