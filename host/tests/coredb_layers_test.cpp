@@ -188,7 +188,8 @@ TEST_F(LayersTest, UndoOfADisposalBringsTheLayerItsPlaceItsGraphicsAndItsSetsBac
 
 TEST_F(LayersTest, UndoOfASetAdditionTakesTheSetOut) {
     TableEntry set = 0;
-    Action(kvNotifyEngineAddLayerSetAddNotify, [&] { set = LSetNew(LSTableGetHandle(d_), "Structure", 0, 0); });
+    Action(kvNotifyEngineAddLayerSetAddNotify,
+           [&] { set = LSetNew(LSTableGetHandle(d_), "Structure", 0, 0); });
     ASSERT_NE(set, 0);
     EXPECT_NE(UndoEngineUndo(d_), 0);
     EXPECT_EQ(TableCount(LSTableGetHandle(d_)), 0);

@@ -90,7 +90,8 @@ protected:
         drawing_ = nullptr;
         ClientAppTest::TearDown();
     }
-    static gx::ole::DispatchResult Call(IDispatch* o, const char16_t* name, const std::vector<VARIANT>& args = {}) {
+    static gx::ole::DispatchResult Call(IDispatch* o, const char16_t* name,
+                                        const std::vector<VARIANT>& args = {}) {
         return gx::ole::DispatchCall(o, name, DISPATCH_METHOD | DISPATCH_PROPERTYGET, args);
     }
     static HRESULT Put(IDispatch* o, const char16_t* name, const VARIANT& value) {
@@ -261,7 +262,8 @@ TEST_F(LayersTest, EachSetterIsOneHostCallInOneUndoStep) {
         {"LineStyle name", u"LineStyle", BstrArg("Dashed"), "LayerSetType",
          double(LineStyleGetID(styles, "Dashed")), BstrArg("Dashed")},
         {"LineStyle object", u"LineStyle", Disp(solid), "LayerSetType", 1, BstrArg("Solid")},
-        {"LineStyle number", u"LineStyle", VarI4(3), "LayerSetType", double(StyleAt(styles, 3)), VarMissing()},
+        {"LineStyle number", u"LineStyle", VarI4(3), "LayerSetType", double(StyleAt(styles, 3)),
+         VarMissing()},
         {"LineStyle construction", u"LineStyle", BstrArg("$CONSTRUCTION"), "LayerSetType",
          double(LineStyleGetID(styles, "$CONSTRUCTION")), BstrArg("$CONSTRUCTION")},
     };
