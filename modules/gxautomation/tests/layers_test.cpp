@@ -138,6 +138,15 @@ TEST_F(LayersTest, DrawingKeepsOneLayersCollectionWhichGoesWithTheDrawing) {
     viaQuery->Release();
     asked->Release();
     EXPECT_EQ(Long(layers_, u"Count"), TableCount(LayerGetHandle(host_)));
+    // A layer's Drawing and Parent are the drawing, its Application the drawing's.
+    IDispatch* layer = Item("0");
+    ASSERT_NE(layer, nullptr);
+    IDispatch* asDispatch = nullptr;
+    drawing_->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&asDispatch));
+    EXPECT_EQ(Obj(layer, u"Drawing"), asDispatch);
+    EXPECT_EQ(Obj(layer, u"Parent"), asDispatch);
+    EXPECT_EQ(Obj(layer, u"Application"), Obj(drawing_, u"Application"));
+    asDispatch->Release();
     DrawingStruct* d = host_;
     DrawingDispose(&d);
     EXPECT_EQ(ScriptCode(Call(layers_, u"Count")), kBlank);
