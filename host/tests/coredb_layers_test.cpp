@@ -94,7 +94,7 @@ TEST_F(LayersTest, SettersStoreOnAKnownLayerAndAreRecorded) {
 
 TEST_F(LayersTest, NewKeepsFrozenReadOnlyAndBlueprintAndAnswersAnExistingNameUnchanged) {
     HostRecordLayerCalls(true);
-    const TableEntry id = LayerNew(d_, "Notes", -1, -1, 1, 7, 0, 3, 0.5, 0, 4);
+    const TableEntry id = LayerNew(d_, "Notes", -1, -1, 1, 7, 0, 3, 0.5, 4);
     EXPECT_EQ(LayerGetFrozen(d_, id), -1);
     EXPECT_EQ(LayerGetReadOnly(d_, id), 1);
     EXPECT_EQ(LayerGetBlueprintStyle(d_, id), 4);
@@ -188,7 +188,8 @@ TEST_F(LayersTest, UndoOfADisposalBringsTheLayerItsPlaceItsGraphicsAndItsSetsBac
 
 TEST_F(LayersTest, UndoOfASetAdditionTakesTheSetOut) {
     TableEntry set = 0;
-    Action(kvNotifyEngineAddLayerSetAddNotify, [&] { set = LSetNew(LSTableGetHandle(d_), "Structure", 0, 0); });
+    Action(kvNotifyEngineAddLayerSetAddNotify,
+           [&] { set = LSetNew(LSTableGetHandle(d_), "Structure", 0, 0); });
     ASSERT_NE(set, 0);
     EXPECT_NE(UndoEngineUndo(d_), 0);
     EXPECT_EQ(TableCount(LSTableGetHandle(d_)), 0);

@@ -90,7 +90,8 @@ protected:
         drawing_ = nullptr;
         ClientAppTest::TearDown();
     }
-    static gx::ole::DispatchResult Call(IDispatch* o, const char16_t* name, const std::vector<VARIANT>& args = {}) {
+    static gx::ole::DispatchResult Call(IDispatch* o, const char16_t* name,
+                                        const std::vector<VARIANT>& args = {}) {
         return gx::ole::DispatchCall(o, name, DISPATCH_METHOD | DISPATCH_PROPERTYGET, args);
     }
     static HRESULT Put(IDispatch* o, const char16_t* name, const VARIANT& value) {
@@ -137,6 +138,15 @@ TEST_F(LayersTest, DrawingKeepsOneLayersCollectionWhichGoesWithTheDrawing) {
     viaQuery->Release();
     asked->Release();
     EXPECT_EQ(Long(layers_, u"Count"), TableCount(LayerGetHandle(host_)));
+    // A layer's Drawing and Parent are the drawing, its Application the drawing's.
+    IDispatch* layer = Item("0");
+    ASSERT_NE(layer, nullptr);
+    IDispatch* asDispatch = nullptr;
+    drawing_->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&asDispatch));
+    EXPECT_EQ(Obj(layer, u"Drawing"), asDispatch);
+    EXPECT_EQ(Obj(layer, u"Parent"), asDispatch);
+    EXPECT_EQ(Obj(layer, u"Application"), Obj(drawing_, u"Application"));
+    asDispatch->Release();
     DrawingStruct* d = host_;
     DrawingDispose(&d);
     EXPECT_EQ(ScriptCode(Call(layers_, u"Count")), kBlank);
@@ -261,7 +271,8 @@ TEST_F(LayersTest, EachSetterIsOneHostCallInOneUndoStep) {
         {"LineStyle name", u"LineStyle", BstrArg("Dashed"), "LayerSetType",
          double(LineStyleGetID(styles, "Dashed")), BstrArg("Dashed")},
         {"LineStyle object", u"LineStyle", Disp(solid), "LayerSetType", 1, BstrArg("Solid")},
-        {"LineStyle number", u"LineStyle", VarI4(3), "LayerSetType", double(StyleAt(styles, 3)), VarMissing()},
+        {"LineStyle number", u"LineStyle", VarI4(3), "LayerSetType", double(StyleAt(styles, 3)),
+         VarMissing()},
         {"LineStyle construction", u"LineStyle", BstrArg("$CONSTRUCTION"), "LayerSetType",
          double(LineStyleGetID(styles, "$CONSTRUCTION")), BstrArg("$CONSTRUCTION")},
     };
