@@ -1,5 +1,6 @@
-// A layer's graphics through GxAutomation loaded from the module folder: Layer.Count over a drawing of
-// N graphics, every other one on the layer (a walk of the root's children: linear in N).
+// A layer's graphics through GxAutomation loaded from the module folder: Layer.Count, Select with
+// Unselect, and an enumeration over a drawing of N graphics, every other one on the layer (each a walk
+// of the root's children: linear in N).
 #include <benchmark/benchmark.h>
 
 #include "automationbench.h"
@@ -63,5 +64,38 @@ void Count(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(Count)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// Every graphic of the layer selected and unselected again, each told to the drawing's notify engine.
+void SelectUnselect(benchmark::State& state) {
+    LayerDrawing d(state.range(0));
+    for (auto _ : state)
+        if (FAILED(d.layer->Select()) || FAILED(d.layer->Unselect())) state.SkipWithError("Select failed");
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(SelectUnselect)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// For Each over the layer: one Graphic object a graphic, let go as the script moves on.
+void Enumerate(benchmark::State& state) {
+    LayerDrawing d(state.range(0));
+    for (auto _ : state) {
+        IUnknown* unknown = nullptr;
+        IEnumVARIANT* e = nullptr;
+        if (FAILED(d.layer->get__NewEnum(&unknown)) || !unknown ||
+            FAILED(unknown->QueryInterface(IID_IEnumVARIANT, reinterpret_cast<void**>(&e)))) {
+            state.SkipWithError("no enumerator");
+            break;
+        }
+        unknown->Release();
+        LONG seen = 0;
+        VARIANT v;
+        VariantInit(&v);
+        for (ULONG fetched = 0; e->Next(1, &v, &fetched) == S_OK && fetched == 1; ++seen)
+            VariantClear(&v);
+        e->Release();
+        if (seen != LONG((state.range(0) + 1) / 2)) state.SkipWithError("wrong count");
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(Enumerate)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 } // namespace
