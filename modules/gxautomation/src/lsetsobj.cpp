@@ -11,6 +11,7 @@ namespace gxauto {
 
 LayerSetChange::LayerSetChange(DrawingStruct* drawing) : m_drawing(drawing) {
     kvNotifyEngineStartNotifyRecord(m_drawing, nullptr, 0);
+    kvNotifyEngineAddLayerSetAddNotify(m_drawing);
 }
 
 LayerSetChange::~LayerSetChange() {

@@ -118,6 +118,25 @@ TEST_F(LayerSets, LayersComeAndGoByName) {
     EXPECT_EQ(HostNotifyRecordDepth(drawing_), 0);
 }
 
+// Every change is one step of the drawing's undo, which puts the sets back as they were.
+TEST_F(LayerSets, EachChangeIsUndoneAlone) {
+    IDispatch* s = NewSet(u"S");
+    Call(s, u"AddLayer", {Text(u"Walls")});
+    Call(s, u"AddLayer", {Text(u"Doors")});
+    Call(s, u"RemoveLayer", {Text(u"Walls")});
+    const LONG id = Id(s);
+    auto undo = [&] { return Code(Call(drawingObject_, u"Undo")); };
+    ASSERT_EQ(undo(), S_OK);
+    EXPECT_EQ(Members(s), (std::vector<TableEntry>{layers_[0], layers_[1]}));
+    ASSERT_EQ(undo(), S_OK);
+    EXPECT_EQ(Members(s), std::vector<TableEntry>{layers_[0]});
+    ASSERT_EQ(undo(), S_OK);
+    ASSERT_EQ(undo(), S_OK);
+    EXPECT_FALSE(IsTableEntryExists(table_, id)) << "the Add is undone last";
+    EXPECT_EQ(Code(Call(drawingObject_, u"Redo")), S_OK);
+    EXPECT_TRUE(IsTableEntryExists(table_, id));
+}
+
 TEST_F(LayerSets, ItemRefusals) {
     IDispatch* s = NewSet(u"S");
     struct Row {
