@@ -31,8 +31,8 @@ HRESULT CreateLayersSetsObject(IDrawing* owner, LayersSets** out) {
 // The name is checked before any record is opened.
 STDMETHODIMP CLayersSetsObject::Add(BSTR Name, LayersSet** pVal) {
     if (!pVal) return Err_Report_InvalidPointer(CLSID_XDrawing, __LINE__, __FILE__);
-    if (!m_table) return Err_Report_ObjectDeleted(CLSID_XDrawing, __LINE__, __FILE__);
     *pVal = nullptr;
+    if (!m_table) return Err_Report_ObjectDeleted(CLSID_XDrawing, __LINE__, __FILE__);
     const gxauto::AnsiText name(Name);
     HostPosition cookie = 0;
     if (TableEntryGetIDFirst(m_table, &cookie, name.c_str() ? name.c_str() : ""))

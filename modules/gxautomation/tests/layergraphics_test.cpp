@@ -168,12 +168,19 @@ TEST_F(LayerGraphics, AddGraphicMovesOnlyTheLayerAndRemoveTakesTheGraphicOut) {
     EXPECT_EQ(GraphicGetLayer(all[4]), walls_);
     EXPECT_EQ(HostOf(Take(Call(layer_, u"Item", {I4(1)}))), all[4]) << "it keeps its place";
     EXPECT_EQ(Code(Call(layer_, u"AddGraphic", {Object(nullptr)})), E_POINTER);
+    // Add makes a graphic of the drawing's Graphics and puts it on the layer.
+    auto added = Call(layer_, u"Add");
+    ASSERT_EQ(added.hr, S_OK) << Description(added);
+    GraphicStruct* made = HostOf(Take(added));
+    EXPECT_EQ(GraphicGetLayer(made), walls_);
+    EXPECT_EQ(GraphicRecParent(made), root_);
+    EXPECT_EQ(Long(Call(layer_, u"Count")), 4);
 
     auto removed = Call(layer_, u"Remove", {I4(0)});
     ASSERT_EQ(removed.hr, S_OK) << Description(removed);
     EXPECT_EQ(HostOf(Take(removed)), all[2]);
     EXPECT_EQ(GraphicRecParent(all[2]), nullptr);
-    EXPECT_EQ(Long(Call(layer_, u"Count")), 2);
+    EXPECT_EQ(Long(Call(layer_, u"Count")), 3);
     EXPECT_EQ(Code(Call(layer_, u"Remove", {I4(5)})), DISP_E_BADINDEX);
 }
 
