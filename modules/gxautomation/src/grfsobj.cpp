@@ -7,6 +7,7 @@
 #include "dbapiex.h"
 #include "drawing.h"
 #include "grfobj.h"
+#include "layerobj.h"
 #include "selobj.h"
 
 #include <appapi.h>
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 namespace gxauto {
 
@@ -629,6 +631,7 @@ STDMETHODIMP CGraphicsObject::CreateDragOutline(VARIANT* Coords) {
 // ---- the enumerator -----------------------------------------------------------------------------------
 
 CEnumGraphics::~CEnumGraphics() {
+    if (m_layer && m_source) std::exchange(m_source, nullptr)->Release();
     if (CGraphicObject* parent = m_parent) {
         m_parent = nullptr;
         static_cast<IGraphic*>(parent)->Release();
@@ -642,6 +645,7 @@ HRESULT CEnumGraphics::Init(CGraphicObject* parent, IUnknown* source, int select
     m_parent = parent;
     static_cast<IGraphic*>(parent)->AddRef();
     m_source = source;
+    if (m_layer && m_source) m_source->AddRef(); // a Layer makes the clones: it lives as long
     m_application = parent->Ref().application;
     m_pos = -1;
     return S_OK;
@@ -704,8 +708,9 @@ STDMETHODIMP CEnumGraphics::Reset() {
 STDMETHODIMP CEnumGraphics::Clone(IEnumVARIANT** out) {
     if (!out) return grfs::InvalidPointer();
     *out = nullptr;
-    // The source makes the clone, which starts a walk of its own: the Selection for the selected
-    // graphics, the Graphics collection for all children. A Layer's enumerator is cloned by its Layer.
+    // The source makes the clone, which starts a walk of its own: the Layer for its graphics, the
+    // Selection for the selected graphics, the Graphics collection for all children.
+    if (m_layer && m_source) return static_cast<CLayerObject*>(static_cast<Layer*>(m_source))->CreateGraphicsEnum(out);
     if (!m_source || m_layer) return grfs::Unexpected();
     IEnumVARIANT* e = nullptr;
     const HRESULT hr =
