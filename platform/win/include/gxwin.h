@@ -231,6 +231,9 @@ struct MessageBoxRecord {
     std::string caption;
     UINT type = 0;
     int answer = 0;
+    // The texts as the box showed them: MessageBoxW's as given, MessageBoxA's from Windows-1252.
+    std::u16string wideText;
+    std::u16string wideCaption;
 };
 GX_API std::vector<MessageBoxRecord> MessageBoxLog();
 GX_API void ClearMessageBoxLog();
