@@ -92,7 +92,8 @@ GX_API HRESULT DWGXRefBlockSetPath(DrawingStruct* drawing, const char* name, con
 
 // ---- graphic constructors ------------------------------------------------------------------------
 // The context of a graphic constructor: the drawing and the parent the graphic goes into, and three
-// words the constructor reads as it needs them (zero: none).
+// words the constructor reads as it needs them (zero: none). The first is the layer the new graphic
+// goes on, which wins over the drawing's current layer.
 struct DwgContext {
     DrawingStruct* drawing;
     GraphicStruct* parent;
@@ -238,4 +239,17 @@ GX_API HRESULT DwgRegionCreate(const DwgContext*, const char* name, int reserved
 // into buf (the text-buffer convention); its length, 0 for no drawing or no room.
 GX_API int DrawingGetGroupName(DrawingStruct* drawing, AppStruct* app, char* buf, int size);
 
+} // extern "C"
+
+// ---- layer notifications --------------------------------------------------------------------------
+// A layer is about to be added, changed or deleted (LayerNew, a layer setter, LayerDispose), or a
+// layer set added (or changed): the open notify record (a step of its own when none is open) keeps
+// the layer table's state, the set table's, or both for a delete, as it stands now; undo puts it back
+// (with the graphics a delete moved to layer 1) and redo the later state. Every call is logged
+// (HostDbCalls); 0 for a null drawing.
+extern "C" {
+GX_API int kvNotifyEngineAddLayerAddNotify(DrawingStruct* drawing);
+GX_API int kvNotifyEngineAddLayerChangeNotify(DrawingStruct* drawing);
+GX_API int kvNotifyEngineAddLayerDeleteNotify(DrawingStruct* drawing);
+GX_API int kvNotifyEngineAddLayerSetAddNotify(DrawingStruct* drawing);
 } // extern "C"

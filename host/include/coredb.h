@@ -432,10 +432,11 @@ GX_API int LayerGetVisible(DrawingStruct* drawing, TableEntry layer);
 GX_API WORD LayerGetOrder(DrawingStruct* drawing, TableEntry layer);
 GX_API double LayerGetWidth(DrawingStruct* drawing, TableEntry layer);
 // Creates a layer and answers its id; a name already in use answers the existing layer's id and
-// changes nothing; an empty or null name answers 0. user1 and user2 are kept with the layer.
-GX_API TableEntry LayerNew(DrawingStruct* drawing, const char* name, int visible, int user1, int user2,
-                           LONG colour, LONG lineStyle, int order = 0, double width = 0.0, int reserved1 = 0,
-                           int reserved2 = -1);
+// changes nothing; an empty or null name answers 0. The frozen and read-only words and the blueprint
+// style are kept with the layer (coredb/layers.h reads them).
+GX_API TableEntry LayerNew(DrawingStruct* drawing, const char* name, int visible, int frozen, int readOnly,
+                           LONG colour, LONG lineStyle, int order = 0, double width = 0.0, int blueprintStyle = -1,
+                           int reserved = -1);
 // Creates a layer set from a zero-terminated array of layer ids; answers its id.
 GX_API TableEntry LayerSetNew(DrawingStruct* drawing, const char* name, const LONG* layers);
 
@@ -712,3 +713,5 @@ GX_API LONG AppRecBaseRegenID(const AppStruct* app);
 #include "coredb/graphicprops.h"
 #include "coredb/services.h"
 #include "coredb/picking.h"
+#include "coredb/layers.h"
+#include "coredb/layersets.h"

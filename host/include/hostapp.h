@@ -473,6 +473,25 @@ struct HostConstructorCall {
 GX_API void HostRecordConstructorCalls(bool on);
 GX_API std::vector<HostConstructorCall> HostTakeConstructorCalls();
 
+// ---- layers (coredb/layers.h, calls recorded for tests) --------------------------------------------
+// While recording is on, each call of LayerNew, a layer setter and LayerDispose: its name, the layer
+// (LayerNew: the id it answered) and its values in order (LayerNew: visible, frozen, read-only,
+// colour, line style, order, width, blueprint style). Switching recording on or off empties the record.
+struct HostLayerCall {
+    std::string function;
+    TableEntry layer = 0;
+    std::vector<double> values;
+};
+GX_API void HostRecordLayerCalls(bool on);
+GX_API std::vector<HostLayerCall> HostTakeLayerCalls();
+// Sets (on) or clears bits of a drawing's flag word (DrawingRecFlags), such as those that block
+// deletes (DRAWING_FLAGS_NO_DELETE).
+GX_API void HostDrawingSetFlagBits(DrawingStruct* drawing, DWORD bits, bool on);
+
+// ---- shape constructors: a failure on request (appapi.h) -------------------------------------------
+// The next Dwg* shape constructor that gets past its argument checks answers `failure` without making
+// a graphic, once; S_OK (or any success) clears the request. HostResetApplication leaves it alone.
+GX_API void HostFailNextConstructor(HRESULT failure);
 // ---- the language library's texts (langpack.h) ----------------------------------------------------
 // Installs the text LoadLangBSTRString answers for (module file name, language, id); the name
 // compares case-insensitively. An empty text answers an empty BSTR.

@@ -180,3 +180,21 @@ TEST_F(ShapesTest, RecordOfCalls) {
 }
 
 } // namespace
+
+// A failure asked for comes from the next constructor only, which makes nothing.
+TEST_F(ShapesTest, AFailureOnRequestComesOnceAndMakesNothing) {
+    GraphicStruct* g = nullptr;
+    DwgResult r;
+    HostFailNextConstructor(E_OUTOFMEMORY);
+    EXPECT_EQ(DwgLineSingle(nullptr, 0, 0, 0, 1, 0, 0, &g, &r), E_POINTER) << "argument checks come first";
+    const LONG before = GraphicCount(root_, 0, 1);
+    EXPECT_EQ(DwgLineSingle(&context_, 0, 0, 0, 1, 0, 0, &g, &r), E_OUTOFMEMORY);
+    EXPECT_EQ(g, nullptr);
+    EXPECT_EQ(r.graphic, nullptr);
+    EXPECT_EQ(GraphicCount(root_, 0, 1), before);
+    EXPECT_EQ(DwgLineSingle(&context_, 0, 0, 0, 1, 0, 0, &g, &r), S_OK);
+    EXPECT_EQ(GraphicCount(root_, 0, 1), before + 1);
+    HostFailNextConstructor(E_FAIL);
+    HostFailNextConstructor(S_OK);
+    EXPECT_EQ(DwgDot(&context_, 0, 0, 0, &g, &r), S_OK) << "a success clears the request";
+}

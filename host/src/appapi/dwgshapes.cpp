@@ -23,6 +23,7 @@
 #include <numbers>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace appshapes {
@@ -169,13 +170,18 @@ HRESULT Place(const DwgContext* context, GraphicStruct* g, GraphicStruct** out, 
     return S_OK;
 }
 
-// The checks every constructor makes first: a context with a parent, an out pointer and a result.
+// The failure the next constructor answers (HostFailNextConstructor); S_OK: none.
+HRESULT g_nextFailure = S_OK;
+
+// The checks every constructor makes first: a context with a parent, an out pointer and a result;
+// then a failure asked for, once.
 HRESULT Begin(const DwgContext* context, GraphicStruct** out, DwgResult* result) {
     if (out) *out = nullptr;
     if (!context || !out || !result) return E_POINTER;
     result->graphic = nullptr;
     if (!context->parent) return E_INVALIDARG;
-    return S_OK;
+    std::lock_guard<std::mutex> lock(g_recordLock);
+    return std::exchange(g_nextFailure, S_OK);
 }
 
 HRESULT Refuse(DwgResult* result, const char* message) {
@@ -233,6 +239,11 @@ void HostRecordConstructorCalls(bool on) {
     std::lock_guard<std::mutex> lock(appshapes::g_recordLock);
     appshapes::g_recording = on;
     appshapes::g_calls.clear();
+}
+
+void HostFailNextConstructor(HRESULT failure) {
+    std::lock_guard<std::mutex> lock(appshapes::g_recordLock);
+    appshapes::g_nextFailure = FAILED(failure) ? failure : S_OK;
 }
 
 std::vector<HostConstructorCall> HostTakeConstructorCalls() {

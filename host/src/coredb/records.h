@@ -111,10 +111,11 @@ namespace hostdb {
 
 TableStruct* NewTable(TableKind kind, AppStruct* app, DrawingStruct* drawing);
 void DisposeTable(TableStruct*& table);
-// Adds an entry (kAutoId: the table's next id) and answers it; the table owns the payload.
+// Adds an entry (kAutoId: the table's next id) and answers it; the table owns the payload. A serial
+// (the walk place of an entry removed before, none: after the last) puts it back where it stood.
 constexpr LONG kAutoId = INT32_MIN;
 TableEntryRec& AddEntry(TableStruct* table, std::string name, std::unique_ptr<EntryPayload> payload,
-                        LONG id = kAutoId);
+                        LONG id = kAutoId, uint64_t serial = 0);
 TableEntryRec* FindEntry(TableStruct* table, LONG id);
 TableEntryRec* FindEntryByName(TableStruct* table, std::string_view name);
 bool RemoveEntry(TableStruct* table, LONG id);
@@ -157,14 +158,19 @@ struct LayerRec : EntryPayload {
     int visible = 1;
     WORD order = 0;
     double width = 0.0;
-    int user1 = 0;
-    int user2 = 0;
+    int frozen = 0;
+    int readOnly = 0;
+    int blueprintStyle = -1;
 };
 
 struct LayerSetRec : EntryPayload {
     std::vector<LONG> layers; // zero-terminated
     void* Data() override { return layers.data(); }
 };
+namespace hostdb {
+// A layer that goes leaves every set of the drawing's layer-set table (layersets.cpp).
+void LayerLeavesSets(DrawingStruct* drawing, LONG layer);
+} // namespace hostdb
 
 struct LineStyleRec : EntryPayload {
     WORD kind = 0;

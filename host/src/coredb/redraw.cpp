@@ -133,9 +133,14 @@ Redrawer::Redrawer(HDC dc, DrawingStruct* drawing, ViewportStruct* viewport, con
     m_widest = std::max(kWidestLeast, static_cast<int>(std::min(diagonal * kWidestShare, 4096.0)));
     m_fills = (viewport->displayFlags & VIEWPORT_DISPLAY_FILLS) != 0;
     // A graphic in no drawing (a preview) has no layers to hide and no styles but the standard ones.
+    // A viewport showing a layer set (one the drawing still has) shows exactly the set's layers;
+    // otherwise the visible ones show.
+    const LONG set = drawing ? viewport->layerSetId : 0;
+    const bool bySet = set && hostdb::FindEntry(drawing->layerSets, set);
     if (drawing)
         for (const auto& [serial, entry] : drawing->layers->entries)
-            if (auto* layer = dynamic_cast<LayerRec*>(entry.payload.get()); layer && !layer->visible)
+            if (auto* layer = dynamic_cast<LayerRec*>(entry.payload.get());
+                layer && (bySet ? !IsLayerInLSet(drawing->layerSets, set, entry.id) : !layer->visible))
                 m_hiddenLayers.insert(entry.id);
     m_saved = SaveDC(m_dc);
     SetBkMode(m_dc, TRANSPARENT);

@@ -76,10 +76,10 @@ void DisposeTable(TableStruct*& table) {
 }
 
 TableEntryRec& AddEntry(TableStruct* table, std::string name, std::unique_ptr<EntryPayload> payload,
-                        LONG id) {
+                        LONG id, uint64_t serial) {
     if (id == kAutoId) id = table->nextId;
     if (id >= table->nextId) table->nextId = id + 1;
-    uint64_t serial = table->nextSerial++;
+    if (!serial) serial = table->nextSerial++;
     ++table->changes;
     TableEntryRec& e = table->entries[serial];
     e.id = id;

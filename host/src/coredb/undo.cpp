@@ -145,6 +145,9 @@ void ReplayUndoEntry(NotifyDrawingState& s, UndoEntry& e, bool undo) {
     case UndoKind::None:
     case UndoKind::Custom: // the script's object is kept, not called
         break;
+    case UndoKind::Memento:
+        static_cast<UndoMemento*>(e.custom)->Swap();
+        break;
     case UndoKind::Delete:
     case UndoKind::Add:
         GraphicSetNormal(g, (e.kind == UndoKind::Delete) == undo ? 1 : 0);

@@ -11,7 +11,12 @@ namespace hostdb {
 
 // One change an undo step replays. The pointers are counted in the graphics' undoRefs, so that a
 // graphic disposed of outside the engine is taken out of every entry first.
-enum class UndoKind : uint8_t { None, Delete, Add, Change, Remove, Id, ZOrder, Custom };
+enum class UndoKind : uint8_t { None, Delete, Add, Change, Remove, Id, ZOrder, Custom, Memento };
+// The kept state of a change that is not a graphic's (a table's entries): each undo and redo swaps it
+// with the live state. An entry of kind Memento holds one in `custom`, with a reference.
+struct UndoMemento : IUnknown {
+    virtual void Swap() = 0;
+};
 struct UndoEntry {
     UndoKind kind = UndoKind::None;
     bool transform = false;    // Change: `matrix` was applied by GraphicTransform (else it is the swapped own matrix)

@@ -65,7 +65,7 @@ private:
         if (const LayerRec* layer = hostdb::Payload<LayerRec>(source_->layers, id); name && layer) {
             mapped = LayerGetID(target_, name->c_str());
             if (mapped == 0)
-                mapped = LayerNew(target_, name->c_str(), layer->visible, layer->user1, layer->user2, layer->colour,
+                mapped = LayerNew(target_, name->c_str(), layer->visible, layer->frozen, layer->readOnly, layer->colour,
                                   LineStyle(layer->lineStyle), layer->order, layer->width);
         }
         return layers_[id] = mapped;

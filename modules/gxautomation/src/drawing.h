@@ -211,6 +211,7 @@ private:
     LineStyles* m_lineStyles = nullptr;
     Styles* m_styles = nullptr;
     Macros* m_macros = nullptr;
+    Layers* m_layers = nullptr;
     // Lets the table collections above go (release: also the references), or only detaches them
     // from their tables.
     void DetachStyleTables(bool release);

@@ -4,6 +4,7 @@
 // their out value and report Unimplemented.
 #include "drawing.h"
 
+#include "layerobj.h"
 #include "properties.h"
 #include "selobj.h"
 
@@ -273,7 +274,10 @@ STDMETHODIMP CDrawingObject::put_Grid(IGrid*) {
 }
 
 STDMETHODIMP CDrawingObject::get_Layers(Layers** pVal) {
-    return NotBuilt(pVal);
+    if (!pVal) return Err_Report_InvalidPointer(gxauto::kDwgSource, __LINE__, __FILE__);
+    *pVal = nullptr;
+    if (!m_drawing) return Err_Report_ObjectDeleted(gxauto::kDwgSource, __LINE__, __FILE__);
+    return KeptChildObject(m_layers, [&](Layers** made) { return CreateLayersObject(this, made); }, pVal);
 }
 
 STDMETHODIMP CDrawingObject::get_Options(DrawingOptions** pVal) {

@@ -4,6 +4,7 @@
 
 #include "blkobj.h"
 #include "bstyobj.h"
+#include "layerobj.h"
 #include "lstyobj.h"
 #include "macroobj.h"
 #include "stlobj.h"
@@ -37,6 +38,7 @@ void CDrawingObject::DetachStyleTables(bool release) {
     LetGo<CLineStylesObject>(m_lineStyles, release);
     LetGo<CStylesObject>(m_styles, release);
     LetGo<CMacrosObject>(m_macros, release);
+    LetGo<CLayersObject>(m_layers, release);
     ReleaseViews(release);
 }
 
