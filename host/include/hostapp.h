@@ -492,6 +492,7 @@ GX_API void HostDrawingSetFlagBits(DrawingStruct* drawing, DWORD bits, bool on);
 // The next Dwg* shape constructor that gets past its argument checks answers `failure` without making
 // a graphic, once; S_OK (or any success) clears the request. HostResetApplication leaves it alone.
 GX_API void HostFailNextConstructor(HRESULT failure);
+
 // ---- the language library's texts (langpack.h) ----------------------------------------------------
 // Installs the text LoadLangBSTRString answers for (module file name, language, id); the name
 // compares case-insensitively. An empty text answers an empty BSTR.

@@ -139,7 +139,12 @@ HRESULT BuildIslandGraphic(PlaneFigureState& figure, ToolState& tool, const Cont
     HRESULT hr = AddPolyline(tool.DrawingGraphics, tool.CurGraphic);
     if (FAILED(hr)) return hr;
     made = tool.CurGraphic;
-    hr = SetGraphicProperty(tool.CurGraphic, u"Thickness", CComVariant(LONG(0)));
+    // Thickness 0; a graphic without that property has none to clear.
+    CComPtr<Property> thickness;
+    if (SUCCEEDED(PropertyOf(tool.CurGraphic, u"Thickness", thickness))) {
+        CComVariant zero(LONG(0));
+        hr = thickness->put_Value(0, &zero);
+    }
     CComPtr<Vertices> vertices;
     if (SUCCEEDED(hr)) hr = tool.CurGraphic->get_Vertices(&vertices);
     for (int32_t i = 0; i + 1 < contour.PointCount && SUCCEEDED(hr); ++i)
