@@ -113,11 +113,21 @@ private:
         FindCrossings(a, b, crossings, m_eps);
         std::vector<Contour> pieces;
         double x = 0, y = 0;
-        while (FindOverlapPieceStart(a, b, pieces, x, y, crossings, m_eps)) {
+        for (int32_t round = 0; round < SearchLimit(a, b, crossings) && FindOverlapPieceStart(a, b, pieces, x, y, crossings, m_eps);
+             ++round) {
             Contour piece;
-            if (Trace(a, b, x, y, piece)) pieces.push_back(std::move(piece));
+            if (!Trace(a, b, x, y, piece)) continue;
+            if (!InOrOn(piece, x, y)) break;
+            pieces.push_back(std::move(piece));
         }
         return pieces;
+    }
+
+    // The most loops a search over the crossings of `a` and `b` can lead to: each takes a crossing or
+    // an edge middle. A search that goes on beyond it, or a loop that does not hold its start point
+    // (which the next search would find again), ends the search.
+    static int32_t SearchLimit(const Contour& a, const Contour& b, const CrossingList& crossings) {
+        return crossings.LastIndex + 2 + EdgeCount(a) + EdgeCount(b);
     }
 
     void Region(std::vector<Contour> loops) { groups.push_back({std::move(loops), false}); }
@@ -145,7 +155,7 @@ BooleanEnd BooleanRun::Add() {
     FindCrossings(m_fo, m_so, outerCrossings, m_eps);
     while (FindHoleStart(m_fo, m_so, unionOuter, result, x, y, m_eps)) {
         Contour loop;
-        if (!Trace(m_fo, m_so, x, y, loop) || int32_t(result.size()) > outerCrossings.LastIndex)
+        if (!Trace(m_fo, m_so, x, y, loop) || !InOrOn(loop, x, y) || int32_t(result.size()) > outerCrossings.LastIndex)
             return BooleanEnd::Failed;
         result.push_back(std::move(loop));
     }
@@ -157,9 +167,11 @@ BooleanEnd BooleanRun::Add() {
         FindCrossings(hole, outer, crossings, m_eps);
         pieces.clear();
         double px = 0, py = 0;
-        while (FindCutStart(hole, outer, pieces, px, py, crossings, m_eps)) {
+        for (int32_t round = 0; FindCutStart(hole, outer, pieces, px, py, crossings, m_eps); ++round) {
             Contour loop;
-            if (!Trace(hole, outer, px, py, loop)) return false;
+            if (round >= SearchLimit(hole, outer, crossings) || !Trace(hole, outer, px, py, loop) ||
+                !InOrOn(loop, px, py))
+                return false;
             pieces.push_back(std::move(loop));
         }
         for (Contour& p : pieces)
@@ -203,9 +215,13 @@ BooleanEnd BooleanRun::Intersect() {
         CrossingList crossings;
         if (!FindCrossings(m_fo, m_so, crossings, m_eps)) return BooleanEnd::Failed;
         double x = 0, y = 0;
-        while (FindOverlapPieceStart(m_fo, m_so, pieces, x, y, crossings, m_eps)) {
+        for (int32_t round = 0;
+             round < SearchLimit(m_fo, m_so, crossings) && FindOverlapPieceStart(m_fo, m_so, pieces, x, y, crossings, m_eps);
+             ++round) {
             Contour loop;
-            if (Trace(m_fo, m_so, x, y, loop)) pieces.push_back(std::move(loop));
+            if (!Trace(m_fo, m_so, x, y, loop)) continue;
+            if (!InOrOn(loop, x, y)) break;
+            pieces.push_back(std::move(loop));
         }
     }
     // Identical outer contours lie inside each other: the piece is taken once.
@@ -258,9 +274,11 @@ BooleanEnd BooleanRun::Subtract() {
     if (!FindCrossings(m_fo, m_so, crossings, m_eps)) return BooleanEnd::Failed;
     std::vector<Contour> loops; // every loop made so far: later searches keep away from them
     double x = 0, y = 0;
-    while (FindCutStart(m_fo, m_so, loops, x, y, crossings, m_eps)) {
+    for (int32_t round = 0;
+         round < SearchLimit(m_fo, m_so, crossings) && FindCutStart(m_fo, m_so, loops, x, y, crossings, m_eps); ++round) {
         Contour work;
         if (!Trace(m_fo, m_so, x, y, work)) continue;
+        if (!InOrOn(work, x, y)) break;
         for (size_t i = 0; i < m_h1.size(); ++i)
             if (SecondToFirstHole(i) == Relation::Intersect) MergeInto(work, m_h1[i]);
         const size_t s = loops.size();
