@@ -280,4 +280,51 @@ TEST_F(BooleanInDrawing, RefusalAndFailureLeaveTheDrawingAsItWas) {
     EXPECT_GE(after, before + 4);
 }
 
+// The object model's members as the tool relies on them.
+TEST_F(BooleanInDrawing, HatchFromEveryClosedChildBesideItsContainer) {
+    // A container with two closed children, neither selected: AddHatch makes one region of both
+    // outlines beside the container (so that discarding the container keeps it), and leaves the
+    // children unselected.
+    const Contour outer = Rect(0, 0, 4, 4), hole = Rect(1, 1, 2, 2);
+    CComPtr<IGraphic> container = Draw(Rect(10, 10, 11, 11), 0, 0);
+    CComPtr<Graphics> children;
+    ASSERT_EQ(container->get_Graphics(&children), S_OK);
+    CComVariant type;
+    type.vt = VT_I2;
+    type.iVal = 11;
+    VARIANT m = moduletest::VarMissing();
+    for (const Contour* c : {&outer, &hole}) {
+        CComPtr<IGraphic> child;
+        ASSERT_EQ(children->Add(&type, &m, &m, &m, &m, &m, &child), S_OK);
+        CComPtr<Vertices> vertices;
+        ASSERT_EQ(child->get_Vertices(&vertices), S_OK);
+        for (int32_t i = 0; i < c->PointCount; ++i) {
+            CComVariant x(c->X[size_t(i)]), y(c->Y[size_t(i)]), z(LONG(0));
+            CComPtr<IVertex> v;
+            ASSERT_EQ(vertices->Add(&x, &y, &z, &m, &m, &m, &m, &m, &m, &m, &m, &v), S_OK);
+            // An omitted PenDown takes the default vertex flags: pen down.
+            ZEMO_BOOL down = VARIANT_FALSE;
+            ASSERT_EQ(v->get_PenDown(&down), S_OK);
+            EXPECT_NE(down, VARIANT_FALSE);
+        }
+        ASSERT_EQ(child->put_Closed(VARIANT_TRUE), S_OK);
+    }
+    LONG before = 0;
+    graphics_->get_Count(&before);
+    CComPtr<IGraphic> region;
+    ASSERT_EQ(children->AddHatch(&region), S_OK);
+    LONG inContainer = 0, inDrawing = 0;
+    children->get_Count(&inContainer);
+    graphics_->get_Count(&inDrawing);
+    EXPECT_EQ(inContainer, 2);
+    EXPECT_EQ(inDrawing, before + 1);
+    ASSERT_EQ(container->put_Deleted(VARIANT_TRUE), S_OK);
+    EXPECT_FALSE(Deleted(region));
+    LONG regionVertices = 0;
+    CComPtr<Vertices> vertices;
+    ASSERT_EQ(region->get_Vertices(&vertices), S_OK);
+    vertices->get_Count(&regionVertices);
+    EXPECT_EQ(regionVertices, outer.PointCount + hole.PointCount + 2);
+}
+
 } // namespace
