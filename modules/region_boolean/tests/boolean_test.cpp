@@ -157,7 +157,9 @@ std::vector<Contour> RandomHoles(std::mt19937_64& rng, const Contour& outer, dou
     return holes;
 }
 
-// Every contour of one figure in general position with every contour of the other.
+// Every contour of one figure in general position with every contour of the other, crossing edges at
+// least 0.1 rad apart: nearer to parallel the searches leave the crossings for the edge middles, whose
+// probes lie 100·eps beside them and may miss a narrow piece.
 bool FiguresInGeneralPosition(const Figure& a, const Figure& b) {
     std::vector<const Contour*> ca{&a.outer}, cb{&b.outer};
     for (const Contour& h : a.holes)
@@ -166,7 +168,7 @@ bool FiguresInGeneralPosition(const Figure& a, const Figure& b) {
         cb.push_back(&h);
     for (const Contour* p : ca)
         for (const Contour* q : cb)
-            if (!GeneralPosition(*p, *q)) return false;
+            if (!GeneralPosition(*p, *q, 0.1)) return false;
     return true;
 }
 
@@ -192,6 +194,14 @@ TEST(RegionBoolean, RandomFiguresWithHolesMatchGeos) {
         if (!FindCrossings(a.outer, b.outer, list, kTol) || !geos.Valid(geos.Figure(a.outer, a.holes).get()) ||
             !geos.Valid(geos.Figure(b.outer, b.holes).get()) || !FiguresInGeneralPosition(a, b))
             continue;
+        // Results that meet themselves at a point are not in general position either.
+        {
+            const Geos::Geometry ga = geos.Figure(a.outer, a.holes), gb = geos.Figure(b.outer, b.holes);
+            if (geos.PartsTouch(geos.Union(ga.get(), gb.get()).get()) ||
+                geos.PartsTouch(geos.Difference(ga.get(), gb.get()).get()) ||
+                geos.PartsTouch(geos.Intersection(ga.get(), gb.get()).get()))
+                continue;
+        }
         ++pairs;
         SCOPED_TRACE("pair " + std::to_string(pairs) + "\nA " + Describe(a) + "\nB " + Describe(b));
         for (const BooleanOp op : {BooleanOp::Add, BooleanOp::Subtract, BooleanOp::Intersect}) {

@@ -291,6 +291,29 @@ BooleanEnd BooleanRun::Subtract() {
         }
         Region(std::vector<Contour>(loops.begin() + long(s), loops.end()));
     }
+    // Pockets: pieces of the first figure outside the second that only a first-figure hole and the
+    // second outer contour bound, which no crossing of the two outer contours leads to.
+    for (size_t i = 0; i < m_h1.size(); ++i) {
+        if (SecondToFirstHole(i) != Relation::Intersect) continue;
+        const Contour& h = m_h1[i];
+        CrossingList pocketCrossings;
+        FindCrossings(h, m_so, pocketCrossings, m_eps);
+        for (int32_t k = 0; k <= pocketCrossings.LastIndex; ++k) {
+            double px = 0, py = 0;
+            const bool probed = ProbeAround(
+                pocketCrossings.X[size_t(k)], pocketCrossings.Y[size_t(k)], 1000 * m_eps, kTwoPi / 30,
+                [&](double qx, double qy) {
+                    return Strictly(m_fo, qx, qy) && !InOrOn(m_so, qx, qy) && !InOrOn(h, qx, qy) &&
+                           std::none_of(loops.begin(), loops.end(), [&](const Contour& l) { return InOrOn(l, qx, qy); });
+                },
+                px, py);
+            Contour pocket;
+            if (!probed || !Trace(h, m_so, px, py, pocket) || !InOrOn(pocket, px, py)) continue;
+            const size_t s = loops.size();
+            loops.push_back(std::move(pocket));
+            Region(std::vector<Contour>(loops.begin() + long(s), loops.end()));
+        }
+    }
     for (size_t j = 0; j < m_h2.size(); ++j)
         if (Rel(m_h2[j], 0) == Relation::Intersect) CutIslandsCrossingOuter(j);
     for (size_t j = 0; j < m_h2.size(); ++j)
@@ -361,8 +384,8 @@ void BooleanRun::CutIslandPart(size_t j, Contour work) {
     }
 }
 
-// The islands: each named second-figure hole that does not lie in a hole of the first, merged with
-// the first figure's holes it crosses. One of fewer than 4 stored points is dropped. First-figure
+// The islands: each named second-figure hole that does not lie in a hole of the first, without the
+// first figure's holes it crosses. One of fewer than 4 stored points is dropped. First-figure
 // holes inside it stay holes: such an island is a region carrying them.
 void BooleanRun::IslandsFrom(const std::vector<size_t>& secondHoles) {
     for (const size_t j : secondHoles) {
@@ -371,18 +394,34 @@ void BooleanRun::IslandsFrom(const std::vector<size_t>& secondHoles) {
         for (size_t i = 0; i < m_h1.size(); ++i)
             if (Rel(h2, i + 1) == Relation::Internal) inFirstHole = true;
         if (inFirstHole) continue;
-        Contour work = h2;
-        for (size_t i = 0; i < m_h1.size(); ++i)
-            if (Rel(m_h1[i], j + 1) == Relation::Intersect) MergeInto(work, m_h1[i]);
-        if (work.PointCount < 4) continue;
-        std::vector<Contour> loops{std::move(work)};
+        // The hole without the first figure's holes that cross it: a hole that cuts it through leaves
+        // several pieces, each an island.
+        std::vector<Contour> parts{h2}, cut, next;
         for (size_t i = 0; i < m_h1.size(); ++i) {
-            const Contour& h1 = m_h1[i];
-            if (Rel(h1, j + 1) == Relation::Internal && h1.PointCount > 0 && Strictly(loops[0], h1.X[0], h1.Y[0]))
-                loops.push_back(h1);
+            if (Rel(m_h1[i], j + 1) != Relation::Intersect) continue;
+            next.clear();
+            for (Contour& part : parts) {
+                CutByHole(part, m_h1[i], kTwoPi / 30, cut);
+                if (cut.empty()) {
+                    next.push_back(std::move(part));
+                    continue;
+                }
+                for (Contour& c : cut)
+                    next.push_back(std::move(c));
+            }
+            parts.swap(next);
         }
-        const bool island = loops.size() == 1;
-        groups.push_back({std::move(loops), island});
+        for (Contour& part : parts) {
+            if (part.PointCount < 4) continue;
+            std::vector<Contour> loops{std::move(part)};
+            for (size_t i = 0; i < m_h1.size(); ++i) {
+                const Contour& h1 = m_h1[i];
+                if (Rel(h1, j + 1) == Relation::Internal && h1.PointCount > 0 && Strictly(loops[0], h1.X[0], h1.Y[0]))
+                    loops.push_back(h1);
+            }
+            const bool island = loops.size() == 1;
+            groups.push_back({std::move(loops), island});
+        }
     }
 }
 
