@@ -157,9 +157,7 @@ std::vector<Contour> RandomHoles(std::mt19937_64& rng, const Contour& outer, dou
     return holes;
 }
 
-// Every contour of one figure in general position with every contour of the other, crossing edges at
-// least 0.1 rad apart: nearer to parallel the searches leave the crossings for the edge middles, whose
-// probes lie 100·eps beside them and may miss a narrow piece.
+// Every contour of one figure in general position with every contour of the other.
 bool FiguresInGeneralPosition(const Figure& a, const Figure& b) {
     std::vector<const Contour*> ca{&a.outer}, cb{&b.outer};
     for (const Contour& h : a.holes)
@@ -168,7 +166,7 @@ bool FiguresInGeneralPosition(const Figure& a, const Figure& b) {
         cb.push_back(&h);
     for (const Contour* p : ca)
         for (const Contour* q : cb)
-            if (!GeneralPosition(*p, *q, 0.1)) return false;
+            if (!GeneralPosition(*p, *q)) return false;
     return true;
 }
 

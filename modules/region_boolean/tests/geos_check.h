@@ -211,9 +211,8 @@ inline double SegmentDistance(double px, double py, double ax, double ay, double
 
 // In general position: every vertex of each well away from the other's boundary, every crossing well
 // away from every other edge and from the ends of its own, no two crossing edges within 0.03 rad of
-// parallel (minAngle). (Nearly parallel crossings from 0.03 rad on stay: they send the searches to the edge
-// middles.)
-inline bool GeneralPosition(const Contour& a, const Contour& b, double minAngle = 0.03) {
+// parallel. (Nearly parallel crossings from 0.03 rad on stay: they send the searches to the edge middles.)
+inline bool GeneralPosition(const Contour& a, const Contour& b) {
     const double clearance = 2e-3;
     const ContourEdges ea(a), eb(b);
     std::vector<int32_t> near;
@@ -238,7 +237,7 @@ inline bool GeneralPosition(const Contour& a, const Contour& b, double minAngle 
         const double x = list.X[size_t(k)], y = list.Y[size_t(k)];
         const size_t ia = size_t(list.EdgeA[size_t(k)]), ib = size_t(list.EdgeB[size_t(k)]);
         const double ax = a.X[ia + 1] - a.X[ia], ay = a.Y[ia + 1] - a.Y[ia], bx = b.X[ib + 1] - b.X[ib], by = b.Y[ib + 1] - b.Y[ib];
-        if (std::fabs(ax * by - ay * bx) < std::sin(minAngle) * std::hypot(ax, ay) * std::hypot(bx, by)) return false;
+        if (std::fabs(ax * by - ay * bx) < std::sin(0.03) * std::hypot(ax, ay) * std::hypot(bx, by)) return false;
         for (const auto& [edges, own] : {std::pair(&ea, ia), std::pair(&eb, ib)}) {
             const Contour& c = edges->Shape();
             if (std::hypot(x - c.X[own], y - c.Y[own]) < clearance ||
