@@ -547,3 +547,14 @@ struct HostWindowMessage {
 };
 // The messages received since the last call, oldest first.
 GX_API std::vector<HostWindowMessage> HostTakeMainWindowLog();
+
+// ---- the language library's texts (langpack.h) ----------------------------------------------------
+// Installs the text LoadLangBSTRString answers for (module file name, language, id); the name
+// compares case-insensitively. An empty text answers an empty BSTR.
+GX_API void HostSetLanguageText(const std::string& moduleName, LANGID language, int32_t id, const std::u16string& text);
+// Removes every installed text and shows the library again.
+GX_API void HostClearLanguageTexts();
+// How a module finds the language library: there, absent (LoadLibraryA fails), or without the export
+// LoadLangBSTRString.
+enum class HostLanguageLibrary { Present, Absent, TextExportMissing };
+GX_API void HostSetLanguageLibrary(HostLanguageLibrary state);

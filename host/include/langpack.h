@@ -21,3 +21,13 @@ GX_API HINSTANCE LoadResExtDLL(HINSTANCE module, int argument);
 GX_API void HostSetLanguageModule(const std::string& moduleStem, const std::string& languageLibraryPath);
 // Removes every installed language module.
 GX_API void HostClearLanguageModules();
+
+// ---- texts of the language library --------------------------------------------------------------
+#include "oleauto.h"
+
+extern "C" {
+// The text `id` of the module named `moduleName` (an ANSI file name, "RegionBoolean.dll") in the
+// thread's UI language, as a VARIANT (VT_BSTR) the caller clears; VT_EMPTY when the library has none.
+// The third argument is reserved (0).
+GX_API VARIANT LoadLangBSTRString(const char* moduleName, int32_t id, int32_t reserved);
+}

@@ -191,17 +191,42 @@ STDMETHODIMP CGraphicsObject::AddConstructionTriplePointCircle(DOUBLE X0, DOUBLE
 
 STDMETHODIMP CGraphicsObject::AddHatch(IGraphic** pVal) {
     // The owner is checked first; the result pointer only when the hatch is wrapped.
-    if (!ParentGraphic()) return grfcall::Unexpected();
+    GraphicStruct* owner = ParentGraphic();
+    if (!owner) return grfcall::Unexpected();
     if (pVal) *pVal = nullptr;
     DwgContext context{};
     HRESULT hr = GetDwgContext(&context);
     if (FAILED(hr)) return hr;
+    // The region comes from every closed graphic of the collection: the host's hatch takes the
+    // selected ones, so the others are selected for the call and left as they were afterwards.
+    std::vector<GraphicStruct*> selectedHere;
+    HostPosition pos = 0;
+    for (GraphicStruct* g = GraphicFirst(owner, &pos); g; g = GraphicNext(owner, &pos))
+        if ((GraphicRecClosed(g) & GRAPHIC_CLOSED) && !GraphicGetSelected(g)) {
+            GraphicSetSelected(g, 1);
+            selectedHere.push_back(g);
+        }
     GraphicStruct* made = nullptr;
     {
         DwgResult result;
         hr = DwgHatchCreate(&context, &made, &result);
     }
+    for (GraphicStruct* g : selectedHere)
+        GraphicSetSelected(g, 0);
     if (FAILED(hr)) return hr;
+    // The region lies beside the collection's owner, right after it, so that it outlives the owner
+    // (a container of outlines that is discarded once the region is made).
+    if (GraphicStruct* above = GraphicRecParent(owner)) {
+        kvNotifyEngineStartNotifyRecord(context.drawing, nullptr, 0);
+        kvNotifyEngineAddGraphicRemoveNotify(context.drawing, made, 0);
+        GraphicDelete(owner, made);
+        if (GraphicInsert(above, owner, made)) kvNotifyEngineAddGraphicAddNotify(context.drawing, made, nullptr, 0);
+        kvNotifyEngineEndNotifyRecord(context.drawing);
+        if (GraphicRecParent(made) != above) {
+            GraphicDispose(&made);
+            return grfcall::Unexpected();
+        }
+    }
     if (!pVal) {
         gxauto::DiscardConstructed(made);
         return E_POINTER;

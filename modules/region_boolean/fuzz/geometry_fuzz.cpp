@@ -3,7 +3,10 @@
 // and then any double at all. They go through classification, crossings, the point tests, tracing
 // from FindTraceStart and every start-point search with the traces it leads to. No crash, no hang,
 // every traced loop closed, and the same answers from plain loops over every edge as from the search.
+// Then the two contours, each with one or two holes from further bytes, go through the three boolean
+// operations: every loop of every result group closed.
 #include "answers.h"
+#include "boolean.h"
 
 #include "gx_fuzz.h"
 
@@ -50,5 +53,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const regionanswers::PlainAndSearched r = regionanswers::AnswersBothWays(a, b, eps, 1);
     if (r.searched.find("UNCLOSED") != std::string::npos) gxfuzz::Finding("a traced loop does not close", r.searched);
     if (r.plain != r.searched) gxfuzz::Finding("the edge search answers differently from plain loops", r.plain, r.searched);
+
+    std::vector<Contour> holesA, holesB;
+    for (std::vector<Contour>* holes : {&holesA, &holesB}) {
+        const int count = 1 + in.Byte() % 2;
+        for (int h = 0; h < count; ++h)
+            holes->push_back(ReadContour(in, grid));
+    }
+    for (const BooleanOp op : {BooleanOp::Add, BooleanOp::Subtract, BooleanOp::Intersect}) {
+        Contour outerA = a, outerB = b;
+        std::vector<Contour> ha = holesA, hb = holesB;
+        TraceTables tables;
+        const BooleanResult result = BooleanGeometry(op, {outerA, ha}, {outerB, hb}, eps, tables);
+        for (const ResultGroup& g : result.Groups)
+            for (const Contour& loop : g.Loops) {
+                regionanswers::AnswerText text;
+                text.Add(loop, eps);
+                if (text.text.find("UNCLOSED") != std::string::npos)
+                    gxfuzz::Finding("a result loop does not close", text.text);
+            }
+    }
     return 0;
 }

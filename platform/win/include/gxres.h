@@ -20,6 +20,7 @@ struct ResourceEntry {
     uint16_t nameId;
     const void* data;
     uint32_t size;
+    uint16_t language = 0; // a string-table block's language (LANGUAGE primary, sub); 0 for the others
 };
 
 // Registers `count` entries with the binary (executable or shared library) that contains `anchor`.

@@ -68,6 +68,9 @@ H HandleFromValue(uint32_t value) {
 GX_API void AddModuleSearchDir(std::string_view dir);
 // Maps a module name ("Name.dll", "Name.drx", "Name.krx" or "Name") to a library file name (searched as above) or a path.
 GX_API void MapModuleName(std::string_view dllName, std::string_view path);
+// Hides (or shows again) the export procName of every module: GetProcAddress then answers null with
+// ERROR_PROC_NOT_FOUND, as for a library that lacks it. For tests of callers that bind by name.
+GX_API void SetExportHidden(std::string_view procName, bool hidden);
 // The file a module name resolves to, empty when there is none.
 GX_API std::string ResolveModulePath(std::string_view name);
 // The module (executable or shared library) that contains addr, registered in the module table on
@@ -231,6 +234,9 @@ struct MessageBoxRecord {
     std::string caption;
     UINT type = 0;
     int answer = 0;
+    // The texts as the box showed them: MessageBoxW's as given, MessageBoxA's from Windows-1252.
+    std::u16string wideText;
+    std::u16string wideCaption;
 };
 GX_API std::vector<MessageBoxRecord> MessageBoxLog();
 GX_API void ClearMessageBoxLog();

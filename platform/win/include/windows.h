@@ -246,6 +246,14 @@ GX_API DWORD GetVersion();
 // The user's locale: 0x0409 (en-US), unless a test overrode LOCALE_ILANGUAGE through
 // gx::SetLocaleInfoOverride (the locale in hex, "0411").
 GX_API LCID GetUserDefaultLCID();
+// The user's UI language: the language of GetUserDefaultLCID (0x0409, en-US, unless a test set
+// another locale).
+GX_API LANGID GetUserDefaultUILanguage();
+// The calling thread's UI language, which picks the language of string tables and resources: the
+// one SetThreadUILanguage set, else the user's. SetThreadUILanguage(0) returns to the user's; it
+// answers the language now in effect.
+GX_API LANGID GetThreadUILanguage();
+GX_API LANGID SetThreadUILanguage(LANGID language);
 
 // ---- message boxes ------------------------------------------------------------------------------
 #define MB_OK 0x00000000L
@@ -282,6 +290,9 @@ GX_API LCID GetUserDefaultLCID();
 // Asks the installed responder (see gxwin.h); without one, the box is written to standard error
 // and answered with its default button.
 GX_API int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
+// The same with wide texts, kept wide in the log (MessageBoxRecord's wide fields); the responder
+// hears them as UTF-8.
+GX_API int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
 
 } // extern "C"
 

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <initializer_list>
 #include <map>
+#include <tuple>
 #include <sstream>
 
 namespace gxrc {
@@ -98,10 +99,10 @@ public:
         while (Peek().kind != TokenKind::End)
             Statement();
         FinishStrings();
-        // One (type, name) once per file.
-        std::map<std::pair<std::string, std::string>, Location> seen;
+        // One (type, name, language) once per file.
+        std::map<std::tuple<std::string, std::string, uint16_t>, Location> seen;
         for (const Resource& r : out_) {
-            auto key = std::make_pair(Key(r.type), Key(r.name));
+            auto key = std::make_tuple(Key(r.type), Key(r.name), r.language);
             auto [it, fresh] = seen.emplace(key, r.where);
             if (!fresh)
                 throw RcError(r.where, "resource " + Describe(r.type, r.name) + " is already defined at " +
@@ -168,13 +169,15 @@ private:
                 if (AcceptKeyword(o)) again = true;
         }
     }
-    // LANGUAGE, CHARACTERISTICS and VERSION carry nothing the platform uses; their values are read
-    // and dropped.
+    // LANGUAGE gives the language of the string tables that follow (at the top level) or of its own
+    // table; CHARACTERISTICS and VERSION carry nothing the platform uses: their values are dropped.
     bool SkipCommonStatement() {
         if (AcceptKeyword("LANGUAGE")) {
-            Expr();
+            const uint32_t primary = Expr();
             ExpectComma();
-            Expr();
+            const uint32_t sub = Expr();
+            pendingLanguage_ = static_cast<uint16_t>((primary & 0x3FF) | (sub << 10));
+            havePendingLanguage_ = true;
             return true;
         }
         if (AcceptKeyword("CHARACTERISTICS") || AcceptKeyword("VERSION")) {
@@ -391,12 +394,16 @@ private:
     // ---- statements -----------------------------------------------------------------------------
     void Statement() {
         const Token& first = Peek();
+        havePendingLanguage_ = false;
         if (IsKeyword(first, "STRINGTABLE")) {
             ++i_;
             StringTable();
             return;
         }
-        if (SkipCommonStatement()) return;
+        if (SkipCommonStatement()) {
+            if (havePendingLanguage_) language_ = pendingLanguage_;
+            return;
+        }
         if (first.kind == TokenKind::Punct && !first.IsPunct('-') && !first.IsPunct('('))
             Fail(first, "unexpected " + Show(first));
         ResName name = Name("resource name");
@@ -778,6 +785,7 @@ private:
         SkipMemoryOptions();
         while (SkipCommonStatement()) {
         }
+        const uint16_t language = havePendingLanguage_ ? pendingLanguage_ : language_;
         ExpectBegin();
         while (!IsEnd(Peek())) {
             const Token& at = Peek();
@@ -785,26 +793,28 @@ private:
             uint16_t id = Id16(at, Expr(), "string id");
             AcceptPunct(',');
             std::u16string text = Text();
-            auto [it, fresh] = strings_.emplace(id, std::make_pair(text, at.where));
+            auto [it, fresh] = strings_.emplace(std::make_pair(language, id), std::make_pair(text, at.where));
             if (!fresh)
                 throw RcError(at.where, "string " + std::to_string(id) + " is already defined at " +
                                             lexer_.Describe(it->second.second));
         }
         ++i_;
     }
-    // Windows keeps strings in blocks of 16: block id/16 + 1 holds ids 16*(block-1) ... +15, each a
-    // 16-bit length followed by that many UTF-16 units.
+    // Windows keeps strings in blocks of 16 per language: block id/16 + 1 holds ids 16*(block-1) ...
+    // +15, each a 16-bit length followed by that many UTF-16 units.
     void FinishStrings() {
-        std::map<uint16_t, std::vector<const std::pair<std::u16string, Location>*>> blocks;
-        for (const auto& [id, entry] : strings_) {
-            auto& slots = blocks[static_cast<uint16_t>(id / 16 + 1)];
+        std::map<std::pair<uint16_t, uint16_t>, std::vector<const std::pair<std::u16string, Location>*>> blocks;
+        for (const auto& [key, entry] : strings_) {
+            const uint16_t id = key.second;
+            auto& slots = blocks[{key.first, static_cast<uint16_t>(id / 16 + 1)}];
             slots.resize(16, nullptr);
             slots[id % 16] = &entry;
         }
-        for (const auto& [block, slots] : blocks) {
+        for (const auto& [key, slots] : blocks) {
             Resource r;
             r.type.id = kRtString;
-            r.name.id = block;
+            r.name.id = key.second;
+            r.language = key.first;
             Bytes b;
             for (const auto* slot : slots) {
                 if (!slot) {
@@ -1188,7 +1198,10 @@ private:
     size_t i_ = 0;
     std::vector<Resource> out_;
     uint16_t cursorImages_ = 0; // numbers of the RT_CURSOR images made so far
-    std::map<uint16_t, std::pair<std::u16string, Location>> strings_;
+    std::map<std::pair<uint16_t, uint16_t>, std::pair<std::u16string, Location>> strings_; // (language, id)
+    uint16_t language_ = 0;        // of the string tables that follow; 0 when no LANGUAGE was given
+    uint16_t pendingLanguage_ = 0; // the value of the last LANGUAGE statement read
+    bool havePendingLanguage_ = false;
 };
 
 std::string CString(const std::string& s) {
@@ -1245,7 +1258,7 @@ std::string WriteCpp(const std::vector<Resource>& resources, const std::string& 
     for (size_t k = 0; k < resources.size(); ++k) {
         const Resource& r = resources[k];
         o += "    {" + field(r.type) + ", " + field(r.name) + ", " + prefix + "_data" + std::to_string(k) +
-             ", " + std::to_string(r.data.size()) + "u},\n";
+             ", " + std::to_string(r.data.size()) + "u, " + std::to_string(r.language) + "},\n";
     }
     if (resources.empty()) o += "    {nullptr, 0, nullptr, 0, nullptr, 0u},\n";
     o += "};\n\n";

@@ -25,6 +25,7 @@ struct Resource {
     ResName name;
     std::vector<uint8_t> data;
     Location where;
+    uint16_t language = 0; // a string-table block's LANGUAGE (primary | sub << 10); 0 when none was given
 };
 
 // Parses the tokens of one .rc file. Relative file names (RCDATA, BITMAP) are looked up in the

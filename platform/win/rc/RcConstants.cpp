@@ -419,6 +419,7 @@ Named g_constants[] = {
     {"SUBLANG_ENGLISH_UK", 0x02},
     {"SUBLANG_GERMAN", 0x01},
     {"SUBLANG_FRENCH", 0x01},
+    {"SUBLANG_ITALIAN", 0x01},
 };
 
 } // namespace

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <set>
 #include <unordered_map>
 
 using gx::detail::EndsWithNoCase;
@@ -87,6 +88,7 @@ struct State {
     std::unordered_map<const void*, Module*> byBase;
     std::vector<std::string> searchDirs;
     std::unordered_map<std::string, std::string> names;
+    std::set<std::string, std::less<>> hiddenExports;
 
     State() {
         for (const char* lib : kHostLibraries)
@@ -310,6 +312,15 @@ void MapModuleName(std::string_view dllName, std::string_view path) {
     s.names[NameKey(dllName)] = ToNativePath(path);
 }
 
+void SetExportHidden(std::string_view procName, bool hidden) {
+    State& s = GetState();
+    std::lock_guard lock(s.mutex);
+    if (hidden)
+        s.hiddenExports.emplace(procName);
+    else if (auto it = s.hiddenExports.find(procName); it != s.hiddenExports.end())
+        s.hiddenExports.erase(it);
+}
+
 std::string ResolveModulePath(std::string_view name) {
     State& s = GetState();
     std::lock_guard lock(s.mutex);
@@ -465,7 +476,7 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR procName) {
         SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
     }
-    void* sym = OwnSymbol(m, procName);
+    void* sym = s.hiddenExports.count(std::string_view(procName)) ? nullptr : OwnSymbol(m, procName);
     if (!sym) SetLastError(ERROR_PROC_NOT_FOUND);
     return reinterpret_cast<FARPROC>(sym);
 }

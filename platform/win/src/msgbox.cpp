@@ -1,5 +1,6 @@
 // Message boxes, answered by an installed responder or, without one, by their default button after
 // the box is written to standard error.
+#include "gxcp1252.h"
 #include "gxwin.h"
 
 #include <cstdio>
@@ -60,9 +61,10 @@ void ClearMessageBoxLog() {
 
 } // namespace gx
 
-extern "C" int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
+namespace {
+
+int Show(HWND owner, gx::MessageBoxRecord record, UINT type) {
     State& s = GetState();
-    gx::MessageBoxRecord record{text ? text : "", caption ? caption : "Error", type, 0};
     gx::MessageBoxResponder responder;
     {
         std::lock_guard lock(s.mutex);
@@ -79,4 +81,30 @@ extern "C" int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     std::lock_guard lock(s.mutex);
     s.log.push_back(std::move(record));
     return answer;
+}
+
+std::u16string WideFrom1252(const std::string& text) {
+    std::u16string wide;
+    for (const char c : text)
+        wide += gx::Cp1252ToWide(static_cast<unsigned char>(c));
+    return wide;
+}
+
+} // namespace
+
+extern "C" int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
+    gx::MessageBoxRecord record{text ? text : "", caption ? caption : "Error", type, 0, {}, {}};
+    record.wideText = WideFrom1252(record.text);
+    record.wideCaption = WideFrom1252(record.caption);
+    return Show(owner, std::move(record), type);
+}
+
+extern "C" int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
+    gx::MessageBoxRecord record;
+    record.type = type;
+    record.wideText = text ? std::u16string(text) : u"";
+    record.wideCaption = caption ? std::u16string(caption) : u"Error";
+    record.text = gx::WideToUtf8(record.wideText);
+    record.caption = gx::WideToUtf8(record.wideCaption);
+    return Show(owner, std::move(record), type);
 }

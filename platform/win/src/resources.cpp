@@ -87,7 +87,17 @@ struct Slot {
     uint32_t handle = 0; // HRSRC value, issued at the first FindResourceA
 };
 
-using SlotKey = std::pair<Key, Key>; // (type, name)
+// A resource of one language: string-table blocks come in several, other resources in language 0.
+struct SlotKey {
+    Key first;  // the type
+    Key second; // the name
+    uint16_t language = 0;
+    bool operator<(const SlotKey& o) const {
+        if (!(first == o.first)) return first < o.first;
+        if (!(second == o.second)) return second < o.second;
+        return language < o.language;
+    }
+};
 using SlotMap = std::map<SlotKey, std::unique_ptr<Slot>>;
 
 struct Set {
@@ -135,7 +145,7 @@ std::string Describe(const SlotKey& k) {
 
 // Adds one entry to `slots`; false with `error` set on a conflict.
 bool AddEntry(SlotMap& slots, const ResourceEntry& e, const std::string& origin, std::string& error) {
-    SlotKey key{KeyFromEntry(e.typeName, e.typeId), KeyFromEntry(e.name, e.nameId)};
+    SlotKey key{KeyFromEntry(e.typeName, e.typeId), KeyFromEntry(e.name, e.nameId), e.language};
     const uint8_t* data = static_cast<const uint8_t*>(e.data);
     auto it = slots.find(key);
     if (it == slots.end()) {
@@ -190,6 +200,29 @@ bool Rebuild(Binary& binary, std::string& error) {
     for (const Set& set : binary.sets)
         for (size_t i = 0; i < set.count; ++i)
             if (!AddEntry(fresh, set.entries[i], set.origin, error)) return false;
+    // A string-table block given without LANGUAGE fills the strings the same block of a language
+    // leaves empty (the language's own texts win).
+    for (auto& [key, slot] : fresh) {
+        if (key.language == 0 || !(key.first == Key{false, kStringType, {}})) continue;
+        auto neutral = fresh.find(SlotKey{key.first, key.second, 0});
+        if (neutral == fresh.end()) continue;
+        uint32_t offA[16], offB[16];
+        uint16_t lenA[16], lenB[16];
+        if (!SplitStringBlock(slot->data, slot->size, offA, lenA) ||
+            !SplitStringBlock(neutral->second->data, neutral->second->size, offB, lenB))
+            continue;
+        std::vector<uint8_t> merged;
+        for (int i = 0; i < 16; ++i) {
+            const uint8_t* src = lenA[i] ? slot->data + offA[i] : neutral->second->data + offB[i];
+            const uint16_t len = lenA[i] ? lenA[i] : lenB[i];
+            merged.push_back(static_cast<uint8_t>(len));
+            merged.push_back(static_cast<uint8_t>(len >> 8));
+            merged.insert(merged.end(), src, src + 2u * len);
+        }
+        slot->merged = std::move(merged);
+        slot->data = slot->merged.data();
+        slot->size = static_cast<uint32_t>(slot->merged.size());
+    }
     for (auto& [key, slot] : fresh) {
         auto old = binary.slots.find(key);
         if (old == binary.slots.end()) continue;
@@ -232,18 +265,38 @@ Binary* BinaryOf(Registry& r, HMODULE module) {
     return &it->second;
 }
 
-Slot* FindSlot(Binary& binary, const Key& type, const Key& name) {
-    auto it = binary.slots.lower_bound(SlotKey{type, Key{}});
+// The languages a resource of that type and name comes in, best first: the thread's UI language,
+// US English, then the others from the lowest (0, no language given, first). Empty, with the last
+// error set, when there is none.
+std::vector<Slot*> SlotsByLanguage(Binary& binary, const Key& type, const Key& name) {
+    std::vector<Slot*> slots;
+    auto it = binary.slots.lower_bound(SlotKey{type, Key{}, 0});
     if (it == binary.slots.end() || !(it->first.first == type)) {
         SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);
-        return nullptr;
+        return slots;
     }
-    it = binary.slots.find(SlotKey{type, name});
-    if (it == binary.slots.end()) {
-        SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
-        return nullptr;
+    it = binary.slots.lower_bound(SlotKey{type, name, 0});
+    const LANGID wanted = GetThreadUILanguage();
+    Slot* english = nullptr;
+    Slot* own = nullptr;
+    for (; it != binary.slots.end() && it->first.first == type && it->first.second == name; ++it) {
+        if (it->first.language == wanted)
+            own = it->second.get();
+        else if (it->first.language == 0x0409)
+            english = it->second.get();
+        else
+            slots.push_back(it->second.get());
     }
-    return it->second.get();
+    if (english) slots.insert(slots.begin(), english);
+    if (own) slots.insert(slots.begin(), own);
+    if (slots.empty()) SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+    return slots;
+}
+
+// The resource of that type and name in the best of its languages.
+Slot* FindSlot(Binary& binary, const Key& type, const Key& name) {
+    const std::vector<Slot*> slots = SlotsByLanguage(binary, type, name);
+    return slots.empty() ? nullptr : slots.front();
 }
 
 // The string `id` of a module: its units in the resource (not NUL-terminated) and its length; false
@@ -260,18 +313,18 @@ bool FindString(HINSTANCE instance, UINT id, const char16_t*& text, uint16_t& le
     Key type, name;
     type.id = kStringType;
     name.id = static_cast<uint16_t>(id / 16 + 1);
-    Slot* slot = FindSlot(*binary, type, name);
-    if (!slot) return false;
-    uint32_t offsets[16];
-    uint16_t lengths[16];
-    if (!SplitStringBlock(slot->data, slot->size, offsets, lengths) || lengths[id % 16] == 0) {
-        SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
-        return false;
+    // The string from the best language that has it: a table without LANGUAGE completes the others.
+    for (const Slot* slot : SlotsByLanguage(*binary, type, name)) {
+        uint32_t offsets[16];
+        uint16_t lengths[16];
+        if (!SplitStringBlock(slot->data, slot->size, offsets, lengths) || lengths[id % 16] == 0) continue;
+        // The data is 2-aligned (arrays are 8-aligned, offsets even), so it can be read in place.
+        text = reinterpret_cast<const char16_t*>(slot->data + offsets[id % 16]);
+        length = lengths[id % 16];
+        return true;
     }
-    // The data is 2-aligned (arrays are 8-aligned, offsets even), so it can be read in place.
-    text = reinterpret_cast<const char16_t*>(slot->data + offsets[id % 16]);
-    length = lengths[id % 16];
-    return true;
+    SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+    return false;
 }
 
 } // namespace

@@ -28,6 +28,19 @@ DWORD GetVersion() {
     return g_version;
 }
 
+namespace {
+thread_local LANGID g_threadUILanguage = 0;
+}
+
+LANGID GetUserDefaultUILanguage() { return LANGID(GetUserDefaultLCID() & 0xFFFF); }
+
+LANGID GetThreadUILanguage() { return g_threadUILanguage ? g_threadUILanguage : GetUserDefaultUILanguage(); }
+
+LANGID SetThreadUILanguage(LANGID language) {
+    g_threadUILanguage = language;
+    return GetThreadUILanguage();
+}
+
 LCID GetUserDefaultLCID() {
     // The one locale override, GetLocaleInfoA's: its LOCALE_ILANGUAGE item in hex.
     const DWORD error = GetLastError();

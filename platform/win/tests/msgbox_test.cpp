@@ -55,4 +55,23 @@ TEST(MessageBox, ResponderAnswersAndEveryBoxIsLogged) {
     EXPECT_TRUE(gx::MessageBoxLog().empty());
 }
 
+TEST(MessageBox, WideTextsStayWide) {
+    gx::ClearMessageBoxLog();
+    std::string seen;
+    gx::SetMessageBoxResponder([&](HWND, const std::string& text, const std::string& caption, UINT) {
+        seen = caption + ":" + text;
+        return IDOK;
+    });
+    EXPECT_EQ(MessageBoxW(nullptr, u"\u65E5\u672C\u8A9E", u"Caf\u00E9", MB_OK), IDOK);
+    EXPECT_EQ(MessageBoxA(nullptr, "Caf\xE9", "A", MB_OK), IDOK);
+    gx::SetMessageBoxResponder(nullptr);
+    EXPECT_EQ(seen, "A:Caf\xE9");
+    const std::vector<gx::MessageBoxRecord> log = gx::MessageBoxLog();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0].wideText, u"\u65E5\u672C\u8A9E");
+    EXPECT_EQ(log[0].wideCaption, u"Caf\u00E9");
+    EXPECT_EQ(log[0].text, "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E"); // the responder hears UTF-8
+    EXPECT_EQ(log[1].wideText, u"Caf\u00E9");
+}
+
 } // namespace

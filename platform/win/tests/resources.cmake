@@ -2,6 +2,7 @@
 # program also shows how the resources of several files in one binary merge.
 gx_resources(platform_win_tests
     ${CMAKE_CURRENT_SOURCE_DIR}/tests/data/rc/resources_test.rc
+    ${CMAKE_CURRENT_SOURCE_DIR}/tests/data/rc/languages_test.rc
     ${CMAKE_CURRENT_SOURCE_DIR}/tests/data/rc/merge_test.rc
     ${CMAKE_CURRENT_SOURCE_DIR}/tests/data/rc/windows_test.rc
     ${CMAKE_CURRENT_SOURCE_DIR}/tests/data/rc/version_test.rc)

@@ -553,3 +553,37 @@ TEST_F(GxrcErrors, GoodInputWritesASource) {
 }
 
 } // namespace
+
+namespace {
+
+std::u16string LoadWide(UINT id) {
+    char16_t buffer[64];
+    const int n = LoadStringW(nullptr, id, buffer, 64);
+    return std::u16string(buffer, size_t(n));
+}
+
+TEST(Resources, StringTablesKeepTheirLanguage) {
+    // (UI language, strings 41, 42 and 43): from the thread's UI language, else US English, else the
+    // lowest language that has the string.
+    struct Case {
+        LANGID ui;
+        std::u16string s41, s42, s43;
+    } cases[] = {
+        {0x0409, u"English", u"nur Deutsch", u"English again, after a table of its own language"},
+        {0x0407, u"Deutsch", u"nur Deutsch", u"English again, after a table of its own language"},
+        {0x0411, u"\u65E5\u672C\u8A9E", u"nur Deutsch", u"English again, after a table of its own language"},
+        {0x040C, u"English", u"nur Deutsch", u"English again, after a table of its own language"},
+    };
+    EXPECT_EQ(GetThreadUILanguage(), 0x0409);
+    EXPECT_EQ(GetUserDefaultUILanguage(), 0x0409);
+    for (const Case& c : cases) {
+        EXPECT_EQ(SetThreadUILanguage(c.ui), c.ui);
+        EXPECT_EQ(LoadWide(41), c.s41) << std::hex << c.ui;
+        EXPECT_EQ(LoadWide(42), c.s42) << std::hex << c.ui;
+        EXPECT_EQ(LoadWide(43), c.s43) << std::hex << c.ui;
+    }
+    EXPECT_EQ(SetThreadUILanguage(0), 0x0409);
+    EXPECT_EQ(GetUserDefaultUILanguage(), 0x0409);
+}
+
+} // namespace

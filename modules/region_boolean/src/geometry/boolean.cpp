@@ -1,0 +1,583 @@
+#include "boolean.h"
+
+#include "crossings.h"
+#include "pointtest.h"
+#include "startpoints.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace regionbool {
+
+namespace {
+
+// Contour c's relation to the other figure's outer contour (j = 0) or its hole j - 1.
+Relation Rel(const Contour& c, size_t j) { return j < c.Relations.size() ? c.Relations[j] : Relation::Error; }
+
+bool Filled(const Contour& c) { return !c.Relations.empty(); }
+
+// The first probe around (cx, cy) at radius r, from θ = 0.5 in steps of `step` over one turn, that
+// passes `accept`.
+template <class Accept>
+bool ProbeAround(double cx, double cy, double r, double step, const Accept& accept, double& x, double& y) {
+    for (double theta = 0.5; theta <= 6.78318530718; theta += step) {
+        const double px = cx + r * std::cos(theta), py = cy + r * std::sin(theta);
+        if (accept(px, py)) {
+            x = px;
+            y = py;
+            return true;
+        }
+    }
+    return false;
+}
+
+class BooleanRun {
+public:
+    BooleanRun(FigureRef first, FigureRef second, double eps, TraceTables& tables)
+        : m_fo(first.Outer), m_so(second.Outer), m_h1(first.Holes), m_h2(second.Holes), m_eps(eps), m_tables(tables) {}
+
+    BooleanEnd Add();
+    BooleanEnd Subtract();
+    BooleanEnd Intersect();
+    bool Assemble(std::span<const Contour> pieces);
+
+    std::vector<ResultGroup> groups;
+
+private:
+    bool Trace(const Contour& a, const Contour& b, double x, double y, Contour& out) {
+        return TraceBoundary(a, b, x, y, out, m_eps, m_tables);
+    }
+    bool Strictly(const Contour& c, double x, double y) const { return PointStrictlyInContour(c, x, y, m_eps); }
+    bool InOrOn(const Contour& c, double x, double y) const { return PointInOrOnContour(c, x, y, m_eps); }
+
+    // Rel(SecondOuter, first hole i) and Rel(FirstOuter, second hole j).
+    Relation SecondToFirstHole(size_t i) const { return Rel(m_so, i + 1); }
+    Relation FirstToSecondHole(size_t j) const { return Rel(m_fo, j + 1); }
+
+    // Whether one figure's outer contour lies inside a hole of the other: the two figures then share
+    // nothing.
+    bool OuterInsideOtherHole() const {
+        for (size_t i = 0; i < m_h1.size(); ++i)
+            if (SecondToFirstHole(i) == Relation::Internal) return true;
+        for (size_t j = 0; j < m_h2.size(); ++j)
+            if (FirstToSecondHole(j) == Relation::Internal) return true;
+        return false;
+    }
+
+    // Cuts the work piece `w` by the hole `h`: the pieces of w outside h, each traced from a probe
+    // around a crossing that no piece cut so far covers. Each crossing is tried once: one whose probes
+    // all fail, or whose trace fails, is passed over.
+    void CutByHole(const Contour& w, const Contour& h, double step, std::vector<Contour>& out) {
+        out.clear();
+        CrossingList crossings;
+        if (!FindCrossings(w, h, crossings, m_eps)) return;
+        const int32_t n = crossings.LastIndex + 1;
+        std::vector<bool> tried(size_t(n), false);
+        for (;;) {
+            int32_t c = -1;
+            for (int32_t k = 0; k < n && c < 0; ++k) {
+                if (tried[size_t(k)]) continue;
+                const double cx = crossings.X[size_t(k)], cy = crossings.Y[size_t(k)];
+                if (std::none_of(out.begin(), out.end(), [&](const Contour& p) { return InOrOn(p, cx, cy); })) c = k;
+            }
+            if (c < 0) return;
+            tried[size_t(c)] = true;
+            double x = 0, y = 0;
+            const bool probed = ProbeAround(crossings.X[size_t(c)], crossings.Y[size_t(c)], 1000 * m_eps, step,
+                                            [&](double px, double py) { return !InOrOn(h, px, py) && Strictly(w, px, py); },
+                                            x, y);
+            if (!probed) continue;
+            Contour loop;
+            if (Trace(w, h, x, y, loop)) out.push_back(std::move(loop));
+        }
+    }
+
+    // Merges `with` into `work` when they cross: the part of `work` outside `with`, traced from a
+    // point found beside their crossings (nearer to them when the probes at 0.05 find none, as in a
+    // narrow overlap). `work` stays as it was when there is no such point or the trace fails.
+    void MergeInto(Contour& work, const Contour& with) {
+        double x = 0, y = 0;
+        bool found = FindMergeStart(work, with, x, y, m_eps);
+        if (!found) {
+            CrossingList crossings;
+            found = FindCrossings(work, with, crossings, m_eps) && FindCutStart(work, with, {}, x, y, crossings, m_eps);
+        }
+        Contour merged;
+        if (found && Trace(work, with, x, y, merged)) work = std::move(merged);
+    }
+
+    // The pieces where `a` and `b` overlap, each traced from a point beside a crossing of the two.
+    std::vector<Contour> OverlapPieces(const Contour& a, const Contour& b) {
+        CrossingList crossings;
+        FindCrossings(a, b, crossings, m_eps);
+        std::vector<Contour> pieces;
+        double x = 0, y = 0;
+        for (int32_t round = 0; round < SearchLimit(a, b, crossings) && FindOverlapPieceStart(a, b, pieces, x, y, crossings, m_eps);
+             ++round) {
+            Contour piece;
+            if (!Trace(a, b, x, y, piece)) continue;
+            if (!InOrOn(piece, x, y)) break;
+            pieces.push_back(std::move(piece));
+        }
+        return pieces;
+    }
+
+    // The most loops a search over the crossings of `a` and `b` can lead to: each takes a crossing or
+    // an edge middle. A search that goes on beyond it, or a loop that does not hold its start point
+    // (which the next search would find again), ends the search.
+    static int32_t SearchLimit(const Contour& a, const Contour& b, const CrossingList& crossings) {
+        return crossings.LastIndex + 2 + EdgeCount(a) + EdgeCount(b);
+    }
+
+    void Region(std::vector<Contour> loops) { groups.push_back({std::move(loops), false}); }
+    void IslandsFrom(const std::vector<size_t>& secondHoles);
+    void CutIslandsCrossingOuter(size_t j);
+    void CutIslandPart(size_t j, Contour work);
+
+    Contour& m_fo;
+    Contour& m_so;
+    std::span<Contour> m_h1, m_h2;
+    const double m_eps;
+    TraceTables& m_tables;
+};
+
+BooleanEnd BooleanRun::Add() {
+    if (Rel(m_fo, 0) == Relation::NonIntersect || OuterInsideOtherHole()) return BooleanEnd::Refused;
+    double x = 0, y = 0;
+    Contour unionOuter;
+    if (!FindTraceStart(m_fo, m_so, x, y, m_eps) || !Trace(m_fo, m_so, x, y, unionOuter)) return BooleanEnd::Failed;
+
+    // The gaps the two outer contours enclose between them. Each holds at least one crossing of the
+    // two, which its loop then covers: more loops than crossings is a search going round.
+    std::vector<Contour> result;
+    CrossingList outerCrossings;
+    FindCrossings(m_fo, m_so, outerCrossings, m_eps);
+    while (FindHoleStart(m_fo, m_so, unionOuter, result, x, y, m_eps)) {
+        Contour loop;
+        if (!Trace(m_fo, m_so, x, y, loop) || !InOrOn(loop, x, y) || int32_t(result.size()) > outerCrossings.LastIndex)
+            return BooleanEnd::Failed;
+        result.push_back(std::move(loop));
+    }
+
+    // The parts of each hole outside the other figure's outer contour.
+    CrossingList crossings;
+    std::vector<Contour> pieces;
+    const auto holePieces = [&](const Contour& hole, const Contour& outer) {
+        FindCrossings(hole, outer, crossings, m_eps);
+        pieces.clear();
+        double px = 0, py = 0;
+        for (int32_t round = 0; FindCutStart(hole, outer, pieces, px, py, crossings, m_eps); ++round) {
+            Contour loop;
+            if (round >= SearchLimit(hole, outer, crossings) || !Trace(hole, outer, px, py, loop) ||
+                !InOrOn(loop, px, py))
+                return false;
+            pieces.push_back(std::move(loop));
+        }
+        for (Contour& p : pieces)
+            result.push_back(std::move(p));
+        return true;
+    };
+    for (size_t i = 0; i < m_h1.size(); ++i)
+        if (SecondToFirstHole(i) == Relation::Intersect && !holePieces(m_h1[i], m_so)) return BooleanEnd::Failed;
+    for (size_t j = 0; j < m_h2.size(); ++j)
+        if (FirstToSecondHole(j) == Relation::Intersect && !holePieces(m_h2[j], m_fo)) return BooleanEnd::Failed;
+
+    // Holes apart from the other figure, unchanged.
+    for (size_t i = 0; i < m_h1.size(); ++i)
+        if (SecondToFirstHole(i) == Relation::NonIntersect) result.push_back(m_h1[i]);
+    for (size_t j = 0; j < m_h2.size(); ++j)
+        if (FirstToSecondHole(j) == Relation::NonIntersect) result.push_back(m_h2[j]);
+
+    // The common parts of crossing holes, and holes inside a hole of the other figure.
+    for (size_t i = 0; i < m_h1.size(); ++i)
+        for (size_t j = 0; j < m_h2.size(); ++j) {
+            if (Rel(m_h1[i], j + 1) != Relation::Intersect) continue;
+            for (Contour& piece : OverlapPieces(m_h1[i], m_h2[j]))
+                result.push_back(std::move(piece));
+        }
+    for (size_t i = 0; i < m_h1.size(); ++i)
+        for (size_t j = 0; j < m_h2.size(); ++j)
+            if (Rel(m_h1[i], j + 1) == Relation::Internal) result.push_back(m_h1[i]);
+    for (size_t j = 0; j < m_h2.size(); ++j)
+        for (size_t i = 0; i < m_h1.size(); ++i)
+            if (Rel(m_h2[j], i + 1) == Relation::Internal) result.push_back(m_h2[j]);
+
+    result.insert(result.begin(), std::move(unionOuter));
+    Region(std::move(result));
+    return BooleanEnd::Done;
+}
+
+BooleanEnd BooleanRun::Intersect() {
+    if (Rel(m_fo, 0) == Relation::NonIntersect || OuterInsideOtherHole()) return BooleanEnd::Refused;
+    std::vector<Contour> pieces;
+    if (Rel(m_fo, 0) == Relation::Intersect) {
+        CrossingList crossings;
+        if (!FindCrossings(m_fo, m_so, crossings, m_eps)) return BooleanEnd::Failed;
+        double x = 0, y = 0;
+        for (int32_t round = 0;
+             round < SearchLimit(m_fo, m_so, crossings) && FindOverlapPieceStart(m_fo, m_so, pieces, x, y, crossings, m_eps);
+             ++round) {
+            Contour loop;
+            if (!Trace(m_fo, m_so, x, y, loop)) continue;
+            if (!InOrOn(loop, x, y)) break;
+            pieces.push_back(std::move(loop));
+        }
+    }
+    // Identical outer contours lie inside each other: the piece is taken once.
+    if (Rel(m_fo, 0) == Relation::Internal)
+        pieces.push_back(m_fo);
+    else if (Rel(m_so, 0) == Relation::Internal)
+        pieces.push_back(m_so);
+    if (!Assemble(pieces)) return BooleanEnd::Failed;
+    return BooleanEnd::Done;
+}
+
+BooleanEnd BooleanRun::Subtract() {
+    const Relation outer = Rel(m_fo, 0);
+    if (outer == Relation::Internal || outer == Relation::NonIntersect) return BooleanEnd::Refused;
+
+    // The second figure inside a hole of the first takes nothing from it.
+    for (size_t i = 0; i < m_h1.size(); ++i)
+        if (SecondToFirstHole(i) == Relation::Internal) {
+            std::vector<Contour> loops{m_fo};
+            loops.insert(loops.end(), m_h1.begin(), m_h1.end());
+            Region(std::move(loops));
+            return BooleanEnd::Done;
+        }
+
+    std::vector<size_t> islands;
+    if (outer == Relation::External) {
+        // The second figure inside the first: its outline becomes a hole, merged with the holes it
+        // crosses; holes inside it go, holes apart from it stay.
+        std::vector<Contour> loops{m_fo};
+        for (size_t i = 0; i < m_h1.size(); ++i)
+            if (SecondToFirstHole(i) == Relation::NonIntersect) loops.push_back(m_h1[i]);
+        Contour work = m_so;
+        for (size_t i = 0; i < m_h1.size(); ++i) {
+            if (SecondToFirstHole(i) != Relation::Intersect) continue;
+            double x = 0, y = 0;
+            Contour merged;
+            if (FindTraceStart(work, m_h1[i], x, y, m_eps) && Trace(work, m_h1[i], x, y, merged)) work = std::move(merged);
+        }
+        loops.push_back(std::move(work));
+        Region(std::move(loops));
+        for (size_t j = 0; j < m_h2.size(); ++j)
+            islands.push_back(j);
+        IslandsFrom(islands);
+        return BooleanEnd::Done;
+    }
+
+    // The outer contours cross: the pieces of the first outside the second, each merged with the
+    // holes of the first that cross the second and carrying the holes of the first apart from it.
+    CrossingList crossings;
+    if (!FindCrossings(m_fo, m_so, crossings, m_eps)) return BooleanEnd::Failed;
+    std::vector<Contour> loops; // every loop made so far: later searches keep away from them
+    double x = 0, y = 0;
+    for (int32_t round = 0;
+         round < SearchLimit(m_fo, m_so, crossings) && FindCutStart(m_fo, m_so, loops, x, y, crossings, m_eps); ++round) {
+        Contour work;
+        if (!Trace(m_fo, m_so, x, y, work)) continue;
+        if (!InOrOn(work, x, y)) break;
+        for (size_t i = 0; i < m_h1.size(); ++i)
+            if (SecondToFirstHole(i) == Relation::Intersect) MergeInto(work, m_h1[i]);
+        const size_t s = loops.size();
+        loops.push_back(std::move(work));
+        for (size_t i = 0; i < m_h1.size(); ++i) {
+            if (SecondToFirstHole(i) != Relation::NonIntersect) continue;
+            const Contour& h = m_h1[i];
+            if (h.PointCount > 0 && Strictly(loops[s], h.X[0] + 100 * m_eps, h.Y[0] + 100 * m_eps))
+                loops.push_back(h);
+        }
+        Region(std::vector<Contour>(loops.begin() + long(s), loops.end()));
+    }
+    // Pockets: pieces of the first figure outside the second that only a first-figure hole and the
+    // second outer contour bound, which no crossing of the two outer contours leads to.
+    for (size_t i = 0; i < m_h1.size(); ++i) {
+        if (SecondToFirstHole(i) != Relation::Intersect) continue;
+        const Contour& h = m_h1[i];
+        CrossingList pocketCrossings;
+        FindCrossings(h, m_so, pocketCrossings, m_eps);
+        for (int32_t k = 0; k <= pocketCrossings.LastIndex; ++k) {
+            double px = 0, py = 0;
+            const bool probed = ProbeAround(
+                pocketCrossings.X[size_t(k)], pocketCrossings.Y[size_t(k)], 1000 * m_eps, kTwoPi / 30,
+                [&](double qx, double qy) {
+                    return Strictly(m_fo, qx, qy) && !InOrOn(m_so, qx, qy) && !InOrOn(h, qx, qy) &&
+                           std::none_of(loops.begin(), loops.end(), [&](const Contour& l) { return InOrOn(l, qx, qy); });
+                },
+                px, py);
+            Contour pocket;
+            if (!probed || !Trace(h, m_so, px, py, pocket) || !InOrOn(pocket, px, py)) continue;
+            const size_t s = loops.size();
+            loops.push_back(std::move(pocket));
+            Region(std::vector<Contour>(loops.begin() + long(s), loops.end()));
+        }
+    }
+    for (size_t j = 0; j < m_h2.size(); ++j)
+        if (Rel(m_h2[j], 0) == Relation::Intersect) CutIslandsCrossingOuter(j);
+    for (size_t j = 0; j < m_h2.size(); ++j)
+        if (Rel(m_h2[j], 0) == Relation::Internal) islands.push_back(j);
+    IslandsFrom(islands);
+    return BooleanEnd::Done;
+}
+
+// The parts of second-figure hole j inside the first figure, where the hole crosses the first outer
+// contour (one or several): each merged with the first figure's holes that cross it at most twice,
+// cut by those that cross it more often, each piece a region carrying the first figure's holes inside
+// it.
+void BooleanRun::CutIslandsCrossingOuter(size_t j) {
+    for (Contour& part : OverlapPieces(m_fo, m_h2[j]))
+        CutIslandPart(j, std::move(part));
+}
+
+void BooleanRun::CutIslandPart(size_t j, Contour work) {
+    std::vector<bool> cutLater(m_h1.size(), false);
+    CrossingList crossings;
+    for (size_t i = 0; i < m_h1.size(); ++i) {
+        if (Rel(m_h1[i], j + 1) != Relation::Intersect) continue;
+        FindCrossings(work, m_h1[i], crossings, m_eps);
+        if (crossings.LastIndex < 2)
+            MergeInto(work, m_h1[i]);
+        else
+            cutLater[i] = true;
+    }
+    std::vector<Contour> pieces{std::move(work)};
+    std::vector<bool> open{true}; // pieces still to be output
+    std::vector<Contour> subPieces;
+    for (size_t i = 0; i < m_h1.size(); ++i) {
+        if (!cutLater[i]) continue;
+        const Contour& h1 = m_h1[i];
+        size_t e = 0;
+        while (e < pieces.size() && !(open[e] && FindCrossings(pieces[e], h1, crossings, m_eps)))
+            ++e;
+        if (e == pieces.size()) continue;
+        open[e] = false;
+        const Contour piece = pieces[e];
+        subPieces.clear();
+        for (int32_t k = 0; k <= crossings.LastIndex; ++k) {
+            const double cx = crossings.X[size_t(k)], cy = crossings.Y[size_t(k)];
+            if (std::any_of(subPieces.begin(), subPieces.end(), [&](const Contour& p) { return InOrOn(p, cx, cy); }))
+                continue;
+            double qx = 0, qy = 0;
+            if (!ProbeAround(cx, cy, 10000 * m_eps, kTwoPi / 30,
+                             [&](double px, double py) { return !InOrOn(h1, px, py) && Strictly(piece, px, py); }, qx,
+                             qy))
+                continue;
+            Contour loop;
+            if (Trace(piece, h1, qx, qy, loop)) subPieces.push_back(std::move(loop));
+        }
+        for (Contour& p : subPieces) {
+            pieces.push_back(std::move(p));
+            open.push_back(true);
+        }
+    }
+    for (size_t e = 0; e < pieces.size(); ++e) {
+        if (!open[e]) continue;
+        std::vector<Contour> loops{pieces[e]};
+        for (size_t i = 0; i < m_h1.size(); ++i) {
+            const Contour& h1 = m_h1[i];
+            if (Rel(h1, j + 1) == Relation::Internal && h1.PointCount > 0 && Strictly(loops[0], h1.X[0], h1.Y[0]))
+                loops.push_back(h1);
+        }
+        Region(std::move(loops));
+    }
+}
+
+// The islands: each named second-figure hole that does not lie in a hole of the first, without the
+// first figure's holes it crosses. One of fewer than 4 stored points is dropped. First-figure
+// holes inside it stay holes: such an island is a region carrying them.
+void BooleanRun::IslandsFrom(const std::vector<size_t>& secondHoles) {
+    for (const size_t j : secondHoles) {
+        const Contour& h2 = m_h2[j];
+        bool inFirstHole = false;
+        for (size_t i = 0; i < m_h1.size(); ++i)
+            if (Rel(h2, i + 1) == Relation::Internal) inFirstHole = true;
+        if (inFirstHole) continue;
+        // The hole without the first figure's holes that cross it: a hole that cuts it through leaves
+        // several pieces, each an island.
+        std::vector<Contour> parts{h2}, cut, next;
+        for (size_t i = 0; i < m_h1.size(); ++i) {
+            if (Rel(m_h1[i], j + 1) != Relation::Intersect) continue;
+            next.clear();
+            for (Contour& part : parts) {
+                CutByHole(part, m_h1[i], kTwoPi / 30, cut);
+                if (cut.empty()) {
+                    next.push_back(std::move(part));
+                    continue;
+                }
+                for (Contour& c : cut)
+                    next.push_back(std::move(c));
+            }
+            parts.swap(next);
+        }
+        for (Contour& part : parts) {
+            if (part.PointCount < 4) continue;
+            std::vector<Contour> loops{std::move(part)};
+            for (size_t i = 0; i < m_h1.size(); ++i) {
+                const Contour& h1 = m_h1[i];
+                if (Rel(h1, j + 1) == Relation::Internal && h1.PointCount > 0 && Strictly(loops[0], h1.X[0], h1.Y[0]))
+                    loops.push_back(h1);
+            }
+            const bool island = loops.size() == 1;
+            groups.push_back({std::move(loops), island});
+        }
+    }
+}
+
+bool BooleanRun::Assemble(std::span<const Contour> pieces) {
+    for (Contour& h : m_h1)
+        h.Consumed = false;
+    for (Contour& h : m_h2)
+        h.Consumed = false;
+    const auto cutting = [](const Contour& h) {
+        return Filled(h) && !h.Consumed && Rel(h, 0) != Relation::NonIntersect;
+    };
+
+    std::vector<Contour> output, work, cut;
+    for (const Contour& u : pieces) {
+        work.assign(1, u);
+        work[0].Consumed = false;
+        // First-figure holes: after every cut the scan starts again from the first work piece.
+        for (bool again = true; again;) {
+            again = false;
+            for (size_t w = 0; w < work.size() && !again; ++w) {
+                if (work[w].Consumed) continue;
+                for (Contour& h : m_h1) {
+                    if (!cutting(h)) continue;
+                    CutByHole(work[w], h, kTwoPi / 30, cut);
+                    if (cut.empty()) continue;
+                    work[w].Consumed = true;
+                    h.Consumed = true;
+                    for (Contour& p : cut)
+                        work.emplace_back(std::move(p)).Consumed = false;
+                    again = true;
+                    break;
+                }
+            }
+        }
+        // Second-figure holes: each cuts every work piece that exists when its turn begins.
+        for (Contour& h : m_h2) {
+            if (!cutting(h)) continue;
+            const size_t existing = work.size();
+            bool any = false;
+            for (size_t w = 0; w < existing; ++w) {
+                if (work[w].Consumed) continue;
+                CutByHole(work[w], h, kTwoPi / 24, cut);
+                if (cut.empty()) continue;
+                work[w].Consumed = true;
+                any = true;
+                for (Contour& p : cut)
+                    work.emplace_back(std::move(p)).Consumed = false;
+            }
+            if (any) h.Consumed = true;
+        }
+        for (Contour& w : work)
+            if (!w.Consumed) output.push_back(std::move(w));
+        for (Contour& h : m_h1)
+            h.Consumed = false;
+        for (Contour& h : m_h2)
+            h.Consumed = false;
+    }
+
+    // Holes lying wholly inside a piece.
+    std::vector<Contour> holes;
+    CrossingList crossings;
+    for (const std::span<Contour> figureHoles : {m_h1, m_h2})
+        for (const Contour& h : figureHoles) {
+            if (!Filled(h) || Rel(h, 0) == Relation::NonIntersect || Rel(h, 0) == Relation::Intersect) continue;
+            if (h.PointCount < 1) continue;
+            const bool inside = std::any_of(output.begin(), output.end(), [&](const Contour& o) {
+                return !FindCrossings(o, h, crossings, m_eps) && Strictly(o, h.X[0], h.Y[0]);
+            });
+            if (inside) {
+                holes.push_back(h);
+                holes.back().Consumed = false;
+            }
+        }
+
+    // Crossing holes merge into one: the outline of their union takes the first one's place. A pair
+    // whose outline cannot be traced stays apart.
+    std::vector<std::pair<size_t, size_t>> apart;
+    for (bool again = true; again;) {
+        again = false;
+        for (size_t l = 0; l < holes.size() && !again; ++l) {
+            if (holes[l].Consumed) continue;
+            for (size_t m = l + 1; m < holes.size() && !again; ++m) {
+                if (holes[m].Consumed || std::find(apart.begin(), apart.end(), std::pair(l, m)) != apart.end())
+                    continue;
+                if (!FindCrossings(holes[l], holes[m], crossings, m_eps)) continue;
+                double x = 0, y = 0;
+                Contour merged;
+                if (FindTraceStart(holes[l], holes[m], x, y, m_eps) && Trace(holes[l], holes[m], x, y, merged)) {
+                    holes[l].PointCount = merged.PointCount;
+                    holes[l].X = std::move(merged.X);
+                    holes[l].Y = std::move(merged.Y);
+                    holes[m].Consumed = true;
+                } else {
+                    apart.emplace_back(l, m);
+                }
+                again = true;
+            }
+        }
+    }
+
+    for (Contour& piece : output) {
+        std::vector<Contour> loops{std::move(piece)};
+        for (Contour& h : holes) {
+            if (h.Consumed || h.PointCount < 1 || !Strictly(loops[0], h.X[0], h.Y[0])) continue;
+            h.Consumed = true;
+            loops.push_back(h);
+        }
+        Region(std::move(loops));
+    }
+    return true;
+}
+
+} // namespace
+
+bool FillRelations(FigureRef first, FigureRef second, double eps) {
+    const auto fill = [eps](Contour& c, const Contour& otherOuter, std::span<Contour> otherHoles) {
+        c.Relations.assign(otherHoles.size() + 1, Relation::Error);
+        c.Relations[0] = ClassifyContours(c, otherOuter, eps);
+        if (c.Relations[0] == Relation::Error) return false;
+        for (size_t j = 0; j < otherHoles.size(); ++j) {
+            c.Relations[j + 1] = ClassifyContours(c, otherHoles[j], eps);
+            if (c.Relations[j + 1] == Relation::Error) return false;
+        }
+        return true;
+    };
+    if (!fill(first.Outer, second.Outer, second.Holes)) return false;
+    for (Contour& h : first.Holes)
+        if (!fill(h, second.Outer, second.Holes)) return false;
+    if (!fill(second.Outer, first.Outer, first.Holes)) return false;
+    for (Contour& h : second.Holes)
+        if (!fill(h, first.Outer, first.Holes)) return false;
+    return true;
+}
+
+BooleanResult BooleanGeometry(BooleanOp op, FigureRef first, FigureRef second, double eps, TraceTables& tables) {
+    BooleanResult result;
+    if (!FillRelations(first, second, eps)) return result;
+    BooleanRun run(first, second, eps, tables);
+    switch (op) {
+    case BooleanOp::Add: result.End = run.Add(); break;
+    case BooleanOp::Subtract: result.End = run.Subtract(); break;
+    case BooleanOp::Intersect: result.End = run.Intersect(); break;
+    }
+    // An operation that made nothing changes nothing.
+    if (result.End == BooleanEnd::Done && run.groups.empty()) result.End = BooleanEnd::Failed;
+    if (result.End == BooleanEnd::Done) result.Groups = std::move(run.groups);
+    return result;
+}
+
+bool AssembleIntersection(std::span<const Contour> pieces, FigureRef first, FigureRef second, double eps,
+                          TraceTables& tables, std::vector<ResultGroup>& groups) {
+    BooleanRun run(first, second, eps, tables);
+    if (!run.Assemble(pieces)) return false;
+    for (ResultGroup& g : run.groups)
+        groups.push_back(std::move(g));
+    return true;
+}
+
+} // namespace regionbool

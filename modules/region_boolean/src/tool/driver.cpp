@@ -1,0 +1,140 @@
+#include "driver.h"
+
+#include "boolean.h"
+#include "localtext.h"
+#include "resultgraphic.h"
+
+#include "windows.h"
+
+#include <span>
+#include <vector>
+
+namespace regionbool {
+
+namespace {
+
+class Run {
+public:
+    Run(PlaneFigureState& figure, ToolState& tool) : m_figure(figure), m_tool(tool) {}
+
+    bool Operate();
+
+private:
+    void Refuse(int32_t textId) {
+        MessageBeep(MB_OK);
+        const std::u16string text = LoadLocalText(textId), caption = LoadLocalText(kTextCaption);
+        MessageBoxW(nullptr, text.c_str(), caption.c_str(), MB_OK);
+    }
+    HRESULT MakeGraphics(const std::vector<ResultGroup>& groups);
+    HRESULT RecordUndo();
+    bool Succeed();
+    bool Fail();
+
+    PlaneFigureState& m_figure;
+    ToolState& m_tool;
+    std::vector<CComPtr<IGraphic>> m_made; // the graphics this run made, removed again on failure
+};
+
+HRESULT Run::MakeGraphics(const std::vector<ResultGroup>& groups) {
+    for (const ResultGroup& g : groups) {
+        CComPtr<IGraphic> made;
+        const HRESULT hr = g.Island ? BuildIslandGraphic(m_figure, m_tool, g.Loops.front(), made)
+                                    : BuildResultGraphic(m_figure, m_tool, g.Loops, made);
+        if (made) m_made.push_back(made);
+        if (FAILED(hr)) return hr;
+    }
+    return S_OK;
+}
+
+HRESULT Run::RecordUndo() {
+    const bool add = m_figure.ToolMode == 0;
+    const std::u16string name = LoadLocalText(add ? kTextUndoAdd : m_figure.ToolMode == 1 ? kTextUndoSubtract
+                                                                                          : kTextUndoIntersect);
+    CComBSTR menuText(name.c_str());
+    CComPtr<UndoRecord> record;
+    HRESULT hr = m_tool.ActiveDrawing->AddUndoRecord(menuText, &record);
+    if (FAILED(hr)) return hr;
+    CComPtr<Layer> layer;
+    hr = m_figure.FirstGraphic->get_Layer(&layer);
+    for (const int32_t id : m_figure.CreatedIds) {
+        CComPtr<IGraphic> created;
+        if (SUCCEEDED(hr)) hr = m_tool.DrawingGraphics->GraphicFromID(id, &created);
+        CComVariant onLayer(static_cast<IDispatch*>(layer.p));
+        if (SUCCEEDED(hr)) hr = created->put_Layer(&onLayer);
+        if (SUCCEEDED(hr)) hr = record->AddGraphic(created);
+    }
+    if (FAILED(hr)) return hr;
+    if (add) {
+        hr = record->DeleteGraphic(m_figure.FirstGraphic);
+        if (SUCCEEDED(hr)) hr = record->DeleteGraphic(m_figure.SecondGraphic);
+        if (SUCCEEDED(hr)) hr = record->Close();
+        return hr;
+    }
+    hr = record->AddGraphic(m_figure.FirstGraphic);
+    if (SUCCEEDED(hr)) hr = record->AddGraphic(m_figure.SecondGraphic);
+    if (SUCCEEDED(hr)) hr = record->Close();
+    if (SUCCEEDED(hr)) hr = m_figure.FirstGraphic->put_Deleted(VARIANT_TRUE);
+    if (SUCCEEDED(hr)) hr = m_figure.SecondGraphic->put_Deleted(VARIANT_TRUE);
+    return hr;
+}
+
+bool Run::Succeed() {
+    if (m_tool.ActiveView) m_tool.ActiveView->Refresh();
+    ReleaseAll(m_figure, m_tool);
+    return true;
+}
+
+// The failure ending: the graphics made so far go again, the sources stay as they were, with the
+// first one's colours restored and the second one unselected.
+bool Run::Fail() {
+    for (CComPtr<IGraphic>& made : m_made) {
+        CComVariant which(static_cast<IDispatch*>(made.p));
+        CComPtr<IGraphic> removed;
+        if (!m_tool.DrawingGraphics || FAILED(m_tool.DrawingGraphics->Remove(&which, &removed)))
+            made->put_Deleted(VARIANT_TRUE);
+    }
+    m_made.clear();
+    m_figure.CreatedIds.clear();
+    m_figure.CreatedCount = 0;
+    if (m_figure.FirstGraphic) {
+        SetGraphicProperty(m_figure.FirstGraphic, u"PenColor", CComVariant(LONG(m_figure.SavedPenColor)));
+        SetGraphicProperty(m_figure.FirstGraphic, u"BrushColor", CComVariant(LONG(m_figure.SavedBrushColor)));
+    }
+    if (m_figure.SecondGraphic) SetGraphicProperty(m_figure.SecondGraphic, u"Selected", CComVariant(false));
+    if (m_tool.ActiveView) m_tool.ActiveView->Refresh();
+    ReleaseAll(m_figure, m_tool);
+    return false;
+}
+
+bool Run::Operate() {
+    m_figure.Tables.Reset();
+    m_figure.CreatedIds.clear();
+    m_figure.CreatedCount = 0;
+    static const char16_t* const kNames[] = {u"Add", u"Subtract", u"Intersect"};
+    if (m_figure.ToolMode < 0 || m_figure.ToolMode > 2) return Fail();
+    m_tool.OperationName = kNames[m_figure.ToolMode];
+    if (m_figure.PlanesDiffer) {
+        Refuse(kTextPlanesDiffer);
+        return Fail();
+    }
+    if (!m_figure.FirstGraphic || !m_figure.SecondGraphic || !m_tool.ActiveDrawing || !m_tool.DrawingGraphics)
+        return Fail();
+    m_figure.FirstHoles.resize(size_t(std::max(0, m_figure.FirstHoleCount)));
+    m_figure.SecondHoles.resize(size_t(std::max(0, m_figure.SecondHoleCount)));
+    const BooleanResult result =
+        BooleanGeometry(BooleanOp(m_figure.ToolMode), {m_figure.FirstOuter, m_figure.FirstHoles},
+                        {m_figure.SecondOuter, m_figure.SecondHoles}, m_tool.Epsilon, m_figure.Tables);
+    if (result.End == BooleanEnd::Refused) {
+        Refuse(kTextNoOverlap);
+        return Fail();
+    }
+    if (result.End != BooleanEnd::Done) return Fail();
+    if (FAILED(MakeGraphics(result.Groups)) || FAILED(RecordUndo())) return Fail();
+    return Succeed();
+}
+
+} // namespace
+
+bool RunBoolean(PlaneFigureState& figure, ToolState& tool) { return Run(figure, tool).Operate(); }
+
+} // namespace regionbool

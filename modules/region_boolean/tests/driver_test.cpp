@@ -1,0 +1,330 @@
+// The boolean driver end to end in a drawing of GxAutomation.so: two figures drawn as graphics, the
+// operation's results read back through the object model as regions (loops split where the pen
+// rises) and islands, their undo step undone and redone, and the refusal and failure endings.
+#include "driver.h"
+#include "figures.h"
+#include "localtext.h"
+#include "resultgraphic.h"
+
+#include "moduletest.h"
+
+#include <atlbase.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+using namespace regionbool;
+using regionfigures::Loop;
+
+Contour Rect(double x0, double y0, double x1, double y1) { return Loop({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}); }
+
+struct DrawnFigure {
+    Contour outer;
+    std::vector<Contour> holes;
+};
+
+// A result graphic as areas: its loops' (the outer one first, then the holes, largest first).
+struct Made {
+    std::vector<double> areas;
+    std::string type;
+    LONG brushColor = 0, penColor = 0;
+    std::string layer;
+};
+
+class BooleanInDrawing : public ClientAppTest {
+protected:
+    void SetUp() override {
+        ClientAppTest::SetUp();
+        HostClearLanguageTexts();
+        gx::ClearMessageBoxLog();
+        IDispatch* drawing = Obj(Obj(app_object_, u"Drawings"), u"Add");
+        ASSERT_NE(drawing, nullptr);
+        ASSERT_EQ(drawing->QueryInterface(IID_IDrawing, reinterpret_cast<void**>(&drawing_)), S_OK);
+        ASSERT_EQ(drawing_->get_Graphics(&graphics_), S_OK);
+        // The figures lie on a layer of their own.
+        CComPtr<Layers> layers;
+        ASSERT_EQ(drawing_->get_Layers(&layers), S_OK);
+        VARIANT m = moduletest::VarMissing();
+        CComBSTR name(u"Figures");
+        ASSERT_EQ(layers->Add(name, &m, &m, &m, &m, &m, &m, &m, &m, &layer_), S_OK);
+    }
+    void TearDown() override {
+        layer_.Release();
+        graphics_.Release();
+        drawing_.Release();
+        ClientAppTest::TearDown();
+    }
+
+    // A closed polyline of the contour's distinct points, with a pen and a brush.
+    CComPtr<IGraphic> Draw(const Contour& c, LONG penColor, LONG brushColor) {
+        CComPtr<IGraphic> g;
+        CComVariant type;
+        type.vt = VT_I2;
+        type.iVal = 11;
+        VARIANT m = moduletest::VarMissing();
+        EXPECT_EQ(graphics_->Add(&type, &m, &m, &m, &m, &m, &g), S_OK);
+        CComVariant onLayer(static_cast<IDispatch*>(layer_.p));
+        EXPECT_EQ(g->put_Layer(&onLayer), S_OK);
+        CComPtr<Vertices> vertices;
+        EXPECT_EQ(g->get_Vertices(&vertices), S_OK);
+        for (int32_t i = 0; i + 1 < c.PointCount; ++i) {
+            CComVariant x(c.X[size_t(i)]), y(c.Y[size_t(i)]), z(0.0);
+            CComPtr<IVertex> v;
+            EXPECT_EQ(vertices->Add(&x, &y, &z, &m, &m, &m, &m, &m, &m, &m, &m, &v), S_OK);
+        }
+        EXPECT_EQ(g->put_Closed(VARIANT_TRUE), S_OK);
+        EXPECT_EQ(SetGraphicProperty(g, u"PenColor", CComVariant(penColor)), S_OK);
+        EXPECT_EQ(SetGraphicProperty(g, u"BrushStyle", CComVariant(LONG(1))), S_OK); // the host's brush styles are numbered
+        EXPECT_EQ(SetGraphicProperty(g, u"BrushColor", CComVariant(brushColor)), S_OK);
+        return g;
+    }
+
+    // Runs the operation as the tool does once both figures are captured: the first graphic
+    // highlighted (pen and brush 0xFF00FF) after its colours were saved.
+    bool Operate(int32_t mode, const DrawnFigure& a, const DrawnFigure& b, bool breakPenStyle = false) {
+        first_ = Draw(a.outer, 0x0000FF, 0x00FF00);
+        second_ = Draw(b.outer, 0x00FFFF, 0x808080);
+        state_ = std::make_unique<PlaneFigureState>();
+        toolState_ = std::make_unique<ToolState>();
+        PlaneFigureState& figure_ = *state_;
+        ToolState& tool_ = *toolState_;
+        figure_.ToolMode = mode;
+        figure_.FirstOuter = a.outer;
+        figure_.FirstHoles = a.holes;
+        figure_.FirstHoleCount = int32_t(a.holes.size());
+        figure_.SecondOuter = b.outer;
+        figure_.SecondHoles = b.holes;
+        figure_.SecondHoleCount = int32_t(b.holes.size());
+        figure_.FirstGraphic = first_;
+        figure_.SecondGraphic = second_;
+        figure_.SavedPenColor = 0x0000FF;
+        figure_.SavedBrushColor = 0x00FF00;
+        CComPtr<Property> penStyle;
+        EXPECT_EQ(PropertyOf(first_, u"PenStyle", penStyle), S_OK);
+        figure_.SavedPenStyle = CComVariant(static_cast<IDispatch*>(penStyle.p));
+        // A pen style no graphic can take: the operation fails after its first result was made.
+        if (breakPenStyle) figure_.SavedPenStyle = CComVariant(static_cast<IDispatch*>(drawing_.p));
+        SetGraphicProperty(first_, u"PenColor", CComVariant(LONG(0xFF00FF)));
+        SetGraphicProperty(first_, u"BrushColor", CComVariant(LONG(0xFF00FF)));
+        tool_.ActiveDrawing = drawing_;
+        tool_.DrawingGraphics = graphics_;
+        tool_.Epsilon = 1e-7;
+        return RunBoolean(figure_, tool_);
+    }
+
+    static LONG LongProperty(IGraphic* g, const char16_t* name) {
+        CComPtr<Property> p;
+        CComVariant v;
+        if (FAILED(PropertyOf(g, name, p)) || FAILED(p->get_Value(0, &v)) || FAILED(v.ChangeType(VT_I4))) return -1;
+        return v.lVal;
+    }
+    // Out of normal use: the object model answers Deleted, or no longer reaches the graphic.
+    static bool Deleted(IGraphic* g) {
+        ZEMO_BOOL deleted = VARIANT_FALSE;
+        return FAILED(g->get_Deleted(&deleted)) || deleted != VARIANT_FALSE;
+    }
+    std::string LayerName(IGraphic* g) {
+        CComPtr<Layer> layer;
+        if (FAILED(g->get_Layer(&layer))) return "<none>";
+        return TextOf(layer, u"Name");
+    }
+
+    // The graphics the operation recorded, read back.
+    std::vector<Made> Results() {
+        std::vector<Made> out;
+        for (const int32_t id : state_->CreatedIds) {
+            CComPtr<IGraphic> g;
+            if (graphics_->GraphicFromID(id, &g) != S_OK) {
+                ADD_FAILURE() << "no graphic " << id;
+                continue;
+            }
+            Made made;
+            CComBSTR type;
+            g->get_Type(&type);
+            made.type = gx::BstrToAnsi(type);
+            made.brushColor = LongProperty(g, u"BrushColor");
+            made.penColor = LongProperty(g, u"PenColor");
+            made.layer = LayerName(g);
+            CComPtr<Vertices> vertices;
+            g->get_Vertices(&vertices);
+            LONG n = 0;
+            vertices->get_Count(&n);
+            std::vector<regionfigures::Pt> loop;
+            const auto close = [&] {
+                if (loop.size() > 2) made.areas.push_back(std::fabs(regionfigures::SignedArea(Loop(loop))));
+                loop.clear();
+            };
+            for (LONG i = 0; i < n; ++i) {
+                CComVariant index(i);
+                CComPtr<IVertex> v;
+                vertices->get_Item(&index, &v);
+                double x = 0, y = 0;
+                ZEMO_BOOL down = VARIANT_TRUE;
+                v->get_X(&x);
+                v->get_Y(&y);
+                v->get_PenDown(&down);
+                if (down == VARIANT_FALSE) close();
+                loop.push_back({x, y});
+            }
+            close();
+            if (made.areas.size() > 1) std::sort(made.areas.begin() + 1, made.areas.end(), std::greater<>());
+            out.push_back(made);
+        }
+        return out;
+    }
+
+    VARIANT_BOOL Undo(const char16_t* member) {
+        VARIANT times = moduletest::VarI4(1);
+        ZEMO_BOOL done = VARIANT_FALSE;
+        EXPECT_EQ(member == std::u16string_view(u"Undo") ? drawing_->Undo(&times, &done) : drawing_->Redo(&times, &done),
+                  S_OK);
+        return done;
+    }
+
+    CComPtr<IDrawing> drawing_;
+    CComPtr<Graphics> graphics_;
+    CComPtr<Layer> layer_;
+    CComPtr<IGraphic> first_, second_;
+    std::unique_ptr<PlaneFigureState> state_;
+    std::unique_ptr<ToolState> toolState_;
+};
+
+// Two square rings side by side, overlapping along 3 units: their union is one region with the two
+// holes left where neither covers.
+const DrawnFigure kLeftRing{Rect(0, 0, 10, 10), {Rect(2, 2, 8, 8)}};
+const DrawnFigure kRightRing{Rect(7, 0, 17, 10), {Rect(9, 2, 15, 8)}};
+// A long ring across the left one's frame: their intersection falls into two pieces.
+const DrawnFigure kBarRing{Rect(-2, 3, 12, 7), {Rect(3, 4, 7, 6)}};
+
+TEST_F(BooleanInDrawing, AddMakesOneRegionWithTwoHolesAndUndoesIt) {
+    ASSERT_TRUE(Operate(0, kLeftRing, kRightRing));
+    const std::vector<Made> made = Results();
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made[0].areas, (std::vector<double>{170, 30, 30}));
+    EXPECT_EQ(made[0].penColor, 0x0000FF) << "the colour before the highlight";
+    EXPECT_EQ(made[0].brushColor, 0x00FF00);
+    EXPECT_EQ(made[0].layer, "Figures");
+    // The sources go with the undo record's deleted graphics; undo brings them back and takes the
+    // region away, redo the other way round.
+    EXPECT_TRUE(Deleted(first_));
+    EXPECT_TRUE(Deleted(second_));
+    CComPtr<IGraphic> region;
+    ASSERT_EQ(graphics_->GraphicFromID(state_->CreatedIds[0], &region), S_OK);
+    EXPECT_NE(Undo(u"Undo"), VARIANT_FALSE);
+    EXPECT_FALSE(Deleted(first_));
+    EXPECT_FALSE(Deleted(second_));
+    EXPECT_TRUE(Deleted(region));
+    EXPECT_NE(Undo(u"Redo"), VARIANT_FALSE);
+    EXPECT_TRUE(Deleted(first_));
+    EXPECT_FALSE(Deleted(region));
+}
+
+TEST_F(BooleanInDrawing, IntersectMakesTwoPiecesAndDeletesTheSources) {
+    ASSERT_TRUE(Operate(2, kLeftRing, kBarRing));
+    const std::vector<Made> made = Results();
+    ASSERT_EQ(made.size(), 2u);
+    for (const Made& m : made) {
+        EXPECT_EQ(m.areas, (std::vector<double>{8}));
+        EXPECT_EQ(m.layer, "Figures");
+    }
+    EXPECT_TRUE(Deleted(first_));
+    EXPECT_TRUE(Deleted(second_));
+}
+
+TEST_F(BooleanInDrawing, SubtractLeavesAnIslandWithTheCurrentBrush) {
+    // The second figure's hole lies inside the first: an island polyline with the first graphic's
+    // brush colour as it is now (highlighted), not the saved one.
+    const DrawnFigure square{Rect(0, 0, 10, 10), {}};
+    const DrawnFigure holed{Rect(5, -5, 15, 15), {Rect(6, 2, 9, 8)}};
+    ASSERT_TRUE(Operate(1, square, holed));
+    const std::vector<Made> made = Results();
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_EQ(made[0].areas, (std::vector<double>{50}));
+    EXPECT_EQ(made[0].brushColor, 0x00FF00);
+    EXPECT_EQ(made[1].areas, (std::vector<double>{18}));
+    EXPECT_EQ(made[1].brushColor, 0xFF00FF);
+    EXPECT_EQ(made[1].layer, "Figures");
+}
+
+TEST_F(BooleanInDrawing, RefusalAndFailureLeaveTheDrawingAsItWas) {
+    LONG before = 0;
+    graphics_->get_Count(&before);
+    // Apart: refused with text 119, the first graphic's colours back.
+    EXPECT_FALSE(Operate(0, kLeftRing, DrawnFigure{Rect(20, 0, 25, 5), {}}));
+    ASSERT_EQ(gx::MessageBoxLog().size(), 1u);
+    EXPECT_EQ(gx::MessageBoxLog()[0].wideText, LoadLocalText(119));
+    EXPECT_EQ(gx::MessageBoxLog()[0].wideCaption, LoadLocalText(118));
+    EXPECT_EQ(LongProperty(first_, u"PenColor"), 0x0000FF);
+    EXPECT_EQ(LongProperty(first_, u"BrushColor"), 0x00FF00);
+    EXPECT_TRUE(state_->CreatedIds.empty());
+    // A failure after the first result was made: that result goes again, nothing is recorded, the
+    // sources stay.
+    gx::ClearMessageBoxLog();
+    EXPECT_FALSE(Operate(2, kLeftRing, kBarRing, true));
+    EXPECT_TRUE(gx::MessageBoxLog().empty());
+    EXPECT_FALSE(Deleted(first_));
+    EXPECT_FALSE(Deleted(second_));
+    EXPECT_TRUE(state_->CreatedIds.empty());
+    LONG after = 0;
+    graphics_->get_Count(&after);
+    // Four sources drawn, and the discarded containers of the two attempts' first region.
+    VARIANT_BOOL undone = Undo(u"Undo");
+    (void)undone;
+    EXPECT_FALSE(Deleted(first_)) << "no undo step of the failed run";
+    EXPECT_GE(after, before + 4);
+}
+
+// The object model's members as the tool relies on them.
+TEST_F(BooleanInDrawing, HatchFromEveryClosedChildBesideItsContainer) {
+    // A container with two closed children, neither selected: AddHatch makes one region of both
+    // outlines beside the container (so that discarding the container keeps it), and leaves the
+    // children unselected.
+    const Contour outer = Rect(0, 0, 4, 4), hole = Rect(1, 1, 2, 2);
+    CComPtr<IGraphic> container = Draw(Rect(10, 10, 11, 11), 0, 0);
+    CComPtr<Graphics> children;
+    ASSERT_EQ(container->get_Graphics(&children), S_OK);
+    CComVariant type;
+    type.vt = VT_I2;
+    type.iVal = 11;
+    VARIANT m = moduletest::VarMissing();
+    for (const Contour* c : {&outer, &hole}) {
+        CComPtr<IGraphic> child;
+        ASSERT_EQ(children->Add(&type, &m, &m, &m, &m, &m, &child), S_OK);
+        CComPtr<Vertices> vertices;
+        ASSERT_EQ(child->get_Vertices(&vertices), S_OK);
+        for (int32_t i = 0; i < c->PointCount; ++i) {
+            CComVariant x(c->X[size_t(i)]), y(c->Y[size_t(i)]), z(LONG(0));
+            CComPtr<IVertex> v;
+            ASSERT_EQ(vertices->Add(&x, &y, &z, &m, &m, &m, &m, &m, &m, &m, &m, &v), S_OK);
+            // An omitted PenDown takes the default vertex flags: pen down.
+            ZEMO_BOOL down = VARIANT_FALSE;
+            ASSERT_EQ(v->get_PenDown(&down), S_OK);
+            EXPECT_NE(down, VARIANT_FALSE);
+        }
+        ASSERT_EQ(child->put_Closed(VARIANT_TRUE), S_OK);
+    }
+    LONG before = 0;
+    graphics_->get_Count(&before);
+    CComPtr<IGraphic> region;
+    ASSERT_EQ(children->AddHatch(&region), S_OK);
+    LONG inContainer = 0, inDrawing = 0;
+    children->get_Count(&inContainer);
+    graphics_->get_Count(&inDrawing);
+    EXPECT_EQ(inContainer, 2);
+    EXPECT_EQ(inDrawing, before + 1);
+    ASSERT_EQ(container->put_Deleted(VARIANT_TRUE), S_OK);
+    EXPECT_FALSE(Deleted(region));
+    LONG regionVertices = 0;
+    CComPtr<Vertices> vertices;
+    ASSERT_EQ(region->get_Vertices(&vertices), S_OK);
+    vertices->get_Count(&regionVertices);
+    EXPECT_EQ(regionVertices, outer.PointCount + hole.PointCount + 2);
+}
+
+} // namespace
