@@ -8,6 +8,7 @@
 #include "drawing.h"
 #include "grfobj.h"
 #include "grfsobj.h"
+#include "layerobj.h"
 #include "matobj.h"
 #include "module.h"
 #include "rpntobj.h"
@@ -287,6 +288,7 @@ TEST_F(Services, TableCollectionsFindEntriesByIDAndIndex) {
         const char16_t* name;
     } rows[] = {{drawing, u"Blocks"},
                 {drawing, u"BrushStyles"},
+                {drawing, u"Layers"},
                 {drawing, u"LineStyles"},
                 {static_cast<IApplication*>(app), u"RegenMethods"}};
     for (const auto& row : rows) {
@@ -482,6 +484,49 @@ TEST_F(Services, GraphicsEnumeratorOfALayer) {
     }
     walk->Release();
     static_cast<IGraphic*>(root)->Release();
+}
+
+// A Layer makes the enumerator of its graphics over its drawing's root; without a drawing it makes none.
+TEST_F(Services, LayerMakesItsGraphicsEnumerator) {
+    const TableEntry walls = LayerNew(drawing_, "Walls", 1, 0, 0, 0, 0);
+    ASSERT_NE(walls, 0);
+    GraphicStruct* onWalls[2] = {Add(), nullptr};
+    Add(); // on the drawing's current layer
+    onWalls[1] = Add();
+    for (GraphicStruct* g : onWalls)
+        GraphicSetLayer(g, walls);
+    IDrawing* drawing = nullptr;
+    ASSERT_EQ(DrawingDispatchFromHost(drawing_, &drawing, TRUE, app), S_OK);
+    drawing->AddRef();
+    Layers* layers = nullptr;
+    ASSERT_EQ(drawing->get_Layers(&layers), S_OK);
+    VARIANT name;
+    VariantInit(&name);
+    name.vt = VT_BSTR;
+    name.bstrVal = SysAllocString(u"Walls");
+    Layer* layer = nullptr;
+    ASSERT_EQ(layers->get_Item(&name, &layer), S_OK);
+    VariantClear(&name);
+    auto* object = static_cast<CLayerObject*>(layer);
+    IEnumVARIANT* walk = nullptr;
+    ASSERT_EQ(object->CreateGraphicsEnum(&walk), S_OK);
+    VARIANT items[3];
+    ULONG fetched = 0;
+    EXPECT_EQ(walk->Next(3, items, &fetched), S_FALSE);
+    ASSERT_EQ(fetched, 2u);
+    for (ULONG i = 0; i < fetched; ++i) {
+        GraphicStruct* host = nullptr;
+        EXPECT_EQ(GraphicFromDispatch(items[i].pdispVal, &host), S_OK);
+        EXPECT_EQ(host, onWalls[i]);
+        VariantClear(&items[i]);
+    }
+    walk->Release();
+    layers->Release();
+    drawing->Release();
+    HostDrawingClose(&drawing_);
+    EXPECT_EQ(object->CreateGraphicsEnum(&walk), E_FAIL);
+    EXPECT_EQ(walk, nullptr);
+    layer->Release();
 }
 
 // The Selection's enumerator is cloned by the Selection: the clone walks the selected graphics from the
