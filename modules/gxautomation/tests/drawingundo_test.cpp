@@ -290,10 +290,11 @@ TEST_P(DrawingUndo, RecordedSourcesComeBack) {
             EXPECT_EQ(ScriptCode(Get(rec, member, {arg})), S_OK);
         }
         EXPECT_EQ(ScriptCode(Get(rec, u"Close")), S_OK);
-        if (row.deletedAfter)
+        if (row.deletedAfter) {
             for (int i = 0; i < 2; ++i)
                 EXPECT_EQ(gx::ole::DispatchCall(made[i], u"Deleted", DISPATCH_PROPERTYPUT, {moduletest::VarBool(true)}).hr,
                           S_OK);
+        }
         EXPECT_EQ(UndoEngineGetStepCount(host_, 0), steps + 1);
         for (int pass = 0; pass < 2; ++pass) {
             SCOPED_TRACE(pass);
