@@ -3,6 +3,11 @@
 #pragma once
 
 #include "contour.h"
+#include "edgesearch.h"
+
+#include <cstdint>
+#include <deque>
+#include <vector>
 
 #include <span>
 
@@ -44,5 +49,62 @@ bool FindCutStart(const Contour& a, const Contour& b, std::span<const Contour> l
 // both contours (and off their boundaries).
 bool FindHoleStart(const Contour& first, const Contour& second, const Contour& outline,
                    std::span<const Contour> loops, double& x, double& y, double eps);
+
+// The loops traced so far, each indexed once as it is added. A copy of each loop is kept, so the
+// caller's own list may move.
+class TracedLoops {
+public:
+    void Add(const Contour& loop);
+    // Whether (x, y) lies outside every loop and off their boundaries.
+    bool Off(double x, double y, double eps) const;
+
+private:
+    std::deque<Contour> m_loops;
+    std::deque<ContourEdges> m_edges;
+};
+
+// Successive searches of FindCutStart (Cut) or FindOverlapPieceStart (Overlap) over the same
+// contours and crossings, the loop traced from each point added before the next search. The contours
+// and every loop are indexed once, and a crossing whose probes all fail is not probed again: the loops
+// only grow, so it would fail again. Each answer equals the single search's with all loops so far.
+class PieceStarts {
+public:
+    enum class Kind { Cut, Overlap };
+    // `a`, `b` and `crossings` must outlive the searches and stay unchanged but for the visited marks.
+    PieceStarts(Kind kind, const Contour& a, const Contour& b, CrossingList& crossings, double eps);
+    bool Next(double& x, double& y);
+    void AddLoop(const Contour& loop) { m_loops.Add(loop); }
+    const ContourEdges& EdgesA() const { return m_ea; }
+    const ContourEdges& EdgesB() const { return m_eb; }
+
+private:
+    Kind m_kind;
+    ContourEdges m_ea, m_eb;
+    CrossingList& m_crossings;
+    double m_eps;
+    TracedLoops m_loops;
+    std::vector<uint8_t> m_failed; // per crossing: its probes failed before (bit 0 first pass, bit 1 second)
+};
+
+// Successive searches of FindHoleStart with the holes traced from each point added before the next:
+// the crossings are listed once and a crossing that leads to no new hole is not looked at again.
+class HoleStarts {
+public:
+    // The three contours must outlive the searches and stay unchanged.
+    HoleStarts(const Contour& first, const Contour& second, const Contour& outline, double eps);
+    bool Next(double& x, double& y);
+    void AddLoop(const Contour& loop) { m_loops.Add(loop); }
+    const ContourEdges& EdgesFirst() const { return m_ef; }
+    const ContourEdges& EdgesSecond() const { return m_es; }
+    // The crossings of the two contours.
+    int32_t CrossingCount() const { return m_crossings.LastIndex + 1; }
+
+private:
+    ContourEdges m_ef, m_es, m_eo;
+    CrossingList m_crossings;
+    double m_eps;
+    TracedLoops m_loops;
+    int32_t m_next = 0; // crossings before it lead to no new hole
+};
 
 } // namespace regionbool
