@@ -5,6 +5,7 @@
 #include "pointtest.h"
 #include "primitives.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -44,13 +45,20 @@ public:
                 double eps, std::vector<uint8_t>* failed = nullptr)
         : m_a(a), m_b(b), m_list(list), m_d(d), m_accept(accept), m_eps(eps), m_failed(failed) {}
 
+    // With `failed`: the crossings before `from` are passed over in the first pass (each visited or
+    // failed there); the search moves it on.
+    void StartFrom(int32_t& from) { m_from = &from; }
+
     bool Run(double& x, double& y) {
         if (!m_list.Consistent() || !PointCountFits(m_a) || !PointCountFits(m_b)) return false;
         const int32_t n = m_list.LastIndex + 1;
         if (m_failed && m_failed->size() < size_t(n)) m_failed->resize(size_t(n), 0);
-        int32_t k = 0;
+        int32_t k = m_from ? std::min(*m_from, n) : 0;
         for (; k < n; ++k) {
-            if (Skip(k, 1)) continue;
+            if (Skip(k, 1)) {
+                if (m_from && *m_from == k) *m_from = k + 1;
+                continue;
+            }
             const CrossingProbe r = AtCrossing(k, true, x, y);
             if (r == CrossingProbe::Found) return true;
             if (r == CrossingProbe::Fault) return false;
@@ -146,6 +154,7 @@ private:
     const Accept& m_accept;
     double m_eps;
     std::vector<uint8_t>* m_failed;
+    int32_t* m_from = nullptr;
 };
 
 // The probe distances of a piece search at tolerance eps.
@@ -158,12 +167,14 @@ ProbeDistances PieceDistances(PieceStarts::Kind kind, double eps) {
 // boundary) and outside every loop in `loops`, around the given crossings.
 bool SearchAround(const ContourEdges& ea, const ContourEdges& eb, PointLocation inB, const TracedLoops& loops,
                   CrossingList& crossings, const ProbeDistances& d, double& x, double& y, double eps,
-                  std::vector<uint8_t>* failed) {
+                  std::vector<uint8_t>* failed, int32_t* from = nullptr) {
     const auto accept = [&](double px, double py) {
         return LocatePoint(ea, px, py, eps) == PointLocation::Inside && LocatePoint(eb, px, py, eps) == inB &&
                loops.Off(px, py, eps);
     };
-    return StartSearch<decltype(accept)>(ea.Shape(), eb.Shape(), crossings, d, accept, eps, failed).Run(x, y);
+    StartSearch<decltype(accept)> search(ea.Shape(), eb.Shape(), crossings, d, accept, eps, failed);
+    if (failed && from) search.StartFrom(*from);
+    return search.Run(x, y);
 }
 
 // The same around the crossings of `a` with `b`, without loops.
@@ -172,6 +183,17 @@ bool SearchAroundCrossings(const Contour& a, const Contour& b, PointLocation inB
     FindCrossings(a, b, list, eps);
     return SearchAround(ContourEdges(a), ContourEdges(b), inB, {}, list, {0.05, 1000 * eps, 1000 * eps, false}, x, y,
                         eps, nullptr);
+}
+
+// The loops traced along two contours lie within their bounds: a grid of about one cell per edge.
+void FrameLoops(TracedLoops& loops, const ContourEdges& a, const ContourEdges& b, double eps) {
+    if (a.Count() == 0 || b.Count() == 0) return;
+    const Box& p = a.Bounds();
+    const Box& q = b.Bounds();
+    const double widen = 2 * SearchMargin(eps, std::max(a.Scale(), b.Scale()));
+    loops.Frame({std::min(p.minX, q.minX) - widen, std::min(p.minY, q.minY) - widen, std::max(p.maxX, q.maxX) + widen,
+                 std::max(p.maxY, q.maxY) + widen},
+                a.Count() + b.Count(), widen);
 }
 
 // A single piece search with the given loops.
@@ -185,26 +207,98 @@ bool PieceStart(PieceStarts::Kind kind, const Contour& a, const Contour& b, std:
 
 } // namespace
 
+void TracedLoops::Frame(const Box& bounds, int32_t cells, double widen) {
+    const double w = bounds.maxX - bounds.minX, h = bounds.maxY - bounds.minY;
+    if (!std::isfinite(w) || !std::isfinite(h) || w < 0 || h < 0 || !std::isfinite(widen) || !m_loops.empty())
+        return;
+    const double target = std::clamp<double>(cells, 1, 1 << 18);
+    constexpr double kMost = 2048;
+    double columns = 1, rows = 1;
+    if (w > 0 && h > 0) {
+        const double side = std::sqrt(w * h / target);
+        columns = std::clamp(std::ceil(w / side), 1.0, kMost);
+        rows = std::clamp(std::ceil(h / side), 1.0, kMost);
+    } else if (w > 0) {
+        columns = std::min(target, kMost);
+    } else if (h > 0) {
+        rows = std::min(target, kMost);
+    }
+    m_frame = bounds;
+    m_columns = int32_t(columns);
+    m_rows = int32_t(rows);
+    m_cellWidth = w / columns;
+    m_cellHeight = h / rows;
+    m_widen = widen;
+    m_cells.assign(size_t(m_columns) * size_t(m_rows), {});
+}
+
+int32_t TracedLoops::Column(double x) const {
+    if (!(m_cellWidth > 0)) return 0;
+    return int32_t(std::clamp(std::floor((x - m_frame.minX) / m_cellWidth), 0.0, double(m_columns - 1)));
+}
+
+int32_t TracedLoops::Row(double y) const {
+    if (!(m_cellHeight > 0)) return 0;
+    return int32_t(std::clamp(std::floor((y - m_frame.minY) / m_cellHeight), 0.0, double(m_rows - 1)));
+}
+
 void TracedLoops::Add(const Contour& loop) {
-    m_edges.emplace_back(m_loops.emplace_back(loop));
+    const ContourEdges& edges = m_edges.emplace_back(m_loops.emplace_back(loop));
+    const int32_t i = int32_t(m_edges.size()) - 1;
+    const Box b = edges.Bounds();
+    const Box wide{b.minX - m_widen, b.minY - m_widen, b.maxX + m_widen, b.maxY + m_widen};
+    const bool framed = m_columns > 0 && edges.Count() > 0 && wide.minX >= m_frame.minX &&
+                        wide.maxX <= m_frame.maxX && wide.minY >= m_frame.minY && wide.maxY <= m_frame.maxY;
+    if (!framed) {
+        m_everywhere.push_back(i);
+        return;
+    }
+    const int32_t c0 = Column(wide.minX), c1 = Column(wide.maxX), r0 = Row(wide.minY), r1 = Row(wide.maxY);
+    if (int64_t(c1 - c0 + 1) * (r1 - r0 + 1) > 64) {
+        m_everywhere.push_back(i);
+        return;
+    }
+    for (int32_t r = r0; r <= r1; ++r)
+        for (int32_t c = c0; c <= c1; ++c)
+            m_cells[size_t(r) * size_t(m_columns) + size_t(c)].push_back(i);
+}
+
+bool TracedLoops::OffLoop(int32_t i, double x, double y, double eps) const {
+    return LocatePoint(m_edges[size_t(i)], x, y, eps) == PointLocation::Outside;
 }
 
 bool TracedLoops::Off(double x, double y, double eps) const {
-    for (const ContourEdges& loop : m_edges)
-        if (LocatePoint(loop, x, y, eps) != PointLocation::Outside) return false;
+    for (const int32_t i : m_everywhere)
+        if (!OffLoop(i, x, y, eps)) return false;
+    if (m_columns == 0) return true;
+    if (!std::isfinite(x) || !std::isfinite(y)) {
+        for (int32_t i = 0; i < int32_t(m_edges.size()); ++i)
+            if (!OffLoop(i, x, y, eps)) return false;
+        return true;
+    }
+    if (x < m_frame.minX || x > m_frame.maxX || y < m_frame.minY || y > m_frame.maxY) return true;
+    for (const int32_t i : m_cells[size_t(Row(y)) * size_t(m_columns) + size_t(Column(x))]) {
+        const Box& b = m_edges[size_t(i)].Bounds();
+        if (x < b.minX - m_widen || x > b.maxX + m_widen || y < b.minY - m_widen || y > b.maxY + m_widen) continue;
+        if (!OffLoop(i, x, y, eps)) return false;
+    }
     return true;
 }
 
 PieceStarts::PieceStarts(Kind kind, const Contour& a, const Contour& b, CrossingList& crossings, double eps)
-    : m_kind(kind), m_ea(a), m_eb(b), m_crossings(crossings), m_eps(eps) {}
+    : m_kind(kind), m_ea(a), m_eb(b), m_crossings(crossings), m_eps(eps) {
+    FrameLoops(m_loops, m_ea, m_eb, eps);
+}
 
 bool PieceStarts::Next(double& x, double& y) {
     const PointLocation inB = m_kind == Kind::Overlap ? PointLocation::Inside : PointLocation::Outside;
-    return SearchAround(m_ea, m_eb, inB, m_loops, m_crossings, PieceDistances(m_kind, m_eps), x, y, m_eps, &m_failed);
+    return SearchAround(m_ea, m_eb, inB, m_loops, m_crossings, PieceDistances(m_kind, m_eps), x, y, m_eps, &m_failed,
+                        &m_from);
 }
 
 HoleStarts::HoleStarts(const Contour& first, const Contour& second, const Contour& outline, double eps)
     : m_ef(first), m_es(second), m_eo(outline), m_eps(eps) {
+    FrameLoops(m_loops, m_ef, m_es, eps);
     std::vector<int32_t> near;
     ForEachCrossing(m_ef, m_es, eps, near, [&](int32_t i, int32_t k, double cx, double cy) {
         m_crossings.Append(cx, cy, i, k);

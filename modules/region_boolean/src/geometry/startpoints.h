@@ -54,13 +54,27 @@ bool FindHoleStart(const Contour& first, const Contour& second, const Contour& o
 // caller's own list may move.
 class TracedLoops {
 public:
+    // Loops that lie within `bounds` are afterwards kept in a grid of about `cells` cells over it,
+    // each under the cells its box widened by `widen` meets; the others, and loops over many cells,
+    // are looked at for every point.
+    void Frame(const Box& bounds, int32_t cells, double widen);
     void Add(const Contour& loop);
-    // Whether (x, y) lies outside every loop and off their boundaries.
+    // Whether (x, y) lies outside every loop and off their boundaries. A point more than the widening
+    // away from a loop's box is outside it.
     bool Off(double x, double y, double eps) const;
 
 private:
+    bool OffLoop(int32_t i, double x, double y, double eps) const;
+    int32_t Column(double x) const;
+    int32_t Row(double y) const;
+
     std::deque<Contour> m_loops;
     std::deque<ContourEdges> m_edges;
+    Box m_frame{};
+    int32_t m_columns = 0, m_rows = 0;
+    double m_cellWidth = 0, m_cellHeight = 0, m_widen = 0;
+    std::vector<std::vector<int32_t>> m_cells; // loop numbers per cell, row by row
+    std::vector<int32_t> m_everywhere;         // loops looked at for every point
 };
 
 // Successive searches of FindCutStart (Cut) or FindOverlapPieceStart (Overlap) over the same
@@ -84,6 +98,7 @@ private:
     double m_eps;
     TracedLoops m_loops;
     std::vector<uint8_t> m_failed; // per crossing: its probes failed before (bit 0 first pass, bit 1 second)
+    int32_t m_from = 0;            // the crossings before it are visited or failed in the first pass
 };
 
 // Successive searches of FindHoleStart with the holes traced from each point added before the next:
