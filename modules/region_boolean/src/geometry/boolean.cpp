@@ -76,23 +76,32 @@ private:
         CrossingList crossings;
         if (!FindCrossings(w, h, crossings, m_eps)) return;
         const int32_t n = crossings.LastIndex + 1;
+        const ContourEdges ew(w), eh(h);
+        TracedLoops cut; // the pieces in `out`, indexed once each
         std::vector<bool> tried(size_t(n), false);
         for (;;) {
             int32_t c = -1;
             for (int32_t k = 0; k < n && c < 0; ++k) {
                 if (tried[size_t(k)]) continue;
-                const double cx = crossings.X[size_t(k)], cy = crossings.Y[size_t(k)];
-                if (std::none_of(out.begin(), out.end(), [&](const Contour& p) { return InOrOn(p, cx, cy); })) c = k;
+                if (cut.Off(crossings.X[size_t(k)], crossings.Y[size_t(k)], m_eps)) c = k;
+                // A crossing on or in a piece stays so as pieces are added.
+                else tried[size_t(k)] = true;
             }
             if (c < 0) return;
             tried[size_t(c)] = true;
             double x = 0, y = 0;
-            const bool probed = ProbeAround(crossings.X[size_t(c)], crossings.Y[size_t(c)], 1000 * m_eps, step,
-                                            [&](double px, double py) { return !InOrOn(h, px, py) && Strictly(w, px, py); },
-                                            x, y);
+            const bool probed = ProbeAround(
+                crossings.X[size_t(c)], crossings.Y[size_t(c)], 1000 * m_eps, step,
+                [&](double px, double py) {
+                    return LocatePoint(eh, px, py, m_eps) == PointLocation::Outside &&
+                           LocatePoint(ew, px, py, m_eps) == PointLocation::Inside;
+                },
+                x, y);
             if (!probed) continue;
             Contour loop;
-            if (Trace(w, h, x, y, loop)) out.push_back(std::move(loop));
+            if (!Trace(ew, eh, x, y, loop)) continue;
+            cut.Add(loop);
+            out.push_back(std::move(loop));
         }
     }
 
