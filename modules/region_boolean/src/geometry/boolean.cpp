@@ -73,10 +73,15 @@ private:
     // all fail, or whose trace fails, is passed over.
     void CutByHole(const Contour& w, const Contour& h, double step, std::vector<Contour>& out) {
         out.clear();
-        CrossingList crossings;
-        if (!FindCrossings(w, h, crossings, m_eps)) return;
-        const int32_t n = crossings.LastIndex + 1;
         const ContourEdges ew(w), eh(h);
+        CrossingList crossings;
+        std::vector<int32_t> near;
+        ForEachCrossing(ew, eh, m_eps, near, [&](int32_t i, int32_t k, double cx, double cy) {
+            crossings.Append(cx, cy, i, k);
+            return true;
+        });
+        if (crossings.LastIndex < 0) return;
+        const int32_t n = crossings.LastIndex + 1;
         TracedLoops cut; // the pieces in `out`, indexed once each
         std::vector<bool> tried(size_t(n), false);
         for (;;) {

@@ -229,7 +229,6 @@ void TracedLoops::Frame(const Box& bounds, int32_t cells, double widen) {
     m_cellWidth = w / columns;
     m_cellHeight = h / rows;
     m_widen = widen;
-    m_cells.assign(size_t(m_columns) * size_t(m_rows), {});
 }
 
 int32_t TracedLoops::Column(double x) const {
@@ -258,6 +257,7 @@ void TracedLoops::Add(const Contour& loop) {
         m_everywhere.push_back(i);
         return;
     }
+    if (m_cells.empty()) m_cells.resize(size_t(m_columns) * size_t(m_rows));
     for (int32_t r = r0; r <= r1; ++r)
         for (int32_t c = c0; c <= c1; ++c)
             m_cells[size_t(r) * size_t(m_columns) + size_t(c)].push_back(i);
@@ -276,7 +276,7 @@ bool TracedLoops::Off(double x, double y, double eps) const {
             if (!OffLoop(i, x, y, eps)) return false;
         return true;
     }
-    if (x < m_frame.minX || x > m_frame.maxX || y < m_frame.minY || y > m_frame.maxY) return true;
+    if (m_cells.empty() || x < m_frame.minX || x > m_frame.maxX || y < m_frame.minY || y > m_frame.maxY) return true;
     for (const int32_t i : m_cells[size_t(Row(y)) * size_t(m_columns) + size_t(Column(x))]) {
         const Box& b = m_edges[size_t(i)].Bounds();
         if (x < b.minX - m_widen || x > b.maxX + m_widen || y < b.minY - m_widen || y > b.maxY + m_widen) continue;
