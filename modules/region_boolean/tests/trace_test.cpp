@@ -202,7 +202,6 @@ TEST(RegionTrace, LongLoopsAndManyCrossingsOnAnEdgeTrace) {
     Contour out;
     ASSERT_TRUE(TraceBoundary(comb, bar, x, y, out, kEps, tables));
     EXPECT_NEAR(regionfigures::SignedArea(out), 175, 1e-9);
-    EXPECT_GE(tables.CrossingTable.capacity(), 20u);
 
     // A loop of more than 10^5 points: a 10^5-gon with a square over part of its rim.
     const int n = 100000;

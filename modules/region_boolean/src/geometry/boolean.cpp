@@ -48,6 +48,9 @@ private:
     bool Trace(const Contour& a, const Contour& b, double x, double y, Contour& out) {
         return TraceBoundary(a, b, x, y, out, m_eps, m_tables);
     }
+    bool Trace(const ContourEdges& a, const ContourEdges& b, double x, double y, Contour& out) {
+        return TraceBoundary(a, b, x, y, out, m_eps, m_tables);
+    }
     bool Strictly(const Contour& c, double x, double y) const { return PointStrictlyInContour(c, x, y, m_eps); }
     bool InOrOn(const Contour& c, double x, double y) const { return PointInOrOnContour(c, x, y, m_eps); }
 
@@ -70,26 +73,40 @@ private:
     // all fail, or whose trace fails, is passed over.
     void CutByHole(const Contour& w, const Contour& h, double step, std::vector<Contour>& out) {
         out.clear();
+        const ContourEdges ew(w), eh(h);
         CrossingList crossings;
-        if (!FindCrossings(w, h, crossings, m_eps)) return;
+        std::vector<int32_t> near;
+        ForEachCrossing(ew, eh, m_eps, near, [&](int32_t i, int32_t k, double cx, double cy) {
+            crossings.Append(cx, cy, i, k);
+            return true;
+        });
+        if (crossings.LastIndex < 0) return;
         const int32_t n = crossings.LastIndex + 1;
+        TracedLoops cut; // the pieces in `out`, indexed once each
         std::vector<bool> tried(size_t(n), false);
         for (;;) {
             int32_t c = -1;
             for (int32_t k = 0; k < n && c < 0; ++k) {
                 if (tried[size_t(k)]) continue;
-                const double cx = crossings.X[size_t(k)], cy = crossings.Y[size_t(k)];
-                if (std::none_of(out.begin(), out.end(), [&](const Contour& p) { return InOrOn(p, cx, cy); })) c = k;
+                if (cut.Off(crossings.X[size_t(k)], crossings.Y[size_t(k)], m_eps)) c = k;
+                // A crossing on or in a piece stays so as pieces are added.
+                else tried[size_t(k)] = true;
             }
             if (c < 0) return;
             tried[size_t(c)] = true;
             double x = 0, y = 0;
-            const bool probed = ProbeAround(crossings.X[size_t(c)], crossings.Y[size_t(c)], 1000 * m_eps, step,
-                                            [&](double px, double py) { return !InOrOn(h, px, py) && Strictly(w, px, py); },
-                                            x, y);
+            const bool probed = ProbeAround(
+                crossings.X[size_t(c)], crossings.Y[size_t(c)], 1000 * m_eps, step,
+                [&](double px, double py) {
+                    return LocatePoint(eh, px, py, m_eps) == PointLocation::Outside &&
+                           LocatePoint(ew, px, py, m_eps) == PointLocation::Inside;
+                },
+                x, y);
             if (!probed) continue;
             Contour loop;
-            if (Trace(w, h, x, y, loop)) out.push_back(std::move(loop));
+            if (!Trace(ew, eh, x, y, loop)) continue;
+            cut.Add(loop);
+            out.push_back(std::move(loop));
         }
     }
 
@@ -112,12 +129,13 @@ private:
         CrossingList crossings;
         FindCrossings(a, b, crossings, m_eps);
         std::vector<Contour> pieces;
+        PieceStarts starts(PieceStarts::Kind::Overlap, a, b, crossings, m_eps);
         double x = 0, y = 0;
-        for (int32_t round = 0; round < SearchLimit(a, b, crossings) && FindOverlapPieceStart(a, b, pieces, x, y, crossings, m_eps);
-             ++round) {
+        for (int32_t round = 0; round < SearchLimit(a, b, crossings) && starts.Next(x, y); ++round) {
             Contour piece;
-            if (!Trace(a, b, x, y, piece)) continue;
+            if (!Trace(starts.EdgesA(), starts.EdgesB(), x, y, piece)) continue;
             if (!InOrOn(piece, x, y)) break;
+            starts.AddLoop(piece);
             pieces.push_back(std::move(piece));
         }
         return pieces;
@@ -151,12 +169,13 @@ BooleanEnd BooleanRun::Add() {
     // The gaps the two outer contours enclose between them. Each holds at least one crossing of the
     // two, which its loop then covers: more loops than crossings is a search going round.
     std::vector<Contour> result;
-    CrossingList outerCrossings;
-    FindCrossings(m_fo, m_so, outerCrossings, m_eps);
-    while (FindHoleStart(m_fo, m_so, unionOuter, result, x, y, m_eps)) {
+    HoleStarts holeStarts(m_fo, m_so, unionOuter, m_eps);
+    while (holeStarts.Next(x, y)) {
         Contour loop;
-        if (!Trace(m_fo, m_so, x, y, loop) || !InOrOn(loop, x, y) || int32_t(result.size()) > outerCrossings.LastIndex)
+        if (!Trace(holeStarts.EdgesFirst(), holeStarts.EdgesSecond(), x, y, loop) || !InOrOn(loop, x, y) ||
+            int32_t(result.size()) >= holeStarts.CrossingCount())
             return BooleanEnd::Failed;
+        holeStarts.AddLoop(loop);
         result.push_back(std::move(loop));
     }
 
@@ -166,12 +185,14 @@ BooleanEnd BooleanRun::Add() {
     const auto holePieces = [&](const Contour& hole, const Contour& outer) {
         FindCrossings(hole, outer, crossings, m_eps);
         pieces.clear();
+        PieceStarts starts(PieceStarts::Kind::Cut, hole, outer, crossings, m_eps);
         double px = 0, py = 0;
-        for (int32_t round = 0; FindCutStart(hole, outer, pieces, px, py, crossings, m_eps); ++round) {
+        for (int32_t round = 0; starts.Next(px, py); ++round) {
             Contour loop;
-            if (round >= SearchLimit(hole, outer, crossings) || !Trace(hole, outer, px, py, loop) ||
+            if (round >= SearchLimit(hole, outer, crossings) || !Trace(starts.EdgesA(), starts.EdgesB(), px, py, loop) ||
                 !InOrOn(loop, px, py))
                 return false;
+            starts.AddLoop(loop);
             pieces.push_back(std::move(loop));
         }
         for (Contour& p : pieces)
@@ -214,13 +235,13 @@ BooleanEnd BooleanRun::Intersect() {
     if (Rel(m_fo, 0) == Relation::Intersect) {
         CrossingList crossings;
         if (!FindCrossings(m_fo, m_so, crossings, m_eps)) return BooleanEnd::Failed;
+        PieceStarts starts(PieceStarts::Kind::Overlap, m_fo, m_so, crossings, m_eps);
         double x = 0, y = 0;
-        for (int32_t round = 0;
-             round < SearchLimit(m_fo, m_so, crossings) && FindOverlapPieceStart(m_fo, m_so, pieces, x, y, crossings, m_eps);
-             ++round) {
+        for (int32_t round = 0; round < SearchLimit(m_fo, m_so, crossings) && starts.Next(x, y); ++round) {
             Contour loop;
-            if (!Trace(m_fo, m_so, x, y, loop)) continue;
+            if (!Trace(starts.EdgesA(), starts.EdgesB(), x, y, loop)) continue;
             if (!InOrOn(loop, x, y)) break;
+            starts.AddLoop(loop);
             pieces.push_back(std::move(loop));
         }
     }
@@ -273,21 +294,24 @@ BooleanEnd BooleanRun::Subtract() {
     CrossingList crossings;
     if (!FindCrossings(m_fo, m_so, crossings, m_eps)) return BooleanEnd::Failed;
     std::vector<Contour> loops; // every loop made so far: later searches keep away from them
+    PieceStarts starts(PieceStarts::Kind::Cut, m_fo, m_so, crossings, m_eps);
     double x = 0, y = 0;
-    for (int32_t round = 0;
-         round < SearchLimit(m_fo, m_so, crossings) && FindCutStart(m_fo, m_so, loops, x, y, crossings, m_eps); ++round) {
+    for (int32_t round = 0; round < SearchLimit(m_fo, m_so, crossings) && starts.Next(x, y); ++round) {
         Contour work;
-        if (!Trace(m_fo, m_so, x, y, work)) continue;
+        if (!Trace(starts.EdgesA(), starts.EdgesB(), x, y, work)) continue;
         if (!InOrOn(work, x, y)) break;
         for (size_t i = 0; i < m_h1.size(); ++i)
             if (SecondToFirstHole(i) == Relation::Intersect) MergeInto(work, m_h1[i]);
         const size_t s = loops.size();
+        starts.AddLoop(work);
         loops.push_back(std::move(work));
         for (size_t i = 0; i < m_h1.size(); ++i) {
             if (SecondToFirstHole(i) != Relation::NonIntersect) continue;
             const Contour& h = m_h1[i];
-            if (h.PointCount > 0 && Strictly(loops[s], h.X[0] + 100 * m_eps, h.Y[0] + 100 * m_eps))
+            if (h.PointCount > 0 && Strictly(loops[s], h.X[0] + 100 * m_eps, h.Y[0] + 100 * m_eps)) {
+                starts.AddLoop(h);
                 loops.push_back(h);
+            }
         }
         Region(std::vector<Contour>(loops.begin() + long(s), loops.end()));
     }

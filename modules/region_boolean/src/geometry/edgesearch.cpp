@@ -35,6 +35,7 @@ void ContourEdges::Reset(const Contour& c) {
     m_contour = &c;
     m_count = PointCountFits(c) ? EdgeCount(c) : 0;
     m_plain = EdgeSearch().plainLoops;
+    m_usable = ContourUsable(c);
     m_boxes.clear();
     m_levelStart.clear();
     m_scale = 0;

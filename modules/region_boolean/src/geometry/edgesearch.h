@@ -64,6 +64,8 @@ public:
     int32_t Count() const { return m_count; }
     // The largest finite |coordinate|.
     double Scale() const { return m_scale; }
+    // ContourUsable of the contour when it was indexed.
+    bool Usable() const { return m_usable; }
     const Box& Bounds() const { return m_bounds; }
 
     // Calls visit(i) in ascending order for the edges i whose boxes may pass `test` (a Box -> bool
@@ -83,6 +85,7 @@ private:
     const Contour* m_contour = nullptr;
     int32_t m_count = 0;
     double m_scale = 0;
+    bool m_usable = false;
     Box m_bounds = kEverywhere;
     bool m_plain = true;
     // Tree levels, bottom up, in one array: level 0 the edges' boxes, each level above one box per

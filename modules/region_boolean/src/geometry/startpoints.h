@@ -3,6 +3,11 @@
 #pragma once
 
 #include "contour.h"
+#include "edgesearch.h"
+
+#include <cstdint>
+#include <deque>
+#include <vector>
 
 #include <span>
 
@@ -44,5 +49,77 @@ bool FindCutStart(const Contour& a, const Contour& b, std::span<const Contour> l
 // both contours (and off their boundaries).
 bool FindHoleStart(const Contour& first, const Contour& second, const Contour& outline,
                    std::span<const Contour> loops, double& x, double& y, double eps);
+
+// The loops traced so far, each indexed once as it is added. A copy of each loop is kept, so the
+// caller's own list may move.
+class TracedLoops {
+public:
+    // Loops that lie within `bounds` are afterwards kept in a grid of about `cells` cells over it,
+    // each under the cells its box widened by `widen` meets; the others, and loops over many cells,
+    // are looked at for every point.
+    void Frame(const Box& bounds, int32_t cells, double widen);
+    void Add(const Contour& loop);
+    // Whether (x, y) lies outside every loop and off their boundaries. A point more than the widening
+    // away from a loop's box is outside it.
+    bool Off(double x, double y, double eps) const;
+
+private:
+    bool OffLoop(int32_t i, double x, double y, double eps) const;
+    int32_t Column(double x) const;
+    int32_t Row(double y) const;
+
+    std::deque<Contour> m_loops;
+    std::deque<ContourEdges> m_edges;
+    Box m_frame{};
+    int32_t m_columns = 0, m_rows = 0;
+    double m_cellWidth = 0, m_cellHeight = 0, m_widen = 0;
+    std::vector<std::vector<int32_t>> m_cells; // loop numbers per cell, row by row
+    std::vector<int32_t> m_everywhere;         // loops looked at for every point
+};
+
+// Successive searches of FindCutStart (Cut) or FindOverlapPieceStart (Overlap) over the same
+// contours and crossings, the loop traced from each point added before the next search. The contours
+// and every loop are indexed once, and a crossing whose probes all fail is not probed again: the loops
+// only grow, so it would fail again. Each answer equals the single search's with all loops so far.
+class PieceStarts {
+public:
+    enum class Kind { Cut, Overlap };
+    // `a`, `b` and `crossings` must outlive the searches and stay unchanged but for the visited marks.
+    PieceStarts(Kind kind, const Contour& a, const Contour& b, CrossingList& crossings, double eps);
+    bool Next(double& x, double& y);
+    void AddLoop(const Contour& loop) { m_loops.Add(loop); }
+    const ContourEdges& EdgesA() const { return m_ea; }
+    const ContourEdges& EdgesB() const { return m_eb; }
+
+private:
+    Kind m_kind;
+    ContourEdges m_ea, m_eb;
+    CrossingList& m_crossings;
+    double m_eps;
+    TracedLoops m_loops;
+    std::vector<uint8_t> m_failed; // per crossing: its probes failed before (bit 0 first pass, bit 1 second)
+    int32_t m_from = 0;            // the crossings before it are visited or failed in the first pass
+};
+
+// Successive searches of FindHoleStart with the holes traced from each point added before the next:
+// the crossings are listed once and a crossing that leads to no new hole is not looked at again.
+class HoleStarts {
+public:
+    // The three contours must outlive the searches and stay unchanged.
+    HoleStarts(const Contour& first, const Contour& second, const Contour& outline, double eps);
+    bool Next(double& x, double& y);
+    void AddLoop(const Contour& loop) { m_loops.Add(loop); }
+    const ContourEdges& EdgesFirst() const { return m_ef; }
+    const ContourEdges& EdgesSecond() const { return m_es; }
+    // The crossings of the two contours.
+    int32_t CrossingCount() const { return m_crossings.LastIndex + 1; }
+
+private:
+    ContourEdges m_ef, m_es, m_eo;
+    CrossingList m_crossings;
+    double m_eps;
+    TracedLoops m_loops;
+    int32_t m_next = 0; // crossings before it lead to no new hole
+};
 
 } // namespace regionbool

@@ -55,9 +55,8 @@ struct TracePoint {
 // The walk along two contours (slots 0 and 1).
 class BoundaryWalker {
 public:
-    BoundaryWalker(const Contour& first, const Contour& second, double eps, TraceTables& tables)
-        : m_shape{&first, &second}, m_edges{ContourEdges(first), ContourEdges(second)}, m_eps(eps),
-          m_tables(tables) {}
+    BoundaryWalker(const ContourEdges& first, const ContourEdges& second, double eps, TraceTables& tables)
+        : m_shape{&first.Shape(), &second.Shape()}, m_edges{&first, &second}, m_eps(eps), m_tables(tables) {}
 
     bool Run(double sx, double sy);
     void Store(Contour& out) const;
@@ -83,7 +82,7 @@ private:
     Outcome Continue();
 
     const Contour* m_shape[2];
-    ContourEdges m_edges[2];
+    const ContourEdges* m_edges[2];
     double m_eps;
     double m_margin = 0;
     TraceTables& m_tables;
@@ -113,25 +112,37 @@ private:
 bool BoundaryWalker::FindFirstEdge(double sx, double sy) {
     const double eps = m_eps;
     // The ray from the start point in -x over every edge that is not horizontal: the nearest hit,
-    // strictly nearer replacing, with no bound on how far it is.
+    // strictly nearer replacing, with no bound on how far it is. The edges are searched along a piece
+    // of the ray that grows until it holds a hit: every edge with a hit as near lies on that piece, so
+    // the answer is the whole ray's, found without visiting every edge the ray passes.
     double nearest = std::numeric_limits<double>::infinity(), hitX = 0;
     int32_t hitSlot = -1, hitEdge = -1;
     const double inf = std::numeric_limits<double>::infinity();
-    for (int32_t s = 0; s < 2; ++s) {
-        m_edges[s].Near(Box{-inf, sy, sx, sy}, m_margin, m_tables.NearEdges);
-        for (const int32_t i : m_tables.NearEdges) {
-            const TracePoint p0 = Vertex(s, i), p1 = Vertex(s, i + 1);
-            if (SamePoint(p0.x, p0.y, p1.x, p1.y, eps) || !(std::fabs(p1.y - p0.y) > eps)) continue;
-            const double x = p0.x + (p1.x - p0.x) / (p1.y - p0.y) * (sy - p0.y);
-            if (PointOnEdge(p0.x, p0.y, p1.x, p1.y, x, sy, eps) && sx - x > eps && sx - x < nearest) {
-                nearest = sx - x;
-                hitX = x;
-                hitSlot = s;
-                hitEdge = i;
+    const auto search = [&](double reach) {
+        nearest = inf;
+        hitSlot = -1;
+        for (int32_t s = 0; s < 2; ++s) {
+            m_edges[s]->Near(Box{sx - reach, sy, sx, sy}, m_margin, m_tables.NearEdges);
+            for (const int32_t i : m_tables.NearEdges) {
+                const TracePoint p0 = Vertex(s, i), p1 = Vertex(s, i + 1);
+                if (SamePoint(p0.x, p0.y, p1.x, p1.y, eps) || !(std::fabs(p1.y - p0.y) > eps)) continue;
+                const double x = p0.x + (p1.x - p0.x) / (p1.y - p0.y) * (sy - p0.y);
+                if (PointOnEdge(p0.x, p0.y, p1.x, p1.y, x, sy, eps) && sx - x > eps && sx - x < nearest) {
+                    nearest = sx - x;
+                    hitX = x;
+                    hitSlot = s;
+                    hitEdge = i;
+                }
             }
         }
-    }
-    if (hitSlot < 0) return false;
+        return hitSlot >= 0 && nearest <= reach;
+    };
+    const double far = sx - std::min(m_edges[0]->Bounds().minX, m_edges[1]->Bounds().minX);
+    bool found = false;
+    if (std::isfinite(sx) && std::isfinite(far) && far > 0)
+        for (double reach = std::max(far / 4096, 64 * m_margin); reach < far && !found; reach *= 8)
+            found = search(reach);
+    if (!found && !search(inf)) return false;
 
     // Walk upward through the hit.
     m_slot = hitSlot;
@@ -152,27 +163,37 @@ bool BoundaryWalker::FindFirstEdge(double sx, double sy) {
         const double ux = dx / length, uy = dy / length, band = 10 * eps;
         const double a1 = -(p1.y - p0.y), b1 = p1.x - p0.x, c1 = a1 * p0.x + b1 * p0.y;
         const double toHit = std::sqrt((hitX - p0.x) * (hitX - p0.x) + (sy - p0.y) * (sy - p0.y));
-        double best = std::numeric_limits<double>::infinity();
         const int32_t other = 1 - hitSlot;
-        m_edges[other].Near(SegmentBox(p0.x, p0.y, p1.x, p1.y), m_margin, m_tables.NearEdges);
-        for (const int32_t j : m_tables.NearEdges) {
-            const TracePoint q0 = Vertex(other, j), q1 = Vertex(other, j + 1);
-            if (SamePoint(q0.x, q0.y, q1.x, q1.y, eps)) continue;
-            const double off0 = (q0.y - p0.y) * ux - (q0.x - p0.x) * uy, off1 = (q1.y - p0.y) * ux - (q1.x - p0.x) * uy;
-            const double pos0 = (q0.x - p0.x) * ux + (q0.y - p0.y) * uy, pos1 = (q1.x - p0.x) * ux + (q1.y - p0.y) * uy;
-            if ((off0 > eps && off1 > eps) || (off0 < -eps && off1 < -eps)) continue;
-            if (std::fabs(off0 - off1) < band) continue;
-            if ((pos0 - length > eps && pos1 - length > eps) || (pos0 < -eps && pos1 < -eps)) continue;
-            const double a2 = -(q1.y - q0.y), b2 = q1.x - q0.x, c2 = a2 * q0.x + b2 * q0.y;
-            double x = 0, y = 0;
-            if (!SolveLines(a1, b1, c1, a2, b2, c2, x, y)) continue;
-            if (!PointOnEdge(p0.x, p0.y, p1.x, p1.y, x, y, eps) || !PointOnSegment(q0.x, q0.y, q1.x, q1.y, x, y, eps))
-                continue;
-            const double distance = std::sqrt((x - p0.x) * (x - p0.x) + (y - p0.y) * (y - p0.y));
-            if (PointOnEdge(p0.x, p0.y, hitX, sy, x, y, eps) && toHit - distance < best) {
-                best = toHit - distance;
-                m_start = {x, y};
+        double best = std::numeric_limits<double>::infinity();
+        // Looked for along a piece of the edge back from the hit that grows until the nearest crossing
+        // lies on it: every crossing as near meets that piece, so the answer is the whole edge's.
+        for (double reach = std::max(toHit / 4096, 64 * m_margin);; reach *= 8) {
+            const bool whole = !(reach < toHit);
+            best = std::numeric_limits<double>::infinity();
+            m_start = p0;
+            m_edges[other]->Near(whole ? SegmentBox(p0.x, p0.y, p1.x, p1.y)
+                                       : SegmentBox(hitX, sy, hitX - reach * ux, sy - reach * uy),
+                                 m_margin, m_tables.NearEdges);
+            for (const int32_t j : m_tables.NearEdges) {
+                const TracePoint q0 = Vertex(other, j), q1 = Vertex(other, j + 1);
+                if (SamePoint(q0.x, q0.y, q1.x, q1.y, eps)) continue;
+                const double off0 = (q0.y - p0.y) * ux - (q0.x - p0.x) * uy, off1 = (q1.y - p0.y) * ux - (q1.x - p0.x) * uy;
+                const double pos0 = (q0.x - p0.x) * ux + (q0.y - p0.y) * uy, pos1 = (q1.x - p0.x) * ux + (q1.y - p0.y) * uy;
+                if ((off0 > eps && off1 > eps) || (off0 < -eps && off1 < -eps)) continue;
+                if (std::fabs(off0 - off1) < band) continue;
+                if ((pos0 - length > eps && pos1 - length > eps) || (pos0 < -eps && pos1 < -eps)) continue;
+                const double a2 = -(q1.y - q0.y), b2 = q1.x - q0.x, c2 = a2 * q0.x + b2 * q0.y;
+                double x = 0, y = 0;
+                if (!SolveLines(a1, b1, c1, a2, b2, c2, x, y)) continue;
+                if (!PointOnEdge(p0.x, p0.y, p1.x, p1.y, x, y, eps) || !PointOnSegment(q0.x, q0.y, q1.x, q1.y, x, y, eps))
+                    continue;
+                const double distance = std::sqrt((x - p0.x) * (x - p0.x) + (y - p0.y) * (y - p0.y));
+                if (PointOnEdge(p0.x, p0.y, hitX, sy, x, y, eps) && toHit - distance < best) {
+                    best = toHit - distance;
+                    m_start = {x, y};
+                }
             }
+            if (whole || best + 3 * band <= reach) break;
         }
     }
     return true;
@@ -195,8 +216,8 @@ bool BoundaryWalker::Append(TracePoint p, bool atCrossing) {
     m_limitGrown = true;
     size_t pairs = 0;
     const Contour& a = *m_shape[0];
-    for (int32_t i = 0; i < m_edges[0].Count(); ++i) {
-        m_edges[1].Near(SegmentBox(a.X[size_t(i)], a.Y[size_t(i)], a.X[size_t(i) + 1], a.Y[size_t(i) + 1]),
+    for (int32_t i = 0; i < m_edges[0]->Count(); ++i) {
+        m_edges[1]->Near(SegmentBox(a.X[size_t(i)], a.Y[size_t(i)], a.X[size_t(i) + 1], a.Y[size_t(i) + 1]),
                         2 * m_margin, m_tables.NearEdges);
         pairs += m_tables.NearEdges.size();
     }
@@ -217,54 +238,67 @@ BoundaryWalker::Outcome BoundaryWalker::WalkEdge() {
         m_ux = dx / length;
         m_uy = dy / length;
         const double a1 = -(m_next.y - m_cur.y), b1 = m_next.x - m_cur.x, c1 = a1 * m_cur.x + b1 * m_cur.y;
-        table.clear();
         bool switched = false;
         const int32_t other = 1 - m_slot;
-        m_edges[other].Near(SegmentBox(m_cur.x, m_cur.y, m_next.x, m_next.y), m_margin, m_tables.NearEdges);
-        for (const int32_t j : m_tables.NearEdges) {
-            const TracePoint q0 = Vertex(other, j), q1 = Vertex(other, j + 1);
-            if (SamePoint(q0.x, q0.y, q1.x, q1.y, eps)) continue;
-            const double off0 = (q0.y - m_cur.y) * m_ux - (q0.x - m_cur.x) * m_uy;
-            const double off1 = (q1.y - m_cur.y) * m_ux - (q1.x - m_cur.x) * m_uy;
-            const double pos0 = (q0.x - m_cur.x) * m_ux + (q0.y - m_cur.y) * m_uy;
-            const double pos1 = (q1.x - m_cur.x) * m_ux + (q1.y - m_cur.y) * m_uy;
-            if ((off0 > eps && off1 > eps) || (off0 < -eps && off1 < -eps)) continue;
-            if (std::fabs(off0 - off1) < eps && std::fabs(off0) > band) continue;
-            if ((pos0 - length > band && pos1 - length > band) || (pos0 < -band && pos1 < -band)) continue;
-            if (std::fabs(off0) < eps && std::fabs(off1) < eps) {
-                // Collinear: an edge that runs on beyond Next takes the walk over at once.
-                if (pos1 - length > band && pos0 < eps) {
-                    m_slot = other;
-                    m_index = j;
-                    m_dir = 1;
-                    m_next = q1;
-                    switched = true;
-                    break;
+        // The crossings are looked for along a piece of the edge from Cur that grows until the group of
+        // the nearest lies on it: every edge that crosses as near meets that piece, and an edge that
+        // takes the walk over runs along all of it, so the answer is the whole edge's.
+        for (double reach = std::max(length / 4096, 64 * m_margin);; reach *= 8) {
+            const bool whole = !(reach < length);
+            table.clear();
+            m_edges[other]->Near(whole ? SegmentBox(m_cur.x, m_cur.y, m_next.x, m_next.y)
+                                       : SegmentBox(m_cur.x, m_cur.y, m_cur.x + reach * m_ux, m_cur.y + reach * m_uy),
+                                 m_margin, m_tables.NearEdges);
+            for (const int32_t j : m_tables.NearEdges) {
+                const TracePoint q0 = Vertex(other, j), q1 = Vertex(other, j + 1);
+                if (SamePoint(q0.x, q0.y, q1.x, q1.y, eps)) continue;
+                const double off0 = (q0.y - m_cur.y) * m_ux - (q0.x - m_cur.x) * m_uy;
+                const double off1 = (q1.y - m_cur.y) * m_ux - (q1.x - m_cur.x) * m_uy;
+                const double pos0 = (q0.x - m_cur.x) * m_ux + (q0.y - m_cur.y) * m_uy;
+                const double pos1 = (q1.x - m_cur.x) * m_ux + (q1.y - m_cur.y) * m_uy;
+                if ((off0 > eps && off1 > eps) || (off0 < -eps && off1 < -eps)) continue;
+                if (std::fabs(off0 - off1) < eps && std::fabs(off0) > band) continue;
+                if ((pos0 - length > band && pos1 - length > band) || (pos0 < -band && pos1 < -band)) continue;
+                if (std::fabs(off0) < eps && std::fabs(off1) < eps) {
+                    // Collinear: an edge that runs on beyond Next takes the walk over at once.
+                    if (pos1 - length > band && pos0 < eps) {
+                        m_slot = other;
+                        m_index = j;
+                        m_dir = 1;
+                        m_next = q1;
+                        switched = true;
+                        break;
+                    }
+                    if (pos0 - length > band && pos1 < eps) {
+                        m_slot = other;
+                        m_index = j + 1;
+                        m_dir = -1;
+                        m_next = q0;
+                        switched = true;
+                        break;
+                    }
+                    if ((std::fabs(pos0 - length) < eps && pos1 - length > band) ||
+                        (std::fabs(pos1 - length) < eps && pos0 - length > band))
+                        table.push_back({length, m_next.x, m_next.y, j, j + 1, other});
+                    continue;
                 }
-                if (pos0 - length > band && pos1 < eps) {
-                    m_slot = other;
-                    m_index = j + 1;
-                    m_dir = -1;
-                    m_next = q0;
-                    switched = true;
-                    break;
-                }
-                if ((std::fabs(pos0 - length) < eps && pos1 - length > band) ||
-                    (std::fabs(pos1 - length) < eps && pos0 - length > band))
-                    table.push_back({length, m_next.x, m_next.y, j, j + 1, other});
-                continue;
+                const double a2 = -(q1.y - q0.y), b2 = q1.x - q0.x, c2 = a2 * q0.x + b2 * q0.y;
+                double x = 0, y = 0;
+                if (!SolveLines(a1, b1, c1, a2, b2, c2, x, y)) continue;
+                if (PointOnEdge(m_cur.x, m_cur.y, m_next.x, m_next.y, x, y, eps) &&
+                    PointOnSegment(q0.x, q0.y, q1.x, q1.y, x, y, eps))
+                    table.push_back({std::sqrt((x - m_cur.x) * (x - m_cur.x) + (y - m_cur.y) * (y - m_cur.y)), x, y, j,
+                                     j + 1, other});
             }
-            const double a2 = -(q1.y - q0.y), b2 = q1.x - q0.x, c2 = a2 * q0.x + b2 * q0.y;
-            double x = 0, y = 0;
-            if (!SolveLines(a1, b1, c1, a2, b2, c2, x, y)) continue;
-            if (PointOnEdge(m_cur.x, m_cur.y, m_next.x, m_next.y, x, y, eps) &&
-                PointOnSegment(q0.x, q0.y, q1.x, q1.y, x, y, eps))
-                table.push_back({std::sqrt((x - m_cur.x) * (x - m_cur.x) + (y - m_cur.y) * (y - m_cur.y)), x, y, j,
-                                 j + 1, other});
+            if (switched || whole) break;
+            double nearest = std::numeric_limits<double>::infinity();
+            for (const TraceCrossing& r : table)
+                nearest = std::min(nearest, r.Distance);
+            if (nearest + 3 * band <= reach) break;
         }
         if (switched) {
             // Each switch reaches farther along the line, so there are fewer than the edges.
-            if (++switches > m_edges[0].Count() + m_edges[1].Count()) return Outcome::Failed;
+            if (++switches > m_edges[0]->Count() + m_edges[1]->Count()) return Outcome::Failed;
             continue;
         }
         if (table.empty()) return Outcome::Advance;
@@ -358,11 +392,11 @@ BoundaryWalker::Outcome BoundaryWalker::Continue() {
 
 bool BoundaryWalker::Run(double sx, double sy) {
     const double eps = m_eps;
-    m_margin = SearchMargin(eps, std::max({m_edges[0].Scale(), m_edges[1].Scale(), std::fabs(sx), std::fabs(sy)}));
+    m_margin = SearchMargin(eps, std::max({m_edges[0]->Scale(), m_edges[1]->Scale(), std::fabs(sx), std::fabs(sy)}));
     if (!FindFirstEdge(sx, sy)) return false;
     // No closing loop is longer than the pieces of edges it can visit: a walk that runs past that has
     // gone round without closing.
-    m_limit = 2 * size_t(m_edges[0].Count() + m_edges[1].Count()) + 16;
+    m_limit = 2 * size_t(m_edges[0]->Count() + m_edges[1]->Count()) + 16;
     m_outX.assign(1, m_start.x);
     m_outY.assign(1, m_start.y);
     bool first = true;
@@ -399,6 +433,12 @@ void BoundaryWalker::Store(Contour& out) const {
 bool TraceBoundary(const Contour& first, const Contour& second, double sx, double sy, Contour& out, double eps,
                    TraceTables& tables) {
     if (!ContourUsable(first) || !ContourUsable(second) || !std::isfinite(sx) || !std::isfinite(sy)) return false;
+    return TraceBoundary(ContourEdges(first), ContourEdges(second), sx, sy, out, eps, tables);
+}
+
+bool TraceBoundary(const ContourEdges& first, const ContourEdges& second, double sx, double sy, Contour& out,
+                   double eps, TraceTables& tables) {
+    if (!first.Usable() || !second.Usable() || !std::isfinite(sx) || !std::isfinite(sy)) return false;
     BoundaryWalker walker(first, second, eps, tables);
     if (!walker.Run(sx, sy)) return false;
     walker.Store(out);

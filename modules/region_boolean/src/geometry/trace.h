@@ -4,6 +4,7 @@
 #pragma once
 
 #include "contour.h"
+#include "edgesearch.h"
 
 #include <cstdint>
 #include <vector>
@@ -53,5 +54,9 @@ bool FindTraceStart(const Contour& first, const Contour& second, double& x, doub
 bool TraceBoundary(const Contour& first, const Contour& second, double sx, double sy, Contour& out, double eps);
 bool TraceBoundary(const Contour& first, const Contour& second, double sx, double sy, Contour& out, double eps,
                    TraceTables& tables);
+// The same along contours whose edges are indexed already (each index refers to its contour, which
+// `out` must not be).
+bool TraceBoundary(const ContourEdges& first, const ContourEdges& second, double sx, double sy, Contour& out,
+                   double eps, TraceTables& tables);
 
 } // namespace regionbool
