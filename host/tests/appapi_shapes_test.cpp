@@ -179,8 +179,6 @@ TEST_F(ShapesTest, RecordOfCalls) {
     EXPECT_TRUE(HostTakeConstructorCalls().empty());
 }
 
-} // namespace
-
 // A failure asked for comes from the next constructor only, which makes nothing.
 TEST_F(ShapesTest, AFailureOnRequestComesOnceAndMakesNothing) {
     GraphicStruct* g = nullptr;
@@ -198,3 +196,5 @@ TEST_F(ShapesTest, AFailureOnRequestComesOnceAndMakesNothing) {
     HostFailNextConstructor(S_OK);
     EXPECT_EQ(DwgDot(&context_, 0, 0, 0, &g, &r), S_OK) << "a success clears the request";
 }
+
+} // namespace

@@ -83,6 +83,7 @@ TEST_F(LayerSetsTest, DeleteTellsTheWrapperAndTheSetIsGone) {
     EXPECT_EQ(LSetGetLayersCount(sets_, set), 0);
     EXPECT_FALSE(IsLayerInLSet(sets_, set, a_));
     EXPECT_EQ(LSetDelete(sets_, set), 0);
+    EXPECT_EQ(LSetNew(sets_, "Next"), set) << "the id is given again";
 }
 
 TEST_F(LayerSetsTest, ALayerThatGoesLeavesEverySet) {

@@ -7,8 +7,9 @@
 
 extern "C" {
 
-// A new empty set named `name` in a layer-set table; its id, or 0 when refused (no table, an empty
-// name, a name another set has). The last two words are accepted as the host takes them.
+// A new empty set named `name` in a layer-set table; its id, the lowest no set has (the id of a
+// deleted set is given again), or 0 when refused (no table, an empty name, a name another set has).
+// The last two words are accepted as the host takes them.
 GX_API TableEntry LSetNew(TableStruct* table, const char* name, int reserved1 = 0, int reserved2 = 0);
 // The number of layers in a set (0 for no such set).
 GX_API LONG LSetGetLayersCount(TableStruct* table, TableEntry set);

@@ -281,11 +281,13 @@ int LayerSetFrozen(DrawingStruct* d, TableEntry layer, int frozen) {
 }
 
 int LayerSetVisible(DrawingStruct* d, TableEntry layer, int visible, int) {
-    return SetLayerValue("LayerSetVisible", d, layer, visible, [&](LayerRec& l) { l.visible = visible ? 1 : 0; });
+    return SetLayerValue("LayerSetVisible", d, layer, visible,
+                         [&](LayerRec& l) { l.visible = visible ? 1 : 0; });
 }
 
 int LayerSetOrder(DrawingStruct* d, TableEntry layer, int order) {
-    return SetLayerValue("LayerSetOrder", d, layer, order, [&](LayerRec& l) { l.order = static_cast<WORD>(order); });
+    return SetLayerValue("LayerSetOrder", d, layer, order,
+                         [&](LayerRec& l) { l.order = static_cast<WORD>(order); });
 }
 
 int LayerSetWidth(DrawingStruct* d, TableEntry layer, double width) {
@@ -307,7 +309,8 @@ int LayerDispose(DrawingStruct* d, TableEntry layer) {
         MoveToLayerOne(space.root, layer, memento);
     if (d->blocks)
         for (const auto& [serial, e] : d->blocks->entries)
-            if (auto* block = dynamic_cast<BlockRec*>(e.payload.get())) MoveToLayerOne(block->root, layer, memento);
+            if (auto* block = dynamic_cast<BlockRec*>(e.payload.get()))
+                MoveToLayerOne(block->root, layer, memento);
     for (GraphicStruct* g : d->attached)
         MoveToLayerOne(g, layer, memento);
     hostdb::LayerLeavesSets(d, layer);
@@ -316,7 +319,7 @@ int LayerDispose(DrawingStruct* d, TableEntry layer) {
 }
 
 TableEntry LayerNew(DrawingStruct* d, const char* name, int visible, int frozen, int readOnly, LONG colour,
-                    LONG lineStyle, int order, double width, int, int blueprintStyle) {
+                    LONG lineStyle, int order, double width, int blueprintStyle, int) {
     if (!d || !name || !*name) {
         hostdb::SetResult(false);
         return 0;

@@ -47,8 +47,11 @@ TableEntry LSetNew(TableStruct* table, const char* name, int, int) {
     }
     auto rec = std::make_unique<LayerSetRec>();
     rec->layers.push_back(0);
+    // The lowest id no set has: the id of a deleted set is given again.
+    LONG id = 1;
+    while (table->serialOf.count(id)) ++id;
     hostdb::SetResult(true);
-    return hostdb::AddEntry(table, name, std::move(rec)).id;
+    return hostdb::AddEntry(table, name, std::move(rec), id).id;
 }
 
 LONG LSetGetLayersCount(TableStruct* table, TableEntry set) {

@@ -221,6 +221,8 @@ private:
     IUnknown* m_selection = nullptr; // the Selection aggregate's inner unknown, made on first use
     Views* m_views = nullptr; NamedViews* m_namedViews = nullptr; // counted; made on first use
     void ReleaseViews(bool release); // detaches the named views' table, and with `release` lets both go
+    LayersSets* m_layersSets = nullptr; // counted; made on first use
+    void ReleaseLayersSets(bool release); // detaches its table, and with `release` lets it go
     DrawingStruct* m_drawing = nullptr;          // null: unbound
 };
 

@@ -5,6 +5,7 @@
 #include "drawing.h"
 
 #include "layerobj.h"
+#include "lsetobj.h"
 #include "properties.h"
 #include "selobj.h"
 
@@ -370,5 +371,9 @@ STDMETHODIMP CDrawingObject::put_RelativeOrigin(IVertex*) {
 }
 
 STDMETHODIMP CDrawingObject::get_LayersSets(LayersSets** pVal) {
-    return NotBuilt(pVal);
+    const HRESULT hr = Checked(pVal);
+    if (FAILED(hr)) return hr;
+    IDrawing* self = this;
+    return KeptChildObject(m_layersSets, [self](LayersSets** made) { return CreateLayersSetsObject(self, made); },
+                           pVal);
 }

@@ -40,6 +40,7 @@ void CDrawingObject::DetachStyleTables(bool release) {
     LetGo<CMacrosObject>(m_macros, release);
     LetGo<CLayersObject>(m_layers, release);
     ReleaseViews(release);
+    ReleaseLayersSets(release);
 }
 
 STDMETHODIMP CDrawingObject::get_Blocks(Blocks** pVal) {

@@ -21,6 +21,12 @@ void DiscardConstructed(GraphicStruct* graphic);
 // AddText's Angle and Justification: the angle starts at 0 and the justification at 257.
 HRESULT ReadTextOptions(const GUID& source, VARIANT* angle, VARIANT* justification, double* angleOut,
                         SHORT* justificationOut);
+// The text of an attribute definition, which an insert's attribute takes as its value: Default when
+// it is a string (kept in *held), else the tag.
+BSTR AttributeText(BSTR tag, VARIANT* defaultValue, BSTR* held);
+// Makes a new text an attribute definition: the flag word 0x80 with the bits 1, 2, 4 and 8 of
+// AttFlags (the others ignored), the tag, and the prompt when Prompt is a string.
+HRESULT SetAttributeDefinition(IGraphic* text, BSTR tag, VARIANT* attFlags, VARIANT* prompt);
 // AddBlockInsertion's coordinates, scales and angle: an absent or unreadable value keeps its default.
 struct InsertPlacement {
     double x = 1.7976931348623157e308, y = 1.7976931348623157e308, z = 1.7976931348623157e308;
@@ -151,8 +157,8 @@ HRESULT BuildShapeFrom(Owner* owner, IGraphic** pVal,
     STDMETHODIMP AddBlockInsertion(VARIANT* Block, VARIANT* X0, VARIANT* Y0, VARIANT* Z0, VARIANT* XScale,   \
                                    VARIANT* YScale, VARIANT* ZScale, VARIANT* Angle, IGraphic** pVal) override;
 
-// Their definitions for a class.
-#define GX_SHAPE_DEFINITIONS(Class)                                                                          \
+// Their definitions for a class: the members that take numbers only (and AddText), then all of them.
+#define GX_SHAPE_POINT_DEFINITIONS(Class)                                                                    \
     STDMETHODIMP Class::AddDot(DOUBLE X0, DOUBLE Y0, DOUBLE Z0, IGraphic** pVal) {                           \
         return gxauto::BuildShape(this, pVal, &DwgDot, X0, Y0, Z0);                                          \
     }                                                                                                        \
@@ -183,15 +189,6 @@ HRESULT BuildShapeFrom(Owner* owner, IGraphic** pVal,
     STDMETHODIMP Class::AddLineRotatedRectangle(DOUBLE X0, DOUBLE Y0, DOUBLE Z0, DOUBLE X1, DOUBLE Y1,       \
                                                 DOUBLE Z1, DOUBLE Height, IGraphic** pVal) {                 \
         return gxauto::BuildShape(this, pVal, &DwgLineRotatedRectangle, X0, Y0, Z0, X1, Y1, Z1, Height);     \
-    }                                                                                                        \
-    /* X1, Y1 and Z1 are accepted and not used: the foot of the perpendicular is the host's. */              \
-    STDMETHODIMP Class::AddLinePerpendicular(IGraphic* PerpTo, DOUBLE X0, DOUBLE Y0, DOUBLE Z0, DOUBLE,      \
-                                             DOUBLE, DOUBLE, IGraphic** pVal) {                              \
-        return gxauto::BuildShapeFrom(this, pVal, &DwgLinePerpendicular, PerpTo, X0, Y0, Z0);                \
-    }                                                                                                        \
-    STDMETHODIMP Class::AddLineParallel(IGraphic* ParallelTo, DOUBLE X0, DOUBLE Y0, DOUBLE Z0,               \
-                                        IGraphic** pVal) {                                                   \
-        return gxauto::BuildShapeFrom(this, pVal, &DwgLineParallel, ParallelTo, X0, Y0, Z0);                 \
     }                                                                                                        \
     STDMETHODIMP Class::AddLineMultiline(DOUBLE X0, DOUBLE Y0, DOUBLE Z0, IGraphic** pVal) {                 \
         return gxauto::BuildShape(this, pVal, &DwgLineMultiline, X0, Y0, Z0);                                \
@@ -273,6 +270,18 @@ HRESULT BuildShapeFrom(Owner* owner, IGraphic** pVal,
         return gxauto::BuildWith(this, pVal, [&](const DwgContext* c, GraphicStruct** made, DwgResult* r) {  \
             return DwgText(c, X0, Y0, Z0, &Text, Height, angle, made, r, WORD(justification));               \
         });                                                                                                  \
+    }
+
+#define GX_SHAPE_DEFINITIONS(Class)                                                                          \
+    GX_SHAPE_POINT_DEFINITIONS(Class)                                                                        \
+    /* X1, Y1 and Z1 are accepted and not used: the foot of the perpendicular is the host's. */              \
+    STDMETHODIMP Class::AddLinePerpendicular(IGraphic* PerpTo, DOUBLE X0, DOUBLE Y0, DOUBLE Z0, DOUBLE,      \
+                                             DOUBLE, DOUBLE, IGraphic** pVal) {                              \
+        return gxauto::BuildShapeFrom(this, pVal, &DwgLinePerpendicular, PerpTo, X0, Y0, Z0);                \
+    }                                                                                                        \
+    STDMETHODIMP Class::AddLineParallel(IGraphic* ParallelTo, DOUBLE X0, DOUBLE Y0, DOUBLE Z0,               \
+                                        IGraphic** pVal) {                                                   \
+        return gxauto::BuildShapeFrom(this, pVal, &DwgLineParallel, ParallelTo, X0, Y0, Z0);                 \
     }                                                                                                        \
     STDMETHODIMP Class::AddBlockInsertion(VARIANT* Block, VARIANT* X0, VARIANT* Y0, VARIANT* Z0,             \
                                           VARIANT* XScale, VARIANT* YScale, VARIANT* ZScale, VARIANT* Angle, \

@@ -7,6 +7,7 @@
 #include "dbapiex.h"
 #include "drawing.h"
 #include "grfobj.h"
+#include "layerobj.h"
 
 #include <appapi.h>
 #include <coredb/childwalks.h>
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 namespace gxauto {
 
@@ -628,6 +630,7 @@ STDMETHODIMP CGraphicsObject::CreateDragOutline(VARIANT* Coords) {
 // ---- the enumerator -----------------------------------------------------------------------------------
 
 CEnumGraphics::~CEnumGraphics() {
+    if (m_layer && m_source) std::exchange(m_source, nullptr)->Release();
     if (CGraphicObject* parent = m_parent) {
         m_parent = nullptr;
         static_cast<IGraphic*>(parent)->Release();
@@ -641,6 +644,7 @@ HRESULT CEnumGraphics::Init(CGraphicObject* parent, IUnknown* source, int select
     m_parent = parent;
     static_cast<IGraphic*>(parent)->AddRef();
     m_source = source;
+    if (m_layer && m_source) m_source->AddRef(); // a Layer makes the clones: it lives as long
     m_application = parent->Ref().application;
     m_pos = -1;
     return S_OK;
@@ -703,7 +707,9 @@ STDMETHODIMP CEnumGraphics::Reset() {
 STDMETHODIMP CEnumGraphics::Clone(IEnumVARIANT** out) {
     if (!out) return grfs::InvalidPointer();
     *out = nullptr;
-    // A Layer's or the Selection's enumerator is cloned by its own collection, which makes it.
+    // A Layer's enumerator is cloned by its Layer, which starts a new walk; the Selection's by its
+    // own collection, which makes it.
+    if (m_layer && m_source) return static_cast<CLayerObject*>(static_cast<Layer*>(m_source))->CreateGraphicsEnum(out);
     if (!m_source || m_layer || m_selection) return grfs::Unexpected();
     IEnumVARIANT* e = nullptr;
     const HRESULT hr = static_cast<CGraphicsObject*>(static_cast<Graphics*>(m_source))->CreateEnum(&e);

@@ -174,7 +174,7 @@ private:
     int m_selection = 0;
     LONG m_layer = 0;
     CGraphicObject* m_parent = nullptr; // counted
-    IUnknown* m_source = nullptr;       // not counted
+    IUnknown* m_source = nullptr;       // counted for a Layer's walk only
     CApplicationObject* m_application = nullptr;
     HostPosition m_pos = -1;
 };

@@ -87,6 +87,26 @@ HRESULT ReadTextOptions(const GUID& source, VARIANT* angle, VARIANT* justificati
     return S_OK;
 }
 
+BSTR AttributeText(BSTR tag, VARIANT* defaultValue, BSTR* held) {
+    return VarGetBSTR(defaultValue, held) ? *held : tag;
+}
+
+HRESULT SetAttributeDefinition(IGraphic* text, BSTR tag, VARIANT* attFlags, VARIANT* prompt) {
+    LONG handle = 0;
+    const HRESULT hr = text->get__Handle(&handle);
+    if (FAILED(hr)) return hr;
+    WORD flags = 0x80;
+    SHORT given = 0;
+    if (VarGetShort(attFlags, &given, FALSE)) flags = WORD(flags | (given & 0xF));
+    CComBSTR promptText;
+    const bool hasPrompt = VarGetBSTR(prompt, &promptText) != 0;
+    const std::string tagText = grfadd::Ansi(tag);
+    const std::string promptAnsi = hasPrompt ? grfadd::Ansi(promptText) : std::string();
+    GraphicTextSetAttribute(static_cast<GraphicStruct*>(I4ToHostHandle(handle)), &flags, tagText.c_str(),
+                            hasPrompt ? promptAnsi.c_str() : nullptr);
+    return S_OK;
+}
+
 InsertPlacement ReadInsertPlacement(VARIANT* x, VARIANT* y, VARIANT* z, VARIANT* xScale, VARIANT* yScale,
                                     VARIANT* zScale, VARIANT* angle) {
     InsertPlacement at;
@@ -198,28 +218,12 @@ STDMETHODIMP CGraphicsObject::AddAttributeDefinition(BSTR Tag, DOUBLE X0, DOUBLE
     if (!pVal) return grfcall::InvalidPointer();
     *pVal = nullptr;
     if (!ParentGraphic()) return gxauto::grfadd::GraphicInvalid();
-    // The definition's tag is Tag and its prompt Prompt; its text, which an insert's attribute takes
-    // as its value, is Default when that is a string, else the tag.
     CComBSTR defaultText;
-    const bool hasDefault = VarGetBSTR(Default, &defaultText) != 0;
     CComPtr<IGraphic> text;
-    HRESULT hr = AddText(hasDefault ? defaultText.m_str : Tag, X0, Y0, Z0, Height, Angle, Width, Offset,
+    HRESULT hr = AddText(gxauto::AttributeText(Tag, Default, &defaultText), X0, Y0, Z0, Height, Angle, Width, Offset,
                          Justification, &text);
     if (FAILED(hr)) return hr;
-    LONG handle = 0;
-    hr = text->get__Handle(&handle);
-    if (FAILED(hr)) return hr;
-    // The flag word: 0x80 with bits 1, 2, 4 and 8 of AttFlags.
-    WORD flags = 0x80;
-    SHORT given = 0;
-    if (VarGetShort(AttFlags, &given, FALSE)) flags = WORD(flags | (given & 0xF));
-    CComBSTR prompt;
-    const bool hasPrompt = VarGetBSTR(Prompt, &prompt) != 0;
-    const std::string tag = gxauto::grfadd::Ansi(Tag);
-    const std::string promptText = hasPrompt ? gxauto::grfadd::Ansi(prompt) : std::string();
-    GraphicTextSetAttribute(static_cast<GraphicStruct*>(I4ToHostHandle(handle)), &flags, tag.c_str(),
-                            hasPrompt ? promptText.c_str() : nullptr);
-    return S_OK;
+    return gxauto::SetAttributeDefinition(text, Tag, AttFlags, Prompt);
 }
 
 // ---- blocks -----------------------------------------------------------------------------------------------

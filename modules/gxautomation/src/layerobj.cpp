@@ -8,8 +8,6 @@
 
 #include <coredb/notify.h>
 
-#include <cstring>
-
 namespace {
 
 const GUID& kLayerSource = CLSID_XDrawing;
@@ -118,7 +116,8 @@ ZEMO_BOOL AsBool(int value) {
 } // namespace
 
 STDMETHODIMP CLayerObject::get_Color(ZEMO_COLOR* pVal) {
-    return ReadLayer(this, pVal, true, [](DrawingStruct* d, TableEntry id) { return ZEMO_COLOR(LayerGetColor(d, id)); });
+    return ReadLayer(this, pVal, true,
+                     [](DrawingStruct* d, TableEntry id) { return ZEMO_COLOR(LayerGetColor(d, id)); });
 }
 
 STDMETHODIMP CLayerObject::put_Color(ZEMO_COLOR value) {
@@ -126,7 +125,8 @@ STDMETHODIMP CLayerObject::put_Color(ZEMO_COLOR value) {
 }
 
 STDMETHODIMP CLayerObject::get_Editable(ZEMO_BOOL* pVal) {
-    return ReadLayer(this, pVal, true, [](DrawingStruct* d, TableEntry id) { return AsBool(!LayerGetReadOnly(d, id)); });
+    return ReadLayer(this, pVal, true,
+                     [](DrawingStruct* d, TableEntry id) { return AsBool(!LayerGetReadOnly(d, id)); });
 }
 
 STDMETHODIMP CLayerObject::put_Editable(ZEMO_BOOL value) {
@@ -134,7 +134,8 @@ STDMETHODIMP CLayerObject::put_Editable(ZEMO_BOOL value) {
 }
 
 STDMETHODIMP CLayerObject::get_Frozen(ZEMO_BOOL* pVal) {
-    return ReadLayer(this, pVal, true, [](DrawingStruct* d, TableEntry id) { return AsBool(LayerGetFrozen(d, id)); });
+    return ReadLayer(this, pVal, true,
+                     [](DrawingStruct* d, TableEntry id) { return AsBool(LayerGetFrozen(d, id)); });
 }
 
 STDMETHODIMP CLayerObject::put_Frozen(ZEMO_BOOL value) {
@@ -142,7 +143,8 @@ STDMETHODIMP CLayerObject::put_Frozen(ZEMO_BOOL value) {
 }
 
 STDMETHODIMP CLayerObject::get_Visible(ZEMO_BOOL* pVal) {
-    return ReadLayer(this, pVal, true, [](DrawingStruct* d, TableEntry id) { return AsBool(LayerGetVisible(d, id)); });
+    return ReadLayer(this, pVal, true,
+                     [](DrawingStruct* d, TableEntry id) { return AsBool(LayerGetVisible(d, id)); });
 }
 
 STDMETHODIMP CLayerObject::put_Visible(ZEMO_BOOL value) {
@@ -151,7 +153,8 @@ STDMETHODIMP CLayerObject::put_Visible(ZEMO_BOOL value) {
 
 // The order is an unsigned 16-bit value: 0xFFFF reads 65535.
 STDMETHODIMP CLayerObject::get_ZOrder(LONG* pVal) {
-    return ReadLayer(this, pVal, false, [](DrawingStruct* d, TableEntry id) { return LONG(LayerGetOrder(d, id)); });
+    return ReadLayer(this, pVal, false,
+                     [](DrawingStruct* d, TableEntry id) { return LONG(LayerGetOrder(d, id)); });
 }
 
 STDMETHODIMP CLayerObject::put_ZOrder(LONG value) {
@@ -209,7 +212,8 @@ STDMETHODIMP CLayerObject::get_BrushStyle(BrushStyle** pVal) {
     CComPtr<BrushStyles> styles;
     if (FAILED(get_Drawing(&owner)) || !owner || FAILED(owner->get_BrushStyles(&styles)) || !styles)
         return Err_Report_Unexpected(kLayerSource, __LINE__, __FILE__);
-    if (FAILED(styles->_ObjectFromID(id, pVal))) return Err_Report_Unexpected(kLayerSource, __LINE__, __FILE__);
+    if (FAILED(styles->_ObjectFromID(id, pVal)))
+        return Err_Report_Unexpected(kLayerSource, __LINE__, __FILE__);
     return S_OK;
 }
 
@@ -226,7 +230,8 @@ STDMETHODIMP CLayerObject::put_BrushStyle(VARIANT* value) {
         TableStruct* styles = BrushStyleGetHandle(drawing);
         if (!styles) return Err_Report_Unexpected(kLayerSource, __LINE__, __FILE__);
         name = gxauto::AnsiText(copy.bstrVal).str();
-        if (!BrushStyleGetID(styles, name.c_str())) return Err_Report_NotInCollection(kLayerSource, __LINE__, __FILE__);
+        if (!BrushStyleGetID(styles, name.c_str()))
+            return Err_Report_NotInCollection(kLayerSource, __LINE__, __FILE__);
         break;
     }
     case VT_DISPATCH: {

@@ -74,8 +74,8 @@ public:
     HRESULT AdoptNewGraphic(GraphicStruct* graphic, IGraphic** pVal);
     STDMETHODIMP get_Item(VARIANT* Index, IGraphic** pVal) override;
     STDMETHODIMP get__NewEnum(IUnknown** pVal) override;
-    STDMETHODIMP Add(VARIANT* GraphicType, VARIANT* RegenMethod, VARIANT* Inherit, VARIANT* Style, VARIANT* Before,
-                     VARIANT* After, IGraphic** pVal) override;
+    STDMETHODIMP Add(VARIANT* GraphicType, VARIANT* RegenMethod, VARIANT* Inherit, VARIANT* Style,
+                     VARIANT* Before, VARIANT* After, IGraphic** pVal) override;
     STDMETHODIMP AddGraphic(IGraphic* Graphic, VARIANT* Before, VARIANT* After) override;
     STDMETHODIMP CalcBoundingBox(VARIANT* Transform, BoundingBox** pVal) override;
     STDMETHODIMP Clear(VARIANT* CosmeticOnly) override;
@@ -88,10 +88,11 @@ public:
     STDMETHODIMP AddConstructionVerticalLine(DOUBLE X0, DOUBLE Y0, DOUBLE Z0, IGraphic** pVal) override;
     STDMETHODIMP AddConstructionCenterAndPointCircle(DOUBLE X0, DOUBLE Y0, DOUBLE Z0, DOUBLE X1, DOUBLE Y1,
                                                      DOUBLE Z1, IGraphic** pVal) override;
-    STDMETHODIMP AddConstructionDoublePointCircle(DOUBLE X0, DOUBLE Y0, DOUBLE Z0, DOUBLE X1, DOUBLE Y1, DOUBLE Z1,
+    STDMETHODIMP AddConstructionDoublePointCircle(DOUBLE X0, DOUBLE Y0, DOUBLE Z0, DOUBLE X1, DOUBLE Y1,
+                                                  DOUBLE Z1, IGraphic** pVal) override;
+    STDMETHODIMP AddConstructionTriplePointCircle(DOUBLE X0, DOUBLE Y0, DOUBLE Z0, DOUBLE X1, DOUBLE Y1,
+                                                  DOUBLE Z1, DOUBLE X2, DOUBLE Y2, DOUBLE Z2,
                                                   IGraphic** pVal) override;
-    STDMETHODIMP AddConstructionTriplePointCircle(DOUBLE X0, DOUBLE Y0, DOUBLE Z0, DOUBLE X1, DOUBLE Y1, DOUBLE Z1,
-                                                  DOUBLE X2, DOUBLE Y2, DOUBLE Z2, IGraphic** pVal) override;
     STDMETHODIMP AddDot(DOUBLE X0, DOUBLE Y0, DOUBLE Z0, IGraphic** pVal) override;
     STDMETHODIMP AddStar(DOUBLE X0, DOUBLE Y0, DOUBLE Z0, IGraphic** pVal) override;
     STDMETHODIMP AddSquare(DOUBLE X0, DOUBLE Y0, DOUBLE Z0, IGraphic** pVal) override;
@@ -107,7 +108,8 @@ public:
                                          DOUBLE Height, IGraphic** pVal) override;
     STDMETHODIMP AddLinePerpendicular(IGraphic* PerpTo, DOUBLE X0, DOUBLE Y0, DOUBLE Z0, DOUBLE X1, DOUBLE Y1,
                                       DOUBLE Z1, IGraphic** pVal) override;
-    STDMETHODIMP AddLineParallel(IGraphic* ParallelTo, DOUBLE X0, DOUBLE Y0, DOUBLE Z0, IGraphic** pVal) override;
+    STDMETHODIMP AddLineParallel(IGraphic* ParallelTo, DOUBLE X0, DOUBLE Y0, DOUBLE Z0,
+                                 IGraphic** pVal) override;
     STDMETHODIMP AddLineMultiline(DOUBLE X0, DOUBLE Y0, DOUBLE Z0, IGraphic** pVal) override;
     STDMETHODIMP AddLineIrregularPolygon(DOUBLE X0, DOUBLE Y0, DOUBLE Z0, IGraphic** pVal) override;
     STDMETHODIMP AddCurveBezier(DOUBLE X0, DOUBLE Y0, DOUBLE Z0, IGraphic** pVal) override;
@@ -116,8 +118,8 @@ public:
                                          IGraphic** pVal) override;
     STDMETHODIMP AddCircleDoublePoint(DOUBLE X0, DOUBLE Y0, DOUBLE Z0, DOUBLE X1, DOUBLE Y1, DOUBLE Z1,
                                       IGraphic** pVal) override;
-    STDMETHODIMP AddCircleTriplePoint(DOUBLE X0, DOUBLE Y0, DOUBLE Z0, DOUBLE X1, DOUBLE Y1, DOUBLE Z1, DOUBLE X2,
-                                      DOUBLE Y2, DOUBLE Z2, IGraphic** pVal) override;
+    STDMETHODIMP AddCircleTriplePoint(DOUBLE X0, DOUBLE Y0, DOUBLE Z0, DOUBLE X1, DOUBLE Y1, DOUBLE Z1,
+                                      DOUBLE X2, DOUBLE Y2, DOUBLE Z2, IGraphic** pVal) override;
     STDMETHODIMP AddEllipse(DOUBLE X0, DOUBLE Y0, DOUBLE Z0, DOUBLE X1, DOUBLE Y1, DOUBLE Z1,
                             IGraphic** pVal) override;
     STDMETHODIMP AddEllipseRotatedEllipse(DOUBLE X0, DOUBLE Y0, DOUBLE Z0, DOUBLE X1, DOUBLE Y1, DOUBLE Z1,
@@ -128,8 +130,8 @@ public:
                                       DOUBLE StartAngle, DOUBLE EndAngle, IGraphic** pVal) override;
     STDMETHODIMP AddArcDoublePoint(DOUBLE X0, DOUBLE Y0, DOUBLE Z0, DOUBLE X1, DOUBLE Y1, DOUBLE Z1,
                                    DOUBLE StartAngle, DOUBLE EndAngle, IGraphic** pVal) override;
-    STDMETHODIMP AddArcTriplePoint(DOUBLE X0, DOUBLE Y0, DOUBLE Z0, DOUBLE X1, DOUBLE Y1, DOUBLE Z1, DOUBLE X2,
-                                   DOUBLE Y2, DOUBLE Z2, IGraphic** pVal) override;
+    STDMETHODIMP AddArcTriplePoint(DOUBLE X0, DOUBLE Y0, DOUBLE Z0, DOUBLE X1, DOUBLE Y1, DOUBLE Z1,
+                                   DOUBLE X2, DOUBLE Y2, DOUBLE Z2, IGraphic** pVal) override;
     STDMETHODIMP AddArcElliptical(DOUBLE X0, DOUBLE Y0, DOUBLE Z0, DOUBLE X1, DOUBLE Y1, DOUBLE Z1,
                                   DOUBLE StartAngle, DOUBLE EndAngle, IGraphic** pVal) override;
     STDMETHODIMP AddArcRotatedElliptical(DOUBLE X0, DOUBLE Y0, DOUBLE Z0, DOUBLE X1, DOUBLE Y1, DOUBLE Z1,
@@ -138,14 +140,15 @@ public:
     STDMETHODIMP AddArcEllipticalFixedRatio(DOUBLE X0, DOUBLE Y0, DOUBLE Z0, DOUBLE X1, DOUBLE Y1, DOUBLE Z1,
                                             DOUBLE XToYRatio, DOUBLE StartAngle, DOUBLE EndAngle,
                                             IGraphic** pVal) override;
-    STDMETHODIMP AddText(BSTR Text, DOUBLE X0, DOUBLE Y0, DOUBLE Z0, DOUBLE Height, VARIANT* Angle, VARIANT* Width,
-                         VARIANT* Offset, VARIANT* Justification, IGraphic** pVal) override;
+    STDMETHODIMP AddText(BSTR Text, DOUBLE X0, DOUBLE Y0, DOUBLE Z0, DOUBLE Height, VARIANT* Angle,
+                         VARIANT* Width, VARIANT* Offset, VARIANT* Justification, IGraphic** pVal) override;
     STDMETHODIMP _FindIndex(LONG g, LONG* pVal) override;
     STDMETHODIMP QuerySet(BSTR Query, GraphicSet** pVal) override;
     STDMETHODIMP GraphicFromID(LONG ID, IGraphic** pVal) override;
-    STDMETHODIMP AddAttributeDefinition(BSTR Tag, DOUBLE X0, DOUBLE Y0, DOUBLE Z0, DOUBLE Height, VARIANT* Angle,
-                                        VARIANT* Width, VARIANT* Offset, VARIANT* Justification, VARIANT* AttFlags,
-                                        VARIANT* Default, VARIANT* Prompt, IGraphic** pVal) override;
+    STDMETHODIMP AddAttributeDefinition(BSTR Tag, DOUBLE X0, DOUBLE Y0, DOUBLE Z0, DOUBLE Height,
+                                        VARIANT* Angle, VARIANT* Width, VARIANT* Offset,
+                                        VARIANT* Justification, VARIANT* AttFlags, VARIANT* Default,
+                                        VARIANT* Prompt, IGraphic** pVal) override;
 
 private:
     // One setter of a layer setting: the host call `set`(drawing, layer) inside a layer change record.

@@ -66,11 +66,13 @@ HRESULT ReadLineSetting(DrawingStruct* drawing, VARIANT* given, LineSetting* out
 } // namespace
 
 HRESULT CreateLayersObject(IDrawing* owner, Layers** out) {
-    return CreateTableCollection<CLayersObject>(CLSID_XDrawing, gxauto::OwnerTable(owner, LayerGetHandle), out);
+    return CreateTableCollection<CLayersObject>(CLSID_XDrawing, gxauto::OwnerTable(owner, LayerGetHandle),
+                                                out);
 }
 
-STDMETHODIMP CLayersObject::Add(BSTR Name, VARIANT* Visible, VARIANT* Editable, VARIANT* Frozen, VARIANT* Color,
-                                VARIANT* LineStyle, VARIANT* BrushStyle, VARIANT*, VARIANT* ZOrder, Layer** pVal) {
+STDMETHODIMP CLayersObject::Add(BSTR Name, VARIANT* Visible, VARIANT* Editable, VARIANT* Frozen,
+                                VARIANT* Color, VARIANT* LineStyle, VARIANT* BrushStyle, VARIANT*,
+                                VARIANT* ZOrder, Layer** pVal) {
     if (!pVal) return Err_Report_InvalidPointer(CLSID_XDrawing, __LINE__, __FILE__);
     *pVal = nullptr;
     if (!m_table) return Err_Report_ObjectDeleted(CLSID_XDrawing, __LINE__, __FILE__);
@@ -97,8 +99,8 @@ STDMETHODIMP CLayersObject::Add(BSTR Name, VARIANT* Visible, VARIANT* Editable, 
 
     CDbnfNotifyRecord record(drawing);
     kvNotifyEngineAddLayerAddNotify(drawing);
-    const TableEntry id = LayerNew(drawing, name.c_str(), visible, frozen, editable == 0 ? 1 : 0, colour, line.style,
-                                   int(WORD(order)), line.width, 0, blueprint);
+    const TableEntry id = LayerNew(drawing, name.c_str(), visible, frozen, editable == 0 ? 1 : 0, colour,
+                                   line.style, int(WORD(order)), line.width, blueprint);
     if (!id) return Err_Report_DbapiFail(CLSID_XDrawing, __LINE__, __FILE__);
     return TableImpl::_ObjectFromID(LONG(id), IID_Layer, reinterpret_cast<void**>(pVal));
 }

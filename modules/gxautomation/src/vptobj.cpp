@@ -200,6 +200,8 @@ HRESULT CViewObject::Checked(T* out) {
     if (!m_viewport) return Deleted();
     return S_OK;
 }
+// The redraw members (vptdraw.cpp) check their handles with it, whichever unity batch they land in.
+template HRESULT CViewObject::Checked<LONG>(LONG*);
 
 // ---- deferred parameters ---------------------------------------------------------------------------
 
