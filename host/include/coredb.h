@@ -436,8 +436,8 @@ GX_API double LayerGetWidth(DrawingStruct* drawing, TableEntry layer);
 // changes nothing; an empty or null name answers 0. The frozen and read-only words and the blueprint
 // style are kept with the layer (coredb/layers.h reads them).
 GX_API TableEntry LayerNew(DrawingStruct* drawing, const char* name, int visible, int frozen, int readOnly,
-                           LONG colour, LONG lineStyle, int order = 0, double width = 0.0, int blueprintStyle = -1,
-                           int reserved = -1);
+                           LONG colour, LONG lineStyle, int order = 0, double width = 0.0, int reserved = 0,
+                           int blueprintStyle = -1);
 // Creates a layer set from a zero-terminated array of layer ids; answers its id.
 GX_API TableEntry LayerSetNew(DrawingStruct* drawing, const char* name, const LONG* layers);
 

@@ -94,7 +94,7 @@ TEST_F(LayersTest, SettersStoreOnAKnownLayerAndAreRecorded) {
 
 TEST_F(LayersTest, NewKeepsFrozenReadOnlyAndBlueprintAndAnswersAnExistingNameUnchanged) {
     HostRecordLayerCalls(true);
-    const TableEntry id = LayerNew(d_, "Notes", -1, -1, 1, 7, 0, 3, 0.5, 4);
+    const TableEntry id = LayerNew(d_, "Notes", -1, -1, 1, 7, 0, 3, 0.5, 0, 4);
     EXPECT_EQ(LayerGetFrozen(d_, id), -1);
     EXPECT_EQ(LayerGetReadOnly(d_, id), 1);
     EXPECT_EQ(LayerGetBlueprintStyle(d_, id), 4);

@@ -319,7 +319,7 @@ int LayerDispose(DrawingStruct* d, TableEntry layer) {
 }
 
 TableEntry LayerNew(DrawingStruct* d, const char* name, int visible, int frozen, int readOnly, LONG colour,
-                    LONG lineStyle, int order, double width, int blueprintStyle, int) {
+                    LONG lineStyle, int order, double width, int, int blueprintStyle) {
     if (!d || !name || !*name) {
         hostdb::SetResult(false);
         return 0;

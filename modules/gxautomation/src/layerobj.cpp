@@ -8,6 +8,8 @@
 
 #include <coredb/notify.h>
 
+#include <algorithm>
+
 namespace {
 
 const GUID& kLayerSource = CLSID_XDrawing;

@@ -100,7 +100,7 @@ STDMETHODIMP CLayersObject::Add(BSTR Name, VARIANT* Visible, VARIANT* Editable, 
     CDbnfNotifyRecord record(drawing);
     kvNotifyEngineAddLayerAddNotify(drawing);
     const TableEntry id = LayerNew(drawing, name.c_str(), visible, frozen, editable == 0 ? 1 : 0, colour,
-                                   line.style, int(WORD(order)), line.width, blueprint);
+                                   line.style, int(WORD(order)), line.width, 0, blueprint);
     if (!id) return Err_Report_DbapiFail(CLSID_XDrawing, __LINE__, __FILE__);
     return TableImpl::_ObjectFromID(LONG(id), IID_Layer, reinterpret_cast<void**>(pVal));
 }

@@ -426,7 +426,7 @@ TEST_F(LayersTest, DeleteDisposesOfTheLayerUndoBringsItBackAndTheOldObjectLeaves
 
     ASSERT_EQ(ScriptCode(Call(walls, u"Delete")), S_OK);
     EXPECT_EQ(LayerGetID(host_, "Walls"), 0);
-    EXPECT_EQ(GraphicGetLayer(g), 1u);
+    EXPECT_EQ(GraphicGetLayer(g), TableEntry(1));
     EXPECT_EQ(UndoSteps(), steps + 1);
     // The object let its entry go: it answers as an object without an entry.
     EXPECT_EQ(Long(walls, u"_TableEntryID"), 0);
