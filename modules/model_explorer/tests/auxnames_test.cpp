@@ -206,7 +206,7 @@ TEST_F(AuxNames, LightRecordsWrittenIntoLightGraphicsReadBack) {
         ASSERT_TRUE(SetLightGraphicParameters(light, &r.record));
         EXPECT_EQ(GraphicVertexCount(light), 2);
         RegenLightRecord back;
-        std::memset(&back, 0x5A, sizeof back);
+        std::memset(static_cast<void*>(&back), 0x5A, sizeof back); // a record the request must fill
         ASSERT_EQ(RegenMethodRequest(app_, light, kRegenRequestLightRecord, &back), 1);
         EXPECT_EQ(back.on, r.record.on != 0);
         EXPECT_EQ(back.visible, r.record.visible != 0);
@@ -219,7 +219,9 @@ TEST_F(AuxNames, LightRecordsWrittenIntoLightGraphicsReadBack) {
             EXPECT_NEAR(back.direction[k], r.record.direction[k], 1e-9) << k;
         }
         // The vertices are kept in the graphic's own coordinates.
-        if (r.matrix) EXPECT_GT(std::abs(VertexGetX(GraphicVertexAt(light, 0)) - r.record.position[0]), 1e-3);
+        if (r.matrix) {
+            EXPECT_GT(std::abs(VertexGetX(GraphicVertexAt(light, 0)) - r.record.position[0]), 1e-3);
+        }
         // The light draws a marker.
         EXPECT_TRUE(GraphicRegen(light));
         EXPECT_EQ(GraphicCount(light, 0, GRAPHIC_CHILD_GENERATED), 1);
@@ -234,7 +236,7 @@ TEST_F(AuxNames, LightRecordsDefaultsAndRefusals) {
     GraphicStruct* light = Add();
     GraphicSetRegenMethod(light, RegenMethodFromName(app_, "KVLight"));
     RegenLightRecord back;
-    std::memset(&back, 0x5A, sizeof back);
+    std::memset(static_cast<void*>(&back), 0x5A, sizeof back); // a record the request must fill
     ASSERT_EQ(RegenMethodRequest(app_, light, kRegenRequestLightRecord, &back), 1);
     const RegenLightRecord defaults;
     EXPECT_EQ(std::memcmp(&back, &defaults, sizeof back), 0);
