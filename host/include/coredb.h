@@ -721,3 +721,30 @@ GX_API LONG AppRecBaseRegenID(const AppStruct* app);
 #include "coredb/propertyundo.h"
 #include "coredb/mainwindow.h"
 #include "coredb/rendermodes.h"
+
+// ---- lights -------------------------------------------------------------------------------------
+// Request 34 of the light class "KVLight": fills the RegenLightRecord that data points to from the
+// light graphic (the properties its record fields are written to, position and direction from
+// vertices 0 and 1 through the graphic's matrix; an absent property keeps the record's default).
+// Answers 1, or 0 without a record.
+inline constexpr int kRegenRequestLightRecord = 34;
+// The light's property offsets from the class's base property id.
+inline constexpr int kLightPropOn = 1;        // VT_BOOL
+inline constexpr int kLightPropVisible = 2;   // VT_BOOL
+inline constexpr int kLightPropColor = 10;    // VT_UI4
+inline constexpr int kLightPropType = 11;     // VT_UI2
+inline constexpr int kLightPropParams = 12;   // P1..P9 at 12..20, VT_R8
+// The host's description of a light (144 bytes).
+struct RegenLightRecord {
+    INT32 on = 1;
+    INT32 visible = 1;
+    INT32 reserved[2] = {0, 0};
+    double position[3] = {0.0, 0.0, 0.0};
+    double direction[3] = {0.0, 0.0, 0.0};
+    UINT32 colour = 0xFFFFFF;
+    USHORT type = 0;
+    USHORT padding = 0;
+    // P5 is pi/6, P6 0.9 * P5.
+    double params[9] = {0.0, 0.0, 0.0, 0.0, 0.5235987755982988, 0.47123889803846897, 0.0, 0.0, 0.0};
+};
+static_assert(sizeof(RegenLightRecord) == 144);

@@ -239,7 +239,9 @@ public:
     virtual BOOL OnSave(LPCSTR lpszSection, LPCSTR lpszFile);
     virtual BOOL OnLoad(LPCSTR lpszSection, LPCSTR lpszFile);
     virtual BOOL GetAttachment(void** ppHandle, DWORD* pId);
-    virtual const SPropInfo* GetExtPropInfo(UINT nId);
+    // The extended information bits of a property that the mask asks for: the flag the property was
+    // registered with (AddPropInfo), restricted to the mask; 0 for a property not registered.
+    virtual DWORD GetExtPropInfo(UINT nId, DWORD dwMask);
     virtual BOOL CanRename();
     virtual BOOL CanCreateFromSelection() = 0;
     virtual BOOL CanCreateNew();

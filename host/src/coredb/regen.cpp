@@ -122,6 +122,7 @@ std::vector<HostPropertyDef> BuiltinSchema(std::string_view name) {
     if (name.starts_with("KVW25Dim")) return DimensionSchema();
     if (name == "KVW40SPIN") return {{"Angle", VT_R8, 3}, {"Solid", VT_BOOL, 5}};
     if (name == "KVW40LOFT") return {{"Solid", VT_BOOL, 3}};
+    if (name == "KVLight") return hostdb::LightSchema();
     return {};
 }
 
@@ -432,7 +433,9 @@ LONG RegisterRegenClass(AppStruct* app, const HostRegenClass& cls) {
 void RegisterBuiltinRegenClasses(AppStruct* app) {
     for (const char* name : kBuiltinNames)
         RegisterRegenClass(app, HostRegenClass{name, BuiltinSchema(name), BuiltinRegen(name),
-                                                hostmodeler::BuiltinRequest(name), BuiltinDescription(name)});
+                                                std::string_view(name) == "KVLight" ? LightRequest
+                                                                                  : hostmodeler::BuiltinRequest(name),
+                                                BuiltinDescription(name)});
     app->baseRegenId = RegenMethodFromName(app, "Internal");
 }
 

@@ -38,3 +38,13 @@ std::vector<double> DashesOf(const GraphicStruct* g);
 std::function<void(GraphicStruct*)> BuiltinRegen(std::string_view name);
 
 } // namespace hostdb
+
+// ---- the light class "KVLight" (lights.cpp) -----------------------------------------------------
+namespace hostdb {
+// On, visible, colour, type and the nine parameters at their offsets (coredb.h, kLightProp*).
+std::vector<HostPropertyDef> LightSchema();
+// Request 34 (kRegenRequestLightRecord); -1 for every other code.
+int LightRequest(GraphicStruct* g, int code, void* data);
+// A small cross at the light's position and a line along its direction, as generated children.
+void RegenLight(GraphicStruct* g);
+} // namespace hostdb

@@ -481,8 +481,9 @@ BOOL CNamedObject::GetAttachment(void** ppHandle, DWORD* pId) {
     if (pId) *pId = m_nAttachId;
     return m_pAttachHandle != nullptr;
 }
-const SPropInfo* CNamedObject::GetExtPropInfo(UINT nId) {
-    return g_pPropertiesInfoStuff ? g_pPropertiesInfoStuff->Find(nId) : nullptr;
+DWORD CNamedObject::GetExtPropInfo(UINT nId, DWORD dwMask) {
+    const SPropInfo* info = g_pPropertiesInfoStuff ? g_pPropertiesInfoStuff->Find(nId) : nullptr;
+    return info ? static_cast<DWORD>(info->nFlag) & dwMask : 0;
 }
 BOOL CNamedObject::CanRename() {
     return TRUE;

@@ -1,6 +1,7 @@
 // A graphic's palette name and categories, the graphic walks the kinds share, and text splitting.
 #include "auxnames.h"
 
+#include <coredb/drawingdb.h>
 #include <windows.h>
 
 #include <unordered_set>
@@ -193,6 +194,35 @@ int SetGraphicsColorUndo(const CPtrArray& graphics, LONG colour) {
         ++count;
     }
     return count;
+}
+
+BOOL SetLightGraphicParameters(GraphicStruct* light, const RegenLightRecord* record) {
+    if (!light || !record) return FALSE;
+    AppStruct* app = AppGetCurrentApp();
+    const LONG method = RegenMethodFromName(app, "KVLight");
+    if (!method) return FALSE;
+    const LONG base = RegenMethodGetBaseID(app, method, 0);
+    RegenMethodSetProperty(app, method, light, base + kLightPropOn, VT_BOOL, &record->on, 0);
+    RegenMethodSetProperty(app, method, light, base + kLightPropVisible, VT_BOOL, &record->visible, 0);
+    // Vertex 0 at the position, vertex 1 at the position moved along the direction.
+    while (GraphicVertexCount(light) < 2) {
+        VertexStruct* v = VertexNewEx();
+        GraphicVertexAdd(light, v);
+        VertexDispose(&v);
+    }
+    const double* p = record->position;
+    const double* d = record->direction;
+    VertexStruct* at = GraphicVertexAt(light, 0);
+    VertexStruct* towards = GraphicVertexAt(light, 1);
+    VertexSet(at, p[0], p[1], p[2]);
+    VertexSet(towards, p[0] + d[0], p[1] + d[1], p[2] + d[2]);
+    VertexBackOrthoTransform(at, GraphicGetMatrix(light));
+    VertexBackOrthoTransform(towards, GraphicGetMatrix(light));
+    RegenMethodSetProperty(app, method, light, base + kLightPropColor, VT_UI4, &record->colour, 0);
+    RegenMethodSetProperty(app, method, light, base + kLightPropType, VT_UI2, &record->type, 0);
+    for (int i = 0; i < 9; ++i)
+        RegenMethodSetProperty(app, method, light, base + kLightPropParams + i, VT_R8, &record->params[i], 0);
+    return TRUE;
 }
 
 void MarkDrawingModified(DrawingStruct* drawing) {

@@ -50,6 +50,11 @@ int CollectSelectedGraphics(DrawingStruct* drawing, CPtrArray& graphics);
 GraphicStruct* GetTopGraphic(GraphicStruct* graphic);
 // Sets the pen colour of every graphic with undo and marks it dirty; the count.
 int SetGraphicsColorUndo(const CPtrArray& graphics, LONG colour);
+// Writes a light record into a graphic of the light class "KVLight": on, visible, colour, type and
+// P1..P9 as its properties, the position as vertex 0 and position + direction as vertex 1, both
+// stored through the graphic's matrix (two vertices are added to a graphic that lacks them). FALSE
+// without a graphic, a record or the light class.
+BOOL SetLightGraphicParameters(GraphicStruct* light, const RegenLightRecord* record);
 // Sets bit 0x0001 of the drawing's status word and stores GetTickCount() as its modification tick.
 void MarkDrawingModified(DrawingStruct* drawing);
 

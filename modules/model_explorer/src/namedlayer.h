@@ -38,6 +38,10 @@ public:
     BOOL OnDelete() override;
     BOOL CanUpdate() override { return TRUE; }
     BOOL GetAttachment(void** handle, DWORD* id) override;
+    // The framework's answer; the active flag also answers bit 2 when the mask asks for it.
+    DWORD GetExtPropInfo(UINT id, DWORD mask) override {
+        return CNamedObject::GetExtPropInfo(id, mask) | (id == NOBJ_PROP_ACTIVE ? mask & 2 : 0);
+    }
     BOOL CanRename() override;
     BOOL CanCreateFromSelection() override { return TRUE; }
     BOOL CanActivate() override { return TRUE; }

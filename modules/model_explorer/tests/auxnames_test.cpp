@@ -3,6 +3,10 @@
 
 #include <hostfixture.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
 #include <string>
 
 namespace auxtest {
@@ -153,4 +157,92 @@ TEST(SplitString, PiecesAppendAndUnique) {
     EXPECT_EQ(SplitString(nullptr, array, FALSE, FALSE, "|"), 0);
     EXPECT_EQ(SplitString("x y", array, FALSE, FALSE, nullptr), 1); // no delimiters: one piece
     EXPECT_EQ(array.GetAt(0), "x y");
+}
+
+// A light record written into a light graphic reads back through the host's request for it: the
+// properties, and the two vertices stored through the graphic's matrix.
+TEST_F(AuxNames, LightRecordsWrittenIntoLightGraphicsReadBack) {
+    const LONG method = RegenMethodFromName(app_, "KVLight");
+    ASSERT_NE(method, 0);
+    const auto record = [](INT32 on, INT32 visible, std::array<double, 3> position, std::array<double, 3> direction,
+                           UINT32 colour, USHORT type, double p1) {
+        RegenLightRecord r;
+        r.on = on;
+        r.visible = visible;
+        std::copy(position.begin(), position.end(), r.position);
+        std::copy(direction.begin(), direction.end(), r.direction);
+        r.colour = colour;
+        r.type = type;
+        for (int i = 0; i < 9; ++i)
+            r.params[i] = p1 + i * 0.25;
+        return r;
+    };
+    VertexStruct* offset = VertexNewEx(5, -2, 1);
+    VertexStruct* axis = VertexNewEx(1, 1, 0);
+    VertexStruct* scale = VertexNewEx(2, 2, 2);
+    MatrixStruct* turned = MatrixNewOSRzEx(offset, axis, scale, 0.7);
+    struct Row {
+        const char* what;
+        const MatrixStruct* matrix;
+        int vertices; // the graphic has these before the record is written
+        RegenLightRecord record;
+    };
+    const Row rows[] = {
+        {"new graphic without matrix", nullptr, 0, record(0, 1, {1, 2, 3}, {0, 0, -4}, 0x00FF8040, 2, 100.0)},
+        {"turned, scaled and moved graphic", turned, 0, record(1, 0, {-3, 0.5, 7}, {1, 1, 1}, 0xFFFFFFFF, 0xFFFF, -1.5)},
+        {"vertices there already", turned, 2, record(5, 5, {0, 0, 0}, {0, 10, 0}, 0, 0, 0.0)},
+        {"one vertex there", nullptr, 1, record(1, 1, {4, 4, 4}, {0, 0, 0}, 0xFFFFFF, 3, 1e300)},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        GraphicStruct* light = Add();
+        GraphicSetRegenMethod(light, method);
+        GraphicSetMatrix(light, r.matrix);
+        for (int i = 0; i < r.vertices; ++i) {
+            VertexStruct* v = VertexNewEx(9, 9, i);
+            GraphicVertexAdd(light, v);
+            VertexDispose(&v);
+        }
+        ASSERT_TRUE(SetLightGraphicParameters(light, &r.record));
+        EXPECT_EQ(GraphicVertexCount(light), 2);
+        RegenLightRecord back;
+        std::memset(static_cast<void*>(&back), 0x5A, sizeof back); // a record the request must fill
+        ASSERT_EQ(RegenMethodRequest(app_, light, kRegenRequestLightRecord, &back), 1);
+        EXPECT_EQ(back.on, r.record.on != 0);
+        EXPECT_EQ(back.visible, r.record.visible != 0);
+        EXPECT_EQ(back.colour, r.record.colour);
+        EXPECT_EQ(back.type, r.record.type);
+        for (int i = 0; i < 9; ++i)
+            EXPECT_EQ(back.params[i], r.record.params[i]) << "P" << i + 1;
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(back.position[k], r.record.position[k], 1e-9) << k;
+            EXPECT_NEAR(back.direction[k], r.record.direction[k], 1e-9) << k;
+        }
+        // The vertices are kept in the graphic's own coordinates.
+        if (r.matrix) {
+            EXPECT_GT(std::abs(VertexGetX(GraphicVertexAt(light, 0)) - r.record.position[0]), 1e-3);
+        }
+        // The light draws a marker.
+        EXPECT_TRUE(GraphicRegen(light));
+        EXPECT_EQ(GraphicCount(light, 0, GRAPHIC_CHILD_GENERATED), 1);
+    }
+    MatrixDispose(&turned);
+    for (VertexStruct* v : {offset, axis, scale})
+        VertexDispose(&v);
+}
+
+// A light without properties or vertices answers the record's defaults; no graphic, no record.
+TEST_F(AuxNames, LightRecordsDefaultsAndRefusals) {
+    GraphicStruct* light = Add();
+    GraphicSetRegenMethod(light, RegenMethodFromName(app_, "KVLight"));
+    RegenLightRecord back;
+    std::memset(static_cast<void*>(&back), 0x5A, sizeof back); // a record the request must fill
+    ASSERT_EQ(RegenMethodRequest(app_, light, kRegenRequestLightRecord, &back), 1);
+    const RegenLightRecord defaults;
+    EXPECT_EQ(std::memcmp(&back, &defaults, sizeof back), 0);
+    EXPECT_EQ(RegenMethodRequest(app_, light, kRegenRequestLightRecord, nullptr), 0);
+    EXPECT_EQ(RegenMethodRequest(app_, light, kRegenRequestLightRecord + 1, &back), -1);
+    EXPECT_FALSE(SetLightGraphicParameters(nullptr, &defaults));
+    EXPECT_FALSE(SetLightGraphicParameters(light, nullptr));
+    EXPECT_EQ(GraphicVertexCount(light), 0);
 }

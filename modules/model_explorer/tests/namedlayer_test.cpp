@@ -2,6 +2,7 @@
 // (frozen as locked and hidden), protection, names, the selection when a layer is hidden or locked,
 // activation, creation and deletion with undo, layer sets, and the walls shown and hidden in pictures.
 #include "namedlayer.h"
+#include "namedwplane.h"
 
 #include "metest.h"
 #include "resource.h"
@@ -376,4 +377,30 @@ TEST_F(NamedLayers, HidingTheWallsInPictures) {
     EXPECT_GT(differ, 100u);
     DeleteObject(a);
     DeleteObject(b);
+}
+
+// The list asks which properties take part in an edit of several rows: layers and work planes add
+// bit 2 for the active flag when the mask asks for it; the rest is the flag the property was
+// registered with, within the mask (layer sets add nothing).
+TEST_F(NamedLayers, ExtendedPropertyInfoOfTheKinds) {
+    CNamedLayer layer("Walls", 0, 0);
+    CNamedLayersSet set("Set", 0, 0);
+    CNamedWPlane plane("Plane", 0, NOBJ_KIND_WORKPLANE);
+    struct Row {
+        UINT id;
+        DWORD mask;
+        DWORD layerAndPlane;
+        DWORD set;
+    };
+    const Row rows[] = {
+        {NOBJ_PROP_ACTIVE, 2, 2, 0}, {NOBJ_PROP_ACTIVE, 3, 2, 0},  {NOBJ_PROP_ACTIVE, 1, 0, 0},
+        {NOBJ_PROP_ACTIVE, 0, 0, 0}, {NOBJ_PROP_NAME, 3, 1, 1},    {NOBJ_PROP_NAME, 2, 0, 0},
+        {NOBJ_PROP_VISIBLE, 3, 0, 0}, {0x1234, 3, 0, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << "property " << r.id << " mask " << r.mask);
+        EXPECT_EQ(layer.GetExtPropInfo(r.id, r.mask), r.layerAndPlane);
+        EXPECT_EQ(plane.GetExtPropInfo(r.id, r.mask), r.layerAndPlane);
+        EXPECT_EQ(set.GetExtPropInfo(r.id, r.mask), r.set);
+    }
 }
