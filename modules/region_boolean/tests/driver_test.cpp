@@ -235,6 +235,18 @@ TEST_F(BooleanInDrawing, IntersectMakesTwoPiecesAndDeletesTheSources) {
     }
     EXPECT_TRUE(Deleted(first_));
     EXPECT_TRUE(Deleted(second_));
+    // The sources named in the undo record and deleted after it come back with one undo, and the
+    // pieces go; redo deletes the sources again.
+    CComPtr<IGraphic> piece;
+    ASSERT_EQ(graphics_->GraphicFromID(state_->CreatedIds[0], &piece), S_OK);
+    EXPECT_NE(Undo(u"Undo"), VARIANT_FALSE);
+    EXPECT_FALSE(Deleted(first_));
+    EXPECT_FALSE(Deleted(second_));
+    EXPECT_TRUE(Deleted(piece));
+    EXPECT_NE(Undo(u"Redo"), VARIANT_FALSE);
+    EXPECT_TRUE(Deleted(first_));
+    EXPECT_TRUE(Deleted(second_));
+    EXPECT_FALSE(Deleted(piece));
 }
 
 TEST_F(BooleanInDrawing, SubtractLeavesAnIslandWithTheCurrentBrush) {

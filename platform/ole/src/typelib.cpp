@@ -19,7 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
+#include <list>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -471,8 +471,8 @@ namespace {
 struct FuncDescBlock {
     FUNCDESC fd{};
     std::vector<ELEMDESC> elems;
-    std::deque<TYPEDESC> nodes;
-    std::deque<PARAMDESCEX> defaults;
+    std::list<TYPEDESC> nodes;
+    std::list<PARAMDESCEX> defaults;
     ~FuncDescBlock() {
         for (PARAMDESCEX& d : defaults)
             VariantClear(&d.varDefaultValue);
@@ -484,7 +484,7 @@ struct VarDescBlock {
     VARIANT value{};
 };
 
-void FillTypeDesc(const Library& l, uint32_t index, TYPEDESC& out, std::deque<TYPEDESC>& nodes) {
+void FillTypeDesc(const Library& l, uint32_t index, TYPEDESC& out, std::list<TYPEDESC>& nodes) {
     const TypeDesc& d = l.typeDescs[index];
     out.vt = d.vt;
     const uint16_t vt = d.vt & VT_TYPEMASK;
