@@ -12,14 +12,7 @@ extern "C" int LayerSet(DrawingStruct* d, TableEntry layer, const char* name, in
     if (!rec) return 0;
     if (hostdb::UndoRecording(d)) hostdb::AnnounceLayerTables(d, true, false);
     if (name && *name) TableEntrySetName(d->layers, layer, name);
-    rec->visible = visible ? 1 : 0;
-    rec->frozen = frozen;
-    rec->readOnly = readOnly;
-    rec->colour = colour;
-    rec->lineStyle = lineStyle;
-    rec->order = static_cast<WORD>(order);
-    rec->width = width;
-    rec->blueprintStyle = blueprintStyle;
+    hostdb::SetLayerFields(*rec, visible, frozen, readOnly, colour, lineStyle, order, width, blueprintStyle);
     return 1;
 }
 

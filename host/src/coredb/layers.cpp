@@ -3,6 +3,7 @@
 // an undo memento: undo and redo swap it with the live state, and put back the graphics a disposal
 // moved to layer 1.
 #include "layertables.h"
+#include "mementos.h"
 #include "records.h"
 #include "undo.h"
 
@@ -10,7 +11,6 @@
 #include "hostapp.h"
 
 #include <algorithm>
-#include <atomic>
 #include <mutex>
 #include <unordered_map>
 #include <unordered_set>
@@ -95,14 +95,14 @@ struct TableSnapshot {
 // The state before a layer change, kept by the undo step: the layer table, the set table or both,
 // and the graphics a disposal in the same action moved to layer 1 (by handle, with the layer they
 // left).
-class LayerMemento final : public hostdb::UndoMemento {
+class LayerMemento final : public hostdb::CountedMemento {
 public:
     LayerMemento(DrawingStruct* d, bool layers, bool sets) : m_drawing(d) {
         if (layers) m_layers = std::make_unique<TableSnapshot>(TableSnapshot::Of(d->layers));
         if (sets) m_sets = std::make_unique<TableSnapshot>(TableSnapshot::Of(d->layerSets));
         Open()[d] = this;
     }
-    ~LayerMemento() {
+    ~LayerMemento() override {
         auto it = Open().find(m_drawing);
         if (it != Open().end() && it->second == this) Open().erase(it);
     }
@@ -132,21 +132,6 @@ public:
         m_before = !m_before;
     }
 
-    STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
-        if (!out) return E_POINTER;
-        *out = nullptr;
-        if (!IsEqualIID(iid, IID_IUnknown)) return E_NOINTERFACE;
-        *out = static_cast<IUnknown*>(this);
-        AddRef();
-        return S_OK;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
-    STDMETHODIMP_(ULONG) Release() override {
-        const ULONG left = --m_refs;
-        if (!left) delete this;
-        return left;
-    }
-
 private:
     static std::unordered_map<const DrawingStruct*, LayerMemento*>& Open() {
         static auto* open = new std::unordered_map<const DrawingStruct*, LayerMemento*>;
@@ -159,7 +144,6 @@ private:
         kept = std::move(now);
     }
 
-    std::atomic<ULONG> m_refs{1};
     DrawingStruct* m_drawing;
     std::unique_ptr<TableSnapshot> m_layers;
     std::unique_ptr<TableSnapshot> m_sets;
@@ -329,14 +313,7 @@ TableEntry LayerNew(DrawingStruct* d, const char* name, int visible, int frozen,
     if (!id) {
         if (hostdb::UndoRecording(d) && !LayerMemento::OpenFor(d)) hostdb::AnnounceLayerTables(d, true, false);
         auto rec = std::make_unique<LayerRec>();
-        rec->visible = visible ? 1 : 0;
-        rec->frozen = frozen;
-        rec->readOnly = readOnly;
-        rec->colour = colour;
-        rec->lineStyle = lineStyle;
-        rec->order = static_cast<WORD>(order);
-        rec->width = width;
-        rec->blueprintStyle = blueprintStyle;
+        hostdb::SetLayerFields(*rec, visible, frozen, readOnly, colour, lineStyle, order, width, blueprintStyle);
         id = hostdb::AddEntry(d->layers, name, std::move(rec)).id;
     }
     RecordLayerCall("LayerNew", id,

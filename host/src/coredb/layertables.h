@@ -11,4 +11,17 @@ namespace hostdb {
 // go back with undo too. Non-zero with a drawing, 0 while undo or redo replays.
 int AnnounceLayerTables(DrawingStruct* d, bool layers, bool sets);
 
+// Writes a layer's settings into its record (LayerNew, LayerSet).
+inline void SetLayerFields(LayerRec& rec, int visible, int frozen, int readOnly, LONG colour, LONG lineStyle,
+                           int order, double width, int blueprintStyle) {
+    rec.visible = visible ? 1 : 0;
+    rec.frozen = frozen;
+    rec.readOnly = readOnly;
+    rec.colour = colour;
+    rec.lineStyle = lineStyle;
+    rec.order = static_cast<WORD>(order);
+    rec.width = width;
+    rec.blueprintStyle = blueprintStyle;
+}
+
 } // namespace hostdb
