@@ -5,6 +5,8 @@
 #include "undo.h"
 
 #include <atomic>
+#include <memory>
+#include <string>
 
 namespace hostdb {
 
@@ -30,6 +32,56 @@ protected:
 
 private:
     std::atomic<ULONG> m_refs{1};
+};
+
+// One entry of a table: whether it exists, its name and its payload's state, swapped with the live
+// ones. A kind supplies the copy of its payload's state (Snapshot) and its writing back (Restore).
+class EntryMemento : public CountedMemento {
+public:
+    void Swap() override {
+        State current;
+        Read(current);
+        Write(m_state);
+        m_state = std::move(current);
+    }
+
+protected:
+    // Starts with the entry's state now (absent for an entry not made yet).
+    EntryMemento(TableStruct* table, TableEntry id) : m_table(RefOf(table)), m_id(id) {}
+    void Init() { Read(m_state); }
+    // A payload that holds the live payload's state (the one the table gets for an entry made again).
+    virtual std::unique_ptr<EntryPayload> Snapshot(const EntryPayload& live) = 0;
+    virtual void Restore(const EntryPayload& kept, EntryPayload& live) = 0;
+
+private:
+    struct State {
+        bool present = false;
+        std::string name;
+        std::unique_ptr<EntryPayload> payload;
+    };
+    void Read(State& out) {
+        out = State{};
+        const TableEntryRec* e = FindEntry(Resolve(m_table), m_id);
+        if (!e || !e->payload) return;
+        out.present = true;
+        out.name = e->name;
+        out.payload = Snapshot(*e->payload);
+    }
+    void Write(const State& state) {
+        TableStruct* table = Resolve(m_table);
+        if (!table) return;
+        if (!state.present) {
+            RemoveEntry(table, m_id);
+            return;
+        }
+        if (!FindEntry(table, m_id)) AddEntry(table, state.name, Snapshot(*state.payload), m_id);
+        if (TableEntrySetName(table, m_id, state.name.c_str()) != m_id) return;
+        if (TableEntryRec* e = FindEntry(table, m_id); e && e->payload) Restore(*state.payload, *e->payload);
+    }
+
+    TableRef m_table;
+    TableEntry m_id;
+    State m_state;
 };
 
 } // namespace hostdb

@@ -5,7 +5,6 @@
 #include <coredb/picking.h>
 
 #include <memory>
-#include <string>
 
 namespace namedviews {
 
@@ -15,53 +14,23 @@ ViewRec* ViewOf(DrawingStruct* d, TableEntry id) {
 
 // One entry of a drawing's named-view table: whether it exists, its name and its viewport's
 // settings.
-class ViewSwap final : public hostdb::CountedMemento {
+class ViewSwap final : public hostdb::EntryMemento {
 public:
-    ViewSwap(DrawingStruct* d, TableEntry id) : m_table(hostdb::RefOf(d->views)), m_id(id) { Read(m_state); }
-    void Swap() override {
-        State current;
-        Read(current);
-        Write(m_state);
-        m_state = std::move(current);
-    }
+    ViewSwap(DrawingStruct* d, TableEntry id) : EntryMemento(d->views, id) { Init(); }
 
 private:
-    struct State {
-        bool present = false;
-        std::string name;
-        std::unique_ptr<ViewportStruct> viewport;
-    };
-    void Read(State& out) {
-        out = State{};
-        const TableEntryRec* e = hostdb::FindEntry(hostdb::Resolve(m_table), m_id);
-        const auto* rec = e ? dynamic_cast<const ViewRec*>(e->payload.get()) : nullptr;
-        if (!rec) return;
-        out.present = true;
-        out.name = e->name;
-        out.viewport = std::make_unique<ViewportStruct>();
-        hostdb::CopyViewportSettings(out.viewport.get(), rec->viewport.get());
+    std::unique_ptr<EntryPayload> Snapshot(const EntryPayload& live) override {
+        auto copy = std::make_unique<ViewRec>();
+        copy->viewport = std::make_unique<ViewportStruct>();
+        copy->viewport->owned = true; // the table's when the entry is made again
+        Restore(live, *copy);
+        return copy;
     }
-    void Write(const State& state) {
-        TableStruct* table = hostdb::Resolve(m_table);
-        if (!table) return;
-        if (!state.present) {
-            hostdb::RemoveEntry(table, m_id);
-            return;
-        }
-        if (!hostdb::FindEntry(table, m_id)) {
-            auto rec = std::make_unique<ViewRec>();
-            rec->viewport = std::make_unique<ViewportStruct>();
-            rec->viewport->owned = true;
-            hostdb::AddEntry(table, state.name, std::move(rec), m_id);
-        }
-        if (TableEntrySetName(table, m_id, state.name.c_str()) != m_id) return;
-        if (auto* rec = hostdb::Payload<ViewRec>(table, m_id))
-            hostdb::CopyViewportSettings(rec->viewport.get(), state.viewport.get());
+    void Restore(const EntryPayload& kept, EntryPayload& live) override {
+        const auto* from = dynamic_cast<const ViewRec*>(&kept);
+        if (auto* to = dynamic_cast<ViewRec*>(&live); from && to)
+            hostdb::CopyViewportSettings(to->viewport.get(), from->viewport.get());
     }
-
-    hostdb::TableRef m_table;
-    TableEntry m_id;
-    State m_state;
 };
 
 void RecordView(DrawingStruct* d, TableEntry id) {

@@ -4,7 +4,6 @@
 
 #include <coredb/propertyundo.h>
 
-#include <optional>
 #include <string>
 
 namespace ucsundo {
@@ -14,50 +13,24 @@ UcsRec* UcsEntryOf(DrawingStruct* d, TableEntry id) {
 }
 
 // One entry of a drawing's coordinate-system table: whether it exists, its name and its matrix.
-class UcsSwap final : public hostdb::CountedMemento {
+class UcsSwap final : public hostdb::EntryMemento {
 public:
     // `added`: the entry was just made (undo removes it), else its state now.
-    UcsSwap(DrawingStruct* d, TableEntry id, bool added) : m_table(hostdb::RefOf(d->ucs)), m_id(id) {
-        if (!added) Read(m_state);
-    }
-    void Swap() override {
-        State current;
-        Read(current);
-        Write(m_state);
-        m_state = std::move(current);
+    UcsSwap(DrawingStruct* d, TableEntry id, bool added) : EntryMemento(d->ucs, id) {
+        if (!added) Init();
     }
 
 private:
-    struct State {
-        bool present = false;
-        std::string name;
-        std::optional<MatrixStruct> matrix;
-    };
-    void Read(State& out) {
-        out = State{};
-        TableStruct* table = hostdb::Resolve(m_table);
-        const TableEntryRec* e = hostdb::FindEntry(table, m_id);
-        if (!e) return;
-        out.present = true;
-        out.name = e->name;
-        if (const auto* rec = dynamic_cast<const UcsRec*>(e->payload.get()); rec && rec->matrix) out.matrix = *rec->matrix;
+    std::unique_ptr<EntryPayload> Snapshot(const EntryPayload& live) override {
+        auto copy = std::make_unique<UcsRec>();
+        Restore(live, *copy);
+        return copy;
     }
-    void Write(const State& state) {
-        TableStruct* table = hostdb::Resolve(m_table);
-        if (!table) return;
-        if (!state.present) {
-            hostdb::RemoveEntry(table, m_id);
-            return;
-        }
-        if (!hostdb::FindEntry(table, m_id)) hostdb::AddEntry(table, state.name, std::make_unique<UcsRec>(), m_id);
-        if (TableEntrySetName(table, m_id, state.name.c_str()) != m_id) return;
-        if (auto* rec = hostdb::Payload<UcsRec>(table, m_id))
-            rec->matrix = state.matrix ? std::make_unique<MatrixStruct>(*state.matrix) : nullptr;
+    void Restore(const EntryPayload& kept, EntryPayload& live) override {
+        const auto* from = dynamic_cast<const UcsRec*>(&kept);
+        if (auto* to = dynamic_cast<UcsRec*>(&live); from && to)
+            to->matrix = from->matrix ? std::make_unique<MatrixStruct>(*from->matrix) : nullptr;
     }
-
-    hostdb::TableRef m_table;
-    TableEntry m_id;
-    State m_state;
 };
 
 // The name of one table entry. A table that gives a renamed entry a new id is followed.
@@ -83,7 +56,6 @@ private:
 };
 
 } // namespace ucsundo
-
 
 namespace hostdb {
 

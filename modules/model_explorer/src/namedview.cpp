@@ -323,8 +323,12 @@ BOOL CNamedView::CopyTo(CNamedObject* target, DWORD flags) {
 
 BOOL CNamedView::OnChangeName(LPCSTR name) {
     if (!CheckAttachment()) return FALSE;
-    // The protected view keeps its name, and a name of 256 characters or more is refused.
-    if (!m_readOnly && name && std::strlen(name) < 256) return CNamedObject::OnChangeName(name);
+    // The protected view keeps its name; a name of 256 characters or more, or one another view of
+    // the drawing has, is refused.
+    HostPosition pos = 0;
+    const TableEntry holder = name ? TableEntryGetIDFirst(ViewGetHandle(m_drawing), &pos, name) : 0;
+    if (!m_readOnly && name && std::strlen(name) < 256 && (!holder || holder == m_viewId))
+        return CNamedObject::OnChangeName(name);
     RefuseName(this);
     return FALSE;
 }
@@ -393,7 +397,14 @@ BOOL CNamedView::UpdateAttachment(const VARIANT*, UINT) {
     TableStruct* views = ViewGetHandle(m_drawing);
     char name[260] = "";
     TableEntryGetName(views, m_viewId, name, sizeof name);
-    if (m_strName != name) TableEntrySetName(views, m_viewId, m_strName);
+    if (m_strName != name) {
+        // A table may give a renamed entry a new id: the view follows it.
+        const TableEntry renamed = TableEntrySetName(views, m_viewId, m_strName);
+        if (renamed && renamed != m_viewId) {
+            m_viewId = renamed;
+            CNamedObject::Attach(m_drawing, static_cast<DWORD>(m_viewId));
+        }
+    }
     ViewportStruct* copy = NamedViewGetCopyOfViewport(m_drawing, m_viewId);
     if (CameraStruct* camera = copy ? ViewportGetCamera(copy) : nullptr) {
         UpdateCameraParamsFromProps(m_cameraParams);

@@ -334,14 +334,13 @@ TEST_F(NamedViews, ArraysOfAnotherFormAreIgnoredButTheEntryIsRewritten) {
 // leaves the pair; the flags and the camera-only fields are never read from the arrays.
 TEST_F(NamedViews, ChoiceListsAndTheRecord) {
     CNamedView view;
-    SCameraParams params;
-    params.wireframeEngine = 0;
-    params.hiddenLineEngine = 1;
-    params.hiddenLineMode = 1;
-    params.draftEngine = 2;
-    params.draftMode = 4;
-    params.qualityEngine = 2;
-    params.qualityMode = 5;
+    const SCameraParams params{.wireframeEngine = 0,
+                               .hiddenLineEngine = 1,
+                               .hiddenLineMode = 1,
+                               .draftEngine = 2,
+                               .draftMode = 4,
+                               .qualityEngine = 2,
+                               .qualityMode = 5};
     ASSERT_TRUE(view.UpdatePropsFromCameraParams(params));
     EXPECT_EQ(NRadioArrayGetSelection(view.GetArray(NOBJ_PROP_WIREFRAME)), -1);
     struct Case {
@@ -357,14 +356,13 @@ TEST_F(NamedViews, ChoiceListsAndTheRecord) {
         EXPECT_EQ(Names(list)[size_t(chosen)], c.chosen) << c.property;
     }
 
-    SCameraParams back;
-    back.perspective = 1;
-    back.angle = 30;
-    back.centered = 0;
-    back.visible = 0;
-    back.attached = 1;
-    back.wireframeEngine = 3;
-    back.wireframeMode = 3;
+    SCameraParams back{.perspective = 1,
+                       .angle = 30,
+                       .centered = 0,
+                       .wireframeEngine = 3,
+                       .wireframeMode = 3,
+                       .visible = 0,
+                       .attached = 1};
     ASSERT_TRUE(view.UpdateCameraParamsFromProps(back));
     EXPECT_EQ(back.wireframeEngine, 0); // nothing chosen reads as no engine
     EXPECT_EQ(back.qualityEngine, 2);
@@ -418,8 +416,19 @@ TEST_F(NamedViews, TheProtectedViewAndNames) {
     EXPECT_EQ(gx::BeepLog().size(), 1u);
     EXPECT_EQ(plan->GetName(), "Plan");
     EXPECT_EQ(EntryName(plan->GetViewId()), "Plan");
+    EXPECT_FALSE(metest::Rename(plan, name)); // another view's name
+    EXPECT_EQ(plan->GetName(), "Plan");
     EXPECT_TRUE(metest::Rename(plan, std::string(255, 'b')));
     EXPECT_EQ(EntryName(plan->GetViewId()), std::string(255, 'b'));
+    // A table that gives a renamed entry a new id: the view follows it.
+    HostTableSetRenameGivesNewId(ViewGetHandle(drawing_), true);
+    const TableEntry before = plan->GetViewId();
+    EXPECT_TRUE(metest::Rename(plan, "Section"));
+    EXPECT_NE(plan->GetViewId(), before);
+    EXPECT_EQ(EntryName(plan->GetViewId()), "Section");
+    EXPECT_EQ(views_.FromAttachment(drawing_, DWORD(plan->GetViewId()), NOBJ_KIND_VIEW), plan);
+    EXPECT_TRUE(plan->SetPropValue(NOBJ_PROP_PERSPECTIVE, metest::I4(1)));
+    EXPECT_EQ(CameraIsPerspective(HostCamera(plan->GetViewId())), 1);
 }
 
 // Once its entry is deleted, the view keeps drawing and id but answers FALSE everywhere.
