@@ -5,6 +5,7 @@
 
 #include "hosthelpers.h"
 #include "metest.h"
+#include "notifysinks.h"
 
 #include <coredb/rendermodes.h>
 #include <gxole.h>
@@ -183,7 +184,16 @@ TEST_F(NamedViews, AFreshViewHoldsTheInitialTextsAndTheSameNumbers) {
 // The template's CreateNew takes the active view into the new entry; Perspective 1 then makes the
 // view inactive and rewrites the entry.
 TEST_F(NamedViews, ANewViewTakesTheCurrentViewAndEditsRewriteIt) {
+    // The palette's sink on the view table is locked while the entry is made.
+    AdviseTableNotify(ViewGetHandle(drawing_), TRUE, [](int, void*, int, DbNotifyRecord*, int) { return 0; });
+    HostClearDbCalls();
     CNamedView* plan = NewView("Plan");
+    int locks = 0;
+    for (const HostDbCall& c : HostDbCalls())
+        locks += c.function == "NotifyEngineLockNotifyRecordSink" && c.mode == 1;
+    EXPECT_EQ(locks, 1);
+    EXPECT_EQ(FindNotifySink(ViewGetHandle(drawing_))->lock, 0);
+    AdviseTableNotify(ViewGetHandle(drawing_), FALSE, nullptr);
     ASSERT_GT(plan->GetViewId(), 0);
     EXPECT_EQ(EntryName(plan->GetViewId()), "Plan");
     void* handle = nullptr;
