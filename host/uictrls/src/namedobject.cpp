@@ -609,7 +609,12 @@ void CNamedObjectsArray::Index(CNamedObject* pObject, bool add,
                                std::unordered_multimap<AttachKey, CNamedObject*, AttachHash>& map) {
     void* handle = nullptr;
     DWORD id = 0;
-    if (!pObject->GetAttachment(&handle, &id) || !handle) return;
+    if (!pObject->GetAttachment(&handle, &id) || !handle) {
+        // An object whose host object went no longer answers its attachment: it leaves the index
+        // wherever it stands, so that no lookup finds it once it is gone.
+        if (!add) std::erase_if(map, [pObject](const auto& entry) { return entry.second == pObject; });
+        return;
+    }
     const AttachKey key{reinterpret_cast<uintptr_t>(handle), id, pObject->GetKind()};
     if (add) {
         map.emplace(key, pObject);

@@ -465,6 +465,9 @@ TEST_F(NamedViews, AfterDeletionEveryAttachmentOperationAnswersFalse) {
     EXPECT_FALSE(metest::Rename(plan, "Gone"));
     EXPECT_FALSE(plan->SetPropValue(NOBJ_PROP_ACTIVE, viewtest::Flag(true)));
     EXPECT_TRUE(HostTakeMainWindowLog().empty());
+    // The collection lets go of it although it no longer answers its attachment.
+    ASSERT_TRUE(views_.Remove(plan));
+    EXPECT_EQ(views_.FromAttachment(drawing_, DWORD(id), NOBJ_KIND_VIEW), nullptr);
 }
 
 // Activation asks the main window for request 8 with the view's id, and the active view takes the
