@@ -278,30 +278,30 @@ BOOL CNamedView::OnSetPropValue(UINT id, const VARIANT& value) {
 
 CNamedView* CNamedView::CreateCopy(LPCSTR name, DWORD flags, DrawingStruct* drawing, DWORD id) {
     auto* copy = new CNamedView(name ? name : static_cast<LPCSTR>(m_strName), 0, m_nKind);
-    CopyTo(copy, flags | NOBJ_COPY_NOATTACH); // the attachment is made below, in the host
-    if (m_drawing) {
-        drawing = m_drawing;
-        id = static_cast<DWORD>(m_viewId);
-    }
-    if (!(flags & NOBJ_COPY_NOATTACH)) copy->CreateAttachment(drawing, id);
+    CopyTo(copy, flags | NOBJ_COPY_NOATTACH); // the attachment is made in the host, by AttachCopy
+    AttachCopy(copy, flags, drawing, id);
     return copy;
 }
 
 CNamedView* CNamedView::CreateNew(LPCSTR name, DWORD flags, DrawingStruct* drawing, DWORD id) {
-    auto* copy = new CNamedView(name ? name : static_cast<LPCSTR>(m_strName), 0, m_nKind);
-    CopyTo(copy, flags | NOBJ_COPY_NOATTACH);
+    CNamedView* copy = CreateCopy(name, flags | NOBJ_COPY_NOATTACH, drawing, id);
     ViewportStruct* active = GetActiveViewport();
     if (CameraStruct* camera = active ? ViewportGetCamera(active) : nullptr) {
         copy->m_cameraParams.ReadFromCamera(camera, active);
         copy->UpdatePropsFromCameraParams(copy->m_cameraParams);
         copy->FireChangeValue(0);
     }
+    AttachCopy(copy, flags, drawing, id);
+    return copy;
+}
+
+void CNamedView::AttachCopy(CNamedView* copy, DWORD flags, DrawingStruct* drawing, DWORD id) {
+    if (flags & NOBJ_COPY_NOATTACH) return;
     if (m_drawing) {
         drawing = m_drawing;
         id = static_cast<DWORD>(m_viewId);
     }
-    if (!(flags & NOBJ_COPY_NOATTACH)) copy->CreateAttachment(drawing, id);
-    return copy;
+    copy->CreateAttachment(drawing, id);
 }
 
 BOOL CNamedView::CopyTo(CNamedObject* target, DWORD flags) {

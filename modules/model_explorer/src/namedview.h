@@ -124,4 +124,7 @@ protected:
 
 private:
     void DestroyArrays();
+    // Unless flags has NOBJ_COPY_NOATTACH, makes the copy's entry in this view's drawing when it has
+    // one, else in `drawing`.
+    void AttachCopy(CNamedView* copy, DWORD flags, DrawingStruct* drawing, DWORD id);
 };
