@@ -6,6 +6,7 @@
 #include "hosthelpers.h"
 #include "metest.h"
 #include "notifysinks.h"
+#include "resource.h"
 
 #include <coredb/rendermodes.h>
 #include <gxole.h>
@@ -502,4 +503,25 @@ TEST_F(NamedViews, WithoutAnActiveViewportTheArraysMakeTheEntry) {
     EXPECT_EQ(CameraGetPositionZ(camera), 10);
     EXPECT_EQ(ViewportGetSpaceMode(ViewGetViewport(drawing_, plain->GetViewId())),
               DrawingGetSpaceMode(drawing_));
+}
+
+// The names of the view and camera kinds and the camera warnings come from the string table.
+TEST(NamedViewStrings, KindNamesAndWarnings) {
+    const std::pair<UINT, const char*> strings[] = {
+        {IDS_CAMERA, "Camera"},
+        {IDS_CAMERAS, "Cameras"},
+        {IDS_CAMERASSET, "CamerasSet"},
+        {IDS_CAMERASSETS, "CamerasSets"},
+        {IDS_VIEW, "View"},
+        {IDS_VIEWS, "Views"},
+        {IDS_CAMERASTEMPLATE, "CamerasTemplate"},
+        {IDS_CAMERASTEMPLATES, "CamerasTemplates"},
+        {IDS_ATTACH_CAMERA_MODEL_SPACE, "Please switch to Model Space before attach camera"},
+        {IDS_ACTIVATE_CAMERA_MODEL_SPACE, "Please switch to Model Space before activate camera"},
+    };
+    for (const auto& [id, text] : strings) {
+        CString loaded;
+        EXPECT_TRUE(loaded.LoadString(id)) << id;
+        EXPECT_EQ(loaded, text) << id;
+    }
 }
