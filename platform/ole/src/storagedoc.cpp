@@ -391,6 +391,8 @@ HRESULT Document::Load() {
             std::u16string name(nameBytes / 2 - 1, u'\0');
             for (size_t i = 0; i < name.size(); ++i)
                 name[i] = static_cast<char16_t>(Get16(e + 2 * i));
+            // Every element listed must open by its name.
+            if (name.find_first_of(std::u16string_view(u"\0/\\:!", 5)) != std::u16string::npos) return Corrupt();
             std::u16string folded = FoldName(name);
             if (parent->children.count(folded)) return Corrupt(); // two elements of one name
             Node* node = NewNode(std::move(name), type, parent);
