@@ -123,21 +123,9 @@ public:
         if (!CanWrite(mode_)) return STG_E_ACCESSDENIED;
         if (cb == 0) return S_OK;
         if (pos_ + cb > gx::ole::cfb::kMaxStreamSize) return STG_E_MEDIUMFULL;
-        HRESULT hr = doc_->Materialize(node_);
+        const HRESULT hr = doc_->Write(node_, pos_, pv, cb);
         if (FAILED(hr)) return hr;
-        auto& bytes = node_->bytes;
-        try {
-            if (bytes.size() < pos_ + cb) {
-                if (bytes.capacity() < pos_ + cb) bytes.reserve(std::max<size_t>(pos_ + cb, 2 * bytes.capacity()));
-                bytes.resize(static_cast<size_t>(pos_ + cb));
-            }
-        } catch (const std::bad_alloc&) {
-            return STG_E_MEDIUMFULL;
-        }
-        std::memcpy(bytes.data() + pos_, pv, cb);
-        node_->size = bytes.size();
         pos_ += cb;
-        doc_->Touch();
         if (pcbWritten) *pcbWritten = cb;
         return S_OK;
     }
@@ -159,17 +147,7 @@ public:
         if (node_->gone) return STG_E_REVERTED;
         if (!CanWrite(mode_)) return STG_E_ACCESSDENIED;
         if (size.QuadPart > gx::ole::cfb::kMaxStreamSize) return STG_E_MEDIUMFULL;
-        if (size.QuadPart == node_->size) return S_OK;
-        HRESULT hr = doc_->Materialize(node_);
-        if (FAILED(hr)) return hr;
-        try {
-            node_->bytes.resize(static_cast<size_t>(size.QuadPart));
-        } catch (const std::bad_alloc&) {
-            return STG_E_MEDIUMFULL;
-        }
-        node_->size = size.QuadPart;
-        doc_->Touch();
-        return S_OK;
+        return doc_->SetSize(node_, size.QuadPart);
     }
     STDMETHODIMP CopyTo(IStream* target, ULARGE_INTEGER cb, ULARGE_INTEGER* pcbRead,
                         ULARGE_INTEGER* pcbWritten) override {

@@ -1,9 +1,10 @@
-// Compound files, version 3 written (512-byte sectors), versions 3 and 4 read. A file is read and
-// checked whole when it opens: every sector number against the file's length, every chain for loops
-// and for sectors that two owners claim, every size against its chain; nothing is read outside the
-// file and no count from it makes more work than its bytes hold. A commit lays the whole file out
-// anew: stream data, the mini stream, the mini FAT, the directory, the FAT and the DIFAT, each chain
-// contiguous, and writes it front to back.
+// Compound files of versions 3 (512-byte sectors; new files) and 4 (4096-byte sectors). A file is read
+// and checked whole when it opens: every sector number against the file's length, every chain for
+// loops and for sectors that two owners claim, every size against its chain; nothing is read outside
+// the file and no count from it makes more work than its bytes hold. Large streams are written into
+// their sectors as they are written (free sectors first, then at the end of the file); a commit lays
+// out the mini stream, the mini FAT and the directory in free sectors and the FAT and DIFAT at the end,
+// and writes the header last.
 #include "storagedoc.h"
 
 #include "gxwin.h"
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <fcntl.h>
 #include <new>
 #include <sys/stat.h>
@@ -72,68 +74,6 @@ char16_t Upper(char16_t c) {
 uint64_t CeilDiv(uint64_t a, uint64_t b) { return (a + b - 1) / b; }
 
 HRESULT Corrupt() { return STG_E_DOCFILECORRUPT; }
-
-// Sequential output to a file descriptor or a byte vector, through one buffer.
-class Writer {
-public:
-    Writer(int fd, std::vector<unsigned char>* bytes) : fd_(fd), bytes_(bytes) { buffer_.reserve(kBuffer); }
-    void Put(const void* data, size_t n) {
-        const auto* p = static_cast<const unsigned char*>(data);
-        while (n && ok_) {
-            const size_t take = std::min(n, kBuffer - buffer_.size());
-            buffer_.insert(buffer_.end(), p, p + take);
-            p += take;
-            n -= take;
-            if (buffer_.size() == kBuffer) Flush();
-        }
-    }
-    void Zeros(size_t n) {
-        static const unsigned char zeros[512] = {};
-        while (n) {
-            const size_t take = std::min<size_t>(n, sizeof zeros);
-            Put(zeros, take);
-            n -= take;
-        }
-    }
-    void Put32(uint32_t v) {
-        unsigned char b[4];
-        cfb::Put32(b, v);
-        Put(b, 4);
-    }
-    bool Finish() {
-        Flush();
-        return ok_;
-    }
-    uint64_t Written() const { return offset_ + buffer_.size(); }
-
-private:
-    static constexpr size_t kBuffer = 1 << 20;
-    void Flush() {
-        if (!ok_ || buffer_.empty()) return;
-        if (bytes_) {
-            bytes_->insert(bytes_->end(), buffer_.begin(), buffer_.end());
-        } else {
-            size_t done = 0;
-            while (done < buffer_.size()) {
-                const ssize_t w = ::pwrite(fd_, buffer_.data() + done, buffer_.size() - done,
-                                           static_cast<off_t>(offset_ + done));
-                if (w < 0 && errno == EINTR) continue;
-                if (w <= 0) {
-                    ok_ = false;
-                    return;
-                }
-                done += static_cast<size_t>(w);
-            }
-        }
-        offset_ += buffer_.size();
-        buffer_.clear();
-    }
-    int fd_;
-    std::vector<unsigned char>* bytes_;
-    std::vector<unsigned char> buffer_;
-    uint64_t offset_ = 0;
-    bool ok_ = true;
-};
 
 } // namespace
 
@@ -217,6 +157,27 @@ Document::~Document() {
     if (fd_ >= 0) ::close(fd_);
 }
 
+HRESULT Document::WriteTarget(uint64_t offset, const void* data, size_t n) {
+    if (fd_ < 0) {
+        try {
+            if (image_.size() < offset + n) image_.resize(static_cast<size_t>(offset + n));
+        } catch (const std::bad_alloc&) {
+            return STG_E_MEDIUMFULL;
+        }
+        if (n) std::memcpy(image_.data() + offset, data, n);
+    } else {
+        const auto* p = static_cast<const unsigned char*>(data);
+        for (size_t done = 0; done < n;) {
+            const ssize_t w = ::pwrite(fd_, p + done, n - done, static_cast<off_t>(offset + done));
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) return errno == ENOSPC ? STG_E_MEDIUMFULL : STG_E_WRITEFAULT;
+            done += static_cast<size_t>(w);
+        }
+    }
+    fileSize_ = std::max(fileSize_, offset + n);
+    return S_OK;
+}
+
 HRESULT Document::ReadSource(uint64_t offset, void* buffer, size_t n) const {
     if (offset > fileSize_ || n > fileSize_ - offset) return Corrupt();
     if (fd_ < 0) {
@@ -250,12 +211,12 @@ HRESULT Document::WalkChain(uint32_t start, uint32_t owner, uint64_t needed, boo
     uint64_t count = 0;
     if (!untilEnd) {
         count = CeilDiv(needed, sectorSize_);
-        if (count > fileSectors_) return Corrupt();
+        if (count > sectors_) return Corrupt();
         out->reserve(static_cast<size_t>(count));
     }
     uint32_t s = start;
     while (untilEnd ? s != kEndOfChain : out->size() < count) {
-        if (s >= fileSectors_ || s >= fat_.size() || owner_[s] != 0) return Corrupt();
+        if (s >= sectors_ || s >= fat_.size() || owner_[s] != 0) return Corrupt();
         if (!untilEnd) {
             const uint64_t used = std::min<uint64_t>(sectorSize_, needed - (out->size() << shift_));
             if (((static_cast<uint64_t>(s) + 1) << shift_) + used > fileSize_) return Corrupt();
@@ -305,18 +266,18 @@ HRESULT Document::Load() {
     const uint32_t firstDifat = Get32(header + 68);
 
     const uint64_t sectors = CeilDiv(fileSize_ - sectorSize_, sectorSize_);
-    fileSectors_ = static_cast<uint32_t>(std::min<uint64_t>(sectors, kMaxRegSect + 1ull));
+    sectors_ = static_cast<uint32_t>(std::min<uint64_t>(sectors, kMaxRegSect + 1ull));
     const uint32_t perSector = sectorSize_ / 4;
-    if (fatCount == 0 || fatCount > fileSectors_) return Corrupt();
+    if (fatCount == 0 || fatCount > sectors_) return Corrupt();
     try {
-        owner_.assign(fileSectors_, 0);
+        owner_.assign(sectors_, 0);
         std::vector<unsigned char> sector(sectorSize_);
 
         // The FAT's sectors: 109 in the header, the rest in the DIFAT chain.
         std::vector<uint32_t> fatSectors;
         fatSectors.reserve(fatCount);
         auto take = [&](uint32_t s) {
-            if (s >= fileSectors_ || owner_[s] != 0) return false;
+            if (s >= sectors_ || owner_[s] != 0) return false;
             owner_[s] = kOwnerStructure;
             fatSectors.push_back(s);
             return true;
@@ -324,7 +285,7 @@ HRESULT Document::Load() {
         for (uint32_t i = 0; i < 109 && fatSectors.size() < fatCount; ++i)
             if (!take(Get32(header + 76 + 4 * i))) return Corrupt();
         for (uint32_t d = firstDifat; fatSectors.size() < fatCount;) {
-            if (d >= fileSectors_ || owner_[d] != 0) return Corrupt();
+            if (d >= sectors_ || owner_[d] != 0) return Corrupt();
             owner_[d] = kOwnerStructure;
             if (FAILED(hr = ReadSector(d, sector.data()))) return hr;
             for (uint32_t i = 0; i + 1 < perSector && fatSectors.size() < fatCount; ++i)
@@ -407,14 +368,19 @@ HRESULT Document::Load() {
                 continue;
             }
             node->size = sizeOf(e);
-            node->inMemory = false;
             const uint32_t owner = kOwnerFirstNode + static_cast<uint32_t>(nodes_.size() - 1);
             if (node->size == 0) continue;
-            node->mini = node->size < kMiniCutoff;
-            hr = node->mini ? WalkMiniChain(Get32(e + 116), owner, node->size, &node->chain)
-                            : WalkChain(Get32(e + 116), owner, node->size, false, &node->chain);
+            node->where = node->size < kMiniCutoff ? Node::Where::MiniSectors : Node::Where::Sectors;
+            hr = node->size < kMiniCutoff ? WalkMiniChain(Get32(e + 116), owner, node->size, &node->chain)
+                                          : WalkChain(Get32(e + 116), owner, node->size, false, &node->chain);
             if (FAILED(hr)) return hr;
         }
+        // What a commit frees and lays out anew; every sector no chain claims is free.
+        for (uint32_t s = 0; s < sectors_; ++s)
+            if (owner_[s] == kOwnerStructure || owner_[s] == kOwnerMiniStream) structure_.push_back(s);
+        for (uint32_t s = sectors_; s-- > 0;)
+            if (owner_[s] == 0) freeSectors_.push_back(s);
+        fat_ = {};
     } catch (const std::bad_alloc&) {
         return STG_E_INSUFFICIENTMEMORY;
     }
@@ -442,13 +408,96 @@ void Document::Destroy(Node* node) {
         for (auto& [key, child] : n->children)
             todo.push_back(child);
         n->children.clear();
+        if (n->where == Node::Where::Sectors) FreeChain(n->chain);
         std::vector<unsigned char>().swap(n->bytes);
         std::vector<uint32_t>().swap(n->chain);
         n->size = 0;
-        n->inMemory = true;
+        n->where = Node::Where::Memory;
     }
     dirty_ = true;
 }
+
+// ---- sectors ------------------------------------------------------------------------------------
+
+HRESULT Document::AllocSector(uint32_t* sector) {
+    if (!freeSectors_.empty()) {
+        *sector = freeSectors_.back();
+        freeSectors_.pop_back();
+    } else {
+        if (sectors_ >= kMaxRegSect) return STG_E_DOCFILETOOLARGE;
+        try {
+            owner_.push_back(0);
+        } catch (const std::bad_alloc&) {
+            return STG_E_INSUFFICIENTMEMORY;
+        }
+        *sector = sectors_++;
+    }
+    owner_[*sector] = kOwnerFirstNode;
+    return S_OK;
+}
+
+void Document::FreeChain(std::vector<uint32_t>& chain) {
+    for (const uint32_t s : chain) {
+        owner_[s] = 0;
+        freeSectors_.push_back(s);
+    }
+    chain.clear();
+}
+
+// Gives a stream in sectors as many as `size` needs, taking new ones or freeing the last.
+HRESULT Document::GrowChain(Node* node, uint64_t size) {
+    const uint64_t need = CeilDiv(size, sectorSize_);
+    try {
+        node->chain.reserve(static_cast<size_t>(need));
+    } catch (const std::bad_alloc&) {
+        return STG_E_INSUFFICIENTMEMORY;
+    }
+    while (node->chain.size() < need) {
+        uint32_t s = 0;
+        const HRESULT hr = AllocSector(&s);
+        if (FAILED(hr)) return hr;
+        node->chain.push_back(s);
+    }
+    while (node->chain.size() > need) {
+        owner_[node->chain.back()] = 0;
+        freeSectors_.push_back(node->chain.back());
+        node->chain.pop_back();
+    }
+    return S_OK;
+}
+
+// Writes bytes at a position of a chain; sectors that follow each other in the file take one write.
+HRESULT Document::WriteChain(const std::vector<uint32_t>& chain, uint64_t pos, const void* data, size_t n) {
+    const auto* in = static_cast<const unsigned char*>(data);
+    for (size_t done = 0; done < n;) {
+        const uint64_t at = pos + done;
+        size_t index = static_cast<size_t>(at >> shift_);
+        const size_t off = static_cast<size_t>(at & (sectorSize_ - 1));
+        const uint32_t first = chain[index];
+        size_t take = std::min<size_t>(n - done, sectorSize_ - off);
+        while (done + take < n && index + 1 < chain.size() && chain[index + 1] == chain[index] + 1) {
+            ++index;
+            take += std::min<size_t>(n - done - take, sectorSize_);
+        }
+        const HRESULT hr = WriteTarget(((static_cast<uint64_t>(first) + 1) << shift_) + off, in + done, take);
+        if (FAILED(hr)) return hr;
+        done += take;
+    }
+    return S_OK;
+}
+
+HRESULT Document::WriteZeros(Node* node, uint64_t from, uint64_t to) {
+    static const unsigned char zeros[64 * 1024] = {};
+    for (uint64_t at = from; at < to;) {
+        const size_t n = static_cast<size_t>(std::min<uint64_t>(to - at, sizeof zeros));
+        const HRESULT hr = WriteChain(node->chain, at, zeros, n);
+        if (FAILED(hr)) return hr;
+        at += n;
+    }
+    return S_OK;
+}
+
+// ---- stream bytes -------------------------------------------------------------------------------
 
 HRESULT Document::LoadMiniStream() {
     if (miniLoaded_) return S_OK;
@@ -472,12 +521,11 @@ HRESULT Document::Read(Node* node, uint64_t pos, void* buffer, size_t n, size_t*
     if (pos >= node->size) return S_OK;
     n = static_cast<size_t>(std::min<uint64_t>(n, node->size - pos));
     auto* out = static_cast<unsigned char*>(buffer);
-    if (node->inMemory) {
+    switch (node->where) {
+    case Node::Where::Memory:
         std::memcpy(out, node->bytes.data() + pos, n);
-        *got = n;
-        return S_OK;
-    }
-    if (node->mini) {
+        break;
+    case Node::Where::MiniSectors: {
         const HRESULT hr = LoadMiniStream();
         if (FAILED(hr)) return hr;
         for (size_t done = 0; done < n;) {
@@ -489,30 +537,34 @@ HRESULT Document::Read(Node* node, uint64_t pos, void* buffer, size_t n, size_t*
                         take);
             done += take;
         }
-        *got = n;
-        return S_OK;
+        break;
     }
-    // Sectors that follow each other in the file are read in one go.
-    for (size_t done = 0; done < n;) {
-        const uint64_t at = pos + done;
-        size_t index = static_cast<size_t>(at >> shift_);
-        const size_t off = static_cast<size_t>(at & (sectorSize_ - 1));
-        const uint32_t first = node->chain[index];
-        size_t take = std::min<size_t>(n - done, sectorSize_ - off);
-        while (done + take < n && index + 1 < node->chain.size() && node->chain[index + 1] == node->chain[index] + 1) {
-            ++index;
-            take += std::min<size_t>(n - done - take, sectorSize_);
+    case Node::Where::Sectors:
+        // Sectors that follow each other in the file are read in one go.
+        for (size_t done = 0; done < n;) {
+            const uint64_t at = pos + done;
+            size_t index = static_cast<size_t>(at >> shift_);
+            const size_t off = static_cast<size_t>(at & (sectorSize_ - 1));
+            const uint32_t first = node->chain[index];
+            size_t take = std::min<size_t>(n - done, sectorSize_ - off);
+            while (done + take < n && index + 1 < node->chain.size() &&
+                   node->chain[index + 1] == node->chain[index] + 1) {
+                ++index;
+                take += std::min<size_t>(n - done - take, sectorSize_);
+            }
+            const HRESULT hr = ReadSource(((static_cast<uint64_t>(first) + 1) << shift_) + off, out + done, take);
+            if (FAILED(hr)) return hr;
+            done += take;
         }
-        const HRESULT hr = ReadSource(((static_cast<uint64_t>(first) + 1) << shift_) + off, out + done, take);
-        if (FAILED(hr)) return hr;
-        done += take;
+        break;
     }
     *got = n;
     return S_OK;
 }
 
-HRESULT Document::Materialize(Node* node) {
-    if (node->inMemory) return S_OK;
+// A stream's bytes into memory (a small stream before it changes or is laid out in the mini stream).
+HRESULT Document::ToMemory(Node* node) {
+    if (node->where == Node::Where::Memory) return S_OK;
     std::vector<unsigned char> bytes;
     try {
         bytes.resize(static_cast<size_t>(node->size));
@@ -522,43 +574,154 @@ HRESULT Document::Materialize(Node* node) {
     size_t got = 0;
     const HRESULT hr = Read(node, 0, bytes.data(), bytes.size(), &got);
     if (FAILED(hr)) return hr;
-    node->bytes = std::move(bytes);
-    node->inMemory = true;
+    if (node->where == Node::Where::Sectors) FreeChain(node->chain);
     std::vector<uint32_t>().swap(node->chain);
+    node->bytes = std::move(bytes);
+    node->where = Node::Where::Memory;
     return S_OK;
 }
 
-// ---- writing ------------------------------------------------------------------------------------
+// A stream in memory into sectors of its own.
+HRESULT Document::ToSectors(Node* node) {
+    if (node->where != Node::Where::Memory) return S_OK;
+    HRESULT hr = GrowChain(node, node->size);
+    if (SUCCEEDED(hr)) hr = WriteChain(node->chain, 0, node->bytes.data(), node->bytes.size());
+    if (FAILED(hr)) {
+        FreeChain(node->chain);
+        return hr;
+    }
+    std::vector<unsigned char>().swap(node->bytes);
+    node->where = Node::Where::Sectors;
+    return S_OK;
+}
+
+HRESULT Document::Write(Node* node, uint64_t pos, const void* data, size_t n) {
+    if (n == 0) return S_OK;
+    const uint64_t end = pos + n;
+    HRESULT hr = S_OK;
+    if (node->where == Node::Where::MiniSectors && FAILED(hr = ToMemory(node))) return hr;
+    if (node->where == Node::Where::Memory) {
+        if (end < kMiniCutoff) {
+            if (node->bytes.size() < end) node->bytes.resize(static_cast<size_t>(end)); // within the cutoff
+            std::memcpy(node->bytes.data() + pos, data, n);
+            node->size = node->bytes.size();
+            dirty_ = true;
+            return S_OK;
+        }
+        if (FAILED(hr = ToSectors(node))) return hr;
+    }
+    if (end > node->size) {
+        if (FAILED(hr = GrowChain(node, end))) return hr;
+        if (pos > node->size && FAILED(hr = WriteZeros(node, node->size, pos))) return hr;
+    }
+    dirty_ = true;
+    if (FAILED(hr = WriteChain(node->chain, pos, data, n))) return hr;
+    node->size = std::max(node->size, end);
+    return S_OK;
+}
+
+HRESULT Document::SetSize(Node* node, uint64_t size) {
+    if (size == node->size) return S_OK;
+    HRESULT hr = S_OK;
+    if (node->where == Node::Where::MiniSectors && FAILED(hr = ToMemory(node))) return hr;
+    dirty_ = true;
+    if (node->where == Node::Where::Memory) {
+        if (size < kMiniCutoff) {
+            node->bytes.resize(static_cast<size_t>(size));
+            node->size = size;
+            return S_OK;
+        }
+        if (FAILED(hr = ToSectors(node))) return hr;
+    }
+    if (FAILED(hr = GrowChain(node, size))) return hr;
+    if (size > node->size && FAILED(hr = WriteZeros(node, node->size, size))) return hr;
+    node->size = size;
+    return S_OK;
+}
+
+// ---- commit -------------------------------------------------------------------------------------
 
 HRESULT Document::Commit() {
     if (!dirty_) return S_OK;
     if (!writable_) return STG_E_ACCESSDENIED;
-    // The file is rewritten in place: every stream still in it comes into memory first.
-    for (Node& node : nodes_)
-        if (!node.gone && node.type == STGTY_STREAM) {
-            const HRESULT hr = Materialize(&node);
-            if (FAILED(hr)) return hr;
-        }
-    HRESULT hr;
+    HRESULT hr = S_OK;
     try {
-        hr = WriteImage();
+        // Small streams go to the mini stream, large ones keep their sectors.
+        for (Node& node : nodes_) {
+            if (node.gone || node.type != STGTY_STREAM) continue;
+            if (node.size < kMiniCutoff ? FAILED(hr = ToMemory(&node)) : FAILED(hr = ToSectors(&node))) return hr;
+        }
+        miniStream_ = {};
+        miniChain_ = {};
+        miniLoaded_ = false;
+        // The last layout's structure is free again; free sectors at the end leave the file.
+        for (const uint32_t s : structure_)
+            owner_[s] = 0;
+        structure_.clear();
+        while (sectors_ > 0 && owner_[sectors_ - 1] == 0)
+            --sectors_;
+        owner_.resize(sectors_);
+        freeSectors_.clear();
+        for (uint32_t s = sectors_; s-- > 0;)
+            if (owner_[s] == 0) freeSectors_.push_back(s);
+        hr = WriteStructure();
     } catch (const std::bad_alloc&) {
         hr = STG_E_INSUFFICIENTMEMORY;
     }
     if (FAILED(hr)) return hr;
     dirty_ = false;
-    // Nothing is read from the old layout any more.
-    fat_ = {};
-    miniFat_ = {};
-    owner_ = {};
-    miniOwner_ = {};
-    miniChain_ = {};
-    miniStream_ = {};
-    miniLoaded_ = false;
     return S_OK;
 }
 
-HRESULT Document::WriteImage() {
+namespace {
+
+// Bytes written one after another into the sectors of a chain, through a buffer.
+class ChainOutput {
+public:
+    using Flush = std::function<HRESULT(uint64_t pos, const unsigned char* data, size_t n)>;
+    explicit ChainOutput(Flush flush) : flush_(std::move(flush)) { buffer_.reserve(kBuffer); }
+    void Put(const void* data, size_t n) {
+        const auto* p = static_cast<const unsigned char*>(data);
+        while (n && SUCCEEDED(hr_)) {
+            const size_t take = std::min(n, kBuffer - buffer_.size());
+            buffer_.insert(buffer_.end(), p, p + take);
+            p += take;
+            n -= take;
+            if (buffer_.size() == kBuffer) Drain();
+        }
+    }
+    void Put32(uint32_t v) {
+        unsigned char b[4];
+        cfb::Put32(b, v);
+        Put(b, 4);
+    }
+    void Zeros(size_t n) {
+        static const unsigned char zeros[512] = {};
+        for (; n; n -= std::min<size_t>(n, sizeof zeros))
+            Put(zeros, std::min<size_t>(n, sizeof zeros));
+    }
+    uint64_t Written() const { return pos_ + buffer_.size(); }
+    HRESULT Finish() {
+        Drain();
+        return hr_;
+    }
+
+private:
+    static constexpr size_t kBuffer = 1 << 20;
+    void Drain() {
+        if (SUCCEEDED(hr_) && !buffer_.empty()) hr_ = flush_(pos_, buffer_.data(), buffer_.size());
+        pos_ += buffer_.size();
+        buffer_.clear();
+    }
+    Flush flush_;
+    std::vector<unsigned char> buffer_;
+    uint64_t pos_ = 0;
+    HRESULT hr_ = S_OK;
+};
+
+} // namespace
+
+HRESULT Document::WriteStructure() {
     struct Entry {
         Node* node;
         uint32_t left = kNoStream, right = kNoStream, child = kNoStream;
@@ -581,165 +744,200 @@ HRESULT Document::WriteImage() {
             ++fullDepth;
         struct Span {
             uint32_t lo, hi, depth;
-            uint32_t* link;
+            size_t owner; // the entry whose link gets the span's middle
+            int link;     // 0 child, 1 left, 2 right
         };
-        std::vector<Span> spans{{first, first + count, 0, &entries[i].child}};
+        std::vector<Span> spans{{first, first + count, 0, i, 0}};
         while (!spans.empty()) {
             const Span s = spans.back();
             spans.pop_back();
             if (s.lo >= s.hi) continue;
             const uint32_t mid = s.lo + (s.hi - s.lo) / 2;
-            *s.link = mid;
+            Entry& owner = entries[s.owner];
+            (s.link == 0 ? owner.child : s.link == 1 ? owner.left : owner.right) = mid;
             entries[mid].red = s.depth == fullDepth;
-            spans.push_back({s.lo, mid, s.depth + 1, &entries[mid].left});
-            spans.push_back({mid + 1, s.hi, s.depth + 1, &entries[mid].right});
+            spans.push_back({s.lo, mid, s.depth + 1, mid, 1});
+            spans.push_back({mid + 1, s.hi, s.depth + 1, mid, 2});
         }
     }
-    // Where everything goes: large streams, the mini stream, the mini FAT, the directory, the FAT,
-    // the DIFAT.
-    constexpr uint32_t perSector = 128;
-    uint64_t next = 0, nextMini = 0;
+    // Small streams in the mini stream one after another; large ones where their sectors are.
+    uint64_t nextMini = 0;
     for (Entry& e : entries) {
-        Node* n = e.node;
+        const Node* n = e.node;
         if (n->type != STGTY_STREAM || n->size == 0) continue;
-        if (n->size >= kMiniCutoff) {
-            e.start = static_cast<uint32_t>(next);
-            next += CeilDiv(n->size, 512);
+        if (n->where == Node::Where::Sectors) {
+            e.start = n->chain.front();
         } else {
             e.start = static_cast<uint32_t>(nextMini);
             nextMini += CeilDiv(n->size, kMiniSize);
+            if (nextMini > kMaxRegSect) return STG_E_DOCFILETOOLARGE;
         }
-        if (next > kMaxRegSect || nextMini > kMaxRegSect) return STG_E_DOCFILETOOLARGE;
     }
+    const uint32_t perSector = sectorSize_ / 4;
     const uint64_t miniBytes = nextMini * kMiniSize;
-    const uint64_t miniSectors = CeilDiv(miniBytes, 512);
-    entries[0].start = miniSectors ? static_cast<uint32_t>(next) : kEndOfChain;
-    const uint64_t miniStart = next;
-    next += miniSectors;
-    const uint64_t miniFatSectors = CeilDiv(nextMini, perSector);
-    const uint64_t miniFatStart = next;
-    next += miniFatSectors;
-    const uint64_t dirSectors = CeilDiv(entries.size(), 512 / kEntrySize);
-    const uint64_t dirStart = next;
-    next += dirSectors;
-    uint64_t fatSectors = 0, difatSectors = 0;
-    for (;;) {
-        const uint64_t fat = CeilDiv(next + fatSectors + difatSectors, perSector);
-        const uint64_t difat = fat > 109 ? CeilDiv(fat - 109, perSector - 1) : 0;
-        if (fat == fatSectors && difat == difatSectors) break;
-        fatSectors = fat;
-        difatSectors = difat;
-    }
-    const uint64_t fatStart = next;
-    const uint64_t difatStart = fatStart + fatSectors;
-    const uint64_t total = difatStart + difatSectors;
-    if (total > kMaxRegSect) return STG_E_DOCFILETOOLARGE;
-
-    std::vector<unsigned char> image;
-    if (fd_ < 0) image.reserve(static_cast<size_t>((total + 1) * 512));
-    Writer out(fd_, fd_ < 0 ? &image : nullptr);
-
-    unsigned char header[512] = {};
-    std::memcpy(header, kSignature, sizeof kSignature);
-    Put16(header + 24, 0x3E);
-    Put16(header + 26, 3);
-    Put16(header + 28, 0xFFFE);
-    Put16(header + 30, 9);
-    Put16(header + 32, kMiniShift);
-    Put32(header + 44, static_cast<uint32_t>(fatSectors));
-    Put32(header + 48, static_cast<uint32_t>(dirStart));
-    Put32(header + 56, kMiniCutoff);
-    Put32(header + 60, miniFatSectors ? static_cast<uint32_t>(miniFatStart) : kEndOfChain);
-    Put32(header + 64, static_cast<uint32_t>(miniFatSectors));
-    Put32(header + 68, difatSectors ? static_cast<uint32_t>(difatStart) : kEndOfChain);
-    Put32(header + 72, static_cast<uint32_t>(difatSectors));
-    for (uint32_t i = 0; i < 109; ++i)
-        Put32(header + 76 + 4 * i, i < fatSectors ? static_cast<uint32_t>(fatStart + i) : kFreeSect);
-    out.Put(header, sizeof header);
-
-    auto padTo = [&out](uint64_t unit) { out.Zeros(static_cast<size_t>((unit - out.Written() % unit) % unit)); };
-    for (const Entry& e : entries)
-        if (e.node->type == STGTY_STREAM && e.node->size >= kMiniCutoff) {
-            out.Put(e.node->bytes.data(), e.node->bytes.size());
-            padTo(512);
+    std::vector<uint32_t> miniChain, miniFatChain, dirChain;
+    auto take = [this](uint64_t count, std::vector<uint32_t>& out) {
+        for (uint64_t i = 0; i < count; ++i) {
+            uint32_t s = 0;
+            const HRESULT hr = AllocSector(&s);
+            if (FAILED(hr)) return hr;
+            owner_[s] = kOwnerStructure;
+            structure_.push_back(s);
+            out.push_back(s);
         }
-    for (const Entry& e : entries)
-        if (e.node->type == STGTY_STREAM && e.node->size && e.node->size < kMiniCutoff) {
-            out.Put(e.node->bytes.data(), e.node->bytes.size());
-            padTo(kMiniSize);
-        }
-    padTo(512);
-    // Each chain runs through consecutive sectors: sector s points at s + 1, the last at the end mark.
-    auto chainOf = [&out](uint64_t start, uint64_t count) {
-        for (uint64_t s = start; s < start + count; ++s)
-            out.Put32(s + 1 == start + count ? kEndOfChain : static_cast<uint32_t>(s + 1));
+        return S_OK;
     };
-    for (const Entry& e : entries)
-        if (e.node->type == STGTY_STREAM && e.node->size && e.node->size < kMiniCutoff)
-            chainOf(e.start, CeilDiv(e.node->size, kMiniSize));
-    for (uint64_t i = nextMini; i < miniFatSectors * perSector; ++i)
-        out.Put32(kFreeSect);
+    HRESULT hr = S_OK;
+    if (FAILED(hr = take(CeilDiv(miniBytes, sectorSize_), miniChain)) ||
+        FAILED(hr = take(CeilDiv(nextMini, perSector), miniFatChain)) ||
+        FAILED(hr = take(CeilDiv(entries.size(), sectorSize_ / kEntrySize), dirChain)))
+        return hr;
+    entries[0].start = miniChain.empty() ? kEndOfChain : miniChain.front();
+    // The FAT and the DIFAT at the end, sized for every sector including their own.
+    const uint32_t perDifat = perSector - 1;
+    uint64_t fatCount = 0, difatCount = 0;
+    for (;;) {
+        const uint64_t fat = CeilDiv(uint64_t(sectors_) + fatCount + difatCount, perSector);
+        const uint64_t difat = fat > 109 ? CeilDiv(fat - 109, perDifat) : 0;
+        if (fat == fatCount && difat == difatCount) break;
+        fatCount = fat;
+        difatCount = difat;
+    }
+    if (uint64_t(sectors_) + fatCount + difatCount > kMaxRegSect) return STG_E_DOCFILETOOLARGE;
+    const uint32_t fatStart = sectors_;
+    const uint32_t difatStart = fatStart + static_cast<uint32_t>(fatCount);
+    sectors_ = difatStart + static_cast<uint32_t>(difatCount);
+    owner_.resize(sectors_, kOwnerStructure);
+    for (uint32_t s = fatStart; s < sectors_; ++s)
+        structure_.push_back(s);
 
-    for (const Entry& e : entries) {
-        unsigned char d[kEntrySize] = {};
-        const Node* n = e.node;
-        for (size_t i = 0; i < n->name.size(); ++i)
-            Put16(d + 2 * i, n->name[i]);
-        Put16(d + 64, static_cast<uint16_t>(2 * (n->name.size() + 1)));
-        d[66] = static_cast<unsigned char>(n == root_ ? 5 : n->type);
-        d[67] = e.red ? 0 : 1;
-        Put32(d + 68, e.left);
-        Put32(d + 72, e.right);
-        Put32(d + 76, e.child);
-        std::memcpy(d + 80, &n->clsid, sizeof(CLSID));
-        Put32(d + 96, n->stateBits);
-        PutTime(d + 100, n->ctime);
-        PutTime(d + 108, n->mtime);
-        if (n == root_) {
-            Put32(d + 116, e.start);
-            Put64(d + 120, miniBytes);
-        } else if (n->type == STGTY_STREAM) {
-            Put32(d + 116, n->size ? e.start : kEndOfChain);
-            Put64(d + 120, n->size);
+    auto onChain = [this](const std::vector<uint32_t>& chain) {
+        return [this, &chain](uint64_t pos, const unsigned char* data, size_t n) { return WriteChain(chain, pos, data, n); };
+    };
+    auto inPlace = [this](uint32_t start) {
+        return [this, start](uint64_t pos, const unsigned char* data, size_t n) {
+            return WriteTarget(((static_cast<uint64_t>(start) + 1) << shift_) + pos, data, n);
+        };
+    };
+    // The mini stream.
+    {
+        ChainOutput out(onChain(miniChain));
+        for (const Entry& e : entries)
+            if (e.node->type == STGTY_STREAM && e.node->size && e.node->where == Node::Where::Memory) {
+                out.Put(e.node->bytes.data(), e.node->bytes.size());
+                out.Zeros(static_cast<size_t>((kMiniSize - e.node->size % kMiniSize) % kMiniSize));
+            }
+        if (FAILED(hr = out.Finish())) return hr;
+    }
+    // The mini FAT: each small stream's mini sectors follow each other.
+    {
+        ChainOutput out(onChain(miniFatChain));
+        for (const Entry& e : entries)
+            if (e.node->type == STGTY_STREAM && e.node->size && e.node->where == Node::Where::Memory) {
+                const uint64_t count = CeilDiv(e.node->size, kMiniSize);
+                for (uint64_t m = e.start; m < e.start + count; ++m)
+                    out.Put32(m + 1 == e.start + count ? kEndOfChain : static_cast<uint32_t>(m + 1));
+            }
+        for (uint64_t m = nextMini; m < miniFatChain.size() * uint64_t(perSector); ++m)
+            out.Put32(kFreeSect);
+        if (FAILED(hr = out.Finish())) return hr;
+    }
+    // The directory.
+    {
+        ChainOutput out(onChain(dirChain));
+        for (const Entry& e : entries) {
+            unsigned char d[kEntrySize] = {};
+            const Node* n = e.node;
+            for (size_t i = 0; i < n->name.size(); ++i)
+                Put16(d + 2 * i, n->name[i]);
+            Put16(d + 64, static_cast<uint16_t>(2 * (n->name.size() + 1)));
+            d[66] = static_cast<unsigned char>(n == root_ ? 5 : n->type);
+            d[67] = e.red ? 0 : 1;
+            Put32(d + 68, e.left);
+            Put32(d + 72, e.right);
+            Put32(d + 76, e.child);
+            std::memcpy(d + 80, &n->clsid, sizeof(CLSID));
+            Put32(d + 96, n->stateBits);
+            PutTime(d + 100, n->ctime);
+            PutTime(d + 108, n->mtime);
+            if (n == root_) {
+                Put32(d + 116, e.start);
+                Put64(d + 120, miniBytes);
+            } else if (n->type == STGTY_STREAM) {
+                Put32(d + 116, n->size ? e.start : kEndOfChain);
+                Put64(d + 120, n->size);
+            }
+            out.Put(d, sizeof d);
         }
-        out.Put(d, sizeof d);
-    }
-    for (uint64_t i = entries.size(); i < dirSectors * 4; ++i) {
-        unsigned char d[kEntrySize] = {};
-        Put32(d + 68, kNoStream);
-        Put32(d + 72, kNoStream);
-        Put32(d + 76, kNoStream);
-        out.Put(d, sizeof d);
-    }
-
-    for (const Entry& e : entries)
-        if (e.node->type == STGTY_STREAM && e.node->size >= kMiniCutoff) chainOf(e.start, CeilDiv(e.node->size, 512));
-    chainOf(miniStart, miniSectors);
-    chainOf(miniFatStart, miniFatSectors);
-    chainOf(dirStart, dirSectors);
-    for (uint64_t i = 0; i < fatSectors; ++i)
-        out.Put32(kFatSect);
-    for (uint64_t i = 0; i < difatSectors; ++i)
-        out.Put32(kDifSect);
-    for (uint64_t i = total; i < fatSectors * perSector; ++i)
-        out.Put32(kFreeSect);
-
-    for (uint64_t d = 0; d < difatSectors; ++d) {
-        for (uint64_t i = 0; i < perSector - 1; ++i) {
-            const uint64_t fat = 109 + d * (perSector - 1) + i;
-            out.Put32(fat < fatSectors ? static_cast<uint32_t>(fatStart + fat) : kFreeSect);
+        for (uint64_t i = entries.size(); i < dirChain.size() * uint64_t(sectorSize_ / kEntrySize); ++i) {
+            unsigned char d[kEntrySize] = {};
+            Put32(d + 68, kNoStream);
+            Put32(d + 72, kNoStream);
+            Put32(d + 76, kNoStream);
+            out.Put(d, sizeof d);
         }
-        out.Put32(d + 1 < difatSectors ? static_cast<uint32_t>(difatStart + d + 1) : kEndOfChain);
+        if (FAILED(hr = out.Finish())) return hr;
     }
-
-    if (!out.Finish()) return STG_E_WRITEFAULT;
+    // The FAT: every chain, then the FAT's and the DIFAT's own sectors.
+    {
+        std::vector<uint32_t> fat(static_cast<size_t>(fatCount * perSector), kFreeSect);
+        auto link = [&fat](const std::vector<uint32_t>& chain) {
+            for (size_t i = 0; i < chain.size(); ++i)
+                fat[chain[i]] = i + 1 < chain.size() ? chain[i + 1] : kEndOfChain;
+        };
+        for (const Entry& e : entries)
+            if (e.node->type == STGTY_STREAM && e.node->where == Node::Where::Sectors) link(e.node->chain);
+        link(miniChain);
+        link(miniFatChain);
+        link(dirChain);
+        for (uint32_t s = fatStart; s < difatStart; ++s)
+            fat[s] = kFatSect;
+        for (uint32_t s = difatStart; s < sectors_; ++s)
+            fat[s] = kDifSect;
+        ChainOutput out(inPlace(fatStart));
+        for (const uint32_t v : fat)
+            out.Put32(v);
+        if (FAILED(hr = out.Finish())) return hr;
+    }
+    // The DIFAT: the FAT's sectors past the header's 109.
+    {
+        ChainOutput out(inPlace(difatStart));
+        for (uint64_t d = 0; d < difatCount; ++d) {
+            for (uint64_t i = 0; i < perDifat; ++i) {
+                const uint64_t f = 109 + d * perDifat + i;
+                out.Put32(f < fatCount ? static_cast<uint32_t>(fatStart + f) : kFreeSect);
+            }
+            out.Put32(d + 1 < difatCount ? static_cast<uint32_t>(difatStart + d + 1) : kEndOfChain);
+        }
+        if (FAILED(hr = out.Finish())) return hr;
+    }
+    // The header last, then the file ends after the last sector.
+    std::vector<unsigned char> header(sectorSize_);
+    unsigned char* h = header.data();
+    std::memcpy(h, kSignature, sizeof kSignature);
+    Put16(h + 24, 0x3E);
+    Put16(h + 26, shift_ == 12 ? 4 : 3);
+    Put16(h + 28, 0xFFFE);
+    Put16(h + 30, static_cast<uint16_t>(shift_));
+    Put16(h + 32, kMiniShift);
+    Put32(h + 40, shift_ == 12 ? static_cast<uint32_t>(dirChain.size()) : 0);
+    Put32(h + 44, static_cast<uint32_t>(fatCount));
+    Put32(h + 48, dirChain.front());
+    Put32(h + 56, kMiniCutoff);
+    Put32(h + 60, miniFatChain.empty() ? kEndOfChain : miniFatChain.front());
+    Put32(h + 64, static_cast<uint32_t>(miniFatChain.size()));
+    Put32(h + 68, difatCount ? difatStart : kEndOfChain);
+    Put32(h + 72, static_cast<uint32_t>(difatCount));
+    for (uint32_t i = 0; i < 109; ++i)
+        Put32(h + 76 + 4 * i, i < fatCount ? fatStart + i : kFreeSect);
+    if (FAILED(hr = WriteTarget(0, header.data(), header.size()))) return hr;
+    const uint64_t size = (static_cast<uint64_t>(sectors_) + 1) << shift_;
     if (fd_ < 0) {
-        image_ = std::move(image);
-        fileSize_ = image_.size();
-    } else {
-        if (::ftruncate(fd_, static_cast<off_t>(out.Written())) != 0) return STG_E_WRITEFAULT;
-        fileSize_ = out.Written();
+        image_.resize(static_cast<size_t>(size));
+    } else if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) {
+        return STG_E_WRITEFAULT;
     }
+    fileSize_ = size;
     return S_OK;
 }
 

@@ -158,35 +158,56 @@ TEST_F(StoragePeerTest, ReadsASampleWrittenByAnotherProgram) {
     EXPECT_EQ(StgIsStorageFile(Wide(sample).c_str()), S_OK);
 }
 
-// libgsf writes a compound file; we read every stream of it as olefile does.
-TEST_F(StoragePeerTest, ReadsWhatLibgsfWrites) {
+// libgsf writes compound files of both sector sizes; we read every stream of them as olefile does,
+// then change them in place (a stream added, one grown past the mini-stream cutoff) and olefile reads
+// our changes.
+TEST_F(StoragePeerTest, ReadsAndChangesWhatLibgsfWrites) {
 #ifdef GXOLE_HAVE_GSF
     REQUIRE_PYTHON_MODULE("olefile");
-    const std::string path = dir_.Path("gsf.ole");
     gsf_init();
-    GError* error = nullptr;
-    GsfOutput* file = gsf_output_stdio_new(path.c_str(), &error);
-    ASSERT_NE(file, nullptr);
-    GsfOutfile* ole = gsf_outfile_msole_new(file);
-    auto put = [](GsfOutfile* parent, const char* name, const std::string& bytes) {
-        GsfOutput* child = gsf_outfile_new_child(parent, name, FALSE);
-        gsf_output_write(child, bytes.size(), reinterpret_cast<const guint8*>(bytes.data()));
-        gsf_output_close(child);
-        g_object_unref(child);
-    };
-    put(ole, "Contents", Pattern(100000, 5));
-    put(ole, "Small", Pattern(300, 6));
-    GsfOutput* sub = gsf_outfile_new_child(ole, "Sub", TRUE);
-    for (int i = 0; i < 40; ++i)
-        put(GSF_OUTFILE(sub), ("Inner" + std::to_string(i)).c_str(), Pattern(static_cast<size_t>(i * 150), i));
-    gsf_output_close(sub);
-    g_object_unref(sub);
-    gsf_output_close(GSF_OUTPUT(ole));
-    g_object_unref(ole);
-    g_object_unref(file);
-    const std::string ours = OurWalk(Wide(path));
-    EXPECT_EQ(std::count(ours.begin(), ours.end(), '\n'), 42);
-    EXPECT_EQ(OlefileWalk(path), ours);
+    for (const guint sectorSize : {512u, 4096u}) {
+        SCOPED_TRACE(sectorSize);
+        const std::string path = dir_.Path("gsf" + std::to_string(sectorSize) + ".ole");
+        GError* error = nullptr;
+        GsfOutput* file = gsf_output_stdio_new(path.c_str(), &error);
+        ASSERT_NE(file, nullptr);
+        GsfOutfile* ole = gsf_outfile_msole_new_full(file, sectorSize, 64);
+        auto put = [](GsfOutfile* parent, const char* name, const std::string& bytes) {
+            GsfOutput* child = gsf_outfile_new_child(parent, name, FALSE);
+            gsf_output_write(child, bytes.size(), reinterpret_cast<const guint8*>(bytes.data()));
+            gsf_output_close(child);
+            g_object_unref(child);
+        };
+        put(ole, "Contents", Pattern(100000, 5));
+        put(ole, "Small", Pattern(300, 6));
+        GsfOutput* sub = gsf_outfile_new_child(ole, "Sub", TRUE);
+        for (int i = 0; i < 40; ++i)
+            put(GSF_OUTFILE(sub), ("Inner" + std::to_string(i)).c_str(), Pattern(static_cast<size_t>(i * 150), i));
+        gsf_output_close(sub);
+        g_object_unref(sub);
+        gsf_output_close(GSF_OUTPUT(ole));
+        g_object_unref(ole);
+        g_object_unref(file);
+        std::string ours = OurWalk(Wide(path));
+        EXPECT_EQ(std::count(ours.begin(), ours.end(), '\n'), 42);
+        EXPECT_EQ(OlefileWalk(path), ours);
+
+        IStorage* root = nullptr;
+        ASSERT_EQ(StgOpenStorage(Wide(path).c_str(), nullptr, 0x12, nullptr, 0, &root), S_OK);
+        ASSERT_EQ(Put(root, u"Added", Pattern(9000, 7)), S_OK);
+        IStream* small = nullptr;
+        ASSERT_EQ(root->OpenStream(u"Small", nullptr, 0x12, 0, &small), S_OK);
+        LARGE_INTEGER end{};
+        ASSERT_EQ(small->Seek(end, STREAM_SEEK_END, nullptr), S_OK);
+        const std::string more = Pattern(5000, 8);
+        ASSERT_EQ(small->Write(more.data(), static_cast<ULONG>(more.size()), nullptr), S_OK);
+        small->Release();
+        root->Release();
+        ours = OurWalk(Wide(path));
+        EXPECT_NE(ours.find(" 5300 "), std::string::npos) << ours;
+        EXPECT_EQ(std::count(ours.begin(), ours.end(), '\n'), 43);
+        EXPECT_EQ(OlefileWalk(path), ours);
+    }
 #else
     SKIP_MISSING_PEER("libgsf-1 (libgsf-1-dev)");
 #endif

@@ -7,9 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -60,6 +64,19 @@ std::string List(IStorage* storage) {
         CoTaskMemFree(stat.pwcsName);
     }
     e->Release();
+    return out;
+}
+
+// The words of a text in order.
+std::string Sorted(const std::string& text) {
+    std::istringstream in(text);
+    std::vector<std::string> words;
+    for (std::string w; in >> w;)
+        words.push_back(w);
+    std::sort(words.begin(), words.end());
+    std::string out;
+    for (const std::string& w : words)
+        out += w + " ";
     return out;
 }
 
@@ -252,6 +269,80 @@ TEST_F(StorageTest, OpeningFiles) {
     EXPECT_EQ(List(root), "B=5000");
     EXPECT_EQ(ReadStream(root, u"B"), Pattern(5000, 3));
     root->Release();
+}
+
+// Sessions of random changes on a file opened read/write (writes past the end, sizes across the
+// mini-stream cutoff both ways, destroyed and new streams, commits between), each checked against a
+// model after reopening; sectors freed by one session are used again, so the file stays small.
+TEST_F(StorageTest, ChangesAcrossSessionsMatchAModel) {
+    const std::u16string path = dir_.Wide("sessions.gxd");
+    std::map<std::u16string, std::string> model;
+    IStorage* root = nullptr;
+    ASSERT_EQ(StgCreateDocfile(path.c_str(), 0x1012, 0, &root), S_OK);
+    root->Release();
+    std::minstd_rand rng(7);
+    auto pick = [&](size_t n) { return static_cast<size_t>(rng() % n); };
+    const size_t sizes[] = {0, 1, 63, 64, 4095, 4096, 4097, 20000, 70000};
+    for (int session = 0; session < 12; ++session) {
+        ASSERT_EQ(StgOpenStorage(path.c_str(), nullptr, 0x12, nullptr, 0, &root), S_OK);
+        for (int op = 0; op < 25; ++op) {
+            const std::u16string name = u"s" + Wide(std::to_string(pick(8)));
+            std::string& bytes = model[name];
+            IStream* stream = nullptr;
+            if (root->OpenStream(name.c_str(), nullptr, 0x12, 0, &stream) != S_OK) {
+                ASSERT_EQ(root->CreateStream(name.c_str(), 0x1012, 0, 0, &stream), S_OK);
+                bytes.clear();
+            }
+            switch (pick(4)) {
+            case 0: { // a write somewhere, perhaps past the end
+                const size_t at = pick(bytes.size() + 5000), n = sizes[pick(std::size(sizes))];
+                const std::string data = Pattern(n, session * 100 + op);
+                LARGE_INTEGER move{};
+                move.QuadPart = static_cast<int64_t>(at);
+                ASSERT_EQ(stream->Seek(move, STREAM_SEEK_SET, nullptr), S_OK);
+                ASSERT_EQ(stream->Write(data.data(), static_cast<ULONG>(n), nullptr), S_OK);
+                if (n) {
+                    if (bytes.size() < at + n) bytes.resize(at + n, '\0');
+                    bytes.replace(at, n, data);
+                }
+                break;
+            }
+            case 1: { // a new size
+                ULARGE_INTEGER size{};
+                size.QuadPart = sizes[pick(std::size(sizes))];
+                ASSERT_EQ(stream->SetSize(size), S_OK);
+                bytes.resize(static_cast<size_t>(size.QuadPart), '\0');
+                break;
+            }
+            case 2:
+                stream->Release();
+                stream = nullptr;
+                ASSERT_EQ(root->DestroyElement(name.c_str()), S_OK);
+                model.erase(name);
+                break;
+            default:
+                EXPECT_EQ(root->Commit(STGC_DEFAULT), S_OK);
+            }
+            if (stream) stream->Release();
+        }
+        root->Release();
+        ASSERT_EQ(StgOpenStorage(path.c_str(), nullptr, 0x10, nullptr, 0, &root), S_OK);
+        std::string expected;
+        for (const auto& [name, bytes] : model) {
+            const std::string got = ReadStream(root, name.c_str());
+            EXPECT_TRUE(got == bytes) << Narrow(name.c_str()) << " after session " << session << ": " << got.size()
+                                      << " bytes read, " << bytes.size() << " expected";
+            expected += (expected.empty() ? "" : " ") + Narrow(name.c_str()) + "=" + std::to_string(bytes.size());
+        }
+        EXPECT_EQ(Sorted(List(root)), Sorted(expected));
+        root->Release();
+    }
+    // Everything destroyed: the file shrinks to its header, a FAT sector and a directory sector.
+    ASSERT_EQ(StgOpenStorage(path.c_str(), nullptr, 0x12, nullptr, 0, &root), S_OK);
+    for (const auto& [name, bytes] : model)
+        ASSERT_EQ(root->DestroyElement(name.c_str()), S_OK);
+    root->Release();
+    EXPECT_EQ(std::filesystem::file_size(dir_.Path("sessions.gxd")), 3u * 512);
 }
 
 // Enough FAT sectors to need the DIFAT, and enough directory entries for several directory sectors
