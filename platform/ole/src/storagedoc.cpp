@@ -499,23 +499,6 @@ HRESULT Document::WriteZeros(Node* node, uint64_t from, uint64_t to) {
 
 // ---- stream bytes -------------------------------------------------------------------------------
 
-HRESULT Document::LoadMiniStream() {
-    if (miniLoaded_) return S_OK;
-    try {
-        miniStream_.resize(static_cast<size_t>(miniSize_));
-    } catch (const std::bad_alloc&) {
-        return STG_E_INSUFFICIENTMEMORY;
-    }
-    for (size_t i = 0; i < miniChain_.size(); ++i) {
-        const size_t at = i << shift_;
-        const size_t n = std::min<size_t>(sectorSize_, miniStream_.size() - at);
-        const HRESULT hr = ReadSource((static_cast<uint64_t>(miniChain_[i]) + 1) << shift_, miniStream_.data() + at, n);
-        if (FAILED(hr)) return hr;
-    }
-    miniLoaded_ = true;
-    return S_OK;
-}
-
 HRESULT Document::Read(Node* node, uint64_t pos, void* buffer, size_t n, size_t* got) {
     *got = 0;
     if (pos >= node->size) return S_OK;
@@ -525,20 +508,27 @@ HRESULT Document::Read(Node* node, uint64_t pos, void* buffer, size_t n, size_t*
     case Node::Where::Memory:
         std::memcpy(out, node->bytes.data() + pos, n);
         break;
-    case Node::Where::MiniSectors: {
-        const HRESULT hr = LoadMiniStream();
-        if (FAILED(hr)) return hr;
+    case Node::Where::MiniSectors:
+        // Mini sectors map into the mini stream's sectors; pieces that follow each other in the file
+        // are read in one go.
         for (size_t done = 0; done < n;) {
-            const uint64_t at = pos + done;
-            const size_t off = static_cast<size_t>(at & (kMiniSize - 1));
-            const size_t take = std::min<size_t>(n - done, kMiniSize - off);
-            std::memcpy(out + done,
-                        miniStream_.data() + (static_cast<size_t>(node->chain[at >> kMiniShift]) << kMiniShift) + off,
-                        take);
+            uint64_t from = 0;
+            size_t take = 0;
+            while (done + take < n) {
+                const uint64_t at = pos + done + take;
+                const uint64_t inMini = (static_cast<uint64_t>(node->chain[at >> kMiniShift]) << kMiniShift) +
+                                        (at & (kMiniSize - 1));
+                const uint64_t inFile = ((static_cast<uint64_t>(miniChain_[inMini >> shift_]) + 1) << shift_) +
+                                        (inMini & (sectorSize_ - 1));
+                if (take && inFile != from + take) break;
+                if (!take) from = inFile;
+                take += std::min<size_t>(n - done - take, kMiniSize - static_cast<size_t>(at & (kMiniSize - 1)));
+            }
+            const HRESULT hr = ReadSource(from, out + done, take);
+            if (FAILED(hr)) return hr;
             done += take;
         }
         break;
-    }
     case Node::Where::Sectors:
         // Sectors that follow each other in the file are read in one go.
         for (size_t done = 0; done < n;) {
@@ -651,9 +641,7 @@ HRESULT Document::Commit() {
             if (node.gone || node.type != STGTY_STREAM) continue;
             if (node.size < kMiniCutoff ? FAILED(hr = ToMemory(&node)) : FAILED(hr = ToSectors(&node))) return hr;
         }
-        miniStream_ = {};
         miniChain_ = {};
-        miniLoaded_ = false;
         // The last layout's structure is free again; free sectors at the end leave the file.
         for (const uint32_t s : structure_)
             owner_[s] = 0;

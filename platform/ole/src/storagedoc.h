@@ -87,7 +87,6 @@ private:
     HRESULT ReadSector(uint32_t sector, unsigned char* buffer) const;
     HRESULT WalkChain(uint32_t start, uint32_t owner, uint64_t needed, bool untilEnd, std::vector<uint32_t>* out);
     HRESULT WalkMiniChain(uint32_t start, uint32_t owner, uint64_t needed, std::vector<uint32_t>* out);
-    HRESULT LoadMiniStream();
     HRESULT ToMemory(Node* node);
     HRESULT ToSectors(Node* node);
     HRESULT GrowChain(Node* node, uint64_t size);
@@ -115,14 +114,12 @@ private:
     std::vector<uint32_t> freeSectors_; // free sectors below sectors_, the lowest last
     // The structure's sectors of the last layout (freed and laid out anew by a commit).
     std::vector<uint32_t> structure_;
-    // As loaded: the FAT, the mini FAT and the mini stream (the root's chain).
+    // As loaded: the FAT, the mini FAT and the mini stream's sectors (the root's chain).
     std::vector<uint32_t> fat_;
     std::vector<uint32_t> miniFat_;
     std::vector<uint32_t> miniOwner_;
     std::vector<uint32_t> miniChain_;
     uint64_t miniSize_ = 0;
-    bool miniLoaded_ = false;
-    std::vector<unsigned char> miniStream_;
 };
 
 } // namespace gx::ole::cfb
