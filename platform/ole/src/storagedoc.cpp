@@ -667,7 +667,7 @@ namespace {
 class ChainOutput {
 public:
     using Flush = std::function<HRESULT(uint64_t pos, const unsigned char* data, size_t n)>;
-    explicit ChainOutput(Flush flush) : flush_(std::move(flush)) { buffer_.reserve(kBuffer); }
+    explicit ChainOutput(Flush flush) : flush_(std::move(flush)) {} // the buffer grows to kBuffer as needed
     void Put(const void* data, size_t n) {
         const auto* p = static_cast<const unsigned char*>(data);
         while (n && SUCCEEDED(hr_)) {
