@@ -31,8 +31,8 @@ TEST(WinApp, LibraryApplicationLivesInItsModuleState) {
     EXPECT_EQ(Slurp(log), "init own-app own-state own-instance\n");
     EXPECT_EQ(AfxGetApp(), &host);
     using NameFn = const char* (*)();
-    auto libraryName = reinterpret_cast<NameFn>(GetProcAddress(library, "LibraryAppName"));
-    auto callerName = reinterpret_cast<NameFn>(GetProcAddress(library, "CallerAppName"));
+    auto libraryName = reinterpret_cast<NameFn>(reinterpret_cast<void*>(GetProcAddress(library, "LibraryAppName")));
+    auto callerName = reinterpret_cast<NameFn>(reinterpret_cast<void*>(GetProcAddress(library, "CallerAppName")));
     ASSERT_TRUE(libraryName && callerName);
     EXPECT_STREQ(libraryName(), "library app");
     EXPECT_STREQ(callerName(), "gxhost"); // outside its state the library sees the program's
