@@ -1,4 +1,4 @@
-// Compound files through structured storage: one stream of 100 MB, and 10^4 small streams (64 to
+// Compound files through structured storage: one stream of 10 or 100 MB, and 10^4 small streams (64 to
 // 4000 bytes, all in the mini stream), each written (create, write in 64 KB pieces, commit, release)
 // and read (open, every stream read in 64 KB pieces); beside libgsf reading the same file when its
 // development files are there. Run through bench/separate.sh, so each benchmark has a process of its
@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr size_t kBig = 100u * 1000 * 1000;
+constexpr size_t kMB = 1000 * 1000;
 constexpr int kSmallCount = 10000;
 constexpr size_t kPiece = 64 * 1024;
 
@@ -51,10 +51,10 @@ void WriteStream(IStorage* root, const char16_t* name, size_t size) {
     stream->Release();
 }
 
-void WriteBigFile(const std::string& path) {
+void WriteBigFile(const std::string& path, size_t size) {
     IStorage* root = nullptr;
     if (StgCreateDocfile(gx::Utf8ToWide(path).c_str(), 0x1012, 0, &root) != S_OK) std::abort();
-    WriteStream(root, u"Big", kBig);
+    WriteStream(root, u"Big", size);
     if (root->Commit(STGC_DEFAULT) != S_OK) std::abort();
     root->Release();
 }
@@ -68,11 +68,11 @@ void WriteSmallFile(const std::string& path) {
     root->Release();
 }
 
-// A file of the kind, written once per process.
-const std::string& BigFile() {
-    static const std::string path = [] {
+// A file of the kind, written once per process (each benchmark runs in a process of its own).
+const std::string& BigFile(size_t size) {
+    static const std::string path = [size] {
         std::string p = BenchFolder("ole_storage") + "/big.cfb";
-        WriteBigFile(p);
+        WriteBigFile(p, size);
         return p;
     }();
     return path;
@@ -109,13 +109,15 @@ size_t ReadAll(const std::string& path) {
     return total;
 }
 
+// One stream of 10 or 100 MB.
 void WriteOneBigStream(benchmark::State& state) {
     const std::string path = BenchFolder("ole_storage") + "/write_big.cfb";
+    const size_t size = static_cast<size_t>(state.range(0)) * kMB;
     for (auto _ : state)
-        WriteBigFile(path);
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBig));
+        WriteBigFile(path, size);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
 }
-BENCHMARK(WriteOneBigStream)->Unit(benchmark::kMillisecond);
+BENCHMARK(WriteOneBigStream)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 
 void WriteSmallStreams(benchmark::State& state) {
     const std::string path = BenchFolder("ole_storage") + "/write_small.cfb";
@@ -126,12 +128,13 @@ void WriteSmallStreams(benchmark::State& state) {
 BENCHMARK(WriteSmallStreams)->Unit(benchmark::kMillisecond);
 
 void ReadOneBigStream(benchmark::State& state) {
-    const std::string& path = BigFile();
+    const size_t size = static_cast<size_t>(state.range(0)) * kMB;
+    const std::string& path = BigFile(size);
     for (auto _ : state)
-        if (ReadAll(path) != kBig) std::abort();
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBig));
+        if (ReadAll(path) != size) std::abort();
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
 }
-BENCHMARK(ReadOneBigStream)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadOneBigStream)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 
 void ReadSmallStreams(benchmark::State& state) {
     const std::string& path = SmallFile();
@@ -169,12 +172,13 @@ size_t GsfReadAll(const std::string& path) {
 
 void GsfReadOneBigStream(benchmark::State& state) {
     gsf_init();
-    const std::string& path = BigFile();
+    const size_t size = static_cast<size_t>(state.range(0)) * kMB;
+    const std::string& path = BigFile(size);
     for (auto _ : state)
-        if (GsfReadAll(path) != kBig) std::abort();
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBig));
+        if (GsfReadAll(path) != size) std::abort();
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
 }
-BENCHMARK(GsfReadOneBigStream)->Unit(benchmark::kMillisecond);
+BENCHMARK(GsfReadOneBigStream)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 
 void GsfReadSmallStreams(benchmark::State& state) {
     gsf_init();
