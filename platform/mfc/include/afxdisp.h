@@ -52,6 +52,14 @@ private:
 };
 #define AFX_MANAGE_STATE(p) AFX_MAINTAIN_STATE2 _ctlState(p)
 
+namespace gx::mfc {
+// A library's DllMain (platform_mfc_dllmain) on load: the library's application object, if it has one,
+// becomes its module state's and runs InitInstance in that state; FALSE fails the load.
+GX_API BOOL AttachLibraryApp(AFX_MODULE_STATE* state, HINSTANCE instance);
+// On unload: ExitInstance in the library's state; the state has no application after it.
+GX_API void DetachLibraryApp(AFX_MODULE_STATE* state);
+} // namespace gx::mfc
+
 // The process's count of locks by automation objects (a server may unload at 0).
 GX_API void AFXAPI AfxOleLockApp();
 GX_API void AFXAPI AfxOleUnlockApp();

@@ -909,21 +909,30 @@ public:
     CWnd* MDIGetActive(BOOL* pbMaximized = nullptr) const;
 };
 
-// The application object: one per program, made by the program (gxhost, a test); the last one made
-// is the application until it is destroyed.
+// The application object. The program's (gxhost's, a test's) is made by the program: the last one
+// made is the process's application until it is destroyed. A library's (a static object of a shared
+// library linking platform_mfc_dllmain) belongs to that library's module state: InitInstance runs in
+// that state when LoadLibraryA loads the library (FALSE fails the load, after ExitInstance), and
+// ExitInstance when FreeLibrary unloads it.
 class GX_API CWinApp : public CCmdTarget {
     DECLARE_DYNAMIC(CWinApp)
 public:
     explicit CWinApp(LPCSTR lpszAppName = nullptr);
     ~CWinApp() override;
+    virtual BOOL InitInstance();   // TRUE
+    virtual int ExitInstance();    // 0
     LPCSTR m_pszAppName = nullptr;
     CWnd* m_pMainWnd = nullptr;
+    HINSTANCE m_hInstance = nullptr; // the library's instance, null for the program's application
 
 private:
     CString m_strAppName;
     CWinApp* m_pPrevious = nullptr;
+    bool m_bLibrary = false;
 };
 
+// The application of the thread's current module state; a state without one (the program's, an
+// extension's) answers the process's application.
 GX_API CWinApp* AFXAPI AfxGetApp();
 // The application's name, null without an application.
 GX_API LPCSTR AFXAPI AfxGetAppName();

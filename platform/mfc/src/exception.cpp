@@ -107,7 +107,8 @@ HINSTANCE AFXAPI AfxGetResourceHandle() {
 void AFXAPI AfxSetResourceHandle(HINSTANCE hInstResource) {
     AfxGetModuleState()->m_hCurrentResourceHandle = hInstResource;
 }
-// The running module is the executable, which Win32 names with the null instance.
+// The instance of the current module state's module: a library's inside its state, else the
+// executable, which Win32 names with the null instance.
 HINSTANCE AFXAPI AfxGetInstanceHandle() {
-    return nullptr;
+    return AfxGetModuleState()->m_hCurrentInstanceHandle;
 }

@@ -14,7 +14,6 @@ IMPLEMENT_DYNAMIC(CComboBox, CWnd)
 IMPLEMENT_DYNAMIC(CFrameWnd, CWnd)
 IMPLEMENT_DYNAMIC(CMDIChildWnd, CFrameWnd)
 IMPLEMENT_DYNAMIC(CMDIFrameWnd, CFrameWnd)
-IMPLEMENT_DYNAMIC(CWinApp, CCmdTarget)
 
 namespace {
 
@@ -899,34 +898,6 @@ CWnd* CMDIFrameWnd::MDIGetActive(BOOL* pbMaximized) const {
                       : nullptr;
     if (pbMaximized) *pbMaximized = active ? maximized : FALSE;
     return FromHandle(active);
-}
-
-namespace {
-CWinApp* g_app = nullptr;
-}
-
-CWinApp::CWinApp(LPCSTR lpszAppName) : m_pPrevious(g_app) {
-    if (lpszAppName) {
-        m_strAppName = lpszAppName;
-        m_pszAppName = m_strAppName;
-    }
-    g_app = this;
-}
-
-CWinApp::~CWinApp() {
-    if (g_app == this) g_app = m_pPrevious;
-}
-
-CWinApp* AFXAPI AfxGetApp() {
-    return g_app;
-}
-
-LPCSTR AFXAPI AfxGetAppName() {
-    return g_app ? g_app->m_pszAppName : nullptr;
-}
-
-CWnd* AFXAPI AfxGetMainWnd() {
-    return g_app ? g_app->m_pMainWnd : nullptr;
 }
 
 CWaitCursor::CWaitCursor() : m_previous(::SetCursor(LoadCursorA(nullptr, IDC_WAIT))) {}
