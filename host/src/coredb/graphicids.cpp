@@ -7,7 +7,7 @@ namespace hostdb {
 
 void DropGraphicId(GraphicStruct* g) {
     if (!g->id) return;
-    if (DrawingStruct* d = g->idDrawing) {
+    if (DrawingStruct* d = g->idDrawing; d && !DropSharedGraphicId(d, g)) {
         auto it = d->graphicIds.find(g->id);
         if (it != d->graphicIds.end() && it->second == g) d->graphicIds.erase(it);
     }
@@ -21,6 +21,12 @@ void DropDrawingIds(DrawingStruct* d) {
         g->idDrawing = nullptr;
     }
     d->graphicIds.clear();
+    for (auto& [id, copies] : d->graphicIdCopies)
+        for (GraphicStruct* g : copies) {
+            g->id = 0;
+            g->idDrawing = nullptr;
+        }
+    d->graphicIdCopies.clear();
     DropDrawingVertexMap(d);
 }
 
@@ -59,7 +65,9 @@ int GraphicSetID(GraphicStruct* graphic, LONG id) {
 GraphicStruct* DrawingGetGraphicFromID(DrawingStruct* drawing, LONG id) {
     if (!drawing || !id) return nullptr;
     auto it = drawing->graphicIds.find(id);
-    if (it == drawing->graphicIds.end() || it->second->deleted) return nullptr;
+    if (it == drawing->graphicIds.end()) return nullptr;
+    // A deleted record may have been replaced by a copy carrying its ID.
+    if (it->second->deleted) return hostdb::LiveGraphicCopy(drawing, id);
     return it->second;
 }
 

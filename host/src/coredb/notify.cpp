@@ -95,7 +95,8 @@ void NotifyObjectGone(const void* object) {
 extern "C" {
 
 int NotifyEngineNotifyArgs(void*, const char* file, int line, int code, int flag, int argc, VARIANT* const* args) {
-    if (code == NOTIFY_CODE_GRAPHIC_ADDED) hostdb::UndoNotifiedAddition(argc, args);
+    if (code == NOTIFY_CODE_GRAPHIC_ADDED && argc == 5) hostdb::UndoNotifiedReplacement(argc, args);
+    else if (code == NOTIFY_CODE_GRAPHIC_ADDED) hostdb::UndoNotifiedAddition(argc, args);
     hostdb::NotifyListeners& l = hostdb::TheListeners();
     const bool logging = hostdb::DbCallLogging();
     if (l.list.empty() && !logging) return 0;

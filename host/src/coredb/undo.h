@@ -83,6 +83,10 @@ void UndoRecordUcs(DrawingStruct* d, TableEntry id, bool added);
 // the graphic just added to it, which the open action records as added (once, also when the sender
 // reports it through kvNotifyEngineAddGraphicAddNotify as well).
 void UndoNotifiedAddition(int argc, VARIANT* const* args);
+// A notification of a replaced graphic (code 28 with five arguments: drawing, parent, copy, a number,
+// the old graphic): the open action records the old graphic as deleted and the copy as added, so
+// that undo brings the old one back and takes the copy out, and redo swaps them again.
+void UndoNotifiedReplacement(int argc, VARIANT* const* args);
 // A graphic naming entries is being disposed of: the entries forget it.
 void UndoGraphicDisposing(GraphicStruct* g);
 // Whether a record's naming of a graphic as added declares one that was in the drawing before the
