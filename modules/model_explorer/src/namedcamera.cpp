@@ -39,6 +39,12 @@ LONG Base() {
     return RegenMethodGetBaseID(AppGetCurrentApp(), CameraMethod(), 0);
 }
 
+CString LoadText(UINT id) {
+    char text[256] = "";
+    LoadStringA(AfxGetResourceHandle(), id, text, sizeof text);
+    return CString(text);
+}
+
 // The drawing's host COM object as IHostDrawing, with a reference (null when it has none).
 IHostDrawing* HostDrawingOf(DrawingStruct* drawing) {
     IUnknown* custom = DrawingGetCustomInterface(drawing);
@@ -120,7 +126,7 @@ BOOL CNamedCamera::OnSetPropValue(UINT id, const VARIANT& value) {
         }
     } else {
         if (number == 1 && m_cameraParams.attached == 0 && DrawingGetSpaceMode(m_drawing) != namedcamera::kModelSpace) {
-            KVWarning(1, "Please switch to Model Space before attach camera", 0, nullptr);
+            KVWarning(1, namedcamera::LoadText(IDS_ATTACH_CAMERA_MODEL_SPACE), 0, nullptr);
             number = 0;
         }
         m_cameraParams.attached = number;
@@ -166,7 +172,7 @@ BOOL CNamedCamera::OnChangeName(LPCSTR name) {
 BOOL CNamedCamera::OnActivate() {
     if (!CheckAttachment()) return FALSE;
     if (DrawingGetSpaceMode(m_drawing) != namedcamera::kModelSpace) {
-        KVWarning(1, "Please switch to Model Space before activate camera", 0, nullptr);
+        KVWarning(1, namedcamera::LoadText(IDS_ACTIVATE_CAMERA_MODEL_SPACE), 0, nullptr);
         return FALSE;
     }
     const BOOL result = CNamedObject::OnActivate();
