@@ -721,6 +721,8 @@ GX_API LONG AppRecBaseRegenID(const AppStruct* app);
 #include "coredb/propertyundo.h"
 #include "coredb/mainwindow.h"
 #include "coredb/rendermodes.h"
+#include "coredb/namedviews.h"
+#include "coredb/cameraviews.h"
 #include "coredb/graphicreplace.h"
 
 // ---- lights -------------------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 // Graphic IDs within their drawing, the deleted state and the automation wrapper of a graphic.
 #include "records.h"
+#include "undo.h"
 
 #include "hostcom.h"
 
@@ -78,6 +79,7 @@ void GraphicSetNormal(GraphicStruct* graphic, int normal) {
     graphic->deleted = deleted;
     hostdb::TreeChanged();
     if (deleted) {
+        hostdb::UndoNoteDeletion(graphic);
         if (IWrapperNotifySink* sink = graphic->wrapper) sink->Notify(16, 0);
     }
 }

@@ -263,6 +263,7 @@ struct ViewportStruct {
     LONG layerSetId = 0;                      // the layer set it shows (0: none)
     IUnknown* comObject = nullptr;            // the host's COM object of the viewport (one reference)
     bool listed = false;                      // in its drawing's list by DrawingViewportAdd
+    LONG cameraId = 0;                        // the camera graphic it looks through (0: none)
     ~ViewportStruct();
 };
 
