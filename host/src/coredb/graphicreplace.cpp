@@ -54,7 +54,14 @@ void UndoNotifiedReplacement(int argc, VARIANT* const* args) {
     if (!copy || !old || copy == old || old->owned || copy->owned) return;
     DrawingStruct* d = GraphicGetDrawing(old);
     if (!d) return;
-    UndoAnnounce(d, {.kind = UndoKind::Delete, .graphic = old});
+    // The deletion told with code 29 in the same action is there already.
+    bool deleted = false;
+    if (const NotifyDrawingState* s = NotifyStateOf(d, false)) {
+        const size_t first = s->steps.empty() ? 0 : s->steps.back().first + s->steps.back().count;
+        for (size_t k = first; k < s->entries.size() && !deleted; ++k)
+            deleted = s->entries[k].kind == UndoKind::Delete && s->entries[k].graphic == old;
+    }
+    if (!deleted) UndoAnnounce(d, {.kind = UndoKind::Delete, .graphic = old});
     UndoAnnounce(d, {.kind = UndoKind::Add, .graphic = copy});
 }
 
