@@ -89,7 +89,9 @@ public:
     BOOL OnDelete() override;
     BOOL CanUpdate() override { return TRUE; }
     BOOL GetAttachment(void** handle, DWORD* id) override;
-    DWORD GetExtPropInfo(UINT id, DWORD mask) override { return CNamedObject::GetExtPropInfo(id, mask) | (mask & 1); }
+    DWORD GetExtPropInfo(UINT id, DWORD mask) override {
+        return CNamedObject::GetExtPropInfo(id, mask) | (mask & 1);
+    }
     BOOL CanCreateFromSelection() override { return TRUE; }
     BOOL CanActivate() override { return TRUE; }
     BOOL CanDelete() override { return TRUE; }
