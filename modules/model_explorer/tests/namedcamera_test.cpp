@@ -341,11 +341,13 @@ TEST_F(NamedCameras, WhatAUserGetsAHouseSeenThroughACamera) {
     const std::vector<BYTE> before = render("view-before.png");
     CNamedCamera* camera = NewCamera("Camera_1");
     EXPECT_EQ(Attached(camera), 1);
-    VARIANT corner = cameratest::Coordinates(30, -40, 20), middle = cameratest::Coordinates(5, 5, 5);
+    VARIANT corner = cameratest::Coordinates(30, -40, 20), middle = cameratest::Coordinates(5, 5, 5),
+            up = cameratest::Coordinates(0, 0, 1);
+    ASSERT_TRUE(camera->SetPropValue(NOBJ_PROP_UP_VECTOR, up)); // standing upright
     ASSERT_TRUE(camera->SetPropValue(NOBJ_PROP_POSITION, corner));
     ASSERT_TRUE(camera->SetPropValue(NOBJ_PROP_TARGET, middle));
-    VariantClear(&corner);
-    VariantClear(&middle);
+    for (VARIANT* v : {&corner, &middle, &up})
+        VariantClear(v);
     GraphicStruct* g = camera->GetGraphic();
     EXPECT_EQ(GraphicVertexAt(g, 0)->y, -40.0);
     EXPECT_EQ(GraphicVertexAt(g, 1)->z, 5.0);
