@@ -92,7 +92,7 @@ void CNamedCamera::InitProps() {
     ClearProps();
     CNamedObject::InitProps();
     VARIANT visible = I4Value(m_cameraParams.visible), attached = I4Value(m_cameraParams.attached);
-    AddProperty(NOBJ_PROP_VISIBLE, visible);
+    AddProperty(NOBJ_PROP_CAMERA_VISIBLE, visible);
     AddProperty(NOBJ_PROP_CAMERA_ATTACHED, attached);
     for (UINT id : namedcamera::kViewProperties) {
         VARIANT v = ValueOf(id);
@@ -103,20 +103,20 @@ void CNamedCamera::InitProps() {
 
 BOOL CNamedCamera::GetPropValue(UINT id, VARIANT* value) {
     if (!value) return FALSE;
-    if (id != NOBJ_PROP_VISIBLE && id != NOBJ_PROP_CAMERA_ATTACHED) return CNamedView::GetPropValue(id, value);
+    if (id != NOBJ_PROP_CAMERA_VISIBLE && id != NOBJ_PROP_CAMERA_ATTACHED) return CNamedView::GetPropValue(id, value);
     VariantClear(value);
-    *value = I4Value(id == NOBJ_PROP_VISIBLE ? m_cameraParams.visible : m_cameraParams.attached);
+    *value = I4Value(id == NOBJ_PROP_CAMERA_VISIBLE ? m_cameraParams.visible : m_cameraParams.attached);
     return TRUE;
 }
 
 BOOL CNamedCamera::OnSetPropValue(UINT id, const VARIANT& value) {
-    if (id != NOBJ_PROP_VISIBLE && id != NOBJ_PROP_CAMERA_ATTACHED) return CNamedView::OnSetPropValue(id, value);
+    if (id != NOBJ_PROP_CAMERA_VISIBLE && id != NOBJ_PROP_CAMERA_ATTACHED) return CNamedView::OnSetPropValue(id, value);
     GraphicStruct* graphic = CheckAttachment() ? FindGraphic() : nullptr;
     const bool selected = graphic && GraphicGetSelected(graphic);
     LONG number = 0;
     if (!ToI4(value, &number)) return FALSE;
     m_nLastPropId = id;
-    if (id == NOBJ_PROP_VISIBLE) {
+    if (id == NOBJ_PROP_CAMERA_VISIBLE) {
         m_cameraParams.visible = number;
         if (graphic) {
             const INT32 visible = number;
@@ -181,7 +181,8 @@ BOOL CNamedCamera::OnActivate() {
     ViewportStruct* through = CameraGraphicGetViewport(graphic);
     ViewportStruct* active = GetActiveViewport();
     DisableNotify();
-    if (IsActive()) {
+    // The framework marks the object active once this answers TRUE.
+    if (result) {
         if (through && through != active) {
             if (host) host->ActivateCameraView(m_graphicId);
         } else if (!through && active) {
@@ -256,7 +257,7 @@ BOOL CNamedCamera::InitFromAttachment(BOOL notify) {
     ShowProps();
     if (m_pProps) {
         VARIANT visible = I4Value(m_cameraParams.visible), attached = I4Value(m_cameraParams.attached);
-        m_pProps->SetValue(NOBJ_PROP_VISIBLE, visible);
+        m_pProps->SetValue(NOBJ_PROP_CAMERA_VISIBLE, visible);
         m_pProps->SetValue(NOBJ_PROP_CAMERA_ATTACHED, attached);
     }
     if (notify) FireChangeValue(0);
@@ -288,7 +289,10 @@ BOOL CNamedCamera::CreateAttachment(void* drawingHandle, DWORD) {
     const LONG activeCamera = active ? ViewportGetCameraID(active) : 0;
     GraphicStruct* made = GraphicNewEx(nullptr, 0, GRAPHIC_KIND_CUSTOM, 0, 0);
     GraphicSetRegenMethod(made, namedcamera::CameraMethod());
-    GraphicStruct* graphic = GraphicAdd(DrawingRecCurrentRoot(drawing), made);
+    // The root the drawing record holds; a drawing that holds none yet is brought up to date first.
+    GraphicStruct* root = DrawingRecCurrentRoot(drawing);
+    if (!root) root = DrawingUpdateCurrentRoot(drawing);
+    GraphicStruct* graphic = root ? GraphicAdd(root, made) : nullptr;
     if (!graphic) {
         GraphicDispose(&made);
         return FALSE;
