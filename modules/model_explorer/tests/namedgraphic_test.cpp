@@ -421,3 +421,34 @@ TEST_F(NamedGraphics, HidingTheDoorsInPictures) {
     for (HBITMAP h : {before, hidden, back})
         DeleteObject(h);
 }
+
+// Which properties take part in an edit of several rows (bit 1) and which are actions (bit 2):
+// lights answer bit 1 for every property; graphics add the actions; a category leaves its two
+// selection commands out of bit 1.
+TEST_F(NamedGraphics, ExtendedPropertyInfoOfTheKinds) {
+    CNamedLight light("Light_1", 0, 0);
+    CNamedGraphic graphic("Graphic_1", 0, 0);
+    CNamedCategory category("Category_1", 0, 0);
+    struct Row {
+        UINT id;
+        DWORD mask;
+        DWORD light, graphic, category;
+    };
+    const Row rows[] = {
+        {NOBJ_PROP_VISIBLE, 3, 1, 1, 1},
+        {NOBJ_PROP_VISIBLE, 2, 0, 0, 0},
+        {NOBJ_PROP_ZOOMTO, 3, 1, 3, 3},
+        {NOBJ_PROP_GET_WORKPLANE, 2, 0, 2, 0},
+        {NOBJ_PROP_VIEW_BY_WORKPLANE, 3, 1, 3, 1},
+        {NOBJ_PROP_ACTIVE, 2, 0, 2, 2},
+        {NOBJ_PROP_ADD_TO_CATEGORY, 3, 1, 1, 0},
+        {NOBJ_PROP_REMOVE_FROM_CATEGORY, 1, 1, 1, 0},
+        {NOBJ_PROP_NAME, 1, 1, 1, 1},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << "property " << r.id << " mask " << r.mask);
+        EXPECT_EQ(light.GetExtPropInfo(r.id, r.mask), r.light);
+        EXPECT_EQ(graphic.GetExtPropInfo(r.id, r.mask), r.graphic);
+        EXPECT_EQ(category.GetExtPropInfo(r.id, r.mask), r.category);
+    }
+}
