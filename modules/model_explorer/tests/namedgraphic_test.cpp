@@ -452,3 +452,61 @@ TEST_F(NamedGraphics, ExtendedPropertyInfoOfTheKinds) {
         EXPECT_EQ(category.GetExtPropInfo(r.id, r.mask), r.category);
     }
 }
+
+// The actions act only for a non-zero value: zoom to the graphic, send its plane as the work plane,
+// view along it; a category zooms to all its graphics, also when it is activated.
+TEST_F(NamedGraphics, ZoomWorkPlaneAndViewAlongActOnlyForAValue) {
+    ViewportStruct* settings = ViewportNewEx(nullptr, 0);
+    ViewportSetSpaceMode(settings, VIEWPORT_SPACE_MODEL);
+    ViewportSetExtentsEx(settings, 0, 0, 0, 10, 10, 0, VIEWPORT_EXTENTS_MODEL);
+    HostDrawingSetActiveViewport(drawing_, settings);
+    ViewportDispose(&settings);
+    ViewportStruct* viewport = DrawingGetActiveViewport(drawing_);
+    SetActiveViewport(viewport);
+    GetHostMainWindow();
+    HostTakeMainWindowLog();
+    GraphicStruct* far = Box(100, 100, 20, 40, 0, "Far");
+    CNamedGraphic* named = Named(far);
+    CNamedCategory* category = Category("Far");
+    auto reset = [&] { ViewportSetExtentsEx(viewport, 0, 0, 0, 10, 10, 0, VIEWPORT_EXTENTS_MODEL); };
+    auto moved = [&] { return ExtentsGetX2(ViewportGetExtents(viewport)) != 10.0; };
+    auto workPlaneSent = [] {
+        for (const HostWindowMessage& m : HostTakeMainWindowLog())
+            if (m.message == UINT(HOST_MSG_WORKPLANE)) return true;
+        return false;
+    };
+    struct Row {
+        const char* what;
+        CNamedObject* object;
+        UINT id;
+        LONG value;
+        bool zooms, sendsPlane;
+    };
+    const Row rows[] = {
+        {"zoom 0", named, NOBJ_PROP_ZOOMTO, 0, false, false},
+        {"zoom", named, NOBJ_PROP_ZOOMTO, 1, true, false},
+        {"work plane 0", named, NOBJ_PROP_GET_WORKPLANE, 0, false, false},
+        {"work plane", named, NOBJ_PROP_GET_WORKPLANE, 1, false, true},
+        {"view along 0", named, NOBJ_PROP_VIEW_BY_WORKPLANE, 0, false, false},
+        {"view along", named, NOBJ_PROP_VIEW_BY_WORKPLANE, 1, true, false},
+        {"category zoom 0", category, NOBJ_PROP_ZOOMTO, 0, false, false},
+        {"category zoom", category, NOBJ_PROP_ZOOMTO, 1, true, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        reset();
+        HostTakeMainWindowLog();
+        ASSERT_TRUE(row.object->SetPropValue(row.id, I4(row.value)));
+        EXPECT_EQ(moved(), row.zooms);
+        EXPECT_EQ(workPlaneSent(), row.sendsPlane);
+        VARIANT back;
+        VariantInit(&back);
+        ASSERT_TRUE(row.object->GetPropValue(row.id, &back));
+        EXPECT_EQ(back.lVal, row.value);
+    }
+    for (CNamedObject* object : {static_cast<CNamedObject*>(named), static_cast<CNamedObject*>(category)}) {
+        reset();
+        ASSERT_TRUE(object->SetActive(TRUE));
+        EXPECT_TRUE(moved());
+    }
+}
