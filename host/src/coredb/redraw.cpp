@@ -1,5 +1,6 @@
 // The redraw: a viewport's space drawn on its device context through GDI calls.
 #include "redrawer.h"
+#include "regengeometry.h"
 
 #include "appapi.h"
 #include "modeler3d.h"
@@ -764,6 +765,7 @@ void Redrawer::Walk(GraphicStruct* g, const MatrixStruct& frameIn, const Attrs& 
         return;
     if (!LayerShown(g->layer)) return;
     if (g->text && (g->text->record.attributeFlags & TEXT_ATTRIBUTE_HIDDEN)) return;
+    if (m_viewport->cameraId && g->id == m_viewport->cameraId && g->idDrawing == m_drawing) return; // the eye itself
     if (m_insideBlocks) m_gate.Charge(g->vertices.size());
     MatrixStruct frame = frameIn;
     if (g->matrix) hostgeom::Multiply4(g->matrix->m, frameIn.m, frame.m); // own frame, then the parent's
@@ -1050,6 +1052,7 @@ int DrawingRedraw(DrawingStruct* drawing, ViewportStruct* viewport, const RECT* 
     hostdb::RecordViewportCall("DrawingRedraw", viewport,
                                {double(asked.left), double(asked.top), double(asked.right), double(asked.bottom)});
     if (!drawing) drawing = viewport->drawing;
+    hostdb::LookThroughCamera(viewport);
     HDC dc = ViewportGetDC(viewport);
     hostdb::ViewMapping mapping;
     if (!drawing || !dc || !hostdb::MappingOf(viewport, mapping)) return 0;

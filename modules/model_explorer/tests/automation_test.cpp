@@ -4,8 +4,10 @@
 // views' refresh; a named layer is active and activated through them.
 #include "hosthelpers.h"
 #include "metest.h"
+#include "namedcamera.h"
 #include "namedlayer.h"
 
+#include <coredb/redraw.h>
 #include <gxdispatch.h>
 #include <gxole.h>
 #include <gxwin.h>
@@ -145,4 +147,40 @@ TEST_F(PaletteAutomation, ConnectingTheApplicationsEvents) {
         EXPECT_EQ(shown[1], "Connection not broken.");
         EXPECT_EQ(stale, first);
     }
+}
+
+// Hiding a camera refreshes the views, and the host's selection only when the camera was selected.
+TEST_F(PaletteAutomation, HidingASelectedAndAnUnselectedCamera) {
+    ViewportStruct* active = DrawingGetActiveViewport(drawing_);
+    SetActiveViewport(active);
+    // The view draws into a small bitmap, so that its refresh redraws it.
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateCompatibleBitmap(dc, 40, 20);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    ViewportSetGDIStuff(active, nullptr, dc, MM_TEXT);
+    CNamedCamera tpl("Camera_#0", 0, NOBJ_KIND_CAMERA);
+    for (const bool selected : {true, false}) {
+        SCOPED_TRACE(selected);
+        CNamedCamera* camera = tpl.CreateNew(selected ? "Selected" : "Unselected", 0, drawing_, 0);
+        layers_.Add(camera);
+        GraphicSetSelected(camera->GetGraphic(), selected ? 1 : 0);
+        HostClearSlotCalls();
+        HostRecordViewportCalls(true);
+        HostTakeViewportCalls();
+        VARIANT hidden = metest::I4(0);
+        ASSERT_TRUE(camera->SetPropValue(NOBJ_PROP_CAMERA_VISIBLE, hidden));
+        int selectionRefreshes = 0, viewRefreshes = 0;
+        for (const HostSlotCall& call : HostSlotCalls())
+            selectionRefreshes += call.slot == 46;
+        for (const HostViewportCall& call : HostTakeViewportCalls())
+            viewRefreshes += call.function == "IHostView::Refresh" || call.function == "DrawingRedraw";
+        HostRecordViewportCalls(false);
+        EXPECT_EQ(selectionRefreshes, selected ? 1 : 0);
+        EXPECT_GE(viewRefreshes, 1);
+    }
+    ViewportSetGDIStuff(active, nullptr, nullptr, MM_TEXT);
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    SetActiveViewport(nullptr);
 }
