@@ -1,6 +1,7 @@
 // The camera class "KVCamera", viewports that look through camera graphics, the drawing COM object's
 // camera-view slots, and code-29 deletions in undo steps.
 #include "coredb_fixture.h"
+#include "coredb_redraw_fixture.h"
 #include "hostcom.h"
 
 #include <coredb.h>
@@ -211,4 +212,30 @@ TEST_F(CameraGraphicTest, DeletionNotifiedInsideAnUndoRecordIsUndone) {
             GraphicSetNormal(g_, 1);
         }
     }
+}
+
+// A camera seen from another view draws its pyramid while visible and nothing while hidden, also
+// before it is regenerated; a view that looks through it does not draw it.
+TEST_F(CameraGraphicTest, CamerasDrawnWhileVisibleAndNotByTheirOwnView) {
+    GiveActiveViewport();
+    ViewportStruct* vp = DrawingGetActiveViewport(d_);
+    redrawtest::Canvas canvas(80, 60);
+    const RECT rect{0, 0, 80, 60};
+    ViewportSetRect(vp, &rect);
+    ViewportSetGDIStuff(vp, nullptr, canvas.dc(), MM_TEXT);
+    ViewportSetExtentsEx(vp, 20, -50, 0, 40, -30, 0, VIEWPORT_EXTENTS_MODEL);
+    GraphicRegen(g_, 0);
+    auto inked = [&] {
+        PatBlt(canvas.dc(), 0, 0, 80, 60, WHITENESS);
+        DrawingRedraw(d_, vp, nullptr, 0, 0, 0);
+        return !canvas.Ink().empty();
+    };
+    EXPECT_TRUE(inked());
+    Set<INT32>(kCameraPropVisible, VT_BOOL, 0);
+    EXPECT_FALSE(inked());
+    Set<INT32>(kCameraPropVisible, VT_BOOL, 1);
+    ViewportSetCameraID(vp, id_);
+    DrawingRedraw(d_, vp, nullptr, 0, 0, 0); // the frame through the camera
+    EXPECT_FALSE(inked());
+    ViewportSetGDIStuff(vp, nullptr, nullptr, MM_TEXT);
 }

@@ -78,6 +78,12 @@ int CameraRequest(GraphicStruct* g, int code, void* data) {
     return stored ? 1 : 0;
 }
 
+bool IsHiddenCamera(GraphicStruct* g) {
+    if (g->kind != GRAPHIC_KIND_CUSTOM || !g->regenId) return false;
+    const RegenClassRec* cls = FindRegenClass(GraphicGetApp(g), g->regenId);
+    return cls && cls->cls.name == "KVCamera" && !Visible(g);
+}
+
 void RegenCamera(GraphicStruct* g) {
     g->flags &= ~kCameraGraphicRegenPending;
     const VertexStruct* at = GraphicVertexAt(g, 0);

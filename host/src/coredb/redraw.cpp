@@ -766,6 +766,7 @@ void Redrawer::Walk(GraphicStruct* g, const MatrixStruct& frameIn, const Attrs& 
     if (!LayerShown(g->layer)) return;
     if (g->text && (g->text->record.attributeFlags & TEXT_ATTRIBUTE_HIDDEN)) return;
     if (m_viewport->cameraId && g->id == m_viewport->cameraId && g->idDrawing == m_drawing) return; // the eye itself
+    if (IsHiddenCamera(g)) return;
     if (m_insideBlocks) m_gate.Charge(g->vertices.size());
     MatrixStruct frame = frameIn;
     if (g->matrix) hostgeom::Multiply4(g->matrix->m, frameIn.m, frame.m); // own frame, then the parent's

@@ -62,6 +62,8 @@ void RegenCamera(GraphicStruct* g);
 // camera graphic of the drawing (11 also when no viewport looks through it).
 HRESULT NewCameraView(DrawingStruct* drawing, LONG graphicId);
 HRESULT ActivateCameraView(DrawingStruct* drawing, LONG graphicId);
+// A camera graphic whose visible property is off: drawn with nothing, whatever its children hold.
+bool IsHiddenCamera(GraphicStruct* g);
 // Before a redraw: a viewport that looks through a camera takes its camera and a frame that shows
 // the model seen from it.
 void LookThroughCamera(ViewportStruct* viewport);

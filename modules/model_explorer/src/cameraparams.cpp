@@ -25,6 +25,23 @@ TableStruct* Engines() {
     return AppGetTableEx(AppGetCurrentApp(), APP_TABLE_RENDERENGINES);
 }
 
+// Draft and quality engine and mode from the low and high bytes of the engine and mode words; an
+// engine of 0 falls back to the host's default for mode 1 (draft) or 4 (quality).
+void TakeRenderWords(SCameraParams& p, LONG engines, LONG modes) {
+    p.draftEngine = engines & 0xFF;
+    p.draftMode = modes & 0xFF;
+    p.qualityEngine = (engines >> 8) & 0xFF;
+    p.qualityMode = (modes >> 8) & 0xFF;
+    if (p.draftEngine == 0) {
+        p.draftEngine = RenderQualityGetDefaultTypeByMode(1);
+        p.draftMode = 1;
+    }
+    if (p.qualityEngine == 0) {
+        p.qualityEngine = RenderQualityGetDefaultTypeByMode(4);
+        p.qualityMode = 4;
+    }
+}
+
 } // namespace cameranames
 
 BOOL SCameraParams::ReadFromCamera(const CameraStruct* camera, ViewportStruct* viewport) {
@@ -47,18 +64,7 @@ BOOL SCameraParams::ReadFromCamera(const CameraStruct* camera, ViewportStruct* v
     wireframeMode = modes.wireframeMode;
     hiddenLineEngine = modes.hiddenLineEngine;
     hiddenLineMode = modes.hiddenLineMode;
-    draftEngine = modes.engines & 0xFF;
-    draftMode = modes.modes & 0xFF;
-    qualityEngine = (modes.engines >> 8) & 0xFF;
-    qualityMode = (modes.modes >> 8) & 0xFF;
-    if (draftEngine == 0) {
-        draftEngine = RenderQualityGetDefaultTypeByMode(1);
-        draftMode = 1;
-    }
-    if (qualityEngine == 0) {
-        qualityEngine = RenderQualityGetDefaultTypeByMode(4);
-        qualityMode = 4;
-    }
+    cameranames::TakeRenderWords(*this, modes.engines, modes.modes);
     if (viewport) {
         const ExtentsStruct* e = ViewportGetExtents(viewport);
         x1 = ExtentsGetX1(e);
@@ -272,10 +278,7 @@ BOOL SCameraParams::ReadFromCameraGraphic(GraphicStruct* graphic) {
     perspective = (flags & CAMERA_GRAPHIC_PERSPECTIVE) ? 1 : 0;
     angle = GetDouble(graphic, b + kCameraPropAngle) * 180.0 / std::numbers::pi;
     const LONG engines = GetLong(graphic, b + kCameraPropEngines, 0), modes = GetLong(graphic, b + kCameraPropModes, 0);
-    draftEngine = engines & 0xFF;
-    qualityEngine = (engines >> 8) & 0xFF;
-    draftMode = modes & 0xFF;
-    qualityMode = (modes >> 8) & 0xFF;
+    cameranames::TakeRenderWords(*this, engines, modes);
     BYTE record[kCameraRenderRecordSize];
     MakeCameraRenderRecord(record);
     RegenMethodRequest(AppGetCurrentApp(), graphic, kRegenRequestCameraRecordGet, record);
@@ -283,14 +286,6 @@ BOOL SCameraParams::ReadFromCameraGraphic(GraphicStruct* graphic) {
     wireframeMode = Take<INT32>(record, kCameraRecordWireframeMode);
     hiddenLineEngine = Take<WORD>(record, kCameraRecordHiddenLineEngine);
     hiddenLineMode = Take<INT32>(record, kCameraRecordHiddenLineMode);
-    if (draftEngine == 0) {
-        draftEngine = RenderQualityGetDefaultTypeByMode(1);
-        draftMode = 1;
-    }
-    if (qualityEngine == 0) {
-        qualityEngine = RenderQualityGetDefaultTypeByMode(4);
-        qualityMode = 4;
-    }
     visible = GetLong(graphic, b + kCameraPropVisible, 0) ? 1 : 0;
     attached = GetLong(graphic, b + kCameraPropAttached, 0) ? 1 : 0;
     return TRUE;

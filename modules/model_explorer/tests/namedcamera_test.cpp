@@ -183,8 +183,11 @@ TEST_F(NamedCameras, RenderRecordStartsZeroFilled) {
     for (const auto& [offset, width] : set)
         for (size_t i = 0; i < width; ++i)
             listed[offset + i] = true;
-    for (size_t i = 0; i < sizeof record; ++i)
-        if (!listed[i]) ASSERT_EQ(record[i], 0) << i;
+    for (size_t i = 0; i < sizeof record; ++i) {
+        if (!listed[i]) {
+            ASSERT_EQ(record[i], 0) << i;
+        }
+    }
     WORD word = 0;
     std::memcpy(&word, record + 270, 2);
     EXPECT_EQ(word, 266);
@@ -354,6 +357,29 @@ TEST_F(NamedCameras, WhatAUserGetsAHouseSeenThroughACamera) {
     const std::vector<BYTE> through = render("view-camera.png");
     EXPECT_EQ(CameraGetPositionX(ViewportGetCamera(Active())), 30.0);
     EXPECT_NE(before, through);
+    // A named view "Plan" takes the current view; made perspective, it is no longer the active one and
+    // its entry is rewritten; activated, the host's active view takes it back.
+    CNamedView planTemplate("View_#1", 0, NOBJ_KIND_VIEW);
+    CNamedView* plan = planTemplate.CreateNew("Plan", 0, drawing_, 0);
+    cameras_.Add(plan);
+    ASSERT_TRUE(plan->CheckAttachment());
+    EXPECT_EQ(CameraGetPositionX(ViewportGetCamera(ViewGetViewport(drawing_, plan->GetViewId()))), 30.0);
+    ASSERT_TRUE(plan->SetActive(TRUE));
+    VARIANT perspective = I4(1);
+    ASSERT_TRUE(plan->SetPropValue(NOBJ_PROP_PERSPECTIVE, perspective));
+    EXPECT_FALSE(plan->IsActive());
+    EXPECT_TRUE(CameraIsPerspective(ViewportGetCamera(ViewGetViewport(drawing_, plan->GetViewId()))));
+    EXPECT_FALSE(CameraIsPerspective(ViewportGetCamera(Active())));
+    GetHostMainWindow();
+    HostTakeMainWindowLog();
+    ASSERT_TRUE(plan->SetActive(TRUE));
+    const std::vector<HostWindowMessage> log = HostTakeMainWindowLog();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].wParam, WPARAM(50000));
+    ASSERT_GE(log[0].fields.size(), 5u);
+    EXPECT_EQ(log[0].fields[2], 8);
+    EXPECT_EQ(log[0].fields[4], plan->GetViewId());
+    EXPECT_TRUE(CameraIsPerspective(ViewportGetCamera(Active())));
     // Deleting the camera is one undo step that brings it back.
     camera->OnDelete();
     EXPECT_EQ(HostGetUndoLists(drawing_).undo.front(), "Delete Camera");
