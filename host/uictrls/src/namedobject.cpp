@@ -446,6 +446,14 @@ BOOL CNamedObject::SetActive(BOOL bActive) {
     return TRUE;
 }
 
+void CNamedObject::SetActiveFlag(BOOL bActive) {
+    m_bActive = bActive ? TRUE : FALSE;
+    VARIANT v;
+    v.vt = VT_BOOL;
+    v.boolVal = m_bActive ? VARIANT_TRUE : VARIANT_FALSE;
+    if (m_pProps) m_pProps->SetValue(NOBJ_PROP_ACTIVE, v);
+}
+
 void CNamedObject::AddProperty(UINT nId, const VARIANT& value) {
     if (m_pProps) m_pProps->AddProperty(nId, value);
 }
