@@ -4,3 +4,4 @@
 
 #include "uictrls/namedobject.h"
 #include "uictrls/persist.h"
+#include "uictrls/narray.h"

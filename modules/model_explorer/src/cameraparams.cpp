@@ -73,8 +73,10 @@ BOOL SCameraParams::ApplyToCamera(CameraStruct* camera, ViewportStruct* viewport
     VertexSet(&target, targetX, targetY, targetZ);
     VertexSet(&up, upX, upY, upZ);
     CameraSetParameters(camera, &position, &target, &up);
-    CameraSetPerspective(camera, perspective);
+    // The angle first: a camera made perspective without an angle takes its own, and one made
+    // parallel keeps the angle for later.
     CameraSetAngle(camera, angle * std::numbers::pi / 180.0);
+    CameraSetPerspective(camera, perspective);
     CameraSetCentered(camera, centered);
     CameraRenderModes modes;
     modes.wireframeEngine = wireframeEngine;
