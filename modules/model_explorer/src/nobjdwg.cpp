@@ -427,7 +427,7 @@ int CNObjDwg::SetCurrentLayer(LPCSTR name) {
 
 int CNObjDwg::RefreshViewStates(ViewportStruct* viewport, int skipFlag, CNamedObject* skipObject, UINT skipProperty) {
     const Skip skip{skipFlag, skipObject, skipProperty};
-    (void)viewport;
+    (void)viewport; // read by the cameras
     for (int kind : {NOBJ_KIND_WORKPLANE, NOBJ_KIND_VIEW, NOBJ_KIND_CAMERA, NOBJ_KIND_GRAPHIC, NOBJ_KIND_CATEGORY}) {
         const int end = EndIndex(kind);
         for (int i = StartIndex(kind); i < end; ++i) {
@@ -439,6 +439,19 @@ int CNObjDwg::RefreshViewStates(ViewportStruct* viewport, int skipFlag, CNamedOb
             case NOBJ_KIND_VIEW:
                 nobjdwg::Reset(object, NOBJ_PROP_ACTIVE, skip);
                 break;
+#ifdef NOBJDWG_CAMERAS
+            case NOBJ_KIND_CAMERA: {
+                // The camera the viewport looks through is active in model space only.
+                auto* camera = dynamic_cast<CNamedCamera*>(object);
+                if (camera && viewport && camera->GetGraphicId() && camera->GetGraphicId() == ViewportGetCameraID(viewport)) {
+                    const bool model = ViewportGetSpaceMode(viewport) == VIEWPORT_SPACE_MODEL;
+                    if (model != bool(object->IsActive())) nobjdwg::SetFlag(object, NOBJ_PROP_ACTIVE, model);
+                } else {
+                    nobjdwg::Reset(object, NOBJ_PROP_ACTIVE, skip);
+                }
+                break;
+            }
+#endif
             case NOBJ_KIND_GRAPHIC:
                 nobjdwg::Reset(object, nobjdwg::kPropZoomTo, skip);
                 nobjdwg::Reset(object, nobjdwg::kPropViewByWorkPlane, skip);

@@ -2,6 +2,7 @@
 // kept text, partial reloads, objects from graphics and table entries, the current layer, the view
 // and work-plane states with a palette's pending change, and the module's palette table.
 #include "namedlayer.h"
+#include "namedview.h"
 #include "namedwplane.h"
 #include "nobjdwg.h"
 #include "palettetable.h"
@@ -133,6 +134,8 @@ TEST_F(Collection, FullReloadMatchesTheKeptText) {
     NewUcs(drawing_, "Front", 0, 0, 5);
     NewUcs(drawing_, "Side", 5, 0, 0);
     NewUcs(drawing_, "Top", 0, 5, 0);
+    NamedViewNew(drawing_, "Plan");
+    NamedViewNew(drawing_, "Elevation");
     for (int i = 0; i < 20; ++i) {
         const std::string name = "G" + std::to_string(i);
         const char* category = i < 8 ? (i % 2 ? "Doors" : "Windows|Doors") : nullptr;
@@ -261,6 +264,30 @@ TEST_F(Collection, SameCurrentLayerTwice) {
     EXPECT_EQ(collection.SetCurrentLayer("B"), 1);
     EXPECT_FALSE(a->IsActive());
     EXPECT_TRUE(b->IsActive());
+}
+
+// A view change that the user started by setting "Active" on a view keeps that view's "Active" while
+// every other view loses its own; entry 1 of the views is read-only.
+TEST_F(Collection, AViewsOwnActiveIsKept) {
+    NamedViewNew(drawing_, "Plan");
+    NamedViewNew(drawing_, "Front");
+    NamedViewNew(drawing_, "Side");
+    CNObjDwg collection(drawing_);
+    collection.ReloadAll(0x10);
+    auto* plan = dynamic_cast<CNamedView*>(collection.FindByName(NOBJ_KIND_VIEW, "Plan"));
+    CNamedObject* front = collection.FindByName(NOBJ_KIND_VIEW, "Front");
+    CNamedObject* side = collection.FindByName(NOBJ_KIND_VIEW, "Side");
+    ASSERT_TRUE(plan && front && side);
+    EXPECT_TRUE(plan->IsReadOnly());
+    for (CNamedObject* view : {static_cast<CNamedObject*>(plan), front, side})
+        view->SetActiveFlag(TRUE);
+    PaletteScope scope(1);
+    scope.palettes[0]->SetPendingViewChange(front, NOBJ_PROP_ACTIVE);
+    EXPECT_EQ(collection.UpdateFromTableEntry(DrawingRecVarTable(drawing_), 20583, 0, 0x4), 0);
+    EXPECT_FALSE(plan->IsActive());
+    EXPECT_TRUE(front->IsActive());
+    EXPECT_FALSE(side->IsActive());
+    EXPECT_EQ(scope.palettes[0]->GetPendingViewChange(), 0);
 }
 
 // When the drawing's work plane matches no named plane exactly, the first plane lying on it becomes
