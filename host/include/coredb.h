@@ -722,6 +722,8 @@ GX_API LONG AppRecBaseRegenID(const AppStruct* app);
 #include "coredb/mainwindow.h"
 #include "coredb/rendermodes.h"
 #include "coredb/namedviews.h"
+#include "coredb/cameraviews.h"
+#include "coredb/graphicreplace.h"
 
 // ---- lights -------------------------------------------------------------------------------------
 // Request 34 of the light class "KVLight": fills the RegenLightRecord that data points to from the

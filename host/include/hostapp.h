@@ -419,7 +419,8 @@ GX_API IUnknown* HostViewportComObject(ViewportStruct* viewport);
 // object); false when the drawing has no COM object.
 GX_API bool HostDrawingSetRelativeOrigin(DrawingStruct* drawing, double x, double y, double z);
 // The calls of the drawing COM object's render-scene slots in order: slot 16 with the object and flag
-// passed (the object only compared, never called), slot 17 with neither. Empty without a COM object.
+// passed (the object only compared, never called), slot 17 with neither; and of its camera-view
+// slots 10 and 11 with the graphic id as flag. Empty without a COM object.
 struct HostDrawingSlotCall {
     int slot;
     const void* object;

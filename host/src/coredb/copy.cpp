@@ -173,13 +173,16 @@ void TransformGraphic(GraphicStruct* g, const MatrixStruct* matrix) {
 
 extern "C" {
 
-GraphicStruct* GraphicCopyEx(GraphicStruct* graphic, const MatrixStruct* matrix, ViewportStruct*, int) {
+GraphicStruct* GraphicCopyEx(GraphicStruct* graphic, const MatrixStruct* matrix, ViewportStruct*, int flags) {
     if (!graphic || hostdb::FailsNow("GraphicCopyEx")) {
         hostdb::SetResult(false);
         return nullptr;
     }
     GraphicStruct* copy = hostdb::CopyGraphic(graphic);
-    if (DrawingStruct* d = hostdb::DrawingOfGraphic(graphic)) hostdb::SetAttached(copy, d);
+    if (DrawingStruct* d = hostdb::DrawingOfGraphic(graphic)) {
+        hostdb::SetAttached(copy, d);
+        if (flags == GRAPHIC_COPY_KEEP_ID) hostdb::ShareGraphicId(graphic, copy);
+    }
     if (matrix && !MatrixIsIdentity(matrix)) hostdb::TransformGraphic(copy, matrix);
     hostdb::SetResult(true);
     return copy;

@@ -4,6 +4,7 @@
 // passes every other request to the Drawing. The drawing record holds one reference; the Drawing
 // holds another as its owner until the record goes and lets go of it.
 #include "records.h"
+#include "regengeometry.h"
 
 #include "hostcom.h"
 
@@ -163,8 +164,16 @@ public:
         return S_OK;
     }
     STDMETHODIMP _slot9() override { return E_NOTIMPL; }
-    STDMETHODIMP _slot10() override { return E_NOTIMPL; }
-    STDMETHODIMP _slot11() override { return E_NOTIMPL; }
+    STDMETHODIMP NewCameraView(LONG graphicId) override {
+        if (!m_drawing) return E_UNEXPECTED;
+        m_calls.push_back({10, nullptr, graphicId});
+        return hostdb::NewCameraView(m_drawing, graphicId);
+    }
+    STDMETHODIMP ActivateCameraView(LONG graphicId) override {
+        if (!m_drawing) return E_UNEXPECTED;
+        m_calls.push_back({11, nullptr, graphicId});
+        return hostdb::ActivateCameraView(m_drawing, graphicId);
+    }
     STDMETHODIMP _slot12() override { return E_NOTIMPL; }
     STDMETHODIMP _slot13() override { return E_NOTIMPL; }
     STDMETHODIMP GetSaved(INT* saved) override {

@@ -1,5 +1,6 @@
 // Graphic IDs within their drawing, the deleted state and the automation wrapper of a graphic.
 #include "records.h"
+#include "undo.h"
 
 #include "hostcom.h"
 
@@ -7,7 +8,7 @@ namespace hostdb {
 
 void DropGraphicId(GraphicStruct* g) {
     if (!g->id) return;
-    if (DrawingStruct* d = g->idDrawing) {
+    if (DrawingStruct* d = g->idDrawing; d && !DropSharedGraphicId(d, g)) {
         auto it = d->graphicIds.find(g->id);
         if (it != d->graphicIds.end() && it->second == g) d->graphicIds.erase(it);
     }
@@ -21,6 +22,12 @@ void DropDrawingIds(DrawingStruct* d) {
         g->idDrawing = nullptr;
     }
     d->graphicIds.clear();
+    for (auto& [id, copies] : d->graphicIdCopies)
+        for (GraphicStruct* g : copies) {
+            g->id = 0;
+            g->idDrawing = nullptr;
+        }
+    d->graphicIdCopies.clear();
     DropDrawingVertexMap(d);
 }
 
@@ -59,7 +66,9 @@ int GraphicSetID(GraphicStruct* graphic, LONG id) {
 GraphicStruct* DrawingGetGraphicFromID(DrawingStruct* drawing, LONG id) {
     if (!drawing || !id) return nullptr;
     auto it = drawing->graphicIds.find(id);
-    if (it == drawing->graphicIds.end() || it->second->deleted) return nullptr;
+    if (it == drawing->graphicIds.end()) return nullptr;
+    // A deleted record may have been replaced by a copy carrying its ID.
+    if (it->second->deleted) return hostdb::LiveGraphicCopy(drawing, id);
     return it->second;
 }
 
@@ -70,6 +79,7 @@ void GraphicSetNormal(GraphicStruct* graphic, int normal) {
     graphic->deleted = deleted;
     hostdb::TreeChanged();
     if (deleted) {
+        hostdb::UndoNoteDeletion(graphic);
         if (IWrapperNotifySink* sink = graphic->wrapper) sink->Notify(16, 0);
     }
 }

@@ -95,7 +95,9 @@ void NotifyObjectGone(const void* object) {
 extern "C" {
 
 int NotifyEngineNotifyArgs(void*, const char* file, int line, int code, int flag, int argc, VARIANT* const* args) {
-    if (code == NOTIFY_CODE_GRAPHIC_ADDED) hostdb::UndoNotifiedAddition(argc, args);
+    if (code == NOTIFY_CODE_GRAPHIC_ADDED && argc == 5) hostdb::UndoNotifiedReplacement(argc, args);
+    else if (code == NOTIFY_CODE_GRAPHIC_ADDED) hostdb::UndoNotifiedAddition(argc, args);
+    if (code == NOTIFY_CODE_GRAPHIC_DELETED) hostdb::UndoNotifiedDeletion(argc, args);
     hostdb::NotifyListeners& l = hostdb::TheListeners();
     const bool logging = hostdb::DbCallLogging();
     if (l.list.empty() && !logging) return 0;
@@ -128,7 +130,9 @@ int NotifyEngineNotifyArgs(void*, const char* file, int line, int code, int flag
 
 int NotifyEngineNotify(void* engine, const char* file, int line, int code, int flag, int argc, ...) {
     hostdb::NotifyListeners& l = hostdb::TheListeners();
-    if (l.list.empty() && !hostdb::DbCallLogging() && code != NOTIFY_CODE_GRAPHIC_ADDED) return 0;
+    if (l.list.empty() && !hostdb::DbCallLogging() && code != NOTIFY_CODE_GRAPHIC_ADDED &&
+        code != NOTIFY_CODE_GRAPHIC_DELETED)
+        return 0;
     constexpr int kInline = 16;
     VARIANT* inlineArgs[kInline];
     std::vector<VARIANT*> more;

@@ -263,6 +263,7 @@ struct ViewportStruct {
     LONG layerSetId = 0;                      // the layer set it shows (0: none)
     IUnknown* comObject = nullptr;            // the host's COM object of the viewport (one reference)
     bool listed = false;                      // in its drawing's list by DrawingViewportAdd
+    LONG cameraId = 0;                        // the camera graphic it looks through (0: none)
     ~ViewportStruct();
 };
 
@@ -566,6 +567,12 @@ inline bool Skipped(const GraphicStruct* g) {
 }
 // Forgets a graphic's ID (its drawing's map entry).
 void DropGraphicId(GraphicStruct* g);
+// The records sharing an ID (graphicreplace.cpp): the copy gets the source's ID; a record leaving
+// the map hands the ID to the next copy (true when g was a copy or handed the ID on); the live
+// (not deleted) copy of an ID, newest first, or null.
+void ShareGraphicId(GraphicStruct* source, GraphicStruct* copy);
+bool DropSharedGraphicId(DrawingStruct* d, GraphicStruct* g);
+GraphicStruct* LiveGraphicCopy(const DrawingStruct* d, LONG id);
 // Moves the serial of the graphic trees on (a child linked, unlinked, deleted or restored).
 void TreeChanged();
 // Whether a child answers a walk's mask: its class bit, or the state bits it shows (visible,
@@ -708,6 +715,9 @@ struct DrawingStruct {
     DWORD displayFlags = DRAWING_DISPLAY_FILLS;
     // Graphic IDs handed out (GraphicGetID), found again by DrawingGetGraphicFromID.
     std::unordered_map<LONG, GraphicStruct*> graphicIds;
+    // Further records carrying an ID of graphicIds: copies that replace a graphic (GraphicCopyEx with
+    // flags 7), in the order they were made.
+    std::unordered_map<LONG, std::vector<GraphicStruct*>> graphicIdCopies;
     LONG nextGraphicId = 1;
     // The document side (drawings.cpp): the walk serial (creation order), the flag word, the
     // modification tick, the current root, path name and title, the template flag, the wrapper's

@@ -1,5 +1,6 @@
 // The redraw: a viewport's space drawn on its device context through GDI calls.
 #include "redrawer.h"
+#include "regengeometry.h"
 
 #include "appapi.h"
 #include "modeler3d.h"
@@ -1050,6 +1051,7 @@ int DrawingRedraw(DrawingStruct* drawing, ViewportStruct* viewport, const RECT* 
     hostdb::RecordViewportCall("DrawingRedraw", viewport,
                                {double(asked.left), double(asked.top), double(asked.right), double(asked.bottom)});
     if (!drawing) drawing = viewport->drawing;
+    hostdb::LookThroughCamera(viewport);
     HDC dc = ViewportGetDC(viewport);
     hostdb::ViewMapping mapping;
     if (!drawing || !dc || !hostdb::MappingOf(viewport, mapping)) return 0;

@@ -123,6 +123,7 @@ std::vector<HostPropertyDef> BuiltinSchema(std::string_view name) {
     if (name == "KVW40SPIN") return {{"Angle", VT_R8, 3}, {"Solid", VT_BOOL, 5}};
     if (name == "KVW40LOFT") return {{"Solid", VT_BOOL, 3}};
     if (name == "KVLight") return hostdb::LightSchema();
+    if (name == "KVCamera") return hostdb::CameraSchema();
     return {};
 }
 
@@ -433,8 +434,9 @@ LONG RegisterRegenClass(AppStruct* app, const HostRegenClass& cls) {
 void RegisterBuiltinRegenClasses(AppStruct* app) {
     for (const char* name : kBuiltinNames)
         RegisterRegenClass(app, HostRegenClass{name, BuiltinSchema(name), BuiltinRegen(name),
-                                                std::string_view(name) == "KVLight" ? LightRequest
-                                                                                  : hostmodeler::BuiltinRequest(name),
+                                                std::string_view(name) == "KVLight"    ? LightRequest
+                                                : std::string_view(name) == "KVCamera" ? CameraRequest
+                                                                                       : hostmodeler::BuiltinRequest(name),
                                                 BuiltinDescription(name)});
     app->baseRegenId = RegenMethodFromName(app, "Internal");
 }

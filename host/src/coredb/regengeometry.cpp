@@ -404,6 +404,7 @@ std::function<void(GraphicStruct*)> BuiltinRegen(std::string_view name) {
     if (name == "KVW40SPIN") return RegenSpin;
     if (name == "KVW40LOFT") return RegenLoft;
     if (name == "KVLight") return RegenLight;
+    if (name == "KVCamera") return RegenCamera;
     if (name == "KVW25DimLin" || name == "KVW25DimAng" || name == "KVW25DimDia" || name == "KVW25DimRad" ||
         name == "KVW25DimDat" || name == "KVW25DimLead")
         return RegenDimension;

@@ -48,3 +48,21 @@ int LightRequest(GraphicStruct* g, int code, void* data);
 // A small cross at the light's position and a line along its direction, as generated children.
 void RegenLight(GraphicStruct* g);
 } // namespace hostdb
+
+// ---- the camera class "KVCamera" and views through cameras (cameraclass.cpp, cameraviews.cpp) ----
+namespace hostdb {
+// Attached, visible, flags, angle, engines, modes and the render record (a block) at their offsets.
+std::vector<HostPropertyDef> CameraSchema();
+// Requests 100 and 101 (coredb/cameraviews.h); -1 for every other code.
+int CameraRequest(GraphicStruct* g, int code, void* data);
+// A small pyramid from the camera's position towards its target while the camera is visible; clears
+// the pending-regeneration flag.
+void RegenCamera(GraphicStruct* g);
+// The operations behind IHostDrawing's slots 10 and 11: S_OK, or E_INVALIDARG for an id that names no
+// camera graphic of the drawing (11 also when no viewport looks through it).
+HRESULT NewCameraView(DrawingStruct* drawing, LONG graphicId);
+HRESULT ActivateCameraView(DrawingStruct* drawing, LONG graphicId);
+// Before a redraw: a viewport that looks through a camera takes its camera and a frame that shows
+// the model seen from it.
+void LookThroughCamera(ViewportStruct* viewport);
+} // namespace hostdb

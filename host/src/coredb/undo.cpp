@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 
 namespace hostdb {
 namespace {
@@ -236,6 +237,7 @@ bool UndoDeclares(const DrawingStruct* d, const GraphicStruct* g) {
 
 void UndoActionOpened(DrawingStruct*, NotifyDrawingState& s) {
     s.actionSerial = GraphicSerialsMade();
+    s.deletedSerials.clear();
     s.title[0] = 0;
     s.actionSpaces = 0;
 }
@@ -288,6 +290,7 @@ bool UndoJoinDeclaredDeletion(NotifyDrawingState& s, size_t first) {
 
 void UndoActionClosed(DrawingStruct*, NotifyDrawingState& s) {
     s.recordLocked = false;
+    s.deletedSerials.clear();
     const size_t first = UndoCommittedEnd(s);
     // An action ended while notification is frozen leaves its changes but no step.
     if (s.frozen) UndoDropOpenAction(s);
@@ -357,16 +360,38 @@ void UndoAnnounceMemento(DrawingStruct* d, UndoMemento* memento, GraphicStruct* 
     UndoAnnounce(d, {.kind = UndoKind::Memento, .graphic = graphic, .custom = memento});
 }
 
-void UndoNotifiedAddition(int argc, VARIANT* const* args) {
-    void* found[2] = {nullptr, nullptr}; // container, graphic
+// The container and graphic named by the last two VT_UI4 arguments of a notification.
+static std::pair<GraphicStruct*, GraphicStruct*> NotifiedPair(int argc, VARIANT* const* args) {
+    void* found[2] = {nullptr, nullptr};
     for (int i = argc - 1, n = 1; i >= 0 && n >= 0; --i)
         if (args && args[i] && args[i]->vt == VT_UI4) found[n--] = I4ToHostHandle(INT32(args[i]->ulVal));
-    auto* container = static_cast<GraphicStruct*>(found[0]);
-    auto* graphic = static_cast<GraphicStruct*>(found[1]);
+    return {static_cast<GraphicStruct*>(found[0]), static_cast<GraphicStruct*>(found[1])};
+}
+
+void UndoNotifiedAddition(int argc, VARIANT* const* args) {
+    auto [container, graphic] = NotifiedPair(argc, args);
     if (!container || !graphic || graphic->parent != container || graphic->owned) return;
     DrawingStruct* d = GraphicGetDrawing(graphic);
     if (!d) return;
     UndoAnnounce(d, {.kind = UndoKind::Add, .graphic = graphic});
+}
+
+void UndoNoteDeletion(GraphicStruct* g) {
+    NotifyDrawingState* s = NotifyStateOf(GraphicGetDrawing(g), false);
+    if (s && !s->replaying && (s->notifyDepth > 0 || s->undoDepth > 0)) s->deletedSerials.push_back(g->serial);
+}
+
+void UndoNotifiedDeletion(int argc, VARIANT* const* args) {
+    auto [container, graphic] = NotifiedPair(argc, args);
+    if (!container || !graphic || graphic->parent != container || graphic->owned || !graphic->deleted) return;
+    DrawingStruct* d = GraphicGetDrawing(graphic);
+    NotifyDrawingState* s = NotifyStateOf(d, false);
+    if (!s || s->replaying ||
+        std::find(s->deletedSerials.begin(), s->deletedSerials.end(), graphic->serial) == s->deletedSerials.end())
+        return;
+    for (size_t k = UndoCommittedEnd(*s); k < s->entries.size(); ++k)
+        if (s->entries[k].kind == UndoKind::Delete && s->entries[k].graphic == graphic) return;
+    UndoAnnounce(d, {.kind = UndoKind::Delete, .graphic = graphic});
 }
 
 void UndoGraphicDisposing(GraphicStruct* x) {

@@ -53,6 +53,7 @@ struct NotifyDrawingState {
     std::vector<MatrixStruct> matrices;
     std::vector<UndoStep> steps;
     size_t done = 0;
+    std::vector<uint32_t> deletedSerials; // graphics deleted (GraphicSetNormal) while the action is open
 };
 
 // The state of a drawing (made on first use with `make`), or null.
@@ -83,6 +84,16 @@ void UndoRecordUcs(DrawingStruct* d, TableEntry id, bool added);
 // the graphic just added to it, which the open action records as added (once, also when the sender
 // reports it through kvNotifyEngineAddGraphicAddNotify as well).
 void UndoNotifiedAddition(int argc, VARIANT* const* args);
+// A notification of a replaced graphic (code 28 with five arguments: drawing, parent, copy, a number,
+// the old graphic): the open action records the old graphic as deleted and the copy as added, so
+// that undo brings the old one back and takes the copy out, and redo swaps them again.
+void UndoNotifiedReplacement(int argc, VARIANT* const* args);
+// A graphic was deleted (GraphicSetNormal): an open action notes it.
+void UndoNoteDeletion(GraphicStruct* g);
+// A notification of a deleted graphic (code 29): the last two record arguments are the container and
+// the graphic. A graphic deleted while the open action runs is recorded as deleted (once), so that the
+// step's undo brings it back; one deleted before the action began is not the action's to restore.
+void UndoNotifiedDeletion(int argc, VARIANT* const* args);
 // A graphic naming entries is being disposed of: the entries forget it.
 void UndoGraphicDisposing(GraphicStruct* g);
 // Whether a record's naming of a graphic as added declares one that was in the drawing before the

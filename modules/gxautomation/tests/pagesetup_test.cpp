@@ -44,8 +44,8 @@ public:
     STDMETHODIMP _slot7() override { return E_NOTIMPL; }
     STDMETHODIMP GetRelativeOrigin(void*) override { return E_NOTIMPL; }
     STDMETHODIMP _slot9() override { return E_NOTIMPL; }
-    STDMETHODIMP _slot10() override { return E_NOTIMPL; }
-    STDMETHODIMP _slot11() override { return E_NOTIMPL; }
+    STDMETHODIMP NewCameraView(LONG) override { return E_NOTIMPL; }
+    STDMETHODIMP ActivateCameraView(LONG) override { return E_NOTIMPL; }
     STDMETHODIMP _slot12() override { return E_NOTIMPL; }
     STDMETHODIMP _slot13() override { return E_NOTIMPL; }
     STDMETHODIMP GetSaved(INT*) override { return E_NOTIMPL; }

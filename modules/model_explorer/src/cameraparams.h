@@ -22,7 +22,16 @@ struct SCameraParams {
     BOOL ReadFromCamera(const CameraStruct* camera, ViewportStruct* viewport);
     // Writes the record into a camera (and the extents into a viewport when given); FALSE for null.
     BOOL ApplyToCamera(CameraStruct* camera, ViewportStruct* viewport) const;
+    // Fills the record from a camera graphic of the class "KVCamera": its camera (through the view
+    // that looks through it, or a temporary one), flags, angle, render choices, visible and attached.
+    BOOL ReadFromCameraGraphic(GraphicStruct* graphic);
+    // Writes the record into a camera graphic (its camera without extents, its properties without
+    // undo, its render record) and regenerates it.
+    BOOL ApplyToCameraGraphic(GraphicStruct* graphic) const;
 };
+
+// A camera render record as the palette makes it: zero-filled, then the fields that carry values.
+void MakeCameraRenderRecord(BYTE (&record)[2340]);
 
 // "engine mode" for a mode the engine has ("" for engine 0 or a mode it lacks), with the engine's
 // name shortened ("OpenGL" to "GL", "LightWorks" to "LW", in any case) and the mode's name left out
