@@ -110,6 +110,35 @@ void UpdateFromGraphic(benchmark::State& state) {
 }
 BENCHMARK(UpdateFromGraphic)->Unit(benchmark::kMillisecond);
 
+// Hiding a category carried by n graphics: each graphic is replaced by a hidden copy, one undo step
+// each. Shown again outside the timing.
+void HideCategory(benchmark::State& state) {
+    DrawingStruct* d = HostDrawingNew(AppGetCurrentApp());
+    GraphicStruct* root = DrawingGetModelRoot(d);
+    for (int64_t k = 0; k < state.range(0); ++k) {
+        GraphicStruct* g = GraphicAdd(root, GraphicNewEx(nullptr, 0, GRAPHIC_KIND_PLAIN));
+        GraphicSetStringProperty(g, AUX_CATEGORIES_PROPERTY, "Doors");
+    }
+    CNObjDwg collection(d);
+    collection.ReloadAll(NOBJ_DIRTY_ALL);
+    CNamedObject* doors = collection.FindByName(NOBJ_KIND_CATEGORY, "Doors");
+    VARIANT value;
+    VariantInit(&value);
+    value.vt = VT_I4;
+    for (auto _ : state) {
+        value.lVal = 0;
+        doors->SetPropValue(NOBJ_PROP_VISIBLE, value);
+        state.PauseTiming();
+        value.lVal = 1;
+        doors->SetPropValue(NOBJ_PROP_VISIBLE, value);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    collection.RemoveAll();
+    HostDrawingClose(&d);
+}
+BENCHMARK(HideCategory)->Arg(10'000)->Iterations(3)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 BENCHMARK_MAIN();

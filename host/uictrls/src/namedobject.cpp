@@ -615,10 +615,11 @@ CNamedObjectsArray::Group* CNamedObjectsArray::GroupOf(int nKind, bool create) {
 
 void CNamedObjectsArray::Index(CNamedObject* pObject, bool add,
                                std::unordered_multimap<AttachKey, CNamedObject*, AttachHash>& map) {
-    void* handle = nullptr;
-    DWORD id = 0;
-    if (!pObject->GetAttachment(&handle, &id) || !handle) return;
-    const AttachKey key{reinterpret_cast<uintptr_t>(handle), id, pObject->GetKind()};
+    // Keyed by the attachment the object recorded (Attach), not by what GetAttachment answers now: a
+    // kind answers nothing once its host object is gone, and the entry must still leave the index.
+    void* handle = pObject->m_pAttachHandle;
+    if (!handle) return;
+    const AttachKey key{reinterpret_cast<uintptr_t>(handle), pObject->m_nAttachId, pObject->GetKind()};
     if (add) {
         map.emplace(key, pObject);
         return;

@@ -61,7 +61,7 @@ struct Fuzz {
         if ((what & 3) == 1) GraphicSetRegenMethod(g, RegenMethodFromName(app, "KVLight"));
         if ((what & 3) == 2) {
             GraphicSetRegenMethod(g, RegenMethodFromName(app, "KVCamera"));
-            GraphicSetStringProperty(g, "$CAMERANAME", in.Name().c_str());
+            GraphicSetStringProperty(g, CAMERA_NAME_PROPERTY, in.Name().c_str());
         }
         GraphicAdd(DrawingGetModelRoot(drawing), g);
         if (what & 4) SetGraphicAuxName(g, in.Name().c_str());

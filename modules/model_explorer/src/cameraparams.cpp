@@ -5,6 +5,7 @@
 #include "resource.h"
 
 #include <coredb/drawingdb.h>
+#include <coredb/redraw.h>
 
 #include <windows.h>
 

@@ -3,25 +3,7 @@
 
 #include "auxnames.h"
 #include "hosthelpers.h"
-#include "namedlayer.h"
-#include "namedwplane.h"
 #include "palettetable.h"
-
-// The kinds other helpers build; each is made here once its header is there.
-#if __has_include("namedview.h")
-#include "namedview.h"
-#define NOBJDWG_VIEWS 1
-#endif
-#if __has_include("namedcamera.h")
-#include "namedcamera.h"
-#define NOBJDWG_CAMERAS 1
-#endif
-#if __has_include("namedlight.h")
-#include "namedcategory.h"
-#include "namedgraphic.h"
-#include "namedlight.h"
-#define NOBJDWG_LIGHTS 1
-#endif
 
 #include <coredb/drawingdb.h>
 
@@ -130,26 +112,20 @@ CNamedObject* CNObjDwg::CreateNamedObject(int kind) {
         return new CNamedLayersSet("", 0, kind);
     case NOBJ_KIND_WORKPLANE:
         return new CNamedWPlane("", 0, kind);
-#ifdef NOBJDWG_VIEWS
     case NOBJ_KIND_VIEW:
         return new CNamedView("", 0, kind);
-#endif
-#ifdef NOBJDWG_CAMERAS
     case NOBJ_KIND_CAMERA:
         return new CNamedCamera("", 0, kind);
-    case NOBJ_KIND_CAMERA + 1:
+    case NOBJ_KIND_CAMERASET:
         return new CNamedCamerasSet("", 0, kind);
-#endif
-#ifdef NOBJDWG_LIGHTS
     case NOBJ_KIND_LIGHT:
         return new CNamedLight("", 0, kind);
-    case NOBJ_KIND_LIGHT + 1:
+    case NOBJ_KIND_LIGHTSET:
         return new CNamedLightsSet("", 0, kind);
     case NOBJ_KIND_GRAPHIC:
         return new CNamedGraphic("", 0, kind);
     case NOBJ_KIND_CATEGORY:
         return new CNamedCategory("", 0, kind);
-#endif
     default:
         return nullptr;
     }
@@ -200,15 +176,12 @@ void CNObjDwg::TouchCategory(LPCSTR name) {
         category->InitFromAttachment();
         return;
     }
-    CNamedObject* category = CreateNamedObject(NOBJ_KIND_CATEGORY);
-    if (!category) return;
-    category->SetName(name);
+    auto* category = new CNamedCategory(name, 0, NOBJ_KIND_CATEGORY);
     category->Attach(m_drawing, 0);
     Add(category);
 }
 
 CNamedObject* CNObjDwg::MakeLight(GraphicStruct* graphic, const RegenLightRecord& record, const CString& auxName) {
-#ifdef NOBJDWG_LIGHTS
     CString name = auxName;
     if (name.IsEmpty()) {
         // Named from its type: "POINT        " is the third light "Point_3" when two are there.
@@ -225,12 +198,6 @@ CNamedObject* CNObjDwg::MakeLight(GraphicStruct* graphic, const RegenLightRecord
     auto* light = new CNamedLight(name, 0, NOBJ_KIND_LIGHT);
     light->Attach(m_drawing, static_cast<DWORD>(GraphicGetID(graphic)));
     return light;
-#else
-    (void)graphic;
-    (void)record;
-    (void)auxName;
-    return nullptr;
-#endif
 }
 
 CNamedObject* CNObjDwg::MakeGraphicObject(GraphicStruct* graphic, int kind, const CString& auxName) {
@@ -242,23 +209,19 @@ CNamedObject* CNObjDwg::MakeGraphicObject(GraphicStruct* graphic, int kind, cons
         GraphicRegen(graphic);
         return MakeLight(graphic, record, auxName);
     }
-#ifdef NOBJDWG_CAMERAS
     case NOBJ_KIND_CAMERA: {
         GraphicRegen(graphic);
-        char* text = GraphicGetStringProperty(graphic, "$CAMERANAME");
+        char* text = GraphicGetStringProperty(graphic, CAMERA_NAME_PROPERTY);
         auto* camera = new CNamedCamera(text ? text : "", 0, NOBJ_KIND_CAMERA);
         if (text) DBAPIDisposeEx(text);
         camera->Attach(m_drawing, static_cast<DWORD>(GraphicGetID(graphic)));
         return camera;
     }
-#endif
-#ifdef NOBJDWG_LIGHTS
     case NOBJ_KIND_GRAPHIC: {
         auto* named = new CNamedGraphic(auxName, 0, NOBJ_KIND_GRAPHIC);
         named->Attach(m_drawing, static_cast<DWORD>(GraphicGetID(graphic)));
         return named;
     }
-#endif
     default:
         return nullptr;
     }
@@ -339,14 +302,12 @@ int CNObjDwg::AddFromTableEntry(TableStruct* table, TableEntry id, LONG, BOOL) {
     }
     CNamedObject* made = nullptr;
     switch (kind) {
-#ifdef NOBJDWG_VIEWS
     case NOBJ_KIND_VIEW: {
         auto* view = new CNamedView(name.c_str(), 0, kind);
         if (id == 1) view->SetReadOnly(1);
         made = view;
         break;
     }
-#endif
     case NOBJ_KIND_LAYER: {
         auto* layer = new CNamedLayer(name.c_str(), 0, kind);
         if (id == 1) layer->SetDefaultLayer(1);
@@ -427,7 +388,6 @@ int CNObjDwg::SetCurrentLayer(LPCSTR name) {
 
 int CNObjDwg::RefreshViewStates(ViewportStruct* viewport, int skipFlag, CNamedObject* skipObject, UINT skipProperty) {
     const Skip skip{skipFlag, skipObject, skipProperty};
-    (void)viewport; // read by the cameras
     for (int kind : {NOBJ_KIND_WORKPLANE, NOBJ_KIND_VIEW, NOBJ_KIND_CAMERA, NOBJ_KIND_GRAPHIC, NOBJ_KIND_CATEGORY}) {
         const int end = EndIndex(kind);
         for (int i = StartIndex(kind); i < end; ++i) {
@@ -439,7 +399,6 @@ int CNObjDwg::RefreshViewStates(ViewportStruct* viewport, int skipFlag, CNamedOb
             case NOBJ_KIND_VIEW:
                 nobjdwg::Reset(object, NOBJ_PROP_ACTIVE, skip);
                 break;
-#ifdef NOBJDWG_CAMERAS
             case NOBJ_KIND_CAMERA: {
                 // The camera the viewport looks through is active in model space only.
                 auto* camera = dynamic_cast<CNamedCamera*>(object);
@@ -451,7 +410,6 @@ int CNObjDwg::RefreshViewStates(ViewportStruct* viewport, int skipFlag, CNamedOb
                 }
                 break;
             }
-#endif
             case NOBJ_KIND_GRAPHIC:
                 nobjdwg::Reset(object, nobjdwg::kPropZoomTo, skip);
                 nobjdwg::Reset(object, nobjdwg::kPropViewByWorkPlane, skip);

@@ -4,14 +4,17 @@
 // one-shot action properties) right when the drawing's variables change.
 #pragma once
 
+// The kinds it makes.
+#include "namedcamera.h"
+#include "namedcategory.h"
+#include "namedgraphic.h"
+#include "namedlayer.h"
+#include "namedlight.h"
+#include "namedview.h"
+#include "namedwplane.h"
+
 #include <coredb.h>
 #include <uictrls.h>
-
-#define NOBJ_KIND_VIEW 5
-#define NOBJ_KIND_CAMERA 7
-#define NOBJ_KIND_LIGHT 9
-#define NOBJ_KIND_GRAPHIC 11
-#define NOBJ_KIND_CATEGORY 12
 
 // The dirty mask: bit (kind - 1) stands for kind.
 #define NOBJ_DIRTY_ALL 0xFFFFFFFFu

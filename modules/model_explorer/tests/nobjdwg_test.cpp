@@ -1,15 +1,13 @@
 // A drawing's collection kept in step with the drawing: the full reload of a test drawing against its
 // kept text, partial reloads, objects from graphics and table entries, the current layer, the view
 // and work-plane states with a palette's pending change, and the module's palette table.
-#include "namedlayer.h"
-#include "namedview.h"
-#include "namedwplane.h"
 #include "nobjdwg.h"
 #include "palettetable.h"
 
 #include "auxnames.h"
 #include "metest.h"
 
+#include <afxwin.h>
 #include <hostfixture.h>
 
 #include <oleauto.h>
@@ -95,6 +93,26 @@ GraphicStruct* AddGraphic(DrawingStruct* d, const char* auxName, const char* cat
     return g;
 }
 
+GraphicStruct* AddLight(DrawingStruct* d, WORD type, const char* auxName) {
+    GraphicStruct* g = GraphicNewEx(nullptr, 0, GRAPHIC_KIND_CUSTOM);
+    GraphicSetRegenMethod(g, RegenMethodFromName(DrawingGetApp(d), "KVLight"));
+    GraphicAdd(DrawingGetModelRoot(d), g);
+    RegenLightRecord record;
+    SetLightRecordDefaults(&record, type);
+    record.direction[2] = -1;
+    SetLightGraphicParameters(g, &record);
+    if (auxName) SetGraphicAuxName(g, auxName);
+    return g;
+}
+
+GraphicStruct* AddCamera(DrawingStruct* d, const char* name) {
+    GraphicStruct* g = GraphicNewEx(nullptr, 0, GRAPHIC_KIND_CUSTOM);
+    GraphicSetRegenMethod(g, RegenMethodFromName(DrawingGetApp(d), "KVCamera"));
+    GraphicAdd(DrawingGetModelRoot(d), g);
+    GraphicSetStringProperty(g, CAMERA_NAME_PROPERTY, name);
+    return g;
+}
+
 // The collection as text: kind, name and attachment id per line, in collection order.
 std::string Text(CNObjDwg& collection) {
     std::ostringstream out;
@@ -121,11 +139,17 @@ protected:
     void SetUp() override {
         DrawingTest::SetUp();
         AppRecSetActiveDrawing(app_, drawing_);
+        AfxSetResourceHandle(metest::TestModule()); // the light type names
+    }
+    void TearDown() override {
+        AfxSetResourceHandle(nullptr);
+        DrawingTest::TearDown();
     }
 };
 
-// The test drawing: layers (one hidden from the palette), the host's own plane and three
-// coordinate systems, graphics named and categorised.
+// The test drawing: layers (one hidden from the palette), the host's own plane and three coordinate
+// systems, two named views, three lights (two named from their type), two cameras and twenty
+// graphics, ten named and eight categorised.
 TEST_F(Collection, FullReloadMatchesTheKeptText) {
     LayerNew(drawing_, "Walls", 1, 0, 0, 0xFF, 0);
     LayerNew(drawing_, "Doors", 1, 0, 0, 0xFF00, 0);
@@ -136,6 +160,11 @@ TEST_F(Collection, FullReloadMatchesTheKeptText) {
     NewUcs(drawing_, "Top", 0, 5, 0);
     NamedViewNew(drawing_, "Plan");
     NamedViewNew(drawing_, "Elevation");
+    AddLight(drawing_, LIGHT_TYPE_POINT, "Lamp");
+    AddLight(drawing_, LIGHT_TYPE_SPOT, nullptr);
+    AddLight(drawing_, LIGHT_TYPE_POINT, nullptr);
+    AddCamera(drawing_, "Entrance");
+    AddCamera(drawing_, "Garden");
     for (int i = 0; i < 20; ++i) {
         const std::string name = "G" + std::to_string(i);
         const char* category = i < 8 ? (i % 2 ? "Doors" : "Windows|Doors") : nullptr;
@@ -267,7 +296,7 @@ TEST_F(Collection, SameCurrentLayerTwice) {
 }
 
 // A view change that the user started by setting "Active" on a view keeps that view's "Active" while
-// every other view loses its own; entry 1 of the views is read-only.
+// every other view loses its own; entry 1 of the views (the host's own) is read-only.
 TEST_F(Collection, AViewsOwnActiveIsKept) {
     NamedViewNew(drawing_, "Plan");
     NamedViewNew(drawing_, "Front");
@@ -278,7 +307,10 @@ TEST_F(Collection, AViewsOwnActiveIsKept) {
     CNamedObject* front = collection.FindByName(NOBJ_KIND_VIEW, "Front");
     CNamedObject* side = collection.FindByName(NOBJ_KIND_VIEW, "Side");
     ASSERT_TRUE(plan && front && side);
-    EXPECT_TRUE(plan->IsReadOnly());
+    EXPECT_FALSE(plan->IsReadOnly());
+    auto* first = dynamic_cast<CNamedView*>(collection.FindByTableEntry(ViewGetHandle(drawing_), 1, nullptr));
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->IsReadOnly());
     for (CNamedObject* view : {static_cast<CNamedObject*>(plan), front, side})
         view->SetActiveFlag(TRUE);
     PaletteScope scope(1);
@@ -380,6 +412,43 @@ TEST_F(Collection, UpdateFromGraphicFollowsTheKind) {
     const std::string after = Text(collection);
     collection.ReloadAll(NOBJ_DIRTY_ALL);
     EXPECT_EQ(Text(collection), after);
+}
+
+// A point light added without a name while the collection holds two lights is the light "Point_3",
+// and that name is written to the graphic.
+TEST_F(Collection, NewPointLightIsNamedFromItsType) {
+    AddLight(drawing_, LIGHT_TYPE_SPOT, "Spot");
+    AddLight(drawing_, LIGHT_TYPE_AMBIENT, "Room");
+    CNObjDwg collection(drawing_);
+    collection.ReloadAll(NOBJ_DIRTY_ALL);
+    GraphicStruct* g = AddLight(drawing_, LIGHT_TYPE_POINT, nullptr);
+    EXPECT_EQ(collection.AddFromGraphic(g, FALSE), 1);
+    CNamedObject* light = collection.FindByGraphic(g, nullptr);
+    ASSERT_NE(light, nullptr);
+    EXPECT_EQ(light->GetKind(), NOBJ_KIND_LIGHT);
+    EXPECT_STREQ(light->GetName(), "Point_3");
+    EXPECT_STREQ(GetGraphicAuxName(g), "Point_3");
+}
+
+// A graphic both named and categorised gives a named-graphic object and one object per category
+// name; removing it keeps the categories.
+TEST_F(Collection, NamedAndCategorisedGraphic) {
+    AddGraphic(drawing_, nullptr, "Doors");
+    CNObjDwg collection(drawing_);
+    collection.ReloadAll(NOBJ_DIRTY_ALL);
+    GraphicStruct* g = AddGraphic(drawing_, "Front door", "Doors|Outside");
+    EXPECT_EQ(collection.AddFromGraphic(g, FALSE), 1);
+    int index = -1;
+    CNamedObject* named = collection.FindByGraphic(g, &index);
+    ASSERT_NE(named, nullptr);
+    EXPECT_EQ(named->GetKind(), NOBJ_KIND_GRAPHIC);
+    EXPECT_EQ(collection.GetAt(index), named);
+    EXPECT_EQ(collection.EndIndex(NOBJ_KIND_CATEGORY) - collection.StartIndex(NOBJ_KIND_CATEGORY), 2);
+    GraphicSetNormal(g, 0);
+    EXPECT_EQ(collection.RemoveByGraphic(g), 1);
+    EXPECT_EQ(collection.FindByGraphic(g, nullptr), nullptr);
+    EXPECT_NE(collection.FindByName(NOBJ_KIND_CATEGORY, "Outside"), nullptr);
+    EXPECT_EQ(collection.RemoveByGraphic(g), 0);
 }
 
 TEST(PaletteTable, FiftySlotsPackedInCreationOrder) {
