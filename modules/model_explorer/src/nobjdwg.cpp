@@ -10,6 +10,7 @@
 #include <oleauto.h>
 
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace nobjdwg {
@@ -200,17 +201,12 @@ CNamedObject* CNObjDwg::MakeLight(GraphicStruct* graphic, const RegenLightRecord
     return light;
 }
 
-CNamedObject* CNObjDwg::MakeGraphicObject(GraphicStruct* graphic, int kind, const CString& auxName) {
+CNamedObject* CNObjDwg::MakeGraphicObject(GraphicStruct* graphic, int kind, const CString& auxName,
+                                          const RegenLightRecord& record) {
     switch (kind) {
-    case NOBJ_KIND_LIGHT: {
-        // The light's parameters are asked for and the graphic regenerated first.
-        RegenLightRecord record;
-        RegenMethodRequest(GraphicGetApp(graphic), graphic, kRegenRequestLightRecord, &record);
-        GraphicRegen(graphic);
+    case NOBJ_KIND_LIGHT:
         return MakeLight(graphic, record, auxName);
-    }
     case NOBJ_KIND_CAMERA: {
-        GraphicRegen(graphic);
         char* text = GraphicGetStringProperty(graphic, CAMERA_NAME_PROPERTY);
         auto* camera = new CNamedCamera(text ? text : "", 0, NOBJ_KIND_CAMERA);
         if (text) DBAPIDisposeEx(text);
@@ -234,11 +230,15 @@ int CNObjDwg::AddGraphic(GraphicStruct* graphic, BOOL fromAttachment, CStringArr
     const CString auxName = GetGraphicAuxName(graphic);
     int answer = 0;
     if (nobjdwg::IsGraphicKind(kind)) {
+        // A light's parameters are asked for and a light or camera regenerated first.
+        RegenLightRecord record;
+        if (kind == NOBJ_KIND_LIGHT) RegenMethodRequest(GraphicGetApp(graphic), graphic, kRegenRequestLightRecord, &record);
+        if (kind != NOBJ_KIND_GRAPHIC) GraphicRegen(graphic);
         if (CNamedObject* existing = GraphicObject(graphic, kind)) {
             existing->InitFromAttachment();
             answer = 1;
         } else {
-            if (CNamedObject* made = MakeGraphicObject(graphic, kind, auxName)) {
+            if (CNamedObject* made = MakeGraphicObject(graphic, kind, auxName, record)) {
                 Add(made);
                 answer = 1;
             }
@@ -340,8 +340,9 @@ int CNObjDwg::UpdateFromTableEntry(TableStruct* table, TableEntry id, LONG ignor
             object->InitFromAttachment();
         return 1;
     }
-    if (kind == NOBJ_KIND_LAYER || kind == NOBJ_KIND_WORKPLANE || kind == NOBJ_KIND_VIEW) {
-        // An entry renamed from a host-internal name gets its object now.
+    if (kind == NOBJ_KIND_LAYER || kind == NOBJ_KIND_VIEW || (kind == NOBJ_KIND_WORKPLANE && id != 1)) {
+        // An entry renamed from a host-internal name gets its object now (the host's own plane, entry
+        // 1, as a reload passes over it).
         AddFromTableEntry(table, id, ignored, FALSE);
         return FindByTableEntry(table, id, nullptr) ? 1 : 0;
     }
@@ -526,10 +527,23 @@ int CNObjDwg::Reload(DWORD flags) {
                 return int(GRAPHIC_WALK_CONTINUE);
             },
             1, int(GRAPHIC_CHILD_LISTED), 54, &state);
-        // Each category name once, in the order met.
+        // Each category name once, in the order met: its object refreshed, else made.
+        std::unordered_map<std::string, CNamedObject*> categories;
+        const int end = EndIndex(NOBJ_KIND_CATEGORY);
+        for (int i = StartIndex(NOBJ_KIND_CATEGORY); i < end; ++i)
+            categories.emplace(static_cast<LPCSTR>(GetAt(i)->GetName()), GetAt(i));
         std::unordered_set<std::string> seen;
-        for (INT_PTR i = 0; i < names.GetSize(); ++i)
-            if (seen.insert(static_cast<LPCSTR>(names[i])).second) TouchCategory(names[i]);
+        for (INT_PTR i = 0; i < names.GetSize(); ++i) {
+            const std::string name = static_cast<LPCSTR>(names[i]);
+            if (!seen.insert(name).second) continue;
+            if (auto it = categories.find(name); it != categories.end()) {
+                it->second->InitFromAttachment();
+                continue;
+            }
+            auto* category = new CNamedCategory(name.c_str(), 0, NOBJ_KIND_CATEGORY);
+            category->Attach(m_drawing, 0);
+            Add(category);
+        }
     }
     m_dirtyMask = 0;
     return 1;

@@ -76,7 +76,8 @@ private:
     // Refreshes the category object of the name or makes one.
     void TouchCategory(LPCSTR name);
     // A new light, camera or named-graphic object attached to the graphic (not yet added).
-    CNamedObject* MakeGraphicObject(GraphicStruct* graphic, int kind, const CString& auxName);
+    CNamedObject* MakeGraphicObject(GraphicStruct* graphic, int kind, const CString& auxName,
+                                    const RegenLightRecord& record);
     // A light without aux name is named from its type and the number of lights, and the name is
     // written to the graphic.
     CNamedObject* MakeLight(GraphicStruct* graphic, const RegenLightRecord& record, const CString& auxName);
