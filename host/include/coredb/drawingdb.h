@@ -26,15 +26,21 @@ enum : int {
     GRAPHIC_WALK_CONTINUE = 2,    // go on into the children
 };
 typedef int (*GraphicWalkVisitor)(GraphicStruct* graphic, void* data);
+// The bit of DrawingGraphicWalk's code that takes the walk into the blocks.
+enum : int { GRAPHIC_WALK_BLOCKS = 0x40 };
 
 extern "C" {
 
 // ---- walks --------------------------------------------------------------------------------------
-// Visits every graphic of the drawing depth first in child order (all child classes): the model
-// root and its graphics, then the print spaces' roots (the paper root first) and theirs, then the
-// graphic list and its graphics, then the root of every block and its graphics. Answers non-zero when the visitor stopped the walk, 0 when it ran to
-// the end (or there is no drawing or visitor). The flag and walk code are accepted as the host takes
-// them. Works without recursion, however deep the tree.
+// Visits every graphic of the drawing once, depth first in child order: the model root and its
+// graphics, then the print spaces' roots (the paper root first) and theirs, then the graphic list and
+// its graphics, then, when the code holds GRAPHIC_WALK_BLOCKS, the root of every block and its
+// graphics. The flag is a child-class mask as GraphicFirst takes it (0: every child, deleted ones
+// too): a child outside it is passed over with its children. Roots are always visited. The walks in
+// use: (1, 0xFE7E27FF, 54) every listed class, deleted children too, no blocks; (1, 1, 1) the
+// ordinary children that are not deleted, no blocks; (1, 0, 102) every child, blocks too. Answers
+// non-zero when the visitor stopped the walk, 0 when it ran to the end (or there is no drawing or
+// visitor). Works without recursion, however deep the tree.
 GX_API int DrawingGraphicWalk(DrawingStruct* drawing, GraphicWalkVisitor visitor, int reserved, int flag,
                               int code, void* data);
 // The last child whose class bit is in mask, and the child before the one the cursor stands on.

@@ -269,6 +269,9 @@ public:
     BOOL IsActive() const { return m_bActive; }
     BOOL SetName(LPCSTR lpszName);
     BOOL SetActive(BOOL bActive);
+    // Sets the active flag and its property value without OnActivate/OnDeactivate and without notice:
+    // for a state the host already holds.
+    void SetActiveFlag(BOOL bActive);
     void AddProperty(UINT nId, const VARIANT& value);
     BOOL SetPropValue(UINT nId, const VARIANT& value);
     // The property collection with a reference for the caller (ReleaseProps gives it back).

@@ -9,18 +9,28 @@ GraphicStruct* LastMatching(GraphicStruct* from, DWORD mask) {
     return from;
 }
 
+// The first graphic from `from` on whose class the drawing walk's mask takes (0: every one).
+GraphicStruct* NextWalked(GraphicStruct* from, DWORD mask) {
+    if (mask)
+        while (from && !hostdb::WalkMatches(from, mask))
+            from = from->next;
+    return from;
+}
+
 } // namespace
 
 extern "C" {
 
-int DrawingGraphicWalk(DrawingStruct* drawing, GraphicWalkVisitor visitor, int, int, int, void* data) {
+int DrawingGraphicWalk(DrawingStruct* drawing, GraphicWalkVisitor visitor, int, int flag, int code, void* data) {
     if (!drawing || !visitor) return 0;
+    const DWORD mask = static_cast<DWORD>(flag);
     std::vector<GraphicStruct*> roots{drawing->modelRoot};
     for (const PrintSpaceRec& space : drawing->printSpaces)
         roots.push_back(space.root);
     roots.push_back(drawing->graphicList);
-    // Then every block's root and its graphics: an insert inside a block is a use of the drawing too.
-    if (drawing->blocks)
+    // Then, when the code asks, every block's root and its graphics: an insert inside a block is a use
+    // of the drawing too.
+    if ((code & GRAPHIC_WALK_BLOCKS) && drawing->blocks)
         for (auto& [serial, entry] : drawing->blocks->entries)
             if (auto* block = dynamic_cast<BlockRec*>(entry.payload.get()); block && block->root)
                 roots.push_back(block->root);
@@ -33,18 +43,19 @@ int DrawingGraphicWalk(DrawingStruct* drawing, GraphicWalkVisitor visitor, int, 
             GraphicStruct* g = stack.back();
             if (!g) {
                 stack.pop_back();
-                if (!stack.empty()) stack.back() = stack.back()->next;
+                if (!stack.empty()) stack.back() = NextWalked(stack.back()->next, mask);
                 continue;
             }
             const int answer = visitor(g, data);
             if (answer == GRAPHIC_WALK_STOP) return 1;
-            if (answer != GRAPHIC_WALK_SKIP && g->first) {
-                stack.push_back(g->first);
+            GraphicStruct* child = answer != GRAPHIC_WALK_SKIP ? NextWalked(g->first, mask) : nullptr;
+            if (child) {
+                stack.push_back(child);
                 continue;
             }
             // Move on to the next sibling; a root has none to go on with.
             if (stack.size() == 1) break;
-            stack.back() = g->next;
+            stack.back() = NextWalked(g->next, mask);
         }
     }
     return 0;

@@ -446,6 +446,14 @@ BOOL CNamedObject::SetActive(BOOL bActive) {
     return TRUE;
 }
 
+void CNamedObject::SetActiveFlag(BOOL bActive) {
+    m_bActive = bActive ? TRUE : FALSE;
+    VARIANT v;
+    v.vt = VT_BOOL;
+    v.boolVal = m_bActive ? VARIANT_TRUE : VARIANT_FALSE;
+    if (m_pProps) m_pProps->SetValue(NOBJ_PROP_ACTIVE, v);
+}
+
 void CNamedObject::AddProperty(UINT nId, const VARIANT& value) {
     if (m_pProps) m_pProps->AddProperty(nId, value);
 }
@@ -607,15 +615,11 @@ CNamedObjectsArray::Group* CNamedObjectsArray::GroupOf(int nKind, bool create) {
 
 void CNamedObjectsArray::Index(CNamedObject* pObject, bool add,
                                std::unordered_multimap<AttachKey, CNamedObject*, AttachHash>& map) {
-    void* handle = nullptr;
-    DWORD id = 0;
-    if (!pObject->GetAttachment(&handle, &id) || !handle) {
-        // An object whose host object went no longer answers its attachment: it leaves the index
-        // wherever it stands, so that no lookup finds it once it is gone.
-        if (!add) std::erase_if(map, [pObject](const auto& entry) { return entry.second == pObject; });
-        return;
-    }
-    const AttachKey key{reinterpret_cast<uintptr_t>(handle), id, pObject->GetKind()};
+    // Keyed by the attachment the object recorded (Attach), not by what GetAttachment answers now: a
+    // kind answers nothing once its host object is gone, and the entry must still leave the index.
+    void* handle = pObject->m_pAttachHandle;
+    if (!handle) return;
+    const AttachKey key{reinterpret_cast<uintptr_t>(handle), pObject->m_nAttachId, pObject->GetKind()};
     if (add) {
         map.emplace(key, pObject);
         return;

@@ -296,3 +296,23 @@ TEST(ControlsSettings, EntriesByNameAndTheirText) {
     EXPECT_FALSE(CControlsSettings::Parse("Name,1,2", back));
     EXPECT_FALSE(CControlsSettings::Parse("Name,1,2,3,4,ZZ", back));
 }
+
+// A kind that answers no attachment once its host object is gone still leaves the index when it is
+// removed, so the collection never answers a deleted object.
+TEST(FrameworkIndex, AnObjectWhoseHostObjectWentLeavesTheIndex) {
+    struct Gone : CTestMember {
+        bool gone = false;
+        BOOL GetAttachment(void** handle, DWORD* id) override {
+            return gone ? FALSE : CNamedObject::GetAttachment(handle, id);
+        }
+    };
+    CNamedObjectsArray objects(1);
+    int handle = 0;
+    auto* object = new Gone;
+    object->Attach(&handle, 5);
+    objects.Add(object);
+    ASSERT_EQ(objects.FromAttachment(&handle, 5, kMemberKind), object);
+    object->gone = true;
+    objects.RemoveAt(0);
+    EXPECT_EQ(objects.FromAttachment(&handle, 5, kMemberKind), nullptr);
+}

@@ -4,6 +4,7 @@
 #include "auxnames.h"
 #include "hosthelpers.h"
 #include "kindhelpers.h"
+#include "namedlayer.h"
 #include "notifysinks.h"
 #include "resource.h"
 
