@@ -11,6 +11,7 @@
 #include "progressmeter.h"
 #include "dgnhostfixture.h"
 #include "import/v7fixture.h"
+#include "gx_test_cost.h"
 
 #include "dgnlib/builder.h"
 #include "dwgdb/dwgdb.h"
@@ -264,6 +265,30 @@ TEST_F(DgnImportTest, TheMeterMovesThroughTheReadTheBridgeAndOdread) {
     EXPECT_EQ(Read(path), FILTER_ERR_CANCELLED);
     HostMeterCancelAt(0);
     EXPECT_TRUE(ModelGraphics().empty());
+}
+
+// A cancel pressed early in the read of a design read as the bridge walks it stops the read there: the
+// import ends at about the cost of the few pieces read, not after the bridge has taken the whole file.
+TEST_F(DgnImportTest, ACancelStopsTheReadTheBridgeWalks) {
+    const v7fixture::Bytes bytes = v7fixture::Design2D().Make([](CIsffOutStream& out) {
+        for (int i = 0; i < 40000; ++i) {
+            CIsffLine line;
+            line.SetStartPoint(CVertex(0, i, 0));
+            line.SetEndPoint(CVertex(10, i, 0));
+            line.Write(out);
+        }
+    });
+    const std::string path = File("many.dgn");
+    translatortest::WriteFile(path, std::string(bytes.begin(), bytes.end()));
+    const double whole = gxtest::CostOf([&] { EXPECT_EQ(Read(path), 1); }).seconds;
+    EXPECT_EQ(KindCounts()[GRAPHIC_KIND_PLAIN], 40000);
+    HostDrawingClose(&d_);
+    d_ = HostDrawingNew(app_);
+    HostMeterCancelAt(3);
+    const double cancelled = gxtest::CostOf([&] { EXPECT_EQ(Read(path), FILTER_ERR_CANCELLED); }).seconds;
+    HostMeterCancelAt(0);
+    EXPECT_TRUE(ModelGraphics().empty());
+    EXPECT_LT(cancelled, whole / 4) << whole;
 }
 
 TEST_F(DgnImportTest, OtherFilesGoThroughTheFallback) {
