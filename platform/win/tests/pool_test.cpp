@@ -22,7 +22,9 @@ TEST(Pool, FirstLargeBlocksOfASizeGrowWithWhatItHolds) {
         const size_t held = blocks.size() * kBytes;
         blocks.push_back(gx::PoolAllocate(kBytes));
         const size_t now = gx::PoolMappedBytes();
-        if (now != mapped) ASSERT_LE(now - mapped, held + (size_t{68} << 10)) << held;
+        if (now != mapped) {
+            ASSERT_LE(now - mapped, held + (size_t{68} << 10)) << held;
+        }
         mapped = now;
     }
     EXPECT_LE(mapped - start, 2 * blocks.size() * kBytes);

@@ -55,6 +55,20 @@ protected:
         std::filesystem::copy_file(source, path);
         return path;
     }
+    // A 2D V7 file on disk of `count` lines, one above the other.
+    std::string LinesFile(const char* name, int count) {
+        const v7fixture::Bytes bytes = v7fixture::Design2D().Make([count](CIsffOutStream& out) {
+            for (int i = 0; i < count; ++i) {
+                CIsffLine line;
+                line.SetStartPoint(CVertex(0, i, 0));
+                line.SetEndPoint(CVertex(10, i, 0));
+                line.Write(out);
+            }
+        });
+        const std::string path = File(name);
+        translatortest::WriteFile(path, std::string(bytes.begin(), bytes.end()));
+        return path;
+    }
     std::map<int, int> KindCounts() const {
         std::map<int, int> counts;
         for (GraphicStruct* g : ModelGraphics())
@@ -226,16 +240,7 @@ TEST_F(DgnImportTest, DesignsOfTheDgnLibraryImportWithTheirBackground) {
 // and the bridge together (to 75) and "ODREAD" (to the end), never back, with steps all along; a
 // cancel stops the import.
 TEST_F(DgnImportTest, TheMeterMovesThroughTheReadTheBridgeAndOdread) {
-    const v7fixture::Bytes bytes = v7fixture::Design2D().Make([](CIsffOutStream& out) {
-        for (int i = 0; i < 5000; ++i) {
-            CIsffLine line;
-            line.SetStartPoint(CVertex(0, i, 0));
-            line.SetEndPoint(CVertex(10, i, 0));
-            line.Write(out);
-        }
-    });
-    const std::string path = File("lines.dgn");
-    translatortest::WriteFile(path, std::string(bytes.begin(), bytes.end()));
+    const std::string path = LinesFile("lines.dgn", 5000);
     HostMeterRecordEvents(true);
     EXPECT_EQ(Read(path), 1);
     std::vector<HostMeterEvent> events = HostMeterEvents();
@@ -270,16 +275,7 @@ TEST_F(DgnImportTest, TheMeterMovesThroughTheReadTheBridgeAndOdread) {
 // A cancel pressed early in the read of a design read as the bridge walks it stops the read there: the
 // import ends at about the cost of the few pieces read, not after the bridge has taken the whole file.
 TEST_F(DgnImportTest, ACancelStopsTheReadTheBridgeWalks) {
-    const v7fixture::Bytes bytes = v7fixture::Design2D().Make([](CIsffOutStream& out) {
-        for (int i = 0; i < 40000; ++i) {
-            CIsffLine line;
-            line.SetStartPoint(CVertex(0, i, 0));
-            line.SetEndPoint(CVertex(10, i, 0));
-            line.Write(out);
-        }
-    });
-    const std::string path = File("many.dgn");
-    translatortest::WriteFile(path, std::string(bytes.begin(), bytes.end()));
+    const std::string path = LinesFile("many.dgn", 40000);
     const double whole = gxtest::CostOf([&] { EXPECT_EQ(Read(path), 1); }).seconds;
     EXPECT_EQ(KindCounts()[GRAPHIC_KIND_PLAIN], 40000);
     HostDrawingClose(&d_);
