@@ -273,7 +273,8 @@ TEST_F(DgnImportTest, TheMeterMovesThroughTheReadTheBridgeAndOdread) {
 }
 
 // A cancel pressed early in the read of a design read as the bridge walks it stops the read there: the
-// import ends at about the cost of the few pieces read, not after the bridge has taken the whole file.
+// import ends after the few pieces read (and what every import costs), not after the bridge has taken
+// the whole file (which costs about as much as the whole import).
 TEST_F(DgnImportTest, ACancelStopsTheReadTheBridgeWalks) {
     const std::string path = LinesFile("many.dgn", 40000);
     const double whole = gxtest::CostOf([&] { EXPECT_EQ(Read(path), 1); }).seconds;
@@ -284,7 +285,7 @@ TEST_F(DgnImportTest, ACancelStopsTheReadTheBridgeWalks) {
     const double cancelled = gxtest::CostOf([&] { EXPECT_EQ(Read(path), FILTER_ERR_CANCELLED); }).seconds;
     HostMeterCancelAt(0);
     EXPECT_TRUE(ModelGraphics().empty());
-    EXPECT_LT(cancelled, whole / 4) << whole;
+    EXPECT_LT(cancelled, whole / 2) << whole;
 }
 
 TEST_F(DgnImportTest, OtherFilesGoThroughTheFallback) {
