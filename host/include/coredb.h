@@ -721,6 +721,7 @@ GX_API LONG AppRecBaseRegenID(const AppStruct* app);
 #include "coredb/propertyundo.h"
 #include "coredb/mainwindow.h"
 #include "coredb/rendermodes.h"
+#include "coredb/drawingfile.h"
 
 // ---- lights -------------------------------------------------------------------------------------
 // Request 34 of the light class "KVLight": fills the RegenLightRecord that data points to from the
