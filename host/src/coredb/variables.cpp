@@ -1,6 +1,7 @@
 // Drawing variables: typed values (int, numeric, string, vertex) keyed by id, and the descriptions
 // of the properties they stand for.
 #include "records.h"
+#include "appapi/dbnotifications.h"
 
 #include <objbase.h>
 
@@ -128,7 +129,10 @@ int TableGetIntVar(TableStruct* vars, int id, int* out) {
 int TableSetStringVar(TableStruct* vars, int id, const char* text) {
     Variable* v = Slot(vars, id, Variable::Type::String);
     if (!v) return 0;
+    const bool announced = id == hostdb::kVariableCurrentLayer && vars->drawing && vars == vars->drawing->variables &&
+                           v->s != (text ? text : "");
     v->s = text ? text : "";
+    if (announced) hostdb::AnnounceVariable(vars->drawing, id);
     return 1;
 }
 
