@@ -5,7 +5,12 @@
 #include <coredb.h>
 #include <coredb/eed.h>
 
+#include <objidl.h>
+
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -183,6 +188,91 @@ TEST_F(DrawingFileTest, OwnFilesAreKnownByTheirExtension) {
     EXPECT_FALSE(HostIsOwnDrawingFile(".gxd.dgn"));
     EXPECT_FALSE(HostIsOwnDrawingFile(".gxd"));
     EXPECT_FALSE(HostIsOwnDrawingFile(nullptr));
+}
+
+// A compound file at path holding the given streams (name, bytes).
+void WriteCompoundFile(const std::string& path, const std::vector<std::pair<std::u16string, std::string>>& streams) {
+    IStorage* root = nullptr;
+    const std::u16string wide(path.begin(), path.end());
+    ASSERT_EQ(StgCreateDocfile(wide.c_str(), STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, &root), S_OK);
+    for (const auto& [name, bytes] : streams) {
+        IStream* stream = nullptr;
+        ASSERT_EQ(root->CreateStream(name.c_str(), STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, 0, &stream), S_OK);
+        ULONG written = 0;
+        stream->Write(bytes.data(), ULONG(bytes.size()), &written);
+        stream->Release();
+    }
+    root->Commit(0);
+    root->Release();
+}
+
+std::string FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST_F(DrawingFileTest, SavedAndOpenedThroughTheFileCallsItComesBackTheSame) {
+    Fill();
+    const std::string path = home_ + "/plan.GXD";
+    char error[512] = "x";
+    ASSERT_EQ(GraphicFileSaveEx(nullptr, d_, app_, path.c_str(), 0, error, sizeof error, 33, 0, nullptr), 1) << error;
+    EXPECT_STREQ(error, "");
+    const std::u16string wide(path.begin(), path.end());
+    EXPECT_EQ(StgIsStorageFile(wide.c_str()), S_OK);
+    DrawingStruct* copy = HostDrawingNew(app_);
+    ASSERT_EQ(GraphicFileOpenEx(nullptr, copy, app_, path.c_str(), 0, error, sizeof error, 35), 1) << error;
+    EXPECT_EQ(HostDumpDrawing(copy), HostDumpDrawing(d_));
+    EXPECT_EQ(DrawingRecFlags(copy) & DRAWING_FLAG_MODIFIED, 0u);
+    HostDrawingClose(&copy);
+}
+
+TEST_F(DrawingFileTest, ASaveThatCannotHoldTheDrawingLeavesTheFileAsItWas) {
+    const std::string path = home_ + "/plan.gxd";
+    char error[512];
+    ASSERT_EQ(GraphicFileSaveEx(nullptr, d_, app_, path.c_str(), 0, error, sizeof error, 33, 0, nullptr), 1) << error;
+    const std::string before = FileBytes(path);
+    GraphicStruct* text = NewGraphic(GRAPHIC_KIND_TEXT);
+    GraphicAdd(DrawingGetModelRoot(d_), text);
+    EXPECT_EQ(GraphicFileSaveEx(nullptr, d_, app_, path.c_str(), 0, error, sizeof error, 33, 0, nullptr), 0);
+    EXPECT_NE(std::string(error).find(path), std::string::npos) << error;
+    EXPECT_NE(std::string(error).find("text"), std::string::npos) << error;
+    EXPECT_EQ(FileBytes(path), before);
+    // Nothing is left beside it.
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(home_))
+        files += entry.path().extension() == ".tmp" ? 1 : 0;
+    EXPECT_EQ(files, 0);
+}
+
+TEST_F(DrawingFileTest, AFileThatHoldsNoDrawingIsRefusedNamingTheFileAndWhy) {
+    std::vector<BYTE> good;
+    std::string ignored;
+    ASSERT_TRUE(HostWriteDrawingContents(d_, good, ignored));
+    good.resize(good.size() / 2);
+    const struct {
+        const char* name;
+        std::vector<std::pair<std::u16string, std::string>> streams; // empty: a plain text file
+        const char* why;
+    } cases[] = {
+        {"text.gxd", {}, "no compound file"},
+        {"other.gxd", {{u"Other", "x"}}, "no \"Contents\""},
+        {"junk.gxd", {{u"Contents", "junk"}}, "not the contents of a drawing"},
+        {"short.gxd", {{u"Contents", std::string(good.begin(), good.end())}}, "end"},
+        {"missing.gxd", {{u"-", ""}}, "not there"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = home_ + "/" + c.name;
+        if (c.streams.empty())
+            std::ofstream(path) << "not a drawing\n";
+        else if (c.streams[0].first != u"-")
+            WriteCompoundFile(path, c.streams);
+        DrawingStruct* d = HostDrawingNew(app_);
+        char error[512] = "";
+        EXPECT_EQ(GraphicFileOpenEx(nullptr, d, app_, path.c_str(), 0, error, sizeof error, 35), 0) << c.name;
+        EXPECT_NE(std::string(error).find(path), std::string::npos) << error;
+        EXPECT_NE(std::string(error).find(c.why), std::string::npos) << error;
+        HostDrawingClose(&d);
+    }
 }
 
 } // namespace

@@ -110,8 +110,8 @@ int OpenInto(DrawingStruct* d, AppStruct* app, const char* path, char* error, in
     const std::string file = path;
     // The host's own file before the translators.
     if (HostIsOwnDrawingFile(path)) {
+        // Its variables, extents among them, come back as they were saved.
         if (!hostdb::OpenOwnDrawingFile(d, file, why)) return Failed(why, error, errorSize);
-        StoreExtents(d);
         d->flags &= ~DWORD(DRAWING_FLAG_MODIFIED);
         return 1;
     }
