@@ -725,6 +725,8 @@ GX_API LONG AppRecBaseRegenID(const AppStruct* app);
 #include "coredb/cameraviews.h"
 #include "coredb/graphicreplace.h"
 
+#include "coredb/drawingfile.h"
+
 // ---- lights -------------------------------------------------------------------------------------
 // Request 34 of the light class "KVLight": fills the RegenLightRecord that data points to from the
 // light graphic (the properties its record fields are written to, position and direction from
