@@ -178,11 +178,11 @@ bool SearchAround(const ContourEdges& ea, const ContourEdges& eb, PointLocation 
 }
 
 // The same around the crossings of `a` with `b`, without loops.
-bool SearchAroundCrossings(const Contour& a, const Contour& b, PointLocation inB, double& x, double& y, double eps) {
+bool SearchAroundCrossings(const ContourEdges& a, const ContourEdges& b, PointLocation inB, double& x, double& y,
+                           double eps) {
     CrossingList list;
     FindCrossings(a, b, list, eps);
-    return SearchAround(ContourEdges(a), ContourEdges(b), inB, {}, list, {0.05, 1000 * eps, 1000 * eps, false}, x, y,
-                        eps, nullptr);
+    return SearchAround(a, b, inB, {}, list, {0.05, 1000 * eps, 1000 * eps, false}, x, y, eps, nullptr);
 }
 
 // The loops traced along two contours lie within their bounds: a grid of about one cell per edge.
@@ -286,13 +286,19 @@ bool TracedLoops::Off(double x, double y, double eps) const {
 }
 
 PieceStarts::PieceStarts(Kind kind, const Contour& a, const Contour& b, CrossingList& crossings, double eps)
-    : m_kind(kind), m_ea(a), m_eb(b), m_crossings(crossings), m_eps(eps) {
-    FrameLoops(m_loops, m_ea, m_eb, eps);
+    : m_kind(kind), m_ownA(a), m_ownB(b), m_ea(&m_ownA), m_eb(&m_ownB), m_crossings(crossings), m_eps(eps) {
+    FrameLoops(m_loops, *m_ea, *m_eb, eps);
+}
+
+PieceStarts::PieceStarts(Kind kind, const ContourEdges& a, const ContourEdges& b, CrossingList& crossings,
+                         double eps)
+    : m_kind(kind), m_ea(&a), m_eb(&b), m_crossings(crossings), m_eps(eps) {
+    FrameLoops(m_loops, a, b, eps);
 }
 
 bool PieceStarts::Next(double& x, double& y) {
     const PointLocation inB = m_kind == Kind::Overlap ? PointLocation::Inside : PointLocation::Outside;
-    return SearchAround(m_ea, m_eb, inB, m_loops, m_crossings, PieceDistances(m_kind, m_eps), x, y, m_eps, &m_failed,
+    return SearchAround(*m_ea, *m_eb, inB, m_loops, m_crossings, PieceDistances(m_kind, m_eps), x, y, m_eps, &m_failed,
                         &m_from);
 }
 
@@ -328,11 +334,15 @@ bool HoleStarts::Next(double& x, double& y) {
 }
 
 bool FindMergeStart(const Contour& a, const Contour& b, double& x, double& y, double eps) {
+    return SearchAroundCrossings(ContourEdges(a), ContourEdges(b), PointLocation::Outside, x, y, eps);
+}
+
+bool FindMergeStart(const ContourEdges& a, const ContourEdges& b, double& x, double& y, double eps) {
     return SearchAroundCrossings(a, b, PointLocation::Outside, x, y, eps);
 }
 
 bool FindOverlapStart(const Contour& a, const Contour& b, double& x, double& y, double eps) {
-    return SearchAroundCrossings(a, b, PointLocation::Inside, x, y, eps);
+    return SearchAroundCrossings(ContourEdges(a), ContourEdges(b), PointLocation::Inside, x, y, eps);
 }
 
 bool FindOverlapPieceStart(const Contour& a, const Contour& b, std::span<const Contour> loops, double& x, double& y,

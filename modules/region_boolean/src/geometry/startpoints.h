@@ -27,6 +27,8 @@ namespace regionbool {
 
 // Strictly inside `a` and outside `b` (and off its boundary); d = 0.05, middles offset by 1000·eps.
 bool FindMergeStart(const Contour& a, const Contour& b, double& x, double& y, double eps);
+// The same over contours indexed already.
+bool FindMergeStart(const ContourEdges& a, const ContourEdges& b, double& x, double& y, double eps);
 
 // Strictly inside both; d = 0.05, middles offset by 1000·eps.
 bool FindOverlapStart(const Contour& a, const Contour& b, double& x, double& y, double eps);
@@ -86,14 +88,22 @@ public:
     enum class Kind { Cut, Overlap };
     // `a`, `b` and `crossings` must outlive the searches and stay unchanged but for the visited marks.
     PieceStarts(Kind kind, const Contour& a, const Contour& b, CrossingList& crossings, double eps);
+    // The same over contours indexed already: the indexes must outlive the searches.
+    PieceStarts(Kind kind, const ContourEdges& a, const ContourEdges& b, CrossingList& crossings, double eps);
+    PieceStarts(const PieceStarts&) = delete;
+    PieceStarts& operator=(const PieceStarts&) = delete;
     bool Next(double& x, double& y);
     void AddLoop(const Contour& loop) { m_loops.Add(loop); }
-    const ContourEdges& EdgesA() const { return m_ea; }
-    const ContourEdges& EdgesB() const { return m_eb; }
+    // Whether (x, y) lies outside every loop added and off their boundaries.
+    bool OffLoops(double x, double y) const { return m_loops.Off(x, y, m_eps); }
+    const ContourEdges& EdgesA() const { return *m_ea; }
+    const ContourEdges& EdgesB() const { return *m_eb; }
 
 private:
     Kind m_kind;
-    ContourEdges m_ea, m_eb;
+    ContourEdges m_ownA, m_ownB; // the indexes made for contours given as such
+    const ContourEdges* m_ea;
+    const ContourEdges* m_eb;
     CrossingList& m_crossings;
     double m_eps;
     TracedLoops m_loops;
