@@ -13,17 +13,7 @@
 namespace {
 
 
-// The description of the thread's error information (empty without one); the information is taken.
-std::string ErrorText() {
-    IErrorInfo* info = nullptr;
-    if (GetErrorInfo(0, &info) != S_OK || !info) return {};
-    BSTR text = nullptr;
-    info->GetDescription(&text);
-    std::string out = gx::WideToAnsi(text ? text : u"");
-    SysFreeString(text);
-    info->Release();
-    return out;
-}
+using moduletest::ErrorText;
 
 class ObjectModel : public ClientAppTest {
 protected:

@@ -6,8 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <deque>
-#include <optional>
+#include <memory>
 #include <utility>
 
 namespace regionbool {
@@ -46,6 +45,16 @@ struct FigureEdges {
     ContourEdges Outer;
     std::vector<ContourEdges> Holes;
 };
+
+// A loop with its index, which stays in place as the loop is handed on (the index refers to it).
+struct IndexedLoop {
+    explicit IndexedLoop(Contour loop) : Shape(std::move(loop)), Edges(Shape) {}
+    IndexedLoop(const IndexedLoop&) = delete;
+    IndexedLoop& operator=(const IndexedLoop&) = delete;
+    Contour Shape;
+    ContourEdges Edges;
+};
+using IndexedLoops = std::vector<std::unique_ptr<IndexedLoop>>;
 
 // Fills the relations of one figure's contour against the other figure's outer and holes.
 bool FillContourRelations(Contour& c, const ContourEdges& ec, const FigureEdges& other, double eps) {
@@ -119,7 +128,7 @@ private:
     // Cuts the work piece `w` by the hole `h`: the pieces of w outside h, each traced from a probe
     // around a crossing that no piece cut so far covers. Each crossing is tried once: one whose probes
     // all fail, or whose trace fails, is passed over.
-    void CutByHole(const ContourEdges& ew, const ContourEdges& eh, double step, std::vector<Contour>& out) {
+    void CutByHole(const ContourEdges& ew, const ContourEdges& eh, double step, IndexedLoops& out) {
         out.clear();
         CrossingList crossings;
         std::vector<int32_t> near;
@@ -129,7 +138,7 @@ private:
         });
         if (crossings.LastIndex < 0) return;
         const int32_t n = crossings.LastIndex + 1;
-        TracedLoops cut; // the pieces in `out`, indexed once each
+        TracedLoops cut; // the pieces in `out`
         std::vector<bool> tried(size_t(n), false);
         for (;;) {
             int32_t c = -1;
@@ -152,8 +161,8 @@ private:
             if (!probed) continue;
             Contour loop;
             if (!Trace(ew, eh, x, y, loop)) continue;
-            cut.Add(loop);
-            out.push_back(std::move(loop));
+            out.push_back(std::make_unique<IndexedLoop>(std::move(loop)));
+            cut.AddIndexed(out.back()->Edges);
         }
     }
 
@@ -478,7 +487,8 @@ void BooleanRun::IslandsFrom(const std::vector<size_t>& secondHoles) {
         if (inFirstHole) continue;
         // The hole without the first figure's holes that cross it: a hole that cuts it through leaves
         // several pieces, each an island.
-        std::vector<Contour> parts{h2}, cut, next;
+        std::vector<Contour> parts{h2}, next;
+        IndexedLoops cut;
         for (size_t i = 0; i < m_h1.size(); ++i) {
             if (Rel(m_h1[i], j + 1) != Relation::Intersect) continue;
             next.clear();
@@ -488,8 +498,8 @@ void BooleanRun::IslandsFrom(const std::vector<size_t>& secondHoles) {
                     next.push_back(std::move(part));
                     continue;
                 }
-                for (Contour& c : cut)
-                    next.push_back(std::move(c));
+                for (std::unique_ptr<IndexedLoop>& c : cut)
+                    next.push_back(std::move(c->Shape));
             }
             parts.swap(next);
         }
@@ -516,36 +526,28 @@ bool BooleanRun::Assemble(std::span<const Contour> pieces) {
         return Filled(h) && !h.Consumed && Rel(h, 0) != Relation::NonIntersect;
     };
 
-    // The work pieces, each indexed once when a hole first cuts at it.
-    std::vector<Contour> output, cut;
-    std::deque<Contour> work;
-    std::deque<std::optional<ContourEdges>> workEdges;
-    const auto edgesOf = [&](size_t w) -> const ContourEdges& {
-        if (!workEdges[w]) workEdges[w].emplace(work[w]);
-        return *workEdges[w];
-    };
-    const auto addWork = [&](Contour piece) {
+    // The work pieces, each indexed once: a piece cut from another keeps the index its cut made.
+    IndexedLoops output, work, cut;
+    const auto addWork = [&](std::unique_ptr<IndexedLoop> piece) {
+        piece->Shape.Consumed = false;
         work.push_back(std::move(piece));
-        work.back().Consumed = false;
-        workEdges.emplace_back();
     };
     for (const Contour& u : pieces) {
         work.clear();
-        workEdges.clear();
-        addWork(u);
+        addWork(std::make_unique<IndexedLoop>(u));
         // First-figure holes: after every cut the scan starts again from the first work piece.
         for (bool again = true; again;) {
             again = false;
             for (size_t w = 0; w < work.size() && !again; ++w) {
-                if (work[w].Consumed) continue;
+                if (work[w]->Shape.Consumed) continue;
                 for (size_t i = 0; i < m_h1.size(); ++i) {
                     Contour& h = m_h1[i];
                     if (!cutting(h)) continue;
-                    CutByHole(edgesOf(w), m_e1.Holes[i], kTwoPi / 30, cut);
+                    CutByHole(work[w]->Edges, m_e1.Holes[i], kTwoPi / 30, cut);
                     if (cut.empty()) continue;
-                    work[w].Consumed = true;
+                    work[w]->Shape.Consumed = true;
                     h.Consumed = true;
-                    for (Contour& p : cut)
+                    for (std::unique_ptr<IndexedLoop>& p : cut)
                         addWork(std::move(p));
                     again = true;
                     break;
@@ -559,18 +561,18 @@ bool BooleanRun::Assemble(std::span<const Contour> pieces) {
             const size_t existing = work.size();
             bool any = false;
             for (size_t w = 0; w < existing; ++w) {
-                if (work[w].Consumed) continue;
-                CutByHole(edgesOf(w), m_e2.Holes[j], kTwoPi / 24, cut);
+                if (work[w]->Shape.Consumed) continue;
+                CutByHole(work[w]->Edges, m_e2.Holes[j], kTwoPi / 24, cut);
                 if (cut.empty()) continue;
-                work[w].Consumed = true;
+                work[w]->Shape.Consumed = true;
                 any = true;
-                for (Contour& p : cut)
+                for (std::unique_ptr<IndexedLoop>& p : cut)
                     addWork(std::move(p));
             }
             if (any) h.Consumed = true;
         }
-        for (Contour& w : work)
-            if (!w.Consumed) output.push_back(std::move(w));
+        for (std::unique_ptr<IndexedLoop>& w : work)
+            if (!w->Shape.Consumed) output.push_back(std::move(w));
         for (Contour& h : m_h1)
             h.Consumed = false;
         for (Contour& h : m_h2)
@@ -578,10 +580,6 @@ bool BooleanRun::Assemble(std::span<const Contour> pieces) {
     }
 
     // Holes lying wholly inside a piece.
-    std::vector<ContourEdges> outputEdges;
-    outputEdges.reserve(output.size());
-    for (const Contour& o : output)
-        outputEdges.emplace_back(o);
     std::vector<Contour> holes;
     CrossingList crossings;
     for (const auto& [figureHoles, figureEdges] :
@@ -591,8 +589,8 @@ bool BooleanRun::Assemble(std::span<const Contour> pieces) {
             if (!Filled(h) || Rel(h, 0) == Relation::NonIntersect || Rel(h, 0) == Relation::Intersect) continue;
             if (h.PointCount < 1) continue;
             const ContourEdges& eh = (*figureEdges)[i];
-            const bool inside = std::any_of(outputEdges.begin(), outputEdges.end(), [&](const ContourEdges& o) {
-                return !FindCrossings(o, eh, crossings, m_eps) && Strictly(o, h.X[0], h.Y[0]);
+            const bool inside = std::any_of(output.begin(), output.end(), [&](const std::unique_ptr<IndexedLoop>& o) {
+                return !FindCrossings(o->Edges, eh, crossings, m_eps) && Strictly(o->Edges, h.X[0], h.Y[0]);
             });
             if (inside) {
                 holes.push_back(h);
@@ -626,14 +624,14 @@ bool BooleanRun::Assemble(std::span<const Contour> pieces) {
         }
     }
 
-    for (size_t k = 0; k < output.size(); ++k) {
+    for (std::unique_ptr<IndexedLoop>& piece : output) {
         std::vector<Contour> loops;
         for (Contour& h : holes) {
-            if (h.Consumed || h.PointCount < 1 || !Strictly(outputEdges[k], h.X[0], h.Y[0])) continue;
+            if (h.Consumed || h.PointCount < 1 || !Strictly(piece->Edges, h.X[0], h.Y[0])) continue;
             h.Consumed = true;
             loops.push_back(h);
         }
-        loops.insert(loops.begin(), std::move(output[k]));
+        loops.insert(loops.begin(), std::move(piece->Shape));
         Region(std::move(loops));
     }
     return true;

@@ -61,6 +61,8 @@ public:
     // are looked at for every point.
     void Frame(const Box& bounds, int32_t cells, double widen);
     void Add(const Contour& loop);
+    // A loop indexed already, without a copy: the index and its loop must outlive these loops.
+    void AddIndexed(const ContourEdges& loop);
     // Whether (x, y) lies outside every loop and off their boundaries. A point more than the widening
     // away from a loop's box is outside it.
     bool Off(double x, double y, double eps) const;
@@ -70,8 +72,9 @@ private:
     int32_t Column(double x) const;
     int32_t Row(double y) const;
 
-    std::deque<Contour> m_loops;
-    std::deque<ContourEdges> m_edges;
+    std::deque<Contour> m_loops;          // the copies of loops added as such
+    std::deque<ContourEdges> m_owned;     // their indexes
+    std::vector<const ContourEdges*> m_edges; // every loop's index, in the order added
     Box m_frame{};
     int32_t m_columns = 0, m_rows = 0;
     double m_cellWidth = 0, m_cellHeight = 0, m_widen = 0;
