@@ -1,6 +1,6 @@
 // The object model's members as the region tool calls them, in a drawing of GxAutomation.so: a
-// graphic the collection cannot make, the matrices of the drawing and of a graphic, graphic sets, and
-// the closing vertex of an island's outline.
+// graphic the collection cannot make, the matrices of the drawing and of a graphic, graphic sets, the
+// undo record's refusals, the drawing's tile mode and the closing vertex of an island's outline.
 #include "resultgraphic.h"
 
 #include "moduletest.h"
@@ -179,6 +179,50 @@ TEST_F(ObjectModel, GraphicSetsHoldAndClearReferences) {
     CComBSTR kind;
     EXPECT_EQ(made->get_Type(&kind), S_OK);
     EXPECT_EQ(gx::BstrToAnsi(kind), "GRAPHIC");
+}
+
+// An undo record names graphics of its own drawing while it is open: a graphic of another drawing, or
+// any graphic once the record is closed, is refused, and so is a second Close.
+TEST_F(ObjectModel, UndoRecordRefusesOtherDrawingsAndClosedRecords) {
+    CComPtr<IGraphic> own = Draw({{0, 0}, {1, 0}});
+    ASSERT_NE(own, nullptr);
+    IDispatch* other = Obj(Obj(app_object_, u"Drawings"), u"Add");
+    ASSERT_NE(other, nullptr);
+    CComPtr<IDrawing> otherDrawing;
+    ASSERT_EQ(other->QueryInterface(IID_IDrawing, reinterpret_cast<void**>(&otherDrawing)), S_OK);
+    CComPtr<Graphics> otherGraphics;
+    ASSERT_EQ(otherDrawing->get_Graphics(&otherGraphics), S_OK);
+    CComVariant type = Polyline();
+    VARIANT m = moduletest::VarMissing();
+    CComPtr<IGraphic> foreign;
+    ASSERT_EQ(otherGraphics->Add(&type, &m, &m, &m, &m, &m, &foreign), S_OK);
+
+    CComBSTR menuText(u"Pinned");
+    CComPtr<UndoRecord> record;
+    ASSERT_EQ(drawing_->AddUndoRecord(menuText, &record), S_OK);
+    EXPECT_TRUE(FAILED(record->AddGraphic(foreign)));
+    EXPECT_TRUE(FAILED(record->DeleteGraphic(foreign)));
+    EXPECT_EQ(record->AddGraphic(own), S_OK);
+    EXPECT_EQ(record->Close(), S_OK);
+    EXPECT_TRUE(FAILED(record->AddGraphic(own)));
+    EXPECT_TRUE(FAILED(record->DeleteGraphic(own)));
+    EXPECT_TRUE(FAILED(record->Close()));
+    ZEMO_BOOL deleted = VARIANT_TRUE;
+    EXPECT_EQ(own->get_Deleted(&deleted), S_OK);
+    EXPECT_EQ(deleted, VARIANT_FALSE);
+}
+
+// The drawing's "TileMode" property reads as an integer, 1 for a new drawing's model space.
+TEST_F(ObjectModel, DrawingTileModeIsAnInteger) {
+    CComPtr<Properties> properties;
+    ASSERT_EQ(drawing_->get_Properties(&properties), S_OK);
+    CComVariant name(u"TileMode");
+    CComPtr<Property> tileMode;
+    ASSERT_EQ(properties->get_Item(&name, &tileMode), S_OK);
+    CComVariant value;
+    ASSERT_EQ(tileMode->get_Value(0, &value), S_OK);
+    ASSERT_EQ(value.ChangeType(VT_I4), S_OK);
+    EXPECT_EQ(value.lVal, 1);
 }
 
 // Vertices.AddClose with every argument omitted repeats the first vertex at the end, pen down.
