@@ -479,6 +479,12 @@ struct GraphicRare {
     LONG dataSize = 0;
 };
 
+namespace hostdb {
+// The number of graphics made so far; each new graphic takes the next as its serial.
+uint32_t NextGraphicSerial();
+uint32_t GraphicSerialsMade();
+} // namespace hostdb
+
 // Graphics come from the platform's pool of small blocks: a large drawing holds millions of them.
 struct IWrapperNotifySink;
 namespace hostdb {
@@ -526,6 +532,7 @@ struct GraphicStruct : gx::PoolObject {
     bool selected = false;
     int spaceMode = -1;
     uint32_t cursorSlot = 0; // the walk-cursor slot standing for the graphic (0: none yet)
+    uint32_t serial = hostdb::NextGraphicSerial(); // creation order: the undo engine tells older graphics
     double penWidth = 0.0;
     double penScale = 1.0;
     // The data of particular kinds.

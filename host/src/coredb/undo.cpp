@@ -4,6 +4,7 @@
 #include "undo.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <unordered_map>
@@ -214,6 +215,16 @@ NotifyDrawingState* NotifyStateOf(const DrawingStruct* d, bool make) {
 
 bool UndoOutOfDrawing(const GraphicStruct* g) {
     return g->deleted || (!g->parent && !g->owned);
+}
+
+static std::atomic<uint32_t> g_graphicSerials{0};
+
+uint32_t NextGraphicSerial() {
+    return ++g_graphicSerials;
+}
+
+uint32_t GraphicSerialsMade() {
+    return g_graphicSerials.load();
 }
 
 void UndoActionOpened(DrawingStruct*, NotifyDrawingState& s) {
