@@ -197,6 +197,27 @@ bool ReadInto(const Drawing& drawing, const HostTranslator& t, const std::string
     return Import(t, file, drawing, err);
 }
 
+// The host's own drawing file (".gxd"), which the host reads and writes itself, without a translator;
+// false (and a message naming the file and why) when it cannot.
+constexpr char kOwnFileKind[] = "host drawing";
+
+bool ReadOwnFile(const Drawing& drawing, const std::string& file, std::ostream& err) {
+    char error[1024] = "";
+    if (drawing.Get() != nullptr &&
+        GraphicFileOpenEx(nullptr, drawing.Get(), drawing.App(), file.c_str(), 0, error, sizeof error, 35))
+        return true;
+    err << "gxhost: " << (error[0] ? error : "the host made no drawing") << "\n";
+    return false;
+}
+
+bool WriteOwnFile(const Drawing& drawing, const std::string& file, std::ostream& err) {
+    char error[1024] = "";
+    if (GraphicFileSaveEx(nullptr, drawing.Get(), drawing.App(), file.c_str(), 0, error, sizeof error, 33, 0, nullptr))
+        return true;
+    err << "gxhost: " << error << "\n";
+    return false;
+}
+
 // Why the walks of the host cannot take the drawing's tree under `root` as a whole, in words: blocks
 // nested deeper than the walks follow, or (for an export) more graphics spelled out of inserts than an
 // export writes. Empty when they can.
@@ -488,15 +509,22 @@ int ConvertWith(const Modules& modules, const std::string& input, const std::str
         err << "gxhost: IN and OUT are the same file (" << input << ", " << output << ")\n";
         return kExitUsage;
     }
-    const HostTranslator* importer = FindTranslator(modules, input, Direction::Import, err);
-    if (importer == nullptr) return kExitUsage;
-    const HostTranslator* exporter = FindTranslator(modules, output, Direction::Export, err);
-    if (exporter == nullptr) return kExitUsage;
+    const bool ownInput = HostIsOwnDrawingFile(input.c_str()), ownOutput = HostIsOwnDrawingFile(output.c_str());
+    const HostTranslator* importer = ownInput ? nullptr : FindTranslator(modules, input, Direction::Import, err);
+    if (importer == nullptr && !ownInput) return kExitUsage;
+    const HostTranslator* exporter = ownOutput ? nullptr : FindTranslator(modules, output, Direction::Export, err);
+    if (exporter == nullptr && !ownOutput) return kExitUsage;
     if (!CanRead(input, err)) return kExitFailed;
     if (!CanWrite(output, err)) return kExitFailed;
 
     Drawing drawing;
-    if (!ReadInto(drawing, *importer, input, err)) return kExitFailed;
+    if (!(ownInput ? ReadOwnFile(drawing, input, err) : ReadInto(drawing, *importer, input, err))) return kExitFailed;
+    const std::string inputKind = ownInput ? kOwnFileKind : importer->Descriptor().identifier;
+    if (ownOutput) { // written whole through a temporary file: an existing OUT stays unless it succeeds
+        if (!WriteOwnFile(drawing, output, err)) return kExitFailed;
+        out << input << " (" << inputKind << ") -> " << output << " (" << kOwnFileKind << ")\n";
+        return kExitOk;
+    }
     // An existing OUT stays as it was unless the export succeeds.
     OutputGuard guard(output);
     if (!BeginOutput(guard, output, err)) return kExitFailed;
@@ -518,8 +546,7 @@ int ConvertWith(const Modules& modules, const std::string& input, const std::str
         return kExitFailed;
     }
     guard.Commit(err);
-    out << input << " (" << importer->Descriptor().identifier << ") -> " << output << " ("
-        << exporter->Descriptor().identifier << ")\n";
+    out << input << " (" << inputKind << ") -> " << output << " (" << exporter->Descriptor().identifier << ")\n";
     return kExitOk;
 }
 
@@ -604,12 +631,13 @@ int SetupWith(const Modules& modules, const SetupRequest& request, std::ostream&
 
 int InfoWith(const Modules& modules, const std::string& file, bool dump, std::ostream& out,
              std::ostream& err) {
-    const HostTranslator* importer = FindTranslator(modules, file, Direction::Import, err);
-    if (importer == nullptr) return kExitUsage;
+    const bool own = HostIsOwnDrawingFile(file.c_str());
+    const HostTranslator* importer = own ? nullptr : FindTranslator(modules, file, Direction::Import, err);
+    if (importer == nullptr && !own) return kExitUsage;
     if (!CanRead(file, err)) return kExitFailed;
     Drawing drawing;
-    if (!ReadInto(drawing, *importer, file, err)) return kExitFailed;
-    out << file << " (" << importer->Descriptor().identifier << ")\n";
+    if (!(own ? ReadOwnFile(drawing, file, err) : ReadInto(drawing, *importer, file, err))) return kExitFailed;
+    out << file << " (" << (own ? kOwnFileKind : importer->Descriptor().identifier) << ")\n";
     PrintDrawingSummary(drawing.Get(), out);
     if (dump) out << HostDumpDrawing(drawing.Get());
     // What lies deeper than the walks follow is not in the extents: said, not passed over.

@@ -3,6 +3,7 @@
 // and of the edit-content functions is logged for the tests.
 #include "coredb/undo.h"
 #include "appapi.h"
+#include "dbnotifications.h"
 
 namespace {
 
@@ -68,6 +69,7 @@ int kvNotifyEngineStartNotifyRecord(DrawingStruct* drawing, void* name, int) {
     // The first record naming the action titles it.
     hostdb::NotifyDrawingState* s = hostdb::NotifyStateOf(drawing, false);
     if (opened && name && s && !s->title[0]) hostdb::UndoSetTitle(*s, static_cast<const char*>(name), 63);
+    if (opened) hostdb::KvRecordOpened(drawing);
     return opened;
 }
 
@@ -81,12 +83,14 @@ int kvNotifyEngineAddCustomActionNotify(DrawingStruct* drawing, IUnknown* object
 
 int kvNotifyEngineEndNotifyRecord(DrawingStruct* drawing) {
     Record("kvNotifyEngineEndNotifyRecord", drawing, nullptr, 0);
+    hostdb::KvRecordClosing(drawing); // the outermost sends what the records held, still open
     return hostdb::NotifyRecordClose(drawing);
 }
 
 int kvNotifyEngineAddGraphicDeleteNotify(DrawingStruct* drawing, GraphicStruct* graphic, int mode, int) {
     Record("kvNotifyEngineAddGraphicDeleteNotify", drawing, graphic, mode);
     if (!drawing || !graphic || graphic->owned) return 0;
+    hostdb::KvRecordHolds(drawing, hostdb::kNotifyGraphicRemoved, graphic->parent, graphic);
     if (!graphic->parent) {
         hostdb::UndoHandOver(drawing, graphic);
         return 1;
@@ -102,6 +106,7 @@ int kvNotifyEngineAddGraphicAddNotify(DrawingStruct* drawing, GraphicStruct* gra
     // A record naming a graphic that was in the drawing before its action declares it: a deletion
     // right after the record ends then joins the record's step (hostdb::UndoActionClosed).
     const bool declared = record == 1 && hostdb::UndoDeclares(drawing, graphic);
+    hostdb::KvRecordHolds(drawing, hostdb::kNotifyGraphicAdded, graphic->parent, graphic);
     hostdb::UndoAnnounce(drawing, {.kind = hostdb::UndoKind::Add, .declared = declared, .graphic = graphic});
     return 1;
 }
@@ -110,6 +115,7 @@ int kvNotifyEngineAddGraphicChangeNotify(DrawingStruct* drawing, GraphicStruct* 
                                          const MatrixStruct* old, int) {
     Record("kvNotifyEngineAddGraphicChangeNotify", drawing, graphic, 0);
     if (!drawing || !graphic) return 0;
+    hostdb::KvRecordHolds(drawing, hostdb::kNotifyGraphicChanged, nullptr, graphic);
     const bool transform = applied && !old;
     hostdb::UndoAnnounce(drawing,
                          {.kind = hostdb::UndoKind::Change, .transform = transform, .hasMatrix = old != nullptr,
@@ -122,6 +128,7 @@ int kvNotifyEngineAddGraphicRemoveNotify(DrawingStruct* drawing, GraphicStruct* 
     Record("kvNotifyEngineAddGraphicRemoveNotify", drawing, graphic, 0);
     if (!drawing || !graphic || !graphic->parent || graphic->owned) return 0;
     GraphicStruct* parent = graphic->parent;
+    hostdb::KvRecordHolds(drawing, hostdb::kNotifyGraphicRemoved, parent, graphic);
     hostdb::UndoAnnounce(drawing, {.kind = hostdb::UndoKind::Remove, .id = LONG(graphic->childClass),
                                    .graphic = graphic, .parent = parent, .prev = graphic->prev});
     GraphicDelete(parent, graphic);

@@ -1,6 +1,7 @@
 // The application: one current application, made on first use, with its home folder, INI file,
 // linear units, fonts, regen-method registry, materials and variables.
 #include "records.h"
+#include "appapi/dbnotifications.h"
 #include "regenmodules.h"
 #include "undo.h"
 
@@ -50,6 +51,7 @@ AppStruct* MakeApp() {
 }
 
 void DestroyApp(AppStruct* app) {
+    hostdb::AnnounceAppEnding(app); // codes 10 for the drawings, then 7, before anything goes
     // The wrapper hears first, before anything of the record goes (it may ask for nothing then).
     if (IWrapperNotifySink* sink = app->wrapper) {
         app->wrapper = nullptr;

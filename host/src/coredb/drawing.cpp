@@ -3,6 +3,8 @@
 #include "viewobjects.h"
 #include "undo.h"
 
+#include "appapi/dbnotifications.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -72,6 +74,7 @@ namespace hostdb {
 
 void DestroyDrawing(DrawingStruct* d) {
     if (!d) return;
+    AnnounceDrawingClosing(d); // code 10 while everything of it stands
     NotifyObjectGone(d); // its listeners and undo history first, while its graphics stand
     ReleaseDrawingDocument(d);
     // Graphics attached from outside stay alive but forget the drawing.
@@ -162,6 +165,7 @@ void HostDrawingSetActiveViewport(DrawingStruct* drawing, const ViewportStruct* 
     // settings bring none.
     if (vp->spaceMode == VIEWPORT_SPACE_MODEL && !vp->camera) vp->camera.reset(CameraNewEx(nullptr, 0));
     if (made) hostdb::GiveViewportComObject(vp);
+    hostdb::AnnounceVariable(drawing, hostdb::kVariableViewport);
 }
 
 void HostDrawingClose(DrawingStruct** drawing) {

@@ -3,6 +3,7 @@
 // runs, and a failure leaves the translator's own text in the caller's error buffer.
 #include "records.h"
 
+#include "drawingfileio.h"
 #include "hostloader.h"
 
 #include <coredb/drawings.h>
@@ -107,6 +108,13 @@ int OpenInto(DrawingStruct* d, AppStruct* app, const char* path, char* error, in
     if (!app) app = d->app;
     std::string why;
     const std::string file = path;
+    // The host's own file before the translators.
+    if (HostIsOwnDrawingFile(path)) {
+        // Its variables, extents among them, come back as they were saved.
+        if (!hostdb::OpenOwnDrawingFile(d, file, why)) return Failed(why, error, errorSize);
+        d->flags &= ~DWORD(DRAWING_FLAG_MODIFIED);
+        return 1;
+    }
     const HostTranslator* t = Choose(app, file, true, nullptr, why);
     if (!t) return Failed(why, error, errorSize);
     bool read = false;
@@ -161,6 +169,9 @@ int GraphicFileSaveEx(GraphicStruct* root, DrawingStruct* d, AppStruct* app, con
     if (!root) root = d->currentRoot ? d->currentRoot : d->modelRoot;
     std::string why;
     const std::string file = path;
+    // The host's own file before the translators (the whole drawing: it holds every space).
+    if (HostIsOwnDrawingFile(path) && !(filterDescription && *filterDescription))
+        return hostdb::SaveOwnDrawingFile(d, file, why) ? 1 : Failed(why, error, errorSize);
     const HostTranslator* t = Choose(app, file, false, filterDescription, why);
     if (!t) return Failed(why, error, errorSize);
     GraphicStruct* selection = nullptr;

@@ -2,6 +2,7 @@
 // drawings with titles, the wrapper and the current root, path name and title, the record's flags and
 // property table, and the default property trees.
 #include "currentlayer.h"
+#include "appapi/dbnotifications.h"
 #include "records.h"
 
 #include "hostcom.h"
@@ -106,6 +107,7 @@ DrawingStruct* AppDrawingNewEx(AppStruct* app, int templateFlag, int, int, int) 
     DrawingStruct* d = HostDrawingNew(app);
     d->title = "Drawing" + std::to_string(app->nextTitle++);
     d->templateFlag = templateFlag;
+    hostdb::AnnounceDrawing(d); // code 9 once made
     return d;
 }
 

@@ -3,6 +3,7 @@
 #include "currentlayer.h"
 #include "layertables.h"
 #include "undo.h"
+#include "appapi/dbnotifications.h"
 
 #include "coredb/layers.h"
 
@@ -10,6 +11,7 @@ extern "C" int LayerSet(DrawingStruct* d, TableEntry layer, const char* name, in
                         LONG colour, LONG lineStyle, int order, double width, int blueprintStyle) {
     LayerRec* rec = d ? hostdb::Payload<LayerRec>(d->layers, layer) : nullptr;
     if (!rec) return 0;
+    const hostdb::TableEntryNotice notice(d->layers, hostdb::kNotifyTableEntryChanged, layer);
     if (hostdb::UndoRecording(d)) hostdb::AnnounceLayerTables(d, true, false);
     if (name && *name) TableEntrySetName(d->layers, layer, name);
     hostdb::SetLayerFields(*rec, visible, frozen, readOnly, colour, lineStyle, order, width, blueprintStyle);

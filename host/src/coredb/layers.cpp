@@ -6,6 +6,7 @@
 #include "mementos.h"
 #include "records.h"
 #include "undo.h"
+#include "appapi/dbnotifications.h"
 
 #include "coredb/layers.h"
 #include "hostapp.h"
@@ -38,6 +39,7 @@ int SetLayerValue(const char* function, DrawingStruct* d, TableEntry layer, doub
     RecordLayerCall(function, layer, {value});
     LayerRec* l = LayerOf(d, layer);
     if (!l) return 0;
+    const hostdb::TableEntryNotice notice(d->layers, hostdb::kNotifyTableEntryChanged, layer);
     set(*l);
     return 1;
 }
@@ -285,6 +287,7 @@ int LayerSetType(DrawingStruct* d, TableEntry layer, LONG lineStyle) {
 int LayerDispose(DrawingStruct* d, TableEntry layer) {
     RecordLayerCall("LayerDispose", layer, {});
     if (!d || layer == 1 || !LayerOf(d, layer)) return 0;
+    const hostdb::TableEntryNotice notice(d->layers, hostdb::kNotifyTableEntryDeleted, layer);
     if (hostdb::UndoRecording(d) && !LayerMemento::OpenFor(d)) hostdb::AnnounceLayerTables(d, true, true);
     LayerMemento* memento = LayerMemento::OpenFor(d);
     for (GraphicStruct* root : {d->modelRoot, d->graphicList})
@@ -315,6 +318,7 @@ TableEntry LayerNew(DrawingStruct* d, const char* name, int visible, int frozen,
         auto rec = std::make_unique<LayerRec>();
         hostdb::SetLayerFields(*rec, visible, frozen, readOnly, colour, lineStyle, order, width, blueprintStyle);
         id = hostdb::AddEntry(d->layers, name, std::move(rec)).id;
+        hostdb::AnnounceEntryAdded(d->layers, id);
     }
     RecordLayerCall("LayerNew", id,
                     {double(visible), double(frozen), double(readOnly), double(colour), double(lineStyle),
@@ -332,7 +336,9 @@ TableEntry LayerSetNew(DrawingStruct* d, const char* name, const LONG* layers) {
         rec->layers.push_back(*p);
     rec->layers.push_back(0);
     hostdb::SetResult(true);
-    return hostdb::AddEntry(d->layerSets, name, std::move(rec)).id;
+    const TableEntry id = hostdb::AddEntry(d->layerSets, name, std::move(rec)).id;
+    hostdb::AnnounceEntryAdded(d->layerSets, id);
+    return id;
 }
 
 } // extern "C"

@@ -2,6 +2,7 @@
 #include "coredb/layersets.h"
 
 #include "records.h"
+#include "appapi/dbnotifications.h"
 
 #include <algorithm>
 
@@ -51,7 +52,9 @@ TableEntry LSetNew(TableStruct* table, const char* name, int, int) {
     LONG id = 1;
     while (table->serialOf.count(id)) ++id;
     hostdb::SetResult(true);
-    return hostdb::AddEntry(table, name, std::move(rec), id).id;
+    hostdb::AddEntry(table, name, std::move(rec), id);
+    hostdb::AnnounceEntryAdded(table, id);
+    return id;
 }
 
 LONG LSetGetLayersCount(TableStruct* table, TableEntry set) {
@@ -69,6 +72,7 @@ int LSetAddItem(TableStruct* table, TableEntry set, TableEntry layer) {
     LayerSetRec* rec = Set(table, set);
     DrawingStruct* d = table ? table->drawing : nullptr;
     if (!rec || !d || !layer || !hostdb::FindEntry(d->layers, layer)) return 0;
+    const hostdb::TableEntryNotice notice(table, hostdb::kNotifyTableEntryChanged, set);
     const auto end = End(rec);
     if (std::find(rec->layers.begin(), end, layer) == end) rec->layers.insert(end, layer);
     return 1;
@@ -76,11 +80,14 @@ int LSetAddItem(TableStruct* table, TableEntry set, TableEntry layer) {
 
 int LSetDeleteItem(TableStruct* table, TableEntry set, TableEntry layer, int) {
     LayerSetRec* rec = Set(table, set);
-    return rec && layer && Remove(rec, layer) ? 1 : 0;
+    if (!rec || !layer) return 0;
+    const hostdb::TableEntryNotice notice(table, hostdb::kNotifyTableEntryChanged, set);
+    return Remove(rec, layer) ? 1 : 0;
 }
 
 int LSetDelete(TableStruct* table, TableEntry set) {
     if (!Set(table, set)) return 0;
+    const hostdb::TableEntryNotice notice(table, hostdb::kNotifyTableEntryDeleted, set);
     return hostdb::RemoveEntry(table, set) ? 1 : 0;
 }
 

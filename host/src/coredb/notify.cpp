@@ -78,6 +78,12 @@ int NotifyRecordClose(DrawingStruct* d) {
     return 1;
 }
 
+bool Listened(const void* object, int code) {
+    for (const NotifyListener& x : TheListeners().list)
+        if (Listens(x, object, code)) return true;
+    return false;
+}
+
 void NotifyObjectGone(const void* object) {
     if (!object) return;
     NotifyListeners& l = TheListeners();

@@ -2,6 +2,7 @@
 // block tables, and the wrappers of entries.
 #include "records.h"
 #include "undo.h"
+#include "appapi/dbnotifications.h"
 
 #include "hostcom.h"
 
@@ -225,6 +226,13 @@ TableEntry TableEntrySetName(TableStruct* table, TableEntry entry, const char* n
     TableEntryRec* e = hostdb::FindEntry(table, entry);
     if (!e || FixedNames(table) || !name || !*name) return 0;
     if (TableEntryRec* other = hostdb::FindEntryByName(table, name)) return other == e ? entry : 0;
+    // A rename is a change of the entry: before under its id, after under the id it then has.
+    hostdb::AnnounceTableEntry(table, hostdb::kNotifyTableEntryChanged, entry, hostdb::kNotifyBefore);
+    struct After {
+        TableStruct* table;
+        TableEntryRec* e;
+        ~After() { hostdb::AnnounceTableEntry(table, hostdb::kNotifyTableEntryChanged, e->id, hostdb::kNotifyAfter); }
+    } after{table, e};
     hostdb::UndoRecordEntryName(table, entry, name);
     const uint64_t serial = table->serialOf.at(entry);
     auto names = table->byName.find(e->name);
@@ -256,6 +264,8 @@ int TableEntrySetData(TableStruct* table, TableEntry entry, void* data) {
 int TableEntryDelete(TableStruct* table, TableEntry entry, int) {
     if (!hostdb::IsBlockTable(table) && !(table && (table->kind == TableKind::Ucs || table->kind == TableKind::Views)))
         return 0;
+    if (!hostdb::FindEntry(table, entry)) return 0;
+    const hostdb::TableEntryNotice notice(table, hostdb::kNotifyTableEntryDeleted, entry);
     return hostdb::RemoveEntry(table, entry) ? 1 : 0;
 }
 

@@ -1,6 +1,7 @@
 // Named coordinate systems (the drawing's "_Ucs_" table) and the drawing's work plane.
 #include "records.h"
 #include "undo.h"
+#include "appapi/dbnotifications.h"
 
 #include <cstring>
 
@@ -35,6 +36,7 @@ TableEntry UcsNew(DrawingStruct* d, const char* name, const MatrixStruct* matrix
     rec->matrix = CopyOf(matrix);
     const TableEntry id = hostdb::AddEntry(d->ucs, name, std::move(rec)).id;
     hostdb::UndoRecordUcs(d, id, true);
+    hostdb::AnnounceEntryAdded(d->ucs, id);
     return id;
 }
 
@@ -46,6 +48,7 @@ MatrixStruct* UcsGetMatrix(DrawingStruct* d, TableEntry id) {
 int UcsSetMatrix(DrawingStruct* d, TableEntry id, const MatrixStruct* matrix) {
     UcsRec* rec = UcsOf(d, id);
     if (!rec) return 0;
+    const hostdb::TableEntryNotice notice(d->ucs, hostdb::kNotifyTableEntryChanged, id);
     hostdb::UndoRecordUcs(d, id, false);
     rec->matrix = CopyOf(matrix);
     return id;
@@ -66,4 +69,5 @@ void WorkPlaneSetMatrix(DrawingStruct* d, const MatrixStruct* matrix) {
         *d->workPlane = value;
     else
         d->workPlane = std::make_unique<MatrixStruct>(value);
+    hostdb::AnnounceVariable(d, hostdb::kVariableWorkPlane);
 }

@@ -2,6 +2,8 @@
 // entry, a matrix, a deletion) and of renaming a table entry.
 #include "mementos.h"
 
+#include "appapi/dbnotifications.h"
+
 #include <coredb/propertyundo.h>
 
 #include <string>
@@ -76,6 +78,7 @@ extern "C" {
 
 int UcsDelete(DrawingStruct* d, TableEntry id) {
     if (!ucsundo::UcsEntryOf(d, id)) return 0;
+    const hostdb::TableEntryNotice notice(d->ucs, hostdb::kNotifyTableEntryDeleted, id);
     hostdb::UndoRecordUcs(d, id, false);
     return hostdb::RemoveEntry(d->ucs, id) ? 1 : 0;
 }

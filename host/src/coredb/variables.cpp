@@ -1,6 +1,7 @@
 // Drawing variables: typed values (int, numeric, string, vertex) keyed by id, and the descriptions
 // of the properties they stand for.
 #include "records.h"
+#include "appapi/dbnotifications.h"
 
 #include <objbase.h>
 
@@ -126,9 +127,19 @@ int TableGetIntVar(TableStruct* vars, int id, int* out) {
 }
 
 int TableSetStringVar(TableStruct* vars, int id, const char* text) {
+    // The current layer of a drawing changing its name is announced.
+    bool announced = false;
+    if (id == hostdb::kVariableCurrentLayer && vars && vars->drawing && vars == vars->drawing->variables) {
+        // Until it is set, the current layer is layer 1.
+        const auto old = vars->variables.find(id);
+        char first[260] = "";
+        if (old == vars->variables.end()) LayerGetName(vars->drawing, 1, first, sizeof first);
+        announced = (old != vars->variables.end() ? old->second.s : std::string(first)) != (text ? text : "");
+    }
     Variable* v = Slot(vars, id, Variable::Type::String);
     if (!v) return 0;
     v->s = text ? text : "";
+    if (announced) hostdb::AnnounceVariable(vars->drawing, id);
     return 1;
 }
 

@@ -1,6 +1,7 @@
 // A viewport's place on a device: rectangle, extents as set by the caller, device context, window,
 // display settings and render scene; packed DIBs of bitmaps.
 #include "records.h"
+#include "appapi/dbnotifications.h"
 
 #include <gxwin.h>
 #include <windows.h>
@@ -41,6 +42,7 @@ int ViewportSetExtentsEx(ViewportStruct* vp, double x1, double y1, double z1, do
         if (!std::isfinite(v)) return 0;
     ExtentsSet(&vp->extents, x1, y1, z1, x2, y2, z2);
     vp->extentsMode = mode;
+    hostdb::AnnounceViewportChange(vp);
     return 1;
 }
 

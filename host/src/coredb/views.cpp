@@ -3,6 +3,7 @@
 #include "picking_walk.h"
 #include "records.h"
 #include "viewobjects.h"
+#include "appapi/dbnotifications.h"
 
 #include "hostcom.h"
 
@@ -47,7 +48,9 @@ TableEntry NamedViewNew(DrawingStruct* d, const char* name, ViewportStruct* view
     rec->viewport = std::make_unique<ViewportStruct>();
     rec->viewport->owned = true;
     hostdb::CopyViewportSettings(rec->viewport.get(), viewport);
-    return hostdb::AddEntry(d->views, name, std::move(rec)).id;
+    const TableEntry id = hostdb::AddEntry(d->views, name, std::move(rec)).id;
+    hostdb::AnnounceEntryAdded(d->views, id);
+    return id;
 }
 
 // ---- viewports ----------------------------------------------------------------------------------
@@ -84,6 +87,7 @@ CameraStruct* ViewportGetCamera(ViewportStruct* vp) {
 
 void ViewportSetCamera(ViewportStruct* vp, CameraStruct* camera) {
     if (vp && vp->camera.get() != camera) vp->camera.reset(camera);
+    hostdb::AnnounceViewportChange(vp);
 }
 
 ExtentsStruct* ViewportGetExtents(ViewportStruct* vp) {
