@@ -3,6 +3,7 @@
 #include "mainwindow.h"
 
 #include <coredb.h>
+#include <coredb/redraw.h>
 #include <hostapp.h>
 
 #include <mutex>
