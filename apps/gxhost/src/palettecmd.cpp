@@ -29,6 +29,12 @@ std::string Ansi(BSTR text) {
     return out;
 }
 
+// An export bound by name.
+template <class F>
+F Bind(HMODULE module, const char* name) {
+    return reinterpret_cast<F>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
+}
+
 } // namespace
 
 int Palette(const std::string& moduleDir, const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -102,12 +108,12 @@ int Palette(const std::string& moduleDir, const std::vector<std::string>& args, 
         drawings.push_back(d);
         AppRecSetActiveDrawing(app, d);
     }
-    auto query = reinterpret_cast<VARIANT (*)(VARIANT)>(GetProcAddress(module, "PltQuery"));
-    auto getName = reinterpret_cast<BSTR (*)()>(GetProcAddress(module, "PltGetName"));
-    auto getDescription = reinterpret_cast<BSTR (*)()>(GetProcAddress(module, "PltGetDescription"));
-    auto getHelpId = reinterpret_cast<LONG (*)()>(GetProcAddress(module, "PltGetHelpID"));
-    auto getPicture = reinterpret_cast<IDispatch* (*)(BOOL)>(GetProcAddress(module, "PltGetPicture"));
-    auto createWindow = reinterpret_cast<HWND (*)(HWND)>(GetProcAddress(module, "PltCreateWindow"));
+    auto query = Bind<VARIANT (*)(VARIANT)>(module, "PltQuery");
+    auto getName = Bind<BSTR (*)()>(module, "PltGetName");
+    auto getDescription = Bind<BSTR (*)()>(module, "PltGetDescription");
+    auto getHelpId = Bind<LONG (*)()>(module, "PltGetHelpID");
+    auto getPicture = Bind<IDispatch* (*)(BOOL)>(module, "PltGetPicture");
+    auto createWindow = Bind<HWND (*)(HWND)>(module, "PltCreateWindow");
     if (result == kExitOk && !(query && getName && getDescription && getHelpId && getPicture && createWindow)) {
         err << "gxhost: " << path << " does not export the palette protocol\n";
         result = kExitFailed;

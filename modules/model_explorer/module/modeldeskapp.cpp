@@ -51,7 +51,7 @@ HINSTANCE LanguageModule(HINSTANCE instance) {
     HINSTANCE resources = instance;
     if (HMODULE langpack = LoadLibraryA("langpack")) {
         typedef HINSTANCE (*LoadResExtDLLProc)(HINSTANCE, int);
-        if (auto load = reinterpret_cast<LoadResExtDLLProc>(GetProcAddress(langpack, "LoadResExtDLL")))
+        if (auto load = reinterpret_cast<LoadResExtDLLProc>(reinterpret_cast<void (*)()>(GetProcAddress(langpack, "LoadResExtDLL"))))
             if (HINSTANCE answer = load(instance, 0)) resources = answer;
         FreeLibrary(langpack);
     }

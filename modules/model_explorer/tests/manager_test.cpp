@@ -16,6 +16,8 @@
 #include <hostfixture.h>
 #include <tracelib.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -391,6 +393,13 @@ TEST_F(Manager, DamagedInfoStreamRebuildsFromTheDrawing) {
     IStorage* saved = nullptr;
     ASSERT_EQ(gx::ole::StgCreateDocfileInMemory(&saved), S_OK);
     Storage(drawing_, 21, saved);
+    if (std::getenv("GX_WRITE_SEEDS")) { // seeds of the storage fuzz target
+        std::vector<unsigned char> image;
+        saved->Commit(0);
+        ASSERT_EQ(gx::ole::StgGetMemoryImage(saved, &image), S_OK);
+        const std::string seed = std::string(GX_SOURCE_DIR) + "/modules/model_explorer/fuzz/corpus/modelexplorer_storage/seed1";
+        std::ofstream(seed, std::ios::binary).write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
+    }
 
     std::vector<unsigned char> huge = InfoBytes(0, {{NOBJ_KIND_LAYER, "Walls", DWORD(walls)}});
     huge[10] = huge[11] = huge[12] = huge[13] = 0xFF; // the name's length: 4 GiB

@@ -25,7 +25,7 @@ protected:
     }
     template <class F>
     F Export(const char* name) {
-        return reinterpret_cast<F>(GetProcAddress(module_, name));
+        return reinterpret_cast<F>(reinterpret_cast<void (*)()>(GetProcAddress(module_, name)));
     }
 
     HMODULE module_ = nullptr;
