@@ -724,6 +724,7 @@ GX_API LONG AppRecBaseRegenID(const AppStruct* app);
 #include "coredb/namedviews.h"
 #include "coredb/cameraviews.h"
 #include "coredb/graphicreplace.h"
+
 #include "coredb/drawingfile.h"
 
 // ---- lights -------------------------------------------------------------------------------------

@@ -139,6 +139,7 @@ TEST_F(AppTables, HeaderVariablesAreNamedDescribedAndValuedFromTheProfile) {
         {"$OSMODE", VT_I4, "0"},           {"$SNAPMODE", VT_I4, "0"},
         {"$CELTYPE", VT_BSTR, "Solid"},    {"$EXTMAX", VT_R8 | VT_VECTOR, "10,20,30"},
         {"$IGESREADFLAG", VT_I4, "0"},     {"$PAPERSIZE", VT_BSTR, "Letter"},
+        {"$TILEMODE", VT_I4, "1"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -3,6 +3,8 @@
 // notify record held.
 #include "coredb_fixture.h"
 
+#include "hostcom.h"
+
 #include <appapi.h>
 #include <coredb.h>
 #include <objidl.h>
@@ -224,6 +226,66 @@ TEST_F(DbNotificationsTest, TheOutermostKvRecordSendsWhatItHeld) {
     EXPECT_EQ(n[2].args[2].record, kept);
     // The record is one undo step, which the notifications did not add to.
     EXPECT_EQ(UndoEngineGetStepCount(d_, 0), steps + 1);
+}
+
+// An event sink of a script: the events it gets, each "Name/argument count".
+struct EventSink : IDispatch {
+    std::vector<std::u16string> names;
+    std::vector<std::string> heard;
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
+        *ppv = IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDispatch) ? this : nullptr;
+        return *ppv ? S_OK : E_NOINTERFACE;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return 1; }
+    STDMETHODIMP_(ULONG) Release() override { return 1; }
+    STDMETHODIMP GetTypeInfoCount(UINT* n) override {
+        *n = 0;
+        return S_OK;
+    }
+    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR* names, UINT, LCID, DISPID* ids) override {
+        this->names.emplace_back(names[0]);
+        ids[0] = DISPID(this->names.size());
+        return S_OK;
+    }
+    STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*, UINT*) override {
+        const std::u16string& name = names.at(size_t(id - 1));
+        heard.push_back(std::string(name.begin(), name.end()) + "/" + std::to_string(params->cArgs));
+        return S_OK;
+    }
+};
+
+TEST_F(DbNotificationsTest, EventsOfActivationAndSelectionReachTheConnections) {
+    IUnknown* object = nullptr;
+    AppStruct* app = AppNewEx(nullptr, 0, "", 0, "x", 0, nullptr, &object);
+    IHostApplication* host = nullptr;
+    ASSERT_EQ(object->QueryInterface(IID_IHostApplication, reinterpret_cast<void**>(&host)), S_OK);
+    EventSink all, masked;
+    LONG first = 0, second = 0;
+    ASSERT_EQ(host->ConnectEvents(&all, 0xFFFFFFFF, &first), S_OK);
+    ASSERT_EQ(host->ConnectEvents(&masked, 8, &second), S_OK); // DrawingActivate only
+    DrawingStruct* a = AppDrawingNewEx(app, 1);
+    DrawingStruct* b = AppDrawingNewEx(app, 1);
+    AppRecSetActiveDrawing(app, a);
+    AppRecSetActiveDrawing(app, a); // no change: nothing
+    AppRecSetActiveDrawing(app, b);
+    ViewportStruct* vp = ViewportNewEx(nullptr, 0);
+    HostDrawingSetActiveViewport(b, vp);
+    ViewportDispose(&vp);
+    EXPECT_EQ(host->SelectionChanged(1), S_OK);
+    EXPECT_EQ(all.heard, (Strings{"DrawingActivate/1", "DrawingActivate/1", "WindowActivate/3", "SelectionChange/4"}));
+    EXPECT_EQ(masked.heard, (Strings{"DrawingActivate/1", "DrawingActivate/1"}));
+    // A refresh the host refuses tells nobody.
+    HostFailAppSlot(46, E_FAIL);
+    EXPECT_EQ(host->SelectionChanged(1), E_FAIL);
+    EXPECT_EQ(all.heard.size(), 4u);
+    HostFailAppSlot(-1, S_OK);
+    host->DisconnectEvents(first);
+    host->DisconnectEvents(second);
+    host->Release();
+    object->Release();
+    AppDispose(&app);
+    app_ = AppGetCurrentApp();
 }
 
 } // namespace

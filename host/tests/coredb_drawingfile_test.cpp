@@ -226,6 +226,27 @@ TEST_F(DrawingFileTest, SavedAndOpenedThroughTheFileCallsItComesBackTheSame) {
     HostDrawingClose(&copy);
 }
 
+TEST_F(DrawingFileTest, ASelectionSaveHoldsTheSelectedGraphicsOnly) {
+    GraphicStruct* root = DrawingGetModelRoot(d_);
+    GraphicStruct* picked = NewGraphic(GRAPHIC_KIND_GROUP);
+    GraphicAdd(picked, NewGraphic(GRAPHIC_KIND_PLAIN)); // below a selected graphic: kept with it
+    GraphicAdd(root, picked);
+    GraphicAdd(root, NewGraphic(GRAPHIC_KIND_PLAIN));
+    GraphicSetSelected(picked, 1);
+    GraphicAdd(DrawingGetPaperRoot(d_), NewGraphic(GRAPHIC_KIND_PLAIN));
+    const std::string path = home_ + "/picked.gxd";
+    char error[512];
+    ASSERT_EQ(GraphicFileSaveEx(root, d_, app_, path.c_str(), 0, error, sizeof error, 37, 0, nullptr), 1) << error;
+    DrawingStruct* copy = HostDrawingNew(app_);
+    ASSERT_EQ(GraphicFileOpenEx(nullptr, copy, app_, path.c_str(), 0, error, sizeof error, 35), 1) << error;
+    GraphicStruct* copyRoot = DrawingGetModelRoot(copy);
+    ASSERT_EQ(GraphicCount(copyRoot), 1);
+    HostPosition pos = 0;
+    EXPECT_EQ(GraphicCount(GraphicFirst(copyRoot, &pos)), 1);
+    EXPECT_EQ(GraphicCount(DrawingGetPaperRoot(copy)), 0);
+    HostDrawingClose(&copy);
+}
+
 TEST_F(DrawingFileTest, ASaveThatCannotHoldTheDrawingLeavesTheFileAsItWas) {
     const std::string path = home_ + "/plan.gxd";
     char error[512];

@@ -19,7 +19,7 @@ struct Result {
     std::string out, err;
 };
 
-Result Run(std::vector<std::string> args) {
+Result Gxhost(std::vector<std::string> args) {
     args.insert(args.begin(), {"--modules", GX_MODULE_DIR});
     std::ostringstream out, err;
     const int exit = gxhost::Run(args, "", out, err);
@@ -44,25 +44,25 @@ protected:
 TEST_F(OwnDrawingRuns, ConvertWritesAndReadsTheHostsOwnFile) {
     const std::string stl = std::string(GX_SOURCE_DIR) + "/modules/stl/tests/data/pyramid.stl";
     const std::string gxd = work_.File("plan.gxd");
-    Result r = Run({"convert", stl, gxd});
+    Result r = Gxhost({"convert", stl, gxd});
     ASSERT_EQ(r.exit, 0) << r.err;
     EXPECT_NE(r.out.find("-> " + gxd + " (host drawing)"), std::string::npos) << r.out;
-    const Result fromStl = Run({"info", "--dump", stl});
-    r = Run({"info", "--dump", gxd});
+    const Result fromStl = Gxhost({"info", "--dump", stl});
+    r = Gxhost({"info", "--dump", gxd});
     ASSERT_EQ(r.exit, 0) << r.err;
     EXPECT_EQ(r.out.rfind(gxd + " (host drawing)\nmodel space: ", 0), 0u) << r.out;
     EXPECT_EQ(Body(r.out), Body(fromStl.out));
-    r = Run({"convert", gxd, work_.File("copy.gxd")});
+    r = Gxhost({"convert", gxd, work_.File("copy.gxd")});
     ASSERT_EQ(r.exit, 0) << r.err;
     EXPECT_NE(r.out.find(gxd + " (host drawing) -> "), std::string::npos) << r.out;
-    r = Run({"convert", gxd, work_.File("back.stl")});
+    r = Gxhost({"convert", gxd, work_.File("back.stl")});
     EXPECT_EQ(r.exit, 0) << r.err;
 }
 
 TEST_F(OwnDrawingRuns, InfoOnADamagedFileExitsOneNamingTheFileAndWhy) {
     const std::string bad = work_.File("bad.gxd");
     WriteFile(bad, "not a compound file\n");
-    const Result r = Run({"info", bad});
+    const Result r = Gxhost({"info", bad});
     EXPECT_EQ(r.exit, 1);
     EXPECT_NE(r.err.find(bad), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("no compound file"), std::string::npos) << r.err;

@@ -17,7 +17,10 @@ inline constexpr char kDrawingFileExtension[] = ".gxd";
 // trees with their graphics. False, with nothing in `out` and the reason in `why` ("cannot hold a
 // text graphic" ...), when the drawing holds something the form cannot hold yet: a text, insert,
 // image, solid or viewport graphic, a property style tree, or a property value of an array type.
-GX_API bool HostWriteDrawingContents(DrawingStruct* drawing, std::vector<BYTE>& out, std::string& why);
+// With `selectionOf` (one of the drawing's space roots), the trees hold only that root's selected
+// graphics with what is below them.
+GX_API bool HostWriteDrawingContents(DrawingStruct* drawing, std::vector<BYTE>& out, std::string& why,
+                                     GraphicStruct* selectionOf = nullptr);
 // Reads "Contents" bytes into a drawing: its tables are replaced by those read, its variables set,
 // and the trees read under its roots. Every count and length is checked against the bytes left, so
 // damaged or hostile bytes are refused (false, the reason in `why`) without reading outside them;

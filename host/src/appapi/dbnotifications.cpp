@@ -4,7 +4,9 @@
 
 #include "coredb/undo.h"
 
+#include <hostapp.h>
 #include <objidl.h>
+#include <oleauto.h>
 
 #include <unordered_map>
 #include <unordered_set>
@@ -139,6 +141,74 @@ void KvRecordClosing(DrawingStruct* d) {
         NotifyEngineNotify(nullptr, __FILE__, __LINE__, o.code, 0, 3, &drawing, &parent, &g);
     }
     if ((s = NotifyStateOf(d, false))) s->replaying = replaying;
+}
+
+namespace {
+
+// Event bits of the connections' masks.
+constexpr DWORD kEventDrawingActivate = 8;
+constexpr DWORD kEventWindowActivate = 256;
+constexpr DWORD kEventSelectionChange = 32768;
+
+VARIANT DispatchArg(IDispatch* object) {
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_DISPATCH;
+    v.pdispVal = object;
+    return v;
+}
+
+// An object property of an automation object (with a reference), or null.
+IDispatch* PropertyObject(IDispatch* object, const char16_t* name) {
+    if (!object) return nullptr;
+    DISPID id = 0;
+    LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
+    if (FAILED(object->GetIDsOfNames(IID_NULL, names, 1, 0, &id))) return nullptr;
+    DISPPARAMS none{nullptr, nullptr, 0, 0};
+    VARIANT result;
+    VariantInit(&result);
+    if (FAILED(object->Invoke(id, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &result, nullptr, nullptr))) return nullptr;
+    IDispatch* found = nullptr;
+    if (result.vt == VT_DISPATCH && result.pdispVal) {
+        found = result.pdispVal;
+        found->AddRef();
+    }
+    VariantClear(&result);
+    return found;
+}
+
+// The automation object of the drawing's active viewport (with a reference), or null.
+IDispatch* ActiveView(DrawingStruct* d) {
+    ViewportStruct* vp = d ? d->activeViewport.get() : nullptr;
+    IDispatch* view = nullptr;
+    if (vp && vp->comObject) vp->comObject->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&view));
+    return view;
+}
+
+} // namespace
+
+void FireDrawingActivate(AppStruct* app, DrawingStruct* previous) {
+    DrawingStruct* d = app ? app->activeDrawing : nullptr;
+    if (d && d != previous) HostFireDrawingEvent(d, u"DrawingActivate", kEventDrawingActivate);
+}
+
+void FireWindowActivate(DrawingStruct* d) {
+    if (!d) return;
+    IDispatch* view = ActiveView(d);
+    HostFireDrawingEvent(d, u"WindowActivate", kEventWindowActivate, {DispatchArg(view), DispatchArg(nullptr)});
+    if (view) view->Release();
+}
+
+void FireSelectionChange(AppStruct* app) {
+    DrawingStruct* d = app ? app->activeDrawing : nullptr;
+    if (!d) return;
+    IDispatch* view = ActiveView(d);
+    IDispatch* drawing = DrawingGetDispatch(d);
+    IDispatch* selection = PropertyObject(drawing, u"Selection");
+    HostFireDrawingEvent(d, u"SelectionChange", kEventSelectionChange,
+                         {DispatchArg(view), DispatchArg(nullptr), DispatchArg(selection)});
+    for (IDispatch* p : {view, drawing, selection})
+        if (p) p->Release();
 }
 
 } // namespace hostdb

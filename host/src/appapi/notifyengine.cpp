@@ -100,14 +100,11 @@ int kvNotifyEngineAddGraphicDeleteNotify(DrawingStruct* drawing, GraphicStruct* 
     return 1;
 }
 
-int kvNotifyEngineAddGraphicAddNotify(DrawingStruct* drawing, GraphicStruct* graphic, void*, int record) {
+int kvNotifyEngineAddGraphicAddNotify(DrawingStruct* drawing, GraphicStruct* graphic, void*, int) {
     Record("kvNotifyEngineAddGraphicAddNotify", drawing, graphic, 0);
     if (!drawing || !graphic || graphic->owned) return 0;
-    // A record naming a graphic that was in the drawing before its action declares it: a deletion
-    // right after the record ends then joins the record's step (hostdb::UndoActionClosed).
-    const bool declared = record == 1 && hostdb::UndoDeclares(drawing, graphic);
     hostdb::KvRecordHolds(drawing, hostdb::kNotifyGraphicAdded, graphic->parent, graphic);
-    hostdb::UndoAnnounce(drawing, {.kind = hostdb::UndoKind::Add, .declared = declared, .graphic = graphic});
+    hostdb::UndoAnnounce(drawing, {.kind = hostdb::UndoKind::Add, .graphic = graphic});
     return 1;
 }
 

@@ -5,6 +5,7 @@
 // visibility, event connections (events fired by name), the LISP preparation and help. Also the
 // registry remap of the type-library scans and the host's CoCreateInstance.
 #include "mainwindow.h"
+#include "appapi/dbnotifications.h"
 #include "records.h"
 #include "viewobjects.h"
 
@@ -242,7 +243,9 @@ public:
     }
     STDMETHODIMP SelectionChanged(INT refresh) override {
         RecordCall(46, refresh);
-        return SlotFailure(46);
+        if (const HRESULT hr = SlotFailure(46); FAILED(hr)) return hr;
+        hostdb::FireSelectionChange(m_app);
+        return S_OK;
     }
     STDMETHODIMP OpenCommandBars(char* file, LONG sections) override { return hostdb::OpenCommandBars(m_app, file, sections); }
     STDMETHODIMP SaveCommandBars(char* file, LONG sections) override { return hostdb::SaveCommandBars(m_app, file, sections); }

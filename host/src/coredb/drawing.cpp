@@ -166,6 +166,7 @@ void HostDrawingSetActiveViewport(DrawingStruct* drawing, const ViewportStruct* 
     if (vp->spaceMode == VIEWPORT_SPACE_MODEL && !vp->camera) vp->camera.reset(CameraNewEx(nullptr, 0));
     if (made) hostdb::GiveViewportComObject(vp);
     hostdb::AnnounceVariable(drawing, hostdb::kVariableViewport);
+    hostdb::FireWindowActivate(drawing);
 }
 
 void HostDrawingClose(DrawingStruct** drawing) {

@@ -411,16 +411,21 @@ class GraphicWriter {
 public:
     GraphicWriter(Writer& w, DrawingStruct* d, std::string& why) : w_(w), d_(d), why_(why) {}
 
+    // Which of a root's children a tree holds.
+    enum class Children { All, Selected, None };
+
     // The tree below and with root, pre-order: each record, then its count of children, then them.
-    bool Tree(const GraphicStruct* root) {
+    bool Tree(const GraphicStruct* root, Children children = Children::All) {
         struct Frame {
             const GraphicStruct* next;
         };
+        root_ = root;
+        children_ = children;
         if (!One(root)) return false;
         std::vector<Frame> stack{{root->first}};
         while (!stack.empty()) {
             const GraphicStruct*& at = stack.back().next;
-            while (at && hostdb::Skipped(at))
+            while (at && !Written(at))
                 at = at->next;
             if (!at) {
                 stack.pop_back();
@@ -435,6 +440,12 @@ public:
     }
 
 private:
+    bool Written(const GraphicStruct* g) const {
+        if (hostdb::Skipped(g)) return false;
+        if (g->parent != root_ || children_ == Children::All) return true;
+        return children_ == Children::Selected && g->selected;
+    }
+
     bool One(const GraphicStruct* g) {
         if (const char* why = Refused(g)) {
             why_ = std::string("cannot hold ") + why + " (kind " + std::to_string(g->kind) + ")";
@@ -442,7 +453,7 @@ private:
         }
         uint32_t children = 0;
         for (const GraphicStruct* c = g->first; c; c = c->next)
-            if (!hostdb::Skipped(c)) ++children;
+            if (Written(c)) ++children;
         uint32_t parts = 0;
         if (g->matrix) parts |= kHasMatrix;
         if (g->arc) parts |= kHasArc;
@@ -559,6 +570,8 @@ private:
     Writer& w_;
     DrawingStruct* d_;
     std::string& why_;
+    const GraphicStruct* root_ = nullptr;
+    Children children_ = Children::All;
 };
 
 class GraphicReader {
@@ -911,7 +924,7 @@ bool ReadVariables(Reader& r, DrawingStruct* d) {
 
 } // namespace
 
-bool HostWriteDrawingContents(DrawingStruct* d, std::vector<BYTE>& out, std::string& why) {
+bool HostWriteDrawingContents(DrawingStruct* d, std::vector<BYTE>& out, std::string& why, GraphicStruct* selectionOf) {
     out.clear();
     why.clear();
     if (!d) {
@@ -959,8 +972,11 @@ bool HostWriteDrawingContents(DrawingStruct* d, std::vector<BYTE>& out, std::str
     });
     const size_t trees = w.Begin(kTrees);
     GraphicWriter graphics(w, d, why);
-    for (const GraphicStruct* root : {d->modelRoot, d->paperRoot, d->graphicList})
-        if (!graphics.Tree(root)) return false;
+    using Children = GraphicWriter::Children;
+    for (const GraphicStruct* root : {d->modelRoot, d->paperRoot, d->graphicList}) {
+        const Children children = !selectionOf ? Children::All : root == selectionOf ? Children::Selected : Children::None;
+        if (!graphics.Tree(root, children)) return false;
+    }
     w.End(trees);
     out = std::move(w.bytes);
     return true;

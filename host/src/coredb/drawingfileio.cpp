@@ -112,10 +112,10 @@ bool OpenOwnDrawingFile(DrawingStruct* d, const std::string& path, std::string& 
     return true;
 }
 
-bool SaveOwnDrawingFile(DrawingStruct* d, const std::string& path, std::string& why) {
+bool SaveOwnDrawingFile(DrawingStruct* d, const std::string& path, std::string& why, GraphicStruct* selectionOf) {
     std::vector<BYTE> bytes;
     std::string reason;
-    if (!HostWriteDrawingContents(d, bytes, reason)) {
+    if (!HostWriteDrawingContents(d, bytes, reason, selectionOf)) {
         why = "cannot save " + path + ": " + reason;
         return false;
     }

@@ -14,6 +14,8 @@ bool OpenOwnDrawingFile(DrawingStruct* drawing, const std::string& path, std::st
 // Writes the drawing to the file through a temporary file beside it, sending code 21 with the new
 // file's root storage before it is committed. False with the reason in `why`; the file at `path` is
 // then as it was.
-bool SaveOwnDrawingFile(DrawingStruct* drawing, const std::string& path, std::string& why);
+// With `selectionOf`, only that root's selected graphics are written (HostWriteDrawingContents).
+bool SaveOwnDrawingFile(DrawingStruct* drawing, const std::string& path, std::string& why,
+                        GraphicStruct* selectionOf = nullptr);
 
 } // namespace hostdb

@@ -169,9 +169,11 @@ int GraphicFileSaveEx(GraphicStruct* root, DrawingStruct* d, AppStruct* app, con
     if (!root) root = d->currentRoot ? d->currentRoot : d->modelRoot;
     std::string why;
     const std::string file = path;
-    // The host's own file before the translators (the whole drawing: it holds every space).
+    // The host's own file before the translators: the whole drawing, or the root's selection.
     if (HostIsOwnDrawingFile(path) && !(filterDescription && *filterDescription))
-        return hostdb::SaveOwnDrawingFile(d, file, why) ? 1 : Failed(why, error, errorSize);
+        return hostdb::SaveOwnDrawingFile(d, file, why, flags & GRAPHIC_FILE_SELECTION ? root : nullptr)
+                   ? 1
+                   : Failed(why, error, errorSize);
     const HostTranslator* t = Choose(app, file, false, filterDescription, why);
     if (!t) return Failed(why, error, errorSize);
     GraphicStruct* selection = nullptr;

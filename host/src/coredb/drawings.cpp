@@ -119,7 +119,9 @@ void AppRecSetActiveDrawing(AppStruct* app, DrawingStruct* d) {
     if (!app || !hostdb::IsLiveApp(app)) return;
     // Only a drawing of this application can be its active one.
     if (d && std::find(app->drawings.begin(), app->drawings.end(), d) == app->drawings.end()) return;
+    DrawingStruct* previous = app->activeDrawing;
     app->activeDrawing = d;
+    hostdb::FireDrawingActivate(app, previous);
 }
 
 void DrawingSetWrapper(DrawingStruct* d, IWrapperNotifySink* sink) {

@@ -107,7 +107,6 @@ int DropUndoSteps(NotifyDrawingState& s, Keep keep) {
     for (size_t k = UndoCommittedEnd(s); k < s.entries.size(); ++k)
         copy(s.entries[k]);
     const int dropped = int(s.steps.size() - steps.size());
-    if (dropped) s.joinable = false;
     s.entries = std::move(entries);
     s.matrices = std::move(matrices);
     s.steps = std::move(steps);
@@ -229,14 +228,7 @@ uint32_t GraphicSerialsMade() {
     return g_graphicSerials.load();
 }
 
-bool UndoDeclares(const DrawingStruct* d, const GraphicStruct* g) {
-    const NotifyDrawingState* s = NotifyStateOf(d, false);
-    if (!s || (!s->notifyDepth && !s->undoDepth)) return false;
-    return g->parent && !g->deleted && g->serial <= s->actionSerial;
-}
-
 void UndoActionOpened(DrawingStruct*, NotifyDrawingState& s) {
-    s.actionSerial = GraphicSerialsMade();
     s.deletedSerials.clear();
     s.title[0] = 0;
     s.actionSpaces = 0;
@@ -258,50 +250,13 @@ void UndoDropOpenAction(NotifyDrawingState& s) {
     DisposeUndoOrphans(named);
 }
 
-// A deletion of graphics that the last step declared (an undo record named them while they were in
-// the drawing, and they are deleted right after it ended) joins that step: the step's undo brings
-// them back in place and its redo deletes them again. A step of its own would leave them to the
-// step's undo, which takes a named graphic out as added.
-bool UndoJoinDeclaredDeletion(NotifyDrawingState& s, size_t first) {
-    if (!s.joinable || s.steps.empty() || s.done != s.steps.size() || first == s.entries.size()) return false;
-    UndoStep& last = s.steps.back();
-    std::vector<UndoEntry*> declared;
-    for (size_t k = first; k < s.entries.size(); ++k) {
-        const UndoEntry& e = s.entries[k];
-        if (e.kind != UndoKind::Delete) return false;
-        UndoEntry* found = nullptr;
-        for (uint32_t i = 0; i < last.count && !found; ++i) {
-            UndoEntry& a = s.entries[last.first + i];
-            if (a.kind == UndoKind::Add && a.declared && a.graphic == e.graphic) found = &a;
-        }
-        if (!found) return false;
-        declared.push_back(found);
-    }
-    for (UndoEntry* a : declared) {
-        a->kind = UndoKind::Delete;
-        a->declared = false;
-    }
-    for (size_t k = first; k < s.entries.size(); ++k)
-        ReleaseUndoEntry(s.entries[k]);
-    s.entries.resize(first);
-    last.spaces |= s.actionSpaces;
-    return true;
-}
-
 void UndoActionClosed(DrawingStruct*, NotifyDrawingState& s) {
     s.recordLocked = false;
     s.deletedSerials.clear();
     const size_t first = UndoCommittedEnd(s);
     // An action ended while notification is frozen leaves its changes but no step.
     if (s.frozen) UndoDropOpenAction(s);
-    if (UndoJoinDeclaredDeletion(s, first)) {
-        s.title[0] = 0;
-        s.actionSpaces = 0;
-        return;
-    }
     if (s.entries.size() > first) {
-        s.joinable = std::any_of(s.entries.begin() + std::ptrdiff_t(first), s.entries.end(),
-                                 [](const UndoEntry& e) { return e.kind == UndoKind::Add && e.declared; });
         UndoStep step;
         step.first = uint32_t(first);
         step.count = uint32_t(s.entries.size() - first);
@@ -479,7 +434,6 @@ static int ReplayUndoStep(DrawingStruct* drawing, bool undo) {
     if (undo ? s->done == 0 : s->done == s->steps.size()) return 0;
     const hostdb::UndoStep step = s->steps[undo ? s->done - 1 : s->done];
     s->replaying = true;
-    s->joinable = false;
     for (uint32_t k = 0; k < step.count; ++k) {
         const uint32_t i = undo ? step.first + step.count - 1 - k : step.first + k;
         hostdb::ReplayUndoEntry(*s, s->entries[i], undo);

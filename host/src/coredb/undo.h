@@ -21,7 +21,6 @@ struct UndoEntry {
     UndoKind kind = UndoKind::None;
     bool transform = false;    // Change: `matrix` was applied by GraphicTransform (else it is the swapped own matrix)
     bool hasMatrix = false;    // Change of the own matrix: the graphic had one
-    bool declared = false;     // Add: an undo record named a graphic already in the drawing before the action
     LONG id = 0;               // Id: the other ID; Remove, ZOrder: the child class at the other place
     uint32_t matrix = 0;       // Change: index into the history's matrices
     GraphicStruct* graphic = nullptr;
@@ -45,8 +44,6 @@ struct NotifyDrawingState {
     bool recordLocked = false;
     bool frozen = false;
     bool replaying = false;
-    bool joinable = false; // the last step holds declared graphics that a deletion right after may join
-    uint32_t actionSerial = 0; // GraphicSerialsMade when the open action started
     char title[64] = {};
     uint8_t actionSpaces = 0;
     std::vector<UndoEntry> entries;
@@ -96,9 +93,6 @@ void UndoNoteDeletion(GraphicStruct* g);
 void UndoNotifiedDeletion(int argc, VARIANT* const* args);
 // A graphic naming entries is being disposed of: the entries forget it.
 void UndoGraphicDisposing(GraphicStruct* g);
-// Whether a record's naming of a graphic as added declares one that was in the drawing before the
-// open action started.
-bool UndoDeclares(const DrawingStruct* d, const GraphicStruct* g);
 // Whether a graphic is out of its drawing (deleted, or free after a removal).
 bool UndoOutOfDrawing(const GraphicStruct* g);
 // A free graphic is handed to the drawing's undo: kept while a step holds it, else disposed of.

@@ -29,17 +29,7 @@ std::string Str(BSTR s) {
     return gx::WideToAnsi(s ? s : u"");
 }
 
-// The description of the error information the last call left (and took), empty without one.
-std::string ErrorText() {
-    IErrorInfo* info = nullptr;
-    if (GetErrorInfo(0, &info) != S_OK) return std::string();
-    BSTR text = nullptr;
-    info->GetDescription(&text);
-    const std::string result = Str(text);
-    SysFreeString(text);
-    info->Release();
-    return result;
-}
+using moduletest::ErrorText;
 
 IUnknown* Identity(IUnknown* object) {
     IUnknown* unk = nullptr;

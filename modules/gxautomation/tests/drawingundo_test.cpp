@@ -257,86 +257,80 @@ TEST_P(DrawingUndo, RecordGraphics) {
     EXPECT_EQ(ScriptCode(Get(rec, u"Close")), S_OK);
 }
 
-// A figure made from two sources: the record names the result and the sources, either deleting
-// them with DeleteGraphic or naming them with AddGraphic and setting Deleted on each once it has
-// ended. Either way one undo takes the result out and brings the sources back in place, and redo
-// deletes them again.
+// A figure made from two sources: the record names the result with AddGraphic and deletes the
+// sources with DeleteGraphic. One undo takes the result out and brings the sources back in place,
+// and redo deletes them again.
 TEST_P(DrawingUndo, RecordedSourcesComeBack) {
-    struct Row {
-        const char* name;
-        bool deletedAfter; // AddGraphic in the record, Deleted set after Close
-    };
-    for (const Row& row : {Row{"DeleteGraphic", false}, Row{"AddGraphic, then Deleted", true}}) {
-        SCOPED_TRACE(row.name);
+    IDispatch* graphics = Obj(d_, u"Graphics");
+    ASSERT_NE(graphics, nullptr);
+    IDispatch* made[3] = {}; // two sources, then the result
+    GraphicStruct* g[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        made[i] = Obj(graphics, u"Add", {moduletest::VarI4(11)});
+        ASSERT_NE(made[i], nullptr);
+        g[i] = static_cast<GraphicStruct*>(I4ToHostHandle(Long(made[i], u"_Handle")));
+    }
+    const int steps = UndoEngineGetStepCount(host_, 0);
+    IDispatch* rec = Obj(d_, u"AddUndoRecord", {Bstr("Boolean")});
+    ASSERT_NE(rec, nullptr);
+    VARIANT arg;
+    arg.vt = VT_DISPATCH;
+    for (int i : {2, 0, 1}) {
+        arg.pdispVal = made[i];
+        EXPECT_EQ(ScriptCode(Get(rec, i < 2 ? u"DeleteGraphic" : u"AddGraphic", {arg})), S_OK);
+    }
+    EXPECT_EQ(ScriptCode(Get(rec, u"Close")), S_OK);
+    EXPECT_EQ(UndoEngineGetStepCount(host_, 0), steps + 1);
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        EXPECT_EQ(Count(), 1);
+        EXPECT_EQ(Bool(u"Undo"), 1);
+        EXPECT_EQ(Count(), 2);
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_TRUE(GraphicRecFlags(g[i]) & GRAPHIC_FLAG_NORMAL);
+            EXPECT_EQ(GraphicRecParent(g[i]), root_);
+            EXPECT_EQ(Long(Obj(graphics, u"Item", {moduletest::VarI4(i)}), u"_Handle"), HostHandleToI4(g[i]));
+        }
+        EXPECT_FALSE(GraphicRecFlags(g[2]) & GRAPHIC_FLAG_NORMAL);
+        EXPECT_EQ(Bool(u"Redo"), 1);
+        for (int i = 0; i < 2; ++i)
+            EXPECT_FALSE(GraphicRecFlags(g[i]) & GRAPHIC_FLAG_NORMAL);
+        EXPECT_TRUE(GraphicRecFlags(g[2]) & GRAPHIC_FLAG_NORMAL);
+    }
+}
+
+// A graphic that a record named with AddGraphic, deleted once the record has ended, is a step of
+// its own, whether the record made it or it was in the drawing before: the first undo brings it
+// back and leaves the record done, the second undoes the record and takes it out as added.
+TEST_P(DrawingUndo, DeletionAfterARecordIsAStepOfItsOwn) {
+    for (const bool madeInRecord : {true, false}) {
+        SCOPED_TRACE(madeInRecord ? "made in the record" : "in the drawing before");
         NewDrawing();
         ASSERT_NE(host_, nullptr);
         IDispatch* graphics = Obj(d_, u"Graphics");
         ASSERT_NE(graphics, nullptr);
-        IDispatch* made[3] = {}; // two sources, then the result
-        GraphicStruct* g[3] = {};
-        for (int i = 0; i < 3; ++i) {
-            made[i] = Obj(graphics, u"Add", {moduletest::VarI4(11)});
-            ASSERT_NE(made[i], nullptr);
-            g[i] = static_cast<GraphicStruct*>(I4ToHostHandle(Long(made[i], u"_Handle")));
-        }
+        VARIANT made;
+        made.vt = VT_DISPATCH;
+        if (!madeInRecord) made.pdispVal = Obj(graphics, u"Add", {moduletest::VarI4(11)});
         const int steps = UndoEngineGetStepCount(host_, 0);
-        IDispatch* rec = Obj(d_, u"AddUndoRecord", {Bstr("Boolean")});
+        IDispatch* rec = Obj(d_, u"AddUndoRecord", {Bstr("Made")});
         ASSERT_NE(rec, nullptr);
-        VARIANT arg;
-        arg.vt = VT_DISPATCH;
-        for (int i : {2, 0, 1}) {
-            arg.pdispVal = made[i];
-            const char16_t* member = i < 2 && !row.deletedAfter ? u"DeleteGraphic" : u"AddGraphic";
-            EXPECT_EQ(ScriptCode(Get(rec, member, {arg})), S_OK);
-        }
+        if (madeInRecord) made.pdispVal = Obj(graphics, u"Add", {moduletest::VarI4(11)});
+        ASSERT_NE(made.pdispVal, nullptr);
+        auto* g = static_cast<GraphicStruct*>(I4ToHostHandle(Long(made.pdispVal, u"_Handle")));
+        EXPECT_EQ(ScriptCode(Get(rec, u"AddGraphic", {made})), S_OK);
         EXPECT_EQ(ScriptCode(Get(rec, u"Close")), S_OK);
-        if (row.deletedAfter) {
-            for (int i = 0; i < 2; ++i)
-                EXPECT_EQ(gx::ole::DispatchCall(made[i], u"Deleted", DISPATCH_PROPERTYPUT, {moduletest::VarBool(true)}).hr,
-                          S_OK);
-        }
-        EXPECT_EQ(UndoEngineGetStepCount(host_, 0), steps + 1);
-        for (int pass = 0; pass < 2; ++pass) {
-            SCOPED_TRACE(pass);
-            EXPECT_EQ(Count(), 1);
-            EXPECT_EQ(Bool(u"Undo"), 1);
-            EXPECT_EQ(Count(), 2);
-            for (int i = 0; i < 2; ++i) {
-                EXPECT_TRUE(GraphicRecFlags(g[i]) & GRAPHIC_FLAG_NORMAL);
-                EXPECT_EQ(GraphicRecParent(g[i]), root_);
-                EXPECT_EQ(Long(Obj(graphics, u"Item", {moduletest::VarI4(i)}), u"_Handle"), HostHandleToI4(g[i]));
-            }
-            EXPECT_FALSE(GraphicRecFlags(g[2]) & GRAPHIC_FLAG_NORMAL);
-            EXPECT_EQ(Bool(u"Redo"), 1);
-            for (int i = 0; i < 2; ++i)
-                EXPECT_FALSE(GraphicRecFlags(g[i]) & GRAPHIC_FLAG_NORMAL);
-            EXPECT_TRUE(GraphicRecFlags(g[2]) & GRAPHIC_FLAG_NORMAL);
-        }
+        EXPECT_EQ(
+            gx::ole::DispatchCall(made.pdispVal, u"Deleted", DISPATCH_PROPERTYPUT, {moduletest::VarBool(true)}).hr,
+            S_OK);
+        EXPECT_EQ(UndoEngineGetStepCount(host_, 0), steps + 2);
+        EXPECT_EQ(Bool(u"Undo"), 1);
+        EXPECT_TRUE(GraphicRecFlags(g) & GRAPHIC_FLAG_NORMAL);
+        EXPECT_EQ(Count(), 1);
+        EXPECT_EQ(Bool(u"Undo"), 1);
+        EXPECT_FALSE(GraphicRecFlags(g) & GRAPHIC_FLAG_NORMAL);
+        EXPECT_EQ(Count(), 0);
     }
-}
-
-// A graphic that the record made and named, deleted once the record has ended, is a step of its
-// own: undoing the record after it takes the graphic out again.
-TEST_P(DrawingUndo, GraphicMadeInARecordStaysOut) {
-    IDispatch* graphics = Obj(d_, u"Graphics");
-    ASSERT_NE(graphics, nullptr);
-    IDispatch* rec = Obj(d_, u"AddUndoRecord", {Bstr("Made")});
-    ASSERT_NE(rec, nullptr);
-    VARIANT made;
-    made.vt = VT_DISPATCH;
-    made.pdispVal = Obj(graphics, u"Add", {moduletest::VarI4(11)});
-    ASSERT_NE(made.pdispVal, nullptr);
-    auto* g = static_cast<GraphicStruct*>(I4ToHostHandle(Long(made.pdispVal, u"_Handle")));
-    EXPECT_EQ(ScriptCode(Get(rec, u"AddGraphic", {made})), S_OK);
-    EXPECT_EQ(ScriptCode(Get(rec, u"Close")), S_OK);
-    EXPECT_EQ(gx::ole::DispatchCall(made.pdispVal, u"Deleted", DISPATCH_PROPERTYPUT, {moduletest::VarBool(true)}).hr,
-              S_OK);
-    EXPECT_EQ(UndoEngineGetStepCount(host_, 0), 2);
-    EXPECT_EQ(Bool(u"Undo"), 1);
-    EXPECT_TRUE(GraphicRecFlags(g) & GRAPHIC_FLAG_NORMAL);
-    EXPECT_EQ(Bool(u"Undo"), 1);
-    EXPECT_FALSE(GraphicRecFlags(g) & GRAPHIC_FLAG_NORMAL);
-    EXPECT_EQ(Count(), 0);
 }
 
 // DeleteGraphics deletes the children of the current root that its filter admits (none given, or 0,

@@ -59,6 +59,17 @@ inline VARIANT VarMissing() {
     v.scode = DISP_E_PARAMNOTFOUND;
     return v;
 }
+// The description of the error information the last call left (and took), empty without one.
+inline std::string ErrorText() {
+    IErrorInfo* info = nullptr;
+    if (GetErrorInfo(0, &info) != S_OK || !info) return std::string();
+    BSTR text = nullptr;
+    info->GetDescription(&text);
+    std::string result = gx::WideToAnsi(text ? text : u"");
+    SysFreeString(text);
+    info->Release();
+    return result;
+}
 } // namespace moduletest
 
 class ModuleTest : public HostTest {

@@ -85,11 +85,27 @@ protected:
         return g;
     }
 
+    // What makes a run fail once its geometry is done.
+    enum class Fault {
+        None,
+        PenStyle,      // a pen style no graphic can take: the first result's styling fails
+        SecondInGroup, // the second graphic lies in a group: the undo record refuses to delete it
+    };
+
     // Runs the operation as the tool does once both figures are captured: the first graphic
     // highlighted (pen and brush 0xFF00FF) after its colours were saved.
-    bool Operate(int32_t mode, const DrawnFigure& a, const DrawnFigure& b, bool breakPenStyle = false) {
+    bool Operate(int32_t mode, const DrawnFigure& a, const DrawnFigure& b, Fault fault = Fault::None) {
         first_ = Draw(a.outer, 0x0000FF, 0x00FF00);
         second_ = Draw(b.outer, 0x00FFFF, 0x808080);
+        if (fault == Fault::SecondInGroup) {
+            CComPtr<IGraphic> group = Draw(Rect(30, 30, 31, 31), 0, 0), removed;
+            CComPtr<Graphics> children;
+            EXPECT_EQ(group->get_Graphics(&children), S_OK);
+            CComVariant which(static_cast<IDispatch*>(second_.p));
+            EXPECT_EQ(graphics_->Remove(&which, &removed), S_OK);
+            VARIANT m = moduletest::VarMissing();
+            EXPECT_EQ(children->AddGraphic(second_, &m, &m), S_OK);
+        }
         state_ = std::make_unique<PlaneFigureState>();
         toolState_ = std::make_unique<ToolState>();
         PlaneFigureState& figure_ = *state_;
@@ -108,8 +124,7 @@ protected:
         CComPtr<Property> penStyle;
         EXPECT_EQ(PropertyOf(first_, u"PenStyle", penStyle), S_OK);
         figure_.SavedPenStyle = CComVariant(static_cast<IDispatch*>(penStyle.p));
-        // A pen style no graphic can take: the operation fails after its first result was made.
-        if (breakPenStyle) figure_.SavedPenStyle = CComVariant(static_cast<IDispatch*>(drawing_.p));
+        if (fault == Fault::PenStyle) figure_.SavedPenStyle = CComVariant(static_cast<IDispatch*>(drawing_.p));
         SetGraphicProperty(first_, u"PenColor", CComVariant(LONG(0xFF00FF)));
         SetGraphicProperty(first_, u"BrushColor", CComVariant(LONG(0xFF00FF)));
         tool_.ActiveDrawing = drawing_;
@@ -179,6 +194,15 @@ protected:
         return out;
     }
 
+    // The title of the step the next undo takes back.
+    std::string StepTitle() {
+        LONG handle = 0;
+        EXPECT_EQ(drawing_->get__Handle(&handle), S_OK);
+        char title[64] = {};
+        UndoEngineGetStepTitle(static_cast<DrawingStruct*>(I4ToHostHandle(handle)), 0, 0, title, sizeof title);
+        return title;
+    }
+
     VARIANT_BOOL Undo(const char16_t* member) {
         VARIANT times = moduletest::VarI4(1);
         ZEMO_BOOL done = VARIANT_FALSE;
@@ -210,19 +234,8 @@ TEST_F(BooleanInDrawing, AddMakesOneRegionWithTwoHolesAndUndoesIt) {
     EXPECT_EQ(made[0].penColor, 0x0000FF) << "the colour before the highlight";
     EXPECT_EQ(made[0].brushColor, 0x00FF00);
     EXPECT_EQ(made[0].layer, "Figures");
-    // The sources go with the undo record's deleted graphics; undo brings them back and takes the
-    // region away, redo the other way round.
     EXPECT_TRUE(Deleted(first_));
     EXPECT_TRUE(Deleted(second_));
-    CComPtr<IGraphic> region;
-    ASSERT_EQ(graphics_->GraphicFromID(state_->CreatedIds[0], &region), S_OK);
-    EXPECT_NE(Undo(u"Undo"), VARIANT_FALSE);
-    EXPECT_FALSE(Deleted(first_));
-    EXPECT_FALSE(Deleted(second_));
-    EXPECT_TRUE(Deleted(region));
-    EXPECT_NE(Undo(u"Redo"), VARIANT_FALSE);
-    EXPECT_TRUE(Deleted(first_));
-    EXPECT_FALSE(Deleted(region));
 }
 
 TEST_F(BooleanInDrawing, IntersectMakesTwoPiecesAndDeletesTheSources) {
@@ -235,18 +248,6 @@ TEST_F(BooleanInDrawing, IntersectMakesTwoPiecesAndDeletesTheSources) {
     }
     EXPECT_TRUE(Deleted(first_));
     EXPECT_TRUE(Deleted(second_));
-    // The sources named in the undo record and deleted after it come back with one undo, and the
-    // pieces go; redo deletes the sources again.
-    CComPtr<IGraphic> piece;
-    ASSERT_EQ(graphics_->GraphicFromID(state_->CreatedIds[0], &piece), S_OK);
-    EXPECT_NE(Undo(u"Undo"), VARIANT_FALSE);
-    EXPECT_FALSE(Deleted(first_));
-    EXPECT_FALSE(Deleted(second_));
-    EXPECT_TRUE(Deleted(piece));
-    EXPECT_NE(Undo(u"Redo"), VARIANT_FALSE);
-    EXPECT_TRUE(Deleted(first_));
-    EXPECT_TRUE(Deleted(second_));
-    EXPECT_FALSE(Deleted(piece));
 }
 
 TEST_F(BooleanInDrawing, SubtractLeavesAnIslandWithTheCurrentBrush) {
@@ -264,6 +265,47 @@ TEST_F(BooleanInDrawing, SubtractLeavesAnIslandWithTheCurrentBrush) {
     EXPECT_EQ(made[1].layer, "Figures");
 }
 
+// Each operation is one undo step under its name: undo takes every result away and brings both sources
+// back in place, redo the other way round, as often as asked.
+TEST_F(BooleanInDrawing, EachOperationIsOneUndoStep) {
+    struct Row {
+        int32_t mode;
+        DrawnFigure first, second;
+        const char* step;
+        size_t results;
+    };
+    const DrawnFigure square{Rect(0, 0, 10, 10), {}};
+    const DrawnFigure holed{Rect(5, -5, 15, 15), {Rect(6, 2, 9, 8)}};
+    const Row rows[] = {
+        {0, kLeftRing, kRightRing, "Boolean2DAdd", 1},
+        {1, square, holed, "Boolean2DSubtract", 2}, // a region and an island
+        {2, kLeftRing, kBarRing, "Boolean2DIntersect", 2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.step);
+        ASSERT_TRUE(Operate(row.mode, row.first, row.second));
+        ASSERT_EQ(state_->CreatedIds.size(), row.results);
+        EXPECT_EQ(StepTitle(), row.step);
+        std::vector<CComPtr<IGraphic>> results(row.results);
+        for (size_t i = 0; i < row.results; ++i)
+            ASSERT_EQ(graphics_->GraphicFromID(state_->CreatedIds[i], &results[i]), S_OK);
+        for (int pass = 0; pass < 2; ++pass) {
+            SCOPED_TRACE(pass);
+            EXPECT_TRUE(Deleted(first_));
+            EXPECT_TRUE(Deleted(second_));
+            EXPECT_NE(Undo(u"Undo"), VARIANT_FALSE);
+            EXPECT_FALSE(Deleted(first_));
+            EXPECT_FALSE(Deleted(second_));
+            for (const CComPtr<IGraphic>& r : results)
+                EXPECT_TRUE(Deleted(r));
+            EXPECT_NE(StepTitle(), row.step) << "the sources come back with the results' step";
+            EXPECT_NE(Undo(u"Redo"), VARIANT_FALSE);
+            for (const CComPtr<IGraphic>& r : results)
+                EXPECT_FALSE(Deleted(r));
+        }
+    }
+}
+
 TEST_F(BooleanInDrawing, RefusalAndFailureLeaveTheDrawingAsItWas) {
     LONG before = 0;
     graphics_->get_Count(&before);
@@ -278,7 +320,7 @@ TEST_F(BooleanInDrawing, RefusalAndFailureLeaveTheDrawingAsItWas) {
     // A failure after the first result was made: that result goes again, nothing is recorded, the
     // sources stay.
     gx::ClearMessageBoxLog();
-    EXPECT_FALSE(Operate(2, kLeftRing, kBarRing, true));
+    EXPECT_FALSE(Operate(2, kLeftRing, kBarRing, Fault::PenStyle));
     EXPECT_TRUE(gx::MessageBoxLog().empty());
     EXPECT_FALSE(Deleted(first_));
     EXPECT_FALSE(Deleted(second_));
@@ -290,6 +332,20 @@ TEST_F(BooleanInDrawing, RefusalAndFailureLeaveTheDrawingAsItWas) {
     (void)undone;
     EXPECT_FALSE(Deleted(first_)) << "no undo step of the failed run";
     EXPECT_GE(after, before + 4);
+    // A failure inside the undo record, after the first source was deleted there: the first source
+    // is back, and neither an open record nor a step of the run to undo is left, for each operation.
+    for (const int32_t mode : {0, 1, 2}) {
+        SCOPED_TRACE(mode);
+        EXPECT_FALSE(Operate(mode, kLeftRing, kRightRing, Fault::SecondInGroup));
+        EXPECT_FALSE(Deleted(first_));
+        EXPECT_FALSE(Deleted(second_));
+        EXPECT_TRUE(state_->CreatedIds.empty());
+        LONG handle = 0;
+        ASSERT_EQ(drawing_->get__Handle(&handle), S_OK);
+        DrawingStruct* host = static_cast<DrawingStruct*>(I4ToHostHandle(handle));
+        EXPECT_EQ(UndoEngineGetCurrentRecord(host), nullptr);
+        EXPECT_EQ(StepTitle().rfind("Boolean2D", 0), std::string::npos);
+    }
 }
 
 // The object model's members as the tool relies on them.

@@ -20,10 +20,12 @@ protected:
     void SetUp() override {
         HostTest::SetUp();
         HostClearLanguageTexts();
+        regionbool::ReleaseLanguageLibrary();
         gx::ClearMessageBoxLog();
     }
     void TearDown() override {
         HostClearLanguageTexts();
+        regionbool::ReleaseLanguageLibrary();
         SetThreadUILanguage(0);
         HostTest::TearDown();
     }
@@ -69,12 +71,18 @@ TEST_F(LocalText, LanguageLibraryFirstThenOwnTableThenEmpty) {
     EXPECT_EQ(LoadLocalText(500), u"Library only");
     EXPECT_EQ(LoadLocalText(138), u"Select second graphic");
     EXPECT_EQ(LoadLocalText(999), u"");
-    // Without the library, or without its export: the own table.
+    // Without the library, or without its export: the own table. The library found is kept: it
+    // answers on until it is let go and looked up again, and so is its absence.
     for (const HostLanguageLibrary state : {HostLanguageLibrary::Absent, HostLanguageLibrary::TextExportMissing}) {
+        EXPECT_EQ(LoadLocalText(118), u"From the library");
         HostSetLanguageLibrary(state);
+        EXPECT_EQ(LoadLocalText(118), u"From the library");
+        regionbool::ReleaseLanguageLibrary();
         EXPECT_EQ(LoadLocalText(118), u"2D Boolean Operations");
         EXPECT_EQ(LoadLocalText(500), u"");
         HostSetLanguageLibrary(HostLanguageLibrary::Present);
+        EXPECT_EQ(LoadLocalText(118), u"2D Boolean Operations");
+        regionbool::ReleaseLanguageLibrary();
     }
     EXPECT_EQ(LoadLocalText(118), u"From the library");
 }

@@ -3,8 +3,10 @@
 // Small blocks for the many small objects that are made and freed one by one and may number millions
 // (the graphics of a large drawing, their short vertex lists): cut from large blocks (MapLargeBlock:
 // transparent huge pages), each large block holding blocks of one size class, so that a block costs
-// no allocator header and no first-touch page fault of its own. A freed block serves the next one of
-// its class; a large block whose blocks are all free goes back to the system (one per class is kept).
+// no allocator header and no first-touch page fault of its own. A class's first slabs are smaller
+// parts of large blocks that classes share (from 64 KiB, twice the last each time), so that a size
+// little used costs little. A freed block serves the next one of its class; a slab whose blocks are
+// all free goes back to the system (one per class is kept).
 // The caller gives the size back when it frees. Blocks are aligned to 16 and not zeroed. Thread-safe.
 #pragma once
 
@@ -23,7 +25,7 @@ inline constexpr size_t kPoolMaxBytes = 32768;
 GX_API void* PoolAllocate(size_t bytes);
 // A block of PoolAllocate with the size it was asked with; null is ignored.
 GX_API void PoolFree(void* block, size_t bytes);
-// Bytes of large blocks the pool holds (for tests and benchmarks).
+// Bytes the pool's slabs can hand out, headers included (for tests and benchmarks).
 GX_API size_t PoolMappedBytes();
 
 // A standard allocator of pool blocks.

@@ -1,9 +1,15 @@
 // The pool of small blocks: size classes of 16-byte steps up to 128 bytes and eight per power of two
-// above, each served by large blocks of its own with a free list and a part never handed out.
+// above, each served by slabs of its own with a free list and a part never handed out. A class's
+// first slabs are parts of a shared large block (a nursery), from 64 KiB and twice the last one's
+// each time, so that a size used a little costs little and still sits on huge pages; from 2 MiB on
+// each slab is a large block of its own.
 #include "gxpool.h"
 #include "gxwin.h"
 #include "poison.h"
 
+#include <sys/mman.h>
+
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <mutex>
@@ -37,25 +43,43 @@ size_t SizeOf(size_t cls) {
     return (size_t{1} << k) + ((cls - kSmallClasses) % kSteps + 1) * ((size_t{1} << k) / kSteps);
 }
 
-// A large block of one class: this header, then its blocks.
+// Slabs within a nursery are aligned to their size, a power of two from kFirstSlabBytes; a large
+// block is cut in units of that size, and the slab at its start says for each unit the size (as a
+// power of two) of the slab that covers it.
+constexpr size_t kFirstSlabBytes = size_t{64} << 10;
+constexpr size_t kUnits = kLargeBlockBytes / kFirstSlabBytes;
+
+// A slab of one class: this header, then its blocks.
 struct alignas(16) Slab {
     Slab* prev;
-    Slab* next; // in its class's list of large blocks with a free block
+    Slab* next; // in its class's list of slabs with a free block
     void* free; // freed blocks, each linked through its first word
     char* bump; // the part never handed out
     char* end;
     size_t live;
     uint32_t cls;
     bool listed;
+    bool nursery;          // a part of a shared large block
+    uint8_t shift[kUnits]; // of the slab at a large block's start: the covering slab's size per unit
 };
 
 struct Class {
-    Slab* open = nullptr; // large blocks with a free block, the one to cut from first
+    Slab* open = nullptr;          // slabs with a free block, the one to cut from first
+    size_t next = kFirstSlabBytes; // the size of the next slab
 };
 
 std::mutex g_lock;
 Class g_classes[kClasses];
 size_t g_mapped = 0;
+char* g_nursery = nullptr; // the large block the next nursery slab is cut from
+size_t g_nurseryUsed = 0;
+
+Slab* SlabOf(const void* block) {
+    const auto at = reinterpret_cast<uintptr_t>(block);
+    const uintptr_t base = at & ~(uintptr_t{kLargeBlockBytes} - 1);
+    const uint8_t shift = reinterpret_cast<const Slab*>(base)->shift[(at - base) / kFirstSlabBytes];
+    return reinterpret_cast<Slab*>(at & ~((uintptr_t{1} << shift) - 1));
+}
 
 void List(Class& c, Slab* s) {
     s->prev = nullptr;
@@ -72,14 +96,46 @@ void Unlist(Class& c, Slab* s) {
     s->listed = false;
 }
 
-Slab* NewSlab(size_t cls) {
+// A large block from the system, told to the sanitizer.
+char* NewLargeBlock() {
     auto* base = static_cast<char*>(MapLargeBlock());
-    g_mapped += kLargeBlockBytes;
     Mapped(base, kLargeBlockBytes);
-    auto* s = new (base) Slab{nullptr, nullptr, nullptr, base + sizeof(Slab), base + kLargeBlockBytes, 0,
-                              static_cast<uint32_t>(cls), false};
+    return base;
+}
+
+Slab* NewSlab(size_t cls) {
+    Class& c = g_classes[cls];
+    // At least a header and one block of the class.
+    size_t bytes = c.next;
+    while (bytes < kLargeBlockBytes && bytes < sizeof(Slab) + SizeOf(cls)) bytes *= 2;
+    c.next = std::min(kLargeBlockBytes, 2 * bytes);
+    char* base;
+    const bool nursery = bytes < kLargeBlockBytes;
+    if (nursery) {
+        size_t at = (g_nurseryUsed + bytes - 1) / bytes * bytes;
+        if (!g_nursery || at + bytes > kLargeBlockBytes) {
+            g_nursery = NewLargeBlock();
+            at = 0;
+        }
+        base = g_nursery + at;
+        g_nurseryUsed = at + bytes;
+    } else {
+        base = NewLargeBlock();
+    }
+    g_mapped += bytes;
+    // The header at a large block's start keeps its table of units; a later slab there adds its own.
+    auto* head = reinterpret_cast<Slab*>(nursery ? g_nursery : base);
+    uint8_t shift[kUnits];
+    if (head != reinterpret_cast<Slab*>(base)) std::copy(head->shift, head->shift + kUnits, shift);
+    else std::fill(shift, shift + kUnits, uint8_t{0});
+    auto* s = new (base) Slab{nullptr, nullptr, nullptr, base + sizeof(Slab), base + bytes, 0,
+                              static_cast<uint32_t>(cls), false, nursery, {}};
+    const size_t first = static_cast<size_t>(base - reinterpret_cast<char*>(head)) / kFirstSlabBytes;
+    std::fill(shift + first, shift + first + bytes / kFirstSlabBytes,
+              static_cast<uint8_t>(std::bit_width(bytes) - 1));
+    std::copy(shift, shift + kUnits, head->shift);
     Poison(s->bump, static_cast<size_t>(s->end - s->bump));
-    List(g_classes[cls], s);
+    List(c, s);
     return s;
 }
 
@@ -116,7 +172,7 @@ void PoolFree(void* block, size_t bytes) {
         ::operator delete(block);
         return;
     }
-    auto* s = reinterpret_cast<Slab*>(reinterpret_cast<uintptr_t>(block) & ~(uintptr_t{kLargeBlockBytes} - 1));
+    Slab* s = SlabOf(block);
     const size_t size = SizeOf(s->cls);
     std::lock_guard<std::mutex> hold(g_lock);
     Class& c = g_classes[s->cls];
@@ -126,12 +182,20 @@ void PoolFree(void* block, size_t bytes) {
     Poison(block, size);
     --s->live;
     if (!s->listed) List(c, s);
-    // An empty large block goes back unless it is the only one of its class with room.
+    // An empty slab goes back unless it is the only one of its class with room: a large block to the
+    // system; a nursery slab gives its pages back (but for its header's) and is not used again (its
+    // class's next slabs are larger, and few).
     if (s->live == 0 && (c.open != s || s->next)) {
         Unlist(c, s);
-        Unmapping(s, kLargeBlockBytes);
-        UnmapLargeBlock(s);
-        g_mapped -= kLargeBlockBytes;
+        const size_t bytes = static_cast<size_t>(s->end - reinterpret_cast<char*>(s));
+        g_mapped -= bytes;
+        if (s->nursery) {
+            constexpr size_t kPage = 4096;
+            ::madvise(reinterpret_cast<char*>(s) + kPage, bytes - kPage, MADV_DONTNEED);
+        } else {
+            Unmapping(s, kLargeBlockBytes);
+            UnmapLargeBlock(s);
+        }
     }
 }
 

@@ -10,6 +10,28 @@
 
 namespace {
 
+// A size's large blocks grow with what it holds: the first hands out 64 KiB, each next one twice the
+// last (so about what the size holds already, plus 64 KiB), up to a large block. (First in the file: the size has no large block before it.)
+TEST(Pool, FirstLargeBlocksOfASizeGrowWithWhatItHolds) {
+    constexpr size_t kBytes = 48;
+    const size_t start = gx::PoolMappedBytes();
+    std::vector<void*> blocks{gx::PoolAllocate(kBytes)};
+    EXPECT_LE(gx::PoolMappedBytes() - start, size_t{64} << 10);
+    size_t mapped = gx::PoolMappedBytes();
+    while (blocks.size() * kBytes < 3 * gx::kLargeBlockBytes) {
+        const size_t held = blocks.size() * kBytes;
+        blocks.push_back(gx::PoolAllocate(kBytes));
+        const size_t now = gx::PoolMappedBytes();
+        if (now != mapped) {
+            ASSERT_LE(now - mapped, held + (size_t{68} << 10)) << held;
+        }
+        mapped = now;
+    }
+    EXPECT_LE(mapped - start, 2 * blocks.size() * kBytes);
+    for (void* p : blocks)
+        gx::PoolFree(p, kBytes);
+}
+
 // Blocks of every size up to the largest are aligned and hold their bytes apart from each other; a
 // freed block serves the next one of its size.
 TEST(Pool, BlocksOfEverySizeAreAlignedApartAndReused) {

@@ -930,13 +930,17 @@ constexpr size_t kPieceElements = 1024;
 
 LoadProgressCallback g_progress = nullptr;
 
-// Tells the callback the percent of `done` in `total` when it changed since `told`.
-void Progress(size_t done, size_t total, short& told) {
-    if (!g_progress || total == 0) return;
+// The code of a read stopped by the progress callback.
+constexpr uint32_t kReadStopped = 1223;
+
+// Tells the callback the percent of `done` in `total` when it changed since `told`: false once the
+// callback asked to stop.
+bool Progress(size_t done, size_t total, short& told) {
+    if (!g_progress || total == 0) return true;
     const auto percent = static_cast<short>(std::min<size_t>(done, total) * 100 / total);
-    if (percent == told) return;
+    if (percent == told) return true;
     told = percent;
-    g_progress(percent);
+    return g_progress(percent);
 }
 
 // A design read and fed a piece at a time: the header, then the records of the tables, then the
@@ -960,10 +964,12 @@ public:
         m_feed.Begin(m_in, tables, reserve, &survey.used);
     }
 
-    // Reads and feeds the next piece: false once the file's elements are all fed.
+    // Reads and feeds the next piece: false once the file's elements are all fed, or once the progress
+    // callback asked to stop (Stopped).
     bool Next() {
-        const bool more = m_loader.ReadPiece(m_in, m_pending, kPieceElements);
-        Progress(static_cast<size_t>(Position()), m_size, m_told);
+        bool more = m_loader.ReadPiece(m_in, m_pending, kPieceElements);
+        if (!Progress(static_cast<size_t>(Position()), m_size, m_told)) m_stopped = true;
+        more = more && !m_stopped;
         auto cut = m_pending.end();
         if (more)
             for (auto at = m_pending.begin(); at != m_pending.end(); ++at)
@@ -979,6 +985,7 @@ public:
     }
     // Where the read stands in the bytes.
     long Position() const { return std::max(0L, m_in.GetPosition()); }
+    bool Stopped() const { return m_stopped; }
     std::shared_ptr<Design> Build() {
         m_pending.clear();
         return m_feed.Build();
@@ -992,12 +999,15 @@ private:
     Feed m_feed;
     CIsffNodeList m_pending, m_ready;
     short m_told = -1;
+    bool m_stopped = false;
 };
 
+// Null when the progress callback asked to stop.
 std::shared_ptr<Design> ReadInPieces(const void* data, size_t size, const Survey& survey) {
     PieceRead read(data, size, survey, survey.elements);
     while (read.Next()) {
     }
+    if (read.Stopped()) return nullptr;
     return read.Build();
 }
 
@@ -1010,14 +1020,14 @@ Error Read(const void* data, size_t size, std::shared_ptr<Design>& design, void 
         const Survey survey = SurveyRecords(data, size);
         if (survey.pieces) {
             design = ReadInPieces(data, size, survey);
-            return Error();
+            return design ? Error() : DGN_ERROR(kReadStopped);
         }
         CIsffStream stream;
         OpenBytes(stream, data, size);
         CDgnLoader loader;
         short told = -1;
         loader.Load(stream);
-        Progress(1, 2, told);
+        if (!Progress(1, 2, told)) return DGN_ERROR(kReadStopped);
         if (read) read(context);
         design = Feed(loader).Run(stream);
         Progress(2, 2, told);
@@ -1131,6 +1141,7 @@ public:
             const bool more = m_read.Next();
             m_bytes->ReleaseBefore(static_cast<size_t>(m_read.Position()));
             if (more) return true;
+            if (m_read.Stopped()) m_failure = DGN_ERROR(kReadStopped);
         } catch (CExceptionKvw* e) {
             e->Delete();
             m_failure = DGN_ERROR(13);

@@ -38,7 +38,8 @@ constexpr int kUnitKindVariable = 20530;
 // The import's meter on the DGN road (a range of 100): the DGN library's read moves it up to
 // kReadEnd, the bridge up to kBridgeEnd, and "ODREAD" on to the end; a design the library reads as the
 // bridge walks it moves it up to kBridgeEnd by the read. A cancel pressed while the
-// library or the bridge runs is kept and raised once they return: nothing is thrown through them.
+// library or the bridge runs is kept and raised once they return: nothing is thrown through them, and
+// the library's read stops at once.
 constexpr UINT kReadEnd = 45;
 constexpr UINT kBridgeEnd = 75;
 
@@ -59,8 +60,11 @@ void MoveRoadMeter(UINT from, UINT to, short percent) {
     }
 }
 
-void ReadProgress(short percent) {
+// A cancel stops the library's read: a design read as the bridge walks it ends there, so the bridge
+// returns with what it has.
+bool ReadProgress(short percent) {
     MoveRoadMeter(0, g_road.readEnd, percent);
+    return !g_road.cancelled;
 }
 
 void BridgeProgress(short percent) {

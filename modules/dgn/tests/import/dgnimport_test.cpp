@@ -11,6 +11,7 @@
 #include "progressmeter.h"
 #include "dgnhostfixture.h"
 #include "import/v7fixture.h"
+#include "gx_test_cost.h"
 
 #include "dgnlib/builder.h"
 #include "dwgdb/dwgdb.h"
@@ -52,6 +53,20 @@ protected:
     std::string AsDgn(const std::string& source, const char* name) {
         const std::string path = File(name);
         std::filesystem::copy_file(source, path);
+        return path;
+    }
+    // A 2D V7 file on disk of `count` lines, one above the other.
+    std::string LinesFile(const char* name, int count) {
+        const v7fixture::Bytes bytes = v7fixture::Design2D().Make([count](CIsffOutStream& out) {
+            for (int i = 0; i < count; ++i) {
+                CIsffLine line;
+                line.SetStartPoint(CVertex(0, i, 0));
+                line.SetEndPoint(CVertex(10, i, 0));
+                line.Write(out);
+            }
+        });
+        const std::string path = File(name);
+        translatortest::WriteFile(path, std::string(bytes.begin(), bytes.end()));
         return path;
     }
     std::map<int, int> KindCounts() const {
@@ -225,16 +240,7 @@ TEST_F(DgnImportTest, DesignsOfTheDgnLibraryImportWithTheirBackground) {
 // and the bridge together (to 75) and "ODREAD" (to the end), never back, with steps all along; a
 // cancel stops the import.
 TEST_F(DgnImportTest, TheMeterMovesThroughTheReadTheBridgeAndOdread) {
-    const v7fixture::Bytes bytes = v7fixture::Design2D().Make([](CIsffOutStream& out) {
-        for (int i = 0; i < 5000; ++i) {
-            CIsffLine line;
-            line.SetStartPoint(CVertex(0, i, 0));
-            line.SetEndPoint(CVertex(10, i, 0));
-            line.Write(out);
-        }
-    });
-    const std::string path = File("lines.dgn");
-    translatortest::WriteFile(path, std::string(bytes.begin(), bytes.end()));
+    const std::string path = LinesFile("lines.dgn", 5000);
     HostMeterRecordEvents(true);
     EXPECT_EQ(Read(path), 1);
     std::vector<HostMeterEvent> events = HostMeterEvents();
@@ -264,6 +270,22 @@ TEST_F(DgnImportTest, TheMeterMovesThroughTheReadTheBridgeAndOdread) {
     EXPECT_EQ(Read(path), FILTER_ERR_CANCELLED);
     HostMeterCancelAt(0);
     EXPECT_TRUE(ModelGraphics().empty());
+}
+
+// A cancel pressed early in the read of a design read as the bridge walks it stops the read there: the
+// import ends after the few pieces read (and what every import costs), not after the bridge has taken
+// the whole file (which costs about as much as the whole import).
+TEST_F(DgnImportTest, ACancelStopsTheReadTheBridgeWalks) {
+    const std::string path = LinesFile("many.dgn", 40000);
+    const double whole = gxtest::CostOf([&] { EXPECT_EQ(Read(path), 1); }).seconds;
+    EXPECT_EQ(KindCounts()[GRAPHIC_KIND_PLAIN], 40000);
+    HostDrawingClose(&d_);
+    d_ = HostDrawingNew(app_);
+    HostMeterCancelAt(3);
+    const double cancelled = gxtest::CostOf([&] { EXPECT_EQ(Read(path), FILTER_ERR_CANCELLED); }).seconds;
+    HostMeterCancelAt(0);
+    EXPECT_TRUE(ModelGraphics().empty());
+    EXPECT_LT(cancelled, whole / 2) << whole;
 }
 
 TEST_F(DgnImportTest, OtherFilesGoThroughTheFallback) {

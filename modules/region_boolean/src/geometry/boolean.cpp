@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <utility>
 
 namespace regionbool {
@@ -32,10 +33,60 @@ bool ProbeAround(double cx, double cy, double r, double step, const Accept& acce
     return false;
 }
 
+// The edges of one figure's contours, indexed once for a whole operation: the relations, the
+// searches and the point tests of every step use them. The contours' points must not change while
+// they are used.
+struct FigureEdges {
+    explicit FigureEdges(FigureRef f) : Outer(f.Outer) {
+        Holes.reserve(f.Holes.size());
+        for (const Contour& h : f.Holes)
+            Holes.emplace_back(h);
+    }
+    ContourEdges Outer;
+    std::vector<ContourEdges> Holes;
+};
+
+// A loop with its index, which stays in place as the loop is handed on (the index refers to it).
+struct IndexedLoop {
+    explicit IndexedLoop(Contour loop) : Shape(std::move(loop)), Edges(Shape) {}
+    IndexedLoop(const IndexedLoop&) = delete;
+    IndexedLoop& operator=(const IndexedLoop&) = delete;
+    Contour Shape;
+    ContourEdges Edges;
+};
+using IndexedLoops = std::vector<std::unique_ptr<IndexedLoop>>;
+
+// Fills the relations of one figure's contour against the other figure's outer and holes.
+bool FillContourRelations(Contour& c, const ContourEdges& ec, const FigureEdges& other, double eps) {
+    c.Relations.assign(other.Holes.size() + 1, Relation::Error);
+    c.Relations[0] = ClassifyContours(ec, other.Outer, eps);
+    if (c.Relations[0] == Relation::Error) return false;
+    for (size_t j = 0; j < other.Holes.size(); ++j) {
+        c.Relations[j + 1] = ClassifyContours(ec, other.Holes[j], eps);
+        if (c.Relations[j + 1] == Relation::Error) return false;
+    }
+    return true;
+}
+
+bool FillFigureRelations(FigureRef first, FigureRef second, const FigureEdges& e1, const FigureEdges& e2, double eps) {
+    if (!FillContourRelations(first.Outer, e1.Outer, e2, eps)) return false;
+    for (size_t i = 0; i < first.Holes.size(); ++i)
+        if (!FillContourRelations(first.Holes[i], e1.Holes[i], e2, eps)) return false;
+    if (!FillContourRelations(second.Outer, e2.Outer, e1, eps)) return false;
+    for (size_t j = 0; j < second.Holes.size(); ++j)
+        if (!FillContourRelations(second.Holes[j], e2.Holes[j], e1, eps)) return false;
+    return true;
+}
+
 class BooleanRun {
 public:
     BooleanRun(FigureRef first, FigureRef second, double eps, TraceTables& tables)
-        : m_fo(first.Outer), m_so(second.Outer), m_h1(first.Holes), m_h2(second.Holes), m_eps(eps), m_tables(tables) {}
+        : m_fo(first.Outer), m_so(second.Outer), m_h1(first.Holes), m_h2(second.Holes), m_e1(first), m_e2(second),
+          m_eps(eps), m_tables(tables) {}
+
+    bool FillRelations() {
+        return FillFigureRelations({m_fo, m_h1}, {m_so, m_h2}, m_e1, m_e2, m_eps);
+    }
 
     BooleanEnd Add();
     BooleanEnd Subtract();
@@ -53,6 +104,12 @@ private:
     }
     bool Strictly(const Contour& c, double x, double y) const { return PointStrictlyInContour(c, x, y, m_eps); }
     bool InOrOn(const Contour& c, double x, double y) const { return PointInOrOnContour(c, x, y, m_eps); }
+    bool Strictly(const ContourEdges& c, double x, double y) const {
+        return LocatePoint(c, x, y, m_eps) == PointLocation::Inside;
+    }
+    bool InOrOn(const ContourEdges& c, double x, double y) const {
+        return LocatePoint(c, x, y, m_eps) != PointLocation::Outside;
+    }
 
     // Rel(SecondOuter, first hole i) and Rel(FirstOuter, second hole j).
     Relation SecondToFirstHole(size_t i) const { return Rel(m_so, i + 1); }
@@ -71,9 +128,8 @@ private:
     // Cuts the work piece `w` by the hole `h`: the pieces of w outside h, each traced from a probe
     // around a crossing that no piece cut so far covers. Each crossing is tried once: one whose probes
     // all fail, or whose trace fails, is passed over.
-    void CutByHole(const Contour& w, const Contour& h, double step, std::vector<Contour>& out) {
+    void CutByHole(const ContourEdges& ew, const ContourEdges& eh, double step, IndexedLoops& out) {
         out.clear();
-        const ContourEdges ew(w), eh(h);
         CrossingList crossings;
         std::vector<int32_t> near;
         ForEachCrossing(ew, eh, m_eps, near, [&](int32_t i, int32_t k, double cx, double cy) {
@@ -82,7 +138,7 @@ private:
         });
         if (crossings.LastIndex < 0) return;
         const int32_t n = crossings.LastIndex + 1;
-        TracedLoops cut; // the pieces in `out`, indexed once each
+        TracedLoops cut; // the pieces in `out`
         std::vector<bool> tried(size_t(n), false);
         for (;;) {
             int32_t c = -1;
@@ -105,33 +161,35 @@ private:
             if (!probed) continue;
             Contour loop;
             if (!Trace(ew, eh, x, y, loop)) continue;
-            cut.Add(loop);
-            out.push_back(std::move(loop));
+            out.push_back(std::make_unique<IndexedLoop>(std::move(loop)));
+            cut.AddIndexed(out.back()->Edges);
         }
     }
 
     // Merges `with` into `work` when they cross: the part of `work` outside `with`, traced from a
     // point found beside their crossings (nearer to them when the probes at 0.05 find none, as in a
     // narrow overlap). `work` stays as it was when there is no such point or the trace fails.
-    void MergeInto(Contour& work, const Contour& with) {
+    void MergeInto(Contour& work, const ContourEdges& with) {
+        const ContourEdges ew(work);
         double x = 0, y = 0;
-        bool found = FindMergeStart(work, with, x, y, m_eps);
+        bool found = FindMergeStart(ew, with, x, y, m_eps);
         if (!found) {
             CrossingList crossings;
-            found = FindCrossings(work, with, crossings, m_eps) && FindCutStart(work, with, {}, x, y, crossings, m_eps);
+            found = FindCrossings(ew, with, crossings, m_eps) &&
+                    PieceStarts(PieceStarts::Kind::Cut, ew, with, crossings, m_eps).Next(x, y);
         }
         Contour merged;
-        if (found && Trace(work, with, x, y, merged)) work = std::move(merged);
+        if (found && Trace(ew, with, x, y, merged)) work = std::move(merged);
     }
 
     // The pieces where `a` and `b` overlap, each traced from a point beside a crossing of the two.
-    std::vector<Contour> OverlapPieces(const Contour& a, const Contour& b) {
+    std::vector<Contour> OverlapPieces(const ContourEdges& a, const ContourEdges& b) {
         CrossingList crossings;
         FindCrossings(a, b, crossings, m_eps);
         std::vector<Contour> pieces;
         PieceStarts starts(PieceStarts::Kind::Overlap, a, b, crossings, m_eps);
         double x = 0, y = 0;
-        for (int32_t round = 0; round < SearchLimit(a, b, crossings) && starts.Next(x, y); ++round) {
+        for (int32_t round = 0; round < SearchLimit(a.Shape(), b.Shape(), crossings) && starts.Next(x, y); ++round) {
             Contour piece;
             if (!Trace(starts.EdgesA(), starts.EdgesB(), x, y, piece)) continue;
             if (!InOrOn(piece, x, y)) break;
@@ -156,6 +214,7 @@ private:
     Contour& m_fo;
     Contour& m_so;
     std::span<Contour> m_h1, m_h2;
+    const FigureEdges m_e1, m_e2;
     const double m_eps;
     TraceTables& m_tables;
 };
@@ -164,7 +223,8 @@ BooleanEnd BooleanRun::Add() {
     if (Rel(m_fo, 0) == Relation::NonIntersect || OuterInsideOtherHole()) return BooleanEnd::Refused;
     double x = 0, y = 0;
     Contour unionOuter;
-    if (!FindTraceStart(m_fo, m_so, x, y, m_eps) || !Trace(m_fo, m_so, x, y, unionOuter)) return BooleanEnd::Failed;
+    if (!FindTraceStart(m_fo, m_so, x, y, m_eps) || !Trace(m_e1.Outer, m_e2.Outer, x, y, unionOuter))
+        return BooleanEnd::Failed;
 
     // The gaps the two outer contours enclose between them. Each holds at least one crossing of the
     // two, which its loop then covers: more loops than crossings is a search going round.
@@ -182,14 +242,14 @@ BooleanEnd BooleanRun::Add() {
     // The parts of each hole outside the other figure's outer contour.
     CrossingList crossings;
     std::vector<Contour> pieces;
-    const auto holePieces = [&](const Contour& hole, const Contour& outer) {
+    const auto holePieces = [&](const ContourEdges& hole, const ContourEdges& outer) {
         FindCrossings(hole, outer, crossings, m_eps);
         pieces.clear();
         PieceStarts starts(PieceStarts::Kind::Cut, hole, outer, crossings, m_eps);
         double px = 0, py = 0;
         for (int32_t round = 0; starts.Next(px, py); ++round) {
             Contour loop;
-            if (round >= SearchLimit(hole, outer, crossings) || !Trace(starts.EdgesA(), starts.EdgesB(), px, py, loop) ||
+            if (round >= SearchLimit(hole.Shape(), outer.Shape(), crossings) || !Trace(starts.EdgesA(), starts.EdgesB(), px, py, loop) ||
                 !InOrOn(loop, px, py))
                 return false;
             starts.AddLoop(loop);
@@ -200,9 +260,11 @@ BooleanEnd BooleanRun::Add() {
         return true;
     };
     for (size_t i = 0; i < m_h1.size(); ++i)
-        if (SecondToFirstHole(i) == Relation::Intersect && !holePieces(m_h1[i], m_so)) return BooleanEnd::Failed;
+        if (SecondToFirstHole(i) == Relation::Intersect && !holePieces(m_e1.Holes[i], m_e2.Outer))
+            return BooleanEnd::Failed;
     for (size_t j = 0; j < m_h2.size(); ++j)
-        if (FirstToSecondHole(j) == Relation::Intersect && !holePieces(m_h2[j], m_fo)) return BooleanEnd::Failed;
+        if (FirstToSecondHole(j) == Relation::Intersect && !holePieces(m_e2.Holes[j], m_e1.Outer))
+            return BooleanEnd::Failed;
 
     // Holes apart from the other figure, unchanged.
     for (size_t i = 0; i < m_h1.size(); ++i)
@@ -214,7 +276,7 @@ BooleanEnd BooleanRun::Add() {
     for (size_t i = 0; i < m_h1.size(); ++i)
         for (size_t j = 0; j < m_h2.size(); ++j) {
             if (Rel(m_h1[i], j + 1) != Relation::Intersect) continue;
-            for (Contour& piece : OverlapPieces(m_h1[i], m_h2[j]))
+            for (Contour& piece : OverlapPieces(m_e1.Holes[i], m_e2.Holes[j]))
                 result.push_back(std::move(piece));
         }
     for (size_t i = 0; i < m_h1.size(); ++i)
@@ -234,8 +296,8 @@ BooleanEnd BooleanRun::Intersect() {
     std::vector<Contour> pieces;
     if (Rel(m_fo, 0) == Relation::Intersect) {
         CrossingList crossings;
-        if (!FindCrossings(m_fo, m_so, crossings, m_eps)) return BooleanEnd::Failed;
-        PieceStarts starts(PieceStarts::Kind::Overlap, m_fo, m_so, crossings, m_eps);
+        if (!FindCrossings(m_e1.Outer, m_e2.Outer, crossings, m_eps)) return BooleanEnd::Failed;
+        PieceStarts starts(PieceStarts::Kind::Overlap, m_e1.Outer, m_e2.Outer, crossings, m_eps);
         double x = 0, y = 0;
         for (int32_t round = 0; round < SearchLimit(m_fo, m_so, crossings) && starts.Next(x, y); ++round) {
             Contour loop;
@@ -292,26 +354,31 @@ BooleanEnd BooleanRun::Subtract() {
     // The outer contours cross: the pieces of the first outside the second, each merged with the
     // holes of the first that cross the second and carrying the holes of the first apart from it.
     CrossingList crossings;
-    if (!FindCrossings(m_fo, m_so, crossings, m_eps)) return BooleanEnd::Failed;
-    std::vector<Contour> loops; // every loop made so far: later searches keep away from them
-    PieceStarts starts(PieceStarts::Kind::Cut, m_fo, m_so, crossings, m_eps);
+    if (!FindCrossings(m_e1.Outer, m_e2.Outer, crossings, m_eps)) return BooleanEnd::Failed;
+    std::vector<Contour> loops; // every loop made so far, each added to `starts`: later searches keep away from them
+    PieceStarts starts(PieceStarts::Kind::Cut, m_e1.Outer, m_e2.Outer, crossings, m_eps);
     double x = 0, y = 0;
     for (int32_t round = 0; round < SearchLimit(m_fo, m_so, crossings) && starts.Next(x, y); ++round) {
         Contour work;
         if (!Trace(starts.EdgesA(), starts.EdgesB(), x, y, work)) continue;
         if (!InOrOn(work, x, y)) break;
         for (size_t i = 0; i < m_h1.size(); ++i)
-            if (SecondToFirstHole(i) == Relation::Intersect) MergeInto(work, m_h1[i]);
+            if (SecondToFirstHole(i) == Relation::Intersect) MergeInto(work, m_e1.Holes[i]);
+        std::vector<size_t> carried; // the holes apart from the second figure that lie in the piece
+        {
+            const ContourEdges piece(work);
+            for (size_t i = 0; i < m_h1.size(); ++i) {
+                if (SecondToFirstHole(i) != Relation::NonIntersect) continue;
+                const Contour& h = m_h1[i];
+                if (h.PointCount > 0 && Strictly(piece, h.X[0] + 100 * m_eps, h.Y[0] + 100 * m_eps)) carried.push_back(i);
+            }
+        }
         const size_t s = loops.size();
         starts.AddLoop(work);
         loops.push_back(std::move(work));
-        for (size_t i = 0; i < m_h1.size(); ++i) {
-            if (SecondToFirstHole(i) != Relation::NonIntersect) continue;
-            const Contour& h = m_h1[i];
-            if (h.PointCount > 0 && Strictly(loops[s], h.X[0] + 100 * m_eps, h.Y[0] + 100 * m_eps)) {
-                starts.AddLoop(h);
-                loops.push_back(h);
-            }
+        for (const size_t i : carried) {
+            starts.AddLoop(m_h1[i]);
+            loops.push_back(m_h1[i]);
         }
         Region(std::vector<Contour>(loops.begin() + long(s), loops.end()));
     }
@@ -319,23 +386,23 @@ BooleanEnd BooleanRun::Subtract() {
     // second outer contour bound, which no crossing of the two outer contours leads to.
     for (size_t i = 0; i < m_h1.size(); ++i) {
         if (SecondToFirstHole(i) != Relation::Intersect) continue;
-        const Contour& h = m_h1[i];
+        const ContourEdges& h = m_e1.Holes[i];
         CrossingList pocketCrossings;
-        FindCrossings(h, m_so, pocketCrossings, m_eps);
+        FindCrossings(h, m_e2.Outer, pocketCrossings, m_eps);
         for (int32_t k = 0; k <= pocketCrossings.LastIndex; ++k) {
             double px = 0, py = 0;
             const bool probed = ProbeAround(
                 pocketCrossings.X[size_t(k)], pocketCrossings.Y[size_t(k)], 1000 * m_eps, kTwoPi / 30,
                 [&](double qx, double qy) {
-                    return Strictly(m_fo, qx, qy) && !InOrOn(m_so, qx, qy) && !InOrOn(h, qx, qy) &&
-                           std::none_of(loops.begin(), loops.end(), [&](const Contour& l) { return InOrOn(l, qx, qy); });
+                    return Strictly(m_e1.Outer, qx, qy) && !InOrOn(m_e2.Outer, qx, qy) && !InOrOn(h, qx, qy) &&
+                           starts.OffLoops(qx, qy);
                 },
                 px, py);
             Contour pocket;
-            if (!probed || !Trace(h, m_so, px, py, pocket) || !InOrOn(pocket, px, py)) continue;
-            const size_t s = loops.size();
+            if (!probed || !Trace(h, m_e2.Outer, px, py, pocket) || !InOrOn(pocket, px, py)) continue;
+            starts.AddLoop(pocket);
             loops.push_back(std::move(pocket));
-            Region(std::vector<Contour>(loops.begin() + long(s), loops.end()));
+            Region({loops.back()});
         }
     }
     for (size_t j = 0; j < m_h2.size(); ++j)
@@ -351,7 +418,7 @@ BooleanEnd BooleanRun::Subtract() {
 // cut by those that cross it more often, each piece a region carrying the first figure's holes inside
 // it.
 void BooleanRun::CutIslandsCrossingOuter(size_t j) {
-    for (Contour& part : OverlapPieces(m_fo, m_h2[j]))
+    for (Contour& part : OverlapPieces(m_e1.Outer, m_e2.Holes[j]))
         CutIslandPart(j, std::move(part));
 }
 
@@ -362,7 +429,7 @@ void BooleanRun::CutIslandPart(size_t j, Contour work) {
         if (Rel(m_h1[i], j + 1) != Relation::Intersect) continue;
         FindCrossings(work, m_h1[i], crossings, m_eps);
         if (crossings.LastIndex < 2)
-            MergeInto(work, m_h1[i]);
+            MergeInto(work, m_e1.Holes[i]);
         else
             cutLater[i] = true;
     }
@@ -420,18 +487,19 @@ void BooleanRun::IslandsFrom(const std::vector<size_t>& secondHoles) {
         if (inFirstHole) continue;
         // The hole without the first figure's holes that cross it: a hole that cuts it through leaves
         // several pieces, each an island.
-        std::vector<Contour> parts{h2}, cut, next;
+        std::vector<Contour> parts{h2}, next;
+        IndexedLoops cut;
         for (size_t i = 0; i < m_h1.size(); ++i) {
             if (Rel(m_h1[i], j + 1) != Relation::Intersect) continue;
             next.clear();
             for (Contour& part : parts) {
-                CutByHole(part, m_h1[i], kTwoPi / 30, cut);
+                CutByHole(ContourEdges(part), m_e1.Holes[i], kTwoPi / 30, cut);
                 if (cut.empty()) {
                     next.push_back(std::move(part));
                     continue;
                 }
-                for (Contour& c : cut)
-                    next.push_back(std::move(c));
+                for (std::unique_ptr<IndexedLoop>& c : cut)
+                    next.push_back(std::move(c->Shape));
             }
             parts.swap(next);
         }
@@ -458,46 +526,53 @@ bool BooleanRun::Assemble(std::span<const Contour> pieces) {
         return Filled(h) && !h.Consumed && Rel(h, 0) != Relation::NonIntersect;
     };
 
-    std::vector<Contour> output, work, cut;
+    // The work pieces, each indexed once: a piece cut from another keeps the index its cut made.
+    IndexedLoops output, work, cut;
+    const auto addWork = [&](std::unique_ptr<IndexedLoop> piece) {
+        piece->Shape.Consumed = false;
+        work.push_back(std::move(piece));
+    };
     for (const Contour& u : pieces) {
-        work.assign(1, u);
-        work[0].Consumed = false;
+        work.clear();
+        addWork(std::make_unique<IndexedLoop>(u));
         // First-figure holes: after every cut the scan starts again from the first work piece.
         for (bool again = true; again;) {
             again = false;
             for (size_t w = 0; w < work.size() && !again; ++w) {
-                if (work[w].Consumed) continue;
-                for (Contour& h : m_h1) {
+                if (work[w]->Shape.Consumed) continue;
+                for (size_t i = 0; i < m_h1.size(); ++i) {
+                    Contour& h = m_h1[i];
                     if (!cutting(h)) continue;
-                    CutByHole(work[w], h, kTwoPi / 30, cut);
+                    CutByHole(work[w]->Edges, m_e1.Holes[i], kTwoPi / 30, cut);
                     if (cut.empty()) continue;
-                    work[w].Consumed = true;
+                    work[w]->Shape.Consumed = true;
                     h.Consumed = true;
-                    for (Contour& p : cut)
-                        work.emplace_back(std::move(p)).Consumed = false;
+                    for (std::unique_ptr<IndexedLoop>& p : cut)
+                        addWork(std::move(p));
                     again = true;
                     break;
                 }
             }
         }
         // Second-figure holes: each cuts every work piece that exists when its turn begins.
-        for (Contour& h : m_h2) {
+        for (size_t j = 0; j < m_h2.size(); ++j) {
+            Contour& h = m_h2[j];
             if (!cutting(h)) continue;
             const size_t existing = work.size();
             bool any = false;
             for (size_t w = 0; w < existing; ++w) {
-                if (work[w].Consumed) continue;
-                CutByHole(work[w], h, kTwoPi / 24, cut);
+                if (work[w]->Shape.Consumed) continue;
+                CutByHole(work[w]->Edges, m_e2.Holes[j], kTwoPi / 24, cut);
                 if (cut.empty()) continue;
-                work[w].Consumed = true;
+                work[w]->Shape.Consumed = true;
                 any = true;
-                for (Contour& p : cut)
-                    work.emplace_back(std::move(p)).Consumed = false;
+                for (std::unique_ptr<IndexedLoop>& p : cut)
+                    addWork(std::move(p));
             }
             if (any) h.Consumed = true;
         }
-        for (Contour& w : work)
-            if (!w.Consumed) output.push_back(std::move(w));
+        for (std::unique_ptr<IndexedLoop>& w : work)
+            if (!w->Shape.Consumed) output.push_back(std::move(w));
         for (Contour& h : m_h1)
             h.Consumed = false;
         for (Contour& h : m_h2)
@@ -507,12 +582,15 @@ bool BooleanRun::Assemble(std::span<const Contour> pieces) {
     // Holes lying wholly inside a piece.
     std::vector<Contour> holes;
     CrossingList crossings;
-    for (const std::span<Contour> figureHoles : {m_h1, m_h2})
-        for (const Contour& h : figureHoles) {
+    for (const auto& [figureHoles, figureEdges] :
+         {std::pair{m_h1, &m_e1.Holes}, std::pair{m_h2, &m_e2.Holes}})
+        for (size_t i = 0; i < figureHoles.size(); ++i) {
+            const Contour& h = figureHoles[i];
             if (!Filled(h) || Rel(h, 0) == Relation::NonIntersect || Rel(h, 0) == Relation::Intersect) continue;
             if (h.PointCount < 1) continue;
-            const bool inside = std::any_of(output.begin(), output.end(), [&](const Contour& o) {
-                return !FindCrossings(o, h, crossings, m_eps) && Strictly(o, h.X[0], h.Y[0]);
+            const ContourEdges& eh = (*figureEdges)[i];
+            const bool inside = std::any_of(output.begin(), output.end(), [&](const std::unique_ptr<IndexedLoop>& o) {
+                return !FindCrossings(o->Edges, eh, crossings, m_eps) && Strictly(o->Edges, h.X[0], h.Y[0]);
             });
             if (inside) {
                 holes.push_back(h);
@@ -546,13 +624,14 @@ bool BooleanRun::Assemble(std::span<const Contour> pieces) {
         }
     }
 
-    for (Contour& piece : output) {
-        std::vector<Contour> loops{std::move(piece)};
+    for (std::unique_ptr<IndexedLoop>& piece : output) {
+        std::vector<Contour> loops;
         for (Contour& h : holes) {
-            if (h.Consumed || h.PointCount < 1 || !Strictly(loops[0], h.X[0], h.Y[0])) continue;
+            if (h.Consumed || h.PointCount < 1 || !Strictly(piece->Edges, h.X[0], h.Y[0])) continue;
             h.Consumed = true;
             loops.push_back(h);
         }
+        loops.insert(loops.begin(), std::move(piece->Shape));
         Region(std::move(loops));
     }
     return true;
@@ -561,29 +640,13 @@ bool BooleanRun::Assemble(std::span<const Contour> pieces) {
 } // namespace
 
 bool FillRelations(FigureRef first, FigureRef second, double eps) {
-    const auto fill = [eps](Contour& c, const Contour& otherOuter, std::span<Contour> otherHoles) {
-        c.Relations.assign(otherHoles.size() + 1, Relation::Error);
-        c.Relations[0] = ClassifyContours(c, otherOuter, eps);
-        if (c.Relations[0] == Relation::Error) return false;
-        for (size_t j = 0; j < otherHoles.size(); ++j) {
-            c.Relations[j + 1] = ClassifyContours(c, otherHoles[j], eps);
-            if (c.Relations[j + 1] == Relation::Error) return false;
-        }
-        return true;
-    };
-    if (!fill(first.Outer, second.Outer, second.Holes)) return false;
-    for (Contour& h : first.Holes)
-        if (!fill(h, second.Outer, second.Holes)) return false;
-    if (!fill(second.Outer, first.Outer, first.Holes)) return false;
-    for (Contour& h : second.Holes)
-        if (!fill(h, first.Outer, first.Holes)) return false;
-    return true;
+    return FillFigureRelations(first, second, FigureEdges(first), FigureEdges(second), eps);
 }
 
 BooleanResult BooleanGeometry(BooleanOp op, FigureRef first, FigureRef second, double eps, TraceTables& tables) {
     BooleanResult result;
-    if (!FillRelations(first, second, eps)) return result;
     BooleanRun run(first, second, eps, tables);
+    if (!run.FillRelations()) return result;
     switch (op) {
     case BooleanOp::Add: result.End = run.Add(); break;
     case BooleanOp::Subtract: result.End = run.Subtract(); break;

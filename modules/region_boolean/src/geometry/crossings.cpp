@@ -28,8 +28,11 @@ bool EdgesCross(double e0x, double e0y, double e1x, double e1y, double f0x, doub
 }
 
 bool FindCrossings(const Contour& first, const Contour& second, CrossingList& list, double eps) {
+    return FindCrossings(ContourEdges(first), ContourEdges(second), list, eps);
+}
+
+bool FindCrossings(const ContourEdges& a, const ContourEdges& b, CrossingList& list, double eps) {
     list.Clear();
-    const ContourEdges a(first), b(second);
     std::vector<int32_t> near;
     ForEachCrossing(a, b, eps, near, [&](int32_t i, int32_t k, double x, double y) {
         list.Append(x, y, i, k);
@@ -60,7 +63,13 @@ PointLocation SideOfContour(const Contour& a, const ContourEdges& b, double eps)
 
 Relation ClassifyContours(const Contour& a, const Contour& b, double eps) {
     if (!ContourUsable(a) || !ContourUsable(b)) return Relation::Error;
-    const ContourEdges ea(a), eb(b);
+    return ClassifyContours(ContourEdges(a), ContourEdges(b), eps);
+}
+
+Relation ClassifyContours(const ContourEdges& ea, const ContourEdges& eb, double eps) {
+    if (!ea.Usable() || !eb.Usable()) return Relation::Error;
+    const Contour& a = ea.Shape();
+    const Contour& b = eb.Shape();
     std::vector<int32_t> near;
     bool crossing = false;
     ForEachCrossing(ea, eb, eps, near, [&](int32_t, int32_t, double, double) {

@@ -50,6 +50,8 @@ void ForEachCrossing(const ContourEdges& a, const ContourEdges& b, double eps, s
 // Lists every crossing of `first` with `second` into `list` (emptied first), in the order above, each
 // not visited; LastIndex is the last entry's index. Answers whether there is any.
 bool FindCrossings(const Contour& first, const Contour& second, CrossingList& list, double eps);
+// The same over contours indexed already.
+bool FindCrossings(const ContourEdges& first, const ContourEdges& second, CrossingList& list, double eps);
 
 // How `a` lies to `b`: Intersect at the first crossing; otherwise Internal when `a` lies inside `b`,
 // External when it encloses `b`, NonIntersect when they lie apart. Inside is decided by the first
@@ -57,5 +59,7 @@ bool FindCrossings(const Contour& first, const Contour& second, CrossingList& li
 // contour lying wholly on the other's boundary is inside it). Error for a contour whose PointCount
 // does not fit its arrays, without vertices, or with a coordinate that is not finite.
 Relation ClassifyContours(const Contour& a, const Contour& b, double eps);
+// The same over contours indexed already.
+Relation ClassifyContours(const ContourEdges& a, const ContourEdges& b, double eps);
 
 } // namespace regionbool

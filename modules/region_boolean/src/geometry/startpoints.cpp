@@ -178,11 +178,11 @@ bool SearchAround(const ContourEdges& ea, const ContourEdges& eb, PointLocation 
 }
 
 // The same around the crossings of `a` with `b`, without loops.
-bool SearchAroundCrossings(const Contour& a, const Contour& b, PointLocation inB, double& x, double& y, double eps) {
+bool SearchAroundCrossings(const ContourEdges& a, const ContourEdges& b, PointLocation inB, double& x, double& y,
+                           double eps) {
     CrossingList list;
     FindCrossings(a, b, list, eps);
-    return SearchAround(ContourEdges(a), ContourEdges(b), inB, {}, list, {0.05, 1000 * eps, 1000 * eps, false}, x, y,
-                        eps, nullptr);
+    return SearchAround(a, b, inB, {}, list, {0.05, 1000 * eps, 1000 * eps, false}, x, y, eps, nullptr);
 }
 
 // The loops traced along two contours lie within their bounds: a grid of about one cell per edge.
@@ -209,7 +209,7 @@ bool PieceStart(PieceStarts::Kind kind, const Contour& a, const Contour& b, std:
 
 void TracedLoops::Frame(const Box& bounds, int32_t cells, double widen) {
     const double w = bounds.maxX - bounds.minX, h = bounds.maxY - bounds.minY;
-    if (!std::isfinite(w) || !std::isfinite(h) || w < 0 || h < 0 || !std::isfinite(widen) || !m_loops.empty())
+    if (!std::isfinite(w) || !std::isfinite(h) || w < 0 || h < 0 || !std::isfinite(widen) || !m_edges.empty())
         return;
     const double target = std::clamp<double>(cells, 1, 1 << 18);
     constexpr double kMost = 2048;
@@ -242,7 +242,11 @@ int32_t TracedLoops::Row(double y) const {
 }
 
 void TracedLoops::Add(const Contour& loop) {
-    const ContourEdges& edges = m_edges.emplace_back(m_loops.emplace_back(loop));
+    AddIndexed(m_owned.emplace_back(m_loops.emplace_back(loop)));
+}
+
+void TracedLoops::AddIndexed(const ContourEdges& edges) {
+    m_edges.push_back(&edges);
     const int32_t i = int32_t(m_edges.size()) - 1;
     const Box b = edges.Bounds();
     const Box wide{b.minX - m_widen, b.minY - m_widen, b.maxX + m_widen, b.maxY + m_widen};
@@ -264,7 +268,7 @@ void TracedLoops::Add(const Contour& loop) {
 }
 
 bool TracedLoops::OffLoop(int32_t i, double x, double y, double eps) const {
-    return LocatePoint(m_edges[size_t(i)], x, y, eps) == PointLocation::Outside;
+    return LocatePoint(*m_edges[size_t(i)], x, y, eps) == PointLocation::Outside;
 }
 
 bool TracedLoops::Off(double x, double y, double eps) const {
@@ -278,7 +282,7 @@ bool TracedLoops::Off(double x, double y, double eps) const {
     }
     if (m_cells.empty() || x < m_frame.minX || x > m_frame.maxX || y < m_frame.minY || y > m_frame.maxY) return true;
     for (const int32_t i : m_cells[size_t(Row(y)) * size_t(m_columns) + size_t(Column(x))]) {
-        const Box& b = m_edges[size_t(i)].Bounds();
+        const Box& b = m_edges[size_t(i)]->Bounds();
         if (x < b.minX - m_widen || x > b.maxX + m_widen || y < b.minY - m_widen || y > b.maxY + m_widen) continue;
         if (!OffLoop(i, x, y, eps)) return false;
     }
@@ -286,13 +290,19 @@ bool TracedLoops::Off(double x, double y, double eps) const {
 }
 
 PieceStarts::PieceStarts(Kind kind, const Contour& a, const Contour& b, CrossingList& crossings, double eps)
-    : m_kind(kind), m_ea(a), m_eb(b), m_crossings(crossings), m_eps(eps) {
-    FrameLoops(m_loops, m_ea, m_eb, eps);
+    : m_kind(kind), m_ownA(a), m_ownB(b), m_ea(&m_ownA), m_eb(&m_ownB), m_crossings(crossings), m_eps(eps) {
+    FrameLoops(m_loops, *m_ea, *m_eb, eps);
+}
+
+PieceStarts::PieceStarts(Kind kind, const ContourEdges& a, const ContourEdges& b, CrossingList& crossings,
+                         double eps)
+    : m_kind(kind), m_ea(&a), m_eb(&b), m_crossings(crossings), m_eps(eps) {
+    FrameLoops(m_loops, a, b, eps);
 }
 
 bool PieceStarts::Next(double& x, double& y) {
     const PointLocation inB = m_kind == Kind::Overlap ? PointLocation::Inside : PointLocation::Outside;
-    return SearchAround(m_ea, m_eb, inB, m_loops, m_crossings, PieceDistances(m_kind, m_eps), x, y, m_eps, &m_failed,
+    return SearchAround(*m_ea, *m_eb, inB, m_loops, m_crossings, PieceDistances(m_kind, m_eps), x, y, m_eps, &m_failed,
                         &m_from);
 }
 
@@ -328,11 +338,15 @@ bool HoleStarts::Next(double& x, double& y) {
 }
 
 bool FindMergeStart(const Contour& a, const Contour& b, double& x, double& y, double eps) {
+    return SearchAroundCrossings(ContourEdges(a), ContourEdges(b), PointLocation::Outside, x, y, eps);
+}
+
+bool FindMergeStart(const ContourEdges& a, const ContourEdges& b, double& x, double& y, double eps) {
     return SearchAroundCrossings(a, b, PointLocation::Outside, x, y, eps);
 }
 
 bool FindOverlapStart(const Contour& a, const Contour& b, double& x, double& y, double eps) {
-    return SearchAroundCrossings(a, b, PointLocation::Inside, x, y, eps);
+    return SearchAroundCrossings(ContourEdges(a), ContourEdges(b), PointLocation::Inside, x, y, eps);
 }
 
 bool FindOverlapPieceStart(const Contour& a, const Contour& b, std::span<const Contour> loops, double& x, double& y,

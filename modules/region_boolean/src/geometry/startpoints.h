@@ -27,6 +27,8 @@ namespace regionbool {
 
 // Strictly inside `a` and outside `b` (and off its boundary); d = 0.05, middles offset by 1000·eps.
 bool FindMergeStart(const Contour& a, const Contour& b, double& x, double& y, double eps);
+// The same over contours indexed already.
+bool FindMergeStart(const ContourEdges& a, const ContourEdges& b, double& x, double& y, double eps);
 
 // Strictly inside both; d = 0.05, middles offset by 1000·eps.
 bool FindOverlapStart(const Contour& a, const Contour& b, double& x, double& y, double eps);
@@ -59,6 +61,8 @@ public:
     // are looked at for every point.
     void Frame(const Box& bounds, int32_t cells, double widen);
     void Add(const Contour& loop);
+    // A loop indexed already, without a copy: the index and its loop must outlive these loops.
+    void AddIndexed(const ContourEdges& loop);
     // Whether (x, y) lies outside every loop and off their boundaries. A point more than the widening
     // away from a loop's box is outside it.
     bool Off(double x, double y, double eps) const;
@@ -68,8 +72,9 @@ private:
     int32_t Column(double x) const;
     int32_t Row(double y) const;
 
-    std::deque<Contour> m_loops;
-    std::deque<ContourEdges> m_edges;
+    std::deque<Contour> m_loops;          // the copies of loops added as such
+    std::deque<ContourEdges> m_owned;     // their indexes
+    std::vector<const ContourEdges*> m_edges; // every loop's index, in the order added
     Box m_frame{};
     int32_t m_columns = 0, m_rows = 0;
     double m_cellWidth = 0, m_cellHeight = 0, m_widen = 0;
@@ -86,14 +91,22 @@ public:
     enum class Kind { Cut, Overlap };
     // `a`, `b` and `crossings` must outlive the searches and stay unchanged but for the visited marks.
     PieceStarts(Kind kind, const Contour& a, const Contour& b, CrossingList& crossings, double eps);
+    // The same over contours indexed already: the indexes must outlive the searches.
+    PieceStarts(Kind kind, const ContourEdges& a, const ContourEdges& b, CrossingList& crossings, double eps);
+    PieceStarts(const PieceStarts&) = delete;
+    PieceStarts& operator=(const PieceStarts&) = delete;
     bool Next(double& x, double& y);
     void AddLoop(const Contour& loop) { m_loops.Add(loop); }
-    const ContourEdges& EdgesA() const { return m_ea; }
-    const ContourEdges& EdgesB() const { return m_eb; }
+    // Whether (x, y) lies outside every loop added and off their boundaries.
+    bool OffLoops(double x, double y) const { return m_loops.Off(x, y, m_eps); }
+    const ContourEdges& EdgesA() const { return *m_ea; }
+    const ContourEdges& EdgesB() const { return *m_eb; }
 
 private:
     Kind m_kind;
-    ContourEdges m_ea, m_eb;
+    ContourEdges m_ownA, m_ownB; // the indexes made for contours given as such
+    const ContourEdges* m_ea;
+    const ContourEdges* m_eb;
     CrossingList& m_crossings;
     double m_eps;
     TracedLoops m_loops;

@@ -27,6 +27,9 @@ private:
     }
     HRESULT MakeGraphics(const std::vector<ResultGroup>& groups);
     HRESULT RecordUndo();
+    // Names the results and deletes the sources in the open record; `named` tells whether any call
+    // put something into it.
+    HRESULT FillRecord(UndoRecord* record, bool& named);
     bool Succeed();
     bool Fail();
 
@@ -47,34 +50,46 @@ HRESULT Run::MakeGraphics(const std::vector<ResultGroup>& groups) {
 }
 
 HRESULT Run::RecordUndo() {
-    const bool add = m_figure.ToolMode == 0;
-    const std::u16string name = LoadLocalText(add ? kTextUndoAdd : m_figure.ToolMode == 1 ? kTextUndoSubtract
-                                                                                          : kTextUndoIntersect);
+    const std::u16string name = LoadLocalText(m_figure.ToolMode == 0   ? kTextUndoAdd
+                                              : m_figure.ToolMode == 1 ? kTextUndoSubtract
+                                                                       : kTextUndoIntersect);
     CComBSTR menuText(name.c_str());
     CComPtr<UndoRecord> record;
     HRESULT hr = m_tool.ActiveDrawing->AddUndoRecord(menuText, &record);
     if (FAILED(hr)) return hr;
+    bool named = false;
+    hr = FillRecord(record, named);
+    const HRESULT closed = record->Close();
+    if (SUCCEEDED(hr)) return closed;
+    // A record that could not be filled is taken back whole once it named a graphic (its step is
+    // then the last one): its undo brings back a source it deleted already. The failure ending's
+    // changes that follow forget the undone step.
+    if (SUCCEEDED(closed) && named) {
+        CComVariant once(LONG(1));
+        ZEMO_BOOL undone = VARIANT_FALSE;
+        m_tool.ActiveDrawing->Undo(&once, &undone);
+    }
+    return hr;
+}
+
+HRESULT Run::FillRecord(UndoRecord* record, bool& named) {
     CComPtr<Layer> layer;
-    hr = m_figure.FirstGraphic->get_Layer(&layer);
+    HRESULT hr = m_figure.FirstGraphic->get_Layer(&layer);
     for (const int32_t id : m_figure.CreatedIds) {
         CComPtr<IGraphic> created;
         if (SUCCEEDED(hr)) hr = m_tool.DrawingGraphics->GraphicFromID(id, &created);
         CComVariant onLayer(static_cast<IDispatch*>(layer.p));
         if (SUCCEEDED(hr)) hr = created->put_Layer(&onLayer);
         if (SUCCEEDED(hr)) hr = record->AddGraphic(created);
+        named = named || SUCCEEDED(hr);
     }
-    if (FAILED(hr)) return hr;
-    if (add) {
-        hr = record->DeleteGraphic(m_figure.FirstGraphic);
-        if (SUCCEEDED(hr)) hr = record->DeleteGraphic(m_figure.SecondGraphic);
-        if (SUCCEEDED(hr)) hr = record->Close();
-        return hr;
-    }
-    hr = record->AddGraphic(m_figure.FirstGraphic);
-    if (SUCCEEDED(hr)) hr = record->AddGraphic(m_figure.SecondGraphic);
-    if (SUCCEEDED(hr)) hr = record->Close();
-    if (SUCCEEDED(hr)) hr = m_figure.FirstGraphic->put_Deleted(VARIANT_TRUE);
-    if (SUCCEEDED(hr)) hr = m_figure.SecondGraphic->put_Deleted(VARIANT_TRUE);
+    // Every operation deletes its sources inside its record, so that the record's one step takes the
+    // results out and brings the sources back in place. Naming them as added and deleting them after
+    // the record would leave the deletions steps of their own, and undoing the record would then take
+    // the sources out as added graphics.
+    if (SUCCEEDED(hr)) hr = record->DeleteGraphic(m_figure.FirstGraphic);
+    named = named || SUCCEEDED(hr);
+    if (SUCCEEDED(hr)) hr = record->DeleteGraphic(m_figure.SecondGraphic);
     return hr;
 }
 

@@ -15,4 +15,8 @@ inline constexpr const char* kLanguageModuleName = "RegionBoolean.dll";
 // else the empty text. Never fails.
 std::u16string LoadLocalText(int32_t id);
 
+// The language library is looked up on the first text and kept, found or not; this lets it go, so
+// that the next text looks it up again.
+void ReleaseLanguageLibrary();
+
 } // namespace regionbool

@@ -163,13 +163,14 @@ enum class DesignVersion { V7, V8 };
 // whose elements name no others, opened with IDPFile7::CreateFromFile): the load progress callback
 // then tells the read's progress during that walk.
 DGN_API bool IsReadAsWalked(IDPModel* model);
-// The outcome of that read so far: 13 once the file turned out unreadable past the elements walked
-// (the list then ended early), else 0.
+// The outcome of that read so far: 13 once the file turned out unreadable past the elements walked,
+// 1223 once the load progress callback asked to stop (the list then ended early), else 0.
 DGN_API Error ReadAsWalkedError(IDPModel* model);
 
 // Progress of the design files read from disk (IDPFile7::CreateFromFile): the callback gets 0..100
-// as a file is read (none by default; null clears it).
-using LoadProgressCallback = void (*)(short percent);
+// as a file is read (none by default; null clears it). It answers false to stop the read: the file
+// then fails with 1223, or a list read as it is walked ends there (ReadAsWalkedError).
+using LoadProgressCallback = bool (*)(short percent);
 DGN_API void SetLoadProgressCallback(LoadProgressCallback callback);
 
 // The designs registered by path: IDPFile::CreateFromFile opens the V8 ones, IDPFile7 the V7 ones.

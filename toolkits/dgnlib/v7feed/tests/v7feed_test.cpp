@@ -1444,18 +1444,28 @@ TEST_F(V7Feed, ADesignOnDiskIsReadAsItsListIsWalked) {
         EXPECT_FALSE(IsReadAsWalked(model.Get()));
         EXPECT_EQ(TopElements(model.Get()).size(), static_cast<size_t>(kElements + 2));
     }
-    {
-        const Bytes refused = write(false, true);
-        std::shared_ptr<Design> whole7;
-        EXPECT_EQ(ReadV7Design(refused.data(), refused.size(), whole7).Code(), 13u);
+    // A walk that ends early: within the next piece, with why.
+    const auto endsEarly = [&](const Bytes& bytes, uint32_t why) {
         Ref<IDPDesignFile> design;
-        const Ref<IDPModel> model = open(refused, design);
+        const Ref<IDPModel> model = open(bytes, design);
         ASSERT_TRUE(model);
         const size_t walked = TopElements(model.Get()).size();
         EXPECT_GT(walked, 1000u);
         EXPECT_LT(walked, 3000u);
-        EXPECT_EQ(ReadAsWalkedError(model.Get()).Code(), 13u);
-    }
+        EXPECT_EQ(ReadAsWalkedError(model.Get()).Code(), why);
+    };
+    const Bytes refused = write(false, true);
+    std::shared_ptr<Design> whole7;
+    EXPECT_EQ(ReadV7Design(refused.data(), refused.size(), whole7).Code(), 13u);
+    endsEarly(refused, 13u);
+    // The progress callback asks to stop (a cancel): the walk ends, and a whole read fails.
+    static int calls;
+    calls = 0;
+    SetLoadProgressCallback([](short) { return ++calls < 2; });
+    endsEarly(plain, 1223u);
+    calls = 0;
+    EXPECT_EQ(ReadV7Design(plain.data(), plain.size(), whole7).Code(), 1223u);
+    SetLoadProgressCallback(nullptr);
     std::filesystem::remove(path);
 }
 
