@@ -1,6 +1,7 @@
 #include "commands.h"
 
 #include "dwgobjcmd.h"
+#include "palettecmd.h"
 
 #include "files.h"
 #include "summary.h"
@@ -425,6 +426,10 @@ void PrintUsage(std::ostream& out) {
            "                        (default 1600x1200, at most 32767 a side), written to OUT as PNG\n"
            "                        (.png) or BMP (.bmp);\n"
            "                        --view looks from that side, --shaded fills facets in flat shades\n"
+           "  palette NAME [--open FILE]... [--picture large|small FILE.png] [--save-as FILE]\n"
+           "                        load the palette module NAME into the host, open the files (the\n"
+           "                        last active), print its answers, write its picture, save the\n"
+           "                        active drawing, end the application and print the boxes shown\n"
            "  setup STEM import|export [--press ID]... [--ok] [--snapshot FILE.png]\n"
            "                        run the SETUP entry of the translator that formats lists under\n"
            "                        that name, or of that stem (DGN, IGS, STL ...): its options dialog\n"
@@ -1045,6 +1050,9 @@ int Run(const std::vector<std::string>& args, const std::string& defaultModuleDi
             if (words.empty() && a == "dwgobj")
                 return DwgObj(ResolveModuleDir(modules, defaultModuleDir),
                               std::vector<std::string>(args.begin() + long(i) + 1, args.end()), out, err);
+            if (words.empty() && a == "palette")
+                return Palette(ResolveModuleDir(modules, defaultModuleDir),
+                               std::vector<std::string>(args.begin() + long(i) + 1, args.end()), out, err);
             words.push_back(a);
         } else if (a == "--") {
             optionsEnded = true;

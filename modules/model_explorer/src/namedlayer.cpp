@@ -5,6 +5,7 @@
 #include "hosthelpers.h"
 #include "kindhelpers.h"
 #include "notifysinks.h"
+#include "objectoperation.h"
 #include "resource.h"
 
 #include <gxole.h>
@@ -281,6 +282,9 @@ BOOL CNamedLayer::CreateAttachment(void* drawing, DWORD) {
 
 BOOL CNamedLayer::DeleteAttachment() {
     if (!m_drawing || m_layerId == -1) return FALSE;
+    // The layer's disposal is heard by the palette, which takes this object out of its collection:
+    // the removal waits until this call returns.
+    const CObjectOperation operation(this);
     {
         TableStruct* layers = LayerGetHandle(m_drawing);
         CUndoRecord undo(AfxGetResourceHandle(), layers, IDS_MODIFY_LAYERS, 0);

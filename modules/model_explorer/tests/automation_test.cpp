@@ -2,6 +2,7 @@
 // loads it: the current layer read from the selection and from the drawing's "$CLayer", the layer
 // of a selection collected through the graphics' "Layer" property, the event connection and the
 // views' refresh; a named layer is active and activated through them.
+#include "eventclient.h"
 #include "hosthelpers.h"
 #include "metest.h"
 #include "namedcamera.h"
@@ -183,4 +184,40 @@ TEST_F(PaletteAutomation, HidingASelectedAndAnUnselectedCamera) {
     DeleteObject(bitmap);
     DeleteDC(dc);
     SetActiveViewport(nullptr);
+}
+
+// The palette's event sink through the Application: connected with every event, an event fired by
+// name reaches its handler by name, a disconnection the host refuses keeps the connection and says
+// so, and a disconnection that succeeds ends it.
+TEST_F(PaletteAutomation, EventSinkConnectsAndDisconnects) {
+    class Sink : public CEventClient {
+    public:
+        void OnDrawingNew(IDispatch* drawing) override { heard += drawing != nullptr; }
+        void SetConnectionId(LONG id) { m_connectionId = id; }
+        int heard = 0;
+    };
+    std::vector<std::string> shown;
+    gx::SetMessageBoxResponder([&](HWND, const std::string& text, const std::string&, UINT) {
+        shown.push_back(text);
+        return IDOK;
+    });
+    Sink sink;
+    sink.Connect();
+    const LONG id = sink.GetConnectionId();
+    ASSERT_NE(id, 0);
+    VARIANT drawing;
+    VariantInit(&drawing);
+    drawing.vt = VT_DISPATCH;
+    drawing.pdispVal = drawingObject_;
+    EXPECT_EQ(HostFireAppEvent(AppGetCurrentApp(), u"DrawingNew", 0x2, {drawing}), 1);
+    EXPECT_EQ(sink.heard, 1);
+    sink.SetConnectionId(id + 1000);
+    sink.Disconnect();
+    EXPECT_EQ(sink.GetConnectionId(), id + 1000);
+    EXPECT_EQ(shown, std::vector<std::string>{"Connection not broken."});
+    sink.SetConnectionId(id);
+    sink.Disconnect();
+    EXPECT_EQ(sink.GetConnectionId(), 0);
+    EXPECT_EQ(HostFireAppEvent(AppGetCurrentApp(), u"DrawingNew", 0x2, {drawing}), 0);
+    EXPECT_EQ(sink.heard, 1);
 }

@@ -866,4 +866,8 @@ GX_API BOOL GetCursorPos(LPPOINT point);
 // Whether the point lies in the rectangle (left and top inside, right and bottom outside).
 GX_API BOOL PtInRect(const RECT* rect, POINT point);
 
+// A bitmap resource (RT_BITMAP, a 24-bit BI_RGB DIB) of the module as a DIB section; null, with the
+// last error set, when the module has no such resource or it is of another layout or truncated.
+GX_API HBITMAP LoadBitmapA(HINSTANCE instance, LPCSTR name);
+
 } // extern "C"

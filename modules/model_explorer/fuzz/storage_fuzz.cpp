@@ -1,0 +1,105 @@
+// The palette's data in a drawing file from any bytes: a root storage built from them is loaded into
+// a drawing's collection as the host's load notification would, then saved into a new storage as
+// the save notification would. Afterwards every object of a table kind names an entry of the
+// drawing, and the collection saves and loads again.
+#include "nobjmanager.h"
+#include "notifysinks.h"
+#include "palettetable.h"
+#include "registration.h"
+
+#include "gx_fuzz.h"
+
+#include <afxwin.h>
+#include <gxstorage.h>
+#include <gxwin.h>
+#include <hostapp.h>
+
+#include <filesystem>
+#include <vector>
+
+namespace {
+
+// A shown palette, so that the manager acts at once instead of marking kinds dirty.
+class ShownPalette : public CPaletteWindowBase {
+public:
+    void EndPropertyEditing() override {}
+    void SetCollection(CNObjDwg* c) override { m_collection = c; }
+    CNObjDwg* GetCollection() const override { return m_collection; }
+    BOOL IsPaletteVisible() const override { return TRUE; }
+    void RefreshFromSelection() override {}
+    void ClearPropertyList() override {}
+    void RefillList() override {}
+
+private:
+    CNObjDwg* m_collection = nullptr;
+};
+
+void Send(DrawingStruct* drawing, int code, IStorage* root) {
+    VARIANT target;
+    VariantInit(&target);
+    target.vt = VT_UI4;
+    target.ulVal = ULONG(HostHandleToI4(drawing));
+    VARIANT path;
+    VariantInit(&path);
+    VARIANT storage;
+    VariantInit(&storage);
+    storage.vt = VT_UNKNOWN;
+    storage.punkVal = root;
+    VARIANT zero;
+    VariantInit(&zero);
+    zero.vt = VT_UI4;
+    zero.ulVal = 0;
+    VARIANT* args[] = {&target, &path, &storage, &zero, &zero};
+    DbNotifyRecord record{drawing, 5, args, __FILE__, __LINE__};
+    CNamedObjectsManager::DbNotifyCallback(code, const_cast<SNotifySink*>(FindNotifySink(drawing)), 5, &record, 0);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static CPropertiesInfo properties;
+    static CNamedObjectsArray templates(1);
+    static CNamedObjectsManager* manager = [] {
+        const auto home = std::filesystem::temp_directory_path() / "gx-fuzz-mestorage";
+        std::filesystem::create_directories(home);
+        HostSetHomeDir(home.string());
+        HostResetApplication();
+        HostMeterSetQuiet(true);
+        AfxSetResourceHandle(gx::ModuleFromAddress(reinterpret_cast<const void*>(&LLVMFuzzerTestOneInput)));
+        RegisterModelExplorerKinds(&properties, &templates);
+        static ShownPalette palette;
+        GetPaletteTable().Add(&palette);
+        return new CNamedObjectsManager;
+    }();
+    IStorage* root = nullptr;
+    if (FAILED(gx::ole::StgOpenStorageInMemory(data, size, 0x12, &root)) || !root) return 0;
+    DrawingStruct* drawing = HostDrawingNew(AppGetCurrentApp());
+    LayerNew(drawing, "Walls", 1, 0, 0, 0xFF, 0);
+    LayerNew(drawing, "Doors", 1, 0, 0, 0xFF00, 0);
+    manager->HookDrawing(drawing);
+    Send(drawing, 23, root);
+    root->Release();
+    IStorage* saved = nullptr;
+    if (SUCCEEDED(gx::ole::StgCreateDocfileInMemory(&saved)) && saved) {
+        Send(drawing, 21, saved);
+        Send(drawing, 23, saved);
+        saved->Release();
+    }
+    CNObjDwg* collection = manager->GetCollection(drawing);
+    for (int i = 0; collection && i < collection->GetSize(); ++i) {
+        CNamedObject* object = collection->GetAt(i);
+        if (object->GetOwner() != collection) __builtin_trap();
+        if (object->GetKind() == NOBJ_KIND_LAYER) {
+            void* handle = nullptr;
+            DWORD id = 0;
+            if (!object->GetAttachment(&handle, &id) || handle != drawing ||
+                !IsTableEntryExists(LayerGetHandle(drawing), TableEntry(id)))
+                __builtin_trap();
+        }
+    }
+    AdviseDrawingTablesNotify(drawing, FALSE, &CNamedObjectsManager::DbNotifyCallback);
+    AdviseDrawingNotify(drawing, FALSE, &CNamedObjectsManager::DbNotifyCallback);
+    manager->RemoveDrawing(drawing);
+    HostDrawingClose(&drawing);
+    return 0;
+}
