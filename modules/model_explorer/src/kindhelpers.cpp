@@ -35,3 +35,37 @@ void RefuseName(CNamedObject* object) {
     ShowNameProperty(object, object->GetName());
     object->FireChangeValue(NOBJ_PROP_NAME);
 }
+
+void CNamedSwitchesSet::InitProps() {
+    CNamedObject::InitProps();
+    for (UINT id : SwitchIds()) {
+        VARIANT v = I4Value(*SwitchOf(id));
+        AddProperty(id, v);
+    }
+}
+
+BOOL CNamedSwitchesSet::OnSetPropValue(UINT id, const VARIANT& value) {
+    int* target = SwitchOf(id);
+    if (!target) return CNamedObject::OnSetPropValue(id, value);
+    LONG number = 0;
+    if (!ToI4(value, &number)) return FALSE;
+    *target = number;
+    m_nLastPropId = id;
+    VARIANT stored = I4Value(number);
+    if (m_pProps) m_pProps->SetValue(id, stored);
+    return TRUE; // the drawing is not touched until the set is activated
+}
+
+BOOL CNamedSwitchesSet::GetPropValue(UINT id, VARIANT* value) {
+    const int* source = SwitchOf(id);
+    if (!source) return CNamedObject::GetPropValue(id, value);
+    if (!value) return FALSE;
+    VariantClear(value);
+    *value = I4Value(*source);
+    return TRUE;
+}
+
+void CNamedSwitchesSet::CopySwitchesTo(CNamedSwitchesSet* target) {
+    for (UINT id : SwitchIds())
+        *target->SwitchOf(id) = *SwitchOf(id);
+}

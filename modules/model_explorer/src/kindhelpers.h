@@ -3,6 +3,8 @@
 
 #include <uictrls.h>
 
+#include <span>
+
 VARIANT I4Value(LONG value);
 // The value as a 32-bit integer; false when it does not convert.
 bool ToI4(const VARIANT& value, LONG* out);
@@ -10,3 +12,20 @@ bool ToI4(const VARIANT& value, LONG* out);
 void ShowNameProperty(CNamedObject* object, LPCSTR name);
 // Refuses a new name: a simple beep, and the property list is told the current name again.
 void RefuseName(CNamedObject* object);
+
+// A set kind whose properties are switches (32-bit integers) saying which of the members' recorded
+// values its activation carries over; setting a switch touches nothing in the drawing.
+class CNamedSwitchesSet : public CNamedObject {
+public:
+    using CNamedObject::CNamedObject;
+    BOOL OnSetPropValue(UINT id, const VARIANT& value) override;
+    BOOL GetPropValue(UINT id, VARIANT* value) override;
+    void InitProps() override;
+
+protected:
+    // The switch properties in the order the property list shows them.
+    virtual std::span<const UINT> SwitchIds() const = 0;
+    virtual int* SwitchOf(UINT id) = 0;
+    // Gives `target` (a set of the same kind) this set's switches.
+    void CopySwitchesTo(CNamedSwitchesSet* target);
+};

@@ -345,13 +345,13 @@ BOOL CNamedCamera::DeleteAttachment() {
 
 // ---- CNamedCamerasSet ---------------------------------------------------------------------------
 
-CNamedCamerasSet::CNamedCamerasSet() : CNamedObject(NOBJ_KIND_CAMERASET, "") {
+CNamedCamerasSet::CNamedCamerasSet() : CNamedSwitchesSet(NOBJ_KIND_CAMERASET, "") {
     CNamedCamerasSet::CommonConstruct();
     CNamedCamerasSet::InitProps();
     CNamedObject::InitNObjects();
 }
 
-CNamedCamerasSet::CNamedCamerasSet(LPCSTR name, LONG, int kind) : CNamedObject(kind ? kind : NOBJ_KIND_CAMERASET, name) {
+CNamedCamerasSet::CNamedCamerasSet(LPCSTR name, LONG, int kind) : CNamedSwitchesSet(kind ? kind : NOBJ_KIND_CAMERASET, name) {
     CNamedCamerasSet::CommonConstruct();
     CNamedCamerasSet::InitProps();
     CNamedObject::InitNObjects();
@@ -367,39 +367,14 @@ void CNamedCamerasSet::CommonConstruct() {
         s = 1;
 }
 
+std::span<const UINT> CNamedCamerasSet::SwitchIds() const {
+    return namedcamera::kSwitches;
+}
+
 int* CNamedCamerasSet::SwitchOf(UINT id) {
     for (size_t i = 0; i < std::size(namedcamera::kSwitches); ++i)
         if (namedcamera::kSwitches[i] == id) return &m_switches[i];
     return nullptr;
-}
-
-void CNamedCamerasSet::InitProps() {
-    CNamedObject::InitProps();
-    for (UINT id : namedcamera::kSwitches) {
-        VARIANT v = I4Value(*SwitchOf(id));
-        AddProperty(id, v);
-    }
-}
-
-BOOL CNamedCamerasSet::OnSetPropValue(UINT id, const VARIANT& value) {
-    int* target = SwitchOf(id);
-    if (!target) return CNamedObject::OnSetPropValue(id, value);
-    LONG number = 0;
-    if (!ToI4(value, &number)) return FALSE;
-    *target = number;
-    m_nLastPropId = id;
-    VARIANT stored = I4Value(number);
-    if (m_pProps) m_pProps->SetValue(id, stored);
-    return TRUE;
-}
-
-BOOL CNamedCamerasSet::GetPropValue(UINT id, VARIANT* value) {
-    const int* source = SwitchOf(id);
-    if (!source) return CNamedObject::GetPropValue(id, value);
-    if (!value) return FALSE;
-    VariantClear(value);
-    *value = I4Value(*source);
-    return TRUE;
 }
 
 CNamedCamerasSet* CNamedCamerasSet::CreateCopy(LPCSTR name, DWORD flags) {

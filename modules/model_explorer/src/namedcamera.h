@@ -3,6 +3,7 @@
 // whose values are applied to the drawing's cameras through eleven switches.
 #pragma once
 
+#include "kindhelpers.h"
 #include "namedview.h"
 
 #include <coredb.h>
@@ -93,7 +94,7 @@ private:
     LONG m_graphicId = 0;
 };
 
-class CNamedCamerasSet : public CNamedObject {
+class CNamedCamerasSet : public CNamedSwitchesSet {
 public:
     CNamedCamerasSet();
     CNamedCamerasSet(LPCSTR name, LONG value, int kind);
@@ -102,9 +103,6 @@ public:
     void CommonConstruct() override;
 
     void DeleteThis() override { delete this; }
-    void InitProps() override;
-    BOOL GetPropValue(UINT id, VARIANT* value) override;
-    BOOL OnSetPropValue(UINT id, const VARIANT& value) override;
     CNamedObject* CreateCopy(DWORD flags) override { return CreateCopy(nullptr, flags); }
     CNamedObject* CreateNew() override { return CreateCopy(nullptr, 0); }
     CNamedCamerasSet* CreateCopy(LPCSTR name, DWORD flags);
@@ -126,7 +124,8 @@ public:
     BOOL CanSelectBy() override { return FALSE; }
 
     // The switch of a property id (null for another id).
-    int* SwitchOf(UINT id);
+    std::span<const UINT> SwitchIds() const override;
+    int* SwitchOf(UINT id) override;
 
 private:
     int m_switches[11] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};

@@ -301,13 +301,13 @@ BOOL CNamedLayer::DeleteAttachment() {
 
 // ---- CNamedLayersSet ----------------------------------------------------------------------------
 
-CNamedLayersSet::CNamedLayersSet() : CNamedObject(NOBJ_KIND_LAYERSET, "") {
+CNamedLayersSet::CNamedLayersSet() : CNamedSwitchesSet(NOBJ_KIND_LAYERSET, "") {
     CNamedLayersSet::CommonConstruct();
     CNamedLayersSet::InitProps();
     CNamedObject::InitNObjects();
 }
 
-CNamedLayersSet::CNamedLayersSet(LPCSTR name, LONG, int kind) : CNamedObject(kind ? kind : NOBJ_KIND_LAYERSET, name) {
+CNamedLayersSet::CNamedLayersSet(LPCSTR name, LONG, int kind) : CNamedSwitchesSet(kind ? kind : NOBJ_KIND_LAYERSET, name) {
     CNamedLayersSet::CommonConstruct();
     CNamedLayersSet::InitProps();
     CNamedObject::InitNObjects();
@@ -320,6 +320,11 @@ void CNamedLayersSet::CommonConstruct() {
     m_drawing = nullptr;
 }
 
+std::span<const UINT> CNamedLayersSet::SwitchIds() const {
+    static constexpr UINT kIds[] = {NOBJ_PROP_SET_VISIBLE, NOBJ_PROP_SET_LOCK, NOBJ_PROP_SET_COLOR, NOBJ_PROP_SET_ORDER};
+    return kIds;
+}
+
 int* CNamedLayersSet::SwitchOf(UINT id) {
     switch (id) {
     case NOBJ_PROP_SET_VISIBLE: return &m_switches[0];
@@ -330,40 +335,10 @@ int* CNamedLayersSet::SwitchOf(UINT id) {
     }
 }
 
-void CNamedLayersSet::InitProps() {
-    CNamedObject::InitProps();
-    for (UINT id : {NOBJ_PROP_SET_VISIBLE, NOBJ_PROP_SET_LOCK, NOBJ_PROP_SET_COLOR, NOBJ_PROP_SET_ORDER}) {
-        VARIANT v = I4Value(*SwitchOf(id));
-        AddProperty(id, v);
-    }
-}
-
-BOOL CNamedLayersSet::OnSetPropValue(UINT id, const VARIANT& value) {
-    int* target = SwitchOf(id);
-    if (!target) return CNamedObject::OnSetPropValue(id, value);
-    LONG number = 0;
-    if (!ToI4(value, &number)) return FALSE;
-    *target = number;
-    m_nLastPropId = id;
-    VARIANT stored = I4Value(number);
-    if (m_pProps) m_pProps->SetValue(id, stored);
-    return TRUE; // the drawing is not touched until the set is activated
-}
-
-BOOL CNamedLayersSet::GetPropValue(UINT id, VARIANT* value) {
-    const int* source = SwitchOf(id);
-    if (!source) return CNamedObject::GetPropValue(id, value);
-    if (!value) return FALSE;
-    VariantClear(value);
-    *value = I4Value(*source);
-    return TRUE;
-}
-
 CNamedLayersSet* CNamedLayersSet::CreateCopy(LPCSTR name, DWORD flags) {
     auto* copy = new CNamedLayersSet(name ? name : static_cast<LPCSTR>(m_strName), 0, m_nKind);
     CopyTo(copy, flags | NOBJ_COPY_NOATTACH);
-    for (UINT id : {NOBJ_PROP_SET_VISIBLE, NOBJ_PROP_SET_LOCK, NOBJ_PROP_SET_COLOR, NOBJ_PROP_SET_ORDER})
-        *copy->SwitchOf(id) = *SwitchOf(id);
+    CopySwitchesTo(copy);
     return copy;
 }
 

@@ -2,6 +2,8 @@
 // and a set of unattached layer copies whose recorded states are applied in one step.
 #pragma once
 
+#include "kindhelpers.h"
+
 #include <coredb.h>
 #include <uictrls.h>
 
@@ -86,16 +88,13 @@ private:
     int m_defaultLayer = 0;
 };
 
-class CNamedLayersSet : public CNamedObject {
+class CNamedLayersSet : public CNamedSwitchesSet {
 public:
     CNamedLayersSet();
     CNamedLayersSet(LPCSTR name, LONG value, int kind);
     void CommonConstruct() override;
 
     void DeleteThis() override { delete this; }
-    BOOL OnSetPropValue(UINT id, const VARIANT& value) override;
-    BOOL GetPropValue(UINT id, VARIANT* value) override;
-    void InitProps() override;
     CNamedObject* CreateCopy(DWORD flags) override { return CreateCopy(nullptr, flags); }
     CNamedObject* CreateNew() override { return CreateCopy(nullptr, 0); }
     CNamedLayersSet* CreateCopy(LPCSTR name, DWORD flags);
@@ -114,7 +113,8 @@ public:
     BOOL CanSelectBy() override { return FALSE; }
 
 private:
-    int* SwitchOf(UINT id);
+    std::span<const UINT> SwitchIds() const override;
+    int* SwitchOf(UINT id) override;
 
     DrawingStruct* m_drawing = nullptr;
     int m_switches[4] = {1, 1, 1, 1}; // 10200 visible, 10201 colour, 10202 lock, 10203 order

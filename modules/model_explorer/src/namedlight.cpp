@@ -561,14 +561,14 @@ BOOL CNamedLight::DeleteAttachment() {
 
 // ---- CNamedLightsSet ----------------------------------------------------------------------------------
 
-CNamedLightsSet::CNamedLightsSet() : CNamedObject(NOBJ_KIND_LIGHTSET, "") {
+CNamedLightsSet::CNamedLightsSet() : CNamedSwitchesSet(NOBJ_KIND_LIGHTSET, "") {
     CNamedLightsSet::CommonConstruct();
     CNamedLightsSet::InitProps();
     CNamedObject::InitNObjects();
 }
 
 CNamedLightsSet::CNamedLightsSet(LPCSTR name, LONG, int kind)
-    : CNamedObject(kind ? kind : NOBJ_KIND_LIGHTSET, name) {
+    : CNamedSwitchesSet(kind ? kind : NOBJ_KIND_LIGHTSET, name) {
     CNamedLightsSet::CommonConstruct();
     CNamedLightsSet::InitProps();
     CNamedObject::InitNObjects();
@@ -580,6 +580,12 @@ void CNamedLightsSet::CommonConstruct() {
         s = 1;
     m_drawing = nullptr;
     m_reserved[0] = m_reserved[1] = 0;
+}
+
+std::span<const UINT> CNamedLightsSet::SwitchIds() const {
+    static constexpr UINT kIds[] = {NOBJ_PROP_SET_ON,         NOBJ_PROP_SET_VISIBLE,  NOBJ_PROP_SET_COLOR,
+                                    NOBJ_PROP_SET_LIGHT_TYPE, NOBJ_PROP_SET_POSITION, NOBJ_PROP_SET_TARGET};
+    return kIds;
 }
 
 int* CNamedLightsSet::SwitchOf(UINT id) {
@@ -601,42 +607,10 @@ int* CNamedLightsSet::SwitchOf(UINT id) {
     }
 }
 
-void CNamedLightsSet::InitProps() {
-    CNamedObject::InitProps();
-    for (UINT id : {NOBJ_PROP_SET_ON, NOBJ_PROP_SET_VISIBLE, NOBJ_PROP_SET_COLOR, NOBJ_PROP_SET_LIGHT_TYPE,
-                    NOBJ_PROP_SET_POSITION, NOBJ_PROP_SET_TARGET}) {
-        VARIANT v = I4Value(*SwitchOf(id));
-        AddProperty(id, v);
-    }
-}
-
-BOOL CNamedLightsSet::OnSetPropValue(UINT id, const VARIANT& value) {
-    int* target = SwitchOf(id);
-    if (!target) return CNamedObject::OnSetPropValue(id, value);
-    LONG number = 0;
-    if (!ToI4(value, &number)) return FALSE;
-    *target = number;
-    m_nLastPropId = id;
-    VARIANT stored = I4Value(number);
-    if (m_pProps) m_pProps->SetValue(id, stored);
-    return TRUE; // the drawing is not touched until the set is activated
-}
-
-BOOL CNamedLightsSet::GetPropValue(UINT id, VARIANT* value) {
-    const int* source = SwitchOf(id);
-    if (!source) return CNamedObject::GetPropValue(id, value);
-    if (!value) return FALSE;
-    VariantClear(value);
-    *value = I4Value(*source);
-    return TRUE;
-}
-
 CNamedLightsSet* CNamedLightsSet::CreateCopy(LPCSTR name, DWORD flags) {
     auto* copy = new CNamedLightsSet(name ? name : static_cast<LPCSTR>(m_strName), 0, m_nKind);
     CopyTo(copy, flags | NOBJ_COPY_NOATTACH);
-    for (UINT id : {NOBJ_PROP_SET_ON, NOBJ_PROP_SET_VISIBLE, NOBJ_PROP_SET_COLOR, NOBJ_PROP_SET_LIGHT_TYPE,
-                    NOBJ_PROP_SET_POSITION, NOBJ_PROP_SET_TARGET})
-        *copy->SwitchOf(id) = *SwitchOf(id);
+    CopySwitchesTo(copy);
     return copy;
 }
 

@@ -145,16 +145,13 @@ private:
 };
 
 // ---- CNamedLightsSet --------------------------------------------------------------------------------
-class CNamedLightsSet : public CNamedObject {
+class CNamedLightsSet : public CNamedSwitchesSet {
 public:
     CNamedLightsSet();
     CNamedLightsSet(LPCSTR name, LONG value, int kind);
     void CommonConstruct() override;
 
     void DeleteThis() override { delete this; }
-    BOOL OnSetPropValue(UINT id, const VARIANT& value) override;
-    BOOL GetPropValue(UINT id, VARIANT* value) override;
-    void InitProps() override;
     CNamedObject* CreateCopy(DWORD flags) override { return CreateCopy(nullptr, flags); }
     CNamedObject* CreateNew() override { return CreateCopy(nullptr, 0); }
     CNamedLightsSet* CreateCopy(LPCSTR name, DWORD flags);
@@ -173,7 +170,8 @@ public:
     BOOL CanSelectBy() override { return FALSE; }
 
 private:
-    int* SwitchOf(UINT id);
+    std::span<const UINT> SwitchIds() const override;
+    int* SwitchOf(UINT id) override;
 
     // 10200 visible, 10201 colour, 10204 on, 10213 type, 10206 position, 10207 target
     int m_switches[6] = {1, 1, 1, 1, 1, 1};
