@@ -230,6 +230,7 @@ uint32_t GraphicSerialsMade() {
 
 void UndoActionOpened(DrawingStruct*, NotifyDrawingState& s) {
     s.deletedSerials.clear();
+    s.deletesRecorded.clear();
     s.title[0] = 0;
     s.actionSpaces = 0;
 }
@@ -247,12 +248,14 @@ void UndoDropOpenAction(NotifyDrawingState& s) {
     }
     s.entries.resize(first);
     s.matrices.resize(matrices);
+    s.deletesRecorded.clear();
     DisposeUndoOrphans(named);
 }
 
 void UndoActionClosed(DrawingStruct*, NotifyDrawingState& s) {
     s.recordLocked = false;
     s.deletedSerials.clear();
+    s.deletesRecorded.clear();
     const size_t first = UndoCommittedEnd(s);
     // An action ended while notification is frozen leaves its changes but no step.
     if (s.frozen) UndoDropOpenAction(s);
@@ -297,6 +300,7 @@ void UndoAnnounce(DrawingStruct* d, UndoEntry entry, const MatrixStruct* matrix)
     }
     s->actionSpaces |= UndoSpaceBit(d, entry.graphic);
     s->entries.push_back(entry);
+    if (entry.kind == UndoKind::Delete) s->deletesRecorded.insert(entry.graphic);
     if (s->notifyDepth == 0 && s->undoDepth == 0) UndoActionClosed(d, *s);
 }
 
@@ -333,7 +337,7 @@ void UndoNotifiedAddition(int argc, VARIANT* const* args) {
 
 void UndoNoteDeletion(GraphicStruct* g) {
     NotifyDrawingState* s = NotifyStateOf(GraphicGetDrawing(g), false);
-    if (s && !s->replaying && (s->notifyDepth > 0 || s->undoDepth > 0)) s->deletedSerials.push_back(g->serial);
+    if (s && !s->replaying && (s->notifyDepth > 0 || s->undoDepth > 0)) s->deletedSerials.insert(g->serial);
 }
 
 void UndoNotifiedDeletion(int argc, VARIANT* const* args) {
@@ -341,11 +345,8 @@ void UndoNotifiedDeletion(int argc, VARIANT* const* args) {
     if (!container || !graphic || graphic->parent != container || graphic->owned || !graphic->deleted) return;
     DrawingStruct* d = GraphicGetDrawing(graphic);
     NotifyDrawingState* s = NotifyStateOf(d, false);
-    if (!s || s->replaying ||
-        std::find(s->deletedSerials.begin(), s->deletedSerials.end(), graphic->serial) == s->deletedSerials.end())
+    if (!s || s->replaying || !s->deletedSerials.contains(graphic->serial) || s->deletesRecorded.contains(graphic))
         return;
-    for (size_t k = UndoCommittedEnd(*s); k < s->entries.size(); ++k)
-        if (s->entries[k].kind == UndoKind::Delete && s->entries[k].graphic == graphic) return;
     UndoAnnounce(d, {.kind = UndoKind::Delete, .graphic = graphic});
 }
 
@@ -353,6 +354,7 @@ void UndoGraphicDisposing(GraphicStruct* x) {
     UndoEngineData& engine = TheUndoEngine();
     std::vector<GraphicStruct*> orphaned;
     for (auto& [d, s] : engine.states) {
+        s->deletesRecorded.erase(x);
         for (UndoEntry& e : s->entries) {
             if (!x->undoRefs) break;
             if (e.kind == UndoKind::None) continue;

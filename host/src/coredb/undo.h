@@ -5,6 +5,7 @@
 #include "records.h"
 
 #include <cstdint>
+#include <unordered_set>
 #include <vector>
 
 namespace hostdb {
@@ -50,7 +51,8 @@ struct NotifyDrawingState {
     std::vector<MatrixStruct> matrices;
     std::vector<UndoStep> steps;
     size_t done = 0;
-    std::vector<uint32_t> deletedSerials; // graphics deleted (GraphicSetNormal) while the action is open
+    std::unordered_set<uint32_t> deletedSerials; // graphics deleted (GraphicSetNormal) while the action is open
+    std::unordered_set<const GraphicStruct*> deletesRecorded; // graphics the open action holds a Delete entry for
 };
 
 // The state of a drawing (made on first use with `make`), or null.
