@@ -9,16 +9,37 @@
 
 #include "metest.h"
 
+#include <commandtest.h>
+#include <gxstorage.h>
+#include <gxwin.h>
 #include <hostapp.h>
 #include <hostfixture.h>
 
 #include <afxwin.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace drawingfiletest {
+
+// The info stream of a saved file.
+std::vector<unsigned char> InfoBytes(const std::string& path) {
+    std::vector<unsigned char> bytes;
+    IStorage* root = nullptr;
+    if (FAILED(StgOpenStorage(gx::Utf8ToWide(path).c_str(), nullptr, 0x10, nullptr, 0, &root)) || !root) return bytes;
+    IStream* stream = nullptr;
+    if (SUCCEEDED(root->OpenStream(NOBJ_INFO_STREAM, nullptr, 0x10, 0, &stream)) && stream) {
+        unsigned char chunk[4096];
+        ULONG got = 0;
+        while (SUCCEEDED(stream->Read(chunk, sizeof chunk, &got)) && got)
+            bytes.insert(bytes.end(), chunk, chunk + got);
+        stream->Release();
+    }
+    root->Release();
+    return bytes;
+}
 
 class PaletteInDrawingFile : public HostTest {
 protected:
@@ -75,6 +96,30 @@ TEST_F(PaletteInDrawingFile, SetsComeBackInAFreshApplication) {
                                 nullptr),
               1)
         << error;
+    if (translatortest::HavePythonModule("olefile")) {
+        // The peer finds the palette's elements beside "Contents", the info stream's bytes as written
+        // and a set's section as INI text.
+        std::string out;
+        ASSERT_EQ(translatortest::RunCommand(
+                      "/usr/bin/python3 -c \"import olefile; f = olefile.OleFileIO('" + path +
+                          "'); print(sorted(f.listdir())); print(f.openstream('ModelExplorerInfo').read().hex()); "
+                          "print(f.openstream('ModelExplorerExtra/LayerSets').read().decode('cp1252'))\"",
+                      out),
+                  0)
+            << out;
+        std::string hex;
+        char digits[3];
+        for (const unsigned char b : InfoBytes(path)) {
+            std::snprintf(digits, sizeof digits, "%02x", b);
+            hex += digits;
+        }
+        EXPECT_EQ(out.rfind("[['Contents'], ['ModelExplorerExtra', 'CamerasSets'], ['ModelExplorerExtra', 'LayerSets'], "
+                            "['ModelExplorerInfo']]\n" + hex + "\n[Objects]",
+                            0),
+                  0u)
+            << out;
+        EXPECT_NE(out.find("Ground floor"), std::string::npos) << out;
+    }
     End();
     HostResetApplication();
     Start();

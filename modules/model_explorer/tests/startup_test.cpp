@@ -4,7 +4,7 @@
 // application; and its extra load of itself found at a path of any length.
 #include "metest.h"
 
-#include <gxdispatch.h>
+#include <gxole.h>
 #include <hostapp.h>
 #include <langpack.h>
 #include <oleauto.h>
@@ -31,12 +31,11 @@ struct Start {
     const char* description;
 };
 
+// A text the caller frees, in the ANSI code page.
 std::string Text(BSTR text) {
-    std::string out;
-    for (const OLECHAR* p = text; p && *p; ++p)
-        out.push_back(char(*p));
+    const std::string ansi = gx::BstrToAnsi(text);
     SysFreeString(text);
-    return out;
+    return ansi;
 }
 
 template <class F>
