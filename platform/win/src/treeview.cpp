@@ -99,12 +99,21 @@ uint32_t AfterSubtree(const TreeModel& m, uint32_t i) {
     return kNil;
 }
 
-// The rows of the item and of its shown descendants.
+// The rows of the item and of its shown descendants: a walk that never climbs above the item.
 uint32_t SubtreeRows(const TreeModel& m, uint32_t i) {
-    const uint32_t end = AfterSubtree(m, i);
-    uint32_t rows = 0;
-    for (uint32_t r = i; r != end && r != kNil; r = NextRow(m, r))
+    uint32_t rows = 1;
+    if (!(m.N(i).state & TVIS_EXPANDED)) return rows;
+    for (uint32_t r = m.N(i).first; r != kNil;) {
         ++rows;
+        if ((m.N(r).state & TVIS_EXPANDED) && m.N(r).first != kNil) {
+            r = m.N(r).first;
+            continue;
+        }
+        while (r != i && m.N(r).next == kNil)
+            r = m.N(r).parent;
+        if (r == i) break;
+        r = m.N(r).next;
+    }
     return rows;
 }
 
@@ -193,7 +202,9 @@ bool SelectCaret(HWND window, TreeModel& m, uint32_t item, UINT action);
 // Expands or collapses an item. A user's change and the first programmatic expansion notify the
 // parent (TVN_ITEMEXPANDING may refuse); later programmatic ones do not. Only an item with children
 // expands, unless its state is set as such (TVM_SETITEM), which marks it for children to come.
-bool SetExpanded(HWND window, TreeModel& m, uint32_t i, bool expand, bool notify, bool needChildren = true) {
+// `shown` tells whether the item is a row when the caller knows (-1: find out).
+bool SetExpanded(HWND window, TreeModel& m, uint32_t i, bool expand, bool notify, bool needChildren = true,
+                 int shownHint = -1) {
     Node& n = m.N(i);
     const bool expanded = (n.state & TVIS_EXPANDED) != 0;
     if (expand && needChildren && !HasChildren(window, m, i)) return false;
@@ -201,7 +212,7 @@ bool SetExpanded(HWND window, TreeModel& m, uint32_t i, bool expand, bool notify
     const UINT action = expand ? TVE_EXPAND : TVE_COLLAPSE;
     if (notify && NotifyTree(window, m, TVN_ITEMEXPANDINGA, action, kNil, i) != 0) return false;
     if (!m.N(i).live) return false;
-    const bool shown = Shown(m, i);
+    const bool shown = shownHint >= 0 ? shownHint != 0 : Shown(m, i);
     {
         if (shown) {
             const uint32_t moved = ChildRows(m, i);
@@ -224,13 +235,16 @@ bool SetExpanded(HWND window, TreeModel& m, uint32_t i, bool expand, bool notify
     return true;
 }
 
-// Expands every collapsed ancestor of the item, from the top down.
+// Expands every collapsed ancestor of the item, from the top down: the topmost is a row, and each
+// next one becomes a row once the one above it expanded.
 void ExpandAncestors(HWND window, TreeModel& m, uint32_t i) {
     std::vector<uint32_t> collapsed;
     for (uint32_t p = m.N(i).parent; p != kRoot && p != kNil; p = m.N(p).parent)
         if (!(m.N(p).state & TVIS_EXPANDED)) collapsed.push_back(p);
-    for (auto it = collapsed.rbegin(); it != collapsed.rend(); ++it)
-        SetExpanded(window, m, *it, true, !(m.N(*it).state & TVIS_EXPANDEDONCE));
+    bool shown = true;
+    for (auto it = collapsed.rbegin(); it != collapsed.rend() && m.N(*it).live; ++it)
+        shown = SetExpanded(window, m, *it, true, !(m.N(*it).state & TVIS_EXPANDEDONCE), true, shown ? 1 : -1) &&
+                (m.N(*it).state & TVIS_EXPANDED) && shown;
 }
 
 // The row number of a shown item: looked for in view first, else counted from the first row.
@@ -349,7 +363,7 @@ uint32_t Insert(HWND window, TreeModel& m, const TVINSERTSTRUCTA& is) {
     }
     Link(m, i, parent, after);
     ++m.count;
-    if (parent == kRoot || (Shown(m, parent) && Expanded(m, parent))) {
+    if (parent == kRoot || (Expanded(m, parent) && Shown(m, parent))) {
         m.rows += SubtreeRows(m, i);
         RowsMoved(m);
     }
