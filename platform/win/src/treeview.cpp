@@ -223,22 +223,20 @@ bool SetExpanded(HWND window, TreeModel& m, uint32_t i, bool expand, bool notify
     if (notify && NotifyTree(window, m, TVN_ITEMEXPANDINGA, action, kNil, i) != 0) return false;
     if (!m.N(i).live) return false;
     const bool shown = shownHint >= 0 ? shownHint != 0 : Shown(m, i);
-    {
-        if (shown) {
-            const uint32_t moved = ChildRows(m, i);
-            m.rows = expand ? m.rows + moved : m.rows - moved;
-        }
-        if (expand) {
-            m.N(i).state |= TVIS_EXPANDED | TVIS_EXPANDEDONCE;
-        } else {
-            m.N(i).state &= ~static_cast<UINT>(TVIS_EXPANDED);
-            if (m.top != kNil && IsAncestor(m, i, m.top)) {
-                m.top = i;
-                m.topKnown = false;
-            }
-        }
-        if (shown) RowsMoved(m);
+    if (shown) {
+        const uint32_t moved = ChildRows(m, i);
+        m.rows = expand ? m.rows + moved : m.rows - moved;
     }
+    if (expand) {
+        m.N(i).state |= TVIS_EXPANDED | TVIS_EXPANDEDONCE;
+    } else {
+        m.N(i).state &= ~static_cast<UINT>(TVIS_EXPANDED);
+        if (m.top != kNil && IsAncestor(m, i, m.top)) {
+            m.top = i;
+            m.topKnown = false;
+        }
+    }
+    if (shown) RowsMoved(m);
     if (!expand && m.caret != kNil && IsAncestor(m, i, m.caret)) SelectCaret(window, m, i, TVC_UNKNOWN);
     if (notify) NotifyTree(window, m, TVN_ITEMEXPANDEDA, action, kNil, i);
     Changed(window, m);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -380,14 +381,14 @@ TEST_F(TreeViewTest, HitTestsRectanglesAndImagesAcrossARow) {
     const HTREEITEM a1 = Add("Label", a);
     TreeView_Expand(m_tree, a, TVE_EXPAND);
     RECT label{};
-    *reinterpret_cast<HTREEITEM*>(&label) = a1;
+    std::memcpy(&label, &a1, sizeof a1);
     ASSERT_TRUE(SendMessageA(m_tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&label)));
     EXPECT_EQ(label.left, 38 + 8 + 12);
     EXPECT_EQ(label.top, 16);
     EXPECT_EQ(label.bottom, 32);
     EXPECT_GT(label.right, label.left + 20);
     RECT whole{};
-    *reinterpret_cast<HTREEITEM*>(&whole) = a1;
+    std::memcpy(&whole, &a1, sizeof a1);
     ASSERT_TRUE(SendMessageA(m_tree, TVM_GETITEMRECT, FALSE, reinterpret_cast<LPARAM>(&whole)));
     EXPECT_EQ(whole.left, 0);
     EXPECT_EQ(whole.right, 200);
@@ -411,7 +412,7 @@ TEST_F(TreeViewTest, HitTestsRectanglesAndImagesAcrossARow) {
     }
     // A hidden item has no rectangle.
     TreeView_Expand(m_tree, a, TVE_COLLAPSE);
-    *reinterpret_cast<HTREEITEM*>(&label) = a1;
+    std::memcpy(&label, &a1, sizeof a1);
     EXPECT_FALSE(SendMessageA(m_tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&label)));
     EXPECT_EQ(SendMessageA(m_tree, TVM_GETVISIBLECOUNT, 0, 0), 10);
     DestroyWindow(m_tree);
