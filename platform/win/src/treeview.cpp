@@ -154,7 +154,8 @@ void Describe(TreeModel& m, uint32_t i, TVITEMA& item) {
     item = TVITEMA{};
     if (i == kNil) return;
     Node& n = m.N(i);
-    item.mask = TVIF_HANDLE | TVIF_STATE | TVIF_PARAM | TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+    item.mask =
+        TVIF_HANDLE | TVIF_STATE | TVIF_PARAM | TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_CHILDREN;
     item.hItem = HandleOf(m, i);
     item.state = n.state;
     item.stateMask = 0xFFFF;
@@ -163,6 +164,7 @@ void Describe(TreeModel& m, uint32_t i, TVITEMA& item) {
     item.cchTextMax = static_cast<int>(n.text.size()) + 1;
     item.iImage = n.image;
     item.iSelectedImage = n.selectedImage;
+    item.cChildren = n.children == kChildrenAuto ? (n.first != kNil ? 1 : 0) : n.children;
 }
 
 LRESULT NotifyTree(HWND window, TreeModel& m, UINT code, UINT action, uint32_t oldItem, uint32_t newItem,

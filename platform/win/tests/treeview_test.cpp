@@ -19,6 +19,7 @@ struct Note {
     HTREEITEM oldItem = nullptr;
     HTREEITEM newItem = nullptr;
     LPARAM newData = 0;
+    int newChildren = 0;
 };
 
 std::vector<Note> g_notes;
@@ -38,6 +39,7 @@ LRESULT CALLBACK ParentProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
             note.oldItem = nm->itemOld.hItem;
             note.newItem = nm->itemNew.hItem;
             note.newData = nm->itemNew.lParam;
+            note.newChildren = nm->itemNew.cChildren;
         }
         if (header->code == TVN_GETDISPINFOA) {
             auto* info = reinterpret_cast<NMTVDISPINFOA*>(lParam);
@@ -341,6 +343,7 @@ TEST_F(TreeViewTest, ExpandingNotifiesTheFirstTimeByCallAndAlwaysByUser) {
     ASSERT_EQ(Codes(), (std::vector<UINT>{TVN_ITEMEXPANDINGA, TVN_ITEMEXPANDEDA}));
     EXPECT_EQ(g_notes[0].action, static_cast<UINT>(TVE_EXPAND));
     EXPECT_EQ(g_notes[0].newItem, a);
+    EXPECT_EQ(g_notes[0].newChildren, 1);
     EXPECT_EQ(State(a, TVIS_EXPANDED | TVIS_EXPANDEDONCE),
               static_cast<UINT>(TVIS_EXPANDED | TVIS_EXPANDEDONCE));
     g_notes.clear();
