@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@ struct Note {
 std::vector<Note> g_notes;
 std::map<UINT, LRESULT> g_answers;                // what the parent answers a notification code
 std::map<HTREEITEM, std::string> g_callbackTexts; // TVN_GETDISPINFO's texts
+std::function<void(HTREEITEM)> g_onDelete;        // what the parent does on TVN_DELETEITEM
 
 LRESULT CALLBACK ParentProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NOTIFY) {
@@ -40,6 +42,7 @@ LRESULT CALLBACK ParentProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
             note.newItem = nm->itemNew.hItem;
             note.newData = nm->itemNew.lParam;
             note.newChildren = nm->itemNew.cChildren;
+            if (header->code == TVN_DELETEITEMA && g_onDelete) g_onDelete(nm->itemOld.hItem);
         }
         if (header->code == TVN_GETDISPINFOA) {
             auto* info = reinterpret_cast<NMTVDISPINFOA*>(lParam);
@@ -75,8 +78,10 @@ protected:
         g_notes.clear();
         g_answers.clear();
         g_callbackTexts.clear();
+        g_onDelete = nullptr;
     }
     void TearDown() override {
+        g_onDelete = nullptr;
         DestroyWindow(m_parent);
         gx::PumpMessages();
     }
@@ -256,6 +261,23 @@ TEST_F(TreeViewTest, DeletingTellsTheParentAndKeepsHandlesOfOthers) {
     EXPECT_EQ(Text(n2), "<none>");
     // Inserting under a dead parent fails.
     EXPECT_EQ(Add("x", n1), nullptr);
+    // While items go, their handlers may read the tree but neither delete nor insert.
+    const HTREEITEM p = Add("P", TVI_ROOT, TVI_LAST, 6);
+    const HTREEITEM p1 = Add("p1", p);
+    const HTREEITEM q = Add("Q");
+    std::vector<std::string> seen;
+    g_onDelete = [&](HTREEITEM item) {
+        seen.push_back(Text(item));
+        EXPECT_FALSE(TreeView_DeleteItem(m_tree, p));
+        EXPECT_FALSE(TreeView_DeleteItem(m_tree, q));
+        EXPECT_EQ(Add("late", p), nullptr);
+        EXPECT_FALSE(TreeView_Expand(m_tree, p, TVE_COLLAPSE | TVE_COLLAPSERESET));
+    };
+    EXPECT_TRUE(TreeView_DeleteItem(m_tree, p));
+    g_onDelete = nullptr;
+    EXPECT_EQ(seen, (std::vector<std::string>{"p1", "P"}));
+    EXPECT_EQ(Text(p1), "<none>");
+    EXPECT_EQ(Walk(TreeView_GetRoot(m_tree), TVGN_NEXT), "Q");
 }
 
 TEST_F(TreeViewTest, DeepAndWideTrees) {
