@@ -653,9 +653,21 @@ TEST_F(TreeViewTest, PaintsLinesBoxesImagesAndTheHighlightedCaret) {
     // Row 2 (Two): not highlighted; Beta's row below; empty rows white.
     EXPECT_EQ(at(38 + 32 + 1, 32 + 8), white);
     EXPECT_EQ(at(100, 100), white);
+    EXPECT_EQ(at(190, 16 + 8), white);
     const std::string out = ::testing::TempDir() + "gx_treeview.png";
     std::string error;
     EXPECT_TRUE(gx::SavePng(shot, out, &error)) << error;
+    DeleteObject(shot);
+    // With TVS_FULLROWSELECT the caret's row is highlighted to the right edge, its images on top.
+    SetWindowLongA(m_tree, GWL_STYLE, GetWindowLongA(m_tree, GWL_STYLE) | TVS_FULLROWSELECT);
+    InvalidateRect(m_tree, nullptr, TRUE);
+    gx::PumpMessages();
+    shot = gx::WindowSnapshot(m_tree);
+    ASSERT_TRUE(gx::FlushBitmap(shot, &ds));
+    EXPECT_EQ(at(190, 16 + 8), navy);
+    EXPECT_EQ(at(38 + 16 + 8, 16 + 8), red);
+    EXPECT_EQ(at(38 + 16 + 1, 16 + 1), navy); // the image's transparent corner
+    EXPECT_EQ(at(190, 32 + 8), white);
     DeleteObject(shot);
     DestroyWindow(m_tree);
     m_tree = nullptr;
