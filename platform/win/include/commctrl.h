@@ -1,7 +1,7 @@
 // The common controls: their registration, the WM_NOTIFY records, image lists, and the messages,
 // styles and notifications of the tree view, list view, toolbar and tooltip classes. Numbers are
 // those that resources, templates and callers rely on. The controls are window classes of the
-// headless window layer (winuser.h), registered by InitCommonControlsEx.
+// headless window layer (winuser.h), registered when the platform library loads.
 #pragma once
 
 #include "windows.h"
@@ -237,6 +237,24 @@ GX_API HIMAGELIST ImageList_LoadImageA(HINSTANCE instance, LPCSTR name, int cx, 
     ImageList_LoadImageA(hi, lpbmp, cx, cGrow, crMask, IMAGE_BITMAP, 0)
 
 // ---- tree view ----------------------------------------------------------------------------------
+// The class WC_TREEVIEWA. Item handles stay valid until their item is deleted; a handle of a deleted
+// item is refused afterwards, also when a new item took its place. Rows are the items whose ancestors
+// are all expanded; they are TVM_GETITEMHEIGHT high (the font's height and 3, at least the images'),
+// an item's content starting at (level + 1 with TVS_LINESATROOT and lines or buttons) * indent: its
+// state image (TVIS_STATEIMAGEMASK index n draws image n of the state list), its image, its label.
+// The parent hears (WM_NOTIFY): TVN_SELCHANGING (non-zero keeps the caret) and TVN_SELCHANGED with
+// TVC_BYMOUSE, TVC_BYKEYBOARD or TVC_UNKNOWN; TVN_ITEMEXPANDING (non-zero refuses) and
+// TVN_ITEMEXPANDED for a user's expansion and for TVM_EXPAND until the item has TVIS_EXPANDEDONCE;
+// TVN_DELETEITEM for each item deleted, the deepest first (its handler may neither delete nor insert);
+// TVN_KEYDOWN before each key; NM_SETFOCUS and NM_KILLFOCUS. A left click tells NM_CLICK on the
+// button's release (non-zero keeps the selection), then selects the item under it; a press that moves
+// 4 pixels starts TVN_BEGINDRAG instead; a click on an expand box toggles at once. WM_LBUTTONDBLCLK
+// tells NM_DBLCLK and, unanswered, toggles the item; the right button tells NM_RCLICK on its release
+// and, unanswered, sends the parent WM_CONTEXTMENU. Keys: Up, Down, Home, End, Page Up and Down move
+// the caret; Right expands, then goes to the first child; Left collapses, then goes to the parent.
+// Deleting the caret moves it to the next sibling, else the previous one, else the parent (with
+// TVN_SELCHANGING/ED); collapsing an ancestor of the caret moves it there. The vertical scroll bar
+// (WS_VSCROLL requests, 32-bit tracking positions) shows while the rows do not fit.
 struct _TREEITEM;
 typedef struct _TREEITEM* HTREEITEM;
 
