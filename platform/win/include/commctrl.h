@@ -54,8 +54,10 @@ typedef struct tagINITCOMMONCONTROLSEX {
 #define ICC_USEREX_CLASSES 0x00000200
 #define ICC_COOL_CLASSES 0x00000400
 #define ICC_STANDARD_CLASSES 0x00004000
-// Registers the classes of the groups asked for (a group registered before stays as it is). FALSE for
-// a null record or a dwSize other than sizeof(INITCOMMONCONTROLSEX).
+// The control classes are registered when the platform library loads, as the system does for every
+// program that links the controls, so dialog templates may name them. InitCommonControlsEx makes sure
+// the groups asked for are registered (again after UnregisterClassA); FALSE for a null record or a
+// dwSize other than sizeof(INITCOMMONCONTROLSEX).
 GX_API BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* icc);
 // Every group (ICC_WIN95_CLASSES).
 GX_API void InitCommonControls();
@@ -197,14 +199,6 @@ GX_DECLARE_HANDLE(HIMAGELIST);
 #define ILD_OVERLAYMASK 0x00000F00
 #define INDEXTOOVERLAYMASK(i) ((i) << 8)
 
-typedef struct _IMAGEINFO {
-    HBITMAP hbmImage;
-    HBITMAP hbmMask;
-    int Unused1;
-    int Unused2;
-    RECT rcImage;
-} IMAGEINFO, *LPIMAGEINFO;
-
 // cx x cy images; room for `initial` images, growing by `grow` at a time (at least 1).
 GX_API HIMAGELIST ImageList_Create(int cx, int cy, UINT flags, int initial, int grow);
 GX_API BOOL ImageList_Destroy(HIMAGELIST himl);
@@ -233,15 +227,13 @@ GX_API BOOL ImageList_DrawEx(HIMAGELIST himl, int i, HDC hdc, int x, int y, int 
 GX_API BOOL ImageList_GetIconSize(HIMAGELIST himl, int* cx, int* cy);
 GX_API COLORREF ImageList_SetBkColor(HIMAGELIST himl, COLORREF bk);
 GX_API COLORREF ImageList_GetBkColor(HIMAGELIST himl);
-// The list's bitmaps (owned by the list) and the image's rectangle in them.
-GX_API BOOL ImageList_GetImageInfo(HIMAGELIST himl, int i, IMAGEINFO* info);
 // A list of the BITMAP resource `name` of the module, cut into images `cx` wide (as high as the
 // bitmap), growing by `grow`; `mask` (unless CLR_NONE) is the transparent colour, CLR_DEFAULT the
 // colour of the bitmap's top-left pixel. Only IMAGE_BITMAP; null when the resource is missing.
-GX_API HIMAGELIST ImageList_LoadImageA(HINSTANCE instance, LPCSTR name, int cx, int grow, COLORREF mask, UINT type,
-                                       UINT flags);
+GX_API HIMAGELIST ImageList_LoadImageA(HINSTANCE instance, LPCSTR name, int cx, int grow, COLORREF mask,
+                                       UINT type, UINT flags);
 #define ImageList_LoadImage ImageList_LoadImageA
-#define ImageList_LoadBitmap(hi, lpbmp, cx, cGrow, crMask)                                                  \
+#define ImageList_LoadBitmap(hi, lpbmp, cx, cGrow, crMask)                                                   \
     ImageList_LoadImageA(hi, lpbmp, cx, cGrow, crMask, IMAGE_BITMAP, 0)
 
 // ---- tree view ----------------------------------------------------------------------------------
@@ -355,23 +347,23 @@ typedef LPTVINSERTSTRUCTA LPTVINSERTSTRUCT;
 typedef TVINSERTSTRUCTA TV_INSERTSTRUCT;
 
 #define TV_FIRST 0x1100
-#define TVM_INSERTITEMA (TV_FIRST + 0)   // lParam TVINSERTSTRUCTA: the new item, null on failure
-#define TVM_DELETEITEM (TV_FIRST + 1)    // lParam the item (with its subtree), TVI_ROOT or null: all
-#define TVM_EXPAND (TV_FIRST + 2)        // wParam TVE_, lParam the item
-#define TVM_GETITEMRECT (TV_FIRST + 4)   // wParam TRUE: the text only; lParam in: the item, out: RECT
+#define TVM_INSERTITEMA (TV_FIRST + 0) // lParam TVINSERTSTRUCTA: the new item, null on failure
+#define TVM_DELETEITEM (TV_FIRST + 1)  // lParam the item (with its subtree), TVI_ROOT or null: all
+#define TVM_EXPAND (TV_FIRST + 2)      // wParam TVE_, lParam the item
+#define TVM_GETITEMRECT (TV_FIRST + 4) // wParam TRUE: the text only; lParam in: the item, out: RECT
 #define TVM_GETCOUNT (TV_FIRST + 5)
 #define TVM_GETINDENT (TV_FIRST + 6)
 #define TVM_SETINDENT (TV_FIRST + 7)
-#define TVM_GETIMAGELIST (TV_FIRST + 8)  // wParam TVSIL_
-#define TVM_SETIMAGELIST (TV_FIRST + 9)  // wParam TVSIL_, lParam the list: answers the previous one
-#define TVM_GETNEXTITEM (TV_FIRST + 10)  // wParam TVGN_, lParam the item
-#define TVM_SELECTITEM (TV_FIRST + 11)   // wParam TVGN_CARET, TVGN_DROPHILITE or TVGN_FIRSTVISIBLE
+#define TVM_GETIMAGELIST (TV_FIRST + 8) // wParam TVSIL_
+#define TVM_SETIMAGELIST (TV_FIRST + 9) // wParam TVSIL_, lParam the list: answers the previous one
+#define TVM_GETNEXTITEM (TV_FIRST + 10) // wParam TVGN_, lParam the item
+#define TVM_SELECTITEM (TV_FIRST + 11)  // wParam TVGN_CARET, TVGN_DROPHILITE or TVGN_FIRSTVISIBLE
 #define TVM_GETITEMA (TV_FIRST + 12)
 #define TVM_SETITEMA (TV_FIRST + 13)
 #define TVM_EDITLABELA (TV_FIRST + 14)
 #define TVM_GETEDITCONTROL (TV_FIRST + 15)
 #define TVM_GETVISIBLECOUNT (TV_FIRST + 16)
-#define TVM_HITTEST (TV_FIRST + 17)      // lParam TVHITTESTINFO
+#define TVM_HITTEST (TV_FIRST + 17) // lParam TVHITTESTINFO
 #define TVM_CREATEDRAGIMAGE (TV_FIRST + 18)
 #define TVM_SORTCHILDREN (TV_FIRST + 19)
 #define TVM_ENSUREVISIBLE (TV_FIRST + 20)
@@ -526,7 +518,8 @@ typedef struct tagNMTVCUSTOMDRAW {
 
 #define TreeView_InsertItem(hwnd, lpis)                                                                      \
     (HTREEITEM) SendMessageA((hwnd), TVM_INSERTITEMA, 0, (LPARAM)(const TVINSERTSTRUCTA*)(lpis))
-#define TreeView_DeleteItem(hwnd, hitem) (BOOL) SendMessageA((hwnd), TVM_DELETEITEM, 0, (LPARAM)(HTREEITEM)(hitem))
+#define TreeView_DeleteItem(hwnd, hitem)                                                                     \
+    (BOOL) SendMessageA((hwnd), TVM_DELETEITEM, 0, (LPARAM)(HTREEITEM)(hitem))
 #define TreeView_DeleteAllItems(hwnd) (BOOL) SendMessageA((hwnd), TVM_DELETEITEM, 0, (LPARAM)TVI_ROOT)
 #define TreeView_Expand(hwnd, hitem, code)                                                                   \
     (BOOL) SendMessageA((hwnd), TVM_EXPAND, (WPARAM)(code), (LPARAM)(HTREEITEM)(hitem))
@@ -541,12 +534,15 @@ typedef struct tagNMTVCUSTOMDRAW {
     (BOOL) SendMessageA((hwnd), TVM_SELECTITEM, (WPARAM)(code), (LPARAM)(HTREEITEM)(hitem))
 #define TreeView_SelectItem(hwnd, hitem) TreeView_Select(hwnd, hitem, TVGN_CARET)
 #define TreeView_GetItem(hwnd, pitem) (BOOL) SendMessageA((hwnd), TVM_GETITEMA, 0, (LPARAM)(TVITEMA*)(pitem))
-#define TreeView_SetItem(hwnd, pitem) (BOOL) SendMessageA((hwnd), TVM_SETITEMA, 0, (LPARAM)(const TVITEMA*)(pitem))
+#define TreeView_SetItem(hwnd, pitem)                                                                        \
+    (BOOL) SendMessageA((hwnd), TVM_SETITEMA, 0, (LPARAM)(const TVITEMA*)(pitem))
 #define TreeView_GetCount(hwnd) (UINT) SendMessageA((hwnd), TVM_GETCOUNT, 0, 0)
-#define TreeView_HitTest(hwnd, lpht) (HTREEITEM) SendMessageA((hwnd), TVM_HITTEST, 0, (LPARAM)(LPTVHITTESTINFO)(lpht))
+#define TreeView_HitTest(hwnd, lpht)                                                                         \
+    (HTREEITEM) SendMessageA((hwnd), TVM_HITTEST, 0, (LPARAM)(LPTVHITTESTINFO)(lpht))
 #define TreeView_SetImageList(hwnd, himl, iImage)                                                            \
     (HIMAGELIST) SendMessageA((hwnd), TVM_SETIMAGELIST, iImage, (LPARAM)(HIMAGELIST)(himl))
-#define TreeView_EnsureVisible(hwnd, hitem) (BOOL) SendMessageA((hwnd), TVM_ENSUREVISIBLE, 0, (LPARAM)(HTREEITEM)(hitem))
+#define TreeView_EnsureVisible(hwnd, hitem)                                                                  \
+    (BOOL) SendMessageA((hwnd), TVM_ENSUREVISIBLE, 0, (LPARAM)(HTREEITEM)(hitem))
 
 // ---- list view ----------------------------------------------------------------------------------
 #define LVS_ICON 0x0000
@@ -1240,10 +1236,11 @@ typedef NMTTDISPINFOA TOOLTIPTEXT;
 } // extern "C"
 
 namespace gx {
-// The common controls register their classes through this table: InitCommonControlsEx calls every
-// registration whose group (ICC_ bits) it is asked for, once. A control's source adds its own at load
-// time: `static const bool added = (gx::AddCommonControlClass(ICC_BAR_CLASSES, &RegisterMyClass), true);`.
+// The common controls register their classes through this table. A control's source adds its own at
+// load time: `static const bool added = (gx::AddCommonControlClass(ICC_BAR_CLASSES, &RegisterMyClass),
+// true);`. The registration runs at once (so it may not rely on other statics of its file) and again
+// from InitCommonControlsEx for its group; it registers its class unless the class exists.
 GX_API void AddCommonControlClass(DWORD icc, void (*registerClass)());
-// The tree view class (WC_TREEVIEWA); InitCommonControlsEx with ICC_TREEVIEW_CLASSES calls it.
+// The tree view class (WC_TREEVIEWA), registered unless it exists.
 GX_API void RegisterTreeViewClass();
 } // namespace gx
