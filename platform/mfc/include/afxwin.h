@@ -1017,6 +1017,9 @@ GX_API int AFXAPI AfxExtensionLibraryCount(HMODULE hModule = nullptr);
 // The WM_COMMAND codes of the maps: a command, and the question whether it is enabled, checked or
 // what its text is (asked through a CCmdUI).
 #define CN_COMMAND 0
+#ifndef WM_NOTIFY
+#define WM_NOTIFY 0x004E
+#endif
 #define CN_UPDATE_COMMAND_UI (static_cast<UINT>(-1))
 
 // The state of one user-interface element (a menu item, a control, a toolbar button) for its
@@ -1092,7 +1095,7 @@ struct AFX_NOTIFY {
          [[maybe_unused]] const UINT nID = static_cast<UINT>(w);                                             \
          AFX_NOTIFY* n = reinterpret_cast<AFX_NOTIFY*>(l);                                                   \
          [[maybe_unused]] NMHDR* pNMHDR = reinterpret_cast<NMHDR*>(n->pNMHDR);                               \
-         call;                                                                                               \
+         return call;                                                                                        \
      }},
 #define ON_NOTIFY(code, id, memberFxn)                                                                       \
     AFX_NOTIFY_ENTRY(WM_NOTIFY, code, id, id,                                                                \

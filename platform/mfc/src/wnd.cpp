@@ -490,7 +490,8 @@ BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
             if (child->OnChildNotify(WM_COMMAND, wParam, lParam, &result)) return TRUE;
         }
     }
-    return OnCmdMsg(LOWORD(wParam), HIWORD(wParam), nullptr);
+    // A menu item or an accelerator (no control; an accelerator's code is 1) gives a plain command.
+    return OnCmdMsg(LOWORD(wParam), control ? HIWORD(wParam) : CN_COMMAND, nullptr);
 }
 
 BOOL CWnd::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
