@@ -204,6 +204,7 @@ int PumpMessages() {
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
     }
+    count += gx::win::RunIdleHandlers();
     return count;
 }
 

@@ -145,3 +145,24 @@ namespace gx::win {
 // The screen point where the last mouse input of a test left the cursor (cursor.cpp).
 void RememberCursor(POINT point);
 } // namespace gx::win
+
+namespace gx::win {
+// The toolbar's separator: the face colour (when `fill`), and a 2-pixel etched line across its middle,
+// upright in a rectangle taller than wide when it is at least 4 pixels wide, else lying when at least
+// 4 pixels high (toolbarpaint.cpp).
+void PaintToolSeparator(HDC dc, const RECT& rect, bool fill);
+} // namespace gx::win
+
+namespace gx::win {
+// The toolbar and tooltip controls' procedures (toolbar.cpp, tooltip.cpp; both classes are registered
+// when the library loads).
+LRESULT CALLBACK ToolbarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK TooltipProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+} // namespace gx::win
+
+namespace gx::win {
+// The pump's idle point (toolbaridle.cpp): the queue is empty, so the idle handlers run, and what
+// they caused is dispatched (a few rounds at most); answers the messages dispatched. Not reentered
+// by the pumps its handlers cause.
+int RunIdleHandlers();
+} // namespace gx::win
