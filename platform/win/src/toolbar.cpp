@@ -81,7 +81,8 @@ bool Inside(const RECT& r, POINT p) {
 }
 
 // TB_HITTEST: the index of the button (no separator) under the point; else -1 - the index of the
-// separator under it, or of the last button before the point (-1 when there is none).
+// separator under it, or of the last shown button before the point in reading order (rows above it,
+// then those left of it in its row); -1 when there is none.
 int HitTest(HWND window, const Toolbar& t, POINT p) {
     const std::vector<RECT> rects = Layout(window, t);
     int nearest = -1;
@@ -461,8 +462,6 @@ LRESULT Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             RepaintControl(window);
         }
         return 0;
-    case WM_ERASEBKGND:
-        return 1; // painting fills the face
     case WM_PAINT: {
         // A device context in wParam is painted into as it is; else the bar's own painting.
         if (wParam) {
