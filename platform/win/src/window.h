@@ -147,6 +147,12 @@ void RememberCursor(POINT point);
 } // namespace gx::win
 
 namespace gx::win {
+// The list that orders a window among its siblings (its parent's children, first on top; for a
+// top-level window the top-level windows, last on top), for the calls that restack windows.
+std::vector<HWND>& StackOf(const Window& w);
+} // namespace gx::win
+
+namespace gx::win {
 // The toolbar's separator: the face colour (when `fill`), and a 2-pixel etched line across its middle,
 // upright in a rectangle taller than wide when it is at least 4 pixels wide, else lying when at least
 // 4 pixels high (toolbarpaint.cpp).
@@ -154,8 +160,8 @@ void PaintToolSeparator(HDC dc, const RECT& rect, bool fill);
 } // namespace gx::win
 
 namespace gx::win {
-// The toolbar and tooltip controls' procedures (toolbar.cpp, tooltip.cpp; both classes are registered
-// when the library loads).
+// The toolbar and tooltip controls' procedures (toolbar.cpp, tooltip.cpp; InitCommonControlsEx
+// registers their classes).
 LRESULT CALLBACK ToolbarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK TooltipProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 } // namespace gx::win
