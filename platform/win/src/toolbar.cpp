@@ -31,7 +31,8 @@ struct Toolbar : ControlModel {
     HIMAGELIST images = nullptr;
     bool ownsImages = false; // made by TB_ADDBITMAP, destroyed with the bar
     HWND owner = nullptr;    // TB_SETPARENT; the parent when none
-    HWND tips = nullptr;     // TB_SETTOOLTIPS
+    HWND tips = nullptr;     // TB_SETTOOLTIPS, or its own with TBSTYLE_TOOLTIPS
+    bool ownsTips = false;
     int hot = -1;
     int pressed = -1; // the button the left mouse button went down on
     ~Toolbar() override {
@@ -261,7 +262,25 @@ LRESULT Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_CREATE:
         t->owner = GetParent(window);
+        // Its own tips: a tool per button, whose text the owner gives (idFrom the command).
+        if (GetWindowLongA(window, GWL_STYLE) & TBSTYLE_TOOLTIPS) {
+            t->tips = CreateWindowExA(0, TOOLTIPS_CLASS, nullptr, WS_POPUP, 0, 0, 0, 0, window, nullptr, nullptr,
+                                      nullptr);
+            t->ownsTips = t->tips != nullptr;
+        }
         return 0;
+    case WM_DESTROY:
+        if (t->ownsTips) DestroyWindow(t->tips);
+        t->tips = nullptr;
+        return 0;
+    case WM_NOTIFYFORMAT:
+        // The tips' questions go on to the owner.
+        return t->owner ? SendMessageA(t->owner, WM_NOTIFYFORMAT, reinterpret_cast<WPARAM>(window), NF_QUERY) : NFR_ANSI;
+    case WM_NOTIFY: {
+        const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+        if (!header || header->hwndFrom != t->tips || !t->owner) return 0;
+        return SendMessageA(t->owner, WM_NOTIFY, wParam, lParam);
+    }
     case TB_BUTTONSTRUCTSIZE:
         return 0;
     case TB_SETBITMAPSIZE:
@@ -421,12 +440,22 @@ LRESULT Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         t->tips = reinterpret_cast<HWND>(wParam);
         return 0;
     case WM_MOUSEMOVE: {
-        if (t->tips) {
-            MSG relay{window, message, wParam, lParam, GetTickCount(), {0, 0}};
-            SendMessageA(t->tips, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&relay));
-        }
         const POINT p{static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))};
         const int index = HitTest(window, *t, p);
+        if (t->tips) {
+            if (t->ownsTips && index >= 0) {
+                // The button's tool, at the button's place now.
+                TOOLINFOA tool{};
+                tool.cbSize = sizeof tool;
+                tool.hwnd = window;
+                tool.uId = static_cast<UINT_PTR>(t->buttons[static_cast<size_t>(index)].command);
+                tool.rect = Layout(window, *t)[static_cast<size_t>(index)];
+                tool.lpszText = LPSTR_TEXTCALLBACKA;
+                SendMessageA(t->tips, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
+            }
+            MSG relay{window, message, wParam, lParam, GetTickCount(), {p.x, p.y}};
+            SendMessageA(t->tips, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&relay));
+        }
         if (GetWindowLongA(window, GWL_STYLE) & TBSTYLE_FLAT) SetHot(window, *t, Trackable(*t, index) ? index : -1);
         return 0;
     }

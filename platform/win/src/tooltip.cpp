@@ -222,7 +222,11 @@ LRESULT Proc(HWND tip, UINT message, WPARAM wParam, LPARAM lParam) {
         if (wParam == TTDT_INITIAL) t->initial = value;
         else if (wParam == TTDT_AUTOPOP) t->autoPop = value;
         else if (wParam == TTDT_RESHOW) t->reshow = value;
-        else t->initial = value, t->autoPop = value * 10, t->reshow = value / 5;
+        else {
+            t->initial = value;
+            t->autoPop = value * 10;
+            t->reshow = value / 5;
+        }
         return 0;
     }
     case TTM_ADDTOOLA: {

@@ -452,4 +452,29 @@ TEST_F(Tooltip, KeepsQuietWhenInactiveOrWithoutTheTool) {
     EXPECT_EQ(gx::TooltipLog().size(), 1u);
 }
 
+TEST_F(Tooltip, BarWithTooltipsStyleAsksItsOwnerForEachButtonsTip) {
+    HWND bar = CreateWindowExA(0, TOOLBARCLASSNAME, nullptr, WS_CHILD | WS_VISIBLE | TBSTYLE_TOOLTIPS, 0, 40, 200,
+                               30, parent_, nullptr, nullptr, nullptr);
+    TBBUTTON buttons[] = {Button(301, 0), Separator(), Button(302, 1)};
+    SendMessageA(bar, TB_ADDBUTTONS, 3, reinterpret_cast<LPARAM>(buttons));
+    const HWND tips = reinterpret_cast<HWND>(SendMessageA(bar, TB_GETTOOLTIPS, 0, 0));
+    ASSERT_NE(tips, nullptr);
+    g_wideParent = true;
+    SendMessageA(bar, WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+    Wait(500);
+    SendMessageA(bar, WM_MOUSEMOVE, 0, MAKELPARAM(40, 5));
+    Wait(100);
+    const std::vector<gx::TooltipRecord> log = gx::TooltipLog();
+    ASSERT_EQ(log.size(), 2u);
+    for (size_t i = 0; i < log.size(); ++i) {
+        EXPECT_EQ(log[i].tooltip, tips);
+        EXPECT_EQ(log[i].window, bar);
+        EXPECT_EQ(log[i].id, i == 0 ? 301u : 302u);
+        EXPECT_EQ(log[i].code, TTN_NEEDTEXTW); // the owner's answer to the format question
+    }
+    EXPECT_EQ(SendMessageA(tips, TTM_GETTOOLCOUNT, 0, 0), 2);
+    DestroyWindow(bar);
+    EXPECT_FALSE(IsWindow(tips));
+}
+
 } // namespace toolbar_test
