@@ -31,7 +31,7 @@ void DrawGreyed(HDC dc, HIMAGELIST images, int image, int x, int y, int cx, int 
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
     info.bmiHeader.biWidth = cx;
-    info.bmiHeader.biHeight = -cy;
+    info.bmiHeader.biHeight = cy;
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 24;
     info.bmiHeader.biCompression = BI_RGB;

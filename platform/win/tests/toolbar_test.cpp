@@ -279,6 +279,7 @@ TEST_F(Toolbar, TracksTheHotButtonAndSendsClicksToItsOwner) {
     EXPECT_NE(SendMessageA(bar_, TB_ISBUTTONCHECKED, 102, 0), 0);
     EXPECT_EQ(g_commands, (std::vector<std::string>{"101/0", "102/0"}));
     HWND other = MakeParent();
+    ShowWindow(other, SW_HIDE); // not over the bar
     SendMessageA(bar_, TB_SETPARENT, reinterpret_cast<WPARAM>(other), 0);
     g_commands.clear();
     Mouse(WM_LBUTTONDOWN, 40, 5);
@@ -288,11 +289,12 @@ TEST_F(Toolbar, TracksTheHotButtonAndSendsClicksToItsOwner) {
     DestroyWindow(other);
 }
 
-// The colour of a pixel of a 24-bit top-down DIB section.
+// The colour of a pixel of a 24-bit DIB section (its rows bottom-up).
 COLORREF Pixel(HBITMAP bitmap, int x, int y) {
     DIBSECTION section{};
     gx::FlushBitmap(bitmap, &section);
-    const auto* row = static_cast<const BYTE*>(section.dsBm.bmBits) + y * section.dsBm.bmWidthBytes;
+    const int at = section.dsBmih.biHeight > 0 ? section.dsBmih.biHeight - 1 - y : y;
+    const auto* row = static_cast<const BYTE*>(section.dsBm.bmBits) + at * section.dsBm.bmWidthBytes;
     return RGB(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
 }
 
@@ -316,10 +318,13 @@ TEST_F(Toolbar, AddsBitmapsToItsImageListAndPaintsIntoAGivenContext) {
     // 101 shows image 0, 102 image 1 (disabled: greyed), 104 image 2.
     SendMessageA(bar_, TB_ENABLEBUTTON, 102, MAKELONG(FALSE, 0));
     BITMAPINFO bi{};
-    bi.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), 200, -30, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+    bi.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), 200, 30, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
     void* bits = nullptr;
-    HBITMAP canvas = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HDC dc = CreateCompatibleDC(nullptr);
+    HDC screen = GetDC(nullptr);
+    HBITMAP canvas = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    ASSERT_NE(canvas, nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    ReleaseDC(nullptr, screen);
     HGDIOBJ old = SelectObject(dc, canvas);
     SendMessageA(bar_, WM_PAINT, reinterpret_cast<WPARAM>(dc), 0);
     EXPECT_EQ(Pixel(canvas, 11, 11), RGB(255, 0, 0));
@@ -385,11 +390,13 @@ TEST_F(Tooltip, AsksTheToolsWindowForTheTextAfterTheInitialDelay) {
     Wait(4000);
     EXPECT_FALSE(IsWindowVisible(tip_));
 
-    // Deactivated and activated again, the next move asks anew (after the shorter reshow delay).
+    // Deactivated and activated again, the next move asks anew.
     SendMessageA(tip_, TTM_ACTIVATE, FALSE, 0);
     SendMessageA(tip_, TTM_ACTIVATE, TRUE, 0);
     Relay(bar_, 60, 5);
-    Wait(100);
+    Wait(499);
+    EXPECT_EQ(g_asked.size(), 1u);
+    Wait(1);
     EXPECT_EQ(g_asked, (std::vector<UINT>{TTN_NEEDTEXTA, TTN_NEEDTEXTA}));
     EXPECT_EQ(gx::TooltipLog().back().text, "Tip 2");
     SendMessageA(tip_, TTM_POP, 0, 0);
