@@ -158,9 +158,6 @@ public:
     int HitTest(LPPOINT ppt) const;
     int GetButtonInfo(int nID, TBBUTTONINFOA* ptbbi) const;
     BOOL SetButtonInfo(int nID, TBBUTTONINFOA* ptbbi);
-    // The list as a temporary object (null when none); SetImageList answers the previous one.
-    CImageList* GetImageList() const;
-    CImageList* SetImageList(CImageList* pImageList);
     void AutoSize();
     // The window that gets the control's commands and notifications.
     void SetOwner(CWnd* pWnd);

@@ -122,12 +122,12 @@ BOOL CToolBar::SetButtons(const UINT* lpIDArray, int nIDCount) {
         TBBUTTON& b = buttons[i];
         b = TBBUTTON{};
         b.idCommand = lpIDArray ? static_cast<int>(lpIDArray[i]) : 0;
+        b.fsState = TBSTATE_ENABLED;
         if (b.idCommand == 0) {
             b.fsStyle = TBSTYLE_SEP;
             b.iBitmap = separator;
         } else {
             b.fsStyle = TBSTYLE_BUTTON;
-            b.fsState = TBSTATE_ENABLED;
             b.iBitmap = image++;
         }
     }
@@ -354,14 +354,6 @@ int CToolBarCtrl::GetButtonInfo(int nID, TBBUTTONINFOA* ptbbi) const {
 }
 BOOL CToolBarCtrl::SetButtonInfo(int nID, TBBUTTONINFOA* ptbbi) {
     return static_cast<BOOL>(SendMessage(TB_SETBUTTONINFOA, static_cast<WPARAM>(nID), reinterpret_cast<LPARAM>(ptbbi)));
-}
-CImageList* CToolBarCtrl::GetImageList() const {
-    return CImageList::FromHandle(reinterpret_cast<HIMAGELIST>(SendMessage(TB_GETIMAGELIST, 0, 0)));
-}
-CImageList* CToolBarCtrl::SetImageList(CImageList* pImageList) {
-    const LRESULT previous = SendMessage(TB_SETIMAGELIST, 0,
-                                         reinterpret_cast<LPARAM>(pImageList ? pImageList->m_hImageList : nullptr));
-    return CImageList::FromHandle(reinterpret_cast<HIMAGELIST>(previous));
 }
 void CToolBarCtrl::AutoSize() {
     SendMessage(TB_AUTOSIZE, 0, 0);

@@ -90,9 +90,8 @@ TEST_F(ToolBarTest, LoadsItsButtonsAndImagesFromTheResources) {
         EXPECT_EQ(r.bottom, expected[i].rect.bottom);
     }
     EXPECT_EQ(bar_.CommandToIndex(7103), 3);
-    CImageList* images = ctrl.GetImageList();
-    ASSERT_NE(images, nullptr);
-    EXPECT_EQ(images->GetImageCount(), 3);
+    const auto images = reinterpret_cast<HIMAGELIST>(ctrl.SendMessage(TB_GETIMAGELIST, 0, 0));
+    EXPECT_EQ(ImageList_GetImageCount(images), 3);
 
     // The buttons' extent and the borders; stretched across when asked.
     bar_.SetBorders(2, 1, 3, 4);
@@ -121,9 +120,13 @@ TEST_F(ToolBarTest, ChangesButtonsThroughStylesAndInformation) {
     // The owner gets the clicks.
     bar_.SetOwner(&dialog_);
     bar_.SetButtonInfo(2, 7102, TBBS_BUTTON, 1);
-    POINT p{40, 5};
+    RECT r{};
+    bar_.GetItemRect(2, &r); // on the second row, after the wrapped separator
+    EXPECT_EQ(r.top, 22);
+    POINT p{r.left + 5, r.top + 5};
     bar_.ClientToScreen(&p);
     gx::MouseDown(gx::MouseButton::Left, p);
+    gx::PumpMessages();
     gx::MouseUp(gx::MouseButton::Left, p);
     gx::PumpMessages();
     EXPECT_EQ(dialog_.m_commands, std::vector<UINT>{7102});
