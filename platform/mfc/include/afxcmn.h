@@ -236,6 +236,9 @@ public:
     int HitTest(LPPOINT ppt) const;
     int GetButtonInfo(int nID, TBBUTTONINFOA* ptbbi) const;
     BOOL SetButtonInfo(int nID, TBBUTTONINFOA* ptbbi);
+    // The list as CImageList::FromHandle gives it (null when none); SetImageList answers the previous.
+    CImageList* GetImageList() const;
+    CImageList* SetImageList(CImageList* pImageList);
     void AutoSize();
     // The window that gets the control's commands and notifications.
     void SetOwner(CWnd* pWnd);

@@ -355,6 +355,14 @@ int CToolBarCtrl::GetButtonInfo(int nID, TBBUTTONINFOA* ptbbi) const {
 BOOL CToolBarCtrl::SetButtonInfo(int nID, TBBUTTONINFOA* ptbbi) {
     return static_cast<BOOL>(SendMessage(TB_SETBUTTONINFOA, static_cast<WPARAM>(nID), reinterpret_cast<LPARAM>(ptbbi)));
 }
+CImageList* CToolBarCtrl::GetImageList() const {
+    return CImageList::FromHandle(reinterpret_cast<HIMAGELIST>(SendMessage(TB_GETIMAGELIST, 0, 0)));
+}
+CImageList* CToolBarCtrl::SetImageList(CImageList* pImageList) {
+    const LRESULT previous = SendMessage(TB_SETIMAGELIST, 0,
+                                         reinterpret_cast<LPARAM>(pImageList ? pImageList->m_hImageList : nullptr));
+    return CImageList::FromHandle(reinterpret_cast<HIMAGELIST>(previous));
+}
 void CToolBarCtrl::AutoSize() {
     SendMessage(TB_AUTOSIZE, 0, 0);
 }

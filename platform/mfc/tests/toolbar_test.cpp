@@ -90,8 +90,15 @@ TEST_F(ToolBarTest, LoadsItsButtonsAndImagesFromTheResources) {
         EXPECT_EQ(r.bottom, expected[i].rect.bottom);
     }
     EXPECT_EQ(bar_.CommandToIndex(7103), 3);
-    const auto images = reinterpret_cast<HIMAGELIST>(ctrl.SendMessage(TB_GETIMAGELIST, 0, 0));
-    EXPECT_EQ(ImageList_GetImageCount(images), 3);
+    CImageList* images = ctrl.GetImageList();
+    ASSERT_NE(images, nullptr);
+    EXPECT_EQ(images->GetImageCount(), 3);
+    // Another list in its place: the bar's own goes.
+    CImageList other;
+    ASSERT_TRUE(other.Create(16, 15, ILC_COLOR24, 1, 1));
+    ctrl.SetImageList(&other);
+    EXPECT_EQ(ctrl.GetImageList(), &other);
+    ctrl.SetImageList(nullptr);
 
     // The buttons' extent and the borders; stretched across when asked.
     bar_.SetBorders(2, 1, 3, 4);
