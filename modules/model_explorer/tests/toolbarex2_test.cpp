@@ -2,6 +2,7 @@
 // registry), a refusal and the default painting, separators, hidden buttons, no main window, and the
 // re-arming of its tip.
 #include "hosthelpers.h"
+#include "metest.h"
 #include "toolbarex2.h"
 
 #include <gxwin.h>
@@ -138,9 +139,14 @@ TEST_F(ToolBarEx2Test, HandsTheRegistryTwoRecordsPerShownButton) {
         EXPECT_EQ(r.item.itemData, 0u);
         EXPECT_EQ(r.nAnswer, 1);
     }
-    // The registry painted the images: 204 pressed, one pixel down and right.
+    // The registry painted the images; the picture is kept to look at.
     const RECT first = Rect(0);
     EXPECT_EQ(Painted(bar_, first.left + 11, first.top + 11), kRed);
+    HBITMAP snapshot = gx::WindowSnapshot(bar_);
+    const std::string picture = metest::Picture("toolbarex2.png");
+    EXPECT_TRUE(gx::SavePng(snapshot, picture));
+    DeleteObject(snapshot);
+    metest::CheckPng(picture);
 
     // A hidden button is neither drawn nor asked about.
     UILControlRegistry.SetRecording(TRUE);

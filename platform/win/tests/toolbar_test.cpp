@@ -176,6 +176,10 @@ TEST_F(Toolbar, FindsDeletesAndInsertsButtons) {
     EXPECT_EQ(SendMessageA(bar_, TB_BUTTONCOUNT, 0, 0), 4);
     EXPECT_EQ(SendMessageA(bar_, TB_COMMANDTOINDEX, 102, 0), 1);
     EXPECT_TRUE(ItemRect(1) == (RECT{23, 0, 46, 22}));
+    RECT byCommand{};
+    EXPECT_TRUE(SendMessageA(bar_, TB_GETRECT, 102, reinterpret_cast<LPARAM>(&byCommand)));
+    EXPECT_TRUE(byCommand == ItemRect(1));
+    EXPECT_FALSE(SendMessageA(bar_, TB_GETRECT, 103, reinterpret_cast<LPARAM>(&byCommand))); // hidden
 
     TBBUTTON inserted = Button(105, 7);
     EXPECT_TRUE(SendMessageA(bar_, TB_INSERTBUTTON, 0, reinterpret_cast<LPARAM>(&inserted)));
