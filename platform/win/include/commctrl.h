@@ -1256,6 +1256,19 @@ extern "C" {
 #define NFR_UNICODE 2
 #define NF_QUERY 3
 #define NF_REQUERY 4
+// Asks for WM_MOUSELEAVE once the mouse's input goes to another window (TME_LEAVE; TME_CANCEL with it
+// takes the request back). The hot tracking of toolbars uses it.
+#ifndef TME_LEAVE
+#define TME_LEAVE 0x00000002
+#define TME_CANCEL 0x80000000
+typedef struct tagTRACKMOUSEEVENT {
+    DWORD cbSize;
+    DWORD dwFlags;
+    HWND hwndTrack;
+    DWORD dwHoverTime;
+} TRACKMOUSEEVENT, *LPTRACKMOUSEEVENT;
+#endif
+GX_API BOOL _TrackMouseEvent(LPTRACKMOUSEEVENT lpEventTrack);
 // An owner-drawn button's DRAWITEMSTRUCT::CtlType.
 #ifndef ODT_BUTTON
 #define ODT_BUTTON 4

@@ -456,7 +456,12 @@ LRESULT Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             MSG relay{window, message, wParam, lParam, GetTickCount(), {p.x, p.y}};
             SendMessageA(t->tips, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&relay));
         }
-        if (GetWindowLongA(window, GWL_STYLE) & TBSTYLE_FLAT) SetHot(window, *t, Trackable(*t, index) ? index : -1);
+        if (GetWindowLongA(window, GWL_STYLE) & TBSTYLE_FLAT) {
+            SetHot(window, *t, Trackable(*t, index) ? index : -1);
+            // The hot button goes when the mouse leaves the bar.
+            TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, window, 0};
+            if (t->hot >= 0) _TrackMouseEvent(&track);
+        }
         return 0;
     }
     case WM_MOUSELEAVE:

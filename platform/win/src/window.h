@@ -172,3 +172,9 @@ namespace gx::win {
 // by the pumps its handlers cause.
 int RunIdleHandlers();
 } // namespace gx::win
+
+namespace gx::win {
+// The mouse's input is going to `window` (null: none): a window that asked to hear of the mouse
+// leaving it (_TrackMouseEvent) and is not that window gets WM_MOUSELEAVE (toolbartrack.cpp).
+void MouseWentTo(HWND window);
+} // namespace gx::win

@@ -258,7 +258,10 @@ TEST_F(Toolbar, TracksTheHotButtonAndSendsClicksToItsOwner) {
     EXPECT_EQ(SendMessageA(bar_, TB_GETHOTITEM, 0, 0), -1);
     EXPECT_EQ(SendMessageA(bar_, TB_SETHOTITEM, 0, 0), -1);
     EXPECT_EQ(SendMessageA(bar_, TB_GETHOTITEM, 0, 0), 0);
-    SendMessageA(bar_, WM_MOUSELEAVE, 0, 0);
+    // Leaving the bar for its parent clears the hot button.
+    Mouse(WM_MOUSEMOVE, 5, 5);
+    EXPECT_EQ(SendMessageA(bar_, TB_GETHOTITEM, 0, 0), 0);
+    Mouse(WM_MOUSEMOVE, 5, 100);
     EXPECT_EQ(SendMessageA(bar_, TB_GETHOTITEM, 0, 0), -1);
 
     // Pressed while the mouse button is down; the click goes to the owner on release over it.
