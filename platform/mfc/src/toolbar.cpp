@@ -104,11 +104,14 @@ BOOL CToolBar::LoadBitmap(UINT nIDResource) {
 }
 
 BOOL CToolBar::LoadBitmap(LPCSTR lpszResourceName) {
-    if (!m_hWnd || !IS_INTRESOURCE(lpszResourceName)) return FALSE;
-    HINSTANCE instance = AfxGetResourceHandle();
-    if (!FindResourceA(instance, lpszResourceName, RT_BITMAP)) return FALSE;
-    TBADDBITMAP add{instance, reinterpret_cast<UINT_PTR>(lpszResourceName)};
-    return DefWindowProc(TB_ADDBITMAP, 0, reinterpret_cast<LPARAM>(&add)) >= 0;
+    if (!m_hWnd || !lpszResourceName) return FALSE;
+    // By handle: a bitmap of any name (the control's own loading takes ids only); the list copies it.
+    HBITMAP bitmap = LoadBitmapA(AfxGetResourceHandle(), lpszResourceName);
+    if (!bitmap) return FALSE;
+    TBADDBITMAP add{nullptr, reinterpret_cast<UINT_PTR>(bitmap)};
+    const bool added = DefWindowProc(TB_ADDBITMAP, 0, reinterpret_cast<LPARAM>(&add)) >= 0;
+    DeleteObject(bitmap);
+    return added;
 }
 
 BOOL CToolBar::SetButtons(const UINT* lpIDArray, int nIDCount) {

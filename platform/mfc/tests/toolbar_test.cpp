@@ -107,9 +107,11 @@ TEST_F(ToolBarTest, LoadsItsButtonsAndImagesFromTheResources) {
     EXPECT_EQ(fixed.cy, 22 + 5);
     EXPECT_EQ(bar_.CalcFixedLayout(TRUE, TRUE).cx, 32767);
 
-    // A toolbar without its bitmap, or none at all, fails to load.
+    // A toolbar without its bitmap, or none at all, fails to load; one by name loads.
     EXPECT_FALSE(bar_.LoadToolBar(7002));
     EXPECT_FALSE(bar_.LoadToolBar(7999));
+    EXPECT_TRUE(bar_.LoadToolBar("IDR_NAMED_BAR"));
+    EXPECT_EQ(ctrl.GetButtonCount(), 1);
 }
 
 TEST_F(ToolBarTest, ChangesButtonsThroughStylesAndInformation) {
