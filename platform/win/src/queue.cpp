@@ -217,6 +217,7 @@ int PumpMessages() {
         ++count;
         HandleMessage(&msg);
     }
+    count += gx::win::RunIdleHandlers();
     return count;
 }
 
@@ -370,6 +371,7 @@ BOOL PeekMessageA(LPMSG msg, HWND window, UINT filterMin, UINT filterMax, UINT r
             q.buttons = buttons;
             q.keys[VK_LBUTTON] = (buttons & MK_LBUTTON) ? 0x80 : 0;
             q.keys[VK_RBUTTON] = (buttons & MK_RBUTTON) ? 0x80 : 0;
+            gx::win::MouseWentTo(target);
             if (!w) continue;
             if (!q.capture)
                 SendMessageA(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target), MAKELPARAM(hit, in.message));
