@@ -12,11 +12,13 @@
 //   `EDDgetfirstLMIDS` / `EDDgetnextLMIDS` carries the item's flags (TOOL_LM_CHECKED,
 //   TOOL_LM_GRAYED).
 // - Records that a dragger sends with a frame message are allocated by the dragger and belong to the
-//   host: `new` for TOOL_MSG_SETWORKPLANE and for TOOL_MSG_REQUEST with TOOL_REQ_POINT /
-//   TOOL_REQ_WORLDPOINT, `CoTaskMemAlloc` for TOOL_REQ_COMMAND.
+//   host: TOOL_MSG_SETWORKPLANE carries the main window's HostWorkPlaneRequest (coredb/mainwindow.h,
+//   a DBAPINewEx block), TOOL_MSG_REQUEST with TOOL_REQ_POINT / TOOL_REQ_WORLDPOINT a ToolPointRecord
+//   made with `new`, with TOOL_REQ_COMMAND a ToolCommandRequest made with `CoTaskMemAlloc`.
 #pragma once
 
 #include "coredb.h"
+#include "coredb/mainwindow.h"
 
 #include <afxtempl.h>
 #include <oleauto.h>
@@ -30,7 +32,7 @@ struct _IMAGELIST;
 
 // ---- frame messages -------------------------------------------------------------------------------
 enum : UINT {
-    TOOL_MSG_SETWORKPLANE = 4519, // lParam: a new ToolWorkPlaneRecord
+    TOOL_MSG_SETWORKPLANE = 4519, // lParam: a HostWorkPlaneRequest (coredb/mainwindow.h)
     TOOL_MSG_RUNTOOL = 4522,      // run a tool by command name
     TOOL_MSG_REQUEST = 4525,      // wParam: one of TOOL_REQ_*
 };
@@ -53,13 +55,6 @@ enum : DWORD {
 enum : WORD {
     TOOL_VERTEX_POSITION = 243,     // a valid position
     TOOL_VERTEX_NO_POSITION = 0xFFFF // -1: no position
-};
-
-// The lParam of TOOL_MSG_SETWORKPLANE.
-struct ToolWorkPlaneRecord {
-    DrawingStruct* drawing = nullptr;
-    MatrixStruct* matrix = nullptr;
-    LONG value = 0;
 };
 
 // The lParam of TOOL_MSG_REQUEST with TOOL_REQ_POINT (x, y in viewport co-ordinates, `z` the fourth
