@@ -41,10 +41,11 @@ GX_API int DrawingStdTextToAngle(DrawingStruct* drawing, const char* text, doubl
 // significant digits, "." as the decimal sign; with `withUnit` non-zero the unit name follows after a
 // blank. Answers the characters written (text-buffer convention).
 GX_API int DrawingStdNumericToText(DrawingStruct* drawing, double value, char* buf, int size, int withUnit = 0);
-// An angle in radians as text in the unit of `mode` (0 the drawing's), with `digits` decimals
-// (clamped to 0..15; the callers pass 1 or more); answers the characters written.
+// An angle in radians as text in the unit of `mode` (0 the drawing's), with the drawing's linear
+// precision in significant digits; answers the characters written. The last value is accepted as the
+// host takes it (callers pass 1).
 GX_API int DrawingStdAngleToText(DrawingStruct* drawing, double radians, char* buf, int size, int mode = 0,
-                                 int digits = 1);
+                                 int reserved = 1);
 
 // ---- units --------------------------------------------------------------------------------------
 // The linear precision of a drawing's variable table (int variable 20533, clamped to 1..17): the
