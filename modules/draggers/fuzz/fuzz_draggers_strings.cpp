@@ -3,6 +3,7 @@
 // the byte 0x1F; then the record builder and every string export run with buffers of 0 to 300 bytes.
 // No access may leave a buffer (ASan) and every text written must be terminated within its buffer.
 #include "draggers/edbasedragger.h"
+#include "draggers/exports.h"
 #include "draggers/toolstrings.h"
 
 #include <gx_fuzz.h>
@@ -14,16 +15,6 @@
 #include <memory>
 #include <vector>
 
-extern "C" {
-GX_API int ETRegisterTools(ToolRecord** records, int* word);
-GX_API EDBaseDragger* EDDCDragger(int firstId, int commandId, void* third);
-GX_API void EDDDDragger(EDBaseDragger* dragger, int deleteFlag);
-GX_API INT_PTR EDDLoadLMString(EDBaseDragger* d, char* buffer, int hostId, int size);
-GX_API INT_PTR EDDLoadLMPromptString(EDBaseDragger* d, char* buffer, int hostId, int size);
-GX_API INT_PTR EDDLoadTitleString(EDBaseDragger* d, char* buffer, int id, int size);
-GX_API INT_PTR EDDLoadPromptString(EDBaseDragger* d, char* buffer, int id, int size);
-GX_API INT_PTR EDDGetShotKeyInfo(EDBaseDragger* d, int hostId, ToolShotKeyInfo* info);
-}
 
 namespace {
 

@@ -2,6 +2,7 @@
 // passes its arguments to the dragger unchanged and answers the operation's answer as a
 // pointer-sized integer; local-menu ids are shifted between the host's numbering and the module's.
 #include "draggers/edbasedragger.h"
+#include "draggers/exports.h"
 #include "draggers/toolhelpers.h"
 #include "draggers/toolstrings.h"
 #include "draggers/tooltable.h"

@@ -2,9 +2,7 @@
 // library's own title loader.
 #include <undoapi.h>
 
-#include "draggers/edbasedragger.h"
-
-extern "C" GX_API INT_PTR EDDLoadTitleString(EDBaseDragger* d, char* buffer, int id, int size);
+#include "draggers/exports.h"
 
 int CUndoRecord::LoadTitle(UINT id, char* buffer, int, int) {
     return int(EDDLoadTitleString(nullptr, buffer, int(id), CUndoEngineRecord<CUndoRecord>::kTitleSize));

@@ -11,13 +11,6 @@
 
 #include <string>
 
-extern "C" {
-GX_API INT_PTR EDDLoadLMString(EDBaseDragger* d, char* buffer, int hostId, int size);
-GX_API INT_PTR EDDLoadLMPromptString(EDBaseDragger* d, char* buffer, int hostId, int size);
-GX_API INT_PTR EDDLoadTitleString(EDBaseDragger* d, char* buffer, int id, int size);
-GX_API INT_PTR EDDLoadPromptString(EDBaseDragger* d, char* buffer, int id, int size);
-}
-
 namespace {
 
 TEST(ExtractTextLine, LinesFromTheStartAndFromTheEnd) {

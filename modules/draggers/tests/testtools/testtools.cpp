@@ -18,7 +18,12 @@ namespace {
 // x and y of the next point; a field value typed in takes the place of the next point's co-ordinate.
 class PointsDragger : public EDBaseDragger {
 public:
-    PointsDragger() { LoadAccelerators(IDR_POINTS_KEYS, 1); }
+    // Attaching cleans up what the tool held: its keys are loaded once it is attached.
+    int Reset(DrawingStruct* drawing) override {
+        const int answer = EDBaseDragger::Reset(drawing);
+        if (drawing && !m_accelTable) LoadAccelerators(IDR_POINTS_KEYS, 1);
+        return answer;
+    }
 
     int VarNumber() override { return 2; }
     int GetFieldContents(int index, CString* text, int*) override {

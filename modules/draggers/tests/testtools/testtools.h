@@ -2,11 +2,10 @@
 #pragma once
 
 #include "draggers/edbasedragger.h"
+#include "draggers/exports.h"
 #include "draggers/tooltable.h"
 
 #include <new>
 
 inline constexpr int kTestPointsHelpId = 4242;
 
-extern "C" GX_API int EDDIsSelector(int value);
-extern "C" GX_API int EDDFindLocalTree(int value, int value2);
