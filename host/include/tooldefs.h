@@ -21,6 +21,7 @@
 #include "coredb/mainwindow.h"
 
 #include <afxtempl.h>
+#include <commctrl.h>
 #include <oleauto.h>
 #include <unknwn.h>
 #include <windows.h>
@@ -28,7 +29,6 @@
 class CString;
 class EDBaseDragger;
 struct tagACCEL;
-struct _IMAGELIST;
 
 // ---- frame messages -------------------------------------------------------------------------------
 enum : UINT {
@@ -158,6 +158,12 @@ struct ToolRecord {
 };
 
 // ---- records the host hands a dragger -------------------------------------------------------------
+// EDDonDBAPIchange: what changed in the drawing (the host's change code, such as 20531 for the
+// drawing unit or 20569 for a drawing the tool must attach to again).
+struct ToolChangeRecord {
+    WORD code = 0;
+};
+
 // EDDGetShotKeyInfo: the first and third pointers are buffers of at least 128 bytes; the dragger
 // writes the key text (line 1 of the item's string, blanks removed) into the first and the item's
 // prompt (line 0) into the third; the second is the host's.
@@ -245,7 +251,7 @@ typedef INT_PTR (*EDDonctrlenterProc)(EDBaseDragger* d);
 typedef INT_PTR (*EDDcanhavelocalmenuProc)(EDBaseDragger* d);
 typedef INT_PTR (*EDDonLocalMenuProc)(EDBaseDragger* d, int code, int hostId, int value, int value2);
 typedef INT_PTR (*EDDondblclkProc)(EDBaseDragger* d);
-typedef INT_PTR (*EDDonDBAPIchangeProc)(EDBaseDragger* d, int mode, void* changeRecord, VertexStruct* vertex);
+typedef INT_PTR (*EDDonDBAPIchangeProc)(EDBaseDragger* d, int mode, ToolChangeRecord* record, VertexStruct* vertex);
 typedef INT_PTR (*EDDcurrentcursorProc)(EDBaseDragger* d);
 typedef INT_PTR (*EDDwantspredefinedProc)(EDBaseDragger* d, int value);
 typedef INT_PTR (*EDDpredefinedProc)(EDBaseDragger* d, int value);
@@ -268,7 +274,7 @@ typedef INT_PTR (*EDDGetCommandIDProc)(EDBaseDragger* d);
 // The string loaders take a null dragger too (the library's own resources answer then); `size` is
 // the buffer's size in bytes. The local-menu forms take the host's id.
 typedef INT_PTR (*EDDLoadLMStringProc)(EDBaseDragger* d, char* buffer, int hostId, int size);
-typedef INT_PTR (*EDDLoadLMImagesProc)(EDBaseDragger* d, struct _IMAGELIST** list, int* index, int hostId);
+typedef INT_PTR (*EDDLoadLMImagesProc)(EDBaseDragger* d, HIMAGELIST* list, int* index, int hostId);
 typedef INT_PTR (*EDDLoadTitleStringProc)(EDBaseDragger* d, char* buffer, int id, int size);
 typedef INT_PTR (*EDDLoadPromptStringProc)(EDBaseDragger* d, char* buffer, int id, int size);
 typedef INT_PTR (*EDDLoadLMPromptStringProc)(EDBaseDragger* d, char* buffer, int hostId, int size);
