@@ -335,6 +335,8 @@ private:
     // After each input: ends a tool whose answer asked for it, then runs what the frame was asked
     // meanwhile (posted messages, requests received during a call).
     void Settle();
+    void SettleRequests();
+    void ReadPrompt();
     void EndTop(int deleteFlag);
     void ReadState();
     Active* Top() { return chain_.empty() ? nullptr : chain_.back().get(); }
@@ -348,6 +350,7 @@ private:
     int busy_ = 0;              // protocol calls in progress
     bool endPending_ = false;   // the running tool's answer ends it
     bool refreshPending_ = false;
+    bool promptRead_ = false;   // the prompt was read since the last input
     std::vector<std::pair<INT32, LONG>> requests_; // command requests received during a call
     int serial_ = 0;
 };

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <sstream>
 
 namespace tools_test {
@@ -241,6 +242,213 @@ TEST_F(ToolLibraryTest, GxhostListsToolsAndRefusesAToolThatCannotStart) {
         EXPECT_EQ(gxhost::Run(c.args, kRecordsDir + "/none", o, e), c.exit) << e.str();
         EXPECT_NE(e.str().find(c.err), std::string::npos) << e.str();
     }
+}
+
+// ---- the runner with the test tool module ------------------------------------------------------------
+
+const std::string kTestTools = kModuleDir + "/TestTools.so";
+
+class ToolRunnerTest : public ToolLibraryTest {
+protected:
+    void SetUp() override {
+        ToolLibraryTest::SetUp();
+        HostToolLibrary::LoadResult r = HostToolLibrary::Load(kTestTools, app_);
+        ASSERT_TRUE(r.library) << r.message;
+        library_ = std::move(r.library);
+        points_ = library_->FindTool("Test|Points");
+        zoom_ = library_->FindTool("CMD_TESTZOOM");
+        d_ = AppDrawingNewEx(app_, 0);
+        AppRecSetActiveDrawing(app_, d_);
+        HostToolRunner::Instance().SetLogSink([this](const std::string& line) { log_.push_back(line); });
+    }
+    void TearDown() override {
+        HostToolRunner::Instance().EndAll();
+        if (d_) HostDrawingClose(&d_);
+        library_.reset();
+        ToolLibraryTest::TearDown();
+    }
+    // The export names of the calls logged since the last look, the re-reading of the state and the
+    // prompt left out unless `all`.
+    std::vector<std::string> Calls(bool all = false) {
+        static const std::set<std::string> reading = {
+            "EDDvarnumber",        "EDDgetfirstID",        "EDDgetnextID",         "EDDgetfirstchangedcontents",
+            "EDDgetnextchangedcontents", "EDDgetfirstLMIDS", "EDDgetnextLMIDS",   "EDDLoadLMString",
+            "EDDgetpromptID",      "EDDLoadPromptString"};
+        std::vector<std::string> names;
+        for (const std::string& line : log_) {
+            const std::string name = line.substr(0, line.find('('));
+            if (all || (!reading.count(name) && line.find("(echo)") == std::string::npos)) names.push_back(name);
+        }
+        log_.clear();
+        return names;
+    }
+    bool Logged(const std::string& text) const {
+        return std::any_of(log_.begin(), log_.end(), [&](const std::string& l) { return l == text; });
+    }
+    LONG PointsId() const { return library_->Tools()[size_t(points_)].commandId; }
+    LONG ModelCount() { return GraphicCount(DrawingGetModelRoot(d_)); }
+
+    std::unique_ptr<HostToolLibrary> library_;
+    int points_ = -1, zoom_ = -1;
+    DrawingStruct* d_ = nullptr;
+    std::vector<std::string> log_;
+};
+
+TEST_F(ToolRunnerTest, StartPointsEnterInTheProtocolsOrder) {
+    HostToolRunner& runner = HostToolRunner::Instance();
+    ASSERT_TRUE(runner.Start(*library_, points_, d_));
+    EXPECT_TRUE(Logged("EDDreset(#1, Drawing1) -> 4"));
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"EDDCDragger", "EDDSetMainFrameWnd", "EDDAccessToGlyphDC",
+                                                 "EDDSaveServerItemPointer", "EDDyourfirstIDis", "EDDSetup",
+                                                 "EDDreset"}));
+    // After the start: the fields, the local menu (host ids, the first greyed) and the prompt.
+    ASSERT_EQ(runner.Fields().size(), 2u);
+    EXPECT_EQ(runner.Fields()[0].id, 1000);
+    EXPECT_EQ(runner.Fields()[1].id, 1001);
+    ASSERT_EQ(runner.Menu().size(), 2u);
+    EXPECT_EQ(runner.Menu()[0].hostId, 1);
+    EXPECT_EQ(runner.Menu()[0].flags, DWORD(TOOL_LM_GRAYED));
+    EXPECT_EQ(runner.Menu()[1].hostId, 2);
+    EXPECT_EQ(runner.Prompt(), "Pick the first point");
+
+    // A drag, then clicks: each point saved twice and dragged to, a click also the next point.
+    runner.Point(1, 2, 0, false);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"EDDSaveUnfilteredMousePos", "EDDSaveLastMousePos", "EDDdrag"}));
+    runner.Point(0, 0, 0, true);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"EDDSaveUnfilteredMousePos", "EDDSaveLastMousePos", "EDDdrag",
+                                                 "EDDnextpoint"}));
+    EXPECT_EQ(runner.Prompt(), "Pick the next point");
+    runner.Point(10, 5, 0, true);
+    Calls();
+    // Enter finishes the polyline and answers 0x4000: the tool ends.
+    const LONG before = ModelCount();
+    runner.Enter();
+    EXPECT_TRUE(Logged("EDDonenter(#1) -> 16384"));
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"EDDonenter", "EDDbyebye", "EDDDDragger", "no tool runs"}));
+    EXPECT_FALSE(runner.Running());
+    EXPECT_EQ(ModelCount(), before + 1);
+}
+
+TEST_F(ToolRunnerTest, EscapeCancelsWhatIsInProgressElseEndsTheTool) {
+    HostToolRunner& runner = HostToolRunner::Instance();
+    ASSERT_TRUE(runner.Start(*library_, points_, d_));
+    runner.Point(3, 4, 0, true); // in progress: there is something to cancel
+    Calls();
+    runner.Escape();
+    EXPECT_TRUE(Logged("EDDcancancel(#1) -> 1"));
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"EDDcancancel", "EDDcancel"}));
+    EXPECT_TRUE(runner.Running());
+    runner.Escape();
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"EDDcancancel", "EDDbyebye", "EDDDDragger", "no tool runs"}));
+    EXPECT_FALSE(runner.Running());
+}
+
+TEST_F(ToolRunnerTest, FieldsOptionsAndLocksReachTheTool) {
+    HostToolRunner& runner = HostToolRunner::Instance();
+    ASSERT_TRUE(runner.Start(*library_, points_, d_));
+    runner.Point(1, 1, 0, false);
+    // The tool's fields changed: the frame's 4525(8) makes the runner read them, each echoed back.
+    log_.clear();
+    SendMessageA(AppGetWindow(app_), HOST_MSG_TOOL, HOST_TOOL_FIELDS_CHANGED, 0);
+    EXPECT_TRUE(Logged("EDDgetfirstchangedcontents(#1) -> 1000 \"1\""));
+    EXPECT_TRUE(Logged("EDDOnEditFieldChange(#1, 1000, \"1\") -> 0 (echo)"));
+    EXPECT_EQ(runner.Fields()[0].text, "1");
+    // A typed value is the tool's next co-ordinate, not swallowed as an echo.
+    log_.clear();
+    runner.Field(1, "7");
+    EXPECT_TRUE(Logged("EDDOnEditFieldChange(#1, 1000, \"7\") -> 1"));
+    runner.Lock(2, true);
+    EXPECT_TRUE(Logged("EDDOnEditFieldLock(#1, 1001, 1) -> 1"));
+    EXPECT_TRUE(runner.Fields()[1].locked);
+    runner.Point(50, 60, 0, true);
+    runner.Point(8, 9, 0, true);
+    // Option 2 (the tool's "Finish") ends it with the polyline.
+    log_.clear();
+    runner.Option(2);
+    EXPECT_TRUE(Logged("EDDonLocalMenu(#1, 0, 2, 0, 0) -> 16384"));
+    GraphicStruct* root = DrawingGetModelRoot(d_);
+    HostPosition pos = 0;
+    GraphicStruct* line = nullptr;
+    for (GraphicStruct* g = GraphicFirst(root, &pos); g; g = GraphicNext(root, &pos))
+        line = g;
+    ASSERT_NE(line, nullptr);
+    ASSERT_EQ(GraphicVertexCount(line), 2);
+    // The first point took the typed x; y stayed locked at 1.
+    EXPECT_DOUBLE_EQ(GraphicVertexAt(line, 0)->x, 7.0);
+    EXPECT_DOUBLE_EQ(GraphicVertexAt(line, 0)->y, 1.0);
+    EXPECT_DOUBLE_EQ(GraphicVertexAt(line, 1)->y, 1.0);
+}
+
+TEST_F(ToolRunnerTest, AToolThatInterruptsAnotherHandsItBackAwake) {
+    HostToolRunner& runner = HostToolRunner::Instance();
+    ASSERT_TRUE(runner.Start(*library_, points_, d_));
+    Calls();
+    ASSERT_TRUE(runner.Start(*library_, zoom_, d_));
+    EXPECT_TRUE(Logged("EDDSetPrevDragger(#2, #1) -> 0"));
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"EDDCDragger", "EDDSetMainFrameWnd", "EDDAccessToGlyphDC",
+                                                 "EDDSaveServerItemPointer", "EDDsleep", "EDDSetPrevDragger",
+                                                 "EDDyourfirstIDis", "EDDSetup", "EDDreset"}));
+    EXPECT_EQ(runner.Depth(), 2u);
+    EXPECT_EQ(runner.Prompt(), "Pick the centre");
+    // Zoom's one point ends it: the interrupted tool wakes, is reset and read again.
+    runner.Point(5, 5, 0, true);
+    EXPECT_TRUE(Logged("EDDbyebye(#2) -> #1"));
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"EDDSaveUnfilteredMousePos", "EDDSaveLastMousePos", "EDDdrag",
+                                                 "EDDnextpoint", "EDDbyebye", "EDDDDragger", "EDDwakeup",
+                                                 "EDDreset"}));
+    EXPECT_EQ(runner.Depth(), 1u);
+    EXPECT_EQ(runner.RunningCommand(), PointsId());
+    EXPECT_EQ(runner.Prompt(), "Pick the first point");
+}
+
+TEST_F(ToolRunnerTest, FrameRequestsAndAClosingDrawingEndTools) {
+    HostToolRunner& runner = HostToolRunner::Instance();
+    HWND frame = AppGetWindow(app_);
+    auto post = [frame](DWORD word, LONG id) {
+        auto* r = static_cast<ToolCommandRequest*>(CoTaskMemAlloc(sizeof(ToolCommandRequest)));
+        *r = {word, id, 1};
+        PostMessageA(frame, HOST_MSG_TOOL, HOST_TOOL_COMMAND_REQUEST, reinterpret_cast<LPARAM>(r));
+    };
+    // 0x4000 with the interrupted tool's command id ends the chain down to it; 16 only is logged.
+    ASSERT_TRUE(runner.Start(*library_, points_, d_));
+    ASSERT_TRUE(runner.Start(*library_, zoom_, d_));
+    post(16, PointsId());
+    runner.Point(1, 1, 0, false); // the pump runs after each input
+    EXPECT_EQ(runner.Depth(), 2u);
+    post(0x4000, PointsId());
+    runner.Point(1, 1, 0, false);
+    EXPECT_FALSE(runner.Running());
+    // 0x6000 ends the running tool.
+    ASSERT_TRUE(runner.Start(*library_, points_, d_));
+    post(0x6000, 0);
+    runner.Point(2, 2, 0, false);
+    EXPECT_FALSE(runner.Running());
+    // A drawing that closes ends its tools with the delete flag.
+    ASSERT_TRUE(runner.Start(*library_, points_, d_));
+    log_.clear();
+    HostDrawingClose(&d_);
+    EXPECT_FALSE(runner.Running());
+    EXPECT_TRUE(Logged("EDDDDragger(#1, 1)")) << ::testing::PrintToString(log_);
+}
+
+TEST_F(ToolRunnerTest, GxhostRunsAToolAndSavesTheDrawing) {
+    gxhost_test::TempDir work;
+    const std::string saved = work.File("points.xyz");
+    std::ostringstream out, err;
+    EXPECT_EQ(gxhost::Run({"--modules", kModuleDir, "tool", "Test|Points", "--point", "0,0", "--drag", "4,4",
+                           "--point", "10,5", "--option", "1", "--point", "1,1,2", "--point", "3,3", "--key",
+                           "Enter", "--save", saved},
+                          "", out, err),
+              0)
+        << err.str();
+    const std::string text = out.str();
+    for (const char* expected : {"CMD_TESTPOINTS (Test|Points)\n", "prompt: Pick the first point\n",
+                                 "> --point 0,0\nEDDSaveUnfilteredMousePos(#1, 0,0,0) -> 0\n",
+                                 "EDDdrag(#1, 4,4,0, 0) -> 0\n", "prompt: Pick the next point\n",
+                                 "EDDonLocalMenu(#1, 0, 1, 0, 0) -> 0\n", "EDDonenter(#1) -> 16384\n",
+                                 "the tool ended\n", "saved: "})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+    EXPECT_NE(gxhost_test::ReadFile(saved).find("3"), std::string::npos);
 }
 
 } // namespace tools_test

@@ -284,6 +284,8 @@ void HostToolRunner::EndTop(int deleteFlag) {
     menu_.clear();
     Active* p = Top();
     if (!p) {
+        // The next tool started is #1 again.
+        serial_ = 0;
         Log("no tool runs");
         return;
     }
@@ -384,6 +386,10 @@ void HostToolRunner::ReadState() {
         if (!id || walked >= toolrunner::kMaxFields) break;
         for (FieldState& f : fields_)
             if (f.id == int(id)) f.text = static_cast<const char*>(text);
+        // The field shows the text, and showing it is a change the tool hears of: its echo.
+        const INT_PTR echo = e.EDDOnEditFieldChange(t->dragger, int(id), static_cast<const char*>(text));
+        Log("EDDOnEditFieldChange(" + me + ", " + std::to_string(id) + ", \"" +
+            std::string(static_cast<const char*>(text)) + "\") -> " + std::to_string(echo) + " (echo)");
         text.Empty();
         flags = 0;
         id = e.EDDgetnextchangedcontents(t->dragger, &text, &flags);
@@ -406,19 +412,35 @@ void HostToolRunner::ReadState() {
         item = e.EDDgetnextLMIDS(t->dragger);
         Log("EDDgetnextLMIDS(" + me + ") -> " + std::to_string(item));
     }
-    // The prompt.
+    ReadPrompt();
+}
+
+void HostToolRunner::ReadPrompt() {
+    Active* t = Top();
+    if (!t) return;
+    const HostToolExports& e = t->E();
+    const std::string me = "#" + std::to_string(t->serial);
+    CallScope scope(busy_);
     const INT_PTR promptId = e.EDDgetpromptID(t->dragger);
+    Log("EDDgetpromptID(" + me + ") -> " + std::to_string(promptId));
     char prompt[256] = "";
     const INT_PTR loaded = e.EDDLoadPromptString(t->dragger, prompt, int(promptId), int(sizeof prompt));
     prompt[sizeof prompt - 1] = '\0';
     prompt_ = prompt;
-    Log("EDDgetpromptID(" + me + ") -> " + std::to_string(promptId));
     Log("EDDLoadPromptString(" + me + ", " + std::to_string(promptId) + ", 256) -> " + std::to_string(loaded) + " \"" +
         prompt_ + "\"");
+    promptRead_ = true;
 }
 
 void HostToolRunner::Settle() {
     if (busy_) return;
+    SettleRequests();
+    // The prompt after every input, unless the state was just read in full.
+    if (Top() && !promptRead_) ReadPrompt();
+    promptRead_ = false;
+}
+
+void HostToolRunner::SettleRequests() {
     // Messages posted to the host's windows meanwhile (a tool's request to end, say).
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
