@@ -308,6 +308,8 @@ public:
     void DrawingClosing(DrawingStruct* drawing);
     // Ends every tool (the host's end; tests start clean).
     void EndAll();
+    // A library unloads: its tools end first, with the tools that interrupted them.
+    void LibraryGone(const HostToolLibrary* library);
 
     // What the host shows of the running tool, read after its start, its wake-up and message 4525
     // with wParam 8.

@@ -429,6 +429,11 @@ TEST_F(ToolRunnerTest, FrameRequestsAndAClosingDrawingEndTools) {
     HostDrawingClose(&d_);
     EXPECT_FALSE(runner.Running());
     EXPECT_TRUE(Logged("EDDDDragger(#1, 1)")) << ::testing::PrintToString(log_);
+    // A library that unloads ends its tools first.
+    d_ = AppDrawingNewEx(app_, 0);
+    ASSERT_TRUE(runner.Start(*library_, points_, d_));
+    library_.reset();
+    EXPECT_FALSE(runner.Running());
 }
 
 TEST_F(ToolRunnerTest, GxhostRunsAToolAndSavesTheDrawing) {

@@ -155,6 +155,8 @@ HostToolLibrary::LoadResult HostToolLibrary::Load(const std::string& path, AppSt
 }
 
 HostToolLibrary::~HostToolLibrary() {
+    // No tool of the library may outlive its code.
+    HostToolRunner::Instance().LibraryGone(this);
     if (baseId_) {
         if (app_) HostRemoveToolFamily(app_, baseId_);
         HostFreeCommandIds(baseId_);

@@ -352,6 +352,20 @@ void HostToolRunner::EndAll() {
     requests_.clear();
 }
 
+void HostToolRunner::LibraryGone(const HostToolLibrary* library) {
+    size_t at = chain_.size();
+    for (size_t i = 0; i < chain_.size(); ++i)
+        if (chain_[i]->library == library) {
+            at = i;
+            break;
+        }
+    if (at == chain_.size()) return;
+    while (chain_.size() > at)
+        EndTop(0);
+    endPending_ = false;
+    Settle();
+}
+
 void HostToolRunner::ReadState() {
     Active* t = Top();
     if (!t) return;
