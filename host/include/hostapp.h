@@ -235,6 +235,7 @@ struct HostTool {
     LONG type = 1;   // 1: a built-in tool (its properties cannot be deleted)
     LONG status = 0;
     std::vector<HostToolProperty> properties;
+    LONG helpId = 0;
 };
 struct HostToolFamily {
     LONG baseId = 0;

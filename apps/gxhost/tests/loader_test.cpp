@@ -145,8 +145,8 @@ TEST(Scan, LoadsTranslatorsInNameOrderAndSkipsOtherLibraries) {
     ASSERT_EQ(scan.translators.size(), 2u);
     EXPECT_EQ(scan.translators[0]->Descriptor().stem, "XRO");
     EXPECT_EQ(scan.translators[1]->Descriptor().stem, "XYZ");
-    ASSERT_EQ(scan.skipped.size(), 1u);
-    EXPECT_EQ(scan.skipped[0], kLanguagePath);
+    // The libraries that are no translators: the test tool module and the language module.
+    EXPECT_EQ(scan.skipped, (std::vector<std::string>{kModuleDir + "/TestTools.so", kLanguagePath}));
     EXPECT_TRUE(scan.failures.empty());
 }
 

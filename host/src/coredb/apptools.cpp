@@ -6,6 +6,8 @@
 #include <gxole.h>
 #include <gxwin.h>
 
+#include <hosttools.h>
+
 #include <mutex>
 
 // Named, not anonymous: the application's tool record holds these.
@@ -48,6 +50,7 @@ struct Tool {
     std::string texts[14]; // by text item: 0 prompt, 4 tool tip, 6 command name, 7 menu text, 13 category
     LONG enabled = 1, type = 1, status = 0;
     std::vector<ToolProperty> properties;
+    LONG helpId = 0;
 };
 
 struct Family {
@@ -96,6 +99,7 @@ Family MakeFamily(const HostToolFamily& def) {
         tool.enabled = t.enabled;
         tool.type = t.type;
         tool.status = t.status;
+        tool.helpId = t.helpId;
         for (const HostToolProperty& p : t.properties)
             tool.properties.push_back({p.name, p.id, OwnedVariant(p.value), p.flags});
         f.tools.push_back(std::move(tool));
@@ -443,4 +447,29 @@ void HostClearSlotCalls() {
     CallLog& log = Calls();
     std::lock_guard lock(log.mutex);
     log.calls.clear();
+}
+
+// ---- families of tool libraries (hosttools.h) -----------------------------------------------------
+
+LONG HostAddToolFamily(AppStruct* app, const HostToolFamily& family) {
+    if (!app) app = AppGetCurrentApp();
+    if (!app) return -1;
+    hostdb::AppTools& t = hostdb::Tools(app);
+    t.families.push_back(hostdb::MakeFamily(family));
+    return LONG(t.families.size() - 1);
+}
+
+int HostRemoveToolFamily(AppStruct* app, LONG baseId) {
+    if (!app) app = AppGetCurrentApp();
+    if (!app) return 0;
+    hostdb::AppTools& t = hostdb::Tools(app);
+    for (size_t i = 0; i < t.families.size(); ++i) {
+        if (t.families[i].baseId != baseId) continue;
+        t.families.erase(t.families.begin() + long(i));
+        // The active tool's family index moves with the families after it.
+        if (t.activeFamily == LONG(i)) t.activeFamily = t.activeTool = -1;
+        else if (t.activeFamily > LONG(i)) --t.activeFamily;
+        return 1;
+    }
+    return 0;
 }

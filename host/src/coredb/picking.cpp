@@ -340,6 +340,12 @@ HostPosition g_lastWalk = 0;
 
 } // namespace
 
+thread_local LONG g_lastPickSegment = 0;
+
+LONG PickLastSegment() {
+    return g_lastPickSegment;
+}
+
 double PickDistance(GraphicStruct* g, HostPosition* walk, const VertexStruct* point, const MatrixStruct* view,
                     VertexStruct* closestPoint, GraphicStruct* closestPart, LONG* hitOut, double limit, int flags) {
     if (!g || !point) {
@@ -358,6 +364,7 @@ double PickDistance(GraphicStruct* g, HostPosition* walk, const VertexStruct* po
         if (!measure.found) return limit;
         measure.Output(closestPoint, closestPart);
         if (hitOut) *hitOut = HostHandleToI4(measure.hit);
+        g_lastPickSegment = measure.segment;
         return std::sqrt(measure.bestD2);
     }
     PickWalk* state = nullptr;
@@ -384,6 +391,7 @@ double PickDistance(GraphicStruct* g, HostPosition* walk, const VertexStruct* po
         if (measure.found && measure.bestD2 <= limit2) {
             measure.Output(closestPoint, closestPart);
             if (hitOut) *hitOut = HostHandleToI4(measure.hit);
+            g_lastPickSegment = measure.segment;
             return std::sqrt(measure.bestD2);
         }
     }

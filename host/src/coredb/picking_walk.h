@@ -46,6 +46,9 @@ private:
 double PickDistance(GraphicStruct* g, HostPosition* walk, const VertexStruct* point, const MatrixStruct* view,
                     VertexStruct* closestPoint, GraphicStruct* closestPart, LONG* hitOut, double limit, int flags);
 
+// The segment number (0 for an arc) of the part the thread's last PickDistance answered.
+LONG PickLastSegment();
+
 // Takes a viewport out of its drawing's list (DrawingViewportAdd) and frees it; false when it is in
 // none.
 bool TakeListedViewport(ViewportStruct* viewport);

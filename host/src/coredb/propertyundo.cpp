@@ -134,6 +134,7 @@ namespace hostdb {
 void UndoRecordSelection(GraphicStruct* g, int selected) {
     if (!g || g->selected == (selected != 0)) return;
     DrawingStruct* d = GraphicGetDrawing(g);
+    DrawingChanged(d);
     if (UndoRecording(d)) UndoAnnounceMemento(d, new propertyundo::SelectionSwap(g), g);
 }
 

@@ -478,6 +478,9 @@ struct GraphicRare {
     // A data graphic's (kind 14) block (DBAPINewEx) and data size.
     void* data = nullptr;
     LONG dataSize = 0;
+    // Tools (toolsupport.h): the property flag word and the owner graphic's handle.
+    DWORD propertyFlags = 0;
+    INT32 owner = 0;
 };
 
 namespace hostdb {
@@ -744,6 +747,11 @@ struct DrawingStruct {
     std::map<std::string, GraphicStruct*> defaultTrees;
     GraphicStruct* defaultsGraphic = nullptr; // DrawingGetDefaults'
     bool propertiesNamed = false;
+    // Tools (toolsupport.h): the change counter (hostdb::DrawingChanged), the tool-state word and the
+    // handles of the graphics whose edit points are shown.
+    DWORD changeCounter = 0;
+    DWORD toolState = 0;
+    std::vector<INT32> editPoints;
 };
 
 struct IWrapperNotifySink;

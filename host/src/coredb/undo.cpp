@@ -273,6 +273,7 @@ void UndoActionClosed(DrawingStruct*, NotifyDrawingState& s) {
 }
 
 void UndoAnnounce(DrawingStruct* d, UndoEntry entry, const MatrixStruct* matrix) {
+    DrawingChanged(d);
     NotifyDrawingState* s = NotifyStateOf(d, true);
     if (!s || s->replaying || (!entry.graphic && !entry.custom)) {
         if (entry.custom) entry.custom->Release();
@@ -311,6 +312,7 @@ bool UndoRecording(const DrawingStruct* d) {
 
 void UndoAnnounceMemento(DrawingStruct* d, UndoMemento* memento, GraphicStruct* graphic, bool always) {
     if (!memento) return;
+    DrawingChanged(d);
     const NotifyDrawingState* s = NotifyStateOf(d, false);
     if ((!always && (!s || s->undoDepth == 0)) || (s && s->replaying)) {
         memento->Release();
@@ -442,6 +444,7 @@ static int ReplayUndoStep(DrawingStruct* drawing, bool undo) {
     }
     s->replaying = false;
     s->done += undo ? -1 : 1;
+    hostdb::DrawingChanged(drawing);
     return 1;
 }
 

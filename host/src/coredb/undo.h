@@ -75,6 +75,9 @@ bool UndoRecording(const DrawingStruct* d);
 // The recorders of the changes that are undone while an undo record is open (propertyundo.cpp,
 // ucsundo.cpp): each called before the change, with what it is about to change.
 void UndoRecordSelection(GraphicStruct* g, int selected);
+// Every edit the host announces (an undo entry, a selection change, an undo or redo step) bumps the
+// drawing's change counter here.
+void DrawingChanged(DrawingStruct* d);
 void UndoRecordPropertyDelete(GraphicStruct* g, const char* name);
 void UndoRecordEntryName(TableStruct* table, TableEntry entry, const char* name);
 // A coordinate system's entry about to change (or, `added`, just made).

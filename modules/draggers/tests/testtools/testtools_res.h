@@ -1,0 +1,22 @@
+// Resource ids of the test tool module.
+#pragma once
+
+#define IDS_TOOL_POINTS 0
+#define IDS_TOOL_LINES 1
+#define IDS_TOOL_ZOOM 3
+#define IDS_NAME_POINTS 3000
+#define IDS_NAME_LINES 3001
+#define IDS_NAME_ZOOM 3003
+#define IDS_MENU_POINTS 5000
+#define IDS_MENU_ZOOM 5003
+#define IDM_POINTS_CLEAR 100
+#define IDM_POINTS_FINISH 101
+#define IDS_PROMPT_FIRST 200
+#define IDS_PROMPT_NEXT 201
+#define IDS_PROMPT_ZOOM 202
+#define IDS_TITLE_POLYLINE 210
+#define IDR_POINTS_KEYS 300
+#define IDB_LOCALMENU 44
+#define IDB_TOOLS16 46
+#define IDB_TOOLS24 47
+#define IDB_TOOLS16HOT 48
