@@ -740,11 +740,15 @@ int EDBaseDragger::SaveLastMousePos(VertexStruct* vertex, const MatrixStruct* pl
     m_lastMouse[0] = vertex->x;
     m_lastMouse[1] = vertex->y;
     m_lastMouse[2] = vertex->z;
-    MatrixDispose(&m_lastPlane);
-    if (plane)
-        m_lastPlane = MatrixCopyEx(plane);
-    else if (m_drawing)
-        m_lastPlane = MatrixCopyEx(DrawingGetWorkPlaneMatrix(m_drawing));
+    // The kept plane takes the given one's values in place (a pointer handed out stays good), or the
+    // drawing's work plane when none is given.
+    const MatrixStruct* source = plane ? plane : (m_drawing ? DrawingGetWorkPlaneMatrix(m_drawing) : nullptr);
+    if (!source)
+        MatrixDispose(&m_lastPlane);
+    else if (m_lastPlane)
+        std::memcpy(MatrixGetData(m_lastPlane), MatrixGetData(const_cast<MatrixStruct*>(source)), 16 * sizeof(double));
+    else
+        m_lastPlane = MatrixCopyEx(source);
     return 0;
 }
 
