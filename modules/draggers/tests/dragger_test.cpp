@@ -502,6 +502,30 @@ TEST_F(DraggerTest, LastMousePosition) {
     EXPECT_EQ(VertexGetFlags(&out), TOOL_VERTEX_POSITION);
 }
 
+// Set-up arguments are kept as copies; a new set replaces them, a count of 0 keeps none.
+TEST_F(DraggerTest, SetupKeepsCopies) {
+    EDBaseDragger* d = Start(kBare, drawing_);
+    VARIANT args[2];
+    VariantInit(&args[0]);
+    args[0].vt = VT_BSTR;
+    args[0].bstrVal = SysAllocString(u"first");
+    VariantInit(&args[1]);
+    args[1].vt = VT_I4;
+    args[1].lVal = 42;
+    EDDSetup(d, 2, args);
+    VariantClear(&args[0]);
+    ASSERT_EQ(d->m_setupCount, 2);
+    EXPECT_EQ(std::u16string(d->m_setupArgs[0].bstrVal), u"first");
+    EXPECT_EQ(d->m_setupArgs[1].lVal, 42);
+    EDDSetup(d, 1, &args[1]);
+    EXPECT_EQ(d->m_setupCount, 1);
+    EDDSetup(d, 0, args);
+    EXPECT_EQ(d->m_setupCount, 0);
+    EXPECT_EQ(d->m_setupArgs, nullptr);
+    EDDSetup(d, -3, args);
+    EXPECT_EQ(d->m_setupCount, 0);
+}
+
 // The work plane goes to the frame as the main window's request.
 TEST_F(DraggerTest, SetWorkPlaneSendsTheRequest) {
     EDBaseDragger* d = Start(kBare, drawing_);
