@@ -476,7 +476,9 @@ TEST_F(DraggerTest, UnitChangesRescalePoints) {
         EXPECT_NEAR(v.x, row.x, 1e-12);
         const auto sent = frame_.Take();
         ASSERT_EQ(sent.size(), row.messages);
-        if (row.messages) EXPECT_EQ(sent[0].wParam, TOOL_REQ_FIELDS);
+        if (row.messages) {
+            EXPECT_EQ(sent[0].wParam, TOOL_REQ_FIELDS);
+        }
     }
     EXPECT_EQ(EDDonDBAPIchange(d, 0, nullptr, nullptr), 0);
 }
