@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -72,3 +73,284 @@ enum : INT32 {
 // The only answer bit the host reads: set in the answer of EDDreset, EDDnextpoint, EDDonenter or
 // EDDcancel, it ends the tool.
 inline constexpr int kToolAnswerEnd = 0x4000;
+
+// ---- tool libraries -----------------------------------------------------------------------------
+#include "tooldefs.h"
+
+#include <memory>
+
+// Every export of a tool library but ETRegisterTools, with the answer the host takes when the library
+// lacks it (the dragger base's own default; null for a dragger or pointer, nothing for no answer).
+#define HOST_TOOL_EXPORTS(X) \
+    X(ETGetImageID, 0) \
+    X(EDDGetDraggersCount, 0) \
+    X(EDDCDragger, 0) \
+    X(EDDIsSelector, 0) \
+    X(EDDFindLocalTree, 0) \
+    X(EDDDDragger, 0) \
+    X(EDDcleanup, 0) \
+    X(EDDMyCanYou, 0x400) \
+    X(EDDGetShotKeyInfo, 0) \
+    X(EDDCanEditSelect, 0) \
+    X(EDDSetMainFrameWnd, 0) \
+    X(EDDAccessToGlyphDC, 0) \
+    X(EDDsleep, 0) \
+    X(EDDwakeup, 0x10000) \
+    X(EDDSaveServerItemPointer, 0) \
+    X(EDDSetPrevDragger, 0) \
+    X(EDDreset, 4) \
+    X(EDDnextpoint, 0) \
+    X(EDDdrag, 0) \
+    X(EDDcancancel, 0) \
+    X(EDDcancel, 0) \
+    X(EDDbyebye, 0) \
+    X(EDDGetLastPoint, 1) \
+    X(EDDOnEditFieldLock, 0) \
+    X(EDDOnEditFieldChange, 1) \
+    X(EDDOnUCEditFieldChange, 1) \
+    X(EDDvarnumber, 0) \
+    X(EDDvarnamelength, 0) \
+    X(EDDvarname, 0) \
+    X(EDDvarinfo, 0) \
+    X(EDDcandragdepressed, 0) \
+    X(EDDcangetimmediate, 0) \
+    X(EDDwantsnextpointfiltered, 1) \
+    X(EDDCanOleSupport, 0) \
+    X(EDDCanEditFacet, 0) \
+    X(EDDCanEditProperty, 0) \
+    X(EDDshiftdown, 0) \
+    X(EDDshiftup, 0) \
+    X(EDDsupportsTemporaryORTHO, 0) \
+    X(EDDgetfirstchangedcontents, 0) \
+    X(EDDgetnextchangedcontents, 0) \
+    X(EDDgetfirstchangedUCcontents, 0) \
+    X(EDDgetnextchangedUCcontents, 0) \
+    X(EDDgetAddedGraphic, 0) \
+    X(EDDlevel, 1) \
+    X(EDDonenter, 0) \
+    X(EDDonctrlenter, 0) \
+    X(EDDcanhavelocalmenu, 1) \
+    X(EDDonLocalMenu, 0) \
+    X(EDDondblclk, 0) \
+    X(EDDonDBAPIchange, 0) \
+    X(EDDcurrentcursor, 32515) \
+    X(EDDwantspredefined, 1) \
+    X(EDDpredefined, 0) \
+    X(EDDyourfirstIDis, 0) \
+    X(EDDpreferstohideprevious, 1) \
+    X(EDDmyfirstIDis, 0) \
+    X(EDDgetfirstID, 0) \
+    X(EDDgetnextID, 0) \
+    X(EDDgetORTHOOrigin, 0) \
+    X(EDDgetpromptID, 0) \
+    X(EDDgetHelpID, 0) \
+    X(EDDgetfirstLMIDS, 0) \
+    X(EDDgetnextLMIDS, 0) \
+    X(EDDCanYou, 0x8000) \
+    X(EDDallowsUndo, 1) \
+    X(EDDAllowsChangeWorkPlane, 1) \
+    X(EDDAllowsBRender, 0) \
+    X(EDDIsRenderChangedWhileDrag, 0) \
+    X(EDDGetCommandID, 0) \
+    X(EDDLoadLMString, 0) \
+    X(EDDLoadLMImages, 0) \
+    X(EDDLoadTitleString, 0) \
+    X(EDDLoadPromptString, 0) \
+    X(EDDLoadLMPromptString, 0) \
+    X(EDDSetup, 0) \
+    X(EDDpaintD, 0) \
+    X(EDDGetRegenMethod, 0) \
+    X(EDDdraw, 0) \
+    X(EDDpaint, 0) \
+    X(EDDerase, 0) \
+    X(EDDSaveLastMousePos, 0) \
+    X(EDDGetLastMousePos, 0) \
+    X(EDDSaveUnfilteredMousePos, 0) \
+    X(EDDGetActiveViewport, 0) \
+    X(EDDGetSelRect, 0) \
+    X(EDDGetRefPoint, 0) \
+    X(EDDGetRotPoint, 0) \
+    X(EDDTakeThisChar, 0) \
+    X(EDDOnCommandCoordModes, 0) \
+    X(EDDOnDrawingChar, 0) \
+    X(EDDGetTargetDrawing, 0) \
+    X(EDDGetViewport, 0) \
+    X(EDDExtInquiry, 0) \
+    X(EDDGetAccTableLength, 0) \
+    X(EDDGetAccTable, 0) \
+    X(EDDOnTimer, 1) \
+    X(EDDGetLMHelpID, 0)
+
+// The bound exports: each the library's, or the host's default when the library lacks it.
+struct HostToolExports {
+    ETRegisterToolsProc ETRegisterTools = nullptr;
+#define HOST_TOOL_EXPORT_MEMBER(name, answer) name##Proc name = nullptr;
+    HOST_TOOL_EXPORTS(HOST_TOOL_EXPORT_MEMBER)
+#undef HOST_TOOL_EXPORT_MEMBER
+};
+
+// One tool of a library as the host keeps it: its command id and the texts and values of its record.
+struct HostToolInfo {
+    LONG commandId = 0;
+    std::string name;        // the menu path, one level per line
+    std::string commandName; // without "#"
+    std::string menuText, prompt, toolTip;
+    BYTE option = 0;
+    LONG valueA = 0, flagB = 0, flagC = 0;
+    BYTE flagD = 0;
+    LONG helpId = 0;
+    WORD extraFlags = 0; // TOOL_EXTRA_*: bit 0x2 the tool has a local property tree
+    // The name with "|" for each line break ("Test|Points").
+    std::string MenuPath() const;
+};
+
+class GX_API HostToolLibrary {
+public:
+    enum class LoadStatus {
+        Loaded,
+        LoadFailed,     // the library did not load
+        NotToolLibrary, // it exports no ETRegisterTools
+        BadRecords,     // a record without a command name, or two with one name
+        NoCommandIds,   // the host's range of command ids has no room for its tools
+    };
+    struct LoadResult {
+        LoadStatus status = LoadStatus::LoadFailed;
+        std::unique_ptr<HostToolLibrary> library; // set when Loaded
+        std::string message;                      // why not, otherwise
+    };
+    // Loads the library at path, binds its exports by name (each missing one but ETRegisterTools
+    // takes the host's default and is named in a trace line), reads its tool records (then frees the
+    // array with delete[]), takes command ids for its tools from the host's allocator and adds them to
+    // the application as one tool family (texts, help id, type 1).
+    static LoadResult Load(const std::string& path, AppStruct* app = nullptr);
+    // Removes the family, gives the command ids back and unloads the library.
+    ~HostToolLibrary();
+    HostToolLibrary(const HostToolLibrary&) = delete;
+    HostToolLibrary& operator=(const HostToolLibrary&) = delete;
+
+    const std::string& Path() const { return path_; }
+    HMODULE Module() const { return module_; }
+    const HostToolExports& Exports() const { return exports_; }
+    // The exports the library lacks, in binding order.
+    const std::vector<std::string>& Defaulted() const { return defaulted_; }
+    // The first command id (the tool family's base id) and the tools in record order.
+    LONG BaseId() const { return baseId_; }
+    const std::vector<HostToolInfo>& Tools() const { return tools_; }
+    // The index of the tool of a command id, of a menu path ("Test|Points") or of a command name
+    // (with or without "#", any case); -1 when none.
+    int FindTool(LONG commandId) const;
+    int FindTool(const std::string& menuPathOrName) const;
+
+private:
+    HostToolLibrary() = default;
+
+    std::string path_;
+    HMODULE module_ = nullptr;
+    AppStruct* app_ = nullptr;
+    HostToolExports exports_;
+    std::vector<std::string> defaulted_;
+    LONG baseId_ = 0;
+    std::vector<HostToolInfo> tools_;
+};
+
+struct ToolLibraryScan {
+    std::vector<std::unique_ptr<HostToolLibrary>> libraries; // in file-name order
+    struct Failure {
+        std::string path;
+        std::string message;
+    };
+    std::vector<Failure> failures; // libraries that export ETRegisterTools but could not be taken
+};
+// Loads every "*.so" of the folder that exports ETRegisterTools ("lib*.so" beside the modules are not
+// modules and are left alone). A folder that does not exist gives an empty scan.
+GX_API ToolLibraryScan ScanToolLibraries(const std::string& folder, AppStruct* app = nullptr);
+
+// ---- the runner ---------------------------------------------------------------------------------
+// The host runs one tool at a time; a tool started while another runs interrupts it (the running one
+// sleeps and becomes the new one's interrupted dragger) and the interrupted one wakes when the new one
+// ends. Every protocol call and its answer is logged. The running tool ends when EDDreset,
+// EDDnextpoint, EDDonenter or EDDcancel answers kToolAnswerEnd, when Escape finds nothing to cancel,
+// when the frame is asked to end it (message 4525, wParam 20) or when its drawing closes.
+class GX_API HostToolRunner {
+public:
+    // The host's one runner.
+    static HostToolRunner& Instance();
+
+    // Every call "EDDname(arguments) -> answer" and every event of the runner, as it happens.
+    using LogSink = std::function<void(const std::string&)>;
+    void SetLogSink(LogSink sink);
+
+    // Starts tool `index` of the library on the drawing; false when the library refused it
+    // (EDDCDragger answered null) or the index is none of the library's.
+    bool Start(HostToolLibrary& library, int index, DrawingStruct* drawing);
+    bool Running() const { return !chain_.empty(); }
+    // The command id of the running tool (0 when none) and the depth of the chain (1: no interrupted one).
+    LONG RunningCommand() const;
+    size_t Depth() const { return chain_.size(); }
+
+    // Input to the running tool; each answers false when no tool runs.
+    // A point (vertex kind 243): saved as the unfiltered and the last mouse position, dragged to and,
+    // for a click, given as the next point.
+    bool Point(double x, double y, double z, bool click);
+    bool Enter();
+    // EDDcancel when EDDcancancel answers non-zero, else the tool ends.
+    bool Escape();
+    // Local-menu item `hostId` (1 for the tool's first item).
+    bool Option(int hostId);
+    // Edit field n (1 for the first): a changed text, or a lock.
+    bool Field(int n, const std::string& text);
+    bool Lock(int n, bool lock);
+    // Ends the running tool (the interrupted one wakes); ends tools from the top of the chain down to
+    // the one of `commandId` for EndCommand. False when there was none.
+    bool End();
+    bool EndCommand(LONG commandId);
+    // Ends every tool attached to the drawing: EDDDDragger with the delete flag 1.
+    void DrawingClosing(DrawingStruct* drawing);
+    // Ends every tool (the host's end; tests start clean).
+    void EndAll();
+
+    // What the host shows of the running tool, read after its start, its wake-up and message 4525
+    // with wParam 8.
+    struct FieldState {
+        int id = 0;
+        std::string text;
+        bool locked = false;
+    };
+    struct MenuItem {
+        int hostId = 0;
+        DWORD flags = 0; // TOOL_LM_*
+        std::string text;
+    };
+    const std::string& Prompt() const { return prompt_; }
+    const std::vector<FieldState>& Fields() const { return fields_; }
+    const std::vector<MenuItem>& Menu() const { return menu_; }
+
+    // The main window's part of message 4525; `fields` receives what its log keeps.
+    LRESULT FrameMessage(WPARAM wParam, LPARAM lParam, std::vector<INT32>& fields);
+
+private:
+    HostToolRunner() = default;
+    struct Active;
+    void Log(const std::string& line) const;
+    // After each input: ends a tool whose answer asked for it, then runs what the frame was asked
+    // meanwhile (posted messages, requests received during a call).
+    void Settle();
+    void SettleRequests();
+    void ReadPrompt();
+    void EndTop(int deleteFlag);
+    void ReadState();
+    Active* Top() { return chain_.empty() ? nullptr : chain_.back().get(); }
+    bool CheckEnd(INT_PTR answer);
+
+    LogSink sink_;
+    std::vector<std::unique_ptr<Active>> chain_;
+    std::string prompt_;
+    std::vector<FieldState> fields_;
+    std::vector<MenuItem> menu_;
+    int busy_ = 0;              // protocol calls in progress
+    bool endPending_ = false;   // the running tool's answer ends it
+    bool refreshPending_ = false;
+    bool promptRead_ = false;   // the prompt was read since the last input
+    std::vector<std::pair<INT32, LONG>> requests_; // command requests received during a call
+    int serial_ = 0;
+};

@@ -2,6 +2,7 @@
 
 #include "dwgobjcmd.h"
 #include "palettecmd.h"
+#include "toolscmd.h"
 
 #include "files.h"
 #include "summary.h"
@@ -437,6 +438,14 @@ void PrintUsage(std::ostream& out) {
            "                        then OK with --ok, which saves the settings, else Cancel; --snapshot\n"
            "                        saves the dialog's pixels just before it ends; prints every message\n"
            "                        box and the entry's answer\n"
+           "  tools                 list the tool libraries of the module folder and of each --tools\n"
+           "                        DIR: per tool its command id, names, texts, values and bitmaps\n"
+           "  tool [IN] MENUPATH|NAME [--point X,Y[,Z]] [--drag X,Y[,Z]] [--option N]\n"
+           "       [--field N=TEXT] [--lock N] [--key Enter|Escape]... [--save OUT]\n"
+           "                        run one tool on IN (a new drawing without it) with the inputs in\n"
+           "                        order, printing each protocol call with its answer and the prompt;\n"
+           "                        OUT is written through its translator; exit 1 when the tool cannot\n"
+           "                        start\n"
            "  registry [KEY]        print the registry of the host's home, or KEY and what is below it\n"
            "                        (KEY starts with a root: HKEY_LOCAL_MACHINE or HKLM, HKCR ...)\n"
            "  register [--unregister] [MODULE...]\n"
@@ -453,6 +462,7 @@ void PrintUsage(std::ostream& out) {
     out << "\n"
            "options:\n"
            "  --modules DIR         the folder of the modules\n"
+           "  --tools DIR           a further folder of tool libraries (repeatable)\n"
            "  --option SECTION.KEY=VALUE\n"
            "                        set a key of the host's INI file for this run only (repeatable);\n"
            "                        translators read their options there, e.g.\n"
@@ -1037,6 +1047,7 @@ int Run(const std::vector<std::string>& args, const std::string& defaultModuleDi
     bool setupOption = false;
     std::vector<std::string> options;
     std::vector<std::string> words;
+    std::vector<std::string> toolFolders; // "--tools DIR" pairs for the tools commands
     bool optionsEnded = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -1053,7 +1064,20 @@ int Run(const std::vector<std::string>& args, const std::string& defaultModuleDi
             if (words.empty() && a == "palette")
                 return Palette(ResolveModuleDir(modules, defaultModuleDir),
                                std::vector<std::string>(args.begin() + long(i) + 1, args.end()), out, err);
+            // The tools commands take their own options, the --tools folders given before them too.
+            if (words.empty() && (a == "tools" || a == "tool")) {
+                std::vector<std::string> rest = toolFolders;
+                rest.insert(rest.end(), args.begin() + long(i) + 1, args.end());
+                return (a == "tools" ? Tools : Tool)(ResolveModuleDir(modules, defaultModuleDir), rest, out, err);
+            }
             words.push_back(a);
+        } else if (a == "--tools") {
+            if (i + 1 >= args.size() || args[i + 1].empty()) {
+                err << "gxhost: --tools needs a DIR\n";
+                return kExitUsage;
+            }
+            toolFolders.push_back("--tools");
+            toolFolders.push_back(args[++i]);
         } else if (a == "--") {
             optionsEnded = true;
         } else if (a == "-h" || a == "--help") {

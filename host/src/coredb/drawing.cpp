@@ -1,4 +1,5 @@
 // Drawings: the two space roots, the graphic list, the standard tables and the variables.
+#include "tools/toolframe.h"
 #include "records.h"
 #include "viewobjects.h"
 #include "undo.h"
@@ -74,6 +75,7 @@ namespace hostdb {
 
 void DestroyDrawing(DrawingStruct* d) {
     if (!d) return;
+    hosttools::DrawingClosing(d); // its tools end while everything of it stands
     AnnounceDrawingClosing(d); // code 10 while everything of it stands
     NotifyObjectGone(d); // its listeners and undo history first, while its graphics stand
     ReleaseDrawingDocument(d);

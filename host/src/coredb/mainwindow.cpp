@@ -5,6 +5,8 @@
 #include <coredb.h>
 #include <coredb/redraw.h>
 #include <hostapp.h>
+#include <hosttools.h>
+#include "tools/toolframe.h"
 
 #include <mutex>
 
@@ -63,6 +65,11 @@ LRESULT hostdb::MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM 
         entry.fields.assign(fields, fields + count);
         if (code == HOST_REQUEST_REFRESH_VIEWS) mainwindow::InvalidateViewWindows();
         if (code == HOST_REQUEST_NAMED_VIEW && LOWORD(fields[3]) == 2) mainwindow::ShowNamedView(fields[4]);
+    } else if (message == HOST_MSG_TOOL) {
+        const LRESULT answer = hosttools::FrameMessage(wParam, lParam, entry.fields);
+        std::lock_guard<std::mutex> guard(mainwindow::Log().lock);
+        mainwindow::Log().messages.push_back(std::move(entry));
+        return answer;
     } else if (message == restoreFocus) {
         DrawingStruct* d = mainwindow::ActiveDrawing();
         ViewportStruct* vp = d ? DrawingGetActiveViewport(d) : nullptr;

@@ -1,0 +1,18 @@
+// What the rest of the host library calls of the tool runner: the main window's part of the tools'
+// frame message, and the end of the tools of a drawing that closes.
+#pragma once
+
+#include <coredb.h>
+
+#include <windows.h>
+
+#include <vector>
+
+namespace hosttools {
+
+// Message 4525 to the main window; `fields` receives what the window's log keeps.
+LRESULT FrameMessage(WPARAM wParam, LPARAM lParam, std::vector<INT32>& fields);
+// A drawing closes: the tools attached to it end first (EDDDDragger with the delete flag 1).
+void DrawingClosing(DrawingStruct* drawing);
+
+} // namespace hosttools
