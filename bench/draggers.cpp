@@ -1,7 +1,8 @@
 // The draggers' library on its hot paths: the availability test over N graphics of the active space
 // (the first question walks them all, a repeat before the drawing changes answers from the request),
-// and drag events as the host's runner sends them, straight through the exports: the position
-// (EDDSaveUnfilteredMousePos, EDDSaveLastMousePos) and EDDdrag of the test module's point tool.
+// and drag events of the test module's point tool: the position (EDDSaveUnfilteredMousePos,
+// EDDSaveLastMousePos) and EDDdrag, straight through the exports, and through the host's runner with
+// TestTools.so loaded as the host loads tool libraries (the runner writes its log line per call).
 #include <benchmark/benchmark.h>
 
 #include "draggers/edbasedragger.h"
@@ -9,6 +10,7 @@
 
 #include <coredb/views.h>
 #include <hostapp.h>
+#include <hosttools.h>
 
 namespace {
 
@@ -91,5 +93,30 @@ void BM_DragEvents(benchmark::State& state) {
     HostDrawingClose(&drawing);
 }
 BENCHMARK(BM_DragEvents)->Iterations(1000000);
+
+// The same 10^6 drag events through the host's runner, the tool running from the loaded module.
+void BM_DragEventsRunner(benchmark::State& state) {
+    auto loaded = HostToolLibrary::Load(TESTTOOLS_MODULE, S().app);
+    if (!loaded.library) {
+        state.SkipWithError(loaded.message.c_str());
+        return;
+    }
+    DrawingStruct* drawing = HostDrawingNew(S().app);
+    ViewportStruct* settings = ViewportNewEx();
+    HostDrawingSetActiveViewport(drawing, settings);
+    ViewportDispose(&settings);
+    HostToolRunner& runner = HostToolRunner::Instance();
+    runner.SetLogSink(nullptr);
+    if (!runner.Start(*loaded.library, 0, drawing)) state.SkipWithError("the point tool did not start");
+    double x = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(runner.Point(x, x * 0.5, 0, false));
+        x += 0.001;
+    }
+    state.SetItemsProcessed(state.iterations());
+    runner.EndAll();
+    HostDrawingClose(&drawing);
+}
+BENCHMARK(BM_DragEventsRunner)->Iterations(1000000);
 
 } // namespace

@@ -555,7 +555,7 @@ TEST_F(DraggerTest, LocalMenuShiftAndAccelerators) {
     char prompt[128] = "x";
     ToolShotKeyInfo info{key, nullptr, prompt};
     EXPECT_EQ(EDDGetShotKeyInfo(d, 1, &info), 1);
-    EXPECT_EQ(std::string(key), "Ctrl+C");
+    EXPECT_EQ(std::string(key), "Clearall"); // the item text without blanks
     EXPECT_EQ(std::string(prompt), "Clear the points");
     EXPECT_EQ(EDDGetShotKeyInfo(d, 7, &info), 0); // no string 106
     EXPECT_EQ(std::string(key), "");

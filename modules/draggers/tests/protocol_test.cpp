@@ -196,7 +196,7 @@ TEST_F(LoadedTools, RecordsFromTheLanguageModule) {
     EXPECT_EQ(index, -1);
     char text[64];
     EXPECT_EQ(Bind<EDDLoadLMStringProc>("EDDLoadLMString")(nullptr, text, 1, sizeof text), 1);
-    EXPECT_STREQ(text, "Strg + C");
+    EXPECT_STREQ(text, "Alle loeschen");
 }
 
 } // namespace
