@@ -499,8 +499,15 @@ TEST_F(DraggerTest, LastMousePosition) {
     EXPECT_EQ(VertexGetFlags(&out), TOOL_VERTEX_NO_POSITION);
     EXPECT_EQ(out.x, 1.0);
     EXPECT_NE(plane, nullptr); // the drawing's work plane, kept by the tool
-    EDDSaveLastMousePos(d, &v, nullptr);
-    EXPECT_EQ(EDDGetLastMousePos(d, &out, nullptr), 0);
+    // A new position's plane goes into the kept matrix: the one handed out stays good.
+    MatrixStruct* shifted = MatrixSingle();
+    MatrixSetElement(shifted, 3, 0, 5.0);
+    EDDSaveLastMousePos(d, &v, shifted);
+    MatrixDispose(&shifted);
+    MatrixStruct* again = nullptr;
+    EXPECT_EQ(EDDGetLastMousePos(d, &out, &again), 0);
+    EXPECT_EQ(again, plane);
+    EXPECT_EQ(MatrixGetElement(plane, 3, 0), 5.0);
     EXPECT_EQ(VertexGetFlags(&out), TOOL_VERTEX_POSITION);
 }
 
