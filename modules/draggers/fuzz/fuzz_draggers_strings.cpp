@@ -1,6 +1,7 @@
 // The tool texts from a language module's string table: the input becomes the strings of tools 0-3
 // (ids 0-3, 3000-3003, 5000-5003), of their local-menu items (100-107) and of two prompts, split at
-// the byte 0x1F; then the record builder and every string export run with buffers of 0 to 300 bytes.
+// the byte 0x1F; then the record builder and every string export run with buffers of 0 to 300 bytes
+// (each size with one id, the ids in turn; every id at the sizes where texts are cut).
 // No access may leave a buffer (ASan) and every text written must be terminated within its buffer.
 #include "draggers/edbasedragger.h"
 #include "draggers/exports.h"
@@ -52,8 +53,10 @@ void CheckTerminated(const char* buffer, int size, const char* what) {
     if (size > 0 && !std::memchr(buffer, 0, size_t(size))) gxfuzz::Finding(std::string(what) + ": not terminated");
 }
 
-// Each export into a buffer of exactly `size` bytes (on the heap, so that ASan sees its end).
-void LoadAll(EDBaseDragger* dragger, int size) {
+// Each export into a buffer of exactly `size` bytes (on the heap, so that ASan sees its end), for the
+// ids of `ids`.
+template <size_t N>
+void LoadAll(EDBaseDragger* dragger, int size, const int (&ids)[N]) {
     typedef INT_PTR (*Loader)(EDBaseDragger*, char*, int, int);
     const struct {
         Loader load;
@@ -62,7 +65,6 @@ void LoadAll(EDBaseDragger* dragger, int size) {
                    {EDDLoadLMPromptString, "EDDLoadLMPromptString"},
                    {EDDLoadTitleString, "EDDLoadTitleString"},
                    {EDDLoadPromptString, "EDDLoadPromptString"}};
-    const int ids[] = {1, 2, 8, 101, 200, 201, 3000};
     for (const auto& l : loaders) {
         for (int id : ids) {
             std::unique_ptr<char[]> buffer(new char[size_t(size > 0 ? size : 1)]);
@@ -105,9 +107,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     delete[] records;
 
     EDBaseDragger* dragger = EDDCDragger(1000, 1000, nullptr);
+    // Every size with one id (the ids in turn), and every id at the sizes where texts get cut.
+    const int ids[] = {1, 2, 8, 101, 200, 201, 3000};
     for (int s = 0; s <= 300; ++s) {
-        LoadAll(nullptr, s);
-        if (s % 16 == 0 || s < 4 || s > 250) LoadAll(dragger, s);
+        const int one[] = {ids[s % 7]};
+        LoadAll(s % 2 ? dragger : nullptr, s, one);
+    }
+    for (int s : {0, 1, 2, 3, 31, 32, 127, 128, 254, 255, 256, 300}) {
+        LoadAll(nullptr, s, ids);
+        LoadAll(dragger, s, ids);
     }
     for (int hostId = 0; hostId < 10; ++hostId) {
         char key[128];

@@ -260,7 +260,11 @@ int EDBaseDragger::OnUCEditFieldChange(int fieldId, const OLECHAR* text) {
     return OnFieldChange(index, n > 0 ? narrow.data() : nullptr);
 }
 
-int EDBaseDragger::NextChangedField(CString* text, int* flags) {
+// From the cursor, the next field whose changed flag is set: the flag is cleared and the echo flag
+// set, and `contents` asked for it; flags it leaves alone become the field's lock flag. Its id when
+// it answered, else the walk goes on; 0 at the end.
+template <class Contents>
+int EDBaseDragger::WalkChangedFields(int* flags, Contents contents) {
     const int n = FieldCount();
     for (; m_fieldCursor < n; ++m_fieldCursor) {
         const int i = m_fieldCursor;
@@ -268,11 +272,15 @@ int EDBaseDragger::NextChangedField(CString* text, int* flags) {
         m_fieldChanged[i] = 0;
         m_fieldEcho[i] = 1;
         const int before = flags ? *flags : 0;
-        const int answer = GetFieldContents(i, text, flags);
+        const int answer = contents(i);
         if (flags && *flags == before) *flags = m_fieldLock[i];
         if (answer) return m_firstFieldId + i;
     }
     return 0;
+}
+
+int EDBaseDragger::NextChangedField(CString* text, int* flags) {
+    return WalkChangedFields(flags, [&](int i) { return GetFieldContents(i, text, flags); });
 }
 
 int EDBaseDragger::GetFirstChangedContents(CString* text, int* flags) {
@@ -290,20 +298,7 @@ int EDBaseDragger::GetFirstChangedUCContents(BSTR* text, int* flags) {
 }
 
 int EDBaseDragger::GetNextChangedUCContents(BSTR* text, int* flags) {
-    if (m_wideFields) {
-        const int n = FieldCount();
-        for (; m_fieldCursor < n; ++m_fieldCursor) {
-            const int i = m_fieldCursor;
-            if (!m_fieldChanged[i]) continue;
-            m_fieldChanged[i] = 0;
-            m_fieldEcho[i] = 1;
-            const int before = flags ? *flags : 0;
-            const int answer = GetUCFieldContents(i, text, flags);
-            if (flags && *flags == before) *flags = m_fieldLock[i];
-            if (answer) return m_firstFieldId + i;
-        }
-        return 0;
-    }
+    if (m_wideFields) return WalkChangedFields(flags, [&](int i) { return GetUCFieldContents(i, text, flags); });
     CString narrow;
     const int id = NextChangedField(&narrow, flags);
     if (id && text) {
@@ -740,11 +735,15 @@ int EDBaseDragger::SaveLastMousePos(VertexStruct* vertex, const MatrixStruct* pl
     m_lastMouse[0] = vertex->x;
     m_lastMouse[1] = vertex->y;
     m_lastMouse[2] = vertex->z;
-    MatrixDispose(&m_lastPlane);
-    if (plane)
-        m_lastPlane = MatrixCopyEx(plane);
-    else if (m_drawing)
-        m_lastPlane = MatrixCopyEx(DrawingGetWorkPlaneMatrix(m_drawing));
+    // The kept plane takes the given one's values in place (a pointer handed out stays good), or the
+    // drawing's work plane when none is given.
+    const MatrixStruct* source = plane ? plane : (m_drawing ? DrawingGetWorkPlaneMatrix(m_drawing) : nullptr);
+    if (!source)
+        MatrixDispose(&m_lastPlane);
+    else if (m_lastPlane)
+        std::memcpy(MatrixGetData(m_lastPlane), MatrixGetData(const_cast<MatrixStruct*>(source)), 16 * sizeof(double));
+    else
+        m_lastPlane = MatrixCopyEx(source);
     return 0;
 }
 

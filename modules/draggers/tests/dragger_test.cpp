@@ -476,7 +476,9 @@ TEST_F(DraggerTest, UnitChangesRescalePoints) {
         EXPECT_NEAR(v.x, row.x, 1e-12);
         const auto sent = frame_.Take();
         ASSERT_EQ(sent.size(), row.messages);
-        if (row.messages) EXPECT_EQ(sent[0].wParam, TOOL_REQ_FIELDS);
+        if (row.messages) {
+            EXPECT_EQ(sent[0].wParam, TOOL_REQ_FIELDS);
+        }
     }
     EXPECT_EQ(EDDonDBAPIchange(d, 0, nullptr, nullptr), 0);
 }
@@ -497,9 +499,40 @@ TEST_F(DraggerTest, LastMousePosition) {
     EXPECT_EQ(VertexGetFlags(&out), TOOL_VERTEX_NO_POSITION);
     EXPECT_EQ(out.x, 1.0);
     EXPECT_NE(plane, nullptr); // the drawing's work plane, kept by the tool
-    EDDSaveLastMousePos(d, &v, nullptr);
-    EXPECT_EQ(EDDGetLastMousePos(d, &out, nullptr), 0);
+    // A new position's plane goes into the kept matrix: the one handed out stays good.
+    MatrixStruct* shifted = MatrixSingle();
+    MatrixSetElement(shifted, 3, 0, 5.0);
+    EDDSaveLastMousePos(d, &v, shifted);
+    MatrixDispose(&shifted);
+    MatrixStruct* again = nullptr;
+    EXPECT_EQ(EDDGetLastMousePos(d, &out, &again), 0);
+    EXPECT_EQ(again, plane);
+    EXPECT_EQ(MatrixGetElement(plane, 3, 0), 5.0);
     EXPECT_EQ(VertexGetFlags(&out), TOOL_VERTEX_POSITION);
+}
+
+// Set-up arguments are kept as copies; a new set replaces them, a count of 0 keeps none.
+TEST_F(DraggerTest, SetupKeepsCopies) {
+    EDBaseDragger* d = Start(kBare, drawing_);
+    VARIANT args[2];
+    VariantInit(&args[0]);
+    args[0].vt = VT_BSTR;
+    args[0].bstrVal = SysAllocString(u"first");
+    VariantInit(&args[1]);
+    args[1].vt = VT_I4;
+    args[1].lVal = 42;
+    EDDSetup(d, 2, args);
+    VariantClear(&args[0]);
+    ASSERT_EQ(d->m_setupCount, 2);
+    EXPECT_EQ(std::u16string(d->m_setupArgs[0].bstrVal), u"first");
+    EXPECT_EQ(d->m_setupArgs[1].lVal, 42);
+    EDDSetup(d, 1, &args[1]);
+    EXPECT_EQ(d->m_setupCount, 1);
+    EDDSetup(d, 0, args);
+    EXPECT_EQ(d->m_setupCount, 0);
+    EXPECT_EQ(d->m_setupArgs, nullptr);
+    EDDSetup(d, -3, args);
+    EXPECT_EQ(d->m_setupCount, 0);
 }
 
 // The work plane goes to the frame as the main window's request.
@@ -529,7 +562,7 @@ TEST_F(DraggerTest, LocalMenuShiftAndAccelerators) {
     char prompt[128] = "x";
     ToolShotKeyInfo info{key, nullptr, prompt};
     EXPECT_EQ(EDDGetShotKeyInfo(d, 1, &info), 1);
-    EXPECT_EQ(std::string(key), "Ctrl+C");
+    EXPECT_EQ(std::string(key), "Clearall"); // the item text without blanks
     EXPECT_EQ(std::string(prompt), "Clear the points");
     EXPECT_EQ(EDDGetShotKeyInfo(d, 7, &info), 0); // no string 106
     EXPECT_EQ(std::string(key), "");

@@ -100,9 +100,9 @@ TEST(ToolTexts, StringExportsShiftLocalMenuIds) {
         std::string text;
     };
     const Row rows[] = {
-        {"menu item of host id 1", EDDLoadLMString, 1, 1, "Ctrl + C"},
+        {"menu item of host id 1", EDDLoadLMString, 1, 1, "Clear all"},
         {"its prompt", EDDLoadLMPromptString, 1, 1, "Clear the points"},
-        {"host id 2", EDDLoadLMString, 2, 1, "F 5"},
+        {"host id 2", EDDLoadLMString, 2, 1, "Finish"},
         {"host id 3: no string", EDDLoadLMString, 3, 0, ""},
         {"title", EDDLoadTitleString, IDS_TITLE_POLYLINE, 1, "Add Polyline"},
         {"prompt", EDDLoadPromptString, IDS_PROMPT_FIRST, 1, "Pick the first point"},

@@ -218,6 +218,8 @@ protected:
     void SendFrame(UINT message, WPARAM wParam, LPARAM lParam);
     // Walks the changed fields from the cursor (narrow contents).
     int NextChangedField(CString* text, int* flags);
+    template <class Contents>
+    int WalkChangedFields(int* flags, Contents contents);
 
 public:
     // Fields, in declaration order.

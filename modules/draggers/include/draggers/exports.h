@@ -1,108 +1,112 @@
-// The tool protocol's exports as the library defines them (the host binds them by name with the
-// function types of tooldefs.h): for the library's own callers, such as the undo record's title
-// loader, and for tests that drive a dragger in-process.
+// The tool protocol's exports as the library defines them, each declared with its function type of
+// tooldefs.h (the types the host binds them with): for the library's own callers, such as the undo
+// record's title loader, and for tests that drive a dragger in-process.
 #pragma once
 
 #include <tooldefs.h>
 
+#include <type_traits>
+
+#define DRAGGERS_EXPORT(name) GX_API std::remove_pointer_t<name##Proc> name;
 extern "C" {
-GX_API int ETRegisterTools(ToolRecord** records, int* word);
-GX_API int ETGetImageID(int kind);
-GX_API int EDDGetDraggersCount();
-GX_API EDBaseDragger* EDDCDragger(int firstId, int commandId, void* third);
-GX_API int EDDIsSelector(int value);
-GX_API int EDDFindLocalTree(int value, int value2);
-GX_API void EDDDDragger(EDBaseDragger* dragger, int deleteFlag);
-GX_API void EDDcleanup(EDBaseDragger* dragger);
-GX_API INT_PTR EDDMyCanYou(EDBaseDragger* dragger, int flag, ToolAvailabilityRequest* request);
-GX_API INT_PTR EDDGetShotKeyInfo(EDBaseDragger* dragger, int hostId, ToolShotKeyInfo* info);
-GX_API INT_PTR EDDCanEditSelect(EDBaseDragger* d);
-GX_API INT_PTR EDDSetMainFrameWnd(EDBaseDragger* d, HWND frame);
-GX_API INT_PTR EDDAccessToGlyphDC(EDBaseDragger* d, GlyphDCAccessProc callback);
-GX_API EDBaseDragger* EDDsleep(EDBaseDragger* d);
-GX_API INT_PTR EDDwakeup(EDBaseDragger* d, int value, int value2);
-GX_API INT_PTR EDDSaveServerItemPointer(EDBaseDragger* d, void* serverItem);
-GX_API INT_PTR EDDSetPrevDragger(EDBaseDragger* d, EDBaseDragger* interrupted);
-GX_API INT_PTR EDDreset(EDBaseDragger* d, DrawingStruct* drawing);
-GX_API INT_PTR EDDnextpoint(EDBaseDragger* d, VertexStruct* vertex, WORD flags);
-GX_API INT_PTR EDDdrag(EDBaseDragger* d, VertexStruct* vertex, WORD flags);
-GX_API INT_PTR EDDcancancel(EDBaseDragger* d);
-GX_API INT_PTR EDDcancel(EDBaseDragger* d);
-GX_API EDBaseDragger* EDDbyebye(EDBaseDragger* d);
-GX_API INT_PTR EDDGetLastPoint(EDBaseDragger* d, VertexStruct* vertex);
-GX_API INT_PTR EDDOnEditFieldLock(EDBaseDragger* d, int fieldId, int lock);
-GX_API INT_PTR EDDOnEditFieldChange(EDBaseDragger* d, int fieldId, const char* text);
-GX_API INT_PTR EDDOnUCEditFieldChange(EDBaseDragger* d, int fieldId, const OLECHAR* text);
-GX_API INT_PTR EDDvarnumber(EDBaseDragger* d);
-GX_API INT_PTR EDDvarnamelength(EDBaseDragger* d, int value);
-GX_API INT_PTR EDDvarname(EDBaseDragger* d, int value, int value2);
-GX_API INT_PTR EDDvarinfo(EDBaseDragger* d, int value);
-GX_API INT_PTR EDDcandragdepressed(EDBaseDragger* d);
-GX_API INT_PTR EDDcangetimmediate(EDBaseDragger* d);
-GX_API INT_PTR EDDwantsnextpointfiltered(EDBaseDragger* d);
-GX_API INT_PTR EDDCanOleSupport(EDBaseDragger* d);
-GX_API INT_PTR EDDCanEditFacet(EDBaseDragger* d);
-GX_API INT_PTR EDDCanEditProperty(EDBaseDragger* d);
-GX_API INT_PTR EDDshiftdown(EDBaseDragger* d, int value);
-GX_API INT_PTR EDDshiftup(EDBaseDragger* d, int value);
-GX_API INT_PTR EDDsupportsTemporaryORTHO(EDBaseDragger* d);
-GX_API INT_PTR EDDgetfirstchangedcontents(EDBaseDragger* d, CString* text, int* flags);
-GX_API INT_PTR EDDgetnextchangedcontents(EDBaseDragger* d, CString* text, int* flags);
-GX_API INT_PTR EDDgetfirstchangedUCcontents(EDBaseDragger* d, BSTR* text, int* flags);
-GX_API INT_PTR EDDgetnextchangedUCcontents(EDBaseDragger* d, BSTR* text, int* flags);
-GX_API INT_PTR EDDgetAddedGraphic(EDBaseDragger* d);
-GX_API INT_PTR EDDlevel(EDBaseDragger* d);
-GX_API INT_PTR EDDonenter(EDBaseDragger* d);
-GX_API INT_PTR EDDonctrlenter(EDBaseDragger* d);
-GX_API INT_PTR EDDcanhavelocalmenu(EDBaseDragger* d);
-GX_API INT_PTR EDDonLocalMenu(EDBaseDragger* d, int code, int hostId, int value, int value2);
-GX_API INT_PTR EDDondblclk(EDBaseDragger* d);
-GX_API INT_PTR EDDonDBAPIchange(EDBaseDragger* d, int mode, ToolChangeRecord* record, VertexStruct* vertex);
-GX_API INT_PTR EDDcurrentcursor(EDBaseDragger* d);
-GX_API INT_PTR EDDwantspredefined(EDBaseDragger* d, int value);
-GX_API INT_PTR EDDpredefined(EDBaseDragger* d, int value);
-GX_API INT_PTR EDDyourfirstIDis(EDBaseDragger* d, int firstId);
-GX_API INT_PTR EDDpreferstohideprevious(EDBaseDragger* d);
-GX_API INT_PTR EDDmyfirstIDis(EDBaseDragger* d);
-GX_API INT_PTR EDDgetfirstID(EDBaseDragger* d);
-GX_API INT_PTR EDDgetnextID(EDBaseDragger* d);
-GX_API INT_PTR EDDgetORTHOOrigin(EDBaseDragger* d);
-GX_API INT_PTR EDDgetpromptID(EDBaseDragger* d);
-GX_API INT_PTR EDDgetHelpID(EDBaseDragger* d);
-GX_API INT_PTR EDDgetfirstLMIDS(EDBaseDragger* d);
-GX_API INT_PTR EDDgetnextLMIDS(EDBaseDragger* d);
-GX_API INT_PTR EDDCanYou(EDBaseDragger* d, int value, int value2);
-GX_API INT_PTR EDDallowsUndo(EDBaseDragger* d);
-GX_API INT_PTR EDDAllowsChangeWorkPlane(EDBaseDragger* d);
-GX_API INT_PTR EDDAllowsBRender(EDBaseDragger* d);
-GX_API INT_PTR EDDIsRenderChangedWhileDrag(EDBaseDragger* d);
-GX_API INT_PTR EDDGetCommandID(EDBaseDragger* d);
-GX_API INT_PTR EDDLoadLMString(EDBaseDragger* d, char* buffer, int hostId, int size);
-GX_API INT_PTR EDDLoadLMImages(EDBaseDragger* d, HIMAGELIST* list, int* index, int hostId);
-GX_API INT_PTR EDDLoadTitleString(EDBaseDragger* d, char* buffer, int id, int size);
-GX_API INT_PTR EDDLoadPromptString(EDBaseDragger* d, char* buffer, int id, int size);
-GX_API INT_PTR EDDLoadLMPromptString(EDBaseDragger* d, char* buffer, int hostId, int size);
-GX_API INT_PTR EDDSetup(EDBaseDragger* d, short count, VARIANT* args);
-GX_API INT_PTR EDDpaintD(EDBaseDragger* d, DrawingStruct* drawing);
-GX_API INT_PTR EDDGetRegenMethod(EDBaseDragger* d);
-GX_API INT_PTR EDDdraw(EDBaseDragger* d);
-GX_API INT_PTR EDDpaint(EDBaseDragger* d);
-GX_API INT_PTR EDDerase(EDBaseDragger* d);
-GX_API INT_PTR EDDSaveLastMousePos(EDBaseDragger* d, VertexStruct* vertex, MatrixStruct* plane);
-GX_API INT_PTR EDDGetLastMousePos(EDBaseDragger* d, VertexStruct* vertex, MatrixStruct** plane);
-GX_API INT_PTR EDDSaveUnfilteredMousePos(EDBaseDragger* d, VertexStruct* vertex);
-GX_API INT_PTR EDDGetActiveViewport(EDBaseDragger* d);
-GX_API INT_PTR EDDGetSelRect(EDBaseDragger* d);
-GX_API INT_PTR EDDGetRefPoint(EDBaseDragger* d, VertexStruct* vertex);
-GX_API INT_PTR EDDGetRotPoint(EDBaseDragger* d, VertexStruct* vertex);
-GX_API INT_PTR EDDTakeThisChar(EDBaseDragger* d, int value, int value2, int value3, int value4);
-GX_API INT_PTR EDDOnCommandCoordModes(EDBaseDragger* d);
-GX_API INT_PTR EDDOnDrawingChar(EDBaseDragger* d, int value);
-GX_API INT_PTR EDDGetTargetDrawing(EDBaseDragger* d);
-GX_API INT_PTR EDDGetViewport(EDBaseDragger* d);
-GX_API INT_PTR EDDExtInquiry(EDBaseDragger* d, int code, void* data, INT_PTR* out);
-GX_API INT_PTR EDDGetAccTableLength(EDBaseDragger* d);
-GX_API INT_PTR EDDGetAccTable(EDBaseDragger* d, struct tagACCEL* table);
-GX_API INT_PTR EDDOnTimer(EDBaseDragger* d, int value);
-GX_API INT_PTR EDDGetLMHelpID(EDBaseDragger* d, int hostId);
+DRAGGERS_EXPORT(ETRegisterTools)
+DRAGGERS_EXPORT(ETGetImageID)
+DRAGGERS_EXPORT(EDDGetDraggersCount)
+DRAGGERS_EXPORT(EDDCDragger)
+DRAGGERS_EXPORT(EDDIsSelector)
+DRAGGERS_EXPORT(EDDFindLocalTree)
+DRAGGERS_EXPORT(EDDDDragger)
+DRAGGERS_EXPORT(EDDcleanup)
+DRAGGERS_EXPORT(EDDMyCanYou)
+DRAGGERS_EXPORT(EDDGetShotKeyInfo)
+DRAGGERS_EXPORT(EDDCanEditSelect)
+DRAGGERS_EXPORT(EDDSetMainFrameWnd)
+DRAGGERS_EXPORT(EDDAccessToGlyphDC)
+DRAGGERS_EXPORT(EDDsleep)
+DRAGGERS_EXPORT(EDDwakeup)
+DRAGGERS_EXPORT(EDDSaveServerItemPointer)
+DRAGGERS_EXPORT(EDDSetPrevDragger)
+DRAGGERS_EXPORT(EDDreset)
+DRAGGERS_EXPORT(EDDnextpoint)
+DRAGGERS_EXPORT(EDDdrag)
+DRAGGERS_EXPORT(EDDcancancel)
+DRAGGERS_EXPORT(EDDcancel)
+DRAGGERS_EXPORT(EDDbyebye)
+DRAGGERS_EXPORT(EDDGetLastPoint)
+DRAGGERS_EXPORT(EDDOnEditFieldLock)
+DRAGGERS_EXPORT(EDDOnEditFieldChange)
+DRAGGERS_EXPORT(EDDOnUCEditFieldChange)
+DRAGGERS_EXPORT(EDDvarnumber)
+DRAGGERS_EXPORT(EDDvarnamelength)
+DRAGGERS_EXPORT(EDDvarname)
+DRAGGERS_EXPORT(EDDvarinfo)
+DRAGGERS_EXPORT(EDDcandragdepressed)
+DRAGGERS_EXPORT(EDDcangetimmediate)
+DRAGGERS_EXPORT(EDDwantsnextpointfiltered)
+DRAGGERS_EXPORT(EDDCanOleSupport)
+DRAGGERS_EXPORT(EDDCanEditFacet)
+DRAGGERS_EXPORT(EDDCanEditProperty)
+DRAGGERS_EXPORT(EDDshiftdown)
+DRAGGERS_EXPORT(EDDshiftup)
+DRAGGERS_EXPORT(EDDsupportsTemporaryORTHO)
+DRAGGERS_EXPORT(EDDgetfirstchangedcontents)
+DRAGGERS_EXPORT(EDDgetnextchangedcontents)
+DRAGGERS_EXPORT(EDDgetfirstchangedUCcontents)
+DRAGGERS_EXPORT(EDDgetnextchangedUCcontents)
+DRAGGERS_EXPORT(EDDgetAddedGraphic)
+DRAGGERS_EXPORT(EDDlevel)
+DRAGGERS_EXPORT(EDDonenter)
+DRAGGERS_EXPORT(EDDonctrlenter)
+DRAGGERS_EXPORT(EDDcanhavelocalmenu)
+DRAGGERS_EXPORT(EDDonLocalMenu)
+DRAGGERS_EXPORT(EDDondblclk)
+DRAGGERS_EXPORT(EDDonDBAPIchange)
+DRAGGERS_EXPORT(EDDcurrentcursor)
+DRAGGERS_EXPORT(EDDwantspredefined)
+DRAGGERS_EXPORT(EDDpredefined)
+DRAGGERS_EXPORT(EDDyourfirstIDis)
+DRAGGERS_EXPORT(EDDpreferstohideprevious)
+DRAGGERS_EXPORT(EDDmyfirstIDis)
+DRAGGERS_EXPORT(EDDgetfirstID)
+DRAGGERS_EXPORT(EDDgetnextID)
+DRAGGERS_EXPORT(EDDgetORTHOOrigin)
+DRAGGERS_EXPORT(EDDgetpromptID)
+DRAGGERS_EXPORT(EDDgetHelpID)
+DRAGGERS_EXPORT(EDDgetfirstLMIDS)
+DRAGGERS_EXPORT(EDDgetnextLMIDS)
+DRAGGERS_EXPORT(EDDCanYou)
+DRAGGERS_EXPORT(EDDallowsUndo)
+DRAGGERS_EXPORT(EDDAllowsChangeWorkPlane)
+DRAGGERS_EXPORT(EDDAllowsBRender)
+DRAGGERS_EXPORT(EDDIsRenderChangedWhileDrag)
+DRAGGERS_EXPORT(EDDGetCommandID)
+DRAGGERS_EXPORT(EDDLoadLMString)
+DRAGGERS_EXPORT(EDDLoadLMImages)
+DRAGGERS_EXPORT(EDDLoadTitleString)
+DRAGGERS_EXPORT(EDDLoadPromptString)
+DRAGGERS_EXPORT(EDDLoadLMPromptString)
+DRAGGERS_EXPORT(EDDSetup)
+DRAGGERS_EXPORT(EDDpaintD)
+DRAGGERS_EXPORT(EDDGetRegenMethod)
+DRAGGERS_EXPORT(EDDdraw)
+DRAGGERS_EXPORT(EDDpaint)
+DRAGGERS_EXPORT(EDDerase)
+DRAGGERS_EXPORT(EDDSaveLastMousePos)
+DRAGGERS_EXPORT(EDDGetLastMousePos)
+DRAGGERS_EXPORT(EDDSaveUnfilteredMousePos)
+DRAGGERS_EXPORT(EDDGetActiveViewport)
+DRAGGERS_EXPORT(EDDGetSelRect)
+DRAGGERS_EXPORT(EDDGetRefPoint)
+DRAGGERS_EXPORT(EDDGetRotPoint)
+DRAGGERS_EXPORT(EDDTakeThisChar)
+DRAGGERS_EXPORT(EDDOnCommandCoordModes)
+DRAGGERS_EXPORT(EDDOnDrawingChar)
+DRAGGERS_EXPORT(EDDGetTargetDrawing)
+DRAGGERS_EXPORT(EDDGetViewport)
+DRAGGERS_EXPORT(EDDExtInquiry)
+DRAGGERS_EXPORT(EDDGetAccTableLength)
+DRAGGERS_EXPORT(EDDGetAccTable)
+DRAGGERS_EXPORT(EDDOnTimer)
+DRAGGERS_EXPORT(EDDGetLMHelpID)
 }
+#undef DRAGGERS_EXPORT
