@@ -151,3 +151,10 @@ namespace gx::win {
 // top-level window the top-level windows, last on top), for the calls that restack windows.
 std::vector<HWND>& StackOf(const Window& w);
 } // namespace gx::win
+
+namespace gx::win {
+// Painting helpers of the controls (controlpaint.cpp): a rectangle filled with a solid colour (nothing
+// for an empty one), and a line from (x1, y1) up to, not including, (x2, y2) in a 1-pixel pen.
+void FillSolid(HDC dc, const RECT& r, COLORREF color);
+void SolidLine(HDC dc, int x1, int y1, int x2, int y2, COLORREF color);
+} // namespace gx::win
