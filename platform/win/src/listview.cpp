@@ -391,6 +391,10 @@ LRESULT CALLBACK ListViewProc(HWND window, UINT message, WPARAM wParam, LPARAM l
     case WM_PAINT:
         Paint(window, *m);
         return 0;
+    case WM_STYLECHANGED:
+        // Another view, sorting or header shows at the next painting.
+        if (wParam == static_cast<WPARAM>(GWL_STYLE)) Repaint(window);
+        return 0;
     case WM_DESTROY:
         // The image lists belong to the control unless they are shared.
         if (!(GetWindowLongA(window, GWL_STYLE) & LVS_SHAREIMAGELISTS))

@@ -102,9 +102,13 @@ TEST_F(ListViewTest, ViewFollowsTheWindowStyleAndExtendedStylesChangeByMask) {
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(SendMessageA(list, LVM_GETVIEW, 0, 0), LV_VIEW_DETAILS);
     // Switched through the style, or through LVM_SETVIEW, which changes the style.
+    gx::PumpMessages();
+    RECT update{};
+    EXPECT_FALSE(GetUpdateRect(list, &update, FALSE));
     const LONG style = GetWindowLongA(list, GWL_STYLE);
     SetWindowLongA(list, GWL_STYLE, (style & ~LVS_TYPEMASK) | LVS_LIST);
     EXPECT_EQ(SendMessageA(list, LVM_GETVIEW, 0, 0), LV_VIEW_LIST);
+    EXPECT_TRUE(GetUpdateRect(list, &update, FALSE)) << "a new view is painted";
     EXPECT_EQ(SendMessageA(list, LVM_SETVIEW, LV_VIEW_SMALLICON, 0), 1);
     EXPECT_EQ(GetWindowLongA(list, GWL_STYLE) & LVS_TYPEMASK, LVS_SMALLICON);
     EXPECT_EQ(SendMessageA(list, LVM_SETVIEW, LV_VIEW_TILE, 0), -1);
