@@ -197,6 +197,8 @@ void PaintItems(HWND window, HDC dc, const Layout& l, const ListViewModel& m) {
     for (int i = 0; i < static_cast<int>(m.items.size()); ++i) {
         const LvItem& item = m.items[static_cast<size_t>(i)];
         const RECT bounds = ItemBounds(l, m, i);
+        // Rows and list columns only go on down and to the right: the rest lies beyond the client area.
+        if ((report && bounds.top >= l.client.bottom) || (l.view == LVS_LIST && bounds.left >= l.client.right)) break;
         if (bounds.top >= l.client.bottom || bounds.left >= l.client.right) continue;
         RECT icon{}, label{};
         ItemParts(l, bounds, m, &icon, &label);
