@@ -1,7 +1,7 @@
 // The common controls: their registration, the WM_NOTIFY records, image lists, and the messages,
 // styles and notifications of the tree view, list view, toolbar and tooltip classes. Numbers are
 // those that resources, templates and callers rely on. The controls are window classes of the
-// headless window layer (winuser.h), registered by InitCommonControlsEx.
+// headless window layer (winuser.h), registered when the platform library loads.
 #pragma once
 
 #include "windows.h"
@@ -237,6 +237,24 @@ GX_API HIMAGELIST ImageList_LoadImageA(HINSTANCE instance, LPCSTR name, int cx, 
     ImageList_LoadImageA(hi, lpbmp, cx, cGrow, crMask, IMAGE_BITMAP, 0)
 
 // ---- tree view ----------------------------------------------------------------------------------
+// The class WC_TREEVIEWA. Item handles stay valid until their item is deleted; a handle of a deleted
+// item is refused afterwards, also when a new item took its place. Rows are the items whose ancestors
+// are all expanded; they are TVM_GETITEMHEIGHT high (the font's height and 3, at least the images'),
+// an item's content starting at (level + 1 with TVS_LINESATROOT and lines or buttons) * indent: its
+// state image (TVIS_STATEIMAGEMASK index n draws image n of the state list), its image, its label.
+// The parent hears (WM_NOTIFY): TVN_SELCHANGING (non-zero keeps the caret) and TVN_SELCHANGED with
+// TVC_BYMOUSE, TVC_BYKEYBOARD or TVC_UNKNOWN; TVN_ITEMEXPANDING (non-zero refuses) and
+// TVN_ITEMEXPANDED for a user's expansion and for TVM_EXPAND until the item has TVIS_EXPANDEDONCE;
+// TVN_DELETEITEM for each item deleted, the deepest first (its handler may neither delete nor insert);
+// TVN_KEYDOWN before each key; NM_SETFOCUS and NM_KILLFOCUS. A left click tells NM_CLICK on the
+// button's release (non-zero keeps the selection), then selects the item under it; a press that moves
+// 4 pixels starts TVN_BEGINDRAG instead; a click on an expand box toggles at once. WM_LBUTTONDBLCLK
+// tells NM_DBLCLK and, unanswered, toggles the item; the right button tells NM_RCLICK on its release
+// and, unanswered, sends the parent WM_CONTEXTMENU. Keys: Up, Down, Home, End, Page Up and Down move
+// the caret; Right expands, then goes to the first child; Left collapses, then goes to the parent.
+// Deleting the caret moves it to the next sibling, else the previous one, else the parent (with
+// TVN_SELCHANGING/ED); collapsing an ancestor of the caret moves it there. The vertical scroll bar
+// (WS_VSCROLL requests, 32-bit tracking positions) shows while the rows do not fit.
 struct _TREEITEM;
 typedef struct _TREEITEM* HTREEITEM;
 
@@ -516,33 +534,67 @@ typedef struct tagNMTVCUSTOMDRAW {
 #define TVN_ENDLABELEDIT TVN_ENDLABELEDITA
 #define TVN_GETINFOTIP TVN_GETINFOTIPA
 
-#define TreeView_InsertItem(hwnd, lpis)                                                                      \
-    (HTREEITEM) SendMessageA((hwnd), TVM_INSERTITEMA, 0, (LPARAM)(const TVINSERTSTRUCTA*)(lpis))
-#define TreeView_DeleteItem(hwnd, hitem)                                                                     \
-    (BOOL) SendMessageA((hwnd), TVM_DELETEITEM, 0, (LPARAM)(HTREEITEM)(hitem))
-#define TreeView_DeleteAllItems(hwnd) (BOOL) SendMessageA((hwnd), TVM_DELETEITEM, 0, (LPARAM)TVI_ROOT)
-#define TreeView_Expand(hwnd, hitem, code)                                                                   \
-    (BOOL) SendMessageA((hwnd), TVM_EXPAND, (WPARAM)(code), (LPARAM)(HTREEITEM)(hitem))
-#define TreeView_GetNextItem(hwnd, hitem, code)                                                              \
-    (HTREEITEM) SendMessageA((hwnd), TVM_GETNEXTITEM, (WPARAM)(code), (LPARAM)(HTREEITEM)(hitem))
-#define TreeView_GetChild(hwnd, hitem) TreeView_GetNextItem(hwnd, hitem, TVGN_CHILD)
-#define TreeView_GetNextSibling(hwnd, hitem) TreeView_GetNextItem(hwnd, hitem, TVGN_NEXT)
-#define TreeView_GetParent(hwnd, hitem) TreeView_GetNextItem(hwnd, hitem, TVGN_PARENT)
-#define TreeView_GetSelection(hwnd) TreeView_GetNextItem(hwnd, NULL, TVGN_CARET)
-#define TreeView_GetRoot(hwnd) TreeView_GetNextItem(hwnd, NULL, TVGN_ROOT)
-#define TreeView_Select(hwnd, hitem, code)                                                                   \
-    (BOOL) SendMessageA((hwnd), TVM_SELECTITEM, (WPARAM)(code), (LPARAM)(HTREEITEM)(hitem))
-#define TreeView_SelectItem(hwnd, hitem) TreeView_Select(hwnd, hitem, TVGN_CARET)
-#define TreeView_GetItem(hwnd, pitem) (BOOL) SendMessageA((hwnd), TVM_GETITEMA, 0, (LPARAM)(TVITEMA*)(pitem))
-#define TreeView_SetItem(hwnd, pitem)                                                                        \
-    (BOOL) SendMessageA((hwnd), TVM_SETITEMA, 0, (LPARAM)(const TVITEMA*)(pitem))
-#define TreeView_GetCount(hwnd) (UINT) SendMessageA((hwnd), TVM_GETCOUNT, 0, 0)
-#define TreeView_HitTest(hwnd, lpht)                                                                         \
-    (HTREEITEM) SendMessageA((hwnd), TVM_HITTEST, 0, (LPARAM)(LPTVHITTESTINFO)(lpht))
-#define TreeView_SetImageList(hwnd, himl, iImage)                                                            \
-    (HIMAGELIST) SendMessageA((hwnd), TVM_SETIMAGELIST, iImage, (LPARAM)(HIMAGELIST)(himl))
-#define TreeView_EnsureVisible(hwnd, hitem)                                                                  \
-    (BOOL) SendMessageA((hwnd), TVM_ENSUREVISIBLE, 0, (LPARAM)(HTREEITEM)(hitem))
+} // extern "C"
+
+// The tree view's messages as calls.
+inline HTREEITEM TreeView_InsertItem(HWND hwnd, const TVINSERTSTRUCTA* is) {
+    return reinterpret_cast<HTREEITEM>(SendMessageA(hwnd, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(is)));
+}
+inline BOOL TreeView_DeleteItem(HWND hwnd, HTREEITEM item) {
+    return static_cast<BOOL>(SendMessageA(hwnd, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(item)));
+}
+inline BOOL TreeView_DeleteAllItems(HWND hwnd) {
+    return TreeView_DeleteItem(hwnd, TVI_ROOT);
+}
+inline BOOL TreeView_Expand(HWND hwnd, HTREEITEM item, UINT code) {
+    return static_cast<BOOL>(SendMessageA(hwnd, TVM_EXPAND, code, reinterpret_cast<LPARAM>(item)));
+}
+inline HTREEITEM TreeView_GetNextItem(HWND hwnd, HTREEITEM item, UINT code) {
+    return reinterpret_cast<HTREEITEM>(
+        SendMessageA(hwnd, TVM_GETNEXTITEM, code, reinterpret_cast<LPARAM>(item)));
+}
+inline HTREEITEM TreeView_GetChild(HWND hwnd, HTREEITEM item) {
+    return TreeView_GetNextItem(hwnd, item, TVGN_CHILD);
+}
+inline HTREEITEM TreeView_GetNextSibling(HWND hwnd, HTREEITEM item) {
+    return TreeView_GetNextItem(hwnd, item, TVGN_NEXT);
+}
+inline HTREEITEM TreeView_GetParent(HWND hwnd, HTREEITEM item) {
+    return TreeView_GetNextItem(hwnd, item, TVGN_PARENT);
+}
+inline HTREEITEM TreeView_GetSelection(HWND hwnd) {
+    return TreeView_GetNextItem(hwnd, nullptr, TVGN_CARET);
+}
+inline HTREEITEM TreeView_GetRoot(HWND hwnd) {
+    return TreeView_GetNextItem(hwnd, nullptr, TVGN_ROOT);
+}
+inline BOOL TreeView_Select(HWND hwnd, HTREEITEM item, UINT code) {
+    return static_cast<BOOL>(SendMessageA(hwnd, TVM_SELECTITEM, code, reinterpret_cast<LPARAM>(item)));
+}
+inline BOOL TreeView_SelectItem(HWND hwnd, HTREEITEM item) {
+    return TreeView_Select(hwnd, item, TVGN_CARET);
+}
+inline BOOL TreeView_GetItem(HWND hwnd, TVITEMA* item) {
+    return static_cast<BOOL>(SendMessageA(hwnd, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(item)));
+}
+inline BOOL TreeView_SetItem(HWND hwnd, const TVITEMA* item) {
+    return static_cast<BOOL>(SendMessageA(hwnd, TVM_SETITEMA, 0, reinterpret_cast<LPARAM>(item)));
+}
+inline UINT TreeView_GetCount(HWND hwnd) {
+    return static_cast<UINT>(SendMessageA(hwnd, TVM_GETCOUNT, 0, 0));
+}
+inline HTREEITEM TreeView_HitTest(HWND hwnd, TVHITTESTINFO* info) {
+    return reinterpret_cast<HTREEITEM>(SendMessageA(hwnd, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(info)));
+}
+inline HIMAGELIST TreeView_SetImageList(HWND hwnd, HIMAGELIST himl, int which) {
+    return reinterpret_cast<HIMAGELIST>(
+        SendMessageA(hwnd, TVM_SETIMAGELIST, static_cast<WPARAM>(which), reinterpret_cast<LPARAM>(himl)));
+}
+inline BOOL TreeView_EnsureVisible(HWND hwnd, HTREEITEM item) {
+    return static_cast<BOOL>(SendMessageA(hwnd, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(item)));
+}
+
+extern "C" {
 
 // ---- list view ----------------------------------------------------------------------------------
 #define LVS_ICON 0x0000

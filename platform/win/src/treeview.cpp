@@ -54,6 +54,12 @@ uint32_t NewSlot(TreeModel& m) {
     return m.slots++;
 }
 
+// Whether the slot still holds the item it held when its generation was taken (a handler of a
+// notification may have deleted it and given its slot to a new item).
+bool Same(const TreeModel& m, uint32_t i, uint8_t generation) {
+    return i != kNil && m.N(i).live && m.N(i).generation == generation;
+}
+
 void FreeSlot(TreeModel& m, uint32_t i) {
     Node& n = m.N(i);
     const uint8_t generation = static_cast<uint8_t>(n.generation + 1);
@@ -154,7 +160,8 @@ void Describe(TreeModel& m, uint32_t i, TVITEMA& item) {
     item = TVITEMA{};
     if (i == kNil) return;
     Node& n = m.N(i);
-    item.mask = TVIF_HANDLE | TVIF_STATE | TVIF_PARAM | TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+    item.mask =
+        TVIF_HANDLE | TVIF_STATE | TVIF_PARAM | TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_CHILDREN;
     item.hItem = HandleOf(m, i);
     item.state = n.state;
     item.stateMask = 0xFFFF;
@@ -163,6 +170,7 @@ void Describe(TreeModel& m, uint32_t i, TVITEMA& item) {
     item.cchTextMax = static_cast<int>(n.text.size()) + 1;
     item.iImage = n.image;
     item.iSelectedImage = n.selectedImage;
+    item.cChildren = n.children == kChildrenAuto ? (n.first != kNil ? 1 : 0) : n.children;
 }
 
 LRESULT NotifyTree(HWND window, TreeModel& m, UINT code, UINT action, uint32_t oldItem, uint32_t newItem,
@@ -220,25 +228,24 @@ bool SetExpanded(HWND window, TreeModel& m, uint32_t i, bool expand, bool notify
     if (expand && needChildren && !HasChildren(window, m, i)) return false;
     if (expand == expanded) return true;
     const UINT action = expand ? TVE_EXPAND : TVE_COLLAPSE;
+    const uint8_t generation = n.generation;
     if (notify && NotifyTree(window, m, TVN_ITEMEXPANDINGA, action, kNil, i) != 0) return false;
-    if (!m.N(i).live) return false;
+    if (!Same(m, i, generation)) return false;
     const bool shown = shownHint >= 0 ? shownHint != 0 : Shown(m, i);
-    {
-        if (shown) {
-            const uint32_t moved = ChildRows(m, i);
-            m.rows = expand ? m.rows + moved : m.rows - moved;
-        }
-        if (expand) {
-            m.N(i).state |= TVIS_EXPANDED | TVIS_EXPANDEDONCE;
-        } else {
-            m.N(i).state &= ~static_cast<UINT>(TVIS_EXPANDED);
-            if (m.top != kNil && IsAncestor(m, i, m.top)) {
-                m.top = i;
-                m.topKnown = false;
-            }
-        }
-        if (shown) RowsMoved(m);
+    if (shown) {
+        const uint32_t moved = ChildRows(m, i);
+        m.rows = expand ? m.rows + moved : m.rows - moved;
     }
+    if (expand) {
+        m.N(i).state |= TVIS_EXPANDED | TVIS_EXPANDEDONCE;
+    } else {
+        m.N(i).state &= ~static_cast<UINT>(TVIS_EXPANDED);
+        if (m.top != kNil && IsAncestor(m, i, m.top)) {
+            m.top = i;
+            m.topKnown = false;
+        }
+    }
+    if (shown) RowsMoved(m);
     if (!expand && m.caret != kNil && IsAncestor(m, i, m.caret)) SelectCaret(window, m, i, TVC_UNKNOWN);
     if (notify) NotifyTree(window, m, TVN_ITEMEXPANDEDA, action, kNil, i);
     Changed(window, m);
@@ -309,8 +316,9 @@ void EnsureVisible(HWND window, TreeModel& m, uint32_t i) {
 bool SelectCaret(HWND window, TreeModel& m, uint32_t item, UINT action) {
     if (item == m.caret) return true;
     const uint32_t old = m.caret;
+    const uint8_t generation = item != kNil ? m.N(item).generation : 0;
     if (NotifyTree(window, m, TVN_SELCHANGINGA, action, old, item) != 0) return false;
-    if (item != kNil && !m.N(item).live) return false;
+    if (item != kNil && !Same(m, item, generation)) return false;
     if (old != kNil && m.N(old).live) m.N(old).state &= ~static_cast<UINT>(TVIS_SELECTED);
     m.caret = item;
     if (item != kNil) {
@@ -390,11 +398,12 @@ uint32_t Insert(HWND window, TreeModel& m, const TVINSERTSTRUCTA& is) {
 // Deletes the item and its descendants, each told to the parent (TVN_DELETEITEM) before it goes,
 // the deepest first. A caret inside moves to a neighbour first unless `all` empties the tree.
 void Delete(HWND window, TreeModel& m, uint32_t x, bool all) {
+    const uint8_t generation = m.N(x).generation;
     if (!all && m.caret != kNil && (m.caret == x || IsAncestor(m, x, m.caret))) {
         uint32_t next = m.N(x).next != kNil ? m.N(x).next : m.N(x).prev;
         if (next == kNil && m.N(x).parent != kRoot) next = m.N(x).parent;
         SelectCaret(window, m, next, TVC_UNKNOWN);
-        if (!m.N(x).live) return; // the parent deleted it meanwhile
+        if (!Same(m, x, generation)) return; // the parent deleted it meanwhile
         if (m.caret != kNil && (m.caret == x || IsAncestor(m, x, m.caret))) {
             m.N(m.caret).state &= ~static_cast<UINT>(TVIS_SELECTED);
             m.caret = kNil;
@@ -413,6 +422,8 @@ void Delete(HWND window, TreeModel& m, uint32_t x, bool all) {
     }
     if (m.drop != kNil && (m.drop == x || IsAncestor(m, x, m.drop))) m.drop = kNil;
     if (m.pressItem != kNil && (m.pressItem == x || IsAncestor(m, x, m.pressItem))) m.pressItem = kNil;
+    // The handlers of TVN_DELETEITEM may look at the items but start no deletion of their own.
+    ++m.deleting;
     uint32_t current = x;
     for (;;) {
         while (m.N(current).first != kNil)
@@ -427,6 +438,7 @@ void Delete(HWND window, TreeModel& m, uint32_t x, bool all) {
         if (last) break;
         current = parent;
     }
+    --m.deleting;
     if (m.top == kNil || !m.N(m.top).live) {
         m.top = FirstRow(m);
         m.topIndex = 0;
@@ -628,10 +640,11 @@ LRESULT Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case TVM_INSERTITEMA: {
         const auto* is = reinterpret_cast<const TVINSERTSTRUCTA*>(lParam);
-        return is ? reinterpret_cast<LRESULT>(HandleOf(m, Insert(window, m, *is))) : 0;
+        return is && !m.deleting ? reinterpret_cast<LRESULT>(HandleOf(m, Insert(window, m, *is))) : 0;
     }
     case TVM_DELETEITEM: {
         const auto item = reinterpret_cast<HTREEITEM>(lParam);
+        if (m.deleting) return FALSE;
         if (item == nullptr || item == TVI_ROOT) {
             DeleteAll(window, m);
             return TRUE;
@@ -650,6 +663,7 @@ LRESULT Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         if (code == 0) return FALSE;
         const bool notify = !(m.N(i).state & TVIS_EXPANDEDONCE);
         if (!expand && (wParam & TVE_COLLAPSERESET)) {
+            if (m.deleting) return FALSE;
             SetExpanded(window, m, i, false, notify);
             while (m.N(i).first != kNil)
                 Delete(window, m, m.N(i).first, false);

@@ -69,6 +69,7 @@ struct TreeModel : ControlModel {
     uint32_t pressItem = kNil;
     POINT pressPoint{0, 0};
     bool rightPressing = false;
+    int deleting = 0; // items are being deleted: no other deletion starts meanwhile
     Brushes brushes;
 };
 

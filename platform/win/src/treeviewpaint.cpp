@@ -32,6 +32,7 @@ struct RowPaint {
     TreeModel& m;
     HDC dc;
     int height;
+    int right; // the client area's right edge
     bool focused;
     bool enabled;
 };
@@ -64,6 +65,23 @@ void PaintRow(const RowPaint& p, uint32_t i, int y) {
         Box(p.dc, left + 2, middle, left + kButtonSize - 2, middle + 1, m.brushes.text);
         if (!(n.state & TVIS_EXPANDED)) Box(p.dc, x, top + 2, x + 1, top + kButtonSize - 2, m.brushes.text);
     }
+    // The drop target alone is highlighted while there is one; else the caret, in the highlight while
+    // the control has the focus, in the face colour without it when the selection always shows. With
+    // TVS_FULLROWSELECT the highlight runs from the item's content to the right edge.
+    const bool anyDrop = m.drop != kNil;
+    const bool highlight =
+        (n.state & TVIS_DROPHILITED) || ((n.state & TVIS_SELECTED) && !anyDrop && p.focused);
+    const bool grey = !highlight && (n.state & TVIS_SELECTED) && !anyDrop && (p.w.style & TVS_SHOWSELALWAYS);
+    const bool fullRow = (p.w.style & TVS_FULLROWSELECT) != 0;
+    const RECT label{fullRow ? row.content : row.labelLeft, y,
+                     fullRow ? std::max(p.right, row.labelRight) : row.labelRight, y + p.height};
+    COLORREF color = GetSysColor(p.enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT);
+    if (highlight) {
+        FillRect(p.dc, &label, m.brushes.highlight);
+        color = GetSysColor(COLOR_HIGHLIGHTTEXT);
+    } else if (grey) {
+        FillRect(p.dc, &label, m.brushes.face);
+    }
     const int stateIndex = static_cast<int>((n.state & TVIS_STATEIMAGEMASK) >> 12);
     if (m.stateImages && stateIndex > 0)
         ImageList_Draw(m.stateImages, stateIndex, p.dc, row.stateLeft, y + (p.height - row.stateHeight) / 2,
@@ -74,23 +92,10 @@ void PaintRow(const RowPaint& p, uint32_t i, int y) {
             ImageList_Draw(m.normal, image, p.dc, row.imageLeft, y + (p.height - row.imageHeight) / 2,
                            ILD_TRANSPARENT);
     }
-    // The drop target alone is highlighted while there is one; else the caret, in the highlight while
-    // the control has the focus, in the face colour without it when the selection always shows.
-    const bool anyDrop = m.drop != kNil;
-    const bool highlight =
-        (n.state & TVIS_DROPHILITED) || ((n.state & TVIS_SELECTED) && !anyDrop && p.focused);
-    const bool grey = !highlight && (n.state & TVIS_SELECTED) && !anyDrop && (p.w.style & TVS_SHOWSELALWAYS);
-    const RECT label{row.labelLeft, y, row.labelRight, y + p.height};
-    COLORREF color = GetSysColor(p.enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT);
-    if (highlight) {
-        FillRect(p.dc, &label, m.brushes.highlight);
-        color = GetSysColor(COLOR_HIGHLIGHTTEXT);
-    } else if (grey) {
-        FillRect(p.dc, &label, m.brushes.face);
-    }
     if (row.length > 0) {
         SetTextColor(p.dc, color);
-        ExtTextOutA(p.dc, row.labelLeft + 2, y + (p.height - m.textHeight) / 2, ETO_CLIPPED, &label, row.text,
+        const RECT clip{row.labelLeft, y, label.right, y + p.height};
+        ExtTextOutA(p.dc, row.labelLeft + 2, y + (p.height - m.textHeight) / 2, ETO_CLIPPED, &clip, row.text,
                     static_cast<UINT>(row.length), nullptr);
     }
     if (i == m.caret && p.focused) DrawFocusRect(p.dc, &label);
@@ -110,8 +115,14 @@ void PaintTree(HWND window, TreeModel& m, HDC dc, const RECT& area) {
     RECT fill{std::max(client.left, area.left), std::max(client.top, area.top),
               std::min(client.right, area.right), std::min(client.bottom, area.bottom)};
     if (fill.left < fill.right && fill.top < fill.bottom) FillRect(dc, &fill, m.brushes.window);
-    const RowPaint p{
-        window, *w, m, dc, RowHeight(window, m), GetFocus() == window, IsWindowEnabled(window) != FALSE};
+    const RowPaint p{window,
+                     *w,
+                     m,
+                     dc,
+                     RowHeight(window, m),
+                     static_cast<int>(client.right),
+                     GetFocus() == window,
+                     IsWindowEnabled(window) != FALSE};
     int y = 0;
     for (uint32_t i = m.top; i != kNil && y < client.bottom; i = NextRow(m, i), y += p.height)
         if (y + p.height > area.top && y < area.bottom) PaintRow(p, i, y);

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -18,11 +20,13 @@ struct Note {
     HTREEITEM oldItem = nullptr;
     HTREEITEM newItem = nullptr;
     LPARAM newData = 0;
+    int newChildren = 0;
 };
 
 std::vector<Note> g_notes;
 std::map<UINT, LRESULT> g_answers;                // what the parent answers a notification code
 std::map<HTREEITEM, std::string> g_callbackTexts; // TVN_GETDISPINFO's texts
+std::function<void(HTREEITEM)> g_onDelete;        // what the parent does on TVN_DELETEITEM
 
 LRESULT CALLBACK ParentProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NOTIFY) {
@@ -37,6 +41,8 @@ LRESULT CALLBACK ParentProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
             note.oldItem = nm->itemOld.hItem;
             note.newItem = nm->itemNew.hItem;
             note.newData = nm->itemNew.lParam;
+            note.newChildren = nm->itemNew.cChildren;
+            if (header->code == TVN_DELETEITEMA && g_onDelete) g_onDelete(nm->itemOld.hItem);
         }
         if (header->code == TVN_GETDISPINFOA) {
             auto* info = reinterpret_cast<NMTVDISPINFOA*>(lParam);
@@ -72,8 +78,10 @@ protected:
         g_notes.clear();
         g_answers.clear();
         g_callbackTexts.clear();
+        g_onDelete = nullptr;
     }
     void TearDown() override {
+        g_onDelete = nullptr;
         DestroyWindow(m_parent);
         gx::PumpMessages();
     }
@@ -253,6 +261,23 @@ TEST_F(TreeViewTest, DeletingTellsTheParentAndKeepsHandlesOfOthers) {
     EXPECT_EQ(Text(n2), "<none>");
     // Inserting under a dead parent fails.
     EXPECT_EQ(Add("x", n1), nullptr);
+    // While items go, their handlers may read the tree but neither delete nor insert.
+    const HTREEITEM p = Add("P", TVI_ROOT, TVI_LAST, 6);
+    const HTREEITEM p1 = Add("p1", p);
+    const HTREEITEM q = Add("Q");
+    std::vector<std::string> seen;
+    g_onDelete = [&](HTREEITEM item) {
+        seen.push_back(Text(item));
+        EXPECT_FALSE(TreeView_DeleteItem(m_tree, p));
+        EXPECT_FALSE(TreeView_DeleteItem(m_tree, q));
+        EXPECT_EQ(Add("late", p), nullptr);
+        EXPECT_FALSE(TreeView_Expand(m_tree, p, TVE_COLLAPSE | TVE_COLLAPSERESET));
+    };
+    EXPECT_TRUE(TreeView_DeleteItem(m_tree, p));
+    g_onDelete = nullptr;
+    EXPECT_EQ(seen, (std::vector<std::string>{"p1", "P"}));
+    EXPECT_EQ(Text(p1), "<none>");
+    EXPECT_EQ(Walk(TreeView_GetRoot(m_tree), TVGN_NEXT), "Q");
 }
 
 TEST_F(TreeViewTest, DeepAndWideTrees) {
@@ -340,6 +365,7 @@ TEST_F(TreeViewTest, ExpandingNotifiesTheFirstTimeByCallAndAlwaysByUser) {
     ASSERT_EQ(Codes(), (std::vector<UINT>{TVN_ITEMEXPANDINGA, TVN_ITEMEXPANDEDA}));
     EXPECT_EQ(g_notes[0].action, static_cast<UINT>(TVE_EXPAND));
     EXPECT_EQ(g_notes[0].newItem, a);
+    EXPECT_EQ(g_notes[0].newChildren, 1);
     EXPECT_EQ(State(a, TVIS_EXPANDED | TVIS_EXPANDEDONCE),
               static_cast<UINT>(TVIS_EXPANDED | TVIS_EXPANDEDONCE));
     g_notes.clear();
@@ -380,14 +406,14 @@ TEST_F(TreeViewTest, HitTestsRectanglesAndImagesAcrossARow) {
     const HTREEITEM a1 = Add("Label", a);
     TreeView_Expand(m_tree, a, TVE_EXPAND);
     RECT label{};
-    *reinterpret_cast<HTREEITEM*>(&label) = a1;
+    std::memcpy(&label, &a1, sizeof a1);
     ASSERT_TRUE(SendMessageA(m_tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&label)));
     EXPECT_EQ(label.left, 38 + 8 + 12);
     EXPECT_EQ(label.top, 16);
     EXPECT_EQ(label.bottom, 32);
     EXPECT_GT(label.right, label.left + 20);
     RECT whole{};
-    *reinterpret_cast<HTREEITEM*>(&whole) = a1;
+    std::memcpy(&whole, &a1, sizeof a1);
     ASSERT_TRUE(SendMessageA(m_tree, TVM_GETITEMRECT, FALSE, reinterpret_cast<LPARAM>(&whole)));
     EXPECT_EQ(whole.left, 0);
     EXPECT_EQ(whole.right, 200);
@@ -411,7 +437,7 @@ TEST_F(TreeViewTest, HitTestsRectanglesAndImagesAcrossARow) {
     }
     // A hidden item has no rectangle.
     TreeView_Expand(m_tree, a, TVE_COLLAPSE);
-    *reinterpret_cast<HTREEITEM*>(&label) = a1;
+    std::memcpy(&label, &a1, sizeof a1);
     EXPECT_FALSE(SendMessageA(m_tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&label)));
     EXPECT_EQ(SendMessageA(m_tree, TVM_GETVISIBLECOUNT, 0, 0), 10);
     DestroyWindow(m_tree);
@@ -627,9 +653,21 @@ TEST_F(TreeViewTest, PaintsLinesBoxesImagesAndTheHighlightedCaret) {
     // Row 2 (Two): not highlighted; Beta's row below; empty rows white.
     EXPECT_EQ(at(38 + 32 + 1, 32 + 8), white);
     EXPECT_EQ(at(100, 100), white);
+    EXPECT_EQ(at(190, 16 + 8), white);
     const std::string out = ::testing::TempDir() + "gx_treeview.png";
     std::string error;
     EXPECT_TRUE(gx::SavePng(shot, out, &error)) << error;
+    DeleteObject(shot);
+    // With TVS_FULLROWSELECT the caret's row is highlighted to the right edge, its images on top.
+    SetWindowLongA(m_tree, GWL_STYLE, GetWindowLongA(m_tree, GWL_STYLE) | TVS_FULLROWSELECT);
+    InvalidateRect(m_tree, nullptr, TRUE);
+    gx::PumpMessages();
+    shot = gx::WindowSnapshot(m_tree);
+    ASSERT_TRUE(gx::FlushBitmap(shot, &ds));
+    EXPECT_EQ(at(190, 16 + 8), navy);
+    EXPECT_EQ(at(38 + 16 + 8, 16 + 8), red);
+    EXPECT_EQ(at(38 + 16 + 1, 16 + 1), navy); // the image's transparent corner
+    EXPECT_EQ(at(190, 32 + 8), white);
     DeleteObject(shot);
     DestroyWindow(m_tree);
     m_tree = nullptr;
