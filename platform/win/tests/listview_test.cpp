@@ -272,7 +272,6 @@ TEST_F(ListViewTest, PaintsItsBackgroundAndEachViewsImages) {
             EXPECT_EQ(shot.At(60, 2), GetSysColor(COLOR_BTNFACE)) << "the header";
             EXPECT_EQ(shot.At(200, 2), GetSysColor(COLOR_BTNFACE)) << "the header band spans the list";
         }
-        if (c.view == LVS_ICON) gx::SavePng(gx::WindowSnapshot(list), "/tmp/ctlmfc_listview_icon.png");
         DestroyWindow(list);
         ImageList_Destroy(normal);
         ImageList_Destroy(small);
@@ -306,7 +305,6 @@ TEST_F(ListViewTest, ReportSelectionGridLinesAndFullRows) {
         EXPECT_EQ(shot.At(150, (row.top + row.bottom) / 2), GetSysColor(COLOR_HIGHLIGHT));
         EXPECT_EQ(shot.At(150, row.top - 1), GetSysColor(COLOR_BTNFACE)) << "grid line";
         EXPECT_EQ(shot.At(99, row.bottom + 30), GetSysColor(COLOR_BTNFACE)) << "column line";
-        gx::SavePng(gx::WindowSnapshot(list), "/tmp/ctlmfc_listview_report.png");
     }
     SetFocus(nullptr);
     InvalidateRect(list, nullptr, TRUE);
