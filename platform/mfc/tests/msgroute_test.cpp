@@ -176,7 +176,9 @@ TEST_F(RoutesTest, CommandRangesAndUpdateHandlersThroughCCmdUI) {
         ui.m_pOther = CWnd::FromHandle(item);
         EXPECT_EQ(ui.DoUpdate(&dialog_, c.disableIfNoHandler), c.handled) << c.id;
         EXPECT_EQ(IsWindowEnabled(item) != FALSE, c.enabled) << c.id;
-        if (c.id <= 104) EXPECT_EQ(IsDlgButtonChecked(dialog_.m_hWnd, static_cast<int>(c.id)), c.checked) << c.id;
+        if (c.id <= 104) {
+            EXPECT_EQ(IsDlgButtonChecked(dialog_.m_hWnd, static_cast<int>(c.id)), c.checked) << c.id;
+        }
         char text[16] = "";
         GetWindowTextA(item, text, sizeof text);
         EXPECT_STREQ(text, c.text) << c.id;

@@ -953,3 +953,17 @@ GX_API HWND CreateDialogParamA(HINSTANCE instance, LPCSTR templateName, HWND par
                                LPARAM initParam);
 
 } // extern "C"
+
+extern "C" {
+
+// ---- style changes ------------------------------------------------------------------------------
+// SetWindowLongA/PtrA of GWL_STYLE or GWL_EXSTYLE sends WM_STYLECHANGING (wParam the index, lParam a
+// STYLESTRUCT whose styleNew the window may change) before the change and WM_STYLECHANGED after it.
+#define WM_STYLECHANGING 0x007C
+#define WM_STYLECHANGED 0x007D
+typedef struct tagSTYLESTRUCT {
+    DWORD styleOld;
+    DWORD styleNew;
+} STYLESTRUCT, *LPSTYLESTRUCT;
+
+} // extern "C"

@@ -2,6 +2,7 @@
 // destroyed, and the translation of key messages into commands.
 #include "window.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <utility>
@@ -86,18 +87,26 @@ HACCEL LoadAcceleratorsA(HINSTANCE instance, LPCSTR name) {
     const DWORD size = SizeofResource(instance, found);
     const auto* bytes = static_cast<const BYTE*>(LockResource(LoadResource(instance, found)));
     if (!bytes) return nullptr;
-    auto& loaded = Loaded();
-    if (auto it = loaded.find(bytes); it != loaded.end()) {
-        if (AccelTable* t = FindTable(it->second)) {
-            ++t->uses;
-            return it->second;
-        }
-        loaded.erase(it);
-    }
     std::vector<ACCEL> entries = ParseResource(bytes, size);
     if (entries.empty()) {
         SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
         return nullptr;
+    }
+    // The table loaded before from these bytes, unless they now hold other entries (a module loaded
+    // again where another one was).
+    auto& loaded = Loaded();
+    if (auto it = loaded.find(bytes); it != loaded.end()) {
+        AccelTable* t = FindTable(it->second);
+        if (t && t->entries.size() == entries.size() &&
+            std::equal(entries.begin(), entries.end(), t->entries.begin(), [](const ACCEL& a, const ACCEL& b) {
+                return a.fVirt == b.fVirt && a.key == b.key && a.cmd == b.cmd;
+            })) {
+            ++t->uses;
+            return it->second;
+        }
+        // That table keeps working for its owners but is no longer found by these bytes.
+        if (t) t->resource = nullptr;
+        loaded.erase(it);
     }
     auto* table = new AccelTable{std::move(entries), bytes, 1};
     HACCEL accel = Issue(table);

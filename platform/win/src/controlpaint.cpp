@@ -393,3 +393,15 @@ void RepaintControl(HWND window) {
 }
 
 } // namespace gx::win
+
+namespace gx::win {
+
+void FillSolid(HDC dc, const RECT& r, COLORREF color) {
+    Fill(dc, r, color);
+}
+
+void SolidLine(HDC dc, int x1, int y1, int x2, int y2, COLORREF color) {
+    Line(dc, x1, y1, x2, y2, color);
+}
+
+} // namespace gx::win

@@ -160,22 +160,6 @@ void ItemParts(const Layout& l, const RECT& bounds, const ListViewModel& m, RECT
 
 // ---- painting -----------------------------------------------------------------------------------
 
-void Fill(HDC dc, const RECT& r, COLORREF color) {
-    if (r.left >= r.right || r.top >= r.bottom) return;
-    HBRUSH brush = CreateSolidBrush(color);
-    FillRect(dc, &r, brush);
-    DeleteObject(brush);
-}
-
-void Line(HDC dc, int x1, int y1, int x2, int y2, COLORREF color) {
-    HPEN pen = CreatePen(PS_SOLID, 1, color);
-    HGDIOBJ old = SelectObject(dc, pen);
-    MoveToEx(dc, x1, y1, nullptr);
-    LineTo(dc, x2, y2);
-    SelectObject(dc, old);
-    DeleteObject(pen);
-}
-
 // One line of text in the box, clipped to it, placed by the column format.
 void Text(HDC dc, const std::string& s, const RECT& box, int fmt, COLORREF color) {
     if (s.empty() || box.right <= box.left) return;
@@ -192,14 +176,14 @@ void Text(HDC dc, const std::string& s, const RECT& box, int fmt, COLORREF color
 
 void PaintHeader(HDC dc, const Layout& l, const ListViewModel& m) {
     RECT band{0, 0, l.client.right, l.headerHeight};
-    Fill(dc, band, GetSysColor(COLOR_BTNFACE));
+    FillSolid(dc, band, GetSysColor(COLOR_BTNFACE));
     int x = 0;
     for (const LvColumn& c : m.columns) {
         const RECT cell{x, 0, x + c.cx, l.headerHeight};
-        Line(dc, cell.left, cell.bottom - 1, cell.left, cell.top, GetSysColor(COLOR_BTNHIGHLIGHT));
-        Line(dc, cell.left, cell.top, cell.right - 1, cell.top, GetSysColor(COLOR_BTNHIGHLIGHT));
-        Line(dc, cell.right - 1, cell.top, cell.right - 1, cell.bottom - 1, GetSysColor(COLOR_BTNSHADOW));
-        Line(dc, cell.right - 1, cell.bottom - 1, cell.left - 1, cell.bottom - 1, GetSysColor(COLOR_BTNSHADOW));
+        SolidLine(dc, cell.left, cell.bottom - 1, cell.left, cell.top, GetSysColor(COLOR_BTNHIGHLIGHT));
+        SolidLine(dc, cell.left, cell.top, cell.right - 1, cell.top, GetSysColor(COLOR_BTNHIGHLIGHT));
+        SolidLine(dc, cell.right - 1, cell.top, cell.right - 1, cell.bottom - 1, GetSysColor(COLOR_BTNSHADOW));
+        SolidLine(dc, cell.right - 1, cell.bottom - 1, cell.left - 1, cell.bottom - 1, GetSysColor(COLOR_BTNSHADOW));
         Text(dc, c.text, RECT{cell.left + 2, cell.top, cell.right - 2, cell.bottom}, c.fmt, GetSysColor(COLOR_BTNTEXT));
         x += c.cx;
     }
@@ -213,6 +197,8 @@ void PaintItems(HWND window, HDC dc, const Layout& l, const ListViewModel& m) {
     for (int i = 0; i < static_cast<int>(m.items.size()); ++i) {
         const LvItem& item = m.items[static_cast<size_t>(i)];
         const RECT bounds = ItemBounds(l, m, i);
+        // Rows and list columns only go on down and to the right: the rest lies beyond the client area.
+        if ((report && bounds.top >= l.client.bottom) || (l.view == LVS_LIST && bounds.left >= l.client.right)) break;
         if (bounds.top >= l.client.bottom || bounds.left >= l.client.right) continue;
         RECT icon{}, label{};
         ItemParts(l, bounds, m, &icon, &label);
@@ -224,9 +210,9 @@ void PaintItems(HWND window, HDC dc, const Layout& l, const ListViewModel& m) {
         RECT back = label;
         if (report && (m.exStyle & LVS_EX_FULLROWSELECT)) back = RECT{label.left, bounds.top, bounds.right, bounds.bottom};
         if (selected)
-            Fill(dc, back, selectionBk);
+            FillSolid(dc, back, selectionBk);
         else if (m.textBk != CLR_NONE && m.textBk != CLR_DEFAULT)
-            Fill(dc, label, m.textBk);
+            FillSolid(dc, label, m.textBk);
         // The state image (index in bits 12-15, 1-based), then the image of the view.
         const int stateIndex = static_cast<int>((item.state & LVIS_STATEIMAGEMASK) >> 12);
         if (stateIndex > 0 && m.images[LVSIL_STATE] && l.view != LVS_ICON)
@@ -255,11 +241,11 @@ void PaintItems(HWND window, HDC dc, const Layout& l, const ListViewModel& m) {
     if (report && (m.exStyle & LVS_EX_GRIDLINES)) {
         const COLORREF grid = GetSysColor(COLOR_BTNFACE);
         for (int y = l.headerHeight + l.rowHeight - 1; y < l.client.bottom; y += l.rowHeight)
-            Line(dc, 0, y, l.client.right, y, grid);
+            SolidLine(dc, 0, y, l.client.right, y, grid);
         int x = 0;
         for (const LvColumn& c : m.columns) {
             x += c.cx;
-            Line(dc, x - 1, l.headerHeight, x - 1, l.client.bottom, grid);
+            SolidLine(dc, x - 1, l.headerHeight, x - 1, l.client.bottom, grid);
         }
     }
 }
@@ -401,11 +387,15 @@ LRESULT CALLBACK ListViewProc(HWND window, UINT message, WPARAM wParam, LPARAM l
         if (!wParam || m->bk == CLR_NONE) return 0;
         RECT client{};
         GetClientRect(window, &client);
-        Fill(reinterpret_cast<HDC>(wParam), client, m->bk);
+        FillSolid(reinterpret_cast<HDC>(wParam), client, m->bk);
         return 1;
     }
     case WM_PAINT:
         Paint(window, *m);
+        return 0;
+    case WM_STYLECHANGED:
+        // Another view, sorting or header shows at the next painting.
+        if (wParam == static_cast<WPARAM>(GWL_STYLE)) Repaint(window);
         return 0;
     case WM_DESTROY:
         // The image lists belong to the control unless they are shared.

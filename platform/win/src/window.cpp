@@ -415,11 +415,16 @@ LONG_PTR SetWindowLongPtrA(HWND window, int index, LONG_PTR value) {
         w->id = value;
         break;
     case GWL_STYLE:
-        w->style = static_cast<DWORD>(value);
+    case GWL_EXSTYLE: {
+        // The window is asked first (it may change the new style) and told after.
+        STYLESTRUCT change{static_cast<DWORD>(previous), static_cast<DWORD>(value)};
+        SendMessageA(window, WM_STYLECHANGING, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&change));
+        w = Find(window);
+        if (!w) return 0;
+        (index == GWL_STYLE ? w->style : w->exStyle) = change.styleNew;
+        SendMessageA(window, WM_STYLECHANGED, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&change));
         break;
-    case GWL_EXSTYLE:
-        w->exStyle = static_cast<DWORD>(value);
-        break;
+    }
     case GWLP_USERDATA:
         w->userData = value;
         break;

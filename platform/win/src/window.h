@@ -178,3 +178,10 @@ namespace gx::win {
 // leaving it (_TrackMouseEvent) and is not that window gets WM_MOUSELEAVE (toolbartrack.cpp).
 void MouseWentTo(HWND window);
 } // namespace gx::win
+
+namespace gx::win {
+// Painting helpers of the controls (controlpaint.cpp): a rectangle filled with a solid colour (nothing
+// for an empty one), and a line from (x1, y1) up to, not including, (x2, y2) in a 1-pixel pen.
+void FillSolid(HDC dc, const RECT& r, COLORREF color);
+void SolidLine(HDC dc, int x1, int y1, int x2, int y2, COLORREF color);
+} // namespace gx::win

@@ -179,4 +179,27 @@ TEST_F(AccelTest, ResourceBytesAreReadWithinTheirSize) {
     gx::UnregisterModuleResources(set);
 }
 
+TEST_F(AccelTest, BytesThatNowHoldAnotherTableGiveANewOne) {
+    // A module's table, still in use when the module goes and another one comes in its place.
+    static uint16_t bytes[] = {0x81, VK_F4, 5, 0};
+    static const gx::ResourceEntry set[] = {{nullptr, 9, nullptr, 3003, bytes, sizeof bytes, 0}};
+    HINSTANCE self = gx::ModuleFromAddress(&kAnchor);
+    ASSERT_TRUE(gx::RegisterModuleResources(&kAnchor, set, 1, "accel_test"));
+    HACCEL first = LoadAcceleratorsA(self, MAKEINTRESOURCEA(3003));
+    gx::UnregisterModuleResources(set);
+    bytes[2] = 6;
+    ASSERT_TRUE(gx::RegisterModuleResources(&kAnchor, set, 1, "accel_test"));
+    HACCEL second = LoadAcceleratorsA(self, MAKEINTRESOURCEA(3003));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(first, second);
+    Hold({});
+    EXPECT_EQ(Translate(first, WM_KEYDOWN, VK_F4), 5);
+    EXPECT_EQ(Translate(second, WM_KEYDOWN, VK_F4), 6);
+    EXPECT_EQ(LoadAcceleratorsA(self, MAKEINTRESOURCEA(3003)), second);
+    for (HACCEL a : {first, second, second})
+        EXPECT_TRUE(DestroyAcceleratorTable(a));
+    gx::UnregisterModuleResources(set);
+}
+
 } // namespace accel_test

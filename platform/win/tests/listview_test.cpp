@@ -102,9 +102,13 @@ TEST_F(ListViewTest, ViewFollowsTheWindowStyleAndExtendedStylesChangeByMask) {
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(SendMessageA(list, LVM_GETVIEW, 0, 0), LV_VIEW_DETAILS);
     // Switched through the style, or through LVM_SETVIEW, which changes the style.
+    gx::PumpMessages();
+    RECT update{};
+    EXPECT_FALSE(GetUpdateRect(list, &update, FALSE));
     const LONG style = GetWindowLongA(list, GWL_STYLE);
     SetWindowLongA(list, GWL_STYLE, (style & ~LVS_TYPEMASK) | LVS_LIST);
     EXPECT_EQ(SendMessageA(list, LVM_GETVIEW, 0, 0), LV_VIEW_LIST);
+    EXPECT_TRUE(GetUpdateRect(list, &update, FALSE)) << "a new view is painted";
     EXPECT_EQ(SendMessageA(list, LVM_SETVIEW, LV_VIEW_SMALLICON, 0), 1);
     EXPECT_EQ(GetWindowLongA(list, GWL_STYLE) & LVS_TYPEMASK, LVS_SMALLICON);
     EXPECT_EQ(SendMessageA(list, LVM_SETVIEW, LV_VIEW_TILE, 0), -1);
@@ -268,7 +272,6 @@ TEST_F(ListViewTest, PaintsItsBackgroundAndEachViewsImages) {
             EXPECT_EQ(shot.At(60, 2), GetSysColor(COLOR_BTNFACE)) << "the header";
             EXPECT_EQ(shot.At(200, 2), GetSysColor(COLOR_BTNFACE)) << "the header band spans the list";
         }
-        if (c.view == LVS_ICON) gx::SavePng(gx::WindowSnapshot(list), "/tmp/ctlmfc_listview_icon.png");
         DestroyWindow(list);
         ImageList_Destroy(normal);
         ImageList_Destroy(small);
@@ -302,7 +305,6 @@ TEST_F(ListViewTest, ReportSelectionGridLinesAndFullRows) {
         EXPECT_EQ(shot.At(150, (row.top + row.bottom) / 2), GetSysColor(COLOR_HIGHLIGHT));
         EXPECT_EQ(shot.At(150, row.top - 1), GetSysColor(COLOR_BTNFACE)) << "grid line";
         EXPECT_EQ(shot.At(99, row.bottom + 30), GetSysColor(COLOR_BTNFACE)) << "column line";
-        gx::SavePng(gx::WindowSnapshot(list), "/tmp/ctlmfc_listview_report.png");
     }
     SetFocus(nullptr);
     InvalidateRect(list, nullptr, TRUE);

@@ -30,6 +30,17 @@ LRESULT CALLBACK PlacedProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_SIZE:
         g_seen.push_back("size " + std::to_string(LOWORD(lParam)) + "x" + std::to_string(HIWORD(lParam)));
         break;
+    case WM_STYLECHANGING:
+        // This window refuses to be disabled through its style.
+        reinterpret_cast<STYLESTRUCT*>(lParam)->styleNew &= ~static_cast<DWORD>(WS_DISABLED);
+        g_seen.push_back("stylechanging " + std::to_string(static_cast<int>(wParam)));
+        break;
+    case WM_STYLECHANGED: {
+        const auto* change = reinterpret_cast<const STYLESTRUCT*>(lParam);
+        g_seen.push_back("stylechanged " + std::to_string(change->styleOld & 0xFFFF) + "->" +
+                         std::to_string(change->styleNew & 0xFFFF));
+        break;
+    }
     case WM_ACTIVATE:
         if (wParam != WA_INACTIVE) g_seen.push_back("activate");
         break;
@@ -156,6 +167,18 @@ TEST_F(WindowPosTest, RepaintsWhatMovedAndWhatItLeft) {
     SetWindowPos(child, nullptr, 0, 0, 30, 30, SWP_NOZORDER | SWP_NOMOVE | SWP_NOREDRAW);
     EXPECT_FALSE(GetUpdateRect(child, &update, FALSE));
     EXPECT_FALSE(GetUpdateRect(frame_, &update, FALSE));
+}
+
+TEST_F(WindowPosTest, StyleChangesAreAskedAndTold) {
+    HWND child = Make("child", WS_CHILD, frame_, 0, 0, 5, 5);
+    g_seen.clear();
+    SetWindowLongA(child, GWL_STYLE, static_cast<LONG>(WS_CHILD | WS_DISABLED | 0x0003));
+    EXPECT_EQ(Join(g_seen), "stylechanging -16; stylechanged 0->3");
+    EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(child, GWL_STYLE)), static_cast<DWORD>(WS_CHILD | 0x0003));
+    g_seen.clear();
+    SetWindowLongA(child, GWL_EXSTYLE, 0x20);
+    EXPECT_EQ(Join(g_seen), "stylechanging -20; stylechanged 0->32");
+    EXPECT_EQ(GetWindowLongA(child, GWL_EXSTYLE), 0x20);
 }
 
 // ---- modeless dialogs from templates ----
