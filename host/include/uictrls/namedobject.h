@@ -103,6 +103,14 @@ public:
     // An entry as settings text: the name, then its four values as "%08X" and the last as "%X".
     static CString Format(const SControlSetting& entry);
     static BOOL Parse(LPCSTR lpszText, SControlSetting& entry);
+    // The entries as keys "Count" and "Entry<n>" (Format's text) of a section of a settings file (null:
+    // the library's store, see LoadIniString). Load replaces the entries with the ones read: garbled
+    // or missing entries are skipped, at most kMaxEntries are read, and extents are clamped to
+    // 0..kMaxExtent. FALSE when nothing could be written / no count was found.
+    static constexpr int kMaxEntries = 256;
+    static constexpr int kMaxExtent = 4096;
+    BOOL Save(LPCSTR lpszSection, LPCSTR lpszFile = nullptr) const;
+    BOOL Load(LPCSTR lpszSection, LPCSTR lpszFile = nullptr);
 
 private:
     std::vector<SControlSetting> m_entries;
@@ -342,6 +350,10 @@ public:
     void SetNotifyWindow(HWND hWnd) { m_hNotifyWnd = hWnd; }
     HWND GetNotifyWindow() const { return m_hNotifyWnd; }
     void NotifyObject(CNamedObject* pObject, DWORD dwFlags);
+    // More windows that get WM_NOBJECT_NOTIFY, after the one above, in the order added (a window is
+    // added once).
+    void AddWndToNotify(HWND hWnd);
+    void DeleteWndToNotify(HWND hWnd);
     // Re-keys the object in the attachment index (after Attach).
     void UpdateAttachmentIndex(CNamedObject* pObject, void* pOldHandle, DWORD nOldId);
 
@@ -368,6 +380,7 @@ private:
     std::unordered_multimap<AttachKey, CNamedObject*, AttachHash> m_attached;
     std::unordered_multimap<AttachKey, CNamedObject*, AttachHash> m_history;
     HWND m_hNotifyWnd = nullptr;
+    std::vector<HWND> m_notifyWnds;
 };
 
 // Whether no other object of the kind in the collection has the name (compared without case, as host

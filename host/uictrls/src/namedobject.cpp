@@ -751,6 +751,19 @@ CNamedObject* CNamedObjectsArray::FindByName(int nKind, LPCSTR lpszName) const {
 
 void CNamedObjectsArray::NotifyObject(CNamedObject* pObject, DWORD dwFlags) {
     if (m_hNotifyWnd) SendMessageA(m_hNotifyWnd, WM_NOBJECT_NOTIFY, reinterpret_cast<WPARAM>(pObject), dwFlags);
+    // A copy: a window may leave the list while it handles the notice.
+    const std::vector<HWND> windows = m_notifyWnds;
+    for (HWND hWnd : windows)
+        if (IsWindow(hWnd)) SendMessageA(hWnd, WM_NOBJECT_NOTIFY, reinterpret_cast<WPARAM>(pObject), dwFlags);
+}
+
+void CNamedObjectsArray::AddWndToNotify(HWND hWnd) {
+    if (hWnd && std::find(m_notifyWnds.begin(), m_notifyWnds.end(), hWnd) == m_notifyWnds.end())
+        m_notifyWnds.push_back(hWnd);
+}
+
+void CNamedObjectsArray::DeleteWndToNotify(HWND hWnd) {
+    m_notifyWnds.erase(std::remove(m_notifyWnds.begin(), m_notifyWnds.end(), hWnd), m_notifyWnds.end());
 }
 
 void CNamedObjectsArray::UpdateAttachmentIndex(CNamedObject* pObject, void* pOldHandle, DWORD nOldId) {
