@@ -271,7 +271,7 @@ int Palette(const std::string& moduleDir, const std::vector<std::string>& args, 
             char caption[256] = "";
             GetWindowTextA(dialog, caption, sizeof caption);
             out << "dialog [" << caption << "]: " << (answer == IDOK ? "ok" : "cancel") << "\n";
-            if (!gx::ClickDlgItem(dialog, answer) || IsWindow(dialog)) EndDialog(dialog, answer);
+            if (!gx::ClickDlgItem(dialog, answer)) EndDialog(dialog, answer);
         });
         const HWND window = NewPalette(run);
         out << "window: " << (window ? "made" : "none") << "\n";
