@@ -494,6 +494,11 @@ protected:
     // The entry for a message (WM_COMMAND: of that id and code) in the maps, or null.
     const AFX_MSGMAP_ENTRY* FindEntry(UINT message, UINT code, UINT id) const;
 
+    // Calls the entries of (message, code, id) in map order, derived maps first, until one answers
+    // non-zero; FALSE when none did.
+    BOOL DispatchEntries(UINT message, UINT code, UINT id, WPARAM wParam, LPARAM lParam);
+    friend class CCmdUI;
+
 private:
     AfxAutomationParts* m_pAutomation = nullptr; // the inner unknown, dispatch and container objects
     BOOL m_bAggregation = FALSE;
@@ -594,6 +599,21 @@ public:
     // The procedure of subclassed windows: the object's WindowProc.
     static LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
 
+    // A message the pump took, offered before it is dispatched: TRUE when the window used it up.
+    virtual BOOL PreTranslateMessage(MSG* pMsg);
+    // Offers the message to the window objects from its window up its parents, ending with
+    // hWndStop, until one answers TRUE.
+    static BOOL WalkPreTranslateTree(HWND hWndStop, MSG* pMsg);
+    // The dialog keyboard (IsDialogMessageA) for this window.
+    BOOL IsDialogMessage(LPMSG lpMsg);
+    // ::SetWindowPos; pWndInsertAfter null or &wndTop, &wndBottom, &wndTopMost, &wndNoTopMost, or a
+    // sibling.
+    BOOL SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int cy, UINT nFlags);
+    static const CWnd wndTop;
+    static const CWnd wndBottom;
+    static const CWnd wndTopMost;
+    static const CWnd wndNoTopMost;
+
 protected:
     // The message through the map (OnWndMsg), else DefWindowProc.
     virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
@@ -603,6 +623,15 @@ protected:
     virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
     // A notification reflected by the parent: the control's reflected handler, if it has one.
     virtual BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
+    // WM_NOTIFY: the control's own object first (ON_NOTIFY_REFLECT), then this window's entries of
+    // the code and the control's id (a window that is no child has id 0).
+    virtual BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult);
+    // A WM_NOTIFY reflected to the control's object: its ON_NOTIFY_REFLECT entry of the code.
+    BOOL ReflectNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult);
+    // Key and mouse messages go through the dialog keyboard; FALSE for the others.
+    BOOL PreTranslateInput(LPMSG lpMsg);
+    // A window object standing for a special handle (wndTop ...).
+    explicit CWnd(HWND hWnd) : m_hWnd(hWnd) {}
     // The procedure the window had before it was subclassed (asked of GetSuperWndProcAddr for every
     // message), else DefWindowProcA.
     virtual LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
@@ -708,6 +737,12 @@ public:
     virtual INT_PTR DoModal();
     // A modeless dialog from a template in memory, bound to this object; FALSE when it was not made.
     BOOL CreateIndirect(LPCDLGTEMPLATEA lpDialogTemplate, CWnd* pParentWnd = nullptr);
+    // A modeless dialog from a template of AfxGetResourceHandle() (OnInitDialog runs before it
+    // answers), bound to this object; FALSE when the template is missing or the dialog was not made.
+    BOOL Create(LPCSTR lpszTemplateName, CWnd* pParentWnd = nullptr);
+    BOOL Create(UINT nIDTemplate, CWnd* pParentWnd = nullptr);
+    // The dialog keyboard for key and mouse messages of the dialog's windows.
+    BOOL PreTranslateMessage(MSG* pMsg) override;
     void EndDialog(int nResult);
 
     virtual BOOL OnInitDialog();
@@ -977,3 +1012,109 @@ public:
 };
 // The stand-in's own: the libraries of the chain made for a module (all of them for null).
 GX_API int AFXAPI AfxExtensionLibraryCount(HMODULE hModule = nullptr);
+
+// ---- command ranges, update handlers and notifications ------------------------------------------
+// The WM_COMMAND codes of the maps: a command, and the question whether it is enabled, checked or
+// what its text is (asked through a CCmdUI).
+#define CN_COMMAND 0
+#ifndef WM_NOTIFY
+#define WM_NOTIFY 0x004E
+#endif
+#define CN_UPDATE_COMMAND_UI (static_cast<UINT>(-1))
+
+// The state of one user-interface element (a menu item, a control, a toolbar button) for its
+// command id, handed to the update handlers. The base sets a menu item (m_pMenu, m_nIndex) or a
+// control (m_pOther): enabled, checked (a button), its text. Classes of bars derive their own.
+class GX_API CCmdUI {
+public:
+    CCmdUI() = default;
+    virtual ~CCmdUI() = default;
+    CCmdUI(const CCmdUI&) = delete;
+    CCmdUI& operator=(const CCmdUI&) = delete;
+
+    UINT m_nID = 0;
+    UINT m_nIndex = 0;
+    CMenu* m_pMenu = nullptr;
+    CMenu* m_pSubMenu = nullptr;
+    CWnd* m_pOther = nullptr;
+    BOOL m_bEnableChanged = FALSE;
+    BOOL m_bContinueRouting = FALSE;
+    UINT m_nIndexMax = 0;
+    CMenu* m_pParentMenu = nullptr;
+
+    // A menu item is grayed or enabled by position; a control is enabled or disabled.
+    virtual void Enable(BOOL bOn = TRUE);
+    // A control answering DLGC_BUTTON gets BM_SETCHECK (0 clear, 1 checked, 2 indeterminate).
+    virtual void SetCheck(int nCheck = 1);
+    virtual void SetRadio(BOOL bOn = TRUE);
+    // A control's window text.
+    virtual void SetText(LPCSTR lpszText);
+    // The handler leaves the element to the next target: the update counts as not handled.
+    void ContinueRouting();
+    // Asks pTarget's update handler of m_nID (OnCmdMsg with CN_UPDATE_COMMAND_UI); when the handler
+    // did not set the enabled state and bDisableIfNoHndler, the element is enabled exactly when the
+    // target has a command handler of the id. TRUE when an update handler took it. Ids 0 and
+    // 0xF000 are left alone.
+    BOOL DoUpdate(CCmdTarget* pTarget, BOOL bDisableIfNoHndler);
+    // The element being updated while OnCmdMsg routes CN_UPDATE_COMMAND_UI, else null.
+    static CCmdUI* Current();
+};
+
+// What a WM_NOTIFY entry's thunk receives (lParam; wParam is the control's id): where the result
+// goes and the notification's NMHDR.
+struct AFX_NOTIFY {
+    LRESULT* pResult;
+    void* pNMHDR;
+};
+
+// Commands nID..nIDLast to `void memberFxn(UINT nID)`.
+#define ON_COMMAND_RANGE(id, idLast, memberFxn)                                                              \
+    {WM_COMMAND, CN_COMMAND, static_cast<UINT>(id), static_cast<UINT>(idLast),                               \
+     [](CCmdTarget* t, WPARAM w, LPARAM) -> LRESULT {                                                        \
+         (static_cast<ThisClass*>(t)->*(memberFxn))(static_cast<UINT>(w));                                   \
+         return 1;                                                                                           \
+     }},
+// The update of command `id` (or ids..idLast) to `void memberFxn(CCmdUI* pCmdUI)`.
+#define ON_UPDATE_COMMAND_UI_RANGE(id, idLast, memberFxn)                                                    \
+    {WM_COMMAND, CN_UPDATE_COMMAND_UI, static_cast<UINT>(id), static_cast<UINT>(idLast),                     \
+     [](CCmdTarget* t, WPARAM, LPARAM l) -> LRESULT {                                                        \
+         (static_cast<ThisClass*>(t)->*(memberFxn))(reinterpret_cast<CCmdUI*>(l));                           \
+         return 1;                                                                                           \
+     }},
+#define ON_UPDATE_COMMAND_UI(id, memberFxn) ON_UPDATE_COMMAND_UI_RANGE(id, id, memberFxn)
+
+// WM_NOTIFY entries: the notification `code` from the controls id..idLast. ON_NOTIFY and
+// ON_NOTIFY_RANGE handlers take it (`void memberFxn(NMHDR*, LRESULT*)`, the range's with the id
+// first); the _EX handlers answer `BOOL memberFxn(UINT id, NMHDR*, LRESULT*)`, FALSE letting the
+// next entry of the code and id (this map's later ones, then the base maps'), and at last the
+// default procedure, have the notification. The result is what the handler stores in *pResult.
+// The code's NMHDR comes from commctrl.h.
+#define AFX_NOTIFY_ENTRY(message, code, id, idLast, call)                                                    \
+    {static_cast<UINT>(message), static_cast<UINT>(code), static_cast<UINT>(id), static_cast<UINT>(idLast),  \
+     [](CCmdTarget* t, WPARAM w, LPARAM l) -> LRESULT {                                                      \
+         [[maybe_unused]] const UINT nID = static_cast<UINT>(w);                                             \
+         AFX_NOTIFY* n = reinterpret_cast<AFX_NOTIFY*>(l);                                                   \
+         [[maybe_unused]] NMHDR* pNMHDR = reinterpret_cast<NMHDR*>(n->pNMHDR);                               \
+         return call;                                                                                        \
+     }},
+#define ON_NOTIFY(code, id, memberFxn)                                                                       \
+    AFX_NOTIFY_ENTRY(WM_NOTIFY, code, id, id,                                                                \
+                     ((static_cast<ThisClass*>(t)->*(memberFxn))(pNMHDR, n->pResult), 1))
+#define ON_NOTIFY_RANGE(code, id, idLast, memberFxn)                                                         \
+    AFX_NOTIFY_ENTRY(WM_NOTIFY, code, id, idLast,                                                            \
+                     ((static_cast<ThisClass*>(t)->*(memberFxn))(nID, pNMHDR, n->pResult), 1))
+#define ON_NOTIFY_EX(code, id, memberFxn)                                                                    \
+    AFX_NOTIFY_ENTRY(WM_NOTIFY, code, id, id,                                                                \
+                     ((static_cast<ThisClass*>(t)->*(memberFxn))(nID, pNMHDR, n->pResult) ? 1 : 0))
+#define ON_NOTIFY_EX_RANGE(code, id, idLast, memberFxn)                                                      \
+    AFX_NOTIFY_ENTRY(WM_NOTIFY, code, id, idLast,                                                            \
+                     ((static_cast<ThisClass*>(t)->*(memberFxn))(nID, pNMHDR, n->pResult) ? 1 : 0))
+// A control's own notification `code`, reflected to its object by its parent (the parent's entries
+// then do not run): `void memberFxn(NMHDR*, LRESULT*)`, or with _EX `BOOL memberFxn(NMHDR*,
+// LRESULT*)`, FALSE letting the parent have it as well.
+#define ON_NOTIFY_REFLECT(code, memberFxn)                                                                   \
+    AFX_NOTIFY_ENTRY(WM_NOTIFY + WM_REFLECT_BASE, code, 0, 0xFFFFFFFFu,                                      \
+                     ((static_cast<ThisClass*>(t)->*(memberFxn))(pNMHDR, n->pResult), 1))
+#define ON_NOTIFY_REFLECT_EX(code, memberFxn)                                                                \
+    AFX_NOTIFY_ENTRY(WM_NOTIFY + WM_REFLECT_BASE, code, 0, 0xFFFFFFFFu,                                      \
+                     ((static_cast<ThisClass*>(t)->*(memberFxn))(pNMHDR, n->pResult) ? 1 : 0))

@@ -1,6 +1,7 @@
 // Command targets, windows and their message maps, data exchange, buttons and modal dialogs over the
 // headless window layer.
 #include <afxwin.h>
+#include <commctrl.h>
 
 #include <unordered_map>
 
@@ -114,7 +115,15 @@ const AFX_MSGMAP_ENTRY* CCmdTarget::FindEntry(UINT message, UINT code, UINT id) 
 BOOL CCmdTarget::OnCmdMsg(UINT nID, int nCode, LRESULT* pResult) {
     const AFX_MSGMAP_ENTRY* e = FindEntry(WM_COMMAND, static_cast<UINT>(nCode), nID);
     if (!e) return FALSE;
-    const LRESULT result = e->pfnThunk(this, 0, 0);
+    // An update handler gets the element being updated; ContinueRouting makes it count as not handled.
+    if (static_cast<UINT>(nCode) == CN_UPDATE_COMMAND_UI) {
+        CCmdUI* ui = CCmdUI::Current();
+        if (!ui) return FALSE;
+        ui->m_bContinueRouting = FALSE;
+        e->pfnThunk(this, nID, reinterpret_cast<LPARAM>(ui));
+        return !ui->m_bContinueRouting;
+    }
+    const LRESULT result = e->pfnThunk(this, nID, 0);
     if (pResult) *pResult = result;
     return TRUE;
 }
@@ -445,6 +454,7 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+    if (message == WM_NOTIFY) return OnNotify(wParam, lParam, pResult);
     if (message == WM_COMMAND) {
         if (!OnCommand(wParam, lParam)) return FALSE;
         *pResult = 1;
@@ -480,10 +490,12 @@ BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
             if (child->OnChildNotify(WM_COMMAND, wParam, lParam, &result)) return TRUE;
         }
     }
-    return OnCmdMsg(LOWORD(wParam), HIWORD(wParam), nullptr);
+    // A menu item or an accelerator (no control; an accelerator's code is 1) gives a plain command.
+    return OnCmdMsg(LOWORD(wParam), control ? HIWORD(wParam) : CN_COMMAND, nullptr);
 }
 
 BOOL CWnd::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+    if (message == WM_NOTIFY) return ReflectNotify(wParam, lParam, pResult);
     if (message != WM_COMMAND) return FALSE;
     return OnWndMsg(message + WM_REFLECT_BASE, wParam, lParam, pResult);
 }

@@ -403,3 +403,16 @@ GX_API std::string WinIniPath();
 GX_API void SetUserProfileFolder(std::string_view folder);
 
 } // namespace gx
+
+namespace gx {
+// ---- pre-translation ----------------------------------------------------------------------------
+// A filter that the pumps (PumpMessages and the modal run of dialogs) offer each message they take,
+// WM_QUIT aside, before the dialog keyboard, translation and dispatch: true when it used the message
+// up. The class library installs one for its windows' pre-translation. Answers the previous filter.
+using MessageFilter = bool (*)(MSG* msg);
+GX_API MessageFilter SetMessageFilter(MessageFilter filter);
+// What the pumps do with a message they take: the filter, else the dialog keyboard of the dialog
+// the window lies in (`dialog`, or the nearest dialog up its parents when null), else translation
+// and dispatch.
+GX_API void HandleMessage(MSG* msg, HWND dialog = nullptr);
+} // namespace gx

@@ -871,3 +871,85 @@ GX_API BOOL PtInRect(const RECT* rect, POINT point);
 GX_API HBITMAP LoadBitmapA(HINSTANCE instance, LPCSTR name);
 
 } // extern "C"
+
+extern "C" {
+
+// ---- accelerators -------------------------------------------------------------------------------
+// A table of keys and the commands they give: a virtual key with the Shift, Ctrl and Alt state it
+// needs (FVIRTKEY), or a character (without FVIRTKEY; FALT: typed with Alt, as WM_SYSCHAR).
+#define FVIRTKEY 0x01
+#define FNOINVERT 0x02
+#define FSHIFT 0x04
+#define FCONTROL 0x08
+#define FALT 0x10
+typedef struct tagACCEL {
+    BYTE fVirt;
+    WORD key;
+    WORD cmd;
+} ACCEL, *LPACCEL;
+#define WM_SYSKEYDOWN 0x0104
+#define WM_SYSKEYUP 0x0105
+#define WM_SYSCHAR 0x0106
+#define WM_KEYFIRST 0x0100
+#define WM_KEYLAST 0x0109
+#define WM_MOUSEFIRST 0x0200
+#define WM_MOUSELAST 0x020D
+#define ERROR_INVALID_ACCEL_HANDLE 1403L
+// The module's ACCELERATORS resource (entries of flags, key, command and padding, the last one's
+// flags marked with 0x80; read within the resource's size). Every load of the same resource answers
+// the same table and counts one use; null when the module has no such resource or it holds no entry.
+GX_API HACCEL LoadAcceleratorsA(HINSTANCE instance, LPCSTR name);
+// A new table of `count` entries; null with ERROR_INVALID_PARAMETER for none.
+GX_API HACCEL CreateAcceleratorTableA(LPACCEL entries, int count);
+// Copies up to `count` entries out and answers how many; with null entries answers the table's count.
+GX_API int CopyAcceleratorTableA(HACCEL accel, LPACCEL entries, int count);
+// Gives one use of the table back (a loaded table is freed with its last use, a made one at once).
+GX_API BOOL DestroyAcceleratorTable(HACCEL accel);
+// For WM_KEYDOWN or WM_SYSKEYDOWN, the first entry of the virtual key whose Shift, Ctrl and Alt
+// flags equal the keys held now (GetKeyState; a WM_SYSKEYDOWN with its context bit counts as Alt);
+// for WM_CHAR or WM_SYSCHAR the first character entry of that character. The match sends `window`
+// WM_COMMAND (MAKEWPARAM(cmd, 1), 0) and answers 1; anything else answers 0.
+GX_API int TranslateAcceleratorA(HWND window, HACCEL accel, LPMSG msg);
+
+// ---- window placement ---------------------------------------------------------------------------
+#define SWP_NOSIZE 0x0001
+#define SWP_NOMOVE 0x0002
+#define SWP_NOZORDER 0x0004
+#define SWP_NOREDRAW 0x0008
+#define SWP_NOACTIVATE 0x0010
+#define SWP_FRAMECHANGED 0x0020
+#define SWP_SHOWWINDOW 0x0040
+#define SWP_HIDEWINDOW 0x0080
+#define SWP_NOOWNERZORDER 0x0200
+#define HWND_TOP ((HWND)0)
+#define HWND_BOTTOM ((HWND)1)
+#define HWND_TOPMOST ((HWND)-1)
+#define HWND_NOTOPMOST ((HWND)-2)
+#define WM_WINDOWPOSCHANGING 0x0046
+#define WM_WINDOWPOSCHANGED 0x0047
+typedef struct tagWINDOWPOS {
+    HWND hwnd;
+    HWND hwndInsertAfter;
+    int x;
+    int y;
+    int cx;
+    int cy;
+    UINT flags;
+} WINDOWPOS, *LPWINDOWPOS, *PWINDOWPOS;
+// Moves, sizes, shows or hides the window and places it in the order of its siblings (first is on
+// top): HWND_TOP (and HWND_TOPMOST) first, HWND_BOTTOM last, else right behind the sibling given.
+// WM_WINDOWPOSCHANGING goes first with a WINDOWPOS the window may change, then WM_WINDOWPOSCHANGED
+// with what was done, then WM_MOVE and WM_SIZE unless SWP_NOMOVE or SWP_NOSIZE. A shown top-level
+// window is activated unless SWP_NOACTIVATE. Unless SWP_NOREDRAW, a window that moved, changed size
+// or was shown is invalidated whole, and the area it left or hid shows its parent again.
+GX_API BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
+
+// The longest time between the clicks of a double click: 500 ms.
+GX_API UINT GetDoubleClickTime();
+
+// A modeless dialog from the module's DIALOG resource (CreateDialogIndirectParamA on its bytes):
+// WM_INITDIALOG gets initParam. Null when the module has no such template or it cannot be made.
+GX_API HWND CreateDialogParamA(HINSTANCE instance, LPCSTR templateName, HWND parent, DLGPROC dialogProc,
+                               LPARAM initParam);
+
+} // extern "C"

@@ -229,9 +229,7 @@ INT_PTR DialogBoxIndirectParamA(HINSTANCE instance, LPCDLGTEMPLATEA dialogTempla
         auto pump = [&] {
             MSG msg;
             while (!ended() && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-                if (msg.message == WM_QUIT || IsDialogMessageA(dialog, &msg)) continue;
-                TranslateMessage(&msg);
-                DispatchMessageA(&msg);
+                if (msg.message != WM_QUIT) gx::HandleMessage(&msg, dialog);
             }
         };
         pump();

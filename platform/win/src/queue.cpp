@@ -43,6 +43,7 @@ struct QueueState {
     std::string profileFolder;
     HWND capture = nullptr;
     UINT buttons = 0; // MK_LBUTTON, MK_RBUTTON while down
+    MessageFilter filter = nullptr; // the pumps' pre-translation
 };
 
 // A cursor loaded from a module's resources: its hot spot and size.
@@ -194,15 +195,27 @@ bool CursorShape(HCURSOR cursor, POINT* hotSpot, SIZE* size) {
     return true;
 }
 
+MessageFilter SetMessageFilter(MessageFilter filter) {
+    std::swap(Q().filter, filter);
+    return filter;
+}
+
+void HandleMessage(MSG* msg, HWND dialog) {
+    if (!msg) return;
+    if (Q().filter && Q().filter(msg)) return;
+    if (!dialog) dialog = DialogOf(msg->hwnd);
+    if (dialog && IsDialogMessageA(dialog, msg)) return;
+    TranslateMessage(msg);
+    DispatchMessageA(msg);
+}
+
 int PumpMessages() {
     int count = 0;
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
         if (msg.message == WM_QUIT) continue;
         ++count;
-        if (HWND dialog = DialogOf(msg.hwnd); dialog && IsDialogMessageA(dialog, &msg)) continue;
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
+        HandleMessage(&msg);
     }
     return count;
 }

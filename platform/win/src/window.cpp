@@ -620,3 +620,12 @@ DWORD GetCurrentProcessId() {
 }
 
 } // extern "C"
+
+namespace gx::win {
+
+std::vector<HWND>& StackOf(const Window& w) {
+    if (std::vector<HWND>* siblings = Siblings(w)) return *siblings;
+    return S().topLevels;
+}
+
+} // namespace gx::win

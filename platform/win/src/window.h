@@ -145,3 +145,9 @@ namespace gx::win {
 // The screen point where the last mouse input of a test left the cursor (cursor.cpp).
 void RememberCursor(POINT point);
 } // namespace gx::win
+
+namespace gx::win {
+// The list that orders a window among its siblings (its parent's children, first on top; for a
+// top-level window the top-level windows, last on top), for the calls that restack windows.
+std::vector<HWND>& StackOf(const Window& w);
+} // namespace gx::win
