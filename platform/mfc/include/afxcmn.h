@@ -35,7 +35,6 @@ public:
     BOOL DeleteImageList();
 
     int GetImageCount() const;
-    BOOL GetImageInfo(int nImage, IMAGEINFO* pImageInfo) const;
     // The index of the first image added, -1 on failure.
     int Add(CBitmap* pbmImage, CBitmap* pbmMask);
     int Add(CBitmap* pbmImage, COLORREF crMask);

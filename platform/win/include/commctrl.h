@@ -54,8 +54,10 @@ typedef struct tagINITCOMMONCONTROLSEX {
 #define ICC_USEREX_CLASSES 0x00000200
 #define ICC_COOL_CLASSES 0x00000400
 #define ICC_STANDARD_CLASSES 0x00004000
-// Registers the classes of the groups asked for (a group registered before stays as it is). FALSE for
-// a null record or a dwSize other than sizeof(INITCOMMONCONTROLSEX).
+// The control classes are registered when the platform library loads, as the system does for every
+// program that links the controls, so dialog templates may name them. InitCommonControlsEx makes sure
+// the groups asked for are registered (again after UnregisterClassA); FALSE for a null record or a
+// dwSize other than sizeof(INITCOMMONCONTROLSEX).
 GX_API BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* icc);
 // Every group (ICC_WIN95_CLASSES).
 GX_API void InitCommonControls();
@@ -197,14 +199,6 @@ GX_DECLARE_HANDLE(HIMAGELIST);
 #define ILD_OVERLAYMASK 0x00000F00
 #define INDEXTOOVERLAYMASK(i) ((i) << 8)
 
-typedef struct _IMAGEINFO {
-    HBITMAP hbmImage;
-    HBITMAP hbmMask;
-    int Unused1;
-    int Unused2;
-    RECT rcImage;
-} IMAGEINFO, *LPIMAGEINFO;
-
 // cx x cy images; room for `initial` images, growing by `grow` at a time (at least 1).
 GX_API HIMAGELIST ImageList_Create(int cx, int cy, UINT flags, int initial, int grow);
 GX_API BOOL ImageList_Destroy(HIMAGELIST himl);
@@ -233,8 +227,6 @@ GX_API BOOL ImageList_DrawEx(HIMAGELIST himl, int i, HDC hdc, int x, int y, int 
 GX_API BOOL ImageList_GetIconSize(HIMAGELIST himl, int* cx, int* cy);
 GX_API COLORREF ImageList_SetBkColor(HIMAGELIST himl, COLORREF bk);
 GX_API COLORREF ImageList_GetBkColor(HIMAGELIST himl);
-// The list's bitmaps (owned by the list) and the image's rectangle in them.
-GX_API BOOL ImageList_GetImageInfo(HIMAGELIST himl, int i, IMAGEINFO* info);
 // A list of the BITMAP resource `name` of the module, cut into images `cx` wide (as high as the
 // bitmap), growing by `grow`; `mask` (unless CLR_NONE) is the transparent colour, CLR_DEFAULT the
 // colour of the bitmap's top-left pixel. Only IMAGE_BITMAP; null when the resource is missing.
@@ -1240,10 +1232,11 @@ typedef NMTTDISPINFOA TOOLTIPTEXT;
 } // extern "C"
 
 namespace gx {
-// The common controls register their classes through this table: InitCommonControlsEx calls every
-// registration whose group (ICC_ bits) it is asked for, once. A control's source adds its own at load
-// time: `static const bool added = (gx::AddCommonControlClass(ICC_BAR_CLASSES, &RegisterMyClass), true);`.
+// The common controls register their classes through this table. A control's source adds its own at
+// load time: `static const bool added = (gx::AddCommonControlClass(ICC_BAR_CLASSES, &RegisterMyClass),
+// true);`. The registration runs at once (so it may not rely on other statics of its file) and again
+// from InitCommonControlsEx for its group; it registers its class unless the class exists.
 GX_API void AddCommonControlClass(DWORD icc, void (*registerClass)());
-// The tree view class (WC_TREEVIEWA); InitCommonControlsEx with ICC_TREEVIEW_CLASSES calls it.
+// The tree view class (WC_TREEVIEWA), registered unless it exists.
 GX_API void RegisterTreeViewClass();
 } // namespace gx

@@ -1,0 +1,115 @@
+// The tree view's model (not exported): items in chunks of slots linked as a tree, the rows the
+// expanded items show, the scroll position and the painting objects. Shared by the control's
+// procedure (treeview.cpp) and its painting (treeviewpaint.cpp).
+#pragma once
+
+#include "commctrl.h"
+#include "window.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace gx::win::treeview {
+
+constexpr uint32_t kNil = 0xFFFFFFFFu;
+constexpr uint32_t kRoot = 0;           // the hidden root whose children are the top-level items
+constexpr int kChildrenAuto = -3;       // cChildren never set: the item has children when it holds some
+constexpr uint32_t kIndexBits = 24;     // a handle is (generation << 24) | slot
+constexpr uint32_t kMaxSlots = 1u << kIndexBits;
+constexpr uint32_t kChunkBits = 10;     // slots per chunk: 1024
+constexpr int kDragDistance = 4;        // pixels the mouse moves with the button down before a drag starts
+constexpr int kDefaultIndent = 19;
+constexpr int kButtonSize = 9;          // the expand box
+
+struct Node {
+    uint32_t parent = kNil, first = kNil, last = kNil, prev = kNil, next = kNil;
+    uint32_t level = 0; // top-level items 0
+    uint8_t generation = 0;
+    bool live = false;
+    bool textCallback = false;
+    UINT state = 0;
+    int image = 0;
+    int selectedImage = 0;
+    int children = kChildrenAuto;
+    LPARAM lParam = 0;
+    std::string text;
+};
+
+// Brushes made once per control and kept for its painting.
+struct Brushes {
+    HBRUSH window = nullptr, text = nullptr, highlight = nullptr, face = nullptr, lines = nullptr;
+};
+
+struct TreeModel : ControlModel {
+    TreeModel();
+    ~TreeModel() override;
+
+    Node& N(uint32_t i) { return chunks[i >> kChunkBits][i & ((1u << kChunkBits) - 1)]; }
+    const Node& N(uint32_t i) const { return chunks[i >> kChunkBits][i & ((1u << kChunkBits) - 1)]; }
+
+    std::vector<std::unique_ptr<Node[]>> chunks;
+    uint32_t slots = 0;              // slots made, the root's included
+    std::vector<uint32_t> freeSlots; // slots of deleted items, used again first
+    uint32_t count = 0;              // live items
+    uint32_t rows = 0;               // rows shown: the items whose ancestors are all expanded
+    uint32_t top = kNil;             // the first row in view
+    uint32_t topIndex = 0;           // its row number, when topKnown
+    bool topKnown = true;
+    uint32_t caret = kNil;
+    uint32_t drop = kNil;
+    HIMAGELIST normal = nullptr;
+    HIMAGELIST stateImages = nullptr;
+    int indent = kDefaultIndent;
+    int itemHeight = 0; // set with TVM_SETITEMHEIGHT; 0: from the font and the images
+    int textHeight = 0; // of the control's font; 0 until measured
+    // A left press on the control waiting for its release (a click) or for a move (a drag).
+    bool pressing = false;
+    uint32_t pressItem = kNil;
+    POINT pressPoint{0, 0};
+    bool rightPressing = false;
+    Brushes brushes;
+};
+
+// Navigation over the rows (items whose ancestors are all expanded).
+bool Expanded(const TreeModel& m, uint32_t i);
+bool Shown(const TreeModel& m, uint32_t i);
+uint32_t FirstRow(const TreeModel& m);
+uint32_t NextRow(const TreeModel& m, uint32_t i);
+uint32_t PreviousRow(const TreeModel& m, uint32_t i);
+// Whether the item shows an expand box: its cChildren, asked of the parent for I_CHILDRENCALLBACK.
+bool HasChildren(HWND window, TreeModel& m, uint32_t i);
+
+// The item's text into `buffer` (a callback text asked of the parent); answers its length.
+int ItemText(HWND window, TreeModel& m, uint32_t i, char* buffer, int size);
+// The image index of the item (the selected one when it is the caret), asked of the parent for
+// I_IMAGECALLBACK.
+int ItemImage(HWND window, TreeModel& m, uint32_t i);
+
+// The height of a row, and the rows that fit whole into the client area.
+int RowHeight(HWND window, TreeModel& m);
+int PageRows(HWND window, TreeModel& m);
+// The column of an item (its level, one more with lines or buttons at the root): its content starts at
+// column * indent.
+int ColumnOf(const Window& w, const TreeModel& m, uint32_t i);
+// Where an item's parts lie across a row: the state image, the image and the label [labelLeft,
+// labelRight).
+struct RowLayout {
+    int content = 0;
+    int stateLeft = 0, stateRight = 0, stateHeight = 0;
+    int imageLeft = 0, imageRight = 0, imageHeight = 0;
+    int labelLeft = 0, labelRight = 0;
+    char text[260];
+    int length = 0;
+};
+RowLayout LayoutRow(HWND window, const Window& w, TreeModel& m, uint32_t i, HDC measure);
+
+// Brings the scroll position up to date (the top row's number, kept within the rows) and the
+// vertical bar with it.
+void Sync(HWND window, TreeModel& m);
+
+// WM_PAINT and WM_PRINTCLIENT (treeviewpaint.cpp).
+void PaintTree(HWND window, TreeModel& m, HDC dc, const RECT& area);
+
+} // namespace gx::win::treeview
