@@ -105,9 +105,11 @@ public:
     static BOOL Parse(LPCSTR lpszText, SControlSetting& entry);
     // The entries as keys "Count" and "Entry<n>" (Format's text) of a section of a settings file (null:
     // the library's store, see LoadIniString). Load replaces the entries with the ones read: garbled
-    // or missing entries are skipped, at most kMaxEntries are read, and extents are clamped to
-    // 0..kMaxExtent. FALSE when nothing could be written / no count was found.
+    // or missing entries and names longer than kMaxName are skipped, at most kMaxEntries are read,
+    // positions are clamped to -1..kMaxEntries - 1 and extents to 0..kMaxExtent. FALSE when something
+    // could not be written / no count was found.
     static constexpr int kMaxEntries = 256;
+    static constexpr int kMaxName = 255;
     static constexpr int kMaxExtent = 4096;
     BOOL Save(LPCSTR lpszSection, LPCSTR lpszFile = nullptr) const;
     BOOL Load(LPCSTR lpszSection, LPCSTR lpszFile = nullptr);

@@ -41,7 +41,7 @@ BOOL CControlsSettings::Save(LPCSTR lpszSection, LPCSTR lpszFile) const {
 
 BOOL CControlsSettings::Load(LPCSTR lpszSection, LPCSTR lpszFile) {
     if (!lpszSection) return FALSE;
-    char text[1024];
+    char text[2048]; // room for the longest name escaped
     int count = 0;
     if (!LoadIniString(lpszSection, "Count", text, sizeof text, lpszFile) || !ParseCount(text, count)) return FALSE;
     RemoveAll();
@@ -50,7 +50,7 @@ BOOL CControlsSettings::Load(LPCSTR lpszSection, LPCSTR lpszFile) {
         if (!LoadIniString(lpszSection, EntryKey(i), text, sizeof text, lpszFile)) continue;
         CString raw;
         SControlSetting entry;
-        if (!UnescapeProfileText(text, raw) || !Parse(raw, entry)) continue;
+        if (!UnescapeProfileText(text, raw) || !Parse(raw, entry) || entry.strName.GetLength() > kMaxName) continue;
         entry.nIndex = std::clamp(entry.nIndex, -1, kMaxEntries - 1);
         entry.cx = std::clamp(entry.cx, 0, kMaxExtent);
         entry.cy = std::clamp(entry.cy, 0, kMaxExtent);

@@ -200,3 +200,21 @@ TEST_F(ResizingDialog, SplitterFollowsTheMouseUntilTheButtonGoesUp) {
     EXPECT_GT(SplitConnectedWindows(dialog, tree, list, kSplitter, POINT{50, 207}, FALSE), 0.0f);
     EXPECT_EQ(LaidOut(*dialog, kTree), "3,43,197,43");
 }
+
+TEST_F(ResizingDialog, RememberedSizeComesBackWithTheNextDialog) {
+    for (BOOL remember : {FALSE, TRUE}) {
+        SCOPED_TRACE(remember);
+        RECT r{};
+        for (int pass = 0; pass < 2; ++pass) {
+            CTestDialog dialog(false);
+            dialog.RememberSize(remember);
+            ASSERT_TRUE(dialog.Make());
+            dialog.GetWindowRect(&r);
+            if (pass == 0) dialog.MoveWindow(0, 0, 210, 333);
+            dialog.DestroyWindow();
+        }
+        // The test template is 258 x 156 pixels; a remembered size replaces it.
+        EXPECT_EQ(r.right - r.left, remember ? 210 : 258);
+        EXPECT_EQ(r.bottom - r.top, remember ? 333 : 156);
+    }
+}

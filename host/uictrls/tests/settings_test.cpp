@@ -122,17 +122,19 @@ TEST_F(ControlsSettingsStore, RoundTrip) {
 TEST_F(ControlsSettingsStore, UserEditedEntriesAreClampedOrSkipped) {
     const std::string ini = UiHostIni();
     const char* section = "P-Controls";
+    const std::string longName = std::string(300, 'n') + ",00000000,00000010,00000000,00000000,0";
     struct Raw {
         const char* key;
         const char* value;
     } raws[] = {
-        {"Count", "6"},
+        {"Count", "7"},
         {"Entry0", "Wide,00000000,7FFFFFFF,00000000,00000000,0"},  // clamped to the largest extent
         {"Entry1", "Negative,00000001,FFFFFF00,FFFFFFFF,00000001,0"}, // clamped to 0
         {"Entry2", "garbage"},
         {"Entry3", "Short,1,2"},
         {"Entry4", "Far,7FFFFFFF,00000010,00000000,00000000,0"}, // a position beyond any list
-        // Entry5 missing
+        {"Entry5", longName.c_str()}, // a name longer than any column's
+        // Entry6 missing
     };
     for (const Raw& raw : raws)
         ASSERT_TRUE(WritePrivateProfileStringA(section, raw.key, raw.value, ini.c_str()));
