@@ -1,11 +1,12 @@
-// The palette window's settings over a settings file made from the input's bytes: the options are
-// loaded from the main palette's and a separate palette's sections, the values checked as a user may
-// have edited them, the options written back and read again unchanged, and the layout computed for the
-// loaded state at two sizes.
+// The palette window's settings over a settings file made from the input's bytes: the options and the
+// list's and tree's column settings are loaded from the main palette's and a separate palette's
+// sections, the values checked as a user may have edited them, the options written back and read again
+// unchanged, and the layout computed for the loaded state at two sizes.
 #include "gx_fuzz.h"
 #include "palettelayout.h"
 #include "palettesettings.h"
 
+#include <uictrls.h>
 #include <windows.h>
 
 #include <cmath>
@@ -45,6 +46,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Check(std::isfinite(options.split) && options.split >= 0.0f && options.split <= 1.0f, "split factor out of range");
         Check(!separate || options.showTree == 0, "a separate palette shows its tree");
         Check(options.treeItemName.size() <= 255 && shared.galleryPath.size() <= 255, "a text longer than the buffer");
+
+        // The list's and the tree's settings: extents clamped to what a list can show.
+        for (const char* what : {"Controls", "Tree"}) {
+            CControlsSettings settings;
+            settings.Load(PaletteSection(title, what).c_str(), path.c_str());
+            Check(settings.GetSize() <= CControlsSettings::kMaxEntries, "more column settings than the most");
+            for (int i = 0; i < settings.GetSize(); ++i) {
+                const SControlSetting& entry = settings.GetAt(i);
+                Check(entry.cx >= 0 && entry.cx <= CControlsSettings::kMaxExtent && entry.cy >= 0 &&
+                          entry.cy <= CControlsSettings::kMaxExtent,
+                      "a column setting's extent is not clamped");
+            }
+        }
 
         // Written and read back unchanged (a text the file cannot hold, with a line end or blanks around
         // it, is not compared).
