@@ -8,8 +8,9 @@
 
 // ---- image lists --------------------------------------------------------------------------------
 // Holds at most one image list by handle: the destructor destroys the list it still holds, Detach
-// gives it up without destroying it. FromHandle answers a temporary object (deleted, without the
-// list, with CWnd::DeleteTempMap).
+// gives it up without destroying it. FromHandle answers the object that holds the list, else an
+// object of its own for the handle (kept while the list lives, never destroying it); null for a
+// handle that is no image list.
 class GX_API CImageList : public CObject {
     DECLARE_DYNAMIC(CImageList)
 public:
@@ -59,8 +60,8 @@ public:
     using CWnd::Create;
 
     HTREEITEM InsertItem(LPTVINSERTSTRUCTA lpInsertStruct);
-    HTREEITEM InsertItem(UINT nMask, LPCSTR lpszItem, int nImage, int nSelectedImage, UINT nState, UINT nStateMask,
-                         LPARAM lParam, HTREEITEM hParent, HTREEITEM hInsertAfter);
+    HTREEITEM InsertItem(UINT nMask, LPCSTR lpszItem, int nImage, int nSelectedImage, UINT nState,
+                         UINT nStateMask, LPARAM lParam, HTREEITEM hParent, HTREEITEM hInsertAfter);
     HTREEITEM InsertItem(LPCSTR lpszItem, HTREEITEM hParent = TVI_ROOT, HTREEITEM hInsertAfter = TVI_LAST);
     HTREEITEM InsertItem(LPCSTR lpszItem, int nImage, int nSelectedImage, HTREEITEM hParent = TVI_ROOT,
                          HTREEITEM hInsertAfter = TVI_LAST);

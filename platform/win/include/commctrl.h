@@ -230,10 +230,10 @@ GX_API COLORREF ImageList_GetBkColor(HIMAGELIST himl);
 // A list of the BITMAP resource `name` of the module, cut into images `cx` wide (as high as the
 // bitmap), growing by `grow`; `mask` (unless CLR_NONE) is the transparent colour, CLR_DEFAULT the
 // colour of the bitmap's top-left pixel. Only IMAGE_BITMAP; null when the resource is missing.
-GX_API HIMAGELIST ImageList_LoadImageA(HINSTANCE instance, LPCSTR name, int cx, int grow, COLORREF mask, UINT type,
-                                       UINT flags);
+GX_API HIMAGELIST ImageList_LoadImageA(HINSTANCE instance, LPCSTR name, int cx, int grow, COLORREF mask,
+                                       UINT type, UINT flags);
 #define ImageList_LoadImage ImageList_LoadImageA
-#define ImageList_LoadBitmap(hi, lpbmp, cx, cGrow, crMask)                                                  \
+#define ImageList_LoadBitmap(hi, lpbmp, cx, cGrow, crMask)                                                   \
     ImageList_LoadImageA(hi, lpbmp, cx, cGrow, crMask, IMAGE_BITMAP, 0)
 
 // ---- tree view ----------------------------------------------------------------------------------
@@ -347,23 +347,23 @@ typedef LPTVINSERTSTRUCTA LPTVINSERTSTRUCT;
 typedef TVINSERTSTRUCTA TV_INSERTSTRUCT;
 
 #define TV_FIRST 0x1100
-#define TVM_INSERTITEMA (TV_FIRST + 0)   // lParam TVINSERTSTRUCTA: the new item, null on failure
-#define TVM_DELETEITEM (TV_FIRST + 1)    // lParam the item (with its subtree), TVI_ROOT or null: all
-#define TVM_EXPAND (TV_FIRST + 2)        // wParam TVE_, lParam the item
-#define TVM_GETITEMRECT (TV_FIRST + 4)   // wParam TRUE: the text only; lParam in: the item, out: RECT
+#define TVM_INSERTITEMA (TV_FIRST + 0) // lParam TVINSERTSTRUCTA: the new item, null on failure
+#define TVM_DELETEITEM (TV_FIRST + 1)  // lParam the item (with its subtree), TVI_ROOT or null: all
+#define TVM_EXPAND (TV_FIRST + 2)      // wParam TVE_, lParam the item
+#define TVM_GETITEMRECT (TV_FIRST + 4) // wParam TRUE: the text only; lParam in: the item, out: RECT
 #define TVM_GETCOUNT (TV_FIRST + 5)
 #define TVM_GETINDENT (TV_FIRST + 6)
 #define TVM_SETINDENT (TV_FIRST + 7)
-#define TVM_GETIMAGELIST (TV_FIRST + 8)  // wParam TVSIL_
-#define TVM_SETIMAGELIST (TV_FIRST + 9)  // wParam TVSIL_, lParam the list: answers the previous one
-#define TVM_GETNEXTITEM (TV_FIRST + 10)  // wParam TVGN_, lParam the item
-#define TVM_SELECTITEM (TV_FIRST + 11)   // wParam TVGN_CARET, TVGN_DROPHILITE or TVGN_FIRSTVISIBLE
+#define TVM_GETIMAGELIST (TV_FIRST + 8) // wParam TVSIL_
+#define TVM_SETIMAGELIST (TV_FIRST + 9) // wParam TVSIL_, lParam the list: answers the previous one
+#define TVM_GETNEXTITEM (TV_FIRST + 10) // wParam TVGN_, lParam the item
+#define TVM_SELECTITEM (TV_FIRST + 11)  // wParam TVGN_CARET, TVGN_DROPHILITE or TVGN_FIRSTVISIBLE
 #define TVM_GETITEMA (TV_FIRST + 12)
 #define TVM_SETITEMA (TV_FIRST + 13)
 #define TVM_EDITLABELA (TV_FIRST + 14)
 #define TVM_GETEDITCONTROL (TV_FIRST + 15)
 #define TVM_GETVISIBLECOUNT (TV_FIRST + 16)
-#define TVM_HITTEST (TV_FIRST + 17)      // lParam TVHITTESTINFO
+#define TVM_HITTEST (TV_FIRST + 17) // lParam TVHITTESTINFO
 #define TVM_CREATEDRAGIMAGE (TV_FIRST + 18)
 #define TVM_SORTCHILDREN (TV_FIRST + 19)
 #define TVM_ENSUREVISIBLE (TV_FIRST + 20)
@@ -518,7 +518,8 @@ typedef struct tagNMTVCUSTOMDRAW {
 
 #define TreeView_InsertItem(hwnd, lpis)                                                                      \
     (HTREEITEM) SendMessageA((hwnd), TVM_INSERTITEMA, 0, (LPARAM)(const TVINSERTSTRUCTA*)(lpis))
-#define TreeView_DeleteItem(hwnd, hitem) (BOOL) SendMessageA((hwnd), TVM_DELETEITEM, 0, (LPARAM)(HTREEITEM)(hitem))
+#define TreeView_DeleteItem(hwnd, hitem)                                                                     \
+    (BOOL) SendMessageA((hwnd), TVM_DELETEITEM, 0, (LPARAM)(HTREEITEM)(hitem))
 #define TreeView_DeleteAllItems(hwnd) (BOOL) SendMessageA((hwnd), TVM_DELETEITEM, 0, (LPARAM)TVI_ROOT)
 #define TreeView_Expand(hwnd, hitem, code)                                                                   \
     (BOOL) SendMessageA((hwnd), TVM_EXPAND, (WPARAM)(code), (LPARAM)(HTREEITEM)(hitem))
@@ -533,12 +534,15 @@ typedef struct tagNMTVCUSTOMDRAW {
     (BOOL) SendMessageA((hwnd), TVM_SELECTITEM, (WPARAM)(code), (LPARAM)(HTREEITEM)(hitem))
 #define TreeView_SelectItem(hwnd, hitem) TreeView_Select(hwnd, hitem, TVGN_CARET)
 #define TreeView_GetItem(hwnd, pitem) (BOOL) SendMessageA((hwnd), TVM_GETITEMA, 0, (LPARAM)(TVITEMA*)(pitem))
-#define TreeView_SetItem(hwnd, pitem) (BOOL) SendMessageA((hwnd), TVM_SETITEMA, 0, (LPARAM)(const TVITEMA*)(pitem))
+#define TreeView_SetItem(hwnd, pitem)                                                                        \
+    (BOOL) SendMessageA((hwnd), TVM_SETITEMA, 0, (LPARAM)(const TVITEMA*)(pitem))
 #define TreeView_GetCount(hwnd) (UINT) SendMessageA((hwnd), TVM_GETCOUNT, 0, 0)
-#define TreeView_HitTest(hwnd, lpht) (HTREEITEM) SendMessageA((hwnd), TVM_HITTEST, 0, (LPARAM)(LPTVHITTESTINFO)(lpht))
+#define TreeView_HitTest(hwnd, lpht)                                                                         \
+    (HTREEITEM) SendMessageA((hwnd), TVM_HITTEST, 0, (LPARAM)(LPTVHITTESTINFO)(lpht))
 #define TreeView_SetImageList(hwnd, himl, iImage)                                                            \
     (HIMAGELIST) SendMessageA((hwnd), TVM_SETIMAGELIST, iImage, (LPARAM)(HIMAGELIST)(himl))
-#define TreeView_EnsureVisible(hwnd, hitem) (BOOL) SendMessageA((hwnd), TVM_ENSUREVISIBLE, 0, (LPARAM)(HTREEITEM)(hitem))
+#define TreeView_EnsureVisible(hwnd, hitem)                                                                  \
+    (BOOL) SendMessageA((hwnd), TVM_ENSUREVISIBLE, 0, (LPARAM)(HTREEITEM)(hitem))
 
 // ---- list view ----------------------------------------------------------------------------------
 #define LVS_ICON 0x0000

@@ -62,7 +62,9 @@ struct Picture {
     int width = 0;
     int height = 0;
     std::vector<uint32_t> pixels;
-    uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + x]; }
+    uint32_t At(int x, int y) const {
+        return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + x];
+    }
 };
 
 bool ReadPicture(HBITMAP bitmap, Picture& picture) {
@@ -104,12 +106,13 @@ uint32_t PixelOfColor(COLORREF color) {
 // Writes image `index` from the picture's images starting at column `fromX`: with a mask picture its
 // white pixels are transparent, else with a mask colour the pixels of that colour (which turn black),
 // else none.
-void StoreImage(ImageList& list, int index, const Picture& image, int fromX, const Picture* mask, bool useColor,
-                uint32_t maskColor) {
+void StoreImage(ImageList& list, int index, const Picture& image, int fromX, const Picture* mask,
+                bool useColor, uint32_t maskColor) {
     const size_t base = static_cast<size_t>(index) * list.ImagePixels();
     for (int y = 0; y < list.cy; ++y)
         for (int x = 0; x < list.cx; ++x) {
-            const size_t at = base + static_cast<size_t>(y) * static_cast<size_t>(list.cx) + static_cast<size_t>(x);
+            const size_t at =
+                base + static_cast<size_t>(y) * static_cast<size_t>(list.cx) + static_cast<size_t>(x);
             const bool inside = y < image.height && fromX + x < image.width;
             uint32_t pixel = inside ? image.At(fromX + x, y) : 0;
             bool transparent = !inside;
@@ -375,7 +378,8 @@ HIMAGELIST ImageList_LoadImageA(HINSTANCE instance, LPCSTR name, int cx, int gro
             mask = RGB((corner >> 16) & 0xFF, (corner >> 8) & 0xFF, corner & 0xFF);
         }
         const int images = cx > 0 ? picture.width / cx : 0;
-        himl = ImageList_Create(cx, picture.height, ILC_COLOR24 | (mask != CLR_NONE ? ILC_MASK : 0), images, grow);
+        himl = ImageList_Create(cx, picture.height, ILC_COLOR24 | (mask != CLR_NONE ? ILC_MASK : 0), images,
+                                grow);
         if (himl && ImageList_AddMasked(himl, bitmap, mask) < 0) {
             ImageList_Destroy(himl);
             himl = nullptr;

@@ -68,19 +68,27 @@ void Link(TreeModel& m, uint32_t i, uint32_t parent, uint32_t after) {
     n.parent = parent;
     n.prev = after;
     n.next = after == kNil ? p.first : m.N(after).next;
-    if (n.prev != kNil) m.N(n.prev).next = i;
-    else p.first = i;
-    if (n.next != kNil) m.N(n.next).prev = i;
-    else p.last = i;
+    if (n.prev != kNil)
+        m.N(n.prev).next = i;
+    else
+        p.first = i;
+    if (n.next != kNil)
+        m.N(n.next).prev = i;
+    else
+        p.last = i;
 }
 
 void Unlink(TreeModel& m, uint32_t i) {
     Node& n = m.N(i);
     Node& p = m.N(n.parent);
-    if (n.prev != kNil) m.N(n.prev).next = n.next;
-    else p.first = n.next;
-    if (n.next != kNil) m.N(n.next).prev = n.prev;
-    else p.last = n.prev;
+    if (n.prev != kNil)
+        m.N(n.prev).next = n.next;
+    else
+        p.first = n.next;
+    if (n.next != kNil)
+        m.N(n.next).prev = n.prev;
+    else
+        p.last = n.prev;
     n.prev = n.next = kNil;
 }
 
@@ -193,8 +201,10 @@ void Changed(HWND window, TreeModel& m) {
 // The scroll position after rows were added or removed: the first row stays first; anything else
 // is counted again when next needed.
 void RowsMoved(TreeModel& m) {
-    if (m.topKnown && m.topIndex == 0) m.top = FirstRow(m);
-    else m.topKnown = false;
+    if (m.topKnown && m.topIndex == 0)
+        m.top = FirstRow(m);
+    else
+        m.topKnown = false;
 }
 
 bool SelectCaret(HWND window, TreeModel& m, uint32_t item, UINT action);
@@ -243,8 +253,9 @@ void ExpandAncestors(HWND window, TreeModel& m, uint32_t i) {
         if (!(m.N(p).state & TVIS_EXPANDED)) collapsed.push_back(p);
     bool shown = true;
     for (auto it = collapsed.rbegin(); it != collapsed.rend() && m.N(*it).live; ++it)
-        shown = SetExpanded(window, m, *it, true, !(m.N(*it).state & TVIS_EXPANDEDONCE), true, shown ? 1 : -1) &&
-                (m.N(*it).state & TVIS_EXPANDED) && shown;
+        shown =
+            SetExpanded(window, m, *it, true, !(m.N(*it).state & TVIS_EXPANDEDONCE), true, shown ? 1 : -1) &&
+            (m.N(*it).state & TVIS_EXPANDED) && shown;
 }
 
 // The row number of a shown item: looked for in view first, else counted from the first row.
@@ -288,8 +299,10 @@ void EnsureVisible(HWND window, TreeModel& m, uint32_t i) {
     ExpandAncestors(window, m, i);
     const int64_t row = RowNumber(window, m, i);
     const int page = std::max(PageRows(window, m), 1);
-    if (row < m.topIndex) ScrollTo(window, m, row);
-    else if (row >= int64_t{m.topIndex} + page) ScrollTo(window, m, row - page + 1);
+    if (row < m.topIndex)
+        ScrollTo(window, m, row);
+    else if (row >= int64_t{m.topIndex} + page)
+        ScrollTo(window, m, row - page + 1);
 }
 
 // Moves the caret (TVN_SELCHANGING may refuse): the item shows, scrolled into view.
@@ -323,8 +336,10 @@ void ApplyFields(TreeModel& m, uint32_t i, const TVITEMA& item, bool inserting) 
     Node& n = m.N(i);
     if (item.mask & TVIF_TEXT) {
         n.textCallback = item.pszText == LPSTR_TEXTCALLBACKA;
-        if (n.textCallback || !item.pszText) n.text.clear();
-        else n.text.assign(item.pszText);
+        if (n.textCallback || !item.pszText)
+            n.text.clear();
+        else
+            n.text.assign(item.pszText);
     }
     if (item.mask & TVIF_IMAGE) n.image = item.iImage;
     if (item.mask & TVIF_SELECTEDIMAGE) n.selectedImage = item.iSelectedImage;
@@ -595,8 +610,10 @@ void KeyDown(HWND window, TreeModel& m, WPARAM key) {
         break;
     case VK_RIGHT:
         if (caret == kNil || !HasChildren(window, m, caret)) break;
-        if (!(m.N(caret).state & TVIS_EXPANDED)) SetExpanded(window, m, caret, true, true);
-        else target = m.N(caret).first;
+        if (!(m.N(caret).state & TVIS_EXPANDED))
+            SetExpanded(window, m, caret, true, true);
+        else
+            target = m.N(caret).first;
         break;
     default:
         break;
@@ -659,7 +676,7 @@ LRESULT Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         Changed(window, m);
         return 0;
     case TVM_GETIMAGELIST:
-        return reinterpret_cast<LRESULT>(wParam == TVSIL_STATE ? m.stateImages
+        return reinterpret_cast<LRESULT>(wParam == TVSIL_STATE    ? m.stateImages
                                          : wParam == TVSIL_NORMAL ? m.normal
                                                                   : nullptr);
     case TVM_SETIMAGELIST: {
@@ -877,8 +894,9 @@ LRESULT Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             ToggleByUser(window, m, i);
             return 0;
         }
-        const bool onItem = (info.flags & TVHT_ONITEM) ||
-                            ((w->style & TVS_FULLROWSELECT) && (info.flags & (TVHT_ONITEMINDENT | TVHT_ONITEMRIGHT)));
+        const bool onItem =
+            (info.flags & TVHT_ONITEM) ||
+            ((w->style & TVS_FULLROWSELECT) && (info.flags & (TVHT_ONITEMINDENT | TVHT_ONITEMRIGHT)));
         m.pressing = true;
         m.pressItem = onItem ? i : kNil;
         m.pressPoint = info.pt;
@@ -888,12 +906,14 @@ LRESULT Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_MOUSEMOVE: {
         if (!m.pressing || m.pressItem == kNil || !(wParam & MK_LBUTTON)) return 0;
         const POINT pt{static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))};
-        if (std::abs(pt.x - m.pressPoint.x) < kDragDistance && std::abs(pt.y - m.pressPoint.y) < kDragDistance)
+        if (std::abs(pt.x - m.pressPoint.x) < kDragDistance &&
+            std::abs(pt.y - m.pressPoint.y) < kDragDistance)
             return 0;
         const uint32_t item = m.pressItem;
         m.pressing = false;
         if (GetCapture() == window) ReleaseCapture();
-        if (!(w->style & TVS_DISABLEDRAGDROP)) NotifyTree(window, m, TVN_BEGINDRAGA, 0, kNil, item, m.pressPoint);
+        if (!(w->style & TVS_DISABLEDRAGDROP))
+            NotifyTree(window, m, TVN_BEGINDRAGA, 0, kNil, item, m.pressPoint);
         return 0;
     }
     case WM_LBUTTONUP: {
@@ -928,7 +948,8 @@ LRESULT Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             POINT screen{static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))};
             ClientToScreen(window, &screen);
             if (HWND parent = GetParent(window))
-                SendMessageA(parent, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(window), MAKELPARAM(screen.x, screen.y));
+                SendMessageA(parent, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(window),
+                             MAKELPARAM(screen.x, screen.y));
         }
         return 0;
     }
@@ -944,7 +965,8 @@ LRESULT CALLBACK TreeViewProc(HWND window, UINT message, WPARAM wParam, LPARAM l
     return Proc(window, message, wParam, lParam);
 }
 
-[[maybe_unused]] const bool registered = (AddCommonControlClass(ICC_TREEVIEW_CLASSES, &RegisterTreeViewClass), true);
+[[maybe_unused]] const bool registered =
+    (AddCommonControlClass(ICC_TREEVIEW_CLASSES, &RegisterTreeViewClass), true);
 
 } // namespace
 
@@ -1082,7 +1104,9 @@ void Sync(HWND window, TreeModel& m) {
         m.topKnown = true;
     }
     const int page = PageRows(window, m);
-    const uint32_t last = m.rows > static_cast<uint32_t>(std::max(page, 1)) ? m.rows - static_cast<uint32_t>(std::max(page, 1)) : 0;
+    const uint32_t last = m.rows > static_cast<uint32_t>(std::max(page, 1))
+                              ? m.rows - static_cast<uint32_t>(std::max(page, 1))
+                              : 0;
     while (m.topIndex > last && m.top != kNil) {
         const uint32_t previous = PreviousRow(m, m.top);
         if (previous == kNil) break;
@@ -1097,9 +1121,13 @@ void Sync(HWND window, TreeModel& m) {
         w->frame = frame;
         Invalidate(*w, nullptr, true);
     }
-    SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0,
+    SCROLLINFO si{sizeof si,
+                  SIF_RANGE | SIF_PAGE | SIF_POS,
+                  0,
                   m.rows > 0 ? static_cast<int>(std::min<uint32_t>(m.rows - 1, INT32_MAX)) : 0,
-                  static_cast<UINT>(std::max(page, 0)), static_cast<int>(std::min<uint32_t>(m.topIndex, INT32_MAX)), 0};
+                  static_cast<UINT>(std::max(page, 0)),
+                  static_cast<int>(std::min<uint32_t>(m.topIndex, INT32_MAX)),
+                  0};
     SetScrollInfo(window, SB_VERT, &si, FALSE);
 }
 

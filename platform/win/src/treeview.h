@@ -14,14 +14,14 @@
 namespace gx::win::treeview {
 
 constexpr uint32_t kNil = 0xFFFFFFFFu;
-constexpr uint32_t kRoot = 0;           // the hidden root whose children are the top-level items
-constexpr int kChildrenAuto = -3;       // cChildren never set: the item has children when it holds some
-constexpr uint32_t kIndexBits = 24;     // a handle is (generation << 24) | slot
+constexpr uint32_t kRoot = 0;       // the hidden root whose children are the top-level items
+constexpr int kChildrenAuto = -3;   // cChildren never set: the item has children when it holds some
+constexpr uint32_t kIndexBits = 24; // a handle is (generation << 24) | slot
 constexpr uint32_t kMaxSlots = 1u << kIndexBits;
-constexpr uint32_t kChunkBits = 10;     // slots per chunk: 1024
-constexpr int kDragDistance = 4;        // pixels the mouse moves with the button down before a drag starts
+constexpr uint32_t kChunkBits = 10; // slots per chunk: 1024
+constexpr int kDragDistance = 4;    // pixels the mouse moves with the button down before a drag starts
 constexpr int kDefaultIndent = 19;
-constexpr int kButtonSize = 9;          // the expand box
+constexpr int kButtonSize = 9; // the expand box
 
 struct Node {
     uint32_t parent = kNil, first = kNil, last = kNil, prev = kNil, next = kNil;

@@ -77,7 +77,8 @@ void PaintRow(const RowPaint& p, uint32_t i, int y) {
     // The drop target alone is highlighted while there is one; else the caret, in the highlight while
     // the control has the focus, in the face colour without it when the selection always shows.
     const bool anyDrop = m.drop != kNil;
-    const bool highlight = (n.state & TVIS_DROPHILITED) || ((n.state & TVIS_SELECTED) && !anyDrop && p.focused);
+    const bool highlight =
+        (n.state & TVIS_DROPHILITED) || ((n.state & TVIS_SELECTED) && !anyDrop && p.focused);
     const bool grey = !highlight && (n.state & TVIS_SELECTED) && !anyDrop && (p.w.style & TVS_SHOWSELALWAYS);
     const RECT label{row.labelLeft, y, row.labelRight, y + p.height};
     COLORREF color = GetSysColor(p.enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT);
@@ -106,10 +107,11 @@ void PaintTree(HWND window, TreeModel& m, HDC dc, const RECT& area) {
     SetBkMode(dc, TRANSPARENT);
     RECT client{};
     GetClientRect(window, &client);
-    RECT fill{std::max(client.left, area.left), std::max(client.top, area.top), std::min(client.right, area.right),
-              std::min(client.bottom, area.bottom)};
+    RECT fill{std::max(client.left, area.left), std::max(client.top, area.top),
+              std::min(client.right, area.right), std::min(client.bottom, area.bottom)};
     if (fill.left < fill.right && fill.top < fill.bottom) FillRect(dc, &fill, m.brushes.window);
-    const RowPaint p{window, *w, m, dc, RowHeight(window, m), GetFocus() == window, IsWindowEnabled(window) != FALSE};
+    const RowPaint p{
+        window, *w, m, dc, RowHeight(window, m), GetFocus() == window, IsWindowEnabled(window) != FALSE};
     int y = 0;
     for (uint32_t i = m.top; i != kNil && y < client.bottom; i = NextRow(m, i), y += p.height)
         if (y + p.height > area.top && y < area.bottom) PaintRow(p, i, y);

@@ -43,7 +43,8 @@ HBITMAP MakeBitmap(int width, int height, const std::vector<COLORREF>& pixels) {
 // A memory device context on a blue 8 x 6 picture, read back after drawing.
 class Canvas {
 public:
-    Canvas() : m_bitmap(MakeBitmap(8, 6, std::vector<COLORREF>(48, kBlue))), m_dc(CreateCompatibleDC(nullptr)) {
+    Canvas()
+        : m_bitmap(MakeBitmap(8, 6, std::vector<COLORREF>(48, kBlue))), m_dc(CreateCompatibleDC(nullptr)) {
         m_old = SelectObject(m_dc, m_bitmap);
     }
     ~Canvas() {
@@ -57,7 +58,8 @@ public:
     COLORREF At(int x, int y) const {
         DIBSECTION ds{};
         EXPECT_TRUE(gx::FlushBitmap(m_bitmap, &ds));
-        const BYTE* p = static_cast<const BYTE*>(ds.dsBm.bmBits) + (ds.dsBm.bmHeight - 1 - y) * ds.dsBm.bmWidthBytes + x * 3;
+        const BYTE* p = static_cast<const BYTE*>(ds.dsBm.bmBits) +
+                        (ds.dsBm.bmHeight - 1 - y) * ds.dsBm.bmWidthBytes + x * 3;
         return RGB(p[2], p[1], p[0]);
     }
 
@@ -92,10 +94,8 @@ TEST(ImageListTest, MaskColourMakesTransparentPixelsAsEachStyleDrawsThem) {
         COLORREF body;
     };
     const Case cases[] = {
-        {ILD_TRANSPARENT, kYellow, kBlue, kRed},
-        {ILD_NORMAL, kYellow, kYellow, kRed},
-        {ILD_NORMAL, CLR_NONE, kBlue, kRed},
-        {ILD_MASK, CLR_NONE, kWhite, kBlack},
+        {ILD_TRANSPARENT, kYellow, kBlue, kRed}, {ILD_NORMAL, kYellow, kYellow, kRed},
+        {ILD_NORMAL, CLR_NONE, kBlue, kRed},     {ILD_MASK, CLR_NONE, kWhite, kBlack},
         {ILD_IMAGE, CLR_NONE, kBlack, kRed},
     };
     for (const Case& c : cases) {

@@ -29,8 +29,9 @@ LRESULT CALLBACK ParentProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         const auto* header = reinterpret_cast<const NMHDR*>(lParam);
         Note note;
         note.code = header->code;
-        if (header->code == TVN_SELCHANGINGA || header->code == TVN_SELCHANGEDA || header->code == TVN_ITEMEXPANDINGA ||
-            header->code == TVN_ITEMEXPANDEDA || header->code == TVN_BEGINDRAGA || header->code == TVN_DELETEITEMA) {
+        if (header->code == TVN_SELCHANGINGA || header->code == TVN_SELCHANGEDA ||
+            header->code == TVN_ITEMEXPANDINGA || header->code == TVN_ITEMEXPANDEDA ||
+            header->code == TVN_BEGINDRAGA || header->code == TVN_DELETEITEMA) {
             const auto* nm = reinterpret_cast<const NMTREEVIEWA*>(lParam);
             note.action = nm->action;
             note.oldItem = nm->itemOld.hItem;
@@ -39,7 +40,9 @@ LRESULT CALLBACK ParentProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         }
         if (header->code == TVN_GETDISPINFOA) {
             auto* info = reinterpret_cast<NMTVDISPINFOA*>(lParam);
-            if (info->item.mask & TVIF_TEXT) lstrcpynA(info->item.pszText, g_callbackTexts[info->item.hItem].c_str(), info->item.cchTextMax);
+            if (info->item.mask & TVIF_TEXT)
+                lstrcpynA(info->item.pszText, g_callbackTexts[info->item.hItem].c_str(),
+                          info->item.cchTextMax);
             if (info->item.mask & TVIF_CHILDREN) info->item.cChildren = 1;
             return 0;
         }
@@ -53,8 +56,8 @@ LRESULT CALLBACK ParentProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 
 class TreeViewTest : public ::testing::Test {
 protected:
-    static constexpr DWORD kStyle = WS_CHILD | WS_VISIBLE | TVS_HASLINES | TVS_HASBUTTONS | TVS_LINESATROOT |
-                                    TVS_SHOWSELALWAYS;
+    static constexpr DWORD kStyle =
+        WS_CHILD | WS_VISIBLE | TVS_HASLINES | TVS_HASBUTTONS | TVS_LINESATROOT | TVS_SHOWSELALWAYS;
 
     void SetUp() override {
         WNDCLASSA wc{};
@@ -62,8 +65,8 @@ protected:
         wc.lpszClassName = "TreeViewTestParent";
         wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<uintptr_t>(COLOR_BTNFACE + 1));
         RegisterClassA(&wc);
-        m_parent = CreateWindowExA(0, "TreeViewTestParent", "", WS_POPUP | WS_VISIBLE, 40, 30, 300, 400, nullptr,
-                                   nullptr, nullptr, nullptr);
+        m_parent = CreateWindowExA(0, "TreeViewTestParent", "", WS_POPUP | WS_VISIBLE, 40, 30, 300, 400,
+                                   nullptr, nullptr, nullptr, nullptr);
         ASSERT_NE(m_parent, nullptr);
         MakeTree(kStyle, 200, 10 * 16);
         g_notes.clear();
@@ -85,7 +88,8 @@ protected:
         ASSERT_EQ(SendMessageA(m_tree, TVM_GETITEMHEIGHT, 0, 0), 16);
     }
 
-    HTREEITEM Add(const char* text, HTREEITEM parent = TVI_ROOT, HTREEITEM after = TVI_LAST, LPARAM data = 0) {
+    HTREEITEM Add(const char* text, HTREEITEM parent = TVI_ROOT, HTREEITEM after = TVI_LAST,
+                  LPARAM data = 0) {
         TVINSERTSTRUCTA is{};
         is.hParent = parent;
         is.hInsertAfter = after;
@@ -129,7 +133,8 @@ protected:
         gx::PumpMessages();
     }
     UINT State(HTREEITEM item, UINT mask) const {
-        return static_cast<UINT>(SendMessageA(m_tree, TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(item), mask));
+        return static_cast<UINT>(
+            SendMessageA(m_tree, TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(item), mask));
     }
 
     HWND m_parent = nullptr;
@@ -335,7 +340,8 @@ TEST_F(TreeViewTest, ExpandingNotifiesTheFirstTimeByCallAndAlwaysByUser) {
     ASSERT_EQ(Codes(), (std::vector<UINT>{TVN_ITEMEXPANDINGA, TVN_ITEMEXPANDEDA}));
     EXPECT_EQ(g_notes[0].action, static_cast<UINT>(TVE_EXPAND));
     EXPECT_EQ(g_notes[0].newItem, a);
-    EXPECT_EQ(State(a, TVIS_EXPANDED | TVIS_EXPANDEDONCE), static_cast<UINT>(TVIS_EXPANDED | TVIS_EXPANDEDONCE));
+    EXPECT_EQ(State(a, TVIS_EXPANDED | TVIS_EXPANDEDONCE),
+              static_cast<UINT>(TVIS_EXPANDED | TVIS_EXPANDEDONCE));
     g_notes.clear();
     EXPECT_TRUE(TreeView_Expand(m_tree, a, TVE_TOGGLE));
     EXPECT_TRUE(TreeView_Expand(m_tree, a, TVE_TOGGLE));
@@ -391,12 +397,12 @@ TEST_F(TreeViewTest, HitTestsRectanglesAndImagesAcrossARow) {
         HTREEITEM item;
     };
     const Case cases[] = {
-        {{9, 8}, TVHT_ONITEMBUTTON, a},       {{3, 20}, TVHT_ONITEMINDENT, a1},
-        {{25, 20}, TVHT_ONITEMINDENT, a1},    {{40, 20}, TVHT_ONITEMSTATEICON, a1},
-        {{50, 20}, TVHT_ONITEMICON, a1},      {{60, 20}, TVHT_ONITEMLABEL, a1},
-        {{199, 20}, TVHT_ONITEMRIGHT, a1},    {{60, 40}, TVHT_NOWHERE, nullptr},
-        {{-1, 20}, TVHT_TOLEFT, nullptr},     {{200, 20}, TVHT_TORIGHT, nullptr},
-        {{20, -3}, TVHT_ABOVE, nullptr},      {{20, 160}, TVHT_BELOW, nullptr},
+        {{9, 8}, TVHT_ONITEMBUTTON, a},    {{3, 20}, TVHT_ONITEMINDENT, a1},
+        {{25, 20}, TVHT_ONITEMINDENT, a1}, {{40, 20}, TVHT_ONITEMSTATEICON, a1},
+        {{50, 20}, TVHT_ONITEMICON, a1},   {{60, 20}, TVHT_ONITEMLABEL, a1},
+        {{199, 20}, TVHT_ONITEMRIGHT, a1}, {{60, 40}, TVHT_NOWHERE, nullptr},
+        {{-1, 20}, TVHT_TOLEFT, nullptr},  {{200, 20}, TVHT_TORIGHT, nullptr},
+        {{20, -3}, TVHT_ABOVE, nullptr},   {{20, 160}, TVHT_BELOW, nullptr},
     };
     for (const Case& c : cases) {
         TVHITTESTINFO hit{c.pt, 0, nullptr};
@@ -475,14 +481,18 @@ TEST_F(TreeViewTest, KeysMoveTheCaretExpandAndCollapse) {
         UINT aExpanded;
     };
     const Case cases[] = {
-        {VK_RIGHT, a, TVIS_EXPANDED}, // expands
+        {VK_RIGHT, a, TVIS_EXPANDED},  // expands
         {VK_RIGHT, a1, TVIS_EXPANDED}, // to the first child
-        {VK_DOWN, a2, TVIS_EXPANDED}, {VK_DOWN, b, TVIS_EXPANDED}, {VK_UP, a2, TVIS_EXPANDED},
-        {VK_LEFT, a, TVIS_EXPANDED},  // to the parent
-        {VK_LEFT, a, 0},              // collapses
-        {VK_END, c, 0},               {VK_HOME, a, 0},
-        {VK_DOWN, b, 0},              {VK_UP, a, 0},
-        {VK_UP, a, 0},                // nothing above the first row
+        {VK_DOWN, a2, TVIS_EXPANDED},
+        {VK_DOWN, b, TVIS_EXPANDED},
+        {VK_UP, a2, TVIS_EXPANDED},
+        {VK_LEFT, a, TVIS_EXPANDED}, // to the parent
+        {VK_LEFT, a, 0},             // collapses
+        {VK_END, c, 0},
+        {VK_HOME, a, 0},
+        {VK_DOWN, b, 0},
+        {VK_UP, a, 0},
+        {VK_UP, a, 0}, // nothing above the first row
     };
     for (const Case& k : cases) {
         g_notes.clear();
@@ -520,8 +530,8 @@ TEST_F(TreeViewTest, ScrollsByBarAndKeepsTheRowsInView) {
         int top;
     };
     const Case cases[] = {
-        {SB_LINEDOWN, 0, 1}, {SB_PAGEDOWN, 0, 11}, {SB_LINEUP, 0, 10}, {SB_THUMBTRACK, 55, 55},
-        {SB_BOTTOM, 0, 90},  {SB_LINEDOWN, 0, 90}, {SB_PAGEUP, 0, 80}, {SB_TOP, 0, 0},
+        {SB_LINEDOWN, 0, 1}, {SB_PAGEDOWN, 0, 11},        {SB_LINEUP, 0, 10}, {SB_THUMBTRACK, 55, 55},
+        {SB_BOTTOM, 0, 90},  {SB_LINEDOWN, 0, 90},        {SB_PAGEUP, 0, 80}, {SB_TOP, 0, 0},
         {SB_LINEUP, 0, 0},   {SB_THUMBPOSITION, 500, 90},
     };
     for (const Case& c : cases) {
@@ -591,7 +601,8 @@ TEST_F(TreeViewTest, PaintsLinesBoxesImagesAndTheHighlightedCaret) {
     DIBSECTION ds{};
     ASSERT_TRUE(gx::FlushBitmap(shot, &ds));
     auto at = [&](int x, int y) {
-        const BYTE* p = static_cast<const BYTE*>(ds.dsBm.bmBits) + (ds.dsBm.bmHeight - 1 - y) * ds.dsBm.bmWidthBytes + x * 3;
+        const BYTE* p = static_cast<const BYTE*>(ds.dsBm.bmBits) +
+                        (ds.dsBm.bmHeight - 1 - y) * ds.dsBm.bmWidthBytes + x * 3;
         return RGB(p[2], p[1], p[0]);
     };
     const COLORREF white = RGB(255, 255, 255), grey = RGB(128, 128, 128), black = RGB(0, 0, 0);
