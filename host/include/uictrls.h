@@ -5,3 +5,4 @@
 #include "uictrls/namedobject.h"
 #include "uictrls/persist.h"
 #include "uictrls/narray.h"
+#include "uictrls/controlregistry.h"

@@ -113,3 +113,82 @@ public:
     void SetIndent(UINT nIndent);
     int GetItemHeight() const;
 };
+
+// ---- the toolbar and tooltip controls -----------------------------------------------------------
+// A toolbar control (TOOLBARCLASSNAME) bound to the object; the calls send the toolbar's messages.
+class GX_API CToolBarCtrl : public CWnd {
+    DECLARE_DYNAMIC(CToolBarCtrl)
+public:
+    CToolBarCtrl();
+    ~CToolBarCtrl() override;
+
+    // Registers the bar classes (InitCommonControlsEx) and makes a child toolbar.
+    BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
+    using CWnd::Create;
+
+    void SetButtonStructSize(int nSize);
+    BOOL SetBitmapSize(SIZE size);
+    BOOL SetButtonSize(SIZE size);
+    CSize GetButtonSize() const;
+    // The images of the bitmap resource nBitmapID of AfxGetResourceHandle(), or of a bitmap, appended
+    // to the bar's image list: the index of the first, -1 on failure.
+    int AddBitmap(int nNumButtons, UINT nBitmapID);
+    int AddBitmap(int nNumButtons, CBitmap* pBitmap);
+    BOOL AddButtons(int nNumButtons, LPTBBUTTON lpButtons);
+    BOOL InsertButton(int nIndex, LPTBBUTTON lpButton);
+    BOOL DeleteButton(int nIndex);
+    int GetButtonCount() const;
+    BOOL GetButton(int nIndex, LPTBBUTTON lpButton) const;
+    int CommandToIndex(UINT nID) const;
+    int GetState(int nID) const;
+    BOOL SetState(int nID, UINT nState);
+    BOOL EnableButton(int nID, BOOL bEnable = TRUE);
+    BOOL CheckButton(int nID, BOOL bCheck = TRUE);
+    BOOL PressButton(int nID, BOOL bPress = TRUE);
+    BOOL HideButton(int nID, BOOL bHide = TRUE);
+    BOOL Indeterminate(int nID, BOOL bIndeterminate = TRUE);
+    BOOL IsButtonEnabled(int nID) const;
+    BOOL IsButtonChecked(int nID) const;
+    BOOL IsButtonPressed(int nID) const;
+    BOOL IsButtonHidden(int nID) const;
+    BOOL IsButtonIndeterminate(int nID) const;
+    BOOL GetItemRect(int nIndex, LPRECT lpRect) const;
+    BOOL GetRect(int nID, LPRECT lpRect) const;
+    int GetHotItem() const;
+    int SetHotItem(int nHot);
+    int HitTest(LPPOINT ppt) const;
+    int GetButtonInfo(int nID, TBBUTTONINFOA* ptbbi) const;
+    BOOL SetButtonInfo(int nID, TBBUTTONINFOA* ptbbi);
+    void AutoSize();
+    // The window that gets the control's commands and notifications.
+    void SetOwner(CWnd* pWnd);
+    HWND GetToolTips() const;
+    void SetToolTips(HWND hTip);
+};
+
+// A tooltip control (TOOLTIPS_CLASS) bound to the object.
+class GX_API CToolTipCtrl : public CWnd {
+    DECLARE_DYNAMIC(CToolTipCtrl)
+public:
+    CToolTipCtrl();
+    ~CToolTipCtrl() override;
+
+    // Registers the bar classes and makes the popup tip window of pParentWnd.
+    BOOL Create(CWnd* pParentWnd, DWORD dwStyle = 0);
+    using CWnd::Create;
+    void Activate(BOOL bActivate);
+    // A tool for pWnd: with nIDTool 0 the window itself is the tool (TTF_IDISHWND) and its parent gets
+    // the text requests; else the rectangle of pWnd with that id, pWnd getting them. The text by
+    // default comes on demand (LPSTR_TEXTCALLBACK).
+    BOOL AddTool(CWnd* pWnd, LPCSTR lpszText = LPSTR_TEXTCALLBACK, LPCRECT lpRectTool = nullptr, UINT_PTR nIDTool = 0);
+    BOOL AddTool(CWnd* pWnd, UINT nIDText, LPCRECT lpRectTool = nullptr, UINT_PTR nIDTool = 0);
+    void DelTool(CWnd* pWnd, UINT_PTR nIDTool = 0);
+    int GetToolCount() const;
+    void RelayEvent(LPMSG lpMsg);
+    void Pop();
+    void SetDelayTime(UINT nDelay);
+    void SetDelayTime(DWORD dwDuration, int iTime);
+
+protected:
+    void FillInToolInfo(TOOLINFOA& ti, CWnd* pWnd, UINT_PTR nIDTool) const;
+};

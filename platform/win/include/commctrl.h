@@ -1244,3 +1244,26 @@ GX_API void AddCommonControlClass(DWORD icc, void (*registerClass)());
 // The tree view class (WC_TREEVIEWA), registered unless it exists.
 GX_API void RegisterTreeViewClass();
 } // namespace gx
+
+// ---- toolbar and tooltip additions --------------------------------------------------------------
+extern "C" {
+// WM_NOTIFYFORMAT: a control asks its parent (wParam the control, lParam NF_QUERY) which records its
+// notifications should carry; 0 or NFR_ANSI ask for the narrow ones.
+#ifndef WM_NOTIFYFORMAT
+#define WM_NOTIFYFORMAT 0x0055
+#endif
+#define NFR_ANSI 1
+#define NFR_UNICODE 2
+#define NF_QUERY 3
+#define NF_REQUERY 4
+// An owner-drawn button's DRAWITEMSTRUCT::CtlType.
+#ifndef ODT_BUTTON
+#define ODT_BUTTON 4
+#endif
+} // extern "C"
+
+namespace gx {
+// The toolbar and tooltip classes (TOOLBARCLASSNAME, TOOLTIPS_CLASS); InitCommonControlsEx with
+// ICC_BAR_CLASSES calls it.
+GX_API void RegisterBarClasses();
+} // namespace gx

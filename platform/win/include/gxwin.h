@@ -416,3 +416,39 @@ GX_API MessageFilter SetMessageFilter(MessageFilter filter);
 // and dispatch.
 GX_API void HandleMessage(MSG* msg, HWND dialog = nullptr);
 } // namespace gx
+
+// ---- toolbar buttons ----------------------------------------------------------------------------
+struct HIMAGELIST__;
+namespace gx {
+// How a toolbar button shows (bits of PaintToolButton's `look`).
+enum ToolLook : unsigned { kToolHot = 0x01, kToolDisabled = 0x02, kToolChecked = 0x08, kToolPressed = 0x10 };
+// A toolbar button as the toolbar control paints it: the face colour, a thin raised frame when hot, a
+// sunken one when pressed or checked, the image of the list centred (one pixel down and right when
+// pressed or checked, in the shadow colour when disabled). No image for a null list or an index out
+// of its range.
+GX_API void PaintToolButton(HDC dc, const RECT& rect, HIMAGELIST__* images, int image, unsigned look);
+} // namespace gx
+
+// ---- tooltips -----------------------------------------------------------------------------------
+namespace gx {
+// Every tip a tooltip control showed (or would have shown: an empty answer shows nothing) since the
+// last clear: the control, the tool's window and id, the notification that asked for the text
+// (TTN_NEEDTEXTA or TTN_NEEDTEXTW; 0 for a tool with a text of its own) and the text.
+struct TooltipRecord {
+    HWND tooltip = nullptr;
+    HWND window = nullptr;
+    UINT_PTR id = 0;
+    UINT code = 0;
+    std::string text;
+};
+GX_API std::vector<TooltipRecord> TooltipLog();
+GX_API void ClearTooltipLog();
+} // namespace gx
+
+// ---- the idle point of the message pump ---------------------------------------------------------
+namespace gx {
+// Work that PumpMessages runs each time it has emptied the queue, in the order added (the class
+// library updates its visible control bars there); the messages it causes are dispatched before
+// PumpMessages returns. Adding a handler twice adds it once.
+GX_API void AddIdleHandler(void (*handler)());
+} // namespace gx

@@ -217,6 +217,7 @@ int PumpMessages() {
         ++count;
         HandleMessage(&msg);
     }
+    count += gx::win::RunIdleHandlers();
     return count;
 }
 

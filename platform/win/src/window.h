@@ -151,3 +151,24 @@ namespace gx::win {
 // top-level window the top-level windows, last on top), for the calls that restack windows.
 std::vector<HWND>& StackOf(const Window& w);
 } // namespace gx::win
+
+namespace gx::win {
+// The toolbar's separator: the face colour (when `fill`), and a 2-pixel etched line across its middle,
+// upright in a rectangle taller than wide when it is at least 4 pixels wide, else lying when at least
+// 4 pixels high (toolbarpaint.cpp).
+void PaintToolSeparator(HDC dc, const RECT& rect, bool fill);
+} // namespace gx::win
+
+namespace gx::win {
+// The toolbar and tooltip controls' procedures (toolbar.cpp, tooltip.cpp; InitCommonControlsEx
+// registers their classes).
+LRESULT CALLBACK ToolbarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK TooltipProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+} // namespace gx::win
+
+namespace gx::win {
+// The pump's idle point (toolbaridle.cpp): the queue is empty, so the idle handlers run, and what
+// they caused is dispatched (a few rounds at most); answers the messages dispatched. Not reentered
+// by the pumps its handlers cause.
+int RunIdleHandlers();
+} // namespace gx::win
