@@ -7,6 +7,14 @@
 
 #include <afxcmn.h>
 
+// WM_DRAWTHUMBNAIL (inistring.h), sent by the list to its thumbnail maker: wParam the list's item
+// record (an LVITEMA whose lParam is the IDispatch of the object's property collection), lParam this
+// record; the answer is non-zero when the maker drew the thumbnail.
+struct SNObjThumbnail {
+    HDC hDC;   // the context to draw into
+    RECT rect; // the cell
+};
+
 // Called before and after the list changes a property value of an object: the caller's context, the
 // object (null: the object of the list's kind template) and a value the list passes through.
 typedef void (*PFN_NOBJ_CHANGE_VALUE)(void* pContext, CNamedObject* pObject, DWORD dwValue);

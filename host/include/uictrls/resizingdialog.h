@@ -69,6 +69,8 @@ protected:
     // The orientation change, else the layout for the new size.
     afx_msg void OnSize(UINT nType, int cx, int cy);
     afx_msg void OnDestroy();
+    // A press of the left button that the dialog's own handler leaves to the base: default handling.
+    afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
 
     struct ControlInfo {
         UINT nID;

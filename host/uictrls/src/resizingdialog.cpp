@@ -67,6 +67,7 @@ BEGIN_MESSAGE_MAP(CResizingDialog, CDialog)
          static_cast<ThisClass*>(t)->OnDestroy();
          return 0;
      }},
+    ON_WM_LBUTTONDOWN()
 END_MESSAGE_MAP()
 
 CResizingDialog::CResizingDialog(UINT nIDTemplate, CWnd* pParentWnd)
@@ -207,6 +208,10 @@ void CResizingDialog::OnDestroy() {
         RememberedSizes()[m_nIDTemplate] = SIZE{r.right - r.left, r.bottom - r.top};
     }
     DefWindowProc(WM_DESTROY, 0, 0);
+}
+
+void CResizingDialog::OnLButtonDown(UINT nFlags, CPoint point) {
+    DefWindowProc(WM_LBUTTONDOWN, nFlags, MAKELPARAM(point.x, point.y));
 }
 
 // ---- the split ----------------------------------------------------------------------------------

@@ -18,10 +18,12 @@ HINSTANCE ResizingTestModule() {
 constexpr UINT kSideTemplate = 500, kStackedTemplate = 501;
 constexpr UINT kToolbar = 1050, kTree = 1007, kSplitter = 1009, kList = 1010;
 
+} // namespace
+
 // The palette's use of the base: made from the side-by-side template, laid out as the stacked one.
-class CTestDialog : public CResizingDialog {
+class CResizingTestDialog : public CResizingDialog {
 public:
-    explicit CTestDialog(bool sideBySideWhenWide) : CResizingDialog(kSideTemplate), m_wide(sideBySideWhenWide) {
+    explicit CResizingTestDialog(bool sideBySideWhenWide) : CResizingDialog(kSideTemplate), m_wide(sideBySideWhenWide) {
         SetTemplates(kStackedTemplate, kSideTemplate);
         RememberSize(FALSE);
         for (UINT id : {kToolbar, kTree, kSplitter}) {
@@ -45,6 +47,8 @@ public:
     bool m_wide;
 };
 
+namespace {
+
 std::string LaidOut(CWnd& dialog, UINT id) {
     RECT r{};
     HWND child = ::GetDlgItem(dialog.m_hWnd, static_cast<int>(id));
@@ -65,12 +69,12 @@ protected:
         delete dialog_;
         AfxSetResourceHandle(nullptr);
     }
-    CTestDialog* Make(bool wide) {
-        dialog_ = new CTestDialog(wide);
+    CResizingTestDialog* Make(bool wide) {
+        dialog_ = new CResizingTestDialog(wide);
         EXPECT_TRUE(dialog_->Make());
         return dialog_;
     }
-    CTestDialog* dialog_ = nullptr;
+    CResizingTestDialog* dialog_ = nullptr;
 };
 
 // Dialog units are 6 x 13 pixels per 4 x 8. Stacked template: client 126 x 235; toolbar 1,1-124,40,
@@ -95,7 +99,7 @@ TEST_F(ResizingDialog, LayoutsFollowTheFlagsInBothOrientations) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::to_string(row.cx) + "x" + std::to_string(row.cy));
-        CTestDialog* dialog = dialog_ && dialog_->m_wide == row.wide ? dialog_ : nullptr;
+        CResizingTestDialog* dialog = dialog_ && dialog_->m_wide == row.wide ? dialog_ : nullptr;
         if (!dialog) {
             if (dialog_) {
                 dialog_->DestroyWindow();
@@ -114,7 +118,7 @@ TEST_F(ResizingDialog, LayoutsFollowTheFlagsInBothOrientations) {
 }
 
 TEST_F(ResizingDialog, OrientationStaysWithoutTheForceFlag) {
-    CTestDialog* dialog = Make(false);
+    CResizingTestDialog* dialog = Make(false);
     // Made from the side-by-side template (258 x 156) and forced into the stacked layout once.
     EXPECT_EQ(LaidOut(*dialog, kTree), "3,43,255,128");
     EXPECT_FALSE(dialog->m_bForceOrientation);
@@ -128,7 +132,7 @@ TEST_F(ResizingDialog, OrientationStaysWithoutTheForceFlag) {
 }
 
 TEST_F(ResizingDialog, SplitFactorDividesTheArea) {
-    CTestDialog* dialog = Make(false);
+    CResizingTestDialog* dialog = Make(false);
     dialog->MoveWindow(0, 0, 200, 400);
     CWnd* tree = dialog->GetDlgItem(kTree);
     CWnd* list = dialog->GetDlgItem(kList);
@@ -162,7 +166,7 @@ TEST_F(ResizingDialog, SplitFactorDividesTheArea) {
 }
 
 TEST_F(ResizingDialog, SideBySideSplitRunsAcross) {
-    CTestDialog* dialog = Make(true);
+    CResizingTestDialog* dialog = Make(true);
     dialog->MoveWindow(0, 0, 400, 200);
     ASSERT_EQ(dialog->GetOrientation(), 1);
     // From the tree's left (82) to the list's right (397), less the splitter's 11 pixels: 304 shared.
@@ -174,7 +178,7 @@ TEST_F(ResizingDialog, SideBySideSplitRunsAcross) {
 }
 
 TEST_F(ResizingDialog, SplitterFollowsTheMouseUntilTheButtonGoesUp) {
-    CTestDialog* dialog = Make(false);
+    CResizingTestDialog* dialog = Make(false);
     dialog->MoveWindow(0, 0, 200, 400);
     CWnd* tree = dialog->GetDlgItem(kTree);
     CWnd* list = dialog->GetDlgItem(kList);
@@ -206,7 +210,7 @@ TEST_F(ResizingDialog, RememberedSizeComesBackWithTheNextDialog) {
         SCOPED_TRACE(remember);
         RECT r{};
         for (int pass = 0; pass < 2; ++pass) {
-            CTestDialog dialog(false);
+            CResizingTestDialog dialog(false);
             dialog.RememberSize(remember);
             ASSERT_TRUE(dialog.Make());
             dialog.GetWindowRect(&r);
