@@ -192,3 +192,80 @@ public:
 protected:
     void FillInToolInfo(TOOLINFOA& ti, CWnd* pWnd, UINT_PTR nIDTool) const;
 };
+
+// ---- the list control ---------------------------------------------------------------------------
+// A list view (WC_LISTVIEWA) bound to the object: made with Create, or a dialog's control taken with
+// SubclassDlgItem / SubclassWindow. Its view is the window style's LVS_TYPEMASK part (ModifyStyle or
+// SetView switch it). The calls send the list view's messages.
+class GX_API CListCtrl : public CWnd {
+    DECLARE_DYNAMIC(CListCtrl)
+public:
+    CListCtrl();
+    ~CListCtrl() override;
+
+    // Registers the list view class (InitCommonControlsEx) and makes a child list view.
+    BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
+    using CWnd::Create;
+
+    COLORREF GetBkColor() const;
+    BOOL SetBkColor(COLORREF cr);
+    COLORREF GetTextColor() const;
+    BOOL SetTextColor(COLORREF cr);
+    COLORREF GetTextBkColor() const;
+    BOOL SetTextBkColor(COLORREF cr);
+    // The list that was set before, as a temporary object (null when none). LVSIL_NORMAL, LVSIL_SMALL
+    // or LVSIL_STATE. Unless the style has LVS_SHAREIMAGELISTS the control destroys its lists with
+    // its window.
+    CImageList* SetImageList(CImageList* pImageList, int nImageListType);
+    CImageList* GetImageList(int nImageListType) const;
+    // All extended styles at once; answers the previous ones.
+    DWORD GetExtendedStyle() const;
+    DWORD SetExtendedStyle(DWORD dwNewStyle);
+    // LV_VIEW_ICON, LV_VIEW_DETAILS, LV_VIEW_SMALLICON, LV_VIEW_LIST; SetView answers 1, -1 for another.
+    DWORD GetView() const;
+    int SetView(int iView);
+
+    int GetItemCount() const;
+    int InsertItem(const LVITEMA* pItem);
+    int InsertItem(int nItem, LPCSTR lpszItem);
+    int InsertItem(int nItem, LPCSTR lpszItem, int nImage);
+    int InsertItem(UINT nMask, int nItem, LPCSTR lpszItem, UINT nState, UINT nStateMask, int nImage, LPARAM lParam);
+    BOOL SetItem(const LVITEMA* pItem);
+    BOOL SetItem(int nItem, int nSubItem, UINT nMask, LPCSTR lpszItem, int nImage, UINT nState, UINT nStateMask,
+                 LPARAM lParam);
+    BOOL GetItem(LVITEMA* pItem) const;
+    CString GetItemText(int nItem, int nSubItem) const;
+    int GetItemText(int nItem, int nSubItem, LPSTR lpszText, int nLen) const;
+    BOOL SetItemText(int nItem, int nSubItem, LPCSTR lpszText);
+    DWORD_PTR GetItemData(int nItem) const;
+    BOOL SetItemData(int nItem, DWORD_PTR dwData);
+    UINT GetItemState(int nItem, UINT nMask) const;
+    // nItem -1: every item.
+    BOOL SetItemState(int nItem, UINT nState, UINT nMask);
+    BOOL DeleteItem(int nItem);
+    BOOL DeleteAllItems();
+    // The next item after nItem (-1: from the first) with the LVNI_ states of nFlags.
+    int GetNextItem(int nItem, int nFlags) const;
+    UINT GetSelectedCount() const;
+    int GetSelectionMark() const;
+    int SetSelectionMark(int iIndex);
+    // The selected items in order: a position (null when none), then each item with the next one.
+    POSITION GetFirstSelectedItemPosition() const;
+    int GetNextSelectedItem(POSITION& pos) const;
+    // nCode LVIR_BOUNDS, LVIR_ICON, LVIR_LABEL.
+    BOOL GetItemRect(int nItem, LPRECT lpRect, UINT nCode) const;
+    int HitTest(LVHITTESTINFO* pHitTestInfo) const;
+    int HitTest(POINT pt, UINT* pFlags = nullptr) const;
+    int GetStringWidth(LPCSTR lpsz) const;
+
+    int InsertColumn(int nCol, const LVCOLUMNA* pColumn);
+    // A column with its heading and format; nWidth and nSubItem when not -1.
+    int InsertColumn(int nCol, LPCSTR lpszColumnHeading, int nFormat = LVCFMT_LEFT, int nWidth = -1,
+                     int nSubItem = -1);
+    BOOL DeleteColumn(int nCol);
+    BOOL GetColumn(int nCol, LVCOLUMNA* pColumn) const;
+    BOOL SetColumn(int nCol, const LVCOLUMNA* pColumn);
+    int GetColumnWidth(int nCol) const;
+    // A width, or LVSCW_AUTOSIZE / LVSCW_AUTOSIZE_USEHEADER.
+    BOOL SetColumnWidth(int nCol, int cx);
+};
