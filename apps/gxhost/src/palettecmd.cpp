@@ -279,7 +279,7 @@ int Palette(const std::string& moduleDir, const std::vector<std::string>& args, 
         for (UINT command : commands) {
             if (!window) break;
             out << "command " << command << "\n";
-            PostMessageA(window, WM_COMMAND, command, 0);
+            SendMessageA(window, WM_COMMAND, command, 0);
             EmptyQueue();
         }
         if (!snapshot.empty()) {

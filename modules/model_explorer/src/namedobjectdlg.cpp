@@ -7,6 +7,7 @@
 #include "optionsdlg.h"
 #include "resource.h"
 
+#include <afxdisp.h>
 #include <uictrls/inistring.h>
 
 #include <coredb.h>
@@ -142,6 +143,11 @@ BOOL CNamedObjectDlg::SaveOptions(LPCSTR lpszFile) {
     return all;
 }
 
+LRESULT CNamedObjectDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    AFX_MANAGE_STATE(m_pModuleState);
+    return CResizingDialog::WindowProc(message, wParam, lParam);
+}
+
 // ---- initialisation -----------------------------------------------------------------------------
 
 BOOL CNamedObjectDlg::OnInitDialog() {
@@ -163,9 +169,12 @@ BOOL CNamedObjectDlg::OnInitDialog() {
         m_wndToolBar.SetBarStyle(m_wndToolBar.GetBarStyle() | CBRS_TOOLTIPS);
         m_wndToolBar.CreateToolTips();
     }
-    if (m_wndToolBar.GetSafeHwnd())
+    if (m_wndToolBar.GetSafeHwnd()) {
         ::SetWindowPos(m_wndToolBar.m_hWnd, nullptr, place.left, place.top, place.right - place.left,
                        place.bottom - place.top, SWP_NOZORDER | SWP_NOACTIVATE);
+        // A toolbar the settings switched off starts hidden.
+        if (!m_bShowToolbar) ::ShowWindow(m_wndToolBar.m_hWnd, SW_HIDE);
+    }
 
     // The list, in report view without label editing.
     m_pList = new CNObjListCtrl;
@@ -265,13 +274,17 @@ void CNamedObjectDlg::ToggleToolbar() {
     m_bShowToolbar = !m_bShowToolbar;
     CWnd* below = m_bShowTree == 1 ? static_cast<CWnd*>(m_pTree) : static_cast<CWnd*>(m_pList);
     if (!below || !m_wndToolBar.GetSafeHwnd()) return;
-    const RECT bar = ChildRect(this, &m_wndToolBar);
+    // The toolbar's height is the one the layout gives it: its window may still have the provisional
+    // 60 pixels that ShowTree sets, and moving the control by those would push it off the palette.
+    RECT bar = ChildRect(this, &m_wndToolBar);
+    bar.bottom = bar.top + m_wndToolBar.CalcFixedLayout(FALSE, TRUE).cy;
     RECT rect = ChildRect(this, below);
     if (!MoveBelowToolbar(m_bShowToolbar, bar.bottom - bar.top, rect)) {
         m_bShowToolbar = !m_bShowToolbar;
         return;
     }
     PlaceChild(below, rect);
+    PlaceChild(&m_wndToolBar, bar);
     ::ShowWindow(m_wndToolBar.m_hWnd, m_bShowToolbar ? SW_SHOW : SW_HIDE);
 }
 

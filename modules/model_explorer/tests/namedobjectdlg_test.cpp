@@ -249,3 +249,31 @@ TEST_F(PaletteWindow, APaintFirstBringsTheActiveDrawingUpToDate) {
 }
 
 } // namespace namedobjectdlgtest
+
+namespace namedobjectdlgtest {
+
+TEST_F(PaletteWindow, OptionsAnsweredThenTheToolbarHidden) {
+    CNamedObjectDlg* palette = General();
+    ASSERT_NE(palette, nullptr);
+    const RECT treeBefore = ClientRectOf(palette, palette->m_pTree);
+    const RECT bar = ClientRectOf(palette, &palette->m_wndToolBar);
+    gx::SetDialogResponder([&](HWND d, const std::string&) { gx::ClickDlgItem(d, IDOK); });
+    palette->SendMessage(WM_COMMAND, ID_NOBJ_OPTIONS);
+    EXPECT_EQ(palette->m_bShowToolbar, 1);
+    palette->SendMessage(WM_COMMAND, ID_NOBJ_SHOW_TOOLBAR);
+    gx::PumpMessages();
+    EXPECT_EQ(palette->m_bShowToolbar, 0);
+    EXPECT_FALSE(IsWindowVisible(palette->m_wndToolBar.m_hWnd));
+    EXPECT_EQ(ClientRectOf(palette, palette->m_pTree).top, treeBefore.top - (bar.bottom - bar.top));
+}
+
+TEST_F(PaletteWindow, AToolbarSwitchedOffInTheSettingsStartsHidden) {
+    SaveIniString("Model Explorer-Options", "m_bShowToolbar", "0");
+    CNamedObjectDlg* palette = General();
+    ASSERT_NE(palette, nullptr);
+    EXPECT_EQ(palette->m_bShowToolbar, 0);
+    EXPECT_FALSE(IsWindowVisible(palette->m_wndToolBar.m_hWnd));
+    EXPECT_EQ(ClientRectOf(palette, palette->m_pTree).top, ClientRectOf(palette, &palette->m_wndToolBar).top);
+}
+
+} // namespace namedobjectdlgtest
