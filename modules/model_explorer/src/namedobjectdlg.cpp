@@ -23,10 +23,11 @@ static void ShowActiveDrawing() {
 }
 
 // The palettes this module made: deleted when they are destroyed by DestroyPaletteWindows (a palette
-// the host destroyed stays until then).
+// the host destroyed stays until then). The list outlives the module's other statics, whose
+// destructors may still ask for it at exit.
 static std::vector<std::unique_ptr<CNamedObjectDlg>>& MadePalettes() {
-    static std::vector<std::unique_ptr<CNamedObjectDlg>> palettes;
-    return palettes;
+    static auto* palettes = new std::vector<std::unique_ptr<CNamedObjectDlg>>;
+    return *palettes;
 }
 
 void DestroyPaletteWindows() {
