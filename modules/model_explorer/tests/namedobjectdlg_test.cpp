@@ -276,4 +276,40 @@ TEST_F(PaletteWindow, AToolbarSwitchedOffInTheSettingsStartsHidden) {
     EXPECT_EQ(ClientRectOf(palette, palette->m_pTree).top, ClientRectOf(palette, &palette->m_wndToolBar).top);
 }
 
+TEST_F(PaletteWindow, TheTreeOffShowsTheKindButtonsOfTheMask) {
+    SaveIniString("Model Explorer-Options", "m_dwNObjType_Mask", "00000FFE"); // no layers
+    CNamedObjectDlg* palette = General();
+    ASSERT_NE(palette, nullptr);
+    CToolBarCtrl& bar = palette->m_wndToolBar.GetToolBarCtrl();
+    palette->ShowTree(0, FALSE);
+    EXPECT_FALSE(palette->IsTreeVisible());
+    EXPECT_FALSE(IsWindowVisible(palette->m_pTree->m_hWnd));
+    EXPECT_FALSE(IsWindowVisible(palette->GetDlgItem(IDC_NOBJ_SPLITTER)->m_hWnd));
+    EXPECT_TRUE(bar.IsButtonHidden(ID_NOBJ_VIEW_LAYERS));
+    EXPECT_FALSE(bar.IsButtonHidden(ID_NOBJ_VIEW_LAYERS_TEMPLATES));
+    EXPECT_FALSE(bar.IsButtonHidden(ID_NOBJ_VIEW_NAMED_CATEGORIES));
+    // The list takes the tree's place below the toolbar.
+    const RECT list = ClientRectOf(palette, palette->m_pList);
+    EXPECT_EQ(list.top, ClientRectOf(palette, &palette->m_wndToolBar).bottom + 1);
+    palette->ShowTree(1, FALSE);
+    EXPECT_TRUE(IsWindowVisible(palette->m_pTree->m_hWnd));
+    EXPECT_TRUE(bar.IsButtonHidden(ID_NOBJ_VIEW_NAMED_CATEGORIES));
+}
+
+TEST_F(PaletteWindow, BulkUpdatesNestAndRememberTheSelection) {
+    CNamedObjectDlg* palette = General();
+    ASSERT_NE(palette, nullptr);
+    palette->BeginUpdate();
+    palette->BeginUpdate();
+    EXPECT_FALSE(IsWindowVisible(palette->m_pTree->m_hWnd));
+    EXPECT_FALSE(IsWindowVisible(palette->m_pList->m_hWnd));
+    EXPECT_EQ(palette->m_strTreeActiveItemID, 0x10000u);
+    EXPECT_EQ(palette->m_strTreeActiveItemName.Left(6), CString("Layers"));
+    palette->EndUpdate();
+    EXPECT_FALSE(IsWindowVisible(palette->m_pTree->m_hWnd));
+    palette->EndUpdate();
+    EXPECT_TRUE(IsWindowVisible(palette->m_pTree->m_hWnd));
+    EXPECT_TRUE(IsWindowVisible(palette->m_pList->m_hWnd));
+}
+
 } // namespace namedobjectdlgtest
