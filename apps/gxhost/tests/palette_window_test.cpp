@@ -100,6 +100,13 @@ TEST_F(PaletteWindowRuns, ASeparatePaletteOfLayers) {
     EXPECT_FALSE(Has(settings, "[Model Explorer-Options]\nm_fSplit")) << settings;
 }
 
+TEST_F(PaletteWindowRuns, OpenAsSeparatePaletteMakesOneThroughTheMainWindow) {
+    const Result r = Gxhost({"palette", "ModelExplorer", "--open", plan_, "--command", "32787"});
+    ASSERT_EQ(r.exit, 0) << r.out;
+    EXPECT_TRUE(Has(r.out, "command 32787\nseparate palette of kind 1: made\n")) << r.out;
+    EXPECT_TRUE(Has(Settings(), "[Layers-Options]")) << Settings();
+}
+
 TEST_F(PaletteWindowRuns, OptionsAnsweredAndTheToolbarHidden) {
     const std::string png = Snapshot("bare.png");
     const Result r = Gxhost({"palette", "ModelExplorer", "--open", plan_, "--command", "32772", "--command", "32785",
