@@ -1,6 +1,7 @@
 // The palette command: the module is loaded into the host's application before the files are opened,
 // so that it follows them as it would in a running host; then the exports are bound by name, their
-// answers printed, the picture saved, the window asked for, the active drawing saved, and the
+// answers printed, the picture saved, the window asked for in a palette area as the host docks it,
+// the commands sent to it, its area saved once the queue is idle, the active drawing saved, and the
 // application ended before the module is freed.
 #include "palettecmd.h"
 
@@ -14,6 +15,8 @@
 #include <oleauto.h>
 #include <windows.h>
 
+#include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <ostream>
 
@@ -35,6 +38,74 @@ F Bind(HMODULE module, const char* name) {
     return reinterpret_cast<F>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
 }
 
+// The palette areas and the exports the main window's separate-palette command uses.
+struct PaletteRun {
+    VARIANT (*query)(VARIANT) = nullptr;
+    HWND (*createWindow)(HWND) = nullptr;
+    unsigned width = 280;
+    unsigned height = 520;
+    std::vector<HWND> areas;
+    std::vector<HWND> palettes;
+    std::ostream* out = nullptr;
+    WNDPROC mainProc = nullptr;
+};
+PaletteRun* g_run = nullptr;
+
+VARIANT Integer(LONG value) {
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_I4;
+    v.lVal = value;
+    return v;
+}
+
+// A palette area of the run's size, as the host docks a palette; the palette asked for in it fills it.
+HWND NewPalette(PaletteRun& run) {
+    static const char* kClass = "GxHostPaletteArea";
+    WNDCLASSA cls{};
+    if (!GetClassInfoA(nullptr, kClass, &cls)) {
+        cls.lpfnWndProc = DefWindowProcA;
+        cls.lpszClassName = kClass;
+        cls.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<uintptr_t>(COLOR_BTNFACE + 1));
+        RegisterClassA(&cls);
+    }
+    HWND area = CreateWindowExA(0, kClass, "", WS_POPUP | WS_VISIBLE, 0, 0, int(run.width), int(run.height), nullptr,
+                                nullptr, nullptr, nullptr);
+    if (!area) return nullptr;
+    run.areas.push_back(area);
+    HWND palette = run.createWindow(area);
+    if (palette) {
+        RECT client{};
+        GetClientRect(area, &client);
+        MoveWindow(palette, 0, 0, client.right, client.bottom, TRUE);
+        ShowWindow(palette, SW_SHOW);
+        run.palettes.push_back(palette);
+    }
+    return palette;
+}
+
+// Until nothing is due.
+void EmptyQueue() {
+    for (int i = 0; i < 1000 && gx::PumpMessages() > 0; ++i) {
+    }
+}
+
+// The main window asked for the separate palette of kind k with WM_COMMAND 50001 + k.
+LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    PaletteRun* run = g_run;
+    if (!run) return DefWindowProcA(window, message, wParam, lParam);
+    const UINT id = LOWORD(wParam);
+    if (message == WM_COMMAND && id > 50001 && id <= 50001 + 19) {
+        const LONG kind = LONG(id - 50001);
+        VARIANT answer = run->query(Integer(kind));
+        VariantClear(&answer);
+        const HWND palette = NewPalette(*run);
+        *run->out << "separate palette of kind " << kind << ": " << (palette ? "made" : "none") << "\n";
+        return 0;
+    }
+    return CallWindowProcA(run->mainProc, window, message, wParam, lParam);
+}
+
 } // namespace
 
 int Palette(const std::string& moduleDir, const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -43,6 +114,11 @@ int Palette(const std::string& moduleDir, const std::vector<std::string>& args, 
     std::string pictureKind;
     std::string picturePath;
     std::string saveAs;
+    PaletteRun run;
+    LONG kind = 0;
+    std::vector<UINT> commands;
+    int answer = IDOK;
+    std::string snapshot;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         const bool hasValue = i + 1 < args.size() && !args[i + 1].empty();
@@ -60,6 +136,38 @@ int Palette(const std::string& moduleDir, const std::vector<std::string>& args, 
             pictureKind = args[i + 1];
             picturePath = args[i + 2];
             i += 2;
+        } else if (a == "--size") {
+            if (!hasValue || !ParseSize(args[i + 1], run.width, run.height) || run.width > 10000 || run.height > 10000) {
+                err << "gxhost: --size needs WxH, two whole numbers from 1 to 10000\n";
+                return kExitUsage;
+            }
+            ++i;
+        } else if (a == "--kind" || a == "--command") {
+            char* end = nullptr;
+            errno = 0;
+            const long value = hasValue ? std::strtol(args[i + 1].c_str(), &end, 10) : -1;
+            const bool isKind = a == "--kind";
+            if (!hasValue || *end != '\0' || errno != 0 || value < (isKind ? 0 : 1) || value > (isKind ? 0x7FFFFFFF : 0xFFFF)) {
+                err << "gxhost: " << a << (isKind ? " needs a kind, a whole number from 0\n" : " needs a command ID from 1 to 65535\n");
+                return kExitUsage;
+            }
+            if (isKind)
+                kind = LONG(value);
+            else
+                commands.push_back(UINT(value));
+            ++i;
+        } else if (a == "--answer") {
+            if (!hasValue || (args[i + 1] != "ok" && args[i + 1] != "cancel")) {
+                err << "gxhost: --answer needs ok or cancel\n";
+                return kExitUsage;
+            }
+            answer = args[++i] == "ok" ? IDOK : IDCANCEL;
+        } else if (a == "--snapshot") {
+            if (!hasValue) {
+                err << "gxhost: --snapshot needs a FILE.png\n";
+                return kExitUsage;
+            }
+            snapshot = args[++i];
         } else if (!a.empty() && a[0] == '-') {
             err << "gxhost: unknown option '" << a << "' of the palette command\n";
             return kExitUsage;
@@ -122,7 +230,7 @@ int Palette(const std::string& moduleDir, const std::vector<std::string>& args, 
         VARIANT asked;
         VariantInit(&asked);
         asked.vt = VT_I4;
-        asked.lVal = 0;
+        asked.lVal = kind;
         VARIANT version = query(asked);
         VARIANT shown;
         VariantInit(&shown);
@@ -149,8 +257,46 @@ int Palette(const std::string& moduleDir, const std::vector<std::string>& args, 
             }
             if (picture) picture->Release();
         }
-        const HWND window = createWindow(nullptr);
-        out << "window: " << (window ? "made" : "none (the palette's window is not part of the module yet)") << "\n";
+        run.query = query;
+        run.createWindow = createWindow;
+        run.out = &out;
+        g_run = &run;
+        // The main window makes a separate palette when a palette asks for one.
+        const HWND mainWindow = AppGetWindow(app);
+        if (mainWindow)
+            run.mainProc = reinterpret_cast<WNDPROC>(
+                SetWindowLongPtrA(mainWindow, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&MainWindowProc)));
+        // Modal dialogs end as asked, each printed.
+        gx::DialogResponder previousDialogs = gx::SetDialogResponder([&](HWND dialog, const std::string&) {
+            char caption[256] = "";
+            GetWindowTextA(dialog, caption, sizeof caption);
+            out << "dialog [" << caption << "]: " << (answer == IDOK ? "ok" : "cancel") << "\n";
+            if (!gx::ClickDlgItem(dialog, answer)) EndDialog(dialog, answer);
+        });
+        const HWND window = NewPalette(run);
+        out << "window: " << (window ? "made" : "none") << "\n";
+        EmptyQueue();
+        for (UINT command : commands) {
+            if (!window) break;
+            out << "command " << command << "\n";
+            SendMessageA(window, WM_COMMAND, command, 0);
+            EmptyQueue();
+        }
+        if (!snapshot.empty()) {
+            std::string error = "the palette answered no window";
+            EmptyQueue();
+            if (window) UpdateWindow(run.areas.front());
+            HBITMAP shot = window ? gx::WindowSnapshot(run.areas.front()) : nullptr;
+            if (shot && gx::SavePng(shot, snapshot, &error)) {
+                out << "snapshot: " << run.width << " x " << run.height << " written to " << snapshot << "\n";
+            } else {
+                err << "gxhost: cannot write " << snapshot << ": " << error << "\n";
+                result = kExitFailed;
+            }
+            if (shot) DeleteObject(shot);
+        }
+        gx::SetDialogResponder(previousDialogs);
+        if (mainWindow && run.mainProc) SetWindowLongPtrA(mainWindow, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(run.mainProc));
     }
     if (result == kExitOk && !saveAs.empty()) {
         DrawingStruct* active = AppRecActiveDrawing(app);
@@ -169,6 +315,10 @@ int Palette(const std::string& moduleDir, const std::vector<std::string>& args, 
     for (DrawingStruct*& d : drawings)
         HostDrawingClose(&d);
     HostResetApplication();
+    // Palettes the module left are closed with their areas before it goes.
+    for (HWND area : run.areas)
+        if (IsWindow(area)) DestroyWindow(area);
+    g_run = nullptr;
     FreeLibrary(module);
     gx::SetMessageBoxResponder(previousBoxes);
     for (const gx::MessageBoxRecord& box : gx::MessageBoxLog())

@@ -2,6 +2,8 @@
 // the palette protocol.
 #include "modeldeskapp.h"
 
+#include "namedobjectdlg.h"
+
 #include "notifysinks.h"
 #include "registration.h"
 #include "resource.h"
@@ -107,6 +109,7 @@ void CModelDeskApp::DisconnectFromHost() {
     SaveNamedObjectCollection(&m_appCollection, "AppNObj", nullptr);
     m_appCollection.RemoveAll();
     if (m_manager) m_manager->Disconnect();
+    DestroyPaletteWindows();
     UnregisterModelExplorerKinds(&m_properties, &m_templates);
     g_moduleLocked = FALSE;
 }
@@ -171,12 +174,13 @@ GX_EXPORT IDispatch* PltGetPicture(BOOL large) {
     return picture;
 }
 
-// The palette window is not part of this module yet: the manager is made, and no window is answered.
-GX_EXPORT HWND PltCreateWindow(HWND) {
+// The separate palette of the kind PltQuery asked for (1 to 19), else the general one.
+GX_EXPORT HWND PltCreateWindow(HWND parent) {
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
     CResourceScope resources;
-    theApp.GetManager(TRUE);
-    return nullptr;
+    CNamedObjectsManager* manager = theApp.GetManager(TRUE);
+    if (g_requestedKind >= 1 && g_requestedKind <= 19) return manager->CreateSeparatePaletteWindow(parent, g_requestedKind);
+    return manager->CreatePaletteWindow(parent);
 }
 
 GX_EXPORT void PltTerminate() {}

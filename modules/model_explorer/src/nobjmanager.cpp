@@ -5,6 +5,7 @@
 #include "hosthelpers.h"
 #include "notifysinks.h"
 #include "objectoperation.h"
+#include "namedobjectdlg.h"
 #include "palettetable.h"
 
 #include <afxwin.h>
@@ -155,6 +156,7 @@ CNamedObjectsManager::~CNamedObjectsManager() {
     Disconnect();
     for (auto& entry : m_drawings)
         DetachWindows(entry.first);
+    DestroyPaletteWindows();
     m_drawings.clear();
     if (g_manager == this) g_manager = nullptr;
 }
@@ -426,6 +428,21 @@ void CNamedObjectsManager::AttachWindows(CNObjDwg* collection) {
         palettes.GetAt(i)->EndPropertyEditing();
         palettes.GetAt(i)->SetCollection(collection);
     }
+}
+
+HWND CNamedObjectsManager::CreatePaletteWindow(HWND parent) {
+    CNamedObjectDlg* palette = CNamedObjectDlg::CreateGeneralPalette(CWnd::FromHandle(parent));
+    if (!palette) return nullptr;
+    ActivateDrawing(AppRecActiveDrawing(AppGetCurrentApp()));
+    return palette->GetSafeHwnd();
+}
+
+HWND CNamedObjectsManager::CreateSeparatePaletteWindow(HWND parent, int kind) {
+    DrawingStruct* active = AppRecActiveDrawing(AppGetCurrentApp());
+    CNamedObjectDlg* palette = CNamedObjectDlg::CreateSeparatePalette(CWnd::FromHandle(parent), kind, GetCollection(active));
+    if (!palette) return CreatePaletteWindow(parent);
+    ActivateDrawing(active);
+    return palette->GetSafeHwnd();
 }
 
 // ---- save ---------------------------------------------------------------------------------------

@@ -59,6 +59,11 @@ public:
     void OnTableEntryChanged(TableStruct* table, TableEntry id, int flags);
     void DetachWindows(DrawingStruct* drawing);
     void AttachWindows(CNObjDwg* collection);
+    // The general palette window as a child of the parent (its tree holding the templates, the layers'
+    // node selected), then given the active drawing's collection; its handle, or null.
+    HWND CreatePaletteWindow(HWND parent);
+    // The separate palette of a kind (1 to 19), else (none could be made) the general one.
+    HWND CreateSeparatePaletteWindow(HWND parent, int kind);
 
     // Save (code 21) and load (code 23) of the palette's data in the drawing file's root storage.
     void SaveToStorage(DrawingStruct* drawing, IStorage* root, DWORD flags, DWORD skip);

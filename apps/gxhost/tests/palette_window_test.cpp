@@ -1,0 +1,149 @@
+// The palette module's window through gxhost as a user runs it, each run in a process of its own (the
+// palette module stays loaded for the life of the host's process): the palette as the host docks it, a
+// separate palette of layers, and the options dialog and the toolbar switched off by commands. The
+// snapshots stay in the build's test-output/palette folder and pngcheck reads them.
+#include "commands.h"
+#include "test_util.h"
+
+#include <commandtest.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace palettewindowtest {
+
+using gxhost_test::TempDir;
+
+struct Result {
+    int exit;
+    std::string out; // standard output and error
+};
+
+// One run of the gxhost program over the build's modules, with the given home.
+Result Gxhost(const TempDir& home, const std::vector<std::string>& args) {
+    std::string command = "GX_HOME=" + home.Path() + " " GX_BIN_DIR "/gxhost --modules " GX_MODULE_DIR;
+    for (const std::string& a : args)
+        command += " '" + a + "'";
+    Result r;
+    r.exit = translatortest::RunCommand(command, r.out);
+    return r;
+}
+
+std::string Snapshot(const char* name) {
+    const std::filesystem::path dir = std::filesystem::path(GXHOST_TEST_OUTPUT_DIR) / "palette";
+    std::filesystem::create_directories(dir);
+    const std::filesystem::path path = dir / name;
+    std::filesystem::remove(path);
+    return path.string();
+}
+
+// pngcheck reads the picture (skipped when it is missing, except under CI).
+void CheckPng(const std::string& path) {
+    if (!std::filesystem::exists("/usr/bin/pngcheck")) {
+        if (std::getenv("CI")) ADD_FAILURE() << "pngcheck is missing";
+        return;
+    }
+    EXPECT_EQ(std::system(("/usr/bin/pngcheck -q " + path).c_str()), 0) << path;
+}
+
+bool Has(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+class PaletteWindowRuns : public testing::Test {
+protected:
+    void SetUp() override {
+        const std::string stl = std::string(GX_SOURCE_DIR) + "/modules/stl/tests/data/pyramid.stl";
+        plan_ = work_.File("plan.gxd");
+        const Result r = Gxhost({"convert", stl, plan_});
+        ASSERT_EQ(r.exit, 0) << r.out;
+    }
+    Result Gxhost(const std::vector<std::string>& args) { return palettewindowtest::Gxhost(home_, args); }
+    // The host's settings file.
+    std::string Settings() const { return gxhost_test::ReadFile(home_.File("gxhost.ini")); }
+
+    TempDir home_;
+    TempDir work_;
+    std::string plan_;
+};
+
+TEST_F(PaletteWindowRuns, ThePaletteAsTheHostDocksIt) {
+    const std::string png = Snapshot("me.png");
+    const Result r = Gxhost({"palette", "ModelExplorer", "--open", plan_, "--snapshot", png});
+    ASSERT_EQ(r.exit, 0) << r.out;
+    EXPECT_TRUE(Has(r.out, "window: made\n")) << r.out;
+    EXPECT_TRUE(Has(r.out, "snapshot: 280 x 520 written to " + png)) << r.out;
+    gxhost_test::Image image;
+    ASSERT_TRUE(gxhost_test::ReadPng(png, image));
+    EXPECT_EQ(image.width, 280u);
+    EXPECT_EQ(image.height, 520u);
+    CheckPng(png);
+    const std::string settings = Settings();
+    EXPECT_TRUE(Has(settings, "[Model Explorer-Options]")) << settings;
+    EXPECT_TRUE(Has(settings, "m_dwNObjType_Mask=FFFFFFFF")) << settings;
+    EXPECT_TRUE(Has(settings, "m_fSplit=")) << settings;
+    EXPECT_TRUE(Has(settings, "m_strTreeActiveItemID=")) << settings;
+}
+
+TEST_F(PaletteWindowRuns, ASeparatePaletteOfLayers) {
+    const std::string png = Snapshot("layers.png");
+    const Result r = Gxhost({"palette", "ModelExplorer", "--open", plan_, "--kind", "1", "--size", "200x300",
+                             "--snapshot", png});
+    ASSERT_EQ(r.exit, 0) << r.out;
+    EXPECT_TRUE(Has(r.out, "snapshot: 200 x 300 written to " + png)) << r.out;
+    CheckPng(png);
+    const std::string settings = Settings();
+    EXPECT_TRUE(Has(settings, "[Layers-Options]")) << settings;
+    EXPECT_TRUE(Has(settings, "m_dwNObjType_Mask=00000001")) << settings;
+    EXPECT_FALSE(Has(settings, "[Model Explorer-Options]\nm_fSplit")) << settings;
+}
+
+TEST_F(PaletteWindowRuns, OpenAsSeparatePaletteMakesOneThroughTheMainWindow) {
+    const Result r = Gxhost({"palette", "ModelExplorer", "--open", plan_, "--command", "32787"});
+    ASSERT_EQ(r.exit, 0) << r.out;
+    EXPECT_TRUE(Has(r.out, "command 32787\nseparate palette of kind 1: made\n")) << r.out;
+    EXPECT_TRUE(Has(Settings(), "[Layers-Options]")) << Settings();
+}
+
+TEST_F(PaletteWindowRuns, OptionsAnsweredAndTheToolbarHidden) {
+    const std::string png = Snapshot("bare.png");
+    const Result r = Gxhost({"palette", "ModelExplorer", "--open", plan_, "--command", "32772", "--command", "32785",
+                             "--snapshot", png});
+    ASSERT_EQ(r.exit, 0) << r.out;
+    EXPECT_TRUE(Has(r.out, "command 32772\ndialog [Model Explorer Options]: ok\ncommand 32785\n")) << r.out;
+    CheckPng(png);
+    EXPECT_TRUE(Has(Settings(), "m_bShowToolbar=0")) << Settings();
+
+    // Cancel ends the dialog as well, and changes nothing.
+    const Result cancelled = Gxhost({"palette", "ModelExplorer", "--command", "32772", "--answer", "cancel"});
+    ASSERT_EQ(cancelled.exit, 0) << cancelled.out;
+    EXPECT_TRUE(Has(cancelled.out, "dialog [Model Explorer Options]: cancel\n")) << cancelled.out;
+    EXPECT_TRUE(Has(Settings(), "m_bShowToolbar=0")) << Settings();
+}
+
+TEST_F(PaletteWindowRuns, BadOptionsAreRefused) {
+    const struct {
+        std::vector<std::string> args;
+        const char* message;
+    } rows[] = {
+        {{"--size", "0x10"}, "--size needs WxH"},
+        {{"--size", "big"}, "--size needs WxH"},
+        {{"--kind", "x"}, "--kind needs a kind"},
+        {{"--kind", "-1"}, "--kind needs a kind"},
+        {{"--command", "0"}, "--command needs a command ID"},
+        {{"--command", "70000"}, "--command needs a command ID"},
+        {{"--answer", "maybe"}, "--answer needs ok or cancel"},
+        {{"--snapshot"}, "--snapshot needs a FILE.png"},
+    };
+    for (const auto& row : rows) {
+        std::vector<std::string> args{"palette", "ModelExplorer"};
+        args.insert(args.end(), row.args.begin(), row.args.end());
+        const Result r = Gxhost(args);
+        EXPECT_EQ(r.exit, int(gxhost::kExitUsage)) << row.message;
+        EXPECT_TRUE(Has(r.out, row.message)) << r.out;
+    }
+}
+
+} // namespace palettewindowtest
