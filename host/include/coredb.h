@@ -753,3 +753,4 @@ struct RegenLightRecord {
     double params[9] = {0.0, 0.0, 0.0, 0.0, 0.5235987755982988, 0.47123889803846897, 0.0, 0.0, 0.0};
 };
 static_assert(sizeof(RegenLightRecord) == 144);
+#include "coredb/palettehost.h"
