@@ -73,6 +73,11 @@ public:
     // selected. FALSE when no row is selected or nRow is out of range.
     BOOL MoveSelectedItems(int nRow);
 
+    // Asks the thumbnail maker to draw a row's thumbnail into the rectangle (WM_DRAWTHUMBNAIL with the
+    // row's item record and an SNObjThumbnail); the maker's answer. In the icon view every painting
+    // asks for the rows whose icon shows.
+    BOOL DrawThumbnail(int nRow, HDC hDC, const RECT& rect);
+
     // ---- editing ----
     // Opens the editor of a cell (the point is where it was clicked, (-1, -1) for none): an edit box
     // for numbers and texts, a colour choice, three coordinate boxes, a drop list of a choice; switches
@@ -108,6 +113,7 @@ public:
     afx_msg void OnTimer(UINT_PTR nIDEvent);
     afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
     afx_msg LRESULT OnDestroyList(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnPaintList(WPARAM wParam, LPARAM lParam);
 
 protected:
     void PostNcDestroy() override;

@@ -74,6 +74,7 @@ BEGIN_MESSAGE_MAP(CPropCollList, CListCtrl)
     ON_WM_TIMER()
     ON_WM_LBUTTONDOWN()
     ON_MESSAGE(WM_DESTROY, &CPropCollList::OnDestroyList)
+    ON_MESSAGE(WM_PAINT, &CPropCollList::OnPaintList)
 END_MESSAGE_MAP()
 
 CPropCollList::CPropCollList() = default;
@@ -410,6 +411,38 @@ BOOL CPropCollList::EditSubItem(int nRow, int nColumn, POINT /*point*/) {
     m_nEditColumn = nColumn;
     m_bEditing = TRUE;
     return TRUE;
+}
+
+BOOL CPropCollList::DrawThumbnail(int nRow, HDC hDC, const RECT& rect) {
+    if (!m_pThumbnailMaker || !m_pThumbnailMaker->m_hWnd || !m_hWnd || nRow < 0 || nRow >= GetItemCount())
+        return FALSE;
+    LVITEMA item{};
+    item.mask = LVIF_PARAM | LVIF_STATE;
+    item.iItem = nRow;
+    item.stateMask = static_cast<UINT>(-1);
+    if (!GetItem(&item)) return FALSE;
+    SNObjThumbnail thumbnail{hDC, rect};
+    return m_pThumbnailMaker->SendMessage(WM_DRAWTHUMBNAIL, reinterpret_cast<WPARAM>(&item),
+                                          reinterpret_cast<LPARAM>(&thumbnail)) != 0;
+}
+
+LRESULT CPropCollList::OnPaintList(WPARAM wParam, LPARAM lParam) {
+    const LRESULT painted = DefWindowProc(WM_PAINT, wParam, lParam);
+    // In the icon view the maker draws each visible row's thumbnail over its icon.
+    if (!m_pThumbnailMaker || GetView() != LV_VIEW_ICON) return painted;
+    RECT client{0, 0, 0, 0};
+    GetClientRect(&client);
+    HDC dc = ::GetDC(m_hWnd);
+    const int count = GetItemCount();
+    for (int row = 0; row < count; ++row) {
+        RECT icon{0, 0, 0, 0};
+        if (!GetItemRect(row, &icon, LVIR_ICON)) continue;
+        const bool shown = icon.left < client.right && icon.right > client.left && icon.top < client.bottom &&
+                           icon.bottom > client.top;
+        if (shown) DrawThumbnail(row, dc, icon);
+    }
+    ::ReleaseDC(m_hWnd, dc);
+    return painted;
 }
 
 LRESULT CPropCollList::OnDestroyList(WPARAM wParam, LPARAM lParam) {

@@ -83,6 +83,15 @@ void After(void*, CNamedObject* object, DWORD id) {
 }
 
 LRESULT CALLBACK OwnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_DRAWTHUMBNAIL) {
+        const auto* item = reinterpret_cast<const LVITEMA*>(wParam);
+        const auto* thumbnail = reinterpret_cast<const SNObjThumbnail*>(lParam);
+        auto* props = dynamic_cast<CObjXDBPropColl*>(CCmdTarget::FromIDispatch(reinterpret_cast<IDispatch*>(item->lParam)));
+        g_calls.push_back("thumbnail " + std::to_string(item->iItem) + (props ? " props " : " none ") +
+                          std::to_string(thumbnail->rect.right - thumbnail->rect.left) +
+                          (thumbnail->hDC ? " dc" : " no dc"));
+        return 1;
+    }
     if (message == WM_GET_EXT_PROPINFO) {
         g_calls.push_back("ask " + std::to_string(wParam) + " " + std::to_string(lParam));
         return g_extAnswer & lParam;
@@ -422,6 +431,29 @@ TEST_F(PropList, ActionPerformsAndResetsWhenTheOwnerSaysSo) {
     ASSERT_TRUE(list_->EditSubItem(0, ColumnOf("Active"), POINT{-1, -1}));
     EXPECT_EQ(list_->GetItemText(0, ColumnOf("Active")), CString("Yes"));
     EXPECT_EQ(g_calls.size(), 3u);
+}
+
+TEST_F(PropList, IconViewAsksTheMakerForThumbnails) {
+    Fill({{"A", 0}, {"B", 0}});
+    ShowWindow(owner_, SW_SHOW);
+    list_->SetView(LV_VIEW_ICON);
+    list_->UpdateWindow();
+    EXPECT_TRUE(g_calls.empty()); // no maker yet
+    list_->SetThumbnailMaker(CWnd::FromHandle(owner_), 0);
+    list_->InvalidateRect(nullptr);
+    list_->UpdateWindow();
+    RECT icon{};
+    ASSERT_TRUE(list_->GetItemRect(0, &icon, LVIR_ICON));
+    const std::string width = std::to_string(icon.right - icon.left);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"thumbnail 0 props " + width + " dc", "thumbnail 1 props " + width + " dc"}));
+    g_calls.clear();
+    list_->SetView(LV_VIEW_DETAILS); // the report view shows no thumbnails
+    list_->InvalidateRect(nullptr);
+    list_->UpdateWindow();
+    EXPECT_TRUE(g_calls.empty());
+    EXPECT_TRUE(list_->DrawThumbnail(1, nullptr, RECT{0, 0, 10, 10}));
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"thumbnail 1 props 10 no dc"}));
+    EXPECT_FALSE(list_->DrawThumbnail(2, nullptr, RECT{0, 0, 10, 10}));
 }
 
 TEST_F(PropList, ClickOnTheCurrentRowArmsTheEditTimer) {
