@@ -39,16 +39,18 @@ bool TruthOf(const VARIANT& value) {
     return ok && b.boolVal != VARIANT_FALSE;
 }
 
-// A truth value of the property's own type.
+// A truth value of the property's own type (numbers take 1 and 0).
 VARIANT TruthAs(const VARIANT& model, bool truth) {
     VARIANT b;
     b.vt = VT_BOOL;
     b.boolVal = truth ? VARIANT_TRUE : VARIANT_FALSE;
+    if (model.vt == VT_BOOL || model.vt == VT_EMPTY || model.vt == VT_BSTR || (model.vt & VT_ARRAY)) return b;
+    VARIANT one;
+    one.vt = VT_I4;
+    one.lVal = truth ? 1 : 0;
     VARIANT out;
     VariantInit(&out);
-    if (model.vt == VT_BOOL || model.vt == VT_EMPTY || FAILED(VariantChangeType(&out, &b, 0, model.vt))) return b;
-    if (truth && (model.vt == VT_I4 || model.vt == VT_I2)) out.lVal = model.vt == VT_I4 ? 1 : out.lVal;
-    return out;
+    return SUCCEEDED(VariantChangeType(&out, &one, 0, model.vt)) ? out : b;
 }
 
 bool IsNumber(const VARIANT& value, double* number) {
