@@ -754,3 +754,5 @@ struct RegenLightRecord {
 };
 static_assert(sizeof(RegenLightRecord) == 144);
 #include "coredb/toolsupport.h"
+
+#include "coredb/palettehost.h"

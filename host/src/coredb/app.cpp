@@ -44,6 +44,7 @@ AppStruct* MakeApp() {
     app->materials = hostdb::NewTable(TableKind::Materials, app, nullptr);
     app->variables = hostdb::NewTable(TableKind::Variables, app, nullptr);
     TableSetIntVar(app->variables, APP_VAR_IGES_READ_FLAG, 0);
+    hostdb::FillPaletteVariableDefaults(app);
     // The profiles folder, as an installed host has it: profile files are written there.
     std::error_code ignored;
     std::filesystem::create_directories(HostGetHomeDir() + "/Profiles", ignored);

@@ -73,6 +73,7 @@ const HeaderVariable kHeaderVariables[] = {
     {21044, "$PAPERSIZE", VarType::Text, "Letter"},
     {APP_VAR_IGES_READ_FLAG, "$IGESREADFLAG", VarType::Integer, "0"},
     {21045, "$TILEMODE", VarType::Integer, "1"}, // 1: the model space is shown, 0: a paper space
+    {APP_VAR_LAYER_NAME_PATTERN, "$LAYERNAMEPATTERN", VarType::Text, kLayerNamePatternDefault},
 };
 
 // Stores a variable's value read from text; false when the text is no value of its type.

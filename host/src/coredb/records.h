@@ -264,6 +264,7 @@ struct ViewportStruct {
     IUnknown* comObject = nullptr;            // the host's COM object of the viewport (one reference)
     bool listed = false;                      // in its drawing's list by DrawingViewportAdd
     LONG cameraId = 0;                        // the camera graphic it looks through (0: none)
+    DWORD stateWord = 0;                      // ViewportRecStateWord
     ~ViewportStruct();
 };
 

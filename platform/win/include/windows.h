@@ -46,6 +46,10 @@ GX_API DWORD GetTempPathA(DWORD size, LPSTR buffer);
 // failure.
 GX_API UINT GetTempFileNameA(LPCSTR folder, LPCSTR prefix, UINT unique, LPSTR path);
 GX_API BOOL DeleteFileA(LPCSTR path);
+// The process's current folder (curdir.cpp): the length written (without the terminator), or the size
+// needed when `size` is too small; 0 on failure. SetCurrentDirectoryA takes either separator.
+GX_API DWORD GetCurrentDirectoryA(DWORD size, LPSTR buffer);
+GX_API BOOL SetCurrentDirectoryA(LPCSTR path);
 // Files opened for writing: CreateFileA answers INVALID_HANDLE_VALUE and sets the error on failure
 // (ERROR_FILE_EXISTS when CREATE_NEW meets an existing file). Sharing modes and attributes are taken
 // as given and not enforced.

@@ -590,6 +590,9 @@ GX_API DWORD GetSysColor(int index);
 #define IDC_ARROW MAKEINTRESOURCEA(32512)
 #define IDC_IBEAM MAKEINTRESOURCEA(32513)
 #define IDC_WAIT MAKEINTRESOURCEA(32514)
+#define IDC_SIZEWE MAKEINTRESOURCEA(32644)
+#define IDC_SIZENS MAKEINTRESOURCEA(32645)
+#define IDC_NO MAKEINTRESOURCEA(32648)
 // The system cursors (instance null), one handle each; with a module, a new handle for its CURSOR
 // resource of that name (the first image of the group, its hot spot kept), freed with DestroyCursor;
 // null for other names.

@@ -189,7 +189,8 @@ bool KeyOfChar(unsigned char c, int& key, bool& shift) {
 bool CursorShape(HCURSOR cursor, POINT* hotSpot, SIZE* size) {
     auto* loaded = static_cast<ModuleCursor*>(HandleGet(HandleValue(cursor), HandleKind::Cursor));
     const auto& q = Q();
-    if (!loaded || cursor == q.arrow || cursor == q.wait || cursor == q.ibeam) return false;
+    if (!loaded || cursor == q.arrow || cursor == q.wait || cursor == q.ibeam || win::IsExtraSystemCursor(cursor))
+        return false;
     if (hotSpot) *hotSpot = loaded->hotSpot;
     if (size) *size = loaded->size;
     return true;
@@ -705,7 +706,7 @@ HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR cursorName) {
                     : cursorName == IDC_WAIT  ? &q.wait
                     : cursorName == IDC_IBEAM ? &q.ibeam
                                               : nullptr;
-    if (!slot) return nullptr;
+    if (!slot) return gx::win::ExtraSystemCursor(cursorName);
     if (!*slot) *slot = gx::HandleFromValue<HCURSOR>(gx::HandleAlloc(gx::HandleKind::Cursor, slot));
     return *slot;
 }
@@ -718,7 +719,8 @@ HCURSOR SetCursor(HCURSOR cursor) {
 
 BOOL DestroyCursor(HCURSOR cursor) {
     const auto& q = Q();
-    if (cursor && (cursor == q.arrow || cursor == q.wait || cursor == q.ibeam)) return TRUE;
+    if (cursor && (cursor == q.arrow || cursor == q.wait || cursor == q.ibeam || gx::win::IsExtraSystemCursor(cursor)))
+        return TRUE;
     const uint32_t value = gx::HandleValue(cursor);
     auto* loaded = static_cast<gx::win::ModuleCursor*>(gx::HandleGet(value, gx::HandleKind::Cursor));
     if (!loaded) return FALSE;

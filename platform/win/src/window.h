@@ -144,6 +144,9 @@ bool FreePaintDc(HDC dc);
 namespace gx::win {
 // The screen point where the last mouse input of a test left the cursor (cursor.cpp).
 void RememberCursor(POINT point);
+// IDC_NO, IDC_SIZENS and IDC_SIZEWE (null for other names), and whether a handle is one of them.
+HCURSOR ExtraSystemCursor(LPCSTR name);
+bool IsExtraSystemCursor(HCURSOR cursor);
 } // namespace gx::win
 
 namespace gx::win {

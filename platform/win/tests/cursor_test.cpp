@@ -34,4 +34,24 @@ TEST(Cursors, ModuleCursorKeepsItsHotSpotAndIsDestroyedOnce) {
     EXPECT_FALSE(gx::CursorShape(arrow, &hot, &size));
 }
 
+TEST(Cursors, FurtherSystemCursorsAreOneHandleEachAndStay) {
+    const LPCSTR names[] = {IDC_NO, IDC_SIZENS, IDC_SIZEWE};
+    HCURSOR seen[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        seen[i] = LoadCursorA(nullptr, names[i]);
+        ASSERT_NE(seen[i], nullptr);
+        EXPECT_EQ(LoadCursorA(nullptr, names[i]), seen[i]);
+        EXPECT_NE(seen[i], LoadCursorA(nullptr, IDC_ARROW));
+        for (int j = 0; j < i; ++j) EXPECT_NE(seen[i], seen[j]);
+        SetCursor(seen[i]);
+        EXPECT_EQ(GetCursor(), seen[i]);
+        EXPECT_TRUE(DestroyCursor(seen[i]));
+        EXPECT_EQ(GetCursor(), seen[i]); // a system cursor is never freed
+        EXPECT_FALSE(gx::CursorShape(seen[i], nullptr, nullptr));
+    }
+    EXPECT_EQ(LoadCursorA(nullptr, MAKEINTRESOURCEA(32649)), nullptr);
+    SetCursor(nullptr);
+}
+
 } // namespace cursor_test
