@@ -7,6 +7,7 @@
 
 #include <gxwin.h>
 #include <hostfixture.h>
+#include <imagestrip.h>
 #include <uictrls/controlregistry.h>
 
 #include <iterator>
@@ -16,24 +17,6 @@ namespace toolbarex2_test {
 
 LRESULT CALLBACK OwnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcA(window, message, wParam, lParam);
-}
-
-// A 24-bit picture of `count` 16 x 15 images, image i filled with colors[i].
-HBITMAP Images(const std::vector<COLORREF>& colors) {
-    HDC screen = GetDC(nullptr);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, 16 * static_cast<int>(colors.size()), 15);
-    HDC dc = CreateCompatibleDC(screen);
-    HGDIOBJ old = SelectObject(dc, bitmap);
-    for (size_t i = 0; i < colors.size(); ++i) {
-        HBRUSH brush = CreateSolidBrush(colors[i]);
-        const RECT r{static_cast<LONG>(16 * i), 0, static_cast<LONG>(16 * i + 16), 15};
-        FillRect(dc, &r, brush);
-        DeleteObject(brush);
-    }
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    ReleaseDC(nullptr, screen);
-    return bitmap;
 }
 
 // The colour of a pixel of the bar as it was last painted.
@@ -65,7 +48,7 @@ protected:
         // 201, a separator, 202, 203, a separator, 204 with images 0 to 3.
         const UINT ids[] = {201, 0, 202, 203, 0, 204};
         ASSERT_TRUE(bar_.SetButtons(ids, 6));
-        images_.Attach(Images({kRed, kGreen, kBlue, kYellow}));
+        images_.Attach(gx::test::SolidImageStrip({kRed, kGreen, kBlue, kYellow}));
         ASSERT_EQ(bar_.GetToolBarCtrl().AddBitmap(4, &images_), 0);
         UILControlRegistry.SetRecording(TRUE);
         UILControlRegistry.SetRefuseFrom(-1);

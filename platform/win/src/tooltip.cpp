@@ -87,44 +87,40 @@ int ToolAt(const Tip& t, const MSG& m) {
     return -1;
 }
 
-// Asks the tool's window for the text: the answer is a string of a module's table (hinst and an id
-// in lpszText), a text of the window's (lpszText), or what it wrote into the 80-character buffer.
-std::string AskText(HWND tip, const Tool& tool, UINT* code) {
-    const int id = GetDlgCtrlID(tip);
-    if (tool.wide) {
-        NMTTDISPINFOW info{};
-        info.hdr = NMHDR{tip, tool.id, TTN_NEEDTEXTW};
-        info.lpszText = info.szText;
-        info.uFlags = tool.flags;
-        info.lParam = tool.data;
-        *code = TTN_NEEDTEXTW;
-        SendMessageA(tool.window, WM_NOTIFY, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(&info));
-        if (info.lpszText && IS_INTRESOURCE(info.lpszText)) {
-            char buffer[256] = "";
-            LoadStringA(info.hinst, static_cast<UINT>(reinterpret_cast<uintptr_t>(info.lpszText)), buffer, sizeof buffer);
-            return buffer;
-        }
-        const char16_t* text = info.lpszText ? info.lpszText : info.szText;
-        size_t length = 0;
-        const size_t limit = text == info.szText ? std::size(info.szText) : SIZE_MAX;
-        while (length < limit && text[length]) ++length;
-        return WideToAnsi(std::u16string_view(text, length));
-    }
-    NMTTDISPINFOA info{};
-    info.hdr = NMHDR{tip, tool.id, TTN_NEEDTEXTA};
+// The narrow or wide record, filled and sent to the tool's window with `code`; the text is a string of
+// a module's table (hinst and an id in lpszText), a text of the window's (lpszText), or what it wrote
+// into the 80-character buffer (read only that far).
+template <class Info, class Char>
+std::string AskTextWith(HWND tip, const Tool& tool, UINT code, std::string (*toAnsi)(const Char*, size_t)) {
+    Info info{};
+    info.hdr = NMHDR{tip, tool.id, code};
     info.lpszText = info.szText;
     info.uFlags = tool.flags;
     info.lParam = tool.data;
-    *code = TTN_NEEDTEXTA;
-    SendMessageA(tool.window, WM_NOTIFY, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(&info));
+    SendMessageA(tool.window, WM_NOTIFY, static_cast<WPARAM>(GetDlgCtrlID(tip)), reinterpret_cast<LPARAM>(&info));
     if (info.lpszText && IS_INTRESOURCE(info.lpszText)) {
         char buffer[256] = "";
         LoadStringA(info.hinst, static_cast<UINT>(reinterpret_cast<uintptr_t>(info.lpszText)), buffer, sizeof buffer);
         return buffer;
     }
-    if (!info.lpszText || info.lpszText == info.szText)
-        return std::string(info.szText, strnlen(info.szText, sizeof info.szText));
-    return info.lpszText;
+    const Char* text = info.lpszText ? info.lpszText : info.szText;
+    const size_t limit = text == info.szText ? std::size(info.szText) : SIZE_MAX;
+    size_t length = 0;
+    while (length < limit && text[length]) ++length;
+    return toAnsi(text, length);
+}
+
+// Asks the tool's window for the text in the form it asked for when the tool was added.
+std::string AskText(HWND tip, const Tool& tool, UINT* code) {
+    if (tool.wide) {
+        *code = TTN_NEEDTEXTW;
+        return AskTextWith<NMTTDISPINFOW, char16_t>(tip, tool, TTN_NEEDTEXTW, [](const char16_t* text, size_t n) {
+            return WideToAnsi(std::u16string_view(text, n));
+        });
+    }
+    *code = TTN_NEEDTEXTA;
+    return AskTextWith<NMTTDISPINFOA, char>(tip, tool, TTN_NEEDTEXTA,
+                                            [](const char* text, size_t n) { return std::string(text, n); });
 }
 
 void Show(HWND tip, Tip& t) {

@@ -3,6 +3,7 @@
 #include "gxwin.h"
 
 #include <commctrl.h>
+#include <imagestrip.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -68,24 +69,6 @@ TBBUTTON Button(int command, int image, BYTE state = TBSTATE_ENABLED, BYTE style
 
 TBBUTTON Separator(int width = 0) {
     return Button(0, width, 0, TBSTYLE_SEP);
-}
-
-// A bitmap of `count` 16 x 15 images, image i filled with colors[i].
-HBITMAP Images(const std::vector<COLORREF>& colors) {
-    HDC screen = GetDC(nullptr);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, 16 * static_cast<int>(colors.size()), 15);
-    HDC dc = CreateCompatibleDC(screen);
-    HGDIOBJ old = SelectObject(dc, bitmap);
-    for (size_t i = 0; i < colors.size(); ++i) {
-        HBRUSH brush = CreateSolidBrush(colors[i]);
-        const RECT r{static_cast<LONG>(16 * i), 0, static_cast<LONG>(16 * i + 16), 15};
-        FillRect(dc, &r, brush);
-        DeleteObject(brush);
-    }
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    ReleaseDC(nullptr, screen);
-    return bitmap;
 }
 
 class Toolbar : public ::testing::Test {
@@ -307,8 +290,8 @@ COLORREF Pixel(HBITMAP bitmap, int x, int y) {
 
 TEST_F(Toolbar, AddsBitmapsToItsImageListAndPaintsIntoAGivenContext) {
     EXPECT_EQ(SendMessageA(bar_, TB_GETIMAGELIST, 0, 0), 0);
-    HBITMAP first = Images({RGB(255, 0, 0), RGB(0, 0, 255)});
-    HBITMAP second = Images({RGB(0, 128, 0)});
+    HBITMAP first = gx::test::SolidImageStrip({RGB(255, 0, 0), RGB(0, 0, 255)});
+    HBITMAP second = gx::test::SolidImageStrip({RGB(0, 128, 0)});
     TBADDBITMAP add{nullptr, reinterpret_cast<UINT_PTR>(first)};
     EXPECT_EQ(SendMessageA(bar_, TB_ADDBITMAP, 2, reinterpret_cast<LPARAM>(&add)), 0);
     add.nID = reinterpret_cast<UINT_PTR>(second);
