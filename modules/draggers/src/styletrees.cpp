@@ -4,6 +4,7 @@
 #include <coredb/drawingdb.h>
 #include <coredb/drawings.h>
 #include <coredb/properties.h>
+#include <coredb/views.h>
 
 #include <cstring>
 
@@ -38,4 +39,36 @@ GraphicStruct* GetStyleTree(DrawingStruct* drawing, const char* name, BYTE kind,
         }
     }
     return tree;
+}
+
+int ApplyDefaultTree(GraphicStruct* graphic, DrawingStruct* drawing, GraphicStruct* tree) {
+    if (!graphic || !drawing) return 0;
+    if (!tree) tree = DrawingGetDefaultTree(drawing);
+    const bool outside = GraphicGetDrawing(graphic) == nullptr;
+    if (outside) GraphicAttach(graphic, drawing);
+    const int applied = GraphicSetStyleTree(graphic, tree);
+    if (outside) GraphicAttach(graphic, nullptr);
+    const int mode = DrawingGetSpaceMode(drawing);
+    GraphicSetSpaceMode(graphic, mode);
+    if (mode == 1) {
+        GraphicSetMatrix(graphic, DrawingGetWorkPlaneMatrix(drawing));
+        GraphicSetExtentsDirty(graphic, 1);
+    }
+    return applied;
+}
+
+GraphicStruct* CreateStyledGraphic(GraphicStruct* graphic, DrawingStruct* drawing, BYTE kind, LONG regenMethod,
+                                   GraphicStruct* tree) {
+    if (!graphic) graphic = GraphicNewEx(nullptr, 0, kind);
+    if (!graphic) return nullptr;
+    if (drawing) GraphicAttach(graphic, drawing);
+    if (regenMethod) GraphicSetRegenMethod(graphic, regenMethod);
+    ApplyDefaultTree(graphic, drawing, tree);
+    return graphic;
+}
+
+int IsDraftingGraphic(GraphicStruct* graphic) {
+    if (!graphic || GraphicRecKind(graphic) != GRAPHIC_KIND_CUSTOM) return 0;
+    const LONG drafting = RegenMethodFromName(AppGetCurrentApp(), "KVDrafting");
+    return drafting && GraphicRecRegenID(graphic) == drafting ? 1 : 0;
 }

@@ -5,10 +5,12 @@
 #include <coredb/drawingdb.h>
 #include <coredb/drawings.h>
 #include <coredb/properties.h>
+#include <coredb/views.h>
 #include <draggers/toolhelpers.h>
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -109,6 +111,69 @@ TEST_F(StyleTreeTest, ToolInstallsTheStyleTreeAndPutsTheDefaultBack) {
     EXPECT_EQ(tool->InstallDefaultTree("Other", 11, text_), 0) << "one tool tree at a time";
     tool->RestoreDefaultTree();
     EXPECT_EQ(DrawingGetDefaultTree(drawing_), before);
+}
+
+} // namespace
+
+namespace {
+
+class ApplyTreeTest : public DrawingTest {
+protected:
+    void TearDown() override {
+        for (GraphicStruct*& g : graphics_) GraphicDispose(&g);
+        DrawingTest::TearDown();
+    }
+    GraphicStruct* Keep(GraphicStruct* g) {
+        graphics_.push_back(g);
+        return g;
+    }
+    std::vector<GraphicStruct*> graphics_;
+};
+
+TEST_F(ApplyTreeTest, TreeSpaceModeAndWorkPlaneInsideAndOutsideTheDrawing) {
+    GraphicStruct* tree = GetStyleTree(drawing_, "Tool Tree", 11, 0);
+    ASSERT_NE(tree, nullptr);
+    const VertexStruct up{VERTEX_FLAG_DRAWN, 0, 0, 0, 0, 4};
+    MatrixStruct* plane = MatrixOffsetEx(nullptr, &up);
+    WorkPlaneSetMatrix(drawing_, plane);
+    MatrixDispose(&plane);
+    struct Case {
+        bool inside;
+        int mode;
+        GraphicStruct* tree;
+    } const cases[] = {{true, 0, tree}, {false, 0, tree}, {true, 1, nullptr}, {false, 1, tree}};
+    for (const Case& c : cases) {
+        DrawingSetSpaceMode(drawing_, c.mode);
+        GraphicStruct* g = Keep(GraphicNewEx(c.inside ? drawing_ : nullptr, 0, GRAPHIC_KIND_PLAIN));
+        GraphicSetExtentsDirty(g, 0);
+        EXPECT_NE(ApplyDefaultTree(g, drawing_, c.tree), 0) << c.inside << c.mode;
+        EXPECT_EQ(GraphicGetStyleTree(g), c.tree ? c.tree : DrawingGetDefaultTree(drawing_));
+        EXPECT_EQ(GraphicGetDrawing(g), c.inside ? drawing_ : nullptr) << "an outside graphic stays outside";
+        EXPECT_EQ(GraphicGetSpaceMode(g), c.mode);
+        const MatrixStruct* m = GraphicGetMatrix(g);
+        EXPECT_EQ(m ? MatrixGetElement(m, 3, 2) : 0.0, c.mode == 1 ? 4.0 : 0.0);
+        EXPECT_EQ(GraphicGetExtentsDirty(g) != 0, c.mode == 1);
+    }
+}
+
+TEST_F(ApplyTreeTest, StyledGraphicsAndDraftingGraphics) {
+    const LONG drafting = RegenMethodFromName(app_, "KVDrafting");
+    ASSERT_NE(drafting, 0);
+    GraphicStruct* tree = GetStyleTree(drawing_, "Tool Tree", 11, drafting);
+    GraphicStruct* made = Keep(CreateStyledGraphic(nullptr, drawing_, 11, drafting, tree));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(GraphicGetDrawing(made), drawing_);
+    EXPECT_EQ(GraphicRecKind(made), 11);
+    EXPECT_EQ(GraphicGetStyleTree(made), tree);
+    EXPECT_EQ(IsDraftingGraphic(made), 1);
+
+    GraphicStruct* given = Keep(GraphicNewEx(nullptr, 0, GRAPHIC_KIND_PLAIN));
+    EXPECT_EQ(CreateStyledGraphic(given, drawing_, 11, 0, nullptr), given);
+    EXPECT_EQ(GraphicGetStyleTree(given), DrawingGetDefaultTree(drawing_));
+    EXPECT_EQ(IsDraftingGraphic(given), 0);
+    GraphicStruct* text = Keep(CreateStyledGraphic(nullptr, drawing_, 11, RegenMethodFromName(app_, "KVW40TEXT"), nullptr));
+    EXPECT_EQ(IsDraftingGraphic(text), 0);
+    EXPECT_EQ(IsDraftingGraphic(nullptr), 0);
 }
 
 } // namespace
