@@ -756,3 +756,4 @@ static_assert(sizeof(RegenLightRecord) == 144);
 #include "coredb/toolsupport.h"
 
 #include "coredb/palettehost.h"
+#include "coredb/dbresult.h"

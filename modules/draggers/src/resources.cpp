@@ -17,10 +17,6 @@ void DraggerDestroyAccelerators(HACCEL* table) {
     *table = nullptr;
 }
 
-GraphicStruct* GetStyleTree(DrawingStruct*, const char*, BYTE, LONG) {
-    return nullptr;
-}
-
 int EDBaseDragger::LoadAccelerators(int resourceId, int answer) {
     m_accelId = resourceId;
     m_accelAnswer = answer;

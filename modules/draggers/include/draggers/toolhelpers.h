@@ -11,8 +11,19 @@
 HIMAGELIST LoadLocalMenuImages();
 // Destroys an accelerator table and nulls the handle.
 void DraggerDestroyAccelerators(HACCEL* table);
-// The tree of the property style that the arguments name (made when missing), for a tool to install
-// as the drawing's default tree. No tool of this library has a default tree of its own yet: the
-// default-tree helpers that make style trees come with the tools that need them, and until then the
-// answer is null.
+// The property tree of the drawing's property style `name`, for a tool to install as the drawing's
+// default tree: the tree of the style's active name, else the tree named `name`, else a new default
+// tree of that name whose first part has `kind` and `regenMethod`. An existing tree's first part
+// with a regen method takes `regenMethod` (when non-zero). Null without a drawing or a name.
 GraphicStruct* GetStyleTree(DrawingStruct* drawing, const char* name, BYTE kind, LONG regenMethod);
+// Gives the graphic the tree (null: the drawing's default tree) as its style tree; a graphic outside
+// any drawing is attached to `drawing` for the call and detached again. The graphic takes the
+// drawing's space mode; in space mode 1 also its work-plane matrix, and its extents are marked
+// dirty. Non-zero when the tree became the graphic's.
+int ApplyDefaultTree(GraphicStruct* graphic, DrawingStruct* drawing, GraphicStruct* tree);
+// The graphic (a new one of `kind` when null) attached to the drawing with the regen method and the
+// tree applied (ApplyDefaultTree); null when none could be made.
+GraphicStruct* CreateStyledGraphic(GraphicStruct* graphic, DrawingStruct* drawing, BYTE kind, LONG regenMethod,
+                                   GraphicStruct* tree);
+// 1 for a graphic of kind 11 whose regen method is "KVDrafting", else 0.
+int IsDraftingGraphic(GraphicStruct* graphic);
