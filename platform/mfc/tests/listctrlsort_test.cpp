@@ -16,8 +16,8 @@ protected:
         wc.lpfnWndProc = DefWindowProcA;
         wc.lpszClassName = "MfcListSortHost";
         RegisterClassA(&wc);
-        host_.Attach(CreateWindowExA(0, "MfcListSortHost", "host", WS_POPUP | WS_VISIBLE, 0, 0, 200, 120, nullptr,
-                                     nullptr, nullptr, nullptr));
+        host_.Attach(CreateWindowExA(0, "MfcListSortHost", "host", WS_POPUP | WS_VISIBLE, 0, 0, 200, 120,
+                                     nullptr, nullptr, nullptr, nullptr));
         ASSERT_TRUE(list_.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, RECT{0, 0, 200, 120}, &host_, 1010));
         list_.InsertColumn(0, "name", LVCFMT_LEFT, 70);
         list_.InsertColumn(1, "size", LVCFMT_RIGHT, 50);
@@ -37,7 +37,8 @@ protected:
     }
     std::vector<std::string> Names() const {
         std::vector<std::string> out;
-        for (int i = 0; i < list_.GetItemCount(); ++i) out.push_back(std::string(list_.GetItemText(i, 0)));
+        for (int i = 0; i < list_.GetItemCount(); ++i)
+            out.push_back(std::string(list_.GetItemText(i, 0)));
         return out;
     }
     CWnd host_;
@@ -71,7 +72,8 @@ TEST_F(ListCtrlSortTest, SortsAndFindsThroughTheItemData) {
 
 TEST_F(ListCtrlSortTest, SubItemRectanglesHitTestsAndScrolling) {
     std::vector<std::string> names;
-    for (int i = 0; i < 40; ++i) names.push_back("n" + std::to_string(i));
+    for (int i = 0; i < 40; ++i)
+        names.push_back("n" + std::to_string(i));
     Fill(names);
     RECT row{};
     ASSERT_TRUE(list_.GetItemRect(2, &row, LVIR_BOUNDS));

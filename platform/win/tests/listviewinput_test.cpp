@@ -33,10 +33,11 @@ bool IsActivate(UINT code) {
 LRESULT CALLBACK ParentProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NOTIFY) {
         const auto* nm = reinterpret_cast<const NMLISTVIEW*>(lParam);
-        const UINT keys = IsActivate(nm->hdr.code) ? reinterpret_cast<const NMITEMACTIVATE*>(lParam)->uKeyFlags : 0;
+        const UINT keys =
+            IsActivate(nm->hdr.code) ? reinterpret_cast<const NMITEMACTIVATE*>(lParam)->uKeyFlags : 0;
         EXPECT_EQ(nm->hdr.idFrom, 1010U);
-        g_notes.push_back(
-            {nm->hdr.code, nm->iItem, nm->iSubItem, nm->uOldState, nm->uNewState, nm->lParam, nm->ptAction, keys});
+        g_notes.push_back({nm->hdr.code, nm->iItem, nm->iSubItem, nm->uOldState, nm->uNewState, nm->lParam,
+                           nm->ptAction, keys});
         const auto answer = g_answers.find(nm->hdr.code);
         return answer == g_answers.end() ? 0 : answer->second;
     }
@@ -55,8 +56,8 @@ protected:
         wc.lpfnWndProc = ParentProc;
         wc.lpszClassName = "GxListViewInputHost";
         RegisterClassA(&wc);
-        frame_ = CreateWindowExA(0, "GxListViewInputHost", "host", WS_POPUP | WS_VISIBLE, 20, 10, 240, 160, nullptr,
-                                 nullptr, nullptr, nullptr);
+        frame_ = CreateWindowExA(0, "GxListViewInputHost", "host", WS_POPUP | WS_VISIBLE, 20, 10, 240, 160,
+                                 nullptr, nullptr, nullptr, nullptr);
         MakeList(LVS_REPORT | LVS_SHOWSELALWAYS, 5);
         g_notes.clear();
         g_answers.clear();
@@ -78,7 +79,8 @@ protected:
             LVCOLUMNA column{LVCF_TEXT | LVCF_WIDTH, 0, kWidths[c], title.data(), 0, 0, 0, 0};
             SendMessageA(list_, LVM_INSERTCOLUMNA, static_cast<WPARAM>(c), reinterpret_cast<LPARAM>(&column));
         }
-        for (int i = 0; i < count; ++i) Insert(i, "r" + std::to_string(i), 100 + i);
+        for (int i = 0; i < count; ++i)
+            Insert(i, "r" + std::to_string(i), 100 + i);
         g_notes.clear();
     }
     int Insert(int at, std::string text, LPARAM data) {
@@ -97,7 +99,8 @@ protected:
     // The client point in column `c` of row `i` (row -1: the header band).
     POINT At(int i, int c) const {
         int x = 5;
-        for (int k = 0; k < c; ++k) x += kWidths[k];
+        for (int k = 0; k < c; ++k)
+            x += kWidths[k];
         const RECT row = ItemRect(i < 0 ? 0 : i);
         return POINT{x, i < 0 ? row.top / 2 : (row.top + row.bottom) / 2};
     }
@@ -113,11 +116,13 @@ protected:
     std::vector<int> Selected() const {
         std::vector<int> out;
         for (int i = -1; (i = static_cast<int>(SendMessageA(list_, LVM_GETNEXTITEM, static_cast<WPARAM>(i),
-                                                               LVNI_SELECTED))) >= 0;)
+                                                            LVNI_SELECTED))) >= 0;)
             out.push_back(i);
         return out;
     }
-    int Focused() const { return static_cast<int>(SendMessageA(list_, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED)); }
+    int Focused() const {
+        return static_cast<int>(SendMessageA(list_, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
+    }
     int Mark() const { return static_cast<int>(SendMessageA(list_, LVM_GETSELECTIONMARK, 0, 0)); }
     std::vector<Note> NotesOf(UINT code) const {
         std::vector<Note> out;
@@ -157,7 +162,8 @@ TEST_F(ListViewInputTest, ClicksOnRowsAndTheHeaderReachTheParentWithItemSubItemA
         if (c.kind == kLeft || c.kind == kRight)
             Click(c.kind == kLeft ? gx::MouseButton::Left : gx::MouseButton::Right, p, c.keys);
         else
-            SendMessageA(list_, c.kind == kLeftDouble ? WM_LBUTTONDBLCLK : WM_RBUTTONDBLCLK, c.keys, MAKELPARAM(p.x, p.y));
+            SendMessageA(list_, c.kind == kLeftDouble ? WM_LBUTTONDBLCLK : WM_RBUTTONDBLCLK, c.keys,
+                         MAKELPARAM(p.x, p.y));
         const std::vector<Note> notes = NotesOf(c.code);
         ASSERT_EQ(notes.size(), 1U) << c.row << "," << c.column;
         EXPECT_EQ(notes[0].item, c.item) << c.row << "," << c.column;
@@ -192,12 +198,12 @@ TEST_F(ListViewInputTest, MouseSelectsWithControlTogglingAndShiftTakingTheRange)
     } steps[] = {
         {1, 0, {1}, 1, 1},
         {3, MK_CONTROL, {1, 3}, 3, 3},
-        {0, MK_SHIFT, {0, 1, 2, 3}, 0, 3},     // the range from the mark
-        {4, MK_SHIFT, {3, 4}, 4, 3},           // a new range lets the old one go
+        {0, MK_SHIFT, {0, 1, 2, 3}, 0, 3},              // the range from the mark
+        {4, MK_SHIFT, {3, 4}, 4, 3},                    // a new range lets the old one go
         {1, MK_SHIFT | MK_CONTROL, {1, 2, 3, 4}, 1, 3}, // Ctrl keeps what was selected
-        {2, MK_CONTROL, {1, 3, 4}, 2, 2},      // toggled off
-        {3, 0, {3}, 3, 3},                     // a plain click on a selected item: it alone at the release
-        {9, 0, {}, 3, 3},                      // below the rows: nothing selected
+        {2, MK_CONTROL, {1, 3, 4}, 2, 2},               // toggled off
+        {3, 0, {3}, 3, 3}, // a plain click on a selected item: it alone at the release
+        {9, 0, {}, 3, 3},  // below the rows: nothing selected
     };
     const int rowHeight = ItemRect(1).top - ItemRect(0).top;
     for (const Step& s : steps) {
@@ -281,11 +287,9 @@ TEST_F(ListViewInputTest, DeletingTellsTheParentOfEachItemUnlessItAnswersForAll)
             codes.push_back(n.code);
             data.push_back(n.data);
         }
-        if (answer)
-            EXPECT_EQ(codes, std::vector<UINT>{LVN_DELETEALLITEMS});
-        else
-            EXPECT_EQ(codes, (std::vector<UINT>{LVN_DELETEALLITEMS, LVN_DELETEITEM, LVN_DELETEITEM, LVN_DELETEITEM}));
-        if (!answer) EXPECT_EQ(data, (std::vector<LPARAM>{0, 100, 101, 102}));
+        const std::vector<UINT> each{LVN_DELETEALLITEMS, LVN_DELETEITEM, LVN_DELETEITEM, LVN_DELETEITEM};
+        EXPECT_EQ(codes, (answer ? std::vector<UINT>{LVN_DELETEALLITEMS} : each));
+        EXPECT_EQ(data, (answer ? std::vector<LPARAM>{0} : std::vector<LPARAM>{0, 100, 101, 102}));
         EXPECT_EQ(SendMessageA(list_, LVM_GETITEMCOUNT, 0, 0), 0);
     }
 }
@@ -298,7 +302,8 @@ int CALLBACK ByTens(LPARAM a, LPARAM b, LPARAM direction) {
 TEST_F(ListViewInputTest, SortingUsesTheCallbackOnItemDataAndKeepsTiesInOrder) {
     MakeList(LVS_REPORT, 0);
     const LPARAM data[] = {31, 12, 35, 10, 22, 33};
-    for (int i = 0; i < 6; ++i) Insert(i, "t" + std::to_string(data[i]), data[i]);
+    for (int i = 0; i < 6; ++i)
+        Insert(i, "t" + std::to_string(data[i]), data[i]);
     SendMessageA(list_, LVM_SETSELECTIONMARK, 0, 4); // the item of 22
     struct Case {
         LPARAM direction;
@@ -306,7 +311,8 @@ TEST_F(ListViewInputTest, SortingUsesTheCallbackOnItemDataAndKeepsTiesInOrder) {
         int mark;
     } cases[] = {{1, {12, 10, 22, 31, 35, 33}, 2}, {-1, {31, 35, 33, 22, 12, 10}, 3}};
     for (const Case& c : cases) {
-        EXPECT_TRUE(SendMessageA(list_, LVM_SORTITEMS, static_cast<WPARAM>(c.direction), reinterpret_cast<LPARAM>(&ByTens)));
+        EXPECT_TRUE(SendMessageA(list_, LVM_SORTITEMS, static_cast<WPARAM>(c.direction),
+                                 reinterpret_cast<LPARAM>(&ByTens)));
         std::vector<LPARAM> order;
         for (int i = 0; i < 6; ++i) {
             LVITEMA item{};
@@ -324,7 +330,8 @@ TEST_F(ListViewInputTest, SortingUsesTheCallbackOnItemDataAndKeepsTiesInOrder) {
 TEST_F(ListViewInputTest, FindingByDataOrTextFromAStartWithOrWithoutWrapping) {
     MakeList(LVS_REPORT, 0);
     const char* texts[] = {"Alpha", "beta", "Alphabet", "gamma"};
-    for (int i = 0; i < 4; ++i) Insert(i, texts[i], 10 * i);
+    for (int i = 0; i < 4; ++i)
+        Insert(i, texts[i], 10 * i);
     struct Case {
         UINT flags;
         const char* text;
@@ -345,8 +352,9 @@ TEST_F(ListViewInputTest, FindingByDataOrTextFromAStartWithOrWithoutWrapping) {
     };
     for (const Case& c : cases) {
         LVFINDINFOA info{c.flags, c.text, c.data, {0, 0}, 0};
-        EXPECT_EQ(SendMessageA(list_, LVM_FINDITEMA, static_cast<WPARAM>(c.start), reinterpret_cast<LPARAM>(&info)),
-                  c.found)
+        EXPECT_EQ(
+            SendMessageA(list_, LVM_FINDITEMA, static_cast<WPARAM>(c.start), reinterpret_cast<LPARAM>(&info)),
+            c.found)
             << c.flags << " " << (c.text ? c.text : "-") << " from " << c.start;
     }
 }
@@ -367,10 +375,10 @@ TEST_F(ListViewInputTest, SubItemRectanglesAndHitTestsFollowTheColumns) {
     for (const Case& c : cases) {
         RECT r{c.part, c.sub, 0, 0};
         EXPECT_EQ(SendMessageA(list_, LVM_GETSUBITEMRECT, 1, reinterpret_cast<LPARAM>(&r)), c.ok) << c.sub;
-        if (c.ok)
-            EXPECT_EQ((std::vector<LONG>{r.left, r.top, r.right, r.bottom}),
-                      (std::vector<LONG>{c.expected.left, c.expected.top, c.expected.right, c.expected.bottom}))
-                << c.sub;
+        if (!c.ok) continue;
+        EXPECT_EQ((std::vector<LONG>{r.left, r.top, r.right, r.bottom}),
+                  (std::vector<LONG>{c.expected.left, c.expected.top, c.expected.right, c.expected.bottom}))
+            << c.sub;
     }
     struct Hit {
         POINT pt;
@@ -421,15 +429,15 @@ TEST_F(ListViewInputTest, EnsureVisibleScrollsALongListAndPaintsTheRowsInView) {
         LPARAM lParam;
         int top;
     } steps[] = {
-        {LVM_ENSUREVISIBLE, 150, FALSE, 150 - page + 1},   // scrolled until it is the last row in view
-        {LVM_ENSUREVISIBLE, 147, FALSE, 150 - page + 1},   // in view already
-        {LVM_ENSUREVISIBLE, 10, FALSE, 10},                // above: it becomes the first
+        {LVM_ENSUREVISIBLE, 150, FALSE, 150 - page + 1}, // scrolled until it is the last row in view
+        {LVM_ENSUREVISIBLE, 147, FALSE, 150 - page + 1}, // in view already
+        {LVM_ENSUREVISIBLE, 10, FALSE, 10},              // above: it becomes the first
         {LVM_SCROLL, 0, 2 * rowHeight, 12},
-        {LVM_SCROLL, 0, -rowHeight / 2 - 1, 11},           // rounded to the nearest row
+        {LVM_SCROLL, 0, -rowHeight / 2 - 1, 11}, // rounded to the nearest row
         {WM_VSCROLL, SB_LINEUP, 0, 10},
         {WM_VSCROLL, SB_PAGEDOWN, 0, 10 + page},
         {WM_VSCROLL, SB_BOTTOM, 0, 200 - page},
-        {WM_VSCROLL, SB_LINEDOWN, 0, 200 - page},          // no further than the last page
+        {WM_VSCROLL, SB_LINEDOWN, 0, 200 - page}, // no further than the last page
         {WM_VSCROLL, SB_TOP, 0, 0},
         {LVM_ENSUREVISIBLE, 199, FALSE, 200 - page},
     };
@@ -448,7 +456,8 @@ TEST_F(ListViewInputTest, EnsureVisibleScrollsALongListAndPaintsTheRowsInView) {
     EXPECT_EQ(PixelOf(list_, POINT{shown.left + 1, shown.top + 1}), GetSysColor(COLOR_BTNFACE));
     EXPECT_EQ(PixelOf(list_, POINT{shown.left + 1, shown.bottom + 1}), GetSysColor(COLOR_WINDOW));
     // Deleting rows keeps the rows shown within the list: the last page stays full.
-    for (int i = 0; i < 190; ++i) SendMessageA(list_, LVM_DELETEITEM, 0, 0);
+    for (int i = 0; i < 190; ++i)
+        SendMessageA(list_, LVM_DELETEITEM, 0, 0);
     gx::PumpMessages();
     EXPECT_EQ(SendMessageA(list_, LVM_GETTOPINDEX, 0, 0), 10 - page);
     EXPECT_EQ(ItemRect(10 - page).top, headerHeight);
