@@ -189,6 +189,20 @@ public:
     int GetColumnWidth(int nCol) const;
     // A width, or LVSCW_AUTOSIZE / LVSCW_AUTOSIZE_USEHEADER.
     BOOL SetColumnWidth(int nCol, int cx);
+
+    // Orders the items by the callback on their data (dwData its third argument); ties keep their order.
+    BOOL SortItems(PFNLVCOMPARE pfnCompare, DWORD_PTR dwData);
+    // The rectangle of a sub-item (a column; 0: the item) of the report view; nArea LVIR_BOUNDS,
+    // LVIR_ICON or LVIR_LABEL.
+    BOOL GetSubItemRect(int iItem, int iSubItem, int nArea, RECT& ref) const;
+    int SubItemHitTest(LPLVHITTESTINFO pInfo);
+    // The first item after nStart (-1: from the first) with the data or text pFindInfo names.
+    int FindItem(LVFINDINFOA* pFindInfo, int nStart = -1) const;
+    BOOL EnsureVisible(int nItem, BOOL bPartialOK);
+    int GetTopIndex() const;
+    int GetCountPerPage() const;
+    // Scrolls by size.cy pixels, in whole rows.
+    BOOL Scroll(CSize size);
 };
 
 // ---- the toolbar and tooltip controls -----------------------------------------------------------

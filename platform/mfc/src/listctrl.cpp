@@ -224,3 +224,30 @@ int CListCtrl::GetColumnWidth(int nCol) const {
 BOOL CListCtrl::SetColumnWidth(int nCol, int cx) {
     return static_cast<BOOL>(SendMessage(LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(nCol), MAKELPARAM(cx, 0)));
 }
+
+BOOL CListCtrl::SortItems(PFNLVCOMPARE pfnCompare, DWORD_PTR dwData) {
+    return static_cast<BOOL>(SendMessage(LVM_SORTITEMS, static_cast<WPARAM>(dwData), reinterpret_cast<LPARAM>(pfnCompare)));
+}
+BOOL CListCtrl::GetSubItemRect(int iItem, int iSubItem, int nArea, RECT& ref) const {
+    ref.left = nArea;
+    ref.top = iSubItem;
+    return static_cast<BOOL>(SendMessage(LVM_GETSUBITEMRECT, static_cast<WPARAM>(iItem), Param(&ref)));
+}
+int CListCtrl::SubItemHitTest(LPLVHITTESTINFO pInfo) {
+    return static_cast<int>(SendMessage(LVM_SUBITEMHITTEST, 0, Param(pInfo)));
+}
+int CListCtrl::FindItem(LVFINDINFOA* pFindInfo, int nStart) const {
+    return static_cast<int>(SendMessage(LVM_FINDITEMA, static_cast<WPARAM>(nStart), Param(pFindInfo)));
+}
+BOOL CListCtrl::EnsureVisible(int nItem, BOOL bPartialOK) {
+    return static_cast<BOOL>(SendMessage(LVM_ENSUREVISIBLE, static_cast<WPARAM>(nItem), MAKELPARAM(bPartialOK, 0)));
+}
+int CListCtrl::GetTopIndex() const {
+    return static_cast<int>(SendMessage(LVM_GETTOPINDEX));
+}
+int CListCtrl::GetCountPerPage() const {
+    return static_cast<int>(SendMessage(LVM_GETCOUNTPERPAGE));
+}
+BOOL CListCtrl::Scroll(CSize size) {
+    return static_cast<BOOL>(SendMessage(LVM_SCROLL, static_cast<WPARAM>(size.cx), static_cast<LPARAM>(size.cy)));
+}

@@ -1332,3 +1332,28 @@ namespace gx {
 // ICC_BAR_CLASSES calls it.
 GX_API void RegisterBarClasses();
 } // namespace gx
+
+// ---- the list view: its mouse, notifications, sorting and scrolling -----------------------------
+// A left press on an item selects it alone (on a selected item the others are let go at the release,
+// so a selection can be dragged), Ctrl toggles it, Shift selects the range from the selection mark
+// (Ctrl+Shift adds it); the pressed item gets the focus and, but for Shift, the mark. A press on no
+// item clears the selection. Each state change tells the parent LVN_ITEMCHANGED (NMLISTVIEW: uChanged
+// LVIF_STATE, uOldState, uNewState, lParam the item's data). Moving 4 pixels or more with the button
+// held on an item tells LVN_BEGINDRAG (ptAction the press point) instead of a click; the release tells
+// NM_CLICK, double clicks NM_DBLCLK / NM_RDBLCLK, the right button's release NM_RCLICK (a right press
+// outside the selection selects that item alone); unanswered NM_RCLICK sends WM_CONTEXTMENU to the
+// parent. These are NMITEMACTIVATE with the item (-1: none), the column (report view), the client
+// point and LVKF_ keys. A press and release over one column of the report view's header band tells
+// LVN_COLUMNCLICK (iItem -1, iSubItem the column) unless LVS_NOSORTHEADER. LVM_DELETEITEM tells
+// LVN_DELETEITEM first; LVM_DELETEALLITEMS tells LVN_DELETEALLITEMS and, unless answered TRUE,
+// LVN_DELETEITEM for each item. LVM_SORTITEMS (wParam passed to the callback, lParam the PFNLVCOMPARE)
+// keeps equal items in order. Sub-items are the columns: LVM_GETSUBITEMRECT (rect.top the column,
+// rect.left the LVIR_ part) and LVM_SUBITEMHITTEST. The report view scrolls by items, the icon views by
+// rows of cells (WM_VSCROLL, LVM_SCROLL dy in pixels rounded to whole rows, LVM_ENSUREVISIBLE);
+// LVM_GETTOPINDEX answers the first item shown, LVM_GETCOUNTPERPAGE the items wholly in view.
+#ifndef LVKF_ALT
+#define LVKF_ALT 0x0001
+#define LVKF_CONTROL 0x0002
+#define LVKF_SHIFT 0x0004
+#endif
+typedef int(CALLBACK* PFNLVCOMPARE)(LPARAM, LPARAM, LPARAM);

@@ -1,11 +1,17 @@
 // The list view control (WC_LISTVIEW): its four views chosen by the window style, extended styles,
 // the normal, small and state image lists, colours, items with subitem texts and columns, and its
-// painting: the background, then the items as the view lays them out.
+// painting: the background, then the rows in view as the view lays them out. The mouse selects items
+// and its clicks, drags and header clicks reach the parent as WM_NOTIFY; sorting, finding and
+// vertical scrolling (report and icon views) are messages of their own.
 #include "window.h"
 
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstdlib>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -37,7 +43,20 @@ struct ListViewModel : ControlModel {
     std::vector<LvItem> items;
     std::vector<LvColumn> columns;
     int selectionMark = -1;
+    int top = 0; // the first row shown: an item in the report view, a row of cells in the icon views
+    // The left button held down: on an item (a drag starts past kDragDistance, else the release
+    // clicks) or on a column of the header band.
+    bool pressing = false;
+    int pressItem = -1;
+    int pressSubItem = 0;
+    int pressColumn = -1;
+    POINT pressPoint{};
+    UINT pressKeys = 0;
+    bool selectOnRelease = false; // pressed on a selected item: the others are let go at the release
+    bool rightPressing = false;
 };
+
+constexpr int kDragDistance = 4; // pixels the mouse moves with the left button down before a drag starts
 
 ListViewModel* ListModel(HWND window) {
     Window* w = Find(window);
@@ -127,7 +146,7 @@ RECT ItemBounds(const Layout& l, const ListViewModel& m, int index) {
         int width = 0;
         for (const LvColumn& c : m.columns)
             width += c.cx;
-        const int top = l.headerHeight + index * l.rowHeight;
+        const int top = l.headerHeight + (index - m.top) * l.rowHeight;
         return RECT{0, top, width, top + l.rowHeight};
     }
     case LVS_LIST: {
@@ -137,7 +156,7 @@ RECT ItemBounds(const Layout& l, const ListViewModel& m, int index) {
     }
     default: {
         const int perRow = std::max(1, clientW / l.cellWidth);
-        const int x = (index % perRow) * l.cellWidth, y = (index / perRow) * l.cellHeight;
+        const int x = (index % perRow) * l.cellWidth, y = (index / perRow - m.top) * l.cellHeight;
         return RECT{x, y, x + l.cellWidth, y + l.cellHeight};
     }
     }
@@ -156,6 +175,123 @@ void ItemParts(const Layout& l, const RECT& bounds, const ListViewModel& m, RECT
     int right = bounds.right;
     if (l.view == LVS_REPORT && !m.columns.empty()) right = bounds.left + m.columns[0].cx;
     *label = RECT{icon->right + (l.small.cx ? kMargin : 0), bounds.top, right, bounds.bottom};
+}
+
+// ---- rows and scrolling -------------------------------------------------------------------------
+// The report view scrolls by items, the icon and small-icon views by rows of cells; the list view
+// lays its columns out to the right and does not scroll vertically.
+
+bool ScrollsVertically(const Layout& l) {
+    return l.view != LVS_LIST;
+}
+
+int ItemsPerRow(const Layout& l) {
+    if (l.view == LVS_REPORT || l.view == LVS_LIST) return 1;
+    return std::max(1, static_cast<int>(l.client.right - l.client.left) / l.cellWidth);
+}
+
+int RowHeight(const Layout& l) {
+    return l.view == LVS_REPORT || l.view == LVS_LIST ? l.rowHeight : l.cellHeight;
+}
+
+int RowCount(const Layout& l, const ListViewModel& m) {
+    const int perRow = ItemsPerRow(l);
+    return (static_cast<int>(m.items.size()) + perRow - 1) / perRow;
+}
+
+// Rows wholly inside the client area below the header.
+int PageRows(const Layout& l) {
+    return std::max(0, static_cast<int>(l.client.bottom - l.client.top - l.headerHeight) / RowHeight(l));
+}
+
+// Keeps the first row within the rows there are and tells the vertical bar.
+void Sync(HWND window, ListViewModel& m, const Layout& l) {
+    if (!ScrollsVertically(l)) {
+        m.top = 0;
+        return;
+    }
+    const int rows = RowCount(l, m), page = PageRows(l);
+    m.top = std::clamp(m.top, 0, std::max(0, rows - std::max(page, 1)));
+    SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(rows - 1, 0), static_cast<UINT>(page), m.top, 0};
+    SetScrollInfo(window, SB_VERT, &si, FALSE);
+}
+
+// The layout of the control as it is now, the first row kept in range.
+Layout Measure(HWND window, ListViewModel& m) {
+    HDC dc = GetDC(window);
+    Layout l;
+    {
+        FontDc font(window, dc);
+        l = MakeLayout(window, m, dc);
+    }
+    ReleaseDC(window, dc);
+    Sync(window, m, l);
+    return l;
+}
+
+void Repaint(HWND window);
+
+void ScrollTo(HWND window, ListViewModel& m, const Layout& l, int row) {
+    const int before = m.top;
+    m.top = row;
+    Sync(window, m, l);
+    if (m.top != before) Repaint(window);
+}
+
+// The item under a client point (-1: none), found from the layout without visiting the items.
+int ItemAt(const Layout& l, const ListViewModel& m, POINT pt) {
+    if (pt.x < 0 || pt.y < l.headerHeight) return -1;
+    int64_t i = -1;
+    switch (l.view) {
+    case LVS_REPORT:
+        i = m.top + int64_t{(pt.y - l.headerHeight) / l.rowHeight};
+        break;
+    case LVS_LIST: {
+        const int perColumn = std::max(1, static_cast<int>(l.client.bottom - l.client.top) / l.rowHeight);
+        const int row = pt.y / l.rowHeight;
+        if (row >= perColumn) return -1;
+        i = int64_t{pt.x / l.cellWidth} * perColumn + row;
+        break;
+    }
+    default: {
+        const int perRow = ItemsPerRow(l), column = pt.x / l.cellWidth;
+        if (column >= perRow) return -1;
+        i = (m.top + int64_t{pt.y / l.cellHeight}) * perRow + column;
+        break;
+    }
+    }
+    if (i < 0 || i >= static_cast<int64_t>(m.items.size())) return -1;
+    const RECT bounds = ItemBounds(l, m, static_cast<int>(i));
+    return PtInRect(&bounds, pt) ? static_cast<int>(i) : -1;
+}
+
+// The column under a client x (-1: right of the last).
+int ColumnAt(const ListViewModel& m, int x) {
+    int left = 0;
+    for (size_t c = 0; c < m.columns.size(); ++c) {
+        if (x >= left && x < left + m.columns[c].cx) return static_cast<int>(c);
+        left += m.columns[c].cx;
+    }
+    return -1;
+}
+
+// LVM_HITTEST / LVM_SUBITEMHITTEST: the item, its part and (report view) the column under the point.
+int HitTest(const Layout& l, const ListViewModel& m, LVHITTESTINFO& info) {
+    info.iItem = ItemAt(l, m, info.pt);
+    info.iSubItem = 0;
+    info.flags = LVHT_NOWHERE;
+    if (info.iItem < 0) return -1;
+    const RECT bounds = ItemBounds(l, m, info.iItem);
+    RECT icon{}, label{};
+    ItemParts(l, bounds, m, &icon, &label);
+    info.flags = PtInRect(&icon, info.pt) ? LVHT_ONITEMICON
+                 : info.pt.x < icon.left  ? LVHT_ONITEMSTATEICON
+                                          : LVHT_ONITEMLABEL;
+    if (l.view == LVS_REPORT) {
+        info.iSubItem = std::max(ColumnAt(m, info.pt.x), 0);
+        if (info.iSubItem > 0) info.flags = LVHT_ONITEMLABEL;
+    }
+    return info.iItem;
 }
 
 // ---- painting -----------------------------------------------------------------------------------
@@ -194,11 +330,12 @@ void PaintItems(HWND window, HDC dc, const Layout& l, const ListViewModel& m) {
     const bool focused = GetFocus() == window;
     const bool report = l.view == LVS_REPORT;
     SetBkMode(dc, TRANSPARENT);
-    for (int i = 0; i < static_cast<int>(m.items.size()); ++i) {
+    // Painting starts at the first row in view.
+    for (int i = l.view == LVS_LIST ? 0 : m.top * ItemsPerRow(l); i < static_cast<int>(m.items.size()); ++i) {
         const LvItem& item = m.items[static_cast<size_t>(i)];
         const RECT bounds = ItemBounds(l, m, i);
         // Rows and list columns only go on down and to the right: the rest lies beyond the client area.
-        if ((report && bounds.top >= l.client.bottom) || (l.view == LVS_LIST && bounds.left >= l.client.right)) break;
+        if (bounds.top >= l.client.bottom || (l.view == LVS_LIST && bounds.left >= l.client.right)) break;
         if (bounds.top >= l.client.bottom || bounds.left >= l.client.right) continue;
         RECT icon{}, label{};
         ItemParts(l, bounds, m, &icon, &label);
@@ -257,6 +394,7 @@ void Paint(HWND window, ListViewModel& m) {
     {
         FontDc font(window, dc);
         const Layout l = MakeLayout(window, m, dc);
+        Sync(window, m, l);
         PaintItems(window, dc, l, m);
         if (l.headerHeight) PaintHeader(dc, l, m);
     }
@@ -284,18 +422,80 @@ int CopyOut(const std::string& s, LPSTR buffer, int room) {
     return lstrlenA(lstrcpynA(buffer, s.c_str(), room));
 }
 
-void SetState(HWND window, ListViewModel& m, int i, UINT state, UINT mask) {
+// ---- notifications ------------------------------------------------------------------------------
+
+LRESULT Notify(HWND window, UINT code, NMHDR& header) {
+    const HWND parent = GetParent(window);
+    header.hwndFrom = window;
+    header.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(window));
+    header.code = code;
+    if (!parent) return 0;
+    return SendMessageA(parent, WM_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header));
+}
+
+LPARAM ParamOf(const ListViewModel& m, int i) {
+    return ValidItem(m, i) ? m.items[static_cast<size_t>(i)].param : 0;
+}
+
+// An NMLISTVIEW notification about an item (-1: none) and a sub-item.
+LRESULT NotifyItem(HWND window, const ListViewModel& m, UINT code, int item, int subItem, POINT pt = {}) {
+    NMLISTVIEW nm{};
+    nm.iItem = item;
+    nm.iSubItem = subItem;
+    nm.ptAction = pt;
+    nm.lParam = ParamOf(m, item);
+    return Notify(window, code, nm.hdr);
+}
+
+// NM_CLICK, NM_DBLCLK, NM_RCLICK, NM_RDBLCLK: the item and sub-item under the point, and the keys.
+LRESULT NotifyActivate(HWND window, const ListViewModel& m, UINT code, int item, int subItem, POINT pt, UINT keys) {
+    NMITEMACTIVATE nm{};
+    nm.iItem = item;
+    nm.iSubItem = subItem;
+    nm.ptAction = pt;
+    nm.lParam = ParamOf(m, item);
+    nm.uKeyFlags = ((keys & MK_CONTROL) ? LVKF_CONTROL : 0U) | ((keys & MK_SHIFT) ? LVKF_SHIFT : 0U);
+    return Notify(window, code, nm.hdr);
+}
+
+// Changes an item's states and tells the parent (LVN_ITEMCHANGED with the old and new states) when
+// they changed. The parent may change the list meanwhile: callers look items up again after it.
+void ChangeState(HWND window, ListViewModel& m, int i, UINT state, UINT mask) {
+    if (!ValidItem(m, i)) return;
     LvItem& item = m.items[static_cast<size_t>(i)];
+    const UINT old = item.state;
     item.state = (item.state & ~mask) | (state & mask);
-    // A single-selection list keeps at most one item selected.
-    if ((mask & LVIS_SELECTED) && (state & LVIS_SELECTED) &&
-        (GetWindowLongA(window, GWL_STYLE) & LVS_SINGLESEL))
+    if (item.state == old) return;
+    NMLISTVIEW nm{};
+    nm.iItem = i;
+    nm.uNewState = item.state;
+    nm.uOldState = old;
+    nm.uChanged = LVIF_STATE;
+    nm.lParam = item.param;
+    Notify(window, LVN_ITEMCHANGED, nm.hdr);
+}
+
+// The states only one item has at a time: the focus, and the selection of a single-selection list.
+UINT ExclusiveStates(HWND window) {
+    return LVIS_FOCUSED | ((GetWindowLongA(window, GWL_STYLE) & LVS_SINGLESEL) ? LVIS_SELECTED : 0U);
+}
+
+void SetState(HWND window, ListViewModel& m, int i, UINT state, UINT mask) {
+    // The other items first lose what only one item may have.
+    const UINT taken = ExclusiveStates(window) & state & mask;
+    if (taken)
         for (int j = 0; j < static_cast<int>(m.items.size()); ++j)
-            if (j != i) m.items[static_cast<size_t>(j)].state &= ~static_cast<UINT>(LVIS_SELECTED);
-    // Only one item has the focus.
-    if ((mask & LVIS_FOCUSED) && (state & LVIS_FOCUSED))
-        for (int j = 0; j < static_cast<int>(m.items.size()); ++j)
-            if (j != i) m.items[static_cast<size_t>(j)].state &= ~static_cast<UINT>(LVIS_FOCUSED);
+            if (j != i && (m.items[static_cast<size_t>(j)].state & taken)) ChangeState(window, m, j, 0, taken);
+    ChangeState(window, m, i, state, mask);
+}
+
+// Selects the one item (-1: none), letting the others go; the item gets the focus and the mark.
+void SelectOnly(HWND window, ListViewModel& m, int keep) {
+    for (int j = 0; j < static_cast<int>(m.items.size()); ++j)
+        if (j != keep && (m.items[static_cast<size_t>(j)].state & LVIS_SELECTED)) ChangeState(window, m, j, 0, LVIS_SELECTED);
+    if (!ValidItem(m, keep)) return;
+    SetState(window, m, keep, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    m.selectionMark = keep;
 }
 
 BOOL SetItem(HWND window, ListViewModel& m, const LVITEMA& in) {
@@ -377,6 +577,144 @@ int AutoWidth(HWND window, const ListViewModel& m, int column, bool useHeader) {
         width = std::max(width, static_cast<int>(client.right) - before);
     }
     return width;
+}
+
+// ---- finding and sorting ------------------------------------------------------------------------
+
+// Whether `text` starts with (partial) or equals `wanted`, ignoring case.
+bool TextMatches(const std::string& text, const char* wanted, bool partial) {
+    size_t k = 0;
+    for (; wanted[k]; ++k)
+        if (k >= text.size() || std::tolower(static_cast<unsigned char>(text[k])) !=
+                                    std::tolower(static_cast<unsigned char>(wanted[k])))
+            return false;
+    return partial || k == text.size();
+}
+
+// LVM_FINDITEM: the first item after `start` (-1: from the first) with the data (LVFI_PARAM) or the
+// text (LVFI_STRING, LVFI_PARTIAL for a prefix); LVFI_WRAP goes on from the first item.
+int FindItem(const ListViewModel& m, int start, const LVFINDINFOA* info) {
+    if (!info) return -1;
+    const bool byParam = (info->flags & LVFI_PARAM) != 0;
+    if (!byParam && !info->psz) return -1;
+    const int n = static_cast<int>(m.items.size());
+    const int from = std::clamp(start + 1, 0, n);
+    for (int k = 0; k < n; ++k) {
+        int i = from + k;
+        if (i >= n) {
+            if (!(info->flags & LVFI_WRAP)) break;
+            i -= n;
+        }
+        const LvItem& item = m.items[static_cast<size_t>(i)];
+        if (byParam ? item.param == info->lParam
+                    : TextMatches(item.texts.empty() ? std::string() : item.texts[0], info->psz,
+                                  (info->flags & LVFI_PARTIAL) != 0))
+            return i;
+    }
+    return -1;
+}
+
+// LVM_SORTITEMS: orders the items by the callback on their data, keeping the order of equal ones;
+// the selection mark follows its item.
+BOOL SortItems(HWND window, ListViewModel& m, PFNLVCOMPARE compare, LPARAM sortParam) {
+    if (!compare) return FALSE;
+    const size_t n = m.items.size();
+    std::vector<size_t> order(n);
+    std::iota(order.begin(), order.end(), size_t{0});
+    std::vector<LPARAM> data(n);
+    for (size_t i = 0; i < n; ++i)
+        data[i] = m.items[i].param;
+    // The callback sees copies of the data: whatever it asks of the list meanwhile, the order holds.
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return compare(data[a], data[b], sortParam) < 0; });
+    if (m.items.size() != n) return FALSE; // the callback changed the list
+    std::vector<LvItem> sorted;
+    sorted.reserve(n);
+    int mark = -1;
+    for (size_t k = 0; k < n; ++k) {
+        if (static_cast<int>(order[k]) == m.selectionMark) mark = static_cast<int>(k);
+        sorted.push_back(std::move(m.items[order[k]]));
+    }
+    m.items.swap(sorted);
+    m.selectionMark = mark;
+    Repaint(window);
+    return TRUE;
+}
+
+// ---- the mouse ----------------------------------------------------------------------------------
+
+POINT PointOf(LPARAM lParam) {
+    return POINT{static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))};
+}
+
+// A left press: on the header band it waits for the release over the same column; on an item it
+// selects (Ctrl toggles, Shift takes the range from the selection mark) and may start a drag.
+void LeftDown(HWND window, ListViewModel& m, POINT pt, UINT keys) {
+    if (GetFocus() != window) SetFocus(window);
+    const Layout l = Measure(window, m);
+    m.pressing = true;
+    m.pressPoint = pt;
+    m.pressKeys = keys;
+    m.pressColumn = -1;
+    m.selectOnRelease = false;
+    SetCapture(window);
+    if (l.headerHeight && pt.y < l.headerHeight) {
+        m.pressItem = -1;
+        m.pressColumn = ColumnAt(m, pt.x);
+        return;
+    }
+    LVHITTESTINFO info{pt, 0, -1, 0};
+    const int i = HitTest(l, m, info);
+    m.pressItem = i;
+    m.pressSubItem = info.iSubItem;
+    const bool multiple = !(GetWindowLongA(window, GWL_STYLE) & LVS_SINGLESEL);
+    if (i < 0) {
+        if (!(keys & (MK_CONTROL | MK_SHIFT))) SelectOnly(window, m, -1);
+    } else if (multiple && (keys & MK_SHIFT) && ValidItem(m, m.selectionMark)) {
+        const int from = std::min(i, m.selectionMark), to = std::max(i, m.selectionMark);
+        for (int j = 0; j < static_cast<int>(m.items.size()); ++j) {
+            const bool inRange = j >= from && j <= to;
+            if (inRange || !(keys & MK_CONTROL)) ChangeState(window, m, j, inRange ? LVIS_SELECTED : 0, LVIS_SELECTED);
+        }
+        SetState(window, m, i, LVIS_FOCUSED, LVIS_FOCUSED);
+    } else if (multiple && (keys & MK_CONTROL)) {
+        const bool selected = (m.items[static_cast<size_t>(i)].state & LVIS_SELECTED) != 0;
+        SetState(window, m, i, (selected ? 0U : LVIS_SELECTED) | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        m.selectionMark = i;
+    } else if (m.items[static_cast<size_t>(i)].state & LVIS_SELECTED) {
+        // The selection may be dragged as it is: the others are let go only at a plain release.
+        SetState(window, m, i, LVIS_FOCUSED, LVIS_FOCUSED);
+        m.selectionMark = i;
+        m.selectOnRelease = true;
+    } else {
+        SelectOnly(window, m, i);
+    }
+    Repaint(window);
+}
+
+void LeftUp(HWND window, ListViewModel& m, POINT pt) {
+    if (!m.pressing) return;
+    m.pressing = false;
+    if (GetCapture() == window) ReleaseCapture();
+    if (m.pressColumn >= 0 || m.pressItem == -1) {
+        const Layout l = Measure(window, m);
+        const bool onHeader = l.headerHeight && m.pressPoint.y < l.headerHeight;
+        if (onHeader) {
+            // A click on a column's title: pressed and released over the same column.
+            const int column = m.pressColumn;
+            m.pressColumn = -1;
+            if (column >= 0 && pt.y >= 0 && pt.y < l.headerHeight && ColumnAt(m, pt.x) == column &&
+                !(GetWindowLongA(window, GWL_STYLE) & LVS_NOSORTHEADER))
+                NotifyItem(window, m, LVN_COLUMNCLICK, -1, column, pt);
+            return;
+        }
+    }
+    if (m.selectOnRelease) {
+        m.selectOnRelease = false;
+        SelectOnly(window, m, m.pressItem);
+        Repaint(window);
+    }
+    NotifyActivate(window, m, NM_CLICK, m.pressItem, m.pressItem < 0 ? 0 : m.pressSubItem, m.pressPoint, m.pressKeys);
 }
 
 LRESULT CALLBACK ListViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -498,9 +836,16 @@ LRESULT CALLBACK ListViewProc(HWND window, UINT message, WPARAM wParam, LPARAM l
         const auto* in = reinterpret_cast<const LVITEMA*>(lParam);
         const int i = static_cast<int>(wParam);
         if (!in || (i != -1 && !ValidItem(*m, i))) return FALSE;
-        // -1: every item.
-        for (int j = i == -1 ? 0 : i; j < (i == -1 ? static_cast<int>(m->items.size()) : i + 1); ++j)
-            SetState(window, *m, j, in->state, in->stateMask);
+        const UINT state = in->state, mask = in->stateMask;
+        if (i != -1) {
+            SetState(window, *m, i, state, mask);
+        } else {
+            // Every item; what only one item may have goes to the last one.
+            const UINT taken = ExclusiveStates(window) & state & mask;
+            for (int j = 0; j < static_cast<int>(m->items.size()); ++j)
+                ChangeState(window, *m, j, state, mask & ~taken);
+            if (taken && !m->items.empty()) SetState(window, *m, static_cast<int>(m->items.size()) - 1, state, taken);
+        }
         Repaint(window);
         return TRUE;
     }
@@ -509,7 +854,9 @@ LRESULT CALLBACK ListViewProc(HWND window, UINT message, WPARAM wParam, LPARAM l
         return ValidItem(*m, i) ? static_cast<LRESULT>(m->items[static_cast<size_t>(i)].state & lParam) : 0;
     }
     case LVM_DELETEITEM: {
-        const int i = static_cast<int>(wParam);
+        int i = static_cast<int>(wParam);
+        if (!ValidItem(*m, i)) return FALSE;
+        NotifyItem(window, *m, LVN_DELETEITEM, i, 0);
         if (!ValidItem(*m, i)) return FALSE;
         m->items.erase(m->items.begin() + i);
         if (m->selectionMark == i) m->selectionMark = -1;
@@ -518,7 +865,12 @@ LRESULT CALLBACK ListViewProc(HWND window, UINT message, WPARAM wParam, LPARAM l
         return TRUE;
     }
     case LVM_DELETEALLITEMS:
+        // A parent that answers LVN_DELETEALLITEMS with TRUE is not told of each item.
+        if (!m->items.empty() && NotifyItem(window, *m, LVN_DELETEALLITEMS, -1, 0) == 0)
+            for (int j = 0; j < static_cast<int>(m->items.size()); ++j)
+                NotifyItem(window, *m, LVN_DELETEITEM, j, 0);
         m->items.clear();
+        m->top = 0;
         m->selectionMark = -1;
         Repaint(window);
         return TRUE;
@@ -538,43 +890,171 @@ LRESULT CALLBACK ListViewProc(HWND window, UINT message, WPARAM wParam, LPARAM l
         auto* rect = reinterpret_cast<RECT*>(lParam);
         const int i = static_cast<int>(wParam);
         if (!rect || !ValidItem(*m, i)) return FALSE;
-        const LONG part = rect->left;
-        HDC dc = GetDC(window);
-        {
-            FontDc font(window, dc);
-            const Layout l = MakeLayout(window, *m, dc);
-            const RECT bounds = ItemBounds(l, *m, i);
-            RECT icon{}, label{};
-            ItemParts(l, bounds, *m, &icon, &label);
-            *rect = part == LVIR_ICON ? icon : part == LVIR_LABEL ? label : bounds;
-        }
-        ReleaseDC(window, dc);
+        const Layout l = Measure(window, *m);
+        const RECT bounds = ItemBounds(l, *m, i);
+        RECT icon{}, label{};
+        ItemParts(l, bounds, *m, &icon, &label);
+        *rect = rect->left == LVIR_ICON ? icon : rect->left == LVIR_LABEL ? label : bounds;
         return TRUE;
     }
-    case LVM_HITTEST: {
+    case LVM_GETSUBITEMRECT: {
+        // rect->top names the sub-item (its column), rect->left the part; sub-item 0 is the item.
+        auto* rect = reinterpret_cast<RECT*>(lParam);
+        const int i = static_cast<int>(wParam);
+        if (!rect || !ValidItem(*m, i) || rect->top < 0) return FALSE;
+        const int sub = rect->top;
+        const Layout l = Measure(window, *m);
+        const RECT bounds = ItemBounds(l, *m, i);
+        if (sub == 0) {
+            RECT icon{}, label{};
+            ItemParts(l, bounds, *m, &icon, &label);
+            *rect = rect->left == LVIR_ICON ? icon : rect->left == LVIR_LABEL ? label : bounds;
+            return TRUE;
+        }
+        if (l.view != LVS_REPORT || sub >= static_cast<int>(m->columns.size())) return FALSE;
+        int x = 0;
+        for (int c = 0; c < sub; ++c)
+            x += m->columns[static_cast<size_t>(c)].cx;
+        const int right = rect->left == LVIR_ICON ? x + l.small.cx : x + m->columns[static_cast<size_t>(sub)].cx;
+        *rect = RECT{x, bounds.top, right, bounds.bottom};
+        return TRUE;
+    }
+    case LVM_HITTEST:
+    case LVM_SUBITEMHITTEST: {
         auto* info = reinterpret_cast<LVHITTESTINFO*>(lParam);
         if (!info) return -1;
-        info->iItem = -1;
-        info->iSubItem = 0;
-        info->flags = LVHT_NOWHERE;
-        HDC dc = GetDC(window);
-        {
-            FontDc font(window, dc);
-            const Layout l = MakeLayout(window, *m, dc);
-            for (int i = 0; i < static_cast<int>(m->items.size()); ++i) {
-                const RECT bounds = ItemBounds(l, *m, i);
-                if (!PtInRect(&bounds, info->pt)) continue;
-                RECT icon{}, label{};
-                ItemParts(l, bounds, *m, &icon, &label);
-                info->iItem = i;
-                info->flags = PtInRect(&icon, info->pt) ? LVHT_ONITEMICON
-                              : info->pt.x < icon.left  ? LVHT_ONITEMSTATEICON
-                                                        : LVHT_ONITEMLABEL;
-                break;
-            }
+        const Layout l = Measure(window, *m);
+        const int item = HitTest(l, *m, *info);
+        if (message == LVM_HITTEST) info->iSubItem = 0;
+        return item;
+    }
+    case LVM_FINDITEMA:
+        return FindItem(*m, static_cast<int>(wParam), reinterpret_cast<const LVFINDINFOA*>(lParam));
+    case LVM_SORTITEMS:
+        return SortItems(window, *m, reinterpret_cast<PFNLVCOMPARE>(lParam), static_cast<LPARAM>(wParam));
+    case LVM_ENSUREVISIBLE: {
+        const int i = static_cast<int>(wParam);
+        if (!ValidItem(*m, i)) return FALSE;
+        const Layout l = Measure(window, *m);
+        if (!ScrollsVertically(l)) return TRUE;
+        const int row = i / ItemsPerRow(l), page = std::max(PageRows(l), 1);
+        // With lParam a row cut by the bottom edge counts as in view.
+        const int shown = page + (lParam && PageRows(l) * RowHeight(l) < l.client.bottom - l.headerHeight ? 1 : 0);
+        if (row < m->top)
+            ScrollTo(window, *m, l, row);
+        else if (row >= m->top + shown)
+            ScrollTo(window, *m, l, row - page + 1);
+        return TRUE;
+    }
+    case LVM_GETTOPINDEX: {
+        const Layout l = Measure(window, *m);
+        return m->items.empty() ? 0 : m->top * ItemsPerRow(l);
+    }
+    case LVM_GETCOUNTPERPAGE: {
+        const Layout l = Measure(window, *m);
+        if (l.view == LVS_LIST)
+            return std::max(1, static_cast<int>(l.client.bottom) / l.rowHeight) *
+                   std::max(1, static_cast<int>(l.client.right) / l.cellWidth);
+        return PageRows(l) * ItemsPerRow(l);
+    }
+    case LVM_SCROLL: {
+        // dy in pixels, in whole rows (rounded to the nearest); there is no horizontal scrolling.
+        const Layout l = Measure(window, *m);
+        if (!ScrollsVertically(l)) return TRUE;
+        const int dy = static_cast<int>(lParam), h = RowHeight(l);
+        const int rows = (dy + (dy < 0 ? -h / 2 : h / 2)) / h;
+        ScrollTo(window, *m, l, m->top + rows);
+        return TRUE;
+    }
+    case WM_VSCROLL: {
+        const Layout l = Measure(window, *m);
+        const int page = std::max(PageRows(l), 1);
+        switch (LOWORD(wParam)) {
+        case SB_LINEUP:
+            ScrollTo(window, *m, l, m->top - 1);
+            break;
+        case SB_LINEDOWN:
+            ScrollTo(window, *m, l, m->top + 1);
+            break;
+        case SB_PAGEUP:
+            ScrollTo(window, *m, l, m->top - page);
+            break;
+        case SB_PAGEDOWN:
+            ScrollTo(window, *m, l, m->top + page);
+            break;
+        case SB_TOP:
+            ScrollTo(window, *m, l, 0);
+            break;
+        case SB_BOTTOM:
+            ScrollTo(window, *m, l, RowCount(l, *m));
+            break;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION: {
+            // The tracking position holds all 32 bits; the message only 16.
+            SCROLLINFO si{sizeof si, SIF_TRACKPOS, 0, 0, 0, 0, 0};
+            GetScrollInfo(window, SB_VERT, &si);
+            ScrollTo(window, *m, l, si.nTrackPos);
+            break;
         }
-        ReleaseDC(window, dc);
-        return info->iItem;
+        default:
+            break;
+        }
+        return 0;
+    }
+    case WM_LBUTTONDOWN:
+        LeftDown(window, *m, PointOf(lParam), static_cast<UINT>(wParam));
+        return 0;
+    case WM_MOUSEMOVE: {
+        const POINT pt = PointOf(lParam);
+        if (!m->pressing || m->pressItem < 0 || !(wParam & MK_LBUTTON)) return 0;
+        if (std::abs(pt.x - m->pressPoint.x) < kDragDistance && std::abs(pt.y - m->pressPoint.y) < kDragDistance)
+            return 0;
+        // A drag instead of a click: the selection stays as the press left it.
+        m->pressing = false;
+        m->selectOnRelease = false;
+        if (GetCapture() == window) ReleaseCapture();
+        NotifyItem(window, *m, LVN_BEGINDRAG, m->pressItem, 0, m->pressPoint);
+        return 0;
+    }
+    case WM_LBUTTONUP:
+        LeftUp(window, *m, PointOf(lParam));
+        return 0;
+    case WM_CAPTURECHANGED:
+        m->pressing = false;
+        m->rightPressing = false;
+        return 0;
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDBLCLK: {
+        LVHITTESTINFO info{PointOf(lParam), 0, -1, 0};
+        HitTest(Measure(window, *m), *m, info);
+        NotifyActivate(window, *m, message == WM_LBUTTONDBLCLK ? NM_DBLCLK : NM_RDBLCLK, info.iItem, info.iSubItem,
+                       info.pt, static_cast<UINT>(wParam));
+        return 0;
+    }
+    case WM_RBUTTONDOWN: {
+        if (GetFocus() != window) SetFocus(window);
+        LVHITTESTINFO info{PointOf(lParam), 0, -1, 0};
+        HitTest(Measure(window, *m), *m, info);
+        // A right click on an item outside the selection selects it alone; on no item it clears the selection.
+        if (info.iItem < 0 || !(m->items[static_cast<size_t>(info.iItem)].state & LVIS_SELECTED))
+            SelectOnly(window, *m, info.iItem);
+        m->rightPressing = true;
+        Repaint(window);
+        return 0;
+    }
+    case WM_RBUTTONUP: {
+        if (!m->rightPressing) return 0;
+        m->rightPressing = false;
+        LVHITTESTINFO info{PointOf(lParam), 0, -1, 0};
+        HitTest(Measure(window, *m), *m, info);
+        // Unanswered, the right click asks the parent for its context menu.
+        if (NotifyActivate(window, *m, NM_RCLICK, info.iItem, info.iSubItem, info.pt, static_cast<UINT>(wParam)) == 0) {
+            POINT screen = info.pt;
+            ClientToScreen(window, &screen);
+            if (HWND parent = GetParent(window))
+                SendMessageA(parent, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(window), MAKELPARAM(screen.x, screen.y));
+        }
+        return 0;
     }
     case LVM_GETSTRINGWIDTHA: {
         const auto* s = reinterpret_cast<LPCSTR>(lParam);
