@@ -4,15 +4,11 @@
 #include <cstddef>
 #include <cstdint>
 
+bool StringArrayFromBytes(const uint8_t* data, size_t size, CStringArray* lines);
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    IStream* stream = nullptr;
-    if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, &stream))) return 0;
-    ULONG written = 0;
-    stream->Write(data, static_cast<ULONG>(size), &written);
-    LARGE_INTEGER zero{};
-    stream->Seek(zero, STREAM_SEEK_SET, nullptr);
     CStringArray lines;
-    if (StringArrayReadFromStream(&lines, stream)) {
+    if (StringArrayFromBytes(data, size, &lines)) {
         CControlsSettings settings;
         if (settings.Load("P-Controls", StringArrayFileName(&lines))) {
             for (int i = 0; i < settings.GetSize(); ++i) {
@@ -35,6 +31,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     RemoveStringArray(&lines);
-    stream->Release();
     return 0;
 }

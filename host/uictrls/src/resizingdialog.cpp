@@ -59,14 +59,8 @@ SplitArea AreaOf(const RECT& first, const RECT& second, const RECT* splitter, BO
 IMPLEMENT_DYNAMIC(CResizingDialog, CDialog)
 
 BEGIN_MESSAGE_MAP(CResizingDialog, CDialog)
-    {WM_SIZE, 0, 0, 0, [](CCmdTarget* t, WPARAM w, LPARAM l) -> LRESULT {
-         static_cast<ThisClass*>(t)->OnSize(static_cast<UINT>(w), LOWORD(l), HIWORD(l));
-         return 0;
-     }},
-    {WM_DESTROY, 0, 0, 0, [](CCmdTarget* t, WPARAM, LPARAM) -> LRESULT {
-         static_cast<ThisClass*>(t)->OnDestroy();
-         return 0;
-     }},
+    ON_WM_SIZE()
+    ON_WM_DESTROY()
     ON_WM_LBUTTONDOWN()
 END_MESSAGE_MAP()
 

@@ -144,11 +144,6 @@ BOOL CNamedObjectDlg::SaveOptions(LPCSTR lpszFile) {
     return all;
 }
 
-LRESULT CNamedObjectDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    AFX_MANAGE_STATE(m_pModuleState);
-    return CResizingDialog::WindowProc(message, wParam, lParam);
-}
-
 // ---- initialisation -----------------------------------------------------------------------------
 
 BOOL CNamedObjectDlg::OnInitDialog() {
@@ -606,14 +601,8 @@ BEGIN_MESSAGE_MAP(CNamedObjectDlg, CResizingDialog)
                                &CNamedObjectDlg::OnUpdateNamedObjectCommand)
     ON_COMMAND_RANGE(ID_NOBJ_CREATE_NEW, ID_NOBJ_VIEW_DETAILS, &CNamedObjectDlg::OnNamedObjectCommand)
     ON_COMMAND_RANGE(ID_NOBJ_VIEW_LAYERS, ID_NOBJ_VIEW_NAMED_CATEGORIES, &CNamedObjectDlg::OnNamedObjectCommand)
-    {WM_SIZE, 0, 0, 0, [](CCmdTarget* t, WPARAM w, LPARAM l) -> LRESULT {
-         static_cast<ThisClass*>(t)->OnSize(static_cast<UINT>(w), LOWORD(l), HIWORD(l));
-         return 0;
-     }},
-    {WM_DESTROY, 0, 0, 0, [](CCmdTarget* t, WPARAM, LPARAM) -> LRESULT {
-         static_cast<ThisClass*>(t)->OnDestroy();
-         return 0;
-     }},
+    ON_WM_SIZE()
+    ON_WM_DESTROY()
     ON_WM_TIMER()
     ON_UPDATE_COMMAND_UI(ID_NOBJ_OPTIONS, &CNamedObjectDlg::OnUpdateOptions)
     ON_COMMAND(ID_NOBJ_OPTIONS, &CNamedObjectDlg::OnOptions)

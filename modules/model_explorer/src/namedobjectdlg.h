@@ -98,9 +98,6 @@ public:
     int m_nRefreshImage = -1;
 
 protected:
-    // Every message runs in the state of the module that made the palette (its resources), as the
-    // host's calls into the module do.
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     BOOL OnInitDialog() override;
     void OnOK() override;
     void OnCancel() override;

@@ -407,6 +407,17 @@ protected:                                                                      
 // latest when the program's static objects are made), to `LRESULT memberFxn(WPARAM, LPARAM)`.
 #define ON_REGISTERED_MESSAGE(nMessageVariable, memberFxn) ON_MESSAGE(nMessageVariable, memberFxn)
 
+// WM_SIZE to `void OnSize(UINT nType, int cx, int cy)`; WM_DESTROY to `void OnDestroy()`.
+#define ON_WM_SIZE()                                                                                         \
+    {WM_SIZE, 0, 0, 0, [](CCmdTarget* t, WPARAM w, LPARAM l) -> LRESULT {                                    \
+         static_cast<ThisClass*>(t)->OnSize(static_cast<UINT>(w), LOWORD(l), HIWORD(l));                     \
+         return 0;                                                                                           \
+     }},
+#define ON_WM_DESTROY()                                                                                      \
+    {WM_DESTROY, 0, 0, 0, [](CCmdTarget* t, WPARAM, LPARAM) -> LRESULT {                                     \
+         static_cast<ThisClass*>(t)->OnDestroy();                                                            \
+         return 0;                                                                                           \
+     }},
 // WM_PAINT to `void OnPaint()`; WM_ERASEBKGND to `BOOL OnEraseBkgnd(CDC* pDC)`.
 #define ON_WM_PAINT()                                                                                        \
     {WM_PAINT, 0, 0, 0, [](CCmdTarget* t, WPARAM, LPARAM) -> LRESULT {                                       \

@@ -1,6 +1,7 @@
 // Command targets, windows and their message maps, data exchange, buttons and modal dialogs over the
 // headless window layer.
 #include <afxwin.h>
+#include <afxdisp.h>
 #include <commctrl.h>
 
 #include <unordered_map>
@@ -428,6 +429,9 @@ void CWnd::PostNcDestroy() {}
 LRESULT CALLBACK CWnd::AfxWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
     CWnd* wnd = FromHandlePermanent(hWnd);
     if (!wnd) return DefWindowProcA(hWnd, message, wParam, lParam);
+    // A window's messages run in the module state it was made in, so a library's windows find their
+    // own resources and application object whoever pumps the queue.
+    AFX_MAINTAIN_STATE2 state(wnd->m_pModuleState ? wnd->m_pModuleState : AfxGetModuleState());
     LRESULT result = 0;
     try {
         result = wnd->WindowProc(message, wParam, lParam);

@@ -2,6 +2,7 @@
 // time, where it is registered at once, and InitCommonControlsEx registers the groups asked for again
 // when a class went missing.
 #include "commctrl.h"
+#include "window.h"
 
 #include <vector>
 
@@ -32,6 +33,19 @@ void AddCommonControlClass(DWORD icc, void (*registerClass)()) {
 }
 
 } // namespace gx
+
+namespace gx::win {
+
+LRESULT NotifyParent(HWND control, UINT code, NMHDR& header) {
+    const HWND parent = GetParent(control);
+    header.hwndFrom = control;
+    header.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(control));
+    header.code = code;
+    if (!parent) return 0;
+    return SendMessageA(parent, WM_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header));
+}
+
+} // namespace gx::win
 
 extern "C" {
 

@@ -424,15 +424,6 @@ int CopyOut(const std::string& s, LPSTR buffer, int room) {
 
 // ---- notifications ------------------------------------------------------------------------------
 
-LRESULT Notify(HWND window, UINT code, NMHDR& header) {
-    const HWND parent = GetParent(window);
-    header.hwndFrom = window;
-    header.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(window));
-    header.code = code;
-    if (!parent) return 0;
-    return SendMessageA(parent, WM_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header));
-}
-
 LPARAM ParamOf(const ListViewModel& m, int i) {
     return ValidItem(m, i) ? m.items[static_cast<size_t>(i)].param : 0;
 }
@@ -444,7 +435,7 @@ LRESULT NotifyItem(HWND window, const ListViewModel& m, UINT code, int item, int
     nm.iSubItem = subItem;
     nm.ptAction = pt;
     nm.lParam = ParamOf(m, item);
-    return Notify(window, code, nm.hdr);
+    return NotifyParent(window, code, nm.hdr);
 }
 
 // NM_CLICK, NM_DBLCLK, NM_RCLICK, NM_RDBLCLK: the item and sub-item under the point, and the keys.
@@ -455,7 +446,7 @@ LRESULT NotifyActivate(HWND window, const ListViewModel& m, UINT code, int item,
     nm.ptAction = pt;
     nm.lParam = ParamOf(m, item);
     nm.uKeyFlags = ((keys & MK_CONTROL) ? LVKF_CONTROL : 0U) | ((keys & MK_SHIFT) ? LVKF_SHIFT : 0U);
-    return Notify(window, code, nm.hdr);
+    return NotifyParent(window, code, nm.hdr);
 }
 
 // Changes an item's states and tells the parent (LVN_ITEMCHANGED with the old and new states) when
@@ -472,7 +463,7 @@ void ChangeState(HWND window, ListViewModel& m, int i, UINT state, UINT mask) {
     nm.uOldState = old;
     nm.uChanged = LVIF_STATE;
     nm.lParam = item.param;
-    Notify(window, LVN_ITEMCHANGED, nm.hdr);
+    NotifyParent(window, LVN_ITEMCHANGED, nm.hdr);
 }
 
 // The states only one item has at a time: the focus, and the selection of a single-selection list.

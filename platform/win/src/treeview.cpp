@@ -141,18 +141,9 @@ uint32_t ChildRows(const TreeModel& m, uint32_t i) {
 
 // ---- notifications ------------------------------------------------------------------------------
 
-LRESULT Notify(HWND window, UINT code, NMHDR& header) {
-    const HWND parent = GetParent(window);
-    header.hwndFrom = window;
-    header.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(window));
-    header.code = code;
-    if (!parent) return 0;
-    return SendMessageA(parent, WM_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header));
-}
-
 LRESULT NotifyCode(HWND window, UINT code) {
     NMHDR header{};
-    return Notify(window, code, header);
+    return NotifyParent(window, code, header);
 }
 
 // The item as notifications describe it: handle, state, data and text.
@@ -180,7 +171,7 @@ LRESULT NotifyTree(HWND window, TreeModel& m, UINT code, UINT action, uint32_t o
     Describe(m, oldItem, nm.itemOld);
     Describe(m, newItem, nm.itemNew);
     nm.ptDrag = drag;
-    return Notify(window, code, nm.hdr);
+    return NotifyParent(window, code, nm.hdr);
 }
 
 // Asks the parent for what an item leaves to it (TVN_GETDISPINFO): the text into `buffer`, the
@@ -195,7 +186,7 @@ void AskParent(HWND window, TreeModel& m, uint32_t i, UINT mask, TVITEMA& item, 
     info.item.pszText = buffer;
     info.item.cchTextMax = size;
     if (buffer && size > 0) buffer[0] = '\0';
-    Notify(window, TVN_GETDISPINFOA, info.hdr);
+    NotifyParent(window, TVN_GETDISPINFOA, info.hdr);
     item = info.item;
 }
 
@@ -585,7 +576,7 @@ void ToggleByUser(HWND window, TreeModel& m, uint32_t i) {
 void KeyDown(HWND window, TreeModel& m, WPARAM key) {
     NMTVKEYDOWN nm{};
     nm.wVKey = static_cast<WORD>(key);
-    Notify(window, TVN_KEYDOWN, nm.hdr);
+    NotifyParent(window, TVN_KEYDOWN, nm.hdr);
     const uint32_t caret = m.caret;
     uint32_t target = kNil;
     const int page = std::max(PageRows(window, m), 1);

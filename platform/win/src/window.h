@@ -4,6 +4,8 @@
 
 #include "gxwin.h"
 
+#include <commctrl.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -187,4 +189,10 @@ namespace gx::win {
 // for an empty one), and a line from (x1, y1) up to, not including, (x2, y2) in a 1-pixel pen.
 void FillSolid(HDC dc, const RECT& r, COLORREF color);
 void SolidLine(HDC dc, int x1, int y1, int x2, int y2, COLORREF color);
+} // namespace gx::win
+
+namespace gx::win {
+// A common control's notification: the header filled with the control, its id and `code`, sent to its
+// parent as WM_NOTIFY (commctrl.cpp); answers the parent's answer, 0 without a parent.
+LRESULT NotifyParent(HWND control, UINT code, NMHDR& header);
 } // namespace gx::win
