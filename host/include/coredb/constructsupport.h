@@ -42,7 +42,8 @@ GX_API int ViewportCStoUserCS(const MatrixStruct* viewportMatrix, const VertexSt
 
 // ---- facets -------------------------------------------------------------------------------------------
 // The facet of the surfaces (kind 18) and meshes (kind 3) under `root` (the root itself included) that
-// the view ray through `point` (world co-ordinates) meets nearest the viewer; the view looks along -z
+// the view ray through `point` (world co-ordinates) meets nearest the viewer (deleted graphics are
+// passed over); the view looks along -z
 // of `viewMatrix` (world to view; null: the identity). Answers the distance from the point to the
 // facet along the ray, -1 when no facet lies under it; *hit is 1 for a facet found, else 0. The facet
 // goes into the given outputs: `marker` (a surface) gets its corners (world co-ordinates) and that one

@@ -158,6 +158,7 @@ int SearchPart(GraphicStruct* part, void* data) {
     auto* s = static_cast<SearchData*>(data);
     const BYTE kind = GraphicRecKind(part);
     if (kind != GRAPHIC_KIND_SURFACE && kind != GRAPHIC_KIND_MESH) return 0;
+    if (!(GraphicRecFlags(part) & GRAPHIC_FLAG_NORMAL)) return 0; // deleted
     GraphicStruct* surface = kind == GRAPHIC_KIND_MESH ? CreateSurfaceByMesh(part) : part;
     if (!surface) return 0;
     MatrixStruct* toWorld = WorldMatrix(part);

@@ -113,7 +113,6 @@ std::string ToolName(GraphicStruct* g) {
     return text;
 }
 
-
 // ---- helpers ------------------------------------------------------------------------------------
 
 TEST_F(ConstructTest, AnAddedGraphicIsOneUndoStepTitledWithTheToolTipAndNotification28) {
@@ -279,6 +278,54 @@ TEST_F(ConstructTest, ResetWithTheFinishFlagStartsTheNextGraphicOrAnswersC000) {
     EXPECT_EQ(none.Reset(nullptr), 1); // a leaving tool starts nothing
 }
 
+TEST_F(ConstructTest, FinishingPlacesTheLineAndWithRepeatAndFinishStartsTheNext) {
+    struct Case {
+        int finish, repeat;
+        bool next;
+    } cases[] = {{0, 0, false}, {1, 0, false}, {0, 1, false}, {1, 1, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.finish * 10 + c.repeat);
+        LineDragger* d = StartLine();
+        EXPECT_EQ(d->FinishConstruct(c.repeat, 0, 0), 0); // nothing to place
+        VertexStruct a = V(1, 1, 0);
+        EDDnextpoint(d, &a, 0);
+        GraphicStruct* made = d->Construct();
+        d->m_finish = c.finish;
+        DrawingRecSetToolState(drawing_, 7);
+        notices_.clear();
+        EXPECT_EQ(d->FinishConstruct(c.repeat, 0, 0), 1);
+        EXPECT_EQ(d->GetAddedGraphic(), made);
+        EXPECT_EQ(GraphicRecParent(made), DrawingGetModelRoot(drawing_));
+        EXPECT_EQ(Codes(), (std::vector<int>{28}));
+        EXPECT_EQ(DrawingRecToolState(drawing_), 0u);
+        EXPECT_EQ(d->Construct() != nullptr, c.next);
+        EXPECT_NE(d->Construct(), made);
+    }
+}
+
+TEST_F(ConstructTest, AChangeRedrawsTheLineUnderConstructionOnTheNewLayer) {
+    LineDragger* d = StartLine();
+    VertexStruct a = V(1, 1, 0);
+    EDDnextpoint(d, &a, 0);
+    GraphicStruct* line = d->Construct();
+    const TableEntry layer = LayerNew(drawing_, "current", 1, 0, 0, 0, 1);
+    TableSetStringVar(DrawingRecVarTable(drawing_), kChangeLayer, "current");
+    ToolChangeRecord record;
+    record.code = kChangeLayer;
+    HostClearGraphicDrawCalls();
+    EDDonDBAPIchange(d, 0, &record, nullptr);
+    EXPECT_EQ(GraphicGetLayer(line), layer);
+    ASSERT_EQ(HostGraphicDrawCalls().size(), 2u); // erased and drawn again
+    EXPECT_EQ(HostGraphicDrawCalls()[1].mode, 4);
+    // Mode 1 leaves it alone.
+    HostClearGraphicDrawCalls();
+    EDDonDBAPIchange(d, 1, &record, nullptr);
+    EXPECT_TRUE(HostGraphicDrawCalls().empty());
+    // Inquiry 38 makes the drawing's current default tree the tool's.
+    EXPECT_EQ(EDDExtInquiry(d, 38, nullptr, nullptr), 1);
+    EXPECT_EQ(d->m_toolTree, DrawingGetDefaultTree(drawing_));
+}
+
 TEST_F(ConstructTest, AReplacementTakesTheTargetsPlaceAndUndoGivesItBack) {
     struct Case {
         BYTE targetKind;
@@ -287,7 +334,7 @@ TEST_F(ConstructTest, AReplacementTakesTheTargetsPlaceAndUndoGivesItBack) {
         std::vector<int> codes;
     } cases[] = {
         {GRAPHIC_KIND_PLAIN, "", 0, {29, 28}},
-        {GRAPHIC_KIND_TEXT, "", 1, {28}},       // a text without information string, edited
+        {GRAPHIC_KIND_TEXT, "", 1, {28}}, // a text without information string, edited
         {GRAPHIC_KIND_TEXT, "label", 1, {29, 28}},
         {GRAPHIC_KIND_TEXT, "", 0, {29, 28}},
     };
@@ -353,8 +400,8 @@ TEST_F(ConstructTest, TheFacetPlaneStandsOnTheNormal) {
         VertexStruct origin, normal;
         bool made;
     } cases[] = {
-        {V(1, 2, 3), V(0, 0, 1), true},  {V(4, 0, 0), V(1, 0, 0), true}, {V(0, 0, 0), V(-2, 0, 0), true},
-        {V(1, 1, 1), V(0, 1, 1), true},  {V(1, 1, 1), V(1, 1, 1), true}, {V(1, 1, 1), V(0, 0, 0), false},
+        {V(1, 2, 3), V(0, 0, 1), true},     {V(4, 0, 0), V(1, 0, 0), true}, {V(0, 0, 0), V(-2, 0, 0), true},
+        {V(1, 1, 1), V(0, 1, 1), true},     {V(1, 1, 1), V(1, 1, 1), true}, {V(1, 1, 1), V(0, 0, 0), false},
         {V(1, 1, 1), V(1e-4, 0, 0), false},
     };
     for (const Case& c : cases) {
@@ -364,12 +411,15 @@ TEST_F(ConstructTest, TheFacetPlaneStandsOnTheNormal) {
         if (!m) continue;
         // A sound basis: orthonormal, its z axis along the normal, its origin on the facet's plane.
         EXPECT_TRUE(MatrixIsOrtho(m));
-        const double n = std::sqrt(c.normal.x * c.normal.x + c.normal.y * c.normal.y + c.normal.z * c.normal.z);
-        const double along = (MatrixGetElement(m, 2, 0) * c.normal.x + MatrixGetElement(m, 2, 1) * c.normal.y +
-                              MatrixGetElement(m, 2, 2) * c.normal.z) /
-                             n;
+        const double n =
+            std::sqrt(c.normal.x * c.normal.x + c.normal.y * c.normal.y + c.normal.z * c.normal.z);
+        const double along =
+            (MatrixGetElement(m, 2, 0) * c.normal.x + MatrixGetElement(m, 2, 1) * c.normal.y +
+             MatrixGetElement(m, 2, 2) * c.normal.z) /
+            n;
         EXPECT_NEAR(std::fabs(along), 1.0, 1e-12);
-        const double offset = (c.origin.x * c.normal.x + c.origin.y * c.normal.y + c.origin.z * c.normal.z) / n;
+        const double offset =
+            (c.origin.x * c.normal.x + c.origin.y * c.normal.y + c.origin.z * c.normal.z) / n;
         const double at = (MatrixGetElement(m, 3, 0) * c.normal.x + MatrixGetElement(m, 3, 1) * c.normal.y +
                            MatrixGetElement(m, 3, 2) * c.normal.z) /
                           n;
@@ -434,7 +484,8 @@ TEST_F(ConstructTest, EachConstraintCodeNeedsItsBitOfTheAutomaticMask) {
     struct Case {
         int code;
         DWORD bit;
-    } cases[] = {{6, 0x4}, {7, 0x4}, {8, 0x4}, {2, 0x8}, {4, 0x10}, {5, 0x20}, {14, 0x40}, {40, 0x40}, {49, 0x40}};
+    } cases[] = {{6, 0x4},  {7, 0x4},   {8, 0x4},   {2, 0x8},  {4, 0x10},
+                 {5, 0x20}, {14, 0x40}, {40, 0x40}, {49, 0x40}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
         EXPECT_EQ(EDBaseConstructDragger::ConstraintMaskBit(c.code), c.bit);
@@ -447,7 +498,8 @@ TEST_F(ConstructTest, EachConstraintCodeNeedsItsBitOfTheAutomaticMask) {
         ASSERT_EQ(calls.size(), 3u);
         EXPECT_EQ(calls[0], "Request 1");
         EXPECT_EQ(calls[1].rfind("AddConstrain code " + std::to_string(c.code) + " ids", 0), 0u) << calls[1];
-        EXPECT_NE(calls[1].find(c.code == 40 || c.code == 49 ? "param optional" : "param none"), std::string::npos);
+        EXPECT_NE(calls[1].find(c.code == 40 || c.code == 49 ? "param optional" : "param none"),
+                  std::string::npos);
         EXPECT_EQ(calls[2], "Request 0");
     }
     // Ids: a's vertices are 1 and 2, b's 3 and 4; b's end (5, 0) is the one nearer a.
@@ -476,9 +528,9 @@ TEST_F(ConstructTest, ConstrainingGraphicsDropsDuplicatesAndSkipsThickOnes) {
     const std::string ia = std::to_string(GraphicGetID(a)), ib = std::to_string(GraphicGetID(b));
     EXPECT_EQ(d->ConstrainGraphics(a, b, a), 1);
     EXPECT_EQ(d->ExplodeAndConstrain(7), 1);
-    EXPECT_EQ(HostTakeConstraintCalls(), (std::vector<std::string>{"ExplodeEx 2 " + ia + " " + ib + " first " + ia +
-                                                                       " flag 0 viewport",
-                                                                   "Explode 7 viewport"}));
+    EXPECT_EQ(HostTakeConstraintCalls(),
+              (std::vector<std::string>{"ExplodeEx 2 " + ia + " " + ib + " first " + ia + " flag 0 viewport",
+                                        "Explode 7 viewport"}));
     // A single two-vertex graphic of kind 11 and a thick graphic are left alone.
     GraphicStruct* custom = GraphicNewEx(drawing_, 0, GRAPHIC_KIND_CUSTOM);
     for (VertexStruct v : {V(0, 0, 0), V(1, 0, 0)})

@@ -41,7 +41,6 @@ VertexStruct V(double x, double y, double z, WORD kind = TOOL_VERTEX_POSITION) {
 
 using Dragger3DTest = DraggerTest;
 
-
 TEST_F(Dragger3DTest, PointsAndDragsBecomePlainCoOrdinates) {
     Recording3D d;
     d.SetMainFrameWnd(frame_.Window());
@@ -69,7 +68,7 @@ TEST_F(Dragger3DTest, PointsAndDragsBecomePlainCoOrdinates) {
         SCOPED_TRACE(std::string(s.op) + " " + std::to_string(s.v.x));
         d.m_holdPosition = s.hold;
         EXPECT_EQ(d.ExtInquiry(0), s.hold);
-        const int answer = std::string(s.op) == "point" ? d.NextPoint(&s.v, 5)
+        const int answer = std::string(s.op) == "point"  ? d.NextPoint(&s.v, 5)
                            : std::string(s.op) == "drag" ? d.Drag(&s.v, 5)
                                                          : d.OnEnter();
         EXPECT_EQ(answer, s.answer);

@@ -176,8 +176,8 @@ TEST_F(ConstructSupportTest, TheClosestFacetIsTheOneNearestTheViewerUnderThePoin
     VertexStruct origin, normal;
     int hit = 0;
     const VertexStruct p = V(0.5, 0.5, 10);
-    EXPECT_NEAR(GraphicGetClosestFacet(DrawingGetModelRoot(d_), &p, nullptr, marker, &origin, &normal, &hit), 5.0,
-                1e-12);
+    EXPECT_NEAR(GraphicGetClosestFacet(DrawingGetModelRoot(d_), &p, nullptr, marker, &origin, &normal, &hit),
+                5.0, 1e-12);
     EXPECT_EQ(hit, 1);
     EXPECT_NEAR(origin.z, 5.0, 1e-12);
     EXPECT_NEAR(normal.z, 1.0, 1e-12); // towards the viewer
@@ -188,11 +188,12 @@ TEST_F(ConstructSupportTest, TheClosestFacetIsTheOneNearestTheViewerUnderThePoin
     GraphicSetNormal(top, 0);
     GraphicDispose(&marker);
     marker = GraphicNewEx(nullptr, 0, GRAPHIC_KIND_SURFACE);
-    EXPECT_NEAR(GraphicGetClosestFacet(DrawingGetModelRoot(d_), &p, nullptr, marker, &origin, &normal, &hit), 9.0,
-                1e-12);
+    EXPECT_NEAR(GraphicGetClosestFacet(DrawingGetModelRoot(d_), &p, nullptr, marker, &origin, &normal, &hit),
+                9.0, 1e-12);
     const VertexStruct outside = V(3, 3, 0);
-    EXPECT_EQ(GraphicGetClosestFacet(DrawingGetModelRoot(d_), &outside, nullptr, marker, &origin, &normal, &hit),
-              -1.0);
+    EXPECT_EQ(
+        GraphicGetClosestFacet(DrawingGetModelRoot(d_), &outside, nullptr, marker, &origin, &normal, &hit),
+        -1.0);
     EXPECT_EQ(hit, 0);
     // The mesh alone is searched through its grid.
     EXPECT_NEAR(GraphicGetClosestFacet(mesh, &p, nullptr, marker, &origin, &normal, &hit), 12.0, 1e-12);
@@ -296,12 +297,13 @@ TEST_F(ConstraintManagerTest, VertexIdsCoincidentPointsAndConstraintsAreRecorded
     GraphicStruct* both[] = {a, b};
     kvmExplodeAndAddConstraintsEx(d_, both, 2, nullptr, a, 0);
     kvmExplodeAndAddConstraints(d_, 3, nullptr);
-    const std::string ex = "ExplodeEx 2 " + std::to_string(GraphicGetID(a)) + " " + std::to_string(GraphicGetID(b)) +
-                           " first " + std::to_string(GraphicGetID(a)) + " flag 0 no viewport";
+    const std::string ex = "ExplodeEx 2 " + std::to_string(GraphicGetID(a)) + " " +
+                           std::to_string(GraphicGetID(b)) + " first " + std::to_string(GraphicGetID(a)) +
+                           " flag 0 no viewport";
     EXPECT_EQ(HostTakeConstraintCalls(),
               (std::vector<std::string>{"AddConstrain code 8 ids 2 4 0 0 param none 1 0", "Request 1",
-                                        "AddConstrain code 40 ids 1 2 3 4 param optional 1 0", "Request 0", ex,
-                                        "Explode 3 no viewport"}));
+                                        "AddConstrain code 40 ids 1 2 3 4 param optional 1 0", "Request 0",
+                                        ex, "Explode 3 no viewport"}));
 }
 
 } // namespace constructsupport_test
