@@ -6,6 +6,7 @@
 #include "dragtest.h"
 #include "draggers/constructhelpers.h"
 #include "draggers/toolhelpers.h"
+#include "viewcanvas.h"
 
 #include <appapi.h>
 #include <coredb/constructsupport.h>
@@ -472,6 +473,31 @@ TEST_F(ConstructTest, AFacetUnderThePointAlignsTheWorkPlaneAndResetPutsItBack) {
     TableSetIntVar(AppGetTableEx(app_, APP_TABLE_VARIABLES), 20968, 0);
     EXPECT_EQ(EDDExtInquiry(d, 70, &pick, &out), 0);
     EXPECT_EQ(plane, nullptr);
+}
+
+// The outline of the picked facet in red on the view (a picture is left in
+// test-output/draggers/facet.png).
+TEST_F(ConstructTest, ThePickedFacetIsOutlinedInRedOnTheView) {
+    ViewCanvas canvas(drawing_, 0, 0, 10, 10, 200, 200);
+    GraphicStruct* mesh = GraphicNewEx(drawing_, 0, GRAPHIC_KIND_MESH);
+    for (VertexStruct v : {V(2, 2, 5), V(8, 2, 5), V(2, 8, 5), V(8, 8, 5)})
+        GraphicVertexAdd(mesh, &v);
+    GraphicRecSetMeshSize(mesh, 2, 2);
+    GraphicAdd(DrawingGetModelRoot(drawing_), mesh);
+    LineDragger* d = StartLine();
+    MatrixStruct* plane = nullptr;
+    const VertexStruct under = V(5, 5, 0);
+    DraggerFacetRequest pick{1, &under, &plane};
+    INT_PTR out = 0;
+    ASSERT_EQ(EDDExtInquiry(d, 70, &pick, &out), 1);
+    canvas.Save("facet.png");
+    // The square (2, 2) - (8, 8) is outlined: its left edge at column 40, nothing inside.
+    int edge = 0;
+    for (int y = 50; y < 150; ++y)
+        edge += canvas.At(40, y) == RGB(255, 0, 0) ? 1 : 0;
+    EXPECT_GT(edge, 50);
+    EXPECT_EQ(canvas.At(100, 100), RGB(255, 255, 255));
+    MatrixDispose(&plane);
 }
 
 // ---- constraints --------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "constructtools.h"
 #include "dragtest.h"
 #include "draggers/toolstyles.h"
+#include "viewcanvas.h"
 
 #include <coredb/edits.h>
 #include <coredb/properties.h>
@@ -178,6 +179,31 @@ TEST_F(Dragger3DTest, TheTripodFollowsThePointInGreenDottedLines) {
     EXPECT_EQ(d->PointCount(), 1);
     EDDreset(d, drawing_);
     EXPECT_EQ(d->Tripod(), nullptr);
+}
+
+} // namespace dragger3d_test
+
+namespace dragger3d_test {
+
+// The tripod on a view: green lines from the point's foot to the two axes (a picture is left in
+// test-output/draggers/tripod.png).
+TEST_F(Dragger3DTest, TheTripodIsDrawnInGreenOnTheView) {
+    ViewCanvas canvas(drawing_, 0, 0, 10, 10, 200, 200);
+    EDBaseDragger* d = Start(5, drawing_);
+    ASSERT_NE(d, nullptr);
+    VertexStruct p = V(6, 4, 0);
+    EDDdrag(d, &p, 0);
+    canvas.Save("tripod.png");
+    // The line from the foot (6, 4) to the x axis (6, 0) runs down the column x = 120 between rows 120
+    // and 200; the line to the y axis along row 120 left of column 120.
+    int down = 0, left = 0;
+    for (int y = 125; y < 195; ++y)
+        down += canvas.At(120, y) == RGB(0, 255, 0) ? 1 : 0;
+    for (int x = 5; x < 115; ++x)
+        left += canvas.At(x, 120) == RGB(0, 255, 0) ? 1 : 0;
+    EXPECT_GT(down, 0);
+    EXPECT_GT(left, 0);
+    EXPECT_EQ(canvas.At(180, 40), RGB(255, 255, 255)); // away from the tripod
 }
 
 } // namespace dragger3d_test
