@@ -425,6 +425,12 @@ TEST_F(ConstructTest, TheFacetPlaneStandsOnTheNormal) {
                            MatrixGetElement(m, 3, 2) * c.normal.z) /
                           n;
         EXPECT_NEAR(at, offset, 1e-12);
+        if (c.normal.y == 0.0 && c.normal.z == 0.0) {
+            // A normal along x: the plane's x axis is the y axis (the normal itself would give no plane).
+            EXPECT_NEAR(MatrixGetElement(m, 0, 0), 0.0, 1e-12);
+            EXPECT_NEAR(MatrixGetElement(m, 0, 1), 1.0, 1e-12);
+            EXPECT_NEAR(MatrixGetElement(m, 0, 2), 0.0, 1e-12);
+        }
         MatrixDispose(&m);
     }
 }
