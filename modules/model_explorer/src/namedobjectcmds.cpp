@@ -92,6 +92,20 @@ CString LayerTemplateNameFromPattern(const char* pattern) {
     return CString(text.c_str());
 }
 
+// The kind's template named anew. A kind that takes no name while it has no host object gets a
+// renamed copy of its template in the template's place.
+CNamedObject* RenameTemplate(CNamedObject* tmpl, const CString& name) {
+    if (!tmpl || tmpl->GetName() == name || tmpl->SetName(name)) return tmpl;
+    CNamedObjectsArray* templates = g_pNamedObjectsTemplates;
+    const int index = templates ? templates->Find(tmpl) : -1;
+    if (index < 0) return tmpl;
+    CNamedObject* renamed = CreateNewNamedObject(tmpl, name, 0x105, nullptr);
+    if (!renamed) return tmpl;
+    templates->RemoveAt(index);
+    templates->Add(renamed);
+    return renamed;
+}
+
 // The current folder, kept and restored around a file dialog.
 class CurrentFolder {
 public:
@@ -318,8 +332,11 @@ CNamedObject* CNamedObjectDlg::CreateNewObject(CNamedObject* pSource, BOOL bFrom
     CNamedObjectsArray* collection = bFromKindNode ? m_pCollection : pSource->GetOwner();
     if (!collection) return nullptr;
     char name[256] = "";
-    if (bAskName || pSource->GetName().IsEmpty()) {
-        if (!AskNewName(collection, GetNamedObjectTypeTemplate(pSource->GetKind()), name, sizeof name)) return nullptr;
+    // A name that is taken (an object read from a file) is asked for as well, proposed first.
+    const int kind = pSource->GetKind();
+    if (bAskName || pSource->GetName().IsEmpty() || !IsNameUnique(collection, kind, pSource->GetName())) {
+        if (!bAskName) lstrcpynA(name, pSource->GetName(), sizeof name);
+        if (!AskNewName(collection, GetNamedObjectTypeTemplate(kind), name, sizeof name)) return nullptr;
     } else {
         lstrcpynA(name, pSource->GetName(), sizeof name);
     }
@@ -532,9 +549,9 @@ struct GraphicMatcher {
 };
 
 void ReportSelection(DrawingStruct* drawing, GraphicStruct* graphic) {
+    CDbnfGraphicVariant owner(drawing);
     CDbnfGraphicVariant counted(graphic);
-    CDbnfGraphicVariant owner(static_cast<const void*>(drawing));
-    NotifyEngineNotify(nullptr, "NObjDlg", __LINE__, NOTIFY_CODE_SELECTION_CHANGED, 1, 2, &counted, &owner);
+    NotifyEngineNotify(nullptr, "NObjDlg", __LINE__, NOTIFY_CODE_SELECTION_CHANGED, 1, 2, &owner, &counted);
 }
 
 struct SelectWalk {
@@ -653,10 +670,16 @@ void CNamedObjectDlg::LoadFromFile(CNamedObject* pTarget, BOOL bKindNode) {
     if (!object) return;
     BeginPropertyChange(object);
     object->DisableNotify();
-    LoadNamedObjectTemplate(object, fileInfo->strStorageName, path);
+    const BOOL read = LoadNamedObjectTemplate(object, fileInfo->strStorageName, path);
     // The name confirmed for it, not the one written in the file (which may be taken).
     object->SetName(name);
     object->EnableNotify();
+    if (!read) {
+        // A file whose section makes no object adds nothing.
+        EndPropertyChange(object);
+        object->DeleteThis();
+        return;
+    }
     m_pCollection->Add(object);
     object->CreateAttachment(drawing, 0);
     EndPropertyChange(object);
@@ -713,7 +736,7 @@ void CNamedObjectDlg::OnNamedObjectCommand(UINT nID) {
             char pattern[128] = "";
             TableGetStringVar(AppGetTableEx(AppGetCurrentApp(), APP_TABLE_VARIABLES), APP_VAR_LAYER_NAME_PATTERN,
                               pattern, sizeof pattern);
-            target->SetName(LayerTemplateNameFromPattern(pattern));
+            target = RenameTemplate(target, LayerTemplateNameFromPattern(pattern));
         }
         const SNamedObjectTypeInfo* info = GetNamedObjectTypeInfo(selectedKind);
         if (kindNode && info && info->nMemberKind)

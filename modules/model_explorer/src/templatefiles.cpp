@@ -4,6 +4,8 @@
 
 #include "nobjdwg.h"
 
+#include <cstdlib>
+#include <string>
 #include <strings.h>
 
 const SNamedObjectTypeInfo* GetNamedObjectTypeSetInfo(int kind) {
@@ -112,13 +114,33 @@ BOOL LoadNamedObjectTemplate(CNamedObject* object, LPCSTR section, LPCSTR path) 
 }
 
 int LoadNamedObjectTemplates(CNamedObjectsArray* collection, LPCSTR section, LPCSTR path) {
-    if (!collection) return 0;
-    const int made = LoadNamedObjectCollection(collection, section, path);
-    for (int i = 0; i < collection->GetSize(); ++i)
-        if (CNamedObject* object = collection->GetAt(i)) {
-            object->DisableNotify();
-            HandValuesToKind(object);
-            object->EnableNotify();
+    (void)section;
+    if (!collection || !path) return 0;
+    CString text;
+    if (!ProfileGetString(path, "Objects", "Count", text)) return 0;
+    char* end = nullptr;
+    const long count = std::strtol(text, &end, 10);
+    if (end == static_cast<LPCSTR>(text) || *end || count <= 0) return 0;
+    int made = 0;
+    // Each object is made under the name its section gives (a kind may refuse a new name once made)
+    // from its kind's template, then reads its section; the count stops at the first missing one.
+    for (long i = 0; i < count; ++i) {
+        const std::string name = std::to_string(i);
+        CString kindText;
+        if (!ProfileGetString(path, name.c_str(), "Kind", kindText)) break;
+        const long kind = std::strtol(kindText, &end, 10);
+        CNamedObject* tmpl = *end == 0 && kind > 0 && kind <= 0xFFFF ? GetNamedObjectTypeTemplate(int(kind)) : nullptr;
+        char objectName[256] = "";
+        if (!tmpl || !LoadNamedObjectName(name.c_str(), objectName, sizeof objectName, path)) continue;
+        CNamedObject* object = CreateNewNamedObject(tmpl, objectName, 0x105, nullptr);
+        if (!object) continue;
+        if (!LoadNamedObjectTemplate(object, name.c_str(), path)) {
+            object->DeleteThis();
+            continue;
         }
+        object->SetName(objectName);
+        collection->Add(object);
+        ++made;
+    }
     return made;
 }
