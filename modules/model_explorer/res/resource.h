@@ -165,3 +165,6 @@
 #define ID_NOBJ_VIEW_LIGHTS_TEMPLATES 32846
 #define ID_NOBJ_VIEW_NAMED_GRAPHICS 32847
 #define ID_NOBJ_VIEW_NAMED_CATEGORIES 32848
+// The palette's drag cursors: a drop into a set, a move of the list's rows.
+#define IDR_NOBJ_CURSOR_INTO_SET 1005
+#define IDR_NOBJ_CURSOR_MOVE_ROWS 1006
