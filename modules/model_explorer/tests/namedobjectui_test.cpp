@@ -17,6 +17,26 @@
 
 namespace namedobjectuitest {
 
+// An object of a kind whose last property set is `id`, now set or not.
+class Probe : public CNamedObject {
+public:
+    Probe(int kind, UINT id, bool set) : CNamedObject(kind, "probe") {
+        CNamedObject::InitProps();
+        AddProperty(id, metest::I4(set ? 1 : 0));
+        m_nLastPropId = id;
+    }
+    void DeleteThis() override {}
+    CNamedObject* CreateCopy(DWORD) override { return nullptr; }
+    CNamedObject* CreateNew() override { return nullptr; }
+    BOOL CanUpdate() override { return FALSE; }
+    BOOL CanCreateFromSelection() override { return FALSE; }
+    BOOL CanActivate() override { return FALSE; }
+    BOOL CanDelete() override { return FALSE; }
+    BOOL CanEditProperties() override { return FALSE; }
+    BOOL CanSave() override { return FALSE; }
+    BOOL CanLoad() override { return FALSE; }
+};
+
 class PaletteUi : public DrawingTest {
 protected:
     void SetUp() override {
@@ -92,6 +112,12 @@ protected:
         for (int row = 0; row < list_->GetItemCount(); ++row)
             if (list_->GetItemText(row, 0) == name) return row;
         return -1;
+    }
+    // Switches the walls' visibility through their object (a change the undo step records).
+    void ToggleWalls() {
+        CNamedObject* walls = collection_->FindByName(1, "Walls");
+        ASSERT_NE(walls, nullptr);
+        ASSERT_TRUE(walls->SetPropValue(NOBJ_PROP_VISIBLE, metest::I4(!LayerGetVisible(drawing_, layers_[0]))));
     }
     GraphicStruct* Line(TableEntry layer) {
         GraphicStruct* g = GraphicAdd(DrawingGetModelRoot(drawing_), GraphicNewEx(nullptr, 0, GRAPHIC_KIND_PLAIN));
@@ -201,6 +227,157 @@ TEST_F(PaletteUi, AColumnSortReordersTheCollection) {
     palette_->SendMessage(WM_NOTIFY, IDC_NOBJ_LIST, reinterpret_cast<LPARAM>(&click));
     std::reverse(sorted.begin(), sorted.end());
     EXPECT_EQ(CollectionLayers(), sorted);
+}
+
+// Each kind's bracket: its undo text and the objects its notify records are opened on.
+TEST_F(PaletteUi, ThePropertyChangeBracketOfEachKind) {
+    TableStruct* layers = LayerGetHandle(drawing_);
+    TableStruct* sets = LSTableGetHandle(drawing_);
+    TableStruct* ucs = UcsGetHandle(drawing_);
+    TableStruct* views = DrawingGetTableEx(drawing_, 6);
+    const void* drawing = drawing_;
+    struct Case {
+        int kind;
+        const char* title; // null: no bracket
+        std::vector<const void*> records;
+    };
+    const Case cases[] = {
+        {1, "Modify Layer(s)", {layers, sets, drawing}},
+        {2, nullptr, {}},
+        {3, "Modify", {ucs}},
+        {5, "Modify", {views}},
+        {7, "Modify Camera(s)", {drawing}},
+        {9, "Modify Light(s)", {drawing}},
+        {11, "Modify", {drawing}},
+        {12, "Modify Category", {drawing}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        CNamedObject* model = GetNamedObjectTypeTemplate(c.kind);
+        ASSERT_NE(model, nullptr);
+        const int steps = UndoEngineGetStepCount(drawing_, 0);
+        HostClearDbCalls();
+        palette_->SetPendingViewChange(model, NOBJ_PROP_ACTIVE);
+        palette_->BeginPropertyChange(model);
+        ToggleWalls(); // a change inside the bracket
+        palette_->EndPropertyChange(model);
+        std::vector<const void*> opened, closed;
+        for (const HostDbCall& call : HostDbCalls()) {
+            if (call.function == "NotifyEngineOpenNotifyRecord") opened.push_back(call.drawing);
+            if (call.function == "NotifyEngineCloseNotifyRecord") closed.push_back(call.drawing);
+        }
+        EXPECT_EQ(opened, c.records);
+        // Closed newest first.
+        EXPECT_EQ(closed, std::vector<const void*>(c.records.rbegin(), c.records.rend()));
+        // The pending view change ends with the bracket.
+        EXPECT_EQ(palette_->GetPendingViewChange(), 0);
+        EXPECT_EQ(palette_->GetPendingObject(), nullptr);
+        if (!c.title) continue;
+        EXPECT_EQ(UndoEngineGetStepCount(drawing_, 0), steps + 1);
+        char title[64] = "";
+        UndoEngineGetStepTitle(drawing_, 0, 0, title, sizeof title);
+        EXPECT_STREQ(title, c.title);
+    }
+    // A null object takes the selected kind's template; a pending work-plane change stays.
+    SelectKind(1);
+    const int steps = UndoEngineGetStepCount(drawing_, 0);
+    palette_->BeginPropertyChange(nullptr);
+    ToggleWalls();
+    palette_->SetPendingWorkPlaneChange(nullptr, 10115);
+    palette_->EndPropertyChange(nullptr);
+    EXPECT_EQ(UndoEngineGetStepCount(drawing_, 0), steps + 1);
+    EXPECT_EQ(palette_->GetPendingWorkPlaneChange(), 1);
+}
+
+// A property edited in the list is one undo step, whose undo brings the value back.
+TEST_F(PaletteUi, AnEditInTheListIsOneUndoStep) {
+    SelectKind(1);
+    const int row = RowOf("Notes");
+    ASSERT_GE(row, 0);
+    int visible = -1;
+    for (int column = 0; column < list_->GetColumnCount(); ++column)
+        if (list_->GetColumnPID(column) == NOBJ_PROP_VISIBLE) visible = column;
+    ASSERT_GE(visible, 0);
+    const int steps = UndoEngineGetStepCount(drawing_, 0);
+    ASSERT_TRUE(list_->EditSubItem(row, visible, POINT{-1, -1}));
+    EXPECT_EQ(LayerGetVisible(drawing_, layers_[1]), 0);
+    EXPECT_EQ(list_->GetItemText(row, visible), "No");
+    EXPECT_EQ(UndoEngineGetStepCount(drawing_, 0), steps + 1);
+    char title[64] = "";
+    UndoEngineGetStepTitle(drawing_, 0, 0, title, sizeof title);
+    EXPECT_STREQ(title, "Modify Layer(s)");
+    ASSERT_TRUE(UndoEngineUndo(drawing_));
+    EXPECT_EQ(LayerGetVisible(drawing_, layers_[1]), 1);
+}
+
+// The collection's notices: a changed view's Active keeps the view change pending until the bracket
+// ends; an added object is appended, a removed one refills.
+TEST_F(PaletteUi, TheCollectionsNotices) {
+    Probe active(NOBJ_KIND_VIEW, NOBJ_PROP_ACTIVE, true);
+    CNamedObject* view = &active;
+    palette_->SendMessage(WM_NOBJECT_NOTIFY, reinterpret_cast<WPARAM>(view), NOBJ_NOTIFY_VALUE);
+    EXPECT_EQ(palette_->GetPendingViewChange(), 1);
+    EXPECT_EQ(palette_->GetPendingObject(), view);
+    EXPECT_EQ(palette_->GetPendingProperty(), UINT(NOBJ_PROP_ACTIVE));
+    palette_->BeginPropertyChange(view);
+    palette_->EndPropertyChange(view);
+    EXPECT_EQ(palette_->GetPendingViewChange(), 0);
+
+    // Get WorkPlane on a named graphic: a pending work-plane change, the view change cleared.
+    palette_->SetPendingViewChange(view, NOBJ_PROP_ACTIVE);
+    Probe plane(NOBJ_KIND_GRAPHIC, NOBJ_PROP_GET_WORKPLANE, true);
+    palette_->SendMessage(WM_NOBJECT_NOTIFY, reinterpret_cast<WPARAM>(&plane), NOBJ_NOTIFY_VALUE);
+    EXPECT_EQ(palette_->GetPendingWorkPlaneChange(), 1);
+    EXPECT_EQ(palette_->GetPendingViewChange(), 0);
+    EXPECT_EQ(palette_->GetPendingObject(), &plane);
+
+    SelectKind(1);
+    const int rows = list_->GetItemCount();
+    auto* extra = new CNamedLayer("Extra", 0, 0);
+    collection_->Add(extra); // its notice appends the row
+    EXPECT_EQ(list_->GetItemCount(), rows + 1);
+    EXPECT_EQ(Rows().back(), "Extra");
+    // Of another kind than the tree's: nothing.
+    palette_->SendMessage(WM_NOBJECT_NOTIFY, reinterpret_cast<WPARAM>(view), NOBJ_NOTIFY_LIST | NOBJ_NOTIFY_ADDED);
+    EXPECT_EQ(list_->GetItemCount(), rows + 1);
+    collection_->Remove(extra, FALSE); // its notice refills the list
+    EXPECT_EQ(list_->GetItemCount(), rows);
+    EXPECT_EQ(RowOf("Extra"), -1);
+    delete extra;
+    // No object: nothing.
+    EXPECT_EQ(palette_->SendMessage(WM_NOBJECT_NOTIFY, 0, NOBJ_NOTIFY_LIST), 0);
+}
+
+TEST_F(PaletteUi, ThePropertiesThatChangeTheViewOrTheWorkPlane) {
+    struct Case {
+        int kind;
+        UINT id;
+        bool set;
+        bool view, plane;
+    };
+    const Case cases[] = {
+        {NOBJ_KIND_WORKPLANE, NOBJ_PROP_VIEW_BY_WORKPLANE, true, true, false},
+        {NOBJ_KIND_WORKPLANE, NOBJ_PROP_VIEW_BY_WORKPLANE, false, false, false},
+        {NOBJ_KIND_WORKPLANE, NOBJ_PROP_ACTIVE, true, false, false},
+        {NOBJ_KIND_VIEW, NOBJ_PROP_ACTIVE, true, true, false},
+        {NOBJ_KIND_CAMERA, NOBJ_PROP_ACTIVE, true, true, false},
+        {NOBJ_KIND_CAMERA, NOBJ_PROP_ACTIVE, false, false, false},
+        {NOBJ_KIND_GRAPHIC, NOBJ_PROP_ZOOMTO, true, true, false},
+        {NOBJ_KIND_GRAPHIC, NOBJ_PROP_VIEW_BY_WORKPLANE, true, true, false},
+        {NOBJ_KIND_GRAPHIC, NOBJ_PROP_GET_WORKPLANE, true, false, true},
+        {NOBJ_KIND_GRAPHIC, NOBJ_PROP_GET_WORKPLANE, false, false, false},
+        {NOBJ_KIND_CATEGORY, NOBJ_PROP_ZOOMTO, true, true, false},
+        {NOBJ_KIND_CATEGORY, NOBJ_PROP_VIEW_BY_WORKPLANE, true, false, false},
+        {NOBJ_KIND_LAYER, NOBJ_PROP_ACTIVE, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.kind << " " << c.id << " " << c.set);
+        Probe object(c.kind, c.id, c.set);
+        UINT property = 0;
+        EXPECT_EQ(palette_->IsViewChangingProperty(&object, &property), c.view ? TRUE : FALSE);
+        EXPECT_EQ(palette_->IsWorkPlaneChangingProperty(&object, &property), c.plane ? TRUE : FALSE);
+        EXPECT_EQ(property, c.view || c.plane ? c.id : 0u);
+    }
 }
 
 } // namespace namedobjectuitest
