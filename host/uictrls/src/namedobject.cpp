@@ -656,6 +656,20 @@ CNamedObject* CNamedObjectsArray::GetAt(int nIndex) const {
     return nullptr;
 }
 
+BOOL CNamedObjectsArray::SetAtGrow(int nIndex, CNamedObject* pObject) {
+    if (nIndex < 0 || !pObject) return FALSE;
+    size_t at = static_cast<size_t>(nIndex);
+    for (Group& g : m_groups) {
+        if (at < g.objects.size()) {
+            if (g.nKind != pObject->GetKind()) return FALSE;
+            g.objects[at] = pObject;
+            return TRUE;
+        }
+        at -= g.objects.size();
+    }
+    return FALSE;
+}
+
 int CNamedObjectsArray::Find(const CNamedObject* pObject) const {
     if (!pObject) return -1;
     int base = 0;

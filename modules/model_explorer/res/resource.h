@@ -173,3 +173,6 @@
 #define IDS_NOBJ_LOAD_FROM_FILE 32809
 #define IDS_NOBJ_FILTER_SAVE 32810
 #define IDS_NOBJ_SAVE_TO_FILE 32811
+// The palette's drag cursors: a drop into a set, a move of the list's rows.
+#define IDR_NOBJ_CURSOR_INTO_SET 1005
+#define IDR_NOBJ_CURSOR_MOVE_ROWS 1006

@@ -543,7 +543,7 @@ struct GraphicMatcher {
         if (!layers.empty() && layers.count(GraphicGetLayer(graphic))) return true;
         if (!graphicIds.empty() && graphicIds.count(GraphicGetID(graphic))) return true;
         for (CNamedObject* object : others)
-            if (NamedObjectHasGraphic(object, drawing, graphic)) return true;
+            if (ObjectIsKind(object, drawing, graphic)) return true;
         return false;
     }
 };

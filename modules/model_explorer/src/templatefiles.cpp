@@ -1,5 +1,4 @@
-// Template files of named objects and the kinds' own ways of making new objects and of telling their
-// graphics.
+// Template files of named objects and the kinds' own ways of making new objects.
 #include "templatefiles.h"
 
 #include "nobjdwg.h"
@@ -56,17 +55,6 @@ CNamedObject* CreateNewNamedObject(CNamedObject* source, LPCSTR name, DWORD flag
     CNamedObject* copy = source->CreateCopy(flags);
     if (copy && name) copy->SetName(name);
     return copy;
-}
-
-BOOL NamedObjectHasGraphic(CNamedObject* object, DrawingStruct* drawing, GraphicStruct* graphic) {
-    if (auto* camera = dynamic_cast<CNamedCamera*>(object)) return camera->IsKind(drawing, graphic);
-    if (auto* view = dynamic_cast<CNamedView*>(object)) return view->IsKind(drawing, graphic);
-    if (auto* plane = dynamic_cast<CNamedWPlane*>(object)) return plane->IsKind(drawing, graphic);
-    if (auto* layer = dynamic_cast<CNamedLayer*>(object)) return layer->IsKind(drawing, graphic);
-    if (auto* light = dynamic_cast<CNamedLight*>(object)) return light->IsKind(drawing, graphic);
-    if (auto* named = dynamic_cast<CNamedGraphic*>(object)) return named->IsKind(drawing, graphic);
-    if (auto* category = dynamic_cast<CNamedCategory*>(object)) return category->IsKind(drawing, graphic);
-    return FALSE;
 }
 
 namespace templatefiles {

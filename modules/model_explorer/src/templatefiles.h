@@ -20,8 +20,6 @@ CString PathExtension(LPCSTR path);
 // (flags as CNamedObject::CopyTo; 0x100: no host object yet), taking the drawing's current state
 // where its kind does so for new objects. Null for a kind without a factory.
 CNamedObject* CreateNewNamedObject(CNamedObject* source, LPCSTR name, DWORD flags, DrawingStruct* drawing);
-// Whether the graphic belongs to the object (its layer, its own graphic, its category, ...).
-BOOL NamedObjectHasGraphic(CNamedObject* object, DrawingStruct* drawing, GraphicStruct* graphic);
 
 // Reads a section of a template file into the object (OnLoad), then hands each value read to the
 // kind (actions excepted); a value the kind refuses is replaced by the one the kind holds. Members
