@@ -470,4 +470,29 @@ TEST_F(PaletteCommands, RenameOpensTheNameCell) {
     palette_->m_pList->DeleteItemControl(FALSE);
 }
 
+// A new layer and the deletion of three layers are each one undo step, which undo takes back whole.
+TEST_F(PaletteCommands, EachCommandIsOneUndoStep) {
+    SelectKind(1);
+    const size_t before = HostGetUndoLists(drawing_).undo.size();
+    Command(ID_NOBJ_CREATE_NEW);
+    HostUndoLists lists = HostGetUndoLists(drawing_);
+    ASSERT_EQ(lists.undo.size(), before + 1);
+    EXPECT_EQ(lists.undo.front(), "Modify Layer(s)");
+    const std::string made = static_cast<LPCSTR>(Collection()->GetAt(Collection()->EndIndex(1) - 1)->GetName());
+    ASSERT_NE(LayerGetID(drawing_, made.c_str()), 0) << made;
+    ASSERT_TRUE(UndoEngineUndo(drawing_));
+    EXPECT_EQ(LayerGetID(drawing_, made.c_str()), 0) << made;
+
+    std::vector<CNamedObject*> three{Object(1, "Walls"), Object(1, "Doors"), Object(1, "Roof")};
+    ListRows(three, three);
+    const size_t steps = HostGetUndoLists(drawing_).undo.size();
+    Command(ID_NOBJ_DELETE);
+    EXPECT_EQ(LayerGetID(drawing_, "Doors"), 0);
+    lists = HostGetUndoLists(drawing_);
+    ASSERT_EQ(lists.undo.size(), steps + 1) << "one bracket around the three deletions";
+    ASSERT_TRUE(UndoEngineUndo(drawing_));
+    for (const char* name : {"Walls", "Doors", "Roof"})
+        EXPECT_NE(LayerGetID(drawing_, name), 0) << name;
+}
+
 } // namespace nobjcmdstest
