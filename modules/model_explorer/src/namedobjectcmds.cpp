@@ -642,8 +642,9 @@ void CNamedObjectDlg::LoadFromFile(CNamedObject* pTarget, BOOL bKindNode) {
         return;
     }
     if (!m_pCollection) return;
+    // Only a file of the node's kind or of its set kind: another kind's file is refused.
     const int fileKind = GetNamedObjectTypeFromTemplateExtension(PathExtension(path));
-    if (!fileKind) return;
+    if (!fileKind || (fileKind != info->nKind && !(setInfo && fileKind == setInfo->nKind))) return;
     if (setInfo && fileKind == setInfo->nKind) {
         CNamedObjectsArray loaded(1);
         LoadNamedObjectTemplates(&loaded, setInfo->strStorageName, path);

@@ -336,11 +336,30 @@ TEST_F(PaletteCommands, ALayerTemplateFileRoundTrip) {
     AnswerFiles(File("Stairs.lr"));
     Command(ID_NOBJ_LOAD_FROM_FILE);
     EXPECT_NE(LayerGetID(drawing_, "Stairs"), 0);
-    AnswerFiles("");
     const int count = Collection()->GetSize();
+    for (const char* other : {"Stairs.vw", "Stairs.txt"}) {
+        std::filesystem::copy_file(path, File(other));
+        AnswerFiles(File(other));
+        Command(ID_NOBJ_LOAD_FROM_FILE); // another kind's file, a file of no kind: refused
+        EXPECT_EQ(Collection()->GetSize(), count) << other;
+    }
+    AnswerFiles("");
     Command(ID_NOBJ_LOAD_FROM_FILE);
     EXPECT_EQ(Collection()->GetSize(), count);
-    EXPECT_EQ(GetNObjModuleOptions().galleryPath, File("Stairs.lr"));
+    EXPECT_EQ(GetNObjModuleOptions().galleryPath, File("Stairs.txt"));
+
+    // Loaded into the object itself: the file's values reach its host layer.
+    ASSERT_TRUE(walls->SetPropValue(NOBJ_PROP_COLOR, metest::I4(5)));
+    SelectObject(walls);
+    AnswerFiles(path);
+    gx::ClearFileDialogLog();
+    Command(ID_NOBJ_LOAD_FROM_FILE);
+    log = gx::FileDialogLog();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].request.title, "Load From File");
+    ASSERT_EQ(log[0].request.filters.size(), 2u); // layers, all files
+    EXPECT_EQ(LayerGetColor(drawing_, layers_[0]), 3);
+    EXPECT_EQ(Collection()->GetSize(), count);
 }
 
 // Three selected layers are saved as one set file; the layers deleted through the command (each
