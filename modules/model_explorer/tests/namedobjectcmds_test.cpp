@@ -273,7 +273,9 @@ TEST_F(PaletteCommands, TheNameDialogInsistsOnAUniqueName) {
         EXPECT_EQ(step, row.typed.size());
         EXPECT_EQ(gx::BeepLog().size(), row.beeps);
         EXPECT_EQ(Collection()->GetSize(), before + (row.made ? 1 : 0));
-        if (row.made) EXPECT_NE(LayerGetID(drawing_, row.made), 0);
+        if (row.made) {
+            EXPECT_NE(LayerGetID(drawing_, row.made), 0);
+        }
     }
 }
 
@@ -411,8 +413,19 @@ TEST_F(PaletteCommands, DeletingTwoKinds) {
     ASSERT_NE(set->GetMembers(), nullptr);
     ASSERT_EQ(set->GetMembers()->GetSize(), 1);
     EXPECT_EQ(set->GetMembers()->GetAt(0)->GetName(), CString("Walls"));
-    SelectObject(walls);
-    ListRows({walls, set}, {walls, set});
+    // The common kind of what is collected: none, one kind, two kinds.
+    const struct {
+        std::vector<CNamedObject*> selected;
+        int count;
+        int common;
+    } rows[] = {{{}, 0, 0xFFFF}, {{set}, 1, 2}, {{walls, set}, 2, 0}};
+    SelectKind(1);
+    for (const auto& row : rows) {
+        ListRows({walls, set}, row.selected);
+        int common = -1;
+        EXPECT_EQ(palette_->CollectSelectedObjects(&common), row.count);
+        EXPECT_EQ(common, row.common);
+    }
     Command(ID_NOBJ_DELETE);
     EXPECT_EQ(LayerGetID(drawing_, "Walls"), 0);
     EXPECT_EQ(Collection()->EndIndex(2) - Collection()->StartIndex(2), 0);
