@@ -358,6 +358,10 @@ public:
     void DeleteWndToNotify(HWND hWnd);
     // Re-keys the object in the attachment index (after Attach).
     void UpdateAttachmentIndex(CNamedObject* pObject, void* pOldHandle, DWORD nOldId);
+    // Puts an object of the slot's kind into the slot, in the place of the one there (which is neither
+    // deleted nor told): two calls swap two objects of a kind. FALSE for a slot out of range or of
+    // another kind.
+    BOOL SetAtGrow(int nIndex, CNamedObject* pObject);
 
 private:
     struct Group {

@@ -499,8 +499,9 @@ BOOL CNamedObject::CanRename() {
 BOOL CNamedObject::CanCreateNew() {
     return TRUE;
 }
+// Kinds whose objects have no graphics (views, sets) say no themselves.
 BOOL CNamedObject::CanSelectBy() {
-    return FALSE;
+    return TRUE;
 }
 BOOL CNamedObject::Attach(void* pHandle, DWORD nId) {
     void* oldHandle = m_pAttachHandle;
@@ -653,6 +654,20 @@ CNamedObject* CNamedObjectsArray::GetAt(int nIndex) const {
         at -= g.objects.size();
     }
     return nullptr;
+}
+
+BOOL CNamedObjectsArray::SetAtGrow(int nIndex, CNamedObject* pObject) {
+    if (nIndex < 0 || !pObject) return FALSE;
+    size_t at = static_cast<size_t>(nIndex);
+    for (Group& g : m_groups) {
+        if (at < g.objects.size()) {
+            if (g.nKind != pObject->GetKind()) return FALSE;
+            g.objects[at] = pObject;
+            return TRUE;
+        }
+        at -= g.objects.size();
+    }
+    return FALSE;
 }
 
 int CNamedObjectsArray::Find(const CNamedObject* pObject) const {

@@ -383,12 +383,9 @@ BOOL CNamedObjectDlg::IsPaletteVisible() const {
     return m_hWnd && ::IsWindow(m_hWnd) && ::IsWindowVisible(m_hWnd) ? TRUE : FALSE;
 }
 
-// The list's rows and the selection's following come with the tree's and list's behaviour.
-void CNamedObjectDlg::RefreshFromSelection() {}
 void CNamedObjectDlg::ClearPropertyList() {
     EndPropertyEditing();
 }
-void CNamedObjectDlg::RefillList() {}
 
 int CNamedObjectDlg::SelectedKind() const {
     if (!m_pTree || !m_pTree->GetSafeHwnd()) return 0;
@@ -400,11 +397,6 @@ void CNamedObjectDlg::SelectKindNode(int nKind) {
     if (!m_pTree) return;
     if (HTREEITEM item = m_pTree->FindTreeItem(DWORD(nKind) << 16)) m_pTree->SelectItem(item);
 }
-
-// The property-change bracket opens and closes with the list's value changes; its records come with the
-// list's editing.
-void CNamedObjectDlg::BeginPropertyChange(CNamedObject*) {}
-void CNamedObjectDlg::EndPropertyChange(CNamedObject*) {}
 
 void CNamedObjectDlg::OnBeforeChangeValue(void* context, CNamedObject* object, DWORD) {
     static_cast<CNamedObjectDlg*>(context)->BeginPropertyChange(object);
@@ -536,23 +528,6 @@ CNamedObjectDlg* CNamedObjectDlg::CreateGeneralPalette(CWnd* pParent) {
     return MadePalettes().back().get();
 }
 
-// ---- the commands that come with the commands' own work -----------------------------------------
-
-// Refresh and rename are always enabled, a kind button while the tree has its kind's node; the other
-// commands' states come with their work.
-void CNamedObjectDlg::OnUpdateNamedObjectCommand(CCmdUI* pCmdUI) {
-    const int kind = KindOfKindButton(pCmdUI->m_nID);
-    pCmdUI->Enable(pCmdUI->m_nID == ID_NOBJ_REFRESH || pCmdUI->m_nID == ID_NOBJ_RENAME ||
-                   (kind && m_pTree && m_pTree->FindTreeItem(DWORD_PTR(kind) << 16)));
-    pCmdUI->SetCheck(kind && kind == SelectedKind() ? 1 : 0);
-}
-
-void CNamedObjectDlg::OnNamedObjectCommand(UINT nID) {
-    if (const int kind = KindOfKindButton(nID)) {
-        if (kind != SelectedKind()) SelectKindNode(kind);
-    }
-}
-
 // ---- keys, painting, timers, destruction --------------------------------------------------------
 
 void CNamedObjectDlg::OnOK() {
@@ -572,8 +547,6 @@ void CNamedObjectDlg::OnPaint() {
     ShowActiveDrawing();
     CPaintDC dc(this);
 }
-
-void CNamedObjectDlg::OnTimer(UINT_PTR) {}
 
 void CNamedObjectDlg::OnDestroy() {
     GetPaletteTable().Remove(this);
@@ -610,4 +583,23 @@ BEGIN_MESSAGE_MAP(CNamedObjectDlg, CResizingDialog)
     ON_UPDATE_COMMAND_UI(ID_NOBJ_OPEN_SEPARATE, &CNamedObjectDlg::OnUpdateOpenSeparate)
     ON_COMMAND(ID_NOBJ_OPEN_SEPARATE, &CNamedObjectDlg::OnOpenSeparate)
     ON_WM_PAINT()
+    ON_REGISTERED_MESSAGE(WM_DRAWTHUMBNAIL, &CNamedObjectDlg::OnDrawThumbnail)
+    ON_WM_MOUSEMOVE()
+    ON_WM_LBUTTONDOWN()
+    ON_WM_LBUTTONUP()
+    ON_NOTIFY(TVN_SELCHANGED, IDC_NOBJ_TREE, &CNamedObjectDlg::OnTreeSelChanged)
+    ON_NOTIFY(NM_DBLCLK, IDC_NOBJ_TREE, &CNamedObjectDlg::OnTreeDblClk)
+    ON_NOTIFY(NM_DBLCLK, IDC_NOBJ_LIST, &CNamedObjectDlg::OnListDblClk)
+    ON_NOTIFY(TVN_BEGINDRAG, IDC_NOBJ_TREE, &CNamedObjectDlg::OnTreeBeginDrag)
+    ON_NOTIFY(LVN_BEGINDRAG, IDC_NOBJ_LIST, &CNamedObjectDlg::OnListBeginDrag)
+    ON_NOTIFY(NM_KILLFOCUS, IDC_NOBJ_TREE, &CNamedObjectDlg::OnTreeKillFocus)
+    ON_NOTIFY(NM_SETFOCUS, IDC_NOBJ_TREE, &CNamedObjectDlg::OnTreeSetFocus)
+    ON_NOTIFY(NM_RCLICK, IDC_NOBJ_LIST, &CNamedObjectDlg::OnListRClick)
+    ON_NOTIFY(NM_RCLICK, IDC_NOBJ_TREE, &CNamedObjectDlg::OnTreeRClick)
+    ON_NOTIFY(NM_RDBLCLK, IDC_NOBJ_LIST, &CNamedObjectDlg::OnListRDblClk)
+    ON_NOTIFY(LVN_COLUMNCLICK, IDC_NOBJ_LIST, &CNamedObjectDlg::OnListColumnClick)
+    ON_REGISTERED_MESSAGE(WM_NOBJECT_NOTIFY, &CNamedObjectDlg::OnNamedObjectNotify)
+    ON_REGISTERED_MESSAGE(WM_GET_EXT_PROPINFO, &CNamedObjectDlg::OnGetExtPropInfo)
+    ON_NOTIFY_EX_RANGE(TTN_NEEDTEXTW, 0, 0xFFFF, &CNamedObjectDlg::OnToolTipText)
+    ON_NOTIFY_EX_RANGE(TTN_NEEDTEXTA, 0, 0xFFFF, &CNamedObjectDlg::OnToolTipText)
 END_MESSAGE_MAP()

@@ -128,6 +128,87 @@ private:
     int SelectedKind() const;
     void SelectKindNode(int nKind);
     void UpdateKindButtons();
+
+public:
+    // ---- the commands on named objects ----
+    // Whether a command may run: its check and enabled state (either pointer may be null).
+    BOOL GetCommandState(UINT nID, int* pChecked, int* pEnabled);
+    // A command's state for one object (null: the selected kind node's template).
+    BOOL GetObjectCommandState(CNamedObject* pObject, UINT nID, int* pChecked, int* pEnabled);
+    // The objects of the selected list rows (else the selected tree item's object) into m_arrObjects;
+    // the common kind (0xFFFF: none collected, 0: several kinds). The count.
+    int CollectSelectedObjects(int* pCommonKind);
+    // The first selected list row's object, else the selected tree item's object.
+    CNamedObject* GetCurrentObject(CNamedObject** ppTreeObject, CNamedObject** ppListObject);
+    // A unique name for a new object of the template's kind, confirmed in the name dialog when the
+    // options ask for it. FALSE when cancelled.
+    BOOL AskNewName(CNamedObjectsArray* pCollection, CNamedObject* pTemplate, LPSTR lpszName, int nLength);
+    CNamedObject* CreateNewObject(CNamedObject* pSource, BOOL bFromKindNode, BOOL bAskName);
+    CNamedObject* CreateSetObject(CNamedObject* pObject, BOOL bFromAllMembers);
+    void DeleteObjects(CNamedObject* pTarget, BOOL bKindNode);
+    void ActivateObject(CNamedObject* pTarget, BOOL bKindNode);
+    void EditProperties(CNamedObject* pTarget, BOOL bKindNode);
+    void LoadFromFile(CNamedObject* pTarget, BOOL bKindNode);
+    void SaveToFile(CNamedObject* pTarget, BOOL bKindNode);
+    void RenameObject(CNamedObject* pTarget, BOOL bKindNode);
+    void RefreshCollection();
+    // Every palette lets go of its collection (0) or takes it back (1).
+    void SuspendPalettes(int bResume);
+    BOOL SelectGraphicsByObjects(int bRefreshHostSelection, int bRefreshViews);
+    BOOL ClearGraphicSelection(int bRefreshHostSelection, int bRefreshViews);
+
+    // ---- the tree, the list, the mouse and the drawing's selection ----
+public:
+    // Fills the list for a tree item: the object of an object node alone, the kind of a kind node.
+    void FillListForTreeItem(HTREEITEM hItem);
+    // A row per object of the kind in the collection; an empty kind takes its columns from its template.
+    void FillListForKind(int nKind);
+    // Selects the rows whose objects stand for a selected graphic of the active drawing; TRUE when it
+    // ran (not while the palette itself selects, and with at least one selected graphic).
+    BOOL SyncListSelection();
+    // Orders the collection's objects of each listed kind as the list's rows are.
+    void SyncCollectionOrder();
+    // Whether the object's last property change moves the view (the work plane); the property then.
+    BOOL IsViewChangingProperty(CNamedObject* pObject, UINT* pnProperty);
+    BOOL IsWorkPlaneChangingProperty(CNamedObject* pObject, UINT* pnProperty);
+    // The object under a screen point, its kind (0: none) and where (1 tree, 2 list, 0 neither).
+    CNamedObject* HitTestObject(POINT ptScreen, int* pnKind, int* pnWhere);
+    // 0 no drop, 1 a copy into the target's members, 2 a move of the list's rows.
+    int GetDropEffect(POINT ptScreen, CNamedObject* pTarget, int nTargetKind, int nDraggedKind, int nWhere);
+    // The context menu for an object (or a kind's template with bKindNode) at a screen point.
+    void ShowContextMenu(POINT ptScreen, CNamedObject* pObject, BOOL bKindNode);
+
+protected:
+    afx_msg void OnTreeSelChanged(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg void OnTreeDblClk(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg void OnListDblClk(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg void OnTreeBeginDrag(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg void OnListBeginDrag(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg void OnTreeKillFocus(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg void OnTreeSetFocus(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg void OnListRClick(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg void OnTreeRClick(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg void OnListRDblClk(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg void OnListColumnClick(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg LRESULT OnNamedObjectNotify(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnDrawThumbnail(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnGetExtPropInfo(WPARAM wParam, LPARAM lParam);
+    afx_msg BOOL OnToolTipText(UINT nID, NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg void OnMouseMove(UINT nFlags, CPoint point);
+    afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+    afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
+
+private:
+    // The first selected row's object, else the selected tree item's object.
+    CNamedObject* SelectedObject() const;
+    // The enabled and checked state of a command as the palette's command handlers report it.
+    BOOL CommandState(UINT nID, BOOL* pbChecked);
+    // The kind and template of the tree item with the saved id, else of the selected one (0: none).
+    int BracketKind(CNamedObject** ppTemplate) const;
+    // The context menu with the list's focus as it was when it was asked for.
+    void ShowMenu(POINT ptScreen, CNamedObject* pObject, BOOL bKindNode, BOOL bListFocused);
+    // Nesting of the property-change bracket (only the outermost opens and closes records).
+    int m_nBracketDepth = 0;
 };
 
 // Whether command 32787 may ask for a separate palette: not in a separate palette, a plain kind
@@ -136,3 +217,19 @@ BOOL CanOpenSeparatePalette(int separate, int selectedKind, int paletteCount);
 // The palette windows this module made and still holds; destroyed and deleted by
 // DestroyPaletteWindows.
 void DestroyPaletteWindows();
+
+// The delayed context menu of a right click on a list (one for the module): where, for what, and
+// whether it is still to be shown when timer 200 fires.
+struct SPendingContextMenu {
+    POINT point{0, 0};
+    CNamedObject* object = nullptr;
+    BOOL kindNode = FALSE;
+    BOOL armed = FALSE;
+    // Whether the list had the keyboard focus when the right click came.
+    BOOL listFocused = FALSE;
+};
+SPendingContextMenu& PendingContextMenu();
+struct DrawingStruct;
+struct GraphicStruct;
+// Whether the object stands for the graphic of the drawing (its kind's own comparison).
+BOOL ObjectIsKind(CNamedObject* object, DrawingStruct* drawing, GraphicStruct* graphic);

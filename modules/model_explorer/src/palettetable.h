@@ -50,6 +50,14 @@ private:
     int m_pendingWorkPlaneChange = 0;
     CNamedObject* m_pendingObject = nullptr;
     UINT m_pendingProperty = 0;
+
+public:
+    // Clears the pending view change with its object and property; a pending work-plane change stays.
+    void ClearPendingViewChange() {
+        m_pendingViewChange = 0;
+        m_pendingObject = nullptr;
+        m_pendingProperty = 0;
+    }
 };
 
 class CPaletteTable {

@@ -105,7 +105,8 @@ TEST_F(PaletteWindow, AFreshStoreGivesTheDefaultsAndTheWindowIsBuilt) {
     palette->DestroyWindow();
     EXPECT_EQ(GetPaletteTable().GetCount(), 0);
     EXPECT_EQ(Setting("Model Explorer-Options", "m_dwNObjType_Mask"), "FFFFFFFF");
-    EXPECT_EQ(Setting("Model Explorer-Options", "m_strTreeActiveItemID"), "00000000");
+    // The tree's selection (the layers' node) is remembered as it changes.
+    EXPECT_EQ(Setting("Model Explorer-Options", "m_strTreeActiveItemID"), "00010000");
     EXPECT_EQ(Setting("Model Explorer-Options", "m_DblClickAction"), "0");
 }
 

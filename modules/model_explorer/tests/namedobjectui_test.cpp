@@ -1,0 +1,383 @@
+// The palette's tree and list as a user works them, on a drawing with three layers: the list filled
+// for the tree's selection, following the drawing's selection, column sorts that reorder the
+// collection, the collection's notices, property edits as undo steps, the context menu (at once on the
+// tree, delayed on the list, replaced by a right double click), double clicks, thumbnails, extended
+// property information, tool tips and drag and drop.
+#include "metest.h"
+#include "namedobjectdlg.h"
+#include "nobjdwg.h"
+#include "registration.h"
+#include "resource.h"
+
+#include <hostfixture.h>
+#include <uictrls/inistring.h>
+
+#include <string>
+#include <vector>
+
+namespace namedobjectuitest {
+
+// An object of a kind whose last property set is `id`, now set or not.
+class Probe : public CNamedObject {
+public:
+    Probe(int kind, UINT id, bool set) : CNamedObject(kind, "probe") {
+        CNamedObject::InitProps();
+        AddProperty(id, metest::I4(set ? 1 : 0));
+        m_nLastPropId = id;
+    }
+    void DeleteThis() override {}
+    CNamedObject* CreateCopy(DWORD) override { return nullptr; }
+    CNamedObject* CreateNew() override { return nullptr; }
+    BOOL CanUpdate() override { return FALSE; }
+    BOOL CanCreateFromSelection() override { return FALSE; }
+    BOOL CanActivate() override { return FALSE; }
+    BOOL CanDelete() override { return FALSE; }
+    BOOL CanEditProperties() override { return FALSE; }
+    BOOL CanSave() override { return FALSE; }
+    BOOL CanLoad() override { return FALSE; }
+};
+
+class PaletteUi : public DrawingTest {
+protected:
+    void SetUp() override {
+        DrawingTest::SetUp();
+        AfxSetResourceHandle(metest::TestModule());
+        RegisterModelExplorerKinds(&properties_, &templates_);
+        AppRecSetActiveDrawing(AppGetCurrentApp(), drawing_);
+        for (const char* name : {"Walls", "Notes", "Attic"})
+            layers_.push_back(LayerNew(drawing_, name, 1, 0, 0, 0, 1, 0, 0.0, 0, -1));
+        collection_ = std::make_unique<CNObjDwg>(drawing_);
+        collection_->ReloadAll(0x1);
+        area_ = CreateWindowExA(0, "Static", "", WS_POPUP | WS_VISIBLE, 0, 0, 280, 520, nullptr, nullptr, nullptr,
+                                nullptr);
+        ASSERT_NE(area_, nullptr);
+        palette_ = CNamedObjectDlg::CreateGeneralPalette(CWnd::FromHandle(area_));
+        ASSERT_NE(palette_, nullptr);
+        palette_->MoveWindow(0, 0, 280, 520, TRUE);
+        ShowWindow(palette_->m_hWnd, SW_SHOW);
+        palette_->SetCollection(collection_.get());
+        gx::PumpMessages();
+        list_ = palette_->m_pList;
+        tree_ = palette_->m_pTree;
+    }
+    void TearDown() override {
+        gx::SetMenuResponder({});
+        PendingContextMenu() = SPendingContextMenu();
+        DestroyPaletteWindows();
+        collection_.reset();
+        DestroyWindow(area_);
+        UnregisterModelExplorerKinds(&properties_, &templates_);
+        AfxSetResourceHandle(nullptr);
+        DrawingTest::TearDown();
+    }
+
+    void SelectKind(int kind) {
+        HTREEITEM node = tree_->FindTreeItem(DWORD_PTR(kind) << 16);
+        ASSERT_NE(node, nullptr) << kind;
+        tree_->SelectItem(node);
+        gx::PumpMessages();
+    }
+    std::vector<std::string> Rows() const {
+        std::vector<std::string> rows;
+        for (int row = 0; row < list_->GetItemCount(); ++row)
+            rows.emplace_back(static_cast<LPCSTR>(list_->GetItemText(row, 0)));
+        return rows;
+    }
+    std::vector<std::string> Columns() const {
+        std::vector<std::string> titles;
+        for (int column = 0; column < list_->GetColumnCount(); ++column) {
+            char text[64] = "";
+            LVCOLUMNA c{};
+            c.mask = LVCF_TEXT;
+            c.pszText = text;
+            c.cchTextMax = sizeof text;
+            list_->GetColumn(column, &c);
+            titles.emplace_back(text);
+        }
+        return titles;
+    }
+    std::vector<std::string> CollectionLayers() const {
+        std::vector<std::string> names;
+        for (int i = collection_->StartIndex(1); i < collection_->EndIndex(1); ++i)
+            names.emplace_back(static_cast<LPCSTR>(collection_->GetAt(i)->GetName()));
+        return names;
+    }
+    std::vector<int> SelectedRows() const {
+        std::vector<int> rows;
+        for (int row = list_->GetNextItem(-1, LVNI_SELECTED); row >= 0; row = list_->GetNextItem(row, LVNI_SELECTED))
+            rows.push_back(row);
+        return rows;
+    }
+    int RowOf(const char* name) const {
+        for (int row = 0; row < list_->GetItemCount(); ++row)
+            if (list_->GetItemText(row, 0) == name) return row;
+        return -1;
+    }
+    // Switches the walls' visibility through their object (a change the undo step records).
+    void ToggleWalls() {
+        CNamedObject* walls = collection_->FindByName(1, "Walls");
+        ASSERT_NE(walls, nullptr);
+        ASSERT_TRUE(walls->SetPropValue(NOBJ_PROP_VISIBLE, metest::I4(!LayerGetVisible(drawing_, layers_[0]))));
+    }
+    GraphicStruct* Line(TableEntry layer) {
+        GraphicStruct* g = GraphicAdd(DrawingGetModelRoot(drawing_), GraphicNewEx(nullptr, 0, GRAPHIC_KIND_PLAIN));
+        for (double x : {0.0, 10.0}) {
+            VertexStruct* v = VertexNewEx(x, 0, 0);
+            GraphicVertexAdd(g, v);
+            VertexDispose(&v);
+        }
+        GraphicSetLayer(g, layer);
+        return g;
+    }
+
+    CPropertiesInfo properties_;
+    CNamedObjectsArray templates_{1};
+    std::vector<TableEntry> layers_;
+    std::unique_ptr<CNObjDwg> collection_;
+    HWND area_ = nullptr;
+    CNamedObjectDlg* palette_ = nullptr;
+    CNObjListCtrl* list_ = nullptr;
+    CNObjTreeCtrl* tree_ = nullptr;
+};
+
+TEST_F(PaletteUi, TheListFollowsTheTreeSelection) {
+    SelectKind(1);
+    // A row per layer of the collection, in its order, a column per property, grid lines only.
+    EXPECT_EQ(Rows(), CollectionLayers());
+    EXPECT_EQ(list_->GetItemCount(), collection_->EndIndex(1) - collection_->StartIndex(1));
+    const std::vector<std::string> columns = Columns();
+    ASSERT_GE(columns.size(), 6u);
+    EXPECT_EQ(std::vector<std::string>(columns.begin(), columns.begin() + 6),
+              (std::vector<std::string>{"Name", "Active", "Visible", "Lock", "Color", "Order"}));
+    EXPECT_EQ(list_->GetExtendedStyle(), DWORD(LVS_EX_GRIDLINES));
+    EXPECT_EQ(palette_->m_strTreeActiveItemID, 0x10000u);
+    EXPECT_TRUE(IsWindowVisible(list_->m_hWnd));
+
+    // An object node lists its object alone, selected and focused.
+    CNamedObject* notes = collection_->FindByName(1, "Notes");
+    ASSERT_NE(notes, nullptr);
+    tree_->SelectItem(tree_->FindNObjectItem(notes));
+    gx::PumpMessages();
+    EXPECT_EQ(Rows(), std::vector<std::string>{"Notes"});
+    EXPECT_EQ(list_->GetItemState(0, LVIS_SELECTED | LVIS_FOCUSED), UINT(LVIS_SELECTED | LVIS_FOCUSED));
+
+    // While the tree is rebuilt a selection change leaves the list alone.
+    palette_->m_bUpdating = 1;
+    SelectKind(1);
+    EXPECT_EQ(Rows(), std::vector<std::string>{"Notes"});
+    palette_->m_bUpdating = 0;
+}
+
+TEST_F(PaletteUi, AnEmptyKindTakesItsColumnsFromItsTemplate) {
+    ASSERT_EQ(collection_->EndIndex(3) - collection_->StartIndex(3), 0);
+    palette_->FillListForKind(3);
+    EXPECT_EQ(list_->GetItemCount(), 0);
+    ASSERT_GT(list_->GetColumnCount(), 0);
+    EXPECT_EQ(Columns().front(), "Name");
+}
+
+TEST_F(PaletteUi, TheRowsFollowTheDrawingsSelection) {
+    SelectKind(1);
+    GraphicStruct* wall = Line(layers_[0]);
+    GraphicStruct* note = Line(layers_[1]);
+    const int walls = RowOf("Walls"), notes = RowOf("Notes"), attic = RowOf("Attic");
+    list_->SetItemState(attic, LVIS_SELECTED, LVIS_SELECTED);
+    struct Case {
+        const char* what;
+        std::vector<GraphicStruct*> selected;
+        int selecting;
+        BOOL ran;
+        std::vector<int> rows;
+    };
+    const Case cases[] = {
+        {"nothing selected keeps the rows", {}, 0, FALSE, {attic}},
+        {"a wall", {wall}, 0, TRUE, {walls}},
+        {"a wall and a note", {wall, note}, 0, TRUE, {std::min(walls, notes), std::max(walls, notes)}},
+        {"while the palette selects", {note}, 1, FALSE, {std::min(walls, notes), std::max(walls, notes)}},
+        {"a note", {note}, 0, TRUE, {notes}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GraphicSetSelected(wall, 0);
+        GraphicSetSelected(note, 0);
+        for (GraphicStruct* g : c.selected)
+            GraphicSetSelected(g, 1);
+        palette_->m_bSelecting = c.selecting;
+        EXPECT_EQ(palette_->SyncListSelection(), c.ran);
+        EXPECT_EQ(SelectedRows(), c.rows);
+        palette_->m_bSelecting = 0;
+    }
+    EXPECT_EQ(list_->GetItemState(notes, LVIS_FOCUSED), UINT(LVIS_FOCUSED));
+}
+
+TEST_F(PaletteUi, AColumnSortReordersTheCollection) {
+    SelectKind(1);
+    NMLISTVIEW click{};
+    click.hdr = {list_->m_hWnd, IDC_NOBJ_LIST, UINT(LVN_COLUMNCLICK)};
+    click.iItem = -1;
+    click.iSubItem = 0; // Name
+    std::vector<std::string> sorted = CollectionLayers();
+    std::sort(sorted.begin(), sorted.end(), [](const std::string& a, const std::string& b) {
+        return CString(a.c_str()).CompareNoCase(b.c_str()) < 0;
+    });
+    palette_->SendMessage(WM_NOTIFY, IDC_NOBJ_LIST, reinterpret_cast<LPARAM>(&click));
+    EXPECT_EQ(Rows(), sorted);
+    EXPECT_EQ(CollectionLayers(), sorted);
+    // Again: the other way round, and the collection follows.
+    palette_->SendMessage(WM_NOTIFY, IDC_NOBJ_LIST, reinterpret_cast<LPARAM>(&click));
+    std::reverse(sorted.begin(), sorted.end());
+    EXPECT_EQ(CollectionLayers(), sorted);
+}
+
+// Each kind's bracket: its undo text and the objects its notify records are opened on.
+TEST_F(PaletteUi, ThePropertyChangeBracketOfEachKind) {
+    TableStruct* layers = LayerGetHandle(drawing_);
+    TableStruct* sets = LSTableGetHandle(drawing_);
+    TableStruct* ucs = UcsGetHandle(drawing_);
+    TableStruct* views = DrawingGetTableEx(drawing_, 6);
+    const void* drawing = drawing_;
+    struct Case {
+        int kind;
+        const char* title; // null: no bracket
+        std::vector<const void*> records;
+    };
+    const Case cases[] = {
+        {1, "Modify Layer(s)", {layers, sets, drawing}},
+        {2, nullptr, {}},
+        {3, "Modify", {ucs}},
+        {5, "Modify", {views}},
+        {7, "Modify Camera(s)", {drawing}},
+        {9, "Modify Light(s)", {drawing}},
+        {11, "Modify", {drawing}},
+        {12, "Modify Category", {drawing}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        CNamedObject* model = GetNamedObjectTypeTemplate(c.kind);
+        ASSERT_NE(model, nullptr);
+        const int steps = UndoEngineGetStepCount(drawing_, 0);
+        HostClearDbCalls();
+        palette_->SetPendingViewChange(model, NOBJ_PROP_ACTIVE);
+        palette_->BeginPropertyChange(model);
+        ToggleWalls(); // a change inside the bracket
+        palette_->EndPropertyChange(model);
+        std::vector<const void*> opened, closed;
+        for (const HostDbCall& call : HostDbCalls()) {
+            if (call.function == "NotifyEngineOpenNotifyRecord") opened.push_back(call.drawing);
+            if (call.function == "NotifyEngineCloseNotifyRecord") closed.push_back(call.drawing);
+        }
+        EXPECT_EQ(opened, c.records);
+        // Closed newest first.
+        EXPECT_EQ(closed, std::vector<const void*>(c.records.rbegin(), c.records.rend()));
+        // The pending view change ends with the bracket.
+        EXPECT_EQ(palette_->GetPendingViewChange(), 0);
+        EXPECT_EQ(palette_->GetPendingObject(), nullptr);
+        if (!c.title) continue;
+        EXPECT_EQ(UndoEngineGetStepCount(drawing_, 0), steps + 1);
+        char title[64] = "";
+        UndoEngineGetStepTitle(drawing_, 0, 0, title, sizeof title);
+        EXPECT_STREQ(title, c.title);
+    }
+    // A null object takes the selected kind's template; a pending work-plane change stays.
+    SelectKind(1);
+    const int steps = UndoEngineGetStepCount(drawing_, 0);
+    palette_->BeginPropertyChange(nullptr);
+    ToggleWalls();
+    palette_->SetPendingWorkPlaneChange(nullptr, 10115);
+    palette_->EndPropertyChange(nullptr);
+    EXPECT_EQ(UndoEngineGetStepCount(drawing_, 0), steps + 1);
+    EXPECT_EQ(palette_->GetPendingWorkPlaneChange(), 1);
+}
+
+// A property edited in the list is one undo step, whose undo brings the value back.
+TEST_F(PaletteUi, AnEditInTheListIsOneUndoStep) {
+    SelectKind(1);
+    const int row = RowOf("Notes");
+    ASSERT_GE(row, 0);
+    int visible = -1;
+    for (int column = 0; column < list_->GetColumnCount(); ++column)
+        if (list_->GetColumnPID(column) == NOBJ_PROP_VISIBLE) visible = column;
+    ASSERT_GE(visible, 0);
+    const int steps = UndoEngineGetStepCount(drawing_, 0);
+    ASSERT_TRUE(list_->EditSubItem(row, visible, POINT{-1, -1}));
+    EXPECT_EQ(LayerGetVisible(drawing_, layers_[1]), 0);
+    EXPECT_EQ(list_->GetItemText(row, visible), "No");
+    EXPECT_EQ(UndoEngineGetStepCount(drawing_, 0), steps + 1);
+    char title[64] = "";
+    UndoEngineGetStepTitle(drawing_, 0, 0, title, sizeof title);
+    EXPECT_STREQ(title, "Modify Layer(s)");
+    ASSERT_TRUE(UndoEngineUndo(drawing_));
+    EXPECT_EQ(LayerGetVisible(drawing_, layers_[1]), 1);
+}
+
+// The collection's notices: a changed view's Active keeps the view change pending until the bracket
+// ends; an added object is appended, a removed one refills.
+TEST_F(PaletteUi, TheCollectionsNotices) {
+    Probe active(NOBJ_KIND_VIEW, NOBJ_PROP_ACTIVE, true);
+    CNamedObject* view = &active;
+    palette_->SendMessage(WM_NOBJECT_NOTIFY, reinterpret_cast<WPARAM>(view), NOBJ_NOTIFY_VALUE);
+    EXPECT_EQ(palette_->GetPendingViewChange(), 1);
+    EXPECT_EQ(palette_->GetPendingObject(), view);
+    EXPECT_EQ(palette_->GetPendingProperty(), UINT(NOBJ_PROP_ACTIVE));
+    palette_->BeginPropertyChange(view);
+    palette_->EndPropertyChange(view);
+    EXPECT_EQ(palette_->GetPendingViewChange(), 0);
+
+    // Get WorkPlane on a named graphic: a pending work-plane change, the view change cleared.
+    palette_->SetPendingViewChange(view, NOBJ_PROP_ACTIVE);
+    Probe plane(NOBJ_KIND_GRAPHIC, NOBJ_PROP_GET_WORKPLANE, true);
+    palette_->SendMessage(WM_NOBJECT_NOTIFY, reinterpret_cast<WPARAM>(&plane), NOBJ_NOTIFY_VALUE);
+    EXPECT_EQ(palette_->GetPendingWorkPlaneChange(), 1);
+    EXPECT_EQ(palette_->GetPendingViewChange(), 0);
+    EXPECT_EQ(palette_->GetPendingObject(), &plane);
+
+    SelectKind(1);
+    const int rows = list_->GetItemCount();
+    auto* extra = new CNamedLayer("Extra", 0, 0);
+    collection_->Add(extra); // its notice appends the row
+    EXPECT_EQ(list_->GetItemCount(), rows + 1);
+    EXPECT_EQ(Rows().back(), "Extra");
+    // Of another kind than the tree's: nothing.
+    palette_->SendMessage(WM_NOBJECT_NOTIFY, reinterpret_cast<WPARAM>(view), NOBJ_NOTIFY_LIST | NOBJ_NOTIFY_ADDED);
+    EXPECT_EQ(list_->GetItemCount(), rows + 1);
+    collection_->Remove(extra, FALSE); // its notice refills the list
+    EXPECT_EQ(list_->GetItemCount(), rows);
+    EXPECT_EQ(RowOf("Extra"), -1);
+    delete extra;
+    // No object: nothing.
+    EXPECT_EQ(palette_->SendMessage(WM_NOBJECT_NOTIFY, 0, NOBJ_NOTIFY_LIST), 0);
+}
+
+TEST_F(PaletteUi, ThePropertiesThatChangeTheViewOrTheWorkPlane) {
+    struct Case {
+        int kind;
+        UINT id;
+        bool set;
+        bool view, plane;
+    };
+    const Case cases[] = {
+        {NOBJ_KIND_WORKPLANE, NOBJ_PROP_VIEW_BY_WORKPLANE, true, true, false},
+        {NOBJ_KIND_WORKPLANE, NOBJ_PROP_VIEW_BY_WORKPLANE, false, false, false},
+        {NOBJ_KIND_WORKPLANE, NOBJ_PROP_ACTIVE, true, false, false},
+        {NOBJ_KIND_VIEW, NOBJ_PROP_ACTIVE, true, true, false},
+        {NOBJ_KIND_CAMERA, NOBJ_PROP_ACTIVE, true, true, false},
+        {NOBJ_KIND_CAMERA, NOBJ_PROP_ACTIVE, false, false, false},
+        {NOBJ_KIND_GRAPHIC, NOBJ_PROP_ZOOMTO, true, true, false},
+        {NOBJ_KIND_GRAPHIC, NOBJ_PROP_VIEW_BY_WORKPLANE, true, true, false},
+        {NOBJ_KIND_GRAPHIC, NOBJ_PROP_GET_WORKPLANE, true, false, true},
+        {NOBJ_KIND_GRAPHIC, NOBJ_PROP_GET_WORKPLANE, false, false, false},
+        {NOBJ_KIND_CATEGORY, NOBJ_PROP_ZOOMTO, true, true, false},
+        {NOBJ_KIND_CATEGORY, NOBJ_PROP_VIEW_BY_WORKPLANE, true, false, false},
+        {NOBJ_KIND_LAYER, NOBJ_PROP_ACTIVE, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.kind << " " << c.id << " " << c.set);
+        Probe object(c.kind, c.id, c.set);
+        UINT property = 0;
+        EXPECT_EQ(palette_->IsViewChangingProperty(&object, &property), c.view ? TRUE : FALSE);
+        EXPECT_EQ(palette_->IsWorkPlaneChangingProperty(&object, &property), c.plane ? TRUE : FALSE);
+        EXPECT_EQ(property, c.view || c.plane ? c.id : 0u);
+    }
+}
+
+} // namespace namedobjectuitest
