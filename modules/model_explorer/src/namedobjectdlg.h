@@ -201,6 +201,9 @@ struct SPendingContextMenu {
     BOOL listFocused = FALSE;
 };
 SPendingContextMenu& PendingContextMenu();
+// The cursor of a drop effect: 1 the module's cursor 1005, 2 its cursor 1006, else the system's
+// no-entry cursor.
+HCURSOR PaletteDragCursor(int effect);
 struct DrawingStruct;
 struct GraphicStruct;
 // Whether the object stands for the graphic of the drawing (its kind's own comparison).

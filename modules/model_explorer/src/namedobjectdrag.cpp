@@ -5,6 +5,8 @@
 
 #include "resource.h"
 
+#include <utility>
+
 namespace {
 
 bool InClient(HWND window, POINT client) {
@@ -36,6 +38,23 @@ bool JustBelowLastRow(CNObjListCtrl* list, POINT client) {
 }
 
 } // namespace
+
+HCURSOR PaletteDragCursor(int effect) {
+    if (effect != 1 && effect != 2) return ::LoadCursorA(nullptr, IDC_NO);
+    // Loaded once for the module's resources: a drag asks at every move of the mouse.
+    static HINSTANCE loadedFrom = nullptr;
+    static HCURSOR cursors[2] = {nullptr, nullptr};
+    HINSTANCE resources = AfxGetResourceHandle();
+    if (resources != loadedFrom) {
+        for (HCURSOR& cursor : cursors)
+            if (cursor) ::DestroyCursor(std::exchange(cursor, nullptr));
+        loadedFrom = resources;
+    }
+    HCURSOR& cursor = cursors[effect - 1];
+    if (!cursor)
+        cursor = ::LoadCursorA(resources, MAKEINTRESOURCEA(effect == 1 ? IDR_NOBJ_CURSOR_INTO_SET : IDR_NOBJ_CURSOR_MOVE_ROWS));
+    return cursor;
+}
 
 CNamedObject* CNamedObjectDlg::HitTestObject(POINT ptScreen, int* pnKind, int* pnWhere) {
     int kind = 0, where = 0;
@@ -108,17 +127,7 @@ void CNamedObjectDlg::OnMouseMove(UINT nFlags, CPoint point) {
         ClientToScreen(&screen);
         int kind = 0, where = 0;
         CNamedObject* target = HitTestObject(screen, &kind, &where);
-        switch (GetDropEffect(screen, target, kind, m_pDragObject->GetKind(), where)) {
-        case 1:
-            ::SetCursor(::LoadCursorA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDR_NOBJ_CURSOR_INTO_SET)));
-            break;
-        case 2:
-            ::SetCursor(::LoadCursorA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDR_NOBJ_CURSOR_MOVE_ROWS)));
-            break;
-        default:
-            ::SetCursor(::LoadCursorA(nullptr, IDC_NO));
-            break;
-        }
+        ::SetCursor(PaletteDragCursor(GetDropEffect(screen, target, kind, m_pDragObject->GetKind(), where)));
     } else if (CWnd* splitter = GetDlgItem(IDC_NOBJ_SPLITTER); splitter && ::IsWindowVisible(splitter->m_hWnd)) {
         RECT r{0, 0, 0, 0};
         splitter->GetWindowRect(&r);

@@ -12,6 +12,7 @@
 #include <hostfixture.h>
 #include <uictrls/inistring.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -113,6 +114,51 @@ protected:
             if (list_->GetItemText(row, 0) == name) return row;
         return -1;
     }
+    // The screen point at the middle of a list row (dy moves it down).
+    POINT RowPoint(int row, int dy = 0) const {
+        RECT r{};
+        list_->GetItemRect(row, &r, LVIR_BOUNDS);
+        POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2 + dy};
+        list_->ClientToScreen(&p);
+        return p;
+    }
+    POINT TreePoint(HTREEITEM item) const {
+        RECT r{};
+        tree_->GetItemRect(item, &r, TRUE);
+        POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        tree_->ClientToScreen(&p);
+        return p;
+    }
+    // Records the menus shown (each item's line, then " checked" for a checked one), choosing nothing.
+    void RecordMenus() {
+        menus_.clear();
+        gx::SetMenuResponder([this](HMENU menu, UINT, POINT) -> UINT {
+            std::vector<std::string> items;
+            for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+                const UINT id = GetMenuItemID(menu, i);
+                const UINT state = GetMenuState(menu, UINT(i), MF_BYPOSITION);
+                if (state & MF_SEPARATOR) {
+                    items.push_back("-");
+                    continue;
+                }
+                char text[128] = "";
+                GetMenuStringA(menu, UINT(i), text, sizeof text, MF_BYPOSITION);
+                items.push_back(std::to_string(id) + " " + text + ((state & MF_GRAYED) ? " (grayed)" : "") +
+                                ((state & MF_CHECKED) ? " (checked)" : ""));
+            }
+            menus_.push_back(items);
+            return 0;
+        });
+    }
+    static bool Has(const std::vector<std::string>& items, const std::string& item) {
+        return std::find(items.begin(), items.end(), item) != items.end();
+    }
+    static bool HasId(const std::vector<std::string>& items, UINT id) {
+        const std::string prefix = std::to_string(id) + " ";
+        return std::any_of(items.begin(), items.end(), [&](const std::string& i) { return i.rfind(prefix, 0) == 0; });
+    }
+    std::vector<std::vector<std::string>> menus_;
+
     // Switches the walls' visibility through their object (a change the undo step records).
     void ToggleWalls() {
         CNamedObject* walls = collection_->FindByName(1, "Walls");
@@ -378,6 +424,183 @@ TEST_F(PaletteUi, ThePropertiesThatChangeTheViewOrTheWorkPlane) {
         EXPECT_EQ(palette_->IsWorkPlaneChangingProperty(&object, &property), c.plane ? TRUE : FALSE);
         EXPECT_EQ(property, c.view || c.plane ? c.id : 0u);
     }
+}
+
+// The menu's items in order; Refresh always enabled, the toolbar's item checked while it shows, the
+// four view items only while the list has the focus, 32787 only outside a separate palette.
+TEST_F(PaletteUi, TheContextMenusItemsAndStates) {
+    RecordMenus();
+    SelectKind(1);
+    CNamedObject* walls = collection_->FindByName(1, "Walls");
+    tree_->SetFocus();
+    palette_->ShowContextMenu(POINT{10, 10}, walls, FALSE);
+    ASSERT_EQ(menus_.size(), 1u);
+    std::vector<UINT> ids;
+    const std::vector<std::string>& items = menus_[0];
+    for (const std::string& item : items)
+        ids.push_back(item == "-" ? 0 : UINT(std::stoul(item)));
+    EXPECT_EQ(ids, (std::vector<UINT>{1002, 1007, 0, 1008, 1000, 1006, 1001, 0, 1004, 1005, 0, 32785, 32772, 32787, 0,
+                                      1003}));
+    EXPECT_TRUE(Has(items, "1008 &Refresh"));
+    EXPECT_TRUE(Has(items, "32785 Show &ToolBar (checked)"));
+    EXPECT_TRUE(Has(items, "32772 Model Ex&plorer Options..."));
+    EXPECT_TRUE(Has(items, "1002 &Activate\tCtrl+A") || Has(items, "1002 &Activate\tCtrl+A (grayed)"));
+
+    // With the list focused the view items follow; without an object only they show.
+    list_->SetFocus();
+    palette_->ShowContextMenu(POINT{10, 10}, walls, FALSE);
+    palette_->ShowContextMenu(POINT{10, 10}, nullptr, FALSE);
+    tree_->SetFocus();
+    palette_->ShowContextMenu(POINT{10, 10}, nullptr, FALSE); // nothing to show
+    ASSERT_EQ(menus_.size(), 3u);
+    for (UINT id : {1010u, 1011u, 1012u, 1013u}) {
+        EXPECT_FALSE(HasId(menus_[0], id));
+        EXPECT_TRUE(HasId(menus_[1], id));
+        EXPECT_TRUE(HasId(menus_[2], id));
+    }
+    EXPECT_EQ(menus_[2].size(), 5u);
+
+    // The toolbar hidden: no check mark; a separate palette: no 32787.
+    palette_->SendMessage(WM_COMMAND, ID_NOBJ_SHOW_TOOLBAR);
+    palette_->ShowContextMenu(POINT{10, 10}, walls, FALSE);
+    EXPECT_TRUE(Has(menus_.back(), "32785 Show &ToolBar"));
+    CNamedObjectDlg* layers = CNamedObjectDlg::CreateSeparatePalette(CWnd::FromHandle(area_), 1, collection_.get());
+    ASSERT_NE(layers, nullptr);
+    layers->ShowContextMenu(POINT{10, 10}, walls, FALSE);
+    EXPECT_FALSE(HasId(menus_.back(), 32787));
+}
+
+// A right click on the list shows its menu after half the double-click time, with the view items
+// (the list had the focus when it was clicked); a right double click runs the action instead.
+TEST_F(PaletteUi, RightClicksOnTheList) {
+    RecordMenus();
+    SelectKind(1);
+    const POINT notes = RowPoint(RowOf("Notes"));
+    gx::MouseDown(gx::MouseButton::Right, notes);
+    gx::MouseUp(gx::MouseButton::Right, notes);
+    gx::PumpMessages();
+    EXPECT_TRUE(PendingContextMenu().armed);
+    EXPECT_EQ(PendingContextMenu().object, collection_->FindByName(1, "Notes"));
+    EXPECT_EQ(list_->GetSelectionMark(), RowOf("Notes"));
+    EXPECT_EQ(GetFocus(), tree_->m_hWnd);
+    EXPECT_TRUE(menus_.empty());
+    gx::AdvanceClock(GetDoubleClickTime() / 2);
+    gx::PumpMessages();
+    ASSERT_EQ(menus_.size(), 1u);
+    EXPECT_FALSE(PendingContextMenu().armed);
+    EXPECT_TRUE(HasId(menus_[0], 1002));
+    for (UINT id : {1010u, 1011u, 1012u, 1013u})
+        EXPECT_TRUE(HasId(menus_[0], id)) << id;
+
+    // Right click, then a right double click: no menu, the pending one disarmed.
+    gx::MouseDown(gx::MouseButton::Right, notes);
+    gx::MouseUp(gx::MouseButton::Right, notes);
+    gx::PumpMessages();
+    EXPECT_TRUE(PendingContextMenu().armed);
+    POINT client = notes;
+    list_->ScreenToClient(&client);
+    list_->PostMessage(WM_RBUTTONDBLCLK, 0, MAKELPARAM(client.x, client.y));
+    gx::PumpMessages();
+    EXPECT_FALSE(PendingContextMenu().armed);
+    gx::AdvanceClock(GetDoubleClickTime());
+    gx::PumpMessages();
+    EXPECT_EQ(menus_.size(), 1u);
+
+    // Below the rows the selection mark's row counts; without a mark, the selected kind's template, as
+    // for a kind node.
+    list_->SetSelectionMark(-1);
+    POINT below = RowPoint(list_->GetItemCount() - 1, 60);
+    gx::MouseDown(gx::MouseButton::Right, below);
+    gx::MouseUp(gx::MouseButton::Right, below);
+    gx::PumpMessages();
+    EXPECT_TRUE(PendingContextMenu().kindNode);
+    EXPECT_EQ(PendingContextMenu().object, GetNamedObjectTypeTemplate(1));
+}
+
+// A right click on the tree selects the item under it and shows the menu at once.
+TEST_F(PaletteUi, RightClicksOnTheTree) {
+    RecordMenus();
+    SelectKind(1);
+    HTREEITEM node = tree_->FindTreeItem(DWORD_PTR(1) << 16);
+    tree_->Expand(node, TVE_EXPAND);
+    HTREEITEM attic = tree_->FindNObjectItem(collection_->FindByName(1, "Attic"));
+    ASSERT_NE(attic, nullptr);
+    const POINT at = TreePoint(attic);
+    gx::MouseDown(gx::MouseButton::Right, at);
+    gx::MouseUp(gx::MouseButton::Right, at);
+    gx::PumpMessages();
+    EXPECT_EQ(tree_->GetSelectedItem(), attic);
+    EXPECT_EQ(tree_->GetDropHilightItem(), attic);
+    ASSERT_EQ(menus_.size(), 1u);
+    EXPECT_TRUE(HasId(menus_[0], 1002));
+    EXPECT_FALSE(HasId(menus_[0], 1010));
+    EXPECT_EQ(Rows(), std::vector<std::string>{"Attic"});
+}
+
+// A layer dragged from the list onto a layer set is copied into its members; the cursor shows the
+// drop (1005 over the set, 1006 just below the last row, no entry elsewhere).
+TEST_F(PaletteUi, ALayerDroppedOnALayerSetIsCopiedIntoIt) {
+    auto* set = new CNamedLayersSet("LayerTemplate_#0", 0, 0);
+    collection_->Add(set);
+    HTREEITEM setsNode = tree_->FindTreeItem(DWORD_PTR(2) << 16);
+    ASSERT_NE(setsNode, nullptr);
+    tree_->Expand(setsNode, TVE_EXPAND);
+    SelectKind(1);
+    HTREEITEM setItem = tree_->FindNObjectItem(set);
+    ASSERT_NE(setItem, nullptr);
+    const POINT walls = RowPoint(RowOf("Walls"));
+    gx::MouseDown(gx::MouseButton::Left, walls);
+    gx::MouseMove(POINT{walls.x, walls.y + 8}, MK_LBUTTON);
+    gx::PumpMessages();
+    ASSERT_EQ(GetCapture(), palette_->m_hWnd);
+    gx::MouseMove(TreePoint(setItem), MK_LBUTTON);
+    gx::PumpMessages();
+    SIZE size{};
+    POINT hot{};
+    EXPECT_TRUE(gx::CursorShape(GetCursor(), &hot, &size));
+    EXPECT_EQ(GetCursor(), PaletteDragCursor(1));
+    gx::MouseMove(POINT{TreePoint(setItem).x, 1}, MK_LBUTTON); // above the tree: no drop
+    gx::PumpMessages();
+    EXPECT_EQ(GetCursor(), PaletteDragCursor(0));
+    gx::MouseMove(TreePoint(setItem), MK_LBUTTON);
+    gx::MouseUp(gx::MouseButton::Left, TreePoint(setItem));
+    gx::PumpMessages();
+    ASSERT_NE(set->GetMembers(), nullptr);
+    CNamedObject* copy = set->GetMembers()->FindByName(1, "Walls");
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, collection_->FindByName(1, "Walls"));
+    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_EQ(tree_->GetDropHilightItem(), tree_->GetSelectedItem());
+    EXPECT_EQ(Rows(), CollectionLayers()); // the list is unchanged
+}
+
+// Rows dropped less than a row below the last row move after it; the collection follows.
+TEST_F(PaletteUi, RowsDroppedBelowTheLastRowMoveToTheEnd) {
+    SelectKind(1);
+    const std::string first = Rows().front();
+    const POINT from = RowPoint(0);
+    gx::MouseDown(gx::MouseButton::Left, from);
+    gx::MouseMove(POINT{from.x, from.y + 8}, MK_LBUTTON);
+    gx::PumpMessages();
+    RECT row{};
+    list_->GetItemRect(0, &row, LVIR_BOUNDS);
+    const int height = row.bottom - row.top;
+    const POINT below = RowPoint(list_->GetItemCount() - 1, height);
+    gx::MouseMove(below, MK_LBUTTON);
+    gx::PumpMessages();
+    EXPECT_EQ(GetCursor(), PaletteDragCursor(2));
+    gx::MouseUp(gx::MouseButton::Left, below);
+    gx::PumpMessages();
+    EXPECT_EQ(Rows().back(), first);
+    EXPECT_EQ(CollectionLayers(), Rows());
+    // Two rows below: no drop, nothing moves.
+    const std::vector<std::string> before = Rows();
+    const POINT again = RowPoint(0);
+    gx::MouseDown(gx::MouseButton::Left, again);
+    gx::MouseMove(POINT{again.x, again.y + 8}, MK_LBUTTON);
+    gx::MouseUp(gx::MouseButton::Left, RowPoint(list_->GetItemCount() - 1, 2 * height + 2));
+    gx::PumpMessages();
+    EXPECT_EQ(Rows(), before);
 }
 
 } // namespace namedobjectuitest
