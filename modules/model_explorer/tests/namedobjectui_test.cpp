@@ -13,6 +13,8 @@
 #include <uictrls/inistring.h>
 
 #include <algorithm>
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -36,6 +38,18 @@ public:
     BOOL CanEditProperties() override { return FALSE; }
     BOOL CanSave() override { return FALSE; }
     BOOL CanLoad() override { return FALSE; }
+};
+
+// A layer-kind object of a collection that counts its activations.
+class ActivationProbe : public Probe {
+public:
+    explicit ActivationProbe(const char* name) : Probe(NOBJ_KIND_LAYER, NOBJ_PROP_VISIBLE, true) { SetName(name); }
+    void DeleteThis() override { delete this; }
+    BOOL OnActivate() override {
+        ++activations;
+        return TRUE;
+    }
+    int activations = 0;
 };
 
 class PaletteUi : public DrawingTest {
@@ -601,6 +615,142 @@ TEST_F(PaletteUi, RowsDroppedBelowTheLastRowMoveToTheEnd) {
     gx::MouseUp(gx::MouseButton::Left, RowPoint(list_->GetItemCount() - 1, 2 * height + 2));
     gx::PumpMessages();
     EXPECT_EQ(Rows(), before);
+}
+
+// A thumbnail: the cell in the window colour, the object's picture inset by 2 pixels; the path handed
+// on is never written.
+TEST_F(PaletteUi, ThumbnailsFillTheCellAndInsetThePicture) {
+    CNamedObject* walls = collection_->FindByName(1, "Walls");
+    HDC dc = CreateCompatibleDC(nullptr);
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), 40, 40, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+    BYTE* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits), nullptr, 0);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    auto GetPixel = [&](HDC, int x, int y) {
+        GdiFlush();
+        const BYTE* p = bits + size_t(39 - y) * 120 + size_t(x) * 3;
+        return RGB(p[2], p[1], p[0]);
+    };
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    const RECT all{0, 0, 40, 40};
+    FillRect(dc, &all, red);
+    LVITEMA item{};
+    item.lParam = reinterpret_cast<LPARAM>(walls->Props()->GetIDispatch(FALSE));
+    SNObjThumbnail thumbnail{dc, RECT{4, 4, 36, 36}};
+    EXPECT_EQ(palette_->SendMessage(WM_DRAWTHUMBNAIL, reinterpret_cast<WPARAM>(&item),
+                                    reinterpret_cast<LPARAM>(&thumbnail)),
+              1);
+    EXPECT_EQ(thumbnail.rect.left, 6);
+    EXPECT_EQ(thumbnail.rect.bottom, 34);
+    EXPECT_EQ(GetPixel(dc, 4, 4), GetSysColor(COLOR_WINDOW));
+    EXPECT_EQ(GetPixel(dc, 3, 3), RGB(255, 0, 0));
+    EXPECT_FALSE(std::filesystem::exists("E:\\SAVE\\"));
+    // An object the collection does not hold: the cell filled, no picture; no records: nothing.
+    Probe stranger(1, NOBJ_PROP_VISIBLE, true);
+    item.lParam = reinterpret_cast<LPARAM>(stranger.Props()->GetIDispatch(FALSE));
+    FillRect(dc, &all, red);
+    thumbnail.rect = RECT{4, 4, 36, 36};
+    EXPECT_EQ(palette_->SendMessage(WM_DRAWTHUMBNAIL, reinterpret_cast<WPARAM>(&item),
+                                    reinterpret_cast<LPARAM>(&thumbnail)),
+              0);
+    EXPECT_EQ(thumbnail.rect.left, 4);
+    EXPECT_EQ(GetPixel(dc, 20, 20), GetSysColor(COLOR_WINDOW));
+    EXPECT_EQ(palette_->SendMessage(WM_DRAWTHUMBNAIL, 0, reinterpret_cast<LPARAM>(&thumbnail)), 0);
+    SelectObject(dc, old);
+    DeleteObject(red);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+}
+
+// The list asks which edits go to every selected row and which properties are actions.
+TEST_F(PaletteUi, ExtendedPropertyInformation) {
+    SelectKind(1);
+    CNamedObject* walls = collection_->FindByName(1, "Walls");
+    auto ask = [&](UINT id, LPARAM flags) { return DWORD(palette_->SendMessage(WM_GET_EXT_PROPINFO, id, flags)); };
+    for (int row = 0; row < list_->GetItemCount(); ++row)
+        list_->SetItemState(row, 0, LVIS_SELECTED);
+    list_->m_nCurrentRow = -1;
+    EXPECT_EQ(ask(NOBJ_PROP_ACTIVE, 2), 0u); // no row, an object-less kind node
+    list_->m_nCurrentRow = RowOf("Walls");
+    EXPECT_EQ(ask(NOBJ_PROP_ACTIVE, 2), 2u); // the current row's layer: Active performs and resets
+    list_->SetItemState(RowOf("Walls"), LVIS_SELECTED, LVIS_SELECTED);
+    list_->SetItemState(RowOf("Notes"), LVIS_SELECTED, LVIS_SELECTED);
+    EXPECT_EQ(ask(NOBJ_PROP_VISIBLE, 1), walls->GetExtPropInfo(NOBJ_PROP_VISIBLE, 1));
+    // Rows of two kinds: nothing goes to all of them.
+    auto* set = new CNamedLayersSet("LayerTemplate_#0", 0, 0);
+    collection_->Add(set);
+    list_->AddNObject(set, 0, 0);
+    list_->SetItemState(list_->GetItemCount() - 1, LVIS_SELECTED, LVIS_SELECTED);
+    EXPECT_EQ(ask(NOBJ_PROP_VISIBLE, 1), 0u);
+}
+
+// Double clicks: a tree object node activates its object, a kind node asks for a new object; a list
+// row runs the left action and ends selected and focused.
+TEST_F(PaletteUi, DoubleClicks) {
+    auto* probe = new ActivationProbe("Probe");
+    collection_->Add(probe);
+    SelectKind(1);
+    HTREEITEM node = tree_->FindTreeItem(DWORD_PTR(1) << 16);
+    tree_->Expand(node, TVE_EXPAND);
+    HTREEITEM item = tree_->FindNObjectItem(probe);
+    ASSERT_NE(item, nullptr);
+    const POINT at = TreePoint(item);
+    gx::MouseMove(at);
+    gx::PumpMessages();
+    POINT client = at;
+    tree_->ScreenToClient(&client);
+    tree_->PostMessage(WM_LBUTTONDBLCLK, 0, MAKELPARAM(client.x, client.y));
+    gx::PumpMessages();
+    EXPECT_EQ(probe->activations, 1);
+
+    SelectKind(1);
+    const int row = RowOf("Probe");
+    list_->SetItemState(RowOf("Walls"), LVIS_CUT | LVIS_DROPHILITED, LVIS_CUT | LVIS_DROPHILITED);
+    POINT p = RowPoint(row);
+    list_->ScreenToClient(&p);
+    list_->PostMessage(WM_LBUTTONDBLCLK, 0, MAKELPARAM(p.x, p.y));
+    gx::PumpMessages();
+    EXPECT_EQ(probe->activations, 2);
+    EXPECT_EQ(list_->GetItemState(RowOf("Walls"), LVIS_CUT | LVIS_DROPHILITED), 0u);
+    EXPECT_EQ(list_->GetItemState(row, LVIS_SELECTED | LVIS_FOCUSED), UINT(LVIS_SELECTED | LVIS_FOCUSED));
+    // Below the rows: nothing.
+    POINT below = RowPoint(list_->GetItemCount() - 1, 80);
+    list_->ScreenToClient(&below);
+    list_->PostMessage(WM_LBUTTONDBLCLK, 0, MAKELPARAM(below.x, below.y));
+    gx::PumpMessages();
+    EXPECT_EQ(probe->activations, 2);
+}
+
+// The toolbar's tips are the whole string of the button's command, cut to the record's 80 characters.
+TEST_F(PaletteUi, ToolTipsOfTheToolbar) {
+    CToolBarCtrl& bar = palette_->m_wndToolBar.GetToolBarCtrl();
+    const int index = bar.CommandToIndex(ID_NOBJ_ACTIVATE);
+    ASSERT_GE(index, 0);
+    RECT r{};
+    bar.GetItemRect(index, &r);
+    POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    bar.ClientToScreen(&p);
+    gx::MouseMove(p);
+    gx::PumpMessages();
+    NMTTDISPINFOA narrow{};
+    HWND tip = palette_->m_wndToolBar.m_wndToolTip.m_hWnd;
+    narrow.hdr = {tip, UINT_PTR(palette_->m_wndToolBar.m_hWnd), UINT(TTN_NEEDTEXTA)};
+    narrow.uFlags = TTF_IDISHWND;
+    palette_->SendMessage(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&narrow));
+    EXPECT_STREQ(narrow.szText, "&Activate\tCtrl+A");
+    NMTTDISPINFOW wide{};
+    wide.hdr = {tip, IDC_NOBJ_TOOLBAR, UINT(TTN_NEEDTEXTW)};
+    palette_->SendMessage(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&wide));
+    EXPECT_EQ(std::wstring(reinterpret_cast<const wchar_t*>(wide.szText),
+                           std::char_traits<WCHAR>::length(wide.szText)).size(),
+              std::string("&Activate\tCtrl+A").size());
+    // Another control: an empty text.
+    NMTTDISPINFOA other{};
+    other.hdr = {tip, IDC_NOBJ_LIST, UINT(TTN_NEEDTEXTA)};
+    std::strcpy(other.szText, "stale");
+    palette_->SendMessage(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&other));
+    EXPECT_STREQ(other.szText, "");
 }
 
 } // namespace namedobjectuitest
