@@ -753,4 +753,23 @@ TEST_F(PaletteUi, ToolTipsOfTheToolbar) {
     EXPECT_STREQ(other.szText, "");
 }
 
+// The palette in report view as a user sees it: a row per layer, a column per property.
+TEST_F(PaletteUi, ASnapshotOfTheLayersList) {
+    SelectKind(1);
+    // Wide enough for the six columns.
+    MoveWindow(area_, 0, 0, 600, 520, TRUE);
+    palette_->MoveWindow(0, 0, 600, 520, TRUE);
+    palette_->Invalidate();
+    gx::PumpMessages();
+    const std::string path = metest::Picture("palette-layers-list.png");
+    HBITMAP picture = gx::WindowSnapshot(palette_->m_hWnd);
+    ASSERT_NE(picture, nullptr);
+    std::string error;
+    EXPECT_TRUE(gx::SavePng(picture, path, &error)) << error;
+    DeleteObject(picture);
+    metest::CheckPng(path);
+    EXPECT_EQ(list_->GetView(), DWORD(LV_VIEW_DETAILS));
+    EXPECT_EQ(Rows(), CollectionLayers());
+}
+
 } // namespace namedobjectuitest
