@@ -1,8 +1,9 @@
 // The list view control (WC_LISTVIEW): its four views chosen by the window style, extended styles,
 // the normal, small and state image lists, colours, items with subitem texts and columns, and its
 // painting: the background, then the rows in view as the view lays them out. The mouse selects items
-// and its clicks, drags and header clicks reach the parent as WM_NOTIFY; sorting, finding and
-// vertical scrolling (report and icon views) are messages of their own.
+// and its clicks, drags and header clicks reach the parent as WM_NOTIFY; the keyboard moves the focus
+// and the selection; sorting, finding and vertical scrolling (report and icon views) are messages of
+// their own.
 #include "window.h"
 
 #include <commctrl.h>
@@ -638,6 +639,17 @@ POINT PointOf(LPARAM lParam) {
     return POINT{static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))};
 }
 
+// Selects the items from the selection mark to `i` (the others let go unless `keepOthers`); `i` gets
+// the focus, the mark stays.
+void SelectRange(HWND window, ListViewModel& m, int i, bool keepOthers) {
+    const int from = std::min(i, m.selectionMark), to = std::max(i, m.selectionMark);
+    for (int j = 0; j < static_cast<int>(m.items.size()); ++j) {
+        const bool inRange = j >= from && j <= to;
+        if (inRange || !keepOthers) ChangeState(window, m, j, inRange ? LVIS_SELECTED : 0, LVIS_SELECTED);
+    }
+    SetState(window, m, i, LVIS_FOCUSED, LVIS_FOCUSED);
+}
+
 // A left press: on the header band it waits for the release over the same column; on an item it
 // selects (Ctrl toggles, Shift takes the range from the selection mark) and may start a drag.
 void LeftDown(HWND window, ListViewModel& m, POINT pt, UINT keys) {
@@ -662,12 +674,7 @@ void LeftDown(HWND window, ListViewModel& m, POINT pt, UINT keys) {
     if (i < 0) {
         if (!(keys & (MK_CONTROL | MK_SHIFT))) SelectOnly(window, m, -1);
     } else if (multiple && (keys & MK_SHIFT) && ValidItem(m, m.selectionMark)) {
-        const int from = std::min(i, m.selectionMark), to = std::max(i, m.selectionMark);
-        for (int j = 0; j < static_cast<int>(m.items.size()); ++j) {
-            const bool inRange = j >= from && j <= to;
-            if (inRange || !(keys & MK_CONTROL)) ChangeState(window, m, j, inRange ? LVIS_SELECTED : 0, LVIS_SELECTED);
-        }
-        SetState(window, m, i, LVIS_FOCUSED, LVIS_FOCUSED);
+        SelectRange(window, m, i, (keys & MK_CONTROL) != 0);
     } else if (multiple && (keys & MK_CONTROL)) {
         const bool selected = (m.items[static_cast<size_t>(i)].state & LVIS_SELECTED) != 0;
         SetState(window, m, i, (selected ? 0U : LVIS_SELECTED) | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
@@ -706,6 +713,97 @@ void LeftUp(HWND window, ListViewModel& m, POINT pt) {
         Repaint(window);
     }
     NotifyActivate(window, m, NM_CLICK, m.pressItem, m.pressItem < 0 ? 0 : m.pressSubItem, m.pressPoint, m.pressKeys);
+}
+
+// ---- the keyboard -------------------------------------------------------------------------------
+
+bool IsNavigationKey(int key) {
+    switch (key) {
+    case VK_UP: case VK_DOWN: case VK_LEFT: case VK_RIGHT: case VK_HOME: case VK_END: case VK_PRIOR: case VK_NEXT:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The item a navigation key moves the focus to from `from` (-1: no focused item yet, the first key
+// takes the first item, End the last). Arrows stop at the edges; the page keys go to the first (last)
+// item in view, and from there a page further, stopping at the first (last) item.
+int KeyTarget(const Layout& l, const ListViewModel& m, int from, int key) {
+    const int count = static_cast<int>(m.items.size());
+    if (count == 0) return -1;
+    if (from < 0 || from >= count) return key == VK_END ? count - 1 : 0;
+    const int perRow = ItemsPerRow(l);
+    const int perColumn = std::max(1, static_cast<int>(l.client.bottom - l.client.top) / std::max(l.rowHeight, 1));
+    // The list view runs its items down its columns: up and down step by one, left and right by a column.
+    const int vertical = l.view == LVS_LIST ? 1 : perRow;
+    const int horizontal = l.view == LVS_LIST ? perColumn : 1;
+    const int page = l.view == LVS_LIST ? perColumn : std::max(PageRows(l), 1) * perRow;
+    int to = from;
+    switch (key) {
+    case VK_UP:
+        to = from - vertical;
+        break;
+    case VK_DOWN:
+        to = from + vertical;
+        break;
+    case VK_LEFT:
+        to = l.view == LVS_REPORT ? from : from - horizontal;
+        break;
+    case VK_RIGHT:
+        to = l.view == LVS_REPORT ? from : from + horizontal;
+        break;
+    case VK_HOME:
+        return 0;
+    case VK_END:
+        return count - 1;
+    case VK_PRIOR: {
+        const int first = l.view == LVS_LIST ? 0 : m.top * perRow;
+        return std::clamp(from > first ? first : from - page, 0, count - 1);
+    }
+    case VK_NEXT: {
+        const int last = l.view == LVS_LIST ? count - 1 : std::min(count - 1, m.top * perRow + page - 1);
+        return std::clamp(from < last ? last : from + page, 0, count - 1);
+    }
+    default:
+        break;
+    }
+    return to < 0 || to >= count ? from : to;
+}
+
+// A key pressed in the list: the parent hears it first (LVN_KEYDOWN); the navigation keys move the
+// focus, selecting the item alone (Shift: the range from the selection mark; Ctrl: the focus moves
+// alone) and bringing it into view; Space selects the focused item (Ctrl+Space toggles it).
+void KeyDownIn(HWND window, ListViewModel& m, int key) {
+    NMLVKEYDOWN nm{};
+    nm.wVKey = static_cast<WORD>(key);
+    NotifyParent(window, LVN_KEYDOWN, nm.hdr);
+    const bool ctrl = GetKeyState(VK_CONTROL) < 0, shift = GetKeyState(VK_SHIFT) < 0;
+    const bool multiple = !(GetWindowLongA(window, GWL_STYLE) & LVS_SINGLESEL);
+    const int focus = NextItem(m, -1, LVNI_FOCUSED);
+    if (key == VK_SPACE) {
+        if (!ValidItem(m, focus)) return;
+        const bool selected = (m.items[static_cast<size_t>(focus)].state & LVIS_SELECTED) != 0;
+        if (ctrl && multiple) {
+            SetState(window, m, focus, selected ? 0U : LVIS_SELECTED, LVIS_SELECTED);
+            m.selectionMark = focus;
+        } else if (!selected) {
+            SelectOnly(window, m, focus);
+        }
+        Repaint(window);
+        return;
+    }
+    if (!IsNavigationKey(key)) return;
+    const int to = KeyTarget(Measure(window, m), m, focus, key);
+    if (!ValidItem(m, to)) return;
+    if (multiple && shift && ValidItem(m, m.selectionMark))
+        SelectRange(window, m, to, ctrl);
+    else if (multiple && ctrl)
+        SetState(window, m, to, LVIS_FOCUSED, LVIS_FOCUSED);
+    else
+        SelectOnly(window, m, to);
+    SendMessageA(window, LVM_ENSUREVISIBLE, static_cast<WPARAM>(to), FALSE);
+    Repaint(window);
 }
 
 LRESULT CALLBACK ListViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -992,6 +1090,11 @@ LRESULT CALLBACK ListViewProc(HWND window, UINT message, WPARAM wParam, LPARAM l
         }
         return 0;
     }
+    case WM_GETDLGCODE:
+        return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_KEYDOWN:
+        KeyDownIn(window, *m, static_cast<int>(wParam));
+        return 0;
     case WM_LBUTTONDOWN:
         LeftDown(window, *m, PointOf(lParam), static_cast<UINT>(wParam));
         return 0;
