@@ -18,7 +18,7 @@
 #include <coredb.h>
 
 #include <cstring>
-#include <cwchar>
+#include <unordered_map>
 
 namespace {
 
@@ -96,23 +96,66 @@ void CNamedObjectDlg::FillListForKind(int nKind) {
     if (model && model->Props()) m_pList->InitHeader(model->Props()->GetIDispatch(FALSE));
 }
 
+namespace {
+
+// The selected graphics looked up by what the kinds compare: a layer object by its layer, a light,
+// camera or named-graphic object by its graphic's id (one graphic of each key answers for all). The
+// other kinds ask every graphic.
+class CSelectionIndex {
+public:
+    CSelectionIndex(DrawingStruct* drawing, const CPtrArray& graphics) : m_drawing(drawing), m_graphics(graphics) {
+        for (INT_PTR i = 0; i < graphics.GetSize(); ++i) {
+            auto* graphic = static_cast<GraphicStruct*>(graphics[i]);
+            m_byLayer.emplace(GraphicGetLayer(graphic), graphic);
+            m_byId.emplace(GraphicGetID(graphic), graphic);
+        }
+    }
+    bool Holds(CNamedObject* object) const {
+        if (!object) return false;
+        if (auto* layer = dynamic_cast<CNamedLayer*>(object)) return Ask(object, m_byLayer, layer->GetLayerId());
+        if (auto* camera = dynamic_cast<CNamedCamera*>(object)) return Ask(object, m_byId, camera->GetGraphicId());
+        if (auto* light = dynamic_cast<CNamedLight*>(object)) return Ask(object, m_byId, light->GetGraphicId());
+        if (auto* named = dynamic_cast<CNamedGraphic*>(object)) return Ask(object, m_byId, named->GetGraphicId());
+        for (INT_PTR i = 0; i < m_graphics.GetSize(); ++i)
+            if (ObjectIsKind(object, m_drawing, static_cast<GraphicStruct*>(m_graphics[i]))) return true;
+        return false;
+    }
+
+private:
+    template <class Key>
+    bool Ask(CNamedObject* object, const std::unordered_map<Key, GraphicStruct*>& index, Key key) const {
+        const auto found = index.find(key);
+        return found != index.end() && ObjectIsKind(object, m_drawing, found->second);
+    }
+
+    DrawingStruct* m_drawing;
+    const CPtrArray& m_graphics;
+    std::unordered_map<TableEntry, GraphicStruct*> m_byLayer;
+    std::unordered_map<LONG, GraphicStruct*> m_byId;
+};
+
+} // namespace
+
 BOOL CNamedObjectDlg::SyncListSelection() {
     if (m_bSelecting || !m_pList || !m_pList->GetSafeHwnd()) return FALSE;
     DrawingStruct* drawing = ActiveDrawing();
     if (!drawing) return FALSE;
     CPtrArray graphics;
     CollectSelectedGraphics(drawing, graphics);
-    const int selected = int(graphics.GetSize());
-    if (selected == 0) return FALSE;
-    const UINT states = LVIS_SELECTED | LVIS_FOCUSED;
+    if (graphics.GetSize() == 0) return FALSE;
+    const CSelectionIndex index(drawing, graphics);
     const int count = m_pList->GetItemCount();
+    int focus = -1;
     for (int row = 0; row < count; ++row) {
-        CNamedObject* object = m_pList->GetItemNObject(row);
-        bool hit = false;
-        for (int i = 0; object && !hit && i < selected; ++i)
-            hit = ObjectIsKind(object, drawing, static_cast<GraphicStruct*>(graphics[i])) != FALSE;
-        m_pList->SetItemState(row, hit ? states : 0, states);
+        const bool hit = index.Holds(m_pList->GetItemNObject(row));
+        m_pList->SetItemState(row, hit ? LVIS_SELECTED : 0, LVIS_SELECTED);
+        if (hit) focus = row;
     }
+    // Each selected row takes the focus in turn: the last one keeps it; without one no row has it.
+    if (focus >= 0)
+        m_pList->SetItemState(focus, LVIS_FOCUSED, LVIS_FOCUSED);
+    else if (const int focused = m_pList->GetNextItem(-1, LVNI_FOCUSED); focused >= 0)
+        m_pList->SetItemState(focused, 0, LVIS_FOCUSED);
     return TRUE;
 }
 
