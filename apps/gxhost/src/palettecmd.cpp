@@ -6,6 +6,7 @@
 #include "palettecmd.h"
 
 #include "commands.h"
+#include "palettechoice.h"
 
 #include <coredb.h>
 #include <gxdispatch.h>
@@ -119,6 +120,7 @@ int Palette(const std::string& moduleDir, const std::vector<std::string>& args, 
     std::vector<UINT> commands;
     int answer = IDOK;
     std::string snapshot;
+    PaletteChoices choices;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         const bool hasValue = i + 1 < args.size() && !args[i + 1].empty();
@@ -168,6 +170,8 @@ int Palette(const std::string& moduleDir, const std::vector<std::string>& args, 
                 return kExitUsage;
             }
             snapshot = args[++i];
+        } else if (const int taken = TakePaletteChoice(args, i, choices, err)) {
+            if (taken < 0) return kExitUsage;
         } else if (!a.empty() && a[0] == '-') {
             err << "gxhost: unknown option '" << a << "' of the palette command\n";
             return kExitUsage;
@@ -270,14 +274,19 @@ int Palette(const std::string& moduleDir, const std::vector<std::string>& args, 
         gx::DialogResponder previousDialogs = gx::SetDialogResponder([&](HWND dialog, const std::string&) {
             char caption[256] = "";
             GetWindowTextA(dialog, caption, sizeof caption);
-            out << "dialog [" << caption << "]: " << (answer == IDOK ? "ok" : "cancel") << "\n";
+            out << "dialog [" << caption << "]" << DialogEditTexts(dialog) << ": " << (answer == IDOK ? "ok" : "cancel") << "\n";
             if (!gx::ClickDlgItem(dialog, answer)) EndDialog(dialog, answer);
         });
         const HWND window = NewPalette(run);
         out << "window: " << (window ? "made" : "none") << "\n";
         EmptyQueue();
+        const PaletteFileAnswers files(choices, out);
+        if (window && choices.select && !SelectPaletteItem(window, *choices.select)) {
+            err << "gxhost: no item of the palette shows '" << *choices.select << "'\n";
+            result = kExitFailed;
+        }
         for (UINT command : commands) {
-            if (!window) break;
+            if (!window || result != kExitOk) break;
             out << "command " << command << "\n";
             SendMessageA(window, WM_COMMAND, command, 0);
             EmptyQueue();

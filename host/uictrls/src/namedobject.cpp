@@ -499,8 +499,9 @@ BOOL CNamedObject::CanRename() {
 BOOL CNamedObject::CanCreateNew() {
     return TRUE;
 }
+// Kinds whose objects have no graphics (views, sets) say no themselves.
 BOOL CNamedObject::CanSelectBy() {
-    return FALSE;
+    return TRUE;
 }
 BOOL CNamedObject::Attach(void* pHandle, DWORD nId) {
     void* oldHandle = m_pAttachHandle;

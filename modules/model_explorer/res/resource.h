@@ -165,6 +165,14 @@
 #define ID_NOBJ_VIEW_LIGHTS_TEMPLATES 32846
 #define ID_NOBJ_VIEW_NAMED_GRAPHICS 32847
 #define ID_NOBJ_VIEW_NAMED_CATEGORIES 32848
+// The template files' dialogs: filters ("^" separates), titles.
+#define IDS_NOBJ_FILTER_MORE 32805
+#define IDS_NOBJ_FILTER 32806
+#define IDS_NOBJ_FILTER_ALL 32807
+#define IDS_NOBJ_CREATE_FROM_FILE 32808
+#define IDS_NOBJ_LOAD_FROM_FILE 32809
+#define IDS_NOBJ_FILTER_SAVE 32810
+#define IDS_NOBJ_SAVE_TO_FILE 32811
 // The palette's drag cursors: a drop into a set, a move of the list's rows.
 #define IDR_NOBJ_CURSOR_INTO_SET 1005
 #define IDR_NOBJ_CURSOR_MOVE_ROWS 1006

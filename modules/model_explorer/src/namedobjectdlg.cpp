@@ -528,23 +528,6 @@ CNamedObjectDlg* CNamedObjectDlg::CreateGeneralPalette(CWnd* pParent) {
     return MadePalettes().back().get();
 }
 
-// ---- the commands that come with the commands' own work -----------------------------------------
-
-// Refresh and rename are always enabled, a kind button while the tree has its kind's node; the other
-// commands' states come with their work.
-void CNamedObjectDlg::OnUpdateNamedObjectCommand(CCmdUI* pCmdUI) {
-    const int kind = KindOfKindButton(pCmdUI->m_nID);
-    pCmdUI->Enable(pCmdUI->m_nID == ID_NOBJ_REFRESH || pCmdUI->m_nID == ID_NOBJ_RENAME ||
-                   (kind && m_pTree && m_pTree->FindTreeItem(DWORD_PTR(kind) << 16)));
-    pCmdUI->SetCheck(kind && kind == SelectedKind() ? 1 : 0);
-}
-
-void CNamedObjectDlg::OnNamedObjectCommand(UINT nID) {
-    if (const int kind = KindOfKindButton(nID)) {
-        if (kind != SelectedKind()) SelectKindNode(kind);
-    }
-}
-
 // ---- keys, painting, timers, destruction --------------------------------------------------------
 
 void CNamedObjectDlg::OnOK() {

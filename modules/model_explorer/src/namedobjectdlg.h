@@ -129,6 +129,34 @@ private:
     void SelectKindNode(int nKind);
     void UpdateKindButtons();
 
+public:
+    // ---- the commands on named objects ----
+    // Whether a command may run: its check and enabled state (either pointer may be null).
+    BOOL GetCommandState(UINT nID, int* pChecked, int* pEnabled);
+    // A command's state for one object (null: the selected kind node's template).
+    BOOL GetObjectCommandState(CNamedObject* pObject, UINT nID, int* pChecked, int* pEnabled);
+    // The objects of the selected list rows (else the selected tree item's object) into m_arrObjects;
+    // the common kind (0xFFFF: none collected, 0: several kinds). The count.
+    int CollectSelectedObjects(int* pCommonKind);
+    // The first selected list row's object, else the selected tree item's object.
+    CNamedObject* GetCurrentObject(CNamedObject** ppTreeObject, CNamedObject** ppListObject);
+    // A unique name for a new object of the template's kind, confirmed in the name dialog when the
+    // options ask for it. FALSE when cancelled.
+    BOOL AskNewName(CNamedObjectsArray* pCollection, CNamedObject* pTemplate, LPSTR lpszName, int nLength);
+    CNamedObject* CreateNewObject(CNamedObject* pSource, BOOL bFromKindNode, BOOL bAskName);
+    CNamedObject* CreateSetObject(CNamedObject* pObject, BOOL bFromAllMembers);
+    void DeleteObjects(CNamedObject* pTarget, BOOL bKindNode);
+    void ActivateObject(CNamedObject* pTarget, BOOL bKindNode);
+    void EditProperties(CNamedObject* pTarget, BOOL bKindNode);
+    void LoadFromFile(CNamedObject* pTarget, BOOL bKindNode);
+    void SaveToFile(CNamedObject* pTarget, BOOL bKindNode);
+    void RenameObject(CNamedObject* pTarget, BOOL bKindNode);
+    void RefreshCollection();
+    // Every palette lets go of its collection (0) or takes it back (1).
+    void SuspendPalettes(int bResume);
+    BOOL SelectGraphicsByObjects(int bRefreshHostSelection, int bRefreshViews);
+    BOOL ClearGraphicSelection(int bRefreshHostSelection, int bRefreshViews);
+
     // ---- the tree, the list, the mouse and the drawing's selection ----
 public:
     // Fills the list for a tree item: the object of an object node alone, the kind of a kind node.
