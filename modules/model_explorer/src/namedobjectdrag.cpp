@@ -107,7 +107,7 @@ void CNamedObjectDlg::OnListBeginDrag(NMHDR*, LRESULT* pResult) {
     if (!m_pList) return;
     m_pList->m_nPendingEditRow = -1;
     if (m_pList->IsEditing()) return;
-    m_pDragObject = SelectedObject();
+    m_pDragObject = GetCurrentObject(nullptr, nullptr);
     SetCapture();
 }
 

@@ -387,15 +387,6 @@ LRESULT CNamedObjectDlg::OnDrawThumbnail(WPARAM wParam, LPARAM lParam) {
     return object->DrawThumbnail(CDC::FromHandle(thumbnail->hDC), thumbnail->rect, "E:\\SAVE\\");
 }
 
-CNamedObject* CNamedObjectDlg::SelectedObject() const {
-    if (m_pList && m_pList->GetSafeHwnd()) {
-        const int row = m_pList->GetNextItem(-1, LVNI_SELECTED);
-        if (CNamedObject* object = m_pList->GetItemNObject(row)) return object;
-    }
-    if (m_pTree && m_pTree->GetSafeHwnd()) return m_pTree->GetItemNObject(m_pTree->GetSelectedItem());
-    return nullptr;
-}
-
 LRESULT CNamedObjectDlg::OnGetExtPropInfo(WPARAM wParam, LPARAM lParam) {
     if (!m_pList || !m_pList->GetSafeHwnd()) return 0;
     if (lParam == 1 && m_pList->GetSelectedCount() > 1) {
@@ -408,39 +399,12 @@ LRESULT CNamedObjectDlg::OnGetExtPropInfo(WPARAM wParam, LPARAM lParam) {
             kind = object->GetKind();
         }
     }
-    CNamedObject* object = SelectedObject();
+    CNamedObject* object = GetCurrentObject(nullptr, nullptr);
     if (!object && m_pList->m_nCurrentRow >= 0) object = m_pList->GetItemNObject(m_pList->m_nCurrentRow);
     return object ? LRESULT(object->GetExtPropInfo(UINT(wParam), DWORD(lParam))) : 0;
 }
 
 // ---- commands' states and the context menu ------------------------------------------------------
-
-namespace {
-
-// Takes the state that the palette's update handler gives a command.
-class CStateProbe : public CCmdUI {
-public:
-    void Enable(BOOL bOn) override {
-        m_bEnabled = bOn;
-        m_bEnableChanged = TRUE;
-    }
-    void SetCheck(int nCheck) override { m_bChecked = nCheck != 0; }
-    void SetRadio(BOOL bOn) override { m_bChecked = bOn; }
-    void SetText(LPCSTR) override {}
-    BOOL m_bEnabled = FALSE;
-    BOOL m_bChecked = FALSE;
-};
-
-} // namespace
-
-BOOL CNamedObjectDlg::CommandState(UINT nID, BOOL* pbChecked) {
-    CStateProbe probe;
-    probe.m_nID = nID;
-    probe.m_nIndexMax = 1;
-    probe.DoUpdate(this, TRUE);
-    if (pbChecked) *pbChecked = probe.m_bChecked;
-    return probe.m_bEnabled;
-}
 
 void CNamedObjectDlg::ShowContextMenu(POINT ptScreen, CNamedObject* pObject, BOOL bKindNode) {
     const BOOL listFocused = m_pList && ::GetFocus() == m_pList->m_hWnd;
@@ -450,8 +414,9 @@ void CNamedObjectDlg::ShowContextMenu(POINT ptScreen, CNamedObject* pObject, BOO
 void CNamedObjectDlg::ShowMenu(POINT ptScreen, CNamedObject* pObject, BOOL, BOOL bListFocused) {
     HMENU menu = ::CreatePopupMenu();
     auto add = [&](UINT id, LPCSTR text, bool alwaysEnabled = false, bool alwaysChecked = false) {
-        BOOL checked = FALSE;
-        const BOOL enabled = CommandState(id, &checked) || alwaysEnabled;
+        int checked = 0, enabled = 0;
+        GetCommandState(id, &checked, &enabled);
+        enabled = enabled || alwaysEnabled;
         checked = checked || alwaysChecked;
         ::AppendMenuA(menu, MF_STRING | (enabled ? 0 : MF_GRAYED) | (checked ? MF_CHECKED : 0), id, text);
     };
@@ -567,7 +532,9 @@ void CNamedObjectDlg::OnListRDblClk(NMHDR*, LRESULT* pResult) {
     default:
         break;
     }
-    if (CommandState(command, nullptr)) SendMessage(WM_COMMAND, command, 0);
+    int enabled = 0;
+    GetCommandState(command, nullptr, &enabled);
+    if (enabled) SendMessage(WM_COMMAND, command, 0);
 }
 
 // ---- double clicks and the tree's focus ---------------------------------------------------------
@@ -602,10 +569,10 @@ void CNamedObjectDlg::OnListDblClk(NMHDR* pNMHDR, LRESULT* pResult) {
     CNamedObject* object = m_pList->GetItemNObject(row);
     switch (GetNObjModuleOptions().leftAction) {
     case 1:
-        SendMessage(WM_COMMAND, ID_NOBJ_SELECT_BY, 0);
+        SelectGraphicsByObjects(1, 1);
         break;
     case 2:
-        SendMessage(WM_COMMAND, ID_NOBJ_PROPERTIES, 0);
+        EditProperties(object, FALSE);
         break;
     default:
         if (object) object->OnActivate();

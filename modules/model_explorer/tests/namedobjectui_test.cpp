@@ -45,6 +45,7 @@ class ActivationProbe : public Probe {
 public:
     explicit ActivationProbe(const char* name) : Probe(NOBJ_KIND_LAYER, NOBJ_PROP_VISIBLE, true) { SetName(name); }
     void DeleteThis() override { delete this; }
+    BOOL CanActivate() override { return TRUE; }
     BOOL OnActivate() override {
         ++activations;
         return TRUE;
@@ -458,7 +459,18 @@ TEST_F(PaletteUi, TheContextMenusItemsAndStates) {
     EXPECT_TRUE(Has(items, "1008 &Refresh"));
     EXPECT_TRUE(Has(items, "32785 Show &ToolBar (checked)"));
     EXPECT_TRUE(Has(items, "32772 Model Ex&plorer Options..."));
-    EXPECT_TRUE(Has(items, "1002 &Activate\tCtrl+A") || Has(items, "1002 &Activate\tCtrl+A (grayed)"));
+    // Each item grayed exactly when the command is disabled (Refresh never).
+    list_->SetItemState(RowOf("Walls"), LVIS_SELECTED, LVIS_SELECTED);
+    palette_->ShowContextMenu(POINT{10, 10}, walls, FALSE);
+    for (const std::string& item : menus_.back()) {
+        if (item == "-") continue;
+        const UINT id = UINT(std::stoul(item));
+        int enabled = 0;
+        palette_->GetCommandState(id, nullptr, &enabled);
+        EXPECT_EQ(item.find("(grayed)") != std::string::npos, !enabled && id != ID_NOBJ_REFRESH) << item;
+    }
+    EXPECT_TRUE(Has(menus_.back(), "1002 &Activate\tCtrl+A"));
+    menus_.pop_back();
 
     // With the list focused the view items follow; without an object only they show.
     list_->SetFocus();
@@ -506,12 +518,17 @@ TEST_F(PaletteUi, RightClicksOnTheList) {
     for (UINT id : {1010u, 1011u, 1012u, 1013u})
         EXPECT_TRUE(HasId(menus_[0], id)) << id;
 
-    // Right click, then a right double click: no menu, the pending one disarmed.
-    gx::MouseDown(gx::MouseButton::Right, notes);
-    gx::MouseUp(gx::MouseButton::Right, notes);
+    // Right click, then a right double click: no menu, the pending one disarmed, the right action
+    // (here Activate) run on the row.
+    auto* probe = new ActivationProbe("Probe");
+    collection_->Add(probe);
+    GetNObjModuleOptions().rightAction = 0;
+    const POINT row = RowPoint(RowOf("Probe"));
+    gx::MouseDown(gx::MouseButton::Right, row);
+    gx::MouseUp(gx::MouseButton::Right, row);
     gx::PumpMessages();
     EXPECT_TRUE(PendingContextMenu().armed);
-    POINT client = notes;
+    POINT client = row;
     list_->ScreenToClient(&client);
     list_->PostMessage(WM_RBUTTONDBLCLK, 0, MAKELPARAM(client.x, client.y));
     gx::PumpMessages();
@@ -519,6 +536,11 @@ TEST_F(PaletteUi, RightClicksOnTheList) {
     gx::AdvanceClock(GetDoubleClickTime());
     gx::PumpMessages();
     EXPECT_EQ(menus_.size(), 1u);
+    EXPECT_EQ(probe->activations, 1);
+    // A right double click with no menu pending does nothing.
+    list_->PostMessage(WM_RBUTTONDBLCLK, 0, MAKELPARAM(client.x, client.y));
+    gx::PumpMessages();
+    EXPECT_EQ(probe->activations, 1);
 
     // Below the rows the selection mark's row counts; without a mark, the selected kind's template, as
     // for a kind node.
