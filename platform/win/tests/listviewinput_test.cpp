@@ -527,4 +527,46 @@ TEST_F(ListViewInputTest, TheKeyboardMovesTheFocusAndTheSelection) {
     EXPECT_EQ(Mark(), 99);
 }
 
+// A list longer than its window paints a vertical bar along its right edge: its arrows scroll a row,
+// its track a page, its thumb follows the mouse; clicks on it select nothing. A short list has none.
+TEST_F(ListViewInputTest, APaintedVerticalBarScrollsTheRows) {
+    MakeList(LVS_REPORT | LVS_SHOWSELALWAYS, 5);
+    gx::PumpMessages();
+    EXPECT_EQ(PixelOf(list_, POINT{235, 80}), GetSysColor(COLOR_WINDOW)); // no bar
+    MakeList(LVS_REPORT | LVS_SHOWSELALWAYS, 200);
+    gx::PumpMessages();
+    const int page = static_cast<int>(SendMessageA(list_, LVM_GETCOUNTPERPAGE, 0, 0));
+    auto top = [&] { return static_cast<int>(SendMessageA(list_, LVM_GETTOPINDEX, 0, 0)); };
+    // The arrow buttons are raised faces at both ends.
+    EXPECT_EQ(PixelOf(list_, POINT{226, 4}), GetSysColor(COLOR_BTNFACE));
+    EXPECT_EQ(PixelOf(list_, POINT{226, 150}), GetSysColor(COLOR_BTNFACE));
+    struct Step {
+        POINT at;
+        int top;
+    };
+    const Step steps[] = {
+        {{232, 155}, 1},            // the down arrow
+        {{232, 4}, 0},              // the up arrow
+        {{232, 120}, page},         // the track below the thumb: a page
+        {{232, 17}, 0},             // above the thumb: a page back
+    };
+    for (const Step& step : steps) {
+        Click(gx::MouseButton::Left, step.at);
+        EXPECT_EQ(top(), step.top) << step.at.y;
+    }
+    EXPECT_TRUE(Selected().empty());
+    EXPECT_TRUE(NotesOf(NM_CLICK).empty());
+    // The thumb (at the top of the track) dragged to the bottom: the last page.
+    gx::MouseDown(gx::MouseButton::Left, Screen(POINT{232, 24}));
+    gx::MouseMove(Screen(POINT{232, 300}), MK_LBUTTON);
+    gx::MouseUp(gx::MouseButton::Left, Screen(POINT{232, 300}));
+    gx::PumpMessages();
+    EXPECT_EQ(top(), 200 - page);
+    EXPECT_EQ(GetCapture(), nullptr);
+    // Rows end where the bar begins: nothing is hit under it.
+    LVHITTESTINFO hit{};
+    hit.pt = POINT{232, ItemRect(top()).top + 2};
+    EXPECT_EQ(SendMessageA(list_, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)), -1);
+}
+
 } // namespace listviewinput_test
