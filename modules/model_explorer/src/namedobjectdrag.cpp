@@ -59,17 +59,19 @@ HCURSOR PaletteDragCursor(int effect) {
 CNamedObject* CNamedObjectDlg::HitTestObject(POINT ptScreen, int* pnKind, int* pnWhere) {
     int kind = 0, where = 0;
     CNamedObject* object = nullptr;
-    POINT at = ptScreen;
-    if (m_pTree && IsTreeVisible() && ::IsWindowVisible(m_pTree->m_hWnd) &&
-        (::ScreenToClient(m_pTree->m_hWnd, &at), InClient(m_pTree->m_hWnd, at))) {
+    POINT inTree = ptScreen, inList = ptScreen;
+    const bool treeShown = m_pTree && IsTreeVisible() && ::IsWindowVisible(m_pTree->m_hWnd);
+    if (treeShown) ::ScreenToClient(m_pTree->m_hWnd, &inTree);
+    if (m_pList) ::ScreenToClient(m_pList->m_hWnd, &inList);
+    if (treeShown && InClient(m_pTree->m_hWnd, inTree)) {
         where = 1;
-        if (HTREEITEM item = m_pTree->HitTest(at)) {
+        if (HTREEITEM item = m_pTree->HitTest(inTree)) {
             object = m_pTree->GetItemNObject(item);
             kind = m_pTree->GetItemKind(item);
         }
-    } else if (m_pList && (at = ptScreen, ::ScreenToClient(m_pList->m_hWnd, &at), InClient(m_pList->m_hWnd, at))) {
+    } else if (m_pList && InClient(m_pList->m_hWnd, inList)) {
         where = 2;
-        const int row = ListRowAt(m_pList, at);
+        const int row = ListRowAt(m_pList, inList);
         if (row >= 0) {
             object = m_pList->GetItemNObject(row);
             kind = object ? object->GetKind() : 0;

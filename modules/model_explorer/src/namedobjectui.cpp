@@ -18,6 +18,7 @@
 #include <coredb.h>
 
 #include <cstring>
+#include <iterator>
 #include <unordered_map>
 
 namespace {

@@ -180,16 +180,7 @@ protected:
         ASSERT_NE(walls, nullptr);
         ASSERT_TRUE(walls->SetPropValue(NOBJ_PROP_VISIBLE, metest::I4(!LayerGetVisible(drawing_, layers_[0]))));
     }
-    GraphicStruct* Line(TableEntry layer) {
-        GraphicStruct* g = GraphicAdd(DrawingGetModelRoot(drawing_), GraphicNewEx(nullptr, 0, GRAPHIC_KIND_PLAIN));
-        for (double x : {0.0, 10.0}) {
-            VertexStruct* v = VertexNewEx(x, 0, 0);
-            GraphicVertexAdd(g, v);
-            VertexDispose(&v);
-        }
-        GraphicSetLayer(g, layer);
-        return g;
-    }
+    GraphicStruct* Line(TableEntry layer) { return metest::Line(drawing_, layer); }
 
     CPropertiesInfo properties_;
     CNamedObjectsArray templates_{1};
@@ -792,6 +783,48 @@ TEST_F(PaletteUi, ASnapshotOfTheLayersList) {
     metest::CheckPng(path);
     EXPECT_EQ(list_->GetView(), DWORD(LV_VIEW_DETAILS));
     EXPECT_EQ(Rows(), CollectionLayers());
+}
+
+// While the palette has the focus the timer follows the cursor: over the list the hover bit holds;
+// outside the palette the drawing's main window gets the focus back.
+TEST_F(PaletteUi, TheFocusGoesBackWhenTheCursorLeaves) {
+    SelectKind(1);
+    list_->SetFocus();
+    gx::MouseMove(RowPoint(0));
+    gx::PumpMessages();
+    HostTakeMainWindowLog();
+    palette_->SendMessage(WM_TIMER, 10);
+    EXPECT_EQ(palette_->m_dwHover & 1, 1u);
+    const UINT restore = RegisterWindowMessageA("WM_RESTORE_DRAWING_FOCUS");
+    auto restored = [&] {
+        for (const HostWindowMessage& m : HostTakeMainWindowLog())
+            if (m.message == restore) return true;
+        return false;
+    };
+    EXPECT_FALSE(restored());
+    gx::MouseMove(POINT{900, 900});
+    gx::PumpMessages();
+    palette_->SendMessage(WM_TIMER, 10);
+    EXPECT_EQ(palette_->m_dwHover & 1, 0u);
+    EXPECT_TRUE(restored());
+}
+
+// The splitter: the cursor over it is the north-south sizing one; a press moves it with the mouse.
+TEST_F(PaletteUi, TheSplitterMovesWithTheMouse) {
+    CWnd* splitter = palette_->GetDlgItem(IDC_NOBJ_SPLITTER);
+    ASSERT_NE(splitter, nullptr);
+    RECT r{};
+    splitter->GetWindowRect(&r);
+    const POINT middle{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    gx::MouseMove(middle);
+    gx::PumpMessages();
+    EXPECT_EQ(GetCursor(), LoadCursorA(nullptr, IDC_SIZENS));
+    const float before = palette_->m_fSplit;
+    gx::MouseDown(gx::MouseButton::Left, middle);
+    gx::MouseMove(POINT{middle.x, middle.y + 60}, MK_LBUTTON);
+    gx::MouseUp(gx::MouseButton::Left, POINT{middle.x, middle.y + 60});
+    gx::PumpMessages();
+    EXPECT_GT(palette_->m_fSplit, before);
 }
 
 } // namespace namedobjectuitest
