@@ -199,17 +199,17 @@ TEST_F(PaletteCommandRuns, TheUsersThreeCommands) {
     EXPECT_TRUE(Has(text, "[Layers]")) << text;
     EXPECT_TRUE(Has(text, "Name=Walls")) << text;
 
-    // A new layer from that file: its title is taken, so the template's next name is proposed.
+    // A new layer from that file: its title is taken, so the layer template's next name is proposed.
     const std::string png = Snapshot("list.png");
     r = Gxhost({"palette", "ModelExplorer", "--open", plan2, "--command", "32839", "--command", "1004", "--file", walls,
                 "--snapshot", png, "--save-as", plan3});
     ASSERT_EQ(r.exit, 0) << r.out;
-    EXPECT_TRUE(Has(r.out, "open dialog [Create New From File]: " + walls + "\ndialog [Layer :] \"_0\": ok\n")) << r.out;
+    EXPECT_TRUE(Has(r.out, "open dialog [Create New From File]: " + walls + "\ndialog [Layer :] \"Layer_1\": ok\n")) << r.out;
     EXPECT_TRUE(Has(r.out, "snapshot: 280 x 520 written to " + png)) << r.out;
     CheckPng(png);
     info = Gxhost({"info", plan3});
     ASSERT_EQ(info.exit, 0) << info.out;
-    EXPECT_TRUE(Has(info.out, "layers: 5 (0, Walls, Doors, _3, _0)")) << info.out;
+    EXPECT_TRUE(Has(info.out, "layers: 5 (0, Walls, Doors, _3, Layer_1)")) << info.out;
 
     // Without --file the dialogs are cancelled and nothing is written.
     r = Gxhost({"palette", "ModelExplorer", "--open", plan2, "--select", "Doors", "--command", "1005"});

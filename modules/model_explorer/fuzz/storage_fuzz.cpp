@@ -5,7 +5,7 @@
 #include "nobjmanager.h"
 #include "notifysinks.h"
 #include "palettetable.h"
-#include "registration.h"
+#include "fuzzhost.h"
 
 #include "gx_fuzz.h"
 
@@ -14,7 +14,6 @@
 #include <gxwin.h>
 #include <hostapp.h>
 
-#include <filesystem>
 #include <vector>
 
 namespace {
@@ -57,16 +56,8 @@ void Send(DrawingStruct* drawing, int code, IStorage* root) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static CPropertiesInfo properties;
-    static CNamedObjectsArray templates(1);
     static CNamedObjectsManager* manager = [] {
-        const auto home = std::filesystem::temp_directory_path() / "gx-fuzz-mestorage";
-        std::filesystem::create_directories(home);
-        HostSetHomeDir(home.string());
-        HostResetApplication();
-        HostMeterSetQuiet(true);
-        AfxSetResourceHandle(gx::ModuleFromAddress(reinterpret_cast<const void*>(&LLVMFuzzerTestOneInput)));
-        RegisterModelExplorerKinds(&properties, &templates);
+        mefuzz::StartHost("gx-fuzz-mestorage", reinterpret_cast<const void*>(&LLVMFuzzerTestOneInput));
         static ShownPalette palette;
         GetPaletteTable().Add(&palette);
         return new CNamedObjectsManager;

@@ -1,18 +1,13 @@
 // A template file from outside bytes, read as Load From File reads it: into a new object made from
 // each registered kind's template (its section) and, for set kinds, as a set file of objects. Nothing
 // of it reaches the drawing before an object is attached: the drawing's layers, graphics, undo steps
-// and modification tick stay as they were.
-#include "registration.h"
+// and status word stay as they were.
+#include "fuzzhost.h"
 #include "templatefiles.h"
 
 #include "gx_fuzz.h"
 
-#include <afxwin.h>
-#include <gxwin.h>
-#include <hostapp.h>
-
 #include <cstdlib>
-#include <filesystem>
 
 namespace {
 
@@ -41,16 +36,9 @@ DrawingState StateOf(DrawingStruct* drawing) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static CPropertiesInfo properties;
-    static CNamedObjectsArray templates(1);
+    static CNamedObjectsArray& templates =
+        mefuzz::StartHost("gx-fuzz-metemplate", reinterpret_cast<const void*>(&LLVMFuzzerTestOneInput));
     static DrawingStruct* drawing = [] {
-        const auto home = std::filesystem::temp_directory_path() / "gx-fuzz-metemplate";
-        std::filesystem::create_directories(home);
-        HostSetHomeDir(home.string());
-        HostResetApplication();
-        HostMeterSetQuiet(true);
-        AfxSetResourceHandle(gx::ModuleFromAddress(reinterpret_cast<const void*>(&LLVMFuzzerTestOneInput)));
-        RegisterModelExplorerKinds(&properties, &templates);
         DrawingStruct* d = HostDrawingNew(AppGetCurrentApp());
         LayerNew(d, "Walls", 1, 0, 0, 0xFF, 0);
         AppRecSetActiveDrawing(AppGetCurrentApp(), d);

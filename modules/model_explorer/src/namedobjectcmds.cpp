@@ -282,14 +282,13 @@ int CNamedObjectDlg::CollectSelectedObjects(int* pCommonKind) {
     if (m_arrObjects.empty() && m_pTree && m_pTree->GetSafeHwnd())
         if (HTREEITEM item = m_pTree->GetSelectedItem())
             if (CNamedObject* object = m_pTree->GetItemNObject(item)) m_arrObjects.push_back(object);
+    // None collected: 0xFFFF; a second kind makes it 0 for good.
     int common = 0xFFFF;
-    bool mixed = false;
     for (CNamedObject* object : m_arrObjects) {
-        if (mixed) break;
         if (common == 0xFFFF)
             common = object->GetKind();
         else if (object->GetKind() != common)
-            common = 0, mixed = true;
+            common = 0;
     }
     if (pCommonKind) *pCommonKind = common;
     return static_cast<int>(m_arrObjects.size());
@@ -642,8 +641,9 @@ void CNamedObjectDlg::LoadFromFile(CNamedObject* pTarget, BOOL bKindNode) {
         return;
     }
     if (!m_pCollection) return;
+    // Only a file of the node's kind or of its set kind: another kind's file is refused.
     const int fileKind = GetNamedObjectTypeFromTemplateExtension(PathExtension(path));
-    if (!fileKind) return;
+    if (!fileKind || (fileKind != info->nKind && !(setInfo && fileKind == setInfo->nKind))) return;
     if (setInfo && fileKind == setInfo->nKind) {
         CNamedObjectsArray loaded(1);
         LoadNamedObjectTemplates(&loaded, setInfo->strStorageName, path);

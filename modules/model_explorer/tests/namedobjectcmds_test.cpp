@@ -273,7 +273,9 @@ TEST_F(PaletteCommands, TheNameDialogInsistsOnAUniqueName) {
         EXPECT_EQ(step, row.typed.size());
         EXPECT_EQ(gx::BeepLog().size(), row.beeps);
         EXPECT_EQ(Collection()->GetSize(), before + (row.made ? 1 : 0));
-        if (row.made) EXPECT_NE(LayerGetID(drawing_, row.made), 0);
+        if (row.made) {
+            EXPECT_NE(LayerGetID(drawing_, row.made), 0);
+        }
     }
 }
 
@@ -336,11 +338,30 @@ TEST_F(PaletteCommands, ALayerTemplateFileRoundTrip) {
     AnswerFiles(File("Stairs.lr"));
     Command(ID_NOBJ_LOAD_FROM_FILE);
     EXPECT_NE(LayerGetID(drawing_, "Stairs"), 0);
-    AnswerFiles("");
     const int count = Collection()->GetSize();
+    for (const char* other : {"Stairs.vw", "Stairs.txt"}) {
+        std::filesystem::copy_file(path, File(other));
+        AnswerFiles(File(other));
+        Command(ID_NOBJ_LOAD_FROM_FILE); // another kind's file, a file of no kind: refused
+        EXPECT_EQ(Collection()->GetSize(), count) << other;
+    }
+    AnswerFiles("");
     Command(ID_NOBJ_LOAD_FROM_FILE);
     EXPECT_EQ(Collection()->GetSize(), count);
-    EXPECT_EQ(GetNObjModuleOptions().galleryPath, File("Stairs.lr"));
+    EXPECT_EQ(GetNObjModuleOptions().galleryPath, File("Stairs.txt"));
+
+    // Loaded into the object itself: the file's values reach its host layer.
+    ASSERT_TRUE(walls->SetPropValue(NOBJ_PROP_COLOR, metest::I4(5)));
+    SelectObject(walls);
+    AnswerFiles(path);
+    gx::ClearFileDialogLog();
+    Command(ID_NOBJ_LOAD_FROM_FILE);
+    log = gx::FileDialogLog();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].request.title, "Load From File");
+    ASSERT_EQ(log[0].request.filters.size(), 2u); // layers, all files
+    EXPECT_EQ(LayerGetColor(drawing_, layers_[0]), 3);
+    EXPECT_EQ(Collection()->GetSize(), count);
 }
 
 // Three selected layers are saved as one set file; the layers deleted through the command (each
@@ -392,8 +413,19 @@ TEST_F(PaletteCommands, DeletingTwoKinds) {
     ASSERT_NE(set->GetMembers(), nullptr);
     ASSERT_EQ(set->GetMembers()->GetSize(), 1);
     EXPECT_EQ(set->GetMembers()->GetAt(0)->GetName(), CString("Walls"));
-    SelectObject(walls);
-    ListRows({walls, set}, {walls, set});
+    // The common kind of what is collected: none, one kind, two kinds.
+    const struct {
+        std::vector<CNamedObject*> selected;
+        int count;
+        int common;
+    } rows[] = {{{}, 0, 0xFFFF}, {{set}, 1, 2}, {{walls, set}, 2, 0}};
+    SelectKind(1);
+    for (const auto& row : rows) {
+        ListRows({walls, set}, row.selected);
+        int common = -1;
+        EXPECT_EQ(palette_->CollectSelectedObjects(&common), row.count);
+        EXPECT_EQ(common, row.common);
+    }
     Command(ID_NOBJ_DELETE);
     EXPECT_EQ(LayerGetID(drawing_, "Walls"), 0);
     EXPECT_EQ(Collection()->EndIndex(2) - Collection()->StartIndex(2), 0);
