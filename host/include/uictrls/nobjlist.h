@@ -8,6 +8,7 @@
 #include <afxcmn.h>
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class CPropEditor;
@@ -121,8 +122,8 @@ protected:
     void CommitValue(const std::vector<CNamedObject*>& targets, UINT nId, const VARIANT& value);
     // The objects an edit of a row writes to (every selected row of its kind when the owner allows it).
     std::vector<CNamedObject*> EditTargets(int nRow, UINT nId);
-    // Rewrites every row in the given order of (row data, state) pairs.
-    void RewriteRows(const std::vector<std::pair<LPARAM, UINT>>& rows);
+    // Orders the rows by a rank per row data (equal ranks keep their order).
+    void SortRows(const std::unordered_map<LPARAM, double>& rank);
     // The cell's rectangle in client coordinates.
     RECT CellRect(int nRow, int nColumn) const;
 

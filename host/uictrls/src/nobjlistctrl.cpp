@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <unordered_map>
 
 namespace {
 
@@ -264,15 +265,19 @@ void CPropCollList::UpdateRow(int nRow) {
     }
 }
 
-void CPropCollList::RewriteRows(const std::vector<std::pair<LPARAM, UINT>>& rows) {
-    const UINT mask = LVIS_SELECTED | LVIS_FOCUSED | LVIS_CUT | LVIS_DROPHILITED;
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const int row = static_cast<int>(i);
-        SetItemData(row, static_cast<DWORD_PTR>(rows[i].first));
-        SetItemState(row, rows[i].second, mask);
-        UpdateRow(row);
-        if (rows[i].second & LVIS_FOCUSED) m_nCurrentRow = row;
-    }
+// The rows in the order of a rank per row data, equal ranks keeping their order (LVM_SORTITEMS: the
+// rows keep their states, texts and the selection mark); the current row follows the focus.
+void CPropCollList::SortRows(const std::unordered_map<LPARAM, double>& rank) {
+    struct Context {
+        const std::unordered_map<LPARAM, double>* rank;
+    } context{&rank};
+    auto compare = [](LPARAM a, LPARAM b, LPARAM param) -> int {
+        const auto& ranks = *reinterpret_cast<const Context*>(param)->rank;
+        const double ra = ranks.at(a), rb = ranks.at(b);
+        return ra < rb ? -1 : (rb < ra ? 1 : 0);
+    };
+    SortItems(compare, reinterpret_cast<DWORD_PTR>(&context));
+    m_nCurrentRow = GetNextItem(-1, LVNI_FOCUSED);
 }
 
 BOOL CPropCollList::SortItem(int nColumn) {
@@ -283,17 +288,15 @@ BOOL CPropCollList::SortItem(int nColumn) {
     const SColumn& c = m_columns[static_cast<size_t>(nColumn)];
     struct Key {
         LPARAM data;
-        UINT state;
         bool isNumber;
         double number;
         CString text;
     };
     const int count = GetItemCount();
-    const UINT mask = LVIS_SELECTED | LVIS_FOCUSED | LVIS_CUT | LVIS_DROPHILITED;
     std::vector<Key> keys;
     keys.reserve(static_cast<size_t>(count));
     for (int row = 0; row < count; ++row) {
-        Key key{static_cast<LPARAM>(GetItemData(row)), GetItemState(row, mask), false, 0.0, CString()};
+        Key key{static_cast<LPARAM>(GetItemData(row)), false, 0.0, CString()};
         CObjXDBPropColl* props = PropsOf(reinterpret_cast<IDispatch*>(key.data));
         const VARIANT* value = props ? props->Find(c.nId) : nullptr;
         if (value) {
@@ -311,11 +314,12 @@ BOOL CPropCollList::SortItem(int nColumn) {
     const bool descending = m_bSortDescending;
     std::stable_sort(keys.begin(), keys.end(),
                      [&](const Key& a, const Key& b) { return descending ? less(b, a) : less(a, b); });
-    std::vector<std::pair<LPARAM, UINT>> rows;
-    rows.reserve(keys.size());
-    for (const Key& key : keys)
-        rows.emplace_back(key.data, key.state);
-    RewriteRows(rows);
+    // The sorted position becomes each row's rank; the list view puts the rows in that order.
+    std::unordered_map<LPARAM, double> rank;
+    rank.reserve(keys.size());
+    for (size_t i = 0; i < keys.size(); ++i)
+        rank.emplace(keys[i].data, double(i));
+    SortRows(rank);
     return TRUE;
 }
 
@@ -324,20 +328,16 @@ BOOL CPropCollList::MoveSelectedItems(int nRow) {
     const int count = GetItemCount();
     if (nRow < -1 || nRow > count) return FALSE;
     if (nRow == -1) nRow = count;
+    if (GetSelectedCount() == 0) return FALSE;
     DeleteItemControl(FALSE);
-    const UINT mask = LVIS_SELECTED | LVIS_FOCUSED | LVIS_CUT | LVIS_DROPHILITED;
-    std::vector<std::pair<LPARAM, UINT>> before, moved, after;
+    // Rows before the place first, then the selected rows, then the rest.
+    std::unordered_map<LPARAM, double> rank;
+    rank.reserve(static_cast<size_t>(count));
     for (int row = 0; row < count; ++row) {
-        const std::pair<LPARAM, UINT> entry{static_cast<LPARAM>(GetItemData(row)), GetItemState(row, mask)};
-        if (entry.second & LVIS_SELECTED)
-            moved.push_back(entry);
-        else
-            (row < nRow ? before : after).push_back(entry);
+        const double group = GetItemState(row, LVIS_SELECTED) ? 1 : (row < nRow ? 0 : 2);
+        rank.emplace(static_cast<LPARAM>(GetItemData(row)), group);
     }
-    if (moved.empty()) return FALSE;
-    before.insert(before.end(), moved.begin(), moved.end());
-    before.insert(before.end(), after.begin(), after.end());
-    RewriteRows(before);
+    SortRows(rank);
     return TRUE;
 }
 
@@ -469,19 +469,10 @@ void CPropCollList::OnLButtonDown(UINT nFlags, CPoint point) {
     DeleteItemControl();
     LVHITTESTINFO hit{};
     hit.pt = point;
-    const int row = HitTest(&hit);
-    // The column under the point, from the column widths.
-    int column = -1;
-    if (row >= 0) {
-        RECT bounds{0, 0, 0, 0};
-        GetItemRect(row, &bounds, LVIR_BOUNDS);
-        int left = bounds.left;
-        for (int c = 0; c < GetColumnCount(); ++c) {
-            const int right = left + GetColumnWidth(c);
-            if (point.x >= left && point.x < right) column = c;
-            left = right;
-        }
-    }
+    const int row = SubItemHitTest(&hit);
+    int column = row >= 0 && hit.iSubItem < GetColumnCount() ? hit.iSubItem : -1;
+    // Right of the last column the list view names column 0: no cell there.
+    if (column == 0 && point.x >= CellRect(row, 0).right) column = -1;
     const bool wasCurrent = row >= 0 && row == m_nCurrentRow && GetItemState(row, LVIS_SELECTED);
     DefWindowProc(WM_LBUTTONDOWN, nFlags, MAKELPARAM(point.x, point.y));
     if (row < 0) return;

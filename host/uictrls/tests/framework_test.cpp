@@ -316,3 +316,23 @@ TEST(FrameworkIndex, AnObjectWhoseHostObjectWentLeavesTheIndex) {
     objects.RemoveAt(0);
     EXPECT_EQ(objects.FromAttachment(&handle, 5, kMemberKind), nullptr);
 }
+
+// Two SetAtGrow calls swap two objects of a kind; a slot of another kind or out of range refuses.
+TEST(FrameworkOrder, SetAtGrowSwapsWithinAKind) {
+    CNamedObjectsArray objects(1);
+    auto* a = new CTestMember("A");
+    auto* b = new CTestMember("B");
+    auto* set = new CTestSet("S");
+    objects.Add(a);
+    objects.Add(b);
+    objects.Add(set);
+    EXPECT_TRUE(objects.SetAtGrow(0, b));
+    EXPECT_TRUE(objects.SetAtGrow(1, a));
+    EXPECT_EQ(objects.GetAt(0), b);
+    EXPECT_EQ(objects.GetAt(1), a);
+    EXPECT_EQ(objects.Find(a), 1);
+    EXPECT_FALSE(objects.SetAtGrow(2, a)); // the set's slot
+    EXPECT_FALSE(objects.SetAtGrow(3, a));
+    EXPECT_FALSE(objects.SetAtGrow(-1, a));
+    EXPECT_EQ(objects.GetAt(2), set);
+}

@@ -199,10 +199,6 @@ protected:
     afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
 
 private:
-    // The first selected row's object, else the selected tree item's object.
-    CNamedObject* SelectedObject() const;
-    // The enabled and checked state of a command as the palette's command handlers report it.
-    BOOL CommandState(UINT nID, BOOL* pbChecked);
     // The kind and template of the tree item with the saved id, else of the selected one (0: none).
     int BracketKind(CNamedObject** ppTemplate) const;
     // The context menu with the list's focus as it was when it was asked for.
@@ -229,6 +225,9 @@ struct SPendingContextMenu {
     BOOL listFocused = FALSE;
 };
 SPendingContextMenu& PendingContextMenu();
+// The cursor of a drop effect: 1 the module's cursor 1005, 2 its cursor 1006, else the system's
+// no-entry cursor.
+HCURSOR PaletteDragCursor(int effect);
 struct DrawingStruct;
 struct GraphicStruct;
 // Whether the object stands for the graphic of the drawing (its kind's own comparison).

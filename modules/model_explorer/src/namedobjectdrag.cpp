@@ -5,6 +5,8 @@
 
 #include "resource.h"
 
+#include <utility>
+
 namespace {
 
 bool InClient(HWND window, POINT client) {
@@ -37,20 +39,39 @@ bool JustBelowLastRow(CNObjListCtrl* list, POINT client) {
 
 } // namespace
 
+HCURSOR PaletteDragCursor(int effect) {
+    if (effect != 1 && effect != 2) return ::LoadCursorA(nullptr, IDC_NO);
+    // Loaded once for the module's resources: a drag asks at every move of the mouse.
+    static HINSTANCE loadedFrom = nullptr;
+    static HCURSOR cursors[2] = {nullptr, nullptr};
+    HINSTANCE resources = AfxGetResourceHandle();
+    if (resources != loadedFrom) {
+        for (HCURSOR& cursor : cursors)
+            if (cursor) ::DestroyCursor(std::exchange(cursor, nullptr));
+        loadedFrom = resources;
+    }
+    HCURSOR& cursor = cursors[effect - 1];
+    if (!cursor)
+        cursor = ::LoadCursorA(resources, MAKEINTRESOURCEA(effect == 1 ? IDR_NOBJ_CURSOR_INTO_SET : IDR_NOBJ_CURSOR_MOVE_ROWS));
+    return cursor;
+}
+
 CNamedObject* CNamedObjectDlg::HitTestObject(POINT ptScreen, int* pnKind, int* pnWhere) {
     int kind = 0, where = 0;
     CNamedObject* object = nullptr;
-    POINT at = ptScreen;
-    if (m_pTree && IsTreeVisible() && ::IsWindowVisible(m_pTree->m_hWnd) &&
-        (::ScreenToClient(m_pTree->m_hWnd, &at), InClient(m_pTree->m_hWnd, at))) {
+    POINT inTree = ptScreen, inList = ptScreen;
+    const bool treeShown = m_pTree && IsTreeVisible() && ::IsWindowVisible(m_pTree->m_hWnd);
+    if (treeShown) ::ScreenToClient(m_pTree->m_hWnd, &inTree);
+    if (m_pList) ::ScreenToClient(m_pList->m_hWnd, &inList);
+    if (treeShown && InClient(m_pTree->m_hWnd, inTree)) {
         where = 1;
-        if (HTREEITEM item = m_pTree->HitTest(at)) {
+        if (HTREEITEM item = m_pTree->HitTest(inTree)) {
             object = m_pTree->GetItemNObject(item);
             kind = m_pTree->GetItemKind(item);
         }
-    } else if (m_pList && (at = ptScreen, ::ScreenToClient(m_pList->m_hWnd, &at), InClient(m_pList->m_hWnd, at))) {
+    } else if (m_pList && InClient(m_pList->m_hWnd, inList)) {
         where = 2;
-        const int row = ListRowAt(m_pList, at);
+        const int row = ListRowAt(m_pList, inList);
         if (row >= 0) {
             object = m_pList->GetItemNObject(row);
             kind = object ? object->GetKind() : 0;
@@ -88,7 +109,7 @@ void CNamedObjectDlg::OnListBeginDrag(NMHDR*, LRESULT* pResult) {
     if (!m_pList) return;
     m_pList->m_nPendingEditRow = -1;
     if (m_pList->IsEditing()) return;
-    m_pDragObject = SelectedObject();
+    m_pDragObject = GetCurrentObject(nullptr, nullptr);
     SetCapture();
 }
 
@@ -108,17 +129,7 @@ void CNamedObjectDlg::OnMouseMove(UINT nFlags, CPoint point) {
         ClientToScreen(&screen);
         int kind = 0, where = 0;
         CNamedObject* target = HitTestObject(screen, &kind, &where);
-        switch (GetDropEffect(screen, target, kind, m_pDragObject->GetKind(), where)) {
-        case 1:
-            ::SetCursor(::LoadCursorA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDR_NOBJ_CURSOR_INTO_SET)));
-            break;
-        case 2:
-            ::SetCursor(::LoadCursorA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDR_NOBJ_CURSOR_MOVE_ROWS)));
-            break;
-        default:
-            ::SetCursor(::LoadCursorA(nullptr, IDC_NO));
-            break;
-        }
+        ::SetCursor(PaletteDragCursor(GetDropEffect(screen, target, kind, m_pDragObject->GetKind(), where)));
     } else if (CWnd* splitter = GetDlgItem(IDC_NOBJ_SPLITTER); splitter && ::IsWindowVisible(splitter->m_hWnd)) {
         RECT r{0, 0, 0, 0};
         splitter->GetWindowRect(&r);

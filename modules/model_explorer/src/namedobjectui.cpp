@@ -18,7 +18,8 @@
 #include <coredb.h>
 
 #include <cstring>
-#include <cwchar>
+#include <iterator>
+#include <unordered_map>
 
 namespace {
 
@@ -96,23 +97,66 @@ void CNamedObjectDlg::FillListForKind(int nKind) {
     if (model && model->Props()) m_pList->InitHeader(model->Props()->GetIDispatch(FALSE));
 }
 
+namespace {
+
+// The selected graphics looked up by what the kinds compare: a layer object by its layer, a light,
+// camera or named-graphic object by its graphic's id (one graphic of each key answers for all). The
+// other kinds ask every graphic.
+class CSelectionIndex {
+public:
+    CSelectionIndex(DrawingStruct* drawing, const CPtrArray& graphics) : m_drawing(drawing), m_graphics(graphics) {
+        for (INT_PTR i = 0; i < graphics.GetSize(); ++i) {
+            auto* graphic = static_cast<GraphicStruct*>(graphics[i]);
+            m_byLayer.emplace(GraphicGetLayer(graphic), graphic);
+            m_byId.emplace(GraphicGetID(graphic), graphic);
+        }
+    }
+    bool Holds(CNamedObject* object) const {
+        if (!object) return false;
+        if (auto* layer = dynamic_cast<CNamedLayer*>(object)) return Ask(object, m_byLayer, layer->GetLayerId());
+        if (auto* camera = dynamic_cast<CNamedCamera*>(object)) return Ask(object, m_byId, camera->GetGraphicId());
+        if (auto* light = dynamic_cast<CNamedLight*>(object)) return Ask(object, m_byId, light->GetGraphicId());
+        if (auto* named = dynamic_cast<CNamedGraphic*>(object)) return Ask(object, m_byId, named->GetGraphicId());
+        for (INT_PTR i = 0; i < m_graphics.GetSize(); ++i)
+            if (ObjectIsKind(object, m_drawing, static_cast<GraphicStruct*>(m_graphics[i]))) return true;
+        return false;
+    }
+
+private:
+    template <class Key>
+    bool Ask(CNamedObject* object, const std::unordered_map<Key, GraphicStruct*>& index, Key key) const {
+        const auto found = index.find(key);
+        return found != index.end() && ObjectIsKind(object, m_drawing, found->second);
+    }
+
+    DrawingStruct* m_drawing;
+    const CPtrArray& m_graphics;
+    std::unordered_map<TableEntry, GraphicStruct*> m_byLayer;
+    std::unordered_map<LONG, GraphicStruct*> m_byId;
+};
+
+} // namespace
+
 BOOL CNamedObjectDlg::SyncListSelection() {
     if (m_bSelecting || !m_pList || !m_pList->GetSafeHwnd()) return FALSE;
     DrawingStruct* drawing = ActiveDrawing();
     if (!drawing) return FALSE;
     CPtrArray graphics;
     CollectSelectedGraphics(drawing, graphics);
-    const int selected = int(graphics.GetSize());
-    if (selected == 0) return FALSE;
-    const UINT states = LVIS_SELECTED | LVIS_FOCUSED;
+    if (graphics.GetSize() == 0) return FALSE;
+    const CSelectionIndex index(drawing, graphics);
     const int count = m_pList->GetItemCount();
+    int focus = -1;
     for (int row = 0; row < count; ++row) {
-        CNamedObject* object = m_pList->GetItemNObject(row);
-        bool hit = false;
-        for (int i = 0; object && !hit && i < selected; ++i)
-            hit = ObjectIsKind(object, drawing, static_cast<GraphicStruct*>(graphics[i])) != FALSE;
-        m_pList->SetItemState(row, hit ? states : 0, states);
+        const bool hit = index.Holds(m_pList->GetItemNObject(row));
+        m_pList->SetItemState(row, hit ? LVIS_SELECTED : 0, LVIS_SELECTED);
+        if (hit) focus = row;
     }
+    // Each selected row takes the focus in turn: the last one keeps it; without one no row has it.
+    if (focus >= 0)
+        m_pList->SetItemState(focus, LVIS_FOCUSED, LVIS_FOCUSED);
+    else if (const int focused = m_pList->GetNextItem(-1, LVNI_FOCUSED); focused >= 0)
+        m_pList->SetItemState(focused, 0, LVIS_FOCUSED);
     return TRUE;
 }
 
@@ -344,15 +388,6 @@ LRESULT CNamedObjectDlg::OnDrawThumbnail(WPARAM wParam, LPARAM lParam) {
     return object->DrawThumbnail(CDC::FromHandle(thumbnail->hDC), thumbnail->rect, "E:\\SAVE\\");
 }
 
-CNamedObject* CNamedObjectDlg::SelectedObject() const {
-    if (m_pList && m_pList->GetSafeHwnd()) {
-        const int row = m_pList->GetNextItem(-1, LVNI_SELECTED);
-        if (CNamedObject* object = m_pList->GetItemNObject(row)) return object;
-    }
-    if (m_pTree && m_pTree->GetSafeHwnd()) return m_pTree->GetItemNObject(m_pTree->GetSelectedItem());
-    return nullptr;
-}
-
 LRESULT CNamedObjectDlg::OnGetExtPropInfo(WPARAM wParam, LPARAM lParam) {
     if (!m_pList || !m_pList->GetSafeHwnd()) return 0;
     if (lParam == 1 && m_pList->GetSelectedCount() > 1) {
@@ -365,39 +400,12 @@ LRESULT CNamedObjectDlg::OnGetExtPropInfo(WPARAM wParam, LPARAM lParam) {
             kind = object->GetKind();
         }
     }
-    CNamedObject* object = SelectedObject();
+    CNamedObject* object = GetCurrentObject(nullptr, nullptr);
     if (!object && m_pList->m_nCurrentRow >= 0) object = m_pList->GetItemNObject(m_pList->m_nCurrentRow);
     return object ? LRESULT(object->GetExtPropInfo(UINT(wParam), DWORD(lParam))) : 0;
 }
 
 // ---- commands' states and the context menu ------------------------------------------------------
-
-namespace {
-
-// Takes the state that the palette's update handler gives a command.
-class CStateProbe : public CCmdUI {
-public:
-    void Enable(BOOL bOn) override {
-        m_bEnabled = bOn;
-        m_bEnableChanged = TRUE;
-    }
-    void SetCheck(int nCheck) override { m_bChecked = nCheck != 0; }
-    void SetRadio(BOOL bOn) override { m_bChecked = bOn; }
-    void SetText(LPCSTR) override {}
-    BOOL m_bEnabled = FALSE;
-    BOOL m_bChecked = FALSE;
-};
-
-} // namespace
-
-BOOL CNamedObjectDlg::CommandState(UINT nID, BOOL* pbChecked) {
-    CStateProbe probe;
-    probe.m_nID = nID;
-    probe.m_nIndexMax = 1;
-    probe.DoUpdate(this, TRUE);
-    if (pbChecked) *pbChecked = probe.m_bChecked;
-    return probe.m_bEnabled;
-}
 
 void CNamedObjectDlg::ShowContextMenu(POINT ptScreen, CNamedObject* pObject, BOOL bKindNode) {
     const BOOL listFocused = m_pList && ::GetFocus() == m_pList->m_hWnd;
@@ -407,8 +415,9 @@ void CNamedObjectDlg::ShowContextMenu(POINT ptScreen, CNamedObject* pObject, BOO
 void CNamedObjectDlg::ShowMenu(POINT ptScreen, CNamedObject* pObject, BOOL, BOOL bListFocused) {
     HMENU menu = ::CreatePopupMenu();
     auto add = [&](UINT id, LPCSTR text, bool alwaysEnabled = false, bool alwaysChecked = false) {
-        BOOL checked = FALSE;
-        const BOOL enabled = CommandState(id, &checked) || alwaysEnabled;
+        int checked = 0, enabled = 0;
+        GetCommandState(id, &checked, &enabled);
+        enabled = enabled || alwaysEnabled;
         checked = checked || alwaysChecked;
         ::AppendMenuA(menu, MF_STRING | (enabled ? 0 : MF_GRAYED) | (checked ? MF_CHECKED : 0), id, text);
     };
@@ -524,7 +533,9 @@ void CNamedObjectDlg::OnListRDblClk(NMHDR*, LRESULT* pResult) {
     default:
         break;
     }
-    if (CommandState(command, nullptr)) SendMessage(WM_COMMAND, command, 0);
+    int enabled = 0;
+    GetCommandState(command, nullptr, &enabled);
+    if (enabled) SendMessage(WM_COMMAND, command, 0);
 }
 
 // ---- double clicks and the tree's focus ---------------------------------------------------------
@@ -559,10 +570,10 @@ void CNamedObjectDlg::OnListDblClk(NMHDR* pNMHDR, LRESULT* pResult) {
     CNamedObject* object = m_pList->GetItemNObject(row);
     switch (GetNObjModuleOptions().leftAction) {
     case 1:
-        SendMessage(WM_COMMAND, ID_NOBJ_SELECT_BY, 0);
+        SelectGraphicsByObjects(1, 1);
         break;
     case 2:
-        SendMessage(WM_COMMAND, ID_NOBJ_PROPERTIES, 0);
+        EditProperties(object, FALSE);
         break;
     default:
         if (object) object->OnActivate();

@@ -67,16 +67,7 @@ protected:
         AfxSetResourceHandle(nullptr);
         HostTest::TearDown();
     }
-    GraphicStruct* Line(TableEntry layer) {
-        GraphicStruct* g = GraphicAdd(DrawingGetModelRoot(drawing_), GraphicNewEx(nullptr, 0, GRAPHIC_KIND_PLAIN));
-        for (double x : {0.0, 10.0}) {
-            VertexStruct* v = VertexNewEx(x, 0, 0);
-            GraphicVertexAdd(g, v);
-            VertexDispose(&v);
-        }
-        GraphicSetLayer(g, layer);
-        return g;
-    }
+    GraphicStruct* Line(TableEntry layer) { return metest::Line(drawing_, layer); }
     static std::string Current(BOOL fromSelection) { return static_cast<LPCSTR>(GetCurrentLayerName(fromSelection)); }
 
     HMODULE module_ = nullptr;

@@ -7,6 +7,8 @@
 #include <gxwin.h>
 #include <uictrls.h>
 
+#include <coredb.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -34,6 +36,18 @@ inline BOOL Rename(CNamedObject* object, const std::string& name) {
     const BOOL ok = object->SetPropValue(NOBJ_PROP_NAME, v);
     VariantClear(&v);
     return ok;
+}
+
+// A line from (0, 0) to (10, 0) in the drawing's model space, on the layer.
+inline GraphicStruct* Line(DrawingStruct* drawing, TableEntry layer) {
+    GraphicStruct* g = GraphicAdd(DrawingGetModelRoot(drawing), GraphicNewEx(nullptr, 0, GRAPHIC_KIND_PLAIN));
+    for (double x : {0.0, 10.0}) {
+        VertexStruct* v = VertexNewEx(x, 0, 0);
+        GraphicVertexAdd(g, v);
+        VertexDispose(&v);
+    }
+    GraphicSetLayer(g, layer);
+    return g;
 }
 
 inline std::string Picture(const char* name) {

@@ -12,6 +12,9 @@
 #include <hostfixture.h>
 #include <uictrls/inistring.h>
 
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -35,6 +38,19 @@ public:
     BOOL CanEditProperties() override { return FALSE; }
     BOOL CanSave() override { return FALSE; }
     BOOL CanLoad() override { return FALSE; }
+};
+
+// A layer-kind object of a collection that counts its activations.
+class ActivationProbe : public Probe {
+public:
+    explicit ActivationProbe(const char* name) : Probe(NOBJ_KIND_LAYER, NOBJ_PROP_VISIBLE, true) { SetName(name); }
+    void DeleteThis() override { delete this; }
+    BOOL CanActivate() override { return TRUE; }
+    BOOL OnActivate() override {
+        ++activations;
+        return TRUE;
+    }
+    int activations = 0;
 };
 
 class PaletteUi : public DrawingTest {
@@ -113,22 +129,58 @@ protected:
             if (list_->GetItemText(row, 0) == name) return row;
         return -1;
     }
+    // The screen point at the middle of a list row (dy moves it down).
+    POINT RowPoint(int row, int dy = 0) const {
+        RECT r{};
+        list_->GetItemRect(row, &r, LVIR_BOUNDS);
+        POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2 + dy};
+        list_->ClientToScreen(&p);
+        return p;
+    }
+    POINT TreePoint(HTREEITEM item) const {
+        RECT r{};
+        tree_->GetItemRect(item, &r, TRUE);
+        POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        tree_->ClientToScreen(&p);
+        return p;
+    }
+    // Records the menus shown (each item's line, then " checked" for a checked one), choosing nothing.
+    void RecordMenus() {
+        menus_.clear();
+        gx::SetMenuResponder([this](HMENU menu, UINT, POINT) -> UINT {
+            std::vector<std::string> items;
+            for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+                const UINT id = GetMenuItemID(menu, i);
+                const UINT state = GetMenuState(menu, UINT(i), MF_BYPOSITION);
+                if (state & MF_SEPARATOR) {
+                    items.push_back("-");
+                    continue;
+                }
+                char text[128] = "";
+                GetMenuStringA(menu, UINT(i), text, sizeof text, MF_BYPOSITION);
+                items.push_back(std::to_string(id) + " " + text + ((state & MF_GRAYED) ? " (grayed)" : "") +
+                                ((state & MF_CHECKED) ? " (checked)" : ""));
+            }
+            menus_.push_back(items);
+            return 0;
+        });
+    }
+    static bool Has(const std::vector<std::string>& items, const std::string& item) {
+        return std::find(items.begin(), items.end(), item) != items.end();
+    }
+    static bool HasId(const std::vector<std::string>& items, UINT id) {
+        const std::string prefix = std::to_string(id) + " ";
+        return std::any_of(items.begin(), items.end(), [&](const std::string& i) { return i.rfind(prefix, 0) == 0; });
+    }
+    std::vector<std::vector<std::string>> menus_;
+
     // Switches the walls' visibility through their object (a change the undo step records).
     void ToggleWalls() {
         CNamedObject* walls = collection_->FindByName(1, "Walls");
         ASSERT_NE(walls, nullptr);
         ASSERT_TRUE(walls->SetPropValue(NOBJ_PROP_VISIBLE, metest::I4(!LayerGetVisible(drawing_, layers_[0]))));
     }
-    GraphicStruct* Line(TableEntry layer) {
-        GraphicStruct* g = GraphicAdd(DrawingGetModelRoot(drawing_), GraphicNewEx(nullptr, 0, GRAPHIC_KIND_PLAIN));
-        for (double x : {0.0, 10.0}) {
-            VertexStruct* v = VertexNewEx(x, 0, 0);
-            GraphicVertexAdd(g, v);
-            VertexDispose(&v);
-        }
-        GraphicSetLayer(g, layer);
-        return g;
-    }
+    GraphicStruct* Line(TableEntry layer) { return metest::Line(drawing_, layer); }
 
     CPropertiesInfo properties_;
     CNamedObjectsArray templates_{1};
@@ -378,6 +430,401 @@ TEST_F(PaletteUi, ThePropertiesThatChangeTheViewOrTheWorkPlane) {
         EXPECT_EQ(palette_->IsWorkPlaneChangingProperty(&object, &property), c.plane ? TRUE : FALSE);
         EXPECT_EQ(property, c.view || c.plane ? c.id : 0u);
     }
+}
+
+// The menu's items in order; Refresh always enabled, the toolbar's item checked while it shows, the
+// four view items only while the list has the focus, 32787 only outside a separate palette.
+TEST_F(PaletteUi, TheContextMenusItemsAndStates) {
+    RecordMenus();
+    SelectKind(1);
+    CNamedObject* walls = collection_->FindByName(1, "Walls");
+    tree_->SetFocus();
+    palette_->ShowContextMenu(POINT{10, 10}, walls, FALSE);
+    ASSERT_EQ(menus_.size(), 1u);
+    std::vector<UINT> ids;
+    const std::vector<std::string>& items = menus_[0];
+    for (const std::string& item : items)
+        ids.push_back(item == "-" ? 0 : UINT(std::stoul(item)));
+    EXPECT_EQ(ids, (std::vector<UINT>{1002, 1007, 0, 1008, 1000, 1006, 1001, 0, 1004, 1005, 0, 32785, 32772, 32787, 0,
+                                      1003}));
+    EXPECT_TRUE(Has(items, "1008 &Refresh"));
+    EXPECT_TRUE(Has(items, "32785 Show &ToolBar (checked)"));
+    EXPECT_TRUE(Has(items, "32772 Model Ex&plorer Options..."));
+    // Each item grayed exactly when the command is disabled (Refresh never).
+    list_->SetItemState(RowOf("Walls"), LVIS_SELECTED, LVIS_SELECTED);
+    palette_->ShowContextMenu(POINT{10, 10}, walls, FALSE);
+    for (const std::string& item : menus_.back()) {
+        if (item == "-") continue;
+        const UINT id = UINT(std::stoul(item));
+        int enabled = 0;
+        palette_->GetCommandState(id, nullptr, &enabled);
+        EXPECT_EQ(item.find("(grayed)") != std::string::npos, !enabled && id != ID_NOBJ_REFRESH) << item;
+    }
+    EXPECT_TRUE(Has(menus_.back(), "1002 &Activate\tCtrl+A"));
+    menus_.pop_back();
+
+    // With the list focused the view items follow; without an object only they show.
+    list_->SetFocus();
+    palette_->ShowContextMenu(POINT{10, 10}, walls, FALSE);
+    palette_->ShowContextMenu(POINT{10, 10}, nullptr, FALSE);
+    tree_->SetFocus();
+    palette_->ShowContextMenu(POINT{10, 10}, nullptr, FALSE); // nothing to show
+    ASSERT_EQ(menus_.size(), 3u);
+    for (UINT id : {1010u, 1011u, 1012u, 1013u}) {
+        EXPECT_FALSE(HasId(menus_[0], id));
+        EXPECT_TRUE(HasId(menus_[1], id));
+        EXPECT_TRUE(HasId(menus_[2], id));
+    }
+    EXPECT_EQ(menus_[2].size(), 5u);
+
+    // The toolbar hidden: no check mark; a separate palette: no 32787.
+    palette_->SendMessage(WM_COMMAND, ID_NOBJ_SHOW_TOOLBAR);
+    palette_->ShowContextMenu(POINT{10, 10}, walls, FALSE);
+    EXPECT_TRUE(Has(menus_.back(), "32785 Show &ToolBar"));
+    CNamedObjectDlg* layers = CNamedObjectDlg::CreateSeparatePalette(CWnd::FromHandle(area_), 1, collection_.get());
+    ASSERT_NE(layers, nullptr);
+    layers->ShowContextMenu(POINT{10, 10}, walls, FALSE);
+    EXPECT_FALSE(HasId(menus_.back(), 32787));
+}
+
+// A right click on the list shows its menu after half the double-click time, with the view items
+// (the list had the focus when it was clicked); a right double click runs the action instead.
+TEST_F(PaletteUi, RightClicksOnTheList) {
+    RecordMenus();
+    SelectKind(1);
+    const POINT notes = RowPoint(RowOf("Notes"));
+    gx::MouseDown(gx::MouseButton::Right, notes);
+    gx::MouseUp(gx::MouseButton::Right, notes);
+    gx::PumpMessages();
+    EXPECT_TRUE(PendingContextMenu().armed);
+    EXPECT_EQ(PendingContextMenu().object, collection_->FindByName(1, "Notes"));
+    EXPECT_EQ(list_->GetSelectionMark(), RowOf("Notes"));
+    EXPECT_EQ(GetFocus(), tree_->m_hWnd);
+    EXPECT_TRUE(menus_.empty());
+    gx::AdvanceClock(GetDoubleClickTime() / 2);
+    gx::PumpMessages();
+    ASSERT_EQ(menus_.size(), 1u);
+    EXPECT_FALSE(PendingContextMenu().armed);
+    EXPECT_TRUE(HasId(menus_[0], 1002));
+    for (UINT id : {1010u, 1011u, 1012u, 1013u})
+        EXPECT_TRUE(HasId(menus_[0], id)) << id;
+
+    // Right click, then a right double click: no menu, the pending one disarmed, the right action
+    // (here Activate) run on the row.
+    auto* probe = new ActivationProbe("Probe");
+    collection_->Add(probe);
+    GetNObjModuleOptions().rightAction = 0;
+    const POINT row = RowPoint(RowOf("Probe"));
+    gx::MouseDown(gx::MouseButton::Right, row);
+    gx::MouseUp(gx::MouseButton::Right, row);
+    gx::PumpMessages();
+    EXPECT_TRUE(PendingContextMenu().armed);
+    POINT client = row;
+    list_->ScreenToClient(&client);
+    list_->PostMessage(WM_RBUTTONDBLCLK, 0, MAKELPARAM(client.x, client.y));
+    gx::PumpMessages();
+    EXPECT_FALSE(PendingContextMenu().armed);
+    gx::AdvanceClock(GetDoubleClickTime());
+    gx::PumpMessages();
+    EXPECT_EQ(menus_.size(), 1u);
+    EXPECT_EQ(probe->activations, 1);
+    // A right double click with no menu pending does nothing.
+    list_->PostMessage(WM_RBUTTONDBLCLK, 0, MAKELPARAM(client.x, client.y));
+    gx::PumpMessages();
+    EXPECT_EQ(probe->activations, 1);
+
+    // Below the rows the selection mark's row counts; without a mark, the selected kind's template, as
+    // for a kind node.
+    list_->SetSelectionMark(-1);
+    POINT below = RowPoint(list_->GetItemCount() - 1, 60);
+    gx::MouseDown(gx::MouseButton::Right, below);
+    gx::MouseUp(gx::MouseButton::Right, below);
+    gx::PumpMessages();
+    EXPECT_TRUE(PendingContextMenu().kindNode);
+    EXPECT_EQ(PendingContextMenu().object, GetNamedObjectTypeTemplate(1));
+}
+
+// A right click on the tree selects the item under it and shows the menu at once.
+TEST_F(PaletteUi, RightClicksOnTheTree) {
+    RecordMenus();
+    SelectKind(1);
+    HTREEITEM node = tree_->FindTreeItem(DWORD_PTR(1) << 16);
+    tree_->Expand(node, TVE_EXPAND);
+    HTREEITEM attic = tree_->FindNObjectItem(collection_->FindByName(1, "Attic"));
+    ASSERT_NE(attic, nullptr);
+    const POINT at = TreePoint(attic);
+    gx::MouseDown(gx::MouseButton::Right, at);
+    gx::MouseUp(gx::MouseButton::Right, at);
+    gx::PumpMessages();
+    EXPECT_EQ(tree_->GetSelectedItem(), attic);
+    EXPECT_EQ(tree_->GetDropHilightItem(), attic);
+    ASSERT_EQ(menus_.size(), 1u);
+    EXPECT_TRUE(HasId(menus_[0], 1002));
+    EXPECT_FALSE(HasId(menus_[0], 1010));
+    EXPECT_EQ(Rows(), std::vector<std::string>{"Attic"});
+}
+
+// A layer dragged from the list onto a layer set is copied into its members; the cursor shows the
+// drop (1005 over the set, 1006 just below the last row, no entry elsewhere).
+TEST_F(PaletteUi, ALayerDroppedOnALayerSetIsCopiedIntoIt) {
+    auto* set = new CNamedLayersSet("LayerTemplate_#0", 0, 0);
+    collection_->Add(set);
+    HTREEITEM setsNode = tree_->FindTreeItem(DWORD_PTR(2) << 16);
+    ASSERT_NE(setsNode, nullptr);
+    tree_->Expand(setsNode, TVE_EXPAND);
+    SelectKind(1);
+    HTREEITEM setItem = tree_->FindNObjectItem(set);
+    ASSERT_NE(setItem, nullptr);
+    const POINT walls = RowPoint(RowOf("Walls"));
+    gx::MouseDown(gx::MouseButton::Left, walls);
+    gx::MouseMove(POINT{walls.x, walls.y + 8}, MK_LBUTTON);
+    gx::PumpMessages();
+    ASSERT_EQ(GetCapture(), palette_->m_hWnd);
+    gx::MouseMove(TreePoint(setItem), MK_LBUTTON);
+    gx::PumpMessages();
+    SIZE size{};
+    POINT hot{};
+    EXPECT_TRUE(gx::CursorShape(GetCursor(), &hot, &size));
+    EXPECT_EQ(GetCursor(), PaletteDragCursor(1));
+    gx::MouseMove(POINT{TreePoint(setItem).x, 1}, MK_LBUTTON); // above the tree: no drop
+    gx::PumpMessages();
+    EXPECT_EQ(GetCursor(), PaletteDragCursor(0));
+    gx::MouseMove(TreePoint(setItem), MK_LBUTTON);
+    gx::MouseUp(gx::MouseButton::Left, TreePoint(setItem));
+    gx::PumpMessages();
+    ASSERT_NE(set->GetMembers(), nullptr);
+    CNamedObject* copy = set->GetMembers()->FindByName(1, "Walls");
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, collection_->FindByName(1, "Walls"));
+    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_EQ(tree_->GetDropHilightItem(), tree_->GetSelectedItem());
+    EXPECT_EQ(Rows(), CollectionLayers()); // the list is unchanged
+}
+
+// Rows dropped less than a row below the last row move after it; the collection follows.
+TEST_F(PaletteUi, RowsDroppedBelowTheLastRowMoveToTheEnd) {
+    SelectKind(1);
+    const std::string first = Rows().front();
+    const POINT from = RowPoint(0);
+    gx::MouseDown(gx::MouseButton::Left, from);
+    gx::MouseMove(POINT{from.x, from.y + 8}, MK_LBUTTON);
+    gx::PumpMessages();
+    RECT row{};
+    list_->GetItemRect(0, &row, LVIR_BOUNDS);
+    const int height = row.bottom - row.top;
+    const POINT below = RowPoint(list_->GetItemCount() - 1, height);
+    gx::MouseMove(below, MK_LBUTTON);
+    gx::PumpMessages();
+    EXPECT_EQ(GetCursor(), PaletteDragCursor(2));
+    gx::MouseUp(gx::MouseButton::Left, below);
+    gx::PumpMessages();
+    EXPECT_EQ(Rows().back(), first);
+    EXPECT_EQ(CollectionLayers(), Rows());
+    // Two rows below: no drop, nothing moves.
+    const std::vector<std::string> before = Rows();
+    const POINT again = RowPoint(0);
+    gx::MouseDown(gx::MouseButton::Left, again);
+    gx::MouseMove(POINT{again.x, again.y + 8}, MK_LBUTTON);
+    gx::MouseUp(gx::MouseButton::Left, RowPoint(list_->GetItemCount() - 1, 2 * height + 2));
+    gx::PumpMessages();
+    EXPECT_EQ(Rows(), before);
+}
+
+// A thumbnail: the cell in the window colour, the object's picture inset by 2 pixels; the path handed
+// on is never written.
+TEST_F(PaletteUi, ThumbnailsFillTheCellAndInsetThePicture) {
+    CNamedObject* walls = collection_->FindByName(1, "Walls");
+    HDC dc = CreateCompatibleDC(nullptr);
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), 40, 40, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+    BYTE* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits), nullptr, 0);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    auto GetPixel = [&](HDC, int x, int y) {
+        GdiFlush();
+        const BYTE* p = bits + size_t(39 - y) * 120 + size_t(x) * 3;
+        return RGB(p[2], p[1], p[0]);
+    };
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    const RECT all{0, 0, 40, 40};
+    FillRect(dc, &all, red);
+    LVITEMA item{};
+    item.lParam = reinterpret_cast<LPARAM>(walls->Props()->GetIDispatch(FALSE));
+    SNObjThumbnail thumbnail{dc, RECT{4, 4, 36, 36}};
+    EXPECT_EQ(palette_->SendMessage(WM_DRAWTHUMBNAIL, reinterpret_cast<WPARAM>(&item),
+                                    reinterpret_cast<LPARAM>(&thumbnail)),
+              1);
+    EXPECT_EQ(thumbnail.rect.left, 6);
+    EXPECT_EQ(thumbnail.rect.bottom, 34);
+    EXPECT_EQ(GetPixel(dc, 4, 4), GetSysColor(COLOR_WINDOW));
+    EXPECT_EQ(GetPixel(dc, 3, 3), RGB(255, 0, 0));
+    EXPECT_FALSE(std::filesystem::exists("E:\\SAVE\\"));
+    // An object the collection does not hold: the cell filled, no picture; no records: nothing.
+    Probe stranger(1, NOBJ_PROP_VISIBLE, true);
+    item.lParam = reinterpret_cast<LPARAM>(stranger.Props()->GetIDispatch(FALSE));
+    FillRect(dc, &all, red);
+    thumbnail.rect = RECT{4, 4, 36, 36};
+    EXPECT_EQ(palette_->SendMessage(WM_DRAWTHUMBNAIL, reinterpret_cast<WPARAM>(&item),
+                                    reinterpret_cast<LPARAM>(&thumbnail)),
+              0);
+    EXPECT_EQ(thumbnail.rect.left, 4);
+    EXPECT_EQ(GetPixel(dc, 20, 20), GetSysColor(COLOR_WINDOW));
+    EXPECT_EQ(palette_->SendMessage(WM_DRAWTHUMBNAIL, 0, reinterpret_cast<LPARAM>(&thumbnail)), 0);
+    SelectObject(dc, old);
+    DeleteObject(red);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+}
+
+// The list asks which edits go to every selected row and which properties are actions.
+TEST_F(PaletteUi, ExtendedPropertyInformation) {
+    SelectKind(1);
+    CNamedObject* walls = collection_->FindByName(1, "Walls");
+    auto ask = [&](UINT id, LPARAM flags) { return DWORD(palette_->SendMessage(WM_GET_EXT_PROPINFO, id, flags)); };
+    for (int row = 0; row < list_->GetItemCount(); ++row)
+        list_->SetItemState(row, 0, LVIS_SELECTED);
+    list_->m_nCurrentRow = -1;
+    EXPECT_EQ(ask(NOBJ_PROP_ACTIVE, 2), 0u); // no row, an object-less kind node
+    list_->m_nCurrentRow = RowOf("Walls");
+    EXPECT_EQ(ask(NOBJ_PROP_ACTIVE, 2), 2u); // the current row's layer: Active performs and resets
+    list_->SetItemState(RowOf("Walls"), LVIS_SELECTED, LVIS_SELECTED);
+    list_->SetItemState(RowOf("Notes"), LVIS_SELECTED, LVIS_SELECTED);
+    EXPECT_EQ(ask(NOBJ_PROP_VISIBLE, 1), walls->GetExtPropInfo(NOBJ_PROP_VISIBLE, 1));
+    // Rows of two kinds: nothing goes to all of them.
+    auto* set = new CNamedLayersSet("LayerTemplate_#0", 0, 0);
+    collection_->Add(set);
+    list_->AddNObject(set, 0, 0);
+    list_->SetItemState(list_->GetItemCount() - 1, LVIS_SELECTED, LVIS_SELECTED);
+    EXPECT_EQ(ask(NOBJ_PROP_VISIBLE, 1), 0u);
+}
+
+// Double clicks: a tree object node activates its object, a kind node asks for a new object; a list
+// row runs the left action and ends selected and focused.
+TEST_F(PaletteUi, DoubleClicks) {
+    auto* probe = new ActivationProbe("Probe");
+    collection_->Add(probe);
+    SelectKind(1);
+    HTREEITEM node = tree_->FindTreeItem(DWORD_PTR(1) << 16);
+    tree_->Expand(node, TVE_EXPAND);
+    HTREEITEM item = tree_->FindNObjectItem(probe);
+    ASSERT_NE(item, nullptr);
+    const POINT at = TreePoint(item);
+    gx::MouseMove(at);
+    gx::PumpMessages();
+    POINT client = at;
+    tree_->ScreenToClient(&client);
+    tree_->PostMessage(WM_LBUTTONDBLCLK, 0, MAKELPARAM(client.x, client.y));
+    gx::PumpMessages();
+    EXPECT_EQ(probe->activations, 1);
+
+    SelectKind(1);
+    const int row = RowOf("Probe");
+    list_->SetItemState(RowOf("Walls"), LVIS_CUT | LVIS_DROPHILITED, LVIS_CUT | LVIS_DROPHILITED);
+    POINT p = RowPoint(row);
+    list_->ScreenToClient(&p);
+    list_->PostMessage(WM_LBUTTONDBLCLK, 0, MAKELPARAM(p.x, p.y));
+    gx::PumpMessages();
+    EXPECT_EQ(probe->activations, 2);
+    EXPECT_EQ(list_->GetItemState(RowOf("Walls"), LVIS_CUT | LVIS_DROPHILITED), 0u);
+    EXPECT_EQ(list_->GetItemState(row, LVIS_SELECTED | LVIS_FOCUSED), UINT(LVIS_SELECTED | LVIS_FOCUSED));
+    // Below the rows: nothing.
+    POINT below = RowPoint(list_->GetItemCount() - 1, 80);
+    list_->ScreenToClient(&below);
+    list_->PostMessage(WM_LBUTTONDBLCLK, 0, MAKELPARAM(below.x, below.y));
+    gx::PumpMessages();
+    EXPECT_EQ(probe->activations, 2);
+}
+
+// The toolbar's tips are the whole string of the button's command, cut to the record's 80 characters.
+TEST_F(PaletteUi, ToolTipsOfTheToolbar) {
+    CToolBarCtrl& bar = palette_->m_wndToolBar.GetToolBarCtrl();
+    const int index = bar.CommandToIndex(ID_NOBJ_ACTIVATE);
+    ASSERT_GE(index, 0);
+    RECT r{};
+    bar.GetItemRect(index, &r);
+    POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    bar.ClientToScreen(&p);
+    gx::MouseMove(p);
+    gx::PumpMessages();
+    NMTTDISPINFOA narrow{};
+    HWND tip = palette_->m_wndToolBar.m_wndToolTip.m_hWnd;
+    narrow.hdr = {tip, UINT_PTR(palette_->m_wndToolBar.m_hWnd), UINT(TTN_NEEDTEXTA)};
+    narrow.uFlags = TTF_IDISHWND;
+    palette_->SendMessage(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&narrow));
+    EXPECT_STREQ(narrow.szText, "&Activate\tCtrl+A");
+    NMTTDISPINFOW wide{};
+    wide.hdr = {tip, IDC_NOBJ_TOOLBAR, UINT(TTN_NEEDTEXTW)};
+    palette_->SendMessage(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&wide));
+    EXPECT_EQ(std::wstring(reinterpret_cast<const wchar_t*>(wide.szText),
+                           std::char_traits<WCHAR>::length(wide.szText)).size(),
+              std::string("&Activate\tCtrl+A").size());
+    // Another control: an empty text.
+    NMTTDISPINFOA other{};
+    other.hdr = {tip, IDC_NOBJ_LIST, UINT(TTN_NEEDTEXTA)};
+    std::strcpy(other.szText, "stale");
+    palette_->SendMessage(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&other));
+    EXPECT_STREQ(other.szText, "");
+}
+
+// The palette in report view as a user sees it: a row per layer, a column per property.
+TEST_F(PaletteUi, ASnapshotOfTheLayersList) {
+    SelectKind(1);
+    // Wide enough for the six columns.
+    MoveWindow(area_, 0, 0, 600, 520, TRUE);
+    palette_->MoveWindow(0, 0, 600, 520, TRUE);
+    palette_->Invalidate();
+    gx::PumpMessages();
+    const std::string path = metest::Picture("palette-layers-list.png");
+    HBITMAP picture = gx::WindowSnapshot(palette_->m_hWnd);
+    ASSERT_NE(picture, nullptr);
+    std::string error;
+    EXPECT_TRUE(gx::SavePng(picture, path, &error)) << error;
+    DeleteObject(picture);
+    metest::CheckPng(path);
+    EXPECT_EQ(list_->GetView(), DWORD(LV_VIEW_DETAILS));
+    EXPECT_EQ(Rows(), CollectionLayers());
+}
+
+// While the palette has the focus the timer follows the cursor: over the list the hover bit holds;
+// outside the palette the drawing's main window gets the focus back.
+TEST_F(PaletteUi, TheFocusGoesBackWhenTheCursorLeaves) {
+    SelectKind(1);
+    list_->SetFocus();
+    gx::MouseMove(RowPoint(0));
+    gx::PumpMessages();
+    HostTakeMainWindowLog();
+    palette_->SendMessage(WM_TIMER, 10);
+    EXPECT_EQ(palette_->m_dwHover & 1, 1u);
+    const UINT restore = RegisterWindowMessageA("WM_RESTORE_DRAWING_FOCUS");
+    auto restored = [&] {
+        for (const HostWindowMessage& m : HostTakeMainWindowLog())
+            if (m.message == restore) return true;
+        return false;
+    };
+    EXPECT_FALSE(restored());
+    gx::MouseMove(POINT{900, 900});
+    gx::PumpMessages();
+    palette_->SendMessage(WM_TIMER, 10);
+    EXPECT_EQ(palette_->m_dwHover & 1, 0u);
+    EXPECT_TRUE(restored());
+}
+
+// The splitter: the cursor over it is the north-south sizing one; a press moves it with the mouse.
+TEST_F(PaletteUi, TheSplitterMovesWithTheMouse) {
+    CWnd* splitter = palette_->GetDlgItem(IDC_NOBJ_SPLITTER);
+    ASSERT_NE(splitter, nullptr);
+    RECT r{};
+    splitter->GetWindowRect(&r);
+    const POINT middle{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    gx::MouseMove(middle);
+    gx::PumpMessages();
+    EXPECT_EQ(GetCursor(), LoadCursorA(nullptr, IDC_SIZENS));
+    const float before = palette_->m_fSplit;
+    gx::MouseDown(gx::MouseButton::Left, middle);
+    gx::MouseMove(POINT{middle.x, middle.y + 60}, MK_LBUTTON);
+    gx::MouseUp(gx::MouseButton::Left, POINT{middle.x, middle.y + 60});
+    gx::PumpMessages();
+    EXPECT_GT(palette_->m_fSplit, before);
 }
 
 } // namespace namedobjectuitest

@@ -1,8 +1,9 @@
 // The list view control (WC_LISTVIEW): its four views chosen by the window style, extended styles,
 // the normal, small and state image lists, colours, items with subitem texts and columns, and its
 // painting: the background, then the rows in view as the view lays them out. The mouse selects items
-// and its clicks, drags and header clicks reach the parent as WM_NOTIFY; sorting, finding and
-// vertical scrolling (report and icon views) are messages of their own.
+// and its clicks, drags and header clicks reach the parent as WM_NOTIFY; the keyboard moves the focus
+// and the selection; sorting, finding and vertical scrolling (report and icon views) are messages of
+// their own.
 #include "window.h"
 
 #include <commctrl.h>
@@ -54,6 +55,9 @@ struct ListViewModel : ControlModel {
     UINT pressKeys = 0;
     bool selectOnRelease = false; // pressed on a selected item: the others are let go at the release
     bool rightPressing = false;
+    // The vertical bar's thumb held by the left button: the pixel offset of the press within it.
+    bool thumbDragging = false;
+    int thumbOffset = 0;
 };
 
 constexpr int kDragDistance = 4; // pixels the mouse moves with the left button down before a drag starts
@@ -84,8 +88,11 @@ struct Layout {
     SIZE small{0, 0}, normal{32, 32}, stateImage{0, 0};
     int cellWidth = kIconCellWidth; // list and small-icon columns, icon cells
     int cellHeight = 16;
-    RECT client{};
+    RECT client{}; // the rows' area: the client area less the vertical bar
+    RECT bar{};    // the painted vertical bar along the right edge (empty: none)
 };
+
+constexpr int kBarWidth = 16; // the vertical bar's width and the height of its arrow buttons
 
 int TextWidth(HDC dc, const std::string& s) {
     SIZE size{0, 0};
@@ -134,6 +141,18 @@ Layout MakeLayout(HWND window, const ListViewModel& m, HDC dc) {
     } else if (l.view == LVS_ICON) {
         l.cellWidth = std::max<int>(kIconCellWidth, l.normal.cx + 2 * kMargin);
         l.cellHeight = kMargin + l.normal.cy + kMargin + l.lineHeight + kMargin;
+    }
+    // A vertical bar when the rows do not fit (the report and icon views scroll vertically); the
+    // icon views lay out their cells again in the narrower area.
+    if (l.view != LVS_LIST && l.client.right > kBarWidth) {
+        const int count = static_cast<int>(m.items.size());
+        const int rowH = l.view == LVS_REPORT ? l.rowHeight : l.cellHeight;
+        const int perRow = l.view == LVS_REPORT ? 1 : std::max(1, static_cast<int>(l.client.right) / l.cellWidth);
+        const int page = std::max(0, static_cast<int>(l.client.bottom) - l.headerHeight) / std::max(rowH, 1);
+        if ((count + perRow - 1) / perRow > page) {
+            l.bar = RECT{l.client.right - kBarWidth, 0, l.client.right, l.client.bottom};
+            l.client.right -= kBarWidth;
+        }
     }
     return l;
 }
@@ -240,7 +259,7 @@ void ScrollTo(HWND window, ListViewModel& m, const Layout& l, int row) {
 
 // The item under a client point (-1: none), found from the layout without visiting the items.
 int ItemAt(const Layout& l, const ListViewModel& m, POINT pt) {
-    if (pt.x < 0 || pt.y < l.headerHeight) return -1;
+    if (pt.x < 0 || pt.y < l.headerHeight || PtInRect(&l.bar, pt)) return -1;
     int64_t i = -1;
     switch (l.view) {
     case LVS_REPORT:
@@ -387,6 +406,48 @@ void PaintItems(HWND window, HDC dc, const Layout& l, const ListViewModel& m) {
     }
 }
 
+// The thumb of the vertical bar for the first row shown: its track between the arrow buttons, its
+// length the page's share of the rows (at least one button's height).
+RECT ThumbRect(const Layout& l, const ListViewModel& m) {
+    const int rows = std::max(RowCount(l, m), 1), page = std::max(PageRows(l), 1);
+    const int trackTop = l.bar.top + kBarWidth, track = std::max(0, static_cast<int>(l.bar.bottom) - kBarWidth - trackTop);
+    const int length = std::min(track, std::max(kBarWidth, static_cast<int>(int64_t{track} * page / rows)));
+    const int range = std::max(rows - page, 1);
+    const int offset = static_cast<int>(int64_t{track - length} * std::min(m.top, range) / range);
+    return RECT{l.bar.left, trackTop + offset, l.bar.right, trackTop + offset + length};
+}
+
+// A raised button face with its edges.
+void RaisedBox(HDC dc, const RECT& r) {
+    FillSolid(dc, r, GetSysColor(COLOR_BTNFACE));
+    SolidLine(dc, r.left, r.bottom - 1, r.left, r.top, GetSysColor(COLOR_BTNHIGHLIGHT));
+    SolidLine(dc, r.left, r.top, r.right - 1, r.top, GetSysColor(COLOR_BTNHIGHLIGHT));
+    SolidLine(dc, r.right - 1, r.top, r.right - 1, r.bottom - 1, GetSysColor(COLOR_BTNSHADOW));
+    SolidLine(dc, r.right - 1, r.bottom - 1, r.left - 1, r.bottom - 1, GetSysColor(COLOR_BTNSHADOW));
+}
+
+// An arrow button: a small triangle pointing up or down in the button's middle.
+void ArrowButton(HDC dc, const RECT& r, bool up) {
+    RaisedBox(dc, r);
+    const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+    for (int k = 0; k < 4; ++k) {
+        const int y = up ? cy - 2 + k : cy + 1 - k;
+        SolidLine(dc, cx - k, y, cx + k + 1, y, GetSysColor(COLOR_BTNTEXT));
+    }
+}
+
+void PaintBar(HDC dc, const Layout& l, const ListViewModel& m) {
+    if (l.bar.right <= l.bar.left) return;
+    // The track: halfway between the button face and its highlight.
+    const COLORREF face = GetSysColor(COLOR_BTNFACE), light = GetSysColor(COLOR_BTNHIGHLIGHT);
+    FillSolid(dc, l.bar,
+              RGB((GetRValue(face) + GetRValue(light)) / 2, (GetGValue(face) + GetGValue(light)) / 2,
+                  (GetBValue(face) + GetBValue(light)) / 2));
+    ArrowButton(dc, RECT{l.bar.left, l.bar.top, l.bar.right, l.bar.top + kBarWidth}, true);
+    ArrowButton(dc, RECT{l.bar.left, l.bar.bottom - kBarWidth, l.bar.right, l.bar.bottom}, false);
+    RaisedBox(dc, ThumbRect(l, m));
+}
+
 void Paint(HWND window, ListViewModel& m) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(window, &ps);
@@ -397,6 +458,7 @@ void Paint(HWND window, ListViewModel& m) {
         Sync(window, m, l);
         PaintItems(window, dc, l, m);
         if (l.headerHeight) PaintHeader(dc, l, m);
+        PaintBar(dc, l, m);
     }
     EndPaint(window, &ps);
 }
@@ -638,11 +700,58 @@ POINT PointOf(LPARAM lParam) {
     return POINT{static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))};
 }
 
+// Selects the items from the selection mark to `i` (the others let go unless `keepOthers`); `i` gets
+// the focus, the mark stays.
+void SelectRange(HWND window, ListViewModel& m, int i, bool keepOthers) {
+    const int from = std::min(i, m.selectionMark), to = std::max(i, m.selectionMark);
+    for (int j = 0; j < static_cast<int>(m.items.size()); ++j) {
+        const bool inRange = j >= from && j <= to;
+        if (inRange || !keepOthers) ChangeState(window, m, j, inRange ? LVIS_SELECTED : 0, LVIS_SELECTED);
+    }
+    SetState(window, m, i, LVIS_FOCUSED, LVIS_FOCUSED);
+}
+
 // A left press: on the header band it waits for the release over the same column; on an item it
 // selects (Ctrl toggles, Shift takes the range from the selection mark) and may start a drag.
+// A press on the vertical bar: the arrows scroll a row, the track beside the thumb a page, the thumb
+// follows the mouse until the button goes up.
+void BarDown(HWND window, ListViewModel& m, const Layout& l, POINT pt) {
+    const RECT thumb = ThumbRect(l, m);
+    const int page = std::max(PageRows(l), 1);
+    if (pt.y < l.bar.top + kBarWidth)
+        ScrollTo(window, m, l, m.top - 1);
+    else if (pt.y >= l.bar.bottom - kBarWidth)
+        ScrollTo(window, m, l, m.top + 1);
+    else if (pt.y < thumb.top)
+        ScrollTo(window, m, l, m.top - page);
+    else if (pt.y >= thumb.bottom)
+        ScrollTo(window, m, l, m.top + page);
+    else {
+        m.thumbDragging = true;
+        m.thumbOffset = pt.y - thumb.top;
+        SetCapture(window);
+    }
+}
+
+// The thumb held at a client y: the first row whose thumb would start there.
+void ThumbTo(HWND window, ListViewModel& m, int y) {
+    const Layout l = Measure(window, m);
+    if (l.bar.right <= l.bar.left) return;
+    const RECT thumb = ThumbRect(l, m);
+    const int trackTop = l.bar.top + kBarWidth;
+    const int free = std::max(1, static_cast<int>(l.bar.bottom) - kBarWidth - trackTop - (thumb.bottom - thumb.top));
+    const int range = std::max(RowCount(l, m) - std::max(PageRows(l), 1), 0);
+    const int offset = std::clamp(y - m.thumbOffset - trackTop, 0, free);
+    ScrollTo(window, m, l, static_cast<int>((int64_t{offset} * range + free / 2) / free));
+}
+
 void LeftDown(HWND window, ListViewModel& m, POINT pt, UINT keys) {
     if (GetFocus() != window) SetFocus(window);
     const Layout l = Measure(window, m);
+    if (PtInRect(&l.bar, pt)) {
+        BarDown(window, m, l, pt);
+        return;
+    }
     m.pressing = true;
     m.pressPoint = pt;
     m.pressKeys = keys;
@@ -662,12 +771,7 @@ void LeftDown(HWND window, ListViewModel& m, POINT pt, UINT keys) {
     if (i < 0) {
         if (!(keys & (MK_CONTROL | MK_SHIFT))) SelectOnly(window, m, -1);
     } else if (multiple && (keys & MK_SHIFT) && ValidItem(m, m.selectionMark)) {
-        const int from = std::min(i, m.selectionMark), to = std::max(i, m.selectionMark);
-        for (int j = 0; j < static_cast<int>(m.items.size()); ++j) {
-            const bool inRange = j >= from && j <= to;
-            if (inRange || !(keys & MK_CONTROL)) ChangeState(window, m, j, inRange ? LVIS_SELECTED : 0, LVIS_SELECTED);
-        }
-        SetState(window, m, i, LVIS_FOCUSED, LVIS_FOCUSED);
+        SelectRange(window, m, i, (keys & MK_CONTROL) != 0);
     } else if (multiple && (keys & MK_CONTROL)) {
         const bool selected = (m.items[static_cast<size_t>(i)].state & LVIS_SELECTED) != 0;
         SetState(window, m, i, (selected ? 0U : LVIS_SELECTED) | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
@@ -706,6 +810,97 @@ void LeftUp(HWND window, ListViewModel& m, POINT pt) {
         Repaint(window);
     }
     NotifyActivate(window, m, NM_CLICK, m.pressItem, m.pressItem < 0 ? 0 : m.pressSubItem, m.pressPoint, m.pressKeys);
+}
+
+// ---- the keyboard -------------------------------------------------------------------------------
+
+bool IsNavigationKey(int key) {
+    switch (key) {
+    case VK_UP: case VK_DOWN: case VK_LEFT: case VK_RIGHT: case VK_HOME: case VK_END: case VK_PRIOR: case VK_NEXT:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The item a navigation key moves the focus to from `from` (-1: no focused item yet, the first key
+// takes the first item, End the last). Arrows stop at the edges; the page keys go to the first (last)
+// item in view, and from there a page further, stopping at the first (last) item.
+int KeyTarget(const Layout& l, const ListViewModel& m, int from, int key) {
+    const int count = static_cast<int>(m.items.size());
+    if (count == 0) return -1;
+    if (from < 0 || from >= count) return key == VK_END ? count - 1 : 0;
+    const int perRow = ItemsPerRow(l);
+    const int perColumn = std::max(1, static_cast<int>(l.client.bottom - l.client.top) / std::max(l.rowHeight, 1));
+    // The list view runs its items down its columns: up and down step by one, left and right by a column.
+    const int vertical = l.view == LVS_LIST ? 1 : perRow;
+    const int horizontal = l.view == LVS_LIST ? perColumn : 1;
+    const int page = l.view == LVS_LIST ? perColumn : std::max(PageRows(l), 1) * perRow;
+    int to = from;
+    switch (key) {
+    case VK_UP:
+        to = from - vertical;
+        break;
+    case VK_DOWN:
+        to = from + vertical;
+        break;
+    case VK_LEFT:
+        to = l.view == LVS_REPORT ? from : from - horizontal;
+        break;
+    case VK_RIGHT:
+        to = l.view == LVS_REPORT ? from : from + horizontal;
+        break;
+    case VK_HOME:
+        return 0;
+    case VK_END:
+        return count - 1;
+    case VK_PRIOR: {
+        const int first = l.view == LVS_LIST ? 0 : m.top * perRow;
+        return std::clamp(from > first ? first : from - page, 0, count - 1);
+    }
+    case VK_NEXT: {
+        const int last = l.view == LVS_LIST ? count - 1 : std::min(count - 1, m.top * perRow + page - 1);
+        return std::clamp(from < last ? last : from + page, 0, count - 1);
+    }
+    default:
+        break;
+    }
+    return to < 0 || to >= count ? from : to;
+}
+
+// A key pressed in the list: the parent hears it first (LVN_KEYDOWN); the navigation keys move the
+// focus, selecting the item alone (Shift: the range from the selection mark; Ctrl: the focus moves
+// alone) and bringing it into view; Space selects the focused item (Ctrl+Space toggles it).
+void KeyDownIn(HWND window, ListViewModel& m, int key) {
+    NMLVKEYDOWN nm{};
+    nm.wVKey = static_cast<WORD>(key);
+    NotifyParent(window, LVN_KEYDOWN, nm.hdr);
+    const bool ctrl = GetKeyState(VK_CONTROL) < 0, shift = GetKeyState(VK_SHIFT) < 0;
+    const bool multiple = !(GetWindowLongA(window, GWL_STYLE) & LVS_SINGLESEL);
+    const int focus = NextItem(m, -1, LVNI_FOCUSED);
+    if (key == VK_SPACE) {
+        if (!ValidItem(m, focus)) return;
+        const bool selected = (m.items[static_cast<size_t>(focus)].state & LVIS_SELECTED) != 0;
+        if (ctrl && multiple) {
+            SetState(window, m, focus, selected ? 0U : LVIS_SELECTED, LVIS_SELECTED);
+            m.selectionMark = focus;
+        } else if (!selected) {
+            SelectOnly(window, m, focus);
+        }
+        Repaint(window);
+        return;
+    }
+    if (!IsNavigationKey(key)) return;
+    const int to = KeyTarget(Measure(window, m), m, focus, key);
+    if (!ValidItem(m, to)) return;
+    if (multiple && shift && ValidItem(m, m.selectionMark))
+        SelectRange(window, m, to, ctrl);
+    else if (multiple && ctrl)
+        SetState(window, m, to, LVIS_FOCUSED, LVIS_FOCUSED);
+    else
+        SelectOnly(window, m, to);
+    SendMessageA(window, LVM_ENSUREVISIBLE, static_cast<WPARAM>(to), FALSE);
+    Repaint(window);
 }
 
 LRESULT CALLBACK ListViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -992,11 +1187,20 @@ LRESULT CALLBACK ListViewProc(HWND window, UINT message, WPARAM wParam, LPARAM l
         }
         return 0;
     }
+    case WM_GETDLGCODE:
+        return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_KEYDOWN:
+        KeyDownIn(window, *m, static_cast<int>(wParam));
+        return 0;
     case WM_LBUTTONDOWN:
         LeftDown(window, *m, PointOf(lParam), static_cast<UINT>(wParam));
         return 0;
     case WM_MOUSEMOVE: {
         const POINT pt = PointOf(lParam);
+        if (m->thumbDragging) {
+            if (wParam & MK_LBUTTON) ThumbTo(window, *m, pt.y);
+            return 0;
+        }
         if (!m->pressing || m->pressItem < 0 || !(wParam & MK_LBUTTON)) return 0;
         if (std::abs(pt.x - m->pressPoint.x) < kDragDistance && std::abs(pt.y - m->pressPoint.y) < kDragDistance)
             return 0;
@@ -1008,9 +1212,15 @@ LRESULT CALLBACK ListViewProc(HWND window, UINT message, WPARAM wParam, LPARAM l
         return 0;
     }
     case WM_LBUTTONUP:
+        if (m->thumbDragging) {
+            m->thumbDragging = false;
+            if (GetCapture() == window) ReleaseCapture();
+            return 0;
+        }
         LeftUp(window, *m, PointOf(lParam));
         return 0;
     case WM_CAPTURECHANGED:
+        m->thumbDragging = false;
         m->pressing = false;
         m->rightPressing = false;
         return 0;

@@ -31,6 +31,12 @@ bool IsActivate(UINT code) {
 }
 
 LRESULT CALLBACK ParentProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NOTIFY && reinterpret_cast<const NMHDR*>(lParam)->code == UINT(LVN_KEYDOWN)) {
+        // A key's record is no NMLISTVIEW: its key as the item.
+        const auto* key = reinterpret_cast<const NMLVKEYDOWN*>(lParam);
+        g_notes.push_back({key->hdr.code, int(key->wVKey), 0, 0, 0, 0, POINT{0, 0}, 0});
+        return 0;
+    }
     if (message == WM_NOTIFY) {
         const auto* nm = reinterpret_cast<const NMLISTVIEW*>(lParam);
         const UINT keys =
@@ -461,6 +467,106 @@ TEST_F(ListViewInputTest, EnsureVisibleScrollsALongListAndPaintsTheRowsInView) {
     gx::PumpMessages();
     EXPECT_EQ(SendMessageA(list_, LVM_GETTOPINDEX, 0, 0), 10 - page);
     EXPECT_EQ(ItemRect(10 - page).top, headerHeight);
+}
+
+// The keyboard moves the focus as a list does: arrows stop at the ends, the page keys go to the edge of
+// the page first, Home and End to the ends; Shift takes the range from the mark, Ctrl moves the focus
+// alone and Ctrl+Space toggles; the focused row comes into view and the parent hears each key.
+TEST_F(ListViewInputTest, TheKeyboardMovesTheFocusAndTheSelection) {
+    MakeList(LVS_REPORT | LVS_SHOWSELALWAYS, 100);
+    const int page = static_cast<int>(SendMessageA(list_, LVM_GETCOUNTPERPAGE, 0, 0));
+    ASSERT_GT(page, 2);
+    SetFocus(list_);
+    EXPECT_EQ(SendMessageA(list_, WM_GETDLGCODE, 0, 0) & DLGC_WANTARROWS, DLGC_WANTARROWS);
+    struct Step {
+        int key;
+        unsigned modifiers;
+        int focus;
+        std::vector<int> selected;
+    };
+    const std::vector<Step> steps = {
+        {VK_DOWN, gx::kNoModifier, 0, {0}}, // no focus yet: the first row
+        {VK_UP, gx::kNoModifier, 0, {0}},   // stops at the first
+        {VK_DOWN, gx::kNoModifier, 1, {1}},
+        {VK_DOWN, gx::kShift, 2, {1, 2}},
+        {VK_DOWN, gx::kShift, 3, {1, 2, 3}},
+        {VK_UP, gx::kShift, 2, {1, 2}},
+        {VK_DOWN, gx::kCtrl, 3, {1, 2}}, // the focus alone
+        {VK_DOWN, gx::kCtrl, 4, {1, 2}},
+        {VK_SPACE, gx::kCtrl, 4, {1, 2, 4}},
+        {VK_SPACE, gx::kCtrl, 4, {1, 2}},
+        {VK_SPACE, gx::kNoModifier, 4, {4}},
+        {VK_LEFT, gx::kNoModifier, 4, {4}}, // a report list has no columns to step through
+        {VK_NEXT, gx::kNoModifier, page - 1, {page - 1}}, // the last row in view first
+        {VK_NEXT, gx::kNoModifier, 2 * page - 1, {2 * page - 1}},
+        {VK_PRIOR, gx::kNoModifier, page, {page}}, // the first row in view
+        {VK_PRIOR, gx::kNoModifier, 0, {0}},
+        {VK_END, gx::kNoModifier, 99, {99}},
+        {VK_DOWN, gx::kNoModifier, 99, {99}}, // stops at the last
+        {VK_HOME, gx::kShift, 0, {}},         // the range from the mark (99) to the first
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(testing::Message() << step.key << " " << step.modifiers);
+        g_notes.clear();
+        gx::PressKey(step.key, step.modifiers);
+        gx::PumpMessages();
+        EXPECT_EQ(Focused(), step.focus);
+        std::vector<int> expected = step.selected;
+        if (step.key == VK_HOME) {
+            expected.clear();
+            for (int i = 0; i < 100; ++i)
+                expected.push_back(i);
+        }
+        EXPECT_EQ(Selected(), expected);
+        // The focused row is in view.
+        const int top = static_cast<int>(SendMessageA(list_, LVM_GETTOPINDEX, 0, 0));
+        EXPECT_GE(step.focus, top);
+        EXPECT_LT(step.focus, top + page);
+        EXPECT_FALSE(NotesOf(LVN_KEYDOWN).empty());
+    }
+    EXPECT_EQ(Mark(), 99);
+}
+
+// A list longer than its window paints a vertical bar along its right edge: its arrows scroll a row,
+// its track a page, its thumb follows the mouse; clicks on it select nothing. A short list has none.
+TEST_F(ListViewInputTest, APaintedVerticalBarScrollsTheRows) {
+    MakeList(LVS_REPORT | LVS_SHOWSELALWAYS, 5);
+    gx::PumpMessages();
+    EXPECT_EQ(PixelOf(list_, POINT{235, 80}), GetSysColor(COLOR_WINDOW)); // no bar
+    MakeList(LVS_REPORT | LVS_SHOWSELALWAYS, 200);
+    gx::PumpMessages();
+    const int page = static_cast<int>(SendMessageA(list_, LVM_GETCOUNTPERPAGE, 0, 0));
+    auto top = [&] { return static_cast<int>(SendMessageA(list_, LVM_GETTOPINDEX, 0, 0)); };
+    // The arrow buttons are raised faces at both ends.
+    EXPECT_EQ(PixelOf(list_, POINT{226, 4}), GetSysColor(COLOR_BTNFACE));
+    EXPECT_EQ(PixelOf(list_, POINT{226, 150}), GetSysColor(COLOR_BTNFACE));
+    struct Step {
+        POINT at;
+        int top;
+    };
+    const Step steps[] = {
+        {{232, 155}, 1},            // the down arrow
+        {{232, 4}, 0},              // the up arrow
+        {{232, 120}, page},         // the track below the thumb: a page
+        {{232, 17}, 0},             // above the thumb: a page back
+    };
+    for (const Step& step : steps) {
+        Click(gx::MouseButton::Left, step.at);
+        EXPECT_EQ(top(), step.top) << step.at.y;
+    }
+    EXPECT_TRUE(Selected().empty());
+    EXPECT_TRUE(NotesOf(NM_CLICK).empty());
+    // The thumb (at the top of the track) dragged to the bottom: the last page.
+    gx::MouseDown(gx::MouseButton::Left, Screen(POINT{232, 24}));
+    gx::MouseMove(Screen(POINT{232, 300}), MK_LBUTTON);
+    gx::MouseUp(gx::MouseButton::Left, Screen(POINT{232, 300}));
+    gx::PumpMessages();
+    EXPECT_EQ(top(), 200 - page);
+    EXPECT_EQ(GetCapture(), nullptr);
+    // Rows end where the bar begins: nothing is hit under it.
+    LVHITTESTINFO hit{};
+    hit.pt = POINT{232, ItemRect(top()).top + 2};
+    EXPECT_EQ(SendMessageA(list_, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)), -1);
 }
 
 } // namespace listviewinput_test
