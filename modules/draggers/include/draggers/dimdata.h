@@ -52,3 +52,14 @@ private:
     void PlaceMarkers();
     void ApplyDottedStyle(int flyBars);
 };
+
+// The record of the dragger's inquiry 78: which answer (kind 0 the text point, 1 the matrix) for the
+// dimension of which edit field (1-based).
+struct DynDimInquiryRecord {
+    WORD kind;
+    WORD field;
+};
+class EDBaseDragger;
+// Inquiry 78: *out gets a new vertex (the text point) or a new matrix (a copy of the dimension's),
+// both the caller's; 1, or 0 when the field has no dimension or the kind is another.
+int DynDimInquiry(EDBaseDragger* dragger, const DynDimInquiryRecord* record, INT_PTR* out);
