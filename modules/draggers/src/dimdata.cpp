@@ -238,7 +238,10 @@ void CDimData::PlaceMarkers() {
     request.first = ends[0];
     request.second = ends[1];
     ViewportStruct* viewport = m_drawing ? DrawingGetActiveViewport(m_drawing) : nullptr;
-    const double size = viewport ? std::hypot(ViewportDistanceWtoE(viewport, kMarkerPixels, kAxisX),
+    VertexStruct probe;
+    VertexSet(&probe, 0.0, 0.0, 0.0);
+    const bool measures = viewport && ViewportWVtoEV(viewport, &probe, &probe);
+    const double size = measures ? std::hypot(ViewportDistanceWtoE(viewport, kMarkerPixels, kAxisX),
                                               ViewportDistanceWtoE(viewport, kMarkerPixels, kAxisY))
                                  : 0.0;
     // Without a measure of the view the markers keep what they have.
