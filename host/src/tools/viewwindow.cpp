@@ -42,7 +42,8 @@ void DefaultExtents(DrawingStruct* drawing, ViewportStruct* vp) {
     ExtentsStruct* box = ExtentsNewEx();
     GraphicStruct* root = DrawingGetModelRoot(drawing);
     if (root && GraphicGetExactExtents(root, box, ViewportGetMatrix(vp)) && ExtentsValid(box)) {
-        const double x1 = ExtentsGetX1(box), y1 = ExtentsGetY1(box), x2 = ExtentsGetX2(box), y2 = ExtentsGetY2(box);
+        const double x1 = ExtentsGetX1(box), y1 = ExtentsGetY1(box), x2 = ExtentsGetX2(box),
+                     y2 = ExtentsGetY2(box);
         const double mx = std::max((x2 - x1) / 10, 1e-6), my = std::max((y2 - y1) / 10, 1e-6);
         const double m = std::max(mx, my);
         ViewportSetExtentsEx(vp, x1 - m, y1 - m, ExtentsGetZ1(box), x2 + m, y2 + m, ExtentsGetZ2(box),
@@ -131,8 +132,8 @@ HWND HostOpenViewWindow(DrawingStruct* drawing, int width, int height) {
         RegisterClassA(&cls);
     }
     if (!IsWindowVisible(frame)) ShowWindow(frame, SW_SHOW);
-    HWND window = CreateWindowExA(0, kHostViewWindowClass, "", WS_CHILD | WS_VISIBLE, 0, 0, width, height, frame,
-                                  nullptr, nullptr, nullptr);
+    HWND window = CreateWindowExA(0, kHostViewWindowClass, "", WS_CHILD | WS_VISIBLE, 0, 0, width, height,
+                                  frame, nullptr, nullptr, nullptr);
     if (!window) return nullptr;
     if (!DrawingGetActiveViewport(drawing)) {
         ViewportStruct* settings = ViewportNewEx();
