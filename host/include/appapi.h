@@ -283,3 +283,4 @@ GX_API int kvNotifyEngineAddLayerChangeNotify(DrawingStruct* drawing);
 GX_API int kvNotifyEngineAddLayerDeleteNotify(DrawingStruct* drawing);
 GX_API int kvNotifyEngineAddLayerSetAddNotify(DrawingStruct* drawing);
 } // extern "C"
+#include "constraintapi.h"

@@ -758,3 +758,4 @@ static_assert(sizeof(RegenLightRecord) == 144);
 #include "coredb/palettehost.h"
 #include "coredb/dbresult.h"
 #include "coredb/dimensions.h"
+#include "coredb/constructsupport.h"

@@ -473,3 +473,22 @@ int HostRemoveToolFamily(AppStruct* app, LONG baseId) {
     }
     return 0;
 }
+
+// ---- the tool of a graphic (constructsupport.h) ---------------------------------------------------
+
+int GraphicGetToolInfoForPartTree(const char* commandName, char* buf, int size) {
+    if (buf && size > 0) buf[0] = '\0';
+    AppStruct* app = AppGetCurrentApp();
+    if (!app || !commandName || !buf || size <= 0) return 0;
+    const char* name = commandName[0] == '#' ? commandName + 1 : commandName;
+    for (const Family& f : hostdb::Tools(app).families)
+        for (const Tool& tool : f.tools)
+            if (hostdb::EqualNoCase(tool.texts[6], name)) {
+                const std::string& tip = tool.texts[4];
+                const size_t n = std::min(tip.size(), size_t(size - 1));
+                std::memcpy(buf, tip.data(), n);
+                buf[n] = '\0';
+                return int(n);
+            }
+    return 0;
+}

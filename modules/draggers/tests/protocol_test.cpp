@@ -67,10 +67,10 @@ TEST_F(LoadedTools, RegisteredRecordsFieldByField) {
     Load();
     auto reg = Bind<ETRegisterToolsProc>("ETRegisterTools");
     ASSERT_NE(reg, nullptr);
-    EXPECT_EQ(reg(nullptr, nullptr), 4); // the count alone, nothing built
+    EXPECT_EQ(reg(nullptr, nullptr), 6); // the count alone, nothing built
     ToolRecord* records = reinterpret_cast<ToolRecord*>(1);
     int word = 0;
-    ASSERT_EQ(reg(&records, &word), 4);
+    ASSERT_EQ(reg(&records, &word), 6);
     ASSERT_NE(records, nullptr);
     EXPECT_EQ(word, 1);
     struct Row {
@@ -88,8 +88,12 @@ TEST_F(LoadedTools, RegisteredRecordsFieldByField) {
          0, 0},
         {"", "CMD_TESTBARE", "", "", "", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
         {"Test\nZoom", "CMD_TESTZOOM", "&Zoom", "Zoom about a point", "Test Zoom", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+        {"Test\nLine", "CMD_TESTLINE", "&Line", "Draw a line by its length and angle", "Test Line", 0, 0, 0, 0, 0, 0,
+         0, 0, 0, 0},
+        {"Test\nTripod", "CMD_TESTTRIPOD", "T&ripod", "Pick points in space", "Test Tripod", 0, 0, 0, 0, 0, 0, 0, 0,
+         0, 0},
     };
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 6; ++i) {
         SCOPED_TRACE(i);
         const ToolRecord& r = records[i];
         const Row& row = rows[i];
@@ -147,9 +151,9 @@ TEST_F(LoadedTools, ImagesFactoryAndLocalMenuImages) {
     auto destroy = Bind<EDDDDraggerProc>("EDDDDragger");
     auto count = Bind<EDDGetDraggersCountProc>("EDDGetDraggersCount");
     ASSERT_TRUE(make && destroy && count);
-    EXPECT_EQ(count(), 4);
+    EXPECT_EQ(count(), 6);
     EXPECT_EQ(make(1000, 999, nullptr), nullptr);
-    EXPECT_EQ(make(1000, 1004, nullptr), nullptr);
+    EXPECT_EQ(make(1000, 1006, nullptr), nullptr);
     EDBaseDragger* d = make(1000, 1003, nullptr);
     ASSERT_NE(d, nullptr);
     auto command = Bind<EDDGetCommandIDProc>("EDDGetCommandID");
@@ -182,7 +186,7 @@ TEST_F(LoadedTools, RecordsFromTheLanguageModule) {
     Load();
     auto reg = Bind<ETRegisterToolsProc>("ETRegisterTools");
     ToolRecord* records = nullptr;
-    ASSERT_EQ(reg(&records, nullptr), 4);
+    ASSERT_EQ(reg(&records, nullptr), 6);
     EXPECT_STREQ(records[0].name, "Probe\nPunkte");
     EXPECT_STREQ(records[0].menuText, "&Punkte");
     EXPECT_STREQ(records[0].prompt, "Punkte einer Polylinie waehlen");

@@ -3,6 +3,7 @@
 // that runs over another one for a single point.
 #include "testtools.h"
 
+#include "constructtools.h"
 #include "testtools_res.h"
 
 #include <appapi.h>
@@ -155,6 +156,8 @@ const DraggerToolEntry g_draggerTools[] = {
     {"#CMD_TESTLINES", 0, 7, 0, 0, 0, 1, &Make<LinesDragger>},
     {"#CMD_TESTBARE", 0, 0, 0, 0, 0, 0, &Make<BareDragger>},
     {"#CMD_TESTZOOM", 0, 0, 0, 0, 0, 0, &Make<ZoomDragger>},
+    {"#CMD_TESTLINE", 0, 0, 0, 0, 0, 0, &MakeLineDragger},
+    {"#CMD_TESTTRIPOD", 0, 0, 0, 0, 0, 0, &MakeTripodDragger},
 };
 const int g_draggerToolCount = int(sizeof g_draggerTools / sizeof g_draggerTools[0]);
 
