@@ -17,12 +17,12 @@ namespace {
 constexpr uint32_t kBlack = 0x000000;
 
 // The longest run of black pixels along a row of the view: its row and ends.
-struct Run {
+struct BlackRun {
     uint32_t y = 0, x0 = 0, x1 = 0;
 };
 
-Run LongestRow(const gxhost_test::Image& image) {
-    Run best;
+BlackRun LongestRow(const gxhost_test::Image& image) {
+    BlackRun best;
     for (uint32_t y = 0; y < image.height; ++y)
         for (uint32_t x = 0; x < image.width;) {
             uint32_t end = x;
@@ -51,7 +51,7 @@ TEST(LineToolDimension, TheDragShowsTheDottedLengthWithItsMarkersAndTheSecondPoi
     gxhost_test::Image image;
     ASSERT_TRUE(gxhost_test::ReadPng(png, image));
     // The rubber line from the first point to the dragged end, solid.
-    const Run line = LongestRow(image);
+    const BlackRun line = LongestRow(image);
     ASSERT_GT(line.x1 - line.x0, 100u);
     // Its dimension 50 pixels to the left of its direction (above it): dots and gaps along the length.
     const uint32_t y = line.y - 50;

@@ -400,3 +400,32 @@ TEST_F(DynDimTest, AViewThatMeasuresNothingLeavesTheDimensionAsItWas) {
     for (LONG i = 0; i < 6; ++i)
         EXPECT_TRUE(std::isfinite(GraphicVertexAt(fresh->Dim(0)->m_dimension, i)->y)) << i;
 }
+
+TEST_F(DynDimTest, TheLineToolDimensionsItsLengthWhileTheEndIsDragged) {
+    EDBaseDragger* tool = Start(4, drawing_); // "Test|Line"
+    ASSERT_NE(tool, nullptr);
+    auto dimension = [tool] {
+        CDimData* dim = nullptr;
+        return tool->m_dynDims.Lookup(0, dim) ? dim : nullptr;
+    };
+    ASSERT_NE(dimension(), nullptr);
+    EXPECT_EQ(dimension()->m_dimension, nullptr); // nothing to show before the first point
+    VertexStruct p = At(0, 0);
+    EDDnextpoint(tool, &p, 0);
+    GraphicStruct* shown = dimension()->m_dimension;
+    ASSERT_NE(shown, nullptr);
+    p = At(3, 4);
+    EDDdrag(tool, &p, 0);
+    ExpectAt(dimension()->m_second, {0, 0}, "start");
+    ExpectAt(dimension()->m_third, {3, 4}, "dragged end");
+    ExpectAt(dimension()->m_lineVertex, {3 - 0.8 * 5, 4 + 0.6 * 5}, "50 pixels to the left");
+    // Each move erases the dimension where it stood and draws it again; the end erases it.
+    p = At(6, 8);
+    EXPECT_EQ(EDDnextpoint(tool, &p, 0), EDBaseDragger::kEnd);
+    int draws = 0;
+    for (const HostGraphicDrawCall& call : HostGraphicDrawCalls())
+        draws += call.graphic == shown && call.mode == 4;
+    EXPECT_EQ(draws, 1 + 2 + 2 + 1); // shown, moved by the drag, moved by the end, erased
+    ASSERT_NE(dimension(), nullptr); // the next line starts with a fresh one
+    EXPECT_EQ(dimension()->m_dimension, nullptr);
+}
