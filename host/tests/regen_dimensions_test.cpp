@@ -8,7 +8,7 @@
 #include <cmath>
 #include <vector>
 
-namespace {
+namespace regendimtest {
 
 struct XY {
     double x, y;
@@ -56,7 +56,6 @@ std::vector<XY> GeneratedPoints(GraphicStruct* g) {
     return out;
 }
 
-} // namespace
 
 TEST_F(DimensionTest, ArrowEndsAreTheEndsOfTheDimensionLineOrOfTheArc) {
     const double h = std::sqrt(2.0);
@@ -212,3 +211,5 @@ TEST_F(HostTest, TheAngleMeasureComesFromTheDrawingsVariables) {
     EXPECT_EQ(UnitsGetAngularOffset(nullptr), 0.0);
     HostDrawingClose(&d);
 }
+
+} // namespace regendimtest

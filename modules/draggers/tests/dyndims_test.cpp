@@ -16,7 +16,7 @@
 #include <memory>
 #include <optional>
 
-namespace {
+namespace dyndimtest {
 
 struct XY {
     double x, y;
@@ -101,7 +101,6 @@ protected:
     std::unique_ptr<CWinApp> app_;
 };
 
-} // namespace
 
 TEST_F(DynDimTest, TheFlyBarsSettingsDecideHowManyDimensionsShowAndWhetherTheFlyBarsFlagIsSet) {
     struct Case {
@@ -429,3 +428,5 @@ TEST_F(DynDimTest, TheLineToolDimensionsItsLengthWhileTheEndIsDragged) {
     ASSERT_NE(dimension(), nullptr); // the next line starts with a fresh one
     EXPECT_EQ(dimension()->m_dimension, nullptr);
 }
+
+} // namespace dyndimtest
