@@ -86,11 +86,11 @@ TEST_F(DimensionTest, ArrowEndsAreTheEndsOfTheDimensionLineOrOfTheArc) {
     }
 }
 
-TEST_F(DimensionTest, TheTextPointIsWrittenAtTheMiddleOfTheLineOrAtTheArc) {
-    GraphicStruct* linear = Dimension("KVW25DimLin", {{10, 0}, {0, 0}, {10, 0}, {10, 5}, {10, 0}, {10, 0}});
+TEST_F(DimensionTest, TheLinesFollowTheVerticesWhichStayWhereTheyWere) {
+    GraphicStruct* linear = Dimension("KVW25DimLin", {{10, 0}, {0, 0}, {10, 0}, {10, 5}, {7, 7}, {10, 0}});
     ASSERT_EQ(GraphicRegen(linear), 1);
-    EXPECT_DOUBLE_EQ(GraphicVertexAt(linear, 4)->x, 5.0);
-    EXPECT_DOUBLE_EQ(GraphicVertexAt(linear, 4)->y, 5.0);
+    EXPECT_DOUBLE_EQ(GraphicVertexAt(linear, 4)->x, 7.0); // the text point as it was put
+    EXPECT_DOUBLE_EQ(GraphicVertexAt(linear, 4)->y, 7.0);
     // Extension lines from each point to the dimension line, then the line itself.
     const std::vector<XY> lines = GeneratedPoints(linear);
     ASSERT_EQ(lines.size(), 6u);
@@ -99,8 +99,8 @@ TEST_F(DimensionTest, TheTextPointIsWrittenAtTheMiddleOfTheLineOrAtTheArc) {
 
     GraphicStruct* angular = Dimension("KVW25DimAng", {{0, 0}, {0, 2}, {0.0001, 0}, {1, 1}, {0, 2}, {0, 2}});
     ASSERT_EQ(GraphicRegen(angular), 1);
-    EXPECT_DOUBLE_EQ(GraphicVertexAt(angular, 5)->x, 1.0);
-    EXPECT_DOUBLE_EQ(GraphicVertexAt(angular, 5)->y, 1.0);
+    EXPECT_DOUBLE_EQ(GraphicVertexAt(angular, 5)->x, 0.0);
+    EXPECT_DOUBLE_EQ(GraphicVertexAt(angular, 5)->y, 2.0);
     // Every arc point at the middle point's radius.
     const std::vector<XY> arc = GeneratedPoints(angular);
     ASSERT_GT(arc.size(), 6u);

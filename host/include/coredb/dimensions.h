@@ -2,14 +2,14 @@
 // that tools building dimensions over a view use.
 //
 // "KVW25DimLin" and "KVW25DimAng" with six vertices (fewer: lines through the points, as any
-// dimension) regenerate into lines and a text:
+// dimension) regenerate into lines and a text; the regeneration reads the vertices and never moves them
+// (the text point, vertex 4 of a linear and vertex 5 of an angular dimension, stays where it was put):
 // - linear: vertex 1 and vertex 2 are the measured points, vertex 3 lies on the dimension line, which
 //   runs parallel to them; extension lines join each measured point to the dimension line, whose ends
-//   are the points' feet on it; the text (the distance) stands at its middle, written into vertex 4.
+//   are the points' feet on it; the text (the distance) stands at its middle.
 // - angular: vertex 0 is the centre, vertex 2 lies on the ray the angle starts at, vertex 1 on the other
 //   ray, vertex 3 on the arc (its radius, and which of the two arcs between the rays); the rays are drawn
-//   from the centre to the arc ends; the text (the angle in degrees) stands at vertex 3, written into
-//   vertex 5.
+//   from the centre to the arc ends; the text (the angle in degrees) stands at vertex 3.
 // "KVW30POINT" of style 3 (property base + 1) draws a diagonal cross whose side is its size (base + 2).
 #pragma once
 

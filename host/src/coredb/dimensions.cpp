@@ -93,11 +93,10 @@ void RegenLinear(GraphicStruct* g) {
     Path path{d.start, d.first, d.end, d.second, d.first, d.second};
     path[1].drawn = path[3].drawn = path[5].drawn = true;
     hostdb::AddGeneratedPath(g, path);
-    VertexStruct& text = g->vertices[4];
-    text.x = (d.first.x + d.second.x) / 2, text.y = (d.first.y + d.second.y) / 2, text.z = d.first.z;
+    const PathPoint middle{(d.first.x + d.second.x) / 2, (d.first.y + d.second.y) / 2, d.first.z, false};
     char value[64];
     std::snprintf(value, sizeof value, "%.4g", d.length);
-    hostdb::AddDimensionText(g, At(text), d.angle, value);
+    hostdb::AddDimensionText(g, middle, d.angle, value);
 }
 
 void RegenAngular(GraphicStruct* g) {
@@ -107,11 +106,9 @@ void RegenAngular(GraphicStruct* g) {
     for (int i = 0; i <= samples; ++i)
         path.push_back(d.PointAt(d.from + d.sweep * i / samples, i > 0));
     hostdb::AddGeneratedPath(g, path);
-    VertexStruct& text = g->vertices[5];
-    text = g->vertices[3];
     char value[64];
     std::snprintf(value, sizeof value, "%.4g", d.sweep * 180.0 / std::numbers::pi);
-    hostdb::AddDimensionText(g, At(text), 0.0, value);
+    hostdb::AddDimensionText(g, At(g->vertices[3]), 0.0, value);
 }
 
 int DimensionRequest(GraphicStruct* g, int code, void* data) {

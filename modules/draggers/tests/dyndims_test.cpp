@@ -324,7 +324,7 @@ TEST_F(DynDimTest, Inquiry78AnswersTheTextPointAndACopyOfTheMatrix) {
             EXPECT_EQ(out, 0);
         } else if (c.kind == 0) {
             auto* point = reinterpret_cast<VertexStruct*>(out);
-            ExpectAt(point, {105, 5}, "text point through the dimension's matrix");
+            ExpectAt(point, {110, 0}, "text point (the end) through the dimension's matrix");
             VertexDispose(&point);
         } else {
             auto* matrix = reinterpret_cast<MatrixStruct*>(out);
