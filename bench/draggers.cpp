@@ -8,6 +8,7 @@
 #include "draggers/edbasedragger.h"
 #include "draggers/exports.h"
 
+#include <coredb/redraw.h>
 #include <coredb/views.h>
 #include <hostapp.h>
 #include <hosttools.h>
@@ -118,5 +119,42 @@ void BM_DragEventsRunner(benchmark::State& state) {
     HostDrawingClose(&drawing);
 }
 BENCHMARK(BM_DragEventsRunner)->Iterations(1000000);
+
+// 10^4 drag events of the line tool with the linear dimension of its length shown in a view of 800 x
+// 600 pixels: each moves the rubber line and the dimension, which is erased, set up again (a
+// regeneration, its arrow ends and markers) and drawn again, exclusive-or.
+void BM_LineDragWithDimension(benchmark::State& state) {
+    DrawingStruct* drawing = HostDrawingNew(S().app);
+    ViewportStruct* settings = ViewportNewEx();
+    HostDrawingSetActiveViewport(drawing, settings);
+    ViewportDispose(&settings);
+    ViewportStruct* viewport = DrawingGetActiveViewport(drawing);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateCompatibleBitmap(dc, 800, 600);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    const RECT rect{0, 0, 800, 600};
+    ViewportSetRect(viewport, &rect);
+    ViewportSetExtentsEx(viewport, -40, -30, 0, 40, 30, 0, VIEWPORT_EXTENTS_MODEL);
+    ViewportSetGDIStuff(viewport, nullptr, dc, MM_TEXT);
+    EDBaseDragger* tool = EDDCDragger(1000, 1004, nullptr); // "Test|Line"
+    EDDyourfirstIDis(tool, 1);
+    EDDreset(tool, drawing);
+    VertexStruct v;
+    VertexSet(&v, 0, 0, 0);
+    EDDnextpoint(tool, &v, 0);
+    double x = 1;
+    for (auto _ : state) {
+        VertexSet(&v, x, x * 0.5, 0);
+        benchmark::DoNotOptimize(EDDdrag(tool, &v, 0));
+        x += 0.001;
+    }
+    state.SetItemsProcessed(state.iterations());
+    EDDDDragger(tool, 0);
+    HostDrawingClose(&drawing);
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+}
+BENCHMARK(BM_LineDragWithDimension)->Iterations(10000)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -757,4 +757,5 @@ static_assert(sizeof(RegenLightRecord) == 144);
 
 #include "coredb/palettehost.h"
 #include "coredb/dbresult.h"
+#include "coredb/dimensions.h"
 #include "coredb/constructsupport.h"

@@ -329,6 +329,8 @@ public:
 
     // The main window's part of message 4525; `fields` receives what its log keeps.
     LRESULT FrameMessage(WPARAM wParam, LPARAM lParam, std::vector<INT32>& fields);
+    // The running tool draws what it shows on its viewport (EDDpaint); false when none runs.
+    bool Paint();
 
 private:
     HostToolRunner() = default;
@@ -356,3 +358,27 @@ private:
     std::vector<std::pair<INT32, LONG>> requests_; // command requests received during a call
     int serial_ = 0;
 };
+
+// ---- view windows -------------------------------------------------------------------------------
+// The class of the windows that show a drawing.
+inline constexpr char kHostViewWindowClass[] = "KV25Drawing";
+// Shows the drawing in a new "KV25Drawing" child of the application's main window (AppGetWindow, shown
+// when hidden), width x height pixels at the top left of its client area. The drawing's active
+// viewport (made when it has none) takes the window and a device context of it (ViewportSetGDIStuff)
+// and the client rectangle; a viewport without valid extents first takes the box of the model space's
+// graphics grown by a tenth on each side (24 x 18 units about the origin for a drawing without
+// graphics), then extents of the window's aspect (ViewportNormalizeEx). WM_PAINT fills the update area
+// with the viewport's background, draws the drawing (DrawingRedraw) and then the running tool
+// (HostToolRunner::Paint). The mouse drives the runner at the window point taken to the drawing's work
+// plane (HostViewWindowToWorkPlane): the left button down is a click, a move a drag; the button up
+// ends the capture the button down took. Null when the drawing has no application window or no size
+// is given. The window ends with DestroyWindow, when its drawing closes, or with HostCloseViewWindows.
+GX_API HWND HostOpenViewWindow(DrawingStruct* drawing, int width = 800, int height = 600);
+// The view window of a drawing (the latest opened), null when none.
+GX_API HWND HostViewWindowOf(DrawingStruct* drawing);
+// A client point of a view window on the drawing's work plane: through the viewport to view
+// co-ordinates, through its matrix back to the world and the work plane, z 0. False for a window that
+// is no view window or a viewport that maps nothing.
+GX_API bool HostViewWindowToWorkPlane(HWND window, POINT point, VertexStruct* out);
+// Destroys every view window (the viewports forget them).
+GX_API void HostCloseViewWindows();

@@ -32,7 +32,7 @@ bool ParseArgs(const std::vector<std::string>& args, bool inputs, ToolArgs& pars
         const std::string& a = args[i];
         const bool valued = a == "--tools" || (inputs && (a == "--point" || a == "--drag" || a == "--option" ||
                                                          a == "--field" || a == "--lock" || a == "--key" ||
-                                                         a == "--save"));
+                                                         a == "--save" || a == "--snapshot"));
         if (valued) {
             if (i + 1 >= args.size() || args[i + 1].empty()) {
                 err << "gxhost: " << a << " needs a value\n";
@@ -89,6 +89,22 @@ std::vector<std::unique_ptr<HostToolLibrary>> LoadLibraries(const std::string& m
             libraries.push_back(std::move(library));
     }
     return libraries;
+}
+
+// The main frame as it shows now into a PNG file: the drawing's view windows are painted anew first.
+bool SnapshotMainFrame(AppStruct* app, DrawingStruct* drawing, const std::string& path, std::string& error) {
+    if (HWND view = HostViewWindowOf(drawing)) InvalidateRect(view, nullptr, TRUE);
+    gx::PumpMessages();
+    HWND frame = AppGetWindow(app);
+    HBITMAP shot = frame ? gx::WindowSnapshot(frame) : nullptr;
+    if (!shot) {
+        error = "the main frame cannot be taken";
+        return false;
+    }
+    const bool saved = gx::SavePng(shot, path, &error);
+    DeleteObject(shot);
+    if (!saved) error = "cannot save " + path + (error.empty() ? "" : ": " + error);
+    return saved;
 }
 
 std::string Quoted(const std::string& text) {
@@ -150,7 +166,8 @@ int Tool(const std::string& moduleDir, const std::vector<std::string>& args, std
         const bool ok = option == "--point" || option == "--drag" ? ParsePoint(value, xyz)
                         : option == "--option" || option == "--lock" ? ParseInt(value, n) && n >= 1
                         : option == "--field" ? eq != std::string::npos && ParseInt(value.substr(0, eq), n) && n >= 1
-                                              : value == "Enter" || value == "Escape";
+                        : option == "--snapshot" ? true
+                                                 : value == "Enter" || value == "Escape";
         if (!ok) {
             err << "gxhost: " << option << " " << value << " is not "
                 << (option == "--point" || option == "--drag" ? "X,Y[,Z]"
@@ -202,6 +219,8 @@ int Tool(const std::string& moduleDir, const std::vector<std::string>& args, std
         ViewportStruct* settings = ViewportNewEx();
         HostDrawingSetActiveViewport(d, settings);
         ViewportDispose(&settings);
+        // ... shown in a view window of the main frame.
+        HostOpenViewWindow(d);
         HostToolRunner& runner = HostToolRunner::Instance();
         runner.SetLogSink([&out](const std::string& line) { out << line << "\n"; });
         const HostToolInfo& info = library->Tools()[size_t(index)];
@@ -212,9 +231,21 @@ int Tool(const std::string& moduleDir, const std::vector<std::string>& args, std
         } else {
             out << "prompt: " << runner.Prompt() << "\n";
         }
-        for (size_t i = 0; result == kExitOk && i < parsed.inputs.size() && runner.Running(); ++i) {
+        for (size_t i = 0; result == kExitOk && i < parsed.inputs.size(); ++i) {
             const auto& [option, value] = parsed.inputs[i];
+            // Inputs after the tool's end go nowhere; snapshots are still taken.
+            if (!runner.Running() && option != "--snapshot") continue;
             out << "> " << option << " " << value << "\n";
+            if (option == "--snapshot") {
+                std::string error;
+                if (!SnapshotMainFrame(app, d, value, error)) {
+                    err << "gxhost: " << error << "\n";
+                    result = kExitFailed;
+                } else {
+                    out << "snapshot: " << value << "\n";
+                }
+                continue;
+            }
             if (option == "--point" || option == "--drag") {
                 double xyz[3];
                 ParsePoint(value, xyz);

@@ -457,3 +457,57 @@ TEST_F(ToolRunnerTest, GxhostRunsAToolAndSavesTheDrawing) {
 }
 
 } // namespace tools_test
+
+namespace tools_test {
+
+TEST_F(ToolRunnerTest, TheMouseInAViewWindowClicksAndDragsTheRunningTool) {
+    HWND view = HostOpenViewWindow(d_, 200, 100);
+    ASSERT_NE(view, nullptr);
+    HostToolRunner& runner = HostToolRunner::Instance();
+    ASSERT_TRUE(runner.Start(*library_, points_, d_));
+    gx::PumpMessages(); // the first paint draws the tool too
+    EXPECT_TRUE(std::any_of(log_.begin(), log_.end(), [](const std::string& l) { return l.rfind("EDDpaint(#1)", 0) == 0; }));
+    log_.clear();
+    // The window shows 36 x 18 units about the origin (the default 24 x 18 box, widened to 2:1).
+    auto screen = [view](int x, int y) {
+        POINT p{x, y};
+        ClientToScreen(view, &p);
+        return p;
+    };
+    gx::MouseDown(gx::MouseButton::Left, screen(100, 50));
+    gx::MouseMove(screen(150, 25));
+    gx::MouseUp(gx::MouseButton::Left, screen(150, 25));
+    gx::PumpMessages();
+    EXPECT_TRUE(Logged("EDDnextpoint(#1, 0,0,0, 0) -> 0"));
+    EXPECT_TRUE(Logged("EDDdrag(#1, 9,4.5,0, 0) -> 0"));
+    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_EQ(runner.Prompt(), "Pick the next point");
+    HostCloseViewWindows();
+}
+
+TEST_F(ToolRunnerTest, GxhostSnapshotsTheMainFrameWhereItStandsAmongTheInputs) {
+    gxhost_test::TempDir work;
+    const std::string before = work.File("before.png"), after = work.File("after.png");
+    std::ostringstream out, err;
+    EXPECT_EQ(gxhost::Run({"--modules", kModuleDir, "tool", "Test|Points", "--snapshot", before, "--point", "0,0",
+                           "--point", "10,5", "--key", "Enter", "--snapshot", after},
+                          "", out, err),
+              0)
+        << err.str();
+    const std::string text = out.str();
+    // The second snapshot comes after the tool's end, and shows its polyline.
+    EXPECT_LT(text.find("snapshot: " + before), text.find("> --point 0,0")) << text;
+    EXPECT_LT(text.find("the tool ended"), text.find("snapshot: " + after)) << text;
+    const std::string a = gxhost_test::ReadFile(before), b = gxhost_test::ReadFile(after);
+    ASSERT_GT(a.size(), 8u);
+    EXPECT_EQ(a.substr(1, 3), "PNG");
+    EXPECT_EQ(b.substr(1, 3), "PNG");
+    EXPECT_NE(a, b);
+    std::ostringstream o2, e2;
+    EXPECT_EQ(gxhost::Run({"--modules", kModuleDir, "tool", "Test|Points", "--snapshot", work.File("none/x.png")}, "",
+                          o2, e2),
+              1);
+    EXPECT_NE(e2.str().find("cannot save"), std::string::npos) << e2.str();
+}
+
+} // namespace tools_test

@@ -949,6 +949,15 @@ void Redrawer::DrawOutline(GraphicStruct* g, const MatrixStruct& frame, const At
     const std::string_view name = cls ? std::string_view(cls->cls.name) : std::string_view();
     if (name == "KVW30POINT") {
         if (g->vertices.empty()) return;
+        if (Path shape; PointStylePath(g, shape)) {
+            m_points.clear();
+            m_runs.clear();
+            m_runOpen = false;
+            for (const PathPoint& p : shape)
+                if (double px, py; ToPixel(frame, p.x, p.y, p.z, px, py)) AddPoint(px, py, p.drawn);
+            StrokeRuns(attrs);
+            return;
+        }
         double px, py;
         const VertexStruct& v = g->vertices.front();
         if (ToPixel(frame, v.x, v.y, v.z, px, py)) Dot(px, py, kPointSide, attrs);

@@ -436,6 +436,7 @@ void RegisterBuiltinRegenClasses(AppStruct* app) {
         RegisterRegenClass(app, HostRegenClass{name, BuiltinSchema(name), BuiltinRegen(name),
                                                 std::string_view(name) == "KVLight"    ? LightRequest
                                                 : std::string_view(name) == "KVCamera" ? CameraRequest
+                                                : DimensionRequestOf(name)             ? DimensionRequestOf(name)
                                                                                        : hostmodeler::BuiltinRequest(name),
                                                 BuiltinDescription(name)});
     app->baseRegenId = RegenMethodFromName(app, "Internal");

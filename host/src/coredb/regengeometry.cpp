@@ -125,8 +125,11 @@ void RegenPoint(GraphicStruct* g) {
     if (g->vertices.empty()) return;
     const VertexStruct& p = g->vertices.front();
     const double h = NumberProperty(g, 2, 0.25) / 2;
-    hostdb::AddGeneratedPath(g, {Point(p.x - h, p.y, p.z, false), Point(p.x + h, p.y, p.z, true),
-                                 Point(p.x, p.y - h, p.z, false), Point(p.x, p.y + h, p.z, true)});
+    hostdb::Path shape;
+    if (!hostdb::PointStylePath(g, shape))
+        shape = {Point(p.x - h, p.y, p.z, false), Point(p.x + h, p.y, p.z, true), Point(p.x, p.y - h, p.z, false),
+                 Point(p.x, p.y + h, p.z, true)};
+    hostdb::AddGeneratedPath(g, shape);
 }
 
 void RegenDoubleLine(GraphicStruct* g) {
@@ -162,6 +165,7 @@ void RegenMultiline(GraphicStruct* g) {
 // A dimension: the lines through its points and a text with the distance between the first two
 // points it is drawn between.
 void RegenDimension(GraphicStruct* g) {
+    if (hostdb::RegenDimensionOfSixVertices(g)) return;
     hostdb::Path path = VertexRun(g);
     if (path.size() < 2) return;
     hostdb::AddGeneratedPath(g, path);
@@ -169,19 +173,28 @@ void RegenDimension(GraphicStruct* g) {
     const PathPoint& b = path[path.size() >= 3 ? 2 : 1];
     char text[64];
     std::snprintf(text, sizeof text, "%.4g", Distance(a, b));
+    hostdb::AddDimensionText(g, PathPoint{(a.x + b.x) / 2, (a.y + b.y) / 2, (a.z + b.z) / 2, false},
+                             std::atan2(b.y - a.y, b.x - a.x), text);
+}
+
+} // namespace
+
+void hostdb::AddDimensionText(GraphicStruct* g, const PathPoint& at, double angle, const char* text) {
     double height = NumberProperty(g, 31);
     if (!(height > 0.0) || !std::isfinite(height)) height = 0.18;
     GraphicStruct* label = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_TEXT, 0, 1);
     GraphicSetPen(label, g);
     label->layer = g->layer;
-    VertexStruct at;
-    at.x = (a.x + b.x) / 2;
-    at.y = (a.y + b.y) / 2;
-    at.z = (a.z + b.z) / 2;
-    TextSetVWHAEx(label, &at, 0.0, height, std::atan2(b.y - a.y, b.x - a.x), text, TEXT_JUST_CENTRE);
+    VertexStruct point;
+    point.x = at.x;
+    point.y = at.y;
+    point.z = at.z;
+    TextSetVWHAEx(label, &point, 0.0, height, angle, text, TEXT_JUST_CENTRE);
     TextUpdate(label);
     HostGraphicAddGenerated(g, label);
 }
+
+namespace {
 
 void RegenSphere(GraphicStruct* g) {
     if (g->vertices.size() < 2) return;

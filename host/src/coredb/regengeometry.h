@@ -68,3 +68,18 @@ bool IsHiddenCamera(GraphicStruct* g);
 // the model seen from it.
 void LookThroughCamera(ViewportStruct* viewport);
 } // namespace hostdb
+
+// ---- dimensions of six vertices and point marks (dimensions.cpp) ---------------------------------
+namespace hostdb {
+// Regenerates a "KVW25DimLin" or "KVW25DimAng" of six vertices (coredb/dimensions.h); false for any
+// other graphic, which the caller regenerates as before.
+bool RegenDimensionOfSixVertices(GraphicStruct* g);
+// Request 239 of the linear and angular dimensions; an empty function for other classes.
+std::function<int(GraphicStruct*, int, void*)> DimensionRequestOf(std::string_view className);
+// The cross of a "KVW30POINT" of style 3 in the graphic's coordinates; false for another style, no
+// size or no vertex.
+bool PointStylePath(GraphicStruct* g, Path& out);
+// A dimension's text at `at`, turned by `angle`, in the text height of property base + 31 (0.18 when
+// unset), as a generated child.
+void AddDimensionText(GraphicStruct* g, const PathPoint& at, double angle, const char* text);
+} // namespace hostdb

@@ -172,6 +172,18 @@ bool HostToolRunner::Point(double x, double y, double z, bool click) {
     return true;
 }
 
+bool HostToolRunner::Paint() {
+    Active* t = Top();
+    if (!t) return false;
+    INT_PTR answer = 0;
+    {
+        CallScope scope(busy_);
+        answer = t->E().EDDpaint(t->dragger);
+    }
+    Log("EDDpaint(#" + std::to_string(t->serial) + ") -> " + std::to_string(answer));
+    return true;
+}
+
 bool HostToolRunner::Enter() {
     Active* t = Top();
     if (!t) return false;
@@ -544,4 +556,5 @@ LRESULT hosttools::FrameMessage(WPARAM wParam, LPARAM lParam, std::vector<INT32>
 
 void hosttools::DrawingClosing(DrawingStruct* drawing) {
     HostToolRunner::Instance().DrawingClosing(drawing);
+    hosttools::CloseViewWindows(drawing);
 }

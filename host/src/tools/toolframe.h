@@ -14,5 +14,7 @@ namespace hosttools {
 LRESULT FrameMessage(WPARAM wParam, LPARAM lParam, std::vector<INT32>& fields);
 // A drawing closes: the tools attached to it end first (EDDDDragger with the delete flag 1).
 void DrawingClosing(DrawingStruct* drawing);
+// The view windows of a drawing that closes are destroyed.
+void CloseViewWindows(DrawingStruct* drawing);
 
 } // namespace hosttools

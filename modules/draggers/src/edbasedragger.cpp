@@ -1,5 +1,7 @@
 #include "draggers/edbasedragger.h"
 
+#include "draggers/dimdata.h"
+
 #include "draggers/toolhelpers.h"
 #include "draggers/toolstrings.h"
 
@@ -49,6 +51,7 @@ double ParseNumber(const char* text, int* ok) {
 EDBaseDragger::EDBaseDragger(GraphicStruct* target) : m_target(target), m_targetGiven(target ? 1 : 0) {
     m_positionFlags = 0;
     m_scratch = VertexNewEx(0.0, 0.0, 0.0);
+    ReadDynDimSettings();
 }
 
 EDBaseDragger::~EDBaseDragger() {
@@ -191,6 +194,7 @@ int EDBaseDragger::CanCancel() {
 }
 
 int EDBaseDragger::Cancel() {
+    DrawDynDims(m_viewport); // erases them
     DeleteDynDims();
     return Reset(m_drawing);
 }
@@ -839,8 +843,9 @@ int EDBaseDragger::ExtInquiryData(int code, void* data, INT_PTR* out) {
         VertexSetFrom(m_scratch, static_cast<const VertexStruct*>(data));
         return 1;
     case 78:
-        return 0; // no field has a dynamic dimension
+        return DynDimInquiry(this, static_cast<const DynDimInquiryRecord*>(data), out);
     case 79:
+        ReadDynDimSettings();
         UpdateDynDimsVisibility();
         return 1;
     default:
@@ -865,11 +870,3 @@ GraphicStruct* EDBaseDragger::NewTempGraphic(int id, BYTE kind, int value) {
     if (graphic && m_drawing) GraphicSetSpaceMode(graphic, DrawingGetSpaceMode(m_drawing) ? 1 : 0);
     return graphic;
 }
-
-void EDBaseDragger::DeleteDynDims() {
-    m_dynDims.RemoveAll();
-}
-
-void EDBaseDragger::DrawDynDims(ViewportStruct*) {}
-
-void EDBaseDragger::UpdateDynDimsVisibility() {}

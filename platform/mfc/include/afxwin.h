@@ -975,6 +975,14 @@ private:
     CString m_strAppName;
     CWinApp* m_pPrevious = nullptr;
     bool m_bLibrary = false;
+
+public:
+    // The application's profile: the INI file "<application name>.ini" in the host's home (the folder
+    // of gx::WinIniPath). Without an application name the readers answer the defaults and the writer
+    // fails. Values read as GetPrivateProfileInt and GetPrivateProfileString read them.
+    UINT GetProfileInt(LPCSTR lpszSection, LPCSTR lpszEntry, int nDefault);
+    BOOL WriteProfileInt(LPCSTR lpszSection, LPCSTR lpszEntry, int nValue);
+    CString GetProfileString(LPCSTR lpszSection, LPCSTR lpszEntry, LPCSTR lpszDefault = nullptr);
 };
 
 // The application of the thread's current module state; a state without one (the program's, an

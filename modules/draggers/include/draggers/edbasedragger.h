@@ -171,7 +171,7 @@ public:
     int LoadAccelerators(int resourceId, int answer);
     // A new graphic outside every drawing, put into the attached drawing's space mode.
     GraphicStruct* NewTempGraphic(int id, BYTE kind, int value);
-    // The dynamic dimensions of the edit fields (none are made by the tools of this library yet).
+    // The dynamic dimensions of the edit fields (more members at the end of the class).
     void DeleteDynDims();
     void DrawDynDims(ViewportStruct* viewport);
     void UpdateDynDimsVisibility();
@@ -269,4 +269,22 @@ public:
     CMap<int, int, CDimData*, CDimData*> m_dynDims{10};
     int m_dynDimCount = 0;
     int m_flyBars = 0;
+
+    // ---- dynamic dimensions: one per edit field (field = own edit-field index) -------------------
+    // Reads the "FlyBars" settings of the application's profile: the shown count and the fly-bars flag.
+    void ReadDynDimSettings();
+    // Makes a dimension of `type` (CDimData::kLinear, kAngular) for the field unless it has one.
+    void AddDynDim(int type, int field);
+    // Build or update the field's dimension on the attached drawing (offset in pixels, -1: 50).
+    void SetLinearDynDim(int field, const VertexStruct* start, const VertexStruct* end, int offset = -1);
+    void SetAngularDynDim(int field, const VertexStruct* centre, const VertexStruct* first,
+                          const VertexStruct* second = nullptr, int offset = -1);
+    int HasDynDim(int field);
+    // A new vertex (the caller disposes it): the field's text point in work-plane co-ordinates.
+    VertexStruct* GetDynDimTextPoint(int field);
+    // A copy of the field's dimension matrix (the caller disposes it); null without one.
+    MatrixStruct* GetDynDimMatrix(int field);
+    int SetDynDimMatrix(const MatrixStruct* matrix, int field);
+    // Draws (exclusive-or) the field's dimension on the viewport, the attached one when null.
+    void DrawDynDim(int field, ViewportStruct* viewport = nullptr);
 };

@@ -2,6 +2,8 @@
 
 #include "testtools_res.h"
 
+#include "draggers/dimdata.h"
+
 #include <coredb/edits.h>
 
 #include <cmath>
@@ -9,6 +11,26 @@
 
 LineDragger::LineDragger() {
     m_buildKind = GRAPHIC_KIND_PLAIN;
+    AddDynDim(CDimData::kLinear, kLength);
+}
+
+void LineDragger::ShowLength() {
+    VertexStruct start, end;
+    VertexSet(&start, m_start[0], m_start[1], m_start[2]);
+    VertexSet(&end, m_start[0] + m_value[kLength] * std::cos(m_value[kAngle]),
+              m_start[1] + m_value[kLength] * std::sin(m_value[kAngle]), m_start[2]);
+    if (m_lengthShown) DrawDynDims(nullptr); // erases it where it stood
+    SetLinearDynDim(kLength, &start, &end, -1);
+    DrawDynDims(nullptr);
+    m_lengthShown = 1;
+}
+
+void LineDragger::DropLength() {
+    if (m_lengthShown) DrawDynDims(nullptr);
+    m_lengthShown = 0;
+    // A new line starts with a dimension that has not been set up.
+    DeleteDynDims();
+    AddDynDim(CDimData::kLinear, kLength);
 }
 
 int LineDragger::GetFieldContents(int index, CString* text, int*) {
@@ -50,6 +72,7 @@ void LineDragger::PlaceEnd() {
               m_start[1] + m_value[kLength] * std::sin(m_value[kAngle]), m_start[2]);
     GraphicSetExtentsDirty(m_construct, 1);
     Draw();
+    ShowLength();
 }
 
 int LineDragger::NextPoint(VertexStruct* vertex, WORD) {
@@ -69,11 +92,13 @@ int LineDragger::NextPoint(VertexStruct* vertex, WORD) {
         m_lastPoint[1] = vertex->y;
         m_lastPoint[2] = vertex->z;
         Draw();
+        ShowLength();
         MarkFieldsChanged();
         return 0;
     }
     Follow(vertex);
     PlaceEnd();
+    DropLength();
     Erase();
     FinishConstruct(0, 0, 1);
     m_started = 0;
@@ -91,6 +116,7 @@ int LineDragger::Drag(VertexStruct* vertex, WORD) {
 
 int LineDragger::Reset(DrawingStruct* drawing) {
     // The base's reset disposes of the line under construction: the next point starts another.
+    if (m_started || !HasDynDim(kLength)) DropLength();
     const int answer = EDBaseConstructDragger::Reset(drawing);
     m_started = 0;
     m_held[kLength] = m_held[kAngle] = 0;

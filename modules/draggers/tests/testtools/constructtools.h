@@ -30,11 +30,15 @@ private:
     // The end from the pointer, a typed or locked length and angle keeping theirs.
     void Follow(const VertexStruct* vertex);
     void PlaceEnd();
+    // The linear dynamic dimension of the length, from the start to the end (drawn over the view).
+    void ShowLength();
+    void DropLength();
 
     int m_started = 0;
     double m_start[3] = {0.0, 0.0, 0.0};
     double m_value[2] = {0.0, 0.0};
     int m_held[2] = {0, 0}; // typed or locked
+    int m_lengthShown = 0;  // the length's dimension is drawn
 };
 
 // Takes points in three co-ordinates with the tripod shown; its fields are the point's x, y and z.
