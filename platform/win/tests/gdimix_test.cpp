@@ -19,7 +19,8 @@ TEST(GdiMix, ExclusiveOrShapesTwiceGiveTheBytesBack) {
         COLORREF once; // a pixel of the fill over the ground after one pass
     };
     const COLORREF ground = RGB(0x30, 0x60, 0x90), ink = RGB(0xFF, 0x0F, 0x00);
-    for (const Case& c : {Case{R2_XORPEN, RGB(0xCF, 0x6F, 0x90)}, Case{R2_NOTXORPEN, RGB(0x30, 0x90, 0x6F)}}) {
+    for (const Case& c :
+         {Case{R2_XORPEN, RGB(0xCF, 0x6F, 0x90)}, Case{R2_NOTXORPEN, RGB(0x30, 0x90, 0x6F)}}) {
         SCOPED_TRACE(c.rop2);
         Canvas canvas(32, 24, ground);
         HDC dc = canvas.dc();
