@@ -11,8 +11,8 @@ bool SamePlace(const VertexStruct* a, const VertexStruct* b) {
 
 } // namespace
 
-int SetDoubleLineCut(GraphicStruct* doubleLine, const VertexStruct* vertex, GraphicStruct* cutData, LONG value,
-                     int) {
+int SetDoubleLineCut(GraphicStruct* doubleLine, const VertexStruct* vertex, GraphicStruct* cutData,
+                     LONG value, int) {
     AppStruct* app = AppGetCurrentApp();
     const LONG method = RegenMethodFromName(app, "KVW25DblLine");
     if (!doubleLine || !vertex || !method || GraphicRecRegenID(doubleLine) != method) return 0;
@@ -20,7 +20,9 @@ int SetDoubleLineCut(GraphicStruct* doubleLine, const VertexStruct* vertex, Grap
     const VertexStruct* first = GraphicVertexFirst(doubleLine, &pos);
     pos = 0;
     const VertexStruct* last = GraphicVertexLast(doubleLine, &pos);
-    const int end = SamePlace(vertex, first) ? DOUBLE_LINE_START : SamePlace(vertex, last) ? DOUBLE_LINE_END : -1;
+    const int end = SamePlace(vertex, first)  ? DOUBLE_LINE_START
+                    : SamePlace(vertex, last) ? DOUBLE_LINE_END
+                                              : -1;
     if (end < 0) return 0;
     DoubleLineDeleteCutLine(doubleLine, end);
     if (cutData) {

@@ -44,7 +44,8 @@ bool LayerBlocks(GraphicStruct* graphic) {
     DrawingStruct* drawing = GraphicGetDrawing(graphic);
     const TableEntry layer = GraphicGetLayer(graphic);
     if (!drawing || !layer) return false;
-    return !LayerGetVisible(drawing, layer) || LayerGetFrozen(drawing, layer) || LayerGetReadOnly(drawing, layer);
+    return !LayerGetVisible(drawing, layer) || LayerGetFrozen(drawing, layer) ||
+           LayerGetReadOnly(drawing, layer);
 }
 
 } // namespace
@@ -84,7 +85,8 @@ BOOL IsGraphicPickable(GraphicStruct* graphic, ViewportStruct* viewport) {
     if (method && Refuses(graphic, kRequestPickable)) return FALSE;
     if (LayerBlocks(graphic)) return FALSE;
     if ((GraphicRecFlags(graphic) & kFlagUnbounded) && !method) return FALSE;
-    if (viewport && !ViewportShowsLayer(viewport, GraphicGetDrawing(graphic), GraphicGetLayer(graphic))) return FALSE;
+    if (viewport && !ViewportShowsLayer(viewport, GraphicGetDrawing(graphic), GraphicGetLayer(graphic)))
+        return FALSE;
     GraphicStruct* parent = GraphicRecParent(graphic);
     if (parent && GraphicRecRegenID(parent) && Refuses(parent, kRequestChildPickable)) return FALSE;
     return TRUE;
@@ -102,7 +104,8 @@ BOOL IsPlainGraphic(GraphicStruct* graphic) {
         return GraphicVertexCount(graphic) >= 2;
     case GRAPHIC_KIND_CUSTOM: {
         if (!GraphicRecRegenID(graphic)) return TRUE;
-        if (IsOneOf(graphic, {"KVW40TEXT", "KVMultiText", "KVW60ACISSOLID", "KVW40LOFT", "KVW90Image", "KVBLOCKMARK"}))
+        if (IsOneOf(graphic,
+                    {"KVW40TEXT", "KVMultiText", "KVW60ACISSOLID", "KVW40LOFT", "KVW90Image", "KVBLOCKMARK"}))
             return FALSE;
         return RegenMethodRequest(AppGetCurrentApp(), graphic, kRequestPlain, nullptr) > 0;
     }
@@ -116,10 +119,12 @@ BOOL SameWorkPlane(DrawingStruct* drawing, int flag) {
     GraphicStruct* root = DrawingGetModelRoot(drawing);
     HostPosition pos = 0;
     auto first = [&]() {
-        return flag ? DrawingEPGraphicFirst(drawing, &pos) : GraphicFirst(root, &pos, 0, GRAPHIC_CHILD_SELECTED);
+        return flag ? DrawingEPGraphicFirst(drawing, &pos)
+                    : GraphicFirst(root, &pos, 0, GRAPHIC_CHILD_SELECTED);
     };
     auto next = [&]() {
-        return flag ? DrawingEPGraphicNext(drawing, &pos) : GraphicNext(root, &pos, 0, GRAPHIC_CHILD_SELECTED);
+        return flag ? DrawingEPGraphicNext(drawing, &pos)
+                    : GraphicNext(root, &pos, 0, GRAPHIC_CHILD_SELECTED);
     };
     const MatrixStruct* plane = nullptr;
     bool any = false;
@@ -132,8 +137,10 @@ BOOL SameWorkPlane(DrawingStruct* drawing, int flag) {
         }
         const MatrixStruct* m = GraphicGetMatrix(g);
         if (!m) m = identity;
-        if (!any) plane = m;
-        else if (!MatrixEqual(plane, m)) same = FALSE;
+        if (!any)
+            plane = m;
+        else if (!MatrixEqual(plane, m))
+            same = FALSE;
         any = true;
     }
     MatrixDispose(&identity);
@@ -142,9 +149,10 @@ BOOL SameWorkPlane(DrawingStruct* drawing, int flag) {
 
 BOOL CanExplodeToGeometry(GraphicStruct* graphic, int flag) {
     if (!graphic) return FALSE;
-    if (IsOneOf(graphic, {"KVSYMBOL", "KV_Multiline", "KVW90Image", "KVDrafting", "KVW30POINT", "KVPOINTENTITY",
-                       "KVW25DimLin", "KVW25DimAng", "KVW25DimRad", "KVW25DimDia", "KVW25DimLead", "KVW25DimDat",
-                       "KVDimAEC", "KVTABLE", "KVSTAIR", "KVRAIL", "KVW60Wall", "KV2D3DBLOCK"}))
+    if (IsOneOf(graphic,
+                {"KVSYMBOL", "KV_Multiline", "KVW90Image", "KVDrafting", "KVW30POINT", "KVPOINTENTITY",
+                 "KVW25DimLin", "KVW25DimAng", "KVW25DimRad", "KVW25DimDia", "KVW25DimLead", "KVW25DimDat",
+                 "KVDimAEC", "KVTABLE", "KVSTAIR", "KVRAIL", "KVW60Wall", "KV2D3DBLOCK"}))
         return FALSE;
     if (IsOneOf(graphic, {"KVW30CURVE"})) return TRUE;
     if (IsOneOf(graphic, {"KVW160HELIX"})) return flag ? TRUE : FALSE;

@@ -41,7 +41,8 @@ int LinkProfileTies(GraphicStruct* group) {
     int made = 0;
     HostPosition pos = 0;
     const DWORD parts = GRAPHIC_CHILD_NORMAL | GRAPHIC_CHILD_GENERATED;
-    for (GraphicStruct* part = GraphicFirst(group, &pos, 0, parts); part; part = GraphicNext(group, &pos, 0, parts)) {
+    for (GraphicStruct* part = GraphicFirst(group, &pos, 0, parts); part;
+         part = GraphicNext(group, &pos, 0, parts)) {
         for (const char* name : {kProfileTieInfo, kProfileTieInfoAxis}) {
             std::vector<char> text;
             if (!GetTieInfoText(part, name, &text)) continue;
