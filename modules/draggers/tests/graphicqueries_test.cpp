@@ -393,8 +393,12 @@ TEST_F(QueriesTest, DoubleLineCutsReplaceTheEndGroupAndSetTheCap) {
         if (!c.answer && cut) GraphicDispose(&cut);
         EXPECT_EQ(groups("Start"), c.starts);
         EXPECT_EQ(groups("End"), c.ends);
-        if (c.startCap >= 0) EXPECT_EQ(cap(3), c.startCap);
-        if (c.endCap >= 0) EXPECT_EQ(cap(4), c.endCap);
+        if (c.startCap >= 0) {
+            EXPECT_EQ(cap(3), c.startCap);
+        }
+        if (c.endCap >= 0) {
+            EXPECT_EQ(cap(4), c.endCap);
+        }
     }
     GraphicStruct* line = Add(GRAPHIC_KIND_PLAIN);
     EXPECT_EQ(SetDoubleLineCut(line, &start, nullptr, 1, 0), 0) << "no double line";

@@ -152,16 +152,15 @@ TEST_F(KVMarkTest, EveryShapeInEveryModeDrawsInItsSquareAndHidesByItsMode) {
                 EXPECT_EQ(At(shown, 20, 20), kGround) << "an outline is not filled";
                 EXPECT_EQ(At(shown, 20 - h, 20), kRed);
             }
-            if (mode == KVMARK_MODE_XOR && shape == KVMARK_SQUARE)
+            if (mode == KVMARK_MODE_XOR && shape == KVMARK_SQUARE) {
                 EXPECT_EQ(At(shown, 20 - h, 20), RGB(0xBF, 0x7F, 0x3F)) << "the ground xor white";
+            }
             if (mode == KVMARK_MODE_SAVE && shape != KVMARK_PLUS)
                 SavePng("mark_shape" + std::to_string(shape) + ".png");
             mark.Hide(FALSE);
             EXPECT_FALSE(mark.IsDrawn());
-            if (mode == KVMARK_MODE_COPY)
-                EXPECT_EQ(Pixels(), shown) << "hiding leaves the mark";
-            else
-                EXPECT_EQ(Pixels(), before) << "hiding gives the picture back";
+            EXPECT_EQ(Pixels(), mode == KVMARK_MODE_COPY ? shown : before)
+                << (mode == KVMARK_MODE_COPY ? "hiding leaves the mark" : "hiding gives the picture back");
         }
     }
 }
