@@ -2,16 +2,20 @@
 // (the first question walks them all, a repeat before the drawing changes answers from the request),
 // and drag events of the test module's point tool: the position (EDDSaveUnfilteredMousePos,
 // EDDSaveLastMousePos) and EDDdrag, straight through the exports, and through the host's runner with
-// TestTools.so loaded as the host loads tool libraries (the runner writes its log line per call).
+// TestTools.so loaded as the host loads tool libraries (the runner writes its log line per call);
+// IsPlainGraphic over 10^4 and 10^5 graphics.
 #include <benchmark/benchmark.h>
 
 #include "draggers/edbasedragger.h"
 #include "draggers/exports.h"
+#include "draggers/graphicqueries.h"
 
 #include <coredb/redraw.h>
 #include <coredb/views.h>
 #include <hostapp.h>
 #include <hosttools.h>
+
+#include <vector>
 
 namespace {
 
@@ -158,3 +162,35 @@ void BM_LineDragWithDimension(benchmark::State& state) {
 BENCHMARK(BM_LineDragWithDimension)->Iterations(10000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+// ---- IsPlainGraphic over a drawing's graphics ------------------------------------------------------
+namespace plain {
+
+// 10^5 graphics of the model space, a mix of what tools meet: lines on a layer, arcs, groups and
+// custom graphics of a registered class (the class table answers by name).
+void BM_IsPlainGraphic(benchmark::State& state) {
+    DrawingStruct* drawing = HostDrawingNew(S().app);
+    GraphicStruct* model = DrawingGetModelRoot(drawing);
+    const LONG text = RegenMethodFromName(S().app, "KVW40TEXT");
+    std::vector<GraphicStruct*> graphics;
+    for (int64_t k = 0; k < state.range(0); ++k) {
+        static const BYTE kinds[4] = {GRAPHIC_KIND_PLAIN, GRAPHIC_KIND_ARC, GRAPHIC_KIND_CUSTOM, GRAPHIC_KIND_CUSTOM};
+        GraphicStruct* g = GraphicNewEx(drawing, 0, kinds[k % 4]);
+        if (k % 4 == 3) GraphicSetRegenMethod(g, text);
+        GraphicAdd(model, g);
+        graphics.push_back(g);
+    }
+    int64_t plainCount = 0;
+    for (auto _ : state) {
+        plainCount = 0;
+        for (GraphicStruct* g : graphics)
+            plainCount += IsPlainGraphic(g) ? 1 : 0;
+        benchmark::DoNotOptimize(plainCount);
+    }
+    if (plainCount != state.range(0) / 2) state.SkipWithError("arcs and groups are the plain ones");
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    HostDrawingClose(&drawing);
+}
+BENCHMARK(BM_IsPlainGraphic)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+} // namespace plain

@@ -115,3 +115,21 @@ GX_API TieInfoStruct* dbTieGetInfoStruct(DrawingStruct* drawing, LONG subject, L
 GX_API int dbTieNewEx(DrawingStruct* drawing, LONG subject, LONG subordinate, WORD flags, TieDataStruct* tie);
 
 } // extern "C"
+
+// ---- tie methods recorded -----------------------------------------------------------------------
+#include <string>
+#include <vector>
+
+// A call of dbTieMethodAddTie while recording: the method's name in the servers table and the
+// graphics' ids.
+struct HostTieMethodCall {
+    std::string method;
+    LONG subject = 0;
+    LONG subordinate = 0;
+    WORD flags = 0;
+};
+// While on, dbTieMethodAddTie asks no server: it records the call and adds the tie as accepted.
+// Turning it off forgets what was recorded.
+GX_API void HostRecordTieMethods(bool on);
+// The calls recorded since the last take.
+GX_API std::vector<HostTieMethodCall> HostTakeTieMethodCalls();

@@ -210,13 +210,13 @@ TEST_F(EditsTest, DrawOneGraphicThroughTheViewportsOfItsDrawing) {
     GraphicStruct* line = Polyline({{0, 5}, {10, 5}}, root);
     GraphicSetPenColor(line, RGB(255, 0, 0));
     HostClearGraphicDrawCalls();
-    ASSERT_NE(GraphicDrawEx2(line, 0, second, 3, 1, 0), 0);
+    ASSERT_NE(GraphicDrawEx2(line, 0, second, 0, 1, 0), 0);
     EXPECT_EQ(canvas.At(50, 50), RGB(255, 0, 0));
     EXPECT_EQ(canvas.At(50, 20), redrawtest::kWhite); // the other graphic is not drawn
     EXPECT_EQ(GraphicDrawEx2(line, 0, active, 1, 1, 0), 0); // no device context
     const auto calls = HostGraphicDrawCalls();
     ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[0].mode, 3);
+    EXPECT_EQ(calls[0].mode, 0);
     EXPECT_EQ(calls[1].viewport, active);
     (void)other;
 }

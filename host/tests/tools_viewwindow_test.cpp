@@ -105,3 +105,65 @@ TEST_F(ViewWindowTest, ChoosesExtentsForAViewportWithout) {
 }
 
 } // namespace
+
+namespace {
+
+// The modes of drawing one graphic on a view window's viewport.
+TEST_F(ViewWindowTest, GraphicDrawModesDrawOutlineOrInvalidate) {
+    GraphicStruct* square = Line({{-2, -2}, {2, -2}, {2, 2}, {-2, 2}, {-2, -2}}, RGB(0, 0, 255));
+    GraphicSetPenWidth(square, 0.5); // wide in its pens, one pixel as an outline
+    ViewportStruct* settings = ViewportNewEx();
+    ViewportSetExtentsEx(settings, -12, -12, 0, 12, 12, 0, VIEWPORT_EXTENTS_MODEL);
+    HostDrawingSetActiveViewport(d_, settings);
+    ViewportDispose(&settings);
+    HWND view = HostOpenViewWindow(d_, 200, 200);
+    ASSERT_NE(view, nullptr);
+    ViewportStruct* vp = DrawingGetActiveViewport(d_);
+    gx::PumpMessages();
+    HDC dc = ViewportGetDC(vp);
+    // The window shows 24 x 24 units: the square's left side near x = 83, its middle row y = 100.
+    EXPECT_EQ(Pixel(view, 83, 100), RGB(0, 0, 255));
+    HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
+    const RECT all{0, 0, 200, 200};
+    FillRect(dc, &all, white);
+    DeleteObject(white);
+
+    // 4 and 7: a one-pixel outline mixed with the ground, gone again after the second call.
+    for (int mode : {GRAPHIC_DRAW_OUTLINE, GRAPHIC_DRAW_OUTLINE_TOOL}) {
+        SCOPED_TRACE(mode);
+        ASSERT_EQ(GraphicDrawEx2(square, nullptr, vp, mode), 1);
+        int inked = 0;
+        for (int x = 75; x < 90; ++x)
+            inked += Pixel(view, x, 100) != RGB(255, 255, 255);
+        EXPECT_EQ(inked, 1);
+        EXPECT_EQ(GetROP2(dc), R2_COPYPEN) << "the mix is given back";
+        ASSERT_EQ(GraphicDrawEx2(square, nullptr, vp, mode), 1);
+        for (int x = 75; x < 90; ++x)
+            EXPECT_EQ(Pixel(view, x, 100), RGB(255, 255, 255)) << x;
+    }
+    EXPECT_EQ(ViewportGetDisplayFlags(vp), DWORD(VIEWPORT_DISPLAY_LINE_WIDTHS | VIEWPORT_DISPLAY_FILLS));
+
+    // 3: nothing drawn, the square's rectangle (and a line's width around it) waits for the paint.
+    ValidateRect(view, nullptr);
+    ASSERT_EQ(GraphicDrawEx2(square, nullptr, vp, GRAPHIC_DRAW_INVALIDATE), 1);
+    EXPECT_EQ(Pixel(view, 83, 100), RGB(255, 255, 255));
+    RECT update{};
+    ASSERT_TRUE(GetUpdateRect(view, &update, FALSE));
+    EXPECT_LE(update.left, 83 - 4);
+    EXPECT_GE(update.left, 83 - 8);
+    EXPECT_GE(update.right, 117 + 4);
+    EXPECT_LE(update.right, 117 + 8);
+    gx::PumpMessages();
+    EXPECT_EQ(Pixel(view, 83, 100), RGB(0, 0, 255));
+    EXPECT_EQ(Pixel(view, 20, 20), RGB(255, 255, 255)) << "outside it the white fill stayed";
+
+    // Without a window there is nothing to invalidate.
+    ViewportStruct* bare = ViewportNewEx();
+    ViewportSetExtentsEx(bare, -1, -1, 0, 1, 1, 0, VIEWPORT_EXTENTS_MODEL);
+    const RECT r{0, 0, 10, 10};
+    ViewportSetRect(bare, &r);
+    EXPECT_EQ(GraphicDrawEx2(square, nullptr, bare, GRAPHIC_DRAW_INVALIDATE), 0);
+    ViewportDispose(&bare);
+}
+
+} // namespace

@@ -49,6 +49,19 @@ GX_API int GraphicSetParent(GraphicStruct* graphic, GraphicStruct* parent);
 // recorded (HostGraphicDrawCalls) with every call. Non-zero when something could be drawn on (a
 // graphic, a viewport with a device context, valid extents and a drawing: the viewport's, else the
 // graphic's). A matrix given stands for the matrices of the parents: the graphic is seen through it.
+// The modes as this host reads them:
+//   0, 1 (and any other) the graphic in its pens and brushes, as the redraw draws it;
+//   3 nothing is drawn: the rectangle of the viewport's window that the graphic's extents cover
+//     (grown by the widest line the redraw draws) is invalidated, to be drawn at the next paint;
+//     0 when the viewport has no window or the graphic no extents;
+//   4, 7 the graphic's outline: every line one pixel wide in R2_NOTXORPEN, no fills, so that a second
+//     call with the same mode erases it (texts and images are drawn as in mode 1).
+enum : int {
+    GRAPHIC_DRAW_NORMAL = 1,
+    GRAPHIC_DRAW_INVALIDATE = 3,
+    GRAPHIC_DRAW_OUTLINE = 4,
+    GRAPHIC_DRAW_OUTLINE_TOOL = 7,
+};
 GX_API int GraphicDrawEx2(GraphicStruct* graphic, const MatrixStruct* matrix, ViewportStruct* viewport, int mode,
                           int reserved2 = 1, int reserved3 = 0);
 

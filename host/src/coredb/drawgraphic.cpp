@@ -5,6 +5,10 @@
 #include "hostapp.h"
 
 #include <coredb/edits.h>
+#include <coredb/redraw.h>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -32,7 +36,55 @@ ViewportStruct* ViewportFrom(DrawingStruct* d, HostPosition at, HostPosition* po
     return nullptr;
 }
 
+// The matrix a graphic is seen through in a viewport: its parents' matrices (or `matrix` in their
+// place), then the view's.
+MatrixStruct FrameOf(GraphicStruct* g, const MatrixStruct* matrix, const ViewportStruct* vp) {
+    MatrixStruct frame;
+    if (vp->matrix) frame = *vp->matrix;
+    if (matrix) {
+        MatrixStruct inner;
+        hostgeom::Multiply4(matrix->m, frame.m, inner.m);
+        return inner;
+    }
+    std::vector<GraphicStruct*> parents;
+    for (GraphicStruct* p = g->parent; p; p = p->parent)
+        parents.push_back(p);
+    for (auto it = parents.rbegin(); it != parents.rend(); ++it)
+        if ((*it)->matrix) {
+            MatrixStruct inner;
+            hostgeom::Multiply4((*it)->matrix->m, frame.m, inner.m);
+            frame = inner;
+        }
+    return frame;
+}
+
 } // namespace
+
+namespace drawgraphic {
+
+// Invalidates the rectangle of the viewport's window that the graphic's extents cover, grown by the
+// widest line the redraw draws (a 500th of the rectangle's diagonal, at least four pixels) and a pixel
+// of rounding; false when the viewport has no window or the graphic no extents.
+bool InvalidateExtents(GraphicStruct* g, const MatrixStruct* matrix, ViewportStruct* vp) {
+    HWND window = ViewportGetWindow(vp);
+    if (!window) return false;
+    const MatrixStruct frame = FrameOf(g, matrix, vp);
+    ExtentsStruct* box = ExtentsNewEx();
+    const bool valid = GraphicGetExactExtents(g, box, &frame) && ExtentsValid(box);
+    VertexStruct a, b;
+    VertexSet(&a, valid ? ExtentsGetX1(box) : 0, valid ? ExtentsGetY1(box) : 0, 0);
+    VertexSet(&b, valid ? ExtentsGetX2(box) : 0, valid ? ExtentsGetY2(box) : 0, 0);
+    ExtentsDispose(&box);
+    if (!valid || !ViewportEVtoWV(vp, &a, &a) || !ViewportEVtoWV(vp, &b, &b)) return false;
+    const double w = double(vp->rect.right) - vp->rect.left, h = double(vp->rect.bottom) - vp->rect.top;
+    const double grow = std::max(4.0, std::sqrt(w * w + h * h) / 500) + 1;
+    auto clamp = [](double v) { return LONG(std::clamp(v, -1e9, 1e9)); };
+    const RECT rect{clamp(std::floor(std::min(a.x, b.x) - grow)), clamp(std::floor(std::min(a.y, b.y) - grow)),
+                    clamp(std::ceil(std::max(a.x, b.x) + grow)), clamp(std::ceil(std::max(a.y, b.y) + grow))};
+    return InvalidateRect(window, &rect, TRUE) != FALSE;
+}
+
+} // namespace drawgraphic
 
 namespace hostdb {
 
@@ -102,10 +154,23 @@ int GraphicDrawEx2(GraphicStruct* graphic, const MatrixStruct* matrix, ViewportS
     hostdb::ViewMapping mapping;
     // A graphic in no drawing (a preview) is drawn with the standard styles only: lines solid, brush
     // style 1 a solid fill.
-    if (!dc || !hostdb::MappingOf(viewport, mapping)) return 0;
-    hostdb::Redrawer redrawer(dc, drawing, viewport, mapping);
-    redrawer.SetDrawMode(mode);
-    redrawer.DrawGraphic(graphic, viewport->rect, matrix);
+    if (!hostdb::MappingOf(viewport, mapping)) return 0;
+    if (mode == GRAPHIC_DRAW_INVALIDATE) return drawgraphic::InvalidateExtents(graphic, matrix, viewport) ? 1 : 0;
+    if (!dc) return 0;
+    const bool outline = mode == GRAPHIC_DRAW_OUTLINE || mode == GRAPHIC_DRAW_OUTLINE_TOOL;
+    // An outline: one-pixel lines without fills, mixed so that drawing it again erases it.
+    const DWORD display = viewport->displayFlags;
+    if (outline) viewport->displayFlags = display & ~DWORD(VIEWPORT_DISPLAY_LINE_WIDTHS | VIEWPORT_DISPLAY_FILLS);
+    const int rop2 = outline ? SetROP2(dc, R2_NOTXORPEN) : 0;
+    {
+        hostdb::Redrawer redrawer(dc, drawing, viewport, mapping);
+        redrawer.SetDrawMode(mode);
+        redrawer.DrawGraphic(graphic, viewport->rect, matrix);
+    }
+    if (outline) {
+        SetROP2(dc, rop2);
+        viewport->displayFlags = display;
+    }
     return 1;
 }
 

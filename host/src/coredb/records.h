@@ -672,6 +672,7 @@ struct DrawingDbData {
     GraphicStruct* currentTree = nullptr;
     int defaultTreeUpdates = 0;
     TableStruct* printSpaces = nullptr; // PrintSpaceGetHandle's table
+    LONG floatingViewportId = 0;        // the active floating viewport graphic (HostDrawingSetFloatingViewport)
     ~DrawingDbData();
 };
 // The tree graphic of a property-tree entry, owned unless the drawing keeps it elsewhere (the default

@@ -1,5 +1,6 @@
 // The ties library: the servers table, the tie graph of each drawing, its records and the calls to the
 // tie-method servers.
+#include "tierecord.h"
 #include "tieapi.h"
 
 #include "../coredb/records.h"
@@ -297,6 +298,10 @@ int dbTieMethodAddTie(AppStruct* app, DrawingStruct* d, TableEntry method, Graph
                       WORD flags) {
     if (!d || !g1 || !g2) return 0;
     const LONG subject = GraphicGetID(g1), subordinate = GraphicGetID(g2);
+    if (tierecord::Recording()) {
+        tierecord::Add(app, method, subject, subordinate, flags);
+        return dbTieNewEx(d, subject, subordinate, flags, TieDataNew(TIE_DATA_ARRAY, method, 0.0));
+    }
     VARIANT ok;
     VariantInit(&ok);
     const HRESULT hr = CallServer(app, d, method, u"AddTie", {I4(subject), I4(subordinate), I4(flags)}, &ok);

@@ -1,6 +1,7 @@
 // Tie information as text properties of graphics: written, tested, removed and read back.
 #include "draggers/tieinfo.h"
 
+#include <tracelib.h>
 #include <gxole.h>
 #include <oleauto.h>
 
@@ -91,7 +92,15 @@ int WriteSketchTieInfo(GraphicStruct* graphic, const LONG* ids, int count, LONG 
 }
 
 BOOL HasProfileTieInfo(GraphicStruct* graphic) {
-    return HasProperty(graphic, kProfileTieInfo) || HasProperty(graphic, kProfileTieInfoAxis) ? TRUE : FALSE;
+    // Only information that reads counts: a text from a file may be anything.
+    for (const char* name : {kProfileTieInfo, kProfileTieInfoAxis}) {
+        std::vector<char> text;
+        TieInfo info;
+        if (!GetTieInfoText(graphic, name, &text)) continue;
+        if (ReadTieInfo(text.data(), text.size(), &info)) return TRUE;
+        if (g_bKVDebugEnable) KVDebugLine(__FILE__, __LINE__, (std::string(name) + ": not tie information").c_str());
+    }
+    return FALSE;
 }
 
 int DeleteProfileTieInfo(GraphicStruct* graphic) {

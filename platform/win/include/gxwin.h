@@ -452,3 +452,10 @@ namespace gx {
 // PumpMessages returns. Adding a handler twice adds it once.
 GX_API void AddIdleHandler(void (*handler)());
 } // namespace gx
+
+namespace gx {
+// ---- the screen ---------------------------------------------------------------------------------
+// The size of the screen in pixels, as GetSystemMetrics (SM_CXSCREEN, SM_CYSCREEN) and GetDeviceCaps
+// (HORZRES, VERTRES, HORZSIZE, VERTSIZE) answer it: 1920 x 1080 until set; sizes below 1 are taken as 1.
+GX_API void SetScreenSize(int width, int height);
+} // namespace gx

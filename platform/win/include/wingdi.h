@@ -211,7 +211,7 @@ typedef struct tagLOGFONTA {
 // ---- device contexts ----------------------------------------------------------------------------
 
 // GetDeviceCaps indexes. Every device context answers the display's values: 96 pixels per inch and a
-// screen of 1920 x 1080 pixels of 32 bits.
+// screen of 1920 x 1080 pixels of 32 bits (gx::SetScreenSize changes its size).
 #define HORZSIZE 4 // millimetres
 #define VERTSIZE 6
 #define HORZRES 8 // pixels
@@ -468,9 +468,11 @@ GX_API COLORREF SetBkColor(HDC hdc, COLORREF color);
 GX_API COLORREF GetNearestColor(HDC hdc, COLORREF color);
 GX_API int SetBkMode(HDC hdc, int mode);
 GX_API int SetPolyFillMode(HDC hdc, int mode);
-// The mix of cosmetic (width 0 or 1) lines: R2_COPYPEN, or R2_NOTXORPEN, which gives each pixel the
-// inverse of its value xor the pen's colour, so that a line drawn twice leaves the pixels as they were.
-// Other modes and geometric pens draw as R2_COPYPEN. Answers the previous mode, 0 on failure.
+// The mix of cosmetic (width 0 or 1) lines and of solid brushes' fills: R2_COPYPEN; R2_XORPEN, which
+// gives each pixel its value xor the pen's (brush's) colour; or R2_NOTXORPEN, the inverse of that. A
+// shape drawn twice in either exclusive-or mode leaves the pixels as they were. Other modes, geometric
+// pens and other brushes draw as R2_COPYPEN. Answers the previous mode, 0 on failure.
+#define R2_XORPEN 7
 #define R2_NOTXORPEN 10
 #define R2_COPYPEN 13
 GX_API int SetROP2(HDC hdc, int rop2);
@@ -498,6 +500,9 @@ GX_API BOOL Polygon(HDC hdc, const POINT* apt, int cpt);
 GX_API BOOL PolyPolygon(HDC hdc, const POINT* apt, const INT* asz, int csz);
 // The outline on the pixels of [left, right) x [top, bottom), the inside filled with the brush.
 GX_API BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom);
+// The ellipse inscribed in [left, right) x [top, bottom): its outline with the pen, the inside filled
+// with the brush.
+GX_API BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom);
 // PATCOPY (the brush), WHITENESS or BLACKNESS over [x, x + w) x [y, y + h) (negative sizes count back).
 GX_API BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop);
 // SRCCOPY of the source context's pixels (PATCOPY, WHITENESS and BLACKNESS need no source). FALSE when

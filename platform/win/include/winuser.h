@@ -969,4 +969,10 @@ typedef struct tagSTYLESTRUCT {
     DWORD styleNew;
 } STYLESTRUCT, *LPSTYLESTRUCT;
 
+// ---- system metrics -----------------------------------------------------------------------------
+// The screen's width and height in pixels (gx::SetScreenSize); 0 for other indexes.
+#define SM_CXSCREEN 0
+#define SM_CYSCREEN 1
+GX_API int GetSystemMetrics(int index);
+
 } // extern "C"

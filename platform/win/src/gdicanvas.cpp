@@ -111,7 +111,7 @@ struct DashCursor {
 // One pixel per step along the longer axis, from a up to but not including b; the pixel across is the
 // nearest to the line (halves rounding up). Only the steps inside the clip are walked.
 void CosmeticLine(Canvas& canvas, POINT a, POINT b, uint32_t ink, uint32_t ground, bool opaque,
-                  DashCursor& dash, bool notXor) {
+                  DashCursor& dash, int rop2) {
     const int64_t dx = int64_t{b.x} - a.x, dy = int64_t{b.y} - a.y;
     const int64_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
     const bool xMajor = adx >= ady;
@@ -156,8 +156,7 @@ void CosmeticLine(Canvas& canvas, POINT a, POINT b, uint32_t ink, uint32_t groun
             const int64_t x = xMajor ? major : minor, y = xMajor ? minor : major;
             uint32_t& pixel = canvas.pixels[y * canvas.pitch + x];
             const uint32_t source = dash.On() ? ink : ground;
-            // R2_NOTXORPEN: the inverse of the pixel xor the pen, so a second pass restores the pixel.
-            pixel = notXor ? 0xFF000000u | (~(pixel ^ source) & 0xFFFFFFu) : source;
+            pixel = MixPixel(pixel, source, rop2);
         }
         dash.Step();
         r += 2 * across;
@@ -564,11 +563,11 @@ void StrokePoints(Canvas& canvas, const DcState& state, const POINT* points, siz
     DashCursor dash(pen->dashes);
     const uint32_t ink = PixelOf(pen->color), ground = PixelOf(state.bkColor);
     const bool opaque = dash.Dashed() && state.bkMode == OPAQUE;
-    const bool notXor = state.rop2 == R2_NOTXORPEN;
+    const int rop2 = state.rop2;
     BeginPixelWrites(canvas);
     for (size_t i = 0; i + 1 < count; ++i)
-        CosmeticLine(canvas, points[i], points[i + 1], ink, ground, opaque, dash, notXor);
-    if (closed) CosmeticLine(canvas, points[count - 1], points[0], ink, ground, opaque, dash, notXor);
+        CosmeticLine(canvas, points[i], points[i + 1], ink, ground, opaque, dash, rop2);
+    if (closed) CosmeticLine(canvas, points[count - 1], points[0], ink, ground, opaque, dash, rop2);
     EndPixelWrites(canvas);
 }
 
@@ -592,6 +591,10 @@ void FillPathWithBrush(Canvas& canvas, const DcState& state, GdiBrush* brush) {
         cairo_new_path(cr);
         return;
     }
+    if (brush->style == BS_SOLID && (state.rop2 == R2_XORPEN || state.rop2 == R2_NOTXORPEN)) {
+        MixFillPath(canvas, PixelOf(brush->color), state.rop2);
+        return;
+    }
     if (brush->style == BS_HATCHED) {
         if (state.bkMode == OPAQUE) {
             SetSourceColor(cr, state.bkColor);
@@ -602,6 +605,56 @@ void FillPathWithBrush(Canvas& canvas, const DcState& state, GdiBrush* brush) {
         SetSourceColor(cr, brush->color);
     }
     cairo_fill(cr);
+}
+
+uint32_t MixPixel(uint32_t pixel, uint32_t ink, int rop2) {
+    switch (rop2) {
+    case R2_XORPEN: // the pixel xor the pen: a second pass restores the pixel
+        return 0xFF000000u | ((pixel ^ ink) & 0xFFFFFFu);
+    case R2_NOTXORPEN: // the inverse of that, restored the same way
+        return 0xFF000000u | (~(pixel ^ ink) & 0xFFFFFFu);
+    default:
+        return ink;
+    }
+}
+
+void MixFillPath(Canvas& canvas, uint32_t ink, int rop2) {
+    cairo_t* cr = canvas.cr;
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    cairo_fill_extents(cr, &x1, &y1, &x2, &y2);
+    RECT box{static_cast<LONG>(std::max<double>(std::floor(x1), canvas.clip.left)),
+             static_cast<LONG>(std::max<double>(std::floor(y1), canvas.clip.top)),
+             static_cast<LONG>(std::min<double>(std::ceil(x2), canvas.clip.right)),
+             static_cast<LONG>(std::min<double>(std::ceil(y2), canvas.clip.bottom))};
+    if (box.left >= box.right || box.top >= box.bottom) {
+        cairo_new_path(cr);
+        return;
+    }
+    // The path's pixels (by the same rules as a fill) as a mask, then each mixed once.
+    const int w = box.right - box.left, h = box.bottom - box.top;
+    cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
+    cairo_t* m = cairo_create(mask);
+    cairo_set_antialias(m, CAIRO_ANTIALIAS_NONE);
+    cairo_set_fill_rule(m, cairo_get_fill_rule(cr));
+    cairo_translate(m, -box.left, -box.top);
+    cairo_path_t* path = cairo_copy_path(cr);
+    cairo_append_path(m, path);
+    cairo_path_destroy(path);
+    cairo_fill(m);
+    cairo_destroy(m);
+    cairo_surface_flush(mask);
+    const unsigned char* bits = cairo_image_surface_get_data(mask);
+    const int stride = cairo_image_surface_get_stride(mask);
+    BeginPixelWrites(canvas);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (bits[y * stride + x] >= 128) {
+                uint32_t& pixel = canvas.pixels[(box.top + y) * canvas.pitch + box.left + x];
+                pixel = MixPixel(pixel, ink, rop2);
+            }
+    EndPixelWrites(canvas);
+    cairo_surface_destroy(mask);
+    cairo_new_path(cr);
 }
 
 } // namespace gx::detail

@@ -54,6 +54,11 @@ void FillPolygons(Canvas& canvas, const DcState& state, const POINT* points, con
 // reaches far out).
 void AddPolygonPath(Canvas& canvas, const POINT* points, size_t count);
 
+// A pixel mixed with the ink by a mix mode: R2_XORPEN and R2_NOTXORPEN, else the ink.
+uint32_t MixPixel(uint32_t pixel, uint32_t ink, int rop2);
+// Fills the current cairo path by mixing each of its pixels with the ink once, and clears it.
+void MixFillPath(Canvas& canvas, uint32_t ink, int rop2);
+
 // Fills the current cairo path with the brush (a hatch over the background colour when OPAQUE) and
 // clears it.
 void FillPathWithBrush(Canvas& canvas, const DcState& state, GdiBrush* brush);

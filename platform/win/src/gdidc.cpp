@@ -14,8 +14,6 @@ using namespace gx::detail;
 namespace {
 
 // The display every context reports.
-constexpr int kScreenWidth = 1920;
-constexpr int kScreenHeight = 1080;
 constexpr int kScreenBits = 32;
 constexpr int kPixelsPerInch = 96;
 
@@ -210,13 +208,13 @@ int GetDeviceCaps(HDC hdc, int index) {
     if (!DcLookup(hdc)) return 0;
     switch (index) {
     case HORZSIZE:
-        return (kScreenWidth * 254 + kPixelsPerInch * 5) / (kPixelsPerInch * 10);
+        return (gx::detail::ScreenWidth() * 254 + kPixelsPerInch * 5) / (kPixelsPerInch * 10);
     case VERTSIZE:
-        return (kScreenHeight * 254 + kPixelsPerInch * 5) / (kPixelsPerInch * 10);
+        return (gx::detail::ScreenHeight() * 254 + kPixelsPerInch * 5) / (kPixelsPerInch * 10);
     case HORZRES:
-        return kScreenWidth;
+        return gx::detail::ScreenWidth();
     case VERTRES:
-        return kScreenHeight;
+        return gx::detail::ScreenHeight();
     case BITSPIXEL:
         return kScreenBits;
     case PLANES:
@@ -419,7 +417,7 @@ int GetClipBox(HDC hdc, LPRECT lprect) {
     std::lock_guard lock(GdiMutex());
     GdiDc* dc = DcLookup(hdc);
     if (!dc || !lprect || dc->kind == GdiDc::Kind::Metafile) return ERROR;
-    RECT area{0, 0, kScreenWidth, kScreenHeight};
+    RECT area{0, 0, gx::detail::ScreenWidth(), gx::detail::ScreenHeight()};
     if (dc->kind == GdiDc::Kind::Memory)
         area = RECT{0, 0, dc->state.bitmap ? dc->state.bitmap->width : 0, dc->state.bitmap ? dc->state.bitmap->height : 0};
     else if (dc->kind == GdiDc::Kind::Window)

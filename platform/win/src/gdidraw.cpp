@@ -287,6 +287,41 @@ BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
     return TRUE;
 }
 
+BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom) {
+    DrawCall call(hdc);
+    if (call.dc && call.dc->meta)
+        MetaRecord(*call.dc->meta, 0x0418,
+                   std::array<WORD, 4>{MetaCoord(bottom), MetaCoord(right), MetaCoord(top), MetaCoord(left)}.data(), 4);
+    if (!call.Begin()) return call.answer;
+    const RECT r{std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom)};
+    if (r.left == r.right || r.top == r.bottom) return TRUE;
+    // The outline through the outermost pixels, as points around the centre one pixel apart or less.
+    const double cx = (double(r.left) + r.right - 1) / 2, cy = (double(r.top) + r.bottom - 1) / 2;
+    const double rx = (double(r.right) - r.left - 1) / 2, ry = (double(r.bottom) - r.top - 1) / 2;
+    const double reach = std::min<double>(std::max(rx, ry), 1e6);
+    const int steps = std::max(8, static_cast<int>(std::ceil(reach * 8)));
+    std::vector<POINT> ring;
+    ring.reserve(size_t(steps));
+    for (int i = 0; i < steps; ++i) {
+        const double a = 2 * M_PI * i / steps;
+        const POINT p{ClampToLong(std::llround(cx + rx * std::cos(a))), ClampToLong(std::llround(cy + ry * std::sin(a)))};
+        if (ring.empty() || ring.back().x != p.x || ring.back().y != p.y) ring.push_back(p);
+    }
+    while (ring.size() > 1 && ring.back().x == ring.front().x && ring.back().y == ring.front().y)
+        ring.pop_back();
+    const DcState& state = call.dc->state;
+    if (ring.size() < 3) {
+        // A sliver: the box itself.
+        const GdiPen* pen = state.pen;
+        if (pen && pen->style != PS_NULL) FillPixels(call.canvas, r, PixelOf(pen->color));
+        return TRUE;
+    }
+    const INT size = INT(ring.size());
+    FillPolygons(call.canvas, state, ring.data(), &size, 1);
+    StrokePoints(call.canvas, state, ring.data(), ring.size(), true);
+    return TRUE;
+}
+
 BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop) {
     DrawCall call(hdc);
     if (!call.dc) return FALSE;

@@ -65,3 +65,9 @@ inline bool EndsWithNoCase(std::string_view s, std::string_view suffix) {
 }
 
 } // namespace gx::detail
+
+namespace gx::detail {
+// The size of the screen in pixels (gx::SetScreenSize; 1920 x 1080 until set).
+int ScreenWidth();
+int ScreenHeight();
+} // namespace gx::detail

@@ -23,3 +23,11 @@ BOOL IsWindows9x();
 BOOL GetAppFlag20904();
 BOOL GetDrawingFlag20641(DrawingStruct* drawing);
 void SetDrawingFlag20641(DrawingStruct* drawing, BOOL value);
+
+// The cut line at the end of a double line ("KVW25DblLine") at its first or last vertex (the vertex
+// itself, or one at its place): the group "Start" (or "End") is replaced by `cutData` (a graphic taken
+// over, made such a group), or deleted when none is given; the end-cap property (base + 3 at the start,
+// base + 4 at the end) takes `value`. Non-zero when done; 0 for another graphic or vertex. The flag is
+// accepted as the host takes it.
+int SetDoubleLineCut(GraphicStruct* doubleLine, const VertexStruct* vertex, GraphicStruct* cutData, LONG value,
+                     int flag);

@@ -34,7 +34,8 @@ int WriteProfileTieInfo(GraphicStruct* graphic, const LONG* ids, int count, LONG
                         const VertexStruct* point, const LONG* listIndices);
 int WriteSketchTieInfo(GraphicStruct* graphic, const LONG* ids, int count, LONG value, const MatrixStruct* matrix,
                        const VertexStruct* point, const LONG* listIndices);
-// Whether the graphic carries profile tie information (either property).
+// Whether the graphic carries profile tie information (either property) whose text reads
+// (ReadTieInfo); a text that does not is passed over with a trace line.
 BOOL HasProfileTieInfo(GraphicStruct* graphic);
 // Remove the profile (both properties) or the sketch tie information; non-zero when one was there.
 int DeleteProfileTieInfo(GraphicStruct* graphic);
@@ -48,3 +49,15 @@ int SetFaceSketchTie(GraphicStruct* graphic, LONG value);
 bool ReadTieInfo(const char* text, size_t size, TieInfo* info);
 // The text of a graphic's string property `name`; false when it has none.
 bool GetTieInfoText(GraphicStruct* graphic, const char* name, std::vector<char>* text);
+
+// The tie methods of the host the links use.
+inline constexpr char kSketchTieMethod[] = "ScetchTie.ScetchTieServer.1";
+inline constexpr char kProfileTieMethod[] = "CompoundProfileTie.CProfileTieServer.1";
+// Ties `second` to `first` by the host's sketch tie method and flags both 0x40000000; non-zero when
+// the method took the tie (0 when the host has no such method).
+int LinkSketchTie(GraphicStruct* first, GraphicStruct* second);
+// For every part of the group (its ordinary and generated children) carrying profile tie information,
+// reads it back and ties the part to each graphic its ids name (by the host's compound profile tie
+// method). Information that does not read, and ids of no graphic, are passed over with a trace line.
+// Answers the number of ties made.
+int LinkProfileTies(GraphicStruct* group);

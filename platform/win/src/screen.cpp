@@ -1,0 +1,37 @@
+// The screen's size, which device contexts and the system metrics report.
+#include "internal.h"
+
+#include <gxwin.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <atomic>
+
+namespace {
+std::atomic<int> g_width{1920};
+std::atomic<int> g_height{1080};
+} // namespace
+
+int gx::detail::ScreenWidth() {
+    return g_width.load();
+}
+
+int gx::detail::ScreenHeight() {
+    return g_height.load();
+}
+
+void gx::SetScreenSize(int width, int height) {
+    g_width = std::max(width, 1);
+    g_height = std::max(height, 1);
+}
+
+int GetSystemMetrics(int index) {
+    switch (index) {
+    case SM_CXSCREEN:
+        return gx::detail::ScreenWidth();
+    case SM_CYSCREEN:
+        return gx::detail::ScreenHeight();
+    default:
+        return 0;
+    }
+}
