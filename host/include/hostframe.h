@@ -48,7 +48,8 @@ GX_API HostFrameCallbacks HostGetFrameCallbacks(AppStruct* app);
 // The frame's command-input field: an "Edit" child of the main window, made with it.
 GX_API HWND HostFrameInputField(AppStruct* app);
 
-// Settings of the frame's answers (process-wide; HostResetFrameSettings restores the defaults).
+// Settings of the frame's answers (process-wide; HostResetFrameSettings, which HostResetApplication
+// calls, restores the defaults and empties the frame's events).
 GX_API void HostSetFrameKeyToInput(int virtKey, LONG answer);
 GX_API void HostSetFrameInputFocusAnswer(LONG answer);
 GX_API void HostSetFrameReferencePoint(double x, double y, double z);

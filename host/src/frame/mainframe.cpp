@@ -235,6 +235,7 @@ void HostResetFrameSettings() {
     s.keysToInput.clear();
     s.inputFocus = 0;
     s.reference[0] = s.reference[1] = s.reference[2] = 0;
+    s.events.clear();
 }
 
 std::vector<std::string> HostTakeFrameEvents() {
