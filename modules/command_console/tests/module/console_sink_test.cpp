@@ -128,7 +128,9 @@ TEST_F(ConsoleSinkTest, EventAnswersLeaveANullOutValueAlone) {
         EXPECT_EQ(HostFireVbtEvent(app_, r.method, 0, 0, nullptr), 1) << "no out value to write";
     }
     for (int method = 2; method <= 12; ++method)
-        if (method != 4) EXPECT_EQ(HostFireVbtEvent(app_, method, 1, 2), 1) << method;
+        if (method != 4) {
+            EXPECT_EQ(HostFireVbtEvent(app_, method, 1, 2), 1) << method;
+        }
 }
 
 TEST_F(ConsoleSinkTest, AttachingFillsTheTableAndDetachingKeepsOnlyTheQuietEntries) {
