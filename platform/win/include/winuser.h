@@ -991,4 +991,12 @@ typedef struct tagSTYLESTRUCT {
     DWORD styleNew;
 } STYLESTRUCT, *LPSTYLESTRUCT;
 
+// ---- system commands and window ancestry ------------------------------------------------------------
+// WM_SYSCOMMAND: a command of the window menu; wParam masked with 0xFFF0 is the command.
+#define WM_SYSCOMMAND 0x0112
+#define SC_CLOSE 0xF060
+// Non-zero when `window` is a child (or a child of a child...) of `parent`: it and every window
+// between them have WS_CHILD.
+GX_API BOOL IsChild(HWND parent, HWND window);
+
 } // extern "C"

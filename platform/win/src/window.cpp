@@ -593,3 +593,10 @@ std::vector<HWND>& StackOf(const Window& w) {
 }
 
 } // namespace gx::win
+
+extern "C" BOOL IsChild(HWND parent, HWND window) {
+    if (!parent) return FALSE;
+    for (HWND w = window; w && (GetWindowLongA(w, GWL_STYLE) & WS_CHILD); w = GetParent(w))
+        if (GetParent(w) == parent) return TRUE;
+    return FALSE;
+}
