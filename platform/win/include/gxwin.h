@@ -137,9 +137,10 @@ GX_API void AddFontFace(std::string_view name, BYTE charSet);
 GX_API size_t LastSeparator(std::string_view path);
 // The path with every '\\' turned into '/'.
 GX_API std::string ToNativePath(std::string_view path);
-// Registers a folder that the private-profile writer creates (with its parents) when it writes a
-// file there and the folder does not exist yet: a home folder that appears only once something is
-// saved in it. Any other missing folder fails a write, as on Windows.
+// Registers a folder that the private-profile writer and a file created through
+// OpenFileDescriptor (CreateFileA, CFile) make (with its parents) when a file is written there and
+// the folder does not exist yet: a home folder that appears only once something is saved in it. Any
+// other missing folder fails a write, as on Windows.
 GX_API void CreateFolderOnWrite(std::string_view dir);
 
 // ---- large blocks -------------------------------------------------------------------------------

@@ -521,3 +521,11 @@ DWORD SaveFileAtomically(const std::string& path, const std::string& data) {
 }
 
 } // namespace gx::detail
+
+namespace gx::detail {
+
+void MakeRegisteredFolder(const std::string& path) {
+    CreateRegisteredFolder(path);
+}
+
+} // namespace gx::detail
