@@ -5,6 +5,7 @@
 #include "afx.h"
 
 #include <guiddef.h>
+#include <vector>
 
 // ---- GDI objects --------------------------------------------------------------------------------
 
@@ -966,6 +967,13 @@ public:
 // library linking platform_mfc_dllmain) belongs to that library's module state: InitInstance runs in
 // that state when LoadLibraryA loads the library (FALSE fails the load, after ExitInstance), and
 // ExitInstance when FreeLibrary unloads it.
+#ifndef HELP_CONTEXT
+#define HELP_CONTEXT 0x0001
+#define HELP_CONTENTS 0x0003
+#endif
+// The standard help command.
+#define ID_HELP 57670
+
 class GX_API CWinApp : public CCmdTarget {
     DECLARE_DYNAMIC(CWinApp)
 public:
@@ -973,6 +981,11 @@ public:
     ~CWinApp() override;
     virtual BOOL InitInstance();   // TRUE
     virtual int ExitInstance();    // 0
+    // A help request (HELP_CONTEXT with a context id, HELP_CONTENTS ...): the program's application
+    // records it (gx::mfc::TakeWinHelpRequests); a library's forwards it to the program's.
+    virtual void WinHelp(DWORD_PTR dwData, UINT nCmd = HELP_CONTEXT);
+    // The standard help command (ID_HELP): the contents of the help.
+    void OnHelp();
     LPCSTR m_pszAppName = nullptr;
     CWnd* m_pMainWnd = nullptr;
     HINSTANCE m_hInstance = nullptr; // the library's instance, null for the program's application
@@ -982,6 +995,15 @@ private:
     CWinApp* m_pPrevious = nullptr;
     bool m_bLibrary = false;
 };
+
+namespace gx::mfc {
+struct WinHelpRequest {
+    DWORD_PTR data;
+    UINT command;
+};
+// The help requests the program's application received, oldest first; the list empties.
+GX_API std::vector<WinHelpRequest> TakeWinHelpRequests();
+} // namespace gx::mfc
 
 // The application of the thread's current module state; a state without one (the program's, an
 // extension's) answers the process's application.

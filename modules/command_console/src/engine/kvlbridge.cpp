@@ -1,9 +1,10 @@
-// The bridge functions over the module's callback table.
+// The bridge functions over the module's callback table, which the host notify sink holds.
 #include "kvlbridge.h"
 
+#include "kvlhostsink.h"
+
 KVLCallbackTable& bridgeTable() {
-    static KVLCallbackTable table{};
-    return table;
+    return kvlHostSink().m_table;
 }
 
 void bridgePrintLine(const char* text) {
