@@ -1000,3 +1000,57 @@ typedef struct tagSTYLESTRUCT {
 GX_API BOOL IsChild(HWND parent, HWND window);
 
 } // extern "C"
+
+extern "C" {
+
+// ---- menus from resources and item records ------------------------------------------------------
+// A menu from the module's MENU resource (classic or extended template): its popups become
+// submenus; a classic item's GRAYED and CHECKED and an extended item's type and state are kept.
+// Null, with ERROR_RESOURCE_NAME_NOT_FOUND, when the module has no such menu, and with
+// ERROR_INVALID_DATA for a template that ends early.
+#ifndef ERROR_INVALID_DATA
+#define ERROR_INVALID_DATA 13L
+#endif
+GX_API HMENU LoadMenuA(HINSTANCE instance, LPCSTR menuName);
+#define MIIM_STATE 0x00000001
+#define MIIM_ID 0x00000002
+#define MIIM_SUBMENU 0x00000004
+#define MIIM_CHECKMARKS 0x00000008
+#define MIIM_TYPE 0x00000010
+#define MIIM_DATA 0x00000020
+#define MIIM_STRING 0x00000040
+#define MIIM_BITMAP 0x00000080
+#define MIIM_FTYPE 0x00000100
+#define MFT_STRING MF_STRING
+#define MFT_SEPARATOR MF_SEPARATOR
+#define MFS_ENABLED MF_ENABLED
+#define MFS_GRAYED 0x00000003
+#define MFS_DISABLED MFS_GRAYED
+#define MFS_CHECKED MF_CHECKED
+typedef struct tagMENUITEMINFOA {
+    UINT cbSize;
+    UINT fMask;
+    UINT fType;        // MFT_STRING or MFT_SEPARATOR
+    UINT fState;       // MFS_GRAYED, MFS_CHECKED
+    UINT wID;
+    HMENU hSubMenu;
+    HBITMAP hbmpChecked;
+    HBITMAP hbmpUnchecked;
+    ULONG_PTR dwItemData;
+    LPSTR dwTypeData; // the text
+    UINT cch;         // the text's room in, its length out
+    HBITMAP hbmpItem;
+} MENUITEMINFOA, *LPMENUITEMINFOA;
+typedef const MENUITEMINFOA* LPCMENUITEMINFOA;
+// The fields of fMask of an item found by position or by command id (through the submenus). With
+// MIIM_STRING or MIIM_TYPE the text goes to dwTypeData (at most cch - 1 characters and a NUL) and
+// cch receives its length; a null dwTypeData or a cch of 0 only asks the length.
+GX_API BOOL GetMenuItemInfoA(HMENU menu, UINT item, BOOL byPosition, LPMENUITEMINFOA info);
+// Changes the fields of fMask. MIIM_SUBMENU with a menu turns the item into a popup holding that
+// menu (it then belongs to the menu), with null back into a command item; the item keeps its text.
+GX_API BOOL SetMenuItemInfoA(HMENU menu, UINT item, BOOL byPosition, LPCMENUITEMINFOA info);
+// A new item before the item found (at the end for a position past the last), from the fields of
+// fMask.
+GX_API BOOL InsertMenuItemA(HMENU menu, UINT item, BOOL byPosition, LPCMENUITEMINFOA info);
+
+} // extern "C"
