@@ -56,22 +56,6 @@ bool ConvertByCalculator(const CString& text, double* value) {
     return true;
 }
 
-VARIANT MakeNumber(double value) {
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_R8;
-    v.dblVal = value;
-    return v;
-}
-
-VARIANT MakeText(const char* text) {
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_BSTR;
-    v.bstrVal = gx::BstrFromAnsi(text ? text : "");
-    return v;
-}
-
 // Moves the values into a new zero-based array of VARIANTs stored in `out` (VT_ARRAY|VT_VARIANT).
 void StoreArray(std::vector<VARIANT>& values, VARIANT* out) {
     SAFEARRAY* array = SafeArrayCreateVector(VT_VARIANT, 0, static_cast<ULONG>(values.size()));
@@ -145,12 +129,12 @@ int appSplitValues(const char* text, VARIANT* out, int* computed) {
         const CString item = root.m_children[k].Rebuild();
         double v = 0;
         if (ConvertDirectly(item, &v)) {
-            values.push_back(MakeNumber(v));
+            values.push_back(kvlMakeR8(v));
         } else if (ConvertByCalculator(item, &v)) {
-            values.push_back(MakeNumber(v));
+            values.push_back(kvlMakeR8(v));
             if (computed) *computed = 1;
         } else {
-            values.push_back(MakeText(item));
+            values.push_back(kvlMakeBstr(item));
         }
     }
     if (out) {
@@ -248,9 +232,9 @@ int appSplitPoints(const char* text, VARIANT* out) {
             double x = 0, y = 0, z = 0;
             const int used = appTextToPoint(root, index, &x, &y, &z);
             if (used <= 0) break;
-            coordinates.push_back(MakeNumber(x));
-            coordinates.push_back(MakeNumber(y));
-            coordinates.push_back(MakeNumber(z));
+            coordinates.push_back(kvlMakeR8(x));
+            coordinates.push_back(kvlMakeR8(y));
+            coordinates.push_back(kvlMakeR8(z));
             index += used;
         }
         if (!coordinates.empty()) {
@@ -319,7 +303,7 @@ void MakeFieldValue(VARIANT* payload, const char* fieldName) {
     SAFEARRAY* array = payload->parray;
     LONG zero = 0;
     SafeArrayGetElement(array, &zero, &pair[0]);
-    pair[1] = MakeText(fieldName);
+    pair[1] = kvlMakeBstr(fieldName);
     VariantClear(payload);
     StoreArray(pair, payload);
 }
@@ -344,7 +328,7 @@ int appClassifyInput(HWND sender, const char* text, VARIANT* out) {
         CString shown = "Unknown command";
         if (result != HUGE_VAL && result != -HUGE_VAL) shown.Format("%G", result);
         VariantClear(out);
-        *out = MakeText(shown);
+        *out = kvlMakeBstr(shown);
         return KVL_INPUT_EXPRESSION;
     }
 
@@ -383,7 +367,7 @@ int appClassifyInput(HWND sender, const char* text, VARIANT* out) {
             }
             if (code != KVL_INPUT_NONE) {
                 VariantClear(&values);
-                values = MakeText(name);
+                values = kvlMakeBstr(name);
             }
         }
         VariantClear(&single);

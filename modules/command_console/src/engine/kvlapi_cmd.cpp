@@ -67,22 +67,6 @@ bool CommandEnabled(UINT id) {
     return state.m_enabled == 1;
 }
 
-VARIANT MakeUi4(UINT value) {
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_UI4;
-    v.ulVal = value;
-    return v;
-}
-
-VARIANT MakeBstr(const char* text) {
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_BSTR;
-    v.bstrVal = gx::BstrFromAnsi(text ? text : "");
-    return v;
-}
-
 CString TextOfBstr(BSTR text) {
     return CString(gx::BstrToAnsi(text).c_str());
 }
@@ -163,7 +147,7 @@ int RunCommandLine(const char* typed, const CString& name, int force) {
         return commandRunTool(resolved, force);
     }
     if (IHostApplication* app = kvlGetHostApplication()) {
-        app->RunCommand(MakeUi4(id));
+        app->RunCommand(kvlMakeUi4(id));
         app->Release();
     }
     return 1;
@@ -224,7 +208,7 @@ UINT commandFind(const char* name, CString* resolved, int* notPlain) {
     IHostApplication* app = kvlGetHostApplication();
     if (!app) return 0;
     LONG id = 0;
-    VARIANT key = MakeBstr(text);
+    VARIANT key = kvlMakeBstr(text);
     if (SUCCEEDED(app->FindCommandByPath(key, &id))) {
         if (notPlain) *notPlain = 0;
     } else {
@@ -243,7 +227,7 @@ int commandGetText(UINT id, char* buffer, int length, int useAliases, int* found
     if (!app) return 0;
     CString name;
     BSTR path = nullptr;
-    if (SUCCEEDED(app->GetCommandMenuPath(MakeUi4(id), &path))) {
+    if (SUCCEEDED(app->GetCommandMenuPath(kvlMakeUi4(id), &path))) {
         if (found) *found = id != kAlwaysRunCommand;
         name = TextOfBstr(path);
         SysFreeString(path);
@@ -253,7 +237,7 @@ int commandGetText(UINT id, char* buffer, int length, int useAliases, int* found
         IHostCommand* command = nullptr;
         BSTR commandName = nullptr;
         const bool ok = SUCCEEDED(app->QueryInterface(IID_IHostCommands, reinterpret_cast<void**>(&commands))) &&
-                        SUCCEEDED(commands->GetCommand(MakeUi4(id), &command)) &&
+                        SUCCEEDED(commands->GetCommand(kvlMakeUi4(id), &command)) &&
                         SUCCEEDED(command->GetName(0, &commandName));
         if (ok) name = TextOfBstr(commandName);
         SysFreeString(commandName);
@@ -311,7 +295,7 @@ int commandSaveInfo() {
         commandAliasMap().GetNextAssoc(position, alias, path);
         CString description;
         BSTR text = nullptr;
-        VARIANT key = MakeBstr(path);
+        VARIANT key = kvlMakeBstr(path);
         if (SUCCEEDED(app->GetCommandDescription(key, &text))) description = TextOfBstr(text);
         SysFreeString(text);
         VariantClear(&key);
@@ -461,7 +445,7 @@ HRESULT commandGetToolCommand(UINT id, IUnknown** command) {
     HRESULT hr = app->QueryInterface(IID_IHostCommands, reinterpret_cast<void**>(&commands));
     if (SUCCEEDED(hr)) {
         IHostCommand* found = nullptr;
-        hr = commands->GetCommand(MakeUi4(id), &found);
+        hr = commands->GetCommand(kvlMakeUi4(id), &found);
         if (SUCCEEDED(hr)) *command = found;
         commands->Release();
     }
