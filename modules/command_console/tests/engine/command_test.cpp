@@ -166,6 +166,36 @@ TEST_F(Commands, DumpWritesAliasPathAndDescriptionPerAlias) {
     EXPECT_EQ(lines, (std::vector<std::string>{expected(sample, "smp"), expected(redraw, "rd")}));
 }
 
+TEST_F(Commands, LinesTypedIntoTheHostsFieldRunThroughTheEngine) {
+    const HWND frame = AppGetWindow(app_);
+    SendMessageA(frame, appMsgInputPretranslate(), 2, reinterpret_cast<LPARAM>(&appOnInputPretranslate));
+    const HWND field = HostFrameInputField(app_);
+    ASSERT_NE(field, nullptr);
+    SetFocus(field);
+    struct Typed {
+        const char* keys;
+        std::vector<std::string> events;
+        std::vector<std::string> printed;
+        int left; // characters left in the field: handled lines empty it
+    };
+    const std::string redraw = "run " + std::to_string(Id("View|Redraw")) + " View|Redraw";
+    const Typed typed[] = {
+        {"View|Redraw\r", {redraw}, {}, 0},
+        {"a=2+3\r", {}, {"5"}, 0},
+        {"nothing here\r", {"not handled"}, {}, 12},
+    };
+    for (const Typed& t : typed) {
+        SCOPED_TRACE(t.keys);
+        SetWindowTextA(field, "");
+        g_printed.clear();
+        gx::TypeText(t.keys);
+        gx::PumpMessages();
+        EXPECT_EQ(HostTakeFrameEvents(), t.events);
+        EXPECT_EQ(g_printed, t.printed);
+        EXPECT_EQ(GetWindowTextLengthA(field), t.left);
+    }
+}
+
 // A keyboard hook of the test, installed before the engine's: it sees what the engine passes on.
 std::vector<std::string> g_keys;
 HHOOK g_testHook = nullptr;
