@@ -699,6 +699,12 @@ public:
     // The submenu at the position as a temporary object, null when there is none.
     CMenu* GetSubMenu(int nPos) const;
     BOOL TrackPopupMenu(UINT nFlags, int x, int y, CWnd* pWnd, LPCRECT lpRect = nullptr);
+    // The MENU resource of AfxGetResourceHandle(); FALSE while a menu is held or without the resource.
+    BOOL LoadMenu(LPCSTR lpszResourceName);
+    BOOL LoadMenu(UINT nIDResource) { return LoadMenu(MAKEINTRESOURCEA(nIDResource)); }
+    BOOL GetMenuItemInfo(UINT uItem, LPMENUITEMINFOA lpMenuItemInfo, BOOL fByPos = FALSE) const;
+    BOOL SetMenuItemInfo(UINT uItem, LPCMENUITEMINFOA lpMenuItemInfo, BOOL fByPos = FALSE);
+    BOOL InsertMenuItem(UINT uItem, LPCMENUITEMINFOA lpMenuItemInfo, BOOL fByPos = FALSE);
 };
 
 // Data exchange between a dialog's controls and its members.

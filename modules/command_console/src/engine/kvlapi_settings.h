@@ -4,10 +4,15 @@
 #include <afx.h>
 #include <afxcoll.h>
 
+#include <cstddef>
+
 // Alias (lower case) -> menu path, and menu path -> its alias list ("a,b,c").
 CMapStringToString& commandAliasMap();
 CMapStringToString& commandAliasLists();
 
+// ---- the settings file ("cmdconsole.txt" in the current profile folder) -------------------------
+// The profile folder followed by the file name ("cmdconsole.txt" for null), whatever its length;
+// answers the path's length.
 int appGetSettingsPath(CString* out, const char* fileName);
 BOOL appWriteSetting(const char* section, const char* key, const char* value, const char* fileName);
 BOOL appDeleteSettingsSection(const char* section);
@@ -15,6 +20,7 @@ void appReadSettingsSection(const char* section, CStringArray* keys, CStringArra
 int appAppendSettingsLine(const char* key, const char* value, const char* fileName);
 BOOL appOpenSettingsFile();
 
+// ---- the alias operations ------------------------------------------------------------------------
 void commandLoadAliases();
 BOOL commandFindAlias(const char* alias, CString* command);
 void commandSetAliases(const char* menuPath, const char* list);
@@ -26,3 +32,8 @@ BOOL commandFindDefaultAliases(const char* menuPath, CString* list);
 void commandAddHostAliases(const char* menuPath, const char* list);
 void commandAddDefaultAlias(const char* menuPath, const char* alias);
 CString commandMakeAliasName(const CString& text);
+
+// The alias list of the first row of a default alias table (rows of a menu path and an alias list,
+// each ended by a 0 byte, up to an empty menu path) whose menu path equals `menuPath` without
+// regard to case. The walk never reads past `size` bytes: a table cut short ends there.
+BOOL commandFindAliasRow(const void* table, size_t size, const char* menuPath, CString* list);
