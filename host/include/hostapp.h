@@ -236,6 +236,11 @@ struct HostTool {
     LONG status = 0;
     std::vector<HostToolProperty> properties;
     LONG helpId = 0;
+    // The command's menu path ("Edit|Undo"), description and the host's own alias list ("u,undo").
+    std::string menuPath, description, aliases;
+    // 1: a plain command, which IHostApplication's FindCommandByPath finds by its menu path; 0: a tool
+    // (or a command found only by name), which FindToolCommand finds by name or menu path.
+    LONG plainCommand = 0;
 };
 struct HostToolFamily {
     LONG baseId = 0;

@@ -9,3 +9,10 @@ extern "C" {
 // length of the whole path, so that a caller whose buffer was too small can ask again with room.
 GX_API int kvMakeCurrentProfilesPath(const char* name, char* buf, int size);
 }
+
+extern "C" {
+// The current profile's folder, the profiles folder of kvMakeCurrentProfilesPath followed by "/",
+// copied into buf as kvMakeCurrentProfilesPath does; answers the length of the whole path. The
+// folder is made when the first file is written into it.
+GX_API int kvGetCurrentProfilePath(char* buf, int size);
+}

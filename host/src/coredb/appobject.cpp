@@ -8,6 +8,8 @@
 #include "appapi/dbnotifications.h"
 #include "records.h"
 #include "viewobjects.h"
+#include "frame/appevents.h"
+#include "tools/commandtable.h"
 
 #include "hostcom.h"
 
@@ -16,6 +18,7 @@
 #include <gxdispatch.h>
 #include <gxwin.h>
 #include <objbase.h>
+#include <ocidl.h>
 #include <windows.h>
 
 #include <map>
@@ -67,7 +70,10 @@ public:
         --m_refs;
         return SUCCEEDED(hr) && m_automation;
     }
-    void Detach() { m_app = nullptr; }
+    void Detach() {
+        if (m_app) hostdb::DropAppEventSinks(m_app);
+        m_app = nullptr;
+    }
     IUnknown* Inner() { return &m_inner; }
 
     // Calls `name` by name on every sink whose mask has `bit`, the arguments in source order; a
@@ -295,6 +301,39 @@ public:
     STDMETHODIMP DeleteToolProperty(LONG f, LONG t, VARIANT* name) override {
         return hostdb::DeleteToolProperty(m_app, f, t, name);
     }
+    STDMETHODIMP _slot66() override { return E_NOTIMPL; }
+    STDMETHODIMP _slot67() override { return E_NOTIMPL; }
+    STDMETHODIMP _slot68() override { return E_NOTIMPL; }
+    STDMETHODIMP _slot69() override { return E_NOTIMPL; }
+    STDMETHODIMP _slot70() override { return E_NOTIMPL; }
+    STDMETHODIMP _slot71() override { return E_NOTIMPL; }
+    STDMETHODIMP _slot72() override { return E_NOTIMPL; }
+    STDMETHODIMP _slot73() override { return E_NOTIMPL; }
+    STDMETHODIMP _slot74() override { return E_NOTIMPL; }
+    STDMETHODIMP _slot75() override { return E_NOTIMPL; }
+    STDMETHODIMP _slot76() override { return E_NOTIMPL; }
+    STDMETHODIMP _slot77() override { return E_NOTIMPL; }
+    // The command table: commandtable.cpp.
+    STDMETHODIMP GetCommandMenuPath(VARIANT key, BSTR* path) override {
+        if (const HRESULT hr = SlotFailure(78); FAILED(hr)) return hr;
+        return hostdb::GetCommandMenuPath(m_app, key, path);
+    }
+    STDMETHODIMP GetCommandDescription(VARIANT path, BSTR* description) override {
+        if (const HRESULT hr = SlotFailure(79); FAILED(hr)) return hr;
+        return hostdb::GetCommandDescription(m_app, path, description);
+    }
+    STDMETHODIMP GetCommandAliases(VARIANT key, BSTR* aliases) override {
+        if (const HRESULT hr = SlotFailure(80); FAILED(hr)) return hr;
+        return hostdb::GetCommandAliases(m_app, key, aliases);
+    }
+    STDMETHODIMP FindCommandByPath(VARIANT path, LONG* id) override {
+        if (const HRESULT hr = SlotFailure(81); FAILED(hr)) return hr;
+        return hostdb::FindCommandByPath(m_app, path, id);
+    }
+    STDMETHODIMP RunCommand(VARIANT id) override {
+        if (const HRESULT hr = SlotFailure(82); FAILED(hr)) return hr;
+        return hostdb::RunCommand(m_app, id);
+    }
 
 private:
     class InnerUnknown final : public IUnknown {
@@ -325,6 +364,9 @@ private:
             AddRef();
             return S_OK;
         }
+        if (m_app && IsEqualIID(riid, IID_IHostCommands)) return hostdb::QueryHostCommands(m_app, ppv);
+        if (m_app && IsEqualIID(riid, IID_IConnectionPointContainer))
+            return hostdb::QueryAppEventContainer(m_app, m_automation, ppv);
         return m_automation ? m_automation->QueryInterface(riid, ppv) : E_NOINTERFACE;
     }
 
@@ -337,7 +379,10 @@ private:
             m_automation = nullptr;
             automation->Release(); // an Application still attached disposes of the record itself
         }
-        if (m_app) m_app->comObject = nullptr;
+        if (m_app) {
+            hostdb::DropAppEventSinks(m_app);
+            m_app->comObject = nullptr;
+        }
     }
 
     InnerUnknown m_inner;
@@ -450,6 +495,7 @@ HWND AppGetWindow(AppStruct* app) {
         }
         app->window = CreateWindowExA(0, kClass, app->name.c_str(), WS_OVERLAPPEDWINDOW, 0, 0, 1024, 768, nullptr,
                                       nullptr, nullptr, nullptr);
+        if (app->window) hostframe::AttachMainFrame(app, app->window);
     }
     return app->window;
 }

@@ -6,6 +6,7 @@
 #include <gxole.h>
 #include <gxwin.h>
 
+#include <hostcommands.h>
 #include <hosttools.h>
 
 #include <mutex>
@@ -51,6 +52,8 @@ struct Tool {
     LONG enabled = 1, type = 1, status = 0;
     std::vector<ToolProperty> properties;
     LONG helpId = 0;
+    std::string menuPath, description, aliases;
+    LONG plainCommand = 0;
 };
 
 struct Family {
@@ -100,6 +103,10 @@ Family MakeFamily(const HostToolFamily& def) {
         tool.type = t.type;
         tool.status = t.status;
         tool.helpId = t.helpId;
+        tool.menuPath = t.menuPath;
+        tool.description = t.description;
+        tool.aliases = t.aliases;
+        tool.plainCommand = t.plainCommand;
         for (const HostToolProperty& p : t.properties)
             tool.properties.push_back({p.name, p.id, OwnedVariant(p.value), p.flags});
         f.tools.push_back(std::move(tool));
@@ -196,6 +203,69 @@ void DisposeTools(AppStruct* app) {
     delete t;
 }
 
+namespace {
+
+HostCommandInfo CommandInfo(const Family& f, size_t familyIndex, size_t i) {
+    const Tool& tool = f.tools[i];
+    HostCommandInfo c;
+    c.id = f.baseId + LONG(i);
+    c.family = LONG(familyIndex);
+    c.tool = LONG(i);
+    c.commandName = tool.texts[6];
+    c.menuPath = tool.menuPath;
+    c.description = tool.description;
+    c.aliases = tool.aliases;
+    c.enabled = tool.enabled;
+    c.plainCommand = tool.plainCommand;
+    return c;
+}
+
+} // namespace
+
+std::vector<HostCommandInfo> ListCommands(AppStruct* app) {
+    std::vector<HostCommandInfo> out;
+    if (!app) return out;
+    const AppTools& t = Tools(app);
+    for (size_t fi = 0; fi < t.families.size(); ++fi)
+        for (size_t i = 0; i < t.families[fi].tools.size(); ++i)
+            out.push_back(CommandInfo(t.families[fi], fi, i));
+    return out;
+}
+
+bool CommandOfId(AppStruct* app, LONG id, HostCommandInfo* info) {
+    LONG family = 0, tool = 0;
+    if (!app || !ToolOfCommand(app, id, family, tool)) return false;
+    if (info) *info = CommandInfo(Tools(app).families[size_t(family)], size_t(family), size_t(tool));
+    return true;
+}
+
+bool CommandAtPosition(AppStruct* app, LONG position, HostCommandInfo* info) {
+    if (!app || position < 0) return false;
+    const AppTools& t = Tools(app);
+    size_t left = size_t(position);
+    for (size_t fi = 0; fi < t.families.size(); ++fi) {
+        const size_t n = t.families[fi].tools.size();
+        if (left < n) {
+            if (info) *info = CommandInfo(t.families[fi], fi, left);
+            return true;
+        }
+        left -= n;
+    }
+    return false;
+}
+
+bool CommandOfPath(AppStruct* app, std::string_view menuPath, HostCommandInfo* info) {
+    if (!app || menuPath.empty()) return false;
+    const AppTools& t = Tools(app);
+    for (size_t fi = 0; fi < t.families.size(); ++fi)
+        for (size_t i = 0; i < t.families[fi].tools.size(); ++i)
+            if (EqualNoCase(t.families[fi].tools[i].menuPath, menuPath)) {
+                if (info) *info = CommandInfo(t.families[fi], fi, i);
+                return true;
+            }
+    return false;
+}
+
 void RecordSlotCall(int slot, std::vector<LONG> args, std::string text) {
     CallLog& log = Calls();
     std::lock_guard lock(log.mutex);
@@ -210,7 +280,7 @@ HRESULT FindToolCommand(AppStruct* app, const char* name, LONG* id) {
     if (!name) return E_INVALIDARG;
     for (const Family& f : Tools(app).families)
         for (size_t i = 0; i < f.tools.size(); ++i)
-            if (EqualNoCase(f.tools[i].texts[6], name)) {
+            if (EqualNoCase(f.tools[i].texts[6], name) || (!f.tools[i].menuPath.empty() && EqualNoCase(f.tools[i].menuPath, name))) {
                 *id = f.baseId + LONG(i);
                 return S_OK;
             }

@@ -93,3 +93,8 @@ std::vector<HostWindowMessage> HostTakeMainWindowLog() {
 extern "C" int KVWarning(int, const char* text, int, void*) {
     return MessageBoxA(AppGetWindow(AppGetCurrentApp()), text ? text : "", "Warning", MB_OK | MB_ICONWARNING);
 }
+
+void hostdb::LogMainWindowMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    std::lock_guard<std::mutex> guard(mainwindow::Log().lock);
+    mainwindow::Log().messages.push_back(HostWindowMessage{message, wParam, lParam, {}});
+}

@@ -3,6 +3,7 @@
 
 #include "coredb.h"
 #include "hostapp.h"
+#include "hostcommands.h"
 #include "coredb/drawingdb.h"
 #include "coredb/geometry_records.h"
 #include "coredb/redraw.h"
@@ -819,6 +820,12 @@ CommandBarRecord*& BarRoot(AppStruct* app);
 // The slots of IHostApplication over them (the application's COM object passes its record, null once
 // the record is gone: E_UNEXPECTED).
 HRESULT FindToolCommand(AppStruct* app, const char* name, LONG* id);
+// Every command of the application's families in family order (commandtable.cpp builds on it).
+std::vector<HostCommandInfo> ListCommands(AppStruct* app);
+// One command by id, by position in family order, or by menu path (any case), without the list.
+bool CommandOfId(AppStruct* app, LONG id, HostCommandInfo* info);
+bool CommandAtPosition(AppStruct* app, LONG position, HostCommandInfo* info);
+bool CommandOfPath(AppStruct* app, std::string_view menuPath, HostCommandInfo* info);
 HRESULT GetToolInt(AppStruct* app, LONG family, LONG tool, LONG item, LONG* value);
 HRESULT SetToolInt(AppStruct* app, LONG family, LONG tool, LONG item, LONG value);
 HRESULT GetToolText(AppStruct* app, LONG family, LONG tool, LONG item, LONG lcid, BSTR* text);

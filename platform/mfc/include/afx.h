@@ -418,6 +418,8 @@ struct CFileStatus {
     CHAR m_szFullName[_MAX_PATH] = {}; // absolute path with '/' separators
 };
 
+class CFileException;
+
 class GX_API CFile : public CObject {
     DECLARE_DYNAMIC(CFile)
 public:
@@ -442,6 +444,84 @@ public:
     static void Rename(LPCSTR lpszOldName, LPCSTR lpszNewName);
     // Deletes a file; throws a CFileException when it cannot.
     static void Remove(LPCSTR lpszFileName);
+
+    // ---- an open file ----
+    // Flags of Open: one access mode, modeCreate (with modeNoTruncate the file is kept when it
+    // exists) and the text or binary type; the share modes are accepted and not enforced. A file
+    // made where a folder registered with gx::CreateFolderOnWrite is missing makes that folder.
+    enum OpenFlags {
+        modeRead = 0x0000,
+        modeWrite = 0x0001,
+        modeReadWrite = 0x0002,
+        shareCompat = 0x0000,
+        shareExclusive = 0x0010,
+        shareDenyWrite = 0x0020,
+        shareDenyRead = 0x0030,
+        shareDenyNone = 0x0040,
+        modeNoInherit = 0x0080,
+        modeCreate = 0x1000,
+        modeNoTruncate = 0x2000,
+        typeText = 0x4000,
+        typeBinary = 0x8000,
+    };
+    enum SeekPosition { begin = 0, current = 1, end = 2 };
+    static constexpr int hFileNull = -1;
+
+    CFile();
+    // Opens the file; throws a CFileException when it cannot.
+    CFile(LPCSTR lpszFileName, UINT nOpenFlags);
+    ~CFile() override; // closes an open file, ignoring errors
+    CFile(const CFile&) = delete;
+    CFile& operator=(const CFile&) = delete;
+
+    // FALSE when the file cannot be opened (pError, when given, receives the cause).
+    virtual BOOL Open(LPCSTR lpszFileName, UINT nOpenFlags, CFileException* pError = nullptr);
+    // Each of these throws a CFileException when the file system fails.
+    virtual void Close();
+    virtual UINT Read(void* lpBuf, UINT nCount);
+    virtual void Write(const void* lpBuf, UINT nCount);
+    virtual ULONGLONG Seek(LONGLONG lOff, UINT nFrom);
+    ULONGLONG SeekToEnd() { return Seek(0, end); }
+    void SeekToBegin() { Seek(0, begin); }
+    virtual ULONGLONG GetLength() const;
+    virtual void Flush();
+    // Closes without throwing.
+    virtual void Abort();
+    CString GetFilePath() const { return m_strFileName; }
+
+    int m_hFile = hFileNull;
+
+protected:
+    CString m_strFileName;
+    UINT m_nOpenFlags = 0;
+};
+
+// A file read and written through a buffered stream; in text mode a line read ends at "\n" and loses
+// a "\r" before it.
+class GX_API CStdioFile : public CFile {
+    DECLARE_DYNAMIC(CStdioFile)
+public:
+    CStdioFile();
+    CStdioFile(LPCSTR lpszFileName, UINT nOpenFlags);
+    ~CStdioFile() override;
+
+    BOOL Open(LPCSTR lpszFileName, UINT nOpenFlags, CFileException* pError = nullptr) override;
+    void Close() override;
+    void Abort() override;
+    UINT Read(void* lpBuf, UINT nCount) override;
+    void Write(const void* lpBuf, UINT nCount) override;
+    ULONGLONG Seek(LONGLONG lOff, UINT nFrom) override;
+    ULONGLONG GetLength() const override;
+    void Flush() override;
+
+    // The next line, of any length, without its end of line (NUL bytes in it are kept); FALSE at the
+    // end of the file with nothing read. Throws a CFileException when reading fails.
+    BOOL ReadString(CString& rString);
+    // At most nMax - 1 bytes of the next line, its "\n" kept; null at the end of the file.
+    LPSTR ReadString(LPSTR lpsz, UINT nMax);
+    void WriteString(LPCSTR lpsz);
+
+    std::FILE* m_pStream = nullptr;
 };
 
 // A failure of a file operation: the cause (CFileException::Cause), the operating system's error

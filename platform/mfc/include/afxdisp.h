@@ -31,6 +31,9 @@ struct GX_API AFX_MODULE_STATE {
 GX_API AFX_MODULE_STATE* AFXAPI AfxGetModuleState();
 // Makes a state the thread's current one (null: the process's) and answers the one before.
 GX_API AFX_MODULE_STATE* AFXAPI AfxSetModuleState(AFX_MODULE_STATE* pState);
+// The program's module state (the process's), whatever state is current: a library switches to it
+// to act under the host application's state.
+GX_API AFX_MODULE_STATE* AFXAPI AfxGetAppModuleState();
 
 // The state of the module this is compiled into: one per shared library or program (hidden, so each
 // module keeps its own).

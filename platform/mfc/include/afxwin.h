@@ -5,6 +5,7 @@
 #include "afx.h"
 
 #include <guiddef.h>
+#include <vector>
 
 // ---- GDI objects --------------------------------------------------------------------------------
 
@@ -698,6 +699,12 @@ public:
     // The submenu at the position as a temporary object, null when there is none.
     CMenu* GetSubMenu(int nPos) const;
     BOOL TrackPopupMenu(UINT nFlags, int x, int y, CWnd* pWnd, LPCRECT lpRect = nullptr);
+    // The MENU resource of AfxGetResourceHandle(); FALSE while a menu is held or without the resource.
+    BOOL LoadMenu(LPCSTR lpszResourceName);
+    BOOL LoadMenu(UINT nIDResource) { return LoadMenu(MAKEINTRESOURCEA(nIDResource)); }
+    BOOL GetMenuItemInfo(UINT uItem, LPMENUITEMINFOA lpMenuItemInfo, BOOL fByPos = FALSE) const;
+    BOOL SetMenuItemInfo(UINT uItem, LPCMENUITEMINFOA lpMenuItemInfo, BOOL fByPos = FALSE);
+    BOOL InsertMenuItem(UINT uItem, LPCMENUITEMINFOA lpMenuItemInfo, BOOL fByPos = FALSE);
 };
 
 // Data exchange between a dialog's controls and its members.
@@ -960,6 +967,13 @@ public:
 // library linking platform_mfc_dllmain) belongs to that library's module state: InitInstance runs in
 // that state when LoadLibraryA loads the library (FALSE fails the load, after ExitInstance), and
 // ExitInstance when FreeLibrary unloads it.
+#ifndef HELP_CONTEXT
+#define HELP_CONTEXT 0x0001
+#define HELP_CONTENTS 0x0003
+#endif
+// The standard help command.
+#define ID_HELP 57670
+
 class GX_API CWinApp : public CCmdTarget {
     DECLARE_DYNAMIC(CWinApp)
 public:
@@ -967,6 +981,11 @@ public:
     ~CWinApp() override;
     virtual BOOL InitInstance();   // TRUE
     virtual int ExitInstance();    // 0
+    // A help request (HELP_CONTEXT with a context id, HELP_CONTENTS ...): the program's application
+    // records it (gx::mfc::TakeWinHelpRequests); a library's forwards it to the program's.
+    virtual void WinHelp(DWORD_PTR dwData, UINT nCmd = HELP_CONTEXT);
+    // The standard help command (ID_HELP): the contents of the help.
+    void OnHelp();
     LPCSTR m_pszAppName = nullptr;
     CWnd* m_pMainWnd = nullptr;
     HINSTANCE m_hInstance = nullptr; // the library's instance, null for the program's application
@@ -984,6 +1003,15 @@ public:
     BOOL WriteProfileInt(LPCSTR lpszSection, LPCSTR lpszEntry, int nValue);
     CString GetProfileString(LPCSTR lpszSection, LPCSTR lpszEntry, LPCSTR lpszDefault = nullptr);
 };
+
+namespace gx::mfc {
+struct WinHelpRequest {
+    DWORD_PTR data;
+    UINT command;
+};
+// The help requests the program's application received, oldest first; the list empties.
+GX_API std::vector<WinHelpRequest> TakeWinHelpRequests();
+} // namespace gx::mfc
 
 // The application of the thread's current module state; a state without one (the program's, an
 // extension's) answers the process's application.

@@ -116,3 +116,212 @@ void AFXAPI AfxThrowFileException(int cause, LONG lOsError, LPCSTR lpszFileName)
     if (!e) AfxThrowMemoryException();
     throw e;
 }
+
+// ---- CFile: an open file ------------------------------------------------------------------------
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+int OpenFlagsToPosix(UINT flags) {
+    int posix = (flags & CFile::modeReadWrite) ? O_RDWR : (flags & CFile::modeWrite) ? O_WRONLY : O_RDONLY;
+    if (flags & CFile::modeCreate) posix |= (flags & CFile::modeNoTruncate) ? O_CREAT : O_CREAT | O_TRUNC;
+    return posix;
+}
+
+void FillError(CFileException* pError, int error, LPCSTR name) {
+    if (!pError) return;
+    pError->m_cause = CauseOf(error);
+    pError->m_lOsError = error;
+    pError->m_strFileName = name ? name : "";
+}
+
+} // namespace
+
+CFile::CFile() = default;
+
+CFile::CFile(LPCSTR lpszFileName, UINT nOpenFlags) {
+    CFileException error;
+    if (!Open(lpszFileName, nOpenFlags, &error))
+        AfxThrowFileException(error.m_cause, error.m_lOsError, lpszFileName);
+}
+
+CFile::~CFile() {
+    if (m_hFile != hFileNull) Abort();
+}
+
+BOOL CFile::Open(LPCSTR lpszFileName, UINT nOpenFlags, CFileException* pError) {
+    if (m_hFile != hFileNull || !lpszFileName || !*lpszFileName) {
+        FillError(pError, m_hFile != hFileNull ? EBUSY : ENOENT, lpszFileName);
+        return FALSE;
+    }
+    const int fd = gx::OpenFileDescriptor(lpszFileName, OpenFlagsToPosix(nOpenFlags), 0644);
+    if (fd < 0) {
+        FillError(pError, errno, lpszFileName);
+        return FALSE;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        FillError(pError, EISDIR, lpszFileName);
+        return FALSE;
+    }
+    m_hFile = fd;
+    m_strFileName = lpszFileName;
+    m_nOpenFlags = nOpenFlags;
+    return TRUE;
+}
+
+void CFile::Close() {
+    if (m_hFile == hFileNull) return;
+    const int fd = m_hFile;
+    m_hFile = hFileNull;
+    if (::close(fd) != 0) AfxThrowFileException(CauseOf(errno), errno, m_strFileName);
+}
+
+void CFile::Abort() {
+    if (m_hFile == hFileNull) return;
+    ::close(m_hFile);
+    m_hFile = hFileNull;
+}
+
+UINT CFile::Read(void* lpBuf, UINT nCount) {
+    size_t done = 0;
+    while (done < nCount) {
+        const ssize_t n = ::read(m_hFile, static_cast<char*>(lpBuf) + done, nCount - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) AfxThrowFileException(CauseOf(errno), errno, m_strFileName);
+        if (n == 0) break;
+        done += static_cast<size_t>(n);
+    }
+    return static_cast<UINT>(done);
+}
+
+void CFile::Write(const void* lpBuf, UINT nCount) {
+    size_t done = 0;
+    while (done < nCount) {
+        const ssize_t n = ::write(m_hFile, static_cast<const char*>(lpBuf) + done, nCount - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) AfxThrowFileException(CauseOf(errno), errno, m_strFileName);
+        done += static_cast<size_t>(n);
+    }
+}
+
+ULONGLONG CFile::Seek(LONGLONG lOff, UINT nFrom) {
+    const int whence = nFrom == end ? SEEK_END : nFrom == current ? SEEK_CUR : SEEK_SET;
+    const off_t at = ::lseek(m_hFile, static_cast<off_t>(lOff), whence);
+    if (at < 0) AfxThrowFileException(CFileException::badSeek, errno, m_strFileName);
+    return static_cast<ULONGLONG>(at);
+}
+
+ULONGLONG CFile::GetLength() const {
+    struct stat st;
+    if (::fstat(m_hFile, &st) != 0) AfxThrowFileException(CauseOf(errno), errno, m_strFileName);
+    return static_cast<ULONGLONG>(st.st_size);
+}
+
+// Writes go straight to the file system: nothing is held back.
+void CFile::Flush() {}
+
+// ---- CStdioFile ---------------------------------------------------------------------------------
+
+IMPLEMENT_DYNAMIC(CStdioFile, CFile)
+
+CStdioFile::CStdioFile() = default;
+
+CStdioFile::CStdioFile(LPCSTR lpszFileName, UINT nOpenFlags) {
+    CFileException error;
+    if (!Open(lpszFileName, nOpenFlags, &error))
+        AfxThrowFileException(error.m_cause, error.m_lOsError, lpszFileName);
+}
+
+CStdioFile::~CStdioFile() {
+    Abort();
+}
+
+BOOL CStdioFile::Open(LPCSTR lpszFileName, UINT nOpenFlags, CFileException* pError) {
+    if (m_pStream) {
+        FillError(pError, EBUSY, lpszFileName);
+        return FALSE;
+    }
+    if (!CFile::Open(lpszFileName, nOpenFlags, pError)) return FALSE;
+    const char* mode = (nOpenFlags & modeReadWrite) ? "r+" : (nOpenFlags & modeWrite) ? "w" : "r";
+    m_pStream = ::fdopen(m_hFile, mode);
+    if (!m_pStream) {
+        FillError(pError, errno, lpszFileName);
+        CFile::Abort();
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void CStdioFile::Close() {
+    if (!m_pStream) return;
+    std::FILE* stream = m_pStream;
+    m_pStream = nullptr;
+    m_hFile = hFileNull;
+    if (std::fclose(stream) != 0) AfxThrowFileException(CauseOf(errno), errno, m_strFileName);
+}
+
+void CStdioFile::Abort() {
+    if (!m_pStream) return;
+    std::fclose(m_pStream);
+    m_pStream = nullptr;
+    m_hFile = hFileNull;
+}
+
+UINT CStdioFile::Read(void* lpBuf, UINT nCount) {
+    const size_t n = std::fread(lpBuf, 1, nCount, m_pStream);
+    if (n < nCount && std::ferror(m_pStream)) AfxThrowFileException(CFileException::hardIO, errno, m_strFileName);
+    return static_cast<UINT>(n);
+}
+
+void CStdioFile::Write(const void* lpBuf, UINT nCount) {
+    if (std::fwrite(lpBuf, 1, nCount, m_pStream) != nCount)
+        AfxThrowFileException(CauseOf(errno), errno, m_strFileName);
+}
+
+ULONGLONG CStdioFile::Seek(LONGLONG lOff, UINT nFrom) {
+    const int whence = nFrom == end ? SEEK_END : nFrom == current ? SEEK_CUR : SEEK_SET;
+    if (::fseeko(m_pStream, static_cast<off_t>(lOff), whence) != 0)
+        AfxThrowFileException(CFileException::badSeek, errno, m_strFileName);
+    return static_cast<ULONGLONG>(::ftello(m_pStream));
+}
+
+ULONGLONG CStdioFile::GetLength() const {
+    std::fflush(m_pStream);
+    return CFile::GetLength();
+}
+
+void CStdioFile::Flush() {
+    if (m_pStream && std::fflush(m_pStream) != 0) AfxThrowFileException(CauseOf(errno), errno, m_strFileName);
+}
+
+BOOL CStdioFile::ReadString(CString& rString) {
+    rString.Empty();
+    std::string line;
+    bool any = false;
+    for (int c; (c = std::getc(m_pStream)) != EOF;) {
+        any = true;
+        if (c == '\n') break;
+        line.push_back(static_cast<char>(c));
+    }
+    if (std::ferror(m_pStream)) AfxThrowFileException(CFileException::hardIO, errno, m_strFileName);
+    if (!any) return FALSE;
+    if (!(m_nOpenFlags & typeBinary) && !line.empty() && line.back() == '\r') line.pop_back();
+    rString = CString(line.data(), static_cast<int>(line.size()));
+    return TRUE;
+}
+
+LPSTR CStdioFile::ReadString(LPSTR lpsz, UINT nMax) {
+    if (!lpsz || nMax == 0) return nullptr;
+    LPSTR read = std::fgets(lpsz, static_cast<int>(std::min<UINT>(nMax, INT32_MAX)), m_pStream);
+    if (!read && std::ferror(m_pStream)) AfxThrowFileException(CFileException::hardIO, errno, m_strFileName);
+    return read;
+}
+
+void CStdioFile::WriteString(LPCSTR lpsz) {
+    if (!lpsz) AfxThrowFileException(CFileException::badPath, EINVAL, m_strFileName);
+    Write(lpsz, static_cast<UINT>(std::strlen(lpsz)));
+}

@@ -107,3 +107,22 @@ CFindReplaceDialog* CFindReplaceDialog::GetNotifier(LPARAM lParam) {
 void CFindReplaceDialog::PostNcDestroy() {
     delete this;
 }
+
+// ---- CMenu: menus from resources and item records -----------------------------------------------
+
+BOOL CMenu::LoadMenu(LPCSTR lpszResourceName) {
+    if (m_hMenu) return FALSE;
+    return Attach(::LoadMenuA(AfxGetResourceHandle(), lpszResourceName));
+}
+
+BOOL CMenu::GetMenuItemInfo(UINT uItem, LPMENUITEMINFOA lpMenuItemInfo, BOOL fByPos) const {
+    return ::GetMenuItemInfoA(m_hMenu, uItem, fByPos, lpMenuItemInfo);
+}
+
+BOOL CMenu::SetMenuItemInfo(UINT uItem, LPCMENUITEMINFOA lpMenuItemInfo, BOOL fByPos) {
+    return ::SetMenuItemInfoA(m_hMenu, uItem, fByPos, lpMenuItemInfo);
+}
+
+BOOL CMenu::InsertMenuItem(UINT uItem, LPCMENUITEMINFOA lpMenuItemInfo, BOOL fByPos) {
+    return ::InsertMenuItemA(m_hMenu, uItem, fByPos, lpMenuItemInfo);
+}

@@ -74,6 +74,47 @@ int CWinApp::ExitInstance() {
     return 0;
 }
 
+namespace {
+
+struct HelpLog {
+    std::mutex lock;
+    std::vector<gx::mfc::WinHelpRequest> requests;
+};
+HelpLog& Help() {
+    static auto* log = new HelpLog;
+    return *log;
+}
+
+} // namespace
+
+void CWinApp::WinHelp(DWORD_PTR dwData, UINT nCmd) {
+    if (m_bLibrary) {
+        // A library's help goes to the program's application, under the program's state.
+        AFX_MAINTAIN_STATE2 inState(AfxGetAppModuleState());
+        if (CWinApp* program = ProcessModuleState()->m_pCurrentWinApp) program->WinHelp(dwData, nCmd);
+        return;
+    }
+    HelpLog& log = Help();
+    std::lock_guard guard(log.lock);
+    log.requests.push_back({dwData, nCmd});
+}
+
+void CWinApp::OnHelp() {
+    WinHelp(0, HELP_CONTENTS);
+}
+
+std::vector<gx::mfc::WinHelpRequest> gx::mfc::TakeWinHelpRequests() {
+    HelpLog& log = Help();
+    std::lock_guard guard(log.lock);
+    std::vector<WinHelpRequest> taken;
+    taken.swap(log.requests);
+    return taken;
+}
+
+AFX_MODULE_STATE* AFXAPI AfxGetAppModuleState() {
+    return ProcessModuleState();
+}
+
 CWinApp* AFXAPI AfxGetApp() {
     if (CWinApp* own = AfxGetModuleState()->m_pCurrentWinApp) return own;
     return ProcessModuleState()->m_pCurrentWinApp;

@@ -137,10 +137,25 @@ GX_API void AddFontFace(std::string_view name, BYTE charSet);
 GX_API size_t LastSeparator(std::string_view path);
 // The path with every '\\' turned into '/'.
 GX_API std::string ToNativePath(std::string_view path);
-// Registers a folder that the private-profile writer creates (with its parents) when it writes a
-// file there and the folder does not exist yet: a home folder that appears only once something is
-// saved in it. Any other missing folder fails a write, as on Windows.
+// Registers a folder that the private-profile writer and a file created through
+// OpenFileDescriptor (CreateFileA, CFile) make (with its parents) when a file is written there and
+// the folder does not exist yet: a home folder that appears only once something is saved in it. Any
+// other missing folder fails a write, as on Windows.
 GX_API void CreateFolderOnWrite(std::string_view dir);
+
+// Many keys of one private-profile file written at once, as WritePrivateProfileStringA would write
+// them one by one (a key found keeps its line and spelling, a new key goes after the last key of its
+// section's first occurrence, a new section at the end, a removed key goes from every occurrence of
+// its section), with one read and one save of the file: the cost grows with the file and the writes,
+// not with their product. A key written several times ends with its last value. Writes that
+// WritePrivateProfileStringA would refuse are skipped. FALSE when the file cannot be saved.
+struct ProfileWrite {
+    std::string section;
+    std::string key;
+    std::string value;
+    bool remove = false; // delete the key (value unused)
+};
+GX_API BOOL WritePrivateProfileStrings(const char* fileName, const std::vector<ProfileWrite>& writes);
 
 // ---- large blocks -------------------------------------------------------------------------------
 // Memory for large lists, in blocks of kLargeBlockBytes: mapped from the system on a kLargeBlockBytes

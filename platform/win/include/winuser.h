@@ -268,10 +268,32 @@ GX_API LRESULT SendDlgItemMessageA(HWND dialog, int id, UINT message, WPARAM wPa
 GX_API BOOL CheckDlgButton(HWND dialog, int id, UINT check);
 GX_API UINT IsDlgButtonChecked(HWND dialog, int id);
 
-// ---- hooks --------------------------------------------------------------------------------------
-// Only CBT hooks exist, told of each window's creation (HCBT_CREATEWND, before WM_NCCREATE: wParam the
-// window, lParam a CBT_CREATEWNDA; a non-zero answer fails the creation). The newest hook is called
-// first and passes on with CallNextHookEx.
+// ---- hooks ----------------------------------------------------------------------------------------
+// Hooks of the caller's thread (the module and thread arguments are accepted as given), one chain per
+// kind, the newest hook called first; a hook passes on with CallNextHookEx. While a keyboard,
+// get-message or call-window-procedure hook runs, messages taken or sent inside it do not call hooks
+// of its kind again.
+// - WH_CBT is told of each window's creation (HCBT_CREATEWND, before WM_NCCREATE: wParam the
+//   window, lParam a CBT_CREATEWNDA; a non-zero answer fails the creation).
+// - WH_KEYBOARD: each WM_KEYDOWN / WM_KEYUP taken from the input queue (the user's keys), before
+//   translation: wParam the virtual key, lParam the key data (bit 31 set for a release). With
+//   HC_ACTION (the message is being removed) a non-zero answer drops the message; with HC_NOREMOVE (a
+//   look without removing) the answer is ignored.
+// - WH_GETMESSAGE: each message GetMessage or PeekMessage removes from the queue: wParam PM_REMOVE,
+//   lParam the MSG, which the hook may change before the caller gets it.
+// - WH_CALLWNDPROC: each message sent with SendMessage, before its procedure (not messages
+//   dispatched from the queue): wParam 1 (sent by this thread), lParam a CWPSTRUCT.
+#define WH_KEYBOARD 2
+#define WH_GETMESSAGE 3
+#define WH_CALLWNDPROC 4
+#define HC_ACTION 0
+#define HC_NOREMOVE 3
+typedef struct tagCWPSTRUCT {
+    LPARAM lParam;
+    WPARAM wParam;
+    UINT message;
+    HWND hwnd;
+} CWPSTRUCT, *PCWPSTRUCT, *LPCWPSTRUCT;
 #define WH_CBT 5
 #define HCBT_CREATEWND 3
 typedef struct tagCBT_CREATEWNDA {
@@ -974,5 +996,67 @@ typedef struct tagSTYLESTRUCT {
 #define SM_CXSCREEN 0
 #define SM_CYSCREEN 1
 GX_API int GetSystemMetrics(int index);
+
+// ---- system commands and window ancestry ------------------------------------------------------------
+// WM_SYSCOMMAND: a command of the window menu; wParam masked with 0xFFF0 is the command.
+#define WM_SYSCOMMAND 0x0112
+#define SC_CLOSE 0xF060
+// Non-zero when `window` is a child (or a child of a child...) of `parent`: it and every window
+// between them have WS_CHILD.
+GX_API BOOL IsChild(HWND parent, HWND window);
+
+} // extern "C"
+
+extern "C" {
+
+// ---- menus from resources and item records ------------------------------------------------------
+// A menu from the module's MENU resource (classic or extended template): its popups become
+// submenus; a classic item's GRAYED and CHECKED and an extended item's type and state are kept.
+// Null, with ERROR_RESOURCE_NAME_NOT_FOUND, when the module has no such menu, and with
+// ERROR_INVALID_DATA for a template that ends early.
+#ifndef ERROR_INVALID_DATA
+#define ERROR_INVALID_DATA 13L
+#endif
+GX_API HMENU LoadMenuA(HINSTANCE instance, LPCSTR menuName);
+#define MIIM_STATE 0x00000001
+#define MIIM_ID 0x00000002
+#define MIIM_SUBMENU 0x00000004
+#define MIIM_CHECKMARKS 0x00000008
+#define MIIM_TYPE 0x00000010
+#define MIIM_DATA 0x00000020
+#define MIIM_STRING 0x00000040
+#define MIIM_BITMAP 0x00000080
+#define MIIM_FTYPE 0x00000100
+#define MFT_STRING MF_STRING
+#define MFT_SEPARATOR MF_SEPARATOR
+#define MFS_ENABLED MF_ENABLED
+#define MFS_GRAYED 0x00000003
+#define MFS_DISABLED MFS_GRAYED
+#define MFS_CHECKED MF_CHECKED
+typedef struct tagMENUITEMINFOA {
+    UINT cbSize;
+    UINT fMask;
+    UINT fType;        // MFT_STRING or MFT_SEPARATOR
+    UINT fState;       // MFS_GRAYED, MFS_CHECKED
+    UINT wID;
+    HMENU hSubMenu;
+    HBITMAP hbmpChecked;
+    HBITMAP hbmpUnchecked;
+    ULONG_PTR dwItemData;
+    LPSTR dwTypeData; // the text
+    UINT cch;         // the text's room in, its length out
+    HBITMAP hbmpItem;
+} MENUITEMINFOA, *LPMENUITEMINFOA;
+typedef const MENUITEMINFOA* LPCMENUITEMINFOA;
+// The fields of fMask of an item found by position or by command id (through the submenus). With
+// MIIM_STRING or MIIM_TYPE the text goes to dwTypeData (at most cch - 1 characters and a NUL) and
+// cch receives its length; a null dwTypeData or a cch of 0 only asks the length.
+GX_API BOOL GetMenuItemInfoA(HMENU menu, UINT item, BOOL byPosition, LPMENUITEMINFOA info);
+// Changes the fields of fMask. MIIM_SUBMENU with a menu turns the item into a popup holding that
+// menu (it then belongs to the menu), with null back into a command item; the item keeps its text.
+GX_API BOOL SetMenuItemInfoA(HMENU menu, UINT item, BOOL byPosition, LPCMENUITEMINFOA info);
+// A new item before the item found (at the end for a position past the last), from the fields of
+// fMask.
+GX_API BOOL InsertMenuItemA(HMENU menu, UINT item, BOOL byPosition, LPCMENUITEMINFOA info);
 
 } // extern "C"

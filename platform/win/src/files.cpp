@@ -1,5 +1,6 @@
 // Temporary files and file deletion over the Linux file system.
 #include "gxwin.h"
+#include "internal.h"
 
 #include <windows.h>
 
@@ -149,7 +150,9 @@ std::FILE* OpenFile(std::string_view path, const char* mode) {
 }
 
 int OpenFileDescriptor(std::string_view path, int flags, unsigned mode) {
-    return ::open(ToNativePath(path).c_str(), flags | O_CLOEXEC, static_cast<mode_t>(mode));
+    const std::string native = ToNativePath(path);
+    if (flags & O_CREAT) detail::MakeRegisteredFolder(native);
+    return ::open(native.c_str(), flags | O_CLOEXEC, static_cast<mode_t>(mode));
 }
 
 } // namespace gx

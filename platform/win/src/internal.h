@@ -31,6 +31,9 @@ void UnmapPicture(void* block, size_t mapped);
 // Writes a whole file through a temporary file beside it and a rename, making a folder registered
 // with CreateFolderOnWrite first; answers a Windows error code.
 uint32_t SaveFileAtomically(const std::string& path, const std::string& data);
+// Makes the folder of `path` (with its parents) when it is missing and was registered with
+// CreateFolderOnWrite.
+void MakeRegisteredFolder(const std::string& path);
 
 // Lower-case mapping of Windows-1252: A-Z, the Latin-1 capitals (not the multiplication sign) and
 // the four capitals of 0x80-0x9F (S and Z with caron, the OE ligature, Y with diaeresis).

@@ -12,6 +12,7 @@ struct MenuItem {
     UINT_PTR id = 0;
     HMENU popup = nullptr; // an MF_POPUP item's submenu
     std::string text;
+    ULONG_PTR data = 0; // the item data of MENUITEMINFOA
 };
 
 struct Menu {
@@ -237,6 +238,93 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const
     }
     if (flags & TPM_RETURNCMD) return static_cast<BOOL>(answer);
     if (answer && owner) PostMessageA(owner, WM_COMMAND, MAKEWPARAM(answer, 0), 0);
+    return TRUE;
+}
+
+} // extern "C"
+
+// ---- item records (MENUITEMINFOA) ---------------------------------------------------------------
+
+namespace {
+
+MenuItem* FindInfoItem(HMENU menu, UINT item, BOOL byPosition, Menu** holder, size_t* index) {
+    Menu* m = FindMenu(menu);
+    return m ? FindItem(*m, item, byPosition ? MF_BYPOSITION : MF_BYCOMMAND, holder, index) : nullptr;
+}
+
+// Applies the fields of info's mask to an item; FALSE (the item unchanged) for a submenu that is no
+// menu or is the item's own menu.
+BOOL ApplyItemInfo(HMENU owner, MenuItem& item, const MENUITEMINFOA& info) {
+    const UINT mask = info.fMask;
+    if (mask & MIIM_SUBMENU) {
+        if (info.hSubMenu && (!FindMenu(info.hSubMenu) || info.hSubMenu == owner)) {
+            SetLastError(ERROR_INVALID_MENU_HANDLE);
+            return FALSE;
+        }
+        if (info.hSubMenu) {
+            item.flags |= MF_POPUP;
+            item.popup = info.hSubMenu;
+        } else {
+            item.flags &= ~static_cast<UINT>(MF_POPUP);
+            item.popup = nullptr;
+        }
+    }
+    if (mask & (MIIM_FTYPE | MIIM_TYPE)) {
+        item.flags = (item.flags & ~static_cast<UINT>(MF_SEPARATOR)) | (info.fType & MF_SEPARATOR);
+    }
+    if (mask & MIIM_STATE) {
+        item.flags = (item.flags & ~static_cast<UINT>(MF_GRAYED | MF_DISABLED | MF_CHECKED)) |
+                     (info.fState & (MF_GRAYED | MF_DISABLED | MF_CHECKED));
+    }
+    if (mask & MIIM_ID) item.id = info.wID;
+    if (mask & MIIM_DATA) item.data = info.dwItemData;
+    if ((mask & MIIM_STRING) || ((mask & MIIM_TYPE) && !(info.fType & MF_SEPARATOR)))
+        item.text = info.dwTypeData ? info.dwTypeData : "";
+    return TRUE;
+}
+
+} // namespace
+
+extern "C" {
+
+BOOL GetMenuItemInfoA(HMENU menu, UINT item, BOOL byPosition, LPMENUITEMINFOA info) {
+    MenuItem* it = info ? FindInfoItem(menu, item, byPosition, nullptr, nullptr) : nullptr;
+    if (!it) return FALSE;
+    const UINT mask = info->fMask;
+    if (mask & (MIIM_FTYPE | MIIM_TYPE)) info->fType = it->flags & MF_SEPARATOR;
+    if (mask & MIIM_STATE) info->fState = it->flags & (MF_GRAYED | MF_DISABLED | MF_CHECKED);
+    if (mask & MIIM_ID) info->wID = static_cast<UINT>(it->id);
+    if (mask & MIIM_SUBMENU) info->hSubMenu = (it->flags & MF_POPUP) ? it->popup : nullptr;
+    if (mask & MIIM_DATA) info->dwItemData = it->data;
+    if (mask & (MIIM_STRING | MIIM_TYPE)) {
+        if (info->dwTypeData && info->cch > 0) lstrcpynA(info->dwTypeData, it->text.c_str(), static_cast<int>(info->cch));
+        info->cch = static_cast<UINT>(it->text.size());
+    }
+    return TRUE;
+}
+
+BOOL SetMenuItemInfoA(HMENU menu, UINT item, BOOL byPosition, LPCMENUITEMINFOA info) {
+    MenuItem* it = info ? FindInfoItem(menu, item, byPosition, nullptr, nullptr) : nullptr;
+    if (!it) return FALSE;
+    MenuItem changed = *it;
+    if (!ApplyItemInfo(menu, changed, *info)) return FALSE;
+    *it = std::move(changed);
+    return TRUE;
+}
+
+BOOL InsertMenuItemA(HMENU menu, UINT item, BOOL byPosition, LPCMENUITEMINFOA info) {
+    Menu* m = FindMenu(menu);
+    if (!m || !info) return FALSE;
+    MenuItem fresh;
+    if (!ApplyItemInfo(menu, fresh, *info)) return FALSE;
+    Menu* holder = m;
+    size_t index = m->items.size();
+    if (!FindItem(*m, item, byPosition ? MF_BYPOSITION : MF_BYCOMMAND, &holder, &index)) {
+        if (!byPosition) return FALSE;
+        holder = m;
+        index = m->items.size();
+    }
+    holder->items.insert(holder->items.begin() + static_cast<ptrdiff_t>(index), std::move(fresh));
     return TRUE;
 }
 

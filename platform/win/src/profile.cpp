@@ -521,3 +521,179 @@ DWORD SaveFileAtomically(const std::string& path, const std::string& data) {
 }
 
 } // namespace gx::detail
+
+namespace gx::detail {
+
+void MakeRegisteredFolder(const std::string& path) {
+    CreateRegisteredFolder(path);
+}
+
+} // namespace gx::detail
+
+// ---- many keys at once --------------------------------------------------------------------------
+
+namespace {
+
+std::string Folded(std::string_view s) {
+    std::string k(s);
+    for (char& c : k)
+        c = static_cast<char>(FoldCase(c));
+    return k;
+}
+
+// What a batch does to one key of a section.
+struct BatchKey {
+    std::string section; // spelling of the first write, for a new section
+    std::string key;     // trimmed spelling of the write that added it
+    std::string value;
+    bool inFile = false;   // the file has the key
+    bool dropped = false;  // its lines are removed
+    bool replaced = false; // its first line gets `value`
+    bool appended = false; // a new line with `value`
+    size_t order = 0;      // of appended keys
+};
+
+} // namespace
+
+namespace gx {
+
+BOOL WritePrivateProfileStrings(const char* fileName, const std::vector<ProfileWrite>& writes) {
+    if (!fileName) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    std::lock_guard lock(WriteMutex());
+    const std::string path = ToNativePath(fileName);
+    Ini ini;
+    Load(path.c_str(), ini);
+    const std::string& t = ini.text;
+
+    // Where the file's keys are, and after which line a section's new keys go (the last key or
+    // other line of its first occurrence, else its header).
+    std::unordered_map<std::string, std::vector<size_t>> keyLines;
+    std::unordered_map<std::string, size_t> sectionAfter;
+    {
+        std::string current;
+        bool in = false, first = false;
+        for (size_t i = 0; i < ini.lines.size(); ++i) {
+            const Line& line = ini.lines[i];
+            if (line.kind == Kind::Section) {
+                current = Folded(line.name);
+                in = true;
+                first = sectionAfter.emplace(current, i).second;
+            } else if (in) {
+                if (line.kind == Kind::Key) keyLines[current + '\n' + Folded(line.name)].push_back(i);
+                if (first && (line.kind == Kind::Key || line.kind == Kind::Other)) sectionAfter[current] = i;
+            }
+        }
+    }
+
+    std::unordered_map<std::string, BatchKey> keys;
+    size_t appendedCount = 0;
+    bool changed = false;
+    for (const ProfileWrite& w : writes) {
+        if (!ValidWrite(w.section.c_str(), w.key.c_str(), w.remove ? nullptr : w.value.c_str())) continue;
+        const std::string_view trimmed = Trim(w.key);
+        const std::string id = Folded(w.section) + '\n' + Folded(trimmed);
+        auto [it, fresh] = keys.try_emplace(id);
+        BatchKey& k = it->second;
+        if (fresh) k.inFile = keyLines.count(id) != 0;
+        if (w.remove) {
+            if (k.inFile && !k.dropped) k.dropped = changed = true;
+            if (k.appended) {
+                k.appended = false;
+                changed = true;
+            }
+            continue;
+        }
+        if (k.inFile && !k.dropped) {
+            const std::string_view now = k.replaced ? std::string_view(k.value) : ini.lines[keyLines[id][0]].value;
+            if (now != w.value) {
+                k.replaced = changed = true;
+                k.value = w.value;
+            }
+        } else if (k.appended) {
+            k.value = w.value;
+        } else {
+            k.appended = changed = true;
+            k.order = appendedCount++;
+            k.section = w.section;
+            k.key = std::string(trimmed);
+            k.value = w.value;
+        }
+    }
+    if (!changed) return TRUE;
+
+    // The new keys by section, in the order they were added.
+    std::unordered_map<std::string, std::vector<const BatchKey*>> added;
+    std::vector<std::string> newSections;
+    {
+        std::vector<std::pair<const std::string*, const BatchKey*>> order(appendedCount);
+        for (const auto& [id, k] : keys)
+            if (k.appended) order[k.order] = {&id, &k};
+        for (const auto& [id, k] : order) {
+            if (!k) continue;
+            const std::string section = id->substr(0, id->find('\n'));
+            std::vector<const BatchKey*>& list = added[section];
+            if (list.empty() && !sectionAfter.count(section)) newSections.push_back(section);
+            list.push_back(k);
+        }
+    }
+    auto appendKeys = [&](std::string& out, const std::vector<const BatchKey*>& list) {
+        for (const BatchKey* k : list)
+            out.append(k->key).append("=").append(k->value).append(ini.eol);
+    };
+
+    std::string out;
+    out.reserve(t.size() + 64 * appendedCount + 64);
+    std::string current;
+    bool in = false;
+    for (size_t i = 0; i < ini.lines.size(); ++i) {
+        const Line& line = ini.lines[i];
+        if (line.kind == Kind::Section) {
+            current = Folded(line.name);
+            in = true;
+        }
+        bool copy = true;
+        if (in && line.kind == Kind::Key) {
+            const std::string id = current + '\n' + Folded(line.name);
+            auto it = keys.find(id);
+            if (it != keys.end() && it->second.dropped) {
+                copy = false;
+            } else if (it != keys.end() && it->second.replaced && keyLines[id][0] == i) {
+                size_t textEnd = line.next;
+                while (textEnd > line.begin && (t[textEnd - 1] == '\n' || t[textEnd - 1] == '\r'))
+                    --textEnd;
+                out.append(line.name).append("=").append(it->second.value);
+                out.append(t, textEnd, line.next - textEnd);
+                copy = false;
+            }
+        }
+        if (copy) out.append(t, line.begin, line.next - line.begin);
+        if (in) {
+            auto after = sectionAfter.find(current);
+            auto list = added.find(current);
+            if (after != sectionAfter.end() && after->second == i && list != added.end()) {
+                if (line.next == t.size() && !out.empty() && out.back() != '\n') out.append(ini.eol);
+                appendKeys(out, list->second);
+            }
+        }
+    }
+    bool lastBlank = !ini.lines.empty() && ini.lines.back().kind == Kind::Blank;
+    for (const std::string& section : newSections) {
+        const std::vector<const BatchKey*>& list = added[section];
+        if (!out.empty() && out.back() != '\n') out.append(ini.eol);
+        if (!out.empty() && !lastBlank) out.append(ini.eol);
+        out.append("[").append(list.front()->section).append("]").append(ini.eol);
+        appendKeys(out, list);
+        lastBlank = false;
+    }
+    const DWORD error = SaveAtomically(path, out);
+    if (error != ERROR_SUCCESS) {
+        SetLastError(error);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+} // namespace gx

@@ -1,0 +1,75 @@
+// The host's main frame: the application's main window (AppGetWindow) is a permanent frame window
+// object of the class library. Besides what the main window's log keeps, it holds the callbacks that
+// palettes register by the registered messages below, its own command-input field (an "Edit" child),
+// and runs the commands chosen from its menu (WM_COMMAND); the enable state of a command is asked
+// through it (CCmdUI::DoUpdate with the frame as target).
+#pragma once
+
+#include "coredb.h"
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+// ---- registered messages (RegisterWindowMessage of these names) ---------------------------------
+// "WM_INPUT_PRETRANSLATE", wParam 2: lParam is a HostInputPretranslateProc the frame keeps. Typing
+// into the frame's input field calls it with (text, 0) at the first character and with (text, 1) at
+// Enter; an answer of 36 to Enter empties the field and logs the frame event "handled", any other
+// answer logs "not handled".
+#define HOST_MSG_INPUT_PRETRANSLATE "WM_INPUT_PRETRANSLATE"
+// "WM_EXTERNAL_UI", by wParam: MAKEWPARAM(2, 0xFFFF) keeps lParam as the page callback and answers
+// its page id (1); MAKEWPARAM(12, 0xFFFF) keeps lParam as a local-menu provider (in order); 21
+// stores the input field's handle at the HWND* lParam; 24 answers the per-key setting of the virtual
+// key lParam (0 unless set); 3 answers 0; every other request is only logged.
+#define HOST_MSG_EXTERNAL_UI "WM_EXTERNAL_UI"
+// "WM_INPUT_FOCUS": answers the focus setting (0 unless set) for wParam 7; other requests are logged.
+#define HOST_MSG_INPUT_FOCUS "WM_INPUT_FOCUS"
+// Message 4527: lParam is a VertexStruct* the frame fills with the reference point (a setting, the
+// origin unless set); answers 1.
+#define HOST_MSG_REFERENCE_POINT 4527
+
+typedef int (*HostInputPretranslateProc)(const char* text, int phase);
+typedef int (*HostAliasPageProc)(void** page, int create);
+// (reserved, first id or id, last id or reserved, menu out, kind out, owner window out) -> item count.
+typedef int (*HostLocalMenuProc)(int reserved, UINT first, UINT second, HMENU* menu, int* kind, HWND* owner);
+
+// The page id the frame answers for a page callback.
+inline constexpr LONG kHostAliasPageId = 1;
+
+// What the frame holds of the callbacks registered with it (null and empty until registered).
+struct HostFrameCallbacks {
+    HostInputPretranslateProc pretranslate = nullptr;
+    HostAliasPageProc aliasPage = nullptr;
+    std::vector<HostLocalMenuProc> menuProviders;
+};
+GX_API HostFrameCallbacks HostGetFrameCallbacks(AppStruct* app);
+
+// The frame's command-input field: an "Edit" child of the main window, made with it.
+GX_API HWND HostFrameInputField(AppStruct* app);
+
+// Settings of the frame's answers (process-wide; HostResetFrameSettings, which HostResetApplication
+// calls, restores the defaults and empties the frame's events).
+GX_API void HostSetFrameKeyToInput(int virtKey, LONG answer);
+GX_API void HostSetFrameInputFocusAnswer(LONG answer);
+GX_API void HostSetFrameReferencePoint(double x, double y, double z);
+GX_API void HostResetFrameSettings();
+
+// The frame's events, in order ("run 32775 View|Redraw", "handled", "not handled"), taken (the log
+// empties).
+GX_API std::vector<std::string> HostTakeFrameEvents();
+// Adds a frame event (the command table tells its runs through it).
+GX_API void HostAddFrameEvent(const std::string& text);
+
+// ---- the application's events (IVbtEvents, a connection point of the application object) ---------
+// Calls event method `method` (1 to 12) on every advised sink with the arguments it takes (`answer`
+// is the out value of methods 1 and 4, passed on as given, null too); answers how many were called.
+GX_API int HostFireVbtEvent(AppStruct* app, int method, LONG first = 0, LONG second = 0, LONG* answer = nullptr);
+// The sinks advised now.
+GX_API int HostVbtEventSinkCount(AppStruct* app);
+
+// ---- notifications to the application ----------------------------------------------------------
+// Sends a notification to the listeners advised on the application itself (not those of every
+// object) with the arguments as given (argument 0 the drawing, as the host sends the application's
+// codes 9, 59 and 98 to 108); answers how many were called.
+GX_API int HostNotifyApplication(AppStruct* app, int code, int flag, const std::vector<VARIANT*>& args);

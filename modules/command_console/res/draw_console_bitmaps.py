@@ -1,0 +1,96 @@
+#!/usr/bin/env python3
+"""Draws the console palette's button pictures as BMP files beside this script, in the 16 colours of
+the standard palette:
+
+- console_small.bmp (16 x 16) and console_large.bmp (32 x 30): a console window, its title bar on
+  top, a prompt '>' and a cursor on its dark page.
+
+Run it after changing a picture: python3 draw_console_bitmaps.py
+"""
+import os
+import struct
+
+# The 16 colours of the standard palette, by name.
+BLACK = (0x00, 0x00, 0x00)
+NAVY = (0x00, 0x00, 0x80)
+GREEN = (0x00, 0x80, 0x00)
+GREY = (0x80, 0x80, 0x80)
+SILVER = (0xC0, 0xC0, 0xC0)
+WHITE = (0xFF, 0xFF, 0xFF)
+LIME = (0x00, 0xFF, 0x00)
+BLUE = (0x00, 0x00, 0xFF)
+PALETTE = [BLACK, (0x80, 0, 0), GREEN, (0x80, 0x80, 0), NAVY, (0x80, 0, 0x80), (0, 0x80, 0x80), GREY,
+           SILVER, (0xFF, 0, 0), LIME, (0xFF, 0xFF, 0), BLUE, (0xFF, 0, 0xFF), (0, 0xFF, 0xFF), WHITE]
+
+
+class Image:
+    def __init__(self, width, height, background):
+        self.w, self.h = width, height
+        self.px = [[background] * width for _ in range(height)]
+
+    def set(self, x, y, c):
+        if 0 <= x < self.w and 0 <= y < self.h:
+            self.px[y][x] = c
+
+    def fill(self, x0, y0, x1, y1, c):
+        for y in range(y0, y1 + 1):
+            for x in range(x0, x1 + 1):
+                self.set(x, y, c)
+
+    def rect(self, x0, y0, x1, y1, c):
+        for x in range(x0, x1 + 1):
+            self.set(x, y0, c)
+            self.set(x, y1, c)
+        for y in range(y0, y1 + 1):
+            self.set(x0, y, c)
+            self.set(x1, y, c)
+
+
+def console(w, h):
+    """A console window filling a w x h picture on the button face."""
+    im = Image(w, h, SILVER)
+    title = max(2, h // 8)
+    im.fill(0, 0, w - 1, h - 1, BLACK)
+    im.fill(1, 1, w - 2, title, NAVY)
+    im.set(w - 3, 1 + title // 2, WHITE)
+    im.rect(0, 0, w - 1, h - 1, GREY)
+    # The prompt '>' and the cursor, scaled with the picture.
+    s = max(1, w // 16)
+    top = title + 2 + s
+    n = 2 * s
+    for i in range(n + 1):
+        for j in range(s):
+            im.set(2 * s + i + j, top + i, LIME)
+            im.set(2 * s + i + j, top + 2 * n - i, LIME)
+    im.fill(6 * s, top + 2 * n - s + 1, 9 * s - 1, top + 2 * n, WHITE)
+    # Lines of earlier output.
+    for k, y in enumerate(range(top + 2 * n + 2 * s, h - 2, 2 * s + 1)):
+        im.fill(2 * s, y, min(w - 3, 2 * s + (w // 2 if k % 2 else 3 * w // 4)), y + s - 1, GREY)
+    for row in im.px:
+        for c in row:
+            assert c in PALETTE, c
+    return im
+
+
+def write_bmp(im, path):
+    row = (im.w * 3 + 3) & ~3
+    data = bytearray()
+    for y in range(im.h - 1, -1, -1):
+        line = bytearray()
+        for r, g, b in im.px[y]:
+            line += bytes((b, g, r))
+        data += line + bytes(row - len(line))
+    header = struct.pack("<2sIHHI", b"BM", 54 + len(data), 0, 0, 54)
+    info = struct.pack("<IiiHHIIiiII", 40, im.w, im.h, 1, 24, 0, len(data), 2835, 2835, 0, 0)
+    with open(path, "wb") as f:
+        f.write(header + info + data)
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    write_bmp(console(16, 16), os.path.join(here, "console_small.bmp"))
+    write_bmp(console(32, 30), os.path.join(here, "console_large.bmp"))
+
+
+if __name__ == "__main__":
+    main()

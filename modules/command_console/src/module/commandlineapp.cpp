@@ -1,0 +1,148 @@
+// The console module: its application object and the exports of the palette protocol.
+#include "commandlineapp.h"
+
+#include "kvlapi_appmain.h"
+#include "kvlbridge.h"
+#include "resource.h"
+
+#include <coredb.h>
+#include <gxole.h>
+#include <olectl.h>
+#include <windows.h>
+
+#include <string>
+
+namespace {
+
+CKVCommandLineApp theApp;
+
+// Makes the resource module the class library's resource handle for the scope.
+class CResourceScope {
+public:
+    CResourceScope() : m_previous(AfxGetResourceHandle()) {
+        if (HINSTANCE resources = appGetResourceModule()) AfxSetResourceHandle(resources);
+    }
+    ~CResourceScope() { AfxSetResourceHandle(m_previous); }
+    CResourceScope(const CResourceScope&) = delete;
+    CResourceScope& operator=(const CResourceScope&) = delete;
+
+private:
+    HINSTANCE m_previous;
+};
+
+CString LoadText(UINT id) {
+    CResourceScope resources;
+    CString text;
+    text.LoadString(id);
+    return text;
+}
+
+} // namespace
+
+BEGIN_MESSAGE_MAP(CKVCommandLineApp, CWinApp)
+    ON_COMMAND(ID_HELP, &CWinApp::OnHelp)
+END_MESSAGE_MAP()
+
+CKVCommandLineApp::CKVCommandLineApp() : CWinApp("CommandConsole") {}
+CKVCommandLineApp::~CKVCommandLineApp() = default;
+
+BOOL CKVCommandLineApp::InitInstance() {
+    appSetResourceModule(m_hInstance);
+    // The language library's resource module, when it has one for this module.
+    if (HMODULE langpack = LoadLibraryA("langpack.dll")) {
+        typedef HINSTANCE (*LoadResExtDLLProc)(HINSTANCE, int);
+        if (auto load = reinterpret_cast<LoadResExtDLLProc>(
+                reinterpret_cast<void (*)()>(GetProcAddress(langpack, "LoadResExtDLL"))))
+            if (HINSTANCE answer = load(m_hInstance, 0); answer && answer != m_hInstance) {
+                appSetResourceModule(answer);
+                AfxSetResourceHandle(answer);
+            }
+        FreeLibrary(langpack);
+    }
+    return TRUE;
+}
+
+int CKVCommandLineApp::ExitInstance() {
+    if (HINSTANCE resources = AfxGetResourceHandle(); resources && resources != m_hInstance) {
+        AfxSetResourceHandle(m_hInstance);
+        FreeLibrary(resources);
+    }
+    appSetResourceModule(nullptr);
+    return CWinApp::ExitInstance();
+}
+
+// Help for the console is the host's help.
+void CKVCommandLineApp::WinHelp(DWORD_PTR dwData, UINT nCmd) {
+    AFX_MANAGE_STATE(AfxGetAppModuleState());
+    if (CWinApp* host = AfxGetApp(); host && host != this) host->WinHelp(dwData, nCmd);
+}
+
+// ---- palette exports ----------------------------------------------------------------------------
+
+extern "C" {
+
+GX_EXPORT VARIANT PltQuery(VARIANT query) {
+    VARIANT answer;
+    VariantInit(&answer);
+    if (query.vt == VT_I2 && (query.iVal == 0 || query.iVal == 1)) {
+        answer.vt = VT_I4;
+        answer.lVal = query.iVal == 0 ? 8 : 4;
+    } else if (query.vt == VT_I4 && query.lVal == 0) {
+        answer.vt = VT_R4;
+        answer.fltVal = 15.0f;
+    }
+    return answer;
+}
+
+GX_EXPORT BSTR PltGetName() {
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    const CString name = LoadText(IDS_CONSOLE_NAME);
+    return gx::BstrFromAnsi(std::string(static_cast<LPCSTR>(name)) + "#CMD_KVCONSOLE");
+}
+
+GX_EXPORT BSTR PltGetDescription() {
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    const CString text = LoadText(IDS_CONSOLE_DESCRIPTION);
+    return gx::BstrFromAnsi(static_cast<LPCSTR>(text));
+}
+
+GX_EXPORT LONG PltGetHelpID() {
+    return 6000;
+}
+
+GX_EXPORT IDispatch* PltGetPicture(BOOL large, BOOL) {
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    CResourceScope resources;
+    HBITMAP bitmap =
+        LoadBitmapA(AfxGetResourceHandle(), MAKEINTRESOURCEA(large ? IDB_CONSOLE_LARGE : IDB_CONSOLE_SMALL));
+    if (!bitmap) return nullptr;
+    PICTDESC description{};
+    description.cbSizeofstruct = sizeof description;
+    description.picType = PICTYPE_BITMAP;
+    description.bmp.hbitmap = bitmap;
+    IDispatch* picture = nullptr;
+    if (FAILED(OleCreatePictureIndirect(&description, IID_IDispatch, TRUE, reinterpret_cast<void**>(&picture)))) {
+        DeleteObject(bitmap);
+        return nullptr;
+    }
+    return picture;
+}
+
+// The console window comes with its own dialog; until then no window is made.
+GX_EXPORT HWND PltCreateWindow(HWND, LONG) {
+    return nullptr;
+}
+
+GX_EXPORT int PltInitialize(void*, HWND mainFrame) {
+    return appInitialize(theApp.m_hInstance, mainFrame);
+}
+
+GX_EXPORT int PltTerminate() {
+    return appTerminate();
+}
+
+GX_EXPORT CZOZOziDrag* PltKVLQueryDragSite() {
+    return bridgeQueryDragSite();
+}
+
+} // extern "C"
