@@ -269,7 +269,7 @@ TEST_F(FrameTest, TypingIntoTheInputFieldCallsThePretranslateCallback) {
         char text[16] = "";
         GetWindowTextA(field, text, sizeof text);
         EXPECT_STREQ(text, answer == 36 ? "" : "ab") << "36 empties the field";
-        EXPECT_EQ(HostTakeFrameEvents(), answer == 36 ? std::vector<std::string>{} : std::vector<std::string>{"not handled"});
+        EXPECT_EQ(HostTakeFrameEvents(), std::vector<std::string>{answer == 36 ? "handled" : "not handled"});
     }
 }
 

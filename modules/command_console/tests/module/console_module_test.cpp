@@ -78,8 +78,12 @@ TEST_F(ConsoleModuleTest, AnswersThePaletteProtocol) {
     for (const Row& r : rows) {
         VARIANT a = Query(*p, r.vt, r.value);
         EXPECT_EQ(a.vt, r.answerType) << r.vt << " " << r.value;
-        if (a.vt == VT_I4) EXPECT_EQ(a.lVal, LONG(r.answer));
-        if (a.vt == VT_R4) EXPECT_EQ(a.fltVal, float(r.answer));
+        if (a.vt == VT_I4) {
+            EXPECT_EQ(a.lVal, LONG(r.answer));
+        }
+        if (a.vt == VT_R4) {
+            EXPECT_EQ(a.fltVal, float(r.answer));
+        }
         VariantClear(&a);
     }
     const HostPaletteInfo info = p->Describe();
@@ -177,6 +181,17 @@ TEST_F(ConsoleModuleTest, LinesTypedIntoTheHostsFieldRunThroughTheConsole) {
         EXPECT_STREQ(text, r.left);
     }
     p->terminate();
+}
+
+// What later console work owes the module: the console window (PltCreateWindow answers null until
+// the window with its dialog is built, so no window attaches and there is no drag site).
+TEST_F(ConsoleModuleTest, StillOwedByTheConsoleWindow) {
+    std::unique_ptr<HostPalette> p = Load();
+    ASSERT_TRUE(p);
+    const HWND area = CreateWindowExA(0, "Static", "", WS_POPUP, 0, 0, 280, 520, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(p->createWindow(area, 0), nullptr);
+    EXPECT_EQ(p->queryDragSite(), nullptr);
+    DestroyWindow(area);
 }
 
 } // namespace

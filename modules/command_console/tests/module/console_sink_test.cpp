@@ -128,7 +128,9 @@ TEST_F(ConsoleSinkTest, EventAnswersLeaveANullOutValueAlone) {
         EXPECT_EQ(HostFireVbtEvent(app_, r.method, 0, 0, nullptr), 1) << "no out value to write";
     }
     for (int method = 2; method <= 12; ++method)
-        if (method != 4) EXPECT_EQ(HostFireVbtEvent(app_, method, 1, 2), 1) << method;
+        if (method != 4) {
+            EXPECT_EQ(HostFireVbtEvent(app_, method, 1, 2), 1) << method;
+        }
 }
 
 TEST_F(ConsoleSinkTest, AttachingFillsTheTableAndDetachingKeepsOnlyTheQuietEntries) {
@@ -189,10 +191,28 @@ TEST_F(ConsoleSinkTest, DatabaseNotificationsFollowTheirRules) {
     }
 }
 
-TEST_F(ConsoleSinkTest, SubscribingToTheDatabaseNotificationsOncePerApplication) {
+TEST_F(ConsoleSinkTest, TheSubscriptionHearsTheApplicationsNotificationsUntilDropped) {
+    KVLCallbackTable handlers{};
+    handlers.DrawingsChanged = RecordDrawings;
+    CKVLHostNotifySink scratch;
+    scratch.m_table = handlers;
+    kvlHostSink().CopyIn(scratch);
+    DrawingStruct* d = HostDrawingNew(app_);
+    VARIANT drawing, flag;
+    VariantInit(&drawing);
+    drawing.vt = VT_UI4;
+    drawing.ulVal = ULONG(HostHandleToI4(d));
+    VariantInit(&flag);
+    flag.vt = VT_UI4;
+    flag.ulVal = 2;
     EXPECT_GT(appAdviseDbNotify(1), 0);
+    EXPECT_EQ(HostNotifyApplication(app_, 9, 0, {&drawing, &flag}), 1);
+    EXPECT_EQ(HostNotifyApplication(app_, 10, 0, {&drawing, &flag}), 0) << "one of the ten codes only";
+    EXPECT_EQ(g_seen, std::vector<std::string>{"drawings 2"});
     EXPECT_EQ(appAdviseDbNotify(0), 0);
+    EXPECT_EQ(HostNotifyApplication(app_, 9, 0, {&drawing, &flag}), 0);
     EXPECT_EQ(appAdviseDbNotify(0), 0) << "nothing to drop";
+    HostDrawingClose(&d);
 }
 
 TEST_F(ConsoleSinkTest, HostInputRunsOnlyAfterItWasAnnounced) {
