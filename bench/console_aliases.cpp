@@ -93,6 +93,6 @@ void BM_RecentAdd(benchmark::State& state) {
     state.counters["recent"] = double(recentCount(0));
     state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(BM_RecentAdd)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecentAdd)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 } // namespace
