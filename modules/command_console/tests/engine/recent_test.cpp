@@ -284,7 +284,9 @@ TEST_F(Recent, UpRecallsWrapsAndDoesNothingOnAnEmptyList) {
     ASSERT_TRUE(menus.BrowseInputs(TRUE, edit));
     const std::string shown(appNormalizeInput("#1,2,0", FALSE));
     EXPECT_EQ(Text(edit), shown);
-    if (!shown.empty()) EXPECT_EQ(std::string(menus.MapRecalledText(shown.c_str())), "#1,2,0");
+    if (!shown.empty()) {
+        EXPECT_EQ(std::string(menus.MapRecalledText(shown.c_str())), "#1,2,0");
+    }
     EXPECT_EQ(std::string(menus.MapRecalledText("something else")), "something else");
     menus.ResetBrowsing();
     EXPECT_EQ(std::string(menus.MapRecalledText(shown.c_str())), shown);
