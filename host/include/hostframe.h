@@ -15,8 +15,8 @@
 // ---- registered messages (RegisterWindowMessage of these names) ---------------------------------
 // "WM_INPUT_PRETRANSLATE", wParam 2: lParam is a HostInputPretranslateProc the frame keeps. Typing
 // into the frame's input field calls it with (text, 0) at the first character and with (text, 1) at
-// Enter; an answer of 36 to Enter empties the field, any other answer logs the frame event
-// "not handled".
+// Enter; an answer of 36 to Enter empties the field and logs the frame event "handled", any other
+// answer logs "not handled".
 #define HOST_MSG_INPUT_PRETRANSLATE "WM_INPUT_PRETRANSLATE"
 // "WM_EXTERNAL_UI", by wParam: MAKEWPARAM(2, 0xFFFF) keeps lParam as the page callback and answers
 // its page id (1); MAKEWPARAM(12, 0xFFFF) keeps lParam as a local-menu provider (in order); 21
@@ -48,13 +48,15 @@ GX_API HostFrameCallbacks HostGetFrameCallbacks(AppStruct* app);
 // The frame's command-input field: an "Edit" child of the main window, made with it.
 GX_API HWND HostFrameInputField(AppStruct* app);
 
-// Settings of the frame's answers (process-wide; HostResetFrameSettings restores the defaults).
+// Settings of the frame's answers (process-wide; HostResetFrameSettings, which HostResetApplication
+// calls, restores the defaults and empties the frame's events).
 GX_API void HostSetFrameKeyToInput(int virtKey, LONG answer);
 GX_API void HostSetFrameInputFocusAnswer(LONG answer);
 GX_API void HostSetFrameReferencePoint(double x, double y, double z);
 GX_API void HostResetFrameSettings();
 
-// The frame's events, in order ("run 32775 View|Redraw", "not handled"), taken (the log empties).
+// The frame's events, in order ("run 32775 View|Redraw", "handled", "not handled"), taken (the log
+// empties).
 GX_API std::vector<std::string> HostTakeFrameEvents();
 // Adds a frame event (the command table tells its runs through it).
 GX_API void HostAddFrameEvent(const std::string& text);
@@ -65,3 +67,9 @@ GX_API void HostAddFrameEvent(const std::string& text);
 GX_API int HostFireVbtEvent(AppStruct* app, int method, LONG first = 0, LONG second = 0, LONG* answer = nullptr);
 // The sinks advised now.
 GX_API int HostVbtEventSinkCount(AppStruct* app);
+
+// ---- notifications to the application ----------------------------------------------------------
+// Sends a notification to the listeners advised on the application itself (not those of every
+// object) with the arguments as given (argument 0 the drawing, as the host sends the application's
+// codes 9, 59 and 98 to 108); answers how many were called.
+GX_API int HostNotifyApplication(AppStruct* app, int code, int flag, const std::vector<VARIANT*>& args);

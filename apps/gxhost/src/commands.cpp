@@ -427,14 +427,23 @@ void PrintUsage(std::ostream& out) {
            "                        (default 1600x1200, at most 32767 a side), written to OUT as PNG\n"
            "                        (.png) or BMP (.bmp);\n"
            "                        --view looks from that side, --shaded fills facets in flat shades\n"
+           "  palettes              list the palette libraries of the module folder and its Palettes\n"
+           "                        folder: file, name, command, description, help id, version and\n"
+           "                        pane hints\n"
            "  palette NAME [--open FILE]... [--picture large|small FILE.png] [--save-as FILE]\n"
            "          [--size WxH] [--kind K] [--command ID]... [--answer ok|cancel] [--snapshot FILE.png]\n"
+           "          [--type LINE]... [--menu PATH]...\n"
            "                        load the palette module NAME into the host, open the files (the\n"
            "                        last active), print its answers, write its picture, make its window\n"
            "                        in a WxH palette area (default 280x520; --kind asks for the palette\n"
            "                        of kind K), send it each command (modal dialogs end as --answer\n"
            "                        says, default ok, each printed), write the area once idle, save the\n"
-           "                        active drawing, end the application and print the boxes shown\n"
+           "                        active drawing, end the application and print the boxes shown;\n"
+           "                        the palette is initialized with the main frame (when it exports\n"
+           "                        PltInitialize) before its window is made, each --type LINE is typed\n"
+           "                        into the host's input field with Enter and each --menu PATH chosen\n"
+           "                        from the host's menu, in order, printing the host's events\n"
+           "                        (run ID PATH, handled, not handled)\n"
            "  setup STEM import|export [--press ID]... [--ok] [--snapshot FILE.png]\n"
            "                        run the SETUP entry of the translator that formats lists under\n"
            "                        that name, or of that stem (DGN, IGS, STL ...): its options dialog\n"
@@ -1065,6 +1074,9 @@ int Run(const std::vector<std::string>& args, const std::string& defaultModuleDi
             if (words.empty() && a == "dwgobj")
                 return DwgObj(ResolveModuleDir(modules, defaultModuleDir),
                               std::vector<std::string>(args.begin() + long(i) + 1, args.end()), out, err);
+            if (words.empty() && a == "palettes")
+                return Palettes(ResolveModuleDir(modules, defaultModuleDir),
+                                std::vector<std::string>(args.begin() + long(i) + 1, args.end()), out, err);
             if (words.empty() && a == "palette")
                 return Palette(ResolveModuleDir(modules, defaultModuleDir),
                                std::vector<std::string>(args.begin() + long(i) + 1, args.end()), out, err);

@@ -1,8 +1,11 @@
-// The palette command: the module is loaded into the host's application before the files are opened,
-// so that it follows them as it would in a running host; then the exports are bound by name, their
-// answers printed, the picture saved, the window asked for in a palette area as the host docks it,
-// the commands sent to it, its area saved once the queue is idle, the active drawing saved, and the
-// application ended before the module is freed.
+// The palette commands. `palettes` lists the palette libraries of the module folder and its palette
+// folder. `palette`: the module is loaded through the host's palette loader into the host's
+// application (made with its COM object and the built-in commands) before the files are opened, so
+// that it follows them as it would in a running host; then its answers are printed, the picture
+// saved, the palette initialized with the main frame, the window asked for in a palette area as the
+// host docks it, the commands sent to it, the lines typed into the frame's input field and the menu
+// paths chosen (each with the frame's events), its area saved once the queue is idle, the active
+// drawing saved, the palette terminated and the application ended before the module is freed.
 #include "palettecmd.h"
 
 #include "commands.h"
@@ -12,6 +15,9 @@
 #include <gxole.h>
 #include <gxwin.h>
 #include <hostapp.h>
+#include <hostcommands.h>
+#include <hostframe.h>
+#include <hostpalette.h>
 #include <oleauto.h>
 #include <windows.h>
 
@@ -32,16 +38,10 @@ std::string Ansi(BSTR text) {
     return out;
 }
 
-// An export bound by name.
-template <class F>
-F Bind(HMODULE module, const char* name) {
-    return reinterpret_cast<F>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
-}
-
 // The palette areas and the exports the main window's separate-palette command uses.
 struct PaletteRun {
-    VARIANT (*query)(VARIANT) = nullptr;
-    HWND (*createWindow)(HWND) = nullptr;
+    PltQueryProc query = nullptr;
+    PltCreateWindowProc createWindow = nullptr;
     unsigned width = 280;
     unsigned height = 520;
     std::vector<HWND> areas;
@@ -73,7 +73,7 @@ HWND NewPalette(PaletteRun& run) {
                                 nullptr, nullptr, nullptr);
     if (!area) return nullptr;
     run.areas.push_back(area);
-    HWND palette = run.createWindow(area);
+    HWND palette = run.createWindow(area, 0);
     if (palette) {
         RECT client{};
         GetClientRect(area, &client);
@@ -106,7 +106,41 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     return CallWindowProcA(run->mainProc, window, message, wParam, lParam);
 }
 
+// One input of the run, in the order given: a line typed into the frame's input field or a menu path.
+struct PaletteInput {
+    bool menu;
+    std::string text;
+};
+
+// The frame's events since the last call, one a line.
+void PrintFrameEvents(std::ostream& out) {
+    for (const std::string& e : HostTakeFrameEvents())
+        out << e << "\n";
+}
+
 } // namespace
+
+int Palettes(const std::string& moduleDir, const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    if (!args.empty()) {
+        err << "gxhost: palettes takes no arguments\n";
+        return kExitUsage;
+    }
+    HostSetPlugInDir(moduleDir);
+    const PaletteScan scan = ScanPalettes(moduleDir);
+    for (const auto& palette : scan.palettes) {
+        const HostPaletteInfo info = palette->Describe();
+        out << info.file << "\n"
+            << "  name: " << info.name << "\n"
+            << "  command: " << info.command << "\n"
+            << "  description: " << info.description << "\n"
+            << "  help id: " << info.helpId << "\n"
+            << "  version: " << info.version << "\n"
+            << "  pane hints: " << info.paneHints[0] << ", " << info.paneHints[1] << "\n";
+    }
+    for (const PaletteScan::Failure& f : scan.failures)
+        err << "gxhost: " << f.message << "\n";
+    return scan.failures.empty() ? kExitOk : kExitFailed;
+}
 
 int Palette(const std::string& moduleDir, const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     std::string name;
@@ -119,6 +153,7 @@ int Palette(const std::string& moduleDir, const std::vector<std::string>& args, 
     std::vector<UINT> commands;
     int answer = IDOK;
     std::string snapshot;
+    std::vector<PaletteInput> inputs;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         const bool hasValue = i + 1 < args.size() && !args[i + 1].empty();
@@ -162,6 +197,12 @@ int Palette(const std::string& moduleDir, const std::vector<std::string>& args, 
                 return kExitUsage;
             }
             answer = args[++i] == "ok" ? IDOK : IDCANCEL;
+        } else if (a == "--type" || a == "--menu") {
+            if (!hasValue) {
+                err << "gxhost: " << a << (a == "--type" ? " needs a LINE\n" : " needs a menu PATH\n");
+                return kExitUsage;
+            }
+            inputs.push_back({a == "--menu", args[++i]});
         } else if (a == "--snapshot") {
             if (!hasValue) {
                 err << "gxhost: --snapshot needs a FILE.png\n";
@@ -185,22 +226,30 @@ int Palette(const std::string& moduleDir, const std::vector<std::string>& args, 
     const std::string path = (std::filesystem::path(moduleDir) / (name + ".so")).string();
     // The translators of the module folder read and write the files other than the host's own.
     HostSetPlugInDir(moduleDir);
-    AppStruct* app = AppGetCurrentApp();
+    // The host's application with its COM object, its built-in commands first.
+    IUnknown* appObject = nullptr;
+    AppStruct* app = AppNewEx(nullptr, 0, "", 0, "gxhost", 0, nullptr, &appObject);
     if (!app) {
         err << "gxhost: the host made no application\n";
         return kExitFailed;
     }
+    HostAddBuiltInCommands(app);
     // Boxes answer their default button; they are reported at the end.
     gx::MessageBoxResponder previousBoxes = gx::SetMessageBoxResponder(
         [](HWND, const std::string&, const std::string&, UINT type) { return gx::MessageBoxDefaultAnswer(type); });
     gx::ClearMessageBoxLog();
     int result = kExitOk;
-    HMODULE module = LoadLibraryA(path.c_str());
-    if (!module) {
-        err << "gxhost: cannot load the palette " << path << "\n";
+    HostPalette::LoadResult loaded = HostPalette::Load(path);
+    if (loaded.status != HostPalette::LoadStatus::Loaded) {
+        err << "gxhost: " << (loaded.status == HostPalette::LoadStatus::NotPalette ? path + " does not export the palette protocol"
+                                                                                    : "cannot load the palette " + path)
+            << "\n";
         gx::SetMessageBoxResponder(previousBoxes);
+        HostResetApplication();
+        appObject->Release();
         return kExitFailed;
     }
+    const HostPalette& palette = *loaded.palette;
     std::vector<DrawingStruct*> drawings;
     for (const std::string& file : files) {
         // A drawing the application announces (as a new one is), so that the palette follows it
@@ -216,12 +265,12 @@ int Palette(const std::string& moduleDir, const std::vector<std::string>& args, 
         drawings.push_back(d);
         AppRecSetActiveDrawing(app, d);
     }
-    auto query = Bind<VARIANT (*)(VARIANT)>(module, "PltQuery");
-    auto getName = Bind<BSTR (*)()>(module, "PltGetName");
-    auto getDescription = Bind<BSTR (*)()>(module, "PltGetDescription");
-    auto getHelpId = Bind<LONG (*)()>(module, "PltGetHelpID");
-    auto getPicture = Bind<IDispatch* (*)(BOOL)>(module, "PltGetPicture");
-    auto createWindow = Bind<HWND (*)(HWND)>(module, "PltCreateWindow");
+    const PltQueryProc query = palette.query;
+    const PltGetNameProc getName = palette.getName;
+    const PltGetDescriptionProc getDescription = palette.getDescription;
+    const PltGetHelpIDProc getHelpId = palette.getHelpId;
+    const PltGetPictureProc getPicture = palette.getPicture;
+    const PltCreateWindowProc createWindow = palette.createWindow;
     if (result == kExitOk && !(query && getName && getDescription && getHelpId && getPicture && createWindow)) {
         err << "gxhost: " << path << " does not export the palette protocol\n";
         result = kExitFailed;
@@ -240,7 +289,7 @@ int Palette(const std::string& moduleDir, const std::vector<std::string>& args, 
         out << "description: " << Ansi(getDescription()) << "\n";
         out << "help id: " << getHelpId() << "\n";
         if (!pictureKind.empty()) {
-            IDispatch* picture = getPicture(pictureKind == "large" ? TRUE : FALSE);
+            IDispatch* picture = getPicture(pictureKind == "large" ? TRUE : FALSE, FALSE);
             gx::ole::DispatchResult handle;
             if (picture) handle = gx::ole::DispatchGet(picture, u"Handle");
             std::string error = "the palette answered no picture";
@@ -273,6 +322,8 @@ int Palette(const std::string& moduleDir, const std::vector<std::string>& args, 
             out << "dialog [" << caption << "]: " << (answer == IDOK ? "ok" : "cancel") << "\n";
             if (!gx::ClickDlgItem(dialog, answer)) EndDialog(dialog, answer);
         });
+        // The palette starts with the main frame before its window is made.
+        if (palette.initialize) out << "initialize: " << palette.initialize(nullptr, mainWindow) << "\n";
         const HWND window = NewPalette(run);
         out << "window: " << (window ? "made" : "none") << "\n";
         EmptyQueue();
@@ -281,6 +332,29 @@ int Palette(const std::string& moduleDir, const std::vector<std::string>& args, 
             out << "command " << command << "\n";
             SendMessageA(window, WM_COMMAND, command, 0);
             EmptyQueue();
+        }
+        // Lines typed into the frame's input field (Enter runs each) and menu paths chosen, as a user
+        // does, each with the frame's events.
+        const HWND field = HostFrameInputField(app);
+        for (const PaletteInput& input : inputs) {
+            if (input.menu) {
+                HostCommandInfo command;
+                if (!HostFindCommandByPath(app, input.text, &command)) {
+                    err << "gxhost: no command has the menu path " << input.text << "\n";
+                    result = kExitFailed;
+                    continue;
+                }
+                out << "menu " << input.text << "\n";
+                PostMessageA(mainWindow, WM_COMMAND, WPARAM(command.id & 0xFFFF), 0);
+            } else {
+                out << "> " << input.text << "\n";
+                SetWindowTextA(field, "");
+                SetFocus(field);
+                gx::TypeText(input.text);
+                gx::PressKey(VK_RETURN);
+            }
+            EmptyQueue();
+            PrintFrameEvents(out);
         }
         if (!snapshot.empty()) {
             std::string error = "the palette answered no window";
@@ -311,15 +385,18 @@ int Palette(const std::string& moduleDir, const std::vector<std::string>& args, 
             out << "saved: " << saveAs << "\n";
         }
     }
+    // The palette lets go of its reference to itself before the application ends.
+    if (palette.terminate) palette.terminate();
     // The application ends: its drawings close (10 each), then 7, and the palette disconnects.
     for (DrawingStruct*& d : drawings)
         HostDrawingClose(&d);
     HostResetApplication();
+    appObject->Release();
     // Palettes the module left are closed with their areas before it goes.
     for (HWND area : run.areas)
         if (IsWindow(area)) DestroyWindow(area);
     g_run = nullptr;
-    FreeLibrary(module);
+    loaded.palette.reset();
     gx::SetMessageBoxResponder(previousBoxes);
     for (const gx::MessageBoxRecord& box : gx::MessageBoxLog())
         out << "message box [" << box.caption << "]: " << box.text << "\n";

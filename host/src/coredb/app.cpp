@@ -8,6 +8,7 @@
 #include "hostcom.h"
 
 #include <gxwin.h>
+#include <hostframe.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -181,6 +182,7 @@ void HostResetApplication() {
     HostResetNotifyEngine();
     HostSetDrawingComObjects(true);
     HostSetViewportComObjects(true);
+    HostResetFrameSettings();
     hostdb::ClearStorageFiles();
     while (!g_apps.empty())
         DestroyApp(g_apps.back());

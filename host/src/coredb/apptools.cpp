@@ -203,28 +203,67 @@ void DisposeTools(AppStruct* app) {
     delete t;
 }
 
+namespace {
+
+HostCommandInfo CommandInfo(const Family& f, size_t familyIndex, size_t i) {
+    const Tool& tool = f.tools[i];
+    HostCommandInfo c;
+    c.id = f.baseId + LONG(i);
+    c.family = LONG(familyIndex);
+    c.tool = LONG(i);
+    c.commandName = tool.texts[6];
+    c.menuPath = tool.menuPath;
+    c.description = tool.description;
+    c.aliases = tool.aliases;
+    c.enabled = tool.enabled;
+    c.plainCommand = tool.plainCommand;
+    return c;
+}
+
+} // namespace
+
 std::vector<HostCommandInfo> ListCommands(AppStruct* app) {
     std::vector<HostCommandInfo> out;
     if (!app) return out;
     const AppTools& t = Tools(app);
-    for (size_t fi = 0; fi < t.families.size(); ++fi) {
-        const Family& f = t.families[fi];
-        for (size_t i = 0; i < f.tools.size(); ++i) {
-            const Tool& tool = f.tools[i];
-            HostCommandInfo c;
-            c.id = f.baseId + LONG(i);
-            c.family = LONG(fi);
-            c.tool = LONG(i);
-            c.commandName = tool.texts[6];
-            c.menuPath = tool.menuPath;
-            c.description = tool.description;
-            c.aliases = tool.aliases;
-            c.enabled = tool.enabled;
-            c.plainCommand = tool.plainCommand;
-            out.push_back(std::move(c));
-        }
-    }
+    for (size_t fi = 0; fi < t.families.size(); ++fi)
+        for (size_t i = 0; i < t.families[fi].tools.size(); ++i)
+            out.push_back(CommandInfo(t.families[fi], fi, i));
     return out;
+}
+
+bool CommandOfId(AppStruct* app, LONG id, HostCommandInfo* info) {
+    LONG family = 0, tool = 0;
+    if (!app || !ToolOfCommand(app, id, family, tool)) return false;
+    if (info) *info = CommandInfo(Tools(app).families[size_t(family)], size_t(family), size_t(tool));
+    return true;
+}
+
+bool CommandAtPosition(AppStruct* app, LONG position, HostCommandInfo* info) {
+    if (!app || position < 0) return false;
+    const AppTools& t = Tools(app);
+    size_t left = size_t(position);
+    for (size_t fi = 0; fi < t.families.size(); ++fi) {
+        const size_t n = t.families[fi].tools.size();
+        if (left < n) {
+            if (info) *info = CommandInfo(t.families[fi], fi, left);
+            return true;
+        }
+        left -= n;
+    }
+    return false;
+}
+
+bool CommandOfPath(AppStruct* app, std::string_view menuPath, HostCommandInfo* info) {
+    if (!app || menuPath.empty()) return false;
+    const AppTools& t = Tools(app);
+    for (size_t fi = 0; fi < t.families.size(); ++fi)
+        for (size_t i = 0; i < t.families[fi].tools.size(); ++i)
+            if (EqualNoCase(t.families[fi].tools[i].menuPath, menuPath)) {
+                if (info) *info = CommandInfo(t.families[fi], fi, i);
+                return true;
+            }
+    return false;
 }
 
 void RecordSlotCall(int slot, std::vector<LONG> args, std::string text) {

@@ -3,6 +3,8 @@
 // the undo engine; record locks and frozen drawings; the renderer's update count.
 #include "undo.h"
 
+#include <hostframe.h>
+
 #include <cstdarg>
 #include <memory>
 
@@ -332,4 +334,22 @@ void HostResetNotifyEngine() {
     HostUnadviseTestListeners();
     HostClearTestNotifications();
     hostdb::g_renderUpdates = 0;
+}
+
+int HostNotifyApplication(AppStruct* app, int code, int flag, const std::vector<VARIANT*>& args) {
+    if (!app) app = AppGetCurrentApp();
+    hostdb::NotifyListeners& l = hostdb::TheListeners();
+    DbNotifyRecord notification{app, int(args.size()), args.data(), __FILE__, __LINE__};
+    int called = 0;
+    ++l.running;
+    const size_t count = l.list.size();
+    for (size_t i = 0; i < count; ++i) {
+        if (!l.list[i].object || l.list[i].object != app || !hostdb::Listens(l.list[i], app, code)) continue;
+        const DbNotifyCallback callback = l.list[i].callback;
+        callback(code, l.list[i].sinkRecord, int(args.size()), &notification, flag);
+        ++called;
+    }
+    --l.running;
+    hostdb::CompactListeners(l);
+    return called;
 }

@@ -821,6 +821,10 @@ CommandBarRecord*& BarRoot(AppStruct* app);
 HRESULT FindToolCommand(AppStruct* app, const char* name, LONG* id);
 // Every command of the application's families in family order (commandtable.cpp builds on it).
 std::vector<HostCommandInfo> ListCommands(AppStruct* app);
+// One command by id, by position in family order, or by menu path (any case), without the list.
+bool CommandOfId(AppStruct* app, LONG id, HostCommandInfo* info);
+bool CommandAtPosition(AppStruct* app, LONG position, HostCommandInfo* info);
+bool CommandOfPath(AppStruct* app, std::string_view menuPath, HostCommandInfo* info);
 HRESULT GetToolInt(AppStruct* app, LONG family, LONG tool, LONG item, LONG* value);
 HRESULT SetToolInt(AppStruct* app, LONG family, LONG tool, LONG item, LONG value);
 HRESULT GetToolText(AppStruct* app, LONG family, LONG tool, LONG item, LONG lcid, BSTR* text);

@@ -107,10 +107,12 @@ public:
     void RunInput() {
         const std::string text = WindowText(m_input);
         const int answer = m_callbacks.pretranslate ? m_callbacks.pretranslate(text.c_str(), 1) : 0;
-        if (answer == 36)
+        if (answer == 36) {
             SetWindowTextA(m_input, "");
-        else
+            HostAddFrameEvent("handled");
+        } else {
             HostAddFrameEvent("not handled");
+        }
     }
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
@@ -235,6 +237,7 @@ void HostResetFrameSettings() {
     s.keysToInput.clear();
     s.inputFocus = 0;
     s.reference[0] = s.reference[1] = s.reference[2] = 0;
+    s.events.clear();
 }
 
 std::vector<std::string> HostTakeFrameEvents() {

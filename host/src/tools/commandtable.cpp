@@ -55,12 +55,8 @@ std::string Text(const VARIANT& v) {
 
 // The command of a key: VT_UI4 an id, VT_I4 a position in the table.
 bool CommandOfKey(AppStruct* app, const VARIANT& key, HostCommandInfo& info) {
-    if (key.vt == VT_UI4) return HostFindCommand(app, LONG(key.ulVal), &info);
-    if (key.vt != VT_I4 || key.lVal < 0) return false;
-    const std::vector<HostCommandInfo> all = HostListCommands(app);
-    if (size_t(key.lVal) >= all.size()) return false;
-    info = all[size_t(key.lVal)];
-    return true;
+    if (key.vt == VT_UI4) return hostdb::CommandOfId(app, LONG(key.ulVal), &info);
+    return key.vt == VT_I4 && hostdb::CommandAtPosition(app, key.lVal, &info);
 }
 
 HRESULT AnswerText(const std::string& text, BSTR* out) {
@@ -309,22 +305,11 @@ std::vector<HostCommandInfo> HostListCommands(AppStruct* app) {
 }
 
 bool HostFindCommand(AppStruct* app, LONG id, HostCommandInfo* info) {
-    for (HostCommandInfo& c : HostListCommands(app))
-        if (c.id == id) {
-            if (info) *info = std::move(c);
-            return true;
-        }
-    return false;
+    return hostdb::CommandOfId(app ? app : AppGetCurrentApp(), id, info);
 }
 
 bool HostFindCommandByPath(AppStruct* app, const std::string& menuPath, HostCommandInfo* info) {
-    if (menuPath.empty()) return false;
-    for (HostCommandInfo& c : HostListCommands(app))
-        if (hostdb::EqualNoCase(c.menuPath, menuPath)) {
-            if (info) *info = std::move(c);
-            return true;
-        }
-    return false;
+    return hostdb::CommandOfPath(app ? app : AppGetCurrentApp(), menuPath, info);
 }
 
 bool HostRunCommand(AppStruct* app, LONG id) {

@@ -157,7 +157,7 @@ GX_EXPORT LONG PltGetHelpID() {
     return 1002;
 }
 
-GX_EXPORT IDispatch* PltGetPicture(BOOL large) {
+GX_EXPORT IDispatch* PltGetPicture(BOOL large, BOOL) {
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
     CResourceScope resources;
     HBITMAP bitmap = LoadBitmapA(AfxGetResourceHandle(), MAKEINTRESOURCEA(large ? IDB_PALETTE_LARGE : IDB_PALETTE_SMALL));
@@ -175,7 +175,7 @@ GX_EXPORT IDispatch* PltGetPicture(BOOL large) {
 }
 
 // The separate palette of the kind PltQuery asked for (1 to 19), else the general one.
-GX_EXPORT HWND PltCreateWindow(HWND parent) {
+GX_EXPORT HWND PltCreateWindow(HWND parent, LONG) {
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
     CResourceScope resources;
     CNamedObjectsManager* manager = theApp.GetManager(TRUE);
@@ -183,7 +183,9 @@ GX_EXPORT HWND PltCreateWindow(HWND parent) {
     return manager->CreatePaletteWindow(parent);
 }
 
-GX_EXPORT void PltTerminate() {}
+GX_EXPORT int PltTerminate() {
+    return 0;
+}
 
 GX_EXPORT HRESULT DllCanUnloadNow() {
     return g_moduleLocked ? S_FALSE : S_OK;

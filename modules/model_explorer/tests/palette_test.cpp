@@ -44,9 +44,9 @@ TEST_F(PaletteModule, AnswersTheProtocol) {
     auto name = Export<BSTR (*)()>("PltGetName");
     auto description = Export<BSTR (*)()>("PltGetDescription");
     auto helpId = Export<LONG (*)()>("PltGetHelpID");
-    auto picture = Export<IDispatch* (*)(BOOL)>("PltGetPicture");
-    auto create = Export<HWND (*)(HWND)>("PltCreateWindow");
-    auto terminate = Export<void (*)()>("PltTerminate");
+    auto picture = Export<IDispatch* (*)(BOOL, BOOL)>("PltGetPicture");
+    auto create = Export<HWND (*)(HWND, LONG)>("PltCreateWindow");
+    auto terminate = Export<int (*)()>("PltTerminate");
     auto canUnload = Export<HRESULT (*)()>("DllCanUnloadNow");
     ASSERT_TRUE(query && name && description && helpId && picture && create && terminate && canUnload);
 
@@ -71,7 +71,7 @@ TEST_F(PaletteModule, AnswersTheProtocol) {
         const char* file;
     };
     for (const Case& c : {Case{TRUE, 24, 23, "palette_large.png"}, Case{FALSE, 16, 16, "palette_small.png"}}) {
-        IDispatch* shown = picture(c.large);
+        IDispatch* shown = picture(c.large, FALSE);
         ASSERT_NE(shown, nullptr);
         gx::ole::DispatchResult handle = gx::ole::DispatchGet(shown, u"Handle");
         ASSERT_EQ(handle.hr, S_OK);
@@ -86,7 +86,7 @@ TEST_F(PaletteModule, AnswersTheProtocol) {
         shown->Release();
     }
     // No palette window yet: no window is answered.
-    EXPECT_EQ(create(nullptr), nullptr);
+    EXPECT_EQ(create(nullptr, 0), nullptr);
     terminate();
     // Started inside a running host: connected, kinds registered, the module kept loaded.
     EXPECT_EQ(canUnload(), S_FALSE);

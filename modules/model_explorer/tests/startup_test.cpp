@@ -78,7 +78,7 @@ int StartUp(const Start& c) {
     auto query = Export<VARIANT (*)(VARIANT)>(module, "PltQuery");
     auto name = Export<BSTR (*)()>(module, "PltGetName");
     auto description = Export<BSTR (*)()>(module, "PltGetDescription");
-    auto picture = Export<IDispatch* (*)(BOOL)>(module, "PltGetPicture");
+    auto picture = Export<IDispatch* (*)(BOOL, BOOL)>(module, "PltGetPicture");
     auto canUnload = Export<HRESULT (*)()>(module, "DllCanUnloadNow");
     if (!query || !name || !description || !picture || !canUnload) return 4;
     const HINSTANCE callers = AfxGetResourceHandle();
@@ -90,7 +90,7 @@ int StartUp(const Start& c) {
     expect(shownDescription == c.description, "description " + shownDescription);
     if (c.language.empty() || c.language != MODELEXPLORER_TEST_LANG) {
         // The module's own pictures.
-        IDispatch* large = picture(TRUE);
+        IDispatch* large = picture(TRUE, FALSE);
         expect(large != nullptr, "no picture");
         if (large) large->Release();
     }

@@ -52,4 +52,24 @@ TEST(WinApp, LibraryApplicationLivesInItsModuleState) {
     std::remove(log.c_str());
 }
 
+// A library reaches the program's state, and its help requests go to the program's application.
+TEST(WinApp, LibraryHelpGoesToTheProgramsApplication) {
+    CWinApp host("gxhost");
+    gx::mfc::TakeWinHelpRequests();
+    HMODULE library = LoadLibraryA(GXMFC_APP_MODULE);
+    ASSERT_NE(library, nullptr);
+    using NameFn = const char* (*)();
+    using HelpFn = void (*)(DWORD_PTR);
+    auto programName = reinterpret_cast<NameFn>(reinterpret_cast<void*>(GetProcAddress(library, "ProgramAppName")));
+    auto help = reinterpret_cast<HelpFn>(reinterpret_cast<void*>(GetProcAddress(library, "LibraryHelp")));
+    ASSERT_TRUE(programName && help);
+    EXPECT_STREQ(programName(), "gxhost");
+    help(6000);
+    const std::vector<gx::mfc::WinHelpRequest> requests = gx::mfc::TakeWinHelpRequests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].data, 6000u);
+    EXPECT_EQ(requests[0].command, UINT(HELP_CONTEXT));
+    EXPECT_TRUE(FreeLibrary(library));
+}
+
 } // namespace

@@ -45,3 +45,14 @@ GX_EXPORT const char* LibraryAppName() {
 GX_EXPORT const char* CallerAppName() {
     return AfxGetAppName();
 }
+// The program's application name under the program's state, asked from inside the library's state.
+GX_EXPORT const char* ProgramAppName() {
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    AFX_MAINTAIN_STATE2 program(AfxGetAppModuleState());
+    return AfxGetAppName();
+}
+// A help request of the library's application.
+GX_EXPORT void LibraryHelp(DWORD_PTR data) {
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    AfxGetApp()->WinHelp(data, HELP_CONTEXT);
+}

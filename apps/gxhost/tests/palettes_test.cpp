@@ -1,0 +1,90 @@
+// gxhost palettes and gxhost palette with the console module as a user runs them: the palette
+// libraries listed with their answers, the console started with the host's main frame, lines typed
+// into the host's own input field and commands chosen from its menu, each with the host's events.
+#include "test_util.h"
+
+#include <commandtest.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using gxhost_test::TempDir;
+using translatortest::RunCommand;
+
+struct ConsoleRun {
+    int exit;
+    std::string output; // standard output and error
+};
+
+ConsoleRun RunGxhost(const TempDir& home, const std::string& args) {
+    ConsoleRun r;
+    r.exit = RunCommand("GX_HOME=" + home.Path() + " " GX_BIN_DIR "/gxhost --modules " GX_MODULE_DIR " " + args, r.output);
+    return r;
+}
+
+class PalettesRuns : public testing::Test {
+protected:
+    TempDir home_;
+};
+
+TEST_F(PalettesRuns, ListsThePaletteLibrariesWithTheirAnswers) {
+    const ConsoleRun r = RunGxhost(home_, "palettes");
+    ASSERT_EQ(r.exit, 0) << r.output;
+    EXPECT_NE(r.output.find("CommandConsole.so\n"
+                            "  name: Bimerra Console\n"
+                            "  command: #CMD_KVCONSOLE\n"
+                            "  description: Bimerra Command Line Palette\n"
+                            "  help id: 6000\n"
+                            "  version: 15.0\n"
+                            "  pane hints: 8, 4\n"),
+              std::string::npos)
+        << r.output;
+    EXPECT_NE(r.output.find("ModelExplorer.so\n  name: Model Explorer\n"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("StlTranslator"), std::string::npos) << "translators are no palettes";
+}
+
+// The built-in commands take the first ids: Redraw 32775, Undo 32776, Paste 32779 (disabled).
+TEST_F(PalettesRuns, TheConsoleRunsLinesTypedIntoTheHostsFieldAndSeesMenuChoices) {
+    const ConsoleRun r = RunGxhost(home_, "palette CommandConsole --type \"View|Redraw\" --type \"a=2+3\" --type \"nothing here\""
+                                " --menu \"Edit|Undo\" --menu \"Edit|Paste\"");
+    ASSERT_EQ(r.exit, 0) << r.output;
+    EXPECT_EQ(r.output, "version: 15\n"
+                        "name: Bimerra Console#CMD_KVCONSOLE\n"
+                        "description: Bimerra Command Line Palette\n"
+                        "help id: 6000\n"
+                        "initialize: 0\n"
+                        "window: none\n"
+                        "> View|Redraw\n"
+                        "run 32775 View|Redraw\n"
+                        "handled\n"
+                        "> a=2+3\n"
+                        "handled\n"
+                        "> nothing here\n"
+                        "not handled\n"
+                        "menu Edit|Undo\n"
+                        "run 32776 Edit|Undo\n"
+                        "menu Edit|Paste\n");
+}
+
+TEST_F(PalettesRuns, RefusesWhatItCannotDo) {
+    struct Row {
+        const char* args;
+        int exit;
+        const char* message;
+    } rows[] = {
+        {"palette CommandConsole --menu \"No|Such\"", 1, "gxhost: no command has the menu path No|Such\n"},
+        {"palette CommandConsole --type", 2, "gxhost: --type needs a LINE\n"},
+        {"palette CommandConsole --menu", 2, "gxhost: --menu needs a menu PATH\n"},
+        {"palettes extra", 2, "gxhost: palettes takes no arguments\n"},
+    };
+    for (const Row& row : rows) {
+        const ConsoleRun r = RunGxhost(home_, row.args);
+        EXPECT_EQ(r.exit, row.exit) << row.args << "\n" << r.output;
+        EXPECT_NE(r.output.find(row.message), std::string::npos) << row.args << "\n" << r.output;
+    }
+}
+
+} // namespace

@@ -1,0 +1,91 @@
+// The host side of the palette protocol: a palette library loaded by path with its entries bound by
+// name (PltQuery required, each other entry null when the library lacks it), what it answers about
+// itself, and the palette libraries of the module folder and of its palette folder.
+#pragma once
+
+#include "coredb.h"
+#include "oleauto.h"
+#include "windows.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+typedef VARIANT (*PltQueryProc)(VARIANT query);
+typedef BSTR (*PltGetNameProc)();
+typedef BSTR (*PltGetDescriptionProc)();
+typedef LONG (*PltGetHelpIDProc)();
+typedef IDispatch* (*PltGetPictureProc)(BOOL large, BOOL monochrome);
+typedef HWND (*PltCreateWindowProc)(HWND parent, LONG id);
+typedef int (*PltInitializeProc)(void* tool, HWND mainWindow);
+typedef int (*PltTerminateProc)();
+typedef void* (*PltKVLQueryDragSiteProc)();
+
+// The folder below the module folder that holds palette libraries.
+inline constexpr const char* kHostPaletteFolder = "Palettes";
+
+// What a palette answers about itself.
+struct HostPaletteInfo {
+    std::string file;        // the library's file name
+    std::string name;        // PltGetName up to its command name
+    std::string command;     // the command name ("#CMD_..."), empty when the name has none
+    std::string description; // PltGetDescription
+    LONG helpId = 0;         // PltGetHelpID, 0 without it
+    std::string version;     // PltQuery(VT_I4 0) as text, empty for VT_EMPTY
+    LONG paneHints[2] = {0, 0}; // PltQuery(VT_I2 0) and (VT_I2 1) as integers, 0 for other answers
+};
+
+class GX_API HostPalette {
+public:
+    enum class LoadStatus {
+        Loaded,
+        LoadFailed, // the library did not load
+        NotPalette, // it exports no PltQuery
+    };
+    struct LoadResult {
+        LoadStatus status = LoadStatus::LoadFailed;
+        std::unique_ptr<HostPalette> palette; // set when Loaded
+        std::string message;                  // why not, otherwise
+    };
+    // Loads the library at path and binds its entries; it stays loaded while the object lives.
+    static LoadResult Load(const std::string& path);
+    ~HostPalette();
+    HostPalette(const HostPalette&) = delete;
+    HostPalette& operator=(const HostPalette&) = delete;
+
+    const std::string& Path() const { return path_; }
+    HMODULE Module() const { return module_; }
+
+    PltQueryProc query = nullptr;
+    PltGetNameProc getName = nullptr;
+    PltGetDescriptionProc getDescription = nullptr;
+    PltGetHelpIDProc getHelpId = nullptr;
+    PltGetPictureProc getPicture = nullptr;
+    PltCreateWindowProc createWindow = nullptr;
+    PltInitializeProc initialize = nullptr;
+    PltTerminateProc terminate = nullptr;
+    PltKVLQueryDragSiteProc queryDragSite = nullptr;
+
+    // The answers of the entries it has.
+    HostPaletteInfo Describe() const;
+
+private:
+    HostPalette() = default;
+    std::string path_;
+    HMODULE module_ = nullptr;
+};
+
+struct PaletteScan {
+    std::vector<std::unique_ptr<HostPalette>> palettes; // the module folder's, then the palette folder's,
+                                                        // each in file-name order
+    std::vector<std::string> skipped;                   // libraries without PltQuery
+    struct Failure {
+        std::string path;
+        std::string message;
+    };
+    std::vector<Failure> failures; // libraries that did not load
+};
+// Loads every "*.so" of the module folder and of its palette folder ("lib*.so" beside the modules
+// are not modules) and keeps those exporting PltQuery; the others are freed again. A folder that does
+// not exist adds nothing.
+GX_API PaletteScan ScanPalettes(const std::string& moduleFolder);
