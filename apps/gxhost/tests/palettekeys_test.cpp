@@ -30,13 +30,6 @@ KeyRun RunConsole(const TempDir& home, const std::string& args) {
     return r;
 }
 
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 TEST(PaletteKeys, ASettingsFileThatIsNotTextIsNamed) {
     TempDir home;
     std::filesystem::create_directories(home.File("Profiles"));
