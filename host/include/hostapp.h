@@ -545,7 +545,8 @@ GX_API void HostFailNextConstructor(HRESULT failure);
 
 // ---- the main window's log ----------------------------------------------------------------------
 // A message the application's main window received: for WM_COMMAND 50000 the request's fields as
-// they were (three, four for code 11, five for code 8), for 4519 the request's value and flag.
+// they were (three, four for code 11, five for code 8, six for code 23), for 4519 the request's value
+// and flag.
 struct HostWindowMessage {
     UINT message = 0;
     WPARAM wParam = 0;

@@ -7,6 +7,7 @@
 // paths chosen (each with the frame's events), its area saved once the queue is idle, the active
 // drawing saved, the palette terminated and the application ended before the module is freed.
 #include "palettecmd.h"
+#include "palettekeys.h"
 
 #include "commands.h"
 #include "palettechoice.h"
@@ -111,6 +112,7 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
 struct PaletteInput {
     bool menu;
     std::string text;
+    bool key = false; // --key: a key pressed in the input field (palettekeys.h)
 };
 
 // The frame's events since the last call, one a line.
@@ -199,12 +201,12 @@ int Palette(const std::string& moduleDir, const std::vector<std::string>& args, 
                 return kExitUsage;
             }
             answer = args[++i] == "ok" ? IDOK : IDCANCEL;
-        } else if (a == "--type" || a == "--menu") {
-            if (!hasValue) {
-                err << "gxhost: " << a << (a == "--type" ? " needs a LINE\n" : " needs a menu PATH\n");
+        } else if (a == "--type" || a == "--menu" || a == "--key") {
+            if (!hasValue || (a == "--key" && !PaletteKeyCode(args[i + 1]))) {
+                err << "gxhost: " << a << (a == "--type" ? " needs a LINE\n" : a == "--key" ? " needs a KEY (Up, Down, Escape ...)\n" : " needs a menu PATH\n");
                 return kExitUsage;
             }
-            inputs.push_back({a == "--menu", args[++i]});
+            inputs.push_back({a == "--menu", args[++i], a == "--key"});
         } else if (a == "--snapshot") {
             if (!hasValue) {
                 err << "gxhost: --snapshot needs a FILE.png\n";
@@ -238,6 +240,7 @@ int Palette(const std::string& moduleDir, const std::vector<std::string>& args, 
         return kExitFailed;
     }
     HostAddBuiltInCommands(app);
+    const PaletteTraces traces(out); // the run's trace lines, printed at its end
     // Boxes answer their default button; they are reported at the end.
     gx::MessageBoxResponder previousBoxes = gx::SetMessageBoxResponder(
         [](HWND, const std::string&, const std::string&, UINT type) { return gx::MessageBoxDefaultAnswer(type); });
@@ -346,7 +349,9 @@ int Palette(const std::string& moduleDir, const std::vector<std::string>& args, 
         // does, each with the frame's events.
         const HWND field = HostFrameInputField(app);
         for (const PaletteInput& input : inputs) {
-            if (input.menu) {
+            if (input.key) {
+                PressPaletteKey(field, input.text, out);
+            } else if (input.menu) {
                 HostCommandInfo command;
                 if (!HostFindCommandByPath(app, input.text, &command)) {
                     err << "gxhost: no command has the menu path " << input.text << "\n";

@@ -19,6 +19,7 @@ enum : INT32 {
     HOST_REQUEST_NAMED_VIEW = 8,      // fourth field 2 (low 16 bits): the active viewport takes the
                                       // named view whose id is the fifth field
     HOST_REQUEST_REFRESH_VIEWS = 11,  // every view window of the open drawings is invalidated
+    HOST_REQUEST_ACTION_ADDED = 23,   // the console records an action (logged with six fields)
 };
 // The registered message "WM_RESTORE_DRAWING_FOCUS" gives the focus to the window of the active
 // drawing's active viewport.

@@ -350,7 +350,9 @@ TEST_F(Aliases, AFileThatIsNotTextIsNamedAndTheDefaultsStillCome) {
         EXPECT_EQ(CommandOf("zz"), "<none>") << c.name;
         EXPECT_EQ(ListOf("Draw|Line"), "line,l") << c.name;
         // The merge adds its keys; the lines it does not change stay as they were.
-        if (!c.text.empty()) EXPECT_NE(Settings().find(c.text.substr(26, 20)), std::string::npos) << c.name;
+        if (!c.text.empty()) {
+            EXPECT_NE(Settings().find(c.text.substr(26, 20)), std::string::npos) << c.name;
+        }
         const std::vector<std::string> traces = TraceTexts();
         ASSERT_EQ(traces.size(), 1u) << c.name;
         EXPECT_EQ(traces[0].rfind(settings_ + c.reason, 0), 0u) << traces[0];
@@ -442,7 +444,9 @@ TEST_F(Aliases, SetRemoveAndUnassign) {
     for (const auto& s : steps) {
         if (std::strcmp(s.op, "set") == 0) commandSetAliases(s.path, s.list);
         if (std::strcmp(s.op, "remove") == 0) commandRemoveAliases(s.list);
-        if (std::strcmp(s.op, "unassign") == 0) EXPECT_EQ(commandUnassignAliases(s.path, s.list), 1);
+        if (std::strcmp(s.op, "unassign") == 0) {
+            EXPECT_EQ(commandUnassignAliases(s.path, s.list), 1);
+        }
         EXPECT_EQ(ListOf("Draw|Line"), s.lineList) << s.op << " " << s.list;
         EXPECT_EQ(ListOf("View|Redraw"), s.redrawList) << s.op << " " << s.list;
         EXPECT_EQ(CommandOf("l"), s.l) << s.op << " " << s.list;

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace command_test {
 
 std::vector<std::string> g_printed;
 
@@ -180,8 +180,8 @@ TEST_F(Commands, LinesTypedIntoTheHostsFieldRunThroughTheEngine) {
     };
     const std::string redraw = "run " + std::to_string(Id("View|Redraw")) + " View|Redraw";
     const Typed typed[] = {
-        {"View|Redraw\r", {redraw}, {}, 0},
-        {"a=2+3\r", {}, {"5"}, 0},
+        {"View|Redraw\r", {redraw, "handled"}, {}, 0},
+        {"a=2+3\r", {"handled"}, {"5"}, 0},
         {"nothing here\r", {"not handled"}, {}, 12},
     };
     for (const Typed& t : typed) {
@@ -306,4 +306,4 @@ TEST_F(Hooks, InspectorEditsAreFoundByTheirBarsCaption) {
     DestroyWindow(bar);
 }
 
-} // namespace
+} // namespace command_test

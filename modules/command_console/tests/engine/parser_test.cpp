@@ -10,7 +10,7 @@
 
 #include <string>
 
-namespace {
+namespace parser_test {
 
 // The items of a line as the parser leaves them: each item's mark and rebuilt text.
 std::string Items(const char* line) {
@@ -176,4 +176,4 @@ TEST(KeywordTable, AbbreviationsAndRetries) {
     EXPECT_EQ(copy.Find("C"), -1);
 }
 
-} // namespace
+} // namespace parser_test
