@@ -19,7 +19,9 @@ typedef IDispatch* (*PltGetPictureProc)(BOOL large, BOOL monochrome);
 typedef HWND (*PltCreateWindowProc)(HWND parent, LONG id);
 typedef int (*PltInitializeProc)(void* tool, HWND mainWindow);
 typedef int (*PltTerminateProc)();
-typedef void* (*PltKVLQueryDragSiteProc)();
+// The console's drag site (the console palette's own class).
+class CZOZOziDrag;
+typedef CZOZOziDrag* (*PltKVLQueryDragSiteProc)();
 
 // The folder below the module folder that holds palette libraries.
 inline constexpr const char* kHostPaletteFolder = "Palettes";

@@ -20,6 +20,7 @@
 #include <hostcommands.h>
 #include <hostframe.h>
 #include <hostpalette.h>
+#include <hosttools.h>
 #include <oleauto.h>
 #include <windows.h>
 
@@ -271,6 +272,8 @@ int Palette(const std::string& moduleDir, const std::vector<std::string>& args, 
         }
         drawings.push_back(d);
         AppRecSetActiveDrawing(app, d);
+        // Each drawing shows in a view window of the main frame, as the host shows an opened file.
+        HostOpenViewWindow(d);
     }
     const PltQueryProc query = palette.query;
     const PltGetNameProc getName = palette.getName;

@@ -59,11 +59,15 @@ TEST(LineToolDimension, TheDragShowsTheDottedLengthWithItsMarkersAndTheSecondPoi
     EXPECT_GT(dots, int(line.x1 - line.x0) / 5);
     EXPECT_LT(dots, int(line.x1 - line.x0) * 4 / 5);
     // The extension lines join the line's ends to it, dotted too.
-    const int extension = image.Count(line.x0, y + 5, line.x0 + 1, line.y - 5, kBlack);
+    // Where the rubber line meets an extension line both exclusive-or overlays pass over one pixel, which
+    // they give back: the solid run may start one pixel after the extension line.
+    uint32_t x0 = line.x0;
+    if (image.Count(x0 - 1, y + 5, x0, line.y - 5, kBlack) > image.Count(x0, y + 5, x0 + 1, line.y - 5, kBlack)) --x0;
+    const int extension = image.Count(x0, y + 5, x0 + 1, line.y - 5, kBlack);
     EXPECT_GT(extension, 5);
     EXPECT_LT(extension, 35);
     // A marker's diagonal cross at each end of the dimension line.
-    for (uint32_t x : {line.x0, line.x1 - 1}) {
+    for (uint32_t x : {x0, line.x1 - 1}) {
         EXPECT_EQ(image.At(x - 1, y - 1), kBlack) << x;
         EXPECT_EQ(image.At(x + 1, y + 1), kBlack) << x;
         EXPECT_EQ(image.At(x + 1, y - 2), kBlack) << x;

@@ -32,13 +32,13 @@ struct SlotControl {
     std::map<int, HRESULT> failures;
 };
 
-SlotControl& Slots() {
+SlotControl& AppSlotControl() {
     static SlotControl* control = new SlotControl;
     return *control;
 }
 
 HRESULT SlotFailure(int slot) {
-    SlotControl& c = Slots();
+    SlotControl& c = AppSlotControl();
     std::lock_guard lock(c.mutex);
     const auto it = c.failures.find(slot);
     return it == c.failures.end() ? S_OK : it->second;
@@ -416,7 +416,7 @@ HRESULT QueryAppComObject(AppStruct* app, REFIID iid, void** out) {
 
 // ---- host controls ------------------------------------------------------------------------------
 void HostFailAppSlot(int slot, HRESULT hr) {
-    SlotControl& c = Slots();
+    SlotControl& c = AppSlotControl();
     std::lock_guard lock(c.mutex);
     if (slot < 0)
         c.failures.clear();

@@ -11,8 +11,10 @@
 #include <coredb/edits.h>
 #include <coredb/picking.h>
 #include <coredb/redraw.h>
+#include <dibcanvas.h>
 
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <optional>
 
@@ -427,6 +429,21 @@ TEST_F(DynDimTest, TheLineToolDimensionsItsLengthWhileTheEndIsDragged) {
     EXPECT_EQ(draws, 1 + 2 + 2 + 1); // shown, moved by the drag, moved by the end, erased
     ASSERT_NE(dimension(), nullptr); // the next line starts with a fresh one
     EXPECT_EQ(dimension()->m_dimension, nullptr);
+}
+
+TEST_F(DynDimTest, ASecondDrawErasesTheDimensionFromThePicture) {
+    gxtest::DibCanvas canvas(800, 600);
+    ViewportSetGDIStuff(vp_, nullptr, canvas.dc(), MM_TEXT);
+    auto tool = Tool({0});
+    ASSERT_TRUE(canvas.Ink().empty());
+    tool->DrawDynDims(nullptr);
+    EXPECT_GT(canvas.Ink().size(), 50u);
+    const std::filesystem::path folder = std::filesystem::path(GX_BIN_DIR) / ".." / "test-output" / "draggers";
+    std::filesystem::create_directories(folder);
+    EXPECT_TRUE(gx::SavePng(canvas.bitmap(), (folder / "dimension_drawn.png").string()));
+    tool->DrawDynDims(nullptr);
+    EXPECT_TRUE(canvas.Ink().empty()); // the second draw erases it
+    ViewportSetGDIStuff(vp_, nullptr, nullptr, MM_TEXT);
 }
 
 } // namespace dyndimtest
