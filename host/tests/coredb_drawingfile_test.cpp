@@ -3,7 +3,9 @@
 #include "coredb_fixture.h"
 
 #include <coredb.h>
+#include <coredb/drawingdb.h>
 #include <coredb/eed.h>
+#include <coredb/redraw.h>
 
 #include <objidl.h>
 

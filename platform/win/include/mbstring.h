@@ -23,4 +23,11 @@ GX_API int _mbsicmp(const unsigned char* a, const unsigned char* b);
 // or > 0. A null string is an empty one.
 GX_API int _wcsicmp(const char16_t* a, const char16_t* b);
 
+// Character classes of one character of the page (a single byte): white space (tab, line feed,
+// vertical tab, form feed, carriage return, space), an upper-case letter 'A' to 'Z', a digit '0' to
+// '9'. Non-zero when it is of the class.
+GX_API int _ismbcspace(unsigned int c);
+GX_API int _ismbcupper(unsigned int c);
+GX_API int _ismbcdigit(unsigned int c);
+
 } // extern "C"

@@ -268,10 +268,32 @@ GX_API LRESULT SendDlgItemMessageA(HWND dialog, int id, UINT message, WPARAM wPa
 GX_API BOOL CheckDlgButton(HWND dialog, int id, UINT check);
 GX_API UINT IsDlgButtonChecked(HWND dialog, int id);
 
-// ---- hooks --------------------------------------------------------------------------------------
-// Only CBT hooks exist, told of each window's creation (HCBT_CREATEWND, before WM_NCCREATE: wParam the
-// window, lParam a CBT_CREATEWNDA; a non-zero answer fails the creation). The newest hook is called
-// first and passes on with CallNextHookEx.
+// ---- hooks ----------------------------------------------------------------------------------------
+// Hooks of the caller's thread (the module and thread arguments are accepted as given), one chain per
+// kind, the newest hook called first; a hook passes on with CallNextHookEx. While a keyboard,
+// get-message or call-window-procedure hook runs, messages taken or sent inside it do not call hooks
+// of its kind again.
+// - WH_CBT is told of each window's creation (HCBT_CREATEWND, before WM_NCCREATE: wParam the
+//   window, lParam a CBT_CREATEWNDA; a non-zero answer fails the creation).
+// - WH_KEYBOARD: each WM_KEYDOWN / WM_KEYUP taken from the input queue (the user's keys), before
+//   translation: wParam the virtual key, lParam the key data (bit 31 set for a release). With
+//   HC_ACTION (the message is being removed) a non-zero answer drops the message; with HC_NOREMOVE (a
+//   look without removing) the answer is ignored.
+// - WH_GETMESSAGE: each message GetMessage or PeekMessage removes from the queue: wParam PM_REMOVE,
+//   lParam the MSG, which the hook may change before the caller gets it.
+// - WH_CALLWNDPROC: each message sent with SendMessage, before its procedure (not messages
+//   dispatched from the queue): wParam 1 (sent by this thread), lParam a CWPSTRUCT.
+#define WH_KEYBOARD 2
+#define WH_GETMESSAGE 3
+#define WH_CALLWNDPROC 4
+#define HC_ACTION 0
+#define HC_NOREMOVE 3
+typedef struct tagCWPSTRUCT {
+    LPARAM lParam;
+    WPARAM wParam;
+    UINT message;
+    HWND hwnd;
+} CWPSTRUCT, *PCWPSTRUCT, *LPCWPSTRUCT;
 #define WH_CBT 5
 #define HCBT_CREATEWND 3
 typedef struct tagCBT_CREATEWNDA {
@@ -968,6 +990,14 @@ typedef struct tagSTYLESTRUCT {
     DWORD styleOld;
     DWORD styleNew;
 } STYLESTRUCT, *LPSTYLESTRUCT;
+
+// ---- system commands and window ancestry ------------------------------------------------------------
+// WM_SYSCOMMAND: a command of the window menu; wParam masked with 0xFFF0 is the command.
+#define WM_SYSCOMMAND 0x0112
+#define SC_CLOSE 0xF060
+// Non-zero when `window` is a child (or a child of a child...) of `parent`: it and every window
+// between them have WS_CHILD.
+GX_API BOOL IsChild(HWND parent, HWND window);
 
 } // extern "C"
 

@@ -44,4 +44,16 @@ int _wcsicmp(const char16_t* a, const char16_t* b) {
     }
 }
 
+int _ismbcspace(unsigned int c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+int _ismbcupper(unsigned int c) {
+    return c >= 'A' && c <= 'Z';
+}
+
+int _ismbcdigit(unsigned int c) {
+    return c >= '0' && c <= '9';
+}
+
 } // extern "C"

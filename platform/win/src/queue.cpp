@@ -327,7 +327,8 @@ BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return TRUE;
 }
 
-BOOL PeekMessageA(LPMSG msg, HWND window, UINT filterMin, UINT filterMax, UINT removeMsg) {
+// One message of the queue, as PeekMessageA answers it before the get-message hooks.
+static BOOL PeekQueue(LPMSG msg, HWND window, UINT filterMin, UINT filterMax, UINT removeMsg) {
     auto& q = Q();
     for (auto it = q.posted.begin(); it != q.posted.end();) {
         if (gx::win::Dead(it->hwnd)) {
@@ -385,16 +386,20 @@ BOOL PeekMessageA(LPMSG msg, HWND window, UINT filterMin, UINT filterMax, UINT r
         const MSG m{target, in.message, in.wParam, in.lParam, q.clock, {0, 0}};
         if (target && window && window != target) break;
         if (target && !gx::win::Matches(m, window, filterMin, filterMax)) break;
+        const bool isKey = in.message == WM_KEYDOWN || in.message == WM_KEYUP;
         if (!(removeMsg & PM_REMOVE) && target) {
+            if (isKey) gx::win::CallHooks(WH_KEYBOARD, HC_NOREMOVE, in.wParam, in.lParam);
             if (msg) *msg = m;
             return TRUE;
         }
         q.input.pop_front();
-        if (in.message == WM_KEYDOWN || in.message == WM_KEYUP) {
+        if (isKey) {
             BYTE& key = q.keys[in.wParam & 0xFF];
             key = in.message == WM_KEYDOWN ? static_cast<BYTE>(0x80 | ((key & 1) ^ 1)) : static_cast<BYTE>(key & 1);
         }
         if (!target) continue;
+        // The keyboard hooks see the key before translation; a non-zero answer drops it.
+        if (isKey && gx::win::CallHooks(WH_KEYBOARD, HC_ACTION, in.wParam, in.lParam) != 0) continue;
         if (msg) *msg = m;
         return TRUE;
     }
@@ -416,6 +421,14 @@ BOOL PeekMessageA(LPMSG msg, HWND window, UINT filterMin, UINT filterMax, UINT r
         return TRUE;
     }
     return FALSE;
+}
+
+BOOL PeekMessageA(LPMSG msg, HWND window, UINT filterMin, UINT filterMax, UINT removeMsg) {
+    MSG m{};
+    if (!PeekQueue(&m, window, filterMin, filterMax, removeMsg)) return FALSE;
+    if (removeMsg & PM_REMOVE) gx::win::CallHooks(WH_GETMESSAGE, HC_ACTION, PM_REMOVE, reinterpret_cast<LPARAM>(&m));
+    if (msg) *msg = m;
+    return TRUE;
 }
 
 BOOL GetMessageA(LPMSG msg, HWND window, UINT filterMin, UINT filterMax) {
@@ -457,7 +470,9 @@ LRESULT DispatchMessageA(const MSG* msg) {
         reinterpret_cast<TIMERPROC>(msg->lParam)(msg->hwnd, WM_TIMER, msg->wParam, msg->time);
         return 0;
     }
-    return SendMessageA(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+    // Dispatched, not sent: the call-window-procedure hooks do not see it.
+    Window* w = Find(msg->hwnd);
+    return w && w->proc ? w->proc(msg->hwnd, msg->message, msg->wParam, msg->lParam) : 0;
 }
 
 void PostQuitMessage(int exitCode) {

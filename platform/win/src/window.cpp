@@ -16,17 +16,11 @@ struct NameLess {
     bool operator()(const std::string& a, const std::string& b) const { return lstrcmpiA(a.c_str(), b.c_str()) < 0; }
 };
 
-struct Hook {
-    uint32_t handle = 0;
-    HOOKPROC proc = nullptr;
-};
-
 struct State {
     std::map<std::string, WindowClass, NameLess> classes;
     ATOM nextAtom = 0xC000;
     HWND active = nullptr;
     HWND focus = nullptr;
-    std::vector<Hook> cbtHooks; // newest first
     std::vector<HWND> topLevels; // in the order they were made
 };
 
@@ -61,12 +55,6 @@ std::vector<HWND>* Siblings(const Window& w) {
     if (!(w.style & WS_CHILD)) return nullptr;
     Window* parent = Find(w.parent);
     return parent ? &parent->children : nullptr;
-}
-
-LRESULT CallCbtHooks(size_t from, int code, WPARAM wParam, LPARAM lParam) {
-    State& s = S();
-    if (from >= s.cbtHooks.size()) return 0;
-    return s.cbtHooks[from].proc(code, wParam, lParam);
 }
 
 void Destroy(HWND handle);
@@ -184,7 +172,7 @@ HWND Create(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, con
                      cls->name.c_str(),
                      exStyle};
     CBT_CREATEWNDA cbt{&cs, nullptr};
-    if (CallCbtHooks(0, HCBT_CREATEWND, reinterpret_cast<WPARAM>(handle), reinterpret_cast<LPARAM>(&cbt)) != 0 ||
+    if (CallHooks(WH_CBT, HCBT_CREATEWND, reinterpret_cast<WPARAM>(handle), reinterpret_cast<LPARAM>(&cbt)) != 0 ||
         !SendMessageA(handle, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs)) ||
         SendMessageA(handle, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
         DestroyWindow(handle);
@@ -293,6 +281,12 @@ BOOL IsWindow(HWND window) {
 LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     Window* w = Find(window);
     if (!w || !w->proc) return 0;
+    if (gx::win::HasHooks(WH_CALLWNDPROC)) {
+        CWPSTRUCT sent{lParam, wParam, message, window};
+        gx::win::CallHooks(WH_CALLWNDPROC, HC_ACTION, 1, reinterpret_cast<LPARAM>(&sent));
+        w = Find(window);
+        if (!w || !w->proc) return 0;
+    }
     return w->proc(window, message, wParam, lParam);
 }
 
@@ -581,41 +575,6 @@ HWND SetFocus(HWND window) {
     return previous;
 }
 
-// ---- hooks --------------------------------------------------------------------------------------
-HHOOK SetWindowsHookExA(int idHook, HOOKPROC proc, HINSTANCE, DWORD) {
-    if (idHook != WH_CBT || !proc) {
-        SetLastError(ERROR_INVALID_HOOK_FILTER);
-        return nullptr;
-    }
-    gx::win::Hook hook;
-    hook.proc = proc;
-    hook.handle = gx::HandleAlloc(gx::HandleKind::Hook, reinterpret_cast<void*>(proc));
-    auto& hooks = gx::win::S().cbtHooks;
-    hooks.insert(hooks.begin(), hook);
-    return gx::HandleFromValue<HHOOK>(hook.handle);
-}
-
-BOOL UnhookWindowsHookEx(HHOOK hook) {
-    auto& hooks = gx::win::S().cbtHooks;
-    const uint32_t value = gx::HandleValue(hook);
-    auto it = std::find_if(hooks.begin(), hooks.end(), [&](const gx::win::Hook& h) { return h.handle == value; });
-    if (it == hooks.end()) {
-        SetLastError(ERROR_INVALID_HOOK_HANDLE);
-        return FALSE;
-    }
-    hooks.erase(it);
-    gx::HandleFree(value, gx::HandleKind::Hook);
-    return TRUE;
-}
-
-LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM wParam, LPARAM lParam) {
-    auto& hooks = gx::win::S().cbtHooks;
-    const uint32_t value = gx::HandleValue(hook);
-    auto it = std::find_if(hooks.begin(), hooks.end(), [&](const gx::win::Hook& h) { return h.handle == value; });
-    if (it == hooks.end()) return 0;
-    return gx::win::CallCbtHooks(static_cast<size_t>(it - hooks.begin()) + 1, code, wParam, lParam);
-}
-
 DWORD GetCurrentThreadId() {
     return static_cast<DWORD>(syscall(SYS_gettid));
 }
@@ -634,3 +593,10 @@ std::vector<HWND>& StackOf(const Window& w) {
 }
 
 } // namespace gx::win
+
+extern "C" BOOL IsChild(HWND parent, HWND window) {
+    if (!parent) return FALSE;
+    for (HWND w = window; w && (GetWindowLongA(w, GWL_STYLE) & WS_CHILD); w = GetParent(w))
+        if (GetParent(w) == parent) return TRUE;
+    return FALSE;
+}

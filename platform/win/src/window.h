@@ -132,6 +132,11 @@ bool SurfacePlace(HWND window, HWND* top, POINT* origin, RECT* visible);
 // Whether the window and every parent up to its top-level window have WS_VISIBLE.
 bool IsShown(const Window& w);
 
+// Hooks (hooks.cpp): whether any hook of the kind is installed, and the chain of that kind called
+// from its newest hook (0 when there is none). While a chain of a kind runs, messages sent or taken
+// from inside it do not call that kind's hooks again.
+bool HasHooks(int kind);
+LRESULT CallHooks(int kind, int code, WPARAM wParam, LPARAM lParam);
 } // namespace gx::win
 
 namespace gx::detail {

@@ -37,7 +37,8 @@ public:
     char m_listClose = ')';
 
 private:
-    int ParseAt(const char* text, int length, char* mark, int depth);
+    // `stop` is set when a group nests too deep: the whole parse ends there.
+    int ParseAt(const char* text, int length, char* mark, int depth, bool* stop);
 };
 
 // Option words with unique abbreviations: each word is found by its abbreviation, its cleaned

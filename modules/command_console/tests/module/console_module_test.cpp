@@ -168,7 +168,9 @@ TEST_F(ConsoleModuleTest, LinesTypedIntoTheHostsFieldRunThroughTheConsole) {
         const char* line;
         std::vector<std::string> events;
         const char* left;
-    } rows[] = {{"nothing here", {"not handled"}, "nothing here"}};
+    } rows[] = {{"nothing here", {"not handled"}, "nothing here"},
+                {"a=2+3", {"handled"}, ""},
+                {"view|redraw", {"run 32775 View|Redraw", "handled"}, ""}};
     for (const Row& r : rows) {
         SetWindowTextA(field, "");
         SetFocus(field);
