@@ -1,6 +1,5 @@
 // gxhost palette with the console as a user meets its aliases and history: an alias typed into the
-// host's field runs its command, Up recalls the last input, the command dump lands in the profile
-// folder, a person's edit of the settings file counts at the next start, and a settings file that
+// host's field runs its command, a key is pressed there, the command dump lands in the profile folder, a person's edit of the settings file counts at the next start, and a settings file that
 // cannot be read is named by the run's trace lines.
 #include "test_util.h"
 
@@ -30,15 +29,50 @@ KeyRun RunConsole(const TempDir& home, const std::string& args) {
     return r;
 }
 
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// The built-in commands take the first ids: Draw|Line 32773, View|Redraw 32775. Draw|Line is a tool,
+// which the console hands to the host's tool runner; a plain command runs through its alias at once.
+TEST(PaletteKeys, AnAliasRunsAKeyIsPressedAndTheDumpIsWritten) {
+    TempDir home;
+    const KeyRun r = RunConsole(home, "--type r --type \"a=2+3\" --key Up --type kvlsavecmdinfo");
+    ASSERT_EQ(r.exit, 0) << r.output;
+    EXPECT_NE(r.output.find("> r\nrun 32775 View|Redraw\nhandled\n"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("> a=2+3\nhandled\nkey Up: "), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("> kvlsavecmdinfo\nhandled\n"), std::string::npos) << r.output;
+    const std::string dump = ReadText(home.File("Profiles/kvlmenucmdinfo.txt"));
+    EXPECT_NE(dump.find("Draw|Line=l#???#Draws_a_line\n"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("View|Redraw=r#???#Redraws_the_views\n"), std::string::npos) << dump;
+}
+
+TEST(PaletteKeys, AnAliasAddedToTheFileRunsAtTheNextStart) {
+    TempDir home;
+    ASSERT_EQ(RunConsole(home, "").exit, 0);
+    const std::string settings = home.File("Profiles/cmdconsole.txt");
+    std::string text = ReadText(settings);
+    ASSERT_EQ(text.rfind("[ET_Aliases]\n", 0), 0u) << text;
+    text.insert(13, "zz=View|Redraw\n");
+    std::ofstream(settings, std::ios::binary) << text;
+    const KeyRun r = RunConsole(home, "--type zz");
+    ASSERT_EQ(r.exit, 0) << r.output;
+    EXPECT_NE(r.output.find("> zz\nrun 32775 View|Redraw\n"), std::string::npos) << r.output;
+}
+
 TEST(PaletteKeys, ASettingsFileThatIsNotTextIsNamed) {
     TempDir home;
     std::filesystem::create_directories(home.File("Profiles"));
     const std::string settings = home.File("Profiles/cmdconsole.txt");
     std::ofstream(settings, std::ios::binary) << std::string("[ET_Aliases]\nzz\0=View|Redraw\n", 29);
-    const KeyRun r = RunConsole(home, "--type l");
+    const KeyRun r = RunConsole(home, "--type r");
     ASSERT_EQ(r.exit, 0) << r.output;
     EXPECT_NE(r.output.find("trace " + settings + "(2): a NUL byte: the settings file is not read\n"), std::string::npos)
         << r.output;
+    EXPECT_NE(r.output.find("run 32775 View|Redraw"), std::string::npos) << r.output; // the defaults came
 }
 
 TEST(PaletteKeys, AKeyMustBeNamed) {

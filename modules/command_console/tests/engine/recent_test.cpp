@@ -21,10 +21,10 @@
 
 namespace {
 
-std::vector<std::string> g_printed;
+std::vector<std::string> g_promptLines;
 
-void CapturePrint(const char* text) {
-    g_printed.push_back(text ? text : "");
+void CapturePromptLine(const char* text) {
+    g_promptLines.push_back(text ? text : "");
 }
 
 class Recent : public HostTest {
@@ -38,8 +38,8 @@ protected:
         recentMenus().m_previousCommand = 0;
         commandPrompt() = CCommandPrompt();
         saved_ = bridgeTable();
-        bridgeTable().PrintLine = &CapturePrint;
-        g_printed.clear();
+        bridgeTable().PrintLine = &CapturePromptLine;
+        g_promptLines.clear();
         HostTakeMainWindowLog();
     }
     void TearDown() override {
@@ -79,7 +79,7 @@ TEST_F(Recent, APromptIsPrintedOncePerChange) {
     EXPECT_EQ(commandPrompt().m_shownLine, "");
     const std::vector<std::string> expected = {"Specify the first point", "SPECIFY the first point",
                                                "SPECIFY the first point"};
-    EXPECT_EQ(g_printed, expected);
+    EXPECT_EQ(g_promptLines, expected);
 }
 
 TEST_F(Recent, PromptsWithTheirListsAndTheExtraPrompt) {
@@ -101,16 +101,16 @@ TEST_F(Recent, PromptsWithTheirListsAndTheExtraPrompt) {
         {"extra", "", 1, nullptr},
     };
     for (const auto& s : steps) {
-        g_printed.clear();
+        g_promptLines.clear();
         if (std::string(s.step) == "tool")
             promptSetToolPrompt(nullptr, s.text);
         else
             promptSetExtraPrompt(s.text, s.join);
         if (s.shown) {
-            ASSERT_EQ(g_printed.size(), 1u) << s.step << " " << s.text;
-            EXPECT_EQ(g_printed[0], s.shown);
+            ASSERT_EQ(g_promptLines.size(), 1u) << s.step << " " << s.text;
+            EXPECT_EQ(g_promptLines[0], s.shown);
         } else {
-            EXPECT_TRUE(g_printed.empty()) << s.step << " " << s.text;
+            EXPECT_TRUE(g_promptLines.empty()) << s.step << " " << s.text;
         }
     }
 }
@@ -129,18 +129,18 @@ TEST_F(Recent, MessagesCarryTheirKindAndThePromptComesBack) {
     };
     promptSetToolPrompt(nullptr, "Specify the first point");
     for (const auto& r : rows) {
-        g_printed.clear();
+        g_promptLines.clear();
         promptShowMessage(r.text, r.kind);
-        ASSERT_EQ(g_printed.size(), 1u);
-        EXPECT_EQ(g_printed[0], r.line);
+        ASSERT_EQ(g_promptLines.size(), 1u);
+        EXPECT_EQ(g_promptLines[0], r.line);
     }
-    g_printed.clear();
+    g_promptLines.clear();
     promptRefreshAfterCommand(1); // nothing pending
-    EXPECT_TRUE(g_printed.empty());
+    EXPECT_TRUE(g_promptLines.empty());
     promptRefreshAfterCommand(0);
     promptRefreshAfterCommand(1);
     promptRefreshAfterCommand(1);
-    EXPECT_EQ(g_printed, std::vector<std::string>{"Specify the first point"});
+    EXPECT_EQ(g_promptLines, std::vector<std::string>{"Specify the first point"});
 }
 
 // ---- recent actions ---------------------------------------------------------------------------------
