@@ -16,7 +16,9 @@
 #include <dbnfapi.h>
 
 #include <cstring>
+#include <deque>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -508,7 +510,8 @@ void CNamedObjectDlg::RefreshCollection() {
     }
     CNObjDwg* collection = m_pCollection;
     SuspendPalettes(0);
-    collection->Reload(NOBJ_RELOAD_FULL);
+    // Every kind rebuilt: the full flag alone only empties them.
+    collection->ReloadAll(NOBJ_DIRTY_ALL);
     SuspendPalettes(1);
 }
 
@@ -517,12 +520,25 @@ void CNamedObjectDlg::RefreshCollection() {
 namespace nobjcmds {
 
 // The gathered objects as what their kinds compare: layers by layer id, objects with a graphic of
-// their own by its id; the others are asked one by one.
+// their own by its id, categories by name (each graphic's category list read once); views match no
+// graphic. Work planes compare matrices within a tolerance, which no hash keeps: their matrices are
+// read once and every graphic's matrix is compared with each.
 struct GraphicMatcher {
     DrawingStruct* drawing = nullptr;
     std::unordered_set<TableEntry> layers;
     std::unordered_set<LONG> graphicIds;
+    std::deque<std::string> categoryNames; // stable storage for the views in categories
+    std::unordered_set<std::string_view> categories;
+    std::vector<MatrixStruct*> planes;
+    bool identityPlane = false; // a graphic without a matrix lies on an identity plane
     std::vector<CNamedObject*> others;
+
+    GraphicMatcher() = default;
+    GraphicMatcher(const GraphicMatcher&) = delete;
+    GraphicMatcher& operator=(const GraphicMatcher&) = delete;
+    ~GraphicMatcher() {
+        for (MatrixStruct*& plane : planes) MatrixDispose(&plane);
+    }
 
     void Add(CNamedObject* object) {
         if (auto* layer = dynamic_cast<CNamedLayer*>(object)) {
@@ -536,11 +552,53 @@ struct GraphicMatcher {
             if (object->GetAttachment(&handle, &id) && handle == drawing && id) graphicIds.insert(LONG(id));
             return;
         }
+        if (dynamic_cast<CNamedView*>(object)) return;
+        if (auto* category = dynamic_cast<CNamedCategory*>(object)) {
+            const std::string_view name = static_cast<LPCSTR>(category->GetName());
+            // An empty name or one holding the separator is never a graphic's category.
+            if (drawing && category->GetDrawing() == drawing && !name.empty() &&
+                name.find('|') == std::string_view::npos && !categories.count(name))
+                categories.insert(categoryNames.emplace_back(name));
+            return;
+        }
+        if (auto* plane = dynamic_cast<CNamedWPlane*>(object)) {
+            MatrixStruct* matrix = MatrixNewEx();
+            plane->GetMatrix(matrix);
+            identityPlane = identityPlane || MatrixIsIdentity(matrix);
+            planes.push_back(matrix);
+            return;
+        }
         others.push_back(object);
+    }
+    bool HasCategoryOf(GraphicStruct* graphic) const {
+        char* text = GraphicGetStringProperty(graphic, AUX_CATEGORIES_PROPERTY);
+        if (!text) return false;
+        bool found = false;
+        std::string_view rest = text;
+        for (;;) {
+            const size_t bar = rest.find('|');
+            if (categories.count(rest.substr(0, bar))) {
+                found = true;
+                break;
+            }
+            if (bar == std::string_view::npos) break;
+            rest.remove_prefix(bar + 1);
+        }
+        DBAPIDisposeEx(text);
+        return found;
+    }
+    bool OnAPlane(GraphicStruct* graphic) const {
+        const MatrixStruct* own = GraphicGetMatrix(graphic);
+        if (!own) return identityPlane;
+        for (const MatrixStruct* plane : planes)
+            if (MatrixEqual(own, plane)) return true;
+        return false;
     }
     bool Matches(GraphicStruct* graphic) const {
         if (!layers.empty() && layers.count(GraphicGetLayer(graphic))) return true;
         if (!graphicIds.empty() && graphicIds.count(GraphicGetID(graphic))) return true;
+        if (!categories.empty() && HasCategoryOf(graphic)) return true;
+        if (!planes.empty() && OnAPlane(graphic)) return true;
         for (CNamedObject* object : others)
             if (ObjectIsKind(object, drawing, graphic)) return true;
         return false;

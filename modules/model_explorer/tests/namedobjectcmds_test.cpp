@@ -1,6 +1,7 @@
 // The palette's commands on a drawing's named objects: their states, new layers named from the
 // application's pattern and the name dialog, template files written and read back (also by Python's
 // configparser), deletion, the host's property dialogs, Select By, rename and the list's views.
+#include "auxnames.h"
 #include "metest.h"
 #include "namedobjectdlg.h"
 #include "notifysinks.h"
@@ -191,6 +192,7 @@ TEST_F(PaletteCommands, ANewLayerTakesItsNameFromThePattern) {
         const char* layer; // the new layer's name
     } rows[] = {
         {" @", "_#", "_[0-9]+"},
+        {" @", "_#", "_[0-9]+"}, // the proposal collides with the row before's: the next number
         {"Floor @ 2", "Floor_#_2", "Floor_[0-9]+_2"},
         {"A@B@", "A_#B_#", "A_[0-9]+B_#"},
         {"Storey 1", "Storey_1", "Storey_1"},
@@ -250,6 +252,7 @@ TEST_F(PaletteCommands, TheNameDialogInsistsOnAUniqueName) {
     } rows[] = {
         {{"walls", "Stairs"}, "Stairs", 1},
         {{"Roof", "Doors", nullptr}, nullptr, 2},
+        {{"Doors", "Doors", "Porch"}, "Porch", 2}, // the same taken name typed twice
     };
     for (const auto& row : rows) {
         gx::ClearBeepLog();
@@ -404,6 +407,9 @@ TEST_F(PaletteCommands, DeletingTwoKinds) {
     CNamedObject* walls = Object(1, "Walls");
     ASSERT_NE(walls, nullptr);
     SelectObject(walls);
+    ListRows({walls}, {});
+    Command(ID_NOBJ_CREATE_TEMPLATE);
+    EXPECT_EQ(Collection()->EndIndex(2) - Collection()->StartIndex(2), 0) << "no row selected: no set";
     ListRows({walls}, {walls});
     Command(ID_NOBJ_CREATE_TEMPLATE);
     CNamedObject* set = nullptr;
@@ -489,6 +495,59 @@ TEST_F(PaletteCommands, SelectByTheRowsObjects) {
     for (size_t i = 0; i < graphics.size(); ++i)
         EXPECT_EQ(GraphicGetSelected(graphics[i]) != 0, expected[i] != 0) << i;
     EXPECT_EQ(HostTestNotifications().size(), 3u); // two selected, one unselected
+}
+
+// Select By gives each graphic the answer of asking the selected rows' objects one by one, for
+// each object alone and for all together: layers, work planes (a graphic without a matrix lies on
+// the identity plane) and categories (a name only as a whole piece of the list).
+TEST_F(PaletteCommands, SelectByAnswersAsTheObjectsKinds) {
+    GraphicStruct* root = DrawingGetModelRoot(drawing_);
+    MatrixStruct* turned = MatrixRotateZEx(nullptr, 0.25);
+    MatrixStruct* ground = MatrixNewEx();
+    for (const char* name : {"World", "Ground"}) // the first entry is the world's, never listed
+        UcsNew(drawing_, name, ground);
+    UcsNew(drawing_, "Turned", turned);
+    MatrixDispose(&ground);
+    const struct {
+        int layer;
+        bool turned;
+        std::vector<const char*> categories;
+    } made[] = {{0, false, {}},
+                {1, true, {"doors"}},
+                {2, false, {"windoors", "stairs"}},
+                {0, true, {"stairs", "doors"}},
+                {1, false, {"doors2"}}};
+    std::vector<GraphicStruct*> graphics;
+    for (const auto& m : made) {
+        GraphicStruct* g = GraphicAdd(root, GraphicNewEx(nullptr, 0, GRAPHIC_KIND_PLAIN));
+        GraphicSetLayer(g, layers_[size_t(m.layer)]);
+        if (m.turned) GraphicSetMatrix(g, turned);
+        for (const char* category : m.categories)
+            AddGraphicCategory(g, category);
+        graphics.push_back(g);
+    }
+    MatrixDispose(&turned);
+    Command(ID_NOBJ_REFRESH); // every kind rebuilt, the new plane and categories with them
+    for (const auto& [kind, name] :
+         {std::pair{1, "Walls"}, {3, "Turned"}, {3, "Ground"}, {12, "doors"}, {12, "windoors"}})
+        ASSERT_NE(Object(kind, name), nullptr) << name;
+    std::vector<CNamedObject*> all;
+    for (int i = 0; i < Collection()->GetSize(); ++i)
+        all.push_back(Collection()->GetAt(i));
+    std::vector<std::vector<CNamedObject*>> choices{all};
+    for (CNamedObject* object : all)
+        choices.push_back({object});
+    for (const auto& chosen : choices) {
+        SCOPED_TRACE(chosen.size() == 1 ? static_cast<LPCSTR>(chosen[0]->GetName()) : "all");
+        ListRows(all, chosen);
+        palette_->SelectGraphicsByObjects(0, 0);
+        for (size_t i = 0; i < graphics.size(); ++i) {
+            bool expected = false;
+            for (CNamedObject* object : chosen)
+                expected = expected || ObjectIsKind(object, drawing_, graphics[i]);
+            EXPECT_EQ(GraphicGetSelected(graphics[i]) != 0, expected) << i;
+        }
+    }
 }
 
 TEST_F(PaletteCommands, RenameOpensTheNameCell) {
