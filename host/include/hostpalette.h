@@ -4,6 +4,7 @@
 #pragma once
 
 #include "coredb.h"
+#include "olectl.h"
 #include "oleauto.h"
 #include "windows.h"
 
@@ -91,3 +92,20 @@ struct PaletteScan {
 // are not modules) and keeps those exporting PltQuery; the others are freed again. A folder that does
 // not exist adds nothing.
 GX_API PaletteScan ScanPalettes(const std::string& moduleFolder);
+
+// The palette's side: the picture PltGetPicture answers, a picture object that owns the bitmap
+// resource `id` of `module`; null when the module lacks it or no picture can be made.
+inline IDispatch* PaletteBitmapPicture(HINSTANCE module, UINT id) {
+    HBITMAP bitmap = LoadBitmapA(module, MAKEINTRESOURCEA(id));
+    if (!bitmap) return nullptr;
+    PICTDESC description{};
+    description.cbSizeofstruct = sizeof description;
+    description.picType = PICTYPE_BITMAP;
+    description.bmp.hbitmap = bitmap;
+    IDispatch* picture = nullptr;
+    if (FAILED(OleCreatePictureIndirect(&description, IID_IDispatch, TRUE, reinterpret_cast<void**>(&picture)))) {
+        DeleteObject(bitmap);
+        return nullptr;
+    }
+    return picture;
+}

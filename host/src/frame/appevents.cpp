@@ -7,9 +7,9 @@
 #include "hostcom.h"
 
 #include <hostframe.h>
+#include <gxunknown.h>
 #include <ocidl.h>
 
-#include <atomic>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -33,24 +33,10 @@ Registry& Connections() {
     return *registry;
 }
 
-class EventPoint final : public IConnectionPoint {
+class EventPoint final : public gx::ole::SingleInterface<IConnectionPoint, IID_IConnectionPoint> {
 public:
     EventPoint(AppStruct* app, IConnectionPointContainer* container) : m_app(app), m_container(container) {
         m_container->AddRef();
-    }
-    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        *ppv = nullptr;
-        if (!IsEqualIID(riid, IID_IUnknown) && !IsEqualIID(riid, IID_IConnectionPoint)) return E_NOINTERFACE;
-        *ppv = static_cast<IConnectionPoint*>(this);
-        AddRef();
-        return S_OK;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
-    STDMETHODIMP_(ULONG) Release() override {
-        const ULONG left = --m_refs;
-        if (left == 0) delete this;
-        return left;
     }
     STDMETHODIMP GetConnectionInterface(IID* iid) override {
         if (!iid) return E_POINTER;
@@ -102,28 +88,13 @@ private:
     ~EventPoint() { m_container->Release(); }
     AppStruct* m_app;
     IConnectionPointContainer* m_container;
-    std::atomic<ULONG> m_refs{1};
 };
 
-class EventContainer final : public IConnectionPointContainer {
+class EventContainer final : public gx::ole::SingleInterface<IConnectionPointContainer, IID_IConnectionPointContainer> {
 public:
     EventContainer(AppStruct* app, IUnknown* automation) : m_app(app) {
         if (automation)
             automation->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&m_inner));
-    }
-    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        *ppv = nullptr;
-        if (!IsEqualIID(riid, IID_IUnknown) && !IsEqualIID(riid, IID_IConnectionPointContainer)) return E_NOINTERFACE;
-        *ppv = static_cast<IConnectionPointContainer*>(this);
-        AddRef();
-        return S_OK;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
-    STDMETHODIMP_(ULONG) Release() override {
-        const ULONG left = --m_refs;
-        if (left == 0) delete this;
-        return left;
     }
     STDMETHODIMP EnumConnectionPoints(IEnumConnectionPoints** points) override {
         if (m_inner) return m_inner->EnumConnectionPoints(points);
@@ -146,7 +117,6 @@ private:
     }
     AppStruct* m_app;
     IConnectionPointContainer* m_inner = nullptr;
-    std::atomic<ULONG> m_refs{1};
 };
 
 } // namespace appevents

@@ -7,12 +7,11 @@
 
 #include <coredb.h>
 #include <gxole.h>
+#include <gxunknown.h>
 #include <gxwin.h>
 #include <hostcommands.h>
 #include <hostframe.h>
 #include <hosttools.h>
-
-#include <atomic>
 
 namespace commandtable {
 
@@ -65,23 +64,9 @@ HRESULT AnswerText(const std::string& text, BSTR* out) {
 }
 
 // A command object: it reads its command from the table on every call.
-class CommandObject final : public IHostCommand {
+class CommandObject final : public gx::ole::SingleInterface<IHostCommand, IID_IHostCommand> {
 public:
     CommandObject(AppStruct* app, LONG id) : m_app(app), m_id(id) {}
-    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        *ppv = nullptr;
-        if (!IsEqualIID(riid, IID_IUnknown) && !IsEqualIID(riid, IID_IHostCommand)) return E_NOINTERFACE;
-        *ppv = static_cast<IHostCommand*>(this);
-        AddRef();
-        return S_OK;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
-    STDMETHODIMP_(ULONG) Release() override {
-        const ULONG left = --m_refs;
-        if (left == 0) delete this;
-        return left;
-    }
 #define GX_HIDDEN_SLOT(n) \
     STDMETHODIMP _slot##n() override { return E_NOTIMPL; }
     GX_HIDDEN_SLOT(3) GX_HIDDEN_SLOT(4) GX_HIDDEN_SLOT(5) GX_HIDDEN_SLOT(6) GX_HIDDEN_SLOT(7) GX_HIDDEN_SLOT(8)
@@ -107,29 +92,14 @@ private:
     ~CommandObject() = default;
     AppStruct* m_app;
     LONG m_id;
-    std::atomic<ULONG> m_refs{1};
 };
 
 // An enumerator over a snapshot of command objects (VT_UNKNOWN).
-class CommandEnum final : public IEnumVARIANT {
+class CommandEnum final : public gx::ole::SingleInterface<IEnumVARIANT, IID_IEnumVARIANT> {
 public:
     explicit CommandEnum(std::vector<IUnknown*> items, size_t at = 0) : m_items(std::move(items)), m_at(at) {
         for (IUnknown* u : m_items)
             u->AddRef();
-    }
-    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        *ppv = nullptr;
-        if (!IsEqualIID(riid, IID_IUnknown) && !IsEqualIID(riid, IID_IEnumVARIANT)) return E_NOINTERFACE;
-        *ppv = static_cast<IEnumVARIANT*>(this);
-        AddRef();
-        return S_OK;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
-    STDMETHODIMP_(ULONG) Release() override {
-        const ULONG left = --m_refs;
-        if (left == 0) delete this;
-        return left;
     }
     STDMETHODIMP Next(ULONG count, VARIANT* items, ULONG* fetched) override {
         if (fetched) *fetched = 0;
@@ -166,27 +136,12 @@ private:
     }
     std::vector<IUnknown*> m_items;
     size_t m_at;
-    std::atomic<ULONG> m_refs{1};
 };
 
 // IHostCommands of an application: a tear-off of its COM object.
-class CommandsObject final : public IHostCommands {
+class CommandsObject final : public gx::ole::SingleInterface<IHostCommands, IID_IHostCommands> {
 public:
     explicit CommandsObject(AppStruct* app) : m_app(app) {}
-    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        *ppv = nullptr;
-        if (!IsEqualIID(riid, IID_IUnknown) && !IsEqualIID(riid, IID_IHostCommands)) return E_NOINTERFACE;
-        *ppv = static_cast<IHostCommands*>(this);
-        AddRef();
-        return S_OK;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
-    STDMETHODIMP_(ULONG) Release() override {
-        const ULONG left = --m_refs;
-        if (left == 0) delete this;
-        return left;
-    }
     GX_HIDDEN_SLOT(3) GX_HIDDEN_SLOT(4) GX_HIDDEN_SLOT(5) GX_HIDDEN_SLOT(6) GX_HIDDEN_SLOT(7) GX_HIDDEN_SLOT(8)
     GX_HIDDEN_SLOT(9)
     STDMETHODIMP GetCommand(VARIANT id, IHostCommand** command) override {
@@ -215,7 +170,6 @@ public:
 private:
     ~CommandsObject() = default;
     AppStruct* m_app;
-    std::atomic<ULONG> m_refs{1};
 };
 
 // The views of the active drawing repaint.

@@ -10,8 +10,8 @@
 
 #include <coredb.h>
 #include <gxole.h>
+#include <hostpalette.h>
 #include <objbase.h>
-#include <olectl.h>
 #include <uictrls/persist.h>
 #include <windows.h>
 
@@ -160,18 +160,7 @@ GX_EXPORT LONG PltGetHelpID() {
 GX_EXPORT IDispatch* PltGetPicture(BOOL large, BOOL) {
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
     CResourceScope resources;
-    HBITMAP bitmap = LoadBitmapA(AfxGetResourceHandle(), MAKEINTRESOURCEA(large ? IDB_PALETTE_LARGE : IDB_PALETTE_SMALL));
-    if (!bitmap) return nullptr;
-    PICTDESC description{};
-    description.cbSizeofstruct = sizeof description;
-    description.picType = PICTYPE_BITMAP;
-    description.bmp.hbitmap = bitmap;
-    IDispatch* picture = nullptr;
-    if (FAILED(OleCreatePictureIndirect(&description, IID_IDispatch, TRUE, reinterpret_cast<void**>(&picture)))) {
-        DeleteObject(bitmap);
-        return nullptr;
-    }
-    return picture;
+    return PaletteBitmapPicture(AfxGetResourceHandle(), large ? IDB_PALETTE_LARGE : IDB_PALETTE_SMALL);
 }
 
 // The separate palette of the kind PltQuery asked for (1 to 19), else the general one.

@@ -7,7 +7,7 @@
 
 #include <coredb.h>
 #include <gxole.h>
-#include <olectl.h>
+#include <hostpalette.h>
 #include <windows.h>
 
 #include <string>
@@ -113,19 +113,7 @@ GX_EXPORT LONG PltGetHelpID() {
 GX_EXPORT IDispatch* PltGetPicture(BOOL large, BOOL) {
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
     CResourceScope resources;
-    HBITMAP bitmap =
-        LoadBitmapA(AfxGetResourceHandle(), MAKEINTRESOURCEA(large ? IDB_CONSOLE_LARGE : IDB_CONSOLE_SMALL));
-    if (!bitmap) return nullptr;
-    PICTDESC description{};
-    description.cbSizeofstruct = sizeof description;
-    description.picType = PICTYPE_BITMAP;
-    description.bmp.hbitmap = bitmap;
-    IDispatch* picture = nullptr;
-    if (FAILED(OleCreatePictureIndirect(&description, IID_IDispatch, TRUE, reinterpret_cast<void**>(&picture)))) {
-        DeleteObject(bitmap);
-        return nullptr;
-    }
-    return picture;
+    return PaletteBitmapPicture(AfxGetResourceHandle(), large ? IDB_CONSOLE_LARGE : IDB_CONSOLE_SMALL);
 }
 
 // The console window comes with its own dialog; until then no window is made.
