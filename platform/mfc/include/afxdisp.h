@@ -26,6 +26,8 @@ struct GX_API AFX_MODULE_STATE {
     HINSTANCE m_hCurrentInstanceHandle = nullptr;
     HINSTANCE m_hCurrentResourceHandle = nullptr;
     CWinApp* m_pCurrentWinApp = nullptr;
+    class COleObjectFactory* m_pFactoryList = nullptr; // the module's class factories, newest first
+    LONG m_nObjectCount = 0;                            // the module's automation objects and server locks
 };
 
 GX_API AFX_MODULE_STATE* AFXAPI AfxGetModuleState();
@@ -63,7 +65,8 @@ GX_API BOOL AttachLibraryApp(AFX_MODULE_STATE* state, HINSTANCE instance);
 GX_API void DetachLibraryApp(AFX_MODULE_STATE* state);
 } // namespace gx::mfc
 
-// The process's count of locks by automation objects (a server may unload at 0).
+// The count of locks by automation objects, of the process and of the current module state (a server
+// may unload when its module's count is 0).
 GX_API void AFXAPI AfxOleLockApp();
 GX_API void AFXAPI AfxOleUnlockApp();
 GX_API LONG AFXAPI AfxOleLockCount();
@@ -375,3 +378,111 @@ public:                                                                         
     static const AFX_CONNECTIONMAP connectionMap = {&TheBaseClass::GetThisConnectionMap, &_connectionEntries[0]}; \
     return &connectionMap;                                                                                   \
     }
+
+// ---- class factories ----------------------------------------------------------------------------
+// A class factory of a module: creates objects of a dynamically creatable command-target class. The
+// factories of a module form its state's list; RegisterAll puts them into the process's class table,
+// UpdateRegistryAll writes (or removes) their registry entries, AfxDllGetClassObject answers them.
+class GX_API COleObjectFactory : public CCmdTarget {
+    DECLARE_DYNAMIC(COleObjectFactory)
+public:
+    // Joins the list of the current module state.
+    COleObjectFactory(REFCLSID clsid, CRuntimeClass* pRuntimeClass, BOOL bMultiInstance, LPCSTR lpszProgID);
+    // Joins the list of a given module state (IMPLEMENT_OLECREATE passes the module's own).
+    COleObjectFactory(REFCLSID clsid, CRuntimeClass* pRuntimeClass, BOOL bMultiInstance, LPCSTR lpszProgID,
+                      AFX_MODULE_STATE* pModuleState);
+    ~COleObjectFactory() override; // revokes and leaves the list
+
+    BOOL IsRegistered() const { return m_bRegistered; }
+    REFCLSID GetClassID() const { return m_clsid; }
+    LPCSTR GetProgID() const { return m_lpszProgID; }
+
+    // Puts the factory into the process's class table; FALSE when that fails.
+    virtual BOOL Register();
+    void Revoke();
+    // Writes HKCR\CLSID\{clsid} (the program id, InprocServer32 = the module's path, ProgID) and
+    // HKCR\<ProgID>\CLSID; removes both trees when bRegister is FALSE. A factory without a program id
+    // has nothing to write. FALSE when the registry refuses.
+    virtual BOOL UpdateRegistry(BOOL bRegister = TRUE);
+    // The factories of the current module state; FALSE when one of them failed (the others still run).
+    static BOOL RegisterAll();
+    static void RevokeAll();
+    static BOOL UpdateRegistryAll(BOOL bRegister = TRUE);
+
+    // A new object of the class (one reference), or null; runs in the factory's module state.
+    virtual CCmdTarget* OnCreateObject();
+
+    BEGIN_INTERFACE_PART(ClassFactory, IClassFactory)
+        STDMETHOD(CreateInstance)(LPUNKNOWN pUnkOuter, REFIID riid, LPVOID* ppvObject) override;
+        STDMETHOD(LockServer)(BOOL fLock) override;
+    END_INTERFACE_PART(ClassFactory)
+    DECLARE_INTERFACE_MAP()
+
+    COleObjectFactory* m_pNextFactory = nullptr;
+
+protected:
+    void OnFinalRelease() override {} // a factory lives as long as its module
+
+    CLSID m_clsid;
+    CRuntimeClass* m_pRuntimeClass;
+    BOOL m_bMultiInstance;
+    LPCSTR m_lpszProgID;
+    BOOL m_bRegistered = FALSE;
+    DWORD m_dwRegister = 0;
+};
+
+#define DECLARE_OLECREATE(class_name)                                                                        \
+public:                                                                                                      \
+    static COleObjectFactory factory;                                                                        \
+    static const GUID guid;
+
+#define IMPLEMENT_OLECREATE(class_name, external_name, l, w1, w2, b1, b2, b3, b4, b5, b6, b7, b8)            \
+    const GUID class_name::guid = {l, w1, w2, {b1, b2, b3, b4, b5, b6, b7, b8}};                             \
+    COleObjectFactory class_name::factory(class_name::guid, RUNTIME_CLASS(class_name), FALSE, external_name,  \
+                                          AfxGetStaticModuleState());
+
+// A library's DllGetClassObject and DllCanUnloadNow, run in the library's state (AFX_MANAGE_STATE):
+// the factory of the class from the state's list (CLASS_E_CLASSNOTAVAILABLE when none); S_OK when the
+// state counts no object and no lock, else S_FALSE.
+GX_API HRESULT AFXAPI AfxDllGetClassObject(REFCLSID rclsid, REFIID riid, LPVOID* ppv);
+GX_API HRESULT AFXAPI AfxDllCanUnloadNow();
+
+// ---- OLE exceptions -----------------------------------------------------------------------------
+// A failure with a status code.
+class GX_API COleException : public CException {
+    DECLARE_DYNAMIC(COleException)
+public:
+    explicit COleException(SCODE sc = E_UNEXPECTED);
+    ~COleException() override;
+    BOOL GetErrorMessage(LPSTR lpszError, UINT nMaxError, PUINT pnHelpContext = nullptr) const override;
+    BOOL GetErrorMessage(LPSTR lpszError, UINT nMaxError, PUINT pnHelpContext = nullptr) override;
+
+    // The status code of any exception: an OLE exception's own, E_OUTOFMEMORY, E_INVALIDARG for those
+    // classes, else E_UNEXPECTED.
+    static SCODE Process(const CException* pAnyException);
+
+    SCODE m_sc;
+};
+[[noreturn]] GX_API void AFXAPI AfxThrowOleException(SCODE sc);
+
+// A failure of an automation member, reported to the caller through EXCEPINFO (DISP_E_EXCEPTION).
+class GX_API COleDispatchException : public CException {
+    DECLARE_DYNAMIC(COleDispatchException)
+public:
+    COleDispatchException(LPCSTR lpszDescription, UINT nHelpID, WORD wCode);
+    ~COleDispatchException() override;
+    BOOL GetErrorMessage(LPSTR lpszError, UINT nMaxError, PUINT pnHelpContext = nullptr) const override;
+    BOOL GetErrorMessage(LPSTR lpszError, UINT nMaxError, PUINT pnHelpContext = nullptr) override;
+    // Fills an EXCEPINFO from the exception (texts as new BSTRs); scode only without a code.
+    void FillExcepInfo(EXCEPINFO* pInfo) const;
+
+    WORD m_wCode;
+    SCODE m_scError = S_OK;
+    DWORD m_dwHelpContext;
+    CString m_strHelpFile;
+    CString m_strDescription;
+    CString m_strSource;
+};
+[[noreturn]] GX_API void AFXAPI AfxThrowOleDispatchException(WORD wCode, LPCSTR lpszDescription, UINT nHelpID = 0);
+// The description from the string table of the current resource module.
+[[noreturn]] GX_API void AFXAPI AfxThrowOleDispatchException(WORD wCode, UINT nDescriptionID, UINT nHelpID = UINT(-1));

@@ -42,9 +42,11 @@ AFX_MODULE_STATE* AFXAPI AfxSetModuleState(AFX_MODULE_STATE* pState) {
 
 void AFXAPI AfxOleLockApp() {
     ++g_oleLocks;
+    __atomic_add_fetch(&AfxGetModuleState()->m_nObjectCount, 1, __ATOMIC_SEQ_CST);
 }
 void AFXAPI AfxOleUnlockApp() {
     --g_oleLocks;
+    __atomic_sub_fetch(&AfxGetModuleState()->m_nObjectCount, 1, __ATOMIC_SEQ_CST);
 }
 LONG AFXAPI AfxOleLockCount() {
     return g_oleLocks.load();
@@ -219,6 +221,19 @@ struct AfxAutomationParts {
             AFX_MANAGE_STATE(owner->m_pModuleState);
             try {
                 hr = put ? e->pfnPut(owner, frame.Args()) : e->pfnCall(owner, frame.Args(), &value);
+            } catch (COleDispatchException* x) {
+                VariantClear(&value);
+                x->FillExcepInfo(excep);
+                x->Delete();
+                return DISP_E_EXCEPTION;
+            } catch (CException* x) {
+                VariantClear(&value);
+                if (excep) {
+                    *excep = EXCEPINFO{};
+                    excep->scode = COleException::Process(x);
+                }
+                x->Delete();
+                return DISP_E_EXCEPTION;
             } catch (...) {
                 VariantClear(&value);
                 if (excep) {
@@ -322,6 +337,7 @@ ULONG CCmdTarget::InternalAddRef() {
 ULONG CCmdTarget::InternalRelease() {
     const LONG left = __atomic_sub_fetch(&m_dwRef, 1, __ATOMIC_SEQ_CST);
     if (left == 0) {
+        AFX_MANAGE_STATE(m_pModuleState); // the object's module unlocks what it locked
         OnFinalRelease();
         return 0;
     }
