@@ -92,7 +92,7 @@ bool CPalettes::ReadTool(IDispatch* thisTool, LONG* id, LONG* index) {
     if (FAILED(thisTool->QueryInterface(IID_Tool, reinterpret_cast<void**>(&tool))) || !tool) return false;
     bool ok = SUCCEEDED(tool->get_ID(id));
     if (ok && index) ok = SUCCEEDED(tool->get_Index(index));
-    tool->Release();
+    tool->DropPalettes();
     return ok;
 }
 
@@ -114,6 +114,9 @@ BSTR CPalettes::GetDescription() {
 
 LONG CPalettes::GetToolInfo(VARIANT* commandNames, VARIANT* menuCaptions, VARIANT* statusPrompts, VARIANT* toolTips,
                             VARIANT* enabled, VARIANT* wantsUpdates) {
+    // A table of an earlier call goes first, as at Terminate: it would keep its libraries loaded and
+    // the maps pointing into it.
+    DropPalettes();
     TableStruct* table = ScanPalettes();
     if (!table) return 0;
     VARIANT* names = ArrayHolder(commandNames);
@@ -190,9 +193,9 @@ IDispatch* CPalettes::GetPicture(BOOL largeButtons, BOOL monochrome) {
             ipicture->get_Width(&w);
             ipicture->get_Height(&h);
             ipicture->Render(dc, x, 0, cell, cell, 0, h - 1, w, -h, nullptr);
-            ipicture->Release();
+            ipicture->DropPalettes();
         }
-        picture->Release();
+        picture->DropPalettes();
     }
     SelectObject(dc, old);
     DeleteDC(dc);
@@ -239,7 +242,7 @@ BOOL CPalettes::Initialize(IDispatch* thisTool) {
         if (SUCCEEDED(thisTool->QueryInterface(IID_Tool, reinterpret_cast<void**>(&tool))) && tool) {
             AppStruct* app = AppGetCurrentApp();
             record->server->Initialize(tool, app ? AppGetWindow(app) : nullptr);
-            tool->Release();
+            tool->DropPalettes();
         }
     }
     return TRUE;
@@ -321,6 +324,10 @@ BOOL CPalettes::Run(IDispatch* thisTool) {
 }
 
 void CPalettes::Terminate(IDispatch*) {
+    DropPalettes();
+}
+
+void CPalettes::DropPalettes() {
     m_toolPalettes.RemoveAllDockWnd();
     DisposePaletteTable();
     // The windows and entries of the freed libraries must not be reached by a later call.
@@ -351,9 +358,9 @@ HRESULT Guarded(Body body) {
             IErrorInfo* info = nullptr;
             if (SUCCEEDED(create->QueryInterface(IID_IErrorInfo, reinterpret_cast<void**>(&info))) && info) {
                 SetErrorInfo(0, info);
-                info->Release();
+                info->DropPalettes();
             }
-            create->Release();
+            create->DropPalettes();
         }
         return sc;
     }

@@ -70,4 +70,6 @@ private:
     // The Tool's ID (and Index when asked); false when the tool or its ID cannot be read.
     static bool ReadTool(IDispatch* thisTool, LONG* id, LONG* index = nullptr);
     void NotifyShown();
+    // Removes the docked panes, disposes of the palette table and forgets the commands bound to it.
+    void DropPalettes();
 };

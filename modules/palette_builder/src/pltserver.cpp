@@ -26,8 +26,6 @@ TableStruct* ScanPalettes() {
     std::string path = folder;
     if (!path.empty() && path.back() != '/' && path.back() != '\\') path += '\\';
     path += "Palettes\\";
-    // The table before goes with its libraries: a second scan would leave them loaded and unreachable.
-    DisposePaletteTable();
     TableStruct* table = CPltServer::Scan(kTableName, path.c_str());
     PaletteTable() = table;
     return table;

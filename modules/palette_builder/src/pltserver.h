@@ -54,7 +54,7 @@ inline constexpr const char* kTraceSource = "palettebuilder";
 TableStruct*& PaletteTable();
 // The record of an entry of the palette table, null for no table, no entry or no record.
 PaletteRecord* RecordOf(TableEntry entry);
-// Scans "<plug-in folder>Palettes/" into a new palette table, disposing of the one before.
+// Scans "<plug-in folder>Palettes/" into a new palette table, which becomes the module's.
 TableStruct* ScanPalettes();
 // Calls each palette's Terminate, frees every record with its server and library, and disposes of
 // the table. Nothing without a table.

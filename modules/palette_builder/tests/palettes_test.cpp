@@ -407,11 +407,21 @@ TEST_F(PaletteBuilderTest, ASecondGetToolInfoDisposesOfTheFirstTable) {
     TableStruct* table = getTable();
     counts(&terminated);
     EXPECT_EQ(terminated, 0);
+    ASSERT_EQ(Call(&IKorvanTool::Initialize, 33001, 0), VARIANT_TRUE);
+    ASSERT_EQ(Call(&IKorvanTool::Run, 33001, 0), VARIANT_TRUE);
     ASSERT_EQ(ToolInfo(second, true), 1);
     counts(&terminated);
     EXPECT_EQ(terminated, 1) << "the first table's palette was terminated";
     EXPECT_NE(getTable(), nullptr);
     (void)table;
+    // The command binds to the new table: its first Run docks a new window.
+    g_frameCalls.clear();
+    ASSERT_EQ(Call(&IKorvanTool::Run, 33001, 0), VARIANT_TRUE);
+    EXPECT_TRUE(g_frameCalls.empty()) << "not bound yet";
+    ASSERT_EQ(Call(&IKorvanTool::Initialize, 33001, 0), VARIANT_TRUE);
+    ASSERT_EQ(Call(&IKorvanTool::Run, 33001, 0), VARIANT_TRUE);
+    ASSERT_EQ(g_frameCalls.size(), 1u);
+    EXPECT_EQ(g_frameCalls[0].wParam, WPARAM(0));
     FreeLibrary(probe);
 }
 
