@@ -92,7 +92,7 @@ bool CPalettes::ReadTool(IDispatch* thisTool, LONG* id, LONG* index) {
     if (FAILED(thisTool->QueryInterface(IID_Tool, reinterpret_cast<void**>(&tool))) || !tool) return false;
     bool ok = SUCCEEDED(tool->get_ID(id));
     if (ok && index) ok = SUCCEEDED(tool->get_Index(index));
-    tool->DropPalettes();
+    tool->Release();
     return ok;
 }
 
@@ -193,9 +193,9 @@ IDispatch* CPalettes::GetPicture(BOOL largeButtons, BOOL monochrome) {
             ipicture->get_Width(&w);
             ipicture->get_Height(&h);
             ipicture->Render(dc, x, 0, cell, cell, 0, h - 1, w, -h, nullptr);
-            ipicture->DropPalettes();
+            ipicture->Release();
         }
-        picture->DropPalettes();
+        picture->Release();
     }
     SelectObject(dc, old);
     DeleteDC(dc);
@@ -242,7 +242,7 @@ BOOL CPalettes::Initialize(IDispatch* thisTool) {
         if (SUCCEEDED(thisTool->QueryInterface(IID_Tool, reinterpret_cast<void**>(&tool))) && tool) {
             AppStruct* app = AppGetCurrentApp();
             record->server->Initialize(tool, app ? AppGetWindow(app) : nullptr);
-            tool->DropPalettes();
+            tool->Release();
         }
     }
     return TRUE;
@@ -358,9 +358,9 @@ HRESULT Guarded(Body body) {
             IErrorInfo* info = nullptr;
             if (SUCCEEDED(create->QueryInterface(IID_IErrorInfo, reinterpret_cast<void**>(&info))) && info) {
                 SetErrorInfo(0, info);
-                info->DropPalettes();
+                info->Release();
             }
-            create->DropPalettes();
+            create->Release();
         }
         return sc;
     }
