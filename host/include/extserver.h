@@ -226,7 +226,7 @@ public:
         SAFEARRAY* names = nullptr;
         if (FAILED(LoadTypeLibEx(wide.c_str(), vbp ? REGKIND_NONE : REGKIND_REGISTER, &lib))) {
             lib = nullptr;
-            if (FAILED(GetDelphiServerInfo(path, &count, &names))) return;
+            if (!GetDelphiServerInfo(path, &count, &names)) return;
             VARTYPE vt = VT_EMPTY;
             if (!names || FAILED(SafeArrayGetVartype(names, &vt)) || vt != VT_BSTR) count = 0;
         } else {

@@ -82,10 +82,6 @@ CPalettes::~CPalettes() {
     AfxOleUnlockApp();
 }
 
-void CPalettes::OnFinalRelease() {
-    CCmdTarget::OnFinalRelease();
-}
-
 bool CPalettes::ReadTool(IDispatch* thisTool, LONG* id, LONG* index) {
     if (!thisTool) return false;
     Tool* tool = nullptr;

@@ -37,8 +37,6 @@ public:
     static void PaneTitle(BSTR name, char (&title)[32]);
 
 protected:
-    void OnFinalRelease() override;
-
     CMap<LONG, LONG, HWND, HWND> m_windows;      // command id -> the palette window made for it
     CMap<LONG, LONG, TableEntry, TableEntry> m_entries; // command id -> its entry of the palette table
     CToolPalettes m_toolPalettes;
