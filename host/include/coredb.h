@@ -759,3 +759,4 @@ static_assert(sizeof(RegenLightRecord) == 144);
 #include "coredb/dbresult.h"
 #include "coredb/dimensions.h"
 #include "coredb/constructsupport.h"
+#include "coredb/extservers.h"

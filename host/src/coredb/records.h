@@ -51,6 +51,7 @@ enum class TableKind {
     PropertyStyles, // a drawing's active style per kind of tree: entries hold a DBAPINewEx name block
     PrintSpaces,    // a drawing's print spaces by id and name (PrintSpaceGetHandle): no payload
     RenderEngines,  // the application's render engines (table 30): no payload
+    Registrations,  // a table of TableNewEx (the servers a registration scan found): DBAPINewEx blocks
 };
 
 // What an entry carries beside its id and name. Data() is what TableEntryGetData answers.
@@ -143,7 +144,8 @@ inline bool Walkable(const TableEntryRec& e) {
 TableStruct* DrawingMacroTable(DrawingStruct* d);
 inline bool IsBlockTable(const TableStruct* t) {
     return t && (t->kind == TableKind::Filters || t->kind == TableKind::NamedColors || t->kind == TableKind::TieServers ||
-                 t->kind == TableKind::Macros || t->kind == TableKind::PropertyStyles);
+                 t->kind == TableKind::Macros || t->kind == TableKind::PropertyStyles ||
+                 t->kind == TableKind::Registrations);
 }
 
 } // namespace hostdb

@@ -508,6 +508,12 @@ GX_API BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop);
 // SRCCOPY of the source context's pixels (PATCOPY, WHITENESS and BLACKNESS need no source). FALSE when
 // the source has no pixels.
 GX_API BOOL BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, DWORD rop);
+// SRCCOPY of the source context's pixels in [xSrc, xSrc + wSrc) x [ySrc, ySrc + hSrc) scaled to the
+// destination rectangle, nearest pixel; a negative width or height on one side only mirrors (source
+// pixels outside the source image are left undrawn). PATCOPY, WHITENESS and BLACKNESS fill as PatBlt.
+// FALSE when the source has no pixels.
+GX_API BOOL StretchBlt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdcSrc, int xSrc, int ySrc,
+                       int wSrc, int hSrc, DWORD rop);
 // SRCCOPY of a DIB (1, 4, 8 bits with a colour table, or 24 or 32 bits; bottom-up or top-down) scaled
 // to the destination, nearest pixel; negative widths or heights mirror. ySrc counts from the DIB's
 // first row in memory (the bottom row of a bottom-up DIB). The number of source rows, 0 on failure.

@@ -1059,4 +1059,15 @@ GX_API BOOL SetMenuItemInfoA(HMENU menu, UINT item, BOOL byPosition, LPCMENUITEM
 // fMask.
 GX_API BOOL InsertMenuItemA(HMENU menu, UINT item, BOOL byPosition, LPCMENUITEMINFOA info);
 
+// A window's size limits, asked with WM_GETMINMAXINFO (lParam: the record). DefWindowProc leaves the
+// record as it was sent, so a sender's presets come back unless the window's procedure changes them.
+#define WM_GETMINMAXINFO 0x0024
+typedef struct tagMINMAXINFO {
+    POINT ptReserved;
+    POINT ptMaxSize;
+    POINT ptMaxPosition;
+    POINT ptMinTrackSize;
+    POINT ptMaxTrackSize;
+} MINMAXINFO, *LPMINMAXINFO;
+
 } // extern "C"

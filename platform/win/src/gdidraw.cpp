@@ -379,6 +379,57 @@ BOOL BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, D
     return TRUE;
 }
 
+BOOL StretchBlt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdcSrc, int xSrc, int ySrc, int wSrc,
+                int hSrc, DWORD rop) {
+    if (PatternRop(rop)) return PatBlt(hdcDest, xDest, yDest, wDest, hDest, rop);
+    DrawCall call(hdcDest);
+    if (!call.dc) return FALSE;
+    GdiDc* source = DcLookup(hdcSrc);
+    if (!source) return FALSE;
+    if (rop != SRCCOPY) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    Canvas from;
+    const CanvasState sourceState = BeginCanvas(*source, from, false);
+    if (sourceState != CanvasState::Ready) {
+        if (sourceState == CanvasState::NoPixels) SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (!call.Begin()) return call.answer;
+    if (wDest == 0 || hDest == 0 || wSrc == 0 || hSrc == 0) return TRUE;
+    Canvas& to = call.canvas;
+    const RECT span = SpanRect(xDest, yDest, wDest, hDest);
+    const LONG left = std::max(span.left, to.clip.left), right = std::min(span.right, to.clip.right);
+    const LONG top = std::max(span.top, to.clip.top), bottom = std::min(span.bottom, to.clip.bottom);
+    if (left >= right || top >= bottom) return TRUE;
+    static std::vector<LONG> columns, lines; // used under the lock, kept from call to call
+    MapSpan(left, right, xDest, wDest, xSrc, wSrc, from.width, columns);
+    MapSpan(top, bottom, yDest, hDest, ySrc, hSrc, from.height, lines);
+    BeginPixelWrites(from);
+    // Within one image the source is read from a copy, so no pixel is read after it was written.
+    static std::vector<uint32_t> copy;
+    const uint32_t* pixels = from.pixels;
+    ptrdiff_t pitch = from.pitch;
+    if (to.pixels == from.pixels) {
+        copy.assign(from.pixels, from.pixels + static_cast<size_t>(from.height) * static_cast<size_t>(from.pitch));
+        pixels = copy.data();
+    }
+    BeginPixelWrites(to);
+    for (LONG y = top; y < bottom; ++y) {
+        const LONG line = lines[static_cast<size_t>(y - top)];
+        if (line < 0) continue;
+        const uint32_t* in = pixels + static_cast<ptrdiff_t>(line) * pitch;
+        uint32_t* out = to.pixels + static_cast<ptrdiff_t>(y) * to.pitch;
+        for (LONG x = left; x < right; ++x) {
+            const LONG column = columns[static_cast<size_t>(x - left)];
+            if (column >= 0) out[x] = in[column];
+        }
+    }
+    EndPixelWrites(to);
+    return TRUE;
+}
+
 int StretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth, int DestHeight, int xSrc, int ySrc,
                   int SrcWidth, int SrcHeight, const VOID* lpBits, const BITMAPINFO* lpbmi, UINT iUsage,
                   DWORD rop) {

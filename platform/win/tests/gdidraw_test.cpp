@@ -488,4 +488,57 @@ TEST(GdiBlit, StretchDIBitsScalesMirrorsAndReadsEveryLayout) {
     EXPECT_EQ(StretchDIBits(canvas.dc(), 0, 0, 2, 2, 0, 0, 2, 2, nullptr, bmi, DIB_RGB_COLORS, SRCCOPY), 0);
 }
 
+// A 2 x 2 source (top row red, green; bottom row blue, white) scaled, mirrored by either side's sign,
+// clipped by the source image, and copied within one image.
+TEST(GdiBlit, StretchBltScalesAndMirrorsAContextsPixels) {
+    const COLORREF red = RGB(255, 0, 0), green = RGB(0, 255, 0), blue = RGB(0, 0, 255), white = RGB(255, 255, 255);
+    const COLORREF ground = RGB(9, 9, 9);
+    Canvas from(2, 2);
+    const COLORREF cells[2][2] = {{red, green}, {blue, white}};
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x) {
+            Selected brush(from.dc(), CreateSolidBrush(cells[y][x]));
+            ASSERT_TRUE(PatBlt(from.dc(), x, y, 1, 1, PATCOPY));
+        }
+    const struct {
+        const char* name;
+        int xDest, yDest, wDest, hDest, xSrc, ySrc, wSrc, hSrc;
+        COLORREF topLeft, topRight, bottomLeft, bottomRight; // the 4 x 4 destination's quarters
+    } cases[] = {
+        {"scaled", 0, 0, 4, 4, 0, 0, 2, 2, red, green, blue, white},
+        {"source height negative", 0, 0, 4, 4, 0, 2, 2, -2, blue, white, red, green},
+        {"destination width negative", 4, 0, -4, 4, 0, 0, 2, 2, green, red, white, blue},
+        {"both mirrored", 4, 4, -4, -4, 2, 2, -2, -2, red, green, blue, white},
+        {"past the source", 0, 0, 4, 4, 1, 1, 2, 2, white, ground, ground, ground},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Canvas to(4, 4, ground);
+        ASSERT_TRUE(StretchBlt(to.dc(), c.xDest, c.yDest, c.wDest, c.hDest, from.dc(), c.xSrc, c.ySrc, c.wSrc, c.hSrc,
+                               SRCCOPY));
+        EXPECT_EQ(to.At(0, 0), c.topLeft);
+        EXPECT_EQ(to.At(3, 0), c.topRight);
+        EXPECT_EQ(to.At(1, 3), c.bottomLeft);
+        EXPECT_EQ(to.At(3, 3), c.bottomRight);
+    }
+    // Within one image: the source is read before it is overwritten.
+    Canvas strip(4, 1, ground);
+    {
+        Selected brush(strip.dc(), CreateSolidBrush(red));
+        ASSERT_TRUE(PatBlt(strip.dc(), 0, 0, 1, 1, PATCOPY));
+    }
+    {
+        Selected brush(strip.dc(), CreateSolidBrush(green));
+        ASSERT_TRUE(PatBlt(strip.dc(), 1, 0, 1, 1, PATCOPY));
+    }
+    ASSERT_TRUE(StretchBlt(strip.dc(), 0, 0, 4, 1, strip.dc(), 0, 0, 2, 1, SRCCOPY));
+    EXPECT_EQ(strip.At(1, 0), red);
+    EXPECT_EQ(strip.At(2, 0), green);
+    Canvas to(2, 2);
+    HDC screen = GetDC(nullptr);
+    EXPECT_FALSE(StretchBlt(to.dc(), 0, 0, 2, 2, screen, 0, 0, 1, 1, SRCCOPY)); // no pixels to copy
+    ReleaseDC(nullptr, screen);
+    EXPECT_FALSE(StretchBlt(to.dc(), 0, 0, 2, 2, from.dc(), 0, 0, 1, 1, 0x00EE0086)); // another raster operation
+}
+
 } // namespace gdidraw_test

@@ -135,6 +135,19 @@ TEST_F(WindowTest, ShowAndHideFollowTheParentChain) {
     EXPECT_NE(GetCurrentProcessId(), 0u);
 }
 
+TEST_F(WindowTest, DefaultProcedureLeavesTheSizeLimitsAsSent) {
+    HWND w = Make("limits", WS_OVERLAPPEDWINDOW, nullptr);
+    MINMAXINFO info{};
+    info.ptMinTrackSize = POINT{-1, -1};
+    info.ptMaxTrackSize = POINT{640, 480};
+    EXPECT_EQ(SendMessageA(w, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info)), 0);
+    EXPECT_EQ(info.ptMinTrackSize.x, -1);
+    EXPECT_EQ(info.ptMinTrackSize.y, -1);
+    EXPECT_EQ(info.ptMaxTrackSize.x, 640);
+    EXPECT_EQ(info.ptMaxTrackSize.y, 480);
+    DestroyWindow(w);
+}
+
 TEST_F(WindowTest, CreationFailsWithoutClassParentOrConsent) {
     EXPECT_EQ(CreateWindowExA(0, "NoSuchClass", "x", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr), nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CANNOT_FIND_WND_CLASS));
