@@ -6,6 +6,7 @@
 #pragma once
 
 #include "coredb.h"
+#include "gxwin.h"
 #include "mbstring.h"
 #include "oaidl.h"
 #include "objbase.h"
@@ -146,6 +147,9 @@ public:
         std::free(m_pszPath);
     }
 
+    // A file of a library kind that did not load, with the loader's reason; the base says nothing.
+    static void NotLoaded(const char* path, const std::string& why) {}
+
     void SetPath(const char* path) {
         std::free(m_pszPath);
         m_pszPath = extserver::HeapCopy(path);
@@ -188,7 +192,10 @@ public:
     // its classes read; any other goes to a new registrar's Register.
     static void RegisterLibrary(TableStruct* table, const char* path) {
         HMODULE module = LoadLibraryCWD(path);
-        if (!module) return;
+        if (!module) {
+            T::NotLoaded(path, gx::LastLoadErrorText());
+            return;
+        }
         typedef HRESULT (*RegisterProc)();
         auto registerServer = reinterpret_cast<RegisterProc>(
             reinterpret_cast<void (*)()>(GetProcAddress(module, "DllRegisterServer")));

@@ -325,6 +325,14 @@ void CPalettes::Terminate(IDispatch*) {
 
 void CPalettes::DropPalettes() {
     m_toolPalettes.RemoveAllDockWnd();
+    // The windows run code of the libraries about to be freed: they go first.
+    POSITION pos = m_windows.GetStartPosition();
+    while (pos) {
+        LONG id = 0;
+        HWND window = nullptr;
+        m_windows.GetNextAssoc(pos, id, window);
+        if (IsWindow(window)) DestroyWindow(window);
+    }
     DisposePaletteTable();
     // The windows and entries of the freed libraries must not be reached by a later call.
     m_windows.RemoveAll();

@@ -80,6 +80,10 @@ CPltServer::~CPltServer() {
     delete Table();
 }
 
+void CPltServer::NotLoaded(const char* path, const std::string& why) {
+    TraceNotTaken(path, why.empty() ? "cannot be loaded" : "cannot be loaded (" + why + ")");
+}
+
 int CPltServer::Register(TableStruct* table, const char* path) {
     if (!PaletteTable()) PaletteTable() = table;
     auto* functions = new CPltSrvFTBL(path);

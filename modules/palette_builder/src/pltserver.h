@@ -27,6 +27,9 @@ public:
     CPltServer() = default;
     ~CPltServer() override;
 
+    // Traces the file as not taken, with the loader's reason.
+    static void NotLoaded(const char* path, const std::string& why);
+
     int Register(TableStruct* table, const char* path) override;
     int RegisterInterfaceClass(TableStruct* table, REFCLSID clsid) override;
     int RegisterDispatchClass(TableStruct* table, REFCLSID clsid) override;

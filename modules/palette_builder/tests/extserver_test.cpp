@@ -23,6 +23,11 @@ std::vector<std::string>& Calls() {
     return calls;
 }
 
+// The last part of a path of either separator.
+std::string FileOf(const std::string& path) {
+    return path.substr(path.find_last_of("/\\") + 1);
+}
+
 std::string ClsidText(REFCLSID clsid) {
     LPOLESTR text = nullptr;
     StringFromCLSID(clsid, &text);
@@ -39,12 +44,12 @@ public:
     TestRegistrar() { ++alive; }
     ~TestRegistrar() override { --alive; }
     int Register(TableStruct*, const char* path) override {
-        Calls().push_back("library " + fs::path(path).filename().string());
+        Calls().push_back("library " + FileOf(path));
         delete this;
         return 1;
     }
     int RegisterInterfaceClass(TableStruct*, REFCLSID clsid) override {
-        Calls().push_back("interface " + ClsidText(clsid) + " " + fs::path(Path()).filename().string());
+        Calls().push_back("interface " + ClsidText(clsid) + " " + FileOf(Path()));
         return 0;
     }
     int RegisterDispatchClass(TableStruct*, REFCLSID clsid) override {

@@ -79,6 +79,7 @@ protected:
         HostSetPlugInDir(plugins_.string());
         app_ = AppGetCurrentApp();
         frame_ = AppGetWindow(app_);
+        ShowWindow(frame_, SW_SHOW); // a pane is visible while the frame is
         g_frameProc = reinterpret_cast<WNDPROC>(
             SetWindowLongPtrA(frame_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&FrameSpy)));
         g_frameCalls.clear();
@@ -238,7 +239,7 @@ TEST_F(PaletteBuilderTest, RefusedFilesAreFreedAndTracedWithTheirReason) {
                           "not taken: truncated.so: cannot be loaded (file too short)",
                           "not taken: unresolved.so: cannot be loaded (",
                       };
-    ASSERT_EQ(traced.size(), expected.size());
+    ASSERT_EQ(traced.size(), expected.size()) << testing::PrintToString(traced);
     for (size_t i = 0; i < traced.size(); ++i)
         EXPECT_EQ(traced[i].rfind(expected[i], 0), 0u) << traced[i];
 }
@@ -377,7 +378,9 @@ TEST_F(PaletteBuilderTest, TerminateForgetsTheCommandsOfTheFreedPalettes) {
     ASSERT_EQ(Call(&IKorvanTool::Initialize, 33001, 0), VARIANT_TRUE);
     ASSERT_EQ(Call(&IKorvanTool::Run, 33001, 0), VARIANT_TRUE);
     ASSERT_EQ(g_frameCalls.size(), 1u);
+    const HWND pane = HostDwordToWindow(g_frameCalls[0].record.window);
     EXPECT_EQ(tool_->Terminate(nullptr), S_OK);
+    EXPECT_FALSE(IsWindow(pane)) << "its code went with its library";
     EXPECT_EQ(tool_->Terminate(nullptr), S_OK) << "a second one is harmless";
     auto getTable = Export<TableStruct* (*)()>("PaletteGetTable");
     EXPECT_EQ(getTable(), nullptr);

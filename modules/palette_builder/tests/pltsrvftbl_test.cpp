@@ -1,6 +1,7 @@
 // The palette builder's function table of one library: which libraries pass the acceptance test and
 // why the others do not, binding on use (a missing help number reads "0"), and Query, which also
 // reaches a refused library.
+#include <coredb.h>
 #include <pltapi.h>
 
 #include <gtest/gtest.h>
@@ -83,7 +84,7 @@ TEST(PltSrvFtbl, BindsOnUseAndAnswersForMissingEntries) {
             if (picture) picture->Release();
         }
         HWND window = nullptr;
-        EXPECT_EQ(table.CreateWindow(nullptr, 33001, &window), c.window) << c.file;
+        EXPECT_EQ(table.CreateWindow(AppGetWindow(AppGetCurrentApp()), 33001, &window), c.window) << c.file;
         EXPECT_EQ(window != nullptr, c.window == S_OK);
         if (window) DestroyWindow(window);
         EXPECT_EQ(table.Initialize(nullptr, nullptr), S_OK);

@@ -410,7 +410,10 @@ HMODULE LoadModule(LPCSTR fileName, bool attach) {
         // The file exists but does not load (a missing symbol or dependency): say why.
         const char* why = dlerror();
         std::fprintf(stderr, "LoadLibraryA(%s): %s\n", fileName, why ? why : "cannot load");
-        LastLoadError() = why ? why : "cannot load";
+        // dlerror's text names the file first: the caller knows it.
+        std::string text = why ? why : "cannot load";
+        if (text.rfind(path + ": ", 0) == 0) text.erase(0, path.size() + 2);
+        LastLoadError() = text;
         SetLastError(ERROR_MOD_NOT_FOUND);
         return nullptr;
     }
