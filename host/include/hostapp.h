@@ -566,3 +566,4 @@ GX_API void HostClearLanguageTexts();
 // LoadLangBSTRString.
 enum class HostLanguageLibrary { Present, Absent, TextExportMissing };
 GX_API void HostSetLanguageLibrary(HostLanguageLibrary state);
+#include "hostaddin.h"
