@@ -566,3 +566,22 @@ GX_API void HostClearLanguageTexts();
 // LoadLangBSTRString.
 enum class HostLanguageLibrary { Present, Absent, TextExportMissing };
 GX_API void HostSetLanguageLibrary(HostLanguageLibrary state);
+#include "hostaddin.h"
+
+// ---- the main frame's dock column ---------------------------------------------------------------
+// A pane of the dock column as its last 4529 record gave it, and whether it shows (4530 with wParam 0
+// hides a pane by its command id, 4529 with the command id and the window shows it again; both are
+// logged as the frame events "hide <id>" and "show <id>").
+struct HostDockedPane {
+    std::string title;
+    DWORD style = 0;
+    DWORD reserved[2] = {0, 0};
+    LONG valueA = 0, valueB = 0;
+    LONG width = 0, height = 0;
+    HWND window = nullptr;
+    LONG commandId = 0;
+    LONG hint1 = 0, hint2 = 0;
+    bool visible = false;
+};
+// The panes of a frame's column in docking order (null: the current application's main window).
+GX_API std::vector<HostDockedPane> HostDockedPanes(HWND frame = nullptr);

@@ -6,3 +6,4 @@
 #include "uictrls/persist.h"
 #include "uictrls/narray.h"
 #include "uictrls/controlregistry.h"
+#include "uictrls/toolpalettes.h"

@@ -1,9 +1,12 @@
 // The main frame's dock column: panes docked with message 4529 stand at the right edge of the frame's
 // client area, one below the other in docking order, each at the size its record gives; message 4530
-// takes a pane out of the column and hides it, and the panes below move up. The windows stay their
-// owners'; a pane that is no child of the frame is placed at the same spot on the screen.
+// takes a pane out of the column and hides it, and the panes below move up. A pane hidden by its
+// command id (4530 with wParam 0) keeps its place in the column without taking room, and shows again
+// with 4529 and its command id. The windows stay their owners'; a pane that is no child of the frame
+// is placed at the same spot on the screen.
 #include "dockpanes.h"
 
+#include <hostapp.h>
 #include <hostframe.h>
 
 #include <algorithm>
@@ -22,6 +25,8 @@ struct DockedPane {
     std::string title;
     LONG width = 0;
     LONG height = 0;
+    DockPaneRecord record{}; // as sent
+    bool hidden = false;     // hidden by its command id: no room in the column
 };
 
 // The column of each frame window, in docking order.
@@ -39,6 +44,7 @@ void Layout(HWND frame, std::vector<DockedPane>& panes) {
     GetClientRect(frame, &client);
     LONG top = 0;
     for (const DockedPane& p : panes) {
+        if (p.hidden) continue;
         POINT at{client.right - p.width, top};
         if (GetParent(p.window) != frame) ClientToScreen(frame, &at);
         MoveWindow(p.window, at.x, at.y, p.width, p.height, TRUE);
@@ -55,6 +61,7 @@ LRESULT Dock(HWND frame, const DockPaneRecord* record) {
     pane.title.assign(record->title, strnlen(record->title, sizeof record->title));
     pane.width = std::max<LONG>(record->width, 0);
     pane.height = std::max<LONG>(record->height, 0);
+    pane.record = *record;
     std::vector<DockedPane>& panes = Columns()[frame];
     const auto same = std::find_if(panes.begin(), panes.end(), [&](const DockedPane& p) { return p.window == window; });
     if (same != panes.end()) *same = pane;
@@ -81,6 +88,36 @@ LRESULT Undock(HWND frame, LONG commandId) {
     return 1;
 }
 
+DockedPane* FindPane(HWND frame, LONG commandId) {
+    auto column = Columns().find(frame);
+    if (column == Columns().end()) return nullptr;
+    for (DockedPane& p : column->second)
+        if (p.commandId == commandId) return &p;
+    return nullptr;
+}
+
+// 4529 with a command id and a window: the pane of that id shows again in its place.
+LRESULT ShowAgain(HWND frame, LONG commandId, HWND window) {
+    HostAddFrameEvent("show " + std::to_string(commandId));
+    DockedPane* pane = FindPane(frame, commandId);
+    if (!pane || !IsWindow(pane->window) || (window && window != pane->window)) return 0;
+    pane->hidden = false;
+    Layout(frame, Columns()[frame]);
+    ShowWindow(pane->window, SW_SHOW);
+    return 1;
+}
+
+// 4530 with wParam 0: the pane of the command id is hidden and keeps its place.
+LRESULT Hide(HWND frame, LONG commandId) {
+    HostAddFrameEvent("hide " + std::to_string(commandId));
+    DockedPane* pane = FindPane(frame, commandId);
+    if (!pane || !IsWindow(pane->window)) return 0;
+    pane->hidden = true;
+    ShowWindow(pane->window, SW_HIDE);
+    Layout(frame, Columns()[frame]);
+    return 1;
+}
+
 } // namespace
 
 bool DockPaneMessage(HWND frame, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& answer) {
@@ -96,7 +133,41 @@ bool DockPaneMessage(HWND frame, UINT message, WPARAM wParam, LPARAM lParam, LRE
         answer = Undock(frame, LONG(lParam));
         return true;
     }
+    if (message == HOST_MSG_DOCK_PANE) {
+        answer = ShowAgain(frame, LONG(wParam), reinterpret_cast<HWND>(lParam));
+        return true;
+    }
+    if (message == HOST_MSG_REMOVE_PANE && wParam == 0) {
+        answer = Hide(frame, LONG(lParam));
+        return true;
+    }
     return false;
 }
 
 } // namespace hostframe
+
+std::vector<HostDockedPane> HostDockedPanes(HWND frame) {
+    std::vector<HostDockedPane> out;
+    if (!frame) frame = AppGetWindow(AppGetCurrentApp());
+    auto column = hostframe::Columns().find(frame);
+    if (column == hostframe::Columns().end()) return out;
+    for (const hostframe::DockedPane& p : column->second) {
+        if (!IsWindow(p.window)) continue;
+        HostDockedPane d;
+        d.title = p.title;
+        d.style = p.record.style;
+        d.reserved[0] = p.record.reserved[0];
+        d.reserved[1] = p.record.reserved[1];
+        d.valueA = p.record.valueA;
+        d.valueB = p.record.valueB;
+        d.width = p.width;
+        d.height = p.height;
+        d.window = p.window;
+        d.commandId = p.commandId;
+        d.hint1 = p.record.hint1;
+        d.hint2 = p.record.hint2;
+        d.visible = !p.hidden && IsWindowVisible(p.window);
+        out.push_back(std::move(d));
+    }
+    return out;
+}

@@ -1,0 +1,49 @@
+// The host's add-in tools: COM objects that the host creates by program id and calls by member name
+// through IDispatch (ClassID, Description, GetToolInfo, CopyBitmap, GetPicture, Run, UpdateToolStatus,
+// Initialize, Terminate); their commands become one tool family of the current application, and each
+// call about a command hands the add-in the Application's Tools.Item of that command as ThisTool.
+#pragma once
+
+#include <oaidl.h>
+#include <wintypes.h>
+
+#include <string>
+#include <vector>
+
+// One command as GetToolInfo reported it.
+struct HostAddInCommand {
+    LONG commandId = 0;
+    std::string path;     // CommandNames(i): the menu path, optionally "#" and the host command name
+    std::string caption;  // MenuCaptions(i) (column 0 of a two-column array)
+    std::string category; // column 1 of a two-column MenuCaptions, else empty
+    std::string prompt;   // StatusPrompts(i) (column 0)
+    std::string help;     // column 1 of a two-column StatusPrompts (the help context as text), else empty
+    std::string tooltip;
+    bool enabled = false;
+    bool wantsUpdates = false;
+};
+
+struct HostAddIn;
+
+// Creates the add-in of `progId` (CLSIDFromProgID, CoCreateInstance in process, its IDispatch), calls
+// GetToolInfo with six empty arrays (each a VARIANT by reference holding an empty one-dimensional
+// array: BSTR elements, VARIANT_BOOL for Enabled and WantsUpdates) and registers its commands as a
+// tool family of the current application (command ids from the host's allocator, in array order).
+// `application` is the Application's automation object (Tools.Item is read through it; a reference is
+// kept). Null, with the reason in *message, when the add-in cannot be created or GetToolInfo fails.
+GX_API HostAddIn* HostAddInLoad(const std::string& progId, IDispatch* application, std::string* message = nullptr);
+GX_API const std::vector<HostAddInCommand>& HostAddInCommands(const HostAddIn* addIn);
+// The add-in object (borrowed).
+GX_API IDispatch* HostAddInObject(const HostAddIn* addIn);
+// Runs a command: Initialize(ThisTool) on its first run, then Run(ThisTool); *answer receives Run's
+// Boolean. E_INVALIDARG for a command id not of the add-in; the failure of a call or of Tools.Item.
+GX_API HRESULT HostAddInRun(HostAddIn* addIn, LONG commandId, bool* answer = nullptr);
+// UpdateToolStatus(ThisTool, Enabled, Checked) with both preset to false.
+GX_API HRESULT HostAddInUpdate(HostAddIn* addIn, LONG commandId, bool* enabled, bool* checked);
+// GetPicture(LargeButtons, Monochrome false): the picture (a new reference), null when there is none.
+GX_API IDispatch* HostAddInPicture(HostAddIn* addIn, bool large);
+// Terminate(ThisTool of the first command, or null without commands), then the object is released and
+// the tool family and its command ids are given back. Nulls *addIn.
+GX_API void HostAddInUnload(HostAddIn** addIn);
+// The calls made since the last take, one line each: "<member>[ <command id>] -> <answer or HRESULT>".
+GX_API std::vector<std::string> HostTakeAddInLog();

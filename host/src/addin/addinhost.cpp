@@ -1,0 +1,320 @@
+// The host's add-in tools: created by program id, called by member name, their commands a tool family
+// of the current application.
+#include "hostaddin.h"
+
+#include "coredb.h"
+#include "hostapp.h"
+#include "hosttools.h"
+
+#include <gxdispatch.h>
+#include <gxole.h>
+#include <objbase.h>
+#include <oleauto.h>
+
+#include <cstdio>
+#include <set>
+
+struct HostAddIn {
+    IDispatch* object = nullptr;
+    IDispatch* application = nullptr;
+    AppStruct* app = nullptr;
+    LONG baseId = 0;
+    std::vector<HostAddInCommand> commands;
+    std::set<LONG> initialized;
+};
+
+namespace {
+
+std::vector<std::string>& Log() {
+    static std::vector<std::string> log;
+    return log;
+}
+
+std::string Hex(HRESULT hr) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(hr));
+    return text;
+}
+
+void Note(const std::string& member, LONG id, const std::string& answer) {
+    Log().push_back(member + (id ? " " + std::to_string(id) : std::string()) + " -> " + answer);
+}
+
+VARIANT Dispatch(IDispatch* d) {
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_DISPATCH;
+    v.pdispVal = d;
+    return v;
+}
+
+VARIANT Bool(bool b) {
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_BOOL;
+    v.boolVal = b ? VARIANT_TRUE : VARIANT_FALSE;
+    return v;
+}
+
+bool Truth(const VARIANT& v) {
+    VARIANT b;
+    VariantInit(&b);
+    const bool yes = SUCCEEDED(VariantChangeType(&b, &v, 0, VT_BOOL)) && b.boolVal != VARIANT_FALSE;
+    VariantClear(&b);
+    return yes;
+}
+
+// The array a GetToolInfo argument holds after the call: direct or behind VT_BYREF|VT_VARIANT.
+SAFEARRAY* ArrayOf(const VARIANT& v) {
+    const VARIANT* p = &v;
+    if (p->vt == (VT_BYREF | VT_VARIANT) && p->pvarVal) p = p->pvarVal;
+    if (!(p->vt & VT_ARRAY)) return nullptr;
+    return (p->vt & VT_BYREF) ? (p->pparray ? *p->pparray : nullptr) : p->parray;
+}
+
+// Element (i) or (i, column) of a BSTR array; empty when missing.
+std::string Text(SAFEARRAY* a, LONG i, LONG column, bool* twoColumns = nullptr) {
+    if (twoColumns) *twoColumns = false;
+    if (!a) return {};
+    VARTYPE vt = VT_EMPTY;
+    if (FAILED(SafeArrayGetVartype(a, &vt)) || vt != VT_BSTR) return {};
+    const UINT dims = SafeArrayGetDim(a);
+    if (dims == 2 && twoColumns) *twoColumns = true;
+    if (dims == 1 && column != 0) return {};
+    LONG index[2] = {i, column};
+    BSTR text = nullptr;
+    if (dims < 1 || dims > 2 || FAILED(SafeArrayGetElement(a, index, &text))) return {};
+    std::string out = gx::BstrToAnsi(text);
+    SysFreeString(text);
+    return out;
+}
+
+bool Flag(SAFEARRAY* a, LONG i) {
+    if (!a || SafeArrayGetDim(a) != 1) return false;
+    VARTYPE vt = VT_EMPTY;
+    if (FAILED(SafeArrayGetVartype(a, &vt))) return false;
+    if (vt == VT_BOOL) {
+        VARIANT_BOOL b = VARIANT_FALSE;
+        return SUCCEEDED(SafeArrayGetElement(a, &i, &b)) && b != VARIANT_FALSE;
+    }
+    if (vt == VT_VARIANT) {
+        VARIANT v;
+        VariantInit(&v);
+        const bool yes = SUCCEEDED(SafeArrayGetElement(a, &i, &v)) && Truth(v);
+        VariantClear(&v);
+        return yes;
+    }
+    return false;
+}
+
+LONG Upper(SAFEARRAY* a) {
+    LONG lower = 0, upper = -1;
+    if (!a || FAILED(SafeArrayGetLBound(a, 1, &lower)) || FAILED(SafeArrayGetUBound(a, 1, &upper))) return -1;
+    return upper - lower;
+}
+
+const HostAddInCommand* Find(const HostAddIn* addIn, LONG commandId) {
+    if (!addIn) return nullptr;
+    for (const HostAddInCommand& c : addIn->commands)
+        if (c.commandId == commandId) return &c;
+    return nullptr;
+}
+
+// Application.Tools.Item(command id as VT_UI4): the tool object, a new reference.
+HRESULT ToolOf(HostAddIn* addIn, LONG commandId, IDispatch** tool) {
+    *tool = nullptr;
+    if (!addIn->application) return E_FAIL;
+    gx::ole::DispatchResult tools = gx::ole::DispatchGet(addIn->application, u"Tools");
+    if (FAILED(tools.hr)) return tools.hr;
+    if (tools.value.vt != VT_DISPATCH || !tools.value.pdispVal) return E_FAIL;
+    VARIANT index;
+    VariantInit(&index);
+    index.vt = VT_UI4;
+    index.ulVal = static_cast<ULONG>(commandId);
+    gx::ole::DispatchResult item = gx::ole::DispatchGet(tools.value.pdispVal, u"Item", {index});
+    if (FAILED(item.hr)) return item.hr;
+    if (item.value.vt != VT_DISPATCH || !item.value.pdispVal) return E_FAIL;
+    *tool = item.value.pdispVal;
+    (*tool)->AddRef();
+    return S_OK;
+}
+
+// A member with ThisTool first: its result, logged.
+HRESULT CallWithTool(HostAddIn* addIn, const char16_t* member, const char* name, LONG commandId,
+                     std::vector<VARIANT> more, bool* answer) {
+    IDispatch* tool = nullptr;
+    HRESULT hr = ToolOf(addIn, commandId, &tool);
+    if (FAILED(hr)) {
+        Note(std::string("Tools.Item"), commandId, Hex(hr));
+        return hr;
+    }
+    std::vector<VARIANT> args{Dispatch(tool)};
+    args.insert(args.end(), more.begin(), more.end());
+    gx::ole::DispatchResult r = gx::ole::DispatchCall(addIn->object, member, DISPATCH_METHOD, args);
+    tool->Release();
+    const bool yes = SUCCEEDED(r.hr) && Truth(r.value);
+    Note(name, commandId, FAILED(r.hr) ? Hex(r.hr) : (r.value.vt == VT_EMPTY ? "done" : (yes ? "true" : "false")));
+    if (answer) *answer = yes;
+    return r.hr;
+}
+
+} // namespace
+
+HostAddIn* HostAddInLoad(const std::string& progId, IDispatch* application, std::string* message) {
+    auto fail = [&](const std::string& why) -> HostAddIn* {
+        if (message) *message = why;
+        return nullptr;
+    };
+    BSTR name = gx::BstrFromAnsi(progId);
+    CLSID clsid{};
+    HRESULT hr = CLSIDFromProgID(name, &clsid);
+    SysFreeString(name);
+    if (FAILED(hr)) return fail(progId + " is not registered");
+    IDispatch* object = nullptr;
+    hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, reinterpret_cast<void**>(&object));
+    if (FAILED(hr) || !object) return fail(progId + " cannot be created (" + Hex(hr) + ")");
+
+    // Six empty arrays, each in a VARIANT passed by reference.
+    VARIANT arrays[6];
+    VARIANT args[6];
+    for (int i = 0; i < 6; ++i) {
+        VariantInit(&arrays[i]);
+        const VARTYPE element = i >= 4 ? VT_BOOL : VT_BSTR;
+        arrays[i].vt = VARTYPE(VT_ARRAY | element);
+        arrays[i].parray = SafeArrayCreateVector(element, 0, 0);
+        VariantInit(&args[i]);
+        args[i].vt = VT_BYREF | VT_VARIANT;
+        args[i].pvarVal = &arrays[i];
+    }
+    gx::ole::DispatchResult r =
+        gx::ole::DispatchCall(object, u"GetToolInfo", DISPATCH_METHOD, std::vector<VARIANT>(args, args + 6));
+    LONG count = 0;
+    if (SUCCEEDED(r.hr)) {
+        VARIANT n;
+        VariantInit(&n);
+        if (SUCCEEDED(VariantChangeType(&n, &r.value, 0, VT_I4))) count = n.lVal;
+    }
+    Note("GetToolInfo", 0, FAILED(r.hr) ? Hex(r.hr) : std::to_string(count));
+    if (FAILED(r.hr)) {
+        for (VARIANT& a : arrays) VariantClear(&a);
+        object->Release();
+        return fail(progId + ": GetToolInfo failed (" + Hex(r.hr) + ")");
+    }
+    auto* addIn = new HostAddIn;
+    addIn->object = object;
+    addIn->application = application;
+    if (application) application->AddRef();
+    addIn->app = AppGetCurrentApp();
+    // Only the commands every one-dimensional array holds are taken.
+    SAFEARRAY* names = ArrayOf(arrays[0]);
+    if (count > Upper(names) + 1) count = Upper(names) + 1;
+    for (LONG i = 0; i < count; ++i) {
+        HostAddInCommand c;
+        bool twoCaptions = false, twoPrompts = false;
+        c.path = Text(names, i, 0);
+        c.caption = Text(ArrayOf(arrays[1]), i, 0, &twoCaptions);
+        if (twoCaptions) c.category = Text(ArrayOf(arrays[1]), i, 1);
+        c.prompt = Text(ArrayOf(arrays[2]), i, 0, &twoPrompts);
+        if (twoPrompts) c.help = Text(ArrayOf(arrays[2]), i, 1);
+        c.tooltip = Text(ArrayOf(arrays[3]), i, 0);
+        c.enabled = Flag(ArrayOf(arrays[4]), i);
+        c.wantsUpdates = Flag(ArrayOf(arrays[5]), i);
+        addIn->commands.push_back(std::move(c));
+    }
+    for (VARIANT& a : arrays) VariantClear(&a);
+    if (!addIn->commands.empty()) {
+        addIn->baseId = HostAllocateCommandIds(LONG(addIn->commands.size()));
+        HostToolFamily family;
+        family.baseId = addIn->baseId;
+        for (size_t i = 0; i < addIn->commands.size(); ++i) {
+            HostAddInCommand& c = addIn->commands[i];
+            c.commandId = addIn->baseId ? addIn->baseId + LONG(i) : 0;
+            HostTool tool;
+            const size_t hash = c.path.find('#');
+            tool.menuPath = c.path.substr(0, hash);
+            tool.commandName = hash == std::string::npos ? c.path : c.path.substr(hash + 1);
+            tool.menuText = c.caption;
+            tool.prompt = c.prompt;
+            tool.tooltip = c.tooltip;
+            tool.category = c.category;
+            tool.helpId = std::atol(c.help.c_str());
+            tool.enabled = c.enabled ? 1 : 0;
+            tool.type = 0;
+            family.tools.push_back(std::move(tool));
+        }
+        if (addIn->baseId && addIn->app) HostAddToolFamily(addIn->app, family);
+    }
+    return addIn;
+}
+
+const std::vector<HostAddInCommand>& HostAddInCommands(const HostAddIn* addIn) {
+    static const std::vector<HostAddInCommand> none;
+    return addIn ? addIn->commands : none;
+}
+
+IDispatch* HostAddInObject(const HostAddIn* addIn) {
+    return addIn ? addIn->object : nullptr;
+}
+
+HRESULT HostAddInRun(HostAddIn* addIn, LONG commandId, bool* answer) {
+    if (answer) *answer = false;
+    if (!Find(addIn, commandId)) return E_INVALIDARG;
+    if (!addIn->initialized.count(commandId)) {
+        const HRESULT hr = CallWithTool(addIn, u"Initialize", "Initialize", commandId, {}, nullptr);
+        if (FAILED(hr)) return hr;
+        addIn->initialized.insert(commandId);
+    }
+    return CallWithTool(addIn, u"Run", "Run", commandId, {}, answer);
+}
+
+HRESULT HostAddInUpdate(HostAddIn* addIn, LONG commandId, bool* enabled, bool* checked) {
+    if (enabled) *enabled = false;
+    if (checked) *checked = false;
+    if (!Find(addIn, commandId)) return E_INVALIDARG;
+    VARIANT_BOOL e = VARIANT_FALSE, c = VARIANT_FALSE;
+    VARIANT refs[2];
+    VariantInit(&refs[0]);
+    VariantInit(&refs[1]);
+    refs[0].vt = refs[1].vt = VT_BYREF | VT_BOOL;
+    refs[0].pboolVal = &e;
+    refs[1].pboolVal = &c;
+    const HRESULT hr =
+        CallWithTool(addIn, u"UpdateToolStatus", "UpdateToolStatus", commandId, {refs[0], refs[1]}, nullptr);
+    if (enabled) *enabled = e != VARIANT_FALSE;
+    if (checked) *checked = c != VARIANT_FALSE;
+    return hr;
+}
+
+IDispatch* HostAddInPicture(HostAddIn* addIn, bool large) {
+    if (!addIn) return nullptr;
+    gx::ole::DispatchResult r =
+        gx::ole::DispatchCall(addIn->object, u"GetPicture", DISPATCH_METHOD, {Bool(large), Bool(false)});
+    IDispatch* picture = SUCCEEDED(r.hr) && r.value.vt == VT_DISPATCH ? r.value.pdispVal : nullptr;
+    Note(large ? "GetPicture large" : "GetPicture", 0, FAILED(r.hr) ? Hex(r.hr) : (picture ? "picture" : "none"));
+    if (picture) picture->AddRef();
+    return picture;
+}
+
+void HostAddInUnload(HostAddIn** addIn) {
+    if (!addIn || !*addIn) return;
+    HostAddIn* a = *addIn;
+    *addIn = nullptr;
+    IDispatch* tool = nullptr;
+    if (!a->commands.empty()) ToolOf(a, a->commands.front().commandId, &tool);
+    gx::ole::DispatchResult r = gx::ole::DispatchCall(a->object, u"Terminate", DISPATCH_METHOD, {Dispatch(tool)});
+    Note("Terminate", 0, FAILED(r.hr) ? Hex(r.hr) : "done");
+    if (tool) tool->Release();
+    a->object->Release();
+    if (a->application) a->application->Release();
+    if (a->baseId) {
+        if (a->app) HostRemoveToolFamily(a->app, a->baseId);
+        HostFreeCommandIds(a->baseId);
+    }
+    delete a;
+}
+
+std::vector<std::string> HostTakeAddInLog() {
+    std::vector<std::string> out;
+    out.swap(Log());
+    return out;
+}
