@@ -8,6 +8,7 @@
 #include <olectl.h>
 #include <palettebuilder.h>
 #include <tracelib.h>
+#include <uictrls.h>
 #include <zemogx_recorder.h>
 
 #include <gtest/gtest.h>
@@ -379,9 +380,11 @@ TEST_F(PaletteBuilderTest, TerminateForgetsTheCommandsOfTheFreedPalettes) {
     ASSERT_EQ(Call(&IKorvanTool::Run, 33001, 0), VARIANT_TRUE);
     ASSERT_EQ(g_frameCalls.size(), 1u);
     const HWND pane = HostDwordToWindow(g_frameCalls[0].record.window);
+    HostTakeToolPalettesLog();
     EXPECT_EQ(tool_->Terminate(nullptr), S_OK);
     EXPECT_FALSE(IsWindow(pane)) << "its code went with its library";
     EXPECT_EQ(tool_->Terminate(nullptr), S_OK) << "a second one is harmless";
+    EXPECT_EQ(HostTakeToolPalettesLog(), (std::vector<std::string>{"RemoveAllDockWnd 1", "RemoveAllDockWnd 0"}));
     auto getTable = Export<TableStruct* (*)()>("PaletteGetTable");
     EXPECT_EQ(getTable(), nullptr);
     g_frameCalls.clear();
