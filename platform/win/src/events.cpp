@@ -41,6 +41,19 @@ Event* EventOf(HANDLE handle) {
     return static_cast<Event*>(gx::HandleGet(gx::HandleValue(handle), gx::HandleKind::Event));
 }
 
+// Signals or resets the event of a handle; FALSE with ERROR_INVALID_HANDLE for no event.
+BOOL SetState(HANDLE handle, bool signalled) {
+    Events& events = TheEvents();
+    std::lock_guard<std::mutex> guard(events.lock);
+    Event* event = EventOf(handle);
+    if (!event) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    event->signalled = signalled;
+    return TRUE;
+}
+
 } // namespace
 
 namespace gx::detail {
@@ -101,30 +114,13 @@ HANDLE OpenEventA(DWORD, BOOL, LPCSTR name) {
 }
 
 BOOL SetEvent(HANDLE handle) {
-    Events& events = TheEvents();
-    {
-        std::lock_guard<std::mutex> guard(events.lock);
-        Event* event = EventOf(handle);
-        if (!event) {
-            SetLastError(ERROR_INVALID_HANDLE);
-            return FALSE;
-        }
-        event->signalled = true;
-    }
-    events.changed.notify_all();
+    if (!SetState(handle, true)) return FALSE;
+    TheEvents().changed.notify_all();
     return TRUE;
 }
 
 BOOL ResetEvent(HANDLE handle) {
-    Events& events = TheEvents();
-    std::lock_guard<std::mutex> guard(events.lock);
-    Event* event = EventOf(handle);
-    if (!event) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return FALSE;
-    }
-    event->signalled = false;
-    return TRUE;
+    return SetState(handle, false);
 }
 
 DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
