@@ -186,4 +186,21 @@ TEST_F(ExtServerScan, LibrariesGoToRegisterAndTypeLibraryClassesAreClassifiedLas
     EXPECT_EQ(log.find("folder.so"), std::string::npos);
 }
 
+
+// A COM server is registered with the system and read for its classes: it never reaches Register. A
+// name holding two patterns is taken by the first one only (".so": a library, which this is not).
+TEST_F(ExtServerScan, ServersGoThroughTheirTypeLibraryAndTheFirstPatternDecides) {
+    fs::copy_file(std::string(PALETTE_FIXTURE_DIR) + "/atlserver.so", dir_ / "c.so");
+    fs::copy_file(REGISTRAR_FIXTURE_TLB, dir_ / "both.gxtlb.so");
+    std::string log;
+    const std::vector<std::string> calls = Scan(&log);
+    const CLSID server = {0x6F1D2005, 0x5A3B, 0x4C2D, {0x9E, 0x8F, 0x0A, 0x1B, 0x2C, 0x3D, 0x4E, 0x5F}};
+    EXPECT_EQ(calls, std::vector<std::string>{"dispatch " + ClsidText(server)});
+    size_t starts = 0;
+    for (size_t at = log.find("from both.gxtlb.so ...<fstr>Korvan starts"); at != std::string::npos;
+         at = log.find("from both.gxtlb.so ...<fstr>Korvan starts", at + 1))
+        ++starts;
+    EXPECT_EQ(starts, 1u);
+}
+
 } // namespace extserver_test
