@@ -57,8 +57,8 @@ IMPLEMENT_OLECREATE(CPalettes, "KvTool.Palettes.1", 0xBF0BBC85, 0xA311, 0x11D3, 
                     0x65, 0x24)
 
 BEGIN_DISPATCH_MAP(CPalettes, CCmdTarget)
-    DISP_PROPERTY_EX(CPalettes, "ClassID", &CPalettes::GetClassID, &CPalettes::SetClassID, VT_BSTR)
-    DISP_PROPERTY_EX(CPalettes, "Description", &CPalettes::GetDescription, &CPalettes::SetClassID, VT_BSTR)
+    DISP_PROPERTY_EX(CPalettes, "ClassID", &CPalettes::GetClassID, &CPalettes::SetReadOnly, VT_BSTR)
+    DISP_PROPERTY_EX(CPalettes, "Description", &CPalettes::GetDescription, &CPalettes::SetReadOnly, VT_BSTR)
     DISP_FUNCTION(CPalettes, "GetToolInfo", &CPalettes::GetToolInfo, VT_I4,
                   VTS_VARIANT VTS_VARIANT VTS_VARIANT VTS_VARIANT VTS_VARIANT VTS_VARIANT)
     DISP_FUNCTION(CPalettes, "CopyBitmap", &CPalettes::CopyBitmap, VT_BOOL, VTS_BOOL VTS_BOOL)
@@ -100,7 +100,7 @@ BSTR CPalettes::GetClassID() {
     return answer;
 }
 
-void CPalettes::SetClassID(BSTR) {
+void CPalettes::SetReadOnly(BSTR) {
     throw new COleDispatchException("Attempted to set a read-only property.", 0, 0);
 }
 

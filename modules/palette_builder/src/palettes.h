@@ -19,7 +19,7 @@ public:
 
     // The members of IKorvanTool, as the dispatch map and the vtable reach them.
     BSTR GetClassID();
-    void SetClassID(BSTR value);
+    void SetReadOnly(BSTR value); // ClassID and Description cannot be set
     BSTR GetDescription();
     LONG GetToolInfo(VARIANT* commandNames, VARIANT* menuCaptions, VARIANT* statusPrompts, VARIANT* toolTips,
                      VARIANT* enabled, VARIANT* wantsUpdates);
