@@ -6,10 +6,11 @@
 #       program shares at run time (one handle table, one module table, one INI engine).
 #
 #   gx_module(NAME <Deliverable> SOURCES ... [INCLUDE <dir>...] [LINKS ...] [RC <file.rc>...]
-#             [EXPORTS <symbol>...] [CXX_EXPORTS <pattern>...])
+#             [EXPORTS <symbol>...] [CXX_EXPORTS <pattern>...] [PALETTE])
 #       A deliverable: its code builds as the static library <Deliverable>_lib (tests link it) and
 #       as the shared module <Deliverable>.so in modules/, exporting only EXPORTS (unmangled) and the
 #       C++ names that CXX_EXPORTS match (demangled: "GXError*", "FileName::*", "vtable for X").
+#       A PALETTE library lands in modules/Palettes/, the folder the palette loaders scan.
 #
 #   gx_dwg_module_name(<Deliverable> <Name.drx|Name.krx>)
 #       The file name the DWG provider finds a DWG module by: a link of that name to the module in the
@@ -234,7 +235,7 @@ function(gx_export_only target)
 endfunction()
 
 function(gx_module)
-    cmake_parse_arguments(A "" "NAME" "SOURCES;INCLUDE;LINKS;RC;EXPORTS;CXX_EXPORTS" ${ARGN})
+    cmake_parse_arguments(A "PALETTE" "NAME" "SOURCES;INCLUDE;LINKS;RC;EXPORTS;CXX_EXPORTS" ${ARGN})
     set(lib ${A_NAME}_lib)
     add_library(${lib} STATIC ${A_SOURCES})
     _gx_common(${lib} INCLUDE ${A_INCLUDE} LINKS ${A_LINKS})
@@ -257,6 +258,12 @@ function(gx_module)
         LIBRARY_OUTPUT_DIRECTORY ${GX_MODULE_DIR}
         # The build's libraries, or libraries copied beside the module into a folder of modules.
         BUILD_RPATH "$ORIGIN/../lib;$ORIGIN")
+    if(A_PALETTE)
+        # One folder further down: the build's libraries are two up, the modules one up.
+        set_target_properties(${A_NAME} PROPERTIES
+            LIBRARY_OUTPUT_DIRECTORY ${GX_MODULE_DIR}/Palettes
+            BUILD_RPATH "$ORIGIN/../../lib;$ORIGIN/..;$ORIGIN")
+    endif()
 endfunction()
 
 function(gx_dwg_module_name target name)

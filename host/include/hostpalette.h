@@ -6,20 +6,13 @@
 #include "coredb.h"
 #include "olectl.h"
 #include "oleauto.h"
+#include "pltapi.h" // the entry points
 #include "windows.h"
 
 #include <memory>
 #include <string>
 #include <vector>
 
-typedef VARIANT (*PltQueryProc)(VARIANT query);
-typedef BSTR (*PltGetNameProc)();
-typedef BSTR (*PltGetDescriptionProc)();
-typedef LONG (*PltGetHelpIDProc)();
-typedef IDispatch* (*PltGetPictureProc)(BOOL large, BOOL monochrome);
-typedef HWND (*PltCreateWindowProc)(HWND parent, LONG id);
-typedef int (*PltInitializeProc)(void* tool, HWND mainWindow);
-typedef int (*PltTerminateProc)();
 // The console's drag site (the console palette's own class).
 class CZOZOziDrag;
 typedef CZOZOziDrag* (*PltKVLQueryDragSiteProc)();

@@ -230,7 +230,8 @@ int Palette(const std::string& moduleDir, const std::vector<std::string>& args, 
         err << "gxhost: palette needs a NAME\n";
         return kExitUsage;
     }
-    const std::string path = (std::filesystem::path(moduleDir) / (name + ".so")).string();
+    std::string path = (std::filesystem::path(moduleDir) / (name + ".so")).string();
+    if (!std::filesystem::exists(path)) path = (std::filesystem::path(moduleDir) / kHostPaletteFolder / (name + ".so")).string();
     // The translators of the module folder read and write the files other than the host's own.
     HostSetPlugInDir(moduleDir);
     // The host's application with its COM object, its built-in commands first.

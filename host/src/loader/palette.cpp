@@ -23,14 +23,7 @@ std::string Ansi(BSTR text) {
 }
 
 VARIANT Ask(PltQueryProc query, VARTYPE vt, LONG value) {
-    VARIANT asked;
-    VariantInit(&asked);
-    asked.vt = vt;
-    if (vt == VT_I2)
-        asked.iVal = SHORT(value);
-    else
-        asked.lVal = value;
-    return query(asked);
+    return query(PltQuestion(vt, value));
 }
 
 // The libraries of a folder in file-name order.

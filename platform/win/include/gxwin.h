@@ -36,6 +36,8 @@ enum class HandleKind : uint8_t {
     Hook,
     Other,
     File, // a file opened with CreateFileA
+    Event, // an event of CreateEventA / OpenEventA
+    FindFile, // a search of FindFirstFileA
 };
 // Issues a new value for the object. kind must not be Any.
 GX_API uint32_t HandleAlloc(HandleKind kind, void* object);
@@ -73,6 +75,9 @@ GX_API void MapModuleName(std::string_view dllName, std::string_view path);
 GX_API void SetExportHidden(std::string_view procName, bool hidden);
 // The file a module name resolves to, empty when there is none.
 GX_API std::string ResolveModulePath(std::string_view name);
+// Why the calling thread's last LoadLibraryA failed ("file too short", the dynamic loader's text, "no such
+// module"), empty after a load that succeeded.
+GX_API std::string LastLoadErrorText();
 // The module (executable or shared library) that contains addr, registered in the module table on
 // first use; null when addr lies in no loaded binary. A module linked into a program finds its own
 // instance with ModuleFromAddress(&someFunctionOfIt).

@@ -30,4 +30,9 @@ GX_API int _ismbcspace(unsigned int c);
 GX_API int _ismbcupper(unsigned int c);
 GX_API int _ismbcdigit(unsigned int c);
 
+// The character after the one at `current` (one byte on), or null for null; the length in bytes of the
+// character at `c` (1 on this page).
+GX_API unsigned char* _mbsinc(const unsigned char* current);
+GX_API size_t _mbclen(const unsigned char* c);
+
 } // extern "C"

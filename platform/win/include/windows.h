@@ -298,6 +298,51 @@ GX_API int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 // hears them as UTF-8.
 GX_API int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
 
+// ---- folder search (findfile.cpp) ----------------------------------------------------------------
+// FindFirstFileA takes "<folder>\\<pattern>" (either separator; '*' and '?' in the last part only) and
+// lists the matching names of the folder, "." and ".." included, in byte order of the names, so a
+// folder lists the same on every run. INVALID_HANDLE_VALUE with ERROR_FILE_NOT_FOUND when nothing
+// matches, ERROR_PATH_NOT_FOUND when the folder cannot be read; FindNextFileA answers FALSE with
+// ERROR_NO_MORE_FILES after the last name.
+#define FILE_ATTRIBUTE_READONLY 0x01
+#define FILE_ATTRIBUTE_DIRECTORY 0x10
+#define ERROR_NO_MORE_FILES 18L
+typedef struct _WIN32_FIND_DATAA {
+    DWORD dwFileAttributes;
+    FILETIME ftCreationTime;
+    FILETIME ftLastAccessTime;
+    FILETIME ftLastWriteTime;
+    DWORD nFileSizeHigh;
+    DWORD nFileSizeLow;
+    DWORD dwReserved0;
+    DWORD dwReserved1;
+    CHAR cFileName[MAX_PATH];
+    CHAR cAlternateFileName[14];
+} WIN32_FIND_DATAA, *PWIN32_FIND_DATAA, *LPWIN32_FIND_DATAA;
+GX_API HANDLE FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA data);
+GX_API BOOL FindNextFileA(HANDLE find, LPWIN32_FIND_DATAA data);
+GX_API BOOL FindClose(HANDLE find);
+
+// ---- named events of this process (events.cpp) ----------------------------------------------------
+// Events live in the process: a name finds the same event while a handle to it is open (CreateEventA
+// of an existing name answers it with ERROR_ALREADY_EXISTS; OpenEventA of an unknown one answers null
+// with ERROR_FILE_NOT_FOUND). WaitForSingleObject answers WAIT_OBJECT_0 when the event is signalled
+// (an auto-reset one is reset by it), else waits up to the time-out and answers WAIT_TIMEOUT.
+// CloseHandle closes event handles too.
+#define EVENT_ALL_ACCESS 0x1F0003u
+#define EVENT_MODIFY_STATE 0x0002u
+#define SYNCHRONIZE 0x00100000u
+#define INFINITE 0xFFFFFFFFu
+#define WAIT_OBJECT_0 0x00000000u
+#define WAIT_TIMEOUT 0x00000102u
+#define WAIT_FAILED 0xFFFFFFFFu
+#define ERROR_ALREADY_EXISTS 183L
+GX_API HANDLE CreateEventA(void* security, BOOL manualReset, BOOL initialState, LPCSTR name);
+GX_API HANDLE OpenEventA(DWORD access, BOOL inherit, LPCSTR name);
+GX_API BOOL SetEvent(HANDLE event);
+GX_API BOOL ResetEvent(HANDLE event);
+GX_API DWORD WaitForSingleObject(HANDLE object, DWORD milliseconds);
+
 } // extern "C"
 
 #include "wingdi.h"

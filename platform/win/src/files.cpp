@@ -132,6 +132,7 @@ BOOL WriteFile(HANDLE file, const void* data, DWORD size, DWORD* written, void*)
 
 BOOL CloseHandle(HANDLE handle) {
     const uint32_t value = gx::HandleValue(handle);
+    if (gx::HandleKindOf(value) == gx::HandleKind::Event) return gx::detail::CloseEventHandle(value);
     void* object = gx::HandleGet(value, gx::HandleKind::File);
     if (!object || !gx::HandleFree(value, gx::HandleKind::File)) {
         SetLastError(ERROR_INVALID_HANDLE);

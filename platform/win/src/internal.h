@@ -74,3 +74,8 @@ namespace gx::detail {
 int ScreenWidth();
 int ScreenHeight();
 } // namespace gx::detail
+
+namespace gx::detail {
+// CloseHandle of an event handle (events.cpp).
+int CloseEventHandle(uint32_t value);
+} // namespace gx::detail

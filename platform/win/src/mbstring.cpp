@@ -56,4 +56,12 @@ int _ismbcdigit(unsigned int c) {
     return c >= '0' && c <= '9';
 }
 
+unsigned char* _mbsinc(const unsigned char* current) {
+    return current ? const_cast<unsigned char*>(current + 1) : nullptr;
+}
+
+size_t _mbclen(const unsigned char*) {
+    return 1;
+}
+
 } // extern "C"

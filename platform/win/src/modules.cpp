@@ -378,6 +378,11 @@ bool SegmentsWithinFile(const std::string& path) {
 
 // LoadLibraryA, and LoadLibraryExA as a data file when `attach` is false: DllMain is not told (until
 // a LoadLibraryA of the same module).
+std::string& LastLoadError() {
+    thread_local std::string text;
+    return text;
+}
+
 HMODULE LoadModule(LPCSTR fileName, bool attach) {
     if (!fileName) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -385,8 +390,10 @@ HMODULE LoadModule(LPCSTR fileName, bool attach) {
     }
     State& s = GetState();
     std::lock_guard lock(s.mutex);
+    LastLoadError().clear();
     std::string path = Resolve(s, fileName);
     if (path.empty()) {
+        LastLoadError() = "no such module";
         SetLastError(ERROR_MOD_NOT_FOUND);
         return nullptr;
     }
@@ -394,6 +401,7 @@ HMODULE LoadModule(LPCSTR fileName, bool attach) {
     bool fresh = dl == nullptr;
     if (fresh && !SegmentsWithinFile(path)) {
         std::fprintf(stderr, "LoadLibraryA(%s): not a loadable library (cut short?)\n", fileName);
+        LastLoadError() = "file too short";
         SetLastError(ERROR_BAD_EXE_FORMAT);
         return nullptr;
     }
@@ -402,6 +410,10 @@ HMODULE LoadModule(LPCSTR fileName, bool attach) {
         // The file exists but does not load (a missing symbol or dependency): say why.
         const char* why = dlerror();
         std::fprintf(stderr, "LoadLibraryA(%s): %s\n", fileName, why ? why : "cannot load");
+        // dlerror's text names the file first: the caller knows it.
+        std::string text = why ? why : "cannot load";
+        if (text.rfind(path + ": ", 0) == 0) text.erase(0, path.size() + 2);
+        LastLoadError() = text;
         SetLastError(ERROR_MOD_NOT_FOUND);
         return nullptr;
     }
@@ -425,6 +437,7 @@ HMODULE LoadModule(LPCSTR fileName, bool attach) {
         if (!CallDllMain(m, DLL_PROCESS_ATTACH)) {
             m->attached = false;
             if (--m->refs == 0) Release(s, m);
+            LastLoadError() = "its start-up failed";
             SetLastError(ERROR_DLL_INIT_FAILED);
             return nullptr;
         }
@@ -566,3 +579,7 @@ DWORD GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size) {
 }
 
 } // extern "C"
+
+std::string gx::LastLoadErrorText() {
+    return LastLoadError();
+}

@@ -1,5 +1,6 @@
 // The toolbar control (layout, hit test, button information, states, images, mouse, painting) and the
 // tooltip control asking for its text on the virtual clock.
+#include "gdicanvas.h" // RECT comparison
 #include "gxwin.h"
 
 #include <commctrl.h>
@@ -116,10 +117,6 @@ protected:
     HWND parent_ = nullptr;
     HWND bar_ = nullptr;
 };
-
-bool operator==(const RECT& a, const RECT& b) {
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
 
 TEST_F(Toolbar, LaysButtonsOutInRowsAndHitTestsThem) {
     EXPECT_EQ(SendMessageA(bar_, TB_BUTTONCOUNT, 0, 0), 5);
