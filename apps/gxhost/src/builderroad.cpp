@@ -60,6 +60,10 @@ void PumpIdle() {
 bool ParseBuilderOptions(const std::vector<std::string>& args, BuilderOptions& options, std::ostream& err) {
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
+        if (a.rfind("--", 0) != 0) {
+            err << "gxhost: palettes takes no arguments\n";
+            return false;
+        }
         if (a != "--plugins" && a != "--run" && a != "--snapshot" && a != "--open") {
             err << "gxhost: unknown option '" << a << "' of the palettes command\n";
             return false;
@@ -206,10 +210,10 @@ int PaletteBuilderRoad(const std::string& moduleDir, const BuilderOptions& optio
     HostAddInUnload(&builder);
     for (DrawingStruct*& d : drawings)
         HostDrawingClose(&d);
+    // The Application ends with the object's last release, before the host's record goes.
     if (application) application->Release();
-    HostResetApplication();
     appObject->Release();
-    CoFreeUnusedLibraries();
+    HostResetApplication();
     if (automation) FreeLibrary(automation);
     return result;
 }
